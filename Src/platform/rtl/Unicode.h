@@ -1,0 +1,14 @@
+#pragma once
+// Conversions between UTF-8 bytes and UTF-16 text.
+#include "rtl/Types.h"
+
+namespace kdn {
+
+// Malformed UTF-8 becomes U+FFFD, one per bad byte.
+String UTF8ToString(std::string_view utf8);
+// Lone surrogates become U+FFFD.
+std::string StringToUTF8(StringView text);
+// Plain ASCII or Latin-1 text widened one byte per character (for literals built from bytes).
+String Latin1ToString(std::string_view bytes);
+
+}  // namespace kdn

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "rtl/Exception.h"
+#include "rtl/ObjectList.h"
+#include "rtl/Sets.h"
+#include "rtl/Unicode.h"
+
+using namespace kdn;
+
+TEST(Unicode, RoundTripsEveryPlane) {
+  const std::string utf8 = "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";  // A é € 😀
+  String s = UTF8ToString(utf8);
+  ASSERT_EQ(s.size(), 5u);
+  EXPECT_EQ(s[1], 0xE9);
+  EXPECT_EQ(s[2], 0x20AC);
+  EXPECT_EQ(s[3], 0xD83D);
+  EXPECT_EQ(s[4], 0xDE00);
+  EXPECT_EQ(StringToUTF8(s), utf8);
+}
+
+TEST(Unicode, MalformedInputBecomesReplacementCharacters) {
+  struct Case {
+    std::string in;
+    String out;
+  } cases[] = {
+      {"\xC3", u"\uFFFD"},                 // truncated sequence
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},       // overlong
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
+      {"a\xFFz", u"a\uFFFDz"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(UTF8ToString(c.in), c.out);
+  EXPECT_EQ(StringToUTF8(String(1, Char(0xD800))), "\xEF\xBF\xBD");
+}
+
+TEST(Exception, KeepsTheMessageInBothEncodings) {
+  try {
+    throw Exception(u"Filename is missing \u00e9");
+  } catch (const Exception &e) {
+    EXPECT_EQ(e.Message(), u"Filename is missing \u00e9");
+    EXPECT_STREQ(e.what(), "Filename is missing \xC3\xA9");
+  }
+}
+
+enum TColorPart : uint8_t { cpRed, cpGreen, cpBlue };
+
+TEST(Sets, Operators) {
+  TSet<TColorPart> a{cpRed, cpGreen}, b{cpGreen, cpBlue};
+  EXPECT_TRUE((a * b).Contains(cpGreen));
+  EXPECT_EQ((a * b).Count(), 1u);
+  EXPECT_EQ((a + b).Count(), 3u);
+  EXPECT_FALSE((a - b).Contains(cpGreen));
+  EXPECT_TRUE(TSet<TColorPart>{cpRed} <= a);
+  EXPECT_TRUE(TSet<TColorPart>().Empty());
+}
+
+TEST(ObjectList, OwnsAndChecksIndices) {
+  TKDNObjectList<int> list;
+  list.Add(std::make_unique<int>(1));
+  list.Add(std::make_unique<int>(2));
+  list.Insert(0, std::make_unique<int>(0));
+  EXPECT_EQ(*list[0], 0);
+  EXPECT_EQ(*list.Last(), 2);
+  auto taken = list.Extract(1);
+  EXPECT_EQ(*taken, 1);
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_THROW(list.Items(2), EListError);
+  EXPECT_THROW(list.Items(-1), EListError);
+}

@@ -1,0 +1,66 @@
+#include "TestSupport.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace kdn::test {
+namespace fs = std::filesystem;
+
+static fs::path FromEnv(const char *name) {
+  const char *v = std::getenv(name);
+  return v ? fs::path(v) : fs::path();
+}
+
+fs::path DataDir() {
+  fs::path p = FromEnv("QUORVEL_TEST_DATA");
+  if (p.empty()) p = fs::path(QUORVEL_SOURCE_DIR) / "Tests" / "data";
+  return p;
+}
+
+fs::path DataFile(const std::string &name) { return DataDir() / name; }
+
+static fs::path SharedDir() {
+  fs::path p = FromEnv("QUORVEL_SHARED");
+  if (p.empty()) p = fs::path(QUORVEL_SOURCE_DIR) / ".." / "shared";
+  return p;
+}
+
+fs::path CorpusDir() {
+  fs::path p = SharedDir() / "corpus";
+  std::error_code ec;
+  return fs::is_directory(p, ec) ? p : fs::path();
+}
+
+fs::path PerfDir() {
+  fs::path p = SharedDir() / "perf";
+  std::error_code ec;
+  return fs::is_directory(p, ec) ? p : fs::path();
+}
+
+std::vector<fs::path> CorpusFiles(const std::string &sub, const std::vector<std::string> &extensions) {
+  std::vector<fs::path> out;
+  fs::path root = CorpusDir();
+  if (root.empty() || !fs::is_directory(root / sub)) return out;
+  for (const auto &e : fs::recursive_directory_iterator(root / sub)) {
+    if (!e.is_regular_file()) continue;
+    std::string ext = e.path().extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (extensions.empty() || std::find(extensions.begin(), extensions.end(), ext) != extensions.end())
+      out.push_back(e.path());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string ReadFileBytes(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace kdn::test

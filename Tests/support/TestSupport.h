@@ -1,0 +1,28 @@
+#pragma once
+// Helpers shared by the test programs: where fixtures and the shared corpus are.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kdn::test {
+
+// Tests/data of the source tree.
+std::filesystem::path DataDir();
+// A fixture below Tests/data.
+std::filesystem::path DataFile(const std::string &name);
+// The shared corpus folder (docx, odt, rtf, doc below it); empty when it is not there.
+std::filesystem::path CorpusDir();
+// The shared folder of large synthetic documents; empty when it is not there.
+std::filesystem::path PerfDir();
+// Every regular file below CorpusDir()/sub with one of the extensions (".docx"), sorted.
+std::vector<std::filesystem::path> CorpusFiles(const std::string &sub, const std::vector<std::string> &extensions);
+// The whole content of a file; throws std::runtime_error when it cannot be read.
+std::string ReadFileBytes(const std::filesystem::path &path);
+
+}  // namespace kdn::test
+
+// Skips the current test when the shared corpus is absent.
+#define KDN_REQUIRE_CORPUS()                                              \
+  do {                                                                    \
+    if (::kdn::test::CorpusDir().empty()) GTEST_SKIP() << "no corpus here"; \
+  } while (0)
