@@ -13,11 +13,11 @@
 
 #include "foundation/KDNDefs.h"
 #include "rtl/Exception.h"
+#include "rtl/Streams.h"
 #include "rtl/Types.h"
 
 namespace kdn {
 
-class TStream;
 class TStringList;
 
 using TNotifyEvent = std::function<void(TObject *Sender)>;

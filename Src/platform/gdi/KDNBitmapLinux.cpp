@@ -34,13 +34,16 @@ TKDNPictureType KDNRasterTypeFromBytes(const uint8_t *AData, size_t ASize) {
   if (StartsWith(AData, ASize, {'B', 'M'})) return aptBMP;
   if (StartsWith(AData, ASize, {0xFF, 0xD8})) return aptJPG;
   if (StartsWith(AData, ASize, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) return aptPNG;
-  if (StartsWith(AData, ASize, {'G', 'I', 'F', '8', '7', 'a'}) || StartsWith(AData, ASize, {'G', 'I', 'F', '8', '9', 'a'}))
+  if (StartsWith(AData, ASize, {'G', 'I', 'F', '8', '7', 'a'}) ||
+      StartsWith(AData, ASize, {'G', 'I', 'F', '8', '9', 'a'}))
     return aptGIF;
   if (StartsWith(AData, ASize, {'I', 'I', 42, 0}) || StartsWith(AData, ASize, {'M', 'M', 0, 42})) return aptTIF;
   return aptUnknown;
 }
 
-TKDNBitmapLinux::~TKDNBitmapLinux() { Release(); }
+TKDNBitmapLinux::~TKDNBitmapLinux() {
+  Release();
+}
 
 void TKDNBitmapLinux::Release() {
   if (FContext) cairo_destroy(FContext);
@@ -50,7 +53,9 @@ void TKDNBitmapLinux::Release() {
   FPixWidth = FPixHeight = 0;
 }
 
-uintptr_t TKDNBitmapLinux::GetHandle() { return reinterpret_cast<uintptr_t>(FSurface); }
+uintptr_t TKDNBitmapLinux::GetHandle() {
+  return reinterpret_cast<uintptr_t>(FSurface);
+}
 
 uintptr_t TKDNBitmapLinux::GetDC() {
   if (!FSurface) return 0;

@@ -9,12 +9,22 @@ namespace kdn {
 
 namespace {
 
-uint32_t U32(const uint8_t *p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-uint16_t U16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
-int32_t S32(const uint8_t *p) { return static_cast<int32_t>(U32(p)); }
-int16_t S16(const uint8_t *p) { return static_cast<int16_t>(U16(p)); }
+uint32_t U32(const uint8_t *p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+}
+uint16_t U16(const uint8_t *p) {
+  return uint16_t(p[0] | (p[1] << 8));
+}
+int32_t S32(const uint8_t *p) {
+  return static_cast<int32_t>(U32(p));
+}
+int16_t S16(const uint8_t *p) {
+  return static_cast<int16_t>(U16(p));
+}
 
-[[noreturn]] void Fail(const char *AReason) { throw Exception(std::string("Invalid metafile: ") + AReason); }
+[[noreturn]] void Fail(const char *AReason) {
+  throw Exception(std::string("Invalid metafile: ") + AReason);
+}
 
 constexpr uint32_t EmrHeader = 1;
 constexpr uint32_t EmfSignature = 0x464D4520;  // " EMF"
@@ -32,7 +42,9 @@ bool IsWmfHeader(const uint8_t *p, size_t n) {
 
 }  // namespace
 
-uintptr_t TKDNMetafileLinux::GetHandle() { return FData.empty() ? 0 : reinterpret_cast<uintptr_t>(this); }
+uintptr_t TKDNMetafileLinux::GetHandle() {
+  return FData.empty() ? 0 : reinterpret_cast<uintptr_t>(this);
+}
 
 void TKDNMetafileLinux::LoadFromStream(TStream *AStream) {
   const Int64 rest = std::max<Int64>(AStream->Size() - AStream->Position(), 0);

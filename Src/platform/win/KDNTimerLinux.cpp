@@ -13,7 +13,9 @@ std::vector<TKDNTimerLinux *> &LiveTimers() {
 }
 }  // namespace
 
-TKDNTimerLinux::TKDNTimerLinux() : FAlive(std::make_shared<bool>(true)) { LiveTimers().push_back(this); }
+TKDNTimerLinux::TKDNTimerLinux() : FAlive(std::make_shared<bool>(true)) {
+  LiveTimers().push_back(this);
+}
 
 TKDNTimerLinux::~TKDNTimerLinux() {
   *FAlive = false;
