@@ -43,10 +43,10 @@ namespace {
 }
 
 uint32_t U32(const uint8_t *p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+  return KDNGetU32LE(p);
 }
 uint16_t U16(const uint8_t *p) {
-  return uint16_t(p[0] | (p[1] << 8));
+  return KDNGetU16LE(p);
 }
 int32_t S32(const uint8_t *p) {
   return static_cast<int32_t>(U32(p));

@@ -34,6 +34,14 @@ constexpr int KDNMaxImageSide = 32767;
 // Raises unless 1 <= width, height <= KDNMaxImageSide and width * height <= KDNMaxImagePixels.
 void KDNCheckImageSize(const char *AFormat, int64_t AWidth, int64_t AHeight);
 
+// Little-endian numbers in file headers.
+inline uint16_t KDNGetU16LE(const uint8_t *p) {
+  return uint16_t(p[0] | (p[1] << 8));
+}
+inline uint32_t KDNGetU32LE(const uint8_t *p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+}
+
 // Premultiplied ARGB32 word from straight colour and alpha, and back.
 inline uint32_t KDNPackPixel(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
   if (a == 255) return 0xFF000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
