@@ -24,7 +24,9 @@ bool IsReferenceCode(uint8_t code) {
          (code >= 176 && code <= 179);
 }
 
-bool IsBlankToken(TPruvTokenType t) { return t == xttWhitespace || t == xttSpace; }
+bool IsBlankToken(TPruvTokenType t) {
+  return t == xttWhitespace || t == xttSpace;
+}
 
 std::string Hex2(int v) {
   char buf[8];
@@ -33,7 +35,7 @@ std::string Hex2(int v) {
 }
 
 // Operator codes for the token types from "^" to "%".
-constexpr uint8_t OperatorCodes[] = {ptgPower, ptgMul, ptgDiv, ptgAdd, ptgSub, ptgUMinus, ptgUPlus, ptgConcat,
+constexpr uint8_t OperatorCodes[] = {ptgPower, ptgMul, ptgDiv, ptgAdd, ptgSub, ptgUMinus, ptgUPlus,  ptgConcat,
                                      ptgEQ,    ptgNE,  ptgLT,  ptgLE,  ptgGT,  ptgGE,     ptgPercent};
 
 }  // namespace
@@ -48,30 +50,46 @@ int32_t TPruvFormulaEncoder::Precedence(uint8_t Code) {
   switch (Code) {
     case ptgIsect:
     case ptgUnion:
-    case ptgRange: return 38;
+    case ptgRange:
+      return 38;
     case ptgUPlus:
-    case ptgUMinus: return 37;
-    case ptgPercent: return 36;
-    case ptgPower: return 35;
+    case ptgUMinus:
+      return 37;
+    case ptgPercent:
+      return 36;
+    case ptgPower:
+      return 35;
     case ptgMul:
-    case ptgDiv: return 34;
+    case ptgDiv:
+      return 34;
     case ptgAdd:
-    case ptgSub: return 33;
-    case ptgConcat: return 32;
+    case ptgSub:
+      return 33;
+    case ptgConcat:
+      return 32;
     case ptgLT:
     case ptgLE:
     case ptgGE:
-    case ptgGT: return 31;
+    case ptgGT:
+      return 31;
     case ptgEQ:
-    case ptgNE: return 30;
-    case ptgListSep: return 6;
-    case ptgTable: return 5;
-    case ptgFuncVar: return 4;
+    case ptgNE:
+      return 30;
+    case ptgListSep:
+      return 6;
+    case ptgTable:
+      return 5;
+    case ptgFuncVar:
+      return 4;
     case ptgFunc:
-    case ptgUserFunc: return 3;
-    case ptgParen: return 2;
-    case ptgArray: return 1;
-    default: throw Exception("Unknown operator " + Hex2(Code));
+    case ptgUserFunc:
+      return 3;
+    case ptgParen:
+      return 2;
+    case ptgArray:
+      return 1;
+    default:
+      throw Exception("Unknown operator " + Hex2(Code));
   }
 }
 
@@ -83,9 +101,13 @@ TPruvFormulaEncoder::Ptg TPruvFormulaEncoder::AllocPtgs(uint8_t Id) {
   return p;
 }
 
-uint8_t TPruvFormulaEncoder::Peek() const { return FStack.empty() ? 0 : FStack.back().Bytes[0]; }
+uint8_t TPruvFormulaEncoder::Peek() const {
+  return FStack.empty() ? 0 : FStack.back().Bytes[0];
+}
 
-uint8_t TPruvFormulaEncoder::PPeek() const { return FPStack.empty() ? 0 : FStack[FPStack.back()].Bytes[0]; }
+uint8_t TPruvFormulaEncoder::PPeek() const {
+  return FPStack.empty() ? 0 : FStack[FPStack.back()].Bytes[0];
+}
 
 uint8_t TPruvFormulaEncoder::Last(int Index) const {
   if (Index < 1 || static_cast<size_t>(Index) > FPostfix.size()) return 0;
@@ -152,17 +174,20 @@ void TPruvFormulaEncoder::CloseGroup() {
   FStack.pop_back();
   FPStack.pop_back();
   uint8_t code = group.Bytes[0];
-  if (code == ptgFunc && group.ArgCount != group.FixedCount) {
-    // A fixed-count function written with another number of arguments: recorded, and written
-    // with its real count so that evaluation stays consistent.
+  const bool known = code == ptgFunc || code == ptgFuncVar;
+  if (known && (group.ArgCount < group.MinCount || group.ArgCount > group.MaxCount)) {
+    // A function written with an argument count it does not take is not compiled.
+    const bool tooFew = group.ArgCount < group.MinCount;
+    Error(tooFew ? 4020 : 4021,
+          group.Name + u"(" + Latin1ToString(std::to_string(tooFew ? group.MinCount : group.MaxCount)) + u")");
+  }
+  if (code == ptgFunc && group.ArgCount != group.MinCount) {
+    // Written with its real count, so that evaluating it anyway stays consistent.
     int32_t id = PtgsGet16(group.Bytes.data() + 1);
-    const bool tooFew = group.ArgCount < group.FixedCount;
-    Error(tooFew ? 4020 : 4021, group.Name + u"(" + Latin1ToString(std::to_string(group.FixedCount)) + u")");
     group.Bytes.clear();
     group.Bytes.push_back(ptgFuncVar);
     PtgsPut8(group.Bytes, static_cast<uint8_t>(group.ArgCount > 255 ? 255 : group.ArgCount));
     PtgsPut16(group.Bytes, static_cast<uint16_t>(id));
-    FFailed = true;
   } else if (code == ptgFuncVar) {
     group.Bytes[1] = static_cast<uint8_t>(group.ArgCount > 255 ? 255 : group.ArgCount);
   } else if (code == ptgUserFunc) {
@@ -196,8 +221,7 @@ bool TPruvFormulaEncoder::AddCellRef(int &Index) {
     if (sheet1 < 0) Error(4016, FTokens->Items(i)->vStr);
     sheets = 1;
     ++i;
-    if (i + 1 < count && FTokens->Items(i)->TokenType == xttColon &&
-        FTokens->Items(i + 1)->TokenType == xttSheetName) {
+    if (i + 1 < count && FTokens->Items(i)->TokenType == xttColon && FTokens->Items(i + 1)->TokenType == xttSheetName) {
       sheet2 = FManager ? FManager->FindBookmark(FTokens->Items(i + 1)->vStr) : 0;
       if (sheet2 < 0) Error(4016, FTokens->Items(i + 1)->vStr);
       sheets = 2;
@@ -307,7 +331,9 @@ bool TPruvFormulaEncoder::ParseToken(int &Index) {
       break;
     }
     case xttColon:
-    case xttOpRange: AddOperator(AllocPtgs(ptgRange)); break;
+    case xttOpRange:
+      AddOperator(AllocPtgs(ptgRange));
+      break;
     case xttSemicolon:
       if (PPeek() == ptgArray) {
         Ptg &g = FStack[FPStack.back()];
@@ -319,7 +345,9 @@ bool TPruvFormulaEncoder::ParseToken(int &Index) {
         AddOperator(AllocPtgs(ptgListSep));
       }
       break;
-    case xttLPar: AddOperator(AllocPtgs(ptgParen)); break;
+    case xttLPar:
+      AddOperator(AllocPtgs(ptgParen));
+      break;
     case xttRPar: {
       uint8_t group = PPeek();
       bool inFunc = group == ptgFunc || group == ptgFuncVar || group == ptgUserFunc;
@@ -332,7 +360,8 @@ bool TPruvFormulaEncoder::ParseToken(int &Index) {
     case xttExclamation:
     case xttLSqBracket:
     case xttRSqBracket:
-    case xttAphostrophe: break;
+    case xttAphostrophe:
+      break;
     case xttConstErrNull:
     case xttConstErrDiv0:
     case xttConstErrValue:
@@ -448,7 +477,8 @@ bool TPruvFormulaEncoder::ParseToken(int &Index) {
         PtgsPut16(p.Bytes, static_cast<uint16_t>(id));
         p.ArgCount = emptyCall ? 0 : 1;
         p.Fixed = fixed;
-        p.FixedCount = row->Min;
+        p.MinCount = row->Min;
+        p.MaxCount = row->Max;
         p.Name = G_PruvExcelFuncNames().FindName(id);
         AddOperator(std::move(p));
       }
@@ -491,7 +521,7 @@ bool TPruvFormulaEncoder::InfixToPostfix() {
 }
 
 int32_t TPruvFormulaEncoder::Encode(TPruvTokenList *ATokens, TPruvPtgs &APtgs, int32_t ARow, int32_t ACol,
-                                   int32_t ASheetId) {
+                                    int32_t ASheetId) {
   FTokens = ATokens;
   FRow = ARow;
   FCol = ACol;
@@ -502,7 +532,6 @@ int32_t TPruvFormulaEncoder::Encode(TPruvTokenList *ATokens, TPruvPtgs &APtgs, i
   FPostfix.clear();
   FPendingBlanks = 0;
   FDone = false;
-  FFailed = false;
   if (!FTokens || !InfixToPostfix()) return 0;
   TPruvPtgs code;
   for (const Ptg &p : FPostfix) {

@@ -18,8 +18,7 @@ class TPruvFormulaEncoder {
   explicit TPruvFormulaEncoder(TSpxManager *AManager);
 
   // Encodes the list; returns the size of the code written to APtgs, 0 when nothing was made.
-  int32_t Encode(TPruvTokenList *ATokens, TPruvPtgs &APtgs, int32_t ARow = 0, int32_t ACol = 0,
-                 int32_t ASheetId = 0);
+  int32_t Encode(TPruvTokenList *ATokens, TPruvPtgs &APtgs, int32_t ARow = 0, int32_t ACol = 0, int32_t ASheetId = 0);
 
   // The formula's text, for the messages of errors found while encoding.
   void SetFormulaText(const String &AText) { FFormula = AText; }
@@ -30,13 +29,13 @@ class TPruvFormulaEncoder {
  private:
   // One token of the code under construction.
   struct Ptg {
-    TPruvPtgs Bytes;      // the token itself, code byte first
-    int32_t Blanks = 0;   // a blank prefix written before it (0: none)
-    int32_t ArgCount = 0; // arguments of an open function or items of an open array
-    int32_t Rows = 0;     // rows of an open array
-    String Name;          // a function's name, for messages
-    bool Fixed = false;   // a function of fixed argument count
-    int32_t FixedCount = 0;
+    TPruvPtgs Bytes;       // the token itself, code byte first
+    int32_t Blanks = 0;    // a blank prefix written before it (0: none)
+    int32_t ArgCount = 0;  // arguments of an open function or items of an open array
+    int32_t Rows = 0;      // rows of an open array
+    String Name;           // a function's name, for messages
+    bool Fixed = false;    // a function of fixed argument count
+    int32_t MinCount = 0, MaxCount = 0;
   };
 
   bool InfixToPostfix();
@@ -58,13 +57,12 @@ class TPruvFormulaEncoder {
   String FFormula;
   TPruvTokenList *FTokens = nullptr;
   TPruvTokenType FPrevToken = xttNone;
-  std::vector<Ptg> FStack;        // operators
-  std::vector<size_t> FPStack;    // indexes into FStack of the open groups
+  std::vector<Ptg> FStack;      // operators
+  std::vector<size_t> FPStack;  // indexes into FStack of the open groups
   std::vector<Ptg> FPostfix;
   int32_t FPendingBlanks = 0;
   int32_t FSheetId = 0, FCol = 0, FRow = 0;
   bool FDone = false;
-  bool FFailed = false;
 };
 
 }  // namespace kdn

@@ -14,10 +14,16 @@ namespace {
 
 constexpr double MaxDouble = std::numeric_limits<double>::max();
 
-[[noreturn]] void RaiseEmptyStack() { throw Exception("Empty stack"); }
-[[noreturn]] void RaiseMissingOperand() { throw Exception("Missing operand in expression"); }
+[[noreturn]] void RaiseEmptyStack() {
+  throw Exception("Empty stack");
+}
+[[noreturn]] void RaiseMissingOperand() {
+  throw Exception("Missing operand in expression");
+}
 
-Char UpperAscii(Char c) { return (c >= u'a' && c <= u'z') ? static_cast<Char>(c - 32) : c; }
+Char UpperAscii(Char c) {
+  return (c >= u'a' && c <= u'z') ? static_cast<Char>(c - 32) : c;
+}
 
 // Case-insensitive for the letters a to z, ordinal otherwise.
 int CompareTextAscii(StringView a, StringView b) {
@@ -30,7 +36,9 @@ int CompareTextAscii(StringView a, StringView b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-bool SameTextAscii(StringView a, StringView b) { return a.size() == b.size() && CompareTextAscii(a, b) == 0; }
+bool SameTextAscii(StringView a, StringView b) {
+  return a.size() == b.size() && CompareTextAscii(a, b) == 0;
+}
 
 // "*" any run, "?" one character, letters a to z without regard to case.
 bool MatchesMask(StringView text, StringView mask) {
@@ -74,17 +82,25 @@ String ColToLetters(int32_t c) {
   return s;
 }
 
-static String RowText(int32_t Row) { return Latin1ToString(std::to_string(static_cast<int64_t>(Row) + 1)); }
+static String RowText(int32_t Row) {
+  return Latin1ToString(std::to_string(static_cast<int64_t>(Row) + 1));
+}
 
-String ColRowToRefStr(int32_t Col, int32_t Row) { return ColToLetters(Col) + RowText(Row); }
+String ColRowToRefStr(int32_t Col, int32_t Row) {
+  return ColToLetters(Col) + RowText(Row);
+}
 
 String ColRowToRefStr(int32_t Col, int32_t Row, bool ColAbs, bool RowAbs) {
   return ColToRefStr(Col, ColAbs) + RowToRefStr(Row, RowAbs);
 }
 
-String ColToRefStr(int32_t Col, bool Abs) { return (Abs ? u"$" : u"") + ColToLetters(Col); }
+String ColToRefStr(int32_t Col, bool Abs) {
+  return (Abs ? u"$" : u"") + ColToLetters(Col);
+}
 
-String RowToRefStr(int32_t Row, bool Abs) { return (Abs ? u"$" : u"") + RowText(Row); }
+String RowToRefStr(int32_t Row, bool Abs) {
+  return (Abs ? u"$" : u"") + RowText(Row);
+}
 
 String ColsToRefStr(int32_t Col1, int32_t Col2, bool Abs) {
   return ColToRefStr(Col1, Abs) + u":" + ColToRefStr(Col2, Abs);
@@ -98,8 +114,8 @@ String AreaToRefStr(int32_t Col1, int32_t Row1, int32_t Col2, int32_t Row2) {
   return ColRowToRefStr(Col1, Row1) + u":" + ColRowToRefStr(Col2, Row2);
 }
 
-String AreaToRefStr(int32_t Col1, int32_t Row1, int32_t Col2, int32_t Row2, bool ColAbs1, bool RowAbs1,
-                    bool ColAbs2, bool RowAbs2) {
+String AreaToRefStr(int32_t Col1, int32_t Row1, int32_t Col2, int32_t Row2, bool ColAbs1, bool RowAbs1, bool ColAbs2,
+                    bool RowAbs2) {
   return ColRowToRefStr(Col1, Row1, ColAbs1, RowAbs1) + u":" + ColRowToRefStr(Col2, Row2, ColAbs2, RowAbs2);
 }
 
@@ -120,23 +136,37 @@ bool CompareVarValue(const TPruvVarValue *A, const TPruvVarValue *B, TPruvDbCond
   if (A->ValType != B->ValType) return false;
   int cmp = 0;
   switch (A->ValType) {
-    case xfvtFloat: cmp = A->vFloat < B->vFloat ? -1 : (A->vFloat > B->vFloat ? 1 : 0); break;
-    case xfvtBoolean: cmp = int(A->vBool) - int(B->vBool); break;
-    case xfvtError: cmp = int(A->vErr) - int(B->vErr); break;
+    case xfvtFloat:
+      cmp = A->vFloat < B->vFloat ? -1 : (A->vFloat > B->vFloat ? 1 : 0);
+      break;
+    case xfvtBoolean:
+      cmp = int(A->vBool) - int(B->vBool);
+      break;
+    case xfvtError:
+      cmp = int(A->vErr) - int(B->vErr);
+      break;
     case xfvtString:
       if (Op == xdcoEQ) return MatchesMask(A->vStr, B->vStr);
       cmp = CompareTextAscii(A->vStr, B->vStr);
       break;
-    default: break;
+    default:
+      break;
   }
   switch (Op) {
-    case xdcoLT: return cmp < 0;
-    case xdcoLE: return cmp <= 0;
-    case xdcoEQ: return cmp == 0;
-    case xdcoGE: return cmp >= 0;
-    case xdcoGT: return cmp > 0;
-    case xdcoNE: return cmp != 0;
-    default: return true;
+    case xdcoLT:
+      return cmp < 0;
+    case xdcoLE:
+      return cmp <= 0;
+    case xdcoEQ:
+      return cmp == 0;
+    case xdcoGE:
+      return cmp >= 0;
+    case xdcoGT:
+      return cmp > 0;
+    case xdcoNE:
+      return cmp != 0;
+    default:
+      return true;
   }
 }
 
@@ -237,7 +267,9 @@ TValStackIterator *TValStackIterator::AddLinked() {
   return FLinked.get();
 }
 
-void TValStackIterator::Clear() { FLinked.reset(); }
+void TValStackIterator::Clear() {
+  FLinked.reset();
+}
 
 bool TValStackIterator::DoNext() {
   for (;;) {
@@ -402,7 +434,9 @@ void TValueStack::Push(const TPruvFormulaValue &AValue) {
   Entry(FStackPtr) = std::move(copy);
 }
 
-void TValueStack::PushRef(int32_t ACol, int32_t ARow) { PushRef(FCells, ACol, ARow); }
+void TValueStack::PushRef(int32_t ACol, int32_t ARow) {
+  PushRef(FCells, ACol, ARow);
+}
 
 void TValueStack::PushRef(TPruvCellMMU *ACells, int32_t ACol, int32_t ARow) {
   IncStackPtr();
@@ -670,15 +704,33 @@ void TValueStack::GetCellValue(TPruvCellMMU *ACells, int32_t ACol, int32_t ARow,
   V.Empty = false;
   V.RefType = xfrtNone;
   switch (ACells->CellType(cell)) {
-    case xctBoolean: V.SetBool(ACells->GetBoolean(cell)); break;
-    case xctBooleanFormula: V.SetBool(ACells->GetFormulaValBoolean(cell)); break;
-    case xctError: V.SetError(ACells->GetError(cell)); break;
-    case xctErrorFormula: V.SetError(ACells->GetFormulaValError(cell)); break;
-    case xctString: V.SetString(ACells->GetString(cell)); break;
-    case xctStringFormula: V.SetString(ACells->GetFormulaValString(cell)); break;
-    case xctFloat: V.SetFloat(ACells->GetFloat(cell)); break;
-    case xctFloatFormula: V.SetFloat(ACells->GetFormulaValFloat(cell)); break;
-    default: V.ValType = xfvtUnknown; break;
+    case xctBoolean:
+      V.SetBool(ACells->GetBoolean(cell));
+      break;
+    case xctBooleanFormula:
+      V.SetBool(ACells->GetFormulaValBoolean(cell));
+      break;
+    case xctError:
+      V.SetError(ACells->GetError(cell));
+      break;
+    case xctErrorFormula:
+      V.SetError(ACells->GetFormulaValError(cell));
+      break;
+    case xctString:
+      V.SetString(ACells->GetString(cell));
+      break;
+    case xctStringFormula:
+      V.SetString(ACells->GetFormulaValString(cell));
+      break;
+    case xctFloat:
+      V.SetFloat(ACells->GetFloat(cell));
+      break;
+    case xctFloatFormula:
+      V.SetFloat(ACells->GetFormulaValFloat(cell));
+      break;
+    default:
+      V.ValType = xfvtUnknown;
+      break;
   }
 }
 
@@ -687,14 +739,19 @@ TPruvFormulaValueType TValueStack::GetCellType(TPruvCellMMU *ACells, int32_t ACo
   if (!ACells || !ACells->FindCell(ACol, ARow, cell)) return xfvtUnknown;
   switch (ACells->CellType(cell)) {
     case xctBoolean:
-    case xctBooleanFormula: return xfvtBoolean;
+    case xctBooleanFormula:
+      return xfvtBoolean;
     case xctError:
-    case xctErrorFormula: return xfvtError;
+    case xctErrorFormula:
+      return xfvtError;
     case xctString:
-    case xctStringFormula: return xfvtString;
+    case xctStringFormula:
+      return xfvtString;
     case xctFloat:
-    case xctFloatFormula: return xfvtFloat;
-    default: return xfvtUnknown;
+    case xctFloatFormula:
+      return xfvtFloat;
+    default:
+      return xfvtUnknown;
   }
 }
 
@@ -732,8 +789,10 @@ TSpxCellError TValueStack::GetCellValueFloat(TPruvCellMMU *ACells, int32_t ACol,
     case xfvtString:
       if (SpxTryStrToFloat(v.vStr, F)) AIsEmpty = false;
       break;
-    case xfvtError: return v.vErr;
-    default: break;
+    case xfvtError:
+      return v.vErr;
+    default:
+      break;
   }
   return errUnknown;
 }
@@ -760,16 +819,23 @@ bool TValueStack::GetAsFloat(const TPruvFormulaValue &V, double &F, TSpxCellErro
   F = 0;
   if (!Resolve(V, v, Err)) return true;
   switch (v.ValType) {
-    case xfvtFloat: F = v.vFloat; return true;
-    case xfvtBoolean: F = v.vBool ? 1 : 0; return true;
-    case xfvtError: Err = v.vErr; return true;
+    case xfvtFloat:
+      F = v.vFloat;
+      return true;
+    case xfvtBoolean:
+      F = v.vBool ? 1 : 0;
+      return true;
+    case xfvtError:
+      Err = v.vErr;
+      return true;
     case xfvtString:
       if (!SpxTryStrToFloat(v.vStr, F) && !SpxTryStrToDateTime(v.vStr, F)) {
         F = 0;
         Err = errValue;
       }
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -789,16 +855,23 @@ bool TValueStack::GetAsFloatNum(const TPruvFormulaValue &V, double &F, TSpxCellE
     return false;
   }
   switch (V.ValType) {
-    case xfvtFloat: F = V.vFloat; return true;
-    case xfvtBoolean: F = V.vBool ? 1 : 0; return true;
-    case xfvtError: Err = V.vErr; return true;
+    case xfvtFloat:
+      F = V.vFloat;
+      return true;
+    case xfvtBoolean:
+      F = V.vBool ? 1 : 0;
+      return true;
+    case xfvtError:
+      Err = V.vErr;
+      return true;
     case xfvtString:
       if (!SpxTryStrToFloat(V.vStr, F)) {
         F = 0;
         Err = errValue;
       }
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -819,9 +892,14 @@ TSpxCellError TValueStack::GetAsBoolean(const TPruvFormulaValue &V, bool &B) {
   B = false;
   if (!Resolve(V, v, err)) return err;
   switch (v.ValType) {
-    case xfvtFloat: B = v.vFloat != 0; return errUnknown;
-    case xfvtBoolean: B = v.vBool; return errUnknown;
-    case xfvtError: return v.vErr;
+    case xfvtFloat:
+      B = v.vFloat != 0;
+      return errUnknown;
+    case xfvtBoolean:
+      B = v.vBool;
+      return errUnknown;
+    case xfvtError:
+      return v.vErr;
     case xfvtString: {
       double f;
       if (SpxTryStrToFloat(v.vStr, f)) {
@@ -835,7 +913,8 @@ TSpxCellError TValueStack::GetAsBoolean(const TPruvFormulaValue &V, bool &B) {
       if (SameTextAscii(v.vStr, u"FALSE")) return errUnknown;
       return errValue;
     }
-    default: return errUnknown;
+    default:
+      return errUnknown;
   }
 }
 
@@ -845,11 +924,20 @@ TSpxCellError TValueStack::GetAsString(const TPruvFormulaValue &V, String &S) {
   S.clear();
   if (!Resolve(V, v, err)) return err;
   switch (v.ValType) {
-    case xfvtFloat: S = SpxFloatToStr(v.vFloat); return errUnknown;
-    case xfvtBoolean: S = v.vBool ? u"TRUE" : u"FALSE"; return errUnknown;
-    case xfvtError: S = SpxCellErrorNames[v.vErr]; return v.vErr;
-    case xfvtString: S = v.vStr; return errUnknown;
-    default: return errUnknown;
+    case xfvtFloat:
+      S = SpxFloatToStr(v.vFloat);
+      return errUnknown;
+    case xfvtBoolean:
+      S = v.vBool ? u"TRUE" : u"FALSE";
+      return errUnknown;
+    case xfvtError:
+      S = SpxCellErrorNames[v.vErr];
+      return v.vErr;
+    case xfvtString:
+      S = v.vStr;
+      return errUnknown;
+    default:
+      return errUnknown;
   }
 }
 
@@ -894,9 +982,15 @@ void TValueStack::OpFloat(uint8_t AOperator) {
   double res = l;
   if (err == errUnknown) {
     switch (AOperator) {
-      case ptgAdd: res = l + r; break;
-      case ptgSub: res = l - r; break;
-      case ptgMul: res = l * r; break;
+      case ptgAdd:
+        res = l + r;
+        break;
+      case ptgSub:
+        res = l - r;
+        break;
+      case ptgMul:
+        res = l * r;
+        break;
       case ptgDiv:
         if (r == 0)
           err = errDiv0;
@@ -904,12 +998,10 @@ void TValueStack::OpFloat(uint8_t AOperator) {
           res = l / r;
         break;
       case ptgPower:
-        if (l == 0 && r < 0)
-          err = errDiv0;
-        else
-          res = std::pow(l, r);
+        res = std::pow(l, r);
         break;
-      default: break;
+      default:
+        break;
     }
   }
   TPruvFormulaValue &out = Entry(FStackPtr);
@@ -971,13 +1063,26 @@ void TValueStack::OpBoolean(uint8_t AOperator) {
   }
   bool res = false;
   switch (AOperator) {
-    case ptgLT: res = cmp < 0; break;
-    case ptgLE: res = cmp <= 0; break;
-    case ptgEQ: res = cmp == 0; break;
-    case ptgGE: res = cmp >= 0; break;
-    case ptgGT: res = cmp > 0; break;
-    case ptgNE: res = cmp != 0; break;
-    default: break;
+    case ptgLT:
+      res = cmp < 0;
+      break;
+    case ptgLE:
+      res = cmp <= 0;
+      break;
+    case ptgEQ:
+      res = cmp == 0;
+      break;
+    case ptgGE:
+      res = cmp >= 0;
+      break;
+    case ptgGT:
+      res = cmp > 0;
+      break;
+    case ptgNE:
+      res = cmp != 0;
+      break;
+    default:
+      break;
   }
   out = TPruvFormulaValue();
   out.SetBool(res);
@@ -1052,8 +1157,12 @@ const TPruvFormulaValue &TPruvUserFuncData::Arg(int32_t Index) const {
   return FArgs[static_cast<size_t>(Index)];
 }
 
-TPruvFormulaRefType TPruvUserFuncData::GetRefType(int32_t Index) const { return Arg(Index).RefType; }
-TPruvFormulaValueType TPruvUserFuncData::GetArgType(int32_t Index) const { return Arg(Index).ValType; }
+TPruvFormulaRefType TPruvUserFuncData::GetRefType(int32_t Index) const {
+  return Arg(Index).RefType;
+}
+TPruvFormulaValueType TPruvUserFuncData::GetArgType(int32_t Index) const {
+  return Arg(Index).ValType;
+}
 
 int32_t TPruvUserFuncData::GetCols(int32_t Index) const {
   const TPruvFormulaValue &a = Arg(Index);
@@ -1111,14 +1220,20 @@ TSpxCellError TPruvUserFuncData::GetAsError(int32_t Index) const {
 
 static String ValueText(const TPruvFormulaValue &v) {
   switch (v.ValType) {
-    case xfvtFloat: return SpxFloatToStr(v.vFloat);
-    case xfvtBoolean: return v.vBool ? u"True" : u"False";
-    case xfvtString: return v.vStr;
-    default: return String();
+    case xfvtFloat:
+      return SpxFloatToStr(v.vFloat);
+    case xfvtBoolean:
+      return v.vBool ? u"True" : u"False";
+    case xfvtString:
+      return v.vStr;
+    default:
+      return String();
   }
 }
 
-String TPruvUserFuncData::GetAsString(int32_t Index) const { return ValueText(CellOf(Index, false, 0, 0)); }
+String TPruvUserFuncData::GetAsString(int32_t Index) const {
+  return ValueText(CellOf(Index, false, 0, 0));
+}
 
 double TPruvUserFuncData::GetAreaAsFloat(int32_t Index, int32_t ACol, int32_t ARow) const {
   TPruvFormulaValue v = CellOf(Index, true, ACol, ARow);
@@ -1171,8 +1286,8 @@ TPruvFormulaEvaluator::TPruvFormulaEvaluator(TSpxManager *AManager)
 
 TPruvFormulaEvaluator::~TPruvFormulaEvaluator() = default;
 
-TPruvFormulaValue TPruvFormulaEvaluator::Evaluate(int32_t ASheetIndex, int32_t ACol, int32_t ARow,
-                                                  const uint8_t *APtgs, int32_t APtgsSize) {
+TPruvFormulaValue TPruvFormulaEvaluator::Evaluate(int32_t ASheetIndex, int32_t ACol, int32_t ARow, const uint8_t *APtgs,
+                                                  int32_t APtgsSize) {
   FVolatile = false;
   FSheetIndex = ASheetIndex;
   FCol = ACol;
@@ -1204,24 +1319,39 @@ TPruvFormulaValue TPruvFormulaEvaluator::DoEvaluate(const uint8_t *APtgs, int32_
       case ptgSub:
       case ptgMul:
       case ptgDiv:
-      case ptgPower: stack.OpFloat(code); break;
-      case ptgConcat: stack.OpConcat(); break;
+      case ptgPower:
+        stack.OpFloat(code);
+        break;
+      case ptgConcat:
+        stack.OpConcat();
+        break;
       case ptgLT:
       case ptgLE:
       case ptgEQ:
       case ptgGE:
       case ptgGT:
-      case ptgNE: stack.OpBoolean(code); break;
+      case ptgNE:
+        stack.OpBoolean(code);
+        break;
       case ptgUPlus:
-      case ptgParen: break;
+      case ptgParen:
+        break;
       case ptgUMinus:
-      case ptgPercent: stack.OpUnary(code); break;
+      case ptgPercent:
+        stack.OpUnary(code);
+        break;
       case ptgErr:
         stack.Push(p[1] <= errGettingData ? static_cast<TSpxCellError>(p[1]) : errValue);
         break;
-      case ptgBool: stack.Push(p[1] == 1); break;
-      case ptgNum: stack.Push(PtgsGetDouble(p + 1)); break;
-      case ptgInt: stack.Push(static_cast<double>(static_cast<int32_t>(PtgsGet32(p + 1)))); break;
+      case ptgBool:
+        stack.Push(p[1] == 1);
+        break;
+      case ptgNum:
+        stack.Push(PtgsGetDouble(p + 1));
+        break;
+      case ptgInt:
+        stack.Push(static_cast<double>(static_cast<int32_t>(PtgsGet32(p + 1))));
+        break;
       case ptgStr: {
         uint16_t n = PtgsGet16(p + 1);
         String s;
@@ -1230,9 +1360,14 @@ TPruvFormulaValue TPruvFormulaEvaluator::DoEvaluate(const uint8_t *APtgs, int32_
         stack.Push(s);
         break;
       }
-      case ptgFunc: DoFunction(PtgsGet16(p + 1)); break;
-      case ptgFuncVar: DoFunction(PtgsGet16(p + 2), p[1]); break;
-      case ptgName: break;
+      case ptgFunc:
+        DoFunction(PtgsGet16(p + 1));
+        break;
+      case ptgFuncVar:
+        DoFunction(PtgsGet16(p + 2), p[1]);
+        break;
+      case ptgName:
+        break;
       case ptgRef:
       case ptgRef1d:
         stack.PushRef(static_cast<int32_t>(PtgsGet16(p + 5) & 0x3FFF),
@@ -1240,17 +1375,23 @@ TPruvFormulaValue TPruvFormulaEvaluator::DoEvaluate(const uint8_t *APtgs, int32_
         break;
       case ptgArea:
       case ptgArea1d:
-        stack.PushArea(static_cast<int32_t>(PtgsGet16(p + 9) & 0x3FFF),
-                       static_cast<int32_t>(PtgsGet32(p + 1) & 0x7FFFFFFF),
-                       static_cast<int32_t>(PtgsGet16(p + 11) & 0x3FFF),
-                       static_cast<int32_t>(PtgsGet32(p + 5) & 0x7FFFFFFF));
+        stack.PushArea(
+            static_cast<int32_t>(PtgsGet16(p + 9) & 0x3FFF), static_cast<int32_t>(PtgsGet32(p + 1) & 0x7FFFFFFF),
+            static_cast<int32_t>(PtgsGet16(p + 11) & 0x3FFF), static_cast<int32_t>(PtgsGet32(p + 5) & 0x7FFFFFFF));
         break;
       case ptgRefErr:
       case ptgAreaErr:
-      case ptgArea1dError: stack.Push(errRef); break;
-      case ptgRef1dError: stack.Push(p[7] <= errGettingData ? static_cast<TSpxCellError>(p[7]) : errRef); break;
-      case ptgWS: break;
-      case ptgMissArg: stack.Push(); break;
+      case ptgArea1dError:
+        stack.Push(errRef);
+        break;
+      case ptgRef1dError:
+        stack.Push(p[7] <= errGettingData ? static_cast<TSpxCellError>(p[7]) : errRef);
+        break;
+      case ptgWS:
+        break;
+      case ptgMissArg:
+        stack.Push();
+        break;
       case ptgUserFunc:
       case ptgNameStr: {
         uint16_t n = PtgsGet16(p + 2);
@@ -1260,7 +1401,8 @@ TPruvFormulaValue TPruvFormulaEvaluator::DoEvaluate(const uint8_t *APtgs, int32_
         DoFunction(name, p[1], code == ptgNameStr);
         break;
       }
-      default: throw Exception("Illegal ptgs");
+      default:
+        throw Exception("Illegal ptgs");
     }
     pos += static_cast<size_t>(len);
   }

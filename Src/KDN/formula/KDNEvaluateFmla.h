@@ -21,8 +21,8 @@ String RowToRefStr(int32_t Row, bool Abs);
 String ColsToRefStr(int32_t Col1, int32_t Col2, bool Abs);
 String RowsToRefStr(int32_t Row1, int32_t Row2, bool Abs);
 String AreaToRefStr(int32_t Col1, int32_t Row1, int32_t Col2, int32_t Row2);
-String AreaToRefStr(int32_t Col1, int32_t Row1, int32_t Col2, int32_t Row2, bool ColAbs1, bool RowAbs1,
-                    bool ColAbs2, bool RowAbs2);
+String AreaToRefStr(int32_t Col1, int32_t Row1, int32_t Col2, int32_t Row2, bool ColAbs1, bool RowAbs1, bool ColAbs2,
+                    bool RowAbs2);
 String ShortAreaToRefStr(int32_t Col1, int32_t Row1, int32_t Col2, int32_t Row2);
 bool ValidArea(int32_t Col1, int32_t Row1, int32_t Col2, int32_t Row2);
 
@@ -405,8 +405,7 @@ class TPruvFormulaEvaluator {
   TPruvFormulaEvaluator(const TPruvFormulaEvaluator &) = delete;
   TPruvFormulaEvaluator &operator=(const TPruvFormulaEvaluator &) = delete;
 
-  TPruvFormulaValue Evaluate(int32_t ASheetIndex, int32_t ACol, int32_t ARow, const uint8_t *APtgs,
-                             int32_t APtgsSize);
+  TPruvFormulaValue Evaluate(int32_t ASheetIndex, int32_t ACol, int32_t ARow, const uint8_t *APtgs, int32_t APtgsSize);
   TPruvFormulaValue Evaluate(int32_t ASheetIndex, int32_t ACol, int32_t ARow, const TPruvPtgs &APtgs) {
     return Evaluate(ASheetIndex, ACol, ARow, APtgs.data(), static_cast<int32_t>(APtgs.size()));
   }

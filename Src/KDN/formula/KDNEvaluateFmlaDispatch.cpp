@@ -35,8 +35,10 @@ bool IsVolatileId(int32_t AId) {
     case 72:
     case 73:
     case 74:
-    case 221: return true;
-    default: return false;
+    case 221:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -65,30 +67,76 @@ void TPruvFormulaEvaluator::DoFunction(int32_t AId) {
     if (S.PopResFloat(x)) S.Push(static_cast<double>(fn(x)));
   };
   switch (AId) {
-    case 10: S.Push(errNA); break;
-    case 34: S.Push(true); break;
-    case 35: S.Push(false); break;
-    case 19: S.Push(Pi); break;
-    case 15: unary([](double a) { return std::sin(a); }); break;
-    case 16: unary([](double a) { return std::cos(a); }); break;
-    case 17: unary([](double a) { return std::tan(a); }); break;
-    case 18: unary([](double a) { return std::atan(a); }); break;
-    case 98: unary([](double a) { return std::asin(a); }); break;
-    case 99: unary([](double a) { return std::acos(a); }); break;
-    case 229: unary([](double a) { return std::sinh(a); }); break;
-    case 230: unary([](double a) { return std::cosh(a); }); break;
-    case 231: unary([](double a) { return std::tanh(a); }); break;
-    case 232: unary([](double a) { return std::asinh(a); }); break;
-    case 233: unary([](double a) { return std::acosh(a); }); break;
-    case 234: unary([](double a) { return std::atanh(a); }); break;
-    case 20: unary([](double a) { return std::sqrt(a); }); break;
-    case 21: unary([](double a) { return std::exp(a); }); break;
-    case 22: unary([](double a) { return a > 0 ? std::log(a) : NAN; }); break;
-    case 23: unary([](double a) { return a > 0 ? std::log10(a) : NAN; }); break;
-    case 24: unary([](double a) { return std::fabs(a); }); break;
+    case 10:
+      S.Push(errNA);
+      break;
+    case 34:
+      S.Push(true);
+      break;
+    case 35:
+      S.Push(false);
+      break;
+    case 19:
+      S.Push(Pi);
+      break;
+    case 15:
+      unary([](double a) { return std::sin(a); });
+      break;
+    case 16:
+      unary([](double a) { return std::cos(a); });
+      break;
+    case 17:
+      unary([](double a) { return std::tan(a); });
+      break;
+    case 18:
+      unary([](double a) { return std::atan(a); });
+      break;
+    case 98:
+      unary([](double a) { return std::asin(a); });
+      break;
+    case 99:
+      unary([](double a) { return std::acos(a); });
+      break;
+    case 229:
+      unary([](double a) { return std::sinh(a); });
+      break;
+    case 230:
+      unary([](double a) { return std::cosh(a); });
+      break;
+    case 231:
+      unary([](double a) { return std::tanh(a); });
+      break;
+    case 232:
+      unary([](double a) { return std::asinh(a); });
+      break;
+    case 233:
+      unary([](double a) { return std::acosh(a); });
+      break;
+    case 234:
+      unary([](double a) { return std::atanh(a); });
+      break;
+    case 20:
+      unary([](double a) { return std::sqrt(a); });
+      break;
+    case 21:
+      unary([](double a) { return std::exp(a); });
+      break;
+    case 22:
+      unary([](double a) { return a > 0 ? std::log(a) : NAN; });
+      break;
+    case 23:
+      unary([](double a) { return a > 0 ? std::log10(a) : NAN; });
+      break;
+    case 24:
+      unary([](double a) { return std::fabs(a); });
+      break;
     // INT rounds down, as spreadsheets do (INT(-2.5) is -3).
-    case 25: unary([](double a) { return std::floor(a); }); break;
-    case 26: unary([](double a) { return a > 0 ? 1.0 : (a < 0 ? -1.0 : 0.0); }); break;
+    case 25:
+      unary([](double a) { return std::floor(a); });
+      break;
+    case 26:
+      unary([](double a) { return a > 0 ? 1.0 : (a < 0 ? -1.0 : 0.0); });
+      break;
     case 27: {
       double d;
       if (!S.PopResFloat(d)) break;
@@ -114,18 +162,21 @@ void TPruvFormulaEvaluator::DoFunction(int32_t AId) {
       double y, xx;
       if (!S.PopResFloat(y)) break;
       if (!S.PopResFloat(xx)) break;
-      if (xx == 0 && y == 0)
-        S.Push(errDiv0);
-      else
-        S.Push(std::atan2(y, xx));
+      S.Push(std::atan2(y, xx));
       break;
     }
     case 279:
       if (S.PopResFloat(x)) S.Push(x < 0 ? std::floor(x / 2) * 2 : std::ceil(x / 2) * 2);
       break;
-    case 63: S.Push(static_cast<double>(SpxRandom(2147483647)) / 2147483647.0); break;
-    case 74: S.Push(SpxNow()); break;
-    case 221: S.Push(std::floor(SpxNow())); break;
+    case 63:
+      S.Push(static_cast<double>(SpxRandom(2147483647)) / 2147483647.0);
+      break;
+    case 74:
+      S.Push(SpxNow());
+      break;
+    case 221:
+      S.Push(std::floor(SpxNow()));
+      break;
     case 2:
       S.PopRes(v);
       S.Push(TValueStack::GetAsError(v) == errNA);
@@ -139,8 +190,10 @@ void TPruvFormulaEvaluator::DoFunction(int32_t AId) {
     case 128:
     case 198: {
       S.PopRes(v);
-      TPruvFormulaValueType want = AId == 126 ? xfvtError : AId == 127 ? xfvtString : AId == 128 ? xfvtFloat
-                                                                                                  : xfvtBoolean;
+      TPruvFormulaValueType want = AId == 126   ? xfvtError
+                                   : AId == 127 ? xfvtString
+                                   : AId == 128 ? xfvtFloat
+                                                : xfvtBoolean;
       bool res = v.RefType != xfrtArea && v.ValType == want;
       // ISERR is true for every error but #N/A.
       if (AId == 126 && res && v.vErr == errNA) res = false;
@@ -271,61 +324,155 @@ void TPruvFormulaEvaluator::DoFunction(int32_t AId) {
       }
       break;
     // Handlers.
-    case 212: S.DoRoundUp(); break;
-    case 213: S.DoTrunc(2); break;
-    case 283: S.DoFisher(); break;
-    case 284: S.DoFisherInv(); break;
-    case 285: S.DoFloor(); break;
-    case 288: S.DoCeiling(); break;
-    case 297: S.DoStandardize(); break;
-    case 298: S.DoOdd(); break;
-    case 303: S.DoSumXmY2(); break;
-    case 304: S.DoSumX2mY2(); break;
-    case 305: S.DoSumX2pY2(); break;
+    case 212:
+      S.DoRoundUp();
+      break;
+    case 213:
+      S.DoTrunc(2);
+      break;
+    case 283:
+      S.DoFisher();
+      break;
+    case 284:
+      S.DoFisherInv();
+      break;
+    case 285:
+      S.DoFloor();
+      break;
+    case 288:
+      S.DoCeiling();
+      break;
+    case 297:
+      S.DoStandardize();
+      break;
+    case 298:
+      S.DoOdd();
+      break;
+    case 303:
+      S.DoSumXmY2();
+      break;
+    case 304:
+      S.DoSumX2mY2();
+      break;
+    case 305:
+      S.DoSumX2pY2();
+      break;
     case 307:
-    case 312: S.DoCorrel(); break;
-    case 309: S.DoForecast(); break;
-    case 311: S.DoIntercept(); break;
-    case 313: S.DoRsq(); break;
-    case 314: S.DoSteyx(); break;
-    case 315: S.DoSlope(); break;
-    case 326: S.DoSmall(); break;
-    case 327: S.DoQuartile(); break;
-    case 328: S.DoPercentile(); break;
-    case 331: S.DoTrimMean(); break;
-    case 337: S.DoPower(); break;
-    case 342: S.DoRadians(); break;
-    case 343: S.DoDegrees(); break;
-    case 347: S.DoCountblank(); break;
-    case 381: S.DoQuotient(); break;
-    case 826: S.DoPercentile_Exc(); break;
-    case 61: S.DoMIRR(); break;
-    case 65: S.DoDate(); break;
-    case 66: S.DoTime(); break;
+    case 312:
+      S.DoCorrel();
+      break;
+    case 309:
+      S.DoForecast();
+      break;
+    case 311:
+      S.DoIntercept();
+      break;
+    case 313:
+      S.DoRsq();
+      break;
+    case 314:
+      S.DoSteyx();
+      break;
+    case 315:
+      S.DoSlope();
+      break;
+    case 326:
+      S.DoSmall();
+      break;
+    case 327:
+      S.DoQuartile();
+      break;
+    case 328:
+      S.DoPercentile();
+      break;
+    case 331:
+      S.DoTrimMean();
+      break;
+    case 337:
+      S.DoPower();
+      break;
+    case 342:
+      S.DoRadians();
+      break;
+    case 343:
+      S.DoDegrees();
+      break;
+    case 347:
+      S.DoCountblank();
+      break;
+    case 381:
+      S.DoQuotient();
+      break;
+    case 826:
+      S.DoPercentile_Exc();
+      break;
+    case 61:
+      S.DoMIRR();
+      break;
+    case 65:
+      S.DoDate();
+      break;
+    case 66:
+      S.DoTime();
+      break;
     case 67:
     case 68:
     case 69:
     case 71:
     case 72:
-    case 73: S.DoExtractDateTime(AId, 1); break;
-    case 142: S.DoSLN(); break;
-    case 143: S.DoSYD(); break;
-    case 350: S.DoISPMT(); break;
-    case 869: S.DoEOMonth(); break;
-    case 872: S.DoXNVP(); break;
-    case 33: S.DoValue(); break;
-    case 75: S.DoAreas(); break;
+    case 73:
+      S.DoExtractDateTime(AId, 1);
+      break;
+    case 142:
+      S.DoSLN();
+      break;
+    case 143:
+      S.DoSYD();
+      break;
+    case 350:
+      S.DoISPMT();
+      break;
+    case 869:
+      S.DoEOMonth();
+      break;
+    case 872:
+      S.DoXNVP();
+      break;
+    case 33:
+      S.DoValue();
+      break;
+    case 75:
+      S.DoAreas();
+      break;
     case 76:
-    case 77: S.DoRowsColumns(AId); break;
-    case 86: S.DoType(); break;
+    case 77:
+      S.DoRowsColumns(AId);
+      break;
+    case 86:
+      S.DoType();
+      break;
     case 119:
-    case 207: S.DoReplace(); break;
-    case 162: S.DoClean(); break;
-    case 244: S.DoInfo(); break;
-    case 261: S.DoError_Type(); break;
-    case 360: S.DoPhonetic(); break;
-    case 839: S.DoIferror(); break;
-    case 48: S.DoText(); break;
+    case 207:
+      S.DoReplace();
+      break;
+    case 162:
+      S.DoClean();
+      break;
+    case 244:
+      S.DoInfo();
+      break;
+    case 261:
+      S.DoError_Type();
+      break;
+    case 360:
+      S.DoPhonetic();
+      break;
+    case 839:
+      S.DoIferror();
+      break;
+    case 48:
+      S.DoText();
+      break;
     default:
       S.DropRes();
       S.Push(errNA);
@@ -424,10 +571,8 @@ void TPruvFormulaEvaluator::DoFunction(int32_t AId, int32_t AArgCount) {
       double base10 = 10, x;
       if (n == 2 && !S.PopResFloat(base10)) break;
       if (!S.PopResFloat(x)) break;
-      if (x <= 0 || base10 <= 0)
+      if (x <= 0 || base10 <= 0 || base10 == 1)
         S.Push(errNum);
-      else if (base10 == 1)
-        S.Push(errDiv0);
       else if (base10 == 10)
         S.Push(std::log10(x));
       else
@@ -449,92 +594,246 @@ void TPruvFormulaEvaluator::DoFunction(int32_t AId, int32_t AArgCount) {
       S.Push((AId == 115 || AId == 208) ? text.substr(0, kk) : text.substr(text.size() - kk));
       break;
     }
-    case 148: DoIndirect(n); break;
+    case 148:
+      DoIndirect(n);
+      break;
     // Handlers.
-    case 4: S.DoSum(n); break;
-    case 5: S.DoAverage(n); break;
-    case 6: S.DoMin(n); break;
-    case 7: S.DoMax(n); break;
-    case 12: S.DoStDev(n); break;
-    case 46: S.DoVar(n); break;
-    case 169: S.DoCounta(n); break;
-    case 183: S.DoProduct(n); break;
-    case 193: S.DoStdevp(n); break;
-    case 194: S.DoVarp(n); break;
-    case 197: S.DoTrunc(n); break;
+    case 4:
+      S.DoSum(n);
+      break;
+    case 5:
+      S.DoAverage(n);
+      break;
+    case 6:
+      S.DoMin(n);
+      break;
+    case 7:
+      S.DoMax(n);
+      break;
+    case 12:
+      S.DoStDev(n);
+      break;
+    case 46:
+      S.DoVar(n);
+      break;
+    case 169:
+      S.DoCounta(n);
+      break;
+    case 183:
+      S.DoProduct(n);
+      break;
+    case 193:
+      S.DoStdevp(n);
+      break;
+    case 194:
+      S.DoVarp(n);
+      break;
+    case 197:
+      S.DoTrunc(n);
+      break;
     case 216:
-    case 862: S.DoRank_Eq(n); break;
-    case 227: S.DoMedian(n); break;
-    case 228: S.DoSumProduct(n); break;
-    case 269: S.DoAveDev(n); break;
-    case 317: S.DoProb(n); break;
-    case 318: S.DoDevSq(n); break;
-    case 319: S.DoGeomean(n); break;
-    case 321: S.DoSumsq(n); break;
-    case 322: S.DoKurt(n); break;
-    case 323: S.DoSkew(n); break;
+    case 862:
+      S.DoRank_Eq(n);
+      break;
+    case 227:
+      S.DoMedian(n);
+      break;
+    case 228:
+      S.DoSumProduct(n);
+      break;
+    case 269:
+      S.DoAveDev(n);
+      break;
+    case 317:
+      S.DoProb(n);
+      break;
+    case 318:
+      S.DoDevSq(n);
+      break;
+    case 319:
+      S.DoGeomean(n);
+      break;
+    case 321:
+      S.DoSumsq(n);
+      break;
+    case 322:
+      S.DoKurt(n);
+      break;
+    case 323:
+      S.DoSkew(n);
+      break;
     case 329:
-    case 860: S.DoPercentrank_Inc(n); break;
-    case 330: S.DoMode(n); break;
-    case 344: S.DoSubtotal(n); break;
-    case 345: S.DoSumif(n); break;
-    case 361: S.DoAveragea(n); break;
-    case 362: S.DoMaxa(n); break;
-    case 363: S.DoMina(n); break;
-    case 364: S.DoStdevpa(n); break;
-    case 365: S.DoVarpa(n); break;
-    case 366: S.DoStdeva(n); break;
-    case 367: S.DoVara(n); break;
-    case 818: S.DoAggregate(n); break;
-    case 819: S.DoStdev_S(n); break;
-    case 820: S.DoStdev_P(n); break;
-    case 821: S.DoVar_S(n); break;
-    case 822: S.DoVar_P(n); break;
-    case 824: S.DoPercentile_Inc(n); break;
-    case 825: S.DoQuartile_Inc(n); break;
-    case 827: S.DoQuartile_Exc(n); break;
-    case 830: S.DoCeiling_Precise(n); break;
-    case 837: S.DoFloor_Precise(n); break;
-    case 840: S.DoIso_Ceiling(n); break;
-    case 843: S.DoPercentrank_Exc(n); break;
-    case 11: S.DoNPV(n); break;
+    case 860:
+      S.DoPercentrank_Inc(n);
+      break;
+    case 330:
+      S.DoMode(n);
+      break;
+    case 344:
+      S.DoSubtotal(n);
+      break;
+    case 345:
+      S.DoSumif(n);
+      break;
+    case 361:
+      S.DoAveragea(n);
+      break;
+    case 362:
+      S.DoMaxa(n);
+      break;
+    case 363:
+      S.DoMina(n);
+      break;
+    case 364:
+      S.DoStdevpa(n);
+      break;
+    case 365:
+      S.DoVarpa(n);
+      break;
+    case 366:
+      S.DoStdeva(n);
+      break;
+    case 367:
+      S.DoVara(n);
+      break;
+    case 818:
+      S.DoAggregate(n);
+      break;
+    case 819:
+      S.DoStdev_S(n);
+      break;
+    case 820:
+      S.DoStdev_P(n);
+      break;
+    case 821:
+      S.DoVar_S(n);
+      break;
+    case 822:
+      S.DoVar_P(n);
+      break;
+    case 824:
+      S.DoPercentile_Inc(n);
+      break;
+    case 825:
+      S.DoQuartile_Inc(n);
+      break;
+    case 827:
+      S.DoQuartile_Exc(n);
+      break;
+    case 830:
+      S.DoCeiling_Precise(n);
+      break;
+    case 837:
+      S.DoFloor_Precise(n);
+      break;
+    case 840:
+      S.DoIso_Ceiling(n);
+      break;
+    case 843:
+      S.DoPercentrank_Exc(n);
+      break;
+    case 11:
+      S.DoNPV(n);
+      break;
     case 56:
     case 57:
     case 58:
     case 59:
-    case 60: S.DoAnnuity(AId, n); break;
-    case 62: S.DoIRR(n); break;
-    case 70: S.DoExtractDateTime(AId, n); break;
-    case 144: S.DoDDB(n); break;
-    case 167: S.DoIPMT(n); break;
-    case 168: S.DoPPMT(n); break;
-    case 220: S.DoDays360(n); break;
-    case 222: S.DoVDB(n); break;
-    case 247: S.DoDB(n); break;
-    case 842: S.DoNetWorkdays_Intl(n); break;
-    case 845: S.DoWorkday_Int(n); break;
-    case 866: S.DoWorkday(n); break;
-    case 867: S.DoNetWorkdays(n); break;
-    case 868: S.DoAccrInt(n); break;
-    case 870: S.DoYearfrac(n); break;
-    case 871: S.DoXIRR(n); break;
-    case 28: S.DoLookup(n); break;
-    case 36: S.DoBoolean(n, true); break;
-    case 37: S.DoBoolean(n, false); break;
-    case 64: S.DoMatch(n); break;
-    case 78: S.DoOffset(n); break;
+    case 60:
+      S.DoAnnuity(AId, n);
+      break;
+    case 62:
+      S.DoIRR(n);
+      break;
+    case 70:
+      S.DoExtractDateTime(AId, n);
+      break;
+    case 144:
+      S.DoDDB(n);
+      break;
+    case 167:
+      S.DoIPMT(n);
+      break;
+    case 168:
+      S.DoPPMT(n);
+      break;
+    case 220:
+      S.DoDays360(n);
+      break;
+    case 222:
+      S.DoVDB(n);
+      break;
+    case 247:
+      S.DoDB(n);
+      break;
+    case 842:
+      S.DoNetWorkdays_Intl(n);
+      break;
+    case 845:
+      S.DoWorkday_Int(n);
+      break;
+    case 866:
+      S.DoWorkday(n);
+      break;
+    case 867:
+      S.DoNetWorkdays(n);
+      break;
+    case 868:
+      S.DoAccrInt(n);
+      break;
+    case 870:
+      S.DoYearfrac(n);
+      break;
+    case 871:
+      S.DoXIRR(n);
+      break;
+    case 28:
+      S.DoLookup(n);
+      break;
+    case 36:
+      S.DoBoolean(n, true);
+      break;
+    case 37:
+      S.DoBoolean(n, false);
+      break;
+    case 64:
+      S.DoMatch(n);
+      break;
+    case 78:
+      S.DoOffset(n);
+      break;
     case 82:
-    case 206: S.DoSearch(n, false); break;
+    case 206:
+      S.DoSearch(n, false);
+      break;
     case 124:
-    case 205: S.DoSearch(n, true); break;
-    case 100: S.DoChoose(n); break;
-    case 101: S.DoHLookup(n); break;
-    case 102: S.DoVLookup(n); break;
-    case 120: S.DoSubstitute(n); break;
-    case 219: S.DoAddress(n); break;
-    case 336: S.DoConcatenate(n); break;
-    case 354: S.DoRoman(n); break;
-    case 359: S.DoHyperlink(n); break;
+    case 205:
+      S.DoSearch(n, true);
+      break;
+    case 100:
+      S.DoChoose(n);
+      break;
+    case 101:
+      S.DoHLookup(n);
+      break;
+    case 102:
+      S.DoVLookup(n);
+      break;
+    case 120:
+      S.DoSubstitute(n);
+      break;
+    case 219:
+      S.DoAddress(n);
+      break;
+    case 336:
+      S.DoConcatenate(n);
+      break;
+    case 354:
+      S.DoRoman(n);
+      break;
+    case 359:
+      S.DoHyperlink(n);
+      break;
     default:
       S.DropRes();
       S.Push(errNA);

@@ -3,7 +3,12 @@
 #include <cmath>
 #include <random>
 
+#if __has_include("rtl/DateUtils.h")
 #include "rtl/DateUtils.h"
+#define KDN_HAVE_DATES 1
+#else
+#include <chrono>
+#endif
 #include "rtl/SysUtils.h"
 
 namespace kdn {
@@ -21,7 +26,9 @@ const TFormulaLocale &FormulaLocale() {
   return locale;
 }
 
-String SpxFloatToStr(double AValue) { return FloatToStr(AValue, FormatSettings()); }
+String SpxFloatToStr(double AValue) {
+  return FloatToStr(AValue, FormatSettings());
+}
 
 bool SpxTryStrToFloat(const String &AText, double &AValue) {
   double v;
@@ -31,24 +38,42 @@ bool SpxTryStrToFloat(const String &AText, double &AValue) {
 }
 
 bool SpxTryStrToDateTime(const String &AText, double &AValue) {
+#ifdef KDN_HAVE_DATES
   TDateTime v;
   if (!TryStrToDateTime(AText, v, FormatSettings())) return false;
   AValue = v;
   return true;
+#else
+  (void)AText;
+  (void)AValue;
+  return false;
+#endif
 }
 
 bool SpxTryStrToDate(const String &AText, double &AValue) {
+#ifdef KDN_HAVE_DATES
   TDateTime v;
   if (!TryStrToDate(AText, v, FormatSettings())) return false;
   AValue = v;
   return true;
+#else
+  (void)AText;
+  (void)AValue;
+  return false;
+#endif
 }
 
 bool SpxTryStrToTime(const String &AText, double &AValue) {
+#ifdef KDN_HAVE_DATES
   TDateTime v;
   if (!TryStrToTime(AText, v, FormatSettings())) return false;
   AValue = v;
   return true;
+#else
+  (void)AText;
+  (void)AValue;
+  return false;
+#endif
 }
 
 String SpxFormatCurrency(double AValue, int ADecimals) {
@@ -59,7 +84,14 @@ String SpxFormatFixed(double AValue, int ADecimals, bool AThousands) {
   return FloatToStrF(AValue, AThousands ? ffNumber : ffFixed, 15, ADecimals, FormatSettings());
 }
 
-double SpxNow() { return Now(); }
+double SpxNow() {
+#ifdef KDN_HAVE_DATES
+  return Now();
+#else
+  using namespace std::chrono;
+  return 25569.0 + duration<double>(system_clock::now().time_since_epoch()).count() / 86400.0;
+#endif
+}
 
 int32_t SpxRandom(int32_t ARange) {
   // One process-wide generator, seeded once, as the platform's random routine is.

@@ -389,7 +389,9 @@ PSpxFuncData TPruvExcelFuncNames::Row(int32_t Id) const {
   return row;
 }
 
-int32_t TPruvExcelFuncNames::ArgCount(int32_t Id) const { return Row(Id)->Min; }
+int32_t TPruvExcelFuncNames::ArgCount(int32_t Id) const {
+  return Row(Id)->Min;
+}
 
 bool TPruvExcelFuncNames::ArgCount(int32_t Id, int32_t &Min, int32_t &Max) const {
   PSpxFuncData row = Row(Id);
@@ -486,7 +488,9 @@ TPruvToken *TPruvTokenList::AddStringVal(TPruvTokenType TokenType, const String 
   return t;
 }
 
-TPruvToken *TPruvTokenList::AddTableEnd() { return Add(xttRSqBracket, {}); }
+TPruvToken *TPruvTokenList::AddTableEnd() {
+  return Add(xttRSqBracket, {});
+}
 
 TPruvToken *TPruvTokenList::AddUnknown(Char C) {
   TPruvToken *t = Add(xttNone, {});
@@ -502,7 +506,9 @@ TPruvToken *TPruvTokenList::AddSpace(int32_t Count, bool IsWhitespace) {
   return t;
 }
 
-String TokenAsString(const TPruvToken &Token) { return Token.vStr; }
+String TokenAsString(const TPruvToken &Token) {
+  return Token.vStr;
+}
 
 static String NumText(double v) {
   char buf[40];
@@ -510,20 +516,23 @@ static String NumText(double v) {
   return Latin1ToString(buf);
 }
 
-static String IntText(int64_t v) { return Latin1ToString(std::to_string(v)); }
+static String IntText(int64_t v) {
+  return Latin1ToString(std::to_string(v));
+}
 
 std::vector<String> TPruvTokenList::Dump() const {
-  static const char16_t *const fixed[] = {u"[arg sep]", u":", u";", u"_DUMP_ERROR_", u"!", u"(", u")", u"[", u"]",
-                                          u"'"};
-  static const char16_t *const ops[] = {u"[op] ^",  u"[op] *",  u"[op] /",  u"[op] +",  u"[op] -",
-                                        u"[op] u-", u"[op] u+", u"[op] &",  u"[op] =",  u"[op] <>",
-                                        u"[op] <",  u"[op] <=", u"[op] >",  u"[op] >=", u"[op] %",
-                                        u"[op] :",  u"[op] {Intersect}"};
+  static const char16_t *const fixed[] = {u"[arg sep]", u":", u";", u"_DUMP_ERROR_", u"!", u"(", u")",
+                                          u"[",         u"]", u"'"};
+  static const char16_t *const ops[] = {u"[op] ^",  u"[op] *",  u"[op] /", u"[op] +",  u"[op] -",          u"[op] u-",
+                                        u"[op] u+", u"[op] &",  u"[op] =", u"[op] <>", u"[op] <",          u"[op] <=",
+                                        u"[op] >",  u"[op] >=", u"[op] %", u"[op] :",  u"[op] {Intersect}"};
   std::vector<String> lines;
   for (const TPruvToken &t : FItems) {
     String s;
     switch (t.TokenType) {
-      case xttWhitespace: s = u"[WS] \"" + IntText(t.vInteger) + u"\""; break;
+      case xttWhitespace:
+        s = u"[WS] \"" + IntText(t.vInteger) + u"\"";
+        break;
       case xttComma:
       case xttColon:
       case xttSemicolon:
@@ -533,8 +542,12 @@ std::vector<String> TPruvTokenList::Dump() const {
       case xttRPar:
       case xttLSqBracket:
       case xttRSqBracket:
-      case xttAphostrophe: s = fixed[t.TokenType - xttComma]; break;
-      case xttSpace: s = u"[space * " + IntText(t.vInteger) + u"]"; break;
+      case xttAphostrophe:
+        s = fixed[t.TokenType - xttComma];
+        break;
+      case xttSpace:
+        s = u"[space * " + IntText(t.vInteger) + u"]";
+        break;
       case xttConstErrNull:
       case xttConstErrDiv0:
       case xttConstErrValue:
@@ -542,26 +555,66 @@ std::vector<String> TPruvTokenList::Dump() const {
       case xttConstErrName:
       case xttConstErrNum:
       case xttConstErrNA:
-      case xttConstErrGettingData: s = SpxCellErrorNames[t.TokenType - xttConstErrNull + 1]; break;
-      case xttConstLogicalTrue: s = u"[bool] TRUE"; break;
-      case xttConstLogicalFalse: s = u"[bool] FALSE"; break;
-      case xttConstString: s = u"[const] " + t.vStr; break;
-      case xttConstArrayBegin: s = u"[array] {"; break;
-      case xttConstArrayEnd: s = u"[array] }"; break;
-      case xttConstNumber: s = u"[const num] " + NumText(t.vFloat); break;
-      case xttRelRow: s = u"[row] " + IntText(int64_t(t.vInteger) + 1); break;
-      case xttAbsRow: s = u"[row] $" + IntText(int64_t(t.vInteger) + 1); break;
-      case xttR1C1RelCol: s = u"[col] C[" + IntText(t.vInteger) + u"]"; break;
-      case xttR1C1AbsCol: s = u"[col] C" + IntText(t.vInteger); break;
-      case xttR1C1RelRow: s = u"[row] R[" + IntText(t.vInteger) + u"]"; break;
-      case xttR1C1AbsRow: s = u"[row] R" + IntText(t.vInteger); break;
-      case xttName: s = u"[name] " + t.vStr; break;
-      case xttFuncName: s = u"[function] " + t.vStr + u"("; break;
-      case xttSheetName: s = u"[sheet name] " + t.vStr; break;
-      case xttWorkbookName: s = u"[workbook name] " + t.vStr; break;
-      case xttTable: s = u"[table] " + t.vStr; break;
-      case xttTableCol: s = u"[table col] " + t.vStr; break;
-      case xttTableSpecial: s = u"[table special] " + t.vStr; break;
+      case xttConstErrGettingData:
+        s = SpxCellErrorNames[t.TokenType - xttConstErrNull + 1];
+        break;
+      case xttConstLogicalTrue:
+        s = u"[bool] TRUE";
+        break;
+      case xttConstLogicalFalse:
+        s = u"[bool] FALSE";
+        break;
+      case xttConstString:
+        s = u"[const] " + t.vStr;
+        break;
+      case xttConstArrayBegin:
+        s = u"[array] {";
+        break;
+      case xttConstArrayEnd:
+        s = u"[array] }";
+        break;
+      case xttConstNumber:
+        s = u"[const num] " + NumText(t.vFloat);
+        break;
+      case xttRelRow:
+        s = u"[row] " + IntText(int64_t(t.vInteger) + 1);
+        break;
+      case xttAbsRow:
+        s = u"[row] $" + IntText(int64_t(t.vInteger) + 1);
+        break;
+      case xttR1C1RelCol:
+        s = u"[col] C[" + IntText(t.vInteger) + u"]";
+        break;
+      case xttR1C1AbsCol:
+        s = u"[col] C" + IntText(t.vInteger);
+        break;
+      case xttR1C1RelRow:
+        s = u"[row] R[" + IntText(t.vInteger) + u"]";
+        break;
+      case xttR1C1AbsRow:
+        s = u"[row] R" + IntText(t.vInteger);
+        break;
+      case xttName:
+        s = u"[name] " + t.vStr;
+        break;
+      case xttFuncName:
+        s = u"[function] " + t.vStr + u"(";
+        break;
+      case xttSheetName:
+        s = u"[sheet name] " + t.vStr;
+        break;
+      case xttWorkbookName:
+        s = u"[workbook name] " + t.vStr;
+        break;
+      case xttTable:
+        s = u"[table] " + t.vStr;
+        break;
+      case xttTableCol:
+        s = u"[table col] " + t.vStr;
+        break;
+      case xttTableSpecial:
+        s = u"[table special] " + t.vStr;
+        break;
       default:
         if (t.TokenType >= xttOpHat && t.TokenType <= xttOpISect)
           s = ops[t.TokenType - xttOpHat];
@@ -580,15 +633,13 @@ const std::vector<int32_t> &G_PruvPtgsSize() {
   static const std::vector<int32_t> sizes = [] {
     std::vector<int32_t> s(256, -1);
     // The spreadsheet's own layout below 128, in its reference, value and array classes.
-    const std::pair<int, int> base[] = {{1, 5},  {2, 5},  {3, 1},  {4, 1},  {5, 1},  {6, 1},  {7, 1},  {8, 1},
-                                        {9, 1},  {10, 1}, {11, 1}, {12, 1}, {13, 1}, {14, 1}, {15, 1}, {16, 1},
-                                        {17, 1}, {18, 1}, {19, 1}, {20, 1}, {21, 1}, {22, 1}, {28, 2}, {29, 2},
-                                        {30, 3}, {31, 9}};
+    const std::pair<int, int> base[] = {{1, 5},  {2, 5},  {3, 1},  {4, 1},  {5, 1},  {6, 1},  {7, 1},  {8, 1},  {9, 1},
+                                        {10, 1}, {11, 1}, {12, 1}, {13, 1}, {14, 1}, {15, 1}, {16, 1}, {17, 1}, {18, 1},
+                                        {19, 1}, {20, 1}, {21, 1}, {22, 1}, {28, 2}, {29, 2}, {30, 3}, {31, 9}};
     for (auto [code, size] : base) s[static_cast<size_t>(code)] = size;
-    const std::pair<int, int> classed[] = {{0x20, 8},  {0x21, 3},  {0x22, 4}, {0x23, 5}, {0x24, 5}, {0x25, 9},
-                                           {0x26, 7},  {0x27, 7},  {0x28, 7}, {0x29, 3}, {0x2A, 5}, {0x2B, 9},
-                                           {0x2C, 5},  {0x2D, 9},  {0x39, 7}, {0x3A, 7}, {0x3B, 11}, {0x3C, 7},
-                                           {0x3D, 11}};
+    const std::pair<int, int> classed[] = {{0x20, 8}, {0x21, 3}, {0x22, 4},  {0x23, 5}, {0x24, 5}, {0x25, 9}, {0x26, 7},
+                                           {0x27, 7}, {0x28, 7}, {0x29, 3},  {0x2A, 5}, {0x2B, 9}, {0x2C, 5}, {0x2D, 9},
+                                           {0x39, 7}, {0x3A, 7}, {0x3B, 11}, {0x3C, 7}, {0x3D, 11}};
     for (auto [code, size] : classed)
       for (int cls = 0; cls < 3; ++cls) s[static_cast<size_t>(code + cls * 0x20)] = size;
     // This engine's own codes.
@@ -606,8 +657,12 @@ int32_t PtgsTokenSize(const uint8_t *P, size_t Avail) {
   if (Avail == 0) return -1;
   int32_t size;
   switch (P[0]) {
-    case ptgRefErr: size = 7; break;
-    case ptgAreaErr: size = 13; break;
+    case ptgRefErr:
+      size = 7;
+      break;
+    case ptgAreaErr:
+      size = 13;
+      break;
     case ptgStr:
       if (Avail < 3) return -1;
       size = 3 + 2 * PtgsGet16(P + 1);

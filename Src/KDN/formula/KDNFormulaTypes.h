@@ -150,7 +150,6 @@ struct TPruvToken {
 };
 using PPruvToken = TPruvToken *;
 
-
 // The tokens of one formula, in order; owns them.
 class TPruvTokenList {
  public:
@@ -285,13 +284,17 @@ const std::vector<int32_t> &G_PruvPtgsSize();
 int32_t PtgsTokenSize(const uint8_t *P, size_t Avail);
 
 // Little-endian field access.
-inline uint16_t PtgsGet16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint16_t PtgsGet16(const uint8_t *p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 inline uint32_t PtgsGet32(const uint8_t *p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
          (static_cast<uint32_t>(p[3]) << 24);
 }
 double PtgsGetDouble(const uint8_t *p);
-inline void PtgsPut8(TPruvPtgs &b, uint8_t v) { b.push_back(v); }
+inline void PtgsPut8(TPruvPtgs &b, uint8_t v) {
+  b.push_back(v);
+}
 inline void PtgsPut16(TPruvPtgs &b, uint16_t v) {
   b.push_back(static_cast<uint8_t>(v));
   b.push_back(static_cast<uint8_t>(v >> 8));

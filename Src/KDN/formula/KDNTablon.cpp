@@ -2,23 +2,51 @@
 
 namespace kdn {
 
-const char16_t *const SpxCellErrorNames[9] = {u"_ERROR_ERROR_", u"#NULL!", u"#DIV/0!", u"#VALUE!", u"#REF!",
+const char16_t *const SpxCellErrorNames[9] = {u"_ERROR_ERROR_", u"#NULL!", u"#DIV/0!", u"#VALUE!",      u"#REF!",
                                               u"#NAME?",        u"#NUM!",  u"#N/A",    u"#GETTING_DATA"};
 
-bool TPruvCellMMU::FindCell(int32_t, int32_t, PPruvCellItem &) { return false; }
-TPruvCellType TPruvCellMMU::CellType(PPruvCellItem) { return xctNone; }
-bool TPruvCellMMU::AsFloat(int32_t, int32_t, bool &, double &) { return false; }
-double TPruvCellMMU::GetFloat(PPruvCellItem) { return 0; }
-double TPruvCellMMU::GetFloat(int32_t, int32_t) { return 0; }
-double TPruvCellMMU::GetFormulaValFloat(PPruvCellItem) { return 0; }
-bool TPruvCellMMU::GetBoolean(PPruvCellItem) { return false; }
-bool TPruvCellMMU::GetFormulaValBoolean(PPruvCellItem) { return false; }
-bool TPruvCellMMU::GetBoolean(int32_t, int32_t, bool &) { return false; }
-TSpxCellError TPruvCellMMU::GetError(PPruvCellItem) { return errUnknown; }
-TSpxCellError TPruvCellMMU::GetFormulaValError(PPruvCellItem) { return errUnknown; }
-bool TPruvCellMMU::GetError(int32_t, int32_t, TSpxCellError &) { return false; }
-String TPruvCellMMU::GetString(PPruvCellItem) { return String(); }
-String TPruvCellMMU::GetFormulaValString(PPruvCellItem) { return String(); }
+bool TPruvCellMMU::FindCell(int32_t, int32_t, PPruvCellItem &) {
+  return false;
+}
+TPruvCellType TPruvCellMMU::CellType(PPruvCellItem) {
+  return xctNone;
+}
+bool TPruvCellMMU::AsFloat(int32_t, int32_t, bool &, double &) {
+  return false;
+}
+double TPruvCellMMU::GetFloat(PPruvCellItem) {
+  return 0;
+}
+double TPruvCellMMU::GetFloat(int32_t, int32_t) {
+  return 0;
+}
+double TPruvCellMMU::GetFormulaValFloat(PPruvCellItem) {
+  return 0;
+}
+bool TPruvCellMMU::GetBoolean(PPruvCellItem) {
+  return false;
+}
+bool TPruvCellMMU::GetFormulaValBoolean(PPruvCellItem) {
+  return false;
+}
+bool TPruvCellMMU::GetBoolean(int32_t, int32_t, bool &) {
+  return false;
+}
+TSpxCellError TPruvCellMMU::GetError(PPruvCellItem) {
+  return errUnknown;
+}
+TSpxCellError TPruvCellMMU::GetFormulaValError(PPruvCellItem) {
+  return errUnknown;
+}
+bool TPruvCellMMU::GetError(int32_t, int32_t, TSpxCellError &) {
+  return false;
+}
+String TPruvCellMMU::GetString(PPruvCellItem) {
+  return String();
+}
+String TPruvCellMMU::GetFormulaValString(PPruvCellItem) {
+  return String();
+}
 bool TPruvCellMMU::GetString(int32_t, int32_t, String &Value) {
   Value.clear();
   return false;
@@ -26,7 +54,9 @@ bool TPruvCellMMU::GetString(int32_t, int32_t, String &Value) {
 
 TSpxManager::TSpxManager(TKDNErrorManager *AErrors) : FErrors(AErrors), FCells(new TPruvCellMMU()) {}
 
-TSpxManager::~TSpxManager() { delete FCells; }
+TSpxManager::~TSpxManager() {
+  delete FCells;
+}
 
 void TSpxManager::SetCells(TPruvCellMMU *ACells) {
   if (ACells == FCells) return;
@@ -34,11 +64,19 @@ void TSpxManager::SetCells(TPruvCellMMU *ACells) {
   FCells = ACells ? ACells : new TPruvCellMMU();
 }
 
-int32_t TSpxManager::FindBookmark(const String &) { return 0; }
-int32_t TSpxManager::FindTable(const String &) { return -1; }
+int32_t TSpxManager::FindBookmark(const String &) {
+  return 0;
+}
+int32_t TSpxManager::FindTable(const String &) {
+  return -1;
+}
 
-static bool IsDigit(Char c) { return c >= u'0' && c <= u'9'; }
-static bool IsUpper(Char c) { return c >= u'A' && c <= u'Z'; }
+static bool IsDigit(Char c) {
+  return c >= u'0' && c <= u'9';
+}
+static bool IsUpper(Char c) {
+  return c >= u'A' && c <= u'Z';
+}
 
 bool ColStrToCol(StringView S, int32_t &Col) {
   size_t i = 0;

@@ -13,17 +13,7 @@ class TKDNErrorManager;
 constexpr int32_t SpxMaxCol = 16383;
 constexpr int32_t SpxMaxRow = 1048575;
 
-enum TSpxCellError : uint8_t {
-  errUnknown,
-  errNull,
-  errDiv0,
-  errValue,
-  errRef,
-  errName,
-  errNum,
-  errNA,
-  errGettingData
-};
+enum TSpxCellError : uint8_t { errUnknown, errNull, errDiv0, errValue, errRef, errName, errNum, errNA, errGettingData };
 
 // Display names indexed by TSpxCellError.
 extern const char16_t *const SpxCellErrorNames[9];

@@ -11,15 +11,22 @@ namespace kdn {
 
 namespace {
 
-bool IsDigit(Char c) { return c >= u'0' && c <= u'9'; }
-bool IsAsciiLetter(Char c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
-bool IsBlank(Char c) { return c == u' '; }
-bool IsBlankCrLf(Char c) { return c == u' ' || c == u'\r' || c == u'\n'; }
+bool IsDigit(Char c) {
+  return c >= u'0' && c <= u'9';
+}
+bool IsAsciiLetter(Char c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+bool IsBlank(Char c) {
+  return c == u' ';
+}
+bool IsBlankCrLf(Char c) {
+  return c == u' ' || c == u'\r' || c == u'\n';
+}
 
 // Letters and digits that may make up a name.
 bool IsNameLetter(Char c) {
-  return IsAsciiLetter(c) || IsDigit(c) || c == 0xC4 || c == 0xC5 || c == 0xD6 || c == 0xE4 || c == 0xE5 ||
-         c == 0xF6;
+  return IsAsciiLetter(c) || IsDigit(c) || c == 0xC4 || c == 0xC5 || c == 0xD6 || c == 0xE4 || c == 0xE5 || c == 0xF6;
 }
 
 // A letter, then letters, digits, "." or "_".
@@ -30,11 +37,15 @@ bool IsFuncNameShape(const String &s) {
   return true;
 }
 
-bool IsOperatorToken(TPruvTokenType t) { return t >= xttOpHat && t <= xttOpRange; }
+bool IsOperatorToken(TPruvTokenType t) {
+  return t >= xttOpHat && t <= xttOpRange;
+}
 
 }  // namespace
 
-TPruvTokenizer::TPruvTokenizer(TKDNErrorManager *AErrors) : FErrors(AErrors) { SetStrictMode(true); }
+TPruvTokenizer::TPruvTokenizer(TKDNErrorManager *AErrors) : FErrors(AErrors) {
+  SetStrictMode(true);
+}
 
 void TPruvTokenizer::SetStrictMode(bool Value) {
   FStrictMode = Value;
@@ -92,12 +103,16 @@ bool TPruvTokenizer::IsOperatorChar(Char C) {
     case u'<':
     case u'=':
     case u'>':
-    case u'^': return true;
-    default: return false;
+    case u'^':
+      return true;
+    default:
+      return false;
   }
 }
 
-bool TPruvTokenizer::IsNameChar(Char C) { return IsAsciiLetter(C) || IsDigit(C) || C == u'.' || C == u'_' || C >= 0x80; }
+bool TPruvTokenizer::IsNameChar(Char C) {
+  return IsAsciiLetter(C) || IsDigit(C) || C == u'.' || C == u'_' || C >= 0x80;
+}
 
 void TPruvTokenizer::EatAndSaveChar(Char, TPruvTokenType TokenType) {
   FTokenList->Add(TokenType, PosOf(FIndex, FIndex));
@@ -428,9 +443,9 @@ bool TPruvTokenizer::InfixOperator() {
     const char16_t *text;
     TPruvTokenType type;
   };
-  static const Op ops[] = {{u"^", xttOpHat},          {u"*", xttOpMult},       {u"/", xttOpDiv},
-                           {u"+", xttOpPlus},         {u"-", xttOpMinus},      {u"&", xttOpAmp},
-                           {u"=", xttOpEqual},        {u"<>", xttOpNotEqual},  {u"<=", xttOpLessEqual},
+  static const Op ops[] = {{u"^", xttOpHat},           {u"*", xttOpMult},      {u"/", xttOpDiv},
+                           {u"+", xttOpPlus},          {u"-", xttOpMinus},     {u"&", xttOpAmp},
+                           {u"=", xttOpEqual},         {u"<>", xttOpNotEqual}, {u"<=", xttOpLessEqual},
                            {u">=", xttOpGreaterEqual}, {u"<", xttOpLess},      {u">", xttOpGreater},
                            {u":", xttOpRange}};
   if (IsBlank(CurrChar())) {
@@ -564,8 +579,8 @@ bool TPruvTokenizer::UnquotedPrefix(int From, bool) {
     if (c == u':') {
       if (colon) return false;
       colon = i;
-    } else if ((IsOperatorChar(c)) || c == u'\'' || c == u'(' || c == u')' || c == u'?' || c == u'[' ||
-               c == u'\\' || c == u']' || c == u'"' || c == u'{' || c == u'}' || c == FListSep || c == u';') {
+    } else if ((IsOperatorChar(c)) || c == u'\'' || c == u'(' || c == u')' || c == u'?' || c == u'[' || c == u'\\' ||
+               c == u']' || c == u'"' || c == u'{' || c == u'}' || c == FListSep || c == u';') {
       return false;
     }
     ++i;

@@ -107,14 +107,13 @@ TEST(Encoder, ReportedErrorsMakeTheCompileFail) {
     const char16_t *formula;
     int error;
   } cases[] = {
-      {u"1,2", 4018},        // a separator between operands that are no references
-      {u"{1,2;3}", 4022},    // rows of unequal length
-      {u"1+#", 4006},        // a character that cannot be encoded stops the encoding
-      {u"Tbl[Col]*2", 4006}, // table references are not encoded
-      {u"PI(1)", 4021},      // a fixed-count function with too many arguments
-      {u"MOD(1)", 4020},     // ... and with too few
-      {u"SUM()", 4020},
-      {u"IF(1,2,3,4)", 4021},
+      {u"1,2", 4018},         // a separator between operands that are no references
+      {u"{1,2;3}", 4022},     // rows of unequal length
+      {u"1+#", 4006},         // a character that cannot be encoded stops the encoding
+      {u"Tbl[Col]*2", 4006},  // table references are not encoded
+      {u"PI(1)", 4021},       // a fixed-count function with too many arguments
+      {u"MOD(1)", 4020},      // ... and with too few
+      {u"SUM()", 4020},      {u"IF(1,2,3,4)", 4021},
   };
   for (const auto &c : cases) {
     test::FormulaRig rig;

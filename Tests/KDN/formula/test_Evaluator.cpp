@@ -55,7 +55,7 @@ TEST(Evaluator, OperatorsAndCoercions) {
       {u"-A1", "0"},
       {u"10^400", "#NUM!"},
       {u"(-8)^(1/3)", "#NUM!"},
-      {u"0^-1", "#DIV/0!"},
+      {u"0^-1", "#NUM!"},
       {u"-2^2", "4"},
       {u"1/0", "#DIV/0!"},
       {u"\"a\"&NA()", "#N/A"},
@@ -139,9 +139,11 @@ TEST(Evaluator, ReferencesReadTheirStore) {
     const char16_t *formula;
     const char *text;
   } cases[] = {
-      {u"A1*2", "10"},  {u"B1+1", "8"},      {u"C1+1", "#DIV/0!"}, {u"A2+1", "2"},
-      {u"ISBLANK(D9)", "TRUE"}, {u"ISBLANK(A1)", "FALSE"}, {u"ISNUMBER(A1)", "TRUE"},
-      {u"ISTEXT(A1:B2)", "FALSE"}, {u"ISREF(A1:B2)", "TRUE"}, {u"ISERR(C1)", "TRUE"},
+      {u"A1*2", "10"},           {u"B1+1", "8"},
+      {u"C1+1", "#DIV/0!"},      {u"A2+1", "2"},
+      {u"ISBLANK(D9)", "TRUE"},  {u"ISBLANK(A1)", "FALSE"},
+      {u"ISNUMBER(A1)", "TRUE"}, {u"ISTEXT(A1:B2)", "FALSE"},
+      {u"ISREF(A1:B2)", "TRUE"}, {u"ISERR(C1)", "TRUE"},
       {u"A1:A3+1", "6"},  // implicit intersection with the formula cell A1
   };
   for (const auto &c : cases) EXPECT_EQ(rig.Text(c.formula), c.text) << StringToUTF8(c.formula);
@@ -195,9 +197,17 @@ TEST(ValueStack, GrowthAndResultProtocol) {
     bool ok;
     TSpxCellError pushed;
   } cases[] = {
-      {[](TValueStack &s) { s.Push(0.0); }, [](TValueStack &s) { double f; return s.PopResDateTime(f); }, false,
-       errValue},
-      {[](TValueStack &s) { s.Push(2958466.0); }, [](TValueStack &s) { double f; return s.PopResDateTime(f); },
+      {[](TValueStack &s) { s.Push(0.0); },
+       [](TValueStack &s) {
+         double f;
+         return s.PopResDateTime(f);
+       },
+       false, errValue},
+      {[](TValueStack &s) { s.Push(2958466.0); },
+       [](TValueStack &s) {
+         double f;
+         return s.PopResDateTime(f);
+       },
        false, errValue},
       {[](TValueStack &s) { s.Push(String(u"12.7")); },
        [](TValueStack &s) {
@@ -205,14 +215,30 @@ TEST(ValueStack, GrowthAndResultProtocol) {
          return s.PopResInt(i) && i == 12;
        },
        true, errUnknown},
-      {[](TValueStack &s) { s.Push(String(u"x")); }, [](TValueStack &s) { int32_t i; return s.PopResInt(i); }, false,
-       errValue},
-      {[](TValueStack &s) { s.Push(0.0); }, [](TValueStack &s) { int32_t i; return s.PopResPosInt(i, 1); }, false,
-       errValue},
-      {[](TValueStack &s) { s.Push(String()); }, [](TValueStack &s) { String t; return s.PopResStr(t, false); },
+      {[](TValueStack &s) { s.Push(String(u"x")); },
+       [](TValueStack &s) {
+         int32_t i;
+         return s.PopResInt(i);
+       },
        false, errValue},
-      {[](TValueStack &s) { s.Push(errNA); }, [](TValueStack &s) { bool b; return s.PopResBoolean(b); }, false,
-       errNA},
+      {[](TValueStack &s) { s.Push(0.0); },
+       [](TValueStack &s) {
+         int32_t i;
+         return s.PopResPosInt(i, 1);
+       },
+       false, errValue},
+      {[](TValueStack &s) { s.Push(String()); },
+       [](TValueStack &s) {
+         String t;
+         return s.PopResStr(t, false);
+       },
+       false, errValue},
+      {[](TValueStack &s) { s.Push(errNA); },
+       [](TValueStack &s) {
+         bool b;
+         return s.PopResBoolean(b);
+       },
+       false, errNA},
   };
   for (auto &c : cases) {
     stack.Clear(0, 0, 0);

@@ -12,8 +12,9 @@ TEST(CellReferences, WritersGiveLettersAndNumbers) {
   struct Case {
     int32_t col, row;
     const char *text;
-  } cases[] = {{0, 0, "A1"}, {25, 0, "Z1"}, {26, 0, "AA1"}, {701, 0, "ZZ1"}, {702, 0, "AAA1"},
-               {16383, 1048575, "XFD1048576"}, {1, 6, "B7"}};
+  } cases[] = {{0, 0, "A1"},    {25, 0, "Z1"},    {26, 0, "AA1"},
+               {701, 0, "ZZ1"}, {702, 0, "AAA1"}, {16383, 1048575, "XFD1048576"},
+               {1, 6, "B7"}};
   for (const auto &c : cases) EXPECT_EQ(StringToUTF8(ColRowToRefStr(c.col, c.row)), c.text);
   EXPECT_EQ(StringToUTF8(ColRowToRefStr(1, 6, true, false)), "$B7");
   EXPECT_EQ(StringToUTF8(ColRowToRefStr(1, 6, false, true)), "B$7");
@@ -76,8 +77,12 @@ TEST(CellReferences, Areas) {
     bool ok;
     int32_t c1, r1, c2, r2;
   } cases[] = {
-      {u"Sheet1!B2:C3", true, 1, 1, 2, 2}, {u"B:D", true, 1, 0, 3, 1048575}, {u"2:4", true, 0, 1, 16383, 3},
-      {u"D:B", false},                     {u"4:2", false},                  {u"C5", true, 2, 4, 2, 4},
+      {u"Sheet1!B2:C3", true, 1, 1, 2, 2},
+      {u"B:D", true, 1, 0, 3, 1048575},
+      {u"2:4", true, 0, 1, 16383, 3},
+      {u"D:B", false},
+      {u"4:2", false},
+      {u"C5", true, 2, 4, 2, 4},
       {u"A1:x", false},
   };
   for (const auto &c : cases) {

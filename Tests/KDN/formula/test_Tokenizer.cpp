@@ -15,46 +15,114 @@ std::string Describe(const TPruvTokenList &list) {
     const TPruvToken *t = list.Items(i);
     std::string s;
     switch (t->TokenType) {
-      case xttRelCol: s = "c" + std::to_string(t->vInteger); break;
-      case xttAbsCol: s = "$c" + std::to_string(t->vInteger); break;
-      case xttRelRow: s = "r" + std::to_string(t->vInteger); break;
-      case xttAbsRow: s = "$r" + std::to_string(t->vInteger); break;
-      case xttFuncName: s = "fn:" + StringToUTF8(t->vStr); break;
-      case xttName: s = "name:" + StringToUTF8(t->vStr); break;
-      case xttSheetName: s = "sheet:" + StringToUTF8(t->vStr); break;
-      case xttWorkbookName: s = "book:" + StringToUTF8(t->vStr); break;
-      case xttConstString: s = "str:" + StringToUTF8(t->vStr); break;
+      case xttRelCol:
+        s = "c" + std::to_string(t->vInteger);
+        break;
+      case xttAbsCol:
+        s = "$c" + std::to_string(t->vInteger);
+        break;
+      case xttRelRow:
+        s = "r" + std::to_string(t->vInteger);
+        break;
+      case xttAbsRow:
+        s = "$r" + std::to_string(t->vInteger);
+        break;
+      case xttFuncName:
+        s = "fn:" + StringToUTF8(t->vStr);
+        break;
+      case xttName:
+        s = "name:" + StringToUTF8(t->vStr);
+        break;
+      case xttSheetName:
+        s = "sheet:" + StringToUTF8(t->vStr);
+        break;
+      case xttWorkbookName:
+        s = "book:" + StringToUTF8(t->vStr);
+        break;
+      case xttConstString:
+        s = "str:" + StringToUTF8(t->vStr);
+        break;
       case xttConstNumber: {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%g", t->vFloat);
         s = std::string("num:") + buf;
         break;
       }
-      case xttWhitespace: s = "ws" + std::to_string(t->vInteger); break;
-      case xttSpace: s = "sp" + std::to_string(t->vInteger); break;
-      case xttOpISect: s = "isect"; break;
-      case xttColon: s = ":"; break;
-      case xttComma: s = ","; break;
-      case xttSemicolon: s = ";"; break;
-      case xttLPar: s = "("; break;
-      case xttRPar: s = ")"; break;
-      case xttExclamation: s = "!"; break;
-      case xttOpEqual: s = "="; break;
-      case xttOpPlus: s = "+"; break;
-      case xttOpMinus: s = "-"; break;
-      case xttOpMult: s = "*"; break;
-      case xttOpUMinus: s = "u-"; break;
-      case xttOpPercent: s = "%"; break;
-      case xttOpRange: s = "range"; break;
-      case xttConstLogicalTrue: s = "TRUE"; break;
-      case xttConstLogicalFalse: s = "FALSE"; break;
-      case xttConstArrayBegin: s = "{"; break;
-      case xttConstArrayEnd: s = "}"; break;
-      case xttNone: s = "?"; break;
-      case xttTable: s = "table:" + StringToUTF8(t->vStr); break;
-      case xttTableCol: s = "tcol:" + StringToUTF8(t->vStr); break;
-      case xttRSqBracket: s = "]"; break;
-      default: s = "t" + std::to_string(t->TokenType); break;
+      case xttWhitespace:
+        s = "ws" + std::to_string(t->vInteger);
+        break;
+      case xttSpace:
+        s = "sp" + std::to_string(t->vInteger);
+        break;
+      case xttOpISect:
+        s = "isect";
+        break;
+      case xttColon:
+        s = ":";
+        break;
+      case xttComma:
+        s = ",";
+        break;
+      case xttSemicolon:
+        s = ";";
+        break;
+      case xttLPar:
+        s = "(";
+        break;
+      case xttRPar:
+        s = ")";
+        break;
+      case xttExclamation:
+        s = "!";
+        break;
+      case xttOpEqual:
+        s = "=";
+        break;
+      case xttOpPlus:
+        s = "+";
+        break;
+      case xttOpMinus:
+        s = "-";
+        break;
+      case xttOpMult:
+        s = "*";
+        break;
+      case xttOpUMinus:
+        s = "u-";
+        break;
+      case xttOpPercent:
+        s = "%";
+        break;
+      case xttOpRange:
+        s = "range";
+        break;
+      case xttConstLogicalTrue:
+        s = "TRUE";
+        break;
+      case xttConstLogicalFalse:
+        s = "FALSE";
+        break;
+      case xttConstArrayBegin:
+        s = "{";
+        break;
+      case xttConstArrayEnd:
+        s = "}";
+        break;
+      case xttNone:
+        s = "?";
+        break;
+      case xttTable:
+        s = "table:" + StringToUTF8(t->vStr);
+        break;
+      case xttTableCol:
+        s = "tcol:" + StringToUTF8(t->vStr);
+        break;
+      case xttRSqBracket:
+        s = "]";
+        break;
+      default:
+        s = "t" + std::to_string(t->TokenType);
+        break;
     }
     if (!out.empty()) out += ' ';
     out += s;
@@ -104,7 +172,7 @@ TEST(Tokenizer, Tokens) {
       {u"IV65537", "c255 r65536"},
       {u"IW1", "name:IW1"},
       {u"A65538", "name:A65538"},
-      {u"A1 B1", "c0 r0 isect c1 r1"},
+      {u"A1 B1", "c0 r0 isect c1 r0"},
       {u"SUM( A1 )", "fn:SUM ws1 c0 r0 ws1 )"},
       {u"1 + 2", "num:1 ws1 + ws1 num:2"},
       {u"$B$7", "$c1 $r6"},
@@ -150,9 +218,8 @@ TEST(Tokenizer, SyntaxErrorsAreReportedAndReadingGoesOn) {
     const char16_t *formula;
     int error;
   } cases[] = {
-      {u"1.5E", 4002}, {u"\"abc", 4004},  {u"(1", 4007},    {u"{1,2", 4005}, {u"-", 4008},
-      {u"A:", 4010},   {u"$5", 4010},     {u"'a:'!A1", 4011}, {u"'[]x'!A1", 4012}, {u"'abc", 4013},
-      {u"1+", 4006},   {u"#", 4006},
+      {u"1.5E", 4002}, {u"\"abc", 4004},   {u"(1", 4007},       {u"{1,2", 4005}, {u"-", 4008},  {u"A:", 4010},
+      {u"$5", 4010},   {u"'a:'!A1", 4011}, {u"'[]x'!A1", 4012}, {u"'abc", 4013}, {u"1+", 4006}, {u"#", 4006},
   };
   for (const auto &c : cases) {
     Tokenized t = Tokenize(c.formula);
@@ -170,7 +237,6 @@ TEST(Tokenizer, DumpLines) {
   ASSERT_TRUE(list);
   std::vector<std::string> lines;
   for (const String &s : list->Dump()) lines.push_back(StringToUTF8(s));
-  std::vector<std::string> expected = {"[function] SUM(", "[WS] \"1\"", "[const num] 1", "[arg sep]", "[const] x",
-                                       ")"};
+  std::vector<std::string> expected = {"[function] SUM(", "[WS] \"1\"", "[const num] 1", "[arg sep]", "[const] x", ")"};
   EXPECT_EQ(lines, expected);
 }
