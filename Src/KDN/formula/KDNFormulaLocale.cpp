@@ -3,12 +3,7 @@
 #include <cmath>
 #include <random>
 
-#if __has_include("rtl/DateUtils.h")
 #include "rtl/DateUtils.h"
-#define KDN_HAVE_DATES 1
-#else
-#include <chrono>
-#endif
 #include "rtl/SysUtils.h"
 
 namespace kdn {
@@ -38,42 +33,24 @@ bool SpxTryStrToFloat(const String &AText, double &AValue) {
 }
 
 bool SpxTryStrToDateTime(const String &AText, double &AValue) {
-#ifdef KDN_HAVE_DATES
   TDateTime v;
   if (!TryStrToDateTime(AText, v, FormatSettings())) return false;
   AValue = v;
   return true;
-#else
-  (void)AText;
-  (void)AValue;
-  return false;
-#endif
 }
 
 bool SpxTryStrToDate(const String &AText, double &AValue) {
-#ifdef KDN_HAVE_DATES
   TDateTime v;
   if (!TryStrToDate(AText, v, FormatSettings())) return false;
   AValue = v;
   return true;
-#else
-  (void)AText;
-  (void)AValue;
-  return false;
-#endif
 }
 
 bool SpxTryStrToTime(const String &AText, double &AValue) {
-#ifdef KDN_HAVE_DATES
   TDateTime v;
   if (!TryStrToTime(AText, v, FormatSettings())) return false;
   AValue = v;
   return true;
-#else
-  (void)AText;
-  (void)AValue;
-  return false;
-#endif
 }
 
 String SpxFormatCurrency(double AValue, int ADecimals) {
@@ -85,12 +62,7 @@ String SpxFormatFixed(double AValue, int ADecimals, bool AThousands) {
 }
 
 double SpxNow() {
-#ifdef KDN_HAVE_DATES
   return Now();
-#else
-  using namespace std::chrono;
-  return 25569.0 + duration<double>(system_clock::now().time_since_epoch()).count() / 86400.0;
-#endif
 }
 
 int32_t SpxRandom(int32_t ARange) {

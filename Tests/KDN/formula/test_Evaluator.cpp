@@ -59,6 +59,10 @@ TEST(Evaluator, OperatorsAndCoercions) {
       {u"-2^2", "4"},
       {u"1/0", "#DIV/0!"},
       {u"\"a\"&NA()", "#N/A"},
+      {u"\"1/2/2000\"+0", "36527"},
+      {u"DATEVALUE(\"1/2/2000\")", "36527"},
+      {u"TIMEVALUE(\"18:00\")", "0.75"},
+      {u"DATEVALUE(\"x\")", "#VALUE!"},
   };
   for (const auto &c : cases) {
     FormulaRig rig;
