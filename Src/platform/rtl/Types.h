@@ -22,4 +22,19 @@ using Byte = uint8_t;
 // Days since 1899-12-30; the fraction is the time of day.
 using TDateTime = double;
 
+// The root of classes whose objects are held by pointer in the runtime's lists (the objects of a
+// string list, an object stack): the virtual destructor lets an owning list free them.
+class TObject {
+ public:
+  virtual ~TObject() = default;
+};
+
+// A pointer-width integer stored where a list keeps an object pointer, and back.
+inline TObject *IntToObject(intptr_t value) {
+  return reinterpret_cast<TObject *>(value);
+}
+inline intptr_t ObjectToInt(const TObject *object) {
+  return reinterpret_cast<intptr_t>(object);
+}
+
 }  // namespace kdn
