@@ -132,7 +132,7 @@ def parse(path):
                 unit.chunk = int(opts.get('chunk', unit.chunk))
                 unit.omitdefaults = 'omitdefaults' in opts
             elif head == 'include':
-                unit.includes.append(words[1])
+                unit.includes.append(words[1].strip('"'))
             elif head == 'uses':
                 unit.uses.extend(words[1:])
             elif head == 'valuetype':
@@ -224,12 +224,13 @@ class Model:
                     self.owner[e.name] = u
             for v in u.valuetypes.values():
                 self.valuetypes[v.name] = v
+                self.owner[v.name] = u
             for c in u.classes:
                 self.classes[c.name] = c
                 self.owner[c.name] = u
 
-    def qualified(self, name):
-        u = self.owner[name]
+    def qualified(self, name, owner=None):
+        u = self.owner[owner or name]
         return name if u is self.unit else f'::{u.namespace}::{name}'
 
 
@@ -304,7 +305,7 @@ def attr_cpp_type(a, model):
         return model.qualified(a.kind[5:])
     if a.kind in ATTR_KINDS:
         return ATTR_KINDS[a.kind][0]
-    return a.kind
+    return model.qualified(a.kind)
 
 
 def attr_default(a, model, cls):
@@ -376,9 +377,9 @@ def emit_enums_cpp(unit, src):
         if not e.table:
             continue
         table = f'Str{e.name}' if not e.keygroup else f'Texts_{e.name}'
-        decl = f'const std::string_view {table}[{len(e.values)}]' if not e.keygroup else \
+        decl = f'constinit const std::string_view {table}[{len(e.values)}]' if not e.keygroup else \
             f'constexpr std::string_view {table}[{len(e.values)}]'
-        out.append(f'constinit {decl} = {{' + ', '.join(c_str(v) for v in e.values) + '};')
+        out.append(f'{decl} = {{' + ', '.join(c_str(v) for v in e.values) + '};')
         keys = {'capital': 'xekCapital', 'asis': 'xekAsIs', 'none': 'xekNone', 'core': 'xekNone'}[e.keys]
         keytexts = f'KeyTexts_{e.name}' if e.keytexts else 'nullptr'
         width = 1 if e.width == 8 else 2
@@ -458,7 +459,7 @@ def emit_class_decl(c, model):
         out.append(f'  {t} {attr_field(a)};')
         vt = model.valuetypes.get(a.kind)
         if vt and vt.ptr:
-            out.append(f'  {vt.ptr} P{attr_field(a)} = &{attr_field(a)};')
+            out.append(f'  {model.qualified(vt.ptr, vt.name)} P{attr_field(a)} = &{attr_field(a)};')
     for ch in c.children:
         out.append(f'  TXsbChild<{child_type(ch, model)}> {child_field(ch, model)};')
     if 'content' in c.opts:
@@ -512,7 +513,8 @@ def emit_class_def(c, model, unit):
             elif a.kind in ATTR_KINDS:
                 kind, enum, ops = ATTR_KINDS[a.kind][1], 'nullptr', 'nullptr'
             else:
-                kind, enum, ops = 'xakCustom', 'nullptr', '&' + model.valuetypes[a.kind].ops
+                vt = model.valuetypes[a.kind]
+                kind, enum, ops = 'xakCustom', 'nullptr', '&' + model.qualified(vt.ops, vt.name)
             out.append(f'    {{{c_str(a.name)}, {ahfun(a.name)}u, {kind}, {"|".join(aflags) or "0"}, {dflt}, '
                        f'{enum}, {ops}}},')
         out.append('};')

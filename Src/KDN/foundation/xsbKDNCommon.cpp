@@ -7,7 +7,9 @@ namespace kdn {
 
 namespace {
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+char FoldAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
 
 // Ordinal comparison of two texts with ASCII letters folded to lower case.
 int FoldCompare(std::string_view a, std::string_view b) {
@@ -36,23 +38,29 @@ struct TCoreKey {
   int32_t Ordinal;
 };
 constexpr TCoreKey kCoreKeys[] = {
-    {"stimAuto", 0},         {"stimCustom", 1},       {"stetPerspective", 0},    {"stetParallel", 1},
-    {"stcmAuto", 0},         {"stcmCustom", 1},       {"stctNone", 0},           {"stctRect", 1},
-    {"stctSegments", 2},     {"stctCustom", 3},       {"steaCanvas", 0},         {"steaOrgchart", 1},
-    {"steaRadial", 2},       {"steaCycle", 3},        {"steaStacked", 4},        {"steaVenn", 5},
-    {"steaBullseye", 6},     {"sttfT", 0},            {"sttfF", 1},              {"sttfTrue", 2},
-    {"sttfFalse", 3},        {"steView", 0},          {"steEdit", 1},            {"steBackwardCompatible", 2},
-    {"stftSolid", 0},        {"stftGradient", 1},     {"stftGradientRadial", 2}, {"stftTile", 3},
-    {"stftPattern", 4},      {"stftFrame", 5},        {"stlstab", 0},            {"stlsspace", 1},
-    {"stlsnothing", 2},
+    {"stimAuto", 0},     {"stimCustom", 1},   {"stetPerspective", 0},
+    {"stetParallel", 1}, {"stcmAuto", 0},     {"stcmCustom", 1},
+    {"stctNone", 0},     {"stctRect", 1},     {"stctSegments", 2},
+    {"stctCustom", 3},   {"steaCanvas", 0},   {"steaOrgchart", 1},
+    {"steaRadial", 2},   {"steaCycle", 3},    {"steaStacked", 4},
+    {"steaVenn", 5},     {"steaBullseye", 6}, {"sttfT", 0},
+    {"sttfF", 1},        {"sttfTrue", 2},     {"sttfFalse", 3},
+    {"steView", 0},      {"steEdit", 1},      {"steBackwardCompatible", 2},
+    {"stftSolid", 0},    {"stftGradient", 1}, {"stftGradientRadial", 2},
+    {"stftTile", 3},     {"stftPattern", 4},  {"stftFrame", 5},
+    {"stlstab", 0},      {"stlsspace", 1},    {"stlsnothing", 2},
 };
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-TXSBBase *TXSBBase::HandleElement(TXsbReadXML * /*AReader*/) { return this; }
+TXSBBase *TXSBBase::HandleElement(TXsbReadXML * /*AReader*/) {
+  return this;
+}
 
-std::string TXSBDocBase::GetRId(TXSBBase *AObject) { return FRIdEvent ? FRIdEvent(AObject) : std::string(); }
+std::string TXSBDocBase::GetRId(TXSBBase *AObject) {
+  return FRIdEvent ? FRIdEvent(AObject) : std::string();
+}
 
 void XsbReport(const TXSBBase *AObject, TXsbErrorMsg AMsg, std::string_view AName) {
   if (AObject && AObject->FOwner && AObject->FOwner->FErrors) AObject->FOwner->FErrors->Error(AMsg, AName, 0);
@@ -71,8 +79,10 @@ void TXSBBaseObjectList::Clear() {
 }
 
 int TXSBBaseObjectList::CheckAssigned() {
+  // Every item is written, so every item counts, also one that holds nothing: otherwise a parent
+  // holding only such items (a cell with one empty paragraph) would drop them.
   int sum = 0;
-  for (const auto &item : FItems) sum += item->CheckAssigned();
+  for (const auto &item : FItems) sum += std::max(item->CheckAssigned(), 1);
   FAssigned = sum > 0;
   FAssigneds.Clear();
   if (FAssigned) FAssigneds.Include(xaElements);
@@ -101,7 +111,8 @@ TXSBAnyElement::TXSBAnyElement(TXSBDocBase *AOwner)
 TXSBAnyElement::~TXSBAnyElement() = default;
 
 void TXSBAnyElement::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
-  for (int i = 0; i < AAttributes->Count(); ++i) FAttributes->Add(AAttributes->GetAttributes(i), AAttributes->GetValues(i));
+  for (int i = 0; i < AAttributes->Count(); ++i)
+    FAttributes->Add(AAttributes->GetAttributes(i), AAttributes->GetValues(i));
 }
 
 TXSBAnyElement *TXSBAnyElements::Add(std::string_view AElementName, std::string_view AContent) {
@@ -146,7 +157,9 @@ std::string XsbEnumKey(const TXsbEnumInfo &AInfo, int AOrdinal) {
   return key;
 }
 
-TXsbEnumRegistry::TXsbEnumRegistry() { FTable.assign(64, -1); }
+TXsbEnumRegistry::TXsbEnumRegistry() {
+  FTable.assign(64, -1);
+}
 TXsbEnumRegistry::~TXsbEnumRegistry() = default;
 
 void TXsbEnumRegistry::AddObject(std::string_view AKey, int32_t AOrdinal) {
@@ -203,7 +216,9 @@ TXsbEnumRegistry &G_XSB_Enums() {
   return *registry;
 }
 
-int StrToEnum(std::string_view AName) { return StrToEnumDef(AName, 0); }
+int StrToEnum(std::string_view AName) {
+  return StrToEnumDef(AName, 0);
+}
 
 int StrToEnumDef(std::string_view AName, int ADefault) {
   int32_t ordinal;
@@ -356,8 +371,8 @@ void TXSBReader::BeginTag() {
   if (FMode != xrmCore) {
     std::string_view local = FTag.View();
     if (local == "AlternateContent" && (FAlt.empty() || FCurrent != FAlt.back().Handler.get())) {
-      auto handler = std::make_unique<TXPSAlternateContent>(FMode == xrmWordprocessing ? TXPSAlternateContent::acmChoice
-                                                                                       : TXPSAlternateContent::acmFallback);
+      auto handler = std::make_unique<TXPSAlternateContent>(
+          FMode == xrmWordprocessing ? TXPSAlternateContent::acmChoice : TXPSAlternateContent::acmFallback);
       handler->BeginHandle(FCurrent);
       FCurrent = handler.get();
       FAlt.push_back({std::move(handler), Depth()});

@@ -111,7 +111,7 @@ class TXSBBaseObjectList : public TXSBBase {
   TXSBBase *AddItem();
   void Delete(int Index) { FItems.Delete(Index); }
   void Clear() override;
-  // Sum over the items; FAssigned tells whether it is above 0.
+  // Sum over the items, each counting at least 1; FAssigned tells whether it is above 0.
   int CheckAssigned() override;
   // Every item, whatever its flags, as an element AName.
   void Write(TXsbWriteXML *AWriter, std::string_view AName);
@@ -198,12 +198,12 @@ enum TXsbEnumKeys : uint8_t {
 };
 
 struct TXsbEnumInfo {
-  const char *Name;              // "TST_Jc"
-  const char *Prefix;            // "stj"
-  const std::string_view *Texts; // the value texts, indexed by ordinal (the StrTST_ table)
-  const uint16_t *Sorted;        // ordinals in the order of their case-folded texts
+  const char *Name;               // "TST_Jc"
+  const char *Prefix;             // "stj"
+  const std::string_view *Texts;  // the value texts, indexed by ordinal (the StrTST_ table)
+  const uint16_t *Sorted;         // ordinals in the order of their case-folded texts
   uint16_t Count;
-  uint8_t Width;                 // bytes of a field of the type: 1 or 2
+  uint8_t Width;  // bytes of a field of the type: 1 or 2
   TXsbEnumKeys Keys;
   const std::string_view *KeyTexts;  // registry key texts when they differ from the value texts
 };
@@ -267,9 +267,9 @@ struct TXsbValueOps {
 };
 
 enum TXsbAttrFlag : uint8_t {
-  xafAlways = 1,     // required: written whatever it holds
-  xafHasDefault = 2, // the constructor sets Default instead of the absent value
-  xafReset = 4,      // Clear puts it back although its kind is kept by default
+  xafAlways = 1,      // required: written whatever it holds
+  xafHasDefault = 2,  // the constructor sets Default instead of the absent value
+  xafReset = 4,       // Clear puts it back although its kind is kept by default
 };
 
 struct TXsbAttrDesc {
@@ -277,7 +277,7 @@ struct TXsbAttrDesc {
   uint32_t Hash;     // hash A or B of Name, as the class dispatches
   TXsbAttrKind Kind;
   uint8_t Flags;
-  double Default;    // the constructor value when xafHasDefault
+  double Default;  // the constructor value when xafHasDefault
   const TXsbEnumInfo *Enum;
   const TXsbValueOps *Ops;
 };
@@ -301,27 +301,27 @@ struct TXsbChildDesc {
   uint32_t Hash;
   TXsbChildKind Kind;
   uint8_t Flags;
-  TXsbNewFunc New;   // makes the child, the list or the group
+  TXsbNewFunc New;  // makes the child, the list or the group
   TXsbWriteChildFunc WriteFunc;
 };
 
 enum TXsbDispatch : uint8_t {
-  xdHashA,   // byte sum of the qualified name as the reader presents it
-  xdHashB,   // multiplicative hash of the same bytes
-  xdNsHashA, // Prefix's units plus the byte sum of the local name, whatever the element's prefix
+  xdHashA,    // byte sum of the qualified name as the reader presents it
+  xdHashB,    // multiplicative hash of the same bytes
+  xdNsHashA,  // Prefix's units plus the byte sum of the local name, whatever the element's prefix
 };
 
 enum TXsbClassFlag : uint16_t {
-  xcRequired = 1,        // has a required attribute: always counts one attribute
-  xcGroup = 2,           // an element group: hands back nothing for an element it does not bind
-  xcGroupReports = 4,    // a group that reports unknown elements itself and stays current
-  xcContent = 8,         // keeps its element text in FContent
-  xcEmpty = 16,          // an empty element type whose parents write it whenever present
+  xcRequired = 1,      // has a required attribute: always counts one attribute
+  xcGroup = 2,         // an element group: hands back nothing for an element it does not bind
+  xcGroupReports = 4,  // a group that reports unknown elements itself and stays current
+  xcContent = 8,       // keeps its element text in FContent
+  xcEmpty = 16,        // an empty element type whose parents write it whenever present
   xcIgnoreUnknownAttrs = 32,
-  xcAttrHashB = 64,      // attributes dispatched on hash B
-  xcOmitDefaults = 128,  // attributes that hold their default are not written
-  xcClearAll = 256,      // Clear also resets enumerations, strings and unions
-  xcChoice = 512,        // a choice group: making one alternative frees the others
+  xcAttrHashB = 64,         // attributes dispatched on hash B
+  xcOmitDefaults = 128,     // attributes that hold their default are not written
+  xcClearAll = 256,         // Clear also resets enumerations, strings and unions
+  xcChoice = 512,           // a choice group: making one alternative frees the others
   xcAlwaysAssigned = 1024,  // no attributes, no children: assigned while it exists
 };
 
@@ -413,9 +413,9 @@ class TXPSAlternateContent : public TXSBBase {
 
 // How a reader treats prefixes, BeforeTag and alternate content.
 enum TXsbReaderMode : uint8_t {
-  xrmCore,             // prefixes kept, no BeforeTag, no alternate content
-  xrmWordprocessing,   // prefixes dropped, BeforeTag, mc:Choice content read
-  xrmDrawing,          // prefixes kept, mc:Fallback content read
+  xrmCore,            // prefixes kept, no BeforeTag, no alternate content
+  xrmWordprocessing,  // prefixes dropped, BeforeTag, mc:Choice content read
+  xrmDrawing,         // prefixes kept, mc:Fallback content read
 };
 
 // Drives a tree of schema objects: each start tag makes the current object hand out the object

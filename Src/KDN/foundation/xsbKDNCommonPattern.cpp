@@ -29,7 +29,9 @@ void Put(void *AField, T AValue) {
 int EnumValue(const TXsbAttrDesc &a, const void *f) {
   return a.Enum->Width == 1 ? Get<uint8_t>(f) : Get<uint16_t>(f);
 }
-int EnumAbsent(const TXsbAttrDesc &a) { return a.Enum->Width == 1 ? XSB_ABSENT_ENUM8 : XSB_ABSENT_ENUM; }
+int EnumAbsent(const TXsbAttrDesc &a) {
+  return a.Enum->Width == 1 ? XSB_ABSENT_ENUM8 : XSB_ABSENT_ENUM;
+}
 void PutEnum(const TXsbAttrDesc &a, void *f, int v) {
   if (a.Enum->Width == 1)
     Put<uint8_t>(f, static_cast<uint8_t>(v));
@@ -436,13 +438,17 @@ void TXsbGenerated::TakeText(std::string_view AText, bool AAppend) {
     content->assign(AText);
 }
 
-bool TXsbGenerated::KeepsText() const { return Desc().Flags & xcContent; }
+bool TXsbGenerated::KeepsText() const {
+  return Desc().Flags & xcContent;
+}
 
 std::string_view TXsbGenerated::GetContent() const {
   if (!(Desc().Flags & xcContent)) return {};
   return *static_cast<const std::string *>(Field(-1));
 }
 
-bool TXsbGenerated::WrittenWhenPresent() const { return Desc().Flags & xcEmpty; }
+bool TXsbGenerated::WrittenWhenPresent() const {
+  return Desc().Flags & xcEmpty;
+}
 
 }  // namespace kdn

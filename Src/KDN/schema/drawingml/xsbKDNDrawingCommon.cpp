@@ -9,8 +9,8 @@ namespace {
 template <typename T>
 void ReadAdj(std::string_view AValue, T *AResult) {
   int32_t v;
-  bool number = !AValue.empty() && (AValue[0] == '-' || (AValue[0] >= '0' && AValue[0] <= '9')) &&
-                XmlTryStrToInt(AValue, v);
+  bool number =
+      !AValue.empty() && (AValue[0] == '-' || (AValue[0] >= '0' && AValue[0] <= '9')) && XmlTryStrToInt(AValue, v);
   if (number) {
     AResult->Val1 = v;
     AResult->nVal = 0;
@@ -46,10 +46,18 @@ void OpsReset(void *AField) {
 
 }  // namespace
 
-void ReadUnionTST_AdjAngle(std::string_view AValue, PST_AdjAngle AResult) { ReadAdj(AValue, AResult); }
-void ReadUnionTST_AdjCoordinate(std::string_view AValue, PST_AdjCoordinate AResult) { ReadAdj(AValue, AResult); }
-void WriteUnionTST_AdjAngle(const TST_AdjAngle *AValue, std::string &AText) { WriteAdj(AValue, AText); }
-void WriteUnionTST_AdjCoordinate(const TST_AdjCoordinate *AValue, std::string &AText) { WriteAdj(AValue, AText); }
+void ReadUnionTST_AdjAngle(std::string_view AValue, PST_AdjAngle AResult) {
+  ReadAdj(AValue, AResult);
+}
+void ReadUnionTST_AdjCoordinate(std::string_view AValue, PST_AdjCoordinate AResult) {
+  ReadAdj(AValue, AResult);
+}
+void WriteUnionTST_AdjAngle(const TST_AdjAngle *AValue, std::string &AText) {
+  WriteAdj(AValue, AText);
+}
+void WriteUnionTST_AdjCoordinate(const TST_AdjCoordinate *AValue, std::string &AText) {
+  WriteAdj(AValue, AText);
+}
 std::string WriteUnionTST_AdjAngle(const TST_AdjAngle *AValue) {
   std::string s;
   WriteAdj(AValue, s);
@@ -77,8 +85,7 @@ TXsbEnumRegistry &G_XSB_DrawingEnums() {
 
 int DrawingStrToEnum(std::string_view AName) {
   int32_t ordinal;
-  if (!G_XSB_DrawingEnums().Find(AName, ordinal))
-    throw Exception("Can not find enum \"" + std::string(AName) + "\"");
+  if (!G_XSB_DrawingEnums().Find(AName, ordinal)) throw Exception("Can not find enum \"" + std::string(AName) + "\"");
   return ordinal;
 }
 

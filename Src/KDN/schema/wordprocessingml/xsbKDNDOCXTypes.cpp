@@ -55,7 +55,9 @@ bool WriteHexColor(const void *AField, std::string &AText) {
   AText = WriteUnionTST_HexColor(*c);
   return c->nVal >= 0;
 }
-void ResetHexColor(void *AField) { *static_cast<TST_HexColor *>(AField) = TST_HexColor(); }
+void ResetHexColor(void *AField) {
+  *static_cast<TST_HexColor *>(AField) = TST_HexColor();
+}
 
 bool ReadLang(void *AField, std::string_view AText) {
   ReadUnionTST_Lang(AText, *static_cast<TST_Lang *>(AField));
@@ -66,16 +68,22 @@ bool WriteLang(const void *AField, std::string &AText) {
   AText = WriteUnionTST_Lang(*l);
   return l->nVal >= 0;
 }
-void ResetLang(void *AField) { *static_cast<TST_Lang *>(AField) = TST_Lang(); }
+void ResetLang(void *AField) {
+  *static_cast<TST_Lang *>(AField) = TST_Lang();
+}
 
 }  // namespace
 
 constinit const TXsbValueOps XsbOps_TST_HexColor = {ReadHexColor, WriteHexColor, ResetHexColor};
 constinit const TXsbValueOps XsbOps_TST_Lang = {ReadLang, WriteLang, ResetLang};
 
-bool TCT_OnOff::GetIsOn() const { return FVal == stooTrue || FVal == stooOn || FVal == stoo1; }
+bool TCT_OnOff::GetIsOn() const {
+  return FVal == stooTrue || FVal == stooOn || FVal == stoo1;
+}
 
-void TCT_OnOff::SetIsOn(bool AValue) { FVal = AValue ? stooOn : stooOff; }
+void TCT_OnOff::SetIsOn(bool AValue) {
+  FVal = AValue ? stooOn : stooOff;
+}
 
 void WriteOnOffElement(TXsbWriteXML *AWriter, TCT_OnOff *AValue, std::string_view AName) {
   if (!AValue->GetIsOn()) AValue->WriteAttributes(AWriter);
