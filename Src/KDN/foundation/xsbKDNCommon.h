@@ -373,6 +373,9 @@ class TXsbGenerated : public TXSBBase {
   const void *Field(int AIndex) const { return const_cast<TXsbGenerated *>(this)->Field(AIndex); }
   // Sets every attribute to its start value and makes the children the constructor makes.
   void Init();
+  // Puts attribute AIndex back to its start value: numbers always, the other kinds when AAll or
+  // the attribute asks for it.
+  void ResetAttr(int AIndex, bool AAll);
   // Makes child AChild (an index into the children) as Create_ does.
   TXSBBase *CreateChild(int AChild);
   // Reads one attribute value as the description says; unknown enumeration texts are reported.

@@ -80,39 +80,42 @@ std::string_view LocalName(std::string_view AName) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+void TXsbGenerated::ResetAttr(int AIndex, bool AAll) {
+  const TXsbAttrDesc &a = Desc().Attrs[AIndex];
+  void *f = Field(AIndex);
+  bool def = a.Flags & xafHasDefault;
+  bool reset = AAll || (a.Flags & xafReset);
+  switch (a.Kind) {
+    case xakInt:
+      Put<int32_t>(f, def ? static_cast<int32_t>(a.Default) : XSB_ABSENT_INT);
+      break;
+    case xakHex:
+      Put<int32_t>(f, def ? static_cast<int32_t>(a.Default) : XSB_ABSENT_HEX);
+      break;
+    case xakFloat:
+      Put<double>(f, def ? a.Default : XsbAbsentFloat());
+      break;
+    case xakBool:
+    case xakBoolTrue:
+      Put<uint8_t>(f, def ? static_cast<uint8_t>(a.Default) : XSB_ABSENT_BOOL);
+      break;
+    case xakString:
+      if (reset) static_cast<std::string *>(f)->clear();
+      break;
+    case xakEnum:
+      if (reset) PutEnum(a, f, def ? static_cast<int>(a.Default) : EnumAbsent(a));
+      break;
+    case xakCustom:
+      if (reset) a.Ops->Reset(f);
+      break;
+  }
+}
+
 void TXsbGenerated::Init() {
   const TXsbClassDesc &d = Desc();
   FElementCount = d.ElementCount;
   FAttributeCount = d.AttributeCount;
-  for (int i = 0; i < d.AttrCount; ++i) {
-    const TXsbAttrDesc &a = d.Attrs[i];
-    void *f = Field(i);
-    bool def = a.Flags & xafHasDefault;
-    switch (a.Kind) {
-      case xakInt:
-        Put<int32_t>(f, def ? static_cast<int32_t>(a.Default) : XSB_ABSENT_INT);
-        break;
-      case xakHex:
-        Put<int32_t>(f, def ? static_cast<int32_t>(a.Default) : XSB_ABSENT_HEX);
-        break;
-      case xakFloat:
-        Put<double>(f, def ? a.Default : XsbAbsentFloat());
-        break;
-      case xakBool:
-      case xakBoolTrue:
-        Put<uint8_t>(f, def ? static_cast<uint8_t>(a.Default) : XSB_ABSENT_BOOL);
-        break;
-      case xakString:
-        static_cast<std::string *>(f)->clear();
-        break;
-      case xakEnum:
-        PutEnum(a, f, def ? static_cast<int>(a.Default) : EnumAbsent(a));
-        break;
-      case xakCustom:
-        a.Ops->Reset(f);
-        break;
-    }
-  }
+  for (int i = 0; i < d.AttrCount; ++i) ResetAttr(i, true);
   for (int j = 0; j < d.ChildCount; ++j)
     if (d.Children[j].Flags & xcfCtor) Slot(j).reset(d.Children[j].New(FOwner));
 }
@@ -375,37 +378,9 @@ void TXsbGenerated::Write(TXsbWriteXML *AWriter) {
 void TXsbGenerated::Clear() {
   const TXsbClassDesc &d = Desc();
   FAssigneds.Clear();
-  bool all = d.Flags & xcClearAll;
-  for (int i = 0; i < d.AttrCount; ++i) {
-    const TXsbAttrDesc &a = d.Attrs[i];
-    void *f = Field(i);
-    bool def = a.Flags & xafHasDefault;
-    bool reset = all || (a.Flags & xafReset);
-    switch (a.Kind) {
-      case xakInt:
-        Put<int32_t>(f, def ? static_cast<int32_t>(a.Default) : XSB_ABSENT_INT);
-        break;
-      case xakHex:
-        Put<int32_t>(f, def ? static_cast<int32_t>(a.Default) : XSB_ABSENT_HEX);
-        break;
-      case xakFloat:
-        Put<double>(f, def ? a.Default : XsbAbsentFloat());
-        break;
-      case xakBool:
-      case xakBoolTrue:
-        Put<uint8_t>(f, def ? static_cast<uint8_t>(a.Default) : XSB_ABSENT_BOOL);
-        break;
-      case xakString:
-        if (reset) static_cast<std::string *>(f)->clear();
-        break;
-      case xakEnum:
-        if (reset) PutEnum(a, f, def ? static_cast<int>(a.Default) : EnumAbsent(a));
-        break;
-      case xakCustom:
-        if (reset) a.Ops->Reset(f);
-        break;
-    }
-  }
+  // Numbers go back to their start values; enumerations, strings and unions only where the
+  // class or the attribute says so.
+  for (int i = 0; i < d.AttrCount; ++i) ResetAttr(i, d.Flags & xcClearAll);
   for (int j = 0; j < d.ChildCount; ++j) {
     TXsbSlot &slot = Slot(j);
     if (!slot) continue;
