@@ -1,5 +1,6 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -17,7 +18,10 @@ namespace fs = std::filesystem;
 namespace {
 
 struct TempDir {
-  fs::path Path = fs::temp_directory_path() / "quorvel_printer_test";
+  // One folder per test and process: ctest runs the tests side by side.
+  fs::path Path = fs::temp_directory_path() /
+                  ("quorvel_printer_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                   "_" + std::to_string(::getpid()));
   TempDir() {
     fs::remove_all(Path);
     fs::create_directories(Path);

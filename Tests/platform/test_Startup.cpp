@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -183,7 +184,7 @@ TEST(Hooks, IsUrlAcceptsWebMailAndFileAddresses) {
 }
 
 TEST(Hooks, HtmlFindFileOnDiskTakesPosixPathsAndFileUrls) {
-  const fs::path dir = fs::temp_directory_path() / "quorvel find file";
+  const fs::path dir = fs::temp_directory_path() / (std::string("quorvel find file") + std::to_string(::getpid()));
   fs::create_directories(dir / "img");
   for (const char *name : {"img/a.png", "img/b c.png", "\xC3\xA9.png"}) std::ofstream(dir / name) << "x";
   const String base = UTF8ToString((dir / "page.html").string());
@@ -228,7 +229,7 @@ TEST(Hooks, FontListHasEachFamilyOnceAndNoVerticalVariants) {
 }
 
 TEST(Hooks, OpenUrlStartsTheOpenerWithoutAShell) {
-  const fs::path dir = fs::temp_directory_path() / "quorvel_open_url";
+  const fs::path dir = fs::temp_directory_path() / (std::string("quorvel_open_url") + std::to_string(::getpid()));
   fs::create_directories(dir);
   const fs::path script = dir / "opener", out = dir / "args";
   fs::remove(out);
