@@ -23,8 +23,8 @@ TEST(Unicode, MalformedInputBecomesReplacementCharacters) {
     std::string in;
     String out;
   } cases[] = {
-      {"\xC3", u"\uFFFD"},                 // truncated sequence
-      {"\xC0\xAF", u"\uFFFD\uFFFD"},       // overlong
+      {"\xC3", u"\uFFFD"},                      // truncated sequence
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},            // overlong
       {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
       {"a\xFFz", u"a\uFFFDz"},
   };

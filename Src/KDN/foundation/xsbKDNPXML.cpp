@@ -1,0 +1,791 @@
+#include "foundation/xsbKDNPXML.h"
+
+#include <array>
+#include <cstring>
+#include <memory>
+
+#include "foundation/xsbKDNPUtils.h"
+#include "rtl/CodePages.h"
+#include "rtl/Exception.h"
+#include "rtl/Streams.h"
+#include "rtl/Unicode.h"
+
+namespace kdn {
+
+namespace {
+
+constexpr const char *kSyntaxNoLt = "Syntax error in XML: can not find \"<\"";
+constexpr const char *kUnexpectedEof = "Unexcpected end of file in XML";
+
+inline bool IsWs(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+[[noreturn]] void RaiseEof() {
+  throw Exception(kUnexpectedEof);
+}
+
+inline char *FindChar(char *p, char *e, char c) {
+  return p < e ? static_cast<char *>(std::memchr(p, c, static_cast<size_t>(e - p))) : nullptr;
+}
+
+// The first occurrence of a marker in [p, e), or nullptr.
+char *FindSeq(char *p, char *e, std::string_view marker) {
+  while (p && e - p >= static_cast<std::ptrdiff_t>(marker.size())) {
+    p = FindChar(p, e - marker.size() + 1, marker[0]);
+    if (!p) return nullptr;
+    if (std::memcmp(p, marker.data(), marker.size()) == 0) return p;
+    ++p;
+  }
+  return nullptr;
+}
+
+inline bool StartsWith(const char *p, const char *e, std::string_view s) {
+  return e - p >= static_cast<std::ptrdiff_t>(s.size()) && std::memcmp(p, s.data(), s.size()) == 0;
+}
+
+std::string LowerAscii(std::string_view s) {
+  std::string r(s);
+  for (char &c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return r;
+}
+
+// Widens bytes taken as Latin-1 to UTF-8.
+void AppendLatin1(std::string_view s, std::string &out) {
+  for (char ch : s) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      out.push_back(ch);
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Code pages
+
+String KdCodepageCvtText(uint32_t ACodePage, std::string_view AData) {
+  return AnsiToString(AData, ACodePage);
+}
+
+uint32_t XsbEncodingToCodePage(std::string_view AEncoding) {
+  std::string e = LowerAscii(AEncoding);
+  struct Entry {
+    const char *name;
+    uint32_t cp;
+  };
+  static constexpr Entry kNames[] = {
+      {"utf-8", CP_UTF8},    {"utf8", CP_UTF8},       {"utf-16", CP_UTF16LE}, {"utf-16le", CP_UTF16LE},
+      {"utf-16be", 1201},    {"us-ascii", 20127},     {"ascii", 20127},       {"iso-8859-1", 28591},
+      {"latin1", 28591},     {"iso-8859-2", 28592},   {"iso-8859-5", 28595},  {"iso-8859-7", 28597},
+      {"iso-8859-9", 28599}, {"iso-8859-15", 28605},  {"koi8-r", 20866},      {"shift_jis", 932},
+      {"shift-jis", 932},    {"gb2312", 936},         {"gbk", 936},           {"big5", 950},
+      {"euc-kr", 949},       {"ks_c_5601-1987", 949}, {"euc-jp", 20932},
+  };
+  for (const Entry &n : kNames)
+    if (e == n.name) return n.cp;
+  // windows-1250 .. windows-1258, cp1252, cp437 ...
+  for (std::string_view prefix : {"windows-", "cp"}) {
+    if (e.size() > prefix.size() && e.compare(0, prefix.size(), prefix) == 0) {
+      uint32_t v = 0;
+      for (size_t i = prefix.size(); i < e.size(); ++i) {
+        if (e[i] < '0' || e[i] > '9' || v > 100000) return 0;
+        v = v * 10 + static_cast<uint32_t>(e[i] - '0');
+      }
+      return v;
+    }
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reader
+
+TXsbReadXML::TXsbReadXML() : FAttrList(std::make_unique<TXsbXMLAttributeList>()) {}
+
+TXsbReadXML::~TXsbReadXML() = default;
+
+void TXsbReadXML::Clear() {
+  FAborted = false;
+}
+
+int64_t TXsbReadXML::LoadFromStream(TStream *AStream) {
+  return Load(AStream, false);
+}
+
+int64_t TXsbReadXML::LoadFromStreamHtml(TStream *AStream) {
+  return Load(AStream, true);
+}
+
+int64_t TXsbReadXML::LoadFromFile(const String &AFilename) {
+  TFileStream f(AFilename, fmOpenRead | fmShareDenyWrite);
+  return LoadFromStream(&f);
+}
+
+int64_t TXsbReadXML::LoadFromFile(const std::string &AFilenameUTF8) {
+  TFileStream f(AFilenameUTF8, fmOpenRead | fmShareDenyWrite);
+  return LoadFromStream(&f);
+}
+
+int64_t TXsbReadXML::Load(TStream *AStream, bool AHtml) {
+  FStream = AStream;
+  FRow = 0;
+  FConvertedFrom.clear();
+  // Frees the buffer on every way out, so no range outlives the load.
+  struct Release {
+    TXsbReadXML *r;
+    ~Release() {
+      std::string().swap(r->FBuffer);
+      r->FEnd = r->FCur = r->FRowPos = nullptr;
+      r->FTag = r->FNamespace = r->FText = r->FComment = TXsbXMLString();
+      r->FHasText = r->FHasNamespace = false;
+      r->FAttrList->Clear();
+    }
+  } release{this};
+  int64_t size = AStream->Size() - AStream->Position();
+  if (size < 0) size = 0;
+  FBuffer.resize(static_cast<size_t>(size));
+  int64_t got = 0;
+  while (got < size) {
+    int64_t n = AStream->Read(FBuffer.data() + got, size - got);
+    if (n <= 0) break;
+    got += n;
+  }
+  FBuffer.resize(static_cast<size_t>(got));
+  if (got < 3) return got;
+  if (!AHtml) ConvertEncoding();
+  Parse(AHtml);
+  return got;
+}
+
+// Brings UTF-16 input and declared 8-bit encodings to UTF-8 before the walk.
+void TXsbReadXML::ConvertEncoding() {
+  const auto *u = reinterpret_cast<const unsigned char *>(FBuffer.data());
+  size_t n = FBuffer.size();
+  bool le = (u[0] == 0xFF && u[1] == 0xFE) || (u[0] == '<' && u[1] == 0);
+  bool be = (u[0] == 0xFE && u[1] == 0xFF) || (u[0] == 0 && u[1] == '<');
+  if (le || be) {
+    String w;
+    w.reserve(n / 2);
+    for (size_t i = 0; i + 1 < n; i += 2)
+      w.push_back(static_cast<Char>(le ? (u[i] | (u[i + 1] << 8)) : ((u[i] << 8) | u[i + 1])));
+    if (!w.empty() && w[0] == 0xFEFF) w.erase(0, 1);
+    FBuffer = StringToUTF8(w);
+    FBOM = le ? kdbomUTF16LE : kdbomUTF16BE;
+    FConvertedFrom = "utf-16";
+    return;
+  }
+  size_t start = StartsWith(FBuffer.data(), FBuffer.data() + n, "\xEF\xBB\xBF") ? 3 : 0;
+  if (start) FBOM = kdbomUTF8;
+  std::string_view head(FBuffer.data() + start, std::min<size_t>(n - start, 512));
+  if (head.substr(0, 5) != "<?xml") return;
+  size_t close = head.find("?>");
+  size_t enc = head.find("encoding");
+  if (close == std::string_view::npos || enc == std::string_view::npos || enc > close) return;
+  size_t q = head.find_first_of("\"'", enc);
+  if (q == std::string_view::npos || q > close) return;
+  size_t q2 = head.find(head[q], q + 1);
+  if (q2 == std::string_view::npos || q2 > close) return;
+  std::string encoding = LowerAscii(head.substr(q + 1, q2 - q - 1));
+  uint32_t cp = XsbEncodingToCodePage(encoding);
+  if (cp == 0 || cp == CP_UTF8 || cp == CP_UTF16LE || cp == 1201 || !IsCodePageSupported(cp)) return;
+  // A byte-order mark of UTF-8 says more than the declaration.
+  if (start) return;
+  FBuffer = StringToUTF8(AnsiToString(FBuffer, cp));
+  FConvertedFrom = encoding;
+}
+
+void TXsbReadXML::Declaration() {
+  if (!CmpTag("xml")) return;
+  std::string enc;
+  if (!FAttrList->Find("encoding", enc)) return;
+  std::string lower = LowerAscii(enc);
+  if (lower == "utf-8" || (!FConvertedFrom.empty() && lower == FConvertedFrom)) return;
+  throw Exception("Unsupported encoding of xml: \"" + enc + "\". Must be utf-8");
+}
+
+void TXsbReadXML::SetName(char *s, char *e) {
+  char *colon = nullptr;
+  for (char *c = e; c > s;)
+    if (*--c == ':') {
+      colon = c;
+      break;
+    }
+  if (colon) {
+    FNamespace = {s, colon};
+    FTag = {colon + 1, e};
+    FHasNamespace = true;
+  } else {
+    FNamespace = {s, s};
+    FTag = {s, e};
+    FHasNamespace = false;
+  }
+}
+
+void TXsbReadXML::Parse(bool AHtml) {
+  char *b = FBuffer.data();
+  FEnd = b + FBuffer.size();
+  FRowPos = b;
+  char *p = FindChar(b, FEnd, '<');
+  if (!p) throw Exception(kSyntaxNoLt);
+  while (p && p < FEnd && !FAborted) {
+    char *q = p + 1;
+    if (q >= FEnd) RaiseEof();
+    switch (*q) {
+      case '!':
+        p = ParseBang(p, AHtml);
+        break;
+      case '?':
+        p = ParsePI(p);
+        break;
+      case '/':
+        p = ParseEndTag(p, AHtml);
+        break;
+      default:
+        p = ParseStartTag(p, AHtml);
+        break;
+    }
+  }
+}
+
+// '<!': a comment, a CDATA section outside text, or a document type declaration.
+char *TXsbReadXML::ParseBang(char *p, bool AHtml) {
+  char *e = FEnd;
+  char *after;
+  if (StartsWith(p, e, "<!--")) {
+    char *close = FindSeq(p + 4, e, "-->");
+    if (close) {
+      FComment = {p + 4, close};
+      after = close + 3;
+    } else {
+      // An unclosed comment in HTML ends at the first '>'.
+      char *gt = AHtml ? FindChar(p + 4, e, '>') : nullptr;
+      if (!gt) RaiseEof();
+      FComment = {p + 4, gt};
+      after = gt + 1;
+    }
+  } else if (!AHtml && StartsWith(p, e, "<![CDATA[")) {
+    char *close = FindSeq(p + 9, e, "]]>");
+    if (!close) RaiseEof();
+    FCur = close + 3;
+    return FindChar(close + 3, e, '<');
+  } else if (AHtml) {
+    char *gt = FindChar(p + 2, e, '>');
+    if (!gt) RaiseEof();
+    FComment = {p + 2, gt};
+    after = gt + 1;
+  } else {
+    // A document type declaration: its end is the '>' outside quotes and the internal subset.
+    char *s = p + 2;
+    int depth = 0;
+    for (;;) {
+      if (s >= e) RaiseEof();
+      char c = *s;
+      if (c == '"' || c == '\'') {
+        s = FindChar(s + 1, e, c);
+        if (!s) RaiseEof();
+      } else if (c == '[') {
+        ++depth;
+      } else if (c == ']') {
+        if (depth > 0) --depth;
+      } else if (c == '>' && depth == 0) {
+        break;
+      } else if (c == '<' && StartsWith(s, e, "<!--")) {
+        s = FindSeq(s + 4, e, "-->");
+        if (!s) RaiseEof();
+        s += 2;
+      }
+      ++s;
+    }
+    FCur = s + 1;
+    return FindChar(s + 1, e, '<');
+  }
+  // Trailing '-' of "--->" and of HTML's loose forms are not content.
+  while (FComment.pEnd > FComment.pStart && FComment.pEnd[-1] == '-') --FComment.pEnd;
+  FCur = after;
+  FHasText = false;
+  Comment();
+  return FindChar(after, e, '<');
+}
+
+// '<?name attributes?>': fires Declaration.
+char *TXsbReadXML::ParsePI(char *p) {
+  char *e = FEnd;
+  char *close = FindSeq(p + 2, e, "?>");
+  if (!close) RaiseEof();
+  char *s = p + 2;
+  while (s < close && IsWs(*s)) ++s;
+  char *n = s;
+  while (n < close && !IsWs(*n)) ++n;
+  SetName(s, n);
+  bool empty = false;
+  ParseAttributes(n, close, false, empty);
+  FHasText = false;
+  FCur = close + 2;
+  Declaration();
+  return FindChar(close + 2, e, '<');
+}
+
+char *TXsbReadXML::ParseEndTag(char *p, bool AHtml) {
+  char *e = FEnd;
+  char *gt = FindChar(p + 2, e, '>');
+  if (!gt) RaiseEof();
+  char *s = p + 2;
+  while (s < gt && IsWs(*s)) ++s;
+  char *n = s;
+  while (n < gt && !IsWs(*n)) ++n;
+  SetName(s, n);
+  FAttrList->Clear();
+  FAttrCount = 0;
+  FCur = gt + 1;
+  char *next;
+  if (AHtml) {
+    next = CaptureText(gt + 1, true);
+  } else {
+    FHasText = false;
+    next = FindChar(gt + 1, e, '<');
+  }
+  EndTag();
+  return next;
+}
+
+char *TXsbReadXML::ParseStartTag(char *p, bool AHtml) {
+  char *e = FEnd;
+  char *s = p + 1;
+  while (s < e && IsWs(*s)) ++s;
+  char *n = s;
+  while (n < e && !IsWs(*n) && *n != '>' && *n != '/') ++n;
+  if (n >= e) RaiseEof();
+  SetName(s, n);
+  bool empty = false;
+  char *gt = ParseAttributes(n, e, AHtml, empty);
+  FCur = gt + 1;
+  char *next;
+  if (empty && !AHtml) {
+    // Text after an empty element belongs to its parent, like text after an end tag.
+    FHasText = false;
+    FTextHasCData = false;
+    next = FindChar(gt + 1, e, '<');
+  } else {
+    next = CaptureText(gt + 1, AHtml);
+  }
+  BeginTag();
+  if (empty) {
+    FHasText = false;
+    EndTag();
+  }
+  return next;
+}
+
+// Reads attributes from s up to the closing '>' (or the limit of a declaration); returns the
+// position of that '>' (or the limit).
+char *TXsbReadXML::ParseAttributes(char *s, char *limit, bool AHtml, bool &AEmpty) {
+  TXsbXmlAttributeArray &raw = FAttrList->Raw();
+  int count = 0;
+  for (;;) {
+    while (s < limit && IsWs(*s)) ++s;
+    if (s >= limit) {
+      if (limit == FEnd) RaiseEof();
+      break;
+    }
+    char c = *s;
+    if (c == '>') break;
+    if (c == '/') {
+      AEmpty = true;
+      ++s;
+      continue;
+    }
+    if (c == '"' || c == '\'') {  // a value without a name
+      s = FindChar(s + 1, limit, c);
+      if (!s) RaiseEof();
+      ++s;
+      continue;
+    }
+    char *nameStart = s;
+    while (s < limit && !IsWs(*s) && *s != '=' && *s != '>' && *s != '/' && *s != '"' && *s != '\'') ++s;
+    char *nameEnd = s;
+    while (s < limit && IsWs(*s)) ++s;
+    if (s >= limit || *s != '=') {
+      if (nameEnd == nameStart) ++s;  // a stray byte; never stand still
+      continue;
+    }
+    ++s;
+    while (s < limit && IsWs(*s)) ++s;
+    if (s >= limit) continue;
+    char *vStart, *vEnd;
+    if (*s == '"' || *s == '\'') {
+      vStart = s + 1;
+      vEnd = FindChar(vStart, limit, *s);
+      if (!vEnd) RaiseEof();
+      s = vEnd + 1;
+    } else {
+      vStart = s;
+      while (s < limit && !IsWs(*s) && *s != '>') ++s;
+      vEnd = s;
+      if (!AHtml) continue;  // unquoted values are not XML
+    }
+    if (nameEnd == nameStart) continue;
+    if (static_cast<size_t>(count) >= raw.size()) raw.resize(raw.size() + TXsbXMLAttributeList::kGrowBy);
+    TXsbXmlAttribute &a = raw[static_cast<size_t>(count++)];
+    a.Attribute = {nameStart, nameEnd};
+    a.Value = {vStart, vEnd};
+  }
+  FAttrCount = count;
+  FAttrList->MakeStrings(count, true);
+  return s;
+}
+
+// Sets the text that follows a tag ending before t; returns the '<' that ends it, or nullptr at the
+// end of the data.
+char *TXsbReadXML::CaptureText(char *t, bool AHtml) {
+  char *e = FEnd;
+  FTextHasCData = false;
+  if (AHtml) {
+    char *lt = FindChar(t, e, '<');
+    char *end = lt ? lt : e;
+    if (!FHtmlRawMode)
+      while (t < end && (*t == '\r' || *t == '\n')) ++t;
+    FText = {t, end};
+    FHasText = end > t;
+    return lt;
+  }
+  char *s = t;
+  char *lt;
+  for (;;) {
+    lt = FindChar(s, e, '<');
+    if (!lt || !StartsWith(lt, e, "<![CDATA[")) break;
+    char *close = FindSeq(lt + 9, e, "]]>");
+    if (!close) RaiseEof();
+    FTextHasCData = true;
+    s = close + 3;
+  }
+  char *end = lt ? lt : e;
+  FText = {t, end};
+  FHasText = end > t;
+  return lt;
+}
+
+std::string TXsbReadXML::Text() const {
+  std::string out;
+  if (!FHasText) return out;
+  std::string widened;
+  std::string_view raw = FText.View();
+  if (!FDecodeUTF8) {
+    AppendLatin1(raw, widened);
+    raw = widened;
+  }
+  if (!FTextHasCData) {
+    if (FDecodeEnteties)
+      XsbAppendDecoded(raw, out);
+    else
+      out.assign(raw);
+    return out;
+  }
+  out.reserve(raw.size());
+  while (!raw.empty()) {
+    size_t c = raw.find("<![CDATA[");
+    std::string_view plain = raw.substr(0, c);
+    if (FDecodeEnteties)
+      XsbAppendDecoded(plain, out);
+    else
+      out.append(plain);
+    if (c == std::string_view::npos) break;
+    size_t close = raw.find("]]>", c + 9);
+    if (close == std::string_view::npos) close = raw.size();
+    out.append(raw.substr(c + 9, close - c - 9));
+    raw.remove_prefix(std::min(raw.size(), close + 3));
+  }
+  return out;
+}
+
+std::string_view TXsbReadXML::QNameView() const {
+  if (FHasNamespace && !FNamespace.Empty())
+    return std::string_view(FNamespace.pStart, static_cast<size_t>(FTag.pEnd - FNamespace.pStart));
+  return FTag.View();
+}
+
+const char *TXsbReadXML::QNameP() {
+  FQNameBuf.assign(QNameView());
+  return FQNameBuf.c_str();
+}
+
+const char *TXsbReadXML::QNameT() {
+  FQNameBuf.assign(FTag.View().substr(0, 1));
+  return FQNameBuf.c_str();
+}
+
+uint32_t TXsbReadXML::QNameHashA() const {
+  std::string_view q = QNameView();
+  return XsbHashA(q.data(), q.size());
+}
+uint32_t TXsbReadXML::QNameHashB() const {
+  std::string_view q = QNameView();
+  return XsbHashB(q.data(), q.size());
+}
+uint32_t TXsbReadXML::QNameHashC() const {
+  std::string_view q = QNameView();
+  return XsbHashC(q.data(), q.size());
+}
+uint32_t TXsbReadXML::QNameHashD() const {
+  std::string_view q = QNameView();
+  return XsbHashD(q.data(), q.size());
+}
+
+uint32_t TXsbReadXML::NameHashA(std::string_view NS) const {
+  return XsbHashA(NS.data(), NS.size()) + XsbHashA(FTag.pStart, FTag.Length());
+}
+
+std::string TXsbReadXML::FindAttribute(std::string_view Attr) const {
+  const TXsbXmlAttributeArray &raw = FAttrList->Raw();
+  for (int i = 0; i < FAttrCount && i < FAttrList->Count(); ++i)
+    if (raw[static_cast<size_t>(i)].Attribute.View() == Attr)
+      return std::string(raw[static_cast<size_t>(i)].Value.View());
+  return std::string();
+}
+
+void TXsbReadXML::ClearNamespace() {
+  FNamespace = {FTag.pStart, FTag.pStart};
+  FHasNamespace = false;
+}
+
+void TXsbReadXML::MakeLowercase(TXsbXMLString &ARange) {
+  for (char *c = ARange.pStart; c && c < ARange.pEnd; ++c)
+    if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c + 32);
+}
+
+int32_t TXsbReadXML::Row() {
+  if (FCur && FRowPos && FCur > FRowPos) {
+    const char *s = FRowPos;
+    for (;;) {
+      s = static_cast<const char *>(std::memchr(s, '\n', static_cast<size_t>(FCur - s)));
+      if (!s) break;
+      ++FRow;
+      ++s;
+    }
+    FRowPos = FCur;
+  }
+  return FRow;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writer
+
+std::string TXsbStrStack::Pop() {
+  if (FValues.empty()) throw Exception("Empty stack");
+  std::string v = std::move(FValues.back());
+  FValues.pop_back();
+  return v;
+}
+
+TXsbWriteXML::TXsbWriteXML() {
+  FAttributes.reserve(1024);
+  FOut.reserve(4096);
+}
+
+TXsbWriteXML::~TXsbWriteXML() {
+  if (FOwnsStream) delete FStream;
+}
+
+void TXsbWriteXML::SaveToStream(TStream *AStream) {
+  FStream = AStream;
+  Declaration();
+}
+
+void TXsbWriteXML::SaveToFile(const String &AFilename) {
+  if (FStream) return;
+  FStream = new TFileStream(AFilename, fmCreate);
+  FOwnsStream = true;
+  SaveToStream(FStream);
+}
+
+void TXsbWriteXML::SaveToFile(const std::string &AFilenameUTF8) {
+  if (FStream) return;
+  FStream = new TFileStream(AFilenameUTF8, fmCreate);
+  FOwnsStream = true;
+  SaveToStream(FStream);
+}
+
+void TXsbWriteXML::Flush() {
+  if (FOut.empty()) return;
+  if (!FStream) throw Exception("Write XML: no stream to write to");
+  FStream->WriteBuffer(FOut.data(), static_cast<Int64>(FOut.size()));
+  FOut.clear();
+}
+
+void TXsbWriteXML::Declaration() {
+  FOut.append("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r");
+  Flush();
+}
+
+void TXsbWriteXML::AppendEscaped(std::string &out, std::string_view text) {
+  // 0: copy; 1: escape or drop; 2: a lead byte of a multi-byte sequence to check.
+  static constexpr auto kClass = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 0x20; ++c) t[static_cast<size_t>(c)] = 1;
+    t['\t'] = t['\n'] = t['\r'] = 0;
+    t['<'] = t['>'] = t['&'] = t['"'] = t['\''] = 1;
+    for (int c = 0x80; c < 0x100; ++c) t[static_cast<size_t>(c)] = 2;
+    return t;
+  }();
+  const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+  const auto *e = p + text.size();
+  while (p < e) {
+    const unsigned char *run = p;
+    while (p < e && kClass[*p] == 0) ++p;
+    out.append(reinterpret_cast<const char *>(run), static_cast<size_t>(p - run));
+    if (p >= e) break;
+    unsigned char c = *p;
+    if (kClass[c] == 1) {
+      switch (c) {
+        case '<':
+          out.append("&lt;");
+          break;
+        case '>':
+          out.append("&gt;");
+          break;
+        case '&':
+          out.append("&amp;");
+          break;
+        case '"':
+          out.append("&quot;");
+          break;
+        case '\'':
+          out.append("&apos;");
+          break;
+        default:
+          break;  // a control character XML 1.0 does not allow
+      }
+      ++p;
+      continue;
+    }
+    // A multi-byte sequence: copied when it is well-formed UTF-8 of an allowed character.
+    int len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    bool whole = len > 0 && e - p >= len;
+    for (int k = 1; whole && k < len; ++k)
+      if ((p[k] & 0xC0) != 0x80) whole = false;
+    if (!whole) {
+      out.append("\xEF\xBF\xBD");
+      ++p;
+      continue;
+    }
+    uint32_t cp = len == 2 ? (c & 0x1Fu) : len == 3 ? (c & 0x0Fu) : (c & 0x07u);
+    for (int k = 1; k < len; ++k) cp = (cp << 6) | (p[k] & 0x3Fu);
+    static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      out.append("\xEF\xBF\xBD");  // an encoded surrogate, an overlong form or beyond Unicode
+    } else if (cp == 0xFFFE || cp == 0xFFFF) {
+      // not characters in XML 1.0
+    } else {
+      out.append(reinterpret_cast<const char *>(p), static_cast<size_t>(len));
+    }
+    p += len;
+  }
+}
+
+void TXsbWriteXML::AppendQName(std::string_view AName) {
+  if (!FNamespace.empty()) {
+    FOut.append(FNamespace);
+    FOut.push_back(':');
+  }
+  FOut.append(AName);
+}
+
+void TXsbWriteXML::AddAttribute(std::string_view AName, std::string_view AValue) {
+  if (FUseAttrNS && !FNamespace.empty()) {
+    FAttributes.append(FNamespace);
+    FAttributes.push_back(':');
+  }
+  FAttributes.append(AName);
+  FAttributes.append("=\"");
+  AppendEscaped(FAttributes, AValue);
+  FAttributes.append("\" ");
+}
+
+void TXsbWriteXML::AddAttr(std::string_view AText) {
+  FAttributes.append(AText);
+}
+
+// '<', the qualified name and the pending attributes (which are then cleared).
+void TXsbWriteXML::OpenTag(std::string_view AName) {
+  FOut.push_back('<');
+  AppendQName(AName);
+  if (!FAttributes.empty()) {
+    FOut.push_back(' ');
+    FOut.append(FAttributes);
+    FAttributes.clear();
+  }
+}
+
+void TXsbWriteXML::BeginTag(std::string_view AName) {
+  OpenTag(AName);
+  FOut.append(">\r");
+  FStack.Push(AName);
+  Flush();
+}
+
+void TXsbWriteXML::EndTag() {
+  if (!FText.empty()) {
+    AppendEscaped(FOut, FText);
+    FText.clear();
+  }
+  std::string name = FStack.Pop();
+  FOut.append("</");
+  AppendQName(name);
+  FOut.append(">\r");
+  Flush();
+}
+
+void TXsbWriteXML::SimpleTag(std::string_view AName) {
+  if (!FText.empty()) {
+    std::string text;
+    text.swap(FText);
+    SimpleTextTag(AName, text);
+    return;
+  }
+  OpenTag(AName);
+  FOut.append("/>\r");
+  Flush();
+}
+
+void TXsbWriteXML::SimpleTextTag(std::string_view AName, std::string_view AText) {
+  OpenTag(AName);
+  FOut.push_back('>');
+  AppendEscaped(FOut, AText);
+  FOut.append("</");
+  AppendQName(AName);
+  FOut.append(">\r");
+  Flush();
+}
+
+void TXsbWriteXML::EmptyTag(std::string_view AName) {
+  FOut.push_back('<');
+  AppendQName(AName);
+  FOut.append("/>\r");
+  Flush();
+}
+
+void TXsbWriteXML::SetNamespace(std::string_view APrefix) {
+  FNamespace.assign(APrefix);
+  FUseAttrNS = true;
+}
+
+void TXsbWriteXML::PushNS(std::string_view APrefix) {
+  FNSStack.Push(FNamespace);
+  FNamespace.assign(APrefix);
+}
+
+void TXsbWriteXML::PopNS() {
+  FNamespace = FNSStack.Pop();
+}
+
+void TXsbWriteXML::WriteString(std::string_view AText) {
+  FOut.append(AText);
+  Flush();
+}
+
+}  // namespace kdn

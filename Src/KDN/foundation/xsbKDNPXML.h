@@ -1,0 +1,230 @@
+#pragma once
+// The library's event-driven XML reader and its XML writer. Text is UTF-8 std::string, as the
+// bytes of the parts; names and values become strings only when asked for.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/xsbKDNPXMLUtils.h"
+#include "rtl/Sets.h"
+#include "rtl/Types.h"
+
+namespace kdn {
+
+class TStream;
+
+enum TKdBOM : uint8_t { kdbomNone, kdbomUTF8, kdbomUTF16BE, kdbomUTF16LE, kdbomUTF32BE, kdbomUTF32LE };
+enum TXsbAssigned : uint8_t { xaElements, xaAttributes, xaContent, xaRead };
+using TXsbAssigneds = TSet<TXsbAssigned, 8>;
+
+// Bytes of a Windows code page as text (the RTF reader converts its runs with it).
+String KdCodepageCvtText(uint32_t ACodePage, std::string_view AData);
+// The code page of an encoding name of an XML declaration ("windows-1252", "iso-8859-1", ...);
+// 0 when the name is not known. UTF-8 and UTF-16 give CP_UTF8 and CP_UTF16LE.
+uint32_t XsbEncodingToCodePage(std::string_view AEncoding);
+
+// Walks a whole stream once and calls a virtual method for each declaration, start tag, end tag
+// and comment. During an event the tag's name, attributes and following text are exposed; they
+// point into the reader's buffer and are valid only until the event returns.
+//
+// XML mode: the text of a start tag runs to the next '<' (CDATA sections included, as text);
+// text after an end tag is not reported. HTML mode reports text after every tag, accepts
+// unquoted attribute values and reports every '<!' construct as a comment.
+class TXsbReadXML : public TObject {
+ public:
+  TXsbReadXML();
+  ~TXsbReadXML() override;
+  TXsbReadXML(const TXsbReadXML &) = delete;
+  TXsbReadXML &operator=(const TXsbReadXML &) = delete;
+
+  virtual void Clear();
+  // Reads the stream from its position to its end and parses it; returns the number of bytes read.
+  virtual int64_t LoadFromStream(TStream *AStream);
+  virtual int64_t LoadFromStreamHtml(TStream *AStream);
+  // Raises "Unsupported encoding of xml" for an encoding that could not be converted to UTF-8.
+  virtual void Declaration();
+  virtual void BeginTag() {}
+  virtual void EndTag() {}
+  virtual void Comment() {}
+
+  int64_t LoadFromFile(const String &AFilename);
+  int64_t LoadFromFile(const std::string &AFilenameUTF8);
+  // Stops the walk before the next construct.
+  void Abort() { FAborted = true; }
+  bool Aborted() const { return FAborted; }
+
+  // ---- The current tag
+  std::string Tag() const { return std::string(FTag.View()); }
+  std::string Namespace() const { return std::string(FNamespace.View()); }
+  std::string QName() const { return std::string(QNameView()); }
+  // Prefix, ':' and local name as one view of the buffer (the local name alone without prefix).
+  std::string_view QNameView() const;
+  // The qualified name, zero-terminated.
+  const char *QNameP();
+  // The first byte of the local name, zero-terminated.
+  const char *QNameT();
+  bool QNameIsC() const { return !FTag.Empty() && *FTag.pStart == 'c'; }
+  bool QNameIsV() const { return !FTag.Empty() && *FTag.pStart == 'v'; }
+  uint32_t QNameHashA() const;
+  uint32_t QNameHashB() const;
+  uint32_t QNameHashC() const;
+  uint32_t QNameHashD() const;
+  // The sum of NS's bytes plus the sum of the local name's bytes (NS is a prefix with its ':').
+  uint32_t NameHashA(std::string_view NS) const;
+  bool CmpTag(std::string_view S) const { return FTag.View() == S; }
+  // The raw value (not decoded) of the first attribute of the current tag named exactly Attr.
+  std::string FindAttribute(std::string_view Attr) const;
+  bool HasText() const { return FHasText; }
+  // The text after the tag with its references decoded (when DecodeEntities) and CDATA sections
+  // unwrapped; UTF-8 unless DecodeUTF8 is off, when each byte is one character. The buffer is not
+  // changed, so Text may be read any number of times.
+  std::string Text() const;
+  // The raw bytes of the text range.
+  std::string_view RawText() const { return FHasText ? FText.View() : std::string_view(); }
+  // The content of the current comment, raw.
+  std::string CommentText() const { return std::string(FComment.View()); }
+  void ClearNamespace();
+  // Lower-cases 'A'-'Z' of a range of the buffer in place.
+  static void MakeLowercase(TXsbXMLString &ARange);
+  // A range's bytes as text.
+  static std::string GetAsStringUTF8(const TXsbXMLString &ARange) { return std::string(ARange.View()); }
+  // Line feeds passed so far.
+  int32_t Row();
+  int32_t Col() const { return 0; }
+
+  TXsbXMLAttributeList *Attributes() const { return FAttrList.get(); }
+  bool PreserveSpaces() const { return FPreserveSpaces; }
+  void SetPreserveSpaces(bool AValue) { FPreserveSpaces = AValue; }
+  bool IncludeNamespace() const { return FIncludeNamespace; }
+  void SetIncludeNamespace(bool AValue) { FIncludeNamespace = AValue; }
+  bool HtmlRawMode() const { return FHtmlRawMode; }
+  void SetHtmlRawMode(bool AValue) { FHtmlRawMode = AValue; }
+  bool DecodeEntities() const { return FDecodeEnteties; }
+  void SetDecodeEntities(bool AValue) { FDecodeEnteties = AValue; }
+  bool DecodeUTF8() const { return FDecodeUTF8; }
+  void SetDecodeUTF8(bool AValue) { FDecodeUTF8 = AValue; }
+
+ protected:
+  TStream *FStream = nullptr;
+  bool FAborted = false;
+  TKdBOM FBOM = kdbomNone;
+  TXsbXMLString FNamespace;
+  bool FHasNamespace = false;
+  TXsbXMLString FTag;
+  TXsbXMLString FElementVal;
+  int32_t FAttrCount = 0;
+  TXsbXMLString FText;
+  bool FHasText = false;
+  TXsbXMLString FComment;
+  int32_t FRow = 0;
+  bool FPreserveSpaces = false;
+  bool FIncludeNamespace = false;
+  bool FHtmlRawMode = false;
+  bool FDecodeEnteties = true;
+  bool FDecodeUTF8 = true;
+  std::unique_ptr<TXsbXMLAttributeList> FAttrList;
+
+ private:
+  int64_t Load(TStream *AStream, bool AHtml);
+  void ConvertEncoding();
+  void Parse(bool AHtml);
+  char *ParseBang(char *p, bool AHtml);
+  char *ParsePI(char *p);
+  char *ParseEndTag(char *p, bool AHtml);
+  char *ParseStartTag(char *p, bool AHtml);
+  char *ParseAttributes(char *s, char *limit, bool AHtml, bool &AEmpty);
+  char *CaptureText(char *t, bool AHtml);
+  void SetName(char *AStart, char *AEnd);
+
+  std::string FBuffer;         // the bytes being parsed; freed when loading returns
+  char *FEnd = nullptr;        // end of FBuffer's bytes
+  char *FCur = nullptr;        // the byte after the construct being reported
+  char *FRowPos = nullptr;     // line feeds before this byte are counted in FRow
+  bool FTextHasCData = false;  // the text range holds CDATA sections
+  std::string FConvertedFrom;  // the declared encoding the buffer was converted from
+  std::string FQNameBuf;
+};
+
+// A stack of element names.
+class TXsbStrStack {
+ public:
+  void Push(std::string_view AValue) { FValues.emplace_back(AValue); }
+  // The last pushed value, removed; raises "Empty stack" when there is none.
+  std::string Pop();
+  int Count() const { return static_cast<int>(FValues.size()); }
+
+ private:
+  std::vector<std::string> FValues;
+};
+
+// Writes XML as bytes: one tag per line, each line ended by a carriage return alone. Attributes
+// are gathered with AddAttribute before the tag that takes them; text for an element with
+// children is set through SetText before its EndTag. Text and values are UTF-8; characters that
+// XML 1.0 forbids are dropped and malformed UTF-8 becomes U+FFFD, so the output is well-formed.
+class TXsbWriteXML : public TObject {
+ public:
+  TXsbWriteXML();
+  ~TXsbWriteXML() override;
+  TXsbWriteXML(const TXsbWriteXML &) = delete;
+  TXsbWriteXML &operator=(const TXsbWriteXML &) = delete;
+
+  // Makes AStream the target (not owned) and writes the declaration.
+  void SaveToStream(TStream *AStream);
+  // When no target is set yet, creates the file (replacing one), owns it and calls SaveToStream.
+  void SaveToFile(const String &AFilename);
+  void SaveToFile(const std::string &AFilenameUTF8);
+  void Declaration();
+
+  void AddAttribute(std::string_view AName, std::string_view AValue);
+  // Appends raw text to the pending attributes, unescaped.
+  void AddAttr(std::string_view AText);
+  void SetAttributes(std::string_view AText) { AddAttr(AText); }
+  void BeginTag(std::string_view AName);
+  void EndTag();
+  void SimpleTag(std::string_view AName);
+  void SimpleTextTag(std::string_view AName, std::string_view AText);
+  // An empty element without attributes; pending attributes stay for the next tag.
+  void EmptyTag(std::string_view AName);
+
+  void SetNamespace(std::string_view APrefix);
+  const std::string &Namespace() const { return FNamespace; }
+  void PushNS(std::string_view APrefix);
+  void PopNS();
+  bool UseAttrNS() const { return FUseAttrNS; }
+  void SetUseAttrNS(bool AValue) { FUseAttrNS = AValue; }
+  bool WriteIndent() const { return FWriteIndent; }
+  void SetWriteIndent(bool AValue) { FWriteIndent = AValue; }
+  const std::string &Text() const { return FText; }
+  void SetText(std::string_view AText) { FText.assign(AText); }
+  std::string_view PendingAttributes() const { return FAttributes; }
+
+  void WriteString(std::string_view AText);
+  void WriteString(const char *P, size_t ACount) { WriteString(std::string_view(P, ACount)); }
+
+  // Appends AText escaped for XML (the five special characters) with forbidden characters dropped
+  // and malformed UTF-8 replaced by U+FFFD.
+  static void AppendEscaped(std::string &AOut, std::string_view AText);
+
+ protected:
+  TStream *FStream = nullptr;
+  bool FOwnsStream = false;
+  bool FAborted = false;
+  std::string FText;
+  std::string FAttributes;  // pending attributes, ready to be written
+  TXsbStrStack FStack;
+  bool FWriteIndent = true;
+  std::string FNamespace;
+  bool FUseAttrNS = false;
+  TXsbStrStack FNSStack;
+
+ private:
+  void AppendQName(std::string_view AName);
+  void OpenTag(std::string_view AName);
+  void Flush();
+  std::string FOut;  // the bytes of the current call, written in one piece
+};
+
+}  // namespace kdn

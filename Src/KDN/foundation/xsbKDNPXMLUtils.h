@@ -1,0 +1,118 @@
+#pragma once
+// Byte ranges of the reader's buffer and the attribute list of the current start tag.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kdn {
+
+// A range of bytes of the reader's buffer: [pStart, pEnd), so pEnd is one past the last byte and
+// the range is empty when the two are equal. Valid only during the event that exposed it.
+struct TXsbXMLString {
+  char *pStart = nullptr;
+  char *pEnd = nullptr;
+
+  size_t Length() const { return static_cast<size_t>(pEnd - pStart); }
+  bool Empty() const { return pEnd == pStart; }
+  std::string_view View() const { return std::string_view(pStart, Length()); }
+};
+using TXsbXMLUCString = TXsbXMLString;
+
+struct TXsbXmlAttribute {
+  TXsbXMLString Attribute;  // the raw name as written, prefix included
+  TXsbXMLString Value;      // the raw value between the quotes
+  std::string sAttr;        // the name
+  std::string sVal;         // the decoded value (UTF-8)
+  int32_t Flag = 0;         // 1 when a lookup found it while snatching
+};
+using TXsbXmlAttributeArray = std::vector<TXsbXmlAttribute>;
+
+// Appends ARaw to AOut with its references decoded: the five named ones and numeric character
+// references become their characters, other named references are dropped, and an '&' that does
+// not start a reference stays as it is.
+void XsbAppendDecoded(std::string_view ARaw, std::string &AOut);
+// Appends the UTF-8 form of a code point (U+FFFD for a surrogate or a value above U+10FFFF).
+void XsbAppendUTF8(uint32_t ACodePoint, std::string &AOut);
+
+class TXsbXMLAttributeList {
+ public:
+  static constexpr int kGrowBy = 255;
+
+  TXsbXMLAttributeList();
+  ~TXsbXMLAttributeList();
+  TXsbXMLAttributeList(const TXsbXMLAttributeList &) = delete;
+  TXsbXMLAttributeList &operator=(const TXsbXMLAttributeList &) = delete;
+
+  // Clears, copies the first ACount raw attributes and makes their strings (sVal decoded).
+  void Add(const TXsbXmlAttributeArray &AAttributes, int ACount);
+  // Appends one attribute with the given strings and no raw ranges.
+  void Add(std::string_view AName, std::string_view AValue);
+  // Appends the name/value pairs of the first ACount entries of another array.
+  void Assign(const TXsbXmlAttributeArray &AAttributes, int ACount);
+  void Clear();
+  int Count() const { return FCount; }
+
+  const std::string &GetAttributes(int Index) const;
+  const std::string &GetValues(int Index) const;
+  // Hashes over the bytes of the raw name (after ClearNamespace, of the local name).
+  uint32_t GetHashA(int Index) const;
+  uint32_t GetHashB(int Index) const;
+  uint32_t GetHashC(int Index) const;
+  uint32_t GetHashD(int Index) const;
+
+  // Position in name order, or -1.
+  int Find(std::string_view AName);
+  // The value trimmed of white space and control characters.
+  bool Find(std::string_view AName, std::string &AValue);
+  std::string AsString(std::string_view AName);
+  std::string AsStringDef(std::string_view AName, std::string_view ADefault);
+  int32_t AsIntegerDef(std::string_view AName, int32_t ADefault);
+  bool AsBoolDef(std::string_view AName, bool ADefault);
+  int AsEnumDef(std::string_view AName, const std::vector<std::string_view> &AEnums, int ADefault);
+  // The unlisted value kept by AsEnumDef while snatching; cleared by reading it.
+  std::string EnumError();
+
+  std::string AsXmlText2(int AIndex) const;
+  std::string AsXmlText() const;
+  // Appends name=value for every attribute whose name (before its first ':') begins with APrefix.
+  template <typename TList>
+  void CollectPrefixed(std::string_view APrefix, TList &AList) {
+    for (int i = 0; i < FCount; ++i) {
+      TXsbXmlAttribute &a = FAttributes[static_cast<size_t>(i)];
+      std::string_view head = std::string_view(a.sAttr).substr(0, a.sAttr.find(':'));
+      if (head.substr(0, APrefix.size()) == APrefix) {
+        AList.push_back(a.sAttr + "=" + a.sVal);
+        if (FSnatching) a.Flag = 1;
+      }
+    }
+  }
+  void ClearNamespace();
+  void BeginSnatch();
+  template <typename TList>
+  void EndSnatch(TList &BadAttributes) {
+    BadAttributes.clear();
+    for (int i = 0; i < FCount; ++i)
+      if (FAttributes[static_cast<size_t>(i)].Flag == 0)
+        BadAttributes.push_back(FAttributes[static_cast<size_t>(i)].sAttr);
+    FSnatching = false;
+  }
+
+  // The reader fills the raw ranges in place, then calls MakeStrings.
+  TXsbXmlAttributeArray &Raw() { return FAttributes; }
+  void MakeStrings(int ACount, bool ADecode);
+
+ private:
+  void Check(int Index) const;
+  void Sort();
+
+  std::vector<int> FSortList;
+  bool FSorted = false;
+  int FCount = 0;
+  bool FSnatching = false;
+  std::string FBadEnumValue;
+  TXsbXmlAttributeArray FAttributes;
+};
+
+}  // namespace kdn
