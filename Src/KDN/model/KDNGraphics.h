@@ -1,10 +1,14 @@
 #pragma once
-// The per-document picture store: every picture of a document kept once, with the bytes it was
-// loaded from and a decoded form for painting, shared by its users through a use count.
+// The per-document stores of pictures and VML shape types. A picture is kept once, with the bytes
+// it was loaded from and a decoded form for painting; a shape type is kept once with its path,
+// guide formulas, text-box rectangle and handles. Both are shared by their users through a use
+// count and stay stored when the count falls to 0.
 #include <cstdint>
 #include <memory>
 
 #include "foundation/KDNDefs.h"
+#include "foundation/KDNGraphicTypes.h"
+#include "foundation/KDNUtils.h"
 #include "rtl/ObjectList.h"
 #include "rtl/Streams.h"
 #include "rtl/Types.h"
@@ -14,6 +18,9 @@ namespace kdn {
 class TKDNBitmap;
 class TKDNMetafile;
 class TKDNPictures;
+class TKDNShapeType;
+class TKDNShapeTypes;
+class TStringList;
 
 struct TKDNSmallRect {
   int16_t Left = 0;
@@ -208,6 +215,197 @@ class TKDNPictures : public TKDNPicturesList {
 
  private:
   TKDNPicture *AddNewPicture(std::unique_ptr<TKDNPicture> APicture);
+};
+
+// ---- VML shape types ----
+
+// One drag handle of a shape type.
+class TKDNGraphicHandle : public TObject {
+ public:
+  explicit TKDNGraphicHandle(TKDNShapeType *AOwner) : FOwner(AOwner) {}
+
+  // The drag position in pixels on a shape of AWidth x AHeight pixels, from the owner's last
+  // evaluation; outside a drag the start position follows it.
+  void CalcPixCoords(bool AIsDragging, Integer AWidth, Integer AHeight);
+  // The adjust value a drag of Delta pixels gives, held within the handle's range.
+  Integer CalcAdjustX(Integer Delta, Integer PixWidth, Integer AdjustWidth) const;
+  Integer CalcAdjustY(Integer Delta, Integer PixHeight, Integer AdjustHeight) const;
+  // The number of the adjust value the handle moves, -1 when none.
+  Integer GetAdjustX() const;
+  Integer GetAdjustY() const;
+  Integer AdjustX() const { return GetAdjustX(); }
+  Integer AdjustY() const { return GetAdjustY(); }
+
+  String StrMap() const;
+  void SetStrMap(StringView AValue);
+  // Empty while the handle is not polar.
+  String StrPolar() const;
+  void SetStrPolar(StringView AValue);
+  String StrPosition() const;
+  void SetStrPosition(StringView AValue);
+  String StrRadRange() const;
+  void SetStrRadRange(StringView AValue);
+  String StrXRange() const;
+  void SetStrXRange(StringView AValue);
+  String StrYRange() const;
+  void SetStrYRange(StringView AValue);
+
+  TKDNShapeType *Owner() const { return FOwner; }
+  bool InvX() const { return FInvX; }
+  void SetInvX(bool AValue) { FInvX = AValue; }
+  bool InvY() const { return FInvY; }
+  void SetInvY(bool AValue) { FInvY = AValue; }
+  double MapX() const { return FMapX; }
+  void SetMapX(double AValue) { FMapX = AValue; }
+  double MapY() const { return FMapY; }
+  void SetMapY(double AValue) { FMapY = AValue; }
+  bool Polar() const { return FPolar; }
+  void SetPolar(bool AValue) { FPolar = AValue; }
+  double PolarX() const { return FPolarX; }
+  void SetPolarX(double AValue) { FPolarX = AValue; }
+  double PolarY() const { return FPolarY; }
+  void SetPolarY(double AValue) { FPolarY = AValue; }
+  bool SwitchXY() const { return FSwitchXY; }
+  void SetSwitchXY(bool AValue) { FSwitchXY = AValue; }
+  Integer OrigX() const { return FOrigX; }
+  Integer OrigY() const { return FOrigY; }
+  Integer DragX() const { return FDragX; }
+  Integer DragY() const { return FDragY; }
+
+ private:
+  Integer CalcPixCoord(TKDNShapeTypeVal AVal, Integer ASize, Integer ACoordSize) const;
+  Integer ClampToRange(double AValue, TKDNShapeTypeVal AMin, TKDNShapeTypeVal AMax) const;
+
+  TKDNShapeType *FOwner;
+  bool FInvX = false, FInvY = false;
+  double FMapX = 0, FMapY = 1000;
+  bool FPolar = false;
+  double FPolarX = 0, FPolarY = 0;
+  TKDNShapeTypeVal FPosX, FPosY;
+  TKDNShapeTypeVal FRadRangeMin, FRadRangeMax;
+  bool FSwitchXY = false;
+  TKDNShapeTypeVal FXRangeMin, FXRangeMax;
+  TKDNShapeTypeVal FYRangeMin, FYRangeMax;
+  Integer FOrigX = 0, FOrigY = 0;
+  Integer FDragX = 0, FDragY = 0;
+};
+
+class TKDNGraphicHandles : public TKDNObjectList<TKDNGraphicHandle> {
+ public:
+  explicit TKDNGraphicHandles(TKDNShapeType *AOwner) : FOwner(AOwner) {}
+
+  using TKDNObjectList<TKDNGraphicHandle>::Add;
+  // A new handle of the owning type, appended.
+  TKDNGraphicHandle *Add();
+  TKDNGraphicHandle *GetItems(int AIndex) const { return Items(AIndex); }
+  // Evaluates the owning type with a shape's adjust values, then places every handle on a shape
+  // of AWidth x AHeight pixels.
+  void Calc(bool AisDragging, const TKDNIntegerList *AAdjust, Integer AWidth, Integer AHeight);
+  TKDNShapeType *Owner() const { return FOwner; }
+
+ private:
+  TKDNShapeType *FOwner;
+};
+
+class TKDNShapeType : public TObject {
+ public:
+  explicit TKDNShapeType(TKDNShapeTypes *AOwner);
+  TKDNShapeType(const TKDNShapeType &) = delete;
+  TKDNShapeType &operator=(const TKDNShapeType &) = delete;
+  ~TKDNShapeType() override;
+
+  // Copies path, formulas with their results, coordinate size, default adjust values, fill and
+  // arrow flags, connection points and text-box rectangle; not the id, handles or use count.
+  void Assign(TKDNShapeType *AShape);
+  TKDNShapeType *Use() {
+    ++FRefCount;
+    return this;
+  }
+  void Release() { --FRefCount; }
+
+  // Evaluates every formula in order with a shape's adjust values (nullptr: the type's own).
+  // Never fails: an unknown operator, an operand that cannot be resolved and a reference outside
+  // the formulas count as 0.
+  void Calc(const TKDNIntegerList *AAdjust);
+  // The first text-box rectangle as fractions of the coordinate space; false (and zeros) when
+  // the type has none.
+  bool CalcTextBox(const TKDNIntegerList *AAdjust, double &X1, double &Y1, double &X2, double &Y2);
+  // The value of an operand as the last evaluation left it.
+  Integer ResolveValue(TKDNShapeTypeVal AVal) const;
+
+  // A copy; raises "Index out of range" outside 0 .. FormulaCount-1.
+  TKDNShapeTypeFormula GetFormula(int AIndex) const;
+  TKDNShapeTypeFormula Formula(int AIndex) const { return GetFormula(AIndex); }
+  int FormulaCount() const { return static_cast<int>(FFormulas.size()); }
+  void AddFormula(const TKDNShapeTypeFormula &AFormula) { FFormulas.push_back(AFormula); }
+
+  Integer RefCount() const { return FRefCount; }
+  TKDNShapeTypes *Owner() const { return FOwner; }
+  const String &Id() const { return FId; }
+  void SetId(const String &AValue) { FId = AValue; }
+  TKDNGrShapePath *Path() const { return FPath.get(); }
+  Integer CoordsWidth() const { return FCoordsWidth; }
+  void SetCoordsWidth(Integer AValue) { FCoordsWidth = AValue; }
+  Integer CoordsHeight() const { return FCoordsHeight; }
+  void SetCoordsHeight(Integer AValue) { FCoordsHeight = AValue; }
+  String GetCoordSize() const;
+  String CoordSize() const { return GetCoordSize(); }
+  void SetCoordSize(StringView AValue);
+  TKDNIntegerList *Adjust() const { return FAdjust.get(); }
+  bool Filled() const { return FFilled; }
+  void SetFilled(bool AValue) { FFilled = AValue; }
+  bool ArrowsOk() const { return FArrowsOk; }
+  void SetArrowsOk(bool AValue) { FArrowsOk = AValue; }
+  TKDNShapeTypeValList *ConnectLocs() const { return FConnectLocs.get(); }
+  TKDNShapeTypeValList *TextBoxRect() const { return FTextBoxRect.get(); }
+  TKDNGraphicHandles *Handles() const { return FHandles.get(); }
+
+ private:
+  Integer Evaluate(const TKDNShapeTypeFormula &AFormula, int AIndex) const;
+  Integer Operand(TKDNShapeTypeVal AVal, int AIndex) const;
+
+  Integer FRefCount = 0;
+  TKDNShapeTypes *FOwner;
+  String FId;
+  std::unique_ptr<TKDNGrShapePath> FPath;
+  std::vector<TKDNShapeTypeFormula> FFormulas;
+  Integer FCoordsWidth = 0;
+  Integer FCoordsHeight = 0;
+  std::unique_ptr<TKDNIntegerList> FAdjust;
+  bool FFilled = false;
+  bool FArrowsOk = false;
+  std::unique_ptr<TKDNShapeTypeValList> FConnectLocs;
+  std::unique_ptr<TKDNShapeTypeValList> FTextBoxRect;
+  std::unique_ptr<TKDNGraphicHandles> FHandles;
+  const TKDNIntegerList *FCalcAdjust = nullptr;
+};
+
+// The id of the plain text-box shape type.
+inline constexpr StringView KDN_TEXTBOX_SHAPETYPE_ID = u"KDN_TEXTBOX_ID_DCBA";
+
+class TKDNShapeTypes : public TKDNObjectList<TKDNShapeType> {
+ public:
+  TKDNShapeTypes() = default;
+
+  using TKDNObjectList<TKDNShapeType>::Add;
+  // A new type, appended, with each line of AFormulas (may be nullptr) parsed as a formula.
+  TKDNShapeType *Add(const TStringList *AFormulas);
+  // By id, case-sensitive; nullptr when none.
+  TKDNShapeType *Find(StringView AId) const;
+  // For copying between documents: the stored type with AShape's id (one more use), else a
+  // copy of AShape with its id, appended with no users.
+  TKDNShapeType *AddIfNotHas(TKDNShapeType *AShape);
+  // The plain text-box type, made on first use; one more use.
+  TKDNShapeType *AddIfNotHasTextBox();
+  TKDNShapeType *GetItems(int AIndex) const { return Items(AIndex); }
+  TKDNShapeType *CurrShape() const { return FCurrShape; }
+
+  TKDNShapeTypeFormula ParseFormula(StringView AText) const;
+  static TKDNShapeFmlaOp GetOperator(StringView AText);
+  TKDNShapeTypeVal GetValue(StringView AText) const;
+
+ private:
+  TKDNShapeType *FCurrShape = nullptr;
 };
 
 }  // namespace kdn
