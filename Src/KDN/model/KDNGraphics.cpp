@@ -1,5 +1,6 @@
 #include "model/KDNGraphics.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -239,35 +240,36 @@ std::unique_ptr<TKDNPicture> TKDNGraphicMetafile::CreateSame(TKDNPictures *AOwne
   return std::make_unique<TKDNGraphicMetafile>(AOwner);
 }
 
-Integer TKDNGraphicMetafile::GetWidth() {
-  const uint8_t *p = FOrigData->Memory();
-  if (BytesAt(*FOrigData, 40, kEmfSignature)) {
-    // The frame, in 1/100 mm, at offset 24.
-    int64_t w = int64_t(ReadInt32(p + 32)) - ReadInt32(p + 24);
-    return static_cast<Integer>(std::nearbyint(static_cast<double>(w) * kPixelsPerInch / 2540.0));
-  }
-  if (BytesAt(*FOrigData, 0, kWmfPlaceable) && FOrigData->Size() >= 22) {
+// The frame size of the metafile at 96 pixels per inch, from the EMF header (1/100 mm) or the
+// placeable WMF header (units per inch); 0 x 0 when the bytes give none.
+static void MetafileFramePixels(const TMemoryStream &AData, Integer &AWidth, Integer &AHeight) {
+  AWidth = AHeight = 0;
+  const uint8_t *p = AData.Memory();
+  double w = 0, h = 0;
+  if (BytesAt(AData, 40, kEmfSignature)) {
+    w = (double(ReadInt32(p + 32)) - ReadInt32(p + 24)) * kPixelsPerInch / 2540.0;
+    h = (double(ReadInt32(p + 36)) - ReadInt32(p + 28)) * kPixelsPerInch / 2540.0;
+  } else if (BytesAt(AData, 0, kWmfPlaceable) && const_cast<TMemoryStream &>(AData).Size() >= 22) {
     int inch = uint16_t(p[14]) | uint16_t(p[15]) << 8;
-    if (inch == 0) return 0;
-    int w = int(ReadInt16(p + 10)) - ReadInt16(p + 6);
-    return static_cast<Integer>(std::nearbyint(w * kPixelsPerInch / inch));
+    if (inch == 0) return;
+    w = (int(ReadInt16(p + 10)) - ReadInt16(p + 6)) * kPixelsPerInch / inch;
+    h = (int(ReadInt16(p + 12)) - ReadInt16(p + 8)) * kPixelsPerInch / inch;
   }
-  return 0;
+  // A damaged header can give any size; keep it within what a picture can be.
+  AWidth = static_cast<Integer>(std::nearbyint(std::clamp(w, -1e9, 1e9)));
+  AHeight = static_cast<Integer>(std::nearbyint(std::clamp(h, -1e9, 1e9)));
+}
+
+Integer TKDNGraphicMetafile::GetWidth() {
+  Integer w, h;
+  MetafileFramePixels(*FOrigData, w, h);
+  return w;
 }
 
 Integer TKDNGraphicMetafile::GetHeight() {
-  const uint8_t *p = FOrigData->Memory();
-  if (BytesAt(*FOrigData, 40, kEmfSignature)) {
-    int64_t h = int64_t(ReadInt32(p + 36)) - ReadInt32(p + 28);
-    return static_cast<Integer>(std::nearbyint(static_cast<double>(h) * kPixelsPerInch / 2540.0));
-  }
-  if (BytesAt(*FOrigData, 0, kWmfPlaceable) && FOrigData->Size() >= 22) {
-    int inch = uint16_t(p[14]) | uint16_t(p[15]) << 8;
-    if (inch == 0) return 0;
-    int h = int(ReadInt16(p + 12)) - ReadInt16(p + 8);
-    return static_cast<Integer>(std::nearbyint(h * kPixelsPerInch / inch));
-  }
-  return 0;
+  Integer w, h;
+  MetafileFramePixels(*FOrigData, w, h);
+  return h;
 }
 
 String KDNKnownImageFileFormatsFilter() {

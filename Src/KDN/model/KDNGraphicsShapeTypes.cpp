@@ -64,6 +64,20 @@ void SplitAtComma(StringView AText, StringView &AFirst, StringView &ASecond) {
   ASecond = comma == StringView::npos ? StringView() : AText.substr(comma + 1);
 }
 
+void SetTwoIntegers(StringView AText, double &A, double &B) {
+  StringView a, b;
+  SplitAtComma(AText, a, b);
+  A = DecimalOr0(a);
+  B = DecimalOr0(b);
+}
+
+void SetTwoValues(StringView AText, TKDNShapeTypeVal &A, TKDNShapeTypeVal &B, int32_t ADefaultB) {
+  StringView a, b;
+  SplitAtComma(AText, a, b);
+  A = DecodeShapeFmlaVal(a, 0);
+  B = DecodeShapeFmlaVal(b, ADefaultB);
+}
+
 String TwoIntegers(double A, double B) {
   return IntToStr(RoundInt(A)) + u"," + IntToStr(RoundInt(B));
 }
@@ -431,10 +445,7 @@ String TKDNGraphicHandle::StrMap() const {
 }
 
 void TKDNGraphicHandle::SetStrMap(StringView AValue) {
-  StringView a, b;
-  SplitAtComma(AValue, a, b);
-  FMapX = DecimalOr0(a);
-  FMapY = DecimalOr0(b);
+  SetTwoIntegers(AValue, FMapX, FMapY);
 }
 
 String TKDNGraphicHandle::StrPolar() const {
@@ -442,10 +453,7 @@ String TKDNGraphicHandle::StrPolar() const {
 }
 
 void TKDNGraphicHandle::SetStrPolar(StringView AValue) {
-  StringView a, b;
-  SplitAtComma(AValue, a, b);
-  FPolarX = DecimalOr0(a);
-  FPolarY = DecimalOr0(b);
+  SetTwoIntegers(AValue, FPolarX, FPolarY);
 }
 
 String TKDNGraphicHandle::StrPosition() const {
@@ -453,10 +461,7 @@ String TKDNGraphicHandle::StrPosition() const {
 }
 
 void TKDNGraphicHandle::SetStrPosition(StringView AValue) {
-  StringView a, b;
-  SplitAtComma(AValue, a, b);
-  FPosX = DecodeShapeFmlaVal(a, 0);
-  FPosY = DecodeShapeFmlaVal(b, 0);
+  SetTwoValues(AValue, FPosX, FPosY, 0);
 }
 
 String TKDNGraphicHandle::StrRadRange() const {
@@ -464,10 +469,7 @@ String TKDNGraphicHandle::StrRadRange() const {
 }
 
 void TKDNGraphicHandle::SetStrRadRange(StringView AValue) {
-  StringView a, b;
-  SplitAtComma(AValue, a, b);
-  FRadRangeMin = DecodeShapeFmlaVal(a, 0);
-  FRadRangeMax = DecodeShapeFmlaVal(b, 0);
+  SetTwoValues(AValue, FRadRangeMin, FRadRangeMax, 0);
 }
 
 String TKDNGraphicHandle::StrXRange() const {
@@ -475,10 +477,7 @@ String TKDNGraphicHandle::StrXRange() const {
 }
 
 void TKDNGraphicHandle::SetStrXRange(StringView AValue) {
-  StringView a, b;
-  SplitAtComma(AValue, a, b);
-  FXRangeMin = DecodeShapeFmlaVal(a, 0);
-  FXRangeMax = DecodeShapeFmlaVal(b, kMaxInt);
+  SetTwoValues(AValue, FXRangeMin, FXRangeMax, kMaxInt);
 }
 
 String TKDNGraphicHandle::StrYRange() const {
@@ -486,10 +485,7 @@ String TKDNGraphicHandle::StrYRange() const {
 }
 
 void TKDNGraphicHandle::SetStrYRange(StringView AValue) {
-  StringView a, b;
-  SplitAtComma(AValue, a, b);
-  FYRangeMin = DecodeShapeFmlaVal(a, 0);
-  FYRangeMax = DecodeShapeFmlaVal(b, kMaxInt);
+  SetTwoValues(AValue, FYRangeMin, FYRangeMax, kMaxInt);
 }
 
 }  // namespace kdn
