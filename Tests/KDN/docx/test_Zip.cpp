@@ -12,6 +12,7 @@
 #include "docx/KDNReadWriteZIP5.h"
 #include "docx/KDNZip5.h"
 #include "docx/KDNZlibPas5.h"
+#include "rtl/DateUtils.h"
 #include "rtl/Unicode.h"
 
 using namespace kdn;
@@ -55,9 +56,10 @@ std::string Noise(size_t n, unsigned seed) {
 
 // A fixed clock, so that archives are the same bytes each time.
 struct FixedClock {
-  TZipClock old;
-  explicit FixedClock(TDateTime t) : old(SetZipClock([t] { return t; })) {}
-  ~FixedClock() { SetZipClock(old); }
+  explicit FixedClock(TDateTime t) {
+    SetClock([t] { return t; });
+  }
+  ~FixedClock() { ResetClock(); }
 };
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
