@@ -1,7 +1,5 @@
 #include "docx/xsbKDNParseContentType.h"
 
-#include "rtl/Streams.h"
-
 namespace kdn::xsbct {
 
 const xsbpkg::TXsbEnumRegistry &Enums() {
@@ -153,12 +151,7 @@ int T__ROOT__::CheckAssigned() {
 }
 
 TXSBBase *T__ROOT__::HandleElement(TXSBReader *AReader) {
-  TXsbXMLAttributeList *attrs = AReader->Attributes();
-  for (int i = 0; i < attrs->Count(); ++i) {
-    std::string text;
-    TXsbWriteXML::AppendEscaped(text, attrs->GetValues(i));
-    FRootAttributes.Add(attrs->GetAttributes(i) + "=\"" + text + "\"");
-  }
+  FRootAttributes.AddAll(AReader->Attributes());
   std::string_view name = AReader->LocalName();
   TXSBBase *child;
   if (name == "Types")
@@ -180,37 +173,6 @@ void T__ROOT__::Write(TXsbWriteXML *AWriter) {
   if (FDefault->Assigned()) FDefault->WriteElement(AWriter, "Default");
   if (FOverride->Assigned()) FOverride->WriteElement(AWriter, "Override");
   if (FTypes->Assigned()) FTypes->Write(AWriter);
-}
-
-// ---- TXSBDocContentType
-
-TXSBDocContentType::TXSBDocContentType()
-    : FRoot(std::make_unique<T__ROOT__>(this)),
-      FReader(std::make_unique<TXSBReader>(&FErrors, FRoot.get())),
-      FWriter(std::make_unique<TXsbWriteXML>()) {}
-
-TXSBDocContentType::~TXSBDocContentType() = default;
-
-void TXSBDocContentType::LoadFromStream(TStream *AStream) {
-  FReader->FCurrent = FRoot.get();
-  FReader->FStack.clear();
-  FReader->LoadFromStream(AStream);
-}
-
-void TXSBDocContentType::LoadFromFile(const String &AFilename) {
-  TFileStream f(AFilename, fmOpenRead | fmShareDenyWrite);
-  LoadFromStream(&f);
-}
-
-void TXSBDocContentType::SaveToStream(TStream *AStream) {
-  FWriter->SaveToStream(AStream);
-  FRoot->CheckAssigned();
-  FRoot->Write(FWriter.get());
-}
-
-void TXSBDocContentType::SaveToFile(const String &AFilename) {
-  TFileStream f(AFilename, fmCreate);
-  SaveToStream(&f);
 }
 
 }  // namespace kdn::xsbct

@@ -5,10 +5,6 @@
 
 #include "docx/xsbKDNParsePackageBase.h"
 
-namespace kdn {
-class TStream;
-}
-
 namespace kdn::xsbct {
 
 using xsbpkg::TXSBBase;
@@ -74,21 +70,11 @@ class T__ROOT__ : public TXSBBase {
   std::unique_ptr<TCT_Types> FTypes;
 };
 
-class TXSBDocContentType : public TXSBDocBase {
+class TXSBDocContentType : public xsbpkg::TXSBDoc<T__ROOT__> {
  public:
-  TXSBDocContentType();
-  ~TXSBDocContentType() override;
-  void LoadFromStream(TStream *AStream);
-  void LoadFromFile(const String &AFilename);
-  void SaveToStream(TStream *AStream);
-  void SaveToFile(const String &AFilename);
   TCT_Default *GetDefault() { return FRoot->FDefault.get(); }
   TCT_Override *GetOverride() { return FRoot->FOverride.get(); }
   TCT_Types *GetTypes() { return FRoot->FTypes.get(); }
-
-  std::unique_ptr<T__ROOT__> FRoot;
-  std::unique_ptr<TXSBReader> FReader;
-  std::unique_ptr<TXsbWriteXML> FWriter;
 };
 
 }  // namespace kdn::xsbct

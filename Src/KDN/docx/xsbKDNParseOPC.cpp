@@ -1,7 +1,5 @@
 #include "docx/xsbKDNParseOPC.h"
 
-#include "rtl/Streams.h"
-
 namespace kdn::xsbopc {
 
 const xsbpkg::TXsbEnumRegistry &Enums() {
@@ -124,12 +122,7 @@ int T__ROOT__::CheckAssigned() {
 }
 
 TXSBBase *T__ROOT__::HandleElement(TXSBReader *AReader) {
-  TXsbXMLAttributeList *attrs = AReader->Attributes();
-  for (int i = 0; i < attrs->Count(); ++i) {
-    std::string text;
-    TXsbWriteXML::AppendEscaped(text, attrs->GetValues(i));
-    FRootAttributes.Add(attrs->GetAttributes(i) + "=\"" + text + "\"");
-  }
+  FRootAttributes.AddAll(AReader->Attributes());
   std::string_view name = AReader->LocalName();
   TXSBBase *child = nullptr;
   if (name == "Relationships") {
@@ -149,37 +142,6 @@ void T__ROOT__::Write(TXsbWriteXML *AWriter) {
   AWriter->SetAttributes(FRootAttributes.Text());
   if (FRelationships->Assigned()) FRelationships->Write(AWriter);
   if (FRelationship->Assigned()) FRelationship->WriteElement(AWriter, "Relationship");
-}
-
-// ---- TXSBDocOPC
-
-TXSBDocOPC::TXSBDocOPC()
-    : FRoot(std::make_unique<T__ROOT__>(this)),
-      FReader(std::make_unique<TXSBReader>(&FErrors, FRoot.get())),
-      FWriter(std::make_unique<TXsbWriteXML>()) {}
-
-TXSBDocOPC::~TXSBDocOPC() = default;
-
-void TXSBDocOPC::LoadFromStream(TStream *AStream) {
-  FReader->FCurrent = FRoot.get();
-  FReader->FStack.clear();
-  FReader->LoadFromStream(AStream);
-}
-
-void TXSBDocOPC::LoadFromFile(const String &AFilename) {
-  TFileStream f(AFilename, fmOpenRead | fmShareDenyWrite);
-  LoadFromStream(&f);
-}
-
-void TXSBDocOPC::SaveToStream(TStream *AStream) {
-  FWriter->SaveToStream(AStream);
-  FRoot->CheckAssigned();
-  FRoot->Write(FWriter.get());
-}
-
-void TXSBDocOPC::SaveToFile(const String &AFilename) {
-  TFileStream f(AFilename, fmCreate);
-  SaveToStream(&f);
 }
 
 }  // namespace kdn::xsbopc

@@ -5,10 +5,6 @@
 
 #include "docx/xsbKDNParsePackageBase.h"
 
-namespace kdn {
-class TStream;
-}
-
 namespace kdn::xsbopc {
 
 using xsbpkg::TXSBBase;
@@ -66,21 +62,10 @@ class T__ROOT__ : public TXSBBase {
   std::unique_ptr<TCT_Relationship> FRelationship;  // a lone top-level relationship
 };
 
-class TXSBDocOPC : public TXSBDocBase {
+class TXSBDocOPC : public xsbpkg::TXSBDoc<T__ROOT__> {
  public:
-  TXSBDocOPC();
-  ~TXSBDocOPC() override;
-  // Adds what the part holds to what the document holds.
-  void LoadFromStream(TStream *AStream);
-  void LoadFromFile(const String &AFilename);
-  void SaveToStream(TStream *AStream);
-  void SaveToFile(const String &AFilename);
   TCT_Relationships *GetRelationships() { return FRoot->FRelationships.get(); }
   TCT_Relationship *GetRelationship() { return FRoot->FRelationship.get(); }
-
-  std::unique_ptr<T__ROOT__> FRoot;
-  std::unique_ptr<TXSBReader> FReader;
-  std::unique_ptr<TXsbWriteXML> FWriter;
 };
 
 }  // namespace kdn::xsbopc

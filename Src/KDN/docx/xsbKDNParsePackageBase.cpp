@@ -45,6 +45,14 @@ void TStringXsbList::AddNameValue(std::string_view AName, std::string_view AValu
   FItems.push_back(std::move(s));
 }
 
+void TStringXsbList::AddAll(TXsbXMLAttributeList *AAttributes) {
+  for (int i = 0; i < AAttributes->Count(); ++i) {
+    std::string s = AAttributes->GetAttributes(i) + "=\"";
+    TXsbWriteXML::AppendEscaped(s, AAttributes->GetValues(i));
+    FItems.push_back(s + "\"");
+  }
+}
+
 std::string TStringXsbList::Text() const {
   std::string r;
   for (const std::string &s : FItems) {

@@ -2,6 +2,7 @@
 // The small schema runtime shared by the two package-part bindings (relationships and content
 // types): element base, owning list, reader that turns reader events into calls on the current
 // element, root attribute list and an enumeration registry.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -10,6 +11,7 @@
 #include "foundation/xsbKDNPUtils.h"
 #include "foundation/xsbKDNPXML.h"
 #include "rtl/ObjectList.h"
+#include "rtl/Streams.h"
 
 namespace kdn::xsbpkg {
 
@@ -74,6 +76,11 @@ class TXSBBaseObjectList : public TKDNObjectList<T> {
 class TXSBReader : public TXsbReadXML {
  public:
   TXSBReader(TXsbPErrors *AErrors, TXSBBase *ARoot);
+  // Makes ARoot current again before another part is read.
+  void Restart(TXSBBase *ARoot) {
+    FCurrent = ARoot;
+    FStack.clear();
+  }
   void BeginTag() override;
   void EndTag() override;
   // The element's local name (the part after a prefix).
@@ -86,12 +93,46 @@ class TXSBReader : public TXsbReadXML {
   TXsbPErrors *FErrors;
 };
 
+// A document: the root object, the reader that fills it and the writer that serialises it.
+template <typename TRoot>
+class TXSBDoc : public TXSBDocBase {
+ public:
+  TXSBDoc()
+      : FRoot(std::make_unique<TRoot>(this)),
+        FReader(std::make_unique<TXSBReader>(&FErrors, FRoot.get())),
+        FWriter(std::make_unique<TXsbWriteXML>()) {}
+  // Adds what the part holds to what the document holds.
+  void LoadFromStream(TStream *AStream) {
+    FReader->Restart(FRoot.get());
+    FReader->LoadFromStream(AStream);
+  }
+  void LoadFromFile(const String &AFilename) {
+    TFileStream f(AFilename, fmOpenRead | fmShareDenyWrite);
+    LoadFromStream(&f);
+  }
+  void SaveToStream(TStream *AStream) {
+    FWriter->SaveToStream(AStream);
+    FRoot->CheckAssigned();
+    FRoot->Write(FWriter.get());
+  }
+  void SaveToFile(const String &AFilename) {
+    TFileStream f(AFilename, fmCreate);
+    SaveToStream(&f);
+  }
+
+  std::unique_ptr<TRoot> FRoot;
+  std::unique_ptr<TXSBReader> FReader;
+  std::unique_ptr<TXsbWriteXML> FWriter;
+};
+
 // The attributes of a document's root element, as name="value" texts.
 class TStringXsbList {
  public:
   void Add(std::string_view AValue) { FItems.emplace_back(AValue); }
   // name="value" followed by one blank; the value is escaped.
   void AddNameValue(std::string_view AName, std::string_view AValue);
+  // name="value" of every attribute of an element as read.
+  void AddAll(TXsbXMLAttributeList *AAttributes);
   // Every entry followed by a line break.
   std::string Text() const;
   void Clear() { FItems.clear(); }

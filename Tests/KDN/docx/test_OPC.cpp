@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "DocxTestSupport.h"
 #include "TestSupport.h"
 #include "docx/KDNReadWriteOPC5.h"
 #include "docx/KDNReadWriteZIP5.h"
@@ -12,6 +13,9 @@
 #include "rtl/Unicode.h"
 
 using namespace kdn;
+using kdn::test::ExpectMessage;
+using kdn::test::Mem;
+using kdn::test::ReadAll;
 
 namespace {
 
@@ -20,19 +24,6 @@ const String TypeStyles = u"http://schemas.openxmlformats.org/officeDocument/200
 const String TypeImage = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 const String TypeLink = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
 const String RelsNs = u"http://schemas.openxmlformats.org/package/2006/relationships";
-
-std::unique_ptr<TMemoryStream> Mem(const std::string &s) {
-  auto m = std::make_unique<TMemoryStream>();
-  m->WriteBuffer(s.data(), static_cast<int64_t>(s.size()));
-  m->SetPosition(0);
-  return m;
-}
-
-std::string ReadAll(TStream &s) {
-  std::string r(static_cast<size_t>(s.Size()), '\0');
-  s.ReadBuffer(r.data(), static_cast<int64_t>(r.size()));
-  return r;
-}
 
 // A zip of the given parts, written with the archive interface.
 void MakePackage(TMemoryStream &out, const std::vector<std::pair<std::string, std::string>> &parts) {
@@ -53,15 +44,6 @@ std::string Rel(const std::string &id, const std::string &target, const std::str
 }
 
 const std::string MinimalTypes = "<Types><Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>";
-
-void ExpectMessage(const std::function<void()> &f, const std::string &message) {
-  try {
-    f();
-    ADD_FAILURE() << "no exception, expected " << message;
-  } catch (const Exception &e) {
-    EXPECT_EQ(std::string(e.what()), message);
-  }
-}
 
 // Walks the tree depth first, pre-order: "target>absolute" with two blanks a level.
 std::string Dump(TOPCItem *item, int depth = 0) {

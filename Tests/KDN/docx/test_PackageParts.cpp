@@ -2,20 +2,17 @@
 
 #include <string>
 
+#include "DocxTestSupport.h"
 #include "docx/xsbKDNParseContentType.h"
 #include "docx/xsbKDNParseOPC.h"
 #include "rtl/Streams.h"
 
 using namespace kdn;
+using kdn::test::ExpectMessage;
+using kdn::test::Mem;
+using kdn::test::ReadAll;
 
 namespace {
-
-std::unique_ptr<TMemoryStream> Mem(const std::string &s) {
-  auto m = std::make_unique<TMemoryStream>();
-  m->WriteBuffer(s.data(), static_cast<int64_t>(s.size()));
-  m->SetPosition(0);
-  return m;
-}
 
 template <typename Doc>
 std::string Save(Doc &doc) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "DocxTestSupport.h"
 #include "TestSupport.h"
 #include "docx/KDNReadWriteZIP5.h"
 #include "docx/KDNZip5.h"
@@ -16,6 +17,9 @@
 #include "rtl/Unicode.h"
 
 using namespace kdn;
+using kdn::test::ExpectMessage;
+using kdn::test::Mem;
+using kdn::test::ReadAll;
 
 namespace {
 
@@ -81,15 +85,6 @@ std::string EntryText(TPruvZipArchive &zip, int i) {
   TMemoryStream m;
   zip.Items(i)->_SaveToStream(&m);
   return Bytes(m);
-}
-
-void ExpectMessage(const std::function<void()> &f, const std::string &message) {
-  try {
-    f();
-    ADD_FAILURE() << "no exception, expected " << message;
-  } catch (const Exception &e) {
-    EXPECT_EQ(std::string(e.what()), message);
-  }
 }
 
 // Deflates raw, as zip entries hold data.

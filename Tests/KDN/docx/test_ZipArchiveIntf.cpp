@@ -6,12 +6,16 @@
 #include <functional>
 #include <string>
 
+#include "DocxTestSupport.h"
 #include "TestSupport.h"
 #include "docx/KDNReadWriteZIP5.h"
 #include "docx/KDNZip5.h"
 #include "rtl/Unicode.h"
 
 using namespace kdn;
+using kdn::test::ExpectMessage;
+using kdn::test::Mem;
+using kdn::test::ReadAll;
 
 namespace {
 
@@ -20,29 +24,6 @@ std::string Bytes(TStream &s) {
   s.SetPosition(0);
   s.ReadBuffer(r.data(), static_cast<int64_t>(r.size()));
   return r;
-}
-
-std::unique_ptr<TMemoryStream> Mem(const std::string &s) {
-  auto m = std::make_unique<TMemoryStream>();
-  m->WriteBuffer(s.data(), static_cast<int64_t>(s.size()));
-  m->SetPosition(0);
-  return m;
-}
-
-std::string ReadAll(TStream &s) {
-  std::string r;
-  char buf[999];
-  for (int64_t n; (n = s.Read(buf, sizeof buf)) > 0;) r.append(buf, static_cast<size_t>(n));
-  return r;
-}
-
-void ExpectMessage(const std::function<void()> &f, const std::string &message) {
-  try {
-    f();
-    ADD_FAILURE() << "no exception, expected " << message;
-  } catch (const Exception &e) {
-    EXPECT_EQ(std::string(e.what()), message);
-  }
 }
 
 std::vector<String> Names(TPruvZipArchiveIntf &a) {
