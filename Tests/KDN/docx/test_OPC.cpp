@@ -292,7 +292,8 @@ TEST(OPC, AutoCheckoutAndUncheckedParts) {
   EXPECT_TRUE(unchecked.empty());
 }
 
-// Every DOCX of the corpus that is a zip at all opens as a package, and its parts can be read.
+// Every DOCX of the corpus that is a zip at all opens as a package with its main document.
+// (Reading and re-saving every part is the archive tests' business.)
 TEST(OPC, CorpusDocumentsOpen) {
   KDN_REQUIRE_CORPUS();
   auto files = kdn::test::CorpusFiles("docx", {".docx"});
@@ -311,17 +312,9 @@ TEST(OPC, CorpusDocumentsOpen) {
       continue;
     }
     ++opened;
-    EXPECT_NE(opc.Root()->FindByType(TypeDoc), nullptr);
-    std::vector<TOPCItem *> todo{opc.Root()};
-    while (!todo.empty()) {
-      TOPCItem *item = todo.back();
-      todo.pop_back();
-      for (int i = 0; i < item->Count(); ++i) todo.push_back(item->Items(i));
-      if (item->IsRoot() || item->TargetMode() == otmExternal) continue;
-      if (opc.Zip()->Find(item->AbsoluteTarget()) < 0) continue;
-      auto s = opc.ItemReadStream(item);
-      EXPECT_EQ(ReadAll(*s).size(), static_cast<size_t>(s->Size()));
-    }
+    TOPCItem *doc = opc.Root()->FindByType(TypeDoc);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_GE(opc.Zip()->Find(doc->AbsoluteTarget()), 0);
   }
   EXPECT_GT(opened, static_cast<int>(files.size()) / 2);
 }

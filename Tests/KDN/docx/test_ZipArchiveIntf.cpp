@@ -166,7 +166,9 @@ TEST(ZipArchiveIntf, CorpusPackagesOpenAndSaveAgain) {
   bool haveUnzip = HaveUnzip();
   auto files = kdn::test::CorpusFiles("", {".docx", ".odt"});
   ASSERT_FALSE(files.empty());
-  auto outPath = std::filesystem::temp_directory_path() / ("kdn_corpus_" + std::to_string(::getpid()) + ".zip");
+  // The re-saved packages are checked by the other tool all at once at the end.
+  auto outDir = std::filesystem::temp_directory_path() / ("kdn_corpus_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(outDir);
   int opened = 0;
   for (const auto &file : files) {
     SCOPED_TRACE(file.string());
@@ -181,6 +183,7 @@ TEST(ZipArchiveIntf, CorpusPackagesOpenAndSaveAgain) {
       continue;
     }
     ++opened;
+    auto outPath = outDir / (std::to_string(opened) + ".zip");
     std::vector<String> names = Names(*r);
     {
       TFileStream out(outPath.string(), fmCreate);
@@ -203,10 +206,12 @@ TEST(ZipArchiveIntf, CorpusPackagesOpenAndSaveAgain) {
     TFileStream again(outPath.string(), fmOpenRead);
     back->LoadFromStream(&again);
     EXPECT_GT(back->Count(), 0);
-    if (haveUnzip) {
-      EXPECT_EQ(std::system(("unzip -tqq '" + outPath.string() + "' >/dev/null 2>&1").c_str()), 0);
-    }
   }
   EXPECT_GT(opened, 0);
-  std::filesystem::remove(outPath);
+  if (haveUnzip) {
+    std::string cmd =
+        "cd '" + outDir.string() + "' && for f in *.zip; do unzip -tqq \"$f\" >/dev/null 2>&1 || exit 1; done";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+  }
+  std::filesystem::remove_all(outDir);
 }
