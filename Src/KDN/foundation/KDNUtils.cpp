@@ -3,12 +3,11 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "rtl/Exception.h"
+#include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 
 namespace kdn {
@@ -66,12 +65,6 @@ bool TryParseInt(StringView AText, int &AValue) {
 // Rounds halves to even, as the platform's Round does.
 double RoundEven(double v) {
   return std::nearbyint(v);
-}
-
-String AsciiToString(const char *s) {
-  String r;
-  while (*s) r.push_back(static_cast<Char>(static_cast<unsigned char>(*s++)));
-  return r;
 }
 
 }  // namespace
@@ -517,26 +510,27 @@ void SortDoubleArray(TDynDoubleArray &AArray) {
 }
 
 double XmlStrToFloatDef(StringView AText, double ADefault) {
-  size_t b = 0, e = AText.size();
-  while (b < e && AText[b] == u' ') ++b;
-  while (e > b && AText[e - 1] == u' ') --e;
-  std::string s;
-  bool digits = false;
-  for (size_t i = b; i < e; ++i) {
-    Char c = AText[i];
-    if (c >= 128) return ADefault;
-    if (c >= u'0' && c <= u'9') digits = true;
-    bool ok = (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E';
-    if (!ok) return ADefault;
-    s.push_back(static_cast<char>(c));
-  }
-  if (!digits) return ADefault;
-  const char *first = s.data();
-  if (*first == '+') ++first;
+  // Settings of its own: the process-wide ones are never touched.
   double v = 0;
-  auto [ptr, ec] = std::from_chars(first, s.data() + s.size(), v, std::chars_format::general);
-  if (ec != std::errc() || ptr != s.data() + s.size()) return ADefault;
-  return v;
+  return TryStrToFloat(AText, v, TFormatSettings::Invariant()) ? v : ADefault;
+}
+
+bool TryCurrencyStrToFloat(StringView AText, double &AValue) {
+  return TryCurrencyStrToFloat(AText, AValue, FormatSettings());
+}
+
+bool TryCurrencyStrToFloat(StringView AText, double &AValue, const TFormatSettings &AFormatSettings) {
+  String text = Trim(AText);
+  StringView view(text);
+  const String &symbol = AFormatSettings.CurrencyString;
+  if (AFormatSettings.CurrencyFormat == 0 || AFormatSettings.CurrencyFormat == 2) {
+    if (view.substr(0, symbol.size()) != symbol) return false;
+    view.remove_prefix(symbol.size());
+  } else {
+    if (view.size() < symbol.size() || view.substr(view.size() - symbol.size()) != symbol) return false;
+    view.remove_suffix(symbol.size());
+  }
+  return TryStrToFloat(view, AValue, AFormatSettings);
 }
 
 int Choose(StringView AText, std::span<const StringView> AChoices) {
@@ -628,10 +622,8 @@ StringView UnitLabel(TKDNSysOptDistUnit AUnit) {
 
 // "%.1f" for points, millimetres and picas, "%.2f" for centimetres and inches, then the unit label.
 String PtToUnitStr(double APt, TKDNSysOptDistUnit AUnit, bool AIncludeUnit) {
-  int decimals = (AUnit == asoduCentimeters || AUnit == asoduInches) ? 2 : 1;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, RoundToDecimal(PtToUnit(APt, AUnit), decimals));
-  String r = AsciiToString(buf);
+  bool fine = AUnit == asoduCentimeters || AUnit == asoduInches;
+  String r = Format(fine ? u"%.2f" : u"%.1f", {PtToUnit(APt, AUnit)});
   if (AIncludeUnit) r += UnitLabel(AUnit);
   return r;
 }

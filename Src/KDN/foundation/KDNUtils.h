@@ -4,10 +4,19 @@
 //
 // Every routine that answers a text position counts from 1 and answers -1 for "not found".
 #include <initializer_list>
+#include <limits>
+#include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "foundation/KDNDefs.h"
+#include "rtl/ObjectList.h"
+
+namespace kdn {
+struct TFormatSettings;
+}
 
 namespace kdn {
 
@@ -119,6 +128,10 @@ double RoundToDecimal(double AValue, int ADecimals);
 void SortDoubleArray(TDynDoubleArray &AArray);
 // Reads a number with '.' as decimal separator whatever the locale.
 double XmlStrToFloatDef(StringView AText, double ADefault);
+// A number with the currency string where the settings' currency format puts it (in front for the
+// formats 0 and 2, behind for 1 and 3); false when the symbol is elsewhere or the rest is no number.
+bool TryCurrencyStrToFloat(StringView AText, double &AValue);
+bool TryCurrencyStrToFloat(StringView AText, double &AValue, const TFormatSettings &AFormatSettings);
 
 // The index of the first choice equal to AText, 0 when none (list the default first).
 int Choose(StringView AText, std::initializer_list<StringView> AChoices);
@@ -161,5 +174,282 @@ uint32_t HSLToRGB(uint32_t AHSL);
 // ---- Picture and file types ----
 
 TKDNPictureType PictureTypeFromExt(StringView AExt);
+
+// ---- Areas ----
+
+// A rectangle X1, Y1, X2, Y2 (points in the model, pixels in layout) with a saved copy.
+class TKDNArea : public TObject {
+ public:
+  TKDNArea() = default;
+  TKDNArea(double AX1, double AY1, double AX2, double AY2) : FX1(AX1), FY1(AY1), FX2(AX2), FY2(AY2) {}
+  TKDNArea(const TKDNArea &) = delete;
+  TKDNArea &operator=(const TKDNArea &) = delete;
+  ~TKDNArea() override;
+
+  double X1() const { return FX1; }
+  double Y1() const { return FY1; }
+  double X2() const { return FX2; }
+  double Y2() const { return FY2; }
+  void SetX1(double V) { FX1 = V; }
+  void SetY1(double V) { FY1 = V; }
+  void SetX2(double V) { FX2 = V; }
+  void SetY2(double V) { FY2 = V; }
+
+  // Copies the four corners.
+  virtual void Assign(const TKDNArea &AArea);
+  // Keeps a copy of the corners for Restore.
+  virtual void Save();
+  // Takes back the saved copy; without an earlier Save nothing happens.
+  virtual void Restore();
+
+  // Both corners count: X2 - X1 + 1.
+  double Width() const { return FX2 - FX1 + 1; }
+  double Height() const { return FY2 - FY1 + 1; }
+  bool Hit(double AX, double AY) const { return FX1 <= AX && AX <= FX2 && FY1 <= AY && AY <= FY2; }
+  TKDNAreaHitResult HitY(double AY1, double AY2) const;
+  // The span AY1..AY2 overlaps the area vertically.
+  bool HitAreaY(double AY1, double AY2) const;
+
+ protected:
+  double FX1 = 0, FY1 = 0, FX2 = 0, FY2 = 0;
+  std::unique_ptr<TKDNArea> FSavedArea;
+};
+
+// A rectangle with an inner client rectangle CX1, CY1, CX2, CY2. Moving an edge of the rectangle
+// inwards past the client edge pulls the client edge along.
+class TKDNClientArea : public TKDNArea {
+ public:
+  TKDNClientArea() = default;
+  ~TKDNClientArea() override;
+
+  using TKDNArea::Assign;
+  // The corners, then the client rectangle.
+  void Assign(const TKDNClientArea &AArea);
+  void Save() override;
+  void Restore() override;
+
+  virtual void SetCX1(double V) { FCX1 = V; }
+  virtual void SetCX2(double V) { FCX2 = V; }
+  virtual void SetCY1(double V) { FCY1 = V; }
+  virtual void SetCY2(double V) { FCY2 = V; }
+  virtual void SetX1(double V);
+  virtual void SetX2(double V);
+  virtual void SetY1(double V);
+  virtual void SetY2(double V);
+
+  double CX1() const { return FCX1; }
+  double CY1() const { return FCY1; }
+  double CX2() const { return FCX2; }
+  double CY2() const { return FCY2; }
+  // Without the + 1 of the base class.
+  double Width() const { return FX2 - FX1; }
+  double Height() const { return FY2 - FY1; }
+  double GetPageWidth() const { return FCX2 - FCX1; }
+  double PageWidth() const { return GetPageWidth(); }
+
+ protected:
+  double FCX2 = 0, FCY2 = 0, FCX1 = 0, FCY1 = 0;
+  std::unique_ptr<TKDNClientArea> FSavedCArea;
+};
+
+// ---- Indexed list ----
+
+class TKDNIndexObjectList;
+
+// An item that knows its position in its list (-1 while in none).
+class TKDNIndexObject : public TObject {
+ public:
+  TKDNIndexObject() = default;
+  TKDNIndexObject(const TKDNIndexObject &) = delete;
+  TKDNIndexObject &operator=(const TKDNIndexObject &) = delete;
+  Integer Index() const { return FIndex; }
+
+ protected:
+  Integer FIndex = -1;
+
+ private:
+  friend class TKDNIndexObjectList;
+};
+
+enum TKDNListNotification : uint8_t { lnAdded, lnExtracted, lnDeleted };
+
+// An owning list that keeps each item's position in the item, so that an item knows its index in
+// constant time. Every addition, insertion, deletion, extraction or move renumbers the items from the
+// first position that changed (an append numbers only the new item), unless Updating is set; setting
+// Updating back to false renumbers the whole list once. Subclasses that keep more per item than the
+// index override ReindexFrom.
+class TKDNIndexObjectList : public TObject {
+ public:
+  TKDNIndexObjectList() = default;
+  TKDNIndexObjectList(const TKDNIndexObjectList &) = delete;
+  TKDNIndexObjectList &operator=(const TKDNIndexObjectList &) = delete;
+  // Frees the items (when owning) without renumbering.
+  ~TKDNIndexObjectList() override;
+
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TKDNIndexObject *GetItems(int AIndex) const;
+  TKDNIndexObject *Items(int AIndex) const { return GetItems(AIndex); }
+  TKDNIndexObject *operator[](int AIndex) const { return GetItems(AIndex); }
+  TKDNIndexObject *First() const { return GetItems(0); }
+  TKDNIndexObject *Last() const { return GetItems(Count() - 1); }
+  template <class T>
+  T *ItemAs(int AIndex) const {
+    return static_cast<T *>(GetItems(AIndex));
+  }
+
+  // The list takes the item (frees it later when it owns its objects); answers its position.
+  int Add(TKDNIndexObject *AObject);
+  int Add(std::unique_ptr<TKDNIndexObject> AObject) { return Add(AObject.release()); }
+  void Insert(int AIndex, TKDNIndexObject *AObject);
+  void Insert(int AIndex, std::unique_ptr<TKDNIndexObject> AObject);
+  // Removes the item and frees it when the list owns its objects.
+  void Delete(int AIndex);
+  // Frees the item when the list holds it; answers its former position or -1.
+  int Remove(TKDNIndexObject *AObject);
+  // Removes the item without freeing it; the caller owns it from now on.
+  TKDNIndexObject *Extract(int AIndex);
+  TKDNIndexObject *Extract(TKDNIndexObject *AObject);
+  void Move(int ACurIndex, int ANewIndex);
+  void Exchange(int AIndex1, int AIndex2);
+  // Frees every item (when owning).
+  void Clear();
+  // Constant time while the item's index is current.
+  int IndexOf(const TKDNIndexObject *AObject) const;
+
+  bool OwnsObjects() const { return FOwnsObjects; }
+  void SetOwnsObjects(bool AValue) { FOwnsObjects = AValue; }
+  bool Updating() const { return FUpdating; }
+  // Setting it to false renumbers the whole list.
+  void SetUpdating(bool AValue);
+
+  // Renumbers the whole list (only while it owns its objects).
+  virtual void Reindex() final;
+
+ protected:
+  // Called after every addition, extraction or deletion with the first position that changed.
+  virtual void Notify(TKDNIndexObject *AObject, TKDNListNotification AAction, int AIndex);
+  // Renumbers from AIndex, or from an earlier position that went stale while the list was updating
+  // or did not own its objects; only remembers the position while either holds.
+  void Changed(int AIndex);
+  // Sets the index of every item from AFrom on, while the list owns its objects.
+  virtual void ReindexFrom(int AFrom);
+  static void SetItemIndex(TKDNIndexObject *AObject, Integer AIndex) { AObject->FIndex = AIndex; }
+
+ private:
+  void CheckIndex(int AIndex) const;
+
+  std::vector<TKDNIndexObject *> FItems;
+  bool FOwnsObjects = true;
+  bool FUpdating = false;
+  int FStaleFrom = std::numeric_limits<int>::max();
+};
+
+// ---- Integer list, stack ----
+
+// A list of 32-bit integers with a comma text form; an empty item of the text stands for
+// KDN_NO_ADJUST_VALUE.
+class TKDNIntegerList : public TObject {
+ public:
+  int Count() const { return static_cast<int>(FItems.size()); }
+  Integer Items(int AIndex) const;
+  Integer GetItems(int AIndex) const { return Items(AIndex); }
+  Integer operator[](int AIndex) const { return Items(AIndex); }
+  void SetItems(int AIndex, Integer AValue);
+  int Add(Integer AValue);
+  void Insert(int AIndex, Integer AValue);
+  void Delete(int AIndex);
+  void Clear() { FItems.clear(); }
+  int IndexOf(Integer AValue) const;
+  // Clears, then appends every value of AList.
+  void Assign(const TKDNIntegerList &AList);
+  // Appends AValue until there are at least ASize values.
+  void SetMinSize(int ASize, Integer AValue);
+  String AsString() const;
+  void SetAsString(StringView AText);
+
+ private:
+  std::vector<Integer> FItems;
+};
+
+// A stack of pointers that can also be read by position, 0 being the bottom.
+class TListStack : public TObject {
+ public:
+  int Count() const { return static_cast<int>(FItems.size()); }
+  bool AtLeast(int ACount) const { return Count() >= ACount; }
+  void *Push(void *AItem) {
+    FItems.push_back(AItem);
+    return AItem;
+  }
+  // nullptr when empty.
+  void *Pop();
+  void *Peek() const { return FItems.empty() ? nullptr : FItems.back(); }
+  void *GetItems(int AIndex) const;
+  void Clear() { FItems.clear(); }
+
+ private:
+  std::vector<void *> FItems;
+};
+
+// ---- Parameter list ----
+
+class TKDNParameter : public TObject {
+ public:
+  TKDNParameter() = default;
+  TKDNParameter(String AParam, String AValue) : FParam(std::move(AParam)), FValue(std::move(AValue)) {}
+  const String &Param() const { return FParam; }
+  const String &Value() const { return FValue; }
+  void SetParam(const String &AValue) { FParam = AValue; }
+  void SetValue(const String &AValue) { FValue = AValue; }
+
+ private:
+  String FParam, FValue;
+};
+
+// Name/value pairs parsed from report parameter text ("\*Color:Red \*Size:12") or from the
+// switches of a field instruction ("MERGEFIELD Name \* Upper").
+class TKDNParameterList : public TKDNObjectList<TKDNParameter> {
+ public:
+  // Appends a parameter whose value has its surrounding quotes stripped.
+  TKDNParameter *Add(const String &AParam, const String &AValue);
+  // Report parameters: items introduced by ParamStart2 (when it occurs) or ParamStart1, each "name:value".
+  void Assign(StringView AText);
+  // Field switches: arguments get an empty name, "\@" and "\*" switches take the next word as value.
+  void AssignField(StringView AText);
+  // The first parameter named AParam (ignoring case); AValue receives its value lower-cased.
+  bool Find(StringView AParam, String &AValue) const;
+  // Whether a "*" parameter has the value AValue (ignoring case).
+  bool FindAsteriks(StringView AValue) const;
+  TKDNParameter *GetItems(int AIndex) const { return Items(AIndex); }
+
+  const String &ParamStart1() const { return FParamStart1; }
+  const String &ParamStart2() const { return FParamStart2; }
+  const String &ValueSep() const { return FValueSep; }
+  void SetParamStart1(const String &AValue) { FParamStart1 = AValue; }
+  void SetParamStart2(const String &AValue) { FParamStart2 = AValue; }
+  void SetValueSep(const String &AValue) { FValueSep = AValue; }
+
+ private:
+  String FParamStart1 = u"\\*";
+  String FParamStart2 = u"\\\\*";
+  String FValueSep = u":";
+};
+
+// ---- Dictionary ----
+
+// Strings by key, keys compared lower-cased.
+class TKDNStringDictionaryLC : public TObject {
+ public:
+  // Raises "Duplicate key" when the key is there already.
+  void Add(StringView AKey, const String &AValue);
+  // The value, or an empty text.
+  String GetItems(StringView AKey) const;
+  String Items(StringView AKey) const { return GetItems(AKey); }
+  bool HasKey(StringView AKey) const;
+  int Count() const { return static_cast<int>(FItems.size()); }
+  void Clear() { FItems.clear(); }
+
+ private:
+  std::unordered_map<String, String> FItems;
+};
 
 }  // namespace kdn

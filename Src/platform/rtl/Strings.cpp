@@ -237,4 +237,20 @@ bool DeleteFile(const String &FileName) {
   return ::unlink(StringToUTF8(FileName).c_str()) == 0;
 }
 
+String FoldCase(StringView S) {
+  if (S.empty()) return String();
+  String out(S.size() + 8, u'\0');
+  UErrorCode err = U_ZERO_ERROR;
+  int32_t n = u_strFoldCase(out.data(), static_cast<int32_t>(out.size()), S.data(), static_cast<int32_t>(S.size()),
+                            U_FOLD_CASE_DEFAULT, &err);
+  if (err == U_BUFFER_OVERFLOW_ERROR) {
+    out.assign(static_cast<size_t>(n), u'\0');
+    err = U_ZERO_ERROR;
+    n = u_strFoldCase(out.data(), n, S.data(), static_cast<int32_t>(S.size()), U_FOLD_CASE_DEFAULT, &err);
+  }
+  if (U_FAILURE(err)) return String(S);
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
 }  // namespace kdn

@@ -184,6 +184,8 @@ bool SameText(StringView S1, StringView S2);
 int AnsiCompareText(StringView S1, StringView S2);
 int AnsiCompareStr(StringView S1, StringView S2);
 bool AnsiSameText(StringView S1, StringView S2);
+// The text with full Unicode case folding: equal keys for texts that AnsiSameText finds equal.
+String FoldCase(StringView S);
 bool StartsText(StringView ASubText, StringView AText);
 bool EndsText(StringView ASubText, StringView AText);
 

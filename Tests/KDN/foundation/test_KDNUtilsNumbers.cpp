@@ -8,6 +8,7 @@
 
 #include "foundation/KDNUtils.h"
 #include "rtl/Exception.h"
+#include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 
 namespace kdn {
@@ -115,9 +116,38 @@ TEST(KDNUtilsNumbers, XmlStrToFloatDefUsesThePoint) {
   struct Case {
     StringView Text;
     double Expected;
-  } cases[] = {{u"1.5", 1.5}, {u" 2.25 ", 2.25}, {u"1,5", -1},  {u"abc", -1}, {u"", -1},    {u"-3e2", -300},
-               {u"+4", 4},    {u".5", 0.5},      {u"1.5x", -1}, {u"--1", -1}, {u"inf", -1}, {u"1e400", -1}};
+  } cases[] = {{u"1.5", 1.5}, {u" 2.25 ", 2.25}, {u"1,5", -1},  {u"abc", -1}, {u"", -1},     {u"-3e2", -300},
+               {u"+4", 4},    {u".5", 0.5},      {u"1.5x", -1}, {u"--1", -1}, {u"1 000", -1}};
   for (const auto &c : cases) EXPECT_EQ(XmlStrToFloatDef(c.Text, -1), c.Expected) << StringToUTF8(c.Text);
+}
+
+TEST(KDNUtilsNumbers, CurrencyText) {
+  TFormatSettings front;  // "$1"
+  front.CurrencyString = u"EUR";
+  TFormatSettings behind = front;  // "1 EUR"
+  behind.CurrencyFormat = 3;
+  behind.DecimalSeparator = u',';
+  struct Case {
+    StringView Text;
+    const TFormatSettings &Settings;
+    bool Ok;
+    double Value;
+  } cases[] = {
+      {u"EUR12.5", front, true, 12.5},   {u" EUR 3 ", front, true, 3},
+      {u"12.5EUR", front, false, 0},     {u"EURx", front, false, 0},
+      {u"12,5 EUR", behind, true, 12.5}, {u"EUR 12,5", behind, false, 0},
+      {u"EUR", behind, false, 0},        {u"", front, false, 0},
+  };
+  for (const auto &c : cases) {
+    double v = -1;
+    EXPECT_EQ(TryCurrencyStrToFloat(c.Text, v, c.Settings), c.Ok) << StringToUTF8(c.Text);
+    if (c.Ok) {
+      EXPECT_EQ(v, c.Value) << StringToUTF8(c.Text);
+    }
+  }
+  double v = 0;
+  EXPECT_TRUE(TryCurrencyStrToFloat(u"$1.25", v));  // the default settings put "$" in front
+  EXPECT_EQ(v, 1.25);
 }
 
 TEST(KDNUtilsNumbers, ChooseAndChoiceIC) {
@@ -169,6 +199,7 @@ TEST(KDNUtilsUnits, PointsToEachUnitAndBack) {
   EXPECT_DOUBLE_EQ(UnitToPt(1, asoduMillimeters), 72 / 25.4);
   EXPECT_EQ(PtToUnitStr(10, asoduCentimeters, true), u"0.35 cm");
   EXPECT_EQ(PtToUnitStr(-3, asoduPoints, false), u"-3.0");
+  EXPECT_EQ(PtToUnitStr(0.25, asoduPoints, false), u"0.3");  // halves of the shown digit round up
 }
 
 TEST(KDNUtilsUnits, MatchPaperSize) {

@@ -426,7 +426,9 @@ TEST(StrToInt, MatchesTheReferenceTable) {
   for (const auto &c : cases) {
     Integer v = -99;
     EXPECT_EQ(TryStrToInt(c.text, v), c.ok) << U8(c.text);
-    if (c.ok) EXPECT_EQ(v, c.value) << U8(c.text);
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << U8(c.text);
+    }
     EXPECT_EQ(StrToIntDef(c.text, -99), c.ok ? c.value : -99) << U8(c.text);
   }
   try {

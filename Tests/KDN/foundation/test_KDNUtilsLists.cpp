@@ -1,0 +1,451 @@
+// Areas, the indexed list, the integer list and stack, parameter lists and the dictionary.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "foundation/KDNUtils.h"
+#include "rtl/Unicode.h"
+
+namespace kdn {
+namespace {
+
+// ---- Areas ----
+
+TEST(KDNArea, WidthCountsBothEdgesOnlyInTheBaseClass) {
+  TKDNArea a(0, 0, 9, 4);
+  EXPECT_EQ(a.Width(), 10);
+  EXPECT_EQ(a.Height(), 5);
+  TKDNClientArea c;
+  c.SetX1(0);
+  c.SetY1(0);
+  c.SetX2(9);
+  c.SetY2(4);
+  EXPECT_EQ(c.Width(), 9);
+  EXPECT_EQ(c.Height(), 4);
+}
+
+TEST(KDNArea, HitTests) {
+  TKDNArea a(10, 20, 30, 40);
+  struct HitCase {
+    double X, Y;
+    bool Hit;
+  } hits[] = {{10, 20, true}, {30, 40, true}, {20, 30, true}, {9.99, 30, false}, {20, 40.01, false}};
+  for (const auto &c : hits) EXPECT_EQ(a.Hit(c.X, c.Y), c.Hit) << c.X << "," << c.Y;
+
+  struct SpanCase {
+    double Y1, Y2;
+    TKDNAreaHitResult HitY;
+    bool Overlaps;
+  } spans[] = {
+      {10, 30, aahrAbove, true},  // starts above, ends inside: still "above"
+      {25, 35, aahrInside, true}, {25, 50, aahrBelow, true},  {10, 50, aahrAbove, true},
+      {0, 19, aahrAbove, false},  {41, 50, aahrBelow, false}, {20, 40, aahrInside, true},
+  };
+  for (const auto &c : spans) {
+    EXPECT_EQ(a.HitY(c.Y1, c.Y2), c.HitY) << c.Y1 << ".." << c.Y2;
+    EXPECT_EQ(a.HitAreaY(c.Y1, c.Y2), c.Overlaps) << c.Y1 << ".." << c.Y2;
+  }
+}
+
+TEST(KDNArea, SaveAndRestore) {
+  TKDNArea a(1, 2, 3, 4);
+  a.Restore();  // nothing saved yet: nothing happens
+  EXPECT_EQ(a.X2(), 3);
+  a.Save();
+  a.SetX1(100);
+  a.SetY2(200);
+  a.Restore();
+  EXPECT_EQ(a.X1(), 1);
+  EXPECT_EQ(a.Y2(), 4);
+  a.SetX2(50);
+  a.Save();  // a second save overwrites the first
+  a.SetX2(0);
+  a.Restore();
+  EXPECT_EQ(a.X2(), 50);
+}
+
+TEST(KDNClientArea, EdgesPullTheClientRectangle) {
+  TKDNClientArea c;
+  c.SetCX1(10);
+  c.SetCY1(10);
+  c.SetCX2(90);
+  c.SetCY2(90);
+  c.SetX2(80);  // inside the client edge: pulls it
+  EXPECT_EQ(c.CX2(), 80);
+  c.SetX2(200);  // outside: leaves it
+  EXPECT_EQ(c.CX2(), 80);
+  c.SetX1(20);
+  EXPECT_EQ(c.CX1(), 20);
+  c.SetX1(0);
+  EXPECT_EQ(c.CX1(), 20);
+  c.SetY1(15);
+  c.SetY2(85);
+  EXPECT_EQ(c.CY1(), 15);
+  EXPECT_EQ(c.CY2(), 85);
+  EXPECT_EQ(c.PageWidth(), 60);
+  EXPECT_EQ(c.GetPageWidth(), 60);
+}
+
+TEST(KDNClientArea, SaveRestoreKeepsTheClientRectangle) {
+  TKDNClientArea c;
+  c.SetCX1(1);
+  c.SetCY1(2);
+  c.SetCX2(3);
+  c.SetCY2(4);
+  c.SetX2(10);
+  c.Restore();  // nothing saved
+  EXPECT_EQ(c.CX2(), 3);
+  TKDNArea &base = c;
+  base.Save();  // the client area's own Save through the base
+  c.SetCX1(100);
+  c.SetX2(0);
+  base.Restore();
+  EXPECT_EQ(c.CX1(), 1);
+  EXPECT_EQ(c.CX2(), 3);
+  EXPECT_EQ(c.X2(), 10);
+
+  TKDNClientArea copy;
+  copy.Assign(c);
+  EXPECT_EQ(copy.CY2(), 4);
+  EXPECT_EQ(copy.X2(), 10);
+  TKDNArea plain;
+  plain.Assign(c);  // a plain area takes the corners only
+  EXPECT_EQ(plain.X2(), 10);
+}
+
+// ---- Indexed list ----
+
+int g_live = 0;
+struct Item : TKDNIndexObject {
+  explicit Item(int id) : Id(id) { ++g_live; }
+  ~Item() override { --g_live; }
+  int Id;
+};
+
+// Counts how many items the list renumbers.
+class CountingList : public TKDNIndexObjectList {
+ public:
+  int Calls = 0;
+  long Touched = 0;
+
+ protected:
+  void ReindexFrom(int AFrom) override {
+    ++Calls;
+    if (OwnsObjects()) Touched += Count() - AFrom;
+    TKDNIndexObjectList::ReindexFrom(AFrom);
+  }
+};
+
+void ExpectExact(const TKDNIndexObjectList &list) {
+  for (int i = 0; i < list.Count(); ++i) ASSERT_EQ(list[i]->Index(), i);
+}
+
+TEST(KDNIndexObjectList, EveryChangeKeepsPositionsExact) {
+  std::mt19937 rng(11);
+  TKDNIndexObjectList list;
+  std::vector<int> model;
+  int next = 0;
+  for (int step = 0; step < 2000; ++step) {
+    int n = list.Count();
+    switch (rng() % 7) {
+      case 0:
+      case 1:
+        list.Add(new Item(next));
+        model.push_back(next++);
+        break;
+      case 2: {
+        int at = n ? int(rng() % (n + 1)) : 0;
+        list.Insert(at, new Item(next));
+        model.insert(model.begin() + at, next++);
+        break;
+      }
+      case 3:
+        if (n) {
+          int at = int(rng() % n);
+          list.Delete(at);
+          model.erase(model.begin() + at);
+        }
+        break;
+      case 4:
+        if (n) {
+          int at = int(rng() % n);
+          std::unique_ptr<TKDNIndexObject> taken(list.Extract(at));
+          EXPECT_EQ(taken->Index(), -1);
+          model.erase(model.begin() + at);
+        }
+        break;
+      case 5:
+        if (n) {
+          int a = int(rng() % n), b = int(rng() % n);
+          list.Move(a, b);
+          int v = model[a];
+          model.erase(model.begin() + a);
+          model.insert(model.begin() + b, v);
+        }
+        break;
+      case 6:
+        if (n) {
+          int a = int(rng() % n), b = int(rng() % n);
+          list.Exchange(a, b);
+          std::swap(model[a], model[b]);
+        }
+        break;
+    }
+    ASSERT_EQ(list.Count(), int(model.size()));
+    for (int i = 0; i < list.Count(); ++i) {
+      ASSERT_EQ(list.ItemAs<Item>(i)->Id, model[i]) << "step " << step;
+      ASSERT_EQ(list[i]->Index(), i) << "step " << step;
+    }
+  }
+}
+
+TEST(KDNIndexObjectList, UpdatingDefersRenumberingToOnePass) {
+  CountingList list;
+  for (int i = 0; i < 10; ++i) list.Add(new Item(i));
+  list.Calls = 0;
+  list.SetUpdating(true);
+  for (int i = 0; i < 1000; ++i) list.Insert(0, new Item(100 + i));
+  list.Delete(5);
+  EXPECT_EQ(list.Calls, 0);
+  EXPECT_EQ(list[0]->Index(), -1);  // not numbered yet
+  list.SetUpdating(false);
+  EXPECT_EQ(list.Calls, 1);
+  ExpectExact(list);
+}
+
+TEST(KDNIndexObjectList, AppendingNumbersOnlyTheNewItem) {
+  CountingList list;
+  for (int i = 0; i < 5000; ++i) list.Add(new Item(i));
+  EXPECT_EQ(list.Touched, 5000);
+  ExpectExact(list);
+  list.Touched = 0;
+  list.Insert(4990, new Item(-1));
+  list.Delete(4995);
+  EXPECT_EQ(list.Touched, 11 + 5);  // only the positions from the change on
+  ExpectExact(list);
+}
+
+TEST(KDNIndexObjectList, OwnershipAndLookups) {
+  g_live = 0;
+  {
+    TKDNIndexObjectList list;
+    auto *a = new Item(1);
+    auto *b = new Item(2);
+    auto *c = new Item(3);
+    list.Add(a);
+    list.Add(std::unique_ptr<TKDNIndexObject>(b));
+    list.Add(c);
+    EXPECT_EQ(list.IndexOf(b), 1);
+    EXPECT_EQ(list.IndexOf(nullptr), -1);
+    Item stranger(9);
+    EXPECT_EQ(list.IndexOf(&stranger), -1);
+    EXPECT_EQ(list.Remove(a), 0);  // freed
+    EXPECT_EQ(g_live, 3);          // b, c and the stranger
+    EXPECT_EQ(list.Remove(&stranger), -1);
+    EXPECT_EQ(list.Extract(c), c);
+    EXPECT_EQ(c->Index(), -1);
+    EXPECT_EQ(list.Extract(c), nullptr);
+    delete c;
+    EXPECT_THROW(list.GetItems(1), EListError);
+    EXPECT_THROW(list.Insert(3, std::make_unique<Item>(0)), EListError);
+    EXPECT_EQ(list.First(), list.Last());
+  }
+  EXPECT_EQ(g_live, 0);  // the list freed what it held
+
+  TKDNIndexObjectList list;
+  list.Add(new Item(1));
+  list.Add(new Item(2));
+  list.Add(new Item(3));
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(g_live, 0);
+}
+
+// A list that does not own its items neither frees nor renumbers them.
+TEST(KDNIndexObjectList, WithoutOwnershipNothingIsRenumberedOrFreed) {
+  g_live = 0;
+  Item x(1), y(2), z(3);
+  {
+    TKDNIndexObjectList list;
+    list.Add(new Item(0));
+    list.Add(new Item(1));
+    list.Add(new Item(2));
+    list.SetOwnsObjects(false);
+    TKDNIndexObject *first = list.Extract(0);
+    list.SetOwnsObjects(true);
+    EXPECT_EQ(list[0]->Index(), 1);  // stale until the next change
+    list.Add(new Item(3));           // which renumbers what went stale too
+    ExpectExact(list);
+    delete first;
+
+    TKDNIndexObjectList view;
+    view.SetOwnsObjects(false);
+    view.Add(&x);
+    view.Add(&y);
+    view.Insert(0, &z);
+    view.Delete(0);
+    EXPECT_EQ(x.Index(), -1);
+  }
+  EXPECT_EQ(g_live, 3);
+}
+
+// ---- Integer list, stack ----
+
+TEST(KDNIntegerList, CommaText) {
+  struct Case {
+    StringView Text;
+    std::vector<Integer> Values;
+    StringView Back;
+  } cases[] = {
+      {u"1,,x", {1, 0x70000000, 0}, u"1,1879048192,0"},
+      {u"", {}, u""},
+      {u"-5,7", {-5, 7}, u"-5,7"},
+      {u",", {0x70000000}, u"1879048192"},
+      {u"1,2,", {1, 2}, u"1,2"},
+  };
+  for (const auto &c : cases) {
+    TKDNIntegerList l;
+    l.Add(99);  // replaced
+    l.SetAsString(c.Text);
+    ASSERT_EQ(l.Count(), int(c.Values.size())) << StringToUTF8(c.Text);
+    for (int i = 0; i < l.Count(); ++i) EXPECT_EQ(l[i], c.Values[i]);
+    EXPECT_EQ(l.AsString(), c.Back);
+  }
+}
+
+TEST(KDNIntegerList, ListOperations) {
+  TKDNIntegerList l, copy;
+  l.Add(1);
+  l.Add(2);
+  l.SetMinSize(4, 7);
+  EXPECT_EQ(l.AsString(), u"1,2,7,7");
+  l.SetMinSize(2, 0);
+  EXPECT_EQ(l.Count(), 4);
+  l.SetItems(0, 5);
+  l.Insert(1, 6);
+  l.Delete(4);
+  EXPECT_EQ(l.AsString(), u"5,6,2,7");
+  EXPECT_EQ(l.IndexOf(2), 2);
+  EXPECT_EQ(l.IndexOf(3), -1);
+  copy.Add(42);
+  copy.Assign(l);
+  EXPECT_EQ(copy.AsString(), u"5,6,2,7");
+  copy.Assign(copy);
+  EXPECT_EQ(copy.Count(), 4);
+  EXPECT_THROW(l.Items(4), EListError);
+  EXPECT_THROW(l.SetItems(-1, 0), EListError);
+}
+
+TEST(TListStack, ReadsFromTheBottom) {
+  int a = 1, b = 2, c = 3;
+  TListStack s;
+  EXPECT_EQ(s.Pop(), nullptr);
+  s.Push(&a);
+  s.Push(&b);
+  s.Push(&c);
+  EXPECT_EQ(s.GetItems(0), &a);
+  EXPECT_EQ(s.GetItems(2), &c);
+  EXPECT_EQ(s.Peek(), &c);
+  EXPECT_EQ(s.Pop(), &c);
+  EXPECT_EQ(s.Count(), 2);
+  EXPECT_TRUE(s.AtLeast(2));
+  EXPECT_THROW(s.GetItems(2), EListError);
+}
+
+// ---- Parameter list ----
+
+using Pairs = std::vector<std::pair<String, String>>;
+
+Pairs PairsOf(const TKDNParameterList &l) {
+  Pairs r;
+  for (int i = 0; i < l.Count(); ++i) r.emplace_back(l.GetItems(i)->Param(), l.GetItems(i)->Value());
+  return r;
+}
+
+TEST(KDNParameterList, ReportParameters) {
+  struct Case {
+    StringView Text;
+    Pairs Expected;
+  } cases[] = {
+      {u"\\*Color:Red \\*Size:12", {{u"Color", u"Red"}, {u"Size", u"12"}}},
+      {u"\\*Color:Red \\*Skipped \\*:x \\*Size : 12 ", {{u"Color", u"Red"}, {u"Size", u"12"}}},
+      {u"\"\\*Name:'Quoted value'\"", {{u"Name", u"Quoted value"}}},
+      {u"\\\\*a:1 \\\\*b:2", {{u"a", u"1"}, {u"b", u"2"}}},  // the second marker wins when present
+      {u"no markers:at all", {}},
+      {u"", {}},
+      {u"  \\*Time:12:30", {{u"Time", u"12:30"}}},
+  };
+  for (const auto &c : cases) {
+    TKDNParameterList l;
+    l.Assign(c.Text);
+    EXPECT_EQ(PairsOf(l), c.Expected) << StringToUTF8(c.Text);
+  }
+  TKDNParameterList custom;
+  custom.SetParamStart1(u"#");
+  custom.SetParamStart2(u"");
+  custom.SetValueSep(u"=");
+  custom.Assign(u"#a=1 #b=2");
+  EXPECT_EQ(PairsOf(custom), (Pairs{{u"a", u"1"}, {u"b", u"2"}}));
+}
+
+TEST(KDNParameterList, FieldSwitches) {
+  struct Case {
+    StringView Text;
+    Pairs Expected;
+  } cases[] = {
+      {u"MERGEFIELD Name \\* Upper \\b x", {{u"", u"Name"}, {u"*", u"Upper"}, {u"", u"x"}}},
+      {u"MERGEFIELD \"First Name\" \\@ \"dd.MM.yyyy\"", {{u"", u"First Name"}, {u"@", u"dd.MM.yyyy"}}},
+      {u"  DATE   \\@   \"d MMM\"  ", {{u"@", u"d MMM"}}},
+      {u"MERGEFIELD \\*", {{u"*", u""}}},
+      {u"PAGE", {}},
+      {u"", {}},
+      {u"REF \\ x", {{u"", u"\\"}, {u"", u"x"}}},
+  };
+  for (const auto &c : cases) {
+    TKDNParameterList l;
+    l.AssignField(c.Text);
+    EXPECT_EQ(PairsOf(l), c.Expected) << StringToUTF8(c.Text);
+  }
+}
+
+TEST(KDNParameterList, FindAnswersLowerCase) {
+  TKDNParameterList l;
+  l.Add(u"Color", u"Red");
+  l.Add(u"*", u"Upper");
+  l.Add(u"color", u"Blue");
+  String v = u"old";
+  EXPECT_TRUE(l.Find(u"COLOR", v));
+  EXPECT_EQ(v, u"red");
+  EXPECT_FALSE(l.Find(u"Size", v));
+  EXPECT_EQ(v, u"");
+  EXPECT_TRUE(l.FindAsteriks(u"UPPER"));
+  EXPECT_FALSE(l.FindAsteriks(u"Lower"));
+  EXPECT_EQ(l.Add(u"q", u"'x'")->Value(), u"x");
+}
+
+// ---- Dictionary ----
+
+TEST(KDNStringDictionaryLC, KeysIgnoreCase) {
+  TKDNStringDictionaryLC d;
+  d.Add(u"Key", u"Value");
+  try {
+    d.Add(u"KEY", u"Other");
+    FAIL() << "no exception";
+  } catch (const Exception &e) {
+    EXPECT_EQ(e.Message(), u"Duplicate key");
+  }
+  d.Add(u"\u00C4b", u"umlaut");
+  EXPECT_TRUE(d.HasKey(u"kEy"));
+  EXPECT_EQ(d.GetItems(u"KEY"), u"Value");
+  EXPECT_EQ(d.Items(u"\u00E4B"), u"umlaut");
+  EXPECT_EQ(d.GetItems(u"missing"), u"");
+  EXPECT_FALSE(d.HasKey(u"missing"));
+  EXPECT_EQ(d.Count(), 2);
+  d.Clear();
+  EXPECT_EQ(d.Count(), 0);
+  EXPECT_FALSE(d.HasKey(u"key"));
+}
+
+}  // namespace
+}  // namespace kdn
