@@ -1,0 +1,833 @@
+#include "docx/KDNZip5.h"
+
+#include <zlib.h>
+
+#include <cmath>
+#include <ctime>
+
+#include "docx/KDNZlibPas5.h"
+#include "rtl/CodePages.h"
+#include "rtl/Unicode.h"
+
+namespace kdn {
+
+namespace {
+
+constexpr std::string_view NotValid = "File is not a valid ZIP file";
+constexpr uint16_t FlagEncrypted = 0x0001;
+constexpr uint16_t FlagDescriptor = 0x0008;
+constexpr uint16_t FlagUTF8 = 0x0800;
+// Deflate cannot expand more than about 1032 to 1; a header claiming more lies.
+constexpr uint64_t MaxDeflateRatio = 1032;
+
+[[noreturn]] void RaiseNotValid() {
+  throw Exception(NotValid);
+}
+
+uint16_t Get16(const uint8_t *p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+uint32_t Get32(const uint8_t *p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+void Put16(uint8_t *p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(uint8_t *p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// Reads exactly n bytes at pos; false on a short read.
+bool ReadAt(TStream *s, int64_t pos, void *buf, int64_t n) {
+  if (n == 0) return true;
+  s->Seek(pos, soBeginning);
+  auto *p = static_cast<uint8_t *>(buf);
+  while (n > 0) {
+    Int64 got = s->Read(p, n);
+    if (got <= 0) return false;
+    p += got;
+    n -= got;
+  }
+  return true;
+}
+
+bool ReadBytesAt(TStream *s, int64_t pos, int64_t size, RawByteString &out, int64_t n) {
+  out.clear();
+  if (n == 0) return true;
+  if (pos < 0 || pos > size || n > size - pos) return false;
+  out.resize(static_cast<size_t>(n));
+  return ReadAt(s, pos, out.data(), n);
+}
+
+void ParseLocal(const uint8_t *b, TLocalFile &r) {
+  r.LocalFileHeaderSignature = Get32(b);
+  r.VersionNeededToExtract = Get16(b + 4);
+  r.GeneralPurposeBitFlag = Get16(b + 6);
+  r.CompressionMethod = Get16(b + 8);
+  r.LastModFileTimeDate = Get32(b + 10);
+  r.Crc32 = Get32(b + 14);
+  r.CompressedSize = Get32(b + 18);
+  r.UncompressedSize = Get32(b + 22);
+  r.FilenameLength = Get16(b + 26);
+  r.ExtraFieldLength = Get16(b + 28);
+}
+
+void StoreLocal(uint8_t *b, const TLocalFile &r) {
+  Put32(b, r.LocalFileHeaderSignature);
+  Put16(b + 4, r.VersionNeededToExtract);
+  Put16(b + 6, r.GeneralPurposeBitFlag);
+  Put16(b + 8, r.CompressionMethod);
+  Put32(b + 10, r.LastModFileTimeDate);
+  Put32(b + 14, r.Crc32);
+  Put32(b + 18, r.CompressedSize);
+  Put32(b + 22, r.UncompressedSize);
+  Put16(b + 26, r.FilenameLength);
+  Put16(b + 28, r.ExtraFieldLength);
+}
+
+void ParseCentral(const uint8_t *b, TCentralDirectoryFile &r) {
+  r.CentralFileHeaderSignature = Get32(b);
+  r.VersionMadeBy = Get16(b + 4);
+  r.VersionNeededToExtract = Get16(b + 6);
+  r.GeneralPurposeBitFlag = Get16(b + 8);
+  r.CompressionMethod = Get16(b + 10);
+  r.LastModFileTimeDate = Get32(b + 12);
+  r.Crc32 = Get32(b + 16);
+  r.CompressedSize = Get32(b + 20);
+  r.UncompressedSize = Get32(b + 24);
+  r.FilenameLength = Get16(b + 28);
+  r.ExtraFieldLength = Get16(b + 30);
+  r.FileCommentLength = Get16(b + 32);
+  r.DiskNumberStart = Get16(b + 34);
+  r.InternalFileAttributes = Get16(b + 36);
+  r.ExternalFileAttributes = Get32(b + 38);
+  r.RelativeOffsetOfLocalHeader = Get32(b + 42);
+}
+
+void StoreCentral(uint8_t *b, const TCentralDirectoryFile &r) {
+  Put32(b, r.CentralFileHeaderSignature);
+  Put16(b + 4, r.VersionMadeBy);
+  Put16(b + 6, r.VersionNeededToExtract);
+  Put16(b + 8, r.GeneralPurposeBitFlag);
+  Put16(b + 10, r.CompressionMethod);
+  Put32(b + 12, r.LastModFileTimeDate);
+  Put32(b + 16, r.Crc32);
+  Put32(b + 20, r.CompressedSize);
+  Put32(b + 24, r.UncompressedSize);
+  Put16(b + 28, r.FilenameLength);
+  Put16(b + 30, r.ExtraFieldLength);
+  Put16(b + 32, r.FileCommentLength);
+  Put16(b + 34, r.DiskNumberStart);
+  Put16(b + 36, r.InternalFileAttributes);
+  Put32(b + 38, r.ExternalFileAttributes);
+  Put32(b + 42, r.RelativeOffsetOfLocalHeader);
+}
+
+void ParseEnd(const uint8_t *b, TEndOfCentralDir &r) {
+  r.EndOfCentralDirSignature = Get32(b);
+  r.NumberOfThisDisk = Get16(b + 4);
+  r.NumberOfTheDiskWithTheStart = Get16(b + 6);
+  r.TotalNumberOfEntriesOnThisDisk = Get16(b + 8);
+  r.TotalNumberOfEntries = Get16(b + 10);
+  r.SizeOfTheCentralDirectory = Get32(b + 12);
+  r.OffsetOfStartOfCentralDirectory = Get32(b + 16);
+  r.ZipfileCommentLength = Get16(b + 20);
+}
+
+void StoreEnd(uint8_t *b, const TEndOfCentralDir &r) {
+  Put32(b, r.EndOfCentralDirSignature);
+  Put16(b + 4, r.NumberOfThisDisk);
+  Put16(b + 6, r.NumberOfTheDiskWithTheStart);
+  Put16(b + 8, r.TotalNumberOfEntriesOnThisDisk);
+  Put16(b + 10, r.TotalNumberOfEntries);
+  Put32(b + 12, r.SizeOfTheCentralDirectory);
+  Put32(b + 16, r.OffsetOfStartOfCentralDirectory);
+  Put16(b + 20, r.ZipfileCommentLength);
+}
+
+TZipCompressionType CompressionTypeOf(uint16_t method, uint16_t flags) {
+  if (method != 8 && method != 9) return ctUnknown;
+  switch (flags & 6) {
+    case 0:
+      return ctNormal;
+    case 2:
+      return ctMaximum;
+    case 4:
+      return ctFast;
+    default:
+      return ctSuperFast;
+  }
+}
+
+// Sizes no honest entry can have: a stored entry larger than its data, or a deflated one
+// expanding beyond what deflate can.
+bool SaneSizes(const TLocalFile &r) {
+  if (r.CompressionMethod == 0 && (r.GeneralPurposeBitFlag & FlagEncrypted) == 0)
+    return r.UncompressedSize <= r.CompressedSize;
+  if (r.CompressionMethod == 8)
+    return r.UncompressedSize <= static_cast<uint64_t>(r.CompressedSize) * MaxDeflateRatio + 1024;
+  return true;
+}
+
+bool IsAscii(std::string_view s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+bool IsValidUTF8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (n < 0) return false;
+    for (int k = 1; k <= n; ++k)
+      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
+    i += static_cast<size_t>(n) + 1;
+  }
+  return true;
+}
+
+// Names of entries: UTF-8 when flagged or when they are valid UTF-8, else one byte a character.
+String ZipNameToString(const RawByteString &bytes, uint16_t flags) {
+  if ((flags & FlagUTF8) != 0 || IsValidUTF8(bytes)) return UTF8ToString(bytes);
+  return AnsiToString(bytes);
+}
+
+std::string LowerAscii(std::string_view s) {
+  std::string r(s);
+  for (char &c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return r;
+}
+
+bool SameTextAscii(StringView a, StringView b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    Char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<Char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<Char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+void CivilFromDays(int64_t z, int &y, unsigned &m, unsigned &d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y = static_cast<int>(static_cast<int64_t>(yoe) + era * 400 + (m <= 2));
+}
+
+// Day 0 of TDateTime is 1899-12-30.
+const int64_t DateTimeEpoch = DaysFromCivil(1899, 12, 30);
+
+TDateTime EncodeDateTime(int y, unsigned mo, unsigned d, unsigned h, unsigned mi, unsigned s) {
+  return static_cast<double>(DaysFromCivil(y, mo, d) - DateTimeEpoch) + (h * 3600.0 + mi * 60.0 + s) / 86400.0;
+}
+
+TDateTime SystemNow() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return EncodeDateTime(tm.tm_year + 1900, static_cast<unsigned>(tm.tm_mon + 1), static_cast<unsigned>(tm.tm_mday),
+                        static_cast<unsigned>(tm.tm_hour), static_cast<unsigned>(tm.tm_min),
+                        static_cast<unsigned>(tm.tm_sec));
+}
+
+TZipClock &ClockHook() {
+  static TZipClock clock;
+  return clock;
+}
+
+}  // namespace
+
+TZipClock SetZipClock(TZipClock clock) {
+  TZipClock old = std::move(ClockHook());
+  ClockHook() = std::move(clock);
+  return old;
+}
+
+TDateTime ZipNow() {
+  const TZipClock &c = ClockHook();
+  return c ? c() : SystemNow();
+}
+
+TDateTime DosDateTimeToDateTime(uint32_t dosDateTime) {
+  unsigned time = dosDateTime & 0xFFFF, date = dosDateTime >> 16;
+  unsigned sec = (time & 31) * 2, min = (time >> 5) & 63, hour = time >> 11;
+  unsigned day = date & 31, month = (date >> 5) & 15;
+  int year = static_cast<int>(date >> 9) + 1980;
+  static constexpr unsigned MonthDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1 || day > MonthDays[month - 1] || hour > 23 || min > 59 || sec > 59) return 0;
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (month == 2 && day == 29 && !leap) return 0;
+  return EncodeDateTime(year, month, day, hour, min, sec);
+}
+
+uint32_t DateTimeToDosDateTime(TDateTime value) {
+  if (!std::isfinite(value)) value = 0;
+  double days = std::floor(value);
+  int64_t secs = std::llround((value - days) * 86400.0);
+  int64_t day = static_cast<int64_t>(days);
+  if (secs >= 86400) {
+    secs -= 86400;
+    ++day;
+  }
+  int y;
+  unsigned m, d;
+  CivilFromDays(day + DateTimeEpoch, y, m, d);
+  if (y < 1980) return (1u << 5 | 1u) << 16;
+  if (y > 2107) return ((127u << 9 | 12u << 5 | 31u) << 16) | (23u << 11 | 59u << 5 | 29u);
+  unsigned h = static_cast<unsigned>(secs / 3600), mi = static_cast<unsigned>(secs / 60 % 60),
+           s = static_cast<unsigned>(secs % 60);
+  uint32_t date = (static_cast<uint32_t>(y - 1980) << 9) | (m << 5) | d;
+  uint32_t time = (h << 11) | (mi << 5) | (s / 2);
+  return (date << 16) | time;
+}
+
+// ---- TPruvZipFile ----
+
+TPruvZipFile::TPruvZipFile(TPruvZipArchive *AParent) : FParent(AParent) {}
+
+TPruvZipFile::~TPruvZipFile() = default;
+
+String TPruvZipFile::GetName() const {
+  return ZipNameToString(FLocalFile.FileName, FLocalFile.GeneralPurposeBitFlag);
+}
+
+int32_t TPruvZipFile::GetCentralEntrySize() const {
+  return TCentralDirectoryFile::FixedSize + FCentralDirectoryFile.FilenameLength +
+         FCentralDirectoryFile.ExtraFieldLength + FCentralDirectoryFile.FileCommentLength;
+}
+
+void TPruvZipFile::OpenRead() {
+  Close();
+  TStream *s = FParent->FStream;
+  if (s == nullptr) throw Exception(std::string_view("ZIP file is not open"));
+  s->Seek(FLocalFile.CompressedDataPos, soBeginning);
+  switch (FLocalFile.CompressionMethod) {
+    case 0:
+      FUncompressed = true;
+      break;
+    case 8:
+      FDStream = TDecompressionStream::CreateZip(s, FLocalFile.CompressedSize);
+      break;
+    default:
+      throw Exception(std::string_view("Unsupported compression method"));
+  }
+}
+
+void TPruvZipFile::Close() {
+  FDStream.reset();
+  FUncompressed = false;
+}
+
+Int64 TPruvZipFile::Read(void *Buffer, Int64 Count) {
+  if (FUncompressed) {
+    TStream *s = FParent->FStream;
+    int64_t done = s->Position() - FLocalFile.CompressedDataPos;
+    int64_t left = static_cast<int64_t>(FLocalFile.CompressedSize) - done;
+    if (left <= 0 || Count <= 0) return 0;
+    return s->Read(Buffer, std::min<Int64>(Count, left));
+  }
+  if (FDStream) return FDStream->Read(Buffer, Count);
+  throw Exception(std::string_view("ZIP file is not open"));
+}
+
+Int64 TPruvZipFile::Write(const void *, Int64) {
+  throw Exception(std::string_view("Not implemented, write"));
+}
+
+void TPruvZipFile::SetSize(Int64) {
+  throw Exception(std::string_view("Not implemented, write"));
+}
+
+Int64 TPruvZipFile::Seek(Int64 Offset, TSeekOrigin Origin) {
+  if (FUncompressed) {
+    TStream *s = FParent->FStream;
+    switch (Origin) {
+      case soBeginning:
+        s->Seek(FLocalFile.CompressedDataPos + Offset, soBeginning);
+        break;
+      case soCurrent:
+        s->Seek(Offset, soCurrent);
+        break;
+      default:
+        throw Exception(std::string_view("__TODO__"));
+    }
+    return s->Position() - FLocalFile.CompressedDataPos;
+  }
+  if (FDStream) return FDStream->Seek(Offset, Origin);
+  throw Exception(std::string_view("ZIP file is not open"));
+}
+
+void TPruvZipFile::_SaveToStream(TStream *AStream) {
+  OpenRead();
+  try {
+    std::vector<uint8_t> buf(65536);
+    int64_t total = UncompressedSize(), copied = 0;
+    while (copied < total) {
+      Int64 n = Read(buf.data(), std::min<Int64>(total - copied, 65536));
+      if (n <= 0) break;
+      AStream->WriteBuffer(buf.data(), n);
+      copied += n;
+    }
+  } catch (...) {
+    Close();
+    throw;
+  }
+  Close();
+}
+
+// ---- TPruvZipArchive ----
+
+TPruvZipArchive::TPruvZipArchive() = default;
+
+TPruvZipArchive::~TPruvZipArchive() {
+  Clear();
+  FOwnedStream.reset();
+}
+
+TPruvZipFile *TPruvZipArchive::Add() {
+  return AddNew(std::make_unique<TPruvZipFile>(this));
+}
+
+void TPruvZipArchive::OpenRead(const String &AFilename) {
+  Close();
+  FOwnedStream = std::make_unique<TFileStream>(AFilename, fmOpenRead | fmShareDenyWrite);
+  FStream = FOwnedStream.get();
+  FOpenMode = zomReading;
+  ReadFile();
+}
+
+void TPruvZipArchive::OpenRead(TStream *AStream) {
+  Close();
+  FStream = AStream;
+  FOpenMode = zomReading;
+  ReadFile();
+}
+
+void TPruvZipArchive::OpenWrite(const String &AFilename) {
+  Close();
+  FOwnedStream = std::make_unique<TFileStream>(AFilename, fmCreate);
+  FStream = FOwnedStream.get();
+  FOpenMode = zomWriting;
+  FEndOfCentralDir = TEndOfCentralDir();
+  FEndOfCentralDir.EndOfCentralDirSignature = TEndOfCentralDir::Signature;
+}
+
+void TPruvZipArchive::OpenWrite(TStream *AStream) {
+  Close();
+  FStream = AStream;
+  FOpenMode = zomWriting;
+  FEndOfCentralDir = TEndOfCentralDir();
+  FEndOfCentralDir.EndOfCentralDirSignature = TEndOfCentralDir::Signature;
+}
+
+void TPruvZipArchive::IndexName(int index) {
+  FNameIndex.emplace(LowerAscii(Items(index)->FLocalFile.FileName), index);
+}
+
+void TPruvZipArchive::ReadFile() {
+  FStreamSize = FStream->Size();
+  FHasBadEntries = false;
+  FNameIndex.clear();
+  if (FindCentralDirectory()) {
+    try {
+      ParseCentralHeaders();
+    } catch (...) {
+      Clear();
+      RaiseNotValid();
+    }
+    LoadLocalHeaders();
+  } else if (ParseLocalHeaders()) {
+    FHasBadEntries = true;
+  }
+  for (int i = 0; i < Count(); ++i) IndexName(i);
+}
+
+bool TPruvZipArchive::FindCentralDirectory() {
+  const int64_t size = FStreamSize;
+  if (size < TEndOfCentralDir::FixedSize) return false;
+  // The record nearest to the end wins; a comment of up to 65,535 bytes may follow it.
+  int64_t tail = std::min<int64_t>(size, TEndOfCentralDir::FixedSize + 65535);
+  std::vector<uint8_t> buf(static_cast<size_t>(tail));
+  if (!ReadAt(FStream, size - tail, buf.data(), tail)) return false;
+  for (int64_t i = tail - TEndOfCentralDir::FixedSize; i >= 0; --i) {
+    const uint8_t *p = buf.data() + i;
+    if (p[0] == 'P' && p[1] == 'K' && p[2] == 5 && p[3] == 6) {
+      ParseEnd(p, FEndOfCentralDir);
+      FEndOfCentralDirPos = static_cast<uint32_t>(size - tail + i);
+      return true;
+    }
+  }
+  return false;
+}
+
+void TPruvZipArchive::ParseCentralHeaders() {
+  const int64_t size = FStreamSize;
+  int64_t pos = FEndOfCentralDir.OffsetOfStartOfCentralDirectory;
+  const int64_t n = FEndOfCentralDir.TotalNumberOfEntriesOnThisDisk;
+  // Checked before any entry exists: the records must fit into what the stream holds.
+  if (pos > size || n * TCentralDirectoryFile::FixedSize > size - pos) RaiseNotValid();
+  uint8_t fixed[TCentralDirectoryFile::FixedSize];
+  for (int64_t i = 0; i < n; ++i) {
+    TCentralDirectoryFile rec;
+    if (!ReadAt(FStream, pos, fixed, sizeof fixed)) RaiseNotValid();
+    ParseCentral(fixed, rec);
+    pos += TCentralDirectoryFile::FixedSize;
+    if (!ReadBytesAt(FStream, pos, size, rec.FileName, rec.FilenameLength)) RaiseNotValid();
+    pos += rec.FilenameLength;
+    if (!ReadBytesAt(FStream, pos, size, rec.ExtraField, rec.ExtraFieldLength)) RaiseNotValid();
+    pos += rec.ExtraFieldLength;
+    if (!ReadBytesAt(FStream, pos, size, rec.FileComment, rec.FileCommentLength)) RaiseNotValid();
+    pos += rec.FileCommentLength;
+    TPruvZipFile *e = Add();
+    e->FDate = DosDateTimeToDateTime(rec.LastModFileTimeDate);
+    e->FIsEncrypted = (rec.GeneralPurposeBitFlag & FlagEncrypted) != 0;
+    e->FIsFolder = (rec.ExternalFileAttributes & 0x10) != 0;
+    e->FCompressionType = CompressionTypeOf(rec.CompressionMethod, rec.GeneralPurposeBitFlag);
+    e->FCentralDirectoryFile = std::move(rec);
+  }
+}
+
+void TPruvZipArchive::GetLocalEntry(TPruvZipFile *entry) {
+  const int64_t size = FStreamSize;
+  const TCentralDirectoryFile &c = entry->FCentralDirectoryFile;
+  int64_t pos = c.RelativeOffsetOfLocalHeader;
+  if (pos + TLocalFile::FixedSize > size) RaiseNotValid();
+  uint8_t fixed[TLocalFile::FixedSize];
+  if (!ReadAt(FStream, pos, fixed, sizeof fixed)) RaiseNotValid();
+  TLocalFile rec;
+  ParseLocal(fixed, rec);
+  if (rec.LocalFileHeaderSignature != TLocalFile::Signature) throw Exception(std::string_view("Unknown zip file"));
+  pos += TLocalFile::FixedSize;
+  if (!ReadBytesAt(FStream, pos, size, rec.FileName, rec.FilenameLength)) RaiseNotValid();
+  pos += rec.FilenameLength;
+  if (!ReadBytesAt(FStream, pos, size, rec.ExtraField, rec.ExtraFieldLength)) RaiseNotValid();
+  pos += rec.ExtraFieldLength;
+  rec.CompressedDataPos = pos;
+  if ((rec.GeneralPurposeBitFlag & FlagDescriptor) != 0) {
+    rec.Crc32 = c.Crc32;
+    rec.CompressedSize = c.CompressedSize;
+    rec.UncompressedSize = c.UncompressedSize;
+  }
+  if (static_cast<int64_t>(rec.CompressedSize) > size - pos || !SaneSizes(rec)) RaiseNotValid();
+  entry->FLocalFile = std::move(rec);
+}
+
+void TPruvZipArchive::LoadLocalHeaders() {
+  for (int i = 0; i < Count(); ++i) GetLocalEntry(Items(i));
+}
+
+// An entry whose sizes follow its data: inflate (or, stored, look for the descriptor) to find
+// where the data end. False when the end cannot be found.
+bool TPruvZipArchive::FindEntryEnd(TLocalFile &local, int64_t &next) {
+  const int64_t size = FStreamSize;
+  const int64_t start = local.CompressedDataPos;
+  if (local.CompressionMethod == 8) {
+    FStream->Seek(start, soBeginning);
+    auto d = TDecompressionStream::CreateZip(FStream, size - start);
+    std::vector<uint8_t> buf(65536);
+    uLong crc = 0;
+    for (;;) {
+      Int64 n;
+      try {
+        n = d->Read(buf.data(), static_cast<Int64>(buf.size()));
+      } catch (const EZlibError &) {
+        return false;
+      }
+      if (n <= 0) break;
+      crc = crc32(crc, buf.data(), static_cast<uInt>(n));
+    }
+    if (!d->AtEnd() || d->TotalOut() > 0xFFFFFFFFLL) return false;
+    int64_t end = start + d->TotalIn();
+    local.Crc32 = static_cast<uint32_t>(crc);
+    local.CompressedSize = static_cast<uint32_t>(d->TotalIn());
+    local.UncompressedSize = static_cast<uint32_t>(d->TotalOut());
+    uint8_t sig[4];
+    if (end + 16 <= size && ReadAt(FStream, end, sig, 4) && Get32(sig) == TDataDescriptor::Signature)
+      next = end + 16;
+    else if (end + 12 <= size)
+      next = end + 12;
+    else
+      next = end;
+    return true;
+  }
+  if (local.CompressionMethod == 0) {
+    // Stored: the data end at a descriptor whose compressed size matches the distance.
+    std::vector<uint8_t> buf(static_cast<size_t>(std::min<int64_t>(size - start, 1 << 24)));
+    if (!ReadAt(FStream, start, buf.data(), static_cast<int64_t>(buf.size()))) return false;
+    for (size_t i = 0; i + 16 <= buf.size(); ++i) {
+      const uint8_t *p = buf.data() + i;
+      if (Get32(p) == TDataDescriptor::Signature && Get32(p + 8) == i) {
+        local.Crc32 = Get32(p + 4);
+        local.CompressedSize = static_cast<uint32_t>(i);
+        local.UncompressedSize = Get32(p + 12);
+        next = start + static_cast<int64_t>(i) + 16;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool TPruvZipArchive::ParseLocalHeaders() {
+  const int64_t size = FStreamSize;
+  FLocalHeaderNumFiles = 0;
+  Clear();
+  int64_t pos = 0;
+  uint8_t fixed[TLocalFile::FixedSize];
+  while (pos + TLocalFile::FixedSize <= size) {
+    if (!ReadAt(FStream, pos, fixed, sizeof fixed)) break;
+    TLocalFile rec;
+    ParseLocal(fixed, rec);
+    if (rec.LocalFileHeaderSignature != TLocalFile::Signature) break;
+    ++FLocalHeaderNumFiles;
+    int64_t p = pos + TLocalFile::FixedSize;
+    if (!ReadBytesAt(FStream, p, size, rec.FileName, rec.FilenameLength)) break;
+    p += rec.FilenameLength;
+    if (!ReadBytesAt(FStream, p, size, rec.ExtraField, rec.ExtraFieldLength)) break;
+    p += rec.ExtraFieldLength;
+    rec.CompressedDataPos = p;
+    int64_t next;
+    if ((rec.GeneralPurposeBitFlag & FlagDescriptor) != 0) {
+      if (!FindEntryEnd(rec, next)) break;
+    } else {
+      next = p + rec.CompressedSize;
+    }
+    // An entry whose data run past the end of the stream is not taken.
+    if (static_cast<int64_t>(rec.CompressedSize) > size - p || !SaneSizes(rec)) break;
+    TCentralDirectoryFile c;
+    c.CentralFileHeaderSignature = TCentralDirectoryFile::Signature;
+    c.VersionMadeBy = 20;
+    c.VersionNeededToExtract = rec.VersionNeededToExtract;
+    c.GeneralPurposeBitFlag = rec.GeneralPurposeBitFlag;
+    c.CompressionMethod = rec.CompressionMethod;
+    c.LastModFileTimeDate = rec.LastModFileTimeDate;
+    c.Crc32 = rec.Crc32;
+    c.CompressedSize = rec.CompressedSize;
+    c.UncompressedSize = rec.UncompressedSize;
+    c.FilenameLength = rec.FilenameLength;
+    c.ExtraFieldLength = rec.ExtraFieldLength;
+    c.ExternalFileAttributes = (!rec.FileName.empty() && rec.FileName.back() == '/') ? 0x10 : 0x20;
+    c.RelativeOffsetOfLocalHeader = static_cast<uint32_t>(pos);
+    c.FileName = rec.FileName;
+    c.ExtraField = rec.ExtraField;
+    TPruvZipFile *e = Add();
+    e->FDate = DosDateTimeToDateTime(c.LastModFileTimeDate);
+    e->FIsEncrypted = (c.GeneralPurposeBitFlag & FlagEncrypted) != 0;
+    e->FIsFolder = (c.ExternalFileAttributes & 0x10) != 0;
+    e->FCompressionType = CompressionTypeOf(c.CompressionMethod, c.GeneralPurposeBitFlag);
+    e->FCentralDirectoryFile = std::move(c);
+    e->FLocalFile = std::move(rec);
+    pos = next;
+  }
+  FEndOfCentralDir = TEndOfCentralDir();
+  FEndOfCentralDir.EndOfCentralDirSignature = TEndOfCentralDir::Signature;
+  FEndOfCentralDir.TotalNumberOfEntriesOnThisDisk = static_cast<uint16_t>(std::min(Count(), 0xFFFF));
+  FEndOfCentralDir.TotalNumberOfEntries = FEndOfCentralDir.TotalNumberOfEntriesOnThisDisk;
+  uint32_t dirSize = 0;
+  for (int i = 0; i < Count(); ++i) dirSize += static_cast<uint32_t>(Items(i)->GetCentralEntrySize());
+  FEndOfCentralDir.SizeOfTheCentralDirectory = dirSize;
+  return Count() > 0;
+}
+
+int TPruvZipArchive::Find(const String &AFilename) const {
+  std::string key = StringToUTF8(AFilename);
+  auto it = FNameIndex.find(LowerAscii(key));
+  if (it != FNameIndex.end()) return it->second;
+  if (IsAscii(key)) return -1;
+  // Names stored one byte a character do not match the UTF-8 key; compare the texts.
+  for (int i = 0; i < Count(); ++i)
+    if (SameTextAscii(Items(i)->GetName(), AFilename)) return i;
+  return -1;
+}
+
+String TPruvZipArchive::NormalizeName(const String &AFilename) const {
+  String name = AFilename;
+  if (!FStoreRelativePath) {
+    size_t p = name.find_last_of(u"\\:");
+    if (p != String::npos) name.erase(0, p + 1);
+  }
+  for (Char &c : name)
+    if (c == u'\\') c = u'/';
+  size_t p = name.find(u":/");
+  if (p != String::npos) name.erase(0, p + 2);
+  p = name.find(u"//");
+  if (p != String::npos) {
+    name.erase(0, p + 2);
+    for (int k = 0; k < 2; ++k) {
+      size_t q = name.find(u'/');
+      if (q != String::npos) name.erase(0, q + 1);
+    }
+  }
+  return name;
+}
+
+void TPruvZipArchive::AddStream(const String &AFilename, TStream *AStream) {
+  AddStreamFast(AFilename, AStream);
+}
+
+TPruvZipFile *TPruvZipArchive::AddStreamFast(const String &AFilename, TStream *AStream) {
+  if (FOpenMode != zomWriting || FStream == nullptr) throw Exception(std::string_view("ZIP file is not open"));
+  String name = NormalizeName(AFilename);
+  if (FStoreFolders && FStoreRelativePath) {
+    for (size_t p = name.find(u'/'); p != String::npos; p = name.find(u'/', p + 1)) {
+      String folder = name.substr(0, p + 1);
+      if (Find(folder) < 0) {
+        TPruvZipFile *f;
+        AddEntry(StringToUTF8(folder), nullptr, true, f);
+      }
+    }
+  }
+  if (Find(name) >= 0) {
+    std::string msg = "Duplicate file \"" + StringToUTF8(name) + "\" in Zip";
+    throw Exception(std::string_view(msg));
+  }
+  TPruvZipFile *result;
+  AddEntry(StringToUTF8(name), AStream, false, result);
+  return result;
+}
+
+void TPruvZipArchive::AddEntry(const RawByteString &name, TStream *source, bool folder, TPruvZipFile *&result) {
+  if (Count() >= 0xFFFF || name.size() > 0xFFFF) throw Exception(std::string_view("ZIP file too large"));
+  int64_t size = 0;
+  if (source != nullptr) {
+    source->SetPosition(0);
+    size = source->Size();
+  }
+  if (size > 0xFFFFFFFFLL) throw Exception(std::string_view("ZIP file too large"));
+  const uint32_t stamp = DateTimeToDosDateTime(ZipNow());
+  const uint16_t flags = IsAscii(name) ? 0 : FlagUTF8;
+  const uint16_t method = size > 0 ? 8 : 0;
+  const int64_t offset = FEndOfCentralDir.OffsetOfStartOfCentralDirectory;
+
+  TPruvZipFile *e = Add();
+  try {
+    TLocalFile &l = e->FLocalFile;
+    l.LocalFileHeaderSignature = TLocalFile::Signature;
+    l.VersionNeededToExtract = 20;
+    l.GeneralPurposeBitFlag = flags;
+    l.CompressionMethod = method;
+    l.LastModFileTimeDate = stamp;
+    l.UncompressedSize = static_cast<uint32_t>(size);
+    l.FilenameLength = static_cast<uint16_t>(name.size());
+    l.FileName = name;
+    TCentralDirectoryFile &c = e->FCentralDirectoryFile;
+    c.CentralFileHeaderSignature = TCentralDirectoryFile::Signature;
+    c.VersionMadeBy = 20;
+    c.VersionNeededToExtract = 20;
+    c.GeneralPurposeBitFlag = flags;
+    c.CompressionMethod = method;
+    c.LastModFileTimeDate = stamp;
+    c.UncompressedSize = l.UncompressedSize;
+    c.FilenameLength = l.FilenameLength;
+    c.ExternalFileAttributes = folder ? 0x10 : 0x20;
+    c.RelativeOffsetOfLocalHeader = static_cast<uint32_t>(offset);
+    c.FileName = name;
+
+    uint8_t fixed[TLocalFile::FixedSize];
+    StoreLocal(fixed, l);
+    FStream->Seek(offset, soBeginning);
+    FStream->WriteBuffer(fixed, sizeof fixed);
+    FStream->WriteBuffer(name.data(), static_cast<Int64>(name.size()));
+    int64_t end = FStream->Position();
+    l.CompressedDataPos = end;
+    if (size > 0) {
+      TCompressionStream z(clDefault, FStream, true);
+      z.WriteStream(source);
+      z.Finish();
+      end = FStream->Position();
+      int64_t packed = end - l.CompressedDataPos;
+      if (end > 0xFFFFFFFFLL || z.UncompressedSize() > 0xFFFFFFFFLL)
+        throw Exception(std::string_view("ZIP file too large"));
+      l.Crc32 = c.Crc32 = z.CRC32Val();
+      l.CompressedSize = c.CompressedSize = static_cast<uint32_t>(packed);
+      // What was compressed counts, also when the source changed size on the way.
+      l.UncompressedSize = c.UncompressedSize = static_cast<uint32_t>(z.UncompressedSize());
+      StoreLocal(fixed, l);
+      FStream->Seek(offset, soBeginning);
+      FStream->WriteBuffer(fixed, sizeof fixed);
+      FStream->Seek(end, soBeginning);
+    }
+    FEndOfCentralDir.OffsetOfStartOfCentralDirectory = static_cast<uint32_t>(end);
+    FEndOfCentralDirPos = static_cast<uint32_t>(end);
+    FEndOfCentralDir.SizeOfTheCentralDirectory = 0;
+    FEndOfCentralDir.TotalNumberOfEntriesOnThisDisk++;
+    FEndOfCentralDir.TotalNumberOfEntries++;
+    e->FDate = DosDateTimeToDateTime(stamp);
+    e->FIsEncrypted = false;
+    e->FIsFolder = folder;
+    e->FCompressionType = method == 8 ? ctNormal : ctUnknown;
+  } catch (...) {
+    // The next entry is written over what this one left behind.
+    Delete(Count() - 1);
+    throw;
+  }
+  IndexName(Count() - 1);
+  result = e;
+}
+
+void TPruvZipArchive::Close() {
+  try {
+    if (FOpenMode == zomWriting && FStream != nullptr) {
+      int64_t pos = FEndOfCentralDir.OffsetOfStartOfCentralDirectory;
+      FStream->Seek(pos, soBeginning);
+      std::string dir;
+      for (const auto &e : *this) {
+        const TCentralDirectoryFile &c = e->FCentralDirectoryFile;
+        uint8_t fixed[TCentralDirectoryFile::FixedSize];
+        StoreCentral(fixed, c);
+        dir.append(reinterpret_cast<const char *>(fixed), sizeof fixed);
+        dir += c.FileName;
+        dir += c.ExtraField;
+        dir += c.FileComment;
+      }
+      if (pos + static_cast<int64_t>(dir.size()) > 0xFFFFFFFFLL)
+        throw Exception(std::string_view("ZIP file too large"));
+      FStream->WriteBuffer(dir.data(), static_cast<Int64>(dir.size()));
+      int64_t endPos = FStream->Position();
+      FEndOfCentralDirPos = static_cast<uint32_t>(endPos);
+      FEndOfCentralDir.SizeOfTheCentralDirectory = static_cast<uint32_t>(endPos - pos);
+      FEndOfCentralDir.ZipfileCommentLength = 0;
+      uint8_t end[TEndOfCentralDir::FixedSize];
+      StoreEnd(end, FEndOfCentralDir);
+      FStream->WriteBuffer(end, sizeof end);
+      // Bytes of an earlier, longer content of the stream must not look like part of the archive.
+      int64_t total = FStream->Position();
+      if (FStream->Size() > total) FStream->SetSize(total);
+    }
+  } catch (...) {
+    FOpenMode = zomClosed;
+    Clear();
+    FNameIndex.clear();
+    FOwnedStream.reset();
+    FStream = nullptr;
+    throw;
+  }
+  FOpenMode = zomClosed;
+  Clear();
+  FNameIndex.clear();
+  FOwnedStream.reset();
+  FStream = nullptr;
+}
+
+}  // namespace kdn

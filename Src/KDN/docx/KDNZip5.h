@@ -1,0 +1,185 @@
+#pragma once
+// The library's own zip container: an archive of entries over one stream, read through its
+// central directory (or, without one, by scanning local headers) and written entry by entry.
+// Stored and deflated entries, one disk, no encryption, no zip64, no archive comment.
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "rtl/ObjectList.h"
+#include "rtl/Streams.h"
+#include "rtl/Types.h"
+
+namespace kdn {
+
+// All records are little-endian and packed on disk; in memory the variable parts follow as bytes.
+struct TLocalFile {
+  static constexpr uint32_t Signature = 0x04034B50;
+  static constexpr int FixedSize = 30;
+  uint32_t LocalFileHeaderSignature = 0;
+  uint16_t VersionNeededToExtract = 0;
+  uint16_t GeneralPurposeBitFlag = 0;
+  uint16_t CompressionMethod = 0;
+  uint32_t LastModFileTimeDate = 0;  // DOS time in the low word, DOS date in the high word
+  uint32_t Crc32 = 0;
+  uint32_t CompressedSize = 0;
+  uint32_t UncompressedSize = 0;
+  uint16_t FilenameLength = 0;
+  uint16_t ExtraFieldLength = 0;
+  RawByteString FileName;
+  RawByteString ExtraField;
+  int64_t CompressedDataPos = 0;  // where the entry's data begin in the archive stream
+};
+
+struct TCentralDirectoryFile {
+  static constexpr uint32_t Signature = 0x02014B50;
+  static constexpr int FixedSize = 46;
+  uint32_t CentralFileHeaderSignature = 0;
+  uint16_t VersionMadeBy = 0;
+  uint16_t VersionNeededToExtract = 0;
+  uint16_t GeneralPurposeBitFlag = 0;
+  uint16_t CompressionMethod = 0;
+  uint32_t LastModFileTimeDate = 0;
+  uint32_t Crc32 = 0;
+  uint32_t CompressedSize = 0;
+  uint32_t UncompressedSize = 0;
+  uint16_t FilenameLength = 0;
+  uint16_t ExtraFieldLength = 0;
+  uint16_t FileCommentLength = 0;
+  uint16_t DiskNumberStart = 0;
+  uint16_t InternalFileAttributes = 0;
+  uint32_t ExternalFileAttributes = 0;  // 0x20 archive file, 0x10 folder
+  uint32_t RelativeOffsetOfLocalHeader = 0;
+  RawByteString FileName;
+  RawByteString ExtraField;
+  RawByteString FileComment;
+};
+
+struct TEndOfCentralDir {
+  static constexpr uint32_t Signature = 0x06054B50;
+  static constexpr int FixedSize = 22;
+  uint32_t EndOfCentralDirSignature = 0;
+  uint16_t NumberOfThisDisk = 0;
+  uint16_t NumberOfTheDiskWithTheStart = 0;
+  uint16_t TotalNumberOfEntriesOnThisDisk = 0;
+  uint16_t TotalNumberOfEntries = 0;
+  uint32_t SizeOfTheCentralDirectory = 0;
+  uint32_t OffsetOfStartOfCentralDirectory = 0;
+  uint16_t ZipfileCommentLength = 0;
+};
+
+struct TDataDescriptor {
+  static constexpr uint32_t Signature = 0x08074B50;
+  uint32_t DescriptorSignature = 0;
+  uint32_t Crc32 = 0;
+  uint32_t CompressedSize = 0;
+  uint32_t UncompressedSize = 0;
+};
+
+enum TZipCompressionType : uint8_t { ctNormal, ctMaximum, ctFast, ctSuperFast, ctNone, ctUnknown };
+enum TPruvZipOpenMode : uint8_t { zomClosed, zomReading, zomWriting };
+
+// Where new entries take their time stamps from (local time). Tests and golden files set a fixed
+// clock; SetZipClock returns the clock it replaces. An empty function restores the system clock.
+using TZipClock = std::function<TDateTime()>;
+TZipClock SetZipClock(TZipClock clock);
+TDateTime ZipNow();
+
+// DOS date and time (date in the high word) to a date-time and back. An impossible DOS date gives 0;
+// dates outside 1980..2107 are clamped to that range.
+TDateTime DosDateTimeToDateTime(uint32_t dosDateTime);
+uint32_t DateTimeToDosDateTime(TDateTime value);
+
+class TPruvZipArchive;
+
+// One entry; once opened, a read-only stream over its uncompressed data.
+class TPruvZipFile : public TStream {
+ public:
+  explicit TPruvZipFile(TPruvZipArchive *AParent);
+  ~TPruvZipFile() override;
+
+  void OpenRead();
+  void Close();
+  bool IsOpen() const { return FUncompressed || FDStream != nullptr; }
+  Int64 Read(void *Buffer, Int64 Count) override;
+  Int64 Write(const void *Buffer, Int64 Count) override;
+  Int64 Seek(Int64 Offset, TSeekOrigin Origin) override;
+  Int64 Size() override { return UncompressedSize(); }
+  void SetSize(Int64 NewSize) override;
+  // Opens the entry, copies its uncompressed bytes to AStream and closes it.
+  void _SaveToStream(TStream *AStream);
+  int32_t GetCentralEntrySize() const;
+
+  String GetName() const;
+  String Name() const { return GetName(); }
+  uint32_t CompressedSize() const { return FLocalFile.CompressedSize; }
+  uint32_t UncompressedSize() const { return FLocalFile.UncompressedSize; }
+
+  TPruvZipArchive *FParent;  // not owned
+  TDateTime FDate = 0;
+  bool FIsEncrypted = false;
+  bool FIsFolder = false;
+  TZipCompressionType FCompressionType = ctUnknown;
+  TCentralDirectoryFile FCentralDirectoryFile;
+  TLocalFile FLocalFile;
+  std::unique_ptr<TStream> FDStream;  // the inflating stream while a deflated entry is open
+  bool FUncompressed = false;         // open and stored
+};
+
+class TPruvZipArchive : public TKDNObjectList<TPruvZipFile> {
+ public:
+  TPruvZipArchive();
+  // Frees the entries and an owned stream; writes nothing (Close finishes an archive being written).
+  ~TPruvZipArchive() override;
+
+  void OpenRead(const String &AFilename);
+  void OpenRead(TStream *AStream);
+  void OpenWrite(const String &AFilename);
+  void OpenWrite(TStream *AStream);
+  void AddStream(const String &AFilename, TStream *AStream);
+  TPruvZipFile *AddStreamFast(const String &AFilename, TStream *AStream);
+  // First entry whose name equals AFilename, ASCII letters compared without case; -1 when absent.
+  int Find(const String &AFilename) const;
+  // Writing: the central directory and the end record. Then frees an owned stream and the entries.
+  void Close();
+  TPruvZipFile *Add();
+  TPruvZipFile *GetItems(int Index) const { return Items(Index); }
+
+  TPruvZipOpenMode OpenMode() const { return FOpenMode; }
+  TStream *Stream() const { return FStream; }
+  bool HasBadEntries() const { return FHasBadEntries; }
+  int LocalHeaderNumFiles() const { return FLocalHeaderNumFiles; }
+  const TEndOfCentralDir &EndOfCentralDir() const { return FEndOfCentralDir; }
+  uint32_t EndOfCentralDirPos() const { return FEndOfCentralDirPos; }
+
+  // The name as AddStream stores it (folders after a backslash or drive dropped, "/" separators).
+  String NormalizeName(const String &AFilename) const;
+
+  bool FStoreFolders = false;
+  bool FStoreRelativePath = false;
+
+ private:
+  friend class TPruvZipFile;
+  void ReadFile();
+  bool FindCentralDirectory();
+  void ParseCentralHeaders();
+  void LoadLocalHeaders();
+  void GetLocalEntry(TPruvZipFile *entry);
+  bool ParseLocalHeaders();
+  bool FindEntryEnd(TLocalFile &local, int64_t &next);
+  void AddEntry(const RawByteString &name, TStream *source, bool folder, TPruvZipFile *&result);
+  void IndexName(int index);
+
+  TPruvZipOpenMode FOpenMode = zomClosed;
+  TStream *FStream = nullptr;
+  std::unique_ptr<TStream> FOwnedStream;
+  int64_t FStreamSize = 0;
+  uint32_t FEndOfCentralDirPos = 0;
+  TEndOfCentralDir FEndOfCentralDir;
+  bool FHasBadEntries = false;
+  int FLocalHeaderNumFiles = 0;
+  std::unordered_map<std::string, int> FNameIndex;  // ASCII-lower-cased name: first entry
+};
+
+}  // namespace kdn

@@ -1,0 +1,376 @@
+#include "docx/KDNZlibPas5.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace kdn {
+
+namespace {
+
+constexpr int ZLevels[4] = {Z_NO_COMPRESSION, Z_BEST_SPEED, Z_DEFAULT_COMPRESSION, Z_BEST_COMPRESSION};
+constexpr std::string_view ZErrorText = "ZLib decompress error";
+constexpr std::string_view InvalidOp = "Invalid stream operation";
+
+voidpf ZAlloc(voidpf, uInt items, uInt size) {
+  return std::calloc(items, size);
+}
+void ZFree(voidpf, voidpf block) {
+  std::free(block);
+}
+
+void InitRec(z_stream &z) {
+  std::memset(&z, 0, sizeof z);
+  z.zalloc = ZAlloc;
+  z.zfree = ZFree;
+}
+
+}  // namespace
+
+int ZCompressCheck(int code) {
+  if (code < 0) throw ECompressionError(ZErrorText);
+  return code;
+}
+
+int ZDecompressCheck(int code) {
+  if (code < 0) throw EDecompressionError(ZErrorText);
+  return code;
+}
+
+// ---- TCustomZlibStream ----
+
+TCustomZlibStream::TCustomZlibStream(TStream *Strm)
+    : FStrm(Strm),
+      FStrmPos(Strm->Position()),
+      FZRec(std::make_unique<z_stream>()),
+      FBuffer(std::make_unique<uint8_t[]>(BufferSize)) {
+  InitRec(*FZRec);
+}
+
+TCustomZlibStream::~TCustomZlibStream() = default;
+
+void TCustomZlibStream::Progress(TCustomZlibStream *Sender) {
+  if (FOnProgress) FOnProgress(Sender);
+}
+
+// ---- TCompressionStream ----
+
+TCompressionStream::TCompressionStream(TCompressionLevel CompressionLevel, TStream *Dest, bool AsZip)
+    : TCustomZlibStream(Dest), FTempBuffer(std::make_unique<uint8_t[]>(TempBufferSize)) {
+  FZRec->next_out = FBuffer.get();
+  FZRec->avail_out = BufferSize;
+  int level = ZLevels[CompressionLevel <= clMax ? CompressionLevel : clDefault];
+  if (AsZip)
+    ZCompressCheck(deflateInit2(FZRec.get(), level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY));
+  else
+    ZCompressCheck(deflateInit(FZRec.get(), level));
+}
+
+TCompressionStream::~TCompressionStream() {
+  deflateEnd(FZRec.get());
+}
+
+Int64 TCompressionStream::Read(void *, Int64) {
+  throw ECompressionError(InvalidOp);
+}
+
+void TCompressionStream::WriteOut(int32_t count) {
+  if (count <= 0) return;
+  if (FStrm->Position() != FStrmPos) FStrm->Seek(FStrmPos, soBeginning);
+  FStrm->WriteBuffer(FBuffer.get(), count);
+  FStrmPos = FStrm->Position();
+  FZRec->next_out = FBuffer.get();
+  FZRec->avail_out = BufferSize;
+}
+
+Int64 TCompressionStream::DoWrite(const void *Buffer, Int64 Count) {
+  if (FFinished) throw ECompressionError(InvalidOp);
+  if (Count <= 0) return 0;
+  if (FStrm->Position() != FStrmPos) FStrm->Seek(FStrmPos, soBeginning);
+  const auto *p = static_cast<const Bytef *>(Buffer);
+  for (Int64 left = Count; left > 0;) {
+    uInt chunk = static_cast<uInt>(std::min<Int64>(left, 1 << 30));
+    FZRec->next_in = const_cast<Bytef *>(p);
+    FZRec->avail_in = chunk;
+    while (FZRec->avail_in > 0) {
+      ZCompressCheck(deflate(FZRec.get(), Z_NO_FLUSH));
+      if (FZRec->avail_out == 0) {
+        WriteOut(BufferSize);
+        Progress(this);
+      }
+    }
+    FCRC32 = crc32(FCRC32, p, chunk);
+    p += chunk;
+    left -= chunk;
+  }
+  return Count;
+}
+
+Int64 TCompressionStream::Write(const void *Buffer, Int64 Count) {
+  if (FFinished) throw ECompressionError(InvalidOp);
+  if (Count <= 0) return 0;
+  if (Count > TempBufferSize) {
+    Flush();
+    DoWrite(Buffer, Count);
+  } else if (FTempBufSz + Count <= TempBufferSize) {
+    std::memcpy(FTempBuffer.get() + FTempBufSz, Buffer, static_cast<size_t>(Count));
+    FTempBufSz += Count;
+  } else {
+    Flush();
+    std::memcpy(FTempBuffer.get(), Buffer, static_cast<size_t>(Count));
+    FTempBufSz = Count;
+  }
+  return Count;
+}
+
+void TCompressionStream::Flush() {
+  if (FTempBufSz > 0) {
+    Int64 n = FTempBufSz;
+    FTempBufSz = 0;
+    DoWrite(FTempBuffer.get(), n);
+  }
+}
+
+void TCompressionStream::WriteStream(TStream *AStream) {
+  Flush();
+  AStream->SetPosition(0);
+  int64_t left = AStream->Size();
+  std::vector<uint8_t> work(static_cast<size_t>(BufferSize));
+  while (left > 0) {
+    int32_t want = static_cast<int32_t>(std::min<int64_t>(left, BufferSize));
+    Int64 got = AStream->Read(work.data(), want);
+    if (got <= 0) break;
+    DoWrite(work.data(), got);
+    left -= got;
+  }
+}
+
+void TCompressionStream::Finish() {
+  if (FFinished) return;
+  Flush();
+  FFinished = true;
+  FZRec->next_in = nullptr;
+  FZRec->avail_in = 0;
+  for (;;) {
+    int code = ZCompressCheck(deflate(FZRec.get(), Z_FINISH));
+    if (code == Z_STREAM_END || FZRec->avail_out != 0) break;
+    WriteOut(BufferSize);
+  }
+  WriteOut(BufferSize - static_cast<int32_t>(FZRec->avail_out));
+}
+
+Int64 TCompressionStream::Seek(Int64 Offset, TSeekOrigin Origin) {
+  if (Offset == 0 && Origin == soCurrent) return static_cast<int64_t>(FZRec->total_in);
+  throw ECompressionError(InvalidOp);
+}
+
+void TCompressionStream::SetSize(Int64) {
+  throw ECompressionError(InvalidOp);
+}
+
+int64_t TCompressionStream::UncompressedSize() const {
+  return static_cast<int64_t>(FZRec->total_in);
+}
+
+float TCompressionStream::CompressionRate() const {
+  if (FZRec->total_in == 0) return 0.0f;
+  return static_cast<float>((1.0 - static_cast<double>(FZRec->total_out) / static_cast<double>(FZRec->total_in)) *
+                            100.0);
+}
+
+// ---- TDecompressionStream ----
+
+TDecompressionStream::TDecompressionStream(TStream *Source)
+    : TCustomZlibStream(Source), FStartPos(FStrmPos), FStartSize(0) {
+  FZRec->next_in = FBuffer.get();
+  FZRec->avail_in = 0;
+  ZDecompressCheck(inflateInit(FZRec.get()));
+}
+
+TDecompressionStream::TDecompressionStream(TStream *Source, int64_t ASize)
+    : TCustomZlibStream(Source), FSize(ASize < 0 ? 0 : ASize), FZipMode(true), FStartPos(FStrmPos), FStartSize(FSize) {
+  FZRec->next_in = FBuffer.get();
+  FZRec->avail_in = 0;
+  ZDecompressCheck(inflateInit2(FZRec.get(), -15));
+}
+
+std::unique_ptr<TDecompressionStream> TDecompressionStream::CreateZip(TStream *Source, int64_t ASize) {
+  return std::unique_ptr<TDecompressionStream>(new TDecompressionStream(Source, ASize));
+}
+
+TDecompressionStream::~TDecompressionStream() {
+  try {
+    if (FZRec->avail_in > 0) FStrm->Seek(FStrmPos - static_cast<int64_t>(FZRec->avail_in), soBeginning);
+  } catch (...) {
+    // The source may already be gone bad; giving the bytes back is only a courtesy.
+  }
+  inflateEnd(FZRec.get());
+}
+
+Int64 TDecompressionStream::Write(const void *, Int64) {
+  throw EDecompressionError(InvalidOp);
+}
+
+void TDecompressionStream::SetSize(Int64) {
+  throw EDecompressionError(InvalidOp);
+}
+
+Int64 TDecompressionStream::Read(void *Buffer, Int64 Count) {
+  return FZipMode ? ReadZip(Buffer, Count) : Read_(Buffer, Count);
+}
+
+Int64 TDecompressionStream::ReadZip(void *Buffer, Int64 Count) {
+  return ReadLoop(Buffer, Count, true);
+}
+Int64 TDecompressionStream::Read_(void *Buffer, Int64 Count) {
+  return ReadLoop(Buffer, Count, false);
+}
+
+Int64 TDecompressionStream::ReadLoop(void *Buffer, Int64 Count, bool zip) {
+  if (Count <= 0 || FEnded) return 0;
+  Count = std::min<Int64>(Count, 1 << 30);
+  FZRec->next_out = static_cast<Bytef *>(Buffer);
+  FZRec->avail_out = static_cast<uInt>(Count);
+  if (FStrm->Position() != FStrmPos) FStrm->Seek(FStrmPos, soBeginning);
+  while (FZRec->avail_out > 0) {
+    if (FZRec->avail_in == 0) {
+      int32_t want = BufferSize;
+      if (zip) want = static_cast<int32_t>(std::min<int64_t>(BufferSize, FSize));
+      Int64 got = want > 0 ? FStrm->Read(FBuffer.get(), want) : 0;
+      if (got <= 0) {
+        // No input left, but inflate may still hold output of a long match; drain it.
+        uInt before = FZRec->avail_out;
+        int code = inflate(FZRec.get(), Z_NO_FLUSH);
+        if (code == Z_STREAM_END) FEnded = true;
+        if (code == Z_BUF_ERROR || code == Z_STREAM_END || FZRec->avail_out == before)
+          return Count - static_cast<Int64>(FZRec->avail_out);
+        ZDecompressCheck(code);
+        if (code == Z_NEED_DICT) throw EDecompressionError(ZErrorText);
+        continue;
+      }
+      if (zip) FSize -= got;
+      FZRec->next_in = FBuffer.get();
+      FZRec->avail_in = static_cast<uInt>(got);
+      FStrmPos = FStrm->Position();
+      Progress(this);
+    }
+    int code = ZDecompressCheck(inflate(FZRec.get(), Z_NO_FLUSH));
+    // A preset dictionary is never supplied; waiting for one would loop for ever.
+    if (code == Z_NEED_DICT) throw EDecompressionError(ZErrorText);
+    if (code == Z_STREAM_END) {
+      FEnded = true;
+      return Count - static_cast<Int64>(FZRec->avail_out);
+    }
+  }
+  return Count;
+}
+
+int64_t TDecompressionStream::TotalOut() const {
+  return static_cast<int64_t>(FZRec->total_out);
+}
+int64_t TDecompressionStream::TotalIn() const {
+  return static_cast<int64_t>(FZRec->total_in);
+}
+
+Int64 TDecompressionStream::Seek(Int64 Offset, TSeekOrigin Origin) {
+  int64_t out = TotalOut();
+  if (Offset == 0 && Origin == soBeginning) {
+    // Back to where the compressed data began, with the whole byte budget again.
+    ZDecompressCheck(inflateReset(FZRec.get()));
+    FZRec->next_in = FBuffer.get();
+    FZRec->avail_in = 0;
+    FSize = FStartSize;
+    FEnded = false;
+    FStrm->Seek(FStartPos, soBeginning);
+    FStrmPos = FStartPos;
+    return 0;
+  }
+  int64_t skip;
+  if (Origin == soCurrent && Offset >= 0)
+    skip = Offset;
+  else if (Origin == soBeginning && Offset > out)
+    skip = Offset - out;
+  else
+    throw EDecompressionError(InvalidOp);
+  uint8_t work[8192];
+  while (skip > 0) {
+    Int64 n = std::min<Int64>(skip, sizeof work);
+    ReadBuffer(work, n);
+    skip -= n;
+  }
+  return TotalOut();
+}
+
+// ---- one-shot routines ----
+
+void CompressBuf(const void *InBuf, int32_t InBytes, TBytes &OutBuf, int32_t &OutBytes) {
+  OutBuf.clear();
+  OutBytes = 0;
+  if (InBytes < 0) throw ECompressionError(ZErrorText);
+  z_stream z;
+  InitRec(z);
+  size_t size = ((static_cast<size_t>(InBytes) + InBytes / 10 + 12) + 255) & ~size_t(255);
+  TBytes out(size);
+  z.next_in = static_cast<Bytef *>(const_cast<void *>(InBuf));
+  z.avail_in = static_cast<uInt>(InBytes);
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(size);
+  ZCompressCheck(deflateInit(&z, Z_BEST_COMPRESSION));
+  try {
+    while (ZCompressCheck(deflate(&z, Z_FINISH)) != Z_STREAM_END) {
+      out.resize(out.size() + 256);
+      z.next_out = out.data() + z.total_out;
+      z.avail_out = static_cast<uInt>(out.size() - z.total_out);
+    }
+  } catch (...) {
+    deflateEnd(&z);
+    throw;
+  }
+  ZCompressCheck(deflateEnd(&z));
+  out.resize(z.total_out);
+  OutBytes = static_cast<int32_t>(out.size());
+  OutBuf = std::move(out);
+}
+
+void DecompressBuf(const void *InBuf, int32_t InBytes, int32_t OutEstimate, TBytes &OutBuf, int32_t &OutBytes) {
+  OutBuf.clear();
+  OutBytes = 0;
+  if (InBytes < 0) throw EDecompressionError(ZErrorText);
+  size_t delta = ((static_cast<size_t>(InBytes) + 255) & ~size_t(255));
+  if (delta == 0) delta = 256;
+  TBytes out(OutEstimate > 0 ? static_cast<size_t>(OutEstimate) : delta);
+  z_stream z;
+  InitRec(z);
+  z.next_in = static_cast<Bytef *>(const_cast<void *>(InBuf));
+  z.avail_in = static_cast<uInt>(InBytes);
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  ZDecompressCheck(inflateInit(&z));
+  try {
+    for (;;) {
+      int code = ZDecompressCheck(inflate(&z, Z_NO_FLUSH));
+      if (code == Z_STREAM_END) break;
+      if (code == Z_NEED_DICT) throw EDecompressionError(ZErrorText);
+      if (z.avail_out == 0) {
+        out.resize(out.size() + delta);
+        z.next_out = out.data() + z.total_out;
+        z.avail_out = static_cast<uInt>(out.size() - z.total_out);
+      } else if (z.avail_in == 0) {
+        // The input ended before the compressed data did.
+        throw EDecompressionError(ZErrorText);
+      }
+    }
+  } catch (...) {
+    inflateEnd(&z);
+    throw;
+  }
+  ZDecompressCheck(inflateEnd(&z));
+  out.resize(z.total_out);
+  OutBytes = static_cast<int32_t>(out.size());
+  OutBuf = std::move(out);
+}
+
+}  // namespace kdn

@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "TestSupport.h"
+#include "docx/KDNReadWriteZIP5.h"
+#include "docx/KDNZip5.h"
+#include "rtl/Unicode.h"
+
+using namespace kdn;
+
+namespace {
+
+std::string Bytes(TStream &s) {
+  std::string r(static_cast<size_t>(s.Size()), '\0');
+  s.SetPosition(0);
+  s.ReadBuffer(r.data(), static_cast<int64_t>(r.size()));
+  return r;
+}
+
+std::unique_ptr<TMemoryStream> Mem(const std::string &s) {
+  auto m = std::make_unique<TMemoryStream>();
+  m->WriteBuffer(s.data(), static_cast<int64_t>(s.size()));
+  m->SetPosition(0);
+  return m;
+}
+
+std::string ReadAll(TStream &s) {
+  std::string r;
+  char buf[999];
+  for (int64_t n; (n = s.Read(buf, sizeof buf)) > 0;) r.append(buf, static_cast<size_t>(n));
+  return r;
+}
+
+void ExpectMessage(const std::function<void()> &f, const std::string &message) {
+  try {
+    f();
+    ADD_FAILURE() << "no exception, expected " << message;
+  } catch (const Exception &e) {
+    EXPECT_EQ(std::string(e.what()), message);
+  }
+}
+
+std::vector<String> Names(TPruvZipArchiveIntf &a) {
+  std::vector<String> r;
+  for (int i = 0; i < a.Count(); ++i) r.push_back(a.Zip()->Items(i)->Name());
+  return r;
+}
+
+bool HaveUnzip() {
+  return std::system("command -v unzip >/dev/null 2>&1") == 0;
+}
+
+}  // namespace
+
+TEST(ZipArchiveIntf, FolderAndFileNamesMakeOneEntryName) {
+  struct Case {
+    bool alt;
+    std::function<void(TPruvZipArchiveIntf &, TStream *)> write;
+    const char16_t *name;
+  } cases[] = {
+      {false, [](auto &a, TStream *s) { a.Write(u"word/document.xml", s); }, u"word/document.xml"},
+      {false, [](auto &a, TStream *s) { a.Write(u"word", u"document.xml", s); }, u"word/document.xml"},
+      {false, [](auto &a, TStream *s) { a.Write(u"word/", u"/document.xml", s); }, u"word/document.xml"},
+      {false, [](auto &a, TStream *s) { a.Write(u"/top.xml", s); }, u"top.xml"},
+      {false, [](auto &a, TStream *s) { a.Write(u"", u"top.xml", s); }, u"top.xml"},
+      {true, [](auto &a, TStream *s) { a.Write(u"word/document.xml", s); }, u"word/document.xml"},
+      {true, [](auto &a, TStream *s) { a.Write(u"word", u"document.xml", s); }, u"word/document.xml"},
+      {true, [](auto &a, TStream *s) { a.Write(u"", u"top.xml", s); }, u"top.xml"},
+  };
+  for (const Case &c : cases) {
+    TMemoryStream out;
+    auto src = Mem("<x/>");
+    src->SetPosition(4);  // writing rewinds the source
+    auto a = CreateZipArchiveIntf(c.alt);
+    a->SaveToStream(&out);
+    c.write(*a, src.get());
+    a->Close();
+    auto r = CreateZipArchiveIntf(c.alt);
+    r->LoadFromStream(&out);
+    ASSERT_EQ(r->Count(), 1);
+    EXPECT_EQ(Names(*r)[0], c.name) << StringToUTF8(c.name);
+    EXPECT_EQ(Bytes(*r->ReadStream(c.name)), "<x/>");
+  }
+}
+
+TEST(ZipArchiveIntf, CreateAndCloseStream) {
+  for (bool alt : {false, true}) {
+    TMemoryStream out;
+    auto a = CreateZipArchiveIntf(alt);
+    a->SaveToStream(&out);
+    auto s = a->CreateStream(u"word", u"styles.xml");
+    s->WriteBuffer("<styles/>", 9);
+    a->CloseStream(std::move(s));
+    // A second CreateStream before CloseStream replaces the waiting name.
+    a->CreateStream(u"lost.xml");
+    auto t = a->CreateStream(u"kept.xml");
+    t->WriteBuffer("k", 1);
+    a->CloseStream(std::move(t));
+    // Without a waiting name nothing is added.
+    a->CloseStream(std::make_unique<TMemoryStream>());
+    a->Close();
+    auto r = CreateZipArchiveIntf(alt);
+    r->LoadFromStream(&out);
+    EXPECT_EQ(Names(*r), (std::vector<String>{u"word/styles.xml", u"kept.xml"}));
+    EXPECT_EQ(ReadAll(*r->OpenStream(u"word/styles.xml")), "<styles/>");
+  }
+}
+
+TEST(ZipArchiveIntf, FindingAndOpening) {
+  TMemoryStream out;
+  {
+    auto a = CreateZipArchiveIntf(true);
+    a->SaveToStream(&out);
+    a->Write(u"Word/Document.xml", Mem(std::string(70000, 'w')).get());
+    a->Write(u"word/documenX.xml", Mem("exact").get());
+    a->Close();
+  }
+  // Two names that differ only in case, as other tools may write them.
+  for (uint8_t *p = out.Memory(); p + 8 <= out.Memory() + out.Size(); ++p)
+    if (std::memcmp(p, "documenX", 8) == 0) p[7] = 't';
+  for (bool alt : {false, true}) {
+    auto r = CreateZipArchiveIntf(alt);
+    r->LoadFromStream(&out);
+    EXPECT_LT(r->Find(u"nope.xml"), 0);
+    ExpectMessage([&] { r->OpenStream(u"nope.xml"); }, "Can not find file nope.xml in ZIP");
+    ExpectMessage([&] { r->ReadStream(u"nope.xml"); }, "Can not find file nope.xml in ZIP");
+    // The entry stream knows its size before anything is read.
+    auto s = r->OpenStream(u"Word/Document.xml");
+    EXPECT_EQ(s->Size(), 70000);
+    EXPECT_EQ(ReadAll(*s).size(), 70000u);
+    ExpectMessage([&] { s->Write("x", 1); }, "Not implemented, write");
+    // The production path prefers the exact name; the own one takes the first match without case.
+    EXPECT_EQ(r->Find(u"word/document.xml"), alt ? 1 : 0);
+    EXPECT_EQ(r->Find(u"WORD/DOCUMENT.XML"), 0);
+  }
+}
+
+TEST(ZipArchiveIntf, ReadStreamIsARewoundCopy) {
+  TMemoryStream out;
+  auto a = CreateZipArchiveIntf(true);
+  a->SaveToStream(&out);
+  a->Write(u"a.bin", Mem(std::string(100000, 'a')).get());
+  a->Write(u"e.bin", Mem("").get());
+  a->Close();
+  auto r = CreateZipArchiveIntf(true);
+  r->LoadFromStream(&out);
+  for (auto [name, size] : {std::pair<const char16_t *, int64_t>{u"a.bin", 100000}, {u"e.bin", 0}}) {
+    auto s = r->ReadStream(name);
+    EXPECT_EQ(s->Position(), 0);
+    EXPECT_EQ(s->Size(), size);
+  }
+  // Two entry streams one after another share the archive stream without disturbing each other.
+  auto s1 = r->ReadStream(u"a.bin");
+  auto s2 = r->OpenStream(u"a.bin");
+  std::string got = ReadAll(*s2);
+  EXPECT_EQ(got.size(), 100000u);
+  EXPECT_EQ(got.find_first_not_of('a'), std::string::npos);
+}
+
+TEST(ZipArchiveIntf, TheProductionPathStartsWithALocalHeader) {
+  for (bool withEntry : {true, false}) {
+    TMemoryStream out;
+    auto a = CreateZipArchiveIntf(true);
+    a->SaveToStream(&out);
+    if (withEntry) a->Write(u"x.txt", Mem("x").get());
+    a->Close();
+    std::string z = Bytes(out);
+    // An empty archive is a bare end record and stays one, so that it still opens.
+    EXPECT_EQ(z.substr(0, 4), withEntry ? std::string("PK\x03\x04") : std::string("PK\x05\x06"));
+    auto r = CreateZipArchiveIntf(true);
+    r->LoadFromStream(&out);
+    EXPECT_EQ(r->Count(), withEntry ? 1 : 0);
+  }
+}
+
+// Every package of the corpus opens, lists its parts, reads them and saves again into a package
+// that other tools accept.
+TEST(ZipArchiveIntf, CorpusPackagesOpenAndSaveAgain) {
+  KDN_REQUIRE_CORPUS();
+  bool haveUnzip = HaveUnzip();
+  auto files = kdn::test::CorpusFiles("", {".docx", ".odt"});
+  ASSERT_FALSE(files.empty());
+  auto outPath = std::filesystem::temp_directory_path() / ("kdn_corpus_" + std::to_string(::getpid()) + ".zip");
+  int opened = 0;
+  for (const auto &file : files) {
+    SCOPED_TRACE(file.string());
+    TFileStream in(file.string(), fmOpenRead | fmShareDenyWrite);
+    auto r = CreateZipArchiveIntf(true);
+    try {
+      r->LoadFromStream(&in);
+    } catch (const Exception &e) {
+      // Deliberately broken packages may fail, but only with a clean message.
+      std::string msg = e.what();
+      EXPECT_TRUE(msg == "File is not a valid ZIP file" || msg == "Unknown zip file") << msg;
+      continue;
+    }
+    ++opened;
+    std::vector<String> names = Names(*r);
+    {
+      TFileStream out(outPath.string(), fmCreate);
+      auto w = CreateZipArchiveIntf(true);
+      w->SaveToStream(&out);
+      for (const String &name : names) {
+        std::unique_ptr<TStream> part;
+        try {
+          part = r->ReadStream(name);
+        } catch (const Exception &e) {
+          ADD_FAILURE() << StringToUTF8(name) << ": " << e.what();
+          continue;
+        }
+        if (w->Find(name) >= 0) continue;  // a duplicate name is kept once
+        w->Write(name, part.get());
+      }
+      w->Close();
+    }
+    auto back = CreateZipArchiveIntf(true);
+    TFileStream again(outPath.string(), fmOpenRead);
+    back->LoadFromStream(&again);
+    EXPECT_GT(back->Count(), 0);
+    if (haveUnzip) {
+      EXPECT_EQ(std::system(("unzip -tqq '" + outPath.string() + "' >/dev/null 2>&1").c_str()), 0);
+    }
+  }
+  EXPECT_GT(opened, 0);
+  std::filesystem::remove(outPath);
+}
