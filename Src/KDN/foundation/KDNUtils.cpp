@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "rtl/Exception.h"
+#include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 
@@ -810,6 +811,27 @@ TKDNPictureType PictureTypeFromExt(StringView AExt) {
   if (ext == u".png") return aptPNG;
   if (ext == u".tif" || ext == u".tiff") return aptTIF;
   return aptUnknown;
+}
+
+bool TestMagic(TStream &AStream, std::span<const uint8_t> AMagic) {
+  AStream.SetPosition(0);
+  bool match = true;
+  for (uint8_t expected : AMagic) {
+    uint8_t b = 0;
+    if (AStream.Read(&b, 1) != 1 || b != expected) {
+      match = false;
+      break;
+    }
+  }
+  AStream.SetPosition(0);
+  return match;
+}
+
+TPruvKnownFiletype FileTypeFromMagic(TStream &AStream) {
+  if (TestMagic(AStream, KDN_MAGIC_COMPOUND)) return xkftCompound;
+  if (TestMagic(AStream, KDN_MAGIC_ZIP)) return xkftZIP;
+  if (TestMagic(AStream, KDN_MAGIC_RTF)) return xkftRTF;
+  return xkftUnknown;
 }
 
 }  // namespace kdn

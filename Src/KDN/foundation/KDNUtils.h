@@ -16,7 +16,8 @@
 
 namespace kdn {
 struct TFormatSettings;
-}
+class TStream;
+}  // namespace kdn
 
 namespace kdn {
 
@@ -174,6 +175,10 @@ uint32_t HSLToRGB(uint32_t AHSL);
 // ---- Picture and file types ----
 
 TKDNPictureType PictureTypeFromExt(StringView AExt);
+// Whether the stream starts with AMagic; the stream is left at position 0 either way.
+bool TestMagic(TStream &AStream, std::span<const uint8_t> AMagic);
+// A compound file, a zip package or RTF, by the first bytes.
+TPruvKnownFiletype FileTypeFromMagic(TStream &AStream);
 
 // ---- Areas ----
 

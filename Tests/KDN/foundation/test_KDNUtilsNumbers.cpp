@@ -8,6 +8,7 @@
 
 #include "foundation/KDNUtils.h"
 #include "rtl/Exception.h"
+#include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 
@@ -345,6 +346,37 @@ TEST(KDNUtilsTypes, PictureTypeFromExt) {
                {u"", aptUnknown}, {u".jpg", aptJPG},     {u"png", aptPNG}, {u"gif", aptGIF},
                {u".Emf", aptEMF}, {u"wmf", aptWMF},      {u"tif", aptTIF}, {u"..png", aptUnknown}};
   for (const auto &c : cases) EXPECT_EQ(PictureTypeFromExt(c.Ext), c.Type) << StringToUTF8(c.Ext);
+}
+
+TEST(KDNUtilsTypes, MagicBytes) {
+  struct Case {
+    std::vector<uint8_t> Bytes;
+    TPruvKnownFiletype Type;
+  } cases[] = {
+      {{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}, xkftCompound},
+      {{0xD0, 0xCF, 0x11, 0xE0, 0xA1}, xkftUnknown},  // shorter than the signature
+      {{'P', 'K', 3, 4, 20, 0}, xkftZIP},
+      {{'P', 'K', 5, 6}, xkftUnknown},
+      {{'{', '\\', 'r', 't', 'f', '1'}, xkftRTF},
+      {{'{', '\\', 'r', 't'}, xkftUnknown},
+      {{}, xkftUnknown},
+  };
+  for (const auto &c : cases) {
+    TMemoryStream s;
+    if (!c.Bytes.empty()) s.WriteBuffer(c.Bytes.data(), Int64(c.Bytes.size()));
+    s.SetPosition(1);
+    EXPECT_EQ(FileTypeFromMagic(s), c.Type) << c.Bytes.size();
+    EXPECT_EQ(s.Position(), 0);
+  }
+  TMemoryStream png;
+  png.WriteBuffer(KDN_MAGIC_PNG.data(), 8);
+  EXPECT_TRUE(TestMagic(png, KDN_MAGIC_PNG));
+  EXPECT_FALSE(TestMagic(png, KDN_MAGIC_GIF89a));
+  EXPECT_TRUE(TestMagic(png, std::span<const uint8_t>()));  // nothing to compare
+  TMemoryStream shortStream;
+  shortStream.WriteBuffer(KDN_MAGIC_PNG.data(), 3);
+  EXPECT_FALSE(TestMagic(shortStream, KDN_MAGIC_PNG));
+  EXPECT_EQ(shortStream.Position(), 0);
 }
 
 TEST(KDNDefs, Tables) {
