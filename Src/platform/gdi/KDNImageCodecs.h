@@ -1,0 +1,68 @@
+#pragma once
+// Decoders and encoders of the raster picture formats the bitmaps read and write. They work on
+// bytes in memory; a broken or hostile file raises Exception with a message that names the format
+// and never reads or writes outside its buffers.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "rtl/Types.h"
+
+namespace kdn {
+
+// A decoded picture in Cairo's ARGB32 layout: one native-endian 32-bit word per pixel
+// (alpha in the top byte, then red, green, blue), colours premultiplied by alpha, rows top-down
+// without padding.
+struct TKDNRasterImage {
+  int Width = 0;
+  int Height = 0;
+  std::vector<uint32_t> Pixels;
+  // Resolution stored in the file, pixels per inch; 0 when the file gives none.
+  double DpiX = 0;
+  double DpiY = 0;
+
+  void Resize(int AWidth, int AHeight);  // checks the size and clears to transparent
+  uint32_t At(int x, int y) const { return Pixels[static_cast<size_t>(y) * Width + x]; }
+  bool IsOpaque() const;
+};
+
+// The largest picture a decoder accepts, in pixels: a header claiming more is refused before any
+// memory is taken for it.
+constexpr int64_t KDNMaxImagePixels = int64_t(1) << 26;
+constexpr int KDNMaxImageSide = 32767;
+
+// Raises unless 1 <= width, height <= KDNMaxImageSide and width * height <= KDNMaxImagePixels.
+void KDNCheckImageSize(const char *AFormat, int64_t AWidth, int64_t AHeight);
+
+// Little-endian numbers in file headers.
+inline uint16_t KDNGetU16LE(const uint8_t *p) {
+  return uint16_t(p[0] | (p[1] << 8));
+}
+inline uint32_t KDNGetU32LE(const uint8_t *p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+}
+
+// Premultiplied ARGB32 word from straight colour and alpha, and back.
+inline uint32_t KDNPackPixel(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
+  if (a == 255) return 0xFF000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
+  auto mul = [a](uint8_t c) { return uint32_t((c * a + 127) / 255); };
+  return (uint32_t(a) << 24) | (mul(r) << 16) | (mul(g) << 8) | mul(b);
+}
+struct TKDNStraightColor {
+  uint8_t R, G, B, A;
+};
+TKDNStraightColor KDNUnpackPixel(uint32_t APixel);
+
+TKDNRasterImage KDNDecodeBMP(const uint8_t *AData, size_t ASize);
+TKDNRasterImage KDNDecodePNG(const uint8_t *AData, size_t ASize);
+TKDNRasterImage KDNDecodeJPEG(const uint8_t *AData, size_t ASize);
+TKDNRasterImage KDNDecodeGIF(const uint8_t *AData, size_t ASize);
+TKDNRasterImage KDNDecodeTIFF(const uint8_t *AData, size_t ASize);
+
+// Opaque pictures become 24-bit files, others 32-bit with an alpha mask.
+TBytes KDNEncodeBMP(const TKDNRasterImage &AImage);
+TBytes KDNEncodePNG(const TKDNRasterImage &AImage);
+// JPEG has no transparency: transparent parts are laid on white, as on paper.
+TBytes KDNEncodeJPEG(const TKDNRasterImage &AImage, int AQuality = 90);
+
+}  // namespace kdn

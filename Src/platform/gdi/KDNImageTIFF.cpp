@@ -1,0 +1,121 @@
+// TIFF through libtiff's RGBA interface: the first image of the file, read from memory, with
+// libtiff's messages kept per call instead of going to the process-wide handlers.
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "gdi/KDNImageCodecs.h"
+#include "rtl/Exception.h"
+
+namespace kdn {
+
+namespace {
+
+struct Source {
+  const uint8_t *Data;
+  toff_t Size;
+  toff_t Pos;
+  std::string Error;
+};
+
+tmsize_t ReadProc(thandle_t h, void *buf, tmsize_t size) {
+  auto *s = static_cast<Source *>(h);
+  if (size <= 0 || s->Pos >= s->Size) return 0;
+  toff_t n = std::min<toff_t>(static_cast<toff_t>(size), s->Size - s->Pos);
+  std::memcpy(buf, s->Data + s->Pos, n);
+  s->Pos += n;
+  return static_cast<tmsize_t>(n);
+}
+tmsize_t WriteProc(thandle_t, void *, tmsize_t) {
+  return 0;
+}
+toff_t SeekProc(thandle_t h, toff_t off, int whence) {
+  auto *s = static_cast<Source *>(h);
+  toff_t base = whence == SEEK_CUR ? s->Pos : whence == SEEK_END ? s->Size : 0;
+  if (off > static_cast<toff_t>(INT64_MAX) - base) return static_cast<toff_t>(-1);
+  s->Pos = base + off;
+  return s->Pos;
+}
+int CloseProc(thandle_t) {
+  return 0;
+}
+toff_t SizeProc(thandle_t h) {
+  return static_cast<Source *>(h)->Size;
+}
+int MapProc(thandle_t, void **, toff_t *) {
+  return 0;
+}
+void UnmapProc(thandle_t, void *, toff_t) {}
+
+int OnError(TIFF *, void *user, const char *, const char *fmt, va_list ap) {
+  auto *s = static_cast<Source *>(user);
+  if (s->Error.empty()) {
+    char buf[512];
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    s->Error = buf;
+  }
+  return 1;
+}
+int OnWarning(TIFF *, void *, const char *, const char *, va_list) {
+  return 1;
+}
+
+[[noreturn]] void Fail(const Source &s, const char *AFallback) {
+  throw Exception("Invalid TIFF picture: " + (s.Error.empty() ? std::string(AFallback) : s.Error));
+}
+
+struct TiffCloser {
+  TIFF *Tif;
+  ~TiffCloser() {
+    if (Tif) TIFFClose(Tif);
+  }
+};
+struct OptionsFree {
+  TIFFOpenOptions *Opts;
+  ~OptionsFree() { TIFFOpenOptionsFree(Opts); }
+};
+
+}  // namespace
+
+TKDNRasterImage KDNDecodeTIFF(const uint8_t *AData, size_t ASize) {
+  Source src{AData, static_cast<toff_t>(ASize), 0, {}};
+  OptionsFree opts{TIFFOpenOptionsAlloc()};
+  TIFFOpenOptionsSetErrorHandlerExtR(opts.Opts, OnError, &src);
+  TIFFOpenOptionsSetWarningHandlerExtR(opts.Opts, OnWarning, &src);
+  TIFFOpenOptionsSetMaxSingleMemAlloc(opts.Opts, tmsize_t(KDNMaxImagePixels) * 4);
+  // "m": no memory mapping; reads go through ReadProc.
+  TIFF *tif = TIFFClientOpenExt("picture", "rm", &src, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
+                                UnmapProc, opts.Opts);
+  if (!tif) Fail(src, "not a TIFF file");
+  TiffCloser closer{tif};
+  uint32_t w = 0, h = 0;
+  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+  KDNCheckImageSize("TIFF", w, h);
+  char emsg[1024] = "";
+  if (!TIFFRGBAImageOK(tif, emsg)) throw Exception(std::string("Invalid TIFF picture: ") + emsg);
+  TKDNRasterImage img;
+  img.Resize(static_cast<int>(w), static_cast<int>(h));
+  if (!TIFFReadRGBAImageOriented(tif, w, h, img.Pixels.data(), ORIENTATION_TOPLEFT, 1))
+    Fail(src, "unreadable image data");
+  // libtiff hands out premultiplied R, G, B, A bytes in that order; rearrange to ARGB words.
+  for (uint32_t &p : img.Pixels) {
+    uint32_t r = TIFFGetR(p), g = TIFFGetG(p), b = TIFFGetB(p), a = TIFFGetA(p);
+    p = (a << 24) | (std::min(r, a) << 16) | (std::min(g, a) << 8) | std::min(b, a);
+  }
+  float xres = 0, yres = 0;
+  uint16_t unit = RESUNIT_INCH;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+  if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres) && TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yres)) {
+    double f = unit == RESUNIT_CENTIMETER ? 2.54 : unit == RESUNIT_INCH ? 1.0 : 0.0;
+    img.DpiX = xres * f;
+    img.DpiY = yres * f;
+  }
+  return img;
+}
+
+}  // namespace kdn

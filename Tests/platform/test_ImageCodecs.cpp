@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "TestSupport.h"
+#include "gdi/KDNImageCodecs.h"
+#include "rtl/Exception.h"
+
+using namespace kdn;
+
+namespace {
+
+using Decoder = TKDNRasterImage (*)(const uint8_t *, size_t);
+
+TBytes Fixture(const std::string &name) {
+  std::string s = kdn::test::ReadFileBytes(kdn::test::DataFile("images/" + name));
+  return TBytes(s.begin(), s.end());
+}
+
+TKDNRasterImage Decode(Decoder d, const TBytes &b) {
+  return d(b.data(), b.size());
+}
+
+// The 4 x 2 test picture: red, green, blue, white over black, brown, yellow, sky blue.
+constexpr uint32_t Opaque[8] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF,
+                                0xFF000000, 0xFF804020, 0xFFFFFF00, 0xFF0080FF};
+// The same with a transparent second row: alpha 0, 128, 255, 64 (colours premultiplied).
+constexpr uint32_t Alpha[8] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF,
+                               0x00000000, 0x80402010, 0xFFFFFF00, 0x40002040};
+// GIF has one transparent colour: alpha is all or nothing.
+constexpr uint32_t GifAlpha[8] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF,
+                                  0x00000000, 0xFF804020, 0xFFFFFF00, 0x00000000};
+constexpr uint32_t Mono[8] = {0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF,
+                              0xFF000000, 0xFF000000, 0xFFFFFFFF, 0xFF000000};
+constexpr uint32_t Grey[4] = {0xFF363636, 0xFFB6B6B6, 0xFF121212, 0xFFFFFFFF};
+
+struct LosslessCase {
+  const char *File;
+  Decoder Decode;
+  const uint32_t *Pixels;
+  int Count;  // pixels compared, row by row from the top left
+};
+
+const LosslessCase LosslessCases[] = {
+    {"bmp24.bmp", KDNDecodeBMP, Opaque, 8},         {"bmp4.bmp", KDNDecodeBMP, Opaque, 8},
+    {"bmp8rle.bmp", KDNDecodeBMP, Opaque, 8},       {"bmp1.bmp", KDNDecodeBMP, Mono, 8},
+    {"bmp32a.bmp", KDNDecodeBMP, Alpha, 8},         {"rgb.png", KDNDecodePNG, Opaque, 8},
+    {"rgba.png", KDNDecodePNG, Alpha, 8},           {"palette.png", KDNDecodePNG, Opaque, 8},
+    {"interlaced.png", KDNDecodePNG, Alpha, 8},     {"gray16.png", KDNDecodePNG, Grey, 4},
+    {"transparent.gif", KDNDecodeGIF, GifAlpha, 8}, {"animated.gif", KDNDecodeGIF, Opaque, 8},
+    {"plain.tif", KDNDecodeTIFF, Opaque, 8},        {"lzw.tif", KDNDecodeTIFF, Opaque, 8},
+    {"rgba.tif", KDNDecodeTIFF, Alpha, 8},          {"gray.tif", KDNDecodeTIFF, Grey, 4},
+};
+
+}  // namespace
+
+TEST(ImageCodecs, LosslessFixturesDecodeToTheirPixels) {
+  for (const auto &c : LosslessCases) {
+    SCOPED_TRACE(c.File);
+    TKDNRasterImage img = Decode(c.Decode, Fixture(c.File));
+    ASSERT_EQ(img.Width, 4);
+    ASSERT_EQ(img.Height, 2);
+    for (int i = 0; i < c.Count; ++i) EXPECT_EQ(img.At(i % 4, i / 4), c.Pixels[i]) << "pixel " << i;
+  }
+}
+
+TEST(ImageCodecs, InterlacedGifRowsComeOutInOrder) {
+  // 2 x 9: row y is grey 25 * y on the left and 255 - 25 * y on the right.
+  TKDNRasterImage img = Decode(KDNDecodeGIF, Fixture("interlaced.gif"));
+  ASSERT_EQ(img.Width, 2);
+  ASSERT_EQ(img.Height, 9);
+  for (int y = 0; y < 9; ++y) {
+    uint32_t l = 25u * y, r = 255u - 25u * y;
+    EXPECT_EQ(img.At(0, y), 0xFF000000u | l << 16 | l << 8 | l) << y;
+    EXPECT_EQ(img.At(1, y), 0xFF000000u | r << 16 | r << 8 | r) << y;
+  }
+}
+
+TEST(ImageCodecs, JpegFixturesDecodeCloseToTheirColours) {
+  // 16 x 8: the left block red, the right block blue (grey: the luminance of red).
+  struct Case {
+    const char *File;
+    uint32_t Left, Right;
+  } cases[] = {
+      {"baseline.jpg", 0xFFFF0000, 0xFF0000FF},
+      {"progressive.jpg", 0xFFFF0000, 0xFF0000FF},
+      {"cmyk.jpg", 0xFFFF0000, 0xFF0000FF},
+      {"gray.jpg", 0xFF363636, 0xFF121212},
+  };
+  auto near = [](uint32_t a, uint32_t b) {
+    for (int s = 0; s < 32; s += 8)
+      if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > 6) return false;
+    return true;
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.File);
+    TKDNRasterImage img = Decode(KDNDecodeJPEG, Fixture(c.File));
+    ASSERT_EQ(img.Width, 16);
+    ASSERT_EQ(img.Height, 8);
+    EXPECT_PRED2(near, img.At(3, 3), c.Left);
+    EXPECT_PRED2(near, img.At(12, 4), c.Right);
+  }
+}
+
+TEST(ImageCodecs, EncodersRoundTrip) {
+  TKDNRasterImage src;
+  src.Resize(4, 2);
+  std::copy(std::begin(Alpha), std::end(Alpha), src.Pixels.begin());
+  using Encoder = TBytes (*)(const TKDNRasterImage &);
+  for (auto [encode, decode] :
+       {std::pair<Encoder, Decoder>{KDNEncodeBMP, KDNDecodeBMP}, {KDNEncodePNG, KDNDecodePNG}}) {
+    TBytes b = encode(src);
+    TKDNRasterImage back = Decode(decode, b);
+    ASSERT_EQ(back.Width, 4);
+    ASSERT_EQ(back.Height, 2);
+    EXPECT_EQ(back.Pixels, src.Pixels);
+  }
+  // Opaque pictures take the plain 24-bit layout.
+  TKDNRasterImage opaque;
+  opaque.Resize(4, 2);
+  std::copy(std::begin(Opaque), std::end(Opaque), opaque.Pixels.begin());
+  TBytes bmp = KDNEncodeBMP(opaque);
+  EXPECT_EQ(bmp[28], 24);
+  EXPECT_EQ(bmp.size(), 54u + 2 * 12);
+  EXPECT_EQ(Decode(KDNDecodeBMP, bmp).Pixels, opaque.Pixels);
+}
+
+TEST(ImageCodecs, JpegEncoderLaysTransparencyOnWhite) {
+  TKDNRasterImage src;
+  src.Resize(16, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) src.Pixels[y * 16 + x] = x < 8 ? 0xFFFF0000u : 0u;
+  TKDNRasterImage back = Decode(KDNDecodeJPEG, KDNEncodeJPEG(src));
+  ASSERT_EQ(back.Width, 16);
+  EXPECT_NEAR(int(back.At(12, 4) & 0xFF), 255, 4);         // white, not black
+  EXPECT_NEAR(int((back.At(3, 3) >> 16) & 0xFF), 255, 6);  // red stays red
+  EXPECT_EQ(back.DpiX, 96);
+}
+
+TEST(ImageCodecs, EmptyPicturesAreNotSaved) {
+  TKDNRasterImage empty;
+  EXPECT_THROW(KDNEncodeBMP(empty), Exception);
+  EXPECT_THROW(KDNEncodePNG(empty), Exception);
+  EXPECT_THROW(KDNEncodeJPEG(empty), Exception);
+}
+
+namespace {
+
+// Runs a decoder and reports how it ended: "ok", the platform exception's message, or "other".
+std::string Outcome(Decoder d, const TBytes &b) {
+  try {
+    d(b.data(), b.size());
+    return "ok";
+  } catch (const Exception &e) {
+    return e.what();
+  } catch (...) {
+    return "other";
+  }
+}
+
+struct FormatCase {
+  const char *File;
+  Decoder Decode;
+  const char *Prefix;
+};
+const FormatCase Formats[] = {
+    {"bmp24.bmp", KDNDecodeBMP, "Invalid BMP picture: "},
+    {"bmp8rle.bmp", KDNDecodeBMP, "Invalid BMP picture: "},
+    {"bmp32a.bmp", KDNDecodeBMP, "Invalid BMP picture: "},
+    {"rgba.png", KDNDecodePNG, "Invalid PNG picture: "},
+    {"interlaced.png", KDNDecodePNG, "Invalid PNG picture: "},
+    {"baseline.jpg", KDNDecodeJPEG, "Invalid JPEG picture: "},
+    {"progressive.jpg", KDNDecodeJPEG, "Invalid JPEG picture: "},
+    {"animated.gif", KDNDecodeGIF, "Invalid GIF picture: "},
+    {"interlaced.gif", KDNDecodeGIF, "Invalid GIF picture: "},
+    {"lzw.tif", KDNDecodeTIFF, "Invalid TIFF picture: "},
+    {"rgba.tif", KDNDecodeTIFF, "Invalid TIFF picture: "},
+};
+
+}  // namespace
+
+TEST(ImageCodecs, CutShortFilesRaiseTheFormatsException) {
+  for (const auto &f : Formats) {
+    SCOPED_TRACE(f.File);
+    TBytes whole = Fixture(f.File);
+    for (size_t keep : {size_t(0), size_t(1), size_t(4), whole.size() / 2}) {
+      TBytes cut(whole.begin(), whole.begin() + keep);
+      std::string outcome = Outcome(f.Decode, cut);
+      EXPECT_EQ(outcome.rfind(f.Prefix, 0), 0u) << keep << " bytes: " << outcome;
+    }
+  }
+}
+
+TEST(ImageCodecs, DamagedBytesNeverEscapeAsAnythingButTheException) {
+  // Every single-byte damage of the first 64 bytes and a spread of later ones: the decoder may
+  // succeed or refuse, but only through Exception (and ASan watches every read).
+  for (const auto &f : Formats) {
+    SCOPED_TRACE(f.File);
+    TBytes whole = Fixture(f.File);
+    for (size_t i = 0; i < whole.size(); i += (i < 64 ? 1 : 7))
+      for (uint8_t v : {uint8_t(0x00), uint8_t(0xFF), uint8_t(whole[i] ^ 0x80)}) {
+        TBytes b = whole;
+        b[i] = v;
+        EXPECT_NE(Outcome(f.Decode, b), "other") << "byte " << i;
+      }
+  }
+}
+
+TEST(ImageCodecs, HostileBitmapHeadersAreRefused) {
+  TBytes good = Fixture("bmp24.bmp");
+  auto with = [&](size_t at, std::initializer_list<uint8_t> bytes) {
+    TBytes b = good;
+    std::copy(bytes.begin(), bytes.end(), b.begin() + at);
+    return b;
+  };
+  struct Case {
+    const char *What;
+    TBytes Bytes;
+    const char *Message;
+  } cases[] = {
+      {"huge width", with(18, {0xFF, 0xFF, 0xFF, 0x7F}), "Invalid BMP picture: unsupported size 2147483647 x 2 pixels"},
+      {"zero width", with(18, {0, 0, 0, 0}), "Invalid BMP picture: unsupported size 0 x 2 pixels"},
+      {"most negative height", with(22, {0, 0, 0, 0x80}),
+       "Invalid BMP picture: unsupported size 4 x 2147483648 pixels"},
+      {"rows beyond the data", with(22, {0, 1, 0, 0}), "Invalid BMP picture: the pixel data is cut short"},
+      {"bit depth 7", with(28, {7, 0}), "Invalid BMP picture: unsupported bit depth 7"},
+      {"embedded PNG", with(30, {5, 0, 0, 0}), "Invalid BMP picture: unsupported compression 5"},
+      {"header size 200", with(14, {200, 0, 0, 0}), "Invalid BMP picture: unknown header size 200"},
+      {"pixel offset past the end", with(10, {0xFF, 0xFF, 0, 0}), "Invalid BMP picture: no pixel data"},
+      {"not a bitmap", with(0, {'X', 'M'}), "Invalid BMP picture: no bitmap file header"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(Outcome(KDNDecodeBMP, c.Bytes), c.Message) << c.What;
+
+  // A run-length bitmap that claims a palette larger than 256 entries, or top-down rows.
+  TBytes rle = Fixture("bmp8rle.bmp");
+  TBytes many = rle;
+  many[46] = 0x01;
+  many[47] = 0x01;  // 257 colours used
+  EXPECT_EQ(Outcome(KDNDecodeBMP, many), "Invalid BMP picture: too many palette entries");
+  TBytes topDown = rle;
+  for (int i = 22; i < 26; ++i) topDown[i] = 0xFF;  // height -1
+  EXPECT_EQ(Outcome(KDNDecodeBMP, topDown), "Invalid BMP picture: a run-length bitmap cannot be top-down");
+}
+
+TEST(ImageCodecs, RunLengthEscapesStayInsideThePicture) {
+  // Runs longer than a row, deltas past the edges and an absolute run past the end of the row.
+  TBytes b = Fixture("bmp8rle.bmp");
+  const size_t off = b[10] | (b[11] << 8);
+  b.resize(off);
+  for (uint8_t x : {uint8_t(200), uint8_t(1),                            // run of 200 pixels of colour 1
+                    uint8_t(0),   uint8_t(2), uint8_t(250), uint8_t(0),  // delta far right
+                    uint8_t(0),   uint8_t(5), uint8_t(1),   uint8_t(2), uint8_t(3), uint8_t(4),
+                    uint8_t(5),   uint8_t(0), uint8_t(0),   uint8_t(2), uint8_t(0), uint8_t(9),  // delta far down
+                    uint8_t(0),   uint8_t(1)})
+    b.push_back(x);
+  TKDNRasterImage img = Decode(KDNDecodeBMP, b);
+  EXPECT_EQ(img.Width, 4);
+  EXPECT_EQ(img.Height, 2);
+}
