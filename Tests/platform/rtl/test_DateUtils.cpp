@@ -225,7 +225,9 @@ TEST_F(DateTest, ParsingMatchesTheReferenceTable) {
               : c.kind == kT ? TryStrToTime(c.text, v, Settings(c.german))
                              : TryStrToDateTime(c.text, v, Settings(c.german));
     EXPECT_EQ(ok, c.ok) << U8(c.text);
-    if (ok && c.ok) EXPECT_NEAR(v, c.value, 1e-9) << U8(c.text);
+    if (ok && c.ok) {
+      EXPECT_NEAR(v, c.value, 1e-9) << U8(c.text);
+    }
   }
   try {
     StrToDate(u"31/12/2024");
