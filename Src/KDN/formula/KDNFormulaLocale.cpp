@@ -1,0 +1,76 @@
+#include "formula/KDNFormulaLocale.h"
+
+#include <cmath>
+#include <random>
+
+#include "rtl/DateUtils.h"
+#include "rtl/SysUtils.h"
+
+namespace kdn {
+
+const TFormulaLocale &FormulaLocale() {
+  static const TFormulaLocale locale = [] {
+    const TFormatSettings &fs = FormatSettings();
+    TFormulaLocale l;
+    l.DecimalSeparator = fs.DecimalSeparator;
+    l.ThousandSeparator = fs.ThousandSeparator;
+    l.ListSeparator = fs.ListSeparator;
+    l.CurrencyDecimals = fs.CurrencyDecimals;
+    return l;
+  }();
+  return locale;
+}
+
+String SpxFloatToStr(double AValue) {
+  return FloatToStr(AValue, FormatSettings());
+}
+
+bool SpxTryStrToFloat(const String &AText, double &AValue) {
+  double v;
+  if (!TryStrToFloat(AText, v, FormatSettings()) || !std::isfinite(v)) return false;
+  AValue = v;
+  return true;
+}
+
+bool SpxTryStrToDateTime(const String &AText, double &AValue) {
+  TDateTime v;
+  if (!TryStrToDateTime(AText, v, FormatSettings())) return false;
+  AValue = v;
+  return true;
+}
+
+bool SpxTryStrToDate(const String &AText, double &AValue) {
+  TDateTime v;
+  if (!TryStrToDate(AText, v, FormatSettings())) return false;
+  AValue = v;
+  return true;
+}
+
+bool SpxTryStrToTime(const String &AText, double &AValue) {
+  TDateTime v;
+  if (!TryStrToTime(AText, v, FormatSettings())) return false;
+  AValue = v;
+  return true;
+}
+
+String SpxFormatCurrency(double AValue, int ADecimals) {
+  return FloatToStrF(AValue, ffCurrency, 15, ADecimals, FormatSettings());
+}
+
+String SpxFormatFixed(double AValue, int ADecimals, bool AThousands) {
+  return FloatToStrF(AValue, AThousands ? ffNumber : ffFixed, 15, ADecimals, FormatSettings());
+}
+
+double SpxNow() {
+  return Now();
+}
+
+int32_t SpxRandom(int32_t ARange) {
+  // One process-wide generator, seeded once, as the platform's random routine is.
+  static std::mt19937 generator(std::random_device{}());
+  if (ARange <= 1) return 0;
+  std::uniform_int_distribution<int32_t> dist(0, ARange - 1);
+  return dist(generator);
+}
+
+}  // namespace kdn
