@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "rtl/StringList.h"
+
 namespace kdn {
 
 namespace {
@@ -120,17 +122,20 @@ String ErrorText(const String &AText, Integer ANumber) {
 
 }  // namespace
 
-TKDNErrorManager::TKDNErrorManager() : FLevels{aelMessage, aelHint, aelWarning, aelError, aelFatal, aelDebug} {}
+TKDNErrorManager::TKDNErrorManager()
+    : FText(std::make_unique<TStringList>()), FLevels{aelMessage, aelHint, aelWarning, aelError, aelFatal, aelDebug} {}
 
 TKDNErrorManager::~TKDNErrorManager() = default;
 
 void TKDNErrorManager::Clear() {
   FMsgCount = FHintCount = FWarnCount = FErrorCount = FFatalCount = 0;
   FEntries.clear();
+  FText->Clear();
 }
 
 void TKDNErrorManager::Record(TKDNErrorLevel ALevel, const String &AText, Integer ANumber) {
   FEntries.push_back({AText, ANumber});
+  FText->AddObject(AText, IntToObject(ANumber));
   if (FErrorEvent) FErrorEvent(this, ALevel, ANumber, AText);
 }
 

@@ -2,6 +2,7 @@
 // The per-document log of numbered messages (1000-1999), warnings (3000-3999) and errors (4000-4999).
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "rtl/Exception.h"
@@ -9,6 +10,8 @@
 #include "rtl/Types.h"
 
 namespace kdn {
+
+class TStringList;
 
 enum TKDNErrorLevel : uint8_t { aelMessage, aelHint, aelWarning, aelError, aelFatal, aelDebug };
 using TKDNErrorLevels = TSet<TKDNErrorLevel>;
@@ -81,6 +84,8 @@ class TKDNErrorManager : public TObject {
   Integer Count() const { return FHintCount + FWarnCount + FErrorCount + FFatalCount; }
   // The recorded lines with their numbers.
   const std::vector<TKDNErrorEntry> &Entries() const { return FEntries; }
+  // The recorded lines, each with its number as the line's object (ObjectToInt).
+  const TStringList &Text() const { return *FText; }
 
   // The levels that are recorded (all after construction).
   TKDNErrorLevels Levels() const { return FLevels; }
@@ -97,6 +102,7 @@ class TKDNErrorManager : public TObject {
   void Record(TKDNErrorLevel ALevel, const String &AText, Integer ANumber);
 
   std::vector<TKDNErrorEntry> FEntries;
+  std::unique_ptr<TStringList> FText;
   TKDNErrorLevels FLevels;
   TKDNErrorLevels FException;
   Integer FMsgCount = 0;

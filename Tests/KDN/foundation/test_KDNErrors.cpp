@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/KDNErrors.h"
+#include "rtl/StringList.h"
 #include "rtl/Unicode.h"
 
 namespace kdn {
@@ -134,11 +135,20 @@ TEST(KDNErrors, CountersAndSelections) {
   EXPECT_EQ(warnings.Items, (std::vector<String>{u"Can not find Data Set \"Orders\""}));
   EXPECT_EQ(errors.Items, (std::vector<String>{u"Missing quote in formula: x", u"Error in formula: y"}));
   EXPECT_EQ(all.Items.size(), 4u);
+  TStringList list;  // the runtime's string list takes the texts as well
+  m.GetErrors(list);
+  EXPECT_EQ(list.Count(), 2);
+  const TStringList &text = m.Text();
+  ASSERT_EQ(text.Count(), 4);
+  EXPECT_EQ(text[1], u"Can not find Data Set \"Orders\"");
+  EXPECT_EQ(ObjectToInt(text.Objects(1)), 3500);
+  EXPECT_EQ(ObjectToInt(text.Objects(3)), 4006);
 
   m.Clear();
   EXPECT_EQ(m.Count(), 0);
   EXPECT_EQ(m.ErrorCount(), 0);
   EXPECT_TRUE(m.Entries().empty());
+  EXPECT_EQ(m.Text().Count(), 0);
 }
 
 TEST(KDNErrors, LevelsNotRecordedAreStillCounted) {
