@@ -17,6 +17,8 @@
 namespace kdn {
 struct TFormatSettings;
 class TStream;
+class TStringList;
+class TIniFile;
 }  // namespace kdn
 
 namespace kdn {
@@ -88,6 +90,12 @@ String FixupPath(StringView APath);
 String UnixExtractFilename(StringView APath);
 String VerifyPath(StringView APath);
 String MakeIndent(int ALevel);
+// Reflows fixed-width lines into paragraphs: lines are joined with one blank, an empty line ends a
+// paragraph, runs of blanks become one; the last paragraph is kept also without an empty line after it.
+void FixupFixedWidthText(const TStringList &ASource, TStringList &ADest);
+// Adds APath + name of every file matching AMask ('*' and '?'; "*.*" matches every name) to AList,
+// sorted by name, then, when ARecursive, the same for each subdirectory; true when AList is not empty.
+bool SearchFiles(StringView AMask, StringView APath, TStringList &AList, bool ARecursive);
 
 // Finds the first tag between AOpen and AClose in AText; see the implementation for the exact rules.
 bool ExtractTaggedText(String &AText, StringView AOpen, StringView AClose, String &ATagName, String &ATagText,
@@ -455,6 +463,123 @@ class TKDNStringDictionaryLC : public TObject {
 
  private:
   std::unordered_map<String, String> FItems;
+};
+
+// ---- Debug text holder ----
+
+class TKDNDebug : public TObject {
+ public:
+  TKDNDebug();
+  ~TKDNDebug() override;
+  TStringList &Lines() { return *FLines; }
+  void AddLine(const String &AText);
+  // Each setter stores the text, then calls OnDebug with 1 .. 4.
+  void SetText1(const String &AText) { SetText(1, AText); }
+  void SetText2(const String &AText) { SetText(2, AText); }
+  void SetText3(const String &AText) { SetText(3, AText); }
+  void SetText4(const String &AText) { SetText(4, AText); }
+  const String &Text1() const { return FText[0]; }
+  const String &Text2() const { return FText[1]; }
+  const String &Text3() const { return FText[2]; }
+  const String &Text4() const { return FText[3]; }
+  // Text1 .. Text4 for 1 .. 4, empty otherwise.
+  String Text(int AIndex) const;
+  // Calls OnDebug with 3, then empties Lines.
+  void ShowLines();
+  const TKDNIntegerEvent &OnDebug() const { return FDebugEvent; }
+  void SetOnDebug(TKDNIntegerEvent AValue) { FDebugEvent = std::move(AValue); }
+
+ private:
+  void SetText(int AIndex, const String &AText);
+  std::unique_ptr<TStringList> FLines;
+  String FText[4];
+  TKDNIntegerEvent FDebugEvent;
+};
+
+// The process-wide debug text holder, made on first use.
+TKDNDebug *G_KDNDebug();
+
+// ---- Options ----
+
+// Display and editing options; the spelling paths, the selected language and the unit persist in
+// an ini file section.
+class TKDNSysOptions : public TObject {
+ public:
+  TKDNSysOptions();
+  ~TKDNSysOptions() override;
+  TKDNSysOptions(const TKDNSysOptions &) = delete;
+  TKDNSysOptions &operator=(const TKDNSysOptions &) = delete;
+
+  // Copies the display and editing options and the default file name; not the spelling settings
+  // and not the ini file.
+  void Assign(const TKDNSysOptions &AOpts);
+  // Both do nothing without an ini file.
+  void Load(const String &ASectionName);
+  void Save(const String &ASectionName);
+
+  // Points to the display unit and back.
+  double ValToUnit(double APtValue) const { return PtToUnit(APtValue, FUnits); }
+  double UnitToVal(double AVal) const { return UnitToPt(AVal, FUnits); }
+  String ValToUnitStr(double APtValue, bool AIncludeUnit) const { return PtToUnitStr(APtValue, FUnits, AIncludeUnit); }
+  // The leading number of the text (digits and decimal separators) in the display unit, as points;
+  // a unit written after it is ignored.
+  double UnitStrToVal(StringView AVal) const;
+  // The display unit of one point.
+  double GetUnitScaleValue() const { return ValToUnit(1); }
+  // "pt", "cm", "mm", "in" or "pc".
+  String UnitsShortStr() const;
+
+  TIniFile *IniFile() const { return FiniFile; }
+  void SetIniFile(TIniFile *AValue) { FiniFile = AValue; }
+  const String &SpellCheckerDLLPath() const { return FSpellCheckerDLLPath; }
+  void SetSpellCheckerDLLPath(const String &AValue) { FSpellCheckerDLLPath = AValue; }
+  const String &SpellCheckerDictPath() const { return FSpellCheckerDictPath; }
+  void SetSpellCheckerDictPath(const String &AValue) { FSpellCheckerDictPath = AValue; }
+  TStringList &SpellLanguages() { return *FSpellLanguages; }
+  const String &SpellSelectedLanguage() const { return FSpellSelectedLanguage; }
+  void SetSpellSelectedLanguage(const String &AValue) { FSpellSelectedLanguage = AValue; }
+  bool UndoEnabled() const { return FUndoEnabled; }
+  void SetUndoEnabled(bool AValue) { FUndoEnabled = AValue; }
+  bool ShowParagraphMarks() const { return FShowParaMarks; }
+  void SetShowParagraphMarks(bool AValue) { FShowParaMarks = AValue; }
+  bool GraphicShowSizeLabels() const { return FGraphicShowSizeLabels; }
+  void SetGraphicShowSizeLabels(bool AValue) { FGraphicShowSizeLabels = AValue; }
+  bool GraphicShowRotateBox() const { return FGraphicShowRotateBox; }
+  void SetGraphicShowRotateBox(bool AValue) { FGraphicShowRotateBox = AValue; }
+  bool GraphicCanCrop() const { return FGraphicCanCrop; }
+  void SetGraphicCanCrop(bool AValue) { FGraphicCanCrop = AValue; }
+  bool GraphicLiveUpdate() const { return FGraphicLiveUpdate; }
+  void SetGraphicLiveUpdate(bool AValue) { FGraphicLiveUpdate = AValue; }
+  bool GraphicEmoticons() const { return FGraphicEmoticons; }
+  void SetGraphicEmoticons(bool AValue) { FGraphicEmoticons = AValue; }
+  bool GraphicShowMargins() const { return FGraphicShowMargins; }
+  void SetGraphicShowMargins(bool AValue) { FGraphicShowMargins = AValue; }
+  TKDNSysOptDistUnit Units() const { return FUnits; }
+  void SetUnits(TKDNSysOptDistUnit AValue) { FUnits = AValue; }
+  bool TextHighlightFootnotes() const { return FTextHighlightFootnotes; }
+  void SetTextHighlightFootnotes(bool AValue) { FTextHighlightFootnotes = AValue; }
+  uint32_t TextHighlightFootnotesColor() const { return FTextHighlightFNotesCl; }
+  void SetTextHighlightFootnotesColor(uint32_t AValue) { FTextHighlightFNotesCl = AValue; }
+  const String &DefaultFilename() const { return FDefaultFilename; }
+
+ private:
+  TIniFile *FiniFile = nullptr;
+  String FSpellCheckerDLLPath;
+  String FSpellCheckerDictPath;
+  std::unique_ptr<TStringList> FSpellLanguages;
+  String FSpellSelectedLanguage;
+  bool FUndoEnabled = true;
+  bool FShowParaMarks = false;
+  bool FGraphicShowSizeLabels = true;
+  bool FGraphicShowRotateBox = true;
+  bool FGraphicCanCrop = true;
+  bool FGraphicLiveUpdate = true;
+  bool FGraphicEmoticons = true;
+  bool FGraphicShowMargins = true;
+  TKDNSysOptDistUnit FUnits = asoduCentimeters;
+  bool FTextHighlightFootnotes = true;
+  uint32_t FTextHighlightFNotesCl = 0xFF0000;
+  String FDefaultFilename = u"Document1.docx";
 };
 
 }  // namespace kdn
