@@ -1,0 +1,413 @@
+#include "foundation/xsbKDNCommon.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kdn {
+
+namespace {
+
+char FoldAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+// Ordinal comparison of two texts with ASCII letters folded to lower case.
+int FoldCompare(std::string_view a, std::string_view b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char ca = static_cast<unsigned char>(FoldAscii(a[i]));
+    unsigned char cb = static_cast<unsigned char>(FoldAscii(b[i]));
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+uint32_t FoldHash(std::string_view s) {
+  uint32_t h = 2166136261u;
+  for (char c : s) {
+    h ^= static_cast<unsigned char>(FoldAscii(c));
+    h *= 16777619u;
+  }
+  return h;
+}
+
+// The keys the core registers: the VML types it shares with every binding and the level suffix.
+struct TCoreKey {
+  const char *Key;
+  int32_t Ordinal;
+};
+constexpr TCoreKey kCoreKeys[] = {
+    {"stimAuto", 0},     {"stimCustom", 1},   {"stetPerspective", 0},
+    {"stetParallel", 1}, {"stcmAuto", 0},     {"stcmCustom", 1},
+    {"stctNone", 0},     {"stctRect", 1},     {"stctSegments", 2},
+    {"stctCustom", 3},   {"steaCanvas", 0},   {"steaOrgchart", 1},
+    {"steaRadial", 2},   {"steaCycle", 3},    {"steaStacked", 4},
+    {"steaVenn", 5},     {"steaBullseye", 6}, {"sttfT", 0},
+    {"sttfF", 1},        {"sttfTrue", 2},     {"sttfFalse", 3},
+    {"steView", 0},      {"steEdit", 1},      {"steBackwardCompatible", 2},
+    {"stftSolid", 0},    {"stftGradient", 1}, {"stftGradientRadial", 2},
+    {"stftTile", 3},     {"stftPattern", 4},  {"stftFrame", 5},
+    {"stlstab", 0},      {"stlsspace", 1},    {"stlsnothing", 2},
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+TXSBBase *TXSBBase::HandleElement(TXsbReadXML * /*AReader*/) {
+  return this;
+}
+
+std::string TXSBDocBase::GetRId(TXSBBase *AObject) {
+  return FRIdEvent ? FRIdEvent(AObject) : std::string();
+}
+
+void XsbReport(const TXSBBase *AObject, TXsbErrorMsg AMsg, std::string_view AName) {
+  if (AObject && AObject->FOwner && AObject->FOwner->FErrors) AObject->FOwner->FErrors->Error(AMsg, AName, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+TXSBBase *TXSBBaseObjectList::AddItem() {
+  if (!FNewItem) throw Exception(std::string_view("This list makes no items"));
+  return FItems.AddNew(std::unique_ptr<TXSBBase>(FNewItem(FOwner)));
+}
+
+void TXSBBaseObjectList::Clear() {
+  FItems.Clear();
+  FAssigned = false;
+  FAssigneds.Clear();
+}
+
+int TXSBBaseObjectList::CheckAssigned() {
+  // Every item is written, so every item counts, also one that holds nothing: otherwise a parent
+  // holding only such items (a cell with one empty paragraph) would drop them.
+  int sum = 0;
+  for (const auto &item : FItems) sum += std::max(item->CheckAssigned(), 1);
+  FAssigned = sum > 0;
+  FAssigneds.Clear();
+  if (FAssigned) FAssigneds.Include(xaElements);
+  return sum;
+}
+
+void TXSBBaseObjectList::Write(TXsbWriteXML *AWriter, std::string_view AName) {
+  for (const auto &item : FItems) XsbWriteElement(AWriter, item.get(), AName);
+}
+
+void XsbWriteElement(TXsbWriteXML *AWriter, TXSBBase *AObject, std::string_view AName) {
+  if (AObject->Assigneds().Contains(xaAttributes)) AObject->WriteAttributes(AWriter);
+  if (AObject->KeepsText()) AWriter->SetText(AObject->GetContent());
+  if (AObject->Assigneds().Contains(xaElements)) {
+    AWriter->BeginTag(AName);
+    AObject->Write(AWriter);
+    AWriter->EndTag();
+  } else {
+    AWriter->SimpleTag(AName);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+TXSBAnyElement::TXSBAnyElement(TXSBDocBase *AOwner)
+    : TXSBBase(AOwner), FAttributes(std::make_unique<TXsbXMLAttributeList>()) {}
+TXSBAnyElement::~TXSBAnyElement() = default;
+
+void TXSBAnyElement::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
+  for (int i = 0; i < AAttributes->Count(); ++i)
+    FAttributes->Add(AAttributes->GetAttributes(i), AAttributes->GetValues(i));
+}
+
+TXSBAnyElement *TXSBAnyElements::Add(std::string_view AElementName, std::string_view AContent) {
+  auto item = std::make_unique<TXSBAnyElement>(FOwner);
+  item->FElementName.assign(AElementName);
+  item->FContent.assign(AContent);
+  return FItems.AddNew(std::move(item));
+}
+
+void TXSBAnyElements::Write(TXsbWriteXML *AWriter) {
+  for (const auto &item : FItems) {
+    TXsbXMLAttributeList *attrs = item->FAttributes.get();
+    for (int i = 0; i < attrs->Count(); ++i) AWriter->AddAttribute(attrs->GetAttributes(i), attrs->GetValues(i));
+    AWriter->SetText(item->FContent);
+    AWriter->SimpleTag(item->FElementName);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+int XsbEnumFind(const TXsbEnumInfo &AInfo, std::string_view AText) {
+  int lo = 0, hi = static_cast<int>(AInfo.Count) - 1;
+  while (lo <= hi) {
+    int mid = (lo + hi) / 2;
+    int ordinal = AInfo.Sorted[mid];
+    int c = FoldCompare(AText, AInfo.Texts[ordinal]);
+    if (c == 0) return ordinal;
+    if (c < 0)
+      hi = mid - 1;
+    else
+      lo = mid + 1;
+  }
+  return -1;
+}
+
+std::string XsbEnumKey(const TXsbEnumInfo &AInfo, int AOrdinal) {
+  std::string key(AInfo.Prefix);
+  std::string_view text = AInfo.KeyTexts ? AInfo.KeyTexts[AOrdinal] : AInfo.Texts[AOrdinal];
+  size_t at = key.size();
+  key.append(text);
+  if (!AInfo.KeyTexts && AInfo.Keys == xekCapital && key.size() > at && key[at] >= 'a' && key[at] <= 'z')
+    key[at] = static_cast<char>(key[at] - ('a' - 'A'));
+  return key;
+}
+
+TXsbEnumRegistry::TXsbEnumRegistry() {
+  FTable.assign(64, -1);
+}
+TXsbEnumRegistry::~TXsbEnumRegistry() = default;
+
+void TXsbEnumRegistry::AddObject(std::string_view AKey, int32_t AOrdinal) {
+  FKeys.emplace_back(AKey);
+  FOrdinals.push_back(AOrdinal);
+  if (FKeys.size() * 2 > FTable.size()) {
+    Rehash();
+    return;
+  }
+  size_t mask = FTable.size() - 1;
+  size_t at = FoldHash(AKey) & mask;
+  while (FTable[at] >= 0) at = (at + 1) & mask;
+  FTable[at] = static_cast<int32_t>(FKeys.size() - 1);
+}
+
+void TXsbEnumRegistry::AddEnum(const TXsbEnumInfo &AInfo) {
+  if (AInfo.Keys == xekNone) return;
+  for (int i = 0; i < AInfo.Count; ++i) AddObject(XsbEnumKey(AInfo, i), i);
+}
+
+void TXsbEnumRegistry::Rehash() {
+  size_t size = FTable.size();
+  while (FKeys.size() * 2 > size) size *= 2;
+  FTable.assign(size, -1);
+  size_t mask = size - 1;
+  for (size_t i = 0; i < FKeys.size(); ++i) {
+    size_t at = FoldHash(FKeys[i]) & mask;
+    // The first of equal keys keeps its place in front of later ones.
+    while (FTable[at] >= 0) at = (at + 1) & mask;
+    FTable[at] = static_cast<int32_t>(i);
+  }
+}
+
+int TXsbEnumRegistry::IndexOf(std::string_view AKey) const {
+  size_t mask = FTable.size() - 1;
+  for (size_t at = FoldHash(AKey) & mask; FTable[at] >= 0; at = (at + 1) & mask)
+    if (FoldCompare(FKeys[static_cast<size_t>(FTable[at])], AKey) == 0) return FTable[at];
+  return -1;
+}
+
+bool TXsbEnumRegistry::Find(std::string_view AKey, int32_t &AOrdinal) const {
+  int i = IndexOf(AKey);
+  if (i < 0) return false;
+  AOrdinal = FOrdinals[static_cast<size_t>(i)];
+  return true;
+}
+
+TXsbEnumRegistry &G_XSB_Enums() {
+  static TXsbEnumRegistry *registry = [] {
+    auto *r = new TXsbEnumRegistry();
+    for (const TCoreKey &k : kCoreKeys) r->AddObject(k.Key, k.Ordinal);
+    return r;
+  }();
+  return *registry;
+}
+
+int StrToEnum(std::string_view AName) {
+  return StrToEnumDef(AName, 0);
+}
+
+int StrToEnumDef(std::string_view AName, int ADefault) {
+  int32_t ordinal;
+  return G_XSB_Enums().Find(AName, ordinal) ? ordinal : ADefault;
+}
+
+bool TryStrToEnum(std::string_view AName, std::string_view AValue, const std::vector<std::string_view> &AEnums,
+                  int &AOrdinal) {
+  int32_t ordinal;
+  if (!G_XSB_Enums().Find(AName, ordinal)) return false;
+  if (ordinal < 0 || static_cast<size_t>(ordinal) >= AEnums.size() || AEnums[static_cast<size_t>(ordinal)] != AValue)
+    return false;
+  AOrdinal = ordinal;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+void TXPSAlternateContent::BeginHandle(TXSBBase *ACurrent) {
+  FCurrent = ACurrent;
+  FInChoice = false;
+  FInFallback = false;
+}
+
+TXSBBase *TXPSAlternateContent::HandleElement(TXsbReadXML *AReader) {
+  std::string_view name = AReader->QNameView();
+  size_t colon = name.rfind(':');
+  std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
+  if (FMode == acmChoice) {
+    if (FInChoice || FInFallback) return FCurrent->HandleElement(AReader);
+    FInChoice = local == "Choice";
+  } else {
+    if (FInFallback) return FCurrent->HandleElement(AReader);
+    FInFallback = local == "Fallback";
+  }
+  return this;
+}
+
+// ---------------------------------------------------------------------------------------------
+namespace {
+constexpr std::string_view kMcNamespace = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+
+std::string_view PrefixOf(std::string_view AName) {
+  size_t colon = AName.find(':');
+  return (colon == std::string_view::npos || colon == 0) ? std::string_view() : AName.substr(0, colon);
+}
+}  // namespace
+
+TXSBReader::TXSBReader(TXsbPErrors *AErrors, TXSBBase *ARoot, TXsbReaderMode AMode)
+    : FCurrent(ARoot), FErrors(AErrors), FMode(AMode) {
+  if (FErrors) FErrors->SetNoDuplicates(true);
+}
+
+TXSBReader::~TXSBReader() = default;
+
+void TXSBReader::ReadCompatibility(TXsbXMLAttributeList *AAttributes) {
+  int n = AAttributes->Count();
+  for (int i = 0; i < n; ++i) {
+    const std::string &name = AAttributes->GetAttributes(i);
+    if (name.size() > 6 && name.compare(0, 6, "xmlns:") == 0 && AAttributes->GetValues(i) == kMcNamespace)
+      FMcPrefixes.push_back(name.substr(6));
+  }
+  for (int i = 0; i < n; ++i) {
+    const std::string &name = AAttributes->GetAttributes(i);
+    size_t colon = name.find(':');
+    if (colon == std::string::npos || name.compare(colon + 1, std::string::npos, "Ignorable") != 0) continue;
+    std::string_view prefix(name.data(), colon);
+    bool mc = FMcPrefixes.empty() ? prefix == "mc"
+                                  : std::find(FMcPrefixes.begin(), FMcPrefixes.end(), prefix) != FMcPrefixes.end();
+    if (!mc) continue;
+    const std::string &value = AAttributes->GetValues(i);
+    size_t p = 0;
+    while (p < value.size()) {
+      size_t e = value.find_first_of(" \t\r\n", p);
+      if (e == std::string::npos) e = value.size();
+      if (e > p) FIgnorable.push_back({value.substr(p, e - p), Depth()});
+      p = e + 1;
+    }
+  }
+}
+
+bool TXSBReader::IsIgnorable(std::string_view APrefix) const {
+  if (APrefix.empty()) return false;
+  for (const TIgnorable &i : FIgnorable)
+    if (i.Prefix == APrefix) return true;
+  return false;
+}
+
+bool TXSBReader::HasIgnorableAttributes(TXsbXMLAttributeList *AAttributes) const {
+  for (int i = 0; i < AAttributes->Count(); ++i)
+    if (IsIgnorable(PrefixOf(AAttributes->GetAttributes(i)))) return true;
+  return false;
+}
+
+TXsbXMLAttributeList *TXSBReader::FilterAttributes(TXsbXMLAttributeList *AAttributes) {
+  if (!FFiltered) FFiltered = std::make_unique<TXsbXMLAttributeList>();
+  FFiltered->Clear();
+  for (int i = 0; i < AAttributes->Count(); ++i) {
+    const std::string &name = AAttributes->GetAttributes(i);
+    if (!IsIgnorable(PrefixOf(name))) FFiltered->Add(name, AAttributes->GetValues(i));
+  }
+  return FFiltered.get();
+}
+
+std::string TXSBReader::TailText(const char *AFrom) {
+  // The buffer ends with a zero byte, which stops both scans in a truncated part.
+  const char *p = AFrom;
+  while (*p && *p != '>') ++p;
+  if (!*p) return {};
+  const char *s = ++p;
+  while (*p && *p != '<') ++p;
+  std::string out;
+  XsbAppendDecoded(std::string_view(s, static_cast<size_t>(p - s)), out);
+  return out;
+}
+
+void TXSBReader::BeginTag() {
+  FSkipAttributes = false;
+  TXsbXMLAttributeList *attrs = Attributes();
+  int attrCount = attrs->Count();
+  if (attrCount > 0) ReadCompatibility(attrs);
+  bool ignorable = !FIgnorable.empty() && IsIgnorable(FNamespace.View());
+  bool dropPrefixes = FMode == xrmWordprocessing && !FIncludeNamespace;
+
+  // A start tag inside a text element: remember what follows it when it is an empty element.
+  FPendingEmpty = false;
+  if (FCurrent && FCurrent->KeepsText()) {
+    const char *p = FTag.pEnd;
+    char quote = 0;
+    while (*p && (quote || *p != '>')) {
+      if (quote) {
+        if (*p == quote) quote = 0;
+      } else if (*p == '"' || *p == '\'') {
+        quote = *p;
+      }
+      ++p;
+    }
+    if (*p == '>' && p > FTag.pEnd && p[-1] == '/') {
+      FPendingEmpty = true;
+      FEmptyTail = TailText(p);
+    }
+  }
+
+  if (FCurrent && FMode == xrmWordprocessing) FCurrent->BeforeTag(this);
+  if (dropPrefixes) ClearNamespace();
+  FStack.push_back(FCurrent);
+  if (!FCurrent || ignorable) {
+    FCurrent = nullptr;
+    return;
+  }
+  if (FMode != xrmCore) {
+    std::string_view local = FTag.View();
+    if (local == "AlternateContent" && (FAlt.empty() || FCurrent != FAlt.back().Handler.get())) {
+      auto handler = std::make_unique<TXPSAlternateContent>(
+          FMode == xrmWordprocessing ? TXPSAlternateContent::acmChoice : TXPSAlternateContent::acmFallback);
+      handler->BeginHandle(FCurrent);
+      FCurrent = handler.get();
+      FAlt.push_back({std::move(handler), Depth()});
+    }
+  }
+  FCurrent = FCurrent->HandleElement(this);
+  if (!FCurrent || attrCount == 0 || FSkipAttributes) return;
+  if (HasIgnorableAttributes(attrs)) attrs = FilterAttributes(attrs);
+  if (dropPrefixes) attrs->ClearNamespace();
+  FCurrent->AssignAttributes(attrs);
+}
+
+void TXSBReader::EndTag() {
+  if (FStack.empty()) return;  // more end tags than start tags: nothing to restore
+  bool wasEmpty = FPendingEmpty;
+  FPendingEmpty = false;
+  FCurrent = FStack.back();
+  FStack.pop_back();
+  int depth = Depth();
+  while (!FIgnorable.empty() && FIgnorable.back().Depth >= depth) FIgnorable.pop_back();
+  while (!FAlt.empty() && FAlt.back().Depth > depth) FAlt.pop_back();
+  if (!FCurrent) return;
+  FCurrent->AfterTag();
+  // Text of a text element that goes on after a child element.
+  if (FCurrent->KeepsText()) {
+    std::string tail = wasEmpty ? FEmptyTail : TailText(FTag.pEnd);
+    if (!tail.empty()) FCurrent->TakeText(tail, true);
+  }
+}
+
+void TXSBReader::Comment() {
+  FPendingEmpty = false;
+  if (!FCurrent || !FCurrent->KeepsText()) return;
+  std::string tail = TailText(FComment.pEnd);
+  if (!tail.empty()) FCurrent->TakeText(tail, true);
+}
+
+}  // namespace kdn

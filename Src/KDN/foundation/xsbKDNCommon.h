@@ -1,0 +1,473 @@
+#pragma once
+// The runtime every schema class stands on: the base class with its virtual operations, the part
+// base, owning lists, kept unknown elements, the enumeration registry and the reader that drives
+// a tree of schema objects from the XML reader's events.
+//
+// Generated classes describe themselves with constant tables (TXsbClassDesc) and inherit their
+// reading, writing, counting and clearing from TXsbGenerated, so each generated class costs a
+// table and a field switch rather than its own copies of the same loops.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/xsbKDNPUtils.h"
+#include "foundation/xsbKDNPXML.h"
+#include "rtl/ObjectList.h"
+#include "rtl/Sets.h"
+
+namespace kdn {
+
+class TXSBDocBase;
+class TXSBBase;
+
+// ---------------------------------------------------------------------------------------------
+// Base class of every schema object.
+class TXSBBase {
+ public:
+  TXSBBase() = default;
+  explicit TXSBBase(TXSBDocBase *AOwner) : FOwner(AOwner) {}
+  TXSBBase(const TXSBBase &) = delete;
+  TXSBBase &operator=(const TXSBBase &) = delete;
+  virtual ~TXSBBase() = default;
+
+  // The five operations of the pattern.
+  virtual int CheckAssigned() { return 1; }
+  virtual TXSBBase *HandleElement(TXsbReadXML *AReader);
+  virtual void AssignAttributes(TXsbXMLAttributeList * /*AAttributes*/) {}
+  virtual void BeforeTag(TXsbReadXML * /*AReader*/) {}
+  virtual void AfterTag() {}
+
+  // Writing and clearing, so that lists and parents can treat every object alike.
+  virtual void Write(TXsbWriteXML * /*AWriter*/) {}
+  virtual void WriteAttributes(TXsbWriteXML * /*AWriter*/) {}
+  virtual void Clear() { FAssigneds.Clear(); }
+  // Element text handed to an object that keeps it; AAppend continues text split by a comment or
+  // a child element.
+  virtual void TakeText(std::string_view /*AText*/, bool /*AAppend*/) {}
+  // True for objects that keep element text, and that text.
+  virtual bool KeepsText() const { return false; }
+  virtual std::string_view GetContent() const { return {}; }
+  // True for empty element types that their parents write whenever they are present.
+  virtual bool WrittenWhenPresent() const { return false; }
+
+  void Assign(TXSBBase * /*AItem*/) {}
+  void CopyTo(TXSBBase * /*AItem*/) {}
+
+  bool Assigned() const { return !FAssigneds.Empty(); }
+  bool Available() const { return FAssigneds.Contains(xaRead); }
+  const TXsbAssigneds &Assigneds() const { return FAssigneds; }
+  int ElementCount() const { return FElementCount; }
+  int AttributeCount() const { return FAttributeCount; }
+  TXSBDocBase *Owner() const { return FOwner; }
+
+  TXSBDocBase *FOwner = nullptr;
+  TXSBBase *FParent = nullptr;
+  int32_t FElementCount = 0;
+  int32_t FAttributeCount = 0;
+  TXsbAssigneds FAssigneds;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Base of the part wrappers: the error sink and the relationship-id callback.
+using TXPSRidEvent = std::function<std::string(TXSBBase *AObject)>;
+
+class TXSBDocBase {
+ public:
+  TXSBDocBase() = default;
+  TXSBDocBase(const TXSBDocBase &) = delete;
+  TXSBDocBase &operator=(const TXSBDocBase &) = delete;
+  virtual ~TXSBDocBase() = default;
+
+  // The relationship id under which the package stores the object's target.
+  std::string GetRId(TXSBBase *AObject);
+  TXsbPErrors *Errors() const { return FErrors; }
+  void SetOnRId(TXPSRidEvent AEvent) { FRIdEvent = std::move(AEvent); }
+
+  TXsbPErrors *FErrors = nullptr;  // created and freed by the descendant
+  TXPSRidEvent FRIdEvent;
+};
+
+// Reports through the owner's sink; silently nothing when the object has no owner or sink.
+void XsbReport(const TXSBBase *AObject, TXsbErrorMsg AMsg, std::string_view AName);
+
+// ---------------------------------------------------------------------------------------------
+// Owning list of schema objects. The list is a schema object itself, so that parents own lists
+// and single children alike.
+using TXsbNewFunc = TXSBBase *(*)(TXSBDocBase *AOwner);
+
+class TXSBBaseObjectList : public TXSBBase {
+ public:
+  explicit TXSBBaseObjectList(TXSBDocBase *AOwner, TXsbNewFunc ANewItem = nullptr)
+      : TXSBBase(AOwner), FNewItem(ANewItem) {}
+
+  int Count() const { return FItems.Count(); }
+  TXSBBase *GetItems(int Index) const { return FItems.Items(Index); }
+  // Takes ownership.
+  TXSBBase *AddObject(std::unique_ptr<TXSBBase> AItem) { return FItems.AddNew(std::move(AItem)); }
+  // A new item of the list's class with the list's owner.
+  TXSBBase *AddItem();
+  void Delete(int Index) { FItems.Delete(Index); }
+  void Clear() override;
+  // Sum over the items, each counting at least 1; FAssigned tells whether it is above 0.
+  int CheckAssigned() override;
+  // Every item, whatever its flags, as an element AName.
+  void Write(TXsbWriteXML *AWriter, std::string_view AName);
+
+  auto begin() const { return FItems.begin(); }
+  auto end() const { return FItems.end(); }
+
+  bool FAssigned = false;
+
+ private:
+  TKDNObjectList<TXSBBase> FItems;
+  TXsbNewFunc FNewItem;
+};
+
+// The typed list of a schema class (TCT_RXsbList is TXsbList<TCT_R>).
+template <typename T>
+class TXsbList : public TXSBBaseObjectList {
+ public:
+  explicit TXsbList(TXSBDocBase *AOwner) : TXSBBaseObjectList(AOwner, &T::New) {}
+  T *Add() { return static_cast<T *>(AddItem()); }
+  T *GetItems(int Index) const { return static_cast<T *>(TXSBBaseObjectList::GetItems(Index)); }
+  T *operator[](int Index) const { return GetItems(Index); }
+  static TXSBBase *New(TXSBDocBase *AOwner) { return new TXsbList(AOwner); }
+};
+
+// An owned child slot: a single child, a list or a group. Empty until made.
+template <typename T>
+class TXsbChild {
+ public:
+  T *get() const { return static_cast<T *>(FPtr.get()); }
+  T *operator->() const { return get(); }
+  T &operator*() const { return *get(); }
+  explicit operator bool() const { return FPtr != nullptr; }
+  bool operator==(std::nullptr_t) const { return FPtr == nullptr; }
+  void reset(T *AValue = nullptr) { FPtr.reset(AValue); }
+
+  std::unique_ptr<TXSBBase> FPtr;
+};
+// How generic code sees every child slot.
+using TXsbSlot = std::unique_ptr<TXSBBase>;
+
+// ---------------------------------------------------------------------------------------------
+// Elements kept verbatim.
+class TXSBAnyElement : public TXSBBase {
+ public:
+  explicit TXSBAnyElement(TXSBDocBase *AOwner);
+  ~TXSBAnyElement() override;
+  void AssignAttributes(TXsbXMLAttributeList *AAttributes) override;
+  const std::string &ElementName() const { return FElementName; }
+  const std::string &Content() const { return FContent; }
+  TXsbXMLAttributeList *Attributes() const { return FAttributes.get(); }
+
+  std::string FElementName;
+  std::string FContent;
+  std::unique_ptr<TXsbXMLAttributeList> FAttributes;
+};
+
+class TXSBAnyElements {
+ public:
+  explicit TXSBAnyElements(TXSBDocBase *AOwner = nullptr) : FOwner(AOwner) {}
+  TXSBAnyElement *Add(std::string_view AElementName, std::string_view AContent);
+  int Count() const { return FItems.Count(); }
+  TXSBAnyElement *GetItems(int Index) const { return FItems.Items(Index); }
+  void Clear() { FItems.Clear(); }
+  // Each element with its attributes and text, in list order.
+  void Write(TXsbWriteXML *AWriter);
+
+ private:
+  TXSBDocBase *FOwner;
+  TKDNObjectList<TXSBAnyElement> FItems;
+};
+
+// Writes one object as element AName: its attributes, then its children between a start and an
+// end tag, or an empty element, with its text when it keeps text.
+void XsbWriteElement(TXsbWriteXML *AWriter, TXSBBase *AObject, std::string_view AName);
+
+// ---------------------------------------------------------------------------------------------
+// Enumerations. Each enumeration type has a constant description; lookups are per type and
+// ignore the case of ASCII letters.
+enum TXsbEnumKeys : uint8_t {
+  xekCapital,  // registry key: prefix + text with its first letter in upper case
+  xekAsIs,     // prefix + text unchanged
+  xekNone,     // no registry keys
+};
+
+struct TXsbEnumInfo {
+  const char *Name;               // "TST_Jc"
+  const char *Prefix;             // "stj"
+  const std::string_view *Texts;  // the value texts, indexed by ordinal (the StrTST_ table)
+  const uint16_t *Sorted;         // ordinals in the order of their case-folded texts
+  uint16_t Count;
+  uint8_t Width;  // bytes of a field of the type: 1 or 2
+  TXsbEnumKeys Keys;
+  const std::string_view *KeyTexts;  // registry key texts when they differ from the value texts
+};
+
+// The ordinal of AText among the type's value texts (ASCII case ignored), or -1.
+int XsbEnumFind(const TXsbEnumInfo &AInfo, std::string_view AText);
+// The registry key of value AOrdinal.
+std::string XsbEnumKey(const TXsbEnumInfo &AInfo, int AOrdinal);
+
+// A case-insensitive hashed list of enumeration identifiers and their ordinals.
+class TXsbEnumRegistry {
+ public:
+  TXsbEnumRegistry();
+  ~TXsbEnumRegistry();
+  void AddObject(std::string_view AKey, int32_t AOrdinal);
+  // Adds every key of a type (nothing for a type without keys).
+  void AddEnum(const TXsbEnumInfo &AInfo);
+  int IndexOf(std::string_view AKey) const;  // -1 when absent
+  bool Find(std::string_view AKey, int32_t &AOrdinal) const;
+  int Count() const { return static_cast<int>(FKeys.size()); }
+  const std::string &Keys(int Index) const { return FKeys.at(static_cast<size_t>(Index)); }
+  int32_t Objects(int Index) const { return FOrdinals.at(static_cast<size_t>(Index)); }
+
+ private:
+  void Rehash();
+  std::vector<std::string> FKeys;
+  std::vector<int32_t> FOrdinals;
+  std::vector<int32_t> FTable;  // open addressing over FKeys, -1 free
+};
+
+// The common registry: made on first use with the core's own keys; the schema units add theirs.
+TXsbEnumRegistry &G_XSB_Enums();
+// The ordinal registered for AName (case ignored), 0 when it is not registered.
+int StrToEnum(std::string_view AName);
+int StrToEnumDef(std::string_view AName, int ADefault);
+// True when AName is registered, its ordinal indexes AEnums and that entry is AValue exactly.
+bool TryStrToEnum(std::string_view AName, std::string_view AValue, const std::vector<std::string_view> &AEnums,
+                  int &AOrdinal);
+
+// ---------------------------------------------------------------------------------------------
+// Descriptions of generated classes.
+enum TXsbAttrKind : uint8_t {
+  xakInt,       // 32-bit signed, absent 2147483632, decimal
+  xakHex,       // 32-bit signed, absent -16, hexadecimal
+  xakFloat,     // double, absent NaN
+  xakBool,      // 8-bit, absent 2; "true", "1", "t" give 1, other text 0
+  xakBoolTrue,  // as xakBool, but text other than the six boolean words gives 1
+  xakString,    // empty when absent
+  xakEnum,      // 8- or 16-bit enumeration, absent 255 / 0xFFFF
+  xakCustom,    // a union or other value type with its own operations
+};
+
+// Operations of a value type that is neither a number, a string nor an enumeration.
+struct TXsbValueOps {
+  // Reads AText into AField; false when the text is not understood (the field is left as it was).
+  bool (*Read)(void *AField, std::string_view AText);
+  // The text of AField; false when the value is absent.
+  bool (*Write)(const void *AField, std::string &AText);
+  // Puts AField back to its absent value.
+  void (*Reset)(void *AField);
+};
+
+enum TXsbAttrFlag : uint8_t {
+  xafAlways = 1,      // required: written whatever it holds
+  xafHasDefault = 2,  // the constructor sets Default instead of the absent value
+  xafReset = 4,       // Clear puts it back although its kind is kept by default
+};
+
+struct TXsbAttrDesc {
+  const char *Name;  // as read (prefixes dropped unless the class keeps them) and written
+  uint32_t Hash;     // hash A or B of Name, as the class dispatches
+  TXsbAttrKind Kind;
+  uint8_t Flags;
+  double Default;  // the constructor value when xafHasDefault
+  const TXsbEnumInfo *Enum;
+  const TXsbValueOps *Ops;
+};
+
+enum TXsbChildKind : uint8_t {
+  xckSingle,  // one child object, made on demand
+  xckList,    // a repeated child, appended to a list
+  xckGroup,   // an embedded element group (no tag of its own)
+};
+
+enum TXsbChildFlag : uint8_t {
+  xcfCtor = 1,         // made by the constructor
+  xcfConditional = 2,  // Create_ returns an existing child instead of replacing it
+};
+
+// Writes one child in a way of its own (on/off elements of the run properties).
+using TXsbWriteChildFunc = void (*)(TXsbWriteXML *AWriter, TXSBBase *AChild, std::string_view AName);
+
+struct TXsbChildDesc {
+  const char *Name;  // as matched and written; empty for a group
+  uint32_t Hash;
+  TXsbChildKind Kind;
+  uint8_t Flags;
+  TXsbNewFunc New;  // makes the child, the list or the group
+  TXsbWriteChildFunc WriteFunc;
+};
+
+enum TXsbDispatch : uint8_t {
+  xdHashA,    // byte sum of the qualified name as the reader presents it
+  xdHashB,    // multiplicative hash of the same bytes
+  xdNsHashA,  // Prefix's units plus the byte sum of the local name, whatever the element's prefix
+};
+
+enum TXsbClassFlag : uint16_t {
+  xcRequired = 1,      // has a required attribute: always counts one attribute
+  xcGroup = 2,         // an element group: hands back nothing for an element it does not bind
+  xcGroupReports = 4,  // a group that reports unknown elements itself and stays current
+  xcContent = 8,       // keeps its element text in FContent
+  xcEmpty = 16,        // an empty element type whose parents write it whenever present
+  xcIgnoreUnknownAttrs = 32,
+  xcAttrHashB = 64,         // attributes dispatched on hash B
+  xcOmitDefaults = 128,     // attributes that hold their default are not written
+  xcClearAll = 256,         // Clear also resets enumerations, strings and unions
+  xcChoice = 512,           // a choice group: making one alternative frees the others
+  xcAlwaysAssigned = 1024,  // no attributes, no children: assigned while it exists
+};
+
+struct TXsbClassDesc {
+  const char *Name;
+  uint16_t Flags;
+  TXsbDispatch Dispatch;
+  const char *NsPrefix;  // for xdNsHashA
+  const TXsbAttrDesc *Attrs;
+  uint16_t AttrCount;
+  const TXsbChildDesc *Children;
+  uint16_t ChildCount;
+  int32_t ElementCount;  // the schema's numbers, kept in FElementCount / FAttributeCount
+  int32_t AttributeCount;
+};
+
+// One to eight hexadecimal digits, nothing else; the value takes the bits (FFFFFFF0 is -16).
+bool XsbTryHexToInt(std::string_view AText, int32_t &AValue);
+
+// Absent values of the attribute kinds.
+constexpr int32_t XSB_ABSENT_INT = 2147483632;  // 0x7FFFFFF0
+constexpr int32_t XSB_ABSENT_HEX = -16;
+constexpr uint8_t XSB_ABSENT_BOOL = 2;
+constexpr uint16_t XSB_ABSENT_ENUM = 0xFFFF;
+constexpr uint8_t XSB_ABSENT_ENUM8 = 255;
+double XsbAbsentFloat();  // NaN with the bit pattern FFF8000000000000
+
+// The behaviour of every generated class, driven by its description.
+class TXsbGenerated : public TXSBBase {
+ public:
+  explicit TXsbGenerated(TXSBDocBase *AOwner) : TXSBBase(AOwner) {}
+
+  virtual const TXsbClassDesc &Desc() const = 0;
+
+  int CheckAssigned() override;
+  TXSBBase *HandleElement(TXsbReadXML *AReader) override;
+  void AssignAttributes(TXsbXMLAttributeList *AAttributes) override;
+  void Write(TXsbWriteXML *AWriter) override;
+  void WriteAttributes(TXsbWriteXML *AWriter) override;
+  void Clear() override;
+  void TakeText(std::string_view AText, bool AAppend) override;
+  bool KeepsText() const override;
+  std::string_view GetContent() const override;
+  bool WrittenWhenPresent() const override;
+
+ protected:
+  // The address of attribute AIndex, of child AttrCount + j, or of FContent (index -1).
+  virtual void *Field(int AIndex) = 0;
+  const void *Field(int AIndex) const { return const_cast<TXsbGenerated *>(this)->Field(AIndex); }
+  // Sets every attribute to its start value and makes the children the constructor makes.
+  void Init();
+  // Puts attribute AIndex back to its start value: numbers always, the other kinds when AAll or
+  // the attribute asks for it.
+  void ResetAttr(int AIndex, bool AAll);
+  // Makes child AChild (an index into the children) as Create_ does.
+  TXSBBase *CreateChild(int AChild);
+  // Reads one attribute value as the description says; unknown enumeration texts are reported.
+  void ReadAttr(int AIndex, std::string_view AValue);
+  // The text form of attribute AIndex; false when it is not to be written.
+  bool AttrText(int AIndex, std::string &AText) const;
+  bool AttrSet(int AIndex) const;
+
+ private:
+  TXsbSlot &Slot(int AChild) { return *static_cast<TXsbSlot *>(Field(Desc().AttrCount + AChild)); }
+  TXSBBase *Handout(int AChild, TXsbReadXML *AReader);
+};
+
+// Hash A and hash B of a name as the generator computed them (checked against the runtime).
+struct TXsbHashSample {
+  const char *Name;
+  uint32_t HashA;
+  uint32_t HashB;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Alternate content: hands the content of mc:Choice (and what follows it) to the object that
+// was current where mc:AlternateContent began.
+class TXPSAlternateContent : public TXSBBase {
+ public:
+  enum TMode : uint8_t { acmChoice, acmFallback };
+  explicit TXPSAlternateContent(TMode AMode) : FMode(AMode) {}
+  void BeginHandle(TXSBBase *ACurrent);
+  TXSBBase *HandleElement(TXsbReadXML *AReader) override;
+
+  TXSBBase *FCurrent = nullptr;
+  bool FInFallback = false;
+  bool FInChoice = false;
+
+ private:
+  TMode FMode;
+};
+
+// How a reader treats prefixes, BeforeTag and alternate content.
+enum TXsbReaderMode : uint8_t {
+  xrmCore,            // prefixes kept, no BeforeTag, no alternate content
+  xrmWordprocessing,  // prefixes dropped, BeforeTag, mc:Choice content read
+  xrmDrawing,         // prefixes kept, mc:Fallback content read
+};
+
+// Drives a tree of schema objects: each start tag makes the current object hand out the object
+// for the element, each end tag restores the enclosing one. Elements and attributes whose prefix
+// the part declares ignorable are skipped whole.
+class TXSBReader : public TXsbReadXML {
+ public:
+  TXSBReader(TXsbPErrors *AErrors, TXSBBase *ARoot, TXsbReaderMode AMode = xrmCore);
+  ~TXSBReader() override;
+
+  void BeginTag() override;
+  void EndTag() override;
+  void Comment() override;
+
+  // Called by objects that report the current element as unknown: its attributes are not
+  // applied to the object that stays current.
+  void SkipAttributes() { FSkipAttributes = true; }
+  TXSBBase *Current() const { return FCurrent; }
+  int Depth() const { return static_cast<int>(FStack.size()); }
+
+  TXSBBase *FCurrent;
+  TXsbPErrors *FErrors;
+
+ private:
+  struct TIgnorable {
+    std::string Prefix;
+    int Depth;
+  };
+  struct TAltFrame {
+    std::unique_ptr<TXPSAlternateContent> Handler;
+    int Depth;
+  };
+  void ReadCompatibility(TXsbXMLAttributeList *AAttributes);
+  bool IsIgnorable(std::string_view APrefix) const;
+  bool HasIgnorableAttributes(TXsbXMLAttributeList *AAttributes) const;
+  TXsbXMLAttributeList *FilterAttributes(TXsbXMLAttributeList *AAttributes);
+  // The decoded text between the construct ending at AFrom's next '>' and the next '<'.
+  static std::string TailText(const char *AFrom);
+
+  TXsbReaderMode FMode;
+  std::vector<TXSBBase *> FStack;
+  std::vector<TIgnorable> FIgnorable;
+  std::vector<TAltFrame> FAlt;
+  std::vector<std::string> FMcPrefixes;
+  std::unique_ptr<TXsbXMLAttributeList> FFiltered;
+  bool FSkipAttributes = false;
+  // An empty element started inside a text element: the text after it, for its end event.
+  bool FPendingEmpty = false;
+  std::string FEmptyTail;
+};
+
+}  // namespace kdn

@@ -1,0 +1,429 @@
+// The behaviour every generated schema class shares, driven by the class's description.
+#include <cmath>
+#include <cstring>
+
+#include "foundation/xsbKDNCommon.h"
+
+namespace kdn {
+
+double XsbAbsentFloat() {
+  const uint64_t bits = 0xFFF8000000000000ull;
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
+
+namespace {
+
+template <typename T>
+T Get(const void *AField) {
+  T v;
+  std::memcpy(&v, AField, sizeof v);
+  return v;
+}
+template <typename T>
+void Put(void *AField, T AValue) {
+  std::memcpy(AField, &AValue, sizeof AValue);
+}
+
+int EnumValue(const TXsbAttrDesc &a, const void *f) {
+  return a.Enum->Width == 1 ? Get<uint8_t>(f) : Get<uint16_t>(f);
+}
+int EnumAbsent(const TXsbAttrDesc &a) {
+  return a.Enum->Width == 1 ? XSB_ABSENT_ENUM8 : XSB_ABSENT_ENUM;
+}
+void PutEnum(const TXsbAttrDesc &a, void *f, int v) {
+  if (a.Enum->Width == 1)
+    Put<uint8_t>(f, static_cast<uint8_t>(v));
+  else
+    Put<uint16_t>(f, static_cast<uint16_t>(v));
+}
+
+bool IsWord(std::string_view s, std::string_view w) {
+  if (s.size() != w.size()) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    if (c != w[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool XsbTryHexToInt(std::string_view s, int32_t &v) {
+  if (s.empty() || s.size() > 8) return false;
+  uint32_t r = 0;
+  for (char c : s) {
+    int d;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      return false;
+    r = r * 16 + static_cast<uint32_t>(d);
+  }
+  v = static_cast<int32_t>(r);
+  return true;
+}
+
+namespace {
+
+std::string_view LocalName(std::string_view AName) {
+  size_t colon = AName.rfind(':');
+  return colon == std::string_view::npos ? AName : AName.substr(colon + 1);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+void TXsbGenerated::ResetAttr(int AIndex, bool AAll) {
+  const TXsbAttrDesc &a = Desc().Attrs[AIndex];
+  void *f = Field(AIndex);
+  bool def = a.Flags & xafHasDefault;
+  bool reset = AAll || (a.Flags & xafReset);
+  switch (a.Kind) {
+    case xakInt:
+      Put<int32_t>(f, def ? static_cast<int32_t>(a.Default) : XSB_ABSENT_INT);
+      break;
+    case xakHex:
+      Put<int32_t>(f, def ? static_cast<int32_t>(a.Default) : XSB_ABSENT_HEX);
+      break;
+    case xakFloat:
+      Put<double>(f, def ? a.Default : XsbAbsentFloat());
+      break;
+    case xakBool:
+    case xakBoolTrue:
+      Put<uint8_t>(f, def ? static_cast<uint8_t>(a.Default) : XSB_ABSENT_BOOL);
+      break;
+    case xakString:
+      if (reset) static_cast<std::string *>(f)->clear();
+      break;
+    case xakEnum:
+      if (reset) PutEnum(a, f, def ? static_cast<int>(a.Default) : EnumAbsent(a));
+      break;
+    case xakCustom:
+      if (reset) a.Ops->Reset(f);
+      break;
+  }
+}
+
+void TXsbGenerated::Init() {
+  const TXsbClassDesc &d = Desc();
+  FElementCount = d.ElementCount;
+  FAttributeCount = d.AttributeCount;
+  for (int i = 0; i < d.AttrCount; ++i) ResetAttr(i, true);
+  for (int j = 0; j < d.ChildCount; ++j)
+    if (d.Children[j].Flags & xcfCtor) Slot(j).reset(d.Children[j].New(FOwner));
+}
+
+bool TXsbGenerated::AttrSet(int AIndex) const {
+  const TXsbClassDesc &d = Desc();
+  const TXsbAttrDesc &a = d.Attrs[AIndex];
+  const void *f = Field(AIndex);
+  bool omitDefault = (d.Flags & xcOmitDefaults) && (a.Flags & xafHasDefault);
+  switch (a.Kind) {
+    case xakInt:
+    case xakHex: {
+      int32_t v = Get<int32_t>(f);
+      return v != (a.Kind == xakInt ? XSB_ABSENT_INT : XSB_ABSENT_HEX) &&
+             !(omitDefault && v == static_cast<int32_t>(a.Default));
+    }
+    case xakFloat: {
+      double v = Get<double>(f);
+      return !std::isnan(v) && !(omitDefault && v == a.Default);
+    }
+    case xakBool:
+    case xakBoolTrue: {
+      uint8_t v = Get<uint8_t>(f);
+      return v != XSB_ABSENT_BOOL && !(omitDefault && v == static_cast<uint8_t>(a.Default));
+    }
+    case xakString:
+      return !static_cast<const std::string *>(f)->empty();
+    case xakEnum: {
+      int v = EnumValue(a, f);
+      return v != EnumAbsent(a) && !(omitDefault && v == static_cast<int>(a.Default));
+    }
+    case xakCustom: {
+      std::string text;
+      return a.Ops->Write(f, text);
+    }
+  }
+  return false;
+}
+
+bool TXsbGenerated::AttrText(int AIndex, std::string &AText) const {
+  const TXsbAttrDesc &a = Desc().Attrs[AIndex];
+  AText.clear();
+  if (!(a.Flags & xafAlways) && !AttrSet(AIndex)) return false;
+  const void *f = Field(AIndex);
+  switch (a.Kind) {
+    case xakInt:
+      AText = XmlIntToStr(Get<int32_t>(f));
+      break;
+    case xakHex:
+      AText = XmlIntToHexStr(Get<int32_t>(f));
+      break;
+    case xakFloat: {
+      double v = Get<double>(f);
+      if (!std::isnan(v)) AText = XmlFloatToStr(v);
+      break;
+    }
+    case xakBool:
+    case xakBoolTrue:
+      AText = XmlBoolToStr(Get<uint8_t>(f) == 1);
+      break;
+    case xakString:
+      AText = *static_cast<const std::string *>(f);
+      break;
+    case xakEnum: {
+      // A value outside the table (absent, or set out of range by a caller) has no text.
+      int v = EnumValue(a, f);
+      if (v < a.Enum->Count) AText.assign(a.Enum->Texts[v]);
+      break;
+    }
+    case xakCustom:
+      a.Ops->Write(f, AText);
+      break;
+  }
+  return true;
+}
+
+void TXsbGenerated::ReadAttr(int AIndex, std::string_view AValue) {
+  const TXsbAttrDesc &a = Desc().Attrs[AIndex];
+  void *f = Field(AIndex);
+  switch (a.Kind) {
+    case xakInt: {
+      int32_t v;
+      Put<int32_t>(f, XmlTryStrToInt(AValue, v) ? v : 0);
+      break;
+    }
+    case xakHex: {
+      int32_t v;
+      Put<int32_t>(f, XsbTryHexToInt(AValue, v) ? v : 0);
+      break;
+    }
+    case xakFloat:
+      Put<double>(f, XmlStrToFloat(AValue));
+      break;
+    case xakBool:
+    case xakBoolTrue: {
+      uint8_t v;
+      if (IsWord(AValue, "true") || IsWord(AValue, "1") || IsWord(AValue, "t"))
+        v = 1;
+      else if (a.Kind == xakBoolTrue)
+        v = (IsWord(AValue, "false") || IsWord(AValue, "0") || IsWord(AValue, "f")) ? 0 : 1;
+      else
+        v = 0;
+      Put<uint8_t>(f, v);
+      break;
+    }
+    case xakString:
+      static_cast<std::string *>(f)->assign(AValue);
+      break;
+    case xakEnum: {
+      int v = XsbEnumFind(*a.Enum, AValue);
+      if (v >= 0) {
+        PutEnum(a, f, v);
+      } else {
+        // Not a value of this type: reported, and the field keeps what it held.
+        std::string what(a.Name);
+        what += '=';
+        what.append(AValue);
+        XsbReport(this, xemUnknownAttribute, what);
+      }
+      break;
+    }
+    case xakCustom:
+      a.Ops->Read(f, AValue);
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+int TXsbGenerated::CheckAssigned() {
+  const TXsbClassDesc &d = Desc();
+  FAssigneds.Clear();
+  if (d.Flags & xcEmpty) return 0;
+  if (d.Flags & xcAlwaysAssigned) {
+    FAssigneds.Include(xaAttributes);
+    return 1;
+  }
+  int attrs = 0;
+  if (d.Flags & xcRequired) {
+    attrs = 1;
+  } else {
+    for (int i = 0; i < d.AttrCount; ++i)
+      if (AttrSet(i)) ++attrs;
+  }
+  int children = 0;
+  for (int j = 0; j < d.ChildCount; ++j) {
+    TXSBBase *child = Slot(j).get();
+    if (!child) continue;
+    // An empty element is written whenever it is present, so it counts for its parent.
+    if (child->WrittenWhenPresent())
+      children += 1;
+    else
+      children += child->CheckAssigned();
+  }
+  int content = 0;
+  if ((d.Flags & xcContent) && !GetContent().empty()) {
+    FAssigneds.Include(xaContent);
+    content = 1;
+  }
+  if (attrs > 0) FAssigneds.Include(xaAttributes);
+  if (children > 0) FAssigneds.Include(xaElements);
+  return attrs + children + content;
+}
+
+TXSBBase *TXsbGenerated::HandleElement(TXsbReadXML *AReader) {
+  const TXsbClassDesc &d = Desc();
+  uint32_t hash = 0;
+  switch (d.Dispatch) {
+    case xdHashA:
+      hash = AReader->QNameHashA();
+      break;
+    case xdHashB:
+      hash = AReader->QNameHashB();
+      break;
+    case xdNsHashA:
+      hash = AReader->NameHashA(d.NsPrefix);
+      break;
+  }
+  for (int j = 0; j < d.ChildCount; ++j) {
+    const TXsbChildDesc &c = d.Children[j];
+    if (c.Kind == xckGroup || c.Hash != hash) continue;
+    // A hash hit is confirmed by the name: another name with the same hash is not this child.
+    std::string_view name = AReader->QNameView();
+    bool same = d.Dispatch == xdNsHashA ? LocalName(name) == LocalName(c.Name) : name == c.Name;
+    if (same) return Handout(j, AReader);
+  }
+  for (int j = 0; j < d.ChildCount; ++j) {
+    if (d.Children[j].Kind != xckGroup) continue;
+    TXSBBase *group = Slot(j).get();
+    if (!group) continue;
+    if (TXSBBase *taken = group->HandleElement(AReader)) return taken;
+  }
+  if ((d.Flags & xcGroup) && !(d.Flags & xcGroupReports)) return nullptr;
+  XsbReport(this, xemUnknownElement, AReader->QNameView());
+  if (auto *reader = dynamic_cast<TXSBReader *>(AReader)) reader->SkipAttributes();
+  return this;
+}
+
+TXSBBase *TXsbGenerated::Handout(int AChild, TXsbReadXML *AReader) {
+  const TXsbChildDesc &c = Desc().Children[AChild];
+  TXsbSlot &slot = Slot(AChild);
+  if (!slot) slot.reset(c.New(FOwner));
+  TXSBBase *obj = slot.get();
+  if (c.Kind == xckList) obj = static_cast<TXSBBaseObjectList *>(obj)->AddItem();
+  obj->FAssigneds = TXsbAssigneds{xaRead};
+  if (AReader->HasText() && obj->KeepsText()) obj->TakeText(AReader->Text(), false);
+  return obj;
+}
+
+void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
+  const TXsbClassDesc &d = Desc();
+  bool hashB = d.Flags & xcAttrHashB;
+  for (int i = 0; i < AAttributes->Count(); ++i) {
+    const std::string &name = AAttributes->GetAttributes(i);
+    uint32_t hash = hashB ? AAttributes->GetHashB(i) : AAttributes->GetHashA(i);
+    int found = -1;
+    for (int k = 0; k < d.AttrCount; ++k)
+      if (d.Attrs[k].Hash == hash && name == d.Attrs[k].Name) {
+        found = k;
+        break;
+      }
+    if (found >= 0)
+      ReadAttr(found, AAttributes->GetValues(i));
+    else if (!(d.Flags & xcIgnoreUnknownAttrs))
+      XsbReport(this, xemUnknownAttribute, name);
+  }
+}
+
+void TXsbGenerated::WriteAttributes(TXsbWriteXML *AWriter) {
+  const TXsbClassDesc &d = Desc();
+  std::string text;
+  for (int i = 0; i < d.AttrCount; ++i)
+    if (AttrText(i, text)) AWriter->AddAttribute(d.Attrs[i].Name, text);
+}
+
+void TXsbGenerated::Write(TXsbWriteXML *AWriter) {
+  const TXsbClassDesc &d = Desc();
+  for (int j = 0; j < d.ChildCount; ++j) {
+    const TXsbChildDesc &c = d.Children[j];
+    TXSBBase *child = Slot(j).get();
+    if (!child) continue;
+    switch (c.Kind) {
+      case xckGroup:
+        child->Write(AWriter);
+        break;
+      case xckList:
+        static_cast<TXSBBaseObjectList *>(child)->Write(AWriter, c.Name);
+        break;
+      case xckSingle:
+        if (c.WriteFunc)
+          c.WriteFunc(AWriter, child, c.Name);
+        else if (child->WrittenWhenPresent())
+          AWriter->SimpleTag(c.Name);
+        else if (child->Assigned())
+          XsbWriteElement(AWriter, child, c.Name);
+        break;
+    }
+  }
+}
+
+void TXsbGenerated::Clear() {
+  const TXsbClassDesc &d = Desc();
+  FAssigneds.Clear();
+  // Numbers go back to their start values; enumerations, strings and unions only where the
+  // class or the attribute says so.
+  for (int i = 0; i < d.AttrCount; ++i) ResetAttr(i, d.Flags & xcClearAll);
+  for (int j = 0; j < d.ChildCount; ++j) {
+    TXsbSlot &slot = Slot(j);
+    if (!slot) continue;
+    if (d.Children[j].Flags & xcfCtor)
+      slot->Clear();
+    else
+      slot.reset();
+  }
+  if (d.Flags & xcContent) static_cast<std::string *>(Field(-1))->clear();
+}
+
+TXSBBase *TXsbGenerated::CreateChild(int AChild) {
+  const TXsbClassDesc &d = Desc();
+  const TXsbChildDesc &c = d.Children[AChild];
+  TXsbSlot &slot = Slot(AChild);
+  if (slot && (c.Kind == xckGroup || (c.Flags & xcfConditional))) return slot.get();
+  if (d.Flags & xcChoice)
+    for (int j = 0; j < d.ChildCount; ++j)
+      if (j != AChild && d.Children[j].Kind != xckGroup) Slot(j).reset();
+  slot.reset(c.New(FOwner));
+  return slot.get();
+}
+
+void TXsbGenerated::TakeText(std::string_view AText, bool AAppend) {
+  if (!(Desc().Flags & xcContent)) return;
+  auto *content = static_cast<std::string *>(Field(-1));
+  if (AAppend)
+    content->append(AText);
+  else
+    content->assign(AText);
+}
+
+bool TXsbGenerated::KeepsText() const {
+  return Desc().Flags & xcContent;
+}
+
+std::string_view TXsbGenerated::GetContent() const {
+  if (!(Desc().Flags & xcContent)) return {};
+  return *static_cast<const std::string *>(Field(-1));
+}
+
+bool TXsbGenerated::WrittenWhenPresent() const {
+  return Desc().Flags & xcEmpty;
+}
+
+}  // namespace kdn

@@ -1,0 +1,33 @@
+# The schema classes are generated from the descriptions in Tools/schemagen/schemas, one file per
+# schema unit, into <build>/Src/generated/xsbgen, and compiled into kdn_schema. A changed
+# description or generator regenerates; files whose text did not change keep their time stamp,
+# so only what changed is compiled again.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(XSB_TOOL ${PROJECT_SOURCE_DIR}/Tools/schemagen/schemagen.py)
+set(XSB_OUT ${CMAKE_CURRENT_BINARY_DIR}/generated)
+file(GLOB XSB_DESCRIPTIONS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Tools/schemagen/schemas/*.txt)
+# The set of generated files follows from the descriptions, so a change to them configures again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${XSB_DESCRIPTIONS} ${XSB_TOOL})
+set(XSB_SOURCES "")
+foreach(desc IN LISTS XSB_DESCRIPTIONS)
+  get_filename_component(unit ${desc} NAME_WE)
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${XSB_TOOL} --outputs ${desc}
+    OUTPUT_VARIABLE names OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "schemagen cannot read ${desc}")
+  endif()
+  set(files "")
+  foreach(name IN LISTS names)
+    list(APPEND files ${XSB_OUT}/xsbgen/${name})
+  endforeach()
+  set(stamp ${XSB_OUT}/xsbgen/${unit}.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    BYPRODUCTS ${files}
+    COMMAND ${Python3_EXECUTABLE} ${XSB_TOOL} ${desc} ${XSB_OUT}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${XSB_TOOL} ${XSB_DESCRIPTIONS}
+    COMMENT "Generating schema unit ${unit}"
+    VERBATIM)
+  list(APPEND XSB_SOURCES ${stamp} ${files})
+endforeach()
+target_sources(kdn_schema PRIVATE ${XSB_SOURCES})

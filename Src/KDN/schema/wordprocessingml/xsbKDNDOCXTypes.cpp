@@ -1,0 +1,97 @@
+#include "schema/wordprocessingml/xsbKDNDOCXTypes.h"
+
+#include "xsbgen/wml.h"
+
+namespace kdn::wml {
+
+void ReadUnionTST_HexColor(std::string_view AText, TST_HexColor &AResult) {
+  int v = XsbEnumFind(EnumInfo_TST_HexColorAuto, AText);
+  if (v >= 0) {
+    AResult.nVal = 0;
+    AResult.Val1 = static_cast<TST_HexColorAuto>(v);
+    return;
+  }
+  int32_t rgb;
+  if (XsbTryHexToInt(AText, rgb)) {
+    AResult.nVal = 1;
+    AResult.Val2 = rgb;
+  }
+}
+
+std::string WriteUnionTST_HexColor(const TST_HexColor &AValue) {
+  if (AValue.nVal == 0)
+    return AValue.Val1 < std::size(StrTST_HexColorAuto) ? std::string(StrTST_HexColorAuto[AValue.Val1]) : std::string();
+  if (AValue.nVal == 1) return XmlIntToHexStr(AValue.Val2);
+  return {};
+}
+
+void ReadUnionTST_Lang(std::string_view AText, TST_Lang &AResult) {
+  int32_t code;
+  if (AText.size() == 4 && XsbTryHexToInt(AText, code)) {
+    AResult.Val1 = code;
+    AResult.nVal = 0;
+  } else if (!AText.empty()) {
+    AResult.Val2.assign(AText);
+    AResult.nVal = 1;
+  }
+}
+
+std::string WriteUnionTST_Lang(const TST_Lang &AValue) {
+  if (AValue.nVal == 0) return XmlIntToHexStr(AValue.Val1, 4);
+  if (AValue.nVal == 1) return AValue.Val2;
+  return {};
+}
+
+namespace {
+
+bool ReadHexColor(void *AField, std::string_view AText) {
+  auto *c = static_cast<TST_HexColor *>(AField);
+  int32_t before = c->nVal;
+  ReadUnionTST_HexColor(AText, *c);
+  return c->nVal != before || before >= 0;
+}
+bool WriteHexColor(const void *AField, std::string &AText) {
+  auto *c = static_cast<const TST_HexColor *>(AField);
+  AText = WriteUnionTST_HexColor(*c);
+  return c->nVal >= 0;
+}
+void ResetHexColor(void *AField) {
+  *static_cast<TST_HexColor *>(AField) = TST_HexColor();
+}
+
+bool ReadLang(void *AField, std::string_view AText) {
+  ReadUnionTST_Lang(AText, *static_cast<TST_Lang *>(AField));
+  return !AText.empty();
+}
+bool WriteLang(const void *AField, std::string &AText) {
+  auto *l = static_cast<const TST_Lang *>(AField);
+  AText = WriteUnionTST_Lang(*l);
+  return l->nVal >= 0;
+}
+void ResetLang(void *AField) {
+  *static_cast<TST_Lang *>(AField) = TST_Lang();
+}
+
+}  // namespace
+
+constinit const TXsbValueOps XsbOps_TST_HexColor = {ReadHexColor, WriteHexColor, ResetHexColor};
+constinit const TXsbValueOps XsbOps_TST_Lang = {ReadLang, WriteLang, ResetLang};
+
+bool TCT_OnOff::GetIsOn() const {
+  return FVal == stooTrue || FVal == stooOn || FVal == stoo1;
+}
+
+void TCT_OnOff::SetIsOn(bool AValue) {
+  FVal = AValue ? stooOn : stooOff;
+}
+
+void WriteOnOffElement(TXsbWriteXML *AWriter, TCT_OnOff *AValue, std::string_view AName) {
+  if (!AValue->GetIsOn()) AValue->WriteAttributes(AWriter);
+  AWriter->SimpleTag(AName);
+}
+
+void XsbWriteOnOffChild(TXsbWriteXML *AWriter, TXSBBase *AChild, std::string_view AName) {
+  WriteOnOffElement(AWriter, static_cast<TCT_OnOff *>(AChild), AName);
+}
+
+}  // namespace kdn::wml
