@@ -357,7 +357,9 @@ char *TXsbReadXML::ParseEndTag(char *p, bool AHtml) {
 char *TXsbReadXML::ParseStartTag(char *p, bool AHtml) {
   char *e = FEnd;
   char *s = p + 1;
-  while (s < e && IsWs(*s)) ++s;
+  // White space after '<' is tolerated; a name never starts with the marks of other constructs,
+  // so that a written name can never read back as a comment, a CDATA section or a declaration.
+  while (s < e && (IsWs(*s) || *s == '!' || *s == '?')) ++s;
   char *n = s;
   while (n < e && !IsWs(*n) && *n != '>' && *n != '/') ++n;
   if (n >= e) RaiseEof();
@@ -504,8 +506,7 @@ std::string TXsbReadXML::Text() const {
 }
 
 std::string_view TXsbReadXML::QNameView() const {
-  if (FHasNamespace && !FNamespace.Empty())
-    return std::string_view(FNamespace.pStart, static_cast<size_t>(FTag.pEnd - FNamespace.pStart));
+  if (FHasNamespace) return std::string_view(FNamespace.pStart, static_cast<size_t>(FTag.pEnd - FNamespace.pStart));
   return FTag.View();
 }
 

@@ -72,6 +72,18 @@ TEST(SimpleDom, OnlyTheFirstTopLevelElementIsSaved) {
   EXPECT_EQ(empty.SaveToString(), kDecl);
 }
 
+TEST(SimpleDom, WhatIsSavedReadsBackTheSame) {
+  // Odd names must not turn into other constructs when written.
+  for (const char *xml : {"<r><:![CDATA[x]><u/></r>", "<r>< ![CDATA[x/>< ?y/>< !--z/></r>", "<r a=\"&#1;\">\x01</r>"}) {
+    TXsbSimpleDOM dom;
+    dom.LoadFromString(xml);
+    std::string first = dom.SaveToString();
+    TXsbSimpleDOM again;
+    again.LoadFromString(first);
+    EXPECT_EQ(again.SaveToString(), first) << xml;
+  }
+}
+
 TEST(SimpleDom, StrayEndTagsDoNotBreakTheTree) {
   TXsbSimpleDOM dom;
   dom.LoadFromString("</x></y><a><b/></a>");
