@@ -327,6 +327,19 @@ class TValueStack {
   void DoRoman(int32_t ACount);
   void DoHyperlink(int32_t ACount);
 
+  // Value collection of the numeric functions: numbers of one argument (plain booleans and
+  // number texts count; in references only numbers), or with the "A" rules (booleans 1 or 0,
+  // texts their number or 0). An error is pushed as the call's result and collection fails.
+  bool DoCollectValues(std::vector<double> &AValues);
+  bool DoCollectValuesA(std::vector<double> &AValues);
+  // The last ACount arguments, in argument order.
+  bool DoCollectAllValues(int32_t ACount, std::vector<double> &AValues);
+  bool DoCollectAllValuesA(int32_t ACount, std::vector<double> &AValues);
+  // The numbers of one value by the rules above (AAll: the "A" rules); the first error met.
+  TSpxCellError CollectNumbers(const TPruvFormulaValue &V, std::vector<double> &AValues, bool AAll = false);
+  // Reads the call's ACount arguments raw, first argument first.
+  std::vector<TPruvFormulaValue> PopResAll(int32_t ACount);
+
   TSpxManager *Manager() const { return FManager; }
   TPruvCellMMU *Cells() const { return FCells; }
   int32_t Col() const { return FCol; }

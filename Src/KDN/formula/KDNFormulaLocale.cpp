@@ -32,8 +32,31 @@ bool SpxTryStrToFloat(const String &AText, double &AValue) {
   return true;
 }
 
+// ISO 8601 dates "yyyy-mm-dd", optionally with a time "hh:mm[:ss]" after a blank or "T", which
+// spreadsheets read whatever the locale.
+static bool TryIsoDateTime(const String &AText, double &AValue) {
+  String t = Trim(AText);
+  if (t.size() < 10 || t[4] != u'-' || t[7] != u'-') return false;
+  int32_t y, m, d;
+  if (!TryStrToInt(t.substr(0, 4), y) || !TryStrToInt(t.substr(5, 2), m) || !TryStrToInt(t.substr(8, 2), d))
+    return false;
+  TDateTime date;
+  if (y < 1 || m < 1 || d < 1 || !TryEncodeDate(static_cast<Word>(y), static_cast<Word>(m), static_cast<Word>(d), date))
+    return false;
+  double time = 0;
+  if (t.size() > 10) {
+    if (t[10] != u' ' && t[10] != u'T') return false;
+    TDateTime tv;
+    if (!TryStrToTime(t.substr(11), tv, TFormatSettings::Invariant())) return false;
+    time = tv;
+  }
+  AValue = date + time;
+  return true;
+}
+
 bool SpxTryStrToDateTime(const String &AText, double &AValue) {
   TDateTime v;
+  if (TryIsoDateTime(AText, AValue)) return true;
   if (!TryStrToDateTime(AText, v, FormatSettings())) return false;
   AValue = v;
   return true;
@@ -41,6 +64,7 @@ bool SpxTryStrToDateTime(const String &AText, double &AValue) {
 
 bool SpxTryStrToDate(const String &AText, double &AValue) {
   TDateTime v;
+  if (TryIsoDateTime(AText, AValue)) return true;
   if (!TryStrToDate(AText, v, FormatSettings())) return false;
   AValue = v;
   return true;

@@ -10,7 +10,11 @@
 
 namespace kdn {
 
-double SpxRoundDecimal(double AValue, int32_t ADigits) {
+namespace {
+
+enum class RoundMode { HalfAway, Up, Down };
+
+double RoundDecimal(double AValue, int32_t ADigits, RoundMode AMode) {
   if (AValue == 0 || !std::isfinite(AValue)) return AValue;
   const bool neg = AValue < 0;
   char buf[64];
@@ -24,8 +28,16 @@ double SpxRoundDecimal(double AValue, int32_t ADigits) {
   // Significant digits to keep: those before the decimal point and ADigits after it.
   int64_t keep = static_cast<int64_t>(exp10) + 1 + ADigits;
   if (keep >= static_cast<int64_t>(digits.size())) return AValue;
-  if (keep < 0) return 0;
-  bool up = digits[static_cast<size_t>(keep)] >= '5';
+  bool rest = false;  // a digit other than 0 beyond the kept ones
+  for (size_t i = static_cast<size_t>(std::max<int64_t>(keep, 0)); i < digits.size(); ++i)
+    if (digits[i] != '0') rest = true;
+  if (keep < 0) {
+    if (AMode != RoundMode::Up || !rest) return 0;
+    // Up to the smallest unit of the asked place.
+    double unit = std::pow(10.0, -ADigits);
+    return neg ? -unit : unit;
+  }
+  bool up = AMode == RoundMode::HalfAway ? digits[static_cast<size_t>(keep)] >= '5' : (AMode == RoundMode::Up && rest);
   std::string kept = digits.substr(0, static_cast<size_t>(keep));
   int e = exp10;
   if (up) {
@@ -44,6 +56,16 @@ double SpxRoundDecimal(double AValue, int32_t ADigits) {
   double r = 0;
   std::from_chars(text.data(), text.data() + text.size(), r);
   return neg ? -r : r;
+}
+
+}  // namespace
+
+double SpxRoundDecimal(double AValue, int32_t ADigits) {
+  return RoundDecimal(AValue, ADigits, RoundMode::HalfAway);
+}
+
+double SpxRoundDecimalDir(double AValue, int32_t ADigits, bool AUp) {
+  return RoundDecimal(AValue, ADigits, AUp ? RoundMode::Up : RoundMode::Down);
 }
 
 static const char16_t Cp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,

@@ -7,6 +7,8 @@ namespace kdn {
 // Rounds half away from zero at ADigits decimals (negative: tens, hundreds ...), on the
 // value's 15-significant-digit decimal form, as spreadsheets do (ROUND(2.675, 2) is 2.68).
 double SpxRoundDecimal(double AValue, int32_t ADigits);
+// The same decimal rounding, always away from zero (AUp) or always toward zero.
+double SpxRoundDecimalDir(double AValue, int32_t ADigits, bool AUp);
 // The character of a code 1..255 in the spreadsheet's character set (Windows-1252).
 String SpxCharOfCode(int32_t ACode);
 // The code 1..255 of a character in that set; other characters give their UTF-16 unit.
