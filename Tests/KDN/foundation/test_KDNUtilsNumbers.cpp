@@ -107,6 +107,22 @@ TEST(KDNUtilsNumbers, SortDoubleArraySortsAscending) {
     SortDoubleArray(a);
     ASSERT_EQ(a, expected);
   }
+  // Values that do not compare (NaN) must not send the partitioning off the array.
+  double nan = std::nan("");
+  TDynDoubleArray withNaN{3, nan, 1, nan, 2, nan, -1, 0};
+  SortDoubleArray(withNaN);
+  TDynDoubleArray numbers;
+  int nans = 0;
+  for (double d : withNaN) {
+    if (std::isnan(d))
+      ++nans;
+    else
+      numbers.push_back(d);
+  }
+  EXPECT_EQ(nans, 3);
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_EQ(numbers, (TDynDoubleArray{-1, 0, 1, 2, 3}));
+
   TDynDoubleArray ascending(1000), descending(1000);
   for (int i = 0; i < 1000; ++i) ascending[i] = descending[999 - i] = i;
   SortDoubleArray(descending);

@@ -248,6 +248,27 @@ TEST(tHashTable, ClearAndDeleteAll) {
   EXPECT_EQ(tiny.getCount(), 2);
 }
 
+// A table makes its entries through its factory.
+TEST(tHashTable, EntryFactory) {
+  struct Tagged : tHashEntry {
+    using tHashEntry::tHashEntry;
+  };
+  struct Factory : tHashEntryFactory {
+    int Made = 0;
+    tHashEntry *getEntry(tComparable *AKey, TObject *AValue) override {
+      ++Made;
+      return new Tagged(AKey, AValue);
+    }
+  };
+  auto *factory = new Factory;
+  tHashTable t(4, 0.75, factory, true);
+  for (int k = 0; k < 10; ++k) t.setValue(new tInteger(k), nullptr);
+  t.setValue(new tInteger(3), nullptr);  // an existing key makes no entry
+  EXPECT_EQ(factory->Made, 10);
+  tInteger three(3);
+  EXPECT_TRUE(t.containsKey(&three));
+}
+
 // ---- Iterators ----
 
 std::multiset<int> WalkKeys(tIntegerHash &h) {
