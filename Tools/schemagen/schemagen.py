@@ -82,7 +82,7 @@ class Child:
 class Class:
     def __init__(self, name, opts, line):
         self.name, self.opts, self.line = name, opts, line
-        self.attrs, self.children, self.methods = [], [], []
+        self.attrs, self.children, self.methods, self.members = [], [], [], []
 
 
 class Unit:
@@ -188,6 +188,9 @@ def parse_member(cls, words):
     if first == 'method':
         cls.methods.append(' '.join(words[1:]))
         return
+    if first == 'member':
+        cls.members.append(' '.join(words[1:]))
+        return
     if first.startswith('@'):
         default = None
         rest = []
@@ -199,7 +202,8 @@ def parse_member(cls, words):
         o = parse_opts(rest)
         cls.attrs.append(Attr(first[1:], words[1], default, o.get('field'), 'always' in o, 'reset' in o))
     elif first.startswith('+'):
-        cls.children.append(Child('', first[1:], 'group', ctor=True, field=opts.get('field')))
+        gopts = parse_opts(words[1:])
+        cls.children.append(Child('', first[1:], 'group', ctor=True, field=gopts.get('field')))
     else:
         kind = 'list' if first.endswith('*') else 'single'
         name = first.rstrip('*')
@@ -464,6 +468,8 @@ def emit_class_decl(c, model):
         out.append(f'  TXsbChild<{child_type(ch, model)}> {child_field(ch, model)};')
     if 'content' in c.opts:
         out.append('  std::string FContent;')
+    for m in c.members:
+        out.append(f'  {m};')
     out += ['', '  static const TXsbClassDesc FDesc;', '', ' protected:',
             '  void *Field(int AIndex) override;', '};', '']
     return out

@@ -110,6 +110,13 @@ TXSBAnyElement::TXSBAnyElement(TXSBDocBase *AOwner)
     : TXSBBase(AOwner), FAttributes(std::make_unique<TXsbXMLAttributeList>()) {}
 TXSBAnyElement::~TXSBAnyElement() = default;
 
+TXSBBase *TXSBAnyElement::HandleElement(TXsbReadXML *AReader) {
+  if (!FChildren) FChildren = std::make_unique<TXSBAnyElements>(FOwner);
+  TXSBAnyElement *child = FChildren->Add(AReader->QNameView(), AReader->HasText() ? AReader->Text() : std::string());
+  child->FAssigneds = TXsbAssigneds{xaRead};
+  return child;
+}
+
 void TXSBAnyElement::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
   for (int i = 0; i < AAttributes->Count(); ++i)
     FAttributes->Add(AAttributes->GetAttributes(i), AAttributes->GetValues(i));
@@ -127,7 +134,14 @@ void TXSBAnyElements::Write(TXsbWriteXML *AWriter) {
     TXsbXMLAttributeList *attrs = item->FAttributes.get();
     for (int i = 0; i < attrs->Count(); ++i) AWriter->AddAttribute(attrs->GetAttributes(i), attrs->GetValues(i));
     AWriter->SetText(item->FContent);
-    AWriter->SimpleTag(item->FElementName);
+    if (item->FChildren && item->FChildren->Count() > 0) {
+      // The text comes out after the children, at the end tag.
+      AWriter->BeginTag(item->FElementName);
+      item->FChildren->Write(AWriter);
+      AWriter->EndTag();
+    } else {
+      AWriter->SimpleTag(item->FElementName);
+    }
   }
 }
 

@@ -154,19 +154,26 @@ class TXsbChild {
 using TXsbSlot = std::unique_ptr<TXSBBase>;
 
 // ---------------------------------------------------------------------------------------------
-// Elements kept verbatim.
+// Elements kept verbatim, with the elements inside them.
+class TXSBAnyElements;
+
 class TXSBAnyElement : public TXSBBase {
  public:
   explicit TXSBAnyElement(TXSBDocBase *AOwner);
   ~TXSBAnyElement() override;
+  // Keeps the child element too, so that nothing below a kept element is lost or merged.
+  TXSBBase *HandleElement(TXsbReadXML *AReader) override;
   void AssignAttributes(TXsbXMLAttributeList *AAttributes) override;
   const std::string &ElementName() const { return FElementName; }
   const std::string &Content() const { return FContent; }
   TXsbXMLAttributeList *Attributes() const { return FAttributes.get(); }
+  // The kept child elements; nil when there are none.
+  TXSBAnyElements *Children() const { return FChildren.get(); }
 
   std::string FElementName;
   std::string FContent;
   std::unique_ptr<TXsbXMLAttributeList> FAttributes;
+  std::unique_ptr<TXSBAnyElements> FChildren;
 };
 
 class TXSBAnyElements {
