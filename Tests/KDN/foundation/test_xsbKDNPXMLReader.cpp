@@ -146,6 +146,9 @@ TEST(XmlReader, NamesAndPrefixes) {
     EXPECT_EQ(r.tag, c.tag) << c.xml;
     EXPECT_EQ(r.qname, c.qname) << c.xml;
   }
+  // Tags that name nothing are not tags.
+  EXPECT_EQ(Read("<r><>x</><a/></r>"), (Log{"<r>", "<a>", "</a>", "</r>"}));
+  EXPECT_EQ(Read("<p>a <> b</p>", true), (Log{"<p>a ", "</p>"}));
   // A tag after a prefixed one has an empty prefix.
   EXPECT_EQ(Read("<w:p><b/></w:p>"), (Log{"<w:p>", "<b>", "</b>", "</w:p>"}));
 }
