@@ -1,5 +1,6 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -127,7 +128,7 @@ TEST(BitmapLinux, SavesEachWritableFormatAtTheStreamPosition) {
 }
 
 TEST(BitmapLinux, FilesRoundTripInTheNativeFormat) {
-  auto dir = std::filesystem::temp_directory_path() / "quorvel_bitmap_test";
+  auto dir = std::filesystem::temp_directory_path() / (std::string("quorvel_bitmap_test") + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   String name = UTF8ToString((dir / "copy.png").string());
   TKDNBitmapLinux a, b;

@@ -1,0 +1,1563 @@
+#pragma once
+// Formatting records of the document model: sparse property lists over full master records for
+// characters, paragraphs and tables; section setup and document options; the style sheet; list
+// numbering; document properties and tracked-change data; borders, tab stops and shading.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/KDNDefs.h"
+#include "rtl/ObjectList.h"
+#include "rtl/Types.h"
+
+namespace kdn {
+
+class TStringList;
+
+class TKDNStyle;
+class TKDNStyles;
+class TKDNCharStyle;
+class TKDNParaStyle;
+class TKDNTableStyle;
+class TKDNNumberingStyle;
+class TKDNNumbering;
+class TKDNNumberings;
+class TKDNCHP;
+class TKDNPAP;
+class TKDNTAP;
+class TKDNCHPX;
+class TKDNPAPX;
+class TKDNTAPX;
+class TKDNDOP;
+class TKDNTabStop;
+class TKDNDocPropBorders;
+class TKDNRevisionDataCHPX;
+class TKDNRevisionDataPAPX;
+// Built with the picture store and the graphic objects.
+class TKDNPictures;
+class TKDNGraphicPicture;
+
+// Ownership of an object whose class is defined by a unit built on this one: whoever creates the
+// object supplies the routine that frees it.
+template <typename T>
+using TKDNForeignOwner = std::unique_ptr<T, void (*)(T *)>;
+
+// ---------------------------------------------------------------------------------------------
+// Shared record values
+// ---------------------------------------------------------------------------------------------
+
+// A colour that files may also express through the theme.
+enum TKDNThemeColorType : uint8_t {
+  atctDark1,
+  atctLight1,
+  atctDark2,
+  atctLight2,
+  atctAccent1,
+  atctAccent2,
+  atctAccent3,
+  atctAccent4,
+  atctAccent5,
+  atctAccent6,
+  atctHyperlink,
+  atctFollowedHyperlink,
+  atctNone,
+  atctBackground1,
+  atctText1,
+  atctBackground2,
+  atctText2,
+  atctNotUsed
+};
+
+struct TKDNThemeColor {
+  uint32_t Color = 0;
+  TKDNThemeColorType ThemeColor = atctDark1;
+  int32_t Tint = 0;
+  int32_t Shade = 0;
+};
+
+bool ThemeColorEqual(const TKDNThemeColor &A, const TKDNThemeColor &B);
+
+// The base of every value a property list owns.
+class TKDNDocPropOwnedObj : public TObject {
+ public:
+  // A new, empty instance that a copy then fills.
+  virtual std::unique_ptr<TKDNDocPropOwnedObj> CreateObj() const = 0;
+  virtual void Assign(const TKDNDocPropOwnedObj *AOwnedObj) = 0;
+  virtual bool Equal(const TKDNDocPropOwnedObj *AOwnedObj) const = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Borders, tab stops and shading
+// ---------------------------------------------------------------------------------------------
+
+class TKDNDocPropBorder : public TKDNDocPropOwnedObj {
+ public:
+  double FWidth = 0.0;
+  uint32_t FColor = 0;
+  TST_Border FStyle = stbNil;
+  double _FSpace = 0.0;
+
+  std::unique_ptr<TKDNDocPropOwnedObj> CreateObj() const override;
+  void Assign(const TKDNDocPropOwnedObj *AOwnedObj) override;
+  void Assign(const TKDNDocPropBorder *ABorder);
+  bool Equal(const TKDNDocPropOwnedObj *AOwnedObj) const override;
+
+  // A visible line (style above stbNone).
+  bool Assigned() const { return FStyle > stbNone; }
+  void Clear();
+  double Margin() const { return FWidth + _FSpace; }
+  double GetSpace() const { return _FSpace; }
+  void SetSpace(double AValue) { _FSpace = AValue; }
+  void SetVals(double AWidth, uint32_t AColor, TST_Border AStyle, double ASpace);
+  void ColorRGB(uint8_t AR, uint8_t AG, uint8_t AB);
+  uint32_t GetTColor() const;
+  void SetTColor(uint32_t AColor);
+  void GetDebugList(const String &ACaption, TStringList &AList, const String &AIndent) const;
+};
+
+// Four sides; either owning them (made at once) or referring to sides owned elsewhere.
+class TKDNDocPropBorders {
+ public:
+  bool FOwnsBr;
+  bool FDestroyBr;
+  TKDNDocPropBorder *FLeft = nullptr;
+  TKDNDocPropBorder *FTop = nullptr;
+  TKDNDocPropBorder *FRight = nullptr;
+  TKDNDocPropBorder *FBottom = nullptr;
+
+  TKDNDocPropBorders(bool AOwnsBorders, bool ADestroyBorders);
+  ~TKDNDocPropBorders();
+  TKDNDocPropBorders(const TKDNDocPropBorders &) = delete;
+  TKDNDocPropBorders &operator=(const TKDNDocPropBorders &) = delete;
+
+  TKDNDocPropBorder *AddLeft();
+  TKDNDocPropBorder *AddTop();
+  TKDNDocPropBorder *AddRight();
+  TKDNDocPropBorder *AddBottom();
+  void AddAll();
+  bool Assigned() const;
+  bool AllAssigned() const;
+  bool AllEqual() const;
+  void Assign(const TKDNDocPropBorders *ABorders);
+  void Clear();
+  void DeleteNil();
+};
+
+class TKDNDocPropBordersStack {
+ public:
+  void Push(const TKDNDocPropBorders *ABorders);
+  void Pop(TKDNDocPropBorders *ABorders);
+  TKDNDocPropBorders *Peek() const;
+  int Count() const { return static_cast<int>(FItems.size()); }
+
+ private:
+  std::vector<std::unique_ptr<TKDNDocPropBorders>> FItems;
+};
+
+// Border definitions that arrive one side at a time.
+class TKDNDocPropBordersList : public TKDNObjectList<TKDNDocPropBorders> {
+ public:
+  TKDNDocPropBorder *FLastAdded = nullptr;
+
+  TKDNDocPropBorders *Add();
+  TKDNDocPropBorders *GetItems(int AIndex) const { return Items(AIndex); }
+  TKDNDocPropBorders *Last() const { return TKDNObjectList::Last(); }
+  TKDNDocPropBorder *AddLeft();
+  TKDNDocPropBorder *AddTop();
+  TKDNDocPropBorder *AddRight();
+  TKDNDocPropBorder *AddBottom();
+  bool LastAllAssigned() const;
+  TKDNDocPropBorder *GetLastAdded();
+  void Assign(const TKDNDocPropBordersList *AList);
+
+ private:
+  TKDNDocPropBorders *LastForSide();
+};
+
+enum TKDNTabStopAlignment : uint8_t { atsaClear, atsaLeft, atsaCenter, atsaRight, atsaDecimal, atsaNum };
+enum TKDNTabStopLeader : uint8_t { atslNone, atslDot, atslHyphen, atslUnderscore, atslHeavy, atslMiddleDot };
+
+class TKDNTabStops;
+
+class TKDNTabStop {
+ public:
+  TKDNTabStops *FParent;
+  double FPosition = 0.0;
+  TKDNTabStopAlignment FAlignment = atsaLeft;
+  TKDNTabStopLeader FLeader = atslNone;
+
+  explicit TKDNTabStop(TKDNTabStops *AParent) : FParent(AParent) {}
+  void Assign(const TKDNTabStop *ATab);
+  // Positions within 0.1 pt count as the same.
+  bool Equal(const TKDNTabStop *ATab) const;
+};
+
+// Tolerance for telling tab positions apart, in points.
+constexpr double KDN_TAB_POS_TOLERANCE = 0.1;
+
+class TKDNTabStops : public TKDNDocPropOwnedObj {
+ public:
+  TKDNObjectList<TKDNTabStop> FItems;
+
+  std::unique_ptr<TKDNDocPropOwnedObj> CreateObj() const override;
+  void Assign(const TKDNDocPropOwnedObj *AOwnedObj) override;
+  void Assign(const TKDNTabStops *ATabStops);
+  // Two tab stop lists never compare equal.
+  bool Equal(const TKDNDocPropOwnedObj *) const override { return false; }
+
+  TKDNTabStop *Add(double APosition, TKDNTabStopAlignment AAlignment, TKDNTabStopLeader ALeader);
+  void Add(const std::vector<double> &ATabs);
+  TKDNTabStop *Add(const TKDNTabStop *ATab);
+  TKDNTabStop *Insert(int AIndex);
+  int Count() const { return FItems.Count(); }
+  TKDNTabStop *GetItems(int AIndex) const { return FItems.Items(AIndex); }
+  TKDNTabStop *Last() const { return FItems.Last(); }
+  void Delete(int AIndex) { FItems.Delete(AIndex); }
+  int Find(double APosition) const;
+  void Sort();
+};
+
+class TKDNPAPXShade : public TKDNDocPropOwnedObj {
+ public:
+  int32_t FPattern = 0;  // ordinal of TST_Shd
+  TKDNThemeColor FColor;
+  TKDNThemeColor FFill;
+
+  std::unique_ptr<TKDNDocPropOwnedObj> CreateObj() const override;
+  void Assign(const TKDNDocPropOwnedObj *AOwnedObj) override;
+  bool Equal(const TKDNDocPropOwnedObj *AOwnedObj) const override;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Property lists
+// ---------------------------------------------------------------------------------------------
+
+enum TKDNPropIdType : uint8_t {
+  kdcitUnknown,
+  kdcitBoolean,
+  kdcitInteger,
+  kdcitFloat,
+  kdcitString,
+  kdcitObject,
+  kdcitOwnedObject
+};
+
+// One property. Number, Boolean and reference values share one slot, so a value written under
+// one kind reads back through another as its bytes (an integer 1 reads as Boolean true).
+struct TKDNPropItem {
+  int32_t Id = 0;
+  String Str;  // the characters of a string value
+  uint64_t Slot = 0;
+
+  int32_t ValInt() const;
+  uint32_t ValDWord() const;
+  bool ValBool() const;
+  double ValFloat() const;
+  TObject *ValObj() const;
+  TKDNDocPropOwnedObj *ValOwnedObj() const;
+  void SetValInt(int32_t AValue);
+  void SetValDWord(uint32_t AValue);
+  void SetValBool(bool AValue);
+  void SetValFloat(double AValue);
+  void SetValObj(TObject *AValue);
+  void SetValOwnedObj(TKDNDocPropOwnedObj *AValue);
+};
+
+// A sparse list of properties, always sorted by id; the derived lists fall back to a master
+// record for every property they do not hold.
+class TKDNPropList {
+ public:
+  TKDNPropList() = default;
+  TKDNPropList(const TKDNPropList &) = delete;
+  TKDNPropList &operator=(const TKDNPropList &) = delete;
+  virtual ~TKDNPropList();
+
+  virtual bool IsBoolean(int AId) const = 0;
+  virtual bool IsString(int AId) const = 0;
+  virtual bool IsInteger(int AId) const = 0;
+  virtual bool IsFloat(int AId) const = 0;
+  // Answers for the ids that refer to objects the list does not own (styles, list levels).
+  virtual bool IsStyle(int AId) const = 0;
+  virtual bool IsOwnedObject(int AId) const = 0;
+  virtual void AfterChanged() {}
+  virtual void Assign(const TKDNPropList *AList, TKDNStyles *AStyles);
+  virtual void Assign(const TKDNPropList *AList, TKDNStyles *AStyles, TKDNStyles *ASrcStyles);
+  virtual void GetDebugList(TStringList &AList, const String &AIndent) const = 0;
+  virtual void Remove(int AId);
+  virtual void Clear();
+
+  int Count() const { return static_cast<int>(FItems.size()); }
+
+  void AddBoolean(int AId, bool AValue);
+  void AddInteger(int AId, int32_t AValue);
+  void AddFloat(int AId, double AValue);
+  void AddObject(int AId, TObject *AValue);
+  void AddString(int AId, const String &AValue);
+  void AddOwnedObject(int AId, const TKDNDocPropOwnedObj *AValue);
+  void AddEmpty(int AId);
+
+  int Find(int AId) const;
+  TKDNPropItem *GetItems(int AIndex) const;
+  TKDNPropItem *GetAsProp(int AId) const;
+  bool GetAsBoolean(int AId) const;
+  int32_t GetAsInteger(int AId) const;
+  double GetAsFloat(int AId) const;
+  TObject *GetAsObject(int AId) const;
+  String GetAsString(int AId) const;
+  bool GetValue(int AId, int32_t &AValue) const;
+  bool GetValue(int AId, uint32_t &AValue) const;
+  bool GetValue(int AId, double &AValue) const;
+  bool GetValue(int AId, bool &AValue) const;
+  bool GetValue(int AId, String &AValue) const;
+  bool GetValue(int AId, TObject *&AValue) const;
+  bool BoolValue(int AIndex) const;
+  void GetString(int AIndex, String &S) const;
+  double GetFloatVal(int AIndex) const;
+  TObject *GetObjectVal(int AIndex) const;
+  TKDNDocPropOwnedObj *GetOwnedObjectVal(int AIndex) const;
+  TKDNPropIdType GetValueType(int AIndex) const;
+
+  void SetAsBoolean(int AId, bool AValue);
+  void SetAsInteger(int AId, int32_t AValue);
+  void SetAsFloat(int AId, double AValue);
+  void SetAsObject(int AId, TObject *AValue);
+  void SetAsString(int AId, const String &AValue);
+  // Takes ownership of AValue; a held object of that id is freed.
+  void SetAsOwnedObject(int AId, std::unique_ptr<TKDNDocPropOwnedObj> AValue);
+  void SetString(int AIndex, const String &AValue);
+  void SetFloatVal(int AIndex, double AValue);
+  void SetObjectVal(int AIndex, TObject *AValue);
+  // Takes ownership of AValue; the object held before is freed.
+  void SetOwnedObjectVal(int AIndex, std::unique_ptr<TKDNDocPropOwnedObj> AValue);
+
+  void Toggle(int AId);
+  void Merge(const TKDNPropList *AList);
+  void Inherit(const TKDNPropList *AList);
+  bool Equal(const TKDNPropList *AList) const;
+  String GetAsText() const;
+
+ protected:
+  TKDNPropItem *Append(int AId);
+  TKDNPropIdType KindOf(int AId) const;
+  void CopyFrom(const TKDNPropList *AList, const std::function<TObject *(TObject *)> &AObject);
+  // Frees every record and owned value without AfterChanged (for destructors).
+  void ReleaseAll();
+
+ private:
+  void FreeOwned(TKDNPropItem &AItem);
+  std::vector<std::unique_ptr<TKDNPropItem>> FItems;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Character properties
+// ---------------------------------------------------------------------------------------------
+
+enum TKDNChpId : uint8_t {
+  kdciNone,
+  kdciBold,
+  kdciItalic,
+  kdciStrikeThrough,
+  kdciHidden,
+  kdciShadow,
+  kdciOutline,
+  kdciEmboss,
+  kdciEngrave,
+  kdciSmallCaps,
+  kdciAllCaps,
+  kdciMisspelled,
+  kdciRTL,
+  kdciColor,
+  kdciFillColor,
+  kdciHighlightColor,
+  kdciUnderline,
+  kdciUnderlineColor,
+  kdciSubSuperscript,
+  kdciColorHLinkHoover,
+  kdciColorHLinkVisited,
+  kdciSize,
+  kdciStyle,
+  kdciBorder,
+  kdciRevision,
+  kdciFontName,
+  kdciEastAsia,
+  kdciAscii,
+  kdcihAnsi
+};
+
+enum TKDNChpUnderline : uint8_t {
+  kdcuNone,
+  kdcuSingle,
+  kdcuWords,
+  kdcuDouble,
+  kdcuThick,
+  kdcuDotted,
+  kdcuDottedHeavy,
+  kdcuDash,
+  kdcuDashedHeavy,
+  kdcuDashLong,
+  kdcuDashLongHeavy,
+  kdcuDotDash,
+  kdcuDashDotHeavy,
+  kdcuDotDotDash,
+  kdcuDashDotDotHeavy,
+  kdcuWave,
+  kdcuWavyHeavy,
+  kdcuWavyDouble
+};
+constexpr int KDNChpUnderlineCount = 18;
+extern const char16_t *const KDNChpUnderlineName[KDNChpUnderlineCount];
+extern const char16_t *const KDNChpUnderlineNiceName[KDNChpUnderlineCount];
+
+enum TKDNChpSubSuperscript : uint8_t { kdcssNone, kdcssSubscript, kdcssSuperscript };
+
+enum TKDNHighlighColor : uint8_t {
+  ahcBlack,
+  ahcBlue,
+  ahcCyan,
+  ahcGreen,
+  ahcMagenta,
+  ahcRed,
+  ahcYellow,
+  ahcWhite,
+  ahcDarkBlue,
+  ahcDarkCyan,
+  ahcDarkGreen,
+  ahcDarkMagenta,
+  ahcDarkRed,
+  ahcDarkYellow,
+  ahcDarkGray,
+  ahcLightGray,
+  ahcNone
+};
+extern const uint32_t KDNHighlighColorVals[17];
+
+TKDNPropIdType ChpxVarType(TKDNChpId AId);
+
+// The full character record: the master defaults of a document.
+class TKDNCHP {
+ public:
+  TKDNChpUnderline FUnderline = kdcuNone;
+  uint32_t FUnderlineColor = 0;
+  uint32_t FColor = 0;
+  uint32_t FFillColor = KDN_NO_COLOR;
+  TKDNHighlighColor FHighlightColor = ahcNone;
+  uint32_t FColorHLinkHoover = 0;
+  uint32_t FColorHLinkVisited = 0;
+  String FFontName;
+  String FEastAsia;
+  String FAscii;
+  String FhAnsi;
+  double FSize = 10.0;
+  bool FItalic = false;
+  bool FBold = false;
+  bool FStrikeTrough = false;
+  TKDNChpSubSuperscript FSubSuperscript = kdcssNone;
+  bool FHidden = false;
+  bool FShadow = false;
+  bool FOutline = false;
+  bool FEmboss = false;
+  bool FEngrave = false;
+  bool FSmallCaps = false;
+  bool FAllCaps = false;
+  bool FRTL = false;
+  std::function<void(TKDNCHPX *ASender)> FCreateCHPXEvent;
+  bool F_HasDefaultFont = false;
+  std::unique_ptr<TKDNCHPX> FCHPX;
+
+  TKDNCHP();
+  ~TKDNCHP();
+  TKDNCHP(const TKDNCHP &) = delete;
+  TKDNCHP &operator=(const TKDNCHP &) = delete;
+
+  void Clear();
+  void Assign(const TKDNCHP *ACHP);
+  void Merge(const TKDNCHPX *ACHPX);
+  uint32_t GetTColor() const;
+  void SetTColor(uint32_t AColor);
+};
+
+class TKDNCHPX : public TKDNPropList {
+ public:
+  TKDNCHP *FCHP;
+  bool FTextTransform = false;
+
+  explicit TKDNCHPX(TKDNCHP *ACHP);
+  ~TKDNCHPX() override;
+
+  bool IsBoolean(int AId) const override;
+  bool IsString(int AId) const override;
+  bool IsInteger(int AId) const override;
+  bool IsFloat(int AId) const override;
+  bool IsStyle(int AId) const override;
+  bool IsOwnedObject(int AId) const override;
+  void AfterChanged() override;
+  void GetDebugList(TStringList &AList, const String &AIndent) const override;
+  using TKDNPropList::Assign;
+
+  bool GetBold() const;
+  bool GetItalic() const;
+  bool GetStrikeThrough() const;
+  bool GetHidden() const;
+  bool GetShadow() const;
+  bool GetOutline() const;
+  bool GetEmboss() const;
+  bool GetEngrave() const;
+  bool GetSmallCaps() const;
+  bool GetAllCaps() const;
+  bool GetMisspelled() const;
+  bool GetRTL() const;
+  uint32_t GetColor() const;
+  uint32_t GetFillColor() const;
+  TKDNHighlighColor GetHighlightColor() const;
+  TKDNChpUnderline GetUnderline() const;
+  uint32_t GetUnderlineColor() const;
+  TKDNChpSubSuperscript GetSubSuperscript() const;
+  uint32_t GetColorHLinkHoover() const;
+  uint32_t GetColorHLinkVisited() const;
+  double GetSize() const;
+  TKDNCharStyle *GetStyle() const;
+  TKDNDocPropBorder *GetBorder() const;
+  TKDNRevisionDataCHPX *GetRevision() const;
+  String GetFontName() const;
+  String GetEastAsia() const;
+  String GetAscii() const;
+  String GethAnsi() const;
+
+  void SetBold(bool AValue);
+  void SetItalic(bool AValue);
+  void SetStrikeThrough(bool AValue);
+  void SetHidden(bool AValue);
+  void SetShadow(bool AValue);
+  void SetOutline(bool AValue);
+  void SetEmboss(bool AValue);
+  void SetEngrave(bool AValue);
+  void SetSmallCaps(bool AValue);
+  void SetAllCaps(bool AValue);
+  void SetMisspelled(bool AValue);
+  void SetRTL(bool AValue);
+  void SetColor(uint32_t AValue);
+  void SetFillColor(uint32_t AValue);
+  void SetHighlightColor(TKDNHighlighColor AValue);
+  void SetUnderline(TKDNChpUnderline AValue);
+  void SetUnderlineColor(uint32_t AValue);
+  void SetSubSuperscript(TKDNChpSubSuperscript AValue);
+  void SetColorHLinkHoover(uint32_t AValue);
+  void SetColorHLinkVisited(uint32_t AValue);
+  void SetSize(double AValue);
+  void SetFontName(const String &AValue);
+  void SetEastAsia(const String &AValue);
+  void SetAscii(const String &AValue);
+  void SethAnsi(const String &AValue);
+  void SetStyle(TKDNCharStyle *AStyle);
+
+  TKDNDocPropBorder *AddBorder();
+  // Takes ownership, replacing a previous record.
+  void AddRevision(std::unique_ptr<TKDNRevisionDataCHPX> ARevision);
+  void RemoveRevision();
+
+  bool Assigned(TKDNChpId AId) const { return Find(AId) >= 0; }
+  TKDNChpId GetItemType(int AIndex) const;
+  bool GetChpxAsBoolean(TKDNChpId AId) const;
+  int32_t GetChpxAsInteger(TKDNChpId AId) const;
+  double GetChpxAsFloat(TKDNChpId AId) const;
+  String GetChpxAsString(TKDNChpId AId) const;
+  void SetChpxAsBoolean(TKDNChpId AId, bool AValue);
+
+  uint32_t GetTColor() const;
+  void SetTColor(uint32_t AColor);
+  uint32_t GetFillTColor() const;
+  void SetFillTColor(uint32_t AColor);
+  void ColorRGB(uint8_t AR, uint8_t AG, uint8_t AB);
+
+  uint32_t GetStyledColor() const;
+  TKDNChpUnderline GetStyledUnderline() const;
+  uint32_t GetStyledUnderlineColor() const;
+
+  String AssignFmtText(const String &AText);
+  bool CheckTextTransform();
+};
+
+class TKDNCHPXStack {
+ public:
+  void Push(const TKDNCHPX *ACHPX);
+  void Pop(TKDNCHPX *ACHPX);
+  TKDNCHPX *Peek() const;
+  int Count() const { return static_cast<int>(FItems.size()); }
+
+ private:
+  std::vector<std::unique_ptr<TKDNCHPX>> FItems;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Paragraph properties
+// ---------------------------------------------------------------------------------------------
+
+enum TKDNPapTextAlign : uint8_t { kdptaLeft, kdptaCenter, kdptaRight, kdptaJustify };
+extern const char16_t *const KDNPapTextAlignName[4];
+
+enum TKDNPAPLineSpacingType : uint8_t {
+  aplstSingle,
+  aplst1_5Lines,
+  aplstDouble,
+  aplstAtLeast,
+  aplstExactly,
+  aplstMultiple
+};
+
+enum TKDNPAPFootnoteType : uint8_t { apftNormal, apftSeparator, apftContinuationSeparator, apftContinuationNotice };
+
+enum TKDNPapId : uint8_t {
+  kdpiContextualSpacing,
+  kdpiNoWrap,
+  kdpiKeepNext,
+  kdpiAlignment,
+  kdpiColor,
+  kdpiOutlineLevel,
+  kdpiLineSpacingType,
+  kdpiIndentLeft,
+  kdpiIndentRight,
+  kdpiIndentFirstLine,
+  kdpiIndentHanging,
+  kdpiLineSpacing,
+  kdpiSpaceBefore,
+  kdpiSpaceAfter,
+  kdpiStyle,
+  kdpiNumbering,
+  kdpiBorderLeft,
+  kdpiBorderTop,
+  kdpiBorderRight,
+  kdpiBorderBottom,
+  kdpiShade,
+  kdpiTabStops,
+  kdpiRevision
+};
+
+TKDNPropIdType PapxVarType(TKDNPapId AId);
+
+class TKDNPAP {
+ public:
+  double FIndentLeft = 0.0;
+  double FIndentRight = 0.0;
+  double FIndentFirstLine = 0.0;
+  double FIndentHanging = 0.0;
+  double FLineSpacing = 1.08;
+  double FSpaceBefore = 0.0;
+  double FSpaceAfter = 8.0;
+  bool FContextualSpacing = false;
+  TKDNPapTextAlign FAlignment = kdptaLeft;
+  uint32_t FColor = KDN_NO_COLOR;
+  bool FNoWrap = false;
+  int32_t FOutlineLevel = 0;
+  TKDNPAPLineSpacingType FLineSpacingType = aplstMultiple;
+  bool FInheritPAPX = true;
+  std::function<void(TKDNPAPX *ASender)> FCreatePAPXEvent;
+
+  TKDNPAP();
+  void Clear();
+  void SetDefault(bool ASetToZero);
+  void Assign(const TKDNPAP *APAP);
+  void Merge(const TKDNPAPX *APAPX);
+};
+
+class TKDNPAPX : public TKDNPropList {
+ public:
+  TKDNPAP *FPAP;
+  std::unique_ptr<TKDNCHPX> FCHPX;  // the paragraph mark
+  bool FRTL = false;
+
+  explicit TKDNPAPX(TKDNPAP *APAP);
+  ~TKDNPAPX() override;
+
+  bool IsBoolean(int AId) const override;
+  bool IsString(int AId) const override;
+  bool IsInteger(int AId) const override;
+  bool IsFloat(int AId) const override;
+  bool IsStyle(int AId) const override;
+  bool IsOwnedObject(int AId) const override;
+  void GetDebugList(TStringList &AList, const String &AIndent) const override;
+  void Assign(const TKDNPropList *AList, TKDNStyles *AStyles) override;
+  using TKDNPropList::Assign;
+  void Assign(const TKDNDocPropBorders *ABorders);
+
+  bool GetContextualSpacing() const;
+  bool GetNoWrap() const;
+  bool GetKeepNext() const;
+  TKDNPapTextAlign GetAlignment() const;
+  uint32_t GetColor() const;
+  int32_t GetOutlineLevel() const;
+  TKDNPAPLineSpacingType GetLineSpacingType() const;
+  double GetIndentLeft() const;
+  double GetIndentRight() const;
+  double GetIndentFirstLine() const;
+  double GetIndentHanging() const;
+  double GetLineSpacing() const;
+  double GetSpaceBefore() const;
+  double GetSpaceAfter() const;
+  TKDNParaStyle *GetStyle() const;
+  TKDNNumbering *GetNumbering() const;
+  TKDNDocPropBorder *GetBorderLeft() const;
+  TKDNDocPropBorder *GetBorderTop() const;
+  TKDNDocPropBorder *GetBorderRight() const;
+  TKDNDocPropBorder *GetBorderBottom() const;
+  TKDNPAPXShade *GetShade() const;
+  TKDNTabStops *GetTabStops() const;
+  TKDNRevisionDataPAPX *GetRevision() const;
+
+  void SetContextualSpacing(bool AValue);
+  void SetNoWrap(bool AValue);
+  void SetKeepNext(bool AValue);
+  void SetAlignment(TKDNPapTextAlign AValue);
+  void SetColor(uint32_t AValue);
+  void SetOutlineLevel(int32_t AValue);
+  void SetLineSpacingType(TKDNPAPLineSpacingType AValue);
+  void SetIndentLeft(double AValue);
+  void SetIndentRight(double AValue);
+  void SetIndentFirstLine(double AValue);
+  void SetIndentHanging(double AValue);
+  void SetLineSpacing(double AValue);
+  void SetSpaceBefore(double AValue);
+  void SetSpaceAfter(double AValue);
+  void SetStyle(TKDNParaStyle *AStyle);
+  void SetNumbering(TKDNNumbering *ALevel);
+
+  uint32_t GetTColor() const;
+  void SetTColor(uint32_t AColor);
+  void ColorRGB(uint8_t AR, uint8_t AG, uint8_t AB);
+  TKDNCHPX *AddCHPX(TKDNCHP *AMasterCHP);
+
+  TKDNDocPropBorder *AddBorderLeft();
+  TKDNDocPropBorder *AddBorderTop();
+  TKDNDocPropBorder *AddBorderRight();
+  TKDNDocPropBorder *AddBorderBottom();
+  void AddBorders();
+  void DeleteBorderLeft() { Remove(kdpiBorderLeft); }
+  void DeleteBorderTop() { Remove(kdpiBorderTop); }
+  void DeleteBorderRight() { Remove(kdpiBorderRight); }
+  void DeleteBorderBottom() { Remove(kdpiBorderBottom); }
+  bool HasBorders() const;
+  void GetBorders(TKDNDocPropBorders *ABorders) const;
+  void CopyTo(TKDNDocPropBorders *ABorders) const;
+  TKDNPAPXShade *AddShade();
+  TKDNTabStops *AddTabStops(TKDNDOP *ADOP = nullptr);
+  void RemoveTabStops() { Remove(kdpiTabStops); }
+  void AddRevision(std::unique_ptr<TKDNRevisionDataPAPX> ARevision);
+  void RemoveRevision() { Remove(kdpiRevision); }
+
+  bool Has(TKDNPapId AId) const { return Find(AId) >= 0; }
+  TKDNPapId GetItemType(int AIndex) const;
+
+  TKDNPapTextAlign GetStyleAlignment() const;
+  uint32_t GetStyleColor() const;
+  double GetStyledIndentLeft() const;
+  double GetStyledIndentHanging() const;
+  int32_t GetStyledOutlineLevel() const;
+  double GetStyledSpaceBefore() const;
+  double GetStyledSpaceAfter() const;
+  double NumberingNumIndent() const;
+
+ private:
+  TKDNDocPropBorder *AddBorderSide(TKDNPapId AId);
+  TKDNDocPropBorder *BorderSide(TKDNPapId AId) const;
+  double LineSpacingAt(int ADepth) const;
+  TKDNPapTextAlign StyleAlignmentAt(int ADepth) const;
+  double StyledOwnFloat(TKDNPapId AId) const;
+  double StyledSpace(TKDNPapId AId, double AMaster) const;
+};
+
+class TKDNPAPXStack {
+ public:
+  void Push(const TKDNPAPX *APAPX);
+  void Pop(TKDNPAPX *APAPX);
+  TKDNPAPX *Peek() const;
+  int Count() const { return static_cast<int>(FItems.size()); }
+
+ private:
+  std::vector<std::unique_ptr<TKDNPAPX>> FItems;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Table properties
+// ---------------------------------------------------------------------------------------------
+
+enum TKDNTAPWidthType : uint8_t { atwtNone, atwtAuto, atwtPercent, atwtPoints };
+
+enum TKDNTapId : uint8_t {
+  kdtiAlignment,
+  kdtiWidthType,
+  kdtiIndent,
+  kdtiWidth,
+  kdtiCellMargLeft,
+  kdtiCellMargTop,
+  kdtiCellMargRight,
+  kdtiCellMargBottom,
+  kdtiStyle,
+  kdtiBorderLeft,
+  kdtiBorderTop,
+  kdtiBorderRight,
+  kdtiBorderBottom,
+  kdtiBorderInsideVert,
+  kdtiBorderInsideHoriz
+};
+
+class TKDNTAP {
+ public:
+  TKDNTableStyle *FStyle = nullptr;
+  double FCellMargLeft = 5.6;
+  double FCellMargTop = 0.0;
+  double FCellMargRight = 5.6;
+  double FCellMargBottom = 0.0;
+  TKDNPapTextAlign FAlignment = kdptaLeft;
+  double FIndent = 0.0;
+  double FWidth = 0.0;
+  TKDNTAPWidthType FWidthType = atwtNone;
+  String FCaption;
+
+  TKDNTAP();
+  void Clear();
+  void Assign(const TKDNTAP *ATAP, TKDNStyles *AStyles);
+};
+
+// "Not set" of the 16-bit positioning enumerations, widened without sign.
+constexpr int32_t KDN_TBLP_NOT_SET = 65535;
+
+// The position of a floating table, as the file gives it.
+class TTAPXFloating {
+ public:
+  int32_t FLeftFromText = 0;
+  int32_t FRightFromText = 0;
+  int32_t FTopFromText = 0;
+  int32_t FBottomFromText = 0;
+  int32_t FVertAnchor = KDN_TBLP_NOT_SET;
+  int32_t FHorzAnchor = KDN_TBLP_NOT_SET;
+  int32_t FTblpXSpec = KDN_TBLP_NOT_SET;
+  int32_t FTblpX = 0;
+  int32_t FTblpYSpec = KDN_TBLP_NOT_SET;
+  int32_t FTblpY = 0;
+};
+
+class TKDNTableCellProps;
+
+class TKDNTAPX : public TKDNPropList {
+ public:
+  TKDNTAP *FTAP;
+  std::unique_ptr<TTAPXFloating> FFloating;
+  String FCaption;
+
+  explicit TKDNTAPX(TKDNTAP *ATAP);
+  ~TKDNTAPX() override;
+
+  void Clear() override;
+  bool IsBoolean(int) const override { return false; }
+  bool IsString(int) const override { return false; }
+  bool IsInteger(int AId) const override;
+  bool IsFloat(int AId) const override;
+  bool IsStyle(int AId) const override;
+  bool IsOwnedObject(int AId) const override;
+  void GetDebugList(TStringList &, const String &) const override {}
+  void Assign(const TKDNPropList *AList, TKDNStyles *AStyles) override;
+  void Assign(const TKDNPropList *AList, TKDNStyles *AStyles, TKDNStyles *ASrcStyles) override;
+  void Assign(const TKDNDocPropBorders *ABorders);
+
+  TKDNPapTextAlign GetAlignment() const;
+  TKDNTAPWidthType GetWidthType() const;
+  double GetIndent() const;
+  double GetWidth() const;
+  double GetCellMargLeft() const;
+  double GetCellMargTop() const;
+  double GetCellMargRight() const;
+  double GetCellMargBottom() const;
+  TKDNTableStyle *GetStyle() const;
+  TKDNDocPropBorder *GetBorderLeft() const;
+  TKDNDocPropBorder *GetBorderTop() const;
+  TKDNDocPropBorder *GetBorderRight() const;
+  TKDNDocPropBorder *GetBorderBottom() const;
+  TKDNDocPropBorder *GetBorderInsideVert() const;
+  TKDNDocPropBorder *GetBorderInsideHoriz() const;
+
+  void SetAlignment(TKDNPapTextAlign AValue);
+  void SetWidthType(TKDNTAPWidthType AValue);
+  void SetIndent(double AValue);
+  void SetWidth(double AValue);
+  void SetCellMargLeft(double AValue);
+  void SetCellMargTop(double AValue);
+  void SetCellMargRight(double AValue);
+  void SetCellMargBottom(double AValue);
+  void ZeroMargs();
+  void SetStyle(TKDNTableStyle *AStyle);
+
+  TKDNDocPropBorder *AddBorderLeft();
+  TKDNDocPropBorder *AddBorderTop();
+  TKDNDocPropBorder *AddBorderRight();
+  TKDNDocPropBorder *AddBorderBottom();
+  TKDNDocPropBorder *AddBorderInsideVert();
+  TKDNDocPropBorder *AddBorderInsideHoriz();
+  void AddBorders();
+  void SetDefaultBorders();
+  void RemoveBorders(bool ALeft, bool ATop, bool ARight, bool ABottom, bool AInsideH, bool AInsideV);
+  bool HasBorders() const;
+  void CopyTo(TKDNDocPropBorders *ABorders) const;
+  double CalcCellMargLeft(const TKDNTableCellProps *ACellProps) const;
+  double CalcCellMargRight(const TKDNTableCellProps *ACellProps) const;
+  TTAPXFloating *CreateFloating();
+
+ private:
+  TKDNDocPropBorder *AddBorderSide(TKDNTapId AId);
+  TKDNDocPropBorder *BorderSide(TKDNTapId AId) const;
+  double CellMarg(TKDNTapId AId, double AMaster) const;
+  void CopyExtras(const TKDNPropList *AList);
+};
+
+using TKDNBorderSideEvent =
+    std::function<void(TKDNDocPropBorder *ABorder, bool ALeft, bool ATop, bool ARight, bool ABottom)>;
+
+class TKDNTableBorderProps {
+ public:
+  std::unique_ptr<TKDNDocPropBorders> FBorders;  // refers to sides this object frees
+  TKDNDocPropBorder *FBorderInsideH = nullptr;
+  TKDNDocPropBorder *FBorderInsideV = nullptr;
+  TKDNBorderSideEvent FBorderChanged;
+
+  TKDNTableBorderProps();
+  virtual ~TKDNTableBorderProps();
+  TKDNTableBorderProps(const TKDNTableBorderProps &) = delete;
+  TKDNTableBorderProps &operator=(const TKDNTableBorderProps &) = delete;
+
+  void Clear();
+  TKDNDocPropBorder *AddBorderLeft();
+  TKDNDocPropBorder *AddBorderTop();
+  TKDNDocPropBorder *AddBorderRight();
+  TKDNDocPropBorder *AddBorderBottom();
+  TKDNDocPropBorder *AddBorderLeft(double AWidth, uint32_t AColor, TST_Border AStyle, double ASpace);
+  TKDNDocPropBorder *AddBorderTop(double AWidth, uint32_t AColor, TST_Border AStyle, double ASpace);
+  TKDNDocPropBorder *AddBorderRight(double AWidth, uint32_t AColor, TST_Border AStyle, double ASpace);
+  TKDNDocPropBorder *AddBorderBottom(double AWidth, uint32_t AColor, TST_Border AStyle, double ASpace);
+  void AddBorders(double AWidth, uint32_t AColor, TST_Border AStyle, double ASpace);
+  TKDNDocPropBorder *AddBorderInsideH();
+  TKDNDocPropBorder *AddBorderInsideV();
+  void Assign(const TKDNTableBorderProps *AProps);
+};
+
+class TKDNTableRowProps : public TKDNTableBorderProps {};
+
+class TKDNTableCellProps : public TKDNTableBorderProps {
+ public:
+  TKDNDocPropBorder *FBorderTl2br = nullptr;
+  TKDNDocPropBorder *FBorderTr2bl = nullptr;
+  uint32_t FFillColor = KDN_NO_COLOR;
+  double FMargLeft = 0.0;
+  double FMargTop = 0.0;
+  double FMargRight = 0.0;
+  double FMargBottom = 0.0;
+  bool FMargLeftSet = false;
+  bool FMargTopSet = false;
+  bool FMargRightSet = false;
+  bool FMargBottomSet = false;
+  double FWidth = 100.0;
+  TKDNTAPWidthType FWidthType = atwtNone;
+
+  ~TKDNTableCellProps() override;
+  TKDNDocPropBorder *AddBorderTl2br();
+  TKDNDocPropBorder *AddBorderTr2bl();
+  void Assign(const TKDNTableCellProps *AProps);
+  bool HasBorders() const;
+  bool HasMargs() const;
+  void SetMargLeft(double AValue);
+  void SetMargTop(double AValue);
+  void SetMargRight(double AValue);
+  void SetMargBottom(double AValue);
+  uint32_t GetFillTColor() const;
+  void SetFillTColor(uint32_t AColor);
+};
+
+enum TKDNTableStylePropsType : uint8_t {
+  atsptWholeTable,
+  atsptFirstRow,
+  atsptLastRow,
+  atsptFirstCol,
+  atsptLastCol,
+  atsptBand1Vert,
+  atsptBand2Vert,
+  atsptBand1Horz,
+  atsptBand2Horz,
+  atsptNeCell,
+  atsptNwCell,
+  atsptSeCell,
+  atsptSwCell
+};
+
+// One conditional format of a table style.
+class TKDNTableStyleProp {
+ public:
+  TKDNTableStylePropsType FType = atsptWholeTable;
+  std::unique_ptr<TKDNPAPX> FPAPX;
+  std::unique_ptr<TKDNCHPX> FCHPX;
+  std::unique_ptr<TKDNTAPX> FTAPX;
+  double FRowHeight = 0.0;
+  std::unique_ptr<TKDNTableCellProps> FCellProps;
+
+  ~TKDNTableStyleProp();
+  TKDNPAPX *AddPAPX(TKDNPAP *AMasterPAP);
+  TKDNCHPX *AddCHPX(TKDNCHP *AMasterCHP);
+  TKDNTAPX *AddTAPX(TKDNTAP *AMasterTAP);
+  TKDNTableCellProps *AddCellProps();
+};
+
+class TKDNTableStyleProps : public TKDNObjectList<TKDNTableStyleProp> {
+ public:
+  TKDNTableStyleProp *Add();
+  TKDNTableStyleProp *GetItems(int AIndex) const { return Items(AIndex); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Section setup and document options
+// ---------------------------------------------------------------------------------------------
+
+enum TKDNSEPType : uint8_t { astUndefined, astContinous, astEvenPage, astOddPage, astNextColumn, astNextPage };
+
+class TKDNSEPCol {
+ public:
+  double FWidth = 0.0;
+  double FSpace = 0.0;
+  double FXOffs = 0.0;
+  bool Equal(const TKDNSEPCol *ACol) const { return FWidth == ACol->FWidth && FSpace == ACol->FSpace; }
+};
+
+class TKDNSEPCols : public TKDNObjectList<TKDNSEPCol> {
+ public:
+  TKDNSEPCol *Add(double AWidth, double ASpace);
+  void Assign(const TKDNSEPCols *ACols);
+  bool Equal(const TKDNSEPCols *ACols) const;
+  TKDNSEPCol *GetItems(int AIndex) const { return Items(AIndex); }
+  double AverageColSpace() const;
+};
+
+// An unset section value; the master section's value applies.
+constexpr double KDN_SEP_UNSET = -1.0;
+
+class TKDNSEP {
+ public:
+  TKDNSEP *FMasterSEP;
+  TKDNDOP *FDOP;
+  TKDNSEPType FType = astUndefined;
+  int32_t FPageCode = 0;
+  double FPageWidth = KDN_SEP_UNSET;
+  double FPageHeight = KDN_SEP_UNSET;
+  std::unique_ptr<TKDNSEPCols> FCols;
+  double FMargLeft = KDN_SEP_UNSET;
+  double FMargTop = KDN_SEP_UNSET;
+  double FMargRight = KDN_SEP_UNSET;
+  double FMargBottom = KDN_SEP_UNSET;
+  double FMargHeader = 0.0;
+  double FMargFooter = 0.0;
+  double FMargWeb = 18.0;
+  double FGutter = 0.0;
+  bool FTitlePg = false;
+  bool FBiDi = false;
+
+  TKDNSEP(TKDNSEP *AMasterSEP, TKDNDOP *ADOP);
+  ~TKDNSEP();
+  TKDNSEP(const TKDNSEP &) = delete;
+  TKDNSEP &operator=(const TKDNSEP &) = delete;
+
+  void Clear();
+  double GetPageWidth() const;
+  double GetPageHeight() const;
+  double GetMargLeft() const;
+  double GetMargTop() const;
+  double GetMargRight() const;
+  double GetMargBottom() const;
+  double GetMargHeader() const;
+  double GetMargFooter() const;
+  double GetGutter() const;
+  int32_t GetPageCode() const;
+  double GetClientWidth() const;
+  double GetClientHeight() const;
+  double GetHeightHeader() const { return FMargTop - FMargHeader; }
+  double GetHeightFooter() const { return FMargBottom - FMargFooter; }
+  bool GetLandscape() const { return FPageWidth > FPageHeight; }
+  double _GetPageWidth() const { return FPageWidth; }
+  double _GetPageHeight() const { return FPageHeight; }
+  void SetPageWidth(double AValue) { FPageWidth = AValue; }
+  void SetPageHeight(double AValue) { FPageHeight = AValue; }
+  void SetLandscape(bool AValue);
+  void ZeroMargs();
+  void AddCols(int ACount, double ASpace);
+  void ClearCols() { FCols->Clear(); }
+  void Assign(const TKDNSEP *ASEP);
+  std::unique_ptr<TKDNSEP> Clone() const;
+  bool Equal(const TKDNSEP *ASEP) const;
+  void CheckValues();
+
+ private:
+  bool Web() const;
+  double Own(double AValue, double TKDNSEP::*AField) const;
+};
+
+enum TKDNDopHLinkSelMode : uint8_t { adhsmCtrl, adhsmAlways };
+enum TKDNDOPProtectionEditing : uint8_t { adpeNone, adpeReadOnly, adpeComments, adpeForms, adpeTrackChanges };
+
+class TKDNDOPProtection {
+ public:
+  TKDNDOPProtectionEditing FEditing = adpeNone;
+  bool FEnforcement = false;
+  String FCryptProviderType;
+  String FCryptAlgorithmClass;
+  String FCryptAlgorithmType;
+  String FCryptAlgorithmSid;
+  int32_t FCryptSpinCount = 0;
+  String FHash;
+  String FSalt;
+
+  void Clear();
+  void Protect(TKDNDOPProtectionEditing AEditing);
+  bool GetFormEnabled() const { return FEditing == adpeForms && FEnforcement; }
+  void SetFormEnabled(bool AValue);
+  void PreparePassword();
+};
+
+class TKDNDOP {
+ public:
+  bool FIsPrinting = false;
+  uint32_t FColor = 0xFFFFFF;
+  double FTabWidth = 65.2;
+  std::unique_ptr<TKDNTabStop> FDefTab;
+  std::unique_ptr<TKDNDOPProtection> FProtection;
+  TKDNDopHLinkSelMode FHyperlinkMode = adhsmCtrl;
+  bool FShowTableOutline = false;
+  double FInterpageSpace = 20.0;
+  bool FWebLayout = false;
+  double FScreenWidth = 0.0;
+  double FWebHeight = 0.0;
+  bool FDefaultHdrsFtrs = false;
+
+  TKDNDOP();
+  ~TKDNDOP();
+  void Clear();
+  double GetInterpageSpace() const { return FWebLayout ? 0.0 : FInterpageSpace; }
+  void SetTabWidth(double AValue);
+};
+
+// ---------------------------------------------------------------------------------------------
+// Styles
+// ---------------------------------------------------------------------------------------------
+
+enum TKDNStyleType : uint8_t { astPara, astCharRun, astTable, astNumbering };
+
+class TKDNStyle : public TObject {
+ public:
+  TKDNStyles *FStyles;
+  String FId;
+  String FName;
+  TKDNStyle *FBasedOn = nullptr;
+  bool FDefault = false;
+  int32_t FPriority = 0;
+  bool FHidden = false;
+
+  explicit TKDNStyle(TKDNStyles *AStyles) : FStyles(AStyles) {}
+  ~TKDNStyle() override = default;
+  TKDNStyle(const TKDNStyle &) = delete;
+  TKDNStyle &operator=(const TKDNStyle &) = delete;
+
+  virtual TKDNStyleType Type_() const = 0;
+  void Assign(const TKDNStyle *AStyle, TKDNStyles *AStyles);
+  void Use() { FHidden = false; }
+
+ protected:
+  friend class TKDNStyles;
+  virtual void DoAssign(const TKDNStyle *AStyle, TKDNStyles *AStyles) = 0;
+  // Back to a freshly made style, so that a sheet can refill a style that lists refer to.
+  virtual void Reset();
+};
+
+class TKDNParaStyle : public TKDNStyle {
+ public:
+  TKDNStyle *FNext = nullptr;
+  TKDNStyle *FLink = nullptr;
+  std::unique_ptr<TKDNPAPX> FPAPX;
+  std::unique_ptr<TKDNCHPX> FCHPX;
+
+  explicit TKDNParaStyle(TKDNStyles *AStyles);
+  ~TKDNParaStyle() override;
+  TKDNStyleType Type_() const override { return astPara; }
+
+ protected:
+  void DoAssign(const TKDNStyle *AStyle, TKDNStyles *AStyles) override;
+  void Reset() override;
+};
+
+class TKDNCharStyle : public TKDNStyle {
+ public:
+  std::unique_ptr<TKDNCHPX> FCHPX;
+
+  explicit TKDNCharStyle(TKDNStyles *AStyles);
+  ~TKDNCharStyle() override;
+  TKDNStyleType Type_() const override { return astCharRun; }
+
+ protected:
+  void DoAssign(const TKDNStyle *AStyle, TKDNStyles *AStyles) override;
+  void Reset() override;
+};
+
+class TKDNTableStyle : public TKDNStyle {
+ public:
+  std::unique_ptr<TKDNCHPX> FCHPX;
+  std::unique_ptr<TKDNPAPX> FPAPX;
+  std::unique_ptr<TKDNTAPX> FTAPX;
+  std::unique_ptr<TKDNTableStyleProps> FProps;
+  std::unique_ptr<TKDNTableCellProps> FCellProps;
+
+  explicit TKDNTableStyle(TKDNStyles *AStyles);
+  ~TKDNTableStyle() override;
+  TKDNStyleType Type_() const override { return astTable; }
+  TKDNTableStyleProps *AddProps();
+  TKDNTableCellProps *AddCellProps();
+
+ protected:
+  void DoAssign(const TKDNStyle *AStyle, TKDNStyles *AStyles) override;
+  void Reset() override;
+};
+
+class TKDNNumberingStyle : public TKDNStyle {
+ public:
+  using TKDNStyle::TKDNStyle;
+  TKDNStyleType Type_() const override { return astNumbering; }
+
+ protected:
+  void DoAssign(const TKDNStyle *, TKDNStyles *) override {}
+};
+
+class TKDNStyles {
+ public:
+  std::unique_ptr<TKDNTAP> FMasterTAP;
+  std::unique_ptr<TKDNPAP> FMasterPAP;
+  std::unique_ptr<TKDNCHP> FMasterCHP;
+  String FMajorFont;
+  String FMinorFont;
+
+  TKDNStyles();
+  ~TKDNStyles();
+  TKDNStyles(const TKDNStyles &) = delete;
+  TKDNStyles &operator=(const TKDNStyles &) = delete;
+
+  // The class of the new style is given by its kind.
+  TKDNStyle *Add(const String &AName, TKDNStyleType AClass);
+  TKDNStyle *Add(const String &AId, const String &AName, TKDNStyleType AClass);
+  TKDNParaStyle *AddPara(const String &AName);
+  TKDNParaStyle *AddPara(const String &AId, const String &AName);
+  TKDNCharStyle *AddChar(const String &AName);
+  TKDNCharStyle *AddChar(const String &AId, const String &AName);
+  TKDNTableStyle *AddTable(const String &AName);
+  TKDNTableStyle *AddTable(const String &AId, const String &AName);
+  TKDNNumberingStyle *AddNumbering(const String &AName);
+  TKDNNumberingStyle *AddNumbering(const String &AId, const String &AName);
+  TKDNStyle *AddIfNotHas(const TKDNStyle *AStyle, TKDNStyles *AStyles);
+  void Append(TKDNStyles *AStyles);
+  void Assign(const TKDNStyles *AStyles);
+  void Clear();
+
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TKDNStyle *GetStyle(int AIndex) const;
+  void GetAllStyles(TStringList &AList) const;
+  TKDNStyle *Find(const String &AId) const;
+  TKDNStyle *FindByName(const String &AName, TKDNStyleType AType) const;
+  TKDNParaStyle *GetParas(const String &AId) const;
+  TKDNCharStyle *GetCharRuns(const String &AId) const;
+  TKDNTableStyle *GetTables(const String &AId) const;
+  TKDNNumberingStyle *GetNumbering(const String &AId) const;
+  TKDNStyle *FindDefault(TKDNStyleType AType) const;
+  TKDNParaStyle *DefaultPara() const;
+  TKDNCharStyle *DefaultChar() const;
+  TKDNTableStyle *DefaultTable() const;
+  void SetDefault(TKDNStyle *AStyle);
+
+ private:
+  TKDNStyle *Insert(std::unique_ptr<TKDNStyle> AStyle);
+  void Reindex();
+  void RetireAll();
+  std::vector<std::unique_ptr<TKDNStyle>> FItems;
+  std::unordered_map<String, TKDNStyle *> FIndex;  // folded id -> first style with it
+  // Styles dropped from the sheet while property lists may still refer to them; they stay
+  // readable until the sheet is freed.
+  std::vector<std::unique_ptr<TKDNStyle>> FRetired;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Numbering
+// ---------------------------------------------------------------------------------------------
+
+enum TKDNNumberingStyleType : uint8_t {
+  anstNone,
+  anstBullet,
+  anstDecimal,
+  anstDecimalParen,
+  anstLowerRoman,
+  anstUpperRoman,
+  anstLowerLetter,
+  anstLowerLetterParen,
+  anstUpperLetter
+};
+extern const char16_t *const KDNNumberingStyleTypeName[9];
+
+enum TKDNNumberingStyleExType : uint8_t {
+  anstxDecimal,
+  anstxUpperRoman,
+  anstxLowerRoman,
+  anstxUpperLetter,
+  anstxLowerLetter,
+  anstxOrdinal,
+  anstxCardinalText,
+  anstxOrdinalText,
+  anstxHex,
+  anstxChicago,
+  anstxIdeographDigital,
+  anstxJapaneseCounting,
+  anstxAiueo,
+  anstxIroha,
+  anstxDecimalFullWidth,
+  anstxDecimalHalfWidth,
+  anstxJapaneseLegal,
+  anstxJapaneseDigitalTenThousand,
+  anstxDecimalEnclosedCircle,
+  anstxDecimalFullWidth2,
+  anstxAiueoFullWidth,
+  anstxIrohaFullWidth,
+  anstxDecimalZero,
+  anstxBullet,
+  anstxGanada,
+  anstxChosung,
+  anstxDecimalEnclosedFullstop,
+  anstxDecimalEnclosedParen,
+  anstxDecimalEnclosedCircleChinese,
+  anstxIdeographEnclosedCircle,
+  anstxIdeographTraditional,
+  anstxIdeographZodiac,
+  anstxIdeographZodiacTraditional,
+  anstxTaiwaneseCounting,
+  anstxIdeographLegalTraditional,
+  anstxTaiwaneseCountingThousand,
+  anstxTaiwaneseDigital,
+  anstxChineseCounting,
+  anstxChineseLegalSimplified,
+  anstxChineseCountingThousand,
+  anstxKoreanDigital,
+  anstxKoreanCounting,
+  anstxKoreanLegal,
+  anstxKoreanDigital2,
+  anstxVietnameseCounting,
+  anstxRussianLower,
+  anstxRussianUpper,
+  anstxNone,
+  anstxNumberInDash,
+  anstxHebrew1,
+  anstxHebrew2,
+  anstxArabicAlpha,
+  anstxArabicAbjad,
+  anstxHindiVowels,
+  anstxHindiConsonants,
+  anstxHindiNumbers,
+  anstxHindiCounting,
+  anstxThaiLetters,
+  anstxThaiNumbers,
+  anstxThaiCounting
+};
+
+enum TKDNMultilevelListStyle : uint8_t { amls_1_a_i, amls_1_1_1 };
+extern const char16_t *const KDNMultilevelListStyleName[2];
+extern const TKDNNumberingStyleType KDNNumLevelStyleOrder_1_a_i[3];
+
+enum TKDNBulletListStyle : uint8_t { ablsDefault, ablsDisc, ablsCircle, ablsSquare, ablsCheck, ablsRight, ablsNone };
+extern const char16_t *const KDNBulletListStyleName[7];
+
+// The bullet character of the ready-made lists (a symbol-font code point) and its font.
+constexpr Char KDN_BULLET_CHAR = u'\uF06C';
+extern const char16_t *const KDN_BULLET_FONT;
+
+class TKDNNumberingsList;
+
+// One level of a list.
+class TKDNNumbering : public TObject {
+ public:
+  TKDNNumberings *FOwner;
+  TKDNNumberingsList *FNumList;
+  int32_t FLevel = 0;
+  TKDNNumberingStyleType FStyle = anstBullet;
+  TKDNNumberingStyleExType FStyleEx = anstxDecimal;
+  int32_t FSuffix = 0;  // ordinal of TST_LevelSuffix
+  String FText;
+  TKDNPapTextAlign FAlign = kdptaLeft;
+  int32_t FStartVal = 0;
+  std::unique_ptr<TKDNCHPX> FCHPX;
+  std::unique_ptr<TKDNPAPX> FPAPX;
+  TKDNForeignOwner<TKDNGraphicPicture> FPicture{nullptr, nullptr};
+
+  TKDNNumbering(TKDNNumberings *AOwner, TKDNNumberingsList *ANumList);
+  ~TKDNNumbering() override;
+  TKDNNumbering(const TKDNNumbering &) = delete;
+  TKDNNumbering &operator=(const TKDNNumbering &) = delete;
+
+  int32_t GetId() const;
+  void InitBullet(int ALevel, const String &ABulletText);
+  void InitNumbering(int ALevel, TKDNNumberingStyleType AStyle);
+  void InitMultilevel(TKDNMultilevelListStyle AStyle, int ALevel);
+  void Assign(const TKDNNumbering *ANumbering);
+  void GetDebugList(TStringList &AList, const String &AIndent) const;
+};
+
+class TKDNNumberingsList : public TKDNObjectList<TKDNNumbering> {
+ public:
+  TKDNNumberings *FOwner;
+  int32_t FId = 0;
+
+  explicit TKDNNumberingsList(TKDNNumberings *AOwner) : FOwner(AOwner) {}
+  TKDNNumbering *Add();
+  TKDNNumbering *Add(int ALevel);
+  TKDNNumbering *GetItems(int AIndex) const;
+  int Index() const;
+  TKDNNumbering *MakeBullet(const String &ABulletText);
+  TKDNNumbering *MakeNumbering(TKDNNumberingStyleType AStyle);
+  TKDNNumbering *MakeMultilevel(TKDNMultilevelListStyle AStyle);
+};
+
+class TKDNNumberings : public TKDNObjectList<TKDNNumberingsList> {
+ public:
+  std::unique_ptr<TKDNCHP> FCHP;
+  std::unique_ptr<TKDNPAP> FPAP;
+  double FIndent = 18.0;
+  TKDNForeignOwner<TKDNPictures> FPictBullets{nullptr, nullptr};
+
+  TKDNNumberings();
+  ~TKDNNumberings() override;
+
+  TKDNNumbering *Add(int AId, int ALevel);
+  TKDNNumbering *Add(int ALevel);
+  TKDNNumbering *AddOrGet(int ALevel);
+  TKDNNumbering *AddNewBullet(const String &ABulletText);
+  TKDNNumbering *AddNewNumbering(TKDNNumberingStyleType AStyle);
+  TKDNNumbering *AddNewMultilevel(TKDNMultilevelListStyle AStyle);
+  TKDNNumbering *Find(int ALevel) const;
+  TKDNNumbering *Find(int AId, int ALevel) const;
+  TKDNNumberingsList *FindList(int AId) const;
+  TKDNNumberingsList *GetItems(int AIndex) const { return Items(AIndex); }
+  void Assign(const TKDNNumberings *ANumberings);
+
+ private:
+  TKDNNumberingsList *AddNewList();
+};
+
+// ---------------------------------------------------------------------------------------------
+// Document properties and revision data
+// ---------------------------------------------------------------------------------------------
+
+class TKDNDocumentProperties {
+ public:
+  String FTitle;
+  String FAuthor;
+  String FLastModifiedBy;
+  String FRevision;
+  TDateTime FLastPrinted = 0.0;
+  TDateTime FCreated = 0.0;
+  TDateTime FLastModified = 0.0;
+  String FTemplate;
+  String FCompany;
+  String FComment;
+  String FTags;
+  String FSubject;
+  String FCategories;
+  String FStatus;
+  String FHyperlinkBase;
+  String FApplication;
+  String FAppVersion;
+  String FFilename;
+  std::function<void(TKDNDocumentProperties *ASender)> FRevAddEvent;
+  std::function<void(TKDNDocumentProperties *ASender)> FRevDelEvent;
+
+  void Clear();
+};
+
+enum TKDNRevisionType : uint8_t {
+  artUnknown,
+  artInsert,
+  artDelete,
+  artMoveFrom,
+  artMoveTo,
+  artFormatCHPX,
+  artFormatPAPX
+};
+extern const char16_t *const KDNRevisionTypeName[7];
+extern const uint32_t KDNRevisionAuthorColor[13];
+
+enum TKDNCharRunBreakType : uint8_t {
+  acrbtLineBreak,
+  acrbtPageBreak,
+  acrbtColumn,
+  acrbMarker,
+  acrbtSeparator,
+  acrbtContinuationSeparator
+};
+extern const char16_t *const KDNCharRunBreakTypeName[6];
+
+// The id of a change made in the editor (not read from a file).
+constexpr int32_t KDN_REVISION_SESSION_ID = -1;
+
+class TKDNRevisionData : public TKDNDocPropOwnedObj {
+ public:
+  int32_t FId = 0;
+  String FName;
+  TDateTime FDate = 0.0;
+  String FAuthor;
+  TKDNRevisionType FRevType = artUnknown;
+  TObject *FObject = nullptr;
+  uint32_t FColor = 0;
+  bool FEnabled = true;
+  std::function<void(TKDNRevisionData *ARevision)> FDelEvent;
+
+  TKDNRevisionData() = default;
+  ~TKDNRevisionData() override;
+  TKDNRevisionData(const TKDNRevisionData &) = delete;
+  TKDNRevisionData &operator=(const TKDNRevisionData &) = delete;
+
+  std::unique_ptr<TKDNDocPropOwnedObj> CreateObj() const override;
+  void Assign(const TKDNDocPropOwnedObj *AOwnedObj) override;
+  bool Equal(const TKDNDocPropOwnedObj *AOwnedObj) const override;
+  // A copy of the same class, saved properties included.
+  std::unique_ptr<TKDNRevisionData> Clone() const;
+  bool SameSession(const TKDNRevisionData *ARevision) const;
+  bool CanCombine(const TKDNRevisionData *ARevision) const;
+
+ protected:
+  bool BaseEqual(const TKDNRevisionData *AOther) const;
+};
+
+// A formatting change of characters, with the properties as they were before it.
+class TKDNRevisionDataCHPX : public TKDNRevisionData {
+ public:
+  std::unique_ptr<TKDNCHPX> FCHPX;
+  std::unique_ptr<TKDNCHPX> FTempCHPX;
+
+  ~TKDNRevisionDataCHPX() override;
+  TKDNCHPX *AddCHPX(TKDNCHP *AMasterCHP);
+  std::unique_ptr<TKDNDocPropOwnedObj> CreateObj() const override;
+  void Assign(const TKDNDocPropOwnedObj *AOwnedObj) override;
+  bool Equal(const TKDNDocPropOwnedObj *AOwnedObj) const override;
+};
+
+// A formatting change of a paragraph, with the properties as they were before it.
+class TKDNRevisionDataPAPX : public TKDNRevisionData {
+ public:
+  std::unique_ptr<TKDNPAPX> FPAPX;
+  std::unique_ptr<TKDNPAPX> FTempPAPX;
+
+  ~TKDNRevisionDataPAPX() override;
+  TKDNPAPX *AddPAPX(TKDNPAP *AMasterPAP);
+  std::unique_ptr<TKDNDocPropOwnedObj> CreateObj() const override;
+  void Assign(const TKDNDocPropOwnedObj *AOwnedObj) override;
+  bool Equal(const TKDNDocPropOwnedObj *AOwnedObj) const override;
+};
+
+// Unit routines on single records.
+void CopyDocPropPapx(const TKDNPropItem *ASrc, TKDNPropItem *ADst);
+bool CmpDocPropChpx(const TKDNPropItem *A, const TKDNPropItem *B);
+
+}  // namespace kdn

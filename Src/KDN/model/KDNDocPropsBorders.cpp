@@ -1,0 +1,311 @@
+// Border lines, four-sided border records, tab stops and paragraph shading.
+#include <algorithm>
+#include <typeinfo>
+
+#include "foundation/KDNUtils.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNDocPropsPriv.h"
+
+namespace kdn {
+
+// ---------------------------------------------------------------------------------------------
+// TKDNDocPropBorder
+// ---------------------------------------------------------------------------------------------
+
+std::unique_ptr<TKDNDocPropOwnedObj> TKDNDocPropBorder::CreateObj() const {
+  return std::make_unique<TKDNDocPropBorder>();
+}
+
+void TKDNDocPropBorder::Assign(const TKDNDocPropOwnedObj *AOwnedObj) {
+  Assign(dynamic_cast<const TKDNDocPropBorder *>(AOwnedObj));
+}
+
+void TKDNDocPropBorder::Assign(const TKDNDocPropBorder *ABorder) {
+  if (!ABorder) return;
+  FWidth = ABorder->FWidth;
+  FColor = ABorder->FColor;
+  FStyle = ABorder->FStyle;
+  _FSpace = ABorder->_FSpace;
+}
+
+bool TKDNDocPropBorder::Equal(const TKDNDocPropOwnedObj *AOwnedObj) const {
+  if (!AOwnedObj || typeid(*AOwnedObj) != typeid(*this)) return false;
+  auto *b = static_cast<const TKDNDocPropBorder *>(AOwnedObj);
+  return FWidth == b->FWidth && FColor == b->FColor && FStyle == b->FStyle && _FSpace == b->_FSpace;
+}
+
+void TKDNDocPropBorder::Clear() {
+  SetVals(0.0, KDN_NO_COLOR, stbNone, 0.0);
+}
+
+void TKDNDocPropBorder::SetVals(double AWidth, uint32_t AColor, TST_Border AStyle, double ASpace) {
+  FWidth = AWidth;
+  FColor = AColor;
+  FStyle = AStyle;
+  _FSpace = ASpace;
+}
+
+void TKDNDocPropBorder::ColorRGB(uint8_t AR, uint8_t AG, uint8_t AB) {
+  FColor = (uint32_t(AR) << 16) | (uint32_t(AG) << 8) | AB;
+}
+
+uint32_t TKDNDocPropBorder::GetTColor() const {
+  return RevRGB(FColor);
+}
+void TKDNDocPropBorder::SetTColor(uint32_t AColor) {
+  FColor = RevRGB(AColor);
+}
+
+void TKDNDocPropBorder::GetDebugList(const String &ACaption, TStringList &AList, const String &AIndent) const {
+  using namespace docprops;
+  AddLine(AList, AIndent + u"*** " + ACaption + u" ***");
+  AddLine(AList, AIndent + u"  Width: " + Fixed1(FWidth));
+  AddLine(AList, AIndent + u"  Color: " + Hex8(FColor));
+  String name = FStyle < TST_BorderCount ? String(TST_BorderStr[FStyle]) : IntText(FStyle);
+  AddLine(AList, AIndent + u"  Style: " + name);
+  AddLine(AList, AIndent + u"  Space: " + Fixed1(_FSpace));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TKDNDocPropBorders
+// ---------------------------------------------------------------------------------------------
+
+TKDNDocPropBorders::TKDNDocPropBorders(bool AOwnsBorders, bool ADestroyBorders)
+    : FOwnsBr(AOwnsBorders), FDestroyBr(ADestroyBorders) {
+  if (FOwnsBr) AddAll();
+}
+
+TKDNDocPropBorders::~TKDNDocPropBorders() {
+  if (FOwnsBr || FDestroyBr) Clear();
+}
+
+namespace {
+TKDNDocPropBorder *AddSide(TKDNDocPropBorder *&ASide) {
+  if (!ASide) ASide = new TKDNDocPropBorder();
+  return ASide;
+}
+}  // namespace
+
+TKDNDocPropBorder *TKDNDocPropBorders::AddLeft() {
+  return AddSide(FLeft);
+}
+TKDNDocPropBorder *TKDNDocPropBorders::AddTop() {
+  return AddSide(FTop);
+}
+TKDNDocPropBorder *TKDNDocPropBorders::AddRight() {
+  return AddSide(FRight);
+}
+TKDNDocPropBorder *TKDNDocPropBorders::AddBottom() {
+  return AddSide(FBottom);
+}
+
+void TKDNDocPropBorders::AddAll() {
+  AddLeft();
+  AddTop();
+  AddRight();
+  AddBottom();
+}
+
+bool TKDNDocPropBorders::Assigned() const {
+  return FLeft || FTop || FRight || FBottom;
+}
+bool TKDNDocPropBorders::AllAssigned() const {
+  return FLeft && FTop && FRight && FBottom;
+}
+
+bool TKDNDocPropBorders::AllEqual() const {
+  if (!AllAssigned()) return false;
+  auto same = [this](const TKDNDocPropBorder *b) {
+    return b->FWidth == FLeft->FWidth && b->FStyle == FLeft->FStyle && b->FColor == FLeft->FColor &&
+           b->_FSpace == FLeft->_FSpace;
+  };
+  return same(FTop) && same(FRight) && same(FBottom);
+}
+
+void TKDNDocPropBorders::Assign(const TKDNDocPropBorders *ABorders) {
+  if (ABorders == this) return;
+  Clear();
+  if (!ABorders) return;
+  if (ABorders->FLeft) AddLeft()->Assign(ABorders->FLeft);
+  if (ABorders->FTop) AddTop()->Assign(ABorders->FTop);
+  if (ABorders->FRight) AddRight()->Assign(ABorders->FRight);
+  if (ABorders->FBottom) AddBottom()->Assign(ABorders->FBottom);
+}
+
+void TKDNDocPropBorders::Clear() {
+  for (TKDNDocPropBorder **side : {&FLeft, &FTop, &FRight, &FBottom}) {
+    delete *side;
+    *side = nullptr;
+  }
+}
+
+void TKDNDocPropBorders::DeleteNil() {
+  for (TKDNDocPropBorder **side : {&FLeft, &FTop, &FRight, &FBottom}) {
+    if (*side && (*side)->FStyle == stbNil) {
+      delete *side;
+      *side = nullptr;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TKDNDocPropBordersStack, TKDNDocPropBordersList
+// ---------------------------------------------------------------------------------------------
+
+void TKDNDocPropBordersStack::Push(const TKDNDocPropBorders *ABorders) {
+  auto copy = std::make_unique<TKDNDocPropBorders>(false, true);
+  copy->Assign(ABorders);
+  FItems.push_back(std::move(copy));
+}
+
+void TKDNDocPropBordersStack::Pop(TKDNDocPropBorders *ABorders) {
+  if (FItems.empty()) return;
+  std::unique_ptr<TKDNDocPropBorders> top = std::move(FItems.back());
+  FItems.pop_back();
+  if (ABorders) ABorders->Assign(top.get());
+}
+
+TKDNDocPropBorders *TKDNDocPropBordersStack::Peek() const {
+  return FItems.empty() ? nullptr : FItems.back().get();
+}
+
+TKDNDocPropBorders *TKDNDocPropBordersList::Add() {
+  return AddNew(std::make_unique<TKDNDocPropBorders>(false, true));
+}
+
+bool TKDNDocPropBordersList::LastAllAssigned() const {
+  return Count() == 0 || Last()->AllAssigned();
+}
+
+TKDNDocPropBorders *TKDNDocPropBordersList::LastForSide() {
+  return LastAllAssigned() ? Add() : Last();
+}
+
+TKDNDocPropBorder *TKDNDocPropBordersList::AddLeft() {
+  return FLastAdded = LastForSide()->AddLeft();
+}
+TKDNDocPropBorder *TKDNDocPropBordersList::AddTop() {
+  return FLastAdded = LastForSide()->AddTop();
+}
+TKDNDocPropBorder *TKDNDocPropBordersList::AddRight() {
+  return FLastAdded = LastForSide()->AddRight();
+}
+TKDNDocPropBorder *TKDNDocPropBordersList::AddBottom() {
+  return FLastAdded = LastForSide()->AddBottom();
+}
+
+TKDNDocPropBorder *TKDNDocPropBordersList::GetLastAdded() {
+  if (!FLastAdded) FLastAdded = Add()->AddTop();
+  return FLastAdded;
+}
+
+void TKDNDocPropBordersList::Assign(const TKDNDocPropBordersList *AList) {
+  if (AList == this) return;
+  Clear();
+  FLastAdded = nullptr;
+  if (!AList) return;
+  for (const auto &b : *AList) Add()->Assign(b.get());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tab stops
+// ---------------------------------------------------------------------------------------------
+
+void TKDNTabStop::Assign(const TKDNTabStop *ATab) {
+  FPosition = ATab->FPosition;
+  FAlignment = ATab->FAlignment;
+  FLeader = ATab->FLeader;
+}
+
+bool TKDNTabStop::Equal(const TKDNTabStop *ATab) const {
+  double d = FPosition - ATab->FPosition;
+  return d <= KDN_TAB_POS_TOLERANCE && d >= -KDN_TAB_POS_TOLERANCE && FAlignment == ATab->FAlignment &&
+         FLeader == ATab->FLeader;
+}
+
+std::unique_ptr<TKDNDocPropOwnedObj> TKDNTabStops::CreateObj() const {
+  return std::make_unique<TKDNTabStops>();
+}
+
+void TKDNTabStops::Assign(const TKDNDocPropOwnedObj *AOwnedObj) {
+  Assign(dynamic_cast<const TKDNTabStops *>(AOwnedObj));
+}
+
+void TKDNTabStops::Assign(const TKDNTabStops *ATabStops) {
+  if (ATabStops == this) return;
+  FItems.Clear();
+  if (!ATabStops) return;
+  for (const auto &t : ATabStops->FItems) Add(t.get());
+  Sort();
+}
+
+TKDNTabStop *TKDNTabStops::Add(double APosition, TKDNTabStopAlignment AAlignment, TKDNTabStopLeader ALeader) {
+  TKDNTabStop *t = FItems.AddNew(std::make_unique<TKDNTabStop>(this));
+  t->FPosition = APosition;
+  t->FAlignment = AAlignment;
+  t->FLeader = ALeader;
+  Sort();
+  return t;
+}
+
+void TKDNTabStops::Add(const std::vector<double> &ATabs) {
+  for (double pos : ATabs) {
+    TKDNTabStop *t = FItems.AddNew(std::make_unique<TKDNTabStop>(this));
+    t->FPosition = pos;
+  }
+  Sort();
+}
+
+TKDNTabStop *TKDNTabStops::Add(const TKDNTabStop *ATab) {
+  TKDNTabStop *t = FItems.AddNew(std::make_unique<TKDNTabStop>(this));
+  t->Assign(ATab);
+  return t;
+}
+
+TKDNTabStop *TKDNTabStops::Insert(int AIndex) {
+  auto t = std::make_unique<TKDNTabStop>(this);
+  TKDNTabStop *p = t.get();
+  FItems.Insert(AIndex, std::move(t));
+  return p;
+}
+
+int TKDNTabStops::Find(double APosition) const {
+  for (int i = 0; i < Count(); ++i) {
+    double d = FItems[i]->FPosition - APosition;
+    if (d <= KDN_TAB_POS_TOLERANCE && d >= -KDN_TAB_POS_TOLERANCE) return i;
+  }
+  return -1;
+}
+
+void TKDNTabStops::Sort() {
+  // Exact positions: a tolerance is no ordering (a < b and b < c need not give a < c).
+  std::vector<std::unique_ptr<TKDNTabStop>> items;
+  while (FItems.Count() > 0) items.push_back(FItems.Extract(0));
+  std::stable_sort(items.begin(), items.end(),
+                   [](const auto &a, const auto &b) { return a->FPosition < b->FPosition; });
+  for (auto &t : items) FItems.Add(std::move(t));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TKDNPAPXShade
+// ---------------------------------------------------------------------------------------------
+
+std::unique_ptr<TKDNDocPropOwnedObj> TKDNPAPXShade::CreateObj() const {
+  return std::make_unique<TKDNPAPXShade>();
+}
+
+void TKDNPAPXShade::Assign(const TKDNDocPropOwnedObj *AOwnedObj) {
+  auto *s = dynamic_cast<const TKDNPAPXShade *>(AOwnedObj);
+  if (!s) return;
+  FPattern = s->FPattern;
+  FColor = s->FColor;
+  FFill = s->FFill;
+}
+
+bool TKDNPAPXShade::Equal(const TKDNDocPropOwnedObj *AOwnedObj) const {
+  if (!AOwnedObj || typeid(*AOwnedObj) != typeid(*this)) return false;
+  auto *s = static_cast<const TKDNPAPXShade *>(AOwnedObj);
+  return FPattern == s->FPattern && ThemeColorEqual(FColor, s->FColor) && ThemeColorEqual(FFill, s->FFill);
+}
+
+}  // namespace kdn

@@ -1,0 +1,593 @@
+// Paragraph properties: the master record, the sparse list over it and its save stack.
+#include "foundation/KDNUtils.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNDocPropsPriv.h"
+#include "rtl/StringList.h"
+
+namespace kdn {
+
+const char16_t *const KDNPapTextAlignName[4] = {u"Left", u"Center", u"Right", u"Justify"};
+
+TKDNPropIdType PapxVarType(TKDNPapId AId) {
+  if (AId <= kdpiKeepNext) return kdcitBoolean;
+  if (AId <= kdpiLineSpacingType) return kdcitInteger;
+  if (AId <= kdpiSpaceAfter) return kdcitFloat;
+  if (AId <= kdpiNumbering) return kdcitObject;
+  if (AId <= kdpiRevision) return kdcitOwnedObject;
+  return kdcitUnknown;
+}
+
+namespace {
+TKDNPropIdType PapKind(int AId) {
+  return AId < 0 || AId > kdpiRevision ? kdcitUnknown : PapxVarType(static_cast<TKDNPapId>(AId));
+}
+
+double TKDNPAP::*const MasterFloat[] = {&TKDNPAP::FIndentLeft,    &TKDNPAP::FIndentRight, &TKDNPAP::FIndentFirstLine,
+                                        &TKDNPAP::FIndentHanging, &TKDNPAP::FLineSpacing, &TKDNPAP::FSpaceBefore,
+                                        &TKDNPAP::FSpaceAfter};
+
+double MasterFloatOf(const TKDNPAP *P, TKDNPapId AId) {
+  return P->*MasterFloat[AId - kdpiIndentLeft];
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TKDNPAP
+// ---------------------------------------------------------------------------------------------
+
+TKDNPAP::TKDNPAP() {
+  FInheritPAPX = true;
+  Clear();
+}
+
+void TKDNPAP::Clear() {
+  FIndentLeft = FIndentRight = FIndentFirstLine = FIndentHanging = 0.0;
+  FLineSpacing = 1.08;
+  FSpaceBefore = 0.0;
+  FSpaceAfter = 8.0;
+  FAlignment = kdptaLeft;
+  FColor = KDN_NO_COLOR;
+  FNoWrap = false;
+  FOutlineLevel = 0;
+  FLineSpacingType = aplstMultiple;
+  FCreatePAPXEvent = nullptr;
+}
+
+void TKDNPAP::SetDefault(bool ASetToZero) {
+  Clear();
+  if (ASetToZero) {
+    FLineSpacing = 1.0;
+    FLineSpacingType = aplstSingle;
+    FSpaceAfter = 0.0;
+  } else {
+    FLineSpacing = 1.08;
+    FLineSpacingType = aplstMultiple;
+    FSpaceAfter = 8.0;
+  }
+}
+
+void TKDNPAP::Assign(const TKDNPAP *APAP) {
+  if (!APAP || APAP == this) return;
+  FIndentLeft = APAP->FIndentLeft;
+  FIndentRight = APAP->FIndentRight;
+  FIndentFirstLine = APAP->FIndentFirstLine;
+  FIndentHanging = APAP->FIndentHanging;
+  FLineSpacing = APAP->FLineSpacing;
+  FLineSpacingType = APAP->FLineSpacingType;
+  FSpaceBefore = APAP->FSpaceBefore;
+  FSpaceAfter = APAP->FSpaceAfter;
+  FContextualSpacing = APAP->FContextualSpacing;
+  FAlignment = APAP->FAlignment;
+  FColor = APAP->FColor;
+  FNoWrap = APAP->FNoWrap;
+}
+
+void TKDNPAP::Merge(const TKDNPAPX *APAPX) {
+  if (!APAPX) return;
+  for (int i = 0; i < APAPX->Count(); ++i) {
+    const TKDNPropItem *p = APAPX->GetItems(i);
+    auto id = static_cast<TKDNPapId>(p->Id);
+    switch (id) {
+      case kdpiNoWrap:
+        FNoWrap = p->ValBool();
+        break;
+      case kdpiAlignment:
+        FAlignment = static_cast<TKDNPapTextAlign>(p->ValInt() & 0xFF);
+        break;
+      case kdpiColor:
+        FColor = p->ValDWord();
+        break;
+      case kdpiOutlineLevel:
+        FOutlineLevel = p->ValInt();
+        break;
+      case kdpiLineSpacingType:
+        FLineSpacingType = static_cast<TKDNPAPLineSpacingType>(p->ValInt() & 0xFF);
+        break;
+      case kdpiIndentLeft:
+      case kdpiIndentRight:
+      case kdpiIndentFirstLine:
+      case kdpiIndentHanging:
+      case kdpiLineSpacing:
+      case kdpiSpaceBefore:
+      case kdpiSpaceAfter:
+        this->*MasterFloat[id - kdpiIndentLeft] = p->ValFloat();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TKDNPAPX
+// ---------------------------------------------------------------------------------------------
+
+TKDNPAPX::TKDNPAPX(TKDNPAP *APAP) : FPAP(APAP) {
+  if (FPAP && FPAP->FCreatePAPXEvent) FPAP->FCreatePAPXEvent(this);
+}
+
+TKDNPAPX::~TKDNPAPX() {
+  ReleaseAll();
+}
+
+bool TKDNPAPX::IsBoolean(int AId) const {
+  return PapKind(AId) == kdcitBoolean;
+}
+bool TKDNPAPX::IsString(int) const {
+  return false;
+}
+bool TKDNPAPX::IsInteger(int AId) const {
+  return PapKind(AId) == kdcitInteger;
+}
+bool TKDNPAPX::IsFloat(int AId) const {
+  return PapKind(AId) == kdcitFloat;
+}
+bool TKDNPAPX::IsStyle(int AId) const {
+  return PapKind(AId) == kdcitObject;
+}
+bool TKDNPAPX::IsOwnedObject(int AId) const {
+  return PapKind(AId) == kdcitOwnedObject;
+}
+
+bool TKDNPAPX::GetContextualSpacing() const {
+  bool v;
+  return GetValue(kdpiContextualSpacing, v) ? v : FPAP->FContextualSpacing;
+}
+bool TKDNPAPX::GetNoWrap() const {
+  bool v;
+  return GetValue(kdpiNoWrap, v) ? v : FPAP->FNoWrap;
+}
+bool TKDNPAPX::GetKeepNext() const {
+  return GetAsBoolean(kdpiKeepNext);
+}
+TKDNPapTextAlign TKDNPAPX::GetAlignment() const {
+  int32_t v;
+  return GetValue(kdpiAlignment, v) ? static_cast<TKDNPapTextAlign>(v & 0xFF) : FPAP->FAlignment;
+}
+uint32_t TKDNPAPX::GetColor() const {
+  uint32_t v;
+  return GetValue(kdpiColor, v) ? v : FPAP->FColor;
+}
+int32_t TKDNPAPX::GetOutlineLevel() const {
+  int32_t v;
+  return GetValue(kdpiOutlineLevel, v) ? v : FPAP->FOutlineLevel;
+}
+TKDNPAPLineSpacingType TKDNPAPX::GetLineSpacingType() const {
+  int32_t v;
+  return GetValue(kdpiLineSpacingType, v) ? static_cast<TKDNPAPLineSpacingType>(v & 0xFF) : FPAP->FLineSpacingType;
+}
+double TKDNPAPX::GetIndentLeft() const {
+  double v;
+  return GetValue(kdpiIndentLeft, v) ? v : FPAP->FIndentLeft;
+}
+double TKDNPAPX::GetIndentRight() const {
+  double v;
+  return GetValue(kdpiIndentRight, v) ? v : FPAP->FIndentRight;
+}
+double TKDNPAPX::GetIndentFirstLine() const {
+  double v;
+  return GetValue(kdpiIndentFirstLine, v) ? v : FPAP->FIndentFirstLine;
+}
+double TKDNPAPX::GetIndentHanging() const {
+  double v;
+  return GetValue(kdpiIndentHanging, v) ? v : FPAP->FIndentHanging;
+}
+double TKDNPAPX::GetLineSpacing() const {
+  return LineSpacingAt(0);
+}
+
+// Styles may refer to each other in a circle; the walk gives up at a fixed depth.
+double TKDNPAPX::LineSpacingAt(int ADepth) const {
+  double v;
+  if (GetValue(kdpiLineSpacing, v)) return v;
+  if (ADepth < docprops::MaxStyleDepth)
+    if (const TKDNParaStyle *s = GetStyle()) return s->FPAPX->LineSpacingAt(ADepth + 1);
+  return FPAP->FLineSpacing;
+}
+
+double TKDNPAPX::GetSpaceBefore() const {
+  double v;
+  return GetValue(kdpiSpaceBefore, v) ? v : FPAP->FSpaceBefore;
+}
+double TKDNPAPX::GetSpaceAfter() const {
+  double v;
+  return GetValue(kdpiSpaceAfter, v) ? v : FPAP->FSpaceAfter;
+}
+TKDNParaStyle *TKDNPAPX::GetStyle() const {
+  auto *s = dynamic_cast<TKDNParaStyle *>(dynamic_cast<TKDNStyle *>(GetAsObject(kdpiStyle)));
+  return s && s->FPAPX ? s : nullptr;
+}
+TKDNNumbering *TKDNPAPX::GetNumbering() const {
+  return dynamic_cast<TKDNNumbering *>(GetAsObject(kdpiNumbering));
+}
+
+TKDNDocPropBorder *TKDNPAPX::BorderSide(TKDNPapId AId) const {
+  const TKDNPropItem *p = GetAsProp(AId);
+  return p ? static_cast<TKDNDocPropBorder *>(p->ValOwnedObj()) : nullptr;
+}
+TKDNDocPropBorder *TKDNPAPX::GetBorderLeft() const {
+  return BorderSide(kdpiBorderLeft);
+}
+TKDNDocPropBorder *TKDNPAPX::GetBorderTop() const {
+  return BorderSide(kdpiBorderTop);
+}
+TKDNDocPropBorder *TKDNPAPX::GetBorderRight() const {
+  return BorderSide(kdpiBorderRight);
+}
+TKDNDocPropBorder *TKDNPAPX::GetBorderBottom() const {
+  return BorderSide(kdpiBorderBottom);
+}
+TKDNPAPXShade *TKDNPAPX::GetShade() const {
+  const TKDNPropItem *p = GetAsProp(kdpiShade);
+  return p ? static_cast<TKDNPAPXShade *>(p->ValOwnedObj()) : nullptr;
+}
+TKDNTabStops *TKDNPAPX::GetTabStops() const {
+  const TKDNPropItem *p = GetAsProp(kdpiTabStops);
+  return p ? static_cast<TKDNTabStops *>(p->ValOwnedObj()) : nullptr;
+}
+TKDNRevisionDataPAPX *TKDNPAPX::GetRevision() const {
+  const TKDNPropItem *p = GetAsProp(kdpiRevision);
+  return p ? dynamic_cast<TKDNRevisionDataPAPX *>(p->ValOwnedObj()) : nullptr;
+}
+
+void TKDNPAPX::SetContextualSpacing(bool AValue) {
+  if (AValue != GetContextualSpacing()) SetAsBoolean(kdpiContextualSpacing, AValue);
+}
+void TKDNPAPX::SetNoWrap(bool AValue) {
+  if (AValue != GetNoWrap()) SetAsBoolean(kdpiNoWrap, AValue);
+}
+void TKDNPAPX::SetKeepNext(bool AValue) {
+  if (AValue != GetKeepNext()) SetAsBoolean(kdpiKeepNext, AValue);
+}
+void TKDNPAPX::SetAlignment(TKDNPapTextAlign AValue) {
+  if (AValue != GetAlignment()) SetAsInteger(kdpiAlignment, AValue);
+}
+void TKDNPAPX::SetColor(uint32_t AValue) {
+  if (AValue != GetColor()) SetAsInteger(kdpiColor, static_cast<int32_t>(AValue));
+}
+void TKDNPAPX::SetOutlineLevel(int32_t AValue) {
+  if (AValue != GetOutlineLevel()) SetAsInteger(kdpiOutlineLevel, AValue);
+}
+void TKDNPAPX::SetLineSpacingType(TKDNPAPLineSpacingType AValue) {
+  if (AValue != GetLineSpacingType()) SetAsInteger(kdpiLineSpacingType, AValue);
+}
+void TKDNPAPX::SetIndentLeft(double AValue) {
+  if (AValue != GetIndentLeft()) SetAsFloat(kdpiIndentLeft, AValue);
+}
+void TKDNPAPX::SetIndentRight(double AValue) {
+  if (AValue != GetIndentRight()) SetAsFloat(kdpiIndentRight, AValue);
+}
+void TKDNPAPX::SetIndentFirstLine(double AValue) {
+  if (AValue != GetIndentFirstLine()) SetAsFloat(kdpiIndentFirstLine, AValue);
+}
+void TKDNPAPX::SetIndentHanging(double AValue) {
+  if (AValue != GetIndentHanging()) SetAsFloat(kdpiIndentHanging, AValue);
+}
+void TKDNPAPX::SetLineSpacing(double AValue) {
+  if (AValue != GetLineSpacing()) SetAsFloat(kdpiLineSpacing, AValue);
+}
+void TKDNPAPX::SetSpaceBefore(double AValue) {
+  SetAsFloat(kdpiSpaceBefore, AValue);
+}
+void TKDNPAPX::SetSpaceAfter(double AValue) {
+  SetAsFloat(kdpiSpaceAfter, AValue);
+}
+
+void TKDNPAPX::SetStyle(TKDNParaStyle *AStyle) {
+  if (!AStyle) {
+    Remove(kdpiStyle);
+    return;
+  }
+  SetAsObject(kdpiStyle, static_cast<TKDNStyle *>(AStyle));
+  AStyle->Use();
+}
+
+void TKDNPAPX::SetNumbering(TKDNNumbering *ALevel) {
+  if (!ALevel)
+    Remove(kdpiNumbering);
+  else
+    SetAsObject(kdpiNumbering, ALevel);
+}
+
+uint32_t TKDNPAPX::GetTColor() const {
+  return RevRGB(GetColor());
+}
+void TKDNPAPX::SetTColor(uint32_t AColor) {
+  SetColor(RevRGB(AColor));
+}
+void TKDNPAPX::ColorRGB(uint8_t AR, uint8_t AG, uint8_t AB) {
+  SetColor((uint32_t(AR) << 16) | (uint32_t(AG) << 8) | AB);
+}
+
+TKDNCHPX *TKDNPAPX::AddCHPX(TKDNCHP *AMasterCHP) {
+  if (!FCHPX) FCHPX = std::make_unique<TKDNCHPX>(AMasterCHP);
+  return FCHPX.get();
+}
+
+TKDNDocPropBorder *TKDNPAPX::AddBorderSide(TKDNPapId AId) {
+  if (TKDNDocPropBorder *b = BorderSide(AId)) return b;
+  auto b = std::make_unique<TKDNDocPropBorder>();
+  b->FStyle = stbSingle;
+  TKDNDocPropBorder *p = b.get();
+  SetAsOwnedObject(AId, std::move(b));
+  return p;
+}
+TKDNDocPropBorder *TKDNPAPX::AddBorderLeft() {
+  return AddBorderSide(kdpiBorderLeft);
+}
+TKDNDocPropBorder *TKDNPAPX::AddBorderTop() {
+  return AddBorderSide(kdpiBorderTop);
+}
+TKDNDocPropBorder *TKDNPAPX::AddBorderRight() {
+  return AddBorderSide(kdpiBorderRight);
+}
+TKDNDocPropBorder *TKDNPAPX::AddBorderBottom() {
+  return AddBorderSide(kdpiBorderBottom);
+}
+
+// The default distances to the text go on all four sides, new or present.
+void TKDNPAPX::AddBorders() {
+  AddBorderLeft()->_FSpace = 4.0;
+  AddBorderRight()->_FSpace = 4.0;
+  AddBorderTop()->_FSpace = 1.0;
+  AddBorderBottom()->_FSpace = 1.0;
+}
+
+bool TKDNPAPX::HasBorders() const {
+  return Has(kdpiBorderLeft) || Has(kdpiBorderTop) || Has(kdpiBorderRight) || Has(kdpiBorderBottom);
+}
+
+void TKDNPAPX::GetBorders(TKDNDocPropBorders *ABorders) const {
+  ABorders->FLeft = GetBorderLeft();
+  ABorders->FTop = GetBorderTop();
+  ABorders->FRight = GetBorderRight();
+  ABorders->FBottom = GetBorderBottom();
+}
+
+void TKDNPAPX::Assign(const TKDNDocPropBorders *ABorders) {
+  if (!ABorders) return;
+  if (ABorders->FLeft) AddBorderLeft()->Assign(ABorders->FLeft);
+  if (ABorders->FTop) AddBorderTop()->Assign(ABorders->FTop);
+  if (ABorders->FRight) AddBorderRight()->Assign(ABorders->FRight);
+  if (ABorders->FBottom) AddBorderBottom()->Assign(ABorders->FBottom);
+}
+
+// A side the target lacks is made there rather than written through a nil side.
+void TKDNPAPX::CopyTo(TKDNDocPropBorders *ABorders) const {
+  if (auto *b = GetBorderLeft()) ABorders->AddLeft()->Assign(b);
+  if (auto *b = GetBorderTop()) ABorders->AddTop()->Assign(b);
+  if (auto *b = GetBorderRight()) ABorders->AddRight()->Assign(b);
+  if (auto *b = GetBorderBottom()) ABorders->AddBottom()->Assign(b);
+}
+
+TKDNPAPXShade *TKDNPAPX::AddShade() {
+  if (TKDNPAPXShade *s = GetShade()) return s;
+  auto s = std::make_unique<TKDNPAPXShade>();
+  TKDNPAPXShade *p = s.get();
+  SetAsOwnedObject(kdpiShade, std::move(s));
+  return p;
+}
+
+TKDNTabStops *TKDNPAPX::AddTabStops(TKDNDOP *) {
+  if (TKDNTabStops *t = GetTabStops()) return t;
+  auto t = std::make_unique<TKDNTabStops>();
+  TKDNTabStops *p = t.get();
+  SetAsOwnedObject(kdpiTabStops, std::move(t));
+  return p;
+}
+
+void TKDNPAPX::AddRevision(std::unique_ptr<TKDNRevisionDataPAPX> ARevision) {
+  SetAsOwnedObject(kdpiRevision, std::move(ARevision));
+}
+
+TKDNPapId TKDNPAPX::GetItemType(int AIndex) const {
+  return static_cast<TKDNPapId>(GetItems(AIndex)->Id);
+}
+
+void TKDNPAPX::Assign(const TKDNPropList *AList, TKDNStyles *AStyles) {
+  if (!AList || AList == this) return;
+  TKDNPropList::Assign(AList, AStyles);
+  auto *src = dynamic_cast<const TKDNPAPX *>(AList);
+  if (src && src->FCHPX) {
+    // The mark of a copy into another sheet falls back to that sheet's master.
+    AddCHPX(AStyles ? AStyles->FMasterCHP.get() : src->FCHPX->FCHP)->Assign(src->FCHPX.get(), AStyles);
+  }
+}
+
+TKDNPapTextAlign TKDNPAPX::GetStyleAlignment() const {
+  return StyleAlignmentAt(0);
+}
+
+TKDNPapTextAlign TKDNPAPX::StyleAlignmentAt(int ADepth) const {
+  int32_t v;
+  if (GetValue(kdpiAlignment, v)) return static_cast<TKDNPapTextAlign>(v & 0xFF);
+  if (ADepth < docprops::MaxStyleDepth)
+    if (const TKDNParaStyle *s = GetStyle()) return s->FPAPX->StyleAlignmentAt(ADepth + 1);
+  return kdptaLeft;
+}
+
+uint32_t TKDNPAPX::GetStyleColor() const {
+  uint32_t v;
+  if (GetValue(kdpiColor, v)) return v;
+  if (const TKDNParaStyle *s = GetStyle()) return s->FPAPX->GetColor();
+  return KDN_NO_COLOR;
+}
+
+namespace {
+// The paragraph list of each style along the BasedOn chain, in turn, until AVisit answers true.
+template <typename F>
+void ForEachStyle(const TKDNParaStyle *AStyle, F AVisit) {
+  int depth = 0;
+  for (const TKDNStyle *s = AStyle; s && depth < docprops::MaxStyleDepth; s = s->FBasedOn, ++depth) {
+    auto *ps = dynamic_cast<const TKDNParaStyle *>(s);
+    const TKDNPAPX *l = ps ? ps->FPAPX.get() : nullptr;
+    if (!l)
+      if (auto *ts = dynamic_cast<const TKDNTableStyle *>(s)) l = ts->FPAPX.get();
+    if (l && AVisit(l)) return;
+  }
+}
+}  // namespace
+
+double TKDNPAPX::StyledOwnFloat(TKDNPapId AId) const {
+  double v;
+  if (GetValue(AId, v)) return v;
+  double result = 0.0;
+  ForEachStyle(GetStyle(), [&](const TKDNPAPX *l) { return l->GetValue(AId, result); });
+  return result;
+}
+
+double TKDNPAPX::GetStyledIndentLeft() const {
+  return StyledOwnFloat(kdpiIndentLeft);
+}
+double TKDNPAPX::GetStyledIndentHanging() const {
+  return StyledOwnFloat(kdpiIndentHanging);
+}
+
+int32_t TKDNPAPX::GetStyledOutlineLevel() const {
+  int32_t v;
+  if (GetValue(kdpiOutlineLevel, v)) return v;
+  int32_t result = 0;
+  ForEachStyle(GetStyle(), [&](const TKDNPAPX *l) { return l->GetValue(kdpiOutlineLevel, result); });
+  return result;
+}
+
+double TKDNPAPX::StyledSpace(TKDNPapId AId, double AMaster) const {
+  double v;
+  if (GetValue(AId, v)) return v;
+  const TKDNParaStyle *style = GetStyle();
+  if (!style) return AMaster;
+  double result = 0.0;
+  ForEachStyle(style, [&](const TKDNPAPX *l) {
+    double d;
+    result = l->GetValue(AId, d) ? d : MasterFloatOf(l->FPAP, AId);
+    return result != 0.0;
+  });
+  return result;
+}
+
+double TKDNPAPX::GetStyledSpaceBefore() const {
+  return StyledSpace(kdpiSpaceBefore, FPAP->FSpaceBefore);
+}
+double TKDNPAPX::GetStyledSpaceAfter() const {
+  return StyledSpace(kdpiSpaceAfter, FPAP->FSpaceAfter);
+}
+
+double TKDNPAPX::NumberingNumIndent() const {
+  const TKDNNumbering *level = GetNumbering();
+  double own;
+  if (GetValue(kdpiIndentLeft, own)) return level ? own - level->FPAPX->GetIndentHanging() : own;
+  return level ? level->FPAPX->GetIndentLeft() - level->FPAPX->GetIndentHanging() : 0.0;
+}
+
+void TKDNPAPX::GetDebugList(TStringList &AList, const String &AIndent) const {
+  using namespace docprops;
+  static const char16_t *const FloatLabel[] = {u"Indent left: ",    u"Indent right: ", u"Indent first line: ",
+                                               u"Indent hanging: ", u"Line spacing: ", u"Space before: ",
+                                               u"Space after: "};
+  static const char16_t *const BorderCaption[] = {u"Border left", u"Border top", u"Border right", u"Border bottom"};
+  for (int i = 0; i < Count(); ++i) {
+    const TKDNPropItem *p = GetItems(i);
+    auto id = static_cast<TKDNPapId>(p->Id);
+    String line;
+    switch (id) {
+      case kdpiContextualSpacing:
+        line = u"Contextual spacing: " + BoolText(p->ValBool());
+        break;
+      case kdpiNoWrap:
+        line = u"NoWrap: " + BoolText(p->ValBool());
+        break;
+      case kdpiKeepNext:
+        line = u"KeepNext: " + BoolText(p->ValBool());
+        break;
+      case kdpiAlignment: {
+        int a = p->ValInt() & 0xFF;
+        line = String(u"Alignment: ") + (a < 4 ? KDNPapTextAlignName[a] : u"?");
+        break;
+      }
+      case kdpiColor:
+        line = u"Color: " + Hex8(p->ValDWord());
+        break;
+      case kdpiOutlineLevel:
+        line = u"OutlineLevel: " + IntText(p->ValInt());
+        break;
+      case kdpiLineSpacingType:
+        line = u"LineSpacingType: " + Hex8(p->ValDWord());
+        break;
+      case kdpiIndentLeft:
+      case kdpiIndentRight:
+      case kdpiIndentFirstLine:
+      case kdpiIndentHanging:
+      case kdpiLineSpacing:
+      case kdpiSpaceBefore:
+      case kdpiSpaceAfter:
+        line = FloatLabel[id - kdpiIndentLeft] + FloatText(p->ValFloat());
+        break;
+      case kdpiStyle: {
+        auto *s = dynamic_cast<const TKDNStyle *>(p->ValObj());
+        line = u"Style: " + (s ? s->FName : String());
+        break;
+      }
+      case kdpiNumbering: {
+        auto *n = dynamic_cast<const TKDNNumbering *>(p->ValObj());
+        line = u"Numbering, Id: " + IntText(n ? n->GetId() : 0);
+        break;
+      }
+      case kdpiBorderLeft:
+      case kdpiBorderTop:
+      case kdpiBorderRight:
+      case kdpiBorderBottom:
+        if (auto *b = static_cast<const TKDNDocPropBorder *>(p->ValOwnedObj()))
+          b->GetDebugList(BorderCaption[id - kdpiBorderLeft], AList, AIndent);
+        continue;
+      case kdpiShade:
+        line = u"Shade";
+        break;
+      default:
+        continue;
+    }
+    AddLine(AList, AIndent + line);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TKDNPAPXStack
+// ---------------------------------------------------------------------------------------------
+
+void TKDNPAPXStack::Push(const TKDNPAPX *APAPX) {
+  auto copy = std::make_unique<TKDNPAPX>(APAPX->FPAP);
+  copy->Assign(APAPX, nullptr);
+  FItems.push_back(std::move(copy));
+}
+
+void TKDNPAPXStack::Pop(TKDNPAPX *APAPX) {
+  if (FItems.empty()) return;
+  std::unique_ptr<TKDNPAPX> top = std::move(FItems.back());
+  FItems.pop_back();
+  if (APAPX) APAPX->Assign(top.get(), nullptr);
+}
+
+TKDNPAPX *TKDNPAPXStack::Peek() const {
+  return FItems.empty() ? nullptr : FItems.back().get();
+}
+
+}  // namespace kdn

@@ -1,0 +1,41 @@
+// Text helpers of the property unit: diagnostic lines, case folding of style ids, the clock.
+#include "model/KDNDocPropsPriv.h"
+#include "rtl/DateUtils.h"
+#include "rtl/StringList.h"
+#include "rtl/SysUtils.h"
+
+namespace kdn::docprops {
+
+void AddLine(TStringList &AList, const String &ALine) {
+  AList.Add(ALine);
+}
+
+String Hex8(uint32_t AValue) {
+  return Format(u"%.8X", {AValue});
+}
+
+String FloatText(double AValue) {
+  return FloatToStr(AValue);
+}
+
+String Fixed1(double AValue) {
+  return Format(u"%.1f", {AValue});
+}
+
+String IntText(int64_t AValue) {
+  return IntToStr(AValue);
+}
+
+String BoolText(bool AValue) {
+  return AValue ? u"True" : u"False";
+}
+
+String FoldCase(const String &AText) {
+  return AnsiUpperCase(AText);
+}
+
+TDateTime CurrentDateTime() {
+  return Now();
+}
+
+}  // namespace kdn::docprops

@@ -1,0 +1,355 @@
+// Paragraph properties: master defaults, store-only-when-different setters, styled getters,
+// borders and the paragraph mark.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+
+#include "model/KDNDocProps.h"
+#include "rtl/StringList.h"
+
+using namespace kdn;
+
+TEST(PAP, DefaultsAndSetDefault) {
+  TKDNPAP p;
+  EXPECT_EQ(p.FLineSpacing, 1.08);
+  EXPECT_EQ(p.FLineSpacingType, aplstMultiple);
+  EXPECT_EQ(p.FSpaceAfter, 8.0);
+  EXPECT_EQ(p.FColor, 0xFF000000u);
+  EXPECT_TRUE(p.FInheritPAPX);
+  p.SetDefault(true);
+  EXPECT_EQ(p.FLineSpacing, 1.0);
+  EXPECT_EQ(p.FLineSpacingType, aplstSingle);
+  EXPECT_EQ(p.FSpaceAfter, 0.0);
+  p.SetDefault(false);
+  EXPECT_EQ(p.FLineSpacing, 1.08);
+  EXPECT_EQ(p.FLineSpacingType, aplstMultiple);
+  EXPECT_EQ(p.FSpaceAfter, 8.0);
+}
+
+TEST(PAP, ClearKeepsContextualSpacingAndInheritFlag) {
+  TKDNPAP p;
+  p.FContextualSpacing = true;
+  p.FInheritPAPX = false;
+  p.FIndentLeft = 5;
+  p.Clear();
+  EXPECT_TRUE(p.FContextualSpacing);
+  EXPECT_FALSE(p.FInheritPAPX);
+  EXPECT_EQ(p.FIndentLeft, 0.0);
+}
+
+TEST(PAP, AssignAndMergeTakeTheirOwnSets) {
+  TKDNPAP a, b;
+  a.FIndentLeft = 1;
+  a.FOutlineLevel = 3;
+  a.FContextualSpacing = true;
+  a.FNoWrap = true;
+  b.Assign(&a);
+  EXPECT_EQ(b.FIndentLeft, 1.0);
+  EXPECT_TRUE(b.FContextualSpacing);
+  EXPECT_TRUE(b.FNoWrap);
+  EXPECT_EQ(b.FOutlineLevel, 0) << "outline level is not assigned";
+
+  TKDNPAP m;
+  TKDNPAPX l(&m);
+  l.SetContextualSpacing(true);
+  l.SetKeepNext(true);
+  l.SetNoWrap(true);
+  l.SetAlignment(kdptaJustify);
+  l.SetColor(0x123456);
+  l.SetOutlineLevel(2);
+  l.SetLineSpacingType(aplstExactly);
+  l.SetIndentLeft(1);
+  l.SetIndentRight(2);
+  l.SetIndentFirstLine(3);
+  l.SetIndentHanging(4);
+  l.SetLineSpacing(12);
+  l.SetSpaceBefore(6);
+  l.SetSpaceAfter(7);
+  TKDNPAP target;
+  target.Merge(&l);
+  EXPECT_FALSE(target.FContextualSpacing) << "contextual spacing is not merged";
+  EXPECT_TRUE(target.FNoWrap);
+  EXPECT_EQ(target.FAlignment, kdptaJustify);
+  EXPECT_EQ(target.FColor, 0x123456u);
+  EXPECT_EQ(target.FOutlineLevel, 2);
+  EXPECT_EQ(target.FLineSpacingType, aplstExactly);
+  EXPECT_EQ(target.FIndentLeft, 1.0);
+  EXPECT_EQ(target.FIndentRight, 2.0);
+  EXPECT_EQ(target.FIndentFirstLine, 3.0);
+  EXPECT_EQ(target.FIndentHanging, 4.0);
+  EXPECT_EQ(target.FLineSpacing, 12.0);
+  EXPECT_EQ(target.FSpaceBefore, 6.0);
+  EXPECT_EQ(target.FSpaceAfter, 7.0);
+}
+
+TEST(PAPX, SettersStoreOnlyWhenTheEffectiveValueChanges) {
+  TKDNPAP m;
+  m.FSpaceAfter = 8.0;
+  struct Case {
+    const char *what;
+    std::function<void(TKDNPAPX &)> set;
+    TKDNPapId id;
+    bool stored;
+  } cases[] = {
+      {"indent as master", [](TKDNPAPX &l) { l.SetIndentLeft(0.0); }, kdpiIndentLeft, false},
+      {"indent differs", [](TKDNPAPX &l) { l.SetIndentLeft(0.5); }, kdpiIndentLeft, true},
+      {"right as master", [](TKDNPAPX &l) { l.SetIndentRight(0.0); }, kdpiIndentRight, false},
+      {"first line", [](TKDNPAPX &l) { l.SetIndentFirstLine(1.0); }, kdpiIndentFirstLine, true},
+      {"hanging as master", [](TKDNPAPX &l) { l.SetIndentHanging(0.0); }, kdpiIndentHanging, false},
+      {"alignment as master", [](TKDNPAPX &l) { l.SetAlignment(kdptaLeft); }, kdpiAlignment, false},
+      {"alignment differs", [](TKDNPAPX &l) { l.SetAlignment(kdptaRight); }, kdpiAlignment, true},
+      {"colour as master", [](TKDNPAPX &l) { l.SetColor(0xFF000000); }, kdpiColor, false},
+      {"outline as master", [](TKDNPAPX &l) { l.SetOutlineLevel(0); }, kdpiOutlineLevel, false},
+      {"spacing type as master", [](TKDNPAPX &l) { l.SetLineSpacingType(aplstMultiple); }, kdpiLineSpacingType, false},
+      {"line spacing as master", [](TKDNPAPX &l) { l.SetLineSpacing(1.08); }, kdpiLineSpacing, false},
+      {"keep next false", [](TKDNPAPX &l) { l.SetKeepNext(false); }, kdpiKeepNext, false},
+      {"keep next true", [](TKDNPAPX &l) { l.SetKeepNext(true); }, kdpiKeepNext, true},
+      {"no wrap as master", [](TKDNPAPX &l) { l.SetNoWrap(false); }, kdpiNoWrap, false},
+      {"contextual as master", [](TKDNPAPX &l) { l.SetContextualSpacing(false); }, kdpiContextualSpacing, false},
+      {"space after always", [](TKDNPAPX &l) { l.SetSpaceAfter(8.0); }, kdpiSpaceAfter, true},
+      {"space before always", [](TKDNPAPX &l) { l.SetSpaceBefore(0.0); }, kdpiSpaceBefore, true},
+  };
+  for (const Case &k : cases) {
+    TKDNPAPX l(&m);
+    k.set(l);
+    EXPECT_EQ(l.Has(k.id), k.stored) << k.what;
+  }
+}
+
+TEST(PAPX, FallBacksAndKeepNext) {
+  TKDNPAP m;
+  m.FIndentLeft = 3;
+  m.FNoWrap = true;
+  m.FContextualSpacing = true;
+  m.FOutlineLevel = 4;
+  TKDNPAPX l(&m);
+  EXPECT_EQ(l.GetIndentLeft(), 3.0);
+  EXPECT_TRUE(l.GetNoWrap());
+  EXPECT_TRUE(l.GetContextualSpacing());
+  EXPECT_EQ(l.GetOutlineLevel(), 4);
+  EXPECT_FALSE(l.GetKeepNext()) << "keep-next has no master value";
+  EXPECT_EQ(l.GetStyle(), nullptr);
+  EXPECT_EQ(l.GetNumbering(), nullptr);
+  l.SetTColor(0x0000FF);
+  EXPECT_EQ(l.GetColor(), 0xFF0000u);
+  EXPECT_EQ(l.GetTColor(), 0x0000FFu);
+  l.ColorRGB(0, 0, 1);
+  EXPECT_EQ(l.GetColor(), 1u);
+}
+
+TEST(PAPX, LineSpacingFallsBackThroughTheStyle) {
+  TKDNStyles sheet;
+  TKDNParaStyle *st = sheet.AddPara(u"Tight");
+  st->FPAPX->SetLineSpacing(1.5);
+  TKDNPAPX l(sheet.FMasterPAP.get());
+  EXPECT_EQ(l.GetLineSpacing(), 1.08);
+  l.SetStyle(st);
+  EXPECT_EQ(l.GetLineSpacing(), 1.5);
+  l.SetLineSpacing(1.5);
+  EXPECT_FALSE(l.Has(kdpiLineSpacing)) << "the style already gives it";
+  l.SetLineSpacing(2.0);
+  EXPECT_TRUE(l.Has(kdpiLineSpacing));
+}
+
+TEST(PAPX, StyleReferenceThatLoopsDoesNotHang) {
+  TKDNStyles sheet;
+  TKDNParaStyle *a = sheet.AddPara(u"A");
+  TKDNParaStyle *b = sheet.AddPara(u"B");
+  a->FPAPX->SetStyle(b);
+  b->FPAPX->SetStyle(a);
+  a->FBasedOn = b;
+  b->FBasedOn = a;
+  TKDNPAPX l(sheet.FMasterPAP.get());
+  l.SetStyle(a);
+  EXPECT_EQ(l.GetLineSpacing(), 1.08);
+  EXPECT_EQ(l.GetStyleAlignment(), kdptaLeft);
+  EXPECT_EQ(l.GetStyledIndentLeft(), 0.0);
+  EXPECT_EQ(l.GetStyledOutlineLevel(), 0);
+  EXPECT_EQ(l.GetStyledSpaceBefore(), 0.0);
+}
+
+TEST(PAPX, StyledGetters) {
+  TKDNStyles sheet;
+  sheet.FMasterPAP->FSpaceBefore = 4;
+  sheet.FMasterPAP->FSpaceAfter = 0;
+  sheet.FMasterPAP->FAlignment = kdptaRight;
+  TKDNParaStyle *base = sheet.AddPara(u"Base");
+  TKDNParaStyle *mid = sheet.AddPara(u"Mid");
+  TKDNParaStyle *top = sheet.AddPara(u"Top");
+  top->FBasedOn = mid;
+  mid->FBasedOn = base;
+  base->FPAPX->SetIndentLeft(20);
+  base->FPAPX->SetOutlineLevel(2);
+  base->FPAPX->SetSpaceAfter(0);
+  mid->FPAPX->SetIndentHanging(9);
+  mid->FPAPX->SetSpaceAfter(12);
+  mid->FPAPX->SetColor(0x00FF00);
+  mid->FPAPX->SetAlignment(kdptaCenter);
+  TKDNPAPX l(sheet.FMasterPAP.get());
+  l.SetStyle(top);
+  EXPECT_EQ(l.GetStyledIndentLeft(), 20.0);
+  EXPECT_EQ(l.GetStyledIndentHanging(), 9.0);
+  EXPECT_EQ(l.GetStyledOutlineLevel(), 2);
+  EXPECT_EQ(l.GetStyledSpaceBefore(), 4.0) << "every style answers the master's 4";
+  EXPECT_EQ(l.GetStyledSpaceAfter(), 12.0) << "the top style gives 0, the next 12";
+  EXPECT_EQ(l.GetStyleAlignment(), kdptaLeft) << "no BasedOn walk and no master";
+  EXPECT_EQ(l.GetStyleColor(), 0xFF000000u) << "the style's list answers its master";
+  l.SetStyle(mid);
+  EXPECT_EQ(l.GetStyleAlignment(), kdptaCenter);
+  EXPECT_EQ(l.GetStyleColor(), 0x00FF00u);
+  l.SetSpaceBefore(1);
+  EXPECT_EQ(l.GetStyledSpaceBefore(), 1.0);
+  EXPECT_EQ(l.GetStyledSpaceAfter(), 12.0) << "holding only a space before";
+
+  TKDNPAPX plain(sheet.FMasterPAP.get());
+  EXPECT_EQ(plain.GetStyledSpaceBefore(), 4.0) << "no style: the master";
+  EXPECT_EQ(plain.GetStyledIndentLeft(), 0.0);
+  EXPECT_EQ(plain.GetStyleAlignment(), kdptaLeft);
+}
+
+TEST(PAPX, StyleOfAnotherKindIsNotAParagraphStyle) {
+  TKDNStyles sheet;
+  TKDNPAPX l(sheet.FMasterPAP.get());
+  l.SetAsObject(kdpiStyle, static_cast<TKDNStyle *>(sheet.AddChar(u"C")));
+  EXPECT_EQ(l.GetStyle(), nullptr);
+}
+
+TEST(PAPX, AddBordersSetsTheDefaultSpacesOnAllFourSides) {
+  TKDNPAP m;
+  TKDNPAPX l(&m);
+  l.AddBorderTop()->_FSpace = 9;
+  l.AddBorders();
+  EXPECT_EQ(l.GetBorderLeft()->_FSpace, 4.0);
+  EXPECT_EQ(l.GetBorderRight()->_FSpace, 4.0);
+  EXPECT_EQ(l.GetBorderTop()->_FSpace, 1.0) << "present sides get the default space too";
+  EXPECT_EQ(l.GetBorderBottom()->_FSpace, 1.0);
+  EXPECT_EQ(l.GetBorderLeft()->FStyle, stbSingle);
+  EXPECT_TRUE(l.HasBorders());
+  l.DeleteBorderLeft();
+  l.DeleteBorderTop();
+  l.DeleteBorderRight();
+  EXPECT_TRUE(l.HasBorders());
+  l.DeleteBorderBottom();
+  EXPECT_FALSE(l.HasBorders());
+}
+
+TEST(PAPX, BorderRecordsInAndOut) {
+  TKDNPAP m;
+  TKDNPAPX l(&m);
+  TKDNDocPropBorders in(false, true);
+  in.AddTop()->SetVals(1, 2, stbDouble, 3);
+  l.Assign(&in);
+  ASSERT_NE(l.GetBorderTop(), nullptr);
+  EXPECT_EQ(l.GetBorderTop()->FStyle, stbDouble);
+  EXPECT_EQ(l.GetBorderLeft(), nullptr);
+
+  TKDNDocPropBorders refs(false, false);
+  l.GetBorders(&refs);
+  EXPECT_EQ(refs.FTop, l.GetBorderTop());
+  EXPECT_EQ(refs.FLeft, nullptr);
+
+  TKDNDocPropBorders out(false, true);
+  l.CopyTo(&out);  // a side the target lacks is made
+  ASSERT_NE(out.FTop, nullptr);
+  EXPECT_NE(out.FTop, l.GetBorderTop());
+  EXPECT_EQ(out.FTop->_FSpace, 3.0);
+  EXPECT_EQ(out.FBottom, nullptr);
+}
+
+TEST(PAPX, OwnedExtrasAndNumberingReference) {
+  TKDNPAP m;
+  TKDNPAPX l(&m);
+  TKDNPAPXShade *s = l.AddShade();
+  EXPECT_EQ(l.AddShade(), s);
+  TKDNTabStops *t = l.AddTabStops();
+  EXPECT_EQ(l.AddTabStops(), t);
+  l.RemoveTabStops();
+  EXPECT_EQ(l.GetTabStops(), nullptr);
+  l.AddRevision(std::make_unique<TKDNRevisionDataPAPX>());
+  EXPECT_NE(l.GetRevision(), nullptr);
+  l.RemoveRevision();
+  EXPECT_EQ(l.GetRevision(), nullptr);
+
+  TKDNNumberings store;
+  TKDNNumbering *level = store.AddNewBullet(u"o");
+  l.SetNumbering(level);
+  EXPECT_EQ(l.GetNumbering(), level);
+  l.SetNumbering(nullptr);
+  EXPECT_FALSE(l.Has(kdpiNumbering));
+}
+
+TEST(PAPX, NumberingNumIndent) {
+  TKDNNumberings store;
+  TKDNNumbering *level = store.AddNewNumbering(anstDecimal);  // left 36, hanging 18
+  TKDNPAP m;
+  struct Case {
+    bool ownIndent;
+    bool withLevel;
+    double expected;
+  } cases[] = {{true, true, 18.0}, {true, false, 36.0}, {false, true, 18.0}, {false, false, 0.0}};
+  for (const Case &k : cases) {
+    TKDNPAPX l(&m);
+    if (k.ownIndent) l.SetIndentLeft(36.0);
+    if (k.withLevel) l.SetNumbering(level);
+    EXPECT_EQ(l.NumberingNumIndent(), k.expected) << k.ownIndent << k.withLevel;
+  }
+}
+
+TEST(PAPX, AssignCopiesTheMarkAndKeepsOwnMarkWhenSourceHasNone) {
+  TKDNCHP chp;
+  TKDNPAP m;
+  TKDNPAPX src(&m), dst(&m);
+  dst.AddCHPX(&chp)->SetItalic(true);
+  src.SetIndentLeft(7);
+  dst.Assign(&src, nullptr);
+  ASSERT_NE(dst.FCHPX, nullptr);
+  EXPECT_TRUE(dst.FCHPX->GetItalic()) << "the source has no mark: ours stays";
+  src.AddCHPX(&chp)->SetBold(true);
+  src.FRTL = true;
+  dst.Assign(&src, nullptr);
+  EXPECT_TRUE(dst.FCHPX->GetBold());
+  EXPECT_FALSE(dst.FCHPX->Assigned(kdciItalic));
+  EXPECT_NE(dst.FCHPX.get(), src.FCHPX.get());
+  EXPECT_FALSE(dst.FRTL) << "direction is not copied";
+  EXPECT_EQ(dst.GetIndentLeft(), 7.0);
+}
+
+TEST(PAPX, CreateEventAndStack) {
+  TKDNPAP m;
+  int made = 0;
+  m.FCreatePAPXEvent = [&](TKDNPAPX *) { ++made; };
+  TKDNPAPX l(&m);
+  l.SetIndentLeft(5);
+  l.AddBorderTop();
+  TKDNPAPXStack stack;
+  stack.Push(&l);
+  EXPECT_EQ(made, 2);
+  l.Clear();
+  stack.Pop(&l);
+  EXPECT_EQ(l.GetIndentLeft(), 5.0);
+  EXPECT_NE(l.GetBorderTop(), nullptr);
+  EXPECT_EQ(stack.Count(), 0);
+}
+
+TEST(PAPX, DebugList) {
+  TKDNStyles sheet;
+  TKDNNumberings store;
+  TKDNPAPX l(sheet.FMasterPAP.get());
+  l.SetKeepNext(true);
+  l.SetAlignment(kdptaCenter);
+  l.SetOutlineLevel(3);
+  l.SetLineSpacingType(aplstExactly);
+  l.SetIndentLeft(12.5);
+  l.SetStyle(sheet.AddPara(u"Body"));
+  l.SetNumbering(store.AddNewBullet(u"-"));
+  l.AddShade();
+  TStringList out;
+  l.GetDebugList(out, u"");
+  std::vector<String> expected = {
+      u"KeepNext: True",    u"Alignment: Center", u"OutlineLevel: 3",  u"LineSpacingType: 00000004",
+      u"Indent left: 12.5", u"Style: Body",       u"Numbering, Id: 0", u"Shade"};
+  ASSERT_EQ(out.Count(), static_cast<int>(expected.size()));
+  for (int i = 0; i < out.Count(); ++i) EXPECT_EQ(out[i], expected[static_cast<size_t>(i)]) << i;
+  EXPECT_EQ(String(KDNPapTextAlignName[kdptaJustify]), u"Justify");
+}

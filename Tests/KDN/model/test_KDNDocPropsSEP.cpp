@@ -1,0 +1,241 @@
+// Section page setup and document options.
+#include <gtest/gtest.h>
+
+#include "model/KDNDocProps.h"
+
+using namespace kdn;
+
+namespace {
+struct Doc {
+  TKDNDOP dop;
+  TKDNSEP master{nullptr, &dop};
+  Doc() {
+    master.FPageWidth = 595;
+    master.FPageHeight = 842;
+    master.FMargLeft = master.FMargRight = 72;
+    master.FMargTop = master.FMargBottom = 60;
+    master.FMargHeader = 30;
+    master.FMargFooter = 25;
+    master.FGutter = 5;
+    master.FPageCode = 9;
+  }
+};
+}  // namespace
+
+TEST(SEP, UnsetValuesComeFromTheMaster) {
+  Doc d;
+  TKDNSEP s(&d.master, &d.dop);
+  EXPECT_EQ(s._GetPageWidth(), -1.0);
+  EXPECT_EQ(s.GetPageWidth(), 595.0);
+  EXPECT_EQ(s.GetPageHeight(), 842.0);
+  EXPECT_EQ(s.GetMargLeft(), 72.0);
+  EXPECT_EQ(s.GetMargBottom(), 60.0);
+  EXPECT_EQ(s.GetMargHeader(), 0.0) << "header distance starts at 0, which counts as set";
+  EXPECT_EQ(s.GetGutter(), 0.0);
+  EXPECT_EQ(s.GetPageCode(), 0);
+  s.FMargHeader = -1;
+  s.FGutter = -1;
+  s.FPageCode = -1;
+  EXPECT_EQ(s.GetMargHeader(), 30.0);
+  EXPECT_EQ(s.GetGutter(), 5.0);
+  EXPECT_EQ(s.GetPageCode(), 9);
+  s.FMargLeft = 10;
+  EXPECT_EQ(s.GetClientWidth(), 595.0 - 10 - 72);
+  EXPECT_EQ(s.GetClientHeight(), 842.0 - 120);
+  EXPECT_EQ(d.master.GetHeightHeader(), 30.0);
+  EXPECT_EQ(d.master.GetHeightFooter(), 35.0);
+}
+
+TEST(SEP, WebLayoutUsesTheOptionsAndWebMargin) {
+  Doc d;
+  d.dop.FWebLayout = true;
+  d.dop.FScreenWidth = 1000;
+  d.dop.FWebHeight = 700;
+  TKDNSEP s(&d.master, &d.dop);
+  s.FMargLeft = 5;
+  EXPECT_EQ(s.GetMargLeft(), 18.0);
+  EXPECT_EQ(s.GetMargTop(), 18.0);
+  EXPECT_EQ(s.GetPageWidth(), 1000.0);
+  EXPECT_EQ(s.GetPageHeight(), 700.0);
+  EXPECT_EQ(s.GetMargFooter(), 0.0) << "no web rule for the footer";
+  EXPECT_EQ(d.dop.GetInterpageSpace(), 0.0);
+  d.dop.FWebLayout = false;
+  EXPECT_EQ(d.dop.GetInterpageSpace(), 20.0);
+}
+
+TEST(SEP, LandscapeSwapsOnlyWhenTheOrientationDiffers) {
+  struct Case {
+    double w, h;
+    bool landscape;
+    double ew, eh;
+  } cases[] = {{595, 842, true, 842, 595},  {842, 595, true, 842, 595}, {842, 595, false, 595, 842},
+               {595, 842, false, 595, 842}, {600, 600, true, 600, 600}, {600, 600, false, 600, 600}};
+  for (const Case &k : cases) {
+    TKDNSEP s(nullptr, nullptr);
+    s.SetPageWidth(k.w);
+    s.SetPageHeight(k.h);
+    s.SetLandscape(k.landscape);
+    EXPECT_EQ(s._GetPageWidth(), k.ew);
+    EXPECT_EQ(s._GetPageHeight(), k.eh);
+    EXPECT_EQ(s.GetLandscape(), k.ew > k.eh);
+  }
+}
+
+TEST(SEP, AddColsSharesTheClientWidth) {
+  Doc d;
+  d.master.FMargLeft = d.master.FMargRight = 63.5;  // client width 468
+  d.master.AddCols(3, 36.0);
+  ASSERT_EQ(d.master.FCols->Count(), 3);
+  const double offs[] = {0.0, 168.0, 336.0};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(d.master.FCols->GetItems(i)->FWidth, 132.0);
+    EXPECT_EQ(d.master.FCols->GetItems(i)->FSpace, 36.0);
+    EXPECT_EQ(d.master.FCols->GetItems(i)->FXOffs, offs[i]);
+  }
+  EXPECT_EQ(d.master.FCols->AverageColSpace(), 36.0);
+  d.master.AddCols(1, 36.0);
+  EXPECT_EQ(d.master.FCols->Count(), 0);
+}
+
+TEST(SEPCols, EachColumnStartsAfterThePreviousWidthAndGap) {
+  TKDNSEPCols cols;
+  cols.Add(100, 10);
+  cols.Add(200, 20);
+  cols.Add(50, 0);
+  EXPECT_EQ(cols.GetItems(0)->FXOffs, 0.0);
+  EXPECT_EQ(cols.GetItems(1)->FXOffs, 110.0);
+  EXPECT_EQ(cols.GetItems(2)->FXOffs, 330.0);
+  TKDNSEPCols copy;
+  copy.Assign(&cols);
+  EXPECT_TRUE(copy.Equal(&cols));
+  EXPECT_EQ(copy.GetItems(2)->FXOffs, 330.0);
+  copy.GetItems(1)->FSpace = 21;
+  EXPECT_FALSE(copy.Equal(&cols));
+  copy.Delete(2);
+  EXPECT_FALSE(copy.Equal(&cols));
+}
+
+TEST(SEP, CloneKeepsLinksAndEverySectionValue) {
+  Doc d;
+  TKDNSEP s(&d.master, &d.dop);
+  s.FType = astNextPage;
+  s.FTitlePg = true;
+  s.FBiDi = true;
+  s.FGutter = 12;
+  s.FMargWeb = 40;
+  s.SetPageWidth(500);
+  s.FMargFooter = 11;
+  s.FCols->Add(10, 2);
+  std::unique_ptr<TKDNSEP> c = s.Clone();
+  EXPECT_EQ(c->FMasterSEP, &d.master);
+  EXPECT_EQ(c->FDOP, &d.dop);
+  EXPECT_EQ(c->FType, astNextPage);
+  EXPECT_TRUE(c->FTitlePg);
+  EXPECT_TRUE(c->FBiDi);
+  EXPECT_EQ(c->FGutter, 12.0);
+  EXPECT_EQ(c->FMargWeb, 18.0) << "the web margin is the section's own";
+  EXPECT_EQ(c->FMargFooter, 11.0);
+  EXPECT_EQ(c->FCols->Count(), 1);
+  EXPECT_TRUE(c->Equal(&s));
+  c->FTitlePg = false;
+  EXPECT_TRUE(c->Equal(&s)) << "flags are not compared";
+  c->FGutter = 1;
+  EXPECT_FALSE(c->Equal(&s));
+}
+
+TEST(SEP, ClearKeepsHeaderFooterGutterAndFlags) {
+  Doc d;
+  TKDNSEP s(&d.master, &d.dop);
+  s.FMargHeader = 3;
+  s.FGutter = 4;
+  s.FTitlePg = true;
+  s.FType = astOddPage;
+  s.FPageCode = 5;
+  s.FMargWeb = 1;
+  s.FMargTop = 9;
+  s.AddCols(2, 0);
+  s.Clear();
+  EXPECT_EQ(s.FMargHeader, 3.0);
+  EXPECT_EQ(s.FGutter, 4.0);
+  EXPECT_TRUE(s.FTitlePg);
+  EXPECT_EQ(s.FType, astOddPage);
+  EXPECT_EQ(s.FPageCode, 5);
+  EXPECT_EQ(s.FMargWeb, 18.0);
+  EXPECT_EQ(s.FMargTop, -1.0);
+  EXPECT_EQ(s.FCols->Count(), 0);
+  s.ZeroMargs();
+  EXPECT_EQ(s.GetMargTop(), 0.0);
+}
+
+TEST(SEP, CheckValuesClampsSizesAndMargins) {
+  struct Case {
+    double w, h, left, top, header;
+    double ew, eh, eleft, etop, eheader;
+  } cases[] = {
+      {-1, -1, 400, -5, 10, 100, 100, 50, 0, 10},
+      {400000, 1000, 10, 600, 700, 300000, 1000, 10, 500, 500},
+      {595, 842, -1, 72, -1, 595, 842, 0, 72, 0},
+  };
+  for (const Case &k : cases) {
+    TKDNSEP s(nullptr, nullptr);
+    s.FPageWidth = k.w;
+    s.FPageHeight = k.h;
+    s.FMargLeft = k.left;
+    s.FMargTop = k.top;
+    s.FMargHeader = k.header;
+    s.CheckValues();
+    EXPECT_EQ(s.FPageWidth, k.ew);
+    EXPECT_EQ(s.FPageHeight, k.eh);
+    EXPECT_EQ(s.FMargLeft, k.eleft);
+    EXPECT_EQ(s.FMargTop, k.etop);
+    EXPECT_EQ(s.FMargHeader, k.eheader);
+    EXPECT_EQ(s.FMargRight, 0.0) << "unset becomes 0";
+  }
+}
+
+TEST(DOP, DefaultsAndTabWidth) {
+  TKDNDOP d;
+  EXPECT_EQ(d.FColor, 0xFFFFFFu);
+  EXPECT_EQ(d.FTabWidth, 65.2);
+  EXPECT_EQ(d.FDefTab->FPosition, 0.0);
+  EXPECT_EQ(d.FDefTab->FAlignment, atsaLeft);
+  EXPECT_EQ(d.FDefTab->FLeader, atslNone);
+  EXPECT_EQ(d.FInterpageSpace, 20.0);
+  EXPECT_FALSE(d.FWebLayout);
+  d.SetTabWidth(0.0);
+  d.SetTabWidth(-3);
+  EXPECT_EQ(d.FTabWidth, 65.2);
+  d.SetTabWidth(36);
+  EXPECT_EQ(d.FTabWidth, 36.0);
+  d.FHyperlinkMode = adhsmAlways;
+  d.FDefaultHdrsFtrs = true;
+  d.FProtection->FEnforcement = true;
+  d.Clear();
+  EXPECT_EQ(d.FHyperlinkMode, adhsmAlways) << "not reset";
+  EXPECT_TRUE(d.FDefaultHdrsFtrs);
+  EXPECT_FALSE(d.FProtection->FEnforcement);
+}
+
+TEST(DOPProtection, ProtectFormsAndPassword) {
+  TKDNDOPProtection p;
+  p.FHash = u"h";
+  p.Protect(adpeComments);
+  EXPECT_EQ(p.FEditing, adpeComments);
+  EXPECT_FALSE(p.FEnforcement);
+  EXPECT_EQ(p.FHash, u"");
+  EXPECT_FALSE(p.GetFormEnabled());
+  p.SetFormEnabled(true);
+  EXPECT_TRUE(p.GetFormEnabled());
+  p.SetFormEnabled(false);
+  EXPECT_FALSE(p.GetFormEnabled());
+  EXPECT_EQ(p.FEditing, adpeNone);
+  p.PreparePassword();
+  p.SetFormEnabled(false);  // read-only protection is not forms protection: stays
+  EXPECT_EQ(p.FEditing, adpeReadOnly);
+  EXPECT_TRUE(p.FEnforcement);
+  EXPECT_EQ(p.FCryptProviderType, u"rsaFull");
+  EXPECT_EQ(p.FCryptAlgorithmClass, u"hash");
+  EXPECT_EQ(p.FCryptAlgorithmType, u"typeAny");
+  EXPECT_EQ(p.FCryptAlgorithmSid, u"4");
+  EXPECT_EQ(p.FCryptSpinCount, 100000);
+}
