@@ -353,3 +353,21 @@ TEST(PAPX, DebugList) {
   for (int i = 0; i < out.Count(); ++i) EXPECT_EQ(out[i], expected[static_cast<size_t>(i)]) << i;
   EXPECT_EQ(String(KDNPapTextAlignName[kdptaJustify]), u"Justify");
 }
+
+TEST(PAPX, MarkCopiedIntoAnotherSheetFallsBackToThatSheet) {
+  auto src = std::make_unique<TKDNStyles>();
+  TKDNStyles dst;
+  TKDNCharStyle *srcStyle = src->AddChar(u"Strong");
+  TKDNCharStyle *dstStyle = dst.AddChar(u"Strong");
+  TKDNPAPX para(src->FMasterPAP.get());
+  para.AddCHPX(src->FMasterCHP.get())->SetStyle(srcStyle);
+  TKDNPAPX copy(dst.FMasterPAP.get());
+  copy.Assign(&para, &dst);
+  ASSERT_NE(copy.FCHPX, nullptr);
+  EXPECT_EQ(copy.FCHPX->FCHP, dst.FMasterCHP.get());
+  EXPECT_EQ(copy.FCHPX->GetStyle(), dstStyle);
+  para.Clear();
+  para.FCHPX.reset();
+  src.reset();  // the source document is gone; the copy reads only its own sheet
+  EXPECT_EQ(copy.FCHPX->GetFontName(), u"Arial");
+}
