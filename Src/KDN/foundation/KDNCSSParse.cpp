@@ -9,6 +9,7 @@
 #include "rtl/CodePages.h"
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
+#include "rtl/StringList.h"
 
 namespace kdn {
 
@@ -577,7 +578,7 @@ void TKdCSSProperties::UpdateInt(TKdCSSProp AId, int32_t AValue) {
   v->ValInt = AValue;
 }
 
-void TKdCSSProperties::DEBUG_Dump(int &AIndent, std::vector<String> &ALines) const {
+void TKdCSSProperties::DEBUG_Dump(int &AIndent, TStringList &ALines) const {
   for (const auto &v : *this) {
     String line = MakeIndent(AIndent) + u"Id: " + String(CSSGetPropName(v->PropId)) + u"  Unit: " +
                   IntText(v->ValUnit) + u"  SubUnit: " + IntText(v->SubUnit) + u"  ";
@@ -596,7 +597,7 @@ void TKdCSSProperties::DEBUG_Dump(int &AIndent, std::vector<String> &ALines) con
         line += u"Str  : " + v->ValStr;
         break;
     }
-    ALines.push_back(line);
+    ALines.Add(line);
   }
 }
 
@@ -699,7 +700,7 @@ Char CombinatorChar(TKdCSSCombinatorType AType) {
 
 }  // namespace
 
-void TKdCSSSelector::DEBUG_Dump(int &AIndent, std::vector<String> &ALines) const {
+void TKdCSSSelector::DEBUG_Dump(int &AIndent, TStringList &ALines) const {
   for (const TKdCSSSelector *sel = this; sel; sel = sel->FLinked.get()) {
     // The ancestor steps, outermost first.
     std::vector<const TKdCSSCombinator *> steps;
@@ -710,7 +711,7 @@ void TKdCSSSelector::DEBUG_Dump(int &AIndent, std::vector<String> &ALines) const
       text += CombinatorChar((*it)->FType);
     }
     text += sel->FName;
-    ALines.push_back(MakeIndent(AIndent) + u"Name: " + text);
+    ALines.Add(MakeIndent(AIndent) + u"Name: " + text);
     ++AIndent;
     sel->FProps->DEBUG_Dump(AIndent, ALines);
     --AIndent;
@@ -719,29 +720,27 @@ void TKdCSSSelector::DEBUG_Dump(int &AIndent, std::vector<String> &ALines) const
 
 // --- TKdCSSSelectors, TKdCSS, TKdCSSSelectorList ---
 
-TKdCSSSelectors::TKdCSSSelectors() {
-  FItems.reserve(512);
+TKdCSSSelectors::TKdCSSSelectors() : tStringHash(true, 512) {}
+
+TKdCSSSelectors::~TKdCSSSelectors() {
+  deleteAll();
 }
 
 TKdCSSSelector *TKdCSSSelectors::Add(StringView AName, TKdCSSSelector *APropsOwner) {
   String key(AName);
-  auto it = FItems.find(key);
-  if (it != FItems.end()) return it->second->AddLinked(APropsOwner);
-  auto sel = APropsOwner ? std::make_unique<TKdCSSSelector>(AName, APropsOwner->FProps)
-                         : std::make_unique<TKdCSSSelector>(AName);
-  TKdCSSSelector *p = sel.get();
-  FItems.emplace(key, std::move(sel));
-  FOrder.push_back(key);
-  return p;
+  if (auto *first = static_cast<TKdCSSSelector *>(getValue(key))) return first->AddLinked(APropsOwner);
+  auto *sel = APropsOwner ? new TKdCSSSelector(AName, APropsOwner->FProps) : new TKdCSSSelector(AName);
+  setValue(key, sel);
+  return sel;
 }
 
-TKdCSSSelector *TKdCSSSelectors::GetItems(StringView AName) const {
-  auto it = FItems.find(LowerAscii(AName));
-  return it == FItems.end() ? nullptr : it->second.get();
+TKdCSSSelector *TKdCSSSelectors::GetItems(StringView AName) {
+  return static_cast<TKdCSSSelector *>(getValue(LowerAscii(AName)));
 }
 
-void TKdCSSSelectors::DEBUG_Dump(int &AIndent, std::vector<String> &ALines) const {
-  for (const String &key : FOrder) FItems.at(key)->DEBUG_Dump(AIndent, ALines);
+void TKdCSSSelectors::DEBUG_Dump(int &AIndent, TStringList &ALines) {
+  for (auto it = getIterator(); it->validEntry(); it->next())
+    static_cast<TKdCSSSelector *>(it->getValue())->DEBUG_Dump(AIndent, ALines);
 }
 
 TKdCSS::TKdCSS() : FSelectors(std::make_unique<TKdCSSSelectors>()) {}
@@ -760,13 +759,13 @@ TKdCSSSelector *TKdCSS::AddElementSelector(StringView AName, TKdCSSSelector *APr
   return FSelectors->Add(AName, APropsOwner);
 }
 
-void TKdCSS::DEBUG_Dump(int &AIndent, std::vector<String> &ALines) const {
-  ALines.push_back(MakeIndent(AIndent) + u"CSS");
+void TKdCSS::DEBUG_Dump(int &AIndent, TStringList &ALines) const {
+  ALines.Add(MakeIndent(AIndent) + u"CSS");
   ++AIndent;
-  ALines.push_back(MakeIndent(AIndent) + u"Selectors");
+  ALines.Add(MakeIndent(AIndent) + u"Selectors");
   FSelectors->DEBUG_Dump(AIndent, ALines);
   --AIndent;
-  ALines.push_back(String());
+  ALines.Add(String());
 }
 
 TKdCSSSelector *TKdCSSSelectorList::Items(int AIndex) const {
@@ -782,7 +781,7 @@ TKdCSSParser::~TKdCSSParser() = default;
 
 void TKdCSSParser::AddError(const String &AMsg) {
   FError = true;
-  if (FErrorList) FErrorList->push_back(AMsg);
+  if (FErrorList) FErrorList->Add(AMsg);
 }
 
 TKdCSSPseudoType TKdCSSParser::GetPseudoType(StringView AText, String &AArgument) const {

@@ -6,17 +6,18 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "foundation/KDNCSSTypes.h"
 #include "foundation/KDNHTMLNames.h"
+#include "foundation/stringhash.h"
 #include "rtl/ObjectList.h"
 #include "rtl/Types.h"
 
 namespace kdn {
 
 class TStream;
+class TStringList;
 
 enum TKdCSSPseudoType : uint8_t {
   acptNone,
@@ -127,7 +128,7 @@ class TKdCSSProperties : public TKDNObjectList<TKdCSSPropValue> {
   // Overwrite the number of the first record of AId, or add one.
   void UpdateFloat(TKdCSSProp AId, double AValue);
   void UpdateInt(TKdCSSProp AId, int32_t AValue);
-  void DEBUG_Dump(int &AIndent, std::vector<String> &ALines) const;
+  void DEBUG_Dump(int &AIndent, TStringList &ALines) const;
 
  private:
   TKdCSSPropValue &Append(TKdCSSProp AMultiId, TKdCSSProp AId, TKdCSSValType AValType, TKdCSSValue AValUnit,
@@ -152,7 +153,7 @@ class TKdCSSCombinator {
   TKDNHTagId FTag = kdtTEXT;
 };
 
-class TKdCSSSelector {
+class TKdCSSSelector : public TObject {
  public:
   // With its own empty property list.
   explicit TKdCSSSelector(StringView AName);
@@ -160,7 +161,7 @@ class TKdCSSSelector {
   TKdCSSSelector(StringView AName, TKdCSSProperties *AProps);
   TKdCSSSelector(const TKdCSSSelector &) = delete;
   TKdCSSSelector &operator=(const TKdCSSSelector &) = delete;
-  ~TKdCSSSelector();
+  ~TKdCSSSelector() override;
 
   // Starts a new ancestor chain (any existing one is freed).
   TKdCSSCombinator *AddCombinator(Char ACombChar);
@@ -169,7 +170,7 @@ class TKdCSSSelector {
   TKdCSSSelector *AddLinked(TKdCSSSelector *APropsOwner);
   // How many consecutive records from AIndex have MultiId APropId and PropId the next entry of AProps.
   int NextPropsAre(TKdCSSProp APropId, int AIndex, std::initializer_list<TKdCSSProp> AProps) const;
-  void DEBUG_Dump(int &AIndent, std::vector<String> &ALines) const;
+  void DEBUG_Dump(int &AIndent, TStringList &ALines) const;
 
   TKdCSSProperties *FProps;
   bool FOwnsProps;
@@ -185,20 +186,18 @@ class TKdCSSSelector {
   std::unique_ptr<TKdCSSProperties> FOwnedProps;
 };
 
-// The selectors of a style sheet by key; owns the first selector of each key (which owns the rest).
-class TKdCSSSelectors {
+// The selectors of a style sheet by key (case-sensitive: the parser gives lower-cased keys); owns
+// the first selector of each key, which owns the rest of its chain.
+class TKdCSSSelectors : public tStringHash {
  public:
   TKdCSSSelectors();
+  ~TKdCSSSelectors() override;
   // Appends to the chain of Name when it exists, else enters a new selector under Name unchanged.
   TKdCSSSelector *Add(StringView AName, TKdCSSSelector *APropsOwner);
   // The first selector of the lower-cased name, nullptr when none.
-  TKdCSSSelector *GetItems(StringView AName) const;
-  int Count() const { return static_cast<int>(FItems.size()); }
-  void DEBUG_Dump(int &AIndent, std::vector<String> &ALines) const;
-
- private:
-  std::unordered_map<String, std::unique_ptr<TKdCSSSelector>> FItems;
-  std::vector<String> FOrder;  // keys in the order they were entered
+  TKdCSSSelector *GetItems(StringView AName);
+  int Count() { return getCount(); }
+  void DEBUG_Dump(int &AIndent, TStringList &ALines);
 };
 
 // A style sheet.
@@ -209,7 +208,7 @@ class TKdCSS {
   TKdCSSSelector *GetSelector(StringView AId) const;
   TKdCSSSelector *AddSelector(StringView AName, TKdCSSSelector *APropsOwner);
   TKdCSSSelector *AddElementSelector(StringView AName, TKdCSSSelector *APropsOwner);
-  void DEBUG_Dump(int &AIndent, std::vector<String> &ALines) const;
+  void DEBUG_Dump(int &AIndent, TStringList &ALines) const;
 
   std::unique_ptr<TKdCSSSelectors> FSelectors;
 };
@@ -250,7 +249,7 @@ class TKdCSSParser {
   bool Error() const { return FError; }
   TKdCSSSelector *CurrSel() const { return FCurrSel; }
   // Messages of the errors go here when set; not owned.
-  void SetErrorList(std::vector<String> *AList) { FErrorList = AList; }
+  void SetErrorList(TStringList *AList) { FErrorList = AList; }
 
  private:
   void DoRule(StringView ARule);
@@ -261,7 +260,7 @@ class TKdCSSParser {
   TKdCSSSelector *FCurrSel = nullptr;
   std::unique_ptr<TKdCSSSelector> FInline;
   bool FError = false;
-  std::vector<String> *FErrorList = nullptr;
+  TStringList *FErrorList = nullptr;
 };
 
 // The declarations of a style attribute as a selector named "inline"; the caller owns it.

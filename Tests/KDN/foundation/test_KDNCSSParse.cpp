@@ -6,6 +6,7 @@
 
 #include "foundation/KDNCSSParse.h"
 #include "rtl/Streams.h"
+#include "rtl/StringList.h"
 
 namespace kdn {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 // A store filled from one style sheet text, with the parser's error messages.
 struct Sheet {
   TKdCSS CSS;
-  std::vector<String> Errors;
+  TStringList Errors;
   bool Error = false;
   explicit Sheet(StringView AText) {
     TKdCSSParser parser(&CSS);
@@ -33,7 +34,7 @@ struct Sheet {
 // One declaration block parsed inline, with its errors.
 struct Inline {
   std::unique_ptr<TKdCSSSelector> Sel;
-  std::vector<String> Errors;
+  TStringList Errors;
   explicit Inline(StringView AText) {
     InitCSS(true);
     TKdCSSParser parser(nullptr);
@@ -93,7 +94,7 @@ TEST(CSSParse, ColourValues) {
     std::string name(c.Value, c.Value + std::char_traits<char16_t>::length(c.Value));
     if (c.Color < 0) {
       EXPECT_EQ(v, nullptr) << name;
-      ASSERT_EQ(in.Errors.size(), 1u) << name;
+      ASSERT_EQ(in.Errors.Count(), 1) << name;
       EXPECT_EQ(in.Errors[0], String(u"Unknown value ") + c.Value + u" for property color");
     } else {
       ASSERT_NE(v, nullptr) << name;
@@ -170,7 +171,7 @@ TEST(CSSParse, CombinatorsWithOrWithoutBlanksGiveMatchableSteps) {
     TKdCSSSelector *sel = s.CSS.GetSelector(c.Key);
     ASSERT_NE(sel, nullptr) << name;
     EXPECT_EQ(Steps(sel), c.Steps) << name;
-    EXPECT_TRUE(s.Errors.empty()) << name;
+    EXPECT_TRUE(s.Errors.Count() == 0) << name;
     EXPECT_EQ(sel->FProps->GetValue(kdcpCOLOR), kdcvCOLOR) << name;
   }
 }
@@ -180,7 +181,7 @@ TEST(CSSParse, UnknownElementInAStepIsNoted) {
   TKdCSSSelector *sel = s.CSS.GetSelector(u"p");
   ASSERT_NE(sel, nullptr);
   EXPECT_EQ(Steps(sel), "text||0>;");
-  ASSERT_EQ(s.Errors.size(), 1u);
+  ASSERT_EQ(s.Errors.Count(), 1);
   EXPECT_EQ(s.Errors[0], u"Unknown Element: blink");
   EXPECT_TRUE(s.Error);
 }
@@ -241,7 +242,7 @@ TEST(CSSParse, CommentsImportantAndSkippedDeclarations) {
   // An unterminated comment takes the rest of the text with it.
   EXPECT_EQ(s.CSS.GetSelector(u"h3"), nullptr);
   // "! important" with a blank is no marker: the width value is not a length.
-  ASSERT_EQ(s.Errors.size(), 1u);
+  ASSERT_EQ(s.Errors.Count(), 1);
   EXPECT_EQ(s.Errors[0], u"Unknown value 2pt ! important for property width");
 }
 
@@ -260,7 +261,7 @@ TEST(CSSParse, ShorthandMismatchIsNoted) {
   EXPECT_NE(p.Find(kdcpBORDER_ALL_WIDTH_1), nullptr);
   EXPECT_NE(p.Find(kdcpBORDER_ALL_STYLE_1), nullptr);
   EXPECT_EQ(p.Find(kdcpBORDER_ALL_COLOR_1), nullptr);
-  ASSERT_EQ(s.Errors.size(), 2u);
+  ASSERT_EQ(s.Errors.Count(), 2);
   EXPECT_EQ(s.Errors[0], u"Multi prop margin has missmatch value 5px");
   EXPECT_EQ(s.Errors[1], u"Multi prop border has missmatch value #ggg");
 }
@@ -297,7 +298,7 @@ TEST(CSSParse, ValueClasses) {
     std::string name(c.Declaration, c.Declaration + std::char_traits<char16_t>::length(c.Declaration));
     PKdCSSPropValue v = in.Props().Find(c.Prop);
     ASSERT_NE(v, nullptr) << name;
-    EXPECT_TRUE(in.Errors.empty()) << name;
+    EXPECT_TRUE(in.Errors.Count() == 0) << name;
     EXPECT_EQ(v->ValUnit, c.ValUnit) << name;
     EXPECT_EQ(v->ValType, c.ValType) << name;
     EXPECT_EQ(v->SubUnit, c.SubUnit) << name;
@@ -319,7 +320,7 @@ TEST(CSSParse, RejectedValues) {
     Inline in(c);
     std::string name(c, c + std::char_traits<char16_t>::length(c));
     EXPECT_EQ(in.Props().Count(), 0) << name;
-    EXPECT_EQ(in.Errors.size(), 1u) << name;
+    EXPECT_EQ(in.Errors.Count(), 1) << name;
   }
 }
 
@@ -338,7 +339,7 @@ TEST(CSSParse, FontWeightTakesNumbers) {
     std::string name(c.Value, c.Value + std::char_traits<char16_t>::length(c.Value));
     if (c.Expected == kdcvVARSTART) {
       EXPECT_EQ(in.Props().Count(), 0) << name;
-      EXPECT_EQ(in.Errors.size(), 1u) << name;
+      EXPECT_EQ(in.Errors.Count(), 1) << name;
     } else {
       EXPECT_EQ(in.Props().GetValue(kdcpFONT_WEIGHT), c.Expected) << name;
     }
@@ -445,14 +446,14 @@ TEST(CSSParse, VmlNumbersAndPositions) {
       {u"rotation:45fd", 0, 0, kdcvNONE, kdcvNONE},
   };
   for (const Case &c : cases) {
-    std::vector<String> errors;
+    TStringList errors;
     TKdCSSParser parser(nullptr);
     parser.SetErrorList(&errors);
     InitCSS(true);
     parser.ParseInline(c.Style);
     std::unique_ptr<TKdCSSSelector> sel = parser.TakeInline();
     std::string name(c.Style, c.Style + std::char_traits<char16_t>::length(c.Style));
-    EXPECT_TRUE(errors.empty()) << name;
+    EXPECT_TRUE(errors.Count() == 0) << name;
     EXPECT_EQ(sel->FProps->GetZIndex(), c.ZIndex) << name;
     EXPECT_EQ(sel->FProps->GetMsoRotation(), c.Rotation) << name;
     EXPECT_EQ(sel->FProps->GetMsoPositionHorizontal(), c.Horizontal) << name;
@@ -524,7 +525,7 @@ TEST(CSSParse, LoadFromStreamReadsSystemCodePage) {
 
 TEST(CSSParse, DebugDump) {
   Sheet s(u"div > p { color: #abc; width: 1.5pt }");
-  std::vector<String> lines;
+  TStringList lines;
   int indent = 0;
   s.CSS.DEBUG_Dump(indent, lines);
   EXPECT_EQ(indent, 0);
@@ -536,7 +537,8 @@ TEST(CSSParse, DebugDump) {
       u"    Id: width  Unit: 156  SubUnit: 7  Float: 1.5",
       u"",
   };
-  EXPECT_EQ(lines, expected);
+  ASSERT_EQ(lines.Count(), static_cast<int>(expected.size()));
+  for (int i = 0; i < lines.Count(); ++i) EXPECT_EQ(lines[i], expected[static_cast<size_t>(i)]);
 }
 
 TEST(CSSParse, ParserWithoutStoreIgnoresRules) {

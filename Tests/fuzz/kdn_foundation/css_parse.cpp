@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "foundation/KDNCSSParse.h"
+#include "rtl/StringList.h"
 #include "rtl/Unicode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size == 0) return 0;
   bool inlineStyle = data[0] & 1;
   String text = UTF8ToString(std::string_view(reinterpret_cast<const char *>(data + 1), size - 1));
-  std::vector<String> errors;
-  std::vector<String> lines;
+  TStringList errors;
+  TStringList lines;
   int indent = 0;
   if (inlineStyle) {
     std::unique_ptr<TKdCSSSelector> sel = KdCSSParseInline(text);
