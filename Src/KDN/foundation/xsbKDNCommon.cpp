@@ -111,9 +111,11 @@ TXSBAnyElement::TXSBAnyElement(TXSBDocBase *AOwner)
 TXSBAnyElement::~TXSBAnyElement() = default;
 
 TXSBBase *TXSBAnyElement::HandleElement(TXsbReadXML *AReader) {
+  if (FDepth >= kMaxDepth) return this;
   if (!FChildren) FChildren = std::make_unique<TXSBAnyElements>(FOwner);
   TXSBAnyElement *child = FChildren->Add(AReader->QNameView(), AReader->HasText() ? AReader->Text() : std::string());
   child->FAssigneds = TXsbAssigneds{xaRead};
+  child->FDepth = FDepth + 1;
   return child;
 }
 

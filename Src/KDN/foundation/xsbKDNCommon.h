@@ -161,7 +161,10 @@ class TXSBAnyElement : public TXSBBase {
  public:
   explicit TXSBAnyElement(TXSBDocBase *AOwner);
   ~TXSBAnyElement() override;
-  // Keeps the child element too, so that nothing below a kept element is lost or merged.
+  // Keeps the child element too, so that nothing below a kept element is lost or merged. Below
+  // kMaxDepth levels the elements are taken by the deepest kept one, so that hostile nesting
+  // cannot exhaust the stack when the tree is written or freed.
+  static constexpr int kMaxDepth = 64;
   TXSBBase *HandleElement(TXsbReadXML *AReader) override;
   void AssignAttributes(TXsbXMLAttributeList *AAttributes) override;
   const std::string &ElementName() const { return FElementName; }
@@ -174,6 +177,7 @@ class TXSBAnyElement : public TXSBBase {
   std::string FContent;
   std::unique_ptr<TXsbXMLAttributeList> FAttributes;
   std::unique_ptr<TXSBAnyElements> FChildren;
+  int FDepth = 0;
 };
 
 class TXSBAnyElements {

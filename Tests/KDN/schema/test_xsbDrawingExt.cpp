@@ -79,3 +79,17 @@ TEST(XsbDrawingExt, BuiltAndCleared) {
   ext->Clear();
   EXPECT_EQ(ext->FAnyElements.Count(), 0);
 }
+
+TEST(XsbDrawingExt, DeepNestingIsCut) {
+  TExtPart part;
+  std::string xml = "<a:extLst><a:ext uri=\"u\">";
+  for (int i = 0; i < 5000; ++i) xml += "<p:n d=\"" + std::to_string(i) + "\">";
+  for (int i = 0; i < 5000; ++i) xml += "</p:n>";
+  xml += "</a:ext></a:extLst>";
+  part.Read(xml, xrmDrawing);
+  int depth = 0;
+  for (TXSBAnyElement *e = part.Ext()->FAnyElements.GetItems(0); e; ++depth)
+    e = e->Children() && e->Children()->Count() ? e->Children()->GetItems(0) : nullptr;
+  EXPECT_EQ(depth, TXSBAnyElement::kMaxDepth + 1);
+  EXPECT_FALSE(part.Write().empty());
+}

@@ -163,3 +163,14 @@ TEST(XsbPilotWrite, OwnerAndCountsComeFromTheDescription) {
   EXPECT_EQ(c.PFVal, &c.FVal);
   EXPECT_EQ(c.FVal.nVal, -1);
 }
+
+TEST(XsbPilotWrite, LongTextAndValuesAreWrittenWhole) {
+  std::string text(70000, 'x');
+  text += "&amp;";
+  std::string style(40000, 's');
+  TPilotPart part;
+  part.ReadBody("<w:p><w:pPr><w:pStyle w:val=\"" + style + "\"/></w:pPr><w:r><w:t>" + text + "</w:t></w:r></w:p>");
+  std::string out = part.WriteBody();
+  EXPECT_NE(out.find("<w:pStyle w:val=\"" + style + "\" />"), std::string::npos);
+  EXPECT_NE(out.find("<w:t>" + std::string(70000, 'x') + "&amp;</w:t>"), std::string::npos);
+}
