@@ -3,10 +3,10 @@
 #include <zlib.h>
 
 #include <cmath>
-#include <ctime>
 
 #include "docx/KDNZlibPas5.h"
 #include "rtl/CodePages.h"
+#include "rtl/DateUtils.h"
 #include "rtl/Unicode.h"
 
 namespace kdn {
@@ -214,91 +214,24 @@ bool SameTextAscii(StringView a, StringView b) {
   return true;
 }
 
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-void CivilFromDays(int64_t z, int &y, unsigned &m, unsigned &d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  y = static_cast<int>(static_cast<int64_t>(yoe) + era * 400 + (m <= 2));
-}
-
-// Day 0 of TDateTime is 1899-12-30.
-const int64_t DateTimeEpoch = DaysFromCivil(1899, 12, 30);
-
-TDateTime EncodeDateTime(int y, unsigned mo, unsigned d, unsigned h, unsigned mi, unsigned s) {
-  return static_cast<double>(DaysFromCivil(y, mo, d) - DateTimeEpoch) + (h * 3600.0 + mi * 60.0 + s) / 86400.0;
-}
-
-TDateTime SystemNow() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return EncodeDateTime(tm.tm_year + 1900, static_cast<unsigned>(tm.tm_mon + 1), static_cast<unsigned>(tm.tm_mday),
-                        static_cast<unsigned>(tm.tm_hour), static_cast<unsigned>(tm.tm_min),
-                        static_cast<unsigned>(tm.tm_sec));
-}
-
-TZipClock &ClockHook() {
-  static TZipClock clock;
-  return clock;
-}
-
 }  // namespace
 
-TZipClock SetZipClock(TZipClock clock) {
-  TZipClock old = std::move(ClockHook());
-  ClockHook() = std::move(clock);
-  return old;
-}
-
-TDateTime ZipNow() {
-  const TZipClock &c = ClockHook();
-  return c ? c() : SystemNow();
-}
-
 TDateTime DosDateTimeToDateTime(uint32_t dosDateTime) {
-  unsigned time = dosDateTime & 0xFFFF, date = dosDateTime >> 16;
-  unsigned sec = (time & 31) * 2, min = (time >> 5) & 63, hour = time >> 11;
-  unsigned day = date & 31, month = (date >> 5) & 15;
-  int year = static_cast<int>(date >> 9) + 1980;
-  static constexpr unsigned MonthDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1 || day > MonthDays[month - 1] || hour > 23 || min > 59 || sec > 59) return 0;
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  if (month == 2 && day == 29 && !leap) return 0;
-  return EncodeDateTime(year, month, day, hour, min, sec);
+  Word time = static_cast<Word>(dosDateTime & 0xFFFF), date = static_cast<Word>(dosDateTime >> 16);
+  TDateTime result;
+  if (!TryEncodeDateTime(static_cast<Word>((date >> 9) + 1980), (date >> 5) & 15, date & 31, time >> 11,
+                         (time >> 5) & 63, static_cast<Word>((time & 31) * 2), 0, result))
+    return 0;
+  return result;
 }
 
 uint32_t DateTimeToDosDateTime(TDateTime value) {
-  if (!std::isfinite(value)) value = 0;
-  double days = std::floor(value);
-  int64_t secs = std::llround((value - days) * 86400.0);
-  int64_t day = static_cast<int64_t>(days);
-  if (secs >= 86400) {
-    secs -= 86400;
-    ++day;
-  }
-  int y;
-  unsigned m, d;
-  CivilFromDays(day + DateTimeEpoch, y, m, d);
-  if (y < 1980) return (1u << 5 | 1u) << 16;
-  if (y > 2107) return ((127u << 9 | 12u << 5 | 31u) << 16) | (23u << 11 | 59u << 5 | 29u);
-  unsigned h = static_cast<unsigned>(secs / 3600), mi = static_cast<unsigned>(secs / 60 % 60),
-           s = static_cast<unsigned>(secs % 60);
-  uint32_t date = (static_cast<uint32_t>(y - 1980) << 9) | (m << 5) | d;
-  uint32_t time = (h << 11) | (mi << 5) | (s / 2);
+  if (!std::isfinite(value) || value < EncodeDate(1980, 1, 1)) return (1u << 5 | 1u) << 16;
+  if (value >= EncodeDate(2108, 1, 1)) return ((127u << 9 | 12u << 5 | 31u) << 16) | (23u << 11 | 59u << 5 | 29u);
+  Word y, m, d, h, mi, s, ms;
+  DecodeDateTime(value, y, m, d, h, mi, s, ms);
+  uint32_t date = (static_cast<uint32_t>(y - 1980) << 9) | (static_cast<uint32_t>(m) << 5) | d;
+  uint32_t time = (static_cast<uint32_t>(h) << 11) | (static_cast<uint32_t>(mi) << 5) | (s / 2u);
   return (date << 16) | time;
 }
 
@@ -715,7 +648,7 @@ void TPruvZipArchive::AddEntry(const RawByteString &name, TStream *source, bool 
     size = source->Size();
   }
   if (size > 0xFFFFFFFFLL) throw Exception(std::string_view("ZIP file too large"));
-  const uint32_t stamp = DateTimeToDosDateTime(ZipNow());
+  const uint32_t stamp = DateTimeToDosDateTime(Now());
   const uint16_t flags = IsAscii(name) ? 0 : FlagUTF8;
   const uint16_t method = size > 0 ? 8 : 0;
   const int64_t offset = FEndOfCentralDir.OffsetOfStartOfCentralDirectory;

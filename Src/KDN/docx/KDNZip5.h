@@ -2,7 +2,6 @@
 // The library's own zip container: an archive of entries over one stream, read through its
 // central directory (or, without one, by scanning local headers) and written entry by entry.
 // Stored and deflated entries, one disk, no encryption, no zip64, no archive comment.
-#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -80,17 +79,12 @@ struct TDataDescriptor {
 enum TZipCompressionType : uint8_t { ctNormal, ctMaximum, ctFast, ctSuperFast, ctNone, ctUnknown };
 enum TPruvZipOpenMode : uint8_t { zomClosed, zomReading, zomWriting };
 
-// Where new entries take their time stamps from (local time). Tests and golden files set a fixed
-// clock; SetZipClock returns the clock it replaces. An empty function restores the system clock.
-using TZipClock = std::function<TDateTime()>;
-TZipClock SetZipClock(TZipClock clock);
-TDateTime ZipNow();
-
 // DOS date and time (date in the high word) to a date-time and back. An impossible DOS date gives 0;
 // dates outside 1980..2107 are clamped to that range.
 TDateTime DosDateTimeToDateTime(uint32_t dosDateTime);
 uint32_t DateTimeToDosDateTime(TDateTime value);
 
+// New entries take their time stamps from the runtime clock (Now), which tests set.
 class TPruvZipArchive;
 
 // One entry; once opened, a read-only stream over its uncompressed data.

@@ -6,6 +6,7 @@
 
 #include "formula/KDNFormulaLocale.h"
 #include "rtl/Exception.h"
+#include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 
 namespace kdn {
@@ -25,19 +26,14 @@ Char UpperAscii(Char c) {
   return (c >= u'a' && c <= u'z') ? static_cast<Char>(c - 32) : c;
 }
 
-// Case-insensitive for the letters a to z, ordinal otherwise.
+// Texts compare without regard to the case of the letters a to z, ordinal otherwise.
 int CompareTextAscii(StringView a, StringView b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    Char x = UpperAscii(a[i]), y = UpperAscii(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
+  int c = CompareText(a, b);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 bool SameTextAscii(StringView a, StringView b) {
-  return a.size() == b.size() && CompareTextAscii(a, b) == 0;
+  return SameText(a, b);
 }
 
 // "*" any run, "?" one character, letters a to z without regard to case.

@@ -7,22 +7,14 @@
 #include "formula/KDNFormulaText.h"
 #include "formula/KDNMask.h"
 #include "foundation/KDNUtils.h"
+#include "rtl/SysUtils.h"
 
 namespace kdn {
 
 namespace {
 
-Char Upper(Char c) {
-  return (c >= u'a' && c <= u'z') ? static_cast<Char>(c - 32) : c;
-}
-
 int CompareTextAscii(StringView a, StringView b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    Char x = Upper(a[i]), y = Upper(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  return CompareText(a, b);
 }
 
 // The cell at an offset of an area, or the value itself for a plain value or a single cell.

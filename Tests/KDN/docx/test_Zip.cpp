@@ -8,13 +8,18 @@
 #include <functional>
 #include <string>
 
+#include "DocxTestSupport.h"
 #include "TestSupport.h"
 #include "docx/KDNReadWriteZIP5.h"
 #include "docx/KDNZip5.h"
 #include "docx/KDNZlibPas5.h"
+#include "rtl/DateUtils.h"
 #include "rtl/Unicode.h"
 
 using namespace kdn;
+using kdn::test::ExpectMessage;
+using kdn::test::Mem;
+using kdn::test::ReadAll;
 
 namespace {
 
@@ -55,9 +60,10 @@ std::string Noise(size_t n, unsigned seed) {
 
 // A fixed clock, so that archives are the same bytes each time.
 struct FixedClock {
-  TZipClock old;
-  explicit FixedClock(TDateTime t) : old(SetZipClock([t] { return t; })) {}
-  ~FixedClock() { SetZipClock(old); }
+  explicit FixedClock(TDateTime t) {
+    SetClock([t] { return t; });
+  }
+  ~FixedClock() { ResetClock(); }
 };
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
@@ -79,15 +85,6 @@ std::string EntryText(TPruvZipArchive &zip, int i) {
   TMemoryStream m;
   zip.Items(i)->_SaveToStream(&m);
   return Bytes(m);
-}
-
-void ExpectMessage(const std::function<void()> &f, const std::string &message) {
-  try {
-    f();
-    ADD_FAILURE() << "no exception, expected " << message;
-  } catch (const Exception &e) {
-    EXPECT_EQ(std::string(e.what()), message);
-  }
 }
 
 // Deflates raw, as zip entries hold data.

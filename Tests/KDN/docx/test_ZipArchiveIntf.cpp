@@ -6,12 +6,16 @@
 #include <functional>
 #include <string>
 
+#include "DocxTestSupport.h"
 #include "TestSupport.h"
 #include "docx/KDNReadWriteZIP5.h"
 #include "docx/KDNZip5.h"
 #include "rtl/Unicode.h"
 
 using namespace kdn;
+using kdn::test::ExpectMessage;
+using kdn::test::Mem;
+using kdn::test::ReadAll;
 
 namespace {
 
@@ -20,29 +24,6 @@ std::string Bytes(TStream &s) {
   s.SetPosition(0);
   s.ReadBuffer(r.data(), static_cast<int64_t>(r.size()));
   return r;
-}
-
-std::unique_ptr<TMemoryStream> Mem(const std::string &s) {
-  auto m = std::make_unique<TMemoryStream>();
-  m->WriteBuffer(s.data(), static_cast<int64_t>(s.size()));
-  m->SetPosition(0);
-  return m;
-}
-
-std::string ReadAll(TStream &s) {
-  std::string r;
-  char buf[999];
-  for (int64_t n; (n = s.Read(buf, sizeof buf)) > 0;) r.append(buf, static_cast<size_t>(n));
-  return r;
-}
-
-void ExpectMessage(const std::function<void()> &f, const std::string &message) {
-  try {
-    f();
-    ADD_FAILURE() << "no exception, expected " << message;
-  } catch (const Exception &e) {
-    EXPECT_EQ(std::string(e.what()), message);
-  }
 }
 
 std::vector<String> Names(TPruvZipArchiveIntf &a) {
@@ -185,7 +166,9 @@ TEST(ZipArchiveIntf, CorpusPackagesOpenAndSaveAgain) {
   bool haveUnzip = HaveUnzip();
   auto files = kdn::test::CorpusFiles("", {".docx", ".odt"});
   ASSERT_FALSE(files.empty());
-  auto outPath = std::filesystem::temp_directory_path() / ("kdn_corpus_" + std::to_string(::getpid()) + ".zip");
+  // The re-saved packages are checked by the other tool all at once at the end.
+  auto outDir = std::filesystem::temp_directory_path() / ("kdn_corpus_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(outDir);
   int opened = 0;
   for (const auto &file : files) {
     SCOPED_TRACE(file.string());
@@ -200,6 +183,7 @@ TEST(ZipArchiveIntf, CorpusPackagesOpenAndSaveAgain) {
       continue;
     }
     ++opened;
+    auto outPath = outDir / (std::to_string(opened) + ".zip");
     std::vector<String> names = Names(*r);
     {
       TFileStream out(outPath.string(), fmCreate);
@@ -222,10 +206,12 @@ TEST(ZipArchiveIntf, CorpusPackagesOpenAndSaveAgain) {
     TFileStream again(outPath.string(), fmOpenRead);
     back->LoadFromStream(&again);
     EXPECT_GT(back->Count(), 0);
-    if (haveUnzip) {
-      EXPECT_EQ(std::system(("unzip -tqq '" + outPath.string() + "' >/dev/null 2>&1").c_str()), 0);
-    }
   }
   EXPECT_GT(opened, 0);
-  std::filesystem::remove(outPath);
+  if (haveUnzip) {
+    std::string cmd =
+        "cd '" + outDir.string() + "' && for f in *.zip; do unzip -tqq \"$f\" >/dev/null 2>&1 || exit 1; done";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+  }
+  std::filesystem::remove_all(outDir);
 }

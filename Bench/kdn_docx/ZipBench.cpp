@@ -1,0 +1,195 @@
+// Deflate and inflate through the compression streams against zlib's own one-shot calls, and a
+// read-all/write-all pass over the corpus packages against libzip (when it is installed).
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "docx/KDNReadWriteZIP5.h"
+#include "docx/KDNZip5.h"
+#include "docx/KDNZlibPas5.h"
+
+#ifdef QUORVEL_HAVE_LIBZIP
+#include <zip.h>
+#endif
+
+using namespace kdn;
+
+namespace {
+
+// Document XML: the corpus's main parts when they are there, else generated markup of the same kind.
+const std::string &SampleXml() {
+  static const std::string sample = [] {
+    std::string s;
+    for (const auto &file : kdn::test::CorpusFiles("docx", {".docx"})) {
+      try {
+        TFileStream in(file.string(), fmOpenRead);
+        auto zip = CreateZipArchiveIntf(true);
+        zip->LoadFromStream(&in);
+        if (zip->Find(u"word/document.xml") < 0) continue;
+        auto part = zip->ReadStream(u"word/document.xml");
+        std::string bytes(static_cast<size_t>(part->Size()), '\0');
+        part->ReadBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+        s += bytes;
+      } catch (const Exception &) {
+      }
+      if (s.size() > (4u << 20)) break;
+    }
+    for (int i = 0; s.size() < (1u << 20); ++i)
+      s += "<w:p><w:pPr><w:jc w:val=\"both\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t>Paragraph " + std::to_string(i) +
+           " with some text in it.</w:t></w:r></w:p>";
+    return s;
+  }();
+  return sample;
+}
+
+std::string Packed(const std::string &s) {
+  uLongf n = compressBound(static_cast<uLong>(s.size()));
+  std::string out(n, '\0');
+  compress2(reinterpret_cast<Bytef *>(out.data()), &n, reinterpret_cast<const Bytef *>(s.data()),
+            static_cast<uLong>(s.size()), Z_DEFAULT_COMPRESSION);
+  out.resize(n);
+  return out;
+}
+
+void BM_Deflate_zlib_compress2(benchmark::State &state) {
+  const std::string &s = SampleXml();
+  std::string out(compressBound(static_cast<uLong>(s.size())), '\0');
+  for (auto _ : state) {
+    uLongf n = static_cast<uLongf>(out.size());
+    compress2(reinterpret_cast<Bytef *>(out.data()), &n, reinterpret_cast<const Bytef *>(s.data()),
+              static_cast<uLong>(s.size()), Z_DEFAULT_COMPRESSION);
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.size()));
+}
+
+void BM_Deflate_TCompressionStream(benchmark::State &state) {
+  const std::string &s = SampleXml();
+  TMemoryStream out;
+  for (auto _ : state) {
+    out.Clear();
+    TCompressionStream z(clDefault, &out, false);
+    z.Write(s.data(), static_cast<Int64>(s.size()));
+    z.Finish();
+    benchmark::DoNotOptimize(out.Size());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.size()));
+}
+
+void BM_Inflate_zlib_uncompress(benchmark::State &state) {
+  const std::string &s = SampleXml();
+  std::string packed = Packed(s), out(s.size(), '\0');
+  for (auto _ : state) {
+    uLongf n = static_cast<uLongf>(out.size());
+    uncompress(reinterpret_cast<Bytef *>(out.data()), &n, reinterpret_cast<const Bytef *>(packed.data()),
+               static_cast<uLong>(packed.size()));
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.size()));
+}
+
+void BM_Inflate_TDecompressionStream(benchmark::State &state) {
+  const std::string &s = SampleXml();
+  std::string packed = Packed(s), out(s.size(), '\0');
+  TMemoryStream src;
+  src.WriteBuffer(packed.data(), static_cast<Int64>(packed.size()));
+  for (auto _ : state) {
+    src.SetPosition(0);
+    TDecompressionStream d(&src);
+    benchmark::DoNotOptimize(d.Read(out.data(), static_cast<Int64>(out.size())));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.size()));
+}
+
+// The corpus packages, in memory.
+const std::vector<std::string> &Packages() {
+  static const std::vector<std::string> packages = [] {
+    std::vector<std::string> r;
+    for (const auto &file : kdn::test::CorpusFiles("docx", {".docx"})) r.push_back(kdn::test::ReadFileBytes(file));
+    return r;
+  }();
+  return packages;
+}
+
+void BM_Corpus_ReadAllWriteAll_Own(benchmark::State &state) {
+  if (Packages().empty()) state.SkipWithError("no corpus");
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    for (const std::string &pkg : Packages()) {
+      TMemoryStream in, out;
+      in.WriteBuffer(pkg.data(), static_cast<Int64>(pkg.size()));
+      in.SetPosition(0);
+      try {
+        auto r = CreateZipArchiveIntf(true);
+        r->LoadFromStream(&in);
+        auto w = CreateZipArchiveIntf(true);
+        w->SaveToStream(&out);
+        for (int i = 0; i < r->Count(); ++i) {
+          String name = r->Zip()->Items(i)->Name();
+          auto part = r->ReadStream(name);
+          if (w->Find(name) < 0) w->Write(name, part.get());
+        }
+        w->Close();
+      } catch (const Exception &) {
+      }
+      bytes += static_cast<int64_t>(pkg.size());
+    }
+  }
+  state.SetBytesProcessed(bytes);
+}
+
+#ifdef QUORVEL_HAVE_LIBZIP
+void BM_Corpus_ReadAllWriteAll_libzip(benchmark::State &state) {
+  if (Packages().empty()) state.SkipWithError("no corpus");
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    for (const std::string &pkg : Packages()) {
+      bytes += static_cast<int64_t>(pkg.size());
+      zip_error_t err;
+      zip_error_init(&err);
+      zip_source_t *src = zip_source_buffer_create(pkg.data(), pkg.size(), 0, &err);
+      zip_t *in = src ? zip_open_from_source(src, ZIP_RDONLY, &err) : nullptr;
+      if (!in) {
+        if (src) zip_source_free(src);
+        zip_error_fini(&err);
+        continue;
+      }
+      zip_source_t *dst = zip_source_buffer_create(nullptr, 0, 0, &err);
+      zip_source_keep(dst);
+      zip_t *out = zip_open_from_source(dst, ZIP_TRUNCATE, &err);
+      zip_int64_t n = zip_get_num_entries(in, 0);
+      for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(in, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
+        zip_file_t *f = zip_fopen_index(in, static_cast<zip_uint64_t>(i), 0);
+        if (!f) continue;
+        void *data = std::malloc(st.size ? st.size : 1);
+        zip_int64_t got = zip_fread(f, data, st.size);
+        zip_fclose(f);
+        zip_source_t *part = zip_source_buffer(out, data, got > 0 ? static_cast<zip_uint64_t>(got) : 0, 1);
+        if (zip_file_add(out, st.name, part, ZIP_FL_ENC_GUESS) < 0) zip_source_free(part);
+      }
+      zip_close(out);
+      zip_source_free(dst);
+      zip_discard(in);
+      zip_error_fini(&err);
+    }
+  }
+  state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_Corpus_ReadAllWriteAll_libzip)->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace
+
+BENCHMARK(BM_Deflate_zlib_compress2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Deflate_TCompressionStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Inflate_zlib_uncompress)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Inflate_TDecompressionStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Corpus_ReadAllWriteAll_Own)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
