@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "rtl/DateUtils.h"
 #include "rtl/Exception.h"
 #include "rtl/Unicode.h"
 
@@ -285,7 +286,7 @@ TDateTime XmlStrToDateTime(std::string_view S) {
   std::string_view s = TrimBlanks(S);
   TDateTime v;
   if (s.size() >= 10 && s[4] == '-' && s[7] == '-' && XmlTryStrToDateTime(s, v)) return v;
-  return 0;
+  return TryStrToDateTime(UTF8ToString(s), v) ? v : 0;
 }
 
 TDateTime XmlStrToDate(std::string_view) {

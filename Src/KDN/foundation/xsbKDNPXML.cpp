@@ -140,7 +140,10 @@ int64_t TXsbReadXML::Load(TStream *AStream, bool AHtml) {
   struct Release {
     TXsbReadXML *r;
     ~Release() {
-      std::string().swap(r->FBuffer);
+      r->FOwned.reset();
+      std::string().swap(r->FConverted);
+      r->FData = nullptr;
+      r->FSize = 0;
       r->FEnd = r->FCur = r->FRowPos = nullptr;
       r->FTag = r->FNamespace = r->FText = r->FComment = TXsbXMLString();
       r->FHasText = r->FHasNamespace = false;
@@ -149,14 +152,23 @@ int64_t TXsbReadXML::Load(TStream *AStream, bool AHtml) {
   } release{this};
   int64_t size = AStream->Size() - AStream->Position();
   if (size < 0) size = 0;
-  FBuffer.resize(static_cast<size_t>(size));
   int64_t got = 0;
-  while (got < size) {
-    int64_t n = AStream->Read(FBuffer.data() + got, size - got);
-    if (n <= 0) break;
-    got += n;
+  auto *memory = dynamic_cast<TMemoryStream *>(AStream);
+  if (memory && !AHtml) {
+    // A part already in memory is walked where it is; XML mode never writes into the bytes.
+    FData = reinterpret_cast<char *>(memory->Memory()) + memory->Position();
+    got = size;
+    memory->Seek(0, soEnd);
+  } else {
+    FOwned.reset(new char[static_cast<size_t>(size) + 1]);
+    while (got < size) {
+      int64_t n = AStream->Read(FOwned.get() + got, size - got);
+      if (n <= 0) break;
+      got += n;
+    }
+    FData = FOwned.get();
   }
-  FBuffer.resize(static_cast<size_t>(got));
+  FSize = static_cast<size_t>(got);
   if (got < 3) return got;
   if (!AHtml) ConvertEncoding();
   Parse(AHtml);
@@ -165,8 +177,8 @@ int64_t TXsbReadXML::Load(TStream *AStream, bool AHtml) {
 
 // Brings UTF-16 input and declared 8-bit encodings to UTF-8 before the walk.
 void TXsbReadXML::ConvertEncoding() {
-  const auto *u = reinterpret_cast<const unsigned char *>(FBuffer.data());
-  size_t n = FBuffer.size();
+  const auto *u = reinterpret_cast<const unsigned char *>(FData);
+  size_t n = FSize;
   bool le = (u[0] == 0xFF && u[1] == 0xFE) || (u[0] == '<' && u[1] == 0);
   bool be = (u[0] == 0xFE && u[1] == 0xFF) || (u[0] == 0 && u[1] == '<');
   if (le || be) {
@@ -175,14 +187,16 @@ void TXsbReadXML::ConvertEncoding() {
     for (size_t i = 0; i + 1 < n; i += 2)
       w.push_back(static_cast<Char>(le ? (u[i] | (u[i + 1] << 8)) : ((u[i] << 8) | u[i + 1])));
     if (!w.empty() && w[0] == 0xFEFF) w.erase(0, 1);
-    FBuffer = StringToUTF8(w);
+    FConverted = StringToUTF8(w);
+    FData = FConverted.data();
+    FSize = FConverted.size();
     FBOM = le ? kdbomUTF16LE : kdbomUTF16BE;
     FConvertedFrom = "utf-16";
     return;
   }
-  size_t start = StartsWith(FBuffer.data(), FBuffer.data() + n, "\xEF\xBB\xBF") ? 3 : 0;
+  size_t start = StartsWith(FData, FData + n, "\xEF\xBB\xBF") ? 3 : 0;
   if (start) FBOM = kdbomUTF8;
-  std::string_view head(FBuffer.data() + start, std::min<size_t>(n - start, 512));
+  std::string_view head(FData + start, std::min<size_t>(n - start, 512));
   if (head.substr(0, 5) != "<?xml") return;
   size_t close = head.find("?>");
   size_t enc = head.find("encoding");
@@ -196,7 +210,9 @@ void TXsbReadXML::ConvertEncoding() {
   if (cp == 0 || cp == CP_UTF8 || cp == CP_UTF16LE || cp == 1201 || !IsCodePageSupported(cp)) return;
   // A byte-order mark of UTF-8 says more than the declaration.
   if (start) return;
-  FBuffer = StringToUTF8(AnsiToString(FBuffer, cp));
+  FConverted = StringToUTF8(AnsiToString(std::string_view(FData, FSize), cp));
+  FData = FConverted.data();
+  FSize = FConverted.size();
   FConvertedFrom = encoding;
 }
 
@@ -228,8 +244,8 @@ void TXsbReadXML::SetName(char *s, char *e) {
 }
 
 void TXsbReadXML::Parse(bool AHtml) {
-  char *b = FBuffer.data();
-  FEnd = b + FBuffer.size();
+  char *b = FData;
+  FEnd = b + FSize;
   FRowPos = b;
   char *p = FindChar(b, FEnd, '<');
   if (!p) throw Exception(kSyntaxNoLt);
@@ -339,10 +355,11 @@ char *TXsbReadXML::ParseEndTag(char *p, bool AHtml) {
   while (s < gt && IsWs(*s)) ++s;
   char *n = s;
   while (n < gt && !IsWs(*n)) ++n;
+  FCur = gt + 1;
+  if (n == s) return FindChar(gt + 1, e, '<');  // "</>" names nothing: not a tag
   SetName(s, n);
   FAttrList->Clear();
   FAttrCount = 0;
-  FCur = gt + 1;
   char *next;
   if (AHtml) {
     next = CaptureText(gt + 1, true);
@@ -357,7 +374,9 @@ char *TXsbReadXML::ParseEndTag(char *p, bool AHtml) {
 char *TXsbReadXML::ParseStartTag(char *p, bool AHtml) {
   char *e = FEnd;
   char *s = p + 1;
-  while (s < e && IsWs(*s)) ++s;
+  // White space after '<' is tolerated; a name never starts with the marks of other constructs,
+  // so that a written name can never read back as a comment, a CDATA section or a declaration.
+  while (s < e && (IsWs(*s) || *s == '!' || *s == '?')) ++s;
   char *n = s;
   while (n < e && !IsWs(*n) && *n != '>' && *n != '/') ++n;
   if (n >= e) RaiseEof();
@@ -365,6 +384,8 @@ char *TXsbReadXML::ParseStartTag(char *p, bool AHtml) {
   bool empty = false;
   char *gt = ParseAttributes(n, e, AHtml, empty);
   FCur = gt + 1;
+  // "<>" names nothing: it is not a tag, and a nameless node could not be written back.
+  if (n == s) return FindChar(gt + 1, e, '<');
   char *next;
   if (empty && !AHtml) {
     // Text after an empty element belongs to its parent, like text after an end tag.
@@ -504,8 +525,7 @@ std::string TXsbReadXML::Text() const {
 }
 
 std::string_view TXsbReadXML::QNameView() const {
-  if (FHasNamespace && !FNamespace.Empty())
-    return std::string_view(FNamespace.pStart, static_cast<size_t>(FTag.pEnd - FNamespace.pStart));
+  if (FHasNamespace) return std::string_view(FNamespace.pStart, static_cast<size_t>(FTag.pEnd - FNamespace.pStart));
   return FTag.View();
 }
 
@@ -515,7 +535,8 @@ const char *TXsbReadXML::QNameP() {
 }
 
 const char *TXsbReadXML::QNameT() {
-  FQNameBuf.assign(FTag.View().substr(0, 1));
+  FQNameBuf.clear();
+  if (!FTag.Empty()) FQNameBuf.push_back(*FTag.pStart);
   return FQNameBuf.c_str();
 }
 

@@ -30,6 +30,9 @@ uint32_t XsbEncodingToCodePage(std::string_view AEncoding);
 // and comment. During an event the tag's name, attributes and following text are exposed; they
 // point into the reader's buffer and are valid only until the event returns.
 //
+// In XML mode the ranges may point into the memory of the memory stream being read: they are for
+// reading; MakeLowercase is for HTML mode, which always works on its own copy.
+//
 // XML mode: the text of a start tag runs to the next '<' (CDATA sections included, as text);
 // text after an end tag is not reported. HTML mode reports text after every tag, accepts
 // unquoted attribute values and reports every '<!' construct as a comment.
@@ -139,8 +142,13 @@ class TXsbReadXML : public TObject {
   char *CaptureText(char *t, bool AHtml);
   void SetName(char *AStart, char *AEnd);
 
-  std::string FBuffer;         // the bytes being parsed; freed when loading returns
-  char *FEnd = nullptr;        // end of FBuffer's bytes
+  // The bytes being walked: the reader's own copy, a conversion to UTF-8, or (XML mode) the memory
+  // of the memory stream being read. Released when loading returns.
+  std::unique_ptr<char[]> FOwned;
+  std::string FConverted;
+  char *FData = nullptr;
+  size_t FSize = 0;
+  char *FEnd = nullptr;        // end of the bytes
   char *FCur = nullptr;        // the byte after the construct being reported
   char *FRowPos = nullptr;     // line feeds before this byte are counted in FRow
   bool FTextHasCData = false;  // the text range holds CDATA sections

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "foundation/xsbKDNPUtils.h"
+#include "rtl/DateUtils.h"
 #include "rtl/Exception.h"
 
 using namespace kdn;
@@ -161,6 +162,10 @@ TEST(XmlValues, DatesAndTimes) {
   // Stored dates read whatever the locale; anything else is 0.
   EXPECT_NEAR(XmlStrToDateTime("2014-05-06T07:08:09Z"), Date(2014, 5, 6) + (7 * 3600 + 8 * 60 + 9) / 86400.0, 1e-9);
   EXPECT_EQ(XmlStrToDateTime("garbage"), 0);
+  // Other text goes through the runtime's conversion with the default settings.
+  TDateTime us = 0;
+  ASSERT_TRUE(TryStrToDateTime(u"5/6/2014", us));
+  EXPECT_DOUBLE_EQ(XmlStrToDateTime("5/6/2014"), us);
 }
 
 TEST(XmlValues, DateTimeTextRoundTripsAndIsNotShiftedByTheZone) {

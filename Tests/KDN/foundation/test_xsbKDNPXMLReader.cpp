@@ -122,9 +122,13 @@ TEST(XmlReader, NamesAndPrefixes) {
     const char *xml;
     const char *ns, *tag, *qname;
   } cases[] = {
-      {"<w:p w:rsidR=\"1\"/>", "w", "p", "w:p"}, {"<p/>", "", "p", "p"},
+      {"<w:p w:rsidR=\"1\"/>", "w", "p", "w:p"},
+      {"<p/>", "", "p", "p"},
       {"<a:b:c/>", "a:b", "c", "a:b:c"},  // the prefix ends at the last colon
-      {"< w:p >x</w:p>", "w", "p", "w:p"},       {"<x>", "", "x", "x"},
+      {"< w:p >x</w:p>", "w", "p", "w:p"},
+      {"<x>", "", "x", "x"},
+      {"<:x/>", "", "x", ":x"},                       // an empty prefix keeps its colon in the name
+      {"< ![CDATA[x/>", "", "[CDATA[x", "[CDATA[x"},  // never read back as a CDATA section
   };
   for (const auto &c : cases) {
     struct T : TXsbReadXML {
@@ -142,6 +146,9 @@ TEST(XmlReader, NamesAndPrefixes) {
     EXPECT_EQ(r.tag, c.tag) << c.xml;
     EXPECT_EQ(r.qname, c.qname) << c.xml;
   }
+  // Tags that name nothing are not tags.
+  EXPECT_EQ(Read("<r><>x</><a/></r>"), (Log{"<r>", "<a>", "</a>", "</r>"}));
+  EXPECT_EQ(Read("<p>a <> b</p>", true), (Log{"<p>a ", "</p>"}));
   // A tag after a prefixed one has an empty prefix.
   EXPECT_EQ(Read("<w:p><b/></w:p>"), (Log{"<w:p>", "<b>", "</b>", "</w:p>"}));
 }
