@@ -397,37 +397,35 @@ static void PushVariance(TValueStack &S, const std::vector<double> &v, bool ASam
   S.Push(ARoot ? std::sqrt(var) : var);
 }
 
-void TValueStack::DoStDev(int32_t ACount) {
+// Collects the arguments (AAll: by the "A" rules) and pushes their variance or deviation.
+static void CollectedVariance(TValueStack &S, int32_t ACount, bool AAll, bool ASample, bool ARoot) {
   std::vector<double> v;
-  if (DoCollectAllValues(ACount, v)) PushVariance(*this, v, true, true);
+  if (AAll ? S.DoCollectAllValuesA(ACount, v) : S.DoCollectAllValues(ACount, v)) PushVariance(S, v, ASample, ARoot);
+}
+
+void TValueStack::DoStDev(int32_t ACount) {
+  CollectedVariance(*this, ACount, false, true, true);
 }
 void TValueStack::DoStdeva(int32_t ACount) {
-  std::vector<double> v;
-  if (DoCollectAllValuesA(ACount, v)) PushVariance(*this, v, true, true);
+  CollectedVariance(*this, ACount, true, true, true);
 }
 void TValueStack::DoStdevp(int32_t ACount) {
-  std::vector<double> v;
-  if (DoCollectAllValues(ACount, v)) PushVariance(*this, v, false, true);
+  CollectedVariance(*this, ACount, false, false, true);
 }
 void TValueStack::DoStdevpa(int32_t ACount) {
-  std::vector<double> v;
-  if (DoCollectAllValuesA(ACount, v)) PushVariance(*this, v, false, true);
+  CollectedVariance(*this, ACount, true, false, true);
 }
 void TValueStack::DoVar(int32_t ACount) {
-  std::vector<double> v;
-  if (DoCollectAllValues(ACount, v)) PushVariance(*this, v, true, false);
+  CollectedVariance(*this, ACount, false, true, false);
 }
 void TValueStack::DoVara(int32_t ACount) {
-  std::vector<double> v;
-  if (DoCollectAllValuesA(ACount, v)) PushVariance(*this, v, true, false);
+  CollectedVariance(*this, ACount, true, true, false);
 }
 void TValueStack::DoVarp(int32_t ACount) {
-  std::vector<double> v;
-  if (DoCollectAllValues(ACount, v)) PushVariance(*this, v, false, false);
+  CollectedVariance(*this, ACount, false, false, false);
 }
 void TValueStack::DoVarpa(int32_t ACount) {
-  std::vector<double> v;
-  if (DoCollectAllValuesA(ACount, v)) PushVariance(*this, v, false, false);
+  CollectedVariance(*this, ACount, true, false, false);
 }
 void TValueStack::DoStdev_S(int32_t ACount) {
   DoStDev(ACount);
