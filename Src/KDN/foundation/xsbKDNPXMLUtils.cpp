@@ -6,6 +6,7 @@
 #include "foundation/xsbKDNPUtils.h"
 #include "rtl/Exception.h"
 #include "rtl/ObjectList.h"
+#include "rtl/Unicode.h"
 
 namespace kdn {
 
@@ -28,22 +29,7 @@ std::string_view TrimControl(std::string_view s) {
 }  // namespace
 
 void XsbAppendUTF8(uint32_t cp, std::string &out) {
-  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
+  AppendUTF8(cp, out);
 }
 
 // Decodes the reference between '&' and ';' (the name without them); false when it is not one.

@@ -54,7 +54,8 @@ String UTF8ToString(std::string_view s) {
   return out;
 }
 
-static void PutUTF8(std::string &out, char32_t cp) {
+void AppendUTF8(char32_t cp, std::string &out) {
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
   } else if (cp < 0x800) {
@@ -83,7 +84,7 @@ std::string StringToUTF8(StringView s) {
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = 0xFFFD;
     }
-    PutUTF8(out, c);
+    AppendUTF8(c, out);
   }
   return out;
 }

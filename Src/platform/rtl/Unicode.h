@@ -4,6 +4,8 @@
 
 namespace kdn {
 
+// Appends one code point as UTF-8; surrogates and values past U+10FFFF become U+FFFD.
+void AppendUTF8(char32_t ACodePoint, std::string &AOut);
 // Malformed UTF-8 becomes U+FFFD, one per bad byte.
 String UTF8ToString(std::string_view utf8);
 // Lone surrogates become U+FFFD.
