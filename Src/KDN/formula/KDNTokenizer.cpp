@@ -621,21 +621,25 @@ bool TPruvTokenizer::A1Reference() {
 // up to 65537 are references; anything larger is read as a name.
 bool TPruvTokenizer::A1Single(bool Second) {
   int start = FIndex;
+  // An optional "$" and up to four letters (four only to tell a name from a column).
+  auto readCol = [this](int &k, bool &abs, int &letters) {
+    abs = CharAt(k) == u'$';
+    if (abs) ++k;
+    letters = 0;
+    int32_t col = 0;
+    while (IsAsciiLetter(CharAt(k)) && letters < 4) {
+      Char c = CharAt(k);
+      if (c >= u'a') c = static_cast<Char>(c - 32);
+      col = col * 26 + (c - u'A' + 1);
+      ++letters;
+      ++k;
+    }
+    return col;
+  };
   int i = FIndex;
   bool colAbs = false;
-  if (CharAt(i) == u'$') {
-    colAbs = true;
-    ++i;
-  }
   int letters = 0;
-  int32_t col = 0;
-  while (IsAsciiLetter(CharAt(i)) && letters < 4) {
-    Char c = CharAt(i);
-    if (c >= u'a') c = static_cast<Char>(c - 32);
-    col = col * 26 + (c - u'A' + 1);
-    ++letters;
-    ++i;
-  }
+  int32_t col = readCol(i, colAbs, letters);
   bool hasCol = letters >= 1 && letters <= 3 && col - 1 <= 255 && !IsAsciiLetter(CharAt(i));
   auto readRow = [this](int &k, bool &abs, int32_t &row) {
     abs = false;
@@ -662,19 +666,8 @@ bool TPruvTokenizer::A1Single(bool Second) {
       int colonPos = i;
       int k = i + 1;
       bool abs2 = false;
-      if (CharAt(k) == u'$') {
-        abs2 = true;
-        ++k;
-      }
       int l2 = 0;
-      int32_t col2 = 0;
-      while (IsAsciiLetter(CharAt(k)) && l2 < 4) {
-        Char c = CharAt(k);
-        if (c >= u'a') c = static_cast<Char>(c - 32);
-        col2 = col2 * 26 + (c - u'A' + 1);
-        ++l2;
-        ++k;
-      }
+      int32_t col2 = readCol(k, abs2, l2);
       if (l2 < 1 || l2 > 3 || col2 - 1 > 255 || IsNameChar(CharAt(k))) {
         Error(4010);
         FTokenList->AddCol(col - 1, colAbs, PosOf(start, colonPos - 1));
