@@ -289,7 +289,8 @@ class TKDNCharRunHyperlink : public TKDNCharRun {
   // Marks this run first of its stretch of hyperlink runs and the stretch's final run last.
   void TagFirstLast();
   TKDNHyperlink *Hyperlink() const { return FHyperlink; }
-  void SetHyperlink(TKDNHyperlink *AValue) { FHyperlink = AValue; }
+  // Moves this run's use to AValue.
+  void SetHyperlink(TKDNHyperlink *AValue);
   bool HLinkFirst() const { return FHLinkFirst; }
   bool HLinkLast() const { return FHLinkLast; }
 };
@@ -554,12 +555,17 @@ class TKDNCharRuns : public TKDNIndexObjectList {
   void SetOnChange(TKDNCharRunChangeEvent AValue) { FChangeEvent = std::move(AValue); }
 
  protected:
+  friend class TKDNCharRun;
   void ReindexFrom(int AFrom) override;
+  void Notify(TKDNIndexObject *AObject, TKDNListNotification AAction, int AIndex) override;
 
  private:
+  // Adds (AIndex < 0) or inserts the run; answers it.
   template <class T>
   T *Put(std::unique_ptr<T> ACR, Integer AIndex);
-  bool Merge(Integer AIndex, bool ASecond);
+  std::unique_ptr<TKDNCharRun> SplitOff(TKDNCharRun *ACR, Integer ACP);
+  bool MergeNext(Integer AIndex);
+  std::unique_ptr<TKDNCharRun> CreateSameGraphic(const TKDNCharRun *ACR);
 };
 
 // The next "_Toc%.8d" bookmark name of a table-of-contents entry (process-wide counter).
