@@ -114,15 +114,19 @@ class TKDNLogParas : public TKDNIndexObjectList {
   TKDNDOP *DOP() const { return GetFDOP(); }
   TKDNPAP *GetMasterPAP() const;
   TKDNPAP *MasterPAP() const { return GetMasterPAP(); }
-  double GetPPIX() const;
-  double GetPPIY() const;
-  void SetPPIX(double AValue);
-  void SetPPIY(double AValue);
-  double PPIX() const { return GetPPIX(); }
-  double PPIY() const { return GetPPIY(); }
+  Integer GetPPIX() const;
+  Integer GetPPIY() const;
+  void SetPPIX(Integer AValue);
+  void SetPPIY(Integer AValue);
+  Integer PPIX() const { return GetPPIX(); }
+  Integer PPIY() const { return GetPPIY(); }
   bool GetInheritCHPX() const;
   void SetInheritCHPX(bool AValue);
   bool InheritCHPX() const { return GetInheritCHPX(); }
+  // The document's run-deletion handler, kept in the root data and shared by all its lists.
+  TNotifyEvent GetDeleteCREvent() const;
+  void SetDeleteCREvent(const TNotifyEvent &AValue);
+  TNotifyEvent OnDeleteCR() const { return GetDeleteCREvent(); }
   TKDNTabStop *TempTab() const { return FTempTab.get(); }
   const TKDNLogParaEvent &OnDirtyPara() const { return FDirtyParaEvent; }
   void SetOnDirtyPara(TKDNLogParaEvent AValue) { FDirtyParaEvent = std::move(AValue); }
@@ -215,7 +219,6 @@ class TKDNLogParas : public TKDNIndexObjectList {
   void Notify(TKDNIndexObject *AObject, TKDNListNotification AAction, int AIndex) override;
   // A paragraph for this list and its container, not yet added; inherits from its neighbour.
   TKDNLogPara *CreatePara(int AIndex);
-  void CheckNumbering(TKDNLogPara *APara);
 
  private:
   void Init();
