@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "model/KDNFields.h"
 #include "model/KDNLogParaItem.h"
 #include "rtl/Sets.h"
 #include "rtl/Types.h"
@@ -287,6 +288,37 @@ class TKDNCharRunIterator : public TObject {
   TKDNLogPara *FCurrPara = nullptr;
   TKDNCharRun *FCurrCharRun = nullptr;
   bool FParaChanged = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Field ranges
+// ---------------------------------------------------------------------------------------------
+
+// The stretch of text of a bookmark, comment, permission or complex field: from its begin marker to
+// its end marker (no end marker for a collapsed range).
+class TKDNFieldSelectionImpl : public TKDNFieldSelection {
+ public:
+  TKDNFieldSelectionImpl() = default;
+
+  String GetPlainText() override;
+  void SetPlainText(const String &AText) override;
+  bool IsRange() override;
+  bool SamePara() override;
+
+  TKDNCharRunLinked *FirstRun() const { return FFirstRun; }
+  void SetFirstRun(TKDNCharRunLinked *AValue) { FFirstRun = AValue; }
+  TKDNLogPara *FirstPara() const { return FFirstPara; }
+  void SetFirstPara(TKDNLogPara *AValue) { FFirstPara = AValue; }
+  TKDNCharRunLinked *LastRun() const { return FLastRun; }
+  void SetLastRun(TKDNCharRunLinked *AValue) { FLastRun = AValue; }
+  TKDNLogPara *LastPara() const { return FLastPara; }
+  void SetLastPara(TKDNLogPara *AValue) { FLastPara = AValue; }
+
+  // Readers and writers reach the ends directly.
+  TKDNCharRunLinked *FFirstRun = nullptr;
+  TKDNLogPara *FFirstPara = nullptr;
+  TKDNCharRunLinked *FLastRun = nullptr;
+  TKDNLogPara *FLastPara = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------
