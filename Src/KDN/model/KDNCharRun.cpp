@@ -7,6 +7,7 @@
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
 #include "model/KDNLogParaItem.h"
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
@@ -403,6 +404,49 @@ void TKDNCharRunBreak::Assign(const TKDNCharRun *CR) {
     FBreakType = b->FBreakType;
     FId = b->FId;
   }
+}
+
+// ---- Graphic ----
+
+TKDNCharRunGraphic::TKDNCharRunGraphic(TKDNCharRuns *AParent, std::unique_ptr<TKDNGraphicObj> AGraphic)
+    : TKDNCharRun(AParent), FGraphic(std::move(AGraphic)) {
+  StoreText(String(1, KDN_CR_GRAPHIC_CHAR));
+  if (FGraphic) FGraphic->SetOwner(this);
+}
+
+TKDNCharRunGraphic::~TKDNCharRunGraphic() = default;
+
+TKDNGraphicObj *TKDNCharRunGraphic::ReleaseGraphic() {
+  if (FGraphic) FGraphic->SetOwner(nullptr);
+  return FGraphic.release();
+}
+
+void TKDNCharRunGraphic::SetGraphic(std::unique_ptr<TKDNGraphicObj> AGraphic) {
+  FGraphic = std::move(AGraphic);
+  if (FGraphic) FGraphic->SetOwner(this);
+}
+
+// The object is copied into this document: its shape type and pictures come from this document's
+// stores.
+void TKDNCharRunGraphic::Assign(const TKDNCharRun *CR) {
+  TKDNCharRun::Assign(CR);
+  if (!CR || CR == this || CR->Type_() != acrtGraphic) return;
+  auto *src = static_cast<const TKDNCharRunGraphic *>(CR);
+  TKDNRootData *root = RootData();
+  SetGraphic(src->FGraphic ? KDNCopyGraphicObj(src->FGraphic.get(), root ? root->FPictures : nullptr,
+                                               root ? root->FShapeTypes : nullptr)
+                           : nullptr);
+  FFullWidth = src->FFullWidth;
+}
+
+std::unique_ptr<TKDNCharRun> TKDNCharRunGraphic::Clone() const {
+  std::unique_ptr<TKDNCharRun> cr = TKDNCharRun::Clone();
+  if (cr->Type_() == acrtGraphic) {
+    auto *g = static_cast<TKDNCharRunGraphic *>(cr.get());
+    g->SetGraphic(FGraphic ? FGraphic->Clone() : nullptr);
+    g->FFullWidth = FFullWidth;
+  }
+  return cr;
 }
 
 // ---- Picture ----

@@ -243,6 +243,8 @@ class TKDNCharRunGraphic : public TKDNCharRun {
   TKDNGraphicObj *Graphic() const { return FGraphic.get(); }
   // Gives the object up without freeing it (the run then holds none).
   TKDNGraphicObj *ReleaseGraphic();
+  // Takes AGraphic in place of the object held, which is freed.
+  void SetGraphic(std::unique_ptr<TKDNGraphicObj> AGraphic);
   bool FullWidth() const { return FFullWidth; }
   void SetFullWidth(bool AValue) { FFullWidth = AValue; }
 };

@@ -7,6 +7,7 @@
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
 #include "model/KDNLogParaItem.h"
 #include "rtl/Character.h"
 #include "rtl/Exception.h"
@@ -268,9 +269,10 @@ std::unique_ptr<TKDNCharRun> TKDNCharRuns::CreateSame(const TKDNCharRun *ACR) {
   return cr;
 }
 
-// Graphic objects are copied once their classes are built; until then no graphic run exists.
-std::unique_ptr<TKDNCharRun> TKDNCharRuns::CreateSameGraphic(const TKDNCharRun *) {
-  throw Exception(u"Unhandled char run");
+// An unattached object of the source's kind; Assign then copies the source into this document.
+std::unique_ptr<TKDNCharRun> TKDNCharRuns::CreateSameGraphic(const TKDNCharRun *ACR) {
+  const TKDNGraphicObj *src = static_cast<const TKDNCharRunGraphic *>(ACR)->FGraphic.get();
+  return std::make_unique<TKDNCharRunGraphic>(this, src ? src->CreateSame(nullptr) : nullptr);
 }
 
 // ---- Runs of each kind ----
@@ -358,6 +360,22 @@ TKDNCharRunFootnote *TKDNCharRuns::InsertEndnote(Integer AIndex) {
 
 TKDNCharRunFootnote *TKDNCharRuns::InsertEndnoteRef(Integer AIndex) {
   return Put(NewNote(this, true, true), AIndex);
+}
+
+TKDNCharRunGraphic *TKDNCharRuns::AddGraphic(std::unique_ptr<TKDNGraphicObj> AGraphic) {
+  return Put(std::make_unique<TKDNCharRunGraphic>(this, std::move(AGraphic)), -1);
+}
+
+TKDNCharRunGraphic *TKDNCharRuns::InsertGraphic(std::unique_ptr<TKDNGraphicObj> AGraphic, Integer AIndex) {
+  return Put(std::make_unique<TKDNCharRunGraphic>(this, std::move(AGraphic)), AIndex);
+}
+
+TKDNCharRunGraphic *TKDNCharRuns::AddGraphic(TKDNPicture *APicture) {
+  return InsertGraphic(APicture, -1);
+}
+
+TKDNCharRunGraphic *TKDNCharRuns::InsertGraphic(TKDNPicture *APicture, Integer AIndex) {
+  return InsertGraphic(std::make_unique<TKDNGraphicPicture>(APicture), AIndex);
 }
 
 TKDNCharRunPicture *TKDNCharRuns::AddPicture(TStream *AStream, TKDNPictureType APictType) {
@@ -524,8 +542,16 @@ void TKDNCharRuns::DeleteLinkedAndContent(Integer AIndex) {
 }
 
 void TKDNCharRuns::SnatchGraphic(TKDNGraphicObj *AGraphic) {
-  // No graphic run can hold an object until graphic objects are built.
-  (void)AGraphic;
+  if (!AGraphic) return;
+  for (int i = 0; i < Count(); ++i) {
+    TKDNCharRun *r = GetItems(i);
+    if (r->Type_() != acrtGraphic) continue;
+    auto *g = static_cast<TKDNCharRunGraphic *>(r);
+    if (g->Graphic() != AGraphic) continue;
+    g->ReleaseGraphic();
+    TKDNIndexObjectList::Delete(i);
+    return;
+  }
 }
 
 // ---- Split and merge ----
