@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "foundation/KDNDefs.h"
 #include "model/KDNFields.h"
 #include "model/KDNLogParaItem.h"
 #include "rtl/Sets.h"
@@ -42,16 +43,12 @@ using TKDNLogParaEvent = std::function<void(TKDNLogPara *APara)>;
 using TKDNLogParaChangeEvent =
     std::function<void(TKDNLogPara *APara, TKDNCharRun *ACharRun, TKDNCharRunChange AChange)>;
 
-// The options of a paragraph's own search. The editor's find options (KDNDefs.h) are a wider set
-// under the same name, so these live in a namespace of their own; the values are reachable as
-// kdn::aftoMatchCase and so on.
-namespace para_find {
-enum TKDNFindTextOption : uint8_t { aftoMatchCase, aftoWholeWordsOnly, aftoWildcards };
-}  // namespace para_find
-using para_find::aftoMatchCase;
-using para_find::aftoWholeWordsOnly;
-using para_find::aftoWildcards;
-using TKDNFindTextOptions = TSet<para_find::TKDNFindTextOption>;
+// A paragraph's own search takes the find options of KDNDefs.h; only matching case matters there.
+// The names below are the ones paragraph search code uses for them.
+using TKDNFindTextOptions = TSet<TKDNFindTextOption>;
+inline constexpr TKDNFindTextOption aftoMatchCase = kdtoMatchCase;
+inline constexpr TKDNFindTextOption aftoWholeWordsOnly = kdtoWholeWords;
+inline constexpr TKDNFindTextOption aftoWildcards = kdtoWildcards;
 
 // ---------------------------------------------------------------------------------------------
 // The paragraph list
