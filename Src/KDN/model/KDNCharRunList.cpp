@@ -786,13 +786,13 @@ TKDNCharRun *TKDNCharRuns::FindRelative(Integer CP) const {
   return FindAbsolute(CP, true);
 }
 
-// Characters are read from the stored text.
-bool TKDNCharRuns::NextChar(TKDNCharRun *&CR, Integer &P, Char &C) const {
-  ++P;
-  if (P > EndOfParaPos()) return false;
-  int i = CR ? IndexOf(CR) : 0;
-  for (i = std::max(i, 0); i < Count(); ++i) {
-    TKDNCharRun *r = GetItems(i);
+namespace {
+
+// The run holding position P, looked for from run AFrom on in steps of AStep (1 or -1); its
+// stored character goes to C. CR becomes that run, nil when none holds P.
+bool FindCharFrom(const TKDNCharRuns &ARuns, int AFrom, int AStep, TKDNCharRun *&CR, Integer P, Char &C) {
+  for (int i = AFrom; i >= 0 && i < ARuns.Count(); i += AStep) {
+    TKDNCharRun *r = ARuns.GetItems(i);
     if (r->FStartPos <= P && P < r->GetEndPos()) {
       CR = r;
       C = r->CPGetChar(P);
@@ -803,21 +803,20 @@ bool TKDNCharRuns::NextChar(TKDNCharRun *&CR, Integer &P, Char &C) const {
   return false;
 }
 
+}  // namespace
+
+// Characters are read from the stored text.
+bool TKDNCharRuns::NextChar(TKDNCharRun *&CR, Integer &P, Char &C) const {
+  ++P;
+  if (P > EndOfParaPos()) return false;
+  return FindCharFrom(*this, CR ? std::max(IndexOf(CR), 0) : 0, 1, CR, P, C);
+}
+
 bool TKDNCharRuns::PrevChar(TKDNCharRun *&CR, Integer &P, Char &C) const {
   --P;
   if (P <= 0) return false;
-  int i = CR ? IndexOf(CR) : Count() - 1;
-  if (i < 0) i = Count() - 1;
-  for (; i >= 0; --i) {
-    TKDNCharRun *r = GetItems(i);
-    if (r->FStartPos <= P && P < r->GetEndPos()) {
-      CR = r;
-      C = r->CPGetChar(P);
-      return true;
-    }
-  }
-  CR = nullptr;
-  return false;
+  int i = CR ? IndexOf(CR) : -1;
+  return FindCharFrom(*this, i < 0 ? Count() - 1 : i, -1, CR, P, C);
 }
 
 TKDNCharRun *TKDNCharRuns::SkipSpaces(Integer &P, TKDNCharRun *CR) const {
