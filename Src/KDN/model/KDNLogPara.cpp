@@ -1,0 +1,3 @@
+#include "model/KDNLogPara.h"
+
+#include "model/KDNDocProps.h"
