@@ -410,7 +410,7 @@ TEST(GraphicObjects, AdjustValues) {
   r.AddAdjust(&three);
   r.UpdateAdjust(u",5");
   ASSERT_EQ(r.Adjust()->Count(), 3);
-  EXPECT_EQ(r.Adjust()->Items(0), KDN_GR_NO_ADJUST_VALUE);
+  EXPECT_EQ(r.Adjust()->Items(0), KDN_NO_ADJUST_VALUE);
   EXPECT_EQ(r.Adjust()->Items(0), 0x70000000);
   EXPECT_EQ(r.Adjust()->Items(1), 5);
   EXPECT_EQ(r.Adjust()->Items(2), 3);
