@@ -330,6 +330,11 @@ class TKDNLogPara : public TKDNLogParaItem {
   TKDNGraphicShape *NewTextBoxShape();
   void ApplyFormat(TKDNCHPX *ACHPX, Integer ACharPos1, Integer ACharPos2);
   TKDNGraphicObjList *NeedGraphics();
+  void AssignGraphics(TKDNLogPara *APara, bool AAssignText);
+  void ApplyCellStyle(TKDNParaData *AParaData);
+  static TKDNLogParaItem *OuterItemOf(TKDNLogParas *AParas);
+  static bool SelectionEnds(TKDNLogSelection *ASelection, TKDNLogPara *&APara1, Integer &ACharPos1,
+                            TKDNLogPara *&APara2, Integer &ACharPos2);
 };
 
 }  // namespace kdn
