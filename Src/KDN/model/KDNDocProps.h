@@ -35,14 +35,10 @@ class TKDNTabStop;
 class TKDNDocPropBorders;
 class TKDNRevisionDataCHPX;
 class TKDNRevisionDataPAPX;
-// Built with the picture store and the graphic objects.
+// Picture bullets: the picture store and the picture objects.
+class TKDNPicture;
 class TKDNPictures;
 class TKDNGraphicPicture;
-
-// Ownership of an object whose class is defined by a unit built on this one: whoever creates the
-// object supplies the routine that frees it.
-template <typename T>
-using TKDNForeignOwner = std::unique_ptr<T, void (*)(T *)>;
 
 // ---------------------------------------------------------------------------------------------
 // Shared record values
@@ -1390,7 +1386,8 @@ class TKDNNumbering : public TObject {
   int32_t FStartVal = 0;
   std::unique_ptr<TKDNCHPX> FCHPX;
   std::unique_ptr<TKDNPAPX> FPAPX;
-  TKDNForeignOwner<TKDNGraphicPicture> FPicture{nullptr, nullptr};
+  // The picture bullet, over a picture of the owner's bullet store.
+  std::unique_ptr<TKDNGraphicPicture> FPicture;
 
   TKDNNumbering(TKDNNumberings *AOwner, TKDNNumberingsList *ANumList);
   ~TKDNNumbering() override;
@@ -1401,6 +1398,8 @@ class TKDNNumbering : public TObject {
   void InitBullet(int ALevel, const String &ABulletText);
   void InitNumbering(int ALevel, TKDNNumberingStyleType AStyle);
   void InitMultilevel(TKDNMultilevelListStyle AStyle, int ALevel);
+  // Replaces the picture bullet by a new picture object over APicture, crop cleared.
+  TKDNGraphicPicture *AddPicture(TKDNPicture *APicture);
   void Assign(const TKDNNumbering *ANumbering);
   void GetDebugList(TStringList &AList, const String &AIndent) const;
 };
@@ -1425,7 +1424,8 @@ class TKDNNumberings : public TKDNObjectList<TKDNNumberingsList> {
   std::unique_ptr<TKDNCHP> FCHP;
   std::unique_ptr<TKDNPAP> FPAP;
   double FIndent = 18.0;
-  TKDNForeignOwner<TKDNPictures> FPictBullets{nullptr, nullptr};
+  // The pictures of picture bullets.
+  std::unique_ptr<TKDNPictures> FPictBullets;
 
   TKDNNumberings();
   ~TKDNNumberings() override;

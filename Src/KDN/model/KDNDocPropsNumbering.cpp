@@ -4,6 +4,7 @@
 
 #include "model/KDNDocProps.h"
 #include "model/KDNDocPropsPriv.h"
+#include "model/KDNGraphics.h"
 #include "rtl/StringList.h"
 
 namespace kdn {
@@ -108,7 +109,14 @@ void TKDNNumbering::InitMultilevel(TKDNMultilevelListStyle AStyle, int ALevel) {
   FPAPX->SetIndentHanging(s);
 }
 
-// A copy of the level; the picture bullet belongs to the picture store and stays behind.
+TKDNGraphicPicture *TKDNNumbering::AddPicture(TKDNPicture *APicture) {
+  FPicture = std::make_unique<TKDNGraphicPicture>(APicture);
+  FPicture->ClearCrop();
+  return FPicture.get();
+}
+
+// A copy of the level. A picture bullet is copied over this store's bullet picture with the
+// same bytes (added when missing), so the copy never depends on the source document.
 void TKDNNumbering::Assign(const TKDNNumbering *ANumbering) {
   if (!ANumbering || ANumbering == this) return;
   FStyle = ANumbering->FStyle;
@@ -121,6 +129,12 @@ void TKDNNumbering::Assign(const TKDNNumbering *ANumbering) {
   FCHPX->Assign(ANumbering->FCHPX.get(), nullptr);
   FPAPX->Clear();
   FPAPX->Assign(ANumbering->FPAPX.get(), nullptr);
+  FPicture.reset();
+  if (ANumbering->FPicture) {
+    TKDNPictures *store = FOwner ? FOwner->FPictBullets.get() : nullptr;
+    std::unique_ptr<TKDNGraphicObj> copy = KDNCopyGraphicObj(ANumbering->FPicture.get(), store, nullptr);
+    FPicture.reset(static_cast<TKDNGraphicPicture *>(copy.release()));
+  }
 }
 
 void TKDNNumbering::GetDebugList(TStringList &AList, const String &AIndent) const {
@@ -184,7 +198,10 @@ TKDNNumbering *TKDNNumberingsList::MakeMultilevel(TKDNMultilevelListStyle AStyle
 // TKDNNumberings
 // ---------------------------------------------------------------------------------------------
 
-TKDNNumberings::TKDNNumberings() : FCHP(std::make_unique<TKDNCHP>()), FPAP(std::make_unique<TKDNPAP>()) {}
+TKDNNumberings::TKDNNumberings()
+    : FCHP(std::make_unique<TKDNCHP>()),
+      FPAP(std::make_unique<TKDNPAP>()),
+      FPictBullets(std::make_unique<TKDNPictures>()) {}
 
 TKDNNumberings::~TKDNNumberings() {
   // Levels refer to the masters: they go first.

@@ -1,10 +1,12 @@
 #pragma once
-// The per-document stores of pictures and VML shape types. A picture is kept once, with the bytes
-// it was loaded from and a decoded form for painting; a shape type is kept once with its path,
-// guide formulas, text-box rectangle and handles. Both are shared by their users through a use
-// count and stay stored when the count falls to 0.
+// The per-document stores of pictures and VML shape types, and the graphic objects (lines,
+// rectangles, ellipses, rules, pictures, barcodes, VML shapes) that use them. A picture is kept
+// once, with the bytes it was loaded from and a decoded form for painting; a shape type is kept
+// once with its path, guide formulas, text-box rectangle and handles. Both are shared by their
+// users through a use count and stay stored when the count falls to 0.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/KDNDefs.h"
 #include "foundation/KDNGraphicTypes.h"
@@ -21,6 +23,7 @@ class TKDNPictures;
 class TKDNShapeType;
 class TKDNShapeTypes;
 class TStringList;
+enum TKDNBarcodeType : uint8_t;
 
 struct TKDNSmallRect {
   int16_t Left = 0;
@@ -407,5 +410,407 @@ class TKDNShapeTypes : public TKDNObjectList<TKDNShapeType> {
  private:
   TKDNShapeType *FCurrShape = nullptr;
 };
+
+// ---- Graphic objects ----
+
+class TKDNGraphicObj;
+class TKDNGraphicRotate;
+class TKDNGraphicShape;
+
+enum TKDNGrTextBoxType : uint8_t { atbtNormal, atbtFrame, atbtTable };
+enum TKDNTextBoxVertAlign : uint8_t { atbvaTop, atbvaCenter, atbvaBottom };
+enum TKDNGraphicArrowHead : uint8_t { agahNone, agahBlock, agahClassic, agahDiamond, agahOval, agahOpen };
+enum TKDNGraphicArrowLength : uint8_t { agalShort, agalMedium, agalLong };
+enum TKDNGraphicArrowWidth : uint8_t { agawNarrow, agawMedium, agawWide };
+
+// The adjust value that stands for "no value" (an empty item of a VML adj text).
+inline constexpr Integer KDN_GR_NO_ADJUST_VALUE = 0x70000000;
+
+// The grip orders the editor offers on an object.
+const TKDNGrEditPointArray &KDNGrEditPointsRotate();
+const TKDNGrEditPointArray &KDNGrEditPointsShape();
+const TKDNGrEditPointArray &KDNGrEditPointsTextBox();
+// North-west and south-east; no kind takes it (lines carry no grips).
+const TKDNGrEditPointArray &KDNGrEditPointsLine();
+
+// The text area of a rotatable object.
+class TKDNGrTextBox : public TObject {
+ public:
+  explicit TKDNGrTextBox(TKDNGraphicRotate *AGrObj);
+
+  // Margins, vertical alignment and the four fractions.
+  void Assign(const TKDNGrTextBox *ATextBox);
+  void SetAdjDimension(double X1, double Y1, double X2, double Y2);
+  bool Hit(double X, double Y) const;
+  void SetType(TKDNGrTextBoxType AValue);
+  TKDNGrTextBoxType Type() const { return FType; }
+
+  // VML inset text: "7.2pt,3.6pt,7.2pt,3.6pt".
+  String GetMargsAsString() const;
+  void SetMargsAsString(StringView AValue);
+  String MargsAsString() const { return GetMargsAsString(); }
+
+  double GetRealMargLeft() const;
+  double GetRealMargTop() const;
+  double GetRealMargRight() const;
+  double GetRealMargBottom() const;
+  double GetTextWidth() const;
+  double RealMargLeft() const { return GetRealMargLeft(); }
+  double RealMargTop() const { return GetRealMargTop(); }
+  double RealMargRight() const { return GetRealMargRight(); }
+  double RealMargBottom() const { return GetRealMargBottom(); }
+  double TextWidth() const { return GetTextWidth(); }
+  TKDNGraphicRotate *GrObj() const { return FGrObj; }
+  TObject *Owner() const { return FOwner; }
+  void SetOwner(TObject *AValue) { FOwner = AValue; }
+
+  // The sub-document holding the text; set by whoever creates that text.
+  TObject *FOwner = nullptr;
+  TKDNGrTextBoxType FType = atbtNormal;
+  double FMargLeft = 7.2;
+  double FMargTop = 3.6;
+  double FMargRight = 7.2;
+  double FMargBottom = 3.6;
+  TKDNTextBoxVertAlign FVertAlign = atbvaTop;
+  double FAdjX1 = 0, FAdjY1 = 0, FAdjX2 = 1, FAdjY2 = 1;
+  double FPixX1 = 0, FPixY1 = 0, FPixX2 = 0, FPixY2 = 0;
+  double FHitMarg = 0;
+  TKDNGraphicRotate *FGrObj;
+};
+
+class TKDNGraphicObj : public TObject {
+ public:
+  TKDNGraphicObj();
+  ~TKDNGraphicObj() override;
+  TKDNGraphicObj(const TKDNGraphicObj &) = delete;
+  TKDNGraphicObj &operator=(const TKDNGraphicObj &) = delete;
+
+  // A new, unattached object of this kind. AData is the shape type of a shape, the picture of a
+  // picture object or the canvas of a barcode (nullptr: this object's own); nullptr for the
+  // base kind. The caller runs Assign.
+  std::unique_ptr<TKDNGraphicObj> CreateSame(TObject *AData) const;
+  // A copy in the same document: CreateSame(nullptr) and Assign(this); a barcode gets a new
+  // canvas, and a picture without a store is copied, never shared.
+  std::unique_ptr<TKDNGraphicObj> Clone() const;
+
+  virtual void Assign(const TKDNGraphicObj *AGraphicObj);
+  virtual void BeforeSave() {}
+  virtual TKDNGraphicType Type_() const { return agtUnknown; }
+  virtual void SaveToStream(TStream *) {}
+  virtual void LoadFromStream(TStream *) {}
+  // Pixels, bounds inclusive, on the last painted page.
+  virtual bool Hit(double X, double Y) const;
+  // Recomputes the rotated bounding box.
+  virtual void Precalc() {}
+
+  bool Valid() const { return FWidth > 0 && FHeight > 0; }
+  void SetWidth(double AValue);
+  void SetHeight(double AValue);
+  double Width() const { return FWidth; }
+  double Height() const { return FHeight; }
+  void SetRawWidth(double AValue) { FWidth = AValue; }
+  void SetRawHeight(double AValue) { FHeight = AValue; }
+  double TotWidth() const { return FOMargLeft + FWidth + FOMargRight; }
+  double TotHeight() const { return FOMargTop + FHeight + FOMargBottom; }
+  void SetCalcPosTop(double AValue) { FCalcPosTop = AValue; }
+
+  Integer Id() const { return FId; }
+  TObject *Owner() const { return FOwner; }
+  void SetOwner(TObject *AValue) { FOwner = AValue; }
+  TKDNGrObjState State() const { return FState; }
+  void SetState(TKDNGrObjState AValue) { FState = AValue; }
+  double RotXOffs() const { return FRotXOffs; }
+  double RotYOffs() const { return FRotYOffs; }
+  double GetRotXOffs() const { return FRotXOffs; }
+  double GetRotYOffs() const { return FRotYOffs; }
+  double RotWidth() const { return FRotWidth; }
+  double RotHeight() const { return FRotHeight; }
+
+  // Replaces all adjust values by a copy of AAdj.
+  void AddAdjust(const TKDNIntegerList *AAdj);
+  // Merges a VML adj text into the adjust values, position by position.
+  void UpdateAdjust(StringView AAdj);
+  // nullptr until the first adjust value is set.
+  TKDNIntegerList *Adjust() const { return FAdjust.get(); }
+
+  int EditPointCount() const { return static_cast<int>(FEditPoints.size()); }
+  TKDNGrEditPoint GetEditPoint(int AIndex) const;
+  TKDNGrEditPoint EditPoint(int AIndex) const { return GetEditPoint(AIndex); }
+  TKDNGrEdityStyle EditSyle() const { return FEditSyle; }
+
+  TObject *FOwner = nullptr;
+  Integer FId = 0;
+  TKDNGrObjState FState = agosNormal;
+  double FRotXOffs = 0, FRotYOffs = 0;
+  double FRotWidth = 0, FRotHeight = 0;
+  double FPosLeft = 0, FPosTop = 0;
+  double FWidth = 0, FHeight = 0;
+  double FPercentLeft = 0, FPercentTop = 0, FPercentWidth = 0, FPercentHeight = 0;
+  double FCalcPosLeft = 0, FCalcPosTop = 0;
+  double FOMargLeft = 9.0, FOMargTop = 0, FOMargRight = 9.0, FOMargBottom = 0;
+  TKDNGrObjWrap FWrap = agowInFront;
+  TKDNGrObjPositionType FHorizPosType = agoptAbsolute;
+  TKDNGrObjPositionType FVertPosType = agoptAbsolute;
+  TKDNGrObjHorizPos FHorizPos = agohpAbsolute;
+  TKDNGrObjHorizPosRelative FHorizPosRel = agohprColumn;
+  TKDNGrObjVertPosRelative FVertPosRel = agovprParagraph;
+  TKDNGrObjVertPos FVertPos = agovpAbsolute;
+  TKDNGrObjWidthRelative FWidthRel = agowrPage;
+  TKDNGrObjHeightRelative FHeightRel = agohrPage;
+  bool FLockAnchor = false;
+  Integer FZIndex = 0;
+  TKDNGrObjectAlign FAlign = agoaLeft;
+  std::unique_ptr<TKDNIntegerList> FAdjust;
+  TKDNGrEditPointArray FEditPoints;
+  TKDNGrEdityStyle FEditSyle = agesNormal;
+  String FURL;
+  String FTitle;
+  double FPixAbsX = 0, FPixAbsY = 0;
+  double FPixRotWidth = 0, FPixRotHeight = 0;
+  bool FDoNotCopy = false;
+};
+
+class TKDNGraphicLine : public TKDNGraphicObj {
+ public:
+  TKDNGraphicLine();
+
+  void Assign(const TKDNGraphicObj *AGraphicObj) override;
+  TKDNGraphicType Type_() const override { return agtLine; }
+
+  // The colour in the platform's byte order (red in the low byte).
+  uint32_t GetStrokeTColor() const;
+  void SetStrokeTColor(uint32_t AValue);
+  uint32_t StrokeTColor() const { return GetStrokeTColor(); }
+
+  bool FStroked = true;
+  double FStrokeWeight = 0.75;
+  uint32_t FStrokeColor = 0;  // $RRGGBB
+  TKDNGrCompoundLineStyle FLineStyle = agclsSingle;
+  TKDNGrLineDashStyle FLineDashStyle = agldsSolid;
+};
+
+class TKDNGraphicRotate : public TKDNGraphicLine {
+ public:
+  TKDNGraphicRotate();
+  ~TKDNGraphicRotate() override;
+
+  void Assign(const TKDNGraphicObj *AGraphicObj) override;
+  TKDNGraphicType Type_() const override { return agtRotate; }
+  bool Hit(double X, double Y) const override;
+  void Precalc() override;
+
+  // A fresh text box (replacing any), and the text-box grip set.
+  TKDNGrTextBox *AddTextBox();
+  TKDNGrTextBox *TextBox() const { return FTextBox.get(); }
+  void SetAngle(double AValue);
+  double Angle() const { return FAngle; }
+  uint32_t GetFillTColor() const;
+  void SetFillTColor(uint32_t AValue);
+  uint32_t FillTColor() const { return GetFillTColor(); }
+  // Alpha in bits 24-31 over the $RRGGBB colour.
+  uint32_t GetFillARGB() const;
+  uint32_t FillARGB() const { return GetFillARGB(); }
+
+  double FAngle = 0;  // radians
+  uint32_t FFillColor = 0xFFFFFF;
+  double FFillAlpha = 1.0;
+  bool FFilled = true;
+  std::unique_ptr<TKDNGrTextBox> FTextBox;
+};
+
+class TKDNGraphicRectangle : public TKDNGraphicRotate {
+ public:
+  TKDNGraphicRectangle() = default;
+  TKDNGraphicType Type_() const override { return agtRectangle; }
+};
+
+class TKDNGraphicHorizLine : public TKDNGraphicRectangle {
+ public:
+  TKDNGraphicHorizLine() = default;
+
+  void Assign(const TKDNGraphicObj *AGraphicObj) override;
+  TKDNGraphicType Type_() const override { return agtHorizLine; }
+  void SetPercent(double AValue);
+  double Percent() const { return FPercent; }
+
+  Integer FFullWidth = 0;
+  bool FIsFullWidth = false;
+  TKDNGrObjHorizAlignmentType FAlign = agohatLeft;
+  double FPercent = 0;
+};
+
+class TKDNGraphicRoundRect : public TKDNGraphicRotate {
+ public:
+  TKDNGraphicRoundRect() = default;
+
+  void Assign(const TKDNGraphicObj *AGraphicObj) override;
+  TKDNGraphicType Type_() const override { return agtRoundRect; }
+  void SetArcSize(double AValue);
+  double ArcSize() const { return FArcSize; }
+  // VML arcsize text: "20%" or "13107f".
+  String GestStrArcSize() const;
+  void SetStrArcSize(StringView AValue);
+  String StrArcSize() const { return GestStrArcSize(); }
+
+  double FArcSize = 0;
+};
+
+class TKDNGraphicEllipse : public TKDNGraphicRotate {
+ public:
+  TKDNGraphicEllipse() = default;
+  TKDNGraphicType Type_() const override { return agtEllipse; }
+};
+
+class TKDNGraphicArrow : public TObject {
+ public:
+  void Assign(const TKDNGraphicArrow *AArrow);
+
+  TKDNGraphicArrowHead FHead = agahNone;
+  TKDNGraphicArrowLength FLength = agalShort;
+  TKDNGraphicArrowWidth FWidth = agawNarrow;
+};
+
+class TKDNGraphicShape : public TKDNGraphicRotate {
+ public:
+  // One more use of AShapeType when given.
+  explicit TKDNGraphicShape(TKDNShapeType *AShapeType);
+  ~TKDNGraphicShape() override;
+
+  void Assign(const TKDNGraphicObj *AGraphicObj) override;
+  TKDNGraphicType Type_() const override { return agtShape; }
+  // "Title: <title> - Description: <description>".
+  void SetAlt(StringView AAlt);
+  TKDNGraphicArrow *AddStartArrow();
+  TKDNGraphicArrow *AddEndArrow();
+  TKDNGraphicArrow *StartArrow() const { return FStartArrow.get(); }
+  TKDNGraphicArrow *EndArrow() const { return FEndArrow.get(); }
+  TKDNShapeType *ShapeType() const { return FShapeType; }
+  // The picture fill: counts one use of the new picture and releases the old one. A picture
+  // without a store becomes the shape's own.
+  void SetPicture(TKDNPicture *APicture);
+  TKDNPicture *Picture() const { return FPicture; }
+
+  TKDNShapeType *FShapeType = nullptr;
+  String FShapeId;
+  std::unique_ptr<TKDNGraphicArrow> FStartArrow;
+  std::unique_ptr<TKDNGraphicArrow> FEndArrow;
+  String FDescription;
+  // Set through SetPicture, so that the store sees the use.
+  TKDNPicture *FPicture = nullptr;
+  bool FIsWatermark = false;
+  String FTextPath;
+};
+
+class TKDNGraphicPicture : public TKDNGraphicRotate {
+ public:
+  // One more use of APicture; a picture without a store becomes the object's own.
+  explicit TKDNGraphicPicture(TKDNPicture *APicture);
+  ~TKDNGraphicPicture() override;
+
+  void Assign(const TKDNGraphicObj *AGraphicObj) override;
+  TKDNGraphicType Type_() const override { return agtPicture; }
+  // A picture object over the same picture (over a copy of it when the picture has no store; a
+  // barcode gets a new canvas).
+  std::unique_ptr<TKDNGraphicPicture> Clone() const;
+
+  void ClearCrop();
+  bool HasCrop() const { return FCropLeft + FCropRight + FCropTop + FCropBottom != 0; }
+  void Scale(double AScale);
+  void ResetAdjustments();
+  void SetAlpha(float AValue);
+  void SetContrast(float AValue);
+  void SetBrightness(float AValue);
+  void SetSaturation(float AValue);
+  void SetRed(float AValue);
+  void SetGreen(float AValue);
+  void SetBlue(float AValue);
+  void SetWidthAutoHeight(float AValue);
+  void SetHeightAutoWidth(float AValue);
+  TKDNPicture *Picture() const { return FPicture; }
+
+  bool FFlipX = false, FFlipY = false;
+  double FCropLeft = 0, FCropRight = 0, FCropTop = 0, FCropBottom = 0;
+  float FAlpha = 1.0f, FContrast = 0, FBrightness = 0, FSaturation = 0.25f;
+  float FRed = 0, FGreen = 0, FBlue = 0;
+  bool FGrayscale = false;
+  TKDNPicture *FPicture = nullptr;
+
+ protected:
+  void TakePicture(TKDNPicture *APicture);
+  void DropPicture();
+};
+
+class TKDNGraphicBarcode : public TKDNGraphicPicture {
+ public:
+  // abctUnknown means EAN-13.
+  TKDNGraphicBarcode(TKDNGraphicBMPCanvas *ACanvas, TKDNBarcodeType AType);
+
+  void Assign(const TKDNGraphicObj *AGraphicObj) override;
+  // Stores the canvas bitmap as the picture's bytes, so writers save the current image.
+  void BeforeSave() override;
+  TKDNGraphicType Type_() const override { return agtBarcode; }
+  TKDNGraphicBMPCanvas *GetCanvas() const;
+  TKDNGraphicBMPCanvas *Canvas() const { return GetCanvas(); }
+  // An empty text is ignored.
+  void SetText(const String &AValue);
+
+  TKDNBarcodeType FBarcodeType;
+  String FText = u"12345678";
+  double FFontsize = 0;
+};
+
+// A paragraph's or page's floating objects, bound to the stores of its document. Created not
+// owning its objects; the holder switches ownership on.
+class TKDNGraphicObjList : public TObject {
+ public:
+  TKDNGraphicObjList(TKDNPictures *APictures, TKDNShapeTypes *AShapeTypes);
+  ~TKDNGraphicObjList() override;
+  TKDNGraphicObjList(const TKDNGraphicObjList &) = delete;
+  TKDNGraphicObjList &operator=(const TKDNGraphicObjList &) = delete;
+
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TKDNGraphicObj *GetItems(int AIndex) const;
+  TKDNGraphicObj *Items(int AIndex) const { return GetItems(AIndex); }
+  TKDNGraphicObj *operator[](int AIndex) const { return GetItems(AIndex); }
+  int IndexOf(const TKDNGraphicObj *AGrObject) const;
+  bool OwnsObjects() const { return FOwnsObjects; }
+  void SetOwnsObjects(bool AValue) { FOwnsObjects = AValue; }
+  TKDNPictures *Pictures() const { return FPictures; }
+  TKDNShapeTypes *ShapeTypes() const { return FShapeTypes; }
+
+  // Takes ownership when the list owns its objects.
+  int Add(TKDNGraphicObj *AGrObject);
+  // Removes the object at AIndex, freeing it when the list owns its objects.
+  void Delete(int AIndex);
+  // Empties the list, freeing the objects when it owns them.
+  void Clear();
+  // Replaces the contents by copies of AList's objects made for this list's document; true when
+  // a copy of a rotatable kind holds a text box.
+  bool Assign(const TKDNGraphicObjList *AList);
+  // Takes the object out without freeing it; false when it is not in the list.
+  bool Snatch(TKDNGraphicObj *AGrObject);
+  TKDNGraphicShape *FindShapeById(StringView AId) const;
+  TKDNGraphicShape *FindWatermark() const;
+  TKDNGraphicObj *Hit(double X, double Y) const;
+  // Among objects wrapped left or right of the paragraph only.
+  TKDNGraphicObj *HitPara(double X, double Y) const;
+  TKDNGraphicObj *Selected() const;
+
+  auto begin() const { return FItems.begin(); }
+  auto end() const { return FItems.end(); }
+
+  TKDNPictures *FPictures;
+  TKDNShapeTypes *FShapeTypes;
+
+ private:
+  std::vector<TKDNGraphicObj *> FItems;
+  bool FOwnsObjects = false;
+};
+
+// A copy of ASource for the document of APictures and AShapeTypes (either may be nullptr: the
+// source's own picture or shape type is used): shape types and pictures are looked up or added
+// in those stores, a barcode gets a new canvas. Never nullptr for a source of a known kind.
+std::unique_ptr<TKDNGraphicObj> KDNCopyGraphicObj(const TKDNGraphicObj *ASource, TKDNPictures *APictures,
+                                                  TKDNShapeTypes *AShapeTypes);
 
 }  // namespace kdn
