@@ -9,7 +9,10 @@
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
 #include "model/KDNLogParas.h"
+#include "model/KDNLogSelection.h"
+#include "model/KDNLogTable.h"
 #include "model/KDNLogPos.h"
 #include "model/KDNPhyRow.h"
 #include "rtl/StringList.h"
@@ -518,17 +521,20 @@ Integer TKDNLogPara::InsertIndexFor(Integer ACP, TKDNCharRun *&AAtom) {
     AAtom = cr;
     return cr->Index() + 1;
   }
-  TKDNCharRun *right = FCharRuns->SplitAndInsert(cr, ACP);
-  return right ? right->Index() : cr->Index() + 1;
+  // At a run's start or end no split is needed; splitting there would only leave an empty run.
+  if (ACP <= cr->FStartPos) return cr->Index();
+  if (ACP >= cr->GetEndPos()) return cr->Index() + 1;
+  return FCharRuns->SplitAndInsert(cr, ACP)->Index();
 }
 
-TKDNCharRun *TKDNLogPara::InsertNewRunAt(Integer ACP, TKDNCharRun *ANewRun, bool ATakeAtomCHPX) {
+TKDNCharRun *TKDNLogPara::InsertNewRunAt(Integer ACP, const std::function<TKDNCharRun *(Integer AIndex)> &AMake,
+                                         bool ATakeAtomCHPX) {
   TKDNCharRun *atom = nullptr;
   const Integer idx = InsertIndexFor(ACP, atom);
-  FCharRuns->Insert(idx, ANewRun);
-  if (atom && ATakeAtomCHPX) ANewRun->SetCHPX(atom->CHPX());
+  TKDNCharRun *cr = AMake(idx);
+  if (atom && ATakeAtomCHPX) cr->SetCHPX(atom->CHPX());
   Changed();
-  return ANewRun;
+  return cr;
 }
 
 TKDNCharRun *TKDNLogPara::SplitAndInsertCR(TKDNCharRun *CR, Integer CP1, Integer CP2) {
@@ -788,35 +794,30 @@ void TKDNLogPara::InsertFormattedText(Integer ACharPos, const String &AText) {
 }
 
 TKDNCharRun *TKDNLogPara::InsertTab(Integer ACharPos) {
-  TKDNCharRun *cr = FCharRuns->InsertTab(0);
-  FCharRuns->Detach(cr->Index());
-  return InsertNewRunAt(ACharPos, cr, true);
+  TKDNCharRun *cr = InsertNewRunAt(ACharPos, [this](Integer I) { return FCharRuns->InsertTab(I); }, true);
+  DoInheritCHPX(cr);
+  return cr;
 }
 
 TKDNCharRun *TKDNLogPara::InsertBreak(TKDNCharRunBreakType ABreakType, Integer ACharPos) {
-  TKDNCharRun *cr = FCharRuns->InsertBreak(ABreakType, 0);
-  FCharRuns->Detach(cr->Index());
   TKDNCharRun *atom = nullptr;
   Integer idx = InsertIndexFor(ACharPos, atom);
   // A break typed at a tab goes before it; appended (past the end) it still goes last.
   if (atom && atom->Type_() == acrtTab && ACharPos <= atom->FStartPos) idx = atom->Index();
-  FCharRuns->Insert(idx, cr);
+  TKDNCharRun *cr = FCharRuns->InsertBreak(ABreakType, idx);
+  DoInheritCHPX(cr);
   Changed();
   return cr;
 }
 
 TKDNCharRunFootnote *TKDNLogPara::InsertFootnote(Integer ACharPos) {
-  TKDNCharRunFootnote *cr = FCharRuns->InsertFootnote(0);
-  FCharRuns->Detach(cr->Index());
-  InsertNewRunAt(ACharPos, cr, true);
-  return cr;
+  return static_cast<TKDNCharRunFootnote *>(
+      InsertNewRunAt(ACharPos, [this](Integer I) { return FCharRuns->InsertFootnote(I); }, true));
 }
 
 TKDNCharRunFootnote *TKDNLogPara::InsertFootnoteRef(Integer ACharPos) {
-  TKDNCharRunFootnote *cr = FCharRuns->InsertFootnoteRef(0);
-  FCharRuns->Detach(cr->Index());
-  InsertNewRunAt(ACharPos, cr, true);
-  return cr;
+  return static_cast<TKDNCharRunFootnote *>(
+      InsertNewRunAt(ACharPos, [this](Integer I) { return FCharRuns->InsertFootnoteRef(I); }, true));
 }
 
 void TKDNLogPara::Insert(Integer ADestCharPos, TKDNLogPara *ASrcPara, Integer ASrcCharPos1, Integer ASrcCharPos2) {
@@ -898,7 +899,7 @@ TKDNComment *TKDNLogPara::AppendComment(const String &AAuthor, const String &ATe
 }
 
 TKDNComment *TKDNLogPara::AppendComment(TKDNCHPX *ACHPX, const String &AAuthor, TStringList *AStrings) {
-  return AppendComment(ACHPX, AAuthor, AStrings ? AStrings->GetText() : String());
+  return AppendComment(ACHPX, AAuthor, AStrings ? AStrings->Text() : String());
 }
 
 TKDNComment *TKDNLogPara::AppendComment(const String &AAuthor, TStringList *AStrings) {
@@ -920,7 +921,7 @@ TKDNBookmark *TKDNLogPara::NewBookmark(const String &AName) {
   TKDNRootData *root = RootData();
   if (!root || !root->FBookmarks) return nullptr;
   if (root->FBookmarks->Find(AName)) {
-    if (root->FErrors) root->FErrors->Add(4100, AName);
+    if (root->FErrors) root->FErrors->Error(AName, 4100);
     return nullptr;
   }
   return root->FBookmarks->Add(AName, NewSelection(this));
@@ -1036,7 +1037,7 @@ TKDNComplexField *NewFormField(TKDNLogPara *APara, TKDNComplexFieldType AType, c
 String ComboShown(TKDNComplexField *AField, Integer ADefault) {
   TStringList *v = AField->AsComboBox()->Values();
   if (ADefault < 0 || ADefault >= v->Count()) return EmptyFormFieldText();
-  return v->Get(ADefault);
+  return v->Strings(ADefault);
 }
 
 TKDNComplexField *NewCombo(TKDNLogPara *APara, const String &AName, TStringList *AValues, Integer ADefault,
@@ -1180,7 +1181,8 @@ TKDNComplexField *TKDNLogPara::InsertFormFieldText(Integer ACharPos, const Strin
 void TKDNLogPara::UseHyperlinkStyle(TKDNCharRun *ACR) {
   TKDNRootData *root = RootData();
   if (!ACR || !root || !root->FStyles) return;
-  TKDNCharStyle *style = root->FStyles->FindCharStyle(u"Hyperlink");
+  TKDNCharStyle *style = root->FStyles->GetCharRuns(u"Hyperlink");
+  if (!style) style = dynamic_cast<TKDNCharStyle *>(root->FStyles->FindByName(u"Hyperlink", astCharRun));
   if (!style) return;
   TKDNCHPX *chpx = ACR->AddCHPX();
   if (chpx->GetStyle()) {
@@ -1205,9 +1207,8 @@ TKDNCharRunHyperlink *TKDNLogPara::InsertHyperlink(const String &AAddress, const
 
 TKDNCharRunHyperlink *TKDNLogPara::InsertHyperlink(TKDNCHPX *ACHPX, TKDNHyperlink *AHyperlink, const String &AText,
                                                    Integer ACharPos) {
-  TKDNCharRunHyperlink *cr = FCharRuns->InsertHyperlink(ACHPX, AHyperlink, 0);
-  FCharRuns->Detach(cr->Index());
-  InsertNewRunAt(ACharPos, cr, true);
+  auto *cr = static_cast<TKDNCharRunHyperlink *>(InsertNewRunAt(
+      ACharPos, [&](Integer I) { return FCharRuns->InsertHyperlink(ACHPX, AHyperlink, I); }, true));
   cr->SetText(AText);
   DoInheritCHPX(cr);
   UseHyperlinkStyle(cr);
@@ -1315,6 +1316,38 @@ void TKDNLogPara::RemoveTabStops() {
 TKDNParaFrame *TKDNLogPara::AddFrame() {
   if (!FFrame) FFrame = std::make_unique<TKDNParaFrame>();
   return FFrame.get();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Links to the enclosing table and to selections
+// ---------------------------------------------------------------------------------------------
+
+TKDNLogParaItem *TKDNLogPara::OuterItemOf(TKDNLogParas *AParas) {
+  TKDNTableCell *cell = AParas ? AParas->Cell() : nullptr;
+  TKDNTableRow *row = cell ? cell->Row() : nullptr;
+  return row ? row->Table() : nullptr;
+}
+
+void TKDNLogPara::ApplyCellStyle(TKDNParaData *AParaData) {
+  TKDNLogParaItem *item = OuterItemOf(FParas);
+  auto *table = dynamic_cast<TKDNTable *>(item);
+  TKDNTableStyle *style = table && table->TAPX() ? table->TAPX()->GetStyle() : nullptr;
+  if (style && style->FPAPX) {
+    AParaData->Apply(style->FPAPX.get());
+  } else {
+    AParaData->FSpaceBefore = 0;
+    AParaData->FSpaceAfter = 0;
+  }
+}
+
+bool TKDNLogPara::SelectionEnds(TKDNLogSelection *ASelection, TKDNLogPara *&APara1, Integer &ACharPos1,
+                                TKDNLogPara *&APara2, Integer &ACharPos2) {
+  if (!ASelection || !ASelection->FirstPos() || !ASelection->LastPos()) return false;
+  APara1 = ASelection->FirstPos()->Para();
+  APara2 = ASelection->LastPos()->Para();
+  ACharPos1 = ASelection->FirstPos()->CharPos();
+  ACharPos2 = ASelection->LastPos()->CharPos();
+  return APara1 && APara2;
 }
 
 }  // namespace kdn
