@@ -11,9 +11,9 @@
 #include "model/KDNFields.h"
 #include "model/KDNGraphics.h"
 #include "model/KDNLogParas.h"
+#include "model/KDNLogPos.h"
 #include "model/KDNLogSelection.h"
 #include "model/KDNLogTable.h"
-#include "model/KDNLogPos.h"
 #include "model/KDNPhyRow.h"
 #include "rtl/StringList.h"
 
@@ -794,7 +794,8 @@ void TKDNLogPara::InsertFormattedText(Integer ACharPos, const String &AText) {
 }
 
 TKDNCharRun *TKDNLogPara::InsertTab(Integer ACharPos) {
-  TKDNCharRun *cr = InsertNewRunAt(ACharPos, [this](Integer I) { return FCharRuns->InsertTab(I); }, true);
+  TKDNCharRun *cr = InsertNewRunAt(
+      ACharPos, [this](Integer I) { return FCharRuns->InsertTab(I); }, true);
   DoInheritCHPX(cr);
   return cr;
 }
@@ -811,13 +812,13 @@ TKDNCharRun *TKDNLogPara::InsertBreak(TKDNCharRunBreakType ABreakType, Integer A
 }
 
 TKDNCharRunFootnote *TKDNLogPara::InsertFootnote(Integer ACharPos) {
-  return static_cast<TKDNCharRunFootnote *>(
-      InsertNewRunAt(ACharPos, [this](Integer I) { return FCharRuns->InsertFootnote(I); }, true));
+  return static_cast<TKDNCharRunFootnote *>(InsertNewRunAt(
+      ACharPos, [this](Integer I) { return FCharRuns->InsertFootnote(I); }, true));
 }
 
 TKDNCharRunFootnote *TKDNLogPara::InsertFootnoteRef(Integer ACharPos) {
-  return static_cast<TKDNCharRunFootnote *>(
-      InsertNewRunAt(ACharPos, [this](Integer I) { return FCharRuns->InsertFootnoteRef(I); }, true));
+  return static_cast<TKDNCharRunFootnote *>(InsertNewRunAt(
+      ACharPos, [this](Integer I) { return FCharRuns->InsertFootnoteRef(I); }, true));
 }
 
 void TKDNLogPara::Insert(Integer ADestCharPos, TKDNLogPara *ASrcPara, Integer ASrcCharPos1, Integer ASrcCharPos2) {
@@ -943,7 +944,8 @@ TKDNBookmark *TKDNLogPara::InsertBookmark(Integer ACharPos, const String &AName)
   TKDNCharRunLinked *cr = nullptr;
   if (ACharPos < EndOfParaPos()) {
     TKDNCharRun *at = MakeInsertionPoint(ACharPos, false);
-    cr = at ? FCharRuns->InsertLinked(bm, at->Index(), acrltBookmark) : FCharRuns->AddLinked(nullptr, bm, acrltBookmark);
+    cr =
+        at ? FCharRuns->InsertLinked(bm, at->Index(), acrltBookmark) : FCharRuns->AddLinked(nullptr, bm, acrltBookmark);
   } else {
     cr = FCharRuns->AddLinked(nullptr, bm, acrltBookmark);
   }
@@ -988,8 +990,8 @@ TKDNBookmark *TKDNLogPara::InsertBookmark(Integer ACharPos1, Integer ACharPos2, 
   if (!bm) return nullptr;
   TKDNFieldSelectionImpl *sel = SelOf(bm);
   TKDNCharRun *a = MakeInsertionPoint(ACharPos1, false);
-  TKDNCharRunLinked *first = a ? FCharRuns->InsertLinked(bm, a->Index(), acrltBookmark)
-                               : FCharRuns->AddLinked(nullptr, bm, acrltBookmark);
+  TKDNCharRunLinked *first =
+      a ? FCharRuns->InsertLinked(bm, a->Index(), acrltBookmark) : FCharRuns->AddLinked(nullptr, bm, acrltBookmark);
   DoInheritCHPX(first);
   TKDNCharRun *b = MakeInsertionPoint(ACharPos2, true);
   const Integer idx = b ? std::max(b->Index() + 1, first->Index() + 1) : FCharRuns->Count();
@@ -1057,8 +1059,7 @@ TKDNComplexField *NewText(TKDNLogPara *APara, const String &AName, Integer AMaxL
   return f;
 }
 
-TKDNComplexField *NewCheckBox(TKDNLogPara *APara, const String &AName, bool ADefault,
-                              TKDNFieldSelectionImpl *&ASel) {
+TKDNComplexField *NewCheckBox(TKDNLogPara *APara, const String &AName, bool ADefault, TKDNFieldSelectionImpl *&ASel) {
   TKDNComplexField *f = NewFormField(APara, acftFormCheckBox, AName, ASel);
   f->AsCheckBox()->SetDefault_(ADefault);
   f->AsCheckBox()->SetChecked(ADefault);

@@ -461,7 +461,8 @@ TKDNSEP *TKDNLogPara::FindNextSEP() {
   if (!FParas) return FSEP.get();
   for (Integer i = std::max<Integer>(Index(), 0); i < FParas->Count(); ++i) {
     TKDNLogParaItem *it = FParas->GetItems(i);
-    if (it->Type_() == alptPara && static_cast<TKDNLogPara *>(it)->FSEP) return static_cast<TKDNLogPara *>(it)->FSEP.get();
+    if (it->Type_() == alptPara && static_cast<TKDNLogPara *>(it)->FSEP)
+      return static_cast<TKDNLogPara *>(it)->FSEP.get();
   }
   return nullptr;
 }
@@ -470,7 +471,8 @@ TKDNSEP *TKDNLogPara::FindPrevSEP() {
   if (!FParas) return FSEP.get();
   for (Integer i = std::min<Integer>(Index(), FParas->Count() - 1); i >= 0; --i) {
     TKDNLogParaItem *it = FParas->GetItems(i);
-    if (it->Type_() == alptPara && static_cast<TKDNLogPara *>(it)->FSEP) return static_cast<TKDNLogPara *>(it)->FSEP.get();
+    if (it->Type_() == alptPara && static_cast<TKDNLogPara *>(it)->FSEP)
+      return static_cast<TKDNLogPara *>(it)->FSEP.get();
   }
   return nullptr;
 }

@@ -38,8 +38,8 @@ const char16_t *PictureTypeExt(TKDNPictureType AType) {
 TKDNGraphicObjList *TKDNLogPara::NeedGraphics() {
   if (!FGraphics) {
     TKDNRootData *root = RootData();
-    FGraphics = std::make_unique<TKDNGraphicObjList>(root ? root->FPictures : nullptr,
-                                                     root ? root->FShapeTypes : nullptr);
+    FGraphics =
+        std::make_unique<TKDNGraphicObjList>(root ? root->FPictures : nullptr, root ? root->FShapeTypes : nullptr);
     FGraphics->SetOwnsObjects(true);
   }
   return FGraphics.get();
@@ -48,7 +48,8 @@ TKDNGraphicObjList *TKDNLogPara::NeedGraphics() {
 void TKDNLogPara::AssignGraphics(TKDNLogPara *APara, bool AAssignText) {
   if (!FIterator || !APara->FGraphics) return;
   TKDNRootData *root = RootData();
-  auto list = std::make_unique<TKDNGraphicObjList>(root ? root->FPictures : nullptr, root ? root->FShapeTypes : nullptr);
+  auto list =
+      std::make_unique<TKDNGraphicObjList>(root ? root->FPictures : nullptr, root ? root->FShapeTypes : nullptr);
   list->SetOwnsObjects(true);
   list->Assign(APara->FGraphics.get());
   if (list->Count() != APara->FGraphics->Count()) return;  // the copy failed: keep what we have
@@ -69,8 +70,8 @@ void TKDNLogPara::AssignGraphics(TKDNLogPara *APara, bool AAssignText) {
 TKDNGraphicObj *TKDNLogPara::InsertGraphic(TKDNGraphicObj *AGraphic, Integer ACharPos, bool AFullWidth) {
   if (!AGraphic) return nullptr;
   auto *cr = static_cast<TKDNCharRunGraphic *>(InsertNewRunAt(
-      ACharPos,
-      [&](Integer I) { return FCharRuns->InsertGraphic(std::unique_ptr<TKDNGraphicObj>(AGraphic), I); }, true));
+      ACharPos, [&](Integer I) { return FCharRuns->InsertGraphic(std::unique_ptr<TKDNGraphicObj>(AGraphic), I); },
+      true));
   cr->SetFullWidth(AFullWidth);
   DoInheritCHPX(cr);
   return AGraphic;

@@ -79,12 +79,12 @@ TEST(LogPara, MakeInsertionPoint) {
     const char16_t *returned;  // the text of the run returned
   };
   const std::vector<Case> cases = {
-      {1, false, u"/abc/T/de", u""},      // a new empty run in front
-      {3, false, u"ab/c/T/de", u"c"},     // split, right part
-      {3, true, u"ab/c/T/de", u"ab"},     // split, left part
-      {4, true, u"abc/T/de", u"abc"},     // at a run's start: the run before
-      {4, false, u"abc/T/de", u"\t"},     // at a run's start: the run
-      {7, false, u"abc/T/de/", u""},      // at the end: a new empty run appended
+      {1, false, u"/abc/T/de", u""},   // a new empty run in front
+      {3, false, u"ab/c/T/de", u"c"},  // split, right part
+      {3, true, u"ab/c/T/de", u"ab"},  // split, left part
+      {4, true, u"abc/T/de", u"abc"},  // at a run's start: the run before
+      {4, false, u"abc/T/de", u"\t"},  // at a run's start: the run
+      {7, false, u"abc/T/de/", u""},   // at the end: a new empty run appended
       {6, true, u"abc/T/d/e", u"d"},
   };
   for (const Case &c : cases) {
@@ -107,11 +107,11 @@ TEST(LogPara, TypingGoesWhereTheCaretIs) {
       {{}, 1, u"X"},
       {{u"abc"}, 2, u"aXbc"},
       {{u"abc"}, 4, u"abcX"},
-      {{u"ab", u"cd"}, 3, u"abX/cd"},      // a run boundary continues the text before
-      {{u"ab", u"\t"}, 3, u"abX/T"},       // typing at a tab extends the text before it
-      {{u"\t", u"cd"}, 1, u"X/T/cd"},      // never into the tab
-      {{u"\t"}, 2, u"T/X"},                // after a trailing tab: a new run
-      {{u"\t", u"\t"}, 2, u"T/X/T"},       // between two tabs: a new run
+      {{u"ab", u"cd"}, 3, u"abX/cd"},  // a run boundary continues the text before
+      {{u"ab", u"\t"}, 3, u"abX/T"},   // typing at a tab extends the text before it
+      {{u"\t", u"cd"}, 1, u"X/T/cd"},  // never into the tab
+      {{u"\t"}, 2, u"T/X"},            // after a trailing tab: a new run
+      {{u"\t", u"\t"}, 2, u"T/X/T"},   // between two tabs: a new run
   };
   for (const Case &c : cases) {
     ParaTestDoc t;
@@ -129,11 +129,8 @@ TEST(LogPara, DeleteText) {
   };
   const std::vector<Case> cases = {
       {{u"abcdef"}, 3, 3, u"abcdef"},  // nothing, and the runs stay combined
-      {{u"abcdef"}, 2, 4, u"adef"},
-      {{u"ab", u"\t", u"cd"}, 2, 5, u"ad"},
-      {{u"ab", u"\t", u"cd"}, 3, 4, u"abcd"},
-      {{u"ab", u"\t", u"cd"}, 1, 6, u""},
-      {{u"ab", u"cd"}, 2, 4, u"ad"},
+      {{u"abcdef"}, 2, 4, u"adef"},       {{u"ab", u"\t", u"cd"}, 2, 5, u"ad"}, {{u"ab", u"\t", u"cd"}, 3, 4, u"abcd"},
+      {{u"ab", u"\t", u"cd"}, 1, 6, u""}, {{u"ab", u"cd"}, 2, 4, u"ad"},
   };
   for (const Case &c : cases) {
     ParaTestDoc t;
@@ -241,9 +238,9 @@ TEST(LogPara, Breaks) {
   };
   const std::vector<Case> cases = {
       {{u"ab"}, 2, u"a/B/b"},
-      {{u"ab", u"\t"}, 3, u"ab/B/T"},               // at a tab: before it
+      {{u"ab", u"\t"}, 3, u"ab/B/T"},                    // at a tab: before it
       {{u"ab", u"\t"}, KDN_PARA_APPEND_POS, u"ab/T/B"},  // appended after a tab: still last
-      {{u"\t", u"ab"}, 2, u"T/B/ab"},  // at a run's start: no empty run is left behind
+      {{u"\t", u"ab"}, 2, u"T/B/ab"},                    // at a run's start: no empty run is left behind
       {{}, 1, u"B"},
   };
   for (const Case &c : cases) {
@@ -279,10 +276,9 @@ TEST(LogPara, InsertCharRunsThePositionDecides) {
     const char16_t *text;
   };
   const std::vector<Case> cases = {
-      {{u"a"}, 1, u"XYa"},  // a single one-character run: before it at 1 ...
-      {{u"a"}, 2, u"aXY"},  // ... and after it at its end
-      {{u"abc"}, 2, u"aXYbc"},
-      {{u"ab", u"\t"}, 3, u"ab\tXY"},  // after an atom at the position
+      {{u"a"}, 1, u"XYa"},                                      // a single one-character run: before it at 1 ...
+      {{u"a"}, 2, u"aXY"},                                      // ... and after it at its end
+      {{u"abc"}, 2, u"aXYbc"}, {{u"ab", u"\t"}, 3, u"ab\tXY"},  // after an atom at the position
       {{}, 1, u"XY"},
   };
   for (const Case &c : cases) {
@@ -394,11 +390,9 @@ TEST(LogPara, FormFieldsShowTheirValue) {
     const char16_t *shown;
   };
   const std::vector<Case> cases = {
-      {u"combo", 1, u"two"},
-      {u"combo", -1, u"    "},
+      {u"combo", 1, u"two"},  {u"combo", -1, u"    "},
       {u"combo", 7, u"    "},  // an index past the values shows nothing either
-      {u"text", 0, u"    "},
-      {u"textdef", 0, u"hello"},
+      {u"text", 0, u"    "},  {u"textdef", 0, u"hello"},
   };
   for (const Case &c : cases) {
     ParaTestDoc t;

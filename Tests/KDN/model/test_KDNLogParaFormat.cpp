@@ -94,9 +94,9 @@ TEST(LogParaFormat, FormatWord) {
     const char16_t *bold;
   };
   const std::vector<Case> cases = {
-      {6, true, u"-/b/-"},   // inside "world": the word and its trailing blank
-      {5, false, u"-"},      // at a word start
-      {4, false, u"-"},      // on the blank
+      {6, true, u"-/b/-"},  // inside "world": the word and its trailing blank
+      {5, false, u"-"},     // at a word start
+      {4, false, u"-"},     // on the blank
   };
   for (const Case &c : cases) {
     ParaTestDoc t;
@@ -160,12 +160,9 @@ TEST(LogParaFormat, MapTab) {
   };
   // Stops at 72 and 144 points; 96 pixels per inch; default tab width 36 points.
   const std::vector<Case> cases = {
-      {0.0, 96.0, 72.0},
-      {95.9, 96.0, 72.0},    // just before a stop's pixel: that stop
-      {96.0, 192.0, 144.0},  // at it: the next
-      {96.00001, 192.0, 144.0},
-      {191.0, 192.0, 144.0},
-      {192.0, 240.0, -1.0},  // past the stops: default tabs
+      {0.0, 96.0, 72.0},        {95.9, 96.0, 72.0},                           // just before a stop's pixel: that stop
+      {96.0, 192.0, 144.0},                                                   // at it: the next
+      {96.00001, 192.0, 144.0}, {191.0, 192.0, 144.0}, {192.0, 240.0, -1.0},  // past the stops: default tabs
   };
   for (const Case &c : cases) {
     ParaTestDoc t;
@@ -214,7 +211,7 @@ TEST(LogParaFormat, CharTypeAtPos) {
   const std::vector<std::pair<Integer, TKDNCharType>> cases = {
       {1, actNotPunctuation}, {2, actWhitespace}, {3, actPunctuation},
       {4, actPunctuation},  // a hyphen is punctuation before it is a breaking character
-      {5, actWhitespace},   {6, actInvalid},      {0, actInvalid},
+      {5, actWhitespace},     {6, actInvalid},    {0, actInvalid},
   };
   for (auto [cp, type] : cases) EXPECT_EQ(p->CharTypeAtPos(cp), type) << cp;
 }
@@ -228,9 +225,9 @@ TEST(LogParaFormat, WordSteps) {
   };
   // "one two", tab, "three": positions o1 n2 e3 _4 t5 w6 o7 T8 t9 ... e13, end 14
   const std::vector<Case> cases = {
-      {1, true, true, 5},  {5, true, true, 9},  {8, true, true, 9}, {13, true, true, 14},
+      {1, true, true, 5},    {5, true, true, 9},   {8, true, true, 9},  {13, true, true, 14},
       {14, true, false, 14}, {1, false, false, 1}, {6, false, true, 5}, {5, false, true, 1},
-      {9, false, true, 5}, {8, false, true, 7},  // from a word start to the word before; a tab steps
+      {9, false, true, 5},   {8, false, true, 7},  // from a word start to the word before; a tab steps
   };
   for (const Case &c : cases) {
     ParaTestDoc t;
@@ -248,7 +245,7 @@ TEST(LogParaFormat, WordAtPos) {
   Integer a = 0, b = 0;
   ASSERT_TRUE(p->WordAtPos(6, a, b));
   EXPECT_EQ(a, 5);
-  EXPECT_EQ(b, 8);  // across the run boundary, ending on the comma
+  EXPECT_EQ(b, 8);                      // across the run boundary, ending on the comma
   EXPECT_FALSE(p->WordAtPos(4, a, b));  // on a blank
 }
 
