@@ -109,7 +109,8 @@ void TKDNLogPara::Clear() {
   FGraphics.reset();
   FFind.reset();
   FNumbText.clear();
-  FRows.reset();
+  // Emptied, not freed: layout and hit tests reach the rows of any paragraph they meet.
+  if (FRows) FRows->Clear();
   FName.clear();
 }
 
@@ -127,7 +128,6 @@ void TKDNLogPara::SetPlainText(const String &S) {
 }
 
 void TKDNLogPara::ClearRows() {
-  // A cleared paragraph has no row list; layout gives it a new one when it lays it out again.
   if (FRows) FRows->Clear();
 }
 

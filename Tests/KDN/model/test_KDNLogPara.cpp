@@ -473,7 +473,7 @@ TEST(LogPara, SectionRecordIsFreedNotMoved) {
   EXPECT_EQ(next->SEP()->FType, astOddPage);
 }
 
-TEST(LogPara, ClearLeavesNoRows) {
+TEST(LogPara, ClearKeepsAnEmptyRowList) {
   ParaTestDoc t;
   TKDNLogPara *p = t.Add({u"ab"});
   p->AddSEP(&t.Doc.MasterSEP, nullptr, astNextPage);
@@ -484,10 +484,10 @@ TEST(LogPara, ClearLeavesNoRows) {
   p->Clear();
   EXPECT_EQ(p->Count(), 0);
   EXPECT_EQ(p->SEP(), nullptr);
-  EXPECT_EQ(p->Rows(), nullptr);
+  ASSERT_NE(p->Rows(), nullptr);  // layout may still ask a cleared paragraph for its rows
+  EXPECT_EQ(p->Rows()->Count(), 0);
   EXPECT_EQ(p->PixHeight(), 0.0);
   EXPECT_TRUE(p->Name().empty());
-  p->ClearRows();  // no row list: nothing to do, no crash
 }
 
 TEST(LogPara, AssignCopiesFromAnotherDocument) {
