@@ -1,0 +1,546 @@
+#include "model/KDNFields.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "rtl/DateUtils.h"
+#include "rtl/Exception.h"
+#include "rtl/SysUtils.h"
+
+namespace kdn {
+
+// ---- Field keywords ----
+
+namespace {
+
+// Alphabetical, so that a look-up is a binary search.
+constexpr TKDNFieldKeyword kFieldKeywords[] = {
+    {u"AUTHOR", asftAuthor},         {u"AUTONUMLGL", asftAutonumLGL}, {u"DATE", asftDate}, {u"FILENAME", asftFilename},
+    {u"MERGEFIELD", asftMergeField}, {u"NUMPAGES", asftNumpages},     {u"PAGE", asftPage}, {u"REF", asftRef},
+    {u"SAVEDATE", asftSaveDate},
+};
+
+// The first word of a text (up to the first blank), the whole text when it has no blank.
+StringView FirstWord(StringView AText) {
+  size_t p = AText.find(u' ');
+  return p == StringView::npos ? AText : AText.substr(0, p);
+}
+
+// What follows the first blank; empty when there is none.
+String AfterFirstWord(StringView AText) {
+  size_t p = AText.find(u' ');
+  return p == StringView::npos ? String() : String(AText.substr(p + 1));
+}
+
+// Removes every entry of a string list whose object is AObject, from the end (where recently added
+// items are found first); returns whether any was there.
+bool RemoveObjectEntries(TStringList &AList, const TObject *AObject) {
+  bool found = false;
+  for (int i = AList.Count() - 1; i >= 0; --i)
+    if (AList.Objects(i) == AObject) {
+      AList.Delete(i);
+      found = true;
+    }
+  return found;
+}
+
+}  // namespace
+
+const TKDNFieldKeyword *KDNFieldKeywords(int &ACount) {
+  ACount = static_cast<int>(std::size(kFieldKeywords));
+  return kFieldKeywords;
+}
+
+TKDNSimpleFieldType KDNFieldKeywordType(StringView AKeyword) {
+  auto first = std::begin(kFieldKeywords), last = std::end(kFieldKeywords);
+  auto it = std::lower_bound(first, last, AKeyword,
+                             [](const TKDNFieldKeyword &e, StringView k) { return StringView(e.Keyword) < k; });
+  return it != last && StringView(it->Keyword) == AKeyword ? it->Type : asftUnknown;
+}
+
+String KDNMergeFieldName(const String &AInstr) {
+  String s = Trim(AfterFirstWord(Trim(AInstr)));
+  StripQuotes(s);
+  String name = Trim(SplitAtCharExclQuoted(u'\\', s));
+  StripQuotes(name);
+  return name;
+}
+
+std::unique_ptr<TKDNSimpleField> CreateSimpleField(const String &AInstr) {
+  String instr = Trim(AInstr);
+  if (!instr.empty() && instr[0] == u'=') return std::make_unique<TKDNFormulaField>(instr);
+  TKDNSimpleFieldType type = KDNFieldKeywordType(AnsiUpperCase(FirstWord(instr)));
+  return std::make_unique<TKDNSimpleField>(instr, type);
+}
+
+// ---- Hyperlinks ----
+
+TKDNHyperlink *TKDNHyperlinks::Add(const String &AAddress, TKDNHyperlinkType ALinkType) {
+  return AddNew(std::make_unique<TKDNHyperlink>(ALinkType, AAddress));
+}
+
+void TKDNHyperlinks::Add(const TStringList &AList) {
+  for (int i = 0; i < AList.Count(); ++i) {
+    const String &line = AList[i];
+    size_t p = line.find(u';');
+    if (p == String::npos) {
+      Add(line, ahtURL);
+    } else {
+      TKDNHyperlink *link = Add(line.substr(p + 1), ahtURL);
+      link->FId = line.substr(0, p);
+    }
+  }
+}
+
+TKDNHyperlink *TKDNHyperlinks::FindByAddress(StringView AAddress) const {
+  for (const auto &link : *this)
+    if (link->FAddress == AAddress) return link.get();
+  return nullptr;
+}
+
+TKDNHyperlink *TKDNHyperlinks::FindById(StringView AId) const {
+  for (const auto &link : *this)
+    if (link->FId == AId) return link.get();
+  return nullptr;
+}
+
+TKDNHyperlink *TKDNHyperlinks::AddUniqueBookmark(const String &AAnchor) {
+  if (TKDNHyperlink *link = FindByAddress(AAnchor)) return link;
+  return Add(AAnchor, ahtBookmark);
+}
+
+// ---- Simple fields ----
+
+TKDNSimpleField::TKDNSimpleField(const String &AInstr, TKDNSimpleFieldType AType)
+    : FParams(std::make_unique<TKDNParameterList>()) {
+  FParams->SetParamStart1(u" ");
+  FParams->SetParamStart2(u"\\");
+  SetInstrText(Trim(AInstr));
+  FType = AType;
+  if (AType == asftMergeField) FName = KDNMergeFieldName(FInstrText);
+}
+
+TKDNSimpleField::~TKDNSimpleField() = default;
+
+String TKDNSimpleField::AsText() {
+  switch (FType) {
+    case asftUnknown:
+      return FInstrText;
+    case asftDate:
+      return DateToStr(Date());
+    case asftRef:
+      return u"<<REF>>";
+    default:
+      return String();
+  }
+}
+
+void TKDNSimpleField::Assign(const TKDNSimpleField *AField) {
+  if (AField == nullptr || AField == this) return;
+  FType = AField->FType;
+  FInstrText = AField->FInstrText;
+  FLocked = AField->FLocked;
+  FName = AField->FName;
+}
+
+void TKDNSimpleField::SetInstrText(const String &AInstr) {
+  FInstrText = AInstr;
+  // A new instruction replaces the switches of the old one.
+  FParams->Clear();
+  FParams->AssignField(AInstr);
+}
+
+TKDNFormulaField::TKDNFormulaField(const String &AInstr) : TKDNSimpleField(AInstr, asftFormula) {
+  const String &instr = FInstrText;  // trimmed by the base
+  int p = Pos(u"\\#", instr);
+  if (p <= 1) {
+    FFormula = instr;
+    return;
+  }
+  FFormula = Trim(Copy(instr, 1, p - 1));
+  // The mask starts right after the switch, with or without a blank between them.
+  FMask = Trim(Copy(instr, p + 2));
+  StripQuotes(FMask);
+}
+
+TKDNFormulaField::~TKDNFormulaField() = default;
+
+void TKDNFormulaField::SetFormula(const String &AFormula) {
+  FPtgs.clear();
+  FPtgsSz = 0;
+  FFormula = AFormula;
+}
+
+void TKDNFormulaField::SetPtgs(TBytes APtgs, Integer APtgsSz) {
+  FPtgs = std::move(APtgs);
+  FPtgsSz = APtgsSz;
+}
+
+// ---- Form-field data ----
+
+void TKDNComplexFieldText::Assign(const TKDNComplexFieldText *ASource) {
+  FDefault = ASource->FDefault;
+  FFormat = ASource->FFormat;
+  FMaxLength = ASource->FMaxLength;
+  FTextType = ASource->FTextType;
+}
+
+void TKDNComplexFieldCheckBox::Assign(const TKDNComplexFieldCheckBox *ASource) {
+  FChecked = ASource->FChecked;
+  FDefault = ASource->FDefault;
+  FSize = ASource->FSize;
+  FAutoSize = ASource->FAutoSize;
+}
+
+TKDNComplexFieldList::TKDNComplexFieldList() : FValues(std::make_unique<TStringList>()) {}
+
+TKDNComplexFieldList::~TKDNComplexFieldList() = default;
+
+void TKDNComplexFieldList::Assign(const TKDNComplexFieldList *ASource) {
+  FDefault = ASource->FDefault;
+  FResult = ASource->FResult;
+  FValues->Assign(*ASource->FValues);
+}
+
+String TKDNComplexFieldList::GetText() const {
+  if (FResult < 0 || FResult >= FValues->Count()) return String();
+  return FValues->Strings(FResult);
+}
+
+// ---- Complex fields ----
+
+TKDNComplexField::TKDNComplexField(std::unique_ptr<TKDNFieldSelection> ASelection)
+    : FSelection(std::move(ASelection)) {}
+
+TKDNComplexField::~TKDNComplexField() {
+  if (FOwner != nullptr) FOwner->Remove(this);
+}
+
+void TKDNComplexField::SetType(TKDNComplexFieldType AType) {
+  if (AType == FType) return;
+  FData.FObject.reset();
+  FType = AType;
+  switch (AType) {
+    case acftFormText:
+      FData.FObject = std::make_unique<TKDNComplexFieldText>();
+      FInstrText = u" FORMTEXT ";
+      break;
+    case acftFormCheckBox:
+      FData.FObject = std::make_unique<TKDNComplexFieldCheckBox>();
+      FInstrText = u" FORMCHECKBOX ";
+      break;
+    case acftFormList:
+      FData.FObject = std::make_unique<TKDNComplexFieldList>();
+      FInstrText = u" FORMDROPDOWN ";
+      break;
+    default:
+      break;
+  }
+}
+
+void TKDNComplexField::SetInstrText(const String &AInstr) {
+  FInstrText = AInstr;
+  String instr = Trim(AInstr);
+  String word = UpperCase(FirstWord(instr));
+  if (word == u"MERGEFIELD") {
+    SetType(acftMergeField);
+    FName = KDNMergeFieldName(instr);
+  } else if (word == u"HYPERLINK") {
+    SetType(acftHyperlink);
+    FName = AfterFirstWord(instr);
+  }
+  // SetType does not touch the instruction of these two kinds, so AInstr stays as given.
+}
+
+void TKDNComplexField::Assign(const TKDNComplexField *ASource) {
+  if (ASource == nullptr || ASource == this) return;
+  FData.FObject.reset();
+  FType = ASource->FType;
+  if (TKDNComplexFieldText *t = ASource->FData.Text()) {
+    auto d = std::make_unique<TKDNComplexFieldText>();
+    d->Assign(t);
+    FData.FObject = std::move(d);
+  } else if (TKDNComplexFieldCheckBox *c = ASource->FData.CheckBox()) {
+    auto d = std::make_unique<TKDNComplexFieldCheckBox>();
+    d->Assign(c);
+    FData.FObject = std::move(d);
+  } else if (TKDNComplexFieldList *l = ASource->FData.List()) {
+    auto d = std::make_unique<TKDNComplexFieldList>();
+    d->Assign(l);
+    FData.FObject = std::move(d);
+  }
+  FCalcOnExit = ASource->FCalcOnExit;
+  FEnabled = ASource->FEnabled;
+  FEntryMacro = ASource->FEntryMacro;
+  FExitMacro = ASource->FExitMacro;
+  FHelpText = ASource->FHelpText;
+  FName = ASource->FName;
+  FStatusText = ASource->FStatusText;
+  FInstrText = ASource->FInstrText;
+}
+
+namespace {
+
+// The form data of the kind the field type asks for. A field whose type a reader wrote directly
+// gets its data on first use instead of handing out nothing.
+template <typename T>
+T *FormData(const TKDNComplexField *AField, TKDNComplexFieldType AType, const char16_t *AMessage) {
+  if (AField->FType != AType) throw Exception(String(AMessage));
+  auto &data = const_cast<TKDNComplexFieldData &>(AField->FData);
+  T *p = dynamic_cast<T *>(data.FObject.get());
+  if (p == nullptr) {
+    auto d = std::make_unique<T>();
+    p = d.get();
+    data.FObject = std::move(d);
+  }
+  return p;
+}
+
+}  // namespace
+
+TKDNComplexFieldText *TKDNComplexField::GetAsText() const {
+  return FormData<TKDNComplexFieldText>(this, acftFormText, u"Field is not text");
+}
+
+TKDNComplexFieldCheckBox *TKDNComplexField::GetAsCheckBox() const {
+  return FormData<TKDNComplexFieldCheckBox>(this, acftFormCheckBox, u"Field is not check box");
+}
+
+TKDNComplexFieldList *TKDNComplexField::GetAsComboBox() const {
+  return FormData<TKDNComplexFieldList>(this, acftFormList, u"Field is not combo box");
+}
+
+String TKDNComplexField::GetPlainText() const {
+  return FSelection ? FSelection->GetPlainText() : String();
+}
+
+void TKDNComplexField::SetPlainText(const String &AText) {
+  if (FSelection) FSelection->SetPlainText(AText);
+}
+
+void TKDNComplexField::SetSelection(std::unique_ptr<TKDNFieldSelection> ASel) {
+  FSelection = std::move(ASel);
+}
+
+bool TKDNComplexField::CanBeSimpleField() const {
+  return !FData.Assigned() && !FCalcOnExit && FEnabled && FEntryMacro.empty() && FExitMacro.empty() &&
+         FHelpText.empty() && FStatusText.empty() && FSelection && FSelection->SamePara() &&
+         (FInstrText.empty() || FInstrText[0] != u' ');
+}
+
+TKDNComplexFields::TKDNComplexFields() = default;
+
+TKDNComplexFields::~TKDNComplexFields() {
+  Clear();
+}
+
+void TKDNComplexFields::Clear() {
+  for (int i = 0; i < FItems.Count(); ++i) static_cast<TKDNComplexField *>(FItems.Objects(i))->FOwner = nullptr;
+  FItems.Clear();
+}
+
+void TKDNComplexFields::Add(TKDNComplexField *AField) {
+  if (AField->FOwner != nullptr && AField->FOwner != this) AField->FOwner->Remove(AField);
+  AField->FOwner = this;
+  FItems.AddObject(AField->FName, AField);
+}
+
+bool TKDNComplexFields::Remove(TKDNComplexField *AField) {
+  if (!RemoveObjectEntries(FItems, AField)) return false;
+  if (AField->FOwner == this) AField->FOwner = nullptr;
+  return true;
+}
+
+TKDNComplexField *TKDNComplexFields::Find(const String &AName) const {
+  int i = FItems.IndexOf(AName);
+  return i < 0 ? nullptr : static_cast<TKDNComplexField *>(FItems.Objects(i));
+}
+
+TKDNComplexField *TKDNComplexFields::GetItems(int Index) const {
+  return static_cast<TKDNComplexField *>(FItems.Objects(Index));
+}
+
+// ---- Marked ranges ----
+
+TKDNMarkup::TKDNMarkup(std::unique_ptr<TKDNFieldSelection> ASelection) : FSelection(std::move(ASelection)) {}
+
+TKDNMarkup::~TKDNMarkup() = default;
+
+void TKDNMarkup::_SetSelection(std::unique_ptr<TKDNFieldSelection> ASelection) {
+  FSelection = std::move(ASelection);
+}
+
+bool TKDNMarkup::IsRange() const {
+  return FSelection && FSelection->IsRange();
+}
+
+String TKDNMarkup::GetPlainText() const {
+  return FSelection ? FSelection->GetPlainText() : String();
+}
+
+void TKDNMarkup::SetPlainText(const String &AText) {
+  if (FSelection) FSelection->SetPlainText(AText);
+}
+
+TKDNComment::TKDNComment(std::unique_ptr<TKDNFieldSelection> ASelection)
+    : TKDNMarkup(std::move(ASelection)), FText(std::make_unique<TStringList>()), FDateTime(Now()) {}
+
+TKDNComment::~TKDNComment() {
+  if (FOwner != nullptr) FOwner->Remove(this);
+}
+
+TKDNComments::~TKDNComments() {
+  Clear();
+}
+
+void TKDNComments::Add(TKDNComment *AComment) {
+  if (AComment->FOwner != nullptr && AComment->FOwner != this) AComment->FOwner->Remove(AComment);
+  AComment->FOwner = this;
+  FItems.push_back(AComment);
+}
+
+bool TKDNComments::Remove(TKDNComment *AComment) {
+  auto it = std::remove(FItems.begin(), FItems.end(), AComment);
+  if (it == FItems.end()) return false;
+  FItems.erase(it, FItems.end());
+  if (AComment->FOwner == this) AComment->FOwner = nullptr;
+  return true;
+}
+
+void TKDNComments::Clear() {
+  for (TKDNComment *c : FItems) c->FOwner = nullptr;
+  FItems.clear();
+}
+
+int TKDNComments::IndexOf(const TKDNComment *AComment) const {
+  auto it = std::find(FItems.begin(), FItems.end(), AComment);
+  return it == FItems.end() ? -1 : static_cast<int>(it - FItems.begin());
+}
+
+TKDNComment *TKDNComments::GetItems(int Index) const {
+  if (Index < 0 || Index >= Count()) RaiseListIndexError(Index);
+  return FItems[static_cast<size_t>(Index)];
+}
+
+// ---- Bookmarks ----
+
+TKDNBookmark::TKDNBookmark(TKDNBookmarks *AOwner, std::unique_ptr<TKDNFieldSelection> ASelection)
+    : TKDNMarkup(std::move(ASelection)), FOwner(AOwner) {}
+
+TKDNBookmark::~TKDNBookmark() {
+  // By identity: another bookmark of the same name keeps its entry.
+  if (FOwner != nullptr) FOwner->Remove(this);
+}
+
+TKDNBookmarks::TKDNBookmarks() = default;
+
+TKDNBookmarks::~TKDNBookmarks() {
+  // Each bookmark removes its own entry while it is freed.
+  while (FItems.Count() > 0) {
+    auto *bm = static_cast<TKDNBookmark *>(FItems.Objects(FItems.Count() - 1));
+    if (bm->FOwner != this) {
+      FItems.Delete(FItems.Count() - 1);
+      bm->FOwner = nullptr;
+    }
+    delete bm;
+  }
+}
+
+TKDNBookmark *TKDNBookmarks::Add(const String &AName, std::unique_ptr<TKDNFieldSelection> ASelection) {
+  auto *bm = new TKDNBookmark(this, std::move(ASelection));
+  bm->FName = AName;
+  FItems.AddObject(LowerCase(AName), bm);
+  return bm;
+}
+
+TKDNBookmark *TKDNBookmarks::Find(StringView AName) const {
+  int i = FItems.IndexOf(LowerCase(AName));
+  return i < 0 ? nullptr : static_cast<TKDNBookmark *>(FItems.Objects(i));
+}
+
+bool TKDNBookmarks::Delete(StringView AName) {
+  TKDNBookmark *bm = Find(AName);
+  if (bm == nullptr) return false;
+  if (bm->FOwner != this) Remove(bm);
+  delete bm;
+  return true;
+}
+
+void TKDNBookmarks::DeleteItem(StringView AText) {
+  int i = FItems.IndexOf(LowerCase(AText));
+  if (i < 0) return;
+  auto *bm = static_cast<TKDNBookmark *>(FItems.Objects(i));
+  FItems.Delete(i);
+  // A bookmark no longer listed must not reach back into a store that may be gone by then.
+  if (bm->FOwner == this && FItems.IndexOfObject(bm) < 0) bm->FOwner = nullptr;
+}
+
+bool TKDNBookmarks::Remove(TKDNBookmark *ABookmark) {
+  bool found = RemoveObjectEntries(FItems, ABookmark);
+  if (ABookmark->FOwner == this) ABookmark->FOwner = nullptr;
+  return found;
+}
+
+void TKDNBookmarks::Clear() {
+  for (int i = 0; i < FItems.Count(); ++i) {
+    auto *bm = static_cast<TKDNBookmark *>(FItems.Objects(i));
+    if (bm->FOwner == this) bm->FOwner = nullptr;
+  }
+  FItems.Clear();
+}
+
+TKDNBookmark *TKDNBookmarks::GetItems(int Index) const {
+  return static_cast<TKDNBookmark *>(FItems.Objects(Index));
+}
+
+void TKDNBookmarks::CopyToList(TStringList *AList) const {
+  for (int i = 0; i < FItems.Count(); ++i) {
+    TKDNBookmark *bm = GetItems(i);
+    AList->AddObject(bm->FName, bm);
+  }
+}
+
+void TKDNBookmarks::Reindex() {
+  for (int i = 0; i < FItems.Count(); ++i) GetItems(i)->FTempId = i;
+}
+
+// ---- Permissions ----
+
+TKDNPermission::TKDNPermission(TKDNPermissions *AOwner, std::unique_ptr<TKDNFieldSelection> ASelection)
+    : TKDNMarkup(std::move(ASelection)), FOwner(AOwner) {}
+
+TKDNPermission::~TKDNPermission() {
+  if (FOwner != nullptr) FOwner->Remove(this);
+}
+
+TKDNPermissions::~TKDNPermissions() {
+  Clear();
+}
+
+TKDNPermission *TKDNPermissions::Add(const String &AId, std::unique_ptr<TKDNFieldSelection> ASelection) {
+  auto *perm = new TKDNPermission(this, std::move(ASelection));
+  perm->FId = AId;
+  FItems.push_back(perm);
+  return perm;
+}
+
+bool TKDNPermissions::Remove(TKDNPermission *APermission) {
+  auto it = std::remove(FItems.begin(), FItems.end(), APermission);
+  if (it == FItems.end()) return false;
+  FItems.erase(it, FItems.end());
+  if (APermission->FOwner == this) APermission->FOwner = nullptr;
+  return true;
+}
+
+void TKDNPermissions::Clear() {
+  for (TKDNPermission *p : FItems)
+    if (p->FOwner == this) p->FOwner = nullptr;
+  FItems.clear();
+}
+
+TKDNPermission *TKDNPermissions::GetItems(int Index) const {
+  if (Index < 0 || Index >= Count()) RaiseListIndexError(Index);
+  return FItems[static_cast<size_t>(Index)];
+}
+
+}  // namespace kdn
