@@ -907,15 +907,24 @@ TKDNComment *TKDNLogPara::AppendComment(const String &AAuthor, TStringList *AStr
   return AppendComment(nullptr, AAuthor, AStrings);
 }
 
-void TKDNLogPara::EndComment(TKDNComment *AComment) {
-  if (!AComment) return;
-  auto *sel = dynamic_cast<TKDNFieldSelectionImpl *>(AComment->Selection());
+namespace {
+
+// Closes a range begun in an earlier paragraph: the partner of its begin marker ends it here.
+void EndRangeIn(TKDNLogPara *APara, TKDNFieldSelection *ASelection) {
+  auto *sel = dynamic_cast<TKDNFieldSelectionImpl *>(ASelection);
   if (!sel || !sel->FirstRun()) return;
-  sel->SetLastPara(this);
-  TKDNCharRunLinked *cr = sel->FirstRun()->AddNext(nullptr, FCharRuns.get());
+  sel->SetLastPara(APara);
+  TKDNCharRunLinked *cr = sel->FirstRun()->AddNext(nullptr, APara->Runs());
   sel->SetLastRun(cr);
-  DoInheritCHPX(cr);
-  Changed();
+  APara->DoInheritCHPX(cr);
+  APara->InvalidateFind();
+  APara->DirtyCharRun(APara);
+}
+
+}  // namespace
+
+void TKDNLogPara::EndComment(TKDNComment *AComment) {
+  if (AComment) EndRangeIn(this, AComment->Selection());
 }
 
 TKDNBookmark *TKDNLogPara::NewBookmark(const String &AName) {
@@ -1013,13 +1022,7 @@ TKDNBookmark *TKDNLogPara::AppendBookmark(const String &AName, const String &ATe
 }
 
 void TKDNLogPara::EndBookmark(TKDNBookmark *ABookmark) {
-  TKDNFieldSelectionImpl *sel = SelOf(ABookmark);
-  if (!sel || !sel->FirstRun()) return;
-  sel->SetLastPara(this);
-  TKDNCharRunLinked *cr = sel->FirstRun()->AddNext(nullptr, FCharRuns.get());
-  sel->SetLastRun(cr);
-  DoInheritCHPX(cr);
-  Changed();
+  if (ABookmark) EndRangeIn(this, ABookmark->Selection());
 }
 
 // ---- form fields

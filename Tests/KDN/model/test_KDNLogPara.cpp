@@ -15,11 +15,6 @@ using namespace kdn::test;
 
 namespace {
 
-std::unique_ptr<TKDNCHPX> Bold(ModelTestDoc &ADoc) {
-  auto c = std::make_unique<TKDNCHPX>(&ADoc.MasterCHP);
-  c->SetBold(true);
-  return c;
-}
 
 }  // namespace
 

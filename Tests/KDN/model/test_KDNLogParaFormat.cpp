@@ -13,11 +13,6 @@ using namespace kdn::test;
 
 namespace {
 
-std::unique_ptr<TKDNCHPX> Bold(ModelTestDoc &ADoc) {
-  auto c = std::make_unique<TKDNCHPX>(&ADoc.MasterCHP);
-  c->SetBold(true);
-  return c;
-}
 
 // "b" for each run with bold set, "-" for one without, joined by "/".
 String BoldMap(TKDNLogPara *APara) {

@@ -69,6 +69,13 @@ struct ParaTestDoc {
   }
 };
 
+// Character properties with bold set.
+inline std::unique_ptr<TKDNCHPX> Bold(ModelTestDoc &ADoc) {
+  auto c = std::make_unique<TKDNCHPX>(&ADoc.MasterCHP);
+  c->SetBold(true);
+  return c;
+}
+
 // The runs of a paragraph as text: pieces joined by "/", a text run as its text, other kinds as
 // T (tab), B (break), G (graphic), P (picture), H:text (hyperlink), F:text (simple field),
 // L (linked marker), N (footnote or reference), C (field character), I (instruction).
