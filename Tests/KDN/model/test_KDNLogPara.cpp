@@ -13,11 +13,6 @@
 using namespace kdn;
 using namespace kdn::test;
 
-namespace {
-
-
-}  // namespace
-
 TEST(LogPara, CreateGivesPropertiesAndNoRuns) {
   ParaTestDoc t;
   TKDNLogPara *p = t.Add();
