@@ -202,6 +202,31 @@ TEST(KDNLogTable, AssignCopiesRowsCellsAndTextDeeply) {
   EXPECT_EQ(CellText(part->GetCells(1, 1)), u"f");
 }
 
+TEST(KDNLogTable, ClearContentAndRowCopies) {
+  TableDoc d;
+  TKDNTable *t = AddTextTable(d.Body, {{u"a", u""}, {u"", u""}});
+  EXPECT_TRUE(t->GetRows(0)->HasText());
+  EXPECT_FALSE(t->GetRows(1)->HasText());
+  t->GetRows(0)->SetHeight(12);
+  t->GetRows(0)->SetAHeight(8);
+  TKDNTableRow *row = t->Add();
+  row->AssignWidthHeight(t->GetRows(0));
+  EXPECT_DOUBLE_EQ(row->FHeight, 12);
+  EXPECT_DOUBLE_EQ(row->AHeight(), 8);
+  EXPECT_EQ(row->Count(), 0);
+  row->Assign(t->GetRows(0), true);
+  EXPECT_EQ(row->Count(), 2);
+  EXPECT_TRUE(row->HasText());
+  EXPECT_EQ(ParaText(row->FirstPara()), u"a");
+  EXPECT_EQ(ParaText(row->LastPara()), u"");
+
+  t->Rows()->ClearContent();
+  for (int r = 0; r < t->Count(); ++r)
+    for (int c = 0; c < t->GetRows(r)->Count(); ++c) EXPECT_EQ(t->GetCells(c, r)->Paras()->Count(), 0);
+  EXPECT_FALSE(t->GetRows(0)->HasText());
+  EXPECT_EQ(t->FirstPara(), nullptr);
+}
+
 TEST(KDNLogTable, CloneMakesEmptyCellsWithTheFormattingOfTheSource) {
   TableDoc d;
   TKDNTable *t = AddTextTable(d.Body, {{u"a", u"b"}});
