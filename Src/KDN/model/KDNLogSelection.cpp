@@ -23,9 +23,13 @@ namespace {
 
 const String CRLF = u"\r\n";
 
-TKDNTableCell *CellOf(const TKDNLogPos *APos) { return APos->Para() ? APos->Para()->Cell() : nullptr; }
+TKDNTableCell *CellOf(const TKDNLogPos *APos) {
+  return APos->Para() ? APos->Para()->Cell() : nullptr;
+}
 
-TKDNTable *TableOf(TKDNTableCell *ACell) { return ACell ? ACell->Table() : nullptr; }
+TKDNTable *TableOf(TKDNTableCell *ACell) {
+  return ACell ? ACell->Table() : nullptr;
+}
 
 // The item of AList that holds APara: the paragraph itself, or the table (at any depth) around it.
 TKDNLogParaItem *ItemIn(TKDNLogParas *AList, TKDNLogPara *APara) {
@@ -103,9 +107,13 @@ void TKDNLogSelection::Clear() {
   FLast->Clear();
 }
 
-bool TKDNLogSelection::Valid() const { return FFirst->Valid() && FLast->Valid() && FFirst->LessEqual(FLast.get()); }
+bool TKDNLogSelection::Valid() const {
+  return FFirst->Valid() && FLast->Valid() && FFirst->LessEqual(FLast.get());
+}
 
-bool TKDNLogSelection::Assigned() const { return FFirst->Assigned() && FLast->Assigned(); }
+bool TKDNLogSelection::Assigned() const {
+  return FFirst->Assigned() && FLast->Assigned();
+}
 
 bool TKDNLogSelection::IsEmpty() const {
   return !Assigned() || (FFirst->Para() == FLast->Para() && FFirst->CharPos() == FLast->CharPos());
@@ -153,7 +161,9 @@ void TKDNLogSelection::SetToEndOfDoc() {
   FLast->AssignEnd(p);
 }
 
-bool TKDNLogSelection::SamePara() const { return FFirst->Para() && FFirst->Para() == FLast->Para(); }
+bool TKDNLogSelection::SamePara() const {
+  return FFirst->Para() && FFirst->Para() == FLast->Para();
+}
 
 bool TKDNLogSelection::HasPara() const {
   if (IsEmpty()) return false;
@@ -173,7 +183,9 @@ bool TKDNLogSelection::IsEntireParas() const {
          FLast->CharPos() == FLast->EndOfParaPos();
 }
 
-bool TKDNLogSelection::IsCells() const { return CellOf(FFirst.get()) != nullptr; }
+bool TKDNLogSelection::IsCells() const {
+  return CellOf(FFirst.get()) != nullptr;
+}
 
 bool TKDNLogSelection::IsEntireCell() const {
   TKDNTableCell *c = CellOf(FFirst.get());
@@ -207,7 +219,9 @@ TKDNSelectionMode TKDNLogSelection::SelectionMode() const {
   return c1 == c2 ? kdsmCells : kdsmText;
 }
 
-bool TKDNLogSelection::IsText() { return Valid() && !Trim(GetPlainText()).empty(); }
+bool TKDNLogSelection::IsText() {
+  return Valid() && !Trim(GetPlainText()).empty();
+}
 
 TKDNRevisionData *TKDNLogSelection::IsRevision() const {
   if (!Valid()) return nullptr;
@@ -304,8 +318,8 @@ void TKDNLogSelection::SetPlainText(const String &AText) {
     // The text after the old last position now follows the inserted text in the first paragraph:
     // positions of other selections there move with it (and only those).
     const Integer delta = len + first - oldLast;
-    for (TKDNLogSelection *s : *FParent) {
-      if (s == this) continue;
+    for (const auto &s : *FParent) {
+      if (s.get() == this) continue;
       for (TKDNLogPos *pos : {s->FFirst.get(), s->FLast.get()})
         if (pos->Para() == oldLastPara) pos->Assign(FFirst->Para(), std::max(1, pos->CharPos() + delta));
     }
@@ -656,7 +670,9 @@ void TKDNLogSelections::Clear() {
   FGraphic = nullptr;
 }
 
-TKDNLogSelection *TKDNLogSelections::Add() { return AddNew(std::make_unique<TKDNLogSelection>(this)); }
+TKDNLogSelection *TKDNLogSelections::Add() {
+  return AddNew(std::make_unique<TKDNLogSelection>(this));
+}
 
 TKDNLogSelection *TKDNLogSelections::Add(const TKDNLogSelection *ASelection) {
   TKDNLogSelection *s = Add();
@@ -688,7 +704,7 @@ void TKDNLogSelections::Assign(TKDNBookmarks *ABookmarks) {
 }
 
 bool TKDNLogSelections::HasText() {
-  for (TKDNLogSelection *s : *this)
+  for (const auto &s : *this)
     if (s->IsText()) return true;
   return false;
 }
@@ -713,7 +729,7 @@ void TKDNLogSelections::SetPlainText(const String &AText) {
 }
 
 bool TKDNLogSelections::IterateCharRuns(const TKDNCharRunIterEvent &AProc) {
-  for (TKDNLogSelection *s : *this)
+  for (const auto &s : *this)
     if (!s->IterateCharRuns(AProc)) return false;
   return true;
 }
@@ -725,7 +741,7 @@ bool TKDNLogSelections::SetPosToOutside(TKDNLogPos *APos) {
   TKDNLogPos listLast(*list->GetLastPos());
   TKDNLogPos earliest(listLast);
   TKDNLogPos latest(listFirst);
-  for (TKDNLogSelection *s : *this) {
+  for (const auto &s : *this) {
     if (s->FirstPos()->Valid() && earliest.Greater(s->FirstPos())) earliest.Assign(s->FirstPos());
     if (s->LastPos()->Valid() && latest.Less(s->LastPos())) latest.Assign(s->LastPos());
   }
@@ -744,8 +760,8 @@ bool TKDNLogSelections::SetPosToOutside(TKDNLogPos *APos) {
 void TKDNLogSelections::Adjust(TKDNLogSelection *ASelection, Integer ACharPos, Integer ADelta) {
   TKDNLogPara *para = ASelection->FirstPos()->Para();
   if (!para || ADelta == 0) return;
-  for (TKDNLogSelection *s : *this) {
-    if (s == ASelection) continue;
+  for (const auto &s : *this) {
+    if (s.get() == ASelection) continue;
     if (s->FirstPos()->Para() != para || s->LastPos()->Para() != para) continue;
     if (s->FirstPos()->CharPos() <= ACharPos) continue;
     s->FirstPos()->MoveRelative(ADelta);
@@ -754,7 +770,7 @@ void TKDNLogSelections::Adjust(TKDNLogSelection *ASelection, Integer ACharPos, I
 }
 
 void TKDNLogSelections::ReplacePara(TKDNLogPara *APara, TKDNLogPara *ANewPara) {
-  for (TKDNLogSelection *s : *this)
+  for (const auto &s : *this)
     for (TKDNLogPos *pos : {s->FirstPos(), s->LastPos()})
       if (pos->Para() == APara) pos->Assign(ANewPara, pos->CharPos());
 }

@@ -73,9 +73,13 @@ void TKDNRevisionRange::Update(TKDNLogPara *APara, TKDNCharRun *ACR) {
   FCR2 = ACR;
 }
 
-void TKDNRevisionRange::CopyFirstTo(TKDNLogPos *ALP) { ALP->Assign(FPara1, FCR1); }
+void TKDNRevisionRange::CopyFirstTo(TKDNLogPos *ALP) {
+  ALP->Assign(FPara1, FCR1);
+}
 
-void TKDNRevisionRange::CopyLastTo(TKDNLogPos *ALP) { ALP->AssignEnd(FPara2, FCR2); }
+void TKDNRevisionRange::CopyLastTo(TKDNLogPos *ALP) {
+  ALP->AssignEnd(FPara2, FCR2);
+}
 
 void TKDNRevisionRange::CopyTo(TKDNLogSelection *ASel) {
   CopyFirstTo(ASel->FirstPos());
@@ -94,9 +98,13 @@ bool TKDNRevisionRange::Hit(TKDNLogPos *ALP) {
   return sel.Hit(ALP);
 }
 
-void TKDNRevisionRange::Accept() { Apply(true); }
+void TKDNRevisionRange::Accept() {
+  Apply(true);
+}
 
-void TKDNRevisionRange::Reject() { Apply(false); }
+void TKDNRevisionRange::Reject() {
+  Apply(false);
+}
 
 namespace {
 
@@ -105,7 +113,9 @@ bool IsRevisionMarker(TKDNCharRun *ACR) {
   return linked && linked->FLinkedType == acrltRevision;
 }
 
-void DeleteRun(TKDNCharRun *ACR) { ACR->Parent()->Delete(ACR->Index()); }
+void DeleteRun(TKDNCharRun *ACR) {
+  ACR->Parent()->Delete(ACR->Index());
+}
 
 // Puts the properties saved in a format change back. The saved list lives in the record that the
 // new properties replace, so a copy is taken first.
@@ -443,7 +453,6 @@ void TKDNRevision::Collect() {
         TKDNRevisionDataPAPX *prev = para->PAPX() ? para->PAPX()->GetRevision() : nullptr;
         if (prev && prev->FEnabled) {
           FRanges->Add(para, para->CRFirst(), prev)->Update(para, para->CRLast());
-          prev->FObject = para->PAPX();
           F_Authors->AddAuthor(prev->FAuthor);
         }
       }
@@ -478,7 +487,6 @@ void TKDNRevision::Collect() {
             formatRange->Update(para, cr);
           } else {
             formatRange = FRanges->Add(para, cr, crev);
-            crev->FObject = cr->CHPX();
             F_Authors->AddAuthor(crev->FAuthor);
           }
         } else {
@@ -597,9 +605,13 @@ void TKDNRevision::Resolve(TKDNRevisionRange *ARevRange, bool AAccept) {
   }
 }
 
-void TKDNRevision::Accept(TKDNRevisionRange *ARevRange) { Resolve(ARevRange, true); }
+void TKDNRevision::Accept(TKDNRevisionRange *ARevRange) {
+  Resolve(ARevRange, true);
+}
 
-void TKDNRevision::Reject(TKDNRevisionRange *ARevRange) { Resolve(ARevRange, false); }
+void TKDNRevision::Reject(TKDNRevisionRange *ARevRange) {
+  Resolve(ARevRange, false);
+}
 
 void TKDNRevision::AcceptAll() {
   CheckInvalid();
