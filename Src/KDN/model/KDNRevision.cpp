@@ -117,34 +117,36 @@ void DeleteRun(TKDNCharRun *ACR) {
   ACR->Parent()->Delete(ACR->Index());
 }
 
-// Puts the properties saved in a format change back. The saved list lives in the record that the
-// new properties replace, so a copy is taken first.
+// A copy of the properties a format change saved, without the change record; nil when it saved
+// none (the record is then just dropped). The saved list lives in the record that the restored
+// properties replace, hence the copy.
+template <typename TList, typename TMaster>
+std::unique_ptr<TList> SavedCopy(TList *AProps, const TList *ASaved, TMaster *AMaster) {
+  if (!ASaved) {
+    AProps->RemoveRevision();
+    return nullptr;
+  }
+  auto copy = std::make_unique<TList>(AMaster);
+  copy->Assign(ASaved, nullptr);
+  copy->RemoveRevision();
+  return copy;
+}
+
 void RestoreCHPX(TKDNCharRun *ACR) {
   TKDNCHPX *chpx = ACR->CHPX();
   TKDNRevisionDataCHPX *rev = chpx ? chpx->GetRevision() : nullptr;
   if (!rev) return;
-  if (!rev->FCHPX) {
-    chpx->RemoveRevision();
-    return;
-  }
-  TKDNCHPX saved(rev->FCHPX->FCHP);
-  saved.Assign(rev->FCHPX.get(), nullptr);
-  saved.RemoveRevision();
-  ACR->SetCHPX(saved.Count() > 0 ? &saved : nullptr);
+  std::unique_ptr<TKDNCHPX> saved = SavedCopy(chpx, rev->FCHPX.get(), rev->FCHPX ? rev->FCHPX->FCHP : nullptr);
+  if (saved) ACR->SetCHPX(saved->Count() > 0 ? saved.get() : nullptr);
 }
 
 void RestorePAPX(TKDNLogPara *APara) {
   TKDNPAPX *papx = APara->PAPX();
   TKDNRevisionDataPAPX *rev = papx ? papx->GetRevision() : nullptr;
   if (!rev) return;
-  if (!rev->FPAPX) {
-    papx->RemoveRevision();
-    return;
-  }
-  TKDNPAPX saved(rev->FPAPX->FPAP);
-  saved.Assign(rev->FPAPX.get(), nullptr);
-  saved.RemoveRevision();
-  papx->Assign(&saved, nullptr);
+  std::unique_ptr<TKDNPAPX> saved = SavedCopy(papx, rev->FPAPX.get(), rev->FPAPX ? rev->FPAPX->FPAP : nullptr);
+  if (!saved) return;
+  papx->Assign(saved.get(), nullptr);
   papx->RemoveRevision();
 }
 
