@@ -137,7 +137,6 @@ class TKDNPhyRows : public TKDNObjectList<TKDNPhyRow> {
   int Find(int AFirst, int ALast, double AX, double AY, double &ABestH, int &ABest) const;
 
   double Width() const { return FWidth; }
-  void SetWidth(double AValue) { FWidth = AValue; }
   double Height() const { return FHeight; }
   void SetHeight(double AValue) { FHeight = AValue; }
   TKDNParaData *ParaData() const { return FParaData.get(); }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "model/KDNDocProps.h"
+#include "model/KDNGraphics.h"
 #include "rtl/StringList.h"
 
 using namespace kdn;
@@ -173,4 +174,61 @@ TEST(Numbering, DebugList) {
   EXPECT_EQ(String(KDNNumberingStyleTypeName[anstLowerLetterParen]), u"Lower Letter Parenthesis");
   EXPECT_EQ(String(KDNBulletListStyleName[ablsRight]), u"Righ");
   EXPECT_EQ(String(KDNMultilevelListStyleName[amls_1_1_1]), u"Digit-Digit");
+}
+
+TEST(Numbering, PictureBullet) {
+  TKDNNumberings store;
+  ASSERT_NE(store.FPictBullets, nullptr);
+  TKDNGraphicBMPCanvas *dot = store.FPictBullets->AddCanvas(u"dot", 12, 9);
+  TKDNGraphicBMPCanvas *star = store.FPictBullets->AddCanvas(u"star", 8, 8);
+  TKDNNumbering *l = store.AddNewBullet(u"x");
+  TKDNGraphicPicture *g = l->AddPicture(dot);
+  ASSERT_EQ(l->FPicture.get(), g);
+  EXPECT_EQ(g->Picture(), dot);
+  EXPECT_EQ(g->FWidth, 12);
+  EXPECT_FALSE(g->HasCrop());
+  EXPECT_EQ(dot->RefCount(), 1);
+  TStringList out;
+  l->GetDebugList(out, u"> ");
+  EXPECT_EQ(out[out.Count() - 1], u"> [Picture]");
+  // A new bullet picture replaces the old one and gives up its use.
+  l->AddPicture(star);
+  EXPECT_EQ(dot->RefCount(), 0);
+  EXPECT_EQ(star->RefCount(), 1);
+}
+
+TEST(Numbering, AssignCopiesThePictureBulletIntoItsOwnStore) {
+  TKDNNumberings src;
+  TKDNGraphicBMPCanvas *dot = src.FPictBullets->AddCanvas(u"dot", 12, 9);
+  TKDNNumbering *l = src.Add(3, 0);
+  TKDNGraphicPicture *g = l->AddPicture(dot);
+  g->SetWidth(6);
+  g->SetHeight(4);
+
+  TKDNNumberings dst;
+  dst.Assign(&src);
+  TKDNNumbering *c = dst.Find(3, 0);
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(c->FPicture, nullptr);
+  EXPECT_NE(c->FPicture.get(), g);
+  TKDNPicture *copied = c->FPicture->Picture();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->Owner(), dst.FPictBullets.get());
+  EXPECT_EQ(copied->Width(), 12);
+  EXPECT_EQ(copied->RefCount(), 1);
+  EXPECT_EQ(c->FPicture->FWidth, 6);
+  EXPECT_EQ(c->FPicture->FHeight, 4);
+  EXPECT_EQ(dot->RefCount(), 1);
+
+  // Copying a level without a picture over one with a picture drops it.
+  TKDNNumbering *plain = dst.AddNewBullet(u"-");
+  c->Assign(plain);
+  EXPECT_EQ(c->FPicture, nullptr);
+  EXPECT_EQ(copied->RefCount(), 0);
+  // Within one store the level shares the stored picture.
+  TKDNNumbering *same = src.Add(3, 1);
+  same->Assign(l);
+  ASSERT_NE(same->FPicture, nullptr);
+  EXPECT_EQ(same->FPicture->Picture(), dot);
+  EXPECT_EQ(dot->RefCount(), 2);
 }

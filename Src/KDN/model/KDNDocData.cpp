@@ -1,0 +1,350 @@
+// Root data, render font and paragraph measures.
+#include "model/KDNDocData.h"
+
+#include "model/KDNDocProps.h"
+
+namespace kdn {
+
+namespace {
+
+// Style chains come from files; a chain longer than this is a loop.
+constexpr int KDN_MAX_STYLE_DEPTH = 64;
+
+constexpr double KDN_SUBSUPER_SCALE = 0.8;
+constexpr double KDN_SUBSCRIPT_OFFS = 0.2;
+constexpr double KDN_SUPERSCRIPT_OFFS = -0.2 * 1.5;
+
+}  // namespace
+
+// ---- Root data ----
+
+TKDNRootData::TKDNRootData(TKDNTAP *AMasterTAP, TKDNPAP *AMasterPAP, TKDNCHP *AMasterCHP, TKDNSEP *AMasterSEP,
+                           TKDNHyperlinks *AHyperlinks, TKDNNumberings *ANumberings, TKDNBookmarks *ABookmarks,
+                           TKDNStyles *AStyles, TKDNPictures *APictures, TKDNShapeTypes *AShapeTypes,
+                           TKDNErrorManager *AErrors)
+    : FMasterTAP(AMasterTAP),
+      FMasterPAP(AMasterPAP),
+      FMasterCHP(AMasterCHP),
+      FMasterSEP(AMasterSEP),
+      FTempCHPX(std::make_unique<TKDNCHPX>(AMasterCHP)),
+      FTempPAPX(std::make_unique<TKDNPAPX>(AMasterPAP)),
+      FErrors(AErrors),
+      FHyperlinks(AHyperlinks),
+      FNumberings(ANumberings),
+      FBookmarks(ABookmarks),
+      FStyles(AStyles),
+      FPictures(APictures),
+      FShapeTypes(AShapeTypes) {}
+
+TKDNRootData::~TKDNRootData() = default;
+
+// ---- Render font ----
+
+TKDNFontData::TKDNFontData() {
+  Clear();
+}
+
+TKDNFontData::~TKDNFontData() = default;
+
+void TKDNFontData::Clear() {
+  FName = u"Times New Roman";
+  FSize = 12.0;
+  FRotation = 0;
+  FBold = false;
+  FItalic = false;
+  FUnderline = kdcuNone;
+  FULColor = 0;
+  FULPos = 0.0;
+  FULSize = 0.0;
+  FStrikeOut = false;
+  FCharSet = 0;
+  FColor = 0;
+  FHighlightColor = KDN_NO_COLOR;
+  FSubSuperscript = kdcssNone;
+  FSubSuperOffs = 0.0;
+  FBorder = nullptr;
+  FRevision = nullptr;
+  FUnreducedSize = 0.0;
+}
+
+void TKDNFontData::Assign(const TKDNFontData *AFontData) {
+  if (!AFontData || AFontData == this) return;
+  FName = AFontData->FName;
+  FSize = AFontData->FSize;
+  FRotation = AFontData->FRotation;
+  FBold = AFontData->FBold;
+  FItalic = AFontData->FItalic;
+  FUnderline = AFontData->FUnderline;
+  FULColor = AFontData->FULColor;
+  FULPos = AFontData->FULPos;
+  FULSize = AFontData->FULSize;
+  FStrikeOut = AFontData->FStrikeOut;
+  FCharSet = AFontData->FCharSet;
+  FColor = AFontData->FColor;
+  FFillColor = AFontData->FFillColor;
+  FHighlightColor = AFontData->FHighlightColor;
+  FSubSuperOffs = AFontData->FSubSuperOffs;
+  FSubSuperscript = AFontData->FSubSuperscript;
+  FBorder = AFontData->FBorder;
+  FUnreducedSize = AFontData->FUnreducedSize;
+}
+
+Cardinal TKDNFontData::GetVisibleColor() const {
+  return FColor == KDN_NO_COLOR ? 0 : FColor;
+}
+
+void TKDNFontDataDoc::Apply(const TKDNCHP *ACHP) {
+  if (!ACHP) return;
+  FName = ACHP->FFontName;
+  FSize = ACHP->FSize;
+  FBold = ACHP->FBold;
+  FItalic = ACHP->FItalic;
+  FUnderline = ACHP->FUnderline;
+  FULColor = ACHP->FUnderlineColor;
+  FStrikeOut = ACHP->FStrikeTrough;
+  FColor = ACHP->FColor;
+  FFillColor = ACHP->FFillColor;
+  FHighlightColor = KDNHighlighColorVals[ACHP->FHighlightColor <= ahcNone ? ACHP->FHighlightColor : ahcNone];
+  FSubSuperscript = ACHP->FSubSuperscript;
+  FSubSuperOffs = 0.0;
+  FRotation = 0;
+  FBorder = nullptr;
+  FRevision = nullptr;
+  // A full record is taken as it is: its size is not reduced.
+  FUnreducedSize = 0.0;
+}
+
+void TKDNFontDataDoc::Apply(const TKDNStyle *AStyle) {
+  ApplyStyleChain(AStyle, 0);
+  ApplySubSuperscript();
+}
+
+void TKDNFontDataDoc::Apply(const TKDNCHPX *ACHPX) {
+  ApplyList(ACHPX, 0);
+  ApplySubSuperscript();
+}
+
+void TKDNFontDataDoc::ApplyStyleChain(const TKDNStyle *AStyle, int ADepth) {
+  if (!AStyle || ADepth > KDN_MAX_STYLE_DEPTH) return;
+  ApplyStyleChain(AStyle->FBasedOn, ADepth + 1);
+  switch (AStyle->Type_()) {
+    case astCharRun:
+      ApplyList(static_cast<const TKDNCharStyle *>(AStyle)->FCHPX.get(), ADepth + 1);
+      break;
+    case astPara:
+      ApplyList(static_cast<const TKDNParaStyle *>(AStyle)->FCHPX.get(), ADepth + 1);
+      break;
+    default:
+      break;
+  }
+}
+
+// The colour is not reset here: a colour given by an earlier record (a paragraph style, the
+// paragraph mark) stays unless this list sets its own.
+void TKDNFontDataDoc::ApplyList(const TKDNCHPX *ACHPX, int ADepth) {
+  if (!ACHPX || ADepth > KDN_MAX_STYLE_DEPTH) return;
+  if (const TKDNCharStyle *style = ACHPX->GetStyle()) ApplyStyleChain(style, ADepth + 1);
+  for (int i = 0; i < ACHPX->Count(); ++i) {
+    const TKDNPropItem *p = ACHPX->GetItems(i);
+    switch (ACHPX->GetItemType(i)) {
+      case kdciBold:
+        FBold = p->ValBool();
+        break;
+      case kdciItalic:
+        FItalic = p->ValBool();
+        break;
+      case kdciStrikeThrough:
+        FStrikeOut = p->ValBool();
+        break;
+      case kdciColor:
+        FColor = p->ValDWord();
+        break;
+      case kdciFillColor:
+        FFillColor = p->ValDWord();
+        break;
+      case kdciHighlightColor: {
+        uint32_t h = p->ValDWord() & 0xFF;
+        FHighlightColor = KDNHighlighColorVals[h <= ahcNone ? h : uint32_t{ahcNone}];
+        break;
+      }
+      case kdciUnderline:
+        FUnderline = static_cast<TKDNChpUnderline>(p->ValInt() & 0xFF);
+        break;
+      case kdciUnderlineColor:
+        FULColor = p->ValDWord();
+        break;
+      case kdciSubSuperscript:
+        FSubSuperscript = static_cast<TKDNChpSubSuperscript>(p->ValInt() & 0xFF);
+        break;
+      case kdciSize:
+        FSize = p->ValFloat();
+        // A new size is an unreduced one.
+        FUnreducedSize = 0.0;
+        break;
+      case kdciBorder:
+        FBorder = static_cast<TKDNDocPropBorder *>(p->ValOwnedObj());
+        break;
+      case kdciRevision:
+        FRevision = static_cast<TKDNRevisionData *>(p->ValOwnedObj());
+        break;
+      case kdciFontName:
+        FName = p->Str;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// Sub- and superscript text is drawn at 80 % of the size, shifted by a fifth of the size down
+// (subscript) or three tenths up (superscript). Applied to the merged result, so the reduction
+// happens once whatever number of records set the value.
+void TKDNFontDataDoc::ApplySubSuperscript() {
+  // A size that was changed directly since the last reduction counts as unreduced.
+  double base = FSize;
+  if (FUnreducedSize > 0.0 && FSize == FUnreducedSize * KDN_SUBSUPER_SCALE) base = FUnreducedSize;
+  switch (FSubSuperscript) {
+    case kdcssSubscript:
+      FSubSuperOffs = base * KDN_SUBSCRIPT_OFFS;
+      FSize = base * KDN_SUBSUPER_SCALE;
+      FUnreducedSize = base;
+      break;
+    case kdcssSuperscript:
+      FSubSuperOffs = base * KDN_SUPERSCRIPT_OFFS;
+      FSize = base * KDN_SUBSUPER_SCALE;
+      FUnreducedSize = base;
+      break;
+    default:
+      if (FUnreducedSize > 0.0) {
+        // A later record switched sub/superscript off again.
+        FSize = base;
+        FSubSuperOffs = 0.0;
+        FUnreducedSize = 0.0;
+      }
+      break;
+  }
+}
+
+// ---- Paragraph measures ----
+
+TKDNParaData::TKDNParaData() : FBorders(std::make_unique<TKDNDocPropBorders>(false, false)) {}
+
+TKDNParaData::~TKDNParaData() = default;
+
+void TKDNParaData::Reset(const TKDNPAP *APAP) {
+  if (APAP) {
+    FAlignment = APAP->FAlignment;
+    FIndentLeft = APAP->FIndentLeft;
+    FIndentRight = APAP->FIndentRight;
+    FIndentFirstLine = APAP->FIndentFirstLine;
+    FIndentHanging = APAP->FIndentHanging;
+    FLineSpacing = APAP->FLineSpacing;
+    FLineSpacingType = APAP->FLineSpacingType;
+    FSpaceBefore = APAP->FSpaceBefore;
+    FSpaceAfter = APAP->FSpaceAfter;
+    FColor = APAP->FColor;
+  }
+  FBorders->FLeft = nullptr;
+  FBorders->FTop = nullptr;
+  FBorders->FRight = nullptr;
+  FBorders->FBottom = nullptr;
+}
+
+void TKDNParaData::Apply(const TKDNStyle *AStyle) {
+  ApplyStyleChain(AStyle, 0);
+  if (FColor == KDN_NO_COLOR) FColor = 0xFFFFFF;
+}
+
+void TKDNParaData::Apply(const TKDNPAPX *APAPX) {
+  ApplyList(APAPX, 0);
+  if (FColor == KDN_NO_COLOR) FColor = 0xFFFFFF;
+}
+
+void TKDNParaData::ApplyStyleChain(const TKDNStyle *AStyle, int ADepth) {
+  if (!AStyle || ADepth > KDN_MAX_STYLE_DEPTH) return;
+  ApplyStyleChain(AStyle->FBasedOn, ADepth + 1);
+  if (AStyle->Type_() == astPara) ApplyList(static_cast<const TKDNParaStyle *>(AStyle)->FPAPX.get(), ADepth + 1);
+}
+
+void TKDNParaData::ApplyList(const TKDNPAPX *APAPX, int ADepth) {
+  if (!APAPX || ADepth > KDN_MAX_STYLE_DEPTH) return;
+  if (const TKDNParaStyle *style = APAPX->GetStyle()) ApplyStyleChain(style, ADepth + 1);
+  for (int i = 0; i < APAPX->Count(); ++i) {
+    const TKDNPropItem *p = APAPX->GetItems(i);
+    switch (APAPX->GetItemType(i)) {
+      case kdpiAlignment:
+        FAlignment = static_cast<TKDNPapTextAlign>(p->ValInt() & 0xFF);
+        break;
+      case kdpiColor:
+        FColor = p->ValDWord();
+        break;
+      case kdpiLineSpacingType:
+        FLineSpacingType = static_cast<TKDNPAPLineSpacingType>(p->ValInt() & 0xFF);
+        break;
+      case kdpiIndentLeft:
+        FIndentLeft = p->ValFloat();
+        break;
+      case kdpiIndentRight:
+        FIndentRight = p->ValFloat();
+        break;
+      case kdpiIndentFirstLine:
+        FIndentFirstLine = p->ValFloat();
+        break;
+      case kdpiIndentHanging:
+        FIndentHanging = p->ValFloat();
+        break;
+      case kdpiLineSpacing:
+        FLineSpacing = p->ValFloat();
+        break;
+      case kdpiSpaceBefore:
+        FSpaceBefore = p->ValFloat();
+        break;
+      case kdpiSpaceAfter:
+        FSpaceAfter = p->ValFloat();
+        break;
+      case kdpiBorderLeft:
+        FBorders->FLeft = static_cast<TKDNDocPropBorder *>(p->ValOwnedObj());
+        break;
+      case kdpiBorderTop:
+        FBorders->FTop = static_cast<TKDNDocPropBorder *>(p->ValOwnedObj());
+        break;
+      case kdpiBorderRight:
+        FBorders->FRight = static_cast<TKDNDocPropBorder *>(p->ValOwnedObj());
+        break;
+      case kdpiBorderBottom:
+        FBorders->FBottom = static_cast<TKDNDocPropBorder *>(p->ValOwnedObj());
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+Cardinal TKDNParaData::GetVisibleColor() const {
+  return FColor == KDN_NO_COLOR ? 0xFFFFFF : FColor;
+}
+
+bool TKDNParaData::HasBorders() const {
+  return FBorders->FLeft || FBorders->FTop || FBorders->FRight || FBorders->FBottom;
+}
+
+double TKDNParaData::MargLeft() const {
+  return FBorders->FLeft ? FBorders->FLeft->Margin() : 0.0;
+}
+
+double TKDNParaData::MargRight() const {
+  return FBorders->FRight ? FBorders->FRight->Margin() : 0.0;
+}
+
+TKDNFontData *G_FontDataLineNum() {
+  static TKDNFontData *font = [] {
+    static TKDNFontData f;
+    f.Clear();
+    f.FName = u"Helvetica";
+    f.FSize = 8.0;
+    return &f;
+  }();
+  return font;
+}
+
+}  // namespace kdn

@@ -1,0 +1,207 @@
+#pragma once
+// The per-document context that every paragraph list and run list of one document shares, and the
+// two flat records the layout works from: the resolved font of a run (render font) and the
+// resolved measures of a paragraph.
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "rtl/Types.h"
+
+namespace kdn {
+
+class TKDNDOP;
+class TKDNTAP;
+class TKDNPAP;
+class TKDNCHP;
+class TKDNSEP;
+class TKDNCHPX;
+class TKDNPAPX;
+class TKDNStyle;
+class TKDNStyles;
+class TKDNNumberings;
+class TKDNPictures;
+class TKDNShapeTypes;
+class TKDNErrorManager;
+class TKDNHyperlinks;
+class TKDNBookmarks;
+class TKDNDocPropBorder;
+class TKDNDocPropBorders;
+class TKDNRevisionData;
+
+enum TKDNChpUnderline : uint8_t;
+enum TKDNChpSubSuperscript : uint8_t;
+enum TKDNPapTextAlign : uint8_t;
+enum TKDNPAPLineSpacingType : uint8_t;
+
+// The kind of a (sub-)document.
+enum TKDNLogDocType : uint8_t { aldtMain, aldtTextBox, aldtHeader, aldtFooter, aldtFootnotes, aldtEndnotes };
+
+// The document-wide masters, stores and settings that code deep inside a paragraph needs. One per
+// top-level document; sub-documents share it. Only the two pending-format records are owned.
+class TKDNRootData : public TObject {
+ public:
+  Integer FPPIX = 0;
+  Integer FPPIY = 0;
+  TKDNDOP *FDOP = nullptr;
+  TKDNTAP *FMasterTAP = nullptr;
+  TKDNPAP *FMasterPAP = nullptr;
+  TKDNCHP *FMasterCHP = nullptr;
+  TKDNSEP *FMasterSEP = nullptr;
+  // Pending character format for text appended as plain text (used when it holds a property).
+  std::unique_ptr<TKDNCHPX> FTempCHPX;
+  // Pending paragraph format for paragraphs the paragraph list creates (used when it holds one).
+  std::unique_ptr<TKDNPAPX> FTempPAPX;
+  TKDNErrorManager *FErrors = nullptr;
+  TKDNHyperlinks *FHyperlinks = nullptr;
+  TKDNNumberings *FNumberings = nullptr;
+  TKDNBookmarks *FBookmarks = nullptr;
+  TKDNStyles *FStyles = nullptr;
+  TKDNPictures *FPictures = nullptr;
+  TKDNShapeTypes *FShapeTypes = nullptr;
+  bool FInheritCHPX = true;
+  // Copied by every new run list into its delete event.
+  std::function<void(TObject *Sender)> FDeleteCREvent;
+
+  TKDNRootData(TKDNTAP *AMasterTAP, TKDNPAP *AMasterPAP, TKDNCHP *AMasterCHP, TKDNSEP *AMasterSEP,
+               TKDNHyperlinks *AHyperlinks, TKDNNumberings *ANumberings, TKDNBookmarks *ABookmarks, TKDNStyles *AStyles,
+               TKDNPictures *APictures, TKDNShapeTypes *AShapeTypes, TKDNErrorManager *AErrors);
+  ~TKDNRootData() override;
+  TKDNRootData(const TKDNRootData &) = delete;
+  TKDNRootData &operator=(const TKDNRootData &) = delete;
+};
+
+// The resolved font of a run as layout and the graphics device use it.
+class TKDNFontData : public TObject {
+ public:
+  String FName;
+  double FSize = 12.0;
+  Integer FRotation = 0;
+  bool FBold = false;
+  bool FItalic = false;
+  TKDNChpUnderline FUnderline{};
+  Cardinal FULColor = 0;
+  double FULPos = 0.0;
+  double FULSize = 0.0;
+  Byte FCharSet = 0;
+  bool FStrikeOut = false;
+  // Vertical offset of sub- or superscript text in points, positive downwards.
+  double FSubSuperOffs = 0.0;
+  bool FSuperscript = false;
+  TKDNChpSubSuperscript FSubSuperscript{};
+  Cardinal FColor = 0;
+  Cardinal FFillColor = 0;
+  Cardinal FHighlightColor = 0;
+  TKDNDocPropBorder *FBorder = nullptr;   // not owned
+  TKDNRevisionData *FRevision = nullptr;  // not owned
+
+  TKDNFontData();
+  ~TKDNFontData() override;
+
+  void Clear();
+  // Copies everything but the revision reference (and the unused superscript flag).
+  void Assign(const TKDNFontData *AFontData);
+  // Black for the automatic colour.
+  Cardinal GetVisibleColor() const;
+
+  const String &Name() const { return FName; }
+  void SetName(const String &AValue) { FName = AValue; }
+  double Size() const { return FSize; }
+  void SetSize(double AValue) { FSize = AValue; }
+  Integer Rotation() const { return FRotation; }
+  void SetRotation(Integer AValue) { FRotation = AValue; }
+  bool Bold() const { return FBold; }
+  void SetBold(bool AValue) { FBold = AValue; }
+  bool Italic() const { return FItalic; }
+  void SetItalic(bool AValue) { FItalic = AValue; }
+  TKDNChpUnderline Underline() const { return FUnderline; }
+  void SetUnderline(TKDNChpUnderline AValue) { FUnderline = AValue; }
+  Cardinal ULColor() const { return FULColor; }
+  void SetULColor(Cardinal AValue) { FULColor = AValue; }
+  double UnderlinePos() const { return FULPos; }
+  void SetUnderlinePos(double AValue) { FULPos = AValue; }
+  double UnderlineSize() const { return FULSize; }
+  void SetUnderlineSize(double AValue) { FULSize = AValue; }
+  Byte CharSet() const { return FCharSet; }
+  void SetCharSet(Byte AValue) { FCharSet = AValue; }
+  bool StrikeOut() const { return FStrikeOut; }
+  void SetStrikeOut(bool AValue) { FStrikeOut = AValue; }
+  double SubsSuperOffs() const { return FSubSuperOffs; }
+  void SetSubsSuperOffs(double AValue) { FSubSuperOffs = AValue; }
+  TKDNChpSubSuperscript SubSuperscript() const { return FSubSuperscript; }
+  void SetSubSuperscript(TKDNChpSubSuperscript AValue) { FSubSuperscript = AValue; }
+  Cardinal Color() const { return FColor; }
+  void SetColor(Cardinal AValue) { FColor = AValue; }
+  Cardinal VisibleColor() const { return GetVisibleColor(); }
+  Cardinal FillColor() const { return FFillColor; }
+  void SetFillColor(Cardinal AValue) { FFillColor = AValue; }
+  Cardinal HighlightColor() const { return FHighlightColor; }
+  void SetHighlightColor(Cardinal AValue) { FHighlightColor = AValue; }
+  TKDNDocPropBorder *Border() const { return FBorder; }
+  void SetBorder(TKDNDocPropBorder *AValue) { FBorder = AValue; }
+  TKDNRevisionData *Revision() const { return FRevision; }
+  void SetRevision(TKDNRevisionData *AValue) { FRevision = AValue; }
+
+ protected:
+  // The size before the sub/superscript reduction while FSize holds a reduced size, else 0; lets
+  // every Apply leave the reduction applied exactly once however many records were merged.
+  double FUnreducedSize = 0.0;
+};
+
+// The render font filled from the master record, a style chain and property lists.
+class TKDNFontDataDoc : public TKDNFontData {
+ public:
+  // A full record: everything it holds, baseline text, no border or revision.
+  void Apply(const TKDNCHP *ACHP);
+  // The BasedOn chain (root first), then the style's own character properties.
+  void Apply(const TKDNStyle *AStyle);
+  // The list's character style, then every property the list holds; then the sub/superscript
+  // reduction of the merged result.
+  void Apply(const TKDNCHPX *ACHPX);
+
+ private:
+  void ApplyStyleChain(const TKDNStyle *AStyle, int ADepth);
+  void ApplyList(const TKDNCHPX *ACHPX, int ADepth);
+  void ApplySubSuperscript();
+};
+
+// The resolved measures of a paragraph kept by its layout rows.
+class TKDNParaData : public TObject {
+ public:
+  TKDNPapTextAlign FAlignment{};
+  double FIndentLeft = 0.0;
+  double FIndentRight = 0.0;
+  double FIndentFirstLine = 0.0;
+  double FIndentHanging = 0.0;
+  double FLineSpacing = 0.0;
+  TKDNPAPLineSpacingType FLineSpacingType{};
+  double FSpaceBefore = 0.0;
+  double FSpaceAfter = 0.0;
+  // Four references into property lists; never creates or frees a side.
+  std::unique_ptr<TKDNDocPropBorders> FBorders;
+  Cardinal FColor = 0;
+
+  TKDNParaData();
+  ~TKDNParaData() override;
+  TKDNParaData(const TKDNParaData &) = delete;
+  TKDNParaData &operator=(const TKDNParaData &) = delete;
+
+  void Reset(const TKDNPAP *APAP);
+  void Apply(const TKDNStyle *AStyle);
+  void Apply(const TKDNPAPX *APAPX);
+  // White for no colour.
+  Cardinal GetVisibleColor() const;
+  bool HasBorders() const;
+  double MargLeft() const;
+  double MargRight() const;
+  double MargHoriz() const { return MargLeft() + MargRight(); }
+
+ private:
+  void ApplyStyleChain(const TKDNStyle *AStyle, int ADepth);
+  void ApplyList(const TKDNPAPX *APAPX, int ADepth);
+};
+
+// The font of line numbers: Helvetica 8 pt.
+TKDNFontData *G_FontDataLineNum();
+
+}  // namespace kdn

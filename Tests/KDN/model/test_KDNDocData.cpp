@@ -1,0 +1,240 @@
+// Root data, render font resolution and paragraph measures.
+#include <gtest/gtest.h>
+
+#include "ModelTestDoc.h"
+
+using namespace kdn;
+using kdn::test::ModelTestDoc;
+
+namespace {
+
+// The render font of the only run of a list with the given run properties and paragraph format.
+struct FontCase {
+  const char *Name;
+  TKDNChpSubSuperscript StyleSub;  // set by a character style of the run (kdcssNone: no style)
+  bool RunHasSub;
+  TKDNChpSubSuperscript RunSub;
+  double RunSize;  // 0: the run sets no size
+  double WantSize;
+  double WantOffs;
+};
+
+class RenderFontSubSuper : public ::testing::TestWithParam<FontCase> {};
+
+}  // namespace
+
+TEST_P(RenderFontSubSuper, ReducesOnceAfterMerging) {
+  const FontCase &c = GetParam();
+  ModelTestDoc doc;
+  doc.MasterCHP.FSize = 10.0;
+  auto runs = doc.NewRuns();
+  TKDNCharRun *r = runs->Add();
+  r->SetText(u"x");
+  if (c.StyleSub != kdcssNone) {
+    TKDNCharStyle *style = doc.Styles.AddChar(u"Script");
+    style->FCHPX->SetSubSuperscript(c.StyleSub);
+    r->AddCHPX()->SetStyle(style);
+  }
+  if (c.RunHasSub) r->AddCHPX()->SetSubSuperscript(c.RunSub);
+  if (c.RunSize > 0) r->AddCHPX()->SetSize(c.RunSize);
+  TKDNFontDataDoc font;
+  r->SetupFontData(&font, nullptr);
+  EXPECT_DOUBLE_EQ(font.FSize, c.WantSize) << c.Name;
+  EXPECT_DOUBLE_EQ(font.FSubSuperOffs, c.WantOffs) << c.Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenderFontSubSuper,
+    ::testing::Values(FontCase{"subscript on the run", kdcssNone, true, kdcssSubscript, 10.0, 8.0, 2.0},
+                      FontCase{"superscript on the run", kdcssNone, true, kdcssSuperscript, 10.0, 8.0, -3.0},
+                      FontCase{"subscript without own size", kdcssNone, true, kdcssSubscript, 0, 8.0, 2.0},
+                      FontCase{"style subscript, run size", kdcssSubscript, false, kdcssNone, 20.0, 16.0, 4.0},
+                      FontCase{"style subscript, master size", kdcssSubscript, false, kdcssNone, 0, 8.0, 2.0},
+                      FontCase{"style and run both superscript", kdcssSuperscript, true, kdcssSuperscript, 0, 8.0,
+                               -3.0},
+                      FontCase{"run switches the style's script off", kdcssSuperscript, true, kdcssNone, 0, 10.0, 0.0},
+                      FontCase{"plain run", kdcssNone, false, kdcssNone, 14.0, 14.0, 0.0}),
+    [](const auto &info) { return "Case" + std::to_string(info.index); });
+
+TEST(RenderFont, SubscriptInParagraphMarkAndRunReducesOnce) {
+  ModelTestDoc doc;
+  doc.MasterCHP.FSize = 10.0;
+  auto runs = doc.NewRuns();
+  TKDNCharRun *r = runs->Add();
+  r->AddCHPX()->SetBold(true);
+  TKDNPAPX papx(&doc.MasterPAP);
+  papx.AddCHPX(&doc.MasterCHP)->SetSubSuperscript(kdcssSubscript);
+  TKDNFontDataDoc font;
+  r->SetupFontData(&font, &papx);
+  EXPECT_DOUBLE_EQ(font.FSize, 8.0);
+  EXPECT_DOUBLE_EQ(font.FSubSuperOffs, 2.0);
+  EXPECT_TRUE(font.FBold);
+  // Filling the same record again for the next run starts over from the master record.
+  r->SetupFontData(&font, &papx);
+  EXPECT_DOUBLE_EQ(font.FSize, 8.0);
+}
+
+TEST(RenderFont, FullRecordWithSuperscriptIsNotReduced) {
+  TKDNCHP chp;
+  chp.FSize = 10.0;
+  chp.FSubSuperscript = kdcssSuperscript;
+  TKDNFontDataDoc font;
+  font.Apply(&chp);
+  EXPECT_DOUBLE_EQ(font.FSize, 10.0);
+  EXPECT_DOUBLE_EQ(font.FSubSuperOffs, 0.0);
+  EXPECT_EQ(font.FSubSuperscript, kdcssSuperscript);
+}
+
+TEST(RenderFont, ParagraphStyleColourSurvivesRunProperties) {
+  ModelTestDoc doc;
+  TKDNParaStyle *heading = doc.Styles.AddPara(u"Heading 1");
+  heading->FCHPX->SetColor(0x0000FF);
+  heading->FCHPX->SetSize(16.0);
+  TKDNPAPX papx(&doc.MasterPAP);
+  papx.SetStyle(heading);
+  auto runs = doc.NewRuns();
+  TKDNCharRun *plain = runs->Add();
+  TKDNCharRun *bold = runs->Add();
+  bold->AddCHPX()->SetBold(true);
+  TKDNCharRun *red = runs->Add();
+  red->AddCHPX()->SetColor(0xFF0000);
+
+  TKDNFontDataDoc font;
+  plain->SetupFontData(&font, &papx);
+  EXPECT_EQ(font.FColor, 0x0000FFu);
+  EXPECT_DOUBLE_EQ(font.FSize, 16.0);
+  bold->SetupFontData(&font, &papx);
+  EXPECT_EQ(font.FColor, 0x0000FFu);
+  EXPECT_TRUE(font.FBold);
+  red->SetupFontData(&font, &papx);
+  EXPECT_EQ(font.FColor, 0xFF0000u);
+}
+
+TEST(RenderFont, CharacterStyleChainRootFirst) {
+  ModelTestDoc doc;
+  TKDNCharStyle *base = doc.Styles.AddChar(u"Base");
+  base->FCHPX->SetFontName(u"Courier New");
+  base->FCHPX->SetItalic(true);
+  TKDNCharStyle *derived = doc.Styles.AddChar(u"Derived");
+  derived->FBasedOn = base;
+  derived->FCHPX->SetItalic(false);
+  derived->FCHPX->SetHighlightColor(ahcYellow);
+  TKDNFontDataDoc font;
+  font.Apply(static_cast<TKDNStyle *>(derived));
+  EXPECT_EQ(font.FName, u"Courier New");
+  EXPECT_FALSE(font.FItalic);
+  EXPECT_EQ(font.FHighlightColor, KDNHighlighColorVals[ahcYellow]);
+}
+
+TEST(RenderFont, StyleLoopEnds) {
+  ModelTestDoc doc;
+  TKDNCharStyle *a = doc.Styles.AddChar(u"A");
+  TKDNCharStyle *b = doc.Styles.AddChar(u"B");
+  a->FBasedOn = b;
+  b->FBasedOn = a;
+  a->FCHPX->SetBold(true);
+  TKDNFontDataDoc font;
+  font.Apply(static_cast<TKDNStyle *>(a));
+  EXPECT_TRUE(font.FBold);
+  TKDNParaData para;
+  TKDNParaStyle *p = doc.Styles.AddPara(u"P");
+  p->FBasedOn = p;
+  p->FPAPX->SetIndentLeft(12.0);
+  para.Apply(static_cast<TKDNStyle *>(p));
+  EXPECT_DOUBLE_EQ(para.FIndentLeft, 12.0);
+}
+
+TEST(RenderFont, ClearAssignAndVisibleColour) {
+  TKDNFontData a;
+  EXPECT_EQ(a.FName, u"Times New Roman");
+  EXPECT_DOUBLE_EQ(a.FSize, 12.0);
+  EXPECT_EQ(a.FHighlightColor, KDN_NO_COLOR);
+  a.FColor = KDN_NO_COLOR;
+  EXPECT_EQ(a.GetVisibleColor(), 0u);
+  a.FColor = 0x123456;
+  EXPECT_EQ(a.VisibleColor(), 0x123456u);
+
+  TKDNRevisionData revA;
+  TKDNRevisionData revB;
+  TKDNDocPropBorder border;
+  a.FRevision = &revA;
+  a.FBorder = &border;
+  a.FName = u"Arial";
+  a.FFillColor = 0x00FF00;
+  TKDNFontData b;
+  b.FRevision = &revB;
+  b.Assign(&a);
+  EXPECT_EQ(b.FName, u"Arial");
+  EXPECT_EQ(b.FFillColor, 0x00FF00u);
+  EXPECT_EQ(b.FBorder, &border);
+  EXPECT_EQ(b.FRevision, &revB);
+}
+
+TEST(RenderFont, LineNumberFont) {
+  TKDNFontData *f = G_FontDataLineNum();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->FName, u"Helvetica");
+  EXPECT_DOUBLE_EQ(f->FSize, 8.0);
+  EXPECT_EQ(f, G_FontDataLineNum());
+}
+
+TEST(ParaData, ResetApplyAndColours) {
+  ModelTestDoc doc;
+  TKDNParaData data;
+  data.Reset(&doc.MasterPAP);
+  EXPECT_DOUBLE_EQ(data.FSpaceAfter, doc.MasterPAP.FSpaceAfter);
+  EXPECT_EQ(data.FColor, KDN_NO_COLOR);
+  EXPECT_EQ(data.GetVisibleColor(), 0xFFFFFFu);
+
+  TKDNParaStyle *style = doc.Styles.AddPara(u"Quote");
+  style->FPAPX->SetIndentLeft(36.0);
+  style->FPAPX->SetAlignment(kdptaCenter);
+  TKDNPAPX papx(&doc.MasterPAP);
+  papx.SetStyle(style);
+  papx.SetIndentRight(18.0);
+  TKDNDocPropBorder *left = papx.AddBorderLeft();
+  left->FWidth = 1.5;
+  left->SetSpace(4.0);
+  data.Apply(&papx);
+  EXPECT_DOUBLE_EQ(data.FIndentLeft, 36.0);
+  EXPECT_DOUBLE_EQ(data.FIndentRight, 18.0);
+  EXPECT_EQ(data.FAlignment, kdptaCenter);
+  // No colour becomes white once a list was applied.
+  EXPECT_EQ(data.FColor, 0xFFFFFFu);
+  EXPECT_TRUE(data.HasBorders());
+  EXPECT_EQ(data.FBorders->FLeft, left);
+  EXPECT_DOUBLE_EQ(data.MargLeft(), 5.5);
+  EXPECT_DOUBLE_EQ(data.MargRight(), 0.0);
+  EXPECT_DOUBLE_EQ(data.MargHoriz(), 5.5);
+
+  data.Reset(&doc.MasterPAP);
+  EXPECT_FALSE(data.HasBorders());
+}
+
+TEST(RootData, CreateHoldsTheStoresAndOwnsOnlyThePendingFormats) {
+  ModelTestDoc doc;
+  EXPECT_EQ(doc.Root.FMasterCHP, &doc.MasterCHP);
+  EXPECT_EQ(doc.Root.FHyperlinks, &doc.Hyperlinks);
+  EXPECT_EQ(doc.Root.FBookmarks, &doc.Bookmarks);
+  EXPECT_EQ(doc.Root.FStyles, &doc.Styles);
+  ASSERT_NE(doc.Root.FTempCHPX, nullptr);
+  EXPECT_EQ(doc.Root.FTempCHPX->FCHP, &doc.MasterCHP);
+  EXPECT_EQ(doc.Root.FTempCHPX->Count(), 0);
+  ASSERT_NE(doc.Root.FTempPAPX, nullptr);
+  EXPECT_EQ(doc.Root.FTempPAPX->FPAP, &doc.MasterPAP);
+  EXPECT_TRUE(doc.Root.FInheritCHPX);
+  EXPECT_EQ(doc.Root.FPPIX, 0);
+}
+
+TEST(RootData, NewRunListsTakeTheDeleteHandler) {
+  ModelTestDoc doc;
+  int calls = 0;
+  doc.Root.FDeleteCREvent = [&calls](TObject *) { ++calls; };
+  auto runs = doc.NewRuns();
+  runs->AddLinked(nullptr, nullptr, acrltBookmark);
+  runs->Add()->SetText(u"a");
+  runs->Delete(1);
+  EXPECT_EQ(calls, 0);
+  runs->Delete(0);
+  EXPECT_EQ(calls, 1);
+}
