@@ -27,10 +27,6 @@ TKDNTableCell *CellOf(const TKDNLogPos *APos) {
   return APos->Para() ? APos->Para()->Cell() : nullptr;
 }
 
-TKDNTable *TableOf(TKDNTableCell *ACell) {
-  return ACell ? ACell->Table() : nullptr;
-}
-
 // The item of AList that holds APara: the paragraph itself, or the table (at any depth) around it.
 TKDNLogParaItem *ItemIn(TKDNLogParas *AList, TKDNLogPara *APara) {
   TKDNLogParaItem *item = APara;
