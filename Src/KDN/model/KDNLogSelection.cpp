@@ -21,7 +21,7 @@ namespace kdn {
 
 namespace {
 
-const String CRLF = u"\r\n";
+constexpr const char16_t *CRLF = u"\r\n";
 
 TKDNTableCell *CellOf(const TKDNLogPos *APos) {
   return APos->Para() ? APos->Para()->Cell() : nullptr;
