@@ -656,7 +656,14 @@ void TKDNRevision::RevisionDeleted(TKDNRevisionData *ASender) {
   if (FIsWorking || FRanges->Count() == 0) return;
   // The ranges may point at the freed record: drop them all, and let the iteration go on at the
   // same place once they are collected again.
-  Integer former = FIterRange ? FIterRange->FIndex : -1;
+  Integer former = -1;
+  if (FIterRange) {
+    // Ranges of the freed record vanish: one before the iteration range moves it up by one.
+    former = FIterRange->FIndex;
+    if (FIterRange->FRevision != ASender)
+      for (Integer i = 0; i < FIterRange->FIndex; ++i)
+        if (FRanges->Items(i)->FRevision == ASender) --former;
+  }
   ClearRanges();
   FIterIndexAfterCollect = former;
   if (ASender) F_Authors->DeleteAuthor(ASender->FAuthor);

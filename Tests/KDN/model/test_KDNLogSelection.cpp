@@ -2,11 +2,13 @@
 // hyperlinks, words and cells.
 #include <gtest/gtest.h>
 
+#include "foundation/KDNFramework.h"
 #include "model/KDNFields.h"
 #include "model/KDNLogPos.h"
 #include "model/KDNLogSelection.h"
 #include "rtl/SysUtils.h"
 #include "test_KDNRevisionTree.h"
+#include "win/KDNPlatformWin.h"
 
 using namespace kdn;
 using namespace kdn::test;
@@ -27,9 +29,11 @@ struct SelDoc : RevisionDoc {
   TKDNLogSelection *Sel(int AP1, int ACP1, int AP2, int ACP2) { return Sels.Add(P(AP1), ACP1, P(AP2), ACP2); }
 };
 
-// The text of the cell's first paragraph.
+// The cell's first paragraph (a new cell gets its empty paragraph).
 TKDNLogPara *CellPara(TKDNTable *ATable, int ACol, int ARow) {
-  return ATable->GetCells(ACol, ARow)->Paras()->First();
+  TKDNLogParas *paras = ATable->GetCells(ACol, ARow)->Paras();
+  if (paras->Empty()) paras->Validate();
+  return paras->First();
 }
 
 }  // namespace
@@ -337,6 +341,11 @@ TEST(LogSelection, Hyperlinks) {
     const char16_t *address;
     TKDNHyperlinkType type;
   } cases[] = {{u"http://example.org", ahtURL}, {u"chapter2", ahtBookmark}};
+  // Telling a URL from a bookmark name needs the platform's URL parser.
+  struct UrlHook {
+    UrlHook() { KDNDecodeURL = KDNDecodeURLLinux; }
+    ~UrlHook() { KDNDecodeURL = nullptr; }
+  } hook;
   for (const auto &c : cases) {
     SelDoc d({u"visit the site now"});
     TKDNHyperlink *h = d.Sel(0, 11, 0, 15)->MakeHyperlink(c.address, ahtURL);
@@ -379,8 +388,8 @@ TEST(LogSelection, Words) {
 
 TEST(LogSelections, DeleteAllAndIterateRuns) {
   SelDoc d({u"abcdef"});
+  d.Sel(0, 2, 0, 3);  // in document order: deleting from the last keeps the others in place
   d.Sel(0, 5, 0, 6);
-  d.Sel(0, 2, 0, 3);
   d.Sels.Delete(nullptr);
   EXPECT_EQ(d.Sels.Count(), 0);
   EXPECT_EQ(d.P(0)->GetPlainText(), u"acdf");

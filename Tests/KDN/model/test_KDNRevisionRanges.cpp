@@ -60,12 +60,13 @@ TEST(RevisionCollect, RunsFormRangesByEqualRecords) {
 TEST(RevisionCollect, ParagraphRangeComesFirstAndAuthorsAreRegistered) {
   RevisionDoc d;
   TKDNLogPara *p = d.Para({{u"one "}, {u"two", artInsert, u"Bob"}});
+  d.Para({{u"three", artDelete, u"Ann"}});
+  // Set last: a new paragraph may take over its neighbour's properties.
   std::unique_ptr<TKDNRevisionData> data = d.Rev.FileAdd(3, 45000.0, u"Cy", artFormatPAPX);
   auto *pd = static_cast<TKDNRevisionDataPAPX *>(data.release());
   pd->AddPAPX(&d.Doc.MasterPAP)->SetAlignment(kdptaLeft);
   p->AddPAPX()->SetAlignment(kdptaCenter);
   p->PAPX()->AddRevision(std::unique_ptr<TKDNRevisionDataPAPX>(pd));
-  d.Para({{u"three", artDelete, u"Ann"}});
   d.Rev.Collect();
   EXPECT_EQ(U8(Ranges(d.Rev)), "one two/PAPX/Cy;two/Insert/Bob;three/Delete/Ann");
   // Collecting starts the authors afresh, in document order.
@@ -308,7 +309,7 @@ TEST(RevisionIterate, DeletedRecordDropsRangesAndKeepsThePlace) {
   EXPECT_TRUE(d.Rev.Invalid());
   EXPECT_EQ(d.Rev.IterRange(), nullptr) << "never a freed range";
   EXPECT_EQ(d.Rev.Authors()->IndexOf(u"Ann"), 0) << "c still names Ann";
-  // Collected again, the iteration goes on from the same index.
+  // Collected again, the iteration is still on "b" (now the first range) and goes on to "c".
   ASSERT_TRUE(d.Rev.IterateNext());
   EXPECT_EQ(d.Rev.IterRange()->PlainText(), u"c");
 }
