@@ -428,3 +428,105 @@ TEST(LogSelections, GraphicAndOutside) {
   d.Sel(0, 1, 2, 4);
   EXPECT_FALSE(d.Sels.SetPosToOutside(&pos));
 }
+
+TEST(LogSelection, PilcrowsAndCopy) {
+  SelDoc d({u"abc", u"defg", u"hi"});
+  TKDNLogSelection *s = d.Sel(0, 2, 2, 1);
+  EXPECT_TRUE(s->LastPosIsPilcrow()) << "the last position at the start of a paragraph";
+  s->TagPilcrow();
+  EXPECT_TRUE(d.P(0)->Pilcrow());
+  EXPECT_TRUE(d.P(1)->Pilcrow());
+  EXPECT_TRUE(d.P(2)->Pilcrow());
+  TKDNLogParas copy(&d.Body, &d.Doc.Root);
+  ASSERT_TRUE(s->CopyContent(&copy));
+  EXPECT_EQ(U8(copy.GetPlainText()), "bc\r\ndefg\r\n");
+  EXPECT_EQ(U8(d.Text()), "abc|defg|hi") << "copying leaves the source alone";
+
+  TKDNLogSelection *mid = d.Sel(1, 2, 1, 3);
+  EXPECT_FALSE(mid->LastPosIsPilcrow());
+  TKDNLogSelection *end = d.Sel(1, 2, 2, 3);
+  EXPECT_TRUE(end->LastPosIsPilcrow()) << "the end of the list's last paragraph";
+  TKDNLogSelection *empty = d.Sel(1, 2, 1, 2);
+  TKDNLogParas none(&d.Body, &d.Doc.Root);
+  EXPECT_FALSE(empty->CopyContent(&none));
+}
+
+TEST(LogSelection, SplitParasMakesWholeParagraphs) {
+  const struct {
+    int cp1, cp2;
+    const char *text;
+    const char *selected;
+  } cases[] = {
+      {1, 3, "ab|cdef", "ab"},
+      {3, 7, "ab|cdef", "cdef"},
+      {3, 5, "ab|cd|ef", "cd"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cp1 << "-" << c.cp2);
+    SelDoc d({u"abcdef"});
+    TKDNLogSelection *s = d.Sel(0, c.cp1, 0, c.cp2);
+    s->SplitParas();
+    EXPECT_EQ(U8(d.Text()), c.text);
+    EXPECT_EQ(U8(s->GetPlainText()), c.selected);
+    EXPECT_TRUE(s->IsEntirePara());
+  }
+}
+
+TEST(LogSelection, RectangularCells) {
+  SelDoc d({u"top"});
+  TKDNTable *t = d.Paras.AddTable(2, 2);
+  d.Para(u"end");
+  // Pixel edges as layout leaves them: the second row's inner edge lies elsewhere.
+  const float edges[2][2][2] = {{{0, 50}, {50, 100}}, {{0, 30}, {30, 100}}};
+  for (int r = 0; r < 2; ++r)
+    for (int col = 0; col < 2; ++col) {
+      t->GetCells(col, r)->FPixX1 = edges[r][col][0];
+      t->GetCells(col, r)->FPixX2 = edges[r][col][1];
+    }
+  const struct {
+    int c1, r1, c2, r2;
+    bool rect;
+  } cases[] = {{0, 0, 1, 1, true}, {1, 0, 1, 1, false}, {0, 0, 0, 1, false}, {0, 0, 1, 0, true}, {1, 1, 1, 1, true}};
+  for (const auto &c : cases) {
+    TKDNLogSelection s;
+    s.FirstPos()->Assign(CellPara(t, c.c1, c.r1), 1);
+    s.LastPos()->Assign(CellPara(t, c.c2, c.r2), 1);
+    EXPECT_EQ(s.IsRectCells(), c.rect) << c.c1 << "," << c.r1 << " - " << c.c2 << "," << c.r2;
+  }
+  TKDNLogSelection s;
+  s.FirstPos()->Assign(CellPara(t, 1, 0), 1);
+  s.LastPos()->Assign(CellPara(t, 1, 1), 1);
+  s.MergeCells();  // not a rectangle: nothing merges
+  EXPECT_EQ(t->Rows()->Items(0)->Count(), 2);
+  EXPECT_FALSE(t->GetCells(1, 1)->GetMerged());
+}
+
+TEST(LogSelection, WordMoves) {
+  SelDoc d({u"one two three"});
+  TKDNLogSelection *s = d.Sel(0, 1, 0, 4);
+  ASSERT_TRUE(s->MoveWordNext());
+  EXPECT_EQ(U8(s->GetPlainText()), "two");
+  ASSERT_TRUE(s->MoveWordNext());
+  EXPECT_EQ(U8(s->GetPlainText()), "three");
+  ASSERT_TRUE(s->MoveWordPrev());
+  EXPECT_EQ(U8(s->GetPlainText()), "two");
+}
+
+TEST(LogSelections, AddAndAdjust) {
+  SelDoc d({u"abcdef", u"gh"});
+  TKDNLogSelection *whole = d.Sels.Add(d.P(0), d.P(1));
+  EXPECT_EQ(U8(whole->GetPlainText()), "abcdef\r\ngh");
+  TKDNLogSelection *copy = d.Sels.Add(whole);
+  EXPECT_EQ(copy->Hit(whole), alshFirstAndLast);
+  EXPECT_EQ(copy->Parent(), &d.Sels);
+  TKDNLogSelection *a = d.Sel(0, 2, 0, 3);
+  TKDNLogSelection *b = d.Sel(0, 4, 0, 5);
+  TKDNLogSelection *c = d.Sel(1, 1, 1, 2);
+  d.Sels.Adjust(a, 3, 2);
+  EXPECT_EQ(b->FirstPos()->CharPos(), 6) << "after the given position: moved";
+  EXPECT_EQ(a->FirstPos()->CharPos(), 2) << "the given selection stays";
+  EXPECT_EQ(c->FirstPos()->CharPos(), 1) << "another paragraph stays";
+  d.Sels.ReplacePara(d.P(1), d.P(0));
+  EXPECT_EQ(c->FirstPos()->Para(), d.P(0));
+  EXPECT_EQ(c->LastPos()->CharPos(), 2);
+}
