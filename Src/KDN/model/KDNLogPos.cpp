@@ -424,6 +424,16 @@ void TKDNLogPos::Assign(TKDNTableCell *ACell) {
   FCharPos = 1;
 }
 
+void TKDNLogPos::Assign(TKDNBookmark *ABookmark) {
+  auto *LSel = static_cast<TKDNFieldSelectionImpl *>(ABookmark->Selection());
+  if (LSel == nullptr || LSel->FirstPara() == nullptr) {
+    Clear();
+    return;
+  }
+  FPara = LSel->FirstPara();
+  FCharPos = LSel->FirstRun() != nullptr ? LSel->FirstRun()->StartPos() : 1;
+}
+
 void TKDNLogPos::Assign(TKDNLogPara *APara, TKDNCharRun *ACR) {
   FPara = APara;
   FCharPos = ACR != nullptr ? ACR->StartPos() : 1;
