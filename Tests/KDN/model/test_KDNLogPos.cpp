@@ -58,7 +58,58 @@ struct Tree {
     return "?";
   }
   std::string Where(const TKDNLogPos &APos) const { return NameOf(APos) + "@" + std::to_string(APos.CharPos()); }
+  // A position without checks, so that a case can start outside its paragraph.
+  TKDNLogPos Start(const std::string &AName, Integer APos) {
+    TKDNLogPos p;
+    p.Assign(Named.at(AName));
+    p.MoveRelative(APos - 1);
+    return p;
+  }
 };
+
+// Moves as data: a start (paragraph name and a character position, which may lie outside the
+// paragraph), the move, and where it ends. Moves with a result compare it too; ParaChanged is
+// compared when the case gives it (0 or 1; -1 leaves it out).
+using Move = void (TKDNLogPos::*)();
+using Step = bool (TKDNLogPos::*)();
+
+struct MoveCase {
+  std::string From;
+  Integer Pos;
+  Move M;
+  std::string To;
+  int Changed = -1;
+};
+
+struct StepCase {
+  std::string From;
+  Integer Pos;
+  Step S;
+  bool Result;
+  std::string To;
+};
+
+void CheckMoves(Tree &ATree, std::initializer_list<MoveCase> ACases) {
+  int n = 0;
+  for (const MoveCase &c : ACases) {
+    TKDNLogPos p = ATree.Start(c.From, c.Pos);
+    (p.*c.M)();
+    SCOPED_TRACE("case " + std::to_string(n++) + " from " + c.From + "@" + std::to_string(c.Pos));
+    EXPECT_EQ(ATree.Where(p), c.To);
+    if (c.Changed >= 0) EXPECT_EQ(p.ParaChanged(), c.Changed == 1);
+  }
+}
+
+void CheckSteps(Tree &ATree, std::initializer_list<StepCase> ACases) {
+  int n = 0;
+  for (const StepCase &c : ACases) {
+    TKDNLogPos p = ATree.Start(c.From, c.Pos);
+    const bool r = (p.*c.S)();
+    SCOPED_TRACE("case " + std::to_string(n++) + " from " + c.From + "@" + std::to_string(c.Pos));
+    EXPECT_EQ(r, c.Result);
+    EXPECT_EQ(ATree.Where(p), c.To);
+  }
+}
 
 // Three levels of tables, with two tables side by side in one cell:
 //   P0
@@ -425,34 +476,22 @@ struct TableAfterPara : Tree {
 
 TEST(LogPosMove, PosNextAndPrev) {
   TableAfterPara t;
-  struct {
-    std::string From;
-    Integer Pos;
-    bool Next;
-    std::string To;
-    bool Changed;
-  } const cases[] = {
-      {"P0", 1, true, "P0@2", false},  {"P0", 2, true, "P0@3", false},
-      {"P0", 0, true, "P0@2", false},  {"P0", 3, true, "c@1", true},  // into the table right after the paragraph
-      {"c", 2, true, "d@1", true},     {"d", 2, true, "P2@1", true},
-      {"P2", 3, true, "P2@3", false},                                  // end of the document
-      {"P0", 4, true, "c@1", true},                                    // from the pilcrow
-      {"P2", 3, false, "P2@2", false}, {"P2", 1, false, "d@2", true},  // back into the table before the paragraph
-      {"d", 1, false, "c@2", true},    {"c", 1, false, "P0@3", true},
-      {"P0", 1, false, "P0@1", false},  // beginning of the document
-  };
-  for (const auto &c : cases) {
-    TKDNLogPos p;
-    p.Assign(t[c.From]);
-    p.MoveRelative(c.Pos - 1);
-    if (c.Next)
-      p.MovePosNext();
-    else
-      p.MovePosPrev();
-    SCOPED_TRACE(c.From + "@" + std::to_string(c.Pos) + (c.Next ? " next" : " prev"));
-    EXPECT_EQ(t.Where(p), c.To);
-    EXPECT_EQ(p.ParaChanged(), c.Changed);
-  }
+  const Move next = &TKDNLogPos::MovePosNext, prev = &TKDNLogPos::MovePosPrev;
+  CheckMoves(t, {
+                    {"P0", 1, next, "P0@2", 0},
+                    {"P0", 2, next, "P0@3", 0},
+                    {"P0", 0, next, "P0@2", 0},
+                    {"P0", 3, next, "c@1", 1},  // into the table right after the paragraph
+                    {"c", 2, next, "d@1", 1},
+                    {"d", 2, next, "P2@1", 1},
+                    {"P2", 3, next, "P2@3", 0},  // end of the document
+                    {"P0", 4, next, "c@1", 1},   // from the pilcrow
+                    {"P2", 3, prev, "P2@2", 0},
+                    {"P2", 1, prev, "d@2", 1},  // back into the table before the paragraph
+                    {"d", 1, prev, "c@2", 1},
+                    {"c", 1, prev, "P0@3", 1},
+                    {"P0", 1, prev, "P0@1", 0},  // beginning of the document
+                });
 }
 
 TEST(LogPosMove, PosNextAtTheEndOfADocumentEndingInATable) {
@@ -470,70 +509,34 @@ TEST(LogPosMove, CharNextAndPrev) {
   Tree t;
   t.Para(&t.Body, "p0", u"ab");
   t.Para(&t.Body, "p1", u"c");
-  struct {
-    std::string From;
-    Integer Pos;
-    bool Next;
-    bool Result;
-    std::string To;
-  } const cases[] = {
-      {"p0", 1, true, true, "p0@2"},  {"p0", 3, true, true, "p0@4"},  // beyond the end the last run is found
-      {"p1", 1, false, true, "p0@3"}, {"p1", 2, false, true, "p1@1"}, {"p0", 1, false, false, "-@1"},
-  };
-  for (const auto &c : cases) {
-    TKDNLogPos p = t.At(c.From, c.Pos);
-    EXPECT_EQ(c.Next ? p.MoveCharNext() : p.MoveCharPrev(), c.Result) << c.From << c.Pos;
-    EXPECT_EQ(t.Where(p), c.To) << c.From << c.Pos;
-  }
+  const Step next = &TKDNLogPos::MoveCharNext, prev = &TKDNLogPos::MoveCharPrev;
+  CheckSteps(t, {
+                    {"p0", 1, next, true, "p0@2"},
+                    {"p0", 3, next, true, "p0@4"},  // beyond the end the last run is found
+                    {"p1", 1, prev, true, "p0@3"},
+                    {"p1", 2, prev, true, "p1@1"},
+                    {"p0", 1, prev, false, "-@1"},
+                });
 }
 
 TEST(LogPosMove, ParagraphsAndDocumentEnds) {
   TableAfterPara t;
-  enum Move { ParaNext, ParaPrev, BeginPara, EndPara, BeginDoc, EndDoc };
-  struct {
-    std::string From;
-    Integer Pos;
-    Move M;
-    std::string To;
-    bool Changed;
-  } const cases[] = {
-      {"P0", 2, ParaNext, "c@1", true},   {"d", 1, ParaNext, "P2@1", true},
-      {"P2", 1, ParaNext, "-@1", true},   // no next paragraph: unassigned
-      {"P0", 9, ParaNext, "-@1", false},  // an invalid position becomes unassigned
-      {"d", 1, ParaPrev, "c@2", true},    {"c", 1, ParaPrev, "P0@3", true},
-      {"P0", 2, ParaPrev, "P0@2", false}, {"P0", 2, BeginPara, "P0@1", false},
-      {"P0", 1, EndPara, "P0@3", false},  {"P2", 2, BeginDoc, "P0@1", true},
-      {"P0", 2, BeginDoc, "P0@1", false}, {"P0", 1, EndDoc, "P2@3", true},
-      {"P2", 1, EndDoc, "P2@3", false},   {"d", 1, BeginDoc, "d@1", false},  // a cell is its own container
-  };
-  for (const auto &c : cases) {
-    TKDNLogPos p;
-    p.Assign(t[c.From]);
-    p.MoveRelative(c.Pos - 1);
-    switch (c.M) {
-      case ParaNext:
-        p.MoveParaNext();
-        break;
-      case ParaPrev:
-        p.MoveParaPrev();
-        break;
-      case BeginPara:
-        p.MoveBeginningOfPara();
-        break;
-      case EndPara:
-        p.MoveEndOfPara();
-        break;
-      case BeginDoc:
-        p.MoveBeginningOfDoc();
-        break;
-      case EndDoc:
-        p.MoveEndOfDoc();
-        break;
-    }
-    SCOPED_TRACE(c.From + "@" + std::to_string(c.Pos) + " move " + std::to_string(int(c.M)));
-    EXPECT_EQ(t.Where(p), c.To);
-    EXPECT_EQ(p.ParaChanged(), c.Changed);
-  }
+  CheckMoves(t, {
+                    {"P0", 2, &TKDNLogPos::MoveParaNext, "c@1", 1},
+                    {"d", 1, &TKDNLogPos::MoveParaNext, "P2@1", 1},
+                    {"P2", 1, &TKDNLogPos::MoveParaNext, "-@1", 1},  // no next paragraph: unassigned
+                    {"P0", 9, &TKDNLogPos::MoveParaNext, "-@1", 0},  // an invalid position: unassigned
+                    {"d", 1, &TKDNLogPos::MoveParaPrev, "c@2", 1},
+                    {"c", 1, &TKDNLogPos::MoveParaPrev, "P0@3", 1},
+                    {"P0", 2, &TKDNLogPos::MoveParaPrev, "P0@2", 0},
+                    {"P0", 2, &TKDNLogPos::MoveBeginningOfPara, "P0@1", 0},
+                    {"P0", 1, &TKDNLogPos::MoveEndOfPara, "P0@3", 0},
+                    {"P2", 2, &TKDNLogPos::MoveBeginningOfDoc, "P0@1", 1},
+                    {"P0", 2, &TKDNLogPos::MoveBeginningOfDoc, "P0@1", 0},
+                    {"P0", 1, &TKDNLogPos::MoveEndOfDoc, "P2@3", 1},
+                    {"P2", 1, &TKDNLogPos::MoveEndOfDoc, "P2@3", 0},
+                    {"d", 1, &TKDNLogPos::MoveBeginningOfDoc, "d@1", 0},  // a cell is its own container
+                });
 }
 
 namespace {
@@ -572,46 +575,22 @@ struct CellTree : Tree {
 
 TEST(LogPosMove, CellMoves) {
   CellTree t;
-  enum Move { Next, Prev, Down, Up, Left, Right };
-  struct {
-    std::string From;
-    Move M;
-    std::string To;
-  } const cases[] = {
-      {"a", Right, "b@1"},   {"b", Right, "c@1"},  // the last cell of a row: the first of the next
-      {"b", Left, "a@1"},    {"c", Left, "b@1"},   {"d", Left, "c@1"}, {"a", Down, "c@1"},
-      {"b", Down, "d@1"},    {"c", Down, "e@1"},  // a table right below is entered at its first paragraph
-      {"e", Down, "P3@1"},   {"r", Down, "s@1"},  // out of a nested table ending its cell
-      {"q", Down, "r@1"},    {"k", Down, "h@1"},  // out of a nested table followed by a paragraph
-      {"i", Down, "P9@1"},   {"c", Up, "a@1"},     {"a", Up, "P0@1"},  {"s", Up, "p@1"},
-      {"a", Next, "b@1"},    {"d", Next, "d2@1"},  {"b", Prev, "a@1"}, {"P0", Down, "P0@1"},
-      {"P0", Right, "P0@1"}, {"P3", Next, "P3@1"},  // outside cells nothing happens
-  };
-  for (const auto &c : cases) {
-    TKDNLogPos p = t.At(c.From, 2);
-    if (c.From.rfind("P", 0) == 0) p = t.At(c.From, 1);
-    switch (c.M) {
-      case Next:
-        p.MoveCellNext();
-        break;
-      case Prev:
-        p.MoveCellPrev();
-        break;
-      case Down:
-        p.MoveCellDown();
-        break;
-      case Up:
-        p.MoveCellUp();
-        break;
-      case Left:
-        p.MoveCellLeft();
-        break;
-      case Right:
-        p.MoveCellRight();
-        break;
-    }
-    EXPECT_EQ(t.Where(p), c.To) << c.From << " move " << int(c.M);
-  }
+  const Move next = &TKDNLogPos::MoveCellNext, prev = &TKDNLogPos::MoveCellPrev, down = &TKDNLogPos::MoveCellDown,
+             up = &TKDNLogPos::MoveCellUp, left = &TKDNLogPos::MoveCellLeft, right = &TKDNLogPos::MoveCellRight;
+  CheckMoves(
+      t, {
+             {"a", 2, right, "b@1"},   {"b", 2, right, "c@1"},  // the last cell of a row: the first of the next row
+             {"b", 2, left, "a@1"},    {"c", 2, left, "b@1"},
+             {"d", 2, left, "c@1"},    {"a", 2, down, "c@1"},
+             {"b", 2, down, "d@1"},    {"c", 2, down, "e@1"},  // a table right below is entered at its first paragraph
+             {"e", 2, down, "P3@1"},   {"r", 2, down, "s@1"},  // out of a nested table that ends its cell
+             {"q", 2, down, "r@1"},    {"k", 2, down, "h@1"},  // out of a nested table followed by a paragraph
+             {"i", 2, down, "P9@1"},   {"c", 2, up, "a@1"},
+             {"a", 2, up, "P0@1"},     {"s", 2, up, "p@1"},
+             {"a", 2, next, "b@1"},    {"d", 2, next, "d2@1"},
+             {"b", 2, prev, "a@1"},    {"P0", 2, down, "P0@2"},  // outside cells nothing happens
+             {"P0", 2, right, "P0@2"}, {"P3", 2, next, "P3@2"},
+         });
 }
 
 TEST(LogPosMove, CellDownStaysWhenTheTableEndsTheDocument) {
@@ -629,46 +608,27 @@ TEST(LogPosMove, Words) {
   t.Para(&t.Body, "p0", u"ab cd");
   t.Para(&t.Body, "p1", u"ef, gh");
   t.Para(&t.Body, "p2", u"  ij");
-  enum Move { Next, Prev, End };
-  struct {
-    std::string From;
-    Integer Pos;
-    Move M;
-    bool Result;
-    std::string To;
-  } const cases[] = {
-      {"p0", 1, Next, true, "p0@4"},  {"p0", 4, Next, false, "p0@7"},  // from inside the last word: the pilcrow
-      {"p0", 3, Next, false, "p0@7"},  // from the blank: over the next word to the pilcrow
-      {"p1", 1, Next, true, "p1@5"},   // over the comma and the blank
-      {"p2", 1, Next, true, "p2@3"},  {"p2", 5, Next, false, "p2@5"},  // the end of the document
-      {"p0", 7, Next, false, "p0@7"},                                  // invalid
-      {"p0", 5, Prev, true, "p0@4"},  {"p0", 4, Prev, true, "p0@1"},  {"p0", 3, Prev, true, "p0@1"},
-      {"p0", 1, Prev, false, "p0@1"},                                 // the beginning of the document
-      {"p1", 1, Prev, true, "p0@4"},                                  // into the previous paragraph's last word
-      {"p1", 5, Prev, true, "p1@1"},  {"p2", 3, Prev, true, "p1@5"},  // over leading blanks into the previous paragraph
-      {"p0", 1, End, true, "p0@3"},   {"p0", 4, End, true, "p0@6"},   {"p0", 3, End, false, "p0@3"},  // not on a word
-      {"p2", 5, End, false, "p2@5"},
-  };
-  for (const auto &c : cases) {
-    TKDNLogPos p;
-    p.Assign(t[c.From]);
-    p.MoveRelative(c.Pos - 1);
-    bool r = false;
-    switch (c.M) {
-      case Next:
-        r = p.MoveWordNext();
-        break;
-      case Prev:
-        r = p.MoveWordPrev();
-        break;
-      case End:
-        r = p.MoveWordEnd();
-        break;
-    }
-    SCOPED_TRACE(c.From + "@" + std::to_string(c.Pos) + " move " + std::to_string(int(c.M)));
-    EXPECT_EQ(r, c.Result);
-    EXPECT_EQ(t.Where(p), c.To);
-  }
+  const Step next = &TKDNLogPos::MoveWordNext, prev = &TKDNLogPos::MoveWordPrev, end = &TKDNLogPos::MoveWordEnd;
+  CheckSteps(t, {
+                    {"p0", 1, next, true, "p0@4"},
+                    {"p0", 4, next, false, "p0@7"},  // from inside the last word: the pilcrow
+                    {"p0", 3, next, false, "p0@7"},  // from the blank: over the next word to the pilcrow
+                    {"p1", 1, next, true, "p1@5"},   // over the comma and the blank
+                    {"p2", 1, next, true, "p2@3"},
+                    {"p2", 5, next, false, "p2@5"},  // the end of the document
+                    {"p0", 7, next, false, "p0@7"},  // invalid
+                    {"p0", 5, prev, true, "p0@4"},
+                    {"p0", 4, prev, true, "p0@1"},
+                    {"p0", 3, prev, true, "p0@1"},
+                    {"p0", 1, prev, false, "p0@1"},  // the beginning of the document
+                    {"p1", 1, prev, true, "p0@4"},   // into the previous paragraph's last word
+                    {"p1", 5, prev, true, "p1@1"},
+                    {"p2", 3, prev, true, "p1@5"},  // over leading blanks into the previous paragraph
+                    {"p0", 1, end, true, "p0@3"},
+                    {"p0", 4, end, true, "p0@6"},
+                    {"p0", 3, end, false, "p0@3"},  // not on a word
+                    {"p2", 5, end, false, "p2@5"},
+                });
 }
 
 // ------------------------------------------------------------------------------------------ runs
@@ -725,50 +685,24 @@ TEST(LogPosMove, Revisions) {
   RunPara(t, "p0", {{u"ab", 1}, {u"cd"}, {u"ef", 2}, {u"gh", 2}});
   RunPara(t, "p1", {{u"ij"}});
   RunPara(t, "p2", {{u"kl", 3, false}, {u"mn", 4}});
-  enum Move { Next, Prev, Begin, End };
-  struct {
-    std::string From;
-    Integer Pos;
-    Move M;
-    bool Result;
-    std::string To;
-  } const cases[] = {
-      {"p0", 1, Next, true, "p0@5"},    {"p0", 3, Next, true, "p0@5"},
-      {"p0", 5, Next, true, "p0@7"},    {"p0", 7, Next, true, "p2@3"},  // across paragraphs, over a disabled change
-      {"p2", 3, Next, false, "p2@3"},   {"p1", 3, Next, true, "p2@3"},
-      {"p0", 10, Next, false, "p0@10"},  // the pilcrow: invalid
-      {"p2", 4, Prev, true, "p0@9"},    {"p1", 1, Prev, true, "p0@9"},
-      {"p0", 7, Prev, true, "p0@3"},  // the change ending here is not the previous one
-      {"p0", 3, Prev, false, "p0@3"},   {"p0", 2, Prev, false, "p0@2"},
-      {"p0", 8, Begin, true, "p0@5"},   {"p0", 6, End, true, "p0@9"},
-      {"p0", 2, Begin, true, "p0@1"},   {"p0", 1, End, true, "p0@3"},
-      {"p0", 3, Begin, false, "p0@3"},                                   // no tracked change here
-      {"p1", 1, End, false, "p1@1"},    {"p2", 1, Begin, true, "p2@1"},  // a disabled change still has its record
-      {"p0", 10, End, false, "p0@10"},
-  };
-  for (const auto &c : cases) {
-    TKDNLogPos p;
-    p.Assign(t[c.From]);
-    p.MoveRelative(c.Pos - 1);
-    bool r = false;
-    switch (c.M) {
-      case Next:
-        r = p.MoveRevisionNext();
-        break;
-      case Prev:
-        r = p.MoveRevisionPrev();
-        break;
-      case Begin:
-        r = p.MoveRevisionBeginning();
-        break;
-      case End:
-        r = p.MoveRevisionEnd();
-        break;
-    }
-    SCOPED_TRACE(c.From + "@" + std::to_string(c.Pos) + " move " + std::to_string(int(c.M)));
-    EXPECT_EQ(r, c.Result);
-    EXPECT_EQ(t.Where(p), c.To);
-  }
+  const Step next = &TKDNLogPos::MoveRevisionNext, prev = &TKDNLogPos::MoveRevisionPrev,
+             begin = &TKDNLogPos::MoveRevisionBeginning, end = &TKDNLogPos::MoveRevisionEnd;
+  CheckSteps(
+      t,
+      {
+          {"p0", 1, next, true, "p0@5"},    {"p0", 3, next, true, "p0@5"},
+          {"p0", 5, next, true, "p0@7"},    {"p0", 7, next, true, "p2@3"},  // across paragraphs, over a disabled change
+          {"p2", 3, next, false, "p2@3"},   {"p1", 3, next, true, "p2@3"},
+          {"p0", 10, next, false, "p0@10"},  // the pilcrow: invalid
+          {"p2", 4, prev, true, "p0@9"},    {"p1", 1, prev, true, "p0@9"},
+          {"p0", 7, prev, true, "p0@3"},  // the change ending here is not the previous one
+          {"p0", 3, prev, false, "p0@3"},   {"p0", 2, prev, false, "p0@2"},
+          {"p0", 8, begin, true, "p0@5"},   {"p0", 6, end, true, "p0@9"},
+          {"p0", 2, begin, true, "p0@1"},   {"p0", 1, end, true, "p0@3"},
+          {"p0", 3, begin, false, "p0@3"},                                   // no tracked change here
+          {"p1", 1, end, false, "p1@1"},    {"p2", 1, begin, true, "p2@1"},  // a disabled change still has its record
+          {"p0", 10, end, false, "p0@10"},
+      });
 }
 
 TEST(LogPosMove, RevisionBeginningAndEndOverOneChangeOfThreeRuns) {
@@ -788,30 +722,18 @@ TEST(LogPosMove, EditableRanges) {
   RunPara(t, "p0", {{u"ab"}, {u"["}, {u"cd"}, {u"]"}, {u"ef"}, {u"GH", 0, true, true}});
   RunPara(t, "p1", {{u"ij"}});
   RunPara(t, "p2", {{u"{"}, {u"kl"}});
-  enum Move { Next, Prev };
-  struct {
-    std::string From;
-    Integer Pos;
-    Move M;
-    bool Result;
-    std::string To;
-  } const cases[] = {
-      {"p0", 1, Next, true, "p0@3"},  // the permission range's first marker
-      {"p0", 3, Next, true, "p0@7"},  // an editable text run
-      {"p0", 7, Next, true, "p2@1"},  // a complex field in a later paragraph
-      {"p1", 2, Next, true, "p2@1"},  {"p2", 1, Next, false, "p2@1"},   {"p0", 7, Prev, true, "p0@3"},
-      {"p2", 2, Prev, true, "p0@3"},  // over the field's markers, back to the permission range
-      {"p0", 3, Prev, false, "p0@3"}, {"p0", 10, Prev, false, "p0@10"},  // the pilcrow: invalid
-  };
-  for (const auto &c : cases) {
-    TKDNLogPos p;
-    p.Assign(t[c.From]);
-    p.MoveRelative(c.Pos - 1);
-    const bool r = c.M == Next ? p.MoveEditNext() : p.MoveEditPrev();
-    SCOPED_TRACE(c.From + "@" + std::to_string(c.Pos) + (c.M == Next ? " next" : " prev"));
-    EXPECT_EQ(r, c.Result);
-    EXPECT_EQ(t.Where(p), c.To);
-  }
+  const Step next = &TKDNLogPos::MoveEditNext, prev = &TKDNLogPos::MoveEditPrev;
+  CheckSteps(t, {
+                    {"p0", 1, next, true, "p0@3"},  // the permission range's first marker
+                    {"p0", 3, next, true, "p0@7"},  // an editable text run
+                    {"p0", 7, next, true, "p2@1"},  // a complex field in a later paragraph
+                    {"p1", 2, next, true, "p2@1"},
+                    {"p2", 1, next, false, "p2@1"},
+                    {"p0", 7, prev, true, "p0@3"},
+                    {"p2", 2, prev, true, "p0@3"},  // over the field's markers, back to the permission range
+                    {"p0", 3, prev, false, "p0@3"},
+                    {"p0", 10, prev, false, "p0@10"},  // the pilcrow: invalid
+                });
 }
 
 TEST(LogPosMove, RunWalksCrossParagraphsWithRuns) {
@@ -877,13 +799,15 @@ TEST(LogPosMove, StartAndEndOfCharacterClassAcrossParagraphs) {
   t.Para(&t.Body, "p0", u"ab  ");
   t.Para(&t.Body, "p1", u"  cd");
   t.Para(&t.Body, "p2", u"   ");
-  struct {
+  const auto start = [](TKDNLogPos &p) { return p.MoveStartOfCharType(actNotPunctuation); };
+  const auto end = [](TKDNLogPos &p) { return p.MoveEndOfCharType(actNotPunctuation); };
+  const struct {
     std::string From;
     Integer Pos;
     bool Start;
     bool Result;
     std::string To;
-  } const cases[] = {
+  } cases[] = {
       {"p0", 3, true, true, "p1@3"},  // nothing more in p0: on in the next paragraph
       {"p0", 2, true, true, "p0@1"},  {"p1", 4, true, true, "p1@3"},
       {"p2", 2, true, false, "p2@2"},                                  // nothing follows: the position stays
@@ -891,12 +815,9 @@ TEST(LogPosMove, StartAndEndOfCharacterClassAcrossParagraphs) {
       {"p1", 6, true, false, "p1@6"},                                  // invalid
   };
   for (const auto &c : cases) {
-    TKDNLogPos p;
-    p.Assign(t[c.From]);
-    p.MoveRelative(c.Pos - 1);
-    const bool r = c.Start ? p.MoveStartOfCharType(actNotPunctuation) : p.MoveEndOfCharType(actNotPunctuation);
+    TKDNLogPos p = t.Start(c.From, c.Pos);
     SCOPED_TRACE(c.From + "@" + std::to_string(c.Pos) + (c.Start ? " start" : " end"));
-    EXPECT_EQ(r, c.Result);
+    EXPECT_EQ(c.Start ? start(p) : end(p), c.Result);
     EXPECT_EQ(t.Where(p), c.To);
   }
 }
@@ -916,4 +837,14 @@ TEST(LogPos, AssignBookmarkGoesToItsFirstMarker) {
   TKDNBookmark *empty = t.Doc.Bookmarks.Add(u"nowhere", std::make_unique<TKDNFieldSelectionImpl>());
   pos.Assign(empty);
   EXPECT_FALSE(pos.Assigned());
+}
+
+TEST(LogPos, InsertTextOnlyAtAValidPosition) {
+  Tree t;
+  t.Para(&t.Body, "p", u"ad");
+  for (Integer pos : {2, 4, 0}) {
+    TKDNLogPos p = t.Start("p", pos);
+    p.InsertText(u"bc");
+  }
+  EXPECT_EQ(t["p"]->GetText(), u"abcd") << "the pilcrow and position 0 insert nothing";
 }
