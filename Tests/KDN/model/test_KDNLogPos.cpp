@@ -842,7 +842,7 @@ TEST(LogPos, AssignBookmarkGoesToItsFirstMarker) {
 TEST(LogPos, InsertTextOnlyAtAValidPosition) {
   Tree t;
   t.Para(&t.Body, "p", u"ad");
-  for (Integer pos : {2, 4, 0}) {
+  for (Integer pos : {4, 0, 2}) {
     TKDNLogPos p = t.Start("p", pos);
     p.InsertText(u"bc");
   }
