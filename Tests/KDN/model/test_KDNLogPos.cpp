@@ -253,6 +253,12 @@ TEST(LogPos, SetWithinLimits) {
   pos.Assign(t["p1"], 2);
   pos.SetWithinLimits();
   EXPECT_EQ(t.Where(pos), "p1@2");
+  // A paragraph outside every list (index -1) gives way to the container's first paragraph.
+  TKDNLogPara detached(&t.Body, &t.D.Container);
+  detached.SetPlainText(u"a long detached text");
+  pos.Assign(&detached, 9);
+  pos.SetWithinLimits();
+  EXPECT_EQ(t.Where(pos), "p0@4");
 }
 
 // ------------------------------------------------------------------------------------------ queries
