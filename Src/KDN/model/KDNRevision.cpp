@@ -1,9 +1,16 @@
 // The revision manager: authors, new revision records and the range list.
 #include "model/KDNRevision.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNLogPos.h"
+#include "model/KDNLogSelection.h"
 #include "rtl/DateUtils.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
@@ -66,6 +73,174 @@ void TKDNRevisionRange::Update(TKDNLogPara *APara, TKDNCharRun *ACR) {
   FCR2 = ACR;
 }
 
+void TKDNRevisionRange::CopyFirstTo(TKDNLogPos *ALP) {
+  ALP->Assign(FPara1, FCR1);
+}
+
+void TKDNRevisionRange::CopyLastTo(TKDNLogPos *ALP) {
+  ALP->AssignEnd(FPara2, FCR2);
+}
+
+void TKDNRevisionRange::CopyTo(TKDNLogSelection *ASel) {
+  CopyFirstTo(ASel->FirstPos());
+  CopyLastTo(ASel->LastPos());
+}
+
+String TKDNRevisionRange::GetText() {
+  TKDNLogSelection sel;
+  CopyTo(&sel);
+  return sel.GetPlainText();
+}
+
+bool TKDNRevisionRange::Hit(TKDNLogPos *ALP) {
+  TKDNLogSelection sel;
+  CopyTo(&sel);
+  return sel.Hit(ALP);
+}
+
+void TKDNRevisionRange::Accept() {
+  Apply(true);
+}
+
+void TKDNRevisionRange::Reject() {
+  Apply(false);
+}
+
+namespace {
+
+bool IsRevisionMarker(TKDNCharRun *ACR) {
+  auto *linked = ACR->Type_() == acrtLinked ? static_cast<TKDNCharRunLinked *>(ACR) : nullptr;
+  return linked && linked->FLinkedType == acrltRevision;
+}
+
+void DeleteRun(TKDNCharRun *ACR) {
+  ACR->Parent()->Delete(ACR->Index());
+}
+
+// A copy of the properties a format change saved, without the change record; nil when it saved
+// none (the record is then just dropped). The saved list lives in the record that the restored
+// properties replace, hence the copy.
+template <typename TList, typename TMaster>
+std::unique_ptr<TList> SavedCopy(TList *AProps, const TList *ASaved, TMaster *AMaster) {
+  if (!ASaved) {
+    AProps->RemoveRevision();
+    return nullptr;
+  }
+  auto copy = std::make_unique<TList>(AMaster);
+  copy->Assign(ASaved, nullptr);
+  copy->RemoveRevision();
+  return copy;
+}
+
+void RestoreCHPX(TKDNCharRun *ACR) {
+  TKDNCHPX *chpx = ACR->CHPX();
+  TKDNRevisionDataCHPX *rev = chpx ? chpx->GetRevision() : nullptr;
+  if (!rev) return;
+  std::unique_ptr<TKDNCHPX> saved = SavedCopy(chpx, rev->FCHPX.get(), rev->FCHPX ? rev->FCHPX->FCHP : nullptr);
+  if (saved) ACR->SetCHPX(saved->Count() > 0 ? saved.get() : nullptr);
+}
+
+void RestorePAPX(TKDNLogPara *APara) {
+  TKDNPAPX *papx = APara->PAPX();
+  TKDNRevisionDataPAPX *rev = papx ? papx->GetRevision() : nullptr;
+  if (!rev) return;
+  std::unique_ptr<TKDNPAPX> saved = SavedCopy(papx, rev->FPAPX.get(), rev->FPAPX ? rev->FPAPX->FPAP : nullptr);
+  if (!saved) return;
+  papx->Assign(saved.get(), nullptr);
+  papx->RemoveRevision();
+}
+
+void Act(TKDNLogPara *APara, TKDNCharRun *ACR, TKDNRevisionType AKind, bool AAccept) {
+  TKDNRevisionData *own = ACR->Revision();
+  TKDNCHPX *chpx = ACR->CHPX();
+  if (AAccept) {
+    // Only the runs that carry this kind of change: a run of other content inside the stretch
+    // (another change, or none) is left alone.
+    bool mine = (own && own->FRevType == AKind) || (AKind == artFormatCHPX && chpx && chpx->GetRevision()) ||
+                AKind == artFormatPAPX;
+    if (!mine) return;
+    switch (AKind) {
+      case artInsert:
+        ACR->RemoveRevision();
+        break;
+      case artDelete:
+      case artMoveFrom:
+        DeleteRun(ACR);
+        break;
+      case artMoveTo:
+        if (IsRevisionMarker(ACR))
+          DeleteRun(ACR);
+        else
+          ACR->RemoveRevision();
+        break;
+      case artFormatCHPX:
+        if (chpx) chpx->RemoveRevision();
+        break;
+      case artFormatPAPX:
+        if (APara->PAPX()) APara->PAPX()->RemoveRevision();
+        break;
+      case artUnknown:
+        break;
+    }
+    return;
+  }
+  switch (AKind) {
+    case artInsert:
+    case artMoveTo:
+      DeleteRun(ACR);
+      break;
+    case artDelete:
+      ACR->RemoveRevision();
+      break;
+    case artMoveFrom:
+      if (IsRevisionMarker(ACR))
+        DeleteRun(ACR);
+      else
+        ACR->RemoveRevision();
+      break;
+    case artFormatCHPX:
+      RestoreCHPX(ACR);
+      break;
+    case artFormatPAPX:
+      RestorePAPX(APara);
+      break;
+    case artUnknown:
+      break;
+  }
+}
+
+}  // namespace
+
+void TKDNRevisionRange::Apply(bool AAccept) {
+  if (!FRevision || !FCR1 || !FCR2 || !FPara1 || !FPara2) return;
+  const TKDNRevisionType kind = FRevision->FRevType;  // the record may go with its runs
+  TKDNCharRunIterator it(FPara2->Paras());
+  // A stretch whose first run is no longer before its last (edited meanwhile) is not touched:
+  // walking on would reach runs of other content.
+  it.BeginIterate(FPara2, FCR2);
+  while (it.CharRun() && it.CharRun() != FCR1)
+    if (!it.IteratePrev()) break;
+  if (it.CharRun() != FCR1) return;
+
+  TKDNCharRun *first = FCR1;
+  it.BeginIterate(FPara2, FCR2);
+  bool more = true;
+  while (more && it.CharRun()) {
+    TKDNCharRun *cr = it.CharRun();
+    TKDNLogPara *para = it.Para();
+    more = cr != first && it.IteratePrev();
+    Act(para, cr, kind, AAccept);
+    if (para->Count() > 0) continue;
+    TKDNLogParas *list = para->Paras();
+    if (AAccept && list && list->Count() > 1)
+      list->Delete(para->Index());
+    else
+      para->Runs()->Add();  // a paragraph always keeps a run
+  }
+  FCR1 = FCR2 = nullptr;
+  FPara1 = FPara2 = nullptr;
+}
+
 TKDNRevisionRanges::~TKDNRevisionRanges() = default;
 
 TKDNRevisionRange *TKDNRevisionRanges::Add(TKDNLogPara *APara, TKDNCharRun *ACR, TKDNRevisionData *ARevision) {
@@ -84,6 +259,30 @@ void TKDNRevisionRanges::Remove(Integer AIndex) {
 
 void TKDNRevisionRanges::Reindex() {
   for (Integer i = 0; i < Count(); ++i) Items(i)->FIndex = i;
+}
+
+TKDNRevisionRange *TKDNRevisionRanges::Find(TKDNLogPos *ALP) {
+  for (Integer i = 0; i < Count(); ++i)
+    if (Items(i)->Hit(ALP)) return Items(i);
+  return nullptr;
+}
+
+TKDNRevisionRange *TKDNRevisionRanges::FindNext(TKDNLogPos *ALP) {
+  TKDNLogPos pos;
+  for (Integer i = 0; i < Count(); ++i) {
+    Items(i)->CopyFirstTo(&pos);
+    if (ALP->LessEqual(&pos)) return Items(i);
+  }
+  return nullptr;
+}
+
+TKDNRevisionRange *TKDNRevisionRanges::FindPrev(TKDNLogPos *ALP) {
+  TKDNLogPos pos;
+  for (Integer i = Count() - 1; i >= 0; --i) {
+    Items(i)->CopyLastTo(&pos);
+    if (ALP->GreaterEqual(&pos)) return Items(i);
+  }
+  return nullptr;
 }
 
 TKDNRevisionRange *TKDNRevisionRanges::FindMove(TKDNRevisionRange *AFirst) {
@@ -225,11 +424,246 @@ void TKDNRevision::Clear() {
   FInvalid = true;
 }
 
+void TKDNRevision::VisitRecords(bool AAll, const TRevisionVisitor &AVisit) {
+  if (!FParas || FParas->Empty()) return;
+  TKDNCharRunIterator it(FParas);
+  TKDNLogPara *para = nullptr;
+  while (it.Para()) {
+    if (AAll && it.Para() != para) {
+      para = it.Para();
+      if (para->PAPX() && para->PAPX()->GetRevision()) AVisit(para->PAPX()->GetRevision());
+    }
+    TKDNCharRun *cr = it.CharRun();
+    if (!cr) break;
+    if (cr->Revision()) AVisit(cr->Revision());
+    if (AAll && cr->CHPX() && cr->CHPX()->GetRevision()) AVisit(cr->CHPX()->GetRevision());
+    if (!it.IterateNext()) break;
+  }
+}
+
+void TKDNRevision::Collect() {
+  if (FIsWorking) return;
+  Clear();
+  if (FParas && !FParas->Empty()) {
+    TKDNCharRunIterator it(FParas);
+    TKDNRevisionRange *runRange = nullptr;
+    TKDNRevisionRange *formatRange = nullptr;
+    TKDNLogPara *para = nullptr;
+    while (it.Para()) {
+      if (it.Para() != para) {
+        para = it.Para();
+        TKDNRevisionDataPAPX *prev = para->PAPX() ? para->PAPX()->GetRevision() : nullptr;
+        if (prev && prev->FEnabled) {
+          FRanges->Add(para, para->CRFirst(), prev)->Update(para, para->CRLast());
+          F_Authors->AddAuthor(prev->FAuthor);
+        }
+      }
+      TKDNCharRun *cr = it.CharRun();
+      if (!cr) break;
+      TKDNRevisionData *own = cr->Revision();
+      if (IsRevisionMarker(cr)) {
+        runRange = formatRange = nullptr;
+        if (own && own->FEnabled) {
+          TKDNRevisionRange *r = FRanges->Add(para, cr, own);
+          TKDNCharRunLinked *next = static_cast<TKDNCharRunLinked *>(cr)->FLinkedNext;
+          auto *nextPara = next ? dynamic_cast<TKDNLogPara *>(next->FField) : nullptr;
+          if (next && nextPara) {
+            r->Update(nextPara, next);
+            it.BeginIterate(nextPara, next);  // the moved text is one range
+          }
+        }
+      } else {
+        if (own && own->FEnabled) {
+          if (runRange && runRange->FRevision->Equal(own)) {
+            runRange->Update(para, cr);
+          } else {
+            runRange = FRanges->Add(para, cr, own);
+            F_Authors->AddAuthor(own->FAuthor);
+          }
+        } else {
+          runRange = nullptr;
+        }
+        TKDNRevisionDataCHPX *crev = cr->CHPX() ? cr->CHPX()->GetRevision() : nullptr;
+        if (crev && crev->FEnabled) {
+          if (formatRange && formatRange->FRevision->Equal(crev)) {
+            formatRange->Update(para, cr);
+          } else {
+            formatRange = FRanges->Add(para, cr, crev);
+            F_Authors->AddAuthor(crev->FAuthor);
+          }
+        } else {
+          formatRange = nullptr;
+        }
+      }
+      if (!it.IterateNext()) break;
+    }
+  }
+  if (FChangedEvent) FChangedEvent(this);
+}
+
+void TKDNRevision::CheckInvalid() {
+  if (!FInvalid) return;
+  // The iteration goes on at the same place in the new list (never at a freed range).
+  Integer index = FIterIndexAfterCollect >= 0 ? FIterIndexAfterCollect : (FIterRange ? FIterRange->FIndex : -1);
+  Collect();
+  FInvalid = false;
+  FIterIndexAfterCollect = -1;
+  if (index >= 0 && index < FRanges->Count()) FIterRange = FRanges->Items(index);
+}
+
+void TKDNRevision::BeginUpdate() {
+  FIsWorking = true;
+  FTempCount = FRanges->Count();
+}
+
+void TKDNRevision::EndUpdate() {
+  FIsWorking = false;
+  if (FTempCount > 0) Collect();
+  FTempCount = 0;
+}
+
+bool TKDNRevision::BeginIterate(TKDNLogPos *ALP, bool ANext) {
+  CheckInvalid();
+  FIterRange = ANext ? FRanges->FindNext(ALP) : FRanges->FindPrev(ALP);
+  return FIterRange != nullptr;
+}
+
+bool TKDNRevision::IterateNext() {
+  CheckInvalid();
+  if (!FIterRange) return false;
+  if (FIterRange->FIndex >= FRanges->Count() - 1) {
+    FIterRange = nullptr;
+    return false;
+  }
+  FIterRange = FRanges->Items(FIterRange->FIndex + 1);
+  return true;
+}
+
+bool TKDNRevision::IteratePrev() {
+  CheckInvalid();
+  if (!FIterRange) return false;
+  if (FIterRange->FIndex <= 0) {
+    FIterRange = nullptr;
+    return false;
+  }
+  FIterRange = FRanges->Items(FIterRange->FIndex - 1);
+  return true;
+}
+
+void TKDNRevision::Resolve(TKDNRevisionRange *ARevRange, bool AAccept) {
+  if (!ARevRange) ARevRange = FIterRange;
+  if (!ARevRange || ARevRange->FParent != FRanges.get()) return;
+  const Integer iterIndex = FIterRange ? FIterRange->FIndex : -1;
+  std::vector<Integer> removed{ARevRange->FIndex};
+  TKDNLogParas *list = ARevRange->FPara1 ? ARevRange->FPara1->Paras() : nullptr;
+  Integer p1 = ARevRange->FPara1 ? ARevRange->FPara1->Index() : -1;
+  Integer p2 = ARevRange->FPara2 && ARevRange->FPara2->Paras() == list ? ARevRange->FPara2->Index() : p1;
+  const TKDNRevisionType kind = ARevRange->FRevision ? ARevRange->FRevision->FRevType : artUnknown;
+
+  FIsWorking = true;
+  try {
+    if (AAccept && (kind == artMoveFrom || kind == artMoveTo)) {
+      if (TKDNRevisionRange *partner = FRanges->FindMove(ARevRange)) {
+        removed.push_back(partner->FIndex);
+        TKDNLogParas *plist = partner->FPara1 ? partner->FPara1->Paras() : nullptr;
+        Integer q1 = partner->FPara1 ? partner->FPara1->Index() : -1;
+        Integer q2 = partner->FPara2 && partner->FPara2->Paras() == plist ? partner->FPara2->Index() : q1;
+        partner->Accept();
+        // The partner's paragraphs shift this range's when they come first.
+        if (plist && plist == list && q1 >= 0 && p1 >= 0) {
+          p1 = std::min(p1, q1);
+          p2 = std::max(p2, q2);
+        }
+      }
+    }
+    if (AAccept)
+      ARevRange->Accept();
+    else
+      ARevRange->Reject();
+    if (AAccept && list && p1 >= 0 && list->Count() > 0) {
+      Integer last = list->Count() - 1;
+      list->CombineCharRuns(std::min(p1, last), std::min(std::max(p1, p2), last));
+    }
+    if (!AAccept && FRevDeleted) FRevDeleted(ARevRange);
+  } catch (...) {
+    FIsWorking = false;
+    FInvalid = true;
+    throw;
+  }
+  FIsWorking = false;
+
+  Collect();
+  FInvalid = false;
+  FIterIndexAfterCollect = -1;
+  if (iterIndex >= 0) {
+    bool iterGone = false;
+    Integer before = 0;
+    for (Integer r : removed) {
+      if (r == iterIndex) iterGone = true;
+      if (r < iterIndex) ++before;
+    }
+    Integer index = iterGone ? iterIndex : iterIndex - before;
+    if (index >= 0 && index < FRanges->Count()) FIterRange = FRanges->Items(index);
+  }
+}
+
+void TKDNRevision::Accept(TKDNRevisionRange *ARevRange) {
+  Resolve(ARevRange, true);
+}
+
+void TKDNRevision::Reject(TKDNRevisionRange *ARevRange) {
+  Resolve(ARevRange, false);
+}
+
+void TKDNRevision::AcceptAll() {
+  CheckInvalid();
+  while (FRanges->Count() > 0) {
+    Integer count = FRanges->Count();
+    Accept(FRanges->Items(0));
+    if (FRanges->Count() >= count) break;
+  }
+}
+
+void TKDNRevision::RejectAll() {
+  CheckInvalid();
+  while (FRanges->Count() > 0) {
+    Integer count = FRanges->Count();
+    Reject(FRanges->Items(0));
+    if (FRanges->Count() >= count) break;
+  }
+}
+
+void TKDNRevision::EnableAuthor(const String &AAuthor, bool AEnable) {
+  VisitRecords(true, [&](TKDNRevisionData *ARevision) {
+    if (ARevision->FAuthor == AAuthor) ARevision->FEnabled = AEnable;
+  });
+  Collect();
+  FInvalid = false;
+}
+
+void TKDNRevision::EnableAuthor(Integer AAuthor, bool AEnable) {
+  if (AAuthor < 0 || AAuthor >= F_Authors->Count()) return;
+  EnableAuthor(String(F_Authors->GetItems(AAuthor)->Name()), AEnable);
+}
+
+void TKDNRevision::EnableAuthors(bool AEnable) {
+  VisitRecords(false, [&](TKDNRevisionData *ARevision) { ARevision->FEnabled = AEnable; });
+  Collect();
+  FInvalid = false;
+}
+
 void TKDNRevision::RevisionDeleted(TKDNRevisionData *ASender) {
   if (FIsWorking || FRanges->Count() == 0) return;
   // The ranges may point at the freed record: drop them all, and let the iteration go on at the
   // same place once they are collected again.
-  Integer former = FIterRange ? FIterRange->FIndex : -1;
+  Integer former = -1;
+  if (FIterRange) {
+    // Ranges of the freed record vanish: one before the iteration range moves it up by one.
+    former = FIterRange->FIndex;
+    if (FIterRange->FRevision != ASender)
+      for (Integer i = 0; i < FIterRange->FIndex; ++i)
+        if (FRanges->Items(i)->FRevision == ASender) --former;
+  }
   ClearRanges();
   FIterIndexAfterCollect = former;
   if (ASender) F_Authors->DeleteAuthor(ASender->FAuthor);

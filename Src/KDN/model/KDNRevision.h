@@ -95,6 +95,8 @@ class TKDNRevisionRange : public TObject {
   TKDNLogPara *FPara1 = nullptr;
   TKDNCharRun *FCR2 = nullptr;
   TKDNLogPara *FPara2 = nullptr;
+
+  void Apply(bool AAccept);
 };
 
 class TKDNRevisionRanges : public TKDNObjectList<TKDNRevisionRange> {
@@ -191,8 +193,12 @@ class TKDNRevision : public TObject {
   std::shared_ptr<TKDNRevision *> FSelf;
 
   void ClearRanges();
-  void RemoveRange(TKDNRevisionRange *ARange);
-  void RepointIter(Integer AFormerIndex);
+  // Accepts or rejects a range, then collects the ranges again (the change may have freed runs
+  // that other ranges point at) and keeps the iteration at the same place.
+  void Resolve(TKDNRevisionRange *ARevRange, bool AAccept);
+  using TRevisionVisitor = std::function<void(TKDNRevisionData *ARevision)>;
+  // Every run's own record and, when asked, the records of run and paragraph properties.
+  void VisitRecords(bool AAll, const TRevisionVisitor &AVisit);
 };
 
 }  // namespace kdn
