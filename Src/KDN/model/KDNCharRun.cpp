@@ -630,6 +630,19 @@ TKDNCharRunLinked::~TKDNCharRunLinked() {
   if (FField && FOwnsField) delete FField;
 }
 
+void TKDNCharRunLinked::Assign(const TKDNCharRun *CR) {
+  TKDNCharRun::Assign(CR);
+  if (!CR || CR == this || CR->Type_() != acrtLinked || FField) return;
+  auto *src = static_cast<const TKDNCharRunLinked *>(CR);
+  if (FLinkedType != acrltComplexField || src->FLinkedType != acrltComplexField) return;
+  if (auto *field = dynamic_cast<const TKDNComplexField *>(src->FField)) {
+    auto copy = std::make_unique<TKDNComplexField>(nullptr);
+    copy->Assign(field);
+    FField = copy.release();
+    FOwnsField = true;
+  }
+}
+
 TKDNCharRunLinkedPos TKDNCharRunLinked::Position() const {
   if (FLinkedPrev) return FLinkedNext ? acrlpMiddle : acrlpLast;
   return FLinkedNext ? acrlpFirst : acrlpSingle;

@@ -369,6 +369,9 @@ class TKDNCharRunLinked : public TKDNCharRun {
   // Unlinks the marker from its group; a field this marker owned passes, with its ownership, to the
   // next marker of the group, and is freed with the last owner.
   ~TKDNCharRunLinked() override;
+  // The base copy; the marker holding a complex field gets its own copy of the field (no selection,
+  // filed in no store), so a copied field stays a field.
+  void Assign(const TKDNCharRun *CR) override;
   TKDNCharRunType Type_() const override { return acrtLinked; }
 
   TKDNCharRunLinkedPos Position() const;

@@ -40,6 +40,23 @@ bool SameTextKind(const TKDNCharRun *A, const TKDNCharRun *B) {
   return A->FFlags == B->FFlags && TKDNCharRuns::IsEqualCHPX(A, B);
 }
 
+// Defers renumbering to one pass at the end of a walk that deletes many runs.
+class TUpdateGuard {
+ public:
+  explicit TUpdateGuard(TKDNCharRuns &ARuns) : FRuns(ARuns), FWas(ARuns.Updating()) {
+    if (!FWas) FRuns.SetUpdating(true);
+  }
+  ~TUpdateGuard() {
+    if (!FWas) FRuns.SetUpdating(false);
+  }
+  TUpdateGuard(const TUpdateGuard &) = delete;
+  TUpdateGuard &operator=(const TUpdateGuard &) = delete;
+
+ private:
+  TKDNCharRuns &FRuns;
+  bool FWas;
+};
+
 }  // namespace
 
 String KDNNextTOCBookmarkName() {
@@ -538,6 +555,7 @@ void TKDNCharRuns::DeleteLinkedAndContent(Integer AIndex) {
   int to = last->FParent == this ? IndexOf(last) : Count() - 1;
   if (from < 0) from = 0;
   if (to < 0) to = Count() - 1;
+  TUpdateGuard guard(*this);
   for (int i = to; i >= from; --i) TKDNIndexObjectList::Delete(i);
 }
 
@@ -610,6 +628,7 @@ bool TKDNCharRuns::MergeNext(Integer AIndex) {
 }
 
 void TKDNCharRuns::Combine(Integer AI1, Integer AI2) {
+  TUpdateGuard guard(*this);
   Integer i = std::max(AI1, 0);
   Integer last = std::min(AI2, Count() - 1);
   while (i < last) {
@@ -628,6 +647,7 @@ void TKDNCharRuns::Combine(Integer AI1, Integer AI2) {
 }
 
 void TKDNCharRuns::Combine2(Integer AI1, Integer AI2) {
+  TUpdateGuard guard(*this);
   Integer i = std::max(AI1, 0);
   Integer last = std::min(AI2, Count() - 1);
   while (i < last) {

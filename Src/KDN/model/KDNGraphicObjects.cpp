@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <system_error>
 
 #include "model/KDNGraphics.h"
 #include "rtl/SysUtils.h"
@@ -40,15 +41,26 @@ double ParseVmlLength(StringView APart, double ADefault) {
   std::string digits;
   for (size_t i = 0; i < n; ++i) digits += static_cast<char>(APart[i]);
   double v = 0;
-  // "1.2.3" reads as 1.2: the longest prefix that is a number.
-  std::from_chars(digits.data(), digits.data() + digits.size(), v, std::chars_format::fixed);
+  // "1.2.3" reads as 1.2: the longest prefix that is a number; "." and numbers too large for a
+  // double have none.
+  if (std::from_chars(digits.data(), digits.data() + digits.size(), v, std::chars_format::fixed).ec != std::errc())
+    return ADefault;
   String unit = LowerCase(String(APart.substr(n)));
-  if (unit == u"cm") return v * 28.346456692913385;
-  if (unit == u"mm") return v * 2.8346456692913384;
-  if (unit == u"in") return v * 72;
-  if (unit == u"pc") return v * 12;
-  if (unit == u"pt") return v;
-  return v / 12700;
+  double pt;
+  if (unit == u"cm")
+    pt = v * 28.346456692913385;
+  else if (unit == u"mm")
+    pt = v * 2.8346456692913384;
+  else if (unit == u"in")
+    pt = v * 72;
+  else if (unit == u"pc")
+    pt = v * 12;
+  else if (unit == u"pt")
+    pt = v;
+  else
+    pt = v / 12700;
+  // A length beyond any number would poison the layout's sums.
+  return std::isfinite(pt) ? pt : ADefault;
 }
 
 }  // namespace

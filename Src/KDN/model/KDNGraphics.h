@@ -423,9 +423,6 @@ enum TKDNGraphicArrowHead : uint8_t { agahNone, agahBlock, agahClassic, agahDiam
 enum TKDNGraphicArrowLength : uint8_t { agalShort, agalMedium, agalLong };
 enum TKDNGraphicArrowWidth : uint8_t { agawNarrow, agawMedium, agawWide };
 
-// The adjust value that stands for "no value" (an empty item of a VML adj text).
-inline constexpr Integer KDN_GR_NO_ADJUST_VALUE = 0x70000000;
-
 // The grip orders the editor offers on an object.
 const TKDNGrEditPointArray &KDNGrEditPointsRotate();
 const TKDNGrEditPointArray &KDNGrEditPointsShape();

@@ -7,8 +7,10 @@
 #include <memory>
 
 #include "foundation/KDNDefs.h"
+#include "model/KDNCharRun.h"
 #include "model/KDNFields.h"
 #include "model/KDNLogParaItem.h"
+#include "rtl/ObjectList.h"
 #include "rtl/Sets.h"
 #include "rtl/Types.h"
 
@@ -316,6 +318,58 @@ class TKDNFieldSelectionImpl : public TKDNFieldSelection {
   TKDNLogPara *FFirstPara = nullptr;
   TKDNCharRunLinked *FLastRun = nullptr;
   TKDNLogPara *FLastPara = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Notes
+// ---------------------------------------------------------------------------------------------
+
+// A footnote or endnote of the notes list: the paragraphs from StartPara to EndPara hold its text,
+// starting at the paragraph that holds its own note mark. The range is valid after CalcLimits.
+class TKDNFootnoteItem : public TKDNFootnoteBaseItem {
+ public:
+  TKDNFootnoteItem() = default;
+
+  String GetPlainText() override;
+  // The note's text is edited through its paragraphs; this does nothing.
+  void SetPlainText(const String &AText) override;
+  // Sets the note paragraph and makes it the whole range.
+  void SetFNotePara(TKDNLogPara *Value);
+  void CalcLimits();
+  double Height();
+
+  TKDNLogPara *FNotePara() const { return FFNotePara; }
+  TKDNLogPara *StartPara() const { return FStartPara; }
+  void SetStartPara(TKDNLogPara *AValue) { FStartPara = AValue; }
+  TKDNLogPara *EndPara() const { return FEndPara; }
+  void SetEndPara(TKDNLogPara *AValue) { FEndPara = AValue; }
+
+  TKDNLogPara *FFNotePara = nullptr;
+  TKDNLogPara *FStartPara = nullptr;
+  TKDNLogPara *FEndPara = nullptr;
+};
+
+// The owning list of a document's notes of one kind.
+class TKDNFootnotesList : public TKDNObjectList<TKDNFootnoteItem> {
+ public:
+  TKDNFootnotesList() = default;
+
+  TKDNFootnoteItem *Add();
+  TKDNFootnoteItem *Add(TKDNFootnoteItem *AFootnote);
+  TKDNFootnoteItem *Insert(int AIndex);
+  // The first note with the file id; nil when none.
+  TKDNFootnoteItem *FindByFileId(Integer AFileId) const;
+  TKDNFootnoteItem *GetItems(int Index) const { return Items(Index); }
+  TKDNFootnoteItem *First() const { return Count() ? Items(0) : nullptr; }
+  TKDNFootnoteItem *Last() const { return Count() ? Items(Count() - 1) : nullptr; }
+  TKDNLogPara *FirstPara() const;
+  TKDNLogPara *LastPara() const;
+  // Sets every note's index to its place.
+  void Reindex();
+  TKDNFootnoteItem *LastAdded() const { return FLastAdded; }
+
+ private:
+  TKDNFootnoteItem *FLastAdded = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -563,3 +563,32 @@ TEST(CharRuns, FindNotesAndMarkers) {
   EXPECT_EQ(runs->Next(runs->Last()), nullptr);
   EXPECT_EQ(runs->Prev(runs->First()), nullptr);
 }
+
+TEST(CharRuns, CopiedComplexFieldMarkersKeepTheirField) {
+  ModelTestDoc doc;
+  auto runs = MakeRuns(doc, {u"a"});
+  auto *field = new TKDNComplexField(nullptr);
+  field->SetInstrText(u"MERGEFIELD Name");
+  TKDNCharRunLinked *begin = runs->AddLinked(nullptr, field, acrltComplexField);
+  runs->Add()->SetText(u"Name");
+  begin->AddNext(nullptr, runs.get());
+
+  ModelTestDoc other;
+  auto copy = other.NewRuns();
+  copy->Assign(runs.get());
+  auto *cbegin = static_cast<TKDNCharRunLinked *>(copy->Items(1));
+  ASSERT_TRUE(cbegin->IsComplexField());
+  TKDNComplexField *cfield = cbegin->AsComplex();
+  ASSERT_NE(cfield, nullptr);
+  EXPECT_NE(cfield, field);
+  EXPECT_TRUE(cbegin->OwnsField());
+  EXPECT_EQ(cfield->Type_(), acftMergeField);
+  EXPECT_EQ(cfield->Name(), u"Name");
+  auto *cend = static_cast<TKDNCharRunLinked *>(copy->Items(3));
+  EXPECT_EQ(cend->GetFirst(), cbegin);
+  EXPECT_EQ(cend->AsComplex(), nullptr);
+  // Freeing the copy's first marker hands the field on; the source keeps its own.
+  copy->Delete(1);
+  EXPECT_EQ(cend->AsComplex(), cfield);
+  EXPECT_EQ(begin->AsComplex(), field);
+}

@@ -284,7 +284,7 @@ TEST(GraphicObjects, PointInTheTextAreaDoesNotHitTheObject) {
 
 TEST(GraphicObjects, TextBoxMarginsFromInsetText) {
   struct Case {
-    const char16_t *text;
+    String text;
     double left, top, right, bottom;
   } cases[] = {
       {u"0.1in,1mm", 7.2, 2.8346456692913384, 50, 60},
@@ -295,7 +295,9 @@ TEST(GraphicObjects, TextBoxMarginsFromInsetText) {
       {u"1.5pt,abc,-2pt,.5pt", 1.5, 3.6, 7.2, 0.5},
       {u"1pt,2pt,3pt,4pt,5pt", 1, 2, 3, 4},
       {u"25400emu,1.25", 2, 1.25 / 12700, 50, 60},
-      {u"0.5 pt", 0.5 / 12700, 40, 50, 60},  // an unknown unit counts English Metric Units
+      {u"0.5 pt", 0.5 / 12700, 40, 50, 60},    // an unknown unit counts English Metric Units
+      {u"1e3pt,5pt", 1.0 / 12700, 5, 50, 60},  // no exponents: "e3pt" is an unknown unit
+      {u"0.5,1" + String(400, u'0') + u"in,1" + String(308, u'0') + u"in,.", 0.5 / 12700, 3.6, 7.2, 3.6},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(&c - cases);
@@ -408,7 +410,7 @@ TEST(GraphicObjects, AdjustValues) {
   r.AddAdjust(&three);
   r.UpdateAdjust(u",5");
   ASSERT_EQ(r.Adjust()->Count(), 3);
-  EXPECT_EQ(r.Adjust()->Items(0), KDN_GR_NO_ADJUST_VALUE);
+  EXPECT_EQ(r.Adjust()->Items(0), KDN_NO_ADJUST_VALUE);
   EXPECT_EQ(r.Adjust()->Items(0), 0x70000000);
   EXPECT_EQ(r.Adjust()->Items(1), 5);
   EXPECT_EQ(r.Adjust()->Items(2), 3);
