@@ -21,10 +21,6 @@ String Ranges(TKDNRevision &ARev) {
   return s;
 }
 
-std::string U8(const String &S) {
-  return std::string(S.begin(), S.end());
-}
-
 }  // namespace
 
 TEST(RevisionCollect, RunsFormRangesByEqualRecords) {
