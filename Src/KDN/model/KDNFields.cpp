@@ -32,16 +32,15 @@ String AfterFirstWord(StringView AText) {
   return p == StringView::npos ? String() : String(AText.substr(p + 1));
 }
 
-// Removes every entry of a string list whose object is AObject, from the end (where recently added
-// items are found first); returns whether any was there.
-bool RemoveObjectEntries(TStringList &AList, const TObject *AObject) {
-  bool found = false;
+// Removes the entry of a string list whose object is AObject (an object is listed once), searching
+// from the end, where recently added items are; returns whether it was there.
+bool RemoveObjectEntry(TStringList &AList, const TObject *AObject) {
   for (int i = AList.Count() - 1; i >= 0; --i)
     if (AList.Objects(i) == AObject) {
       AList.Delete(i);
-      found = true;
+      return true;
     }
-  return found;
+  return false;
 }
 
 }  // namespace
@@ -340,13 +339,14 @@ void TKDNComplexFields::Clear() {
 }
 
 void TKDNComplexFields::Add(TKDNComplexField *AField) {
-  if (AField->FOwner != nullptr && AField->FOwner != this) AField->FOwner->Remove(AField);
+  // A field is filed once: adding it again files it under its current name.
+  if (AField->FOwner != nullptr) AField->FOwner->Remove(AField);
   AField->FOwner = this;
   FItems.AddObject(AField->FName, AField);
 }
 
 bool TKDNComplexFields::Remove(TKDNComplexField *AField) {
-  if (!RemoveObjectEntries(FItems, AField)) return false;
+  if (!RemoveObjectEntry(FItems, AField)) return false;
   if (AField->FOwner == this) AField->FOwner = nullptr;
   return true;
 }
@@ -394,7 +394,8 @@ TKDNComments::~TKDNComments() {
 }
 
 void TKDNComments::Add(TKDNComment *AComment) {
-  if (AComment->FOwner != nullptr && AComment->FOwner != this) AComment->FOwner->Remove(AComment);
+  // A comment is listed once: adding it again moves it to the end.
+  if (AComment->FOwner != nullptr) AComment->FOwner->Remove(AComment);
   AComment->FOwner = this;
   FItems.push_back(AComment);
 }
@@ -476,7 +477,7 @@ void TKDNBookmarks::DeleteItem(StringView AText) {
 }
 
 bool TKDNBookmarks::Remove(TKDNBookmark *ABookmark) {
-  bool found = RemoveObjectEntries(FItems, ABookmark);
+  bool found = RemoveObjectEntry(FItems, ABookmark);
   if (ABookmark->FOwner == this) ABookmark->FOwner = nullptr;
   return found;
 }

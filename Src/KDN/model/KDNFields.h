@@ -361,7 +361,8 @@ class TKDNComplexFields : public TObject {
 
   // Empties the index; the fields stay alive and forget the store.
   void Clear();
-  // Files the field under its current name (a later rename is not reflected).
+  // Files the field under its current name (a later rename is not reflected until it is added
+  // again; a field is filed once).
   void Add(TKDNComplexField *AField);
   // Takes the field out of the index (by identity); false when it was not filed here.
   bool Remove(TKDNComplexField *AField);

@@ -321,7 +321,8 @@ class TKDNLogPara : public TKDNLogParaItem {
   TKDNCharRun *FindRun(Integer ACP, bool AExact) const;
   bool IsAtom(TKDNCharRun *ACR) const;
   Integer InsertIndexFor(Integer ACP, TKDNCharRun *&AAtom);
-  TKDNCharRun *InsertNewRunAt(Integer ACP, TKDNCharRun *ANewRun, bool ATakeAtomCHPX);
+  TKDNCharRun *InsertNewRunAt(Integer ACP, const std::function<TKDNCharRun *(Integer AIndex)> &AMake,
+                              bool ATakeAtomCHPX);
   void UseHyperlinkStyle(TKDNCharRun *ACR);
   TKDNBookmark *NewBookmark(const String &AName);
   TKDNComplexField *DoAppendFormField(TKDNCHPX *ACHPX, TKDNComplexField *AField, const String &AShown, bool ACheckBox);
@@ -330,6 +331,11 @@ class TKDNLogPara : public TKDNLogParaItem {
   TKDNGraphicShape *NewTextBoxShape();
   void ApplyFormat(TKDNCHPX *ACHPX, Integer ACharPos1, Integer ACharPos2);
   TKDNGraphicObjList *NeedGraphics();
+  void AssignGraphics(TKDNLogPara *APara, bool AAssignText);
+  void ApplyCellStyle(TKDNParaData *AParaData);
+  static TKDNLogParaItem *OuterItemOf(TKDNLogParas *AParas);
+  static bool SelectionEnds(TKDNLogSelection *ASelection, TKDNLogPara *&APara1, Integer &ACharPos1,
+                            TKDNLogPara *&APara2, Integer &ACharPos2);
 };
 
 }  // namespace kdn

@@ -353,6 +353,8 @@ class TKDNTable : public TKDNLogParaItem {
   double GetColWidth(Integer) const { return 0; }
   Integer MaxCells() const;
   bool Empty() const;
+  // A fraction of the width around the table: the enclosing cell's, the parent's, or the default.
+  double AvailableWidth(double AFraction) const;
   TKDNTableRow *Hit(double AY, Integer AFirst, Integer ALast) const;
   TKDNLogParas *Hit(double AX, double AY, Integer AFirst, Integer ALast) const;
 

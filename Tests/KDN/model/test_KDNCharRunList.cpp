@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "ModelTestDoc.h"
+#include "TestSupport.h"
 #include "rtl/SysUtils.h"
+#include "rtl/Unicode.h"
 
 using namespace kdn;
 using kdn::test::MakeRuns;
@@ -591,4 +593,44 @@ TEST(CharRuns, CopiedComplexFieldMarkersKeepTheirField) {
   copy->Delete(1);
   EXPECT_EQ(cend->AsComplex(), cfield);
   EXPECT_EQ(begin->AsComplex(), field);
+}
+
+TEST(CharRuns, CopiedSimpleFieldOwnsItsOwnField) {
+  ModelTestDoc doc;
+  auto runs = MakeRuns(doc, {u"p. "});
+  auto *field = new TKDNSimpleField(u"PAGE \\* roman", asftPage);
+  field->SetLocked(true);
+  runs->AddSimpleField(nullptr, field, true)->SetText(u"i");
+  runs->AddSimpleField(nullptr, field, false)->SetText(u"v");
+  auto copy = doc.NewRuns();
+  copy->Assign(runs.get());
+  auto *owner = static_cast<TKDNCharRunSimpleField *>(copy->Items(1));
+  auto *result = static_cast<TKDNCharRunSimpleField *>(copy->Items(2));
+  EXPECT_TRUE(owner->OwnsField());
+  EXPECT_FALSE(result->OwnsField());
+  ASSERT_NE(owner->SimpField(), nullptr);
+  EXPECT_NE(owner->SimpField(), field);
+  EXPECT_EQ(result->SimpField(), owner->SimpField());
+  EXPECT_EQ(owner->SimpField()->Type_(), asftPage);
+  EXPECT_EQ(owner->SimpField()->InstrText(), field->InstrText());
+  EXPECT_TRUE(owner->SimpField()->Locked());
+  EXPECT_EQ(Texts(*copy), Texts(*runs));
+  runs.reset();
+  EXPECT_EQ(owner->NextNotField(), nullptr);
+}
+
+TEST(CharRuns, PicturesFromFiles) {
+  ModelTestDoc doc;
+  auto runs = MakeRuns(doc, {u"a", u"b"});
+  TKDNCharRunPicture *png = runs->InsertPicture(Latin1ToString(test::DataFile("images/rgb.png").string()), 1);
+  EXPECT_EQ(png->Index(), 1);
+  EXPECT_EQ(png->OrigType(), aptPNG);
+  EXPECT_GT(png->Origdata()->Size(), 0);
+  // A kind the library does not read gives an empty picture at the end, even when inserting.
+  TKDNCharRunPicture *odd = runs->InsertPicture(u"/nonexistent/picture.xyz", 0);
+  EXPECT_EQ(odd->Index(), 3);
+  EXPECT_EQ(odd->OrigType(), aptUnknown);
+  EXPECT_EQ(odd->Origdata()->Size(), 0);
+  EXPECT_THROW(runs->AddPicture(u"/nonexistent/picture.png"), Exception);
+  EXPECT_EQ(runs->Count(), 4);
 }

@@ -414,9 +414,13 @@ TEST(KDNComplexFields, FilesUnderTheNameAtAddAndForgetsFreedFields) {
   a->SetName(u"Sum");  // a rename is not reflected
   EXPECT_EQ(store.Find(u"Sum"), nullptr);
   EXPECT_EQ(store.Find(u"Total"), a.get());
+  store.Add(a.get());  // filed again, under its new name only
+  EXPECT_EQ(store.Count(), 2);
+  EXPECT_EQ(store.Find(u"Sum"), a.get());
+  EXPECT_EQ(store.Find(u"Total"), nullptr);
   a.reset();  // a freed field leaves the store
   EXPECT_EQ(store.Count(), 1);
-  EXPECT_EQ(store.Find(u"Total"), nullptr);
+  EXPECT_EQ(store.Find(u"Sum"), nullptr);
   EXPECT_EQ(store.Items(0), b.get());
   EXPECT_TRUE(store.Remove(b.get()));
   EXPECT_FALSE(store.Remove(b.get()));
@@ -564,6 +568,12 @@ TEST(KDNComments, CommentsKeepTheirOrderAndLeaveWhenFreed) {
   EXPECT_EQ(store.IndexOf(a.get()), -1);
   EXPECT_EQ(store.IndexOf(c.get()), 0);
   EXPECT_THROW(store.Items(1), Exception);
+  // A comment is listed once; adding it again moves it to the end.
+  store.Add(a.get());
+  store.Add(c.get());
+  ASSERT_EQ(store.Count(), 2);
+  EXPECT_EQ(store.Items(0), a.get());
+  EXPECT_EQ(store.Items(1), c.get());
 }
 
 TEST(KDNComments, CommentsOutliveTheirStore) {

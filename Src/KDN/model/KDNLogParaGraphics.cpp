@@ -1,0 +1,214 @@
+// The paragraph's pictures and graphic objects: inline graphic runs and the floating objects the
+// paragraph anchors.
+#include "foundation/KDNGraphicTypes.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocData.h"
+#include "model/KDNGraphics.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+
+namespace kdn {
+
+namespace {
+
+// The file extension the picture store reads a stream of the given type by.
+const char16_t *PictureTypeExt(TKDNPictureType AType) {
+  switch (AType) {
+    case aptBMP:
+      return u".bmp";
+    case aptJPG:
+      return u".jpg";
+    case aptPNG:
+      return u".png";
+    case aptGIF:
+      return u".gif";
+    case aptEMF:
+      return u".emf";
+    case aptWMF:
+      return u".wmf";
+    case aptTIF:
+      return u".tif";
+    default:
+      return u"";
+  }
+}
+
+}  // namespace
+
+TKDNGraphicObjList *TKDNLogPara::NeedGraphics() {
+  if (!FGraphics) {
+    TKDNRootData *root = RootData();
+    FGraphics =
+        std::make_unique<TKDNGraphicObjList>(root ? root->FPictures : nullptr, root ? root->FShapeTypes : nullptr);
+    FGraphics->SetOwnsObjects(true);
+  }
+  return FGraphics.get();
+}
+
+void TKDNLogPara::AssignGraphics(TKDNLogPara *APara, bool AAssignText) {
+  if (!FIterator || !APara->FGraphics) return;
+  TKDNRootData *root = RootData();
+  auto list =
+      std::make_unique<TKDNGraphicObjList>(root ? root->FPictures : nullptr, root ? root->FShapeTypes : nullptr);
+  list->SetOwnsObjects(true);
+  list->Assign(APara->FGraphics.get());
+  if (list->Count() != APara->FGraphics->Count()) return;  // the copy failed: keep what we have
+  FGraphics = std::move(list);
+  for (int i = 0; i < FGraphics->Count(); ++i) {
+    TKDNGraphicObj *obj = FGraphics->GetItems(i);
+    obj->SetOwner(this);
+    auto *rot = dynamic_cast<TKDNGraphicRotate *>(obj);
+    if (obj->Type_() > agtLine && rot && rot->TextBox()) {
+      auto *srcRot = dynamic_cast<TKDNGraphicRotate *>(APara->FGraphics->GetItems(i));
+      FIterator->DoAddTextBox(this, rot->TextBox(), AAssignText && srcRot ? srcRot->TextBox() : nullptr);
+    }
+  }
+}
+
+// ---- inline
+
+TKDNGraphicObj *TKDNLogPara::InsertGraphic(TKDNGraphicObj *AGraphic, Integer ACharPos, bool AFullWidth) {
+  if (!AGraphic) return nullptr;
+  auto *cr = static_cast<TKDNCharRunGraphic *>(InsertNewRunAt(
+      ACharPos, [&](Integer I) { return FCharRuns->InsertGraphic(std::unique_ptr<TKDNGraphicObj>(AGraphic), I); },
+      true));
+  cr->SetFullWidth(AFullWidth);
+  DoInheritCHPX(cr);
+  return AGraphic;
+}
+
+TKDNGraphicObj *TKDNLogPara::AppendGraphic(TKDNGraphicObj *AGraphic) {
+  return InsertGraphic(AGraphic, KDN_PARA_APPEND_POS, false);
+}
+
+TKDNGraphicPicture *TKDNLogPara::InsertPicture(TKDNPicture *APicture, Integer ACharPos) {
+  if (!APicture) return nullptr;
+  auto *obj = new TKDNGraphicPicture(APicture);
+  InsertGraphic(obj, ACharPos, false);
+  return obj;
+}
+
+TKDNGraphicPicture *TKDNLogPara::InsertPicture(TStream *AStream, TKDNPictureType APictType, Integer ACP) {
+  TKDNRootData *root = RootData();
+  if (!AStream || !root || !root->FPictures) return nullptr;
+  TKDNPicture *pic = APictType == aptUnknown ? root->FPictures->AddPicture(AStream)
+                                             : root->FPictures->AddPicture(AStream, PictureTypeExt(APictType));
+  return InsertPicture(pic, ACP);
+}
+
+TKDNGraphicPicture *TKDNLogPara::InsertPicture(const String &AFilename, Integer ACharPos) {
+  TKDNRootData *root = RootData();
+  if (!root || !root->FPictures) return nullptr;
+  return InsertPicture(root->FPictures->AddPicture(AFilename), ACharPos);
+}
+
+TKDNCharRun *TKDNLogPara::AppendPicture(const String &AFilename) {
+  TKDNCharRun *cr = FCharRuns->AddPicture(AFilename);
+  DoInheritCHPX(cr);
+  Changed();
+  return cr;
+}
+
+TKDNCharRun *TKDNLogPara::AppendPicture(TStream *AStream, TKDNPictureType APictType) {
+  TKDNCharRun *cr = FCharRuns->AddPicture(AStream, APictType);
+  DoInheritCHPX(cr);
+  Changed();
+  return cr;
+}
+
+TKDNGraphicPicture *TKDNLogPara::AppendPicture(TKDNPicture *APicture) {
+  return InsertPicture(APicture, KDN_PARA_APPEND_POS);
+}
+
+TKDNGraphicObj *TKDNLogPara::NewHorizontalLine(TKDNGrObjHorizAlignmentType AAlign, double AHeight) {
+  auto *line = new TKDNGraphicHorizLine();
+  line->FStrokeWeight = AHeight;
+  line->SetRawHeight(AHeight);
+  line->SetRawWidth(150);
+  line->FStroked = false;
+  line->FAlign = AAlign;
+  line->SetPercent(1);
+  return line;
+}
+
+TKDNGraphicObj *TKDNLogPara::InsertHorizontalLine(Integer ACharPos, TKDNGrObjHorizAlignmentType AAlign,
+                                                  double AHeight) {
+  return InsertGraphic(NewHorizontalLine(AAlign, AHeight), ACharPos, true);
+}
+
+TKDNGraphicObj *TKDNLogPara::_AppendHorizontalLine(TKDNGrObjHorizAlignmentType AAlign, double AHeight) {
+  TKDNGraphicObj *line = NewHorizontalLine(AAlign, AHeight);
+  TKDNCharRunGraphic *cr = FCharRuns->AddGraphic(std::unique_ptr<TKDNGraphicObj>(line));
+  cr->SetFullWidth(true);
+  DoInheritCHPX(cr);
+  Changed();
+  return line;
+}
+
+TKDNGraphicObj *TKDNLogPara::AppendHorizontalLine(TKDNGrObjHorizAlignmentType AAlign, double AHeight) {
+  return _AppendHorizontalLine(AAlign, AHeight);
+}
+
+TKDNGraphicShape *TKDNLogPara::NewTextBoxShape() {
+  TKDNRootData *root = RootData();
+  TKDNShapeType *st = root && root->FShapeTypes ? root->FShapeTypes->AddIfNotHasTextBox() : nullptr;
+  auto *shape = new TKDNGraphicShape(st);
+  shape->AddTextBox();
+  return shape;
+}
+
+TKDNGraphicShape *TKDNLogPara::InsertTextBox(Integer ACharPos) {
+  TKDNGraphicShape *shape = NewTextBoxShape();
+  if (FIterator) FIterator->DoAddTextBox(this, shape->TextBox(), nullptr);
+  InsertGraphic(shape, ACharPos, false);
+  return shape;
+}
+
+TKDNGraphicShape *TKDNLogPara::AppendTextBox() {
+  return InsertTextBox(KDN_PARA_APPEND_POS);
+}
+
+// ---- floating
+
+TKDNGraphicObj *TKDNLogPara::AddGraphic(TKDNGraphicObj *AGraphic) {
+  if (!AGraphic) return nullptr;
+  NeedGraphics()->Add(AGraphic);
+  AGraphic->SetOwner(this);
+  FireDirty();
+  return AGraphic;
+}
+
+TKDNGraphicPicture *TKDNLogPara::AddPicture(TKDNPicture *APicture, bool ALeft) {
+  if (!APicture) return nullptr;
+  auto *obj = new TKDNGraphicPicture(APicture);
+  obj->FWrap = ALeft ? agow_ParaLeft : agow_ParaRight;
+  AddGraphic(obj);
+  return obj;
+}
+
+TKDNGraphicPicture *TKDNLogPara::AddPicture(const String &AFilename, bool ALeft) {
+  TKDNRootData *root = RootData();
+  if (!root || !root->FPictures) return nullptr;
+  return AddPicture(root->FPictures->AddPicture(AFilename), ALeft);
+}
+
+TKDNGraphicPicture *TKDNLogPara::AddPicture(const String &AFilename) {
+  TKDNGraphicPicture *obj = AddPicture(AFilename, true);
+  if (obj) obj->FWrap = agowInFront;
+  return obj;
+}
+
+TKDNGraphicShape *TKDNLogPara::AddTextBox() {
+  TKDNGraphicShape *shape = NewTextBoxShape();
+  if (FIterator) FIterator->DoAddTextBox(this, shape->TextBox(), nullptr);
+  AddGraphic(shape);
+  return shape;
+}
+
+void TKDNLogPara::SnatchGraphic(TKDNGraphicObj *AGraphic) {
+  if (!FGraphics || !AGraphic) return;
+  FGraphics->Snatch(AGraphic);
+  if (FGraphics->Count() == 0) FGraphics.reset();
+}
+
+}  // namespace kdn
