@@ -643,7 +643,7 @@ namespace {
 
 // One run of a paragraph built run by run: text (or a marker), tracked-change id (0: none), whether
 // that change is enabled, and whether the text may be edited in a protected document.
-struct RunSpec {
+struct RunDesc {
   String Text;
   int32_t RevId = 0;
   bool Enabled = true;
@@ -652,12 +652,12 @@ struct RunSpec {
 
 // "[" opens a permission range, "]" closes the last one opened, "{" is the begin marker of a
 // complex field.
-TKDNLogPara *RunPara(Tree &ATree, const std::string &AName, std::initializer_list<RunSpec> ARuns) {
+TKDNLogPara *RunPara(Tree &ATree, const std::string &AName, std::initializer_list<RunDesc> ARuns) {
   TKDNLogPara *p = ATree.Body.AppendPara();
   ATree.Named[AName] = p;
   TKDNCharRuns *runs = p->Runs();
   TKDNCharRunLinked *open = nullptr;
-  for (const RunSpec &r : ARuns) {
+  for (const RunDesc &r : ARuns) {
     TKDNCharRun *cr;
     if (r.Text == u"[") {
       cr = open = runs->AddLinked(nullptr, nullptr, acrltPermission);
