@@ -777,11 +777,6 @@ void TKDNLogPara::InsertFormattedText(TKDNCHPX *ACHPX, Integer ACharPos, const S
     } else {
       piece = rest.substr(0, bs);
       rest = rest.substr(bs);
-      if (piece.empty() && bs == 0 && rest == AText) {
-        // Codes the format reader did not take would loop forever: keep the backslash as text.
-        piece = u"\\";
-        rest = rest.substr(1);
-      }
     }
     cr->SetText(piece);
     if (pos != KDN_PARA_APPEND_POS) pos += static_cast<Integer>(piece.size());
