@@ -807,13 +807,17 @@ TKDNCharRun *TKDNLogPara::InsertBreak(TKDNCharRunBreakType ABreakType, Integer A
 }
 
 TKDNCharRunFootnote *TKDNLogPara::InsertFootnote(Integer ACharPos) {
-  return static_cast<TKDNCharRunFootnote *>(InsertNewRunAt(
+  auto *cr = static_cast<TKDNCharRunFootnote *>(InsertNewRunAt(
       ACharPos, [this](Integer I) { return FCharRuns->InsertFootnote(I); }, true));
+  DoInheritCHPX(cr);
+  return cr;
 }
 
 TKDNCharRunFootnote *TKDNLogPara::InsertFootnoteRef(Integer ACharPos) {
-  return static_cast<TKDNCharRunFootnote *>(InsertNewRunAt(
+  auto *cr = static_cast<TKDNCharRunFootnote *>(InsertNewRunAt(
       ACharPos, [this](Integer I) { return FCharRuns->InsertFootnoteRef(I); }, true));
+  DoInheritCHPX(cr);
+  return cr;
 }
 
 void TKDNLogPara::Insert(Integer ADestCharPos, TKDNLogPara *ASrcPara, Integer ASrcCharPos1, Integer ASrcCharPos2) {

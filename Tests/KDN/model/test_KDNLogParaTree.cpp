@@ -6,6 +6,7 @@
 #include "model/KDNDocData.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogPos.h"
+#include "model/KDNLogSelection.h"
 #include "model/KDNLogTable.h"
 
 using namespace kdn;
@@ -73,4 +74,30 @@ TEST(LogParaTree, CloneARangeBetweenPositions) {
     EXPECT_TRUE(p->Pilcrow());
     EXPECT_EQ(U8(src->GetText()), "abc\tdef");
   }
+}
+
+TEST(LogParaTree, InsertASelectionOfOneParagraph) {
+  TreeTestDoc d;
+  TKDNLogPara *src = AddRunsPara(&d.Body, {u"abc", u"\t", u"def"});
+  TKDNLogPara *other = AddParas(&d.Body, {u"zz"});
+  TKDNLogPara *dst = AddParas(&d.Body, {u"XY"});
+  TKDNLogSelections sels;
+  dst->Insert(2, sels.Add(src, 2, src, 6));
+  EXPECT_EQ(U8(dst->GetText()), "Xbc\tdY");
+  dst->Insert(1, sels.Add(src, 1, other, 2));  // across paragraphs: not this operation's case
+  EXPECT_EQ(U8(dst->GetText()), "Xbc\tdY");
+}
+
+TEST(LogParaTree, InheritedPropertiesSkipNotesAndCrossParagraphs) {
+  TreeTestDoc d;
+  TKDNLogPara *a = AddRunsPara(&d.Body, {u"bold"});
+  a->GetItems(0)->AddCHPX()->SetBold(true);
+  TKDNCharRunFootnote *mark = a->InsertFootnoteRef(KDN_PARA_APPEND_POS);
+  ASSERT_NE(mark->CHPX(), nullptr);  // the mark takes the text's properties
+  mark->DeleteCHPX();                // and note marks are passed over when inheriting
+  TKDNLogPara *b = d.Body.AppendPara();
+  b->Runs()->Clear();
+  b->AppendTab();
+  ASSERT_NE(b->CRLast()->CHPX(), nullptr);
+  EXPECT_TRUE(b->CRLast()->CHPX()->GetBold());
 }
