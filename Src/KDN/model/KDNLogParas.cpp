@@ -491,14 +491,7 @@ TKDNLogPara *TKDNLogParas::AddTOCItem(const String &AStyle, const String &AText)
 
 TKDNLogPara *TKDNLogParas::AddTOCReference(TKDNLogPara *ATOCPara, const String &AStyle, const String &AText) {
   if (!ATOCPara) return nullptr;
-  TKDNCharRunInstrText *instr = nullptr;
-  for (int i = 0; i < ATOCPara->Count() && !instr; ++i) {
-    TKDNCharRun *cr = ATOCPara->GetItems(i);
-    if (cr->Type_() == acrtInstrText) {
-      auto *it = static_cast<TKDNCharRunInstrText *>(cr);
-      if (it->FInstrText.rfind(u" PAGEREF", 0) == 0) instr = it;
-    }
-  }
+  TKDNCharRunInstrText *instr = ATOCPara->Runs()->FindInstrText(u" PAGEREF");
   if (!instr) return nullptr;
   TKDNLogPara *remembered = Last();
   TKDNStyles *styles = FRootManager ? FRootManager->FStyles : nullptr;

@@ -170,6 +170,10 @@ void TKDNLogPos::MoveParaPrev() {
 
 namespace {
 
+TKDNTableCell *CellOf(TKDNLogPara *APara) {
+  return APara == nullptr ? nullptr : APara->Cell();
+}
+
 // Puts the position at position 1 of a paragraph when there is one.
 void GoTo(TKDNLogPos &APos, TKDNLogPara *APara) {
   if (APara != nullptr) APos.Assign(APara);
@@ -178,18 +182,17 @@ void GoTo(TKDNLogPos &APos, TKDNLogPara *APara) {
 }  // namespace
 
 void TKDNLogPos::MoveCellNext() {
-  if (FPara == nullptr || FPara->Cell() == nullptr) return;
+  if (CellOf(FPara) == nullptr) return;
   GoTo(*this, FPara->Next());
 }
 
 void TKDNLogPos::MoveCellPrev() {
-  if (FPara == nullptr || FPara->Cell() == nullptr) return;
+  if (CellOf(FPara) == nullptr) return;
   GoTo(*this, FPara->Prev());
 }
 
 void TKDNLogPos::MoveCellDown() {
-  if (FPara == nullptr) return;
-  TKDNTableCell *LCell = FPara->Cell();
+  TKDNTableCell *LCell = CellOf(FPara);
   if (LCell == nullptr) return;
   if (TKDNTableCell *LDown = LCell->NextCellDown()) {
     GoTo(*this, LDown->FirstPara());
@@ -215,8 +218,7 @@ void TKDNLogPos::MoveCellDown() {
 }
 
 void TKDNLogPos::MoveCellUp() {
-  if (FPara == nullptr) return;
-  TKDNTableCell *LCell = FPara->Cell();
+  TKDNTableCell *LCell = CellOf(FPara);
   if (LCell == nullptr) return;
   if (TKDNTableCell *LUp = LCell->NextCellUp())
     GoTo(*this, LUp->FirstPara());
@@ -225,8 +227,7 @@ void TKDNLogPos::MoveCellUp() {
 }
 
 void TKDNLogPos::MoveCellLeft() {
-  if (FPara == nullptr) return;
-  TKDNTableCell *LCell = FPara->Cell();
+  TKDNTableCell *LCell = CellOf(FPara);
   if (LCell == nullptr) return;
   if (TKDNTableCell *LLeft = LCell->NextCellLeft())
     GoTo(*this, LLeft->LastPara());
@@ -235,8 +236,7 @@ void TKDNLogPos::MoveCellLeft() {
 }
 
 void TKDNLogPos::MoveCellRight() {
-  if (FPara == nullptr) return;
-  TKDNTableCell *LCell = FPara->Cell();
+  TKDNTableCell *LCell = CellOf(FPara);
   if (LCell == nullptr) return;
   if (TKDNTableCell *LRight = LCell->NextCellRight())
     GoTo(*this, LRight->FirstPara());
@@ -422,6 +422,16 @@ void TKDNLogPos::Assign(TKDNLogParaItem *AItem, Integer ACP) {
 void TKDNLogPos::Assign(TKDNTableCell *ACell) {
   FPara = ACell->FirstPara();
   FCharPos = 1;
+}
+
+void TKDNLogPos::Assign(TKDNBookmark *ABookmark) {
+  auto *LSel = static_cast<TKDNFieldSelectionImpl *>(ABookmark->Selection());
+  if (LSel == nullptr || LSel->FirstPara() == nullptr) {
+    Clear();
+    return;
+  }
+  FPara = LSel->FirstPara();
+  FCharPos = LSel->FirstRun() != nullptr ? LSel->FirstRun()->StartPos() : 1;
 }
 
 void TKDNLogPos::Assign(TKDNLogPara *APara, TKDNCharRun *ACR) {

@@ -15,10 +15,6 @@ using namespace kdn::test;
 
 namespace {
 
-std::string U8(const String &S) {
-  return std::string(S.begin(), S.end());
-}
-
 struct SelDoc : RevisionDoc {
   TKDNLogSelections Sels;
 
@@ -437,7 +433,7 @@ TEST(LogSelection, PilcrowsAndCopy) {
   EXPECT_TRUE(d.P(0)->Pilcrow());
   EXPECT_TRUE(d.P(1)->Pilcrow());
   EXPECT_TRUE(d.P(2)->Pilcrow());
-  TKDNLogParas copy(&d.Body, &d.Doc.Root);
+  TKDNLogParas copy(&d.Tree.Container, &d.Doc.Root);
   ASSERT_TRUE(s->CopyContent(&copy));
   EXPECT_EQ(U8(copy.GetPlainText()), "bc\r\ndefg\r\n");
   EXPECT_EQ(U8(d.Text()), "abc|defg|hi") << "copying leaves the source alone";
@@ -447,7 +443,7 @@ TEST(LogSelection, PilcrowsAndCopy) {
   TKDNLogSelection *end = d.Sel(1, 2, 2, 3);
   EXPECT_TRUE(end->LastPosIsPilcrow()) << "the end of the list's last paragraph";
   TKDNLogSelection *empty = d.Sel(1, 2, 1, 2);
-  TKDNLogParas none(&d.Body, &d.Doc.Root);
+  TKDNLogParas none(&d.Tree.Container, &d.Doc.Root);
   EXPECT_FALSE(empty->CopyContent(&none));
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "model/KDNLogPos.h"
+#include "model/KDNLogSelection.h"
 #include "test_KDNRevisionTree.h"
 
 using namespace kdn;
@@ -19,10 +20,6 @@ String Ranges(TKDNRevision &ARev) {
     s += r->PlainText() + u"/" + KDNRevisionTypeName[r->Revision()->FRevType] + u"/" + r->Revision()->FAuthor;
   }
   return s;
-}
-
-std::string U8(const String &S) {
-  return std::string(S.begin(), S.end());
 }
 
 }  // namespace
@@ -329,4 +326,35 @@ TEST(RevisionResolve, AllAtOnce) {
     EXPECT_EQ(d.Rev.Ranges()->Count(), 0);
     EXPECT_EQ(U8(d.Text()), accept ? "This is new text|Whole line|End." : "This is old text||End.");
   }
+}
+
+TEST(RevisionRanges, FindByPosition) {
+  RevisionDoc d;
+  // "aa" inserted at 1..2, "bb" deleted at 5..6 of "aa--bb--".
+  TKDNLogPara *p = d.Para({{u"aa", artInsert}, {u"--"}, {u"bb", artDelete}, {u"--"}});
+  d.Rev.Collect();
+  ASSERT_EQ(d.Rev.Ranges()->Count(), 2);
+  TKDNRevisionRange *a = d.Rev.Ranges()->GetItems(0);
+  TKDNRevisionRange *b = d.Rev.Ranges()->GetItems(1);
+  const struct {
+    int cp;
+    TKDNRevisionRange *find, *next, *prev;
+  } cases[] = {
+      {1, a, a, nullptr}, {2, a, b, nullptr}, {3, a, b, a},       {4, nullptr, b, a},
+      {5, b, b, a},       {6, b, nullptr, a}, {7, b, nullptr, b}, {9, nullptr, nullptr, b},
+  };
+  for (const auto &c : cases) {
+    TKDNLogPos pos;
+    pos.Assign(p, c.cp);
+    EXPECT_EQ(d.Rev.Ranges()->Find(&pos), c.find) << c.cp;
+    EXPECT_EQ(d.Rev.Ranges()->FindNext(&pos), c.next) << c.cp;
+    EXPECT_EQ(d.Rev.Ranges()->FindPrev(&pos), c.prev) << c.cp;
+  }
+  TKDNLogSelection sel;
+  b->CopyTo(&sel);
+  EXPECT_EQ(sel.FirstPos()->CharPos(), 5);
+  EXPECT_EQ(sel.LastPos()->CharPos(), 7);
+  EXPECT_EQ(sel.IsRevision(), b->Revision()) << "a selection over exactly one changed run";
+  sel.LastPos()->SetCharPos(6);
+  EXPECT_EQ(sel.IsRevision(), nullptr);
 }

@@ -1,39 +1,18 @@
 #pragma once
-// A body paragraph list with a revision manager over it, and builders of paragraphs whose runs carry
+// The test paragraph tree with a revision manager over its body, and builders of paragraphs whose runs carry
 // tracked changes. Shared by the revision and selection tests.
 #include <initializer_list>
 #include <memory>
 
-#include "ModelTestDoc.h"
+#include "TreeTestDoc.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNLogPara.h"
-#include "model/KDNLogParaItem.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
 #include "model/KDNRevision.h"
 
 namespace kdn::test {
-
-// The top-level container: navigation over the body list only.
-class BodyContainer : public TKDNLogParaIterator {
- public:
-  TKDNLogParas *Paras = nullptr;
-
-  void DoAddTextBox(TKDNLogPara *, TKDNGrTextBox *, TKDNGrTextBox *) override {}
-  TKDNLogPara *FirstPara() override { return Paras->First(); }
-  TKDNLogPara *LastPara() override { return Paras->Last(); }
-  TKDNLogPara *NextPara(TKDNLogParaItem *AItem) override { return Paras->Next(AItem); }
-  TKDNLogPara *PrevPara(TKDNLogParaItem *AItem) override { return Paras->Prev(AItem); }
-  TKDNLogPara *NextRow(TKDNLogParaItem *AItem) override { return Paras->Next(AItem); }
-  TKDNLogPara *PrevRow(TKDNLogParaItem *AItem) override { return Paras->Prev(AItem); }
-  TKDNTableCell *NextCell() override { return nullptr; }
-  TKDNTableCell *PrevCell() override { return nullptr; }
-  TKDNTableCell *NextCellDown() override { return nullptr; }
-  TKDNTableCell *NextCellUp() override { return nullptr; }
-  TKDNTableCell *NextCellLeft() override { return nullptr; }
-  TKDNTableCell *NextCellRight() override { return nullptr; }
-};
 
 // One run of a built paragraph: its text and, unless artUnknown, the tracked change it carries.
 // artFormatCHPX makes the run bold and records "not bold" as the properties before the change.
@@ -45,12 +24,12 @@ struct Piece {
 };
 
 struct RevisionDoc {
-  ModelTestDoc Doc;
-  BodyContainer Body;
-  TKDNLogParas Paras{&Body, &Doc.Root};
-  TKDNRevision Rev{&Paras};
+  TreeTestDoc Tree;
+  ModelTestDoc &Doc = Tree.Model;
+  TKDNLogParas &Paras = Tree.Body;
+  TKDNRevision Rev{&Tree.Body};
 
-  RevisionDoc() { Body.Paras = &Paras; }
+  RevisionDoc() = default;
   RevisionDoc(const RevisionDoc &) = delete;
   RevisionDoc &operator=(const RevisionDoc &) = delete;
 
