@@ -538,8 +538,20 @@ TKDNTable *TKDNLogParas::InsertTableAtPos(TKDNLogPos *APos) {
   return nullptr;
 }
 
+namespace {
+
+// True when AList is AOuter or lies in a cell somewhere inside it.
+bool LiesWithin(const TKDNLogParas *AList, const TKDNLogParas *AOuter) {
+  for (const TKDNLogParas *l = AList; l; l = l->Cell() ? l->Cell()->Row()->Table()->Paras() : nullptr)
+    if (l == AOuter) return true;
+  return false;
+}
+
+}  // namespace
+
+// A list copied into one of its own cells would grow while it is read and nest without end.
 void TKDNLogParas::CopyItems(TKDNLogParas *AParas, bool AAssignText) {
-  if (!AParas || AParas == this) return;
+  if (!AParas || LiesWithin(this, AParas)) return;
   for (int i = 0; i < AParas->Count(); ++i) {
     TKDNLogParaItem *item = AParas->GetItems(i);
     if (item->Type_() == alptPara)
@@ -554,13 +566,13 @@ void TKDNLogParas::Append(TKDNLogParas *AParas) {
 }
 
 void TKDNLogParas::Assign(TKDNLogParas *AParas, bool AAssignText) {
-  if (AParas == this) return;
+  if (AParas && LiesWithin(this, AParas)) return;
   Clear();
   CopyItems(AParas, AAssignText);
 }
 
 void TKDNLogParas::Insert(int AIndex, TKDNLogParas *AParas) {
-  if (!AParas || AParas == this) return;
+  if (!AParas || LiesWithin(this, AParas)) return;
   for (int i = 0; i < AParas->Count(); ++i) {
     TKDNLogParaItem *item = AParas->GetItems(i);
     // Tables are copied as Append copies them, at their place.

@@ -472,6 +472,8 @@ void TKDNLogPos::SetWithinLimits() {
     }
   }
   if (FCharPos > EndOfParaPos()) FCharPos = EndOfParaPos();
+  // A paragraph without runs ends at 0; its one place is still position 1.
+  if (FCharPos < 1) FCharPos = 1;
 }
 
 Integer TKDNLogPos::CharPosDec() const {
@@ -681,7 +683,9 @@ void TKDNLogPos::InsertGraphic(TKDNGraphicObj *AGraphic) {
 bool TKDNLogPos::MoveCharNext() {
   if (FPara == nullptr) return false;
   FCharPos++;
-  if (FPara->Runs()->FindAbsolute(FCharPos, false) != nullptr) return true;
+  // The lookup answers the last run for any position past the end, so the pilcrow position is the
+  // last one in this paragraph; without that bound the steps never left it.
+  if (FCharPos <= FPara->EndOfParaPos() + 1 && FPara->Runs()->FindAbsolute(FCharPos, false) != nullptr) return true;
   FPara = FPara->Next();
   FCharPos = 1;
   return FPara != nullptr;

@@ -4,15 +4,21 @@
 // as parent and the start position 1 + the lengths of the runs before it; marker chains are linked
 // both ways and lead only to runs that are in a list; the run search and the character walks agree
 // with a plain count. A broken promise traps.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "../../KDN/model/ModelTestDoc.h"
+#include "../../KDN/model/TreeTestDoc.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNFields.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNLogPos.h"
+#include "model/KDNLogTable.h"
 #include "rtl/Exception.h"
 
 namespace {
@@ -309,10 +315,326 @@ void Step(Doc &ADoc, Reader &AIn) {
   }
 }
 
+// ---- The paragraph tree: paragraphs, tables, nested tables and positions ----
+
+struct Tree {
+  test::TreeTestDoc T;
+  TKDNCHPX Bold{&T.Model.MasterCHP};
+  Tree() { Bold.SetBold(true); }
+};
+
+void CheckParas(TKDNLogParas *AParas, int ADepth);
+
+void CheckPara(TKDNLogPara *APara, TKDNLogParas *AParas) {
+  CHECK(APara->Paras() == AParas);
+  TKDNCharRuns *runs = APara->Runs();
+  Integer pos = 1;
+  Integer len = 0;
+  for (int i = 0; i < runs->Count(); ++i) {
+    const TKDNCharRun *r = runs->GetItems(i);
+    CHECK(r->Index() == i && r->Parent() == runs && r->StartPos() == pos);
+    pos += r->Len();
+    len += r->Len();
+  }
+  CHECK(APara->EndOfParaPos() == (runs->Count() > 0 ? pos : 0));
+  CHECK(static_cast<Integer>(APara->GetText().size()) == len);
+  for (Integer cp = 1; cp < APara->EndOfParaPos(); ++cp) {
+    TKDNCharRun *r = runs->FindAbsolute(cp, true);
+    CHECK(r && r->StartPos() <= cp && cp < r->EndPos());
+  }
+}
+
+void CheckParas(TKDNLogParas *AParas, int ADepth) {
+  CHECK(ADepth < 16);
+  for (int i = 0; i < AParas->Count(); ++i) {
+    TKDNLogParaItem *item = AParas->GetItems(i);
+    CHECK(item->Index() == i && item->Paras() == AParas);
+    if (item->Type_() == alptPara) {
+      CheckPara(static_cast<TKDNLogPara *>(item), AParas);
+      continue;
+    }
+    auto *table = static_cast<TKDNTable *>(item);
+    for (int r = 0; r < table->Count(); ++r) {
+      TKDNTableRow *row = table->GetRows(r);
+      CHECK(row->Index() == r && row->Table() == table);
+      for (int c = 0; c < row->Count(); ++c) {
+        TKDNTableCell *cell = row->GetCells(c);
+        CHECK(cell->Index() == c && cell->Row() == row);
+        CHECK(cell->Paras()->Cell() == cell);
+        CheckParas(cell->Paras(), ADepth + 1);
+      }
+    }
+  }
+}
+
+// After Validate every list, recursively, holds a paragraph and every paragraph a run.
+void CheckValid(TKDNLogParas *AParas) {
+  CHECK(AParas->Count() > 0);
+  for (int i = 0; i < AParas->Count(); ++i) {
+    TKDNLogParaItem *item = AParas->GetItems(i);
+    if (item->Type_() == alptPara) {
+      CHECK(static_cast<TKDNLogPara *>(item)->Count() > 0);
+      continue;
+    }
+    auto *table = static_cast<TKDNTable *>(item);
+    for (int r = 0; r < table->Count(); ++r)
+      for (int c = 0; c < table->GetRows(r)->Count(); ++c) CheckValid(table->GetRows(r)->GetCells(c)->Paras());
+  }
+}
+
+void Collect(TKDNLogParas *AParas, std::vector<TKDNLogPara *> &AOut, std::vector<TKDNTable *> &ATables) {
+  for (int i = 0; i < AParas->Count(); ++i) {
+    TKDNLogParaItem *item = AParas->GetItems(i);
+    if (item->Type_() == alptPara) {
+      AOut.push_back(static_cast<TKDNLogPara *>(item));
+      continue;
+    }
+    auto *table = static_cast<TKDNTable *>(item);
+    ATables.push_back(table);
+    for (int r = 0; r < table->Count(); ++r)
+      for (int c = 0; c < table->GetRows(r)->Count(); ++c)
+        Collect(table->GetRows(r)->GetCells(c)->Paras(), AOut, ATables);
+  }
+}
+
+// A position in the paragraph, from 1 to one past its end.
+Integer PickPos(Reader &AIn, TKDNLogPara *APara) {
+  return 1 + AIn.Below(std::max<Integer>(APara->EndOfParaPos(), 1) + 1);
+}
+
+void CheckPos(TKDNLogPos &APos, Tree &ATree) {
+  if (!APos.Assigned()) return;
+  std::vector<TKDNLogPara *> paras;
+  std::vector<TKDNTable *> tables;
+  Collect(&ATree.T.Body, paras, tables);
+  CHECK(std::find(paras.begin(), paras.end(), APos.Para()) != paras.end());
+  // From the first position to the pilcrow position, one past the end.
+  CHECK(APos.CharPos() >= 1 && APos.CharPos() <= APos.Para()->EndOfParaPos() + 1);
+}
+
+void TreeStep(Tree &ATree, Reader &AIn) {
+  std::vector<TKDNLogPara *> paras;
+  std::vector<TKDNTable *> tables;
+  Collect(&ATree.T.Body, paras, tables);
+  if (paras.empty()) {
+    ATree.T.Body.Validate();
+    return;
+  }
+  TKDNLogPara *para = paras[static_cast<size_t>(AIn.Below(static_cast<int>(paras.size())))];
+  TKDNLogParas *list = para->Paras();
+  const int op = AIn.Below(24);
+  const bool big = paras.size() > 40 || tables.size() > 8 || para->Count() > 40;
+  switch (op) {
+    case 0:
+      if (!big) para->InsertText(AIn.Text(), PickPos(AIn, para));
+      break;
+    case 1:
+      if (!big) para->InsertTab(PickPos(AIn, para));
+      break;
+    case 2:
+      if (!big) para->InsertBreak(static_cast<TKDNCharRunBreakType>(AIn.Below(2)), PickPos(AIn, para));
+      break;
+    case 3: {
+      Integer a = PickPos(AIn, para);
+      Integer b = PickPos(AIn, para);
+      if (AIn.Below(2)) {
+        TKDNRevisionData rev;
+        rev.FRevType = artDelete;
+        rev.FAuthor = u"A";
+        rev.FId = AIn.Below(2) ? -1 : 1;
+        para->DeleteText(std::min(a, b), std::max(a, b), &rev);
+      } else {
+        para->DeleteText(std::min(a, b), std::max(a, b));
+      }
+      break;
+    }
+    case 4:
+      if (!big) {
+        TKDNLogPos pos;
+        pos.Assign(para, PickPos(AIn, para));
+        list->SplitAtPos(&pos);
+      }
+      break;
+    case 5:
+      list->MergeNext(AIn.Below(list->Count()));
+      break;
+    case 6: {
+      // A range from this paragraph to a later one of the same list, tracked or not.
+      TKDNLogPara *last = list->GetItems(list->Count() - 1)->Type_() == alptPara ? list->Last() : para;
+      if (!last || last->Index() < para->Index()) break;
+      TKDNLogPos p1;
+      TKDNLogPos p2;
+      p1.Assign(para, PickPos(AIn, para));
+      p2.Assign(last, PickPos(AIn, last));
+      if (AIn.Below(2)) {
+        TKDNRevisionData rev;
+        rev.FRevType = artDelete;
+        list->DeleteText(&p1, &p2, &rev);
+      } else {
+        list->DeleteText(&p1, &p2, nullptr);
+      }
+      break;
+    }
+    case 7:
+      if (!big) test::AddTable(list, 1 + AIn.Below(3), 1 + AIn.Below(3), u"t");
+      break;
+    case 8:
+      if (!tables.empty()) {
+        TKDNTable *t = tables[static_cast<size_t>(AIn.Below(static_cast<int>(tables.size())))];
+        if (t->Count() == 0 || t->GetRows(0)->Count() == 0) break;
+        TKDNTableRow *row = t->GetRows(AIn.Below(t->Count()));
+        if (row->Count() == 0) break;
+        TKDNTableCell *cell = row->GetCells(AIn.Below(row->Count()));
+        switch (AIn.Below(4)) {
+          case 0:
+            if (!big) t->InsertRow(cell, AIn.Below(2));
+            break;
+          case 1:
+            if (!big) t->InsertCol(cell, AIn.Below(2));
+            break;
+          case 2:
+            t->DeleteRow(cell);
+            break;
+          default:
+            t->DeleteCol(cell, AIn.Below(2));
+            break;
+        }
+      }
+      break;
+    case 9:
+      // A table nested in a cell.
+      if (!big && !tables.empty()) {
+        TKDNTable *t = tables[static_cast<size_t>(AIn.Below(static_cast<int>(tables.size())))];
+        if (t->Count() > 0 && t->GetRows(0)->Count() > 0)
+          test::AddTable(t->GetRows(0)->GetCells(0)->Paras(), 2, 2, u"n");
+      }
+      break;
+    case 10:
+      if (!big) para->Clone(list);
+      break;
+    case 11:
+      if (!big) {
+        // Copies of the body or a cell's list into another list.
+        TKDNLogPara *dest = paras[static_cast<size_t>(AIn.Below(static_cast<int>(paras.size())))];
+        if (dest->Paras() == list || dest->Paras()->Level() < list->Level()) break;
+        if (AIn.Below(2))
+          dest->Paras()->Assign(list, true);
+        else
+          dest->Paras()->Append(list);
+      }
+      break;
+    case 12: {
+      Integer a = PickPos(AIn, para);
+      Integer b = PickPos(AIn, para);
+      para->FormatRange(&ATree.Bold, std::min(a, b), std::max(a, b));
+      break;
+    }
+    case 13: {
+      TKDNLogPos pos;
+      pos.Assign(para, PickPos(AIn, para));
+      pos.SetWithinLimits();
+      for (int i = AIn.Below(6); i > 0; --i) {
+        switch (AIn.Below(8)) {
+          case 0:
+            pos.MoveCharNext();
+            break;
+          case 1:
+            pos.MoveCharPrev();
+            break;
+          case 2:
+            pos.MoveWordNext();
+            break;
+          case 3:
+            pos.MoveWordPrev();
+            break;
+          case 4:
+            pos.MoveParaNext();
+            break;
+          case 5:
+            pos.MoveParaPrev();
+            break;
+          case 6:
+            pos.MoveCellNext();
+            break;
+          default:
+            pos.MoveCellPrev();
+            break;
+        }
+        CheckPos(pos, ATree);
+      }
+      break;
+    }
+    case 14:
+      ATree.T.Body.Validate();
+      CheckValid(&ATree.T.Body);
+      break;
+    case 15:
+      if (!big) para->AppendPlainText(AIn.Text());
+      break;
+    case 16:
+      if (!big) {
+        TKDNLogPara *src = paras[static_cast<size_t>(AIn.Below(static_cast<int>(paras.size())))];
+        if (src == para) break;
+        Integer a = PickPos(AIn, src);
+        Integer b = PickPos(AIn, src);
+        para->Insert(PickPos(AIn, para), src, std::min(a, b), std::max(a, b));
+      }
+      break;
+    case 17:
+      if (!big) {
+        TKDNLogPos pos;
+        pos.Assign(para, PickPos(AIn, para));
+        list->InsertPageBreak(&pos);
+      }
+      break;
+    case 18:
+      para->CombineCharRuns();
+      break;
+    case 19:
+      ATree.T.Model.Protect(AIn.Below(4) == 0);
+      break;
+    case 20:
+      if (para->Count() > 0) para->GetItems(AIn.Below(para->Count()))->SetReadOnly(AIn.Below(2));
+      break;
+    case 21:
+      if (!big) {
+        TKDNLogPos pos;
+        pos.Assign(para, PickPos(AIn, para));
+        pos.SetWithinLimits();
+        pos.InsertText(AIn.Text());
+      }
+      break;
+    default:
+      if (!big) list->Insert(AIn.Below(list->Count() + 1))->SetPlainText(AIn.Text());
+      break;
+  }
+}
+
+void RunTree(Reader &AIn) {
+  Tree tree;
+  test::AddParas(&tree.T.Body, {u"one two", u"x.y"});
+  while (!AIn.Done()) {
+    try {
+      TreeStep(tree, AIn);
+    } catch (const kdn::Exception &) {
+    }
+    CheckParas(&tree.T.Body, 0);
+  }
+  tree.T.Body.Validate();
+  CheckValid(&tree.T.Body);
+  CheckParas(&tree.T.Body, 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size > 4096) return 0;
+  // A first byte with the high bit set edits a paragraph tree; any other input edits run lists.
+  if (size > 0 && (data[0] & 0x80)) {
+    Reader tree(data + 1, size - 1);
+    RunTree(tree);
+    return 0;
+  }
   Reader in(data, size);
   Doc doc;
   doc.Lists[0]->Add()->SetText(u"one two");
