@@ -472,6 +472,8 @@ void TKDNLogPos::SetWithinLimits() {
     }
   }
   if (FCharPos > EndOfParaPos()) FCharPos = EndOfParaPos();
+  // A paragraph without runs ends at 0; its one place is still position 1.
+  if (FCharPos < 1) FCharPos = 1;
 }
 
 Integer TKDNLogPos::CharPosDec() const {

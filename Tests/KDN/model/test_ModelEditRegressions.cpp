@@ -16,13 +16,15 @@ namespace kdn::test {
 namespace {
 
 enum class Op {
-  PosAt,        // the position goes to paragraph A, character B
-  CharNext,     // MoveCharNext, A times
-  CharPrev,     // MoveCharPrev, A times
-  Table,        // a table of A rows and B columns appended to the body, cells "t<row><col>"
-  AppendOuter,  // cell (0, 0) of the table at body index A gets a copy of the body appended
-  AssignOuter,  // cell (0, 0) of the table at body index A is assigned the body
-  InsertOuter,  // the body is inserted at index B of cell (0, 0) of the table at body index A
+  PosAt,         // the position goes to paragraph A, character B
+  CharNext,      // MoveCharNext, A times
+  CharPrev,      // MoveCharPrev, A times
+  Table,         // a table of A rows and B columns appended to the body, cells "t<row><col>"
+  AppendOuter,   // cell (0, 0) of the table at body index A gets a copy of the body appended
+  AssignOuter,   // cell (0, 0) of the table at body index A is assigned the body
+  InsertOuter,   // the body is inserted at index B of cell (0, 0) of the table at body index A
+  DeleteAll,     // paragraph A's DeleteText over its whole text
+  WithinLimits,  // SetWithinLimits
 };
 
 struct Edit {
@@ -68,6 +70,14 @@ void Apply(TreeTestDoc &ADoc, TKDNLogPos &APos, const Edit &AEdit) {
     case Op::CharPrev:
       for (int i = 0; i < AEdit.A && APos.MoveCharPrev(); ++i) {
       }
+      break;
+    case Op::DeleteAll: {
+      TKDNLogPara *para = ADoc.Body.GetParas(AEdit.A);
+      para->DeleteText(1, para->EndOfParaPos() + 1);
+      break;
+    }
+    case Op::WithinLimits:
+      APos.SetWithinLimits();
       break;
     case Op::Table:
       AddTable(&ADoc.Body, AEdit.A, AEdit.B, u"t");
@@ -119,6 +129,14 @@ const EditCase kCases[] = {
      "ab | [t00 / t10]",
      -1,
      0},
+    // A paragraph whose text was all deleted has no runs and ends at 0; bringing a position there
+    // within limits used to leave it at 0, before the first position.
+    {"a position in an emptied paragraph stays at 1",
+     {u"one two", u"x.y"},
+     {{Op::DeleteAll, 1}, {Op::PosAt, 1, 1}, {Op::WithinLimits}},
+     "one two | ",
+     1,
+     1},
 };
 
 class ModelEditRegression : public ::testing::TestWithParam<EditCase> {};
