@@ -8,6 +8,7 @@
 #include "model/KDNDocProps.h"
 #include "model/KDNFields.h"
 #include "model/KDNGraphics.h"
+#include "model/KDNLogPara.h"
 #include "model/KDNLogParaItem.h"
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
@@ -712,6 +713,10 @@ TKDNComment *TKDNCharRunLinked::AsComment() const {
 
 TKDNComplexField *TKDNCharRunLinked::AsComplex() const {
   return dynamic_cast<TKDNComplexField *>(FField);
+}
+
+TKDNLogPara *TKDNCharRunLinked::AsPara() const {
+  return dynamic_cast<TKDNLogPara *>(FField);
 }
 
 TKDNCHPX *TKDNCharRunLinked::TextCHPX() const {

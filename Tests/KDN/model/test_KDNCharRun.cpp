@@ -6,14 +6,17 @@
 
 #include "ModelTestDoc.h"
 #include "TestSupport.h"
+#include "TreeTestDoc.h"
 #include "foundation/KDNFramework.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 
 using namespace kdn;
+using kdn::test::AddParas;
 using kdn::test::MakeRuns;
 using kdn::test::ModelTestDoc;
+using kdn::test::TreeTestDoc;
 
 namespace {
 
@@ -591,4 +594,20 @@ TEST(CharRun, GraphicCopyUsesTheTargetStores) {
   EXPECT_EQ(copied->Owner(), &other.Pictures);
   EXPECT_EQ(other.Pictures.Count(), 1);
   EXPECT_EQ(cg->Graphic()->Owner(), cg);
+}
+
+TEST(CharRun, MoveMarkersReferToTheirParagraph) {
+  TreeTestDoc doc;
+  TKDNLogPara *para = AddParas(&doc.Body, {u"moved"});
+  TKDNCharRuns *runs = para->Runs();
+  TKDNCharRunLinked *from = runs->AddLinked(nullptr, para);
+  TKDNCharRunLinked *to = runs->InsertLinked(para, 0);
+  EXPECT_EQ(from->LinkedType(), acrltRevision);
+  EXPECT_EQ(from->AsPara(), para);
+  EXPECT_EQ(to->AsPara(), para);
+  EXPECT_FALSE(from->OwnsField());
+  EXPECT_EQ(from->AsBookmark(), nullptr);
+  runs->Delete(from->Index());
+  runs->Delete(to->Index());
+  EXPECT_EQ(para->GetPlainText(), u"moved");
 }
