@@ -1,9 +1,10 @@
 #pragma once
-// Shared by the table tests: a body list over the model test document with a minimal top-level
-// container, and builders for tables whose cells hold given texts.
+// Shared by the table tests: the test tree on a fixed page, and builders for tables whose cells
+// hold given texts.
 #include <initializer_list>
 
 #include "ModelTestDoc.h"
+#include "TreeTestDoc.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
@@ -13,41 +14,19 @@ namespace {
 using namespace kdn;
 using kdn::test::ModelTestDoc;
 
-// The top-level container: navigation stays inside the body list.
-class BodyIterator : public TKDNLogParaIterator {
- public:
-  TKDNLogParas *Body = nullptr;
-  void DoAddTextBox(TKDNLogPara *, TKDNGrTextBox *, TKDNGrTextBox *) override {}
-  TKDNLogPara *FirstPara() override { return Body->First(); }
-  TKDNLogPara *LastPara() override { return Body->Last(); }
-  TKDNLogPara *NextPara(TKDNLogParaItem *AItem) override { return Body->Next(AItem); }
-  TKDNLogPara *PrevPara(TKDNLogParaItem *AItem) override {
-    if (AItem->Index() == 0) return nullptr;
-    TKDNLogParaItem *prev = Body->GetItems(AItem->Index() - 1);
-    return prev->Type_() == alptTable ? static_cast<TKDNTable *>(prev)->LastPara() : static_cast<TKDNLogPara *>(prev);
-  }
-  TKDNLogPara *NextRow(TKDNLogParaItem *AItem) override { return Body->Next(AItem); }
-  TKDNLogPara *PrevRow(TKDNLogParaItem *AItem) override { return Body->Prev(AItem); }
-  TKDNTableCell *NextCell() override { return nullptr; }
-  TKDNTableCell *PrevCell() override { return nullptr; }
-  TKDNTableCell *NextCellDown() override { return nullptr; }
-  TKDNTableCell *NextCellUp() override { return nullptr; }
-  TKDNTableCell *NextCellLeft() override { return nullptr; }
-  TKDNTableCell *NextCellRight() override { return nullptr; }
-};
-
+// The shared test tree, on a page whose text area is 450 points wide.
 struct TableDoc {
-  ModelTestDoc Doc;
-  BodyIterator Iterator;
-  TKDNLogParas Body{&Iterator, &Doc.Root};
+  kdn::test::TreeTestDoc Tree;
+  ModelTestDoc &Doc = Tree.Model;
+  TKDNLogParas &Body = Tree.Body;
 
   TableDoc() {
-    Iterator.Body = &Body;
-    // A page whose text area is 450 points wide.
     Doc.MasterSEP.SetPageWidth(600);
     Doc.MasterSEP.FMargLeft = 75;
     Doc.MasterSEP.FMargRight = 75;
   }
+  TableDoc(const TableDoc &) = delete;
+  TableDoc &operator=(const TableDoc &) = delete;
 };
 
 // Appends a table to AList whose rows hold cells with the given texts; every cell 100 points wide.
