@@ -1,5 +1,7 @@
 #include "model/KDNLogPos.h"
 
+#include <algorithm>
+
 #include "foundation/KDNDefs.h"
 #include "foundation/KDNUtils.h"
 #include "model/KDNCharRun.h"
@@ -15,6 +17,12 @@
 namespace kdn {
 
 namespace {
+
+// The end position of a paragraph as a place to stand: a paragraph whose runs were all deleted
+// (before the list validates it again) still has position 1.
+Integer LastPosOf(TKDNLogPara *APara) {
+  return std::max<Integer>(APara->EndOfParaPos(), 1);
+}
 
 bool IsWordChar(TKDNLogPara *APara, Integer ACP) {
   return CharacterType(APara->CharAtPos(ACP)) == actAny;
@@ -113,7 +121,7 @@ void TKDNLogPos::MovePosPrev() {
   }
   if (LPrev == nullptr) return;
   FPara = LPrev;
-  FCharPos = LPrev->EndOfParaPos();
+  FCharPos = LastPosOf(LPrev);
   FParaChanged = true;
 }
 
@@ -164,7 +172,7 @@ void TKDNLogPos::MoveParaPrev() {
   TKDNLogPara *LPrev = FPara->Prev();
   if (LPrev == nullptr) return;
   FPara = LPrev;
-  FCharPos = LPrev->EndOfParaPos();
+  FCharPos = LastPosOf(LPrev);
   FParaChanged = true;
 }
 
@@ -267,7 +275,7 @@ bool TKDNLogPos::MoveWordPrev() {
     TKDNLogPara *LPrev = FPara->Prev();
     if (LPrev == nullptr) return false;
     FPara = LPrev;
-    FCharPos = LPrev->EndOfParaPos();
+    FCharPos = LastPosOf(LPrev);
     return true;
   };
   if (!LBack()) {
@@ -441,7 +449,7 @@ void TKDNLogPos::Assign(TKDNLogPara *APara, TKDNCharRun *ACR) {
 
 void TKDNLogPos::AssignEnd(TKDNLogPara *APara) {
   FPara = APara;
-  FCharPos = APara->EndOfParaPos();
+  FCharPos = LastPosOf(APara);
 }
 
 void TKDNLogPos::AssignEnd(TKDNLogPara *APara, TKDNCharRun *ACR) {
@@ -700,7 +708,7 @@ bool TKDNLogPos::MoveCharPrev() {
     FCharPos = 1;
     return false;
   }
-  FCharPos = FPara->EndOfParaPos();
+  FCharPos = LastPosOf(FPara);
   return true;
 }
 
@@ -734,7 +742,7 @@ bool TKDNLogPos::MoveEndOfCharType(TKDNCharType ACharType) {
     TKDNLogPara *LPrev = FPara->Prev();
     if (LPrev == nullptr) break;
     FPara = LPrev;
-    FCharPos = LPrev->EndOfParaPos();
+    FCharPos = LastPosOf(LPrev);
   }
   *this = LSaved;
   return false;

@@ -137,6 +137,14 @@ const EditCase kCases[] = {
      "one two | ",
      1,
      1},
+    // Stepping back from the start of a paragraph into an emptied one landed at 0; that paragraph's
+    // only place is 1.
+    {"char steps back into an emptied paragraph land at 1",
+     {u"one", u"x", u"two"},
+     {{Op::DeleteAll, 1}, {Op::PosAt, 2, 1}, {Op::CharPrev, 1}},
+     "one |  | two",
+     1,
+     1},
 };
 
 class ModelEditRegression : public ::testing::TestWithParam<EditCase> {};
