@@ -444,13 +444,7 @@ void TKDNLogPara::EndFindText() {
 }
 
 void TKDNLogPara::InvalidateFind() {
-  if (!FFind) return;
-  // Start over on the changed text, read the same way as the search began, so that the kept
-  // position and the next hit count in one text.
-  const String text = FFind->FindText();
-  const Integer pos = FFind->FindCharPos();
-  const TKDNFindTextOptions options = FFind->FindOptions();
-  FFind->BeginFind(text, pos, options);
+  if (FFind) FFind->InvalidateScrText();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -118,8 +118,10 @@ void KDNLogParaFindData::EndFind() {
 }
 
 void KDNLogParaFindData::InvalidateScrText() {
-  FFindSrcText = FPara ? FPara->GetPlainText() : String();
-  if (!FFindOptions.Contains(aftoMatchCase)) FFindSrcText = AnsiUpperCase(FFindSrcText);
+  // Re-read the text the way the search began, so that the kept position and the next hit count
+  // in one text (the plain text drops placeholders and would shift them).
+  FFindSrcText = FPara ? FPara->GetText() : String();
+  ApplyCase();
 }
 
 // ---------------------------------------------------------------------------------------------
