@@ -159,13 +159,26 @@ Integer CodePageToCharSet(Cardinal ACodePage) {
   }
 }
 
-// An sRGB display profile, ICC version 2, built once.
+// An sRGB display profile, ICC version 2, built once: the sRGB primaries and white point with one
+// gamma curve of 563/256 per channel, which keeps it near half a kilobyte.
 const std::string &SRGBProfile() {
   static const std::string profile = [] {
     std::string bytes;
-    cmsHPROFILE h = cmsCreate_sRGBProfile();
+    cmsCIExyY white = {0.3127, 0.3290, 1.0};
+    cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve *gamma = cmsBuildGamma(nullptr, 563.0 / 256.0);
+    cmsToneCurve *curves[3] = {gamma, gamma, gamma};
+    cmsHPROFILE h = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(gamma);
     if (!h) return bytes;
     cmsSetProfileVersion(h, 2.1);
+    cmsSetDeviceClass(h, cmsSigDisplayClass);
+    cmsMLU *text = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(text, "en", "US", "sRGB");
+    cmsWriteTag(h, cmsSigProfileDescriptionTag, text);
+    cmsMLUsetASCII(text, "en", "US", "No copyright, use freely");
+    cmsWriteTag(h, cmsSigCopyrightTag, text);
+    cmsMLUfree(text);
     cmsUInt32Number size = 0;
     if (cmsSaveProfileToMem(h, nullptr, &size) && size > 0) {
       bytes.resize(size);
