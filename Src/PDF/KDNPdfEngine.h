@@ -1037,6 +1037,7 @@ class TPdfDocument : public TObject {
 
   // XObjects.
   Integer RegisterXObject(TPdfObject *AObject, std::string_view AName);
+  // Adopts XObject (made with DontAddToFXref); one that is refused is freed.
   Integer AddXObject(std::string_view AName, TPdfXObject *XObject);
   TPdfXObject *GetXObject(std::string_view AName) const;
   Integer GetXObjectIndex(std::string_view AName) const;

@@ -23,11 +23,12 @@ class TPdfPaletteText : public TPdfRawText {
     TPdfEncryption *enc = W.Doc() ? W.Doc()->Encryption() : nullptr;
     if (enc && !bytes.empty()) enc->EncodeBuffer(bytes.data(), bytes.data(), bytes.size());
     std::string text = "<";
-    text.reserve(bytes.size() * 3 + 2);
-    for (unsigned char c : bytes) {
+    text.reserve(bytes.size() / 3 * 7 + 2);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      auto c = static_cast<unsigned char>(bytes[i]);
       text += HexDigits[c >> 4];
       text += HexDigits[c & 15];
-      text += ' ';
+      if (i % 3 == 2) text += ' ';
     }
     text += '>';
     W.Add(text);
@@ -260,9 +261,15 @@ Integer TPdfDocument::RegisterXObject(TPdfObject *AObject, std::string_view ANam
 }
 
 Integer TPdfDocument::AddXObject(std::string_view AName, TPdfXObject *XObject) {
-  if (GetXObject(AName)) throw EPdfInvalidValue(Format(u"AddXObject: dup name %s", {std::string(AName)}));
+  // The document adopts the object: one it refuses is freed here, unless the cross-reference
+  // table owns it already.
+  auto refuse = [&](const char16_t *AFormat) {
+    if (XObject && XObject->ObjectType() == otDirectObject) delete XObject;
+    throw EPdfInvalidValue(Format(AFormat, {std::string(AName)}));
+  };
+  if (GetXObject(AName)) refuse(u"AddXObject: dup name %s");
   if (!XObject || XObject->Attributes()->TypeOf() != "XObject" || !XObject->Attributes()->ValueByName("Subtype"))
-    throw EPdfInvalidValue(Format(u"AddXObject: invalid TPdfImage %s", {std::string(AName)}));
+    refuse(u"AddXObject: invalid TPdfImage %s");
   FXref->AddObject(XObject);
   return RegisterXObject(XObject, AName);
 }
@@ -333,12 +340,7 @@ std::string TPdfDocument::CreateOrGetImage(TKDNDIBitmap *B, const TPdfBox *DrawA
     } else {
       img = new TPdfImage(this, B, true);
       img->SetHash(hash);
-      try {
-        AddXObject(name, img);
-      } catch (...) {
-        if (img->ObjectType() == otDirectObject) delete img;
-        throw;
-      }
+      AddXObject(name, img);
     }
   }
   if (DrawAt) {

@@ -39,7 +39,7 @@ bool HaveTool(const std::string &AName) {
   return std::system(("command -v " + AName + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-int Run(const std::string &ACommand, std::string &AOutput) {
+int RunTool(const std::string &ACommand, std::string &AOutput) {
   AOutput.clear();
   FILE *pipe = popen((ACommand + " 2>&1").c_str(), "r");
   if (!pipe) return -1;
@@ -64,7 +64,7 @@ std::string QpdfProblems(const std::string &ABytes, bool &ASkipped, const std::s
   std::string path = TempFile(ABytes);
   std::string out;
   std::string pw = APassword.empty() ? "" : " --password='" + APassword + "'";
-  int rc = Run("qpdf --check" + pw + " '" + path + "'", out);
+  int rc = RunTool("qpdf --check" + pw + " '" + path + "'", out);
   std::remove(path.c_str());
   // Exit 0: clean; 3: warnings only, which are problems too for files we write.
   if (rc == 0 && out.find("WARNING") == std::string::npos) return std::string();
@@ -78,12 +78,12 @@ void ExpectValidPdf(const std::string &ABytes, const std::string &APassword) {
   std::string out;
   std::string upw = APassword.empty() ? "" : " -upw '" + APassword + "'";
   if (HaveTool("pdfinfo")) {
-    EXPECT_EQ(Run("pdfinfo" + upw + " '" + path + "'", out), 0) << out;
+    EXPECT_EQ(RunTool("pdfinfo" + upw + " '" + path + "'", out), 0) << out;
   }
   if (HaveTool("pdftoppm")) {
-    EXPECT_EQ(Run("pdftoppm -r 10 -f 1 -l 2" + upw + " '" + path + "' " + path + "_png", out), 0) << out;
+    EXPECT_EQ(RunTool("pdftoppm -r 10 -f 1 -l 2" + upw + " '" + path + "' " + path + "_png", out), 0) << out;
     EXPECT_EQ(out.find("Error"), std::string::npos) << out;
-    Run("rm -f '" + path + "_png'*", out);
+    RunTool("rm -f '" + path + "_png'*", out);
   }
   std::remove(path.c_str());
 }

@@ -21,7 +21,7 @@ std::string Save(TPdfDocument &ADoc, TDateTime AModDate = 0);
 // Whether a command-line program is installed.
 bool HaveTool(const std::string &AName);
 // Runs a shell command; its standard output and error, and the exit status.
-int Run(const std::string &ACommand, std::string &AOutput);
+int RunTool(const std::string &ACommand, std::string &AOutput);
 // Writes bytes to a new temporary file and returns its path.
 std::string TempFile(const std::string &ABytes, const std::string &ASuffix = ".pdf");
 // qpdf --check of the bytes (with a password when given); empty when clean, else the report.

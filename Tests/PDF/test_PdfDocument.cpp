@@ -225,7 +225,7 @@ TEST_F(PdfDocumentTest, PDFA1Structure) {
       "ns={'dc':'http://purl.org/dc/elements/1.1/','rdf':'http://www.w3.org/1999/02/22-rdf-syntax-ns#'}; "
       "print(r.find('.//dc:title/rdf:Alt/rdf:li',ns).text)\" '" +
       path + "'";
-  EXPECT_EQ(pdftest::Run(py, out), 0) << out;
+  EXPECT_EQ(RunTool(py, out), 0) << out;
   EXPECT_EQ(out, "Fish & Chips <\"best\">\n");
   std::remove(path.c_str());
 }
