@@ -77,6 +77,9 @@ void ExpectValidPdf(const std::string &ABytes, const std::string &APassword) {
   std::string path = TempFile(ABytes);
   std::string out;
   std::string upw = APassword.empty() ? "" : " -upw '" + APassword + "'";
+  // poppler takes the owner password only as such.
+  if (!APassword.empty() && HaveTool("pdfinfo") && RunTool("pdfinfo" + upw + " '" + path + "'", out) != 0)
+    upw = " -opw '" + APassword + "'";
   if (HaveTool("pdfinfo")) {
     EXPECT_EQ(RunTool("pdfinfo" + upw + " '" + path + "'", out), 0) << out;
   }
