@@ -465,8 +465,11 @@ namespace {
 int FormatTrimmed(double Value, char *Buf, size_t Size) {
   if (!std::isfinite(Value)) Value = 0;
   int n = std::snprintf(Buf, Size, "%.2f", Value);
+  // A whole number past the 32-bit range keeps its point: as an integer token it would overflow
+  // the integers of readers.
+  bool huge = std::fabs(Value) >= 2147483648.0;
   if (n >= 3 && Buf[n - 1] == '0' && Buf[n - 2] == '0')
-    n -= 3;
+    n -= huge ? 1 : 3;
   else if (n >= 1 && Buf[n - 1] == '0')
     n -= 1;
   Buf[n] = 0;

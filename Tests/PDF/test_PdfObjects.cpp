@@ -59,10 +59,12 @@ TEST(PdfWrite, HugeFloatsFitTheBuffer) {
     });
     ASSERT_EQ(out.substr(0, static_cast<size_t>(fill)), std::string(static_cast<size_t>(fill), 'x'));
     std::string rest = out.substr(static_cast<size_t>(fill));
-    EXPECT_EQ(rest.size(), 302u + 301u + 259u) << fill;
+    EXPECT_EQ(rest.size(), 304u + 303u + 259u) << fill;
     EXPECT_EQ(rest.substr(0, 2), "10");
   }
   EXPECT_EQ(Written([](TPdfWrite &w) { w.AddWithSpace(std::numeric_limits<double>::quiet_NaN()); }), "0 ");
+  // Whole numbers past the 32-bit range stay reals, so that readers do not overflow an integer.
+  EXPECT_EQ(Written([](TPdfWrite &w) { w.Add(4294967296.0).Add(' ').Add(2147483647.0); }), "4294967296.0 2147483647");
 }
 
 TEST(PdfWrite, StringAndNameEscaping) {
