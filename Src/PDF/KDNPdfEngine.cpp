@@ -1,6 +1,8 @@
 // The PDF engine's objects, the buffered writer, the cross-reference table and the trailer.
 #include "PDF/KDNPdfEngine.h"
 
+#include <zlib.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -51,6 +53,43 @@ void PdfRandomValues(uint32_t (&AValues)[4]) {
   AValues[0] += static_cast<uint32_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
           .count());
+}
+
+// The content of a stream in zlib format at the highest level, through the package code's
+// compression stream.
+void DeflateOnce(const uint8_t *AData, size_t ASize, TMemoryStream &AOut) {
+  TCompressionStream z(clMax, &AOut, false);
+  z.WriteBuffer(AData, static_cast<Int64>(ASize));
+  z.Finish();
+}
+
+// A document deflates many small streams: one compressor state, reset for each, saves setting up
+// (and clearing) the compressor's tables every time. The bytes are those of DeflateOnce.
+struct TPdfDeflater {
+  z_stream Z{};
+  bool Ready = false;
+  std::vector<uint8_t> Out;
+  ~TPdfDeflater() {
+    if (Ready) deflateEnd(&Z);
+  }
+};
+
+void TPdfDocument::Deflate(const uint8_t *AData, size_t ASize, TMemoryStream &AOut) {
+  if (!FDeflater) FDeflater = std::make_shared<TPdfDeflater>();
+  auto *d = static_cast<TPdfDeflater *>(FDeflater.get());
+  if (!d->Ready) {
+    if (deflateInit(&d->Z, Z_BEST_COMPRESSION) != Z_OK) return DeflateOnce(AData, ASize, AOut);
+    d->Ready = true;
+  } else {
+    deflateReset(&d->Z);
+  }
+  d->Out.resize(deflateBound(&d->Z, static_cast<uLong>(ASize)));
+  d->Z.next_in = const_cast<Bytef *>(AData);
+  d->Z.avail_in = static_cast<uInt>(ASize);
+  d->Z.next_out = d->Out.data();
+  d->Z.avail_out = static_cast<uInt>(d->Out.size());
+  if (deflate(&d->Z, Z_FINISH) != Z_STREAM_END) throw ECompressionError(u"PDF stream compression failed");
+  AOut.WriteBuffer(d->Out.data(), static_cast<Int64>(d->Out.size() - d->Z.avail_out));
 }
 
 // ---- TPdfObject
@@ -391,11 +430,10 @@ void TPdfStream::InternalWriteTo(TPdfWrite &W) {
   if (FFilter == "FlateDecode") {
     if (data->Size() >= 100) {
       packed = std::make_unique<TMemoryStream>();
-      {
-        TCompressionStream z(clMax, packed.get(), false);
-        z.WriteBuffer(data->Memory(), data->Size());
-        z.Finish();
-      }
+      if (FDoc)
+        FDoc->Deflate(data->Memory(), static_cast<size_t>(data->Size()), *packed);
+      else
+        DeflateOnce(data->Memory(), static_cast<size_t>(data->Size()), *packed);
       data = packed.get();
     } else {
       FFilter.clear();

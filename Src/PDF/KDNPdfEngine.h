@@ -470,6 +470,10 @@ TPdfRect PdfRect(float Left, float Top, float Right, float Bottom);
 TPdfRect PdfRect(const TPdfBox &Box);
 TPdfBox PdfBox(float Left, float Top, float Width, float Height);
 
+// CRC-32C (Castagnoli polynomial, inverted before and after) continued from ACrc; ASoftware
+// keeps off the processor's instruction.
+uint32_t PdfCrc32c(uint32_t ACrc, const uint8_t *P, size_t N, bool ASoftware = false);
+
 // The source of the file identifier's random numbers: four values in 0 .. 2147483646 and the
 // tick count. Tests set their own so that files are byte-exact; nil restores the system's.
 using TPdfRandomSource = std::function<void(uint32_t (&AValues)[4])>;
@@ -1062,6 +1066,9 @@ class TPdfDocument : public TObject {
   int BookMarkCount() const { return static_cast<int>(fBookMarks.size()); }
   int MissingBookMarkCount() const { return static_cast<int>(fMissingBookmarks.size()); }
 
+  // Deflates stream content in zlib format at the highest level, appending it to AOut.
+  void Deflate(const uint8_t *AData, size_t ASize, TMemoryStream &AOut);
+
   // Objects freed with the document content (wrappers, destinations, outline entries).
   template <typename T>
   T *AddAuxiliary(std::unique_ptr<T> AObject) {
@@ -1111,6 +1118,7 @@ class TPdfDocument : public TObject {
   uint8_t fFileID[16] = {};
   TPdfDictionary *fEncryptionObject = nullptr;
   Integer fCurrentObjectNumber = 0, fCurrentGenerationNumber = 0;
+  std::shared_ptr<void> FDeflater;
 };
 
 }  // namespace kdn

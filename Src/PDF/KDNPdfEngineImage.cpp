@@ -35,8 +35,23 @@ class TPdfPaletteText : public TPdfRawText {
   }
 };
 
-// CRC-32C (Castagnoli), inverted before and after, continued from ACrc.
-uint32_t Crc32c(uint32_t ACrc, const uint8_t *P, size_t N) {
+// CRC-32C (Castagnoli), inverted before and after, continued from ACrc: the processor's
+// instruction where there is one, else a table.
+#if defined(__x86_64__)
+__attribute__((target("sse4.2"))) uint32_t Crc32cHardware(uint32_t ACrc, const uint8_t *P, size_t N) {
+  uint64_t c = ~ACrc;
+  for (; N >= 8; N -= 8, P += 8) {
+    uint64_t v;
+    std::memcpy(&v, P, 8);
+    c = __builtin_ia32_crc32di(c, v);
+  }
+  auto c32 = static_cast<uint32_t>(c);
+  for (; N > 0; --N, ++P) c32 = __builtin_ia32_crc32qi(c32, *P);
+  return ~c32;
+}
+#endif
+
+uint32_t Crc32cSoftware(uint32_t ACrc, const uint8_t *P, size_t N) {
   static const auto table = [] {
     std::array<uint32_t, 256> t{};
     for (uint32_t i = 0; i < 256; ++i) {
@@ -51,6 +66,14 @@ uint32_t Crc32c(uint32_t ACrc, const uint8_t *P, size_t N) {
   return ~c;
 }
 
+uint32_t Crc32c(uint32_t ACrc, const uint8_t *P, size_t N) {
+#if defined(__x86_64__)
+  static const bool hardware = __builtin_cpu_supports("sse4.2");
+  if (hardware) return Crc32cHardware(ACrc, P, N);
+#endif
+  return Crc32cSoftware(ACrc, P, N);
+}
+
 void HashImageBytes(THash128Rec &H, const uint8_t *P, size_t N) {
   H.c0 = Crc32c(H.c0, P, N);
   H.c1 = Crc32c(H.c1, P, N);
@@ -60,8 +83,8 @@ void HashImageBytes(THash128Rec &H, const uint8_t *P, size_t N) {
 
 }  // namespace
 
-uint32_t PdfCrc32c(uint32_t ACrc, const uint8_t *P, size_t N) {
-  return Crc32c(ACrc, P, N);
+uint32_t PdfCrc32c(uint32_t ACrc, const uint8_t *P, size_t N, bool ASoftware) {
+  return ASoftware ? Crc32cSoftware(ACrc, P, N) : Crc32c(ACrc, P, N);
 }
 
 // ---- TPdfImage

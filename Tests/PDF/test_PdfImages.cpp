@@ -72,6 +72,18 @@ std::vector<std::string> ImageList(const std::string &AFile) {
   return lines;
 }
 
+TEST(PdfCrc32c, KnownValues) {
+  const std::string check = "123456789";
+  std::string big(1000, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 31 + 7);
+  for (bool software : {false, true}) {
+    EXPECT_EQ(PdfCrc32c(0, reinterpret_cast<const uint8_t *>(check.data()), check.size(), software), 0xE3069283u);
+    // Continued in two parts it equals one pass.
+    auto *p = reinterpret_cast<const uint8_t *>(big.data());
+    EXPECT_EQ(PdfCrc32c(PdfCrc32c(0, p, 333, software), p + 333, 667, software), PdfCrc32c(0, p, 1000, !software));
+  }
+}
+
 TEST_F(PdfImageTest, ReuseByPixels) {
   TPdfDocument doc;
   doc.AddPage();
