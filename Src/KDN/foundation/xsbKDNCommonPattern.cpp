@@ -366,8 +366,10 @@ void TXsbGenerated::Write(TXsbWriteXML *AWriter) {
       case xckSingle:
         if (c.WriteFunc)
           c.WriteFunc(AWriter, child, c.Name);
-        else if (child->WrittenWhenPresent())
+        else if (child->WrittenWhenPresent()) {
+          TXsbLiteralNS literal(AWriter, c.Name);
           AWriter->SimpleTag(c.Name);
+        }
         else if (child->Assigned())
           XsbWriteElement(AWriter, child, c.Name);
         break;
