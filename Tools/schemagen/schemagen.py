@@ -96,6 +96,7 @@ class Unit:
         self.classes = []
         self.chunk = 40
         self.omitdefaults = False
+        self.dispatch = 'A'
         self.hashsamples = []
 
 
@@ -131,6 +132,7 @@ def parse(path):
                 unit.namespace = opts.get('namespace')
                 unit.chunk = int(opts.get('chunk', unit.chunk))
                 unit.omitdefaults = 'omitdefaults' in opts
+                unit.dispatch = opts.get('dispatch', 'A')
             elif head == 'include':
                 unit.includes.append(words[1].strip('"'))
             elif head == 'uses':
@@ -513,7 +515,7 @@ def emit_class_def(c, model, unit):
         flags.append('xcOmitDefaults')
     if not attrs and not children and 'content' not in o and 'empty' not in o:
         flags.append('xcAlwaysAssigned')
-    dispatch = o.get('dispatch', 'A')
+    dispatch = o.get('dispatch', unit.dispatch)
     nsprefix = 'nullptr'
     if dispatch == 'A':
         dkind, hfun = 'xdHashA', hash_a

@@ -72,6 +72,11 @@ bool XsbTryHexToInt(std::string_view s, int32_t &v) {
 
 namespace {
 
+// xmlns and xmlns:p: declarations, not attributes of the element.
+bool IsNamespaceDeclaration(std::string_view AName) {
+  return AName == "xmlns" || AName.substr(0, 6) == "xmlns:";
+}
+
 std::string_view LocalName(std::string_view AName) {
   size_t colon = AName.rfind(':');
   return colon == std::string_view::npos ? AName : AName.substr(colon + 1);
@@ -338,7 +343,7 @@ void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
       }
     if (found >= 0)
       ReadAttr(found, AAttributes->GetValues(i));
-    else if (!(d.Flags & xcIgnoreUnknownAttrs))
+    else if (!(d.Flags & xcIgnoreUnknownAttrs) && !IsNamespaceDeclaration(name))
       XsbReport(this, xemUnknownAttribute, name);
   }
 }
@@ -369,8 +374,7 @@ void TXsbGenerated::Write(TXsbWriteXML *AWriter) {
         else if (child->WrittenWhenPresent()) {
           TXsbLiteralNS literal(AWriter, c.Name);
           AWriter->SimpleTag(c.Name);
-        }
-        else if (child->Assigned())
+        } else if (child->Assigned())
           XsbWriteElement(AWriter, child, c.Name);
         break;
     }
