@@ -97,6 +97,7 @@ class Unit:
         self.chunk = 40
         self.omitdefaults = False
         self.dispatch = 'A'
+        self.keepempty = False
         self.hashsamples = []
 
 
@@ -133,6 +134,7 @@ def parse(path):
                 unit.chunk = int(opts.get('chunk', unit.chunk))
                 unit.omitdefaults = 'omitdefaults' in opts
                 unit.dispatch = opts.get('dispatch', 'A')
+                unit.keepempty = 'keepempty' in opts
             elif head == 'include':
                 unit.includes.append(words[1].strip('"'))
             elif head == 'uses':
@@ -513,6 +515,8 @@ def emit_class_def(c, model, unit):
         flags.append('xcAttrHashB')
     if unit.omitdefaults:
         flags.append('xcOmitDefaults')
+    if (unit.keepempty or 'keepempty' in o) and 'group' not in o:
+        flags.append('xcKeepEmpty')
     if not attrs and not children and 'content' not in o and 'empty' not in o:
         flags.append('xcAlwaysAssigned')
     dispatch = o.get('dispatch', unit.dispatch)

@@ -347,6 +347,7 @@ enum TXsbClassFlag : uint16_t {
   xcClearAll = 256,         // Clear also resets enumerations, strings and unions
   xcChoice = 512,           // a choice group: making one alternative frees the others
   xcAlwaysAssigned = 1024,  // no attributes, no children: assigned while it exists
+  xcKeepEmpty = 2048,       // written (as an empty element) while it exists, even with nothing set
 };
 
 struct TXsbClassDesc {

@@ -281,7 +281,13 @@ int TXsbGenerated::CheckAssigned() {
   }
   if (attrs > 0) FAssigneds.Include(xaAttributes);
   if (children > 0) FAssigneds.Include(xaElements);
-  return attrs + children + content;
+  int total = attrs + children + content;
+  if (total == 0 && (d.Flags & xcKeepEmpty)) {
+    // Present, though nothing in it is set: its parent writes it as an empty element.
+    FAssigneds.Include(xaRead);
+    return 1;
+  }
+  return total;
 }
 
 TXSBBase *TXsbGenerated::HandleElement(TXsbReadXML *AReader) {
