@@ -342,12 +342,14 @@ void TKDNGDI::DrawBarcode(Integer AX, Integer AY, Integer AWidth, Integer AHeigh
   GetTextMetric();
   const auto th = static_cast<Integer>(Round(FTM.Height));
   const Integer h = AHeight - th;
+  // Every bar covers exactly its m columns left of x (a thick vertical line would cover m + 1
+  // and eat the narrow spaces, which readers then cannot find).
   Integer x = x0;
   for (Integer i = 0; i < n; ++i, x += m) {
     if (lines[static_cast<size_t>(i)] == 255)
-      LineVert(AY, AY + h, x, m);
+      Rectangle(x - m, AY, x - 1, AY + h);
     else if (lines[static_cast<size_t>(i)] == 127)
-      LineVert(AY + static_cast<Integer>(Round(0.6 * h)), AY + h, x, m);
+      Rectangle(x - m, AY + static_cast<Integer>(Round(0.6 * h)), x - 1, AY + h);
   }
   SetPaintColor(0xFFFFFF);
   const Integer half = th / 2;

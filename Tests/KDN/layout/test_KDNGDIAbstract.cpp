@@ -207,12 +207,12 @@ TEST(GDIAbstract, LinearBarcodeBars) {
   std::vector<int32_t> lines;
   ref.DoLines(ref.MakeData(), lines);
   gdi.DrawBarcode(0, 0, 2 * static_cast<Integer>(lines.size()), 50, &code);
-  // One LineVert rectangle (width 2, ending at its x) per dark entry.
+  // One rectangle of exactly the module's 2 columns, left of its x, per dark entry.
   int dark = 0;
   for (int32_t v : lines) dark += v != 0;
   // and one blanked text block; bars stand above the text (8 pt: 11 px high)
   EXPECT_EQ(gdi.CountOf("RectangleF"), dark + 1);
-  EXPECT_EQ(gdi.LogOf("RectangleF").front(), "RectangleF 0,0,2,39");
+  EXPECT_EQ(gdi.LogOf("RectangleF").front(), "RectangleF 0,0,1,39");
 }
 
 TEST(GDIAbstract, SelectedGraphicDecoration) {
