@@ -20,6 +20,8 @@ namespace kdn {
 
 namespace {
 
+uint64_t GEngineCalls = 0;
+
 FT_Library Library() {
   static FT_Library library = [] {
     FT_Library l = nullptr;
@@ -126,8 +128,13 @@ TKDNFontFace *KDNResolveFont(StringView AName, bool ABold, bool AItalic) {
   return face;
 }
 
+uint64_t KDNFontEngineCalls() {
+  return GEngineCalls;
+}
+
 uint32_t KDNFontGlyph(const TKDNFontFace *AFace, char32_t ACode) {
   if (!AFace || !AFace->FTFace) return 0;
+  ++GEngineCalls;
   auto ft = static_cast<FT_Face>(AFace->FTFace);
   if (AFace->Symbol) {
     // A symbol character map holds the codes at U+F000 and up; plain codes reach them too.
@@ -146,6 +153,7 @@ uint32_t KDNFontGlyph(const TKDNFontFace *AFace, char32_t ACode) {
 
 Integer KDNFontGlyphAdvance(const TKDNFontFace *AFace, uint32_t AGlyph) {
   if (!AFace || !AFace->FTFace) return 0;
+  ++GEngineCalls;
   FT_Fixed advance = 0;
   if (FT_Get_Advance(static_cast<FT_Face>(AFace->FTFace), AGlyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING, &advance) != 0)
     return 0;
@@ -155,6 +163,7 @@ Integer KDNFontGlyphAdvance(const TKDNFontFace *AFace, uint32_t AGlyph) {
 bool KDNFontOutlineMetrics(const TKDNFontFace *AFace, TKDNFontOutline &AMetrics) {
   AMetrics = TKDNFontOutline();
   if (!AFace || !AFace->FTFace) return false;
+  ++GEngineCalls;
   auto ft = static_cast<FT_Face>(AFace->FTFace);
   AMetrics.EmSquare = AFace->EmSquare;
   auto *os2 = static_cast<TT_OS2 *>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));

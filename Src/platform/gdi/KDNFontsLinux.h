@@ -69,5 +69,8 @@ TKDNFontFace *KDNFontFallback(const TKDNFontFace *AFace, char32_t ACode);
 char32_t KDNSymbolToUnicode(StringView AFamily, char32_t ACode);
 // Whether AFamily is a symbol family whose codes KDNSymbolToUnicode maps.
 bool KDNIsSymbolFamily(StringView AFamily);
+// How many times the font engine was asked for a glyph, an advance or metrics so far (callers
+// that cache measures can show that repeated measuring asks nothing).
+uint64_t KDNFontEngineCalls();
 
 }  // namespace kdn

@@ -163,6 +163,23 @@ TEST(GDIWinFonts, CacheKeysIgnoreCaseAndSize) {
   EXPECT_EQ(d.gdi.FontCache()->Count(), 2);
 }
 
+// Once a face is measured, measuring it again at any size asks the font engine nothing.
+TEST(GDIWinFonts, RepeatedMeasuringAsksTheEngineNothing) {
+  Device d(10, 10);
+  const String text = u"Mixed text \u00E9\u0100\u03A9 \u2022 and more";
+  TKDNFontData f = Font(u"Calibri", 11, true);
+  d.gdi.SetFont(&f);
+  const double width = d.gdi.TextWidthF(text);
+  const uint64_t calls = KDNFontEngineCalls();
+  for (double size : {8.0, 11.0, 30.5}) {
+    f.FSize = size;
+    d.gdi.SetFont(&f);
+    d.gdi.GetTextMetric();
+    EXPECT_NEAR(d.gdi.TextWidthF(text), width * size / 11, 1e-9);
+  }
+  EXPECT_EQ(KDNFontEngineCalls(), calls);
+}
+
 // The size is used exactly: 10.5 pt is 14 px at 96 ppi, not 10 or 11 points.
 TEST(GDIWinFonts, ExactSizeAndScaledMetrics) {
   Device d(10, 10);
