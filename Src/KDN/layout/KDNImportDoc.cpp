@@ -203,7 +203,10 @@ void TKDNObserver::MakeMoveRevision() {
   if (!first || !last || !FCharRun2) return;
   // The start marker goes before the first run, with a copy of its revision.
   TKDNCharRunLinked *start = first->Runs()->InsertLinked(nullptr, FCharRun1->Index(), acrltRevision);
+  // A copy drops the internal name, which is what ties the two halves of a move together: the
+  // markers keep the name of the run they copy.
   start->FRevision = FCharRun1->Revision()->Clone();
+  start->FRevision->FName = FCharRun1->Revision()->FName;
   FCharRun1 = start;
   // The end marker goes after the last run, unless that run is not part of the same move: then
   // after the last run of the paragraph before the last one, which ends the range instead.
@@ -217,7 +220,10 @@ void TKDNObserver::MakeMoveRevision() {
     }
   }
   TKDNCharRunLinked *end = start->InsertNext(endPara->Runs(), after->Index() + 1, endPara);
-  if (after->Revision()) end->FRevision = after->Revision()->Clone();
+  if (after->Revision()) {
+    end->FRevision = after->Revision()->Clone();
+    end->FRevision->FName = after->Revision()->FName;
+  }
   FCharRun2 = end;
   LastPos()->Assign(endPara, end->GetEndPos());
   first->DoInheritCHPX(start);

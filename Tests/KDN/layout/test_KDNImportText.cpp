@@ -12,6 +12,7 @@
 #include "layout/KDNLogEditor.h"
 #include "layout/KDNLogPhyPosition.h"
 #include "model/KDNCharRun.h"
+#include "model/KDNDocProps.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "rtl/CodePages.h"
@@ -182,6 +183,99 @@ TEST_F(ImportTest, CorpusExportsRoundTrip) {
     }
   }
   EXPECT_EQ(files, 20);
+}
+
+}  // namespace
+}  // namespace kdn
+
+namespace kdn {
+namespace {
+
+// Runs with tracked-change records for the observer tests: each piece a text run, "name:type" in
+// AKinds (empty for none).
+std::unique_ptr<TKDNRevisionData> Record(const String &AName, TKDNRevisionType AType) {
+  auto rev = std::make_unique<TKDNRevisionData>();
+  rev->FName = AName;
+  rev->FRevType = AType;
+  rev->FAuthor = u"Ann";
+  return rev;
+}
+
+struct ObserverTest : ::testing::Test {
+  TKDNErrorManager Errors;
+  TKDNLogDocEditor Doc{aldtMain, &Errors, nullptr};
+  TKDNLogPara *P1 = nullptr;
+  TKDNLogPara *P2 = nullptr;
+
+  ObserverTest() {
+    P1 = test::AddRunsPara(Doc.Paras(), {u"keep ", u"gone1"});
+    P2 = test::AddRunsPara(Doc.Paras(), {u"gone2", u" tail"});
+    P1->GetItems(1)->FRevision = Record(u"m1", artDelete);
+    P2->GetItems(0)->FRevision = Record(u"m1", artDelete);
+  }
+};
+
+TEST_F(ObserverTest, RangeAndBoundaries) {
+  TKDNObserver *obs = Doc.Observers()->Add(P1, P2, P1->GetItems(1), P2->GetItems(0));
+  EXPECT_EQ(Doc.Observers()->Last(), obs);
+  EXPECT_EQ(obs->FirstPos()->Para(), P1);
+  EXPECT_EQ(obs->FirstPos()->CharPos(), 6);
+  EXPECT_EQ(obs->LastPos()->Para(), P2);
+  EXPECT_EQ(obs->LastPos()->CharPos(), 6);
+  EXPECT_TRUE(obs->EqualFirstOrLast(P1, P1->GetItems(1)));
+  EXPECT_TRUE(obs->EqualFirstOrLast(P2, P2->GetItems(0)));
+  EXPECT_FALSE(obs->EqualFirstOrLast(P2, P1->GetItems(1)));
+  EXPECT_TRUE(obs->IsRevision(artDelete));
+  EXPECT_FALSE(obs->IsRevision(artInsert));
+  // The last boundary itself is not tested; a run without a record inside the range is.
+  P2->GetItems(0)->FRevision.reset();
+  EXPECT_TRUE(obs->IsRevision(artDelete));
+  TKDNObserver *wide = Doc.Observers()->Add(P1, P2, P1->GetItems(0), P2->GetItems(0));
+  EXPECT_FALSE(wide->IsRevision(artDelete));
+  Doc.Observers()->Delete(wide);
+  EXPECT_EQ(Doc.Observers()->Count(), 1);
+}
+
+TEST_F(ObserverTest, ChangeRevisionStopsAtTheFirstRunWithoutOne) {
+  TKDNObserver *obs = Doc.Observers()->Add(P1, P2, P1->GetItems(1), P2->GetItems(0));
+  auto moved = Record(u"m2", artMoveFrom);
+  obs->ChangeRevision(moved.get());
+  EXPECT_EQ(P1->GetItems(1)->Revision()->FRevType, artMoveFrom);
+  EXPECT_EQ(P2->GetItems(0)->Revision()->FRevType, artMoveFrom);
+  EXPECT_EQ(U8(P2->GetItems(0)->Revision()->FName), "m1");  // a record's contents, not its name
+  EXPECT_EQ(P2->GetItems(1)->Revision(), nullptr);
+}
+
+TEST_F(ObserverTest, MoveRevisionBracketsTheRangeWithLinkedMarkers) {
+  TKDNObserver *obs = Doc.Observers()->Add(P1, P2, P1->GetItems(1), P2->GetItems(0));
+  obs->MakeMoveRevision();
+  auto *start = dynamic_cast<TKDNCharRunLinked *>(obs->CharRun1());
+  auto *end = dynamic_cast<TKDNCharRunLinked *>(obs->CharRun2());
+  ASSERT_NE(start, nullptr);
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(start->Index(), 1);  // before the first run of the range
+  EXPECT_EQ(end->Index(), 1);    // after the last run, in the last paragraph
+  EXPECT_EQ(end->FLinkedPrev, start);
+  EXPECT_EQ(start->FLinkedNext, end);
+  EXPECT_EQ(U8(start->Revision()->FName), "m1");
+  EXPECT_EQ(U8(end->Revision()->FName), "m1");
+  EXPECT_EQ(U8(P1->GetPlainText()), "keep gone1");
+  EXPECT_EQ(U8(P2->GetPlainText()), "gone2 tail");
+
+  // A last run of another change ends the range in the paragraph before.
+  P2->GetItems(0)->FRevision = Record(u"other", artDelete);
+  TKDNLogPara *p3 = test::AddRunsPara(Doc.Paras(), {u"x"});
+  p3->GetItems(0)->FRevision = Record(u"different", artDelete);
+  TKDNObserver *second = Doc.Observers()->Add(P2, p3, P2->GetItems(0), p3->GetItems(0));
+  second->MakeMoveRevision();
+  EXPECT_EQ(second->LastPos()->Para(), P2);
+  EXPECT_EQ(second->CharRun2()->Index(), P2->Count() - 1);
+
+  // Nothing without a record at the start.
+  TKDNObserver *plain = Doc.Observers()->Add(P1, P1, P1->GetItems(0), P1->GetItems(0));
+  const int runs = P1->Count();
+  plain->MakeMoveRevision();
+  EXPECT_EQ(P1->Count(), runs);
 }
 
 }  // namespace

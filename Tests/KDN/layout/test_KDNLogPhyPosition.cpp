@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../model/TreeTestDoc.h"
+#include "TestSupport.h"
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNFramework.h"
 #include "layout/KDNLogEditor.h"
@@ -17,6 +18,7 @@
 #include "model/KDNLogTable.h"
 #include "model/KDNPhyRow.h"
 #include "rtl/Exception.h"
+#include "rtl/Streams.h"
 
 namespace kdn {
 namespace {
@@ -323,6 +325,48 @@ TEST_F(CaretTest, SaveAndRestore) {
   EXPECT_EQ(Caret->CharPos(), 13);
   Caret->UpdatePosRelative(40);
   EXPECT_EQ(Caret->CharPos(), 21);
+}
+
+TEST_F(CaretTest, CellMode) {
+  TKDNTable *table = test::AddTable(Doc.Paras(), 2, 2, u"T");
+  TKDNLogPara *after = test::AddParas(Doc.Paras(), {u"after"});
+  auto cell = [&](int r, int c) { return table->GetRows(r)->GetCells(c); };
+  Caret->MoveCellDown();  // no cell: nothing
+  EXPECT_TRUE(Events.empty());
+  Caret->Reset(cell(0, 0)->Paras()->First());
+  Caret->SetCell(cell(0, 0));
+  Caret->MoveCellRight();
+  EXPECT_EQ(Caret->Cell(), cell(0, 1));
+  EXPECT_EQ(Caret->Para(), cell(0, 1)->Paras()->First());
+  Caret->MoveCellRight();  // the row ends here: the caret stays in its cell
+  EXPECT_EQ(Caret->Cell(), cell(0, 1));
+  Caret->MoveCellLeft();
+  EXPECT_EQ(Caret->Cell(), cell(0, 0));
+  Caret->MoveCellDown();
+  EXPECT_EQ(Caret->Cell(), cell(1, 0));
+  EXPECT_EQ(Caret->Para(), cell(1, 0)->Paras()->First());
+  Caret->MoveCellDown();  // below the table: the item after it, out of cell mode
+  EXPECT_EQ(Caret->Cell(), nullptr);
+  EXPECT_EQ(Caret->Para(), after);
+  Caret->SetCell(cell(0, 1));
+  Caret->MoveCellUp();  // above the table
+  EXPECT_EQ(Caret->Cell(), nullptr);
+  EXPECT_EQ(Caret->Para(), P3);
+  EXPECT_EQ(Events.size(), 12u);
+}
+
+TEST_F(CaretTest, BitmapOfThePictureAtOrAfterTheCaret) {
+  TKDNLogPara *para = test::AddRunsPara(Doc.Paras(), {u"a", u"b"});
+  TFileStream bmp(test::DataFile("images/bmp24.bmp").string(), fmOpenRead);
+  auto *pict = dynamic_cast<TKDNCharRunPicture *>(para->AppendPicture(&bmp, aptBMP));
+  ASSERT_NE(pict, nullptr);
+  Caret->Reset(para);
+  EXPECT_EQ(Caret->Bitmap(), nullptr);  // in the run "a", followed by the run "b"
+  Caret->MoveRelative(1);               // at "b", followed by the picture
+  EXPECT_EQ(Caret->Bitmap(), pict->Bitmap());
+  Caret->MoveRelative(1);  // on the picture
+  EXPECT_EQ(Caret->Bitmap(), pict->Bitmap());
+  EXPECT_NE(pict->Bitmap(), nullptr);
 }
 
 }  // namespace
