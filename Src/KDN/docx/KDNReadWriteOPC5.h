@@ -88,7 +88,12 @@ class TOPCItem : public TObject {
 
  private:
   TOPCItem *AddChild(const String &AId, std::unique_ptr<TOPCItem> AChild);
+  void RebuildTargetIndex() const;
   std::unordered_map<String, int> FIdIndex;  // lower-cased id: first child with it
+  // Target: first child with it, so that adding a relationship does not search them all. A
+  // child whose target is set afresh marks it stale; the next search rebuilds it.
+  mutable std::unordered_map<String, int> FTargetIndex;
+  mutable bool FTargetIndexStale = false;
 };
 
 class TOPC_ContentType : public TObject {
