@@ -382,3 +382,30 @@ TEST(DocxManager, HyperlinksSaved) {
   std::string rels = Entry(pkg, "word/_rels/document.xml.rels");
   EXPECT_NE(rels.find("TargetMode=\"External\" Target=\"http://example.com/b\""), std::string::npos);
 }
+
+TEST(DocxManager, CorpusPackagesLoad) {
+  KDN_REQUIRE_CORPUS();
+  auto files = kdn::test::CorpusFiles("docx", {".docx"});
+  int loaded = 0;
+  for (const auto &file : files) {
+    SCOPED_TRACE(file.string());
+    TFileStream in(file.string(), fmOpenRead | fmShareDenyWrite);
+    Stores st;
+    auto m = st.Manager();
+    try {
+      m->LoadFromStream(&in);
+    } catch (const Exception &e) {
+      // Packages broken on purpose fail as a package, never otherwise.
+      std::string msg = e.what();
+      EXPECT_TRUE(msg == "File is not a valid ZIP file" || msg == "Unknown zip file" ||
+                  msg.rfind("Can not find file", 0) == 0 || msg.rfind("XML", 0) == 0 ||
+                  msg == "Can not find document in OPC")
+          << msg;
+      continue;
+    }
+    ++loaded;
+    ASSERT_NE(m->DocxDocument(), nullptr);
+    for (int i = 0; i < st.errors.Count(); ++i) ADD_FAILURE() << StringToUTF8(st.errors[i]);
+  }
+  EXPECT_GT(loaded, static_cast<int>(files.size()) / 2);
+}
