@@ -23,12 +23,20 @@ class TXsbPackagePart : public TXSBDocBase {
     TXSBReader reader(&FSink, FRoot.get(), xrmCore);
     reader.LoadFromStream(AStream);
   }
+  void LoadFromFile(const String &AFilename) {
+    TFileStream f(AFilename, fmOpenRead | fmShareDenyWrite);
+    LoadFromStream(&f);
+  }
   // The declaration, then the root's tree.
   void SaveToStream(TStream *AStream) {
     TXsbWriteXML writer;
     writer.SaveToStream(AStream);
     FRoot->CheckAssigned();
     FRoot->Write(&writer);
+  }
+  void SaveToFile(const String &AFilename) {
+    TFileStream f(AFilename, fmCreate);
+    SaveToStream(&f);
   }
 
   TXsbPErrors FSink;
