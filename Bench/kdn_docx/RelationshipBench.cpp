@@ -52,8 +52,8 @@ void BM_AddRelationships_Scan(benchmark::State &state) {
   state.SetComplexityN(state.range(0));
 }
 
-BENCHMARK(BM_AddRelationships_Indexed)->RangeMultiplier(2)->Range(2000, 16000)->Complexity();
-BENCHMARK(BM_AddRelationships_Scan)->RangeMultiplier(2)->Range(2000, 16000)->Complexity();
+BENCHMARK(BM_AddRelationships_Indexed)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Complexity();
+BENCHMARK(BM_AddRelationships_Scan)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Complexity();
 
 // Prints indexed / scan per size after the runs.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -107,13 +107,13 @@ TXsbErrorEvent TDocxManager::ErrorHandler() {
   return [this](TXsbPErrors *ASender) { Report(UTF8ToString(ASender->LastErrorText())); };
 }
 
-std::unique_ptr<TDocxPart> TDocxManager::NewPart(TDocxPartKind AKind) {
+std::unique_ptr<TDocxPartHolder> TDocxManager::NewPart(TDocxPartKind AKind) {
   return CreateDocxPart(AKind, ErrorHandler());
 }
 
-std::unique_ptr<TDocxPart> TDocxManager::ParsePart(TDocxPartKind AKind, std::unique_ptr<TStream> AStream) {
+std::unique_ptr<TDocxPartHolder> TDocxManager::ParsePart(TDocxPartKind AKind, std::unique_ptr<TStream> AStream) {
   if (!AStream) return nullptr;
-  std::unique_ptr<TDocxPart> part = NewPart(AKind);
+  std::unique_ptr<TDocxPartHolder> part = NewPart(AKind);
   part->LoadFromStream(AStream.get());
   return part;
 }
@@ -222,23 +222,23 @@ void TDocxManager::ReadSettings() {
     FDOP->FDefaultHdrsFtrs = false;
 }
 
-std::unique_ptr<TDocxPart> TDocxManager::ReadHeader(const String &ArId) {
+std::unique_ptr<TDocxPartHolder> TDocxManager::ReadHeader(const String &ArId) {
   return ParsePart(dpkHeader, FOPC->ReadHeader(ArId));
 }
 
-std::unique_ptr<TDocxPart> TDocxManager::ReadFooter(const String &ArId) {
+std::unique_ptr<TDocxPartHolder> TDocxManager::ReadFooter(const String &ArId) {
   return ParsePart(dpkFooter, FOPC->ReadFooter(ArId));
 }
 
-std::unique_ptr<TDocxPart> TDocxManager::ReadFootnotes() {
+std::unique_ptr<TDocxPartHolder> TDocxManager::ReadFootnotes() {
   return ParsePart(dpkFootnotes, FOPC->ReadFootnotes());
 }
 
-std::unique_ptr<TDocxPart> TDocxManager::ReadEndnotes() {
+std::unique_ptr<TDocxPartHolder> TDocxManager::ReadEndnotes() {
   return ParsePart(dpkEndnotes, FOPC->ReadEndnotes());
 }
 
-std::unique_ptr<TDocxPart> TDocxManager::ReadComments() {
+std::unique_ptr<TDocxPartHolder> TDocxManager::ReadComments() {
   return ParsePart(dpkComments, FOPC->ReadComments());
 }
 
@@ -379,27 +379,27 @@ void TDocxManager::WriteSettings() {
   WriteDOM(dom, &TOPC_DOCX::AddSettings);
 }
 
-std::unique_ptr<TDocxPart> TDocxManager::CreateDocument() {
-  std::unique_ptr<TDocxPart> doc = NewPart(dpkDocument);
+std::unique_ptr<TDocxPartHolder> TDocxManager::CreateDocument() {
+  std::unique_ptr<TDocxPartHolder> doc = NewPart(dpkDocument);
   doc->ClearRootAttributes();
   for (const auto &[name, value] : DocumentNamespaces) doc->AddRootAttribute(name, value);
   return doc;
 }
 
-std::unique_ptr<TDocxPart> TDocxManager::CreateHeaderFooter(bool AIsHeader, int AIndex, TOPCItem *&AItem) {
+std::unique_ptr<TDocxPartHolder> TDocxManager::CreateHeaderFooter(bool AIsHeader, int AIndex, TOPCItem *&AItem) {
   AItem = AIsHeader ? FOPC->CreateHeader(AIndex) : FOPC->CreateFooter(AIndex);
   return NewPart(AIsHeader ? dpkHeader : dpkFooter);
 }
 
-std::unique_ptr<TDocxPart> TDocxManager::CreateFootnotes() {
+std::unique_ptr<TDocxPartHolder> TDocxManager::CreateFootnotes() {
   return NewPart(dpkFootnotes);
 }
 
-std::unique_ptr<TDocxPart> TDocxManager::CreateEndnotes() {
+std::unique_ptr<TDocxPartHolder> TDocxManager::CreateEndnotes() {
   return NewPart(dpkEndnotes);
 }
 
-std::unique_ptr<TDocxPart> TDocxManager::CreateComments() {
+std::unique_ptr<TDocxPartHolder> TDocxManager::CreateComments() {
   return NewPart(dpkComments);
 }
 
@@ -411,7 +411,7 @@ void TDocxManager::CreateNumbering() {
   FDocxNumbering = NewPart(dpkNumbering);
 }
 
-void TDocxManager::WritePart(TDocxPart *ADocument, TOPCItem *AItem, bool AWithRel) {
+void TDocxManager::WritePart(TDocxPartHolder *ADocument, TOPCItem *AItem, bool AWithRel) {
   if (!ADocument || !AItem) return;
   if (AWithRel) ADocument->SetOnRId([this](TObject *AObject) { return WriteRel(AObject); });
   std::unique_ptr<TStream> s = FOPC->ItemCreateStream(AItem);
@@ -421,19 +421,19 @@ void TDocxManager::WritePart(TDocxPart *ADocument, TOPCItem *AItem, bool AWithRe
   ADocument->Clear();
 }
 
-void TDocxManager::WriteHeaderFooter(TDocxPart *ADocument, TOPCItem *AItem, bool) {
+void TDocxManager::WriteHeaderFooter(TDocxPartHolder *ADocument, TOPCItem *AItem, bool) {
   WritePart(ADocument, AItem, true);
 }
 
-void TDocxManager::WriteFootnotes(TDocxPart *ADocument) {
+void TDocxManager::WriteFootnotes(TDocxPartHolder *ADocument) {
   WritePart(ADocument, FOPC->CreateFootnotes(), false);
 }
 
-void TDocxManager::WriteEndnotes(TDocxPart *ADocument) {
+void TDocxManager::WriteEndnotes(TDocxPartHolder *ADocument) {
   WritePart(ADocument, FOPC->CreateEndnotes(), false);
 }
 
-void TDocxManager::WriteComments(TDocxPart *ADocument) {
+void TDocxManager::WriteComments(TDocxPartHolder *ADocument) {
   WritePart(ADocument, FOPC->CreateComments(), false);
 }
 

@@ -39,11 +39,11 @@ class TDocxManager : public TObject {
   void LoadFromStream(TStream *AStream);
   // The header (footer) part the main document's relationship ArId names, which becomes the
   // package's current item; nullptr when there is none. The caller owns the result.
-  std::unique_ptr<TDocxPart> ReadHeader(const String &ArId);
-  std::unique_ptr<TDocxPart> ReadFooter(const String &ArId);
-  std::unique_ptr<TDocxPart> ReadFootnotes();
-  std::unique_ptr<TDocxPart> ReadEndnotes();
-  std::unique_ptr<TDocxPart> ReadComments();
+  std::unique_ptr<TDocxPartHolder> ReadHeader(const String &ArId);
+  std::unique_ptr<TDocxPartHolder> ReadFooter(const String &ArId);
+  std::unique_ptr<TDocxPartHolder> ReadFootnotes();
+  std::unique_ptr<TDocxPartHolder> ReadEndnotes();
+  std::unique_ptr<TDocxPartHolder> ReadComments();
   // The target of relationship ArId of the current item, or of the main document while there is
   // none; empty when absent.
   String FindPictTargetByRId(const String &ArId) const;
@@ -53,17 +53,17 @@ class TDocxManager : public TObject {
   // ---- Saving, in this order
   void BeginSaveToStream(TStream *AStream);
   // A new main document part whose root declares the nine namespaces of a document.
-  std::unique_ptr<TDocxPart> CreateDocument();
-  std::unique_ptr<TDocxPart> CreateHeaderFooter(bool AIsHeader, int AIndex, TOPCItem *&AItem);
-  std::unique_ptr<TDocxPart> CreateFootnotes();
-  std::unique_ptr<TDocxPart> CreateEndnotes();
-  std::unique_ptr<TDocxPart> CreateComments();
+  std::unique_ptr<TDocxPartHolder> CreateDocument();
+  std::unique_ptr<TDocxPartHolder> CreateHeaderFooter(bool AIsHeader, int AIndex, TOPCItem *&AItem);
+  std::unique_ptr<TDocxPartHolder> CreateFootnotes();
+  std::unique_ptr<TDocxPartHolder> CreateEndnotes();
+  std::unique_ptr<TDocxPartHolder> CreateComments();
   void CreateStyles();
   void CreateNumbering();
-  void WriteHeaderFooter(TDocxPart *ADocument, TOPCItem *AItem, bool AIsHeader);
-  void WriteFootnotes(TDocxPart *ADocument);
-  void WriteEndnotes(TDocxPart *ADocument);
-  void WriteComments(TDocxPart *ADocument);
+  void WriteHeaderFooter(TDocxPartHolder *ADocument, TOPCItem *AItem, bool AIsHeader);
+  void WriteFootnotes(TDocxPartHolder *ADocument);
+  void WriteEndnotes(TDocxPartHolder *ADocument);
+  void WriteComments(TDocxPartHolder *ADocument);
   void WriteMainDocument();
   void WriteStyles();
   void WriteNumbering();
@@ -76,9 +76,9 @@ class TDocxManager : public TObject {
   String WriteImage(TKDNPicture *APicture);
 
   // What the conversions read and fill.
-  TDocxPart *DocxDocument() const { return FDocxDocument.get(); }
-  TDocxPart *DocxStyles() const { return FDocxStyles.get(); }
-  TDocxPart *DocxNumbering() const { return FDocxNumbering.get(); }
+  TDocxPartHolder *DocxDocument() const { return FDocxDocument.get(); }
+  TDocxPartHolder *DocxStyles() const { return FDocxStyles.get(); }
+  TDocxPartHolder *DocxNumbering() const { return FDocxNumbering.get(); }
   TXsbSimpleDOM *DocPropsCore() const { return FDocPropsCore.get(); }
   TXsbSimpleDOM *DocPropsApp() const { return FDocPropsApp.get(); }
   TXsbSimpleDOM *DocxSettings() const { return FDocxSettings.get(); }
@@ -97,8 +97,8 @@ class TDocxManager : public TObject {
  private:
   void Report(const String &AMessage);
   TXsbErrorEvent ErrorHandler();
-  std::unique_ptr<TDocxPart> NewPart(TDocxPartKind AKind);
-  std::unique_ptr<TDocxPart> ParsePart(TDocxPartKind AKind, std::unique_ptr<TStream> AStream);
+  std::unique_ptr<TDocxPartHolder> NewPart(TDocxPartKind AKind);
+  std::unique_ptr<TDocxPartHolder> ParsePart(TDocxPartKind AKind, std::unique_ptr<TStream> AStream);
   static void LoadDOM(TXsbSimpleDOM &ADOM, std::unique_ptr<TStream> AStream);
   // The bytes of a picture relationship, or nullptr (reported) when it cannot be stored.
   std::unique_ptr<TStream> PictureData(TOPCItem *AItem, String &AExt);
@@ -109,15 +109,15 @@ class TDocxManager : public TObject {
   void PatchCore(TXsbSimpleDOM &ADOM);
   void PatchApp(TXsbSimpleDOM &ADOM);
   void WriteSettings();
-  void WritePart(TDocxPart *ADocument, TOPCItem *AItem, bool AWithRel);
+  void WritePart(TDocxPartHolder *ADocument, TOPCItem *AItem, bool AWithRel);
 
   std::unique_ptr<TXsbSimpleDOM> FDocPropsCore;
   std::unique_ptr<TXsbSimpleDOM> FDocPropsApp;
-  std::unique_ptr<TDocxPart> FDocxDocument;
+  std::unique_ptr<TDocxPartHolder> FDocxDocument;
   std::unique_ptr<TXsbSimpleDOM> FDocxSettings;
   std::unique_ptr<TXsbSimpleDOM> FDocxTheme;
-  std::unique_ptr<TDocxPart> FDocxStyles;
-  std::unique_ptr<TDocxPart> FDocxNumbering;
+  std::unique_ptr<TDocxPartHolder> FDocxStyles;
+  std::unique_ptr<TDocxPartHolder> FDocxNumbering;
   TKDNDOP *FDOP;
   TKDNNumberings *FNumberings;
   TKDNHyperlinks *FHyperlinks;

@@ -11,9 +11,9 @@ namespace kdn {
 
 namespace {
 
-class TDocxBytesPart : public TDocxPart {
+class TDocxBytesPart : public TDocxPartHolder {
  public:
-  explicit TDocxBytesPart(TDocxPartKind AKind) : TDocxPart(AKind) {}
+  explicit TDocxBytesPart(TDocxPartKind AKind) : TDocxPartHolder(AKind) {}
 
   void LoadFromStream(TStream *AStream) override {
     char buf[16384];
@@ -58,7 +58,7 @@ class TDocxBytesPart : public TDocxPart {
 
 }  // namespace
 
-std::unique_ptr<TDocxPart> CreateDocxPart(TDocxPartKind AKind, TXsbErrorEvent) {
+std::unique_ptr<TDocxPartHolder> CreateDocxPart(TDocxPartKind AKind, TXsbErrorEvent) {
   return std::make_unique<TDocxBytesPart>(AKind);
 }
 

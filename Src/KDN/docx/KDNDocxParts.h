@@ -1,7 +1,7 @@
 #pragma once
 // The seam between the part manager and the WordprocessingML schema binding: the parts that the
 // binding parses (main document, headers, footers, notes, comments, styles, numbering) are held
-// behind TDocxPart, and CreateDocxPart makes the holder of each kind. Until the binding is wired
+// behind TDocxPartHolder, and CreateDocxPart makes the holder of each kind. Until the binding is wired
 // in, a holder keeps the part's bytes as they were read, so that a package still loads and saves.
 #include <functional>
 #include <memory>
@@ -28,12 +28,12 @@ enum TDocxPartKind : uint8_t {
   dpkNumbering,
 };
 
-class TDocxPart {
+class TDocxPartHolder {
  public:
-  explicit TDocxPart(TDocxPartKind AKind) : FKind(AKind) {}
-  virtual ~TDocxPart() = default;
-  TDocxPart(const TDocxPart &) = delete;
-  TDocxPart &operator=(const TDocxPart &) = delete;
+  explicit TDocxPartHolder(TDocxPartKind AKind) : FKind(AKind) {}
+  virtual ~TDocxPartHolder() = default;
+  TDocxPartHolder(const TDocxPartHolder &) = delete;
+  TDocxPartHolder &operator=(const TDocxPartHolder &) = delete;
 
   // Adds what the part holds to what the holder holds.
   virtual void LoadFromStream(TStream *AStream) = 0;
@@ -54,6 +54,6 @@ class TDocxPart {
 };
 
 // A new, empty part of the kind; schema messages go to AOnError.
-std::unique_ptr<TDocxPart> CreateDocxPart(TDocxPartKind AKind, TXsbErrorEvent AOnError);
+std::unique_ptr<TDocxPartHolder> CreateDocxPart(TDocxPartKind AKind, TXsbErrorEvent AOnError);
 
 }  // namespace kdn

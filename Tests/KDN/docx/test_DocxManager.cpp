@@ -344,7 +344,7 @@ TEST(DocxManager, PictureInBodyAndHeaderIsOnePartWithTwoRelationships) {
     std::string a = m->WriteRel(pict);
     EXPECT_EQ(m->WriteRel(pict), a);  // again from the same part: the same relationship
     TOPCItem *hdr = nullptr;
-    std::unique_ptr<TDocxPart> header = m->CreateHeaderFooter(true, 1, hdr);
+    std::unique_ptr<TDocxPartHolder> header = m->CreateHeaderFooter(true, 1, hdr);
     std::string b = m->WriteRel(pict);
     m->WriteHeaderFooter(header.get(), hdr, true);
     EXPECT_EQ(b, "rId1");

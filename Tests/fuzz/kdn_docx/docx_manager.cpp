@@ -9,8 +9,8 @@
 #include "model/KDNFields.h"
 #include "model/KDNGraphics.h"
 #include "rtl/Exception.h"
-#include "rtl/StringList.h"
 #include "rtl/Streams.h"
+#include "rtl/StringList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   using namespace kdn;
