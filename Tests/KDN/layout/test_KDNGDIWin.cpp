@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -496,6 +497,61 @@ TEST(GDIWinDevice, DegenerateDashesAndTinyZoomEnd) {
   f.shape->FStrokeWeight = 0;
   d.gdi.DrawShape(0, 0, 1, 1, f.shape.get(), false);
   EXPECT_GT(Ink(Pixel(d.gdi, 50, 20)), 100);
+}
+
+// A rotated picture turns; a rounded rectangle with the same angle stays upright.
+TEST(GDIWinDevice, RotationFollowsSmoothDrawingOnly) {
+  TKDNPictures pictures;
+  std::string png = test::ReadFileBytes(test::DataFile("images/rgb.png"));
+  TBytesStream stream(TBytes(png.begin(), png.end()));
+  TKDNGraphicPicture picture(pictures.AddPicture(&stream));
+  picture.FWidth = 60;  // 80 x 20 px
+  picture.FHeight = 15;
+  picture.FCalcPosLeft = 30;  // 40 px
+  picture.FCalcPosTop = 45;   // 60 px
+  picture.FFilled = false;
+  picture.FStroked = false;
+  TKDNGraphicRoundRect rect;
+  rect.FWidth = 60;
+  rect.FHeight = 15;
+  rect.FCalcPosLeft = 30;
+  rect.FCalcPosTop = 45;
+  rect.FFillColor = 0x00FF00;
+  for (TKDNGraphicRotate *obj : {static_cast<TKDNGraphicRotate *>(&picture), static_cast<TKDNGraphicRotate *>(&rect)}) {
+    obj->FAngle = std::numbers::pi / 2;
+    Device d(160, 160);
+    d.gdi.DrawF(0, 0, obj);
+    const bool rotated = obj == &picture;
+    // Upright it spans x 40..119 at y 70; turned a quarter it spans y 30..109 at x 80.
+    EXPECT_EQ(Ink(Pixel(d.gdi, 45, 70)) > 20, !rotated);
+    EXPECT_EQ(Pixel(d.gdi, 80, 35) != 0xFFFFFFFFu, rotated);
+  }
+}
+
+// Vector pictures show as a frame of their size; a picture marked unsupported as a crossed box.
+TEST(GDIWinDevice, MetafilePicturesDrawAFrame) {
+  // A picture without a store belongs to the object that shows it.
+  auto *meta = new TKDNGraphicMetafile(nullptr);
+  meta->SetOrigType(aptEMF);
+  TKDNGraphicPicture picture(meta);
+  picture.FWidth = 60;
+  picture.FHeight = 30;
+  picture.FFilled = false;
+  picture.FStroked = false;
+  Device d(120, 80);
+  d.gdi.DrawF(10, 10, &picture);
+  EXPECT_GT(Ink(Pixel(d.gdi, 10, 30)), 40);  // left edge
+  EXPECT_GT(Ink(Pixel(d.gdi, 50, 49)), 40);  // bottom edge
+  EXPECT_EQ(Pixel(d.gdi, 50, 30), 0xFFFFFFFFu);
+  meta->SetUnsupported(true);
+  d.gdi.DrawF(10, 10, &picture);
+  EXPECT_GT(Ink(Pixel(d.gdi, 50, 30)), 40);  // on the diagonal
+  // Raster picture types are not drawn as metafiles.
+  TKDNGraphicMetafile notMeta(nullptr);
+  notMeta.SetOrigType(aptPNG);
+  Device e(120, 80);
+  e.gdi.DrawPict(0, 0, 60, 30, &notMeta);
+  EXPECT_EQ(Pixel(e.gdi, 0, 15), 0xFFFFFFFFu);
 }
 
 TEST(GDIWinDevice, ClassFactoryGivesTheRasterDevice) {
