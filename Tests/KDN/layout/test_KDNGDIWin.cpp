@@ -470,6 +470,31 @@ TEST(GDIWinDevice, SurfaceAndPrinting) {
   cairo_surface_destroy(page);
 }
 
+// An object that is not filled or not stroked leaves its inside or its outline alone.
+TEST(GDIWinDevice, UnfilledAndUnstrokedObjects) {
+  for (TKDNGraphicType type : {agtRectangle, agtEllipse, agtRoundRect}) {
+    std::unique_ptr<TKDNGraphicRotate> obj;
+    if (type == agtRectangle) obj = std::make_unique<TKDNGraphicRectangle>();
+    if (type == agtEllipse) obj = std::make_unique<TKDNGraphicEllipse>();
+    if (type == agtRoundRect) obj = std::make_unique<TKDNGraphicRoundRect>();
+    obj->FWidth = 60;
+    obj->FHeight = 60;
+    obj->FFillColor = 0x00FF00;
+    obj->FStrokeColor = 0xFF0000;
+    obj->FStrokeWeight = 3;
+    obj->FFilled = false;
+    Device d(100, 100);
+    d.gdi.DrawF(0, 0, obj.get());
+    EXPECT_EQ(Pixel(d.gdi, 40, 40), 0xFFFFFFFFu) << int(type);
+    obj->FFilled = true;
+    obj->FStroked = false;
+    test::White(d.gdi);
+    d.gdi.DrawF(0, 0, obj.get());
+    EXPECT_EQ(Pixel(d.gdi, 40, 40), 0xFF00FF00u) << int(type);
+    EXPECT_EQ(Pixel(d.gdi, 40, 1) & 0xFF0000, 0u) << int(type);  // no red outline on the top edge
+  }
+}
+
 TEST(GDIWinDevice, XorInvertsAndRestores) {
   Device d(20, 20);
   d.gdi.SetPaintColor(0x00FF00);
@@ -701,6 +726,10 @@ void RenderTestPage(TKDNGDIWin &AGDI, TKDNPictures &APictures, TKDNShapeTypes &A
 }
 
 TEST(GDIWinRender, TestPageMatchesGolden) {
+  // The golden page was drawn with the fonts the setup installs.
+  for (auto [name, family] :
+       {std::pair{u"Arial", u"Liberation Sans"}, std::pair{u"Calibri", u"Carlito"}, std::pair{u"Cambria", u"Caladea"}})
+    if (KDNResolveFont(name, false, false)->Family != family) GTEST_SKIP() << "fonts of the setup not installed";
   TKDNGDIWin gdi;
   gdi.SetSize(600, 340);
   TKDNPictures pictures;
