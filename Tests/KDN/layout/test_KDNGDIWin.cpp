@@ -579,6 +579,34 @@ TEST(GDIWinDevice, MetafilePicturesDrawAFrame) {
   EXPECT_EQ(Pixel(e.gdi, 0, 15), 0xFFFFFFFFu);
 }
 
+TEST(GDIWinDevice, GeometryHelpers) {
+  EXPECT_EQ(TKDNGDIWin::GetQuadrant(5, 9, 5, 5), 0);
+  EXPECT_EQ(TKDNGDIWin::GetQuadrant(5, 5, 5, 5), 1);
+  EXPECT_EQ(TKDNGDIWin::GetQuadrant(6, 5, 5, 5), 2);
+  EXPECT_EQ(TKDNGDIWin::GetQuadrant(6, 6, 5, 5), 3);
+  // Each quarter of a circle of radius 30 about (50, 50) inks only its own corner of the box.
+  for (Integer q = 0; q < 4; ++q) {
+    Device d(100, 100);
+    d.gdi.SetPenColor(0);
+    d.gdi.MoveToF(q == 0 ? 50 : q == 1 ? 20 : q == 2 ? 50 : 80, q == 0 ? 20 : q == 1 ? 50 : q == 2 ? 80 : 50);
+    d.gdi.QuarterArc(50, 50, 30, 30, q);
+    const int diag = 21;  // 30 / sqrt(2) from the centre
+    const bool left = q == 0 || q == 1, upper = q == 0 || q == 3;
+    const int x = left ? 50 - diag : 50 + diag, y = upper ? 50 - diag : 50 + diag;
+    EXPECT_GT(std::max({Ink(Pixel(d.gdi, x, y)), Ink(Pixel(d.gdi, x + (left ? 1 : -1), y)),
+                        Ink(Pixel(d.gdi, x, y + (upper ? 1 : -1)))}),
+              100)
+        << q;
+    EXPECT_EQ(Ink(Pixel(d.gdi, left ? 50 + diag : 50 - diag, upper ? 50 + diag : 50 - diag)), 0) << q;
+  }
+  // A quarter ellipse from (10, 10) to (40, 30) with its centre below the start.
+  Device d(60, 60);
+  d.gdi.MoveToF(10, 10);
+  d.gdi.QuarterArc(10, 10, 40, 30, true);
+  EXPECT_EQ(Ink(Pixel(d.gdi, 10, 30)), 0);
+  EXPECT_GT(Ink(Pixel(d.gdi, 39, 29)) + Ink(Pixel(d.gdi, 40, 30)) + Ink(Pixel(d.gdi, 39, 30)), 100);
+}
+
 TEST(GDIWinDevice, ClassFactoryGivesTheRasterDevice) {
   std::unique_ptr<TKDNGDI> gdi = KDNCreateGDI();
   EXPECT_NE(dynamic_cast<TKDNGDIWin *>(gdi.get()), nullptr);
