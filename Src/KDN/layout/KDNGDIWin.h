@@ -35,6 +35,10 @@ class TKDNFontCacheData : public TObject {
   // Draws the text with the reference point (X, Y), every advance rounded from the running sum,
   // each space FBrkCharExtra wider; AWidth returns the justification space handed out.
   bool TextOut(TKDNCanvasLinux *ADC, double APixelSize, Integer X, Integer Y, const String &AText, double &AWidth);
+  // The glyphs TextOut draws, each at its offset from the text's start; returns the text's drawn
+  // width and in AJustification the justification space handed out.
+  double PlaceGlyphs(double APixelSize, const String &AText, std::vector<TKDNGlyphItem> &AGlyphs,
+                     double &AJustification);
   // The advance of a character of any code, as a fraction of the em.
   double UCCharWidth(char32_t AChar);
 

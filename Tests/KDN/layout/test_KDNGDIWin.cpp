@@ -22,6 +22,7 @@
 #include "model/KDNDocData.h"
 #include "model/KDNGraphics.h"
 #include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 
 // Fontconfig keeps a little of its configuration parse unreachable; not ours to free.
@@ -283,6 +284,30 @@ TEST(GDIWinText, LongRowIsDrawnWhereMeasured) {
       EXPECT_NEAR(inRow.second, alone.second, 1) << StringToUTF8(name) << " " << size;
     }
   }
+}
+
+// Every glyph stands at the rounded running sum: three advances of 3.4 px give 0, 3 and 7, and
+// the text ends at 10; spaces get the break extra, which is handed back.
+TEST(GDIWinText, GlyphsAtTheRoundedRunningSum) {
+  TKDNFontCacheData entry;
+  TKDNFontFace *face = KDNResolveFont(u"Arial", false, false);
+  entry.AddFont(nullptr, 96, face, u"Arial");
+  const double px = 3.4 / entry.FCharWidths[u'l'];
+  std::vector<TKDNGlyphItem> glyphs;
+  double handed = -1;
+  EXPECT_DOUBLE_EQ(entry.PlaceGlyphs(px, u"lll", glyphs, handed), 10);
+  ASSERT_EQ(glyphs.size(), 3u);
+  EXPECT_EQ(glyphs[0].X, 0);
+  EXPECT_EQ(glyphs[1].X, 3);
+  EXPECT_EQ(glyphs[2].X, 7);
+  EXPECT_EQ(handed, 0);
+  entry.FBrkCharExtra = 3.0;
+  const double plain = entry.TextWidth(px, u"l l l");
+  EXPECT_DOUBLE_EQ(entry.PlaceGlyphs(px, u"l l l", glyphs, handed), static_cast<double>(Round(plain + 6)));
+  EXPECT_DOUBLE_EQ(handed, 6);
+  entry.FBrkCharExtra = -2;
+  entry.PlaceGlyphs(px, u"l l l", glyphs, handed);
+  EXPECT_DOUBLE_EQ(handed, 0);
 }
 
 // Justification widens every space of the drawn text by the break extra and moves later text of
