@@ -604,6 +604,26 @@ TEST(GDIWinDevice, MetafilePicturesDrawAFrame) {
   EXPECT_EQ(Pixel(e.gdi, 0, 15), 0xFFFFFFFFu);
 }
 
+// A bitmap is stretched into the box whose bottom-left corner is (X, Y); labels are black boxes
+// placed by their style.
+TEST(GDIWinDevice, BitmapsAndLabels) {
+  TKDNPictures pictures;
+  std::string png = test::ReadFileBytes(test::DataFile("images/rgb.png"));
+  TBytesStream stream(TBytes(png.begin(), png.end()));
+  auto *pict = static_cast<TKDNPictureBMP *>(pictures.AddPicture(&stream));
+  Device d(200, 120);
+  d.gdi.DrawF(10, 50, 40, 20, pict->Bitmap());
+  EXPECT_NE(Pixel(d.gdi, 12, 32), 0xFFFFFFFFu);
+  EXPECT_NE(Pixel(d.gdi, 48, 48), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(d.gdi, 12, 52), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(d.gdi, 12, 28), 0xFFFFFFFFu);
+  d.gdi.TextLabel(u"12.5 cm", 120, 60, atlsHorizBottom);
+  EXPECT_EQ(Pixel(d.gdi, 120, 58), 0xFFFFFFFFu);  // above the point: nothing
+  int dark = 0;
+  for (int x = 100; x < 140; ++x) dark += Ink(Pixel(d.gdi, x, 70)) > 200;
+  EXPECT_GT(dark, 10);  // a black box below it, with white text
+}
+
 TEST(GDIWinDevice, GeometryHelpers) {
   EXPECT_EQ(TKDNGDIWin::GetQuadrant(5, 9, 5, 5), 0);
   EXPECT_EQ(TKDNGDIWin::GetQuadrant(5, 5, 5, 5), 1);
