@@ -65,6 +65,19 @@ TXSBBase *TXsbOrdered::Add(TXSBDocBase *AOwner, int AKind) {
   return item;
 }
 
+void TXsbOrdered::Delete(int AIndex) {
+  FItems.Delete(AIndex);
+  FItemKinds.erase(FItemKinds.begin() + AIndex);
+}
+
+TXSBBase *TXsbOrdered::Replace(TXSBDocBase *AOwner, int AIndex, int AKind) {
+  TXSBBase *item = FKinds[AKind].New(AOwner);
+  FItems.Delete(AIndex);
+  FItems.Insert(AIndex, std::unique_ptr<TXSBBase>(item));
+  FItemKinds.at(static_cast<size_t>(AIndex)) = static_cast<uint8_t>(AKind);
+  return item;
+}
+
 int TXsbOrdered::CheckAssigned() {
   int sum = 0;
   for (const auto &item : FItems) sum += std::max(1, CountOf(item.get()));
