@@ -7,8 +7,7 @@
 // out, text trimmed; the attributes of w:pict and w:object belong to the WordprocessingML holder.
 // Documented normalisations: elements and attributes of the namespaces the part declares
 // ignorable are not read; booleans are written "1" and "0"; elements are written with their
-// usual prefixes; the elements of a VML shape are written in a fixed order; text attributes with
-// an empty value are not written.
+// usual prefixes; text attributes with an empty value are not written.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -73,7 +72,6 @@ struct TCanon {
       if (Ignorable.count(PrefixOf(c->QName()))) continue;
       children.push_back(Of(c, ADepth + 1));
     }
-    if (PrefixOf(q) == "v") std::sort(children.begin(), children.end());
     for (const std::string &c : children) out += c;
     return out;
   }
