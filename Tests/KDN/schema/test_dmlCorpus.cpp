@@ -151,3 +151,49 @@ TEST(DmlCorpus, DrawingsReadWithoutReportsAndWriteBackEqual) {
   for (const auto &[name, count] : expected) EXPECT_EQ(counts[name], count) << name;
   for (const auto &[name, count] : counts) EXPECT_TRUE(expected.count(name)) << name;
 }
+
+TEST(DmlCorpus, ThemesReadWithoutReportsAndWriteBackEqual) {
+  KDN_REQUIRE_CORPUS();
+  int themes = 0;
+  for (const auto &file : test::CorpusFiles("docx", {".docx"})) {
+    std::string zip;
+    try {
+      zip = test::ReadFileBytes(file);
+    } catch (const std::exception &) {
+      continue;
+    }
+    auto isTheme = [](const std::string &AName) { return AName.rfind("word/theme/", 0) == 0; };
+    for (const auto &part : test::ReadZipParts(zip, isTheme)) {
+      SCOPED_TRACE(file.filename().string() + " " + part.name);
+      TXsbSimpleDOM dom;
+      try {
+        dom.LoadFromString(part.data);
+      } catch (const std::exception &) {
+        continue;
+      }
+      if (dom.Root()->Count() != 1) continue;
+      test::TDrawingPart sink;
+      dml::T__ROOT_Theme_ root(&sink);
+      {
+        TBytesStream in(TBytes(part.data.begin(), part.data.end()));
+        TXSBReader reader(sink.Errors(), &root, xrmCore);
+        reader.LoadFromStream(&in);
+      }
+      EXPECT_EQ(sink.Reports, std::vector<std::string>{});
+      TBytesStream out;
+      TXsbWriteXML writer;
+      writer.SaveToStream(&out);
+      root.CheckAssigned();
+      root.Write(&writer);
+      std::string written(out.Bytes().begin(), out.Bytes().end());
+      TXsbSimpleDOM back;
+      back.LoadFromString(written);
+      ASSERT_EQ(back.Root()->Count(), 1);
+      // The theme element's own attributes are compared too.
+      TCanon canon{IgnorablePrefixes(dom.Root())};
+      EXPECT_EQ(canon.Of(back.Root()->Items(0), 1), canon.Of(dom.Root()->Items(0), 1));
+      ++themes;
+    }
+  }
+  EXPECT_GT(themes, 0);
+}
