@@ -147,6 +147,12 @@ TEST(DmlFacade, TextBodyPlainTextAndFonts) {
   r->SetText("D");
   EXPECT_EQ(r->GetText(), "D");
   EXPECT_TRUE(r->Font()->GetBold());
+  // The body's own summaries: regular runs only.
+  EXPECT_EQ(body.AsPlainText(), "DBC");
+  EXPECT_DOUBLE_EQ(body.MaxFontHeight(), 11);
+  c->FA_RPr->FSz = 100000;  // out of range: not a font height
+  r->Font()->SetSize(24);
+  EXPECT_DOUBLE_EQ(body.MaxFontHeight(), 24);
   text.Paras()->GetItems(0)->SetAlign(xdtaCentre);
   EXPECT_EQ(text.Paras()->GetItems(0)->GetAlign(), xdtaCentre);
 }

@@ -657,37 +657,6 @@ void TPruvDrwTextFont::SetColor(uint32_t AValue) {
       static_cast<int32_t>(AValue & 0xFFFFFF);
 }
 
-void AssignFont(const TCT_TextCharacterProperties *ASource, TCT_TextCharacterProperties *ATarget) {
-  ATarget->FKumimoji = ASource->FKumimoji;
-  ATarget->FLang = ASource->FLang;
-  ATarget->FAltLang = ASource->FAltLang;
-  ATarget->FSz = ASource->FSz;
-  ATarget->FB = ASource->FB;
-  ATarget->FI = ASource->FI;
-  ATarget->FU = ASource->FU;
-  ATarget->FStrike = ASource->FStrike;
-  ATarget->FKern = ASource->FKern;
-  ATarget->FCap = ASource->FCap;
-  ATarget->FSpc = ASource->FSpc;
-  ATarget->FBaseline = ASource->FBaseline;
-  ATarget->FNoProof = ASource->FNoProof;
-  auto font = [](const TXsbChild<TCT_TextFont> &AFrom, TXsbChild<TCT_TextFont> &ATo, TXSBDocBase *AOwner) {
-    if (!AFrom) return;
-    if (!ATo) ATo.reset(new TCT_TextFont(AOwner));
-    ATo->FTypeface = AFrom->FTypeface;
-    ATo->FPanose = AFrom->FPanose;
-    ATo->FPitchFamily = AFrom->FPitchFamily;
-    ATo->FCharset = AFrom->FCharset;
-  };
-  font(ASource->FA_Latin, ATarget->FA_Latin, ATarget->FOwner);
-  font(ASource->FA_Ea, ATarget->FA_Ea, ATarget->FOwner);
-  font(ASource->FA_Cs, ATarget->FA_Cs, ATarget->FOwner);
-  TCT_SolidColorFillProperties *solid = ASource->FA_EG_FillProperties->FA_SolidFill.get();
-  if (solid && solid->FA_EG_ColorChoice->FA_SrgbClr)
-    ATarget->FA_EG_FillProperties->Create_A_SolidFill()->FA_EG_ColorChoice->Create_A_SrgbClr()->FVal =
-        solid->FA_EG_ColorChoice->FA_SrgbClr->FVal;
-}
-
 namespace {
 
 enum { kRun = 0, kBreak = 1, kField = 2 };
@@ -734,11 +703,12 @@ void TPruvDrwTextRun::SetText(const std::string &AValue) {
   if (kind == kField) return;
   if ((kind == kRun) == toBreak) {
     // The run changes kind; its character properties go with it.
-    std::unique_ptr<TXSBBase> props;
-    if (auto *slot = PropsSlot(item)) props = std::move(slot->FPtr);
     FFont.reset();
-    item = FRun->FRuns.Replace(FRun->FOwner, FIndex, toBreak ? kBreak : kRun);
-    if (props) PropsSlot(item)->FPtr = std::move(props);
+    if (toBreak)
+      FRun->ConvertToBreak(FIndex);
+    else
+      FRun->ConvertToRun(FIndex);
+    item = Item();
     if (auto *slot = PropsSlot(item); slot && *slot) FFont = std::make_unique<TPruvDrwTextFont>(slot->get());
   }
   if (auto *r = dynamic_cast<TCT_RegularTextRun *>(item)) r->Create_A_T()->FContent = AValue;
@@ -764,7 +734,7 @@ TPruvDrwTextRun *TPruvDrwTextRuns::AddText(const std::string &AText) {
   static_cast<TCT_RegularTextRun *>(run->Item())->Create_A_T()->FContent = AText;
   if (last) {
     run->AddFont();
-    AssignFont(last->FProps, run->FFont->FProps);
+    run->FFont->FProps->AssignFont(last->FProps);
   }
   return run;
 }
@@ -775,7 +745,7 @@ TPruvDrwTextRun *TPruvDrwTextRuns::AddLineBreak(TPruvDrwTextRun *ARun) {
   TCT_TextCharacterProperties *from = nullptr;
   if (ARun)
     if (auto *slot = PropsSlot(ARun->Item()); slot && *slot) from = slot->get();
-  if (from) AssignFont(from, MakeProps(item));
+  if (from) MakeProps(item)->AssignFont(from);
   auto run = std::make_unique<TPruvDrwTextRun>(FRuns, FRuns->FRuns.Count() - 1);
   if (!from) {
     run->FFont.reset();

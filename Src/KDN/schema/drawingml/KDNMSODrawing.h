@@ -306,9 +306,6 @@ class TPruvDrwTextFont : public TPruvDrwShapeProp {
   bool FOwnsProps = false;
 };
 
-// Copies the character properties of ASource into ATarget.
-void AssignFont(const TCT_TextCharacterProperties *ASource, TCT_TextCharacterProperties *ATarget);
-
 class TPruvDrwTextRun : public TPruvDrwShapeProp {
  public:
   // The run at AIndex of the paragraph's run list.
