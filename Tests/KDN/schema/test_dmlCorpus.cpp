@@ -77,10 +77,17 @@ struct TCanon {
   }
 };
 
+// Alternate content is read through its first choice; a fallback stands for the same content.
 void CollectDrawings(TXsbDOMNode *ANode, std::vector<TXsbDOMNode *> &AOut) {
+  bool alternate = ANode->QName() == "mc:AlternateContent";
   for (int i = 0; i < ANode->Count(); ++i) {
     TXsbDOMNode *c = ANode->Items(i);
     const std::string &n = c->QName();
+    if (alternate) {
+      if (n != "mc:Choice") continue;
+      CollectDrawings(c, AOut);
+      return;
+    }
     if (n == "w:drawing" || n == "w:pict" || n == "w:object")
       AOut.push_back(c);
     else

@@ -121,7 +121,7 @@ void TEG_ShapeElements::Write(TXsbWriteXML *AWriter) {
   }
   auto write = [&](const TPlace &APlace) {
     const char *name = d.Children[APlace.Child].Name;
-    if (d.Children[APlace.Child].Kind == xckList || APlace.Object->Assigned()) {
+    if (d.Children[APlace.Child].Kind == xckList || APlace.Object->Assigned() || (d.Flags & xcWriteAll)) {
       XsbWriteElement(AWriter, APlace.Object, name);
     }
   };
