@@ -411,10 +411,9 @@ void TXsbGenerated::Write(TXsbWriteXML *AWriter) {
       case xckSingle:
         if (c.WriteFunc)
           c.WriteFunc(AWriter, child, c.Name);
-        else if (child->WrittenWhenPresent()) {
-          TXsbLiteralNS literal(AWriter, c.Name);
+        else if (child->WrittenWhenPresent())
           AWriter->SimpleTag(c.Name);
-        } else if (child->Assigned() || (d.Flags & xcWriteAll))
+        else if (child->Assigned() || (d.Flags & xcWriteAll))
           XsbWriteElement(AWriter, child, c.Name);
         break;
     }
