@@ -72,6 +72,11 @@ bool XsbTryHexToInt(std::string_view s, int32_t &v) {
 
 namespace {
 
+// xmlns and xmlns:p: declarations, not attributes of the element.
+bool IsNamespaceDeclaration(std::string_view AName) {
+  return AName == "xmlns" || AName.substr(0, 6) == "xmlns:";
+}
+
 std::string_view LocalName(std::string_view AName) {
   size_t colon = AName.rfind(':');
   return colon == std::string_view::npos ? AName : AName.substr(colon + 1);
@@ -276,7 +281,13 @@ int TXsbGenerated::CheckAssigned() {
   }
   if (attrs > 0) FAssigneds.Include(xaAttributes);
   if (children > 0) FAssigneds.Include(xaElements);
-  return attrs + children + content;
+  int total = attrs + children + content;
+  if (total == 0 && (d.Flags & xcKeepEmpty)) {
+    // Present, though nothing in it is set: its parent writes it as an empty element.
+    FAssigneds.Include(xaRead);
+    return 1;
+  }
+  return total;
 }
 
 TXSBBase *TXsbGenerated::HandleElement(TXsbReadXML *AReader) {
@@ -338,7 +349,7 @@ void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
       }
     if (found >= 0)
       ReadAttr(found, AAttributes->GetValues(i));
-    else if (!(d.Flags & xcIgnoreUnknownAttrs))
+    else if (!(d.Flags & xcIgnoreUnknownAttrs) && !IsNamespaceDeclaration(name))
       XsbReport(this, xemUnknownAttribute, name);
   }
 }
@@ -366,9 +377,10 @@ void TXsbGenerated::Write(TXsbWriteXML *AWriter) {
       case xckSingle:
         if (c.WriteFunc)
           c.WriteFunc(AWriter, child, c.Name);
-        else if (child->WrittenWhenPresent())
+        else if (child->WrittenWhenPresent()) {
+          TXsbLiteralNS literal(AWriter, c.Name);
           AWriter->SimpleTag(c.Name);
-        else if (child->Assigned())
+        } else if (child->Assigned())
           XsbWriteElement(AWriter, child, c.Name);
         break;
     }
