@@ -68,9 +68,10 @@ class ValueType:
 
 
 class Attr:
-    def __init__(self, name, kind, default=None, field=None, always=False, reset=False):
+    def __init__(self, name, kind, default=None, field=None, always=False, reset=False, write_as=None):
         self.name, self.kind, self.default = name, kind, default
         self.field, self.always, self.reset = field, always, reset
+        self.write_as = write_as
 
 
 class Child:
@@ -83,6 +84,7 @@ class Class:
     def __init__(self, name, opts, line):
         self.name, self.opts, self.line = name, opts, line
         self.attrs, self.children, self.methods, self.members = [], [], [], []
+        self.inlines = []  # (position in children, group name) of "&GROUP" lines
 
 
 class Unit:
@@ -154,7 +156,22 @@ def parse(path):
             raise DescError(f'{where}: {e}') from None
     if not unit.name or not unit.namespace:
         raise DescError(f'{path}: missing "unit NAME namespace=NS"')
+    resolve_inlines(unit)
     return unit
+
+
+def resolve_inlines(unit):
+    """Copies the members of each "&GROUP" line's class in place of the line."""
+    by_name = {c.name: c for c in unit.classes}
+    for c in unit.classes:
+        for pos, name in reversed(c.inlines):
+            src = by_name.get(name)
+            if src is None:
+                raise DescError(f'{c.line}: unknown class {name} to inline')
+            if src.inlines:
+                raise DescError(f'{c.line}: {name} inlines others itself')
+            c.children[pos:pos] = list(src.children)
+        c.inlines = []
 
 
 def parse_opts(words):
@@ -200,7 +217,15 @@ def parse_member(cls, words):
             else:
                 rest.append(w)
         o = parse_opts(rest)
-        cls.attrs.append(Attr(first[1:], words[1], default, o.get('field'), 'always' in o, 'reset' in o))
+        cls.attrs.append(Attr(first[1:], words[1], default, o.get('field'), 'always' in o, 'reset' in o,
+                              o.get('as')))
+    elif first.startswith('&'):
+        cls.inlines.append((len(cls.children), first[1:]))
+    elif first.startswith('~'):
+        gopts = parse_opts(words[1:])
+        if 'field' not in gopts:
+            raise DescError(f'ordered content {first} needs field=')
+        cls.children.append(Child('', first[1:], 'seq', field=gopts['field']))
     elif first.startswith('+'):
         gopts = parse_opts(words[1:])
         cls.children.append(Child('', first[1:], 'group', ctor=True, field=gopts.get('field')))
@@ -301,7 +326,7 @@ def child_field(ch, model):
 
 def child_type(ch, model):
     cls = model.qualified(ch.cls)
-    return cls + 'XsbList' if ch.kind == 'list' else cls
+    return cls + 'XsbList' if ch.kind in ('list', 'seq') else cls
 
 
 def attr_cpp_type(a, model):
@@ -410,8 +435,7 @@ def emit_classes_h(unit, model, src, used):
         out.append(f'class {c.name};')
     out.append('')
     for c in unit.classes:
-        if 'group' not in c.opts:
-            out.append(f'using {c.name}XsbList = TXsbList<{c.name}>;')
+        out.append(f'using {c.name}XsbList = TXsbList<{c.name}>;')
     out.append('')
     for c in unit.classes:
         out += emit_class_decl(c, model)
@@ -451,6 +475,8 @@ def emit_class_decl(c, model):
            '  static TXSBBase *New(TXSBDocBase *AOwner);']
     for h in hooks_of(c):
         out.append('  ' + HOOKS[h])
+    if 'keep' in c.opts:
+        out.append('  TXsbKept *Kept() override { return &FKept; }')
     for ch in c.children:
         if ch.kind == 'group':
             continue
@@ -468,6 +494,8 @@ def emit_class_decl(c, model):
         out.append(f'  TXsbChild<{child_type(ch, model)}> {child_field(ch, model)};')
     if 'content' in c.opts:
         out.append('  std::string FContent;')
+    if 'keep' in c.opts:
+        out.append('  TXsbKept FKept;')
     for m in c.members:
         out.append(f'  {m};')
     out += ['', '  static const TXsbClassDesc FDesc;', '', ' protected:',
@@ -481,7 +509,8 @@ def emit_class_def(c, model, unit):
     o = c.opts
     for key, flag in (('required', 'xcRequired'), ('group', 'xcGroup'), ('reports', 'xcGroupReports'),
                       ('content', 'xcContent'), ('empty', 'xcEmpty'), ('ignoreattrs', 'xcIgnoreUnknownAttrs'),
-                      ('clearall', 'xcClearAll'), ('choice', 'xcChoice')):
+                      ('clearall', 'xcClearAll'), ('choice', 'xcChoice'), ('writeall', 'xcWriteAll'),
+                      ('keep', 'xcKeepUnknown')):
         if key in o:
             flags.append(flag)
     attrhash = o.get('attrhash', 'A')
@@ -489,7 +518,7 @@ def emit_class_def(c, model, unit):
         flags.append('xcAttrHashB')
     if unit.omitdefaults:
         flags.append('xcOmitDefaults')
-    if not c.attrs and not c.children and 'content' not in o and 'empty' not in o:
+    if not c.attrs and not c.children and 'content' not in o and 'empty' not in o and 'keep' not in o:
         flags.append('xcAlwaysAssigned')
     dispatch = o.get('dispatch', 'A')
     nsprefix = 'nullptr'
@@ -521,8 +550,9 @@ def emit_class_def(c, model, unit):
             else:
                 vt = model.valuetypes[a.kind]
                 kind, enum, ops = 'xakCustom', 'nullptr', '&' + model.qualified(vt.ops, vt.name)
+            wname = f', {c_str(a.write_as)}' if a.write_as else ''
             out.append(f'    {{{c_str(a.name)}, {ahfun(a.name)}u, {kind}, {"|".join(aflags) or "0"}, {dflt}, '
-                       f'{enum}, {ops}}},')
+                       f'{enum}, {ops}{wname}}},')
         out.append('};')
     if c.children:
         out.append(f'constexpr TXsbChildDesc Children_{n}[] = {{')
@@ -532,14 +562,14 @@ def emit_class_def(c, model, unit):
                 cflags.append('xcfCtor')
             if ch.cond:
                 cflags.append('xcfConditional')
-            kind = {'single': 'xckSingle', 'list': 'xckList', 'group': 'xckGroup'}[ch.kind]
+            kind = {'single': 'xckSingle', 'list': 'xckList', 'group': 'xckGroup', 'seq': 'xckSeq'}[ch.kind]
             h = hfun(ch.name) if ch.name else 0
             wf = ch.write if ch.write else 'nullptr'
             out.append(f'    {{{c_str(ch.name)}, {h}u, {kind}, {"|".join(cflags) or "0"}, '
                        f'&{child_type(ch, model)}::New, {wf}}},')
         out.append('};')
     nattrs = len(c.attrs)
-    nelems = int(o.get('elements', sum(1 for ch in c.children if ch.kind != 'group')))
+    nelems = int(o.get('elements', sum(1 for ch in c.children if ch.kind not in ('group', 'seq'))))
     out.append(f'constinit const TXsbClassDesc {n}::FDesc = {{{c_str(n)}, {"|".join(flags) or "0"}, {dkind}, '
                f'{nsprefix}, {"Attrs_" + n if c.attrs else "nullptr"}, {nattrs}, '
                f'{"Children_" + n if c.children else "nullptr"}, {len(c.children)}, {nelems}, '
