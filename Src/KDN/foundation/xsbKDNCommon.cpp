@@ -356,7 +356,6 @@ void TXSBReader::BeginTag() {
   int attrCount = attrs->Count();
   if (attrCount > 0) ReadCompatibility(attrs);
   bool ignorable = !FIgnorable.empty() && IsIgnorable(FNamespace.View());
-  bool dropPrefixes = FMode == xrmWordprocessing && !FIncludeNamespace;
 
   // A start tag inside a text element: remember what follows it when it is an empty element.
   FPendingEmpty = false;
@@ -378,6 +377,8 @@ void TXSBReader::BeginTag() {
   }
 
   if (FCurrent && FMode == xrmWordprocessing) FCurrent->BeforeTag(this);
+  // After BeforeTag, which may keep the prefixes of what follows.
+  bool dropPrefixes = FMode == xrmWordprocessing && !FIncludeNamespace;
   if (dropPrefixes) ClearNamespace();
   FStack.push_back(FCurrent);
   if (!FCurrent || ignorable) {

@@ -291,12 +291,15 @@ struct TXsbAttrDesc {
   double Default;  // the constructor value when xafHasDefault
   const TXsbEnumInfo *Enum;
   const TXsbValueOps *Ops;
+  // Written under this qualified name as it stands (r:id, xml:space), without the writer's prefix.
+  const char *WriteName = nullptr;
 };
 
 enum TXsbChildKind : uint8_t {
   xckSingle,  // one child object, made on demand
   xckList,    // a repeated child, appended to a list
   xckGroup,   // an embedded element group (no tag of its own)
+  xckSeq,     // ordered content: each element no other child takes gets a new holder item
 };
 
 enum TXsbChildFlag : uint8_t {
@@ -334,6 +337,8 @@ enum TXsbClassFlag : uint16_t {
   xcClearAll = 256,         // Clear also resets enumerations, strings and unions
   xcChoice = 512,           // a choice group: making one alternative frees the others
   xcAlwaysAssigned = 1024,  // no attributes, no children: assigned while it exists
+  xcWriteAll = 2048,        // a child that is present is written and counted whatever it holds
+  xcKeepUnknown = 4096,     // unknown children and attributes are kept verbatim and written back
 };
 
 struct TXsbClassDesc {
@@ -360,6 +365,15 @@ constexpr uint16_t XSB_ABSENT_ENUM = 0xFFFF;
 constexpr uint8_t XSB_ABSENT_ENUM8 = 255;
 double XsbAbsentFloat();  // NaN with the bit pattern FFF8000000000000
 
+// What a class that keeps unknown content holds of it: the elements with their prefixes, in
+// document order, and the attributes.
+struct TXsbKept {
+  TXSBAnyElements Elements;
+  TXsbXMLAttributeList Attributes;
+  TXsbReadXML *Reader = nullptr;  // set while a child element is read
+  bool ReaderKeptPrefixes = false;
+};
+
 // The behaviour of every generated class, driven by its description.
 class TXsbGenerated : public TXSBBase {
  public:
@@ -377,6 +391,10 @@ class TXsbGenerated : public TXSBBase {
   bool KeepsText() const override;
   std::string_view GetContent() const override;
   bool WrittenWhenPresent() const override;
+  void BeforeTag(TXsbReadXML *AReader) override;
+  void AfterTag() override;
+  // The kept unknown content of a class that keeps it, else nil.
+  virtual TXsbKept *Kept() { return nullptr; }
 
  protected:
   // The address of attribute AIndex, of child AttrCount + j, or of FContent (index -1).
