@@ -395,6 +395,8 @@ class TXsbGenerated : public TXSBBase {
   void AfterTag() override;
   // The kept unknown content of a class that keeps it, else nil.
   virtual TXsbKept *Kept() { return nullptr; }
+  // The object in child slot AChild (an index into Desc().Children), nil when it is not made.
+  TXSBBase *ChildAt(int AChild) { return Slot(AChild).get(); }
 
  protected:
   // The address of attribute AIndex, of child AttrCount + j, or of FContent (index -1).
@@ -438,6 +440,9 @@ class TXPSAlternateContent : public TXSBBase {
   TXSBBase *FCurrent = nullptr;
   bool FInFallback = false;
   bool FInChoice = false;
+  // The reader's depth with mc:AlternateContent open, and whether a choice was taken in it.
+  int FDepth = 0;
+  bool FTaken = false;
 
  private:
   TMode FMode;
@@ -483,7 +488,9 @@ class TXSBReader : public TXsbReadXML {
   void ReadCompatibility(TXsbXMLAttributeList *AAttributes);
   bool IsIgnorable(std::string_view APrefix) const;
   bool HasIgnorableAttributes(TXsbXMLAttributeList *AAttributes) const;
-  TXsbXMLAttributeList *FilterAttributes(TXsbXMLAttributeList *AAttributes);
+  TXsbXMLAttributeList *FilterAttributes(TXsbXMLAttributeList *AAttributes, bool ADropDeclarations);
+  bool HasDeclarations(TXsbXMLAttributeList *AAttributes) const;
+  bool IsDeclaration(std::string_view AName) const;
   // The decoded text between the construct ending at AFrom's next '>' and the next '<'.
   static std::string TailText(const char *AFrom);
 

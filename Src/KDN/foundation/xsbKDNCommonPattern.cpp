@@ -362,9 +362,11 @@ void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
       }
     if (found >= 0)
       ReadAttr(found, AAttributes->GetValues(i));
+    else if (d.Flags & xcIgnoreUnknownAttrs)
+      continue;
     else if (TXsbKept *kept = Kept())
       kept->Attributes.Add(name, AAttributes->GetValues(i));
-    else if (!(d.Flags & xcIgnoreUnknownAttrs))
+    else
       XsbReport(this, xemUnknownAttribute, name);
   }
 }
