@@ -406,6 +406,12 @@ void TXSBReader::BeginTag() {
   bool dropPrefixes = FMode == xrmWordprocessing && !FIncludeNamespace;
   if (dropPrefixes) ClearNamespace();
   FStack.push_back(FCurrent);
+  if (FCurrent && Depth() > kMaxDepth) {
+    // Deeper than any document nests: reported and skipped whole, so that writing and freeing
+    // the tree cannot exhaust the stack.
+    if (FErrors) FErrors->Error(xemUnknownElement, QNameView(), 0);
+    FCurrent = nullptr;
+  }
   if (!FCurrent || ignorable) {
     FCurrent = nullptr;
     return;

@@ -461,6 +461,8 @@ enum TXsbReaderMode : uint8_t {
 class TXSBReader : public TXsbReadXML {
  public:
   TXSBReader(TXsbPErrors *AErrors, TXSBBase *ARoot, TXsbReaderMode AMode = xrmCore);
+  // Elements nested deeper than this are skipped.
+  static constexpr int kMaxDepth = 256;
   ~TXSBReader() override;
 
   void BeginTag() override;
