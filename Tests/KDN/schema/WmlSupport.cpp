@@ -200,7 +200,7 @@ std::unique_ptr<TCanonNode> Canonical(const std::string &AXml, const std::set<st
 //   of a second and time zone;
 // - the children of property elements (names ending in "Pr", styles, levels, fonts) are written in
 //   schema order, and a property given twice alike is written once;
-// - an element that holds nothing (no attributes, children or text) may be left out.
+// - a property container (a name ending in "Pr" or "PrDefault") that holds nothing may be left out.
 namespace {
 
 bool HexEqual(const std::string &a, const std::string &b) {
@@ -246,6 +246,13 @@ bool SortsChildren(const std::string &AName) {
   return (l.size() > 2 && l.substr(l.size() - 2) == "Pr" && l != "sdtPr") || more.count(l);
 }
 
+// Property containers whose emptiness means nothing.
+bool PropertyContainer(std::string_view AName) {
+  std::string_view l = Local(AName);
+  auto ends = [&](std::string_view e) { return l.size() >= e.size() && l.substr(l.size() - e.size()) == e; };
+  return ends("Pr") || ends("PrDefault");
+}
+
 bool SameElement(const TCanonNode *a, const TCanonNode *b) {
   return a->Name == b->Name && a->Attrs == b->Attrs && a->Children.empty() && b->Children.empty();
 }
@@ -285,7 +292,7 @@ std::string Diff(const TCanonNode &o, const TCanonNode &w, const std::string &pa
       if (!d.empty()) return d;
       ++i;
       ++j;
-    } else if (i < oc.size() && Empty(*oc[i])) {
+    } else if (i < oc.size() && Empty(*oc[i]) && PropertyContainer(oc[i]->Name)) {
       ++i;
     } else if (i < oc.size()) {
       return here + ": child " + std::to_string(i) + " " + oc[i]->Name + " written as " +
