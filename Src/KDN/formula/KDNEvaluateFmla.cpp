@@ -5,6 +5,7 @@
 #include <string>
 
 #include "formula/KDNFormulaLocale.h"
+#include "formula/KDNFormulaText.h"
 #include "rtl/Exception.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
@@ -133,7 +134,7 @@ bool CompareVarValue(const TPruvVarValue *A, const TPruvVarValue *B, TPruvDbCond
   int cmp = 0;
   switch (A->ValType) {
     case xfvtFloat:
-      cmp = A->vFloat < B->vFloat ? -1 : (A->vFloat > B->vFloat ? 1 : 0);
+      cmp = SpxCompareNumbers(A->vFloat, B->vFloat);
       break;
     case xfvtBoolean:
       cmp = int(A->vBool) - int(B->vBool);
@@ -1055,7 +1056,7 @@ void TValueStack::OpBoolean(uint8_t AOperator) {
   } else if (a.ValType == xfvtBoolean) {
     cmp = int(a.vBool) - int(b.vBool);
   } else {
-    cmp = a.vFloat < b.vFloat ? -1 : (a.vFloat > b.vFloat ? 1 : 0);
+    cmp = SpxCompareNumbers(a.vFloat, b.vFloat);
   }
   bool res = false;
   switch (AOperator) {

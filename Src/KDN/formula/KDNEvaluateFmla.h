@@ -411,6 +411,11 @@ class TPruvUserFuncData {
   TPruvFormulaValue CellOf(int32_t Index, bool AreaOk, int32_t ACol, int32_t ARow) const;
 };
 
+// Where the dispatch sent the last function call: to its computation, or deliberately to #N/A.
+enum TSpxFuncRoute { sfrNone, sfrComputed, sfrNotComputed };
+// True for the functions of the table that deliberately evaluate to #N/A.
+bool SpxFuncNotComputed(int32_t AId);
+
 class TPruvFormulaEvaluator {
  public:
   explicit TPruvFormulaEvaluator(TSpxManager *AManager);
@@ -435,6 +440,7 @@ class TPruvFormulaEvaluator {
 
   TValueStack *Stack() const { return FStack.get(); }
   bool Volatile() const { return FVolatile; }
+  TSpxFuncRoute LastRoute() const { return FLastRoute; }
   bool PostProcess() const { return FPostProcess; }
   void SetPostProcess(bool AValue) { FPostProcess = AValue; }
   void SetOnUserFunction(TUserFunctionEvent AEvent) { FUserFuncEvent = std::move(AEvent); }
@@ -447,6 +453,7 @@ class TPruvFormulaEvaluator {
   std::unique_ptr<TValueStack> FStack;
   bool FVolatile = false;
   bool FPostProcess = false;
+  TSpxFuncRoute FLastRoute = sfrNone;
 };
 
 }  // namespace kdn

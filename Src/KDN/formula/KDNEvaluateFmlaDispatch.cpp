@@ -23,19 +23,152 @@ PSpxFuncData FuncRow(int32_t AId) {
   return row;
 }
 
+// The functions of the table without a computation. Every other function of the table has a
+// case in one of the two dispatches (the fixed one when its smallest and largest argument
+// counts are equal); a call that reaches neither raises, so a lost route cannot pass as #N/A.
+constexpr TSpxFuncId kNotComputed[] = {fnINDEX,
+                                       fnDCOUNT,
+                                       fnDSUM,
+                                       fnDAVERAGE,
+                                       fnDMIN,
+                                       fnDMAX,
+                                       fnDSTDEV,
+                                       fnDVAR,
+                                       fnLINEST,
+                                       fnTREND,
+                                       fnLOGEST,
+                                       fnGROWTH,
+                                       fnTRANSPOSE,
+                                       fnCELL,
+                                       fnMDETERM,
+                                       fnMINVERSE,
+                                       fnMMULT,
+                                       fnFACT,
+                                       fnDPRODUCT,
+                                       fnDSTDEVP,
+                                       fnDVARP,
+                                       fnDCOUNTA,
+                                       fnDGET,
+                                       fnFREQUENCY,
+                                       fnBETADIST,
+                                       fnGAMMALN,
+                                       fnBETAINV,
+                                       fnBINOMDIST,
+                                       fnCHIDIST,
+                                       fnCHIINV,
+                                       fnCOMBIN,
+                                       fnCONFIDENCE,
+                                       fnCRITBINOM,
+                                       fnEXPONDIST,
+                                       fnFDIST,
+                                       fnFINV,
+                                       fnGAMMADIST,
+                                       fnGAMMAINV,
+                                       fnHYPGEOMDIST,
+                                       fnLOGNORMDIST,
+                                       fnLOGINV,
+                                       fnNEGBINOMDIST,
+                                       fnNORMDIST,
+                                       fnNORMSDIST,
+                                       fnNORMINV,
+                                       fnNORMSINV,
+                                       fnPERMUT,
+                                       fnPOISSON,
+                                       fnTDIST,
+                                       fnWEIBULL,
+                                       fnCHITEST,
+                                       fnCOVAR,
+                                       fnFTEST,
+                                       fnTTEST,
+                                       fnHARMEAN,
+                                       fnZTEST,
+                                       fnLARGE,
+                                       fnTINV,
+                                       fnCOUNTIF,
+                                       fnBAHTTEXT,
+                                       fnTHAIDAYOFWEEK,
+                                       fnTHAIDIGIT,
+                                       fnTHAIMONTHOFYEAR,
+                                       fnTHAINUMSOUND,
+                                       fnTHAINUMSTRING,
+                                       fnTHAISTRINGLENGTH,
+                                       fnISTHAIDIGIT,
+                                       fnROUNDBAHTDOWN,
+                                       fnROUNDBAHTUP,
+                                       fnTHAIYEAR,
+                                       fnRTD,
+                                       fnISHYPERLINK,
+                                       fnT_DIST_2T,
+                                       fnT_DIST_RT,
+                                       fnT_DIST,
+                                       fnT_INV,
+                                       fnT_INV_2T,
+                                       fnCHISQ_INV,
+                                       fnCHI_INV_RT,
+                                       fnGAMMA_INV,
+                                       fnLOGNORM_INV,
+                                       fnNORM_INV,
+                                       fnNORM_S_INV,
+                                       fnF_INV,
+                                       fnF_INV_RT,
+                                       fnBINOM_INV,
+                                       fnLOGNORM_DIST,
+                                       fnF_TEST,
+                                       fnERFC,
+                                       fnERFC_PRECISE,
+                                       fnMODE_SNGL,
+                                       fnAVERAGEIF,
+                                       fnAVERAGEIFS,
+                                       fnCHISQ_DIST,
+                                       fnCONFIDENCE_T,
+                                       fnCOUNTIFS,
+                                       fnCOVARIANCE_S,
+                                       fnERF_PRECISE,
+                                       fnF_DIST,
+                                       fnGAMMALN_PRECISE,
+                                       fnMODE_MULT,
+                                       fnSUMIFS,
+                                       fnBETA_DIST,
+                                       fnBETA_INV,
+                                       fnBINOM_DIST,
+                                       fnCHISQ_DIST_RT,
+                                       fnCHISQ_TEST,
+                                       fnCONFIDENCE_NORM,
+                                       fnCOVARIANCE_P,
+                                       fnEXPON_DIST,
+                                       fnF_DIST_RT,
+                                       fnGAMMA_DIST,
+                                       fnHYPGEOM_DIST,
+                                       fnNEGBINOM_DIST,
+                                       fnNORM_DIST,
+                                       fnNORM_S_DIST,
+                                       fnPOISSON_DIST,
+                                       fnT_TEST,
+                                       fnWEIBULL_DIST,
+                                       fnZ_TEST};
+
+// The #N/A every not-computed function gives, its arguments dropped.
+void NotComputed(TValueStack &S, int32_t AId, TSpxFuncRoute &ARoute) {
+  if (!SpxFuncNotComputed(AId))
+    throw Exception("Function \"" + StringToUTF8(G_PruvExcelFuncNames().FindName(AId)) + "\" is not routed");
+  ARoute = sfrNotComputed;
+  S.DropRes();
+  S.Push(errNA);
+}
+
 bool IsVolatileId(int32_t AId) {
   switch (AId) {
-    case 63:
-    case 65:
-    case 66:
-    case 67:
-    case 68:
-    case 69:
-    case 71:
-    case 72:
-    case 73:
-    case 74:
-    case 221:
+    case fnRAND:
+    case fnDATE:
+    case fnTIME:
+    case fnDAY:
+    case fnMONTH:
+    case fnYEAR:
+    case fnHOUR:
+    case fnMINUTE:
+    case fnSECOND:
+    case fnNOW:
+    case fnTODAY:
       return true;
     default:
       return false;
@@ -52,6 +185,12 @@ void CheckResult(TValueStack &S) {
 
 }  // namespace
 
+bool SpxFuncNotComputed(int32_t AId) {
+  for (TSpxFuncId id : kNotComputed)
+    if (id == AId) return true;
+  return false;
+}
+
 // ---- Fixed argument count -------------------------------------------------------------------
 
 void TPruvFormulaEvaluator::DoFunction(int32_t AId) {
@@ -59,6 +198,7 @@ void TPruvFormulaEvaluator::DoFunction(int32_t AId) {
   TValueStack &S = *FStack;
   if (IsVolatileId(AId)) FVolatile = true;
   S.SetResult(row->Max);
+  FLastRoute = sfrComputed;
   const int32_t base = S.StackSize();
   double x = 0;
   TPruvFormulaValue v;
@@ -67,84 +207,84 @@ void TPruvFormulaEvaluator::DoFunction(int32_t AId) {
     if (S.PopResFloat(x)) S.Push(static_cast<double>(fn(x)));
   };
   switch (AId) {
-    case 10:
+    case fnNA:
       S.Push(errNA);
       break;
-    case 34:
+    case fnTRUE:
       S.Push(true);
       break;
-    case 35:
+    case fnFALSE:
       S.Push(false);
       break;
-    case 19:
+    case fnPI:
       S.Push(Pi);
       break;
-    case 15:
+    case fnSIN:
       unary([](double a) { return std::sin(a); });
       break;
-    case 16:
+    case fnCOS:
       unary([](double a) { return std::cos(a); });
       break;
-    case 17:
+    case fnTAN:
       unary([](double a) { return std::tan(a); });
       break;
-    case 18:
+    case fnATAN:
       unary([](double a) { return std::atan(a); });
       break;
-    case 98:
+    case fnASIN:
       unary([](double a) { return std::asin(a); });
       break;
-    case 99:
+    case fnACOS:
       unary([](double a) { return std::acos(a); });
       break;
-    case 229:
+    case fnSINH:
       unary([](double a) { return std::sinh(a); });
       break;
-    case 230:
+    case fnCOSH:
       unary([](double a) { return std::cosh(a); });
       break;
-    case 231:
+    case fnTANH:
       unary([](double a) { return std::tanh(a); });
       break;
-    case 232:
+    case fnASINH:
       unary([](double a) { return std::asinh(a); });
       break;
-    case 233:
+    case fnACOSH:
       unary([](double a) { return std::acosh(a); });
       break;
-    case 234:
+    case fnATANH:
       unary([](double a) { return std::atanh(a); });
       break;
-    case 20:
+    case fnSQRT:
       unary([](double a) { return std::sqrt(a); });
       break;
-    case 21:
+    case fnEXP:
       unary([](double a) { return std::exp(a); });
       break;
-    case 22:
+    case fnLN:
       unary([](double a) { return a > 0 ? std::log(a) : NAN; });
       break;
-    case 23:
+    case fnLOG10:
       unary([](double a) { return a > 0 ? std::log10(a) : NAN; });
       break;
-    case 24:
+    case fnABS:
       unary([](double a) { return std::fabs(a); });
       break;
     // INT rounds down, as spreadsheets do (INT(-2.5) is -3).
-    case 25:
+    case fnINT:
       unary([](double a) { return std::floor(a); });
       break;
-    case 26:
+    case fnSIGN:
       unary([](double a) { return a > 0 ? 1.0 : (a < 0 ? -1.0 : 0.0); });
       break;
-    case 27: {
+    case fnROUND: {
       double d;
       if (!S.PopResFloat(d)) break;
       if (!S.PopResFloat(x)) break;
       S.Push(SpxRoundDecimal(x, static_cast<int32_t>(std::trunc(d))));
       break;
     }
-    case 39: {
+    case fnMOD: {
       double d, n;
       if (!S.PopResFloat(d)) break;
       if (!S.PopResFloat(n)) break;
@@ -158,53 +298,53 @@ void TPruvFormulaEvaluator::DoFunction(int32_t AId) {
       S.Push(r == 0 ? 0.0 : r);
       break;
     }
-    case 97: {
+    case fnATAN2: {
       double y, xx;
       if (!S.PopResFloat(y)) break;
       if (!S.PopResFloat(xx)) break;
       S.Push(std::atan2(y, xx));
       break;
     }
-    case 279:
+    case fnEVEN:
       if (S.PopResFloat(x)) S.Push(x < 0 ? std::floor(x / 2) * 2 : std::ceil(x / 2) * 2);
       break;
-    case 63:
+    case fnRAND:
       S.Push(static_cast<double>(SpxRandom(2147483647)) / 2147483647.0);
       break;
-    case 74:
+    case fnNOW:
       S.Push(SpxNow());
       break;
-    case 221:
+    case fnTODAY:
       S.Push(std::floor(SpxNow()));
       break;
-    case 2:
+    case fnISNA:
       S.PopRes(v);
       S.Push(TValueStack::GetAsError(v) == errNA);
       break;
-    case 3:
+    case fnISERROR:
       S.PopRes(v);
       S.Push(TValueStack::GetAsError(v) != errUnknown);
       break;
-    case 126:
-    case 127:
-    case 128:
-    case 198: {
+    case fnISERR:
+    case fnISTEXT:
+    case fnISNUMBER:
+    case fnISLOGICAL: {
       S.PopRes(v);
-      TPruvFormulaValueType want = AId == 126   ? xfvtError
-                                   : AId == 127 ? xfvtString
-                                   : AId == 128 ? xfvtFloat
-                                                : xfvtBoolean;
+      TPruvFormulaValueType want = AId == fnISERR      ? xfvtError
+                                   : AId == fnISTEXT   ? xfvtString
+                                   : AId == fnISNUMBER ? xfvtFloat
+                                                       : xfvtBoolean;
       bool res = v.RefType != xfrtArea && v.ValType == want;
       // ISERR is true for every error but #N/A.
-      if (AId == 126 && res && v.vErr == errNA) res = false;
+      if (AId == fnISERR && res && v.vErr == errNA) res = false;
       S.Push(res);
       break;
     }
-    case 105:
+    case fnISREF:
       S.PopRes(v);
       S.Push(v.RefType == xfrtRef || v.RefType == xfrtArea);
       break;
-    case 129:
+    case fnISBLANK:
       S.PopRes(v);
       if (v.RefType == xfrtNone) {
         S.Push(false);
@@ -213,18 +353,18 @@ void TPruvFormulaEvaluator::DoFunction(int32_t AId) {
         S.Push(TValueStack::GetCellBlank(v.Cells, v.Col1, v.Row1));
       }
       break;
-    case 190: {
+    case fnISNONTEXT: {
       S.PopRes(v);
       TPruvFormulaValueType t;
       TSpxCellError err = S.GetAsValueType(v, t);
       S.Push(!(err == errUnknown && t == xfvtString));
       break;
     }
-    case 130:
+    case fnT:
       S.PopRes(v);
       S.Push(v.RefType != xfrtArea && v.ValType == xfvtString ? v.vStr : String());
       break;
-    case 131:
+    case fnN:
       S.PopRes(v);
       // Numbers stay, TRUE is 1, errors stay errors, everything else is 0.
       if (v.RefType != xfrtArea && v.ValType == xfvtFloat)
@@ -236,12 +376,12 @@ void TPruvFormulaEvaluator::DoFunction(int32_t AId) {
       else
         S.Push(0.0);
       break;
-    case 38: {
+    case fnNOT: {
       bool b;
       if (S.PopResBoolean(b)) S.Push(!b);
       break;
     }
-    case 30: {
+    case fnREPT: {
       int32_t n;
       if (!S.PopResInt(n)) break;
       if (!S.PopResStr(text, true)) break;
@@ -254,8 +394,8 @@ void TPruvFormulaEvaluator::DoFunction(int32_t AId) {
       S.Push(out);
       break;
     }
-    case 31:
-    case 210: {
+    case fnMID:
+    case fnMIDB: {
       int32_t count, start;
       if (!S.PopResInt(count)) break;
       if (!S.PopResInt(start)) break;
@@ -270,11 +410,11 @@ void TPruvFormulaEvaluator::DoFunction(int32_t AId) {
         S.Push(text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(count)));
       break;
     }
-    case 32:
-    case 211:
+    case fnLEN:
+    case fnLENB:
       if (S.PopResStr(text, true)) S.Push(static_cast<double>(text.size()));
       break;
-    case 111: {
+    case fnCHAR: {
       int32_t n;
       if (!S.PopResInt(n)) break;
       if (n < 1 || n > 255)
@@ -283,29 +423,29 @@ void TPruvFormulaEvaluator::DoFunction(int32_t AId) {
         S.Push(SpxCharOfCode(n));
       break;
     }
-    case 121:
+    case fnCODE:
       if (S.PopResStr(text, false)) S.Push(static_cast<double>(SpxCodeOfChar(text[0])));
       break;
-    case 112:
+    case fnLOWER:
       if (S.PopResStr(text, true)) S.Push(SpxLowerCase(text));
       break;
-    case 113:
+    case fnUPPER:
       if (S.PopResStr(text, true)) S.Push(SpxUpperCase(text));
       break;
-    case 114:
+    case fnPROPER:
       if (S.PopResStr(text, true)) S.Push(SpxProperCase(text));
       break;
-    case 117: {
+    case fnEXACT: {
       String a, b;
       if (!S.PopResStr(b, true)) break;
       if (!S.PopResStr(a, true)) break;
       S.Push(a == b);
       break;
     }
-    case 118:
+    case fnTRIM:
       if (S.PopResStr(text, true)) S.Push(SpxTrim(text));
       break;
-    case 140:
+    case fnDATEVALUE:
       if (S.PopResStr(text, true)) {
         double d;
         if (SpxTryStrToDate(text, d) || (SpxTryStrToDateTime(text, d)))
@@ -314,7 +454,7 @@ void TPruvFormulaEvaluator::DoFunction(int32_t AId) {
           S.Push(errValue);
       }
       break;
-    case 141:
+    case fnTIMEVALUE:
       if (S.PopResStr(text, true)) {
         double d;
         if (SpxTryStrToTime(text, d) || SpxTryStrToDateTime(text, d))
@@ -324,158 +464,157 @@ void TPruvFormulaEvaluator::DoFunction(int32_t AId) {
       }
       break;
     // Handlers.
-    case 212:
+    case fnROUNDUP:
       S.DoRoundUp();
       break;
-    case 213:
+    case fnROUNDDOWN:
       S.DoTrunc(2);
       break;
-    case 283:
+    case fnFISHER:
       S.DoFisher();
       break;
-    case 284:
+    case fnFISHERINV:
       S.DoFisherInv();
       break;
-    case 285:
+    case fnFLOOR:
       S.DoFloor();
       break;
-    case 288:
+    case fnCEILING:
       S.DoCeiling();
       break;
-    case 297:
+    case fnSTANDARDIZE:
       S.DoStandardize();
       break;
-    case 298:
+    case fnODD:
       S.DoOdd();
       break;
-    case 303:
+    case fnSUMXMY2:
       S.DoSumXmY2();
       break;
-    case 304:
+    case fnSUMX2MY2:
       S.DoSumX2mY2();
       break;
-    case 305:
+    case fnSUMX2PY2:
       S.DoSumX2pY2();
       break;
-    case 307:
-    case 312:
+    case fnCORREL:
+    case fnPEARSON:
       S.DoCorrel();
       break;
-    case 309:
+    case fnFORECAST:
       S.DoForecast();
       break;
-    case 311:
+    case fnINTERCEPT:
       S.DoIntercept();
       break;
-    case 313:
+    case fnRSQ:
       S.DoRsq();
       break;
-    case 314:
+    case fnSTEYX:
       S.DoSteyx();
       break;
-    case 315:
+    case fnSLOPE:
       S.DoSlope();
       break;
-    case 326:
+    case fnSMALL:
       S.DoSmall();
       break;
-    case 327:
+    case fnQUARTILE:
       S.DoQuartile();
       break;
-    case 328:
+    case fnPERCENTILE:
       S.DoPercentile();
       break;
-    case 331:
+    case fnTRIMMEAN:
       S.DoTrimMean();
       break;
-    case 337:
+    case fnPOWER:
       S.DoPower();
       break;
-    case 342:
+    case fnRADIANS:
       S.DoRadians();
       break;
-    case 343:
+    case fnDEGREES:
       S.DoDegrees();
       break;
-    case 347:
+    case fnCOUNTBLANK:
       S.DoCountblank();
       break;
-    case 381:
+    case fnQUOTIENT:
       S.DoQuotient();
       break;
-    case 826:
+    case fnPERCENTILE_EXC:
       S.DoPercentile_Exc();
       break;
-    case 61:
+    case fnMIRR:
       S.DoMIRR();
       break;
-    case 65:
+    case fnDATE:
       S.DoDate();
       break;
-    case 66:
+    case fnTIME:
       S.DoTime();
       break;
-    case 67:
-    case 68:
-    case 69:
-    case 71:
-    case 72:
-    case 73:
+    case fnDAY:
+    case fnMONTH:
+    case fnYEAR:
+    case fnHOUR:
+    case fnMINUTE:
+    case fnSECOND:
       S.DoExtractDateTime(AId, 1);
       break;
-    case 142:
+    case fnSLN:
       S.DoSLN();
       break;
-    case 143:
+    case fnSYD:
       S.DoSYD();
       break;
-    case 350:
+    case fnISPMT:
       S.DoISPMT();
       break;
-    case 869:
+    case fnEOMONTH:
       S.DoEOMonth();
       break;
-    case 872:
+    case fnXNPV:
       S.DoXNVP();
       break;
-    case 33:
+    case fnVALUE:
       S.DoValue();
       break;
-    case 75:
+    case fnAREAS:
       S.DoAreas();
       break;
-    case 76:
-    case 77:
+    case fnROWS:
+    case fnCOLUMNS:
       S.DoRowsColumns(AId);
       break;
-    case 86:
+    case fnTYPE:
       S.DoType();
       break;
-    case 119:
-    case 207:
+    case fnREPLACE:
+    case fnREPLACEB:
       S.DoReplace();
       break;
-    case 162:
+    case fnCLEAN:
       S.DoClean();
       break;
-    case 244:
+    case fnINFO:
       S.DoInfo();
       break;
-    case 261:
+    case fnERROR_TYPE:
       S.DoError_Type();
       break;
-    case 360:
+    case fnPHONETIC:
       S.DoPhonetic();
       break;
-    case 839:
+    case fnIFERROR:
       S.DoIferror();
       break;
-    case 48:
+    case fnTEXT:
       S.DoText();
       break;
     default:
-      S.DropRes();
-      S.Push(errNA);
+      NotComputed(S, AId, FLastRoute);
       break;
   }
   if (S.StackSize() != base + 1) throw Exception("Missing operand in expression");
@@ -487,6 +626,7 @@ void TPruvFormulaEvaluator::DoFunction(int32_t AId) {
 void TPruvFormulaEvaluator::DoFunction(int32_t AId, int32_t AArgCount) {
   PSpxFuncData row = FuncRow(AId);
   TValueStack &S = *FStack;
+  FLastRoute = sfrNone;
   if (AArgCount < row->Min || AArgCount > row->Max) {
     const bool tooFew = AArgCount < row->Min;
     if (FManager && FManager->Errors())
@@ -501,17 +641,18 @@ void TPruvFormulaEvaluator::DoFunction(int32_t AId, int32_t AArgCount) {
   }
   if (IsVolatileId(AId)) FVolatile = true;
   S.SetResult(AArgCount);
+  FLastRoute = sfrComputed;
   const int32_t base = S.StackSize();
   const int32_t n = AArgCount;
   TPruvFormulaValue v;
   String text;
   switch (AId) {
-    case 0: {
+    case fnCOUNT: {
       int32_t count = S.DoCount(n);
       if (S.StackSize() == base) S.Push(static_cast<double>(count));
       break;
     }
-    case 1: {
+    case fnIF: {
       TPruvFormulaValue yes, no;
       if (n == 3)
         S.PopRes(no);
@@ -527,24 +668,25 @@ void TPruvFormulaEvaluator::DoFunction(int32_t AId, int32_t AArgCount) {
         S.Push(cond ? yes : no);
       break;
     }
-    case 8:
-    case 9:
+    case fnROW:
+    case fnCOLUMN:
       if (n == 0) {
-        S.Push(static_cast<double>((AId == 8 ? S.Row() : S.Col()) + 1));
+        S.Push(static_cast<double>((AId == fnROW ? S.Row() : S.Col()) + 1));
       } else {
         S.PopRes(v);
         if (v.RefType == xfrtNone)
           S.Push(errRef);
         else
-          S.Push(static_cast<double>((AId == 8 ? v.Row1 : v.Col1) + 1));
+          S.Push(static_cast<double>((AId == fnROW ? v.Row1 : v.Col1) + 1));
       }
       break;
-    case 13:
-    case 14: {
-      bool thousands = true;
+    case fnDOLLAR:
+    case fnFIXED: {
+      // FIXED's third argument asks for no thousands separators.
+      bool noThousands = false;
       double decimals = FormulaLocale().CurrencyDecimals;
-      if (AId == 14 && n == 3 && !S.PopResBoolean(thousands)) break;
-      if ((AId == 13 && n == 2) || (AId == 14 && n >= 2)) {
+      if (AId == fnFIXED && n == 3 && !S.PopResBoolean(noThousands)) break;
+      if ((AId == fnDOLLAR && n == 2) || (AId == fnFIXED && n >= 2)) {
         if (!S.PopResFloat(decimals)) break;
       }
       S.PopRes(v);
@@ -564,10 +706,10 @@ void TPruvFormulaEvaluator::DoFunction(int32_t AId, int32_t AArgCount) {
         x = SpxRoundDecimal(x, d);
         d = 0;
       }
-      S.Push(AId == 13 ? SpxFormatCurrency(x, d) : SpxFormatFixed(x, d, thousands));
+      S.Push(AId == fnDOLLAR ? SpxFormatCurrency(x, d) : SpxFormatFixed(x, d, !noThousands));
       break;
     }
-    case 109: {
+    case fnLOG: {
       double base10 = 10, x;
       if (n == 2 && !S.PopResFloat(base10)) break;
       if (!S.PopResFloat(x)) break;
@@ -579,10 +721,10 @@ void TPruvFormulaEvaluator::DoFunction(int32_t AId, int32_t AArgCount) {
         S.Push(std::log(x) / std::log(base10));
       break;
     }
-    case 115:
-    case 208:
-    case 116:
-    case 209: {
+    case fnLEFT:
+    case fnLEFTB:
+    case fnRIGHT:
+    case fnRIGHTB: {
       int32_t k = 1;
       if (n == 2 && !S.PopResInt(k)) break;
       if (!S.PopResStr(text, true)) break;
@@ -591,252 +733,251 @@ void TPruvFormulaEvaluator::DoFunction(int32_t AId, int32_t AArgCount) {
         break;
       }
       size_t kk = std::min(static_cast<size_t>(k), text.size());
-      S.Push((AId == 115 || AId == 208) ? text.substr(0, kk) : text.substr(text.size() - kk));
+      S.Push((AId == fnLEFT || AId == fnLEFTB) ? text.substr(0, kk) : text.substr(text.size() - kk));
       break;
     }
-    case 148:
+    case fnINDIRECT:
       DoIndirect(n);
       break;
     // Handlers.
-    case 4:
+    case fnSUM:
       S.DoSum(n);
       break;
-    case 5:
+    case fnAVERAGE:
       S.DoAverage(n);
       break;
-    case 6:
+    case fnMIN:
       S.DoMin(n);
       break;
-    case 7:
+    case fnMAX:
       S.DoMax(n);
       break;
-    case 12:
+    case fnSTDEV:
       S.DoStDev(n);
       break;
-    case 46:
+    case fnVAR:
       S.DoVar(n);
       break;
-    case 169:
+    case fnCOUNTA:
       S.DoCounta(n);
       break;
-    case 183:
+    case fnPRODUCT:
       S.DoProduct(n);
       break;
-    case 193:
+    case fnSTDEVP:
       S.DoStdevp(n);
       break;
-    case 194:
+    case fnVARP:
       S.DoVarp(n);
       break;
-    case 197:
+    case fnTRUNC:
       S.DoTrunc(n);
       break;
-    case 216:
-    case 862:
+    case fnRANK:
+    case fnRANK_EQ:
       S.DoRank_Eq(n);
       break;
-    case 227:
+    case fnMEDIAN:
       S.DoMedian(n);
       break;
-    case 228:
+    case fnSUMPRODUCT:
       S.DoSumProduct(n);
       break;
-    case 269:
+    case fnAVEDEV:
       S.DoAveDev(n);
       break;
-    case 317:
+    case fnPROB:
       S.DoProb(n);
       break;
-    case 318:
+    case fnDEVSQ:
       S.DoDevSq(n);
       break;
-    case 319:
+    case fnGEOMEAN:
       S.DoGeomean(n);
       break;
-    case 321:
+    case fnSUMSQ:
       S.DoSumsq(n);
       break;
-    case 322:
+    case fnKURT:
       S.DoKurt(n);
       break;
-    case 323:
+    case fnSKEW:
       S.DoSkew(n);
       break;
-    case 329:
-    case 860:
+    case fnPERCENTRANK:
+    case fnPERCENTRANK_INC:
       S.DoPercentrank_Inc(n);
       break;
-    case 330:
+    case fnMODE:
       S.DoMode(n);
       break;
-    case 344:
+    case fnSUBTOTAL:
       S.DoSubtotal(n);
       break;
-    case 345:
+    case fnSUMIF:
       S.DoSumif(n);
       break;
-    case 361:
+    case fnAVERAGEA:
       S.DoAveragea(n);
       break;
-    case 362:
+    case fnMAXA:
       S.DoMaxa(n);
       break;
-    case 363:
+    case fnMINA:
       S.DoMina(n);
       break;
-    case 364:
+    case fnSTDEVPA:
       S.DoStdevpa(n);
       break;
-    case 365:
+    case fnVARPA:
       S.DoVarpa(n);
       break;
-    case 366:
+    case fnSTDEVA:
       S.DoStdeva(n);
       break;
-    case 367:
+    case fnVARA:
       S.DoVara(n);
       break;
-    case 818:
+    case fnAGGREGATE:
       S.DoAggregate(n);
       break;
-    case 819:
+    case fnSTDEV_S:
       S.DoStdev_S(n);
       break;
-    case 820:
+    case fnSTDEV_P:
       S.DoStdev_P(n);
       break;
-    case 821:
+    case fnVAR_S:
       S.DoVar_S(n);
       break;
-    case 822:
+    case fnVAR_P:
       S.DoVar_P(n);
       break;
-    case 824:
+    case fnPERCENTILE_INC:
       S.DoPercentile_Inc(n);
       break;
-    case 825:
+    case fnQUARTILE_INC:
       S.DoQuartile_Inc(n);
       break;
-    case 827:
+    case fnQUARTILE_EXC:
       S.DoQuartile_Exc(n);
       break;
-    case 830:
+    case fnCEILING_PRECISE:
       S.DoCeiling_Precise(n);
       break;
-    case 837:
+    case fnFLOOR_PRECISE:
       S.DoFloor_Precise(n);
       break;
-    case 840:
+    case fnISO_CEILING:
       S.DoIso_Ceiling(n);
       break;
-    case 843:
+    case fnPERCENTRANK_EXC:
       S.DoPercentrank_Exc(n);
       break;
-    case 11:
+    case fnNPV:
       S.DoNPV(n);
       break;
-    case 56:
-    case 57:
-    case 58:
-    case 59:
-    case 60:
+    case fnPV:
+    case fnFV:
+    case fnNPER:
+    case fnPMT:
+    case fnRATE:
       S.DoAnnuity(AId, n);
       break;
-    case 62:
+    case fnIRR:
       S.DoIRR(n);
       break;
-    case 70:
+    case fnWEEKDAY:
       S.DoExtractDateTime(AId, n);
       break;
-    case 144:
+    case fnDDB:
       S.DoDDB(n);
       break;
-    case 167:
+    case fnIPMT:
       S.DoIPMT(n);
       break;
-    case 168:
+    case fnPPMT:
       S.DoPPMT(n);
       break;
-    case 220:
+    case fnDAYS360:
       S.DoDays360(n);
       break;
-    case 222:
+    case fnVDB:
       S.DoVDB(n);
       break;
-    case 247:
+    case fnDB:
       S.DoDB(n);
       break;
-    case 842:
+    case fnNETWORKDAYS_INTL:
       S.DoNetWorkdays_Intl(n);
       break;
-    case 845:
+    case fnWORKDAY_INTL:
       S.DoWorkday_Int(n);
       break;
-    case 866:
+    case fnWORKDAY:
       S.DoWorkday(n);
       break;
-    case 867:
+    case fnNETWORKDAYS:
       S.DoNetWorkdays(n);
       break;
-    case 868:
+    case fnACCRINT:
       S.DoAccrInt(n);
       break;
-    case 870:
+    case fnYEARFRAC:
       S.DoYearfrac(n);
       break;
-    case 871:
+    case fnXIRR:
       S.DoXIRR(n);
       break;
-    case 28:
+    case fnLOOKUP:
       S.DoLookup(n);
       break;
-    case 36:
+    case fnAND:
       S.DoBoolean(n, true);
       break;
-    case 37:
+    case fnOR:
       S.DoBoolean(n, false);
       break;
-    case 64:
+    case fnMATCH:
       S.DoMatch(n);
       break;
-    case 78:
+    case fnOFFSET:
       S.DoOffset(n);
       break;
-    case 82:
-    case 206:
+    case fnSEARCH:
+    case fnSEARCHB:
       S.DoSearch(n, false);
       break;
-    case 124:
-    case 205:
+    case fnFIND:
+    case fnFINDB:
       S.DoSearch(n, true);
       break;
-    case 100:
+    case fnCHOOSE:
       S.DoChoose(n);
       break;
-    case 101:
+    case fnHLOOKUP:
       S.DoHLookup(n);
       break;
-    case 102:
+    case fnVLOOKUP:
       S.DoVLookup(n);
       break;
-    case 120:
+    case fnSUBSTITUTE:
       S.DoSubstitute(n);
       break;
-    case 219:
+    case fnADDRESS:
       S.DoAddress(n);
       break;
-    case 336:
+    case fnCONCATENATE:
       S.DoConcatenate(n);
       break;
-    case 354:
+    case fnROMAN:
       S.DoRoman(n);
       break;
-    case 359:
+    case fnHYPERLINK:
       S.DoHyperlink(n);
       break;
     default:
-      S.DropRes();
-      S.Push(errNA);
+      NotComputed(S, AId, FLastRoute);
       break;
   }
   if (S.StackSize() != base + 1) throw Exception("Missing operand in expression");

@@ -230,27 +230,27 @@ void TValueStack::DoAnnuity(int32_t AId, int32_t ACount) {
   const bool start = a[4] != 0;
   double r = 0;
   switch (AId) {
-    case 56:
+    case fnPV:
       r = Pv(a[0], a[1], a[2], a[3], start);
       break;
-    case 57:
+    case fnFV:
       r = Fv(a[0], a[1], a[2], a[3], start);
       break;
-    case 58:
+    case fnNPER:
       if (a[0] == 0 && a[1] == 0) {
         Push(errNum);
         return;
       }
       r = Nper(a[0], a[1], a[2], a[3], start);
       break;
-    case 59:
+    case fnPMT:
       if (a[1] == 0) {
         Push(errNum);
         return;
       }
       r = Pmt(a[0], a[1], a[2], a[3], start);
       break;
-    case 60: {
+    case fnRATE: {
       double n = a[0], pmt = a[1], pv = a[2], fv = a[3];
       if (n <= 0) {
         Push(errNum);
@@ -599,25 +599,25 @@ void TValueStack::DoExtractDateTime(int32_t AId, int32_t ACount) {
   int32_t y, m, d;
   CivilOf(day, y, m, d);
   switch (AId) {
-    case 67:
+    case fnDAY:
       Push(double(d));
       break;
-    case 68:
+    case fnMONTH:
       Push(double(m));
       break;
-    case 69:
+    case fnYEAR:
       Push(double(y));
       break;
-    case 71:
+    case fnHOUR:
       Push(std::floor(secs / 3600));
       break;
-    case 72:
+    case fnMINUTE:
       Push(std::floor(std::fmod(secs, 3600) / 60));
       break;
-    case 73:
+    case fnSECOND:
       Push(std::fmod(secs, 60));
       break;
-    case 70: {
+    case fnWEEKDAY: {
       int32_t mon0 = WeekdayMon0(day);  // Monday 0
       int32_t r;
       if (type == 1)

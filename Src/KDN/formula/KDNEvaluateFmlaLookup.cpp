@@ -326,7 +326,7 @@ void TValueStack::DoRowsColumns(int32_t AId) {
   if (v.RefType == xfrtNone && v.ValType == xfvtError)
     Push(v.vErr);
   else
-    Push(double(AId == 76 ? Height(v) : Width(v)));
+    Push(double(AId == fnROWS ? Height(v) : Width(v)));
 }
 
 void TValueStack::DoAreas() {

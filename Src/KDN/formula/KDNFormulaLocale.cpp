@@ -85,8 +85,18 @@ String SpxFormatFixed(double AValue, int ADecimals, bool AThousands) {
   return FloatToStrF(AValue, AThousands ? ffNumber : ffFixed, 15, ADecimals, FormatSettings());
 }
 
+namespace {
+TSpxClock GClock = nullptr;
+}
+
 double SpxNow() {
-  return Now();
+  return GClock ? GClock() : Now();
+}
+
+TSpxClock SpxSetClock(TSpxClock AClock) {
+  TSpxClock old = GClock;
+  GClock = AClock;
+  return old;
 }
 
 int32_t SpxRandom(int32_t ARange) {

@@ -26,8 +26,11 @@ bool SpxTryStrToTime(const String &AText, double &AValue);
 String SpxFormatCurrency(double AValue, int ADecimals);
 // Fixed text, with or without thousands separators.
 String SpxFormatFixed(double AValue, int ADecimals, bool AThousands);
-// The current local date and time.
+// The current local date and time, from the clock set with SpxSetClock (the system's by default).
 double SpxNow();
+// Sets the clock NOW and TODAY read (nullptr: the system's); returns the previous one.
+using TSpxClock = double (*)();
+TSpxClock SpxSetClock(TSpxClock AClock);
 // A pseudo-random whole number in 0 .. ARange - 1.
 int32_t SpxRandom(int32_t ARange);
 

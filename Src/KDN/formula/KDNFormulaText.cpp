@@ -64,6 +64,19 @@ double SpxRoundDecimal(double AValue, int32_t ADigits) {
   return RoundDecimal(AValue, ADigits, RoundMode::HalfAway);
 }
 
+int SpxCompareNumbers(double A, double B) {
+  if (A == B) return 0;
+  if (std::isfinite(A) && std::isfinite(B)) {
+    // Both as their 15-significant-digit decimal form.
+    char a[32], b[32];
+    std::snprintf(a, sizeof a, "%.14e", A);
+    std::snprintf(b, sizeof b, "%.14e", B);
+    A = std::strtod(a, nullptr);
+    B = std::strtod(b, nullptr);
+  }
+  return A < B ? -1 : (A > B ? 1 : 0);
+}
+
 double SpxRoundDecimalDir(double AValue, int32_t ADigits, bool AUp) {
   return RoundDecimal(AValue, ADigits, AUp ? RoundMode::Up : RoundMode::Down);
 }

@@ -9,6 +9,9 @@ namespace kdn {
 double SpxRoundDecimal(double AValue, int32_t ADigits);
 // The same decimal rounding, always away from zero (AUp) or always toward zero.
 double SpxRoundDecimalDir(double AValue, int32_t ADigits, bool AUp);
+// Compares two numbers as spreadsheets do: both rounded to 15 significant digits first, so
+// 0.1 + 0.2 equals 0.3. -1, 0 or 1.
+int SpxCompareNumbers(double A, double B);
 // The character of a code 1..255 in the spreadsheet's character set (Windows-1252).
 String SpxCharOfCode(int32_t ACode);
 // The code 1..255 of a character in that set; other characters give their UTF-16 unit.

@@ -33,6 +33,13 @@ struct TSpxFuncData {
 };
 using PSpxFuncData = const TSpxFuncData *;
 
+// The ids of the function table by name (fnSUM, fnSTDEV_S for STDEV.S ...).
+enum TSpxFuncId : int32_t {
+#define SPX_FUNC(AType, AId, AMin, AMax, AName, AIdent) fn##AIdent = AId,
+#include "formula/KDNFormulaFuncTable.inc"
+#undef SPX_FUNC
+};
+
 constexpr int SpxFuncTableCount = 327;
 constexpr int SpxFuncIdCount = 873;  // ids 0..872
 extern const TSpxFuncData SpxFuncTable[SpxFuncTableCount];

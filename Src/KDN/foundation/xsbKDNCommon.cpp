@@ -371,7 +371,7 @@ std::string TXSBReader::TailText(const char *AFrom) {
   const char *s = ++p;
   while (*p && *p != '<') ++p;
   std::string out;
-  XsbAppendDecoded(std::string_view(s, static_cast<size_t>(p - s)), out);
+  XsbAppendText(std::string_view(s, static_cast<size_t>(p - s)), out);
   return out;
 }
 

@@ -135,6 +135,7 @@ int64_t TXsbReadXML::LoadFromFile(const std::string &AFilenameUTF8) {
 int64_t TXsbReadXML::Load(TStream *AStream, bool AHtml) {
   FStream = AStream;
   FRow = 0;
+  FHtml = AHtml;
   FConvertedFrom.clear();
   // Frees the buffer on every way out, so no range outlives the load.
   struct Release {
@@ -457,7 +458,7 @@ char *TXsbReadXML::ParseAttributes(char *s, char *limit, bool AHtml, bool &AEmpt
     a.Value = {vStart, vEnd};
   }
   FAttrCount = count;
-  FAttrList->MakeStrings(count, true);
+  FAttrList->MakeStrings(count, true, !AHtml);
   return s;
 }
 
@@ -500,25 +501,29 @@ std::string TXsbReadXML::Text() const {
     AppendLatin1(raw, widened);
     raw = widened;
   }
+  // HTML text keeps its line ends as written; XML hands every CR LF and lone CR on as one LF.
+  auto plain = [this, &out](std::string_view part, bool decode) {
+    if (FHtml) {
+      if (decode)
+        XsbAppendDecoded(part, out);
+      else
+        out.append(part);
+    } else {
+      XsbAppendText(part, out, decode);
+    }
+  };
   if (!FTextHasCData) {
-    if (FDecodeEnteties)
-      XsbAppendDecoded(raw, out);
-    else
-      out.assign(raw);
+    plain(raw, FDecodeEnteties);
     return out;
   }
   out.reserve(raw.size());
   while (!raw.empty()) {
     size_t c = raw.find("<![CDATA[");
-    std::string_view plain = raw.substr(0, c);
-    if (FDecodeEnteties)
-      XsbAppendDecoded(plain, out);
-    else
-      out.append(plain);
+    plain(raw.substr(0, c), FDecodeEnteties);
     if (c == std::string_view::npos) break;
     size_t close = raw.find("]]>", c + 9);
     if (close == std::string_view::npos) close = raw.size();
-    out.append(raw.substr(c + 9, close - c - 9));
+    plain(raw.substr(c + 9, close - c - 9), false);
     raw.remove_prefix(std::min(raw.size(), close + 3));
   }
   return out;
@@ -643,16 +648,24 @@ void TXsbWriteXML::Declaration() {
   Flush();
 }
 
-void TXsbWriteXML::AppendEscaped(std::string &out, std::string_view text) {
-  // 0: copy; 1: escape or drop; 2: a lead byte of a multi-byte sequence to check.
-  static constexpr auto kClass = [] {
+void TXsbWriteXML::AppendEscaped(std::string &out, std::string_view text, bool AAttribute) {
+  // 0: copy; 1: escape or drop; 2: a lead byte of a multi-byte sequence to check. A reader
+  // hands on a literal CR as LF, and literal white space of an attribute value as a blank, so
+  // those are written as character references to read back as they were.
+  static constexpr auto kText = [] {
     std::array<uint8_t, 256> t{};
     for (int c = 0; c < 0x20; ++c) t[static_cast<size_t>(c)] = 1;
-    t['\t'] = t['\n'] = t['\r'] = 0;
+    t['\t'] = t['\n'] = 0;
     t['<'] = t['>'] = t['&'] = t['"'] = t['\''] = 1;
     for (int c = 0x80; c < 0x100; ++c) t[static_cast<size_t>(c)] = 2;
     return t;
   }();
+  static constexpr auto kAttribute = [] {
+    std::array<uint8_t, 256> t = kText;
+    t['\t'] = t['\n'] = 1;
+    return t;
+  }();
+  const std::array<uint8_t, 256> &kClass = AAttribute ? kAttribute : kText;
   const auto *p = reinterpret_cast<const unsigned char *>(text.data());
   const auto *e = p + text.size();
   while (p < e) {
@@ -677,6 +690,15 @@ void TXsbWriteXML::AppendEscaped(std::string &out, std::string_view text) {
           break;
         case '\'':
           out.append("&apos;");
+          break;
+        case '\t':
+          out.append("&#9;");
+          break;
+        case '\n':
+          out.append("&#10;");
+          break;
+        case '\r':
+          out.append("&#13;");
           break;
         default:
           break;  // a control character XML 1.0 does not allow
@@ -723,7 +745,7 @@ void TXsbWriteXML::AddAttribute(std::string_view AName, std::string_view AValue)
   }
   FAttributes.append(AName);
   FAttributes.append("=\"");
-  AppendEscaped(FAttributes, AValue);
+  AppendEscaped(FAttributes, AValue, true);
   FAttributes.append("\" ");
 }
 

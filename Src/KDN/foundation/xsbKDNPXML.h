@@ -82,8 +82,8 @@ class TXsbReadXML : public TObject {
   std::string FindAttribute(std::string_view Attr) const;
   bool HasText() const { return FHasText; }
   // The text after the tag with its references decoded (when DecodeEntities) and CDATA sections
-  // unwrapped; UTF-8 unless DecodeUTF8 is off, when each byte is one character. The buffer is not
-  // changed, so Text may be read any number of times.
+  // unwrapped; in XML mode every CR LF pair and lone CR written in it is one LF; UTF-8 unless DecodeUTF8 is off, when
+  // each byte is one character. The buffer is not changed, so Text may be read any number of times.
   std::string Text() const;
   // The raw bytes of the text range.
   std::string_view RawText() const { return FHasText ? FText.View() : std::string_view(); }
@@ -152,6 +152,7 @@ class TXsbReadXML : public TObject {
   char *FCur = nullptr;        // the byte after the construct being reported
   char *FRowPos = nullptr;     // line feeds before this byte are counted in FRow
   bool FTextHasCData = false;  // the text range holds CDATA sections
+  bool FHtml = false;          // the walk is in HTML mode
   std::string FConvertedFrom;  // the declared encoding the buffer was converted from
   std::string FQNameBuf;
 };
@@ -213,8 +214,9 @@ class TXsbWriteXML : public TObject {
   void WriteString(const char *P, size_t ACount) { WriteString(std::string_view(P, ACount)); }
 
   // Appends AText escaped for XML (the five special characters) with forbidden characters dropped
-  // and malformed UTF-8 replaced by U+FFFD.
-  static void AppendEscaped(std::string &AOut, std::string_view AText);
+  // and malformed UTF-8 replaced by U+FFFD. A CR is written as "&#13;", and in an attribute value
+  // (AAttribute) a tab and an LF as "&#9;" and "&#10;", so that they read back unchanged.
+  static void AppendEscaped(std::string &AOut, std::string_view AText, bool AAttribute = false);
 
  protected:
   TStream *FStream = nullptr;

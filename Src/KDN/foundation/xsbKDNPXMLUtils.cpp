@@ -96,6 +96,62 @@ void XsbAppendDecoded(std::string_view raw, std::string &out) {
   }
 }
 
+namespace {
+
+// Appends the raw bytes with line ends (and, for values, white space) normalised.
+void AppendNormalised(std::string_view raw, std::string &out, bool AValue) {
+  const char *p = raw.data();
+  const char *e = p + raw.size();
+  while (p < e) {
+    char c = *p++;
+    if (c == '\r') {
+      if (p < e && *p == '\n') ++p;
+      out.push_back(AValue ? ' ' : '\n');
+    } else if (AValue && (c == '\n' || c == '\t')) {
+      out.push_back(' ');
+    } else {
+      out.push_back(c);
+    }
+  }
+}
+
+}  // namespace
+
+void XsbAppendText(std::string_view raw, std::string &out, bool ADecode) {
+  if (std::memchr(raw.data(), '\r', raw.size()) == nullptr) {
+    if (ADecode)
+      XsbAppendDecoded(raw, out);
+    else
+      out.append(raw);
+    return;
+  }
+  if (!ADecode) {
+    AppendNormalised(raw, out, false);
+    return;
+  }
+  std::string plain;
+  plain.reserve(raw.size());
+  AppendNormalised(raw, plain, false);
+  XsbAppendDecoded(plain, out);
+}
+
+void XsbAppendAttributeValue(std::string_view raw, std::string &out) {
+  bool white = false;
+  for (char c : raw)
+    if (c == '\r' || c == '\n' || c == '\t') {
+      white = true;
+      break;
+    }
+  if (!white) {
+    XsbAppendDecoded(raw, out);
+    return;
+  }
+  std::string plain;
+  plain.reserve(raw.size());
+  AppendNormalised(raw, plain, true);
+  XsbAppendDecoded(plain, out);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TXsbXMLAttributeList::TXsbXMLAttributeList() {
@@ -113,14 +169,19 @@ void TXsbXMLAttributeList::Clear() {
   FSorted = false;
 }
 
-void TXsbXMLAttributeList::MakeStrings(int ACount, bool ADecode) {
+void TXsbXMLAttributeList::MakeStrings(int ACount, bool ADecode, bool AXmlWhiteSpace) {
   FCount = ACount;
   FSorted = false;
   for (int i = 0; i < ACount; ++i) {
     TXsbXmlAttribute &a = FAttributes[static_cast<size_t>(i)];
     a.sAttr.assign(a.Attribute.pStart, a.Attribute.Length());
     std::string_view v = a.Value.View();
-    if (!ADecode || std::memchr(v.data(), '&', v.size()) == nullptr) {
+    if (!ADecode) {
+      a.sVal.assign(v.data(), v.size());
+    } else if (AXmlWhiteSpace) {
+      a.sVal.clear();
+      XsbAppendAttributeValue(v, a.sVal);
+    } else if (std::memchr(v.data(), '&', v.size()) == nullptr) {
       a.sVal.assign(v.data(), v.size());
     } else {
       a.sVal.clear();

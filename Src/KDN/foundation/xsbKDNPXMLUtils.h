@@ -33,6 +33,13 @@ using TXsbXmlAttributeArray = std::vector<TXsbXmlAttribute>;
 // references become their characters, other named references are dropped, and an '&' that does
 // not start a reference stays as it is.
 void XsbAppendDecoded(std::string_view ARaw, std::string &AOut);
+// Text as an XML processor hands it on: every CR LF pair and every lone CR of the raw bytes
+// becomes one LF before the references are decoded (when ADecode), so "&#13;" stays a CR.
+void XsbAppendText(std::string_view ARaw, std::string &AOut, bool ADecode = true);
+// An attribute value as an XML processor hands it on: a CR LF pair, a lone CR, an LF or a tab
+// written literally becomes one blank before the references are decoded, so "&#9;", "&#10;" and
+// "&#13;" keep their characters.
+void XsbAppendAttributeValue(std::string_view ARaw, std::string &AOut);
 // Appends the UTF-8 form of a code point (U+FFFD for a surrogate or a value above U+10FFFF).
 void XsbAppendUTF8(uint32_t ACodePoint, std::string &AOut);
 
@@ -101,7 +108,8 @@ class TXsbXMLAttributeList {
 
   // The reader fills the raw ranges in place, then calls MakeStrings.
   TXsbXmlAttributeArray &Raw() { return FAttributes; }
-  void MakeStrings(int ACount, bool ADecode);
+  // AXmlWhiteSpace: literal white space of values is normalised as XML does (not in HTML).
+  void MakeStrings(int ACount, bool ADecode, bool AXmlWhiteSpace = true);
 
  private:
   void Check(int Index) const;

@@ -148,7 +148,9 @@ TEST(Dispatch, FunctionsComputedByTheDispatch) {
       {u"COLUMN(C2:D9)", "3"},
       {u"ROW(B7)", "7"},
       {u"FIXED(1234.567,1)", "1,234.6"},
-      {u"FIXED(1234.567,1,FALSE)", "1234.6"},
+      {u"FIXED(1234.567,1,FALSE)", "1,234.6"},  // the third argument asks for no separators
+      {u"FIXED(1234.567,1,TRUE)", "1234.6"},
+      {u"FIXED(1234.5,-2,TRUE)", "1200"},
       {u"FIXED(1234.567,-2)", "1,200"},
       {u"FIXED(-0.5)", "-0.50"},
       {u"DOLLAR(1234.5)", "$1,234.50"},
@@ -168,4 +170,46 @@ TEST(Dispatch, RowAndColumnOfTheFormulaCell) {
   EXPECT_EQ(rig.Text(u"COLUMN()", 2, 4), "3");
   TPruvFormulaValue v = rig.Eval(u"IF(TRUE,A1:B2,0)");
   EXPECT_EQ(v.RefType, xfrtArea);
+}
+
+// Every id of the table is routed exactly once: its call reaches a computation, or it is one of
+// the functions that deliberately give #N/A. Each function is called with its smallest and its
+// largest argument count (the fixed dispatch for equal counts, the counted one otherwise).
+TEST(Dispatch, EveryIdIsRoutedExactlyOnce) {
+  int notComputed = 0;
+  for (const TSpxFuncData &row : SpxFuncTable) {
+    SCOPED_TRACE(row.Name);
+    if (SpxFuncNotComputed(row.Id)) ++notComputed;
+    for (int count : {row.Min, std::min(row.Max, 4)}) {
+      if (count < row.Min) continue;
+      FormulaRig rig;
+      TPruvPtgs code;
+      for (int i = 0; i < count; ++i) {
+        code.push_back(ptgInt);
+        PtgsPut32(code, 1);
+      }
+      if (row.Min == row.Max) {
+        code.push_back(ptgFunc);
+      } else {
+        code.push_back(ptgFuncVar);
+        code.push_back(static_cast<uint8_t>(count));
+      }
+      PtgsPut16(code, static_cast<uint16_t>(row.Id));
+      TPruvFormulaValue v;
+      ASSERT_NO_THROW(v = rig.Evaluator.Evaluate(0, 0, 0, code));
+      if (SpxFuncNotComputed(row.Id)) {
+        EXPECT_EQ(rig.Evaluator.LastRoute(), sfrNotComputed);
+        EXPECT_EQ(v.ValType, xfvtError);
+        EXPECT_EQ(v.vErr, errNA);
+      } else {
+        EXPECT_EQ(rig.Evaluator.LastRoute(), sfrComputed);
+      }
+    }
+  }
+  EXPECT_EQ(notComputed, 120);
+  // The names stand for the ids of the table.
+  EXPECT_EQ(fnCOUNT, 0);
+  EXPECT_EQ(fnSTDEV_S, 819);
+  EXPECT_EQ(fnXNPV, 872);
+  EXPECT_EQ(G_PruvExcelFuncNames().FindId(u"Z.TEST"), fnZ_TEST);
 }

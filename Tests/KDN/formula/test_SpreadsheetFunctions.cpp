@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "FormulaTestUtil.h"
+#include "formula/KDNFormulaLocale.h"
 #include "rtl/SysUtils.h"
 
 using namespace kdn;
@@ -44,6 +45,11 @@ bool SameResult(const String &got, const String &want) {
 
 // Every function against the values a spreadsheet program computes for the same formulas.
 TEST(SpreadsheetFunctions, AgreeWithASpreadsheet) {
+  // TODAY and NOW read a fixed clock: 2024-03-15 18:00.
+  struct TFixedClock {
+    TSpxClock old = SpxSetClock([] { return 45366.75; });
+    ~TFixedClock() { SpxSetClock(old); }
+  } clock;
   int row = 0;
   for (const SheetCase &c : kSheetCases) {
     test::FormulaRig rig;

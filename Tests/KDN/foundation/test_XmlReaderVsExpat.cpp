@@ -1,8 +1,7 @@
 // The reader's event stream against expat's on every XML part of the DOCX corpus. The streams are
 // compared as depth, qualified name, attributes in order and the text that directly follows a start
-// tag. Known differences are taken out before comparing: expat normalises line ends (and white
-// space in attribute values), while the reader hands them over as written; expat reports text
-// after end tags and comments, which the reader does not.
+// tag, each side decoding names, values and text itself. The one known difference is taken out
+// before comparing: expat reports text after end tags and comments, which the reader does not.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,41 +21,15 @@ using namespace kdn;
 
 namespace {
 
-std::string NormaliseLineEnds(std::string_view s) {
-  std::string r;
-  r.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\r') {
-      r.push_back('\n');
-      if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
-    } else {
-      r.push_back(s[i]);
-    }
-  }
-  return r;
-}
-
-// An attribute value as a conforming parser reports it: literal white space becomes blanks
-// before the references are decoded.
-std::string NormaliseAttribute(std::string_view raw) {
-  std::string s = NormaliseLineEnds(raw);
-  for (char &c : s)
-    if (c == '\n' || c == '\t') c = ' ';
-  std::string out;
-  XsbAppendDecoded(s, out);
-  return out;
-}
-
 class TStreamOfReader : public TXsbReadXML {
  public:
   std::vector<std::string> events;
   int depth = 0;
   void BeginTag() override {
     std::string e = "S " + std::to_string(depth++) + " " + QName();
-    TXsbXmlAttributeArray &raw = Attributes()->Raw();
     for (int i = 0; i < Attributes()->Count(); ++i)
-      e += "\t" + Attributes()->GetAttributes(i) + "=" + NormaliseAttribute(raw[static_cast<size_t>(i)].Value.View());
-    e += "|" + NormaliseLineEnds(Text());
+      e += "\t" + Attributes()->GetAttributes(i) + "=" + Attributes()->GetValues(i);
+    e += "|" + Text();
     events.push_back(e);
   }
   void EndTag() override { events.push_back("E " + std::to_string(--depth) + " " + QName()); }
@@ -147,5 +120,29 @@ TEST(XmlReaderVsExpat, EveryCorpusPartGivesTheSameEvents) {
   EXPECT_GT(compared, 100);
   RecordProperty("compared", compared);
   RecordProperty("refused_by_expat", refused);
+#endif
+}
+
+// The corpus seldom writes line ends or tabs inside values: these documents do, and expat decodes
+// them on its own.
+TEST(XmlReaderVsExpat, LineEndsAndWhiteSpaceOfValues) {
+#if !QUORVEL_HAVE_EXPAT
+  GTEST_SKIP() << "expat is not installed";
+#else
+  const char *docs[] = {
+      "<a>\r\nline\rtwo</a>",
+      "<a v=\"x\ty\nz\rw\" w='p\r\nq'>t\r\r\nu</a>",
+      "<a v=\"&#9;&#10;&#13;&#xD;&#xA;|\t|\r\n|\" w=\"&amp;&lt;&gt;&quot;&apos;\">&#13;\r&#10;\n</a>",
+      "<r><a v=\"\r\n\"><![CDATA[c\r\nd\r]]>e\r</a><b x=\"&#x263A;\t\"/></r>",
+      "<w:p xmlns:w=\"urn:w\"><w:t xml:space=\"preserve\">\t a \r\n b \t</w:t></w:p>",
+  };
+  for (const char *doc : docs) {
+    TExpatStream expat;
+    ASSERT_TRUE(expat.Parse(doc)) << doc;
+    TStreamOfReader reader;
+    TStringStream s{std::string(doc)};
+    reader.LoadFromStream(&s);
+    EXPECT_EQ(reader.events, expat.events) << doc;
+  }
 #endif
 }

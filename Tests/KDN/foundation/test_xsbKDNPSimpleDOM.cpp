@@ -52,9 +52,11 @@ TEST(SimpleDom, EntitiesAreDecodedInTheTreeAndEscapedOnSave) {
 
 TEST(SimpleDom, ContentAndAttributeCleanup) {
   TXsbSimpleDOM dom;
-  dom.LoadFromString("<a v=\"x\ty\r\n\r\nz\">  padded  </a>");
+  dom.LoadFromString("<a v=\"x&#9;y&#13;&#10;&#13;&#10;z\" w=\"x\ty\r\n\r\nz\">  padded  </a>");
   TXsbDOMNode *a = dom.Root()->Items(0);
   EXPECT_EQ(a->Attributes().FindValue("v"), "xy z");
+  // Literal white space of a value already reaches the DOM as blanks, one per line end.
+  EXPECT_EQ(a->Attributes().FindValue("w"), "x y  z");
   EXPECT_EQ(a->Content(), "padded");
   TXsbSimpleDOM keep;
   keep.SetPreserveSpaces(true);

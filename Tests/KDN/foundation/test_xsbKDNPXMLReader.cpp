@@ -97,6 +97,36 @@ TEST(XmlReader, AttributeValuesAreDecodedToo) {
   EXPECT_EQ(Read("<a v='1 &lt; 2' w=\"it's\"/>")[0], "<a v=1 < 2 w=it's>");
 }
 
+TEST(XmlReader, LineEndsOfTextBecomeOneLineFeed) {
+  struct {
+    const char *xml;
+    const char *text;
+  } cases[] = {
+      {"<a>\r\nline\rtwo</a>", "\nline\ntwo"},  {"<a>x\r\r\ny\n\rz\r</a>", "x\n\ny\n\nz\n"},
+      {"<a>&#13;&#xD;\r&#10;</a>", "\r\r\n\n"},  // references keep their characters
+      {"<a>&amp;\r\n&lt;</a>", "&\n<"},         {"<a><![CDATA[p\r\nq\r]]>\r\n</a>", "p\nq\n\n"},  // CDATA too
+  };
+  for (const auto &c : cases) EXPECT_EQ(Read(c.xml)[0], std::string("<a>") + c.text) << c.xml;
+  // HTML text is not XML: its line ends stay as written.
+  EXPECT_EQ(Read("<p>x\r\ny</p>", true)[0], "<p>x\r\ny");
+}
+
+TEST(XmlReader, LiteralWhiteSpaceOfAttributeValuesBecomesBlanks) {
+  struct {
+    const char *xml;
+    const char *value;
+  } cases[] = {
+      {"<a v=\"x\ty\nz\rw\"/>", "x y z w"},
+      {"<a v=\"x\r\ny\"/>", "x y"},  // a CR LF pair is one line end, so one blank
+      {"<a v='\t\n '/>", "   "},
+      {"<a v=\"&#9;&#10;&#13;&#xD;&#xA;\"/>", "\t\n\r\r\n"},  // references stay as they are
+      {"<a v=\"&amp;\t&lt;\"/>", "& <"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(Read(c.xml)[0], std::string("<a v=") + c.value + ">") << c.xml;
+  // HTML values are not normalised.
+  EXPECT_EQ(Read("<p v=\"x\ty\">t</p>", true)[0], "<p v=x\ty>t");
+}
+
 TEST(XmlReader, CDataIsText) {
   EXPECT_EQ(Read("<a><![CDATA[x<y>&amp;]]></a>"), (Log{"<a>x<y>&amp;", "</a>"}));
   EXPECT_EQ(Read("<a>1&lt;<![CDATA[<]]>2<![CDATA[]]]]>3</a>"), (Log{"<a>1<<2]]3", "</a>"}));

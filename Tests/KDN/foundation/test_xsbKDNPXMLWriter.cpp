@@ -41,9 +41,41 @@ TEST(XmlWriter, EscapingOfValuesAndText) {
               w.SimpleTextTag("t", "<>&\"'");
             }),
             "<t v=\"&lt;&gt;&amp;&quot;&apos;\" >&lt;&gt;&amp;&quot;&apos;</t>\r");
-  // Line ends, tabs and other characters are written as they are.
+  // Tabs, line feeds and other characters are written as they are; a CR as a reference, since a
+  // reader hands a literal one on as LF.
   EXPECT_EQ(Write([](TXsbWriteXML &w) { w.SimpleTextTag("t", "a\tb\r\nc \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"); }),
-            "<t>a\tb\r\nc \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80</t>\r");
+            "<t>a\tb&#13;\nc \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80</t>\r");
+  // In a value literal white space would read back as blanks: all three are references.
+  EXPECT_EQ(Write([](TXsbWriteXML &w) {
+              w.AddAttribute("v", "a\tb\r\nc d");
+              w.SimpleTag("t");
+            }),
+            "<t v=\"a&#9;b&#13;&#10;c d\" />\r");
+}
+
+namespace {
+class TFirstTag : public TXsbReadXML {
+ public:
+  std::string value, text;
+  void BeginTag() override {
+    if (!value.empty() || !text.empty()) return;
+    value = Attributes()->GetValues(0);
+    text = Text();
+  }
+};
+}  // namespace
+
+TEST(XmlWriter, WhiteSpaceReadsBackUnchanged) {
+  const std::string tricky = "\ta\r\nb\rc\nd \t";
+  std::string xml = Write([&](TXsbWriteXML &w) {
+    w.AddAttribute("v", tricky);
+    w.SimpleTextTag("t", tricky);
+  });
+  TFirstTag r;
+  TStringStream s(xml);
+  r.LoadFromStream(&s);
+  EXPECT_EQ(r.value, tricky);
+  EXPECT_EQ(r.text, tricky);
 }
 
 TEST(XmlWriter, OutputIsAlwaysWellFormed) {

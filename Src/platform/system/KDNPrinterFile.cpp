@@ -1,4 +1,4 @@
-#include "win/KDNPrinterFile.h"
+#include "system/KDNPrinterFile.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -9,7 +9,7 @@
 #include "gdi/KDNImageCodecs.h"
 #include "rtl/StringList.h"
 #include "rtl/Unicode.h"
-#include "win/KDNPlatformWin.h"
+#include "system/KDNPlatformWin.h"
 
 namespace kdn {
 

@@ -1,4 +1,4 @@
-#include "win/KDNTimerLinux.h"
+#include "system/KDNTimerLinux.h"
 
 #include <algorithm>
 #include <vector>

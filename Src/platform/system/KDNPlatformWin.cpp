@@ -1,4 +1,4 @@
-#include "win/KDNPlatformWin.h"
+#include "system/KDNPlatformWin.h"
 
 #include <fontconfig/fontconfig.h>
 #include <spawn.h>
@@ -14,8 +14,8 @@
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
-#include "win/KDNPrinterFile.h"
-#include "win/KDNTimerLinux.h"
+#include "system/KDNPrinterFile.h"
+#include "system/KDNTimerLinux.h"
 
 extern char **environ;
 
