@@ -19,9 +19,6 @@ struct TDoc : TWmlPart<TDocxDocument> {
   std::string Body2() { return WmlBodyOf(Write()); }
 };
 
-TEG_RPrBase *Base(TCT_RPr *ARPr) {
-  return ARPr->FEG_RPrContent->FEG_RPrBase.get();
-}
 
 }  // namespace
 
@@ -48,7 +45,7 @@ TEST(WmlMends, IgnorablePrefixesAreSkippedWhole) {
       "<w:t>a</w:t></w:r></w:p>"
       "<w:p><w:r><w:rPr><x:shadow xmlns:x=\"urn:x\" mc:Ignorable=\"x\"/></w:rPr></w:r></w:p>");
   EXPECT_TRUE(d.Reports.empty()) << d.Reports.front();
-  TEG_RPrBase *b = Base(d.R(0)->FRPr.get());
+  TCT_RPr *b = d.R(0)->FRPr.get();
   EXPECT_EQ(b->FShadow.get(), nullptr);
   ASSERT_NE(b->FB.get(), nullptr);
   EXPECT_TRUE(b->FB->GetIsOn());
@@ -67,21 +64,21 @@ TEST(WmlMends, ChangeRecordsHoldTheEarlierProperties) {
       "<w:p/></w:tc></w:tr></w:tbl>");
   EXPECT_TRUE(d.Reports.empty()) << d.Reports.front();
   TCT_PPr *ppr = d.P()->FPPr.get();
-  EXPECT_EQ(ppr->FPPrBase->FJc->FVal, stjCenter);
-  EXPECT_EQ(ppr->FPPrChange->FPPr->FPPrBase->FJc->FVal, stjRight);
+  EXPECT_EQ(ppr->FJc->FVal, stjCenter);
+  EXPECT_EQ(ppr->FPPrChange->FPPr->FJc->FVal, stjRight);
   EXPECT_EQ(ppr->FPPrChange->FAuthor, "A");
   TCT_RPr *rpr = d.R(0)->FRPr.get();
-  EXPECT_EQ(Base(rpr)->FI.get(), nullptr);
-  EXPECT_NE(rpr->FEG_RPrContent->FRPrChange->FRPr->FEG_RPrBase->FI.get(), nullptr);
+  EXPECT_EQ(rpr->FI.get(), nullptr);
+  EXPECT_NE(rpr->FRPrChange->FRPr->FI.get(), nullptr);
   TCT_Tbl *tbl = d.Block(1)->FTbl.get();
-  EXPECT_EQ(tbl->FTblPr->FEG_TblPrBase->FTblW->FW, 100);
-  EXPECT_EQ(tbl->FTblPr->FTblPrChange->FTblPr->FEG_TblPrBase->FTblW->FW, 50);
+  EXPECT_EQ(tbl->FTblPr->FTblW->FW, 100);
+  EXPECT_EQ(tbl->FTblPr->FTblPrChange->FTblPr->FTblW->FW, 50);
   TCT_Row *row = tbl->FRows->GetItems(0)->FTr.get();
-  EXPECT_EQ(row->FTrPr->FEG_TrPrBase->FTblHeader.get(), nullptr);
-  EXPECT_NE(row->FTrPr->FTrPrChange->FTrPr->FEG_TrPrBase->FTblHeader.get(), nullptr);
+  EXPECT_EQ(row->FTrPr->FTblHeader.get(), nullptr);
+  EXPECT_NE(row->FTrPr->FTrPrChange->FTrPr->FTblHeader.get(), nullptr);
   TCT_TcPr *tcpr = row->FCells->GetItems(0)->FTc->FTcPr.get();
-  EXPECT_EQ(tcpr->FEG_TcPrBase->FTcW->FW, 7);
-  EXPECT_EQ(tcpr->FTcPrChange->FTcPr->FEG_TcPrBase->FTcW->FW, 8);
+  EXPECT_EQ(tcpr->FTcW->FW, 7);
+  EXPECT_EQ(tcpr->FTcPrChange->FTcPr->FTcW->FW, 8);
 }
 
 // Dates are xsd:dateTime whatever the locale; fractions and zones are dropped.
@@ -250,7 +247,7 @@ TEST(WmlMends, RelationshipIdsAreKept) {
       "<w:printerSettings r:id=\"rId9\"/></w:sectPr>");
   EXPECT_TRUE(d.Reports.empty()) << d.Reports.front();
   EXPECT_EQ(d.Item(0)->FSubDoc->FId, "rId7");
-  EXPECT_EQ(d.Body()->FSectPr->FEG_SectPrContents->FPrinterSettings->FId, "rId9");
+  EXPECT_EQ(d.Body()->FSectPr->FPrinterSettings->FId, "rId9");
   std::string body = d.Body2();
   for (const char *s : {"<w:subDoc r:id=\"rId7\" />", "<w:printerSettings r:id=\"rId9\" />",
                         "<w:headerReference w:type=\"default\" r:id=\"rId3\" />"})

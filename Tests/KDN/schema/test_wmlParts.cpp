@@ -141,7 +141,7 @@ TEST(WmlParts, EnumerationValuesAreCaseBlindAndUnknownOnesReported) {
   d.Read(
       WmlDocument("<w:sectPr><w:type w:val=\"evenPage\"/><w:pgBorders><w:top w:val=\"zigZagStitch\"/></w:pgBorders>"
                   "</w:sectPr>"));
-  auto &sect = *d.Part.GetDocument()->FBody->FSectPr->FEG_SectPrContents;
+  auto &sect = *d.Part.GetDocument()->FBody->FSectPr;
   EXPECT_EQ(sect.FType->FVal, stsmEvenPage);
   EXPECT_EQ(sect.FPgBorders->FTop->FVal, 190);
   TWmlPart<TDocxNumbering> n;
