@@ -98,6 +98,8 @@ class Unit:
         self.classes = []
         self.chunk = 40
         self.omitdefaults = False
+        self.dispatch = 'A'
+        self.keepempty = False
         self.hashsamples = []
 
 
@@ -133,6 +135,8 @@ def parse(path):
                 unit.namespace = opts.get('namespace')
                 unit.chunk = int(opts.get('chunk', unit.chunk))
                 unit.omitdefaults = 'omitdefaults' in opts
+                unit.dispatch = opts.get('dispatch', 'A')
+                unit.keepempty = 'keepempty' in opts
             elif head == 'include':
                 unit.includes.append(words[1].strip('"'))
             elif head == 'uses':
@@ -286,6 +290,8 @@ def check(model):
         if c.name in names:
             raise DescError(f'{c.line}: class {c.name} twice')
         names.add(c.name)
+        if c.opts.get('extends') and c.opts['extends'] not in model.classes:
+            raise DescError(f'{c.line}: unknown base class {c.opts["extends"]}')
         for a in c.attrs:
             kind = a.kind
             if kind.startswith('enum:'):
@@ -468,8 +474,26 @@ def hooks_of(c):
     return names
 
 
+def base_of(c, model):
+    """The described class that C extends, or None."""
+    b = c.opts.get('extends')
+    return model.classes[b] if b else None
+
+
+def all_attrs(c, model):
+    b = base_of(c, model)
+    return (all_attrs(b, model) if b else []) + c.attrs
+
+
+def all_children(c, model):
+    b = base_of(c, model)
+    return (all_children(b, model) if b else []) + c.children
+
+
 def emit_class_decl(c, model):
-    out = [f'class {c.name} : public TXsbGenerated {{', ' public:',
+    base = base_of(c, model)
+    parent = model.qualified(base.name) if base else 'TXsbGenerated'
+    out = [f'class {c.name} : public {parent} {{', ' public:',
            f'  explicit {c.name}(TXSBDocBase *AOwner);',
            '  const TXsbClassDesc &Desc() const override { return FDesc; }',
            '  static TXSBBase *New(TXSBDocBase *AOwner);']
@@ -492,7 +516,7 @@ def emit_class_decl(c, model):
             out.append(f'  {model.qualified(vt.ptr, vt.name)} P{attr_field(a)} = &{attr_field(a)};')
     for ch in c.children:
         out.append(f'  TXsbChild<{child_type(ch, model)}> {child_field(ch, model)};')
-    if 'content' in c.opts:
+    if 'content' in c.opts and not (base and 'content' in base.opts):
         out.append('  std::string FContent;')
     if 'keep' in c.opts:
         out.append('  TXsbKept FKept;')
@@ -507,6 +531,8 @@ def emit_class_def(c, model, unit):
     out = []
     flags = []
     o = c.opts
+    base = base_of(c, model)
+    attrs, children = all_attrs(c, model), all_children(c, model)
     for key, flag in (('required', 'xcRequired'), ('group', 'xcGroup'), ('reports', 'xcGroupReports'),
                       ('content', 'xcContent'), ('empty', 'xcEmpty'), ('ignoreattrs', 'xcIgnoreUnknownAttrs'),
                       ('clearall', 'xcClearAll'), ('choice', 'xcChoice'), ('writeall', 'xcWriteAll'),
@@ -518,23 +544,28 @@ def emit_class_def(c, model, unit):
         flags.append('xcAttrHashB')
     if unit.omitdefaults:
         flags.append('xcOmitDefaults')
-    if not c.attrs and not c.children and 'content' not in o and 'empty' not in o and 'keep' not in o:
+    if (unit.keepempty or 'keepempty' in o) and 'group' not in o:
+        flags.append('xcKeepEmpty')
+    if not attrs and not children and 'content' not in o and 'empty' not in o and 'keep' not in o:
         flags.append('xcAlwaysAssigned')
-    dispatch = o.get('dispatch', 'A')
+    dispatch = o.get('dispatch', unit.dispatch)
     nsprefix = 'nullptr'
     if dispatch == 'A':
         dkind, hfun = 'xdHashA', hash_a
     elif dispatch == 'B':
         dkind, hfun = 'xdHashB', hash_b
-    elif dispatch.startswith('ns:'):
-        dkind, hfun, nsprefix = 'xdNsHashA', hash_a, c_str(dispatch[3:])
+    elif dispatch.startswith('ns:') or dispatch == 'local':
+        # The prefix's units plus the byte sum of the local name, whatever prefix the child has.
+        prefix = '' if dispatch == 'local' else dispatch[3:]
+        dkind, nsprefix = 'xdNsHashA', c_str(prefix)
+        hfun = lambda name, p=prefix: (hash_a(p) + hash_a(name.rpartition(':')[2])) & MASK
     else:
         raise DescError(f'{c.line}: unknown dispatch {dispatch}')
     ahfun = hash_b if attrhash == 'B' else hash_a
     n = c.name
-    if c.attrs:
+    if attrs:
         out.append(f'constexpr TXsbAttrDesc Attrs_{n}[] = {{')
-        for a in c.attrs:
+        for a in attrs:
             has, dflt = attr_default(a, model, c)
             aflags = []
             if a.always:
@@ -554,9 +585,9 @@ def emit_class_def(c, model, unit):
             out.append(f'    {{{c_str(a.name)}, {ahfun(a.name)}u, {kind}, {"|".join(aflags) or "0"}, {dflt}, '
                        f'{enum}, {ops}{wname}}},')
         out.append('};')
-    if c.children:
+    if children:
         out.append(f'constexpr TXsbChildDesc Children_{n}[] = {{')
-        for ch in c.children:
+        for ch in children:
             cflags = []
             if ch.ctor:
                 cflags.append('xcfCtor')
@@ -568,22 +599,24 @@ def emit_class_def(c, model, unit):
             out.append(f'    {{{c_str(ch.name)}, {h}u, {kind}, {"|".join(cflags) or "0"}, '
                        f'&{child_type(ch, model)}::New, {wf}}},')
         out.append('};')
-    nattrs = len(c.attrs)
-    nelems = int(o.get('elements', sum(1 for ch in c.children if ch.kind not in ('group', 'seq'))))
+    nattrs = len(attrs)
+    nelems = int(o.get('elements', sum(1 for ch in children if ch.kind not in ('group', 'seq'))))
     out.append(f'constinit const TXsbClassDesc {n}::FDesc = {{{c_str(n)}, {"|".join(flags) or "0"}, {dkind}, '
-               f'{nsprefix}, {"Attrs_" + n if c.attrs else "nullptr"}, {nattrs}, '
-               f'{"Children_" + n if c.children else "nullptr"}, {len(c.children)}, {nelems}, '
+               f'{nsprefix}, {"Attrs_" + n if attrs else "nullptr"}, {nattrs}, '
+               f'{"Children_" + n if children else "nullptr"}, {len(children)}, {nelems}, '
                f'{int(o.get("attributes", nattrs))}}};')
-    out.append(f'{n}::{n}(TXSBDocBase *AOwner) : TXsbGenerated(AOwner) {{ Init(); }}')
+    parent = model.qualified(base.name) if base else 'TXsbGenerated'
+    out.append(f'{n}::{n}(TXSBDocBase *AOwner) : {parent}(AOwner) {{ Init(); }}')
     out.append(f'TXSBBase *{n}::New(TXSBDocBase *AOwner) {{ return new {n}(AOwner); }}')
-    fields = [attr_field(a) for a in c.attrs] + [child_field(ch, model) for ch in c.children]
+    fields = [attr_field(a) for a in attrs] + [child_field(ch, model) for ch in children]
     cases = ' '.join(f'case {i}: return &{f};' for i, f in enumerate(fields))
     content = 'return &FContent;' if 'content' in o else 'return nullptr;'
     if fields:
         out.append(f'void *{n}::Field(int AIndex) {{\n  switch (AIndex) {{ {cases} default: {content} }}\n}}')
     else:
         out.append(f'void *{n}::Field(int) {{ {content} }}')
-    for i, ch in enumerate(c.children):
+    first = len(children) - len(c.children)
+    for i, ch in enumerate(c.children, first):
         if ch.kind == 'group':
             continue
         t = child_type(ch, model)

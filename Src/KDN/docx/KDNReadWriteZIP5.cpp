@@ -112,9 +112,9 @@ void TPruvZipArchiveIntfPruv::Close() {
 // ---- TPruvZipArchiveIntfAlt ----
 
 int TPruvZipArchiveIntfAlt::Find(const String &Filename) {
-  for (int i = 0; i < FZip->Count(); ++i)
-    if (FZip->Items(i)->GetName() == Filename) return i;
-  return FZip->Find(Filename);
+  // The exact name first, then the name in any case; both through the archive's hashed indexes.
+  int i = FZip->FindExact(Filename);
+  return i >= 0 ? i : FZip->Find(Filename);
 }
 
 std::unique_ptr<TStream> TPruvZipArchiveIntfAlt::ReadStream(const String &Filename) {

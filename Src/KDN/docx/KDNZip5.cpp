@@ -375,13 +375,16 @@ void TPruvZipArchive::OpenWrite(TStream *AStream) {
 }
 
 void TPruvZipArchive::IndexName(int index) {
-  FNameIndex.emplace(LowerAscii(Items(index)->FLocalFile.FileName), index);
+  const std::string &name = Items(index)->FLocalFile.FileName;
+  FNameIndex.emplace(LowerAscii(name), index);
+  FExactIndex.emplace(name, index);
 }
 
 void TPruvZipArchive::ReadFile() {
   FStreamSize = FStream->Size();
   FHasBadEntries = false;
   FNameIndex.clear();
+  FExactIndex.clear();
   if (FindCentralDirectory()) {
     try {
       ParseCentralHeaders();
@@ -594,6 +597,11 @@ int TPruvZipArchive::Find(const String &AFilename) const {
   return -1;
 }
 
+int TPruvZipArchive::FindExact(const String &AFilename) const {
+  auto it = FExactIndex.find(StringToUTF8(AFilename));
+  return it != FExactIndex.end() ? it->second : -1;
+}
+
 String TPruvZipArchive::NormalizeName(const String &AFilename) const {
   String name = AFilename;
   if (!FStoreRelativePath) {
@@ -752,6 +760,7 @@ void TPruvZipArchive::Close() {
     FOpenMode = zomClosed;
     Clear();
     FNameIndex.clear();
+    FExactIndex.clear();
     FOwnedStream.reset();
     FStream = nullptr;
     throw;
@@ -759,6 +768,7 @@ void TPruvZipArchive::Close() {
   FOpenMode = zomClosed;
   Clear();
   FNameIndex.clear();
+  FExactIndex.clear();
   FOwnedStream.reset();
   FStream = nullptr;
 }

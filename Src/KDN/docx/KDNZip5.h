@@ -135,6 +135,8 @@ class TPruvZipArchive : public TKDNObjectList<TPruvZipFile> {
   TPruvZipFile *AddStreamFast(const String &AFilename, TStream *AStream);
   // First entry whose name equals AFilename, ASCII letters compared without case; -1 when absent.
   int Find(const String &AFilename) const;
+  // The first entry whose stored name is exactly AFilename's UTF-8 bytes, or -1 (hashed).
+  int FindExact(const String &AFilename) const;
   // Writing: the central directory and the end record. Then frees an owned stream and the entries.
   void Close();
   TPruvZipFile *Add();
@@ -173,7 +175,8 @@ class TPruvZipArchive : public TKDNObjectList<TPruvZipFile> {
   TEndOfCentralDir FEndOfCentralDir;
   bool FHasBadEntries = false;
   int FLocalHeaderNumFiles = 0;
-  std::unordered_map<std::string, int> FNameIndex;  // ASCII-lower-cased name: first entry
+  std::unordered_map<std::string, int> FNameIndex;   // ASCII-lower-cased name: first entry
+  std::unordered_map<std::string, int> FExactIndex;  // stored name: first entry
 };
 
 }  // namespace kdn

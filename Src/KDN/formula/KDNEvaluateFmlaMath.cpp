@@ -28,27 +28,29 @@ void ForEachItem(TValueStack &S, const TPruvFormulaValue &V, F AItem) {
     if (!AItem(it.Result())) return;
 }
 
-// Appends the numbers of one argument under the rule; returns the first error met.
-TSpxCellError Collect(TValueStack &S, const TPruvFormulaValue &V, Rule ARule, std::vector<double> &Out) {
+// Hands the numbers of one argument under the rule to ASink as the walk meets them; returns the
+// first error met.
+template <class TSink>
+TSpxCellError Fold(TValueStack &S, const TPruvFormulaValue &V, Rule ARule, TSink &&ASink) {
   const bool plain = V.RefType == xfrtNone;
   TSpxCellError err = errUnknown;
   ForEachItem(S, V, [&](const TPruvFormulaValue &item) {
     switch (item.ValType) {
       case xfvtFloat:
-        Out.push_back(item.vFloat);
+        ASink(item.vFloat);
         break;
       case xfvtBoolean:
-        if (plain || ARule == Rule::NumA) Out.push_back(item.vBool ? 1 : 0);
+        if (plain || ARule == Rule::NumA) ASink(item.vBool ? 1.0 : 0.0);
         break;
       case xfvtString: {
         double f;
         if (plain) {
           if (SpxTryStrToFloat(item.vStr, f) || SpxTryStrToDateTime(item.vStr, f))
-            Out.push_back(f);
+            ASink(f);
           else
             err = errValue;
         } else if (ARule == Rule::NumA) {
-          Out.push_back(0);
+          ASink(0.0);
         }
         break;
       }
@@ -62,6 +64,36 @@ TSpxCellError Collect(TValueStack &S, const TPruvFormulaValue &V, Rule ARule, st
   });
   return err;
 }
+
+// Appends the numbers of one argument under the rule; returns the first error met.
+TSpxCellError Collect(TValueStack &S, const TPruvFormulaValue &V, Rule ARule, std::vector<double> &Out) {
+  return Fold(S, V, ARule, [&Out](double x) { Out.push_back(x); });
+}
+
+// Folds the numbers of all ACount arguments; false (the error pushed) when one holds an error.
+template <class TSink>
+bool FoldAll(TValueStack &S, int32_t ACount, Rule ARule, TSink &&ASink) {
+  for (const TPruvFormulaValue &v : S.PopResAll(ACount)) {
+    TSpxCellError err = Fold(S, v, ARule, ASink);
+    if (err != errUnknown) {
+      S.Push(err);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Sum, count, least and greatest of the numbers, gathered in one walk.
+struct TRunning {
+  double Sum = 0, Min = 0, Max = 0;
+  size_t Count = 0;
+  void operator()(double x) {
+    Sum += x;
+    if (Count == 0 || x < Min) Min = x;
+    if (Count == 0 || x > Max) Max = x;
+    ++Count;
+  }
+};
 
 double Mean(const std::vector<double> &v) {
   return std::accumulate(v.begin(), v.end(), 0.0) / double(v.size());
@@ -142,14 +174,7 @@ bool TValueStack::DoCollectValuesA(std::vector<double> &AValues) {
 }
 
 static bool CollectAll(TValueStack &S, int32_t ACount, Rule ARule, std::vector<double> &AValues) {
-  for (const TPruvFormulaValue &v : S.PopResAll(ACount)) {
-    TSpxCellError err = Collect(S, v, ARule, AValues);
-    if (err != errUnknown) {
-      S.Push(err);
-      return false;
-    }
-  }
-  return true;
+  return FoldAll(S, ACount, ARule, [&AValues](double x) { AValues.push_back(x); });
 }
 
 bool TValueStack::DoCollectAllValues(int32_t ACount, std::vector<double> &AValues) {
@@ -182,51 +207,46 @@ int32_t TValueStack::DoCount(int32_t ACount) {
 }
 
 void TValueStack::DoSum(int32_t ACount) {
-  std::vector<double> v;
-  if (!DoCollectAllValues(ACount, v)) return;
-  Push(std::accumulate(v.begin(), v.end(), 0.0));
+  TRunning r;
+  if (FoldAll(*this, ACount, Rule::Num, r)) Push(r.Sum);
 }
 
 void TValueStack::DoAverage(int32_t ACount) {
-  std::vector<double> v;
-  if (!DoCollectAllValues(ACount, v)) return;
-  if (v.empty())
+  TRunning r;
+  if (!FoldAll(*this, ACount, Rule::Num, r)) return;
+  if (r.Count == 0)
     Push(errDiv0);
   else
-    Push(Mean(v));
+    Push(r.Sum / double(r.Count));
 }
 
 void TValueStack::DoAveragea(int32_t ACount) {
-  std::vector<double> v;
-  if (!DoCollectAllValuesA(ACount, v)) return;
-  if (v.empty())
+  TRunning r;
+  if (!FoldAll(*this, ACount, Rule::NumA, r)) return;
+  if (r.Count == 0)
     Push(errDiv0);
   else
-    Push(Mean(v));
+    Push(r.Sum / double(r.Count));
 }
 
 void TValueStack::DoMax(int32_t ACount) {
-  std::vector<double> v;
-  if (!DoCollectAllValues(ACount, v)) return;
-  Push(v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()));
+  TRunning r;
+  if (FoldAll(*this, ACount, Rule::Num, r)) Push(r.Max);
 }
 
 void TValueStack::DoMaxa(int32_t ACount) {
-  std::vector<double> v;
-  if (!DoCollectAllValuesA(ACount, v)) return;
-  Push(v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()));
+  TRunning r;
+  if (FoldAll(*this, ACount, Rule::NumA, r)) Push(r.Max);
 }
 
 void TValueStack::DoMin(int32_t ACount) {
-  std::vector<double> v;
-  if (!DoCollectAllValues(ACount, v)) return;
-  Push(v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()));
+  TRunning r;
+  if (FoldAll(*this, ACount, Rule::Num, r)) Push(r.Min);
 }
 
 void TValueStack::DoMina(int32_t ACount) {
-  std::vector<double> v;
-  if (!DoCollectAllValuesA(ACount, v)) return;
-  Push(v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()));
+  TRunning r;
+  if (FoldAll(*this, ACount, Rule::NumA, r)) Push(r.Min);
 }
 
 void TValueStack::DoCounta(int32_t ACount) {
@@ -257,23 +277,19 @@ void TValueStack::DoCountblank() {
 }
 
 void TValueStack::DoProduct(int32_t ACount) {
-  std::vector<double> v;
-  if (!DoCollectAllValues(ACount, v)) return;
-  if (v.empty()) {
-    Push(0.0);
-    return;
-  }
   double p = 1;
-  for (double x : v) p *= x;
-  Push(p);
+  size_t count = 0;
+  if (!FoldAll(*this, ACount, Rule::Num, [&](double x) {
+        p *= x;
+        ++count;
+      }))
+    return;
+  Push(count == 0 ? 0.0 : p);
 }
 
 void TValueStack::DoSumsq(int32_t ACount) {
-  std::vector<double> v;
-  if (!DoCollectAllValues(ACount, v)) return;
   double s = 0;
-  for (double x : v) s += x * x;
-  Push(s);
+  if (FoldAll(*this, ACount, Rule::Num, [&s](double x) { s += x * x; })) Push(s);
 }
 
 void TValueStack::DoDevSq(int32_t ACount) {

@@ -275,13 +275,16 @@ class TKDNIndexObject : public TObject {
   TKDNIndexObject() = default;
   TKDNIndexObject(const TKDNIndexObject &) = delete;
   TKDNIndexObject &operator=(const TKDNIndexObject &) = delete;
-  Integer Index() const { return FIndex; }
+  // In a list that renumbers lazily, asking brings the positions up to date first.
+  Integer Index() const { return FLazyList ? LazyIndex() : FIndex; }
 
  protected:
   Integer FIndex = -1;
 
  private:
   friend class TKDNIndexObjectList;
+  Integer LazyIndex() const;
+  TKDNIndexObjectList *FLazyList = nullptr;  // the lazily renumbering list holding the item
 };
 
 enum TKDNListNotification : uint8_t { lnAdded, lnExtracted, lnDeleted };
@@ -290,7 +293,9 @@ enum TKDNListNotification : uint8_t { lnAdded, lnExtracted, lnDeleted };
 // constant time. Every addition, insertion, deletion, extraction or move renumbers the items from the
 // first position that changed (an append numbers only the new item), unless Updating is set; setting
 // Updating back to false renumbers the whole list once. Subclasses that keep more per item than the
-// index override ReindexFrom.
+// index override ReindexFrom. A list made lazy (SetLazy) renumbers only when a position at or after
+// the first changed one is asked for, so edits in a row cost one renumbering. The items are kept
+// around a gap that follows the last edit, so edits near each other move few items.
 class TKDNIndexObjectList : public TObject {
  public:
   TKDNIndexObjectList() = default;
@@ -299,7 +304,7 @@ class TKDNIndexObjectList : public TObject {
   // Frees the items (when owning) without renumbering.
   ~TKDNIndexObjectList() override;
 
-  int Count() const { return static_cast<int>(FItems.size()); }
+  int Count() const { return static_cast<int>(FItems.size() - (FGapEnd - FGapStart)); }
   TKDNIndexObject *GetItems(int AIndex) const;
   TKDNIndexObject *Items(int AIndex) const { return GetItems(AIndex); }
   TKDNIndexObject *operator[](int AIndex) const { return GetItems(AIndex); }
@@ -324,6 +329,14 @@ class TKDNIndexObjectList : public TObject {
   TKDNIndexObject *Extract(TKDNIndexObject *AObject);
   void Move(int ACurIndex, int ANewIndex);
   void Exchange(int AIndex1, int AIndex2);
+  // Batches: one shift of the items after the range and one renumbering, however many items move,
+  // so that taking out or putting in a block costs its size plus the items after it once. Each
+  // item is still announced to Notify, as the single operations do it: deleted and extracted
+  // items from the last to the first, each with AIndex (where the item after the range now
+  // stands); inserted items in order, each with its own position.
+  void DeleteRange(int AIndex, int ACount);
+  void ExtractRange(int AIndex, int ACount, std::vector<TKDNIndexObject *> &AItems);
+  void InsertRange(int AIndex, const std::vector<TKDNIndexObject *> &AItems);
   // Frees every item (when owning).
   void Clear();
   // Constant time while the item's index is current.
@@ -347,13 +360,29 @@ class TKDNIndexObjectList : public TObject {
   // Sets the index of every item from AFrom on, while the list owns its objects.
   virtual void ReindexFrom(int AFrom);
   static void SetItemIndex(TKDNIndexObject *AObject, Integer AIndex) { AObject->FIndex = AIndex; }
+  // Renumbers on demand instead of after every change (for subclasses whose items keep nothing
+  // but the index).
+  void SetLazy(bool AValue);
 
  private:
+  friend class TKDNIndexObject;
   void CheckIndex(int AIndex) const;
+  // The slot of position AIndex in FItems.
+  size_t Slot(int AIndex) const {
+    size_t i = static_cast<size_t>(AIndex);
+    return i < FGapStart ? i : i + (FGapEnd - FGapStart);
+  }
+  // Moves the gap to position AIndex with room for at least ARoom items.
+  void OpenGap(int AIndex, size_t ARoom);
+  // Brings the positions of a lazy list up to date.
+  void Refresh();
 
-  std::vector<TKDNIndexObject *> FItems;
+  std::vector<TKDNIndexObject *> FItems;  // the items, with the gap [FGapStart, FGapEnd) among them
+  size_t FGapStart = 0;
+  size_t FGapEnd = 0;
   bool FOwnsObjects = true;
   bool FUpdating = false;
+  bool FLazy = false;
   int FStaleFrom = std::numeric_limits<int>::max();
 };
 

@@ -77,11 +77,22 @@ void TKDNClientArea::SetY2(double V) {
 
 // ---- Indexed list ----
 
+Integer TKDNIndexObject::LazyIndex() const {
+  // Positions before the first change are current; the list renumbers the rest when asked.
+  if (FIndex >= FLazyList->FStaleFrom || FIndex < 0) FLazyList->Refresh();
+  return FIndex;
+}
+
 TKDNIndexObjectList::~TKDNIndexObjectList() {
   // No renumbering while the items go.
   FUpdating = true;
-  if (FOwnsObjects)
-    for (TKDNIndexObject *o : FItems) delete o;
+  for (int i = 0; i < Count(); ++i) {
+    TKDNIndexObject *o = FItems[Slot(i)];
+    if (FOwnsObjects)
+      delete o;
+    else if (o && o->FLazyList == this)
+      o->FLazyList = nullptr;  // the item outlives the list
+  }
 }
 
 void TKDNIndexObjectList::CheckIndex(int AIndex) const {
@@ -90,20 +101,77 @@ void TKDNIndexObjectList::CheckIndex(int AIndex) const {
 
 TKDNIndexObject *TKDNIndexObjectList::GetItems(int AIndex) const {
   CheckIndex(AIndex);
-  return FItems[static_cast<size_t>(AIndex)];
+  return FItems[Slot(AIndex)];
+}
+
+void TKDNIndexObjectList::OpenGap(int AIndex, size_t ARoom) {
+  size_t at = static_cast<size_t>(AIndex);
+  size_t gap = FGapEnd - FGapStart;
+  if (gap < ARoom) {
+    // Grow: the items after the gap move to the end of a larger buffer.
+    size_t count = FItems.size() - gap;
+    size_t newSize = std::max(count + ARoom, count + count / 2 + 16);
+    size_t tail = FItems.size() - FGapEnd;
+    FItems.resize(newSize, nullptr);
+    std::copy_backward(FItems.begin() + static_cast<std::ptrdiff_t>(FGapEnd),
+                       FItems.begin() + static_cast<std::ptrdiff_t>(FGapEnd + tail), FItems.end());
+    FGapEnd = newSize - tail;
+    gap = FGapEnd - FGapStart;
+  }
+  auto b = FItems.begin();
+  if (at < FGapStart) {
+    // Items [at, gapStart) move behind the gap.
+    size_t n = FGapStart - at;
+    std::copy_backward(b + static_cast<std::ptrdiff_t>(at), b + static_cast<std::ptrdiff_t>(FGapStart),
+                       b + static_cast<std::ptrdiff_t>(FGapEnd));
+    FGapStart = at;
+    FGapEnd -= n;
+  } else if (at > FGapStart) {
+    // Items after the gap up to position at move before it.
+    size_t n = at - FGapStart;
+    std::copy(b + static_cast<std::ptrdiff_t>(FGapEnd), b + static_cast<std::ptrdiff_t>(FGapEnd + n),
+              b + static_cast<std::ptrdiff_t>(FGapStart));
+    FGapStart += n;
+    FGapEnd += n;
+  }
+  (void)gap;
+}
+
+void TKDNIndexObjectList::SetLazy(bool AValue) {
+  FLazy = AValue;
+  Reindex();
+  if (!AValue)
+    for (int i = 0; i < Count(); ++i)
+      if (TKDNIndexObject *o = FItems[Slot(i)]) o->FLazyList = nullptr;
+}
+
+void TKDNIndexObjectList::Refresh() {
+  int from = FStaleFrom;
+  FStaleFrom = std::numeric_limits<int>::max();
+  ReindexFrom(from);
 }
 
 int TKDNIndexObjectList::Add(TKDNIndexObject *AObject) {
-  FItems.push_back(AObject);
-  int index = Count() - 1;
-  if (FOwnsObjects && AObject) AObject->FIndex = index;
+  int index = Count();
+  OpenGap(index, 1);
+  FItems[FGapStart++] = AObject;
+  if (FOwnsObjects && AObject) {
+    AObject->FIndex = index;
+    if (FLazy) AObject->FLazyList = this;
+  }
   Notify(AObject, lnAdded, index);
   return index;
 }
 
 void TKDNIndexObjectList::Insert(int AIndex, TKDNIndexObject *AObject) {
   if (AIndex < 0 || AIndex > Count()) RaiseListIndexError(AIndex);
-  FItems.insert(FItems.begin() + AIndex, AObject);
+  OpenGap(AIndex, 1);
+  FItems[FGapStart++] = AObject;
+  // A lazy list takes a new item's position as current only once it has been renumbered.
+  if (FLazy && FOwnsObjects && AObject) {
+    AObject->FIndex = AIndex;
+    AObject->FLazyList = this;
+  }
   Notify(AObject, lnAdded, AIndex);
 }
 
@@ -114,8 +182,9 @@ void TKDNIndexObjectList::Insert(int AIndex, std::unique_ptr<TKDNIndexObject> AO
 
 void TKDNIndexObjectList::Delete(int AIndex) {
   CheckIndex(AIndex);
-  TKDNIndexObject *o = FItems[static_cast<size_t>(AIndex)];
-  FItems.erase(FItems.begin() + AIndex);
+  OpenGap(AIndex, 0);
+  TKDNIndexObject *o = FItems[FGapEnd++];
+  if (o) o->FLazyList = nullptr;
   Notify(o, lnDeleted, AIndex);
   if (FOwnsObjects) delete o;
 }
@@ -128,9 +197,12 @@ int TKDNIndexObjectList::Remove(TKDNIndexObject *AObject) {
 
 TKDNIndexObject *TKDNIndexObjectList::Extract(int AIndex) {
   CheckIndex(AIndex);
-  TKDNIndexObject *o = FItems[static_cast<size_t>(AIndex)];
-  FItems.erase(FItems.begin() + AIndex);
-  if (o) o->FIndex = -1;
+  OpenGap(AIndex, 0);
+  TKDNIndexObject *o = FItems[FGapEnd++];
+  if (o) {
+    o->FIndex = -1;
+    o->FLazyList = nullptr;
+  }
   Notify(o, lnExtracted, AIndex);
   return o;
 }
@@ -144,9 +216,10 @@ void TKDNIndexObjectList::Move(int ACurIndex, int ANewIndex) {
   if (ACurIndex == ANewIndex) return;
   CheckIndex(ACurIndex);
   CheckIndex(ANewIndex);
-  TKDNIndexObject *o = FItems[static_cast<size_t>(ACurIndex)];
-  FItems.erase(FItems.begin() + ACurIndex);
-  FItems.insert(FItems.begin() + ANewIndex, o);
+  OpenGap(ACurIndex, 0);
+  TKDNIndexObject *o = FItems[FGapEnd++];
+  OpenGap(ANewIndex, 1);
+  FItems[FGapStart++] = o;
   // Moved items keep exact positions too.
   Changed(std::min(ACurIndex, ANewIndex));
 }
@@ -154,24 +227,89 @@ void TKDNIndexObjectList::Move(int ACurIndex, int ANewIndex) {
 void TKDNIndexObjectList::Exchange(int AIndex1, int AIndex2) {
   CheckIndex(AIndex1);
   CheckIndex(AIndex2);
-  std::swap(FItems[static_cast<size_t>(AIndex1)], FItems[static_cast<size_t>(AIndex2)]);
+  std::swap(FItems[Slot(AIndex1)], FItems[Slot(AIndex2)]);
   Changed(std::min(AIndex1, AIndex2));
+}
+
+void TKDNIndexObjectList::DeleteRange(int AIndex, int ACount) {
+  if (ACount <= 0) return;
+  CheckIndex(AIndex);
+  CheckIndex(AIndex + ACount - 1);
+  OpenGap(AIndex, 0);
+  std::vector<TKDNIndexObject *> gone(FItems.begin() + static_cast<std::ptrdiff_t>(FGapEnd),
+                                      FItems.begin() + static_cast<std::ptrdiff_t>(FGapEnd) + ACount);
+  FGapEnd += static_cast<size_t>(ACount);
+  const bool was = FUpdating;
+  FUpdating = true;
+  for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
+    if (*it) (*it)->FLazyList = nullptr;
+    Notify(*it, lnDeleted, AIndex);
+    if (FOwnsObjects) delete *it;
+  }
+  FUpdating = was;
+  Changed(AIndex);
+}
+
+void TKDNIndexObjectList::ExtractRange(int AIndex, int ACount, std::vector<TKDNIndexObject *> &AItems) {
+  AItems.clear();
+  if (ACount <= 0) return;
+  CheckIndex(AIndex);
+  CheckIndex(AIndex + ACount - 1);
+  OpenGap(AIndex, 0);
+  AItems.assign(FItems.begin() + static_cast<std::ptrdiff_t>(FGapEnd),
+                FItems.begin() + static_cast<std::ptrdiff_t>(FGapEnd) + ACount);
+  FGapEnd += static_cast<size_t>(ACount);
+  const bool was = FUpdating;
+  FUpdating = true;
+  for (auto it = AItems.rbegin(); it != AItems.rend(); ++it) {
+    if (*it) {
+      (*it)->FIndex = -1;
+      (*it)->FLazyList = nullptr;
+    }
+    Notify(*it, lnExtracted, AIndex);
+  }
+  FUpdating = was;
+  Changed(AIndex);
+}
+
+void TKDNIndexObjectList::InsertRange(int AIndex, const std::vector<TKDNIndexObject *> &AItems) {
+  if (AIndex < 0 || AIndex > Count()) RaiseListIndexError(AIndex);
+  if (AItems.empty()) return;
+  OpenGap(AIndex, AItems.size());
+  std::copy(AItems.begin(), AItems.end(), FItems.begin() + static_cast<std::ptrdiff_t>(FGapStart));
+  FGapStart += AItems.size();
+  const bool was = FUpdating;
+  FUpdating = true;
+  for (size_t i = 0; i < AItems.size(); ++i) {
+    if (FLazy && FOwnsObjects && AItems[i]) {
+      AItems[i]->FIndex = AIndex + static_cast<int>(i);
+      AItems[i]->FLazyList = this;
+    }
+    Notify(AItems[i], lnAdded, AIndex + static_cast<int>(i));
+  }
+  FUpdating = was;
+  Changed(AIndex);
 }
 
 void TKDNIndexObjectList::Clear() {
   std::vector<TKDNIndexObject *> items;
-  items.swap(FItems);
+  for (int i = 0; i < Count(); ++i) items.push_back(FItems[Slot(i)]);
+  std::vector<TKDNIndexObject *>().swap(FItems);
+  FGapStart = FGapEnd = 0;
   FStaleFrom = std::numeric_limits<int>::max();
+  for (TKDNIndexObject *o : items)
+    if (o) o->FLazyList = nullptr;
   if (FOwnsObjects)
     for (TKDNIndexObject *o : items) delete o;
 }
 
 int TKDNIndexObjectList::IndexOf(const TKDNIndexObject *AObject) const {
   if (!AObject) return -1;
-  int i = AObject->FIndex;
-  if (i >= 0 && i < Count() && FItems[static_cast<size_t>(i)] == AObject) return i;
-  auto it = std::find(FItems.begin(), FItems.end(), AObject);
-  return it == FItems.end() ? -1 : static_cast<int>(it - FItems.begin());
+  int i = AObject->Index();
+  if (i >= 0 && i < Count() && FItems[Slot(i)] == AObject) return i;
+  for (int k = 0; k < Count(); ++k)
+    if (FItems[Slot(k)] == AObject) return k;
+  return -1;
 }
 
 void TKDNIndexObjectList::SetUpdating(bool AValue) {
@@ -190,7 +328,8 @@ void TKDNIndexObjectList::Notify(TKDNIndexObject *, TKDNListNotification, int AI
 
 void TKDNIndexObjectList::Changed(int AIndex) {
   FStaleFrom = std::min(FStaleFrom, AIndex);
-  if (FUpdating || !FOwnsObjects) return;
+  // A lazy list renumbers when a position is asked for.
+  if (FUpdating || !FOwnsObjects || FLazy) return;
   int from = FStaleFrom;
   FStaleFrom = std::numeric_limits<int>::max();
   ReindexFrom(from);
@@ -198,8 +337,12 @@ void TKDNIndexObjectList::Changed(int AIndex) {
 
 void TKDNIndexObjectList::ReindexFrom(int AFrom) {
   if (!FOwnsObjects) return;
-  for (size_t i = static_cast<size_t>(std::max(AFrom, 0)); i < FItems.size(); ++i)
-    if (FItems[i]) FItems[i]->FIndex = static_cast<Integer>(i);
+  const int n = Count();
+  for (int i = std::max(AFrom, 0); i < n; ++i)
+    if (TKDNIndexObject *o = FItems[Slot(i)]) {
+      o->FIndex = static_cast<Integer>(i);
+      o->FLazyList = FLazy ? this : nullptr;
+    }
 }
 
 // ---- Integer list, stack ----

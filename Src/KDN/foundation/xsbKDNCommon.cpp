@@ -94,6 +94,8 @@ void TXSBBaseObjectList::Write(TXsbWriteXML *AWriter, std::string_view AName) {
 }
 
 void XsbWriteElement(TXsbWriteXML *AWriter, TXSBBase *AObject, std::string_view AName) {
+  // A name with its own prefix is written as it is, and so are the element's attributes.
+  TXsbLiteralNS literal(AWriter, AName);
   if (AObject->Assigneds().Contains(xaAttributes)) AObject->WriteAttributes(AWriter);
   if (AObject->KeepsText()) AWriter->SetText(AObject->GetContent());
   if (AObject->Assigneds().Contains(xaElements)) {
@@ -103,6 +105,15 @@ void XsbWriteElement(TXsbWriteXML *AWriter, TXSBBase *AObject, std::string_view 
   } else {
     AWriter->SimpleTag(AName);
   }
+}
+
+TXsbLiteralNS::TXsbLiteralNS(TXsbWriteXML *AWriter, std::string_view AName)
+    : FWriter(AName.find(':') != std::string_view::npos ? AWriter : nullptr) {
+  if (FWriter) FWriter->PushNS("");
+}
+
+TXsbLiteralNS::~TXsbLiteralNS() {
+  if (FWriter) FWriter->PopNS();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -133,6 +144,7 @@ TXSBAnyElement *TXSBAnyElements::Add(std::string_view AElementName, std::string_
 
 void TXSBAnyElements::Write(TXsbWriteXML *AWriter) {
   for (const auto &item : FItems) {
+    TXsbLiteralNS literal(AWriter, item->FElementName);
     TXsbXMLAttributeList *attrs = item->FAttributes.get();
     for (int i = 0; i < attrs->Count(); ++i) AWriter->AddAttribute(attrs->GetAttributes(i), attrs->GetValues(i));
     AWriter->SetText(item->FContent);
@@ -402,7 +414,7 @@ void TXSBReader::BeginTag() {
   }
 
   if (FCurrent && FMode == xrmWordprocessing) FCurrent->BeforeTag(this);
-  // After BeforeTag, which may keep the prefixes of what follows.
+  // After BeforeTag, which may keep the prefixes of the element that starts (w:pict, w:drawing).
   bool dropPrefixes = FMode == xrmWordprocessing && !FIncludeNamespace;
   if (dropPrefixes) ClearNamespace();
   FStack.push_back(FCurrent);

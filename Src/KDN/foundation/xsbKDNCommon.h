@@ -196,8 +196,21 @@ class TXSBAnyElements {
 };
 
 // Writes one object as element AName: its attributes, then its children between a start and an
-// end tag, or an empty element, with its text when it keeps text.
+// end tag, or an empty element, with its text when it keeps text. A name with a prefix of its own
+// ("a:blip", "v:shape") is written literally, its attributes without the writer's prefix.
 void XsbWriteElement(TXsbWriteXML *AWriter, TXSBBase *AObject, std::string_view AName);
+
+// While it lives, the writer puts no prefix of its own before names, when AName has a prefix.
+class TXsbLiteralNS {
+ public:
+  TXsbLiteralNS(TXsbWriteXML *AWriter, std::string_view AName);
+  ~TXsbLiteralNS();
+  TXsbLiteralNS(const TXsbLiteralNS &) = delete;
+  TXsbLiteralNS &operator=(const TXsbLiteralNS &) = delete;
+
+ private:
+  TXsbWriteXML *FWriter;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Enumerations. Each enumeration type has a constant description; lookups are per type and
@@ -337,8 +350,9 @@ enum TXsbClassFlag : uint16_t {
   xcClearAll = 256,         // Clear also resets enumerations, strings and unions
   xcChoice = 512,           // a choice group: making one alternative frees the others
   xcAlwaysAssigned = 1024,  // no attributes, no children: assigned while it exists
-  xcWriteAll = 2048,        // a child that is present is written and counted whatever it holds
-  xcKeepUnknown = 4096,     // unknown children and attributes are kept verbatim and written back
+  xcKeepEmpty = 2048,       // written (as an empty element) while it exists, even with nothing set
+  xcWriteAll = 4096,        // a child that is present is written and counted whatever it holds
+  xcKeepUnknown = 8192,     // unknown children and attributes are kept verbatim and written back
 };
 
 struct TXsbClassDesc {

@@ -85,6 +85,14 @@ void TKDNCharRun::Append(const String &S) {
   MakeDirty();
 }
 
+void TKDNCharRun::InsertChars(Integer AOffset, const String &S) {
+  if (GetReadOnlyActive()) return;
+  const size_t at = static_cast<size_t>(std::clamp<Integer>(AOffset, 0, Len()));
+  FText.insert(at, S);
+  if (FIndex >= 0 && FParent) FParent->Sync(FIndex);
+  MakeDirty();
+}
+
 Integer TKDNCharRun::DeleteChars(Integer AIndex, Integer ACount) {
   if (GetReadOnlyActive()) return 0;
   const Integer len = Len();

@@ -112,6 +112,9 @@ class TKDNCharRun : public TKDNIndexObject {
   // Deletes ACount stored characters from the 1-based text index AIndex; answers the old length -
   // AIndex + 1, or 0 when the run is protected.
   Integer DeleteChars(Integer AIndex, Integer ACount);
+  // Puts S into the stored text before the character at 0-based AOffset (clamped), in place;
+  // refused, like SetText, while the run is protected.
+  void InsertChars(Integer AOffset, const String &S);
   String CopyText(Integer ACP1, Integer ACP2) const;
   Char CPGetChar(Integer Position) const;
   Char FirstChar() const;

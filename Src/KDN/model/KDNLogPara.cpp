@@ -676,10 +676,7 @@ void TKDNLogPara::InsertText(const String &S, Integer ACP, bool) {
     if (!cr) return;
     if (cr->IsAtom()) cr = FCharRuns->Insert(cr->Index() + 1);
   }
-  String t = cr->RawText();
-  const Integer at = std::clamp<Integer>(ACP - cr->FStartPos, 0, static_cast<Integer>(t.size()));
-  t.insert(static_cast<size_t>(at), S);
-  cr->SetText(t);
+  cr->InsertChars(ACP - cr->FStartPos, S);
   Changed();
 }
 
@@ -717,7 +714,11 @@ void TKDNLogPara::InsertCharRuns(Integer ACP, TKDNCharRuns *ARuns) {
   // The position decides in every case, also when the paragraph holds a single one-character run.
   TKDNCharRun *atom = nullptr;
   Integer idx = InsertIndexFor(ACP, atom);
-  while (ARuns->Count() > 0) FCharRuns->Insert(idx++, ARuns->Detach(0));
+  // All runs move in one piece: one renumbering of each list, not one per run.
+  std::vector<TKDNIndexObject *> moved;
+  ARuns->ExtractRange(0, ARuns->Count(), moved);
+  for (TKDNIndexObject *o : moved) static_cast<TKDNCharRun *>(o)->FParent = FCharRuns.get();
+  FCharRuns->InsertRange(idx, moved);
   Changed();
 }
 

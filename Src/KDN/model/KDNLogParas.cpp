@@ -66,6 +66,8 @@ TKDNLogParas::TKDNLogParas(TKDNLogParaIterator *AIterator, TKDNRootData *AParaMa
 }
 
 void TKDNLogParas::Init() {
+  // Paragraph items keep nothing but their index, so positions are brought up to date when asked.
+  SetLazy(true);
   FFirstPos = std::make_unique<TKDNLogPos>();
   FLastPos = std::make_unique<TKDNLogPos>();
   FTempTab = std::make_unique<TKDNTabStop>(nullptr);
@@ -715,14 +717,14 @@ void TKDNLogParas::DeleteText(TKDNLogPos *AFirstPos, TKDNLogPos *ALastPos, TKDNR
     DoDirtyPara(first);
   } else {
     bool join = ARevision == nullptr;
-    // Between the two paragraphs, from the back so that indexes stay good.
-    for (int i = last->Index() - 1; i > first->Index(); --i) {
-      TKDNLogParaItem *item = GetItems(i);
-      if (ARevision) {
+    // Between the two paragraphs: marked as deleted, or taken out in one piece.
+    if (ARevision) {
+      for (int i = last->Index() - 1; i > first->Index(); --i) {
+        TKDNLogParaItem *item = GetItems(i);
         if (item->Type_() == alptPara) static_cast<TKDNLogPara *>(item)->Runs()->AddRevision(ARevision);
-      } else {
-        Delete(i);
       }
+    } else {
+      DeleteRange(first->Index() + 1, last->Index() - first->Index() - 1);
     }
     bool firstKept = AFirstPos->CharPos() >= first->EndOfParaPos() &&
                      (first->Count() > 1 || (first->Count() == 1 && !first->Empty()));

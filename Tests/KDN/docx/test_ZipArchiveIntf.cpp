@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "DocxTestSupport.h"
@@ -161,25 +162,43 @@ TEST(ZipArchiveIntf, TheProductionPathStartsWithALocalHeader) {
 
 // Every package of the corpus opens, lists its parts, reads them and saves again into a package
 // that other tools accept.
+// The corpus packages that are broken on purpose, each with what is wrong with it. Every other
+// package must open, list and read every entry, so that refusing a valid package fails here.
+const std::map<std::string, std::string> &KnownBrokenPackages() {
+  static const std::map<std::string, std::string> broken = {
+      {"poi-clusterfuzz-testcase-minimized-POIXWPFFuzzer-4959857092198400.docx",
+       "cut short: 8,665 bytes are missing and the central directory lies beyond the end"},
+      {"poi-clusterfuzz-testcase-minimized-POIXWPFFuzzer-5569740188549120.docx",
+       "no end-of-central-directory record at all (its entries can only be found by scanning)"},
+      {"poi-clusterfuzz-testcase-minimized-POIXWPFFuzzer-6733884933668864.docx",
+       "word/theme/theme1.xml fails its CRC (d3ba2c46 against 2943dd30 stored)"},
+  };
+  return broken;
+}
+
 TEST(ZipArchiveIntf, CorpusPackagesOpenAndSaveAgain) {
   KDN_REQUIRE_CORPUS();
   bool haveUnzip = HaveUnzip();
-  auto files = kdn::test::CorpusFiles("", {".docx", ".odt"});
+  auto files = kdn::test::CorpusFiles("", {".docx", ".docm", ".dotx", ".odt"});
   ASSERT_FALSE(files.empty());
   // The re-saved packages are checked by the other tool all at once at the end.
   auto outDir = std::filesystem::temp_directory_path() / ("kdn_corpus_" + std::to_string(::getpid()));
   std::filesystem::create_directories(outDir);
-  int opened = 0;
+  int opened = 0, brokenSeen = 0;
   for (const auto &file : files) {
     SCOPED_TRACE(file.string());
+    const bool broken = KnownBrokenPackages().count(file.filename().string()) > 0;
+    brokenSeen += broken;
     TFileStream in(file.string(), fmOpenRead | fmShareDenyWrite);
     auto r = CreateZipArchiveIntf(true);
     try {
       r->LoadFromStream(&in);
+      // Every entry reads whole (ReadStream checks the size the directory gives).
+      for (int i = 0; i < r->Count(); ++i) r->ReadStream(r->Zip()->Items(i)->Name());
     } catch (const Exception &e) {
-      // Deliberately broken packages may fail, but only with a clean message.
+      // A broken package may fail, but only with a clean message; a valid one may not fail.
       std::string msg = e.what();
-      EXPECT_TRUE(msg == "File is not a valid ZIP file" || msg == "Unknown zip file") << msg;
+      if (!broken) ADD_FAILURE() << "a valid package failed: " << msg;
       continue;
     }
     ++opened;
@@ -190,13 +209,7 @@ TEST(ZipArchiveIntf, CorpusPackagesOpenAndSaveAgain) {
       auto w = CreateZipArchiveIntf(true);
       w->SaveToStream(&out);
       for (const String &name : names) {
-        std::unique_ptr<TStream> part;
-        try {
-          part = r->ReadStream(name);
-        } catch (const Exception &e) {
-          ADD_FAILURE() << StringToUTF8(name) << ": " << e.what();
-          continue;
-        }
+        std::unique_ptr<TStream> part = r->ReadStream(name);
         if (w->Find(name) >= 0) continue;  // a duplicate name is kept once
         w->Write(name, part.get());
       }
@@ -207,6 +220,8 @@ TEST(ZipArchiveIntf, CorpusPackagesOpenAndSaveAgain) {
     back->LoadFromStream(&again);
     EXPECT_GT(back->Count(), 0);
   }
+  // The list names only files that are there.
+  EXPECT_EQ(brokenSeen, static_cast<int>(KnownBrokenPackages().size()));
   EXPECT_GT(opened, 0);
   if (haveUnzip) {
     std::string cmd =

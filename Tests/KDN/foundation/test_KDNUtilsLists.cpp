@@ -141,14 +141,50 @@ void ExpectExact(const TKDNIndexObjectList &list) {
   for (int i = 0; i < list.Count(); ++i) ASSERT_EQ(list[i]->Index(), i);
 }
 
-TEST(KDNIndexObjectList, EveryChangeKeepsPositionsExact) {
-  std::mt19937 rng(11);
-  TKDNIndexObjectList list;
+class LazyList : public CountingList {
+ public:
+  LazyList() { SetLazy(true); }
+};
+
+// Random edits, the ranges among them, against a plain vector: positions are exact whenever asked.
+void RandomEdits(TKDNIndexObjectList &list, unsigned seed) {
+  std::mt19937 rng(seed);
   std::vector<int> model;
   int next = 0;
   for (int step = 0; step < 2000; ++step) {
     int n = list.Count();
-    switch (rng() % 7) {
+    switch (rng() % 10) {
+      case 7:
+        if (n) {
+          int at = int(rng() % n), k = int(rng() % (n - at)) + 1;
+          list.DeleteRange(at, k);
+          model.erase(model.begin() + at, model.begin() + at + k);
+        }
+        break;
+      case 8:
+        if (n) {
+          int at = int(rng() % n), k = int(rng() % (n - at)) + 1;
+          std::vector<TKDNIndexObject *> taken;
+          list.ExtractRange(at, k, taken);
+          ASSERT_EQ(int(taken.size()), k);
+          for (int i = 0; i < k; ++i) {
+            EXPECT_EQ(static_cast<Item *>(taken[size_t(i)])->Id, model[size_t(at + i)]);
+            EXPECT_EQ(taken[size_t(i)]->Index(), -1);
+            delete taken[size_t(i)];
+          }
+          model.erase(model.begin() + at, model.begin() + at + k);
+        }
+        break;
+      case 9: {
+        int at = n ? int(rng() % (n + 1)) : 0;
+        std::vector<TKDNIndexObject *> put;
+        for (int i = int(rng() % 5); i >= 0; --i) {
+          put.push_back(new Item(next));
+          model.insert(model.begin() + at + int(put.size()) - 1, next++);
+        }
+        list.InsertRange(at, put);
+        break;
+      }
       case 0:
       case 1:
         list.Add(new Item(next));
@@ -193,11 +229,64 @@ TEST(KDNIndexObjectList, EveryChangeKeepsPositionsExact) {
         break;
     }
     ASSERT_EQ(list.Count(), int(model.size()));
+    // Now and then only one item is asked, so that a lazy list answers from a partial state.
+    if (step % 3 == 0 && list.Count() > 0) {
+      int i = int(rng() % list.Count());
+      ASSERT_EQ(list[i]->Index(), i) << "step " << step;
+      continue;
+    }
     for (int i = 0; i < list.Count(); ++i) {
       ASSERT_EQ(list.ItemAs<Item>(i)->Id, model[i]) << "step " << step;
       ASSERT_EQ(list[i]->Index(), i) << "step " << step;
     }
   }
+}
+
+TEST(KDNIndexObjectList, EveryChangeKeepsPositionsExact) {
+  TKDNIndexObjectList list;
+  RandomEdits(list, 11);
+  LazyList lazy;
+  RandomEdits(lazy, 12);
+}
+
+TEST(KDNIndexObjectList, RangesAndLazyListsRenumberOnce) {
+  CountingList list;
+  for (int i = 0; i < 1000; ++i) list.Add(new Item(i));
+  list.Calls = 0;
+  list.DeleteRange(10, 500);
+  EXPECT_EQ(list.Calls, 1);
+  std::vector<TKDNIndexObject *> put;
+  for (int i = 0; i < 300; ++i) put.push_back(new Item(2000 + i));
+  list.InsertRange(0, put);
+  EXPECT_EQ(list.Calls, 2);
+  ExpectExact(list);
+  // A lazy list renumbers when asked, once for any number of edits before.
+  LazyList lazy;
+  for (int i = 0; i < 1000; ++i) lazy.Insert(0, new Item(i));
+  EXPECT_EQ(lazy.ItemAs<Item>(0)->Id, 999);
+  ExpectExact(lazy);
+  lazy.Calls = 0;
+  lazy.Touched = 0;
+  for (int i = 0; i < 100; ++i) lazy.Delete(500);
+  for (int i = 0; i < 100; ++i) lazy.Insert(400, new Item(-i));
+  EXPECT_EQ(lazy.Calls, 0);
+  EXPECT_EQ(lazy[10]->Index(), 10);  // before every change: nothing to do
+  EXPECT_EQ(lazy.Calls, 0);
+  EXPECT_EQ(lazy[999]->Index(), 999);
+  EXPECT_EQ(lazy.Calls, 1);
+  EXPECT_EQ(lazy.Touched, 600);
+  ExpectExact(lazy);
+  // An item taken out of a lazy list, or outliving it, no longer asks it.
+  std::unique_ptr<TKDNIndexObject> taken(lazy.Extract(3));
+  EXPECT_EQ(taken->Index(), -1);
+  auto *kept = new LazyList;
+  Item survivor(1);
+  kept->Add(new Item(0));
+  kept->Add(&survivor);
+  kept->Delete(0);
+  kept->SetOwnsObjects(false);
+  delete kept;
+  EXPECT_EQ(survivor.Index(), 1);  // the last number it had, without asking the freed list
 }
 
 TEST(KDNIndexObjectList, UpdatingDefersRenumberingToOnePass) {

@@ -117,10 +117,11 @@ struct TCanonContext {
   const std::set<std::string> *Unwrap;
 };
 
-// Elements whose content the binding keeps verbatim, declarations included.
+// Elements whose content the binding keeps verbatim, declarations included (drawings and VML are
+// bound and written with their declarations where the graphic begins).
 bool KeepsVerbatim(std::string_view AName) {
   std::string_view l = Local(AName);
-  return l == "drawing" || l == "pict" || l == "object" || l == "settings" || l == "background";
+  return l == "settings" || l == "background";
 }
 
 void Transform(TCanonNode &ANode, const TCanonContext &AC, int ADepth, bool AVerbatim,
@@ -197,7 +198,9 @@ std::unique_ptr<TCanonNode> Canonical(const std::string &AXml, const std::set<st
 // - an on/off value that is on ("on", "true", "1") may be written as a bare element, and an
 //   empty attribute text may be left out;
 // - hexadecimal numbers are written with at least six upper-case digits, dates without fractions
-//   of a second and time zone;
+//   of a second and time zone, booleans of drawings as "1" and "0";
+// - the elements of a VML shape are written in a fixed order, elements of the drawing vocabularies
+//   under their usual prefixes;
 // - the children of property elements (names ending in "Pr", styles, levels, fonts) are written in
 //   schema order, and a property given twice alike is written once;
 // - a property container (a name ending in "Pr" or "PrDefault") that holds nothing may be left out.
@@ -243,7 +246,14 @@ bool Empty(const TCanonNode &n) {
 bool SortsChildren(const std::string &AName) {
   static const std::set<std::string_view> more = {"style", "lvl", "font", "abstractNum", "num", "docDefaults"};
   std::string_view l = Local(AName);
-  return (l.size() > 2 && l.substr(l.size() - 2) == "Pr" && l != "sdtPr") || more.count(l);
+  return (l.size() > 2 && l.substr(l.size() - 2) == "Pr" && l != "sdtPr") || more.count(l) || Prefix(AName) == "v";
+}
+
+// Booleans of the drawing vocabularies are written "1" and "0".
+std::string Boolean(const std::string &AValue) {
+  if (AValue == "true" || AValue == "t") return "1";
+  if (AValue == "false" || AValue == "f") return "0";
+  return AValue;
 }
 
 // Property containers whose emptiness means nothing.
@@ -257,9 +267,15 @@ bool SameElement(const TCanonNode *a, const TCanonNode *b) {
   return a->Name == b->Name && a->Attrs == b->Attrs && a->Children.empty() && b->Children.empty();
 }
 
+// Names are equal, or name the same element of another vocabulary, which is written under its
+// usual prefix.
+bool SameName(const std::string &a, const std::string &b) {
+  return a == b || (Prefix(a) != "w" && Prefix(b) != "w" && Local(a) == Local(b));
+}
+
 std::string Diff(const TCanonNode &o, const TCanonNode &w, const std::string &path) {
   std::string here = path + "/" + o.Name;
-  if (o.Name != w.Name) return here + ": written as " + w.Name;
+  if (!SameName(o.Name, w.Name)) return here + ": written as " + w.Name;
   for (auto &a : o.Attrs) {
     auto it = std::find_if(w.Attrs.begin(), w.Attrs.end(), [&](auto &x) { return x.first == a.first; });
     if (it == w.Attrs.end()) {
@@ -267,7 +283,8 @@ std::string Diff(const TCanonNode &o, const TCanonNode &w, const std::string &pa
       if (!onValue && !a.second.empty()) return here + ": attribute " + a.first + " lost";
       continue;
     }
-    if (it->second != a.second && !HexEqual(it->second, a.second) && !DateEqual(a.second, it->second))
+    if (it->second != a.second && !HexEqual(it->second, a.second) && !DateEqual(a.second, it->second) &&
+        Boolean(it->second) != Boolean(a.second))
       return here + ": attribute " + a.first + "=\"" + a.second + "\" written as \"" + it->second + "\"";
   }
   for (auto &a : w.Attrs) {
@@ -279,7 +296,7 @@ std::string Diff(const TCanonNode &o, const TCanonNode &w, const std::string &pa
   for (auto &c : o.Children) oc.push_back(c.get());
   for (auto &c : w.Children) wc.push_back(c.get());
   if (SortsChildren(o.Name)) {
-    auto byName = [](const TCanonNode *a, const TCanonNode *b) { return a->Name < b->Name; };
+    auto byName = [](const TCanonNode *a, const TCanonNode *b) { return Local(a->Name) < Local(b->Name); };
     std::stable_sort(oc.begin(), oc.end(), byName);
     std::stable_sort(wc.begin(), wc.end(), byName);
     // A property given twice is read into one object.
@@ -287,7 +304,7 @@ std::string Diff(const TCanonNode &o, const TCanonNode &w, const std::string &pa
   }
   size_t i = 0, j = 0;
   while (i < oc.size() || j < wc.size()) {
-    if (i < oc.size() && j < wc.size() && oc[i]->Name == wc[j]->Name) {
+    if (i < oc.size() && j < wc.size() && SameName(oc[i]->Name, wc[j]->Name)) {
       std::string d = Diff(*oc[i], *wc[j], here + "[" + std::to_string(i) + "]");
       if (!d.empty()) return d;
       ++i;

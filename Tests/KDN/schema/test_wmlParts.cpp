@@ -219,13 +219,22 @@ TEST(WmlParts, SettingsAndDrawingsAreKeptAsRead) {
   EXPECT_EQ(AfterTop(out),
             "<w:zoom w:percent=\"100\" />\r<m:mathPr>\r<m:mathFont m:val=\"Cambria Math\" />\r</m:mathPr>\r"
             "<w:rsids>\r<w:rsidRoot w:val=\"00A1\" />\r</w:rsids>\r</w:settings>\r");
-  std::string drawing =
-      "<w:drawing><wp:inline xmlns:wp=\"urn:wp\" distT=\"0\"><wp:extent cx=\"10\" cy=\"20\"/><a:graphic "
-      "xmlns:a=\"urn:a\"><a:graphicData uri=\"u\"/></a:graphic></wp:inline></w:drawing>";
-  std::string body = Body("<w:p><w:r>" + drawing + "</w:r></w:p>", &reports);
-  EXPECT_TRUE(reports.empty());
-  EXPECT_EQ(body,
-            "<w:p>\r<w:r>\r<w:drawing>\r<wp:inline xmlns:wp=\"urn:wp\" distT=\"0\" >\r<wp:extent cx=\"10\" cy=\"20\" "
-            "/>\r<a:graphic xmlns:a=\"urn:a\" >\r<a:graphicData uri=\"u\" />\r</a:graphic>\r</wp:inline>\r"
-            "</w:drawing>\r</w:r>\r</w:p>\r");
+  // Drawings and VML pictures are read into the drawing classes; their text boxes hold blocks.
+  TWmlPart<TDocxDocument> d;
+  d.Read(WmlDocument(
+      "<w:p><w:r><w:drawing><wp:inline xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/"
+      "wordprocessingDrawing\"><wp:extent cx=\"10\" cy=\"20\"/></wp:inline></w:drawing></w:r>"
+      "<w:r><w:pict><v:shape style=\"width:10pt\"><v:textbox><w:txbxContent><w:p><w:r><w:t>in</w:t></w:r></w:p>"
+      "</w:txbxContent></v:textbox></v:shape></w:pict></w:r></w:p>"));
+  EXPECT_TRUE(d.Reports.empty()) << d.Reports.front();
+  TCT_P *p = d.Part.GetDocument()->FBody->FBlockContents->GetItems(0)->FP.get();
+  TCT_R *r0 = p->FEG_PContents->GetItems(0)->FR.get();
+  ASSERT_NE(r0->FContent->GetItems(0)->FDrawing->FInline.get(), nullptr);
+  EXPECT_EQ(r0->FContent->GetItems(0)->FDrawing->FInline->FExtent->FCx, 10);
+  TCT_R *r1 = p->FEG_PContents->GetItems(1)->FR.get();
+  vml::TCT_ShapeStd *shape = r1->FContent->GetItems(0)->FPict->FV_EG_Vml->Shape();
+  ASSERT_NE(shape, nullptr);
+  std::string body = WmlBodyOf(d.Write());
+  EXPECT_NE(body.find("<wp:extent cx=\"10\" cy=\"20\" />"), std::string::npos) << body;
+  EXPECT_NE(body.find("<w:txbxContent>\r<w:p>\r<w:r>\r<w:t>in</w:t>"), std::string::npos) << body;
 }

@@ -2,6 +2,7 @@
 #include "schema/wordprocessingml/xsbKDNDOCX.h"
 
 #include "rtl/Streams.h"
+#include "schema/drawingml/xsbKDNDrawingCommon.h"
 
 namespace kdn::wml {
 
@@ -34,6 +35,8 @@ void RootWrite(TXsbGenerated *ARoot, const TXsbXMLAttributeList &AKept, TXsbWrit
 }  // namespace
 
 void XsbLoadPart(TXSBBase *ARoot, TXsbPErrors *AErrors, TStream *AStream) {
+  // The text boxes of drawings and VML shapes hold WordprocessingML blocks.
+  dml::G_XsbTxbxContentNew = &TCT_TxbxContent::New;
   TXSBReader reader(AErrors, ARoot, xrmWordprocessing);
   reader.LoadFromStream(AStream);
 }
