@@ -99,7 +99,7 @@ class Unit:
         self.chunk = 40
         self.omitdefaults = False
         self.dispatch = 'A'
-        self.keepempty = False
+        self.writeall = False
         self.hashsamples = []
 
 
@@ -136,7 +136,7 @@ def parse(path):
                 unit.chunk = int(opts.get('chunk', unit.chunk))
                 unit.omitdefaults = 'omitdefaults' in opts
                 unit.dispatch = opts.get('dispatch', 'A')
-                unit.keepempty = 'keepempty' in opts
+                unit.writeall = 'writeall' in opts
             elif head == 'include':
                 unit.includes.append(words[1].strip('"'))
             elif head == 'uses':
@@ -490,6 +490,16 @@ def all_children(c, model):
     return (all_children(b, model) if b else []) + c.children
 
 
+def flat(c, model):
+    """C with the attributes and children of its bases first."""
+    if not base_of(c, model):
+        return c
+    f = Class(c.name, c.opts, c.line)
+    f.attrs, f.children = all_attrs(c, model), all_children(c, model)
+    f.methods, f.members = c.methods, c.members
+    return f
+
+
 def emit_class_decl(c, model):
     base = base_of(c, model)
     parent = model.qualified(base.name) if base else 'TXsbGenerated'
@@ -528,11 +538,12 @@ def emit_class_decl(c, model):
 
 
 def emit_class_def(c, model, unit):
+    # A derived class describes itself with its bases' attributes and children first.
+    base, own = base_of(c, model), c.children
+    c = flat(c, model)
     out = []
     flags = []
     o = c.opts
-    base = base_of(c, model)
-    attrs, children = all_attrs(c, model), all_children(c, model)
     for key, flag in (('required', 'xcRequired'), ('group', 'xcGroup'), ('reports', 'xcGroupReports'),
                       ('content', 'xcContent'), ('empty', 'xcEmpty'), ('ignoreattrs', 'xcIgnoreUnknownAttrs'),
                       ('clearall', 'xcClearAll'), ('choice', 'xcChoice'), ('writeall', 'xcWriteAll'),
@@ -542,11 +553,11 @@ def emit_class_def(c, model, unit):
     attrhash = o.get('attrhash', 'A')
     if attrhash == 'B':
         flags.append('xcAttrHashB')
+    if unit.writeall and 'writeall' not in o:
+        flags.append('xcWriteAll')
     if unit.omitdefaults:
         flags.append('xcOmitDefaults')
-    if (unit.keepempty or 'keepempty' in o) and 'group' not in o:
-        flags.append('xcKeepEmpty')
-    if not attrs and not children and 'content' not in o and 'empty' not in o and 'keep' not in o:
+    if not c.attrs and not c.children and 'content' not in o and 'empty' not in o and 'keep' not in o:
         flags.append('xcAlwaysAssigned')
     dispatch = o.get('dispatch', unit.dispatch)
     nsprefix = 'nullptr'
@@ -563,9 +574,9 @@ def emit_class_def(c, model, unit):
         raise DescError(f'{c.line}: unknown dispatch {dispatch}')
     ahfun = hash_b if attrhash == 'B' else hash_a
     n = c.name
-    if attrs:
+    if c.attrs:
         out.append(f'constexpr TXsbAttrDesc Attrs_{n}[] = {{')
-        for a in attrs:
+        for a in c.attrs:
             has, dflt = attr_default(a, model, c)
             aflags = []
             if a.always:
@@ -585,9 +596,9 @@ def emit_class_def(c, model, unit):
             out.append(f'    {{{c_str(a.name)}, {ahfun(a.name)}u, {kind}, {"|".join(aflags) or "0"}, {dflt}, '
                        f'{enum}, {ops}{wname}}},')
         out.append('};')
-    if children:
+    if c.children:
         out.append(f'constexpr TXsbChildDesc Children_{n}[] = {{')
-        for ch in children:
+        for ch in c.children:
             cflags = []
             if ch.ctor:
                 cflags.append('xcfCtor')
@@ -599,24 +610,23 @@ def emit_class_def(c, model, unit):
             out.append(f'    {{{c_str(ch.name)}, {h}u, {kind}, {"|".join(cflags) or "0"}, '
                        f'&{child_type(ch, model)}::New, {wf}}},')
         out.append('};')
-    nattrs = len(attrs)
-    nelems = int(o.get('elements', sum(1 for ch in children if ch.kind not in ('group', 'seq'))))
+    nattrs = len(c.attrs)
+    nelems = int(o.get('elements', sum(1 for ch in c.children if ch.kind not in ('group', 'seq'))))
     out.append(f'constinit const TXsbClassDesc {n}::FDesc = {{{c_str(n)}, {"|".join(flags) or "0"}, {dkind}, '
-               f'{nsprefix}, {"Attrs_" + n if attrs else "nullptr"}, {nattrs}, '
-               f'{"Children_" + n if children else "nullptr"}, {len(children)}, {nelems}, '
+               f'{nsprefix}, {"Attrs_" + n if c.attrs else "nullptr"}, {nattrs}, '
+               f'{"Children_" + n if c.children else "nullptr"}, {len(c.children)}, {nelems}, '
                f'{int(o.get("attributes", nattrs))}}};')
     parent = model.qualified(base.name) if base else 'TXsbGenerated'
     out.append(f'{n}::{n}(TXSBDocBase *AOwner) : {parent}(AOwner) {{ Init(); }}')
     out.append(f'TXSBBase *{n}::New(TXSBDocBase *AOwner) {{ return new {n}(AOwner); }}')
-    fields = [attr_field(a) for a in attrs] + [child_field(ch, model) for ch in children]
+    fields = [attr_field(a) for a in c.attrs] + [child_field(ch, model) for ch in c.children]
     cases = ' '.join(f'case {i}: return &{f};' for i, f in enumerate(fields))
     content = 'return &FContent;' if 'content' in o else 'return nullptr;'
     if fields:
         out.append(f'void *{n}::Field(int AIndex) {{\n  switch (AIndex) {{ {cases} default: {content} }}\n}}')
     else:
         out.append(f'void *{n}::Field(int) {{ {content} }}')
-    first = len(children) - len(c.children)
-    for i, ch in enumerate(c.children, first):
+    for i, ch in enumerate(own, len(c.children) - len(own)):
         if ch.kind == 'group':
             continue
         t = child_type(ch, model)

@@ -414,7 +414,7 @@ void TXSBReader::BeginTag() {
   }
 
   if (FCurrent && FMode == xrmWordprocessing) FCurrent->BeforeTag(this);
-  // After BeforeTag, which may keep the prefixes of the element that starts (w:pict, w:drawing).
+  // After BeforeTag, which may keep the prefixes of what follows.
   bool dropPrefixes = FMode == xrmWordprocessing && !FIncludeNamespace;
   if (dropPrefixes) ClearNamespace();
   FStack.push_back(FCurrent);

@@ -350,9 +350,8 @@ enum TXsbClassFlag : uint16_t {
   xcClearAll = 256,         // Clear also resets enumerations, strings and unions
   xcChoice = 512,           // a choice group: making one alternative frees the others
   xcAlwaysAssigned = 1024,  // no attributes, no children: assigned while it exists
-  xcKeepEmpty = 2048,       // written (as an empty element) while it exists, even with nothing set
-  xcWriteAll = 4096,        // a child that is present is written and counted whatever it holds
-  xcKeepUnknown = 8192,     // unknown children and attributes are kept verbatim and written back
+  xcWriteAll = 2048,        // a child that is present is written and counted whatever it holds
+  xcKeepUnknown = 4096,     // unknown children and attributes are kept verbatim and written back
 };
 
 struct TXsbClassDesc {

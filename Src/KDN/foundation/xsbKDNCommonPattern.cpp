@@ -73,11 +73,6 @@ bool XsbTryHexToInt(std::string_view s, int32_t &v) {
 
 namespace {
 
-// xmlns and xmlns:p: declarations, not attributes of the element.
-bool IsNamespaceDeclaration(std::string_view AName) {
-  return AName == "xmlns" || AName.substr(0, 6) == "xmlns:";
-}
-
 std::string_view LocalName(std::string_view AName) {
   size_t colon = AName.rfind(':');
   return colon == std::string_view::npos ? AName : AName.substr(colon + 1);
@@ -289,13 +284,7 @@ int TXsbGenerated::CheckAssigned() {
   }
   if (attrs > 0) FAssigneds.Include(xaAttributes);
   if (children > 0) FAssigneds.Include(xaElements);
-  int total = attrs + children + content;
-  if (total == 0 && (d.Flags & xcKeepEmpty)) {
-    // Present, though nothing in it is set: its parent writes it as an empty element.
-    FAssigneds.Include(xaRead);
-    return 1;
-  }
-  return total;
+  return attrs + children + content;
 }
 
 TXSBBase *TXsbGenerated::HandleElement(TXsbReadXML *AReader) {
@@ -373,7 +362,7 @@ void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
       }
     if (found >= 0)
       ReadAttr(found, AAttributes->GetValues(i));
-    else if ((d.Flags & xcIgnoreUnknownAttrs) || IsNamespaceDeclaration(name))
+    else if (d.Flags & xcIgnoreUnknownAttrs)
       continue;
     else if (TXsbKept *kept = Kept())
       kept->Attributes.Add(name, AAttributes->GetValues(i));
@@ -422,10 +411,9 @@ void TXsbGenerated::Write(TXsbWriteXML *AWriter) {
       case xckSingle:
         if (c.WriteFunc)
           c.WriteFunc(AWriter, child, c.Name);
-        else if (child->WrittenWhenPresent()) {
-          TXsbLiteralNS literal(AWriter, c.Name);
+        else if (child->WrittenWhenPresent())
           AWriter->SimpleTag(c.Name);
-        } else if (child->Assigned() || (d.Flags & xcWriteAll))
+        else if (child->Assigned() || (d.Flags & xcWriteAll))
           XsbWriteElement(AWriter, child, c.Name);
         break;
     }
