@@ -265,12 +265,9 @@ void TKDNGDIPDF::DrawF(const double AX, const double AY, TKDNGraphicObj *AGraphi
       break;
     case agtRectangle: {
       auto *r = static_cast<TKDNGraphicRectangle *>(AGraphic);
-      // A rectangle without a fill colour is only outlined.
-      Cardinal pen = FPenColor;
+      // A rectangle without a fill colour is only outlined (RectangleF paints nothing for it).
       SetPaintColor(r->FFillColor);
-      FPenColor = kNoColor;
       RectangleF(gx, gy, gx + gw, gy + gh);
-      FPenColor = pen;
       if (r->FStroked) {
         SetPaintColor(r->FStrokeColor);
         SetPenWidth(static_cast<Integer>(std::lround(PtToPixXF(r->FStrokeWeight))));

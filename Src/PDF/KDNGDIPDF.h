@@ -62,6 +62,8 @@ class TKDNGDIPDF : public TKDNGDI {
   void BitBlt(const double, const double, void *, double, double, double, double) override {}
   void BeginClip(double, double, double, double) override {}
   void EndClip() override {}
+  // A diagnostic hook nothing calls; a body of its own lets the device be created.
+  void Test() override {}
   void SaveHyperlink(double AX1, double AY1, double AX2, double AY2, const String &AAddress, bool AIsURL) override;
 
   void SetFontLF(TKDNFontData *AData);
