@@ -33,6 +33,7 @@ class TPdfObject;
 class TPdfDocument;
 class TPdfWrite;
 class TPdfFont;
+class TPdfFontTrueType;
 class TPdfCanvas;
 class TPdfPage;
 class TPdfXref;
@@ -379,6 +380,10 @@ class TPdfWrite : public TObject {
   // Shows UTF-16 text with the page's current font.
   TPdfWrite &AddUnicodeHexText(const Char *PW, bool NextLine, TPdfCanvas &Canvas);
   TPdfWrite &AddToUnicodeHexText(std::string_view Text, bool NextLine, TPdfCanvas &Canvas);
+  // The plain path: WinAnsi runs and glyph runs with fallback, no shaping.
+  TPdfWrite &AddUnicodeHexTextNoShaping(const Char *PW, TPdfFontTrueType *ttf, TPdfCanvas &Canvas, bool &NextLine);
+  // Shows glyph ids already known (from shaping) with the Unicode twin of the page's font.
+  TPdfWrite &AddGlyphs(const Word *Glyphs, int GlyphsCount, TPdfCanvas &Canvas);
 
   TPdfWrite &Save();
   Int64 Position() const { return fDestStreamPosition + B; }
@@ -1086,6 +1091,9 @@ class TPdfDocument : public TObject {
   void SetFontFallBackName(const String &AValue);
   bool UseFontFallBack() const { return fUseFontFallBack; }
   void SetUseFontFallBack(bool AValue) { fUseFontFallBack = AValue; }
+  // Complex scripts and right-to-left text are shaped (off by default).
+  bool UseUniscribe() const { return fUseUniscribe; }
+  void SetUseUniscribe(bool AValue) { fUseUniscribe = AValue; }
   Integer ForceJPEGCompression() const { return fForceJPEGCompression; }
   void SetForceJPEGCompression(Integer AValue) { fForceJPEGCompression = AValue; }
   bool ForceNoBitmapReuse() const { return fForceNoBitmapReuse; }
@@ -1206,6 +1214,7 @@ class TPdfDocument : public TObject {
   bool fForceNoBitmapReuse = false;
   bool fUseFontFallBack = true;
   bool FStandardFontsReplace = false;
+  bool fUseUniscribe = false;
   bool fEmbeddedTTF = true;
   bool fEmbeddedWholeTTF = false;
   std::vector<std::string> fEmbeddedTTFIgnore;

@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
+#include <fribidi.h>
 #include <hb-subset.h>
 #include <hb.h>
 
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "PDF/KDNPdfEngine.h"
 #include "gdi/KDNFontsLinux.h"
@@ -584,12 +586,206 @@ void GlyphFromChar(TPdfWrite &W, Char ACh, TPdfCanvas &ACanvas, bool &ANextLine,
 
 }  // namespace
 
+// ---- Shaping
+
+namespace {
+
+// Scripts that read correctly without shaping: one glyph a character, left to right.
+bool SimpleScript(hb_script_t AScript) {
+  switch (AScript) {
+    case HB_SCRIPT_COMMON:
+    case HB_SCRIPT_INHERITED:
+    case HB_SCRIPT_UNKNOWN:
+    case HB_SCRIPT_LATIN:
+    case HB_SCRIPT_GREEK:
+    case HB_SCRIPT_CYRILLIC:
+    case HB_SCRIPT_ARMENIAN:
+    case HB_SCRIPT_GEORGIAN:
+    case HB_SCRIPT_HAN:
+    case HB_SCRIPT_HIRAGANA:
+    case HB_SCRIPT_KATAKANA:
+    case HB_SCRIPT_HANGUL:
+    case HB_SCRIPT_BOPOMOFO:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The shaping font of a face, made once per face for the process.
+hb_font_t *ShapingFont(const TKDNFontFace *AFace) {
+  struct TCache {
+    std::map<const TKDNFontFace *, hb_font_t *> Fonts;
+    ~TCache() {
+      for (auto &f : Fonts) hb_font_destroy(f.second);
+    }
+  };
+  static TCache store;
+  auto &cache = store.Fonts;
+  auto it = cache.find(AFace);
+  if (it != cache.end()) return it->second;
+  hb_font_t *font = nullptr;
+  if (hb_blob_t *blob = hb_blob_create_from_file_or_fail(AFace->File.c_str())) {
+    hb_face_t *face = hb_face_create(blob, static_cast<unsigned>(AFace->Index));
+    font = hb_font_create(face);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
+  }
+  cache[AFace] = font;
+  return font;
+}
+
+// The glyphs of a run of code points in visual order; empty when the font lacks any of them.
+std::vector<Word> ShapeRun(const TKDNFontFace *AFace, const std::vector<char32_t> &ACodes, size_t AStart, size_t AEnd,
+                           bool ARightToLeft) {
+  std::vector<Word> glyphs;
+  hb_font_t *font = AFace ? ShapingFont(AFace) : nullptr;
+  if (!font) return glyphs;
+  hb_buffer_t *buf = hb_buffer_create();
+  hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t *>(ACodes.data()), static_cast<int>(ACodes.size()),
+                      static_cast<unsigned>(AStart), static_cast<int>(AEnd - AStart));
+  hb_buffer_set_direction(buf, ARightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+  hb_buffer_guess_segment_properties(buf);
+  hb_shape(font, buf, nullptr, 0);
+  unsigned n = 0;
+  hb_glyph_info_t *info = hb_buffer_get_glyph_infos(buf, &n);
+  for (unsigned i = 0; i < n; ++i) {
+    if (info[i].codepoint == 0 || info[i].codepoint > 0xFFFF) {
+      glyphs.clear();
+      break;
+    }
+    glyphs.push_back(static_cast<Word>(info[i].codepoint));
+  }
+  hb_buffer_destroy(buf);
+  return glyphs;
+}
+
+// Shapes text holding right-to-left or complex-script runs: runs of one embedding level in visual
+// order, each shaped in the font (or the fallback font of its first character) and written as a
+// glyph run. False when the text needs no shaping and nothing was written.
+bool ShapeText(TPdfWrite &W, const Char *PW, TPdfFontTrueType *AFont, TPdfCanvas &ACanvas, bool &ANextLine) {
+  std::vector<char32_t> codes;
+  std::vector<size_t> units;  // the first code unit of each code point
+  for (size_t i = 0; PW[i]; ++i) {
+    char32_t c = PW[i];
+    units.push_back(i);
+    if (c >= 0xD800 && c < 0xDC00 && PW[i + 1] >= 0xDC00 && PW[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (PW[i + 1] - 0xDC00);
+      ++i;
+    }
+    codes.push_back(c);
+  }
+  const auto n = static_cast<FriBidiStrIndex>(codes.size());
+  std::vector<FriBidiCharType> types(codes.size());
+  std::vector<FriBidiBracketType> brackets(codes.size());
+  std::vector<FriBidiLevel> levels(codes.size());
+  std::vector<FriBidiChar> fchars(codes.begin(), codes.end());
+  fribidi_get_bidi_types(fchars.data(), n, types.data());
+  fribidi_get_bracket_types(fchars.data(), n, types.data(), brackets.data());
+  FriBidiParType base = ACanvas.RightToLeftText() ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+  if (!fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &base, levels.data())) return false;
+  bool needed = false;
+  hb_unicode_funcs_t *ufuncs = hb_unicode_funcs_get_default();
+  for (size_t i = 0; i < codes.size() && !needed; ++i)
+    needed = (levels[i] & 1) || !SimpleScript(hb_unicode_script(ufuncs, codes[i]));
+  if (!needed) return false;
+  if (ANextLine) {
+    ACanvas.MoveToNextLine();
+    ANextLine = false;
+  }
+  struct TRun {
+    size_t Start, End;
+    int Level;
+  };
+  std::vector<TRun> runs;
+  for (size_t i = 0; i < codes.size();) {
+    size_t j = i;
+    while (j < codes.size() && levels[j] == levels[i]) ++j;
+    runs.push_back({i, j, levels[i]});
+    i = j;
+  }
+  // Visual order: from the highest level down to the lowest odd one, reverse every sequence of
+  // runs at that level or above.
+  int highest = 0, lowestOdd = 255;
+  for (const TRun &r : runs) {
+    highest = std::max(highest, r.Level);
+    if (r.Level & 1) lowestOdd = std::min(lowestOdd, r.Level);
+  }
+  for (int level = highest; level >= lowestOdd && level > 0; --level)
+    for (size_t i = 0; i < runs.size();) {
+      if (runs[i].Level < level) {
+        ++i;
+        continue;
+      }
+      size_t j = i;
+      while (j < runs.size() && runs[j].Level >= level) ++j;
+      std::reverse(runs.begin() + static_cast<std::ptrdiff_t>(i), runs.begin() + static_cast<std::ptrdiff_t>(j));
+      i = j;
+    }
+  TPdfPage *page = ACanvas.Page();
+  for (const TRun &r : runs) {
+    bool rtl = r.Level & 1;
+    TPdfFontTrueType *font = AFont;
+    std::vector<Word> glyphs = ShapeRun(font->Face(), codes, r.Start, r.End, rtl);
+    if (glyphs.empty())
+      for (size_t k = r.Start; k < r.End && glyphs.empty(); ++k)
+        if (KDNFontGlyph(AFont->Face(), codes[k]) == 0 && codes[k] < 0x10000)
+          if (TPdfFontTrueType *fb = FallbackFont(ACanvas, AFont, static_cast<Char>(codes[k]))) {
+            font = fb->WinAnsiFont();
+            glyphs = ShapeRun(font->Face(), codes, r.Start, r.End, rtl);
+            break;
+          }
+    if (!glyphs.empty()) {
+      ACanvas.SetPDFFont(font, page->FontSize());
+      W.AddGlyphs(glyphs.data(), static_cast<int>(glyphs.size()), ACanvas);
+      continue;
+    }
+    // Unshaped: the plain path, characters in logical order.
+    size_t from = units[r.Start], to = r.End < units.size() ? units[r.End] : std::char_traits<Char>::length(PW);
+    String part(PW + from, to - from);
+    ACanvas.SetPDFFont(AFont, page->FontSize());
+    bool nl = false;
+    W.AddUnicodeHexTextNoShaping(part.c_str(), AFont, ACanvas, nl);
+  }
+  ACanvas.SetPDFFont(AFont, page->FontSize());
+  return true;
+}
+
+}  // namespace
+
+TPdfWrite &TPdfWrite::AddGlyphs(const Word *Glyphs, int GlyphsCount, TPdfCanvas &Canvas) {
+  TPdfPage *page = Canvas.PageOrNil();
+  TPdfFont *current = page ? page->Font() : nullptr;
+  if (!Glyphs || GlyphsCount <= 0 || !current || current->TrueTypeFontsIndex() == 0) return *this;
+  auto *w = static_cast<TPdfFontTrueType *>(current)->WinAnsiFont();
+  if (!w->UnicodeFont()) w->CreateAssociatedUnicodeFont();
+  Canvas.SetPDFFont(w->UnicodeFont(), page->FontSize());
+  bool any = false;
+  for (int i = 0; i < GlyphsCount; ++i) {
+    Word g = w->GetAndMarkGlyphAsUsed(Glyphs[i]);
+    if (!any) Add('<');
+    any = true;
+    AddHex4(g);
+  }
+  if (any) Add("> Tj\n");
+  return *this;
+}
+
 TPdfWrite &TPdfWrite::AddUnicodeHexText(const Char *PW, bool NextLine, TPdfCanvas &Canvas) {
   if (!PW || !*PW) return *this;
   TPdfPage *page = Canvas.PageOrNil();
   TPdfFont *current = page ? page->Font() : nullptr;
   TPdfFontTrueType *ttf =
       current && current->TrueTypeFontsIndex() != 0 ? static_cast<TPdfFontTrueType *>(current) : nullptr;
+  if (ttf && fDoc && fDoc->UseUniscribe() && ShapeText(*this, PW, ttf->WinAnsiFont(), Canvas, NextLine)) return *this;
+  return AddUnicodeHexTextNoShaping(PW, ttf, Canvas, NextLine);
+}
+
+TPdfWrite &TPdfWrite::AddUnicodeHexTextNoShaping(const Char *PW, TPdfFontTrueType *ttf, TPdfCanvas &Canvas,
+                                                 bool &NextLine) {
+  if (!PW || !*PW) return *this;
+  TPdfPage *page = Canvas.PageOrNil();
+  TPdfFont *current = page ? page->Font() : nullptr;
   bool symbol = false;
   if (ttf) {
     symbol = ttf->UnicodeFont() ? ttf->UnicodeFont()->IsSymbolFont() : ttf->IsSymbolFont();

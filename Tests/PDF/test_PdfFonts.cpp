@@ -6,6 +6,7 @@
 
 #include "PDF/KDNPdfEngine.h"
 #include "PdfTestSupport.h"
+#include "gdi/KDNFontsLinux.h"
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
 
@@ -278,6 +279,54 @@ TEST_F(PdfFontTest, MultilingualDocumentThroughTheTools) {
   std::string py = TempFile(script, ".py");
   ASSERT_EQ(RunTool("/usr/bin/python3 '" + py + "' '" + path + "'", out), 0) << out;
   EXPECT_NE(out.find("8953"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace kdn
+
+namespace kdn {
+namespace {
+
+using namespace pdftest;
+
+TEST_F(PdfFontTest, ShapingIsOffByDefaultAndLeavesSimpleTextAlone) {
+  EXPECT_FALSE(Doc->UseUniscribe());
+  TPdfFont *arial = TT("Arial");
+  Take();
+  C->ShowText(StringView(u"Grüße \u03B1\u03B2 \u0416"));
+  std::string plain = Take();
+  Doc->SetUseUniscribe(true);
+  C->SetPDFFont(arial, 12);
+  Take();
+  C->ShowText(StringView(u"Grüße \u03B1\u03B2 \u0416"));
+  EXPECT_EQ(Take(), plain);
+}
+
+TEST_F(PdfFontTest, ShapedArabicIsWrittenInVisualOrderWithContextualForms) {
+  TKDNFontFace *dejavu = KDNResolveFont(u"DejaVu Sans", false, false);
+  if (!dejavu || KDNFontGlyph(dejavu, 0x0633) == 0) GTEST_SKIP() << "no Arabic font";
+  Doc->SetUseUniscribe(true);
+  Doc->SetFontFallBackName(u"DejaVu Sans");
+  TT("Arial");
+  Take();
+  // Seen + lam + alef + meem: seen initial, lam and alef one final ligature, meem on its own (alef
+  // joins only to the right); right to left, the meem comes first.
+  C->ShowText(StringView(u"\u0633\u0644\u0627\u0645"));
+  std::string out = Take();
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m, std::regex("<([0-9A-F]+)> Tj\n"))) << out;
+  std::string hex = m[1].str();
+  ASSERT_EQ(hex.size() % 4, 0u);
+  auto glyphAt = [&hex](size_t i) { return static_cast<uint32_t>(std::stoul(hex.substr(i * 4, 4), nullptr, 16)); };
+  size_t count = hex.size() / 4;
+  ASSERT_EQ(count, 3u) << "lam and alef form one ligature";
+  EXPECT_EQ(glyphAt(0), KDNFontGlyph(dejavu, 0x0645)) << "meem first";
+  EXPECT_EQ(glyphAt(1), KDNFontGlyph(dejavu, 0xFEFC)) << "lam-alef final ligature";
+  EXPECT_EQ(glyphAt(2), KDNFontGlyph(dejavu, 0xFEB3)) << "initial seen last";
+  // The ToUnicode map holds the characters the forms were recorded under.
+  std::string file = Save(*Doc);
+  EXPECT_NE(file.find("<FEB3>"), std::string::npos);
+  EXPECT_NE(file.find("<FEFC>"), std::string::npos);
 }
 
 }  // namespace
