@@ -603,6 +603,7 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   TPdfFontTrueType *fWinAnsiFont = nullptr;
   std::string fSubsetTag;
   std::string fEmbeddedProgram;
+  bool fPrepared = false;
 };
 
 // The subset of a font file face keeping the original glyph ids and the given characters; empty

@@ -295,6 +295,9 @@ Integer TPdfFontTrueType::GetWideCharWidth(Char aWideChar) {
 }
 
 void TPdfFontTrueType::PrepareForSaving() {
+  // A second save keeps the entries of the first (the subset name must not grow a second tag).
+  if (fPrepared) return;
+  fPrepared = true;
   if (fUnicode)
     SaveUnicodeFont();
   else
