@@ -259,7 +259,9 @@ TPdfFontType1::TPdfFontType1(TPdfXref *AXref, int AFamily, TPdfFontStyles AStyle
 }
 
 TPdfFont *TPdfDocument::RegisterFont(std::unique_ptr<TPdfFont> AFont) {
-  AFont->SetShortCut("F" + std::to_string(FFontList.Count() + 1));
+  std::string name = "F";
+  name += std::to_string(FFontList.Count() + 1);
+  AFont->SetShortCut(std::move(name));
   TPdfFont *f = FFontList.AddNew(std::move(AFont));
   f->Data()->AddItem("Name", f->ShortCut());
   return f;
