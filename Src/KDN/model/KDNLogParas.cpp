@@ -13,6 +13,7 @@
 #include "model/KDNLogTable.h"
 #include "model/KDNPhyRow.h"
 #include "rtl/Exception.h"
+#include "rtl/Placeholder.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 
@@ -765,7 +766,7 @@ TKDNLogPara *TKDNLogParas::SplitAtPos(TKDNLogPos *APos) {
       if (cr->GetReadOnlyActive()) return para;
   if (Empty() || cp >= para->EndOfParaPos()) return _Insert(para->Index() + 1, para, String());
   if (cp <= 1) return _Insert(para->Index(), para, String());
-  if (GetItems(para->Index())->Type_() == alptTable) throw Exception(u"__TODO__ Table");
+  if (GetItems(para->Index())->Type_() == alptTable) RaiseDeliberatePlaceholder("__TODO__ Table");
 
   TKDNLogPara *np = NewPara();
   InsertItem(para->Index() + 1, np);

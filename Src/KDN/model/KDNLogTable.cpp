@@ -9,6 +9,7 @@
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "rtl/Exception.h"
+#include "rtl/Placeholder.h"
 
 namespace kdn {
 
@@ -807,7 +808,7 @@ TKDNLogParaItem *TKDNTable::Clone(TKDNLogParas *AParas) {
 }
 
 TKDNLogParaItem *TKDNTable::Clone(TKDNLogParas *, TKDNLogPos *, TKDNLogPos *) {
-  throw Exception(String(u"Not implemented"));
+  RaiseDeliberatePlaceholder("Not implemented");
 }
 
 // The walks descend into nested tables through the items' own slots.
