@@ -154,7 +154,7 @@ void TKDNTableCell::ClearContent() {
 TKDNDocPropBorder *TKDNTableCell::BorderLeft() const {
   if (TKDNDocPropBorder *b = FProps->FBorders->FLeft) return b;
   if (FRow && FRow->FProps) {
-    TKDNDocPropBorder *b = IsLeft() ? FRow->FProps->FBorders->FLeft : FRow->FProps->FBorderInsideV;
+    TKDNDocPropBorder *b = IsLeft() ? FRow->FProps->FBorders->FLeft : FRow->FProps->FBorderInsideV.get();
     if (b) return b;
   }
   TKDNTable *t = Table();
@@ -165,7 +165,7 @@ TKDNDocPropBorder *TKDNTableCell::BorderLeft() const {
 TKDNDocPropBorder *TKDNTableCell::BorderRight() const {
   if (TKDNDocPropBorder *b = FProps->FBorders->FRight) return b;
   if (FRow && FRow->FProps) {
-    TKDNDocPropBorder *b = IsRight() ? FRow->FProps->FBorders->FRight : FRow->FProps->FBorderInsideV;
+    TKDNDocPropBorder *b = IsRight() ? FRow->FProps->FBorders->FRight : FRow->FProps->FBorderInsideV.get();
     if (b) return b;
   }
   TKDNTable *t = Table();
@@ -177,7 +177,7 @@ TKDNDocPropBorder *TKDNTableCell::BorderTop() const {
   if (TKDNDocPropBorder *b = FProps->FBorders->FTop) return b;
   bool top = !FRow || FRow->IsTop();
   if (FRow && FRow->FProps) {
-    TKDNDocPropBorder *b = top ? FRow->FProps->FBorders->FTop : FRow->FProps->FBorderInsideH;
+    TKDNDocPropBorder *b = top ? FRow->FProps->FBorders->FTop : FRow->FProps->FBorderInsideH.get();
     if (b) return b;
   }
   TKDNTable *t = Table();
@@ -189,7 +189,7 @@ TKDNDocPropBorder *TKDNTableCell::BorderBottom() const {
   if (TKDNDocPropBorder *b = FProps->FBorders->FBottom) return b;
   bool bottom = !FRow || FRow->IsBottom();
   if (FRow && FRow->FProps) {
-    TKDNDocPropBorder *b = bottom ? FRow->FProps->FBorders->FBottom : FRow->FProps->FBorderInsideH;
+    TKDNDocPropBorder *b = bottom ? FRow->FProps->FBorders->FBottom : FRow->FProps->FBorderInsideH.get();
     if (b) return b;
   }
   TKDNTable *t = Table();

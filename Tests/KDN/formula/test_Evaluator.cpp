@@ -133,12 +133,13 @@ TEST(Evaluator, Indirect) {
 
 TEST(Evaluator, ReferencesReadTheirStore) {
   FormulaRig rig;
-  auto *cells = new test::TestCells();
+  auto owned = std::make_unique<test::TestCells>();
+  auto *cells = owned.get();
   cells->Number(0, 0, 5);
   cells->Text(1, 0, u"7");
   cells->Error(2, 0, errDiv0);
   cells->Bool(0, 1, true);
-  rig.Manager.SetCells(cells);
+  rig.Manager.SetCells(std::move(owned));
   struct Case {
     const char16_t *formula;
     const char *text;
@@ -257,9 +258,9 @@ TEST(ValueStack, GrowthAndResultProtocol) {
     }
   }
   // A text in a referenced cell reads as 0 for PopResInt.
-  auto *cells = new test::TestCells();
-  cells->Text(0, 0, u"12");
-  manager.SetCells(cells);
+  auto owned = std::make_unique<test::TestCells>();
+  owned->Text(0, 0, u"12");
+  manager.SetCells(std::move(owned));
   stack.Clear(0, 5, 5);
   stack.PushRef(0, 0);
   stack.SetResult(1);
