@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "TestSupport.h"
 #include "foundation/KDNHTMLUtils.h"
 #include "gdi/KDNBitmapLinux.h"
 #include "gdi/KDNMetafileLinux.h"
@@ -35,15 +36,6 @@ struct TKDNGDI : TObject {
 struct TKDNSomethingElse : TObject {
   static constexpr StringView KDNClassName = u"TKDNSomethingElse";
 };
-
-std::string Message(const std::function<void()> &f) {
-  try {
-    f();
-  } catch (const Exception &e) {
-    return e.what();
-  }
-  return "no exception";
-}
 
 }  // namespace
 
@@ -96,11 +88,12 @@ TEST(Startup, FactoryMakesThePlatformClassesAndNamesOthers) {
   EXPECT_NE(dynamic_cast<TKDNBitmapLinux *>(G_KDNClassFactory(KDNClassOf<TKDNBitmap>()).get()), nullptr);
   EXPECT_NE(dynamic_cast<TKDNMetafileLinux *>(KDNCreate<TKDNMetafile>().get()), nullptr);
   EXPECT_NE(dynamic_cast<TKDNTimerLinux *>(KDNCreate<TKDNTimer>().get()), nullptr);
-  EXPECT_EQ(Message([] { KDNCreate<TKDNSomethingElse>(); }), "Don't know how to create class TKDNSomethingElse");
-  EXPECT_EQ(Message([] { G_KDNClassFactory(TKDNClassRef{u"TKDNPrinter"}); }),
+  EXPECT_EQ(test::ThrownMessage([] { KDNCreate<TKDNSomethingElse>(); }),
+            "Don't know how to create class TKDNSomethingElse");
+  EXPECT_EQ(test::ThrownMessage([] { G_KDNClassFactory(TKDNClassRef{u"TKDNPrinter"}); }),
             "Don't know how to create class TKDNPrinter");
   // The graphics device comes from a later library, which registers it.
-  EXPECT_EQ(Message([] { KDNCreate<TKDNGDI>(); }), "Don't know how to create class TKDNGDI");
+  EXPECT_EQ(test::ThrownMessage([] { KDNCreate<TKDNGDI>(); }), "Don't know how to create class TKDNGDI");
   KDNRegisterClass(KDNClassOf<TKDNGDI>(), []() -> std::unique_ptr<TObject> { return std::make_unique<TKDNGDI>(); });
   EXPECT_NE(KDNCreate<TKDNGDI>().get(), nullptr);
 }

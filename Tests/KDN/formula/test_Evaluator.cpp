@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "FormulaTestUtil.h"
+#include "TestSupport.h"
 #include "rtl/Exception.h"
 
 using namespace kdn;
@@ -11,12 +12,7 @@ using kdn::test::FormulaRig;
 namespace {
 
 std::string ExceptionOf(FormulaRig &rig, const String &formula) {
-  try {
-    rig.Eval(formula);
-  } catch (const Exception &e) {
-    return e.what();
-  }
-  return "";
+  return test::ThrownMessage([&] { rig.Eval(formula); });
 }
 
 }  // namespace
