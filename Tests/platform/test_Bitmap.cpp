@@ -103,7 +103,9 @@ TEST(BitmapLinux, SavesEachWritableFormatAtTheStreamPosition) {
     std::string bytes(m.Bytes().begin(), m.Bytes().end());
     ASSERT_EQ(bytes.substr(0, 3), "pre");
     EXPECT_EQ(bytes.substr(3, c.Magic.size()), c.Magic) << int(c.Type);
-    if (c.Magic.empty()) EXPECT_EQ(bytes.size(), 3u) << int(c.Type);
+    if (c.Magic.empty()) {
+      EXPECT_EQ(bytes.size(), 3u) << int(c.Type);
+    }
   }
   // The lossless ones come back pixel for pixel, transparency included.
   for (TKDNPictureType t : {aptBMP, aptPNG}) {

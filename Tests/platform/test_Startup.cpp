@@ -111,11 +111,11 @@ TEST(Hooks, DecodeUrlSplitsAddressesIntoTheirParts) {
       {u"file:///home/me/a%20b.png", true, u"file", u"", u"", u"", u"/home/me/a%20b.png", u""},
       {u"ftp://[::1]:21/pub", true, u"ftp", u"[::1]:21", u"", u"", u"/pub", u""},
       {u"  http://x.org/  ", true, u"http", u"x.org", u"", u"", u"/", u""},
-      {u"C:\\docs\\a.png", false},
-      {u"no scheme here", false},
-      {u"1http://x", false},
-      {u"ht tp://x", false},
-      {u"", false},
+      {u"C:\\docs\\a.png", false, u"", u"", u"", u"", u"", u""},
+      {u"no scheme here", false, u"", u"", u"", u"", u"", u""},
+      {u"1http://x", false, u"", u"", u"", u"", u"", u""},
+      {u"ht tp://x", false, u"", u"", u"", u"", u"", u""},
+      {u"", false, u"", u"", u"", u"", u"", u""},
   };
   for (const auto &c : cases) {
     String s = u"old", h = u"old", u = u"old", p = u"old", path = u"old", e = u"old";
@@ -216,7 +216,9 @@ TEST(Hooks, FontListHasEachFamilyOnceAndNoVerticalVariants) {
   for (int i = 0; i < fonts.Count(); ++i) {
     EXPECT_FALSE(fonts[i].empty());
     EXPECT_NE(fonts[i][0], u'@');
-    if (i) EXPECT_LT(AnsiCompareText(fonts[i - 1], fonts[i]), 0) << StringToUTF8(fonts[i]);
+    if (i) {
+      EXPECT_LT(AnsiCompareText(fonts[i - 1], fonts[i]), 0) << StringToUTF8(fonts[i]);
+    }
   }
   KDNGetAvailableFonts(nullptr);
 }
