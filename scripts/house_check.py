@@ -23,7 +23,7 @@ import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
-DELETE = re.compile(r'\bdelete\b(\s*\[\s*\])?\s*[\w*(]')
+DELETE = re.compile(r'(?<!operator )\bdelete\b(\s*\[\s*\])?\s*[\w*(]')  # not operator delete
 PLACEHOLDER = re.compile(r'\bthrow\b.*"(TODO|__TODO__|Not implemented)')
 DELETED_FN = re.compile(r'=\s*delete\b')
 EXPLAINED = 'plain delete:'
@@ -35,7 +35,8 @@ SOURCES = ('.h', '.hpp', '.cpp', '.inc')
 PENDING = (
     'KDN/model/KDNCharRun.cpp',  # a field run's field, owned only sometimes (FOwnsField)
     'KDN/foundation/KDNUtilsLists.cpp',  # the index list: owning only sometimes (FOwnsObjects)
-    'KDN/foundation/xsbKDNPXML.cpp',  # the XML writer's optional own stream
+    'KDN/foundation/xsbKDNPXML.cpp',
+    'KDN/schema/drawingml/KDNMSODrawing.cpp',  # a text font's properties, owned only sometimes  # the XML writer's optional own stream
     'KDN/docx/KDNReadWriteZIP5.cpp',  # placeholder errors of the zip writer
     'KDN/docx/KDNZip5.cpp',  # placeholder errors of the zip writer
     'PDF/',  # the PDF object tree: objects owned by their container or the cross-reference table

@@ -36,6 +36,7 @@ class HouseCheck(unittest.TestCase):
                                   '#include "High.h"\n#include <quorvel/low/Low.h>\n'
                                   'struct T { T(const T &) = delete; };\n'
                                   '// delete the rest: a comment is no statement\n'
+                                  'static void operator delete(void *p) { ::operator delete(p); }\n'
                                   'void F(int *p) {\n'
                                   '  // plain delete: handed over by a C library that frees with delete\n'
                                   '  delete p;\n}\n'),
