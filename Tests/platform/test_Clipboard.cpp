@@ -7,7 +7,7 @@
 #include "rtl/CodePages.h"
 #include "rtl/Streams.h"
 #include "rtl/Unicode.h"
-#include "win/KDNPlatformWin.h"
+#include "system/KDNPlatformWin.h"
 
 using namespace kdn;
 

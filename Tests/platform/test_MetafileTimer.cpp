@@ -2,7 +2,7 @@
 
 #include "gdi/KDNMetafileLinux.h"
 #include "rtl/Streams.h"
-#include "win/KDNTimerLinux.h"
+#include "system/KDNTimerLinux.h"
 
 using namespace kdn;
 

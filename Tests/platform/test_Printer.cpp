@@ -10,7 +10,7 @@
 #include "gdi/KDNImageCodecs.h"
 #include "rtl/StringList.h"
 #include "rtl/Unicode.h"
-#include "win/KDNPrinterFile.h"
+#include "system/KDNPrinterFile.h"
 
 using namespace kdn;
 namespace fs = std::filesystem;

@@ -14,9 +14,9 @@
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
-#include "win/KDNPlatformWin.h"
-#include "win/KDNPrinterFile.h"
-#include "win/KDNTimerLinux.h"
+#include "system/KDNPlatformWin.h"
+#include "system/KDNPrinterFile.h"
+#include "system/KDNTimerLinux.h"
 
 using namespace kdn;
 namespace fs = std::filesystem;

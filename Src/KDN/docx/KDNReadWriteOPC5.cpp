@@ -1,9 +1,8 @@
 #include "docx/KDNReadWriteOPC5.h"
 
 #include "docx/KDNReadWriteZIP5.h"
-#include "docx/xsbKDNParseContentType.h"
-#include "docx/xsbKDNParseOPC.h"
 #include "rtl/Unicode.h"
+#include "schema/opc/xsbKDNOPCParts.h"
 
 namespace kdn {
 
@@ -59,6 +58,8 @@ void TOPCItem::Clear() {
   FData.reset();
   FChilds.clear();
   FIdIndex.clear();
+  FTargetIndex.clear();
+  FTargetIndexStale = false;
 }
 
 TOPCItem *TOPCItem::GetItems(int Index) const {
@@ -79,6 +80,10 @@ String TOPCItem::GetTarget() const {
 }
 
 void TOPCItem::SetTarget(const String &ATarget) {
+  // Only a child already listed can leave its parent's target index stale.
+  if (FParent && FIndex >= 0 && FIndex < FParent->Count() &&
+      FParent->FChilds[static_cast<size_t>(FIndex)].second.get() == this)
+    FParent->FTargetIndexStale = true;
   if (FTargetMode == otmExternal) {
     FName = ATarget;
     return;
@@ -130,10 +135,16 @@ String TOPCItem::FindTarget(const String &AId) const {
   return item ? item->GetTarget() : String();
 }
 
+void TOPCItem::RebuildTargetIndex() const {
+  FTargetIndex.clear();
+  for (int i = 0; i < Count(); ++i) FTargetIndex.emplace(FChilds[static_cast<size_t>(i)].second->GetTarget(), i);
+  FTargetIndexStale = false;
+}
+
 TOPCItem *TOPCItem::FindByTarget(const String &ATarget) const {
-  for (const auto &[id, child] : FChilds)
-    if (child->GetTarget() == ATarget) return child.get();
-  return nullptr;
+  if (FTargetIndexStale) RebuildTargetIndex();
+  auto it = FTargetIndex.find(ATarget);
+  return it == FTargetIndex.end() ? nullptr : FChilds[static_cast<size_t>(it->second)].second.get();
 }
 
 bool TOPCItem::FindByType(const String &ATypeName, TOPCItemList &AList, bool AClearList) const {
@@ -155,6 +166,7 @@ TOPCItem *TOPCItem::FindByType(const String &ATypeName) const {
 
 TOPCItem *TOPCItem::AddChild(const String &AId, std::unique_ptr<TOPCItem> AChild) {
   FIdIndex.emplace(LowerAscii(AId), Count());
+  if (!FTargetIndexStale) FTargetIndex.emplace(AChild->GetTarget(), Count());
   FChilds.emplace_back(AId, std::move(AChild));
   return FChilds.back().second.get();
 }
@@ -218,14 +230,18 @@ std::vector<TRel> LoadRels(TOPCItem *item, TPruvZipArchiveIntf *zip, std::unorde
   if (!done.insert(key).second) return rels;
   String name = item->MakeFilename_rels();
   if (zip->Find(name) < 0) return rels;
-  xsbopc::TXSBDocOPC doc;
+  TXSBDocOPC doc;
   {
     std::unique_ptr<TStream> s = zip->OpenStream(name);
     doc.LoadFromStream(s.get());
   }
-  for (const auto &r : doc.GetRelationships()->FRelationshipXsbList)
+  const xsbopc::TCT_RelationshipXsbList &list = *doc.GetRelationships()->FRelationshipXsbList;
+  rels.reserve(static_cast<size_t>(list.Count()));
+  for (int i = 0; i < list.Count(); ++i) {
+    const xsbopc::TCT_Relationship *r = list[i];
     rels.push_back(TRel{UTF8ToString(r->FId), UTF8ToString(r->FType), UTF8ToString(r->FTarget),
                         UTF8ToString(r->FContent), r->FTargetMode == xsbopc::sttmExternal});
+  }
   return rels;
 }
 
@@ -263,10 +279,11 @@ void TOPCItem::WriteChilds() {
     TOPCItem *item = todo.back();
     todo.pop_back();
     if (item->FChilds.empty()) continue;
-    xsbopc::TXSBDocOPC doc;
+    TXSBDocOPC doc;
     if (!xmlns.empty()) doc.FRoot->FRootAttributes.AddNameValue("xmlns", xmlns);
+    xsbopc::TCT_RelationshipXsbList &list = *doc.GetRelationships()->FRelationshipXsbList;
     for (const auto &[id, child] : item->FChilds) {
-      xsbopc::TCT_Relationship *r = doc.GetRelationships()->FRelationshipXsbList.Add();
+      xsbopc::TCT_Relationship *r = list.Add();
       r->FId = StringToUTF8(id);
       r->FType = StringToUTF8(child->FType);
       if (child->FTargetMode == otmExternal) r->FTargetMode = xsbopc::sttmExternal;
@@ -450,27 +467,31 @@ std::unique_ptr<TStream> TOPCContainer::ReadContentType() {
 }
 
 void TOPCContainer::ReadContentTypes() {
-  xsbct::TXSBDocContentType doc;
+  TXSBDocContentType doc;
   {
     std::unique_ptr<TStream> s = Archive()->OpenStream(ContentTypesName);
     doc.LoadFromStream(s.get());
   }
-  for (const auto &d : doc.GetTypes()->FDefaultXsbList)
-    FContentTypes->AddDefault(UTF8ToString(d->FExtension), UTF8ToString(d->FContentType));
-  for (const auto &o : doc.GetTypes()->FOverrideXsbList)
-    FContentTypes->AddOverride(UTF8ToString(o->FPartName), UTF8ToString(o->FContentType));
+  const xsbct::TCT_DefaultXsbList &defaults = *doc.GetTypes()->FDefaultXsbList;
+  for (int i = 0; i < defaults.Count(); ++i)
+    FContentTypes->AddDefault(UTF8ToString(defaults[i]->FExtension), UTF8ToString(defaults[i]->FContentType));
+  const xsbct::TCT_OverrideXsbList &overrides = *doc.GetTypes()->FOverrideXsbList;
+  for (int i = 0; i < overrides.Count(); ++i)
+    FContentTypes->AddOverride(UTF8ToString(overrides[i]->FPartName), UTF8ToString(overrides[i]->FContentType));
 }
 
 void TOPCContainer::WriteContentTypes() {
-  xsbct::TXSBDocContentType doc;
+  TXSBDocContentType doc;
   doc.FRoot->FRootAttributes.AddNameValue("xmlns", ContentTypesNamespace);
+  xsbct::TCT_DefaultXsbList &defaults = *doc.GetTypes()->FDefaultXsbList;
+  xsbct::TCT_OverrideXsbList &overrides = *doc.GetTypes()->FOverrideXsbList;
   for (const auto &entry : *FContentTypes) {
     if (auto *d = dynamic_cast<TOPC_ContentTypeDefault *>(entry.get())) {
-      xsbct::TCT_Default *x = doc.GetTypes()->FDefaultXsbList.Add();
+      xsbct::TCT_Default *x = defaults.Add();
       x->FExtension = StringToUTF8(d->FExtension);
       x->FContentType = StringToUTF8(d->FContentType);
     } else if (auto *o = dynamic_cast<TOPC_ContentTypeOverride *>(entry.get())) {
-      xsbct::TCT_Override *x = doc.GetTypes()->FOverrideXsbList.Add();
+      xsbct::TCT_Override *x = overrides.Add();
       x->FContentType = StringToUTF8(o->FContentType);
       x->FPartName = StringToUTF8(o->FPartName);
     }

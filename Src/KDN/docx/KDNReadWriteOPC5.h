@@ -15,6 +15,7 @@ namespace kdn {
 
 class TPruvZipArchiveIntf;
 class TOPCContainer;
+class TStringList;
 
 enum TOPCState : uint8_t { opcsClosed, opcsRead, opcsWrite };
 enum TOPCTargetMode : uint8_t { otmExternal, otmInternal };
@@ -88,7 +89,12 @@ class TOPCItem : public TObject {
 
  private:
   TOPCItem *AddChild(const String &AId, std::unique_ptr<TOPCItem> AChild);
+  void RebuildTargetIndex() const;
   std::unordered_map<String, int> FIdIndex;  // lower-cased id: first child with it
+  // Target: first child with it, so that adding a relationship does not search them all. A
+  // child whose target is set afresh marks it stale; the next search rebuilds it.
+  mutable std::unordered_map<String, int> FTargetIndex;
+  mutable bool FTargetIndexStale = false;
 };
 
 class TOPC_ContentType : public TObject {
@@ -178,6 +184,253 @@ class TOPCContainer : public TObject {
   std::unique_ptr<TOPC_ContentTypes> FContentTypes;
   // Parts whose relationship part has been read (lower-cased part names): each is read once.
   std::unordered_set<String> FReadParts;
+};
+
+// The relationship types of a package, by the last segment of their names.
+namespace opcrel {
+extern const String OfficeDocument, CoreProperties, ExtendedProperties, Settings, Theme, Styles, Numbering, Footnotes,
+    Endnotes, Comments, Header, Footer, Image, Hyperlink;
+}
+
+// The namespace of relationship parts.
+extern const String OPCRelationshipsNamespace;
+
+// The content type of a picture part by its file extension (any letter case): the image types
+// of the package templates and a few more; "application/octet-stream" for any other.
+String OPCImageContentType(const String &AExtension);
+
+// A word-processing package: finds the main document and the parts around it, and creates them,
+// with their relationships and content types, when writing. Works on part streams only.
+class TOPC_DOCX : public TOPCContainer {
+ public:
+  TOPC_DOCX();
+  ~TOPC_DOCX() override;
+
+  // Exactly one office-document relationship must hang at the package root.
+  void OpenRead(TStream *AStream, bool AUseAlternateZip) override;
+  void OpenWrite(TStream *AStream, bool AUseAlternateZip) override;
+  void Close() override;
+  void ItemClose(TOPCItem *AItem) override;
+
+  // Single parts: the stream of the part (the caller frees it), nullptr when there is none.
+  std::unique_ptr<TStream> ReadDocument();
+  std::unique_ptr<TStream> ReadDocPropsCore();
+  std::unique_ptr<TStream> ReadDocPropsApp();
+  std::unique_ptr<TStream> ReadSettings();
+  std::unique_ptr<TStream> ReadTheme();
+  std::unique_ptr<TStream> ReadStyles();
+  std::unique_ptr<TStream> ReadNumbering();
+  std::unique_ptr<TStream> ReadFootnotes();
+  std::unique_ptr<TStream> ReadEndnotes();
+  std::unique_ptr<TStream> ReadComments();
+  // By relationship id of the main document; the item becomes the current item (nullptr when
+  // there is no such relationship).
+  std::unique_ptr<TStream> ReadHeader(const String &ArId);
+  std::unique_ptr<TStream> ReadFooter(const String &ArId);
+  // The picture of an image relationship of the main document and the file name of its target.
+  std::unique_ptr<TStream> ReadImage(const String &ArId, String &AName);
+
+  // Lists into ResultList (emptied first); true when it holds any item.
+  bool ReadDocImages();
+  bool ReadHeaderFooterImages();
+  bool ReadNumberingImages();
+  bool FindHeaders();
+  bool FindFooters();
+  // Appends "id;target" for every hyperlink relationship of the main document; true when AList
+  // then holds any line.
+  bool ReadHyperlinks(TStringList &AList);
+
+  // Writing. Each returns the relationship (an existing one of the same source and target).
+  TOPCItem *CreateDocument();
+  void AddDocPropsCore(TStream *AStream);
+  void AddDocPropsApp(TStream *AStream);
+  void AddSettings(TStream *AStream);
+  void AddTheme(TStream *AStream);
+  TOPCItem *CreateStyles();
+  TOPCItem *CreateNumbering();
+  TOPCItem *CreateFootnotes();
+  TOPCItem *CreateEndnotes();
+  TOPCItem *CreateComments();
+  TOPCItem *CreateHeader(int AIndex);
+  TOPCItem *CreateFooter(int AIndex);
+  // "media/image<AIndex>.<AExt>" from the current item (the main document while there is none);
+  // the part is written when a stream is given. An extension without a Default content type
+  // gets one.
+  TOPCItem *AddImage(int AIndex, const String &AExt, TStream *AStream);
+
+  TOPCItem *Document() const { return FDocument; }
+  TOPCItem *CurrItem() const { return FCurrItem; }
+  TOPCItemList &ResultList() { return FResultList; }
+
+ private:
+  std::unique_ptr<TStream> ReadPart(TOPCItem *AItem);
+  std::unique_ptr<TStream> ReadByType(TOPCItem *AOwner, const String &AType);
+  TOPCItem *CheckedDocument() const;
+  TOPCItem *CreatePart(TOPCItem *AOwner, const String &AType, const String &AContentType, const String &ATarget);
+  void AddFromRoot(const String &AType, const String &ATarget, const String &AContentType, TStream *AStream);
+  void WriteItem(TOPCItem *AItem, TStream *AStream);
+
+  TOPCItemList FResultList;
+  TOPCItem *FDocument = nullptr;
+  TOPCItem *FCurrItem = nullptr;
+  TOPCItem *FNumbering = nullptr;
+  TOPCItem *FStyles = nullptr;
+  std::unordered_set<String> FWrittenParts;  // lower-cased names of the parts written
+};
+
+// The kinds of part of a spreadsheet package that it creates and reads.
+enum TOPCXlsxPart : uint8_t {
+  oxpWorkbook,
+  oxpSheet,
+  oxpChartSheet,
+  oxpSST,
+  oxpStyles,
+  oxpConnections,
+  oxpXLink,
+  oxpXLinkPath,
+  oxpPivotCacheDefinition,
+  oxpPivotCacheRecords,
+  oxpDrawing,
+  oxpVmlDrawing,
+  oxpComment,
+  oxpTable,
+  oxpQueryTable,
+  oxpPivotTable,
+  oxpChart,
+  oxpChartStyle,
+  oxpChartColors,
+  oxpImage,
+  oxpHyperlink,
+  oxpPrinterSettings,
+  oxpCoreProperties,
+  oxpAppProperties,
+  oxpTheme,
+  oxpCalcChain,
+};
+
+// One row of the spreadsheet package's table: relationship type, target pattern (with %d for
+// the part's number and %s for an extension) and content type (empty: none, the Default of the
+// extension applies).
+struct TOPCPartDesc {
+  const char16_t *Type;
+  const char16_t *Target;
+  const char16_t *ContentType;
+  bool External;
+};
+const TOPCPartDesc &OPCXlsxPart(TOPCXlsxPart AKind);
+
+// A spreadsheet package; its operations are rows of one table of relationship type, target
+// pattern and content type.
+class TOPC_XLSX : public TOPCContainer {
+ public:
+  TOPC_XLSX();
+  ~TOPC_XLSX() override;
+
+  void OpenRead(TStream *AStream, bool AUseAlternateZip) override;
+  void OpenWrite(TStream *AStream, bool AUseAlternateZip) override;
+  void Close() override;
+  void Clear();
+  void CloseSheet();
+  void CloseDrawing();
+  void CloseTable();
+  void CheckWorkbookOpen() const;
+
+  // Reading.
+  std::unique_ptr<TStream> ReadWorkbook();
+  std::unique_ptr<TStream> ReadDocPropsCore();
+  std::unique_ptr<TStream> ReadDocPropsApp();
+  std::unique_ptr<TStream> ReadStyles();
+  std::unique_ptr<TStream> ReadSST();
+  std::unique_ptr<TStream> ReadConnections();
+  std::unique_ptr<TStream> OpenAndReadSheet(const String &AId);
+  std::unique_ptr<TStream> OpenAndReadChartSheet(const String &AId);
+  std::unique_ptr<TStream> OpenAndReadDrawing(const String &AId);
+  std::unique_ptr<TStream> ReadTable(const String &AId);
+  std::unique_ptr<TStream> ReadQueryTable();
+  std::unique_ptr<TStream> ReadVmlDrawing(const String &AId);
+  std::unique_ptr<TStream> ReadPrinterSettings(const String &AId);
+  std::unique_ptr<TStream> ReadPivotTable(const String &AId);
+  std::unique_ptr<TStream> ReadComments(const String &ASheetId);
+  std::unique_ptr<TStream> ReadChart(const String &AId);
+  std::unique_ptr<TStream> ReadChartStyle(TOPCItem *AChart, const String &AId);
+  std::unique_ptr<TStream> ReadChartColors(TOPCItem *AChart, const String &AId);
+  std::unique_ptr<TStream> ReadDrawingMedia(const String &AId, String &ATarget);
+  std::unique_ptr<TStream> ReadPivotCacheDefinition(const String &AId);
+  std::unique_ptr<TStream> ReadPivotCacheRecords(const String &AOwnerId, const String &AId);
+  std::unique_ptr<TStream> ReadXLink(const String &AId);
+  TOPCItem *FindAndOpenChart(const String &AId);
+  std::unique_ptr<TStream> ReadAny(TOPCItem *AItem);
+
+  // Lookups.
+  TOPCItem *FindSheet(int AIndex) const;
+  TOPCItem *FindSheetBin(int AIndex) const;
+  String FindDrawingId(TOPCItem *AOPCSheet) const;
+  String FindVmlDrawingId(TOPCItem *AOPCSheet) const;
+  String FindPrinterSettingsId(TOPCItem *AOPCSheet) const;
+  String FindPictureId(TOPCItem *AOPCSheet, int AIndex) const;
+  String FindTableId(TOPCItem *AOPCSheet, const String &ATarget) const;
+  String FindSheetItemTarget(const String &ASheetId, const String &AItemId) const;
+  bool SheetIsChartSheet(const String &AId) const;
+  bool GetDrawingImages(TStringList &AList) const;
+  bool GetSheetPivotTables(TStringList &AList) const;
+
+  // Writing.
+  TOPCItem *CreateWorkbook();
+  TOPCItem *CreateSheet(int AIndex);
+  TOPCItem *CreateChartSheet(int AIndex);
+  TOPCItem *CreateSST();
+  TOPCItem *CreateStyles();
+  TOPCItem *CreateConnections();
+  TOPCItem *CreateXLink(int AIndex);
+  TOPCItem *CreateXLinkPath(TOPCItem *AOwner, const String &AFilename);
+  TOPCItem *CreatePivotCacheDefinition(TOPCItem *AOwner, int AIndex);
+  TOPCItem *CreatePivotCacheRecords(TOPCItem *AOwner, int AIndex);
+  TOPCItem *CreateDrawing(TOPCItem *AOwner, int AIndex);
+  TOPCItem *CreateVmlDrawing(TOPCItem *AOwner, int AIndex);
+  TOPCItem *CreateComment(TOPCItem *AOwner, int AIndex);
+  TOPCItem *CreateTable(TOPCItem *AOwner);
+  TOPCItem *CreateQueryTable(TOPCItem *AOwner);
+  TOPCItem *CreatePivotTable();
+  TOPCItem *CreateChart();
+  TOPCItem *CreateChartStyle(TOPCItem *AOwner);
+  TOPCItem *CreateChartColors(TOPCItem *AOwner);
+  TOPCItem *CreateImage(int AIndex, const String &AImageExt);
+  TOPCItem *CreateHyperlink(TOPCItem *AOwner, const String &ATarget);
+  // Writes the part at once and returns the new relationship's id.
+  String WritePrinterSettings(TOPCItem *AOwner, TStream *AStream);
+  void AddDocPropsCore(TStream *AStream);
+  void AddDocPropsApp(TStream *AStream);
+  void AddTheme(TStream *AStream, int AIndex);
+
+  TOPCItem *Workbook() const { return FWorkbook; }
+  TOPCItem *CurrSheet() const { return FCurrSheet; }
+  TOPCItem *CurrDrawing() const { return FCurrDrawing; }
+  TOPCItemList &ResultList() { return FResultList; }
+
+ private:
+  // A new relationship of the kind from AOwner; the target pattern takes ANumber and AExt, or
+  // the whole of AText for an external kind.
+  TOPCItem *Create(TOPCXlsxPart AKind, TOPCItem *AOwner, int ANumber, const String &AExt = String());
+  TOPCItem *Need(TOPCItem *AOwner) const;
+  // The child of that kind under AId; AMissing (with %s for the id) raised when absent, nullptr
+  // returned when AMissing is empty. The item is opened for reading.
+  TOPCItem *OpenById(TOPCItem *AOwner, TOPCXlsxPart AKind, const String &AId, const String &AMissing);
+  std::unique_ptr<TStream> ReadItemData(TOPCItem *AItem, bool AClose);
+  std::unique_ptr<TStream> ReadByType(TOPCItem *AOwner, TOPCXlsxPart AKind);
+  String FindIdByType(TOPCItem *AOwner, TOPCXlsxPart AKind) const;
+  bool IdsOfType(TOPCItem *AOwner, TOPCXlsxPart AKind, TStringList &AList) const;
+  void AddFromRoot(TOPCXlsxPart AKind, TStream *AStream, int ANumber, TOPCItem *AOwner);
+
+  TOPCItemList FResultList;
+  TOPCItem *FWorkbook = nullptr;
+  TOPCItem *FCurrSheet = nullptr;
+  TOPCItem *FCurrDrawing = nullptr;
+  TOPCItem *FCurrTable = nullptr;
+  int FPrinterSettingsCount = 0;
+  int FChartCount = 0;
+  int FTableCount = 0;
+  int FQueryTableCount = 0;
+  int FPivotTableCount = 0;
 };
 
 }  // namespace kdn

@@ -258,7 +258,7 @@ extern TKDNPrinterPaperSizeFunc KDNPrinterPaperSize;
 
 // The library's start-up: installs the class factory, the seven hooks, G_KDNClipboard and
 // G_KDNPrinter, each only where nothing is installed yet. Runs once; later calls do nothing.
-// Defined by the platform library (Src/platform/win), which every library above the foundation
+// Defined by the platform library (Src/platform/system), which every library above the foundation
 // links; the foundation itself never calls it.
 void KDNPlatformStartup();
 

@@ -1,5 +1,7 @@
 // The paragraph's pictures and graphic objects: inline graphic runs and the floating objects the
 // paragraph anchors.
+#include <memory>
+
 #include "foundation/KDNGraphicTypes.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
@@ -158,10 +160,11 @@ TKDNGraphicShape *TKDNLogPara::NewTextBoxShape() {
 }
 
 TKDNGraphicShape *TKDNLogPara::InsertTextBox(Integer ACharPos) {
-  TKDNGraphicShape *shape = NewTextBoxShape();
+  // Held until the paragraph has it: a container that refuses text boxes raises.
+  std::unique_ptr<TKDNGraphicShape> shape(NewTextBoxShape());
   if (FIterator) FIterator->DoAddTextBox(this, shape->TextBox(), nullptr);
-  InsertGraphic(shape, ACharPos, false);
-  return shape;
+  InsertGraphic(shape.get(), ACharPos, false);
+  return shape.release();
 }
 
 TKDNGraphicShape *TKDNLogPara::AppendTextBox() {
@@ -199,10 +202,10 @@ TKDNGraphicPicture *TKDNLogPara::AddPicture(const String &AFilename) {
 }
 
 TKDNGraphicShape *TKDNLogPara::AddTextBox() {
-  TKDNGraphicShape *shape = NewTextBoxShape();
+  std::unique_ptr<TKDNGraphicShape> shape(NewTextBoxShape());
   if (FIterator) FIterator->DoAddTextBox(this, shape->TextBox(), nullptr);
-  AddGraphic(shape);
-  return shape;
+  AddGraphic(shape.get());
+  return shape.release();
 }
 
 void TKDNLogPara::SnatchGraphic(TKDNGraphicObj *AGraphic) {

@@ -10,6 +10,7 @@
 #include "docx/KDNReadWriteOPC5.h"
 #include "docx/KDNReadWriteZIP5.h"
 #include "docx/KDNZip5.h"
+#include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 
 using namespace kdn;
@@ -115,6 +116,26 @@ TEST(OPC, IdsAndRepeatedTargets) {
   EXPECT_EQ(list.size(), 3u);
   EXPECT_FALSE(doc->FindByType(u"none", list, true));
   EXPECT_TRUE(list.empty());
+}
+
+TEST(OPC, RepeatedTargetsAreFoundThroughTheirIndex) {
+  TOPCContainer opc;
+  TOPCItem *doc = opc.Root()->AddNew(TypeDoc, u"word/document.xml");
+  std::vector<TOPCItem *> made;
+  for (int i = 1; i <= 2000; ++i) made.push_back(doc->AddNew(TypeImage, u"media/image" + IntToStr(i) + u".png"));
+  EXPECT_EQ(doc->Count(), 2000);
+  EXPECT_EQ(doc->AddNew(TypeImage, u"media/image1234.png"), made[1233]);
+  EXPECT_EQ(doc->FindByTarget(u"media/image2000.png"), made[1999]);
+  // A target set afresh is found under its new text and no longer under its old one; the first
+  // child with a target wins.
+  made[4]->SetTarget(u"media/renamed.png");
+  EXPECT_EQ(doc->FindByTarget(u"media/image5.png"), nullptr);
+  EXPECT_EQ(doc->FindByTarget(u"media/renamed.png"), made[4]);
+  made[9]->SetTarget(u"media/image3.png");
+  EXPECT_EQ(doc->FindByTarget(u"media/image3.png"), made[2]);
+  EXPECT_EQ(doc->AddNew(TypeImage, u"media/image5.png")->GetId(), u"rId2001");
+  doc->Clear();
+  EXPECT_EQ(doc->FindByTarget(u"media/image1.png"), nullptr);
 }
 
 TEST(OPC, NewIdsAvoidThoseOfARereadTree) {

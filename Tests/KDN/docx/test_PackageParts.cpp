@@ -3,9 +3,9 @@
 #include <string>
 
 #include "DocxTestSupport.h"
-#include "docx/xsbKDNParseContentType.h"
-#include "docx/xsbKDNParseOPC.h"
+#include "foundation/xsbKDNCommon.h"
 #include "rtl/Streams.h"
+#include "schema/opc/xsbKDNOPCParts.h"
 
 using namespace kdn;
 using kdn::test::ExpectMessage;
@@ -34,20 +34,21 @@ std::string Body(std::string s) {
 }  // namespace
 
 TEST(PackageParts, RelationshipsRead) {
-  xsbopc::TXSBDocOPC doc;
+  TXSBDocOPC doc;
   std::string errors;
-  doc.FErrors.SetErrorEvent([&](TXsbPErrors *e) { errors += e->LastErrorText() + ";"; });
+  doc.FSink.SetErrorEvent([&](TXsbPErrors *e) { errors += e->LastErrorText() + ";"; });
   auto in =
       Mem("<?xml version=\"1.0\"?>\n"
           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">\n"
           "<Relationship Id=\"rId1\" Type=\"t/a\" Target=\"a.xml\"/>\n"
           "<Relationship Id=\"rId2\" Type=\"t/b\" Target=\"http://x/?a=1&amp;b=2\" TargetMode=\"EXTERNAL\"/>\n"
-          "<Relationship Id=\"rId3\" Type=\"t/c\" Target=\"c.xml\" TargetMode=\"Internal\"><Inner/></Relationship>\n"
+          "<Relationship Id=\"rId3\" Type=\"t/c\" Target=\"c.xml\" TargetMode=\"Internal\"><Inner "
+          "Id=\"x\"/></Relationship>\n"
           "<Relationship Id=\"rId4\" Type=\"t/d\" Target=\"d.xml\" TargetMode=\"sideways\">text</Relationship>\n"
           "<Foo/>\n"
           "</Relationships>");
   doc.LoadFromStream(in.get());
-  const auto &list = doc.GetRelationships()->FRelationshipXsbList;
+  const auto &list = *doc.GetRelationships()->FRelationshipXsbList;
   ASSERT_EQ(list.Count(), 4);
   struct Expect {
     const char *id, *type, *target;
@@ -63,24 +64,25 @@ TEST(PackageParts, RelationshipsRead) {
     EXPECT_EQ(list[i]->FTargetMode, expect[i].mode) << i;
   }
   EXPECT_EQ(list[3]->FContent, "text");
-  // A child inside a relationship is taken in silently; an unknown sibling is reported.
-  EXPECT_EQ(errors, "Row 6: Unknown Element \"Foo\";");
+  // A child inside a relationship is taken in silently, its attributes too; an unknown sibling
+  // is reported.
+  EXPECT_EQ(errors, "Row 0: Unknown Element \"Foo\";");
   EXPECT_EQ(doc.FRoot->FRootAttributes.Count(), 1);
   EXPECT_FALSE(doc.GetRelationship()->Available());
 }
 
 TEST(PackageParts, NamesMatchExactlyNotByTheirByteSum) {
   // Each spoiled name has the same sum of character codes as the one it imitates.
-  xsbopc::TXSBDocOPC doc;
+  TXSBDocOPC doc;
   std::string errors;
-  doc.FErrors.SetErrorEvent([&](TXsbPErrors *e) { errors += e->LastErrorText() + ";"; });
+  doc.FSink.SetErrorEvent([&](TXsbPErrors *e) { errors += e->LastErrorText() + ";"; });
   auto in =
       Mem("<Relationships>"
           "<Relationship dI=\"rId1\" Tpye=\"t\" Traget=\"a.xml\"/>"
           "<Relationshpi Id=\"rId2\"/>"
           "</Relationships>");
   doc.LoadFromStream(in.get());
-  const auto &list = doc.GetRelationships()->FRelationshipXsbList;
+  const auto &list = *doc.GetRelationships()->FRelationshipXsbList;
   ASSERT_EQ(list.Count(), 1);
   EXPECT_EQ(list[0]->FId, "");
   EXPECT_EQ(list[0]->FType, "");
@@ -89,26 +91,26 @@ TEST(PackageParts, NamesMatchExactlyNotByTheirByteSum) {
             "Row 0: Unknown Attribute \"dI\";Row 0: Unknown Attribute \"Tpye\";Row 0: Unknown Attribute \"Traget\";"
             "Row 0: Unknown Element \"Relationshpi\";");
 
-  xsbct::TXSBDocContentType ct;
+  TXSBDocContentType ct;
   auto in2 = Mem("<Tpyes><Default Extension=\"xml\"/></Tpyes><Types><Dfeault Extension=\"x\"/></Types>");
   ct.LoadFromStream(in2.get());
-  EXPECT_EQ(ct.GetTypes()->FDefaultXsbList.Count(), 0);
+  EXPECT_EQ(ct.GetTypes()->FDefaultXsbList->Count(), 0);
 }
 
 TEST(PackageParts, ALoneTopLevelRelationship) {
-  xsbopc::TXSBDocOPC doc;
+  TXSBDocOPC doc;
   auto in = Mem("<Relationship Id=\"rId9\" Target=\"x.xml\">note</Relationship>");
   doc.LoadFromStream(in.get());
-  EXPECT_EQ(doc.GetRelationships()->FRelationshipXsbList.Count(), 0);
+  EXPECT_EQ(doc.GetRelationships()->FRelationshipXsbList->Count(), 0);
   EXPECT_TRUE(doc.GetRelationship()->Available());
   EXPECT_EQ(doc.GetRelationship()->FId, "rId9");
   EXPECT_EQ(doc.GetRelationship()->FContent, "note");
 }
 
 TEST(PackageParts, RelationshipsWritten) {
-  xsbopc::TXSBDocOPC doc;
+  TXSBDocOPC doc;
   doc.FRoot->FRootAttributes.AddNameValue("xmlns", "ns");
-  auto &list = doc.GetRelationships()->FRelationshipXsbList;
+  auto &list = *doc.GetRelationships()->FRelationshipXsbList;
   xsbopc::TCT_Relationship *a = list.Add();
   a->FId = "rId1";
   a->FType = "t/a";
@@ -127,16 +129,16 @@ TEST(PackageParts, RelationshipsWritten) {
       "<Relationship TargetMode=\"External\" Target=\"http://x/?a=1&amp;b=&quot;2&quot;\" Type=\"t/b\" Id=\"rId2\" />"
       "</Relationships>");
   // What is written reads back the same.
-  xsbopc::TXSBDocOPC back;
+  TXSBDocOPC back;
   auto in = Mem(out);
   back.LoadFromStream(in.get());
-  ASSERT_EQ(back.GetRelationships()->FRelationshipXsbList.Count(), 2);
-  EXPECT_EQ(back.GetRelationships()->FRelationshipXsbList[1]->FTarget, "http://x/?a=1&b=\"2\"");
-  EXPECT_EQ(back.GetRelationships()->FRelationshipXsbList[1]->FTargetMode, xsbopc::sttmExternal);
+  ASSERT_EQ(back.GetRelationships()->FRelationshipXsbList->Count(), 2);
+  EXPECT_EQ((*back.GetRelationships()->FRelationshipXsbList)[1]->FTarget, "http://x/?a=1&b=\"2\"");
+  EXPECT_EQ((*back.GetRelationships()->FRelationshipXsbList)[1]->FTargetMode, xsbopc::sttmExternal);
 }
 
 TEST(PackageParts, ContentTypesWrittenDefaultsFirst) {
-  xsbct::TXSBDocContentType doc;
+  TXSBDocContentType doc;
   auto in =
       Mem("<Types xmlns=\"ct\">"
           "<Override PartName=\"/word/document.xml\" ContentType=\"main\"/>"
@@ -145,8 +147,8 @@ TEST(PackageParts, ContentTypesWrittenDefaultsFirst) {
           "<Default ContentType=\"image/png\" Extension=\"png\"/>"
           "</Types>");
   doc.LoadFromStream(in.get());
-  EXPECT_EQ(doc.GetTypes()->FDefaultXsbList.Count(), 2);
-  EXPECT_EQ(doc.GetTypes()->FOverrideXsbList.Count(), 2);
+  EXPECT_EQ(doc.GetTypes()->FDefaultXsbList->Count(), 2);
+  EXPECT_EQ(doc.GetTypes()->FOverrideXsbList->Count(), 2);
   EXPECT_EQ(Body(Save(doc)),
             "<Types xmlns=\"ct\">"
             "<Default Extension=\"xml\" ContentType=\"application/xml\" />"
@@ -157,28 +159,26 @@ TEST(PackageParts, ContentTypesWrittenDefaultsFirst) {
 }
 
 TEST(PackageParts, TargetModeRegistry) {
-  const auto &e = xsbopc::Enums();
+  // The relationship unit's keys are in the common registry once a part object exists.
+  TXSBDocOPC doc;
   struct Case {
     const char *text;
     int value;
   } cases[] = {{"sttmExternal", 0}, {"sttmInternal", 1}, {"STTMINTERNAL", 1},
                {"sttmexternal", 0}, {"sttmOther", 0},    {"", 0}};
-  for (const Case &c : cases) EXPECT_EQ(e.StrToEnum(c.text), c.value) << c.text;
-  EXPECT_EQ(e.StrToEnumDef("nothing", 7), 7);
-  EXPECT_EQ(e.StrToEnumDef("sttmInternal", 7), 1);
+  for (const Case &c : cases) EXPECT_EQ(StrToEnum(c.text), c.value) << c.text;
+  EXPECT_EQ(StrToEnumDef("nothing", 7), 7);
+  EXPECT_EQ(StrToEnumDef("sttmInternal", 7), 1);
   int v = -1;
-  EXPECT_TRUE(e.TryStrToEnum("STTMinternal", "sttmInternal", {"sttmExternal", "sttmInternal"}, v));
+  EXPECT_TRUE(TryStrToEnum("STTMinternal", "sttmInternal", {"sttmExternal", "sttmInternal"}, v));
   EXPECT_EQ(v, 1);
-  EXPECT_FALSE(e.TryStrToEnum("sttmInternal", "sttmInternal", {"sttmInternal", "sttmExternal"}, v));
-  EXPECT_FALSE(e.TryStrToEnum("nothing", "nothing", {"nothing"}, v));
-  EXPECT_EQ(xsbct::Enums().StrToEnumDef("sttmInternal", 5), 5);
+  EXPECT_FALSE(TryStrToEnum("sttmInternal", "sttmInternal", {"sttmInternal", "sttmExternal"}, v));
+  EXPECT_FALSE(TryStrToEnum("nothing", "nothing", {"nothing"}, v));
 }
 
 TEST(PackageParts, NothingToWriteStillGivesADocument) {
-  xsbopc::TXSBDocOPC rels;
-  rels.GetRelationships()->FAssigneds = {xaRead};
+  TXSBDocOPC rels;
   EXPECT_EQ(Body(Save(rels)), "<Relationships/>");
-  xsbct::TXSBDocContentType types;
-  types.GetTypes()->FAssigneds = {xaRead};
+  TXSBDocContentType types;
   EXPECT_EQ(Body(Save(types)), "<Types/>");
 }

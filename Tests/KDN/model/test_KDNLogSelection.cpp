@@ -8,7 +8,7 @@
 #include "model/KDNLogSelection.h"
 #include "rtl/SysUtils.h"
 #include "test_KDNRevisionTree.h"
-#include "win/KDNPlatformWin.h"
+#include "system/KDNPlatformWin.h"
 
 using namespace kdn;
 using namespace kdn::test;

@@ -59,12 +59,15 @@ TEST(XsbDrawingExt, TwoExtensionsBecomeOneWithBothChildren) {
             "</a:extLst>\r");
 }
 
-TEST(XsbDrawingExt, WithoutPrefixesTheExtensionIsNotRecognised) {
+TEST(XsbDrawingExt, WithoutPrefixesTheExtensionIsStillRead) {
+  // Children are matched by their local name, so a reader that drops prefixes loses nothing.
   TExtPart part;
   part.Read(kTwoExtensions, xrmWordprocessing);
-  EXPECT_EQ(part.Ext(), nullptr);
-  EXPECT_EQ(part.Reports.size(), 5u);  // ext, a, b, ext, c
-  EXPECT_EQ(part.Write(), "");
+  ASSERT_NE(part.Ext(), nullptr);
+  EXPECT_EQ(part.Ext()->FUri, "u2");
+  EXPECT_EQ(part.Reports, (std::vector<std::string>{"Row 0: Unknown Attribute \"x\""}));
+  EXPECT_EQ(part.Write(),
+            "<a:extLst>\r<a:ext uri=\"u2\" >\r<a k=\"1\" >\r<b k=\"2\" >t</b>\r</a>\r<c/>\r</a:ext>\r</a:extLst>\r");
 }
 
 TEST(XsbDrawingExt, BuiltAndCleared) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/xsbKDNCommon.h"
 
@@ -33,6 +34,77 @@ std::string WriteUnionTST_AdjCoordinate(const TST_AdjCoordinate *AValue);
 
 extern const TXsbValueOps XsbOps_TST_AdjAngle;
 extern const TXsbValueOps XsbOps_TST_AdjCoordinate;
+
+// ---------------------------------------------------------------------------------------------
+// Children whose order carries meaning (runs of a paragraph, fills of a style list, segments of a
+// path, members of a group): each kept with its kind, in the order read or added.
+struct TXsbOrderedKind {
+  const char *Name;  // as written ("a:r"); matched by its local name
+  TXsbNewFunc New;
+};
+
+class TXsbOrdered {
+ public:
+  TXsbOrdered(const TXsbOrderedKind *AKinds, int ACount) : FKinds(AKinds), FKindCount(ACount) {}
+  // The new item for the element that starts, or nil when its local name is no kind of the list.
+  TXSBBase *Handle(TXSBDocBase *AOwner, TXsbReadXML *AReader);
+  // Appends a new item of kind AKind.
+  TXSBBase *Add(TXSBDocBase *AOwner, int AKind);
+  // Deletes item AIndex; puts a new item of kind AKind in its place and returns it.
+  void Delete(int AIndex);
+  TXSBBase *Replace(TXSBDocBase *AOwner, int AIndex, int AKind);
+  int CheckAssigned();
+  void Write(TXsbWriteXML *AWriter);
+  void Clear();
+  int Count() const { return FItems.Count(); }
+  TXSBBase *GetItems(int AIndex) const { return FItems.Items(AIndex); }
+  int KindOf(int AIndex) const { return FItemKinds.at(static_cast<size_t>(AIndex)); }
+  std::string_view NameOf(int AIndex) const { return FKinds[KindOf(AIndex)].Name; }
+
+ private:
+  const TXsbOrderedKind *FKinds;
+  int FKindCount;
+  TKDNObjectList<TXSBBase> FItems;
+  std::vector<uint8_t> FItemKinds;
+};
+
+// Namespaces that written graphics declare where they begin.
+constexpr const char *kMainNsText = "http://schemas.openxmlformats.org/drawingml/2006/main";
+constexpr const char *kPictureNsText = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+
+// The kinds of the ordered lists of the units.
+extern const TXsbOrderedKind XsbKinds_Path2D[6];
+extern const TXsbOrderedKind XsbKinds_TextRun[3];
+extern const TXsbOrderedKind XsbKinds_FillList[6];
+extern const TXsbOrderedKind XsbKinds_WpgMembers[6];
+extern const TXsbOrderedKind XsbKinds_Vml[11];
+
+// The reader of the WordprocessingML content of a text box (w:txbxContent), registered by the
+// WordprocessingML binding; without one the content is kept as it was read.
+extern TXsbNewFunc G_XsbTxbxContentNew;
+
+// Text box content for the DrawingML and VML text boxes: read by the registered reader with the
+// WordprocessingML prefixes dropped, or kept verbatim.
+class TXsbTxbxHolder {
+ public:
+  explicit TXsbTxbxHolder(TXSBDocBase *AOwner) : FAnyElements(AOwner), FOwner(AOwner) {}
+  // Before a child element of the text box starts: WordprocessingML content is read without
+  // prefixes when a reader is registered.
+  void BeforeTag(TXsbReadXML *AReader);
+  void AfterTag(TXsbReadXML *AReader);
+  TXSBBase *Handle(TXSBBase *ABox, TXsbReadXML *AReader);
+  int CheckAssigned();
+  void Write(TXsbWriteXML *AWriter);
+  void Clear();
+
+  std::unique_ptr<TXSBBase> FTxbxContent;  // read by the registered reader
+  TXSBAnyElements FAnyElements;            // kept as read otherwise
+
+ private:
+  TXSBDocBase *FOwner;
+  TXsbReadXML *FReader = nullptr;
+  bool FKeptPrefixes = false;
+};
 
 // The DrawingML registry: the 41 enumeration types and 31 further key groups, 930 keys.
 TXsbEnumRegistry &G_XSB_DrawingEnums();

@@ -1,0 +1,484 @@
+#include "docx/KDNDocxManager.h"
+
+#include <cmath>
+
+#include "docx/KDNDocxTemplates.h"
+#include "docx/KDNReadWriteOPC5.h"
+#include "docx/KDNReadWriteZIP5.h"
+#include "foundation/xsbKDNPSimpleDOM.h"
+#include "foundation/xsbKDNPUtils.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
+#include "rtl/DateUtils.h"
+#include "rtl/StringList.h"
+#include "rtl/SysUtils.h"
+#include "rtl/Unicode.h"
+
+namespace kdn {
+
+namespace {
+
+// The namespaces a new main document declares, in this order.
+constexpr std::pair<std::string_view, std::string_view> DocumentNamespaces[] = {
+    {"xmlns:ve", "http://schemas.openxmlformats.org/markup-compatibility/2006"},
+    {"xmlns:o", "urn:schemas-microsoft-com:office:office"},
+    {"xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
+    {"xmlns:m", "http://schemas.openxmlformats.org/officeDocument/2006/math"},
+    {"xmlns:v", "urn:schemas-microsoft-com:vml"},
+    {"xmlns:wp", "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"},
+    {"xmlns:w10", "urn:schemas-microsoft-com:office:word"},
+    {"xmlns:w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main"},
+    {"xmlns:wne", "http://schemas.microsoft.com/office/word/2006/wordml"},
+};
+
+// The file name part of a target.
+String FileNameOf(const String &ATarget) {
+  size_t p = ATarget.rfind(u'/');
+  return p == String::npos ? ATarget : ATarget.substr(p + 1);
+}
+
+// An on/off element is on unless its w:val says off.
+bool IsOn(const TXsbDOMNode *ANode) {
+  const TXsbDOMAttribute *val = ANode->Attributes().Find("w:val");
+  if (!val) return true;
+  std::string v = val->Value();
+  for (char &c : v)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  return v != "0" && v != "false" && v != "off";
+}
+
+TKDNDOPProtectionEditing EditingOf(const std::string &AEdit, TKDNDOPProtectionEditing ACurrent) {
+  if (AEdit == "none") return ACurrent;
+  if (AEdit == "comments") return adpeComments;
+  if (AEdit == "forms") return adpeForms;
+  if (AEdit == "trackChanges") return adpeTrackChanges;
+  return adpeReadOnly;
+}
+
+// Puts the last child of AParent right after the last of ABefore that AParent has, so that
+// the settings keep the order of their schema; at the start when none is there.
+void PlaceAfter(TXsbDOMNode *AParent, std::initializer_list<std::string_view> ABefore) {
+  int from = AParent->Count() - 1, to = 0;
+  for (int i = 0; i < from; ++i)
+    for (std::string_view name : ABefore)
+      if (AParent->Items(i)->QName() == name) to = i + 1;
+  if (to < from) AParent->FChilds.Move(from, to);
+}
+
+std::string Utf8(const String &S) {
+  return StringToUTF8(S);
+}
+
+}  // namespace
+
+TDocxManager::TDocxManager(TKDNDOP *ADOP, TKDNNumberings *ANumberings, TKDNHyperlinks *AHyperlinks,
+                           TKDNPictures *APictures)
+    : FDocPropsCore(std::make_unique<TXsbSimpleDOM>()),
+      FDocPropsApp(std::make_unique<TXsbSimpleDOM>()),
+      FDOP(ADOP),
+      FNumberings(ANumberings),
+      FHyperlinks(AHyperlinks),
+      FPictures(APictures),
+      FOPC(std::make_unique<TOPC_DOCX>()) {
+  FDocxDocument = CreateDocument();
+}
+
+TDocxManager::~TDocxManager() {
+  // Destructors only free: a package left open for writing is not finished here.
+}
+
+void TDocxManager::Clear() {
+  FDocxDocument->Clear();
+  FDocPropsCore->Clear();
+  FDocPropsApp->Clear();
+  FDocxStyles.reset();
+  FDocxNumbering.reset();
+  FDocxTheme.reset();
+  FDocxSettings.reset();
+  FOPC->Clear();
+}
+
+void TDocxManager::Report(const String &AMessage) {
+  if (FErrorList) FErrorList->Add(AMessage);
+}
+
+TXsbErrorEvent TDocxManager::ErrorHandler() {
+  return [this](TXsbPErrors *ASender) { Report(UTF8ToString(ASender->LastErrorText())); };
+}
+
+std::unique_ptr<TDocxPartHolder> TDocxManager::NewPart(TDocxPartKind AKind) {
+  return CreateDocxPart(AKind, ErrorHandler());
+}
+
+std::unique_ptr<TDocxPartHolder> TDocxManager::ParsePart(TDocxPartKind AKind, std::unique_ptr<TStream> AStream) {
+  if (!AStream) return nullptr;
+  std::unique_ptr<TDocxPartHolder> part = NewPart(AKind);
+  part->LoadFromStream(AStream.get());
+  return part;
+}
+
+void TDocxManager::LoadDOM(TXsbSimpleDOM &ADOM, std::unique_ptr<TStream> AStream) {
+  ADOM.Clear();
+  ADOM.LoadFromStream(AStream.get());
+}
+
+// ---- Loading
+
+void TDocxManager::LoadFromFile(const String &AFilename) {
+  TFileStream f(AFilename, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(&f);
+}
+
+void TDocxManager::LoadFromStream(TStream *AStream) {
+  FOPC->OpenRead(AStream, FUseAltZip);
+  if (std::unique_ptr<TStream> s = FOPC->ReadDocument()) {
+    FDocxDocument->Clear();
+    FDocxDocument->LoadFromStream(s.get());
+  }
+  // Pictures of the body in relationship order, then those of headers and footers that the
+  // store does not have yet.
+  if (FOPC->ReadDocImages())
+    for (TOPCItem *item : TOPCItemList(FOPC->ResultList())) AddPicture(item);
+  if (FOPC->ReadHeaderFooterImages())
+    for (TOPCItem *item : TOPCItemList(FOPC->ResultList()))
+      if (!FPictures->FindByTarget(item->GetTarget())) AddPicture(item);
+  ReadSettings();
+  if (std::unique_ptr<TStream> s = FOPC->ReadTheme()) {
+    FDocxTheme = std::make_unique<TXsbSimpleDOM>();
+    LoadDOM(*FDocxTheme, std::move(s));
+  }
+  FDocxStyles = ParsePart(dpkStyles, FOPC->ReadStyles());
+  FDocxNumbering = ParsePart(dpkNumbering, FOPC->ReadNumbering());
+  if (FDocxNumbering && FOPC->ReadNumberingImages())
+    for (TOPCItem *item : TOPCItemList(FOPC->ResultList())) AddBulletPicture(item);
+  if (std::unique_ptr<TStream> s = FOPC->ReadDocPropsCore()) LoadDOM(*FDocPropsCore, std::move(s));
+  if (std::unique_ptr<TStream> s = FOPC->ReadDocPropsApp()) LoadDOM(*FDocPropsApp, std::move(s));
+  TStringList links;
+  if (FOPC->ReadHyperlinks(links)) FHyperlinks->Add(links);
+}
+
+std::unique_ptr<TStream> TDocxManager::PictureData(TOPCItem *AItem, String &AExt) {
+  String target = AItem->GetTarget();
+  // A picture outside the package is not fetched: the document names it, nothing more.
+  if (AItem->TargetMode() == otmExternal) {
+    Report(u"Picture skipped, external target: " + target);
+    return nullptr;
+  }
+  AExt = LowerCase(ExtractFileExt(FileNameOf(target)));
+  if (!AExt.empty()) AExt.erase(0, 1);
+  if (PictureTypeFromExt(AExt) == aptUnknown) {
+    Report(u"Picture skipped, unknown file extension: " + target);
+    return nullptr;
+  }
+  if (FOPC->Zip()->Find(AItem->AbsoluteTarget()) < 0) {
+    Report(u"Picture skipped, missing part: " + target);
+    return nullptr;
+  }
+  return FOPC->ItemOpenStream(AItem);
+}
+
+void TDocxManager::AddPicture(TOPCItem *AItem) {
+  String ext;
+  std::unique_ptr<TStream> data = PictureData(AItem, ext);
+  if (!data) return;
+  TKDNPicture *pict = FPictures->AddPicture(data.get(), ext);
+  if (!pict) return;
+  pict->SetIdName(FileNameOf(AItem->GetTarget()));
+  pict->SetRId(AItem->GetId());
+  pict->SetTarget(AItem->GetTarget());
+}
+
+void TDocxManager::AddBulletPicture(TOPCItem *AItem) {
+  String ext;
+  std::unique_ptr<TStream> data = PictureData(AItem, ext);
+  if (!data || !FNumberings->FPictBullets) return;
+  if (TKDNPicture *pict = FNumberings->FPictBullets->AddPicture(data.get(), ext)) pict->SetRId(AItem->GetId());
+}
+
+void TDocxManager::ReadSettings() {
+  std::unique_ptr<TStream> s = FOPC->ReadSettings();
+  if (!s) return;
+  FDocxSettings = std::make_unique<TXsbSimpleDOM>();
+  LoadDOM(*FDocxSettings, std::move(s));
+  TXsbDOMNode *root = FDocxSettings->Root();
+  TXsbDOMNode *n = root->Find("w:settings/w:trackRevisions");
+  FTrackRevisions = n && IsOn(n);
+  if ((n = root->Find("w:settings/w:defaultTabStop"))) FDOP->SetTabWidth(n->Attributes().FindValueInt("w:val") / 20.0);
+  if ((n = root->Find("w:settings/w:documentProtection"))) {
+    TKDNDOPProtection *p = FDOP->FProtection.get();
+    const TXsbDOMAttributes &a = n->Attributes();
+    p->FEditing = EditingOf(a.FindValue("w:edit"), p->FEditing);
+    p->FEnforcement = a.FindValueBool("w:enforcement");
+    p->FCryptProviderType = UTF8ToString(a.FindValue("w:cryptProviderType"));
+    p->FCryptAlgorithmClass = UTF8ToString(a.FindValue("w:cryptAlgorithmClass"));
+    p->FCryptAlgorithmType = UTF8ToString(a.FindValue("w:cryptAlgorithmType"));
+    p->FCryptAlgorithmSid = UTF8ToString(a.FindValue("w:cryptAlgorithmSid"));
+    p->FCryptSpinCount = a.FindValueInt("w:cryptSpinCount");
+    p->FHash = UTF8ToString(a.FindValue("w:hash"));
+    p->FSalt = UTF8ToString(a.FindValue("w:salt"));
+  }
+  if (FDOP->FDefaultHdrsFtrs && (n = root->Find("w:settings/w:evenAndOddHeaders")) && IsOn(n))
+    FDOP->FDefaultHdrsFtrs = false;
+}
+
+std::unique_ptr<TDocxPartHolder> TDocxManager::ReadHeader(const String &ArId) {
+  return ParsePart(dpkHeader, FOPC->ReadHeader(ArId));
+}
+
+std::unique_ptr<TDocxPartHolder> TDocxManager::ReadFooter(const String &ArId) {
+  return ParsePart(dpkFooter, FOPC->ReadFooter(ArId));
+}
+
+std::unique_ptr<TDocxPartHolder> TDocxManager::ReadFootnotes() {
+  return ParsePart(dpkFootnotes, FOPC->ReadFootnotes());
+}
+
+std::unique_ptr<TDocxPartHolder> TDocxManager::ReadEndnotes() {
+  return ParsePart(dpkEndnotes, FOPC->ReadEndnotes());
+}
+
+std::unique_ptr<TDocxPartHolder> TDocxManager::ReadComments() {
+  return ParsePart(dpkComments, FOPC->ReadComments());
+}
+
+String TDocxManager::FindPictTargetByRId(const String &ArId) const {
+  TOPCItem *owner = FCurrOPCItem ? FCurrOPCItem : FOPC->Document();
+  return owner ? owner->FindTarget(ArId) : String();
+}
+
+void TDocxManager::SaveCurrOPCItem() {
+  FCurrOPCItem = FOPC->CurrItem();
+}
+
+// ---- Saving
+
+void TDocxManager::WriteDOM(TXsbSimpleDOM &ADOM, void (TOPC_DOCX::*AAdd)(TStream *)) {
+  TMemoryStream m;
+  ADOM.SaveToStream(&m);
+  m.SetPosition(0);
+  (FOPC.get()->*AAdd)(&m);
+}
+
+void TDocxManager::PatchCore(TXsbSimpleDOM &ADOM) {
+  TXsbDOMNode *core = ADOM.Root()->Find("cp:coreProperties");
+  if (!core) return;
+  auto set = [core](std::string_view AName, const String &AValue, bool AKeepWhenEmpty) {
+    if (AValue.empty() && AKeepWhenEmpty) return;
+    core->AddOrGetChild(AName)->SetContent(Utf8(AValue));
+  };
+  auto stamp = [core](std::string_view AName, TDateTime AValue) {
+    TXsbDOMNode *n = core->AddOrGetChild(AName);
+    n->SetContent(XmlDateTimeToStr(AValue));
+    n->Attributes().Update("xsi:type", "dcterms:W3CDTF");
+  };
+  TDateTime now = NowUTC();
+  if (const TKDNDocumentProperties *p = FDocumentProps) {
+    set("dc:title", p->FTitle, true);
+    set("dc:subject", p->FSubject, true);
+    set("dc:creator", p->FAuthor, false);
+    set("cp:keywords", p->FTags, true);
+    set("dc:description", p->FComment, true);
+    set("cp:lastModifiedBy", p->FLastModifiedBy, false);
+    set("cp:revision", p->FRevision, true);
+    set("cp:category", p->FCategories, true);
+    set("cp:contentStatus", p->FStatus, true);
+    stamp("dcterms:created", p->FCreated != 0.0 ? p->FCreated : now);
+  } else {
+    stamp("dcterms:created", now);
+  }
+  stamp("dcterms:modified", now);
+}
+
+void TDocxManager::PatchApp(TXsbSimpleDOM &ADOM) {
+  const TKDNDocumentProperties *p = FDocumentProps;
+  TXsbDOMNode *props = ADOM.Root()->Find("Properties");
+  if (!p || !props) return;
+  auto set = [props](std::string_view AName, const String &AValue) {
+    if (!AValue.empty()) props->AddOrGetChild(AName)->SetContent(Utf8(AValue));
+  };
+  set("Template", p->FTemplate);
+  set("Application", p->FApplication);
+  set("Company", p->FCompany);
+  set("HyperlinkBase", p->FHyperlinkBase);
+  set("AppVersion", p->FAppVersion);
+}
+
+void TDocxManager::BeginSaveToStream(TStream *AStream) {
+  FOPC->OpenWrite(AStream, FUseAltZip);
+  FOPCDoc = FOPC->CreateDocument();
+  {
+    TXsbSimpleDOM core;
+    core.LoadFromString(DocxTemplateCore());
+    PatchCore(core);
+    WriteDOM(core, &TOPC_DOCX::AddDocPropsCore);
+  }
+  {
+    TXsbSimpleDOM app;
+    app.LoadFromString(DocxTemplateApp());
+    PatchApp(app);
+    WriteDOM(app, &TOPC_DOCX::AddDocPropsApp);
+  }
+  WriteSettings();
+  // Picture numbering: each picture is written under its position in the store, once.
+  for (int i = 0; i < FPictures->Count(); ++i) {
+    FPictures->GetItems(i)->SetTempName(String());
+    FPictures->GetItems(i)->SetTempIndex(i + 1);
+  }
+  {
+    TXsbSimpleDOM theme;
+    theme.LoadFromString(DocxTemplateTheme());
+    WriteDOM(theme, &TOPC_DOCX::AddTheme);
+  }
+  for (int i = 0; i < FHyperlinks->Count(); ++i) {
+    TKDNHyperlink *link = FHyperlinks->GetItems(i);
+    if (link->Type_() != ahtURL) continue;
+    TOPCItem *item = FOPC->ItemCreateExternal(FOPCDoc, opcrel::Hyperlink, link->Address());
+    link->SetId(item->GetId());
+  }
+}
+
+void TDocxManager::WriteSettings() {
+  TXsbSimpleDOM dom;
+  dom.LoadFromString(DocxTemplateSettings());
+  TXsbDOMNode *settings = dom.Root()->Find("w:settings", true);
+  TKDNDOPProtection *p = FDOP->FProtection.get();
+  // Elements added to the template take their place in the schema's order of the settings.
+  if (p && p->FEditing != adpeNone) {
+    TXsbDOMNode *n = settings->AddChild("w:documentProtection");
+    static constexpr const char *Edits[] = {"", "readOnly", "comments", "forms", "trackChanges"};
+    n->AddAttribute("w:edit", Edits[p->FEditing]);
+    if (p->FEditing == adpeForms) n->AddAttribute("w:enforcement", "0");
+    if (p->FEnforcement) n->Attributes().Update("w:enforcement", "1");
+    auto text = [n](std::string_view AName, const String &AValue) {
+      if (!AValue.empty()) n->AddAttribute(AName, Utf8(AValue));
+    };
+    text("w:cryptProviderType", p->FCryptProviderType);
+    text("w:cryptAlgorithmClass", p->FCryptAlgorithmClass);
+    text("w:cryptAlgorithmType", p->FCryptAlgorithmType);
+    text("w:cryptAlgorithmSid", p->FCryptAlgorithmSid);
+    if (p->FCryptSpinCount > 0) n->AddAttribute("w:cryptSpinCount", p->FCryptSpinCount);
+    text("w:hash", p->FHash);
+    text("w:salt", p->FSalt);
+    PlaceAfter(settings, {"w:zoom", "w:trackRevisions"});
+  }
+  const TFormatSettings &fs = FormatSettings();
+  settings->Find("w:decimalSymbol", true)->Attributes().Update("w:val", Utf8(String(1, fs.DecimalSeparator)));
+  settings->Find("w:listSeparator", true)->Attributes().Update("w:val", Utf8(String(1, fs.ListSeparator)));
+  settings->Find("w:defaultTabStop", true)
+      ->Attributes()
+      .Update("w:val", static_cast<int32_t>(std::nearbyint(FDOP->FTabWidth * 20.0)));
+  if (FEvenHeaders) {
+    settings->AddChild("w:evenAndOddHeaders");
+    PlaceAfter(settings, {"w:hyphenationZone"});
+  }
+  if (FTrackRevisions) {
+    settings->AddChild("w:trackRevisions");
+    PlaceAfter(settings, {"w:zoom"});
+  }
+  WriteDOM(dom, &TOPC_DOCX::AddSettings);
+}
+
+std::unique_ptr<TDocxPartHolder> TDocxManager::CreateDocument() {
+  std::unique_ptr<TDocxPartHolder> doc = NewPart(dpkDocument);
+  doc->ClearRootAttributes();
+  for (const auto &[name, value] : DocumentNamespaces) doc->AddRootAttribute(name, value);
+  return doc;
+}
+
+std::unique_ptr<TDocxPartHolder> TDocxManager::CreateHeaderFooter(bool AIsHeader, int AIndex, TOPCItem *&AItem) {
+  AItem = AIsHeader ? FOPC->CreateHeader(AIndex) : FOPC->CreateFooter(AIndex);
+  return NewPart(AIsHeader ? dpkHeader : dpkFooter);
+}
+
+std::unique_ptr<TDocxPartHolder> TDocxManager::CreateFootnotes() {
+  return NewPart(dpkFootnotes);
+}
+
+std::unique_ptr<TDocxPartHolder> TDocxManager::CreateEndnotes() {
+  return NewPart(dpkEndnotes);
+}
+
+std::unique_ptr<TDocxPartHolder> TDocxManager::CreateComments() {
+  return NewPart(dpkComments);
+}
+
+void TDocxManager::CreateStyles() {
+  FDocxStyles = NewPart(dpkStyles);
+}
+
+void TDocxManager::CreateNumbering() {
+  FDocxNumbering = NewPart(dpkNumbering);
+}
+
+void TDocxManager::WritePart(TDocxPartHolder *ADocument, TOPCItem *AItem, bool AWithRel) {
+  if (!ADocument || !AItem) return;
+  if (AWithRel) ADocument->SetOnRId([this](TObject *AObject) { return WriteRel(AObject); });
+  std::unique_ptr<TStream> s = FOPC->ItemCreateStream(AItem);
+  ADocument->SaveToStream(s.get());
+  FOPC->ItemCloseStream(AItem, std::move(s));
+  FOPC->ItemClose(AItem);
+  ADocument->Clear();
+}
+
+void TDocxManager::WriteHeaderFooter(TDocxPartHolder *ADocument, TOPCItem *AItem, bool) {
+  WritePart(ADocument, AItem, true);
+}
+
+void TDocxManager::WriteFootnotes(TDocxPartHolder *ADocument) {
+  WritePart(ADocument, FOPC->CreateFootnotes(), false);
+}
+
+void TDocxManager::WriteEndnotes(TDocxPartHolder *ADocument) {
+  WritePart(ADocument, FOPC->CreateEndnotes(), false);
+}
+
+void TDocxManager::WriteComments(TDocxPartHolder *ADocument) {
+  WritePart(ADocument, FOPC->CreateComments(), false);
+}
+
+void TDocxManager::WriteMainDocument() {
+  WritePart(FDocxDocument.get(), FOPCDoc, true);
+}
+
+void TDocxManager::WriteStyles() {
+  if (FDocxStyles) WritePart(FDocxStyles.get(), FOPC->CreateStyles(), false);
+}
+
+void TDocxManager::WriteNumbering() {
+  if (FDocxNumbering) WritePart(FDocxNumbering.get(), FOPC->CreateNumbering(), false);
+}
+
+void TDocxManager::CommitSaveToStream() {
+  FOPC->Close();
+}
+
+std::string TDocxManager::WriteRel(TObject *AObject) {
+  auto *pict = dynamic_cast<TKDNPicture *>(AObject);
+  if (!pict) throw Exception(u"Unknown object in WriteRel");
+  return Utf8(WriteImage(pict));
+}
+
+String TDocxManager::WriteImage(TKDNPicture *APicture) {
+  // A picture type without an extension of its own is still stored under one.
+  String ext = APicture->Ext();
+  if (ext.empty()) ext = u"bin";
+  TOPCItem *item;
+  if (APicture->TempName().empty()) {
+    TMemoryStream copy;
+    TStream *data = APicture->OrigData();
+    if (!data) {
+      APicture->SaveToStream(&copy);
+      data = &copy;
+    }
+    data->SetPosition(0);
+    item = FOPC->AddImage(APicture->TempIndex(), ext, data);
+    data->SetPosition(0);
+    APicture->SetTempName(u"Done");
+  } else {
+    item = FOPC->AddImage(APicture->TempIndex(), ext, nullptr);
+  }
+  return item->GetId();
+}
+
+}  // namespace kdn

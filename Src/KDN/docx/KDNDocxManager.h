@@ -1,0 +1,130 @@
+#pragma once
+// Stands between the DOCX package and the two conversions. On load it opens the package, parses
+// the main document, styles and numbering, stores the pictures in the document's picture store,
+// reads the few settings the library keeps, keeps theme and document properties as simple DOMs
+// and collects the external hyperlinks; headers, footers, notes and comments are parsed when the
+// reader asks. On save it writes the parts built from templates (properties, settings, theme),
+// hands out empty part documents, writes each when filled and closes the package.
+#include <memory>
+#include <string>
+
+#include "docx/KDNDocxParts.h"
+#include "rtl/Types.h"
+
+namespace kdn {
+
+class TKDNDOP;
+class TKDNNumberings;
+class TKDNHyperlinks;
+class TKDNPictures;
+class TKDNPicture;
+class TKDNDocumentProperties;
+class TOPC_DOCX;
+class TOPCItem;
+class TStream;
+class TStringList;
+class TXsbSimpleDOM;
+class TXsbPErrors;
+
+class TDocxManager : public TObject {
+ public:
+  // Keeps the editor's stores; none is owned.
+  TDocxManager(TKDNDOP *ADOP, TKDNNumberings *ANumberings, TKDNHyperlinks *AHyperlinks, TKDNPictures *APictures);
+  ~TDocxManager() override;
+
+  void Clear();
+
+  // ---- Loading
+  void LoadFromFile(const String &AFilename);
+  void LoadFromStream(TStream *AStream);
+  // The header (footer) part the main document's relationship ArId names, which becomes the
+  // package's current item; nullptr when there is none. The caller owns the result.
+  std::unique_ptr<TDocxPartHolder> ReadHeader(const String &ArId);
+  std::unique_ptr<TDocxPartHolder> ReadFooter(const String &ArId);
+  std::unique_ptr<TDocxPartHolder> ReadFootnotes();
+  std::unique_ptr<TDocxPartHolder> ReadEndnotes();
+  std::unique_ptr<TDocxPartHolder> ReadComments();
+  // The target of relationship ArId of the current item, or of the main document while there is
+  // none; empty when absent.
+  String FindPictTargetByRId(const String &ArId) const;
+  void SaveCurrOPCItem();
+  void ClearCurrOPCItem() { FCurrOPCItem = nullptr; }
+
+  // ---- Saving, in this order
+  void BeginSaveToStream(TStream *AStream);
+  // A new main document part whose root declares the nine namespaces of a document.
+  std::unique_ptr<TDocxPartHolder> CreateDocument();
+  std::unique_ptr<TDocxPartHolder> CreateHeaderFooter(bool AIsHeader, int AIndex, TOPCItem *&AItem);
+  std::unique_ptr<TDocxPartHolder> CreateFootnotes();
+  std::unique_ptr<TDocxPartHolder> CreateEndnotes();
+  std::unique_ptr<TDocxPartHolder> CreateComments();
+  void CreateStyles();
+  void CreateNumbering();
+  void WriteHeaderFooter(TDocxPartHolder *ADocument, TOPCItem *AItem, bool AIsHeader);
+  void WriteFootnotes(TDocxPartHolder *ADocument);
+  void WriteEndnotes(TDocxPartHolder *ADocument);
+  void WriteComments(TDocxPartHolder *ADocument);
+  void WriteMainDocument();
+  void WriteStyles();
+  void WriteNumbering();
+  // Closes the package: content types, relationship parts and the archive.
+  void CommitSaveToStream();
+
+  // The relationship id of an object the schema classes write: a picture's image relationship;
+  // anything else raises "Unknown object in WriteRel".
+  std::string WriteRel(TObject *AObject);
+  String WriteImage(TKDNPicture *APicture);
+
+  // What the conversions read and fill.
+  TDocxPartHolder *DocxDocument() const { return FDocxDocument.get(); }
+  TDocxPartHolder *DocxStyles() const { return FDocxStyles.get(); }
+  TDocxPartHolder *DocxNumbering() const { return FDocxNumbering.get(); }
+  TXsbSimpleDOM *DocPropsCore() const { return FDocPropsCore.get(); }
+  TXsbSimpleDOM *DocPropsApp() const { return FDocPropsApp.get(); }
+  TXsbSimpleDOM *DocxSettings() const { return FDocxSettings.get(); }
+  TXsbSimpleDOM *DocxTheme() const { return FDocxTheme.get(); }
+  TOPC_DOCX *OPC() const { return FOPC.get(); }
+  TOPCItem *CurrOPCItem() const { return FCurrOPCItem; }
+
+  // Optional: schema messages and skipped pictures are appended here.
+  TStringList *FErrorList = nullptr;
+  // Optional, set by the writer: the document properties written into the property parts.
+  TKDNDocumentProperties *FDocumentProps = nullptr;
+  bool FEvenHeaders = false;
+  bool FTrackRevisions = false;
+  bool FUseAltZip = true;
+
+ private:
+  void Report(const String &AMessage);
+  TXsbErrorEvent ErrorHandler();
+  std::unique_ptr<TDocxPartHolder> NewPart(TDocxPartKind AKind);
+  std::unique_ptr<TDocxPartHolder> ParsePart(TDocxPartKind AKind, std::unique_ptr<TStream> AStream);
+  static void LoadDOM(TXsbSimpleDOM &ADOM, std::unique_ptr<TStream> AStream);
+  // The bytes of a picture relationship, or nullptr (reported) when it cannot be stored.
+  std::unique_ptr<TStream> PictureData(TOPCItem *AItem, String &AExt);
+  void AddPicture(TOPCItem *AItem);
+  void AddBulletPicture(TOPCItem *AItem);
+  void ReadSettings();
+  void WriteDOM(TXsbSimpleDOM &ADOM, void (TOPC_DOCX::*AAdd)(TStream *));
+  void PatchCore(TXsbSimpleDOM &ADOM);
+  void PatchApp(TXsbSimpleDOM &ADOM);
+  void WriteSettings();
+  void WritePart(TDocxPartHolder *ADocument, TOPCItem *AItem, bool AWithRel);
+
+  std::unique_ptr<TXsbSimpleDOM> FDocPropsCore;
+  std::unique_ptr<TXsbSimpleDOM> FDocPropsApp;
+  std::unique_ptr<TDocxPartHolder> FDocxDocument;
+  std::unique_ptr<TXsbSimpleDOM> FDocxSettings;
+  std::unique_ptr<TXsbSimpleDOM> FDocxTheme;
+  std::unique_ptr<TDocxPartHolder> FDocxStyles;
+  std::unique_ptr<TDocxPartHolder> FDocxNumbering;
+  TKDNDOP *FDOP;
+  TKDNNumberings *FNumberings;
+  TKDNHyperlinks *FHyperlinks;
+  TKDNPictures *FPictures;
+  std::unique_ptr<TOPC_DOCX> FOPC;
+  TOPCItem *FOPCDoc = nullptr;
+  TOPCItem *FCurrOPCItem = nullptr;
+};
+
+}  // namespace kdn

@@ -1,0 +1,59 @@
+#pragma once
+// The seam between the part manager and the WordprocessingML schema binding: the parts that the
+// binding parses (main document, headers, footers, notes, comments, styles, numbering) are held
+// behind TDocxPartHolder, and CreateDocxPart makes the holder of each kind. Until the binding is wired
+// in, a holder keeps the part's bytes as they were read, so that a package still loads and saves.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "foundation/xsbKDNPUtils.h"
+
+namespace kdn {
+
+class TStream;
+class TObject;
+
+using TDocxRIdEvent = std::function<std::string(TObject *AObject)>;
+
+enum TDocxPartKind : uint8_t {
+  dpkDocument,
+  dpkHeader,
+  dpkFooter,
+  dpkFootnotes,
+  dpkEndnotes,
+  dpkComments,
+  dpkStyles,
+  dpkNumbering,
+};
+
+class TDocxPartHolder {
+ public:
+  explicit TDocxPartHolder(TDocxPartKind AKind) : FKind(AKind) {}
+  virtual ~TDocxPartHolder() = default;
+  TDocxPartHolder(const TDocxPartHolder &) = delete;
+  TDocxPartHolder &operator=(const TDocxPartHolder &) = delete;
+
+  // Adds what the part holds to what the holder holds.
+  virtual void LoadFromStream(TStream *AStream) = 0;
+  // The XML declaration and the part.
+  virtual void SaveToStream(TStream *AStream) = 0;
+  // Empties the part, its root attributes included.
+  virtual void Clear() = 0;
+  // The namespace declarations of the part's root element.
+  virtual void ClearRootAttributes() = 0;
+  virtual void AddRootAttribute(std::string_view AName, std::string_view AValue) = 0;
+  // The relationship-id callback used while the part is written: the id of a picture.
+  virtual void SetOnRId(TDocxRIdEvent AEvent) = 0;
+
+  TDocxPartKind Kind() const { return FKind; }
+
+ private:
+  TDocxPartKind FKind;
+};
+
+// A new, empty part of the kind; schema messages go to AOnError.
+std::unique_ptr<TDocxPartHolder> CreateDocxPart(TDocxPartKind AKind, TXsbErrorEvent AOnError);
+
+}  // namespace kdn

@@ -1,0 +1,250 @@
+#include "layout/KDNImportDoc.h"
+
+#include <vector>
+
+#include "layout/KDNLogEditor.h"
+#include "layout/KDNLogPhyPosition.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNLogPos.h"
+#include "rtl/CodePages.h"
+#include "rtl/Streams.h"
+
+namespace kdn {
+
+// ---------------------------------------------------------------------------------------------
+// Importers
+// ---------------------------------------------------------------------------------------------
+
+TKDNImportDoc::TKDNImportDoc(TKDNLogDocEditor *AEditor) : FDoc(AEditor), FModifyLayout(true) {}
+TKDNImportDoc::~TKDNImportDoc() = default;
+
+TKDNImportText::TKDNImportText(TKDNLogDocEditor *AEditor) : FDoc(AEditor) {}
+TKDNImportText::~TKDNImportText() = default;
+
+namespace {
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF, no cut sequence.
+bool IsValidUTF8(std::string_view ABytes) {
+  size_t i = 0;
+  const size_t n = ABytes.size();
+  while (i < n) {
+    const auto b = static_cast<unsigned char>(ABytes[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    int extra;
+    char32_t cp;
+    if (b >= 0xC2 && b <= 0xDF) {
+      extra = 1;
+      cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      extra = 2;
+      cp = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      extra = 3;
+      cp = b & 0x07;
+    } else {
+      return false;
+    }
+    if (i + static_cast<size_t>(extra) >= n) return false;
+    for (int k = 1; k <= extra; ++k) {
+      const auto c = static_cast<unsigned char>(ABytes[i + static_cast<size_t>(k)]);
+      if ((c & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+        (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return false;
+    i += static_cast<size_t>(extra) + 1;
+  }
+  return true;
+}
+
+// Lines split at CR LF, CR or LF; a line end at the very end starts no further line.
+std::vector<String> SplitLines(const String &AText) {
+  std::vector<String> lines;
+  String line;
+  bool pending = false;
+  for (size_t i = 0; i < AText.size(); ++i) {
+    const Char c = AText[i];
+    if (c == u'\r' || c == u'\n') {
+      lines.push_back(line);
+      line.clear();
+      pending = false;
+      if (c == u'\r' && i + 1 < AText.size() && AText[i + 1] == u'\n') ++i;
+    } else {
+      line += c;
+      pending = true;
+    }
+  }
+  if (pending) lines.push_back(line);
+  return lines;
+}
+
+// The line as runs: text kept as it is (a backslash is text here, not a format code) and a tab
+// run for each tab, as the document's own file text has them.
+void AppendLine(TKDNLogPara *APara, const String &ALine) {
+  size_t start = 0;
+  for (size_t i = 0; i <= ALine.size(); ++i) {
+    if (i < ALine.size() && ALine[i] != u'\t') continue;
+    if (i > start) APara->AppendPlainText(ALine.substr(start, i - start));
+    if (i < ALine.size()) APara->AppendTab();
+    start = i + 1;
+  }
+  if (APara->Count() == 0) APara->AppendPlainText(String());
+}
+
+void ReadLines(TStream *AStream, TKDNLogParas *AParas) {
+  const Int64 n = std::max<Int64>(0, AStream->Size() - AStream->Position());
+  std::string bytes(static_cast<size_t>(n), '\0');
+  bytes.resize(static_cast<size_t>(AStream->Read(bytes.data(), n)));
+  const std::vector<String> lines = SplitLines(KDNDecodePlainText(bytes));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    TKDNLogPara *para = AParas->AppendPara();
+    AppendLine(para, lines[i]);
+    para->SetPilcrow(i + 1 < lines.size());
+  }
+}
+
+}  // namespace
+
+String KDNDecodePlainText(std::string_view ABytes) {
+  if (ABytes.substr(0, 3) == "\xEF\xBB\xBF") return AnsiToString(ABytes.substr(3), CP_UTF8);
+  if (ABytes.substr(0, 2) == "\xFF\xFE") return AnsiToString(ABytes.substr(2), CP_UTF16LE);
+  if (ABytes.substr(0, 2) == "\xFE\xFF") return AnsiToString(ABytes.substr(2), 1201);
+  if (IsValidUTF8(ABytes)) return AnsiToString(ABytes, CP_UTF8);
+  return AnsiToString(ABytes, CP_ACP);
+}
+
+void TKDNImportText::LoadFromFile(const String &AFilename) {
+  TFileStream stream(AFilename, fmOpenRead | fmShareDenyNone);
+  LoadFromStream(&stream, false);
+}
+
+void TKDNImportText::LoadFromFile(const String &AFilename, TKDNLogParas *AParas) {
+  TFileStream stream(AFilename, fmOpenRead | fmShareDenyNone);
+  LoadFromStream(&stream, AParas, false);
+}
+
+void TKDNImportText::LoadFromStream(TStream *AStream, bool AAppend) {
+  if (!AAppend) FDoc->Clear();
+  TKDNLogParas *body = FDoc->Paras();
+  ReadLines(AStream, body);
+  // An empty text still leaves the editor a paragraph to stand in.
+  if (body->Empty()) body->AppendPara()->AppendPlainText(String());
+  body->Validate();
+  TKDNCaretLogPhyPosition *caret = FDoc->CaretPos();
+  caret->Clear();
+  caret->Reset(body->First());
+}
+
+void TKDNImportText::LoadFromStream(TStream *AStream, TKDNLogParas *AParas, bool) {
+  ReadLines(AStream, AParas);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Observers
+// ---------------------------------------------------------------------------------------------
+
+TKDNObserver::TKDNObserver(TKDNLogPara *APara1, TKDNLogPara *APara2, TKDNCharRun *ACharRun1, TKDNCharRun *ACharRun2)
+    : FCharRun1(ACharRun1), FCharRun2(ACharRun2) {
+  if (APara1 && ACharRun1) FirstPos()->Assign(APara1, ACharRun1->FStartPos);
+  if (APara2 && ACharRun2) LastPos()->Assign(APara2, ACharRun2->GetEndPos());
+}
+
+TKDNObserver::~TKDNObserver() = default;
+
+bool TKDNObserver::EqualFirstOrLast(TKDNLogPara *APara, TKDNCharRun *ACharRun) const {
+  return (APara == FirstPos()->Para() && ACharRun == FCharRun1) ||
+         (APara == LastPos()->Para() && ACharRun == FCharRun2);
+}
+
+template <typename F>
+bool TKDNObserver::Walk(F AVisit) {
+  TKDNLogPara *para = FirstPos()->Para();
+  TKDNLogPara *last = LastPos()->Para();
+  if (!para || !FCharRun1) return false;
+  int index = FCharRun1->Index();
+  while (para) {
+    for (; index < para->Count(); ++index) {
+      TKDNCharRun *cr = para->GetItems(index);
+      const bool isLast = cr == FCharRun2 && para == last;
+      if (!AVisit(cr, isLast)) return false;
+      if (isLast) return true;
+    }
+    if (para == last) return false;
+    para = para->Next();
+    index = 0;
+  }
+  return false;
+}
+
+bool TKDNObserver::IsRevision(TKDNRevisionType AType) {
+  return Walk([&](TKDNCharRun *ACR, bool AIsLast) { return AIsLast || ACR->HasAnyRevision(AType); });
+}
+
+void TKDNObserver::ChangeRevision(TKDNRevisionData *ARevision) {
+  if (!ARevision) return;
+  Walk([&](TKDNCharRun *ACR, bool) {
+    if (!ACR->Revision()) return false;
+    ACR->Revision()->Assign(ARevision);
+    return true;
+  });
+}
+
+void TKDNObserver::MakeMoveRevision() {
+  if (!FCharRun1 || !FCharRun1->Revision()) return;
+  TKDNLogPara *first = FirstPos()->Para();
+  TKDNLogPara *last = LastPos()->Para();
+  if (!first || !last || !FCharRun2) return;
+  // The start marker goes before the first run, with a copy of its revision.
+  TKDNCharRunLinked *start = first->Runs()->InsertLinked(nullptr, FCharRun1->Index(), acrltRevision);
+  // A copy drops the internal name, which is what ties the two halves of a move together: the
+  // markers keep the name of the run they copy.
+  start->FRevision = FCharRun1->Revision()->Clone();
+  start->FRevision->FName = FCharRun1->Revision()->FName;
+  FCharRun1 = start;
+  // The end marker goes after the last run, unless that run is not part of the same move: then
+  // after the last run of the paragraph before the last one, which ends the range instead.
+  TKDNCharRun *after = FCharRun2;
+  TKDNLogPara *endPara = last;
+  if (!after->Revision() || after->Revision()->FName != start->Revision()->FName) {
+    TKDNLogPara *prev = last->Prev();
+    if (prev && prev->Count() > 0) {
+      endPara = prev;
+      after = prev->CRLast();
+    }
+  }
+  TKDNCharRunLinked *end = start->InsertNext(endPara->Runs(), after->Index() + 1, endPara);
+  if (after->Revision()) {
+    end->FRevision = after->Revision()->Clone();
+    end->FRevision->FName = after->Revision()->FName;
+  }
+  FCharRun2 = end;
+  LastPos()->Assign(endPara, end->GetEndPos());
+  first->DoInheritCHPX(start);
+  endPara->DoInheritCHPX(end);
+}
+
+TKDNObservers::~TKDNObservers() = default;
+
+TKDNObserver *TKDNObservers::Add(TKDNLogPara *APara1, TKDNLogPara *APara2, TKDNCharRun *ACharRun1,
+                                 TKDNCharRun *ACharRun2) {
+  return AddNew(std::make_unique<TKDNObserver>(APara1, APara2, ACharRun1, ACharRun2));
+}
+
+void TKDNObservers::Delete(TKDNObserver *AObserver) {
+  Remove(AObserver);
+}
+
+TKDNObserver *TKDNObservers::Change(TKDNLogPara *APara, TKDNCharRun *ACharRun, TKDNCharRunChange) {
+  for (int i = 0; i < Count(); ++i)
+    if (Items(i)->EqualFirstOrLast(APara, ACharRun)) return Items(i);
+  return nullptr;
+}
+
+}  // namespace kdn

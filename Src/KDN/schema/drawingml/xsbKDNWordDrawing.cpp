@@ -1,0 +1,297 @@
+// The hand-written parts of the wordprocessing drawing: prefixes kept inside w:drawing, positions
+// whose alignment and offset are text, the picture of an anchor or inline, graphic data read by
+// the class of its kind, and the members of groups and canvases in their order.
+#include "schema/drawingml/xsbKDNDrawingCommon.h"
+#include "xsbgen/wp.h"
+
+namespace kdn::dml {
+
+namespace {
+
+std::string_view LocalOf(std::string_view AName) {
+  size_t colon = AName.rfind(':');
+  return colon == std::string_view::npos ? AName : AName.substr(colon + 1);
+}
+
+struct TGraphicKind {
+  const char *Local;
+  const char *Name;  // as written
+  TXsbNewFunc New;
+};
+
+// What a:graphicData can hold that is read into classes; anything else is kept as it was.
+const TGraphicKind kGraphicKinds[] = {
+    {"pic", "pic:pic", &pic::TCT_DrwPicture::New},
+    {"wsp", "wps:wsp", &wp::TCT_WordprocessingShape::New},
+    {"wgp", "wpg:wgp", &wp::TCT_WordprocessingGroup::New},
+    {"wpc", "wpc:wpc", &wp::TCT_WordprocessingCanvas::New},
+};
+
+}  // namespace
+
+constinit const TXsbOrderedKind XsbKinds_WpgMembers[6] = {
+    {"wps:wsp", &wp::TCT_WordprocessingShape::New},   {"wpg:grpSp", &wp::TCT_WordprocessingGroup::New},
+    {"wpg:graphicFrame", &wp::TCT_GraphicFrame::New}, {"pic:pic", &pic::TCT_DrwPicture::New},
+    {"wpg:wgp", &wp::TCT_WordprocessingGroup::New},   {"wpg:extLst", &TCT_OfficeArtExtensionList::New}};
+
+// ---------------------------------------------------------------------------------------------
+TXSBBase *TCT_GraphicalObjectData::HandleElement(TXsbReadXML *AReader) {
+  std::string_view local = LocalOf(AReader->QNameView());
+  if (!FObject) {
+    for (const TGraphicKind &k : kGraphicKinds) {
+      if (local != k.Local) continue;
+      FOwnedObject.reset(k.New(FOwner));
+      FObject = FOwnedObject.get();
+      FObjectName = k.Name;
+      FObject->FAssigneds = TXsbAssigneds{xaRead};
+      return FObject;
+    }
+  }
+  // Charts, diagrams, ink and the like: kept with everything inside them.
+  TXSBAnyElement *kept = FAnyElements.Add(AReader->QNameView(), AReader->HasText() ? AReader->Text() : std::string());
+  kept->FAssigneds = TXsbAssigneds{xaRead};
+  return kept;
+}
+
+int TCT_GraphicalObjectData::CheckAssigned() {
+  int n = TXsbGenerated::CheckAssigned();
+  int children = FAnyElements.Count();
+  if (FObject) children += std::max(1, FObject->CheckAssigned());
+  if (children > 0) FAssigneds.Include(xaElements);
+  return n + children;
+}
+
+void TCT_GraphicalObjectData::Write(TXsbWriteXML *AWriter) {
+  if (FObject) XsbWriteElement(AWriter, FObject, FObjectName);
+  FAnyElements.Write(AWriter);
+}
+
+void TCT_GraphicalObjectData::Clear() {
+  TXsbGenerated::Clear();
+  FAnyElements.Clear();
+  FOwnedObject.reset();
+  FObject = nullptr;
+}
+
+}  // namespace kdn::dml
+
+namespace kdn::wp {
+
+namespace {
+
+std::string_view LocalOf(std::string_view AName) {
+  size_t colon = AName.rfind(':');
+  return colon == std::string_view::npos ? AName : AName.substr(colon + 1);
+}
+
+pic::TCT_DrwPicture *PictOf(dml::TCT_GraphicalObject *AGraphic) {
+  if (!AGraphic || !AGraphic->FA_GraphicData) return nullptr;
+  dml::TCT_GraphicalObjectData *data = AGraphic->FA_GraphicData.get();
+  return dynamic_cast<pic::TCT_DrwPicture *>(data->FObject);
+}
+
+pic::TCT_DrwPicture *MakePict(TXSBDocBase *AOwner, TXsbChild<dml::TCT_GraphicalObject> &AGraphic) {
+  if (pic::TCT_DrwPicture *p = PictOf(AGraphic.get())) return p;
+  if (!AGraphic) AGraphic.reset(new dml::TCT_GraphicalObject(AOwner));
+  dml::TCT_GraphicalObject *g = AGraphic.get();
+  if (g->FXmlnsA.empty()) g->FXmlnsA = dml::kMainNsText;
+  if (!g->FA_GraphicData) g->FA_GraphicData.reset(new dml::TCT_GraphicalObjectData(AOwner));
+  dml::TCT_GraphicalObjectData *data = g->FA_GraphicData.get();
+  data->FUri = dml::kPictureNsText;
+  auto *p = new pic::TCT_DrwPicture(AOwner);
+  p->FXmlnsPic = dml::kPictureNsText;
+  data->FOwnedObject.reset(p);
+  data->FObject = p;
+  data->FObjectName = "pic:pic";
+  return p;
+}
+
+// A picture made by the program gets the identity it was given: wp:docPr with the id after the
+// graphic's and a name from it.
+void MakeDocPr(TXSBDocBase *AOwner, TXsbChild<dml::TCT_NonVisualDrawingProps> &ADocPr,
+               dml::TCT_GraphicalObject *AGraphic, int32_t AId, const std::string &ADescr) {
+  if (ADocPr || !PictOf(AGraphic)) return;
+  ADocPr.reset(new dml::TCT_NonVisualDrawingProps(AOwner));
+  ADocPr->FId = AId + 1;
+  ADocPr->FName = "Picture " + XmlIntToStr(AId);
+  ADocPr->FDescr = ADescr;
+}
+
+}  // namespace
+
+// Inside w:drawing the names keep their prefixes, so that every vocabulary of a graphic is told
+// apart and written back as it was.
+void TCT_WordDrawing::BeforeTag(TXsbReadXML *AReader) {
+  if (!FReader) FKeptPrefixes = AReader->IncludeNamespace();
+  FReader = AReader;
+  AReader->SetIncludeNamespace(true);
+}
+
+void TCT_WordDrawing::AfterTag() {
+  if (!FReader) return;
+  FReader->SetIncludeNamespace(FKeptPrefixes);
+  FReader = nullptr;
+}
+
+pic::TCT_DrwPicture *TCT_Anchor::GetPict() const {
+  return PictOf(FA_Graphic.get());
+}
+pic::TCT_DrwPicture *TCT_Anchor::Create_Pict() {
+  return MakePict(FOwner, FA_Graphic);
+}
+int TCT_Anchor::CheckAssigned() {
+  MakeDocPr(FOwner, FDocPr, FA_Graphic.get(), FDocPr_Id, FDocPr_Descr);
+  // Word needs the anchor's flags: absent ones are written with their usual values.
+  if (FSimplePosAttr == XSB_ABSENT_BOOL) FSimplePosAttr = 0;
+  if (FRelativeHeight == XSB_ABSENT_INT) FRelativeHeight = 0;
+  for (uint8_t *flag : {&FBehindDoc, &FLocked, &FLayoutInCell, &FAllowOverlap})
+    if (*flag == XSB_ABSENT_BOOL) *flag = flag == &FLocked || flag == &FBehindDoc ? 0 : 1;
+  if (!FSimplePos) Create_SimplePos();
+  return TXsbGenerated::CheckAssigned();
+}
+
+pic::TCT_DrwPicture *TCT_Inline::GetPict() const {
+  return PictOf(FA_Graphic.get());
+}
+pic::TCT_DrwPicture *TCT_Inline::Create_Pict() {
+  return MakePict(FOwner, FA_Graphic);
+}
+int TCT_Inline::CheckAssigned() {
+  MakeDocPr(FOwner, FDocPr, FA_Graphic.get(), FDocPr_Id, FDocPr_Descr);
+  return TXsbGenerated::CheckAssigned();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Positions: wp:align and wp:posOffset are text children of the position itself.
+namespace {
+
+template <typename T>
+TXSBBase *PosHandle(T *APos, TXsbReadXML *AReader, const TXsbEnumInfo &AAlign) {
+  std::string_view local = LocalOf(AReader->QNameView());
+  std::string text = AReader->HasText() ? AReader->Text() : std::string();
+  if (local == "posOffset") {
+    int32_t v;
+    APos->FPosOffset = XmlTryStrToInt(text, v) ? v : 0;
+  } else if (local == "align") {
+    int v = XsbEnumFind(AAlign, text);
+    if (v > 0) {
+      APos->FAlign = static_cast<uint16_t>(v);
+    } else {
+      XsbReport(APos, xemUnknownElement, std::string(AReader->QNameView()) + "=" + text);
+    }
+  } else {
+    return APos->TXsbGenerated::HandleElement(AReader);
+  }
+  if (auto *reader = dynamic_cast<TXSBReader *>(AReader)) reader->SkipAttributes();
+  return APos;
+}
+
+template <typename T>
+void PosWrite(T *APos, TXsbWriteXML *AWriter, const std::string_view *AAlignTexts, int AAlignCount) {
+  TXsbLiteralNS literal(AWriter, "wp:");
+  if (APos->FAlign > 0 && APos->FAlign < AAlignCount)
+    AWriter->SimpleTextTag("wp:align", AAlignTexts[APos->FAlign]);
+  else if (APos->FPosOffset != 0x7FFFFFFF)
+    AWriter->SimpleTextTag("wp:posOffset", XmlIntToStr(APos->FPosOffset));
+}
+
+template <typename T>
+int PosCheck(T *APos) {
+  int n = APos->TXsbGenerated::CheckAssigned();
+  bool content = (APos->FAlign > 0) || APos->FPosOffset != 0x7FFFFFFF;
+  if (content) APos->FAssigneds.Include(xaElements);
+  // relativeFrom is required: a position made without one is relative to the column or the
+  // paragraph, the defaults a word processor assumes.
+  if (!APos->FAssigneds.Contains(xaAttributes)) {
+    APos->FAssigneds.Include(xaAttributes);
+    ++n;
+  }
+  return n + (content ? 1 : 0);
+}
+
+}  // namespace
+
+TXSBBase *TCT_PosH::HandleElement(TXsbReadXML *AReader) {
+  return PosHandle(this, AReader, EnumInfo_TST_AlignH);
+}
+void TCT_PosH::Write(TXsbWriteXML *AWriter) {
+  PosWrite(this, AWriter, StrTST_AlignH, 6);
+}
+int TCT_PosH::CheckAssigned() {
+  if (FRelativeFrom == XSB_ABSENT_ENUM) FRelativeFrom = strfhColumn;
+  return PosCheck(this);
+}
+void TCT_PosH::Clear() {
+  TXsbGenerated::Clear();
+  FPosOffset = 0x7FFFFFFF;
+  FAlign = 0;
+}
+
+TXSBBase *TCT_PosV::HandleElement(TXsbReadXML *AReader) {
+  return PosHandle(this, AReader, EnumInfo_TST_AlignV);
+}
+void TCT_PosV::Write(TXsbWriteXML *AWriter) {
+  PosWrite(this, AWriter, StrTST_AlignV, 6);
+}
+int TCT_PosV::CheckAssigned() {
+  if (FRelativeFrom == XSB_ABSENT_ENUM) FRelativeFrom = strfvParagraph;
+  return PosCheck(this);
+}
+void TCT_PosV::Clear() {
+  TXsbGenerated::Clear();
+  FPosOffset = 0x7FFFFFFF;
+  FAlign = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The text box of a wordprocessing shape.
+void TCT_TextboxInfo::BeforeTag(TXsbReadXML *AReader) {
+  FBox.BeforeTag(AReader);
+}
+void TCT_TextboxInfo::AfterTag() {
+  FBox.AfterTag(nullptr);
+}
+TXSBBase *TCT_TextboxInfo::HandleElement(TXsbReadXML *AReader) {
+  if (TXSBBase *taken = FBox.Handle(this, AReader)) return taken;
+  return TXsbGenerated::HandleElement(AReader);
+}
+int TCT_TextboxInfo::CheckAssigned() {
+  int n = TXsbGenerated::CheckAssigned();
+  int box = FBox.CheckAssigned();
+  if (box > 0) FAssigneds.Include(xaElements);
+  return n + box;
+}
+void TCT_TextboxInfo::Write(TXsbWriteXML *AWriter) {
+  FBox.Write(AWriter);
+}
+void TCT_TextboxInfo::Clear() {
+  TXsbGenerated::Clear();
+  FBox.Clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Groups and canvases: their fixed children first, then the members in order.
+#define XSB_MEMBER_HOOKS(Class)                                         \
+  TXSBBase *Class::HandleElement(TXsbReadXML *AReader) {                \
+    if (TXSBBase *item = FMembers.Handle(FOwner, AReader)) return item; \
+    return TXsbGenerated::HandleElement(AReader);                       \
+  }                                                                     \
+  int Class::CheckAssigned() {                                          \
+    int n = TXsbGenerated::CheckAssigned();                             \
+    int items = FMembers.CheckAssigned();                               \
+    if (items > 0) FAssigneds.Include(xaElements);                      \
+    return n + items;                                                   \
+  }                                                                     \
+  void Class::Write(TXsbWriteXML *AWriter) {                            \
+    TXsbGenerated::Write(AWriter);                                      \
+    FMembers.Write(AWriter);                                            \
+  }                                                                     \
+  void Class::Clear() {                                                 \
+    TXsbGenerated::Clear();                                             \
+    FMembers.Clear();                                                   \
+  }
+
+XSB_MEMBER_HOOKS(TCT_WordprocessingGroup)
+XSB_MEMBER_HOOKS(TCT_WordprocessingCanvas)
+
+}  // namespace kdn::wp

@@ -1,0 +1,384 @@
+// Images, forms and the document's registry of XObjects.
+#include <array>
+#include <cstring>
+
+#include "PDF/KDNPdfEngine.h"
+#include "gdi/KDNDIBitmap.h"
+#include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
+
+namespace kdn {
+
+namespace {
+
+const char HexDigits[] = "0123456789ABCDEF";
+
+// The palette of an indexed image: written as hexadecimal and, in an encrypted file, encrypted
+// like every other string of the image's dictionary.
+class TPdfPaletteText : public TPdfRawText {
+ public:
+  explicit TPdfPaletteText(std::string ARgb) : TPdfRawText(std::move(ARgb)) {}
+  void InternalWriteTo(TPdfWrite &W) override {
+    std::string bytes = FValue;
+    TPdfEncryption *enc = W.Doc() ? W.Doc()->Encryption() : nullptr;
+    if (enc && !bytes.empty()) enc->EncodeBuffer(bytes.data(), bytes.data(), bytes.size());
+    std::string text = "<";
+    text.reserve(bytes.size() / 3 * 7 + 2);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      auto c = static_cast<unsigned char>(bytes[i]);
+      text += HexDigits[c >> 4];
+      text += HexDigits[c & 15];
+      if (i % 3 == 2) text += ' ';
+    }
+    text += '>';
+    W.Add(text);
+  }
+};
+
+// CRC-32C (Castagnoli), inverted before and after, continued from ACrc: the processor's
+// instruction where there is one, else a table.
+#if defined(__x86_64__)
+__attribute__((target("sse4.2"))) uint32_t Crc32cHardware(uint32_t ACrc, const uint8_t *P, size_t N) {
+  uint64_t c = ~ACrc;
+  for (; N >= 8; N -= 8, P += 8) {
+    uint64_t v;
+    std::memcpy(&v, P, 8);
+    c = __builtin_ia32_crc32di(c, v);
+  }
+  auto c32 = static_cast<uint32_t>(c);
+  for (; N > 0; --N, ++P) c32 = __builtin_ia32_crc32qi(c32, *P);
+  return ~c32;
+}
+#endif
+
+uint32_t Crc32cSoftware(uint32_t ACrc, const uint8_t *P, size_t N) {
+  static const auto table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = c & 1 ? (c >> 1) ^ 0x82F63B78u : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  uint32_t c = ~ACrc;
+  for (size_t i = 0; i < N; ++i) c = table[(c ^ P[i]) & 255] ^ (c >> 8);
+  return ~c;
+}
+
+uint32_t Crc32c(uint32_t ACrc, const uint8_t *P, size_t N) {
+#if defined(__x86_64__)
+  static const bool hardware = __builtin_cpu_supports("sse4.2");
+  if (hardware) return Crc32cHardware(ACrc, P, N);
+#endif
+  return Crc32cSoftware(ACrc, P, N);
+}
+
+void HashImageBytes(THash128Rec &H, const uint8_t *P, size_t N) {
+  H.c0 = Crc32c(H.c0, P, N);
+  H.c1 = Crc32c(H.c1, P, N);
+  H.c2 += H.c0;
+  H.c3 += H.c1;
+}
+
+}  // namespace
+
+uint32_t PdfCrc32c(uint32_t ACrc, const uint8_t *P, size_t N, bool ASoftware) {
+  return ASoftware ? Crc32cSoftware(ACrc, P, N) : Crc32c(ACrc, P, N);
+}
+
+// ---- TPdfImage
+
+TPdfImage::TPdfImage(TPdfDocument *aDoc, TKDNDIBitmap *aImage, bool DontAddToFXref)
+    : TPdfXObject(aDoc, DontAddToFXref) {
+  FromDIB(*aImage);
+}
+
+TPdfImage::TPdfImage(TPdfDocument *aDoc, TKDNBitmap *aImage, bool DontAddToFXref) : TPdfXObject(aDoc, DontAddToFXref) {
+  std::unique_ptr<TKDNDIBitmap> dib = TKDNDIBitmap::FromBitmap(*aImage);
+  FromDIB(*dib);
+}
+
+TPdfImage::TPdfImage(TPdfDocument *aDoc, TKDNJpegPicture *aImage, bool DontAddToFXref)
+    : TPdfXObject(aDoc, DontAddToFXref) {
+  fPixelWidth = aImage->Width();
+  fPixelHeight = aImage->Height();
+  FAttributes->AddItem("Type", "XObject");
+  FAttributes->AddItem("Subtype", "Image");
+  TBytes reencoded;
+  const TBytes *bytes = &aImage->Bytes();
+  if (aDoc && aDoc->ForceJPEGCompression() != 0) {
+    TKDNJpegPicture copy = *aImage;
+    copy.SetCompressionQuality(aDoc->ForceJPEGCompression());
+    reencoded = copy.Reencoded();
+    bytes = &reencoded;
+  }
+  // A grey picture keeps its single component: read as RGB it would not decode.
+  TBytesStream header(*bytes);
+  Integer w = 0, h = 0, bpp = 0;
+  bool grey = ParseJpegHeader(header, w, h, bpp) && bpp == 8;
+  FAttributes->AddItem("ColorSpace", grey ? "DeviceGray" : "DeviceRGB");
+  FFilter = "DCTDecode";
+  FWriter->Save();
+  FWriter->Add(reinterpret_cast<const char *>(bytes->data()), bytes->size());
+  FAttributes->AddItem("Width", fPixelWidth);
+  FAttributes->AddItem("Height", fPixelHeight);
+  FAttributes->AddItem("BitsPerComponent", 8);
+}
+
+void TPdfImage::FromDIB(TKDNDIBitmap &Source) {
+  fPixelWidth = Source.Width();
+  fPixelHeight = Source.Height();
+  FAttributes->AddItem("Type", "XObject");
+  FAttributes->AddItem("Subtype", "Image");
+  int bits = TKDNDIBitmap::BitsPerPixel(Source.PixelFormat());
+  std::unique_ptr<TKDNDIBitmap> copy;
+  TKDNDIBitmap *B = &Source;
+  if (bits != 1 && bits != 4 && bits != 8) {
+    FAttributes->AddItem("ColorSpace", "DeviceRGB");
+    if (bits != 24 && bits != 32) {
+      copy = std::make_unique<TKDNDIBitmap>(Source);
+      copy->SetPixelFormat(pf24bit);
+      B = copy.get();
+      bits = 24;
+    }
+    for (int y = 0; y < fPixelHeight; ++y) FWriter->AddRGB(B->ScanLine(y), bits / 8, fPixelWidth);
+    if (bits == 24 && B->TransparentMode() == tmFixed) {
+      Integer c = B->TransparentColor();
+      double r = c & 255, g = (c >> 8) & 255, b = (c >> 16) & 255;
+      FAttributes->AddItem("Mask", TPdfArray::CreateReals(nullptr, {r, r, g, g, b, b}));
+    }
+  } else {
+    if (bits != 8) {
+      copy = std::make_unique<TKDNDIBitmap>(Source);
+      copy->SetPixelFormat(pf8bit);
+      B = copy.get();
+    }
+    TKDNPaletteEntry entries[256];
+    if (B->GetPaletteEntries(0, 256, entries) < 256) throw EPdfInvalidValue(u"TPdfImage");
+    std::string rgb;
+    rgb.reserve(768);
+    for (const auto &e : entries) {
+      rgb += static_cast<char>(e.Red);
+      rgb += static_cast<char>(e.Green);
+      rgb += static_cast<char>(e.Blue);
+    }
+    auto *cs = TPdfArray::CreateNames(nullptr, {"Indexed", "DeviceRGB"});
+    cs->AddItem(new TPdfNumber(255));
+    cs->AddItem(new TPdfPaletteText(std::move(rgb)));
+    FAttributes->AddItem("ColorSpace", cs);
+    for (int y = 0; y < fPixelHeight; ++y)
+      FWriter->Add(reinterpret_cast<const char *>(B->ScanLine(y)), static_cast<size_t>(fPixelWidth));
+  }
+  FAttributes->AddItem("Width", fPixelWidth);
+  FAttributes->AddItem("Height", fPixelHeight);
+  FAttributes->AddItem("BitsPerComponent", 8);
+}
+
+bool ParseJpegHeader(TStream &AStream, Integer &Width, Integer &Height, Integer &BitsPerPixel) {
+  AStream.SetPosition(0);
+  Int64 size = AStream.Size();
+  if (size < 9) return false;
+  auto readByte = [&AStream]() -> int {
+    uint8_t b;
+    return AStream.Read(&b, 1) == 1 ? b : -1;
+  };
+  auto readWord = [&]() {
+    int hi = readByte(), lo = readByte();
+    return hi < 0 || lo < 0 ? -1 : (hi << 8) | lo;
+  };
+  if (readByte() != 0xFF || readByte() != 0xD8) return false;
+  int c = readByte();
+  while (AStream.Position() < size - 8 && c == 0xFF) {
+    int marker = readByte();
+    if (marker >= 0xC0 && marker <= 0xC3) {
+      AStream.Seek(3, soCurrent);
+      Height = readWord();
+      Width = readWord();
+      int n = readByte();
+      if (Height < 0 || Width < 0 || n < 0) return false;
+      BitsPerPixel = 8 * n;
+      return true;
+    }
+    if (marker == 0xFF) {
+      c = readByte();
+      AStream.Seek(-1, soCurrent);
+      c = 0xFF;
+      continue;
+    }
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9)) {
+      AStream.Seek(1, soCurrent);
+      c = readByte();
+      continue;
+    }
+    int len = readWord();
+    if (len < 2) return false;
+    AStream.Seek(len - 2, soCurrent);
+    c = readByte();
+  }
+  return false;
+}
+
+TPdfImage *TPdfImage::CreateJpegDirect(TPdfDocument *aDoc, TMemoryStream &aJpegFile, bool DontAddToFXref) {
+  auto *img = new TPdfImage(aDoc, DontAddToFXref);
+  Integer w = 0, h = 0, bpp = 0;
+  if (ParseJpegHeader(aJpegFile, w, h, bpp)) {
+    img->fPixelWidth = w;
+    img->fPixelHeight = h;
+    img->FAttributes->AddItem("Type", "XObject");
+    img->FAttributes->AddItem("Subtype", "Image");
+    img->FFilter = "DCTDecode";
+    img->FWriter->Save();
+    img->FWriter->Add(reinterpret_cast<const char *>(aJpegFile.Memory()), static_cast<size_t>(aJpegFile.Size()));
+    img->FAttributes->AddItem("Width", w);
+    img->FAttributes->AddItem("Height", h);
+    if (bpp == 8)
+      img->FAttributes->AddItem("ColorSpace", "DeviceGray");
+    else if (bpp == 24)
+      img->FAttributes->AddItem("ColorSpace", "DeviceRGB");
+    img->FAttributes->AddItem("BitsPerComponent", 8);
+  }
+  return img;
+}
+
+TPdfImage *TPdfImage::CreateJpegDirect(TPdfDocument *aDoc, const String &aJpegFileName, bool DontAddToFXref) {
+  TMemoryStream m;
+  m.LoadFromFile(aJpegFileName);
+  return CreateJpegDirect(aDoc, m, DontAddToFXref);
+}
+
+// ---- TPdfFormWithCanvas
+
+TPdfFormWithCanvas::TPdfFormWithCanvas(TPdfDocument *aDoc, Integer W, Integer H)
+    : TPdfXObject(aDoc, true), FFontList(new TPdfDictionary(aDoc ? aDoc->Xref() : nullptr)) {
+  FAttributes->SetObjectMgr(aDoc ? aDoc->Xref() : nullptr);
+  FAttributes->AddItem("Type", "XObject");
+  FAttributes->AddItem("Subtype", "Form");
+  FAttributes->AddItem("BBox", new TPdfArray(nullptr, {0, 0, W, H}));
+  FAttributes->AddItem("Matrix", new TPdfRawText("[1 0 0 1 0 0]"));
+  auto *res = new TPdfDictionary(aDoc ? aDoc->Xref() : nullptr);
+  res->AddItem("Font", FFontList);
+  res->AddItem("ProcSet", TPdfArray::CreateNames(nullptr, {"PDF", "Text", "ImageC"}));
+  FAttributes->AddItem("Resources", res);
+  FPage = std::make_unique<TPdfPage>(nullptr);
+  FCanvas = std::make_unique<TPdfCanvas>(aDoc);
+  FCanvas->BindForm(FPage.get(), FFontList, this);
+}
+
+TPdfFormWithCanvas::~TPdfFormWithCanvas() {
+  CloseCanvas();
+}
+
+void TPdfFormWithCanvas::CloseCanvas() {
+  FCanvas.reset();
+  FPage.reset();
+}
+
+// ---- Registry
+
+Integer TPdfDocument::RegisterXObject(TPdfObject *AObject, std::string_view AName) {
+  if (!AObject) throw EPdfInvalidValue(u"RegisterXObject: no AObject");
+  auto *x = dynamic_cast<TPdfXObject *>(AObject);
+  if (!x || x->Attributes()->TypeOf() != "XObject") throw EPdfInvalidValue(u"RegisterXObject: no XObject");
+  if (x->ObjectType() == otDirectObject) FXref->AddObject(x);
+  if (x->Attributes()->ValueByName("Name")) return -1;
+  if (GetXObject(AName)) throw EPdfInvalidValue(Format(u"RegisterXObject: dup name %s", {std::string(AName)}));
+  Integer index = FXObjectList->AddItem(x);
+  x->Attributes()->AddItem("Name", AName);
+  return index;
+}
+
+Integer TPdfDocument::AddXObject(std::string_view AName, TPdfXObject *XObject) {
+  // The document adopts the object: one it refuses is freed here, unless the cross-reference
+  // table owns it already.
+  auto refuse = [&](const char16_t *AFormat) {
+    if (XObject && XObject->ObjectType() == otDirectObject) delete XObject;
+    throw EPdfInvalidValue(Format(AFormat, {std::string(AName)}));
+  };
+  if (GetXObject(AName)) refuse(u"AddXObject: dup name %s");
+  if (!XObject || XObject->Attributes()->TypeOf() != "XObject" || !XObject->Attributes()->ValueByName("Subtype"))
+    refuse(u"AddXObject: invalid TPdfImage %s");
+  FXref->AddObject(XObject);
+  return RegisterXObject(XObject, AName);
+}
+
+TPdfXObject *TPdfDocument::GetXObject(std::string_view AName) const {
+  Integer i = GetXObjectIndex(AName);
+  return i < 0 ? nullptr : dynamic_cast<TPdfXObject *>(FXObjectList->Items(i));
+}
+
+Integer TPdfDocument::GetXObjectIndex(std::string_view AName) const {
+  if (!FXObjectList) return -1;
+  for (int i = 0; i < FXObjectList->ItemCount(); ++i) {
+    auto *x = dynamic_cast<TPdfXObject *>(FXObjectList->Items(i));
+    if (x && x->Attributes()->PdfTextValueByName("Name") == AName) return i;
+  }
+  return -1;
+}
+
+std::string TPdfDocument::GetXObjectImageName(const THash128Rec &Hash, Integer Width, Integer Height) const {
+  if (!FXObjectList || Hash.IsZero()) return std::string();
+  for (int i = 0; i < FXObjectList->ItemCount(); ++i) {
+    auto *img = dynamic_cast<TPdfImage *>(FXObjectList->Items(i));
+    if (!img || img->PixelWidth() != Width || img->PixelHeight() != Height || img->Hash().IsZero() ||
+        !(img->Hash() == Hash))
+      continue;
+    std::string name = img->Attributes()->PdfTextValueByName("Name");
+    if (!name.empty()) return name;
+  }
+  return std::string();
+}
+
+std::string TPdfDocument::CreateOrGetImage(TKDNBitmap *B, const TPdfBox *DrawAt, const TPdfBox *ClipRc) {
+  if (!B) return std::string();
+  std::unique_ptr<TKDNDIBitmap> dib = TKDNDIBitmap::FromBitmap(*B);
+  return CreateOrGetImage(dib.get(), DrawAt, ClipRc);
+}
+
+std::string TPdfDocument::CreateOrGetImage(TKDNDIBitmap *B, const TPdfBox *DrawAt, const TPdfBox *ClipRc) {
+  if (!B) return std::string();
+  Integer w = B->Width(), h = B->Height();
+  THash128Rec hash;
+  std::string name;
+  if (!fForceNoBitmapReuse) {
+    if (B->PixelFormat() == pfDevice || B->PixelFormat() == pfCustom) B->SetPixelFormat(pf24bit);
+    int bits = TKDNDIBitmap::BitsPerPixel(B->PixelFormat());
+    if (bits == 15) bits = 16;
+    hash = {0, 0x5376F6B9u, 0x932688C1u, 0xBA0A537Du};
+    if (bits <= 8) {
+      TKDNPaletteEntry entries[256];
+      int count = 1 << bits;
+      if (B->GetPaletteEntries(0, count, entries) == count)
+        HashImageBytes(hash, reinterpret_cast<const uint8_t *>(entries), sizeof(TKDNPaletteEntry) * count);
+    }
+    size_t rowBytes = static_cast<size_t>(((int64_t(w) * bits + 31) / 32) * 4);
+    for (int y = 0; y < h; ++y) HashImageBytes(hash, B->ScanLine(y), rowBytes);
+    name = GetXObjectImageName(hash, w, h);
+  }
+  if (name.empty()) {
+    name = "KDNImg" + std::to_string(FXObjectList->ItemCount());
+    TPdfImage *img;
+    if (fForceJPEGCompression != 0) {
+      TKDNJpegPicture jpeg;
+      jpeg.SetCompressionQuality(fForceJPEGCompression);
+      jpeg.Assign(*B);
+      img = new TPdfImage(this, &jpeg, false);
+      img->SetHash(hash);
+      RegisterXObject(img, name);
+    } else {
+      img = new TPdfImage(this, B, true);
+      img->SetHash(hash);
+      AddXObject(name, img);
+    }
+  }
+  if (DrawAt) {
+    if (ClipRc)
+      FCanvas->DrawXObjectEx(DrawAt->Left, DrawAt->Top, DrawAt->Width, DrawAt->Height, ClipRc->Left, ClipRc->Top,
+                             ClipRc->Width, ClipRc->Height, name);
+    else
+      FCanvas->DrawXObject(DrawAt->Left, DrawAt->Top, DrawAt->Width, DrawAt->Height, name);
+  }
+  return name;
+}
+
+}  // namespace kdn

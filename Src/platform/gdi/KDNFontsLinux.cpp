@@ -1,0 +1,307 @@
+#include "gdi/KDNFontsLinux.h"
+
+#include <cairo-ft.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <map>
+#include <memory>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "rtl/SysUtils.h"
+#include "rtl/Unicode.h"
+
+namespace kdn {
+
+namespace {
+
+uint64_t GEngineCalls = 0;
+
+FT_Library Library() {
+  static FT_Library library = [] {
+    FT_Library l = nullptr;
+    if (FT_Init_FreeType(&l) != 0) l = nullptr;
+    return l;
+  }();
+  return library;
+}
+
+// Every opened face, by file and index; kept until the process ends (cairo faces refer to them).
+struct TFaceStore {
+  std::map<std::pair<std::string, int>, std::unique_ptr<TKDNFontFace>> ByFile;
+  std::map<std::tuple<String, bool, bool>, TKDNFontFace *> ByName;
+  std::unordered_map<uint64_t, TKDNFontFace *> Fallbacks;
+};
+
+TFaceStore &Store() {
+  static TFaceStore store;
+  return store;
+}
+
+TKDNFontFace *OpenFace(const std::string &AFile, int AIndex, bool ABold, bool AItalic) {
+  auto key = std::make_pair(AFile, AIndex);
+  auto &byFile = Store().ByFile;
+  if (auto it = byFile.find(key); it != byFile.end()) return it->second.get();
+  FT_Library lib = Library();
+  if (!lib) return nullptr;
+  FT_Face ft = nullptr;
+  if (FT_New_Face(lib, AFile.c_str(), AIndex, &ft) != 0) return nullptr;
+  auto face = std::make_unique<TKDNFontFace>();
+  face->File = AFile;
+  face->Index = AIndex;
+  face->Family = UTF8ToString(ft->family_name ? ft->family_name : "");
+  face->Bold = (ft->style_flags & FT_STYLE_FLAG_BOLD) != 0 || ABold;
+  face->Italic = (ft->style_flags & FT_STYLE_FLAG_ITALIC) != 0 || AItalic;
+  face->EmSquare = ft->units_per_EM > 0 ? ft->units_per_EM : 2048;
+  for (int i = 0; i < ft->num_charmaps; ++i)
+    if (ft->charmaps[i]->encoding == FT_ENCODING_MS_SYMBOL) face->Symbol = true;
+  face->FTFace = ft;
+  face->CairoFace = cairo_ft_font_face_create_for_ft_face(ft, FT_LOAD_NO_HINTING);
+  TKDNFontFace *r = face.get();
+  byFile.emplace(key, std::move(face));
+  return r;
+}
+
+// The best installed match for a family and style, and the family fontconfig found.
+TKDNFontFace *MatchFamily(const String &AFamily, bool ABold, bool AItalic, bool AExact) {
+  if (!FcInit()) return nullptr;
+  FcPattern *pattern = FcPatternCreate();
+  const std::string family = StringToUTF8(AFamily);
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
+  FcPatternAddInteger(pattern, FC_WEIGHT, ABold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, AItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  TKDNFontFace *face = nullptr;
+  if (match) {
+    FcChar8 *file = nullptr, *found = nullptr;
+    int index = 0;
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    const bool sameFamily = FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch && found &&
+                            AnsiSameText(UTF8ToString(reinterpret_cast<const char *>(found)), AFamily);
+    if ((!AExact || sameFamily) && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+      face = OpenFace(reinterpret_cast<const char *>(file), index, ABold, AItalic);
+    FcPatternDestroy(match);
+  }
+  return face;
+}
+
+}  // namespace
+
+String KDNFontAlias(StringView AName) {
+  static const struct {
+    const char16_t *Name, *Alias;
+  } aliases[] = {
+      {u"Arial", u"Liberation Sans"},
+      {u"Helvetica", u"Liberation Sans"},
+      {u"Times New Roman", u"Liberation Serif"},
+      {u"Times", u"Liberation Serif"},
+      {u"Courier New", u"Liberation Mono"},
+      {u"Courier", u"Liberation Mono"},
+      {u"Calibri", u"Carlito"},
+      {u"Cambria", u"Caladea"},
+  };
+  const String name = Trim(AName);
+  for (const auto &a : aliases)
+    if (SameText(name, a.Name)) return a.Alias;
+  return name;
+}
+
+TKDNFontFace *KDNResolveFont(StringView AName, bool ABold, bool AItalic) {
+  auto key = std::make_tuple(FoldCase(Trim(AName)), ABold, AItalic);
+  auto &byName = Store().ByName;
+  if (auto it = byName.find(key); it != byName.end()) return it->second;
+  const String family = KDNFontAlias(AName);
+  TKDNFontFace *face = family.empty() ? nullptr : MatchFamily(family, ABold, AItalic, true);
+  if (!face) face = MatchFamily(u"DejaVu Sans", ABold, AItalic, true);
+  if (!face) face = MatchFamily(u"sans-serif", ABold, AItalic, false);
+  byName.emplace(key, face);
+  return face;
+}
+
+uint64_t KDNFontEngineCalls() {
+  return GEngineCalls;
+}
+
+uint32_t KDNFontGlyph(const TKDNFontFace *AFace, char32_t ACode) {
+  if (!AFace || !AFace->FTFace) return 0;
+  ++GEngineCalls;
+  auto ft = static_cast<FT_Face>(AFace->FTFace);
+  if (AFace->Symbol) {
+    // A symbol character map holds the codes at U+F000 and up; plain codes reach them too.
+    for (int i = 0; i < ft->num_charmaps; ++i)
+      if (ft->charmaps[i]->encoding == FT_ENCODING_MS_SYMBOL) {
+        FT_CharMap saved = ft->charmap;
+        FT_Set_Charmap(ft, ft->charmaps[i]);
+        FT_UInt g = FT_Get_Char_Index(ft, ACode);
+        if (!g && ACode < 0x100) g = FT_Get_Char_Index(ft, 0xF000 + ACode);
+        if (saved) FT_Set_Charmap(ft, saved);
+        if (g) return g;
+      }
+  }
+  return FT_Get_Char_Index(ft, ACode);
+}
+
+Integer KDNFontGlyphAdvance(const TKDNFontFace *AFace, uint32_t AGlyph) {
+  if (!AFace || !AFace->FTFace) return 0;
+  ++GEngineCalls;
+  FT_Fixed advance = 0;
+  if (FT_Get_Advance(static_cast<FT_Face>(AFace->FTFace), AGlyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING, &advance) != 0)
+    return 0;
+  return static_cast<Integer>(advance);
+}
+
+bool KDNFontOutlineMetrics(const TKDNFontFace *AFace, TKDNFontOutline &AMetrics) {
+  AMetrics = TKDNFontOutline();
+  if (!AFace || !AFace->FTFace) return false;
+  ++GEngineCalls;
+  auto ft = static_cast<FT_Face>(AFace->FTFace);
+  AMetrics.EmSquare = AFace->EmSquare;
+  auto *os2 = static_cast<TT_OS2 *>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
+  auto *hhea = static_cast<TT_HoriHeader *>(FT_Get_Sfnt_Table(ft, FT_SFNT_HHEA));
+  auto *post = static_cast<TT_Postscript *>(FT_Get_Sfnt_Table(ft, FT_SFNT_POST));
+  if (os2 && os2->version != 0xFFFF) {
+    AMetrics.Ascent = os2->usWinAscent;
+    AMetrics.Descent = os2->usWinDescent;
+    AMetrics.SubscriptSizeY = os2->ySubscriptYSize;
+    AMetrics.SubscriptOffsetY = os2->ySubscriptYOffset;
+    AMetrics.SuperscriptSizeY = os2->ySuperscriptYSize;
+    AMetrics.SuperscriptOffsetY = os2->ySuperscriptYOffset;
+    AMetrics.StrikeoutSize = os2->yStrikeoutSize;
+    AMetrics.StrikeoutPosition = os2->yStrikeoutPosition;
+  } else {
+    AMetrics.Ascent = ft->ascender;
+    AMetrics.Descent = -ft->descender;
+  }
+  if (hhea) {
+    AMetrics.LineGap = hhea->Line_Gap;
+    AMetrics.SlopeRise = hhea->caret_Slope_Rise;
+    AMetrics.SlopeRun = hhea->caret_Slope_Run;
+  } else {
+    AMetrics.LineGap = std::max<Integer>(0, ft->height - (ft->ascender - ft->descender));
+  }
+  if (post) {
+    AMetrics.UnderscoreSize = static_cast<Integer>(post->underlineThickness);
+    AMetrics.UnderscorePosition = static_cast<Integer>(post->underlinePosition);
+  } else {
+    AMetrics.UnderscoreSize = ft->underline_thickness;
+    AMetrics.UnderscorePosition = ft->underline_position;
+  }
+  AMetrics.BreakChar = u' ';
+  return true;
+}
+
+TKDNFontFace *KDNFontFallback(const TKDNFontFace *AFace, char32_t ACode) {
+  if (!AFace) return nullptr;
+  const uint64_t key = (static_cast<uint64_t>(ACode) << 2) | (AFace->Bold ? 1u : 0u) | (AFace->Italic ? 2u : 0u);
+  auto &fallbacks = Store().Fallbacks;
+  if (auto it = fallbacks.find(key); it != fallbacks.end()) return it->second;
+  TKDNFontFace *found = nullptr;
+  // DejaVu first, so that the usual symbols look alike everywhere; then whatever fontconfig has.
+  for (StringView family : {StringView(u"DejaVu Sans"), StringView(u"DejaVu Serif")}) {
+    TKDNFontFace *f = KDNResolveFont(family, AFace->Bold, AFace->Italic);
+    if (f && KDNFontGlyph(f, ACode)) {
+      found = f;
+      break;
+    }
+  }
+  if (!found && FcInit()) {
+    FcPattern *pattern = FcPatternCreate();
+    FcCharSet *chars = FcCharSetCreate();
+    FcCharSetAddChar(chars, ACode);
+    FcPatternAddCharSet(pattern, FC_CHARSET, chars);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+    if (match) {
+      FcChar8 *file = nullptr;
+      int index = 0;
+      FcPatternGetInteger(match, FC_INDEX, 0, &index);
+      if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+        TKDNFontFace *f = OpenFace(reinterpret_cast<const char *>(file), index, false, false);
+        if (f && KDNFontGlyph(f, ACode)) found = f;
+      }
+      FcPatternDestroy(match);
+    }
+    FcCharSetDestroy(chars);
+    FcPatternDestroy(pattern);
+  }
+  if (!found) found = const_cast<TKDNFontFace *>(AFace);
+  fallbacks.emplace(key, found);
+  return found;
+}
+
+namespace {
+
+struct TSymbolMap {
+  uint8_t Code;
+  char16_t Unicode;
+};
+
+// The Symbol font's codes that have a Unicode equivalent (letters and signs of its own order).
+constexpr TSymbolMap SymbolMap[] = {
+    {0x22, 0x2200}, {0x24, 0x2203}, {0x27, 0x220B}, {0x2A, 0x2217}, {0x2D, 0x2212}, {0x40, 0x2245}, {0x41, 0x0391},
+    {0x42, 0x0392}, {0x43, 0x03A7}, {0x44, 0x0394}, {0x45, 0x0395}, {0x46, 0x03A6}, {0x47, 0x0393}, {0x48, 0x0397},
+    {0x49, 0x0399}, {0x4A, 0x03D1}, {0x4B, 0x039A}, {0x4C, 0x039B}, {0x4D, 0x039C}, {0x4E, 0x039D}, {0x4F, 0x039F},
+    {0x50, 0x03A0}, {0x51, 0x0398}, {0x52, 0x03A1}, {0x53, 0x03A3}, {0x54, 0x03A4}, {0x55, 0x03A5}, {0x56, 0x03C2},
+    {0x57, 0x03A9}, {0x58, 0x039E}, {0x59, 0x03A8}, {0x5A, 0x0396}, {0x5C, 0x2234}, {0x5E, 0x22A5}, {0x60, 0x203E},
+    {0x61, 0x03B1}, {0x62, 0x03B2}, {0x63, 0x03C7}, {0x64, 0x03B4}, {0x65, 0x03B5}, {0x66, 0x03C6}, {0x67, 0x03B3},
+    {0x68, 0x03B7}, {0x69, 0x03B9}, {0x6A, 0x03D5}, {0x6B, 0x03BA}, {0x6C, 0x03BB}, {0x6D, 0x03BC}, {0x6E, 0x03BD},
+    {0x6F, 0x03BF}, {0x70, 0x03C0}, {0x71, 0x03B8}, {0x72, 0x03C1}, {0x73, 0x03C3}, {0x74, 0x03C4}, {0x75, 0x03C5},
+    {0x76, 0x03D6}, {0x77, 0x03C9}, {0x78, 0x03BE}, {0x79, 0x03C8}, {0x7A, 0x03B6}, {0x7E, 0x223C}, {0xA0, 0x20AC},
+    {0xA1, 0x03D2}, {0xA2, 0x2032}, {0xA3, 0x2264}, {0xA4, 0x2044}, {0xA5, 0x221E}, {0xA6, 0x0192}, {0xA7, 0x2663},
+    {0xA8, 0x2666}, {0xA9, 0x2665}, {0xAA, 0x2660}, {0xAB, 0x2194}, {0xAC, 0x2190}, {0xAD, 0x2191}, {0xAE, 0x2192},
+    {0xAF, 0x2193}, {0xB0, 0x00B0}, {0xB1, 0x00B1}, {0xB2, 0x2033}, {0xB3, 0x2265}, {0xB4, 0x00D7}, {0xB5, 0x221D},
+    {0xB6, 0x2202}, {0xB7, 0x2022}, {0xB8, 0x00F7}, {0xB9, 0x2260}, {0xBA, 0x2261}, {0xBB, 0x2248}, {0xBC, 0x2026},
+    {0xBF, 0x21B5}, {0xC0, 0x2135}, {0xC1, 0x2111}, {0xC2, 0x211C}, {0xC3, 0x2118}, {0xC4, 0x2297}, {0xC5, 0x2295},
+    {0xC6, 0x2205}, {0xC7, 0x2229}, {0xC8, 0x222A}, {0xC9, 0x2283}, {0xCA, 0x2287}, {0xCB, 0x2284}, {0xCC, 0x2282},
+    {0xCD, 0x2286}, {0xCE, 0x2208}, {0xCF, 0x2209}, {0xD0, 0x2220}, {0xD1, 0x2207}, {0xD2, 0x00AE}, {0xD3, 0x00A9},
+    {0xD4, 0x2122}, {0xD5, 0x220F}, {0xD6, 0x221A}, {0xD7, 0x22C5}, {0xD8, 0x00AC}, {0xD9, 0x2227}, {0xDA, 0x2228},
+    {0xDB, 0x21D4}, {0xDC, 0x21D0}, {0xDD, 0x21D1}, {0xDE, 0x21D2}, {0xDF, 0x21D3}, {0xE0, 0x25CA}, {0xE1, 0x2329},
+    {0xE2, 0x00AE}, {0xE3, 0x00A9}, {0xE4, 0x2122}, {0xE5, 0x2211}, {0xF1, 0x232A}, {0xF2, 0x222B},
+};
+
+// The Wingdings codes used for list bullets, check marks and the common signs.
+constexpr TSymbolMap WingdingsMap[] = {
+    {0x4A, 0x263A}, {0x4C, 0x2639}, {0x4E, 0x2620}, {0x6C, 0x25CF}, {0x6D, 0x274D}, {0x6E, 0x25A0},
+    {0x6F, 0x25A1}, {0x70, 0x25FB}, {0x71, 0x2751}, {0x72, 0x2752}, {0x73, 0x2B27}, {0x74, 0x29EB},
+    {0x75, 0x25C6}, {0x76, 0x2756}, {0x77, 0x2B25}, {0x78, 0x2327}, {0x9E, 0x00B7}, {0x9F, 0x2022},
+    {0xA1, 0x25CB}, {0xA7, 0x25AA}, {0xA8, 0x25FB}, {0xAB, 0x2605}, {0xD8, 0x27A2}, {0xE8, 0x2794},
+    {0xF0, 0x21E8}, {0xFB, 0x2717}, {0xFC, 0x2713}, {0xFD, 0x2612}, {0xFE, 0x2611},
+};
+
+}  // namespace
+
+bool KDNIsSymbolFamily(StringView AFamily) {
+  const String f = Trim(AFamily);
+  return SameText(f, u"Symbol") || SameText(f, u"Wingdings");
+}
+
+char32_t KDNSymbolToUnicode(StringView AFamily, char32_t ACode) {
+  if (ACode >= 0xF000 && ACode <= 0xF0FF) ACode -= 0xF000;
+  if (ACode < 0x20 || ACode > 0xFF) return 0;
+  const auto code = static_cast<uint8_t>(ACode);
+  auto find = [code](const auto &table) -> char32_t {
+    for (const TSymbolMap &m : table)
+      if (m.Code == code) return m.Unicode;
+    return 0;
+  };
+  if (SameText(Trim(AFamily), u"Wingdings")) return find(WingdingsMap);
+  // Symbol, and the symbol range met in any other font: the Symbol order, where plain ASCII
+  // codes without an entry stand for themselves.
+  if (char32_t u = find(SymbolMap)) return u;
+  return code < 0x7F ? code : 0;
+}
+
+}  // namespace kdn

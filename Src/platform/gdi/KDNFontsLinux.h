@@ -1,0 +1,76 @@
+#pragma once
+// Fonts of the Linux platform: a document's font name (a Windows family name) resolves through
+// fontconfig to an installed face, the metric-compatible families standing in for the common
+// Windows ones (Arial -> Liberation Sans, Times New Roman -> Liberation Serif, Courier New ->
+// Liberation Mono, Calibri -> Carlito, Cambria -> Caladea) and DejaVu for everything else that is
+// not installed. Faces are opened once with FreeType and kept for the life of the process; their
+// metrics and advances are read unscaled, in font units.
+#include <cstdint>
+#include <string>
+
+#include "rtl/Types.h"
+
+typedef struct _cairo_font_face cairo_font_face_t;
+
+namespace kdn {
+
+// One opened face. Owned by the process-wide face store.
+struct TKDNFontFace {
+  String Family;      // the family the face belongs to
+  std::string File;   // the font file
+  Integer Index = 0;  // the face within the file
+  bool Bold = false;
+  bool Italic = false;
+  // The face maps the symbol range U+F020..U+F0FF (a symbol character map).
+  bool Symbol = false;
+  Integer EmSquare = 2048;
+  void *FTFace = nullptr;  // FT_Face
+  cairo_font_face_t *CairoFace = nullptr;
+};
+
+// The metrics of a face in font units, as a word processor reads them: ascent and descent from the
+// Windows metrics of the OS/2 table, the line gap from the horizontal header, the underline from
+// the PostScript table; sub- and superscript sizes and offsets from the OS/2 table; the caret slope.
+struct TKDNFontOutline {
+  Integer EmSquare = 2048;
+  Integer Ascent = 0;
+  Integer Descent = 0;
+  Integer LineGap = 0;
+  Integer UnderscoreSize = 0;
+  Integer UnderscorePosition = 0;
+  Integer SubscriptSizeY = 0;
+  Integer SubscriptOffsetY = 0;
+  Integer SuperscriptSizeY = 0;
+  Integer SuperscriptOffsetY = 0;
+  Integer StrikeoutSize = 0;
+  Integer StrikeoutPosition = 0;
+  Integer SlopeRise = 1;
+  Integer SlopeRun = 0;
+  Char BreakChar = u' ';
+};
+
+// The installed family that stands for AName: the metric-compatible family of a common Windows
+// name, else AName itself.
+String KDNFontAlias(StringView AName);
+// The face for a document font name and style; never nullptr while any font is installed (a name
+// that is not installed gets DejaVu Sans in the asked style). Cached per name and style.
+TKDNFontFace *KDNResolveFont(StringView AName, bool ABold, bool AItalic);
+// The glyph of a character, 0 when the face has none.
+uint32_t KDNFontGlyph(const TKDNFontFace *AFace, char32_t ACode);
+// The advance of a glyph in font units, unscaled and unhinted.
+Integer KDNFontGlyphAdvance(const TKDNFontFace *AFace, uint32_t AGlyph);
+// False when the face has none of the tables (its metrics are then zeros).
+bool KDNFontOutlineMetrics(const TKDNFontFace *AFace, TKDNFontOutline &AMetrics);
+// A face of the same style that shows ACode, for characters AFace lacks; AFace itself when no
+// installed font has the character. Cached per character.
+TKDNFontFace *KDNFontFallback(const TKDNFontFace *AFace, char32_t ACode);
+// The Unicode character a symbol-font code (0x20..0xFF, or U+F020..U+F0FF) stands for in the
+// family AFamily (Symbol, Wingdings and their kin); 0 when there is no equivalent.
+char32_t KDNSymbolToUnicode(StringView AFamily, char32_t ACode);
+// Whether AFamily is a symbol family whose codes KDNSymbolToUnicode maps.
+bool KDNIsSymbolFamily(StringView AFamily);
+// How many times the font engine was asked for a glyph, an advance or metrics so far (callers
+// that cache measures can show that repeated measuring asks nothing).
+uint64_t KDNFontEngineCalls();
+
+}  // namespace kdn

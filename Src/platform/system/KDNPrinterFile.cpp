@@ -1,0 +1,187 @@
+#include "system/KDNPrinterFile.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "gdi/KDNImageCodecs.h"
+#include "rtl/StringList.h"
+#include "rtl/Unicode.h"
+#include "system/KDNPlatformWin.h"
+
+namespace kdn {
+
+namespace {
+// A4 in millimetres: the paper a new printer has.
+constexpr double A4Width = 210.0, A4Height = 297.0;
+Integer MMToPixels(double AMM, Integer APPI) {
+  return static_cast<Integer>(std::nearbyint(AMM / 25.4 * APPI));
+}
+}  // namespace
+
+TKDNPrinterFile::TKDNPrinterFile() {
+  SetPixelsPerInch(96);
+}
+
+TKDNPrinterFile::~TKDNPrinterFile() {
+  Release();
+}
+
+void TKDNPrinterFile::Release() {
+  if (FContext) cairo_destroy(FContext);
+  if (FSurface) cairo_surface_destroy(FSurface);
+  FContext = nullptr;
+  FSurface = nullptr;
+}
+
+void TKDNPrinterFile::Fail(const char *AWhat) {
+  String name = FFileName;
+  Release();
+  FPrinting = false;
+  FPageNumber = 0;
+  throw Exception(std::string(AWhat) + " " + StringToUTF8(name));
+}
+
+void TKDNPrinterFile::SetPixelsPerInch(Integer AValue) {
+  if (FPrinting) throw Exception("Cannot change the resolution while printing");
+  if (AValue < 1 || AValue > 2400) throw Exception("Invalid printer resolution " + std::to_string(AValue));
+  FPixelsPerInch = AValue;
+  FPageWidth = MMToPixels(FPortrait ? A4Width : A4Height, AValue);
+  FPageHeight = MMToPixels(FPortrait ? A4Height : A4Width, AValue);
+}
+
+void TKDNPrinterFile::SetPageWidth(Integer AValue) {
+  if (AValue < 1) throw Exception("Invalid page width " + std::to_string(AValue));
+  FPageWidth = AValue;
+}
+
+void TKDNPrinterFile::SetPageHeight(Integer AValue) {
+  if (AValue < 1) throw Exception("Invalid page height " + std::to_string(AValue));
+  FPageHeight = AValue;
+}
+
+void TKDNPrinterFile::SetPortrait(bool AValue) {
+  if (AValue == FPortrait) return;
+  FPortrait = AValue;
+  std::swap(FPageWidth, FPageHeight);
+}
+
+String TKDNPrinterFile::PageFileName(Integer APage) const {
+  std::filesystem::path p(StringToUTF8(FFileName));
+  std::filesystem::path ext = p.extension().empty() ? std::filesystem::path(".png") : p.extension();
+  p.replace_extension();
+  return UTF8ToString(p.string() + "-" + std::to_string(APage) + ext.string());
+}
+
+TStringList *TKDNPrinterFile::Fonts() {
+  if (!FFonts) {
+    FFonts = std::make_unique<TStringList>();
+    KDNGetAvailableFontsLinux(FFonts.get());
+  }
+  return FFonts.get();
+}
+
+void TKDNPrinterFile::BeginDoc() {
+  if (FPrinting) throw Exception("Printing in progress");
+  if (FFileName.empty()) throw Exception("No file to print to");
+  FAborted = false;
+  FWritten.clear();
+  FPageNumber = 1;
+  FPrinting = true;
+  const double scale = 72.0 / FPixelsPerInch;
+  if (FOutput == kpoPDF) {
+    const std::string path = StringToUTF8(FFileName);
+    FSurface = cairo_pdf_surface_create(path.c_str(), FPageWidth * scale, FPageHeight * scale);
+    if (cairo_surface_status(FSurface) != CAIRO_STATUS_SUCCESS) Fail("Cannot create the print file");
+    const std::string title = StringToUTF8(FTitle);
+    if (!title.empty()) cairo_pdf_surface_set_metadata(FSurface, CAIRO_PDF_METADATA_TITLE, title.c_str());
+    FContext = cairo_create(FSurface);
+    cairo_scale(FContext, scale, scale);
+    FWritten.push_back(FFileName);
+  }
+  StartPage();
+}
+
+// PNG pages draw on an image surface of the page's size, white like paper; a PDF page takes the
+// page size before anything is drawn on it.
+void TKDNPrinterFile::StartPage() {
+  if (FOutput == kpoPDF) {
+    const double scale = 72.0 / FPixelsPerInch;
+    cairo_pdf_surface_set_size(FSurface, FPageWidth * scale, FPageHeight * scale);
+    return;
+  }
+  if (!FSurface || cairo_image_surface_get_width(FSurface) != FPageWidth ||
+      cairo_image_surface_get_height(FSurface) != FPageHeight) {
+    Release();
+    KDNCheckImageSize("page", FPageWidth, FPageHeight);
+    FSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, FPageWidth, FPageHeight);
+    if (cairo_surface_status(FSurface) != CAIRO_STATUS_SUCCESS) Fail("Cannot make a page picture for");
+    FContext = cairo_create(FSurface);
+  }
+  cairo_save(FContext);
+  cairo_identity_matrix(FContext);
+  cairo_reset_clip(FContext);
+  cairo_set_operator(FContext, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgb(FContext, 1, 1, 1);
+  cairo_paint(FContext);
+  cairo_restore(FContext);
+}
+
+void TKDNPrinterFile::FinishPage() {
+  if (FOutput == kpoPDF) {
+    cairo_show_page(FContext);
+    return;
+  }
+  cairo_surface_flush(FSurface);
+  TKDNRasterImage page;
+  page.Resize(FPageWidth, FPageHeight);
+  page.DpiX = page.DpiY = FPixelsPerInch;
+  const int stride = cairo_image_surface_get_stride(FSurface);
+  const unsigned char *data = cairo_image_surface_get_data(FSurface);
+  for (int y = 0; y < FPageHeight; ++y)
+    std::copy_n(reinterpret_cast<const uint32_t *>(data + size_t(y) * stride), FPageWidth,
+                page.Pixels.begin() + size_t(y) * FPageWidth);
+  const String name = PageFileName(FPageNumber);
+  TFileStream file(name, fmCreate);
+  file.WriteBuffer(KDNEncodePNG(page));
+  FWritten.push_back(name);
+}
+
+void TKDNPrinterFile::NewPage(TObject *ASEP) {
+  FSEP = ASEP;
+  if (OnNewPage) {
+    OnNewPage(this);
+    return;
+  }
+  if (!FPrinting) throw Exception("Printer is not printing");
+  FinishPage();
+  ++FPageNumber;
+  StartPage();
+}
+
+void TKDNPrinterFile::EndDoc() {
+  if (!FPrinting) throw Exception("Printer is not printing");
+  FinishPage();
+  if (FOutput == kpoPDF) {
+    cairo_surface_finish(FSurface);
+    if (cairo_surface_status(FSurface) != CAIRO_STATUS_SUCCESS) Fail("Cannot write the print file");
+  }
+  Release();
+  FPrinting = false;
+  FPageNumber = 0;
+}
+
+void TKDNPrinterFile::Abort() {
+  if (!FPrinting) return;
+  Release();
+  std::error_code ec;
+  for (const String &f : FWritten) std::filesystem::remove(StringToUTF8(f), ec);
+  FWritten.clear();
+  FPrinting = false;
+  FAborted = true;
+  FPageNumber = 0;
+}
+
+}  // namespace kdn

@@ -1,0 +1,429 @@
+// The part manager: loading a package into parts, pictures, settings and DOMs, and saving the
+// template parts, pictures and hyperlinks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DocxTestSupport.h"
+#include "TestSupport.h"
+#include "docx/KDNDocxManager.h"
+#include "docx/KDNReadWriteOPC5.h"
+#include "docx/KDNReadWriteZIP5.h"
+#include "docx/KDNZip5.h"
+#include "foundation/xsbKDNPSimpleDOM.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
+#include "rtl/DateUtils.h"
+#include "rtl/StringList.h"
+#include "rtl/SysUtils.h"
+#include "rtl/Unicode.h"
+
+using namespace kdn;
+using kdn::test::ExpectMessage;
+using kdn::test::Mem;
+using kdn::test::ReadAll;
+
+namespace {
+
+const std::string R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+const std::string W = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+
+using Parts = std::vector<std::pair<std::string, std::string>>;
+
+std::string Rels(const std::string &body) {
+  return "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + body +
+         "</Relationships>";
+}
+
+std::string Rel(const std::string &id, const std::string &type, const std::string &target,
+                const std::string &extra = "") {
+  return "<Relationship Id=\"" + id + "\" Type=\"" + R + type + "\" Target=\"" + target + "\"" + extra + "/>";
+}
+
+std::string Png() {
+  return kdn::test::ReadFileBytes(kdn::test::DataFile("images/rgb.png"));
+}
+
+// A package with a main document, the given relationships of the main document and parts.
+void MakePackage(TMemoryStream &out, const std::string &docRels, Parts parts, const std::string &rootRels = "") {
+  parts.insert(parts.begin(), {{"[Content_Types].xml", "<Types/>"},
+                               {"_rels/.rels", Rels(Rel("rId1", "officeDocument", "word/document.xml") + rootRels)},
+                               {"word/document.xml", "<w:document " + W + "><w:body/></w:document>"},
+                               {"word/_rels/document.xml.rels", Rels(docRels)}});
+  auto zip = CreateZipArchiveIntf(true);
+  zip->SaveToStream(&out);
+  for (const auto &[name, data] : parts) zip->Write(UTF8ToString(name), Mem(data).get());
+  zip->Close();
+  out.SetPosition(0);
+}
+
+std::vector<std::pair<std::string, std::string>> Entries(TMemoryStream &pkg) {
+  pkg.SetPosition(0);
+  auto zip = CreateZipArchiveIntf(true);
+  zip->LoadFromStream(&pkg);
+  std::vector<std::pair<std::string, std::string>> r;
+  for (int i = 0; i < zip->Count(); ++i) {
+    String name = zip->Zip()->GetItems(i)->Name();
+    auto s = zip->OpenStream(name);
+    r.emplace_back(StringToUTF8(name), ReadAll(*s));
+  }
+  return r;
+}
+
+std::string Entry(TMemoryStream &pkg, const std::string &name) {
+  for (auto &[n, data] : Entries(pkg))
+    if (n == name) return data;
+  return "<missing " + name + ">";
+}
+
+int CountOf(const std::string &text, const std::string &what) {
+  int n = 0;
+  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+// The stores of an editor, for one manager.
+struct Stores {
+  TKDNDOP dop;
+  TKDNNumberings numberings;
+  TKDNHyperlinks hyperlinks;
+  TKDNPictures pictures;
+  TStringList errors;
+  std::unique_ptr<TDocxManager> Manager() {
+    auto m = std::make_unique<TDocxManager>(&dop, &numberings, &hyperlinks, &pictures);
+    m->FErrorList = &errors;
+    return m;
+  }
+};
+
+// The element names of the saved settings, in order.
+std::vector<std::string> SettingsOrder(const std::string &xml) {
+  TXsbSimpleDOM dom;
+  dom.LoadFromString(xml);
+  std::vector<std::string> names;
+  TXsbDOMNode *s = dom.Root()->Find("w:settings", true);
+  for (int i = 0; i < s->Count(); ++i) names.push_back(s->Items(i)->QName());
+  return names;
+}
+
+// Saves an empty document with the stores as they are.
+void SaveEmpty(Stores &st, TMemoryStream &out, const std::function<void(TDocxManager &)> &before = nullptr) {
+  auto m = st.Manager();
+  if (before) before(*m);
+  m->BeginSaveToStream(&out);
+  m->WriteMainDocument();
+  m->CommitSaveToStream();
+}
+
+}  // namespace
+
+TEST(DocxManager, SettingsOnLoad) {
+  struct Case {
+    std::string settings;
+    bool track;
+    double tab;                     // expected tab width; the start value is 50
+    TKDNDOPProtectionEditing edit;  // the start value is adpeComments
+    bool defaultHdrsFtrs;           // starts set
+  } cases[] = {
+      {"<w:trackRevisions/><w:defaultTabStop w:val=\"720\"/>", true, 36, adpeComments, true},
+      // Off values are honoured.
+      {"<w:trackRevisions w:val=\"0\"/><w:evenAndOddHeaders w:val=\"false\"/>", false, 50, adpeComments, true},
+      {"<w:trackRevisions w:val=\"off\"/><w:evenAndOddHeaders/>", false, 50, adpeComments, false},
+      {"<w:trackRevisions w:val=\"true\"/><w:evenAndOddHeaders w:val=\"1\"/>", true, 50, adpeComments, false},
+      // A tab stop of 0 is ignored.
+      {"<w:defaultTabStop w:val=\"0\"/><w:documentProtection/>", false, 50, adpeReadOnly, true},
+      {"<w:documentProtection w:edit=\"none\"/>", false, 50, adpeComments, true},
+      {"<w:documentProtection w:edit=\"forms\" w:enforcement=\"1\"/>", false, 50, adpeForms, true},
+  };
+  for (const Case &c : cases) {
+    TMemoryStream pkg;
+    MakePackage(pkg, Rel("rId1", "settings", "settings.xml"),
+                {{"word/settings.xml", "<w:settings " + W + ">" + c.settings + "</w:settings>"}});
+    Stores st;
+    st.dop.FTabWidth = 50;
+    st.dop.FProtection->FEditing = adpeComments;
+    st.dop.FDefaultHdrsFtrs = true;
+    auto m = st.Manager();
+    m->LoadFromStream(&pkg);
+    EXPECT_EQ(m->FTrackRevisions, c.track) << c.settings;
+    EXPECT_EQ(st.dop.FTabWidth, c.tab) << c.settings;
+    EXPECT_EQ(st.dop.FProtection->FEditing, c.edit) << c.settings;
+    EXPECT_EQ(st.dop.FDefaultHdrsFtrs, c.defaultHdrsFtrs) << c.settings;
+    ASSERT_NE(m->DocxSettings(), nullptr);
+  }
+}
+
+TEST(DocxManager, LoadsPartsDomsAndHyperlinks) {
+  TMemoryStream pkg;
+  MakePackage(pkg,
+              Rel("rId1", "theme", "theme/theme1.xml") + Rel("rId2", "styles", "styles.xml") +
+                  Rel("rId3", "hyperlink", "http://example.com/", " TargetMode=\"External\"") +
+                  Rel("rId4", "header", "header1.xml") + Rel("rId5", "footnotes", "footnotes.xml"),
+              {{"word/theme/theme1.xml", "<a:theme name=\"T\"/>"},
+               {"word/styles.xml", "<w:styles/>"},
+               {"word/header1.xml", "<w:hdr/>"},
+               {"word/footnotes.xml", "<w:footnotes/>"},
+               {"docProps/core.xml", "<cp:coreProperties><dc:title>A title</dc:title></cp:coreProperties>"}},
+              "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/package/2006/relationships/"
+              "metadata/core-properties\" Target=\"docProps/core.xml\"/>");
+  Stores st;
+  auto m = st.Manager();
+  m->LoadFromStream(&pkg);
+  ASSERT_NE(m->DocxTheme(), nullptr);
+  EXPECT_EQ(m->DocxTheme()->Root()->Find("a:theme")->Attributes().FindValue("name"), "T");
+  ASSERT_NE(m->DocxStyles(), nullptr);
+  EXPECT_EQ(m->DocxNumbering(), nullptr);
+  EXPECT_EQ(m->DocxSettings(), nullptr);
+  ASSERT_EQ(st.hyperlinks.Count(), 1);
+  EXPECT_EQ(st.hyperlinks.GetItems(0)->Address(), u"http://example.com/");
+  EXPECT_EQ(st.hyperlinks.GetItems(0)->Id(), u"rId3");
+  EXPECT_NE(m->ReadHeader(u"rId4"), nullptr);
+  m->SaveCurrOPCItem();
+  EXPECT_EQ(m->CurrOPCItem()->AbsoluteTarget(), u"word/header1.xml");
+  EXPECT_EQ(m->ReadHeader(u"rId9"), nullptr);
+  EXPECT_EQ(m->ReadFooter(u"rId9"), nullptr);
+  EXPECT_NE(m->ReadFootnotes(), nullptr);
+  EXPECT_EQ(m->ReadEndnotes(), nullptr);
+  EXPECT_EQ(m->ReadComments(), nullptr);
+  EXPECT_EQ(m->FindPictTargetByRId(u"rId1"), u"");  // the header has no relationships
+  m->ClearCurrOPCItem();
+  EXPECT_EQ(m->FindPictTargetByRId(u"rId1"), u"theme/theme1.xml");
+  EXPECT_EQ(m->DocPropsCore()->Root()->GetContent("cp:coreProperties/dc:title"), "A title");
+}
+
+TEST(DocxManager, PicturesOnLoad) {
+  TMemoryStream pkg;
+  std::string png = Png();
+  MakePackage(pkg,
+              Rel("rId1", "image", "media/image1.png") + Rel("rId2", "image", "media/image1.png") +
+                  Rel("rId3", "image", "file:///etc/passwd.png", " TargetMode=\"External\"") +
+                  Rel("rId4", "image", "media/image2.xyz") + Rel("rId5", "image", "media/noext") +
+                  Rel("rId6", "image", "media/gone.png") + Rel("rId7", "header", "header1.xml"),
+              {{"word/media/image1.png", png},
+               {"word/media/image2.xyz", png},
+               {"word/media/noext", png},
+               {"word/media/image3.png", png},
+               {"word/header1.xml", "<w:hdr/>"},
+               {"word/_rels/header1.xml.rels",
+                Rels(Rel("rId1", "image", "media/image1.png") + Rel("rId2", "image", "media/image3.png"))}});
+  Stores st;
+  auto m = st.Manager();
+  m->LoadFromStream(&pkg);
+  // The same picture twice in the body is stored twice; the header's use of a body picture is
+  // not stored again, its own picture is.
+  ASSERT_EQ(st.pictures.Count(), 3);
+  EXPECT_EQ(st.pictures.GetItems(0)->RId(), u"rId1");
+  EXPECT_EQ(st.pictures.GetItems(1)->RId(), u"rId2");
+  EXPECT_EQ(st.pictures.GetItems(2)->RId(), u"rId2");
+  EXPECT_EQ(st.pictures.GetItems(2)->Target(), u"media/image3.png");
+  EXPECT_EQ(st.pictures.GetItems(0)->IdName(), u"image1.png");
+  // What cannot be stored is skipped with a report; the load goes on.
+  std::vector<String> reports;
+  for (int i = 0; i < st.errors.Count(); ++i) reports.push_back(st.errors[i]);
+  EXPECT_EQ(reports, (std::vector<String>{u"Picture skipped, external target: file:///etc/passwd.png",
+                                          u"Picture skipped, unknown file extension: media/image2.xyz",
+                                          u"Picture skipped, unknown file extension: media/noext",
+                                          u"Picture skipped, missing part: media/gone.png"}));
+}
+
+TEST(DocxManager, BulletPicturesOfTheNumbering) {
+  TMemoryStream pkg;
+  MakePackage(pkg, Rel("rId1", "numbering", "numbering.xml"),
+              {{"word/numbering.xml", "<w:numbering " + W + "/>"},
+               {"word/media/bullet.png", Png()},
+               {"word/_rels/numbering.xml.rels",
+                Rels(Rel("rId7", "image", "media/bullet.png") + Rel("rId8", "image", "media/bullet.bad"))}});
+  Stores st;
+  auto m = st.Manager();
+  m->LoadFromStream(&pkg);
+  ASSERT_NE(m->DocxNumbering(), nullptr);
+  ASSERT_EQ(st.numberings.FPictBullets->Count(), 1);
+  EXPECT_EQ(st.numberings.FPictBullets->GetItems(0)->RId(), u"rId7");
+  EXPECT_EQ(st.pictures.Count(), 0);
+  ASSERT_EQ(st.errors.Count(), 1);
+  EXPECT_EQ(st.errors[0], u"Picture skipped, unknown file extension: media/bullet.bad");
+}
+
+TEST(DocxManager, EmptyDocumentSaved) {
+  SetClock([] { return EncodeDateTime(2026, 3, 4, 5, 6, 7, 0); });
+  Stores st;
+  st.dop.FTabWidth = 36;
+  TMemoryStream pkg;
+  SaveEmpty(st, pkg);
+  ResetClock();
+  std::vector<std::string> names;
+  for (auto &[n, data] : Entries(pkg)) names.push_back(n);
+  EXPECT_EQ(names, (std::vector<std::string>{"docProps/core.xml", "docProps/app.xml", "word/settings.xml",
+                                             "word/theme/theme1.xml", "word/document.xml", "[Content_Types].xml",
+                                             "_rels/.rels", "word/_rels/document.xml.rels"}));
+  std::string settings = Entry(pkg, "word/settings.xml");
+  EXPECT_NE(settings.find("<w:defaultTabStop w:val=\"720\""), std::string::npos);
+  EXPECT_EQ(SettingsOrder(settings),
+            (std::vector<std::string>{"w:zoom", "w:defaultTabStop", "w:hyphenationZone", "w:characterSpacingControl",
+                                      "w:compat", "w:rsids", "m:mathPr", "w:themeFontLang", "w:clrSchemeMapping",
+                                      "w:shapeDefaults", "w:decimalSymbol", "w:listSeparator"}));
+  std::string core = Entry(pkg, "docProps/core.xml");
+  EXPECT_NE(core.find(">2026-03-04T05:06:07Z</dcterms:modified>"), std::string::npos) << core;
+  EXPECT_NE(core.find("<cp:revision>1</cp:revision>"), std::string::npos);
+  std::string app = Entry(pkg, "docProps/app.xml");
+  EXPECT_NE(app.find("<AppVersion>12.0000</AppVersion>"), std::string::npos);
+  std::string theme = Entry(pkg, "word/theme/theme1.xml");
+  EXPECT_EQ(CountOf(theme, "<a:font script="), 58);
+  EXPECT_NE(theme.find("<a:font script=\"Khmr\" typeface=\"DaunPenh\""), std::string::npos);
+  std::string doc = Entry(pkg, "word/document.xml");
+  EXPECT_NE(doc.find("xmlns:ve=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" xmlns:o="),
+            std::string::npos);
+  EXPECT_NE(doc.find(W + " xmlns:wne="), std::string::npos);
+}
+
+TEST(DocxManager, SettingsAddedInTheSchemaOrder) {
+  Stores st;
+  st.dop.FTabWidth = 35.975;  // 719.5 twips: halves go to even
+  st.dop.FProtection->FEditing = adpeForms;
+  st.dop.FProtection->FEnforcement = true;
+  st.dop.FProtection->FHash = u"abc";
+  st.dop.FProtection->FCryptSpinCount = 100000;
+  TMemoryStream pkg;
+  SaveEmpty(st, pkg, [](TDocxManager &m) {
+    m.FEvenHeaders = true;
+    m.FTrackRevisions = true;
+  });
+  std::string settings = Entry(pkg, "word/settings.xml");
+  EXPECT_EQ(SettingsOrder(settings),
+            (std::vector<std::string>{"w:zoom", "w:trackRevisions", "w:documentProtection", "w:defaultTabStop",
+                                      "w:hyphenationZone", "w:evenAndOddHeaders", "w:characterSpacingControl",
+                                      "w:compat", "w:rsids", "m:mathPr", "w:themeFontLang", "w:clrSchemeMapping",
+                                      "w:shapeDefaults", "w:decimalSymbol", "w:listSeparator"}));
+  EXPECT_NE(settings.find("<w:documentProtection w:edit=\"forms\" w:enforcement=\"1\" w:cryptSpinCount=\"100000\" "
+                          "w:hash=\"abc\""),
+            std::string::npos)
+      << settings;
+  EXPECT_NE(settings.find("<w:defaultTabStop w:val=\"720\""), std::string::npos);
+  // What was saved loads back the same way.
+  Stores back;
+  auto m = back.Manager();
+  m->LoadFromStream(&pkg);
+  EXPECT_TRUE(m->FTrackRevisions);
+  EXPECT_EQ(back.dop.FTabWidth, 36);
+  EXPECT_EQ(back.dop.FProtection->FEditing, adpeForms);
+  EXPECT_TRUE(back.dop.FProtection->FEnforcement);
+}
+
+TEST(DocxManager, DocumentPropertiesAreWrittenBack) {
+  SetClock([] { return 0.0; }, [] { return EncodeDateTime(2026, 12, 12, 10, 0, 0, 0); });
+  TKDNDocumentProperties props;
+  props.FTitle = u"Title <&>";
+  props.FSubject = u"Subject";
+  props.FAuthor = u"Author";
+  props.FTags = u"k1 k2";
+  props.FComment = u"Description";
+  props.FLastModifiedBy = u"Editor";
+  props.FRevision = u"7";
+  props.FCreated = EncodeDateTime(2020, 1, 2, 3, 4, 5, 0);
+  props.FApplication = u"Some application";
+  props.FCompany = u"Company";
+  Stores st;
+  TMemoryStream pkg;
+  SaveEmpty(st, pkg, [&](TDocxManager &m) { m.FDocumentProps = &props; });
+  ResetClock();
+  Stores back;
+  auto m = back.Manager();
+  m->LoadFromStream(&pkg);
+  TXsbDOMNode *core = m->DocPropsCore()->Root();
+  struct Case {
+    const char *path, *value;
+  } cases[] = {{"cp:coreProperties/dc:title", "Title <&>"},
+               {"cp:coreProperties/dc:subject", "Subject"},
+               {"cp:coreProperties/dc:creator", "Author"},
+               {"cp:coreProperties/cp:keywords", "k1 k2"},
+               {"cp:coreProperties/dc:description", "Description"},
+               {"cp:coreProperties/cp:lastModifiedBy", "Editor"},
+               {"cp:coreProperties/cp:revision", "7"},
+               {"cp:coreProperties/dcterms:created", "2020-01-02T03:04:05Z"},
+               {"cp:coreProperties/dcterms:modified", "2026-12-12T10:00:00Z"}};
+  for (const Case &c : cases) EXPECT_EQ(core->GetContent(c.path), c.value) << c.path;
+  TXsbDOMNode *app = m->DocPropsApp()->Root();
+  EXPECT_EQ(app->GetContent("Properties/Application"), "Some application");
+  EXPECT_EQ(app->GetContent("Properties/Company"), "Company");
+  EXPECT_EQ(app->GetContent("Properties/Template"), "Normal.dotm");
+}
+
+TEST(DocxManager, PictureInBodyAndHeaderIsOnePartWithTwoRelationships) {
+  Stores st;
+  std::string png = Png();
+  TKDNPicture *pict = st.pictures.AddPicture(Mem(png).get(), u"png");
+  ASSERT_NE(pict, nullptr);
+  TMemoryStream pkg;
+  {
+    auto m = st.Manager();
+    m->BeginSaveToStream(&pkg);
+    std::string a = m->WriteRel(pict);
+    EXPECT_EQ(m->WriteRel(pict), a);  // again from the same part: the same relationship
+    TOPCItem *hdr = nullptr;
+    std::unique_ptr<TDocxPartHolder> header = m->CreateHeaderFooter(true, 1, hdr);
+    std::string b = m->WriteRel(pict);
+    m->WriteHeaderFooter(header.get(), hdr, true);
+    EXPECT_EQ(b, "rId1");
+    TKDNHyperlink link(ahtURL, u"http://example.com/");
+    ExpectMessage([&] { m->WriteRel(&link); }, "Unknown object in WriteRel");
+    m->WriteMainDocument();
+    m->CommitSaveToStream();
+  }
+  int media = 0;
+  for (auto &[n, data] : Entries(pkg))
+    if (n.starts_with("word/media/")) {
+      ++media;
+      EXPECT_EQ(n, "word/media/image1.png");
+      EXPECT_EQ(data, png);
+    }
+  EXPECT_EQ(media, 1);
+  EXPECT_EQ(CountOf(Entry(pkg, "word/_rels/document.xml.rels"), "Target=\"media/image1.png\""), 1);
+  EXPECT_EQ(CountOf(Entry(pkg, "word/_rels/header1.xml.rels"), "Target=\"media/image1.png\""), 1);
+  // Loading it back stores the picture once.
+  Stores back;
+  back.Manager()->LoadFromStream(&pkg);
+  EXPECT_EQ(back.pictures.Count(), 1);
+}
+
+TEST(DocxManager, HyperlinksSaved) {
+  Stores st;
+  st.hyperlinks.Add(u"http://example.com/a", ahtURL);
+  st.hyperlinks.Add(u"mark", ahtBookmark);
+  st.hyperlinks.Add(u"http://example.com/b", ahtURL);
+  TMemoryStream pkg;
+  SaveEmpty(st, pkg);
+  EXPECT_EQ(st.hyperlinks.GetItems(0)->Id(), u"rId3");
+  EXPECT_EQ(st.hyperlinks.GetItems(1)->Id(), u"");
+  EXPECT_EQ(st.hyperlinks.GetItems(2)->Id(), u"rId4");
+  std::string rels = Entry(pkg, "word/_rels/document.xml.rels");
+  EXPECT_NE(rels.find("TargetMode=\"External\" Target=\"http://example.com/b\""), std::string::npos);
+}
+
+TEST(DocxManager, CorpusPackagesLoad) {
+  KDN_REQUIRE_CORPUS();
+  auto files = kdn::test::CorpusFiles("docx", {".docx"});
+  int loaded = 0;
+  for (const auto &file : files) {
+    SCOPED_TRACE(file.string());
+    TFileStream in(file.string(), fmOpenRead | fmShareDenyWrite);
+    Stores st;
+    auto m = st.Manager();
+    try {
+      m->LoadFromStream(&in);
+    } catch (const Exception &e) {
+      // Packages broken on purpose fail as a package, never otherwise.
+      std::string msg = e.what();
+      EXPECT_TRUE(msg == "File is not a valid ZIP file" || msg == "Unknown zip file" ||
+                  msg.rfind("Can not find file", 0) == 0 || msg.rfind("XML", 0) == 0 ||
+                  msg == "Can not find document in OPC")
+          << msg;
+      continue;
+    }
+    ++loaded;
+    ASSERT_NE(m->DocxDocument(), nullptr);
+    for (int i = 0; i < st.errors.Count(); ++i) ADD_FAILURE() << StringToUTF8(st.errors[i]);
+  }
+  EXPECT_GT(loaded, static_cast<int>(files.size()) / 2);
+}

@@ -1,0 +1,285 @@
+// Images and forms: pixel formats, palettes, masks, reuse, JPEG pass-through, the registry.
+#include <gtest/gtest.h>
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
+
+#include "PDF/KDNPdfEngine.h"
+#include "PdfTestSupport.h"
+#include "gdi/KDNBitmapLinux.h"
+#include "gdi/KDNDIBitmap.h"
+#include "gdi/KDNImageCodecs.h"
+#include "rtl/Streams.h"
+
+namespace kdn {
+namespace {
+
+using namespace pdftest;
+
+class PdfImageTest : public PdfTest {};
+
+// A JPEG of AComponents (1 grey, 3 colour) and the given size.
+std::string MakeJpeg(int AComponents, int AWidth, int AHeight) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char *out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &out, &size);
+  c.image_width = static_cast<JDIMENSION>(AWidth);
+  c.image_height = static_cast<JDIMENSION>(AHeight);
+  c.input_components = AComponents;
+  c.in_color_space = AComponents == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<unsigned char> row(static_cast<size_t>(AWidth * AComponents));
+  for (int y = 0; y < AHeight; ++y) {
+    for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<unsigned char>((i * 7 + y * 13) & 255);
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::string s(reinterpret_cast<char *>(out), size);
+  free(out);
+  return s;
+}
+
+std::unique_ptr<TKDNDIBitmap> Gradient(int w, int h, TPixelFormat pf, int seed = 0) {
+  auto b = std::make_unique<TKDNDIBitmap>(w, h, pf);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b->SetPixel(x, y, (x * 40 + seed) | ((y * 30) << 8) | (((x + y) * 20) << 16));
+  return b;
+}
+
+// The lines of pdfimages -list after the two heading lines; empty when it is not installed.
+std::vector<std::string> ImageList(const std::string &AFile) {
+  std::vector<std::string> lines;
+  if (!HaveTool("pdfimages")) return lines;
+  std::string path = TempFile(AFile), out;
+  RunTool("pdfimages -list '" + path + "'", out);
+  std::remove(path.c_str());
+  size_t p = 0;
+  int n = 0;
+  while (p < out.size()) {
+    size_t e = out.find('\n', p);
+    if (e == std::string::npos) e = out.size();
+    if (n++ >= 2) lines.push_back(out.substr(p, e - p));
+    p = e + 1;
+  }
+  return lines;
+}
+
+TEST(PdfCrc32c, KnownValues) {
+  const std::string check = "123456789";
+  std::string big(1000, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 31 + 7);
+  for (bool software : {false, true}) {
+    EXPECT_EQ(PdfCrc32c(0, reinterpret_cast<const uint8_t *>(check.data()), check.size(), software), 0xE3069283u);
+    // Continued in two parts it equals one pass.
+    auto *p = reinterpret_cast<const uint8_t *>(big.data());
+    EXPECT_EQ(PdfCrc32c(PdfCrc32c(0, p, 333, software), p + 333, 667, software), PdfCrc32c(0, p, 1000, !software));
+  }
+}
+
+TEST_F(PdfImageTest, ReuseByPixels) {
+  TPdfDocument doc;
+  doc.AddPage();
+  auto a = Gradient(8, 6, pf24bit), same = Gradient(8, 6, pf24bit), other = Gradient(8, 6, pf24bit, 1);
+  TPdfBox at = PdfBox(10, 10, 80, 60);
+  EXPECT_EQ(doc.CreateOrGetImage(a.get(), &at), "KDNImg0");
+  EXPECT_EQ(doc.CreateOrGetImage(same.get(), &at), "KDNImg0");
+  EXPECT_EQ(doc.CreateOrGetImage(other.get()), "KDNImg1");
+  // Equal pixels in another size are another image.
+  auto wide = std::make_unique<TKDNDIBitmap>(16, 3, pf24bit), tall = std::make_unique<TKDNDIBitmap>(3, 16, pf24bit);
+  EXPECT_EQ(doc.CreateOrGetImage(wide.get()), "KDNImg2");
+  EXPECT_EQ(doc.CreateOrGetImage(tall.get()), "KDNImg3");
+  TPdfBox clip = PdfBox(20, 20, 10, 10);
+  doc.CreateOrGetImage(a.get(), &at, &clip);
+  std::string f = Save(doc);
+  EXPECT_NE(
+      StreamData(f, 5).find("q\n20 20 10 10 re\nW\nn\n80.000000 0.000000 0.000000 60.000000 10.000000 10.000000 cm\n"
+                            "/KDNImg0 Do\nQ\n"),
+      std::string::npos);
+  ExpectValidPdf(f);
+  std::vector<std::string> list = ImageList(f);
+  if (!list.empty()) {
+    EXPECT_EQ(list.size(), 3u);  // the page draws KDNImg0 three times
+  }
+
+  TPdfDocument noReuse;
+  noReuse.SetForceNoBitmapReuse(true);
+  noReuse.AddPage();
+  EXPECT_EQ(noReuse.CreateOrGetImage(a.get()), "KDNImg0");
+  EXPECT_EQ(noReuse.CreateOrGetImage(same.get()), "KDNImg1");
+}
+
+TEST_F(PdfImageTest, PixelFormats) {
+  TPdfDocument doc;
+  doc.SetCompressionMethod(cmNone);
+  doc.AddPage();
+  auto one = std::make_unique<TKDNDIBitmap>(10, 2, pf1bit);
+  one->SetPixel(3, 0, 0xFFFFFF);
+  auto four = Gradient(5, 3, pf4bit);
+  auto b32 = Gradient(4, 4, pf32bit);
+  auto b24 = Gradient(4, 4, pf24bit);
+  b24->SetTransparentColor(0xFFFFFF);
+  auto b16 = Gradient(4, 4, pf16bit);
+  TPdfBox at = PdfBox(0, 0, 50, 50);
+  for (TKDNDIBitmap *b : {one.get(), four.get(), b32.get(), b24.get(), b16.get()}) doc.CreateOrGetImage(b, &at);
+  std::string f = Save(doc);
+  // Objects 6 to 10 are the images in order (5 is the page content).
+  std::string indexed = ObjectText(f, 6);
+  size_t cs = indexed.find("/ColorSpace[/Indexed/DeviceRGB 255 <");
+  ASSERT_NE(cs, std::string::npos) << indexed.substr(0, 200);
+  size_t start = cs + 35, end = indexed.find('>', start);
+  EXPECT_EQ(end - start + 1, 1794u);
+  EXPECT_EQ(indexed.substr(start, 20), "<000000 FFFFFF 00000");
+  std::string pixels = StreamData(f, 6);
+  ASSERT_EQ(pixels.size(), 20u);
+  EXPECT_EQ(pixels[3], 1);
+  EXPECT_EQ(pixels[2], 0);
+  EXPECT_EQ(StreamData(f, 7).size(), 15u);
+  EXPECT_NE(ObjectText(f, 7).find("/Indexed"), std::string::npos);
+  std::string rgb32 = ObjectText(f, 8);
+  EXPECT_EQ(StreamData(f, 8).size(), 48u);  // alpha dropped
+  EXPECT_EQ(rgb32.find("/Mask"), std::string::npos);
+  EXPECT_EQ(rgb32.substr(0, rgb32.find(">>") + 2),
+            "<</Length 48/Type/XObject/Subtype/Image/ColorSpace/DeviceRGB/Width 4/Height 4/BitsPerComponent 8"
+            "/Name/KDNImg2>>");
+  std::string first = StreamData(f, 8).substr(0, 3);
+  EXPECT_EQ(first, std::string("\0\0\0", 3));
+  EXPECT_NE(ObjectText(f, 9).find("/Mask[255 255 255 255 255 255]"), std::string::npos);
+  EXPECT_EQ(StreamData(f, 10).size(), 48u);
+  ExpectValidPdf(f);
+  std::vector<std::string> list = ImageList(f);
+  if (!list.empty()) {
+    ASSERT_EQ(list.size(), 5u);
+    EXPECT_NE(list[0].find("index"), std::string::npos) << list[0];
+    EXPECT_NE(list[2].find("rgb"), std::string::npos) << list[2];
+    EXPECT_NE(list[2].find("    4     4"), std::string::npos) << list[2];
+  }
+}
+
+TEST_F(PdfImageTest, PlatformBitmap) {
+  TKDNBitmapLinux bmp;
+  TKDNRasterImage img;
+  img.Resize(3, 2);
+  for (auto &p : img.Pixels) p = KDNPackPixel(255, 0, 0);
+  bmp.SetImage(img);
+  TPdfDocument doc;
+  doc.SetCompressionMethod(cmNone);
+  doc.AddPage();
+  EXPECT_EQ(doc.CreateOrGetImage(&bmp), "KDNImg0");
+  std::string f = Save(doc);
+  EXPECT_EQ(StreamData(f, 6).substr(0, 6), std::string("\xFF\0\0\xFF\0\0", 6));
+}
+
+TEST_F(PdfImageTest, JpegPassThrough) {
+  std::string gray = MakeJpeg(1, 9, 7), colour = MakeJpeg(3, 12, 5);
+  TPdfDocument doc;
+  doc.AddPage();
+  TMemoryStream g;
+  g.WriteBuffer(gray.data(), static_cast<Int64>(gray.size()));
+  TPdfImage *gi = TPdfImage::CreateJpegDirect(&doc, g, true);
+  EXPECT_EQ(gi->PixelWidth(), 9);
+  EXPECT_EQ(doc.AddXObject("G", gi), 0);
+  TMemoryStream c;
+  c.WriteBuffer(colour.data(), static_cast<Int64>(colour.size()));
+  TKDNJpegPicture picture;
+  picture.LoadFromStream(c);
+  doc.AddXObject("C", new TPdfImage(&doc, &picture, true));
+  // A grey JPEG picture stays grey: as RGB its data would not decode.
+  TMemoryStream g2;
+  g2.WriteBuffer(gray.data(), static_cast<Int64>(gray.size()));
+  TKDNJpegPicture greyPicture;
+  greyPicture.LoadFromStream(g2);
+  doc.AddXObject("GP", new TPdfImage(&doc, &greyPicture, true));
+  doc.Canvas()->DrawXObject(300, 0, 90, 70, "GP");
+  doc.Canvas()->DrawXObject(0, 0, 90, 70, "G");
+  doc.Canvas()->DrawXObject(100, 0, 120, 50, "C");
+  EXPECT_EQ(doc.RegisterXObject(gi, "Again"), -1);
+  EXPECT_THROW(doc.AddXObject("G", new TPdfImage(&doc, &picture, true)), EPdfInvalidValue);
+  std::string f = Save(doc);
+  std::string go = ObjectText(f, 6);
+  EXPECT_EQ(go.substr(0, go.find(">>") + 2),
+            "<</Length " + std::to_string(gray.size()) +
+                "/Type/XObject/Subtype/Image/Width 9/Height 7/ColorSpace/DeviceGray/BitsPerComponent 8/Name/G"
+                "/Filter/DCTDecode>>");
+  EXPECT_NE(f.find(gray), std::string::npos);
+  EXPECT_NE(f.find(colour), std::string::npos);
+  EXPECT_NE(ObjectText(f, 7).find("/ColorSpace/DeviceRGB"), std::string::npos);
+  ExpectValidPdf(f);
+  std::vector<std::string> list = ImageList(f);
+  if (!list.empty()) {
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_NE(list[0].find("gray    1   8  jpeg"), std::string::npos) << list[0];
+    EXPECT_NE(list[1].find("gray    1   8  jpeg"), std::string::npos) << list[1];
+    EXPECT_NE(list[2].find("rgb     3   8  jpeg"), std::string::npos) << list[2];
+  }
+
+  // Bytes that are not a JPEG leave an empty object that registration refuses.
+  for (std::string bad : {std::string("\xFF\xD8\xFF\xE0\x00", 5), std::string("GIF89a....."), gray.substr(0, 30)}) {
+    TMemoryStream m;
+    m.WriteBuffer(bad.data(), static_cast<Int64>(bad.size()));
+    TPdfImage *img = TPdfImage::CreateJpegDirect(&doc, m, true);
+    EXPECT_THROW(doc.AddXObject("Bad", img), EPdfInvalidValue);
+  }
+}
+
+TEST_F(PdfImageTest, ForcedJpegCompression) {
+  TPdfDocument doc;
+  doc.SetForceJPEGCompression(60);
+  doc.AddPage();
+  auto b = Gradient(16, 16, pf24bit);
+  TPdfBox at = PdfBox(0, 0, 100, 100);
+  EXPECT_EQ(doc.CreateOrGetImage(b.get(), &at), "KDNImg0");
+  EXPECT_EQ(doc.CreateOrGetImage(b.get(), &at), "KDNImg0");
+  std::string f = Save(doc);
+  EXPECT_NE(f.find("/Filter/DCTDecode"), std::string::npos);
+  ExpectValidPdf(f);
+}
+
+TEST_F(PdfImageTest, FormWithCanvas) {
+  TPdfDocument doc;
+  doc.AddPage();
+  auto *form = new TPdfFormWithCanvas(&doc, 100, 50);
+  form->Canvas()->SetPDFFont(doc.GetStandardFont(1, {pfsBold}), 10);
+  form->Canvas()->TextOut(5, 5, "Form text");
+  form->Canvas()->Rectangle(0, 0, 100, 50);
+  form->Canvas()->Stroke();
+  form->CloseCanvas();
+  EXPECT_EQ(doc.AddXObject("Stamp", form), 0);
+  doc.Canvas()->DrawXObject(10, 10, 1, 1, "Stamp");
+  doc.Canvas()->DrawXObject(200, 300, 2, 2, "Stamp");
+  std::string f = Save(doc);
+  EXPECT_NE(f.find("/Subtype/Form/BBox[0 0 100 50]/Matrix [1 0 0 1 0 0]/Resources<</Font<</F1 "), std::string::npos);
+  ExpectValidPdf(f);
+  if (HaveTool("pdftotext")) {
+    std::string path = TempFile(f), out;
+    RunTool("pdftotext '" + path + "' -", out);
+    EXPECT_EQ(std::count(out.begin(), out.end(), 'F'), 2) << out;
+    std::remove(path.c_str());
+  }
+}
+
+TEST_F(PdfImageTest, RegistryErrors) {
+  TPdfDocument doc;
+  doc.AddPage();
+  EXPECT_THROW(doc.RegisterXObject(nullptr, "x"), EPdfInvalidValue);
+  auto *notX = new TPdfStream(&doc);
+  EXPECT_THROW(doc.RegisterXObject(notX, "x"), EPdfInvalidValue);
+  EXPECT_THROW(doc.AddXObject("x", nullptr), EPdfInvalidValue);
+  auto b = Gradient(2, 2, pf24bit);
+  auto *numbered = new TPdfImage(&doc, b.get(), false);
+  EXPECT_THROW(doc.AddXObject("n", numbered), EPdfInvalidOperation);
+  EXPECT_EQ(doc.RegisterXObject(numbered, "n"), 0);
+  EXPECT_THROW(doc.RegisterXObject(new TPdfImage(&doc, b.get(), false), "n"), EPdfInvalidValue);
+  EXPECT_EQ(doc.GetXObjectIndex("n"), 0);
+  EXPECT_EQ(doc.GetXObjectIndex("zz"), -1);
+}
+
+}  // namespace
+}  // namespace kdn
