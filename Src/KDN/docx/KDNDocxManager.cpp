@@ -97,6 +97,7 @@ void TDocxManager::Clear() {
   FDocxTheme.reset();
   FDocxSettings.reset();
   FOPC->Clear();
+  FOPCDoc = FCurrOPCItem = nullptr;
 }
 
 void TDocxManager::Report(const String &AMessage) {
