@@ -9,9 +9,11 @@
 #include "TestSupport.h"
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNFramework.h"
+#include "layout/KDNGDIRecorder.h"
 #include "layout/KDNLogEditor.h"
 #include "layout/KDNLogPhyPosition.h"
 #include "model/KDNCharRun.h"
+#include "model/KDNDocData.h"
 #include "model/KDNFields.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
@@ -367,6 +369,73 @@ TEST_F(CaretTest, BitmapOfThePictureAtOrAfterTheCaret) {
   Caret->MoveRelative(1);  // on the picture
   EXPECT_EQ(Caret->Bitmap(), pict->Bitmap());
   EXPECT_NE(pict->Bitmap(), nullptr);
+}
+
+// Rows broken by widths the recording device measures: the text fills each row up to the width,
+// breaking after the last blank that fits (one word longer than the row is cut).
+void BreakWithDevice(TKDNLogPara *APara, TKDNGDI &AGDI, double AWidth) {
+  const String text = APara->GetText();
+  std::vector<Integer> starts;
+  size_t start = 0;
+  while (start < text.size()) {
+    starts.push_back(static_cast<Integer>(start) + 1);
+    size_t n = 1;
+    while (start + n < text.size() && AGDI.TextWidthF(text.substr(start, n + 1)) <= AWidth) ++n;
+    size_t end = start + n;
+    if (end < text.size()) {
+      if (text[end] == u' ') {
+        ++end;  // a blank right after the row hangs at its end
+      } else {
+        const size_t blank = text.rfind(u' ', end - 1);
+        if (blank != String::npos && blank >= start) end = blank + 1;
+      }
+    }
+    start = end;
+  }
+  if (starts.empty()) starts.push_back(1);
+  LayOut(APara, starts);
+}
+
+TEST_F(CaretTest, RowsMeasuredByTheRecordingDevice) {
+  TKDNGDIRecorder gdi;  // 96 ppi, every character half an em
+  TKDNFontData font;
+  font.FSize = 12;  // 16 px: 8 px a character
+  gdi.SetFont(&font);
+  ASSERT_DOUBLE_EQ(gdi.TextWidthF(u"abcd"), 32);
+  TKDNLogPara *para = test::AddParas(Doc.Paras(), {u"the quick brown fox jumps over the lazy dog"});
+  BreakWithDevice(para, gdi, 80);  // ten characters a row
+  std::vector<Integer> bols;
+  for (int i = 0; i < para->Rows()->Count(); ++i) bols.push_back(para->Rows()->GetItems(i)->FLogPos1);
+  // "the quick ", "brown fox ", "jumps over ", "the lazy ", "dog"
+  EXPECT_EQ(bols, (std::vector<Integer>{1, 11, 21, 32, 41}));
+
+  // Every position belongs to the row whose span holds it; the end position to the last row.
+  TKDNLogPhyPosition p;
+  p.Reset(para);
+  for (Integer pos = 1; pos <= para->EndOfParaPos(); ++pos) {
+    p.SetCharPos(pos);
+    const Integer row = p.RowIndex();
+    EXPECT_LE(p.BOLPos(row), pos);
+    EXPECT_TRUE(pos <= p.EOLPos(row) || pos == para->EndOfParaPos()) << pos;
+  }
+
+  // The caret walks the rows down and back, keeping its place in the row as a front end does.
+  Caret->Reset(para);
+  Caret->SetCharPos(3);
+  std::vector<Integer> down;
+  const Integer rel = Caret->RelativePos();
+  for (int step = 0; step < 10 && Caret->MoveRowNext(); ++step) {
+    if (Caret->RowChanged()) Caret->UpdatePosRelative(rel);
+    down.push_back(Caret->CharPos());
+  }
+  EXPECT_EQ(down, (std::vector<Integer>{13, 23, 34, 43, 44}));  // the last step goes to the end position
+  Caret->MoveBOL();
+  EXPECT_EQ(Caret->CharPos(), 41);
+  int up = 0;
+  while (up < 20 && Caret->MoveRowPrev()) ++up;
+  EXPECT_EQ(up, 4 + 1 + 3 + 2);  // this paragraph's rows, then P3, P2 and P1
+  EXPECT_EQ(Caret->Para(), P1);
+  EXPECT_EQ(Caret->CharPos(), 1);
 }
 
 }  // namespace
