@@ -1,9 +1,38 @@
 # Helpers shared by the CMake files of the project.
 
-# quorvel_library(NAME DIRS dir... [DEPS lib...] [PUBLIC_LIBS lib...])
+# quorvel_expose(NAME PREFIX DIR)
+# Lets NAME, and every library or program that links it, include the headers of DIR as
+# "PREFIX/X.h", and nothing else: the library's include roots in the build tree hold one link
+# per folder, so a library sees its own folders and those of the libraries it depends on
+# (passed on through the link), never a sibling or a layer above it. Two folders of one library
+# with the same prefix go to two roots.
+function(quorvel_expose name prefix dir)
+  set(i 1)
+  while(EXISTS ${PROJECT_BINARY_DIR}/include/${name}/${i}/${prefix}
+        OR IS_SYMLINK ${PROJECT_BINARY_DIR}/include/${name}/${i}/${prefix})
+    math(EXPR i "${i} + 1")
+  endwhile()
+  set(root ${PROJECT_BINARY_DIR}/include/${name}/${i})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${dir} ${root}/${prefix} SYMBOLIC)
+  get_target_property(kind ${name} TYPE)
+  if(kind STREQUAL "INTERFACE_LIBRARY")
+    set(scope INTERFACE)
+  else()
+    set(scope PUBLIC)
+  endif()
+  get_target_property(roots ${name} INTERFACE_INCLUDE_DIRECTORIES)
+  if(NOT "$<BUILD_INTERFACE:${root}>" IN_LIST roots)
+    target_include_directories(${name} ${scope} $<BUILD_INTERFACE:${root}>)
+  endif()
+  # For the check of the layer order (scripts/house_check.py): which folder is which library's.
+  set_property(GLOBAL APPEND PROPERTY QUORVEL_LAYER_FOLDERS "${name}|${prefix}|${dir}")
+endfunction()
+
+# quorvel_library(NAME DIRS dir... [DEPS lib...])
 # A static library of every .cpp below the given folders (globbed, so adding a unit needs no
 # edit here). A folder without sources yet gives an interface library, so later libraries can
-# already name it.
+# already name it. Each folder is included by its own name ("KDN/model" as "model/X.h").
 function(quorvel_library name)
   cmake_parse_arguments(Q "" "" "DIRS;DEPS" ${ARGN})
   set(sources "")
@@ -19,7 +48,38 @@ function(quorvel_library name)
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE quorvel_includes ${Q_DEPS})
   endif()
+  foreach(dir IN LISTS Q_DIRS)
+    get_filename_component(prefix ${dir} NAME)
+    quorvel_expose(${name} ${prefix} ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+  endforeach()
   set_property(GLOBAL APPEND PROPERTY QUORVEL_LIBRARIES ${name})
+  set_property(GLOBAL PROPERTY QUORVEL_DEPS_${name} ${Q_DEPS})
+endfunction()
+
+# quorvel_write_layers(FILE)
+# Writes the libraries in their order with their folders and dependencies, one line each:
+# "library|dependency;...|prefix=folder;...". The layer check reads it.
+function(quorvel_write_layers file)
+  get_property(libs GLOBAL PROPERTY QUORVEL_LIBRARIES)
+  get_property(folders GLOBAL PROPERTY QUORVEL_LAYER_FOLDERS)
+  set(text "")
+  foreach(lib IN LISTS libs)
+    get_property(deps GLOBAL PROPERTY QUORVEL_DEPS_${lib})
+    set(own "")
+    foreach(entry IN LISTS folders)
+      string(REPLACE "|" ";" entry "${entry}")
+      list(GET entry 0 owner)
+      if(owner STREQUAL lib)
+        list(GET entry 1 prefix)
+        list(GET entry 2 dir)
+        list(APPEND own "${prefix}=${dir}")
+      endif()
+    endforeach()
+    string(APPEND text "${lib}|${deps}|${own}\n")
+  endforeach()
+  file(WRITE ${file}.tmp "${text}")
+  file(COPY_FILE ${file}.tmp ${file} ONLY_IF_DIFFERENT)
+  file(REMOVE ${file}.tmp)
 endfunction()
 
 # quorvel_tests(NAME DIR LIBS lib...)

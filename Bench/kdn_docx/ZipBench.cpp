@@ -3,7 +3,9 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "docx/KDNReadWriteZIP5.h"
 #include "docx/KDNZip5.h"
 #include "docx/KDNZlibPas5.h"
+#include "rtl/Unicode.h"
 
 #ifdef QUORVEL_HAVE_LIBZIP
 #include <zip.h>
@@ -105,6 +108,8 @@ void BM_Inflate_TDecompressionStream(benchmark::State &state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.size()));
 }
 
+String PartName(int64_t AIndex);
+
 // The corpus packages, in memory.
 const std::vector<std::string> &Packages() {
   static const std::vector<std::string> packages = [] {
@@ -142,7 +147,85 @@ void BM_Corpus_ReadAllWriteAll_Own(benchmark::State &state) {
   state.SetBytesProcessed(bytes);
 }
 
+// A package of N small parts, written once per size; the parts are then opened by name, the way
+// a package reader opens them, at N, 2N, 4N and 8N (items_per_second stays flat when linear).
+const std::string &PackageOf(int64_t AParts) {
+  static std::map<int64_t, std::string> packages;
+  auto it = packages.find(AParts);
+  if (it != packages.end()) return it->second;
+  TMemoryStream out;
+  {
+    auto w = CreateZipArchiveIntf(true);
+    w->SaveToStream(&out);
+    for (int64_t i = 0; i < AParts; ++i) {
+      std::string body = "<w:p>part " + std::to_string(i) + "</w:p>";
+      TMemoryStream part;
+      part.WriteBuffer(body.data(), static_cast<Int64>(body.size()));
+      w->Write(PartName(i), &part);
+    }
+    w->Close();
+  }
+  std::string bytes(reinterpret_cast<const char *>(out.Memory()), static_cast<size_t>(out.Size()));
+  return packages.emplace(AParts, std::move(bytes)).first->second;
+}
+
+String PartName(int64_t AIndex) {
+  return Latin1ToString("word/parts/part" + std::to_string(AIndex) + ".xml");
+}
+
+// Seconds per pass of libzip at each size, for the ratio printed beside the own rows.
+std::map<int64_t, double> gLibzipPass;
+
+void BM_OpenPartsByName_Own(benchmark::State &state) {
+  const std::string &pkg = PackageOf(state.range(0));
+  auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    TMemoryStream in;
+    in.WriteBuffer(pkg.data(), static_cast<Int64>(pkg.size()));
+    in.SetPosition(0);
+    auto r = CreateZipArchiveIntf(true);
+    r->LoadFromStream(&in);
+    int64_t bytes = 0;
+    // From the last to the first, so that no order of the entries helps.
+    for (int64_t i = state.range(0) - 1; i >= 0; --i) bytes += r->ReadStream(PartName(i))->Size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  double pass = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
+                static_cast<double>(state.iterations());
+  if (gLibzipPass.count(state.range(0))) state.counters["x_libzip"] = pass / gLibzipPass[state.range(0)];
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 #ifdef QUORVEL_HAVE_LIBZIP
+void BM_OpenPartsByName_libzip(benchmark::State &state) {
+  const std::string &pkg = PackageOf(state.range(0));
+  std::vector<std::string> names;
+  for (int64_t i = 0; i < state.range(0); ++i) names.push_back(StringToUTF8(PartName(i)));
+  auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t *src = zip_source_buffer_create(pkg.data(), pkg.size(), 0, &err);
+    zip_t *in = zip_open_from_source(src, ZIP_RDONLY, &err);
+    int64_t bytes = 0;
+    char buf[256];
+    for (int64_t i = state.range(0) - 1; i >= 0; --i) {
+      zip_int64_t at = zip_name_locate(in, names[static_cast<size_t>(i)].c_str(), 0);
+      zip_file_t *f = zip_fopen_index(in, static_cast<zip_uint64_t>(at), 0);
+      for (zip_int64_t got; (got = zip_fread(f, buf, sizeof buf)) > 0;) bytes += got;
+      zip_fclose(f);
+    }
+    zip_discard(in);
+    zip_error_fini(&err);
+    benchmark::DoNotOptimize(bytes);
+  }
+  gLibzipPass[state.range(0)] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
+                                static_cast<double>(state.iterations());
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+// libzip first at every size, so that the own rows can print the ratio.
+BENCHMARK(BM_OpenPartsByName_libzip)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
 void BM_Corpus_ReadAllWriteAll_libzip(benchmark::State &state) {
   if (Packages().empty()) state.SkipWithError("no corpus");
   int64_t bytes = 0;
@@ -191,5 +274,6 @@ BENCHMARK(BM_Deflate_TCompressionStream)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Inflate_zlib_uncompress)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Inflate_TDecompressionStream)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Corpus_ReadAllWriteAll_Own)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenPartsByName_Own)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -788,7 +788,7 @@ void TPdfTrailer::WriteTo(TPdfWrite &W) {
   if (!FCrossReference) {
     W.Add("trailer\n");
     FAttributes->DirectWriteto(W);
-    W.Add("\nstartxref\n").Add(static_cast<Integer>(FXrefAddress)).Add("\n%%EOF\n");
+    W.Add("\nstartxref\n").Add(std::to_string(FXrefAddress)).Add("\n%%EOF\n");
     return;
   }
   Integer count = FXRef->ItemCount();
@@ -809,7 +809,7 @@ void TPdfTrailer::WriteTo(TPdfWrite &W) {
   }
   FXRef->GetItem(FCrossReference->ObjectNumber())->SetByteOffset(FXrefAddress);
   FCrossReference->WriteValueTo(W);
-  W.Add("\nstartxref\n").Add(static_cast<Integer>(FXrefAddress)).Add("\n%%EOF\n");
+  W.Add("\nstartxref\n").Add(std::to_string(FXrefAddress)).Add("\n%%EOF\n");
 }
 
 void TPdfTrailer::ToCrossReference(TPdfDocument *Doc) {

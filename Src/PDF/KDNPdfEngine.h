@@ -1004,6 +1004,11 @@ class TPdfDocument : public TObject {
   void SetUseOptionalContent(bool AValue);
   Cardinal CodePage() const { return FCodePage; }
   Integer CharSet() const { return FCharSet; }
+  // The installed font families (UTF-8), sorted ignoring case.
+  const std::vector<std::string> &TrueTypeFonts() const;
+  // The family that supplies characters a font lacks; empty when there is none.
+  String FontFallBackName() const;
+  void SetFontFallBackName(const String &AValue);
   bool UseFontFallBack() const { return fUseFontFallBack; }
   void SetUseFontFallBack(bool AValue) { fUseFontFallBack = AValue; }
   Integer ForceJPEGCompression() const { return fForceJPEGCompression; }
@@ -1108,6 +1113,10 @@ class TPdfDocument : public TObject {
   Integer fForceJPEGCompression = 0;
   bool fForceNoBitmapReuse = false;
   bool fUseFontFallBack = true;
+  void EnsureFonts() const;
+  mutable bool fFontsEnumerated = false;
+  mutable std::vector<std::string> FTrueTypeFonts;
+  mutable Integer fFontFallBackIndex = -1;
   std::map<std::string, TPdfDestination *> fBookMarks;
   std::vector<std::pair<std::string, TPdfDictionary *>> fMissingBookmarks;
   TPdfOutlineEntry *fLastOutline = nullptr;

@@ -63,6 +63,8 @@ TPdfEncryptionRC4MD5::TPdfEncryptionRC4MD5(TPdfEncryptionLevel aLevel, TPdfEncry
 
 void TPdfEncryptionRC4MD5::AttachDocument(TPdfDocument *aDoc) {
   TPdfEncryption::AttachDocument(aDoc);
+  // A new document has a new identifier, hence new keys.
+  fHaveKey = false;
   bool is128 = fLevel == elRC4_128;
   size_t keyLen = is128 ? 16 : 5;
   fFlags = is128 ? Integer(0xFFFFF0C0) : Integer(0xFFFFFFC0);

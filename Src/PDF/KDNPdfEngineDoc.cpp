@@ -9,6 +9,7 @@
 #include "rtl/DateUtils.h"
 #include "rtl/Streams.h"
 #include "rtl/Unicode.h"
+#include "system/KDNPlatformWin.h"
 
 namespace kdn {
 
@@ -419,6 +420,7 @@ TPdfDocument::TPdfDocument(bool AUseOutlines, Cardinal ACodePage, bool APDFA1,
   FCodePage = ACodePage != 0 ? ACodePage : SystemCodePage();
   FCharSet = CodePageToCharSet(FCodePage);
   SetDefaultPaperSize(psA4);
+  FScreenLogPixels = KDNScreenPPILinux();
   FCanvas = std::make_unique<TPdfCanvas>(this);
   NewDoc();
 }
@@ -594,6 +596,39 @@ void TPdfDocument::WriteXmpPacket() {
   W.Add("<rdf:Description rdf:about=\"\" xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\">");
   W.Add("<pdfaid:part>1</pdfaid:part><pdfaid:conformance>A</pdfaid:conformance>");
   W.Add("</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>");
+}
+
+// The font families are asked for when first needed: asking costs a walk over the installed
+// fonts, which most documents never need.
+void TPdfDocument::EnsureFonts() const {
+  if (fFontsEnumerated) return;
+  fFontsEnumerated = true;
+  for (const String &family : KDNFontFamilies()) FTrueTypeFonts.push_back(StringToUTF8(family));
+  // The fallback: the family made for every script when it is there, else the first whose name
+  // says it covers Unicode.
+  for (size_t i = 0; i < FTrueTypeFonts.size(); ++i)
+    if (FTrueTypeFonts[i] == "Arial Unicode MS") fFontFallBackIndex = static_cast<Integer>(i);
+  for (size_t i = 0; fFontFallBackIndex < 0 && i < FTrueTypeFonts.size(); ++i)
+    if (FTrueTypeFonts[i].find("Unicode") != std::string::npos) fFontFallBackIndex = static_cast<Integer>(i);
+}
+
+const std::vector<std::string> &TPdfDocument::TrueTypeFonts() const {
+  EnsureFonts();
+  return FTrueTypeFonts;
+}
+
+String TPdfDocument::FontFallBackName() const {
+  EnsureFonts();
+  if (fFontFallBackIndex < 0 || fFontFallBackIndex >= static_cast<Integer>(FTrueTypeFonts.size())) return String();
+  return UTF8ToString(FTrueTypeFonts[static_cast<size_t>(fFontFallBackIndex)]);
+}
+
+void TPdfDocument::SetFontFallBackName(const String &AValue) {
+  EnsureFonts();
+  std::string name = StringToUTF8(AValue);
+  fFontFallBackIndex = -1;
+  for (size_t i = 0; i < FTrueTypeFonts.size(); ++i)
+    if (FTrueTypeFonts[i] == name) fFontFallBackIndex = static_cast<Integer>(i);
 }
 
 TPdfInfo *TPdfDocument::Info() {

@@ -105,17 +105,22 @@ TPdfImage::TPdfImage(TPdfDocument *aDoc, TKDNJpegPicture *aImage, bool DontAddTo
   fPixelHeight = aImage->Height();
   FAttributes->AddItem("Type", "XObject");
   FAttributes->AddItem("Subtype", "Image");
-  FAttributes->AddItem("ColorSpace", "DeviceRGB");
-  FFilter = "DCTDecode";
-  FWriter->Save();
+  TBytes reencoded;
+  const TBytes *bytes = &aImage->Bytes();
   if (aDoc && aDoc->ForceJPEGCompression() != 0) {
     TKDNJpegPicture copy = *aImage;
     copy.SetCompressionQuality(aDoc->ForceJPEGCompression());
-    TBytes b = copy.Reencoded();
-    FWriter->Add(reinterpret_cast<const char *>(b.data()), b.size());
-  } else {
-    FWriter->Add(reinterpret_cast<const char *>(aImage->Bytes().data()), aImage->Bytes().size());
+    reencoded = copy.Reencoded();
+    bytes = &reencoded;
   }
+  // A grey picture keeps its single component: read as RGB it would not decode.
+  TBytesStream header(*bytes);
+  Integer w = 0, h = 0, bpp = 0;
+  bool grey = ParseJpegHeader(header, w, h, bpp) && bpp == 8;
+  FAttributes->AddItem("ColorSpace", grey ? "DeviceGray" : "DeviceRGB");
+  FFilter = "DCTDecode";
+  FWriter->Save();
+  FWriter->Add(reinterpret_cast<const char *>(bytes->data()), bytes->size());
   FAttributes->AddItem("Width", fPixelWidth);
   FAttributes->AddItem("Height", fPixelHeight);
   FAttributes->AddItem("BitsPerComponent", 8);

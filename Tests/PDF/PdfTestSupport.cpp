@@ -11,6 +11,11 @@
 #include "rtl/DateUtils.h"
 #include "rtl/Streams.h"
 
+// Fontconfig keeps a little of its configuration parse unreachable; not ours to free.
+extern "C" const char *__lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
 namespace kdn::pdftest {
 
 void PdfTest::SetUp() {

@@ -1,6 +1,8 @@
 // The document: the objects of an empty file, the save order, headers, PDF/A-1, options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "PDF/KDNPdfEngine.h"
 #include "PdfTestSupport.h"
 #include "TestSupport.h"
@@ -164,6 +166,23 @@ TEST_F(PdfDocumentTest, InfoAndCatalogWrappers) {
       << f.substr(0, 300);
   EXPECT_NE(f.find("/Author<FEFF005A006F00EB00204E2D>"), std::string::npos);
   ExpectValidPdf(f);
+}
+
+TEST_F(PdfDocumentTest, FontFamiliesAndFallback) {
+  TPdfDocument doc;
+  const std::vector<std::string> &fonts = doc.TrueTypeFonts();
+  EXPECT_EQ(doc.ScreenLogPixels(), 96);
+  if (fonts.empty()) GTEST_SKIP() << "no fonts installed";
+  for (size_t i = 1; i < fonts.size(); ++i) EXPECT_NE(fonts[i - 1], fonts[i]);
+  String expected;
+  for (const std::string &f : fonts)
+    if (expected.empty() && f.find("Unicode") != std::string::npos) expected = UTF8ToString(f);
+  if (std::find(fonts.begin(), fonts.end(), "Arial Unicode MS") != fonts.end()) expected = u"Arial Unicode MS";
+  EXPECT_EQ(doc.FontFallBackName(), expected);
+  doc.SetFontFallBackName(UTF8ToString(fonts.back()));
+  EXPECT_EQ(doc.FontFallBackName(), UTF8ToString(fonts.back()));
+  doc.SetFontFallBackName(u"No Such Family");
+  EXPECT_EQ(doc.FontFallBackName(), u"");
 }
 
 // A flushed page's content stream is written before the objects that wait for the end.

@@ -191,6 +191,13 @@ TEST_F(PdfImageTest, JpegPassThrough) {
   TKDNJpegPicture picture;
   picture.LoadFromStream(c);
   doc.AddXObject("C", new TPdfImage(&doc, &picture, true));
+  // A grey JPEG picture stays grey: as RGB its data would not decode.
+  TMemoryStream g2;
+  g2.WriteBuffer(gray.data(), static_cast<Int64>(gray.size()));
+  TKDNJpegPicture greyPicture;
+  greyPicture.LoadFromStream(g2);
+  doc.AddXObject("GP", new TPdfImage(&doc, &greyPicture, true));
+  doc.Canvas()->DrawXObject(300, 0, 90, 70, "GP");
   doc.Canvas()->DrawXObject(0, 0, 90, 70, "G");
   doc.Canvas()->DrawXObject(100, 0, 120, 50, "C");
   EXPECT_EQ(doc.RegisterXObject(gi, "Again"), -1);
@@ -207,9 +214,10 @@ TEST_F(PdfImageTest, JpegPassThrough) {
   ExpectValidPdf(f);
   std::vector<std::string> list = ImageList(f);
   if (!list.empty()) {
-    ASSERT_EQ(list.size(), 2u);
+    ASSERT_EQ(list.size(), 3u);
     EXPECT_NE(list[0].find("gray    1   8  jpeg"), std::string::npos) << list[0];
-    EXPECT_NE(list[1].find("rgb     3   8  jpeg"), std::string::npos) << list[1];
+    EXPECT_NE(list[1].find("gray    1   8  jpeg"), std::string::npos) << list[1];
+    EXPECT_NE(list[2].find("rgb     3   8  jpeg"), std::string::npos) << list[2];
   }
 
   // Bytes that are not a JPEG leave an empty object that registration refuses.

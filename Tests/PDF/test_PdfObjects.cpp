@@ -6,6 +6,7 @@
 
 #include "PDF/KDNPdfEngine.h"
 #include "PdfTestSupport.h"
+#include "rtl/CodePages.h"
 #include "rtl/DateUtils.h"
 #include "rtl/Streams.h"
 
@@ -91,6 +92,18 @@ TEST(PdfWrite, TextStrings) {
   TPdfTextString greek(u"\u03A9A");
   EXPECT_EQ(Written([&](TPdfWrite &w) { greek.WriteTo(w); }), "<FEFF03A90041>");
   EXPECT_EQ(greek.Value(), u"\u03A9A");
+}
+
+// In a double-byte system code page, text with lead bytes goes out as UTF-16.
+TEST(PdfWrite, FarEastText) {
+  SetSystemCodePage(932);
+  TPdfDocument doc(false, 932);
+  TPdfText t("A\x82\xA0");  // "A" and hiragana a in Shift-JIS
+  TPdfText plain("abc");
+  EXPECT_EQ(Written([&](TPdfWrite &w) { t.WriteTo(w); }, &doc), "<FEFF00413042>");
+  EXPECT_EQ(Written([&](TPdfWrite &w) { plain.WriteTo(w); }, &doc), "(abc)");
+  SetSystemCodePage(0);
+  EXPECT_EQ(Written([&](TPdfWrite &w) { t.WriteTo(w); }, &doc), "(A\x82\xA0)");
 }
 
 TEST(PdfObjects, Containers) {

@@ -68,9 +68,10 @@ class ValueType:
 
 
 class Attr:
-    def __init__(self, name, kind, default=None, field=None, always=False, reset=False):
+    def __init__(self, name, kind, default=None, field=None, always=False, reset=False, write_as=None):
         self.name, self.kind, self.default = name, kind, default
         self.field, self.always, self.reset = field, always, reset
+        self.write_as = write_as
 
 
 class Child:
@@ -83,6 +84,7 @@ class Class:
     def __init__(self, name, opts, line):
         self.name, self.opts, self.line = name, opts, line
         self.attrs, self.children, self.methods, self.members = [], [], [], []
+        self.inlines = []  # (position in children, group name) of "&GROUP" lines
 
 
 class Unit:
@@ -97,7 +99,7 @@ class Unit:
         self.chunk = 40
         self.omitdefaults = False
         self.dispatch = 'A'
-        self.keepempty = False
+        self.writeall = False
         self.hashsamples = []
 
 
@@ -134,7 +136,7 @@ def parse(path):
                 unit.chunk = int(opts.get('chunk', unit.chunk))
                 unit.omitdefaults = 'omitdefaults' in opts
                 unit.dispatch = opts.get('dispatch', 'A')
-                unit.keepempty = 'keepempty' in opts
+                unit.writeall = 'writeall' in opts
             elif head == 'include':
                 unit.includes.append(words[1].strip('"'))
             elif head == 'uses':
@@ -158,7 +160,22 @@ def parse(path):
             raise DescError(f'{where}: {e}') from None
     if not unit.name or not unit.namespace:
         raise DescError(f'{path}: missing "unit NAME namespace=NS"')
+    resolve_inlines(unit)
     return unit
+
+
+def resolve_inlines(unit):
+    """Copies the members of each "&GROUP" line's class in place of the line."""
+    by_name = {c.name: c for c in unit.classes}
+    for c in unit.classes:
+        for pos, name in reversed(c.inlines):
+            src = by_name.get(name)
+            if src is None:
+                raise DescError(f'{c.line}: unknown class {name} to inline')
+            if src.inlines:
+                raise DescError(f'{c.line}: {name} inlines others itself')
+            c.children[pos:pos] = list(src.children)
+        c.inlines = []
 
 
 def parse_opts(words):
@@ -204,7 +221,15 @@ def parse_member(cls, words):
             else:
                 rest.append(w)
         o = parse_opts(rest)
-        cls.attrs.append(Attr(first[1:], words[1], default, o.get('field'), 'always' in o, 'reset' in o))
+        cls.attrs.append(Attr(first[1:], words[1], default, o.get('field'), 'always' in o, 'reset' in o,
+                              o.get('as')))
+    elif first.startswith('&'):
+        cls.inlines.append((len(cls.children), first[1:]))
+    elif first.startswith('~'):
+        gopts = parse_opts(words[1:])
+        if 'field' not in gopts:
+            raise DescError(f'ordered content {first} needs field=')
+        cls.children.append(Child('', first[1:], 'seq', field=gopts['field']))
     elif first.startswith('+'):
         gopts = parse_opts(words[1:])
         cls.children.append(Child('', first[1:], 'group', ctor=True, field=gopts.get('field')))
@@ -307,7 +332,7 @@ def child_field(ch, model):
 
 def child_type(ch, model):
     cls = model.qualified(ch.cls)
-    return cls + 'XsbList' if ch.kind == 'list' else cls
+    return cls + 'XsbList' if ch.kind in ('list', 'seq') else cls
 
 
 def attr_cpp_type(a, model):
@@ -416,8 +441,7 @@ def emit_classes_h(unit, model, src, used):
         out.append(f'class {c.name};')
     out.append('')
     for c in unit.classes:
-        if 'group' not in c.opts:
-            out.append(f'using {c.name}XsbList = TXsbList<{c.name}>;')
+        out.append(f'using {c.name}XsbList = TXsbList<{c.name}>;')
     out.append('')
     for c in unit.classes:
         out += emit_class_decl(c, model)
@@ -466,6 +490,16 @@ def all_children(c, model):
     return (all_children(b, model) if b else []) + c.children
 
 
+def flat(c, model):
+    """C with the attributes and children of its bases first."""
+    if not base_of(c, model):
+        return c
+    f = Class(c.name, c.opts, c.line)
+    f.attrs, f.children = all_attrs(c, model), all_children(c, model)
+    f.methods, f.members = c.methods, c.members
+    return f
+
+
 def emit_class_decl(c, model):
     base = base_of(c, model)
     parent = model.qualified(base.name) if base else 'TXsbGenerated'
@@ -475,6 +509,8 @@ def emit_class_decl(c, model):
            '  static TXSBBase *New(TXSBDocBase *AOwner);']
     for h in hooks_of(c):
         out.append('  ' + HOOKS[h])
+    if 'keep' in c.opts:
+        out.append('  TXsbKept *Kept() override { return &FKept; }')
     for ch in c.children:
         if ch.kind == 'group':
             continue
@@ -492,6 +528,8 @@ def emit_class_decl(c, model):
         out.append(f'  TXsbChild<{child_type(ch, model)}> {child_field(ch, model)};')
     if 'content' in c.opts and not (base and 'content' in base.opts):
         out.append('  std::string FContent;')
+    if 'keep' in c.opts:
+        out.append('  TXsbKept FKept;')
     for m in c.members:
         out.append(f'  {m};')
     out += ['', '  static const TXsbClassDesc FDesc;', '', ' protected:',
@@ -500,24 +538,26 @@ def emit_class_decl(c, model):
 
 
 def emit_class_def(c, model, unit):
+    # A derived class describes itself with its bases' attributes and children first.
+    base, own = base_of(c, model), c.children
+    c = flat(c, model)
     out = []
     flags = []
     o = c.opts
-    base = base_of(c, model)
-    attrs, children = all_attrs(c, model), all_children(c, model)
     for key, flag in (('required', 'xcRequired'), ('group', 'xcGroup'), ('reports', 'xcGroupReports'),
                       ('content', 'xcContent'), ('empty', 'xcEmpty'), ('ignoreattrs', 'xcIgnoreUnknownAttrs'),
-                      ('clearall', 'xcClearAll'), ('choice', 'xcChoice')):
+                      ('clearall', 'xcClearAll'), ('choice', 'xcChoice'), ('writeall', 'xcWriteAll'),
+                      ('keep', 'xcKeepUnknown')):
         if key in o:
             flags.append(flag)
     attrhash = o.get('attrhash', 'A')
     if attrhash == 'B':
         flags.append('xcAttrHashB')
+    if unit.writeall and 'writeall' not in o:
+        flags.append('xcWriteAll')
     if unit.omitdefaults:
         flags.append('xcOmitDefaults')
-    if (unit.keepempty or 'keepempty' in o) and 'group' not in o:
-        flags.append('xcKeepEmpty')
-    if not attrs and not children and 'content' not in o and 'empty' not in o:
+    if not c.attrs and not c.children and 'content' not in o and 'empty' not in o and 'keep' not in o:
         flags.append('xcAlwaysAssigned')
     dispatch = o.get('dispatch', unit.dispatch)
     nsprefix = 'nullptr'
@@ -534,9 +574,9 @@ def emit_class_def(c, model, unit):
         raise DescError(f'{c.line}: unknown dispatch {dispatch}')
     ahfun = hash_b if attrhash == 'B' else hash_a
     n = c.name
-    if attrs:
+    if c.attrs:
         out.append(f'constexpr TXsbAttrDesc Attrs_{n}[] = {{')
-        for a in attrs:
+        for a in c.attrs:
             has, dflt = attr_default(a, model, c)
             aflags = []
             if a.always:
@@ -552,41 +592,41 @@ def emit_class_def(c, model, unit):
             else:
                 vt = model.valuetypes[a.kind]
                 kind, enum, ops = 'xakCustom', 'nullptr', '&' + model.qualified(vt.ops, vt.name)
+            wname = f', {c_str(a.write_as)}' if a.write_as else ''
             out.append(f'    {{{c_str(a.name)}, {ahfun(a.name)}u, {kind}, {"|".join(aflags) or "0"}, {dflt}, '
-                       f'{enum}, {ops}}},')
+                       f'{enum}, {ops}{wname}}},')
         out.append('};')
-    if children:
+    if c.children:
         out.append(f'constexpr TXsbChildDesc Children_{n}[] = {{')
-        for ch in children:
+        for ch in c.children:
             cflags = []
             if ch.ctor:
                 cflags.append('xcfCtor')
             if ch.cond:
                 cflags.append('xcfConditional')
-            kind = {'single': 'xckSingle', 'list': 'xckList', 'group': 'xckGroup'}[ch.kind]
+            kind = {'single': 'xckSingle', 'list': 'xckList', 'group': 'xckGroup', 'seq': 'xckSeq'}[ch.kind]
             h = hfun(ch.name) if ch.name else 0
             wf = ch.write if ch.write else 'nullptr'
             out.append(f'    {{{c_str(ch.name)}, {h}u, {kind}, {"|".join(cflags) or "0"}, '
                        f'&{child_type(ch, model)}::New, {wf}}},')
         out.append('};')
-    nattrs = len(attrs)
-    nelems = int(o.get('elements', sum(1 for ch in children if ch.kind != 'group')))
+    nattrs = len(c.attrs)
+    nelems = int(o.get('elements', sum(1 for ch in c.children if ch.kind not in ('group', 'seq'))))
     out.append(f'constinit const TXsbClassDesc {n}::FDesc = {{{c_str(n)}, {"|".join(flags) or "0"}, {dkind}, '
-               f'{nsprefix}, {"Attrs_" + n if attrs else "nullptr"}, {nattrs}, '
-               f'{"Children_" + n if children else "nullptr"}, {len(children)}, {nelems}, '
+               f'{nsprefix}, {"Attrs_" + n if c.attrs else "nullptr"}, {nattrs}, '
+               f'{"Children_" + n if c.children else "nullptr"}, {len(c.children)}, {nelems}, '
                f'{int(o.get("attributes", nattrs))}}};')
     parent = model.qualified(base.name) if base else 'TXsbGenerated'
     out.append(f'{n}::{n}(TXSBDocBase *AOwner) : {parent}(AOwner) {{ Init(); }}')
     out.append(f'TXSBBase *{n}::New(TXSBDocBase *AOwner) {{ return new {n}(AOwner); }}')
-    fields = [attr_field(a) for a in attrs] + [child_field(ch, model) for ch in children]
+    fields = [attr_field(a) for a in c.attrs] + [child_field(ch, model) for ch in c.children]
     cases = ' '.join(f'case {i}: return &{f};' for i, f in enumerate(fields))
     content = 'return &FContent;' if 'content' in o else 'return nullptr;'
     if fields:
         out.append(f'void *{n}::Field(int AIndex) {{\n  switch (AIndex) {{ {cases} default: {content} }}\n}}')
     else:
         out.append(f'void *{n}::Field(int) {{ {content} }}')
-    first = len(children) - len(c.children)
-    for i, ch in enumerate(c.children, first):
+    for i, ch in enumerate(own, len(c.children) - len(own)):
         if ch.kind == 'group':
             continue
         t = child_type(ch, model)

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "foundation/xsbKDNPXML.h"
 #include "rtl/Streams.h"
 
 namespace kdn {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/xsbKDNCommon.h"
+#include "foundation/xsbKDNPUtils.h"
 
 namespace kdn {
 

@@ -284,7 +284,7 @@ class TKDNIndexObject : public TObject {
  private:
   friend class TKDNIndexObjectList;
   Integer LazyIndex() const;
-  TKDNIndexObjectList *FLazyList = nullptr;  // the lazily renumbering list holding the item
+  TKDNIndexObjectList *FLazyList = nullptr;  // the lazy list holding the item, FIndex its slot
 };
 
 enum TKDNListNotification : uint8_t { lnAdded, lnExtracted, lnDeleted };
@@ -293,9 +293,10 @@ enum TKDNListNotification : uint8_t { lnAdded, lnExtracted, lnDeleted };
 // constant time. Every addition, insertion, deletion, extraction or move renumbers the items from the
 // first position that changed (an append numbers only the new item), unless Updating is set; setting
 // Updating back to false renumbers the whole list once. Subclasses that keep more per item than the
-// index override ReindexFrom. A list made lazy (SetLazy) renumbers only when a position at or after
-// the first changed one is asked for, so edits in a row cost one renumbering. The items are kept
-// around a gap that follows the last edit, so edits near each other move few items.
+// index override ReindexFrom. The items are kept around a gap that follows the last edit, so that
+// edits near each other move few items. A list made lazy (SetLazy) never renumbers: its items hold
+// their place in the buffer, from which the position follows in constant time, and only the items
+// that the gap passes over (which move anyway) get a new place.
 class TKDNIndexObjectList : public TObject {
  public:
   TKDNIndexObjectList() = default;
@@ -360,8 +361,8 @@ class TKDNIndexObjectList : public TObject {
   // Sets the index of every item from AFrom on, while the list owns its objects.
   virtual void ReindexFrom(int AFrom);
   static void SetItemIndex(TKDNIndexObject *AObject, Integer AIndex) { AObject->FIndex = AIndex; }
-  // Renumbers on demand instead of after every change (for subclasses whose items keep nothing
-  // but the index).
+  // Numbers items by their place in the buffer instead of renumbering after changes (for
+  // subclasses whose items keep nothing but the index).
   void SetLazy(bool AValue);
 
  private:
@@ -374,8 +375,8 @@ class TKDNIndexObjectList : public TObject {
   }
   // Moves the gap to position AIndex with room for at least ARoom items.
   void OpenGap(int AIndex, size_t ARoom);
-  // Brings the positions of a lazy list up to date.
-  void Refresh();
+  // Gives the items in buffer slots [AFrom, ATo) of a lazy list their slot.
+  void SetSlots(size_t AFrom, size_t ATo);
 
   std::vector<TKDNIndexObject *> FItems;  // the items, with the gap [FGapStart, FGapEnd) among them
   size_t FGapStart = 0;

@@ -78,9 +78,11 @@ void TKDNClientArea::SetY2(double V) {
 // ---- Indexed list ----
 
 Integer TKDNIndexObject::LazyIndex() const {
-  // Positions before the first change are current; the list renumbers the rest when asked.
-  if (FIndex >= FLazyList->FStaleFrom || FIndex < 0) FLazyList->Refresh();
-  return FIndex;
+  // The item holds its slot in the list's buffer; the slots after the gap are the gap's length
+  // beyond the positions.
+  const TKDNIndexObjectList *l = FLazyList;
+  const size_t slot = static_cast<size_t>(FIndex);
+  return static_cast<Integer>(slot < l->FGapStart ? slot : slot - (l->FGapEnd - l->FGapStart));
 }
 
 TKDNIndexObjectList::~TKDNIndexObjectList() {
@@ -90,8 +92,11 @@ TKDNIndexObjectList::~TKDNIndexObjectList() {
     TKDNIndexObject *o = FItems[Slot(i)];
     if (FOwnsObjects)
       delete o;
-    else if (o && o->FLazyList == this)
-      o->FLazyList = nullptr;  // the item outlives the list
+    else if (o && o->FLazyList == this) {
+      // The item outlives the list: it keeps its last position, not a place in a freed buffer.
+      o->FIndex = i;
+      o->FLazyList = nullptr;
+    }
   }
 }
 
@@ -117,6 +122,7 @@ void TKDNIndexObjectList::OpenGap(int AIndex, size_t ARoom) {
                        FItems.begin() + static_cast<std::ptrdiff_t>(FGapEnd + tail), FItems.end());
     FGapEnd = newSize - tail;
     gap = FGapEnd - FGapStart;
+    SetSlots(FGapEnd, FItems.size());
   }
   auto b = FItems.begin();
   if (at < FGapStart) {
@@ -126,39 +132,41 @@ void TKDNIndexObjectList::OpenGap(int AIndex, size_t ARoom) {
                        b + static_cast<std::ptrdiff_t>(FGapEnd));
     FGapStart = at;
     FGapEnd -= n;
+    SetSlots(FGapEnd, FGapEnd + n);
   } else if (at > FGapStart) {
     // Items after the gap up to position at move before it.
     size_t n = at - FGapStart;
     std::copy(b + static_cast<std::ptrdiff_t>(FGapEnd), b + static_cast<std::ptrdiff_t>(FGapEnd + n),
               b + static_cast<std::ptrdiff_t>(FGapStart));
+    SetSlots(FGapStart, FGapStart + n);
     FGapStart += n;
     FGapEnd += n;
   }
   (void)gap;
 }
 
+void TKDNIndexObjectList::SetSlots(size_t AFrom, size_t ATo) {
+  if (!FLazy) return;
+  // Items of a list that does not own them are not numbered, unless they were while it did.
+  for (size_t i = AFrom; i < ATo; ++i)
+    if (TKDNIndexObject *o = FItems[i]; o && (FOwnsObjects || o->FLazyList == this)) {
+      o->FIndex = static_cast<Integer>(i);
+      o->FLazyList = this;
+    }
+}
+
 void TKDNIndexObjectList::SetLazy(bool AValue) {
   FLazy = AValue;
   Reindex();
-  if (!AValue)
-    for (int i = 0; i < Count(); ++i)
-      if (TKDNIndexObject *o = FItems[Slot(i)]) o->FLazyList = nullptr;
-}
-
-void TKDNIndexObjectList::Refresh() {
-  int from = FStaleFrom;
-  FStaleFrom = std::numeric_limits<int>::max();
-  ReindexFrom(from);
 }
 
 int TKDNIndexObjectList::Add(TKDNIndexObject *AObject) {
   int index = Count();
   OpenGap(index, 1);
-  FItems[FGapStart++] = AObject;
-  if (FOwnsObjects && AObject) {
-    AObject->FIndex = index;
-    if (FLazy) AObject->FLazyList = this;
-  }
+  FItems[FGapStart] = AObject;
+  if (FOwnsObjects && AObject) AObject->FIndex = index;
+  SetSlots(FGapStart, FGapStart + 1);
+  ++FGapStart;
   Notify(AObject, lnAdded, index);
   return index;
 }
@@ -166,12 +174,9 @@ int TKDNIndexObjectList::Add(TKDNIndexObject *AObject) {
 void TKDNIndexObjectList::Insert(int AIndex, TKDNIndexObject *AObject) {
   if (AIndex < 0 || AIndex > Count()) RaiseListIndexError(AIndex);
   OpenGap(AIndex, 1);
-  FItems[FGapStart++] = AObject;
-  // A lazy list takes a new item's position as current only once it has been renumbered.
-  if (FLazy && FOwnsObjects && AObject) {
-    AObject->FIndex = AIndex;
-    AObject->FLazyList = this;
-  }
+  FItems[FGapStart] = AObject;
+  SetSlots(FGapStart, FGapStart + 1);
+  ++FGapStart;
   Notify(AObject, lnAdded, AIndex);
 }
 
@@ -219,7 +224,9 @@ void TKDNIndexObjectList::Move(int ACurIndex, int ANewIndex) {
   OpenGap(ACurIndex, 0);
   TKDNIndexObject *o = FItems[FGapEnd++];
   OpenGap(ANewIndex, 1);
-  FItems[FGapStart++] = o;
+  FItems[FGapStart] = o;
+  SetSlots(FGapStart, FGapStart + 1);
+  ++FGapStart;
   // Moved items keep exact positions too.
   Changed(std::min(ACurIndex, ANewIndex));
 }
@@ -228,6 +235,8 @@ void TKDNIndexObjectList::Exchange(int AIndex1, int AIndex2) {
   CheckIndex(AIndex1);
   CheckIndex(AIndex2);
   std::swap(FItems[Slot(AIndex1)], FItems[Slot(AIndex2)]);
+  SetSlots(Slot(AIndex1), Slot(AIndex1) + 1);
+  SetSlots(Slot(AIndex2), Slot(AIndex2) + 1);
   Changed(std::min(AIndex1, AIndex2));
 }
 
@@ -277,16 +286,11 @@ void TKDNIndexObjectList::InsertRange(int AIndex, const std::vector<TKDNIndexObj
   if (AItems.empty()) return;
   OpenGap(AIndex, AItems.size());
   std::copy(AItems.begin(), AItems.end(), FItems.begin() + static_cast<std::ptrdiff_t>(FGapStart));
+  SetSlots(FGapStart, FGapStart + AItems.size());
   FGapStart += AItems.size();
   const bool was = FUpdating;
   FUpdating = true;
-  for (size_t i = 0; i < AItems.size(); ++i) {
-    if (FLazy && FOwnsObjects && AItems[i]) {
-      AItems[i]->FIndex = AIndex + static_cast<int>(i);
-      AItems[i]->FLazyList = this;
-    }
-    Notify(AItems[i], lnAdded, AIndex + static_cast<int>(i));
-  }
+  for (size_t i = 0; i < AItems.size(); ++i) Notify(AItems[i], lnAdded, AIndex + static_cast<int>(i));
   FUpdating = was;
   Changed(AIndex);
 }
@@ -327,9 +331,10 @@ void TKDNIndexObjectList::Notify(TKDNIndexObject *, TKDNListNotification, int AI
 }
 
 void TKDNIndexObjectList::Changed(int AIndex) {
+  // A slot-numbered list has nothing to renumber.
+  if (FLazy) return;
   FStaleFrom = std::min(FStaleFrom, AIndex);
-  // A lazy list renumbers when a position is asked for.
-  if (FUpdating || !FOwnsObjects || FLazy) return;
+  if (FUpdating || !FOwnsObjects) return;
   int from = FStaleFrom;
   FStaleFrom = std::numeric_limits<int>::max();
   ReindexFrom(from);
@@ -337,11 +342,15 @@ void TKDNIndexObjectList::Changed(int AIndex) {
 
 void TKDNIndexObjectList::ReindexFrom(int AFrom) {
   if (!FOwnsObjects) return;
+  if (FLazy) {
+    SetSlots(0, FItems.size());
+    return;
+  }
   const int n = Count();
   for (int i = std::max(AFrom, 0); i < n; ++i)
     if (TKDNIndexObject *o = FItems[Slot(i)]) {
       o->FIndex = static_cast<Integer>(i);
-      o->FLazyList = FLazy ? this : nullptr;
+      o->FLazyList = nullptr;
     }
 }
 

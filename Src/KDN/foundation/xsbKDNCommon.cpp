@@ -268,6 +268,7 @@ void TXPSAlternateContent::BeginHandle(TXSBBase *ACurrent) {
   FCurrent = ACurrent;
   FInChoice = false;
   FInFallback = false;
+  FTaken = false;
 }
 
 TXSBBase *TXPSAlternateContent::HandleElement(TXsbReadXML *AReader) {
@@ -275,6 +276,14 @@ TXSBBase *TXPSAlternateContent::HandleElement(TXsbReadXML *AReader) {
   size_t colon = name.rfind(':');
   std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
   if (FMode == acmChoice) {
+    auto *reader = dynamic_cast<TXSBReader *>(AReader);
+    if (reader && reader->Depth() == FDepth + 1) {
+      // A child of mc:AlternateContent: the first choice is read; the fallback and any further
+      // choice stand for the same content and are skipped whole.
+      FInChoice = !FTaken && local == "Choice";
+      FTaken = FTaken || FInChoice;
+      return FInChoice ? this : nullptr;
+    }
     if (FInChoice || FInFallback) return FCurrent->HandleElement(AReader);
     FInChoice = local == "Choice";
   } else {
@@ -340,12 +349,28 @@ bool TXSBReader::HasIgnorableAttributes(TXsbXMLAttributeList *AAttributes) const
   return false;
 }
 
-TXsbXMLAttributeList *TXSBReader::FilterAttributes(TXsbXMLAttributeList *AAttributes) {
+bool TXSBReader::HasDeclarations(TXsbXMLAttributeList *AAttributes) const {
+  for (int i = 0; i < AAttributes->Count(); ++i)
+    if (IsDeclaration(AAttributes->GetAttributes(i))) return true;
+  return false;
+}
+
+bool TXSBReader::IsDeclaration(std::string_view AName) const {
+  if (AName.substr(0, 5) == "xmlns" && (AName.size() == 5 || AName[5] == ':')) return true;
+  // The attributes of markup compatibility (mc:Ignorable on any element) are the reader's.
+  std::string_view prefix = PrefixOf(AName);
+  if (prefix.empty()) return false;
+  return FMcPrefixes.empty() ? prefix == "mc"
+                             : std::find(FMcPrefixes.begin(), FMcPrefixes.end(), prefix) != FMcPrefixes.end();
+}
+
+TXsbXMLAttributeList *TXSBReader::FilterAttributes(TXsbXMLAttributeList *AAttributes, bool ADropDeclarations) {
   if (!FFiltered) FFiltered = std::make_unique<TXsbXMLAttributeList>();
   FFiltered->Clear();
   for (int i = 0; i < AAttributes->Count(); ++i) {
     const std::string &name = AAttributes->GetAttributes(i);
-    if (!IsIgnorable(PrefixOf(name))) FFiltered->Add(name, AAttributes->GetValues(i));
+    if (IsIgnorable(PrefixOf(name)) || (ADropDeclarations && IsDeclaration(name))) continue;
+    FFiltered->Add(name, AAttributes->GetValues(i));
   }
   return FFiltered.get();
 }
@@ -389,10 +414,16 @@ void TXSBReader::BeginTag() {
   }
 
   if (FCurrent && FMode == xrmWordprocessing) FCurrent->BeforeTag(this);
-  // After BeforeTag, which may keep the prefixes of the element that starts (w:pict, w:drawing).
+  // After BeforeTag, which may keep the prefixes of what follows.
   bool dropPrefixes = FMode == xrmWordprocessing && !FIncludeNamespace;
   if (dropPrefixes) ClearNamespace();
   FStack.push_back(FCurrent);
+  if (FCurrent && Depth() > kMaxDepth) {
+    // Deeper than any document nests: reported and skipped whole, so that writing and freeing
+    // the tree cannot exhaust the stack.
+    if (FErrors) FErrors->Error(xemUnknownElement, QNameView(), 0);
+    FCurrent = nullptr;
+  }
   if (!FCurrent || ignorable) {
     FCurrent = nullptr;
     return;
@@ -403,13 +434,17 @@ void TXSBReader::BeginTag() {
       auto handler = std::make_unique<TXPSAlternateContent>(
           FMode == xrmWordprocessing ? TXPSAlternateContent::acmChoice : TXPSAlternateContent::acmFallback);
       handler->BeginHandle(FCurrent);
+      handler->FDepth = Depth();
       FCurrent = handler.get();
       FAlt.push_back({std::move(handler), Depth()});
     }
   }
   FCurrent = FCurrent->HandleElement(this);
   if (!FCurrent || attrCount == 0 || FSkipAttributes) return;
-  if (HasIgnorableAttributes(attrs)) attrs = FilterAttributes(attrs);
+  // Namespace declarations and compatibility attributes are no attributes of a bound element;
+  // kept content keeps them.
+  if (HasIgnorableAttributes(attrs) || (dropPrefixes && HasDeclarations(attrs)))
+    attrs = FilterAttributes(attrs, dropPrefixes);
   if (dropPrefixes) attrs->ClearNamespace();
   FCurrent->AssignAttributes(attrs);
 }

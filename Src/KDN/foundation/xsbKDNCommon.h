@@ -304,12 +304,15 @@ struct TXsbAttrDesc {
   double Default;  // the constructor value when xafHasDefault
   const TXsbEnumInfo *Enum;
   const TXsbValueOps *Ops;
+  // Written under this qualified name as it stands (r:id, xml:space), without the writer's prefix.
+  const char *WriteName = nullptr;
 };
 
 enum TXsbChildKind : uint8_t {
   xckSingle,  // one child object, made on demand
   xckList,    // a repeated child, appended to a list
   xckGroup,   // an embedded element group (no tag of its own)
+  xckSeq,     // ordered content: each element no other child takes gets a new holder item
 };
 
 enum TXsbChildFlag : uint8_t {
@@ -347,7 +350,8 @@ enum TXsbClassFlag : uint16_t {
   xcClearAll = 256,         // Clear also resets enumerations, strings and unions
   xcChoice = 512,           // a choice group: making one alternative frees the others
   xcAlwaysAssigned = 1024,  // no attributes, no children: assigned while it exists
-  xcKeepEmpty = 2048,       // written (as an empty element) while it exists, even with nothing set
+  xcWriteAll = 2048,        // a child that is present is written and counted whatever it holds
+  xcKeepUnknown = 4096,     // unknown children and attributes are kept verbatim and written back
 };
 
 struct TXsbClassDesc {
@@ -374,6 +378,15 @@ constexpr uint16_t XSB_ABSENT_ENUM = 0xFFFF;
 constexpr uint8_t XSB_ABSENT_ENUM8 = 255;
 double XsbAbsentFloat();  // NaN with the bit pattern FFF8000000000000
 
+// What a class that keeps unknown content holds of it: the elements with their prefixes, in
+// document order, and the attributes.
+struct TXsbKept {
+  TXSBAnyElements Elements;
+  TXsbXMLAttributeList Attributes;
+  TXsbReadXML *Reader = nullptr;  // set while a child element is read
+  bool ReaderKeptPrefixes = false;
+};
+
 // The behaviour of every generated class, driven by its description.
 class TXsbGenerated : public TXSBBase {
  public:
@@ -391,6 +404,12 @@ class TXsbGenerated : public TXSBBase {
   bool KeepsText() const override;
   std::string_view GetContent() const override;
   bool WrittenWhenPresent() const override;
+  void BeforeTag(TXsbReadXML *AReader) override;
+  void AfterTag() override;
+  // The kept unknown content of a class that keeps it, else nil.
+  virtual TXsbKept *Kept() { return nullptr; }
+  // The object in child slot AChild (an index into Desc().Children), nil when it is not made.
+  TXSBBase *ChildAt(int AChild) { return Slot(AChild).get(); }
 
  protected:
   // The address of attribute AIndex, of child AttrCount + j, or of FContent (index -1).
@@ -434,6 +453,9 @@ class TXPSAlternateContent : public TXSBBase {
   TXSBBase *FCurrent = nullptr;
   bool FInFallback = false;
   bool FInChoice = false;
+  // The reader's depth with mc:AlternateContent open, and whether a choice was taken in it.
+  int FDepth = 0;
+  bool FTaken = false;
 
  private:
   TMode FMode;
@@ -452,6 +474,8 @@ enum TXsbReaderMode : uint8_t {
 class TXSBReader : public TXsbReadXML {
  public:
   TXSBReader(TXsbPErrors *AErrors, TXSBBase *ARoot, TXsbReaderMode AMode = xrmCore);
+  // Elements nested deeper than this are skipped.
+  static constexpr int kMaxDepth = 256;
   ~TXSBReader() override;
 
   void BeginTag() override;
@@ -479,7 +503,9 @@ class TXSBReader : public TXsbReadXML {
   void ReadCompatibility(TXsbXMLAttributeList *AAttributes);
   bool IsIgnorable(std::string_view APrefix) const;
   bool HasIgnorableAttributes(TXsbXMLAttributeList *AAttributes) const;
-  TXsbXMLAttributeList *FilterAttributes(TXsbXMLAttributeList *AAttributes);
+  TXsbXMLAttributeList *FilterAttributes(TXsbXMLAttributeList *AAttributes, bool ADropDeclarations);
+  bool HasDeclarations(TXsbXMLAttributeList *AAttributes) const;
+  bool IsDeclaration(std::string_view AName) const;
   // The decoded text between the construct ending at AFrom's next '>' and the next '<'.
   static std::string TailText(const char *AFrom);
 

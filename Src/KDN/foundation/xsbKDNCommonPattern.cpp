@@ -1,4 +1,5 @@
 // The behaviour every generated schema class shares, driven by the class's description.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -71,11 +72,6 @@ bool XsbTryHexToInt(std::string_view s, int32_t &v) {
 }
 
 namespace {
-
-// xmlns and xmlns:p: declarations, not attributes of the element.
-bool IsNamespaceDeclaration(std::string_view AName) {
-  return AName == "xmlns" || AName.substr(0, 6) == "xmlns:";
-}
 
 std::string_view LocalName(std::string_view AName) {
   size_t colon = AName.rfind(':');
@@ -265,14 +261,21 @@ int TXsbGenerated::CheckAssigned() {
       if (AttrSet(i)) ++attrs;
   }
   int children = 0;
+  bool writeAll = d.Flags & xcWriteAll;
   for (int j = 0; j < d.ChildCount; ++j) {
     TXSBBase *child = Slot(j).get();
     if (!child) continue;
     // An empty element is written whenever it is present, so it counts for its parent.
     if (child->WrittenWhenPresent())
       children += 1;
+    else if (writeAll && d.Children[j].Kind == xckSingle)
+      children += std::max(child->CheckAssigned(), 1);
     else
       children += child->CheckAssigned();
+  }
+  if (TXsbKept *kept = Kept()) {
+    if (kept->Attributes.Count() > 0) ++attrs;
+    children += kept->Elements.Count();
   }
   int content = 0;
   if ((d.Flags & xcContent) && !GetContent().empty()) {
@@ -281,13 +284,7 @@ int TXsbGenerated::CheckAssigned() {
   }
   if (attrs > 0) FAssigneds.Include(xaAttributes);
   if (children > 0) FAssigneds.Include(xaElements);
-  int total = attrs + children + content;
-  if (total == 0 && (d.Flags & xcKeepEmpty)) {
-    // Present, though nothing in it is set: its parent writes it as an empty element.
-    FAssigneds.Include(xaRead);
-    return 1;
-  }
-  return total;
+  return attrs + children + content;
 }
 
 TXSBBase *TXsbGenerated::HandleElement(TXsbReadXML *AReader) {
@@ -317,6 +314,22 @@ TXSBBase *TXsbGenerated::HandleElement(TXsbReadXML *AReader) {
     TXSBBase *group = Slot(j).get();
     if (!group) continue;
     if (TXSBBase *taken = group->HandleElement(AReader)) return taken;
+  }
+  for (int j = 0; j < d.ChildCount; ++j) {
+    if (d.Children[j].Kind != xckSeq) continue;
+    // A new holder for the element, in document order; dropped again when it does not bind it.
+    TXsbSlot &slot = Slot(j);
+    if (!slot) slot.reset(d.Children[j].New(FOwner));
+    auto *list = static_cast<TXSBBaseObjectList *>(slot.get());
+    TXSBBase *item = list->AddItem();
+    item->FAssigneds = TXsbAssigneds{xaRead};
+    if (TXSBBase *taken = item->HandleElement(AReader)) return taken;
+    list->Delete(list->Count() - 1);
+  }
+  if (TXsbKept *kept = Kept()) {
+    TXSBAnyElement *e = kept->Elements.Add(AReader->QNameView(), AReader->HasText() ? AReader->Text() : std::string());
+    e->FAssigneds = TXsbAssigneds{xaRead};
+    return e;
   }
   if ((d.Flags & xcGroup) && !(d.Flags & xcGroupReports)) return nullptr;
   XsbReport(this, xemUnknownElement, AReader->QNameView());
@@ -349,7 +362,11 @@ void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
       }
     if (found >= 0)
       ReadAttr(found, AAttributes->GetValues(i));
-    else if (!(d.Flags & xcIgnoreUnknownAttrs) && !IsNamespaceDeclaration(name))
+    else if (d.Flags & xcIgnoreUnknownAttrs)
+      continue;
+    else if (TXsbKept *kept = Kept())
+      kept->Attributes.Add(name, AAttributes->GetValues(i));
+    else
       XsbReport(this, xemUnknownAttribute, name);
   }
 }
@@ -357,8 +374,22 @@ void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
 void TXsbGenerated::WriteAttributes(TXsbWriteXML *AWriter) {
   const TXsbClassDesc &d = Desc();
   std::string text;
-  for (int i = 0; i < d.AttrCount; ++i)
-    if (AttrText(i, text)) AWriter->AddAttribute(d.Attrs[i].Name, text);
+  for (int i = 0; i < d.AttrCount; ++i) {
+    if (!AttrText(i, text)) continue;
+    const TXsbAttrDesc &a = d.Attrs[i];
+    if (a.WriteName) {
+      std::string raw(a.WriteName);
+      raw += "=\"";
+      TXsbWriteXML::AppendEscaped(raw, text);
+      raw += "\" ";
+      AWriter->AddAttr(raw);
+    } else {
+      AWriter->AddAttribute(a.Name, text);
+    }
+  }
+  if (TXsbKept *kept = Kept())
+    for (int i = 0; i < kept->Attributes.Count(); ++i)
+      AWriter->AddAttribute(kept->Attributes.GetAttributes(i), kept->Attributes.GetValues(i));
 }
 
 void TXsbGenerated::Write(TXsbWriteXML *AWriter) {
@@ -374,17 +405,41 @@ void TXsbGenerated::Write(TXsbWriteXML *AWriter) {
       case xckList:
         static_cast<TXSBBaseObjectList *>(child)->Write(AWriter, c.Name);
         break;
+      case xckSeq:
+        for (const auto &item : *static_cast<TXSBBaseObjectList *>(child)) item->Write(AWriter);
+        break;
       case xckSingle:
         if (c.WriteFunc)
           c.WriteFunc(AWriter, child, c.Name);
-        else if (child->WrittenWhenPresent()) {
-          TXsbLiteralNS literal(AWriter, c.Name);
+        else if (child->WrittenWhenPresent())
           AWriter->SimpleTag(c.Name);
-        } else if (child->Assigned())
+        else if (child->Assigned() || (d.Flags & xcWriteAll))
           XsbWriteElement(AWriter, child, c.Name);
         break;
     }
   }
+  if (TXsbKept *kept = Kept()) {
+    // Kept names carry their own prefixes.
+    AWriter->PushNS("");
+    kept->Elements.Write(AWriter);
+    AWriter->PopNS();
+  }
+}
+
+void TXsbGenerated::BeforeTag(TXsbReadXML *AReader) {
+  // The content kept verbatim is read with its prefixes, so that it is written back as it was.
+  TXsbKept *kept = Kept();
+  if (!kept) return;
+  kept->Reader = AReader;
+  kept->ReaderKeptPrefixes = AReader->IncludeNamespace();
+  AReader->SetIncludeNamespace(true);
+}
+
+void TXsbGenerated::AfterTag() {
+  TXsbKept *kept = Kept();
+  if (!kept || !kept->Reader) return;
+  kept->Reader->SetIncludeNamespace(kept->ReaderKeptPrefixes);
+  kept->Reader = nullptr;
 }
 
 void TXsbGenerated::Clear() {
@@ -402,6 +457,10 @@ void TXsbGenerated::Clear() {
       slot.reset();
   }
   if (d.Flags & xcContent) static_cast<std::string *>(Field(-1))->clear();
+  if (TXsbKept *kept = Kept()) {
+    kept->Elements.Clear();
+    kept->Attributes.Clear();
+  }
 }
 
 TXSBBase *TXsbGenerated::CreateChild(int AChild) {

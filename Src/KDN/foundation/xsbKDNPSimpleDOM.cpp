@@ -37,6 +37,83 @@ std::string_view FirstStep(std::string_view path, std::string_view &rest) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+// Storage
+
+namespace {
+
+// Size classes of 16 bytes up to 512; larger blocks go to the general allocator.
+class TDomPool {
+ public:
+  static constexpr size_t kStep = 16;
+  static constexpr size_t kLargest = 512;
+  static constexpr size_t kChunk = 256 * 1024;
+
+  void *Get(size_t ASize) {
+    if (ASize == 0) ASize = 1;
+    if (ASize > kLargest) return ::operator new(ASize);
+    const size_t c = (ASize + kStep - 1) / kStep;
+    if (void *p = FFree[c]) {
+      FFree[c] = *static_cast<void **>(p);
+      return p;
+    }
+    const size_t size = c * kStep;
+    if (static_cast<size_t>(FEnd - FCur) < size) {
+      FChunks.push_back(std::make_unique<std::max_align_t[]>(kChunk / sizeof(std::max_align_t)));
+      FCur = reinterpret_cast<char *>(FChunks.back().get());
+      FEnd = FCur + kChunk;
+    }
+    void *p = FCur;
+    FCur += size;
+    return p;
+  }
+  void Put(void *APointer, size_t ASize) {
+    if (!APointer) return;
+    if (ASize == 0) ASize = 1;
+    if (ASize > kLargest) {
+      ::operator delete(APointer);
+      return;
+    }
+    const size_t c = (ASize + kStep - 1) / kStep;
+    *static_cast<void **>(APointer) = FFree[c];
+    FFree[c] = APointer;
+  }
+
+ private:
+  void *FFree[kLargest / kStep + 1] = {};
+  std::vector<std::unique_ptr<std::max_align_t[]>> FChunks;
+  char *FCur = nullptr;
+  char *FEnd = nullptr;
+};
+
+[[maybe_unused]] TDomPool &DomPool() {
+  // Never freed: nodes may still be freed while static objects are destroyed.
+  static TDomPool *pool = new TDomPool;
+  return *pool;
+}
+
+}  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under the address sanitizer every block comes from the general allocator, so that a use after
+// free is still caught.
+void *XsbDomAllocate(size_t ASize) {
+  return ::operator new(ASize);
+}
+
+void XsbDomFree(void *APointer, size_t) {
+  ::operator delete(APointer);
+}
+#else
+void *XsbDomAllocate(size_t ASize) {
+  return DomPool().Get(ASize);
+}
+
+void XsbDomFree(void *APointer, size_t ASize) {
+  DomPool().Put(APointer, ASize);
+}
+#endif
+
+// ---------------------------------------------------------------------------------------------
 // Attributes
 
 int32_t TXsbDOMAttribute::AsInteger() const {
@@ -47,8 +124,17 @@ std::string TXsbDOMAttribute::AsBase64() const {
   return XSBDecodeBase64(FValue);
 }
 
+TXsbDOMAttribute *TXsbDOMAttributes::GetItems(int Index) const {
+  if (Index < 0 || Index >= Count()) RaiseListIndexError(Index);
+  return &FItems[static_cast<size_t>(Index)];
+}
+
 TXsbDOMAttribute *TXsbDOMAttributes::Add(std::string_view AName, std::string_view AValue) {
-  return FItems.AddNew(std::make_unique<TXsbDOMAttribute>(AName, AValue));
+  return &FItems.emplace_back(AName, AValue);
+}
+
+TXsbDOMAttribute *TXsbDOMAttributes::Take(std::string &&AName, std::string &&AValue, int32_t AId) {
+  return &FItems.emplace_back(std::move(AName), std::move(AValue), AId);
 }
 TXsbDOMAttribute *TXsbDOMAttributes::Add(std::string_view AName, int32_t AValue) {
   return Add(AName, std::string_view(XmlIntToStr(AValue)));
@@ -60,7 +146,7 @@ TXsbDOMAttribute *TXsbDOMAttributes::Add(std::string_view AName, double AValue) 
   return Add(AName, std::string_view(XmlFloatToStr(AValue)));
 }
 TXsbDOMAttribute *TXsbDOMAttributes::Add(std::string_view AName, std::string_view AValue, int32_t AId) {
-  return FItems.AddNew(std::make_unique<TXsbDOMAttribute>(AName, AValue, AId));
+  return &FItems.emplace_back(AName, AValue, AId);
 }
 
 TXsbDOMAttribute *TXsbDOMAttributes::Update(std::string_view AName, std::string_view AValue) {
@@ -79,7 +165,8 @@ TXsbDOMAttribute *TXsbDOMAttributes::Update(std::string_view AName, bool AValue)
 void TXsbDOMAttributes::Assign(const TXsbDOMAttributes &ASource) {
   if (&ASource == this) return;
   Clear();
-  for (const auto &a : ASource.FItems) Add(a->FName, std::string_view(a->FValue));
+  FItems.reserve(ASource.FItems.size());
+  for (const auto &a : ASource.FItems) Add(a.FName, std::string_view(a.FValue));
 }
 
 void TXsbDOMAttributes::Assign(std::string_view ASource) {
@@ -103,7 +190,7 @@ void TXsbDOMAttributes::Assign(std::string_view ASource) {
 
 std::string TXsbDOMAttributes::AsText() const {
   std::string s;
-  for (const auto &a : FItems) s += a->FName + "=\"" + a->FValue + "\" ";
+  for (const auto &a : FItems) s += a.FName + "=\"" + a.FValue + "\" ";
   return s;
 }
 
@@ -114,8 +201,8 @@ std::unique_ptr<TXsbDOMAttributes> TXsbDOMAttributes::Clone() const {
 }
 
 TXsbDOMAttribute *TXsbDOMAttributes::Find(std::string_view AName) const {
-  for (const auto &a : FItems)
-    if (a->FName == AName) return a.get();
+  for (auto &a : FItems)
+    if (a.FName == AName) return &a;
   return nullptr;
 }
 
@@ -457,19 +544,28 @@ int64_t TXsbSimpleDOM::LoadFromStreamHtml(TStream *AStream) {
 }
 
 void TXsbSimpleDOM::BeginTag() {
-  std::string name = QName();
+  // Names and values are copied once, into the node; the reader's decoded strings are taken over.
+  std::string_view name = QNameView();
   BeforeAddNode(name);
   TXsbDOMNode *n = FStack.back()->AddChild(name);
   if (HasText()) {
-    std::string text = Text();
-    n->FContent = FPreserveSpaces ? text : std::string(Trim(text));
+    n->FContent = Text();
+    if (!FPreserveSpaces) {
+      std::string_view kept = Trim(n->FContent);
+      if (kept.size() != n->FContent.size()) n->FContent = std::string(kept);
+    }
   }
   TXsbXMLAttributeList *attrs = Attributes();
-  for (int i = 0; i < attrs->Count(); ++i) {
-    std::string value = attrs->GetValues(i);
-    HtmlCheckText(value);
-    const std::string &attrName = attrs->GetAttributes(i);
-    n->FAttributes.Add(attrName, value, GetAttributeId(attrName));
+  const int count = attrs->Count();
+  if (count > 0) {
+    TXsbXmlAttributeArray &raw = attrs->Raw();
+    n->FAttributes.Reserve(count);
+    for (int i = 0; i < count; ++i) {
+      TXsbXmlAttribute &a = raw[static_cast<size_t>(i)];
+      const int32_t id = GetAttributeId(a.sAttr);
+      TXsbDOMAttribute *added = n->FAttributes.Take(std::move(a.sAttr), std::move(a.sVal), id);
+      if (added->FValue.find_first_of("\t\r\n") != std::string::npos) HtmlCheckText(added->FValue);
+    }
   }
   FStack.push_back(n);
 }

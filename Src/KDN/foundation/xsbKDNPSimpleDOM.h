@@ -16,11 +16,72 @@ namespace kdn {
 
 class TStream;
 
+// The storage of the DOM: blocks of one size class are kept for reuse when freed and handed out
+// from large chunks, so that building a tree makes few calls to the general allocator and keeps
+// neighbouring nodes close together. One pool for the process (the library has no threads).
+void *XsbDomAllocate(size_t ASize);
+void XsbDomFree(void *APointer, size_t ASize);
+
+template <class T>
+struct TXsbDomAllocator {
+  using value_type = T;
+  TXsbDomAllocator() = default;
+  template <class U>
+  TXsbDomAllocator(const TXsbDomAllocator<U> &) {}
+  T *allocate(size_t n) { return static_cast<T *>(XsbDomAllocate(n * sizeof(T))); }
+  void deallocate(T *p, size_t n) { XsbDomFree(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const TXsbDomAllocator<U> &) const {
+    return true;
+  }
+};
+
+// An owning list of DOM objects kept in the DOM's storage.
+template <class T>
+class TXsbDOMList {
+ public:
+  int Count() const { return static_cast<int>(FItems.size()); }
+  T *Items(int Index) const {
+    if (Index < 0 || Index >= Count()) RaiseListIndexError(Index);
+    return FItems[static_cast<size_t>(Index)].get();
+  }
+  T *operator[](int Index) const { return Items(Index); }
+  int Add(std::unique_ptr<T> AItem) {
+    FItems.push_back(std::move(AItem));
+    return Count() - 1;
+  }
+  T *AddNew(std::unique_ptr<T> AItem) {
+    T *p = AItem.get();
+    // Most elements that have children have a few: room for four at once.
+    if (FItems.empty()) FItems.reserve(4);
+    FItems.push_back(std::move(AItem));
+    return p;
+  }
+  std::unique_ptr<T> Extract(int Index) {
+    if (Index < 0 || Index >= Count()) RaiseListIndexError(Index);
+    std::unique_ptr<T> p = std::move(FItems[static_cast<size_t>(Index)]);
+    FItems.erase(FItems.begin() + Index);
+    return p;
+  }
+  int IndexOf(const T *AItem) const {
+    for (size_t i = 0; i < FItems.size(); ++i)
+      if (FItems[i].get() == AItem) return static_cast<int>(i);
+    return -1;
+  }
+  auto begin() const { return FItems.begin(); }
+  auto end() const { return FItems.end(); }
+
+ private:
+  std::vector<std::unique_ptr<T>, TXsbDomAllocator<std::unique_ptr<T>>> FItems;
+};
+
 class TXsbDOMAttribute {
  public:
   TXsbDOMAttribute() = default;
   TXsbDOMAttribute(std::string_view AName, std::string_view AValue, int32_t AId = -1)
       : FName(AName), FId(AId), FValue(AValue) {}
+  TXsbDOMAttribute(std::string &&AName, std::string &&AValue, int32_t AId)
+      : FName(std::move(AName)), FId(AId), FValue(std::move(AValue)) {}
 
   const std::string &Name() const { return FName; }
   void SetName(std::string_view AValue) { FName.assign(AValue); }
@@ -39,8 +100,14 @@ class TXsbDOMAttribute {
 };
 
 // The attributes of a node in document order; names compare case-sensitively, the first match counts.
+// They are stored in one block with the node: a pointer to an attribute stays valid until the next
+// attribute is added to the same node.
 class TXsbDOMAttributes {
  public:
+  // Room for ACount attributes in all, so that adding up to them moves nothing.
+  void Reserve(int ACount) { FItems.reserve(static_cast<size_t>(ACount)); }
+  // Appends an attribute taking the strings over.
+  TXsbDOMAttribute *Take(std::string &&AName, std::string &&AValue, int32_t AId);
   TXsbDOMAttribute *Add(std::string_view AName, std::string_view AValue);
   TXsbDOMAttribute *Add(std::string_view AName, const char *AValue) { return Add(AName, std::string_view(AValue)); }
   TXsbDOMAttribute *Add(std::string_view AName, const std::string &AValue) {
@@ -83,13 +150,13 @@ class TXsbDOMAttributes {
   // The value is split into words at blanks; true when AMatchPrefix + a word equals AValue.
   bool EqualValue(std::string_view AName, std::string_view AMatchPrefix, std::string_view AValue) const;
 
-  int Count() const { return FItems.Count(); }
-  void Clear() { FItems.Clear(); }
-  TXsbDOMAttribute *GetItems(int Index) const { return FItems.Items(Index); }
-  TXsbDOMAttribute *operator[](int Index) const { return FItems.Items(Index); }
+  int Count() const { return static_cast<int>(FItems.size()); }
+  void Clear() { FItems.clear(); }
+  TXsbDOMAttribute *GetItems(int Index) const;
+  TXsbDOMAttribute *operator[](int Index) const { return GetItems(Index); }
 
  private:
-  TKDNObjectList<TXsbDOMAttribute> FItems;
+  mutable std::vector<TXsbDOMAttribute, TXsbDomAllocator<TXsbDOMAttribute>> FItems;
 };
 
 class TXsbDOMNode;
@@ -196,7 +263,11 @@ class TXsbDOMNode {
   std::string FQName;
   std::string FContent;
   TXsbDOMAttributes FAttributes;
-  TKDNObjectList<TXsbDOMNode> FChilds;
+  TXsbDOMList<TXsbDOMNode> FChilds;
+
+  // Nodes (of every subclass) live in the DOM's storage.
+  static void *operator new(size_t ASize) { return XsbDomAllocate(ASize); }
+  static void operator delete(void *APointer, size_t ASize) { XsbDomFree(APointer, ASize); }
 };
 
 // Builds a tree from the reader's events. The root is named "__ROOT__"; the document element is

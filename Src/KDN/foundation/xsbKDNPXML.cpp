@@ -731,7 +731,8 @@ void TXsbWriteXML::AppendEscaped(std::string &out, std::string_view text, bool A
 }
 
 void TXsbWriteXML::AppendQName(std::string_view AName) {
-  if (!FNamespace.empty()) {
+  // A name with a prefix of its own (a:blip, v:shape) is written as it is.
+  if (!FNamespace.empty() && AName.find(':') == std::string_view::npos) {
     FOut.append(FNamespace);
     FOut.push_back(':');
   }

@@ -26,7 +26,10 @@ std::string KDNLogColor(Cardinal AValue) {
 }
 
 std::string KDNLogText(const String &AText) {
-  return "\"" + StringToUTF8(AText) + "\"";
+  std::string r(1, '"');
+  r += StringToUTF8(AText);
+  r += '"';
+  return r;
 }
 
 namespace {

@@ -390,6 +390,48 @@ void TKDNGDIWin::DrawShape(const double AX, const double AY, double AXScale, dou
   FGDIP->DrawShape(R(AX), R(AY), AXScale, AYScale, AGraphic, AOutline);
 }
 
+void TKDNGDIWin::Point(Integer X, Integer Y) {
+  FDC->Ellipse(X - 3, Y - 3, X + 3, Y + 3);
+}
+
+Integer TKDNGDIWin::GetQuadrant(Integer X, Integer Y, Integer CX, Integer CY) {
+  if (X <= CX) return Y > CY ? 0 : 1;
+  return Y > CY ? 3 : 2;
+}
+
+void TKDNGDIWin::QuarterArc(Integer CX, Integer CY, Integer RX, Integer RY, Integer AQuadrant) {
+  const Integer top = CY - RY, bottom = CY + RY, left = CX - RX, right = CX + RX;
+  switch (AQuadrant) {
+    case 0:
+      FDC->ArcTo(left, top, right, bottom, CX, top, left, CY);
+      break;
+    case 1:
+      FDC->ArcTo(left, top, right, bottom, left, CY, CX, bottom);
+      break;
+    case 2:
+      FDC->ArcTo(left, top, right, bottom, CX, bottom, right, CY);
+      break;
+    case 3:
+      FDC->ArcTo(left, top, right, bottom, right, CY, CX, top);
+      break;
+    default:
+      break;
+  }
+}
+
+void TKDNGDIWin::QuarterArc(Integer X1, Integer Y1, Integer X2, Integer Y2, bool AVertical) {
+  const Integer rx = std::abs(X2 - X1), ry = std::abs(Y2 - Y1);
+  Integer cx, cy;
+  if (AVertical) {
+    cx = X1;
+    cy = Y2 >= Y1 ? Y1 + ry : Y1 - ry;
+  } else {
+    cx = X2 >= X1 ? X1 + rx : X1 - rx;
+    cy = Y1;
+  }
+  FDC->ArcTo(cx - rx, cy - ry, cx + rx, cy + ry, X1, Y1, X2, Y2);
+}
+
 // ---- Pictures ----
 
 void TKDNGDIWin::DrawF(double AX, double AY, double AWidth, double AHeight, TKDNBitmap *ABitmap) {

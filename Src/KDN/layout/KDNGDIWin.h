@@ -35,6 +35,10 @@ class TKDNFontCacheData : public TObject {
   // Draws the text with the reference point (X, Y), every advance rounded from the running sum,
   // each space FBrkCharExtra wider; AWidth returns the justification space handed out.
   bool TextOut(TKDNCanvasLinux *ADC, double APixelSize, Integer X, Integer Y, const String &AText, double &AWidth);
+  // The glyphs TextOut draws, each at its offset from the text's start; returns the text's drawn
+  // width and in AJustification the justification space handed out.
+  double PlaceGlyphs(double APixelSize, const String &AText, std::vector<TKDNGlyphItem> &AGlyphs,
+                     double &AJustification);
   // The advance of a character of any code, as a fraction of the em.
   double UCCharWidth(char32_t AChar);
 
@@ -211,6 +215,15 @@ class TKDNGDIWin : public TKDNGDI {
   void DrawPict(Integer X, Integer Y, Integer AW, Integer AH, TKDNPicture *APicture);
   void DrawPictAlt(Integer X, Integer Y, TKDNGraphicPicture *APicture);
   void SetPictAdjust() {}
+  // Geometry helpers: a dot of radius 3; the quadrant of (X, Y) about (CX, CY) (0 lower left,
+  // 1 upper left, 2 upper right, 3 lower right, the centre's column counting as left); a quarter
+  // of the ellipse about (CX, CY) counter-clockwise (0 top to left, 1 left to bottom, 2 bottom to
+  // right, 3 right to top); a quarter ellipse from (X1, Y1) to (X2, Y2) whose centre lies below or
+  // above the start (AVertical) or beside it.
+  void Point(Integer X, Integer Y);
+  static Integer GetQuadrant(Integer X, Integer Y, Integer CX, Integer CY);
+  void QuarterArc(Integer CX, Integer CY, Integer RX, Integer RY, Integer AQuadrant);
+  void QuarterArc(Integer X1, Integer Y1, Integer X2, Integer Y2, bool AVertical);
 
   // The unzoomed resolution of the surface: the screen's, or the printer's while printing (given
   // by FPrinterPPI, else read from the page's scale).

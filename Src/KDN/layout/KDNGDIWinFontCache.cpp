@@ -124,12 +124,11 @@ double TKDNFontCacheData::TextWidth(double APixelSize, const String &AText) {
   return em * APixelSize;
 }
 
-bool TKDNFontCacheData::TextOut(TKDNCanvasLinux *ADC, double APixelSize, Integer X, Integer Y, const String &AText,
-                                double &AWidth) {
-  AWidth = 0;
-  if (!ADC) return true;
-  std::vector<TKDNGlyphItem> glyphs;
-  glyphs.reserve(AText.size());
+double TKDNFontCacheData::PlaceGlyphs(double APixelSize, const String &AText, std::vector<TKDNGlyphItem> &AGlyphs,
+                                      double &AJustification) {
+  AJustification = 0;
+  AGlyphs.clear();
+  AGlyphs.reserve(AText.size());
   double sum = 0;
   Int64 prev = 0;
   const size_t n = AText.size();
@@ -145,15 +144,25 @@ bool TKDNFontCacheData::TextOut(TKDNCanvasLinux *ADC, double APixelSize, Integer
     sum += g.Width * APixelSize;
     if (FBrkCharExtra > 0 && code == u' ') {
       sum += FBrkCharExtra;
-      AWidth += FBrkCharExtra;
+      AJustification += FBrkCharExtra;
     }
-    // Each glyph stands where the rounded running sum put the previous one ended, so a long text
-    // ends within half a pixel of its measured width.
-    if (g.Draw && g.Face) glyphs.push_back({g.Face, g.Glyph, static_cast<double>(prev)});
+    // Each glyph stands where the rounded running sum put the end of the one before, so a long
+    // text ends within half a pixel of its measured width.
+    if (g.Draw && g.Face) AGlyphs.push_back({g.Face, g.Glyph, static_cast<double>(prev)});
     prev = Round(sum);
   }
-  ADC->GlyphRun(glyphs, X, Y, APixelSize, static_cast<double>(prev), FAscentEm * APixelSize, FDescentEm * APixelSize,
-                ADC->FStrikeOut ? FStrikePosEm * APixelSize : 0, ADC->FStrikeOut ? FStrikeSizeEm * APixelSize : 0);
+  return static_cast<double>(prev);
+}
+
+bool TKDNFontCacheData::TextOut(TKDNCanvasLinux *ADC, double APixelSize, Integer X, Integer Y, const String &AText,
+                                double &AWidth) {
+  AWidth = 0;
+  if (!ADC) return true;
+  std::vector<TKDNGlyphItem> glyphs;
+  const double width = PlaceGlyphs(APixelSize, AText, glyphs, AWidth);
+  const bool strike = ADC->FStrikeOut;
+  ADC->GlyphRun(glyphs, X, Y, APixelSize, width, FAscentEm * APixelSize, FDescentEm * APixelSize,
+                strike ? FStrikePosEm * APixelSize : 0, strike ? FStrikeSizeEm * APixelSize : 0);
   return true;
 }
 

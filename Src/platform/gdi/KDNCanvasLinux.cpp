@@ -362,6 +362,31 @@ void TKDNCanvasLinux::RoundRect(Integer AX1, Integer AY1, Integer AX2, Integer A
   cairo_restore(FCtx);
 }
 
+void TKDNCanvasLinux::ArcTo(Integer AX1, Integer AY1, Integer AX2, Integer AY2, Integer AXS, Integer AYS, Integer AXE,
+                            Integer AYE) {
+  const double cx = (AX1 + AX2) / 2.0, cy = (AY1 + AY2) / 2.0;
+  const double rx = std::abs(AX2 - AX1) / 2.0, ry = std::abs(AY2 - AY1) / 2.0;
+  if (!FCtx || rx <= 0 || ry <= 0) return;
+  // Directions on the unit circle of the box (y downwards, so counter-clockwise is decreasing).
+  const double a1 = std::atan2((AYS - cy) / ry, (AXS - cx) / rx);
+  double a2 = std::atan2((AYE - cy) / ry, (AXE - cx) / rx);
+  if (a2 >= a1) a2 -= 2 * std::numbers::pi;
+  cairo_save(FCtx);
+  PlainSource(FPenColor);
+  cairo_set_line_width(FCtx, std::max(FPenWidth, 1.0));
+  cairo_set_line_cap(FCtx, CAIRO_LINE_CAP_BUTT);
+  cairo_move_to(FCtx, FCurrX + 0.5, FCurrY + 0.5);
+  cairo_save(FCtx);
+  cairo_translate(FCtx, cx + 0.5, cy + 0.5);
+  cairo_scale(FCtx, rx, ry);
+  cairo_arc_negative(FCtx, 0, 0, 1, a1, a2);
+  cairo_restore(FCtx);
+  cairo_stroke(FCtx);
+  cairo_restore(FCtx);
+  FCurrX = std::round(cx + rx * std::cos(a2));
+  FCurrY = std::round(cy + ry * std::sin(a2));
+}
+
 void TKDNCanvasLinux::FillRect(double AX1, double AY1, double AX2, double AY2, Cardinal AColor) {
   if (!FCtx || AX2 <= AX1 || AY2 <= AY1) return;
   cairo_save(FCtx);

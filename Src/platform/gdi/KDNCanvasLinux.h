@@ -112,6 +112,10 @@ class TKDNCanvasLinux {
   void Rectangle(Integer AX1, Integer AY1, Integer AX2, Integer AY2);
   void Ellipse(Integer AX1, Integer AY1, Integer AX2, Integer AY2);
   void RoundRect(Integer AX1, Integer AY1, Integer AX2, Integer AY2, Integer ARX, Integer ARY);
+  // A line from the current position to the start of the arc, then the arc of the ellipse in the
+  // box counter-clockwise from the direction of (AXS, AYS) to that of (AXE, AYE) (both from the
+  // box's centre); the arc's end becomes the current position.
+  void ArcTo(Integer AX1, Integer AY1, Integer AX2, Integer AY2, Integer AXS, Integer AYS, Integer AXE, Integer AYE);
   // Fills AX1..AX2 x AY1..AY2 (right and bottom left out) in AColor ($RRGGBB), ignoring pen and mode.
   void FillRect(double AX1, double AY1, double AX2, double AY2, Cardinal AColor);
   void ClipRect(Integer AX1, Integer AY1, Integer AX2, Integer AY2);

@@ -228,6 +228,24 @@ TEST(DocxManager, PicturesOnLoad) {
                                           u"Picture skipped, missing part: media/gone.png"}));
 }
 
+TEST(DocxManager, BulletPicturesOfTheNumbering) {
+  TMemoryStream pkg;
+  MakePackage(pkg, Rel("rId1", "numbering", "numbering.xml"),
+              {{"word/numbering.xml", "<w:numbering " + W + "/>"},
+               {"word/media/bullet.png", Png()},
+               {"word/_rels/numbering.xml.rels",
+                Rels(Rel("rId7", "image", "media/bullet.png") + Rel("rId8", "image", "media/bullet.bad"))}});
+  Stores st;
+  auto m = st.Manager();
+  m->LoadFromStream(&pkg);
+  ASSERT_NE(m->DocxNumbering(), nullptr);
+  ASSERT_EQ(st.numberings.FPictBullets->Count(), 1);
+  EXPECT_EQ(st.numberings.FPictBullets->GetItems(0)->RId(), u"rId7");
+  EXPECT_EQ(st.pictures.Count(), 0);
+  ASSERT_EQ(st.errors.Count(), 1);
+  EXPECT_EQ(st.errors[0], u"Picture skipped, unknown file extension: media/bullet.bad");
+}
+
 TEST(DocxManager, EmptyDocumentSaved) {
   SetClock([] { return EncodeDateTime(2026, 3, 4, 5, 6, 7, 0); });
   Stores st;

@@ -35,7 +35,7 @@ inline std::vector<TZipPart> ReadZipParts(const std::string &zip, bool (*wanted)
   size_t count = u16(eocd + 10);
   size_t p = u32(eocd + 16);
   for (size_t i = 0; i < count && p + 46 <= zip.size() && u32(p) == 0x02014b50; ++i) {
-    uint32_t method = u16(p + 10), csize = u32(p + 20), usize = u32(p + 24);
+    uint32_t method = u16(p + 10), crc = u32(p + 16), csize = u32(p + 20), usize = u32(p + 24);
     size_t nlen = u16(p + 28), elen = u16(p + 30), clen = u16(p + 32), local = u32(p + 42);
     if (p + 46 + nlen > zip.size()) break;
     std::string name = zip.substr(p + 46, nlen);
@@ -60,6 +60,8 @@ inline std::vector<TZipPart> ReadZipParts(const std::string &zip, bool (*wanted)
     } else {
       continue;
     }
+    if (crc32(0, reinterpret_cast<const Bytef *>(part.data.data()), static_cast<uInt>(part.data.size())) != crc)
+      continue;
     parts.push_back(std::move(part));
   }
   return parts;

@@ -260,21 +260,18 @@ TEST(KDNIndexObjectList, RangesAndLazyListsRenumberOnce) {
   list.InsertRange(0, put);
   EXPECT_EQ(list.Calls, 2);
   ExpectExact(list);
-  // A lazy list renumbers when asked, once for any number of edits before.
+  // A lazy list never renumbers: positions follow from the items' places.
   LazyList lazy;
+  lazy.Calls = 0;
   for (int i = 0; i < 1000; ++i) lazy.Insert(0, new Item(i));
   EXPECT_EQ(lazy.ItemAs<Item>(0)->Id, 999);
   ExpectExact(lazy);
-  lazy.Calls = 0;
-  lazy.Touched = 0;
   for (int i = 0; i < 100; ++i) lazy.Delete(500);
   for (int i = 0; i < 100; ++i) lazy.Insert(400, new Item(-i));
+  for (int i = 0; i < 100; ++i) lazy.Insert(lazy.Count() / 2, new Item(i));
+  lazy.Move(3, 900);
+  lazy.Exchange(0, 1000);
   EXPECT_EQ(lazy.Calls, 0);
-  EXPECT_EQ(lazy[10]->Index(), 10);  // before every change: nothing to do
-  EXPECT_EQ(lazy.Calls, 0);
-  EXPECT_EQ(lazy[999]->Index(), 999);
-  EXPECT_EQ(lazy.Calls, 1);
-  EXPECT_EQ(lazy.Touched, 600);
   ExpectExact(lazy);
   // An item taken out of a lazy list, or outliving it, no longer asks it.
   std::unique_ptr<TKDNIndexObject> taken(lazy.Extract(3));
@@ -286,7 +283,7 @@ TEST(KDNIndexObjectList, RangesAndLazyListsRenumberOnce) {
   kept->Delete(0);
   kept->SetOwnsObjects(false);
   delete kept;
-  EXPECT_EQ(survivor.Index(), 1);  // the last number it had, without asking the freed list
+  EXPECT_EQ(survivor.Index(), 0);  // its last position, without asking the freed list
 }
 
 TEST(KDNIndexObjectList, UpdatingDefersRenumberingToOnePass) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "model/KDNDocData.h"
 #include "model/KDNGraphics.h"
 #include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 
 // Fontconfig keeps a little of its configuration parse unreachable; not ours to free.
@@ -284,6 +286,30 @@ TEST(GDIWinText, LongRowIsDrawnWhereMeasured) {
   }
 }
 
+// Every glyph stands at the rounded running sum: three advances of 3.4 px give 0, 3 and 7, and
+// the text ends at 10; spaces get the break extra, which is handed back.
+TEST(GDIWinText, GlyphsAtTheRoundedRunningSum) {
+  TKDNFontCacheData entry;
+  TKDNFontFace *face = KDNResolveFont(u"Arial", false, false);
+  entry.AddFont(nullptr, 96, face, u"Arial");
+  const double px = 3.4 / entry.FCharWidths[u'l'];
+  std::vector<TKDNGlyphItem> glyphs;
+  double handed = -1;
+  EXPECT_DOUBLE_EQ(entry.PlaceGlyphs(px, u"lll", glyphs, handed), 10);
+  ASSERT_EQ(glyphs.size(), 3u);
+  EXPECT_EQ(glyphs[0].X, 0);
+  EXPECT_EQ(glyphs[1].X, 3);
+  EXPECT_EQ(glyphs[2].X, 7);
+  EXPECT_EQ(handed, 0);
+  entry.FBrkCharExtra = 3.0;
+  const double plain = entry.TextWidth(px, u"l l l");
+  EXPECT_DOUBLE_EQ(entry.PlaceGlyphs(px, u"l l l", glyphs, handed), static_cast<double>(Round(plain + 6)));
+  EXPECT_DOUBLE_EQ(handed, 6);
+  entry.FBrkCharExtra = -2;
+  entry.PlaceGlyphs(px, u"l l l", glyphs, handed);
+  EXPECT_DOUBLE_EQ(handed, 0);
+}
+
 // Justification widens every space of the drawn text by the break extra and moves later text of
 // the row; the measured width leaves it out; BeginRow cancels it.
 TEST(GDIWinText, JustificationMovesLaterText) {
@@ -469,6 +495,31 @@ TEST(GDIWinDevice, SurfaceAndPrinting) {
   cairo_surface_destroy(page);
 }
 
+// An object that is not filled or not stroked leaves its inside or its outline alone.
+TEST(GDIWinDevice, UnfilledAndUnstrokedObjects) {
+  for (TKDNGraphicType type : {agtRectangle, agtEllipse, agtRoundRect}) {
+    std::unique_ptr<TKDNGraphicRotate> obj;
+    if (type == agtRectangle) obj = std::make_unique<TKDNGraphicRectangle>();
+    if (type == agtEllipse) obj = std::make_unique<TKDNGraphicEllipse>();
+    if (type == agtRoundRect) obj = std::make_unique<TKDNGraphicRoundRect>();
+    obj->FWidth = 60;
+    obj->FHeight = 60;
+    obj->FFillColor = 0x00FF00;
+    obj->FStrokeColor = 0xFF0000;
+    obj->FStrokeWeight = 3;
+    obj->FFilled = false;
+    Device d(100, 100);
+    d.gdi.DrawF(0, 0, obj.get());
+    EXPECT_EQ(Pixel(d.gdi, 40, 40), 0xFFFFFFFFu) << int(type);
+    obj->FFilled = true;
+    obj->FStroked = false;
+    test::White(d.gdi);
+    d.gdi.DrawF(0, 0, obj.get());
+    EXPECT_EQ(Pixel(d.gdi, 40, 40), 0xFF00FF00u) << int(type);
+    EXPECT_EQ(Pixel(d.gdi, 40, 1) & 0xFF0000, 0u) << int(type);  // no red outline on the top edge
+  }
+}
+
 TEST(GDIWinDevice, XorInvertsAndRestores) {
   Device d(20, 20);
   d.gdi.SetPaintColor(0x00FF00);
@@ -496,6 +547,109 @@ TEST(GDIWinDevice, DegenerateDashesAndTinyZoomEnd) {
   f.shape->FStrokeWeight = 0;
   d.gdi.DrawShape(0, 0, 1, 1, f.shape.get(), false);
   EXPECT_GT(Ink(Pixel(d.gdi, 50, 20)), 100);
+}
+
+// A rotated picture turns; a rounded rectangle with the same angle stays upright.
+TEST(GDIWinDevice, RotationFollowsSmoothDrawingOnly) {
+  TKDNPictures pictures;
+  std::string png = test::ReadFileBytes(test::DataFile("images/rgb.png"));
+  TBytesStream stream(TBytes(png.begin(), png.end()));
+  TKDNGraphicPicture picture(pictures.AddPicture(&stream));
+  picture.FWidth = 60;  // 80 x 20 px
+  picture.FHeight = 15;
+  picture.FCalcPosLeft = 30;  // 40 px
+  picture.FCalcPosTop = 45;   // 60 px
+  picture.FFilled = false;
+  picture.FStroked = false;
+  TKDNGraphicRoundRect rect;
+  rect.FWidth = 60;
+  rect.FHeight = 15;
+  rect.FCalcPosLeft = 30;
+  rect.FCalcPosTop = 45;
+  rect.FFillColor = 0x00FF00;
+  for (TKDNGraphicRotate *obj : {static_cast<TKDNGraphicRotate *>(&picture), static_cast<TKDNGraphicRotate *>(&rect)}) {
+    obj->FAngle = std::numbers::pi / 2;
+    Device d(160, 160);
+    d.gdi.DrawF(0, 0, obj);
+    const bool rotated = obj == &picture;
+    // Upright it spans x 40..119 at y 70; turned a quarter it spans y 30..109 at x 80.
+    EXPECT_EQ(Ink(Pixel(d.gdi, 45, 70)) > 20, !rotated);
+    EXPECT_EQ(Pixel(d.gdi, 80, 35) != 0xFFFFFFFFu, rotated);
+  }
+}
+
+// Vector pictures show as a frame of their size; a picture marked unsupported as a crossed box.
+TEST(GDIWinDevice, MetafilePicturesDrawAFrame) {
+  // A picture without a store belongs to the object that shows it.
+  auto *meta = new TKDNGraphicMetafile(nullptr);
+  meta->SetOrigType(aptEMF);
+  TKDNGraphicPicture picture(meta);
+  picture.FWidth = 60;
+  picture.FHeight = 30;
+  picture.FFilled = false;
+  picture.FStroked = false;
+  Device d(120, 80);
+  d.gdi.DrawF(10, 10, &picture);
+  EXPECT_GT(Ink(Pixel(d.gdi, 10, 30)), 40);  // left edge
+  EXPECT_GT(Ink(Pixel(d.gdi, 50, 49)), 40);  // bottom edge
+  EXPECT_EQ(Pixel(d.gdi, 50, 30), 0xFFFFFFFFu);
+  meta->SetUnsupported(true);
+  d.gdi.DrawF(10, 10, &picture);
+  EXPECT_GT(Ink(Pixel(d.gdi, 50, 30)), 40);  // on the diagonal
+  // Raster picture types are not drawn as metafiles.
+  TKDNGraphicMetafile notMeta(nullptr);
+  notMeta.SetOrigType(aptPNG);
+  Device e(120, 80);
+  e.gdi.DrawPict(0, 0, 60, 30, &notMeta);
+  EXPECT_EQ(Pixel(e.gdi, 0, 15), 0xFFFFFFFFu);
+}
+
+// A bitmap is stretched into the box whose bottom-left corner is (X, Y); labels are black boxes
+// placed by their style.
+TEST(GDIWinDevice, BitmapsAndLabels) {
+  TKDNPictures pictures;
+  std::string png = test::ReadFileBytes(test::DataFile("images/rgb.png"));
+  TBytesStream stream(TBytes(png.begin(), png.end()));
+  auto *pict = static_cast<TKDNPictureBMP *>(pictures.AddPicture(&stream));
+  Device d(200, 120);
+  d.gdi.DrawF(10, 50, 40, 20, pict->Bitmap());
+  EXPECT_NE(Pixel(d.gdi, 12, 32), 0xFFFFFFFFu);
+  EXPECT_NE(Pixel(d.gdi, 48, 48), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(d.gdi, 12, 52), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(d.gdi, 12, 28), 0xFFFFFFFFu);
+  d.gdi.TextLabel(u"12.5 cm", 120, 60, atlsHorizBottom);
+  EXPECT_EQ(Pixel(d.gdi, 120, 58), 0xFFFFFFFFu);  // above the point: nothing
+  int dark = 0;
+  for (int x = 100; x < 140; ++x) dark += Ink(Pixel(d.gdi, x, 70)) > 200;
+  EXPECT_GT(dark, 10);  // a black box below it, with white text
+}
+
+TEST(GDIWinDevice, GeometryHelpers) {
+  EXPECT_EQ(TKDNGDIWin::GetQuadrant(5, 9, 5, 5), 0);
+  EXPECT_EQ(TKDNGDIWin::GetQuadrant(5, 5, 5, 5), 1);
+  EXPECT_EQ(TKDNGDIWin::GetQuadrant(6, 5, 5, 5), 2);
+  EXPECT_EQ(TKDNGDIWin::GetQuadrant(6, 6, 5, 5), 3);
+  // Each quarter of a circle of radius 30 about (50, 50) inks only its own corner of the box.
+  for (Integer q = 0; q < 4; ++q) {
+    Device d(100, 100);
+    d.gdi.SetPenColor(0);
+    d.gdi.MoveToF(q == 0 ? 50 : q == 1 ? 20 : q == 2 ? 50 : 80, q == 0 ? 20 : q == 1 ? 50 : q == 2 ? 80 : 50);
+    d.gdi.QuarterArc(50, 50, 30, 30, q);
+    const int diag = 21;  // 30 / sqrt(2) from the centre
+    const bool left = q == 0 || q == 1, upper = q == 0 || q == 3;
+    const int x = left ? 50 - diag : 50 + diag, y = upper ? 50 - diag : 50 + diag;
+    EXPECT_GT(std::max({Ink(Pixel(d.gdi, x, y)), Ink(Pixel(d.gdi, x + (left ? 1 : -1), y)),
+                        Ink(Pixel(d.gdi, x, y + (upper ? 1 : -1)))}),
+              100)
+        << q;
+    EXPECT_EQ(Ink(Pixel(d.gdi, left ? 50 + diag : 50 - diag, upper ? 50 + diag : 50 - diag)), 0) << q;
+  }
+  // A quarter ellipse from (10, 10) to (40, 30) with its centre below the start.
+  Device d(60, 60);
+  d.gdi.MoveToF(10, 10);
+  d.gdi.QuarterArc(10, 10, 40, 30, true);
+  EXPECT_EQ(Ink(Pixel(d.gdi, 10, 30)), 0);
+  EXPECT_GT(Ink(Pixel(d.gdi, 39, 29)) + Ink(Pixel(d.gdi, 40, 30)) + Ink(Pixel(d.gdi, 39, 30)), 100);
 }
 
 TEST(GDIWinDevice, ClassFactoryGivesTheRasterDevice) {
@@ -645,6 +799,10 @@ void RenderTestPage(TKDNGDIWin &AGDI, TKDNPictures &APictures, TKDNShapeTypes &A
 }
 
 TEST(GDIWinRender, TestPageMatchesGolden) {
+  // The golden page was drawn with the fonts the setup installs.
+  for (auto [name, family] :
+       {std::pair{u"Arial", u"Liberation Sans"}, std::pair{u"Calibri", u"Carlito"}, std::pair{u"Cambria", u"Caladea"}})
+    if (KDNResolveFont(name, false, false)->Family != family) GTEST_SKIP() << "fonts of the setup not installed";
   TKDNGDIWin gdi;
   gdi.SetSize(600, 340);
   TKDNPictures pictures;

@@ -66,6 +66,14 @@ const ZintCase kZintCases[] = {
     {abctMSI, u"80523", true, 2.0, "1101101001001001001001001001001101001101001001101001001001101101001101001001001"},
     {abctCodabar, u"1234", false, 2.0, "1011001001010101100101010010110110010101010110100101001001011"},
     {abctCodabar, u"40156-$:/.+", false, 2.0, "101100100101011010010101010011010101100101101010010100101011010100110101011001010110101101101101101011011011011010101101101101001001011"},
+    // GS1-128 there (data "[00]123456789012345675", "[10]1234", "[10]A1B2", "[21]ABC-12", "[10]AB12"),
+    // which picks set C for the digits-only data and set B for the others; without the check sum, as
+    // the modulo-10 digit appended here is no part of GS1-128.
+    {abctEAN128C, u"00123456789012345675", false, 2.0, "110100111001111010111011011001100101100111001000101100011100010110110000101001101111011010110011100100010110001110001011011000010010101101110001100011101011"},
+    {abctEAN128C, u"101234", false, 2.0, "1101001110011110101110110010001001011001110010001011000110111101101100011101011"},
+    {abctEAN128B, u"10A1B2", false, 2.0, "1101001000011110101110100111001101001110110010100011000100111001101000101100011001110010110001001001100011101011"},
+    {abctEAN128B, u"21ABC-12", false, 2.0, "11010010000111101011101100111001010011100110101000110001000101100010001000110100110111001001110011011001110010110010000101100011101011"},
+    {abctEAN128B, u"10AB12", false, 2.0, "1101001000011110101110100111001101001110110010100011000100010110001001110011011001110010111101010001100011101011"},
 };
 // clang-format on
 
@@ -226,4 +234,39 @@ TEST(Barcode, ReadBackByABarcodeReader) {
     ASSERT_TRUE(r.isValid()) << c.expected;
     EXPECT_EQ(r.text(), std::wstring(c.expected, c.expected + std::strlen(c.expected)));
   }
+}
+
+// EAN-128 A has no counterpart in the other encoder, which chooses set B for such data: both
+// symbols must read back as the same GS1 data.
+TEST(Barcode, Ean128AReadsAsTheOtherEncodersGs1128) {
+  // The other encoder's GS1-128 of "[10]AB12" (set B).
+  const std::string zint =
+      "110100100001111010111010011100110100111011001010001100010001011000100111001101100111001011110101000110001110101"
+      "1";
+  TKDNBarcode b;
+  b.FType = abctEAN128A;
+  b.FCheckSum = false;
+  b.SetText(u"10AB12");
+  std::string own = Modules(b);
+  EXPECT_TRUE(b.FValid);
+  EXPECT_EQ(own.substr(0, 11), "11010000100");  // start A, not B
+  auto read = [](const std::string &modules) {
+    const int quiet = 10, scale = 3, height = 40;
+    const int width = (static_cast<int>(modules.size()) + 2 * quiet) * scale;
+    std::vector<uint8_t> pixels(static_cast<size_t>(width * height), 255);
+    for (size_t i = 0; i < modules.size(); ++i)
+      if (modules[i] == '1')
+        for (int y = 0; y < height; ++y)
+          for (int s = 0; s < scale; ++s)
+            pixels[static_cast<size_t>(y * width + (quiet + static_cast<int>(i)) * scale + s)] = 0;
+    ZXing::ImageView image(pixels.data(), width, height, ZXing::ImageFormat::Lum);
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::Code128);
+    ZXing::Result r = ZXing::ReadBarcode(image, hints);
+    if (!r.isValid()) return std::string("unreadable");
+    std::wstring text = r.text();
+    return r.symbologyIdentifier() + "|" + std::string(text.begin(), text.end());
+  };
+  EXPECT_EQ(read(own), read(zint));
+  EXPECT_EQ(read(zint), "]C1|10AB12");
 }

@@ -7,8 +7,7 @@
 // out, text trimmed; the attributes of w:pict and w:object belong to the WordprocessingML holder.
 // Documented normalisations: elements and attributes of the namespaces the part declares
 // ignorable are not read; booleans are written "1" and "0"; elements are written with their
-// usual prefixes; the elements of a VML shape are written in a fixed order; text attributes with
-// an empty value are not written.
+// usual prefixes; text attributes with an empty value are not written.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -73,16 +72,22 @@ struct TCanon {
       if (Ignorable.count(PrefixOf(c->QName()))) continue;
       children.push_back(Of(c, ADepth + 1));
     }
-    if (PrefixOf(q) == "v") std::sort(children.begin(), children.end());
     for (const std::string &c : children) out += c;
     return out;
   }
 };
 
+// Alternate content is read through its first choice; a fallback stands for the same content.
 void CollectDrawings(TXsbDOMNode *ANode, std::vector<TXsbDOMNode *> &AOut) {
+  bool alternate = ANode->QName() == "mc:AlternateContent";
   for (int i = 0; i < ANode->Count(); ++i) {
     TXsbDOMNode *c = ANode->Items(i);
     const std::string &n = c->QName();
+    if (alternate) {
+      if (n != "mc:Choice") continue;
+      CollectDrawings(c, AOut);
+      return;
+    }
     if (n == "w:drawing" || n == "w:pict" || n == "w:object")
       AOut.push_back(c);
     else
@@ -152,4 +157,50 @@ TEST(DmlCorpus, DrawingsReadWithoutReportsAndWriteBackEqual) {
   ASSERT_FALSE(expected.empty());
   for (const auto &[name, count] : expected) EXPECT_EQ(counts[name], count) << name;
   for (const auto &[name, count] : counts) EXPECT_TRUE(expected.count(name)) << name;
+}
+
+TEST(DmlCorpus, ThemesReadWithoutReportsAndWriteBackEqual) {
+  KDN_REQUIRE_CORPUS();
+  int themes = 0;
+  for (const auto &file : test::CorpusFiles("docx", {".docx"})) {
+    std::string zip;
+    try {
+      zip = test::ReadFileBytes(file);
+    } catch (const std::exception &) {
+      continue;
+    }
+    auto isTheme = [](const std::string &AName) { return AName.rfind("word/theme/", 0) == 0; };
+    for (const auto &part : test::ReadZipParts(zip, isTheme)) {
+      SCOPED_TRACE(file.filename().string() + " " + part.name);
+      TXsbSimpleDOM dom;
+      try {
+        dom.LoadFromString(part.data);
+      } catch (const std::exception &) {
+        continue;
+      }
+      if (dom.Root()->Count() != 1) continue;
+      test::TDrawingPart sink;
+      dml::T__ROOT_Theme_ root(&sink);
+      {
+        TBytesStream in(TBytes(part.data.begin(), part.data.end()));
+        TXSBReader reader(sink.Errors(), &root, xrmCore);
+        reader.LoadFromStream(&in);
+      }
+      EXPECT_EQ(sink.Reports, std::vector<std::string>{});
+      TBytesStream out;
+      TXsbWriteXML writer;
+      writer.SaveToStream(&out);
+      root.CheckAssigned();
+      root.Write(&writer);
+      std::string written(out.Bytes().begin(), out.Bytes().end());
+      TXsbSimpleDOM back;
+      back.LoadFromString(written);
+      ASSERT_EQ(back.Root()->Count(), 1);
+      // The theme element's own attributes are compared too.
+      TCanon canon{IgnorablePrefixes(dom.Root())};
+      EXPECT_EQ(canon.Of(back.Root()->Items(0), 1), canon.Of(dom.Root()->Items(0), 1));
+      ++themes;
+    }
+  }
+  EXPECT_GT(themes, 0);
 }

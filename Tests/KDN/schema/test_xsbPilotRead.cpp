@@ -223,8 +223,8 @@ TEST(XsbPilotRead, AlternateContent) {
   } cases[] = {
       {"<mc:Choice Requires=\"w14\"><w:r><w:t>A</w:t></w:r></mc:Choice>"
        "<mc:Fallback><w:r><w:t>B</w:t></w:r></mc:Fallback>",
-       {"A", "B"},
-       1},
+       {"A"},
+       0},
       {"<mc:Fallback><w:r><w:t>B</w:t></w:r></mc:Fallback>", {}, 0},
       {"<w:r><w:t>before</w:t></w:r><mc:Choice><w:r><w:t>A</w:t></w:r></mc:Choice>", {"A"}, 0},
   };
@@ -275,9 +275,8 @@ TEST(XsbPilotRead, IgnorablePrefixesHoldOnlyInsideTheirElement) {
   part.Read(
       "<w:document xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"><w:body>"
       "<w:p mc:Ignorable=\"x\"><x:foo/></w:p><w:p><x:foo/></w:p></w:body></w:document>");
-  // The declaration itself is an attribute the paragraph does not bind.
-  EXPECT_EQ(part.Reports,
-            (std::vector<std::string>{"Row 0: Unknown Attribute \"Ignorable\"", "Row 0: Unknown Element \"foo\""}));
+  // The declaration itself is the reader's, not an attribute of the paragraph.
+  EXPECT_EQ(part.Reports, (std::vector<std::string>{"Row 0: Unknown Element \"foo\""}));
 }
 
 TEST(XsbPilotRead, TextElements) {

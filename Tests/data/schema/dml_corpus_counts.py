@@ -1,6 +1,6 @@
 # Counts the elements per kind inside the outermost w:drawing, w:pict and w:object elements of the
 # corpus documents (document, headers, footers, notes, comments), leaving out the namespaces the
-# part declares ignorable. Kinds are local names: a reader may give an element its usual prefix.
+# part declares ignorable. Alternate content counts through its first choice. Kinds are local names: a reader may give an element its usual prefix.
 import zipfile, os, re, collections, sys
 import xml.etree.ElementTree as ET
 root = sys.argv[1]
@@ -37,7 +37,15 @@ for f in sorted(os.listdir(root)):
             if ns in ignorable: return
             counts[loc] += 1
             for c in el: count(c)
+        MC = 'http://schemas.openxmlformats.org/markup-compatibility/2006'
         def walk(el):
+            if el.tag == '{%s}AlternateContent' % MC:
+                # read through its first choice; a fallback stands for the same content
+                for c in el:
+                    if c.tag == '{%s}Choice' % MC:
+                        walk(c)
+                        return
+                return
             for c in el:
                 if c.tag in ('{%s}drawing' % W, '{%s}pict' % W, '{%s}object' % W): count(c)
                 else: walk(c)

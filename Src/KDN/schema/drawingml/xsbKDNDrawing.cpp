@@ -65,6 +65,19 @@ TXSBBase *TXsbOrdered::Add(TXSBDocBase *AOwner, int AKind) {
   return item;
 }
 
+void TXsbOrdered::Delete(int AIndex) {
+  FItems.Delete(AIndex);
+  FItemKinds.erase(FItemKinds.begin() + AIndex);
+}
+
+TXSBBase *TXsbOrdered::Replace(TXSBDocBase *AOwner, int AIndex, int AKind) {
+  TXSBBase *item = FKinds[AKind].New(AOwner);
+  FItems.Delete(AIndex);
+  FItems.Insert(AIndex, std::unique_ptr<TXSBBase>(item));
+  FItemKinds.at(static_cast<size_t>(AIndex)) = static_cast<uint8_t>(AKind);
+  return item;
+}
+
 int TXsbOrdered::CheckAssigned() {
   int sum = 0;
   for (const auto &item : FItems) sum += std::max(1, CountOf(item.get()));
@@ -353,6 +366,70 @@ TCT_TextLineBreak *TEG_TextRun::Create_Br() {
 }
 TCT_TextField *TEG_TextRun::Create_Fld() {
   return static_cast<TCT_TextField *>(FRuns.Add(FOwner, 2));
+}
+
+// A run entry changes kind; the character properties of a run or break go with it.
+namespace {
+
+TXsbChild<TCT_TextCharacterProperties> *RunProps(TXSBBase *AItem) {
+  if (auto *r = dynamic_cast<TCT_RegularTextRun *>(AItem)) return &r->FA_RPr;
+  if (auto *b = dynamic_cast<TCT_TextLineBreak *>(AItem)) return &b->FA_RPr;
+  return nullptr;
+}
+
+void Convert(TXSBDocBase *AOwner, TXsbOrdered &ARuns, int AIndex, int AKind) {
+  if (ARuns.KindOf(AIndex) == AKind) return;
+  std::unique_ptr<TXSBBase> props;
+  if (auto *slot = RunProps(ARuns.GetItems(AIndex))) props = std::move(slot->FPtr);
+  TXSBBase *item = ARuns.Replace(AOwner, AIndex, AKind);
+  if (props) RunProps(item)->FPtr = std::move(props);
+}
+
+}  // namespace
+
+void TEG_TextRun::ConvertToBreak(int AIndex) {
+  Convert(FOwner, FRuns, AIndex, 1);
+}
+void TEG_TextRun::ConvertToRun(int AIndex) {
+  Convert(FOwner, FRuns, AIndex, 0);
+}
+
+void TCT_TextCharacterProperties::AssignFont(const TCT_TextCharacterProperties *AItem) {
+  FSz = AItem->FSz;
+  FB = AItem->FB;
+  FI = AItem->FI;
+  FU = AItem->FU;
+  FStrike = AItem->FStrike;
+  FKern = AItem->FKern;
+  FCap = AItem->FCap;
+  FSpc = AItem->FSpc;
+  FNormalizeH = AItem->FNormalizeH;
+  FBaseline = AItem->FBaseline;
+  if (AItem->FA_Latin && !AItem->FA_Latin->FTypeface.empty()) Create_A_Latin()->FTypeface = AItem->FA_Latin->FTypeface;
+}
+
+double TCT_TextBody::MaxFontHeight() const {
+  int32_t m = 0;
+  if (FA_PXsbList)
+    for (int i = 0; i < FA_PXsbList->Count(); ++i) {
+      const TXsbOrdered &runs = FA_PXsbList->GetItems(i)->FA_EG_TextRun->FRuns;
+      for (int k = 0; k < runs.Count(); ++k) {
+        auto *r = dynamic_cast<TCT_RegularTextRun *>(runs.GetItems(k));
+        if (r && r->FA_RPr && r->FA_RPr->FSz < 100000) m = std::max(m, r->FA_RPr->FSz);
+      }
+    }
+  return m / 100.0;
+}
+
+std::string TCT_TextBody::AsPlainText() const {
+  std::string s;
+  if (FA_PXsbList)
+    for (int i = 0; i < FA_PXsbList->Count(); ++i) {
+      const TXsbOrdered &runs = FA_PXsbList->GetItems(i)->FA_EG_TextRun->FRuns;
+      for (int k = 0; k < runs.Count(); ++k)
+        if (auto *r = dynamic_cast<TCT_RegularTextRun *>(runs.GetItems(k)); r && r->FA_T) s += r->FA_T->FContent;
+    }
+  return s;
 }
 
 }  // namespace kdn::dml

@@ -50,6 +50,9 @@ class TXsbOrdered {
   TXSBBase *Handle(TXSBDocBase *AOwner, TXsbReadXML *AReader);
   // Appends a new item of kind AKind.
   TXSBBase *Add(TXSBDocBase *AOwner, int AKind);
+  // Deletes item AIndex; puts a new item of kind AKind in its place and returns it.
+  void Delete(int AIndex);
+  TXSBBase *Replace(TXSBDocBase *AOwner, int AIndex, int AKind);
   int CheckAssigned();
   void Write(TXsbWriteXML *AWriter);
   void Clear();

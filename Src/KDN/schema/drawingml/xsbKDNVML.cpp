@@ -87,6 +87,60 @@ XSB_KIND(TCT_RoundRect, "v:roundrect", xsstRoundRect)
 XSB_KIND(TCT_Shapetype, "v:shapetype", xsstShapetype)
 XSB_KIND(TCT_Group, "v:group", xsstGroup)
 
+TST_w10Wrap TCT_ShapeStd::W10Wrap() const {
+  TCT_Wrap *wrap = FV_EG_ShapeElements->FWrap.get();
+  if (!wrap) return stw10wNone;
+  int v = XsbEnumFind(EnumInfo_TST_w10Wrap, wrap->FType);
+  return v > 0 ? static_cast<TST_w10Wrap>(v) : stw10wNone;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shape elements keep the order in which they were read.
+TXSBBase *TEG_ShapeElements::HandleElement(TXsbReadXML *AReader) {
+  TXSBBase *taken = TXsbGenerated::HandleElement(AReader);
+  if (taken && taken != this) FOrder.push_back(taken);
+  return taken;
+}
+
+void TEG_ShapeElements::Write(TXsbWriteXML *AWriter) {
+  const TXsbClassDesc &d = Desc();
+  // Where each present child is: its description and whether it was written.
+  struct TPlace {
+    TXSBBase *Object;
+    int Child;
+  };
+  std::vector<TPlace> places;
+  for (int j = 0; j < d.ChildCount; ++j) {
+    auto *slot = static_cast<TXsbSlot *>(Field(d.AttrCount + j));
+    if (!*slot) continue;
+    if (d.Children[j].Kind == xckList) {
+      for (const auto &item : *static_cast<TXSBBaseObjectList *>(slot->get())) places.push_back({item.get(), j});
+    } else {
+      places.push_back({slot->get(), j});
+    }
+  }
+  auto write = [&](const TPlace &APlace) {
+    const char *name = d.Children[APlace.Child].Name;
+    if (d.Children[APlace.Child].Kind == xckList || APlace.Object->Assigned() || (d.Flags & xcWriteAll)) {
+      XsbWriteElement(AWriter, APlace.Object, name);
+    }
+  };
+  std::vector<bool> done(places.size(), false);
+  for (TXSBBase *o : FOrder)
+    for (size_t i = 0; i < places.size(); ++i)
+      if (!done[i] && places[i].Object == o) {
+        write(places[i]);
+        done[i] = true;
+      }
+  for (size_t i = 0; i < places.size(); ++i)
+    if (!done[i]) write(places[i]);
+}
+
+void TEG_ShapeElements::Clear() {
+  TXsbGenerated::Clear();
+  FOrder.clear();
+}
+
 std::string TCT_ImageData::RelationshipId() const {
   return !FR_Id.empty() ? FR_Id : FO_Relid;
 }

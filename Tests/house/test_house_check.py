@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+"""The house check refuses a small bad example and accepts its good twin."""
+import io
+import os
+import sys
+import tempfile
+import unittest
+from contextlib import redirect_stdout
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts'))
+import house_check  # noqa: E402
+
+
+class HouseCheck(unittest.TestCase):
+    def run_check(self, files):
+        """Two layers, low below high; returns the findings without the temporary path."""
+        with tempfile.TemporaryDirectory() as tmp:
+            for name, text in files.items():
+                path = os.path.join(tmp, name)
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, 'w', encoding='utf-8') as f:
+                    f.write(text)
+            layers = os.path.join(tmp, 'layers.txt')
+            with open(layers, 'w', encoding='utf-8') as f:
+                f.write(f'lib_low|ZLIB::ZLIB|low={tmp}/src/low\n')
+                f.write(f'lib_high|lib_low|high={tmp}/src/high;gen={tmp}/gen\n')
+            out = io.StringIO()
+            with redirect_stdout(out):
+                rc = house_check.main(['house_check.py', layers])
+            return rc, out.getvalue().replace(tmp + '/', '').splitlines()
+
+    def test_good_tree_passes(self):
+        rc, lines = self.run_check({
+            'src/low/Low.h': '#include <vector>\n#include "low/Other.h"\n',
+            'src/high/High.cpp': ('#include "low/Low.h"\n#include "gen/Made.h"\n'
+                                  '#include "High.h"\n#include <quorvel/low/Low.h>\n'),
+        })
+        self.assertEqual((rc, lines), (0, []))
+
+    def test_upward_include_is_refused(self):
+        rc, lines = self.run_check({
+            'src/low/Low.h': '#include "high/High.h"\n#include <quorvel/gen/Made.h>\n',
+            'src/low/Low.cpp': '#include "../high/High.h"\n',
+        })
+        self.assertEqual(rc, 1)
+        self.assertEqual(len(lines), 3, lines)
+        self.assertIn('src/low/Low.cpp:1: includes "../high/High.h" out of its folder', lines[0])
+        self.assertIn('src/low/Low.h:1: includes "high/High.h" of lib_high, which lib_low does not '
+                      'stand on', lines[1])
+        self.assertIn('src/low/Low.h:2: includes "quorvel/gen/Made.h" of lib_high', lines[2])
+
+
+
+if __name__ == '__main__':
+    unittest.main()
