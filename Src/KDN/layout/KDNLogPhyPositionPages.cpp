@@ -490,7 +490,7 @@ bool TKDNPhyPage::XYToLogPos(double AX, double AY, TKDNLogPhyPosition &APos) {
           int bestRow = -1;
           const int row = para->Rows()->Find(AX, AY, best, bestRow);
           if (row >= 0) {
-            APos.AssignRow(para, row, para->Rows()->Items(row)->FLogPos1);
+            APos.AssignRow(para, row, std::max<Integer>(1, para->Rows()->Items(row)->FLogPos1));
             APos.AssignRow(para, row);
             return true;
           }
@@ -499,7 +499,7 @@ bool TKDNPhyPage::XYToLogPos(double AX, double AY, TKDNLogPhyPosition &APos) {
         TKDNLogPara *last = paras->Last();
         if (last && last->Rows()->Count() > 0) {
           const int row = last->Rows()->Count() - 1;
-          APos.AssignRow(last, row, last->Rows()->Items(row)->FLogPos1);
+          APos.AssignRow(last, row, std::max<Integer>(1, last->Rows()->Items(row)->FLogPos1));
           APos.AssignRow(last, row);
           return true;
         }
@@ -514,7 +514,7 @@ bool TKDNPhyPage::XYToLogPos(double AX, double AY, TKDNLogPhyPosition &APos) {
   if (!para) return false;
   const int rowIndex = para->Rows()->IndexOf(row);
   if (rowIndex < 0) return false;
-  APos.AssignRow(para, rowIndex, row->FLogPos1);
+  APos.AssignRow(para, rowIndex, std::max<Integer>(1, row->FLogPos1));
   APos.AssignRow(para, rowIndex);
   return true;
 }
@@ -641,7 +641,7 @@ void TKDNPhyPages::EndPage(TKDNLogPara *APara, TKDNPhyRow *ARow) {
     if (index < 0) index = 0;
     Integer pos = 1;
     if (index < rows->Count()) pos = std::max<Integer>(1, rows->Items(index)->LastPos());
-    if (index == rows->Count() - 1 || rows->Count() == 0) pos = APara->EndOfParaPos();
+    if (index == rows->Count() - 1 || rows->Count() == 0) pos = std::max<Integer>(1, APara->EndOfParaPos());
     page->FLastPos->AssignRow(APara, index, pos);
     page->FLastPos->AssignRow(APara, index);
   }

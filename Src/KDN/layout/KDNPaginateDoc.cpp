@@ -489,7 +489,7 @@ bool TKDNPaginatorDoc::DoParaHeight(TKDNPhyPage *&APage, TKDNLogPara *APara, dou
     }
     if (breakPage) {
       NewPage(APage, APara, AY);
-      APage->FirstPos()->AssignRow(APara, i, row->FLogPos1);
+      APage->FirstPos()->AssignRow(APara, i, std::max<Integer>(1, row->FLogPos1));
       APage->FirstPos()->AssignRow(APara, i);
       started = true;
     }
