@@ -8,6 +8,14 @@
 
 namespace kdn {
 
+// The relationship object of a drawing that shows a picture of the document: the writer sets a
+// blip's FRelObj to one, and the part asks the manager for the picture's relationship id.
+class TDocxPictureRel : public TXSBBase {
+ public:
+  explicit TDocxPictureRel(TObject *APicture) : FPicture(APicture) {}
+  TObject *FPicture;
+};
+
 template <typename W>
 class TDocxSchemaHolder : public TDocxPartHolder {
  public:
@@ -27,7 +35,14 @@ class TDocxSchemaHolder : public TDocxPartHolder {
   void AddRootAttribute(std::string_view AName, std::string_view AValue) override {
     FPart.FRoot->FRootAttributes.Add(AName, AValue);
   }
-  void SetOnRId(TDocxRIdEvent AEvent) override { FOnRId = std::move(AEvent); }
+  // Any other relationship object reaches the callback as nothing, which it refuses.
+  void SetOnRId(TDocxRIdEvent AEvent) override {
+    FOnRId = std::move(AEvent);
+    FPart.SetOnRId([this](TXSBBase *AObject) {
+      auto *rel = dynamic_cast<TDocxPictureRel *>(AObject);
+      return FOnRId(rel ? rel->FPicture : nullptr);
+    });
+  }
 
   W *Part() { return &FPart; }
   // The relationship id of a picture that the part being written refers to.

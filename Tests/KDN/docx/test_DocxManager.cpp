@@ -429,6 +429,13 @@ TEST(DocxManager, PictureInBodyAndHeaderIsOnePartWithTwoRelationships) {
     TKDNHyperlink link(ahtURL, u"http://example.com/");
     ExpectMessage([&] { m->WriteRel(&link); }, "Unknown object in WriteRel");
     m->WriteMainDocument();
+    // The main document's schema classes ask through the callback that writing installed.
+    wml::TDocxDocument *doc = DocxDocumentOf(m->DocxDocument());
+    TDocxPictureRel rel(pict);
+    EXPECT_EQ(doc->GetRId(&rel), a);
+    TDocxPictureRel other(&link);
+    ExpectMessage([&] { doc->GetRId(&other); }, "Unknown object in WriteRel");
+    ExpectMessage([&] { doc->GetRId(doc->Root()); }, "Unknown object in WriteRel");
     m->CommitSaveToStream();
   }
   int media = 0;
