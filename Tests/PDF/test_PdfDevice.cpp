@@ -8,10 +8,12 @@
 #include "PDF/KDNGDIPDF.h"
 #include "PDF/KDNPdfEngine.h"
 #include "PdfTestSupport.h"
+#include "TestSupport.h"
 #include "layout/KDNGDIWin.h"
 #include "model/KDNDocData.h"
 #include "model/KDNGraphics.h"
 #include "rtl/Streams.h"
+#include "rtl/Unicode.h"
 
 namespace kdn {
 namespace {
@@ -142,6 +144,27 @@ TEST_F(PdfDeviceTest, GraphicObjects) {
   l.FHeight = 10;
   G->DrawF(5, 5, &l);
   EXPECT_NE(Take().find("5 837 m\n35 827 l\nS\n"), std::string::npos);
+}
+
+TEST_F(PdfDeviceTest, CroppedPictureShowsItsCentre) {
+  TKDNPictures pictures;
+  std::string png = test::ReadFileBytes(test::DataFile("images/rgb.png"));
+  TBytesStream stream(TBytes(png.begin(), png.end()));
+  auto *pict = static_cast<TKDNPictureBMP *>(pictures.AddPicture(&stream));
+  ASSERT_NE(pict, nullptr);
+  pict->SetTempName(UTF8ToString(Doc->CreateOrGetImage(pict->Bitmap())));
+  TKDNGraphicPicture graphic(pict);
+  graphic.FWidth = 80;
+  graphic.FHeight = 40;
+  graphic.FCropLeft = graphic.FCropRight = graphic.FCropTop = graphic.FCropBottom = 0.1;
+  Take();
+  G->DrawF(100, 100, &graphic);
+  std::string out = Take();
+  // The whole image is 100 x 50 so that its central 80 x 40 fill the box, clipped to the box.
+  EXPECT_NE(out.find("100 702 80 40 re\nW\nn\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("100.000000 0.000000 0.000000 50.000000 90.000000 697.000000 cm\n/KDNImg0 Do\n"),
+            std::string::npos)
+      << out;
 }
 
 TEST_F(PdfDeviceTest, Hyperlinks) {
