@@ -195,7 +195,7 @@ TEST_F(PdfFontTest, SavedWidthsAndToUnicode) {
 }
 
 TEST_F(PdfFontTest, CharactersBeyondTheBmpAreOneGlyph) {
-  TPdfFontTrueType *arial = TT("Arial");
+  TT("Arial");
   Take();
   // U+1F600 is not in Arial: one glyph of the fallback font, mapped back to the surrogate pair.
   C->ShowText(StringView(u"a\U0001F600b"));
