@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "docx/KDNDocxWmlParts.h"
 #include "foundation/xsbKDNPXML.h"
 #include "rtl/Streams.h"
 
@@ -59,7 +60,7 @@ class TDocxBytesPart : public TDocxPartHolder {
 
 }  // namespace
 
-std::unique_ptr<TDocxPartHolder> CreateDocxPart(TDocxPartKind AKind, TXsbErrorEvent) {
+std::unique_ptr<TDocxPartHolder> CreateDocxBytesPart(TDocxPartKind AKind) {
   return std::make_unique<TDocxBytesPart>(AKind);
 }
 

@@ -1,0 +1,362 @@
+// The reader's entry, its conversion order and the body: paragraphs, runs, fields, hyperlinks,
+// tables and sections.
+#include "docx/KDNReadDOCX.h"
+
+#include "docx/KDNDocxManager.h"
+#include "docx/KDNDocxWmlParts.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNFields.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNLogTable.h"
+#include "model/KDNRevision.h"
+#include "rtl/Streams.h"
+#include "rtl/Unicode.h"
+#include "schema/wordprocessingml/xsbKDNDOCX.h"
+
+namespace kdn {
+
+using namespace wml;
+
+namespace {
+
+bool Has(int32_t AValue) {
+  return AValue != XSB_ABSENT_INT;
+}
+
+bool IsOn(const TXsbChild<TCT_OnOff> &AValue) {
+  return AValue && AValue->GetIsOn();
+}
+
+uint32_t HexColor(const TST_HexColor &AColor) {
+  return AColor.nVal == 1 ? static_cast<uint32_t>(AColor.Val2) & 0xFFFFFF : 0xFF000000;
+}
+
+}  // namespace
+
+TKDNReadDOCX::TKDNReadDOCX(TKDNLogDocEditor *ADoc)
+    : FManager(std::make_unique<TDocxManager>(ADoc->DOP(), ADoc->Numberings(), ADoc->Hyperlinks(), ADoc->Pictures())),
+      FDoc(ADoc),
+      FCurrDoc(ADoc) {}
+
+TKDNReadDOCX::~TKDNReadDOCX() = default;
+
+void TKDNReadDOCX::LoadFromFile(const String &AFilename) {
+  TFileStream f(AFilename, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(&f);
+}
+
+void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
+  FManager->LoadFromStream(AStream);
+  FDoc->BeginUpdate();
+  struct EndUpdate {
+    TKDNLogDocEditor *Doc;
+    ~EndUpdate() { Doc->EndUpdate(); }
+  } guard{FDoc};
+  DoPAP();
+  DoCHP();
+  if (FManager->DocxStyles()) DoStyles(DocxPartStyles(FManager->DocxStyles()));
+  if (TCT_Document *doc = DocxPartDocument(FManager->DocxDocument()); doc && doc->FBody) {
+    TCT_Body *body = doc->FBody.get();
+    if (body->FSectPr) DoSEP(body->FSectPr.get(), FDoc->SEP());
+    if (body->FBlockContents) DoParas(FDoc->Paras(), body->FBlockContents.get());
+  }
+  AfterRead();
+  Cleanup();
+}
+
+void TKDNReadDOCX::DoPAP() {
+  FDoc->MasterPAP()->Clear();
+}
+
+void TKDNReadDOCX::DoCHP() {
+  FDoc->MasterCHP()->Clear();
+}
+
+void TKDNReadDOCX::DoTheme() {}
+
+void TKDNReadDOCX::DoStyles(TCT_Styles *) {}
+
+void TKDNReadDOCX::AfterRead() {}
+
+void TKDNReadDOCX::Cleanup() {
+  if (!FDoc->SEP()->FBiDi) CleanupParas(FDoc->Paras());
+}
+
+void TKDNReadDOCX::CleanupParas(TKDNLogParas *AParas) {
+  for (int i = 0; i < AParas->Count(); ++i) {
+    TKDNLogParaItem *item = AParas->GetItems(i);
+    if (auto *para = dynamic_cast<TKDNLogPara *>(item)) {
+      para->CombineCharRuns();
+    } else if (auto *table = dynamic_cast<TKDNTable *>(item)) {
+      for (int r = 0; r < table->Count(); ++r) {
+        TKDNTableRow *row = table->GetRows(r);
+        for (int c = 0; c < row->Count(); ++c) CleanupParas(row->GetCells(c)->Paras());
+      }
+    }
+  }
+}
+
+// ---- block content
+
+template <typename TList>
+void TKDNReadDOCX::DoParas(TKDNLogParas *AParas, TList *ABlocks) {
+  for (int i = 0; i < ABlocks->Count(); ++i) DoBlock(AParas, ABlocks->GetItems(i));
+}
+
+void TKDNReadDOCX::DoBlock(TKDNLogParas *AParas, TCT_BlockContent *ABlock) {
+  if (ABlock->FP) {
+    DoPara(ABlock->FP.get(), AParas->AppendPara());
+  } else if (ABlock->FTbl) {
+    DoTable(ABlock->FTbl.get(), AParas->AddTable());
+  } else if (ABlock->FSdt) {
+    if (ABlock->FSdt->FSdtContent && ABlock->FSdt->FSdtContent->FBlockContents)
+      DoParas(AParas, ABlock->FSdt->FSdtContent->FBlockContents.get());
+  } else if (ABlock->FCustomXml) {
+    if (ABlock->FCustomXml->FBlockContents) DoParas(AParas, ABlock->FCustomXml->FBlockContents.get());
+  }
+}
+
+void TKDNReadDOCX::DoPara(TCT_P *AP, TKDNLogPara *APara) {
+  if (AP->FEG_PContents) DoPContents(AP->FEG_PContents.get(), APara, nullptr, nullptr);
+  if (AP->FPPr) {
+    if (AP->FPPr->FSectPr) {
+      auto sep = std::make_unique<TKDNSEP>(FDoc->SEP(), FDoc->DOP());
+      DoSEP(AP->FPPr->FSectPr.get(), sep.get());
+      APara->AddSEP(FDoc->SEP(), sep.release(), astUndefined);
+    }
+    DoPAPX(AP->FPPr.get(), APara->AddPAPX());
+  }
+  if (APara->Count() == 0) APara->Runs()->Add();
+}
+
+template <typename TList>
+void TKDNReadDOCX::DoPContents(TList *AContents, TKDNLogPara *APara, TKDNHyperlink *ALink, TKDNSimpleField *AField) {
+  for (int i = 0; i < AContents->Count(); ++i) DoPContent(AContents->GetItems(i), APara, ALink, AField);
+}
+
+void TKDNReadDOCX::DoPContent(TEG_PContent *AItem, TKDNLogPara *APara, TKDNHyperlink *ALink, TKDNSimpleField *AField) {
+  if (AItem->FR) {
+    DoCharRun(AItem->FR.get(), APara, ALink, AField);
+  } else if (AItem->FHyperlink) {
+    TCT_Hyperlink *h = AItem->FHyperlink.get();
+    TKDNHyperlink *link = nullptr;
+    if (!h->FId.empty())
+      link = FDoc->Hyperlinks()->FindById(UTF8ToString(h->FId));
+    else if (!h->FAnchor.empty())
+      link = FDoc->Hyperlinks()->AddUniqueBookmark(UTF8ToString(h->FAnchor));
+    if (h->FEG_PContents) DoPContents(h->FEG_PContents.get(), APara, link ? link : ALink, AField);
+  } else if (AItem->FFldSimple) {
+    TCT_SimpleField *f = AItem->FFldSimple.get();
+    if (f->FEG_PContents) DoPContents(f->FEG_PContents.get(), APara, ALink, AField);
+  } else if (AItem->FSmartTag) {
+    if (AItem->FSmartTag->FEG_PContents) DoPContents(AItem->FSmartTag->FEG_PContents.get(), APara, ALink, AField);
+  } else if (AItem->FCustomXml) {
+    if (AItem->FCustomXml->FEG_PContents) DoPContents(AItem->FCustomXml->FEG_PContents.get(), APara, ALink, AField);
+  } else if (AItem->FSdt) {
+    if (AItem->FSdt->FSdtContent && AItem->FSdt->FSdtContent->FEG_PContents)
+      DoPContents(AItem->FSdt->FSdtContent->FEG_PContents.get(), APara, ALink, AField);
+  } else if (AItem->FIns || AItem->FMoveTo) {
+    TCT_RunTrackChange *t = AItem->FIns ? AItem->FIns.get() : AItem->FMoveTo.get();
+    if (t->FContent) DoPContents(t->FContent.get(), APara, ALink, AField);
+  } else if (AItem->FDel || AItem->FMoveFrom) {
+    // Deleted text stays out of the shown text.
+    TCT_RunTrackChange *t = AItem->FDel ? AItem->FDel.get() : AItem->FMoveFrom.get();
+    bool was = FInDeleted;
+    FInDeleted = true;
+    if (t->FContent) DoPContents(t->FContent.get(), APara, ALink, AField);
+    FInDeleted = was;
+  }
+}
+
+void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink, TKDNSimpleField *) {
+  if (FInDeleted || !AR->FContent) return;
+  TEG_RunInnerContentXsbList *content = AR->FContent.get();
+  auto inInstruction = [this] {
+    for (bool shown : FFieldsStack)
+      if (!shown) return true;
+    return false;
+  };
+  auto props = [&](TKDNCharRun *ARun) {
+    if (AR->FRPr) {
+      DoCHPX(AR->FRPr.get(), ARun->AddCHPX());
+      if (ARun->CHPX()->Count() == 0) ARun->DeleteCHPX();
+    }
+  };
+  auto text = [&](const String &AText) {
+    TKDNCharRun *run = ALink ? APara->Runs()->AddHyperlink(nullptr, ALink) : APara->Runs()->Add();
+    props(run);
+    run->SetText(AText);
+  };
+  for (int i = 0; i < content->Count(); ++i) {
+    TEG_RunInnerContent *c = content->GetItems(i);
+    if (c->FFldChar) {
+      switch (c->FFldChar->FFldCharType) {
+        case stfctBegin:
+          FFieldsStack.push_back(false);
+          break;
+        case stfctSeparate:
+          if (!FFieldsStack.empty()) FFieldsStack.back() = true;
+          break;
+        case stfctEnd:
+          if (!FFieldsStack.empty()) FFieldsStack.pop_back();
+          break;
+        default:
+          break;
+      }
+      continue;
+    }
+    if (inInstruction()) continue;
+    if (c->FT) {
+      text(UTF8ToString(c->FT->FContent));
+    } else if (c->FTab || c->FPtab) {
+      props(APara->Runs()->AddTab());
+    } else if (c->FBr) {
+      TKDNCharRunBreakType type = acrbtLineBreak;
+      if (c->FBr->FType == stbtPage) type = acrbtPageBreak;
+      if (c->FBr->FType == stbtColumn) type = acrbtColumn;
+      props(APara->Runs()->AddBreak(type));
+    } else if (c->FCr) {
+      props(APara->Runs()->AddBreak(acrbtLineBreak));
+    } else if (c->FSym) {
+      if (Has(c->FSym->FChar)) text(String(1, static_cast<Char>(c->FSym->FChar)));
+    } else if (c->FNoBreakHyphen) {
+      text(String(1, u'\u2011'));
+    }
+  }
+}
+
+// ---- tables
+
+void TKDNReadDOCX::DoTable(TCT_Tbl *ATbl, TKDNTable *ATable) {
+  if (!ATbl->FRows) return;
+  for (int r = 0; r < ATbl->FRows->Count(); ++r) {
+    TCT_RowContent *rc = ATbl->FRows->GetItems(r);
+    if (!rc->FTr) continue;
+    TCT_Row *tr = rc->FTr.get();
+    TKDNTableRow *row = ATable->Add();
+    if (!tr->FCells) continue;
+    for (int c = 0; c < tr->FCells->Count(); ++c) {
+      TCT_CellContent *cc = tr->FCells->GetItems(c);
+      if (!cc->FTc) continue;
+      TCT_Tc *tc = cc->FTc.get();
+      TKDNTableCell *cell = row->Add();
+      if (tc->FBlockContents) DoParas(cell->Paras(), tc->FBlockContents.get());
+      if (cell->Paras()->Count() == 0) cell->Paras()->AppendPara();
+      if (TCT_TcPr *pr = tc->FTcPr.get()) {
+        if (pr->FGridSpan && Has(pr->FGridSpan->FVal) && pr->FGridSpan->FVal > 1)
+          cell->SetGridSpan(pr->FGridSpan->FVal);
+        if (pr->FTcW && Has(pr->FTcW->FW) && (pr->FTcW->FType == sttwDxa)) cell->SetWidth(pr->FTcW->FW / 20.0);
+      }
+    }
+  }
+}
+
+// ---- sections
+
+void TKDNReadDOCX::DoSEP(TCT_SectPr *ASectPr, TKDNSEP *ASEP) {
+  // An absent attribute keeps the section's value.
+  if (TCT_PageSz *sz = ASectPr->FPgSz.get()) {
+    if (Has(sz->FW) && sz->FW > 0) ASEP->FPageWidth = sz->FW / 20.0;
+    if (Has(sz->FH) && sz->FH > 0) ASEP->FPageHeight = sz->FH / 20.0;
+  }
+  if (TCT_PageMar *m = ASectPr->FPgMar.get()) {
+    if (Has(m->FLeft)) ASEP->FMargLeft = m->FLeft / 20.0;
+    if (Has(m->FTop)) ASEP->FMargTop = m->FTop / 20.0;
+    if (Has(m->FRight)) ASEP->FMargRight = m->FRight / 20.0;
+    if (Has(m->FBottom)) ASEP->FMargBottom = m->FBottom / 20.0;
+    if (Has(m->FHeader)) ASEP->FMargHeader = m->FHeader / 20.0;
+    if (Has(m->FFooter)) ASEP->FMargFooter = m->FFooter / 20.0;
+    if (Has(m->FGutter)) ASEP->FGutter = m->FGutter / 20.0;
+  }
+  if (ASectPr->FTitlePg) ASEP->FTitlePg = IsOn(ASectPr->FTitlePg);
+  if (ASectPr->FBidi) ASEP->FBiDi = IsOn(ASectPr->FBidi);
+}
+
+// ---- properties
+
+template <typename TRPr>
+static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX) {
+  if (ARPr->FRFonts) {
+    const TCT_Fonts *f = ARPr->FRFonts.get();
+    const std::string &name = !f->FHAnsi.empty() ? f->FHAnsi : !f->FAscii.empty() ? f->FAscii : f->FCs;
+    if (!name.empty()) ACHPX->SetFontName(UTF8ToString(name));
+  }
+  if (ARPr->FSz && Has(ARPr->FSz->FVal)) ACHPX->SetSize(ARPr->FSz->FVal / 2.0);
+  if (ARPr->FB) ACHPX->SetBold(IsOn(ARPr->FB));
+  if (ARPr->FI) ACHPX->SetItalic(IsOn(ARPr->FI));
+  if (ARPr->FStrike) ACHPX->SetStrikeThrough(IsOn(ARPr->FStrike));
+  if (ARPr->FVanish) ACHPX->SetHidden(IsOn(ARPr->FVanish));
+  if (ARPr->FSmallCaps) ACHPX->SetSmallCaps(IsOn(ARPr->FSmallCaps));
+  if (ARPr->FCaps) ACHPX->SetAllCaps(IsOn(ARPr->FCaps));
+  if (ARPr->FColor && ARPr->FColor->FVal.nVal >= 0) {
+    uint32_t c = HexColor(ARPr->FColor->FVal);
+    ACHPX->SetColor(c == 0xFF000000 ? 0 : c);
+  }
+  if (ARPr->FVertAlign) {
+    if (ARPr->FVertAlign->FVal == stvarSuperscript) ACHPX->SetSubSuperscript(kdcssSuperscript);
+    if (ARPr->FVertAlign->FVal == stvarSubscript) ACHPX->SetSubSuperscript(kdcssSubscript);
+  }
+}
+
+void TKDNReadDOCX::DoCHPX(const TCT_RPr *ARPr, TKDNCHPX *ACHPX) {
+  ACHPX->Clear();
+  ReadRPr(ARPr, ACHPX);
+  if (ARPr->FRStyle) ACHPX->SetStyle(FDoc->Styles()->GetCharRuns(UTF8ToString(ARPr->FRStyle->FVal)));
+}
+
+void TKDNReadDOCX::DoCHPX(const TCT_ParaRPr *ARPr, TKDNCHPX *ACHPX) {
+  ACHPX->Clear();
+  ReadRPr(ARPr, ACHPX);
+}
+
+void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
+  if (APPr->FInd) {
+    const TCT_Ind *ind = APPr->FInd.get();
+    auto tw = [](int32_t v) { return Has(v) ? v / 20.0 : 0.0; };
+    APAPX->SetIndentLeft(tw(Has(ind->FLeft) ? ind->FLeft : ind->FStart));
+    APAPX->SetIndentRight(tw(Has(ind->FRight) ? ind->FRight : ind->FEnd));
+    APAPX->SetIndentFirstLine(tw(ind->FFirstLine));
+    APAPX->SetIndentHanging(tw(ind->FHanging));
+  }
+  if (APPr->FPStyle) APAPX->SetStyle(FDoc->Styles()->GetParas(UTF8ToString(APPr->FPStyle->FVal)));
+  if (APPr->FSpacing) {
+    // Only the absent value is skipped: large spacing is real spacing.
+    const TCT_Spacing *s = APPr->FSpacing.get();
+    if (Has(s->FBefore)) APAPX->SetSpaceBefore(s->FBefore / 20.0);
+    if (Has(s->FAfter)) APAPX->SetSpaceAfter(s->FAfter / 20.0);
+    if (Has(s->FLine)) {
+      APAPX->SetLineSpacing(s->FLine / 240.0);
+      APAPX->SetLineSpacingType(s->FLineRule == stlsrExact     ? aplstExactly
+                                : s->FLineRule == stlsrAtLeast ? aplstAtLeast
+                                                               : aplstMultiple);
+    }
+  }
+  if (APPr->FContextualSpacing) APAPX->SetContextualSpacing(IsOn(APPr->FContextualSpacing));
+  if (APPr->FKeepNext) APAPX->SetKeepNext(IsOn(APPr->FKeepNext));
+  if (APPr->FJc) {
+    switch (APPr->FJc->FVal) {
+      case stjLeft:
+        APAPX->SetAlignment(kdptaLeft);
+        break;
+      case stjCenter:
+        APAPX->SetAlignment(kdptaCenter);
+        break;
+      case stjRight:
+        APAPX->SetAlignment(kdptaRight);
+        break;
+      case stjBoth:
+      case stjDistribute:
+        APAPX->SetAlignment(kdptaJustify);
+        break;
+      default:
+        break;
+    }
+  }
+  if (APPr->FOutlineLvl && Has(APPr->FOutlineLvl->FVal)) APAPX->SetOutlineLevel(APPr->FOutlineLvl->FVal);
+  if (APPr->FRPr) DoCHPX(APPr->FRPr.get(), APAPX->AddCHPX(FDoc->MasterCHP()));
+}
+
+}  // namespace kdn

@@ -1,0 +1,82 @@
+#pragma once
+// Turns a DOCX package into the document model inside an editor: the part manager parses the
+// package, then the reader walks the schema objects and fills the editor's options, style sheet,
+// lists, master section and paragraph tree.
+#include <memory>
+#include <vector>
+
+#include "rtl/Types.h"
+
+namespace kdn {
+
+class TStream;
+class TDocxManager;
+class TKDNLogDocEditor;
+class TKDNLogParas;
+class TKDNLogPara;
+class TKDNCHPX;
+class TKDNPAPX;
+class TKDNSEP;
+class TKDNTable;
+class TKDNHyperlink;
+class TKDNSimpleField;
+
+namespace wml {
+class TCT_BlockContent;
+class TEG_PContent;
+class TCT_R;
+class TCT_RPr;
+class TCT_PPr;
+class TCT_ParaRPr;
+class TCT_SectPr;
+class TCT_Tbl;
+class TCT_P;
+class TCT_Styles;
+}  // namespace wml
+
+class TKDNReadDOCX : public TObject {
+ public:
+  explicit TKDNReadDOCX(TKDNLogDocEditor *ADoc);
+  ~TKDNReadDOCX() override;
+  TKDNReadDOCX(const TKDNReadDOCX &) = delete;
+  TKDNReadDOCX &operator=(const TKDNReadDOCX &) = delete;
+
+  void LoadFromFile(const String &AFilename);
+  // A package that cannot be opened raises before the editor is touched.
+  void LoadFromStream(TStream *AStream);
+
+  void DoPAP();
+  void DoCHP();
+  void DoTheme();
+  void DoStyles(wml::TCT_Styles *AStyles);
+  void AfterRead();
+  void Cleanup();
+  void CleanupParas(TKDNLogParas *AParas);
+
+  TDocxManager *Manager() const { return FManager.get(); }
+
+  template <typename TList>
+  void DoParas(TKDNLogParas *AParas, TList *ABlocks);
+  void DoBlock(TKDNLogParas *AParas, wml::TCT_BlockContent *ABlock);
+  void DoPara(wml::TCT_P *AP, TKDNLogPara *APara);
+  template <typename TList>
+  void DoPContents(TList *AContents, TKDNLogPara *APara, TKDNHyperlink *ALink, TKDNSimpleField *AField);
+  void DoPContent(wml::TEG_PContent *AItem, TKDNLogPara *APara, TKDNHyperlink *ALink, TKDNSimpleField *AField);
+  void DoCharRun(wml::TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink, TKDNSimpleField *AField);
+  void DoTable(wml::TCT_Tbl *ATbl, TKDNTable *ATable);
+  void DoSEP(wml::TCT_SectPr *ASectPr, TKDNSEP *ASEP);
+  void DoCHPX(const wml::TCT_RPr *ARPr, TKDNCHPX *ACHPX);
+  void DoCHPX(const wml::TCT_ParaRPr *ARPr, TKDNCHPX *ACHPX);
+  void DoPAPX(const wml::TCT_PPr *APPr, TKDNPAPX *APAPX);
+
+ private:
+  std::unique_ptr<TDocxManager> FManager;
+  TKDNLogDocEditor *FDoc;
+  TKDNLogDocEditor *FCurrDoc;
+  // Complex fields being read, innermost last: true once the field's separator was met, so that
+  // its result is read and its instruction is not.
+  std::vector<bool> FFieldsStack;
+  bool FInDeleted = false;
+};
+
+}  // namespace kdn

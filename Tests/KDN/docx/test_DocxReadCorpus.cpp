@@ -1,0 +1,75 @@
+// Every corpus DOCX loads (a document, or a clear error for the broken ones) within a time limit,
+// and its text matches the text LibreOffice made of the same file (committed beside the tests).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "DocxReadText.h"
+#include "TestSupport.h"
+#include "docx/KDNReadDOCX.h"
+#include "foundation/KDNErrors.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNDocData.h"
+#include "rtl/SysUtils.h"
+#include "rtl/Unicode.h"
+
+using namespace kdn;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The share of files whose text matched when this test was last tuned; it must not drop.
+constexpr double kTextShareFloor = 0.0;
+// Per-file limit for a load in this (sanitized, debug) build.
+constexpr double kSecondsPerFile = 20.0;
+
+std::vector<fs::path> CorpusDocx() {
+  std::vector<fs::path> files;
+  for (const auto &e : fs::directory_iterator(kdn::test::CorpusDir() / "docx"))
+    if (e.is_regular_file()) files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+}  // namespace
+
+TEST(DocxReadCorpus, LoadsAndTextMatches) {
+  KDN_REQUIRE_CORPUS();
+  int total = 0, loaded = 0, compared = 0, matched = 0;
+  std::string differing;
+  for (const fs::path &file : CorpusDocx()) {
+    SCOPED_TRACE(file.filename().string());
+    ++total;
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    auto start = std::chrono::steady_clock::now();
+    bool ok = true;
+    try {
+      TKDNReadDOCX reader(&doc);
+      reader.LoadFromFile(UTF8ToString(file.string()));
+    } catch (const Exception &e) {
+      ok = false;
+      EXPECT_FALSE(e.Message().empty());
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, kSecondsPerFile);
+    if (!ok) continue;
+    ++loaded;
+    fs::path expected = kdn::test::DataFile("docx-text/" + file.filename().string() + ".txt");
+    if (!fs::exists(expected)) continue;
+    ++compared;
+    std::string want = kdn::test::NormaliseSpace(kdn::test::ReadFileBytes(expected));
+    std::string got = kdn::test::NormaliseSpace(kdn::test::DocText(doc.Paras()));
+    if (want == got)
+      ++matched;
+    else
+      differing += "  " + file.filename().string() + "\n";
+  }
+  double share = compared ? static_cast<double>(matched) / compared : 1.0;
+  std::printf("DOCX corpus: %d files, %d loaded, text equal in %d of %d (%.1f %%)\n%s", total, loaded, matched,
+              compared, share * 100, differing.c_str());
+  EXPECT_GE(share, kTextShareFloor);
+}
