@@ -58,6 +58,7 @@ void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
   DoPAP();
   DoCHP();
   if (FManager->DocxStyles()) DoStyles(DocxPartStyles(FManager->DocxStyles()));
+  DoFootnotesEndnotes();
   if (TCT_Document *doc = DocxPartDocument(FManager->DocxDocument()); doc && doc->FBody) {
     TCT_Body *body = doc->FBody.get();
     if (body->FSectPr) DoSEP(body->FSectPr.get(), FDoc->SEP());
@@ -158,21 +159,23 @@ void TKDNReadDOCX::DoPContent(TEG_PContent *AItem, TKDNLogPara *APara, TKDNHyper
   } else if (AItem->FSdt) {
     if (AItem->FSdt->FSdtContent && AItem->FSdt->FSdtContent->FEG_PContents)
       DoPContents(AItem->FSdt->FSdtContent->FEG_PContents.get(), APara, ALink, AField);
-  } else if (AItem->FIns || AItem->FMoveTo) {
-    TCT_RunTrackChange *t = AItem->FIns ? AItem->FIns.get() : AItem->FMoveTo.get();
+  } else if (AItem->FIns || AItem->FDel || AItem->FMoveFrom || AItem->FMoveTo) {
+    TCT_RunTrackChange *t = AItem->FIns        ? AItem->FIns.get()
+                            : AItem->FDel      ? AItem->FDel.get()
+                            : AItem->FMoveFrom ? AItem->FMoveFrom.get()
+                                               : AItem->FMoveTo.get();
+    TTrack was = FTrack;
+    FTrack.Kind = AItem->FIns ? artInsert : AItem->FDel ? artDelete : AItem->FMoveFrom ? artMoveFrom : artMoveTo;
+    FTrack.Id = Has(t->FId) ? t->FId : 0;
+    FTrack.Author = UTF8ToString(t->FAuthor);
+    FTrack.Date = t->FDate;
     if (t->FContent) DoPContents(t->FContent.get(), APara, ALink, AField);
-  } else if (AItem->FDel || AItem->FMoveFrom) {
-    // Deleted text stays out of the shown text.
-    TCT_RunTrackChange *t = AItem->FDel ? AItem->FDel.get() : AItem->FMoveFrom.get();
-    bool was = FInDeleted;
-    FInDeleted = true;
-    if (t->FContent) DoPContents(t->FContent.get(), APara, ALink, AField);
-    FInDeleted = was;
+    FTrack = was;
   }
 }
 
 void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink, TKDNSimpleField *) {
-  if (FInDeleted || !AR->FContent) return;
+  if (!AR->FContent) return;
   TEG_RunInnerContentXsbList *content = AR->FContent.get();
   auto inInstruction = [this] {
     for (bool shown : FFieldsStack)
@@ -189,6 +192,7 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
     TKDNCharRun *run = ALink ? APara->Runs()->AddHyperlink(nullptr, ALink) : APara->Runs()->Add();
     props(run);
     run->SetText(AText);
+    CheckRevision(run);
   };
   for (int i = 0; i < content->Count(); ++i) {
     TEG_RunInnerContent *c = content->GetItems(i);
@@ -211,8 +215,30 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
     if (inInstruction()) continue;
     if (c->FT) {
       text(UTF8ToString(c->FT->FContent));
+    } else if (c->FDelText) {
+      text(UTF8ToString(c->FDelText->FContent));
     } else if (c->FTab || c->FPtab) {
-      props(APara->Runs()->AddTab());
+      TKDNCharRun *tab = APara->Runs()->AddTab();
+      props(tab);
+      CheckRevision(tab);
+    } else if (c->FFootnoteReference || c->FEndnoteReference) {
+      bool endnote = !c->FFootnoteReference;
+      TCT_FtnEdnRef *ref = endnote ? c->FEndnoteReference.get() : c->FFootnoteReference.get();
+      TKDNFootnotesList *list = endnote ? FDoc->EndnotesList() : FDoc->FootnotesList();
+      if (TKDNFootnoteItem *note = Has(ref->FId) ? list->FindByFileId(ref->FId) : nullptr) {
+        TKDNCharRunFootnote *run = APara->Runs()->AddFootnoteRef();
+        run->MakeEndnote(endnote);
+        run->SetFootnote(note);
+        props(run);
+        CheckRevision(run);
+      }
+    } else if (c->FFootnoteRef || c->FEndnoteRef) {
+      bool endnote = !c->FFootnoteRef;
+      TKDNFootnotesList *list = endnote ? FDoc->EndnotesList() : FDoc->FootnotesList();
+      TKDNCharRunFootnote *run = APara->Runs()->AddFootnote();
+      run->MakeEndnote(endnote);
+      if (list->Last()) run->SetFootnote(list->Last());
+      props(run);
     } else if (c->FBr) {
       TKDNCharRunBreakType type = acrbtLineBreak;
       if (c->FBr->FType == stbtPage) type = acrbtPageBreak;
@@ -226,6 +252,58 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
       text(String(1, u'\u2011'));
     }
   }
+}
+
+void TKDNReadDOCX::CheckRevision(TKDNCharRun *ARun) {
+  if (FTrack.Kind == 0) return;
+  ARun->AddRevision(
+      FDoc->Revision()->FileAdd(FTrack.Id, FTrack.Date, FTrack.Author, static_cast<TKDNRevisionType>(FTrack.Kind)));
+}
+
+// ---- notes
+
+void TKDNReadDOCX::DoFootnotesEndnotes() {
+  for (bool endnote : {false, true}) {
+    std::unique_ptr<TDocxPartHolder> part = endnote ? FManager->ReadEndnotes() : FManager->ReadFootnotes();
+    if (!part) continue;
+    TCT_FtnEdnXsbList *list = nullptr;
+    if (endnote) {
+      if (TCT_Endnotes *notes = DocxPartEndnotes(part.get())) list = notes->FEndnoteXsbList.get();
+    } else {
+      if (TCT_Footnotes *notes = DocxPartFootnotes(part.get())) list = notes->FFootnoteXsbList.get();
+    }
+    if (!list) continue;
+    std::vector<TCT_FtnEdn *> notes;
+    for (int i = 0; i < list->Count(); ++i) notes.push_back(list->GetItems(i));
+    DoFootnotesEndnotes(notes, endnote ? FDoc->Endnotes() : FDoc->Footnotes(), endnote,
+                        endnote ? FDoc->EndnotesList() : FDoc->FootnotesList());
+  }
+}
+
+void TKDNReadDOCX::DoFootnotesEndnotes(const std::vector<TCT_FtnEdn *> &ANotes, TKDNLogDocEditor *ANotesDoc,
+                                       bool AEndnote, TKDNFootnotesList *AList) {
+  if (!ANotesDoc) return;
+  bool any = false;
+  for (TCT_FtnEdn *note : ANotes) any = any || (Has(note->FId) && note->FId > 0);
+  if (!any) return;
+  for (TCT_FtnEdn *note : ANotes) {
+    // Separators and continuation notes are the layout's; an absent type is a normal note.
+    if (!Has(note->FId) || note->FId <= 0 || (note->FType != stftNormal && note->FType != XSB_ABSENT_ENUM)) continue;
+    TKDNFootnoteItem *item = AList->Add();
+    item->FFileId = note->FId;
+    TKDNLogParas *paras = ANotesDoc->Paras();
+    int first = paras->Count();
+    if (note->FBlockContents) DoParas(paras, note->FBlockContents.get());
+    for (int i = first; i < paras->Count(); ++i) {
+      auto *para = dynamic_cast<TKDNLogPara *>(paras->GetItems(i));
+      if (para && para->Runs()->FindFootnoteEndnote(AEndnote)) {
+        item->SetFNotePara(para);
+        item->CalcLimits();
+        break;
+      }
+    }
+  }
+  AList->Reindex();
 }
 
 // ---- tables

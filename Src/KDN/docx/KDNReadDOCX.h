@@ -20,6 +20,8 @@ class TKDNSEP;
 class TKDNTable;
 class TKDNHyperlink;
 class TKDNSimpleField;
+class TKDNCharRun;
+class TKDNFootnotesList;
 
 namespace wml {
 class TCT_BlockContent;
@@ -32,6 +34,7 @@ class TCT_SectPr;
 class TCT_Tbl;
 class TCT_P;
 class TCT_Styles;
+class TCT_FtnEdn;
 }  // namespace wml
 
 class TKDNReadDOCX : public TObject {
@@ -65,6 +68,10 @@ class TKDNReadDOCX : public TObject {
   void DoCharRun(wml::TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink, TKDNSimpleField *AField);
   void DoTable(wml::TCT_Tbl *ATbl, TKDNTable *ATable);
   void DoSEP(wml::TCT_SectPr *ASectPr, TKDNSEP *ASEP);
+  void DoFootnotesEndnotes();
+  void DoFootnotesEndnotes(const std::vector<wml::TCT_FtnEdn *> &ANotes, TKDNLogDocEditor *ANotesDoc, bool AEndnote,
+                           TKDNFootnotesList *AList);
+  void CheckRevision(TKDNCharRun *ARun);
   void DoCHPX(const wml::TCT_RPr *ARPr, TKDNCHPX *ACHPX);
   void DoCHPX(const wml::TCT_ParaRPr *ARPr, TKDNCHPX *ACHPX);
   void DoPAPX(const wml::TCT_PPr *APPr, TKDNPAPX *APAPX);
@@ -76,7 +83,13 @@ class TKDNReadDOCX : public TObject {
   // Complex fields being read, innermost last: true once the field's separator was met, so that
   // its result is read and its instruction is not.
   std::vector<bool> FFieldsStack;
-  bool FInDeleted = false;
+  // The tracked change whose runs are being read; FTrackKind 0 outside one.
+  struct TTrack {
+    int Kind = 0;
+    int32_t Id = 0;
+    String Author;
+    double Date = 0;
+  } FTrack;
 };
 
 }  // namespace kdn

@@ -27,7 +27,9 @@ inline void AppendDocText(TKDNLogParas *AParas, std::string &AText) {
           AText += '\n';
         else if (run->Type_() == acrtTab)
           AText += '\t';
-        else
+        else if (run->Type_() == acrtText || run->Type_() == acrtHyperlink || run->Type_() == acrtSimpleField)
+          AText += StringToUTF8(run->RawText());  // as stored: capitals are a way of showing it
+        else if (run->Type_() == acrtFootnote || run->Type_() == acrtFootnoteRef)
           AText += StringToUTF8(run->GetText());
       }
       AText += '\n';

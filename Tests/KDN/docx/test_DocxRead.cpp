@@ -99,7 +99,7 @@ TEST(DocxRead, BodyTextTable) {
       {"insert and delete",
        P("<w:ins w:id=\"1\" w:author=\"A\">" + R_("new") +
          "</w:ins><w:del w:id=\"2\" w:author=\"A\"><w:r><w:delText>old</w:delText></w:r></w:del>"),
-       "new\n"},
+       "newold\n"},
       {"hyperlink inside insertion",
        P("<w:ins w:id=\"1\" w:author=\"A\"><w:hyperlink r:id=\"rIdL\">" + R_("site") + "</w:hyperlink></w:ins>"),
        "site\n"},

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -62,7 +63,15 @@ TEST(DocxReadCorpus, LoadsAndTextMatches) {
     if (!fs::exists(expected)) continue;
     ++compared;
     std::string want = kdn::test::NormaliseSpace(kdn::test::ReadFileBytes(expected));
-    std::string got = kdn::test::NormaliseSpace(kdn::test::DocText(doc.Paras()));
+    std::string raw = kdn::test::DocText(doc.Paras());
+    std::string got = kdn::test::NormaliseSpace(raw);
+    // For looking into a difference: the texts this reader gave, one file each.
+    if (const char *dump = std::getenv("QUORVEL_DOCX_TEXT_DUMP")) {
+      if (FILE *f = std::fopen((fs::path(dump) / (file.filename().string() + ".txt")).c_str(), "wb")) {
+        std::fwrite(raw.data(), 1, raw.size(), f);
+        std::fclose(f);
+      }
+    }
     if (want == got)
       ++matched;
     else
