@@ -4,6 +4,7 @@
 
 #include "docx/KDNDocxManager.h"
 #include "docx/KDNDocxWmlParts.h"
+#include "docx/KDNReadDOCXPriv.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
@@ -57,6 +58,8 @@ void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
   } guard{FDoc};
   DoPAP();
   DoCHP();
+  DoTheme();
+  if (FManager->DocxNumbering()) DoNumbering();
   if (FManager->DocxStyles()) DoStyles(DocxPartStyles(FManager->DocxStyles()));
   DoFootnotesEndnotes();
   if (TCT_Document *doc = DocxPartDocument(FManager->DocxDocument()); doc && doc->FBody) {
@@ -75,12 +78,6 @@ void TKDNReadDOCX::DoPAP() {
 void TKDNReadDOCX::DoCHP() {
   FDoc->MasterCHP()->Clear();
 }
-
-void TKDNReadDOCX::DoTheme() {}
-
-void TKDNReadDOCX::DoStyles(TCT_Styles *) {}
-
-void TKDNReadDOCX::AfterRead() {}
 
 void TKDNReadDOCX::Cleanup() {
   if (!FDoc->SEP()->FBiDi) CleanupParas(FDoc->Paras());
@@ -332,6 +329,8 @@ void TKDNReadDOCX::DoTable(TCT_Tbl *ATbl, TKDNTable *ATable) {
   }
 }
 
+void TKDNReadDOCX::DoTAPX(const TCT_TblPrBase *, TKDNTAPX *) {}
+
 // ---- sections
 
 void TKDNReadDOCX::DoSEP(TCT_SectPr *ASectPr, TKDNSEP *ASEP) {
@@ -382,7 +381,7 @@ static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX) {
 void TKDNReadDOCX::DoCHPX(const TCT_RPr *ARPr, TKDNCHPX *ACHPX) {
   ACHPX->Clear();
   ReadRPr(ARPr, ACHPX);
-  if (ARPr->FRStyle) ACHPX->SetStyle(FDoc->Styles()->GetCharRuns(UTF8ToString(ARPr->FRStyle->FVal)));
+  if (ARPr->FRStyle) ACHPX->SetStyle(StyleOf<TKDNCharStyle>(FDoc->Styles(), UTF8ToString(ARPr->FRStyle->FVal)));
 }
 
 void TKDNReadDOCX::DoCHPX(const TCT_ParaRPr *ARPr, TKDNCHPX *ACHPX) {
@@ -399,7 +398,7 @@ void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
     APAPX->SetIndentFirstLine(tw(ind->FFirstLine));
     APAPX->SetIndentHanging(tw(ind->FHanging));
   }
-  if (APPr->FPStyle) APAPX->SetStyle(FDoc->Styles()->GetParas(UTF8ToString(APPr->FPStyle->FVal)));
+  if (APPr->FPStyle) APAPX->SetStyle(StyleOf<TKDNParaStyle>(FDoc->Styles(), UTF8ToString(APPr->FPStyle->FVal)));
   if (APPr->FSpacing) {
     // Only the absent value is skipped: large spacing is real spacing.
     const TCT_Spacing *s = APPr->FSpacing.get();
@@ -434,6 +433,10 @@ void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
     }
   }
   if (APPr->FOutlineLvl && Has(APPr->FOutlineLvl->FVal)) APAPX->SetOutlineLevel(APPr->FOutlineLvl->FVal);
+  if (APPr->FNumPr && APPr->FNumPr->FNumId && Has(APPr->FNumPr->FNumId->FVal)) {
+    int level = APPr->FNumPr->FIlvl && Has(APPr->FNumPr->FIlvl->FVal) ? APPr->FNumPr->FIlvl->FVal : 0;
+    APAPX->SetNumbering(FindNumbering(APPr->FNumPr->FNumId->FVal, level));
+  }
   if (APPr->FRPr) DoCHPX(APPr->FRPr.get(), APAPX->AddCHPX(FDoc->MasterCHP()));
 }
 

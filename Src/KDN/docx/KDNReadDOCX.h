@@ -22,6 +22,8 @@ class TKDNHyperlink;
 class TKDNSimpleField;
 class TKDNCharRun;
 class TKDNFootnotesList;
+class TKDNNumbering;
+class TKDNTAPX;
 
 namespace wml {
 class TCT_BlockContent;
@@ -35,6 +37,7 @@ class TCT_Tbl;
 class TCT_P;
 class TCT_Styles;
 class TCT_FtnEdn;
+class TCT_TblPrBase;
 }  // namespace wml
 
 class TKDNReadDOCX : public TObject {
@@ -52,6 +55,10 @@ class TKDNReadDOCX : public TObject {
   void DoCHP();
   void DoTheme();
   void DoStyles(wml::TCT_Styles *AStyles);
+  void DoNumbering();
+  // The list level of numbering instance ANumId, or nil.
+  TKDNNumbering *FindNumbering(int ANumId, int ALevel);
+  void DoTAPX(const wml::TCT_TblPrBase *ATblPr, TKDNTAPX *ATAPX);
   void AfterRead();
   void Cleanup();
   void CleanupParas(TKDNLogParas *AParas);

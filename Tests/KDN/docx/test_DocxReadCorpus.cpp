@@ -48,20 +48,26 @@ TEST(DocxReadCorpus, LoadsAndTextMatches) {
     TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
     auto start = std::chrono::steady_clock::now();
     bool ok = true;
+    std::string failure;
     try {
       TKDNReadDOCX reader(&doc);
       reader.LoadFromFile(UTF8ToString(file.string()));
     } catch (const Exception &e) {
       ok = false;
-      EXPECT_FALSE(e.Message().empty());
+      failure = StringToUTF8(e.Message());
+      EXPECT_FALSE(failure.empty());
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, kSecondsPerFile);
-    if (!ok) continue;
-    ++loaded;
     fs::path expected = kdn::test::DataFile("docx-text/" + file.filename().string() + ".txt");
+    // A file that LibreOffice reads must load here too; the others may fail with a message.
+    if (fs::exists(expected)) ++compared;
+    if (!ok) {
+      if (fs::exists(expected)) differing += "  " + file.filename().string() + " (not loaded: " + failure + ")\n";
+      continue;
+    }
+    ++loaded;
     if (!fs::exists(expected)) continue;
-    ++compared;
     std::string want = kdn::test::NormaliseSpace(kdn::test::ReadFileBytes(expected));
     std::string raw = kdn::test::DocText(doc.Paras());
     std::string got = kdn::test::NormaliseSpace(raw);
