@@ -2,6 +2,8 @@
 // tables and sections.
 #include "docx/KDNReadDOCX.h"
 
+#include <algorithm>
+
 #include "docx/KDNDocxManager.h"
 #include "docx/KDNDocxWmlParts.h"
 #include "docx/KDNReadDOCXPriv.h"
@@ -52,10 +54,17 @@ void TKDNReadDOCX::LoadFromFile(const String &AFilename) {
 void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
   FManager->LoadFromStream(AStream);
   FDoc->BeginUpdate();
+  // Paragraphs made while reading take only the properties the file gives them, not those of the
+  // paragraph before (as typing a new paragraph does).
   struct EndUpdate {
     TKDNLogDocEditor *Doc;
-    ~EndUpdate() { Doc->EndUpdate(); }
-  } guard{FDoc};
+    bool Inherit;
+    ~EndUpdate() {
+      Doc->MasterPAP()->FInheritPAPX = Inherit;
+      Doc->EndUpdate();
+    }
+  } guard{FDoc, FDoc->MasterPAP()->FInheritPAPX};
+  FDoc->MasterPAP()->FInheritPAPX = false;
   DoPAP();
   DoCHP();
   DoTheme();
@@ -247,6 +256,8 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
       if (Has(c->FSym->FChar)) text(String(1, static_cast<Char>(c->FSym->FChar)));
     } else if (c->FNoBreakHyphen) {
       text(String(1, u'\u2011'));
+    } else if (c->FSoftHyphen) {
+      text(String(1, u'\u00AD'));
     }
   }
 }
@@ -305,31 +316,228 @@ void TKDNReadDOCX::DoFootnotesEndnotes(const std::vector<TCT_FtnEdn *> &ANotes, 
 
 // ---- tables
 
+namespace {
+
+// Runs AEach over the cells of a row's content, through cell content controls and custom XML.
+template <typename TEach>
+void ForEachCell(TCT_CellContentXsbList *ACells, const TEach &AEach) {
+  if (!ACells) return;
+  for (int c = 0; c < ACells->Count(); ++c) {
+    TCT_CellContent *cc = ACells->GetItems(c);
+    if (cc->FTc)
+      AEach(cc->FTc.get());
+    else if (cc->FSdt && cc->FSdt->FSdtContent)
+      ForEachCell(cc->FSdt->FSdtContent->FCells.get(), AEach);
+    else if (cc->FCustomXml)
+      ForEachCell(cc->FCustomXml->FCells.get(), AEach);
+  }
+}
+
+template <typename TEach>
+void ForEachRow(TCT_RowContentXsbList *ARows, const TEach &AEach) {
+  if (!ARows) return;
+  for (int r = 0; r < ARows->Count(); ++r) {
+    TCT_RowContent *rc = ARows->GetItems(r);
+    if (rc->FTr)
+      AEach(rc->FTr.get());
+    else if (rc->FSdt && rc->FSdt->FSdtContent)
+      ForEachRow(rc->FSdt->FSdtContent->FRows.get(), AEach);
+    else if (rc->FCustomXml)
+      ForEachRow(rc->FCustomXml->FRows.get(), AEach);
+  }
+}
+
+}  // namespace
+
 void TKDNReadDOCX::DoTable(TCT_Tbl *ATbl, TKDNTable *ATable) {
-  if (!ATbl->FRows) return;
-  for (int r = 0; r < ATbl->FRows->Count(); ++r) {
-    TCT_RowContent *rc = ATbl->FRows->GetItems(r);
-    if (!rc->FTr) continue;
-    TCT_Row *tr = rc->FTr.get();
+  if (ATbl->FTblPr) DoTAPX(ATbl->FTblPr.get(), ATable->TAPX());
+  TKDNTableRow *prevRow = nullptr;
+  ForEachRow(ATbl->FRows.get(), [&](TCT_Row *ATr) {
     TKDNTableRow *row = ATable->Add();
-    if (!tr->FCells) continue;
-    for (int c = 0; c < tr->FCells->Count(); ++c) {
-      TCT_CellContent *cc = tr->FCells->GetItems(c);
-      if (!cc->FTc) continue;
-      TCT_Tc *tc = cc->FTc.get();
+    if (TCT_TrPr *pr = ATr->FTrPr.get())
+      if (pr->FTrHeight && Has(pr->FTrHeight->FVal)) row->FAHeight = pr->FTrHeight->FVal / 20.0;
+    ForEachCell(ATr->FCells.get(), [&](TCT_Tc *ATc) {
       TKDNTableCell *cell = row->Add();
-      if (tc->FBlockContents) DoParas(cell->Paras(), tc->FBlockContents.get());
+      if (ATc->FBlockContents) DoParas(cell->Paras(), ATc->FBlockContents.get());
       if (cell->Paras()->Count() == 0) cell->Paras()->AppendPara();
-      if (TCT_TcPr *pr = tc->FTcPr.get()) {
-        if (pr->FGridSpan && Has(pr->FGridSpan->FVal) && pr->FGridSpan->FVal > 1)
-          cell->SetGridSpan(pr->FGridSpan->FVal);
-        if (pr->FTcW && Has(pr->FTcW->FW) && (pr->FTcW->FType == sttwDxa)) cell->SetWidth(pr->FTcW->FW / 20.0);
+      TCT_TcPr *pr = ATc->FTcPr.get();
+      if (!pr) return;
+      if (pr->FVMerge) {
+        if (pr->FVMerge->FVal == stmRestart) {
+          cell->SetMergedRoot(true);
+        } else {
+          cell->SetMerged(true);
+          if (prevRow && prevRow->Count() > 0) {
+            int i = std::min(row->Count() - 1, prevRow->Count() - 1);
+            prevRow->GetCells(i)->SetMergedLast(false);
+          }
+          cell->SetMergedLast(true);
+        }
       }
+      if (pr->FGridSpan && Has(pr->FGridSpan->FVal) && pr->FGridSpan->FVal > 1)
+        cell->SetGridSpan(std::min<int32_t>(pr->FGridSpan->FVal, 64));
+      if (pr->FVAlign) {
+        switch (pr->FVAlign->FVal) {
+          case stvjTop:
+            cell->SetAlignVert(atcavTop);
+            break;
+          case stvjCenter:
+            cell->SetAlignVert(atcavCenter);
+            break;
+          case stvjBottom:
+            cell->SetAlignVert(atcavBottom);
+            break;
+          case stvjBoth:
+            cell->SetAlignVert(atcavBoth);
+            break;
+          default:
+            break;
+        }
+      }
+      DoCellProps(pr, cell->Props());
+    });
+    prevRow = row;
+  });
+}
+
+void TKDNReadDOCX::DoCellProps(const TCT_TcPr *ATcPr, TKDNTableCellProps *AProps) {
+  if (const TCT_TcBorders *b = ATcPr->FTcBorders.get()) {
+    if (b->FLeft || b->FStart) DoBorder(b->FLeft ? b->FLeft.get() : b->FStart.get(), AProps->AddBorderLeft());
+    if (b->FTop) DoBorder(b->FTop.get(), AProps->AddBorderTop());
+    if (b->FRight || b->FEnd) DoBorder(b->FRight ? b->FRight.get() : b->FEnd.get(), AProps->AddBorderRight());
+    if (b->FBottom) DoBorder(b->FBottom.get(), AProps->AddBorderBottom());
+    if (b->FInsideH) DoBorder(b->FInsideH.get(), AProps->AddBorderInsideH());
+    if (b->FInsideV) DoBorder(b->FInsideV.get(), AProps->AddBorderInsideV());
+    if (b->FTl2br) DoBorder(b->FTl2br.get(), AProps->AddBorderTl2br());
+    if (b->FTr2bl) DoBorder(b->FTr2bl.get(), AProps->AddBorderTr2bl());
+  }
+  if (ATcPr->FShd) AProps->FFillColor = HexColor(ATcPr->FShd->FFill);
+  if (const TCT_TcMar *m = ATcPr->FTcMar.get()) {
+    auto mar = [](const TXsbChild<TCT_TblWidth> &AW, double &AValue, bool &ASet) {
+      if (AW && Has(AW->FW) && (AW->FType == sttwDxa || AW->FType == XSB_ABSENT_ENUM)) {
+        AValue = AW->FW / 20.0;
+        ASet = true;
+      }
+    };
+    mar(m->FLeft ? m->FLeft : m->FStart, AProps->FMargLeft, AProps->FMargLeftSet);
+    mar(m->FTop, AProps->FMargTop, AProps->FMargTopSet);
+    mar(m->FRight ? m->FRight : m->FEnd, AProps->FMargRight, AProps->FMargRightSet);
+    mar(m->FBottom, AProps->FMargBottom, AProps->FMargBottomSet);
+  }
+  if (const TCT_TblWidth *w = ATcPr->FTcW.get()) {
+    // A percentage is kept as a fraction of 1 (5000 fiftieths of a percent are the whole), as the
+    // model computes with it; lengths are twips.
+    switch (w->FType) {
+      case sttwPct:
+        if (Has(w->FW)) {
+          AProps->FWidth = std::clamp(w->FW / 5000.0, 0.0, 1.0);
+          AProps->FWidthType = atwtPercent;
+        }
+        break;
+      case sttwDxa:
+        if (Has(w->FW)) {
+          AProps->FWidth = w->FW / 20.0;
+          AProps->FWidthType = atwtPoints;
+        }
+        break;
+      case sttwAuto:
+        AProps->FWidthType = atwtAuto;
+        break;
+      default:
+        if (Has(w->FW) && w->FType == XSB_ABSENT_ENUM) {
+          AProps->FWidth = w->FW / 20.0;
+          AProps->FWidthType = atwtPoints;
+        } else {
+          AProps->FWidthType = atwtNone;
+        }
+        break;
     }
   }
 }
 
-void TKDNReadDOCX::DoTAPX(const TCT_TblPrBase *, TKDNTAPX *) {}
+void TKDNReadDOCX::DoTAPX(const TCT_TblPrBase *ATblPr, TKDNTAPX *ATAPX) {
+  if (ATblPr->FTblStyle) {
+    TKDNTableStyle *style = StyleOf<TKDNTableStyle>(FDoc->Styles(), UTF8ToString(ATblPr->FTblStyle->FVal));
+    if (style) style->Use();
+    ATAPX->SetStyle(style);
+  }
+  if (const TCT_TblCellMar *m = ATblPr->FTblCellMar.get()) {
+    auto tw = [](const TXsbChild<TCT_TblWidth> &AW, double &AValue) {
+      if (AW && Has(AW->FW)) AValue = AW->FW / 20.0;
+      return AW && Has(AW->FW);
+    };
+    double v = 0;
+    if (tw(m->FLeft ? m->FLeft : m->FStart, v)) ATAPX->SetCellMargLeft(v);
+    if (tw(m->FTop, v)) ATAPX->SetCellMargTop(v);
+    if (tw(m->FRight ? m->FRight : m->FEnd, v)) ATAPX->SetCellMargRight(v);
+    if (tw(m->FBottom, v)) ATAPX->SetCellMargBottom(v);
+  }
+  if (const TCT_TblBorders *b = ATblPr->FTblBorders.get()) {
+    if (b->FLeft || b->FStart) DoBorder(b->FLeft ? b->FLeft.get() : b->FStart.get(), ATAPX->AddBorderLeft());
+    if (b->FTop) DoBorder(b->FTop.get(), ATAPX->AddBorderTop());
+    if (b->FRight || b->FEnd) DoBorder(b->FRight ? b->FRight.get() : b->FEnd.get(), ATAPX->AddBorderRight());
+    if (b->FBottom) DoBorder(b->FBottom.get(), ATAPX->AddBorderBottom());
+    if (b->FInsideH) DoBorder(b->FInsideH.get(), ATAPX->AddBorderInsideHoriz());
+    if (b->FInsideV) DoBorder(b->FInsideV.get(), ATAPX->AddBorderInsideVert());
+  }
+  if (ATblPr->FJc) {
+    switch (ATblPr->FJc->FVal) {
+      case stjLeft:
+        ATAPX->SetAlignment(kdptaLeft);
+        break;
+      case stjCenter:
+        ATAPX->SetAlignment(kdptaCenter);
+        break;
+      case stjRight:
+        ATAPX->SetAlignment(kdptaRight);
+        break;
+      case stjBoth:
+      case stjDistribute:
+        ATAPX->SetAlignment(kdptaJustify);
+        break;
+      default:
+        break;
+    }
+  }
+  if (const TCT_TblWidth *w = ATblPr->FTblW.get()) {
+    switch (w->FType) {
+      case sttwPct:
+        if (Has(w->FW)) {
+          ATAPX->SetWidth(std::clamp(w->FW / 5000.0, 0.0, 1.0));
+          ATAPX->SetWidthType(atwtPercent);
+        }
+        break;
+      case sttwDxa:
+        if (Has(w->FW)) {
+          ATAPX->SetWidth(w->FW / 20.0);
+          ATAPX->SetWidthType(atwtPoints);
+        }
+        break;
+      case sttwAuto:
+        ATAPX->SetWidthType(atwtAuto);
+        break;
+      default:
+        ATAPX->SetWidthType(atwtNone);
+        break;
+    }
+  }
+  if (const TCT_TblWidth *ind = ATblPr->FTblInd.get())
+    if (Has(ind->FW) && (ind->FType == sttwDxa || ind->FType == XSB_ABSENT_ENUM)) ATAPX->SetIndent(ind->FW / 20.0);
+}
+
+void TKDNReadDOCX::DoBorder(const TCT_Border *ABorder, TKDNDocPropBorder *ADest) {
+  // The schema and the model share the border kinds; an absent value is nil.
+  kdn::TST_Border style = ABorder->FVal == static_cast<wml::TST_Border>(XSB_ABSENT_ENUM8)
+                              ? kdn::stbNil
+                              : static_cast<kdn::TST_Border>(ABorder->FVal);
+  ADest->FStyle = style;
+  if (style == kdn::stbNil) return;
+  double sz = Has(ABorder->FSz) ? ABorder->FSz : 0;
+  ADest->FWidth = std::clamp(sz, 0.5, 200.0) / 8.0;
+  uint32_t color = HexColor(ABorder->FColor);
+  ADest->FColor = color;
+  ADest->SetSpace(Has(ABorder->FSpace) ? ABorder->FSpace : 0);
+}
 
 // ---- sections
 

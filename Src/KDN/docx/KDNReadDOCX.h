@@ -24,6 +24,8 @@ class TKDNCharRun;
 class TKDNFootnotesList;
 class TKDNNumbering;
 class TKDNTAPX;
+class TKDNTableCellProps;
+class TKDNDocPropBorder;
 
 namespace wml {
 class TCT_BlockContent;
@@ -38,6 +40,8 @@ class TCT_P;
 class TCT_Styles;
 class TCT_FtnEdn;
 class TCT_TblPrBase;
+class TCT_TcPr;
+class TCT_Border;
 }  // namespace wml
 
 class TKDNReadDOCX : public TObject {
@@ -59,6 +63,8 @@ class TKDNReadDOCX : public TObject {
   // The list level of numbering instance ANumId, or nil.
   TKDNNumbering *FindNumbering(int ANumId, int ALevel);
   void DoTAPX(const wml::TCT_TblPrBase *ATblPr, TKDNTAPX *ATAPX);
+  void DoCellProps(const wml::TCT_TcPr *ATcPr, TKDNTableCellProps *AProps);
+  void DoBorder(const wml::TCT_Border *ABorder, TKDNDocPropBorder *ADest);
   void AfterRead();
   void Cleanup();
   void CleanupParas(TKDNLogParas *AParas);

@@ -52,16 +52,14 @@ inline std::string NumberText(int AValue, TKDNNumberingStyleType AStyle) {
   return t;
 }
 
-// The list level of a paragraph: its own, else its style's (through the styles it rests on).
+// The list level of a paragraph: its own, else its style's own. (A style's "no list" is not
+// kept, so the styles it rests on are not asked.)
 inline TKDNNumbering *ParaNumbering(TKDNLogPara *APara) {
   TKDNPAPX *papx = APara->PAPX();
   if (!papx) return nullptr;
   if (papx->Find(kdpiNumbering) >= 0) return papx->GetNumbering();
-  int guard = 0;
-  for (TKDNStyle *s = papx->GetStyle(); s && guard < 32; s = s->FBasedOn, ++guard)
-    if (auto *p = dynamic_cast<TKDNParaStyle *>(s); p && p->FPAPX && p->FPAPX->Find(kdpiNumbering) >= 0)
-      return p->FPAPX->GetNumbering();
-  return nullptr;
+  TKDNParaStyle *style = papx->GetStyle();
+  return style && style->FPAPX ? style->FPAPX->GetNumbering() : nullptr;
 }
 
 // The label a list paragraph shows, counting it.
