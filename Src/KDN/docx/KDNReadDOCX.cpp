@@ -73,11 +73,16 @@ void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
   DoFootnotesEndnotes();
   if (TCT_Document *doc = DocxPartDocument(FManager->DocxDocument()); doc && doc->FBody) {
     TCT_Body *body = doc->FBody.get();
-    if (body->FSectPr) DoSEP(body->FSectPr.get(), FDoc->SEP());
+    if (body->FSectPr) {
+      DoSEP(body->FSectPr.get(), FDoc->SEP());
+      DoHeadersFooters(body->FSectPr.get());
+    }
     if (body->FBlockContents) DoParas(FDoc->Paras(), body->FBlockContents.get());
   }
+  DoAppAndCore();
   AfterRead();
   Cleanup();
+  FDoc->Revision()->SetTrackChanges(FManager->FTrackRevisions);
 }
 
 void TKDNReadDOCX::DoPAP() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "rtl/Types.h"
+#include "xsbgen/wml_enums.h"
 
 namespace kdn {
 
@@ -27,6 +28,9 @@ class TKDNTAPX;
 class TKDNTableCellProps;
 class TKDNDocPropBorder;
 
+template <typename T>
+class TXsbList;
+
 namespace wml {
 class TCT_BlockContent;
 class TEG_PContent;
@@ -42,6 +46,7 @@ class TCT_FtnEdn;
 class TCT_TblPrBase;
 class TCT_TcPr;
 class TCT_Border;
+
 }  // namespace wml
 
 class TKDNReadDOCX : public TObject {
@@ -85,6 +90,10 @@ class TKDNReadDOCX : public TObject {
   void DoFootnotesEndnotes(const std::vector<wml::TCT_FtnEdn *> &ANotes, TKDNLogDocEditor *ANotesDoc, bool AEndnote,
                            TKDNFootnotesList *AList);
   void CheckRevision(TKDNCharRun *ARun);
+  bool BodyHasText(TXsbList<wml::TCT_BlockContent> *ABlocks);
+  void DoHeadersFooters(wml::TCT_SectPr *ASectPr);
+  void DoHeaderFooter(bool AIsHeader, const String &ARId, wml::TST_HdrFtr AType);
+  void DoAppAndCore();
   void DoCHPX(const wml::TCT_RPr *ARPr, TKDNCHPX *ACHPX);
   void DoCHPX(const wml::TCT_ParaRPr *ARPr, TKDNCHPX *ACHPX);
   void DoPAPX(const wml::TCT_PPr *APPr, TKDNPAPX *APAPX);

@@ -18,6 +18,7 @@
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
+#include "model/KDNRevision.h"
 #include "rtl/Streams.h"
 #include "rtl/Unicode.h"
 
@@ -36,15 +37,27 @@ std::string Rels(const std::string &body) {
          "</Relationships>";
 }
 
+using Parts = std::vector<std::pair<std::string, std::string>>;
+
+std::string Rel(const std::string &AId, const std::string &AType, const std::string &ATarget) {
+  return "<Relationship Id=\"" + AId + "\" Type=\"" + R + AType + "\" Target=\"" + ATarget + "\"/>";
+}
+
 // A package whose main document has the body content ABody; ADocRels are the main document's
-// relationships.
-void MakeDocx(TMemoryStream &out, const std::string &ABody, const std::string &ADocRels = "") {
-  std::vector<std::pair<std::string, std::string>> parts = {
-      {"[Content_Types].xml", "<Types/>"},
-      {"_rels/.rels",
-       Rels("<Relationship Id=\"rId1\" Type=\"" + R + "officeDocument\" Target=\"word/document.xml\"/>")},
-      {"word/document.xml", "<w:document " + NS + "><w:body>" + ABody + "</w:body></w:document>"},
-      {"word/_rels/document.xml.rels", Rels(ADocRels)}};
+// relationships, AParts further parts (a "docProps/core.xml" is related from the package root).
+void MakeDocx(TMemoryStream &out, const std::string &ABody, const std::string &ADocRels = "",
+              const Parts &AParts = {}) {
+  std::string rootRels = Rel("rId1", "officeDocument", "word/document.xml");
+  for (const auto &part : AParts)
+    if (part.first == "docProps/core.xml")
+      rootRels +=
+          "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/package/2006/relationships/"
+          "metadata/core-properties\" Target=\"docProps/core.xml\"/>";
+  Parts parts = {{"[Content_Types].xml", "<Types/>"},
+                 {"_rels/.rels", Rels(rootRels)},
+                 {"word/document.xml", "<w:document " + NS + "><w:body>" + ABody + "</w:body></w:document>"},
+                 {"word/_rels/document.xml.rels", Rels(ADocRels)}};
+  parts.insert(parts.end(), AParts.begin(), AParts.end());
   auto zip = CreateZipArchiveIntf(true);
   zip->SaveToStream(&out);
   for (const auto &[name, data] : parts) zip->Write(UTF8ToString(name), Mem(data).get());
@@ -56,9 +69,9 @@ struct Loaded {
   TKDNErrorManager Errors;
   TKDNLogDocEditor Doc{aldtMain, &Errors, nullptr};
 
-  explicit Loaded(const std::string &ABody, const std::string &ADocRels = "") {
+  explicit Loaded(const std::string &ABody, const std::string &ADocRels = "", const Parts &AParts = {}) {
     TMemoryStream s;
-    MakeDocx(s, ABody, ADocRels);
+    MakeDocx(s, ABody, ADocRels, AParts);
     TKDNReadDOCX reader(&Doc);
     reader.LoadFromStream(&s);
   }
@@ -177,4 +190,91 @@ TEST(DocxRead, BrokenPackageRaisesAndLeavesDocument) {
   TKDNReadDOCX reader(&doc);
   EXPECT_NE(kdn::test::ThrownMessage([&] { reader.LoadFromStream(s.get()); }), "no exception");
   EXPECT_EQ(StringToUTF8(doc.GetPlainText()), "kept");
+}
+
+// Percentages are fractions of 1 (5000 fiftieths of a percent are the whole), as the model
+// computes with them; a cell width is converted by its type.
+TEST(DocxRead, WidthsByType) {
+  Loaded doc(
+      "<w:tbl><w:tblPr><w:tblW w:w=\"2500\" w:type=\"pct\"/><w:tblInd w:w=\"10\" w:type=\"pct\"/></w:tblPr>"
+      "<w:tr><w:tc><w:tcPr><w:tcW w:w=\"2500\" w:type=\"pct\"/></w:tcPr>" +
+      P(R_("a")) + "</w:tc><w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/></w:tcPr>" + P(R_("b")) +
+      "</w:tc><w:tc><w:tcPr><w:tcW w:w=\"0\" w:type=\"auto\"/></w:tcPr>" + P(R_("c")) + "</w:tc></w:tr></w:tbl>" +
+      P(""));
+  auto *table = dynamic_cast<TKDNTable *>(doc.Doc.Paras()->GetItems(0));
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->TAPX()->GetWidthType(), atwtPercent);
+  EXPECT_DOUBLE_EQ(table->TAPX()->GetWidth(), 0.5);
+  EXPECT_DOUBLE_EQ(table->TAPX()->GetIndent(), 0.0);
+  TKDNTableRow *row = table->GetRows(0);
+  EXPECT_EQ(row->GetCells(0)->Props()->FWidthType, atwtPercent);
+  EXPECT_DOUBLE_EQ(row->GetCells(0)->Props()->FWidth, 0.5);
+  EXPECT_DOUBLE_EQ(row->GetCells(0)->PercentWidth(), 0.5);
+  EXPECT_EQ(row->GetCells(1)->Props()->FWidthType, atwtPoints);
+  EXPECT_DOUBLE_EQ(row->GetCells(1)->Props()->FWidth, 100.0);
+  EXPECT_EQ(row->GetCells(2)->Props()->FWidthType, atwtAuto);
+}
+
+// The settings' trackRevisions honours an off value.
+TEST(DocxRead, TrackRevisionsSetting) {
+  const std::string rels = Rel("rIdS", "settings", "settings.xml");
+  for (const auto &[value, on] :
+       std::vector<std::pair<std::string, bool>>{{"<w:trackRevisions/>", true},
+                                                 {"<w:trackRevisions w:val=\"0\"/>", false},
+                                                 {"<w:trackRevisions w:val=\"false\"/>", false},
+                                                 {"", false}}) {
+    SCOPED_TRACE(value);
+    Loaded doc(P(R_("a")), rels, {{"word/settings.xml", "<w:settings " + NS + ">" + value + "</w:settings>"}});
+    EXPECT_EQ(doc.Doc.Revision()->TrackChanges(), on);
+  }
+}
+
+// Two numbering instances over one abstract list share its levels (the second finds the levels
+// made already); a paragraph after a list paragraph is not in the list.
+TEST(DocxRead, ListsSharedAndNotInherited) {
+  const std::string numbering =
+      "<w:numbering " + NS +
+      "><w:abstractNum w:abstractNumId=\"7\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"3\"/><w:numFmt "
+      "w:val=\"lowerRoman\"/><w:lvlText w:val=\"%1)\"/></w:lvl><w:lvl w:ilvl=\"1\"><w:numFmt "
+      "w:val=\"decimalZero\"/><w:lvlText w:val=\"%2.\"/></w:lvl></w:abstractNum>"
+      "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"7\"/></w:num><w:num w:numId=\"2\"><w:abstractNumId "
+      "w:val=\"7\"/></w:num></w:numbering>";
+  auto list = [](const char *id, const char *lvl) {
+    return std::string("<w:numPr><w:ilvl w:val=\"") + lvl + "\"/><w:numId w:val=\"" + id + "\"/></w:numPr>";
+  };
+  Loaded doc(P(R_("a"), list("1", "0")) + P(R_("b"), list("2", "0")) + P(R_("c")) + P(R_("d"), list("2", "1")),
+             Rel("rIdN", "numbering", "numbering.xml"), {{"word/numbering.xml", numbering}});
+  TKDNNumbering *a = doc.Para(0)->PAPX()->GetNumbering();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a, doc.Para(1)->PAPX()->GetNumbering());
+  EXPECT_EQ(a->FStyle, anstLowerRoman);
+  EXPECT_EQ(a->FStartVal, 3);
+  EXPECT_EQ(StringToUTF8(a->FText), "%1)");
+  EXPECT_TRUE(!doc.Para(2)->PAPX() || !doc.Para(2)->PAPX()->GetNumbering());
+  TKDNNumbering *d = doc.Para(3)->PAPX()->GetNumbering();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->FStyle, anstDecimal);
+  EXPECT_EQ(d->FStyleEx, anstxDecimalZero);
+  EXPECT_EQ(doc.Text().substr(0, 15), "iii) a\niv) b\nc\n");
+}
+
+// A header with text lands in the header set; an empty one does not; document properties are read.
+TEST(DocxRead, HeadersFootersAndProperties) {
+  const std::string rels = Rel("rIdH", "header", "header1.xml") + Rel("rIdF", "footer", "footer1.xml");
+  Loaded doc(P(R_("body")) +
+                 "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/>"
+                 "<w:footerReference w:type=\"default\" r:id=\"rIdF\"/></w:sectPr>",
+             rels,
+             {{"word/header1.xml", "<w:hdr " + NS + ">" + P(R_("Head")) + "</w:hdr>"},
+              {"word/footer1.xml", "<w:ftr " + NS + "><w:p/></w:ftr>"},
+              {"docProps/core.xml",
+               "<cp:coreProperties xmlns:cp=\"c\" xmlns:dc=\"d\" xmlns:dcterms=\"t\"><dc:title>T</dc:title>"
+               "<dc:creator>Ann</dc:creator><dcterms:created>2020-01-02T03:04:05Z</dcterms:created>"
+               "</cp:coreProperties>"}});
+  ASSERT_NE(doc.Doc.Headers()->Default_(), nullptr);
+  EXPECT_EQ(kdn::test::DocText(doc.Doc.Headers()->Default_()->Paras()), "Head\n");
+  EXPECT_EQ(doc.Doc.Footers()->Default_(), nullptr);
+  EXPECT_EQ(StringToUTF8(doc.Doc.DocumentProps()->FTitle), "T");
+  EXPECT_EQ(StringToUTF8(doc.Doc.DocumentProps()->FAuthor), "Ann");
+  EXPECT_GT(doc.Doc.DocumentProps()->FCreated, 43000.0);
 }
