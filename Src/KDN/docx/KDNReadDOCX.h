@@ -3,6 +3,7 @@
 // package, then the reader walks the schema objects and fills the editor's options, style sheet,
 // lists, master section and paragraph tree.
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "rtl/Types.h"
@@ -48,6 +49,17 @@ class TCT_TcPr;
 class TCT_Border;
 
 }  // namespace wml
+
+// A colour of the built-in theme by its scheme name ("accent1", "tx1", ...); white when unknown.
+uint32_t DocxSchemeColor(std::string_view AName);
+// A colour with a DrawingML lightness modulation and offset (thousandths of a percent; negative
+// when absent): lightness x mod + 255 x off, kept within the scale.
+uint32_t DocxLumColor(uint32_t AColor, int32_t ALumMod, int32_t ALumOff);
+// A model colour from a VML colour: one of the 16 names or "#" and hexadecimal digits; else 0.
+uint32_t VmlColorToRGB(const String &AText);
+// Points from a VML length (cm, mm, in, pc, pt; EMU without a unit); "." or "," as decimal
+// separator; ADefault when there is no number.
+double VmlLengthToPoints(const String &AText, double ADefault);
 
 class TKDNReadDOCX : public TObject {
  public:

@@ -278,3 +278,27 @@ TEST(DocxRead, HeadersFootersAndProperties) {
   EXPECT_EQ(StringToUTF8(doc.Doc.DocumentProps()->FAuthor), "Ann");
   EXPECT_GT(doc.Doc.DocumentProps()->FCreated, 43000.0);
 }
+
+TEST(DocxRead, ThemeColourLightness) {
+  // accent1 darkened to three quarters, and lightened by an offset.
+  uint32_t dark = DocxLumColor(DocxSchemeColor("accent1"), 75000, -1);
+  EXPECT_NEAR(static_cast<int>(dark >> 16), 0x36, 2);
+  EXPECT_NEAR(static_cast<int>((dark >> 8) & 0xFF), 0x5F, 2);
+  EXPECT_NEAR(static_cast<int>(dark & 0xFF), 0x91, 2);
+  EXPECT_EQ(DocxLumColor(0x000000, 20000, 80000), 0xCCCCCCu);
+  EXPECT_EQ(DocxLumColor(0xFFFFFF, 100000, 50000), 0xFFFFFFu);  // clamped, not wrapped
+  EXPECT_EQ(DocxLumColor(0x123456, -1, -1), 0x123456u);
+}
+
+TEST(DocxRead, VmlLengthsAndColours) {
+  const struct {
+    const char16_t *Text;
+    double Points;
+  } lengths[] = {{u"2cm", 56.69}, {u"0.5in", 36.0}, {u"0,5in", 36.0}, {u"12700", 1.0}, {u"10pt", 10.0},
+                 {u"1,5pt", 1.5}, {u"3pc", 36.0},   {u"", -7.0},      {u"abc", -7.0}};
+  for (const auto &c : lengths) EXPECT_NEAR(VmlLengthToPoints(c.Text, -7.0), c.Points, 0.01) << StringToUTF8(c.Text);
+  EXPECT_EQ(VmlColorToRGB(u"red [2]"), 0xFF0000u);
+  EXPECT_EQ(VmlColorToRGB(u"#1F497D"), 0x1F497Du);
+  EXPECT_EQ(VmlColorToRGB(u"#zz"), 0u);
+  EXPECT_EQ(VmlColorToRGB(u"nonsense"), 0u);
+}

@@ -85,8 +85,7 @@ TEST(DocxReadRevisions, AcceptAndRejectAllMatchCommittedTexts) {
         doc.Revision()->AcceptAll();
       else
         doc.Revision()->RejectAll();
-      fs::path expected =
-          kdn::test::DataFile("revisions/" + KeyOf(f) + (accept ? ".accept.txt" : ".reject.txt"));
+      fs::path expected = kdn::test::DataFile("revisions/" + KeyOf(f) + (accept ? ".accept.txt" : ".reject.txt"));
       ASSERT_TRUE(fs::exists(expected));
       EXPECT_EQ(Paragraphs(kdn::test::DocText(doc.Paras()), false),
                 Paragraphs(kdn::test::ReadFileBytes(expected), true));
