@@ -287,7 +287,10 @@ void TKDNPhyPage::ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, doubl
                                   : pw - mr - W;
           break;
         case agohprPage:
-          x = hp == agohpAbsolute ? start : hp == agohpLeft ? 0 : hp == agohpCenter ? cw / 2 + ml - W / 2 : pw - mr;
+          x = hp == agohpAbsolute ? start
+              : hp == agohpLeft   ? 0
+              : hp == agohpCenter ? cw / 2 + ml - W / 2
+                                  : pw - W;  // right edge on the page edge
           break;
         case agohprCharacter:
           x = hp == agohpAbsolute ? start : hp == agohpLeft ? ml : hp == agohpCenter ? ml - W / 2 : ml - W;
@@ -367,7 +370,8 @@ void TKDNPhyPage::ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, doubl
           break;
         case agovprPage:
           y = vp == agovpAbsolute ? start + rt
-              : vp == agovpTop    ? mt - H
+              : vp == agovpTop    ? 0  // on the page's top edge
+
               : vp == agovpCenter ? ch / 2 + mt - H / 2
                                   : ph - mb;
           break;

@@ -117,5 +117,29 @@ TEST_F(PagesTest, GraphicCentredOnTheMarginOfAnA4Page) {
   EXPECT_EQ(gr.FWidth, 100);
 }
 
+TEST_F(PagesTest, PagePlacementsAsTheReferenceRendersThem) {
+  // Tests/data/layout/placement: a 100 x 50 pt picture on a 612 x 792 pt page with 72 pt margins,
+  // rendered by the reference word processor at 72 dpi. Right on the page put its left edge at 512
+  // (before: 540, the right margin), top of the page its top at 0 (before: 22, above the margin).
+  // Centred on a character stays as it was: the anchor character's x is not known here.
+  SEP.FPageWidth = 612;
+  SEP.FPageHeight = 792;
+  SEP.FMargLeft = SEP.FMargRight = SEP.FMargTop = SEP.FMargBottom = 72;
+  TKDNPhyPage *page = AddPage(0, 100);
+  TKDNGDIRecorder gdi;
+  TKDNGraphicRectangle gr;
+  gr.FWidth = 100;
+  gr.FHeight = 50;
+  gr.FHorizPosType = agoptAlignment;
+  gr.FHorizPosRel = agohprPage;
+  gr.FHorizPos = agohpRight;
+  gr.FVertPosType = agoptAlignment;
+  gr.FVertPosRel = agovprPage;
+  gr.FVertPos = agovpTop;
+  page->ApplyGraphicPosition(&gr, &gdi, 0);
+  EXPECT_EQ(gr.FCalcPosLeft, 512);
+  EXPECT_EQ(gr.FCalcPosTop, 0);
+}
+
 }  // namespace
 }  // namespace kdn
