@@ -605,7 +605,7 @@ TKDNPhyPages::TKDNPhyPages(TKDNSEP *AMasterSEP, TKDNLogDocType ADocType)
 TKDNPhyPages::~TKDNPhyPages() = default;
 
 void TKDNPhyPages::Clear() {
-  TKDNObjectList<TKDNPhyPage>::Clear();
+  ClearFrom(0);
   FCurrSEP = FMasterSEP;
   FCurrCol = 0;
   FColFirstPara = nullptr;
@@ -618,7 +618,11 @@ void TKDNPhyPages::Clear() {
 }
 
 void TKDNPhyPages::ClearFrom(int AIndex) {
-  for (int i = Count() - 1; i >= std::max(AIndex, 0); --i) Delete(i);
+  // Pending actions of the pages' areas finish before the pages go.
+  for (int i = Count() - 1; i >= std::max(AIndex, 0); --i) {
+    Items(i)->HitAreas()->Clear();
+    Delete(i);
+  }
 }
 
 void TKDNPhyPages::BeginPages(double APaginateWidth, bool ACanHaveCols) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/KDNErrors.h"
+#include "foundation/KDNFramework.h"
 #include "layout/KDNGDIRecorder.h"
 #include "layout/KDNLogEditor.h"
 #include "layout/KDNLogPhyPosition.h"
@@ -93,6 +94,16 @@ TEST(HitAreas, NestedAreasGiveTheInnerOneOverlappingTheFirst) {
   EXPECT_EQ(areas.Hit(50, 50), link);  // paint areas first
   areas.RemoveByPaginate(ahatTable);
   EXPECT_EQ(areas.Find(&outerObj), nullptr);
+}
+
+TEST_F(PagesTest, ClearingPagesFinishesTheAreasPendingActions) {
+  TKDNPhyPage *page = AddPage(0, 100);
+  TKDNHitArea *area = page->HitAreas()->AddByPaint(ahatHyperlink, 0, 0, 10, 10, nullptr);
+  int fired = 0;
+  area->Timer()->OnTimer = [&fired](TObject *) { ++fired; };
+  Pages.Clear();
+  EXPECT_EQ(fired, 1);
+  EXPECT_EQ(Pages.Count(), 0);
 }
 
 TEST_F(PagesTest, GraphicCentredOnTheMarginOfAnA4Page) {
