@@ -1,22 +1,26 @@
-# Installation: headers (keeping the include layout of Src), the static libraries, the two shared
-# deliverables, a CMake package (find_package(Quorvel) -> Quorvel::QuorvelVclPkg, Quorvel::kdn_rtl,
-# ...) and pkg-config files (quorvel, quorvel-fmx).
+# Installation: the public headers under one root, include/quorvel/<prefix>/ (consumers write
+# <quorvel/model/KDNDocProps.h>; headers private to an implementation, ...Priv.h, stay out), the
+# static libraries, the two shared deliverables, a CMake package (find_package(Quorvel) ->
+# Quorvel::QuorvelVclPkg, Quorvel::kdn_rtl, ...) and pkg-config files (quorvel, quorvel-fmx).
 include(CMakePackageConfigHelpers)
 
 set(QUORVEL_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/quorvel)
 set(QUORVEL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Quorvel)
 
+# <include> serves the <quorvel/...> form; <include>/quorvel lets the installed headers find each
+# other by the spellings they use inside the library ("rtl/X.h").
 target_include_directories(quorvel_includes INTERFACE
-  $<INSTALL_INTERFACE:${QUORVEL_INCLUDE_DIR}/platform>
-  $<INSTALL_INTERFACE:${QUORVEL_INCLUDE_DIR}/KDN>
-  $<INSTALL_INTERFACE:${QUORVEL_INCLUDE_DIR}>
-  $<INSTALL_INTERFACE:${QUORVEL_INCLUDE_DIR}/generated>)
+  $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
+  $<INSTALL_INTERFACE:${QUORVEL_INCLUDE_DIR}>)
 
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/Src/ DESTINATION ${QUORVEL_INCLUDE_DIR}
-  FILES_MATCHING PATTERN "*.h" PATTERN "*.inc")
-file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/Src/generated)
-install(DIRECTORY ${PROJECT_BINARY_DIR}/Src/generated/ DESTINATION ${QUORVEL_INCLUDE_DIR}/generated
-  FILES_MATCHING PATTERN "*.h")
+get_property(quorvel_folders GLOBAL PROPERTY QUORVEL_LAYER_FOLDERS)
+foreach(entry IN LISTS quorvel_folders)
+  string(REPLACE "|" ";" entry "${entry}")
+  list(GET entry 1 prefix)
+  list(GET entry 2 dir)
+  install(DIRECTORY ${dir}/ DESTINATION ${QUORVEL_INCLUDE_DIR}/${prefix} OPTIONAL
+    FILES_MATCHING PATTERN "*.h" PATTERN "*.inc" PATTERN "*Priv.h" EXCLUDE)
+endforeach()
 
 get_property(quorvel_libs GLOBAL PROPERTY QUORVEL_LIBRARIES)
 install(TARGETS quorvel_includes ${quorvel_libs} QuorvelVclPkg QuorvelFmxPkg

@@ -9,6 +9,11 @@ the order of the layers: "library|dependency;...|prefix=folder;...".
 1. Layers: a file of a library includes only headers of its own folders and of the libraries
    it depends on, directly or through them ("model/X.h" from the foundation points up and is
    refused), and never reaches out of its folder with "../".
+2. Ownership: nothing is freed with a plain `delete`; an owner holds a std::unique_ptr or an
+   owning list. Where a plain delete must stay, a comment "// plain delete: <why>" on that line
+   or just above it (at most four lines, no blank line between) says why.
+3. Deliberate failures: a placeholder error ("TODO", "__TODO__ ...", "Not implemented...") is
+   raised through RaiseDeliberatePlaceholder (rtl/Placeholder.h), never by a hand-written throw.
 
 Prints one line per finding ("file:line: ...") and exits 1 if there is any. Standard library
 only, one pass over the text: it runs in CI beside the tests.
@@ -18,7 +23,24 @@ import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
+DELETE = re.compile(r'(?<!operator )\bdelete\b(\s*\[\s*\])?\s*[\w*(]')  # not operator delete
+PLACEHOLDER = re.compile(r'\bthrow\b.*"(TODO|__TODO__|Not implemented)')
+DELETED_FN = re.compile(r'=\s*delete\b')
+EXPLAINED = 'plain delete:'
+NEAR = 4  # how many lines above a plain delete its explanation may stand (no blank line between)
 SOURCES = ('.h', '.hpp', '.cpp', '.inc')
+
+# Folders and files being reworked elsewhere right now: their plain deletes and hand-raised
+# placeholders are known and are to go (or be explained) in that work. A path ending; a folder ends with "/".
+PENDING = (
+    'KDN/model/KDNCharRun.cpp',  # a field run's field, owned only sometimes (FOwnsField)
+    'KDN/foundation/KDNUtilsLists.cpp',  # the index list: owning only sometimes (FOwnsObjects)
+    'KDN/foundation/xsbKDNPXML.cpp',
+    'KDN/schema/drawingml/KDNMSODrawing.cpp',  # a text font's properties, owned only sometimes  # the XML writer's optional own stream
+    'KDN/docx/KDNReadWriteZIP5.cpp',  # placeholder errors of the zip writer
+    'KDN/docx/KDNZip5.cpp',  # placeholder errors of the zip writer
+    'PDF/',  # the PDF object tree: objects owned by their container or the cross-reference table
+)
 
 
 def read_layers(path):
@@ -57,6 +79,10 @@ def visible_prefixes(libs):
     return {name: walk(name) for name, _, _ in libs}
 
 
+def strip_comment(line):
+    return line.split('//', 1)[0]
+
+
 def check_file(path, lib, allowed, owner_of, findings):
     try:
         with open(path, encoding='utf-8', errors='replace') as f:
@@ -88,6 +114,21 @@ def check_file(path, lib, allowed, owner_of, findings):
                 findings.append(f'{path}:{number}: includes "{target}" of {owner_of[parts[0]]}, '
                                 f'which {lib} does not stand on (the include points up or '
                                 'across the layers)')
+            continue
+        code = strip_comment(code)
+        if 'throw' in code and PLACEHOLDER.search(code):
+            findings.append(f'{path}:{number}: raises a placeholder error by hand; use '
+                            'RaiseDeliberatePlaceholder so that it reads as intended')
+        if 'delete' in code and not DELETED_FN.search(code) and DELETE.search(code):
+            above = []
+            for back in range(2, 2 + NEAR):
+                if number - back < 0 or not lines[number - back].strip():
+                    break
+                above.append(lines[number - back])
+            if EXPLAINED not in line and not any(EXPLAINED in a for a in above):
+                findings.append(f'{path}:{number}: frees through a plain pointer; hold it in a '
+                                f'std::unique_ptr or an owning list, or say why with '
+                                f'"// {EXPLAINED} ..."')
 
 
 def main(argv):
@@ -107,9 +148,15 @@ def main(argv):
                 for f in sorted(files):
                     if f.endswith(SOURCES):
                         check_file(os.path.join(root, f), name, visible[name], owner_of, findings)
-    for finding in findings:
+    # Known plain deletes in work that is under way elsewhere (see PENDING).
+    def pending(finding):
+        path = finding.split(':', 1)[0].replace(os.sep, '/')
+        return 'includes "' not in finding and any(
+            ('/' + p) in path if p.endswith('/') else path.endswith('/' + p) for p in PENDING)
+    left = [finding for finding in findings if not pending(finding)]
+    for finding in left:
         print(finding)
-    return 1 if findings else 0
+    return 1 if left else 0
 
 
 if __name__ == '__main__':

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "docx/KDNZlibPas5.h"
@@ -907,6 +908,14 @@ std::string RawUTF8ToPDFString(std::string_view Value) {
 
 std::string UInt32ToPDFString(Cardinal Value) {
   return std::to_string(Value);
+}
+
+Integer PdfWholeNumber(double AValue, bool ARound) {
+  if (std::isnan(AValue)) return 0;
+  double v = ARound ? std::nearbyint(AValue) : std::trunc(AValue);
+  if (v <= -2147483648.0) return std::numeric_limits<Integer>::min();
+  if (v >= 2147483647.0) return std::numeric_limits<Integer>::max();
+  return static_cast<Integer>(v);
 }
 
 TPdfRect PdfRect(float Left, float Top, float Right, float Bottom) {

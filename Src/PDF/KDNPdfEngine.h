@@ -466,6 +466,9 @@ TDateTime _PdfDateToDateTime(std::string_view AText);
 bool _HasMultiByteString(const char *P);
 std::string RawUTF8ToPDFString(std::string_view Value);
 std::string UInt32ToPDFString(Cardinal Value);
+// A value as a whole number, rounded (halves to even) or truncated, held within the 32-bit range;
+// NaN gives 0.
+Integer PdfWholeNumber(double AValue, bool ARound);
 TPdfRect PdfRect(float Left, float Top, float Right, float Bottom);
 TPdfRect PdfRect(const TPdfBox &Box);
 TPdfBox PdfBox(float Left, float Top, float Width, float Height);

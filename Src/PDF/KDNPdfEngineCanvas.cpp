@@ -407,9 +407,9 @@ void TPdfCanvas::TextRect(const TPdfRect &ARect, std::string_view Text, TPdfAlig
   float w = TextWidth(Text);
   float h = 0;
   if (Alignment == paRightJustify)
-    h = (ARect.Right - ARect.Left) - static_cast<float>(Round(w));
+    h = (ARect.Right - ARect.Left) - static_cast<float>(PdfWholeNumber(w, true));
   else if (Alignment == paCenter)
-    h = static_cast<float>(Round((ARect.Right - ARect.Left - w) / 2));
+    h = static_cast<float>(PdfWholeNumber((ARect.Right - ARect.Left - w) / 2.0, true));
   if (Clipping) {
     GSave();
     MoveTo(ARect.Left, ARect.Top);

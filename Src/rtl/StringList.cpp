@@ -15,6 +15,8 @@ TStringList::~TStringList() {
 }
 
 void TStringList::FreeObject(TObject *AObject) {
+  // plain delete: the platform's string list owns its objects only while OwnsObjects is on, a switch its callers set at
+  // run time.
   delete AObject;
 }
 

@@ -33,7 +33,13 @@ class HouseCheck(unittest.TestCase):
         rc, lines = self.run_check({
             'src/low/Low.h': '#include <vector>\n#include "low/Other.h"\n',
             'src/high/High.cpp': ('#include "low/Low.h"\n#include "gen/Made.h"\n'
-                                  '#include "High.h"\n#include <quorvel/low/Low.h>\n'),
+                                  '#include "High.h"\n#include <quorvel/low/Low.h>\n'
+                                  'struct T { T(const T &) = delete; };\n'
+                                  '// delete the rest: a comment is no statement\n'
+                                  'static void operator delete(void *p) { ::operator delete(p); }\n'
+                                  'void F(int *p) {\n'
+                                  '  // plain delete: handed over by a C library that frees with delete\n'
+                                  '  delete p;\n}\n'),
         })
         self.assertEqual((rc, lines), (0, []))
 
@@ -49,6 +55,25 @@ class HouseCheck(unittest.TestCase):
                       'stand on', lines[1])
         self.assertIn('src/low/Low.h:2: includes "quorvel/gen/Made.h" of lib_high', lines[2])
 
+    def test_plain_delete_is_refused(self):
+        rc, lines = self.run_check({
+            'src/high/Owner.cpp': ('struct A { int *p = new int(1); ~A() { delete p; } };\n'
+                                   'void G(int *a) { if (a) delete[] a; }\n'),
+        })
+        self.assertEqual(rc, 1)
+        self.assertEqual([line.split(': ', 1)[0] for line in lines],
+                         ['src/high/Owner.cpp:1', 'src/high/Owner.cpp:2'])
+        self.assertIn('frees through a plain pointer', lines[0])
+
+    def test_placeholder_raised_by_hand_is_refused(self):
+        rc, lines = self.run_check({
+            'src/low/Stub.cpp': ('void A() { throw Exception(String(u"TODO")); }\n'
+                                 'void B() { RaiseDeliberatePlaceholder("Not implemented"); }\n'
+                                 'void C() { throw Exception(u"Not a placeholder"); }\n'),
+        })
+        self.assertEqual(rc, 1)
+        self.assertEqual(len(lines), 1, lines)
+        self.assertIn('src/low/Stub.cpp:1: raises a placeholder error by hand', lines[0])
 
 
 if __name__ == '__main__':

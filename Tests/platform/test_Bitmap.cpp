@@ -25,15 +25,6 @@ uint32_t Pixel(TKDNBitmap &b, int x, int y) {
   return static_cast<const uint32_t *>(b.GetScanline(y))[x];
 }
 
-std::string Message(const std::function<void()> &f) {
-  try {
-    f();
-  } catch (const Exception &e) {
-    return e.what();
-  }
-  return "no exception";
-}
-
 }  // namespace
 
 TEST(BitmapLinux, LoadsEveryFormatFromItsBytes) {
@@ -85,7 +76,7 @@ TEST(BitmapLinux, FailedLoadsKeepThePreviousPicture) {
   for (const auto &c : cases) {
     TMemoryStream m;
     if (!c.Bytes.empty()) m.WriteBuffer(c.Bytes.data(), static_cast<Int64>(c.Bytes.size()));
-    std::string got = Message([&] { b.LoadFromStream(&m, c.Declared); });
+    std::string got = test::ThrownMessage([&] { b.LoadFromStream(&m, c.Declared); });
     if (c.Message)
       EXPECT_EQ(got.rfind(c.Message, 0), 0u) << got;
     else
@@ -112,7 +103,9 @@ TEST(BitmapLinux, SavesEachWritableFormatAtTheStreamPosition) {
     std::string bytes(m.Bytes().begin(), m.Bytes().end());
     ASSERT_EQ(bytes.substr(0, 3), "pre");
     EXPECT_EQ(bytes.substr(3, c.Magic.size()), c.Magic) << int(c.Type);
-    if (c.Magic.empty()) EXPECT_EQ(bytes.size(), 3u) << int(c.Type);
+    if (c.Magic.empty()) {
+      EXPECT_EQ(bytes.size(), 3u) << int(c.Type);
+    }
   }
   // The lossless ones come back pixel for pixel, transparency included.
   for (TKDNPictureType t : {aptBMP, aptPNG}) {
@@ -124,7 +117,7 @@ TEST(BitmapLinux, SavesEachWritableFormatAtTheStreamPosition) {
   }
   TKDNBitmapLinux empty;
   TMemoryStream m;
-  EXPECT_EQ(Message([&] { empty.SaveToStream(&m, aptPNG); }), "Cannot save an empty bitmap as PNG");
+  EXPECT_EQ(test::ThrownMessage([&] { empty.SaveToStream(&m, aptPNG); }), "Cannot save an empty bitmap as PNG");
 }
 
 TEST(BitmapLinux, FilesRoundTripInTheNativeFormat) {
@@ -151,7 +144,8 @@ TEST(BitmapLinux, PixelSizeScanLinesAndDrawing) {
   b.EndScanlines();
   EXPECT_EQ(static_cast<uint8_t *>(b.GetScanline(1)) - static_cast<uint8_t *>(b.GetScanline(0)), b.GetScanlineOffs());
   EXPECT_EQ(b.ToImage().At(2, 1), 0xFF112233u);
-  for (int bad : {-1, 2}) EXPECT_EQ(Message([&] { b.GetScanline(bad); }), "Scan line index out of range") << bad;
+  for (int bad : {-1, 2})
+    EXPECT_EQ(test::ThrownMessage([&] { b.GetScanline(bad); }), "Scan line index out of range") << bad;
 
   // Growing keeps the pixels that fit, new ones are transparent; shrinking cuts.
   b.SetPixSize(5, 4);
@@ -159,7 +153,7 @@ TEST(BitmapLinux, PixelSizeScanLinesAndDrawing) {
   EXPECT_EQ(b.ToImage().At(4, 3), 0u);
   b.SetPixSize(2, 2);
   EXPECT_EQ(b.PixWidth(), 2);
-  EXPECT_EQ(Message([&] { b.SetPixSize(-1, 5); }), "Invalid bitmap size -1 x 5");
+  EXPECT_EQ(test::ThrownMessage([&] { b.SetPixSize(-1, 5); }), "Invalid bitmap size -1 x 5");
   EXPECT_EQ(b.PixWidth(), 2);
 
   // The drawing context paints into the pixels.

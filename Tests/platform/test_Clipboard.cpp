@@ -32,15 +32,6 @@ std::string Bytes(TStream *s) {
   return b;
 }
 
-std::string Message(const std::function<void()> &f) {
-  try {
-    f();
-  } catch (const Exception &e) {
-    return e.what();
-  }
-  return "no exception";
-}
-
 Integer Html() {
   return Store().RegisterFormat(u"HTML Format");
 }
@@ -304,6 +295,6 @@ TEST(Clipboard, UnsupportedWritersRaise) {
   };
   for (const auto &k : cases) {
     c.SetOkCopyFormats(k.Allowed);
-    EXPECT_EQ(Message(k.Write), k.Outcome) << k.What;
+    EXPECT_EQ(test::ThrownMessage(k.Write), k.Outcome) << k.What;
   }
 }

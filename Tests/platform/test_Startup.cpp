@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "TestSupport.h"
 #include "foundation/KDNHTMLUtils.h"
 #include "gdi/KDNBitmapLinux.h"
 #include "gdi/KDNMetafileLinux.h"
@@ -35,15 +36,6 @@ struct TKDNGDI : TObject {
 struct TKDNSomethingElse : TObject {
   static constexpr StringView KDNClassName = u"TKDNSomethingElse";
 };
-
-std::string Message(const std::function<void()> &f) {
-  try {
-    f();
-  } catch (const Exception &e) {
-    return e.what();
-  }
-  return "no exception";
-}
 
 }  // namespace
 
@@ -96,11 +88,12 @@ TEST(Startup, FactoryMakesThePlatformClassesAndNamesOthers) {
   EXPECT_NE(dynamic_cast<TKDNBitmapLinux *>(G_KDNClassFactory(KDNClassOf<TKDNBitmap>()).get()), nullptr);
   EXPECT_NE(dynamic_cast<TKDNMetafileLinux *>(KDNCreate<TKDNMetafile>().get()), nullptr);
   EXPECT_NE(dynamic_cast<TKDNTimerLinux *>(KDNCreate<TKDNTimer>().get()), nullptr);
-  EXPECT_EQ(Message([] { KDNCreate<TKDNSomethingElse>(); }), "Don't know how to create class TKDNSomethingElse");
-  EXPECT_EQ(Message([] { G_KDNClassFactory(TKDNClassRef{u"TKDNPrinter"}); }),
+  EXPECT_EQ(test::ThrownMessage([] { KDNCreate<TKDNSomethingElse>(); }),
+            "Don't know how to create class TKDNSomethingElse");
+  EXPECT_EQ(test::ThrownMessage([] { G_KDNClassFactory(TKDNClassRef{u"TKDNPrinter"}); }),
             "Don't know how to create class TKDNPrinter");
   // The graphics device comes from a later library, which registers it.
-  EXPECT_EQ(Message([] { KDNCreate<TKDNGDI>(); }), "Don't know how to create class TKDNGDI");
+  EXPECT_EQ(test::ThrownMessage([] { KDNCreate<TKDNGDI>(); }), "Don't know how to create class TKDNGDI");
   KDNRegisterClass(KDNClassOf<TKDNGDI>(), []() -> std::unique_ptr<TObject> { return std::make_unique<TKDNGDI>(); });
   EXPECT_NE(KDNCreate<TKDNGDI>().get(), nullptr);
 }
@@ -118,11 +111,11 @@ TEST(Hooks, DecodeUrlSplitsAddressesIntoTheirParts) {
       {u"file:///home/me/a%20b.png", true, u"file", u"", u"", u"", u"/home/me/a%20b.png", u""},
       {u"ftp://[::1]:21/pub", true, u"ftp", u"[::1]:21", u"", u"", u"/pub", u""},
       {u"  http://x.org/  ", true, u"http", u"x.org", u"", u"", u"/", u""},
-      {u"C:\\docs\\a.png", false},
-      {u"no scheme here", false},
-      {u"1http://x", false},
-      {u"ht tp://x", false},
-      {u"", false},
+      {u"C:\\docs\\a.png", false, u"", u"", u"", u"", u"", u""},
+      {u"no scheme here", false, u"", u"", u"", u"", u"", u""},
+      {u"1http://x", false, u"", u"", u"", u"", u"", u""},
+      {u"ht tp://x", false, u"", u"", u"", u"", u"", u""},
+      {u"", false, u"", u"", u"", u"", u"", u""},
   };
   for (const auto &c : cases) {
     String s = u"old", h = u"old", u = u"old", p = u"old", path = u"old", e = u"old";
@@ -223,7 +216,9 @@ TEST(Hooks, FontListHasEachFamilyOnceAndNoVerticalVariants) {
   for (int i = 0; i < fonts.Count(); ++i) {
     EXPECT_FALSE(fonts[i].empty());
     EXPECT_NE(fonts[i][0], u'@');
-    if (i) EXPECT_LT(AnsiCompareText(fonts[i - 1], fonts[i]), 0) << StringToUTF8(fonts[i]);
+    if (i) {
+      EXPECT_LT(AnsiCompareText(fonts[i - 1], fonts[i]), 0) << StringToUTF8(fonts[i]);
+    }
   }
   KDNGetAvailableFonts(nullptr);
 }

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "rtl/Exception.h"
+
 namespace kdn::test {
 namespace fs = std::filesystem;
 
@@ -20,7 +22,9 @@ fs::path DataDir() {
   return p;
 }
 
-fs::path DataFile(const std::string &name) { return DataDir() / name; }
+fs::path DataFile(const std::string &name) {
+  return DataDir() / name;
+}
 
 static fs::path SharedDir() {
   fs::path p = FromEnv("QUORVEL_SHARED");
@@ -61,6 +65,15 @@ std::string ReadFileBytes(const fs::path &path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::string ThrownMessage(const std::function<void()> &f) {
+  try {
+    f();
+  } catch (const Exception &e) {
+    return e.what();
+  }
+  return "no exception";
 }
 
 }  // namespace kdn::test

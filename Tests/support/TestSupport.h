@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the test programs: where fixtures and the shared corpus are.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,13 @@ std::filesystem::path PerfDir();
 std::vector<std::filesystem::path> CorpusFiles(const std::string &sub, const std::vector<std::string> &extensions);
 // The whole content of a file; throws std::runtime_error when it cannot be read.
 std::string ReadFileBytes(const std::filesystem::path &path);
+// Runs f and answers the UTF-8 message of the Exception it raised, or "no exception".
+std::string ThrownMessage(const std::function<void()> &f);
 
 }  // namespace kdn::test
 
 // Skips the current test when the shared corpus is absent.
-#define KDN_REQUIRE_CORPUS()                                              \
-  do {                                                                    \
+#define KDN_REQUIRE_CORPUS()                                                \
+  do {                                                                      \
     if (::kdn::test::CorpusDir().empty()) GTEST_SKIP() << "no corpus here"; \
   } while (0)

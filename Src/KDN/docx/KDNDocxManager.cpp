@@ -63,7 +63,8 @@ void PlaceAfter(TXsbDOMNode *AParent, std::initializer_list<std::string_view> AB
   for (int i = 0; i < from; ++i)
     for (std::string_view name : ABefore)
       if (AParent->Items(i)->QName() == name) to = i + 1;
-  if (to < from) AParent->FChilds.Move(from, to);
+  // The children between go behind it, each in turn, which leaves it at its place.
+  for (int k = to; k < from; ++k) AParent->FChilds.Add(AParent->FChilds.Extract(to));
 }
 
 std::string Utf8(const String &S) {
@@ -97,6 +98,7 @@ void TDocxManager::Clear() {
   FDocxTheme.reset();
   FDocxSettings.reset();
   FOPC->Clear();
+  FOPCDoc = FCurrOPCItem = nullptr;
 }
 
 void TDocxManager::Report(const String &AMessage) {

@@ -52,16 +52,12 @@ bool TPruvCellMMU::GetString(int32_t, int32_t, String &Value) {
   return false;
 }
 
-TSpxManager::TSpxManager(TKDNErrorManager *AErrors) : FErrors(AErrors), FCells(new TPruvCellMMU()) {}
+TSpxManager::TSpxManager(TKDNErrorManager *AErrors) : FErrors(AErrors), FCells(std::make_unique<TPruvCellMMU>()) {}
 
-TSpxManager::~TSpxManager() {
-  delete FCells;
-}
+TSpxManager::~TSpxManager() = default;
 
-void TSpxManager::SetCells(TPruvCellMMU *ACells) {
-  if (ACells == FCells) return;
-  delete FCells;
-  FCells = ACells ? ACells : new TPruvCellMMU();
+void TSpxManager::SetCells(std::unique_ptr<TPruvCellMMU> ACells) {
+  FCells = ACells ? std::move(ACells) : std::make_unique<TPruvCellMMU>();
 }
 
 int32_t TSpxManager::FindBookmark(const String &) {

@@ -3,6 +3,7 @@
 // cells and names. The library has no cells: the bridge's store answers every look-up with
 // "nothing there", but the interfaces are the ones a real store would sit behind.
 #include <cstdint>
+#include <memory>
 
 #include "rtl/Types.h"
 
@@ -75,12 +76,12 @@ class TSpxManager {
   TSpxManager &operator=(const TSpxManager &) = delete;
 
   TKDNErrorManager *FErrors;
-  TPruvCellMMU *FCells;
+  std::unique_ptr<TPruvCellMMU> FCells;
 
   TKDNErrorManager *Errors() const { return FErrors; }
-  TPruvCellMMU *Cells() const { return FCells; }
-  // Replaces the cell store (taking ownership); for stores with cells.
-  void SetCells(TPruvCellMMU *ACells);
+  TPruvCellMMU *Cells() const { return FCells.get(); }
+  // Replaces the cell store; for stores with cells. Null gives back an empty store.
+  void SetCells(std::unique_ptr<TPruvCellMMU> ACells);
 
   virtual int32_t FindBookmark(const String &AName);
   virtual int32_t FindTable(const String &AName);

@@ -720,27 +720,29 @@ void TKdCSSSelector::DEBUG_Dump(int &AIndent, TStringList &ALines) const {
 
 // --- TKdCSSSelectors, TKdCSS, TKdCSSSelectorList ---
 
-TKdCSSSelectors::TKdCSSSelectors() : tStringHash(true, 512) {}
+TKdCSSSelectors::TKdCSSSelectors() = default;
 
-TKdCSSSelectors::~TKdCSSSelectors() {
-  deleteAll();
-}
+TKdCSSSelectors::~TKdCSSSelectors() = default;
 
 TKdCSSSelector *TKdCSSSelectors::Add(StringView AName, TKdCSSSelector *APropsOwner) {
   String key(AName);
-  if (auto *first = static_cast<TKdCSSSelector *>(getValue(key))) return first->AddLinked(APropsOwner);
-  auto *sel = APropsOwner ? new TKdCSSSelector(AName, APropsOwner->FProps) : new TKdCSSSelector(AName);
-  setValue(key, sel);
-  return sel;
+  auto found = FByName.find(key);
+  if (found != FByName.end()) return found->second->AddLinked(APropsOwner);
+  auto sel = APropsOwner ? std::make_unique<TKdCSSSelector>(AName, APropsOwner->FProps)
+                         : std::make_unique<TKdCSSSelector>(AName);
+  TKdCSSSelector *result = sel.get();
+  FByName.emplace(std::move(key), std::move(sel));
+  FOrder.push_back(result);
+  return result;
 }
 
 TKdCSSSelector *TKdCSSSelectors::GetItems(StringView AName) {
-  return static_cast<TKdCSSSelector *>(getValue(LowerAscii(AName)));
+  auto found = FByName.find(LowerAscii(AName));
+  return found == FByName.end() ? nullptr : found->second.get();
 }
 
 void TKdCSSSelectors::DEBUG_Dump(int &AIndent, TStringList &ALines) {
-  for (auto it = getIterator(); it->validEntry(); it->next())
-    static_cast<TKdCSSSelector *>(it->getValue())->DEBUG_Dump(AIndent, ALines);
+  for (TKdCSSSelector *sel : FOrder) sel->DEBUG_Dump(AIndent, ALines);
 }
 
 TKdCSS::TKdCSS() : FSelectors(std::make_unique<TKdCSSSelectors>()) {}

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/KDNCSSTypes.h"
 #include "foundation/KDNHTMLNames.h"
-#include "foundation/stringhash.h"
 #include "rtl/ObjectList.h"
 #include "rtl/Types.h"
 
@@ -187,17 +187,24 @@ class TKdCSSSelector : public TObject {
 };
 
 // The selectors of a style sheet by key (case-sensitive: the parser gives lower-cased keys); owns
-// the first selector of each key, which owns the rest of its chain.
-class TKdCSSSelectors : public tStringHash {
+// the first selector of each key, which owns the rest of its chain. Look-ups go through a hash
+// map; the debug dump lists the keys in the order they were first added.
+class TKdCSSSelectors {
  public:
   TKdCSSSelectors();
-  ~TKdCSSSelectors() override;
+  ~TKdCSSSelectors();
+  TKdCSSSelectors(const TKdCSSSelectors &) = delete;
+  TKdCSSSelectors &operator=(const TKdCSSSelectors &) = delete;
   // Appends to the chain of Name when it exists, else enters a new selector under Name unchanged.
   TKdCSSSelector *Add(StringView AName, TKdCSSSelector *APropsOwner);
   // The first selector of the lower-cased name, nullptr when none.
   TKdCSSSelector *GetItems(StringView AName);
-  int Count() { return getCount(); }
+  int Count() { return static_cast<int>(FOrder.size()); }
   void DEBUG_Dump(int &AIndent, TStringList &ALines);
+
+ private:
+  std::unordered_map<String, std::unique_ptr<TKdCSSSelector>> FByName;
+  std::vector<TKdCSSSelector *> FOrder;  // the first selector of each key, as added
 };
 
 // A style sheet.

@@ -5,6 +5,7 @@
 
 #include "foundation/KDNUtils.h"
 #include "rtl/Exception.h"
+#include "rtl/Placeholder.h"
 
 namespace kdn {
 
@@ -168,7 +169,7 @@ void TKDNGrShapePath::Assign(const TKDNGrShapePath &APath) {
 }
 
 String TKDNGrShapePath::AsString() const {
-  throw Exception(String(u"TODO"));
+  RaiseDeliberatePlaceholder("TODO");
 }
 
 void TKDNGrShapePath::SetAsString(StringView AValue) {
@@ -196,7 +197,7 @@ void TKDNGrShapePath::SetAsString(StringView AValue) {
 }
 
 String TKDNShapeTypeValList::AsString() const {
-  throw Exception(String(u"TODO"));
+  RaiseDeliberatePlaceholder("TODO");
 }
 
 void TKDNShapeTypeValList::SetAsString(StringView AValue) {

@@ -103,6 +103,8 @@ TObject *tHashTable::getValue(const tComparable *AKey) {
 bool tHashTable::setValue(tComparable *AKey, TObject *AValue) {
   if (tHashEntry *e = Find(AKey)) {
     e->fvalue = AValue;
+    // plain delete: the table's entries are links of intrusive bucket chains, and keys are its own only with AOwnKeys
+    // (the table's documented contract).
     if (fOwnKeys && AKey != e->fkey) delete AKey;
     return false;
   }
@@ -124,6 +126,7 @@ TObject *tHashTable::remove(const tComparable *AKey) {
     ++fModCount;
     TObject *value = e->fvalue;
     *link = e->next;
+    // plain delete: chain links and, by contract, owned keys and (in deleteAll) values; see the note at setValue.
     if (fOwnKeys) delete e->fkey;
     delete e;
     --fCount;
@@ -137,6 +140,7 @@ void tHashTable::FreeEntries(bool AValues) {
   for (tHashEntry *&bucket : fTable) {
     for (tHashEntry *e = bucket; e;) {
       tHashEntry *following = e->next;
+      // plain delete: chain links and, by contract, owned keys and (in deleteAll) values; see the note at setValue.
       if (AValues && e->fvalue && freed.insert(e->fvalue).second) delete e->fvalue;
       if (fOwnKeys) delete e->fkey;
       delete e;

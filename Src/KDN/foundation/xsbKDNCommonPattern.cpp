@@ -73,6 +73,10 @@ bool XsbTryHexToInt(std::string_view s, int32_t &v) {
 
 namespace {
 
+bool IsNamespaceDeclaration(std::string_view AName) {
+  return AName == "xmlns" || AName.substr(0, 6) == "xmlns:";
+}
+
 std::string_view LocalName(std::string_view AName) {
   size_t colon = AName.rfind(':');
   return colon == std::string_view::npos ? AName : AName.substr(colon + 1);
@@ -362,8 +366,8 @@ void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
       }
     if (found >= 0)
       ReadAttr(found, AAttributes->GetValues(i));
-    else if (d.Flags & xcIgnoreUnknownAttrs)
-      continue;
+    else if ((d.Flags & xcIgnoreUnknownAttrs) || IsNamespaceDeclaration(name))
+      continue;  // a declaration read with prefixes kept is no attribute of the element
     else if (TXsbKept *kept = Kept())
       kept->Attributes.Add(name, AAttributes->GetValues(i));
     else

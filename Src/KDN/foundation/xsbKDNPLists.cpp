@@ -4,6 +4,7 @@
 #include "foundation/xsbKDNPUtils.h"
 #include "foundation/xsbKDNPXML.h"
 #include "rtl/Exception.h"
+#include "rtl/Placeholder.h"
 
 namespace kdn {
 
@@ -116,7 +117,7 @@ void TEnumXsbList::AddText(std::string_view AKey) {
 }
 
 void TEnumXsbList::Add(int32_t /*AOrdinal*/) {
-  throw Exception(std::string_view("Not implemented"));
+  RaiseDeliberatePlaceholder("Not implemented");
 }
 
 std::string TEnumXsbList::GetAsString(int Index) const {

@@ -8,6 +8,7 @@
 
 #include "rtl/DateUtils.h"
 #include "rtl/Exception.h"
+#include "rtl/Placeholder.h"
 #include "rtl/Unicode.h"
 
 namespace kdn {
@@ -290,11 +291,11 @@ TDateTime XmlStrToDateTime(std::string_view S) {
 }
 
 TDateTime XmlStrToDate(std::string_view) {
-  throw Exception("Not implemented: XmlStrToDate");
+  RaiseDeliberatePlaceholder("Not implemented: XmlStrToDate");
 }
 
 TDateTime XmlStrToTime(std::string_view) {
-  throw Exception("Not implemented: XmlStrToTime");
+  RaiseDeliberatePlaceholder("Not implemented: XmlStrToTime");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -101,10 +101,11 @@ class TXsbPErrors {
   const std::string &LastErrorText() const { return FErrorText; }
   bool NoDuplicates() const { return FNoDuplicates; }
   void SetNoDuplicates(bool AValue) { FNoDuplicates = AValue; }
-  // The sink keeps no list of its own.
+  // Always 0, and GetDuplicates adds nothing; kept for callers: the sink keeps no list of its
+  // own, every report goes to OnError (which the loading road leaves unset, dropping them).
   int Count() const { return 0; }
   template <typename TStrings>
-  void GetDuplicates(TStrings & /*AStrings*/) const {}
+  void GetDuplicates(TStrings & /*AStrings, kept for callers*/) const {}
 
   bool FNoDuplicates = false;
   std::string FErrorText;

@@ -96,6 +96,7 @@ class TXsbReadXML : public TObject {
   static std::string GetAsStringUTF8(const TXsbXMLString &ARange) { return std::string(ARange.View()); }
   // Line feeds passed so far.
   int32_t Row();
+  // Always 0, kept for callers: the reader counts lines only and tracks no column.
   int32_t Col() const { return 0; }
 
   TXsbXMLAttributeList *Attributes() const { return FAttrList.get(); }

@@ -97,6 +97,8 @@ TKDNPropIdType TKDNPropList::KindOf(int AId) const {
 
 void TKDNPropList::FreeOwned(TKDNPropItem &AItem) {
   if (IsOwnedObject(AItem.Id)) {
+    // plain delete: a property item is a tagged value; its owned-object kind holds the object in the same slot as the
+    // other kinds, freed here and in SetOwnedObjectVal only.
     delete AItem.ValOwnedObj();
     AItem.SetValOwnedObj(nullptr);
   }
@@ -289,6 +291,7 @@ void TKDNPropList::SetOwnedObjectVal(int AIndex, std::unique_ptr<TKDNDocPropOwne
   TKDNPropItem *p = GetItems(AIndex);
   TKDNDocPropOwnedObj *old = IsOwnedObject(p->Id) ? p->ValOwnedObj() : nullptr;
   p->SetValOwnedObj(AValue.release());
+  // plain delete: the owned-object slot of a tagged property value (see FreeOwned).
   if (old != p->ValOwnedObj()) delete old;
 }
 

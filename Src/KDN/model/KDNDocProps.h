@@ -911,8 +911,8 @@ using TKDNBorderSideEvent =
 class TKDNTableBorderProps {
  public:
   std::unique_ptr<TKDNDocPropBorders> FBorders;  // refers to sides this object frees
-  TKDNDocPropBorder *FBorderInsideH = nullptr;
-  TKDNDocPropBorder *FBorderInsideV = nullptr;
+  std::unique_ptr<TKDNDocPropBorder> FBorderInsideH;
+  std::unique_ptr<TKDNDocPropBorder> FBorderInsideV;
   TKDNBorderSideEvent FBorderChanged;
 
   TKDNTableBorderProps();
@@ -939,8 +939,8 @@ class TKDNTableRowProps : public TKDNTableBorderProps {};
 
 class TKDNTableCellProps : public TKDNTableBorderProps {
  public:
-  TKDNDocPropBorder *FBorderTl2br = nullptr;
-  TKDNDocPropBorder *FBorderTr2bl = nullptr;
+  std::unique_ptr<TKDNDocPropBorder> FBorderTl2br;
+  std::unique_ptr<TKDNDocPropBorder> FBorderTr2bl;
   uint32_t FFillColor = KDN_NO_COLOR;
   double FMargLeft = 0.0;
   double FMargTop = 0.0;

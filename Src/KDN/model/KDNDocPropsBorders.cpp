@@ -133,6 +133,8 @@ void TKDNDocPropBorders::Assign(const TKDNDocPropBorders *ABorders) {
 }
 
 void TKDNDocPropBorders::Clear() {
+  // plain delete: the four sides are owned or referred to by one record (FOwnsBr, FDestroyBr); splitting it into an
+  // owning record and a view is still to do.
   for (TKDNDocPropBorder **side : {&FLeft, &FTop, &FRight, &FBottom}) {
     delete *side;
     *side = nullptr;
@@ -141,6 +143,7 @@ void TKDNDocPropBorders::Clear() {
 
 void TKDNDocPropBorders::DeleteNil() {
   for (TKDNDocPropBorder **side : {&FLeft, &FTop, &FRight, &FBottom}) {
+    // plain delete: see Clear.
     if (*side && (*side)->FStyle == stbNil) {
       delete *side;
       *side = nullptr;

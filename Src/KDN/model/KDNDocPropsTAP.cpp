@@ -295,10 +295,8 @@ TKDNTableBorderProps::~TKDNTableBorderProps() {
 void TKDNTableBorderProps::Clear() {
   FBorders->FOwnsBr = false;
   FBorders->Clear();
-  delete FBorderInsideH;
-  FBorderInsideH = nullptr;
-  delete FBorderInsideV;
-  FBorderInsideV = nullptr;
+  FBorderInsideH.reset();
+  FBorderInsideV.reset();
 }
 
 TKDNDocPropBorder *TKDNTableBorderProps::AddBorderLeft() {
@@ -351,13 +349,13 @@ void TKDNTableBorderProps::AddBorders(double AWidth, uint32_t AColor, TST_Border
 }
 
 TKDNDocPropBorder *TKDNTableBorderProps::AddBorderInsideH() {
-  if (!FBorderInsideH) FBorderInsideH = new TKDNDocPropBorder();
-  return FBorderInsideH;
+  if (!FBorderInsideH) FBorderInsideH = std::make_unique<TKDNDocPropBorder>();
+  return FBorderInsideH.get();
 }
 
 TKDNDocPropBorder *TKDNTableBorderProps::AddBorderInsideV() {
-  if (!FBorderInsideV) FBorderInsideV = new TKDNDocPropBorder();
-  return FBorderInsideV;
+  if (!FBorderInsideV) FBorderInsideV = std::make_unique<TKDNDocPropBorder>();
+  return FBorderInsideV.get();
 }
 
 void TKDNTableBorderProps::Assign(const TKDNTableBorderProps *AProps) {
@@ -367,30 +365,27 @@ void TKDNTableBorderProps::Assign(const TKDNTableBorderProps *AProps) {
   if (src->FLeft) AddBorderLeft()->Assign(src->FLeft);
   if (src->FBottom) AddBorderBottom()->Assign(src->FBottom);
   if (src->FRight) AddBorderRight()->Assign(src->FRight);
-  if (AProps->FBorderInsideH) AddBorderInsideH()->Assign(AProps->FBorderInsideH);
-  if (AProps->FBorderInsideV) AddBorderInsideV()->Assign(AProps->FBorderInsideV);
+  if (AProps->FBorderInsideH) AddBorderInsideH()->Assign(AProps->FBorderInsideH.get());
+  if (AProps->FBorderInsideV) AddBorderInsideV()->Assign(AProps->FBorderInsideV.get());
 }
 
-TKDNTableCellProps::~TKDNTableCellProps() {
-  delete FBorderTl2br;
-  delete FBorderTr2bl;
-}
+TKDNTableCellProps::~TKDNTableCellProps() = default;
 
 TKDNDocPropBorder *TKDNTableCellProps::AddBorderTl2br() {
-  if (!FBorderTl2br) FBorderTl2br = new TKDNDocPropBorder();
-  return FBorderTl2br;
+  if (!FBorderTl2br) FBorderTl2br = std::make_unique<TKDNDocPropBorder>();
+  return FBorderTl2br.get();
 }
 
 TKDNDocPropBorder *TKDNTableCellProps::AddBorderTr2bl() {
-  if (!FBorderTr2bl) FBorderTr2bl = new TKDNDocPropBorder();
-  return FBorderTr2bl;
+  if (!FBorderTr2bl) FBorderTr2bl = std::make_unique<TKDNDocPropBorder>();
+  return FBorderTr2bl.get();
 }
 
 void TKDNTableCellProps::Assign(const TKDNTableCellProps *AProps) {
   if (!AProps || AProps == this) return;
   TKDNTableBorderProps::Assign(AProps);
-  if (AProps->FBorderTl2br) AddBorderTl2br()->Assign(AProps->FBorderTl2br);
-  if (AProps->FBorderTr2bl) AddBorderTr2bl()->Assign(AProps->FBorderTr2bl);
+  if (AProps->FBorderTl2br) AddBorderTl2br()->Assign(AProps->FBorderTl2br.get());
+  if (AProps->FBorderTr2bl) AddBorderTr2bl()->Assign(AProps->FBorderTr2bl.get());
   FWidth = AProps->FWidth;
   FWidthType = AProps->FWidthType;
   FFillColor = AProps->FFillColor;

@@ -443,6 +443,8 @@ TKDNBookmarks::~TKDNBookmarks() {
       FItems.Delete(FItems.Count() - 1);
       bm->FOwner = nullptr;
     }
+    // plain delete: a bookmark takes its entry out of the name list when it is freed, so the store frees them one by
+    // one.
     delete bm;
   }
 }
@@ -463,6 +465,7 @@ bool TKDNBookmarks::Delete(StringView AName) {
   TKDNBookmark *bm = Find(AName);
   if (bm == nullptr) return false;
   if (bm->FOwner != this) Remove(bm);
+  // plain delete: see the destructor.
   delete bm;
   return true;
 }

@@ -432,6 +432,8 @@ int TKDNGraphicObjList::Add(TKDNGraphicObj *AGrObject) {
 void TKDNGraphicObjList::Delete(int AIndex) {
   TKDNGraphicObj *obj = GetItems(AIndex);
   FItems.erase(FItems.begin() + AIndex);
+  // plain delete: the list owns its objects only once its holder switches ownership on; splitting it into an owning
+  // list and a view is still to do.
   if (FOwnsObjects) delete obj;
 }
 
@@ -439,6 +441,7 @@ void TKDNGraphicObjList::Clear() {
   std::vector<TKDNGraphicObj *> items;
   items.swap(FItems);
   if (FOwnsObjects)
+    // plain delete: see Delete.
     for (TKDNGraphicObj *obj : items) delete obj;
 }
 

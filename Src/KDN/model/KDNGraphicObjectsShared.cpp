@@ -35,6 +35,7 @@ void DropUse(TKDNPicture *&APicture) {
   APicture = nullptr;
   if (!p) return;
   p->Release();
+  // plain delete: pictures are use-counted; one outside the store goes with its last user.
   if (!p->Owner() && p->RefCount() <= 0) delete p;
 }
 

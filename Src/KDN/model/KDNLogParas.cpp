@@ -13,6 +13,7 @@
 #include "model/KDNLogTable.h"
 #include "model/KDNPhyRow.h"
 #include "rtl/Exception.h"
+#include "rtl/Placeholder.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 
@@ -321,22 +322,28 @@ void TKDNLogParas::DoDirtyPara(TKDNLogPara *APara) {
 // Adding paragraphs and tables
 // ---------------------------------------------------------------------------------------------
 
-TKDNLogPara *TKDNLogParas::NewPara() {
-  return new TKDNLogPara(this, FIterator);
+std::unique_ptr<TKDNLogPara> TKDNLogParas::NewPara() {
+  return std::make_unique<TKDNLogPara>(this, FIterator);
 }
 
-void TKDNLogParas::AddItem(TKDNLogParaItem *AItem) {
+template <class T>
+T *TKDNLogParas::AddItem(std::unique_ptr<T> AItem) {
   AItem->SetParas(this);
-  TKDNIndexObjectList::Add(AItem);
+  T *item = AItem.get();
+  TKDNIndexObjectList::Add(AItem.release());  // the list owns its items
+  return item;
 }
 
-void TKDNLogParas::InsertItem(int AIndex, TKDNLogParaItem *AItem) {
+template <class T>
+T *TKDNLogParas::InsertItem(int AIndex, std::unique_ptr<T> AItem) {
   AItem->SetParas(this);
-  TKDNIndexObjectList::Insert(AIndex, AItem);
+  T *item = AItem.get();
+  TKDNIndexObjectList::Insert(AIndex, AItem.release());  // the list owns its items
+  return item;
 }
 
-TKDNLogPara *TKDNLogParas::CreatePara(int AIndex) {
-  std::unique_ptr<TKDNLogPara> para(NewPara());
+std::unique_ptr<TKDNLogPara> TKDNLogParas::CreatePara(int AIndex) {
+  std::unique_ptr<TKDNLogPara> para = NewPara();
   TKDNLogParaItem *neighbour = nullptr;
   if (!Empty()) {
     if (AIndex < 0 || AIndex > Count())
@@ -358,7 +365,7 @@ TKDNLogPara *TKDNLogParas::CreatePara(int AIndex) {
   DoNumbering(para.get(), prev);
   TKDNPAPX *temp = FRootManager ? FRootManager->FTempPAPX.get() : nullptr;
   if (temp && temp->Count() > 0) para->AddPAPX()->Assign(temp, nullptr);
-  return para.release();
+  return para;
 }
 
 void TKDNLogParas::DoNumbering(TKDNLogPara *APara, TKDNLogPara *APrevPara) {
@@ -398,9 +405,7 @@ void TKDNLogParas::ApplyPreviousStyle(TKDNPAPX *ANewPAPX, TKDNPAPX *APrevPAPX) {
 }
 
 TKDNLogPara *TKDNLogParas::AppendPara() {
-  TKDNLogPara *para = CreatePara(-1);
-  AddItem(para);
-  return para;
+  return AddItem(CreatePara(-1));
 }
 
 TKDNLogPara *TKDNLogParas::AppendPara(const String &AText) {
@@ -410,39 +415,34 @@ TKDNLogPara *TKDNLogParas::AppendPara(const String &AText) {
 }
 
 TKDNLogPara *TKDNLogParas::AppendPara(TKDNPAPX *APAPX) {
-  TKDNLogPara *para = CreatePara(-1);
+  std::unique_ptr<TKDNLogPara> para = CreatePara(-1);
   if (APAPX) para->AddPAPX()->Assign(APAPX, nullptr);
-  AddItem(para);
-  return para;
+  return AddItem(std::move(para));
 }
 
 TKDNLogPara *TKDNLogParas::Insert(int AIndex) {
-  TKDNLogPara *para = CreatePara(AIndex);
-  InsertItem(AIndex, para);
-  return para;
+  return InsertItem(AIndex, CreatePara(AIndex));
 }
 
 TKDNLogPara *TKDNLogParas::_Add() {
-  TKDNLogPara *para = NewPara();
-  DoNumbering(para, nullptr);
-  AddItem(para);
-  return para;
+  std::unique_ptr<TKDNLogPara> para = NewPara();
+  DoNumbering(para.get(), nullptr);
+  return AddItem(std::move(para));
 }
 
 TKDNLogPara *TKDNLogParas::_Add(TKDNLogPara *Para) {
-  AddItem(Para);
-  return Para;
+  return AddItem(std::unique_ptr<TKDNLogPara>(Para));  // adopts Para, as its callers expect
 }
 
 TKDNLogPara *TKDNLogParas::_Add(TKDNPAPX *APAPX) {
-  TKDNLogPara *para = NewPara();
+  std::unique_ptr<TKDNLogPara> para = NewPara();
   if (APAPX) para->AddPAPX()->Assign(APAPX, nullptr);
-  AddItem(para);
-  return para;
+  return AddItem(std::move(para));
 }
 
 TKDNLogPara *TKDNLogParas::_Insert(int AIndex, TKDNLogPara *AInheritFrom, const String &AText) {
-  TKDNLogPara *para = NewPara();
+  std::unique_ptr<TKDNLogPara> created = NewPara();
+  TKDNLogPara *para = created.get();
   TKDNCHPX *chpx = nullptr;
   if (AInheritFrom) {
     if (AInheritFrom->PAPX()) {
@@ -451,15 +451,14 @@ TKDNLogPara *TKDNLogParas::_Insert(int AIndex, TKDNLogPara *AInheritFrom, const 
     }
     if (TKDNCharRun *last = AInheritFrom->CRLast()) chpx = last->FCHPX.get();
   }
-  InsertItem(AIndex, para);
+  InsertItem(AIndex, std::move(created));
   para->AppendTextUncond(chpx, AText);
   para->CheckNumbering();
   return para;
 }
 
 TKDNLogPara *TKDNLogParas::_Insert(int AIndex, TKDNCharRuns *ARuns) {
-  TKDNLogPara *para = NewPara();
-  InsertItem(AIndex, para);
+  TKDNLogPara *para = InsertItem(AIndex, NewPara());
   para->Append(ARuns);
   para->InvalidateFind();
   DoDirtyPara(para);
@@ -510,10 +509,9 @@ TKDNLogPara *TKDNLogParas::AddTOCReference(TKDNLogPara *ATOCPara, const String &
 }
 
 TKDNTable *TKDNLogParas::AddTable() {
-  auto *table = new TKDNTable(this);
+  auto table = std::make_unique<TKDNTable>(this);
   table->SetOnParentWidth(FWidthEvent);
-  AddItem(table);
-  return table;
+  return AddItem(std::move(table));
 }
 
 TKDNTable *TKDNLogParas::AddTable(Integer ACols, Integer ARows) {
@@ -526,9 +524,7 @@ TKDNTable *TKDNLogParas::AddTable(Integer ACols, Integer ARows) {
 }
 
 TKDNTable *TKDNLogParas::InsertTable(int AIndex) {
-  auto *table = new TKDNTable(this);
-  InsertItem(AIndex, table);
-  return table;
+  return InsertItem(AIndex, std::make_unique<TKDNTable>(this));
 }
 
 TKDNTable *TKDNLogParas::InsertTableAtPos(TKDNLogPos *APos) {
@@ -765,10 +761,9 @@ TKDNLogPara *TKDNLogParas::SplitAtPos(TKDNLogPos *APos) {
       if (cr->GetReadOnlyActive()) return para;
   if (Empty() || cp >= para->EndOfParaPos()) return _Insert(para->Index() + 1, para, String());
   if (cp <= 1) return _Insert(para->Index(), para, String());
-  if (GetItems(para->Index())->Type_() == alptTable) throw Exception(u"__TODO__ Table");
+  if (GetItems(para->Index())->Type_() == alptTable) RaiseDeliberatePlaceholder("__TODO__ Table");
 
-  TKDNLogPara *np = NewPara();
-  InsertItem(para->Index() + 1, np);
+  TKDNLogPara *np = InsertItem(para->Index() + 1, NewPara());
   np->CheckNumbering();
   TKDNCharRuns *runs = para->Runs();
   TKDNCharRun *cr = runs->FindAbsolute(cp, false);

@@ -218,13 +218,16 @@ class TKDNLogParas : public TKDNIndexObjectList {
   // paragraph that takes its place (not in the paragraph's destructor).
   void Notify(TKDNIndexObject *AObject, TKDNListNotification AAction, int AIndex) override;
   // A paragraph for this list and its container, not yet added; inherits from its neighbour.
-  TKDNLogPara *CreatePara(int AIndex);
+  std::unique_ptr<TKDNLogPara> CreatePara(int AIndex);
 
  private:
   void Init();
-  TKDNLogPara *NewPara();
-  void AddItem(TKDNLogParaItem *AItem);
-  void InsertItem(int AIndex, TKDNLogParaItem *AItem);
+  std::unique_ptr<TKDNLogPara> NewPara();
+  // The list takes the item over; returns it.
+  template <class T>
+  T *AddItem(std::unique_ptr<T> AItem);
+  template <class T>
+  T *InsertItem(int AIndex, std::unique_ptr<T> AItem);
   void CopyItems(TKDNLogParas *AParas, bool AAssignText);
 
   TKDNLogParaIterator *FIterator = nullptr;

@@ -9,6 +9,7 @@
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "rtl/Exception.h"
+#include "rtl/Placeholder.h"
 
 namespace kdn {
 
@@ -153,7 +154,7 @@ void TKDNTableCell::ClearContent() {
 TKDNDocPropBorder *TKDNTableCell::BorderLeft() const {
   if (TKDNDocPropBorder *b = FProps->FBorders->FLeft) return b;
   if (FRow && FRow->FProps) {
-    TKDNDocPropBorder *b = IsLeft() ? FRow->FProps->FBorders->FLeft : FRow->FProps->FBorderInsideV;
+    TKDNDocPropBorder *b = IsLeft() ? FRow->FProps->FBorders->FLeft : FRow->FProps->FBorderInsideV.get();
     if (b) return b;
   }
   TKDNTable *t = Table();
@@ -164,7 +165,7 @@ TKDNDocPropBorder *TKDNTableCell::BorderLeft() const {
 TKDNDocPropBorder *TKDNTableCell::BorderRight() const {
   if (TKDNDocPropBorder *b = FProps->FBorders->FRight) return b;
   if (FRow && FRow->FProps) {
-    TKDNDocPropBorder *b = IsRight() ? FRow->FProps->FBorders->FRight : FRow->FProps->FBorderInsideV;
+    TKDNDocPropBorder *b = IsRight() ? FRow->FProps->FBorders->FRight : FRow->FProps->FBorderInsideV.get();
     if (b) return b;
   }
   TKDNTable *t = Table();
@@ -176,7 +177,7 @@ TKDNDocPropBorder *TKDNTableCell::BorderTop() const {
   if (TKDNDocPropBorder *b = FProps->FBorders->FTop) return b;
   bool top = !FRow || FRow->IsTop();
   if (FRow && FRow->FProps) {
-    TKDNDocPropBorder *b = top ? FRow->FProps->FBorders->FTop : FRow->FProps->FBorderInsideH;
+    TKDNDocPropBorder *b = top ? FRow->FProps->FBorders->FTop : FRow->FProps->FBorderInsideH.get();
     if (b) return b;
   }
   TKDNTable *t = Table();
@@ -188,7 +189,7 @@ TKDNDocPropBorder *TKDNTableCell::BorderBottom() const {
   if (TKDNDocPropBorder *b = FProps->FBorders->FBottom) return b;
   bool bottom = !FRow || FRow->IsBottom();
   if (FRow && FRow->FProps) {
-    TKDNDocPropBorder *b = bottom ? FRow->FProps->FBorders->FBottom : FRow->FProps->FBorderInsideH;
+    TKDNDocPropBorder *b = bottom ? FRow->FProps->FBorders->FBottom : FRow->FProps->FBorderInsideH.get();
     if (b) return b;
   }
   TKDNTable *t = Table();
@@ -807,7 +808,7 @@ TKDNLogParaItem *TKDNTable::Clone(TKDNLogParas *AParas) {
 }
 
 TKDNLogParaItem *TKDNTable::Clone(TKDNLogParas *, TKDNLogPos *, TKDNLogPos *) {
-  throw Exception(String(u"Not implemented"));
+  RaiseDeliberatePlaceholder("Not implemented");
 }
 
 // The walks descend into nested tables through the items' own slots.

@@ -350,7 +350,9 @@ class TKDNTable : public TKDNLogParaItem {
   double CalculatedWidth() const;
   double ColPaginatedPixWidth(Integer ACol) const;
   double PixWidth2() const;
-  double GetColWidth(Integer) const { return 0; }
+  // Always 0, kept for callers: the table holds no column widths of its own (its cells carry
+  // their widths).
+  double GetColWidth(Integer /*ACol, kept for callers*/) const { return 0; }
   Integer MaxCells() const;
   bool Empty() const;
   // A fraction of the width around the table: the enclosing cell's, the parent's, or the default.

@@ -11,6 +11,7 @@
 #include "gdi/KDNImageCodecs.h"
 #include "gdi/KDNMetafileLinux.h"
 #include "rtl/CodePages.h"
+#include "rtl/Placeholder.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
@@ -266,7 +267,7 @@ std::unique_ptr<TStream> TKDNClipboardWin::GetAsStreamText() {
 }
 
 void TKDNClipboardWin::SetAsStreamText(TStream *) {
-  throw Exception("TODO");
+  RaiseDeliberatePlaceholder("TODO");
 }
 
 std::unique_ptr<TStream> TKDNClipboardWin::GetAsStreamRTF() {
@@ -320,7 +321,7 @@ std::unique_ptr<TStream> TKDNClipboardWin::GetAsStreamWMF() {
 }
 
 void TKDNClipboardWin::SetAsStreamWMF(TStream *) {
-  if (FOkCopyFormats.Contains(acfMetafile)) throw Exception("TODO");
+  if (FOkCopyFormats.Contains(acfMetafile)) RaiseDeliberatePlaceholder("TODO");
 }
 
 std::string KDNHtmlClipboardFragment(const std::string &ABlock) {
@@ -364,11 +365,11 @@ String TKDNClipboardWin::GetAsHTML() {
 }
 
 void TKDNClipboardWin::SetAsHTML(const String &) {
-  if (FOkCopyFormats.Contains(acfHTML)) throw Exception("TODO");
+  if (FOkCopyFormats.Contains(acfHTML)) RaiseDeliberatePlaceholder("TODO");
 }
 
 void TKDNClipboardWin::SetAsStreamHTML(TStream *) {
-  throw Exception("TODO");
+  RaiseDeliberatePlaceholder("TODO");
 }
 
 // ---------------------------------------------------------------------------------------------

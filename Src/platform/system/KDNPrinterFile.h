@@ -40,6 +40,7 @@ class TKDNPrinterFile : public TKDNPrinter {
   void Refresh() override {}
   bool Aborted() override { return FAborted; }
   Integer Copies() override { return 1; }
+  // No system printers are listed: this printer writes files.
   Integer Count() override { return 0; }
   // The installed font families.
   TStringList *Fonts() override;

@@ -191,6 +191,11 @@ TEST(DocxManager, LoadsPartsDomsAndHyperlinks) {
   m->ClearCurrOPCItem();
   EXPECT_EQ(m->FindPictTargetByRId(u"rId1"), u"theme/theme1.xml");
   EXPECT_EQ(m->DocPropsCore()->Root()->GetContent("cp:coreProperties/dc:title"), "A title");
+  // After Clear the package keeps no item: nothing is found any more.
+  m->Clear();
+  EXPECT_EQ(m->FindPictTargetByRId(u"rId1"), u"");
+  EXPECT_EQ(m->ReadFootnotes(), nullptr);
+  EXPECT_EQ(m->DocxStyles(), nullptr);
 }
 
 TEST(DocxManager, PicturesOnLoad) {

@@ -50,7 +50,7 @@ class TestCells : public TPruvCellMMU {
     double f = 0;
     bool b = false;
     TSpxCellError e = errUnknown;
-    String s;
+    String s{};
   };
   void Set(int32_t col, int32_t row, Cell c) {
     cells_[{col, row}] = std::move(c);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "FormulaTestUtil.h"
+#include "TestSupport.h"
 #include "rtl/Exception.h"
 
 using namespace kdn;
@@ -11,12 +12,7 @@ using kdn::test::FormulaRig;
 namespace {
 
 std::string ExceptionOf(FormulaRig &rig, const String &formula) {
-  try {
-    rig.Eval(formula);
-  } catch (const Exception &e) {
-    return e.what();
-  }
-  return "";
+  return test::ThrownMessage([&] { rig.Eval(formula); });
 }
 
 }  // namespace
@@ -133,12 +129,13 @@ TEST(Evaluator, Indirect) {
 
 TEST(Evaluator, ReferencesReadTheirStore) {
   FormulaRig rig;
-  auto *cells = new test::TestCells();
+  auto owned = std::make_unique<test::TestCells>();
+  auto *cells = owned.get();
   cells->Number(0, 0, 5);
   cells->Text(1, 0, u"7");
   cells->Error(2, 0, errDiv0);
   cells->Bool(0, 1, true);
-  rig.Manager.SetCells(cells);
+  rig.Manager.SetCells(std::move(owned));
   struct Case {
     const char16_t *formula;
     const char *text;
@@ -257,9 +254,9 @@ TEST(ValueStack, GrowthAndResultProtocol) {
     }
   }
   // A text in a referenced cell reads as 0 for PopResInt.
-  auto *cells = new test::TestCells();
-  cells->Text(0, 0, u"12");
-  manager.SetCells(cells);
+  auto owned = std::make_unique<test::TestCells>();
+  owned->Text(0, 0, u"12");
+  manager.SetCells(std::move(owned));
   stack.Clear(0, 5, 5);
   stack.PushRef(0, 0);
   stack.SetResult(1);

@@ -36,17 +36,17 @@ TEST(CellReferences, ParsersAcceptOnlyWellFormedReferences) {
     bool colAbs, rowAbs;
   } cases[] = {
       {u"XFD1048576", true, 16383, 1048575, false, false},
-      {u"XFE1", false},
-      {u"A0", false},
-      {u"a1", false},
+      {u"XFE1", false, 0, 0, false, false},
+      {u"A0", false, 0, 0, false, false},
+      {u"a1", false, 0, 0, false, false},
       {u"$A$1", true, 0, 0, true, true},
       {u"A$10", true, 0, 9, false, true},
       {u"AA10", true, 26, 9, false, false},
-      {u"A1048577", false},
-      {u"1A", false},
-      {u"", false},
-      {u"$", false},
-      {u"A", false},
+      {u"A1048577", false, 0, 0, false, false},
+      {u"1A", false, 0, 0, false, false},
+      {u"", false, 0, 0, false, false},
+      {u"$", false, 0, 0, false, false},
+      {u"A", false, 0, 0, false, false},
   };
   for (const auto &c : cases) {
     int32_t col = -7, row = -7;
@@ -77,13 +77,9 @@ TEST(CellReferences, Areas) {
     bool ok;
     int32_t c1, r1, c2, r2;
   } cases[] = {
-      {u"Sheet1!B2:C3", true, 1, 1, 2, 2},
-      {u"B:D", true, 1, 0, 3, 1048575},
-      {u"2:4", true, 0, 1, 16383, 3},
-      {u"D:B", false},
-      {u"4:2", false},
-      {u"C5", true, 2, 4, 2, 4},
-      {u"A1:x", false},
+      {u"Sheet1!B2:C3", true, 1, 1, 2, 2}, {u"B:D", true, 1, 0, 3, 1048575}, {u"2:4", true, 0, 1, 16383, 3},
+      {u"D:B", false, 0, 0, 0, 0},         {u"4:2", false, 0, 0, 0, 0},      {u"C5", true, 2, 4, 2, 4},
+      {u"A1:x", false, 0, 0, 0, 0},
   };
   for (const auto &c : cases) {
     int32_t c1 = 0, r1 = 0, c2 = 0, r2 = 0;

@@ -13,8 +13,8 @@ namespace {
 
 #include "SpreadsheetCases.inc"
 
-test::TestCells *MakeGrid() {
-  auto *cells = new test::TestCells();
+std::unique_ptr<test::TestCells> MakeGrid() {
+  auto cells = std::make_unique<test::TestCells>();
   for (const SheetCell &c : kSheetGrid) {
     switch (c.kind) {
       case SheetCell::Num:

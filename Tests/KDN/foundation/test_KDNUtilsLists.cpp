@@ -243,10 +243,11 @@ void RandomEdits(TKDNIndexObjectList &list, unsigned seed) {
 }
 
 TEST(KDNIndexObjectList, EveryChangeKeepsPositionsExact) {
+  // Random inserts, deletes, moves and ranges, each checked against a plain model of the list.
   TKDNIndexObjectList list;
-  RandomEdits(list, 11);
+  ASSERT_NO_FATAL_FAILURE(RandomEdits(list, 11));
   LazyList lazy;
-  RandomEdits(lazy, 12);
+  ASSERT_NO_FATAL_FAILURE(RandomEdits(lazy, 12));
 }
 
 TEST(KDNIndexObjectList, RangesAndLazyListsRenumberOnce) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "TestSupport.h"
 #include "foundation/xsbKDNPUtils.h"
 #include "rtl/DateUtils.h"
 #include "rtl/Exception.h"
@@ -12,15 +13,6 @@
 using namespace kdn;
 
 namespace {
-
-std::string ExceptionText(const std::function<void()> &f) {
-  try {
-    f();
-  } catch (const Exception &e) {
-    return e.what();
-  }
-  return "(no exception)";
-}
 
 TDateTime Date(int y, int m, int d) {
   TDateTime v = 0;
@@ -121,7 +113,8 @@ TEST(XmlValues, Booleans) {
   };
   for (const auto &c : cases) {
     if (c.strict < 0) {
-      EXPECT_EQ(ExceptionText([&] { XmlStrToBool(c.text); }), std::string("Invalid boolean value \"") + c.text + "\"");
+      EXPECT_EQ(test::ThrownMessage([&] { XmlStrToBool(c.text); }),
+                std::string("Invalid boolean value \"") + c.text + "\"");
       EXPECT_TRUE(XmlStrToBoolDef(c.text, true)) << c.text;
       EXPECT_FALSE(XmlStrToBoolDef(c.text, false)) << c.text;
     } else {
@@ -157,8 +150,8 @@ TEST(XmlValues, DatesAndTimes) {
   EXPECT_FALSE(XmlTryStrToTime("24:00:00", v));
   EXPECT_DOUBLE_EQ(Date(1899, 12, 30), 0);
   EXPECT_DOUBLE_EQ(Date(1900, 1, 1), 2);
-  EXPECT_EQ(ExceptionText([] { XmlStrToDate("2014-01-01"); }), "Not implemented: XmlStrToDate");
-  EXPECT_EQ(ExceptionText([] { XmlStrToTime("10:00:00"); }), "Not implemented: XmlStrToTime");
+  EXPECT_EQ(test::ThrownMessage([] { XmlStrToDate("2014-01-01"); }), "Not implemented: XmlStrToDate");
+  EXPECT_EQ(test::ThrownMessage([] { XmlStrToTime("10:00:00"); }), "Not implemented: XmlStrToTime");
   // Stored dates read whatever the locale; anything else is 0.
   EXPECT_NEAR(XmlStrToDateTime("2014-05-06T07:08:09Z"), Date(2014, 5, 6) + (7 * 3600 + 8 * 60 + 9) / 86400.0, 1e-9);
   EXPECT_EQ(XmlStrToDateTime("garbage"), 0);

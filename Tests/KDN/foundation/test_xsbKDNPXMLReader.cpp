@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
 #include "foundation/xsbKDNPUtils.h"
 #include "foundation/xsbKDNPXML.h"
 #include "rtl/Exception.h"
@@ -49,12 +50,7 @@ std::vector<std::string> Read(const std::string &xml, bool html = false) {
 }
 
 std::string ErrorOf(const std::string &xml, bool html = false) {
-  try {
-    Read(xml, html);
-  } catch (const Exception &e) {
-    return e.what();
-  }
-  return "";
+  return test::ThrownMessage([&] { Read(xml, html); });
 }
 
 using Log = std::vector<std::string>;
@@ -292,8 +288,8 @@ TEST(XmlReader, TheEndOfTheData) {
 }
 
 TEST(XmlReader, DeclaredEncodings) {
-  EXPECT_EQ(ErrorOf("<?xml version=\"1.0\" encoding=\"UTF-8\"?><r/>"), "");
-  EXPECT_EQ(ErrorOf("<?xml version=\"1.0\"?><r/>"), "");
+  EXPECT_EQ(ErrorOf("<?xml version=\"1.0\" encoding=\"UTF-8\"?><r/>"), "no exception");
+  EXPECT_EQ(ErrorOf("<?xml version=\"1.0\"?><r/>"), "no exception");
   EXPECT_EQ(ErrorOf("<?xml version=\"1.0\" encoding=\"x-unknown-9\"?><r/>"),
             "Unsupported encoding of xml: \"x-unknown-9\". Must be utf-8");
   // An 8-bit encoding the runtime knows is converted to UTF-8 first.

@@ -133,7 +133,9 @@ TEST(Barcode, ValidityAndCheckDigits) {
     String data;
     EXPECT_NO_THROW(data = b.MakeData()) << StringToUTF8(c.text);
     EXPECT_EQ(b.FValid, c.valid) << StringToUTF8(c.text);
-    if (!c.valid && c.type != abct93) EXPECT_TRUE(data.empty());
+    if (!c.valid && c.type != abct93) {
+      EXPECT_TRUE(data.empty());
+    }
     EXPECT_EQ(b.TextCS(), c.withCheck) << StringToUTF8(c.text);
     EXPECT_EQ(b.Text(), c.text);  // the text itself never changes
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "TreeTestDoc.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNLogPos.h"
@@ -18,16 +19,6 @@ using namespace kdn;
 using namespace kdn::test;
 
 namespace {
-
-// Runs AProc and answers the message of the general exception it raised ("" when none).
-std::string RaisedMessage(const std::function<void()> &AProc) {
-  try {
-    AProc();
-  } catch (const Exception &e) {
-    return e.what();
-  }
-  return "";
-}
 
 TKDNLogPos At(TKDNLogParas &AParas, int AIndex, Integer ACharPos) {
   TKDNLogPos pos;
@@ -63,8 +54,8 @@ TEST(KDNLogParas, ItemsAreTypedOnAccess) {
   AddTable(&d.Body, 1, 1);
   EXPECT_EQ(d.Body.GetParas(0), d.Body.GetItems(0));
   EXPECT_EQ(static_cast<TKDNLogParaItem *>(d.Body.GetTables(1)), d.Body.GetItems(1));
-  EXPECT_EQ(RaisedMessage([&] { d.Body.GetParas(1); }), "Para item is not para");
-  EXPECT_EQ(RaisedMessage([&] { d.Body.GetTables(0); }), "Para item is not table");
+  EXPECT_EQ(test::ThrownMessage([&] { d.Body.GetParas(1); }), "Para item is not para");
+  EXPECT_EQ(test::ThrownMessage([&] { d.Body.GetTables(0); }), "Para item is not table");
   EXPECT_EQ(d.Body.GetItems(1)->Paras(), &d.Body);
   EXPECT_EQ(d.Body.GetItems(1)->Index(), 1);
 }

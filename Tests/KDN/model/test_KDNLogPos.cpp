@@ -96,7 +96,9 @@ void CheckMoves(Tree &ATree, std::initializer_list<MoveCase> ACases) {
     (p.*c.M)();
     SCOPED_TRACE("case " + std::to_string(n++) + " from " + c.From + "@" + std::to_string(c.Pos));
     EXPECT_EQ(ATree.Where(p), c.To);
-    if (c.Changed >= 0) EXPECT_EQ(p.ParaChanged(), c.Changed == 1);
+    if (c.Changed >= 0) {
+      EXPECT_EQ(p.ParaChanged(), c.Changed == 1);
+    }
   }
 }
 

@@ -55,6 +55,38 @@ TEST(KDNMetadataShapes, EveryEntryIsWellFormed) {
   }
 }
 
+// Moon and Arc carry an outline of their own; the 'No' Symbol and Block Arc still have none.
+TEST(KDNMetadataShapes, PresetsWithAndWithoutAnOutline) {
+  struct Case {
+    const char16_t *name;
+    const char *path;  // the path attribute of the shape type, empty for none
+  } cases[] = {
+      {u"Moon",
+       "m21600,c16200,1938,10800,5080,10800,10800c10800,16520,16200,19662,21600,21600c9740,21600,,16730,,10800c,4870,"
+       "9740,,21600,xe"},
+      {u"Arc", "m10800,wa,,21600,21600,10800,,21600,10800l10800,10800xnsem10800,wa,,21600,21600,10800,,21600,10800nfe"},
+      {u"'No' Symbol", ""},
+      {u"Block Arc", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(StringToUTF8(c.name));
+    const TKDNShapeData *entry = nullptr;
+    for (const TKDNShapeData &e : KDNMetadataShapesAll)
+      if (e.Name == c.name) entry = &e;
+    ASSERT_NE(entry, nullptr);
+    std::string data = StringToUTF8(entry->Data);
+    std::string type = data.substr(0, data.find('>'));
+    size_t at = type.find(" path=\"");
+    if (*c.path == 0) {
+      EXPECT_EQ(at, std::string::npos);
+      continue;
+    }
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(type.substr(at + 7, type.find('"', at + 7) - at - 7), c.path);
+    EXPECT_EQ(data.find('@'), std::string::npos);  // no formula is referred to
+  }
+}
+
 TEST(KDNMetadataShapes, ConnectorsAndArrows) {
   struct Case {
     int index;

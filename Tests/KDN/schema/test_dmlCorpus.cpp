@@ -90,7 +90,7 @@ void CollectDrawings(TXsbDOMNode *ANode, std::vector<TXsbDOMNode *> &AOut) {
     }
     if (n == "w:drawing" || n == "w:pict" || n == "w:object")
       AOut.push_back(c);
-    else
+    else if (n != "mc:Fallback")  // the reader reads the choice of alternate content only
       CollectDrawings(c, AOut);
   }
 }

@@ -150,3 +150,21 @@ TEST(DmlMends, HyperlinksWriteTheirAttributesAndTheIdFromTheCallback) {
   std::string s(out.Bytes().begin(), out.Bytes().end());
   EXPECT_NE(s.find("<a:hlinkClick r:id=\"rId9\" tooltip=\"tip\" />"), std::string::npos) << s;
 }
+
+TEST(DmlMends, BadEnumerationValuesAreReportedAndReadingGoesOn) {
+  test::TDrawingPart part;
+  std::string out = RoundTrip(
+      "<w:drawing><wp:inline><a:graphic><a:graphicData uri=\"x\"><pic:pic><pic:spPr><a:effectLst>"
+      "<a:outerShdw algn=\"middle\" dir=\"5400000\"/></a:effectLst><a:scene3d><a:camera prst=\"orthographicFront\"/>"
+      "<a:lightRig rig=\"threePt\" dir=\"up\"/></a:scene3d><a:ln w=\"12700\"/></pic:spPr></pic:pic></a:graphicData>"
+      "</a:graphic></wp:inline></w:drawing>",
+      part);
+  EXPECT_EQ(part.Reports, (std::vector<std::string>{"Row 0: Unknown Attribute \"algn=middle\"",
+                                                    "Row 0: Unknown Attribute \"dir=up\""}));
+  dml::TCT_ShapeProperties *sp = part.Drawing(0)->FInline->GetPict()->FSpPr.get();
+  dml::TCT_OuterShadowEffect *shadow = sp->FA_EG_EffectProperties->FA_EffectLst->FA_OuterShdw.get();
+  EXPECT_EQ(shadow->FAlgn, XSB_ABSENT_ENUM);
+  EXPECT_EQ(shadow->FDir, 5400000);
+  EXPECT_EQ(sp->FA_Ln->FW, 12700);  // read after the bad values
+  EXPECT_NE(out.find("<a:outerShdw dir=\"5400000\" />"), std::string::npos) << out;
+}

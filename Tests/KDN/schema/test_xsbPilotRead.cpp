@@ -314,12 +314,19 @@ TEST(XsbPilotRead, PrefixesStayWhenTheReaderKeepsThem) {
 TEST(XsbPilotRead, UnbalancedAndTruncatedPartsDoNotCrash) {
   for (const char *xml : {"<w:document><w:body><w:p><w:r><w:t>abc", "</w:p></w:p><w:document/>",
                           "<w:document><w:body><w:p><w:r><w:t>a<!-- x", "<w:document><w:body><w:p><w:r><w:t>a<x"}) {
+    SCOPED_TRACE(xml);
     TPilotPart part;
     try {
       part.Read(xml);
     } catch (const Exception &) {
       // A syntax error of the XML reader ends the part; what was read stays.
     }
-    part.Write();
+    // What was read can be written again: a whole part, with the document when one was opened.
+    std::string written;
+    EXPECT_NO_THROW(written = part.Write());
+    EXPECT_EQ(written.rfind("<?xml", 0), 0u) << written;
+    if (std::string_view(xml).substr(0, 12) == "<w:document>") {
+      EXPECT_NE(written.find("<w:document"), std::string::npos) << written;
+    }
   }
 }

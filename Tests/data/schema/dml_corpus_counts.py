@@ -5,6 +5,7 @@ import zipfile, os, re, collections, sys
 import xml.etree.ElementTree as ET
 root = sys.argv[1]
 W = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main'
+MC = 'http://schemas.openxmlformats.org/markup-compatibility/2006'
 PREFIX = {
  W: 'w', 'http://schemas.openxmlformats.org/drawingml/2006/main': 'a',
  'http://schemas.openxmlformats.org/drawingml/2006/picture': 'pic',
@@ -48,6 +49,6 @@ for f in sorted(os.listdir(root)):
                 return
             for c in el:
                 if c.tag in ('{%s}drawing' % W, '{%s}pict' % W, '{%s}object' % W): count(c)
-                else: walk(c)
+                elif c.tag != '{%s}Fallback' % MC: walk(c)  # only the choice of alternate content is read
         walk(t)
 for k, c in sorted(counts.items()): print(k, c)

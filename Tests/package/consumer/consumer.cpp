@@ -1,9 +1,11 @@
 // A program outside the project that uses the installed library.
 #include <cstdio>
 
-#include "rtl/StringList.h"
-#include "rtl/SysUtils.h"
-#include "rtl/Unicode.h"
+// A model header: its own includes of lower layers must resolve in the installed tree too.
+#include <quorvel/model/KDNDocProps.h>
+#include <quorvel/rtl/StringList.h>
+#include <quorvel/rtl/SysUtils.h>
+#include <quorvel/rtl/Unicode.h>
 
 int main() {
   kdn::TStringList list;

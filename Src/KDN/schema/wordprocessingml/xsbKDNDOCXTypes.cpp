@@ -72,8 +72,25 @@ void ResetLang(void *AField) {
   *static_cast<TST_Lang *>(AField) = TST_Lang();
 }
 
+bool ReadDateTime(void *AField, std::string_view AText) {
+  TDateTime v;
+  if (!XmlTryStrToDateTime(AText, v)) return false;
+  *static_cast<TST_DateTime *>(AField) = v;
+  return true;
+}
+bool WriteDateTime(const void *AField, std::string &AText) {
+  TST_DateTime v = *static_cast<const TST_DateTime *>(AField);
+  if (v == 0) return false;
+  AText = XmlDateTimeToStr(v);
+  return true;
+}
+void ResetDateTime(void *AField) {
+  *static_cast<TST_DateTime *>(AField) = 0;
+}
+
 }  // namespace
 
+constinit const TXsbValueOps XsbOps_TST_DateTime = {ReadDateTime, WriteDateTime, ResetDateTime};
 constinit const TXsbValueOps XsbOps_TST_HexColor = {ReadHexColor, WriteHexColor, ResetHexColor};
 constinit const TXsbValueOps XsbOps_TST_Lang = {ReadLang, WriteLang, ResetLang};
 

@@ -35,8 +35,13 @@ void ReadUnionTST_Lang(std::string_view AText, TST_Lang &AResult);
 // A code as four hexadecimal digits, a tag as it is, empty when absent.
 std::string WriteUnionTST_Lang(const TST_Lang &AValue);
 
+// A date and time of a revision, comment or content control, read as xsd:dateTime whatever the
+// locale; 0 when absent. Written as yyyy-mm-ddThh:mm:ssZ.
+using TST_DateTime = double;
+
 extern const TXsbValueOps XsbOps_TST_HexColor;
 extern const TXsbValueOps XsbOps_TST_Lang;
+extern const TXsbValueOps XsbOps_TST_DateTime;
 
 class TCT_OnOff;
 // An on value as a bare element (<w:b/>), any other with its value (<w:b w:val="off"/>).

@@ -39,7 +39,7 @@ void ExpectIndexesInOrder(TKDNLogParas *AParas, const char *AWhat) {
 // CR LF and each cell with a TAB, at every depth.
 // ---------------------------------------------------------------------------------------------
 
-TEST(ModelDoneWhen, FileTextOfTablesAtEveryDepth) {
+TEST(ModelWholeTree, FileTextOfTablesAtEveryDepth) {
   const String c = u"\r\n\tC00\r\n\tC01\r\n\r\n\tC10\r\n\tC11\r\n";
   const String b = u"\r\n\tB00\r\n" + c + u"\r\n\tB01\r\n\r\n\tB10\r\n\tB11\r\n";
   const String a = u"\r\n\tA00\r\n" + b + u"\r\n\tA01\r\n\r\n\tA10\r\n\tA11\r\n";
@@ -79,7 +79,7 @@ TEST(ModelDoneWhen, FileTextOfTablesAtEveryDepth) {
 // Automatic numbering of appended paragraphs
 // ---------------------------------------------------------------------------------------------
 
-TEST(ModelDoneWhen, AppendedParagraphsFollowAutomaticNumbering) {
+TEST(ModelWholeTree, AppendedParagraphsFollowAutomaticNumbering) {
   enum Prev { kPlain, kNumbered };
   enum Want { kNone, kSameListLevel, kNewList };
   struct Case {
@@ -148,7 +148,7 @@ TEST(ModelDoneWhen, AppendedParagraphsFollowAutomaticNumbering) {
 // Editing inside a cell of the innermost of three nested tables
 // ---------------------------------------------------------------------------------------------
 
-TEST(ModelDoneWhen, PasteIntoACellOfANestedTable) {
+TEST(ModelWholeTree, PasteIntoACellOfANestedTable) {
   struct Case {
     const char *what;
     Integer cp;
@@ -187,7 +187,7 @@ TEST(ModelDoneWhen, PasteIntoACellOfANestedTable) {
   }
 }
 
-TEST(ModelDoneWhen, DeleteAcrossParagraphsOfANestedCell) {
+TEST(ModelWholeTree, DeleteAcrossParagraphsOfANestedCell) {
   struct Case {
     const char *what;
     int i1;
