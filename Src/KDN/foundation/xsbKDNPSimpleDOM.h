@@ -63,16 +63,6 @@ class TXsbDOMList {
     FItems.erase(FItems.begin() + Index);
     return p;
   }
-  // Moves the item at ACurIndex to ANewIndex, the others keeping their order.
-  void Move(int ACurIndex, int ANewIndex) {
-    if (ACurIndex < 0 || ACurIndex >= Count()) RaiseListIndexError(ACurIndex);
-    if (ANewIndex < 0 || ANewIndex >= Count()) RaiseListIndexError(ANewIndex);
-    auto first = FItems.begin();
-    if (ACurIndex < ANewIndex)
-      std::rotate(first + ACurIndex, first + ACurIndex + 1, first + ANewIndex + 1);
-    else if (ACurIndex > ANewIndex)
-      std::rotate(first + ANewIndex, first + ACurIndex, first + ACurIndex + 1);
-  }
   int IndexOf(const T *AItem) const {
     for (size_t i = 0; i < FItems.size(); ++i)
       if (FItems[i].get() == AItem) return static_cast<int>(i);
