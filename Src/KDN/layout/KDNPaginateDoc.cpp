@@ -489,8 +489,11 @@ bool TKDNPaginatorDoc::DoParaHeight(TKDNPhyPage *&APage, TKDNLogPara *APara, dou
     }
     if (breakPage) {
       NewPage(APage, APara, AY);
-      APage->FirstPos()->AssignRow(APara, i, std::max<Integer>(1, row->FLogPos1));
-      APage->FirstPos()->AssignRow(APara, i);
+      // A page that other cells of a split table row reached first keeps its first position.
+      if (APage->Rows()->Count() == 0) {
+        APage->FirstPos()->AssignRow(APara, i, std::max<Integer>(1, row->FLogPos1));
+        APage->FirstPos()->AssignRow(APara, i);
+      }
       started = true;
     }
     for (TKDNFootnoteItem *note : notes) {

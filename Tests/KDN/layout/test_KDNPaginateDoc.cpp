@@ -261,12 +261,16 @@ TEST_F(DocTest, TableRowsContinueOnTheNextPage) {
   TKDNTableCell *tall = table->GetRows(0)->GetCells(0);
   tall->Paras()->Clear();
   test::AddParas(tall->Paras(), {u"l1", u"l2", u"l3", u"l4", u"l5", u"l6", u"l7"});
+  TKDNTableCell *next = table->GetRows(0)->GetCells(1);
+  next->Paras()->Clear();
+  test::AddParas(next->Paras(), {u"m1", u"m2", u"m3", u"m4", u"m5", u"m6"});
   Run();
   ASSERT_EQ(Doc.Pages()->Count(), 2);
-  // The rows that fit stay; the rest of the cell and the next table row follow on page 2.
-  EXPECT_EQ(PagesText(), (std::vector<std::string>{"l1|l2|l3|l4|l5|01", "l6|l7|10|11"}));
+  // The rows that fit stay; the rest of each cell and the next table row follow on page 2.
+  EXPECT_EQ(PagesText(), (std::vector<std::string>{"l1|l2|l3|l4|l5|m1|m2|m3|m4|m5", "l6|l7|m6|10|11"}));
   TKDNTableRow *row1 = table->GetRows(1);
   EXPECT_EQ(row1->FPixY1, 40);
+  EXPECT_EQ(Doc.Pages()->Items(1)->FirstPos()->Para(), tall->Paras()->GetParas(5));
 }
 
 TEST_F(DocTest, HeaderExtentsAndSubDocumentPages) {
