@@ -316,6 +316,9 @@ TEST_F(DocTest, FootnotesTakeRoomFromTheBodyForTheDeviceAtHand) {
   ASSERT_EQ(first->Footnotes()->Count(), 1);
   EXPECT_EQ(first->FNotesHeight(), 20 + 20);
   EXPECT_EQ(PagesText()[0], "p|p|p|q1");
+  // A page without notes keeps no room for them, so painting and layout agree on its body.
+  EXPECT_EQ(Doc.Pages()->Items(1)->FFNotesHeight, 0);
+  EXPECT_EQ(Doc.Pages()->Items(1)->PageExtra(), 0);
   EXPECT_EQ(notePara->Rows()->Items(0)->FAscent, 12);
 
   // Before: a note was attached only within 250 pixels of the body's top (250 points on a PDF
