@@ -63,6 +63,16 @@ class TXsbDOMList {
     FItems.erase(FItems.begin() + Index);
     return p;
   }
+  // Moves the item at ACurIndex to ANewIndex, the others keeping their order.
+  void Move(int ACurIndex, int ANewIndex) {
+    if (ACurIndex < 0 || ACurIndex >= Count()) RaiseListIndexError(ACurIndex);
+    if (ANewIndex < 0 || ANewIndex >= Count()) RaiseListIndexError(ANewIndex);
+    auto first = FItems.begin();
+    if (ACurIndex < ANewIndex)
+      std::rotate(first + ACurIndex, first + ACurIndex + 1, first + ANewIndex + 1);
+    else if (ACurIndex > ANewIndex)
+      std::rotate(first + ANewIndex, first + ACurIndex, first + ACurIndex + 1);
+  }
   int IndexOf(const T *AItem) const {
     for (size_t i = 0; i < FItems.size(); ++i)
       if (FItems[i].get() == AItem) return static_cast<int>(i);
@@ -81,14 +91,6 @@ class TXsbDOMList {
     int i = IndexOf(AItem);
     if (i >= 0) Delete(i);
     return i;
-  }
-  void Move(int AFrom, int ATo) {
-    std::unique_ptr<T> p = Extract(AFrom);
-    if (ATo < 0 || ATo > Count()) {
-      FItems.insert(FItems.begin() + AFrom, std::move(p));
-      RaiseListIndexError(ATo);
-    }
-    FItems.insert(FItems.begin() + ATo, std::move(p));
   }
   void Exchange(int A, int B) {
     if (A < 0 || A >= Count()) RaiseListIndexError(A);
