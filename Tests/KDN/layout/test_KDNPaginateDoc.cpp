@@ -222,7 +222,12 @@ TEST_F(DocTest, SimpleFields) {
   TKDNLogPara *p5 = Doc.Paras()->AppendPara();
   TKDNCharRunSimpleField *page = field(p5, u"PAGE", asftPage);
   TKDNCharRunSimpleField *ref = field(p5, u"REF missing", asftRef);
+  // A field whose old value spans two runs: the second goes when the value is set.
+  TKDNCharRunSimpleField *spread = field(p5, u"PAGE", asftPage);
+  p5->Runs()->AddSimpleField(nullptr, spread->SimpField(), false)->SetText(u" more");
+  p5->Runs()->Add()->SetText(u" end");
   Run();
+  EXPECT_EQ(U8(p5->GetPlainText()), "88old88 end");
   EXPECT_EQ(U8(l1->RawText()), "1.");
   EXPECT_EQ(U8(l2->RawText()), "2.");
   EXPECT_EQ(U8(l3->RawText()), "2.1.");
