@@ -92,14 +92,6 @@ class TXsbDOMList {
     if (i >= 0) Delete(i);
     return i;
   }
-  void Move(int AFrom, int ATo) {
-    std::unique_ptr<T> p = Extract(AFrom);
-    if (ATo < 0 || ATo > Count()) {
-      FItems.insert(FItems.begin() + AFrom, std::move(p));
-      RaiseListIndexError(ATo);
-    }
-    FItems.insert(FItems.begin() + ATo, std::move(p));
-  }
   void Exchange(int A, int B) {
     if (A < 0 || A >= Count()) RaiseListIndexError(A);
     if (B < 0 || B >= Count()) RaiseListIndexError(B);

@@ -1,0 +1,806 @@
+// The DOCX writer: styles, the main document with its sections, tables and runs, headers and
+// footers, notes and comments, each part built as schema objects and handed to the part manager.
+#include "docx/KDNWriteDOCX.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "docx/KDNDocxManager.h"
+#include "docx/KDNReadWriteOPC5.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNFields.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNLogTable.h"
+#include "model/KDNRevision.h"
+#include "rtl/Exception.h"
+#include "rtl/Streams.h"
+#include "rtl/StringList.h"
+#include "rtl/Unicode.h"
+#include "schema/wordprocessingml/xsbKDNDOCX.h"
+#include "schema/wordprocessingml/xsbKDNDOCXTypes.h"
+
+namespace kdn {
+
+using namespace wml;
+
+namespace {
+
+constexpr uint32_t NoColor = 0xFF000000u;
+
+int Round(double AValue) {
+  return static_cast<int>(std::lround(AValue));
+}
+int Twips(double APoints) {
+  return Round(APoints * 20);
+}
+std::string U8(const String &S) {
+  return StringToUTF8(S);
+}
+
+void SetColor(uint32_t AColor, TST_HexColor &AValue) {
+  if (AColor == NoColor) {
+    AValue.nVal = 0;
+  } else {
+    AValue.nVal = 1;
+    AValue.Val2 = static_cast<int32_t>(AColor & 0xFFFFFF);
+  }
+}
+
+void SetOn(TCT_OnOff *AOnOff, bool AValue) {
+  AOnOff->FVal = AValue ? stooOn : stooOff;
+}
+
+// Serialises a part built here into the manager's holder of that part.
+template <typename TPart>
+void Hand(TPart &APart, TDocxPartHolder *AHolder) {
+  TMemoryStream bytes;
+  APart.SaveToStream(&bytes);
+  bytes.SetPosition(0);
+  AHolder->Clear();
+  AHolder->LoadFromStream(&bytes);
+}
+
+constexpr std::pair<const char *, const char *> PartNamespaces[] = {
+    {"xmlns:ve", "http://schemas.openxmlformats.org/markup-compatibility/2006"},
+    {"xmlns:o", "urn:schemas-microsoft-com:office:office"},
+    {"xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
+    {"xmlns:m", "http://schemas.openxmlformats.org/officeDocument/2006/math"},
+    {"xmlns:v", "urn:schemas-microsoft-com:vml"},
+    {"xmlns:wp", "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"},
+    {"xmlns:w10", "urn:schemas-microsoft-com:office:word"},
+    {"xmlns:w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main"},
+    {"xmlns:wne", "http://schemas.microsoft.com/office/word/2006/wordml"},
+};
+
+void Declare(TXsbXMLAttributeList &AList) {
+  AList.Clear();
+  for (const auto &[name, value] : PartNamespaces) AList.Add(name, value);
+}
+
+TCT_P *NewP(TCT_BlockContentXsbList *ABlocks) {
+  return ABlocks->Add()->Create_P();
+}
+TCT_R *NewR(TEG_PContentXsbList *AContents) {
+  return AContents->Add()->Create_R();
+}
+TEG_RunInnerContent *NewInner(TCT_R *AR) {
+  if (!AR->FContent) AR->Create_Content();
+  return AR->FContent->Add();
+}
+TEG_PContentXsbList *Contents(TCT_P *AP) {
+  if (!AP->FEG_PContents) AP->Create_EG_PContents();
+  return AP->FEG_PContents.get();
+}
+
+void SetText(TCT_Text *AText, const std::string &AValue) {
+  AText->FContent = AValue;
+  if (!AValue.empty() && (AValue.front() == ' ' || AValue.back() == ' ')) AText->FSpace = "preserve";
+}
+
+}  // namespace
+
+TKDNWriteDOCX::TKDNWriteDOCX(TKDNLogDocEditor *ADoc)
+    : FManager(std::make_unique<TDocxManager>(ADoc->DOP(), ADoc->Numberings(), ADoc->Hyperlinks(), ADoc->Pictures())),
+      FDoc(ADoc) {}
+
+TKDNWriteDOCX::~TKDNWriteDOCX() = default;
+
+void TKDNWriteDOCX::SaveToFile(const String &AFilename) {
+  // A temporary file in the same folder, renamed over the target once the package is complete.
+  String temp = AFilename + u".~sav";
+  try {
+    {
+      TFileStream stream(temp, fmCreate);
+      SaveToStream(&stream);
+    }
+    if (std::rename(U8(temp).c_str(), U8(AFilename).c_str()) != 0) throw Exception(u"Cannot replace " + AFilename);
+  } catch (...) {
+    std::remove(U8(temp).c_str());
+    throw;
+  }
+}
+
+void TKDNWriteDOCX::SaveToStream(TStream *AStream) {
+  FManager->FEvenHeaders = FDoc->Headers() && FDoc->Headers()->Even();
+  FManager->FTrackRevisions = FDoc->Revision() && FDoc->Revision()->TrackChanges();
+  FManager->BeginSaveToStream(AStream);
+  try {
+    DoStyles();
+    DoMainDocument();
+    DoNumbering();
+  } catch (...) {
+    FManager->CommitSaveToStream();
+    throw;
+  }
+  FManager->CommitSaveToStream();
+}
+
+// ---- Property mapping
+
+namespace {
+
+void DoBorder(TKDNDocPropBorder *ABorder, TCT_Border *AElement) {
+  AElement->FVal = static_cast<wml::TST_Border>(ABorder->FStyle);
+  AElement->FSz = Round(ABorder->FWidth * 8);
+  SetColor(ABorder->FColor, AElement->FColor);
+  AElement->FSpace = Round(ABorder->_FSpace);
+}
+
+template <typename TRPr>
+void DoCHPX(TKDNCHPX *ACHPX, TRPr *ARPr) {
+  for (int i = 0; i < ACHPX->Count(); ++i) {
+    TKDNChpId id = ACHPX->GetItemType(i);
+    // Switches are written both ways: a false value overrides a style that switches it on.
+    auto onoff = [&](TCT_OnOff *AElement) { SetOn(AElement, ACHPX->BoolValue(i)); };
+    switch (id) {
+      case kdciBold:
+        onoff(ARPr->Create_B());
+        break;
+      case kdciItalic:
+        onoff(ARPr->Create_I());
+        break;
+      case kdciStrikeThrough:
+        onoff(ARPr->Create_Strike());
+        break;
+      case kdciHidden:
+        onoff(ARPr->Create_Vanish());
+        break;
+      case kdciShadow:
+        onoff(ARPr->Create_Shadow());
+        break;
+      case kdciOutline:
+        onoff(ARPr->Create_Outline());
+        break;
+      case kdciEmboss:
+        onoff(ARPr->Create_Emboss());
+        break;
+      case kdciEngrave:
+        onoff(ARPr->Create_Imprint());
+        break;
+      case kdciSmallCaps:
+        onoff(ARPr->Create_SmallCaps());
+        break;
+      case kdciAllCaps:
+        onoff(ARPr->Create_Caps());
+        break;
+      case kdciColor:
+        SetColor(ACHPX->GetColor(), ARPr->Create_Color()->FVal);
+        break;
+      case kdciFillColor: {
+        TCT_Shd *shd = ARPr->Create_Shd();
+        shd->FVal = stsClear;
+        shd->FColor.nVal = 0;
+        SetColor(ACHPX->GetFillColor(), shd->FFill);
+        break;
+      }
+      case kdciHighlightColor:
+        if (ACHPX->GetHighlightColor() != ahcNone)
+          ARPr->Create_Highlight()->FVal = static_cast<TST_HighlightColor>(ACHPX->GetHighlightColor());
+        break;
+      case kdciUnderline:
+        (ARPr->FU ? ARPr->FU.get() : ARPr->Create_U())->FVal = static_cast<TST_Underline>(ACHPX->GetUnderline());
+        break;
+      case kdciUnderlineColor:
+        SetColor(ACHPX->GetUnderlineColor(), (ARPr->FU ? ARPr->FU.get() : ARPr->Create_U())->FColor);
+        break;
+      case kdciSubSuperscript:
+        if (ACHPX->GetSubSuperscript() == kdcssSubscript)
+          ARPr->Create_VertAlign()->FVal = stvarSubscript;
+        else if (ACHPX->GetSubSuperscript() == kdcssSuperscript)
+          ARPr->Create_VertAlign()->FVal = stvarSuperscript;
+        break;
+      case kdciSize:
+        ARPr->Create_Sz()->FVal = Round(ACHPX->GetSize() * 2);
+        break;
+      case kdciStyle:
+        if (TKDNCharStyle *style = ACHPX->GetStyle()) ARPr->Create_RStyle()->FVal = U8(style->FId);
+        break;
+      case kdciBorder:
+        if (TKDNDocPropBorder *border = ACHPX->GetBorder()) DoBorder(border, ARPr->Create_Bdr());
+        break;
+      case kdciFontName: {
+        TCT_Fonts *fonts = ARPr->Create_RFonts();
+        fonts->FAscii = U8(ACHPX->GetAscii());
+        fonts->FHAnsi = U8(ACHPX->GethAnsi());
+        fonts->FCs = U8(ACHPX->GetFontName());
+        fonts->FEastAsia = U8(ACHPX->GetEastAsia());
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TCT_PPr *APPr) {
+  auto spacing = [&] { return APPr->FSpacing ? APPr->FSpacing.get() : APPr->Create_Spacing(); };
+  auto ind = [&] { return APPr->FInd ? APPr->FInd.get() : APPr->Create_Ind(); };
+  auto pbdr = [&] { return APPr->FPBdr ? APPr->FPBdr.get() : APPr->Create_PBdr(); };
+  for (int i = 0; i < APAPX->Count(); ++i) {
+    switch (APAPX->GetItemType(i)) {
+      case kdpiContextualSpacing:
+        SetOn(APPr->Create_ContextualSpacing(), APAPX->BoolValue(i));
+        break;
+      case kdpiKeepNext:
+        SetOn(APPr->Create_KeepNext(), APAPX->BoolValue(i));
+        break;
+      case kdpiAlignment: {
+        static constexpr TST_Jc jc[] = {stjLeft, stjCenter, stjRight, stjBoth};
+        int a = static_cast<int>(APAPX->GetAlignment());
+        if (a >= 0 && a < 4) APPr->Create_Jc()->FVal = jc[a];
+        break;
+      }
+      case kdpiColor: {
+        TCT_Shd *shd = APPr->Create_Shd();
+        shd->FVal = stsClear;
+        SetColor(APAPX->GetColor(), shd->FFill);
+        break;
+      }
+      case kdpiIndentLeft:
+        ind()->FLeft = Twips(APAPX->GetIndentLeft());
+        break;
+      case kdpiIndentRight:
+        ind()->FRight = Twips(APAPX->GetIndentRight());
+        break;
+      case kdpiIndentFirstLine:
+        ind()->FFirstLine = Twips(APAPX->GetIndentFirstLine());
+        break;
+      case kdpiIndentHanging:
+        ind()->FHanging = Twips(APAPX->GetIndentHanging());
+        break;
+      case kdpiLineSpacing: {
+        TCT_Spacing *s = spacing();
+        s->FLine = Round(APAPX->GetLineSpacing() * 240);
+        switch (APAPX->GetLineSpacingType()) {
+          case aplstSingle:
+            s->FLine = 240;
+            break;
+          case aplst1_5Lines:
+            s->FLine = 360;
+            break;
+          case aplstDouble:
+            s->FLine = 480;
+            break;
+          case aplstAtLeast:
+            s->FLineRule = stlsrAtLeast;
+            break;
+          case aplstExactly:
+            s->FLineRule = stlsrExact;
+            break;
+          default:
+            break;
+        }
+        break;
+      }
+      case kdpiSpaceBefore:
+        spacing()->FBefore = Twips(APAPX->GetSpaceBefore());
+        break;
+      case kdpiSpaceAfter:
+        spacing()->FAfter = Twips(APAPX->GetSpaceAfter());
+        break;
+      case kdpiStyle:
+        if (TKDNParaStyle *style = APAPX->GetStyle()) APPr->Create_PStyle()->FVal = U8(style->FId);
+        break;
+      case kdpiBorderLeft:
+        DoBorder(APAPX->GetBorderLeft(), pbdr()->Create_Left());
+        break;
+      case kdpiBorderTop:
+        DoBorder(APAPX->GetBorderTop(), pbdr()->Create_Top());
+        break;
+      case kdpiBorderRight:
+        DoBorder(APAPX->GetBorderRight(), pbdr()->Create_Right());
+        break;
+      case kdpiBorderBottom:
+        DoBorder(APAPX->GetBorderBottom(), pbdr()->Create_Bottom());
+        break;
+      default:
+        break;
+    }
+  }
+  if (APAPX->FCHPX && APAPX->FCHPX->Count() > 0) DoCHPX(APAPX->FCHPX.get(), APPr->Create_RPr());
+}
+
+// ---- Parts
+
+void TKDNWriteDOCX::DoStyles() {
+  FManager->CreateStyles();
+  TDocxStyles part;
+  part.Root()->FRootAttributes.Clear();
+  part.Root()->FRootAttributes.Add("xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+  part.Root()->FRootAttributes.Add("xmlns:w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main");
+  TCT_Styles *styles = part.Root()->FStyles ? part.Root()->FStyles.get() : part.Root()->Create_Styles();
+  TKDNStyles *model = FDoc->Styles();
+  TKDNCHP *chp = FDoc->MasterCHP();
+  TKDNPAP *pap = FDoc->MasterPAP();
+  TCT_DocDefaults *defaults = styles->Create_DocDefaults();
+  TCT_RPr *rpr = defaults->Create_RPrDefault()->Create_RPr();
+  TCT_Fonts *fonts = rpr->Create_RFonts();
+  if (chp->F_HasDefaultFont) {
+    fonts->FAscii = fonts->FHAnsi = fonts->FCs = U8(chp->FFontName);
+    fonts->FEastAsia = "Lucida Sans Unicode";
+  } else {
+    fonts->FAsciiTheme = fonts->FEastAsiaTheme = fonts->FHAnsiTheme = sttMinorHAnsi;
+    fonts->FCstheme = sttMinorBidi;
+  }
+  rpr->Create_Sz()->FVal = Round(chp->FSize * 2);
+  TCT_Spacing *spacing = defaults->Create_PPrDefault()->Create_PPr()->Create_Spacing();
+  spacing->FBefore = Twips(pap->FSpaceBefore);
+  spacing->FAfter = Twips(pap->FSpaceAfter);
+  spacing->FLine = Round(pap->FLineSpacing * 240);
+  spacing->FLineRule = stlsrAuto;
+  switch (pap->FLineSpacingType) {
+    case aplstSingle:
+      spacing->FLine = 240;
+      break;
+    case aplst1_5Lines:
+      spacing->FLine = 360;
+      break;
+    case aplstDouble:
+      spacing->FLine = 480;
+      break;
+    case aplstAtLeast:
+      spacing->FLineRule = stlsrAtLeast;
+      break;
+    case aplstExactly:
+      spacing->FLineRule = stlsrExact;
+      break;
+    default:
+      break;
+  }
+  TStringList all;
+  if (model) model->GetAllStyles(all);
+  TCT_StyleXsbList *list = styles->FStyleXsbList ? styles->FStyleXsbList.get() : styles->Create_StyleXsbList();
+  for (int i = 0; i < all.Count(); ++i) {
+    auto *style = dynamic_cast<TKDNStyle *>(all.Objects(i));
+    if (!style) continue;
+    TCT_Style *s = list->Add();
+    s->FStyleId = U8(style->FId);
+    s->Create_Name()->FVal = U8(style->FName);
+    if (style->FDefault) s->FDefault = stoo1;
+    if (style->FBasedOn) s->Create_BasedOn()->FVal = U8(style->FBasedOn->FId);
+    if (style->FPriority > 0) s->Create_UiPriority()->FVal = style->FPriority;
+    if (style->FHidden) s->Create_Hidden();
+    switch (style->Type_()) {
+      case astPara: {
+        auto *ps = static_cast<TKDNParaStyle *>(style);
+        s->FType = ststParagraph;
+        if (ps->FNext) s->Create_Next()->FVal = U8(ps->FNext->FId);
+        if (ps->FLink) s->Create_Link()->FVal = U8(ps->FLink->FId);
+        if (ps->FPAPX && ps->FPAPX->Count() > 0) DoPAPX(ps->FPAPX.get(), s->Create_PPr());
+        if (ps->FCHPX && ps->FCHPX->Count() > 0) DoCHPX(ps->FCHPX.get(), s->Create_RPr());
+        break;
+      }
+      case astCharRun: {
+        auto *cs = static_cast<TKDNCharStyle *>(style);
+        s->FType = ststCharacter;
+        if (cs->FCHPX && cs->FCHPX->Count() > 0) DoCHPX(cs->FCHPX.get(), s->Create_RPr());
+        break;
+      }
+      case astTable:
+        s->FType = ststTable;
+        break;
+      case astNumbering:
+        s->FType = ststNumbering;
+        break;
+    }
+  }
+  Hand(part, FManager->DocxStyles());
+  FManager->WriteStyles();
+}
+
+void TKDNWriteDOCX::DoNumbering() {
+  FManager->CreateNumbering();
+  TDocxNumbering part;
+  Declare(part.Root()->FRootAttributes);
+  if (!part.Root()->FNumbering) part.Root()->Create_Numbering();
+  Hand(part, FManager->DocxNumbering());
+  FManager->WriteNumbering();
+}
+
+void TKDNWriteDOCX::DoMainDocument() {
+  if (FDoc->Bookmarks()) FDoc->Bookmarks()->Reindex();
+  DoHeadersFooters();
+  if (FDoc->Footnotes() && FDoc->Footnotes()->Paras()->Count() > 0 && FDoc->FootnotesList() &&
+      FDoc->FootnotesList()->Count() > 0)
+    DoNotes(false);
+  if (FDoc->Endnotes() && FDoc->Endnotes()->Paras()->Count() > 0 && FDoc->EndnotesList() &&
+      FDoc->EndnotesList()->Count() > 0)
+    DoNotes(true);
+  TDocxDocument part;
+  Declare(part.Root()->FRootAttributes);
+  TCT_Body *body = part.Root()->Create_Document()->Create_Body();
+  DoParas(FDoc->Paras(), body->Create_BlockContents(), 0, std::numeric_limits<int>::max());
+  DoSEP(FDoc->SEP(), body->Create_SectPr());
+  if (!FComments.empty()) DoComments();
+  Hand(part, FManager->DocxDocument());
+  FManager->WriteMainDocument();
+}
+
+void TKDNWriteDOCX::DoHeadersFooters() {
+  for (bool header : {true, false}) {
+    TKDNHeadersFooters *set = header ? FDoc->Headers() : FDoc->Footers();
+    if (!set) continue;
+    if (set->Even()) DoHeaderFooter(set->Even(), 1, header);
+    if (set->Default_()) DoHeaderFooter(set->Default_(), 2, header);
+    if (set->First()) DoHeaderFooter(set->First(), 3, header);
+  }
+}
+
+void TKDNWriteDOCX::DoHeaderFooter(TKDNLogDocEditor *ADoc, int AIndex, bool AIsHeader) {
+  TOPCItem *item = nullptr;
+  std::unique_ptr<TDocxPartHolder> holder = FManager->CreateHeaderFooter(AIsHeader, AIndex, item);
+  ADoc->Set_RId(item ? item->GetId() : String());
+  TDocxDocument part;
+  Declare(part.Root()->FRootAttributes);
+  TCT_HdrFtr *hf = AIsHeader ? part.Root()->Create_Hdr() : part.Root()->Create_Ftr();
+  TCT_BlockContentXsbList *blocks = hf->Create_BlockContents();
+  DoParas(ADoc->Paras(), blocks, 0, std::numeric_limits<int>::max());
+  // A part without a paragraph is not valid; an empty header still holds one.
+  if (blocks->Count() == 0) NewP(blocks);
+  Hand(part, holder.get());
+  FManager->WriteHeaderFooter(holder.get(), item, AIsHeader);
+}
+
+void TKDNWriteDOCX::DoNotes(bool AEndnotes) {
+  std::unique_ptr<TDocxPartHolder> holder = AEndnotes ? FManager->CreateEndnotes() : FManager->CreateFootnotes();
+  TDocxDocument part;
+  Declare(part.Root()->FRootAttributes);
+  TCT_FtnEdnXsbList *notes = AEndnotes ? part.Root()->Create_Endnotes()->Create_EndnoteXsbList()
+                                       : part.Root()->Create_Footnotes()->Create_FootnoteXsbList();
+  for (int id : {-1, 0}) {
+    TCT_FtnEdn *note = notes->Add();
+    note->FId = id;
+    note->FType = id < 0 ? stftSeparator : stftContinuationSeparator;
+    TCT_P *p = NewP(note->Create_BlockContents());
+    TCT_Spacing *spacing = p->Create_PPr()->Create_Spacing();
+    spacing->FAfter = 0;
+    spacing->FLineRule = stlsrAuto;
+    spacing->FLine = 240;
+    TEG_RunInnerContent *inner = NewInner(NewR(Contents(p)));
+    if (id < 0)
+      inner->Create_Separator();
+    else
+      inner->Create_ContinuationSeparator();
+  }
+  TKDNLogDocEditor *sub = AEndnotes ? FDoc->Endnotes() : FDoc->Footnotes();
+  TKDNFootnotesList *list = AEndnotes ? FDoc->EndnotesList() : FDoc->FootnotesList();
+  for (int i = 0; i < list->Count(); ++i) {
+    TKDNFootnoteItem *item = list->Items(i);
+    TCT_FtnEdn *note = notes->Add();
+    note->FId = i + 1;
+    TCT_BlockContentXsbList *blocks = note->Create_BlockContents();
+    if (item->StartPara() && item->EndPara())
+      DoParas(sub->Paras(), blocks, item->StartPara()->Index(), item->EndPara()->Index());
+    if (blocks->Count() == 0) NewP(blocks);
+  }
+  Hand(part, holder.get());
+  if (AEndnotes)
+    FManager->WriteEndnotes(holder.get());
+  else
+    FManager->WriteFootnotes(holder.get());
+}
+
+void TKDNWriteDOCX::DoComments() {
+  std::unique_ptr<TDocxPartHolder> holder = FManager->CreateComments();
+  TDocxDocument part;
+  Declare(part.Root()->FRootAttributes);
+  TCT_CommentXsbList *list = part.Root()->Create_Comments()->Create_CommentXsbList();
+  for (size_t i = 0; i < FComments.size(); ++i) {
+    TKDNComment *comment = FComments[i];
+    TCT_Comment *c = list->Add();
+    c->FId = static_cast<int32_t>(i);
+    c->FAuthor = U8(comment->Author().empty() ? FDoc->Author() : comment->Author());
+    c->FInitials = U8(comment->Initials().empty() ? FDoc->Initials() : comment->Initials());
+    TCT_BlockContentXsbList *blocks = c->Create_BlockContents();
+    NewInner(NewR(Contents(NewP(blocks))))->Create_AnnotationRef();
+    for (int j = 0; j < comment->Text()->Count(); ++j)
+      SetText(NewInner(NewR(Contents(NewP(blocks))))->Create_T(), U8(comment->Text()->Strings(j)));
+  }
+  Hand(part, holder.get());
+  FManager->WriteComments(holder.get());
+}
+
+// ---- Body
+
+void TKDNWriteDOCX::DoParas(TKDNLogParas *AParas, TBlocks *ABlocks, int AFirst, int ALast) {
+  int last = std::min(ALast, AParas->Count() - 1);
+  for (int i = AFirst; i <= last; ++i) {
+    TKDNLogParaItem *item = AParas->Items(i);
+    if (item->Type_() == alptPara)
+      DoPara(static_cast<TKDNLogPara *>(item), ABlocks->Add()->Create_P());
+    else
+      DoTable(static_cast<TKDNTable *>(item), ABlocks->Add()->Create_Tbl());
+  }
+}
+
+void TKDNWriteDOCX::DoSEP(TKDNSEP *ASEP, TCT_SectPr *ASectPr) {
+  for (bool header : {true, false}) {
+    TKDNHeadersFooters *set = header ? FDoc->Headers() : FDoc->Footers();
+    if (!set) continue;
+    std::pair<TKDNLogDocEditor *, TST_HdrFtr> refs[] = {
+        {set->Even(), sthfEven}, {set->Default_(), sthfDefault}, {set->First(), sthfFirst}};
+    for (auto &[sub, type] : refs) {
+      if (!sub) continue;
+      if (!ASectPr->FEG_HdrFtrReferences) ASectPr->Create_EG_HdrFtrReferences();
+      TEG_HdrFtrRef *ref = ASectPr->FEG_HdrFtrReferences->Add();
+      TCT_HdrFtrRef *r = header ? ref->Create_HeaderReference() : ref->Create_FooterReference();
+      r->FType = type;
+      r->FId = U8(sub->_RId());
+      if (type == sthfFirst) SetOn(ASectPr->Create_TitlePg(), true);
+    }
+  }
+  static constexpr TST_SectionMark marks[] = {stsmNextPage, stsmContinuous, stsmEvenPage,
+                                              stsmOddPage,  stsmNextColumn, stsmNextPage};
+  if (ASEP->FType != astUndefined) ASectPr->Create_Type()->FVal = marks[ASEP->FType];
+  TCT_PageSz *size = ASectPr->Create_PgSz();
+  if (ASEP->GetPageCode() != 0) size->FCode = ASEP->GetPageCode();
+  size->FW = Twips(ASEP->GetPageWidth());
+  size->FH = Twips(ASEP->GetPageHeight());
+  size->FOrient = ASEP->GetPageWidth() > ASEP->GetPageHeight() ? stpoLandscape : stpoPortrait;
+  TCT_PageMar *mar = ASectPr->Create_PgMar();
+  mar->FLeft = Twips(ASEP->GetMargLeft());
+  mar->FTop = Twips(ASEP->GetMargTop());
+  mar->FRight = Twips(ASEP->GetMargRight());
+  mar->FBottom = Twips(ASEP->GetMargBottom());
+  mar->FHeader = Twips(ASEP->GetMargHeader());
+  mar->FFooter = Twips(ASEP->GetMargFooter());
+  mar->FGutter = Twips(ASEP->GetGutter());
+  if (ASEP->FTitlePg) SetOn(ASectPr->FTitlePg ? ASectPr->FTitlePg.get() : ASectPr->Create_TitlePg(), true);
+  if (ASEP->FBiDi) SetOn(ASectPr->Create_Bidi(), true);
+  TKDNSEPCols *cols = ASEP->FCols ? ASEP->FCols.get() : (ASEP->FMasterSEP ? ASEP->FMasterSEP->FCols.get() : nullptr);
+  if (cols && cols->Count() >= 2) {
+    TCT_Columns *c = ASectPr->Create_Cols();
+    c->FNum = cols->Count();
+    c->FSpace = Twips(cols->Items(0)->FSpace);
+  }
+}
+
+void TKDNWriteDOCX::DoPara(TKDNLogPara *APara, TCT_P *AP) {
+  if (APara->SEP()) DoSEP(APara->SEP(), AP->Create_PPr()->Create_SectPr());
+  TEG_PContentXsbList *contents = Contents(AP);
+  for (int i = 0; i < APara->Count();) i = DoRun(APara, i, contents);
+  if (APara->PAPX()) DoPAPX(APara->PAPX(), AP->FPPr ? AP->FPPr.get() : AP->Create_PPr());
+}
+
+void TKDNWriteDOCX::DoCharRun(TKDNCharRun *ARun, TCT_R *AR) {
+  if (ARun->GetText().empty()) return;
+  bool deleted = ARun->Revision() && ARun->Revision()->FRevType == artDelete;
+  TEG_RunInnerContent *inner = NewInner(AR);
+  SetText(deleted ? inner->Create_DelText() : inner->Create_T(), U8(ARun->FText));
+  if (ARun->CHPX() && ARun->CHPX()->Count() > 0) DoCHPX(ARun->CHPX(), AR->Create_RPr());
+}
+
+// Writes the run at AIndex (and the runs it takes with it); answers the index of the next run.
+int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) {
+  TKDNCharRun *run = APara->Items(AIndex);
+  TEG_PContentXsbList *contents = AContents;
+  TKDNRevisionData *rev = run->Revision();
+  if (rev && run->Type_() != acrtLinked) {
+    TEG_PContent *entry = contents->Add();
+    TCT_RunTrackChange *change = nullptr;
+    switch (rev->FRevType) {
+      case artInsert:
+        change = entry->Create_Ins();
+        break;
+      case artDelete:
+        change = entry->Create_Del();
+        break;
+      case artMoveFrom:
+        change = entry->Create_MoveFrom();
+        break;
+      case artMoveTo:
+        change = entry->Create_MoveTo();
+        break;
+      default:
+        break;
+    }
+    if (change) {
+      change->FId = FRevisionId++;
+      change->FAuthor = U8(rev->FAuthor);
+      change->FDate = rev->FDate;
+      contents = change->Create_Content();
+    }
+  }
+  auto withProps = [&](TCT_R *r) {
+    if (run->CHPX() && run->CHPX()->Count() > 0) DoCHPX(run->CHPX(), r->Create_RPr());
+    return r;
+  };
+  int next = AIndex + 1;
+  switch (run->Type_()) {
+    case acrtText:
+      DoCharRun(run, NewR(contents));
+      break;
+    case acrtTab:
+      NewInner(NewR(contents))->Create_Tab();
+      break;
+    case acrtBreak: {
+      TCT_R *r = NewR(contents);
+      switch (static_cast<TKDNCharRunBreak *>(run)->BreakType()) {
+        case acrbtLineBreak:
+          NewInner(r)->Create_Br()->FType = stbtTextWrapping;
+          break;
+        case acrbtPageBreak:
+          NewInner(r)->Create_Br()->FType = stbtPage;
+          break;
+        case acrbtColumn:
+          NewInner(r)->Create_Br()->FType = stbtColumn;
+          break;
+        default:
+          break;
+      }
+      break;
+    }
+    case acrtHyperlink: {
+      // Also inside a tracked change: the link's text is not dropped.
+      TKDNHyperlink *link = static_cast<TKDNCharRunHyperlink *>(run)->Hyperlink();
+      TCT_Hyperlink *h = contents->Add()->Create_Hyperlink();
+      if (link && link->Type_() == ahtBookmark)
+        h->FAnchor = U8(link->Address());
+      else if (link)
+        h->FId = U8(link->Id());
+      TEG_PContentXsbList *inner = h->Create_EG_PContents();
+      for (; next - 1 < APara->Count(); ++next) {
+        TKDNCharRun *r = APara->Items(next - 1);
+        if (r->Type_() != acrtHyperlink || static_cast<TKDNCharRunHyperlink *>(r)->Hyperlink() != link) break;
+        DoCharRun(r, NewR(inner));
+      }
+      --next;
+      break;
+    }
+    case acrtSimpleField: {
+      TKDNSimpleField *field = static_cast<TKDNCharRunSimpleField *>(run)->SimpField();
+      TCT_SimpleField *f = contents->Add()->Create_FldSimple();
+      if (field) {
+        f->FInstr = U8(field->InstrText());
+        f->FFldLock = field->Locked() ? stooTrue : stooFalse;
+      }
+      TEG_PContentXsbList *inner = f->Create_EG_PContents();
+      for (; next - 1 < APara->Count(); ++next) {
+        TKDNCharRun *r = APara->Items(next - 1);
+        if (r->Type_() != acrtSimpleField || static_cast<TKDNCharRunSimpleField *>(r)->SimpField() != field) break;
+        DoCharRun(r, NewR(inner));
+      }
+      --next;
+      break;
+    }
+    case acrtLinked: {
+      auto *linked = static_cast<TKDNCharRunLinked *>(run);
+      TKDNCharRunLinkedPos pos = linked->Position();
+      switch (linked->LinkedType()) {
+        case acrltBookmark: {
+          TKDNBookmark *bm = linked->GetFirst()->AsBookmark();
+          if (!bm) break;
+          if (pos == acrlpMiddle) throw Exception(u"Invalid bookmark");
+          if (pos == acrlpSingle || pos == acrlpFirst) {
+            TCT_Bookmark *b = contents->Add()->Create_BookmarkStart();
+            b->FId = bm->TempId();
+            b->FName = U8(bm->Name());
+          }
+          if (pos == acrlpSingle || pos == acrlpLast) contents->Add()->Create_BookmarkEnd()->FId = bm->TempId();
+          break;
+        }
+        case acrltComment: {
+          TKDNComment *c = linked->GetFirst()->AsComment();
+          if (!c) break;
+          if (pos == acrlpMiddle) throw Exception(u"Invalid comment");
+          if (pos == acrlpSingle || pos == acrlpFirst) {
+            c->SetTempId(static_cast<Integer>(FComments.size()));
+            FComments.push_back(c);
+            contents->Add()->Create_CommentRangeStart()->FId = c->TempId();
+          }
+          if (pos == acrlpSingle || pos == acrlpLast) {
+            contents->Add()->Create_CommentRangeEnd()->FId = c->TempId();
+            NewInner(NewR(contents))->Create_CommentReference()->FId = c->TempId();
+          }
+          break;
+        }
+        default:
+          break;
+      }
+      break;
+    }
+    case acrtFootnote:
+    case acrtFootnoteRef: {
+      auto *note = static_cast<TKDNCharRunFootnote *>(run);
+      TCT_R *r = withProps(NewR(contents));
+      TEG_RunInnerContent *inner = NewInner(r);
+      if (run->Type_() == acrtFootnote) {
+        if (note->FIsEndnote)
+          inner->Create_EndnoteRef();
+        else
+          inner->Create_FootnoteRef();
+      } else {
+        TCT_FtnEdnRef *ref = note->FIsEndnote ? inner->Create_EndnoteReference() : inner->Create_FootnoteReference();
+        ref->FId = note->Footnote() ? note->Footnote()->Index() + 1 : 1;
+      }
+      break;
+    }
+    case acrtFldChar: {
+      static constexpr TST_FldCharType types[] = {stfctBegin, stfctSeparate, stfctEnd};
+      NewInner(withProps(NewR(contents)))->Create_FldChar()->FFldCharType =
+          types[static_cast<TKDNCharRunFldChar *>(run)->FldCharType()];
+      break;
+    }
+    case acrtInstrText:
+      SetText(NewInner(withProps(NewR(contents)))->Create_InstrText(),
+              U8(static_cast<TKDNCharRunInstrText *>(run)->InstrText()));
+      break;
+    default:
+      break;
+  }
+  return next;
+}
+
+void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
+  TCT_TblPrBase *tblPr = ATbl->Create_TblPr();
+  if (TKDNTAPX *tapx = ATable->TAPX()) {
+    if (TKDNTableStyle *style = tapx->GetStyle()) tblPr->Create_TblStyle()->FVal = U8(style->FId);
+    TCT_TblWidth *w = tblPr->Create_TblW();
+    w->FType = sttwAuto;
+    w->FW = 0;
+  }
+  ATbl->Create_TblGrid();
+  TCT_RowContentXsbList *rows = ATbl->Create_Rows();
+  for (int i = 0; i < ATable->Rows()->Count(); ++i) {
+    TKDNTableRow *row = ATable->Rows()->Items(i);
+    TCT_Row *tr = rows->Add()->Create_Tr();
+    if (row->FAHeight > 0) tr->Create_TrPr()->Create_TrHeight()->FVal = Twips(row->FAHeight);
+    TCT_CellContentXsbList *cells = tr->Create_Cells();
+    for (int j = 0; j < row->Count(); ++j) {
+      TKDNTableCell *cell = row->Cells(j);
+      TCT_Tc *tc = cells->Add()->Create_Tc();
+      TCT_TcPr *tcPr = tc->Create_TcPr();
+      switch (cell->FAlignVert) {
+        case atcavCenter:
+          tcPr->Create_VAlign()->FVal = stvjCenter;
+          break;
+        case atcavBottom:
+          tcPr->Create_VAlign()->FVal = stvjBottom;
+          break;
+        case atcavBoth:
+          tcPr->Create_VAlign()->FVal = stvjBoth;
+          break;
+        default:
+          break;
+      }
+      if (cell->FGridSpan > 1) tcPr->Create_GridSpan()->FVal = cell->FGridSpan;
+      if (cell->FFlags.Contains(atcfMergedRoot))
+        tcPr->Create_VMerge()->FVal = stmRestart;
+      else if (cell->FFlags.Contains(atcfMerged))
+        tcPr->Create_VMerge()->FVal = stmContinue;
+      TCT_BlockContentXsbList *blocks = tc->Create_BlockContents();
+      DoParas(cell->Paras(), blocks, 0, std::numeric_limits<int>::max());
+      // A cell must end with a paragraph, also when its last block is a nested table.
+      if (blocks->Count() == 0 || !blocks->GetItems(blocks->Count() - 1)->FP) NewP(blocks);
+    }
+  }
+}
+
+}  // namespace kdn
