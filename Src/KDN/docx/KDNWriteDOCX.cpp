@@ -8,6 +8,7 @@
 
 #include "docx/KDNDocxManager.h"
 #include "docx/KDNReadWriteOPC5.h"
+#include "foundation/KDNUtils.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
@@ -237,6 +238,31 @@ void DoCHPX(TKDNCHPX *ACHPX, TRPr *ARPr) {
   }
 }
 
+void DoThemeColor(const TKDNThemeColor &AColor, TST_HexColor &AValue, TST_ThemeColor &ATheme, int32_t &ATint,
+                  int32_t &AShade) {
+  SetColor(AColor.Color, AValue);
+  if (AColor.ThemeColor != atctNotUsed) ATheme = static_cast<TST_ThemeColor>(AColor.ThemeColor);
+  if (AColor.Tint != std::numeric_limits<int32_t>::max()) ATint = AColor.Tint;
+  if (AColor.Shade != std::numeric_limits<int32_t>::max()) AShade = AColor.Shade;
+}
+
+void DoTblWidth(double APoints, TCT_TblWidth *AWidth) {
+  AWidth->FW = Twips(APoints);
+  AWidth->FType = sttwDxa;
+}
+
+void DoTabs(TKDNTabStops *ATabs, TCT_Tabs *AElement) {
+  static constexpr TST_TabJc jc[] = {sttjClear, sttjLeft, sttjCenter, sttjRight, sttjDecimal, sttjNum};
+  TCT_TabStopXsbList *list = AElement->Create_TabXsbList();
+  for (int i = 0; i < ATabs->FItems.Count(); ++i) {
+    TKDNTabStop *stop = ATabs->FItems.Items(i);
+    TCT_TabStop *tab = list->Add();
+    tab->FVal = jc[stop->FAlignment];
+    tab->FLeader = static_cast<TST_TabTlc>(stop->FLeader);
+    tab->FPos = Twips(stop->FPosition);
+  }
+}
+
 }  // namespace
 
 void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TCT_PPr *APPr) {
@@ -320,11 +346,35 @@ void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TCT_PPr *APPr) {
       case kdpiBorderBottom:
         DoBorder(APAPX->GetBorderBottom(), pbdr()->Create_Bottom());
         break;
+      case kdpiNumbering:
+        if (TKDNNumbering *level = APAPX->GetNumbering()) {
+          TCT_NumPr *num = APPr->Create_NumPr();
+          num->Create_NumId()->FVal = (level->FNumList ? level->FNumList->FId : 0) + 1;
+          num->Create_Ilvl()->FVal = level->FLevel;
+        }
+        break;
+      case kdpiShade:
+        if (TKDNPAPXShade *shade = APAPX->GetShade()) {
+          TCT_Shd *shd = APPr->FShd ? APPr->FShd.get() : APPr->Create_Shd();
+          shd->FVal = static_cast<TST_Shd>(shade->FPattern);
+          DoThemeColor(shade->FColor, shd->FColor, shd->FThemeColor, shd->FThemeTint, shd->FThemeShade);
+          DoThemeColor(shade->FFill, shd->FFill, shd->FThemeFill, shd->FThemeFillTint, shd->FThemeFillShade);
+        }
+        break;
       default:
         break;
     }
   }
   if (APAPX->FCHPX && APAPX->FCHPX->Count() > 0) DoCHPX(APAPX->FCHPX.get(), APPr->Create_RPr());
+  if (TKDNRevisionDataPAPX *rev = APAPX->GetRevision()) {
+    TCT_PPrChange *change = APPr->Create_PPrChange();
+    change->FId = FRevisionId++;
+    change->FAuthor = U8(rev->FAuthor);
+    change->FDate = rev->FDate;
+    change->Create_PPr();
+  }
+  TKDNTabStops *tabs = APAPX->GetTabStops();
+  if (tabs && tabs->FItems.Count() > 0) DoTabs(tabs, APPr->Create_Tabs());
 }
 
 // ---- Parts
@@ -419,7 +469,39 @@ void TKDNWriteDOCX::DoNumbering() {
   FManager->CreateNumbering();
   TDocxNumbering part;
   Declare(part.Root()->FRootAttributes);
-  if (!part.Root()->FNumbering) part.Root()->Create_Numbering();
+  TCT_Numbering *numbering = part.Root()->FNumbering ? part.Root()->FNumbering.get() : part.Root()->Create_Numbering();
+  TCT_AbstractNumXsbList *abstracts = numbering->Create_AbstractNumXsbList();
+  TCT_NumXsbList *nums = numbering->Create_NumXsbList();
+  TKDNNumberings *model = FDoc->Numberings();
+  static constexpr TST_NumberFormat formats[] = {stnfNone,        stnfBullet,      stnfDecimal,
+                                                 stnfDecimal,     stnfLowerRoman,  stnfUpperRoman,
+                                                 stnfLowerLetter, stnfLowerLetter, stnfUpperLetter};
+  static constexpr TST_Jc jc[] = {stjLeft, stjCenter, stjRight, stjBoth};
+  for (int i = 0; model && i < model->Count(); ++i) {
+    TKDNNumberingsList *list = model->Items(i);
+    TCT_Num *num = nums->Add();
+    num->FNumId = list->FId + 1;
+    num->Create_AbstractNumId()->FVal = list->FId;
+    TCT_AbstractNum *abstract = abstracts->Add();
+    abstract->FAbstractNumId = list->FId;
+    TCT_LvlXsbList *levels = abstract->Create_LvlXsbList();
+    for (int l = 0; l < list->Count(); ++l) {
+      TKDNNumbering *level = list->Items(l);
+      TCT_Lvl *lvl = levels->Add();
+      lvl->FIlvl = l;
+      // The two parenthesised kinds have no format of their own: decimal and lower letter
+      // keep the numbers, the level text carries the parenthesis.
+      lvl->Create_NumFmt()->FVal =
+          level->FStyleEx == anstxNone ? formats[level->FStyle] : static_cast<TST_NumberFormat>(level->FStyleEx);
+      if (level->FSuffix > 0) lvl->Create_Suff()->FVal = static_cast<TST_LevelSuffix>(level->FSuffix);
+      int a = static_cast<int>(level->FAlign);
+      lvl->Create_LvlJc()->FVal = jc[a >= 0 && a < 4 ? a : 0];
+      if (!level->FText.empty()) lvl->Create_LvlText()->FVal = U8(level->FText);
+      lvl->Create_Start()->FVal = level->FStartVal == std::numeric_limits<int32_t>::max() ? 1 : level->FStartVal;
+      if (level->FCHPX) DoCHPX(level->FCHPX.get(), lvl->Create_RPr());
+      if (level->FPAPX) DoPAPX(level->FPAPX.get(), lvl->Create_PPr());
+    }
+  }
   Hand(part, FManager->DocxNumbering());
   FManager->WriteNumbering();
 }
@@ -587,6 +669,28 @@ void TKDNWriteDOCX::DoPara(TKDNLogPara *APara, TCT_P *AP) {
   TEG_PContentXsbList *contents = Contents(AP);
   for (int i = 0; i < APara->Count();) i = DoRun(APara, i, contents);
   if (APara->PAPX()) DoPAPX(APara->PAPX(), AP->FPPr ? AP->FPPr.get() : AP->Create_PPr());
+  if (TKDNParaFrame *frame = APara->Frame()) {
+    TCT_FramePr *f = (AP->FPPr ? AP->FPPr.get() : AP->Create_PPr())->Create_FramePr();
+    // The model keeps the schema's values; unset numbers stay absent.
+    auto num = [](Integer AValue, int32_t &AField) {
+      if (AValue != TKDNParaFrame::KDN_FRAME_UNSET) AField = AValue;
+    };
+    f->FDropCap = static_cast<TST_DropCap>(frame->FDropCap);
+    num(frame->FLines, f->FLines);
+    num(frame->FW, f->FW);
+    num(frame->FH, f->FH);
+    num(frame->FVSpace, f->FVSpace);
+    num(frame->FHSpace, f->FHSpace);
+    f->FWrap = static_cast<TST_Wrap>(frame->FWrap);
+    f->FHAnchor = static_cast<TST_HAnchor>(frame->FHAnchor);
+    f->FVAnchor = static_cast<TST_VAnchor>(frame->FVAnchor);
+    num(frame->FX, f->FX);
+    f->FXAlign = static_cast<TST_XAlign>(frame->FXAlign);
+    num(frame->FY, f->FY);
+    f->FYAlign = static_cast<TST_YAlign>(frame->FYAlign);
+    f->FHRule = static_cast<TST_HeightRule>(frame->FHRule);
+    f->FAnchorLock = frame->FAnchorLock ? stooTrue : stooFalse;
+  }
 }
 
 void TKDNWriteDOCX::DoCharRun(TKDNCharRun *ARun, TCT_R *AR) {
@@ -594,7 +698,18 @@ void TKDNWriteDOCX::DoCharRun(TKDNCharRun *ARun, TCT_R *AR) {
   bool deleted = ARun->Revision() && ARun->Revision()->FRevType == artDelete;
   TEG_RunInnerContent *inner = NewInner(AR);
   SetText(deleted ? inner->Create_DelText() : inner->Create_T(), U8(ARun->FText));
-  if (ARun->CHPX() && ARun->CHPX()->Count() > 0) DoCHPX(ARun->CHPX(), AR->Create_RPr());
+  if (ARun->CHPX() && ARun->CHPX()->Count() > 0) DoCHPXRevision(ARun->CHPX(), AR->Create_RPr());
+}
+
+void TKDNWriteDOCX::DoCHPXRevision(TKDNCHPX *ACHPX, TCT_RPr *ARPr) {
+  DoCHPX(ACHPX, ARPr);
+  if (TKDNRevisionDataCHPX *rev = ACHPX->GetRevision()) {
+    TCT_RPrChange *change = ARPr->Create_RPrChange();
+    change->FId = FRevisionId++;
+    change->FAuthor = U8(rev->FAuthor);
+    change->FDate = rev->FDate;
+    change->Create_RPr();
+  }
 }
 
 // Writes the run at AIndex (and the runs it takes with it); answers the index of the next run.
@@ -721,6 +836,44 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
           }
           break;
         }
+        case acrltPermission: {
+          auto *perm = dynamic_cast<TKDNPermission *>(linked->GetFirst()->Field());
+          if (!perm) break;
+          if (pos == acrlpFirst) {
+            TCT_PermStart *start = contents->Add()->Create_PermStart();
+            start->FId = U8(perm->Id());
+            start->FEdGrp = static_cast<TST_EdGrp>(perm->EditGroup());
+            if (!perm->EditBy().empty()) start->FEd = U8(perm->EditBy());
+          } else if (pos == acrlpLast) {
+            contents->Add()->Create_PermEnd()->FId = U8(perm->Id());
+          }
+          break;
+        }
+        case acrltComplexField:
+          DoComplexField(linked, NewR(contents), contents);
+          break;
+        case acrltRevision: {
+          TKDNRevisionData *mark = linked->Revision();
+          if (!mark || (mark->FRevType != artMoveFrom && mark->FRevType != artMoveTo)) break;
+          bool from = mark->FRevType == artMoveFrom;
+          if (!linked->LinkedPrev()) {
+            TCT_MoveBookmark *start =
+                from ? contents->Add()->Create_MoveFromRangeStart() : contents->Add()->Create_MoveToRangeStart();
+            start->FId = FRevisionId;
+            start->FAuthor = U8(mark->FAuthor);
+            start->FDate = mark->FDate;
+            start->FName = U8(mark->FName);
+            TKDNCharRunLinked *end = linked;
+            while (end->LinkedNext()) end = end->LinkedNext();
+            if (end != linked && end->Revision()) end->Revision()->FId = FRevisionId;
+            ++FRevisionId;
+          } else {
+            TCT_MarkupRange *end =
+                from ? contents->Add()->Create_MoveFromRangeEnd() : contents->Add()->Create_MoveToRangeEnd();
+            end->FId = mark->FId;
+          }
+          break;
+        }
         default:
           break;
       }
@@ -758,22 +911,204 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
   return next;
 }
 
+void TKDNWriteDOCX::DoComplexField(TKDNCharRunLinked *ARun, TCT_R *AR, TPContents *AContents) {
+  auto *field = dynamic_cast<TKDNComplexField *>(ARun->GetFirst()->Field());
+  TKDNCharRunLinkedPos pos = ARun->Position();
+  auto props = [&](TCT_R *r) {
+    if (ARun->CHPX() && ARun->CHPX()->Count() > 0) DoCHPX(ARun->CHPX(), r->Create_RPr());
+  };
+  if (pos == acrlpMiddle || pos == acrlpLast) {
+    NewInner(AR)->Create_FldChar()->FFldCharType = pos == acrlpMiddle ? stfctSeparate : stfctEnd;
+    props(AR);
+    return;
+  }
+  // A lone marker has no field character of its own: begin and end are written together, so
+  // the field stays well formed.
+  TCT_FldChar *begin = NewInner(AR)->Create_FldChar();
+  begin->FFldCharType = stfctBegin;
+  props(AR);
+  if (field &&
+      (field->Type_() == acftFormText || field->Type_() == acftFormCheckBox || field->Type_() == acftFormList)) {
+    TCT_FFData *ff = begin->Create_FfData();
+    if (field->CalcOnExit()) SetOn(ff->Create_CalcOnExit(), true);
+    if (field->Enabled()) SetOn(ff->Create_Enabled(), true);
+    if (!field->EntryMacro().empty()) ff->Create_EntryMacro()->FVal = U8(field->EntryMacro());
+    if (!field->ExitMacro().empty()) ff->Create_ExitMacro()->FVal = U8(field->ExitMacro());
+    if (!field->HelpText().empty()) ff->Create_HelpText()->FVal = U8(field->HelpText());
+    if (!field->StatusText().empty()) ff->Create_StatusText()->FVal = U8(field->StatusText());
+    ff->Create_Name()->FVal = U8(field->Name());
+    if (TKDNComplexFieldText *text = field->Data().Text(); text && field->Type_() == acftFormText) {
+      TCT_FFTextInput *input = ff->Create_TextInput();
+      if (!text->FDefault.empty()) input->Create_Default()->FVal = U8(text->FDefault);
+      if (!text->FFormat.empty()) input->Create_Format()->FVal = U8(text->FFormat);
+      if (text->FMaxLength > 0) input->Create_MaxLength()->FVal = text->FMaxLength;
+      if (text->FTextType != acfttRegular) input->Create_Type()->FVal = static_cast<TST_FFTextType>(text->FTextType);
+    } else if (TKDNComplexFieldCheckBox *box = field->Data().CheckBox(); box && field->Type_() == acftFormCheckBox) {
+      TCT_FFCheckBox *check = ff->Create_CheckBox();
+      if (box->FChecked) SetOn(check->Create_Checked(), true);
+      if (box->FDefault) SetOn(check->Create_Default(), true);
+      if (!check->FEG_FFCheckBoxSize) check->FEG_FFCheckBoxSize.reset(new TEG_FFCheckBoxSize(check->FOwner));
+      TEG_FFCheckBoxSize *size = check->FEG_FFCheckBoxSize.get();
+      if (box->FSize > 0) size->Create_Size()->FVal = Round(box->FSize * 2);
+      if (box->FAutoSize) SetOn(size->Create_SizeAuto(), true);
+    } else if (TKDNComplexFieldList *list = field->Data().List(); list && field->Type_() == acftFormList) {
+      TCT_FFDDList *dd = ff->Create_DdList();
+      if (list->FDefault >= 0) dd->Create_Default()->FVal = list->FDefault;
+      if (list->FResult >= 0) dd->Create_Result()->FVal = list->FResult;
+      TCT_StringXsbList *entries = dd->Create_ListEntryXsbList();
+      for (int i = 0; i < list->FValues->Count(); ++i) entries->Add()->FVal = U8(list->FValues->Strings(i));
+    }
+  }
+  TCT_R *instr = NewR(AContents);
+  SetText(NewInner(instr)->Create_InstrText(), field ? U8(field->InstrText()) : std::string());
+  props(instr);
+  if (pos == acrlpSingle) {
+    TCT_R *end = NewR(AContents);
+    NewInner(end)->Create_FldChar()->FFldCharType = stfctEnd;
+    props(end);
+  }
+}
+
+namespace {
+
+template <typename TBorders>
+void DoSideBorders(TKDNDocPropBorder *ALeft, TKDNDocPropBorder *ATop, TKDNDocPropBorder *ARight,
+                   TKDNDocPropBorder *ABottom, TBorders *AElement) {
+  if (ALeft && ALeft->Assigned()) DoBorder(ALeft, AElement->Create_Left());
+  if (ATop && ATop->Assigned()) DoBorder(ATop, AElement->Create_Top());
+  if (ARight && ARight->Assigned()) DoBorder(ARight, AElement->Create_Right());
+  if (ABottom && ABottom->Assigned()) DoBorder(ABottom, AElement->Create_Bottom());
+}
+
+void DoTableBorders(TKDNTableBorderProps *AProps, TCT_TblBorders *AElement) {
+  TKDNDocPropBorders *b = AProps->FBorders.get();
+  if (b) DoSideBorders(b->FLeft, b->FTop, b->FRight, b->FBottom, AElement);
+  if (AProps->FBorderInsideH && AProps->FBorderInsideH->Assigned())
+    DoBorder(AProps->FBorderInsideH.get(), AElement->Create_InsideH());
+  if (AProps->FBorderInsideV && AProps->FBorderInsideV->Assigned())
+    DoBorder(AProps->FBorderInsideV.get(), AElement->Create_InsideV());
+}
+
+void DoTAPX(TKDNTAPX *ATAPX, TCT_TblPrBase *ATblPr) {
+  if (TKDNTableStyle *style = ATAPX->GetStyle()) ATblPr->Create_TblStyle()->FVal = U8(style->FId);
+  TKDNDocPropBorder *sides[] = {ATAPX->GetBorderLeft(),   ATAPX->GetBorderTop(),         ATAPX->GetBorderRight(),
+                                ATAPX->GetBorderBottom(), ATAPX->GetBorderInsideHoriz(), ATAPX->GetBorderInsideVert()};
+  bool any = false;
+  for (TKDNDocPropBorder *b : sides) any = any || (b && b->Assigned());
+  if (any) {
+    TCT_TblBorders *borders = ATblPr->Create_TblBorders();
+    DoSideBorders(sides[0], sides[1], sides[2], sides[3], borders);
+    if (sides[4] && sides[4]->Assigned()) DoBorder(sides[4], borders->Create_InsideH());
+    if (sides[5] && sides[5]->Assigned()) DoBorder(sides[5], borders->Create_InsideV());
+  }
+  TCT_TblCellMar *mar = ATblPr->Create_TblCellMar();
+  DoTblWidth(ATAPX->GetCellMargLeft(), mar->Create_Left());
+  DoTblWidth(ATAPX->GetCellMargTop(), mar->Create_Top());
+  DoTblWidth(ATAPX->GetCellMargRight(), mar->Create_Right());
+  DoTblWidth(ATAPX->GetCellMargBottom(), mar->Create_Bottom());
+  switch (ATAPX->GetWidthType()) {
+    case atwtAuto:
+      ATblPr->Create_TblW()->FType = sttwAuto;
+      break;
+    case atwtPercent: {
+      // The model holds a table's percent as a fraction of 1/100 (the reader divides by 500000).
+      TCT_TblWidth *w = ATblPr->Create_TblW();
+      w->FType = sttwPct;
+      w->FW = Round(ATAPX->GetWidth() * 500000);
+      break;
+    }
+    case atwtPoints:
+      DoTblWidth(ATAPX->GetWidth(), ATblPr->Create_TblW());
+      break;
+    default:
+      break;
+  }
+  if (ATAPX->GetIndent() != 0) DoTblWidth(ATAPX->GetIndent(), ATblPr->Create_TblInd());
+  switch (ATAPX->GetAlignment()) {
+    case kdptaCenter:
+      ATblPr->Create_Jc()->FVal = stjCenter;
+      break;
+    case kdptaRight:
+      ATblPr->Create_Jc()->FVal = stjRight;
+      break;
+    case kdptaJustify:
+      ATblPr->Create_Jc()->FVal = stjBoth;
+      break;
+    default:
+      break;
+  }
+  if (TTAPXFloating *fl = ATAPX->FFloating.get()) {
+    TCT_TblPPr *p = ATblPr->Create_TblpPr();
+    p->FLeftFromText = fl->FLeftFromText;
+    p->FRightFromText = fl->FRightFromText;
+    p->FTopFromText = fl->FTopFromText;
+    p->FBottomFromText = fl->FBottomFromText;
+    if (fl->FVertAnchor != KDN_TBLP_NOT_SET) p->FVertAnchor = static_cast<TST_VAnchor>(fl->FVertAnchor);
+    if (fl->FHorzAnchor != KDN_TBLP_NOT_SET) p->FHorzAnchor = static_cast<TST_HAnchor>(fl->FHorzAnchor);
+    if (fl->FTblpXSpec != KDN_TBLP_NOT_SET) p->FTblpXSpec = static_cast<TST_XAlign>(fl->FTblpXSpec);
+    p->FTblpX = fl->FTblpX;
+    if (fl->FTblpYSpec != KDN_TBLP_NOT_SET) p->FTblpYSpec = static_cast<TST_YAlign>(fl->FTblpYSpec);
+    p->FTblpY = fl->FTblpY;
+  }
+  if (!ATAPX->FCaption.empty()) ATblPr->Create_TblCaption()->FVal = U8(ATAPX->FCaption);
+}
+
+void DoCellProps(TKDNTableCellProps *AProps, TCT_TcPr *ATcPr) {
+  if (AProps->HasBorders() && AProps->FBorders) {
+    TKDNDocPropBorders *b = AProps->FBorders.get();
+    DoSideBorders(b->FLeft, b->FTop, b->FRight, b->FBottom, ATcPr->Create_TcBorders());
+  }
+  if (AProps->FFillColor != NoColor) {
+    TCT_Shd *shd = ATcPr->Create_Shd();
+    shd->FVal = stsClear;
+    SetColor(AProps->FFillColor, shd->FFill);
+  }
+  if (AProps->FMargLeftSet || AProps->FMargTopSet || AProps->FMargRightSet || AProps->FMargBottomSet) {
+    TCT_TcMar *mar = ATcPr->Create_TcMar();
+    if (AProps->FMargLeftSet) DoTblWidth(AProps->FMargLeft, mar->Create_Left());
+    if (AProps->FMargTopSet) DoTblWidth(AProps->FMargTop, mar->Create_Top());
+    if (AProps->FMargRightSet) DoTblWidth(AProps->FMargRight, mar->Create_Right());
+    if (AProps->FMargBottomSet) DoTblWidth(AProps->FMargBottom, mar->Create_Bottom());
+  }
+  switch (AProps->FWidthType) {
+    case atwtAuto:
+      ATcPr->Create_TcW()->FType = sttwAuto;
+      break;
+    case atwtPercent: {
+      TCT_TblWidth *w = ATcPr->Create_TcW();
+      w->FType = sttwPct;
+      w->FW = Round(AProps->FWidth * 50);
+      break;
+    }
+    case atwtPoints:
+      DoTblWidth(AProps->FWidth, ATcPr->Create_TcW());
+      break;
+    default:
+      break;
+  }
+}
+
+std::string CnfText(Word AValue) {
+  return U8(IntToBinStr(AValue, 12));
+}
+
+}  // namespace
+
 void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
   TCT_TblPrBase *tblPr = ATbl->Create_TblPr();
-  if (TKDNTAPX *tapx = ATable->TAPX()) {
-    if (TKDNTableStyle *style = tapx->GetStyle()) tblPr->Create_TblStyle()->FVal = U8(style->FId);
-    TCT_TblWidth *w = tblPr->Create_TblW();
-    w->FType = sttwAuto;
-    w->FW = 0;
-  }
+  if (ATable->TAPX()) DoTAPX(ATable->TAPX(), tblPr);
   ATbl->Create_TblGrid();
   TCT_RowContentXsbList *rows = ATbl->Create_Rows();
   for (int i = 0; i < ATable->Rows()->Count(); ++i) {
     TKDNTableRow *row = ATable->Rows()->Items(i);
     TCT_Row *tr = rows->Add()->Create_Tr();
+    if (row->FProps) DoTableBorders(row->FProps.get(), tr->Create_TblPrEx()->Create_TblBorders());
     if (row->FAHeight > 0) tr->Create_TrPr()->Create_TrHeight()->FVal = Twips(row->FAHeight);
+    if (row->FCnfStyle != 0)
+      (tr->FTrPr ? tr->FTrPr.get() : tr->Create_TrPr())->Create_CnfStyle()->FVal = CnfText(row->FCnfStyle);
     TCT_CellContentXsbList *cells = tr->Create_Cells();
-    for (int j = 0; j < row->Count(); ++j) {
+    int count = row->Count();
+    for (int j = 0; j < count; ++j) {
       TKDNTableCell *cell = row->Cells(j);
       TCT_Tc *tc = cells->Add()->Create_Tc();
       TCT_TcPr *tcPr = tc->Create_TcPr();
@@ -791,14 +1126,38 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
           break;
       }
       if (cell->FGridSpan > 1) tcPr->Create_GridSpan()->FVal = cell->FGridSpan;
+      if (cell->FProps) DoCellProps(cell->FProps.get(), tcPr);
       if (cell->FFlags.Contains(atcfMergedRoot))
         tcPr->Create_VMerge()->FVal = stmRestart;
       else if (cell->FFlags.Contains(atcfMerged))
         tcPr->Create_VMerge()->FVal = stmContinue;
+      if (cell->FCnfStyle != 0) tcPr->Create_CnfStyle()->FVal = CnfText(cell->FCnfStyle);
       TCT_BlockContentXsbList *blocks = tc->Create_BlockContents();
       DoParas(cell->Paras(), blocks, 0, std::numeric_limits<int>::max());
       // A cell must end with a paragraph, also when its last block is a nested table.
       if (blocks->Count() == 0 || !blocks->GetItems(blocks->Count() - 1)->FP) NewP(blocks);
+      if (!row->FPermission) continue;
+      // Editing permissions of the row's editable cells: starts in the first cell, ends in the
+      // last; a single-cell row gets both in its only cell, so no range is left open.
+      TCT_P *first = nullptr;
+      for (int b = 0; b < blocks->Count() && !first; ++b) first = blocks->GetItems(b)->FP.get();
+      TEG_PContentXsbList *marks = Contents(first);
+      if (j == 0) {
+        for (int k = 0; k < count; ++k) {
+          TKDNTableCell *c = row->Cells(k);
+          if (c->FReadOnly) continue;
+          c->FPermId = ++FPermissionId;
+          TCT_PermStart *start = marks->Add()->Create_PermStart();
+          start->FColFirst = start->FColLast = k;
+          start->FId = std::to_string(FPermissionId);
+        }
+      }
+      if (j == count - 1) {
+        for (int k = 0; k < count; ++k) {
+          TKDNTableCell *c = row->Cells(k);
+          if (!c->FReadOnly) marks->Add()->Create_PermEnd()->FId = std::to_string(c->FPermId);
+        }
+      }
     }
   }
 }

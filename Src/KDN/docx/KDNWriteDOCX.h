@@ -18,6 +18,7 @@ class TKDNCHPX;
 class TKDNPAPX;
 class TKDNComment;
 class TKDNCharRun;
+class TKDNCharRunLinked;
 class TKDNDocPropBorder;
 class TStream;
 
@@ -64,6 +65,8 @@ class TKDNWriteDOCX : public TObject {
   void DoSEP(TKDNSEP *ASEP, wml::TCT_SectPr *ASectPr);
   int DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents);
   void DoCharRun(TKDNCharRun *ARun, wml::TCT_R *AR);
+  void DoCHPXRevision(TKDNCHPX *ACHPX, wml::TCT_RPr *ARPr);
+  void DoComplexField(TKDNCharRunLinked *ARun, wml::TCT_R *AR, TPContents *AContents);
   void DoPAPX(TKDNPAPX *APAPX, wml::TCT_PPr *APPr);
 
   std::unique_ptr<TDocxManager> FManager;

@@ -40,7 +40,8 @@ std::string Entry(TMemoryStream &pkg, const std::string &name) {
     if (StringToUTF8(n) != name) continue;
     // Compared without the blank before "/>" and the line breaks between elements.
     std::string text = ReadAll(*zip->OpenStream(n));
-    for (size_t p; (p = text.find(" />")) != std::string::npos;) text.erase(p, 1);
+    for (const char *blank : {" />", "\" >"})
+      for (size_t p; (p = text.find(blank)) != std::string::npos;) text.erase(p + (blank[0] == '"'), 1);
     std::erase(text, '\r');
     return text;
   }
