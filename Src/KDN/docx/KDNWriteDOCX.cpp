@@ -8,12 +8,16 @@
 
 #include "docx/KDNDocxManager.h"
 #include "docx/KDNReadWriteOPC5.h"
+#include "foundation/KDNFramework.h"
+#include "foundation/KDNGraphicTypes.h"
 #include "foundation/KDNUtils.h"
 #include "layout/KDNLogEditor.h"
+#include "model/KDNBarcode.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
@@ -22,8 +26,12 @@
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include "rtl/Unicode.h"
+#include "schema/drawingml/xsbKDNDrawingCommon.h"
 #include "schema/wordprocessingml/xsbKDNDOCX.h"
 #include "schema/wordprocessingml/xsbKDNDOCXTypes.h"
+#include "xsbgen/dml.h"
+#include "xsbgen/pic.h"
+#include "xsbgen/wp.h"
 
 namespace kdn {
 
@@ -667,6 +675,18 @@ void TKDNWriteDOCX::DoSEP(TKDNSEP *ASEP, TCT_SectPr *ASectPr) {
 void TKDNWriteDOCX::DoPara(TKDNLogPara *APara, TCT_P *AP) {
   if (APara->SEP()) DoSEP(APara->SEP(), AP->Create_PPr()->Create_SectPr());
   TEG_PContentXsbList *contents = Contents(AP);
+  if (TKDNGraphicObjList *graphics = APara->Graphics()) {
+    for (int i = 0; i < graphics->Count(); ++i) {
+      TKDNGraphicObj *graphic = graphics->Items(i);
+      graphic->BeforeSave();
+      TKDNPicture *pict = nullptr;
+      if (graphic->Type_() == agtPicture || graphic->Type_() == agtBarcode)
+        pict = static_cast<TKDNGraphicPicture *>(graphic)->Picture();
+      else if (graphic->Type_() == agtShape)
+        pict = static_cast<TKDNGraphicShape *>(graphic)->Picture();
+      if (pict) DoPicture(static_cast<TKDNGraphicRotate *>(graphic), pict, NewR(contents), true);
+    }
+  }
   for (int i = 0; i < APara->Count();) i = DoRun(APara, i, contents);
   if (APara->PAPX()) DoPAPX(APara->PAPX(), AP->FPPr ? AP->FPPr.get() : AP->Create_PPr());
   if (TKDNParaFrame *frame = APara->Frame()) {
@@ -901,6 +921,25 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
           types[static_cast<TKDNCharRunFldChar *>(run)->FldCharType()];
       break;
     }
+    case acrtGraphic: {
+      TKDNGraphicObj *graphic = static_cast<TKDNCharRunGraphic *>(run)->Graphic();
+      if (!graphic) break;
+      graphic->BeforeSave();
+      switch (graphic->Type_()) {
+        case agtPicture:
+        case agtBarcode:
+          DoPicture(static_cast<TKDNGraphicRotate *>(graphic), static_cast<TKDNGraphicPicture *>(graphic)->Picture(),
+                    NewR(contents), false);
+          break;
+        case agtShape:
+          if (TKDNPicture *pict = static_cast<TKDNGraphicShape *>(graphic)->Picture())
+            DoPicture(static_cast<TKDNGraphicRotate *>(graphic), pict, NewR(contents), false);
+          break;
+        default:
+          break;
+      }
+      break;
+    }
     case acrtInstrText:
       SetText(NewInner(withProps(NewR(contents)))->Create_InstrText(),
               U8(static_cast<TKDNCharRunInstrText *>(run)->InstrText()));
@@ -909,6 +948,145 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
       break;
   }
   return next;
+}
+
+namespace {
+
+int Emu(double APoints) {
+  return PtsToEmu(APoints);
+}
+
+// A picture that holds no file bytes (a canvas drawn by the program) is stored as PNG, so that
+// the package never gets an empty media part.
+bool EnsurePictureBytes(TKDNPicture *APicture) {
+  if (APicture->OrigData() && APicture->OrigData()->Size() > 0) return true;
+  auto *bmp = dynamic_cast<TKDNPictureBMP *>(APicture);
+  if (!bmp || !bmp->Bitmap() || bmp->Bitmap()->GetPixWidth() <= 0 || bmp->Bitmap()->GetPixHeight() <= 0) return false;
+  auto png = std::make_unique<TMemoryStream>();
+  bmp->Bitmap()->SaveToStream(png.get(), aptPNG);
+  if (png->Size() == 0) return false;
+  // The bitmap stays as it is: only the stored bytes and their type are set.
+  APicture->SetOrigType(aptPNG);
+  APicture->TKDNPicture::LoadFromStream(png.get());
+  return true;
+}
+
+}  // namespace
+
+void TKDNWriteDOCX::DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture, TCT_R *AR, bool AAnchored) {
+  if (!APicture || !EnsurePictureBytes(APicture)) return;
+  std::string rid = U8(FManager->WriteImage(APicture));
+  auto *drawing = NewInner(AR)->Create_Drawing();
+  double sw = AAnchored || !AGraphic->FStroked || AGraphic->FStrokeWeight <= 0 ? 0 : AGraphic->FStrokeWeight;
+  std::string name = U8(APicture->UserName());
+  if (!AAnchored && AGraphic->Type_() == agtBarcode) {
+    auto *barcode = static_cast<TKDNGraphicBarcode *>(AGraphic);
+    char size[32];
+    std::snprintf(size, sizeof size, "%.2f", barcode->FFontsize);
+    name = "KDNBarcode+" + U8(KDNBarcodeNames[barcode->FBarcodeType].Name) + "+" + size + "+" + U8(barcode->FText);
+  }
+  pic::TCT_DrwPicture *pict;
+  auto extentOf = [&](auto *AFrame) {
+    AFrame->FDocPr_Id = AGraphic->FId;
+    AFrame->FDocPr_Descr = U8(APicture->UserName());
+    AFrame->FDistL = Emu(AGraphic->FOMargLeft);
+    AFrame->FDistT = Emu(AGraphic->FOMargTop);
+    AFrame->FDistR = Emu(AGraphic->FOMargRight);
+    AFrame->FDistB = Emu(AGraphic->FOMargBottom);
+    wp::TCT_PositiveSize2D *ext = AFrame->Create_Extent();
+    ext->FCx = Emu(AGraphic->FWidth);
+    ext->FCy = Emu(AGraphic->FHeight);
+    wp::TCT_EffectExtent *eff = AFrame->Create_EffectExtent();
+    eff->FL = eff->FR = Emu(AGraphic->GetRotXOffs() + sw);
+    eff->FT = eff->FB = Emu(AGraphic->GetRotYOffs() + sw);
+  };
+  if (AAnchored) {
+    wp::TCT_Anchor *anchor = drawing->Create_Anchor();
+    extentOf(anchor);
+    anchor->FLocked = AGraphic->FLockAnchor ? 1 : 0;
+    anchor->Create_SimplePos();
+    if (!anchor->FEG_WrapType) anchor->FEG_WrapType.reset(new wp::TEG_WrapType(anchor->FOwner));
+    switch (AGraphic->FWrap) {
+      case agow_ParaLeft:
+      case agow_ParaRight: {
+        anchor->FEG_WrapType->Create_WrapSquare()->FWrapText = wp::stwtBothSides;
+        wp::TCT_PosH *h = anchor->Create_PositionH();
+        h->FRelativeFrom = wp::strfhColumn;
+        h->FPosOffset = 1000;
+        if (AGraphic->FWrap == agow_ParaRight) h->FPosOffset = Emu(FDoc->SEP()->GetClientWidth() - AGraphic->FWidth);
+        wp::TCT_PosV *v = anchor->Create_PositionV();
+        v->FRelativeFrom = wp::strfvParagraph;
+        v->FPosOffset = 1000;
+        break;
+      }
+      case agowBehind:
+      case agowInFront: {
+        anchor->FEG_WrapType->Create_WrapNone();
+        anchor->FBehindDoc = AGraphic->FWrap == agowBehind ? 1 : 0;
+        static constexpr uint16_t alignH[] = {wp::stahUnassigned, wp::stahLeft,   wp::stahCenter,
+                                              wp::stahRight,      wp::stahInside, wp::stahOutside};
+        static constexpr uint16_t alignV[] = {wp::stavUnassigned, wp::stavTop,    wp::stavCenter,
+                                              wp::stavBottom,     wp::stavInside, wp::stavOutside};
+        wp::TCT_PosH *h = anchor->Create_PositionH();
+        h->FPosOffset = Emu(AGraphic->FPosLeft);
+        h->FRelativeFrom = static_cast<wp::TST_RelFromH>(AGraphic->FHorizPosRel);
+        h->FAlign = alignH[AGraphic->FHorizPos];
+        wp::TCT_PosV *v = anchor->Create_PositionV();
+        v->FPosOffset = Emu(AGraphic->FPosTop);
+        v->FRelativeFrom = static_cast<wp::TST_RelFromV>(AGraphic->FVertPosRel);
+        v->FAlign = alignV[AGraphic->FVertPos];
+        break;
+      }
+      default:
+        break;
+    }
+    pict = anchor->Create_Pict();
+  } else {
+    wp::TCT_Inline *inl = drawing->Create_Inline();
+    extentOf(inl);
+    pict = inl->Create_Pict();
+  }
+  dml::TCT_ShapeProperties *spPr = pict->Create_SpPr();
+  dml::TCT_Transform2D *xfrm = spPr->Create_A_Xfrm();
+  dml::TCT_Point2D *off = xfrm->Create_A_Off();
+  off->FX = off->FY = 0;
+  dml::TCT_PositiveSize2D *ext = xfrm->Create_A_Ext();
+  ext->FCx = Emu(AGraphic->FWidth);
+  ext->FCy = Emu(AGraphic->FHeight);
+  int rot = Round(-60000.0 * AGraphic->FAngle * 180.0 / M_PI);
+  if (rot != 0) xfrm->FRot = rot;
+  auto *gp = dynamic_cast<TKDNGraphicPicture *>(AGraphic);
+  if (gp && gp->FFlipX) xfrm->FFlipH = 1;
+  if (gp && gp->FFlipY) xfrm->FFlipV = 1;
+  if (!spPr->FA_EG_Geometry) spPr->FA_EG_Geometry.reset(new dml::TEG_Geometry(spPr->FOwner));
+  dml::TCT_PresetGeometry2D *geom = spPr->FA_EG_Geometry->Create_A_PrstGeom();
+  geom->FPrst = dml::ststRect;
+  geom->Create_A_AvLst();
+  if (sw > 0) {
+    dml::TCT_LineProperties *ln = spPr->Create_A_Ln();
+    ln->FW = Emu(sw);
+    if (!ln->FA_EG_LineFillProperties) ln->FA_EG_LineFillProperties.reset(new dml::TEG_LineFillProperties(ln->FOwner));
+    dml::TCT_SolidColorFillProperties *fill = ln->FA_EG_LineFillProperties->Create_A_SolidFill();
+    if (!fill->FA_EG_ColorChoice) fill->FA_EG_ColorChoice.reset(new dml::TEG_ColorChoice(fill->FOwner));
+    fill->FA_EG_ColorChoice->Create_A_SrgbClr()->FVal = static_cast<int32_t>(AGraphic->FStrokeColor & 0xFFFFFF);
+  }
+  pic::TCT_PictureNonVisual *nv = pict->Create_NvPicPr();
+  dml::TCT_NonVisualDrawingProps *cnv = nv->Create_CNvPr();
+  cnv->FId = AGraphic->FId;
+  cnv->FName = name;
+  nv->Create_CNvPicPr();
+  dml::TCT_BlipFillProperties *blipFill = pict->Create_BlipFill();
+  blipFill->Create_A_Blip()->FR_Embed = rid;
+  if (gp && gp->HasCrop()) {
+    dml::TCT_RelativeRect *src = blipFill->Create_A_SrcRect();
+    src->FL = Round(gp->FCropLeft * 100000);
+    src->FT = Round(gp->FCropTop * 100000);
+    src->FR = Round(gp->FCropRight * 100000);
+    src->FB = Round(gp->FCropBottom * 100000);
+  }
+  if (!blipFill->FA_EG_FillModeProperties)
+    blipFill->FA_EG_FillModeProperties.reset(new dml::TEG_FillModeProperties(blipFill->FOwner));
+  blipFill->FA_EG_FillModeProperties->Create_A_Stretch()->Create_A_FillRect();
 }
 
 void TKDNWriteDOCX::DoComplexField(TKDNCharRunLinked *ARun, TCT_R *AR, TPContents *AContents) {

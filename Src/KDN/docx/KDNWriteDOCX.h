@@ -19,6 +19,8 @@ class TKDNPAPX;
 class TKDNComment;
 class TKDNCharRun;
 class TKDNCharRunLinked;
+class TKDNGraphicRotate;
+class TKDNPicture;
 class TKDNDocPropBorder;
 class TStream;
 
@@ -65,6 +67,7 @@ class TKDNWriteDOCX : public TObject {
   void DoSEP(TKDNSEP *ASEP, wml::TCT_SectPr *ASectPr);
   int DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents);
   void DoCharRun(TKDNCharRun *ARun, wml::TCT_R *AR);
+  void DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture, wml::TCT_R *AR, bool AAnchored);
   void DoCHPXRevision(TKDNCHPX *ACHPX, wml::TCT_RPr *ARPr);
   void DoComplexField(TKDNCharRunLinked *ARun, wml::TCT_R *AR, TPContents *AContents);
   void DoPAPX(TKDNPAPX *APAPX, wml::TCT_PPr *APPr);
