@@ -2,11 +2,13 @@
 // footers, notes and comments, each part built as schema objects and handed to the part manager.
 #include "docx/KDNWriteDOCX.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
 #include "docx/KDNDocxManager.h"
+#include "docx/KDNDocxSchemaParts.h"
 #include "docx/KDNReadWriteOPC5.h"
 #include "foundation/KDNFramework.h"
 #include "foundation/KDNGraphicTypes.h"
@@ -73,6 +75,39 @@ void Hand(TPart &APart, TDocxPartHolder *AHolder) {
   AHolder->Clear();
   AHolder->LoadFromStream(&bytes);
 }
+
+// The holder's own schema part, filled in place; a holder without one gets the text of a part
+// built here.
+wml::TDocxDocument *SchemaPartOf(TDocxPartHolder *AHolder, wml::TDocxDocument *) {
+  return DocxDocumentOf(AHolder);
+}
+wml::TDocxStyles *SchemaPartOf(TDocxPartHolder *AHolder, wml::TDocxStyles *) {
+  return DocxStylesOf(AHolder);
+}
+wml::TDocxNumbering *SchemaPartOf(TDocxPartHolder *AHolder, wml::TDocxNumbering *) {
+  return DocxNumberingOf(AHolder);
+}
+
+template <typename W>
+class TPartOf {
+ public:
+  explicit TPartOf(TDocxPartHolder *AHolder)
+      : FHolder(AHolder), FPart(SchemaPartOf(AHolder, static_cast<W *>(nullptr))) {
+    if (!FPart) {
+      FOwn = std::make_unique<W>();
+      FPart = FOwn.get();
+    }
+  }
+  auto *Root() const { return FPart->Root(); }
+  void Done() {
+    if (FOwn) Hand(*FOwn, FHolder);
+  }
+
+ private:
+  TDocxPartHolder *FHolder;
+  W *FPart;
+  std::unique_ptr<W> FOwn;
+};
 
 constexpr std::pair<const char *, const char *> PartNamespaces[] = {
     {"xmlns:ve", "http://schemas.openxmlformats.org/markup-compatibility/2006"},
@@ -389,7 +424,7 @@ void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TCT_PPr *APPr) {
 
 void TKDNWriteDOCX::DoStyles() {
   FManager->CreateStyles();
-  TDocxStyles part;
+  TPartOf<TDocxStyles> part(FManager->DocxStyles());
   part.Root()->FRootAttributes.Clear();
   part.Root()->FRootAttributes.Add("xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships");
   part.Root()->FRootAttributes.Add("xmlns:w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main");
@@ -469,13 +504,13 @@ void TKDNWriteDOCX::DoStyles() {
         break;
     }
   }
-  Hand(part, FManager->DocxStyles());
+  part.Done();
   FManager->WriteStyles();
 }
 
 void TKDNWriteDOCX::DoNumbering() {
   FManager->CreateNumbering();
-  TDocxNumbering part;
+  TPartOf<TDocxNumbering> part(FManager->DocxNumbering());
   Declare(part.Root()->FRootAttributes);
   TCT_Numbering *numbering = part.Root()->FNumbering ? part.Root()->FNumbering.get() : part.Root()->Create_Numbering();
   TCT_AbstractNumXsbList *abstracts = numbering->Create_AbstractNumXsbList();
@@ -510,7 +545,7 @@ void TKDNWriteDOCX::DoNumbering() {
       if (level->FPAPX) DoPAPX(level->FPAPX.get(), lvl->Create_PPr());
     }
   }
-  Hand(part, FManager->DocxNumbering());
+  part.Done();
   FManager->WriteNumbering();
 }
 
@@ -523,13 +558,13 @@ void TKDNWriteDOCX::DoMainDocument() {
   if (FDoc->Endnotes() && FDoc->Endnotes()->Paras()->Count() > 0 && FDoc->EndnotesList() &&
       FDoc->EndnotesList()->Count() > 0)
     DoNotes(true);
-  TDocxDocument part;
+  TPartOf<TDocxDocument> part(FManager->DocxDocument());
   Declare(part.Root()->FRootAttributes);
   TCT_Body *body = part.Root()->Create_Document()->Create_Body();
   DoParas(FDoc->Paras(), body->Create_BlockContents(), 0, std::numeric_limits<int>::max());
   DoSEP(FDoc->SEP(), body->Create_SectPr());
   if (!FComments.empty()) DoComments();
-  Hand(part, FManager->DocxDocument());
+  part.Done();
   FManager->WriteMainDocument();
 }
 
@@ -547,20 +582,20 @@ void TKDNWriteDOCX::DoHeaderFooter(TKDNLogDocEditor *ADoc, int AIndex, bool AIsH
   TOPCItem *item = nullptr;
   std::unique_ptr<TDocxPartHolder> holder = FManager->CreateHeaderFooter(AIsHeader, AIndex, item);
   ADoc->Set_RId(item ? item->GetId() : String());
-  TDocxDocument part;
+  TPartOf<TDocxDocument> part(holder.get());
   Declare(part.Root()->FRootAttributes);
   TCT_HdrFtr *hf = AIsHeader ? part.Root()->Create_Hdr() : part.Root()->Create_Ftr();
   TCT_BlockContentXsbList *blocks = hf->Create_BlockContents();
   DoParas(ADoc->Paras(), blocks, 0, std::numeric_limits<int>::max());
   // A part without a paragraph is not valid; an empty header still holds one.
   if (blocks->Count() == 0) NewP(blocks);
-  Hand(part, holder.get());
+  part.Done();
   FManager->WriteHeaderFooter(holder.get(), item, AIsHeader);
 }
 
 void TKDNWriteDOCX::DoNotes(bool AEndnotes) {
   std::unique_ptr<TDocxPartHolder> holder = AEndnotes ? FManager->CreateEndnotes() : FManager->CreateFootnotes();
-  TDocxDocument part;
+  TPartOf<TDocxDocument> part(holder.get());
   Declare(part.Root()->FRootAttributes);
   TCT_FtnEdnXsbList *notes = AEndnotes ? part.Root()->Create_Endnotes()->Create_EndnoteXsbList()
                                        : part.Root()->Create_Footnotes()->Create_FootnoteXsbList();
@@ -590,7 +625,7 @@ void TKDNWriteDOCX::DoNotes(bool AEndnotes) {
       DoParas(sub->Paras(), blocks, item->StartPara()->Index(), item->EndPara()->Index());
     if (blocks->Count() == 0) NewP(blocks);
   }
-  Hand(part, holder.get());
+  part.Done();
   if (AEndnotes)
     FManager->WriteEndnotes(holder.get());
   else
@@ -599,7 +634,7 @@ void TKDNWriteDOCX::DoNotes(bool AEndnotes) {
 
 void TKDNWriteDOCX::DoComments() {
   std::unique_ptr<TDocxPartHolder> holder = FManager->CreateComments();
-  TDocxDocument part;
+  TPartOf<TDocxDocument> part(holder.get());
   Declare(part.Root()->FRootAttributes);
   TCT_CommentXsbList *list = part.Root()->Create_Comments()->Create_CommentXsbList();
   for (size_t i = 0; i < FComments.size(); ++i) {
@@ -613,7 +648,7 @@ void TKDNWriteDOCX::DoComments() {
     for (int j = 0; j < comment->Text()->Count(); ++j)
       SetText(NewInner(NewR(Contents(NewP(blocks))))->Create_T(), U8(comment->Text()->Strings(j)));
   }
-  Hand(part, holder.get());
+  part.Done();
   FManager->WriteComments(holder.get());
 }
 
@@ -1275,7 +1310,26 @@ std::string CnfText(Word AValue) {
 void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
   TCT_TblPrBase *tblPr = ATbl->Create_TblPr();
   if (ATable->TAPX()) DoTAPX(ATable->TAPX(), tblPr);
-  ATbl->Create_TblGrid();
+  // The grid is written from the row with the most columns: readers that size tables by it
+  // (and the schema's consumers that require it) get one column a grid cell.
+  TCT_TblGridColXsbList *grid = ATbl->Create_TblGrid()->Create_GridColXsbList();
+  TKDNTableRow *widest = nullptr;
+  int columns = 0;
+  for (int i = 0; i < ATable->Rows()->Count(); ++i) {
+    TKDNTableRow *row = ATable->Rows()->Items(i);
+    int n = 0;
+    for (int j = 0; j < row->Count(); ++j) n += std::max(1, row->Cells(j)->FGridSpan);
+    if (n > columns) {
+      columns = n;
+      widest = row;
+    }
+  }
+  for (int j = 0; widest && j < widest->Count(); ++j) {
+    TKDNTableCell *cell = widest->Cells(j);
+    int span = std::max(1, cell->FGridSpan);
+    double width = cell->Width() > 0 ? cell->Width() : FDoc->SEP()->GetClientWidth() / columns * span;
+    for (int k = 0; k < span; ++k) grid->Add()->FW = Twips(width / span);
+  }
   TCT_RowContentXsbList *rows = ATbl->Create_Rows();
   for (int i = 0; i < ATable->Rows()->Count(); ++i) {
     TKDNTableRow *row = ATable->Rows()->Items(i);

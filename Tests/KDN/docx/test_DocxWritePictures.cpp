@@ -141,3 +141,28 @@ TEST_F(DocxWritePictures, CanvasWithoutBytesIsStoredAsPng) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocxWritePictures, PicturesAreRelatedFromThePartThatShowsThem) {
+  TKDNPicture *pict = Png();
+  TKDNLogDocEditor *header = Doc->Headers()->AddDefault();
+  TKDNCharRunGraphic *inHeader = header->Paras()->AppendPara()->Runs()->AddGraphic(pict);
+  inHeader->Graphic()->FWidth = inHeader->Graphic()->FHeight = 10;
+  TKDNCharRunGraphic *inBody = Doc->Paras()->AppendPara()->Runs()->AddGraphic(pict);
+  inBody->Graphic()->FWidth = inBody->Graphic()->FHeight = 10;
+  std::string doc = Save();
+  std::string headerRels = Entry(Pkg, "word/_rels/header2.xml.rels");
+  std::string docRels = Entry(Pkg, "word/_rels/document.xml.rels");
+  EXPECT_NE(headerRels.find("media/image1.png"), std::string::npos) << headerRels;
+  EXPECT_NE(docRels.find("media/image1.png"), std::string::npos) << docRels;
+  // Each part's blip names an id of its own relationships.
+  size_t at = doc.find("r:embed=\"");
+  ASSERT_NE(at, std::string::npos) << doc;
+  std::string id = doc.substr(at + 9, doc.find('"', at + 9) - at - 9);
+  EXPECT_NE(docRels.find("Id=\"" + id + "\""), std::string::npos) << id << docRels;
+  size_t image = docRels.find("media/image1.png");
+  EXPECT_EQ(docRels.rfind("<Relationship ", image), docRels.rfind("<Relationship ", docRels.find("Id=\"" + id + "\"")));
+}
+
+}  // namespace
