@@ -65,7 +65,7 @@ TEST(QuorvelComponent, NewDocumentVersionAndEmptyNames) {
   q.Editor()->SetPlainText(u"kept");
   EXPECT_EQ(test::ThrownMessage([&] { q.LoadFromFile(String()); }), "Filename is missing");
   EXPECT_EQ(test::ThrownMessage([&] { q.SaveToFile(String()); }), "Filename is missing");
-  EXPECT_EQ(test::ThrownMessage([&] { q.SaveToFilePDF(String(), false, String(), String(), 0); }),
+  EXPECT_EQ(test::ThrownMessage([&] { q.SaveToFilePDF(String(), false, String(), String(), {}); }),
             "Filename is missing");
   EXPECT_EQ(q.Editor()->GetPlainText(), u"kept");
 }

@@ -168,34 +168,25 @@ const char16_t *const kDefaultStyles =
   throw EQuorvelNotAvailable(String(AWhat));
 }
 
-// Closes and removes the temporary file of a save unless the save completed.
-class TTempFile {
- public:
-  explicit TTempFile(const String &ATarget) {
-    std::string dir = StringToUTF8(ExtractFilePath(ATarget));
-    std::string pattern = dir + ".quorvel-XXXXXX";
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) throw EFCreateError(Format(u"Cannot create file \"%s\"", {ATarget}));
-    ::close(fd);
-    FName = pattern;
-  }
-  ~TTempFile() {
-    if (!FName.empty()) std::remove(FName.c_str());
-  }
-  TTempFile(const TTempFile &) = delete;
-  TTempFile &operator=(const TTempFile &) = delete;
-  const std::string &Name() const { return FName; }
-  void MoveTo(const String &ATarget) {
-    if (std::rename(FName.c_str(), StringToUTF8(ATarget).c_str()) != 0)
-      throw EFCreateError(Format(u"Cannot create file \"%s\"", {ATarget}));
-    FName.clear();
-  }
-
- private:
-  std::string FName;
-};
-
 }  // namespace
+
+TKDNSafeFile::TKDNSafeFile(const String &ATarget) : FTarget(ATarget) {
+  std::string pattern = StringToUTF8(ExtractFilePath(ATarget)) + ".quorvel-XXXXXX";
+  int fd = ::mkstemp(pattern.data());
+  if (fd < 0) throw EFCreateError(Format(u"Cannot create file \"%s\"", {ATarget}));
+  ::close(fd);
+  FName = pattern;
+}
+
+TKDNSafeFile::~TKDNSafeFile() {
+  if (!FName.empty()) std::remove(FName.c_str());
+}
+
+void TKDNSafeFile::Commit() {
+  if (std::rename(FName.c_str(), StringToUTF8(FTarget).c_str()) != 0)
+    throw EFCreateError(Format(u"Cannot create file \"%s\"", {FTarget}));
+  FName.clear();
+}
 
 TQuorvelCore::TQuorvelCore() {
   FErrors = std::make_unique<TKDNErrorManager>();
@@ -289,12 +280,12 @@ void TQuorvelCore::LoadText(TStream *AStream) {
 
 void TQuorvelCore::SaveToFile(const String &AFilename) {
   if (AFilename.empty()) throw Exception(String(u"Filename is missing"));
-  TTempFile temp(AFilename);
+  TKDNSafeFile file(AFilename);
   {
-    TFileStream stream(temp.Name(), fmCreate);
+    TFileStream stream(file.Name(), fmCreate);
     SaveToStream(&stream, GetFiletype(AFilename));
   }
-  temp.MoveTo(AFilename);
+  file.Commit();
   FFilename = AFilename;
 }
 

@@ -2,6 +2,7 @@
 // The document core shared by the document components of both front ends: one document (a
 // main-document editor with its error manager), loaded and saved by file type.
 #include <memory>
+#include <string>
 
 #include "foundation/KDNDefs.h"
 #include "rtl/Exception.h"
@@ -18,6 +19,23 @@ class TKDNLogDocEditor;
 class EQuorvelNotAvailable : public Exception {
  public:
   using Exception::Exception;
+};
+
+// A save that replaces its target only when complete: the content goes to a temporary file in
+// the target's folder, which Commit renames over the target; without Commit it is removed.
+class TKDNSafeFile {
+ public:
+  explicit TKDNSafeFile(const String &ATarget);
+  ~TKDNSafeFile();
+  TKDNSafeFile(const TKDNSafeFile &) = delete;
+  TKDNSafeFile &operator=(const TKDNSafeFile &) = delete;
+  // The temporary file's name (UTF-8).
+  const std::string &Name() const { return FName; }
+  void Commit();
+
+ private:
+  String FTarget;
+  std::string FName;
 };
 
 class TQuorvelCore : public TObject {
