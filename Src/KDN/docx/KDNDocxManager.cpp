@@ -63,8 +63,7 @@ void PlaceAfter(TXsbDOMNode *AParent, std::initializer_list<std::string_view> AB
   for (int i = 0; i < from; ++i)
     for (std::string_view name : ABefore)
       if (AParent->Items(i)->QName() == name) to = i + 1;
-  // The children between go behind it, each in turn, which leaves it at its place.
-  for (int k = to; k < from; ++k) AParent->FChilds.Add(AParent->FChilds.Extract(to));
+  if (to < from) AParent->FChilds.Move(from, to);
 }
 
 std::string Utf8(const String &S) {
@@ -415,6 +414,9 @@ void TDocxManager::CreateNumbering() {
 
 void TDocxManager::WritePart(TDocxPartHolder *ADocument, TOPCItem *AItem, bool AWithRel) {
   if (!ADocument || !AItem) return;
+  // A part whose root declares nothing would not be well-formed under its prefixes.
+  if (!ADocument->HasRootAttributes())
+    for (const auto &[name, value] : DocumentNamespaces) ADocument->AddRootAttribute(name, value);
   if (AWithRel) ADocument->SetOnRId([this](TObject *AObject) { return WriteRel(AObject); });
   std::unique_ptr<TStream> s = FOPC->ItemCreateStream(AItem);
   ADocument->SaveToStream(s.get());

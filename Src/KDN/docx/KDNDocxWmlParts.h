@@ -1,6 +1,5 @@
 #pragma once
-// The WordprocessingML parts as the reader sees them: a holder that keeps the bytes it read (so a
-// package still saves back as it was) and the schema tree parsed from them.
+// The WordprocessingML parts as the reader sees them: the top elements of the manager's holders.
 #include <memory>
 
 #include "docx/KDNDocxParts.h"
@@ -17,11 +16,8 @@ class TCT_Numbering;
 
 namespace kdn {
 
-// The bytes-only holder the schema holder wraps.
-std::unique_ptr<TDocxPartHolder> CreateDocxBytesPart(TDocxPartKind AKind);
-
-// The parsed tree of a holder made by CreateDocxPart; nullptr when the holder is of another kind
-// or the part lacks that element.
+// The parsed tree of a holder; nullptr when the holder is of another kind or the part lacks that
+// element.
 wml::TCT_Document *DocxPartDocument(TDocxPartHolder *APart);
 wml::TCT_HdrFtr *DocxPartHdrFtr(TDocxPartHolder *APart);
 wml::TCT_Footnotes *DocxPartFootnotes(TDocxPartHolder *APart);

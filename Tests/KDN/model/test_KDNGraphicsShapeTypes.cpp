@@ -372,7 +372,7 @@ TEST(KDNShapeTypes, PresetTypesEvaluate) {
     }
     if (defined) ++evaluated;
   }
-  EXPECT_EQ(evaluated, 34);  // every preset type but the two that have no outline
+  EXPECT_EQ(evaluated, 36);  // every preset type
 }
 
 }  // namespace
