@@ -585,6 +585,13 @@ static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX) {
     uint32_t c = HexColor(ARPr->FColor->FVal);
     ACHPX->SetColor(c == 0xFF000000 ? 0 : c);
   }
+  if (ARPr->FU) {
+    if (ARPr->FU->FVal != XSB_ABSENT_ENUM) ACHPX->SetUnderline(static_cast<TKDNChpUnderline>(ARPr->FU->FVal));
+    if (ARPr->FU->FColor.nVal >= 0) ACHPX->SetUnderlineColor(HexColor(ARPr->FU->FColor));
+  }
+  if (ARPr->FHighlight && ARPr->FHighlight->FVal != XSB_ABSENT_ENUM)
+    ACHPX->SetHighlightColor(static_cast<TKDNHighlighColor>(ARPr->FHighlight->FVal));
+  if (ARPr->FShd && ARPr->FShd->FFill.nVal >= 0) ACHPX->SetFillColor(HexColor(ARPr->FShd->FFill));
   if (ARPr->FVertAlign) {
     if (ARPr->FVertAlign->FVal == stvarSuperscript) ACHPX->SetSubSuperscript(kdcssSuperscript);
     if (ARPr->FVertAlign->FVal == stvarSubscript) ACHPX->SetSubSuperscript(kdcssSubscript);
@@ -594,6 +601,7 @@ static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX) {
 void TKDNReadDOCX::DoCHPX(const TCT_RPr *ARPr, TKDNCHPX *ACHPX) {
   ACHPX->Clear();
   ReadRPr(ARPr, ACHPX);
+  if (ARPr->FBdr) DoBorder(ARPr->FBdr.get(), ACHPX->AddBorder());
   if (ARPr->FRStyle) ACHPX->SetStyle(StyleOf<TKDNCharStyle>(FDoc->Styles(), UTF8ToString(ARPr->FRStyle->FVal)));
 }
 
@@ -622,6 +630,30 @@ void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
       APAPX->SetLineSpacingType(s->FLineRule == stlsrExact     ? aplstExactly
                                 : s->FLineRule == stlsrAtLeast ? aplstAtLeast
                                                                : aplstMultiple);
+    }
+  }
+  if (const TCT_PBdr *b = APPr->FPBdr.get()) {
+    if (b->FLeft) DoBorder(b->FLeft.get(), APAPX->AddBorderLeft());
+    if (b->FTop) DoBorder(b->FTop.get(), APAPX->AddBorderTop());
+    if (b->FRight) DoBorder(b->FRight.get(), APAPX->AddBorderRight());
+    if (b->FBottom) DoBorder(b->FBottom.get(), APAPX->AddBorderBottom());
+  }
+  if (APPr->FShd && APPr->FShd->FVal == stsClear) APAPX->SetColor(HexColor(APPr->FShd->FFill));
+  if (APPr->FTabs && APPr->FTabs->FTabXsbList && APPr->FTabs->FTabXsbList->Count() > 0) {
+    TKDNTabStops *tabs = APAPX->AddTabStops(FDoc->DOP());
+    TCT_TabStopXsbList *list = APPr->FTabs->FTabXsbList.get();
+    for (int i = 0; i < list->Count(); ++i) {
+      const TCT_TabStop *t = list->GetItems(i);
+      if (t->FVal == sttjClear || !Has(t->FPos)) continue;
+      TKDNTabStopAlignment align = t->FVal == sttjCenter    ? atsaCenter
+                                   : t->FVal == sttjRight   ? atsaRight
+                                   : t->FVal == sttjDecimal ? atsaDecimal
+                                   : t->FVal == sttjNum     ? atsaNum
+                                                            : atsaLeft;
+      TKDNTabStopLeader leader = t->FLeader == XSB_ABSENT_ENUM || t->FLeader > stttMiddleDot
+                                     ? atslNone
+                                     : static_cast<TKDNTabStopLeader>(t->FLeader);
+      tabs->Add(t->FPos / 20.0, align, leader);
     }
   }
   if (APPr->FContextualSpacing) APAPX->SetContextualSpacing(IsOn(APPr->FContextualSpacing));

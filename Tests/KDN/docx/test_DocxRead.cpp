@@ -302,3 +302,25 @@ TEST(DocxRead, VmlLengthsAndColours) {
   EXPECT_EQ(VmlColorToRGB(u"#zz"), 0u);
   EXPECT_EQ(VmlColorToRGB(u"nonsense"), 0u);
 }
+
+TEST(DocxRead, BordersShadingTabsUnderline) {
+  Loaded doc(P(R_("a",
+                  "<w:u w:val=\"double\" w:color=\"00FF00\"/><w:highlight w:val=\"yellow\"/>"
+                  "<w:bdr w:val=\"single\"/>"),
+               "<w:pBdr><w:top w:val=\"single\" w:sz=\"400\" w:color=\"auto\"/></w:pBdr>"
+               "<w:shd w:val=\"clear\" w:fill=\"FFFF00\"/><w:tabs><w:tab w:val=\"center\" w:pos=\"1440\" "
+               "w:leader=\"dot\"/><w:tab w:val=\"clear\" w:pos=\"720\"/></w:tabs>"));
+  TKDNCHPX *chpx = doc.Para(0)->GetItems(0)->CHPX();
+  ASSERT_NE(chpx, nullptr);
+  EXPECT_EQ(chpx->GetUnderline(), kdcuDouble);
+  EXPECT_EQ(chpx->GetUnderlineColor(), 0x00FF00u);
+  EXPECT_EQ(chpx->GetHighlightColor(), ahcYellow);
+  ASSERT_NE(chpx->GetBorder(), nullptr);
+  EXPECT_DOUBLE_EQ(chpx->GetBorder()->FWidth, 0.0625);  // no size: the thinnest line
+  TKDNPAPX *papx = doc.Para(0)->PAPX();
+  ASSERT_NE(papx->GetBorderTop(), nullptr);
+  EXPECT_DOUBLE_EQ(papx->GetBorderTop()->FWidth, 25.0);
+  EXPECT_EQ(papx->GetBorderTop()->FColor, 0xFF000000u);
+  ASSERT_NE(papx->GetTabStops(), nullptr);
+  ASSERT_EQ(papx->GetTabStops()->Count(), 1);
+}
