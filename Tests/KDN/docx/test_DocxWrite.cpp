@@ -92,7 +92,7 @@ TEST_F(DocxWrite, SwitchesAreWrittenOffAsWellAsOn) {
   off->AddCHPX()->SetBold(false);
   off->CHPX()->SetItalic(false);
   off->CHPX()->SetAllCaps(false);
-  p->AddPAPX()->SetKeepNext(false);
+  p->AddPAPX()->AddBoolean(kdpiKeepNext, false);
   Save();
   std::string doc = Document();
   EXPECT_NE(doc.find("<w:pPr><w:keepNext w:val=\"off\"/></w:pPr>"), std::string::npos) << doc;
