@@ -33,6 +33,7 @@
 #include "schema/wordprocessingml/xsbKDNDOCXTypes.h"
 #include "xsbgen/dml.h"
 #include "xsbgen/pic.h"
+#include "xsbgen/vml.h"
 #include "xsbgen/wp.h"
 
 namespace kdn {
@@ -966,6 +967,9 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
           DoPicture(static_cast<TKDNGraphicRotate *>(graphic), static_cast<TKDNGraphicPicture *>(graphic)->Picture(),
                     NewR(contents), false);
           break;
+        case agtHorizLine:
+          DoHorizLine(static_cast<TKDNGraphicHorizLine *>(graphic), NewR(contents));
+          break;
         case agtShape:
           if (TKDNPicture *pict = static_cast<TKDNGraphicShape *>(graphic)->Picture())
             DoPicture(static_cast<TKDNGraphicRotate *>(graphic), pict, NewR(contents), false);
@@ -1122,6 +1126,47 @@ void TKDNWriteDOCX::DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture
   if (!blipFill->FA_EG_FillModeProperties)
     blipFill->FA_EG_FillModeProperties.reset(new dml::TEG_FillModeProperties(blipFill->FOwner));
   blipFill->FA_EG_FillModeProperties->Create_A_Stretch()->Create_A_FillRect();
+}
+
+namespace {
+
+std::string VmlColor(uint32_t AColor) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06X", AColor & 0xFFFFFF);
+  return text;
+}
+
+std::string Pt(double AValue) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%gpt", AValue);
+  return text;
+}
+
+}  // namespace
+
+void TKDNWriteDOCX::DoHorizLine(TKDNGraphicHorizLine *ALine, TCT_R *AR) {
+  TCT_Picture *pict = NewInner(AR)->Create_Pict();
+  if (!pict->FV_EG_Vml) pict->FV_EG_Vml.reset(new vml::TEG_Vml(pict->FOwner));
+  vml::TCT_ShapeStd *rect = pict->FV_EG_Vml->Add("v:rect");
+  if (!rect) return;
+  int id = FShapeId++;
+  rect->FId = "_x0000_i" + std::to_string(id);
+  std::string style = "width:0;height:" + Pt(ALine->FHeight);
+  if (ALine->FWrap == agowBehind) style += ";z-index:-251657216";
+  rect->FStyle = style;
+  static constexpr const char *align[] = {"left", "center", "right"};
+  int a = static_cast<int>(ALine->FAlign);
+  rect->FO_Hralign = align[a >= 0 && a < 3 ? a : 0];
+  rect->FO_Hrstd = vml::sttfT;
+  rect->FO_Hrnoshade = vml::sttfT;
+  rect->FO_Hr = vml::sttfT;
+  rect->FStroked = ALine->FStroked ? vml::sttfT : vml::sttfF;
+  if (ALine->FStroked) {
+    rect->FStrokecolor = VmlColor(ALine->FStrokeColor);
+    rect->FStrokeweight = Pt(ALine->FStrokeWeight);
+  }
+  // White is the rule's default and is written as 0.
+  rect->FFillcolor = (ALine->FFillColor & 0xFFFFFF) == 0xFFFFFF ? "0" : VmlColor(ALine->FFillColor);
 }
 
 void TKDNWriteDOCX::DoComplexField(TKDNCharRunLinked *ARun, TCT_R *AR, TPContents *AContents) {

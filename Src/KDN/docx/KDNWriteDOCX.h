@@ -20,6 +20,7 @@ class TKDNComment;
 class TKDNCharRun;
 class TKDNCharRunLinked;
 class TKDNGraphicRotate;
+class TKDNGraphicHorizLine;
 class TKDNPicture;
 class TKDNDocPropBorder;
 class TStream;
@@ -68,6 +69,7 @@ class TKDNWriteDOCX : public TObject {
   int DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents);
   void DoCharRun(TKDNCharRun *ARun, wml::TCT_R *AR);
   void DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture, wml::TCT_R *AR, bool AAnchored);
+  void DoHorizLine(TKDNGraphicHorizLine *ALine, wml::TCT_R *AR);
   void DoCHPXRevision(TKDNCHPX *ACHPX, wml::TCT_RPr *ARPr);
   void DoComplexField(TKDNCharRunLinked *ARun, wml::TCT_R *AR, TPContents *AContents);
   void DoPAPX(TKDNPAPX *APAPX, wml::TCT_PPr *APPr);

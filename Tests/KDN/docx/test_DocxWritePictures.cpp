@@ -166,3 +166,17 @@ TEST_F(DocxWritePictures, PicturesAreRelatedFromThePartThatShowsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocxWritePictures, HorizontalRuleIsAVmlRuleWithItsHeightAndAlignment) {
+  TKDNLogPara *p = Doc->Paras()->AppendPara(u"ab");
+  ASSERT_NE(p->InsertHorizontalLine(1, agohatCentered, 3), nullptr);
+  std::string doc = Save();
+  EXPECT_NE(doc.find("<w:pict><v:rect"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("style=\"width:0;height:3pt\""), std::string::npos) << doc;
+  EXPECT_NE(doc.find("o:hralign=\"center\""), std::string::npos) << doc;
+  EXPECT_NE(doc.find("o:hr=\"t\""), std::string::npos) << doc;
+}
+
+}  // namespace
