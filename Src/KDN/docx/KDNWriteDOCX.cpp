@@ -720,7 +720,10 @@ void TKDNWriteDOCX::DoPara(TKDNLogPara *APara, TCT_P *AP) {
         pict = static_cast<TKDNGraphicPicture *>(graphic)->Picture();
       else if (graphic->Type_() == agtShape)
         pict = static_cast<TKDNGraphicShape *>(graphic)->Picture();
-      if (pict) DoPicture(static_cast<TKDNGraphicRotate *>(graphic), pict, NewR(contents), true);
+      if (pict)
+        DoPicture(static_cast<TKDNGraphicRotate *>(graphic), pict, NewR(contents), true);
+      else if (graphic->Type_() == agtShape && static_cast<TKDNGraphicShape *>(graphic)->FIsWatermark)
+        DoInjectShape(static_cast<TKDNGraphicShape *>(graphic), NewR(contents));
     }
   }
   for (int i = 0; i < APara->Count();) i = DoRun(APara, i, contents);
@@ -1167,6 +1170,56 @@ void TKDNWriteDOCX::DoHorizLine(TKDNGraphicHorizLine *ALine, TCT_R *AR) {
   }
   // White is the rule's default and is written as 0.
   rect->FFillcolor = (ALine->FFillColor & 0xFFFFFF) == 0xFFFFFF ? "0" : VmlColor(ALine->FFillColor);
+}
+
+namespace {
+
+// The watermark: a fixed text-path shape whose size, angle and colour do not follow the model.
+constexpr const char *WatermarkFragment =
+    "<v:shapetype id=\"_x0000_t136\" coordsize=\"21600,21600\" o:spt=\"136\" adj=\"10800\" "
+    "path=\"m@7,l@8,m@5,21600l@6,21600e\"><v:formulas><v:f eqn=\"sum #0 0 10800\"/><v:f eqn=\"prod #0 2 1\"/>"
+    "<v:f eqn=\"sum 21600 0 @1\"/><v:f eqn=\"sum 0 0 @2\"/><v:f eqn=\"sum 21600 0 @3\"/><v:f eqn=\"if @0 @3 0\"/>"
+    "<v:f eqn=\"if @0 21600 @1\"/><v:f eqn=\"if @0 0 @2\"/><v:f eqn=\"if @0 @4 21600\"/><v:f eqn=\"mid @5 @6\"/>"
+    "<v:f eqn=\"mid @8 @5\"/><v:f eqn=\"mid @7 @8\"/><v:f eqn=\"mid @6 @7\"/><v:f eqn=\"sum @6 0 @5\"/></v:formulas>"
+    "<v:path textpathok=\"t\" o:connecttype=\"custom\" o:connectlocs=\"@9,0;@10,10800;@11,21600;@12,10800\" "
+    "o:connectangles=\"270,180,90,0\"/>   <v:textpath on=\"t\" fitshape=\"t\"/>   <v:handles><v:h "
+    "position=\"#0,bottomRight\" xrange=\"6629,14971\"/></v:handles>   <o:lock v:ext=\"edit\" text=\"t\" "
+    "shapetype=\"t\"/></v:shapetype><v:shape id=\"PowerPlusWaterMarkObject86504829\" o:spid=\"_x0000_s2050\" "
+    "type=\"#_x0000_t136\" style=\"position:absolute;margin-left:0;margin-top:0;width:491.9pt;height:147.55pt;"
+    "rotation:315;z-index:-251654144;mso-position-horizontal:center;mso-position-horizontal-relative:margin;"
+    "mso-position-vertical:center;mso-position-vertical-relative:margin\" o:allowincell=\"f\" "
+    "fillcolor=\"silver\" stroked=\"f\"><v:fill opacity=\".5\"/><v:textpath style=\"font-family:&quot;Calibri&quot;;"
+    "font-size:1pt\" string=\"__WATERMARK_TEXT__\"/><w10:wrap anchorx=\"margin\" anchory=\"margin\"/></v:shape>";
+
+}  // namespace
+
+void TKDNWriteDOCX::DoInjectShape(TKDNGraphicShape *AShape, TCT_R *AR) {
+  // The text goes into an attribute value: escaped, and carried as UTF-8.
+  std::string text;
+  TXsbWriteXML::AppendEscaped(text, U8(AShape->FTextPath), true);
+  std::string fragment = WatermarkFragment;
+  const std::string mark = "__WATERMARK_TEXT__";
+  for (size_t p; (p = fragment.find(mark)) != std::string::npos;) fragment.replace(p, mark.size(), text);
+  // The fragment is read as the picture of a small part of its own, which lives as long as the
+  // writer, and the picture is moved into the run.
+  std::string xml =
+      "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+      "xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+      "xmlns:w10=\"urn:schemas-microsoft-com:office:word\"><w:body><w:p><w:r><w:pict>" +
+      fragment + "</w:pict></w:r></w:p></w:body></w:document>";
+  auto part = std::make_unique<TDocxDocument>();
+  TMemoryStream stream;
+  stream.WriteBuffer(xml.data(), static_cast<Int64>(xml.size()));
+  stream.SetPosition(0);
+  part->LoadFromStream(&stream);
+  TCT_Document *doc = part->GetDocument();
+  if (!doc || !doc->FBody || !doc->FBody->FBlockContents || doc->FBody->FBlockContents->Count() == 0) return;
+  TCT_P *p = doc->FBody->FBlockContents->GetItems(0)->FP.get();
+  if (!p || !p->FEG_PContents || p->FEG_PContents->Count() == 0) return;
+  TCT_R *r = p->FEG_PContents->GetItems(0)->FR.get();
+  if (!r || !r->FContent || r->FContent->Count() == 0 || !r->FContent->GetItems(0)->FPict) return;
+  NewInner(AR)->FPict.FPtr = std::move(r->FContent->GetItems(0)->FPict.FPtr);
+  FFragments.push_back(std::move(part));
 }
 
 void TKDNWriteDOCX::DoComplexField(TKDNCharRunLinked *ARun, TCT_R *AR, TPContents *AContents) {

@@ -180,3 +180,19 @@ TEST_F(DocxWritePictures, HorizontalRuleIsAVmlRuleWithItsHeightAndAlignment) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocxWritePictures, WatermarkIsTheFixedShapeWithItsTextOnce) {
+  Doc->Paras()->AppendPara(u"body");
+  Doc->SetWatermark(u"Entw\u00FCrf \"A\"");
+  std::string doc = Save();
+  EXPECT_NE(doc.find("<v:shapetype id=\"_x0000_t136\""), std::string::npos) << doc;
+  EXPECT_NE(doc.find("id=\"PowerPlusWaterMarkObject86504829\""), std::string::npos) << doc;
+  EXPECT_NE(doc.find("string=\"Entw\xC3\xBCrf &quot;A&quot;\""), std::string::npos) << doc;
+  EXPECT_NE(doc.find("width:491.9pt;height:147.55pt;rotation:315"), std::string::npos) << doc;
+  size_t first = doc.find("_x0000_t136\"");
+  EXPECT_EQ(doc.find("<v:shapetype", first + 1), std::string::npos);
+}
+
+}  // namespace
