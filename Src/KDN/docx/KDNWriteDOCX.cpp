@@ -724,6 +724,8 @@ void TKDNWriteDOCX::DoPara(TKDNLogPara *APara, TCT_P *AP) {
         DoPicture(static_cast<TKDNGraphicRotate *>(graphic), pict, NewR(contents), true);
       else if (graphic->Type_() == agtShape && static_cast<TKDNGraphicShape *>(graphic)->FIsWatermark)
         DoInjectShape(static_cast<TKDNGraphicShape *>(graphic), NewR(contents));
+      else if (graphic->Type_() == agtShape)
+        DoShape(static_cast<TKDNGraphicShape *>(graphic), NewR(contents), false);
     }
   }
   for (int i = 0; i < APara->Count();) i = DoRun(APara, i, contents);
@@ -976,6 +978,8 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
         case agtShape:
           if (TKDNPicture *pict = static_cast<TKDNGraphicShape *>(graphic)->Picture())
             DoPicture(static_cast<TKDNGraphicRotate *>(graphic), pict, NewR(contents), false);
+          else
+            DoShape(static_cast<TKDNGraphicShape *>(graphic), NewR(contents), true);
           break;
         default:
           break;
@@ -1192,6 +1196,64 @@ constexpr const char *WatermarkFragment =
     "font-size:1pt\" string=\"__WATERMARK_TEXT__\"/><w10:wrap anchorx=\"margin\" anchory=\"margin\"/></v:shape>";
 
 }  // namespace
+
+void TKDNWriteDOCX::DoShape(TKDNGraphicShape *AShape, TCT_R *AR, bool AInline) {
+  TKDNGrTextBox *box = AShape->TextBox();
+  auto *sub = box ? dynamic_cast<TKDNLogDocEditor *>(box->Owner()) : nullptr;
+  if (!sub) return;
+  TCT_Picture *pict = NewInner(AR)->Create_Pict();
+  if (!pict->FV_EG_Vml) pict->FV_EG_Vml.reset(new vml::TEG_Vml(pict->FOwner));
+  vml::TCT_ShapeStd *shape = pict->FV_EG_Vml->Add("v:shape");
+  if (!shape) return;
+  shape->FId = "_x0000_s" + std::to_string(FShapeId++);
+  shape->FType = "#_x0000_t202";
+  // Only values the schema allows: a column or a paragraph is "text".
+  std::string horiz = "char", vert = "line";
+  if (!AInline) {
+    static constexpr const char *h[] = {"margin",
+                                        "page",
+                                        "text",
+                                        "char",
+                                        "left-margin-area",
+                                        "right-margin-area",
+                                        "inside-margin-area",
+                                        "outside-margin-area"};
+    static constexpr const char *v[] = {"margin",
+                                        "page",
+                                        "text",
+                                        "line",
+                                        "top-margin-area",
+                                        "bottom-margin-area",
+                                        "inside-margin-area",
+                                        "outside-margin-area"};
+    horiz = h[std::min<int>(AShape->FHorizPosRel, 7)];
+    vert = v[std::min<int>(AShape->FVertPosRel, 7)];
+  }
+  std::string style;
+  if (!AInline) {
+    double left = AShape->FPosLeft;
+    if (AShape->FWrap == agow_ParaLeft) left = 0;
+    if (AShape->FWrap == agow_ParaRight) left = FDoc->SEP()->GetClientWidth() - AShape->FWidth;
+    style = "position:absolute;margin-left:" + Pt(left) + ";margin-top:" + Pt(AShape->FPosTop) + ";";
+  }
+  style += "width:" + Pt(AShape->FWidth) + ";height:" + Pt(AShape->FHeight) +
+           ";mso-position-horizontal-relative:" + horiz + ";mso-position-vertical-relative:" + vert;
+  shape->FStyle = style;
+  shape->FStroked = AShape->FStroked ? vml::sttfT : vml::sttfF;
+  if (AShape->FStroked) {
+    shape->FStrokecolor = VmlColor(AShape->FStrokeColor);
+    shape->FStrokeweight = Pt(AShape->FStrokeWeight);
+  }
+  shape->FFilled = AShape->FFilled ? vml::sttfT : vml::sttfF;
+  if (AShape->FFilled) shape->FFillcolor = VmlColor(AShape->FFillColor);
+  if (!shape->FV_EG_ShapeElements) shape->FV_EG_ShapeElements.reset(new vml::TEG_ShapeElements(shape->FOwner));
+  vml::TCT_Textbox *textbox = shape->FV_EG_ShapeElements->Create_V_Textbox();
+  auto *content = new TCT_TxbxContent(shape->FOwner);
+  textbox->FBox.FTxbxContent.reset(content);
+  TCT_BlockContentXsbList *blocks = content->Create_BlockContents();
+  DoParas(sub->Paras(), blocks, 0, std::numeric_limits<int>::max());
+  if (blocks->Count() == 0) NewP(blocks);
+}
 
 void TKDNWriteDOCX::DoInjectShape(TKDNGraphicShape *AShape, TCT_R *AR) {
   // The text goes into an attribute value: escaped, and carried as UTF-8.

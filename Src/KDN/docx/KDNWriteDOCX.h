@@ -72,6 +72,7 @@ class TKDNWriteDOCX : public TObject {
   void DoCharRun(TKDNCharRun *ARun, wml::TCT_R *AR);
   void DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture, wml::TCT_R *AR, bool AAnchored);
   void DoHorizLine(TKDNGraphicHorizLine *ALine, wml::TCT_R *AR);
+  void DoShape(TKDNGraphicShape *AShape, wml::TCT_R *AR, bool AInline);
   void DoInjectShape(TKDNGraphicShape *AShape, wml::TCT_R *AR);
   void DoCHPXRevision(TKDNCHPX *ACHPX, wml::TCT_RPr *ARPr);
   void DoComplexField(TKDNCharRunLinked *ARun, wml::TCT_R *AR, TPContents *AContents);

@@ -196,3 +196,26 @@ TEST_F(DocxWritePictures, WatermarkIsTheFixedShapeWithItsTextOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocxWritePictures, TextBoxHoldsItsParagraphsAndAnchorsOnSchemaValues) {
+  TKDNLogPara *p = Doc->Paras()->AppendPara(u"body");
+  TKDNGraphicShape *shape = p->AddTextBox();
+  ASSERT_NE(shape, nullptr);
+  shape->FWidth = 100;
+  shape->FHeight = 40;
+  shape->FHorizPosRel = agohprColumn;
+  shape->FVertPosRel = agovprParagraph;
+  auto *sub = dynamic_cast<TKDNLogDocEditor *>(shape->TextBox()->Owner());
+  ASSERT_NE(sub, nullptr);
+  sub->Paras()->AppendPara(u"inside the box");
+  std::string doc = Save();
+  EXPECT_NE(doc.find("<w:txbxContent>"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("<w:t>inside the box</w:t>"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("mso-position-horizontal-relative:text;mso-position-vertical-relative:text"), std::string::npos)
+      << doc;
+  EXPECT_EQ(doc.find("relative:char;mso-position-vertical-relative:char"), std::string::npos);
+}
+
+}  // namespace
