@@ -60,8 +60,16 @@ struct PaintTest : ::testing::Test {
   TKDNGDIRecorder Gdi;
   TKDNClientArea Area;
   TKDNArea Scr{0, 0, 816, 4000};  // as wide as the page: printed pages start at x 0
+  // Printing goes to a printer that only counts its new pages.
+  TKDNPrinterFile Printer;
+  TKDNPrinter *SavedPrinter = G_KDNPrinter;
+  int NewPages = 0;
+
+  ~PaintTest() override { G_KDNPrinter = SavedPrinter; }
 
   PaintTest() {
+    Printer.OnNewPage = [this](TObject *) { ++NewPages; };
+    G_KDNPrinter = &Printer;
     Doc.MasterCHP()->FSize = 12;
     Doc.MasterPAP()->FLineSpacing = 1;
     Doc.MasterPAP()->FLineSpacingType = aplstMultiple;
@@ -129,11 +137,6 @@ TEST_F(PaintTest, PrintedPageRangesAndNewPageCalls) {
   for (int i = 0; i < 16; ++i) Para(String(u"p") + IntToStr(i));
   Paginate();
   ASSERT_EQ(Doc.Pages()->Count(), 4);
-  TKDNPrinterFile printer;
-  int newPages = 0;
-  printer.OnNewPage = [&](TObject *) { ++newPages; };
-  TKDNPrinter *saved = G_KDNPrinter;
-  G_KDNPrinter = &printer;
   struct Case {
     int first, last;
     std::vector<std::string> texts;  // first row of each printed page
@@ -142,15 +145,14 @@ TEST_F(PaintTest, PrintedPageRangesAndNewPageCalls) {
   for (const Case &c : {Case{2, 2, {"p10"}, 0}, Case{0, 2, {"p0", "p5", "p10"}, 2}, Case{7, 9, {}, 0},
                         Case{2, 100, {"p10", "p15"}, 1}}) {
     SCOPED_TRACE(c.first);
-    newPages = 0;
+    NewPages = 0;
     Paint(true, c.first, c.last);
     std::vector<std::string> firsts;
     for (const char *t : {"p0", "p5", "p10", "p15"})
       if (TextX(Gdi, t) >= 0) firsts.push_back(t);
     EXPECT_EQ(firsts, c.texts);
-    EXPECT_EQ(newPages, c.newPageCalls);
+    EXPECT_EQ(NewPages, c.newPageCalls);
   }
-  G_KDNPrinter = saved;
 }
 
 TEST_F(PaintTest, CentreAndRightTabsAndWholeDotLeaders) {
