@@ -170,12 +170,13 @@ TEST_F(QuorvelTest, MissingFormatsSaySo) {
   for (TKDNFileType t : {aftDOC, aftRTF, aftHTML, aftODT}) {
     EXPECT_THROW(q.LoadFromStream(&m, t), EQuorvelNotAvailable) << int(t);
   }
-  for (TKDNFileType t : {aftRTF, aftHTML, aftPDF}) {
+  for (TKDNFileType t : {aftRTF, aftHTML}) {
     EXPECT_THROW(q.SaveToStream(&m, t), EQuorvelNotAvailable) << int(t);
   }
+  // With the page painter in the build, PDF is written.
   Write("a.pdf", "OLD");
-  EXPECT_THROW(q.SaveToFile(Name("a.pdf")), EQuorvelNotAvailable);
-  EXPECT_EQ(Read("a.pdf"), "OLD");
+  q.SaveToFile(Name("a.pdf"));
+  EXPECT_EQ(Read("a.pdf").substr(0, 5), "%PDF-");
 }
 
 }  // namespace
