@@ -173,7 +173,7 @@ TEST_F(QuorvelTest, MissingFormatsSaySo) {
   for (TKDNFileType t : {aftRTF, aftHTML}) {
     EXPECT_THROW(q.SaveToStream(&m, t), EQuorvelNotAvailable) << int(t);
   }
-  // With the page painter in the build, PDF is written.
+  // The PDF page device is in the build: saving as PDF writes a PDF over the old file.
   Write("a.pdf", "OLD");
   q.SaveToFile(Name("a.pdf"));
   EXPECT_EQ(Read("a.pdf").substr(0, 5), "%PDF-");
