@@ -56,19 +56,24 @@ void TKDNWritePDF::SaveToStream([[maybe_unused]] TStream *AStream) {
       Doc->SetRepaint(true);
     }
   } after{FDoc};
+  // The device measures text on a page of the PDF: the first page exists before the layout.
+  TPdfPage *first = pdf.AddPage();
+  pdf.Canvas()->SetPage(first);
+  auto sizePage = [&](TPdfPage *APage, TKDNSEP *ASEP) {
+    const Integer w = static_cast<Integer>(ASEP->GetPageWidth() + 0.5);
+    const Integer h = static_cast<Integer>(ASEP->GetPageHeight() + 0.5);
+    APage->SetPageWidth(w);
+    APage->SetPageHeight(h);
+    pdf.Canvas()->SetPage(APage);
+    gdi.SetSize(w, h);
+  };
+  sizePage(first, FDoc->SEP());
   FDoc->SetDirty(true);
   const Integer count = KDNPaginateForPaint(FDoc, &gdi);
   for (Integer i = 0; i < count; ++i) {
     // Each page has the size and orientation of its own section.
     TKDNPhyPage *phy = FDoc->Pages()->GetItems(i);
-    TKDNSEP *sep = phy && phy->SEP() ? phy->SEP() : FDoc->SEP();
-    const Integer w = static_cast<Integer>(sep->GetPageWidth() + 0.5);
-    const Integer h = static_cast<Integer>(sep->GetPageHeight() + 0.5);
-    TPdfPage *page = pdf.AddPage();
-    page->SetPageWidth(w);
-    page->SetPageHeight(h);
-    pdf.Canvas()->SetPage(page);
-    gdi.SetSize(w, h);
+    sizePage(i == 0 ? first : pdf.AddPage(), phy && phy->SEP() ? phy->SEP() : FDoc->SEP());
     KDNPaintPage(FDoc, &gdi, i);
   }
   pdf.SaveToStream(*AStream);

@@ -174,8 +174,8 @@ int Render(const String &in, const String &out, const std::vector<std::string> &
   for (size_t i = 0; i < options.size(); ++i) {
     if (options[i] == "--dpi" && i + 1 < options.size()) {
       dpi = std::atoi(options[++i].c_str());
-      if (dpi < 10 || dpi > 1200) {
-        Say(u"--dpi takes a number from 10 to 1200");
+      if (dpi < 10 || dpi > 768) {
+        Say(u"--dpi takes a number from 10 to 768");
         return kUsage;
       }
     } else {
@@ -194,7 +194,8 @@ int Render(const String &in, const String &out, const std::vector<std::string> &
 #ifdef QUORVEL_HAVE_RENDER
   return Guarded([&] {
     std::unique_ptr<TKDNGDI> gdi = KDNCreateGDI();
-    if (auto *win = dynamic_cast<TKDNGDIWin *>(gdi.get())) win->FScreenPPIX = win->FScreenPPIY = dpi;
+    // The raster device works at 96 pixels per inch times its zoom.
+    gdi->SetZoom(dpi / 96.0);
     TKDNLogDocEditor *editor = doc.Editor();
     editor->SetDirty(true);
     const Integer pages = KDNPaginateForPaint(editor, gdi.get());
