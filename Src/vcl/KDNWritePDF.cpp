@@ -23,9 +23,10 @@ TKDNWritePDF::TKDNWritePDF(bool APDFA, const String &AOpenPassword, const String
       FOpenPassword(AOpenPassword),
       FPermissionsPassword(APermissionsPassword),
       FPermissions(APermissions) {
-  // Refuses unusable passwords now rather than at the first export.
+  // Unusable settings (an open password alone, PDF/A with encryption) are refused now, in the
+  // engine's words, rather than at the first export.
   if (!AOpenPassword.empty() || !APermissionsPassword.empty())
-    TPdfEncryption::New(elRC4_128, AOpenPassword, APermissionsPassword, APermissions);
+    TPdfDocument(false, 0, APDFA, TPdfEncryption::New(elRC4_128, AOpenPassword, APermissionsPassword, APermissions));
 }
 
 TKDNWritePDF::~TKDNWritePDF() = default;

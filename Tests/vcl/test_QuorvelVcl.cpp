@@ -170,12 +170,17 @@ TEST_F(QuorvelTest, MissingFormatsSaySo) {
   for (TKDNFileType t : {aftDOC, aftRTF, aftHTML, aftODT}) {
     EXPECT_THROW(q.LoadFromStream(&m, t), EQuorvelNotAvailable) << int(t);
   }
-  for (TKDNFileType t : {aftRTF, aftHTML, aftPDF}) {
+  for (TKDNFileType t : {aftRTF, aftHTML}) {
     EXPECT_THROW(q.SaveToStream(&m, t), EQuorvelNotAvailable) << int(t);
   }
+  Write("a.rtf", "OLD");
+  EXPECT_THROW(q.SaveToFile(Name("a.rtf")), EQuorvelNotAvailable);
+  EXPECT_EQ(Read("a.rtf"), "OLD");
+  // PDF replaces the old file when complete.
   Write("a.pdf", "OLD");
-  EXPECT_THROW(q.SaveToFile(Name("a.pdf")), EQuorvelNotAvailable);
-  EXPECT_EQ(Read("a.pdf"), "OLD");
+  q.SaveToFile(Name("a.pdf"));
+  EXPECT_EQ(Read("a.pdf").substr(0, 5), "%PDF-");
+  EXPECT_EQ(q.Filename(), Name("a.pdf"));
 }
 
 }  // namespace
