@@ -570,12 +570,13 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   TPdfStream *FontFile2() const { return fWinAnsiFont->fFontFile2; }
   // The characters recorded outside the WinAnsi runs, ascending, and their entries.
   bool WideCharUsed() const { return !fWinAnsiFont->fUsedWideChar.empty(); }
-  const std::vector<Word> &UsedWideChars() const { return fWinAnsiFont->fUsedWideChar; }
+  const std::vector<char32_t> &UsedWideChars() const { return fWinAnsiFont->fUsedWideChar; }
   const std::vector<TUsedWide> &UsedWide() const { return fWinAnsiFont->fUsedWide; }
 
   void CreateAssociatedUnicodeFont();
   // Index of the character in the used table, added (with its glyph and width) when new.
-  Integer FindOrAddUsedWideChar(Char aWideChar);
+  // Characters beyond the BMP are kept whole (a code point, not two surrogates).
+  Integer FindOrAddUsedWideChar(char32_t aWideChar);
   // The glyph id from shaping, its character recorded as used; 0 when no character maps to it.
   Word GetAndMarkGlyphAsUsed(Word aGlyph);
   // Width of one UTF-16 code unit in thousandths of the font size.
@@ -592,7 +593,7 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   TPdfFontStyles fStyle;
   TPdfDocument *fDoc;
   TKDNFontFace *fFace;
-  std::vector<Word> fUsedWideChar;
+  std::vector<char32_t> fUsedWideChar;
   std::vector<TUsedWide> fUsedWide;
   bool fFixedWidth = false;
   bool fIsSymbolFont = false;

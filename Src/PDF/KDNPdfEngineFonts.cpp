@@ -104,6 +104,13 @@ std::string Hex4(Word AValue) {
   return s;
 }
 
+// A character as UTF-16 code units in hexadecimal (two units beyond the BMP).
+std::string Utf16Hex(char32_t ACode) {
+  if (ACode < 0x10000) return Hex4(static_cast<Word>(ACode));
+  ACode -= 0x10000;
+  return Hex4(static_cast<Word>(0xD800 + (ACode >> 10))) + Hex4(static_cast<Word>(0xDC00 + (ACode & 0x3FF)));
+}
+
 double gSubsetSeconds = 0;
 
 bool HasGlyfTable(const TKDNFontFace *AFace) {
@@ -259,7 +266,7 @@ void TPdfFontTrueType::CreateAssociatedUnicodeFont() {
       fDoc->RegisterFont(std::make_unique<TPdfFontTrueType>(fDoc, fTrueTypeFontsIndex - 1, fStyle, fFace, w)));
 }
 
-Integer TPdfFontTrueType::FindOrAddUsedWideChar(Char aWideChar) {
+Integer TPdfFontTrueType::FindOrAddUsedWideChar(char32_t aWideChar) {
   TPdfFontTrueType *w = fWinAnsiFont;
   auto it = std::lower_bound(w->fUsedWideChar.begin(), w->fUsedWideChar.end(), aWideChar);
   auto index = static_cast<Integer>(it - w->fUsedWideChar.begin());
@@ -280,8 +287,8 @@ Word TPdfFontTrueType::GetAndMarkGlyphAsUsed(Word aGlyph) {
   if (!ft || aGlyph == 0) return 0;
   FT_UInt g = 0;
   for (FT_ULong c = FT_Get_First_Char(ft, &g); g != 0; c = FT_Get_Next_Char(ft, c, &g))
-    if (g == aGlyph && c < 0x10000) {
-      Integer i = FindOrAddUsedWideChar(static_cast<Char>(c));
+    if (g == aGlyph) {
+      Integer i = FindOrAddUsedWideChar(static_cast<char32_t>(c));
       return w->fUsedWide[static_cast<size_t>(i)].Glyph;
     }
   return 0;
@@ -335,7 +342,7 @@ void TPdfFontTrueType::SaveWinAnsiFont() {
       keep.push_back(WinAnsiToUnicode(c));
       if (fIsSymbolFont) keep.push_back(0xF000 + static_cast<char32_t>(c));
     }
-  for (Word c : fUsedWideChar) keep.push_back(c);
+  for (char32_t c : fUsedWideChar) keep.push_back(c);
   std::sort(keep.begin(), keep.end());
   keep.erase(std::unique(keep.begin(), keep.end()), keep.end());
   std::string data;
@@ -421,7 +428,7 @@ void TPdfFontTrueType::SaveUnicodeFont() {
     for (size_t i = start; i < end; ++i)
       if (used[i].Width || used[i].Glyph) {
         ++count;
-        lines += '<' + Hex4(used[i].Glyph) + "> <" + Hex4(w->fUsedWideChar[i]) + ">\n";
+        lines += '<' + Hex4(used[i].Glyph) + "> <" + Utf16Hex(w->fUsedWideChar[i]) + ">\n";
       }
     text += std::to_string(count) + " beginbfchar\n" + lines + "endbfchar\n";
   }
@@ -536,7 +543,7 @@ namespace {
 
 // The font that shows a character W lacks: the document's fallback family when one is set, else
 // the installed face fontconfig finds for the character. nil when there is none.
-TPdfFontTrueType *FallbackFont(TPdfCanvas &ACanvas, TPdfFontTrueType *W, Char ACh) {
+TPdfFontTrueType *FallbackFont(TPdfCanvas &ACanvas, TPdfFontTrueType *W, char32_t ACh) {
   TPdfDocument *doc = ACanvas.Doc();
   if (!doc->UseFontFallBack()) return nullptr;
   Integer index = doc->FontFallBackIndex();
@@ -563,7 +570,7 @@ void GlyphFlush(TPdfWrite &W, TGlyphRun &ARun, bool &ANextLine) {
   W.Add(nl ? "> '\n" : "> Tj\n");
 }
 
-void GlyphFromChar(TPdfWrite &W, Char ACh, TPdfCanvas &ACanvas, bool &ANextLine, TPdfFontTrueType *AFont,
+void GlyphFromChar(TPdfWrite &W, char32_t ACh, TPdfCanvas &ACanvas, bool &ANextLine, TPdfFontTrueType *AFont,
                    TGlyphRun &ARun) {
   TPdfDocument *doc = ACanvas.Doc();
   TPdfFontTrueType *font = AFont;
@@ -732,8 +739,8 @@ bool ShapeText(TPdfWrite &W, const Char *PW, TPdfFontTrueType *AFont, TPdfCanvas
     std::vector<Word> glyphs = ShapeRun(font->Face(), codes, r.Start, r.End, rtl);
     if (glyphs.empty())
       for (size_t k = r.Start; k < r.End && glyphs.empty(); ++k)
-        if (KDNFontGlyph(AFont->Face(), codes[k]) == 0 && codes[k] < 0x10000)
-          if (TPdfFontTrueType *fb = FallbackFont(ACanvas, AFont, static_cast<Char>(codes[k]))) {
+        if (KDNFontGlyph(AFont->Face(), codes[k]) == 0)
+          if (TPdfFontTrueType *fb = FallbackFont(ACanvas, AFont, codes[k])) {
             font = fb->WinAnsiFont();
             glyphs = ShapeRun(font->Face(), codes, r.Start, r.End, rtl);
             break;
@@ -819,7 +826,11 @@ TPdfWrite &TPdfWrite::AddUnicodeHexTextNoShaping(const Char *PW, TPdfFontTrueTyp
     }
     if (c == 0) break;
     do {
-      GlyphFromChar(*this, *p, Canvas, NextLine, ttf, run);
+      // A surrogate pair is one character.
+      char32_t ch = *p;
+      if (ch >= 0xD800 && ch < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000)
+        ch = 0x10000 + ((ch - 0xD800) << 10) + (*++p - 0xDC00);
+      GlyphFromChar(*this, ch, Canvas, NextLine, ttf, run);
       c = codeOf(*++p);
     } while (c < 0);
     GlyphFlush(*this, run, NextLine);
@@ -836,11 +847,15 @@ float TPdfCanvas::UnicodeTextWidth(StringView PW) const {
   auto &self = const_cast<TPdfCanvas &>(*this);
   float sum = 0;
   for (size_t i = 0; i < PW.size(); ++i) {
-    Char ch = PW[i];
-    Integer w = ttf->GetWideCharWidth(ch);
+    char32_t ch = PW[i];
+    if (ch >= 0xD800 && ch < 0xDC00 && i + 1 < PW.size() && PW[i + 1] >= 0xDC00 && PW[i + 1] < 0xE000)
+      ch = 0x10000 + ((ch - 0xD800) << 10) + (PW[++i] - 0xDC00);
+    Integer w = ch > 0xFFFF ? ttf->UsedWide()[static_cast<size_t>(ttf->FindOrAddUsedWideChar(ch))].Width
+                            : ttf->GetWideCharWidth(static_cast<Char>(ch));
     // A character the font lacks is shown, and so measured, in its fallback font.
-    if (w == 0 && WinAnsiCode(ch) < 0)
-      if (TPdfFontTrueType *fb = FallbackFont(self, ttf, ch)) w = fb->GetWideCharWidth(ch);
+    if (w == 0 && (ch > 0xFFFF || WinAnsiCode(static_cast<Char>(ch)) < 0))
+      if (TPdfFontTrueType *fb = FallbackFont(self, ttf, ch))
+        w = fb->UsedWide()[static_cast<size_t>(fb->FindOrAddUsedWideChar(ch))].Width;
     float cw = static_cast<float>(w) * p->FontSize() / 1000;
     if (p->HorizontalScaling() != 0 && p->HorizontalScaling() != 100) cw = cw * p->HorizontalScaling() / 100;
     if (cw > 0) cw += p->CharSpace();

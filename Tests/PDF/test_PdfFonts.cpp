@@ -194,6 +194,31 @@ TEST_F(PdfFontTest, SavedWidthsAndToUnicode) {
   ExpectValidPdf(file);
 }
 
+TEST_F(PdfFontTest, CharactersBeyondTheBmpAreOneGlyph) {
+  TT("Arial");
+  Take();
+  // U+1F600 is not in Arial: one glyph of the fallback font, mapped back to the surrogate pair.
+  C->ShowText(StringView(u"a\U0001F600b"));
+  std::string out = Take();
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m, std::regex("\\(a\\) Tj\n/F\\d+ 12 Tf\n<([0-9A-F]{4})> Tj\n"))) << out;
+  EXPECT_NE(m[1].str(), "0000");
+  EXPECT_GT(C->UnicodeTextWidth(StringView(u"\U0001F600")), 0);
+  std::string file = Save(*Doc);
+  EXPECT_NE(file.find("<" + m[1].str() + "> <D83DDE00>"), std::string::npos);
+  if (!HaveTool("pdftotext")) return;
+  // A page written whole, read back.
+  TPdfDocument doc;
+  doc.AddPage();
+  doc.Canvas()->SetFont("Arial", 12, {});
+  doc.Canvas()->TextOutW(50, 800, StringView(u"a\U0001F600b"));
+  std::string text;
+  ASSERT_EQ(RunTool("pdftotext -raw '" + TempFile(Save(doc)) + "' -", text), 0);
+  EXPECT_EQ(text,
+            "a\xF0\x9F\x98\x80"
+            "b\n\f");
+}
+
 TEST_F(PdfFontTest, ToUnicodeBlocksOf99) {
   TPdfFontTrueType *f = TT("DejaVu Sans");
   String text;
