@@ -179,10 +179,14 @@ TEST_F(QuorvelTest, MissingFormatsSaySo) {
   for (TKDNFileType t : {aftRTF, aftHTML}) {
     EXPECT_THROW(q.SaveToStream(&m, t), EQuorvelNotAvailable) << int(t);
   }
-  // The PDF page device is in the build: saving as PDF writes a PDF over the old file.
+  Write("a.rtf", "OLD");
+  EXPECT_THROW(q.SaveToFile(Name("a.rtf")), EQuorvelNotAvailable);
+  EXPECT_EQ(Read("a.rtf"), "OLD");
+  // PDF replaces the old file when complete.
   Write("a.pdf", "OLD");
   q.SaveToFile(Name("a.pdf"));
   EXPECT_EQ(Read("a.pdf").substr(0, 5), "%PDF-");
+  EXPECT_EQ(q.Filename(), Name("a.pdf"));
 }
 
 }  // namespace
