@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "docx/KDNZlibPas5.h"
@@ -712,22 +713,6 @@ TPdfWrite &TPdfWrite::AddToUnicodeHex(std::string_view Text) {
   return AddUnicodeHex(w.data(), static_cast<int>(w.size()));
 }
 
-TPdfWrite &TPdfWrite::AddUnicodeHexText(const Char *PW, bool NextLine, TPdfCanvas &Canvas) {
-  if (!PW || !*PW) return *this;
-  (void)Canvas;
-  // Without a TrueType font every character goes out in WinAnsi; one it lacks shows as "?".
-  Add('(');
-  for (const Char *p = PW; *p; ++p) {
-    std::string b = StringToAnsi(StringView(p, 1), 1252);
-    unsigned char c = b.empty() ? '?' : static_cast<unsigned char>(b[0]);
-    if (B >= BEnd4) Save();
-    if (c == '(' || c == ')' || c == '\\') Tmp[B++] = '\\';
-    Tmp[B++] = c == 160 ? ' ' : static_cast<char>(c);
-  }
-  Add(')');
-  return Add(NextLine ? " '\n" : " Tj\n");
-}
-
 TPdfWrite &TPdfWrite::AddToUnicodeHexText(std::string_view Text, bool NextLine, TPdfCanvas &Canvas) {
   String w = AnsiToString(Text, fCodePage);
   return AddUnicodeHexText(w.c_str(), NextLine, Canvas);
@@ -907,6 +892,14 @@ std::string RawUTF8ToPDFString(std::string_view Value) {
 
 std::string UInt32ToPDFString(Cardinal Value) {
   return std::to_string(Value);
+}
+
+Integer PdfWholeNumber(double AValue, bool ARound) {
+  if (std::isnan(AValue)) return 0;
+  double v = ARound ? std::nearbyint(AValue) : std::trunc(AValue);
+  if (v <= -2147483648.0) return std::numeric_limits<Integer>::min();
+  if (v >= 2147483647.0) return std::numeric_limits<Integer>::max();
+  return static_cast<Integer>(v);
 }
 
 TPdfRect PdfRect(float Left, float Top, float Right, float Bottom) {

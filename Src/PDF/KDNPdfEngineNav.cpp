@@ -89,7 +89,7 @@ void TPdfDocument::CreateBookMark(double TopPosition, const std::string &aBookma
   d->SetDestinationType(dtXYZ);
   d->SetZoom(0);
   d->SetLeft(0);
-  d->SetTop(static_cast<Integer>(Round(TopPosition)));
+  d->SetTop(PdfWholeNumber(TopPosition, true));
   fBookMarks[aBookmarkName] = d;
   for (size_t i = fMissingBookmarks.size(); i-- > 0;) {
     if (fMissingBookmarks[i].first != aBookmarkName) continue;
@@ -153,7 +153,7 @@ TPdfOutlineEntry *TPdfDocument::CreateOutline(const String &Title, Integer Level
     if (!FUseOutlines || !FOutlineRoot) return nullptr;
     from = FOutlineRoot;
   }
-  TPdfOutlineEntry *e = from->AddChild(static_cast<Integer>(std::trunc(TopPosition)));
+  TPdfOutlineEntry *e = from->AddChild(PdfWholeNumber(TopPosition, false));
   e->SetTitle(Title);
   e->SetLevel(Level);
   fLastOutline = e;

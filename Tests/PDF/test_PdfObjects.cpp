@@ -168,6 +168,14 @@ TEST_F(PdfTest, StreamFilterBySize) {
   EXPECT_NE(out.find("<</Length 0>>\nstream\n\nendstream\nendobj\n"), std::string::npos) << out;
 }
 
+TEST(PdfObjects, WholeNumbers) {
+  EXPECT_EQ(PdfWholeNumber(2.5, true), 2);
+  EXPECT_EQ(PdfWholeNumber(-2.7, false), -2);
+  EXPECT_EQ(PdfWholeNumber(1e30, true), 2147483647);
+  EXPECT_EQ(PdfWholeNumber(-1e30, false), -2147483647 - 1);
+  EXPECT_EQ(PdfWholeNumber(std::nan(""), true), 0);
+}
+
 TEST(PdfObjects, Dates) {
   TDateTime t = EncodeDateTime(2024, 1, 31, 23, 59, 59, 900);
   EXPECT_EQ(_DateTimeToPdfDate(t), "D:20240131235959Z");

@@ -97,6 +97,7 @@ void TDocxManager::Clear() {
   FDocxTheme.reset();
   FDocxSettings.reset();
   FOPC->Clear();
+  FOPCDoc = FCurrOPCItem = nullptr;
 }
 
 void TDocxManager::Report(const String &AMessage) {
@@ -413,6 +414,9 @@ void TDocxManager::CreateNumbering() {
 
 void TDocxManager::WritePart(TDocxPartHolder *ADocument, TOPCItem *AItem, bool AWithRel) {
   if (!ADocument || !AItem) return;
+  // A part whose root declares nothing would not be well-formed under its prefixes.
+  if (!ADocument->HasRootAttributes())
+    for (const auto &[name, value] : DocumentNamespaces) ADocument->AddRootAttribute(name, value);
   if (AWithRel) ADocument->SetOnRId([this](TObject *AObject) { return WriteRel(AObject); });
   std::unique_ptr<TStream> s = FOPC->ItemCreateStream(AItem);
   ADocument->SaveToStream(s.get());

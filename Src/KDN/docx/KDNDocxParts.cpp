@@ -1,66 +1,78 @@
-// The holders of the WordprocessingML parts. The schema classes of those parts are not wired in
-// yet: a holder keeps the bytes it read and writes them back, or, when it read nothing, the
-// part's empty root element with its namespace declarations.
+// The holders of the WordprocessingML parts over the schema binding's part wrappers.
 #include "docx/KDNDocxParts.h"
 
-#include <vector>
-
-#include "foundation/xsbKDNPXML.h"
+#include "docx/KDNDocxSchemaParts.h"
 #include "rtl/Streams.h"
 
 namespace kdn {
 
+template <>
+void TDocxSchemaHolder<wml::TDocxDocument>::MakeTop() {
+  wml::T__ROOT__ *root = FPart.FRoot.get();
+  switch (Kind()) {
+    case dpkHeader:
+      root->Create_Hdr();
+      break;
+    case dpkFooter:
+      root->Create_Ftr();
+      break;
+    case dpkFootnotes:
+      root->Create_Footnotes();
+      break;
+    case dpkEndnotes:
+      root->Create_Endnotes();
+      break;
+    case dpkComments:
+      root->Create_Comments();
+      break;
+    default:
+      // A document always has its body.
+      root->Create_Document()->Create_Body();
+      break;
+  }
+}
+
+template <>
+void TDocxSchemaHolder<wml::TDocxStyles>::MakeTop() {
+  FPart.FRoot->Create_Styles();
+}
+
+template <>
+void TDocxSchemaHolder<wml::TDocxNumbering>::MakeTop() {
+  FPart.FRoot->Create_Numbering();
+}
+
+std::unique_ptr<TDocxPartHolder> CreateDocxPart(TDocxPartKind AKind, TXsbErrorEvent AOnError) {
+  switch (AKind) {
+    case dpkStyles:
+      return std::make_unique<TDocxSchemaHolder<wml::TDocxStyles>>(AKind, std::move(AOnError));
+    case dpkNumbering:
+      return std::make_unique<TDocxSchemaHolder<wml::TDocxNumbering>>(AKind, std::move(AOnError));
+    default:
+      return std::make_unique<TDocxSchemaHolder<wml::TDocxDocument>>(AKind, std::move(AOnError));
+  }
+}
+
 namespace {
 
-class TDocxBytesPart : public TDocxPartHolder {
- public:
-  explicit TDocxBytesPart(TDocxPartKind AKind) : TDocxPartHolder(AKind) {}
-
-  void LoadFromStream(TStream *AStream) override {
-    char buf[16384];
-    for (Int64 n; (n = AStream->Read(buf, sizeof buf)) > 0;) FBytes.append(buf, static_cast<size_t>(n));
-  }
-
-  void SaveToStream(TStream *AStream) override {
-    std::string text = FBytes;
-    if (text.empty()) {
-      static constexpr const char *Roots[] = {"w:document", "w:hdr",      "w:ftr",    "w:footnotes",
-                                              "w:endnotes", "w:comments", "w:styles", "w:numbering"};
-      const char *root = Roots[Kind()];
-      text = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<";
-      text += root;
-      for (const auto &[name, value] : FRootAttributes) {
-        text += ' ' + name + "=\"";
-        TXsbWriteXML::AppendEscaped(text, value);
-        text += '"';
-      }
-      if (Kind() == dpkDocument)
-        text += std::string("><w:body/></") + root + ">";
-      else
-        text += "/>";
-    }
-    AStream->WriteBuffer(text.data(), static_cast<Int64>(text.size()));
-  }
-
-  void Clear() override {
-    FBytes.clear();
-    FRootAttributes.clear();
-  }
-  void ClearRootAttributes() override { FRootAttributes.clear(); }
-  void AddRootAttribute(std::string_view AName, std::string_view AValue) override {
-    FRootAttributes.emplace_back(std::string(AName), std::string(AValue));
-  }
-  void SetOnRId(TDocxRIdEvent) override {}
-
- private:
-  std::string FBytes;
-  std::vector<std::pair<std::string, std::string>> FRootAttributes;
-};
+template <typename W>
+W *PartOf(TDocxPartHolder *AHolder) {
+  auto *h = dynamic_cast<TDocxSchemaHolder<W> *>(AHolder);
+  return h ? h->Part() : nullptr;
+}
 
 }  // namespace
 
-std::unique_ptr<TDocxPartHolder> CreateDocxPart(TDocxPartKind AKind, TXsbErrorEvent) {
-  return std::make_unique<TDocxBytesPart>(AKind);
+wml::TDocxDocument *DocxDocumentOf(TDocxPartHolder *AHolder) {
+  return PartOf<wml::TDocxDocument>(AHolder);
+}
+
+wml::TDocxStyles *DocxStylesOf(TDocxPartHolder *AHolder) {
+  return PartOf<wml::TDocxStyles>(AHolder);
+}
+
+wml::TDocxNumbering *DocxNumberingOf(TDocxPartHolder *AHolder) {
+  return PartOf<wml::TDocxNumbering>(AHolder);
 }
 
 }  // namespace kdn

@@ -1,8 +1,8 @@
 #pragma once
-// The seam between the part manager and the WordprocessingML schema binding: the parts that the
-// binding parses (main document, headers, footers, notes, comments, styles, numbering) are held
-// behind TDocxPartHolder, and CreateDocxPart makes the holder of each kind. Until the binding is wired
-// in, a holder keeps the part's bytes as they were read, so that a package still loads and saves.
+// The parts that the WordprocessingML binding parses (main document, headers, footers, notes,
+// comments, styles, numbering) as the part manager holds them: TDocxPartHolder is what the manager
+// needs of a part, CreateDocxPart makes the holder of each kind over the binding's part wrapper
+// (KDNDocxSchemaParts.h gives the conversions the wrapper itself).
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +43,7 @@ class TDocxPartHolder {
   virtual void Clear() = 0;
   // The namespace declarations of the part's root element.
   virtual void ClearRootAttributes() = 0;
+  virtual bool HasRootAttributes() const = 0;
   virtual void AddRootAttribute(std::string_view AName, std::string_view AValue) = 0;
   // The relationship-id callback used while the part is written: the id of a picture.
   virtual void SetOnRId(TDocxRIdEvent AEvent) = 0;

@@ -9,7 +9,7 @@ constexpr std::string_view App =
     "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
     "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
     "<Template>Normal.dotm</Template><TotalTime>0</TotalTime><Pages>1</Pages><Words>5</Words>"
-    "<Characters>29</Characters><Application>Microsoft Office Word</Application><DocSecurity>0</DocSecurity>"
+    "<Characters>29</Characters><Application>Quorvel</Application><DocSecurity>0</DocSecurity>"
     "<Lines>1</Lines><Paragraphs>1</Paragraphs><ScaleCrop>false</ScaleCrop><Company></Company>"
     "<LinksUpToDate>false</LinksUpToDate><CharactersWithSpaces>33</CharactersWithSpaces>"
     "<SharedDoc>false</SharedDoc><HyperlinksChanged>false</HyperlinksChanged><AppVersion>12.0000</AppVersion>"

@@ -137,7 +137,8 @@ class TOPCContainer : public TObject {
   TOPCContainer();
   ~TOPCContainer() override;
 
-  void Clear();
+  // Empties the tree and the content types; the packages also forget the items they kept.
+  virtual void Clear();
   virtual void OpenRead(TStream *AStream, bool AUseAlternateZip);
   virtual void OpenWrite(TStream *AStream, bool AUseAlternateZip);
   // Writing: content types, relationship parts and the archive's directory.
@@ -211,6 +212,7 @@ class TOPC_DOCX : public TOPCContainer {
   void OpenWrite(TStream *AStream, bool AUseAlternateZip) override;
   void Close() override;
   void ItemClose(TOPCItem *AItem) override;
+  void Clear() override;
 
   // Single parts: the stream of the part (the caller frees it), nullptr when there is none.
   std::unique_ptr<TStream> ReadDocument();
@@ -329,7 +331,7 @@ class TOPC_XLSX : public TOPCContainer {
   void OpenRead(TStream *AStream, bool AUseAlternateZip) override;
   void OpenWrite(TStream *AStream, bool AUseAlternateZip) override;
   void Close() override;
-  void Clear();
+  void Clear() override;
   void CloseSheet();
   void CloseDrawing();
   void CloseTable();

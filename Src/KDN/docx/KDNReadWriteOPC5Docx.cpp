@@ -89,6 +89,12 @@ void TOPC_DOCX::OpenRead(TStream *AStream, bool AUseAlternateZip) {
   }
 }
 
+void TOPC_DOCX::Clear() {
+  TOPCContainer::Clear();
+  FResultList.clear();
+  FDocument = FCurrItem = FNumbering = FStyles = nullptr;
+}
+
 void TOPC_DOCX::OpenWrite(TStream *AStream, bool AUseAlternateZip) {
   TOPCContainer::OpenWrite(AStream, AUseAlternateZip);
 }

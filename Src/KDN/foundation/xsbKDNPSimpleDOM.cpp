@@ -58,7 +58,7 @@ class TDomPool {
     }
     const size_t size = c * kStep;
     if (static_cast<size_t>(FEnd - FCur) < size) {
-      FChunks.push_back(std::make_unique<std::max_align_t[]>(kChunk / sizeof(std::max_align_t)));
+      FChunks.push_back(std::make_unique_for_overwrite<std::max_align_t[]>(kChunk / sizeof(std::max_align_t)));
       FCur = reinterpret_cast<char *>(FChunks.back().get());
       FEnd = FCur + kChunk;
     }

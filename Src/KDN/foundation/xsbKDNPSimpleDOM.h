@@ -78,6 +78,26 @@ class TXsbDOMList {
       if (FItems[i].get() == AItem) return static_cast<int>(i);
     return -1;
   }
+  T *First() const { return Items(0); }
+  T *Last() const { return Items(Count() - 1); }
+  void Insert(int Index, std::unique_ptr<T> AItem) {
+    if (Index < 0 || Index > Count()) RaiseListIndexError(Index);
+    FItems.insert(FItems.begin() + Index, std::move(AItem));
+  }
+  // Frees the item.
+  void Delete(int Index) { Extract(Index); }
+  // Frees the item if the list holds it; returns its former index or -1.
+  int Remove(const T *AItem) {
+    int i = IndexOf(AItem);
+    if (i >= 0) Delete(i);
+    return i;
+  }
+  void Exchange(int A, int B) {
+    if (A < 0 || A >= Count()) RaiseListIndexError(A);
+    if (B < 0 || B >= Count()) RaiseListIndexError(B);
+    std::swap(FItems[static_cast<size_t>(A)], FItems[static_cast<size_t>(B)]);
+  }
+  void Clear() { FItems.clear(); }
   auto begin() const { return FItems.begin(); }
   auto end() const { return FItems.end(); }
 

@@ -376,6 +376,7 @@ void TKDNLogDocEditor::Clear() {
     FEndnotes->Clear();
   }
   FRevision->Clear();
+  FFindReplace->Reset();
   TKDNLogDocument::Clear();
   FLogParas->Clear();
   FSelections->Clear();

@@ -752,17 +752,4 @@ TKDNBitmap *TKDNCaretLogPhyPosition::Bitmap() {
   return nullptr;
 }
 
-// ---------------------------------------------------------------------------------------------
-// TKDNPhyPages
-// ---------------------------------------------------------------------------------------------
-
-TKDNPhyPages::TKDNPhyPages(TKDNSEP *AMasterSEP, TKDNLogDocType ADocType) : FMasterSEP(AMasterSEP), FDocType(ADocType) {}
-
-TKDNPhyPages::~TKDNPhyPages() = default;
-
-TKDNPhyPage *TKDNPhyPages::FindPage(TKDNLogPhyPosition *) {
-  if (Count() == 0) return nullptr;
-  throw Exception(String(u"Finding the page of a position needs the pages of pagination"));
-}
-
 }  // namespace kdn

@@ -200,30 +200,283 @@ class TKDNCaretLogPhyPosition : public TKDNLogPhyPosition {
   TNotifyEvent FAfterMoveEvent;
 };
 
-// One laid-out page. Pagination gives it its rows, areas and graphics; until then the page list
-// holds none.
-class TKDNPhyPage : public TObject {
- public:
-  TKDNSEP *FSEP = nullptr;         // the page's section; not owned
-  TObject *FTempObject = nullptr;  // a slot an exporter fills; not owned
+// ---------------------------------------------------------------------------------------------
+// Hit areas
+// ---------------------------------------------------------------------------------------------
+
+class TKDNTimer;
+class TKDNGDI;
+class TKDNGraphicObj;
+class TKDNGraphicObjList;
+class TKDNFootnotesList;
+class TKDNTableRow;
+class TKDNPhyRowsList;
+class TKDNPhyPages;
+
+enum TKDNHitAreaType : uint8_t {
+  ahatTable,
+  ahatTableSize,
+  ahatTableSelect,
+  ahatHyperlink,
+  ahatFieldCheckBox,
+  ahatFieldDropDown
 };
 
-// The laid-out pages of a document or sub-document, owned by its editor and filled by pagination.
+// A clickable rectangle of a page in device pixels: a table made by pagination, a hyperlink or a
+// form field made while painting.
+class TKDNHitArea : public TObject {
+ public:
+  TKDNHitArea();
+  ~TKDNHitArea() override;
+
+  // The edges count as inside.
+  bool Hit(double AX, double AY) const;
+  // AArea lies wholly inside this one.
+  bool Hit(const TKDNHitArea *AArea) const;
+
+  TKDNHitAreaType Type_() const { return FType; }
+  float X1() const { return FX1; }
+  float X2() const { return FX2; }
+  float Y1() const { return FY1; }
+  float Y2() const { return FY2; }
+  Integer Index1() const { return FIndex1; }
+  Integer Index2() const { return FIndex2; }
+  TObject *Obj() const { return FObject; }
+  // Made through the class factory on first use.
+  TKDNTimer *Timer();
+  bool HasTimer() const { return FTimer != nullptr; }
+
+  TKDNHitAreaType FType = ahatTable;
+  float FX1 = 0, FX2 = 0, FY1 = 0, FY2 = 0;
+  Integer FIndex1 = 0, FIndex2 = 0;
+  TObject *FObject = nullptr;  // the table, hyperlink run or field; not owned
+  std::unique_ptr<TKDNTimer> FTimer;
+};
+
+class TKDNHitAreaList : public TKDNObjectList<TKDNHitArea> {
+ public:
+  using TKDNObjectList<TKDNHitArea>::Add;
+  TKDNHitArea *Add();
+  TKDNHitArea *Add(TKDNHitAreaType AType, double AX1, double AY1, double AX2, double AY2, TObject *AObject);
+  TKDNHitArea *GetItems(int Index) const { return Items(Index); }
+  TKDNHitArea *Find(TObject *AObject) const;
+  TKDNHitArea *Find(TKDNHitAreaType AType) const;
+  // The first area under the point, unless a later one lies wholly inside it: the innermost wins.
+  TKDNHitArea *Hit(double AX, double AY) const;
+  // Marks every timer killed and fires its event once, so a pending action can finish.
+  void KillTimers();
+};
+
+class TKDNHitAreas : public TObject {
+ public:
+  TKDNHitAreas();
+  ~TKDNHitAreas() override;
+
+  // An area with its top left and first index, not yet listed.
+  std::unique_ptr<TKDNHitArea> Start(TKDNHitAreaType AType, TObject *AObject, double AX, double AY, Integer AIndex);
+  // Completes a started area and lists it under pagination.
+  TKDNHitArea *AddByPaginate(std::unique_ptr<TKDNHitArea> AHitArea, double AX, double AY, Integer AIndex);
+  TKDNHitArea *AddByPaginate(TKDNHitAreaType AType, double AX1, double AY1, double AX2, double AY2, TObject *AObject);
+  TKDNHitArea *AddByPaint(TKDNHitAreaType AType, double AX1, double AY1, double AX2, double AY2, TObject *AObject);
+  void RemoveByPaginate(TKDNHitAreaType AType);
+  TKDNHitArea *Find(TKDNHitAreaType AType) const;
+  TKDNHitArea *Find(TObject *AObject) const;
+  // Paint areas first (a link in a cell over its table), then pagination areas.
+  TKDNHitArea *Hit(double AX, double AY) const;
+  // Kills the timers of both lists and frees the areas.
+  void Clear();
+
+  TKDNHitAreaList *ByPaginate() const { return FByPaginate.get(); }
+  TKDNHitAreaList *ByPaint() const { return FByPaint.get(); }
+
+  std::unique_ptr<TKDNHitAreaList> FByPaginate;
+  std::unique_ptr<TKDNHitAreaList> FByPaint;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Pages
+// ---------------------------------------------------------------------------------------------
+
+enum TKDNPhyPageSplittedCell : uint8_t { appscNone, appscTop, appscBottom, appscTopAndBottom, appscBoth };
+
+// No header or footer of that kind on the page.
+inline constexpr double KDN_NO_HDRFTR_EXTENT = -1.0;
+// Room left above the notes of a page for the separator line, in pixels.
+inline constexpr double KDN_FNOTES_SEPARATOR_HEIGHT = 20.0;
+
+// One laid-out page: its rectangles in device pixels, the rows shown on it (not owned), the room
+// its headers, footers and notes take, its floating graphics and its clickable areas.
+class TKDNPhyPage : public TObject {
+ public:
+  TKDNPhyPage(TKDNPhyPages *APages, TKDNSEP *ASEP);
+  ~TKDNPhyPage() override;
+  TKDNPhyPage(const TKDNPhyPage &) = delete;
+  TKDNPhyPage &operator=(const TKDNPhyPage &) = delete;
+
+  // The eight rectangle fields of APage.
+  void AssignCoords(const TKDNPhyPage *APage);
+  // The page shrinks vertically to its client band.
+  void AssignClientY();
+  // The last position becomes row ARowIndex of APara.
+  void UpdatePage(TKDNLogPara *APara, Integer ARowIndex);
+  // Behind-text graphics to FGrBehind, inline and in-front ones to FGrInFront; side-wrapped ones
+  // are left to line breaking.
+  void AddGraphic(TKDNGraphicObj *AGr);
+  void PrepareGraphics(TKDNGDI *AGDI);
+  // The graphic's page position in points (FCalcPosLeft, FCalcPosTop) and relative size.
+  void ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, double AExHeight);
+
+  // Extents of the header and footer that apply to this page; 0 when none.
+  double HeaderExHeight() const;
+  double FooterExHeight() const;
+  // Header and footer extents and the notes' height.
+  double PageExtra() const;
+  // The body height between two y values: ACY1 - ACY2 - PageExtra.
+  double PageHeight(double ACY1, double ACY2) const;
+
+  bool Hit(double AX, double AY) const;
+  bool HitClient(double AX, double AY) const;
+  bool HitFootnotes(double AX, double AY) const;
+  TKDNGraphicObj *HitGraphic(double AX, double AY) const;
+  bool XYToLogPos(double AX, double AY, TKDNLogPhyPosition &APos);
+  bool LogPosToXY(TKDNLogPos *APos, double &AX, double &AY);
+  TKDNPhyPageSplittedCell HasSplittedCell();
+  void GetSplittedRows(TKDNTableRow *&ATopRow, TKDNTableRow *&ABottomRow);
+
+  Integer Index() const { return FIndex; }
+  void SetIndex(Integer AValue) { FIndex = AValue; }
+  TKDNPhyPages *Pages() const { return FPages; }
+  TKDNPhyRowsList *Rows() const { return FRows.get(); }
+  TKDNSEP *SEP() const { return FSEP; }
+  TKDNLogPhyPosition *FirstPos() const { return FFirstPos.get(); }
+  TKDNLogPhyPosition *LastPos() const { return FLastPos.get(); }
+  TKDNHitAreas *HitAreas() const { return FHitAreas.get(); }
+  TKDNGraphicObjList *GrInFront() const { return FGrInFront.get(); }
+  TKDNGraphicObjList *GrBehind() const { return FGrBehind.get(); }
+  TKDNGraphicObjList *TxtBoxInline() const { return FTxtBoxInline.get(); }
+  TKDNFootnotesList *Footnotes() const { return FFootnotes.get(); }
+  // 0 while the page shows no notes.
+  double FNotesHeight() const;
+  void SetFNotesHeight(double AValue) { FFNotesHeight = AValue; }
+  double Width() const { return FAbsX2 - FAbsX1; }
+  double Height() const { return FAbsY2 - FAbsY1; }
+  double ClientWidth() const { return FAbsCX2 - FAbsCX1; }
+  double ClientHeight() const { return FAbsCY2 - FAbsCY1; }
+  // Bottom of the body text.
+  double AbsDocCY2() const { return FAbsCY2 - FFNotesHeight; }
+  double AbsFNotesCY1() const { return FFNotesHeight > 0 ? FAbsCY2 - FFNotesHeight : FAbsCY1; }
+
+  Integer FIndex = 0;
+  TKDNPhyPages *FPages = nullptr;
+  std::unique_ptr<TKDNPhyRowsList> FRows;
+  TKDNSEP *FSEP = nullptr;  // not owned
+  std::unique_ptr<TKDNLogPhyPosition> FFirstPos;
+  std::unique_ptr<TKDNLogPhyPosition> FLastPos;
+  std::unique_ptr<TKDNHitAreas> FHitAreas;
+  double FAbsX1 = 0, FAbsY1 = 0, FAbsX2 = 0, FAbsY2 = 0;
+  double FAbsCX1 = 0, FAbsCY1 = 0, FAbsCX2 = 0, FAbsCY2 = 0;
+  double FDefHdrExHeight = KDN_NO_HDRFTR_EXTENT;
+  double FFirstHdrExHeight = KDN_NO_HDRFTR_EXTENT;
+  double FEvenHdrExHeight = KDN_NO_HDRFTR_EXTENT;
+  double FDefFtrExHeight = KDN_NO_HDRFTR_EXTENT;
+  double FFirstFtrExHeight = KDN_NO_HDRFTR_EXTENT;
+  double FEvenFtrExHeight = KDN_NO_HDRFTR_EXTENT;
+  std::unique_ptr<TKDNGraphicObjList> FGrInFront;
+  std::unique_ptr<TKDNGraphicObjList> FGrBehind;
+  std::unique_ptr<TKDNGraphicObjList> FTxtBoxInline;
+  std::unique_ptr<TKDNFootnotesList> FFootnotes;  // does not own its notes
+  double FFNotesHeight = KDN_FNOTES_SEPARATOR_HEIGHT;
+  TObject *FTempObject = nullptr;  // a slot an exporter or the paginator fills; not owned
+
+ private:
+  double Extent(double AFirst, double AEven, double ADef) const;
+};
+
+// The laid-out pages of a document or sub-document, owned by its editor and filled by pagination,
+// with the column and section state pagination keeps while it fills them.
 class TKDNPhyPages : public TKDNObjectList<TKDNPhyPage> {
  public:
   TKDNPhyPages(TKDNSEP *AMasterSEP, TKDNLogDocType ADocType);
   ~TKDNPhyPages() override;
 
+  // No pages; the master section and a fresh column state.
+  void Clear();
+  void ClearFrom(int AIndex);
   TKDNPhyPage *GetItems(int Index) const { return Items(Index); }
   TKDNPhyPage *Last() const { return Count() ? Items(Count() - 1) : nullptr; }
   TKDNSEP *MasterSEP() const { return FMasterSEP; }
   TKDNLogDocType DocType() const { return FDocType; }
-  // The page holding the position; nil while there are no pages.
+
+  void BeginPages(double APaginateWidth, bool ACanHaveCols);
+  // A new page for ASEP starting at row 0 of APara, appended.
+  TKDNPhyPage *BeginPage(TKDNSEP *ASEP, TKDNLogPara *APara);
+  // Closes the last page after ARow of APara and lists the graphics of its paragraphs.
+  void EndPage(TKDNLogPara *APara, TKDNPhyRow *ARow);
+
+  // nil without pages; the last page when no page's paragraphs hold APara.
+  TKDNPhyPage *FindPage(TKDNLogPara *APara);
+  // nil when no page holds the position.
+  TKDNPhyPage *FindPage(TKDNLogPos *APos);
   TKDNPhyPage *FindPage(TKDNLogPhyPosition *APos);
+  // Raises "Can not find caret page" when no page holds AY.
+  TKDNPhyPage *FindPage(double AY);
+  // nil when no page lies under the point.
+  TKDNPhyPage *FindPage(double AX, double AY);
+
+  double GetPaginateWidth() const;
+  TKDNSEP *GetCurrSEP() const;
+  double GetColXOffs() const;
+  void BeginCell(double AWidth);
+  void EndCell();
+  bool UpdateSEP(TKDNLogPara *APara, double AColY);
+  bool DoColHeight(double AColY);
+  double GetSectBreakY() const;
+  void BeforeDoingSectBreak(Integer ARow);
+  Integer GetAndResetColsStartRow();
+
+  TKDNPhyPage *OwnerPage() const { return FOwnerPage; }
+  void SetOwnerPage(TKDNPhyPage *AValue) { FOwnerPage = AValue; }
+  double PaginateWidth() const { return GetPaginateWidth(); }
+  TKDNSEP *CurrSEP() const { return GetCurrSEP(); }
+  TKDNLogPara *ColFirstPara() const { return FColFirstPara; }
+  double ColY() const { return FColY; }
+  double ColMaxY() const { return FColMaxY; }
+  double ColsHeight() const { return FColsHeight; }
+  // Reading resets it.
+  bool ColCountChanged();
+  double SectBreakY() const { return GetSectBreakY(); }
+  bool DoSectionBreak() const { return FDoSectionBreak; }
+  double ColXOffs() const { return GetColXOffs(); }
+  Integer CurrCol() const { return FCurrCol; }
+  void SetCurrCol(Integer AValue) { FCurrCol = AValue; }
+  Integer RowsInCols() const { return FRowsInCols; }
+  void SetRowsInCols(Integer AValue) { FRowsInCols = AValue; }
+  Integer ColsStartRow() const { return FColsStartRow; }
+  void SetColsStartRow(Integer AValue) { FColsStartRow = AValue; }
+  bool DoingSectBreak() const { return FDoingSectBreak; }
+  void SetDoingSectBreak(bool AValue) { FDoingSectBreak = AValue; }
+
+  TKDNPhyPage *FOwnerPage = nullptr;
+  TKDNLogDocType FDocType;
+  TKDNSEP *FMasterSEP = nullptr;
+  double FPaginateWidth = 0;
+  double FCellWidth = 0;
+  bool FUseCellWidth = false;
+  bool FCanHaveCols = false;
+  Integer FCurrCol = 0;
+  TKDNLogPara *FColFirstPara = nullptr;
+  double FColY = 0;
+  double FColMaxY = 0;
+  double FColsHeight = 0;
+  bool FColCountChanged = false;
+  Integer FColsStartRow = 0;
+  Integer FRowsInCols = 0;
+  bool FDoSectionBreak = false;
+  bool FDoingSectBreak = false;
+  TKDNSEP *FCurrSEP = nullptr;
 
  private:
-  TKDNSEP *FMasterSEP = nullptr;
-  TKDNLogDocType FDocType;
+  Integer ColCount() const;
 };
 
 }  // namespace kdn

@@ -1,24 +1,93 @@
 #pragma once
-// The editor's selections: the plain selection list with the editor and its caret as the moving
-// end. The editing engine adds the anchor, cell mode and the operations on every selected range.
+// The editor's selections: the plain selection list with the editor's caret as the moving end, an
+// anchor as the fixed end, and operations on every selected range (formatting, lists, bookmarks,
+// tab stops, columns, section breaks).
+#include <memory>
+
 #include "model/KDNLogSelection.h"
 
 namespace kdn {
 
 class TKDNLogDocEditor;
 class TKDNCaretLogPhyPosition;
+class TKDNLogPos;
+class TKDNTableCell;
+class TKDNCHPX;
+class TKDNBookmark;
+class TKDNTabStops;
+
+enum TKDNSelectionStatus : uint8_t { assNone, assUpdating };
 
 class TKDNSelections : public TKDNLogSelections {
  public:
-  TKDNSelections(TKDNLogDocEditor *ADoc, TKDNCaretLogPhyPosition *ACaretPos) : FDoc(ADoc), FCaretPos(ACaretPos) {}
-  ~TKDNSelections() override = default;
+  TKDNSelections(TKDNLogDocEditor *ADoc, TKDNCaretLogPhyPosition *ACaretPos);
+  ~TKDNSelections() override;
 
   TKDNLogDocEditor *Doc() const { return FDoc; }
   TKDNCaretLogPhyPosition *CaretPos() const { return FCaretPos; }
+  TKDNLogPos *Anchor() const { return FAnchor.get(); }
+  TKDNLogPos *TempPos1() const { return FTempPos1.get(); }
+  TKDNLogPos *TempPos2() const { return FTempPos2.get(); }
+  TKDNTableCell *AnchorCell() const { return FAnchorCell; }
+  TKDNSelectionStatus Status() const { return FStatus; }
+  TKDNLogPos *FirstPos() const { return GetFirstPos(); }
+  TKDNLogPos *LastPos() const { return GetLastPos(); }
+  bool CellMode() const { return GetCellMode(); }
+  Integer Columns() const { return GetColumns(); }
+
+  // ---- making selections
+  using TKDNLogSelections::Add;
+  TKDNLogSelection *Add() override;
+  TKDNLogSelection *Add(Integer AParaIndex1, Integer AParaIndex2);
+  TKDNLogSelection *AddBeginning();
+  TKDNLogSelection *AddEnd();
+  TKDNLogSelection *AddCaret();
+  void DropAnchor();
+  void SetToCaret();
+  void Normalize();
+  void Update();
+  void CopyToTemp();
+  void Clear() override;
+  void ClearEmpty();
+  void SelectAll();
+  bool SelectWordAtCaret(bool AInsideWord);
+  void SelectBetweenTags(const String &AStartTag, const String &AEndTag);
+
+  // ---- queries
+  bool HasSelection() const { return Count() > 0; }
+  bool IsEmpty() const;
+  TKDNLogPos *GetFirstPos() const;
+  TKDNLogPos *GetLastPos() const;
+  bool GetCellMode() const;
+  Integer GetColumns() const;
+
+  // ---- acting on every selection
+  void Format();
+  void Format(TKDNCHPX *ACHPX);
+  void MakeBullet(TKDNBulletListStyle ABulletStyle);
+  void MakeNumbering(TKDNNumberingStyleType ANumberingStyle);
+  void MakeMultilevelList(TKDNMultilevelListStyle AMultilevelStyle);
+  void ChangeMultilevelListLevel(Integer ALevel);
+  void IncMultilevelListLevel();
+  void DecMultilevelListLevel();
+  void RemoveBulletNumbering();
+  void MergeCells();
+  bool CanMergeCells() const;
+  TKDNBookmark *MakeBookmark(const String &AName);
+  void MakeBookmarksFromTags(const String &AStartTag, const String &AEndTag, const String &APrefix);
+  void GetEqualTabStops(TKDNTabStops *ATabs);
+  void SetTabStops(TKDNTabStops *ATabs);
+  void SetColumns(Integer ACount);
+  void InsertSectionBreak();
 
  private:
-  TKDNLogDocEditor *FDoc = nullptr;              // not owned
+  TKDNLogDocEditor *FDoc = nullptr;  // not owned
+  std::unique_ptr<TKDNLogPos> FAnchor;
   TKDNCaretLogPhyPosition *FCaretPos = nullptr;  // not owned
+  std::unique_ptr<TKDNLogPos> FTempPos1;
+  std::unique_ptr<TKDNLogPos> FTempPos2;
+  TKDNTableCell *FAnchorCell = nullptr;  // not owned
+  TKDNSelectionStatus FStatus = assNone;
 };
 
 }  // namespace kdn

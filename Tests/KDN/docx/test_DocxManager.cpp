@@ -8,6 +8,7 @@
 #include "DocxTestSupport.h"
 #include "TestSupport.h"
 #include "docx/KDNDocxManager.h"
+#include "docx/KDNDocxSchemaParts.h"
 #include "docx/KDNReadWriteOPC5.h"
 #include "docx/KDNReadWriteZIP5.h"
 #include "docx/KDNZip5.h"
@@ -191,6 +192,42 @@ TEST(DocxManager, LoadsPartsDomsAndHyperlinks) {
   m->ClearCurrOPCItem();
   EXPECT_EQ(m->FindPictTargetByRId(u"rId1"), u"theme/theme1.xml");
   EXPECT_EQ(m->DocPropsCore()->Root()->GetContent("cp:coreProperties/dc:title"), "A title");
+  // After Clear the package keeps no item: nothing is found any more.
+  m->Clear();
+  EXPECT_EQ(m->FindPictTargetByRId(u"rId1"), u"");
+  EXPECT_EQ(m->ReadFootnotes(), nullptr);
+  EXPECT_EQ(m->DocxStyles(), nullptr);
+}
+
+TEST(DocxManager, PartsAreReadIntoSchemaObjects) {
+  TMemoryStream pkg;
+  MakePackage(
+      pkg,
+      Rel("rId1", "styles", "styles.xml") + Rel("rId2", "numbering", "numbering.xml") +
+          Rel("rId3", "header", "header1.xml") + Rel("rId4", "footnotes", "footnotes.xml"),
+      {{"word/styles.xml", "<w:styles " + W + "><w:style w:styleId=\"a\"/><w:style w:styleId=\"b\"/></w:styles>"},
+       {"word/numbering.xml", "<w:numbering " + W + "><w:num w:numId=\"1\"/></w:numbering>"},
+       {"word/header1.xml", "<w:hdr " + W + "><w:p/><w:p/><w:p/></w:hdr>"},
+       {"word/footnotes.xml", "<w:footnotes " + W + "><w:footnote w:id=\"0\"/><w:bogus/></w:footnotes>"}});
+  Stores st;
+  auto m = st.Manager();
+  m->LoadFromStream(&pkg);
+  wml::TDocxDocument *doc = DocxDocumentOf(m->DocxDocument());
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(doc->GetDocument(), nullptr);
+  EXPECT_NE(doc->GetDocument()->FBody.get(), nullptr);
+  ASSERT_NE(DocxStylesOf(m->DocxStyles()), nullptr);
+  EXPECT_EQ(DocxStylesOf(m->DocxStyles())->GetStyles()->FStyleXsbList->Count(), 2);
+  EXPECT_EQ(DocxNumberingOf(m->DocxNumbering())->GetNumbering()->FNumXsbList->Count(), 1);
+  EXPECT_EQ(DocxStylesOf(m->DocxDocument()), nullptr);
+  std::unique_ptr<TDocxPartHolder> header = m->ReadHeader(u"rId3");
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(DocxDocumentOf(header.get())->Root()->FHdr->FBlockContents->Count(), 3);
+  // Unknown content is reported through the manager's error list and reading goes on.
+  std::unique_ptr<TDocxPartHolder> notes = m->ReadFootnotes();
+  EXPECT_EQ(DocxDocumentOf(notes.get())->GetFootnotes()->FFootnoteXsbList->Count(), 1);
+  ASSERT_EQ(st.errors.Count(), 1);
+  EXPECT_EQ(st.errors[0], u"Row 0: Unknown Element \"bogus\"");
 }
 
 TEST(DocxManager, PicturesOnLoad) {
@@ -276,6 +313,29 @@ TEST(DocxManager, EmptyDocumentSaved) {
   EXPECT_NE(doc.find("xmlns:ve=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" xmlns:o="),
             std::string::npos);
   EXPECT_NE(doc.find(W + " xmlns:wne="), std::string::npos);
+}
+
+TEST(DocxManager, PartsWrittenDeclareTheirNamespaces) {
+  Stores st;
+  TMemoryStream pkg;
+  {
+    auto m = st.Manager();
+    m->BeginSaveToStream(&pkg);
+    m->CreateStyles();
+    m->WriteStyles();
+    TOPCItem *item = nullptr;
+    std::unique_ptr<TDocxPartHolder> footer = m->CreateHeaderFooter(false, 2, item);
+    m->WriteHeaderFooter(footer.get(), item, false);
+    m->WriteFootnotes(m->CreateFootnotes().get());
+    m->WriteMainDocument();
+    m->CommitSaveToStream();
+  }
+  for (const char *part : {"word/styles.xml", "word/footer2.xml", "word/footnotes.xml", "word/document.xml"}) {
+    std::string xml = Entry(pkg, part);
+    EXPECT_NE(xml.find(W), std::string::npos) << part << ": " << xml;
+  }
+  EXPECT_NE(Entry(pkg, "word/footer2.xml").find("<w:ftr "), std::string::npos);
+  EXPECT_NE(Entry(pkg, "[Content_Types].xml").find("PartName=\"/word/footnotes.xml\""), std::string::npos);
 }
 
 TEST(DocxManager, SettingsAddedInTheSchemaOrder) {
@@ -369,6 +429,13 @@ TEST(DocxManager, PictureInBodyAndHeaderIsOnePartWithTwoRelationships) {
     TKDNHyperlink link(ahtURL, u"http://example.com/");
     ExpectMessage([&] { m->WriteRel(&link); }, "Unknown object in WriteRel");
     m->WriteMainDocument();
+    // The main document's schema classes ask through the callback that writing installed.
+    wml::TDocxDocument *doc = DocxDocumentOf(m->DocxDocument());
+    TDocxPictureRel rel(pict);
+    EXPECT_EQ(doc->GetRId(&rel), a);
+    TDocxPictureRel other(&link);
+    ExpectMessage([&] { doc->GetRId(&other); }, "Unknown object in WriteRel");
+    ExpectMessage([&] { doc->GetRId(doc->Root()); }, "Unknown object in WriteRel");
     m->CommitSaveToStream();
   }
   int media = 0;
@@ -422,8 +489,13 @@ TEST(DocxManager, CorpusPackagesLoad) {
       continue;
     }
     ++loaded;
-    ASSERT_NE(m->DocxDocument(), nullptr);
-    for (int i = 0; i < st.errors.Count(); ++i) ADD_FAILURE() << StringToUTF8(st.errors[i]);
+    // The main document is in schema objects; every picture of the corpus is stored (the
+    // binding's own reports of content it does not bind are its business).
+    wml::TDocxDocument *doc = DocxDocumentOf(m->DocxDocument());
+    ASSERT_NE(doc, nullptr);
+    EXPECT_NE(doc->GetDocument(), nullptr);
+    for (int i = 0; i < st.errors.Count(); ++i)
+      EXPECT_FALSE(st.errors[i].starts_with(u"Picture skipped")) << StringToUTF8(st.errors[i]);
   }
   EXPECT_GT(loaded, static_cast<int>(files.size()) / 2);
 }

@@ -372,7 +372,7 @@ TEST(KDNShapeTypes, PresetTypesEvaluate) {
     }
     if (defined) ++evaluated;
   }
-  EXPECT_EQ(evaluated, 32);
+  EXPECT_EQ(evaluated, 36);  // every preset type
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <regex>
 #include <string>
 
@@ -52,6 +53,34 @@ TEST(KDNMetadataShapes, EveryEntryIsWellFormed) {
     } else {
       EXPECT_TRUE(std::regex_search(data, single));
     }
+  }
+}
+
+// The four presets that once had no outline carry one, with no formula to refer to.
+TEST(KDNMetadataShapes, PresetsWithAFixedOutline) {
+  struct Case {
+    const char16_t *name;
+    const char *start, *end;  // of the path attribute of the shape type
+  } cases[] = {
+      {u"Moon", "m21600,c16200,1938,10800,5080,", "c,4870,9740,,21600,xe"},
+      {u"Arc", "m10800,wa,,21600,21600,10800,,21600,10800l10800,10800xnse", "nfe"},
+      {u"'No' Symbol", "m21600,10801c21600,12696,21102,14559,20154,16201,", "4198,17402,15493xe"},
+      {u"Block Arc", "m21600,10800l21597,10533,21587,10266,", "16200,10800,21600,10800xe"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(StringToUTF8(c.name));
+    const TKDNShapeData *entry = nullptr;
+    for (const TKDNShapeData &e : KDNMetadataShapesAll)
+      if (e.Name == c.name) entry = &e;
+    ASSERT_NE(entry, nullptr);
+    std::string data = StringToUTF8(entry->Data);
+    std::string type = data.substr(0, data.find('>'));
+    size_t at = type.find(" path=\"");
+    ASSERT_NE(at, std::string::npos);
+    std::string path = type.substr(at + 7, type.find('"', at + 7) - at - 7);
+    EXPECT_EQ(path.rfind(c.start, 0), 0u);
+    EXPECT_EQ(path.substr(path.size() - std::strlen(c.end)), c.end);
+    EXPECT_EQ(data.find('@'), std::string::npos);  // no formula is referred to
   }
 }
 

@@ -1,0 +1,589 @@
+#include "layout/KDNPaginate.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/KDNFramework.h"
+#include "foundation/KDNUtils.h"
+#include "layout/KDNGDIAbstract.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNPhyRow.h"
+
+namespace kdn {
+
+namespace {
+
+constexpr double KDN_MIN_ROW_WIDTH = 20;
+constexpr Integer KDN_ENDLESS_HEIGHT = 2147483647;
+
+double Ppx(TKDNGDI *AGDI) {
+  return AGDI ? AGDI->PixelsPerInchX() / 72.0 : 96.0 / 72.0;
+}
+
+bool IsRowBreak(const TKDNCharRun *CR) {
+  auto *br = dynamic_cast<const TKDNCharRunBreak *>(CR);
+  return br &&
+         (br->BreakType() == acrbtLineBreak || br->BreakType() == acrbtPageBreak || br->BreakType() == acrbtColumn);
+}
+
+bool IsPageBreakRun(const TKDNCharRun *CR) {
+  auto *br = dynamic_cast<const TKDNCharRunBreak *>(CR);
+  return br && (br->BreakType() == acrbtPageBreak || br->BreakType() == acrbtColumn);
+}
+
+}  // namespace
+
+double KDNLineSpacingFactor(const TKDNParaData *AParaData) {
+  if (!AParaData) return 1;
+  switch (AParaData->FLineSpacingType) {
+    case aplstAtLeast:
+    case aplstExactly:
+      return 1;
+    default:
+      return AParaData->FLineSpacing > 0 ? AParaData->FLineSpacing : 1;
+  }
+}
+
+double KDNRowAdvance(const TKDNPhyRow *ARow, const TKDNParaData *AParaData, TKDNGDI *AGDI) {
+  const double h = ARow->FAscent + ARow->FDescent;
+  // A graphic or another tall object: its own height.
+  if (ARow->FAscent > ARow->FLineHeight) return h;
+  double advance = ARow->FLineHeight * KDNLineSpacingFactor(AParaData);
+  if (AParaData && AGDI && AParaData->FLineSpacing > 0) {
+    const double fixed = AGDI->PtToPixYF(AParaData->FLineSpacing);
+    if (AParaData->FLineSpacingType == aplstExactly)
+      advance = fixed;
+    else if (AParaData->FLineSpacingType == aplstAtLeast)
+      advance = std::max(advance, fixed);
+  }
+  return advance;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TKDNFloatSizes
+// ---------------------------------------------------------------------------------------------
+
+void TKDNFloatSizes::Add(Integer AWidth, Integer AHeight, bool AAlignRigth) {
+  auto item = std::make_unique<TKDNFloatSize>();
+  item->FWidth = AWidth;
+  item->FHeight = AHeight;
+  item->FCurrHeight = AHeight;
+  item->FAlignRight = AAlignRigth;
+  TKDNObjectList<TKDNFloatSize>::Add(std::move(item));
+}
+
+void TKDNFloatSizes::Apply(const TKDNPAPX *APAPX, bool AIsCell) {
+  if (!APAPX) return;
+  if (!AIsCell)
+    if (TKDNParaStyle *style = APAPX->GetStyle(); style && style->FPAPX && style->FPAPX.get() != APAPX)
+      Apply(style->FPAPX.get(), AIsCell);
+  SetIndents(APAPX->GetIndentLeft(), APAPX->GetIndentRight(), APAPX->GetIndentFirstLine(), APAPX->GetIndentHanging());
+}
+
+void TKDNFloatSizes::SetIndents(double ALeft, double ARight, double AFirstLine, double AHanging) {
+  if (FRTL) std::swap(ALeft, ARight);
+  if (ALeft != 0) FIndentLeft = ALeft;
+  if (ARight != 0) FIndentRight = ARight;
+  if (AFirstLine != 0) FIndentFirstLine = AFirstLine;
+  if (AHanging != 0) FIndentHanging = AHanging;
+}
+
+void TKDNFloatSizes::AddApply() {
+  const double f = Ppx(FGDI);
+  if (FIndentLeft != 0) Add(static_cast<Integer>(std::nearbyint(FIndentLeft * f)), KDN_ENDLESS_HEIGHT, false);
+  if (FIndentRight != 0) Add(static_cast<Integer>(std::nearbyint(FIndentRight * f)), KDN_ENDLESS_HEIGHT, true);
+  // Gone after the first row.
+  if (FIndentFirstLine != 0) Add(static_cast<Integer>(std::nearbyint(f * (FIndentFirstLine + FIndentLeft))), 1, false);
+}
+
+void TKDNFloatSizes::Dec(double AHeight) {
+  for (int i = Count() - 1; i >= 0; --i) {
+    TKDNFloatSize *item = Items(i);
+    item->FCurrHeight -= AHeight;
+    if (item->FCurrHeight <= 0) Delete(i);
+  }
+}
+
+void TKDNFloatSizes::Clear() {
+  TKDNObjectList<TKDNFloatSize>::Clear();
+  FIndentLeft = FIndentRight = FIndentFirstLine = FIndentHanging = 0;
+}
+
+double TKDNFloatSizes::PaginateWidth() const {
+  return std::max(KDN_MIN_ROW_WIDTH, FPaperWidth - FGraphicWidth);
+}
+
+double TKDNFloatSizes::GetWidth() const {
+  double l = 0, r = 0;
+  for (int i = 0; i < Count(); ++i) {
+    const TKDNFloatSize *item = Items(i);
+    if (item->FAlignRight)
+      r = std::max(r, item->FWidth);
+    else
+      l = std::max(l, item->FWidth);
+  }
+  return l + r;
+}
+
+double TKDNFloatSizes::GetXOffset() const {
+  double l = 0;
+  for (int i = 0; i < Count(); ++i)
+    if (!Items(i)->FAlignRight) l = std::max(l, Items(i)->FWidth);
+  return l;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TKDNWordData
+// ---------------------------------------------------------------------------------------------
+
+TKDNWordData::TKDNWordData(TKDNFontDataDoc *AFontData)
+    : FFontData(AFontData), FFloatSize(std::make_unique<TKDNFloatSizes>()) {}
+
+TKDNWordData::~TKDNWordData() = default;
+
+void TKDNWordData::Clear(Integer ACRPos) {
+  FCRPos1 = FCRPos2 = ACRPos;
+  FLeadingSpaceCount = FCharCount = FTrailingSpaceCount = 0;
+  FLeadingSpaceWidth = FWidth = FTrailingSpaceWidth = 0;
+}
+
+bool TKDNWordData::CharIsSpaceLeading(Char AChar) {
+  return CharIsSpace(AChar);
+}
+
+bool TKDNWordData::CharIsSpaceTrailing(Char AChar) {
+  return CharIsSpace(AChar);
+}
+
+double TKDNWordData::TextWidth(const String &AText) {
+  size_t n = AText.size();
+  while (n > 0 && AText[n - 1] == u'\v') --n;
+  if (n == 0 || !FGDI) return 0;
+  return FGDI->TextWidthF(n == AText.size() ? AText : AText.substr(0, n));
+}
+
+bool TKDNWordData::NextWord(TKDNCharRun *&CR, String &Source, Integer &CRIndex) {
+  (void)CRIndex;
+  if (Source.empty() && CR && CR->Len() > 0) return false;
+  const bool wasEmpty = Source.empty();
+  FCR1 = CR;
+  FCRPos1 = FCRPos2;
+  FLeadingSpaceCount = FCharCount = FTrailingSpaceCount = 0;
+  FLeadingSpaceWidth = FWidth = FTrailingSpaceWidth = 0;
+  const TKDNCharRunType type = CR ? CR->Type_() : acrtText;
+  size_t p = 0;
+  while (p < Source.size() && CharIsSpaceLeading(Source[p])) ++p;
+  FLeadingSpaceCount = static_cast<Integer>(p);
+  if (p > 0) FLeadingSpaceWidth = TextWidth(Source.substr(0, p));
+  // The word: up to a space, or through a hyphen that follows a taken character.
+  size_t q = p;
+  while (q < Source.size() && !CharIsSpace(Source[q])) {
+    ++q;
+    if (q < Source.size() && q > p && CharIsBreakingChar(Source[q])) {
+      ++q;
+      break;
+    }
+  }
+  String word = Source.substr(p, q - p);
+  const double avail = PaginateWidth();
+  double w = 0;
+  bool measured = false;
+  switch (type) {
+    case acrtTab: {
+      ++FTabCount;
+      double pos = FRowWidth;
+      FTabStop = FPara ? FPara->MapTab(FRowWidth, pos, FTabCount == 1 && FOnFirstRow) : nullptr;
+      if (!FTabStop || FTabStop->FAlignment != atsaRight) FRowWidth = std::max(FRowWidth, pos);
+      break;
+    }
+    case acrtBreak:
+      break;  // the break mark takes no room
+    case acrtGraphic: {
+      auto *gr = static_cast<TKDNCharRunGraphic *>(CR);
+      TKDNGraphicObj *obj = gr->Graphic();
+      if (obj) {
+        if (auto *line = dynamic_cast<TKDNGraphicHorizLine *>(obj))
+          line->FFullWidth = static_cast<Integer>(std::nearbyint(FFloatSize->FPaperWidth));
+        w = gr->FullWidth() ? avail : (FGDI ? FGDI->PtToPixXF(obj->FRotWidth) : 0);
+      }
+      w = std::min(w, avail);
+      FWidthAfterTab += w;
+      measured = true;
+      break;
+    }
+    case acrtPicture: {
+      // The bitmap's size is in points on both axes, so width and height convert alike.
+      auto *pict = static_cast<TKDNCharRunPicture *>(CR);
+      w = pict->Bitmap() && FGDI ? FGDI->PtToPixXF(pict->Bitmap()->Width()) : 0;
+      FWidthAfterTab += w;
+      measured = true;
+      break;
+    }
+    case acrtLinked: {
+      auto *lk = static_cast<TKDNCharRunLinked *>(CR);
+      TKDNComplexField *cf = lk->AsComplex();
+      if (cf && lk->Position() != acrlpMiddle && lk->Position() != acrlpLast && lk == lk->GetFirst()) {
+        if (cf->Type_() == acftFormCheckBox)
+          w = TextWidth(u"     ");
+        else if (cf->Type_() == acftFormList)
+          w = TextWidth(word);
+      }
+      measured = true;
+      break;
+    }
+    case acrtFldChar:
+    case acrtInstrText:
+      measured = true;
+      break;
+    default: {
+      w = TextWidth(word);
+      Integer dp = 0;
+      if (FTabStop && FTabStop->FAlignment == atsaDecimal) {
+        const size_t at = word.find(u'.');
+        if (at != String::npos) dp = static_cast<Integer>(at) + 1;
+      }
+      FWidthAfterTab += dp >= 1 ? TextWidth(word.substr(0, dp)) : w;
+      FHasFootnote = type == acrtFootnoteRef;
+      measured = true;
+      break;
+    }
+  }
+  (void)measured;
+  // A word wider than the whole row is cut to what fits, keeping at least one character so that
+  // every row makes progress.
+  bool cut = false;
+  if (type != acrtTab && w > avail && word.size() > 1 && type != acrtGraphic && type != acrtPicture) {
+    cut = true;
+    FTabStop = nullptr;
+    FWidthAfterTab = 0;
+    while (word.size() > 1 && w > avail) {
+      String last = word.substr(word.size() - 1);
+      if (word.size() >= 2 && (word.back() & 0xFC00) == 0xDC00) last = word.substr(word.size() - 2);
+      if (last.size() >= word.size()) break;
+      w -= TextWidth(last);
+      word.resize(word.size() - last.size());
+      q -= last.size();
+    }
+    if (w > avail) w = TextWidth(word);
+  }
+  FWidth = w;
+  FCharCount = static_cast<Integer>(q - p);
+  if (FTabStop && type != acrtTab) {
+    if (FTabStop->FAlignment == atsaCenter)
+      FWidth = w / 2;
+    else if (FTabStop->FAlignment == atsaRight)
+      FWidth = 0;
+  }
+  size_t t = q;
+  // Spaces after a word that was cut belong to the next piece.
+  if (!cut)
+    while (t < Source.size() && CharIsSpaceTrailing(Source[t])) ++t;
+  FTrailingSpaceCount = static_cast<Integer>(t - q);
+  if (FTrailingSpaceCount > 0) FTrailingSpaceWidth = TextWidth(Source.substr(q, t - q));
+  FWidthAfterTab += FLeadingSpaceWidth + FTrailingSpaceWidth;
+  FCRPos2 += static_cast<Integer>(t);
+  // Shown text longer than the run (a drop-down's choice) still ends inside the run.
+  if (CR && FCRPos2 > CR->Len() + 1) FCRPos2 = CR->Len() + 1;
+  FCR2 = CR;
+  Source.erase(0, t);
+  return !wasEmpty || (CR && CR->Len() == 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TKDNRowPaginateStack
+// ---------------------------------------------------------------------------------------------
+
+TKDNRowPaginateStack::TKDNRowPaginateStack(TKDNFontDataDoc *AFontData) : TKDNWordData(AFontData) {}
+
+TKDNRowPaginateStack::~TKDNRowPaginateStack() = default;
+
+void TKDNRowPaginateStack::Clear(TKDNLogPara *APara) {
+  FPara = APara;
+  FFloatSize->FGDI = FGDI;
+  FFloatSize->Clear();
+  FFloatSize->FRTL = APara && APara->PAPX() && APara->PAPX()->FRTL;
+  FRowIndex = -1;
+  FMaxAscent = FMaxDescent = FMaxLineSpacing = 0;
+  FRowWidth = 0;
+  FDeltaChars = 0;
+  FNextIsLineBreak = false;
+  FRowForced = false;
+  FTabStop = nullptr;
+  FOnFirstRow = true;
+  if (FPixGrHeightL > 0) FFloatSize->Add(FPixGrWidthL, FPixGrHeightL, false);
+  if (FPixGrHeightR > 0) FFloatSize->Add(FPixGrWidthR, FPixGrHeightR, true);
+  if (APara) {
+    const bool inCell = APara->Cell() != nullptr;
+    FFloatSize->Apply(APara->PAPX(), inCell);
+    TKDNNumbering *numb = APara->PAPX() ? APara->PAPX()->GetNumbering() : nullptr;
+    if (numb && numb->FPAPX) {
+      if (APara->PAPX()->GetIndentLeft() != 0)
+        FFloatSize->Apply(APara->PAPX(), inCell);
+      else
+        FFloatSize->Apply(numb->FPAPX.get(), true);
+    }
+  }
+  FFloatSize->AddApply();
+  FFloatSize->SetGraphicWidth();
+  FLastTrailingWidth = 0;
+  FRow = nullptr;
+  FLogPos = 1;
+  TKDNWordData::Clear(1);
+  FCollectBreakChars = APara && APara->Rows()->ParaData() && APara->Rows()->ParaData()->FAlignment == kdptaJustify;
+}
+
+void TKDNRowPaginateStack::GrowMetrics(double AAscent, double ADescent, double ALineHeight) {
+  FMaxAscent = std::max(FMaxAscent, AAscent);
+  FMaxDescent = std::max(FMaxDescent, ADescent);
+  FMaxLineSpacing = std::max(FMaxLineSpacing, ALineHeight);
+}
+
+void TKDNRowPaginateStack::BeginRow(TKDNCharRun *CR, Integer CRPos, bool ANewPara) {
+  FRowWidth = 0;
+  FWidthAfterTab = 0;
+  FTabStop = nullptr;
+  FHasFootnote = false;
+  if (ANewPara) {
+    FMaxAscent = FMaxDescent = FMaxLineSpacing = 0;
+  } else {
+    const TKDNTextmetrics &tm = FGDI->TM();
+    FMaxAscent = tm.Ascent;
+    if (auto *gr = dynamic_cast<TKDNCharRunGraphic *>(CR); gr && gr->Graphic())
+      FMaxAscent = FGDI->PtToPixYF(gr->Graphic()->FRotHeight);
+    else if (auto *pict = dynamic_cast<TKDNCharRunPicture *>(CR); pict && pict->Bitmap())
+      FMaxAscent = FGDI->PtToPixYF(pict->Bitmap()->Height());
+    FMaxDescent = tm.Descent;
+    FMaxLineSpacing = tm.LineHeight;
+  }
+  ++FRowIndex;
+  TKDNPhyRows *rows = FPara->Rows();
+  if (FRowIndex < rows->Count()) {
+    FRow = rows->Items(FRowIndex);
+  } else {
+    FRow = rows->Add();
+    FRow->FPara = FPara;
+  }
+  FRow->FPara = FPara;
+  if (FRow->FLogPos1 != FLogPos - FDeltaChars) FRow->FFlags = TKDNPhyRowFlags{aprfDirty};
+  FRow->SetIsPageBreak(false);
+  FRow->FFlags.Exclude(aprfHasFootnote);
+  FRow->FCR1 = CR;
+  FRow->FCRPos1 = CRPos;
+  FRow->FCR2 = nullptr;
+  FRow->FCRPos2 = 0;
+  FRow->FLogPos1 = FLogPos;
+  FRow->FWidth = 0;
+  FRow->FXOffset = 0;
+  FRow->FBreakCharExtra = 0;
+}
+
+void TKDNRowPaginateStack::UpdateRow(TKDNCharRun *CR, Integer CRPos) {
+  FRow->FCR2 = CR;
+  FRow->FCRPos2 = CRPos;
+  FRow->FAscent = static_cast<float>(FMaxAscent);
+  FRow->FDescent = static_cast<float>(FMaxDescent);
+  FRow->FLineHeight = static_cast<float>(FMaxLineSpacing);
+  FRow->FWidth = static_cast<float>(FRowWidth);
+  FRow->FPagWidth = static_cast<float>(PaginateWidth());
+  if (FHasFootnote) FRow->FFlags.Include(aprfHasFootnote);
+}
+
+void TKDNRowPaginateStack::EndRow(TKDNCharRun *CR, Integer CRPos) {
+  UpdateRow(CR, CRPos);
+  EndRow();
+}
+
+void TKDNRowPaginateStack::EndRow() {
+  if (!FKeepTrailingSpaces) FRow->FWidth = std::max(0.0f, FRow->FWidth - static_cast<float>(FLastTrailingWidth));
+  FPara->Rows()->UpdateArea();
+  FRow->FXOffset = static_cast<float>(FFloatSize->GetXOffset());
+  const bool numbered = FPara->PAPX() && FPara->PAPX()->GetNumbering();
+  if (FRowIndex == 0 && !numbered) FRow->FXOffset -= static_cast<float>(Ppx(FGDI) * FFloatSize->FIndentHanging);
+  if (FHasFootnote) FRow->FFlags.Include(aprfHasFootnote);
+  if (FCollectBreakChars) FRow->CollectBreakChars(static_cast<float>(PaginateWidth()));
+  FFloatSize->Dec(KDNRowAdvance(FRow, FPara->Rows()->ParaData(), FGDI));
+  FFloatSize->SetGraphicWidth();
+  FLastTrailingWidth = 0;
+  FOnFirstRow = false;
+}
+
+void TKDNRowPaginateStack::EndLineBreak() {
+  EndRow();
+  BeginRow(FCR1, FCRPos1, false);
+  UpdateRow(FCR2, FCRPos2 - 1);
+  FNextIsLineBreak = false;
+  FRowForced = true;
+}
+
+void TKDNRowPaginateStack::Push() {
+  FRowForced = false;
+  bool placeOnly = false;
+  if (IsRowBreak(FCR1)) {
+    if (FNextIsLineBreak) EndLineBreak();
+    FNextIsLineBreak = true;
+    placeOnly = true;
+  } else if (FNextIsLineBreak) {
+    EndLineBreak();
+    placeOnly = true;
+  }
+  if (!placeOnly) {
+    const bool overflow = PaginateWidth() < FRowWidth + FLeadingSpaceWidth + FWidth && FCharCount > 0;
+    // An empty row takes the word whatever its width: every row holds at least one character.
+    if (overflow && FRowWidth > 0) {
+      if (!FRow->FCR2) UpdateRow(FCR2, FCRPos2 - 1);
+      EndRow();
+      BeginRow(FCR1, FCRPos1, false);
+      UpdateRow(FCR2, FCRPos2 - 1);
+    }
+  }
+  // Spaces that begin a wrapped row stay at the end of the row before.
+  if (FLeadingSpaceCount > 0 && FRowIndex > 0 && FRowWidth == 0 && !FRowForced && FRow->FLogPos1 == FLogPos) {
+    TKDNPhyRow *prev = FPara->Rows()->Items(FRowIndex - 1);
+    prev->FCR2 = FCR1;
+    prev->FCRPos2 = FCRPos1 + FLeadingSpaceCount - 1;
+    FRow->FCR1 = FCR1;
+    FRow->FCRPos1 = FCRPos1 + FLeadingSpaceCount;
+    FRow->FLogPos1 = FLogPos + FLeadingSpaceCount;
+    FRowWidth += FWidth + FTrailingSpaceWidth;
+  } else {
+    FRowWidth += FLeadingSpaceWidth + FWidth + FTrailingSpaceWidth;
+  }
+  FLastTrailingWidth = FTrailingSpaceWidth;
+  UpdateRow(FCR2, FCRPos2 - 1);
+  if (IsPageBreakRun(FCR1)) FRow->SetIsPageBreak(true);
+  FLogPos += TotCharCount();
+}
+
+void TKDNRowPaginateStack::Cleanup() {
+  TKDNPhyRows *rows = FPara->Rows();
+  for (int i = rows->Count() - 1; i > FRowIndex; --i) rows->Delete(i);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TKDNPaginator
+// ---------------------------------------------------------------------------------------------
+
+TKDNPaginator::TKDNPaginator(TKDNCHP *AMasterCHP, TKDNPAP *AMasterPAP)
+    : FFontData(std::make_unique<TKDNFontDataDoc>()),
+      FMasterCHP(AMasterCHP),
+      FMasterPAP(AMasterPAP),
+      FRowStack(std::make_unique<TKDNRowPaginateStack>(nullptr)) {
+  FRowStack->FFontData = FFontData.get();
+  FRowStack->FNewCharRunEvent = [this](Integer &AIndex, TKDNCharRun *&ACR) { WordDataNewCharRun(AIndex, ACR); };
+}
+
+TKDNPaginator::~TKDNPaginator() = default;
+
+void TKDNPaginator::Clear() {
+  FCRTab = nullptr;
+  FRowStack->FTabCount = 0;
+}
+
+void TKDNPaginator::CalcField(TKDNLogPara *, TKDNCharRunSimpleField *) {}
+
+void TKDNPaginator::WordDataNewCharRun(Integer &Index, TKDNCharRun *&CR) {
+  CR = BeginCharRun(Index);
+}
+
+TKDNCharRun *TKDNPaginator::BeginCharRun(Integer Index) {
+  TKDNCharRun *cr = FPara->GetItems(Index);
+  cr->SetupFontData(FFontData.get(), FPara->PAPX());
+  FGDI->SetFont(FFontData.get());
+  FGDI->GetTextMetric();
+  const TKDNTextmetrics &tm = FGDI->TM();
+  TKDNRowPaginateStack *rs = FRowStack.get();
+  rs->FHasFootnote = false;
+  switch (cr->Type_()) {
+    case acrtTab:
+      if (FCRTab) FCRTab->FPixelWidth = rs->FWidthAfterTab;
+      FText = u"\t";
+      rs->GrowMetrics(tm.Ascent, tm.Descent, 0);
+      rs->FWidthAfterTab = 0;
+      FCRTab = static_cast<TKDNCharRunTab *>(cr);
+      break;
+    case acrtGraphic: {
+      auto *gr = static_cast<TKDNCharRunGraphic *>(cr);
+      FText = String(1, KDN_CR_GRAPHIC_CHAR);
+      if (gr->Graphic()) {
+        gr->Graphic()->Precalc();
+        rs->GrowMetrics(FGDI->PtToPixYF(gr->Graphic()->FRotHeight), 0, 0);
+      }
+      break;
+    }
+    case acrtPicture: {
+      auto *pict = static_cast<TKDNCharRunPicture *>(cr);
+      FText = String(1, KDN_CR_GRAPHIC_CHAR);
+      if (pict->Bitmap()) rs->GrowMetrics(FGDI->PtToPixYF(pict->Bitmap()->Height()), 0, 0);
+      break;
+    }
+    case acrtLinked: {
+      auto *lk = static_cast<TKDNCharRunLinked *>(cr);
+      TKDNComplexField *cf = lk->AsComplex();
+      if (cf && lk == lk->GetFirst() && cf->Type_() == acftFormList) FText = cf->GetPlainText();
+      rs->GrowMetrics(tm.Ascent, tm.Descent, 0);
+      break;
+    }
+    case acrtFldChar:
+    case acrtInstrText:
+      FText.clear();
+      break;
+    default:
+      FText = cr->GetText();
+      rs->GrowMetrics(tm.Ascent, tm.Descent, tm.LineHeight);
+      rs->FHasFootnote = cr->Type_() == acrtFootnoteRef;
+      break;
+  }
+  return cr;
+}
+
+void TKDNPaginator::Paginate(TKDNGDI *AGDI, TKDNLogPara *APara, double APaperWidth) {
+  FGDI = AGDI;
+  FRowStack->FGDI = AGDI;
+  FRowStack->FFloatSize->FGDI = AGDI;
+  FPara = APara;
+  Clear();
+  if (FMasterCHP) FFontData->Apply(FMasterCHP);
+  AGDI->SetFont(FFontData.get());
+  AGDI->GetTextMetric();
+  APara->SetupParaData(APara->Rows()->ParaData());
+  APara->Rows()->ClearFirstLast();
+  FRowStack->Clear(APara);
+  FRowStack->FFloatSize->FPaperWidth = APaperWidth;
+  const Integer count = APara->Count();
+  FRowStack->BeginRow(count > 0 ? APara->GetItems(0) : nullptr, 1, true);
+  // A field's new value may drop the later runs of its old one: the count is read each time.
+  for (Integer i = 0; i < APara->Count(); ++i) {
+    TKDNCharRun *cr = APara->GetItems(i);
+    if (cr->Type_() == acrtSimpleField) CalcField(APara, static_cast<TKDNCharRunSimpleField *>(cr));
+    cr = BeginCharRun(i);
+    FRowStack->TKDNWordData::Clear(1);
+    const bool emptyRun = cr->Len() == 0;
+    bool pushed = false;
+    FRowStack->FLogPos = cr->FStartPos;
+    // The guard only protects against a run whose words make no progress.
+    for (int guard = 0; guard <= cr->Len() + 1 && FRowStack->NextWord(cr, FText, i); ++guard) {
+      FRowStack->Push();
+      pushed = true;
+      if (emptyRun) break;
+    }
+    if (!pushed && emptyRun) FRowStack->Push();
+  }
+  if (FRowStack->FNextIsLineBreak) FRowStack->EndLineBreak();
+  TKDNCharRun *last = APara->Count() > 0 ? APara->GetItems(APara->Count() - 1) : nullptr;
+  if (FRowStack->FRow->FCR2)
+    FRowStack->EndRow();
+  else
+    FRowStack->EndRow(last, last ? last->Len() : 0);
+  if (FCRTab) FCRTab->FPixelWidth = FRowStack->FWidthAfterTab;
+  // Rows of an earlier, longer layout of this paragraph go.
+  FRowStack->Cleanup();
+  APara->Rows()->SetFirstLast();
+}
+
+}  // namespace kdn

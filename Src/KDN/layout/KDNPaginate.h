@@ -1,0 +1,198 @@
+#pragma once
+// Line breaking: one paragraph is cut into words (spaces separate them, a hyphen ends one), each
+// word is measured with the device, and words fill rows no wider than the available width less the
+// areas at the sides (indents and graphics wrapped there). The result is the paragraph's rows with
+// their runs, offsets, width, ascent, descent, line height and x offset, in device pixels.
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "rtl/ObjectList.h"
+#include "rtl/Types.h"
+
+namespace kdn {
+
+class TKDNGDI;
+class TKDNLogPara;
+class TKDNCharRun;
+class TKDNCharRunTab;
+class TKDNCharRunSimpleField;
+class TKDNFontDataDoc;
+class TKDNCHP;
+class TKDNPAP;
+class TKDNPAPX;
+class TKDNPhyRow;
+class TKDNTabStop;
+class TKDNParaData;
+
+// The multiple of a row's line height the paragraph's spacing asks for (1 for fixed spacing).
+double KDNLineSpacingFactor(const TKDNParaData *AParaData);
+// How far a row moves the next one down, in pixels: a tall object its own height, else the line
+// height times the spacing multiple, or the fixed spacing in points (exactly, at least).
+double KDNRowAdvance(const TKDNPhyRow *ARow, const TKDNParaData *AParaData, TKDNGDI *AGDI);
+
+// An area at a side of the rows: an indent or a graphic the text wraps around. Pixels.
+class TKDNFloatSize : public TObject {
+ public:
+  double Width() const { return FWidth; }
+  double Height() const { return FHeight; }
+  double CurrHeight() const { return FCurrHeight; }
+  bool AlignRigth() const { return FAlignRight; }
+
+  double FWidth = 0;
+  double FHeight = 0;
+  double FCurrHeight = 0;  // the height still to go
+  bool FAlignRight = false;
+};
+
+class TKDNFloatSizes : public TKDNObjectList<TKDNFloatSize> {
+ public:
+  TKDNFloatSizes() = default;
+
+  void Add(Integer AWidth, Integer AHeight, bool AAlignRigth);
+  // The paragraph's indents (points): each non-zero one replaces what was there.
+  void Apply(const TKDNPAPX *APAPX, bool AIsCell);
+  void SetIndents(double ALeft, double ARight, double AFirstLine, double AHanging);
+  // Areas for the indents now stored.
+  void AddApply();
+  // Every area loses AHeight; spent ones go.
+  void Dec(double AHeight);
+  // No areas, indents 0.
+  void Clear();
+  void SetGraphicWidth() { FGraphicWidth = GetWidth(); }
+  // The width rows are broken against: never below 20 pixels.
+  double PaginateWidth() const;
+  double GetWidth() const;
+  double GetXOffset() const;
+  TKDNFloatSize *GetItems(int Index) const { return Items(Index); }
+
+  double Width() const { return GetWidth(); }
+  double XOffset() const { return GetXOffset(); }
+  double PaperWidth() const { return FPaperWidth; }
+  void SetPaperWidth(double AValue) { FPaperWidth = AValue; }
+
+  TKDNGDI *FGDI = nullptr;
+  double FPaperWidth = 0;
+  double FGraphicWidth = 0;
+  bool FRTL = false;
+  double FIndentLeft = 0, FIndentRight = 0, FIndentFirstLine = 0, FIndentHanging = 0;
+};
+
+using TKDNWordDataNewCharRunEvent = std::function<void(Integer &AIndex, TKDNCharRun *&ACR)>;
+
+// The current word: where it starts and ends, its spaces and widths.
+class TKDNWordData : public TObject {
+ public:
+  explicit TKDNWordData(TKDNFontDataDoc *AFontData);
+  ~TKDNWordData() override;
+
+  // The word starts at ACRPos of its run and holds nothing.
+  void Clear(Integer ACRPos);
+  // Cuts the next word off ASource; false when the run is used up.
+  bool NextWord(TKDNCharRun *&CR, String &Source, Integer &CRIndex);
+  double TextWidth(const String &AText);
+  static bool CharIsSpaceLeading(Char AChar);
+  static bool CharIsSpaceTrailing(Char AChar);
+
+  Integer TotCharCount() const { return FLeadingSpaceCount + FCharCount + FTrailingSpaceCount; }
+  double TotWidth() const { return FLeadingSpaceWidth + FWidth + FTrailingSpaceWidth; }
+  double WidthBeginning() const { return FLeadingSpaceWidth + FWidth; }
+  double WidthEnd() const { return FWidth + FTrailingSpaceWidth; }
+  TKDNFloatSizes *FloatSize() const { return FFloatSize.get(); }
+  double PaginateWidth() const { return FFloatSize->PaginateWidth(); }
+
+  TKDNLogPara *FPara = nullptr;
+  TKDNGDI *FGDI = nullptr;
+  TKDNFontDataDoc *FFontData = nullptr;
+  bool FHasFootnote = false;
+  std::unique_ptr<TKDNFloatSizes> FFloatSize;
+  double FRowWidth = 0;
+  TKDNCharRun *FCR1 = nullptr;
+  TKDNCharRun *FCR2 = nullptr;
+  Integer FCRPos1 = 1;
+  Integer FCRPos2 = 1;
+  Integer FLeadingSpaceCount = 0;
+  double FLeadingSpaceWidth = 0;
+  Integer FCharCount = 0;
+  double FWidth = 0;
+  double FWidthAfterTab = 0;
+  Integer FTrailingSpaceCount = 0;
+  double FTrailingSpaceWidth = 0;
+  bool FCollectBreakChars = false;
+  TKDNWordDataNewCharRunEvent FNewCharRunEvent;
+  TKDNTabStop *FTabStop = nullptr;
+  Integer FTabCount = 0;
+  // Whether the paragraph's first row is still being filled (first tab handling).
+  bool FOnFirstRow = true;
+};
+
+// Places words on rows.
+class TKDNRowPaginateStack : public TKDNWordData {
+ public:
+  explicit TKDNRowPaginateStack(TKDNFontDataDoc *AFontData);
+  ~TKDNRowPaginateStack() override;
+
+  void Clear(TKDNLogPara *APara);
+  void BeginRow(TKDNCharRun *CR, Integer CRPos, bool ANewPara);
+  void Push();
+  void UpdateRow(TKDNCharRun *CR, Integer CRPos);
+  void EndRow();
+  void EndRow(TKDNCharRun *CR, Integer CRPos);
+  void EndLineBreak();
+  void NewCharRun() {}
+  // Deletes the paragraph's rows after the current one.
+  void Cleanup();
+  // Raise the row's maxima to the font's or to a graphic's height.
+  void GrowMetrics(double AAscent, double ADescent, double ALineHeight);
+
+  TKDNLogPara *Para() const { return FPara; }
+  TKDNPhyRow *Row() const { return FRow; }
+  bool NextIsLineBreak() const { return FNextIsLineBreak; }
+
+  TKDNPhyRow *FRow = nullptr;
+  Integer FRowIndex = -1;
+  Integer FLogPos = 1;
+  Integer FDeltaChars = 0;
+  double FMaxAscent = 0, FMaxDescent = 0, FMaxLineSpacing = 0;
+  double FLastTrailingWidth = 0;
+  bool FKeepTrailingSpaces = false;
+  bool FNextIsLineBreak = false;
+  bool FRowForced = false;
+  Integer FPixGrWidthL = 0, FPixGrHeightL = 0, FPixGrWidthR = 0, FPixGrHeightR = 0;
+};
+
+// Breaks one paragraph into rows for one device and width.
+class TKDNPaginator : public TObject {
+ public:
+  TKDNPaginator(TKDNCHP *AMasterCHP, TKDNPAP *AMasterPAP);
+  ~TKDNPaginator() override;
+
+  // Rows no wider than APaperWidth pixels less the side areas.
+  void Paginate(TKDNGDI *AGDI, TKDNLogPara *APara, double APaperWidth);
+  // Forgets the last tab run and the tab count.
+  void Clear();
+  // Sets a simple field's shown text before it is measured; nothing here.
+  virtual void CalcField(TKDNLogPara *APara, TKDNCharRunSimpleField *AField);
+  TKDNCharRun *BeginCharRun(Integer Index);
+  void WordDataNewCharRun(Integer &Index, TKDNCharRun *&CR);
+
+  bool KeepTrailingSpaces() const { return FRowStack->FKeepTrailingSpaces; }
+  void SetKeepTrailingSpaces(bool AValue) { FRowStack->FKeepTrailingSpaces = AValue; }
+  void SetPixGrWidthL(Integer AValue) { FRowStack->FPixGrWidthL = AValue; }
+  void SetPixGrHeightL(Integer AValue) { FRowStack->FPixGrHeightL = AValue; }
+  void SetPixGrWidthR(Integer AValue) { FRowStack->FPixGrWidthR = AValue; }
+  void SetPixGrHeightR(Integer AValue) { FRowStack->FPixGrHeightR = AValue; }
+  TKDNFloatSizes *FloatSize() const { return FRowStack->FloatSize(); }
+  TKDNRowPaginateStack *RowStack() const { return FRowStack.get(); }
+
+  TKDNLogPara *FPara = nullptr;
+  TKDNGDI *FGDI = nullptr;
+  std::unique_ptr<TKDNFontDataDoc> FFontData;
+  TKDNCHP *FMasterCHP = nullptr;
+  TKDNPAP *FMasterPAP = nullptr;
+  TKDNCharRunTab *FCRTab = nullptr;
+  String FText;
+  std::unique_ptr<TKDNRowPaginateStack> FRowStack;
+};
+
+}  // namespace kdn

@@ -1,0 +1,671 @@
+#include "layout/KDNPaginateDoc.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/KDNUtils.h"
+#include "layout/KDNGDIAbstract.h"
+#include "layout/KDNLogEditor.h"
+#include "layout/KDNLogPhyPosition.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNLogTable.h"
+#include "model/KDNPhyRow.h"
+#include "rtl/DateUtils.h"
+#include "rtl/SysUtils.h"
+
+namespace kdn {
+
+namespace {
+
+constexpr double KDN_ENDLESS = 2147483647.0;
+
+// The first plain argument of a field instruction (no switch name).
+String FirstArgument(TKDNSimpleField *AField) {
+  TKDNParameterList *params = AField ? AField->Params() : nullptr;
+  if (!params) return String();
+  for (int i = 0; i < params->Count(); ++i)
+    if (params->Items(i)->Param().empty()) return params->Items(i)->Value();
+  return String();
+}
+
+String SwitchValue(TKDNSimpleField *AField, StringView AName) {
+  TKDNParameterList *params = AField ? AField->Params() : nullptr;
+  if (!params) return String();
+  for (int i = 0; i < params->Count(); ++i)
+    if (params->Items(i)->Param() == AName) return params->Items(i)->Value();
+  return String();
+}
+
+void ReplaceAll(String &AText, const String &AFrom, const String &ATo) {
+  if (AFrom.empty()) return;
+  size_t at = 0;
+  while ((at = AText.find(AFrom, at)) != String::npos) {
+    AText.replace(at, AFrom.size(), ATo);
+    at += ATo.size();
+  }
+}
+
+String Placeholder(Integer AIndex) {
+  String s(1, u'%');
+  s += IntToStr(AIndex);
+  return s;
+}
+
+// Sets the shown text of a field run in place (the field's later result runs are dropped).
+void SetFieldText(TKDNCharRunSimpleField *AField, const String &AText) {
+  AField->DeleteText();
+  if (AField->RawText() != AText) AField->SetText(AText);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Numbers as text
+// ---------------------------------------------------------------------------------------------
+
+String KDNNumberToLetters(Integer AValue) {
+  if (AValue <= 0) return String();
+  const Integer repeat = (AValue - 1) / 26 + 1;
+  return String(static_cast<size_t>(std::min<Integer>(repeat, 1000)), static_cast<Char>(u'a' + (AValue - 1) % 26));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TKDNPaginatorImpl
+// ---------------------------------------------------------------------------------------------
+
+TKDNPaginatorImpl::TKDNPaginatorImpl(TKDNLogDocEditor *AMainDoc)
+    : TKDNPaginator(AMainDoc->GetMasterCHP(), AMainDoc->GetMasterPAP()), FMainDoc(AMainDoc) {}
+
+TKDNPaginatorImpl::~TKDNPaginatorImpl() = default;
+
+void TKDNPaginatorImpl::ClearFieldData() {
+  Clear();
+  FOutlineLevels.fill(0);
+}
+
+void TKDNPaginatorImpl::CalcField(TKDNLogPara *APara, TKDNCharRunSimpleField *AField) {
+  TKDNSimpleField *field = AField->SimpField();
+  if (!field) return;
+  // Only the first run of a field's result shows the value.
+  if (TKDNCharRun *prev = AField->Prev();
+      prev && prev->Type_() == acrtSimpleField && static_cast<TKDNCharRunSimpleField *>(prev)->SimpField() == field)
+    return;
+  switch (field->Type_()) {
+    case asftAuthor:
+      DoAuthor(AField);
+      break;
+    case asftAutonumLGL:
+      DoAutonumLGL(APara, AField);
+      break;
+    case asftDate:
+      DoDate(AField);
+      break;
+    case asftFormula:
+    case asftMergeField:
+      break;
+    case asftNumpages:
+    case asftPage:
+      SetFieldText(AField, u"88");
+      break;
+    case asftRef:
+      DoRef(AField);
+      break;
+    case asftSaveDate:
+      DoSavedate(AField);
+      break;
+    case asftFilename:
+      DoFilename(AField);
+      break;
+    default:
+      SetFieldText(AField, field->InstrText());
+      break;
+  }
+}
+
+void TKDNPaginatorImpl::DoAuthor(TKDNCharRunSimpleField *AField) {
+  String text = FMainDoc->DocumentProps() ? FMainDoc->DocumentProps()->FAuthor : String();
+  TKDNParameterList *params = AField->SimpField()->Params();
+  if (params) {
+    if (params->FindAsteriks(u"Upper"))
+      text = UpperCase(text);
+    else if (params->FindAsteriks(u"Lower"))
+      text = LowerCase(text);
+    else if (params->FindAsteriks(u"FirstCap"))
+      text = TitleCase(text);
+  }
+  SetFieldText(AField, text);
+}
+
+void TKDNPaginatorImpl::DoAutonumLGL(TKDNLogPara *APara, TKDNCharRunSimpleField *AField) {
+  Integer level = APara && APara->PAPX() ? APara->PAPX()->GetOutlineLevel() : 0;
+  level = std::clamp<Integer>(level, 0, 15);
+  ++FOutlineLevels[level];
+  for (Integer i = level + 1; i < 16; ++i) FOutlineLevels[i] = 0;
+  String text;
+  for (Integer i = 0; i <= level; ++i) {
+    text += IntToStr(FOutlineLevels[i]);
+    text += u'.';
+  }
+  SetFieldText(AField, text);
+}
+
+void TKDNPaginatorImpl::DoDate(TKDNCharRunSimpleField *AField) {
+  const String picture = SwitchValue(AField->SimpField(), u"@");
+  SetFieldText(AField, picture.empty() ? DateToStr(Date()) : FormatDateTime(picture, Now()));
+}
+
+void TKDNPaginatorImpl::DoSavedate(TKDNCharRunSimpleField *AField) {
+  const TDateTime when = FMainDoc->DocumentProps() ? FMainDoc->DocumentProps()->FLastModified : 0.0;
+  const String picture = SwitchValue(AField->SimpField(), u"@");
+  SetFieldText(AField, picture.empty() ? DateToStr(when) : FormatDateTime(picture, when));
+}
+
+void TKDNPaginatorImpl::DoFilename(TKDNCharRunSimpleField *AField) {
+  SetFieldText(AField, FMainDoc->DocumentProps() ? ExtractFileName(FMainDoc->DocumentProps()->FFilename) : String());
+}
+
+void TKDNPaginatorImpl::DoRef(TKDNCharRunSimpleField *AField) {
+  const String name = FirstArgument(AField->SimpField());
+  TKDNBookmark *bm = name.empty() || !FMainDoc->Bookmarks() ? nullptr : FMainDoc->Bookmarks()->Find(name);
+  if (bm) SetFieldText(AField, bm->GetPlainText());
+}
+
+// ---------------------------------------------------------------------------------------------
+// TKDNPaginatorDoc
+// ---------------------------------------------------------------------------------------------
+
+TKDNPaginatorDoc::TKDNPaginatorDoc(TKDNLogDocEditor *AMainDoc, TKDNGDI *AGDI, TKDNClientArea *AArea)
+    : FPaginator(std::make_unique<TKDNPaginatorImpl>(AMainDoc)), FGDI(AGDI), FArea(AArea), FMainDoc(AMainDoc) {}
+
+TKDNPaginatorDoc::~TKDNPaginatorDoc() = default;
+
+void TKDNPaginatorDoc::Paginate(TKDNLogDocEditor *ADoc, double AWidth, bool ACanHaveColumns) {
+  double x = 0, y = 0;
+  Paginate(ADoc, AWidth, x, y, ACanHaveColumns);
+}
+
+void TKDNPaginatorDoc::Paginate(TKDNLogDocEditor *ADoc, double AWidth, double &AX, double &AY, bool ACanHaveColumns) {
+  (void)ACanHaveColumns;  // sections' columns are not laid out
+  if (!ADoc) return;
+  TKDNLogDocEditor *outerDoc = FDoc;
+  FDoc = ADoc;
+  Clear();
+  FPaginator->ClearFieldData();
+  TKDNDOP *dop = ADoc->DOP();
+  const bool web = dop && dop->FWebLayout;
+  const double areaBottom = FArea ? FArea->CY2() : 0;
+  // Headers, footers, notes and text boxes are laid out whole, on one endless page of their own:
+  // their height is what the main document makes room for.
+  const bool endless = web || ADoc->Type_() != aldtMain;
+  if (web) dop->FWebHeight = KDN_ENDLESS;
+  if (endless && FArea) FArea->SetCY2(KDN_ENDLESS);
+  TKDNPhyPages *pages = ADoc->Pages();
+  pages->Clear();
+  pages->BeginPages(AWidth, false);
+  DoPaginate(ADoc->Paras(), AWidth);
+  if (ADoc == FMainDoc && !web) {
+    if (TKDNLogDocEditors *boxes = ADoc->TextBoxes())
+      for (int i = 0; i < boxes->Count(); ++i) {
+        TKDNLogDocEditor *box = boxes->Items(i);
+        TKDNGrTextBox *tb = box->TextBox();
+        double width = AWidth;
+        if (tb && tb->GrObj())
+          width = std::max(1.0, tb->GrObj()->FWidth - tb->GetRealMargLeft() - tb->GetRealMargRight());
+        double bx = 0, by = 0;
+        Paginate(box, width, bx, by, false);
+        if (tb && tb->GrObj() && tb->Type() == atbtTable) tb->GrObj()->FHeight = by / FGDI->PixelsPerInchY() * 72;
+      }
+    DoHeadersFooters(AWidth, AY, AX);
+  }
+  TKDNLogParas *paras = ADoc->Paras();
+  TKDNPhyPage *page = AddPage(ADoc, paras->First());
+  DoParasHeight(page, paras, AY, AX);
+  TKDNLogPara *last = paras->Last();
+  pages->EndPage(last, last && last->Rows()->Count() ? last->Rows()->Items(last->Rows()->Count() - 1) : nullptr);
+  if (pages->Last()) DoFootnotesHeight(pages->Last()->Footnotes());
+  if (web) {
+    TKDNSEP *sep = ADoc->SEP();
+    dop->FWebHeight = 2 * (sep ? sep->FMargWeb : 18.0) + AY / FGDI->PixelsPerInchY() * 72;
+  }
+  if (endless && FArea) FArea->SetCY2(areaBottom);
+  ++FPaginateCount;
+  FDoc = outerDoc;
+}
+
+TKDNPhyPage *TKDNPaginatorDoc::AddPage(TKDNLogDocEditor *ADoc, TKDNLogPara *APara) {
+  TKDNPhyPage *page = ADoc->Pages()->BeginPage(ADoc->SEP(), APara);
+  // Room for notes (and their separator) only on a page that shows some.
+  page->FFNotesHeight = 0;
+  if (ADoc == FMainDoc) {
+    TKDNHeadersFooters *h = ADoc->Headers();
+    TKDNHeadersFooters *f = ADoc->Footers();
+    if (h && h->Default_()) page->FDefHdrExHeight = h->PixHeightDef() + 1.0;
+    if (h && h->First()) page->FFirstHdrExHeight = h->PixHeightFirst() + 1.0;
+    if (h && h->Even()) page->FEvenHdrExHeight = h->PixHeightEven() + 1.0;
+    if (f && f->Default_()) page->FDefFtrExHeight = f->PixHeightDef() + 1.0;
+    if (f && f->First()) page->FFirstFtrExHeight = f->PixHeightFirst() + 1.0;
+    if (f && f->Even()) page->FEvenFtrExHeight = f->PixHeightEven() + 1.0;
+  }
+  return page;
+}
+
+double TKDNPaginatorDoc::SubDocOverflow(TKDNLogDocEditor *ADoc, double AWidth, double AAreaPt) {
+  double x = 0, y = 0;
+  Paginate(ADoc, AWidth, x, y, false);
+  const double before = FGDI->PtToPixYF(ADoc->Paras()->SpaceBefore());
+  return std::max(0.0, before + y - FGDI->PtToPixYF(AAreaPt));
+}
+
+void TKDNPaginatorDoc::DoHeadersFooters(double AWidth, double AY, double AX) {
+  (void)AY;
+  (void)AX;
+  TKDNSEP *sep = FMainDoc->SEP();
+  const double hdrArea = sep ? sep->GetMargTop() - sep->GetMargHeader() : 0;
+  const double ftrArea = sep ? sep->GetMargBottom() - sep->GetMargFooter() : 0;
+  if (TKDNHeadersFooters *h = FMainDoc->Headers()) {
+    if (h->Default_()) h->SetPixHeightDef(SubDocOverflow(h->Default_(), AWidth, hdrArea));
+    if (h->First()) h->SetPixHeightFirst(SubDocOverflow(h->First(), AWidth, hdrArea));
+    if (h->Even()) h->SetPixHeightEven(SubDocOverflow(h->Even(), AWidth, hdrArea));
+  }
+  if (TKDNHeadersFooters *f = FMainDoc->Footers()) {
+    if (f->Default_()) f->SetPixHeightDef(SubDocOverflow(f->Default_(), AWidth, ftrArea));
+    if (f->First()) f->SetPixHeightFirst(SubDocOverflow(f->First(), AWidth, ftrArea));
+    if (f->Even()) f->SetPixHeightEven(SubDocOverflow(f->Even(), AWidth, ftrArea));
+  }
+  // The notes are measured for this device on every run: rows made for the screen must not serve
+  // a printer or a PDF page.
+  TKDNLogDocEditor *notes = FMainDoc->Footnotes();
+  if (notes && notes->Paras()->Count() > 0) {
+    double x = 0, y = 0;
+    Paginate(notes, AWidth, x, y, false);
+    notes->SetDirty(false);
+  }
+}
+
+void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
+  FPaginator->SetPixGrWidthL(0);
+  FPaginator->SetPixGrHeightL(0);
+  FPaginator->SetPixGrWidthR(0);
+  FPaginator->SetPixGrHeightR(0);
+  AParas->SetPPIX(FGDI->PixelsPerInchX());
+  AParas->SetPPIY(FGDI->PixelsPerInchY());
+  AParas->ClearRows();
+  TKDNIntegerList stack;
+  Integer counter = 0, level = 0;
+  TKDNNumberingStyleType style = anstNone;
+  const double ppx = FGDI->PixelsPerInchX() / 72.0;
+  for (int i = 0; i < AParas->Count(); ++i) {
+    TKDNLogParaItem *item = AParas->Items(i);
+    if (item->Type_() == alptTable) {
+      auto *table = static_cast<TKDNTable *>(item);
+      for (int r = 0; r < table->Count(); ++r) {
+        TKDNTableRow *row = table->GetRows(r);
+        for (int c = 0; c < row->Count(); ++c) {
+          TKDNTableCell *cell = row->GetCells(c);
+          DoPaginate(cell->Paras(), cell->TextWidth());
+        }
+      }
+      continue;
+    }
+    auto *para = static_cast<TKDNLogPara *>(item);
+    TKDNNumbering *numb = para->PAPX() ? para->PAPX()->GetNumbering() : nullptr;
+    if (numb && numb->FStyle != anstBullet) {
+      DoParaNumbering(para, stack, style, level, counter);
+    } else if (!numb && stack.Count() == 0 &&
+               (para->Count() > 1 || (para->Count() == 1 && para->GetItems(0)->Len() > 0))) {
+      // An ordinary paragraph ends a list; empty ones do not. The next list starts afresh.
+      counter = 0;
+      style = anstNone;
+    }
+    double wl = 0, hl = 0, wr = 0, hr = 0;
+    if (TKDNGraphicObjList *grs = para->Graphics())
+      for (int g = 0; g < grs->Count(); ++g) {
+        TKDNGraphicObj *gr = grs->Items(g);
+        const double w = std::nearbyint(FGDI->PtToPixXF(gr->TotWidth()));
+        const double h = std::nearbyint(FGDI->PtToPixYF(gr->TotHeight()));
+        if (gr->FWrap == agow_ParaLeft) {
+          wl = std::max(wl, w);
+          hl = std::max(hl, h);
+        } else if (gr->FWrap == agow_ParaRight) {
+          wr = std::max(wr, w);
+          hr = std::max(hr, h);
+        }
+      }
+    FPaginator->SetPixGrWidthL(static_cast<Integer>(wl));
+    FPaginator->SetPixGrHeightL(static_cast<Integer>(hl));
+    FPaginator->SetPixGrWidthR(static_cast<Integer>(wr));
+    FPaginator->SetPixGrHeightR(static_cast<Integer>(hr));
+    FPaginator->Paginate(FGDI, para, ppx * AWidth);
+  }
+  FPaginator->SetPixGrHeightL(0);
+  FPaginator->SetPixGrHeightR(0);
+}
+
+void TKDNPaginatorDoc::DoParaNumbering(TKDNLogPara *APara, TKDNIntegerList &AStack, TKDNNumberingStyleType &AStyle,
+                                       Integer &ALevel, Integer &ACounter) {
+  TKDNNumbering *numb = APara->PAPX() ? APara->PAPX()->GetNumbering() : nullptr;
+  if (!numb || numb->FStyle == anstBullet) return;
+  const Integer newLevel = std::clamp<Integer>(numb->FLevel, 0, 9);
+  if (numb->FStyle != AStyle && newLevel == 0) {
+    ACounter = numb->FStartVal > 0 ? numb->FStartVal - 1 : 0;
+    AStyle = numb->FStyle;
+    AStack.Clear();
+    ALevel = 0;
+  }
+  if (newLevel > ALevel) {
+    while (AStack.Count() < newLevel) {
+      AStack.Add(ACounter);
+      ACounter = 1;
+    }
+  } else if (newLevel < ALevel) {
+    while (AStack.Count() > newLevel) {
+      ACounter = AStack.Items(AStack.Count() - 1);
+      AStack.Delete(AStack.Count() - 1);
+    }
+    ++ACounter;
+  } else {
+    ++ACounter;
+  }
+  ALevel = newLevel;
+  String text = numb->FText;
+  Integer n = AStack.Count() + 1;
+  if (text.find(Placeholder(n)) == String::npos) {
+    n = 10;
+    for (Integer k = 1; k <= 9; ++k)
+      if (text.find(Placeholder(k)) != String::npos) {
+        n = k;
+        break;
+      }
+  }
+  // Each number in the level's own style; the label text around it stays as written.
+  auto numberText = [&](Integer AValue) -> String {
+    switch (numb->FStyle) {
+      case anstLowerRoman:
+        return AValue > 0 ? LowerCase(IntToRoman(AValue)) : IntToStr(AValue);
+      case anstUpperRoman:
+        return AValue > 0 ? UpperCase(IntToRoman(AValue)) : IntToStr(AValue);
+      case anstLowerLetter:
+      case anstLowerLetterParen:
+        return KDNNumberToLetters(AValue);
+      case anstUpperLetter:
+        return UpperCase(KDNNumberToLetters(AValue));
+      default:
+        return IntToStr(AValue);
+    }
+  };
+  if (numb->FStyle == anstNone) {
+    // the pattern as written
+  } else if ((numb->FStyle == anstDecimal || numb->FStyle == anstDecimalParen) && numb->FStyleEx != anstxNone &&
+             FMainDoc->OnNumbering()) {
+    String own;
+    FMainDoc->OnNumbering()(this, numb->FStyleEx, ACounter, own);
+    text = own;
+  } else {
+    ReplaceAll(text, Placeholder(n), numberText(ACounter));
+    for (Integer i = 1; i <= AStack.Count() && i <= 9; ++i)
+      ReplaceAll(text, Placeholder(i), numberText(AStack.Items(i - 1)));
+  }
+  APara->SetNumbText(text);
+}
+
+double TKDNPaginatorDoc::BodyHeight(TKDNPhyPage *APage) const {
+  const double client = FArea ? FArea->CY2() - FArea->CY1() : KDN_ENDLESS;
+  return client - APage->PageExtra();
+}
+
+void TKDNPaginatorDoc::NewPage(TKDNPhyPage *&APage, TKDNLogPara *APara, double &AY) {
+  TKDNPhyPages *pages = FDoc->Pages();
+  if (APage == pages->Last()) {
+    TKDNLogPara *closing = APara;
+    TKDNPhyRow *lastRow = nullptr;
+    // The page ends with the last row placed on it.
+    if (APage->Rows()->Count() > 0) {
+      lastRow = APage->Rows()->Items(APage->Rows()->Count() - 1);
+      if (auto *p = dynamic_cast<TKDNLogPara *>(lastRow->Para())) closing = p;
+    }
+    pages->EndPage(closing, lastRow);
+    DoFootnotesHeight(APage->Footnotes());
+    APage = AddPage(FDoc, APara);
+  } else {
+    APage = pages->Items(APage->Index() + 1);
+  }
+  AY = 0;
+}
+
+double TKDNPaginatorDoc::NotesHeightOf(TKDNLogPara *APara, TKDNPhyRow *ARow, std::vector<TKDNFootnoteItem *> &ANotes) {
+  double h = 0;
+  if (!ARow->FCR1 || !ARow->FCR2) return 0;
+  for (Integer i = ARow->FCR1->Index(); i <= ARow->FCR2->Index() && i < APara->Count(); ++i) {
+    TKDNCharRun *cr = APara->GetItems(i);
+    if (!cr->IsFootnoteRef()) continue;
+    auto *note = dynamic_cast<TKDNFootnoteItem *>(static_cast<TKDNCharRunFootnote *>(cr)->Footnote());
+    if (!note) continue;
+    note->CalcLimits();
+    ANotes.push_back(note);
+    h += std::nearbyint(note->Height());
+  }
+  return h;
+}
+
+bool TKDNPaginatorDoc::DoParasHeight(TKDNPhyPage *&APage, TKDNLogParas *AParas, double &AY, double &AX) {
+  bool started = false;
+  for (int i = 0; i < AParas->Count(); ++i) {
+    TKDNLogParaItem *item = AParas->Items(i);
+    if (item->Type_() == alptTable) {
+      auto *table = static_cast<TKDNTable *>(item);
+      double x = AX + FGDI->PtToPixXF(table->TAPX() ? table->TAPX()->GetIndent() : 0);
+      started = DoTableHeight(APage, table, AY, x) || started;
+    } else {
+      double x = AX;
+      started = DoParaHeight(APage, static_cast<TKDNLogPara *>(item), AY, x) || started;
+    }
+  }
+  return started;
+}
+
+bool TKDNPaginatorDoc::DoParaHeight(TKDNPhyPage *&APage, TKDNLogPara *APara, double &AY, double &AX) {
+  const double y0 = AY;
+  bool started = false;
+  TKDNPhyRows *rows = APara->Rows();
+  TKDNParaData *pd = rows->ParaData();
+  const bool main = FDoc == FMainDoc;
+  for (int i = 0; i < rows->Count(); ++i) {
+    TKDNPhyRow *row = rows->Items(i);
+    std::vector<TKDNFootnoteItem *> notes;
+    const double notesH = main && row->Flags().Contains(aprfHasFootnote) ? NotesHeightOf(APara, row, notes) : 0;
+    const double rowH = row->FAscent + row->FDescent;
+    // A page break in the row before ends the page wherever it stood in the paragraph.
+    bool breakPage = i > 0 && rows->Items(i - 1)->IsPageBreak() && FDoc->Type_() == aldtMain;
+    if (!breakPage && APage->Rows()->Count() > 0) {
+      double extraNotes = 0;
+      if (!notes.empty()) extraNotes = notesH + (APage->Footnotes()->Count() == 0 ? KDN_FNOTES_SEPARATOR_HEIGHT : 0);
+      breakPage = BodyHeight(APage) - extraNotes < AY + rowH;
+    }
+    if (breakPage) {
+      NewPage(APage, APara, AY);
+      // A page that other cells of a split table row reached first keeps its first position.
+      if (APage->Rows()->Count() == 0) {
+        APage->FirstPos()->AssignRow(APara, i, std::max<Integer>(1, row->FLogPos1));
+        APage->FirstPos()->AssignRow(APara, i);
+      }
+      started = true;
+    }
+    for (TKDNFootnoteItem *note : notes) {
+      if (APage->Footnotes()->IndexOf(note) >= 0) continue;
+      if (APage->Footnotes()->Count() == 0) APage->FFNotesHeight = KDN_FNOTES_SEPARATOR_HEIGHT;
+      APage->Footnotes()->Add(note);  // not owned: released by the page
+      APage->FFNotesHeight += std::nearbyint(note->Height());
+    }
+    row->FY = static_cast<float>(AY + row->FAscent);
+    row->FXOffset += static_cast<float>(AX);
+    APage->Rows()->Add(row);
+    AY += KDNRowAdvance(row, pd, FGDI);
+  }
+  if (rows->Count() > 0) AY += ParaSpacing(APara, AY);
+  rows->SetHeight(started ? AY : AY - y0);
+  return started;
+}
+
+double TKDNPaginatorDoc::ParaSpacing(TKDNLogPara *APara, double AY) {
+  (void)AY;
+  TKDNLogParas *paras = APara->Paras();
+  if (!paras || APara->Index() >= paras->Count() - 1) return 0;
+  TKDNLogParaItem *nextItem = paras->Items(APara->Index() + 1);
+  TKDNPAPX *papx = APara->PAPX();
+  TKDNParaData *pd = APara->Rows()->ParaData();
+  double gap = pd ? pd->FSpaceAfter : 0;
+  if (nextItem->Type_() == alptPara) {
+    auto *next = static_cast<TKDNLogPara *>(nextItem);
+    TKDNPAPX *nextPapx = next->PAPX();
+    double before = nextPapx ? nextPapx->GetSpaceBefore() : 0;
+    // Contextual spacing: no room between paragraphs of one style.
+    const bool sameStyle = papx && nextPapx && papx->GetStyle() == nextPapx->GetStyle();
+    if (sameStyle && papx->GetContextualSpacing()) gap = 0;
+    if (sameStyle && nextPapx->GetContextualSpacing()) before = 0;
+    gap += std::max(0.0, before);
+  }
+  double px = FGDI->PtToPixYF(gap);
+  if (papx)
+    if (TKDNDocPropBorder *b = papx->GetBorderBottom(); b && b->Assigned()) px += FGDI->PtToPixYF(b->Margin());
+  return px;
+}
+
+bool TKDNPaginatorDoc::DoTableHeight(TKDNPhyPage *&APage, TKDNTable *ATable, double &AY, double &AX) {
+  TKDNPhyPages *pages = FDoc->Pages();
+  const double ppx = FGDI->PixelsPerInchX() / 72.0;
+  TKDNTAPX *tapx = ATable->TAPX();
+  const double tblMargL = tapx ? tapx->GetCellMargLeft() : 0;
+  const double colOffs = ppx * pages->GetColXOffs();
+  const double x0 = AX + colOffs - ppx * tblMargL;
+  auto area = APage->HitAreas()->Start(ahatTable, ATable, x0, AY, 0);
+  TKDNPhyPage *areaPage = APage;
+  double rightmost = x0;
+  bool started = false;
+  double y = AY;
+  for (int r = 0; r < ATable->Count(); ++r) {
+    TKDNTableRow *row = ATable->GetRows(r);
+    row->FMHeight = 0;
+    row->FPixY1 = static_cast<float>(y);
+    const double s = row->TopBorderMaxSize(r > 0);
+    y += FGDI->PtToPixYF(s);
+    double x = AX;
+    double contentBottom = y;
+    TKDNPhyPage *rowPage = APage;
+    TKDNPhyPage *furthest = APage;
+    double furthestBottom = 0;
+    bool rowStarted = false;
+    double lastTop = 0, lastBottom = 0;
+    for (int c = 0; c < row->Count(); ++c) {
+      TKDNTableCell *cell = row->GetCells(c);
+      TKDNTableCellProps *props = cell->Props();
+      const double ml = FGDI->PtToPixXF(props && props->FMargLeftSet ? props->FMargLeft : tblMargL);
+      const double mt =
+          FGDI->PtToPixYF(props && props->FMargTopSet ? props->FMargTop : (tapx ? tapx->GetCellMargTop() : 0));
+      const double mb =
+          FGDI->PtToPixYF(props && props->FMargBottomSet ? props->FMargBottom : (tapx ? tapx->GetCellMargBottom() : 0));
+      if (c == 0) x -= ml;
+      cell->FPixX1 = static_cast<float>(x);
+      TKDNPhyPage *cellPage = rowPage;
+      double cy = y + mt;
+      double cx = x + ml;
+      const bool cellStarted = DoParasHeight(cellPage, cell->Paras(), cy, cx);
+      if (cellStarted) {
+        rowStarted = true;
+        if (cellPage->Index() > furthest->Index() || (cellPage == furthest && cy > furthestBottom)) {
+          if (cellPage != furthest) furthestBottom = 0;
+          furthest = cellPage;
+          furthestBottom = std::max(furthestBottom, cy);
+        }
+      }
+      x += ppx * cell->GetWidth();
+      cell->FPixX2 = static_cast<float>(x);
+      rightmost = std::max(rightmost, x);
+      if (!cellStarted) {
+        if (!cell->GetMerged() && !cell->GetMergedRoot()) contentBottom = std::max(contentBottom, cy);
+        if (cell->GetMergedRoot()) row->FMHeight = std::max(row->FMHeight, (cy - y) / FGDI->PixelsPerInchY() * 72);
+        if (cell->GetMergedLast()) {
+          // What the merge root still needs beyond the rows it has spanned so far.
+          double need = 0;
+          for (int up = r - 1; up >= 0; --up) {
+            TKDNTableRow *above = ATable->GetRows(up);
+            need -= (above->FPixY2 - above->FPixY1) / FGDI->PixelsPerInchY() * 72 + s;
+            if (above->FMHeight > 0) {
+              need += above->FMHeight;
+              break;
+            }
+          }
+          if (need > 0) contentBottom = std::max(contentBottom, y + FGDI->PtToPixYF(need));
+        }
+      }
+      lastTop = mt;
+      lastBottom = mb;
+    }
+    if (rowStarted) {
+      // The table goes on below the lowest cell on the page reached last.
+      if (furthest != areaPage) {
+        APage->HitAreas();
+        areaPage->HitAreas()->AddByPaginate(std::move(area), rightmost + colOffs - ppx * tblMargL, BodyHeight(areaPage),
+                                            r);
+        area = furthest->HitAreas()->Start(ahatTable, ATable, x0, 0, r);
+        areaPage = furthest;
+      }
+      APage = furthest;
+      started = true;
+      y = 0;
+      contentBottom = furthestBottom;
+      row->FPixY1 = 0;
+    }
+    const double minH = FGDI->PtToPixYF(row->FAHeight);
+    const double content = std::max(minH, contentBottom - (y + lastTop));
+    const double rowPix = content + lastTop + lastBottom;
+    // Vertical alignment inside cells that stayed on one page.
+    if (!rowStarted)
+      for (int c = 0; c < row->Count(); ++c) {
+        TKDNTableCell *cell = row->GetCells(c);
+        if (cell->FAlignVert != atcavCenter && cell->FAlignVert != atcavBottom) continue;
+        const double text = cell->Paras()->PixHeight();
+        double diff = rowPix - lastTop - lastBottom - text;
+        if (diff <= 0) continue;
+        if (cell->FAlignVert == atcavCenter) diff /= 2;
+        TKDNLogParas *cp = cell->Paras();
+        for (int k = 0; k < cp->Count(); ++k)
+          if (auto *p = dynamic_cast<TKDNLogPara *>(cp->Items(k))) p->Rows()->OffsetRows(static_cast<float>(diff));
+      }
+    y += rowPix;
+    row->FPixY2 = static_cast<float>(y);
+  }
+  areaPage->HitAreas()->AddByPaginate(std::move(area), rightmost + colOffs - ppx * tblMargL, y,
+                                      std::max(0, ATable->Count() - 1));
+  AY = y;
+  return started;
+}
+
+void TKDNPaginatorDoc::DoFootnotesHeight(TKDNFootnotesList *AList) {
+  if (!AList) return;
+  double y = KDN_FNOTES_SEPARATOR_HEIGHT;
+  for (int i = 0; i < AList->Count(); ++i) {
+    TKDNFootnoteItem *note = AList->Items(i);
+    TKDNLogPara *para = note->StartPara();
+    for (int guard = 0; para && guard < 100000; ++guard) {
+      if (TKDNPAPX *papx = para->PAPX())
+        if (TKDNDocPropBorder *b = papx->GetBorderTop(); b && b->Assigned()) y += FGDI->PtToPixYF(b->Margin());
+      TKDNPhyRows *rows = para->Rows();
+      for (int r = 0; r < rows->Count(); ++r) {
+        TKDNPhyRow *row = rows->Items(r);
+        row->FY = static_cast<float>(y + row->FAscent);
+        y += row->FAscent + row->FDescent;
+      }
+      y += ParaSpacing(para, y);
+      if (para == note->EndPara()) break;
+      para = para->Next();
+    }
+  }
+}
+
+}  // namespace kdn

@@ -1,0 +1,101 @@
+#pragma once
+// Document pagination: every paragraph is broken into rows for one device, paragraphs and tables
+// are stacked down the page, new pages are started when the body is full, and room is kept for
+// headers, footers and footnotes. Text boxes, headers, footers and the notes are laid out as
+// documents of their own, each into its own page list. On the way the number text of list
+// paragraphs and the shown value of simple fields are made.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "layout/KDNPaginate.h"
+#include "rtl/Types.h"
+
+namespace kdn {
+
+class TKDNLogDocEditor;
+class TKDNClientArea;
+class TKDNLogParas;
+class TKDNTable;
+class TKDNPhyPage;
+class TKDNPhyPages;
+class TKDNFootnotesList;
+class TKDNFootnoteItem;
+class TKDNPhyRow;
+class TKDNIntegerList;
+
+enum TKDNNumberingStyleType : uint8_t;
+
+// The line breaker that also fills in simple fields.
+class TKDNPaginatorImpl : public TKDNPaginator {
+ public:
+  explicit TKDNPaginatorImpl(TKDNLogDocEditor *AMainDoc);
+  ~TKDNPaginatorImpl() override;
+
+  // The line breaker's state and the outline counters start again.
+  void ClearFieldData();
+  void CalcField(TKDNLogPara *APara, TKDNCharRunSimpleField *AField) override;
+  void DoAuthor(TKDNCharRunSimpleField *AField);
+  void DoAutonumLGL(TKDNLogPara *APara, TKDNCharRunSimpleField *AField);
+  void DoDate(TKDNCharRunSimpleField *AField);
+  void DoFilename(TKDNCharRunSimpleField *AField);
+  void DoRef(TKDNCharRunSimpleField *AField);
+  void DoSavedate(TKDNCharRunSimpleField *AField);
+
+  TKDNLogDocEditor *FMainDoc = nullptr;
+  std::array<Integer, 16> FOutlineLevels{};
+};
+
+// The text of a list number in a letter style: a..z, then aa, bb, ... zz, aaa, ...; empty for 0.
+String KDNNumberToLetters(Integer AValue);
+
+class TKDNPaginatorDoc : public TObject {
+ public:
+  TKDNPaginatorDoc(TKDNLogDocEditor *AMainDoc, TKDNGDI *AGDI, TKDNClientArea *AArea);
+  ~TKDNPaginatorDoc() override;
+
+  // Lays ADoc out with a body width of AWidth points from the top left.
+  void Paginate(TKDNLogDocEditor *ADoc, double AWidth, bool ACanHaveColumns);
+  // From (AX, AY); AY returns the y reached.
+  void Paginate(TKDNLogDocEditor *ADoc, double AWidth, double &AX, double &AY, bool ACanHaveColumns);
+  void Clear() { FPaginateCount = 0; }
+  void DoDocHeight() {}
+
+  TKDNPhyPage *AddPage(TKDNLogDocEditor *ADoc, TKDNLogPara *APara);
+  void DoPaginate(TKDNLogParas *AParas, double AWidth);
+  bool DoParasHeight(TKDNPhyPage *&APage, TKDNLogParas *AParas, double &AY, double &AX);
+  bool DoParaHeight(TKDNPhyPage *&APage, TKDNLogPara *APara, double &AY, double &AX);
+  bool DoTableHeight(TKDNPhyPage *&APage, TKDNTable *ATable, double &AY, double &AX);
+  double ParaSpacing(TKDNLogPara *APara, double AY);
+  void DoFootnotesHeight(TKDNFootnotesList *AList);
+  void DoHeadersFooters(double AWidth, double AY, double AX);
+  void DoParaNumbering(TKDNLogPara *APara, TKDNIntegerList &AStack, TKDNNumberingStyleType &AStyle, Integer &ALevel,
+                       Integer &ACounter);
+
+  TKDNPaginatorImpl *Paginator() const { return FPaginator.get(); }
+  TKDNGDI *GDI() const { return FGDI; }
+  TKDNClientArea *Area() const { return FArea; }
+  TKDNLogDocEditor *MainDoc() const { return FMainDoc; }
+  Integer PaginateCount() const { return FPaginateCount; }
+
+  std::unique_ptr<TKDNPaginatorImpl> FPaginator;
+  TKDNGDI *FGDI = nullptr;
+  TKDNClientArea *FArea = nullptr;
+  TKDNLogDocEditor *FMainDoc = nullptr;
+  Integer FPaginateCount = 0;
+
+ private:
+  // Closes the current page and goes on at the next (a new one at the end of the list of the
+  // document being laid out).
+  void NewPage(TKDNPhyPage *&APage, TKDNLogPara *APara, double &AY);
+  // Height left for body text on the page.
+  double BodyHeight(TKDNPhyPage *APage) const;
+  // Attaches the notes referenced in ARow to the page; false when they do not fit below AY.
+  double NotesHeightOf(TKDNLogPara *APara, TKDNPhyRow *ARow, std::vector<TKDNFootnoteItem *> &ANotes);
+  double SubDocOverflow(TKDNLogDocEditor *ADoc, double AWidth, double AAreaPt);
+
+  TKDNLogDocEditor *FDoc = nullptr;  // the document being laid out
+};
+
+}  // namespace kdn

@@ -1,0 +1,52 @@
+#pragma once
+// A small editor fixture for the editing tests: a main document without a printer, filled from
+// file text (paragraphs separated by CR LF), with the caret placed by paragraph and position.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "../model/TreeTestDoc.h"
+#include "foundation/KDNErrors.h"
+#include "foundation/KDNFramework.h"
+#include "layout/KDNLogEditor.h"
+#include "layout/KDNLogPhyPosition.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNLogPos.h"
+
+namespace kdn::test {
+
+struct EditFixture : ::testing::Test {
+  static bool NoPaper(double &AWidth, double &AHeight) {
+    AWidth = AHeight = 0;
+    return true;
+  }
+  TKDNPrinterPaperSizeFunc FOldPaper = KDNPrinterPaperSize;
+  TKDNErrorManager Errors;
+  std::unique_ptr<TKDNLogDocEditor> Doc;
+
+  EditFixture() {
+    KDNPrinterPaperSize = NoPaper;
+    Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
+  }
+  ~EditFixture() override {
+    Doc.reset();
+    KDNPrinterPaperSize = FOldPaper;
+  }
+
+  // The body from file text, the caret at its start.
+  void SetText(const String &AText) {
+    Doc->Clear();
+    Doc->SetFileText(AText);
+    Caret(0, 1);
+  }
+  TKDNLogPara *Para(int AIndex) { return static_cast<TKDNLogPara *>(Doc->Paras()->Items(AIndex)); }
+  void Caret(int AParaIndex, Integer ACharPos) {
+    TKDNLogPos p;
+    p.Assign(Doc->Paras()->Items(AParaIndex), ACharPos);
+    Doc->CaretPos()->MoveToPos(&p);
+  }
+  std::string Text() { return U8(Doc->FileText()); }
+};
+
+}  // namespace kdn::test

@@ -1,0 +1,139 @@
+// Line breaking on the recording device (96 ppi, 12 pt: 16-pixel em, 8 pixels a character):
+// where rows break, their widths and offsets, indents, tabs, pictures and words wider than a row.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../model/TreeTestDoc.h"
+#include "foundation/KDNErrors.h"
+#include "foundation/KDNFramework.h"
+#include "layout/KDNGDIRecorder.h"
+#include "layout/KDNLogEditor.h"
+#include "layout/KDNPaginate.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNPhyRow.h"
+
+namespace kdn {
+namespace {
+
+using test::U8;
+
+struct BreakTest : ::testing::Test {
+  TKDNErrorManager Errors;
+  TKDNLogDocEditor Doc{aldtMain, &Errors, nullptr};
+  TKDNGDIRecorder Gdi;
+  TKDNPaginator Paginator{Doc.MasterCHP(), Doc.MasterPAP()};
+
+  BreakTest() {
+    Gdi.FLogging = false;
+    Doc.MasterCHP()->FSize = 12;
+    Doc.Paras()->SetPPIX(96);
+    Doc.Paras()->SetPPIY(96);
+  }
+
+  // The rows' texts, as "start:text" with the row's first paragraph position.
+  std::vector<std::string> Break(TKDNLogPara *APara, double AWidth) {
+    Paginator.Paginate(&Gdi, APara, AWidth);
+    std::vector<std::string> out;
+    for (int i = 0; i < APara->Rows()->Count(); ++i) {
+      TKDNPhyRow *row = APara->Rows()->Items(i);
+      out.push_back(std::to_string(row->FLogPos1) + ":" + U8(row->PlainText()));
+    }
+    return out;
+  }
+};
+
+TEST_F(BreakTest, WordsFillRowsAndTrailingSpacesDoNotCount) {
+  TKDNLogPara *para = test::AddParas(Doc.Paras(), {u"aa bbbb cc"});
+  // "aa " is 24 pixels, "bbbb " 40: 24 + 32 > 50, so "bbbb" starts the second row.
+  EXPECT_EQ(Break(para, 50), (std::vector<std::string>{"1:aa ", "4:bbbb ", "9:cc"}));
+  EXPECT_EQ(para->Rows()->Items(0)->FWidth, 16);  // without its trailing space
+  EXPECT_EQ(para->Rows()->Items(1)->FWidth, 32);
+  EXPECT_TRUE(para->Rows()->Items(0)->IsFirst());
+  EXPECT_TRUE(para->Rows()->Items(2)->Flags().Contains(aprfLast));
+  EXPECT_EQ(para->Rows()->Items(0)->FAscent, 12);  // 0.75 em
+  EXPECT_EQ(para->Rows()->Items(0)->FDescent, 4);
+  // Breaking again over the same rows leaves no row of the longer layout behind.
+  EXPECT_EQ(Break(para, 1000), (std::vector<std::string>{"1:aa bbbb cc"}));
+}
+
+TEST_F(BreakTest, HyphenBreaksAndLeadingSpacesOfAWrappedRun) {
+  TKDNLogPara *para = test::AddParas(Doc.Paras(), {u"well-known"});
+  EXPECT_EQ(Break(para, 50), (std::vector<std::string>{"1:well-", "6:known"}));
+  // A run beginning with two spaces on a wrapped row gives them to the row before.
+  TKDNLogPara *runs = test::AddRunsPara(Doc.Paras(), {u"aaaaa", u"  bbbbb"});
+  EXPECT_EQ(Break(runs, 50), (std::vector<std::string>{"1:aaaaa  ", "8:bbbbb"}));
+}
+
+TEST_F(BreakTest, WordsWiderThanTheRowAreCutAndAlwaysAdvance) {
+  TKDNLogPara *para = test::AddParas(Doc.Paras(), {u"abcdefghij"});
+  EXPECT_EQ(Break(para, 50), (std::vector<std::string>{"1:abcdef", "7:ghij"}));
+  // A character wider than the row still takes a row of its own.
+  Gdi.SetCharWidth(u'W', 10);
+  TKDNLogPara *wide = test::AddParas(Doc.Paras(), {u"WWW"});
+  EXPECT_EQ(Break(wide, 50), (std::vector<std::string>{"1:W", "2:W", "3:W"}));
+  // An empty paragraph still gets its row.
+  TKDNLogPara *empty = test::AddParas(Doc.Paras(), {u""});
+  EXPECT_EQ(Break(empty, 50).size(), 1u);
+  // The available width never drops below 20 pixels.
+  EXPECT_EQ(Break(para, 5), (std::vector<std::string>{"1:ab", "3:cd", "5:ef", "7:gh", "9:ij"}));
+}
+
+TEST_F(BreakTest, IndentsNarrowTheRows) {
+  TKDNLogPara *para = test::AddParas(Doc.Paras(), {u"aaaa bbbb cccc dddd"});
+  para->AddPAPX()->SetIndentLeft(36);       // 48 pixels
+  para->AddPAPX()->SetIndentFirstLine(18);  // 24 more on the first row
+  Break(para, 48 + 24 + 40);
+  TKDNPhyRows *rows = para->Rows();
+  ASSERT_GE(rows->Count(), 3);
+  EXPECT_EQ(rows->Items(0)->FPagWidth, 40);
+  EXPECT_EQ(rows->Items(0)->FXOffset, 72);
+  EXPECT_EQ(rows->Items(1)->FPagWidth, 64);
+  EXPECT_EQ(rows->Items(1)->FXOffset, 48);
+  // Right to left: the left indent narrows from the right.
+  TKDNLogPara *rtl = test::AddParas(Doc.Paras(), {u"aaaa"});
+  rtl->AddPAPX()->SetIndentLeft(36);
+  rtl->PAPX()->SetIndentFirstLine(0);  // the new paragraph took the one before's format
+  rtl->PAPX()->FRTL = true;
+  Break(rtl, 200);
+  EXPECT_EQ(rtl->Rows()->Items(0)->FXOffset, 0);
+  EXPECT_EQ(rtl->Rows()->Items(0)->FPagWidth, 200 - 48);
+}
+
+TEST_F(BreakTest, WordsAfterACentreTabAreCounted) {
+  // Before: words that fit after a centre or right tab did not move the running position, so the
+  // row after a line break began short of its first character.
+  TKDNLogPara *para = Doc.Paras()->AppendPara();
+  para->Runs()->Add()->SetText(u"a");
+  para->Runs()->AddTab();
+  para->Runs()->Add()->SetText(u"mid words");
+  para->Runs()->AddBreak(acrbtLineBreak);
+  para->Runs()->Add()->SetText(u"next");
+  para->AddPAPX()->AddTabStops(Doc.DOP())->Add(72, atsaCenter, atslNone);
+  const auto rows = Break(para, 400);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1], "13:next");
+  EXPECT_EQ(para->Rows()->Items(1)->FirstPos(), 13);  // "a", tab, "mid words", break
+}
+
+TEST_F(BreakTest, PictureWidthAndHeightInOneUnit) {
+  // Before: the width was the bitmap's size taken as pixels while the height was converted from
+  // points, so a picture came out too narrow on a 144-ppi device.
+  TKDNGDIRecorder hi(144, 144);
+  hi.FLogging = false;
+  TKDNLogPara *para = Doc.Paras()->AppendPara();
+  TKDNCharRunPicture *pict = para->Runs()->AddPicture(static_cast<TStream *>(nullptr), aptUnknown);
+  pict->Bitmap()->SetWidth(72);
+  pict->Bitmap()->SetHeight(36);
+  Paginator.Paginate(&hi, para, 1000);
+  EXPECT_EQ(para->Rows()->Items(0)->FWidth, 144);
+  EXPECT_EQ(para->Rows()->Items(0)->FAscent, 72);
+}
+
+}  // namespace
+}  // namespace kdn

@@ -1,0 +1,357 @@
+// Document pagination on the recording device (12 pt at 96 ppi: rows 16 pixels high, advancing
+// 20 pixels at single spacing): page ends, page breaks, tables, headers, notes, web layout, list
+// numbers and simple fields.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../model/TreeTestDoc.h"
+#include "foundation/KDNErrors.h"
+#include "foundation/KDNUtils.h"
+#include "layout/KDNGDIRecorder.h"
+#include "layout/KDNLogEditor.h"
+#include "layout/KDNLogPhyPosition.h"
+#include "layout/KDNPaginateDoc.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNFields.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNLogTable.h"
+#include "model/KDNPhyRow.h"
+#include "rtl/SysUtils.h"
+
+namespace kdn {
+namespace {
+
+using test::U8;
+
+struct DocTest : ::testing::Test {
+  TKDNErrorManager Errors;
+  TKDNLogDocEditor Doc{aldtMain, &Errors, nullptr};
+  TKDNGDIRecorder Gdi;
+  TKDNClientArea Area;
+
+  DocTest() {
+    Gdi.FLogging = false;
+    Doc.MasterCHP()->FSize = 12;
+    Doc.MasterPAP()->FLineSpacing = 1;
+    Doc.MasterPAP()->FLineSpacingType = aplstMultiple;
+    Doc.MasterPAP()->FSpaceAfter = 0;
+    Doc.MasterPAP()->FSpaceBefore = 0;
+    Doc.SEP()->FPageWidth = 612;
+    Doc.SEP()->FPageHeight = 792;
+    Doc.SEP()->FMargLeft = Doc.SEP()->FMargRight = 72;
+    Doc.SEP()->FMargTop = Doc.SEP()->FMargBottom = 72;
+    Doc.SEP()->FMargHeader = Doc.SEP()->FMargFooter = 36;
+    Area.SetCY1(0);
+    Area.SetCY2(100);  // five rows a page
+    Doc.Paras()->Clear();
+  }
+
+  TKDNLogPara *Para(const String &AText) { return test::AddParas(Doc.Paras(), {AText}); }
+
+  void Run(TKDNGDI *AGdi = nullptr, double AWidth = 400) {
+    TKDNPaginatorDoc pag(&Doc, AGdi ? AGdi : &Gdi, &Area);
+    pag.Paginate(&Doc, AWidth, true);
+  }
+
+  // Each page's rows as text, rows joined by "|".
+  std::vector<std::string> PagesText(TKDNPhyPages *APages) {
+    std::vector<std::string> out;
+    for (int i = 0; i < APages->Count(); ++i) {
+      std::string s;
+      TKDNPhyRowsList *rows = APages->Items(i)->Rows();
+      for (int r = 0; r < rows->Count(); ++r) {
+        if (r) s += "|";
+        for (char c : U8(rows->Items(r)->PlainText()))
+          if (c == '\0')
+            s += '#';
+          else if (c != '\r' && c != '\n')
+            s += c;
+      }
+      out.push_back(s);
+    }
+    return out;
+  }
+  std::vector<std::string> PagesText() { return PagesText(Doc.Pages()); }
+};
+
+TEST_F(DocTest, RowsFillPagesAndATallRowStaysOnItsPage) {
+  for (int i = 0; i < 7; ++i) Para(String(u"p") + IntToStr(i));
+  Run();
+  EXPECT_EQ(PagesText(), (std::vector<std::string>{"p0|p1|p2|p3|p4", "p5|p6"}));
+  TKDNPhyPage *second = Doc.Pages()->Items(1);
+  EXPECT_EQ(second->Rows()->Items(0)->FY, 12);  // baseline: top of the body + ascent
+  EXPECT_EQ(second->FirstPos()->Para(), Doc.Paras()->GetParas(5));
+  EXPECT_EQ(Doc.Pages()->Items(0)->LastPos()->Para(), Doc.Paras()->GetParas(4));
+  // Page lookup by paragraph and by the caret.
+  EXPECT_EQ(Doc.Pages()->FindPage(Doc.Paras()->GetParas(6)), second);
+  Doc.CaretPos()->Reset(Doc.Paras()->GetParas(6));
+  EXPECT_EQ(Doc.GetCaretPage(), second);
+  Doc.CaretPos()->TKDNLogPos::Assign(Doc.Paras()->GetParas(1));
+  EXPECT_EQ(Doc.GetCaretPage(), Doc.Pages()->Items(0));
+
+  // A paragraph taller than a page is split between rows; a single row taller than the body stays.
+  Doc.Paras()->Clear();
+  Para(u"aaaaaaaaa bbbbbbbbb ccccccccc ddddddddd eeeeeeeee fffffffff");  // one word a row at 80 px
+  Run(nullptr, 60);
+  EXPECT_EQ(PagesText(),
+            (std::vector<std::string>{"aaaaaaaaa |bbbbbbbbb |ccccccccc |ddddddddd |eeeeeeeee ", "fffffffff"}));
+  Doc.Paras()->Clear();
+  Para(u"big");
+  Doc.MasterCHP()->FSize = 120;  // 200-pixel rows
+  Run();
+  EXPECT_EQ(Doc.Pages()->Count(), 1);
+}
+
+TEST_F(DocTest, PageBreaksWhereverTheyStand) {
+  // Before: only a break that was the paragraph's first run counted, and the text after it was
+  // dropped from the page list.
+  TKDNLogPara *lead = Doc.Paras()->AppendPara();
+  lead->Runs()->AddBreak(acrbtPageBreak);
+  lead->Runs()->Add()->SetText(u"after");
+  TKDNLogPara *mid = Doc.Paras()->AppendPara();
+  mid->Runs()->Add()->SetText(u"one");
+  mid->Runs()->AddBreak(acrbtPageBreak);
+  mid->Runs()->Add()->SetText(u"two");
+  Para(u"three");
+  Run();
+  EXPECT_EQ(PagesText(), (std::vector<std::string>{"#", "after|one#", "two|three"}));
+  // A break at the end of a paragraph, as the editor and the readers store it.
+  Doc.Paras()->Clear();
+  Para(u"first");
+  Doc.Paras()->GetParas(0)->Runs()->AddBreak(acrbtPageBreak);
+  Para(u"second");
+  Run();
+  ASSERT_EQ(Doc.Pages()->Count(), 2);
+  EXPECT_EQ(PagesText()[1].substr(PagesText()[1].size() - 6), "second");
+}
+
+TEST_F(DocTest, ParagraphSpacing) {
+  Doc.MasterPAP()->FSpaceAfter = 6;  // 8 pixels
+  Para(u"a");
+  Para(u"b")->AddPAPX()->SetSpaceBefore(12);  // 16 pixels
+  Para(u"c")->AddPAPX()->SetSpaceBefore(0);
+  Run();
+  TKDNPhyRowsList *rows = Doc.Pages()->Items(0)->Rows();
+  EXPECT_EQ(rows->Items(1)->FY - rows->Items(0)->FY, 20 + 8 + 16);
+  EXPECT_EQ(rows->Items(2)->FY - rows->Items(1)->FY, 20 + 8);
+}
+
+TEST_F(DocTest, NumberingContinuesAndRestarts) {
+  TKDNNumbering *level0 = Doc.Numberings()->AddNewMultilevel(amls_1_1_1);
+  TKDNNumberingsList *list = level0->FNumList;
+  list->GetItems(0)->FText = u"%1.";
+  list->GetItems(1)->FText = u"%1.%2.";
+  for (int l = 0; l < 2; ++l) list->GetItems(l)->FStyle = anstDecimal;
+  auto numbered = [&](const String &AText, int ALevel) {
+    TKDNLogPara *p = Para(AText);
+    p->AddPAPX()->SetNumbering(list->GetItems(ALevel));
+    return p;
+  };
+  TKDNLogPara *a = numbered(u"a", 0);
+  TKDNLogPara *b = numbered(u"b", 0);
+  TKDNLogPara *b1 = numbered(u"b1", 1);
+  TKDNLogPara *c = numbered(u"c", 0);
+  Para(u"");  // an empty paragraph keeps the count
+  TKDNLogPara *d = numbered(u"d", 0);
+  Para(u"text")->AddPAPX()->SetNumbering(nullptr);  // a paragraph with text ends the list
+  TKDNLogPara *e = numbered(u"e", 0);
+  Run();
+  EXPECT_EQ(U8(a->NumbText()), "1.");
+  EXPECT_EQ(U8(b->NumbText()), "2.");
+  EXPECT_EQ(U8(b1->NumbText()), "2.1.");
+  EXPECT_EQ(U8(c->NumbText()), "3.");
+  EXPECT_EQ(U8(d->NumbText()), "4.");
+  EXPECT_EQ(U8(e->NumbText()), "1.");
+}
+
+TEST_F(DocTest, NumberStylesChangeOnlyTheNumber) {
+  // Before: roman and upper-letter styles upper- or lower-cased the whole label, and letters past
+  // 26 read outside the alphabet.
+  struct Case {
+    TKDNNumberingStyleType Style;
+    const char16_t *Pattern;
+    Integer Start;
+    const char *Expected;
+  };
+  const Case cases[] = {
+      {anstUpperRoman, u"Article %1", 4, "Article IV"},
+      {anstLowerRoman, u"Part %1)", 4, "Part iv)"},
+      {anstUpperLetter, u"Annex %1", 3, "Annex C"},
+      {anstLowerLetter, u"(%1)", 27, "(aa)"},
+      {anstLowerLetter, u"%1.", 54, "bbb."},
+      {anstDecimal, u"No. %1", 5, "No. 5"},
+  };
+  for (const Case &k : cases) {
+    Doc.Paras()->Clear();
+    TKDNNumbering *n = Doc.Numberings()->AddNewNumbering(k.Style);
+    n->FStyle = k.Style;
+    n->FText = k.Pattern;
+    n->FStartVal = k.Start;
+    TKDNLogPara *p = Para(u"x");
+    p->AddPAPX()->SetNumbering(n);
+    Run();
+    EXPECT_EQ(U8(p->NumbText()), k.Expected) << k.Expected;
+  }
+  EXPECT_EQ(U8(KDNNumberToLetters(0)), "");
+  EXPECT_EQ(U8(KDNNumberToLetters(26)), "z");
+  EXPECT_EQ(U8(KDNNumberToLetters(52)), "zz");
+}
+
+TEST_F(DocTest, SimpleFields) {
+  auto field = [&](TKDNLogPara *APara, const String &AInstr, TKDNSimpleFieldType AType) {
+    auto *f = new TKDNSimpleField(AInstr, AType);
+    TKDNCharRunSimpleField *run = APara->Runs()->AddSimpleField(nullptr, f, true);
+    run->SetText(u"old");
+    return run;
+  };
+  TKDNLogPara *p1 = Doc.Paras()->AppendPara();
+  TKDNCharRunSimpleField *l1 = field(p1, u"AUTONUMLGL", asftAutonumLGL);
+  TKDNLogPara *p2 = Doc.Paras()->AppendPara();
+  TKDNCharRunSimpleField *l2 = field(p2, u"AUTONUMLGL", asftAutonumLGL);
+  TKDNLogPara *p3 = Doc.Paras()->AppendPara();
+  p3->AddPAPX()->SetOutlineLevel(1);
+  TKDNCharRunSimpleField *l3 = field(p3, u"AUTONUMLGL", asftAutonumLGL);
+  TKDNLogPara *p4 = Doc.Paras()->AppendPara();
+  p4->AddPAPX()->SetOutlineLevel(0);
+  TKDNCharRunSimpleField *l4 = field(p4, u"AUTONUMLGL", asftAutonumLGL);
+  TKDNLogPara *p5 = Doc.Paras()->AppendPara();
+  TKDNCharRunSimpleField *page = field(p5, u"PAGE", asftPage);
+  TKDNCharRunSimpleField *ref = field(p5, u"REF missing", asftRef);
+  // A field whose old value spans two runs: the second goes when the value is set.
+  TKDNCharRunSimpleField *spread = field(p5, u"PAGE", asftPage);
+  p5->Runs()->AddSimpleField(nullptr, spread->SimpField(), false)->SetText(u" more");
+  p5->Runs()->Add()->SetText(u" end");
+  Run();
+  EXPECT_EQ(U8(p5->GetPlainText()), "88old88 end");
+  EXPECT_EQ(U8(l1->RawText()), "1.");
+  EXPECT_EQ(U8(l2->RawText()), "2.");
+  EXPECT_EQ(U8(l3->RawText()), "2.1.");
+  EXPECT_EQ(U8(l4->RawText()), "3.");
+  EXPECT_EQ(U8(page->RawText()), "88");
+  EXPECT_EQ(U8(ref->RawText()), "old");
+}
+
+TEST_F(DocTest, TableRowHeightsAndIndent) {
+  TKDNTable *table = test::AddTable(Doc.Paras(), 2, 2);
+  table->TAPX()->SetCellMargTop(3);     // 4 pixels
+  table->TAPX()->SetCellMargBottom(6);  // 8 pixels
+  table->GetRows(0)->FAHeight = 30;     // 40 pixels
+  Run();
+  TKDNTableRow *row0 = table->GetRows(0);
+  TKDNTableRow *row1 = table->GetRows(1);
+  const float border = static_cast<float>(row1->TopBorderMaxSize(true) * 96 / 72);
+  EXPECT_FLOAT_EQ(row0->FPixY2 - row0->FPixY1, 40 + 4 + 8 + border);
+  EXPECT_FLOAT_EQ(row1->FPixY2 - row1->FPixY1, 20 + 4 + 8 + border);  // one row of text
+  TKDNHitArea *area = Doc.Pages()->Items(0)->HitAreas()->ByPaginate()->Find(table);
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->Index2(), 1);
+
+  // Before: the indent was converted with the vertical resolution.
+  TKDNGDIRecorder wide(144, 96);
+  wide.FLogging = false;
+  table->TAPX()->SetIndent(36);
+  table->TAPX()->SetCellMargLeft(0);
+  Run(&wide);
+  TKDNLogPara *cellPara = table->GetRows(0)->GetCells(0)->Paras()->First();
+  EXPECT_EQ(cellPara->Rows()->Items(0)->FXOffset, 72);
+}
+
+TEST_F(DocTest, TableRowsContinueOnTheNextPage) {
+  TKDNTable *table = test::AddTable(Doc.Paras(), 2, 2);
+  TKDNTableCell *tall = table->GetRows(0)->GetCells(0);
+  tall->Paras()->Clear();
+  test::AddParas(tall->Paras(), {u"l1", u"l2", u"l3", u"l4", u"l5", u"l6", u"l7"});
+  TKDNTableCell *next = table->GetRows(0)->GetCells(1);
+  next->Paras()->Clear();
+  test::AddParas(next->Paras(), {u"m1", u"m2", u"m3", u"m4", u"m5", u"m6"});
+  Run();
+  ASSERT_EQ(Doc.Pages()->Count(), 2);
+  // The rows that fit stay; the rest of each cell and the next table row follow on page 2.
+  EXPECT_EQ(PagesText(), (std::vector<std::string>{"l1|l2|l3|l4|l5|m1|m2|m3|m4|m5", "l6|l7|m6|10|11"}));
+  TKDNTableRow *row1 = table->GetRows(1);
+  EXPECT_EQ(row1->FPixY1, 40);
+  EXPECT_EQ(Doc.Pages()->Items(1)->FirstPos()->Para(), tall->Paras()->GetParas(5));
+}
+
+TEST_F(DocTest, HeaderExtentsAndSubDocumentPages) {
+  TKDNLogDocEditor *header = Doc.Headers()->AddDefault();
+  header->Paras()->SetPlainText(u"head");
+  for (int i = 0; i < 6; ++i) Para(u"p");
+  Run();
+  // The header fits in its area (36 pt): one pixel of extent, so four rows a page.
+  EXPECT_EQ(Doc.Pages()->Items(0)->HeaderExHeight(), 1);
+  EXPECT_EQ(Doc.Pages()->Count(), 2);
+  EXPECT_EQ(header->Pages()->Count(), 1);
+
+  // Before: pages begun while a sub-document was laid out went to the main list.
+  test::AddParas(header->Paras(), {u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u"10", u"11"});
+  Run();
+  EXPECT_EQ(header->Pages()->Count(), 1);  // laid out whole
+  EXPECT_EQ(Doc.Pages()->Items(0)->FirstPos()->Para()->Paras(), Doc.Paras());
+  for (int i = 0; i < Doc.Pages()->Count(); ++i) EXPECT_EQ(Doc.Pages()->Items(i)->Pages(), Doc.Pages());
+  // Twelve rows take 240 pixels against a 48-pixel area: 193 pixels of extent, more than the page.
+  EXPECT_EQ(Doc.Pages()->Items(0)->HeaderExHeight(), 240 - 48 + 1);
+  EXPECT_EQ(Doc.Pages()->Count(), 6);  // one row a page, never an endless run
+}
+
+TEST_F(DocTest, FootnotesTakeRoomFromTheBodyForTheDeviceAtHand) {
+  TKDNLogDocEditor *notes = Doc.Footnotes();
+  ASSERT_NE(notes, nullptr);
+  notes->Paras()->Clear();
+  TKDNLogPara *notePara = notes->Paras()->AppendPara();
+  notePara->Runs()->AddFootnote();
+  notePara->Runs()->Add()->SetText(u" note text");
+  TKDNFootnoteItem *item = Doc.FootnotesList()->Add();
+  item->SetFNotePara(notePara);
+  for (int i = 0; i < 3; ++i) Para(u"p");
+  TKDNLogPara *refPara = Para(u"q");
+  TKDNCharRunFootnote *ref = refPara->Runs()->AddFootnoteRef();
+  ref->SetFootnote(item);
+  Para(u"r");
+  Area.SetCY2(130);
+  Run();
+  // The note (one 20-pixel row) and its separator (20) leave 90 pixels: four rows, and the
+  // referencing row on the first page with its note.
+  TKDNPhyPage *first = Doc.Pages()->Items(0);
+  ASSERT_EQ(first->Footnotes()->Count(), 1);
+  EXPECT_EQ(first->FNotesHeight(), 20 + 20);
+  EXPECT_EQ(PagesText()[0], "p|p|p|q1");
+  // A page without notes keeps no room for them, so painting and layout agree on its body.
+  EXPECT_EQ(Doc.Pages()->Items(1)->FFNotesHeight, 0);
+  EXPECT_EQ(Doc.Pages()->Items(1)->PageExtra(), 0);
+  EXPECT_EQ(notePara->Rows()->Items(0)->FAscent, 12);
+
+  // Before: a note was attached only within 250 pixels of the body's top (250 points on a PDF
+  // page); now anywhere the body has room for it.
+  for (int i = 0; i < 30; ++i) Doc.Paras()->Insert(0)->SetPlainText(u"p");
+  Area.SetCY2(1000);
+  Run();
+  ASSERT_EQ(Doc.Pages()->Count(), 1);
+  EXPECT_EQ(Doc.Pages()->Items(0)->Footnotes()->Count(), 1);
+  EXPECT_GT(refPara->Rows()->Items(0)->FY, 600);
+
+  // Before: the notes were laid out once and kept the screen's rows for printing.
+  TKDNGDIRecorder print(192, 192);
+  print.FLogging = false;
+  Area.SetCY2(260);
+  Run(&print);
+  EXPECT_EQ(notePara->Rows()->Items(0)->FAscent, 24);
+}
+
+TEST_F(DocTest, WebLayoutIsOnePage) {
+  Doc.DOP()->FWebLayout = true;
+  for (int i = 0; i < 12; ++i) Para(u"p");
+  Run();
+  EXPECT_EQ(Doc.Pages()->Count(), 1);
+  EXPECT_EQ(Area.CY2(), 100);
+  EXPECT_DOUBLE_EQ(Doc.DOP()->FWebHeight, 2 * Doc.SEP()->FMargWeb + 240.0 * 72 / 96);
+  Doc.DOP()->FWebLayout = false;
+}
+
+}  // namespace
+}  // namespace kdn
