@@ -246,6 +246,9 @@ class TKDNLogDocEditor : public TKDNLogDocument {
   template <typename T>
   void CmdInsert(TKDNCommand, T) = delete;
   void CmdFindReplace(TKDNCommand ACmd, const String &AText);
+  // Formatting acts on the first selection (a word at the caret when it is empty).
+  void CmdFormat(TKDNCommand ACmd);
+  void CmdFormat(TKDNCommand ACmd, double AValue);
   void UpdateSelection(TKDNCommand ADirection);
   void ClearSelection();
   bool TestRestriction(TKDNCommand ACmd);
@@ -347,6 +350,9 @@ class TKDNLogDocEditor : public TKDNLogDocument {
   void MoveByCommand(TKDNLogPhyPosition *APos, TKDNCommand ACmd);
   void NewPara();
   void DeleteSelection();
+  // The range of a character format: the first selection, or the caret's word when it is empty.
+  bool FormatRangeOf(TKDNLogPos *APos1, TKDNLogPos *APos2);
+  void SetChpxFloat(Integer AId, double AValue);
 };
 
 // ---------------------------------------------------------------------------------------------

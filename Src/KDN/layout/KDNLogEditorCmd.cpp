@@ -1,5 +1,7 @@
 // The editor's command engine: dispatch by family, caret moves with the restriction test, the
 // selection commands, the control commands (new paragraph, breaks, tab, lists) and deletion.
+#include <algorithm>
+
 #include "layout/KDNFindReplace.h"
 #include "layout/KDNLogEditor.h"
 #include "layout/KDNLogPhyPosition.h"
@@ -49,6 +51,9 @@ void TKDNLogDocEditor::Command(TKDNCommand ACmd) {
       break;
     case kdccDelete:
       CmdDelete(ACmd);
+      break;
+    case kdccFormat:
+      CmdFormat(ACmd);
       break;
     default:
       break;
@@ -604,6 +609,160 @@ void TKDNLogDocEditor::CmdFindReplace(TKDNCommand ACmd, const String &AText) {
   if (ACmd != kdcReplaceSelection) return;
   CmdDelete(kdcDelSelection);
   CmdInsert(kdcInsertAtCaret, AText);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Formatting
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr double KIndentStep = 65.2;
+constexpr double KMinFontSize = 3;
+constexpr double KMaxFontSize = 72;
+constexpr double KMaxValue = 300000;
+
+}  // namespace
+
+bool TKDNLogDocEditor::FormatRangeOf(TKDNLogPos *APos1, TKDNLogPos *APos2) {
+  if (!FSelections->HasSelection()) FSelections->SetToCaret();
+  TKDNLogSelection *LSel = FSelections->First();
+  APos1->Assign(LSel->FirstPos());
+  APos2->Assign(LSel->LastPos());
+  if (!APos1->Para()) return false;
+  Integer LCP1 = 0, LCP2 = 0;
+  if (LSel->IsEmpty() && APos1->Para()->WordAtPos(APos1->CharPos(), LCP1, LCP2)) {
+    TKDNLogPara *LPara = APos1->Para();
+    APos1->Assign(LPara, LCP1);
+    APos2->Assign(LPara, LCP2);
+    return true;
+  }
+  return false;
+}
+
+void TKDNLogDocEditor::SetChpxFloat(Integer AId, double AValue) {
+  TKDNLogPos LPos1, LPos2;
+  FormatRangeOf(&LPos1, &LPos2);
+  if (!LPos1.Para()) return;
+  TKDNCHPX LCHPX(GetMasterCHP());
+  LCHPX.AddFloat(AId, AValue);
+  FLogParas->FormatRange(&LCHPX, &LPos1, &LPos2);
+  SetDirty(true);
+}
+
+void TKDNLogDocEditor::CmdFormat(TKDNCommand ACmd) {
+  TKDNLogPara *LPara = FCaretPos->Para();
+  if (!LPara) return;
+  if (!FSelections->HasSelection()) FSelections->SetToCaret();
+  TKDNLogSelection *LSel = FSelections->First();
+  auto LParaFloat = [&](Integer AId, double AValue) {
+    TKDNPAPX LPAPX(GetMasterPAP());
+    LPAPX.AddFloat(AId, AValue);
+    FLogParas->ApplyParaFormat(&LPAPX, LSel->FirstPos()->Para(), LSel->LastPos()->Para());
+  };
+  TKDNPAPX *LOwn = LPara->PAPX();
+  const double LLeft = LOwn ? LOwn->GetIndentLeft() : 0;
+  const double LHanging = LOwn ? LOwn->GetIndentHanging() : 0;
+  switch (ACmd) {
+    case kdcFormatBold:
+    case kdcFormatItalic:
+    case kdcFormatUnderline:
+    case kdcFormatStrikeThrough: {
+      const TKDNChpId LId = ACmd == kdcFormatBold        ? kdciBold
+                            : ACmd == kdcFormatItalic    ? kdciItalic
+                            : ACmd == kdcFormatUnderline ? kdciUnderline
+                                                         : kdciStrikeThrough;
+      TKDNLogPos LPos1, LPos2;
+      const bool LWord = FormatRangeOf(&LPos1, &LPos2);
+      FLogParas->ToggleFormat(LId, &LPos1, &LPos2);
+      if (LWord) FSelections->Clear();
+      SetDirty(true);
+      break;
+    }
+    case kdcFormatDecFont:
+    case kdcFormatIncFont: {
+      TKDNCHPX *LAt = FCaretPos->GetCHPX();
+      const double LSize = LAt ? LAt->GetSize() : GetMasterCHP()->FSize;
+      if (ACmd == kdcFormatDecFont && LSize > KMinFontSize) SetChpxFloat(kdciSize, LSize - 1);
+      if (ACmd == kdcFormatIncFont && LSize < KMaxFontSize) SetChpxFloat(kdciSize, LSize + 1);
+      break;
+    }
+    case kdcFormatParaIncIndentLeft:
+      LParaFloat(kdpiIndentLeft, LLeft + KIndentStep);
+      SetDirty(true);
+      break;
+    case kdcFormatParaDecIndentLeft:
+      if (LLeft > 0) LParaFloat(kdpiIndentLeft, std::max(LLeft - KIndentStep, 0.0));
+      SetDirty(true);
+      break;
+    case kdcFormatParaIncIndentHanging:
+      LParaFloat(kdpiIndentLeft, LLeft + KIndentStep);
+      LParaFloat(kdpiIndentHanging, LHanging + KIndentStep);
+      SetDirty(true);
+      break;
+    case kdcFormatParaDecIndentHanging:
+      if (LHanging > 0) {
+        LParaFloat(kdpiIndentLeft, std::max(LLeft - KIndentStep, 0.0));
+        LParaFloat(kdpiIndentHanging, std::max(LHanging - KIndentStep, 0.0));
+      }
+      SetDirty(true);
+      break;
+    case kdcFormatParaBullet:
+      FSelections->MakeBullet(ablsDefault);
+      SetDirty(true);
+      break;
+    case kdcFormatRemoveBulletNumbering:
+      FSelections->RemoveBulletNumbering();
+      SetDirty(true);
+      break;
+    default:
+      break;
+  }
+  SetRepaint(true);
+}
+
+void TKDNLogDocEditor::CmdFormat(TKDNCommand ACmd, double AValue) {
+  if (!FCaretPos->Para()) return;
+  AValue = std::clamp(AValue, 0.0, KMaxValue);
+  if (!FSelections->HasSelection()) FSelections->SetToCaret();
+  TKDNLogSelection *LSel = FSelections->First();
+  Integer LId = -1;
+  switch (ACmd) {
+    case kdcFormatFontSize:
+      SetChpxFloat(kdciSize, AValue);
+      break;
+    case kdcFormatParaIndentLeft:
+      LId = kdpiIndentLeft;
+      break;
+    case kdcFormatParaIndentRight:
+      LId = kdpiIndentRight;
+      break;
+    case kdcFormatParaIndentHanging:
+      LId = kdpiIndentHanging;
+      break;
+    case kdcFormatParaIndentFirstLine:
+      LId = kdpiIndentFirstLine;
+      break;
+    case kdcFormatParaLineSpacing:
+      LId = kdpiLineSpacing;
+      break;
+    case kdcFormatParaSpaceBefore:
+      LId = kdpiSpaceBefore;
+      break;
+    case kdcFormatParaSpaceAfter:
+      LId = kdpiSpaceAfter;
+      break;
+    default:
+      break;
+  }
+  if (LId >= 0) {
+    TKDNPAPX LPAPX(GetMasterPAP());
+    LPAPX.AddFloat(LId, AValue);
+    FLogParas->ApplyParaFormat(&LPAPX, LSel->FirstPos()->Para(), LSel->LastPos()->Para());
+    FLogParas->MakeDirty(LSel->FirstPos()->Para(), LSel->LastPos()->Para());
+    SetDirty(true);
+  }
+  SetRepaint(true);
 }
 
 }  // namespace kdn

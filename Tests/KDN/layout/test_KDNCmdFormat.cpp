@@ -1,0 +1,77 @@
+// Formatting commands: toggles over the caret's word, font size steps between 3 and 72 points,
+// indent steps of 65.2 points, and values pulled into 0 .. 300000 points.
+#include <gtest/gtest.h>
+
+#include "KDNEditTestSupport.h"
+#include "layout/KDNSelections.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNLogSelection.h"
+
+namespace kdn {
+namespace {
+
+struct CmdFormatTest : test::EditFixture {
+  double SizeAt(int APara, Integer APos) {
+    TKDNLogPos p;
+    p.Assign(Para(APara), APos);
+    TKDNCHPX *chpx = p.GetCHPX();
+    return chpx ? chpx->GetSize() : Doc->MasterCHP()->FSize;
+  }
+  bool BoldAt(int APara, Integer APos) {
+    TKDNLogPos p;
+    p.Assign(Para(APara), APos);
+    TKDNCHPX *chpx = p.GetCHPX();
+    return chpx && chpx->GetBold();
+  }
+};
+
+TEST_F(CmdFormatTest, BoldTogglesTheWordAtTheCaretAndOnlyTheFirstSelection) {
+  SetText(u"one two three");
+  Caret(0, 6);
+  Doc->Command(kdcFormatBold);
+  EXPECT_TRUE(BoldAt(0, 6));
+  EXPECT_FALSE(BoldAt(0, 2));
+  EXPECT_FALSE(BoldAt(0, 10));
+  EXPECT_EQ(Doc->Selections()->Count(), 0);
+  EXPECT_EQ(Text(), "one two three\r\n");
+  Doc->Command(kdcFormatBold);
+  EXPECT_FALSE(BoldAt(0, 6));
+}
+
+TEST_F(CmdFormatTest, FontSizeStepsStayBetweenThreeAndSeventyTwo) {
+  const struct {
+    double start;
+    TKDNCommand cmd;
+    double expected;
+  } cases[] = {
+      {71.5, kdcFormatIncFont, 72.5}, {72, kdcFormatIncFont, 72}, {3, kdcFormatDecFont, 3},
+      {10, kdcFormatDecFont, 9},      {10, kdcFormatIncFont, 11},
+  };
+  for (const auto &c : cases) {
+    SetText(u"abc");
+    Doc->Selections()->Add(Para(0), 1, Para(0), 4);
+    Doc->CmdFormat(kdcFormatFontSize, c.start);
+    Caret(0, 2);
+    Doc->Command(c.cmd);
+    EXPECT_DOUBLE_EQ(SizeAt(0, 2), c.expected) << c.start;
+  }
+}
+
+TEST_F(CmdFormatTest, IndentStepsAndValueClamps) {
+  SetText(u"abc");
+  Caret(0, 1);
+  Doc->Command(kdcFormatParaIncIndentLeft);
+  EXPECT_DOUBLE_EQ(Para(0)->PAPX()->GetIndentLeft(), 65.2);
+  Doc->CmdFormat(kdcFormatParaIndentLeft, 30.0);
+  Doc->Command(kdcFormatParaDecIndentLeft);
+  EXPECT_DOUBLE_EQ(Para(0)->PAPX()->GetIndentLeft(), 0.0);
+  Doc->CmdFormat(kdcFormatParaSpaceBefore, -5.0);
+  EXPECT_DOUBLE_EQ(Para(0)->PAPX()->GetSpaceBefore(), 0.0);
+  Doc->CmdFormat(kdcFormatParaSpaceBefore, 500000.0);
+  EXPECT_DOUBLE_EQ(Para(0)->PAPX()->GetSpaceBefore(), 300000.0);
+  EXPECT_EQ(Text(), "abc\r\n");
+}
+
+}  // namespace
+}  // namespace kdn
