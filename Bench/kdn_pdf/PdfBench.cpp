@@ -1,6 +1,8 @@
 // Writing a 500-page document of text, lines and one repeated picture: the PDF engine beside
 // Cairo's PDF surface drawing the same content, in the same run. Reports pages per second and
-// bytes per page of each, then the ratios.
+// bytes per page of each, then the ratios. The text-heavy variant writes 500 pages of mixed-font
+// TrueType text (Latin, Greek, Cyrillic) through the graphics device, embedding subsets, and
+// reports the share of its time spent subsetting.
 #include <benchmark/benchmark.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -9,9 +11,12 @@
 #include <cstdio>
 #include <string>
 
+#include "PDF/KDNGDIPDF.h"
 #include "PDF/KDNPdfEngine.h"
 #include "gdi/KDNDIBitmap.h"
+#include "model/KDNDocData.h"
 #include "rtl/Streams.h"
+#include "rtl/Unicode.h"
 
 using namespace kdn;
 
@@ -43,7 +48,8 @@ struct Result {
   double seconds = 0;
   double bytes = 0;
 };
-Result gEngine, gCairo;
+Result gEngine, gCairo, gTextEngine, gTextCairo;
+double gSubsetShare = 0;
 
 size_t WriteEngine() {
   TPdfDocument doc;
@@ -119,6 +125,66 @@ size_t WriteCairo() {
   return bytes;
 }
 
+const char *const kFamilies[3] = {"Arial", "Times New Roman", "Courier New"};
+const char16_t *const kMixed[4] = {u"Grüße aus Köln, café crème — ", u"Ελληνικά γράμματα αβγδε ",
+                                   u"Кириллица: съешь же ещё ", u"plain ASCII words follow here "};
+
+String MixedLine(int page, int line) {
+  String s;
+  for (int k = 0; k < 3; ++k) s += kMixed[(page + line + k) % 4];
+  return s;
+}
+
+size_t WriteTextEngine() {
+  double subsetBefore = PdfSubsetSeconds();
+  auto t0 = std::chrono::steady_clock::now();
+  TPdfDocument doc;
+  doc.AddPage();
+  TKDNGDIPDF gdi(doc.Canvas());
+  TKDNFontData font;
+  for (int page = 1; page <= kPages; ++page) {
+    if (page > 1) doc.AddPage();
+    gdi.SetSize(595, 842);
+    for (int line = 0; line < kLines; ++line) {
+      font.FName = UTF8ToString(kFamilies[(page + line) % 3]);
+      font.FSize = 10;
+      font.FBold = line % 4 == 1;
+      font.FItalic = line % 5 == 2;
+      gdi.SetFont(&font);
+      gdi.TextOutF(56, 62 + line * 15.5, MixedLine(page, line));
+    }
+  }
+  TMemoryStream out;
+  doc.SaveToStream(out);
+  double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  gSubsetShare = total > 0 ? (PdfSubsetSeconds() - subsetBefore) / total : 0;
+  return static_cast<size_t>(out.Size());
+}
+
+size_t WriteTextCairo() {
+  size_t bytes = 0;
+  cairo_surface_t *surface = cairo_pdf_surface_create_for_stream(CountBytes, &bytes, 595, 842);
+  cairo_t *cr = cairo_create(surface);
+  // Cairo's fontconfig names for the faces the engine resolves the Windows names to.
+  const char *const faces[3] = {"Liberation Sans", "Liberation Serif", "Liberation Mono"};
+  for (int page = 1; page <= kPages; ++page) {
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    for (int line = 0; line < kLines; ++line) {
+      cairo_select_font_face(cr, faces[(page + line) % 3],
+                             line % 5 == 2 ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                             line % 4 == 1 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+      cairo_set_font_size(cr, 10);
+      cairo_move_to(cr, 56, 62 + line * 15.5);
+      cairo_show_text(cr, StringToUTF8(MixedLine(page, line)).c_str());
+    }
+    cairo_show_page(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  cairo_surface_destroy(surface);
+  return bytes;
+}
+
 template <size_t (*Write)(), Result *R>
 void BM_Pages(benchmark::State &state) {
   size_t bytes = 0;
@@ -139,6 +205,12 @@ void BM_Pages(benchmark::State &state) {
 
 BENCHMARK(BM_Pages<WriteEngine, &gEngine>)->Name("PdfEngine_500Pages")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pages<WriteCairo, &gCairo>)->Name("CairoPdfSurface_500Pages")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pages<WriteTextEngine, &gTextEngine>)
+    ->Name("PdfEngine_500PagesMixedFontText")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pages<WriteTextCairo, &gTextCairo>)
+    ->Name("CairoPdfSurface_500PagesMixedFontText")
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
@@ -149,5 +221,12 @@ int main(int argc, char **argv) {
     std::printf("engine vs Cairo: %.2fx the speed (%.0f vs %.0f pages/s), %.2fx the size (%.0f vs %.0f bytes/page)\n",
                 gCairo.seconds / gEngine.seconds, kPages / gEngine.seconds, kPages / gCairo.seconds,
                 gEngine.bytes / gCairo.bytes, gEngine.bytes / kPages, gCairo.bytes / kPages);
+  if (gTextEngine.seconds > 0 && gTextCairo.seconds > 0)
+    std::printf(
+        "mixed-font text, engine vs Cairo: %.2fx the speed (%.0f vs %.0f pages/s), %.2fx the size (%.0f vs "
+        "%.0f bytes/page); %.1f%% of the engine's time in subsetting\n",
+        gTextCairo.seconds / gTextEngine.seconds, kPages / gTextEngine.seconds, kPages / gTextCairo.seconds,
+        gTextEngine.bytes / gTextCairo.bytes, gTextEngine.bytes / kPages, gTextCairo.bytes / kPages,
+        gSubsetShare * 100);
   return 0;
 }

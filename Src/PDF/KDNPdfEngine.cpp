@@ -713,22 +713,6 @@ TPdfWrite &TPdfWrite::AddToUnicodeHex(std::string_view Text) {
   return AddUnicodeHex(w.data(), static_cast<int>(w.size()));
 }
 
-TPdfWrite &TPdfWrite::AddUnicodeHexText(const Char *PW, bool NextLine, TPdfCanvas &Canvas) {
-  if (!PW || !*PW) return *this;
-  (void)Canvas;
-  // Without a TrueType font every character goes out in WinAnsi; one it lacks shows as "?".
-  Add('(');
-  for (const Char *p = PW; *p; ++p) {
-    std::string b = StringToAnsi(StringView(p, 1), 1252);
-    unsigned char c = b.empty() ? '?' : static_cast<unsigned char>(b[0]);
-    if (B >= BEnd4) Save();
-    if (c == '(' || c == ')' || c == '\\') Tmp[B++] = '\\';
-    Tmp[B++] = c == 160 ? ' ' : static_cast<char>(c);
-  }
-  Add(')');
-  return Add(NextLine ? " '\n" : " Tj\n");
-}
-
 TPdfWrite &TPdfWrite::AddToUnicodeHexText(std::string_view Text, bool NextLine, TPdfCanvas &Canvas) {
   String w = AnsiToString(Text, fCodePage);
   return AddUnicodeHexText(w.c_str(), NextLine, Canvas);

@@ -33,6 +33,7 @@ class TPdfObject;
 class TPdfDocument;
 class TPdfWrite;
 class TPdfFont;
+class TPdfFontTrueType;
 class TPdfCanvas;
 class TPdfPage;
 class TPdfXref;
@@ -379,6 +380,10 @@ class TPdfWrite : public TObject {
   // Shows UTF-16 text with the page's current font.
   TPdfWrite &AddUnicodeHexText(const Char *PW, bool NextLine, TPdfCanvas &Canvas);
   TPdfWrite &AddToUnicodeHexText(std::string_view Text, bool NextLine, TPdfCanvas &Canvas);
+  // The plain path: WinAnsi runs and glyph runs with fallback, no shaping.
+  TPdfWrite &AddUnicodeHexTextNoShaping(const Char *PW, TPdfFontTrueType *ttf, TPdfCanvas &Canvas, bool &NextLine);
+  // Shows glyph ids already known (from shaping) with the Unicode twin of the page's font.
+  TPdfWrite &AddGlyphs(const Word *Glyphs, int GlyphsCount, TPdfCanvas &Canvas);
 
   TPdfWrite &Save();
   Int64 Position() const { return fDestStreamPosition + B; }
@@ -539,6 +544,74 @@ class TPdfFontType1 : public TPdfFontWinAnsi {
   TPdfFontType1(TPdfXref *AXref, int AFamily, TPdfFontStyles AStyle);
 };
 
+struct TKDNFontFace;
+
+// One character of a TrueType font's used table: its width (thousandths of the font size) and glyph.
+struct TUsedWide {
+  Word Width = 0;
+  Word Glyph = 0;
+};
+
+// A TrueType font of an installed family, written with WinAnsiEncoding; characters outside
+// Windows-1252 go through its Unicode twin (a Type0 font over a CIDFontType2 descendant whose codes
+// are the glyph ids). The program is embedded as a subset that keeps the original glyph ids.
+class TPdfFontTrueType : public TPdfFontWinAnsi {
+ public:
+  // AWinAnsiFont nil: the WinAnsi font; else that font's Unicode twin.
+  TPdfFontTrueType(TPdfDocument *ADoc, Integer AFontIndex, TPdfFontStyles AStyle, TKDNFontFace *AFace,
+                   TPdfFontTrueType *AWinAnsiFont = nullptr);
+  TPdfFontStyles Style() const { return fStyle; }
+  bool FixedWidth() const { return fFixedWidth; }
+  bool IsSymbolFont() const { return fIsSymbolFont; }
+  TPdfFontTrueType *UnicodeFont() const { return fUnicodeFont; }
+  TPdfFontTrueType *WinAnsiFont() const { return fWinAnsiFont; }
+  TKDNFontFace *Face() const { return fFace; }
+  TPdfDictionary *FontDescriptor() const { return fWinAnsiFont->fFontDescriptor; }
+  TPdfStream *FontFile2() const { return fWinAnsiFont->fFontFile2; }
+  // The characters recorded outside the WinAnsi runs, ascending, and their entries.
+  bool WideCharUsed() const { return !fWinAnsiFont->fUsedWideChar.empty(); }
+  const std::vector<char32_t> &UsedWideChars() const { return fWinAnsiFont->fUsedWideChar; }
+  const std::vector<TUsedWide> &UsedWide() const { return fWinAnsiFont->fUsedWide; }
+
+  void CreateAssociatedUnicodeFont();
+  // Index of the character in the used table, added (with its glyph and width) when new.
+  // Characters beyond the BMP are kept whole (a code point, not two surrogates).
+  Integer FindOrAddUsedWideChar(char32_t aWideChar);
+  // The glyph id from shaping, its character recorded as used; 0 when no character maps to it.
+  Word GetAndMarkGlyphAsUsed(Word aGlyph);
+  // Width of one UTF-16 code unit in thousandths of the font size.
+  Integer GetWideCharWidth(Char aWideChar);
+  // Adds the saved entries: widths, descendant font, ToUnicode map, font program.
+  void PrepareForSaving();
+  // The subset font program of the last save (empty when none was embedded).
+  const std::string &EmbeddedProgram() const { return fEmbeddedProgram; }
+
+ private:
+  void SaveUnicodeFont();
+  void SaveWinAnsiFont();
+  bool LookupGlyph(char32_t ACode, TUsedWide &AEntry) const;
+  TPdfFontStyles fStyle;
+  TPdfDocument *fDoc;
+  TKDNFontFace *fFace;
+  std::vector<char32_t> fUsedWideChar;
+  std::vector<TUsedWide> fUsedWide;
+  bool fFixedWidth = false;
+  bool fIsSymbolFont = false;
+  Integer fEmSquare = 1000;
+  TPdfDictionary *fFontDescriptor = nullptr;
+  TPdfStream *fFontFile2 = nullptr;
+  TPdfFontTrueType *fUnicodeFont = nullptr;
+  TPdfFontTrueType *fWinAnsiFont = nullptr;
+  std::string fSubsetTag;
+  std::string fEmbeddedProgram;
+  bool fPrepared = false;
+};
+
+// The subset of a font file face keeping the original glyph ids and the given characters; empty
+// when subsetting fails. Time spent in it is summed for benchmarks.
+std::string PdfSubsetFont(const std::string &AFile, Integer AFaceIndex, const std::vector<char32_t> &AKeep);
+double PdfSubsetSeconds();
+
 // ---- Pages and canvas
 
 enum TLineCapStyle : uint8_t { lcButt_End, lcRound_End, lcProjectingSquareEnd };
@@ -659,6 +732,10 @@ class TPdfCanvas : public TObject {
 
   // Registers the font in the page's resources and selects it ("/F1 12 Tf").
   void SetPDFFont(TPdfFont *AFont, float ASize);
+  // Finds or creates the font of a family and style; with AForceTTF below 0 also selects it. A
+  // family that is not installed resolves through its alias, the substitutes and the fallback.
+  TPdfFont *SetFont(const std::string &AName, float ASize, TPdfFontStyles AStyle, Integer ACharSet = -1,
+                    Integer AForceTTF = -1, bool AIsFixedWidth = false);
   void ShowText(std::string_view Text, bool NextLine = false);
   void ShowText(StringView text, bool NextLine = false);
   void TextOut(float X, float Y, std::string_view Text);
@@ -687,6 +764,8 @@ class TPdfCanvas : public TObject {
   TPdfDictionary *FPageFontList = nullptr;
   TPdfDocument *FDoc;
   float FFactor = 1;
+  std::string FPreviousRasterFontName;
+  Integer FPreviousRasterFontIndex = -1;
   bool FNewPath = false;
   bool fRightToLeftText = false;
 };
@@ -1014,6 +1093,9 @@ class TPdfDocument : public TObject {
   void SetFontFallBackName(const String &AValue);
   bool UseFontFallBack() const { return fUseFontFallBack; }
   void SetUseFontFallBack(bool AValue) { fUseFontFallBack = AValue; }
+  // Complex scripts and right-to-left text are shaped (off by default).
+  bool UseUniscribe() const { return fUseUniscribe; }
+  void SetUseUniscribe(bool AValue) { fUseUniscribe = AValue; }
   Integer ForceJPEGCompression() const { return fForceJPEGCompression; }
   void SetForceJPEGCompression(Integer AValue) { fForceJPEGCompression = AValue; }
   bool ForceNoBitmapReuse() const { return fForceNoBitmapReuse; }
@@ -1046,6 +1128,23 @@ class TPdfDocument : public TObject {
   // A standard Type 1 font (0 Times, 1 Helvetica, 2 Courier), made once per face.
   TPdfFont *GetStandardFont(int AFamily, TPdfFontStyles AStyle);
   int FontCount() const { return FFontList.Count(); }
+  TPdfFont *Fonts(int Index) const { return FFontList[Index]; }
+  TPdfFont *GetRegisteredNotTrueTypeFont(std::string_view AName) const;
+  TPdfFont *GetRegisteredTrueTypeFont(Integer AFontIndex, TPdfFontStyles AStyle, Integer ACharSet) const;
+  // Index of the family in TrueTypeFonts (case-insensitive), -1 when absent.
+  Integer GetTrueTypeFontIndex(std::string_view AName) const;
+  Integer FontFallBackIndex() const {
+    EnsureFonts();
+    return fFontFallBackIndex;
+  }
+  bool StandardFontsReplace() const { return FStandardFontsReplace; }
+  void SetStandardFontsReplace(bool AValue) { FStandardFontsReplace = AValue && FCharSet == 0; }
+  bool EmbeddedTTF() const { return fEmbeddedTTF; }
+  void SetEmbeddedTTF(bool AValue) { fEmbeddedTTF = AValue; }
+  bool EmbeddedWholeTTF() const { return fEmbeddedWholeTTF; }
+  void SetEmbeddedWholeTTF(bool AValue) { fEmbeddedWholeTTF = AValue; }
+  // Families whose program is never embedded (but in PDF/A-1).
+  std::vector<std::string> &EmbeddedTTFIgnore() { return fEmbeddedTTFIgnore; }
 
   // XObjects.
   Integer RegisterXObject(TPdfObject *AObject, std::string_view AName);
@@ -1116,6 +1215,13 @@ class TPdfDocument : public TObject {
   Integer fForceJPEGCompression = 0;
   bool fForceNoBitmapReuse = false;
   bool fUseFontFallBack = true;
+  bool FStandardFontsReplace = false;
+  bool fUseUniscribe = false;
+  bool fEmbeddedTTF = true;
+  bool fEmbeddedWholeTTF = false;
+  std::vector<std::string> fEmbeddedTTFIgnore;
+  mutable std::string FTrueTypeFontLastName;
+  mutable Integer FTrueTypeFontLastIndex = -1;
   void EnsureFonts() const;
   mutable bool fFontsEnumerated = false;
   mutable std::vector<std::string> FTrueTypeFonts;

@@ -393,16 +393,6 @@ Integer TPdfCanvas::MeasureText(std::string_view Text, float AWidth) const {
   return Page()->MeasureText(Text, AWidth);
 }
 
-float TPdfCanvas::UnicodeTextWidth(StringView PW) const {
-  TPdfPage *p = Page();
-  TPdfFont *font = p->Font();
-  if (PW.empty() || !font) return 0;
-  std::string ansi = StringToAnsi(PW, CP_ACP);
-  float sum = 0;
-  for (int i = 1; i <= static_cast<int>(ansi.size()); ++i) sum += static_cast<float>(font->GetAnsiCharWidth(ansi, i));
-  return sum * p->FontSize() / 1000;
-}
-
 void TPdfCanvas::TextRect(const TPdfRect &ARect, std::string_view Text, TPdfAlignment Alignment, bool Clipping) {
   float w = TextWidth(Text);
   float h = 0;

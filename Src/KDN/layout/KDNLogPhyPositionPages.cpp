@@ -287,7 +287,10 @@ void TKDNPhyPage::ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, doubl
                                   : pw - mr - W;
           break;
         case agohprPage:
-          x = hp == agohpAbsolute ? start : hp == agohpLeft ? 0 : hp == agohpCenter ? cw / 2 + ml - W / 2 : pw - mr;
+          x = hp == agohpAbsolute ? start
+              : hp == agohpLeft   ? 0
+              : hp == agohpCenter ? cw / 2 + ml - W / 2
+                                  : pw - W;  // right edge on the page edge
           break;
         case agohprCharacter:
           x = hp == agohpAbsolute ? start : hp == agohpLeft ? ml : hp == agohpCenter ? ml - W / 2 : ml - W;
@@ -367,7 +370,8 @@ void TKDNPhyPage::ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, doubl
           break;
         case agovprPage:
           y = vp == agovpAbsolute ? start + rt
-              : vp == agovpTop    ? mt - H
+              : vp == agovpTop    ? 0  // on the page's top edge
+
               : vp == agovpCenter ? ch / 2 + mt - H / 2
                                   : ph - mb;
           break;
@@ -601,7 +605,7 @@ TKDNPhyPages::TKDNPhyPages(TKDNSEP *AMasterSEP, TKDNLogDocType ADocType)
 TKDNPhyPages::~TKDNPhyPages() = default;
 
 void TKDNPhyPages::Clear() {
-  TKDNObjectList<TKDNPhyPage>::Clear();
+  ClearFrom(0);
   FCurrSEP = FMasterSEP;
   FCurrCol = 0;
   FColFirstPara = nullptr;
@@ -614,7 +618,11 @@ void TKDNPhyPages::Clear() {
 }
 
 void TKDNPhyPages::ClearFrom(int AIndex) {
-  for (int i = Count() - 1; i >= std::max(AIndex, 0); --i) Delete(i);
+  // Pending actions of the pages' areas finish before the pages go.
+  for (int i = Count() - 1; i >= std::max(AIndex, 0); --i) {
+    Items(i)->HitAreas()->Clear();
+    Delete(i);
+  }
 }
 
 void TKDNPhyPages::BeginPages(double APaginateWidth, bool ACanHaveCols) {

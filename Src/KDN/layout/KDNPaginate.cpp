@@ -557,7 +557,8 @@ void TKDNPaginator::Paginate(TKDNGDI *AGDI, TKDNLogPara *APara, double APaperWid
   FRowStack->FFloatSize->FPaperWidth = APaperWidth;
   const Integer count = APara->Count();
   FRowStack->BeginRow(count > 0 ? APara->GetItems(0) : nullptr, 1, true);
-  for (Integer i = 0; i < count; ++i) {
+  // A field's new value may drop the later runs of its old one: the count is read each time.
+  for (Integer i = 0; i < APara->Count(); ++i) {
     TKDNCharRun *cr = APara->GetItems(i);
     if (cr->Type_() == acrtSimpleField) CalcField(APara, static_cast<TKDNCharRunSimpleField *>(cr));
     cr = BeginCharRun(i);
@@ -574,7 +575,7 @@ void TKDNPaginator::Paginate(TKDNGDI *AGDI, TKDNLogPara *APara, double APaperWid
     if (!pushed && emptyRun) FRowStack->Push();
   }
   if (FRowStack->FNextIsLineBreak) FRowStack->EndLineBreak();
-  TKDNCharRun *last = count > 0 ? APara->GetItems(count - 1) : nullptr;
+  TKDNCharRun *last = APara->Count() > 0 ? APara->GetItems(APara->Count() - 1) : nullptr;
   if (FRowStack->FRow->FCR2)
     FRowStack->EndRow();
   else

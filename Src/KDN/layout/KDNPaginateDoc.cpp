@@ -240,6 +240,8 @@ void TKDNPaginatorDoc::Paginate(TKDNLogDocEditor *ADoc, double AWidth, double &A
 
 TKDNPhyPage *TKDNPaginatorDoc::AddPage(TKDNLogDocEditor *ADoc, TKDNLogPara *APara) {
   TKDNPhyPage *page = ADoc->Pages()->BeginPage(ADoc->SEP(), APara);
+  // Room for notes (and their separator) only on a page that shows some.
+  page->FFNotesHeight = 0;
   if (ADoc == FMainDoc) {
     TKDNHeadersFooters *h = ADoc->Headers();
     TKDNHeadersFooters *f = ADoc->Footers();
@@ -414,9 +416,7 @@ void TKDNPaginatorDoc::DoParaNumbering(TKDNLogPara *APara, TKDNIntegerList &ASta
 
 double TKDNPaginatorDoc::BodyHeight(TKDNPhyPage *APage) const {
   const double client = FArea ? FArea->CY2() - FArea->CY1() : KDN_ENDLESS;
-  // Room for notes only on a page that shows some.
-  const double notes = APage->Footnotes()->Count() > 0 ? APage->FFNotesHeight : 0;
-  return client - APage->HeaderExHeight() - APage->FooterExHeight() - notes;
+  return client - APage->PageExtra();
 }
 
 void TKDNPaginatorDoc::NewPage(TKDNPhyPage *&APage, TKDNLogPara *APara, double &AY) {
@@ -484,17 +484,21 @@ bool TKDNPaginatorDoc::DoParaHeight(TKDNPhyPage *&APage, TKDNLogPara *APara, dou
     bool breakPage = i > 0 && rows->Items(i - 1)->IsPageBreak() && FDoc->Type_() == aldtMain;
     if (!breakPage && APage->Rows()->Count() > 0) {
       double extraNotes = 0;
-      if (!notes.empty()) extraNotes = notesH + (APage->Footnotes()->Count() == 0 ? APage->FFNotesHeight : 0);
+      if (!notes.empty()) extraNotes = notesH + (APage->Footnotes()->Count() == 0 ? KDN_FNOTES_SEPARATOR_HEIGHT : 0);
       breakPage = BodyHeight(APage) - extraNotes < AY + rowH;
     }
     if (breakPage) {
       NewPage(APage, APara, AY);
-      APage->FirstPos()->AssignRow(APara, i, std::max<Integer>(1, row->FLogPos1));
-      APage->FirstPos()->AssignRow(APara, i);
+      // A page that other cells of a split table row reached first keeps its first position.
+      if (APage->Rows()->Count() == 0) {
+        APage->FirstPos()->AssignRow(APara, i, std::max<Integer>(1, row->FLogPos1));
+        APage->FirstPos()->AssignRow(APara, i);
+      }
       started = true;
     }
     for (TKDNFootnoteItem *note : notes) {
       if (APage->Footnotes()->IndexOf(note) >= 0) continue;
+      if (APage->Footnotes()->Count() == 0) APage->FFNotesHeight = KDN_FNOTES_SEPARATOR_HEIGHT;
       APage->Footnotes()->Add(note);  // not owned: released by the page
       APage->FFNotesHeight += std::nearbyint(note->Height());
     }

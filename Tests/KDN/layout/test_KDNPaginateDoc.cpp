@@ -222,7 +222,12 @@ TEST_F(DocTest, SimpleFields) {
   TKDNLogPara *p5 = Doc.Paras()->AppendPara();
   TKDNCharRunSimpleField *page = field(p5, u"PAGE", asftPage);
   TKDNCharRunSimpleField *ref = field(p5, u"REF missing", asftRef);
+  // A field whose old value spans two runs: the second goes when the value is set.
+  TKDNCharRunSimpleField *spread = field(p5, u"PAGE", asftPage);
+  p5->Runs()->AddSimpleField(nullptr, spread->SimpField(), false)->SetText(u" more");
+  p5->Runs()->Add()->SetText(u" end");
   Run();
+  EXPECT_EQ(U8(p5->GetPlainText()), "88old88 end");
   EXPECT_EQ(U8(l1->RawText()), "1.");
   EXPECT_EQ(U8(l2->RawText()), "2.");
   EXPECT_EQ(U8(l3->RawText()), "2.1.");
@@ -261,12 +266,16 @@ TEST_F(DocTest, TableRowsContinueOnTheNextPage) {
   TKDNTableCell *tall = table->GetRows(0)->GetCells(0);
   tall->Paras()->Clear();
   test::AddParas(tall->Paras(), {u"l1", u"l2", u"l3", u"l4", u"l5", u"l6", u"l7"});
+  TKDNTableCell *next = table->GetRows(0)->GetCells(1);
+  next->Paras()->Clear();
+  test::AddParas(next->Paras(), {u"m1", u"m2", u"m3", u"m4", u"m5", u"m6"});
   Run();
   ASSERT_EQ(Doc.Pages()->Count(), 2);
-  // The rows that fit stay; the rest of the cell and the next table row follow on page 2.
-  EXPECT_EQ(PagesText(), (std::vector<std::string>{"l1|l2|l3|l4|l5|01", "l6|l7|10|11"}));
+  // The rows that fit stay; the rest of each cell and the next table row follow on page 2.
+  EXPECT_EQ(PagesText(), (std::vector<std::string>{"l1|l2|l3|l4|l5|m1|m2|m3|m4|m5", "l6|l7|m6|10|11"}));
   TKDNTableRow *row1 = table->GetRows(1);
   EXPECT_EQ(row1->FPixY1, 40);
+  EXPECT_EQ(Doc.Pages()->Items(1)->FirstPos()->Para(), tall->Paras()->GetParas(5));
 }
 
 TEST_F(DocTest, HeaderExtentsAndSubDocumentPages) {
@@ -312,6 +321,9 @@ TEST_F(DocTest, FootnotesTakeRoomFromTheBodyForTheDeviceAtHand) {
   ASSERT_EQ(first->Footnotes()->Count(), 1);
   EXPECT_EQ(first->FNotesHeight(), 20 + 20);
   EXPECT_EQ(PagesText()[0], "p|p|p|q1");
+  // A page without notes keeps no room for them, so painting and layout agree on its body.
+  EXPECT_EQ(Doc.Pages()->Items(1)->FFNotesHeight, 0);
+  EXPECT_EQ(Doc.Pages()->Items(1)->PageExtra(), 0);
   EXPECT_EQ(notePara->Rows()->Items(0)->FAscent, 12);
 
   // Before: a note was attached only within 250 pixels of the body's top (250 points on a PDF

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/KDNErrors.h"
+#include "foundation/KDNFramework.h"
 #include "layout/KDNGDIRecorder.h"
 #include "layout/KDNLogEditor.h"
 #include "layout/KDNLogPhyPosition.h"
@@ -95,6 +96,16 @@ TEST(HitAreas, NestedAreasGiveTheInnerOneOverlappingTheFirst) {
   EXPECT_EQ(areas.Find(&outerObj), nullptr);
 }
 
+TEST_F(PagesTest, ClearingPagesFinishesTheAreasPendingActions) {
+  TKDNPhyPage *page = AddPage(0, 100);
+  TKDNHitArea *area = page->HitAreas()->AddByPaint(ahatHyperlink, 0, 0, 10, 10, nullptr);
+  int fired = 0;
+  area->Timer()->OnTimer = [&fired](TObject *) { ++fired; };
+  Pages.Clear();
+  EXPECT_EQ(fired, 1);
+  EXPECT_EQ(Pages.Count(), 0);
+}
+
 TEST_F(PagesTest, GraphicCentredOnTheMarginOfAnA4Page) {
   SEP.FPageWidth = 595.3;
   SEP.FPageHeight = 841.9;
@@ -115,6 +126,30 @@ TEST_F(PagesTest, GraphicCentredOnTheMarginOfAnA4Page) {
   EXPECT_NEAR(gr.FCalcPosLeft, 247.65, 1e-9);
   EXPECT_EQ(gr.FCalcPosTop, 30);
   EXPECT_EQ(gr.FWidth, 100);
+}
+
+TEST_F(PagesTest, PagePlacementsAsTheReferenceRendersThem) {
+  // Tests/data/layout/placement: a 100 x 50 pt picture on a 612 x 792 pt page with 72 pt margins,
+  // rendered by the reference word processor at 72 dpi. Right on the page put its left edge at 512
+  // (before: 540, the right margin), top of the page its top at 0 (before: 22, above the margin).
+  // Centred on a character stays as it was: the anchor character's x is not known here.
+  SEP.FPageWidth = 612;
+  SEP.FPageHeight = 792;
+  SEP.FMargLeft = SEP.FMargRight = SEP.FMargTop = SEP.FMargBottom = 72;
+  TKDNPhyPage *page = AddPage(0, 100);
+  TKDNGDIRecorder gdi;
+  TKDNGraphicRectangle gr;
+  gr.FWidth = 100;
+  gr.FHeight = 50;
+  gr.FHorizPosType = agoptAlignment;
+  gr.FHorizPosRel = agohprPage;
+  gr.FHorizPos = agohpRight;
+  gr.FVertPosType = agoptAlignment;
+  gr.FVertPosRel = agovprPage;
+  gr.FVertPos = agovpTop;
+  page->ApplyGraphicPosition(&gr, &gdi, 0);
+  EXPECT_EQ(gr.FCalcPosLeft, 512);
+  EXPECT_EQ(gr.FCalcPosTop, 0);
 }
 
 }  // namespace

@@ -137,8 +137,6 @@ TEST(RevisionCompare, CorpusDocuments) {
       EXPECT_TRUE(std::filesystem::exists(DataFile("revisions/" + KeyOf(f) + (accept ? ".accept.txt" : ".reject.txt"))))
           << "expected text missing";
   }
-  // Loading a DOCX file into a paragraph list with its revision manager is the DOCX reader's; this
-  // library has none yet. Once it exists: load each file, AcceptAll (RejectAll on a fresh load) and
-  // compare Paragraphs(DocText(doc)) with Expected(KeyOf(file), accept).
-  GTEST_SKIP() << "waits for the DOCX reader";
+  // Loading the files themselves is the DOCX reader's, a layer above the model: its tests
+  // (DocxReadRevisions) load each file, accept and reject all, and compare with these texts.
 }

@@ -1,0 +1,688 @@
+// The reader's entry, its conversion order and the body: paragraphs, runs, fields, hyperlinks,
+// tables and sections.
+#include "docx/KDNReadDOCX.h"
+
+#include <algorithm>
+
+#include "docx/KDNDocxManager.h"
+#include "docx/KDNDocxWmlParts.h"
+#include "docx/KDNReadDOCXPriv.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNFields.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNLogTable.h"
+#include "model/KDNRevision.h"
+#include "rtl/Streams.h"
+#include "rtl/Unicode.h"
+#include "schema/wordprocessingml/xsbKDNDOCX.h"
+
+namespace kdn {
+
+using namespace wml;
+
+namespace {
+
+bool Has(int32_t AValue) {
+  return AValue != XSB_ABSENT_INT;
+}
+
+bool IsOn(const TXsbChild<TCT_OnOff> &AValue) {
+  return AValue && AValue->GetIsOn();
+}
+
+uint32_t HexColor(const TST_HexColor &AColor) {
+  return AColor.nVal == 1 ? static_cast<uint32_t>(AColor.Val2) & 0xFFFFFF : 0xFF000000;
+}
+
+}  // namespace
+
+TKDNReadDOCX::TKDNReadDOCX(TKDNLogDocEditor *ADoc)
+    : FManager(std::make_unique<TDocxManager>(ADoc->DOP(), ADoc->Numberings(), ADoc->Hyperlinks(), ADoc->Pictures())),
+      FDoc(ADoc),
+      FCurrDoc(ADoc) {}
+
+TKDNReadDOCX::~TKDNReadDOCX() = default;
+
+void TKDNReadDOCX::LoadFromFile(const String &AFilename) {
+  TFileStream f(AFilename, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(&f);
+}
+
+void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
+  FManager->LoadFromStream(AStream);
+  FDoc->BeginUpdate();
+  // Paragraphs made while reading take only the properties the file gives them, not those of the
+  // paragraph before (as typing a new paragraph does).
+  struct EndUpdate {
+    TKDNLogDocEditor *Doc;
+    bool Inherit;
+    ~EndUpdate() {
+      Doc->MasterPAP()->FInheritPAPX = Inherit;
+      Doc->EndUpdate();
+    }
+  } guard{FDoc, FDoc->MasterPAP()->FInheritPAPX};
+  FDoc->MasterPAP()->FInheritPAPX = false;
+  DoPAP();
+  DoCHP();
+  DoTheme();
+  if (FManager->DocxNumbering()) DoNumbering();
+  if (FManager->DocxStyles()) DoStyles(DocxPartStyles(FManager->DocxStyles()));
+  DoFootnotesEndnotes();
+  if (TCT_Document *doc = DocxPartDocument(FManager->DocxDocument()); doc && doc->FBody) {
+    TCT_Body *body = doc->FBody.get();
+    if (body->FSectPr) {
+      DoSEP(body->FSectPr.get(), FDoc->SEP());
+      DoHeadersFooters(body->FSectPr.get());
+    }
+    if (body->FBlockContents) DoParas(FDoc->Paras(), body->FBlockContents.get());
+  }
+  DoAppAndCore();
+  AfterRead();
+  Cleanup();
+  FDoc->Revision()->SetTrackChanges(FManager->FTrackRevisions);
+}
+
+void TKDNReadDOCX::DoPAP() {
+  FDoc->MasterPAP()->Clear();
+}
+
+void TKDNReadDOCX::DoCHP() {
+  FDoc->MasterCHP()->Clear();
+}
+
+void TKDNReadDOCX::Cleanup() {
+  if (!FDoc->SEP()->FBiDi) CleanupParas(FDoc->Paras());
+}
+
+void TKDNReadDOCX::CleanupParas(TKDNLogParas *AParas) {
+  for (int i = 0; i < AParas->Count(); ++i) {
+    TKDNLogParaItem *item = AParas->GetItems(i);
+    if (auto *para = dynamic_cast<TKDNLogPara *>(item)) {
+      para->CombineCharRuns();
+    } else if (auto *table = dynamic_cast<TKDNTable *>(item)) {
+      for (int r = 0; r < table->Count(); ++r) {
+        TKDNTableRow *row = table->GetRows(r);
+        for (int c = 0; c < row->Count(); ++c) CleanupParas(row->GetCells(c)->Paras());
+      }
+    }
+  }
+}
+
+// ---- block content
+
+template <typename TList>
+void TKDNReadDOCX::DoParas(TKDNLogParas *AParas, TList *ABlocks) {
+  for (int i = 0; i < ABlocks->Count(); ++i) DoBlock(AParas, ABlocks->GetItems(i));
+}
+
+void TKDNReadDOCX::DoBlock(TKDNLogParas *AParas, TCT_BlockContent *ABlock) {
+  if (ABlock->FP) {
+    DoPara(ABlock->FP.get(), AParas->AppendPara());
+  } else if (ABlock->FTbl) {
+    DoTable(ABlock->FTbl.get(), AParas->AddTable());
+  } else if (ABlock->FSdt) {
+    if (ABlock->FSdt->FSdtContent && ABlock->FSdt->FSdtContent->FBlockContents)
+      DoParas(AParas, ABlock->FSdt->FSdtContent->FBlockContents.get());
+  } else if (ABlock->FCustomXml) {
+    if (ABlock->FCustomXml->FBlockContents) DoParas(AParas, ABlock->FCustomXml->FBlockContents.get());
+  }
+}
+
+void TKDNReadDOCX::DoPara(TCT_P *AP, TKDNLogPara *APara) {
+  if (AP->FEG_PContents) DoPContents(AP->FEG_PContents.get(), APara, nullptr, nullptr);
+  if (AP->FPPr) {
+    if (AP->FPPr->FSectPr) {
+      auto sep = std::make_unique<TKDNSEP>(FDoc->SEP(), FDoc->DOP());
+      DoSEP(AP->FPPr->FSectPr.get(), sep.get());
+      APara->AddSEP(FDoc->SEP(), sep.release(), astUndefined);
+    }
+    DoPAPX(AP->FPPr.get(), APara->AddPAPX());
+  }
+  if (APara->Count() == 0) APara->Runs()->Add();
+}
+
+template <typename TList>
+void TKDNReadDOCX::DoPContents(TList *AContents, TKDNLogPara *APara, TKDNHyperlink *ALink, TKDNSimpleField *AField) {
+  for (int i = 0; i < AContents->Count(); ++i) DoPContent(AContents->GetItems(i), APara, ALink, AField);
+}
+
+void TKDNReadDOCX::DoPContent(TEG_PContent *AItem, TKDNLogPara *APara, TKDNHyperlink *ALink, TKDNSimpleField *AField) {
+  if (AItem->FR) {
+    DoCharRun(AItem->FR.get(), APara, ALink, AField);
+  } else if (AItem->FHyperlink) {
+    TCT_Hyperlink *h = AItem->FHyperlink.get();
+    TKDNHyperlink *link = nullptr;
+    if (!h->FId.empty())
+      link = FDoc->Hyperlinks()->FindById(UTF8ToString(h->FId));
+    else if (!h->FAnchor.empty())
+      link = FDoc->Hyperlinks()->AddUniqueBookmark(UTF8ToString(h->FAnchor));
+    if (h->FEG_PContents) DoPContents(h->FEG_PContents.get(), APara, link ? link : ALink, AField);
+  } else if (AItem->FFldSimple) {
+    TCT_SimpleField *f = AItem->FFldSimple.get();
+    if (f->FEG_PContents) DoPContents(f->FEG_PContents.get(), APara, ALink, AField);
+  } else if (AItem->FSmartTag) {
+    if (AItem->FSmartTag->FEG_PContents) DoPContents(AItem->FSmartTag->FEG_PContents.get(), APara, ALink, AField);
+  } else if (AItem->FCustomXml) {
+    if (AItem->FCustomXml->FEG_PContents) DoPContents(AItem->FCustomXml->FEG_PContents.get(), APara, ALink, AField);
+  } else if (AItem->FSdt) {
+    if (AItem->FSdt->FSdtContent && AItem->FSdt->FSdtContent->FEG_PContents)
+      DoPContents(AItem->FSdt->FSdtContent->FEG_PContents.get(), APara, ALink, AField);
+  } else if (AItem->FIns || AItem->FDel || AItem->FMoveFrom || AItem->FMoveTo) {
+    TCT_RunTrackChange *t = AItem->FIns        ? AItem->FIns.get()
+                            : AItem->FDel      ? AItem->FDel.get()
+                            : AItem->FMoveFrom ? AItem->FMoveFrom.get()
+                                               : AItem->FMoveTo.get();
+    TTrack was = FTrack;
+    FTrack.Kind = AItem->FIns ? artInsert : AItem->FDel ? artDelete : AItem->FMoveFrom ? artMoveFrom : artMoveTo;
+    FTrack.Id = Has(t->FId) ? t->FId : 0;
+    FTrack.Author = UTF8ToString(t->FAuthor);
+    FTrack.Date = t->FDate;
+    if (t->FContent) DoPContents(t->FContent.get(), APara, ALink, AField);
+    FTrack = was;
+  }
+}
+
+void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink, TKDNSimpleField *) {
+  if (!AR->FContent) return;
+  TEG_RunInnerContentXsbList *content = AR->FContent.get();
+  auto inInstruction = [this] {
+    for (bool shown : FFieldsStack)
+      if (!shown) return true;
+    return false;
+  };
+  auto props = [&](TKDNCharRun *ARun) {
+    if (AR->FRPr) {
+      DoCHPX(AR->FRPr.get(), ARun->AddCHPX());
+      if (ARun->CHPX()->Count() == 0) ARun->DeleteCHPX();
+    }
+  };
+  auto text = [&](const String &AText) {
+    TKDNCharRun *run = ALink ? APara->Runs()->AddHyperlink(nullptr, ALink) : APara->Runs()->Add();
+    props(run);
+    run->SetText(AText);
+    CheckRevision(run);
+  };
+  for (int i = 0; i < content->Count(); ++i) {
+    TEG_RunInnerContent *c = content->GetItems(i);
+    if (c->FFldChar) {
+      switch (c->FFldChar->FFldCharType) {
+        case stfctBegin:
+          FFieldsStack.push_back(false);
+          break;
+        case stfctSeparate:
+          if (!FFieldsStack.empty()) FFieldsStack.back() = true;
+          break;
+        case stfctEnd:
+          if (!FFieldsStack.empty()) FFieldsStack.pop_back();
+          break;
+        default:
+          break;
+      }
+      continue;
+    }
+    if (inInstruction()) continue;
+    if (c->FT) {
+      text(UTF8ToString(c->FT->FContent));
+    } else if (c->FDelText) {
+      text(UTF8ToString(c->FDelText->FContent));
+    } else if (c->FTab || c->FPtab) {
+      TKDNCharRun *tab = APara->Runs()->AddTab();
+      props(tab);
+      CheckRevision(tab);
+    } else if (c->FFootnoteReference || c->FEndnoteReference) {
+      bool endnote = !c->FFootnoteReference;
+      TCT_FtnEdnRef *ref = endnote ? c->FEndnoteReference.get() : c->FFootnoteReference.get();
+      TKDNFootnotesList *list = endnote ? FDoc->EndnotesList() : FDoc->FootnotesList();
+      if (TKDNFootnoteItem *note = Has(ref->FId) ? list->FindByFileId(ref->FId) : nullptr) {
+        TKDNCharRunFootnote *run = APara->Runs()->AddFootnoteRef();
+        run->MakeEndnote(endnote);
+        run->SetFootnote(note);
+        props(run);
+        CheckRevision(run);
+      }
+    } else if (c->FFootnoteRef || c->FEndnoteRef) {
+      bool endnote = !c->FFootnoteRef;
+      TKDNFootnotesList *list = endnote ? FDoc->EndnotesList() : FDoc->FootnotesList();
+      TKDNCharRunFootnote *run = APara->Runs()->AddFootnote();
+      run->MakeEndnote(endnote);
+      if (list->Last()) run->SetFootnote(list->Last());
+      props(run);
+    } else if (c->FBr) {
+      TKDNCharRunBreakType type = acrbtLineBreak;
+      if (c->FBr->FType == stbtPage) type = acrbtPageBreak;
+      if (c->FBr->FType == stbtColumn) type = acrbtColumn;
+      props(APara->Runs()->AddBreak(type));
+    } else if (c->FCr) {
+      props(APara->Runs()->AddBreak(acrbtLineBreak));
+    } else if (c->FSym) {
+      if (Has(c->FSym->FChar)) text(String(1, static_cast<Char>(c->FSym->FChar)));
+    } else if (c->FNoBreakHyphen) {
+      text(String(1, u'\u2011'));
+    } else if (c->FSoftHyphen) {
+      text(String(1, u'\u00AD'));
+    }
+  }
+}
+
+void TKDNReadDOCX::CheckRevision(TKDNCharRun *ARun) {
+  if (FTrack.Kind == 0) return;
+  ARun->AddRevision(
+      FDoc->Revision()->FileAdd(FTrack.Id, FTrack.Date, FTrack.Author, static_cast<TKDNRevisionType>(FTrack.Kind)));
+}
+
+// ---- notes
+
+void TKDNReadDOCX::DoFootnotesEndnotes() {
+  for (bool endnote : {false, true}) {
+    std::unique_ptr<TDocxPartHolder> part = endnote ? FManager->ReadEndnotes() : FManager->ReadFootnotes();
+    if (!part) continue;
+    TCT_FtnEdnXsbList *list = nullptr;
+    if (endnote) {
+      if (TCT_Endnotes *notes = DocxPartEndnotes(part.get())) list = notes->FEndnoteXsbList.get();
+    } else {
+      if (TCT_Footnotes *notes = DocxPartFootnotes(part.get())) list = notes->FFootnoteXsbList.get();
+    }
+    if (!list) continue;
+    std::vector<TCT_FtnEdn *> notes;
+    for (int i = 0; i < list->Count(); ++i) notes.push_back(list->GetItems(i));
+    DoFootnotesEndnotes(notes, endnote ? FDoc->Endnotes() : FDoc->Footnotes(), endnote,
+                        endnote ? FDoc->EndnotesList() : FDoc->FootnotesList());
+  }
+}
+
+void TKDNReadDOCX::DoFootnotesEndnotes(const std::vector<TCT_FtnEdn *> &ANotes, TKDNLogDocEditor *ANotesDoc,
+                                       bool AEndnote, TKDNFootnotesList *AList) {
+  if (!ANotesDoc) return;
+  bool any = false;
+  for (TCT_FtnEdn *note : ANotes) any = any || (Has(note->FId) && note->FId > 0);
+  if (!any) return;
+  for (TCT_FtnEdn *note : ANotes) {
+    // Separators and continuation notes are the layout's; an absent type is a normal note.
+    if (!Has(note->FId) || note->FId <= 0 || (note->FType != stftNormal && note->FType != XSB_ABSENT_ENUM)) continue;
+    TKDNFootnoteItem *item = AList->Add();
+    item->FFileId = note->FId;
+    TKDNLogParas *paras = ANotesDoc->Paras();
+    int first = paras->Count();
+    if (note->FBlockContents) DoParas(paras, note->FBlockContents.get());
+    for (int i = first; i < paras->Count(); ++i) {
+      auto *para = dynamic_cast<TKDNLogPara *>(paras->GetItems(i));
+      if (para && para->Runs()->FindFootnoteEndnote(AEndnote)) {
+        item->SetFNotePara(para);
+        item->CalcLimits();
+        break;
+      }
+    }
+  }
+  AList->Reindex();
+}
+
+// ---- tables
+
+namespace {
+
+// Runs AEach over the cells of a row's content, through cell content controls and custom XML.
+template <typename TEach>
+void ForEachCell(TCT_CellContentXsbList *ACells, const TEach &AEach) {
+  if (!ACells) return;
+  for (int c = 0; c < ACells->Count(); ++c) {
+    TCT_CellContent *cc = ACells->GetItems(c);
+    if (cc->FTc)
+      AEach(cc->FTc.get());
+    else if (cc->FSdt && cc->FSdt->FSdtContent)
+      ForEachCell(cc->FSdt->FSdtContent->FCells.get(), AEach);
+    else if (cc->FCustomXml)
+      ForEachCell(cc->FCustomXml->FCells.get(), AEach);
+  }
+}
+
+template <typename TEach>
+void ForEachRow(TCT_RowContentXsbList *ARows, const TEach &AEach) {
+  if (!ARows) return;
+  for (int r = 0; r < ARows->Count(); ++r) {
+    TCT_RowContent *rc = ARows->GetItems(r);
+    if (rc->FTr)
+      AEach(rc->FTr.get());
+    else if (rc->FSdt && rc->FSdt->FSdtContent)
+      ForEachRow(rc->FSdt->FSdtContent->FRows.get(), AEach);
+    else if (rc->FCustomXml)
+      ForEachRow(rc->FCustomXml->FRows.get(), AEach);
+  }
+}
+
+}  // namespace
+
+void TKDNReadDOCX::DoTable(TCT_Tbl *ATbl, TKDNTable *ATable) {
+  if (ATbl->FTblPr) DoTAPX(ATbl->FTblPr.get(), ATable->TAPX());
+  TKDNTableRow *prevRow = nullptr;
+  ForEachRow(ATbl->FRows.get(), [&](TCT_Row *ATr) {
+    TKDNTableRow *row = ATable->Add();
+    if (TCT_TrPr *pr = ATr->FTrPr.get())
+      if (pr->FTrHeight && Has(pr->FTrHeight->FVal)) row->FAHeight = pr->FTrHeight->FVal / 20.0;
+    ForEachCell(ATr->FCells.get(), [&](TCT_Tc *ATc) {
+      TKDNTableCell *cell = row->Add();
+      if (ATc->FBlockContents) DoParas(cell->Paras(), ATc->FBlockContents.get());
+      if (cell->Paras()->Count() == 0) cell->Paras()->AppendPara();
+      TCT_TcPr *pr = ATc->FTcPr.get();
+      if (!pr) return;
+      if (pr->FVMerge) {
+        if (pr->FVMerge->FVal == stmRestart) {
+          cell->SetMergedRoot(true);
+        } else {
+          cell->SetMerged(true);
+          if (prevRow && prevRow->Count() > 0) {
+            int i = std::min(row->Count() - 1, prevRow->Count() - 1);
+            prevRow->GetCells(i)->SetMergedLast(false);
+          }
+          cell->SetMergedLast(true);
+        }
+      }
+      if (pr->FGridSpan && Has(pr->FGridSpan->FVal) && pr->FGridSpan->FVal > 1)
+        cell->SetGridSpan(std::min<int32_t>(pr->FGridSpan->FVal, 64));
+      if (pr->FVAlign) {
+        switch (pr->FVAlign->FVal) {
+          case stvjTop:
+            cell->SetAlignVert(atcavTop);
+            break;
+          case stvjCenter:
+            cell->SetAlignVert(atcavCenter);
+            break;
+          case stvjBottom:
+            cell->SetAlignVert(atcavBottom);
+            break;
+          case stvjBoth:
+            cell->SetAlignVert(atcavBoth);
+            break;
+          default:
+            break;
+        }
+      }
+      DoCellProps(pr, cell->Props());
+    });
+    prevRow = row;
+  });
+}
+
+void TKDNReadDOCX::DoCellProps(const TCT_TcPr *ATcPr, TKDNTableCellProps *AProps) {
+  if (const TCT_TcBorders *b = ATcPr->FTcBorders.get()) {
+    if (b->FLeft || b->FStart) DoBorder(b->FLeft ? b->FLeft.get() : b->FStart.get(), AProps->AddBorderLeft());
+    if (b->FTop) DoBorder(b->FTop.get(), AProps->AddBorderTop());
+    if (b->FRight || b->FEnd) DoBorder(b->FRight ? b->FRight.get() : b->FEnd.get(), AProps->AddBorderRight());
+    if (b->FBottom) DoBorder(b->FBottom.get(), AProps->AddBorderBottom());
+    if (b->FInsideH) DoBorder(b->FInsideH.get(), AProps->AddBorderInsideH());
+    if (b->FInsideV) DoBorder(b->FInsideV.get(), AProps->AddBorderInsideV());
+    if (b->FTl2br) DoBorder(b->FTl2br.get(), AProps->AddBorderTl2br());
+    if (b->FTr2bl) DoBorder(b->FTr2bl.get(), AProps->AddBorderTr2bl());
+  }
+  if (ATcPr->FShd) AProps->FFillColor = HexColor(ATcPr->FShd->FFill);
+  if (const TCT_TcMar *m = ATcPr->FTcMar.get()) {
+    auto mar = [](const TXsbChild<TCT_TblWidth> &AW, double &AValue, bool &ASet) {
+      if (AW && Has(AW->FW) && (AW->FType == sttwDxa || AW->FType == XSB_ABSENT_ENUM)) {
+        AValue = AW->FW / 20.0;
+        ASet = true;
+      }
+    };
+    mar(m->FLeft ? m->FLeft : m->FStart, AProps->FMargLeft, AProps->FMargLeftSet);
+    mar(m->FTop, AProps->FMargTop, AProps->FMargTopSet);
+    mar(m->FRight ? m->FRight : m->FEnd, AProps->FMargRight, AProps->FMargRightSet);
+    mar(m->FBottom, AProps->FMargBottom, AProps->FMargBottomSet);
+  }
+  if (const TCT_TblWidth *w = ATcPr->FTcW.get()) {
+    // A percentage is kept as a fraction of 1 (5000 fiftieths of a percent are the whole), as the
+    // model computes with it; lengths are twips.
+    switch (w->FType) {
+      case sttwPct:
+        if (Has(w->FW)) {
+          AProps->FWidth = std::clamp(w->FW / 5000.0, 0.0, 1.0);
+          AProps->FWidthType = atwtPercent;
+        }
+        break;
+      case sttwDxa:
+        if (Has(w->FW)) {
+          AProps->FWidth = w->FW / 20.0;
+          AProps->FWidthType = atwtPoints;
+        }
+        break;
+      case sttwAuto:
+        AProps->FWidthType = atwtAuto;
+        break;
+      default:
+        if (Has(w->FW) && w->FType == XSB_ABSENT_ENUM) {
+          AProps->FWidth = w->FW / 20.0;
+          AProps->FWidthType = atwtPoints;
+        } else {
+          AProps->FWidthType = atwtNone;
+        }
+        break;
+    }
+  }
+}
+
+void TKDNReadDOCX::DoTAPX(const TCT_TblPrBase *ATblPr, TKDNTAPX *ATAPX) {
+  if (ATblPr->FTblStyle) {
+    TKDNTableStyle *style = StyleOf<TKDNTableStyle>(FDoc->Styles(), UTF8ToString(ATblPr->FTblStyle->FVal));
+    if (style) style->Use();
+    ATAPX->SetStyle(style);
+  }
+  if (const TCT_TblCellMar *m = ATblPr->FTblCellMar.get()) {
+    auto tw = [](const TXsbChild<TCT_TblWidth> &AW, double &AValue) {
+      if (AW && Has(AW->FW)) AValue = AW->FW / 20.0;
+      return AW && Has(AW->FW);
+    };
+    double v = 0;
+    if (tw(m->FLeft ? m->FLeft : m->FStart, v)) ATAPX->SetCellMargLeft(v);
+    if (tw(m->FTop, v)) ATAPX->SetCellMargTop(v);
+    if (tw(m->FRight ? m->FRight : m->FEnd, v)) ATAPX->SetCellMargRight(v);
+    if (tw(m->FBottom, v)) ATAPX->SetCellMargBottom(v);
+  }
+  if (const TCT_TblBorders *b = ATblPr->FTblBorders.get()) {
+    if (b->FLeft || b->FStart) DoBorder(b->FLeft ? b->FLeft.get() : b->FStart.get(), ATAPX->AddBorderLeft());
+    if (b->FTop) DoBorder(b->FTop.get(), ATAPX->AddBorderTop());
+    if (b->FRight || b->FEnd) DoBorder(b->FRight ? b->FRight.get() : b->FEnd.get(), ATAPX->AddBorderRight());
+    if (b->FBottom) DoBorder(b->FBottom.get(), ATAPX->AddBorderBottom());
+    if (b->FInsideH) DoBorder(b->FInsideH.get(), ATAPX->AddBorderInsideHoriz());
+    if (b->FInsideV) DoBorder(b->FInsideV.get(), ATAPX->AddBorderInsideVert());
+  }
+  if (ATblPr->FJc) {
+    switch (ATblPr->FJc->FVal) {
+      case stjLeft:
+        ATAPX->SetAlignment(kdptaLeft);
+        break;
+      case stjCenter:
+        ATAPX->SetAlignment(kdptaCenter);
+        break;
+      case stjRight:
+        ATAPX->SetAlignment(kdptaRight);
+        break;
+      case stjBoth:
+      case stjDistribute:
+        ATAPX->SetAlignment(kdptaJustify);
+        break;
+      default:
+        break;
+    }
+  }
+  if (const TCT_TblWidth *w = ATblPr->FTblW.get()) {
+    switch (w->FType) {
+      case sttwPct:
+        if (Has(w->FW)) {
+          ATAPX->SetWidth(std::clamp(w->FW / 5000.0, 0.0, 1.0));
+          ATAPX->SetWidthType(atwtPercent);
+        }
+        break;
+      case sttwDxa:
+        if (Has(w->FW)) {
+          ATAPX->SetWidth(w->FW / 20.0);
+          ATAPX->SetWidthType(atwtPoints);
+        }
+        break;
+      case sttwAuto:
+        ATAPX->SetWidthType(atwtAuto);
+        break;
+      default:
+        ATAPX->SetWidthType(atwtNone);
+        break;
+    }
+  }
+  if (const TCT_TblWidth *ind = ATblPr->FTblInd.get())
+    if (Has(ind->FW) && (ind->FType == sttwDxa || ind->FType == XSB_ABSENT_ENUM)) ATAPX->SetIndent(ind->FW / 20.0);
+}
+
+void TKDNReadDOCX::DoBorder(const TCT_Border *ABorder, TKDNDocPropBorder *ADest) {
+  // The schema and the model share the border kinds; an absent value is nil.
+  kdn::TST_Border style = ABorder->FVal == static_cast<wml::TST_Border>(XSB_ABSENT_ENUM8)
+                              ? kdn::stbNil
+                              : static_cast<kdn::TST_Border>(ABorder->FVal);
+  ADest->FStyle = style;
+  if (style == kdn::stbNil) return;
+  double sz = Has(ABorder->FSz) ? ABorder->FSz : 0;
+  ADest->FWidth = std::clamp(sz, 0.5, 200.0) / 8.0;
+  uint32_t color = HexColor(ABorder->FColor);
+  ADest->FColor = color;
+  ADest->SetSpace(Has(ABorder->FSpace) ? ABorder->FSpace : 0);
+}
+
+// ---- sections
+
+void TKDNReadDOCX::DoSEP(TCT_SectPr *ASectPr, TKDNSEP *ASEP) {
+  // An absent attribute keeps the section's value.
+  if (TCT_PageSz *sz = ASectPr->FPgSz.get()) {
+    if (Has(sz->FW) && sz->FW > 0) ASEP->FPageWidth = sz->FW / 20.0;
+    if (Has(sz->FH) && sz->FH > 0) ASEP->FPageHeight = sz->FH / 20.0;
+  }
+  if (TCT_PageMar *m = ASectPr->FPgMar.get()) {
+    if (Has(m->FLeft)) ASEP->FMargLeft = m->FLeft / 20.0;
+    if (Has(m->FTop)) ASEP->FMargTop = m->FTop / 20.0;
+    if (Has(m->FRight)) ASEP->FMargRight = m->FRight / 20.0;
+    if (Has(m->FBottom)) ASEP->FMargBottom = m->FBottom / 20.0;
+    if (Has(m->FHeader)) ASEP->FMargHeader = m->FHeader / 20.0;
+    if (Has(m->FFooter)) ASEP->FMargFooter = m->FFooter / 20.0;
+    if (Has(m->FGutter)) ASEP->FGutter = m->FGutter / 20.0;
+  }
+  if (ASectPr->FTitlePg) ASEP->FTitlePg = IsOn(ASectPr->FTitlePg);
+  if (ASectPr->FBidi) ASEP->FBiDi = IsOn(ASectPr->FBidi);
+}
+
+// ---- properties
+
+template <typename TRPr>
+static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX) {
+  if (ARPr->FRFonts) {
+    const TCT_Fonts *f = ARPr->FRFonts.get();
+    const std::string &name = !f->FHAnsi.empty() ? f->FHAnsi : !f->FAscii.empty() ? f->FAscii : f->FCs;
+    if (!name.empty()) ACHPX->SetFontName(UTF8ToString(name));
+  }
+  if (ARPr->FSz && Has(ARPr->FSz->FVal)) ACHPX->SetSize(ARPr->FSz->FVal / 2.0);
+  if (ARPr->FB) ACHPX->SetBold(IsOn(ARPr->FB));
+  if (ARPr->FI) ACHPX->SetItalic(IsOn(ARPr->FI));
+  if (ARPr->FStrike) ACHPX->SetStrikeThrough(IsOn(ARPr->FStrike));
+  if (ARPr->FVanish) ACHPX->SetHidden(IsOn(ARPr->FVanish));
+  if (ARPr->FSmallCaps) ACHPX->SetSmallCaps(IsOn(ARPr->FSmallCaps));
+  if (ARPr->FCaps) ACHPX->SetAllCaps(IsOn(ARPr->FCaps));
+  if (ARPr->FColor && ARPr->FColor->FVal.nVal >= 0) {
+    uint32_t c = HexColor(ARPr->FColor->FVal);
+    ACHPX->SetColor(c == 0xFF000000 ? 0 : c);
+  }
+  if (ARPr->FU) {
+    if (ARPr->FU->FVal != XSB_ABSENT_ENUM) ACHPX->SetUnderline(static_cast<TKDNChpUnderline>(ARPr->FU->FVal));
+    if (ARPr->FU->FColor.nVal >= 0) ACHPX->SetUnderlineColor(HexColor(ARPr->FU->FColor));
+  }
+  if (ARPr->FHighlight && ARPr->FHighlight->FVal != XSB_ABSENT_ENUM)
+    ACHPX->SetHighlightColor(static_cast<TKDNHighlighColor>(ARPr->FHighlight->FVal));
+  if (ARPr->FShd && ARPr->FShd->FFill.nVal >= 0) ACHPX->SetFillColor(HexColor(ARPr->FShd->FFill));
+  if (ARPr->FVertAlign) {
+    if (ARPr->FVertAlign->FVal == stvarSuperscript) ACHPX->SetSubSuperscript(kdcssSuperscript);
+    if (ARPr->FVertAlign->FVal == stvarSubscript) ACHPX->SetSubSuperscript(kdcssSubscript);
+  }
+}
+
+void TKDNReadDOCX::DoCHPX(const TCT_RPr *ARPr, TKDNCHPX *ACHPX) {
+  ACHPX->Clear();
+  ReadRPr(ARPr, ACHPX);
+  if (ARPr->FBdr) DoBorder(ARPr->FBdr.get(), ACHPX->AddBorder());
+  if (ARPr->FRStyle) ACHPX->SetStyle(StyleOf<TKDNCharStyle>(FDoc->Styles(), UTF8ToString(ARPr->FRStyle->FVal)));
+}
+
+void TKDNReadDOCX::DoCHPX(const TCT_ParaRPr *ARPr, TKDNCHPX *ACHPX) {
+  ACHPX->Clear();
+  ReadRPr(ARPr, ACHPX);
+}
+
+void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
+  if (APPr->FInd) {
+    const TCT_Ind *ind = APPr->FInd.get();
+    auto tw = [](int32_t v) { return Has(v) ? v / 20.0 : 0.0; };
+    APAPX->SetIndentLeft(tw(Has(ind->FLeft) ? ind->FLeft : ind->FStart));
+    APAPX->SetIndentRight(tw(Has(ind->FRight) ? ind->FRight : ind->FEnd));
+    APAPX->SetIndentFirstLine(tw(ind->FFirstLine));
+    APAPX->SetIndentHanging(tw(ind->FHanging));
+  }
+  if (APPr->FPStyle) APAPX->SetStyle(StyleOf<TKDNParaStyle>(FDoc->Styles(), UTF8ToString(APPr->FPStyle->FVal)));
+  if (APPr->FSpacing) {
+    // Only the absent value is skipped: large spacing is real spacing.
+    const TCT_Spacing *s = APPr->FSpacing.get();
+    if (Has(s->FBefore)) APAPX->SetSpaceBefore(s->FBefore / 20.0);
+    if (Has(s->FAfter)) APAPX->SetSpaceAfter(s->FAfter / 20.0);
+    if (Has(s->FLine)) {
+      APAPX->SetLineSpacing(s->FLine / 240.0);
+      APAPX->SetLineSpacingType(s->FLineRule == stlsrExact     ? aplstExactly
+                                : s->FLineRule == stlsrAtLeast ? aplstAtLeast
+                                                               : aplstMultiple);
+    }
+  }
+  if (const TCT_PBdr *b = APPr->FPBdr.get()) {
+    if (b->FLeft) DoBorder(b->FLeft.get(), APAPX->AddBorderLeft());
+    if (b->FTop) DoBorder(b->FTop.get(), APAPX->AddBorderTop());
+    if (b->FRight) DoBorder(b->FRight.get(), APAPX->AddBorderRight());
+    if (b->FBottom) DoBorder(b->FBottom.get(), APAPX->AddBorderBottom());
+  }
+  if (APPr->FShd && APPr->FShd->FVal == stsClear) APAPX->SetColor(HexColor(APPr->FShd->FFill));
+  if (APPr->FTabs && APPr->FTabs->FTabXsbList && APPr->FTabs->FTabXsbList->Count() > 0) {
+    TKDNTabStops *tabs = APAPX->AddTabStops(FDoc->DOP());
+    TCT_TabStopXsbList *list = APPr->FTabs->FTabXsbList.get();
+    for (int i = 0; i < list->Count(); ++i) {
+      const TCT_TabStop *t = list->GetItems(i);
+      if (t->FVal == sttjClear || !Has(t->FPos)) continue;
+      TKDNTabStopAlignment align = t->FVal == sttjCenter    ? atsaCenter
+                                   : t->FVal == sttjRight   ? atsaRight
+                                   : t->FVal == sttjDecimal ? atsaDecimal
+                                   : t->FVal == sttjNum     ? atsaNum
+                                                            : atsaLeft;
+      TKDNTabStopLeader leader = t->FLeader == XSB_ABSENT_ENUM || t->FLeader > stttMiddleDot
+                                     ? atslNone
+                                     : static_cast<TKDNTabStopLeader>(t->FLeader);
+      tabs->Add(t->FPos / 20.0, align, leader);
+    }
+  }
+  if (APPr->FContextualSpacing) APAPX->SetContextualSpacing(IsOn(APPr->FContextualSpacing));
+  if (APPr->FKeepNext) APAPX->SetKeepNext(IsOn(APPr->FKeepNext));
+  if (APPr->FJc) {
+    switch (APPr->FJc->FVal) {
+      case stjLeft:
+        APAPX->SetAlignment(kdptaLeft);
+        break;
+      case stjCenter:
+        APAPX->SetAlignment(kdptaCenter);
+        break;
+      case stjRight:
+        APAPX->SetAlignment(kdptaRight);
+        break;
+      case stjBoth:
+      case stjDistribute:
+        APAPX->SetAlignment(kdptaJustify);
+        break;
+      default:
+        break;
+    }
+  }
+  if (APPr->FOutlineLvl && Has(APPr->FOutlineLvl->FVal)) APAPX->SetOutlineLevel(APPr->FOutlineLvl->FVal);
+  if (APPr->FNumPr && APPr->FNumPr->FNumId && Has(APPr->FNumPr->FNumId->FVal)) {
+    int level = APPr->FNumPr->FIlvl && Has(APPr->FNumPr->FIlvl->FVal) ? APPr->FNumPr->FIlvl->FVal : 0;
+    APAPX->SetNumbering(FindNumbering(APPr->FNumPr->FNumId->FVal, level));
+  }
+  if (APPr->FRPr) DoCHPX(APPr->FRPr.get(), APAPX->AddCHPX(FDoc->MasterCHP()));
+}
+
+}  // namespace kdn

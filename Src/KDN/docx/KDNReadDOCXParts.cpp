@@ -1,0 +1,104 @@
+// The reader's parts beside the body: headers and footers, and the document properties.
+#include "docx/KDNDocxManager.h"
+#include "docx/KDNDocxWmlParts.h"
+#include "docx/KDNReadDOCX.h"
+#include "foundation/xsbKDNPSimpleDOM.h"
+#include "foundation/xsbKDNPUtils.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNLogParas.h"
+#include "rtl/Unicode.h"
+#include "schema/wordprocessingml/xsbKDNDOCX.h"
+
+namespace kdn {
+
+using namespace wml;
+
+bool TKDNReadDOCX::BodyHasText(TCT_BlockContentXsbList *ABlocks) {
+  if (!ABlocks) return false;
+  for (int i = 0; i < ABlocks->Count(); ++i) {
+    TCT_BlockContent *b = ABlocks->GetItems(i);
+    if (b->FTbl || b->FSdt) return true;
+    if (b->FP && b->FP->FEG_PContents && b->FP->FEG_PContents->Count() > 0) return true;
+  }
+  return false;
+}
+
+void TKDNReadDOCX::DoHeadersFooters(TCT_SectPr *ASectPr) {
+  if (!ASectPr->FEG_HdrFtrReferences || FDoc->ParentDoc()) return;
+  TEG_HdrFtrRefXsbList *refs = ASectPr->FEG_HdrFtrReferences.get();
+  // Headers first, then footers.
+  for (bool header : {true, false})
+    for (int i = 0; i < refs->Count(); ++i) {
+      TEG_HdrFtrRef *ref = refs->GetItems(i);
+      TCT_HdrFtrRef *r = header ? ref->FHeaderReference.get() : ref->FFooterReference.get();
+      if (r) DoHeaderFooter(header, UTF8ToString(r->FId), r->FType);
+    }
+}
+
+void TKDNReadDOCX::DoHeaderFooter(bool AIsHeader, const String &ARId, TST_HdrFtr AType) {
+  std::unique_ptr<TDocxPartHolder> part = AIsHeader ? FManager->ReadHeader(ARId) : FManager->ReadFooter(ARId);
+  if (!part) return;
+  TCT_HdrFtr *hf = DocxPartHdrFtr(part.get());
+  if (!hf || !BodyHasText(hf->FBlockContents.get())) return;
+  TKDNHeadersFooters *set = AIsHeader ? FDoc->Headers() : FDoc->Footers();
+  TKDNLogDocEditor *target = nullptr;
+  if (FDoc->DOP()->FDefaultHdrsFtrs || AType == sthfDefault || AType == XSB_ABSENT_ENUM)
+    target = set->AddDefault();
+  else if (AType == sthfEven)
+    target = set->AddEven();
+  else
+    target = set->AddFirst();
+  if (!target) return;
+  FManager->SaveCurrOPCItem();
+  struct Clear {
+    TDocxManager *M;
+    ~Clear() { M->ClearCurrOPCItem(); }
+  } clear{FManager.get()};
+  target->Paras()->Clear();
+  // Fields and tracked changes of the body do not reach into the header.
+  std::vector<bool> fields;
+  fields.swap(FFieldsStack);
+  DoParas(target->Paras(), hf->FBlockContents.get());
+  fields.swap(FFieldsStack);
+  if (target->Paras()->Count() == 0) target->Paras()->AppendPara();
+}
+
+void TKDNReadDOCX::DoAppAndCore() {
+  TKDNDocumentProperties *props = FDoc->DocumentProps();
+  if (!props) return;
+  props->Clear();
+  if (TXsbSimpleDOM *core = FManager->DocPropsCore(); core && core->Root()) {
+    if (TXsbDOMNode *root = core->Root()->Find("cp:coreProperties")) {
+      auto text = [&](const char *AName) { return UTF8ToString(root->GetContent(AName)); };
+      auto date = [&](const char *AName, TDateTime &AValue) {
+        std::string v = root->GetContent(AName);
+        if (!v.empty()) AValue = XmlStrToDateTime(v);
+      };
+      props->FTitle = text("dc:title");
+      props->FSubject = text("dc:subject");
+      props->FAuthor = text("dc:creator");
+      props->FTags = text("cp:keywords");
+      props->FComment = text("dc:description");
+      props->FLastModifiedBy = text("cp:lastModifiedBy");
+      props->FRevision = text("cp:revision");
+      props->FCategories = text("cp:category");
+      props->FStatus = text("cp:contentStatus");
+      date("cp:lastPrinted", props->FLastPrinted);
+      date("dcterms:created", props->FCreated);
+      date("dcterms:modified", props->FLastModified);
+    }
+  }
+  if (TXsbSimpleDOM *app = FManager->DocPropsApp(); app && app->Root()) {
+    if (TXsbDOMNode *root = app->Root()->Find("Properties")) {
+      auto text = [&](const char *AName) { return UTF8ToString(root->GetContent(AName)); };
+      props->FTemplate = text("Template");
+      props->FApplication = text("Application");
+      props->FCompany = text("Company");
+      props->FHyperlinkBase = text("HyperlinkBase");
+      props->FAppVersion = text("AppVersion");
+    }
+  }
+}
+
+}  // namespace kdn

@@ -1,0 +1,1397 @@
+// The DOCX writer: styles, the main document with its sections, tables and runs, headers and
+// footers, notes and comments, each part built as schema objects and handed to the part manager.
+#include "docx/KDNWriteDOCX.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "docx/KDNDocxManager.h"
+#include "docx/KDNDocxSchemaParts.h"
+#include "docx/KDNReadWriteOPC5.h"
+#include "foundation/KDNFramework.h"
+#include "foundation/KDNGraphicTypes.h"
+#include "foundation/KDNUtils.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNBarcode.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNLogTable.h"
+#include "model/KDNRevision.h"
+#include "rtl/Exception.h"
+#include "rtl/Streams.h"
+#include "rtl/StringList.h"
+#include "rtl/Unicode.h"
+#include "schema/drawingml/xsbKDNDrawingCommon.h"
+#include "schema/wordprocessingml/xsbKDNDOCX.h"
+#include "schema/wordprocessingml/xsbKDNDOCXTypes.h"
+#include "xsbgen/dml.h"
+#include "xsbgen/pic.h"
+#include "xsbgen/wp.h"
+
+namespace kdn {
+
+using namespace wml;
+
+namespace {
+
+constexpr uint32_t NoColor = 0xFF000000u;
+
+int Round(double AValue) {
+  return static_cast<int>(std::lround(AValue));
+}
+int Twips(double APoints) {
+  return Round(APoints * 20);
+}
+std::string U8(const String &S) {
+  return StringToUTF8(S);
+}
+
+void SetColor(uint32_t AColor, TST_HexColor &AValue) {
+  if (AColor == NoColor) {
+    AValue.nVal = 0;
+  } else {
+    AValue.nVal = 1;
+    AValue.Val2 = static_cast<int32_t>(AColor & 0xFFFFFF);
+  }
+}
+
+void SetOn(TCT_OnOff *AOnOff, bool AValue) {
+  AOnOff->FVal = AValue ? stooOn : stooOff;
+}
+
+// Serialises a part built here into the manager's holder of that part.
+template <typename TPart>
+void Hand(TPart &APart, TDocxPartHolder *AHolder) {
+  TMemoryStream bytes;
+  APart.SaveToStream(&bytes);
+  bytes.SetPosition(0);
+  AHolder->Clear();
+  AHolder->LoadFromStream(&bytes);
+}
+
+// The holder's own schema part, filled in place; a holder without one gets the text of a part
+// built here.
+wml::TDocxDocument *SchemaPartOf(TDocxPartHolder *AHolder, wml::TDocxDocument *) {
+  return DocxDocumentOf(AHolder);
+}
+wml::TDocxStyles *SchemaPartOf(TDocxPartHolder *AHolder, wml::TDocxStyles *) {
+  return DocxStylesOf(AHolder);
+}
+wml::TDocxNumbering *SchemaPartOf(TDocxPartHolder *AHolder, wml::TDocxNumbering *) {
+  return DocxNumberingOf(AHolder);
+}
+
+template <typename W>
+class TPartOf {
+ public:
+  explicit TPartOf(TDocxPartHolder *AHolder)
+      : FHolder(AHolder), FPart(SchemaPartOf(AHolder, static_cast<W *>(nullptr))) {
+    if (!FPart) {
+      FOwn = std::make_unique<W>();
+      FPart = FOwn.get();
+    }
+  }
+  auto *Root() const { return FPart->Root(); }
+  void Done() {
+    if (FOwn) Hand(*FOwn, FHolder);
+  }
+
+ private:
+  TDocxPartHolder *FHolder;
+  W *FPart;
+  std::unique_ptr<W> FOwn;
+};
+
+constexpr std::pair<const char *, const char *> PartNamespaces[] = {
+    {"xmlns:ve", "http://schemas.openxmlformats.org/markup-compatibility/2006"},
+    {"xmlns:o", "urn:schemas-microsoft-com:office:office"},
+    {"xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
+    {"xmlns:m", "http://schemas.openxmlformats.org/officeDocument/2006/math"},
+    {"xmlns:v", "urn:schemas-microsoft-com:vml"},
+    {"xmlns:wp", "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"},
+    {"xmlns:w10", "urn:schemas-microsoft-com:office:word"},
+    {"xmlns:w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main"},
+    {"xmlns:wne", "http://schemas.microsoft.com/office/word/2006/wordml"},
+};
+
+void Declare(TXsbXMLAttributeList &AList) {
+  AList.Clear();
+  for (const auto &[name, value] : PartNamespaces) AList.Add(name, value);
+}
+
+TCT_P *NewP(TCT_BlockContentXsbList *ABlocks) {
+  return ABlocks->Add()->Create_P();
+}
+TCT_R *NewR(TEG_PContentXsbList *AContents) {
+  return AContents->Add()->Create_R();
+}
+TEG_RunInnerContent *NewInner(TCT_R *AR) {
+  if (!AR->FContent) AR->Create_Content();
+  return AR->FContent->Add();
+}
+TEG_PContentXsbList *Contents(TCT_P *AP) {
+  if (!AP->FEG_PContents) AP->Create_EG_PContents();
+  return AP->FEG_PContents.get();
+}
+
+void SetText(TCT_Text *AText, const std::string &AValue) {
+  AText->FContent = AValue;
+  if (!AValue.empty() && (AValue.front() == ' ' || AValue.back() == ' ')) AText->FSpace = "preserve";
+}
+
+}  // namespace
+
+TKDNWriteDOCX::TKDNWriteDOCX(TKDNLogDocEditor *ADoc)
+    : FManager(std::make_unique<TDocxManager>(ADoc->DOP(), ADoc->Numberings(), ADoc->Hyperlinks(), ADoc->Pictures())),
+      FDoc(ADoc) {}
+
+TKDNWriteDOCX::~TKDNWriteDOCX() = default;
+
+void TKDNWriteDOCX::SaveToFile(const String &AFilename) {
+  // A temporary file in the same folder, renamed over the target once the package is complete.
+  String temp = AFilename + u".~sav";
+  try {
+    {
+      TFileStream stream(temp, fmCreate);
+      SaveToStream(&stream);
+    }
+    if (std::rename(U8(temp).c_str(), U8(AFilename).c_str()) != 0) throw Exception(u"Cannot replace " + AFilename);
+  } catch (...) {
+    std::remove(U8(temp).c_str());
+    throw;
+  }
+}
+
+void TKDNWriteDOCX::SaveToStream(TStream *AStream) {
+  FManager->FEvenHeaders = FDoc->Headers() && FDoc->Headers()->Even();
+  FManager->FTrackRevisions = FDoc->Revision() && FDoc->Revision()->TrackChanges();
+  FManager->BeginSaveToStream(AStream);
+  try {
+    DoStyles();
+    DoMainDocument();
+    DoNumbering();
+  } catch (...) {
+    FManager->CommitSaveToStream();
+    throw;
+  }
+  FManager->CommitSaveToStream();
+}
+
+// ---- Property mapping
+
+namespace {
+
+void DoBorder(TKDNDocPropBorder *ABorder, TCT_Border *AElement) {
+  AElement->FVal = static_cast<wml::TST_Border>(ABorder->FStyle);
+  AElement->FSz = Round(ABorder->FWidth * 8);
+  SetColor(ABorder->FColor, AElement->FColor);
+  AElement->FSpace = Round(ABorder->_FSpace);
+}
+
+template <typename TRPr>
+void DoCHPX(TKDNCHPX *ACHPX, TRPr *ARPr) {
+  for (int i = 0; i < ACHPX->Count(); ++i) {
+    TKDNChpId id = ACHPX->GetItemType(i);
+    // Switches are written both ways: a false value overrides a style that switches it on.
+    auto onoff = [&](TCT_OnOff *AElement) { SetOn(AElement, ACHPX->BoolValue(i)); };
+    switch (id) {
+      case kdciBold:
+        onoff(ARPr->Create_B());
+        break;
+      case kdciItalic:
+        onoff(ARPr->Create_I());
+        break;
+      case kdciStrikeThrough:
+        onoff(ARPr->Create_Strike());
+        break;
+      case kdciHidden:
+        onoff(ARPr->Create_Vanish());
+        break;
+      case kdciShadow:
+        onoff(ARPr->Create_Shadow());
+        break;
+      case kdciOutline:
+        onoff(ARPr->Create_Outline());
+        break;
+      case kdciEmboss:
+        onoff(ARPr->Create_Emboss());
+        break;
+      case kdciEngrave:
+        onoff(ARPr->Create_Imprint());
+        break;
+      case kdciSmallCaps:
+        onoff(ARPr->Create_SmallCaps());
+        break;
+      case kdciAllCaps:
+        onoff(ARPr->Create_Caps());
+        break;
+      case kdciColor:
+        SetColor(ACHPX->GetColor(), ARPr->Create_Color()->FVal);
+        break;
+      case kdciFillColor: {
+        TCT_Shd *shd = ARPr->Create_Shd();
+        shd->FVal = stsClear;
+        shd->FColor.nVal = 0;
+        SetColor(ACHPX->GetFillColor(), shd->FFill);
+        break;
+      }
+      case kdciHighlightColor:
+        if (ACHPX->GetHighlightColor() != ahcNone)
+          ARPr->Create_Highlight()->FVal = static_cast<TST_HighlightColor>(ACHPX->GetHighlightColor());
+        break;
+      case kdciUnderline:
+        (ARPr->FU ? ARPr->FU.get() : ARPr->Create_U())->FVal = static_cast<TST_Underline>(ACHPX->GetUnderline());
+        break;
+      case kdciUnderlineColor:
+        SetColor(ACHPX->GetUnderlineColor(), (ARPr->FU ? ARPr->FU.get() : ARPr->Create_U())->FColor);
+        break;
+      case kdciSubSuperscript:
+        if (ACHPX->GetSubSuperscript() == kdcssSubscript)
+          ARPr->Create_VertAlign()->FVal = stvarSubscript;
+        else if (ACHPX->GetSubSuperscript() == kdcssSuperscript)
+          ARPr->Create_VertAlign()->FVal = stvarSuperscript;
+        break;
+      case kdciSize:
+        ARPr->Create_Sz()->FVal = Round(ACHPX->GetSize() * 2);
+        break;
+      case kdciStyle:
+        if (TKDNCharStyle *style = ACHPX->GetStyle()) ARPr->Create_RStyle()->FVal = U8(style->FId);
+        break;
+      case kdciBorder:
+        if (TKDNDocPropBorder *border = ACHPX->GetBorder()) DoBorder(border, ARPr->Create_Bdr());
+        break;
+      case kdciFontName: {
+        TCT_Fonts *fonts = ARPr->Create_RFonts();
+        fonts->FAscii = U8(ACHPX->GetAscii());
+        fonts->FHAnsi = U8(ACHPX->GethAnsi());
+        fonts->FCs = U8(ACHPX->GetFontName());
+        fonts->FEastAsia = U8(ACHPX->GetEastAsia());
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+void DoThemeColor(const TKDNThemeColor &AColor, TST_HexColor &AValue, TST_ThemeColor &ATheme, int32_t &ATint,
+                  int32_t &AShade) {
+  SetColor(AColor.Color, AValue);
+  if (AColor.ThemeColor != atctNotUsed) ATheme = static_cast<TST_ThemeColor>(AColor.ThemeColor);
+  if (AColor.Tint != std::numeric_limits<int32_t>::max()) ATint = AColor.Tint;
+  if (AColor.Shade != std::numeric_limits<int32_t>::max()) AShade = AColor.Shade;
+}
+
+void DoTblWidth(double APoints, TCT_TblWidth *AWidth) {
+  AWidth->FW = Twips(APoints);
+  AWidth->FType = sttwDxa;
+}
+
+void DoTabs(TKDNTabStops *ATabs, TCT_Tabs *AElement) {
+  static constexpr TST_TabJc jc[] = {sttjClear, sttjLeft, sttjCenter, sttjRight, sttjDecimal, sttjNum};
+  TCT_TabStopXsbList *list = AElement->Create_TabXsbList();
+  for (int i = 0; i < ATabs->FItems.Count(); ++i) {
+    TKDNTabStop *stop = ATabs->FItems.Items(i);
+    TCT_TabStop *tab = list->Add();
+    tab->FVal = jc[stop->FAlignment];
+    tab->FLeader = static_cast<TST_TabTlc>(stop->FLeader);
+    tab->FPos = Twips(stop->FPosition);
+  }
+}
+
+}  // namespace
+
+void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TCT_PPr *APPr) {
+  auto spacing = [&] { return APPr->FSpacing ? APPr->FSpacing.get() : APPr->Create_Spacing(); };
+  auto ind = [&] { return APPr->FInd ? APPr->FInd.get() : APPr->Create_Ind(); };
+  auto pbdr = [&] { return APPr->FPBdr ? APPr->FPBdr.get() : APPr->Create_PBdr(); };
+  for (int i = 0; i < APAPX->Count(); ++i) {
+    switch (APAPX->GetItemType(i)) {
+      case kdpiContextualSpacing:
+        SetOn(APPr->Create_ContextualSpacing(), APAPX->BoolValue(i));
+        break;
+      case kdpiKeepNext:
+        SetOn(APPr->Create_KeepNext(), APAPX->BoolValue(i));
+        break;
+      case kdpiAlignment: {
+        static constexpr TST_Jc jc[] = {stjLeft, stjCenter, stjRight, stjBoth};
+        int a = static_cast<int>(APAPX->GetAlignment());
+        if (a >= 0 && a < 4) APPr->Create_Jc()->FVal = jc[a];
+        break;
+      }
+      case kdpiColor: {
+        TCT_Shd *shd = APPr->Create_Shd();
+        shd->FVal = stsClear;
+        SetColor(APAPX->GetColor(), shd->FFill);
+        break;
+      }
+      case kdpiIndentLeft:
+        ind()->FLeft = Twips(APAPX->GetIndentLeft());
+        break;
+      case kdpiIndentRight:
+        ind()->FRight = Twips(APAPX->GetIndentRight());
+        break;
+      case kdpiIndentFirstLine:
+        ind()->FFirstLine = Twips(APAPX->GetIndentFirstLine());
+        break;
+      case kdpiIndentHanging:
+        ind()->FHanging = Twips(APAPX->GetIndentHanging());
+        break;
+      case kdpiLineSpacing: {
+        TCT_Spacing *s = spacing();
+        s->FLine = Round(APAPX->GetLineSpacing() * 240);
+        switch (APAPX->GetLineSpacingType()) {
+          case aplstSingle:
+            s->FLine = 240;
+            break;
+          case aplst1_5Lines:
+            s->FLine = 360;
+            break;
+          case aplstDouble:
+            s->FLine = 480;
+            break;
+          case aplstAtLeast:
+            s->FLineRule = stlsrAtLeast;
+            break;
+          case aplstExactly:
+            s->FLineRule = stlsrExact;
+            break;
+          default:
+            break;
+        }
+        break;
+      }
+      case kdpiSpaceBefore:
+        spacing()->FBefore = Twips(APAPX->GetSpaceBefore());
+        break;
+      case kdpiSpaceAfter:
+        spacing()->FAfter = Twips(APAPX->GetSpaceAfter());
+        break;
+      case kdpiStyle:
+        if (TKDNParaStyle *style = APAPX->GetStyle()) APPr->Create_PStyle()->FVal = U8(style->FId);
+        break;
+      case kdpiBorderLeft:
+        DoBorder(APAPX->GetBorderLeft(), pbdr()->Create_Left());
+        break;
+      case kdpiBorderTop:
+        DoBorder(APAPX->GetBorderTop(), pbdr()->Create_Top());
+        break;
+      case kdpiBorderRight:
+        DoBorder(APAPX->GetBorderRight(), pbdr()->Create_Right());
+        break;
+      case kdpiBorderBottom:
+        DoBorder(APAPX->GetBorderBottom(), pbdr()->Create_Bottom());
+        break;
+      case kdpiNumbering:
+        if (TKDNNumbering *level = APAPX->GetNumbering()) {
+          TCT_NumPr *num = APPr->Create_NumPr();
+          num->Create_NumId()->FVal = (level->FNumList ? level->FNumList->FId : 0) + 1;
+          num->Create_Ilvl()->FVal = level->FLevel;
+        }
+        break;
+      case kdpiShade:
+        if (TKDNPAPXShade *shade = APAPX->GetShade()) {
+          TCT_Shd *shd = APPr->FShd ? APPr->FShd.get() : APPr->Create_Shd();
+          shd->FVal = static_cast<TST_Shd>(shade->FPattern);
+          DoThemeColor(shade->FColor, shd->FColor, shd->FThemeColor, shd->FThemeTint, shd->FThemeShade);
+          DoThemeColor(shade->FFill, shd->FFill, shd->FThemeFill, shd->FThemeFillTint, shd->FThemeFillShade);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  if (APAPX->FCHPX && APAPX->FCHPX->Count() > 0) DoCHPX(APAPX->FCHPX.get(), APPr->Create_RPr());
+  if (TKDNRevisionDataPAPX *rev = APAPX->GetRevision()) {
+    TCT_PPrChange *change = APPr->Create_PPrChange();
+    change->FId = FRevisionId++;
+    change->FAuthor = U8(rev->FAuthor);
+    change->FDate = rev->FDate;
+    change->Create_PPr();
+  }
+  TKDNTabStops *tabs = APAPX->GetTabStops();
+  if (tabs && tabs->FItems.Count() > 0) DoTabs(tabs, APPr->Create_Tabs());
+}
+
+// ---- Parts
+
+void TKDNWriteDOCX::DoStyles() {
+  FManager->CreateStyles();
+  TPartOf<TDocxStyles> part(FManager->DocxStyles());
+  part.Root()->FRootAttributes.Clear();
+  part.Root()->FRootAttributes.Add("xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+  part.Root()->FRootAttributes.Add("xmlns:w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main");
+  TCT_Styles *styles = part.Root()->FStyles ? part.Root()->FStyles.get() : part.Root()->Create_Styles();
+  TKDNStyles *model = FDoc->Styles();
+  TKDNCHP *chp = FDoc->MasterCHP();
+  TKDNPAP *pap = FDoc->MasterPAP();
+  TCT_DocDefaults *defaults = styles->Create_DocDefaults();
+  TCT_RPr *rpr = defaults->Create_RPrDefault()->Create_RPr();
+  TCT_Fonts *fonts = rpr->Create_RFonts();
+  if (chp->F_HasDefaultFont) {
+    fonts->FAscii = fonts->FHAnsi = fonts->FCs = U8(chp->FFontName);
+    fonts->FEastAsia = "Lucida Sans Unicode";
+  } else {
+    fonts->FAsciiTheme = fonts->FEastAsiaTheme = fonts->FHAnsiTheme = sttMinorHAnsi;
+    fonts->FCstheme = sttMinorBidi;
+  }
+  rpr->Create_Sz()->FVal = Round(chp->FSize * 2);
+  TCT_Spacing *spacing = defaults->Create_PPrDefault()->Create_PPr()->Create_Spacing();
+  spacing->FBefore = Twips(pap->FSpaceBefore);
+  spacing->FAfter = Twips(pap->FSpaceAfter);
+  spacing->FLine = Round(pap->FLineSpacing * 240);
+  spacing->FLineRule = stlsrAuto;
+  switch (pap->FLineSpacingType) {
+    case aplstSingle:
+      spacing->FLine = 240;
+      break;
+    case aplst1_5Lines:
+      spacing->FLine = 360;
+      break;
+    case aplstDouble:
+      spacing->FLine = 480;
+      break;
+    case aplstAtLeast:
+      spacing->FLineRule = stlsrAtLeast;
+      break;
+    case aplstExactly:
+      spacing->FLineRule = stlsrExact;
+      break;
+    default:
+      break;
+  }
+  TStringList all;
+  if (model) model->GetAllStyles(all);
+  TCT_StyleXsbList *list = styles->FStyleXsbList ? styles->FStyleXsbList.get() : styles->Create_StyleXsbList();
+  for (int i = 0; i < all.Count(); ++i) {
+    auto *style = dynamic_cast<TKDNStyle *>(all.Objects(i));
+    if (!style) continue;
+    TCT_Style *s = list->Add();
+    s->FStyleId = U8(style->FId);
+    s->Create_Name()->FVal = U8(style->FName);
+    if (style->FDefault) s->FDefault = stoo1;
+    if (style->FBasedOn) s->Create_BasedOn()->FVal = U8(style->FBasedOn->FId);
+    if (style->FPriority > 0) s->Create_UiPriority()->FVal = style->FPriority;
+    if (style->FHidden) s->Create_Hidden();
+    switch (style->Type_()) {
+      case astPara: {
+        auto *ps = static_cast<TKDNParaStyle *>(style);
+        s->FType = ststParagraph;
+        if (ps->FNext) s->Create_Next()->FVal = U8(ps->FNext->FId);
+        if (ps->FLink) s->Create_Link()->FVal = U8(ps->FLink->FId);
+        if (ps->FPAPX && ps->FPAPX->Count() > 0) DoPAPX(ps->FPAPX.get(), s->Create_PPr());
+        if (ps->FCHPX && ps->FCHPX->Count() > 0) DoCHPX(ps->FCHPX.get(), s->Create_RPr());
+        break;
+      }
+      case astCharRun: {
+        auto *cs = static_cast<TKDNCharStyle *>(style);
+        s->FType = ststCharacter;
+        if (cs->FCHPX && cs->FCHPX->Count() > 0) DoCHPX(cs->FCHPX.get(), s->Create_RPr());
+        break;
+      }
+      case astTable:
+        s->FType = ststTable;
+        break;
+      case astNumbering:
+        s->FType = ststNumbering;
+        break;
+    }
+  }
+  part.Done();
+  FManager->WriteStyles();
+}
+
+void TKDNWriteDOCX::DoNumbering() {
+  FManager->CreateNumbering();
+  TPartOf<TDocxNumbering> part(FManager->DocxNumbering());
+  Declare(part.Root()->FRootAttributes);
+  TCT_Numbering *numbering = part.Root()->FNumbering ? part.Root()->FNumbering.get() : part.Root()->Create_Numbering();
+  TCT_AbstractNumXsbList *abstracts = numbering->Create_AbstractNumXsbList();
+  TCT_NumXsbList *nums = numbering->Create_NumXsbList();
+  TKDNNumberings *model = FDoc->Numberings();
+  static constexpr TST_NumberFormat formats[] = {stnfNone,        stnfBullet,      stnfDecimal,
+                                                 stnfDecimal,     stnfLowerRoman,  stnfUpperRoman,
+                                                 stnfLowerLetter, stnfLowerLetter, stnfUpperLetter};
+  static constexpr TST_Jc jc[] = {stjLeft, stjCenter, stjRight, stjBoth};
+  for (int i = 0; model && i < model->Count(); ++i) {
+    TKDNNumberingsList *list = model->Items(i);
+    TCT_Num *num = nums->Add();
+    num->FNumId = list->FId + 1;
+    num->Create_AbstractNumId()->FVal = list->FId;
+    TCT_AbstractNum *abstract = abstracts->Add();
+    abstract->FAbstractNumId = list->FId;
+    TCT_LvlXsbList *levels = abstract->Create_LvlXsbList();
+    for (int l = 0; l < list->Count(); ++l) {
+      TKDNNumbering *level = list->Items(l);
+      TCT_Lvl *lvl = levels->Add();
+      lvl->FIlvl = l;
+      // The two parenthesised kinds have no format of their own: decimal and lower letter
+      // keep the numbers, the level text carries the parenthesis.
+      lvl->Create_NumFmt()->FVal =
+          level->FStyleEx == anstxNone ? formats[level->FStyle] : static_cast<TST_NumberFormat>(level->FStyleEx);
+      if (level->FSuffix > 0) lvl->Create_Suff()->FVal = static_cast<TST_LevelSuffix>(level->FSuffix);
+      int a = static_cast<int>(level->FAlign);
+      lvl->Create_LvlJc()->FVal = jc[a >= 0 && a < 4 ? a : 0];
+      if (!level->FText.empty()) lvl->Create_LvlText()->FVal = U8(level->FText);
+      lvl->Create_Start()->FVal = level->FStartVal == std::numeric_limits<int32_t>::max() ? 1 : level->FStartVal;
+      if (level->FCHPX) DoCHPX(level->FCHPX.get(), lvl->Create_RPr());
+      if (level->FPAPX) DoPAPX(level->FPAPX.get(), lvl->Create_PPr());
+    }
+  }
+  part.Done();
+  FManager->WriteNumbering();
+}
+
+void TKDNWriteDOCX::DoMainDocument() {
+  if (FDoc->Bookmarks()) FDoc->Bookmarks()->Reindex();
+  DoHeadersFooters();
+  if (FDoc->Footnotes() && FDoc->Footnotes()->Paras()->Count() > 0 && FDoc->FootnotesList() &&
+      FDoc->FootnotesList()->Count() > 0)
+    DoNotes(false);
+  if (FDoc->Endnotes() && FDoc->Endnotes()->Paras()->Count() > 0 && FDoc->EndnotesList() &&
+      FDoc->EndnotesList()->Count() > 0)
+    DoNotes(true);
+  TPartOf<TDocxDocument> part(FManager->DocxDocument());
+  Declare(part.Root()->FRootAttributes);
+  TCT_Body *body = part.Root()->Create_Document()->Create_Body();
+  DoParas(FDoc->Paras(), body->Create_BlockContents(), 0, std::numeric_limits<int>::max());
+  DoSEP(FDoc->SEP(), body->Create_SectPr());
+  if (!FComments.empty()) DoComments();
+  part.Done();
+  FManager->WriteMainDocument();
+}
+
+void TKDNWriteDOCX::DoHeadersFooters() {
+  for (bool header : {true, false}) {
+    TKDNHeadersFooters *set = header ? FDoc->Headers() : FDoc->Footers();
+    if (!set) continue;
+    if (set->Even()) DoHeaderFooter(set->Even(), 1, header);
+    if (set->Default_()) DoHeaderFooter(set->Default_(), 2, header);
+    if (set->First()) DoHeaderFooter(set->First(), 3, header);
+  }
+}
+
+void TKDNWriteDOCX::DoHeaderFooter(TKDNLogDocEditor *ADoc, int AIndex, bool AIsHeader) {
+  TOPCItem *item = nullptr;
+  std::unique_ptr<TDocxPartHolder> holder = FManager->CreateHeaderFooter(AIsHeader, AIndex, item);
+  ADoc->Set_RId(item ? item->GetId() : String());
+  TPartOf<TDocxDocument> part(holder.get());
+  Declare(part.Root()->FRootAttributes);
+  TCT_HdrFtr *hf = AIsHeader ? part.Root()->Create_Hdr() : part.Root()->Create_Ftr();
+  TCT_BlockContentXsbList *blocks = hf->Create_BlockContents();
+  DoParas(ADoc->Paras(), blocks, 0, std::numeric_limits<int>::max());
+  // A part without a paragraph is not valid; an empty header still holds one.
+  if (blocks->Count() == 0) NewP(blocks);
+  part.Done();
+  FManager->WriteHeaderFooter(holder.get(), item, AIsHeader);
+}
+
+void TKDNWriteDOCX::DoNotes(bool AEndnotes) {
+  std::unique_ptr<TDocxPartHolder> holder = AEndnotes ? FManager->CreateEndnotes() : FManager->CreateFootnotes();
+  TPartOf<TDocxDocument> part(holder.get());
+  Declare(part.Root()->FRootAttributes);
+  TCT_FtnEdnXsbList *notes = AEndnotes ? part.Root()->Create_Endnotes()->Create_EndnoteXsbList()
+                                       : part.Root()->Create_Footnotes()->Create_FootnoteXsbList();
+  for (int id : {-1, 0}) {
+    TCT_FtnEdn *note = notes->Add();
+    note->FId = id;
+    note->FType = id < 0 ? stftSeparator : stftContinuationSeparator;
+    TCT_P *p = NewP(note->Create_BlockContents());
+    TCT_Spacing *spacing = p->Create_PPr()->Create_Spacing();
+    spacing->FAfter = 0;
+    spacing->FLineRule = stlsrAuto;
+    spacing->FLine = 240;
+    TEG_RunInnerContent *inner = NewInner(NewR(Contents(p)));
+    if (id < 0)
+      inner->Create_Separator();
+    else
+      inner->Create_ContinuationSeparator();
+  }
+  TKDNLogDocEditor *sub = AEndnotes ? FDoc->Endnotes() : FDoc->Footnotes();
+  TKDNFootnotesList *list = AEndnotes ? FDoc->EndnotesList() : FDoc->FootnotesList();
+  for (int i = 0; i < list->Count(); ++i) {
+    TKDNFootnoteItem *item = list->Items(i);
+    TCT_FtnEdn *note = notes->Add();
+    note->FId = i + 1;
+    TCT_BlockContentXsbList *blocks = note->Create_BlockContents();
+    if (item->StartPara() && item->EndPara())
+      DoParas(sub->Paras(), blocks, item->StartPara()->Index(), item->EndPara()->Index());
+    if (blocks->Count() == 0) NewP(blocks);
+  }
+  part.Done();
+  if (AEndnotes)
+    FManager->WriteEndnotes(holder.get());
+  else
+    FManager->WriteFootnotes(holder.get());
+}
+
+void TKDNWriteDOCX::DoComments() {
+  std::unique_ptr<TDocxPartHolder> holder = FManager->CreateComments();
+  TPartOf<TDocxDocument> part(holder.get());
+  Declare(part.Root()->FRootAttributes);
+  TCT_CommentXsbList *list = part.Root()->Create_Comments()->Create_CommentXsbList();
+  for (size_t i = 0; i < FComments.size(); ++i) {
+    TKDNComment *comment = FComments[i];
+    TCT_Comment *c = list->Add();
+    c->FId = static_cast<int32_t>(i);
+    c->FAuthor = U8(comment->Author().empty() ? FDoc->Author() : comment->Author());
+    c->FInitials = U8(comment->Initials().empty() ? FDoc->Initials() : comment->Initials());
+    TCT_BlockContentXsbList *blocks = c->Create_BlockContents();
+    NewInner(NewR(Contents(NewP(blocks))))->Create_AnnotationRef();
+    for (int j = 0; j < comment->Text()->Count(); ++j)
+      SetText(NewInner(NewR(Contents(NewP(blocks))))->Create_T(), U8(comment->Text()->Strings(j)));
+  }
+  part.Done();
+  FManager->WriteComments(holder.get());
+}
+
+// ---- Body
+
+void TKDNWriteDOCX::DoParas(TKDNLogParas *AParas, TBlocks *ABlocks, int AFirst, int ALast) {
+  int last = std::min(ALast, AParas->Count() - 1);
+  for (int i = AFirst; i <= last; ++i) {
+    TKDNLogParaItem *item = AParas->Items(i);
+    if (item->Type_() == alptPara)
+      DoPara(static_cast<TKDNLogPara *>(item), ABlocks->Add()->Create_P());
+    else
+      DoTable(static_cast<TKDNTable *>(item), ABlocks->Add()->Create_Tbl());
+  }
+}
+
+void TKDNWriteDOCX::DoSEP(TKDNSEP *ASEP, TCT_SectPr *ASectPr) {
+  for (bool header : {true, false}) {
+    TKDNHeadersFooters *set = header ? FDoc->Headers() : FDoc->Footers();
+    if (!set) continue;
+    std::pair<TKDNLogDocEditor *, TST_HdrFtr> refs[] = {
+        {set->Even(), sthfEven}, {set->Default_(), sthfDefault}, {set->First(), sthfFirst}};
+    for (auto &[sub, type] : refs) {
+      if (!sub) continue;
+      if (!ASectPr->FEG_HdrFtrReferences) ASectPr->Create_EG_HdrFtrReferences();
+      TEG_HdrFtrRef *ref = ASectPr->FEG_HdrFtrReferences->Add();
+      TCT_HdrFtrRef *r = header ? ref->Create_HeaderReference() : ref->Create_FooterReference();
+      r->FType = type;
+      r->FId = U8(sub->_RId());
+      if (type == sthfFirst) SetOn(ASectPr->Create_TitlePg(), true);
+    }
+  }
+  static constexpr TST_SectionMark marks[] = {stsmNextPage, stsmContinuous, stsmEvenPage,
+                                              stsmOddPage,  stsmNextColumn, stsmNextPage};
+  if (ASEP->FType != astUndefined) ASectPr->Create_Type()->FVal = marks[ASEP->FType];
+  TCT_PageSz *size = ASectPr->Create_PgSz();
+  if (ASEP->GetPageCode() != 0) size->FCode = ASEP->GetPageCode();
+  size->FW = Twips(ASEP->GetPageWidth());
+  size->FH = Twips(ASEP->GetPageHeight());
+  size->FOrient = ASEP->GetPageWidth() > ASEP->GetPageHeight() ? stpoLandscape : stpoPortrait;
+  TCT_PageMar *mar = ASectPr->Create_PgMar();
+  mar->FLeft = Twips(ASEP->GetMargLeft());
+  mar->FTop = Twips(ASEP->GetMargTop());
+  mar->FRight = Twips(ASEP->GetMargRight());
+  mar->FBottom = Twips(ASEP->GetMargBottom());
+  mar->FHeader = Twips(ASEP->GetMargHeader());
+  mar->FFooter = Twips(ASEP->GetMargFooter());
+  mar->FGutter = Twips(ASEP->GetGutter());
+  if (ASEP->FTitlePg) SetOn(ASectPr->FTitlePg ? ASectPr->FTitlePg.get() : ASectPr->Create_TitlePg(), true);
+  if (ASEP->FBiDi) SetOn(ASectPr->Create_Bidi(), true);
+  TKDNSEPCols *cols = ASEP->FCols ? ASEP->FCols.get() : (ASEP->FMasterSEP ? ASEP->FMasterSEP->FCols.get() : nullptr);
+  if (cols && cols->Count() >= 2) {
+    TCT_Columns *c = ASectPr->Create_Cols();
+    c->FNum = cols->Count();
+    c->FSpace = Twips(cols->Items(0)->FSpace);
+  }
+}
+
+void TKDNWriteDOCX::DoPara(TKDNLogPara *APara, TCT_P *AP) {
+  if (APara->SEP()) DoSEP(APara->SEP(), AP->Create_PPr()->Create_SectPr());
+  TEG_PContentXsbList *contents = Contents(AP);
+  if (TKDNGraphicObjList *graphics = APara->Graphics()) {
+    for (int i = 0; i < graphics->Count(); ++i) {
+      TKDNGraphicObj *graphic = graphics->Items(i);
+      graphic->BeforeSave();
+      TKDNPicture *pict = nullptr;
+      if (graphic->Type_() == agtPicture || graphic->Type_() == agtBarcode)
+        pict = static_cast<TKDNGraphicPicture *>(graphic)->Picture();
+      else if (graphic->Type_() == agtShape)
+        pict = static_cast<TKDNGraphicShape *>(graphic)->Picture();
+      if (pict) DoPicture(static_cast<TKDNGraphicRotate *>(graphic), pict, NewR(contents), true);
+    }
+  }
+  for (int i = 0; i < APara->Count();) i = DoRun(APara, i, contents);
+  if (APara->PAPX()) DoPAPX(APara->PAPX(), AP->FPPr ? AP->FPPr.get() : AP->Create_PPr());
+  if (TKDNParaFrame *frame = APara->Frame()) {
+    TCT_FramePr *f = (AP->FPPr ? AP->FPPr.get() : AP->Create_PPr())->Create_FramePr();
+    // The model keeps the schema's values; unset numbers stay absent.
+    auto num = [](Integer AValue, int32_t &AField) {
+      if (AValue != TKDNParaFrame::KDN_FRAME_UNSET) AField = AValue;
+    };
+    f->FDropCap = static_cast<TST_DropCap>(frame->FDropCap);
+    num(frame->FLines, f->FLines);
+    num(frame->FW, f->FW);
+    num(frame->FH, f->FH);
+    num(frame->FVSpace, f->FVSpace);
+    num(frame->FHSpace, f->FHSpace);
+    f->FWrap = static_cast<TST_Wrap>(frame->FWrap);
+    f->FHAnchor = static_cast<TST_HAnchor>(frame->FHAnchor);
+    f->FVAnchor = static_cast<TST_VAnchor>(frame->FVAnchor);
+    num(frame->FX, f->FX);
+    f->FXAlign = static_cast<TST_XAlign>(frame->FXAlign);
+    num(frame->FY, f->FY);
+    f->FYAlign = static_cast<TST_YAlign>(frame->FYAlign);
+    f->FHRule = static_cast<TST_HeightRule>(frame->FHRule);
+    f->FAnchorLock = frame->FAnchorLock ? stooTrue : stooFalse;
+  }
+}
+
+void TKDNWriteDOCX::DoCharRun(TKDNCharRun *ARun, TCT_R *AR) {
+  if (ARun->GetText().empty()) return;
+  bool deleted = ARun->Revision() && ARun->Revision()->FRevType == artDelete;
+  TEG_RunInnerContent *inner = NewInner(AR);
+  SetText(deleted ? inner->Create_DelText() : inner->Create_T(), U8(ARun->FText));
+  if (ARun->CHPX() && ARun->CHPX()->Count() > 0) DoCHPXRevision(ARun->CHPX(), AR->Create_RPr());
+}
+
+void TKDNWriteDOCX::DoCHPXRevision(TKDNCHPX *ACHPX, TCT_RPr *ARPr) {
+  DoCHPX(ACHPX, ARPr);
+  if (TKDNRevisionDataCHPX *rev = ACHPX->GetRevision()) {
+    TCT_RPrChange *change = ARPr->Create_RPrChange();
+    change->FId = FRevisionId++;
+    change->FAuthor = U8(rev->FAuthor);
+    change->FDate = rev->FDate;
+    change->Create_RPr();
+  }
+}
+
+// Writes the run at AIndex (and the runs it takes with it); answers the index of the next run.
+int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) {
+  TKDNCharRun *run = APara->Items(AIndex);
+  TEG_PContentXsbList *contents = AContents;
+  TKDNRevisionData *rev = run->Revision();
+  if (rev && run->Type_() != acrtLinked) {
+    TEG_PContent *entry = contents->Add();
+    TCT_RunTrackChange *change = nullptr;
+    switch (rev->FRevType) {
+      case artInsert:
+        change = entry->Create_Ins();
+        break;
+      case artDelete:
+        change = entry->Create_Del();
+        break;
+      case artMoveFrom:
+        change = entry->Create_MoveFrom();
+        break;
+      case artMoveTo:
+        change = entry->Create_MoveTo();
+        break;
+      default:
+        break;
+    }
+    if (change) {
+      change->FId = FRevisionId++;
+      change->FAuthor = U8(rev->FAuthor);
+      change->FDate = rev->FDate;
+      contents = change->Create_Content();
+    }
+  }
+  auto withProps = [&](TCT_R *r) {
+    if (run->CHPX() && run->CHPX()->Count() > 0) DoCHPX(run->CHPX(), r->Create_RPr());
+    return r;
+  };
+  int next = AIndex + 1;
+  switch (run->Type_()) {
+    case acrtText:
+      DoCharRun(run, NewR(contents));
+      break;
+    case acrtTab:
+      NewInner(NewR(contents))->Create_Tab();
+      break;
+    case acrtBreak: {
+      TCT_R *r = NewR(contents);
+      switch (static_cast<TKDNCharRunBreak *>(run)->BreakType()) {
+        case acrbtLineBreak:
+          NewInner(r)->Create_Br()->FType = stbtTextWrapping;
+          break;
+        case acrbtPageBreak:
+          NewInner(r)->Create_Br()->FType = stbtPage;
+          break;
+        case acrbtColumn:
+          NewInner(r)->Create_Br()->FType = stbtColumn;
+          break;
+        default:
+          break;
+      }
+      break;
+    }
+    case acrtHyperlink: {
+      // Also inside a tracked change: the link's text is not dropped.
+      TKDNHyperlink *link = static_cast<TKDNCharRunHyperlink *>(run)->Hyperlink();
+      TCT_Hyperlink *h = contents->Add()->Create_Hyperlink();
+      if (link && link->Type_() == ahtBookmark)
+        h->FAnchor = U8(link->Address());
+      else if (link)
+        h->FId = U8(link->Id());
+      TEG_PContentXsbList *inner = h->Create_EG_PContents();
+      for (; next - 1 < APara->Count(); ++next) {
+        TKDNCharRun *r = APara->Items(next - 1);
+        if (r->Type_() != acrtHyperlink || static_cast<TKDNCharRunHyperlink *>(r)->Hyperlink() != link) break;
+        DoCharRun(r, NewR(inner));
+      }
+      --next;
+      break;
+    }
+    case acrtSimpleField: {
+      TKDNSimpleField *field = static_cast<TKDNCharRunSimpleField *>(run)->SimpField();
+      TCT_SimpleField *f = contents->Add()->Create_FldSimple();
+      if (field) {
+        f->FInstr = U8(field->InstrText());
+        f->FFldLock = field->Locked() ? stooTrue : stooFalse;
+      }
+      TEG_PContentXsbList *inner = f->Create_EG_PContents();
+      for (; next - 1 < APara->Count(); ++next) {
+        TKDNCharRun *r = APara->Items(next - 1);
+        if (r->Type_() != acrtSimpleField || static_cast<TKDNCharRunSimpleField *>(r)->SimpField() != field) break;
+        DoCharRun(r, NewR(inner));
+      }
+      --next;
+      break;
+    }
+    case acrtLinked: {
+      auto *linked = static_cast<TKDNCharRunLinked *>(run);
+      TKDNCharRunLinkedPos pos = linked->Position();
+      switch (linked->LinkedType()) {
+        case acrltBookmark: {
+          TKDNBookmark *bm = linked->GetFirst()->AsBookmark();
+          if (!bm) break;
+          if (pos == acrlpMiddle) throw Exception(u"Invalid bookmark");
+          if (pos == acrlpSingle || pos == acrlpFirst) {
+            TCT_Bookmark *b = contents->Add()->Create_BookmarkStart();
+            b->FId = bm->TempId();
+            b->FName = U8(bm->Name());
+          }
+          if (pos == acrlpSingle || pos == acrlpLast) contents->Add()->Create_BookmarkEnd()->FId = bm->TempId();
+          break;
+        }
+        case acrltComment: {
+          TKDNComment *c = linked->GetFirst()->AsComment();
+          if (!c) break;
+          if (pos == acrlpMiddle) throw Exception(u"Invalid comment");
+          if (pos == acrlpSingle || pos == acrlpFirst) {
+            c->SetTempId(static_cast<Integer>(FComments.size()));
+            FComments.push_back(c);
+            contents->Add()->Create_CommentRangeStart()->FId = c->TempId();
+          }
+          if (pos == acrlpSingle || pos == acrlpLast) {
+            contents->Add()->Create_CommentRangeEnd()->FId = c->TempId();
+            NewInner(NewR(contents))->Create_CommentReference()->FId = c->TempId();
+          }
+          break;
+        }
+        case acrltPermission: {
+          auto *perm = dynamic_cast<TKDNPermission *>(linked->GetFirst()->Field());
+          if (!perm) break;
+          if (pos == acrlpFirst) {
+            TCT_PermStart *start = contents->Add()->Create_PermStart();
+            start->FId = U8(perm->Id());
+            start->FEdGrp = static_cast<TST_EdGrp>(perm->EditGroup());
+            if (!perm->EditBy().empty()) start->FEd = U8(perm->EditBy());
+          } else if (pos == acrlpLast) {
+            contents->Add()->Create_PermEnd()->FId = U8(perm->Id());
+          }
+          break;
+        }
+        case acrltComplexField:
+          DoComplexField(linked, NewR(contents), contents);
+          break;
+        case acrltRevision: {
+          TKDNRevisionData *mark = linked->Revision();
+          if (!mark || (mark->FRevType != artMoveFrom && mark->FRevType != artMoveTo)) break;
+          bool from = mark->FRevType == artMoveFrom;
+          if (!linked->LinkedPrev()) {
+            TCT_MoveBookmark *start =
+                from ? contents->Add()->Create_MoveFromRangeStart() : contents->Add()->Create_MoveToRangeStart();
+            start->FId = FRevisionId;
+            start->FAuthor = U8(mark->FAuthor);
+            start->FDate = mark->FDate;
+            start->FName = U8(mark->FName);
+            TKDNCharRunLinked *end = linked;
+            while (end->LinkedNext()) end = end->LinkedNext();
+            if (end != linked && end->Revision()) end->Revision()->FId = FRevisionId;
+            ++FRevisionId;
+          } else {
+            TCT_MarkupRange *end =
+                from ? contents->Add()->Create_MoveFromRangeEnd() : contents->Add()->Create_MoveToRangeEnd();
+            end->FId = mark->FId;
+          }
+          break;
+        }
+        default:
+          break;
+      }
+      break;
+    }
+    case acrtFootnote:
+    case acrtFootnoteRef: {
+      auto *note = static_cast<TKDNCharRunFootnote *>(run);
+      TCT_R *r = withProps(NewR(contents));
+      TEG_RunInnerContent *inner = NewInner(r);
+      if (run->Type_() == acrtFootnote) {
+        if (note->FIsEndnote)
+          inner->Create_EndnoteRef();
+        else
+          inner->Create_FootnoteRef();
+      } else {
+        TCT_FtnEdnRef *ref = note->FIsEndnote ? inner->Create_EndnoteReference() : inner->Create_FootnoteReference();
+        ref->FId = note->Footnote() ? note->Footnote()->Index() + 1 : 1;
+      }
+      break;
+    }
+    case acrtFldChar: {
+      static constexpr TST_FldCharType types[] = {stfctBegin, stfctSeparate, stfctEnd};
+      NewInner(withProps(NewR(contents)))->Create_FldChar()->FFldCharType =
+          types[static_cast<TKDNCharRunFldChar *>(run)->FldCharType()];
+      break;
+    }
+    case acrtGraphic: {
+      TKDNGraphicObj *graphic = static_cast<TKDNCharRunGraphic *>(run)->Graphic();
+      if (!graphic) break;
+      graphic->BeforeSave();
+      switch (graphic->Type_()) {
+        case agtPicture:
+        case agtBarcode:
+          DoPicture(static_cast<TKDNGraphicRotate *>(graphic), static_cast<TKDNGraphicPicture *>(graphic)->Picture(),
+                    NewR(contents), false);
+          break;
+        case agtShape:
+          if (TKDNPicture *pict = static_cast<TKDNGraphicShape *>(graphic)->Picture())
+            DoPicture(static_cast<TKDNGraphicRotate *>(graphic), pict, NewR(contents), false);
+          break;
+        default:
+          break;
+      }
+      break;
+    }
+    case acrtInstrText:
+      SetText(NewInner(withProps(NewR(contents)))->Create_InstrText(),
+              U8(static_cast<TKDNCharRunInstrText *>(run)->InstrText()));
+      break;
+    default:
+      break;
+  }
+  return next;
+}
+
+namespace {
+
+int Emu(double APoints) {
+  return PtsToEmu(APoints);
+}
+
+// A picture that holds no file bytes (a canvas drawn by the program) is stored as PNG, so that
+// the package never gets an empty media part.
+bool EnsurePictureBytes(TKDNPicture *APicture) {
+  if (APicture->OrigData() && APicture->OrigData()->Size() > 0) return true;
+  auto *bmp = dynamic_cast<TKDNPictureBMP *>(APicture);
+  if (!bmp || !bmp->Bitmap() || bmp->Bitmap()->GetPixWidth() <= 0 || bmp->Bitmap()->GetPixHeight() <= 0) return false;
+  auto png = std::make_unique<TMemoryStream>();
+  bmp->Bitmap()->SaveToStream(png.get(), aptPNG);
+  if (png->Size() == 0) return false;
+  // The bitmap stays as it is: only the stored bytes and their type are set.
+  APicture->SetOrigType(aptPNG);
+  APicture->TKDNPicture::LoadFromStream(png.get());
+  return true;
+}
+
+}  // namespace
+
+void TKDNWriteDOCX::DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture, TCT_R *AR, bool AAnchored) {
+  if (!APicture || !EnsurePictureBytes(APicture)) return;
+  std::string rid = U8(FManager->WriteImage(APicture));
+  auto *drawing = NewInner(AR)->Create_Drawing();
+  double sw = AAnchored || !AGraphic->FStroked || AGraphic->FStrokeWeight <= 0 ? 0 : AGraphic->FStrokeWeight;
+  std::string name = U8(APicture->UserName());
+  if (!AAnchored && AGraphic->Type_() == agtBarcode) {
+    auto *barcode = static_cast<TKDNGraphicBarcode *>(AGraphic);
+    char size[32];
+    std::snprintf(size, sizeof size, "%.2f", barcode->FFontsize);
+    name = "KDNBarcode+" + U8(KDNBarcodeNames[barcode->FBarcodeType].Name) + "+" + size + "+" + U8(barcode->FText);
+  }
+  pic::TCT_DrwPicture *pict;
+  auto extentOf = [&](auto *AFrame) {
+    AFrame->FDocPr_Id = AGraphic->FId;
+    AFrame->FDocPr_Descr = U8(APicture->UserName());
+    AFrame->FDistL = Emu(AGraphic->FOMargLeft);
+    AFrame->FDistT = Emu(AGraphic->FOMargTop);
+    AFrame->FDistR = Emu(AGraphic->FOMargRight);
+    AFrame->FDistB = Emu(AGraphic->FOMargBottom);
+    wp::TCT_PositiveSize2D *ext = AFrame->Create_Extent();
+    ext->FCx = Emu(AGraphic->FWidth);
+    ext->FCy = Emu(AGraphic->FHeight);
+    wp::TCT_EffectExtent *eff = AFrame->Create_EffectExtent();
+    eff->FL = eff->FR = Emu(AGraphic->GetRotXOffs() + sw);
+    eff->FT = eff->FB = Emu(AGraphic->GetRotYOffs() + sw);
+  };
+  if (AAnchored) {
+    wp::TCT_Anchor *anchor = drawing->Create_Anchor();
+    extentOf(anchor);
+    anchor->FLocked = AGraphic->FLockAnchor ? 1 : 0;
+    anchor->Create_SimplePos();
+    if (!anchor->FEG_WrapType) anchor->FEG_WrapType.reset(new wp::TEG_WrapType(anchor->FOwner));
+    switch (AGraphic->FWrap) {
+      case agow_ParaLeft:
+      case agow_ParaRight: {
+        anchor->FEG_WrapType->Create_WrapSquare()->FWrapText = wp::stwtBothSides;
+        wp::TCT_PosH *h = anchor->Create_PositionH();
+        h->FRelativeFrom = wp::strfhColumn;
+        h->FPosOffset = 1000;
+        if (AGraphic->FWrap == agow_ParaRight) h->FPosOffset = Emu(FDoc->SEP()->GetClientWidth() - AGraphic->FWidth);
+        wp::TCT_PosV *v = anchor->Create_PositionV();
+        v->FRelativeFrom = wp::strfvParagraph;
+        v->FPosOffset = 1000;
+        break;
+      }
+      case agowBehind:
+      case agowInFront: {
+        anchor->FEG_WrapType->Create_WrapNone();
+        anchor->FBehindDoc = AGraphic->FWrap == agowBehind ? 1 : 0;
+        static constexpr uint16_t alignH[] = {wp::stahUnassigned, wp::stahLeft,   wp::stahCenter,
+                                              wp::stahRight,      wp::stahInside, wp::stahOutside};
+        static constexpr uint16_t alignV[] = {wp::stavUnassigned, wp::stavTop,    wp::stavCenter,
+                                              wp::stavBottom,     wp::stavInside, wp::stavOutside};
+        wp::TCT_PosH *h = anchor->Create_PositionH();
+        h->FPosOffset = Emu(AGraphic->FPosLeft);
+        h->FRelativeFrom = static_cast<wp::TST_RelFromH>(AGraphic->FHorizPosRel);
+        h->FAlign = alignH[AGraphic->FHorizPos];
+        wp::TCT_PosV *v = anchor->Create_PositionV();
+        v->FPosOffset = Emu(AGraphic->FPosTop);
+        v->FRelativeFrom = static_cast<wp::TST_RelFromV>(AGraphic->FVertPosRel);
+        v->FAlign = alignV[AGraphic->FVertPos];
+        break;
+      }
+      default:
+        break;
+    }
+    pict = anchor->Create_Pict();
+  } else {
+    wp::TCT_Inline *inl = drawing->Create_Inline();
+    extentOf(inl);
+    pict = inl->Create_Pict();
+  }
+  dml::TCT_ShapeProperties *spPr = pict->Create_SpPr();
+  dml::TCT_Transform2D *xfrm = spPr->Create_A_Xfrm();
+  dml::TCT_Point2D *off = xfrm->Create_A_Off();
+  off->FX = off->FY = 0;
+  dml::TCT_PositiveSize2D *ext = xfrm->Create_A_Ext();
+  ext->FCx = Emu(AGraphic->FWidth);
+  ext->FCy = Emu(AGraphic->FHeight);
+  int rot = Round(-60000.0 * AGraphic->FAngle * 180.0 / M_PI);
+  if (rot != 0) xfrm->FRot = rot;
+  auto *gp = dynamic_cast<TKDNGraphicPicture *>(AGraphic);
+  if (gp && gp->FFlipX) xfrm->FFlipH = 1;
+  if (gp && gp->FFlipY) xfrm->FFlipV = 1;
+  if (!spPr->FA_EG_Geometry) spPr->FA_EG_Geometry.reset(new dml::TEG_Geometry(spPr->FOwner));
+  dml::TCT_PresetGeometry2D *geom = spPr->FA_EG_Geometry->Create_A_PrstGeom();
+  geom->FPrst = dml::ststRect;
+  geom->Create_A_AvLst();
+  if (sw > 0) {
+    dml::TCT_LineProperties *ln = spPr->Create_A_Ln();
+    ln->FW = Emu(sw);
+    if (!ln->FA_EG_LineFillProperties) ln->FA_EG_LineFillProperties.reset(new dml::TEG_LineFillProperties(ln->FOwner));
+    dml::TCT_SolidColorFillProperties *fill = ln->FA_EG_LineFillProperties->Create_A_SolidFill();
+    if (!fill->FA_EG_ColorChoice) fill->FA_EG_ColorChoice.reset(new dml::TEG_ColorChoice(fill->FOwner));
+    fill->FA_EG_ColorChoice->Create_A_SrgbClr()->FVal = static_cast<int32_t>(AGraphic->FStrokeColor & 0xFFFFFF);
+  }
+  pic::TCT_PictureNonVisual *nv = pict->Create_NvPicPr();
+  dml::TCT_NonVisualDrawingProps *cnv = nv->Create_CNvPr();
+  cnv->FId = AGraphic->FId;
+  cnv->FName = name;
+  nv->Create_CNvPicPr();
+  dml::TCT_BlipFillProperties *blipFill = pict->Create_BlipFill();
+  blipFill->Create_A_Blip()->FR_Embed = rid;
+  if (gp && gp->HasCrop()) {
+    dml::TCT_RelativeRect *src = blipFill->Create_A_SrcRect();
+    src->FL = Round(gp->FCropLeft * 100000);
+    src->FT = Round(gp->FCropTop * 100000);
+    src->FR = Round(gp->FCropRight * 100000);
+    src->FB = Round(gp->FCropBottom * 100000);
+  }
+  if (!blipFill->FA_EG_FillModeProperties)
+    blipFill->FA_EG_FillModeProperties.reset(new dml::TEG_FillModeProperties(blipFill->FOwner));
+  blipFill->FA_EG_FillModeProperties->Create_A_Stretch()->Create_A_FillRect();
+}
+
+void TKDNWriteDOCX::DoComplexField(TKDNCharRunLinked *ARun, TCT_R *AR, TPContents *AContents) {
+  auto *field = dynamic_cast<TKDNComplexField *>(ARun->GetFirst()->Field());
+  TKDNCharRunLinkedPos pos = ARun->Position();
+  auto props = [&](TCT_R *r) {
+    if (ARun->CHPX() && ARun->CHPX()->Count() > 0) DoCHPX(ARun->CHPX(), r->Create_RPr());
+  };
+  if (pos == acrlpMiddle || pos == acrlpLast) {
+    NewInner(AR)->Create_FldChar()->FFldCharType = pos == acrlpMiddle ? stfctSeparate : stfctEnd;
+    props(AR);
+    return;
+  }
+  // A lone marker has no field character of its own: begin and end are written together, so
+  // the field stays well formed.
+  TCT_FldChar *begin = NewInner(AR)->Create_FldChar();
+  begin->FFldCharType = stfctBegin;
+  props(AR);
+  if (field &&
+      (field->Type_() == acftFormText || field->Type_() == acftFormCheckBox || field->Type_() == acftFormList)) {
+    TCT_FFData *ff = begin->Create_FfData();
+    if (field->CalcOnExit()) SetOn(ff->Create_CalcOnExit(), true);
+    if (field->Enabled()) SetOn(ff->Create_Enabled(), true);
+    if (!field->EntryMacro().empty()) ff->Create_EntryMacro()->FVal = U8(field->EntryMacro());
+    if (!field->ExitMacro().empty()) ff->Create_ExitMacro()->FVal = U8(field->ExitMacro());
+    if (!field->HelpText().empty()) ff->Create_HelpText()->FVal = U8(field->HelpText());
+    if (!field->StatusText().empty()) ff->Create_StatusText()->FVal = U8(field->StatusText());
+    ff->Create_Name()->FVal = U8(field->Name());
+    if (TKDNComplexFieldText *text = field->Data().Text(); text && field->Type_() == acftFormText) {
+      TCT_FFTextInput *input = ff->Create_TextInput();
+      if (!text->FDefault.empty()) input->Create_Default()->FVal = U8(text->FDefault);
+      if (!text->FFormat.empty()) input->Create_Format()->FVal = U8(text->FFormat);
+      if (text->FMaxLength > 0) input->Create_MaxLength()->FVal = text->FMaxLength;
+      if (text->FTextType != acfttRegular) input->Create_Type()->FVal = static_cast<TST_FFTextType>(text->FTextType);
+    } else if (TKDNComplexFieldCheckBox *box = field->Data().CheckBox(); box && field->Type_() == acftFormCheckBox) {
+      TCT_FFCheckBox *check = ff->Create_CheckBox();
+      if (box->FChecked) SetOn(check->Create_Checked(), true);
+      if (box->FDefault) SetOn(check->Create_Default(), true);
+      if (!check->FEG_FFCheckBoxSize) check->FEG_FFCheckBoxSize.reset(new TEG_FFCheckBoxSize(check->FOwner));
+      TEG_FFCheckBoxSize *size = check->FEG_FFCheckBoxSize.get();
+      if (box->FSize > 0) size->Create_Size()->FVal = Round(box->FSize * 2);
+      if (box->FAutoSize) SetOn(size->Create_SizeAuto(), true);
+    } else if (TKDNComplexFieldList *list = field->Data().List(); list && field->Type_() == acftFormList) {
+      TCT_FFDDList *dd = ff->Create_DdList();
+      if (list->FDefault >= 0) dd->Create_Default()->FVal = list->FDefault;
+      if (list->FResult >= 0) dd->Create_Result()->FVal = list->FResult;
+      TCT_StringXsbList *entries = dd->Create_ListEntryXsbList();
+      for (int i = 0; i < list->FValues->Count(); ++i) entries->Add()->FVal = U8(list->FValues->Strings(i));
+    }
+  }
+  TCT_R *instr = NewR(AContents);
+  SetText(NewInner(instr)->Create_InstrText(), field ? U8(field->InstrText()) : std::string());
+  props(instr);
+  if (pos == acrlpSingle) {
+    TCT_R *end = NewR(AContents);
+    NewInner(end)->Create_FldChar()->FFldCharType = stfctEnd;
+    props(end);
+  }
+}
+
+namespace {
+
+template <typename TBorders>
+void DoSideBorders(TKDNDocPropBorder *ALeft, TKDNDocPropBorder *ATop, TKDNDocPropBorder *ARight,
+                   TKDNDocPropBorder *ABottom, TBorders *AElement) {
+  if (ALeft && ALeft->Assigned()) DoBorder(ALeft, AElement->Create_Left());
+  if (ATop && ATop->Assigned()) DoBorder(ATop, AElement->Create_Top());
+  if (ARight && ARight->Assigned()) DoBorder(ARight, AElement->Create_Right());
+  if (ABottom && ABottom->Assigned()) DoBorder(ABottom, AElement->Create_Bottom());
+}
+
+void DoTableBorders(TKDNTableBorderProps *AProps, TCT_TblBorders *AElement) {
+  TKDNDocPropBorders *b = AProps->FBorders.get();
+  if (b) DoSideBorders(b->FLeft, b->FTop, b->FRight, b->FBottom, AElement);
+  if (AProps->FBorderInsideH && AProps->FBorderInsideH->Assigned())
+    DoBorder(AProps->FBorderInsideH.get(), AElement->Create_InsideH());
+  if (AProps->FBorderInsideV && AProps->FBorderInsideV->Assigned())
+    DoBorder(AProps->FBorderInsideV.get(), AElement->Create_InsideV());
+}
+
+void DoTAPX(TKDNTAPX *ATAPX, TCT_TblPrBase *ATblPr) {
+  if (TKDNTableStyle *style = ATAPX->GetStyle()) ATblPr->Create_TblStyle()->FVal = U8(style->FId);
+  TKDNDocPropBorder *sides[] = {ATAPX->GetBorderLeft(),   ATAPX->GetBorderTop(),         ATAPX->GetBorderRight(),
+                                ATAPX->GetBorderBottom(), ATAPX->GetBorderInsideHoriz(), ATAPX->GetBorderInsideVert()};
+  bool any = false;
+  for (TKDNDocPropBorder *b : sides) any = any || (b && b->Assigned());
+  if (any) {
+    TCT_TblBorders *borders = ATblPr->Create_TblBorders();
+    DoSideBorders(sides[0], sides[1], sides[2], sides[3], borders);
+    if (sides[4] && sides[4]->Assigned()) DoBorder(sides[4], borders->Create_InsideH());
+    if (sides[5] && sides[5]->Assigned()) DoBorder(sides[5], borders->Create_InsideV());
+  }
+  TCT_TblCellMar *mar = ATblPr->Create_TblCellMar();
+  DoTblWidth(ATAPX->GetCellMargLeft(), mar->Create_Left());
+  DoTblWidth(ATAPX->GetCellMargTop(), mar->Create_Top());
+  DoTblWidth(ATAPX->GetCellMargRight(), mar->Create_Right());
+  DoTblWidth(ATAPX->GetCellMargBottom(), mar->Create_Bottom());
+  switch (ATAPX->GetWidthType()) {
+    case atwtAuto:
+      ATblPr->Create_TblW()->FType = sttwAuto;
+      break;
+    case atwtPercent: {
+      // The model holds a table's percent as a fraction of 1/100 (the reader divides by 500000).
+      TCT_TblWidth *w = ATblPr->Create_TblW();
+      w->FType = sttwPct;
+      w->FW = Round(ATAPX->GetWidth() * 500000);
+      break;
+    }
+    case atwtPoints:
+      DoTblWidth(ATAPX->GetWidth(), ATblPr->Create_TblW());
+      break;
+    default:
+      break;
+  }
+  if (ATAPX->GetIndent() != 0) DoTblWidth(ATAPX->GetIndent(), ATblPr->Create_TblInd());
+  switch (ATAPX->GetAlignment()) {
+    case kdptaCenter:
+      ATblPr->Create_Jc()->FVal = stjCenter;
+      break;
+    case kdptaRight:
+      ATblPr->Create_Jc()->FVal = stjRight;
+      break;
+    case kdptaJustify:
+      ATblPr->Create_Jc()->FVal = stjBoth;
+      break;
+    default:
+      break;
+  }
+  if (TTAPXFloating *fl = ATAPX->FFloating.get()) {
+    TCT_TblPPr *p = ATblPr->Create_TblpPr();
+    p->FLeftFromText = fl->FLeftFromText;
+    p->FRightFromText = fl->FRightFromText;
+    p->FTopFromText = fl->FTopFromText;
+    p->FBottomFromText = fl->FBottomFromText;
+    if (fl->FVertAnchor != KDN_TBLP_NOT_SET) p->FVertAnchor = static_cast<TST_VAnchor>(fl->FVertAnchor);
+    if (fl->FHorzAnchor != KDN_TBLP_NOT_SET) p->FHorzAnchor = static_cast<TST_HAnchor>(fl->FHorzAnchor);
+    if (fl->FTblpXSpec != KDN_TBLP_NOT_SET) p->FTblpXSpec = static_cast<TST_XAlign>(fl->FTblpXSpec);
+    p->FTblpX = fl->FTblpX;
+    if (fl->FTblpYSpec != KDN_TBLP_NOT_SET) p->FTblpYSpec = static_cast<TST_YAlign>(fl->FTblpYSpec);
+    p->FTblpY = fl->FTblpY;
+  }
+  if (!ATAPX->FCaption.empty()) ATblPr->Create_TblCaption()->FVal = U8(ATAPX->FCaption);
+}
+
+void DoCellProps(TKDNTableCellProps *AProps, TCT_TcPr *ATcPr) {
+  if (AProps->HasBorders() && AProps->FBorders) {
+    TKDNDocPropBorders *b = AProps->FBorders.get();
+    DoSideBorders(b->FLeft, b->FTop, b->FRight, b->FBottom, ATcPr->Create_TcBorders());
+  }
+  if (AProps->FFillColor != NoColor) {
+    TCT_Shd *shd = ATcPr->Create_Shd();
+    shd->FVal = stsClear;
+    SetColor(AProps->FFillColor, shd->FFill);
+  }
+  if (AProps->FMargLeftSet || AProps->FMargTopSet || AProps->FMargRightSet || AProps->FMargBottomSet) {
+    TCT_TcMar *mar = ATcPr->Create_TcMar();
+    if (AProps->FMargLeftSet) DoTblWidth(AProps->FMargLeft, mar->Create_Left());
+    if (AProps->FMargTopSet) DoTblWidth(AProps->FMargTop, mar->Create_Top());
+    if (AProps->FMargRightSet) DoTblWidth(AProps->FMargRight, mar->Create_Right());
+    if (AProps->FMargBottomSet) DoTblWidth(AProps->FMargBottom, mar->Create_Bottom());
+  }
+  switch (AProps->FWidthType) {
+    case atwtAuto:
+      ATcPr->Create_TcW()->FType = sttwAuto;
+      break;
+    case atwtPercent: {
+      TCT_TblWidth *w = ATcPr->Create_TcW();
+      w->FType = sttwPct;
+      w->FW = Round(AProps->FWidth * 50);
+      break;
+    }
+    case atwtPoints:
+      DoTblWidth(AProps->FWidth, ATcPr->Create_TcW());
+      break;
+    default:
+      break;
+  }
+}
+
+std::string CnfText(Word AValue) {
+  return U8(IntToBinStr(AValue, 12));
+}
+
+}  // namespace
+
+void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
+  TCT_TblPrBase *tblPr = ATbl->Create_TblPr();
+  if (ATable->TAPX()) DoTAPX(ATable->TAPX(), tblPr);
+  // The grid is written from the row with the most columns: readers that size tables by it
+  // (and the schema's consumers that require it) get one column a grid cell.
+  TCT_TblGridColXsbList *grid = ATbl->Create_TblGrid()->Create_GridColXsbList();
+  TKDNTableRow *widest = nullptr;
+  int columns = 0;
+  for (int i = 0; i < ATable->Rows()->Count(); ++i) {
+    TKDNTableRow *row = ATable->Rows()->Items(i);
+    int n = 0;
+    for (int j = 0; j < row->Count(); ++j) n += std::max(1, row->Cells(j)->FGridSpan);
+    if (n > columns) {
+      columns = n;
+      widest = row;
+    }
+  }
+  for (int j = 0; widest && j < widest->Count(); ++j) {
+    TKDNTableCell *cell = widest->Cells(j);
+    int span = std::max(1, cell->FGridSpan);
+    double width = cell->Width() > 0 ? cell->Width() : FDoc->SEP()->GetClientWidth() / columns * span;
+    for (int k = 0; k < span; ++k) grid->Add()->FW = Twips(width / span);
+  }
+  TCT_RowContentXsbList *rows = ATbl->Create_Rows();
+  for (int i = 0; i < ATable->Rows()->Count(); ++i) {
+    TKDNTableRow *row = ATable->Rows()->Items(i);
+    TCT_Row *tr = rows->Add()->Create_Tr();
+    if (row->FProps) DoTableBorders(row->FProps.get(), tr->Create_TblPrEx()->Create_TblBorders());
+    if (row->FAHeight > 0) tr->Create_TrPr()->Create_TrHeight()->FVal = Twips(row->FAHeight);
+    if (row->FCnfStyle != 0)
+      (tr->FTrPr ? tr->FTrPr.get() : tr->Create_TrPr())->Create_CnfStyle()->FVal = CnfText(row->FCnfStyle);
+    TCT_CellContentXsbList *cells = tr->Create_Cells();
+    int count = row->Count();
+    for (int j = 0; j < count; ++j) {
+      TKDNTableCell *cell = row->Cells(j);
+      TCT_Tc *tc = cells->Add()->Create_Tc();
+      TCT_TcPr *tcPr = tc->Create_TcPr();
+      switch (cell->FAlignVert) {
+        case atcavCenter:
+          tcPr->Create_VAlign()->FVal = stvjCenter;
+          break;
+        case atcavBottom:
+          tcPr->Create_VAlign()->FVal = stvjBottom;
+          break;
+        case atcavBoth:
+          tcPr->Create_VAlign()->FVal = stvjBoth;
+          break;
+        default:
+          break;
+      }
+      if (cell->FGridSpan > 1) tcPr->Create_GridSpan()->FVal = cell->FGridSpan;
+      if (cell->FProps) DoCellProps(cell->FProps.get(), tcPr);
+      if (cell->FFlags.Contains(atcfMergedRoot))
+        tcPr->Create_VMerge()->FVal = stmRestart;
+      else if (cell->FFlags.Contains(atcfMerged))
+        tcPr->Create_VMerge()->FVal = stmContinue;
+      if (cell->FCnfStyle != 0) tcPr->Create_CnfStyle()->FVal = CnfText(cell->FCnfStyle);
+      TCT_BlockContentXsbList *blocks = tc->Create_BlockContents();
+      DoParas(cell->Paras(), blocks, 0, std::numeric_limits<int>::max());
+      // A cell must end with a paragraph, also when its last block is a nested table.
+      if (blocks->Count() == 0 || !blocks->GetItems(blocks->Count() - 1)->FP) NewP(blocks);
+      if (!row->FPermission) continue;
+      // Editing permissions of the row's editable cells: starts in the first cell, ends in the
+      // last; a single-cell row gets both in its only cell, so no range is left open.
+      TCT_P *first = nullptr;
+      for (int b = 0; b < blocks->Count() && !first; ++b) first = blocks->GetItems(b)->FP.get();
+      TEG_PContentXsbList *marks = Contents(first);
+      if (j == 0) {
+        for (int k = 0; k < count; ++k) {
+          TKDNTableCell *c = row->Cells(k);
+          if (c->FReadOnly) continue;
+          c->FPermId = ++FPermissionId;
+          TCT_PermStart *start = marks->Add()->Create_PermStart();
+          start->FColFirst = start->FColLast = k;
+          start->FId = std::to_string(FPermissionId);
+        }
+      }
+      if (j == count - 1) {
+        for (int k = 0; k < count; ++k) {
+          TKDNTableCell *c = row->Cells(k);
+          if (!c->FReadOnly) marks->Add()->Create_PermEnd()->FId = std::to_string(c->FPermId);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace kdn

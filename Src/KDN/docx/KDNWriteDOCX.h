@@ -1,0 +1,83 @@
+#pragma once
+// Turns one document (an editor with its sub-documents) into a DOCX package: the schema objects
+// of every part are built from the model and handed to the part manager, which writes the package.
+#include <memory>
+#include <vector>
+
+#include "rtl/Types.h"
+
+namespace kdn {
+
+class TDocxManager;
+class TKDNLogDocEditor;
+class TKDNLogParas;
+class TKDNLogPara;
+class TKDNTable;
+class TKDNSEP;
+class TKDNCHPX;
+class TKDNPAPX;
+class TKDNComment;
+class TKDNCharRun;
+class TKDNCharRunLinked;
+class TKDNGraphicRotate;
+class TKDNPicture;
+class TKDNDocPropBorder;
+class TStream;
+
+namespace wml {
+class TCT_BlockContent;
+class TCT_P;
+class TCT_R;
+class TCT_RPr;
+class TCT_PPr;
+class TCT_SectPr;
+class TCT_Tbl;
+class TCT_Border;
+class TEG_PContent;
+}  // namespace wml
+
+template <typename T>
+class TXsbList;
+
+class TKDNWriteDOCX : public TObject {
+ public:
+  explicit TKDNWriteDOCX(TKDNLogDocEditor *ADoc);
+  ~TKDNWriteDOCX() override;
+
+  void SaveToStream(TStream *AStream);
+  // The package is built beside the file and put in its place only when complete: a failed save
+  // leaves an existing file as it was.
+  void SaveToFile(const String &AFilename);
+
+ private:
+  using TBlocks = TXsbList<wml::TCT_BlockContent>;
+  using TPContents = TXsbList<wml::TEG_PContent>;
+
+  void DoStyles();
+  void DoNumbering();
+  void DoMainDocument();
+  void DoHeadersFooters();
+  void DoHeaderFooter(TKDNLogDocEditor *ADoc, int AIndex, bool AIsHeader);
+  void DoNotes(bool AEndnotes);
+  void DoComments();
+
+  void DoParas(TKDNLogParas *AParas, TBlocks *ABlocks, int AFirst, int ALast);
+  void DoPara(TKDNLogPara *APara, wml::TCT_P *AP);
+  void DoTable(TKDNTable *ATable, wml::TCT_Tbl *ATbl);
+  void DoSEP(TKDNSEP *ASEP, wml::TCT_SectPr *ASectPr);
+  int DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents);
+  void DoCharRun(TKDNCharRun *ARun, wml::TCT_R *AR);
+  void DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture, wml::TCT_R *AR, bool AAnchored);
+  void DoCHPXRevision(TKDNCHPX *ACHPX, wml::TCT_RPr *ARPr);
+  void DoComplexField(TKDNCharRunLinked *ARun, wml::TCT_R *AR, TPContents *AContents);
+  void DoPAPX(TKDNPAPX *APAPX, wml::TCT_PPr *APPr);
+
+  std::unique_ptr<TDocxManager> FManager;
+  TKDNLogDocEditor *FDoc;
+  int FShapeId = 1000;
+  int FRevisionId = 0;
+  int FPermissionId = 0;
+  std::vector<TKDNComment *> FComments;  // in the order their first marker is met; not owned
+};
+
+}  // namespace kdn

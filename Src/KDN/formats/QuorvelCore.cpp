@@ -1,0 +1,325 @@
+#include "QuorvelCore.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "foundation/KDNErrors.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNLogParas.h"
+#include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
+#include "rtl/Unicode.h"
+
+#if __has_include("docx/KDNReadDOCX.h")
+#include "docx/KDNReadDOCX.h"
+#define QUORVEL_HAVE_DOCX_READER 1
+#endif
+#if __has_include("docx/KDNWriteDOCX.h")
+#include "docx/KDNWriteDOCX.h"
+#define QUORVEL_HAVE_DOCX_WRITER 1
+#endif
+
+namespace kdn {
+
+// The DOCX reader's routine for the styles of a new document; weak, so that a build without it
+// still links (a new document then starts without the built-in styles).
+void KDNReadXmlDefaultStyles(TKDNLogDocEditor *AEditor, const String &AXml) __attribute__((weak));
+
+namespace {
+
+// The built-in styles of a new document, as a WordprocessingML styles part.
+const char16_t *const kDefaultStyles =
+    u"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+    u"<w:styles xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+    u"xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+    u"\t<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name "
+    u"w:val=\"Normal\"/><w:qFormat/></w:style>"
+    u"\t<w:style w:type=\"character\" w:default=\"1\" w:styleId=\"DefaultParagraphFont\"><w:name w:val=\"Default "
+    u"Paragraph Font\"/>"
+    u"<w:uiPriority w:val=\"1\"/><w:semiHidden/><w:unhideWhenUsed/></w:style>"
+    u"\t<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"TableNormal\"><w:name w:val=\"Normal Table\"/>"
+    u"<w:uiPriority w:val=\"99\"/><w:semiHidden/><w:unhideWhenUsed/><w:qFormat/><w:tblPr><w:tblInd w:w=\"0\" "
+    u"w:type=\"dxa\"/>"
+    u"<w:tblCellMar><w:top w:w=\"0\" w:type=\"dxa\"/><w:left w:w=\"108\" w:type=\"dxa\"/><w:bottom w:w=\"0\" "
+    u"w:type=\"dxa\"/>"
+    u"<w:right w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr></w:style>"
+    u"\t<w:style w:type=\"table\" w:styleId=\"TableGrid\"><w:name w:val=\"Table Grid\"/><w:basedOn "
+    u"w:val=\"TableNormal\"/>"
+    u"<w:uiPriority w:val=\"59\"/><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr>"
+    u"<w:tblPr><w:tblInd w:w=\"0\" w:type=\"dxa\"/><w:tblBorders>"
+    u"<w:top w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/><w:left w:val=\"single\" w:sz=\"4\" "
+    u"w:space=\"0\" w:color=\"auto\"/>"
+    u"<w:bottom w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/><w:right w:val=\"single\" w:sz=\"4\" "
+    u"w:space=\"0\" w:color=\"auto\"/>"
+    u"<w:insideH w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/><w:insideV w:val=\"single\" w:sz=\"4\" "
+    u"w:space=\"0\" w:color=\"auto\"/>"
+    u"</w:tblBorders><w:tblCellMar><w:top w:w=\"0\" w:type=\"dxa\"/><w:left w:w=\"108\" w:type=\"dxa\"/><w:bottom "
+    u"w:w=\"0\" w:type=\"dxa\"/>"
+    u"<w:right w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr></w:style>"
+    u"\t<w:style w:type=\"numbering\" w:default=\"1\" w:styleId=\"NoList\"><w:name w:val=\"No List\"/>"
+    u"<w:uiPriority w:val=\"99\"/><w:semiHidden/><w:unhideWhenUsed/></w:style>"
+    u"\t<w:style w:type=\"paragraph\" w:styleId=\"FootnoteText\"><w:name w:val=\"footnote text\"/><w:basedOn "
+    u"w:val=\"Normal\"/>"
+    u"<w:link w:val=\"FootnoteTextChar\"/><w:uiPriority w:val=\"99\"/><w:semiHidden/><w:unhideWhenUsed/>"
+    u"<w:pPr><w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr><w:rPr><w:sz w:val=\"20\"/><w:szCs "
+    u"w:val=\"20\"/></w:rPr></w:style>"
+    u"\t<w:style w:type=\"character\" w:customStyle=\"1\" w:styleId=\"FootnoteTextChar\"><w:name w:val=\"Footnote Text "
+    u"Char\"/>"
+    u"<w:basedOn w:val=\"DefaultParagraphFont\"/><w:link w:val=\"FootnoteText\"/><w:uiPriority "
+    u"w:val=\"99\"/><w:semiHidden/>"
+    u"<w:rPr><w:sz w:val=\"20\"/><w:szCs w:val=\"20\"/></w:rPr></w:style>"
+    u"\t<w:style w:type=\"character\" w:styleId=\"FootnoteReference\"><w:name w:val=\"footnote reference\"/>"
+    u"<w:basedOn w:val=\"DefaultParagraphFont\"/><w:uiPriority w:val=\"99\"/><w:semiHidden/><w:unhideWhenUsed/>"
+    u"<w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr></w:style>"
+    u"\t<w:style w:type=\"paragraph\" w:styleId=\"EndnoteText\"><w:name w:val=\"endnote text\"/><w:basedOn "
+    u"w:val=\"Normal\"/>"
+    u"<w:link w:val=\"EndnoteTextChar\"/><w:uiPriority w:val=\"99\"/><w:semiHidden/><w:unhideWhenUsed/>"
+    u"<w:pPr><w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr><w:rPr><w:sz w:val=\"20\"/><w:szCs "
+    u"w:val=\"20\"/></w:rPr></w:style>"
+    u"\t<w:style w:type=\"character\" w:customStyle=\"1\" w:styleId=\"EndnoteTextChar\"><w:name w:val=\"Endnote Text "
+    u"Char\"/>"
+    u"<w:basedOn w:val=\"DefaultParagraphFont\"/><w:link w:val=\"EndnoteText\"/><w:uiPriority "
+    u"w:val=\"99\"/><w:semiHidden/>"
+    u"<w:rPr><w:sz w:val=\"20\"/><w:szCs w:val=\"20\"/></w:rPr></w:style>"
+    u"\t<w:style w:type=\"character\" w:styleId=\"EndnoteReference\"><w:name w:val=\"endnote reference\"/>"
+    u"<w:basedOn w:val=\"DefaultParagraphFont\"/><w:uiPriority w:val=\"99\"/><w:semiHidden/><w:unhideWhenUsed/>"
+    u"<w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr></w:style>"
+    u"\t<w:style w:type=\"character\" w:styleId=\"Hyperlink\"><w:name w:val=\"Hyperlink\"/><w:basedOn "
+    u"w:val=\"DefaultParagraphFont\"/>"
+    u"<w:uiPriority w:val=\"99\"/><w:unhideWhenUsed/><w:rPr><w:color w:val=\"0000FF\" w:themeColor=\"hyperlink\"/>"
+    u"<w:u w:val=\"single\"/></w:rPr></w:style>"
+    u"\t<w:style w:type=\"paragraph\" w:styleId=\"BalloonText\"><w:name w:val=\"Balloon Text\"/><w:basedOn "
+    u"w:val=\"Normal\"/>"
+    u"<w:link w:val=\"BalloonTextChar\"/><w:uiPriority w:val=\"99\"/><w:semiHidden/><w:unhideWhenUsed/>"
+    u"<w:pPr><w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr>"
+    u"<w:rPr><w:rFonts w:ascii=\"Tahoma\" w:hAnsi=\"Tahoma\" w:cs=\"Tahoma\"/><w:sz w:val=\"16\"/><w:szCs "
+    u"w:val=\"16\"/></w:rPr></w:style>"
+    u"\t<w:style w:type=\"character\" w:customStyle=\"1\" w:styleId=\"BalloonTextChar\"><w:name w:val=\"Balloon Text "
+    u"Char\"/>"
+    u"<w:basedOn w:val=\"DefaultParagraphFont\"/><w:link w:val=\"BalloonText\"/><w:uiPriority "
+    u"w:val=\"99\"/><w:semiHidden/>"
+    u"<w:rPr><w:rFonts w:ascii=\"Tahoma\" w:hAnsi=\"Tahoma\" w:cs=\"Tahoma\"/><w:sz w:val=\"16\"/><w:szCs "
+    u"w:val=\"16\"/></w:rPr></w:style>"
+    u"\t<w:style w:type=\"numbering\" w:default=\"1\" w:styleId=\"NoList\"><w:name w:val=\"No List\"/>"
+    u"<w:uiPriority w:val=\"99\"/><w:semiHidden/><w:unhideWhenUsed/></w:style>"
+    u"\t<w:style w:type=\"paragraph\" w:styleId=\"ListParagraph\"><w:name w:val=\"List Paragraph\"/><w:basedOn "
+    u"w:val=\"Normal\"/>"
+    u"<w:uiPriority w:val=\"34\"/><w:qFormat/><w:pPr><w:ind w:left=\"720\"/><w:contextualSpacing/></w:pPr></w:style>"
+    u"\t<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/><w:basedOn w:val=\"Normal\"/>"
+    u"<w:next w:val=\"Normal\"/><w:link w:val=\"Heading1Char\"/><w:uiPriority w:val=\"9\"/><w:qFormat/><w:rsid "
+    u"w:val=\"00834629\"/>"
+    u"<w:pPr><w:keepNext/><w:keepLines/><w:spacing w:before=\"480\" w:after=\"0\"/><w:outlineLvl w:val=\"0\"/></w:pPr>"
+    u"<w:rPr><w:rFonts w:asciiTheme=\"majorHAnsi\" w:eastAsiaTheme=\"majorEastAsia\" w:hAnsiTheme=\"majorHAnsi\" "
+    u"w:cstheme=\"majorBidi\"/>"
+    u"<w:b/><w:bCs/><w:color w:val=\"2E74B5\" w:themeColor=\"accent1\" w:themeShade=\"BF\"/><w:sz "
+    u"w:val=\"28\"/><w:szCs w:val=\"28\"/></w:rPr></w:style>"
+    u"\t<w:style w:type=\"paragraph\" w:styleId=\"Heading2\"><w:name w:val=\"heading 2\"/><w:basedOn w:val=\"Normal\"/>"
+    u"<w:next w:val=\"Normal\"/><w:link w:val=\"Heading2Char\"/><w:uiPriority "
+    u"w:val=\"9\"/><w:unhideWhenUsed/><w:qFormat/>"
+    u"<w:rsid w:val=\"00834629\"/><w:pPr><w:keepNext/><w:keepLines/><w:spacing w:before=\"200\" "
+    u"w:after=\"0\"/><w:outlineLvl w:val=\"1\"/></w:pPr>"
+    u"<w:rPr><w:rFonts w:asciiTheme=\"majorHAnsi\" w:eastAsiaTheme=\"majorEastAsia\" w:hAnsiTheme=\"majorHAnsi\" "
+    u"w:cstheme=\"majorBidi\"/>"
+    u"<w:b/><w:bCs/><w:color w:val=\"5B9BD5\" w:themeColor=\"accent1\"/><w:sz w:val=\"26\"/><w:szCs "
+    u"w:val=\"26\"/></w:rPr></w:style>"
+    u"\t<w:style w:type=\"paragraph\" w:styleId=\"Heading3\"><w:name w:val=\"heading 3\"/><w:basedOn w:val=\"Normal\"/>"
+    u"<w:next w:val=\"Normal\"/><w:link w:val=\"Heading3Char\"/><w:uiPriority "
+    u"w:val=\"9\"/><w:unhideWhenUsed/><w:qFormat/>"
+    u"<w:rsid w:val=\"00834629\"/><w:pPr><w:keepNext/><w:keepLines/><w:spacing w:before=\"200\" "
+    u"w:after=\"0\"/><w:outlineLvl w:val=\"2\"/></w:pPr>"
+    u"<w:rPr><w:rFonts w:asciiTheme=\"majorHAnsi\" w:eastAsiaTheme=\"majorEastAsia\" w:hAnsiTheme=\"majorHAnsi\" "
+    u"w:cstheme=\"majorBidi\"/>"
+    u"<w:b/><w:bCs/><w:color w:val=\"5B9BD5\" w:themeColor=\"accent1\"/></w:rPr></w:style>"
+    u"\t<w:style w:type=\"character\" w:customStyle=\"1\" w:styleId=\"Heading1Char\"><w:name w:val=\"Heading 1 Char\"/>"
+    u"<w:basedOn w:val=\"DefaultParagraphFont\"/><w:link w:val=\"Heading1\"/><w:uiPriority w:val=\"9\"/><w:rsid "
+    u"w:val=\"00834629\"/>"
+    u"<w:rPr><w:rFonts w:asciiTheme=\"majorHAnsi\" w:eastAsiaTheme=\"majorEastAsia\" w:hAnsiTheme=\"majorHAnsi\" "
+    u"w:cstheme=\"majorBidi\"/>"
+    u"<w:b/><w:bCs/><w:color w:val=\"2E74B5\" w:themeColor=\"accent1\" w:themeShade=\"BF\"/><w:sz "
+    u"w:val=\"28\"/><w:szCs w:val=\"28\"/></w:rPr></w:style>"
+    u"\t<w:style w:type=\"character\" w:customStyle=\"1\" w:styleId=\"Heading2Char\"><w:name w:val=\"Heading 2 Char\"/>"
+    u"<w:basedOn w:val=\"DefaultParagraphFont\"/><w:link w:val=\"Heading2\"/><w:uiPriority w:val=\"9\"/><w:rsid "
+    u"w:val=\"00834629\"/>"
+    u"<w:rPr><w:rFonts w:asciiTheme=\"majorHAnsi\" w:eastAsiaTheme=\"majorEastAsia\" w:hAnsiTheme=\"majorHAnsi\" "
+    u"w:cstheme=\"majorBidi\"/>"
+    u"<w:b/><w:bCs/><w:color w:val=\"5B9BD5\" w:themeColor=\"accent1\"/><w:sz w:val=\"26\"/><w:szCs "
+    u"w:val=\"26\"/></w:rPr></w:style>"
+    u"\t<w:style w:type=\"character\" w:customStyle=\"1\" w:styleId=\"Heading3Char\"><w:name w:val=\"Heading 3 Char\"/>"
+    u"<w:basedOn w:val=\"DefaultParagraphFont\"/><w:link w:val=\"Heading3\"/><w:uiPriority w:val=\"9\"/><w:rsid "
+    u"w:val=\"00834629\"/>"
+    u"<w:rPr><w:rFonts w:asciiTheme=\"majorHAnsi\" w:eastAsiaTheme=\"majorEastAsia\" w:hAnsiTheme=\"majorHAnsi\" "
+    u"w:cstheme=\"majorBidi\"/>"
+    u"<w:b/><w:bCs/><w:color w:val=\"5B9BD5\" w:themeColor=\"accent1\"/></w:rPr></w:style>"
+    u"\t<w:style w:type=\"paragraph\" w:styleId=\"TOCHeading\"><w:name w:val=\"TOC Heading\"/><w:basedOn "
+    u"w:val=\"Heading1\"/>"
+    u"<w:next w:val=\"Normal\"/><w:uiPriority w:val=\"39\"/><w:unhideWhenUsed/><w:qFormat/><w:rsid w:val=\"00D80538\"/>"
+    u"<w:pPr><w:outlineLvl w:val=\"9\"/></w:pPr></w:style>\r\n"
+    u"  <w:style w:type=\"paragraph\" w:styleId=\"TOC1\"><w:name w:val=\"toc 1\"/><w:basedOn w:val=\"Normal\"/>"
+    u"<w:next w:val=\"Normal\"/><w:autoRedefine/><w:uiPriority w:val=\"39\"/><w:unhideWhenUsed/><w:rsid "
+    u"w:val=\"00D80538\"/>"
+    u"<w:pPr><w:spacing w:after=\"100\"/></w:pPr></w:style>\r\n"
+    u"</w:styles>";
+
+[[noreturn]] void NotAvailable(const char16_t *AWhat) {
+  throw EQuorvelNotAvailable(String(AWhat));
+}
+
+}  // namespace
+
+TKDNSafeFile::TKDNSafeFile(const String &ATarget) : FTarget(ATarget) {
+  std::string pattern = StringToUTF8(ExtractFilePath(ATarget)) + ".quorvel-XXXXXX";
+  int fd = ::mkstemp(pattern.data());
+  if (fd < 0) throw EFCreateError(Format(u"Cannot create file \"%s\"", {ATarget}));
+  ::close(fd);
+  FName = pattern;
+}
+
+TKDNSafeFile::~TKDNSafeFile() {
+  if (!FName.empty()) std::remove(FName.c_str());
+}
+
+void TKDNSafeFile::Commit() {
+  if (std::rename(FName.c_str(), StringToUTF8(FTarget).c_str()) != 0)
+    throw EFCreateError(Format(u"Cannot create file \"%s\"", {FTarget}));
+  FName.clear();
+}
+
+TQuorvelCore::TQuorvelCore() {
+  FErrors = std::make_unique<TKDNErrorManager>();
+  FEditor = std::make_unique<TKDNLogDocEditor>(aldtMain, FErrors.get(), nullptr);
+  FEditor->Paras()->SetPlainText(String());
+  if (KDNReadXmlDefaultStyles) KDNReadXmlDefaultStyles(FEditor.get(), kDefaultStyles);
+}
+
+// The editor refers to the error manager: free it first.
+TQuorvelCore::~TQuorvelCore() {
+  FEditor.reset();
+  FErrors.reset();
+}
+
+void TQuorvelCore::Clear() {
+  FErrors->Clear();
+  FEditor->Clear();
+}
+
+String TQuorvelCore::GetComponentVersion() const {
+  return u"2.00.49";
+}
+
+TKDNFileType TQuorvelCore::GetFiletype(const String &AFilename) {
+  String ext = LowerCase(ExtractFileExt(AFilename));
+  if (ext == u".docx") return aftDOCX;
+  if (ext == u".doc") return aftDOC;
+  if (ext == u".rtf") return aftRTF;
+  if (ext == u".html" || ext == u".htm") return aftHTML;
+  if (ext == u".pdf") return aftPDF;
+  if (ext == u".odt") return aftODT;
+  if (ext == u".txt") return aftTXT;
+  return aftDOC;
+}
+
+void TQuorvelCore::LoadFromFile(const String &AFilename) {
+  if (AFilename.empty()) throw Exception(String(u"Filename is missing"));
+  TFileStream stream(AFilename, fmOpenRead | fmShareDenyNone);
+  LoadFromStream(&stream, GetFiletype(AFilename));
+  FFilename = AFilename;
+}
+
+void TQuorvelCore::LoadFromStream(TStream *AStream, TKDNFileType AFiletype) {
+  Clear();
+  switch (AFiletype) {
+    case aftUnknown:
+      throw Exception(String(u"Do not know how to read this file."));
+    case aftDOCX: {
+#ifdef QUORVEL_HAVE_DOCX_READER
+      TKDNReadDOCX reader(FEditor.get());
+      reader.LoadFromStream(AStream);
+#else
+      NotAvailable(u"DOCX files cannot be read: this build has no DOCX reader");
+#endif
+      break;
+    }
+    // Reading nothing would turn a Word 97-2003 file into an empty document without a word.
+    case aftDOC:
+      NotAvailable(u"Word 97-2003 files cannot be read: this build has no Word 97-2003 reader");
+    case aftRTF:
+      NotAvailable(u"RTF files cannot be read: this build has no RTF reader");
+    case aftHTML:
+      FEditor->SEP()->ZeroMargs();
+      FEditor->SEP()->SetLandscape(true);
+      NotAvailable(u"HTML files cannot be read: this build has no HTML reader");
+    case aftODT:
+      NotAvailable(u"ODT files cannot be read: this build has no ODT reader");
+    case aftPDF:
+      break;
+    case aftTXT:
+      LoadText(AStream);
+      break;
+  }
+  FFilename.clear();
+}
+
+// What remains of the stream from its position, as text in the system code page.
+void TQuorvelCore::LoadText(TStream *AStream) {
+  Int64 count = AStream->Size() - AStream->Position();
+  RawByteString text(static_cast<size_t>(count > 0 ? count : 0), '\0');
+  if (!text.empty()) AStream->ReadBuffer(text.data(), static_cast<Int64>(text.size()));
+  // The text save ends every paragraph with a line end; the last one closes the last paragraph
+  // rather than starting an empty one, so a saved file loads back with the same paragraphs.
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  if (!text.empty() && text.back() == '\r') text.pop_back();
+  FEditor->Clear();
+  FEditor->BeginUpdate();
+  FEditor->SetFileTextAnsi(text);
+  FEditor->EndUpdate();
+}
+
+void TQuorvelCore::SaveToFile(const String &AFilename) {
+  if (AFilename.empty()) throw Exception(String(u"Filename is missing"));
+  TKDNSafeFile file(AFilename);
+  {
+    TFileStream stream(file.Name(), fmCreate);
+    SaveToStream(&stream, GetFiletype(AFilename));
+  }
+  file.Commit();
+  FFilename = AFilename;
+}
+
+void TQuorvelCore::CannotWrite() {
+  throw Exception(String(u"Do not know how to write this file."));
+}
+
+void TQuorvelCore::SaveToStream(TStream *AStream, TKDNFileType AFiletype) {
+  switch (AFiletype) {
+    case aftDOCX: {
+#ifdef QUORVEL_HAVE_DOCX_WRITER
+      TKDNWriteDOCX writer(FEditor.get());
+      writer.SaveToStream(AStream);
+#else
+      NotAvailable(u"DOCX files cannot be written: this build has no DOCX writer");
+#endif
+      break;
+    }
+    case aftRTF:
+      NotAvailable(u"RTF files cannot be written: this build has no RTF writer");
+    case aftHTML:
+      NotAvailable(u"HTML files cannot be written: this build has no HTML writer");
+    case aftTXT: {
+      RawByteString text = FEditor->GetFileTextAnsi();
+      if (!text.empty()) AStream->WriteBuffer(text.data(), static_cast<Int64>(text.size()));
+      break;
+    }
+    // No writer for these: raising keeps an existing file of that name as it was.
+    case aftUnknown:
+    case aftDOC:
+    case aftODT:
+    case aftPDF:
+      CannotWrite();
+  }
+}
+
+}  // namespace kdn

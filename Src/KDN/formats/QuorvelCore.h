@@ -1,0 +1,80 @@
+#pragma once
+// The document core shared by the document components of both front ends: one document (a
+// main-document editor with its error manager), loaded and saved by file type.
+#include <memory>
+#include <string>
+
+#include "foundation/KDNDefs.h"
+#include "rtl/Exception.h"
+#include "rtl/Types.h"
+
+namespace kdn {
+
+class TStream;
+class TKDNErrorManager;
+class TKDNLogDocEditor;
+
+// A file type whose reader or writer is not part of this build. Callers (the example program)
+// tell it apart from a file that could not be read.
+class EQuorvelNotAvailable : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A save that replaces its target only when complete: the content goes to a temporary file in
+// the target's folder, which Commit renames over the target; without Commit it is removed.
+class TKDNSafeFile {
+ public:
+  explicit TKDNSafeFile(const String &ATarget);
+  ~TKDNSafeFile();
+  TKDNSafeFile(const TKDNSafeFile &) = delete;
+  TKDNSafeFile &operator=(const TKDNSafeFile &) = delete;
+  // The temporary file's name (UTF-8).
+  const std::string &Name() const { return FName; }
+  void Commit();
+
+ private:
+  String FTarget;
+  std::string FName;
+};
+
+class TQuorvelCore : public TObject {
+ public:
+  // A new document: one empty paragraph and the built-in styles.
+  TQuorvelCore();
+  ~TQuorvelCore() override;
+  TQuorvelCore(const TQuorvelCore &) = delete;
+  TQuorvelCore &operator=(const TQuorvelCore &) = delete;
+
+  // Empties the error list and the document.
+  void Clear();
+  // The type by extension, ignoring case; any other extension, or none, is DOC.
+  static TKDNFileType GetFiletype(const String &AFilename);
+
+  void LoadFromFile(const String &AFilename);
+  // Clears the document first; Filename is emptied after a load that returns normally.
+  virtual void LoadFromStream(TStream *AStream, TKDNFileType AFiletype);
+  // Writes a temporary file in the same folder and renames it over AFilename only when complete,
+  // so a failed save leaves an existing file as it was.
+  void SaveToFile(const String &AFilename);
+  virtual void SaveToStream(TStream *AStream, TKDNFileType AFiletype);
+
+  TKDNLogDocEditor *Editor() const { return FEditor.get(); }
+  const String &Filename() const { return FFilename; }
+  String GetComponentVersion() const;
+  // Accepted and ignored, so the value may be stored with a form without effect.
+  void SetComponentVersion(const String &) {}
+  String ComponentVersion() const { return GetComponentVersion(); }
+
+ protected:
+  [[noreturn]] static void CannotWrite();
+
+ private:
+  void LoadText(TStream *AStream);
+
+  std::unique_ptr<TKDNErrorManager> FErrors;
+  std::unique_ptr<TKDNLogDocEditor> FEditor;
+  String FFilename;
+};
+
+}  // namespace kdn

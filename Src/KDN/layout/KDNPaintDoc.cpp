@@ -1,0 +1,258 @@
+#include "layout/KDNPaintDoc.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/KDNFramework.h"
+#include "foundation/KDNUtils.h"
+#include "layout/KDNGDIAbstract.h"
+#include "layout/KDNLogEditor.h"
+#include "layout/KDNLogPhyPosition.h"
+#include "layout/KDNPaginateDoc.h"
+#include "layout/KDNRenderText.h"
+#include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNPhyRow.h"
+
+namespace kdn {
+
+namespace {
+
+// The section whose page size and margins place the pages.
+TKDNSEP *FirstSEP(TKDNLogDocEditor *ADoc) {
+  TKDNPhyPage *p = ADoc->Pages()->Count() > 0 ? ADoc->Pages()->GetItems(0) : nullptr;
+  return p && p->SEP() ? p->SEP() : ADoc->SEP();
+}
+
+}  // namespace
+
+TKDNPaintDoc::TKDNPaintDoc(TKDNGDI *AGDI) : FGDI(AGDI), FArea(std::make_unique<TKDNClientArea>()) {}
+
+TKDNPaintDoc::~TKDNPaintDoc() = default;
+
+void TKDNPaintDoc::CalcArea() {
+  if (!FDocument) return;
+  TKDNSEP *sep = FirstSEP(FDocument);
+  const double ppx = FGDI->PixelsPerInchX() / 72.0;
+  FArea->SetX1(0);
+  FArea->SetY1(0);
+  FArea->SetX2(sep->GetPageWidth() * ppx);
+  FArea->SetY2(FGDI->PtToPixYF(sep->GetPageHeight()));
+  FArea->SetCX1(sep->GetMargLeft() * ppx);
+  FArea->SetCY1(FGDI->PtToPixYF(sep->GetMargTop()));
+  FArea->SetCX2((sep->GetPageWidth() - sep->GetMargRight()) * ppx);
+  FArea->SetCY2(FGDI->PtToPixYF(sep->GetPageHeight() - sep->GetMargBottom()));
+}
+
+void TKDNPaintDoc::CalcPagesScroll() {
+  CalcArea();
+  if (!FDocument || !FScrArea) return;
+  const double W = FArea->X2() - FArea->X1();
+  const double H = FArea->Y2() - FArea->Y1();
+  double g = ((FScrArea->X2() - FScrArea->X1()) - W) / 2;
+  if (g < 0) g = -FScrollX;
+  const double gap = FGDI->Printing() || !FDocument->DOP() ? 0 : FGDI->PtToPixYF(FDocument->DOP()->GetInterpageSpace());
+  TKDNSEP *sep = FDocument->SEP();
+  double t = gap;
+  TKDNPhyPages *pages = FDocument->Pages();
+  for (int i = 0; i < pages->Count(); ++i) {
+    TKDNPhyPage *p = pages->GetItems(i);
+    p->FAbsX1 = FScrArea->X1() + g;
+    p->FAbsY1 = FScrArea->Y1() + t - FScrollY;
+    p->FAbsX2 = p->FAbsX1 + W;
+    p->FAbsY2 = p->FAbsY1 + H;
+    p->FAbsCX1 = p->FAbsX1 + FGDI->PtToPixXF(sep->GetMargLeft());
+    p->FAbsCY1 = p->FAbsY1 + FGDI->PtToPixYF(sep->GetMargTop()) + p->HeaderExHeight();
+    p->FAbsCX2 = p->FAbsX2 - FGDI->PtToPixXF(sep->GetMargRight());
+    p->FAbsCY2 = p->FAbsY2 - FGDI->PtToPixYF(sep->GetMargBottom()) - p->FooterExHeight();
+    t += H + gap;
+  }
+}
+
+TKDNLogDocEditor *TKDNPaintDoc::HeaderFooter(Integer APage, bool AFooter) {
+  TKDNHeadersFooters *set = AFooter ? FDocument->Footers() : FDocument->Headers();
+  if (!set) return nullptr;
+  TKDNLogDocEditor *doc;
+  if (APage == 0 && set->First())
+    doc = set->First();
+  else if (APage % 2 == 1 && set->Even())
+    doc = set->Even();
+  else
+    doc = set->Default_();
+  if (!doc || !doc->GetPage() || APage < 0 || APage >= FDocument->Pages()->Count()) return nullptr;
+  TKDNPhyPage *hp = doc->GetPage();
+  hp->AssignCoords(FDocument->Pages()->GetItems(APage));
+  TKDNSEP *sep = FDocument->SEP();
+  if (AFooter)
+    hp->FAbsCY2 = hp->FAbsY2 - FGDI->PtToPixYF(sep->GetMargFooter());
+  else {
+    TKDNLogPara *first = doc->Paras()->Count() > 0 ? doc->FirstPara() : nullptr;
+    const double before = first && first->PAPX() ? first->PAPX()->GetSpaceBefore() : 0;
+    hp->FAbsCY1 = hp->FAbsY1 + FGDI->PtToPixYF(before + sep->GetMargHeader());
+  }
+  hp->AssignClientY();
+  return doc;
+}
+
+TKDNLogDocEditor *TKDNPaintDoc::GetAndUpdateHeader(Integer APage) {
+  return HeaderFooter(APage, false);
+}
+TKDNLogDocEditor *TKDNPaintDoc::GetAndUpdateFooter(Integer APage) {
+  return HeaderFooter(APage, true);
+}
+
+void TKDNPaintDoc::PaintDoc(const bool) {
+  if (!FDocument) return;
+  TKDNDOP *dop = FDocument->DOP();
+  auto render = std::make_unique<TKDNTextRender>(FGDI, dop, nullptr);
+  TKDNPhyPages *pages = FDocument->Pages();
+  if (pages->Count() == 0) {
+    FDocument->SetRepaint(false);
+    return;
+  }
+  const bool printing = FGDI->Printing();
+  const double scrY2 = FScrArea ? FScrArea->Y2() : 0;
+  int first = 0, last = -1;
+  if (printing) {
+    first = std::max(0, FFirstPage);
+    last = std::min(FLastPage, pages->Count() - 1);
+  } else if (FScrArea) {
+    int i = 0;
+    while (i < pages->Count() && !FScrArea->HitAreaY(pages->GetItems(i)->FAbsY1, pages->GetItems(i)->FAbsY2)) ++i;
+    first = i;
+    while (i < pages->Count() && FScrArea->HitAreaY(pages->GetItems(i)->FAbsY1, pages->GetItems(i)->FAbsY2)) ++i;
+    last = i - 1;
+    FGDI->SetBrushColor(0xAFAFAF);
+    FGDI->SetPenColor(0x000000);
+    FGDI->RectangleF(FScrArea->X1(), FScrArea->Y1(), FScrArea->X2(), FScrArea->Y2());
+  }
+  const bool web = dop && dop->FWebLayout;
+  TKDNSEP *sep = FDocument->SEP();
+  for (int i = first; i <= last; ++i) {
+    TKDNPhyPage *page = pages->GetItems(i);
+    page->HitAreas()->ByPaint()->Clear();
+    if (printing && i > 0) {
+      // Every printed page lands where the first does; its body keeps its own top and bottom,
+      // which its own header and footer decide.
+      const double cy1 = page->FAbsCY1 - page->FAbsY1, cy2 = page->FAbsCY2 - page->FAbsY1;
+      page->AssignCoords(pages->GetItems(0));
+      page->FAbsCY1 = page->FAbsY1 + cy1;
+      page->FAbsCY2 = page->FAbsY1 + cy2;
+    }
+    FGDI->SetPaintColor(dop ? dop->FColor : 0xFFFFFF);
+    FGDI->RectangleF(page->FAbsX1, page->FAbsY1, page->FAbsX2, page->FAbsY2);
+    if (FShowMargins) {
+      FGDI->SetPenColor(0xAFAFAF);
+      FGDI->SetPenWidth(1);
+      FGDI->LineF(page->FAbsCX1, page->FAbsY1, page->FAbsCX1, page->FAbsY2);
+      FGDI->LineF(page->FAbsCX2, page->FAbsY1, page->FAbsCX2, page->FAbsY2);
+      FGDI->LineF(page->FAbsX1 - 1, page->FAbsCY1, page->FAbsX2 + 1, page->FAbsCY1);
+      FGDI->LineF(page->FAbsX1 - 1, page->FAbsCY2, page->FAbsX2 + 1, page->FAbsCY2);
+      if (!web) {
+        const double yh = page->FAbsY1 + FGDI->PtToPixYF(sep->GetMargHeader());
+        const double yf = page->FAbsY2 - FGDI->PtToPixYF(sep->GetMargFooter());
+        FGDI->LineF(page->FAbsX1 - 1, yh, page->FAbsX2 + 1, yh);
+        FGDI->LineF(page->FAbsX1 - 1, yf, page->FAbsX2 + 1, yf);
+      }
+    }
+    page->PrepareGraphics(FGDI);
+    if (!web) {
+      if (TKDNLogDocEditor *hdr = GetAndUpdateHeader(i)) {
+        hdr->Pages()->SetOwnerPage(page);
+        TKDNPhyPage *hp = hdr->GetPage();
+        hp->FAbsY2 = hp->FAbsCY2 = page->FAbsCY1 + 1;
+        render->Render(hdr, hp->FAbsCX1, hp->FAbsCY1, scrY2, hp);
+      }
+      if (TKDNLogDocEditor *ftr = GetAndUpdateFooter(i)) {
+        ftr->Pages()->SetOwnerPage(page);
+        TKDNPhyPage *fp = ftr->GetPage();
+        fp->FAbsY1 = fp->FAbsCY1 = page->FAbsCY2 - 1;
+        render->Render(ftr, fp->FAbsCX1, fp->FAbsCY1, scrY2, fp);
+      }
+    }
+    render->Render(FDocument, page->FAbsCX1, page->FAbsCY1, scrY2, page);
+    TKDNFootnotesList *notes = page->Footnotes();
+    TKDNLogDocEditor *noteDoc = FDocument->Footnotes();
+    if (notes && notes->Count() > 0 && noteDoc) {
+      auto tmp = std::make_unique<TKDNPhyPage>(page->Pages(), nullptr);
+      for (int n = 0; n < notes->Count(); ++n) {
+        TKDNFootnoteItem *item = notes->GetItems(n);
+        for (TKDNLogPara *p = item->StartPara(); p; p = noteDoc->NextPara(p)) {
+          tmp->Rows()->Add(p->Rows());
+          if (p == item->EndPara()) break;
+        }
+      }
+      tmp->AssignCoords(page);
+      tmp->FAbsCY1 = tmp->FAbsY1 = page->FAbsCY2 - page->FNotesHeight();
+      FGDI->SetPaintColor(0x000000);
+      FGDI->LineHorizF(tmp->FAbsCX1, tmp->FAbsCX1 + 150.0 * FGDI->PixelsPerInchX() / 72,
+                       tmp->FAbsCY1 + FGDI->PtToPixYF(20) / 2, std::round(FGDI->PtToPixYF(1)), true);
+      render->Render(noteDoc, tmp->FAbsCX1, tmp->FAbsCY1, scrY2, tmp.get());
+    }
+    // The section record is no TObject here: the printer gets the page, whose SEP() it can read.
+    if (printing && i < last && G_KDNPrinter) G_KDNPrinter->NewPage(page);
+  }
+  FDocument->SetRepaint(false);
+}
+
+void TKDNPaintDoc::SaveArea(Integer ANewWidth, Integer ANewHeight, TKDNGDI *) {
+  FArea->Save();
+  if (FScrArea) FScrArea->Save();
+  TKDNSEP *sep = FDocument ? FDocument->SEP() : nullptr;
+  FArea->SetX1(0);
+  FArea->SetY1(0);
+  FArea->SetX2(ANewWidth);
+  FArea->SetY2(ANewHeight);
+  FArea->SetCX1(0);
+  FArea->SetCY1(sep ? FGDI->PtToPixYF(sep->GetMargTop()) : 0);
+  FArea->SetCX2(ANewWidth);
+  FArea->SetCY2(ANewHeight - (sep ? FGDI->PtToPixYF(sep->GetMargBottom()) : 0));
+  if (FScrArea) FScrArea->Assign(*FArea);
+}
+
+void TKDNPaintDoc::RestoreArea() {
+  FArea->Restore();
+  if (FScrArea) FScrArea->Restore();
+}
+
+void KDNPagePixelSize(TKDNLogDocEditor *ADoc, TKDNGDI *AGDI, Integer &AWidth, Integer &AHeight) {
+  TKDNSEP *sep = FirstSEP(ADoc);
+  AWidth = static_cast<Integer>(std::ceil(sep->GetPageWidth() * AGDI->PixelsPerInchX() / 72.0));
+  AHeight = static_cast<Integer>(std::ceil(AGDI->PtToPixYF(sep->GetPageHeight())));
+}
+
+Integer KDNPaginateForPaint(TKDNLogDocEditor *ADoc, TKDNGDI *AGDI) {
+  TKDNPaintDoc painter(AGDI);
+  painter.SetDocument(ADoc);
+  painter.CalcArea();
+  TKDNClientArea *area = painter.Area();
+  TKDNPaginatorDoc pag(ADoc, AGDI, area);
+  pag.Paginate(ADoc, area->CX2() - area->CX1(), true);
+  return ADoc->Pages()->Count();
+}
+
+void KDNPaintPage(TKDNLogDocEditor *ADoc, TKDNGDI *AGDI, Integer APageIndex) {
+  if (!ADoc || !AGDI || APageIndex < 0 || APageIndex >= ADoc->Pages()->Count()) return;
+  Integer w = 0, h = 0;
+  KDNPagePixelSize(ADoc, AGDI, w, h);
+  TKDNArea scr(0, 0, w, h);
+  TKDNPaintDoc painter(AGDI);
+  painter.SetDocument(ADoc);
+  painter.SetScrArea(&scr);
+  painter.SetFirstPage(APageIndex);
+  painter.SetLastPage(APageIndex);
+  // A page picture is a printed page: no gap above it, no screen-only marks.
+  const bool printing = AGDI->FPrinting;
+  AGDI->FPrinting = true;
+  struct TRestore {
+    TKDNGDI *G;
+    bool V;
+    ~TRestore() { G->FPrinting = V; }
+  } restore{AGDI, printing};
+  painter.CalcPagesScroll();
+  painter.PaintDoc(false);
+}
+
+}  // namespace kdn

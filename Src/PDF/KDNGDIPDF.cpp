@@ -1,0 +1,412 @@
+#include "PDF/KDNGDIPDF.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "PDF/KDNPdfEngine.h"
+#include "gdi/KDNFontsLinux.h"
+#include "model/KDNDocData.h"
+#include "model/KDNGraphics.h"
+#include "rtl/SysUtils.h"
+#include "rtl/Unicode.h"
+
+namespace kdn {
+
+namespace {
+
+constexpr Cardinal kNoColor = 0xFF000000;
+
+// The canvas's colour order is $BBGGRR; the top byte goes.
+TPdfColor CanvasColor(Cardinal AColor) {
+  return static_cast<TPdfColor>(((AColor & 0xFF) << 16) | (AColor & 0xFF00) | ((AColor >> 16) & 0xFF));
+}
+
+float F(double AValue) {
+  return static_cast<float>(AValue);
+}
+
+}  // namespace
+
+TKDNGDIPDF::TKDNGDIPDF(TPdfCanvas *ACanvas) : FCanvas(ACanvas) {}
+
+void TKDNGDIPDF::SetBrushColor(const Cardinal AValue) {
+  FBrushColor = AValue;
+  FCanvas->SetRGBFillColor(CanvasColor(AValue));
+}
+
+void TKDNGDIPDF::SetFontColor(const Cardinal AValue) {
+  FFontColor = AValue;
+  FCanvas->SetRGBFillColor(CanvasColor(AValue));
+}
+
+void TKDNGDIPDF::SetPaintColor(const Cardinal AValue) {
+  SetPenColor(AValue);
+  SetBrushColor(AValue);
+}
+
+void TKDNGDIPDF::SetPenColor(const Cardinal AValue) {
+  FPenColor = AValue;
+  FCanvas->SetRGBStrokeColor(CanvasColor(AValue));
+}
+
+void TKDNGDIPDF::SetPenWidthF(const double AValue) {
+  FPenWidth = AValue;
+  FCanvas->SetLineWidth(F(AValue));
+}
+
+void TKDNGDIPDF::SetSize(const Integer AWidth, const Integer AHeight) {
+  FWidth = AWidth;
+  FHeight = AHeight;
+  FWidthPt = AWidth;
+  FHeightPt = AHeight;
+}
+
+// ---- Text
+
+void TKDNGDIPDF::SetFontLF(TKDNFontData *AData) {
+  TPdfFontStyles style;
+  if (AData->FBold) style.Include(pfsBold);
+  if (AData->FItalic) style.Include(pfsItalic);
+  if (AData->FStrikeOut) style.Include(pfsStrikeOut);
+  FSubSuperOffs = AData->FSubSuperOffs != 0 ? std::round(AData->FSubSuperOffs) : 0;
+  FFontColor = AData->FColor;
+  double size = std::min(std::round(AData->FSize), 512.0);
+  // Measured and drawn at the same (capped) size, so what layout measured is what is written.
+  FFont = FCanvas->SetFont(StringToUTF8(AData->FName.substr(0, 31)), F(size), style);
+}
+
+void TKDNGDIPDF::SetFont(TKDNFontData *AData) {
+  SetFontLF(AData);
+  FFontSize = std::min(PtToPixYF(AData->FSize), 512.0);
+  FCanvas->SetRGBFillColor(CanvasColor(AData->FColor));
+  GetTextMetric();
+}
+
+void TKDNGDIPDF::GetTextMetric() {
+  if (!FFont) return;
+  if (FFont->TrueTypeFontsIndex() != 0) {
+    TKDNFontOutline m;
+    KDNFontOutlineMetrics(static_cast<TPdfFontTrueType *>(FFont)->Face(), m);
+    double f = m.EmSquare > 0 ? FFontSize / m.EmSquare : 0;
+    FTM.Height = (m.Ascent + m.Descent) * f;
+    FTM.LineHeight = (m.Ascent + m.Descent + m.LineGap) * f;
+    FTM.Ascent = m.Ascent * f;
+    FTM.Descent = m.Descent * f;
+    FTM.BreakChar = m.BreakChar;
+    FTM.UnderscoreSize = m.UnderscoreSize * f;
+    FTM.UnderscorePosition = m.UnderscorePosition * f;
+    if (m.SlopeRise != 0) FTM.ItalicCursorAngle = static_cast<double>(m.SlopeRun) / m.SlopeRise;
+  } else {
+    FTM.Height = FFontSize;
+    FTM.Ascent = std::abs(FFont->Ascent()) * FFontSize / 1000;
+    FTM.Descent = std::abs(FFont->Descent()) * FFontSize / 1000;
+    FTM.UnderscoreSize = 1;
+    FTM.UnderscorePosition = FFontSize * 0.25;
+    FTM.SubscriptSize = FTM.SubscriptOffset = FTM.SuperscriptSize = FTM.SuperscriptOffset = FFontSize * 0.5;
+  }
+  FTM.Valid = true;
+}
+
+void TKDNGDIPDF::TextOutF(double AX, double AY, const String &AText) {
+  SetFontColor(FFontColor);
+  FCanvas->TextOutW(F(AX + FRowCRWidths), F(MapY(AY) - FSubSuperOffs), AText);
+  // The layout places the runs of a justified row without the word spacing; the runs after this
+  // one move right by what the spacing added to it.
+  if (FBreakExtra != 0 && FCanvas->PageOrNil()) {
+    double spaced = FCanvas->UnicodeTextWidth(AText);
+    FCanvas->SetWordSpace(0);
+    double plain = FCanvas->UnicodeTextWidth(AText);
+    FCanvas->SetWordSpace(F(FBreakExtra));
+    FRowCRWidths += spaced - plain;
+  }
+}
+
+double TKDNGDIPDF::TextWidthF(const String &AText) {
+  if (!FCanvas->PageOrNil()) return 0;
+  return FCanvas->UnicodeTextWidth(AText);
+}
+
+double TKDNGDIPDF::SetTextJustificationF(const double ABreakExtra, const Integer) {
+  FBreakExtra = ABreakExtra;
+  if (FCanvas->PageOrNil()) FCanvas->SetWordSpace(F(ABreakExtra));
+  return 0;
+}
+
+double TKDNGDIPDF::FitFontSize(const String &AText, Integer AWidth) {
+  if (!FCanvas->Doc()) throw EPdfInvalidOperation(u"GetDoc");
+  TPdfPage *page = FCanvas->PageOrNil();
+  if (!page || !FFont) return 8.0;
+  // Widths scale with the size: measure once at the current size.
+  float oldWord = page->WordSpace();
+  FCanvas->SetWordSpace(0);
+  double perPoint = FFontSize > 0 ? FCanvas->UnicodeTextWidth(AText) / page->FontSize() : 0;
+  FCanvas->SetWordSpace(oldWord);
+  double low = 4.0, high = 72.0;
+  while (low <= high) {
+    double mid = (low + high) / 2;
+    double extent = perPoint * std::round(mid);
+    if (extent >= std::round(AWidth * 0.85) && extent <= AWidth) return mid;
+    if (extent > AWidth)
+      high = mid - 0.5;
+    else
+      low = mid + 0.5;
+  }
+  return 8.0;
+}
+
+// ---- Drawing
+
+void TKDNGDIPDF::PaintPath(bool AFill, bool AStroke) {
+  AFill = AFill && FBrushColor != kNoColor;
+  AStroke = AStroke && FPenColor != kNoColor;
+  if (AFill && AStroke)
+    FCanvas->FillStroke();
+  else if (AFill)
+    FCanvas->Fill();
+  else if (AStroke)
+    FCanvas->Stroke();
+  else
+    FCanvas->NewPath();
+}
+
+void TKDNGDIPDF::MoveToF(const double AX, const double AY) {
+  FCurrX = AX;
+  FCurrY = AY;
+}
+
+void TKDNGDIPDF::LineToF(const double AX, const double AY) {
+  FCanvas->NewPath();
+  FCanvas->MoveTo(F(FCurrX), F(MapY(FCurrY)));
+  FCurrX = AX;
+  FCurrY = AY;
+  FCanvas->LineTo(F(AX), F(MapY(AY)));
+  FCanvas->Stroke();
+}
+
+void TKDNGDIPDF::LineF(double AX1, double AY1, double AX2, double AY2) {
+  MoveToF(AX1, AY1);
+  LineToF(AX2, AY2);
+}
+
+void TKDNGDIPDF::RectangleF(const double AX1, const double AY1, const double AX2, const double AY2) {
+  FCanvas->NewPath();
+  FCanvas->Rectangle(F(AX1), F(MapY(AY1)), F(AX2 - AX1), F(AY1 - AY2));
+  PaintPath(true, true);
+}
+
+void TKDNGDIPDF::RectOutlineF(const double AX1, const double AY1, const double AX2, const double AY2) {
+  FCanvas->NewPath();
+  FCanvas->MoveTo(F(AX1), F(MapY(AY1)));
+  FCanvas->LineTo(F(AX2), F(MapY(AY1)));
+  FCanvas->LineTo(F(AX2), F(MapY(AY2)));
+  FCanvas->LineTo(F(AX1), F(MapY(AY2)));
+  FCanvas->LineTo(F(AX1), F(MapY(AY1)));
+  FCanvas->Stroke();
+}
+
+void TKDNGDIPDF::CircleF(const double AX, const double AY, const double ARadius) {
+  FCanvas->NewPath();
+  FCanvas->Ellipse(F(AX - ARadius), F(MapY(AY) - ARadius), F(2 * ARadius), F(2 * ARadius));
+  PaintPath(true, true);
+}
+
+void TKDNGDIPDF::CircleAlpha(const double AX, const double AY, const double ARadius, const double, Cardinal AColor) {
+  Cardinal old = FBrushColor;
+  SetPaintColor(AColor);
+  CircleF(AX, AY, ARadius);
+  SetPaintColor(old);
+}
+
+void TKDNGDIPDF::EllipseF(const double AX1, const double AY1, const double AX2, const double AY2) {
+  FCanvas->NewPath();
+  FCanvas->Ellipse(F(AX1), F(MapY(AY2)), F(AX2 - AX1), F(AY2 - AY1));
+  PaintPath(true, true);
+}
+
+void TKDNGDIPDF::DrawF(double, double, double, double, TKDNBitmap *) {
+  // Bitmaps carry no registered image name here, so there is nothing to draw.
+}
+
+void TKDNGDIPDF::DrawPicture(TKDNGraphicPicture *AGraphic, double gx, double gy, double gw, double gh) {
+  TKDNPicture *pic = AGraphic->Picture();
+  if (!pic || pic->TempName().empty()) return;
+  std::string name = StringToUTF8(pic->TempName());
+  if (!FCanvas->Doc() || !FCanvas->Doc()->GetXObject(name)) return;
+  double pw = pic->Width(), ph = pic->Height();
+  double cw = pw * (1 - AGraphic->FCropRight) - pw * AGraphic->FCropLeft;
+  double ch = ph * (1 - AGraphic->FCropBottom) - ph * AGraphic->FCropTop;
+  if (cw <= 0 || ch <= 0) return;
+  double W = pw / cw * gw, H = ph / ch * gh;
+  FCanvas->DrawXObjectEx(F(gx + gw - W + W * AGraphic->FCropRight), F(MapY(gy) - H + H * AGraphic->FCropTop), F(W),
+                         F(H), F(gx), F(MapY(gy) - gh), F(gw), F(gh), name);
+}
+
+void TKDNGDIPDF::DrawF(const double AX, const double AY, TKDNGraphicObj *AGraphic) {
+  if (!AGraphic) return;
+  double gx = AX + AGraphic->FCalcPosLeft, gy = AY + AGraphic->FCalcPosTop;
+  double gw = AGraphic->FWidth, gh = AGraphic->FHeight;
+  AGraphic->FPixAbsX = gx;
+  AGraphic->FPixAbsY = gy;
+  switch (AGraphic->Type_()) {
+    case agtShape: {
+      auto *shape = static_cast<TKDNGraphicShape *>(AGraphic);
+      if (!shape->Picture()) {
+        DrawShape(gx, gy, 1.0, 1.0, shape, false);
+      } else if (!shape->Picture()->TempName().empty()) {
+        std::string name = StringToUTF8(shape->Picture()->TempName());
+        if (FCanvas->Doc() && FCanvas->Doc()->GetXObject(name))
+          FCanvas->DrawXObjectEx(F(gx), F(MapY(gy) - gh), F(gw), F(gh), F(gx), F(MapY(gy) - gh), F(gw), F(gh), name);
+      }
+      break;
+    }
+    case agtPicture:
+    case agtBarcode:
+      DrawPicture(static_cast<TKDNGraphicPicture *>(AGraphic), gx, gy, gw, gh);
+      break;
+    case agtRectangle: {
+      auto *r = static_cast<TKDNGraphicRectangle *>(AGraphic);
+      // A rectangle without a fill colour is only outlined (RectangleF paints nothing for it).
+      SetPaintColor(r->FFillColor);
+      RectangleF(gx, gy, gx + gw, gy + gh);
+      if (r->FStroked) {
+        SetPaintColor(r->FStrokeColor);
+        SetPenWidth(static_cast<Integer>(std::lround(PtToPixXF(r->FStrokeWeight))));
+        RectOutlineF(gx, gy, gx + gw, gy + gh);
+      }
+      break;
+    }
+    case agtHorizLine:
+      DrawHorizLine(gx, gy, static_cast<TKDNGraphicHorizLine *>(AGraphic));
+      break;
+    case agtRoundRect: {
+      auto *r = static_cast<TKDNGraphicRoundRect *>(AGraphic);
+      SetBrushColor(r->FFillColor);
+      SetPenColor(r->FStroked ? r->FStrokeColor : kNoColor);
+      SetPenWidthF(r->FStroked ? std::round(PtToPixXF(r->FStrokeWeight)) : 0);
+      double d = std::trunc(std::min(gw, gh) * r->FArcSize * 2);
+      FCanvas->NewPath();
+      FCanvas->RoundRect(F(gx), F(MapY(gy + gh)), F(gx + gw), F(MapY(gy)), F(d), F(d));
+      PaintPath(r->FFilled, r->FStroked);
+      break;
+    }
+    case agtLine: {
+      // The line runs across its box, from the top left to the bottom right.
+      auto *l = static_cast<TKDNGraphicLine *>(AGraphic);
+      if (!l->FStroked) break;
+      SetPenColor(l->FStrokeColor);
+      SetPenWidthF(PtToPixXF(l->FStrokeWeight));
+      LineF(gx, gy, gx + gw, gy + gh);
+      break;
+    }
+    case agtEllipse: {
+      auto *e = static_cast<TKDNGraphicEllipse *>(AGraphic);
+      SetBrushColor(e->FFilled ? e->FFillColor : kNoColor);
+      SetPenColor(e->FStroked ? e->FStrokeColor : kNoColor);
+      if (e->FStroked) SetPenWidthF(PtToPixXF(e->FStrokeWeight));
+      EllipseF(gx, gy, gx + gw, gy + gh);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TKDNGDIPDF::DrawShape(const double AX, const double AY, double AXScale, double AYScale, TKDNGraphicShape *AGraphic,
+                           bool AOutline) {
+  if (!AGraphic || !AGraphic->ShapeType()) return;
+  TKDNShapeType *type = AGraphic->ShapeType();
+  if (!AOutline) {
+    SetPenColor(AGraphic->FStrokeColor);
+    SetPenWidthF(AGraphic->FStrokeWeight * PixelsPerInchX() / 72);
+    SetBrushColor(AGraphic->FFillColor & 0xFFFFFF);
+  }
+  bool fill = !AOutline, stroke = true;
+  type->Calc(AGraphic->Adjust());
+  TKDNGrShapePath *path = type->Path();
+  if (!path || type->CoordsWidth() == 0 || type->CoordsHeight() == 0) return;
+  double kx = AGraphic->FWidth * PixelsPerInchX() / 72 / (type->CoordsWidth() * AXScale);
+  double ky = AGraphic->FHeight * PixelsPerInchY() / 72 / (type->CoordsHeight() * AYScale);
+  auto value = [&](const TKDNGrShapePathCoordItem &AItem) -> double {
+    if (!AItem.IsFmla) return AItem.Val;
+    if (AItem.Val < 0 || AItem.Val >= type->FormulaCount()) return 0;
+    return type->GetFormula(AItem.Val).Res;
+  };
+  double curX = AX, curY = AY;
+  bool stop = false;
+  for (int i = 0; i < path->Count() && !stop; ++i) {
+    const TKDNGrShapePathItem *item = path->GetItems(i);
+    const TKDNGrShapePathCoords &coords = item->Coords();
+    const int n = coords.Count();
+    auto px = [&](int k) { return AX + value(coords[k]->X()) * kx; };
+    auto py = [&](int k) { return AY + value(coords[k]->Y()) * ky; };
+    switch (item->Command()) {
+      case agspcMoveTo:
+        if (n > 0) {
+          FCanvas->NewPath();
+          curX = px(0), curY = py(0);
+          FCanvas->MoveTo(F(curX), F(MapY(curY)));
+        }
+        break;
+      case agspcLineTo:
+        for (int k = 0; k < n; ++k) {
+          curX = px(k), curY = py(k);
+          FCanvas->LineTo(F(curX), F(MapY(curY)));
+        }
+        break;
+      case agspcRelMoveTo:
+        for (int k = 0; k < n; ++k) {
+          curX += value(coords[k]->X()) * kx;
+          curY += value(coords[k]->Y()) * ky;
+          FCanvas->LineTo(F(curX), F(MapY(curY)));
+        }
+        break;
+      case agspcCurveTo:
+      case agspcRelCurveTo: {
+        // Whole cubic curves only, as the screen device draws them.
+        bool rel = item->Command() == agspcRelCurveTo;
+        double ox = curX, oy = curY;
+        auto ptx = [&](int k) { return rel ? ox + value(coords[k]->X()) * kx : px(k); };
+        auto pty = [&](int k) { return rel ? oy + value(coords[k]->Y()) * ky : py(k); };
+        if (n > 0 && n % 3 == 0)
+          for (int k = 0; k + 2 < n; k += 3)
+            FCanvas->CurveToC(F(ptx(k)), F(MapY(pty(k))), F(ptx(k + 1)), F(MapY(pty(k + 1))), F(ptx(k + 2)),
+                              F(MapY(pty(k + 2))));
+        if (n > 0) curX = ptx(n - 1), curY = pty(n - 1);
+        break;
+      }
+      case agspcClose:
+        FCanvas->Closepath();
+        break;
+      case agspcEnd:
+        PaintPath(fill, stroke);
+        break;
+      case agspcNoFill:
+        fill = false;
+        break;
+      case agspcNoStroke:
+        stroke = false;
+        break;
+      case agspcRelLineTo:
+      case agspcQuadraticBezier:
+        stop = true;
+        break;
+      default:
+        break;
+    }
+  }
+  SetPenWidth(1);
+}
+
+void TKDNGDIPDF::SaveHyperlink(double AX1, double AY1, double AX2, double AY2, const String &AAddress, bool AIsURL) {
+  TPdfDocument *doc = FCanvas->Doc();
+  if (!doc) return;
+  TPdfRect rect{F(AX1), F(MapY(AY1)), F(AX2), F(MapY(AY2))};
+  std::string address = StringToUTF8(AAddress);
+  // A web address becomes a URI action whose text string the writer escapes (and encrypts).
+  TPdfDictionary *a = AIsURL ? doc->CreateHyperLink(rect, address) : doc->CreateLink(rect, address);
+  if (!a) return;
+  a->RemoveItem("BS");
+  a->AddItem("BS", new TPdfRawText("<</W 0>>"));
+}
+
+}  // namespace kdn

@@ -1,0 +1,93 @@
+#pragma once
+// The graphics device that paints laid-out pages onto a page of the PDF engine. It works in
+// points (72 pixels per inch) and maps the layout's downward y onto the PDF's upward one.
+#include "layout/KDNGDIAbstract.h"
+
+namespace kdn {
+
+class TPdfCanvas;
+class TPdfFont;
+
+class TKDNGDIPDF : public TKDNGDI {
+ public:
+  static constexpr StringView KDNClassName = u"TKDNGDIPDF";
+  // Keeps ACanvas; never frees it.
+  explicit TKDNGDIPDF(TPdfCanvas *ACanvas);
+
+  PLongwordArray GetBitmap() override { return nullptr; }
+  Cardinal GetBrushColor() override { return FBrushColor; }
+  Cardinal GetFontColor() override { return FFontColor; }
+  Cardinal GetPenColor() override { return FPenColor; }
+  double GetPenWidthF() override { return FPenWidth; }
+  bool GetTransparentMode() override { return false; }
+  void SetBrushColor(const Cardinal AValue) override;
+  void SetFontColor(const Cardinal AValue) override;
+  void SetPaintColor(const Cardinal AValue) override;
+  void SetPenColor(const Cardinal AValue) override;
+  void SetPenWidthF(const double AValue) override;
+  void SetTransparentMode(const bool) override {}
+  void SetPenDotted(const bool) override {}
+  void SetXorMode(const bool) override {}
+  void DrawGrip(const Integer, const Integer, PKDNGraphicGrip) override {}
+  void DrawSelectedBitmap(TKDNGraphicPicture *, TKDNGrEditCoords *) override {}
+  void SetSize(const Integer AWidth, const Integer AHeight) override;
+  void Reset() override {}
+  void BeginMatrix() override {}
+  void RotateMatrix(TKDNGrEditCoords *, double) override {}
+  void EndMatrix() override {}
+  void BeginRow() override { FRowCRWidths = 0; }
+  void TextOutF(double AX, double AY, const String &AText) override;
+  void TextLabel(const String &, Integer, Integer, TKDNTextLableStyle) override {}
+  double TextWidthF(const String &AText) override;
+  double SetTextJustificationF(const double ABreakExtra, const Integer ABreakCount) override;
+  void SetFont(TKDNFontData *AData) override;
+  void GetTextMetric() override;
+  void SetTextAlign(TXGDIHorizTextAlign, TXGDIVertTextAlign) override {}
+  double FitFontSize(const String &AText, Integer AWidth) override;
+  Integer PixelsPerInchX() override { return 72; }
+  Integer PixelsPerInchY() override { return 72; }
+  void MoveToF(const double AX, const double AY) override;
+  void LineToF(const double AX, const double AY) override;
+  void LineF(double AX1, double AY1, double AX2, double AY2) override;
+  void RectangleF(const double AX1, const double AY1, const double AX2, const double AY2) override;
+  void RectOutlineF(const double AX1, const double AY1, const double AX2, const double AY2) override;
+  void CircleF(const double AX, const double AY, const double ARadius) override;
+  void CircleAlpha(const double AX, const double AY, const double ARadius, const double AAlpha,
+                   Cardinal AColor) override;
+  void EllipseF(const double AX1, const double AY1, const double AX2, const double AY2) override;
+  void DrawF(double AX, double AY, double AWidth, double AHeight, TKDNBitmap *ABitmap) override;
+  void DrawF(const double AX, const double AY, TKDNGraphicObj *AGraphic) override;
+  void DrawShape(const double AX, const double AY, double AXScale, double AYScale, TKDNGraphicShape *AGraphic,
+                 bool AOutline) override;
+  void BitBlt(const double, const double, void *, double, double, double, double) override {}
+  void BeginClip(double, double, double, double) override {}
+  void EndClip() override {}
+  // A diagnostic hook nothing calls; a body of its own lets the device be created.
+  void Test() override {}
+  void SaveHyperlink(double AX1, double AY1, double AX2, double AY2, const String &AAddress, bool AIsURL) override;
+
+  void SetFontLF(TKDNFontData *AData);
+  Integer SetTextJustification(const Integer, const Integer) { return 0; }
+  double MapY(double AY) const { return FHeightPt - AY; }
+  TPdfCanvas *Canvas() const { return FCanvas; }
+  TPdfFont *Font() const { return FFont; }
+  double FontSize() const { return FFontSize; }
+  double RowCRWidths() const { return FRowCRWidths; }
+
+ private:
+  // Paints the current path: filled unless the brush is "no colour", stroked unless the pen is.
+  void PaintPath(bool AFill, bool AStroke);
+  void DrawPicture(TKDNGraphicPicture *AGraphic, double gx, double gy, double gw, double gh);
+
+  TPdfCanvas *FCanvas;
+  double FWidthPt = 0, FHeightPt = 0;
+  TPdfFont *FFont = nullptr;
+  double FFontSize = 0;
+  double FSubSuperOffs = 0;
+  Cardinal FBrushColor = 0, FFontColor = 0, FPenColor = 0;
+  double FPenWidth = 1;
+  double FBreakExtra = 0;
+  double FRowCRWidths = 0;
+};
+
+}  // namespace kdn

@@ -1,0 +1,80 @@
+#include "KDNWritePDF.h"
+
+#include "PDF/KDNPdfEngine.h"
+#include "formats/QuorvelCore.h"
+#include "layout/KDNLogEditor.h"
+#include "layout/KDNLogPhyPosition.h"
+#include "model/KDNDocProps.h"
+#include "rtl/Streams.h"
+
+#if __has_include("PDF/KDNGDIPDF.h") && __has_include("layout/KDNPaintDoc.h")
+#include "PDF/KDNGDIPDF.h"
+#include "layout/KDNPaintDoc.h"
+#define QUORVEL_HAVE_PDF_EXPORT 1
+#endif
+
+namespace kdn {
+
+TKDNWritePDF::TKDNWritePDF() = default;
+
+TKDNWritePDF::TKDNWritePDF(bool APDFA, const String &AOpenPassword, const String &APermissionsPassword,
+                           TKDNPdfEncryptionPermissions APermissions)
+    : FPDFA(APDFA),
+      FOpenPassword(AOpenPassword),
+      FPermissionsPassword(APermissionsPassword),
+      FPermissions(APermissions) {
+  // Refuses unusable passwords now rather than at the first export.
+  if (!AOpenPassword.empty() || !APermissionsPassword.empty())
+    TPdfEncryption::New(elRC4_128, AOpenPassword, APermissionsPassword, APermissions);
+}
+
+TKDNWritePDF::~TKDNWritePDF() = default;
+
+void TKDNWritePDF::SaveToFile(const String &AFilename) {
+  TKDNSafeFile file(AFilename);
+  {
+    TFileStream stream(file.Name(), fmCreate);
+    SaveToStream(&stream);
+  }
+  file.Commit();
+}
+
+void TKDNWritePDF::SaveToStream([[maybe_unused]] TStream *AStream) {
+  if (!FDoc) throw Exception(String(u"The PDF writer has no document"));
+#ifdef QUORVEL_HAVE_PDF_EXPORT
+  std::unique_ptr<TPdfEncryption> encryption;
+  if (!FOpenPassword.empty() || !FPermissionsPassword.empty())
+    encryption = TPdfEncryption::New(elRC4_128, FOpenPassword, FPermissionsPassword, FPermissions);
+  TPdfDocument pdf(false, 0, FPDFA, std::move(encryption));
+  TKDNGDIPDF gdi(pdf.Canvas());
+  gdi.FPrinting = true;
+  // Laid out for the PDF device now; the screen lays out again for its own device afterwards.
+  struct TAfterExport {
+    TKDNLogDocEditor *Doc;
+    ~TAfterExport() {
+      Doc->SetDirty(true);
+      Doc->SetRepaint(true);
+    }
+  } after{FDoc};
+  FDoc->SetDirty(true);
+  const Integer count = KDNPaginateForPaint(FDoc, &gdi);
+  for (Integer i = 0; i < count; ++i) {
+    // Each page has the size and orientation of its own section.
+    TKDNPhyPage *phy = FDoc->Pages()->GetItems(i);
+    TKDNSEP *sep = phy && phy->SEP() ? phy->SEP() : FDoc->SEP();
+    const Integer w = static_cast<Integer>(sep->GetPageWidth() + 0.5);
+    const Integer h = static_cast<Integer>(sep->GetPageHeight() + 0.5);
+    TPdfPage *page = pdf.AddPage();
+    page->SetPageWidth(w);
+    page->SetPageHeight(h);
+    pdf.Canvas()->SetPage(page);
+    gdi.SetSize(w, h);
+    KDNPaintPage(FDoc, &gdi, i);
+  }
+  pdf.SaveToStream(*AStream);
+#else
+  throw EQuorvelNotAvailable(String(u"PDF files cannot be written: this build has no PDF page device"));
+#endif
+}
+
+}  // namespace kdn

@@ -1,0 +1,326 @@
+// The DOCX reader on small packages built here: what a body, its properties and sections become
+// in the document model.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DocxReadText.h"
+#include "DocxTestSupport.h"
+#include "TestSupport.h"
+#include "docx/KDNReadDOCX.h"
+#include "docx/KDNReadWriteZIP5.h"
+#include "foundation/KDNErrors.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNLogTable.h"
+#include "model/KDNRevision.h"
+#include "rtl/Streams.h"
+#include "rtl/Unicode.h"
+
+using namespace kdn;
+using kdn::test::Mem;
+
+namespace {
+
+const std::string R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+const std::string NS =
+    "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+
+std::string Rels(const std::string &body) {
+  return "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + body +
+         "</Relationships>";
+}
+
+using Parts = std::vector<std::pair<std::string, std::string>>;
+
+std::string Rel(const std::string &AId, const std::string &AType, const std::string &ATarget) {
+  return "<Relationship Id=\"" + AId + "\" Type=\"" + R + AType + "\" Target=\"" + ATarget + "\"/>";
+}
+
+// A package whose main document has the body content ABody; ADocRels are the main document's
+// relationships, AParts further parts (a "docProps/core.xml" is related from the package root).
+void MakeDocx(TMemoryStream &out, const std::string &ABody, const std::string &ADocRels = "",
+              const Parts &AParts = {}) {
+  std::string rootRels = Rel("rId1", "officeDocument", "word/document.xml");
+  for (const auto &part : AParts)
+    if (part.first == "docProps/core.xml")
+      rootRels +=
+          "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/package/2006/relationships/"
+          "metadata/core-properties\" Target=\"docProps/core.xml\"/>";
+  Parts parts = {{"[Content_Types].xml", "<Types/>"},
+                 {"_rels/.rels", Rels(rootRels)},
+                 {"word/document.xml", "<w:document " + NS + "><w:body>" + ABody + "</w:body></w:document>"},
+                 {"word/_rels/document.xml.rels", Rels(ADocRels)}};
+  parts.insert(parts.end(), AParts.begin(), AParts.end());
+  auto zip = CreateZipArchiveIntf(true);
+  zip->SaveToStream(&out);
+  for (const auto &[name, data] : parts) zip->Write(UTF8ToString(name), Mem(data).get());
+  zip->Close();
+  out.SetPosition(0);
+}
+
+struct Loaded {
+  TKDNErrorManager Errors;
+  TKDNLogDocEditor Doc{aldtMain, &Errors, nullptr};
+
+  explicit Loaded(const std::string &ABody, const std::string &ADocRels = "", const Parts &AParts = {}) {
+    TMemoryStream s;
+    MakeDocx(s, ABody, ADocRels, AParts);
+    TKDNReadDOCX reader(&Doc);
+    reader.LoadFromStream(&s);
+  }
+  std::string Text() const { return kdn::test::DocText(Doc.Paras()); }
+  TKDNLogPara *Para(int i) const { return dynamic_cast<TKDNLogPara *>(Doc.Paras()->GetItems(i)); }
+};
+
+std::string P(const std::string &AInner, const std::string &APPr = "") {
+  return "<w:p>" + (APPr.empty() ? "" : "<w:pPr>" + APPr + "</w:pPr>") + AInner + "</w:p>";
+}
+std::string R_(const std::string &AText, const std::string &ARPr = "") {
+  return "<w:r>" + (ARPr.empty() ? "" : "<w:rPr>" + ARPr + "</w:rPr>") + "<w:t xml:space=\"preserve\">" + AText +
+         "</w:t></w:r>";
+}
+
+}  // namespace
+
+// Body content and the plain text it gives: fields show their results, deleted text is not shown,
+// text inside smart tags, content controls, insertions and hyperlinks is read.
+TEST(DocxRead, BodyTextTable) {
+  const std::string link =
+      "<Relationship Id=\"rIdL\" Type=\"" + R + "hyperlink\" Target=\"http://example.com/\" TargetMode=\"External\"/>";
+  struct Case {
+    const char *Name;
+    std::string Body;
+    std::string Text;
+  } cases[] = {
+      {"two paragraphs", P(R_("One")) + P(R_("Two")), "One\nTwo\n"},
+      {"runs join", P(R_("Hel") + R_("lo", "<w:b/>")), "Hello\n"},
+      {"tab and break", P("<w:r><w:t>a</w:t><w:tab/><w:t>b</w:t><w:br/><w:t>c</w:t></w:r>"), "a\tb\nc\n"},
+      {"complex field result",
+       P(R_("x") + "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>" + "<w:r><w:instrText>PAGE</w:instrText></w:r>" +
+         "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + R_("7") +
+         "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"),
+       "x7\n"},
+      {"simple field", P("<w:fldSimple w:instr=\" NUMPAGES \">" + R_("3") + "</w:fldSimple>"), "3\n"},
+      {"smart tag", P("<w:smartTag w:uri=\"u\" w:element=\"place\">" + R_("Paris") + "</w:smartTag>"), "Paris\n"},
+      {"insert and delete",
+       P("<w:ins w:id=\"1\" w:author=\"A\">" + R_("new") +
+         "</w:ins><w:del w:id=\"2\" w:author=\"A\"><w:r><w:delText>old</w:delText></w:r></w:del>"),
+       "newold\n"},
+      {"hyperlink inside insertion",
+       P("<w:ins w:id=\"1\" w:author=\"A\"><w:hyperlink r:id=\"rIdL\">" + R_("site") + "</w:hyperlink></w:ins>"),
+       "site\n"},
+      {"simple field inside insertion",
+       P("<w:ins w:id=\"1\" w:author=\"A\"><w:fldSimple w:instr=\"PAGE\">" + R_("9") + "</w:fldSimple></w:ins>"),
+       "9\n"},
+      {"content control", "<w:sdt><w:sdtContent>" + P(R_("in sdt")) + "</w:sdtContent></w:sdt>", "in sdt\n"},
+      {"table in content control",
+       "<w:sdt><w:sdtContent><w:tbl><w:tr><w:tc>" + P(R_("cell")) + "</w:tc></w:tr></w:tbl></w:sdtContent></w:sdt>" +
+           P(""),
+       "cell\n\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Loaded doc(c.Body, link);
+    EXPECT_EQ(doc.Text(), c.Text);
+  }
+}
+
+TEST(DocxRead, TableCells) {
+  Loaded doc("<w:tbl><w:tr><w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/></w:tcPr>" + P(R_("a")) + "</w:tc><w:tc>" +
+             P(R_("b")) + "</w:tc></w:tr><w:tr><w:tc><w:tcPr><w:gridSpan w:val=\"2\"/></w:tcPr>" + P(R_("c")) +
+             "</w:tc></w:tr></w:tbl>" + P(""));
+  auto *table = dynamic_cast<TKDNTable *>(doc.Doc.Paras()->GetItems(0));
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->Count(), 2);
+  EXPECT_EQ(table->GetRows(0)->Count(), 2);
+  EXPECT_EQ(table->GetRows(1)->GetCells(0)->GridSpan(), 2);
+  EXPECT_DOUBLE_EQ(table->GetRows(0)->GetCells(0)->Width(), 100.0);
+}
+
+// Spacing of 50 points and more is read; keepNext and contextualSpacing honour an off value;
+// absent page-size and margin attributes keep the defaults.
+TEST(DocxRead, ParagraphPropertiesAndSection) {
+  Loaded doc(P(R_("a"),
+               "<w:keepNext w:val=\"0\"/><w:contextualSpacing w:val=\"false\"/>"
+               "<w:spacing w:before=\"1200\" w:after=\"999\" w:line=\"1440\" w:lineRule=\"exact\"/>"
+               "<w:jc w:val=\"both\"/>") +
+             P(R_("b"), "<w:keepNext/>") + "<w:sectPr><w:pgSz w:w=\"12240\"/><w:pgMar w:top=\"1440\"/></w:sectPr>");
+  TKDNPAPX *papx = doc.Para(0)->PAPX();
+  ASSERT_NE(papx, nullptr);
+  EXPECT_DOUBLE_EQ(papx->GetSpaceBefore(), 60.0);
+  EXPECT_DOUBLE_EQ(papx->GetSpaceAfter(), 49.95);
+  EXPECT_DOUBLE_EQ(papx->GetLineSpacing(), 6.0);
+  EXPECT_FALSE(papx->GetKeepNext());
+  EXPECT_FALSE(papx->GetContextualSpacing());
+  EXPECT_EQ(papx->GetAlignment(), kdptaJustify);
+  EXPECT_TRUE(doc.Para(1)->PAPX()->GetKeepNext());
+  TKDNSEP *sep = doc.Doc.SEP();
+  EXPECT_DOUBLE_EQ(sep->FPageWidth, 612.0);
+  EXPECT_LT(sep->GetPageHeight(), 2000.0);
+  EXPECT_GT(sep->GetPageHeight(), 0.0);
+  EXPECT_DOUBLE_EQ(sep->FMargTop, 72.0);
+}
+
+TEST(DocxRead, RunProperties) {
+  Loaded doc(P(R_("a",
+                  "<w:b/><w:i w:val=\"0\"/><w:sz w:val=\"28\"/><w:color w:val=\"FF0000\"/>"
+                  "<w:rFonts w:ascii=\"Courier New\"/><w:vertAlign w:val=\"superscript\"/>")));
+  TKDNCharRun *run = doc.Para(0)->GetItems(0);
+  ASSERT_NE(run->CHPX(), nullptr);
+  EXPECT_TRUE(run->CHPX()->GetBold());
+  EXPECT_FALSE(run->CHPX()->GetItalic());
+  EXPECT_DOUBLE_EQ(run->CHPX()->GetSize(), 14.0);
+  EXPECT_EQ(run->CHPX()->GetColor(), 0xFF0000u);
+  EXPECT_EQ(StringToUTF8(run->CHPX()->GetFontName()), "Courier New");
+  EXPECT_EQ(run->CHPX()->GetSubSuperscript(), kdcssSuperscript);
+}
+
+TEST(DocxRead, BrokenPackageRaisesAndLeavesDocument) {
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  doc.Paras()->AppendPara(u"kept");
+  auto s = Mem("PK\x03\x04 not a zip");
+  TKDNReadDOCX reader(&doc);
+  EXPECT_NE(kdn::test::ThrownMessage([&] { reader.LoadFromStream(s.get()); }), "no exception");
+  EXPECT_EQ(StringToUTF8(doc.GetPlainText()), "kept");
+}
+
+// Percentages are fractions of 1 (5000 fiftieths of a percent are the whole), as the model
+// computes with them; a cell width is converted by its type.
+TEST(DocxRead, WidthsByType) {
+  Loaded doc(
+      "<w:tbl><w:tblPr><w:tblW w:w=\"2500\" w:type=\"pct\"/><w:tblInd w:w=\"10\" w:type=\"pct\"/></w:tblPr>"
+      "<w:tr><w:tc><w:tcPr><w:tcW w:w=\"2500\" w:type=\"pct\"/></w:tcPr>" +
+      P(R_("a")) + "</w:tc><w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/></w:tcPr>" + P(R_("b")) +
+      "</w:tc><w:tc><w:tcPr><w:tcW w:w=\"0\" w:type=\"auto\"/></w:tcPr>" + P(R_("c")) + "</w:tc></w:tr></w:tbl>" +
+      P(""));
+  auto *table = dynamic_cast<TKDNTable *>(doc.Doc.Paras()->GetItems(0));
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->TAPX()->GetWidthType(), atwtPercent);
+  EXPECT_DOUBLE_EQ(table->TAPX()->GetWidth(), 0.5);
+  EXPECT_DOUBLE_EQ(table->TAPX()->GetIndent(), 0.0);
+  TKDNTableRow *row = table->GetRows(0);
+  EXPECT_EQ(row->GetCells(0)->Props()->FWidthType, atwtPercent);
+  EXPECT_DOUBLE_EQ(row->GetCells(0)->Props()->FWidth, 0.5);
+  EXPECT_DOUBLE_EQ(row->GetCells(0)->PercentWidth(), 0.5);
+  EXPECT_EQ(row->GetCells(1)->Props()->FWidthType, atwtPoints);
+  EXPECT_DOUBLE_EQ(row->GetCells(1)->Props()->FWidth, 100.0);
+  EXPECT_EQ(row->GetCells(2)->Props()->FWidthType, atwtAuto);
+}
+
+// The settings' trackRevisions honours an off value.
+TEST(DocxRead, TrackRevisionsSetting) {
+  const std::string rels = Rel("rIdS", "settings", "settings.xml");
+  for (const auto &[value, on] :
+       std::vector<std::pair<std::string, bool>>{{"<w:trackRevisions/>", true},
+                                                 {"<w:trackRevisions w:val=\"0\"/>", false},
+                                                 {"<w:trackRevisions w:val=\"false\"/>", false},
+                                                 {"", false}}) {
+    SCOPED_TRACE(value);
+    Loaded doc(P(R_("a")), rels, {{"word/settings.xml", "<w:settings " + NS + ">" + value + "</w:settings>"}});
+    EXPECT_EQ(doc.Doc.Revision()->TrackChanges(), on);
+  }
+}
+
+// Two numbering instances over one abstract list share its levels (the second finds the levels
+// made already); a paragraph after a list paragraph is not in the list.
+TEST(DocxRead, ListsSharedAndNotInherited) {
+  const std::string numbering =
+      "<w:numbering " + NS +
+      "><w:abstractNum w:abstractNumId=\"7\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"3\"/><w:numFmt "
+      "w:val=\"lowerRoman\"/><w:lvlText w:val=\"%1)\"/></w:lvl><w:lvl w:ilvl=\"1\"><w:numFmt "
+      "w:val=\"decimalZero\"/><w:lvlText w:val=\"%2.\"/></w:lvl></w:abstractNum>"
+      "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"7\"/></w:num><w:num w:numId=\"2\"><w:abstractNumId "
+      "w:val=\"7\"/></w:num></w:numbering>";
+  auto list = [](const char *id, const char *lvl) {
+    return std::string("<w:numPr><w:ilvl w:val=\"") + lvl + "\"/><w:numId w:val=\"" + id + "\"/></w:numPr>";
+  };
+  Loaded doc(P(R_("a"), list("1", "0")) + P(R_("b"), list("2", "0")) + P(R_("c")) + P(R_("d"), list("2", "1")),
+             Rel("rIdN", "numbering", "numbering.xml"), {{"word/numbering.xml", numbering}});
+  TKDNNumbering *a = doc.Para(0)->PAPX()->GetNumbering();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a, doc.Para(1)->PAPX()->GetNumbering());
+  EXPECT_EQ(a->FStyle, anstLowerRoman);
+  EXPECT_EQ(a->FStartVal, 3);
+  EXPECT_EQ(StringToUTF8(a->FText), "%1)");
+  EXPECT_TRUE(!doc.Para(2)->PAPX() || !doc.Para(2)->PAPX()->GetNumbering());
+  TKDNNumbering *d = doc.Para(3)->PAPX()->GetNumbering();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->FStyle, anstDecimal);
+  EXPECT_EQ(d->FStyleEx, anstxDecimalZero);
+  EXPECT_EQ(doc.Text().substr(0, 15), "iii) a\niv) b\nc\n");
+}
+
+// A header with text lands in the header set; an empty one does not; document properties are read.
+TEST(DocxRead, HeadersFootersAndProperties) {
+  const std::string rels = Rel("rIdH", "header", "header1.xml") + Rel("rIdF", "footer", "footer1.xml");
+  Loaded doc(P(R_("body")) +
+                 "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/>"
+                 "<w:footerReference w:type=\"default\" r:id=\"rIdF\"/></w:sectPr>",
+             rels,
+             {{"word/header1.xml", "<w:hdr " + NS + ">" + P(R_("Head")) + "</w:hdr>"},
+              {"word/footer1.xml", "<w:ftr " + NS + "><w:p/></w:ftr>"},
+              {"docProps/core.xml",
+               "<cp:coreProperties xmlns:cp=\"c\" xmlns:dc=\"d\" xmlns:dcterms=\"t\"><dc:title>T</dc:title>"
+               "<dc:creator>Ann</dc:creator><dcterms:created>2020-01-02T03:04:05Z</dcterms:created>"
+               "</cp:coreProperties>"}});
+  ASSERT_NE(doc.Doc.Headers()->Default_(), nullptr);
+  EXPECT_EQ(kdn::test::DocText(doc.Doc.Headers()->Default_()->Paras()), "Head\n");
+  EXPECT_EQ(doc.Doc.Footers()->Default_(), nullptr);
+  EXPECT_EQ(StringToUTF8(doc.Doc.DocumentProps()->FTitle), "T");
+  EXPECT_EQ(StringToUTF8(doc.Doc.DocumentProps()->FAuthor), "Ann");
+  EXPECT_GT(doc.Doc.DocumentProps()->FCreated, 43000.0);
+}
+
+TEST(DocxRead, ThemeColourLightness) {
+  // accent1 darkened to three quarters, and lightened by an offset.
+  uint32_t dark = DocxLumColor(DocxSchemeColor("accent1"), 75000, -1);
+  EXPECT_NEAR(static_cast<int>(dark >> 16), 0x36, 2);
+  EXPECT_NEAR(static_cast<int>((dark >> 8) & 0xFF), 0x5F, 2);
+  EXPECT_NEAR(static_cast<int>(dark & 0xFF), 0x91, 2);
+  EXPECT_EQ(DocxLumColor(0x000000, 20000, 80000), 0xCCCCCCu);
+  EXPECT_EQ(DocxLumColor(0xFFFFFF, 100000, 50000), 0xFFFFFFu);  // clamped, not wrapped
+  EXPECT_EQ(DocxLumColor(0x123456, -1, -1), 0x123456u);
+}
+
+TEST(DocxRead, VmlLengthsAndColours) {
+  const struct {
+    const char16_t *Text;
+    double Points;
+  } lengths[] = {{u"2cm", 56.69}, {u"0.5in", 36.0}, {u"0,5in", 36.0}, {u"12700", 1.0}, {u"10pt", 10.0},
+                 {u"1,5pt", 1.5}, {u"3pc", 36.0},   {u"", -7.0},      {u"abc", -7.0}};
+  for (const auto &c : lengths) EXPECT_NEAR(VmlLengthToPoints(c.Text, -7.0), c.Points, 0.01) << StringToUTF8(c.Text);
+  EXPECT_EQ(VmlColorToRGB(u"red [2]"), 0xFF0000u);
+  EXPECT_EQ(VmlColorToRGB(u"#1F497D"), 0x1F497Du);
+  EXPECT_EQ(VmlColorToRGB(u"#zz"), 0u);
+  EXPECT_EQ(VmlColorToRGB(u"nonsense"), 0u);
+}
+
+TEST(DocxRead, BordersShadingTabsUnderline) {
+  Loaded doc(P(R_("a",
+                  "<w:u w:val=\"double\" w:color=\"00FF00\"/><w:highlight w:val=\"yellow\"/>"
+                  "<w:bdr w:val=\"single\"/>"),
+               "<w:pBdr><w:top w:val=\"single\" w:sz=\"400\" w:color=\"auto\"/></w:pBdr>"
+               "<w:shd w:val=\"clear\" w:fill=\"FFFF00\"/><w:tabs><w:tab w:val=\"center\" w:pos=\"1440\" "
+               "w:leader=\"dot\"/><w:tab w:val=\"clear\" w:pos=\"720\"/></w:tabs>"));
+  TKDNCHPX *chpx = doc.Para(0)->GetItems(0)->CHPX();
+  ASSERT_NE(chpx, nullptr);
+  EXPECT_EQ(chpx->GetUnderline(), kdcuDouble);
+  EXPECT_EQ(chpx->GetUnderlineColor(), 0x00FF00u);
+  EXPECT_EQ(chpx->GetHighlightColor(), ahcYellow);
+  ASSERT_NE(chpx->GetBorder(), nullptr);
+  EXPECT_DOUBLE_EQ(chpx->GetBorder()->FWidth, 0.0625);  // no size: the thinnest line
+  TKDNPAPX *papx = doc.Para(0)->PAPX();
+  ASSERT_NE(papx->GetBorderTop(), nullptr);
+  EXPECT_DOUBLE_EQ(papx->GetBorderTop()->FWidth, 25.0);
+  EXPECT_EQ(papx->GetBorderTop()->FColor, 0xFF000000u);
+  ASSERT_NE(papx->GetTabStops(), nullptr);
+  ASSERT_EQ(papx->GetTabStops()->Count(), 1);
+}

@@ -1,0 +1,173 @@
+// The DOCX writer on documents built through the model: the parts of an empty document, header
+// references, switches written both ways, spacing, columns, merged cells and the safe file save.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "DocxTestSupport.h"
+#include "docx/KDNReadWriteZIP5.h"
+#include "docx/KDNWriteDOCX.h"
+#include "docx/KDNZip5.h"
+#include "foundation/KDNDefs.h"
+#include "foundation/KDNErrors.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNFields.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNLogTable.h"
+#include "rtl/Exception.h"
+#include "rtl/Streams.h"
+#include "rtl/Unicode.h"
+
+using namespace kdn;
+using kdn::test::ReadAll;
+
+namespace {
+
+std::string Entry(TMemoryStream &pkg, const std::string &name) {
+  pkg.SetPosition(0);
+  auto zip = CreateZipArchiveIntf(true);
+  zip->LoadFromStream(&pkg);
+  for (int i = 0; i < zip->Count(); ++i) {
+    String n = zip->Zip()->GetItems(i)->Name();
+    if (StringToUTF8(n) != name) continue;
+    // Compared without the blank before "/>" and the line breaks between elements.
+    std::string text = ReadAll(*zip->OpenStream(n));
+    for (const char *blank : {" />", "\" >"})
+      for (size_t p; (p = text.find(blank)) != std::string::npos;) text.erase(p + (blank[0] == '"'), 1);
+    std::erase(text, '\r');
+    return text;
+  }
+  return "<missing>";
+}
+
+struct DocxWrite : ::testing::Test {
+  TKDNErrorManager Errors;
+  std::unique_ptr<TKDNLogDocEditor> Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
+  TMemoryStream Pkg;
+
+  void Save() {
+    TKDNWriteDOCX writer(Doc.get());
+    writer.SaveToStream(&Pkg);
+  }
+  std::string Document() { return Entry(Pkg, "word/document.xml"); }
+};
+
+TEST_F(DocxWrite, EmptyDocumentHasStylesNumberingBodyAndSectionButNoNotesOrComments) {
+  Doc->Paras()->AppendPara();
+  Save();
+  std::string doc = Document();
+  EXPECT_NE(doc.find("<w:body><w:p/><w:sectPr>"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("<w:pgSz w:w=\"11906\" w:h=\"16838\""), std::string::npos) << doc;
+  EXPECT_NE(Entry(Pkg, "word/styles.xml").find("<w:docDefaults>"), std::string::npos);
+  EXPECT_NE(Entry(Pkg, "word/numbering.xml"), "<missing>");
+  EXPECT_EQ(Entry(Pkg, "word/footnotes.xml"), "<missing>");
+  EXPECT_EQ(Entry(Pkg, "word/comments.xml"), "<missing>");
+}
+
+TEST_F(DocxWrite, OnlyAFirstPageHeaderIsHeaderThreeWithTitlePage) {
+  Doc->Paras()->AppendPara(u"body");
+  Doc->Headers()->AddFirst()->Paras()->AppendPara(u"first");
+  Save();
+  EXPECT_NE(Entry(Pkg, "word/header3.xml").find("<w:t>first</w:t>"), std::string::npos);
+  std::string doc = Document();
+  EXPECT_NE(doc.find("w:headerReference w:type=\"first\""), std::string::npos) << doc;
+  EXPECT_NE(doc.find("<w:titlePg w:val=\"on\"/>"), std::string::npos) << doc;
+}
+
+TEST_F(DocxWrite, SwitchesAreWrittenOffAsWellAsOn) {
+  TKDNLogPara *p = Doc->Paras()->AppendPara();
+  TKDNCharRun *on = p->Runs()->Add();
+  on->SetText(u"on");
+  on->AddCHPX()->SetBold(true);
+  TKDNCharRun *off = p->Runs()->Add();
+  off->SetText(u"off");
+  off->AddCHPX()->SetBold(false);
+  off->CHPX()->SetItalic(false);
+  off->CHPX()->SetAllCaps(false);
+  Save();
+  std::string doc = Document();
+  EXPECT_NE(doc.find("<w:rPr><w:b/></w:rPr><w:t>on</w:t>"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("<w:b w:val=\"off\"/><w:i w:val=\"off\"/><w:caps w:val=\"off\"/>"), std::string::npos) << doc;
+}
+
+TEST_F(DocxWrite, LineSpacingIndentsAndColumns) {
+  struct Case {
+    TKDNPAPLineSpacingType Type;
+    double Factor;
+    std::string Expected;
+  };
+  for (const Case &c : {Case{aplstMultiple, 1.15, "w:line=\"276\"/>"}, Case{aplstDouble, 1.0, "w:line=\"480\"/>"},
+                        Case{aplstExactly, 1.0, "w:line=\"240\" w:lineRule=\"exact\""}}) {
+    Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
+    TKDNPAPX *papx = Doc->Paras()->AppendPara(u"x")->AddPAPX();
+    papx->SetLineSpacing(c.Factor);
+    papx->SetLineSpacingType(c.Type);
+    papx->SetIndentLeft(36);
+    papx->SetIndentHanging(18);
+    Doc->SEP()->FCols = std::make_unique<TKDNSEPCols>();
+    Doc->SEP()->FCols->Add(200, 18);
+    Doc->SEP()->FCols->Add(200, 18);
+    Pkg.Clear();
+    Save();
+    std::string doc = Document();
+    EXPECT_NE(doc.find(c.Expected), std::string::npos) << doc;
+    EXPECT_NE(doc.find("<w:ind w:left=\"720\" w:hanging=\"360\"/>"), std::string::npos) << doc;
+    EXPECT_NE(doc.find("<w:cols w:space=\"360\" w:num=\"2\"/>"), std::string::npos) << doc;
+  }
+}
+
+TEST_F(DocxWrite, VerticalMergeAndEveryCellEndsWithAParagraph) {
+  TKDNTable *table = Doc->Paras()->AddTable(1, 3);
+  ASSERT_NE(table, nullptr);
+  table->Rows()->Items(0)->Cells(0)->FFlags.Include(atcfMergedRoot);
+  table->Rows()->Items(1)->Cells(0)->FFlags.Include(atcfMerged);
+  table->Rows()->Items(2)->Cells(0)->FFlags.Include(atcfMerged);
+  table->Rows()->Items(2)->Cells(0)->Paras()->Clear();
+  Doc->Paras()->AppendPara();
+  Save();
+  std::string doc = Document();
+  EXPECT_NE(doc.find("<w:vMerge w:val=\"restart\"/>"), std::string::npos) << doc;
+  size_t n = 0;
+  for (size_t p = doc.find("<w:vMerge w:val=\"continue\"/>"); p != std::string::npos;
+       p = doc.find("<w:vMerge w:val=\"continue\"/>", p + 1))
+    ++n;
+  EXPECT_EQ(n, 2u);
+  EXPECT_EQ(doc.find("</w:tcPr></w:tc>"), std::string::npos) << doc;
+}
+
+TEST_F(DocxWrite, FileSaveReplacesTheFileOnlyWhenThePackageIsComplete) {
+  std::string path = testing::TempDir() + "docx_write_safe.docx";
+  { std::ofstream(path) << "old contents"; }
+  // A comment range with a middle marker cannot be written: the save fails.
+  TKDNLogPara *p = Doc->Paras()->AppendPara(u"x");
+  auto *first = static_cast<TKDNCharRunLinked *>(p->Runs()->AddLinked(nullptr, new TKDNComment(nullptr), acrltComment));
+  first->AddNext(nullptr, p->Runs());
+  first->AddNext(nullptr, p->Runs());
+  {
+    TKDNWriteDOCX writer(Doc.get());
+    EXPECT_ANY_THROW(writer.SaveToFile(UTF8ToString(path)));
+  }
+  std::stringstream old;
+  old << std::ifstream(path).rdbuf();
+  EXPECT_EQ(old.str(), "old contents");
+  EXPECT_FALSE(std::ifstream(path + ".~sav").good());
+
+  Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
+  Doc->Paras()->AppendPara(u"new");
+  TKDNWriteDOCX(Doc.get()).SaveToFile(UTF8ToString(path));
+  std::stringstream now;
+  now << std::ifstream(path, std::ios::binary).rdbuf();
+  EXPECT_EQ(now.str().substr(0, 2), "PK");
+  EXPECT_FALSE(std::ifstream(path + ".~sav").good());
+  std::remove(path.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// The DOCX writer's body content: notes and comments, tracked changes around links and fields,
+// form fields, bookmarks, table widths and editing permissions, styles and numbering.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "DocxTestSupport.h"
+#include "docx/KDNReadWriteZIP5.h"
+#include "docx/KDNWriteDOCX.h"
+#include "docx/KDNZip5.h"
+#include "foundation/KDNErrors.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNFields.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNLogTable.h"
+#include "rtl/Streams.h"
+#include "rtl/StringList.h"
+#include "rtl/Unicode.h"
+
+using namespace kdn;
+using kdn::test::ReadAll;
+
+namespace {
+
+// A part of a saved package, without the blank before "/>" and the line breaks between elements.
+std::string Entry(TMemoryStream &pkg, const std::string &name) {
+  pkg.SetPosition(0);
+  auto zip = CreateZipArchiveIntf(true);
+  zip->LoadFromStream(&pkg);
+  for (int i = 0; i < zip->Count(); ++i) {
+    String n = zip->Zip()->GetItems(i)->Name();
+    if (StringToUTF8(n) != name) continue;
+    std::string text = ReadAll(*zip->OpenStream(n));
+    for (const char *blank : {" />", "\" >"})
+      for (size_t p; (p = text.find(blank)) != std::string::npos;) text.erase(p + (blank[0] == '"'), 1);
+    std::erase(text, '\r');
+    return text;
+  }
+  return "<missing>";
+}
+
+int CountOf(const std::string &text, const std::string &what) {
+  int n = 0;
+  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+struct DocxWriteContent : ::testing::Test {
+  TKDNErrorManager Errors;
+  std::unique_ptr<TKDNLogDocEditor> Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
+  TMemoryStream Pkg;
+
+  std::string Save(const std::string &APart = "word/document.xml") {
+    TKDNWriteDOCX writer(Doc.get());
+    writer.SaveToStream(&Pkg);
+    return Entry(Pkg, APart);
+  }
+  std::unique_ptr<TKDNRevisionData> Revision(TKDNRevisionType AType) {
+    auto rev = std::make_unique<TKDNRevisionData>();
+    rev->FRevType = AType;
+    rev->FAuthor = u"Ann";
+    return rev;
+  }
+};
+
+TEST_F(DocxWriteContent, OneFootnoteGivesIdsMinusOneZeroOneAndTheReferenceOne) {
+  TKDNLogDocEditor *notes = Doc->Footnotes();
+  notes->Paras()->Clear();
+  TKDNLogPara *notePara = notes->Paras()->AppendPara();
+  notePara->Runs()->AddFootnote();
+  notePara->Runs()->Add()->SetText(u"note text");
+  TKDNFootnoteItem *item = Doc->FootnotesList()->Add();
+  item->SetFNotePara(notePara);
+  TKDNLogPara *p = Doc->Paras()->AppendPara(u"body");
+  p->Runs()->AddFootnoteRef()->SetFootnote(item);
+  std::string doc = Save();
+  EXPECT_NE(doc.find("<w:footnoteReference w:id=\"1\"/>"), std::string::npos) << doc;
+  std::string notesXml = Entry(Pkg, "word/footnotes.xml");
+  EXPECT_NE(notesXml.find("<w:footnote w:type=\"separator\" w:id=\"-1\">"), std::string::npos) << notesXml;
+  EXPECT_NE(notesXml.find("<w:footnote w:type=\"continuationSeparator\" w:id=\"0\">"), std::string::npos);
+  EXPECT_NE(notesXml.find("<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t>note text</w:t>"),
+            std::string::npos)
+      << notesXml;
+  EXPECT_EQ(Entry(Pkg, "word/endnotes.xml"), "<missing>");
+}
+
+TEST_F(DocxWriteContent, CommentTakesTheEditorsAuthorAndOneParagraphPerLine) {
+  Doc->SetAuthor(u"Editor");
+  Doc->SetInitials(u"ED");
+  TKDNLogPara *p = Doc->Paras()->AppendPara(u"commented");
+  auto *comment = new TKDNComment(nullptr);
+  comment->Text()->Add(u"one");
+  comment->Text()->Add(u"two");
+  comment->Text()->Add(u"three");
+  p->Runs()->AddLinked(nullptr, comment, acrltComment);
+  std::string doc = Save();
+  EXPECT_NE(doc.find("<w:commentRangeStart w:id=\"0\"/><w:commentRangeEnd w:id=\"0\"/><w:r><w:commentReference "
+                     "w:id=\"0\"/></w:r>"),
+            std::string::npos)
+      << doc;
+  std::string comments = Entry(Pkg, "word/comments.xml");
+  EXPECT_NE(comments.find("<w:comment w:id=\"0\" w:author=\"Editor\" w:initials=\"ED\">"), std::string::npos)
+      << comments;
+  EXPECT_EQ(CountOf(comments, "<w:p>"), 4);
+  EXPECT_NE(comments.find("<w:p><w:r><w:annotationRef/></w:r></w:p><w:p><w:r><w:t>one</w:t>"), std::string::npos);
+}
+
+TEST_F(DocxWriteContent, TrackedChangesNumberOnAndKeepLinksAndFields) {
+  TKDNLogPara *p = Doc->Paras()->AppendPara();
+  TKDNCharRun *ins = p->Runs()->Add();
+  ins->SetText(u"new");
+  ins->AddRevision(Revision(artInsert));
+  TKDNCharRun *del = p->Runs()->Add();
+  del->SetText(u"old");
+  del->AddRevision(Revision(artDelete));
+  TKDNHyperlink *link = Doc->Hyperlinks()->Add(u"https://example.org/", ahtURL);
+  TKDNCharRun *h = p->Runs()->AddHyperlink(nullptr, link);
+  h->SetText(u"link");
+  h->AddRevision(Revision(artInsert));
+  TKDNCharRun *f = p->Runs()->AddSimpleField(nullptr, CreateSimpleField(u"PAGE").release(), true);
+  f->SetText(u"7");
+  f->AddRevision(Revision(artInsert));
+  std::string doc = Save();
+  EXPECT_NE(doc.find("<w:ins w:id=\"0\" w:author=\"Ann\""), std::string::npos) << doc;
+  EXPECT_NE(doc.find("<w:del w:id=\"1\" w:author=\"Ann\""), std::string::npos) << doc;
+  EXPECT_NE(doc.find("<w:delText>old</w:delText>"), std::string::npos) << doc;
+  // Hyperlink and field runs inside a change keep their text.
+  EXPECT_NE(doc.find("<w:hyperlink r:id="), std::string::npos) << doc;
+  EXPECT_NE(doc.find("<w:t>link</w:t>"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("<w:fldSimple w:instr=\"PAGE\""), std::string::npos) << doc;
+  EXPECT_NE(doc.find("<w:t>7</w:t>"), std::string::npos) << doc;
+}
+
+TEST_F(DocxWriteContent, CheckBoxSizeIsInHalfPoints) {
+  TKDNLogPara *p = Doc->Paras()->AppendPara(u"x");
+  TKDNComplexField *box = p->AppendFormFieldCheckBox(u"Check1", true);
+  ASSERT_NE(box, nullptr);
+  box->AsCheckBox()->SetSize(10);
+  std::string doc = Save();
+  EXPECT_NE(
+      doc.find("<w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"Check1\"/><w:enabled w:val=\"on\"/>"),
+      std::string::npos)
+      << doc;
+  EXPECT_NE(doc.find("<w:size w:val=\"20\"/>"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("<w:default w:val=\"on\"/>"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("<w:fldChar w:fldCharType=\"end\"/>"), std::string::npos) << doc;
+}
+
+TEST_F(DocxWriteContent, PercentWidthsAndRowPermissions) {
+  TKDNTable *table = Doc->Paras()->AddTable(3, 1);
+  ASSERT_NE(table, nullptr);
+  table->TAPX()->SetWidthType(atwtPercent);
+  table->TAPX()->SetWidth(0.01);
+  TKDNTableRow *row = table->Rows()->Items(0);
+  row->Cells(0)->FProps->FWidthType = atwtPercent;
+  row->Cells(0)->FProps->FWidth = 100;
+  row->SetPermission(true);
+  row->Cells(0)->SetReadOnly(false);
+  row->Cells(2)->SetReadOnly(false);
+  Doc->Paras()->AppendPara();
+  std::string doc = Save();
+  EXPECT_NE(doc.find("<w:tblW w:w=\"5000\" w:type=\"pct\"/>"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("<w:tcW w:w=\"5000\" w:type=\"pct\"/>"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("<w:permStart w:id=\"1\" w:colFirst=\"0\" w:colLast=\"0\"/><w:permStart w:id=\"2\" "
+                     "w:colFirst=\"2\" w:colLast=\"2\"/>"),
+            std::string::npos)
+      << doc;
+  EXPECT_NE(doc.find("<w:permEnd w:id=\"1\"/><w:permEnd w:id=\"2\"/>"), std::string::npos) << doc;
+}
+
+TEST_F(DocxWriteContent, StylesKeepDefaultHiddenNextAndLink) {
+  TKDNParaStyle *body = Doc->Styles()->AddPara(u"BodyX", u"Body X");
+  TKDNParaStyle *heading = Doc->Styles()->AddPara(u"HeadX", u"Head X");
+  TKDNCharStyle *linked = Doc->Styles()->AddChar(u"HeadXChar", u"Head X Char");
+  body->FDefault = true;
+  heading->FHidden = true;
+  heading->FNext = body;
+  heading->FLink = linked;
+  Doc->Paras()->AppendPara();
+  std::string styles = Save("word/styles.xml");
+  EXPECT_NE(styles.find("<w:style w:type=\"paragraph\" w:styleId=\"BodyX\" w:default=\"1\">"), std::string::npos)
+      << styles;
+  EXPECT_NE(styles.find("<w:name w:val=\"Head X\"/><w:next w:val=\"BodyX\"/><w:link w:val=\"HeadXChar\"/>"),
+            std::string::npos)
+      << styles;
+  EXPECT_NE(styles.find("<w:hidden w:val=\"on\"/>"), std::string::npos) << styles;
+}
+
+}  // namespace

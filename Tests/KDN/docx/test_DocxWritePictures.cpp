@@ -1,0 +1,168 @@
+// The DOCX writer's pictures: extents, rotation, crop, floating positions, barcode names and
+// canvases without stored bytes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "DocxTestSupport.h"
+#include "TestSupport.h"
+#include "docx/KDNReadWriteZIP5.h"
+#include "docx/KDNWriteDOCX.h"
+#include "docx/KDNZip5.h"
+#include "foundation/KDNErrors.h"
+#include "foundation/KDNGraphicTypes.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNBarcode.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNGraphics.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "rtl/Streams.h"
+#include "rtl/Unicode.h"
+
+using namespace kdn;
+using kdn::test::ReadAll;
+
+namespace {
+
+std::string Entry(TMemoryStream &pkg, const std::string &name) {
+  pkg.SetPosition(0);
+  auto zip = CreateZipArchiveIntf(true);
+  zip->LoadFromStream(&pkg);
+  for (int i = 0; i < zip->Count(); ++i) {
+    String n = zip->Zip()->GetItems(i)->Name();
+    if (StringToUTF8(n) != name) continue;
+    std::string text = ReadAll(*zip->OpenStream(n));
+    for (const char *blank : {" />", "\" >"})
+      for (size_t p; (p = text.find(blank)) != std::string::npos;) text.erase(p + (blank[0] == '"'), 1);
+    std::erase(text, '\r');
+    return text;
+  }
+  return "<missing>";
+}
+
+struct DocxWritePictures : ::testing::Test {
+  TKDNErrorManager Errors;
+  std::unique_ptr<TKDNLogDocEditor> Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
+  TMemoryStream Pkg;
+
+  TKDNPicture *Png() {
+    std::string bytes = test::ReadFileBytes(test::DataFile("images/rgb.png"));
+    TMemoryStream s;
+    s.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    s.SetPosition(0);
+    TKDNPicture *p = Doc->Pictures()->AddPicture(&s, u"png");
+    p->SetUserName(u"photo");
+    return p;
+  }
+  std::string Save() {
+    TKDNWriteDOCX writer(Doc.get());
+    writer.SaveToStream(&Pkg);
+    return Entry(Pkg, "word/document.xml");
+  }
+};
+
+TEST_F(DocxWritePictures, InlinePictureExtentRotationAndCrop) {
+  TKDNLogPara *p = Doc->Paras()->AppendPara();
+  auto *g = static_cast<TKDNGraphicPicture *>(p->Runs()->AddGraphic(Png())->Graphic());
+  g->FWidth = 72;
+  g->FHeight = 36;
+  g->FAngle = 30 * M_PI / 180;
+  g->FCropLeft = 0.1;
+  g->FStroked = false;
+  std::string doc = Save();
+  EXPECT_NE(doc.find("<wp:inline"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("<wp:extent cx=\"914400\" cy=\"457200\"/>"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("rot=\"-1800000\""), std::string::npos) << doc;
+  EXPECT_NE(doc.find("<a:srcRect l=\"10000\""), std::string::npos) << doc;
+  EXPECT_NE(doc.find("name=\"photo\""), std::string::npos) << doc;
+  EXPECT_NE(doc.find("r:embed=\"rId"), std::string::npos) << doc;
+  EXPECT_NE(Entry(Pkg, "word/media/image1.png"), "<missing>");
+}
+
+TEST_F(DocxWritePictures, ParagraphRightPictureIsPlacedAgainstTheColumnsRightEdge) {
+  TKDNLogPara *p = Doc->Paras()->AppendPara(u"text");
+  TKDNGraphicPicture *g = p->AddPicture(Png(), false);
+  ASSERT_NE(g, nullptr);
+  g->FWidth = 100;
+  g->FHeight = 50;
+  g->FWrap = agow_ParaRight;
+  Doc->SEP()->FMargLeft = 72;
+  Doc->SEP()->FMargRight = Doc->SEP()->GetPageWidth() - 72 - 451.3;
+  ASSERT_NEAR(Doc->SEP()->GetClientWidth(), 451.3, 1e-9);
+  std::string doc = Save();
+  EXPECT_NE(doc.find("<wp:anchor"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("<wp:wrapSquare wrapText=\"bothSides\"/>"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("<wp:positionH relativeFrom=\"column\"><wp:posOffset>4461510</wp:posOffset>"), std::string::npos)
+      << doc;
+}
+
+TEST_F(DocxWritePictures, BarcodeIsNamedForTheReaderAndItsCanvasStoredWithBytes) {
+  TKDNGraphicBMPCanvas *canvas = Doc->Pictures()->AddCanvas(u"bc", 40, 20);
+  ASSERT_NE(canvas, nullptr);
+  ASSERT_EQ(canvas->OrigData()->Size(), 0);
+  auto barcode = std::make_unique<TKDNGraphicBarcode>(canvas, abctEAN128B);
+  barcode->FText = u"ABC";
+  barcode->FFontsize = 8;
+  barcode->FWidth = 40;
+  barcode->FHeight = 20;
+  Doc->Paras()->AppendPara()->Runs()->AddGraphic(std::move(barcode));
+  std::string doc = Save();
+  EXPECT_NE(doc.find("name=\"KDNBarcode+"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("+8.00+ABC\""), std::string::npos) << doc;
+  // The canvas is drawn before the save; whatever its format, the media part holds the picture.
+  std::string rels = Entry(Pkg, "word/_rels/document.xml.rels");
+  size_t at = rels.find("Target=\"media/");
+  ASSERT_NE(at, std::string::npos) << rels;
+  std::string target = rels.substr(at + 8, rels.find('"', at + 8) - at - 8);
+  std::string media = Entry(Pkg, "word/" + target);
+  ASSERT_GE(media.size(), 8u) << target;
+  EXPECT_TRUE(media.substr(0, 2) == "BM" || media.substr(1, 3) == "PNG") << target;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocxWritePictures, CanvasWithoutBytesIsStoredAsPng) {
+  TKDNGraphicBMPCanvas *canvas = Doc->Pictures()->AddCanvas(u"plain", 8, 4);
+  ASSERT_EQ(canvas->OrigData()->Size(), 0);
+  TKDNCharRunGraphic *run = Doc->Paras()->AppendPara()->Runs()->AddGraphic(canvas);
+  run->Graphic()->FWidth = 8;
+  run->Graphic()->FHeight = 4;
+  Save();
+  std::string media = Entry(Pkg, "word/media/image1.png");
+  ASSERT_GE(media.size(), 8u) << media;
+  EXPECT_EQ(media.substr(1, 3), "PNG");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocxWritePictures, PicturesAreRelatedFromThePartThatShowsThem) {
+  TKDNPicture *pict = Png();
+  TKDNLogDocEditor *header = Doc->Headers()->AddDefault();
+  TKDNCharRunGraphic *inHeader = header->Paras()->AppendPara()->Runs()->AddGraphic(pict);
+  inHeader->Graphic()->FWidth = inHeader->Graphic()->FHeight = 10;
+  TKDNCharRunGraphic *inBody = Doc->Paras()->AppendPara()->Runs()->AddGraphic(pict);
+  inBody->Graphic()->FWidth = inBody->Graphic()->FHeight = 10;
+  std::string doc = Save();
+  std::string headerRels = Entry(Pkg, "word/_rels/header2.xml.rels");
+  std::string docRels = Entry(Pkg, "word/_rels/document.xml.rels");
+  EXPECT_NE(headerRels.find("media/image1.png"), std::string::npos) << headerRels;
+  EXPECT_NE(docRels.find("media/image1.png"), std::string::npos) << docRels;
+  // Each part's blip names an id of its own relationships.
+  size_t at = doc.find("r:embed=\"");
+  ASSERT_NE(at, std::string::npos) << doc;
+  std::string id = doc.substr(at + 9, doc.find('"', at + 9) - at - 9);
+  EXPECT_NE(docRels.find("Id=\"" + id + "\""), std::string::npos) << id << docRels;
+  size_t image = docRels.find("media/image1.png");
+  EXPECT_EQ(docRels.rfind("<Relationship ", image), docRels.rfind("<Relationship ", docRels.find("Id=\"" + id + "\"")));
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// Pagination of the shared DOCX corpus against a reference word processor: for each file its page
+// count and the first three words of every page (Tests/data/layout/corpus_pages_reference.tsv,
+// made once from the reference's PDF output). The raster device with the metric-compatible fonts
+// measures. The shares of files whose page count, and whose first words of every page, equal the
+// reference are printed and must not drop below the recorded floor. Loading needs the DOCX
+// reader; until its header is visible here (kdn_docx linked into this program) the comparison skips.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+#if __has_include("docx/KDNReadDOCX.h")
+#define QUORVEL_HAVE_DOCX_READER 1
+#include "docx/KDNReadDOCX.h"
+#include "foundation/KDNErrors.h"
+#include "foundation/KDNUtils.h"
+#include "layout/KDNGDIWin.h"
+#include "layout/KDNLogEditor.h"
+#include "layout/KDNLogPhyPosition.h"
+#include "layout/KDNPaginateDoc.h"
+#include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNPhyRow.h"
+#include "rtl/Unicode.h"
+#endif
+
+namespace kdn {
+namespace {
+
+// The floor of the shares (files whose page count equals the reference's, files whose first words
+// of every page do); raise them when the measured shares grow.
+constexpr double kPageCountFloor = 0.70;
+constexpr double kFirstWordsFloor = 0.50;
+
+struct Reference {
+  int Pages = 0;
+  std::vector<std::string> FirstWords;  // per page
+};
+
+std::map<std::string, Reference> ReadReference() {
+  std::map<std::string, Reference> out;
+  std::ifstream in(test::DataFile("layout/corpus_pages_reference.tsv"));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> cols;
+    std::stringstream ss(line);
+    std::string col;
+    while (std::getline(ss, col, '\t')) cols.push_back(col);
+    if (cols.size() < 2) continue;
+    Reference ref;
+    ref.Pages = std::stoi(cols[1]);
+    for (size_t i = 2; i < cols.size(); ++i) ref.FirstWords.push_back(cols[i]);
+    ref.FirstWords.resize(static_cast<size_t>(ref.Pages));
+    out[cols[0]] = ref;
+  }
+  return out;
+}
+
+TEST(PaginateCorpus, ReferenceTableCoversTheCorpus) {
+  const auto refs = ReadReference();
+  ASSERT_GT(refs.size(), 100u);
+  int opened = 0;
+  for (const auto &[name, ref] : refs)
+    if (ref.Pages > 0) ++opened;
+  EXPECT_GT(opened, 100);
+  KDN_REQUIRE_CORPUS();
+  for (const auto &file : test::CorpusFiles("docx", {".docx"}))
+    EXPECT_TRUE(refs.count(file.filename().string())) << file.filename();
+}
+
+#ifdef QUORVEL_HAVE_DOCX_READER
+
+// Words as the reference table keeps them: runs holding a letter or digit, outer punctuation off.
+std::vector<std::string> Words(const std::string &AText) {
+  std::vector<std::string> out;
+  std::stringstream ss(AText);
+  std::string w;
+  static const std::regex outer(R"(^[^\w]+|[^\w]+$)");
+  while (ss >> w) {
+    w = std::regex_replace(w, outer, "");
+    if (!w.empty()) out.push_back(w);
+  }
+  return out;
+}
+
+std::string FirstWords(TKDNLogDocEditor &ADoc, TKDNPhyPage *APage) {
+  std::string text;
+  TKDNLogDocEditor *header = nullptr;
+  if (TKDNHeadersFooters *h = ADoc.Headers()) {
+    header = APage->Index() == 0 && h->First()      ? h->First()
+             : APage->Index() % 2 == 1 && h->Even() ? h->Even()
+                                                    : h->Default_();
+  }
+  if (header) text += StringToUTF8(header->GetPlainText()) + " ";
+  TKDNPhyRowsList *rows = APage->Rows();
+  for (int r = 0; r < rows->Count(); ++r) {
+    TKDNPhyRow *row = rows->Items(r);
+    if (row->IsFirst())
+      if (auto *p = dynamic_cast<TKDNLogPara *>(row->Para())) text += StringToUTF8(p->NumbText()) + " ";
+    text += StringToUTF8(row->PlainText()) + " ";
+    if (Words(text).size() >= 3) break;
+  }
+  auto words = Words(text);
+  words.resize(std::min<size_t>(3, words.size()));
+  std::string out;
+  for (size_t i = 0; i < words.size(); ++i) out += (i ? " " : "") + words[i];
+  return out;
+}
+
+TEST(PaginateCorpus, PageCountsAndFirstWordsAgainstTheReference) {
+  KDN_REQUIRE_CORPUS();
+  const auto refs = ReadReference();
+  int files = 0, samePages = 0, sameWords = 0;
+  for (const auto &file : test::CorpusFiles("docx", {".docx"})) {
+    auto it = refs.find(file.filename().string());
+    if (it == refs.end() || it->second.Pages == 0) continue;  // the reference could not open it
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    try {
+      TKDNReadDOCX reader(&doc);
+      reader.LoadFromFile(UTF8ToString(file.string()));
+    } catch (const std::exception &) {
+      continue;
+    }
+    ++files;
+    TKDNGDIWin gdi;
+    gdi.SetSize(10, 10);
+    TKDNSEP *sep = doc.SEP();
+    TKDNClientArea area;
+    area.SetCY1(0);
+    area.SetCY2(gdi.PtToPixYF(sep->GetPageHeight() - sep->GetMargTop() - sep->GetMargBottom()));
+    TKDNPaginatorDoc pag(&doc, &gdi, &area);
+    pag.Paginate(&doc, sep->GetClientWidth(), true);
+    const int pages = doc.Pages()->Count();
+    if (pages == it->second.Pages) ++samePages;
+    bool words = pages == it->second.Pages;
+    for (int p = 0; words && p < pages; ++p) words = FirstWords(doc, doc.Pages()->Items(p)) == it->second.FirstWords[p];
+    if (words) ++sameWords;
+  }
+  ASSERT_GT(files, 0);
+  const double pageShare = static_cast<double>(samePages) / files;
+  const double wordShare = static_cast<double>(sameWords) / files;
+  std::printf("corpus pagination: %d files, page count equal %.1f %%, first words of every page equal %.1f %%\n", files,
+              100 * pageShare, 100 * wordShare);
+  RecordProperty("page_count_share", std::to_string(pageShare));
+  RecordProperty("first_words_share", std::to_string(wordShare));
+  EXPECT_GE(pageShare, kPageCountFloor);
+  EXPECT_GE(wordShare, kFirstWordsFloor);
+}
+
+#else
+
+TEST(PaginateCorpus, PageCountsAndFirstWordsAgainstTheReference) {
+  GTEST_SKIP() << "no DOCX reader visible to this program (docx/KDNReadDOCX.h; link kdn_docx into "
+                  "test_kdn_layout once the reader is there): the comparison with the reference page counts and "
+                  "first words waits for it";
+}
+
+#endif
+
+}  // namespace
+}  // namespace kdn

@@ -1,0 +1,293 @@
+// The PDF graphics device: coordinate mapping, colours, text placement and justification, graphic
+// objects, links, and pages that look like the raster device's.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "PDF/KDNGDIPDF.h"
+#include "PDF/KDNPdfEngine.h"
+#include "PdfTestSupport.h"
+#include "TestSupport.h"
+#include "layout/KDNGDIWin.h"
+#include "model/KDNDocData.h"
+#include "model/KDNGraphics.h"
+#include "rtl/Streams.h"
+#include "rtl/Unicode.h"
+
+namespace kdn {
+namespace {
+
+using namespace pdftest;
+
+class PdfDeviceTest : public PdfTest {
+ protected:
+  void SetUp() override {
+    PdfTest::SetUp();
+    Doc = std::make_unique<TPdfDocument>();
+    Doc->SetCompressionMethod(cmNone);
+    Doc->AddPage();
+    G = std::make_unique<TKDNGDIPDF>(Doc->Canvas());
+    G->SetSize(595, 842);
+  }
+  std::string Take() {
+    TPdfCanvas *c = Doc->Canvas();
+    c->Contents()->Writer().Save();
+    TMemoryStream &m = c->Contents()->Data();
+    std::string s(reinterpret_cast<const char *>(m.Memory()), static_cast<size_t>(m.Size()));
+    m.SetSize(0);
+    m.SetPosition(0);
+    return s;
+  }
+  void Font(const String &AName, double ASize, double ASubSuper = 0) {
+    TKDNFontData d;
+    d.FName = AName;
+    d.FSize = ASize;
+    d.FSubSuperOffs = ASubSuper;
+    G->SetFont(&d);
+  }
+  static int Count(const std::string &S, const std::string &APart) {
+    int n = 0;
+    for (size_t p = S.find(APart); p != std::string::npos; p = S.find(APart, p + 1)) ++n;
+    return n;
+  }
+  std::unique_ptr<TPdfDocument> Doc;
+  std::unique_ptr<TKDNGDIPDF> G;
+};
+
+TEST_F(PdfDeviceTest, CoordinatesAndColours) {
+  EXPECT_EQ(G->PixelsPerInchX(), 72);
+  EXPECT_EQ(G->MapY(0), 842);
+  EXPECT_EQ(G->MapY(842), 0);
+  G->SetPenColor(0x0000FF);  // $RRGGBB blue
+  G->LineF(10, 0, 20, 842);
+  EXPECT_EQ(Take(), "0 0 1 RG\nn\n10 842 m\n20 0 l\nS\n");
+  G->SetBrushColor(0xFF0000);
+  G->RectangleF(10, 20, 30, 50);
+  EXPECT_EQ(Take(), "1 0 0 rg\nn\n10 822 20 -30 re\nB\n");
+  G->RectOutlineF(0, 0, 10, 10);
+  EXPECT_EQ(Take(), "n\n0 842 m\n10 842 l\n10 832 l\n0 832 l\n0 842 l\nS\n");
+}
+
+TEST_F(PdfDeviceTest, TextPlacementSizeAndMetrics) {
+  Font(u"Arial", 600);
+  EXPECT_EQ(G->FontSize(), 512);
+  Font(u"Arial", 10, -3);
+  Take();
+  G->TextOutF(10, 100, u"x");
+  // A superscript with offset -3 is written 3 points above the layout's baseline.
+  EXPECT_NE(Take().find("10 745 Td\n"), std::string::npos);
+  EXPECT_GT(G->TM().Ascent, 8.5);
+  EXPECT_LT(G->TM().Ascent, 9.6);
+  EXPECT_NEAR(G->TextWidthF(u"  "), 2 * 2.78, 0.01);
+}
+
+TEST_F(PdfDeviceTest, JustificationShiftsTheRestOfTheRow) {
+  Font(u"Arial", 10);
+  G->BeginRow();
+  G->SetTextJustificationF(2, 3);
+  G->TextOutF(0, 100, u"a b c d");
+  Take();
+  G->TextOutF(100, 100, u"x ");
+  EXPECT_NE(Take().find("106 742 Td\n"), std::string::npos);
+  // A blank that ends a run adds nothing.
+  G->TextOutF(200, 100, u"y");
+  EXPECT_NE(Take().find("206 742 Td\n"), std::string::npos);
+  G->BeginRow();
+  G->SetTextJustificationF(0, 0);
+  G->TextOutF(100, 120, u"z");
+  EXPECT_NE(Take().find("100 722 Td\n"), std::string::npos);
+}
+
+TEST_F(PdfDeviceTest, FitFontSize) {
+  Font(u"Arial", 10);
+  EXPECT_EQ(G->FitFontSize(String(200, u'W'), 50), 8.0) << "too wide even at 4 points";
+  double s = G->FitFontSize(u"Hello", 100);
+  EXPECT_GE(s, 4.0);
+  EXPECT_LE(s, 72.0);
+  EXPECT_THROW(
+      {
+        TPdfCanvas c(nullptr);
+        TKDNGDIPDF g(&c);
+        g.FitFontSize(u"x", 10);
+      },
+      EPdfInvalidOperation);
+}
+
+TEST_F(PdfDeviceTest, GraphicObjects) {
+  TKDNGraphicRectangle none;
+  none.FWidth = 40;
+  none.FHeight = 20;
+  none.FFillColor = 0xFF000000;
+  none.FStroked = false;
+  G->DrawF(10, 10, &none);
+  std::string out = Take();
+  EXPECT_EQ(out.find("\nB\n"), std::string::npos) << "a rectangle without fill colour is not filled: " << out;
+  EXPECT_EQ(out.find("\nf\n"), std::string::npos) << out;
+  TKDNGraphicRectangle red;
+  red.FWidth = 40;
+  red.FHeight = 20;
+  red.FFillColor = 0xFF0000;
+  red.FStroked = false;
+  G->DrawF(10, 10, &red);
+  EXPECT_NE(Take().find("1 0 0 rg\nn\n10 832 40 -20 re\nB\n"), std::string::npos);
+  // Lines and ellipses are drawn too.
+  TKDNGraphicEllipse e;
+  e.FWidth = 40;
+  e.FHeight = 20;
+  G->DrawF(0, 0, &e);
+  out = Take();
+  EXPECT_EQ(Count(out, " c\n"), 4) << out;
+  EXPECT_NE(out.find("\nB\n"), std::string::npos);
+  TKDNGraphicLine l;
+  l.FWidth = 30;
+  l.FHeight = 10;
+  G->DrawF(5, 5, &l);
+  EXPECT_NE(Take().find("5 837 m\n35 827 l\nS\n"), std::string::npos);
+}
+
+TEST_F(PdfDeviceTest, CroppedPictureShowsItsCentre) {
+  TKDNPictures pictures;
+  std::string png = test::ReadFileBytes(test::DataFile("images/rgb.png"));
+  TBytesStream stream(TBytes(png.begin(), png.end()));
+  auto *pict = static_cast<TKDNPictureBMP *>(pictures.AddPicture(&stream));
+  ASSERT_NE(pict, nullptr);
+  pict->SetTempName(UTF8ToString(Doc->CreateOrGetImage(pict->Bitmap())));
+  TKDNGraphicPicture graphic(pict);
+  graphic.FWidth = 80;
+  graphic.FHeight = 40;
+  graphic.FCropLeft = graphic.FCropRight = graphic.FCropTop = graphic.FCropBottom = 0.1;
+  Take();
+  G->DrawF(100, 100, &graphic);
+  std::string out = Take();
+  // The whole image is 100 x 50 so that its central 80 x 40 fill the box, clipped to the box.
+  EXPECT_NE(out.find("100 702 80 40 re\nW\nn\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("100.000000 0.000000 0.000000 50.000000 90.000000 697.000000 cm\n/KDNImg0 Do\n"),
+            std::string::npos)
+      << out;
+}
+
+TEST_F(PdfDeviceTest, Hyperlinks) {
+  G->SaveHyperlink(10, 10, 110, 30, u"http://example.org/a(b)\\c", true);
+  G->SaveHyperlink(10, 40, 110, 60, u"chapter1", false);
+  Doc->CreateBookMark(100, "chapter1");
+  std::string file = Save(*Doc);
+  EXPECT_NE(file.find("/URI(http://example.org/a\\(b\\)\\\\c)"), std::string::npos)
+      << file.substr(file.find("/Annots"));
+  EXPECT_NE(file.find("/S/URI"), std::string::npos);
+  EXPECT_EQ(Count(file, "/BS <</W 0>>"), 2);
+  ExpectValidPdf(file);
+  // Encrypted: the address is not in clear text.
+  TPdfDocument enc(false, 0, false, TPdfEncryption::New(elRC4_128, u"", u"owner", {}));
+  enc.AddPage();
+  TKDNGDIPDF g(enc.Canvas());
+  g.SetSize(595, 842);
+  g.SaveHyperlink(10, 10, 110, 30, u"http://example.org/secret", true);
+  std::string efile = Save(enc);
+  EXPECT_EQ(efile.find("example.org"), std::string::npos);
+  ExpectValidPdf(efile);
+}
+
+// ---- Raster likeness
+
+// A page of text, rules and graphic objects, drawn through the model's objects and the device's
+// drawing calls alike on any device (coordinates in points).
+void PaintFixture(TKDNGDI &G, int AVariant) {
+  auto px = [&G](double v) { return G.PtToPixXF(v); };
+  TKDNFontData d;
+  d.FName = AVariant == 0 ? u"Arial" : u"Times New Roman";
+  d.FSize = 24;
+  d.FBold = AVariant == 1;
+  G.SetFont(&d);
+  G.SetFontColor(0);
+  G.SetTextAlign(xhtaLeft, xvtaBaseline);
+  G.TextOutF(px(20), px(40), AVariant == 2 ? u"Ωμέγα Жук" : u"Hello, world");
+  G.SetPaintColor(0x000000);
+  G.RectangleF(px(20), px(60), px(220), px(64));
+  TKDNGraphicRectangle r;
+  r.FWidth = 80;
+  r.FHeight = 40;
+  r.FFillColor = 0x3060C0;
+  r.FStroked = false;
+  G.DrawF(px(20), px(80), &r);
+  TKDNGraphicEllipse e;
+  e.FWidth = 60;
+  e.FHeight = 40;
+  e.FFillColor = 0xC03030;
+  e.FStroked = false;
+  G.DrawF(px(140), px(80), &e);
+  G.SetPenColor(0);
+  G.SetPenWidthF(2);
+  G.LineF(px(20), px(140), px(220), px(140));
+}
+
+// The share of inked pixels of A with no pixel of like ink within one pixel in B.
+double Mismatch(cairo_surface_t *A, cairo_surface_t *B) {
+  int w = std::min(cairo_image_surface_get_width(A), cairo_image_surface_get_width(B));
+  int h = std::min(cairo_image_surface_get_height(A), cairo_image_surface_get_height(B));
+  auto ink = [](cairo_surface_t *S, int x, int y) {
+    auto *row = reinterpret_cast<uint32_t *>(cairo_image_surface_get_data(S) + y * cairo_image_surface_get_stride(S));
+    uint32_t p = row[x];
+    int a = p >> 24, r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+    int lum = (r * 299 + g * 587 + b * 114) / 1000 + (255 - a);
+    return 255 - std::min(lum, 255);
+  };
+  int inked = 0, bad = 0;
+  for (int y = 1; y + 1 < h; ++y)
+    for (int x = 1; x + 1 < w; ++x) {
+      int ia = ink(A, x, y);
+      if (ia < 60) continue;
+      ++inked;
+      bool found = false;
+      for (int dy = -1; dy <= 1 && !found; ++dy)
+        for (int dx = -1; dx <= 1 && !found; ++dx) found = std::abs(ink(B, x + dx, y + dy) - ia) < 100;
+      if (!found) ++bad;
+    }
+  return inked ? static_cast<double>(bad) / inked : 1;
+}
+
+TEST_F(PdfDeviceTest, PagesLookLikeTheRasterDevice) {
+  if (!HaveTool("pdftoppm")) GTEST_SKIP() << "poppler-utils not installed";
+  for (int variant = 0; variant < 3; ++variant) {
+    SCOPED_TRACE(variant);
+    TPdfDocument doc;
+    doc.SetDefaultPageWidth(240);
+    doc.SetDefaultPageHeight(160);
+    doc.AddPage();
+    TKDNGDIPDF pdf(doc.Canvas());
+    pdf.SetSize(240, 160);
+    PaintFixture(pdf, variant);
+    std::string path = TempFile(Save(doc));
+    std::string out;
+    ASSERT_EQ(RunTool("pdftoppm -r 72 -png -singlefile '" + path + "' '" + path + "'", out), 0) << out;
+    cairo_surface_t *fromPdf = cairo_image_surface_create_from_png((path + ".png").c_str());
+    ASSERT_EQ(cairo_surface_status(fromPdf), CAIRO_STATUS_SUCCESS);
+    cairo_surface_t *a = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 240, 160);
+    cairo_t *cr = cairo_create(a);
+    cairo_set_source_surface(cr, fromPdf, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(a);
+
+    TKDNGDIWin raster;
+    raster.SetZoom(0.75);  // 72 pixels per inch, as the PDF device
+    raster.SetSize(240, 160);
+    raster.DC()->FillRect(0, 0, 240, 160, 0xFFFFFF);
+    ASSERT_EQ(raster.PixelsPerInchX(), 72);
+    PaintFixture(raster, variant);
+    cairo_surface_t *b = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char *>(raster.GetBitmap()),
+                                                             CAIRO_FORMAT_ARGB32, 240, 160, raster.DC()->Stride());
+    if (const char *dump = std::getenv("QUORVEL_PDF_DUMP")) {
+      cairo_surface_write_to_png(a, (std::string(dump) + "/pdf" + std::to_string(variant) + ".png").c_str());
+      cairo_surface_write_to_png(b, (std::string(dump) + "/raster" + std::to_string(variant) + ".png").c_str());
+    }
+    EXPECT_LT(Mismatch(a, b), 0.03);
+    EXPECT_LT(Mismatch(b, a), 0.03);
+    cairo_surface_destroy(b);
+    cairo_surface_destroy(a);
+    cairo_surface_destroy(fromPdf);
+  }
+}
+
+}  // namespace
+}  // namespace kdn

@@ -1,0 +1,26 @@
+// Loads arbitrary bytes as a DOCX document through the reader into an editor: must never crash or
+// hang; a package that cannot be read raises, and the editor stays usable either way.
+#include <cstddef>
+#include <cstdint>
+
+#include "docx/KDNReadDOCX.h"
+#include "foundation/KDNErrors.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNDocData.h"
+#include "rtl/Exception.h"
+#include "rtl/Streams.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  using namespace kdn;
+  TMemoryStream in;
+  if (size > 0) in.WriteBuffer(data, static_cast<Int64>(size));
+  in.SetPosition(0);
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  try {
+    TKDNReadDOCX reader(&doc);
+    reader.LoadFromStream(&in);
+  } catch (const Exception &) {
+  }
+  return 0;
+}

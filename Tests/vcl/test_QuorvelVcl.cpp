@@ -1,0 +1,183 @@
+// The document component: file types by extension, loading and saving by name and by stream,
+// the plain-text round trip, safe saving, and PDF export while the PDF route is missing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "TestSupport.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNLogParas.h"
+#include "rtl/Streams.h"
+#include "rtl/Unicode.h"
+#include "vcl/QuorvelVcl.h"
+
+namespace kdn {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of its own per test, removed afterwards.
+struct QuorvelTest : ::testing::Test {
+  fs::path Dir;
+  void SetUp() override {
+    Dir = fs::temp_directory_path() /
+          ("quorvel-vcl-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(Dir);
+    fs::create_directories(Dir);
+  }
+  void TearDown() override { fs::remove_all(Dir); }
+  String Name(const std::string &AFile) const { return UTF8ToString((Dir / AFile).string()); }
+  void Write(const std::string &AFile, const std::string &ABytes) const {
+    std::ofstream(Dir / AFile, std::ios::binary) << ABytes;
+  }
+  std::string Read(const std::string &AFile) const { return test::ReadFileBytes(Dir / AFile); }
+  // Nothing but the named files: no temporary file was left behind.
+  size_t FileCount() const {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto &e : fs::directory_iterator(Dir)) ++n;
+    return n;
+  }
+};
+
+TEST(QuorvelFiletype, ByExtensionIgnoringCaseAnythingElseIsDOC) {
+  struct Case {
+    const char16_t *name;
+    TKDNFileType type;
+  } cases[] = {{u"a.docx", aftDOCX}, {u"A.DOCX", aftDOCX},    {u"a.doc", aftDOC}, {u"a.rtf", aftRTF},
+               {u"a.html", aftHTML}, {u"a.HTM", aftHTML},     {u"a.pdf", aftPDF}, {u"a.odt", aftODT},
+               {u"a.Txt", aftTXT},   {u"a.docx.bak", aftDOC}, {u"noext", aftDOC}, {u"/x.y/file", aftDOC},
+               {u"a.xyz", aftDOC}};
+  for (const auto &c : cases) EXPECT_EQ(TQuorvelCore::GetFiletype(c.name), c.type) << StringToUTF8(c.name);
+}
+
+TEST(QuorvelComponent, NewDocumentVersionAndEmptyNames) {
+  TQuorvelVcl q;
+  ASSERT_NE(q.Editor(), nullptr);
+  EXPECT_EQ(q.Editor()->Paras()->Count(), 1);
+  EXPECT_EQ(q.Editor()->GetPlainText(), u"");
+  EXPECT_TRUE(q.Filename().empty());
+  q.SetComponentVersion(u"9.9");
+  EXPECT_EQ(q.ComponentVersion(), u"2.00.49");
+
+  q.Editor()->SetPlainText(u"kept");
+  EXPECT_EQ(test::ThrownMessage([&] { q.LoadFromFile(String()); }), "Filename is missing");
+  EXPECT_EQ(test::ThrownMessage([&] { q.SaveToFile(String()); }), "Filename is missing");
+  EXPECT_EQ(test::ThrownMessage([&] { q.SaveToFilePDF(String(), false, String(), String(), {}); }),
+            "Filename is missing");
+  EXPECT_EQ(q.Editor()->GetPlainText(), u"kept");
+}
+
+TEST_F(QuorvelTest, TextRoundTripAndFilename) {
+  TQuorvel q;
+  q.Editor()->SetFileText(u"One\r\nTwo caf\u00e9\r\n\r\nFour");
+  ASSERT_EQ(q.Editor()->Paras()->Count(), 4);
+  const int paras = q.Editor()->Paras()->Count();
+  q.SaveToFile(Name("a.TXT"));
+  EXPECT_EQ(q.Filename(), Name("a.TXT"));
+  std::string bytes = Read("a.TXT");
+  EXPECT_EQ(bytes.find("One"), 0u);
+  EXPECT_NE(bytes.find("caf\xe9"), std::string::npos);  // ANSI, not UTF-8
+  EXPECT_EQ(FileCount(), 1u);
+
+  TQuorvel r;
+  r.LoadFromFile(Name("a.TXT"));
+  EXPECT_EQ(r.Filename(), Name("a.TXT"));
+  EXPECT_EQ(r.Editor()->Paras()->Count(), paras);
+  EXPECT_EQ(r.Editor()->GetPlainText(), q.Editor()->GetPlainText());
+
+  // A direct stream load empties the name.
+  TStringStream s(RawByteString("x"));
+  r.LoadFromStream(&s, aftTXT);
+  EXPECT_TRUE(r.Filename().empty());
+}
+
+// The text is what remains of the stream, not as many bytes as the whole stream holds.
+TEST(QuorvelComponent, TextLoadReadsFromTheStreamPosition) {
+  TQuorvel q;
+  TStringStream s(RawByteString("HEADERHello"));
+  s.SetPosition(6);
+  q.LoadFromStream(&s, aftTXT);
+  EXPECT_EQ(q.Editor()->GetPlainText(), u"Hello");
+  // One final line end closes the last line; an empty line before it is a paragraph.
+  struct Case {
+    const char *bytes;
+    int paras;
+  } cases[] = {{"", 1}, {"a\r\n", 1}, {"a\n", 1}, {"a\r\n\r\n", 2}, {"a\rb", 2}, {"a\r", 1}};
+  for (const auto &c : cases) {
+    TStringStream t{RawByteString(c.bytes)};
+    q.LoadFromStream(&t, aftTXT);
+    EXPECT_EQ(q.Editor()->Paras()->Count(), c.paras) << c.bytes;
+  }
+}
+
+TEST_F(QuorvelTest, UnwritableTypesRaiseAndKeepTheOldFile) {
+  TQuorvel q;
+  q.Editor()->SetPlainText(u"new");
+  for (const char *file : {"old.doc", "old.odt", "old.xyz", "old"}) {
+    Write(file, "OLD CONTENT");
+    EXPECT_EQ(test::ThrownMessage([&] { q.SaveToFile(Name(file)); }), "Do not know how to write this file.") << file;
+    EXPECT_EQ(Read(file), "OLD CONTENT") << file;
+  }
+  EXPECT_TRUE(q.Filename().empty());
+  EXPECT_EQ(FileCount(), 4u);
+  TMemoryStream m;
+  EXPECT_EQ(test::ThrownMessage([&] { q.SaveToStream(&m, aftUnknown); }), "Do not know how to write this file.");
+}
+
+// A writer that fails after writing part of the file.
+struct FailingWriter : TQuorvel {
+  void SaveToStream(TStream *AStream, TKDNFileType) override {
+    AStream->WriteBuffer("partial", 7);
+    throw Exception(String(u"disk full"));
+  }
+};
+
+TEST_F(QuorvelTest, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
+  Write("a.txt", "OLD CONTENT");
+  FailingWriter q;
+  EXPECT_EQ(test::ThrownMessage([&] { q.SaveToFile(Name("a.txt")); }), "disk full");
+  EXPECT_EQ(Read("a.txt"), "OLD CONTENT");
+  EXPECT_EQ(FileCount(), 1u);
+  EXPECT_TRUE(q.Filename().empty());
+}
+
+TEST_F(QuorvelTest, LoadClearsFirstAndFailuresKeepTheName) {
+  TQuorvel q;
+  Write("a.txt", "first");
+  q.LoadFromFile(Name("a.txt"));
+  // A PDF is not read: the document is emptied and the name taken.
+  Write("b.pdf", "%PDF-1.4");
+  q.LoadFromFile(Name("b.pdf"));
+  EXPECT_EQ(q.Editor()->GetPlainText(), u"");
+  EXPECT_EQ(q.Filename(), Name("b.pdf"));
+  // A missing file: the stream error passes, document and name untouched.
+  q.Editor()->SetPlainText(u"kept");
+  EXPECT_NE(test::ThrownMessage([&] { q.LoadFromFile(Name("none.txt")); }).find("Cannot open file"), std::string::npos);
+  EXPECT_EQ(q.Editor()->GetPlainText(), u"kept");
+  EXPECT_EQ(q.Filename(), Name("b.pdf"));
+  TMemoryStream m;
+  EXPECT_EQ(test::ThrownMessage([&] { q.LoadFromStream(&m, aftUnknown); }), "Do not know how to read this file.");
+  EXPECT_EQ(q.Editor()->GetPlainText(), u"");
+}
+
+// Formats whose reader or writer is not in this build say so, as their own exception class.
+TEST_F(QuorvelTest, MissingFormatsSaySo) {
+  TQuorvel q;
+  TMemoryStream m;
+  for (TKDNFileType t : {aftDOC, aftRTF, aftHTML, aftODT}) {
+    EXPECT_THROW(q.LoadFromStream(&m, t), EQuorvelNotAvailable) << int(t);
+  }
+  for (TKDNFileType t : {aftRTF, aftHTML}) {
+    EXPECT_THROW(q.SaveToStream(&m, t), EQuorvelNotAvailable) << int(t);
+  }
+  // The PDF page device is in the build: saving as PDF writes a PDF over the old file.
+  Write("a.pdf", "OLD");
+  q.SaveToFile(Name("a.pdf"));
+  EXPECT_EQ(Read("a.pdf").substr(0, 5), "%PDF-");
+}
+
+}  // namespace
+}  // namespace kdn
