@@ -245,6 +245,8 @@ class TKDNLogDocEditor : public TKDNLogDocument {
   void CmdInsert(TKDNCommand ACmd, const char16_t *AText) { CmdInsert(ACmd, String(AText)); }
   template <typename T>
   void CmdInsert(TKDNCommand, T) = delete;
+  // kdcInsertTableAtCaret: AA columns and AB rows, style "TableGrid", the caret in the first cell.
+  void CmdInsert(TKDNCommand ACmd, Integer AA, Integer AB);
   void CmdFindReplace(TKDNCommand ACmd, const String &AText);
   // Formatting acts on the first selection (a word at the caret when it is empty).
   void CmdFormat(TKDNCommand ACmd);

@@ -605,6 +605,44 @@ void TKDNLogDocEditor::CmdInsert(TKDNCommand ACmd, const String &AText) {
   if (FInsTextEvent) FInsTextEvent(this);
 }
 
+void TKDNLogDocEditor::CmdInsert(TKDNCommand ACmd, Integer AA, Integer AB) {
+  if (ACmd == kdcInsertTableAtCaret && AA >= 1 && AB >= 1) {
+    if (!FCaretPos->Para()) FCaretPos->Reset(FirstPara());
+    TKDNLogPara *LPara = FCaretPos->Para();
+    const double LWidth = Width();
+    TKDNTable *LTable = nullptr;
+    if (!LPara) {
+      LTable = FLogParas->AddTable();
+    } else if (LPara->Paras() == FLogParas.get() && LPara->Index() == FLogParas->Count() - 1 &&
+               !ParaHasContent(LPara)) {
+      FCaretPos->Clear();
+      FLogParas->Delete(LPara->Index());
+      LTable = FLogParas->AddTable();
+    } else if (TKDNLogParas *LList = LPara->Paras()) {
+      // Inside a paragraph's text the table goes between the two halves.
+      if (FCaretPos->CharPos() > 1 && FCaretPos->CharPos() < LPara->EndOfParaPos()) {
+        LList->SplitAtPos(FCaretPos.get());
+        LTable = LList->InsertTable(LPara->Index() + 1);
+      } else {
+        LTable = LList->InsertTableAtPos(FCaretPos.get());
+      }
+    }
+    if (LTable) {
+      LTable->SetDimension(AA, AB);
+      if (TKDNTableStyle *LStyle = FStyles ? FStyles->GetTables(u"TableGrid") : nullptr)
+        if (LTable->TAPX()) LTable->TAPX()->SetStyle(LStyle);
+      LTable->SetWidth(LWidth);
+      TKDNLogPos LFirst;
+      LFirst.Assign(LTable->FirstPara(), 1);
+      if (!FCaretPos->Para()) FCaretPos->Reset(LFirst.Para());
+      FCaretPos->MoveToPos(&LFirst);
+      MoveCurrent();
+      SetRepaint(true);
+    }
+  }
+  SetDirty(true);
+}
+
 void TKDNLogDocEditor::CmdFindReplace(TKDNCommand ACmd, const String &AText) {
   if (ACmd != kdcReplaceSelection) return;
   CmdDelete(kdcDelSelection);

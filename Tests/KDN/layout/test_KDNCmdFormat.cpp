@@ -7,6 +7,7 @@
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNLogSelection.h"
+#include "model/KDNLogTable.h"
 
 namespace kdn {
 namespace {
@@ -71,6 +72,31 @@ TEST_F(CmdFormatTest, IndentStepsAndValueClamps) {
   Doc->CmdFormat(kdcFormatParaSpaceBefore, 500000.0);
   EXPECT_DOUBLE_EQ(Para(0)->PAPX()->GetSpaceBefore(), 300000.0);
   EXPECT_EQ(Text(), "abc\r\n");
+}
+
+}  // namespace
+}  // namespace kdn
+
+namespace kdn {
+namespace {
+
+struct CmdInsertTableTest : test::EditFixture {};
+
+TEST_F(CmdInsertTableTest, ATableReplacesTheEmptyLastParagraphAndTakesTheCaret) {
+  Doc->NewDoc();
+  Doc->CmdInsert(kdcInsertTableAtCaret, 3, 2);
+  EXPECT_EQ(test::Shape(Doc->Paras()), "[, ,  / , , ]");
+  auto *table = dynamic_cast<TKDNTable *>(Doc->Paras()->Items(0));
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(Doc->CaretPos()->Para(), table->FirstPara());
+  EXPECT_EQ(Doc->CaretPos()->CharPos(), 1);
+  TKDNTableStyle *grid = Doc->Styles()->GetTables(u"TableGrid");
+  if (grid) EXPECT_EQ(table->TAPX()->GetStyle(), grid);
+  // Inside text the table goes in at the caret.
+  SetText(u"abcd");
+  Caret(0, 3);
+  Doc->CmdInsert(kdcInsertTableAtCaret, 1, 1);
+  EXPECT_EQ(test::Shape(Doc->Paras()), "ab | [] | cd");
 }
 
 }  // namespace
