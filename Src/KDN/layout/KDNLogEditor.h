@@ -227,6 +227,7 @@ class TKDNLogDocEditor : public TKDNLogDocument {
   void Command(TKDNCommand ACmd, TKDNLogPos *ALogPos);
   void Command(TKDNCommand ACmd, TKDNLogSelection *ASelection);
   void Command(TKDNCommand ACmd, Integer AVal);
+  void Command(TKDNCommand ACmd, Integer AVal1, Integer AVal2);
   // No silent conversions between bool, integer and pointer arguments.
   template <typename T>
   void Command(TKDNCommand, T) = delete;
@@ -251,6 +252,9 @@ class TKDNLogDocEditor : public TKDNLogDocument {
   // Formatting acts on the first selection (a word at the caret when it is empty).
   void CmdFormat(TKDNCommand ACmd);
   void CmdFormat(TKDNCommand ACmd, double AValue);
+  // kdcFormatParaBulletNumbering: a numbering level (TKDNNumbering) becomes the list of the first
+  // selection's paragraphs; other objects change nothing.
+  void CmdFormat(TKDNCommand ACmd, TObject *AValue);
   void UpdateSelection(TKDNCommand ADirection);
   void ClearSelection();
   bool TestRestriction(TKDNCommand ACmd);

@@ -103,6 +103,10 @@ void TKDNLogDocEditor::Command(TKDNCommand ACmd, Integer AVal) {
   if (CommandClass(ACmd) == kdccMove) CmdMove(ACmd, AVal);
 }
 
+void TKDNLogDocEditor::Command(TKDNCommand ACmd, Integer AVal1, Integer AVal2) {
+  if (CommandClass(ACmd) == kdccInsert) CmdInsert(ACmd, AVal1, AVal2);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Caret moves
 // ---------------------------------------------------------------------------------------------
@@ -800,6 +804,24 @@ void TKDNLogDocEditor::CmdFormat(TKDNCommand ACmd, double AValue) {
     FLogParas->MakeDirty(LSel->FirstPos()->Para(), LSel->LastPos()->Para());
     SetDirty(true);
   }
+  SetRepaint(true);
+}
+
+void TKDNLogDocEditor::CmdFormat(TKDNCommand ACmd, TObject *AValue) {
+  if (!FCaretPos->Para()) return;
+  if (!FSelections->HasSelection()) FSelections->SetToCaret();
+  if (ACmd == kdcFormatParaBulletNumbering) {
+    // The numbering object goes into the paragraphs' list property, never into a colour.
+    if (auto *LNum = dynamic_cast<TKDNNumbering *>(AValue)) {
+      TKDNLogSelection *LSel = FSelections->First();
+      TKDNLogPara *LLast = LSel->LastPos()->Para();
+      for (TKDNLogPara *LPara = LSel->FirstPos()->Para(); LPara; LPara = LPara->Next()) {
+        LPara->MakeNumbering(LNum);
+        if (LPara == LLast) break;
+      }
+    }
+  }
+  FDirty = true;
   SetRepaint(true);
 }
 

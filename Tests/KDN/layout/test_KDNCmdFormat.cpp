@@ -82,9 +82,21 @@ namespace {
 
 struct CmdInsertTableTest : test::EditFixture {};
 
+TEST_F(CmdInsertTableTest, BulletNumberingCommandAppliesTheNumberingItIsGiven) {
+  SetText(u"one\r\ntwo");
+  Para(1)->BeginNumbering(anstDecimal);
+  TKDNNumbering *num = Para(1)->PAPX()->GetNumbering();
+  ASSERT_NE(num, nullptr);
+  Caret(0, 1);
+  Doc->CmdFormat(kdcFormatParaBulletNumbering, static_cast<TObject *>(num));
+  ASSERT_NE(Para(0)->PAPX(), nullptr);
+  EXPECT_EQ(Para(0)->PAPX()->GetNumbering(), num);
+  EXPECT_EQ(Text(), "one\r\ntwo\r\n");
+}
+
 TEST_F(CmdInsertTableTest, ATableReplacesTheEmptyLastParagraphAndTakesTheCaret) {
   Doc->NewDoc();
-  Doc->CmdInsert(kdcInsertTableAtCaret, 3, 2);
+  Doc->Command(kdcInsertTableAtCaret, 3, 2);
   EXPECT_EQ(test::Shape(Doc->Paras()), "[, ,  / , , ]");
   auto *table = dynamic_cast<TKDNTable *>(Doc->Paras()->Items(0));
   ASSERT_NE(table, nullptr);
