@@ -13,12 +13,6 @@
 #include "rtl/Unicode.h"
 #include "vcl/QuorvelVcl.h"
 
-// Fontconfig keeps a little of its configuration parse unreachable (PDF export measures text); not
-// ours to free.
-extern "C" const char *__lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
-}
-
 namespace kdn {
 namespace {
 

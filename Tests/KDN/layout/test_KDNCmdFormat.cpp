@@ -103,7 +103,10 @@ TEST_F(CmdInsertTableTest, ATableReplacesTheEmptyLastParagraphAndTakesTheCaret) 
   EXPECT_EQ(Doc->CaretPos()->Para(), table->FirstPara());
   EXPECT_EQ(Doc->CaretPos()->CharPos(), 1);
   TKDNTableStyle *grid = Doc->Styles()->GetTables(u"TableGrid");
-  if (grid) EXPECT_EQ(table->TAPX()->GetStyle(), grid);
+  // A sheet without "TableGrid" leaves the table unstyled.
+  if (grid) {
+    EXPECT_EQ(table->TAPX()->GetStyle(), grid);
+  }
   // Inside text the table goes in at the caret.
   SetText(u"abcd");
   Caret(0, 3);
