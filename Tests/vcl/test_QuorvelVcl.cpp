@@ -105,7 +105,8 @@ TEST(QuorvelComponent, TextLoadReadsFromTheStreamPosition) {
   struct Case {
     const char *bytes;
     int paras;
-  } cases[] = {{"", 1}, {"a\r\n", 1}, {"a\n", 1}, {"a\r\n\r\n", 2}, {"a\rb", 2}, {"a\r", 1}};
+  } cases[] = {{"", 1},       {"a\r\n", 1},  {"a\n", 1},      {"a\r\n\r\n", 2}, {"a\rb", 2},
+               {"a\r", 1},    {"a\nb", 2},    {"a\nb\n", 2},   {"a\n\nb", 3},    {"a\r\nb\nc\rd", 4}};
   for (const auto &c : cases) {
     TStringStream t{RawByteString(c.bytes)};
     q.LoadFromStream(&t, aftTXT);

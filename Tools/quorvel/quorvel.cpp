@@ -24,6 +24,12 @@
 
 using namespace kdn;
 
+// fontconfig keeps its configuration for the life of the process; in a sanitizer build that is no
+// leak of ours, and the program's exit code must not say otherwise.
+extern "C" const char *__lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 // Exit codes: 0 done, 1 a file could not be read or written, 2 wrong use, 3 not available yet.

@@ -271,9 +271,21 @@ void TQuorvelCore::LoadText(TStream *AStream) {
   // rather than starting an empty one, so a saved file loads back with the same paragraphs.
   if (!text.empty() && text.back() == '\n') text.pop_back();
   if (!text.empty() && text.back() == '\r') text.pop_back();
+  // Files written on other systems end their lines with a lone LF or CR: each is a paragraph end.
+  RawByteString lines;
+  lines.reserve(text.size() + text.size() / 16);
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines += "\r\n";
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      lines += c;
+    }
+  }
   FEditor->Clear();
   FEditor->BeginUpdate();
-  FEditor->SetFileTextAnsi(text);
+  FEditor->SetFileTextAnsi(lines);
   FEditor->EndUpdate();
 }
 
