@@ -101,7 +101,11 @@ std::string FirstWords(TKDNLogDocEditor &ADoc, TKDNPhyPage *APage) {
              : APage->Index() % 2 == 1 && h->Even() ? h->Even()
                                                     : h->Default_();
   }
-  if (header) text += StringToUTF8(header->GetPlainText()) + " ";
+  // A header holding a table has no plain text of its own; its words are then left out.
+  if (header) try {
+      text += StringToUTF8(header->GetPlainText()) + " ";
+    } catch (const Exception &) {
+    }
   TKDNPhyRowsList *rows = APage->Rows();
   for (int r = 0; r < rows->Count(); ++r) {
     TKDNPhyRow *row = rows->Items(r);
