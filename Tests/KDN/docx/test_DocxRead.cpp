@@ -324,3 +324,62 @@ TEST(DocxRead, BordersShadingTabsUnderline) {
   ASSERT_NE(papx->GetTabStops(), nullptr);
   ASSERT_EQ(papx->GetTabStops()->Count(), 1);
 }
+
+// Bookmarks become ranges of markers around their text, within a paragraph, across paragraphs and
+// begun between paragraphs; a point bookmark keeps its place; a repeated name is not a second one.
+TEST(DocxRead, BookmarkRanges) {
+  Loaded doc(P(R_("Hello ") + "<w:bookmarkStart w:id=\"1\" w:name=\"Word\"/>" + R_("world") +
+               "<w:bookmarkEnd w:id=\"1\"/><w:bookmarkStart w:id=\"2\" w:name=\"Across\"/>" + R_("!")) +
+             P(R_("next") + "<w:bookmarkEnd w:id=\"2\"/><w:bookmarkStart w:id=\"3\" w:name=\"Point\"/>"
+                            "<w:bookmarkEnd w:id=\"3\"/><w:bookmarkStart w:id=\"4\" w:name=\"word\"/>"
+                            "<w:bookmarkEnd w:id=\"4\"/>") +
+             "<w:bookmarkStart w:id=\"5\" w:name=\"Block\"/>" + P(R_("third")) + "<w:bookmarkEnd w:id=\"5\"/>" +
+             "<w:bookmarkEnd w:id=\"99\"/>" + P(R_("last")));
+  EXPECT_EQ(doc.Text(), "Hello world!\nnext\nthird\nlast\n");
+  TKDNBookmarks *marks = doc.Doc.Bookmarks();
+  ASSERT_EQ(marks->Count(), 4);
+  const struct {
+    const char16_t *Name;
+    const char *Text;
+  } cases[] = {{u"Word", "world"}, {u"Across", "!\r\nnext"}, {u"Point", ""}, {u"Block", "third"}};
+  for (const auto &c : cases) {
+    TKDNBookmark *bm = marks->Find(c.Name);
+    ASSERT_NE(bm, nullptr) << StringToUTF8(c.Name);
+    EXPECT_EQ(StringToUTF8(bm->PlainText()), c.Text) << StringToUTF8(c.Name);
+  }
+  // The markers sit around the text: begin, "world", end.
+  TKDNCharRuns *runs = doc.Para(0)->Runs();
+  int markers = 0;
+  for (int i = 0; i < runs->Count(); ++i) markers += runs->GetItems(i)->Type_() == acrtLinked;
+  EXPECT_EQ(markers, 3);
+}
+
+// Comments take their author, initials, date and text from the comments part, over the range
+// marked in the body (or at their reference when no range is marked).
+TEST(DocxRead, CommentsWithAuthorInitialsAndDate) {
+  const std::string comments =
+      "<w:comments " + NS +
+      "><w:comment w:id=\"0\" w:author=\"Ann Lee\" w:initials=\"AL\" w:date=\"2021-03-04T05:06:07Z\">" +
+      P(R_("First line")) + P(R_("second")) + "</w:comment><w:comment w:id=\"7\" w:author=\"Bob\" w:initials=\"B\">" +
+      P(R_("Point")) + "</w:comment></w:comments>";
+  Loaded doc(P(R_("one ") + "<w:commentRangeStart w:id=\"0\"/>" + R_("two")) +
+                 P(R_("three") + "<w:commentRangeEnd w:id=\"0\"/>" + "<w:r><w:commentReference w:id=\"0\"/></w:r>" +
+                   R_(" four") + "<w:r><w:commentReference w:id=\"7\"/></w:r><w:commentRangeStart w:id=\"42\"/>"),
+             Rel("rIdC", "comments", "comments.xml"), {{"word/comments.xml", comments}});
+  EXPECT_EQ(doc.Text(), "one two\nthree four\n");
+  TKDNComments *list = doc.Doc.Comments();
+  ASSERT_EQ(list->Count(), 2);
+  TKDNComment *c = list->GetItems(0);
+  EXPECT_EQ(StringToUTF8(c->Author()), "Ann Lee");
+  EXPECT_EQ(StringToUTF8(c->Initials()), "AL");
+  EXPECT_NEAR(c->DateTime(), 44259.2126, 0.0001);
+  ASSERT_EQ(c->Text()->Count(), 2);
+  EXPECT_EQ(StringToUTF8(c->Text()->Strings(0)), "First line");
+  EXPECT_EQ(StringToUTF8(c->Text()->Strings(1)), "second");
+  EXPECT_EQ(StringToUTF8(c->PlainText()), "two\r\nthree");
+  TKDNComment *point = list->GetItems(1);
+  EXPECT_EQ(StringToUTF8(point->Author()), "Bob");
+  EXPECT_EQ(StringToUTF8(point->Initials()), "B");
+  EXPECT_EQ(point->DateTime(), 0.0);
+  EXPECT_EQ(StringToUTF8(point->PlainText()), "");
+}
