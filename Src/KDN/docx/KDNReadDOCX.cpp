@@ -78,7 +78,11 @@ void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
       DoSEP(body->FSectPr.get(), FDoc->SEP());
       DoHeadersFooters(body->FSectPr.get());
     }
-    if (body->FBlockContents) DoParas(FDoc->Paras(), body->FBlockContents.get());
+    if (body->FBlockContents) {
+      FReadingBody = true;
+      DoParas(FDoc->Paras(), body->FBlockContents.get());
+      FReadingBody = false;
+    }
   }
   DoAppAndCore();
   AfterRead();
@@ -319,6 +323,11 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
       props(APara->Runs()->AddBreak(acrbtLineBreak));
     } else if (c->FSym) {
       if (Has(c->FSym->FChar)) text(String(1, static_cast<Char>(c->FSym->FChar)));
+    } else if (c->FDrawing || c->FPict) {
+      if (TKDNCharRun *run = DoPicture(c, APara)) {
+        props(run);
+        CheckRevision(run);
+      }
     } else if (c->FCommentReference) {
       // A comment whose range was not marked sits where it is referenced.
       auto data = FCommentData.find(c->FCommentReference->FId);

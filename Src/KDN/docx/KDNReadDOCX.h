@@ -38,6 +38,7 @@ class TXsbList;
 namespace wml {
 class TCT_BlockContent;
 class TEG_PContent;
+class TEG_RunInnerContent;
 class TCT_R;
 class TCT_RPr;
 class TCT_PPr;
@@ -109,6 +110,9 @@ class TKDNReadDOCX : public TObject {
   void DoComments();
   // A bookmark or comment range marker in a paragraph; false when AItem is none.
   bool DoMarkup(wml::TEG_PContent *AItem, TKDNLogPara *APara);
+  // A picture run for a drawing's inline picture or a VML picture shape of the body; nil when
+  // AContent is none or its picture is not in the store.
+  TKDNCharRun *DoPicture(wml::TEG_RunInnerContent *AContent, TKDNLogPara *APara);
   bool BodyHasText(TXsbList<wml::TCT_BlockContent> *ABlocks);
   void DoHeadersFooters(wml::TCT_SectPr *ASectPr);
   void DoHeaderFooter(bool AIsHeader, const String &ARId, wml::TST_HdrFtr AType);
@@ -140,6 +144,8 @@ class TKDNReadDOCX : public TObject {
     bool Used = false;
   };
   std::map<int32_t, TCommentData> FCommentData;
+  // True while the main document's body is read: its relationship ids name the stored pictures.
+  bool FReadingBody = false;
   std::map<int32_t, TKDNBookmark *> FOpenBookmarks;
   std::map<int32_t, TKDNComment *> FOpenComments;
   // Bookmarks begun between paragraphs, started in the next paragraph read.

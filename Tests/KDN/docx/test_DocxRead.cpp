@@ -15,6 +15,7 @@
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
+#include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
@@ -382,4 +383,62 @@ TEST(DocxRead, CommentsWithAuthorInitialsAndDate) {
   EXPECT_EQ(StringToUTF8(point->Initials()), "B");
   EXPECT_EQ(point->DateTime(), 0.0);
   EXPECT_EQ(StringToUTF8(point->PlainText()), "");
+}
+
+// Inline DrawingML pictures and VML picture shapes become picture runs over the stored picture,
+// with their size, crop and flip; a relationship the store does not have leaves no run.
+TEST(DocxRead, InlineAndVmlPictures) {
+  const std::string png = kdn::test::ReadFileBytes(kdn::test::DataFile("images/rgb.png"));
+  ASSERT_FALSE(png.empty());
+  const std::string inlinePic =
+      "<w:r><w:drawing><wp:inline xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\">"
+      "<wp:extent cx=\"1270000\" cy=\"635000\"/><wp:docPr id=\"5\" name=\"Picture 5\"/>"
+      "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+      "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+      "<pic:pic xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+      "<pic:nvPicPr><pic:cNvPr id=\"0\" name=\"x\"/><pic:cNvPicPr/></pic:nvPicPr>"
+      "<pic:blipFill><a:blip r:embed=\"rIdImg\"/><a:srcRect l=\"10000\" b=\"25000\"/></pic:blipFill>"
+      "<pic:spPr><a:xfrm flipH=\"1\"><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1270000\" cy=\"635000\"/></a:xfrm>"
+      "</pic:spPr></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+  const std::string vmlPic =
+      "<w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+      "xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+      "id=\"s1\" style=\"width:72pt;height:0,5in\"><v:imagedata r:id=\"rIdImg\" o:title=\"\" croptop=\"16384f\"/>"
+      "</v:shape></w:pict></w:r>";
+  const std::string missing =
+      "<w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" style=\"width:1pt\">"
+      "<v:imagedata r:id=\"rIdNone\"/></v:shape></w:pict></w:r>";
+  Loaded doc(P(R_("a") + inlinePic + R_("b")) + P(vmlPic + missing), Rel("rIdImg", "image", "media/image1.png"),
+             {{"word/media/image1.png", png}});
+  ASSERT_EQ(doc.Doc.Pictures()->Count(), 1);
+  TKDNPicture *stored = doc.Doc.Pictures()->Items(0);
+  auto graphicsOf = [](TKDNLogPara *APara) {
+    std::vector<TKDNGraphicPicture *> out;
+    for (int i = 0; i < APara->Runs()->Count(); ++i)
+      if (auto *g = dynamic_cast<TKDNCharRunGraphic *>(APara->Runs()->GetItems(i)))
+        out.push_back(dynamic_cast<TKDNGraphicPicture *>(g->Graphic()));
+    return out;
+  };
+  std::vector<TKDNGraphicPicture *> first = graphicsOf(doc.Para(0));
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_NE(first[0], nullptr);
+  EXPECT_EQ(first[0]->Picture(), stored);
+  EXPECT_DOUBLE_EQ(first[0]->FWidth, 100.0);
+  EXPECT_DOUBLE_EQ(first[0]->FHeight, 50.0);
+  EXPECT_EQ(first[0]->FId, 5);
+  EXPECT_DOUBLE_EQ(first[0]->FCropLeft, 0.1);
+  EXPECT_DOUBLE_EQ(first[0]->FCropBottom, 0.25);
+  EXPECT_TRUE(first[0]->FFlipX);
+  EXPECT_FALSE(first[0]->FFlipY);
+  // The picture stands between the texts.
+  TKDNCharRuns *runs = doc.Para(0)->Runs();
+  ASSERT_EQ(runs->Count(), 3);
+  EXPECT_EQ(runs->GetItems(1)->Type_(), acrtGraphic);
+  std::vector<TKDNGraphicPicture *> second = graphicsOf(doc.Para(1));
+  ASSERT_EQ(second.size(), 1u);
+  ASSERT_NE(second[0], nullptr);
+  EXPECT_EQ(second[0]->Picture(), stored);
+  EXPECT_DOUBLE_EQ(second[0]->FWidth, 72.0);
+  EXPECT_DOUBLE_EQ(second[0]->FHeight, 36.0);
+  EXPECT_DOUBLE_EQ(second[0]->FCropTop, 0.25);
 }
