@@ -111,7 +111,8 @@ class TKDNReadDOCX : public TObject {
   // A bookmark or comment range marker in a paragraph; false when AItem is none.
   bool DoMarkup(wml::TEG_PContent *AItem, TKDNLogPara *APara);
   // A picture run for a drawing's inline picture or a VML picture shape of the body; nil when
-  // AContent is none or its picture is not in the store.
+  // AContent is none or its picture is not in the store. An anchored picture becomes one of the
+  // paragraph's floating pictures (and gives nil).
   TKDNCharRun *DoPicture(wml::TEG_RunInnerContent *AContent, TKDNLogPara *APara);
   bool BodyHasText(TXsbList<wml::TCT_BlockContent> *ABlocks);
   void DoHeadersFooters(wml::TCT_SectPr *ASectPr);

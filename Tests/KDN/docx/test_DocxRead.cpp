@@ -442,3 +442,51 @@ TEST(DocxRead, InlineAndVmlPictures) {
   EXPECT_DOUBLE_EQ(second[0]->FHeight, 36.0);
   EXPECT_DOUBLE_EQ(second[0]->FCropTop, 0.25);
 }
+
+// An anchored picture is one of the paragraph's floating pictures, with its position and wrap.
+TEST(DocxRead, AnchoredPictures) {
+  const std::string png = kdn::test::ReadFileBytes(kdn::test::DataFile("images/rgb.png"));
+  auto anchor = [](const std::string &AAttrs, const std::string &APos, const std::string &AWrap) {
+    return "<w:r><w:drawing><wp:anchor "
+           "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" " +
+           AAttrs + "><wp:simplePos x=\"0\" y=\"0\"/>" + APos + "<wp:extent cx=\"254000\" cy=\"127000\"/>" + AWrap +
+           "<wp:docPr id=\"3\" name=\"p\"/><a:graphic "
+           "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+           "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+           "<pic:pic xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+           "<pic:nvPicPr><pic:cNvPr id=\"0\" name=\"x\"/><pic:cNvPicPr/></pic:nvPicPr>"
+           "<pic:blipFill><a:blip r:embed=\"rIdImg\"/></pic:blipFill><pic:spPr/></pic:pic></a:graphicData>"
+           "</a:graphic></wp:anchor></w:drawing></w:r>";
+  };
+  Loaded doc(P(R_("text") +
+               anchor("distL=\"12700\" distR=\"25400\" behindDoc=\"1\" locked=\"1\"",
+                      "<wp:positionH relativeFrom=\"page\"><wp:posOffset>635000</wp:posOffset></wp:positionH>"
+                      "<wp:positionV relativeFrom=\"paragraph\"><wp:align>center</wp:align></wp:positionV>",
+                      "<wp:wrapNone/>") +
+               anchor("behindDoc=\"0\"",
+                      "<wp:positionH relativeFrom=\"column\"><wp:align>right</wp:align></wp:positionH>"
+                      "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV>",
+                      "<wp:wrapSquare wrapText=\"bothSides\"/>")),
+             Rel("rIdImg", "image", "media/image1.png"), {{"word/media/image1.png", png}});
+  EXPECT_EQ(doc.Text(), "text\n");
+  TKDNGraphicObjList *graphics = doc.Para(0)->Graphics();
+  ASSERT_NE(graphics, nullptr);
+  ASSERT_EQ(graphics->Count(), 2);
+  auto *behind = dynamic_cast<TKDNGraphicPicture *>(graphics->Items(0));
+  ASSERT_NE(behind, nullptr);
+  EXPECT_EQ(behind->Picture(), doc.Doc.Pictures()->Items(0));
+  EXPECT_DOUBLE_EQ(behind->FWidth, 20.0);
+  EXPECT_DOUBLE_EQ(behind->FHeight, 10.0);
+  EXPECT_DOUBLE_EQ(behind->FOMargLeft, 1.0);
+  EXPECT_DOUBLE_EQ(behind->FOMargRight, 2.0);
+  EXPECT_EQ(behind->FWrap, agowBehind);
+  EXPECT_TRUE(behind->FLockAnchor);
+  EXPECT_DOUBLE_EQ(behind->FPosLeft, 50.0);
+  EXPECT_EQ(behind->FHorizPosRel, agohprPage);
+  EXPECT_EQ(behind->FVertPosRel, agovprParagraph);
+  EXPECT_EQ(behind->FVertPos, agovpCenter);
+  auto *right = dynamic_cast<TKDNGraphicPicture *>(graphics->Items(1));
+  ASSERT_NE(right, nullptr);
+  EXPECT_EQ(right->FWrap, agow_ParaRight);
+  EXPECT_EQ(right->FHorizPos, agohpRight);
+}
