@@ -137,9 +137,11 @@ void TKDNReadDOCX::DoBlock(TKDNLogParas *AParas, TCT_BlockContent *ABlock) {
     TCT_Bookmark *b = ABlock->FBookmarkStart.get();
     if (Has(b->FId)) FPendingBookmarks.emplace_back(b->FId, UTF8ToString(b->FName));
   } else if (ABlock->FBookmarkEnd && Has(ABlock->FBookmarkEnd->FId)) {
-    // Ends after the last paragraph read; one never begun is dropped.
+    // Ends after the last paragraph read; one ended before any paragraph took it becomes a point
+    // at the start of the next paragraph.
     int32_t id = ABlock->FBookmarkEnd->FId;
-    std::erase_if(FPendingBookmarks, [id](const auto &APending) { return APending.first == id; });
+    for (auto &pending : FPendingBookmarks)
+      if (pending.first == id) pending.first = XSB_ABSENT_INT;
     if (auto it = FOpenBookmarks.find(id); it != FOpenBookmarks.end()) {
       for (int i = AParas->Count() - 1; i >= 0; --i)
         if (auto *para = dynamic_cast<TKDNLogPara *>(AParas->GetItems(i))) {
@@ -156,7 +158,7 @@ void TKDNReadDOCX::DoPara(TCT_P *AP, TKDNLogPara *APara) {
     std::vector<std::pair<int32_t, String>> pending;
     pending.swap(FPendingBookmarks);
     for (auto &[id, name] : pending)
-      if (TKDNBookmark *bm = APara->AppendBookmark(name)) FOpenBookmarks[id] = bm;
+      if (TKDNBookmark *bm = APara->AppendBookmark(name); bm && Has(id)) FOpenBookmarks[id] = bm;
   }
   if (AP->FEG_PContents) DoPContents(AP->FEG_PContents.get(), APara, nullptr, nullptr);
   if (AP->FPPr) {

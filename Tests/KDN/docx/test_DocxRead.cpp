@@ -329,7 +329,8 @@ TEST(DocxRead, BordersShadingTabsUnderline) {
 // Bookmarks become ranges of markers around their text, within a paragraph, across paragraphs and
 // begun between paragraphs; a point bookmark keeps its place; a repeated name is not a second one.
 TEST(DocxRead, BookmarkRanges) {
-  Loaded doc(P(R_("Hello ") + "<w:bookmarkStart w:id=\"1\" w:name=\"Word\"/>" + R_("world") +
+  Loaded doc("<w:bookmarkStart w:id=\"0\" w:name=\"Before\"/><w:bookmarkEnd w:id=\"0\"/>" +
+             P(R_("Hello ") + "<w:bookmarkStart w:id=\"1\" w:name=\"Word\"/>" + R_("world") +
                "<w:bookmarkEnd w:id=\"1\"/><w:bookmarkStart w:id=\"2\" w:name=\"Across\"/>" + R_("!")) +
              P(R_("next") + "<w:bookmarkEnd w:id=\"2\"/><w:bookmarkStart w:id=\"3\" w:name=\"Point\"/>"
                             "<w:bookmarkEnd w:id=\"3\"/><w:bookmarkStart w:id=\"4\" w:name=\"word\"/>"
@@ -338,11 +339,11 @@ TEST(DocxRead, BookmarkRanges) {
              "<w:bookmarkEnd w:id=\"99\"/>" + P(R_("last")));
   EXPECT_EQ(doc.Text(), "Hello world!\nnext\nthird\nlast\n");
   TKDNBookmarks *marks = doc.Doc.Bookmarks();
-  ASSERT_EQ(marks->Count(), 4);
+  ASSERT_EQ(marks->Count(), 5);
   const struct {
     const char16_t *Name;
     const char *Text;
-  } cases[] = {{u"Word", "world"}, {u"Across", "!\r\nnext"}, {u"Point", ""}, {u"Block", "third"}};
+  } cases[] = {{u"Word", "world"}, {u"Across", "!\r\nnext"}, {u"Point", ""}, {u"Block", "third"}, {u"Before", ""}};
   for (const auto &c : cases) {
     TKDNBookmark *bm = marks->Find(c.Name);
     ASSERT_NE(bm, nullptr) << StringToUTF8(c.Name);
@@ -352,7 +353,7 @@ TEST(DocxRead, BookmarkRanges) {
   TKDNCharRuns *runs = doc.Para(0)->Runs();
   int markers = 0;
   for (int i = 0; i < runs->Count(); ++i) markers += runs->GetItems(i)->Type_() == acrtLinked;
-  EXPECT_EQ(markers, 3);
+  EXPECT_EQ(markers, 4);
 }
 
 // Comments take their author, initials, date and text from the comments part, over the range
