@@ -23,9 +23,10 @@ TKDNWritePDF::TKDNWritePDF(bool APDFA, const String &AOpenPassword, const String
       FOpenPassword(AOpenPassword),
       FPermissionsPassword(APermissionsPassword),
       FPermissions(APermissions) {
-  // Refuses unusable passwords now rather than at the first export.
+  // Unusable settings (an open password alone, PDF/A with encryption) are refused now, in the
+  // engine's words, rather than at the first export.
   if (!AOpenPassword.empty() || !APermissionsPassword.empty())
-    TPdfEncryption::New(elRC4_128, AOpenPassword, APermissionsPassword, APermissions);
+    TPdfDocument(false, 0, APDFA, TPdfEncryption::New(elRC4_128, AOpenPassword, APermissionsPassword, APermissions));
 }
 
 TKDNWritePDF::~TKDNWritePDF() = default;
@@ -56,19 +57,24 @@ void TKDNWritePDF::SaveToStream([[maybe_unused]] TStream *AStream) {
       Doc->SetRepaint(true);
     }
   } after{FDoc};
+  // The device measures text on a page of the PDF: the first page exists before the layout.
+  TPdfPage *first = pdf.AddPage();
+  pdf.Canvas()->SetPage(first);
+  auto sizePage = [&](TPdfPage *APage, TKDNSEP *ASEP) {
+    const Integer w = static_cast<Integer>(ASEP->GetPageWidth() + 0.5);
+    const Integer h = static_cast<Integer>(ASEP->GetPageHeight() + 0.5);
+    APage->SetPageWidth(w);
+    APage->SetPageHeight(h);
+    pdf.Canvas()->SetPage(APage);
+    gdi.SetSize(w, h);
+  };
+  sizePage(first, FDoc->SEP());
   FDoc->SetDirty(true);
   const Integer count = KDNPaginateForPaint(FDoc, &gdi);
   for (Integer i = 0; i < count; ++i) {
     // Each page has the size and orientation of its own section.
     TKDNPhyPage *phy = FDoc->Pages()->GetItems(i);
-    TKDNSEP *sep = phy && phy->SEP() ? phy->SEP() : FDoc->SEP();
-    const Integer w = static_cast<Integer>(sep->GetPageWidth() + 0.5);
-    const Integer h = static_cast<Integer>(sep->GetPageHeight() + 0.5);
-    TPdfPage *page = pdf.AddPage();
-    page->SetPageWidth(w);
-    page->SetPageHeight(h);
-    pdf.Canvas()->SetPage(page);
-    gdi.SetSize(w, h);
+    sizePage(i == 0 ? first : pdf.AddPage(), phy && phy->SEP() ? phy->SEP() : FDoc->SEP());
     KDNPaintPage(FDoc, &gdi, i);
   }
   pdf.SaveToStream(*AStream);

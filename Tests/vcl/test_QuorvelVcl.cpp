@@ -13,6 +13,12 @@
 #include "rtl/Unicode.h"
 #include "vcl/QuorvelVcl.h"
 
+// Fontconfig keeps a little of its configuration parse unreachable (PDF export measures text); not
+// ours to free.
+extern "C" const char *__lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
 namespace kdn {
 namespace {
 
@@ -173,10 +179,14 @@ TEST_F(QuorvelTest, MissingFormatsSaySo) {
   for (TKDNFileType t : {aftRTF, aftHTML}) {
     EXPECT_THROW(q.SaveToStream(&m, t), EQuorvelNotAvailable) << int(t);
   }
-  // The PDF page device is in the build: saving as PDF writes a PDF over the old file.
+  Write("a.rtf", "OLD");
+  EXPECT_THROW(q.SaveToFile(Name("a.rtf")), EQuorvelNotAvailable);
+  EXPECT_EQ(Read("a.rtf"), "OLD");
+  // PDF replaces the old file when complete.
   Write("a.pdf", "OLD");
   q.SaveToFile(Name("a.pdf"));
   EXPECT_EQ(Read("a.pdf").substr(0, 5), "%PDF-");
+  EXPECT_EQ(q.Filename(), Name("a.pdf"));
 }
 
 }  // namespace

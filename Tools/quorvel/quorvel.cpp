@@ -1,14 +1,26 @@
 // The example program: converts and renders documents with the library.
 //   quorvel --version
-//   quorvel convert IN OUT         formats by the file extensions
-//   quorvel render IN OUT-%d.png   one picture per page
+//   quorvel convert IN OUT [PDF options]   formats by the file extensions
+//   quorvel render IN OUT-%d.png [--dpi N] one picture per page
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "PDF/KDNPdfEngine.h"
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
+#include "vcl/QuorvelVcl.h"
+
+#if __has_include("layout/KDNPaintDoc.h")
+#include "gdi/KDNImageCodecs.h"
+#include "layout/KDNGDIWin.h"
+#include "layout/KDNLogEditor.h"
+#include "layout/KDNPaintDoc.h"
+#define QUORVEL_HAVE_RENDER 1
+#endif
 
 using namespace kdn;
 
@@ -21,7 +33,9 @@ int Usage() {
   std::fprintf(stderr,
                "usage: quorvel --version\n"
                "       quorvel convert IN OUT       (formats by extension: docx rtf html htm odt doc txt pdf)\n"
-               "       quorvel render IN OUT-%%d.png  (one picture per page)\n");
+               "         PDF options: --pdfa  --user-password P  --owner-password P\n"
+               "                      --permissions print,edit,copy,annotate,forms,extract,assemble,print-high\n"
+               "       quorvel render IN OUT-%%d.png [--dpi N]  (one picture per page, 96 dpi by default)\n");
   return kUsage;
 }
 
@@ -41,26 +55,82 @@ String FormatOf(const String &fileName) {
   return String();
 }
 
-// The formats this build can read and write; they grow as the readers and writers arrive.
-bool CanRead(const String &) {
-  return false;
-}
-bool CanWrite(const String &) {
-  return false;
-}
-
-// Opens the input once, so that a missing file is reported as such.
-bool CheckInput(const String &in) {
+// Runs a library step; a failure becomes a message and an exit code.
+template <class F>
+int Guarded(const F &step) {
   try {
-    TFileStream f(in, fmOpenRead | fmShareDenyWrite);
-    return true;
+    step();
+    return kDone;
+  } catch (const EQuorvelNotAvailable &e) {
+    Say(e.Message());
+    return kNotAvailable;
   } catch (const Exception &e) {
     Say(e.Message());
-    return false;
+    return kFileError;
+  } catch (const std::bad_alloc &) {
+    Say(u"out of memory");
+    return kFileError;
   }
 }
 
-int Convert(const String &in, const String &out) {
+struct PdfOptions {
+  bool Used = false;
+  bool PDFA = false;
+  String UserPassword, OwnerPassword;
+  TKDNPdfEncryptionPermissions Permissions;
+};
+
+// Fills AOptions from the words after IN OUT; false on a word it does not know.
+bool ParsePdfOptions(const std::vector<std::string> &AArgs, PdfOptions &AOptions) {
+  bool permissionsGiven = false;
+  for (size_t i = 0; i < AArgs.size(); ++i) {
+    const std::string &a = AArgs[i];
+    bool hasValue = i + 1 < AArgs.size();
+    AOptions.Used = true;
+    if (a == "--pdfa") {
+      AOptions.PDFA = true;
+    } else if (a == "--user-password" && hasValue) {
+      AOptions.UserPassword = UTF8ToString(AArgs[++i]);
+    } else if (a == "--owner-password" && hasValue) {
+      AOptions.OwnerPassword = UTF8ToString(AArgs[++i]);
+    } else if (a == "--permissions" && hasValue) {
+      permissionsGiven = true;
+      std::string list = AArgs[++i] + ",";
+      static const struct {
+        const char *name;
+        TPdfEncryptionPermission value;
+      } names[] = {{"print", epPrinting},
+                   {"edit", epGeneralEditing},
+                   {"copy", epContentCopy},
+                   {"annotate", epAuthoringComment},
+                   {"forms", epFillingForms},
+                   {"extract", epContentExtraction},
+                   {"assemble", epDocumentAssembly},
+                   {"print-high", epPrintingHighResolution}};
+      for (size_t start = 0, comma; (comma = list.find(',', start)) != std::string::npos; start = comma + 1) {
+        std::string word = list.substr(start, comma - start);
+        if (word.empty() || word == "none") continue;
+        bool found = false;
+        for (const auto &n : names)
+          if (word == n.name) AOptions.Permissions.Include(n.value), found = true;
+        if (!found) {
+          Say(Format(u"unknown permission \"%s\"", {UTF8ToString(word)}));
+          return false;
+        }
+      }
+    } else {
+      Say(Format(u"unknown option \"%s\"", {UTF8ToString(a)}));
+      return false;
+    }
+  }
+  // Without a list, an encrypted file allows everything but editing.
+  if (!permissionsGiven)
+    AOptions.Permissions = {epPrinting,     epContentCopy,       epAuthoringComment,
+                            epFillingForms, epContentExtraction, epPrintingHighResolution};
+  return true;
+}
+
+int Convert(const String &in, const String &out, const std::vector<std::string> &options) {
   String from = FormatOf(in), to = FormatOf(out);
   if (from.empty()) {
     Say(Format(u"%s: unknown input format (use .docx, .rtf, .html, .odt, .doc or .txt)", {in}));
@@ -74,30 +144,84 @@ int Convert(const String &in, const String &out) {
     Say(Format(u"%s: PDF files cannot be read", {in}));
     return kUsage;
   }
-  if (!CheckInput(in)) return kFileError;
-  if (!CanRead(from) || !CanWrite(to)) {
-    String missing;
-    if (!CanRead(from)) missing = Format(u"no %s reader", {from});
-    if (!CanWrite(to)) missing += (missing.empty() ? u"" : u" and ") + Format(u"no %s writer", {to});
-    Say(Format(u"cannot convert %s to %s yet: this build has %s", {in, out, missing}));
-    return kNotAvailable;
+  PdfOptions pdf;
+  if (!ParsePdfOptions(options, pdf)) return kUsage;
+  if (pdf.Used && to != u"PDF") {
+    Say(u"the PDF options need a .pdf output");
+    return kUsage;
   }
-  return kDone;
+  if (!pdf.UserPassword.empty() && pdf.OwnerPassword.empty()) {
+    Say(u"a user password needs an owner password too (--owner-password)");
+    return kUsage;
+  }
+  TQuorvelVcl doc;
+  int rc = Guarded([&] { doc.LoadFromFile(in); });
+  if (rc != kDone) return rc;
+  return Guarded([&] {
+    if (pdf.Used)
+      doc.SaveToFilePDF(out, pdf.PDFA, pdf.UserPassword, pdf.OwnerPassword, pdf.Permissions);
+    else
+      doc.SaveToFile(out);
+  });
 }
 
-int Render(const String &in, const String &out) {
+int Render(const String &in, const String &out, const std::vector<std::string> &options) {
   if (Pos(u"%d", out) == 0 || LowerCase(ExtractFileExt(out)) != u".png") {
     Say(Format(u"%s: the output name must hold %%d (the page number) and end in .png", {out}));
     return kUsage;
+  }
+  int dpi = 96;
+  for (size_t i = 0; i < options.size(); ++i) {
+    if (options[i] == "--dpi" && i + 1 < options.size()) {
+      dpi = std::atoi(options[++i].c_str());
+      if (dpi < 10 || dpi > 768) {
+        Say(u"--dpi takes a number from 10 to 768");
+        return kUsage;
+      }
+    } else {
+      Say(Format(u"unknown option \"%s\"", {UTF8ToString(options[i])}));
+      return kUsage;
+    }
   }
   String from = FormatOf(in);
   if (from.empty() || from == u"PDF") {
     Say(Format(u"%s: unknown input format (use .docx, .rtf, .html, .odt, .doc or .txt)", {in}));
     return kUsage;
   }
-  if (!CheckInput(in)) return kFileError;
-  Say(Format(u"cannot render %s yet: this build has no %s reader and no page layout", {in, from}));
+  TQuorvelVcl doc;
+  int rc = Guarded([&] { doc.LoadFromFile(in); });
+  if (rc != kDone) return rc;
+#ifdef QUORVEL_HAVE_RENDER
+  return Guarded([&] {
+    std::unique_ptr<TKDNGDI> gdi = KDNCreateGDI();
+    // The raster device works at 96 pixels per inch times its zoom.
+    gdi->SetZoom(dpi / 96.0);
+    TKDNLogDocEditor *editor = doc.Editor();
+    editor->SetDirty(true);
+    const Integer pages = KDNPaginateForPaint(editor, gdi.get());
+    for (Integer i = 0; i < pages; ++i) {
+      Integer w = 0, h = 0;
+      KDNPagePixelSize(editor, gdi.get(), w, h);
+      gdi->SetSize(w, h);
+      KDNPaintPage(editor, gdi.get(), i);
+      TKDNRasterImage image;
+      image.Resize(w, h);
+      const uint32_t *pixels = gdi->GetBitmap();
+      if (pixels) image.Pixels.assign(pixels, pixels + static_cast<size_t>(w) * h);
+      TBytes png = KDNEncodePNG(image);
+      String name = StringReplace(out, u"%d", IntToStr(i + 1), {});
+      TKDNSafeFile file(name);
+      {
+        TFileStream stream(file.Name(), fmCreate);
+        stream.WriteBuffer(png);
+      }
+      file.Commit();
+    }
+  });
+#else
+  Say(u"PNG pages cannot be rendered: this build has no page painter");
   return kNotAvailable;
+#endif
 }
 
 }  // namespace
@@ -109,9 +233,10 @@ int main(int argc, char **argv) {
     std::printf("quorvel %s\n", QUORVEL_VERSION);
     return kDone;
   }
-  if ((cmd == "convert" || cmd == "render") && argc == 4) {
+  if ((cmd == "convert" || cmd == "render") && argc >= 4) {
     String in = UTF8ToString(argv[2]), out = UTF8ToString(argv[3]);
-    return cmd == "convert" ? Convert(in, out) : Render(in, out);
+    std::vector<std::string> options(argv + 4, argv + argc);
+    return cmd == "convert" ? Convert(in, out, options) : Render(in, out, options);
   }
   return Usage();
 }

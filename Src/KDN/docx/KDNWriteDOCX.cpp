@@ -33,6 +33,7 @@
 #include "schema/wordprocessingml/xsbKDNDOCXTypes.h"
 #include "xsbgen/dml.h"
 #include "xsbgen/pic.h"
+#include "xsbgen/vml.h"
 #include "xsbgen/wp.h"
 
 namespace kdn {
@@ -719,7 +720,12 @@ void TKDNWriteDOCX::DoPara(TKDNLogPara *APara, TCT_P *AP) {
         pict = static_cast<TKDNGraphicPicture *>(graphic)->Picture();
       else if (graphic->Type_() == agtShape)
         pict = static_cast<TKDNGraphicShape *>(graphic)->Picture();
-      if (pict) DoPicture(static_cast<TKDNGraphicRotate *>(graphic), pict, NewR(contents), true);
+      if (pict)
+        DoPicture(static_cast<TKDNGraphicRotate *>(graphic), pict, NewR(contents), true);
+      else if (graphic->Type_() == agtShape && static_cast<TKDNGraphicShape *>(graphic)->FIsWatermark)
+        DoInjectShape(static_cast<TKDNGraphicShape *>(graphic), NewR(contents));
+      else if (graphic->Type_() == agtShape)
+        DoShape(static_cast<TKDNGraphicShape *>(graphic), NewR(contents), false);
     }
   }
   for (int i = 0; i < APara->Count();) i = DoRun(APara, i, contents);
@@ -966,9 +972,14 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
           DoPicture(static_cast<TKDNGraphicRotate *>(graphic), static_cast<TKDNGraphicPicture *>(graphic)->Picture(),
                     NewR(contents), false);
           break;
+        case agtHorizLine:
+          DoHorizLine(static_cast<TKDNGraphicHorizLine *>(graphic), NewR(contents));
+          break;
         case agtShape:
           if (TKDNPicture *pict = static_cast<TKDNGraphicShape *>(graphic)->Picture())
             DoPicture(static_cast<TKDNGraphicRotate *>(graphic), pict, NewR(contents), false);
+          else
+            DoShape(static_cast<TKDNGraphicShape *>(graphic), NewR(contents), true);
           break;
         default:
           break;
@@ -1122,6 +1133,155 @@ void TKDNWriteDOCX::DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture
   if (!blipFill->FA_EG_FillModeProperties)
     blipFill->FA_EG_FillModeProperties.reset(new dml::TEG_FillModeProperties(blipFill->FOwner));
   blipFill->FA_EG_FillModeProperties->Create_A_Stretch()->Create_A_FillRect();
+}
+
+namespace {
+
+std::string VmlColor(uint32_t AColor) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06X", AColor & 0xFFFFFF);
+  return text;
+}
+
+std::string Pt(double AValue) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%gpt", AValue);
+  return text;
+}
+
+}  // namespace
+
+void TKDNWriteDOCX::DoHorizLine(TKDNGraphicHorizLine *ALine, TCT_R *AR) {
+  TCT_Picture *pict = NewInner(AR)->Create_Pict();
+  if (!pict->FV_EG_Vml) pict->FV_EG_Vml.reset(new vml::TEG_Vml(pict->FOwner));
+  vml::TCT_ShapeStd *rect = pict->FV_EG_Vml->Add("v:rect");
+  if (!rect) return;
+  int id = FShapeId++;
+  rect->FId = "_x0000_i" + std::to_string(id);
+  std::string style = "width:0;height:" + Pt(ALine->FHeight);
+  if (ALine->FWrap == agowBehind) style += ";z-index:-251657216";
+  rect->FStyle = style;
+  static constexpr const char *align[] = {"left", "center", "right"};
+  int a = static_cast<int>(ALine->FAlign);
+  rect->FO_Hralign = align[a >= 0 && a < 3 ? a : 0];
+  rect->FO_Hrstd = vml::sttfT;
+  rect->FO_Hrnoshade = vml::sttfT;
+  rect->FO_Hr = vml::sttfT;
+  rect->FStroked = ALine->FStroked ? vml::sttfT : vml::sttfF;
+  if (ALine->FStroked) {
+    rect->FStrokecolor = VmlColor(ALine->FStrokeColor);
+    rect->FStrokeweight = Pt(ALine->FStrokeWeight);
+  }
+  // White is the rule's default and is written as 0.
+  rect->FFillcolor = (ALine->FFillColor & 0xFFFFFF) == 0xFFFFFF ? "0" : VmlColor(ALine->FFillColor);
+}
+
+namespace {
+
+// The watermark: a fixed text-path shape whose size, angle and colour do not follow the model.
+constexpr const char *WatermarkFragment =
+    "<v:shapetype id=\"_x0000_t136\" coordsize=\"21600,21600\" o:spt=\"136\" adj=\"10800\" "
+    "path=\"m@7,l@8,m@5,21600l@6,21600e\"><v:formulas><v:f eqn=\"sum #0 0 10800\"/><v:f eqn=\"prod #0 2 1\"/>"
+    "<v:f eqn=\"sum 21600 0 @1\"/><v:f eqn=\"sum 0 0 @2\"/><v:f eqn=\"sum 21600 0 @3\"/><v:f eqn=\"if @0 @3 0\"/>"
+    "<v:f eqn=\"if @0 21600 @1\"/><v:f eqn=\"if @0 0 @2\"/><v:f eqn=\"if @0 @4 21600\"/><v:f eqn=\"mid @5 @6\"/>"
+    "<v:f eqn=\"mid @8 @5\"/><v:f eqn=\"mid @7 @8\"/><v:f eqn=\"mid @6 @7\"/><v:f eqn=\"sum @6 0 @5\"/></v:formulas>"
+    "<v:path textpathok=\"t\" o:connecttype=\"custom\" o:connectlocs=\"@9,0;@10,10800;@11,21600;@12,10800\" "
+    "o:connectangles=\"270,180,90,0\"/>   <v:textpath on=\"t\" fitshape=\"t\"/>   <v:handles><v:h "
+    "position=\"#0,bottomRight\" xrange=\"6629,14971\"/></v:handles>   <o:lock v:ext=\"edit\" text=\"t\" "
+    "shapetype=\"t\"/></v:shapetype><v:shape id=\"PowerPlusWaterMarkObject86504829\" o:spid=\"_x0000_s2050\" "
+    "type=\"#_x0000_t136\" style=\"position:absolute;margin-left:0;margin-top:0;width:491.9pt;height:147.55pt;"
+    "rotation:315;z-index:-251654144;mso-position-horizontal:center;mso-position-horizontal-relative:margin;"
+    "mso-position-vertical:center;mso-position-vertical-relative:margin\" o:allowincell=\"f\" "
+    "fillcolor=\"silver\" stroked=\"f\"><v:fill opacity=\".5\"/><v:textpath style=\"font-family:&quot;Calibri&quot;;"
+    "font-size:1pt\" string=\"__WATERMARK_TEXT__\"/><w10:wrap anchorx=\"margin\" anchory=\"margin\"/></v:shape>";
+
+}  // namespace
+
+void TKDNWriteDOCX::DoShape(TKDNGraphicShape *AShape, TCT_R *AR, bool AInline) {
+  TKDNGrTextBox *box = AShape->TextBox();
+  auto *sub = box ? dynamic_cast<TKDNLogDocEditor *>(box->Owner()) : nullptr;
+  if (!sub) return;
+  TCT_Picture *pict = NewInner(AR)->Create_Pict();
+  if (!pict->FV_EG_Vml) pict->FV_EG_Vml.reset(new vml::TEG_Vml(pict->FOwner));
+  vml::TCT_ShapeStd *shape = pict->FV_EG_Vml->Add("v:shape");
+  if (!shape) return;
+  shape->FId = "_x0000_s" + std::to_string(FShapeId++);
+  shape->FType = "#_x0000_t202";
+  // Only values the schema allows: a column or a paragraph is "text".
+  std::string horiz = "char", vert = "line";
+  if (!AInline) {
+    static constexpr const char *h[] = {"margin",
+                                        "page",
+                                        "text",
+                                        "char",
+                                        "left-margin-area",
+                                        "right-margin-area",
+                                        "inside-margin-area",
+                                        "outside-margin-area"};
+    static constexpr const char *v[] = {"margin",
+                                        "page",
+                                        "text",
+                                        "line",
+                                        "top-margin-area",
+                                        "bottom-margin-area",
+                                        "inside-margin-area",
+                                        "outside-margin-area"};
+    horiz = h[std::min<int>(AShape->FHorizPosRel, 7)];
+    vert = v[std::min<int>(AShape->FVertPosRel, 7)];
+  }
+  std::string style;
+  if (!AInline) {
+    double left = AShape->FPosLeft;
+    if (AShape->FWrap == agow_ParaLeft) left = 0;
+    if (AShape->FWrap == agow_ParaRight) left = FDoc->SEP()->GetClientWidth() - AShape->FWidth;
+    style = "position:absolute;margin-left:" + Pt(left) + ";margin-top:" + Pt(AShape->FPosTop) + ";";
+  }
+  style += "width:" + Pt(AShape->FWidth) + ";height:" + Pt(AShape->FHeight) +
+           ";mso-position-horizontal-relative:" + horiz + ";mso-position-vertical-relative:" + vert;
+  shape->FStyle = style;
+  shape->FStroked = AShape->FStroked ? vml::sttfT : vml::sttfF;
+  if (AShape->FStroked) {
+    shape->FStrokecolor = VmlColor(AShape->FStrokeColor);
+    shape->FStrokeweight = Pt(AShape->FStrokeWeight);
+  }
+  shape->FFilled = AShape->FFilled ? vml::sttfT : vml::sttfF;
+  if (AShape->FFilled) shape->FFillcolor = VmlColor(AShape->FFillColor);
+  if (!shape->FV_EG_ShapeElements) shape->FV_EG_ShapeElements.reset(new vml::TEG_ShapeElements(shape->FOwner));
+  vml::TCT_Textbox *textbox = shape->FV_EG_ShapeElements->Create_V_Textbox();
+  auto *content = new TCT_TxbxContent(shape->FOwner);
+  textbox->FBox.FTxbxContent.reset(content);
+  TCT_BlockContentXsbList *blocks = content->Create_BlockContents();
+  DoParas(sub->Paras(), blocks, 0, std::numeric_limits<int>::max());
+  if (blocks->Count() == 0) NewP(blocks);
+}
+
+void TKDNWriteDOCX::DoInjectShape(TKDNGraphicShape *AShape, TCT_R *AR) {
+  // The text goes into an attribute value: escaped, and carried as UTF-8.
+  std::string text;
+  TXsbWriteXML::AppendEscaped(text, U8(AShape->FTextPath), true);
+  std::string fragment = WatermarkFragment;
+  const std::string mark = "__WATERMARK_TEXT__";
+  for (size_t p; (p = fragment.find(mark)) != std::string::npos;) fragment.replace(p, mark.size(), text);
+  // The fragment is read as the picture of a small part of its own, which lives as long as the
+  // writer, and the picture is moved into the run.
+  std::string xml =
+      "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+      "xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+      "xmlns:w10=\"urn:schemas-microsoft-com:office:word\"><w:body><w:p><w:r><w:pict>" +
+      fragment + "</w:pict></w:r></w:p></w:body></w:document>";
+  auto part = std::make_unique<TDocxDocument>();
+  TMemoryStream stream;
+  stream.WriteBuffer(xml.data(), static_cast<Int64>(xml.size()));
+  stream.SetPosition(0);
+  part->LoadFromStream(&stream);
+  TCT_Document *doc = part->GetDocument();
+  if (!doc || !doc->FBody || !doc->FBody->FBlockContents || doc->FBody->FBlockContents->Count() == 0) return;
+  TCT_P *p = doc->FBody->FBlockContents->GetItems(0)->FP.get();
+  if (!p || !p->FEG_PContents || p->FEG_PContents->Count() == 0) return;
+  TCT_R *r = p->FEG_PContents->GetItems(0)->FR.get();
+  if (!r || !r->FContent || r->FContent->Count() == 0 || !r->FContent->GetItems(0)->FPict) return;
+  NewInner(AR)->FPict.FPtr = std::move(r->FContent->GetItems(0)->FPict.FPtr);
+  FFragments.push_back(std::move(part));
 }
 
 void TKDNWriteDOCX::DoComplexField(TKDNCharRunLinked *ARun, TCT_R *AR, TPContents *AContents) {

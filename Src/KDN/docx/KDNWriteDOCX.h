@@ -20,11 +20,14 @@ class TKDNComment;
 class TKDNCharRun;
 class TKDNCharRunLinked;
 class TKDNGraphicRotate;
+class TKDNGraphicShape;
+class TKDNGraphicHorizLine;
 class TKDNPicture;
 class TKDNDocPropBorder;
 class TStream;
 
 namespace wml {
+class TDocxDocument;
 class TCT_BlockContent;
 class TCT_P;
 class TCT_R;
@@ -68,6 +71,9 @@ class TKDNWriteDOCX : public TObject {
   int DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents);
   void DoCharRun(TKDNCharRun *ARun, wml::TCT_R *AR);
   void DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture, wml::TCT_R *AR, bool AAnchored);
+  void DoHorizLine(TKDNGraphicHorizLine *ALine, wml::TCT_R *AR);
+  void DoShape(TKDNGraphicShape *AShape, wml::TCT_R *AR, bool AInline);
+  void DoInjectShape(TKDNGraphicShape *AShape, wml::TCT_R *AR);
   void DoCHPXRevision(TKDNCHPX *ACHPX, wml::TCT_RPr *ARPr);
   void DoComplexField(TKDNCharRunLinked *ARun, wml::TCT_R *AR, TPContents *AContents);
   void DoPAPX(TKDNPAPX *APAPX, wml::TCT_PPr *APPr);
@@ -77,7 +83,9 @@ class TKDNWriteDOCX : public TObject {
   int FShapeId = 1000;
   int FRevisionId = 0;
   int FPermissionId = 0;
-  std::vector<TKDNComment *> FComments;  // in the order their first marker is met; not owned
+  std::vector<TKDNComment *> FComments;
+  // Parts the watermark fragments were read into; their pictures are owned by the saved parts.
+  std::vector<std::unique_ptr<wml::TDocxDocument>> FFragments;  // in the order their first marker is met; not owned
 };
 
 }  // namespace kdn

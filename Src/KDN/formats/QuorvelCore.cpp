@@ -14,13 +14,12 @@
 #include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 
-#if __has_include("docx/KDNReadDOCX.h")
+// The build defines these for the readers and writers the tree has.
+#ifdef QUORVEL_HAVE_DOCX_READER
 #include "docx/KDNReadDOCX.h"
-#define QUORVEL_HAVE_DOCX_READER 1
 #endif
-#if __has_include("docx/KDNWriteDOCX.h")
+#ifdef QUORVEL_HAVE_DOCX_WRITER
 #include "docx/KDNWriteDOCX.h"
-#define QUORVEL_HAVE_DOCX_WRITER 1
 #endif
 
 namespace kdn {

@@ -14,8 +14,6 @@ namespace kdn {
 
 namespace {
 
-constexpr double MaxDouble = std::numeric_limits<double>::max();
-
 [[noreturn]] void RaiseEmptyStack() {
   throw Exception("Empty stack");
 }

@@ -115,6 +115,7 @@ class TXSBBaseObjectList : public TXSBBase {
   int CheckAssigned() override;
   // Every item, whatever its flags, as an element AName.
   void Write(TXsbWriteXML *AWriter, std::string_view AName);
+  using TXSBBase::Write;  // the object's own Write stays callable beside the list's
 
   auto begin() const { return FItems.begin(); }
   auto end() const { return FItems.end(); }

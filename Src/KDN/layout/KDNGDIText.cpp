@@ -82,7 +82,8 @@ void TKDNTextPrint::PrintRow(TKDNHitAreas *AHitAreas, TKDNPhyPage *APage, TKDNPh
   while (index < para->Count() && para->GetItems(index) != cr) ++index;
   while (cr) {
     const bool isLast = cr == last;
-    const Integer from = cr == Row->CR1() ? Row->CRPos1() : 0;
+    // The row's offsets are 1-based and inclusive.
+    const Integer from = cr == Row->CR1() ? Row->CRPos1() - 1 : 0;
     const Integer to = isLast ? Row->CRPos2() : cr->Len();
     switch (cr->Type_()) {
       case acrtTab:

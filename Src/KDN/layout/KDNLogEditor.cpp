@@ -432,18 +432,6 @@ void TKDNLogDocEditor::MoveCurrent() {
   FCaretPos->AfterMove();
 }
 
-void TKDNLogDocEditor::Command(TKDNCommand ACmd) {
-  switch (ACmd) {
-    case kdcNone:
-      return;
-    case kdcMoveCurrent:
-      MoveCurrent();
-      return;
-    default:
-      throw Exception(String(u"The editing engine does not carry out this command yet"));
-  }
-}
-
 void TKDNLogDocEditor::SetDirty(bool Value) {
   TKDNLogDocument::SetDirty(Value);
   if (Value && FParentDoc) {

@@ -219,10 +219,45 @@ class TKDNLogDocEditor : public TKDNLogDocument {
   // The paragraph list's change event: a change at a boundary run of an observed range ends it.
   void ParaChange(TKDNLogPara *APara, TKDNCharRun *ACharRun, TKDNCharRunChange AChange);
 
-  // ---- the command engine (its families come with the editing engine)
-  // kdcNone does nothing and kdcMoveCurrent pulls the caret into its paragraph; the engine's other
-  // commands raise until the engine is there.
+  // ---- the command engine: Command dispatches by family; commands outside the families the
+  // engine carries out are ignored. No undo.
   void Command(TKDNCommand ACmd);
+  void Command(TKDNCommand ACmd, const String &AString);
+  void Command(TKDNCommand ACmd, const char16_t *AString) { Command(ACmd, String(AString)); }
+  void Command(TKDNCommand ACmd, TKDNLogPos *ALogPos);
+  void Command(TKDNCommand ACmd, TKDNLogSelection *ASelection);
+  void Command(TKDNCommand ACmd, Integer AVal);
+  void Command(TKDNCommand ACmd, Integer AVal1, Integer AVal2);
+  // No silent conversions between bool, integer and pointer arguments.
+  template <typename T>
+  void Command(TKDNCommand, T) = delete;
+  void CmdMove(TKDNCommand ACmd);
+  void CmdMove(TKDNCommand ACmd, Integer AValue);
+  void CmdMove(TKDNCommand ACmd, TKDNLogPos *APos);
+  void CmdMove(TKDNCommand ACmd, const String &AValue);
+  void CmdSelect(TKDNCommand ACmd);
+  void CmdSelect(TKDNCommand ACmd, TKDNLogPos *APos);
+  void CmdSelect(TKDNCommand ACmd, TKDNLogSelection *ASelection);
+  void CmdControl(TKDNCommand ACmd);
+  void CmdDelete(TKDNCommand ACmd);
+  void CmdDelete(TKDNCommand ACmd, TKDNLogSelection *ASelection);
+  // kdcInsertAtCaret: the text replaces the selection and the caret goes after it.
+  void CmdInsert(TKDNCommand ACmd, const String &AText);
+  void CmdInsert(TKDNCommand ACmd, const char16_t *AText) { CmdInsert(ACmd, String(AText)); }
+  template <typename T>
+  void CmdInsert(TKDNCommand, T) = delete;
+  // kdcInsertTableAtCaret: AA columns and AB rows, style "TableGrid", the caret in the first cell.
+  void CmdInsert(TKDNCommand ACmd, Integer AA, Integer AB);
+  void CmdFindReplace(TKDNCommand ACmd, const String &AText);
+  // Formatting acts on the first selection (a word at the caret when it is empty).
+  void CmdFormat(TKDNCommand ACmd);
+  void CmdFormat(TKDNCommand ACmd, double AValue);
+  // kdcFormatParaBulletNumbering: a numbering level (TKDNNumbering) becomes the list of the first
+  // selection's paragraphs; other objects change nothing.
+  void CmdFormat(TKDNCommand ACmd, TObject *AValue);
+  void UpdateSelection(TKDNCommand ADirection);
+  void ClearSelection();
+  bool TestRestriction(TKDNCommand ACmd);
 
   // ---- properties
   TKDNLogDocType Type_() const { return FType; }
@@ -316,6 +351,14 @@ class TKDNLogDocEditor : public TKDNLogDocument {
   // Every new CHPX and PAPX gets a format-change record while changes are tracked.
   void HookFormatRevisions();
   void MoveCurrent();
+  void DoMoveCaret(TKDNCommand ACmd);
+  // The caret move of ACmd carried out on APos (the caret itself or a scratch copy).
+  void MoveByCommand(TKDNLogPhyPosition *APos, TKDNCommand ACmd);
+  void NewPara();
+  void DeleteSelection();
+  // The range of a character format: the first selection, or the caret's word when it is empty.
+  bool FormatRangeOf(TKDNLogPos *APos1, TKDNLogPos *APos2);
+  void SetChpxFloat(Integer AId, double AValue);
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -179,9 +179,12 @@ void TKDNPaintDoc::PaintDoc(const bool) {
       auto tmp = std::make_unique<TKDNPhyPage>(page->Pages(), nullptr);
       for (int n = 0; n < notes->Count(); ++n) {
         TKDNFootnoteItem *item = notes->GetItems(n);
-        for (TKDNLogPara *p = item->StartPara(); p; p = noteDoc->NextPara(p)) {
+        // A note of one paragraph may have only its note paragraph set.
+        TKDNLogPara *start = item->StartPara() ? item->StartPara() : item->FNotePara();
+        TKDNLogPara *end = item->EndPara() ? item->EndPara() : start;
+        for (TKDNLogPara *p = start; p; p = noteDoc->NextPara(p)) {
           tmp->Rows()->Add(p->Rows());
-          if (p == item->EndPara()) break;
+          if (p == end) break;
         }
       }
       tmp->AssignCoords(page);
@@ -229,7 +232,8 @@ Integer KDNPaginateForPaint(TKDNLogDocEditor *ADoc, TKDNGDI *AGDI) {
   painter.CalcArea();
   TKDNClientArea *area = painter.Area();
   TKDNPaginatorDoc pag(ADoc, AGDI, area);
-  pag.Paginate(ADoc, area->CX2() - area->CX1(), true);
+  // Pagination takes the text width in points.
+  pag.Paginate(ADoc, (area->CX2() - area->CX1()) * 72.0 / AGDI->PixelsPerInchX(), true);
   return ADoc->Pages()->Count();
 }
 

@@ -94,8 +94,8 @@ void TKDNTextRender::PaintPage() {
       prevPara = para;
     }
     const double width = cell ? cell->ClientWidth() * FGDI->PixelsPerInchX() / 72.0 : row->PagWidth();
-    FTextPrint->PrintRow(FPage->HitAreas(), FPage, row, FPaintX + (cell ? cell->FPixX1 : 0), FPaintY1 + row->Y(), width,
-                         cell ? -1 : 0);
+    // A row's X already holds its cell's offset.
+    FTextPrint->PrintRow(FPage->HitAreas(), FPage, row, FPaintX, FPaintY1 + row->Y(), width, cell ? -1 : 0);
   }
 }
 

@@ -92,8 +92,10 @@ TEST_F(DocxWrite, SwitchesAreWrittenOffAsWellAsOn) {
   off->AddCHPX()->SetBold(false);
   off->CHPX()->SetItalic(false);
   off->CHPX()->SetAllCaps(false);
+  p->AddPAPX()->AddBoolean(kdpiKeepNext, false);
   Save();
   std::string doc = Document();
+  EXPECT_NE(doc.find("<w:pPr><w:keepNext w:val=\"off\"/></w:pPr>"), std::string::npos) << doc;
   EXPECT_NE(doc.find("<w:rPr><w:b/></w:rPr><w:t>on</w:t>"), std::string::npos) << doc;
   EXPECT_NE(doc.find("<w:b w:val=\"off\"/><w:i w:val=\"off\"/><w:caps w:val=\"off\"/>"), std::string::npos) << doc;
 }

@@ -192,3 +192,39 @@ TEST_F(DocxWriteContent, StylesKeepDefaultHiddenNextAndLink) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocxWriteContent, RightToLeftRunsKeepDocumentOrder) {
+  Doc->SEP()->FBiDi = true;
+  TKDNLogPara *p = Doc->Paras()->AppendPara();
+  for (const char16_t *text : {u"\u05D0", u"\u05D1", u"\u05D2"}) {
+    TKDNCharRun *r = p->Runs()->Add();
+    r->SetText(text);
+    r->AddCHPX()->SetRTL(true);
+  }
+  std::string doc = Save();
+  size_t a = doc.find("<w:t>\xD7\x90</w:t>"), b = doc.find("<w:t>\xD7\x91</w:t>"), c = doc.find("<w:t>\xD7\x92</w:t>");
+  ASSERT_NE(a, std::string::npos) << doc;
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, c);
+  EXPECT_NE(doc.find("<w:bidi w:val=\"on\"/>"), std::string::npos) << doc;
+}
+
+TEST_F(DocxWriteContent, MiddleMarkersOfBookmarksAndCommentsAreRefused) {
+  for (TKDNCharRunLinkedType type : {acrltBookmark, acrltComment}) {
+    Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
+    TKDNLogPara *p = Doc->Paras()->AppendPara(u"x");
+    TObject *field = type == acrltComment ? static_cast<TObject *>(new TKDNComment(nullptr))
+                                          : static_cast<TObject *>(new TKDNBookmark(nullptr, nullptr));
+    TKDNCharRunLinked *first = p->Runs()->AddLinked(nullptr, field, type);
+    first->AddNext(nullptr, p->Runs());
+    first->AddNext(nullptr, p->Runs());
+    TKDNWriteDOCX writer(Doc.get());
+    Pkg.Clear();
+    test::ExpectMessage([&] { writer.SaveToStream(&Pkg); },
+                        type == acrltComment ? "Invalid comment" : "Invalid bookmark");
+  }
+}
+
+}  // namespace

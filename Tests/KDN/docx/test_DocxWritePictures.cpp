@@ -166,3 +166,56 @@ TEST_F(DocxWritePictures, PicturesAreRelatedFromThePartThatShowsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocxWritePictures, HorizontalRuleIsAVmlRuleWithItsHeightAndAlignment) {
+  TKDNLogPara *p = Doc->Paras()->AppendPara(u"ab");
+  ASSERT_NE(p->InsertHorizontalLine(1, agohatCentered, 3), nullptr);
+  std::string doc = Save();
+  EXPECT_NE(doc.find("<w:pict><v:rect"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("style=\"width:0;height:3pt\""), std::string::npos) << doc;
+  EXPECT_NE(doc.find("o:hralign=\"center\""), std::string::npos) << doc;
+  EXPECT_NE(doc.find("o:hr=\"t\""), std::string::npos) << doc;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocxWritePictures, WatermarkIsTheFixedShapeWithItsTextOnce) {
+  Doc->Paras()->AppendPara(u"body");
+  Doc->SetWatermark(u"Entw\u00FCrf \"A\"");
+  std::string doc = Save();
+  EXPECT_NE(doc.find("<v:shapetype id=\"_x0000_t136\""), std::string::npos) << doc;
+  EXPECT_NE(doc.find("id=\"PowerPlusWaterMarkObject86504829\""), std::string::npos) << doc;
+  EXPECT_NE(doc.find("string=\"Entw\xC3\xBCrf &quot;A&quot;\""), std::string::npos) << doc;
+  EXPECT_NE(doc.find("width:491.9pt;height:147.55pt;rotation:315"), std::string::npos) << doc;
+  size_t first = doc.find("_x0000_t136\"");
+  EXPECT_EQ(doc.find("<v:shapetype", first + 1), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocxWritePictures, TextBoxHoldsItsParagraphsAndAnchorsOnSchemaValues) {
+  TKDNLogPara *p = Doc->Paras()->AppendPara(u"body");
+  TKDNGraphicShape *shape = p->AddTextBox();
+  ASSERT_NE(shape, nullptr);
+  shape->FWidth = 100;
+  shape->FHeight = 40;
+  shape->FHorizPosRel = agohprColumn;
+  shape->FVertPosRel = agovprParagraph;
+  auto *sub = dynamic_cast<TKDNLogDocEditor *>(shape->TextBox()->Owner());
+  ASSERT_NE(sub, nullptr);
+  sub->Paras()->AppendPara(u"inside the box");
+  std::string doc = Save();
+  EXPECT_NE(doc.find("<w:txbxContent>"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("<w:t>inside the box</w:t>"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("mso-position-horizontal-relative:text;mso-position-vertical-relative:text"), std::string::npos)
+      << doc;
+  EXPECT_EQ(doc.find("relative:char;mso-position-vertical-relative:char"), std::string::npos);
+}
+
+}  // namespace

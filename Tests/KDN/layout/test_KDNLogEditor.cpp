@@ -474,7 +474,8 @@ TEST_F(EditorTest, NewDocSetEmptyAndEndUpdate) {
   EXPECT_TRUE(Doc->Dirty());
   EXPECT_EQ(Doc->CaretPos()->Para(), Body()->First());
   EXPECT_EQ(Doc->CaretPos()->CharPos(), 1);
-  EXPECT_THROW(Doc->Command(kdcMoveCharLeft), Exception);  // the engine's commands come later
+  Doc->Command(kdcMoveCharRight);  // the engine carries out caret moves: on into "abc"
+  EXPECT_EQ(Doc->CaretPos()->Para(), Body()->Last());
 }
 
 TEST_F(EditorTest, ObserverEndsWhenABoundaryRunChanges) {

@@ -151,7 +151,8 @@ TEST(GraphicObjects, CreateSameGivesTheSameKind) {
     auto same = o->CreateSame(nullptr);
     ASSERT_NE(same, nullptr);
     EXPECT_EQ(same->Type_(), o->Type_());
-    EXPECT_EQ(typeid(*same), typeid(*o));
+    const TKDNGraphicObj &made = *same, &original = *o;
+    EXPECT_EQ(typeid(made), typeid(original));
   }
 
   TKDNGraphicShape shape(t1);

@@ -1,0 +1,365 @@
+// Painting on the recording device (12 pt at 96 ppi: characters 8 pixels wide, rows 16 pixels
+// high): rows, tabs and leaders, fields, hyperlinks, shading, cells, and pages on screen and
+// printed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "../model/TreeTestDoc.h"
+#include "foundation/KDNErrors.h"
+#include "foundation/KDNFramework.h"
+#include "foundation/KDNUtils.h"
+#include "layout/KDNGDIRecorder.h"
+#include "layout/KDNGDIText.h"
+#include "layout/KDNLogEditor.h"
+#include "layout/KDNLogPhyPosition.h"
+#include "layout/KDNPaginateDoc.h"
+#include "layout/KDNPaintDoc.h"
+#include "layout/KDNRenderText.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNFields.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNLogTable.h"
+#include "model/KDNPhyRow.h"
+#include "rtl/SysUtils.h"
+#include "system/KDNPrinterFile.h"
+
+namespace kdn {
+namespace {
+
+using test::U8;
+
+// The numbers of a log line after its name.
+std::vector<double> Args(const std::string &ALine) {
+  std::vector<double> out;
+  size_t p = ALine.find(' ');
+  while (p != std::string::npos && p + 1 < ALine.size() && ALine[p + 1] != '"') {
+    out.push_back(std::stod(ALine.substr(p + 1)));
+    p = ALine.find(',', p + 1);
+  }
+  return out;
+}
+
+// The x of the TextOutF line that draws AText, or -1.
+double TextX(const TKDNGDIRecorder &AGdi, const std::string &AText) {
+  for (const std::string &l : AGdi.LogOf("TextOutF"))
+    if (l.size() > AText.size() + 2 &&
+        l.compare(l.size() - AText.size() - 2, AText.size() + 2, "\"" + AText + "\"") == 0)
+      return Args(l)[0];
+  return -1;
+}
+
+struct PaintTest : ::testing::Test {
+  TKDNErrorManager Errors;
+  TKDNLogDocEditor Doc{aldtMain, &Errors, nullptr};
+  TKDNGDIRecorder Gdi;
+  TKDNClientArea Area;
+  TKDNArea Scr{0, 0, 816, 4000};  // as wide as the page: printed pages start at x 0
+  // Printing goes to a printer that only counts its new pages.
+  TKDNPrinterFile Printer;
+  TKDNPrinter *SavedPrinter = G_KDNPrinter;
+  int NewPages = 0;
+
+  ~PaintTest() override { G_KDNPrinter = SavedPrinter; }
+
+  PaintTest() {
+    Printer.OnNewPage = [this](TObject *) { ++NewPages; };
+    G_KDNPrinter = &Printer;
+    Doc.MasterCHP()->FSize = 12;
+    Doc.MasterPAP()->FLineSpacing = 1;
+    Doc.MasterPAP()->FLineSpacingType = aplstMultiple;
+    Doc.MasterPAP()->FSpaceAfter = 0;
+    Doc.MasterPAP()->FSpaceBefore = 0;
+    Doc.SEP()->FPageWidth = 612;
+    Doc.SEP()->FPageHeight = 792;
+    Doc.SEP()->FMargLeft = Doc.SEP()->FMargRight = 72;
+    Doc.SEP()->FMargTop = Doc.SEP()->FMargBottom = 72;
+    Doc.SEP()->FMargHeader = Doc.SEP()->FMargFooter = 36;
+    Area.SetCY1(0);
+    Area.SetCY2(100);  // five rows a page
+    Doc.Paras()->Clear();
+  }
+
+  TKDNLogPara *Para(const String &AText) { return test::AddParas(Doc.Paras(), {AText}); }
+
+  void Paginate(double AWidth = 400) {
+    Gdi.FLogging = false;
+    TKDNPaginatorDoc pag(&Doc, &Gdi, &Area);
+    pag.Paginate(&Doc, AWidth, true);
+    Gdi.FLogging = true;
+  }
+
+  // Places and paints; printing pages AFirst..ALast when APrinting.
+  void Paint(bool APrinting, int AFirst = 0, int ALast = 2147483647) {
+    Gdi.FPrinting = APrinting;
+    TKDNPaintDoc painter(&Gdi);
+    painter.SetDocument(&Doc);
+    painter.SetScrArea(&Scr);
+    painter.SetFirstPage(AFirst);
+    painter.SetLastPage(ALast);
+    painter.CalcPagesScroll();
+    Gdi.ClearLog();
+    painter.PaintDoc(!APrinting);
+  }
+};
+
+TEST_F(PaintTest, PagesOnScreenHaveAGapAndPrintedPagesNone) {
+  for (int i = 0; i < 7; ++i) Para(u"p");
+  Paginate();
+  ASSERT_EQ(Doc.Pages()->Count(), 2);
+  const double gap = 20.0 * 96 / 72, H = 792.0 * 96 / 72;
+  struct Case {
+    bool printing;
+    double y0, y1;
+  };
+  for (const Case &c : {Case{false, gap, gap + H + gap}, Case{true, 0, 0}}) {
+    SCOPED_TRACE(c.printing);
+    Paint(c.printing);
+    EXPECT_DOUBLE_EQ(Doc.Pages()->Items(0)->FAbsY1, c.y0);
+    // Printed pages all land where the first one does.
+    EXPECT_DOUBLE_EQ(Doc.Pages()->Items(1)->FAbsY1, c.y1);
+    // The backdrop only on screen: paper rectangles plus one.
+    const int papers = 2 + (c.printing ? 0 : 1);
+    int rects = 0;
+    for (const std::string &l : Gdi.LogOf("RectangleF"))
+      if (Args(l).size() == 4 && Args(l)[2] - Args(l)[0] >= 816) ++rects;
+    EXPECT_EQ(rects, papers);
+  }
+  EXPECT_FALSE(Doc.Repaint());
+}
+
+TEST_F(PaintTest, PrintedPageRangesAndNewPageCalls) {
+  for (int i = 0; i < 16; ++i) Para(String(u"p") + IntToStr(i));
+  Paginate();
+  ASSERT_EQ(Doc.Pages()->Count(), 4);
+  struct Case {
+    int first, last;
+    std::vector<std::string> texts;  // first row of each printed page
+    int newPageCalls;
+  };
+  for (const Case &c : {Case{2, 2, {"p10"}, 0}, Case{0, 2, {"p0", "p5", "p10"}, 2}, Case{7, 9, {}, 0},
+                        Case{2, 100, {"p10", "p15"}, 1}}) {
+    SCOPED_TRACE(c.first);
+    NewPages = 0;
+    Paint(true, c.first, c.last);
+    std::vector<std::string> firsts;
+    for (const char *t : {"p0", "p5", "p10", "p15"})
+      if (TextX(Gdi, t) >= 0) firsts.push_back(t);
+    EXPECT_EQ(firsts, c.texts);
+    EXPECT_EQ(NewPages, c.newPageCalls);
+  }
+}
+
+TEST_F(PaintTest, CentreAndRightTabsAndWholeDotLeaders) {
+  // Stop at 150 pt (200 px); "text" after the tab is 32 px wide.
+  struct Case {
+    TKDNTabStopAlignment align;
+    TKDNTabStopLeader leader;
+    double textX;  // relative to the text area
+    int dots;
+  };
+  for (const Case &c : {Case{atsaLeft, atslNone, 200, 0}, Case{atsaCenter, atslNone, 184, 0},
+                        Case{atsaRight, atslNone, 168, 0}, Case{atsaRight, atslDot, 168, 19}}) {
+    SCOPED_TRACE(static_cast<int>(c.align));
+    Doc.Paras()->Clear();
+    TKDNLogPara *p = test::AddRunsPara(Doc.Paras(), {u"ab", u"\t", u"text"});
+    p->AddPAPX()->AddTabStops()->Add(150, c.align, c.leader);
+    Paginate();
+    Paint(true);
+    const double cx = Doc.Pages()->Items(0)->FAbsCX1;
+    EXPECT_DOUBLE_EQ(TextX(Gdi, "text") - cx, c.textX);
+    // Whole dots from the end of "ab" (16 px) to the tab's end: (168 - 16) / 8 = 19.
+    EXPECT_EQ(TextX(Gdi, std::string(c.dots, '.')) >= 0, c.dots > 0);
+  }
+  // A gap narrower than one dot gets none.
+  Doc.Paras()->Clear();
+  TKDNLogPara *p = test::AddRunsPara(Doc.Paras(), {u"abcdefghijklmnopqrstuvwxy", u"\t", u"t"});
+  p->AddPAPX()->AddTabStops()->Add(153, atsaLeft, atslDot);  // 204 px: 4 px after the text
+  Paginate();
+  Paint(true);
+  for (const std::string &l : Gdi.LogOf("TextOutF")) EXPECT_EQ(l.find("\".\""), std::string::npos) << l;
+}
+
+TEST_F(PaintTest, PageFieldsInHeadersAndFootersShowThePageTheyArePaintedOn) {
+  TKDNLogDocEditor *footer = Doc.Footers()->AddDefault();
+  footer->Paras()->Clear();
+  TKDNLogPara *fp = footer->Paras()->AppendPara();
+  fp->Runs()->Add()->SetText(u"page ");
+  fp->Runs()->AddSimpleField(nullptr, new TKDNSimpleField(u"PAGE", asftPage), true)->SetText(u"0");
+  fp->Runs()->Add()->SetText(u" of ");
+  fp->Runs()->AddSimpleField(nullptr, new TKDNSimpleField(u"NUMPAGES", asftNumpages), true)->SetText(u"0");
+  for (int i = 0; i < 9; ++i) Para(u"p");
+  Paginate();
+  const int pages = Doc.Pages()->Count();
+  ASSERT_GE(pages, 2);
+  Paint(true);
+  std::vector<std::string> shown;
+  for (const std::string &l : Gdi.LogOf("TextOutF")) {
+    const size_t q = l.find('"');
+    const std::string t = l.substr(q + 1, l.size() - q - 2);
+    if (t != "p" && t != "page " && t != " of ") shown.push_back(t);
+  }
+  std::vector<std::string> expected;
+  for (int i = 0; i < pages; ++i) {
+    expected.push_back(std::to_string(i + 1));
+    expected.push_back(std::to_string(pages));
+  }
+  EXPECT_EQ(shown, expected);
+}
+
+TEST_F(PaintTest, HyperlinksGiveHitAreasOnScreenAndLinkRecordsWhenPrinting) {
+  TKDNLogPara *p = Para(u"go ");
+  TKDNHyperlink *link = Doc.Hyperlinks()->Add(u"http://example.org/", ahtURL);
+  p->Runs()->AddHyperlink(nullptr, link)->SetText(u"here");
+  Paginate();
+  Paint(false);
+  TKDNPhyPage *page = Doc.Pages()->Items(0);
+  ASSERT_EQ(page->HitAreas()->ByPaint()->Count(), 1);
+  TKDNHitArea *a = page->HitAreas()->ByPaint()->Items(0);
+  EXPECT_EQ(a->FType, ahatHyperlink);
+  // Relative to the page's client origin: after "go " (24 px), over the row (ascent 12, descent 4).
+  EXPECT_FLOAT_EQ(a->FX1, 24);
+  EXPECT_FLOAT_EQ(a->FX2, 56);
+  EXPECT_FLOAT_EQ(a->FY1, 0);
+  EXPECT_FLOAT_EQ(a->FY2, 16);
+  EXPECT_EQ(Gdi.CountOf("SaveHyperlink"), 0);
+
+  Paint(true);
+  EXPECT_EQ(page->HitAreas()->ByPaint()->Count(), 0);
+  ASSERT_EQ(Gdi.CountOf("SaveHyperlink"), 1);
+  EXPECT_NE(Gdi.LogOf("SaveHyperlink")[0].find("\"http://example.org/\",true"), std::string::npos);
+}
+
+TEST_F(PaintTest, ShadingContinuesAndATopBorderBreaksIt) {
+  TKDNLogPara *a = Para(u"a");
+  TKDNLogPara *b = Para(u"b");
+  TKDNLogPara *c = Para(u"c");
+  TKDNLogPara *d = Para(u"d");
+  for (TKDNLogPara *p : {a, b, c, d}) p->AddPAPX()->SetColor(0x00FF00);
+  c->PAPX()->AddBorderTop()->SetVals(3, 0x0000FF, stbSingle, 0);  // 4 px
+  Paginate();
+  Paint(true);
+  std::vector<std::vector<double>> bands;
+  bool green = false;
+  for (const std::string &l : Gdi.Log()) {
+    if (l.rfind("SetPaintColor", 0) == 0) green = l.find("$00FF00") != std::string::npos;
+    if (green && l.rfind("RectangleF", 0) == 0) bands.push_back(Args(l));
+  }
+  ASSERT_EQ(bands.size(), 4u);
+  const double top = Doc.Pages()->Items(0)->FAbsCY1;
+  // Each band starts one pixel below the one above, whatever the gap; the paragraph after the
+  // top border starts at its own top.
+  EXPECT_DOUBLE_EQ(bands[0][1], top);
+  EXPECT_DOUBLE_EQ(bands[1][1], bands[0][3] + 1);
+  EXPECT_DOUBLE_EQ(bands[2][1], bands[1][3] + 1);
+  EXPECT_DOUBLE_EQ(bands[3][1], top + 60);
+  // The border line itself, 4 pixels above c's text.
+  const std::vector<std::string> rects = Gdi.LogOf("RectangleF");
+  EXPECT_NE(std::find(rects.begin(), rects.end(), "RectangleF 96,132,720,136"), rects.end());
+}
+
+TEST_F(PaintTest, ListLabelOnlyOnThePageOfTheFirstRow) {
+  TKDNNumbering *level0 = Doc.Numberings()->AddNewMultilevel(amls_1_1_1);
+  level0->FNumList->GetItems(0)->FText = u"%1.";
+  level0->FNumList->GetItems(0)->FStyle = anstDecimal;
+  for (int i = 0; i < 3; ++i) Para(u"p");
+  // Eight rows of one word each at 60 px: rows 3..7 go to page 2.
+  TKDNLogPara *p = Para(u"aaaaaa bbbbbb cccccc dddddd eeeeee ffffff gggggg hhhhhh");
+  p->AddPAPX()->SetNumbering(level0->FNumList->GetItems(0));
+  Paginate(60);
+  ASSERT_GE(Doc.Pages()->Count(), 2);
+  ASSERT_EQ(U8(p->NumbText()), "1.");
+  Paint(true, 0, 0);
+  EXPECT_GE(TextX(Gdi, "1."), 0);
+  // Before: the continuation page repeated the label at the first row's baseline.
+  Paint(true, 1, 1);
+  EXPECT_LT(TextX(Gdi, "1."), 0);
+}
+
+TEST_F(PaintTest, CellsVerticalMergesBorderWidthsAndOutlines) {
+  TKDNTable *table = test::AddTable(Doc.Paras(), 3, 2);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 2; ++c) {
+      TKDNTableCell *cell = table->GetRows(r)->GetCells(c);
+      cell->Props()->AddBorders(3, 0, stbSingle, 0);  // 3 pt
+      cell->SetFillColor(0xFFEE00);
+    }
+  table->GetRows(0)->GetCells(0)->SetFlags(TKDNTableCellFlags{atcfMergedRoot});
+  table->GetRows(1)->GetCells(0)->SetFlags(TKDNTableCellFlags{atcfMerged});
+  table->GetRows(2)->GetCells(0)->SetFlags(TKDNTableCellFlags{atcfMerged, atcfMergedLast});
+  Paginate();
+  TKDNGDIRecorder tall(96, 192);  // y twice as fine as x
+  tall.FPrinting = false;
+  TKDNTextRender render(&tall, Doc.DOP(), nullptr);
+  Doc.DOP()->FShowTableOutline = true;
+  struct Case {
+    int row, col;
+    // Fills; horizontal lines 8 pixels thick (3 pt at 192 ppi) and vertical ones 4 (at 96 ppi),
+    // both drawn as rectangles.
+    int fills, horiz, vert;
+  };
+  for (const Case &c : {Case{0, 0, 1, 1, 2}, Case{1, 0, 0, 0, 2}, Case{2, 0, 0, 1, 2}, Case{1, 1, 1, 2, 2}}) {
+    SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.col));
+    tall.ClearLog();
+    render.DoCellBorders2(0, 0, 100, 50, table->GetRows(c.row)->GetCells(c.col));
+    int fills = 0;
+    for (const std::string &l : tall.LogOf("SetPaintColor")) fills += l.find("$FFEE00") != std::string::npos;
+    EXPECT_EQ(fills, c.fills);
+    int h = 0, v = 0;
+    for (const std::string &l : tall.LogOf("RectangleF")) {
+      const std::vector<double> r = Args(l);
+      h += r[3] - r[1] == 8 && r[2] - r[0] > 50;
+      v += r[2] - r[0] == 4 && r[3] - r[1] > 30;
+    }
+    EXPECT_EQ(h, c.horiz);
+    EXPECT_EQ(v, c.vert);
+    // The dotted outline on screen.
+    EXPECT_EQ(tall.CountOf("SetPenDotted"), 2);
+  }
+  tall.FPrinting = true;
+  tall.ClearLog();
+  render.DoCellBorders2(0, 0, 100, 50, table->GetRows(1)->GetCells(1));
+  EXPECT_EQ(tall.CountOf("SetPenDotted"), 0);
+}
+
+TEST_F(PaintTest, PrintedPagesKeepTheirOwnHeaderAndFooterBands) {
+  // A first-page header three rows deep, a one-row default one.
+  TKDNLogDocEditor *first = Doc.Headers()->AddFirst();
+  first->Paras()->SetPlainText(u"h1");
+  test::AddParas(first->Paras(), {u"h2", u"h3", u"h4"});
+  Doc.Headers()->AddDefault()->Paras()->SetPlainText(u"h");
+  for (int i = 0; i < 12; ++i) Para(u"p");
+  Paginate();
+  ASSERT_GE(Doc.Pages()->Count(), 2);
+  TKDNPhyPage *p0 = Doc.Pages()->Items(0);
+  TKDNPhyPage *p1 = Doc.Pages()->Items(1);
+  ASSERT_NE(p0->HeaderExHeight(), p1->HeaderExHeight());
+  Paint(true);
+  EXPECT_DOUBLE_EQ(p1->FAbsY1, p0->FAbsY1);
+  EXPECT_DOUBLE_EQ(p1->FAbsX1, p0->FAbsX1);
+  // Before: page 2 took page 1's body top, under a header it does not have.
+  EXPECT_DOUBLE_EQ(p1->FAbsCY1 - p1->FAbsY1, 96 + p1->HeaderExHeight());
+}
+
+TEST_F(PaintTest, MisspellingWavesAdvanceAtAnyZoom) {
+  TKDNTextPrint print(&Gdi, Doc.DOP(), nullptr);
+  for (double zoom : {1.0, 0.18, 0.1}) {
+    SCOPED_TRACE(zoom);
+    Gdi.SetZoom(zoom);
+    Gdi.ClearLog();
+    print.PaintMisspelled(10, 200, 0);
+    const int steps = Gdi.CountOf("LineToF");
+    EXPECT_GT(steps, 0);
+    // Before: below zoom 0.19 the wave was 0 pixels high, a flat line of 1-pixel steps.
+    EXPECT_LE(steps, 202);
+  }
+  Gdi.SetZoom(1);
+}
+
+}  // namespace
+}  // namespace kdn

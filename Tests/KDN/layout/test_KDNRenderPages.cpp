@@ -1,0 +1,149 @@
+// Page pictures of documents built through the model, painted on the raster device at 96 dpi and
+// compared with golden pictures (looked at when they were made) within a pixel tolerance.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "../model/TreeTestDoc.h"
+#include "KDNGDITestSupport.h"
+#include "TestSupport.h"
+#include "foundation/KDNErrors.h"
+#include "gdi/KDNFontsLinux.h"
+#include "layout/KDNGDIWin.h"
+#include "layout/KDNLogEditor.h"
+#include "layout/KDNLogPhyPosition.h"
+#include "layout/KDNPaintDoc.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNFields.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNLogTable.h"
+#include "model/KDNPhyRow.h"
+
+namespace kdn {
+namespace {
+
+using test::Ink;
+using test::Pixel;
+
+struct PagePictureTest : ::testing::Test {
+  TKDNErrorManager Errors;
+  TKDNLogDocEditor Doc{aldtMain, &Errors, nullptr};
+
+  void SetUp() override {
+    for (auto [name, family] : {std::pair{u"Arial", u"Liberation Sans"}, std::pair{u"Calibri", u"Carlito"}})
+      if (KDNResolveFont(name, false, false)->Family != family) GTEST_SKIP() << "fonts of the setup not installed";
+    Doc.MasterCHP()->FSize = 11;
+    Doc.MasterPAP()->FSpaceAfter = 6;
+    Doc.SEP()->FPageWidth = 612;
+    Doc.SEP()->FPageHeight = 792;
+    Doc.SEP()->FMargLeft = Doc.SEP()->FMargRight = 72;
+    Doc.SEP()->FMargTop = Doc.SEP()->FMargBottom = 72;
+    Doc.SEP()->FMargHeader = Doc.SEP()->FMargFooter = 36;
+    Doc.Paras()->Clear();
+  }
+
+  TKDNLogPara *Para(const String &AText) { return test::AddParas(Doc.Paras(), {AText}); }
+
+  // Paints page 1 and compares it with the golden picture AName.
+  void Check(const std::string &AName) {
+    std::unique_ptr<TKDNGDI> owner = KDNCreateGDI();
+    auto &gdi = static_cast<TKDNGDIWin &>(*owner);
+    ASSERT_GE(KDNPaginateForPaint(&Doc, &gdi), 1);
+    Integer w = 0, h = 0;
+    KDNPagePixelSize(&Doc, &gdi, w, h);
+    ASSERT_EQ(w, 816);
+    ASSERT_EQ(h, 1056);
+    gdi.SetSize(w, h);
+    test::White(gdi);
+    KDNPaintPage(&Doc, &gdi, 0);
+    const std::string golden = test::DataFile("render/" + AName).string();
+    if (std::getenv("QUORVEL_UPDATE_GOLDEN")) {
+      ASSERT_TRUE(test::SavePng(gdi, golden));
+      GTEST_SKIP() << "golden written: " << golden;
+    }
+    std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t *)> ref(
+        cairo_image_surface_create_from_png(golden.c_str()), cairo_surface_destroy);
+    ASSERT_EQ(cairo_surface_status(ref.get()), CAIRO_STATUS_SUCCESS) << golden;
+    ASSERT_EQ(cairo_image_surface_get_width(ref.get()), w);
+    ASSERT_EQ(cairo_image_surface_get_height(ref.get()), h);
+    const auto *data = reinterpret_cast<const uint32_t *>(cairo_image_surface_get_data(ref.get()));
+    const int stride = cairo_image_surface_get_stride(ref.get()) / 4;
+    // A pixel differs when its darkness moved by more than 64; anti-aliasing may move a few.
+    int different = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (std::abs(Ink(data[y * stride + x]) - Ink(Pixel(gdi, x, y))) > 64) ++different;
+    const std::string actual = "/tmp/quorvel-" + AName;
+    if (different > w * h / 500) test::SavePng(gdi, actual);
+    EXPECT_LE(different, w * h / 500) << "see " << actual;
+  }
+};
+
+TEST_F(PagePictureTest, TextListShadingHeaderFooterAndFootnote) {
+  Doc.Headers()->AddDefault()->Paras()->SetPlainText(u"Quarterly report");
+  TKDNLogDocEditor *footer = Doc.Footers()->AddDefault();
+  footer->Paras()->Clear();
+  TKDNLogPara *fp = footer->Paras()->AppendPara();
+  fp->AddPAPX()->SetAlignment(kdptaCenter);
+  fp->Runs()->Add()->SetText(u"Page ");
+  fp->Runs()->AddSimpleField(nullptr, new TKDNSimpleField(u"PAGE", asftPage), true)->SetText(u"0");
+
+  // The paragraphs first (a new paragraph takes its predecessor's formatting), then their formats.
+  const String long_ =
+      u"Rows are broken at spaces and painted one by one with their runs, so that a long paragraph "
+      u"like this one wraps over several rows of the text area and shows the left alignment.";
+  test::AddParas(Doc.Paras(), {u"Painting pages", u"A shaded paragraph with a top border continues into the next one.",
+                               u"The second shaded paragraph joins the band above it.", long_, long_, u"First item",
+                               u"Second item", u"Third item", u"Right aligned", u"Centred"});
+  TKDNLogParas *ps = Doc.Paras();
+  ps->GetParas(0)->AddPAPX()->SetColor(0xDDEEFF);
+  ps->GetParas(0)->GetItems(0)->AddCHPX()->SetSize(20);
+  ps->GetParas(1)->AddPAPX()->SetColor(0xFFF2CC);
+  ps->GetParas(1)->PAPX()->AddBorderTop()->SetVals(1.5, 0xC00000, stbSingle, 2);
+  ps->GetParas(2)->AddPAPX()->SetColor(0xFFF2CC);
+  TKDNNumbering *level0 = Doc.Numberings()->AddNewMultilevel(amls_1_1_1);
+  level0->FNumList->GetItems(0)->FText = u"%1.";
+  level0->FNumList->GetItems(0)->FStyle = anstDecimal;
+  for (int i = 5; i <= 7; ++i) ps->GetParas(i)->AddPAPX()->SetNumbering(level0->FNumList->GetItems(0));
+  ps->GetParas(8)->AddPAPX()->SetAlignment(kdptaRight);
+  ps->GetParas(9)->AddPAPX()->SetAlignment(kdptaCenter);
+
+  TKDNLogDocEditor *notes = Doc.Footnotes();
+  notes->Paras()->Clear();
+  TKDNLogPara *notePara = notes->Paras()->AppendPara();
+  TKDNCharRunFootnote *mark = notePara->Runs()->AddFootnote();
+  notePara->Runs()->Add()->SetText(u" The footnote under its separator.");
+  TKDNFootnoteItem *item = Doc.FootnotesList()->Add();
+  item->SetFNotePara(notePara);
+  mark->SetFootnote(item);
+  TKDNLogPara *refPara = ps->GetParas(4);
+  refPara->Runs()->AddFootnoteRef()->SetFootnote(item);
+  Check("page-text.png");
+}
+
+TEST_F(PagePictureTest, TableWithMergesBordersAndFills) {
+  Para(u"A table:");
+  TKDNTable *table = test::AddTable(Doc.Paras(), 3, 3, u"cell ");
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      TKDNTableCell *cell = table->GetRows(r)->GetCells(c);
+      cell->Props()->AddBorders(r == 0 ? 2.25 : 0.75, 0x000000, stbSingle, 0);
+      if (r == 0) cell->SetFillColor(0xD9D9D9);
+    }
+  TKDNTableCell *root = table->GetRows(1)->GetCells(0);
+  root->SetFillColor(0xC6EFCE);
+  root->SetFlags(TKDNTableCellFlags{atcfMergedRoot});
+  table->GetRows(2)->GetCells(0)->SetFlags(TKDNTableCellFlags{atcfMerged, atcfMergedLast});
+  table->GetRows(2)->GetCells(0)->SetFillColor(0xFF0000);  // hidden under the merge: never filled
+  Para(u"After the table.");
+  Check("page-table.png");
+}
+
+}  // namespace
+}  // namespace kdn

@@ -1,0 +1,22 @@
+# Runs the example program on one input and checks the result.
+#   -DQUORVEL=... -DIN=... -DOUT=... -DEXPECT=same|fail [-DOPTIONS=...]
+# same: exit code 0 and OUT byte-equal to IN; fail: a non-zero exit code, a message, no OUT.
+file(REMOVE ${OUT})
+separate_arguments(opts UNIX_COMMAND "${OPTIONS}")
+execute_process(COMMAND ${QUORVEL} convert ${IN} ${OUT} ${opts} RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(EXPECT STREQUAL "same")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "exit code ${rc}: ${err}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${IN} ${OUT} RESULT_VARIABLE diff)
+  if(NOT diff EQUAL 0)
+    message(FATAL_ERROR "${OUT} differs from ${IN}")
+  endif()
+else()
+  if(rc EQUAL 0 OR NOT err MATCHES "quorvel: ")
+    message(FATAL_ERROR "expected a failure with a message, got exit code ${rc}: ${err}")
+  endif()
+  if(EXISTS ${OUT})
+    message(FATAL_ERROR "a failed conversion left ${OUT}")
+  endif()
+endif()
