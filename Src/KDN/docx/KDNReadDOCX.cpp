@@ -71,13 +71,18 @@ void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
   if (FManager->DocxNumbering()) DoNumbering();
   if (FManager->DocxStyles()) DoStyles(DocxPartStyles(FManager->DocxStyles()));
   DoFootnotesEndnotes();
+  DoComments();
   if (TCT_Document *doc = DocxPartDocument(FManager->DocxDocument()); doc && doc->FBody) {
     TCT_Body *body = doc->FBody.get();
     if (body->FSectPr) {
       DoSEP(body->FSectPr.get(), FDoc->SEP());
       DoHeadersFooters(body->FSectPr.get());
     }
-    if (body->FBlockContents) DoParas(FDoc->Paras(), body->FBlockContents.get());
+    if (body->FBlockContents) {
+      FReadingBody = true;
+      DoParas(FDoc->Paras(), body->FBlockContents.get());
+      FReadingBody = false;
+    }
   }
   DoAppAndCore();
   AfterRead();
@@ -128,10 +133,33 @@ void TKDNReadDOCX::DoBlock(TKDNLogParas *AParas, TCT_BlockContent *ABlock) {
       DoParas(AParas, ABlock->FSdt->FSdtContent->FBlockContents.get());
   } else if (ABlock->FCustomXml) {
     if (ABlock->FCustomXml->FBlockContents) DoParas(AParas, ABlock->FCustomXml->FBlockContents.get());
+  } else if (ABlock->FBookmarkStart) {
+    TCT_Bookmark *b = ABlock->FBookmarkStart.get();
+    if (Has(b->FId)) FPendingBookmarks.emplace_back(b->FId, UTF8ToString(b->FName));
+  } else if (ABlock->FBookmarkEnd && Has(ABlock->FBookmarkEnd->FId)) {
+    // Ends after the last paragraph read; one ended before any paragraph took it becomes a point
+    // at the start of the next paragraph.
+    int32_t id = ABlock->FBookmarkEnd->FId;
+    for (auto &pending : FPendingBookmarks)
+      if (pending.first == id) pending.first = XSB_ABSENT_INT;
+    if (auto it = FOpenBookmarks.find(id); it != FOpenBookmarks.end()) {
+      for (int i = AParas->Count() - 1; i >= 0; --i)
+        if (auto *para = dynamic_cast<TKDNLogPara *>(AParas->GetItems(i))) {
+          para->EndBookmark(it->second);
+          break;
+        }
+      FOpenBookmarks.erase(it);
+    }
   }
 }
 
 void TKDNReadDOCX::DoPara(TCT_P *AP, TKDNLogPara *APara) {
+  if (!FPendingBookmarks.empty()) {
+    std::vector<std::pair<int32_t, String>> pending;
+    pending.swap(FPendingBookmarks);
+    for (auto &[id, name] : pending)
+      if (TKDNBookmark *bm = APara->AppendBookmark(name); bm && Has(id)) FOpenBookmarks[id] = bm;
+  }
   if (AP->FEG_PContents) DoPContents(AP->FEG_PContents.get(), APara, nullptr, nullptr);
   if (AP->FPPr) {
     if (AP->FPPr->FSectPr) {
@@ -149,8 +177,46 @@ void TKDNReadDOCX::DoPContents(TList *AContents, TKDNLogPara *APara, TKDNHyperli
   for (int i = 0; i < AContents->Count(); ++i) DoPContent(AContents->GetItems(i), APara, ALink, AField);
 }
 
+bool TKDNReadDOCX::DoMarkup(TEG_PContent *AItem, TKDNLogPara *APara) {
+  if (AItem->FBookmarkStart) {
+    TCT_Bookmark *b = AItem->FBookmarkStart.get();
+    // A repeated name is not a second bookmark (the paragraph reports it).
+    if (TKDNBookmark *bm = APara->AppendBookmark(UTF8ToString(b->FName)); bm && Has(b->FId)) {
+      if (Has(b->FColFirst) && Has(b->FColLast)) {
+        bm->SetFirstCol(b->FColFirst);
+        bm->SetLastCol(b->FColLast);
+      }
+      FOpenBookmarks[b->FId] = bm;
+    }
+  } else if (AItem->FBookmarkEnd) {
+    if (auto it = FOpenBookmarks.find(AItem->FBookmarkEnd->FId); it != FOpenBookmarks.end()) {
+      APara->EndBookmark(it->second);
+      FOpenBookmarks.erase(it);
+    }
+  } else if (AItem->FCommentRangeStart) {
+    int32_t id = AItem->FCommentRangeStart->FId;
+    auto data = FCommentData.find(id);
+    if (data == FCommentData.end() || data->second.Used) return true;
+    data->second.Used = true;
+    TKDNComment *comment = APara->AppendComment(data->second.Author, data->second.Text);
+    comment->SetInitials(data->second.Initials);
+    comment->SetDateTime(data->second.Date);
+    if (FDoc->Comments()) FDoc->Comments()->Add(comment);
+    FOpenComments[id] = comment;
+  } else if (AItem->FCommentRangeEnd) {
+    if (auto it = FOpenComments.find(AItem->FCommentRangeEnd->FId); it != FOpenComments.end()) {
+      APara->EndComment(it->second);
+      FOpenComments.erase(it);
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void TKDNReadDOCX::DoPContent(TEG_PContent *AItem, TKDNLogPara *APara, TKDNHyperlink *ALink, TKDNSimpleField *AField) {
-  if (AItem->FR) {
+  if (DoMarkup(AItem, APara)) {
+  } else if (AItem->FR) {
     DoCharRun(AItem->FR.get(), APara, ALink, AField);
   } else if (AItem->FHyperlink) {
     TCT_Hyperlink *h = AItem->FHyperlink.get();
@@ -259,6 +325,21 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
       props(APara->Runs()->AddBreak(acrbtLineBreak));
     } else if (c->FSym) {
       if (Has(c->FSym->FChar)) text(String(1, static_cast<Char>(c->FSym->FChar)));
+    } else if (c->FDrawing || c->FPict) {
+      if (TKDNCharRun *run = DoPicture(c, APara)) {
+        props(run);
+        CheckRevision(run);
+      }
+    } else if (c->FCommentReference) {
+      // A comment whose range was not marked sits where it is referenced.
+      auto data = FCommentData.find(c->FCommentReference->FId);
+      if (data != FCommentData.end() && !data->second.Used) {
+        data->second.Used = true;
+        TKDNComment *comment = APara->AppendComment(data->second.Author, data->second.Text);
+        comment->SetInitials(data->second.Initials);
+        comment->SetDateTime(data->second.Date);
+        if (FDoc->Comments()) FDoc->Comments()->Add(comment);
+      }
     } else if (c->FNoBreakHyphen) {
       text(String(1, u'\u2011'));
     } else if (c->FSoftHyphen) {

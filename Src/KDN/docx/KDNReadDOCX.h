@@ -2,6 +2,7 @@
 // Turns a DOCX package into the document model inside an editor: the part manager parses the
 // package, then the reader walks the schema objects and fills the editor's options, style sheet,
 // lists, master section and paragraph tree.
+#include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,8 @@ class TKDNNumbering;
 class TKDNTAPX;
 class TKDNTableCellProps;
 class TKDNDocPropBorder;
+class TKDNBookmark;
+class TKDNComment;
 
 template <typename T>
 class TXsbList;
@@ -35,6 +38,7 @@ class TXsbList;
 namespace wml {
 class TCT_BlockContent;
 class TEG_PContent;
+class TEG_RunInnerContent;
 class TCT_R;
 class TCT_RPr;
 class TCT_PPr;
@@ -102,6 +106,14 @@ class TKDNReadDOCX : public TObject {
   void DoFootnotesEndnotes(const std::vector<wml::TCT_FtnEdn *> &ANotes, TKDNLogDocEditor *ANotesDoc, bool AEndnote,
                            TKDNFootnotesList *AList);
   void CheckRevision(TKDNCharRun *ARun);
+  // Reads the comments part ahead of the body, so that a range start can take its comment's text.
+  void DoComments();
+  // A bookmark or comment range marker in a paragraph; false when AItem is none.
+  bool DoMarkup(wml::TEG_PContent *AItem, TKDNLogPara *APara);
+  // A picture run for a drawing's inline picture or a VML picture shape of the body; nil when
+  // AContent is none or its picture is not in the store. An anchored picture becomes one of the
+  // paragraph's floating pictures (and gives nil).
+  TKDNCharRun *DoPicture(wml::TEG_RunInnerContent *AContent, TKDNLogPara *APara);
   bool BodyHasText(TXsbList<wml::TCT_BlockContent> *ABlocks);
   void DoHeadersFooters(wml::TCT_SectPr *ASectPr);
   void DoHeaderFooter(bool AIsHeader, const String &ARId, wml::TST_HdrFtr AType);
@@ -124,6 +136,21 @@ class TKDNReadDOCX : public TObject {
     String Author;
     double Date = 0;
   } FTrack;
+  // Comments of the comments part by id, and the bookmark and comment ranges still open by id.
+  struct TCommentData {
+    String Author;
+    String Initials;
+    double Date = 0;
+    String Text;
+    bool Used = false;
+  };
+  std::map<int32_t, TCommentData> FCommentData;
+  // True while the main document's body is read: its relationship ids name the stored pictures.
+  bool FReadingBody = false;
+  std::map<int32_t, TKDNBookmark *> FOpenBookmarks;
+  std::map<int32_t, TKDNComment *> FOpenComments;
+  // Bookmarks begun between paragraphs, started in the next paragraph read.
+  std::vector<std::pair<int32_t, String>> FPendingBookmarks;
 };
 
 }  // namespace kdn

@@ -1,4 +1,4 @@
-// The reader's parts beside the body: headers and footers, and the document properties.
+// The reader's parts beside the body: headers and footers, comments and the document properties.
 #include "docx/KDNDocxManager.h"
 #include "docx/KDNDocxWmlParts.h"
 #include "docx/KDNReadDOCX.h"
@@ -9,6 +9,7 @@
 #include "model/KDNLogParas.h"
 #include "rtl/Unicode.h"
 #include "schema/wordprocessingml/xsbKDNDOCX.h"
+#include "xsbgen/wml.h"
 
 namespace kdn {
 
@@ -98,6 +99,73 @@ void TKDNReadDOCX::DoAppAndCore() {
       props->FHyperlinkBase = text("HyperlinkBase");
       props->FAppVersion = text("AppVersion");
     }
+  }
+}
+
+namespace {
+
+// The plain text of block content: a line per paragraph, tables' paragraphs in order.
+template <typename TList>
+void PContentText(TList *AContents, String &AText) {
+  if (!AContents) return;
+  for (int i = 0; i < AContents->Count(); ++i) {
+    TEG_PContent *c = AContents->GetItems(i);
+    if (c->FR && c->FR->FContent) {
+      TEG_RunInnerContentXsbList *inner = c->FR->FContent.get();
+      for (int j = 0; j < inner->Count(); ++j) {
+        TEG_RunInnerContent *r = inner->GetItems(j);
+        if (r->FT)
+          AText += UTF8ToString(r->FT->FContent);
+        else if (r->FTab)
+          AText += u'\t';
+        else if (r->FBr || r->FCr)
+          AText += u'\v';
+      }
+    } else if (c->FHyperlink) {
+      PContentText(c->FHyperlink->FEG_PContents.get(), AText);
+    } else if (c->FFldSimple) {
+      PContentText(c->FFldSimple->FEG_PContents.get(), AText);
+    } else if (c->FSmartTag) {
+      PContentText(c->FSmartTag->FEG_PContents.get(), AText);
+    } else if (c->FCustomXml) {
+      PContentText(c->FCustomXml->FEG_PContents.get(), AText);
+    } else if (c->FSdt && c->FSdt->FSdtContent) {
+      PContentText(c->FSdt->FSdtContent->FEG_PContents.get(), AText);
+    } else if (c->FIns && c->FIns->FContent) {
+      PContentText(c->FIns->FContent.get(), AText);
+    }
+  }
+}
+
+void BlockText(TCT_BlockContentXsbList *ABlocks, String &AText) {
+  if (!ABlocks) return;
+  for (int i = 0; i < ABlocks->Count(); ++i) {
+    TCT_BlockContent *b = ABlocks->GetItems(i);
+    if (b->FP) {
+      if (!AText.empty()) AText += u"\r\n";
+      PContentText(b->FP->FEG_PContents.get(), AText);
+    } else if (b->FSdt && b->FSdt->FSdtContent) {
+      BlockText(b->FSdt->FSdtContent->FBlockContents.get(), AText);
+    }
+  }
+}
+
+}  // namespace
+
+void TKDNReadDOCX::DoComments() {
+  FCommentData.clear();
+  std::unique_ptr<TDocxPartHolder> part = FManager->ReadComments();
+  TCT_Comments *comments = part ? DocxPartComments(part.get()) : nullptr;
+  if (!comments || !comments->FCommentXsbList) return;
+  TCT_CommentXsbList *list = comments->FCommentXsbList.get();
+  for (int i = 0; i < list->Count(); ++i) {
+    TCT_Comment *c = list->GetItems(i);
+    if (c->FId == XSB_ABSENT_INT) continue;
+    TCommentData &data = FCommentData[c->FId];
+    data.Author = UTF8ToString(c->FAuthor);
+    data.Initials = UTF8ToString(c->FInitials);
+    data.Date = c->FDate;
+    BlockText(c->FBlockContents.get(), data.Text);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
+#include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
@@ -323,4 +324,170 @@ TEST(DocxRead, BordersShadingTabsUnderline) {
   EXPECT_EQ(papx->GetBorderTop()->FColor, 0xFF000000u);
   ASSERT_NE(papx->GetTabStops(), nullptr);
   ASSERT_EQ(papx->GetTabStops()->Count(), 1);
+}
+
+// Bookmarks become ranges of markers around their text, within a paragraph, across paragraphs and
+// begun between paragraphs; a point bookmark keeps its place; a repeated name is not a second one.
+TEST(DocxRead, BookmarkRanges) {
+  Loaded doc("<w:bookmarkStart w:id=\"0\" w:name=\"Before\"/><w:bookmarkEnd w:id=\"0\"/>" +
+             P(R_("Hello ") + "<w:bookmarkStart w:id=\"1\" w:name=\"Word\"/>" + R_("world") +
+               "<w:bookmarkEnd w:id=\"1\"/><w:bookmarkStart w:id=\"2\" w:name=\"Across\"/>" + R_("!")) +
+             P(R_("next") + "<w:bookmarkEnd w:id=\"2\"/><w:bookmarkStart w:id=\"3\" w:name=\"Point\"/>"
+                            "<w:bookmarkEnd w:id=\"3\"/><w:bookmarkStart w:id=\"4\" w:name=\"word\"/>"
+                            "<w:bookmarkEnd w:id=\"4\"/>") +
+             "<w:bookmarkStart w:id=\"5\" w:name=\"Block\"/>" + P(R_("third")) + "<w:bookmarkEnd w:id=\"5\"/>" +
+             "<w:bookmarkEnd w:id=\"99\"/>" + P(R_("last")));
+  EXPECT_EQ(doc.Text(), "Hello world!\nnext\nthird\nlast\n");
+  TKDNBookmarks *marks = doc.Doc.Bookmarks();
+  ASSERT_EQ(marks->Count(), 5);
+  const struct {
+    const char16_t *Name;
+    const char *Text;
+  } cases[] = {{u"Word", "world"}, {u"Across", "!\r\nnext"}, {u"Point", ""}, {u"Block", "third"}, {u"Before", ""}};
+  for (const auto &c : cases) {
+    TKDNBookmark *bm = marks->Find(c.Name);
+    ASSERT_NE(bm, nullptr) << StringToUTF8(c.Name);
+    EXPECT_EQ(StringToUTF8(bm->PlainText()), c.Text) << StringToUTF8(c.Name);
+  }
+  // The markers sit around the text: begin, "world", end.
+  TKDNCharRuns *runs = doc.Para(0)->Runs();
+  int markers = 0;
+  for (int i = 0; i < runs->Count(); ++i) markers += runs->GetItems(i)->Type_() == acrtLinked;
+  EXPECT_EQ(markers, 4);
+}
+
+// Comments take their author, initials, date and text from the comments part, over the range
+// marked in the body (or at their reference when no range is marked).
+TEST(DocxRead, CommentsWithAuthorInitialsAndDate) {
+  const std::string comments =
+      "<w:comments " + NS +
+      "><w:comment w:id=\"0\" w:author=\"Ann Lee\" w:initials=\"AL\" w:date=\"2021-03-04T05:06:07Z\">" +
+      P(R_("First line")) + P(R_("second")) + "</w:comment><w:comment w:id=\"7\" w:author=\"Bob\" w:initials=\"B\">" +
+      P(R_("Point")) + "</w:comment></w:comments>";
+  Loaded doc(P(R_("one ") + "<w:commentRangeStart w:id=\"0\"/>" + R_("two")) +
+                 P(R_("three") + "<w:commentRangeEnd w:id=\"0\"/>" + "<w:r><w:commentReference w:id=\"0\"/></w:r>" +
+                   R_(" four") + "<w:r><w:commentReference w:id=\"7\"/></w:r><w:commentRangeStart w:id=\"42\"/>"),
+             Rel("rIdC", "comments", "comments.xml"), {{"word/comments.xml", comments}});
+  EXPECT_EQ(doc.Text(), "one two\nthree four\n");
+  TKDNComments *list = doc.Doc.Comments();
+  ASSERT_EQ(list->Count(), 2);
+  TKDNComment *c = list->GetItems(0);
+  EXPECT_EQ(StringToUTF8(c->Author()), "Ann Lee");
+  EXPECT_EQ(StringToUTF8(c->Initials()), "AL");
+  EXPECT_NEAR(c->DateTime(), 44259.2126, 0.0001);
+  ASSERT_EQ(c->Text()->Count(), 2);
+  EXPECT_EQ(StringToUTF8(c->Text()->Strings(0)), "First line");
+  EXPECT_EQ(StringToUTF8(c->Text()->Strings(1)), "second");
+  EXPECT_EQ(StringToUTF8(c->PlainText()), "two\r\nthree");
+  TKDNComment *point = list->GetItems(1);
+  EXPECT_EQ(StringToUTF8(point->Author()), "Bob");
+  EXPECT_EQ(StringToUTF8(point->Initials()), "B");
+  EXPECT_EQ(point->DateTime(), 0.0);
+  EXPECT_EQ(StringToUTF8(point->PlainText()), "");
+}
+
+// Inline DrawingML pictures and VML picture shapes become picture runs over the stored picture,
+// with their size, crop and flip; a relationship the store does not have leaves no run.
+TEST(DocxRead, InlineAndVmlPictures) {
+  const std::string png = kdn::test::ReadFileBytes(kdn::test::DataFile("images/rgb.png"));
+  ASSERT_FALSE(png.empty());
+  const std::string inlinePic =
+      "<w:r><w:drawing><wp:inline xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\">"
+      "<wp:extent cx=\"1270000\" cy=\"635000\"/><wp:docPr id=\"5\" name=\"Picture 5\"/>"
+      "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+      "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+      "<pic:pic xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+      "<pic:nvPicPr><pic:cNvPr id=\"0\" name=\"x\"/><pic:cNvPicPr/></pic:nvPicPr>"
+      "<pic:blipFill><a:blip r:embed=\"rIdImg\"/><a:srcRect l=\"10000\" b=\"25000\"/></pic:blipFill>"
+      "<pic:spPr><a:xfrm flipH=\"1\"><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1270000\" cy=\"635000\"/></a:xfrm>"
+      "</pic:spPr></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+  const std::string vmlPic =
+      "<w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+      "xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+      "id=\"s1\" style=\"width:72pt;height:0,5in\"><v:imagedata r:id=\"rIdImg\" o:title=\"\" croptop=\"16384f\"/>"
+      "</v:shape></w:pict></w:r>";
+  const std::string missing =
+      "<w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" style=\"width:1pt\">"
+      "<v:imagedata r:id=\"rIdNone\"/></v:shape></w:pict></w:r>";
+  Loaded doc(P(R_("a") + inlinePic + R_("b")) + P(vmlPic + missing), Rel("rIdImg", "image", "media/image1.png"),
+             {{"word/media/image1.png", png}});
+  ASSERT_EQ(doc.Doc.Pictures()->Count(), 1);
+  TKDNPicture *stored = doc.Doc.Pictures()->Items(0);
+  auto graphicsOf = [](TKDNLogPara *APara) {
+    std::vector<TKDNGraphicPicture *> out;
+    for (int i = 0; i < APara->Runs()->Count(); ++i)
+      if (auto *g = dynamic_cast<TKDNCharRunGraphic *>(APara->Runs()->GetItems(i)))
+        out.push_back(dynamic_cast<TKDNGraphicPicture *>(g->Graphic()));
+    return out;
+  };
+  std::vector<TKDNGraphicPicture *> first = graphicsOf(doc.Para(0));
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_NE(first[0], nullptr);
+  EXPECT_EQ(first[0]->Picture(), stored);
+  EXPECT_DOUBLE_EQ(first[0]->FWidth, 100.0);
+  EXPECT_DOUBLE_EQ(first[0]->FHeight, 50.0);
+  EXPECT_EQ(first[0]->FId, 5);
+  EXPECT_DOUBLE_EQ(first[0]->FCropLeft, 0.1);
+  EXPECT_DOUBLE_EQ(first[0]->FCropBottom, 0.25);
+  EXPECT_TRUE(first[0]->FFlipX);
+  EXPECT_FALSE(first[0]->FFlipY);
+  // The picture stands between the texts.
+  TKDNCharRuns *runs = doc.Para(0)->Runs();
+  ASSERT_EQ(runs->Count(), 3);
+  EXPECT_EQ(runs->GetItems(1)->Type_(), acrtGraphic);
+  std::vector<TKDNGraphicPicture *> second = graphicsOf(doc.Para(1));
+  ASSERT_EQ(second.size(), 1u);
+  ASSERT_NE(second[0], nullptr);
+  EXPECT_EQ(second[0]->Picture(), stored);
+  EXPECT_DOUBLE_EQ(second[0]->FWidth, 72.0);
+  EXPECT_DOUBLE_EQ(second[0]->FHeight, 36.0);
+  EXPECT_DOUBLE_EQ(second[0]->FCropTop, 0.25);
+}
+
+// An anchored picture is one of the paragraph's floating pictures, with its position and wrap.
+TEST(DocxRead, AnchoredPictures) {
+  const std::string png = kdn::test::ReadFileBytes(kdn::test::DataFile("images/rgb.png"));
+  auto anchor = [](const std::string &AAttrs, const std::string &APos, const std::string &AWrap) {
+    return "<w:r><w:drawing><wp:anchor "
+           "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" " +
+           AAttrs + "><wp:simplePos x=\"0\" y=\"0\"/>" + APos + "<wp:extent cx=\"254000\" cy=\"127000\"/>" + AWrap +
+           "<wp:docPr id=\"3\" name=\"p\"/><a:graphic "
+           "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+           "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+           "<pic:pic xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+           "<pic:nvPicPr><pic:cNvPr id=\"0\" name=\"x\"/><pic:cNvPicPr/></pic:nvPicPr>"
+           "<pic:blipFill><a:blip r:embed=\"rIdImg\"/></pic:blipFill><pic:spPr/></pic:pic></a:graphicData>"
+           "</a:graphic></wp:anchor></w:drawing></w:r>";
+  };
+  Loaded doc(P(R_("text") +
+               anchor("distL=\"12700\" distR=\"25400\" behindDoc=\"1\" locked=\"1\"",
+                      "<wp:positionH relativeFrom=\"page\"><wp:posOffset>635000</wp:posOffset></wp:positionH>"
+                      "<wp:positionV relativeFrom=\"paragraph\"><wp:align>center</wp:align></wp:positionV>",
+                      "<wp:wrapNone/>") +
+               anchor("behindDoc=\"0\"",
+                      "<wp:positionH relativeFrom=\"column\"><wp:align>right</wp:align></wp:positionH>"
+                      "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV>",
+                      "<wp:wrapSquare wrapText=\"bothSides\"/>")),
+             Rel("rIdImg", "image", "media/image1.png"), {{"word/media/image1.png", png}});
+  EXPECT_EQ(doc.Text(), "text\n");
+  TKDNGraphicObjList *graphics = doc.Para(0)->Graphics();
+  ASSERT_NE(graphics, nullptr);
+  ASSERT_EQ(graphics->Count(), 2);
+  auto *behind = dynamic_cast<TKDNGraphicPicture *>(graphics->Items(0));
+  ASSERT_NE(behind, nullptr);
+  EXPECT_EQ(behind->Picture(), doc.Doc.Pictures()->Items(0));
+  EXPECT_DOUBLE_EQ(behind->FWidth, 20.0);
+  EXPECT_DOUBLE_EQ(behind->FHeight, 10.0);
+  EXPECT_DOUBLE_EQ(behind->FOMargLeft, 1.0);
+  EXPECT_DOUBLE_EQ(behind->FOMargRight, 2.0);
+  EXPECT_EQ(behind->FWrap, agowBehind);
+  EXPECT_TRUE(behind->FLockAnchor);
+  EXPECT_DOUBLE_EQ(behind->FPosLeft, 50.0);
+  EXPECT_EQ(behind->FHorizPosRel, agohprPage);
+  EXPECT_EQ(behind->FVertPosRel, agovprParagraph);
+  EXPECT_EQ(behind->FVertPos, agovpCenter);
+  auto *right = dynamic_cast<TKDNGraphicPicture *>(graphics->Items(1));
+  ASSERT_NE(right, nullptr);
+  EXPECT_EQ(right->FWrap, agow_ParaRight);
+  EXPECT_EQ(right->FHorizPos, agohpRight);
 }
