@@ -38,8 +38,8 @@ namespace {
 
 // The floor of the shares (files whose page count equals the reference's, files whose first words
 // of every page do); raise them when the measured shares grow.
-constexpr double kPageCountFloor = 0.70;
-constexpr double kFirstWordsFloor = 0.50;
+constexpr double kPageCountFloor = 0.92;  // measured 92.8 % (103 of 111)
+constexpr double kFirstWordsFloor = 0.75;  // measured 75.7 % (84 of 111)
 
 struct Reference {
   int Pages = 0;
