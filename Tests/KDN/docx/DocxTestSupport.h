@@ -6,8 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "docx/KDNReadWriteZIP5.h"
+#include "docx/KDNZip5.h"
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
+#include "rtl/Unicode.h"
 
 namespace kdn::test {
 
@@ -33,6 +36,24 @@ inline void ExpectMessage(const std::function<void()> &f, const std::string &mes
   } catch (const Exception &e) {
     EXPECT_EQ(std::string(e.what()), message);
   }
+}
+
+// A part of a saved package, without the blank before "/>" and the line breaks between elements;
+// "<missing>" when the package has no such part.
+inline std::string PartText(TMemoryStream &pkg, const std::string &name) {
+  pkg.SetPosition(0);
+  auto zip = CreateZipArchiveIntf(true);
+  zip->LoadFromStream(&pkg);
+  for (int i = 0; i < zip->Count(); ++i) {
+    String n = zip->Zip()->GetItems(i)->Name();
+    if (StringToUTF8(n) != name) continue;
+    std::string text = ReadAll(*zip->OpenStream(n));
+    for (const char *blank : {" />", "\" >"})
+      for (size_t p; (p = text.find(blank)) != std::string::npos;) text.erase(p + (blank[0] == '"'), 1);
+    std::erase(text, '\r');
+    return text;
+  }
+  return "<missing>";
 }
 
 }  // namespace kdn::test

@@ -27,26 +27,10 @@
 #include "rtl/Unicode.h"
 
 using namespace kdn;
+using kdn::test::PartText;
 using kdn::test::ReadAll;
 
 namespace {
-
-std::string Entry(TMemoryStream &pkg, const std::string &name) {
-  pkg.SetPosition(0);
-  auto zip = CreateZipArchiveIntf(true);
-  zip->LoadFromStream(&pkg);
-  for (int i = 0; i < zip->Count(); ++i) {
-    String n = zip->Zip()->GetItems(i)->Name();
-    if (StringToUTF8(n) != name) continue;
-    // Compared without the blank before "/>" and the line breaks between elements.
-    std::string text = ReadAll(*zip->OpenStream(n));
-    for (const char *blank : {" />", "\" >"})
-      for (size_t p; (p = text.find(blank)) != std::string::npos;) text.erase(p + (blank[0] == '"'), 1);
-    std::erase(text, '\r');
-    return text;
-  }
-  return "<missing>";
-}
 
 struct DocxWrite : ::testing::Test {
   TKDNErrorManager Errors;
@@ -57,7 +41,7 @@ struct DocxWrite : ::testing::Test {
     TKDNWriteDOCX writer(Doc.get());
     writer.SaveToStream(&Pkg);
   }
-  std::string Document() { return Entry(Pkg, "word/document.xml"); }
+  std::string Document() { return PartText(Pkg, "word/document.xml"); }
 };
 
 TEST_F(DocxWrite, EmptyDocumentHasStylesNumberingBodyAndSectionButNoNotesOrComments) {
@@ -66,17 +50,17 @@ TEST_F(DocxWrite, EmptyDocumentHasStylesNumberingBodyAndSectionButNoNotesOrComme
   std::string doc = Document();
   EXPECT_NE(doc.find("<w:body><w:p/><w:sectPr>"), std::string::npos) << doc;
   EXPECT_NE(doc.find("<w:pgSz w:w=\"11906\" w:h=\"16838\""), std::string::npos) << doc;
-  EXPECT_NE(Entry(Pkg, "word/styles.xml").find("<w:docDefaults>"), std::string::npos);
-  EXPECT_NE(Entry(Pkg, "word/numbering.xml"), "<missing>");
-  EXPECT_EQ(Entry(Pkg, "word/footnotes.xml"), "<missing>");
-  EXPECT_EQ(Entry(Pkg, "word/comments.xml"), "<missing>");
+  EXPECT_NE(PartText(Pkg, "word/styles.xml").find("<w:docDefaults>"), std::string::npos);
+  EXPECT_NE(PartText(Pkg, "word/numbering.xml"), "<missing>");
+  EXPECT_EQ(PartText(Pkg, "word/footnotes.xml"), "<missing>");
+  EXPECT_EQ(PartText(Pkg, "word/comments.xml"), "<missing>");
 }
 
 TEST_F(DocxWrite, OnlyAFirstPageHeaderIsHeaderThreeWithTitlePage) {
   Doc->Paras()->AppendPara(u"body");
   Doc->Headers()->AddFirst()->Paras()->AppendPara(u"first");
   Save();
-  EXPECT_NE(Entry(Pkg, "word/header3.xml").find("<w:t>first</w:t>"), std::string::npos);
+  EXPECT_NE(PartText(Pkg, "word/header3.xml").find("<w:t>first</w:t>"), std::string::npos);
   std::string doc = Document();
   EXPECT_NE(doc.find("w:headerReference w:type=\"first\""), std::string::npos) << doc;
   EXPECT_NE(doc.find("<w:titlePg w:val=\"on\"/>"), std::string::npos) << doc;

@@ -23,26 +23,10 @@
 #include "rtl/Unicode.h"
 
 using namespace kdn;
+using kdn::test::PartText;
 using kdn::test::ReadAll;
 
 namespace {
-
-// A part of a saved package, without the blank before "/>" and the line breaks between elements.
-std::string Entry(TMemoryStream &pkg, const std::string &name) {
-  pkg.SetPosition(0);
-  auto zip = CreateZipArchiveIntf(true);
-  zip->LoadFromStream(&pkg);
-  for (int i = 0; i < zip->Count(); ++i) {
-    String n = zip->Zip()->GetItems(i)->Name();
-    if (StringToUTF8(n) != name) continue;
-    std::string text = ReadAll(*zip->OpenStream(n));
-    for (const char *blank : {" />", "\" >"})
-      for (size_t p; (p = text.find(blank)) != std::string::npos;) text.erase(p + (blank[0] == '"'), 1);
-    std::erase(text, '\r');
-    return text;
-  }
-  return "<missing>";
-}
 
 int CountOf(const std::string &text, const std::string &what) {
   int n = 0;
@@ -58,7 +42,7 @@ struct DocxWriteContent : ::testing::Test {
   std::string Save(const std::string &APart = "word/document.xml") {
     TKDNWriteDOCX writer(Doc.get());
     writer.SaveToStream(&Pkg);
-    return Entry(Pkg, APart);
+    return PartText(Pkg, APart);
   }
   std::unique_ptr<TKDNRevisionData> Revision(TKDNRevisionType AType) {
     auto rev = std::make_unique<TKDNRevisionData>();
@@ -80,13 +64,13 @@ TEST_F(DocxWriteContent, OneFootnoteGivesIdsMinusOneZeroOneAndTheReferenceOne) {
   p->Runs()->AddFootnoteRef()->SetFootnote(item);
   std::string doc = Save();
   EXPECT_NE(doc.find("<w:footnoteReference w:id=\"1\"/>"), std::string::npos) << doc;
-  std::string notesXml = Entry(Pkg, "word/footnotes.xml");
+  std::string notesXml = PartText(Pkg, "word/footnotes.xml");
   EXPECT_NE(notesXml.find("<w:footnote w:type=\"separator\" w:id=\"-1\">"), std::string::npos) << notesXml;
   EXPECT_NE(notesXml.find("<w:footnote w:type=\"continuationSeparator\" w:id=\"0\">"), std::string::npos);
   EXPECT_NE(notesXml.find("<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t>note text</w:t>"),
             std::string::npos)
       << notesXml;
-  EXPECT_EQ(Entry(Pkg, "word/endnotes.xml"), "<missing>");
+  EXPECT_EQ(PartText(Pkg, "word/endnotes.xml"), "<missing>");
 }
 
 TEST_F(DocxWriteContent, CommentTakesTheEditorsAuthorAndOneParagraphPerLine) {
@@ -103,7 +87,7 @@ TEST_F(DocxWriteContent, CommentTakesTheEditorsAuthorAndOneParagraphPerLine) {
                      "w:id=\"0\"/></w:r>"),
             std::string::npos)
       << doc;
-  std::string comments = Entry(Pkg, "word/comments.xml");
+  std::string comments = PartText(Pkg, "word/comments.xml");
   EXPECT_NE(comments.find("<w:comment w:id=\"0\" w:author=\"Editor\" w:initials=\"ED\">"), std::string::npos)
       << comments;
   EXPECT_EQ(CountOf(comments, "<w:p>"), 4);

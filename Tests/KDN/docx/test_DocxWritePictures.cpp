@@ -25,25 +25,10 @@
 #include "rtl/Unicode.h"
 
 using namespace kdn;
+using kdn::test::PartText;
 using kdn::test::ReadAll;
 
 namespace {
-
-std::string Entry(TMemoryStream &pkg, const std::string &name) {
-  pkg.SetPosition(0);
-  auto zip = CreateZipArchiveIntf(true);
-  zip->LoadFromStream(&pkg);
-  for (int i = 0; i < zip->Count(); ++i) {
-    String n = zip->Zip()->GetItems(i)->Name();
-    if (StringToUTF8(n) != name) continue;
-    std::string text = ReadAll(*zip->OpenStream(n));
-    for (const char *blank : {" />", "\" >"})
-      for (size_t p; (p = text.find(blank)) != std::string::npos;) text.erase(p + (blank[0] == '"'), 1);
-    std::erase(text, '\r');
-    return text;
-  }
-  return "<missing>";
-}
 
 struct DocxWritePictures : ::testing::Test {
   TKDNErrorManager Errors;
@@ -62,7 +47,7 @@ struct DocxWritePictures : ::testing::Test {
   std::string Save() {
     TKDNWriteDOCX writer(Doc.get());
     writer.SaveToStream(&Pkg);
-    return Entry(Pkg, "word/document.xml");
+    return PartText(Pkg, "word/document.xml");
   }
 };
 
@@ -81,7 +66,7 @@ TEST_F(DocxWritePictures, InlinePictureExtentRotationAndCrop) {
   EXPECT_NE(doc.find("<a:srcRect l=\"10000\""), std::string::npos) << doc;
   EXPECT_NE(doc.find("name=\"photo\""), std::string::npos) << doc;
   EXPECT_NE(doc.find("r:embed=\"rId"), std::string::npos) << doc;
-  EXPECT_NE(Entry(Pkg, "word/media/image1.png"), "<missing>");
+  EXPECT_NE(PartText(Pkg, "word/media/image1.png"), "<missing>");
 }
 
 TEST_F(DocxWritePictures, ParagraphRightPictureIsPlacedAgainstTheColumnsRightEdge) {
@@ -115,11 +100,11 @@ TEST_F(DocxWritePictures, BarcodeIsNamedForTheReaderAndItsCanvasStoredWithBytes)
   EXPECT_NE(doc.find("name=\"KDNBarcode+"), std::string::npos) << doc;
   EXPECT_NE(doc.find("+8.00+ABC\""), std::string::npos) << doc;
   // The canvas is drawn before the save; whatever its format, the media part holds the picture.
-  std::string rels = Entry(Pkg, "word/_rels/document.xml.rels");
+  std::string rels = PartText(Pkg, "word/_rels/document.xml.rels");
   size_t at = rels.find("Target=\"media/");
   ASSERT_NE(at, std::string::npos) << rels;
   std::string target = rels.substr(at + 8, rels.find('"', at + 8) - at - 8);
-  std::string media = Entry(Pkg, "word/" + target);
+  std::string media = PartText(Pkg, "word/" + target);
   ASSERT_GE(media.size(), 8u) << target;
   EXPECT_TRUE(media.substr(0, 2) == "BM" || media.substr(1, 3) == "PNG") << target;
 }
@@ -135,7 +120,7 @@ TEST_F(DocxWritePictures, CanvasWithoutBytesIsStoredAsPng) {
   run->Graphic()->FWidth = 8;
   run->Graphic()->FHeight = 4;
   Save();
-  std::string media = Entry(Pkg, "word/media/image1.png");
+  std::string media = PartText(Pkg, "word/media/image1.png");
   ASSERT_GE(media.size(), 8u) << media;
   EXPECT_EQ(media.substr(1, 3), "PNG");
 }
@@ -152,8 +137,8 @@ TEST_F(DocxWritePictures, PicturesAreRelatedFromThePartThatShowsThem) {
   TKDNCharRunGraphic *inBody = Doc->Paras()->AppendPara()->Runs()->AddGraphic(pict);
   inBody->Graphic()->FWidth = inBody->Graphic()->FHeight = 10;
   std::string doc = Save();
-  std::string headerRels = Entry(Pkg, "word/_rels/header2.xml.rels");
-  std::string docRels = Entry(Pkg, "word/_rels/document.xml.rels");
+  std::string headerRels = PartText(Pkg, "word/_rels/header2.xml.rels");
+  std::string docRels = PartText(Pkg, "word/_rels/document.xml.rels");
   EXPECT_NE(headerRels.find("media/image1.png"), std::string::npos) << headerRels;
   EXPECT_NE(docRels.find("media/image1.png"), std::string::npos) << docRels;
   // Each part's blip names an id of its own relationships.
