@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "DocxReadText.h"
@@ -35,10 +36,28 @@ std::vector<fs::path> CorpusDocx() {
   return files;
 }
 
+// LibreOffice's texts by document file name, from the one file that holds them all: each text
+// begins with a form feed, the document's name and a line end.
+std::map<std::string, std::string> ReferenceTexts() {
+  std::map<std::string, std::string> texts;
+  const std::string all = kdn::test::ReadFileBytes(kdn::test::DataFile("docx-text/libreoffice-texts.txt"));
+  for (size_t at = all.find('\f'); at != std::string::npos;) {
+    const size_t nameEnd = all.find('\n', at);
+    if (nameEnd == std::string::npos) break;
+    const size_t next = all.find('\f', nameEnd);
+    texts[all.substr(at + 1, nameEnd - at - 1)] =
+        all.substr(nameEnd + 1, next == std::string::npos ? std::string::npos : next - nameEnd - 1);
+    at = next;
+  }
+  return texts;
+}
+
 }  // namespace
 
 TEST(DocxReadCorpus, LoadsAndTextMatches) {
   KDN_REQUIRE_CORPUS();
+  const auto references = ReferenceTexts();
+  ASSERT_GT(references.size(), 100u);
   int total = 0, loaded = 0, compared = 0, matched = 0;
   std::string differing;
   for (const fs::path &file : CorpusDocx()) {
@@ -59,16 +78,17 @@ TEST(DocxReadCorpus, LoadsAndTextMatches) {
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, kSecondsPerFile);
-    fs::path expected = kdn::test::DataFile("docx-text/" + file.filename().string() + ".txt");
+    auto expected = references.find(file.filename().string());
+    const bool hasReference = expected != references.end();
     // A file that LibreOffice reads must load here too; the others may fail with a message.
-    if (fs::exists(expected)) ++compared;
+    if (hasReference) ++compared;
     if (!ok) {
-      if (fs::exists(expected)) differing += "  " + file.filename().string() + " (not loaded: " + failure + ")\n";
+      if (hasReference) differing += "  " + file.filename().string() + " (not loaded: " + failure + ")\n";
       continue;
     }
     ++loaded;
-    if (!fs::exists(expected)) continue;
-    std::string want = kdn::test::NormaliseSpace(kdn::test::ReadFileBytes(expected));
+    if (!hasReference) continue;
+    std::string want = kdn::test::NormaliseSpace(expected->second);
     std::string raw = kdn::test::DocText(doc.Paras());
     std::string got = kdn::test::NormaliseSpace(raw);
     // For looking into a difference: the texts this reader gave, one file each.
