@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -54,6 +55,20 @@ inline std::string PartText(TMemoryStream &pkg, const std::string &name) {
     return text;
   }
   return "<missing>";
+}
+
+// The corpus packages that are broken on purpose, each with what is wrong with it. Every other
+// package must open, list and read every entry, so that refusing a valid package fails here.
+inline const std::map<std::string, std::string> &KnownBrokenPackages() {
+  static const std::map<std::string, std::string> broken = {
+      {"poi-clusterfuzz-testcase-minimized-POIXWPFFuzzer-4959857092198400.docx",
+       "cut short: 8,665 bytes are missing and the central directory lies beyond the end"},
+      {"poi-clusterfuzz-testcase-minimized-POIXWPFFuzzer-5569740188549120.docx",
+       "no end-of-central-directory record at all (its entries can only be found by scanning)"},
+      {"poi-clusterfuzz-testcase-minimized-POIXWPFFuzzer-6733884933668864.docx",
+       "word/theme/theme1.xml fails its CRC (d3ba2c46 against 2943dd30 stored)"},
+  };
+  return broken;
 }
 
 }  // namespace kdn::test

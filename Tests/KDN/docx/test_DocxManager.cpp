@@ -480,12 +480,8 @@ TEST(DocxManager, CorpusPackagesLoad) {
     try {
       m->LoadFromStream(&in);
     } catch (const Exception &e) {
-      // Packages broken on purpose fail as a package, never otherwise.
-      std::string msg = e.what();
-      EXPECT_TRUE(msg == "File is not a valid ZIP file" || msg == "Unknown zip file" ||
-                  msg.rfind("Can not find file", 0) == 0 || msg.rfind("XML", 0) == 0 ||
-                  msg == "Can not find document in OPC")
-          << msg;
+      // Only the packages broken on purpose may be refused.
+      EXPECT_TRUE(kdn::test::KnownBrokenPackages().count(file.filename().string())) << e.what();
       continue;
     }
     ++loaded;
@@ -497,5 +493,5 @@ TEST(DocxManager, CorpusPackagesLoad) {
     for (int i = 0; i < st.errors.Count(); ++i)
       EXPECT_FALSE(st.errors[i].starts_with(u"Picture skipped")) << StringToUTF8(st.errors[i]);
   }
-  EXPECT_GT(loaded, static_cast<int>(files.size()) / 2);
+  EXPECT_GE(loaded, static_cast<int>(files.size() - kdn::test::KnownBrokenPackages().size()));
 }

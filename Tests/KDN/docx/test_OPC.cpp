@@ -326,10 +326,8 @@ TEST(OPC, CorpusDocumentsOpen) {
     try {
       opc.OpenRead(&in, true);
     } catch (const Exception &e) {
-      std::string msg = e.what();
-      EXPECT_TRUE(msg == "File is not a valid ZIP file" || msg == "Unknown zip file" ||
-                  msg.rfind("Can not find file", 0) == 0 || msg.rfind("XML", 0) == 0)
-          << msg;
+      // Only the packages broken on purpose may be refused.
+      EXPECT_TRUE(kdn::test::KnownBrokenPackages().count(file.filename().string())) << e.what();
       continue;
     }
     ++opened;
@@ -337,5 +335,5 @@ TEST(OPC, CorpusDocumentsOpen) {
     ASSERT_NE(doc, nullptr);
     EXPECT_GE(opc.Zip()->Find(doc->AbsoluteTarget()), 0);
   }
-  EXPECT_GT(opened, static_cast<int>(files.size()) / 2);
+  EXPECT_GE(opened, static_cast<int>(files.size() - kdn::test::KnownBrokenPackages().size()));
 }

@@ -15,6 +15,7 @@
 
 using namespace kdn;
 using kdn::test::ExpectMessage;
+using kdn::test::KnownBrokenPackages;
 using kdn::test::Mem;
 using kdn::test::ReadAll;
 
@@ -162,20 +163,6 @@ TEST(ZipArchiveIntf, TheProductionPathStartsWithALocalHeader) {
 
 // Every package of the corpus opens, lists its parts, reads them and saves again into a package
 // that other tools accept.
-// The corpus packages that are broken on purpose, each with what is wrong with it. Every other
-// package must open, list and read every entry, so that refusing a valid package fails here.
-const std::map<std::string, std::string> &KnownBrokenPackages() {
-  static const std::map<std::string, std::string> broken = {
-      {"poi-clusterfuzz-testcase-minimized-POIXWPFFuzzer-4959857092198400.docx",
-       "cut short: 8,665 bytes are missing and the central directory lies beyond the end"},
-      {"poi-clusterfuzz-testcase-minimized-POIXWPFFuzzer-5569740188549120.docx",
-       "no end-of-central-directory record at all (its entries can only be found by scanning)"},
-      {"poi-clusterfuzz-testcase-minimized-POIXWPFFuzzer-6733884933668864.docx",
-       "word/theme/theme1.xml fails its CRC (d3ba2c46 against 2943dd30 stored)"},
-  };
-  return broken;
-}
-
 TEST(ZipArchiveIntf, CorpusPackagesOpenAndSaveAgain) {
   KDN_REQUIRE_CORPUS();
   bool haveUnzip = HaveUnzip();
