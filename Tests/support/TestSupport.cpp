@@ -76,4 +76,41 @@ std::string ThrownMessage(const std::function<void()> &f) {
   return "no exception";
 }
 
+// The paragraphs of a text, white space collapsed, empty ones left out; a single line break inside
+// a paragraph of the expected texts is a space.
+std::vector<std::string> TextParagraphs(const std::string &AText, bool ABlankLineEnds) {
+  std::vector<std::string> result;
+  std::string cur;
+  bool space = false;
+  auto flush = [&] {
+    if (!cur.empty()) result.push_back(cur);
+    cur.clear();
+    space = false;
+  };
+  for (size_t i = 0; i < AText.size(); ++i) {
+    char c = AText[i];
+    if (c == '\r') continue;
+    if (c == '\n') {
+      size_t j = i + 1;
+      while (j < AText.size() && AText[j] == '\r') ++j;
+      if (!ABlankLineEnds || j >= AText.size() || AText[j] == '\n') {
+        flush();
+        if (ABlankLineEnds) i = j;
+      } else {
+        space = true;
+      }
+      continue;
+    }
+    if (c == ' ' || c == '\t') {
+      space = true;
+      continue;
+    }
+    if (space && !cur.empty()) cur += ' ';
+    space = false;
+    cur += c;
+  }
+  flush();
+  return result;
+}
+
 }  // namespace kdn::test

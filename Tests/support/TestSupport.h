@@ -22,6 +22,11 @@ std::string ReadFileBytes(const std::filesystem::path &path);
 // Runs f and answers the UTF-8 message of the Exception it raised, or "no exception".
 std::string ThrownMessage(const std::function<void()> &f);
 
+// The paragraphs of a text, white space collapsed, empty ones left out. With ABlankLineEnds a
+// paragraph ends at an empty line and a single line break is a space (plain-text renderings);
+// otherwise every line is a paragraph.
+std::vector<std::string> TextParagraphs(const std::string &AText, bool ABlankLineEnds);
+
 }  // namespace kdn::test
 
 // Skips the current test when the shared corpus is absent.

@@ -29,43 +29,6 @@ std::string KeyOf(const fs::path &APath) {
   return std::string();
 }
 
-// The paragraphs of a text, white space collapsed, empty ones left out; a single line break inside
-// a paragraph of the expected texts is a space.
-std::vector<std::string> Paragraphs(const std::string &AText, bool ABlankLineEnds) {
-  std::vector<std::string> result;
-  std::string cur;
-  bool space = false;
-  auto flush = [&] {
-    if (!cur.empty()) result.push_back(cur);
-    cur.clear();
-    space = false;
-  };
-  for (size_t i = 0; i < AText.size(); ++i) {
-    char c = AText[i];
-    if (c == '\r') continue;
-    if (c == '\n') {
-      size_t j = i + 1;
-      while (j < AText.size() && AText[j] == '\r') ++j;
-      if (!ABlankLineEnds || j >= AText.size() || AText[j] == '\n') {
-        flush();
-        if (ABlankLineEnds) i = j;
-      } else {
-        space = true;
-      }
-      continue;
-    }
-    if (c == ' ' || c == '\t') {
-      space = true;
-      continue;
-    }
-    if (space && !cur.empty()) cur += ' ';
-    space = false;
-    cur += c;
-  }
-  flush();
-  return result;
-}
-
 }  // namespace
 
 TEST(DocxReadRevisions, AcceptAndRejectAllMatchCommittedTexts) {
@@ -87,8 +50,8 @@ TEST(DocxReadRevisions, AcceptAndRejectAllMatchCommittedTexts) {
         doc.Revision()->RejectAll();
       fs::path expected = kdn::test::DataFile("revisions/" + KeyOf(f) + (accept ? ".accept.txt" : ".reject.txt"));
       ASSERT_TRUE(fs::exists(expected));
-      EXPECT_EQ(Paragraphs(kdn::test::DocText(doc.Paras()), false),
-                Paragraphs(kdn::test::ReadFileBytes(expected), true));
+      EXPECT_EQ(kdn::test::TextParagraphs(kdn::test::DocText(doc.Paras()), false),
+                kdn::test::TextParagraphs(kdn::test::ReadFileBytes(expected), true));
     }
   }
   EXPECT_GT(files, 0);

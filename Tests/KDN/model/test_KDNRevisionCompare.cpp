@@ -25,44 +25,6 @@ std::string KeyOf(const std::filesystem::path &APath) {
   return std::string();
 }
 
-// The paragraphs of a text, each with its white space collapsed, empty ones left out: the expected
-// texts are plain-text renderings (paragraphs apart by blank lines), ours are paragraph lists.
-std::vector<std::string> Paragraphs(const std::string &AText) {
-  std::vector<std::string> result;
-  std::string cur;
-  bool space = false;
-  auto flush = [&] {
-    if (!cur.empty()) result.push_back(cur);
-    cur.clear();
-    space = false;
-  };
-  for (size_t i = 0; i < AText.size(); ++i) {
-    char c = AText[i];
-    if (c == '\r') continue;
-    if (c == '\n') {
-      // A single line break inside a paragraph is a space; an empty line ends the paragraph.
-      size_t j = i + 1;
-      while (j < AText.size() && AText[j] == '\r') ++j;
-      if (j >= AText.size() || AText[j] == '\n') {
-        flush();
-        i = j;
-      } else {
-        space = true;
-      }
-      continue;
-    }
-    if (c == ' ' || c == '\t') {
-      space = true;
-      continue;
-    }
-    if (space && !cur.empty()) cur += ' ';
-    space = false;
-    cur += c;
-  }
-  flush();
-  return result;
-}
-
 // Our document's text in the same shape: one paragraph per list item, separated by empty lines.
 std::string DocText(RevisionDoc &ADoc) {
   std::string s;
@@ -74,7 +36,7 @@ std::string DocText(RevisionDoc &ADoc) {
 }
 
 std::vector<std::string> Expected(const std::string &AKey, bool AAccept) {
-  return Paragraphs(ReadFileBytes(DataFile("revisions/" + AKey + (AAccept ? ".accept.txt" : ".reject.txt"))));
+  return TextParagraphs(ReadFileBytes(DataFile("revisions/" + AKey + (AAccept ? ".accept.txt" : ".reject.txt"))), true);
 }
 
 // Builds a document in memory the way the corpus document holds its changes.
@@ -96,9 +58,9 @@ void BuildScrubbed(RevisionDoc &D) {
 
 TEST(RevisionCompare, ParagraphsOfAPlainText) {
   using V = std::vector<std::string>;
-  EXPECT_EQ(Paragraphs("a b\n\nc\n"), (V{"a b", "c"}));
-  EXPECT_EQ(Paragraphs("a\nb  c\r\n\r\n\r\nd"), (V{"a b c", "d"}));
-  EXPECT_EQ(Paragraphs("\n\n"), V{});
+  EXPECT_EQ(TextParagraphs("a b\n\nc\n", true), (V{"a b", "c"}));
+  EXPECT_EQ(TextParagraphs("a\nb  c\r\n\r\n\r\nd", true), (V{"a b c", "d"}));
+  EXPECT_EQ(TextParagraphs("\n\n", true), V{});
 }
 
 TEST(RevisionCompare, DocumentsBuiltInMemory) {
@@ -118,7 +80,7 @@ TEST(RevisionCompare, DocumentsBuiltInMemory) {
         d.Rev.AcceptAll();
       else
         d.Rev.RejectAll();
-      EXPECT_EQ(Paragraphs(DocText(d)), Expected(c.key, accept));
+      EXPECT_EQ(TextParagraphs(DocText(d), true), Expected(c.key, accept));
     }
   }
 }
