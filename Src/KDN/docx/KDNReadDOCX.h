@@ -51,6 +51,7 @@ class TCT_FtnEdn;
 class TCT_TblPrBase;
 class TCT_TcPr;
 class TCT_Border;
+class TCT_Lvl;
 
 }  // namespace wml
 
@@ -81,6 +82,8 @@ class TKDNReadDOCX : public TObject {
   void DoTheme();
   void DoStyles(wml::TCT_Styles *AStyles);
   void DoNumbering();
+  // One list level's definition (of an abstract numbering or an instance's override).
+  void DoLevel(const wml::TCT_Lvl *ALvl, TKDNNumbering *ALevel);
   // The list level of numbering instance ANumId, or nil.
   TKDNNumbering *FindNumbering(int ANumId, int ALevel);
   void DoTAPX(const wml::TCT_TblPrBase *ATblPr, TKDNTAPX *ATAPX);
@@ -151,6 +154,8 @@ class TKDNReadDOCX : public TObject {
   std::map<int32_t, TKDNComment *> FOpenComments;
   // Bookmarks begun between paragraphs, started in the next paragraph read.
   std::vector<std::pair<int32_t, String>> FPendingBookmarks;
+  // Numbering instances with level overrides, each with a list of its own: instance id to list id.
+  std::map<int32_t, int32_t> FNumLists;
 };
 
 }  // namespace kdn

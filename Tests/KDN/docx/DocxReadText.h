@@ -18,7 +18,8 @@ namespace kdn::test {
 // The list counters of one text walk: per list, the count of each level.
 using ListCounters = std::map<const void *, std::array<int, 9>>;
 
-inline std::string NumberText(int AValue, TKDNNumberingStyleType AStyle) {
+inline std::string NumberText(int AValue, TKDNNumberingStyleType AStyle,
+                              TKDNNumberingStyleExType AStyleEx = anstxNone) {
   auto roman = [](int v) {
     static const std::pair<int, const char *> parts[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
                                                          {90, "xc"},  {50, "l"},   {40, "xl"}, {10, "x"},   {9, "ix"},
@@ -34,6 +35,8 @@ inline std::string NumberText(int AValue, TKDNNumberingStyleType AStyle) {
   };
   std::string t;
   switch (AStyle) {
+    case anstNone:
+      return "";
     case anstLowerRoman:
       return roman(AValue);
     case anstUpperRoman:
@@ -46,6 +49,16 @@ inline std::string NumberText(int AValue, TKDNNumberingStyleType AStyle) {
       t = letters(AValue);
       break;
     default:
+      if (AStyleEx == anstxDecimalZero) return (AValue >= 0 && AValue < 10 ? "0" : "") + std::to_string(AValue);
+      if (AStyleEx == anstxOrdinal) {
+        const int tens = AValue % 100, units = AValue % 10;
+        const char *suffix = tens >= 11 && tens <= 13 ? "th"
+                             : units == 1             ? "st"
+                             : units == 2             ? "nd"
+                             : units == 3             ? "rd"
+                                                      : "th";
+        return std::to_string(AValue) + suffix;
+      }
       return std::to_string(AValue);
   }
   for (char &c : t) c = static_cast<char>(c - 'a' + 'A');
@@ -66,14 +79,9 @@ inline TKDNNumbering *ParaNumbering(TKDNLogPara *APara) {
 inline std::string ListLabel(TKDNNumbering *ALevel, ListCounters &ACounters) {
   int level = std::clamp<int>(ALevel->FLevel, 0, 8);
   if (ALevel->FStyle == anstBullet) {
-    String t = ALevel->FText;
-    if (t.empty() || (t[0] >= 0xF000 && t[0] <= 0xF0FF) || t == u"o") {
-      static const char *const shown[] = {"\u2022", "\u25E6", "\u25AA"};
-      if (!t.empty() && t[0] == 0xF0B7) return shown[0];
-      if (!t.empty() && t[0] == 0xF0A7) return shown[2];
-      return shown[level % 3];
-    }
-    return StringToUTF8(t);
+    // LibreOffice's text shows every bullet, whatever its character or font, by its level.
+    static const char *const shown[] = {"\u2022", "\u25E6", "\u25AA"};
+    return shown[level % 3];
   }
   auto &counts = ACounters[ALevel->FNumList];
   if (counts[static_cast<size_t>(level)] == 0)
@@ -89,7 +97,7 @@ inline std::string ListLabel(TKDNNumbering *ALevel, ListCounters &ACounters) {
       int value = counts[static_cast<size_t>(l)];
       if (value == 0) value = 1;
       TKDNNumbering *lv = l < ALevel->FNumList->Count() ? ALevel->FNumList->GetItems(l) : nullptr;
-      out += NumberText(value, lv ? lv->FStyle : anstDecimal);
+      out += NumberText(value, lv ? lv->FStyle : anstDecimal, lv ? lv->FStyleEx : anstxNone);
       ++i;
     } else {
       out += StringToUTF8(String(1, t[i]));

@@ -491,3 +491,93 @@ TEST(DocxRead, AnchoredPictures) {
   EXPECT_EQ(right->FWrap, agow_ParaRight);
   EXPECT_EQ(right->FHorizPos, agohpRight);
 }
+
+// List labels as the text shows them: formats, several levels in one label, starts, instances that
+// override levels, levels given out of order, and "no list" over a style's list.
+TEST(DocxRead, ListLabelsTable) {
+  auto lvl = [](int AIlvl, const std::string &AFmt, const std::string &AText, const std::string &AMore = "") {
+    return "<w:lvl w:ilvl=\"" + std::to_string(AIlvl) + "\">" + AMore + "<w:numFmt w:val=\"" + AFmt +
+           "\"/><w:lvlText w:val=\"" + AText + "\"/></w:lvl>";
+  };
+  auto abs = [](int AId, const std::string &ALevels) {
+    return "<w:abstractNum w:abstractNumId=\"" + std::to_string(AId) + "\">" + ALevels + "</w:abstractNum>";
+  };
+  auto num = [](int AId, int AAbs, const std::string &AOverrides = "") {
+    return "<w:num w:numId=\"" + std::to_string(AId) + "\"><w:abstractNumId w:val=\"" + std::to_string(AAbs) + "\"/>" +
+           AOverrides + "</w:num>";
+  };
+  auto start = [](int ALevel, int AValue) {
+    return "<w:lvlOverride w:ilvl=\"" + std::to_string(ALevel) + "\"><w:startOverride w:val=\"" +
+           std::to_string(AValue) + "\"/></w:lvlOverride>";
+  };
+  auto item = [](const std::string &AText, int ANumId, int AIlvl = 0) {
+    return P(R_(AText), "<w:numPr><w:ilvl w:val=\"" + std::to_string(AIlvl) + "\"/><w:numId w:val=\"" +
+                            std::to_string(ANumId) + "\"/></w:numPr>");
+  };
+  const std::string symbol = "<w:rPr><w:rFonts w:ascii=\"Symbol\" w:hAnsi=\"Symbol\"/></w:rPr>";
+  struct Case {
+    const char *Name;
+    std::string Numbering;
+    std::string Body;
+    std::string Text;
+  } cases[] = {
+      {"formats",
+       abs(1, lvl(0, "upperRoman", "%1.") + lvl(1, "lowerLetter", "(%2)") + lvl(2, "decimalZero", "%3") +
+                  lvl(3, "ordinal", "%4")) +
+           num(1, 1),
+       item("a", 1) + item("b", 1) + item("c", 1, 1) + item("d", 1, 2) + item("e", 1, 3),
+       "I. a\nII. b\n(a) c\n01 d\n1st e\n"},
+      {"several levels in one label",
+       abs(1, lvl(0, "decimal", "%1.") + lvl(1, "decimal", "%1.%2.") + lvl(2, "lowerRoman", "%1.%2.%3")) + num(1, 1),
+       item("a", 1) + item("b", 1, 1) + item("c", 1, 1) + item("d", 1, 2) + item("e", 1),
+       "1. a\n1.1. b\n1.2. c\n1.2.i d\n2. e\n"},
+      {"start value and a format without number",
+       abs(1, lvl(0, "decimal", "%1)", "<w:start w:val=\"4\"/>") + lvl(1, "none", "")) + num(1, 1),
+       item("a", 1) + item("b", 1) + item("c", 1, 1), "4) a\n5) b\n c\n"},
+      {"instances with a new start count on their own",
+       abs(1, lvl(0, "decimal", "%1.")) + num(1, 1) + num(2, 1, start(0, 7)),
+       item("a", 1) + item("b", 2) + item("c", 2) + item("d", 1), "1. a\n7. b\n8. c\n2. d\n"},
+      {"an instance redefining a level",
+       abs(1, lvl(0, "decimal", "%1.")) +
+           num(1, 1, "<w:lvlOverride w:ilvl=\"0\">" + lvl(0, "upperLetter", "%1)") + "</w:lvlOverride>"),
+       item("a", 1) + item("b", 1), "A) a\nB) b\n"},
+      {"levels given out of order", abs(1, lvl(1, "lowerLetter", "%2)") + lvl(0, "upperRoman", "%1.")) + num(1, 1),
+       item("a", 1) + item("b", 1, 1), "I. a\na) b\n"},
+      {"bullets show by level, whatever their character",
+       abs(1, "<w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"\xEF\x82\xB7\"/>" + symbol +
+                  "</w:lvl>" + lvl(1, "bullet", "o") + lvl(2, "bullet", "\xE2\x80\x93")) +
+           num(1, 1),
+       item("a", 1) + item("b", 1, 1) + item("c", 1, 2), "\xE2\x80\xA2 a\n\xE2\x97\xA6 b\n\xE2\x96\xAA c\n"},
+      {"no list, and a list that is not there", abs(1, lvl(0, "decimal", "%1.")) + num(1, 1),
+       item("a", 1) + item("b", 0) + item("c", 9) + item("d", 1), "1. a\nb\nc\n2. d\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Loaded doc(c.Body, Rel("rIdN", "numbering", "numbering.xml"),
+               {{"word/numbering.xml", "<w:numbering " + NS + ">" + c.Numbering + "</w:numbering>"}});
+    EXPECT_EQ(doc.Text(), c.Text);
+  }
+}
+
+// A paragraph whose style is a list item leaves that list with numId 0; the level it stops is
+// not the paragraph's, and the text shows no label.
+TEST(DocxRead, NoListOverStyleList) {
+  const std::string numbering = "<w:numbering " + NS +
+                                "><w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt "
+                                "w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum>"
+                                "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num></w:numbering>";
+  const std::string styles = "<w:styles " + NS +
+                             "><w:style w:type=\"paragraph\" w:styleId=\"ListNumber\"><w:name w:val=\"List "
+                             "Number\"/><w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr></w:pPr></w:style></w:styles>";
+  Loaded doc(P(R_("One"), "<w:pStyle w:val=\"ListNumber\"/>") +
+                 P(R_("Two"),
+                   "<w:pStyle w:val=\"ListNumber\"/><w:numPr><w:ilvl w:val=\"0\"/><w:numId "
+                   "w:val=\"0\"/></w:numPr>") +
+                 P(R_("Three"), "<w:pStyle w:val=\"ListNumber\"/>"),
+             Rel("rIdN", "numbering", "numbering.xml") + Rel("rIdS", "styles", "styles.xml"),
+             {{"word/numbering.xml", numbering}, {"word/styles.xml", styles}});
+  EXPECT_EQ(doc.Text(), "1. One\nTwo\n2. Three\n");
+  ASSERT_NE(doc.Para(1)->PAPX(), nullptr);
+  EXPECT_GE(doc.Para(1)->PAPX()->Find(kdpiNumbering), 0);
+  EXPECT_EQ(doc.Para(1)->PAPX()->GetNumbering(), nullptr);
+}
