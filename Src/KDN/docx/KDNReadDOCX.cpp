@@ -7,6 +7,7 @@
 #include "docx/KDNDocxManager.h"
 #include "docx/KDNDocxWmlParts.h"
 #include "docx/KDNReadDOCXPriv.h"
+#include "foundation/xsbKDNPSimpleDOM.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
@@ -356,6 +357,51 @@ void TKDNReadDOCX::CheckRevision(TKDNCharRun *ARun) {
 
 // ---- notes
 
+namespace {
+
+TKDNNumberingStyleType NoteStyleOf(TST_NumberFormat AFormat) {
+  switch (AFormat) {
+    case stnfUpperRoman:
+      return anstUpperRoman;
+    case stnfLowerRoman:
+      return anstLowerRoman;
+    case stnfUpperLetter:
+      return anstUpperLetter;
+    case stnfLowerLetter:
+      return anstLowerLetter;
+    default:
+      return anstDecimal;
+  }
+}
+
+TKDNNumberingStyleType NoteStyleOf(const std::string &AFormat) {
+  static const std::pair<const char *, TST_NumberFormat> names[] = {{"upperRoman", stnfUpperRoman},
+                                                                    {"lowerRoman", stnfLowerRoman},
+                                                                    {"upperLetter", stnfUpperLetter},
+                                                                    {"lowerLetter", stnfLowerLetter}};
+  for (const auto &[name, format] : names)
+    if (AFormat == name) return NoteStyleOf(format);
+  return anstDecimal;
+}
+
+}  // namespace
+
+TKDNNumberingStyleType TKDNReadDOCX::NoteNumberStyle(bool AEndnote) {
+  // The final section's format, else the document's; without either, endnotes count in lower-case
+  // roman numbers and footnotes in decimals.
+  if (TCT_Document *doc = DocxPartDocument(FManager->DocxDocument()); doc && doc->FBody && doc->FBody->FSectPr) {
+    const TCT_SectPr *sect = doc->FBody->FSectPr.get();
+    const TCT_NumFmt *fmt = AEndnote ? (sect->FEndnotePr ? sect->FEndnotePr->FNumFmt.get() : nullptr)
+                                     : (sect->FFootnotePr ? sect->FFootnotePr->FNumFmt.get() : nullptr);
+    if (fmt && fmt->FVal != XSB_ABSENT_ENUM) return NoteStyleOf(fmt->FVal);
+  }
+  if (TXsbSimpleDOM *settings = FManager->DocxSettings(); settings && settings->Root())
+    if (TXsbDOMNode *n =
+            settings->Root()->Find(AEndnote ? "w:settings/w:endnotePr/w:numFmt" : "w:settings/w:footnotePr/w:numFmt"))
+      if (const std::string val = n->Attributes().FindValue("w:val"); !val.empty()) return NoteStyleOf(val);
+  return AEndnote ? anstLowerRoman : anstDecimal;
+}
+
 void TKDNReadDOCX::DoFootnotesEndnotes() {
   for (bool endnote : {false, true}) {
     std::unique_ptr<TDocxPartHolder> part = endnote ? FManager->ReadEndnotes() : FManager->ReadFootnotes();
@@ -380,11 +426,13 @@ void TKDNReadDOCX::DoFootnotesEndnotes(const std::vector<TCT_FtnEdn *> &ANotes, 
   bool any = false;
   for (TCT_FtnEdn *note : ANotes) any = any || (Has(note->FId) && note->FId > 0);
   if (!any) return;
+  const TKDNNumberingStyleType style = NoteNumberStyle(AEndnote);
   for (TCT_FtnEdn *note : ANotes) {
     // Separators and continuation notes are the layout's; an absent type is a normal note.
     if (!Has(note->FId) || note->FId <= 0 || (note->FType != stftNormal && note->FType != XSB_ABSENT_ENUM)) continue;
     TKDNFootnoteItem *item = AList->Add();
     item->FFileId = note->FId;
+    item->FNumStyle = style;
     TKDNLogParas *paras = ANotesDoc->Paras();
     int first = paras->Count();
     if (note->FBlockContents) DoParas(paras, note->FBlockContents.get());

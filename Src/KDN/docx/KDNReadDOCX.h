@@ -31,6 +31,7 @@ class TKDNTableCellProps;
 class TKDNDocPropBorder;
 class TKDNBookmark;
 class TKDNComment;
+enum TKDNNumberingStyleType : uint8_t;
 
 template <typename T>
 class TXsbList;
@@ -108,6 +109,8 @@ class TKDNReadDOCX : public TObject {
   void DoFootnotesEndnotes();
   void DoFootnotesEndnotes(const std::vector<wml::TCT_FtnEdn *> &ANotes, TKDNLogDocEditor *ANotesDoc, bool AEndnote,
                            TKDNFootnotesList *AList);
+  // How the numbers of footnotes (or endnotes) show, from the final section or the settings.
+  TKDNNumberingStyleType NoteNumberStyle(bool AEndnote);
   void CheckRevision(TKDNCharRun *ARun);
   // Reads the comments part ahead of the body, so that a range start can take its comment's text.
   void DoComments();

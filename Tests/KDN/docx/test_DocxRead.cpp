@@ -581,3 +581,54 @@ TEST(DocxRead, NoListOverStyleList) {
   EXPECT_GE(doc.Para(1)->PAPX()->Find(kdpiNumbering), 0);
   EXPECT_EQ(doc.Para(1)->PAPX()->GetNumbering(), nullptr);
 }
+
+// Note numbers show in the format of the final section, else of the settings; without either,
+// footnotes count in decimals and endnotes in lower-case roman numbers.
+TEST(DocxRead, NoteNumberFormatsTable) {
+  auto notes = [](const char *AKind) {
+    const std::string k = AKind;
+    std::string part = "<w:" + k + "s " + NS + ">";
+    for (int id = 1; id <= 4; ++id)
+      part += "<w:" + k + " w:id=\"" + std::to_string(id) + "\"><w:p><w:r><w:" + k + "Ref/></w:r>" + R_("n") +
+              "</w:p></w:" + k + ">";
+    return part + "</w:" + k + "s>";
+  };
+  std::string refs;
+  for (int id = 1; id <= 4; ++id)
+    refs += "<w:r><w:footnoteReference w:id=\"" + std::to_string(id) + "\"/></w:r><w:r><w:endnoteReference w:id=\"" +
+            std::to_string(id) + "\"/></w:r>";
+  struct Case {
+    const char *Name;
+    std::string Settings;
+    std::string SectPr;
+    std::string Text;
+  } cases[] = {
+      {"defaults", "", "", "1i2ii3iii4iv"},
+      {"settings",
+       "<w:footnotePr><w:numFmt w:val=\"upperLetter\"/></w:footnotePr>"
+       "<w:endnotePr><w:numFmt w:val=\"decimal\"/></w:endnotePr>",
+       "", "A1B2C3D4"},
+      {"section over settings", "<w:footnotePr><w:numFmt w:val=\"upperLetter\"/></w:footnotePr>",
+       "<w:footnotePr><w:numFmt w:val=\"lowerLetter\"/></w:footnotePr>"
+       "<w:endnotePr><w:numFmt w:val=\"upperRoman\"/></w:endnotePr>",
+       "aIbIIcIIIdIV"},
+      {"formats without a kind of their own count in decimals", "",
+       "<w:footnotePr><w:numFmt w:val=\"chicago\"/></w:footnotePr>", "1i2ii3iii4iv"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Loaded doc(P(refs) + "<w:sectPr>" + c.SectPr + "</w:sectPr>",
+               Rel("rIdF", "footnotes", "footnotes.xml") + Rel("rIdE", "endnotes", "endnotes.xml") +
+                   Rel("rIdS", "settings", "settings.xml"),
+               {{"word/footnotes.xml", notes("footnote")},
+                {"word/endnotes.xml", notes("endnote")},
+                {"word/settings.xml", "<w:settings " + NS + ">" + c.Settings + "</w:settings>"}});
+    EXPECT_EQ(doc.Text(), c.Text + "\n");
+    // The mark inside the note shows the same number as its reference.
+    std::string marks;
+    for (TKDNLogDocEditor *sub : {doc.Doc.Footnotes(), doc.Doc.Endnotes()})
+      for (int i = 0; i < sub->Paras()->Count(); ++i)
+        marks += StringToUTF8(dynamic_cast<TKDNLogPara *>(sub->Paras()->GetItems(i))->GetItems(0)->GetText());
+    EXPECT_EQ(marks.size(), c.Text.size());
+  }
+}
