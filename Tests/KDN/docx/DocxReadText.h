@@ -127,7 +127,11 @@ inline void AppendDocText(TKDNLogParas *AParas, std::string &AText, ListCounters
         else if (run->Type_() == acrtFootnote || run->Type_() == acrtFootnoteRef)
           AText += StringToUTF8(run->GetText());
       }
-      AText += '\n';
+      // A drop cap is a framed paragraph of its own; LibreOffice's text shows it as the start of
+      // the paragraph it drops into.
+      const bool dropCap = para->Frame() && para->Frame()->FDropCap != 0 && i + 1 < AParas->Count() &&
+                           dynamic_cast<TKDNLogPara *>(AParas->GetItems(i + 1));
+      if (!dropCap) AText += '\n';
     }
   }
 }

@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNReadWriteZIP5.h"
+#include "docx/KDNWriteDOCX.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
@@ -631,4 +632,38 @@ TEST(DocxRead, NoteNumberFormatsTable) {
         marks += StringToUTF8(dynamic_cast<TKDNLogPara *>(sub->Paras()->GetItems(i))->GetItems(0)->GetText());
     EXPECT_EQ(marks.size(), c.Text.size());
   }
+}
+
+// In a right-to-left section the runs stay in the file's (logical) order, unmerged, through a load
+// and through a save and a second load.
+TEST(DocxRead, RightToLeftRunsKeepTheirOrder) {
+  const std::string alef = "\xD7\x90\xD7\x91", gimel = "\xD7\x92\xD7\x93";
+  const std::string body = P(R_(alef, "<w:b/><w:rtl/>") + R_(" 12 ", "<w:rtl/>") + R_(gimel, "<w:i/><w:rtl/>") +
+                             R_(gimel, "<w:i/><w:rtl/>")) +
+                           "<w:sectPr><w:bidi/></w:sectPr>";
+  auto runs = [](TKDNLogDocEditor &ADoc) {
+    std::vector<std::string> out;
+    auto *para = dynamic_cast<TKDNLogPara *>(ADoc.Paras()->GetItems(0));
+    for (int k = 0; k < para->Count(); ++k) out.push_back(StringToUTF8(para->GetItems(k)->RawText()));
+    return out;
+  };
+  const std::vector<std::string> want = {alef, " 12 ", gimel, gimel};
+  Loaded doc(body);
+  EXPECT_TRUE(doc.Doc.SEP()->FBiDi);
+  EXPECT_EQ(runs(doc.Doc), want);
+  ASSERT_NE(doc.Para(0)->GetItems(0)->CHPX(), nullptr);
+  EXPECT_TRUE(doc.Para(0)->GetItems(0)->CHPX()->GetBold());
+
+  TMemoryStream saved;
+  TKDNWriteDOCX(&doc.Doc).SaveToStream(&saved);
+  saved.SetPosition(0);
+  TKDNErrorManager errors;
+  TKDNLogDocEditor again(aldtMain, &errors, nullptr);
+  TKDNReadDOCX(&again).LoadFromStream(&saved);
+  EXPECT_TRUE(again.SEP()->FBiDi);
+  EXPECT_EQ(runs(again), want);
+
+  // Without the right-to-left section, runs of equal properties join.
+  Loaded ltr(P(R_("a", "<w:i/>") + R_("b", "<w:i/>")));
+  EXPECT_EQ(runs(ltr.Doc), std::vector<std::string>{"ab"});
 }
