@@ -124,6 +124,9 @@ void TKDNReadDOCX::DoParas(TKDNLogParas *AParas, TList *ABlocks) {
   for (int i = 0; i < ABlocks->Count(); ++i) DoBlock(AParas, ABlocks->GetItems(i));
 }
 
+// The other units of the reader (headers, footers, notes, text boxes) read block content too.
+template void TKDNReadDOCX::DoParas(TKDNLogParas *AParas, TXsbList<TCT_BlockContent> *ABlocks);
+
 void TKDNReadDOCX::DoBlock(TKDNLogParas *AParas, TCT_BlockContent *ABlock) {
   if (ABlock->FP) {
     DoPara(ABlock->FP.get(), AParas->AppendPara());
