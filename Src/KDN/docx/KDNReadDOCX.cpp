@@ -34,6 +34,15 @@ bool IsOn(const TXsbChild<TCT_OnOff> &AValue) {
   return AValue && AValue->GetIsOn();
 }
 
+// Text without xml:space="preserve" loses the white space at its ends, as word processors read it.
+std::string TextContent(const TCT_Text &AText) {
+  if (AText.FSpace == "preserve") return AText.FContent;
+  const char *blank = " \t\r\n";
+  const size_t first = AText.FContent.find_first_not_of(blank);
+  if (first == std::string::npos) return std::string();
+  return AText.FContent.substr(first, AText.FContent.find_last_not_of(blank) - first + 1);
+}
+
 uint32_t HexColor(const TST_HexColor &AColor) {
   return AColor.nVal == 1 ? static_cast<uint32_t>(AColor.Val2) & 0xFFFFFF : 0xFF000000;
 }
@@ -295,7 +304,7 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
     }
     if (inInstruction()) continue;
     if (c->FT) {
-      text(UTF8ToString(c->FT->FContent));
+      text(UTF8ToString(TextContent(*c->FT)));
     } else if (c->FDelText) {
       text(UTF8ToString(c->FDelText->FContent));
     } else if (c->FTab || c->FPtab) {

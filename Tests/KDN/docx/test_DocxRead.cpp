@@ -103,6 +103,9 @@ TEST(DocxRead, BodyTextTable) {
   } cases[] = {
       {"two paragraphs", P(R_("One")) + P(R_("Two")), "One\nTwo\n"},
       {"runs join", P(R_("Hel") + R_("lo", "<w:b/>")), "Hello\n"},
+      {"blanks at the ends kept only when preserved",
+       P("<w:r><w:t> a\n</w:t></w:r><w:r><w:t xml:space=\"preserve\"> b </w:t></w:r><w:r><w:t>  </w:t></w:r>"),
+       "a b \n"},
       {"tab and break", P("<w:r><w:t>a</w:t><w:tab/><w:t>b</w:t><w:br/><w:t>c</w:t></w:r>"), "a\tb\nc\n"},
       {"complex field result",
        P(R_("x") + "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>" + "<w:r><w:instrText>PAGE</w:instrText></w:r>" +
