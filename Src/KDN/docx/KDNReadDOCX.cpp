@@ -181,6 +181,14 @@ void TKDNReadDOCX::DoPara(TCT_P *AP, TKDNLogPara *APara) {
       APara->AddSEP(FDoc->SEP(), sep.release(), astUndefined);
     }
     DoPAPX(AP->FPPr.get(), APara->AddPAPX());
+    // A list item by its style alone counts on in the list that restarted its style's list.
+    if (FReadingBody && !FListNow.empty() && APara->PAPX()->Find(kdpiNumbering) < 0)
+      for (TKDNParaStyle *style = APara->PAPX()->GetStyle(); style;
+           style = dynamic_cast<TKDNParaStyle *>(style->FBasedOn)) {
+        if (!style->FPAPX || style->FPAPX->Find(kdpiNumbering) < 0) continue;
+        if (TKDNNumbering *level = RestartedLevel(style->FPAPX->GetNumbering())) APara->PAPX()->SetNumbering(level);
+        break;
+      }
   }
   if (APara->Count() == 0) APara->Runs()->Add();
 }

@@ -87,6 +87,8 @@ class TKDNReadDOCX : public TObject {
   void DoLevel(const wml::TCT_Lvl *ALvl, TKDNNumbering *ALevel);
   // The list level of numbering instance ANumId, or nil.
   TKDNNumbering *FindNumbering(int ANumId, int ALevel);
+  // The same level of the list that restarted ALevel's list in the body; nil when none did.
+  TKDNNumbering *RestartedLevel(TKDNNumbering *ALevel) const;
   void DoTAPX(const wml::TCT_TblPrBase *ATblPr, TKDNTAPX *ATAPX);
   void DoCellProps(const wml::TCT_TcPr *ATcPr, TKDNTableCellProps *AProps);
   void DoBorder(const wml::TCT_Border *ABorder, TKDNDocPropBorder *ADest);
@@ -159,6 +161,9 @@ class TKDNReadDOCX : public TObject {
   std::vector<std::pair<int32_t, String>> FPendingBookmarks;
   // Numbering instances with level overrides, each with a list of its own: instance id to list id.
   std::map<int32_t, int32_t> FNumLists;
+  // While the body is read: the list that counts for an abstract numbering since an instance with
+  // overrides restarted it (abstract id to list id).
+  std::map<int32_t, int32_t> FListNow;
 };
 
 }  // namespace kdn

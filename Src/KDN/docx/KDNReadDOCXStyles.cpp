@@ -226,16 +226,32 @@ void TKDNReadDOCX::DoNumbering() {
 }
 
 TKDNNumbering *TKDNReadDOCX::FindNumbering(int ANumId, int ALevel) {
-  if (auto it = FNumLists.find(ANumId); it != FNumLists.end()) return FDoc->Numberings()->Find(it->second, ALevel);
   TCT_Numbering *numbering = DocxPartNumbering(FManager->DocxNumbering());
   if (!numbering || !numbering->FNumXsbList) return nullptr;
   for (int n = 0; n < numbering->FNumXsbList->Count(); ++n) {
     TCT_Num *num = numbering->FNumXsbList->GetItems(n);
     if (num->FNumId != ANumId) continue;
     if (!num->FAbstractNumId || !Has(num->FAbstractNumId->FVal)) return nullptr;
-    return FDoc->Numberings()->Find(num->FAbstractNumId->FVal, ALevel);
+    const int32_t abstractId = num->FAbstractNumId->FVal;
+    int32_t listId = abstractId;
+    if (auto own = FNumLists.find(ANumId); own != FNumLists.end()) {
+      listId = own->second;
+      // A restart in the body: the instances of the same abstract numbering that follow go on
+      // counting from it.
+      if (FReadingBody) FListNow[abstractId] = listId;
+    } else if (auto now = FListNow.find(abstractId); FReadingBody && now != FListNow.end()) {
+      listId = now->second;
+    }
+    return FDoc->Numberings()->Find(listId, ALevel);
   }
   return nullptr;
+}
+
+TKDNNumbering *TKDNReadDOCX::RestartedLevel(TKDNNumbering *ALevel) const {
+  if (!ALevel || !ALevel->FNumList) return nullptr;
+  auto now = FListNow.find(ALevel->FNumList->FId);
+  if (now == FListNow.end() || now->second == ALevel->FNumList->FId) return nullptr;
+  return FDoc->Numberings()->Find(now->second, ALevel->FLevel);
 }
 
 }  // namespace kdn

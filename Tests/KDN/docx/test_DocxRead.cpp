@@ -538,9 +538,12 @@ TEST(DocxRead, ListLabelsTable) {
       {"start value and a format without number",
        abs(1, lvl(0, "decimal", "%1)", "<w:start w:val=\"4\"/>") + lvl(1, "none", "")) + num(1, 1),
        item("a", 1) + item("b", 1) + item("c", 1, 1), "4) a\n5) b\n c\n"},
-      {"instances with a new start count on their own",
+      {"an instance with a new start restarts the list, the others go on from it",
        abs(1, lvl(0, "decimal", "%1.")) + num(1, 1) + num(2, 1, start(0, 7)),
-       item("a", 1) + item("b", 2) + item("c", 2) + item("d", 1), "1. a\n7. b\n8. c\n2. d\n"},
+       item("a", 1) + item("b", 2) + item("c", 2) + item("d", 1), "1. a\n7. b\n8. c\n9. d\n"},
+      {"an instance with a new start over a list of its own",
+       abs(1, lvl(0, "decimal", "%1.")) + abs(2, lvl(0, "decimal", "%1.")) + num(1, 1) + num(2, 2, start(0, 3)),
+       item("a", 1) + item("b", 2) + item("c", 1), "1. a\n3. b\n2. c\n"},
       {"an instance redefining a level",
        abs(1, lvl(0, "decimal", "%1.")) +
            num(1, 1, "<w:lvlOverride w:ilvl=\"0\">" + lvl(0, "upperLetter", "%1)") + "</w:lvlOverride>"),
@@ -561,6 +564,27 @@ TEST(DocxRead, ListLabelsTable) {
                {{"word/numbering.xml", "<w:numbering " + NS + ">" + c.Numbering + "</w:numbering>"}});
     EXPECT_EQ(doc.Text(), c.Text);
   }
+}
+
+// Items that are list items by their style alone go on counting in the list that an instance with
+// a new start restarted.
+TEST(DocxRead, StyleListItemsFollowARestart) {
+  const std::string numbering =
+      "<w:numbering " + NS +
+      "><w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"decimal\"/><w:lvlText "
+      "w:val=\"%1.\"/></w:lvl></w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num><w:num "
+      "w:numId=\"2\"><w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\"><w:startOverride "
+      "w:val=\"1\"/></w:lvlOverride></w:num></w:numbering>";
+  const std::string styles = "<w:styles " + NS +
+                             "><w:style w:type=\"paragraph\" w:styleId=\"ListNumber\"><w:name w:val=\"List "
+                             "Number\"/><w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr></w:pPr></w:style></w:styles>";
+  const std::string item = "<w:pStyle w:val=\"ListNumber\"/>";
+  Loaded doc(P(R_("a"), item) + P(R_("b"), item) + P(R_("Next")) +
+                 P(R_("c"), item + "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"2\"/></w:numPr>") +
+                 P(R_("d"), item) + P(R_("e"), item),
+             Rel("rIdN", "numbering", "numbering.xml") + Rel("rIdS", "styles", "styles.xml"),
+             {{"word/numbering.xml", numbering}, {"word/styles.xml", styles}});
+  EXPECT_EQ(doc.Text(), "1. a\n2. b\nNext\n1. c\n2. d\n3. e\n");
 }
 
 // A paragraph whose style is a list item leaves that list with numId 0; the level it stops is
