@@ -2,9 +2,12 @@
 // documents this library loads, and the synthetic documents of 10, 100 and 500 sections (linear
 // growth shows in the time per section). python3-docx times its Document() calls inside its own
 // process, so that starting the interpreter is not counted against it. Time per document, MB/s of
-// package bytes and the ratio are printed.
+// package bytes and the ratio are printed; a last row gives the memory a load holds against the
+// package's unpacked XML.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -15,11 +18,14 @@
 
 #include "TestSupport.h"
 #include "docx/KDNReadDOCX.h"
+#include "docx/KDNReadWriteZIP5.h"
+#include "docx/KDNZip5.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocData.h"
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
+#include "rtl/Unicode.h"
 
 using namespace kdn;
 namespace fs = std::filesystem;
@@ -109,6 +115,9 @@ double PeerPass(int64_t AKind, int &AOpened) {
 }
 
 std::map<int64_t, double> gPeerPass, gOwnPass;
+// The file that held the most against its XML, and how much.
+std::string gWorstFile;
+double gWorstRatio = 0;
 
 void BM_Load_python_docx(benchmark::State &state) {
   const TInput &input = InputOf(state.range(0));
@@ -150,6 +159,61 @@ void BM_Load_Own(benchmark::State &state) {
   if (peer != gPeerPass.end() && pass > 0) state.counters["x_faster_than_python_docx"] = peer->second / pass;
 }
 
+// Bytes of the package's XML parts (and relationships) once unpacked.
+double UnpackedXml(const std::string &ABytes) {
+  TMemoryStream in;
+  in.WriteBuffer(ABytes.data(), static_cast<Int64>(ABytes.size()));
+  in.SetPosition(0);
+  auto zip = CreateZipArchiveIntf(false);
+  zip->LoadFromStream(&in);
+  double total = 0;
+  for (int i = 0; i < zip->Count(); ++i) {
+    const TPruvZipFile *item = zip->Zip()->GetItems(i);
+    const std::string name = StringToUTF8(item->Name());
+    if (name.ends_with(".xml") || name.ends_with(".rels")) total += item->UncompressedSize();
+  }
+  return total;
+}
+
+size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// Heap held when a load has just ended (the package's parsed parts and the document both alive,
+// the most a load holds at once) over the unpacked XML: the largest and the mean over the files.
+void BM_LoadMemory_Own(benchmark::State &state) {
+  const TInput &input = InputOf(state.range(0));
+  if (input.Files.empty()) {
+    state.SkipWithError("no input files");
+    return;
+  }
+  double worst = 0, sum = 0;
+  for (auto _ : state) {
+    worst = sum = 0;
+    for (const std::string &bytes : input.Bytes) {
+      const double xml = UnpackedXml(bytes);
+      TMemoryStream in;
+      in.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+      in.SetPosition(0);
+      const size_t before = HeapInUse();
+      TKDNErrorManager errors;
+      TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+      TKDNReadDOCX reader(&doc);
+      reader.LoadFromStream(&in);
+      const double ratio = xml > 0 ? static_cast<double>(HeapInUse() - std::min(before, HeapInUse())) / xml : 0;
+      worst = std::max(worst, ratio);
+      if (ratio > gWorstRatio) {
+        gWorstRatio = ratio;
+        gWorstFile = input.Files[static_cast<size_t>(&bytes - input.Bytes.data())].filename().string();
+      }
+      sum += ratio;
+    }
+  }
+  state.counters["held_x_xml_max"] = worst;
+  state.counters["held_x_xml_mean"] = sum / static_cast<double>(input.Files.size());
+}
+
 }  // namespace
 
 // The peer first at every input, so that the own rows can print the ratio.
@@ -162,6 +226,7 @@ BENCHMARK(BM_Load_python_docx)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load_Own)->Arg(0)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadMemory_Own)->Arg(0)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
@@ -175,5 +240,8 @@ int main(int argc, char **argv) {
                 kind == 0 ? "corpus" : ("synthetic-" + std::to_string(kind)).c_str(), own * 1000,
                 input.TotalBytes / 1e6 / own, peer->second * 1000, peer->second / own);
   }
+  if (!gWorstFile.empty())
+    std::printf("most heap held after a load: %.1fx the unpacked XML (%s; decoded pictures count)\n", gWorstRatio,
+                gWorstFile.c_str());
   return 0;
 }
