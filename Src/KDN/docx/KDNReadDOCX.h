@@ -31,6 +31,7 @@ class TKDNTableCellProps;
 class TKDNDocPropBorder;
 class TKDNBookmark;
 class TKDNComment;
+class TKDNPicture;
 enum TKDNNumberingStyleType : uint8_t;
 
 template <typename T>
@@ -164,6 +165,8 @@ class TKDNReadDOCX : public TObject {
   // While the body is read: the list that counts for an abstract numbering since an instance with
   // overrides restarted it (abstract id to list id).
   std::map<int32_t, int32_t> FListNow;
+  // The pictures of the numbering part's picture bullets by their id.
+  std::map<int32_t, TKDNPicture *> FPicBullets;
 };
 
 }  // namespace kdn

@@ -10,8 +10,10 @@
 #include "foundation/xsbKDNPSimpleDOM.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocProps.h"
+#include "model/KDNGraphics.h"
 #include "rtl/Unicode.h"
 #include "schema/wordprocessingml/xsbKDNDOCX.h"
+#include "xsbgen/vml.h"
 
 namespace kdn {
 
@@ -168,6 +170,9 @@ void TKDNReadDOCX::DoLevel(const TCT_Lvl *ALvl, TKDNNumbering *ALevel) {
   if (ALvl->FSuff && ALvl->FSuff->FVal != XSB_ABSENT_ENUM) ALevel->FSuffix = ALvl->FSuff->FVal;
   if (ALvl->FLvlText) ALevel->FText = UTF8ToString(ALvl->FLvlText->FVal);
   if (ALvl->FStart && Has(ALvl->FStart->FVal)) ALevel->FStartVal = ALvl->FStart->FVal;
+  if (ALvl->FLvlPicBulletId && Has(ALvl->FLvlPicBulletId->FVal) && ALvl->FLvlPicBulletId->FVal >= 0)
+    if (auto bullet = FPicBullets.find(ALvl->FLvlPicBulletId->FVal); bullet != FPicBullets.end())
+      ALevel->AddPicture(bullet->second);
   if (ALvl->FRPr) DoCHPX(ALvl->FRPr.get(), ALevel->FCHPX.get());
   if (ALvl->FPPr) DoPAPX(ALvl->FPPr.get(), ALevel->FPAPX.get());
 }
@@ -183,6 +188,20 @@ void TKDNReadDOCX::DoNumbering() {
       if (abstracts->GetItems(a)->FAbstractNumId == AId) return abstracts->GetItems(a);
     return nullptr;
   };
+  // Picture bullets by their id: the VML image's relationship names a picture of the bullet store.
+  if (TCT_NumPicBulletXsbList *bullets = numbering->FNumPicBulletXsbList.get(); bullets && lists->FPictBullets)
+    for (int b = 0; b < bullets->Count(); ++b) {
+      TCT_NumPicBullet *bullet = bullets->GetItems(b);
+      vml::TCT_ShapeStd *shape =
+          bullet->FPict && bullet->FPict->FV_EG_Vml ? bullet->FPict->FV_EG_Vml->Shape() : nullptr;
+      if (!Has(bullet->FNumPicBulletId) || !shape || !shape->FV_EG_ShapeElements ||
+          !shape->FV_EG_ShapeElements->FV_ImagedataXsbList ||
+          shape->FV_EG_ShapeElements->FV_ImagedataXsbList->Count() == 0)
+        continue;
+      vml::TCT_ImageData *image = shape->FV_EG_ShapeElements->FV_ImagedataXsbList->GetItems(0);
+      if (TKDNPicture *picture = lists->FPictBullets->FindByRId(UTF8ToString(image->RelationshipId())))
+        FPicBullets[bullet->FNumPicBulletId] = picture;
+    }
   // One model list per abstract numbering, read once however many instances refer to it.
   std::set<int32_t> done;
   for (int n = 0; n < numbering->FNumXsbList->Count(); ++n) {

@@ -694,3 +694,30 @@ TEST(DocxRead, RightToLeftRunsKeepTheirOrder) {
   Loaded ltr(P(R_("a", "<w:i/>") + R_("b", "<w:i/>")));
   EXPECT_EQ(runs(ltr.Doc), std::vector<std::string>{"ab"});
 }
+
+// A level with a picture bullet gets the picture its numbering part relates; an unknown bullet id
+// gives none.
+TEST(DocxRead, PictureBullets) {
+  const std::string png = kdn::test::ReadFileBytes(kdn::test::DataFile("images/rgb.png"));
+  const std::string numbering =
+      "<w:numbering " + NS +
+      " xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\">"
+      "<w:numPicBullet w:numPicBulletId=\"3\"><w:pict><v:shape id=\"b\" style=\"width:9pt;height:9pt\" "
+      "o:bullet=\"t\"><v:imagedata r:id=\"rIdB\" o:title=\"\"/></v:shape></w:pict></w:numPicBullet>"
+      "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"bullet\"/><w:lvlText "
+      "w:val=\"\xEF\x82\xB7\"/><w:lvlPicBulletId w:val=\"3\"/></w:lvl><w:lvl w:ilvl=\"1\"><w:numFmt "
+      "w:val=\"bullet\"/><w:lvlText w:val=\"o\"/><w:lvlPicBulletId w:val=\"9\"/></w:lvl></w:abstractNum>"
+      "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num></w:numbering>";
+  Loaded doc(P(R_("a"), "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>"),
+             Rel("rIdN", "numbering", "numbering.xml"),
+             {{"word/numbering.xml", numbering},
+              {"word/_rels/numbering.xml.rels", Rels(Rel("rIdB", "image", "media/bullet.png"))},
+              {"word/media/bullet.png", png}});
+  TKDNNumbering *level = doc.Para(0)->PAPX()->GetNumbering();
+  ASSERT_NE(level, nullptr);
+  ASSERT_NE(level->FPicture, nullptr);
+  EXPECT_EQ(level->FStyle, anstBullet);
+  TKDNNumbering *second = doc.Doc.Numberings()->Find(0, 1);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->FPicture, nullptr);
+}
