@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNFramework.h"
 #include "foundation/KDNUtils.h"
+#include "layout/KDNSelections.h"
 #include "layout/KDNGDIRecorder.h"
 #include "layout/KDNGDIText.h"
 #include "layout/KDNLogEditor.h"
@@ -361,5 +363,175 @@ TEST_F(PaintTest, MisspellingWavesAdvanceAtAnyZoom) {
   Gdi.SetZoom(1);
 }
 
+
+// The drawing calls made in AColor: from a SetPaintColor of it to the next colour change.
+std::vector<std::string> CallsIn(const TKDNGDIRecorder &AGdi, const std::string &AColor) {
+  std::vector<std::string> out;
+  bool in = false;
+  for (const std::string &l : AGdi.Log()) {
+    if (l.rfind("SetPaintColor", 0) == 0 || l.rfind("SetFontColor", 0) == 0 || l.rfind("SetPenColor", 0) == 0) {
+      in = l.rfind("SetPaintColor", 0) == 0 && l.find(AColor) != std::string::npos;
+      continue;
+    }
+    if (in && (l.rfind("RectangleF", 0) == 0 || l.rfind("MoveToF", 0) == 0 || l.rfind("LineToF", 0) == 0))
+      out.push_back(l);
+  }
+  return out;
+}
+
+// The rectangles (x1, y1, x2, y2) drawn in AColor; a one-pixel line MoveTo/LineTo pair counts as
+// a rectangle one pixel high.
+std::vector<std::vector<double>> RectsIn(const TKDNGDIRecorder &AGdi, const std::string &AColor) {
+  std::vector<std::vector<double>> out;
+  std::vector<double> from;
+  for (const std::string &l : CallsIn(AGdi, AColor)) {
+    const std::vector<double> a = Args(l);
+    if (l.rfind("RectangleF", 0) == 0)
+      out.push_back(a);
+    else if (l.rfind("MoveToF", 0) == 0)
+      from = a;
+    else if (!from.empty() && a[1] == from[1]) {
+      out.push_back({from[0], from[1], a[0] - 1, from[1] + 1});
+      from.clear();
+    }
+  }
+  return out;
+}
+
+TEST_F(PaintTest, UnderlinesOfMixedSizesMergeIntoOneLine) {
+  // Underlines 0.1 em thick, 0.2 em below the baseline: 1.6 / 3.2 px at 12 pt, 3.2 / 6.4 px at 24.
+  Gdi.FUnderscoreSize = 0.1;
+  Gdi.FUnderscorePosition = -0.2;
+  TKDNLogPara *p = test::AddRunsPara(Doc.Paras(), {u"plain ", u"ab", u"cd", u" tail"});
+  for (int i : {1, 2}) {
+    TKDNCHPX *x = p->GetItems(i)->AddCHPX();
+    x->SetUnderline(kdcuSingle);
+    x->SetUnderlineColor(0x123456);
+  }
+  p->GetItems(2)->CHPX()->SetSize(24);
+  Paginate();
+  Paint(true);
+  const std::vector<std::vector<double>> lines = RectsIn(Gdi, "$123456");
+  ASSERT_EQ(lines.size(), 2u);
+  // One line: the same top and thickness under both runs (the 24 pt run's, Round(0.7 x 3.2) = 2
+  // px ending 6.4 px below the baseline), the second starting where the first ends.
+  EXPECT_EQ(lines[0][1], lines[1][1]);
+  EXPECT_EQ(lines[0][3], lines[1][3]);
+  EXPECT_EQ(lines[0][3] - lines[0][1], 2);
+  EXPECT_EQ(lines[0][2], lines[1][0]);
+  const double baseline = Args(Gdi.LogOf("TextOutF")[1])[1];
+  EXPECT_EQ(lines[0][3], std::round(baseline + 6.4));
+  // The plain runs around carry no underline: 16 px of "ab" and 32 of "cd" only.
+  EXPECT_EQ(lines[0][2] - lines[0][0], 16);
+  EXPECT_EQ(lines[1][2] - lines[1][0], 32);
+}
+
+TEST_F(PaintTest, UnderlineStyles) {
+  // s = 0.8 px at 12 pt: thin lines Round(0.56) = 1 px, heavy ones 2.
+  struct Case {
+    TKDNChpUnderline style;
+    int pieces;  // rectangles or 1-pixel lines drawn under "abcdefgh" (64 px)
+    int minHeight;
+  };
+  // Dashes of d(6) = 8 px and gaps of d(3) = 4: 64 / 12 -> 6 dashes; long ones 16 and 8: 3.
+  for (const Case &c : {Case{kdcuSingle, 1, 1}, Case{kdcuThick, 1, 2}, Case{kdcuDouble, 2, 1},
+                        Case{kdcuDash, 6, 1}, Case{kdcuDashedHeavy, 6, 2}, Case{kdcuDashLong, 3, 1}}) {
+    SCOPED_TRACE(static_cast<int>(c.style));
+    Doc.Paras()->Clear();
+    TKDNLogPara *p = test::AddRunsPara(Doc.Paras(), {u"abcdefgh"});
+    TKDNCHPX *x = p->GetItems(0)->AddCHPX();
+    x->SetUnderline(c.style);
+    x->SetUnderlineColor(0x123456);
+    Paginate();
+    Paint(true);
+    const std::vector<std::vector<double>> r = RectsIn(Gdi, "$123456");
+    EXPECT_EQ(static_cast<int>(r.size()), c.pieces);
+    for (const std::vector<double> &a : r) {
+      EXPECT_GE(a[3] - a[1], c.minHeight);
+      EXPECT_GE(a[0], 96);
+      EXPECT_LE(a[2], 96 + 64 + 1);
+    }
+    if (c.style == kdcuDouble) EXPECT_GE(r[1][1] - r[0][1], 3);
+  }
+  // Waves zigzag along the whole text.
+  for (TKDNChpUnderline style : {kdcuWave, kdcuWavyHeavy, kdcuWavyDouble}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    Doc.Paras()->Clear();
+    TKDNLogPara *p = test::AddRunsPara(Doc.Paras(), {u"abcdefgh"});
+    TKDNCHPX *x = p->GetItems(0)->AddCHPX();
+    x->SetUnderline(style);
+    x->SetUnderlineColor(0x123456);
+    Paginate();
+    Paint(true);
+    const std::vector<std::string> calls = CallsIn(Gdi, "$123456");
+    EXPECT_GE(calls.size(), 8u);
+  }
+}
+
+TEST_F(PaintTest, RevisionMarksHighlightShadingAndParagraphMarks) {
+  TKDNLogPara *p = test::AddRunsPara(Doc.Paras(), {u"in", u"ser", u"del", u"hi", u"sh"});
+  auto revise = [&](int AIndex, TKDNRevisionType AType) {
+    auto rev = std::make_unique<TKDNRevisionData>();
+    rev->FRevType = AType;
+    rev->FColor = 0xAA0011;
+    p->GetItems(AIndex)->AddRevision(std::move(rev));
+  };
+  revise(0, artInsert);
+  revise(1, artInsert);
+  revise(2, artDelete);
+  p->GetItems(3)->AddCHPX()->SetHighlightColor(ahcYellow);
+  p->GetItems(4)->AddCHPX()->SetFillColor(0x00CCCC);
+  Paginate();
+  TKDNSysOptions opts;
+  opts.SetShowParagraphMarks(true);
+  TKDNTextRender render(&Gdi, Doc.DOP(), &opts);
+  Gdi.ClearLog();
+  TKDNPhyPage *page = Doc.Pages()->Items(0);
+  page->FAbsX1 = page->FAbsCX1 = 0;
+  page->FAbsY1 = page->FAbsCY1 = 0;
+  page->FAbsX2 = page->FAbsCX2 = 816;
+  page->FAbsY2 = page->FAbsCY2 = 1056;
+  render.Render(&Doc, 0, 0, 1056, page);
+  // Inserted and deleted text in the revision's colour.
+  const std::vector<std::string> colours = Gdi.LogOf("SetFontColor");
+  EXPECT_GE(std::count(colours.begin(), colours.end(), "SetFontColor $AA0011"), 3);
+  // One revision line under both inserted runs: the second continues where the first ended.
+  const std::vector<std::vector<double>> rev = RectsIn(Gdi, "$AA0011");
+  ASSERT_EQ(rev.size(), 2u);
+  EXPECT_EQ(rev[0][0], 0);
+  EXPECT_EQ(rev[1][0], rev[0][2]);
+  EXPECT_EQ(rev[1][1], rev[0][1]);
+  // Highlight over the text cell (ascent 12, descent 4) of "hi" at x 64; shading of "sh" two pixels
+  // inside it.
+  const std::vector<std::vector<double>> hi = RectsIn(Gdi, "$FFFF00");
+  ASSERT_EQ(hi.size(), 1u);
+  EXPECT_EQ(hi[0], (std::vector<double>{64, 0, 80, 16}));
+  const std::vector<std::vector<double>> sh = RectsIn(Gdi, "$00CCCC");
+  ASSERT_EQ(sh.size(), 1u);
+  EXPECT_EQ(sh[0][0], 80);
+  EXPECT_EQ(sh[0][1], 2);
+  EXPECT_EQ(sh[0][3], 14);
+  // The pilcrow right after the paragraph's last text.
+  EXPECT_EQ(TextX(Gdi, "\xC2\xB6"), 96);
+}
+
+TEST_F(PaintTest, SelectionStartingInsideARunHighlightsFromThatCharacterOn) {
+  TKDNLogPara *p = test::AddRunsPara(Doc.Paras(), {u"abcdef", u"ghij"});
+  Para(u"next");
+  Paginate();
+  struct Case {
+    Integer from, to;  // 1-based positions in the first paragraph
+    std::vector<std::vector<double>> rects;
+  };
+  // The text cell less two pixels at top and bottom, under the 96 px top margin.
+  for (const Case &c : {Case{3, 5, {{112, 98, 128, 110}}}, Case{5, 9, {{128, 98, 144, 110}, {144, 98, 160, 110}}},
+                        Case{1, 11, {{96, 98, 144, 110}, {144, 98, 176, 110}}}}) {
+    SCOPED_TRACE(c.from);
+    Doc.Selections()->Clear();
+    Doc.Selections()->Add(p, c.from, p, c.to);
+    Paint(true);
+    EXPECT_EQ(RectsIn(Gdi, "$80BFFF"), c.rects) << Gdi.LogText();
+  }
+}
 }  // namespace
 }  // namespace kdn
