@@ -57,12 +57,17 @@ void TKDNTextRender::Render(TKDNLogDocEditor *ADoc, double APaintX, double APain
   FGDI->SetTransparentMode(true);
   FGDI->SetTextAlign(xhtaDefault, xvtaBaseline);
   APage->PrepareGraphics(FGDI);
+  FClipping = false;
   struct TClipGuard {
-    TKDNGDI *G;
-    ~TClipGuard() { G->EndClip(); }
-  } guard{FGDI};
+    TKDNTextRender *R;
+    ~TClipGuard() {
+      R->FClipping = false;
+      R->FGDI->EndClip();
+    }
+  } guard{this};
   PaintGraphics(APage->GrBehind());
   FGDI->BeginClip(APage->FAbsX1, APage->FAbsY1, APage->FAbsX2, APage->FAbsY2);
+  FClipping = true;
   PaintPage();
   PaintGraphics(APage->GrInFront());
   PaintHitAreas();
@@ -130,8 +135,12 @@ void TKDNTextRender::RenderBox(TKDNGraphicRotate *AGr, double AX1, double AY1, d
     v = (H - C - Bm) / 2;
   else if (tb->FVertAlign == atbvaBottom)
     v = H - C - Bm;
-  TKDNTextRender nested(FGDI, FTextPrint->DOP(), FSysOptions);
-  nested.Render(doc, APaintX, page->FAbsCY1 + v, page->FAbsCY2 + v, page);
+  {
+    TKDNTextRender nested(FGDI, FTextPrint->DOP(), FSysOptions);
+    nested.Render(doc, APaintX, page->FAbsCY1 + v, page->FAbsCY2 + v, page);
+  }
+  // The box's clipping ended with it: the rest of this page is clipped to the page again.
+  if (FClipping) FGDI->BeginClip(FPage->FAbsX1, FPage->FAbsY1, FPage->FAbsX2, FPage->FAbsY2);
 }
 
 void TKDNTextRender::RenderTextBox(double AX, double AY, TKDNGraphicRotate *Gr) {

@@ -58,6 +58,8 @@ class TKDNTextRender : public TObject {
   double FPaintY1 = 0;
   double FPaintY2 = 0;
   double FLastParaY2 = 0;
+  // Between the page's BeginClip and EndClip.
+  bool FClipping = false;
   std::unique_ptr<TKDNTextPrint> FTextPrint;
 };
 

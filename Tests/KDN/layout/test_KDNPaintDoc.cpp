@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "../model/TreeTestDoc.h"
+#include "TestSupport.h"
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNFramework.h"
 #include "foundation/KDNUtils.h"
-#include "layout/KDNSelections.h"
 #include "layout/KDNGDIRecorder.h"
 #include "layout/KDNGDIText.h"
 #include "layout/KDNLogEditor.h"
@@ -20,14 +20,17 @@
 #include "layout/KDNPaginateDoc.h"
 #include "layout/KDNPaintDoc.h"
 #include "layout/KDNRenderText.h"
+#include "layout/KDNSelections.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
 #include "model/KDNPhyRow.h"
+#include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include "system/KDNPrinterFile.h"
 
@@ -363,7 +366,6 @@ TEST_F(PaintTest, MisspellingWavesAdvanceAtAnyZoom) {
   Gdi.SetZoom(1);
 }
 
-
 // The drawing calls made in AColor: from a SetPaintColor of it to the next colour change.
 std::vector<std::string> CallsIn(const TKDNGDIRecorder &AGdi, const std::string &AColor) {
   std::vector<std::string> out;
@@ -434,8 +436,8 @@ TEST_F(PaintTest, UnderlineStyles) {
     int minHeight;
   };
   // Dashes of d(6) = 8 px and gaps of d(3) = 4: 64 / 12 -> 6 dashes; long ones 16 and 8: 3.
-  for (const Case &c : {Case{kdcuSingle, 1, 1}, Case{kdcuThick, 1, 2}, Case{kdcuDouble, 2, 1},
-                        Case{kdcuDash, 6, 1}, Case{kdcuDashedHeavy, 6, 2}, Case{kdcuDashLong, 3, 1}}) {
+  for (const Case &c : {Case{kdcuSingle, 1, 1}, Case{kdcuThick, 1, 2}, Case{kdcuDouble, 2, 1}, Case{kdcuDash, 6, 1},
+                        Case{kdcuDashedHeavy, 6, 2}, Case{kdcuDashLong, 3, 1}}) {
     SCOPED_TRACE(static_cast<int>(c.style));
     Doc.Paras()->Clear();
     TKDNLogPara *p = test::AddRunsPara(Doc.Paras(), {u"abcdefgh"});
@@ -532,6 +534,91 @@ TEST_F(PaintTest, SelectionStartingInsideARunHighlightsFromThatCharacterOn) {
     Paint(true);
     EXPECT_EQ(RectsIn(Gdi, "$80BFFF"), c.rects) << Gdi.LogText();
   }
+}
+
+// The numbers of the DrawF lines of graphics of kind AKind: left, top, width, height.
+std::vector<std::vector<double>> Draws(const TKDNGDIRecorder &AGdi, const std::string &AKind) {
+  std::vector<std::vector<double>> out;
+  for (const std::string &l : AGdi.LogOf("DrawF"))
+    if (l.rfind("DrawF " + AKind + ",", 0) == 0) {
+      std::vector<double> a;
+      size_t p = l.find(',');
+      while (p != std::string::npos) {
+        a.push_back(std::stod(l.substr(p + 1)));
+        p = l.find(',', p + 1);
+      }
+      out.push_back(a);
+    }
+  return out;
+}
+
+TEST_F(PaintTest, InlineAndFloatingTextBoxesPaintTheirText) {
+  // An inline box 60 x 30 pt (80 x 40 px) after "ab", with "in" inside.
+  TKDNLogPara *p = Para(u"ab");
+  auto *inl = static_cast<TKDNGraphicShape *>(p->AppendTextBox());
+  inl->FWidth = 60;
+  inl->FHeight = 30;
+  inl->Precalc();
+  auto *inDoc = static_cast<TKDNLogDocEditor *>(inl->TextBox()->Owner());
+  ASSERT_NE(inDoc, nullptr);
+  inDoc->Paras()->SetPlainText(u"in");
+  // A floating box in front of the text, 72 pt right and 36 pt below the paragraph's top.
+  TKDNLogPara *q = Para(u"cd");
+  TKDNGraphicShape *fl = q->AddTextBox();
+  fl->FWidth = 150;
+  fl->FHeight = 75;
+  fl->FWrap = agowInFront;
+  fl->FPosLeft = 72;
+  fl->FPosTop = 36;
+  fl->Precalc();
+  static_cast<TKDNLogDocEditor *>(fl->TextBox()->Owner())->Paras()->SetPlainText(u"floating");
+  Paginate();
+  Paint(true);
+  const std::vector<std::vector<double>> shapes = Draws(Gdi, "Shape");
+  ASSERT_GE(shapes.size(), 2u);
+  // The inline box stands on the baseline after "ab" (16 px).
+  const std::vector<double> &box = shapes[0];
+  EXPECT_EQ(box[0], 96 + 16);
+  EXPECT_EQ(box[2], 80);
+  EXPECT_EQ(box[3], 40);
+  // Its text starts at the box's left plus the left inset (7.2 pt -> 10 px), below the top inset.
+  EXPECT_EQ(TextX(Gdi, "in"), box[0] + 10);
+  // The floating box is drawn with its text, and again in the front pass at the same place.
+  std::vector<double> floating;
+  for (const std::vector<double> &d : shapes)
+    if (d[2] == 200) {
+      if (!floating.empty()) EXPECT_EQ(d, floating);
+      floating = d;
+    }
+  ASSERT_FALSE(floating.empty());
+  EXPECT_EQ(TextX(Gdi, "floating"), floating[0] + 10);
+  // Text after a box is clipped to the page again, not left unclipped by the box's end.
+  const std::vector<std::string> &log = Gdi.Log();
+  const auto cd = std::find(log.begin(), log.end(), "TextOutF 96,152,\"cd\"");
+  ASSERT_NE(cd, log.end());
+  EXPECT_EQ(*std::find_if(std::make_reverse_iterator(cd), log.rend(),
+                          [](const std::string &l) { return l.find("Clip") != std::string::npos; }),
+            "BeginClip 0,0,816,1056");
+  // The text box records where it was painted, for hit testing.
+  EXPECT_EQ(fl->TextBox()->FPixX1, floating[0] + 10);
+}
+
+TEST_F(PaintTest, InlinePicturesStandOnTheBaselineAndMoveTheTextAfterThem) {
+  TKDNLogPara *p = Para(u"ab");
+  TFileStream png(test::DataFile("images/rgb.png").string(), fmOpenRead);
+  TKDNCharRunPicture *pic = p->Runs()->AddPicture(&png, aptPNG);
+  ASSERT_NE(pic->Bitmap(), nullptr);
+  pic->Bitmap()->SetWidth(30);  // points: 40 px
+  pic->Bitmap()->SetHeight(15);
+  p->Runs()->Add()->SetText(u"cd");
+  Paginate();
+  Paint(true);
+  ASSERT_EQ(Gdi.CountOf("DrawBitmap"), 1);
+  const std::vector<double> d = Args(Gdi.LogOf("DrawBitmap")[0]);
+  const double baseline = Args(Gdi.LogOf("TextOutF")[0])[1];
+  // Bottom left on the baseline after "ab"; "cd" after the picture's 40 px.
+  EXPECT_EQ(d, (std::vector<double>{96 + 16, baseline, 40, 20}));
+  EXPECT_EQ(TextX(Gdi, "cd"), 96 + 16 + 40);
 }
 }  // namespace
 }  // namespace kdn
