@@ -453,7 +453,9 @@ TEST_F(PaintTest, UnderlineStyles) {
       EXPECT_GE(a[0], 96);
       EXPECT_LE(a[2], 96 + 64 + 1);
     }
-    if (c.style == kdcuDouble) EXPECT_GE(r[1][1] - r[0][1], 3);
+    if (c.style == kdcuDouble) {
+      EXPECT_GE(r[1][1] - r[0][1], 3);
+    }
   }
   // Waves zigzag along the whole text.
   for (TKDNChpUnderline style : {kdcuWave, kdcuWavyHeavy, kdcuWavyDouble}) {
@@ -587,7 +589,9 @@ TEST_F(PaintTest, InlineAndFloatingTextBoxesPaintTheirText) {
   std::vector<double> floating;
   for (const std::vector<double> &d : shapes)
     if (d[2] == 200) {
-      if (!floating.empty()) EXPECT_EQ(d, floating);
+      if (!floating.empty()) {
+        EXPECT_EQ(d, floating);
+      }
       floating = d;
     }
   ASSERT_FALSE(floating.empty());
