@@ -67,6 +67,7 @@ void TKDNTextPrint::_BeginPrinting(TKDNSelections *ASelections, TKDNCHP *ACHP) {
   FULData->Clear();
   FLastRevisionX = -1;
   FInFormtext = false;
+  FInFormList = false;
 }
 
 void TKDNTextPrint::SetupFormat(TKDNLogPara *APara, TKDNCharRun *ARun) {
@@ -161,7 +162,12 @@ void TKDNTextPrint::PrintRow(TKDNHitAreas *AHitAreas, TKDNPhyPage *APage, TKDNPh
       }
       default: {
         const String text = RunText(cr, from, to);
-        PrintTextMarker(para, cr, text, cr->StartPos() + from, endsPara, Y, x);
+        if (FInFormList) {
+          // The list's first marker showed its text already; its result runs only keep their room.
+          SetupFormat(para, cr);
+          FLastWidth = FGDI->TextWidthF(text);
+        } else
+          PrintTextMarker(para, cr, text, cr->StartPos() + from, endsPara, Y, x);
         if (!isLast) x += FLastWidth;
         break;
       }
@@ -448,9 +454,12 @@ void TKDNTextPrint::DoPicture(double Y, double X, TKDNBitmap *ABitmap) {
 
 String TKDNTextPrint::DoCRLinked(TKDNLogPara *APara, double X, double Y, TKDNCharRunLinked *ALinked) {
   SetupFormat(APara, ALinked);
-  TKDNComplexField *cf = ALinked->LinkedType() == acrltComplexField ? ALinked->AsComplex() : nullptr;
+  // The field is held by the group's first marker.
+  TKDNCharRunLinked *first = ALinked->GetFirst();
+  TKDNComplexField *cf = ALinked->LinkedType() == acrltComplexField && first ? first->AsComplex() : nullptr;
   const TKDNCharRunLinkedPos pos = ALinked->Position();
   FInFormtext = cf && pos == acrlpMiddle && cf->Type_() == acftFormText;
+  if (pos == acrlpLast) FInFormList = false;
   if (!cf || pos != acrlpFirst) return String();
   const TKDNTextmetrics tm = FGDI->TM();
   auto hit = [&](TKDNHitAreaType AType, double X1, double Y1, double X2, double Y2) {
@@ -468,6 +477,7 @@ String TKDNTextPrint::DoCRLinked(TKDNLogPara *APara, double X, double Y, TKDNCha
   }
   if (cf->Type_() == acftFormList) {
     FInFormtext = true;
+    FInFormList = true;
     const String text = cf->GetPlainText();
     const double w = std::round(FGDI->TextWidthF(text));
     const double f = 0.8 * (tm.Ascent + tm.Descent);

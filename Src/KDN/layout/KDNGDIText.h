@@ -108,6 +108,8 @@ class TKDNTextPrint : public TObject {
   double FLeftX = 0;
   Integer FTabCount = 0;
   bool FInFormtext = false;
+  // Between a drop-down list's first and last marker.
+  bool FInFormList = false;
   std::unique_ptr<TKDNULData> FULData;
   std::unique_ptr<TKDNFontDataDoc> FFontData;
   bool FMisspelled = false;

@@ -624,5 +624,35 @@ TEST_F(PaintTest, InlinePicturesStandOnTheBaselineAndMoveTheTextAfterThem) {
   EXPECT_EQ(d, (std::vector<double>{96 + 16, baseline, 40, 20}));
   EXPECT_EQ(TextX(Gdi, "cd"), 96 + 16 + 40);
 }
+
+TEST_F(PaintTest, FormFieldsOnScreen) {
+  TKDNLogPara *p = Para(u"ab");
+  p->InsertFormFieldCheckBox(3, u"check", true);
+  p->InsertFormFieldText(p->EndOfParaPos(), u"name", 0, u"txt");
+  p->InsertFormFieldComboBox(p->EndOfParaPos(), u"list", u"one,two", 1);
+  Paginate();
+  Paint(false);
+  TKDNPhyPage *page = Doc.Pages()->Items(0);
+  ASSERT_EQ(page->HitAreas()->ByPaint()->Count(), 2);
+  TKDNHitArea *a = page->HitAreas()->ByPaint()->Items(0);
+  EXPECT_EQ(a->FType, ahatFieldCheckBox);
+  EXPECT_EQ(page->HitAreas()->ByPaint()->Items(1)->FType, ahatFieldDropDown);
+  // A box 0.9 x five spaces (36 px) wide after "ab", relative to the client origin.
+  EXPECT_FLOAT_EQ(a->FX1, 16);
+  EXPECT_FLOAT_EQ(a->FX2, 16 + 36);
+  // The checked box: a rectangle with both diagonals, in the editable-field colour.
+  const std::vector<std::string> log = Gdi.Log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "SetBrushColor $FFFED5"), log.end());
+  // Its diagonals, then the drop-down's arrow of two lines.
+  EXPECT_EQ(Gdi.CountOf("LineF"), 4);
+  // The text field's result and the list's text are shaded as fields (before: the text field's
+  // result was not, its field being held by the first marker only).
+  EXPECT_EQ(RectsIn(Gdi, "$AFAFAF").size(), 2u);
+  // The list's text once (before: again from its result runs, under the drop-down box).
+  std::vector<std::string> shown = Gdi.LogOf("TextOutF");
+  EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                          [](const std::string &l) { return l.find("\"two\"") != std::string::npos; }),
+            1);
+}
 }  // namespace
 }  // namespace kdn
