@@ -3,8 +3,9 @@
 // second, the share of the time spent drawing text (TextOutF), and the time per page as the
 // documents grow. The peer runs in the same process run, on the same file: the reference word
 // processor converts it to PDF and pdftoppm rasterises that PDF to 96 dpi PNG pages; both are timed
-// and the ratios printed. Without the perf folder the model-built document of the same make-up is
-// rendered and the peer is skipped.
+// and the ratios printed (the rasteriser also encodes and writes its PNG files; our pages stay in
+// memory). Without the perf folder the model-built document of the same make-up is rendered and
+// the peer is skipped.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
