@@ -554,12 +554,49 @@ void TKDNTextPrint::DoTab(TKDNLogPara *APara, TKDNCharRunTab *ATab, double Y, do
 }
 
 void TKDNTextPrint::PrintNumbering(TKDNLogPara *APara, double AX, double AY) {
-  const String &text = APara->NumbText();
-  if (text.empty()) return;
-  SetupFormat(APara, APara->Count() > 0 ? APara->GetItems(0) : nullptr);
   const TKDNPAPX *papx = APara->PAPX();
-  const double x = AX + std::round(FGDI->PtToPixXF(papx ? papx->NumberingNumIndent() : 0));
-  FGDI->SetFontColor(FFontData->FColor);
+  TKDNNumbering *level = papx ? papx->GetNumbering() : nullptr;
+  TKDNCharRun *first = APara->Count() > 0 ? APara->GetItems(0) : nullptr;
+  const bool bullet = level && level->FStyle == anstBullet;
+  String text = APara->NumbText();
+  if (bullet && !level->FText.empty()) text = level->FText;
+  if (text.empty() && !(bullet && level->FPicture)) return;
+  // The label takes the size of the paragraph's first run (three quarters of it for bullets) and
+  // the level's own character properties otherwise.
+  SetupFormat(APara, first);
+  const double runSize = FFontData->FSize;
+  if (level) {
+    if (FMasterCHP) FFontData->Apply(FMasterCHP);
+    if (level->FCHPX) FFontData->Apply(level->FCHPX.get());
+    if (first && first->CHPX()) FFontData->FSize = bullet ? runSize * 0.75 : runSize;
+    FGDI->SetFont(FFontData.get());
+    FGDI->GetTextMetric();
+  }
+  FGDI->SetFontColor(FFontData->GetVisibleColor());
+  if (bullet) {
+    const double x =
+        AX + FGDI->PtToPixXF(level->FPAPX ? level->FPAPX->GetIndentLeft() - level->FPAPX->GetIndentHanging() : 0);
+    if (TKDNGraphicPicture *pict = level->FPicture.get(); pict && pict->FHeight > 0) {
+      // A picture bullet 0.9 of the font size high, its width in proportion.
+      // The level's own size is put back: painting changes nothing that is saved.
+      const double w0 = pict->FWidth, h0 = pict->FHeight, h = 0.9 * FFontData->FSize;
+      pict->FWidth = w0 * h / h0;
+      pict->FHeight = h;
+      pict->FCalcPosLeft = pict->FCalcPosTop = 0;
+      pict->Precalc();
+      FGDI->DrawF(x, AY - FGDI->PtToPixYF(pict->FRotHeight), pict);
+      pict->FWidth = w0;
+      pict->FHeight = h0;
+      pict->Precalc();
+    } else
+      FGDI->TextOutF(x, AY, text);
+    return;
+  }
+  double x = AX + std::round(FGDI->PtToPixXF(papx ? papx->NumberingNumIndent() : 0));
+  if (level && level->FAlign == kdptaCenter)
+    x -= FGDI->TextWidthF(text) / 2;
+  else if (level && level->FAlign == kdptaRight)
+    x -= FGDI->TextWidthF(text);
   FGDI->TextOutF(x, AY, text);
 }
 

@@ -195,7 +195,8 @@ void TKDNTextRender::PaintPage() {
       PaintParaGraphics(para, rowsOfPara && rowsOfPara->Count() > 0 && rowsOfPara->GetItems(0) == row, top);
       // The label belongs to the paragraph's first row; a continuation page shows none.
       TKDNPhyRows *prows = para->Rows();
-      if (prows && prows->Count() > 0 && prows->GetItems(0) == row && !para->NumbText().empty()) {
+      if (prows && prows->Count() > 0 && prows->GetItems(0) == row &&
+          (!para->NumbText().empty() || (para->PAPX() && para->PAPX()->GetNumbering()))) {
         const TKDNPAPX *papx = para->PAPX();
         double x;
         if (papx && papx->FRTL)

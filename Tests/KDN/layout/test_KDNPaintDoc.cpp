@@ -654,5 +654,40 @@ TEST_F(PaintTest, FormFieldsOnScreen) {
                           [](const std::string &l) { return l.find("\"two\"") != std::string::npos; }),
             1);
 }
+
+TEST_F(PaintTest, ListLabelsBulletsAndAlignedNumbers) {
+  // Bullets stand at the level's indent less its hanging part, three quarters of the run's size.
+  TKDNNumbering *bullet = Doc.Numberings()->AddNewBullet(u"*");
+  bullet->FPAPX->SetIndentLeft(36);
+  bullet->FPAPX->SetIndentHanging(18);
+  TKDNLogPara *b = Para(u"item");
+  b->AddPAPX()->SetNumbering(bullet);
+  b->GetItems(0)->AddCHPX()->SetSize(16);
+  Paginate();
+  Paint(true);
+  EXPECT_EQ(TextX(Gdi, "*"), 96 + 24);
+  const std::vector<std::string> fonts = Gdi.LogOf("SetFont");
+  EXPECT_NE(std::find(fonts.begin(), fonts.end(), "SetFont \"Arial\",12,false,false"), fonts.end());
+  // Numbers: left at the number indent, centred on it, or ending at it.
+  struct Case {
+    TKDNPapTextAlign align;
+    double x;  // of "1." (16 px wide), relative to the text area
+  };
+  for (const Case &c : {Case{kdptaLeft, 24}, Case{kdptaCenter, 16}, Case{kdptaRight, 8}}) {
+    SCOPED_TRACE(static_cast<int>(c.align));
+    Doc.Paras()->Clear();
+    TKDNNumbering *level = Doc.Numberings()->AddNewMultilevel(amls_1_1_1);
+    TKDNNumbering *l0 = level->FNumList->GetItems(0);
+    l0->FText = u"%1.";
+    l0->FStyle = anstDecimal;
+    l0->FAlign = c.align;
+    l0->FPAPX->SetIndentLeft(36);
+    l0->FPAPX->SetIndentHanging(18);
+    Para(u"numbered")->AddPAPX()->SetNumbering(l0);
+    Paginate();
+    Paint(true);
+    EXPECT_EQ(TextX(Gdi, "1.") - 96, c.x);
+  }
+}
 }  // namespace
 }  // namespace kdn
