@@ -169,6 +169,8 @@ void TKDNTextRender::RenderTextBoxInline(TKDNGraphicRotate *AGr) {
 
 void TKDNTextRender::PaintPage() {
   FLastParaY2 = 0;
+  TKDNTableRow *splitTop = nullptr, *splitBottom = nullptr;
+  FPage->GetSplittedRows(splitTop, splitBottom);
   TKDNPhyRowsList *rows = FPage->Rows();
   TKDNLogPara *prevPara = nullptr;
   TKDNTableCell *lastCell = nullptr;
@@ -184,7 +186,7 @@ void TKDNTextRender::PaintPage() {
       TKDNPhyRow *lastRow = rows->Items(j);
       const double top = FPaintY1 + row->Y() - row->Ascent();
       const double bottom = FPaintY1 + lastRow->Y() + lastRow->Descent();
-      if (cell && cell != lastCell) {
+      if (cell && cell != lastCell && cell->Row() != splitTop && cell->Row() != splitBottom) {
         TKDNTableRow *trow = cell->Row();
         DoCellBorders2(FPage->FAbsCX1 + cell->FPixX1, FPage->FAbsCY1 + trow->FPixY1, FPage->FAbsCX1 + cell->FPixX2,
                        FPage->FAbsCY1 + trow->FPixY2, cell);
@@ -214,6 +216,23 @@ void TKDNTextRender::PaintPage() {
     FTextPrint->PrintRow(FPage->HitAreas(), FPage, row, FPaintX, FPaintY1 + row->Y(), width, cell ? -1 : 0);
     for (int k = 0; k < inlineBoxes->Count(); ++k)
       RenderTextBoxInline(static_cast<TKDNGraphicRotate *>(inlineBoxes->Items(k)));
+  }
+  // A row split by the page break: its cells from the client top down (the lower part) or from the
+  // row's top to the client bottom (the upper part).
+  if (splitTop)
+    for (int c = 0; c < splitTop->Count(); ++c) {
+      TKDNTableCell *cell = splitTop->GetCells(c);
+      DoCellBorders2(FPage->FAbsCX1 + cell->FPixX1, FPage->FAbsCY1, FPage->FAbsCX1 + cell->FPixX2,
+                     FPaintY1 + splitTop->FPixY2, cell);
+    }
+  if (splitBottom) {
+    double y1 = splitBottom->FPixY1;
+    TKDNTable *table = splitBottom->Table();
+    if (y1 == 0 && table && splitBottom->Index() > 0) y1 = table->GetRows(splitBottom->Index() - 1)->FPixY1;
+    for (int c = 0; c < splitBottom->Count(); ++c) {
+      TKDNTableCell *cell = splitBottom->GetCells(c);
+      DoCellBorders2(FPage->FAbsCX1 + cell->FPixX1, FPaintY1 + y1, FPage->FAbsCX1 + cell->FPixX2, FPage->FAbsCY2, cell);
+    }
   }
 }
 

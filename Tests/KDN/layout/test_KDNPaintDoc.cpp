@@ -689,5 +689,26 @@ TEST_F(PaintTest, ListLabelsBulletsAndAlignedNumbers) {
     EXPECT_EQ(TextX(Gdi, "1.") - 96, c.x);
   }
 }
+
+TEST_F(PaintTest, ARowSplitByThePageBreakHasItsBordersOnBothPages) {
+  TKDNTable *table = test::AddTable(Doc.Paras(), 1, 2);
+  for (int c = 0; c < 2; ++c) table->GetRows(0)->GetCells(c)->Props()->AddBorders(3, 0x0000AA, stbSingle, 0);
+  // Eight rows in the first cell: five on the first page, three on the second.
+  test::AddParas(table->GetRows(0)->GetCells(0)->Paras(), {u"b", u"c", u"d", u"e", u"f", u"g", u"h"});
+  Paginate();
+  ASSERT_EQ(Doc.Pages()->Count(), 2);
+  for (int page : {0, 1}) {
+    SCOPED_TRACE(page);
+    TKDNPhyPage *p = Doc.Pages()->Items(page);
+    TKDNTableRow *top = nullptr, *bottom = nullptr;
+    p->GetSplittedRows(top, bottom);
+    EXPECT_EQ(page == 0 ? bottom : top, table->GetRows(0));
+    Paint(true, page, page);
+    // Both cells' vertical borders (4 px wide) over the page's part of the row.
+    int vertical = 0;
+    for (const std::vector<double> &r : RectsIn(Gdi, "$0000AA")) vertical += r[2] - r[0] == 4 && r[3] - r[1] > 16;
+    EXPECT_GE(vertical, 3);
+  }
+}
 }  // namespace
 }  // namespace kdn
