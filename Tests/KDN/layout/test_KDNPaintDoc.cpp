@@ -710,5 +710,43 @@ TEST_F(PaintTest, ARowSplitByThePageBreakHasItsBordersOnBothPages) {
     EXPECT_GE(vertical, 3);
   }
 }
+
+TEST_F(PaintTest, ProtectedDocumentsMarkTheirEditableRegionsAndFootnotesCanBeHighlighted) {
+  TKDNLogPara *p = test::AddRunsPara(Doc.Paras(), {u"fixed", u"free"});
+  // Runs are read-only under protection unless a permission freed them.
+  p->GetItems(1)->SetReadOnly(false);
+  p->Runs()->AddFootnote();
+  Paginate();
+  Doc.DOP()->FProtection = std::make_unique<TKDNDOPProtection>();
+  Doc.DOP()->FProtection->FEnforcement = true;
+  TKDNSysOptions opts;
+  opts.SetTextHighlightFootnotes(true);
+  opts.SetTextHighlightFootnotesColor(0x00AA00);
+  TKDNTextRender render(&Gdi, Doc.DOP(), &opts);
+  TKDNPhyPage *page = Doc.Pages()->Items(0);
+  Gdi.ClearLog();
+  render.Render(&Doc, 96, 96, 1056, page);
+  // Only the editable run: a band two pixels inside its text cell, with bracket marks at both ends.
+  const std::vector<std::vector<double>> band = RectsIn(Gdi, "$FFFED5");
+  ASSERT_GE(band.size(), 1u);
+  EXPECT_EQ(band[0], (std::vector<double>{96 + 40, 98, 96 + 72, 110}));
+  int brackets = 0;
+  bool inBracket = false;
+  for (const std::string &l : Gdi.Log()) {
+    if (l.rfind("SetPenColor", 0) == 0) inBracket = l.find("$A4A000") != std::string::npos;
+    brackets += inBracket && l.rfind("LineF", 0) == 0;
+  }
+  EXPECT_EQ(brackets % 8, 0);
+  EXPECT_GE(brackets, 8);
+  // The note reference gets its highlight circle.
+  const std::vector<std::string> circles = Gdi.LogOf("CircleAlpha");
+  ASSERT_EQ(circles.size(), 1u);
+  EXPECT_NE(circles[0].find("$00AA00"), std::string::npos);
+  // Without enforcement nothing is marked.
+  Doc.DOP()->FProtection->FEnforcement = false;
+  Gdi.ClearLog();
+  render.Render(&Doc, 96, 96, 1056, page);
+  EXPECT_TRUE(RectsIn(Gdi, "$FFFED5").empty());
+}
 }  // namespace
 }  // namespace kdn
