@@ -1,10 +1,9 @@
 // Paginating documents of 10, 100 and 500 sections on the raster device with the metric-compatible
-// fonts. The documents are built through the model with the make-up of the synthetic files in the
-// shared perf folder (per section a heading, six body paragraphs of 20-50 words, five
-// list items, and a 6 x 4 table in two sections of five), since no file reader is in the library
-// yet. The time per page must stay flat as documents grow; the whole run is set beside the
-// reference word processor's measured conversion of the 500-section file to PDF (about 5.8 s on
-// the project machine, 3.3 s of it start-up), which cannot run inside this process.
+// fonts. The documents are the model-built ones of SyntheticDoc.h (the make-up of the synthetic
+// files in the shared perf folder), so that only layout is timed. The time per page must stay flat
+// as documents grow; the whole run is set beside the reference word processor's measured
+// conversion of the 500-section file to PDF (about 5.8 s on the project machine, 3.3 s of it
+// start-up); the render benchmark runs that conversion itself.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
