@@ -748,5 +748,37 @@ TEST_F(PaintTest, ProtectedDocumentsMarkTheirEditableRegionsAndFootnotesCanBeHig
   render.Render(&Doc, 96, 96, 1056, page);
   EXPECT_TRUE(RectsIn(Gdi, "$FFFED5").empty());
 }
+
+TEST_F(PaintTest, TextBoxContentIsAlignedVertically) {
+  TKDNLogPara *q = Para(u"anchor");
+  TKDNGraphicShape *box = q->AddTextBox();
+  box->FWidth = 150;
+  box->FHeight = 75;  // 100 px; insets of 3.6 pt are 5 px
+  box->FWrap = agowInFront;
+  box->Precalc();
+  auto *boxDoc = static_cast<TKDNLogDocEditor *>(box->TextBox()->Owner());
+  boxDoc->Paras()->SetPlainText(u"boxed");
+  Paginate();
+  // H = 100 - 5 - 5 = 90 px of box page, C the content's height, Bm = 5.
+  const double C = boxDoc->Paras()->PixHeight();
+  ASSERT_GT(C, 0);
+  struct Case {
+    TKDNTextBoxVertAlign align;
+    double offset;
+  };
+  for (const Case &c : {Case{atbvaTop, 0}, Case{atbvaCenter, (90 - C - 5) / 2}, Case{atbvaBottom, 90 - C - 5}}) {
+    SCOPED_TRACE(static_cast<int>(c.align));
+    box->TextBox()->FVertAlign = c.align;
+    Paint(true);
+    const std::vector<std::vector<double>> shapes = Draws(Gdi, "Shape");
+    ASSERT_FALSE(shapes.empty());
+    const double top = shapes[0][1] + 5;
+    double y = -1;
+    for (const std::string &l : Gdi.LogOf("TextOutF"))
+      if (l.find("\"boxed\"") != std::string::npos) y = Args(l)[1];
+    // The baseline: the box page's top, the offset, then the row's ascent.
+    EXPECT_DOUBLE_EQ(y, top + c.offset + boxDoc->Paras()->First()->Rows()->Items(0)->Y());
+  }
+}
 }  // namespace
 }  // namespace kdn
