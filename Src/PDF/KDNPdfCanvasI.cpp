@@ -220,3 +220,11 @@ void TPdfCanvas::ARCI(Integer centerx, Integer centery, Integer W, Integer H, In
 }
 
 }  // namespace kdn
+
+namespace kdn {
+
+void TPdfCanvas::ShowGlyphs(const Word *Glyphs, int GlyphsCount) {
+  if (TPdfWrite *w = W(); w && GlyphsCount > 0) w->AddGlyphs(Glyphs, GlyphsCount, *this);
+}
+
+}  // namespace kdn

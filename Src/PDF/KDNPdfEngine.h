@@ -821,6 +821,12 @@ class TPdfCanvas : public TObject {
   bool NewPathOpen() const { return FNewPath; }
   void SetNewPathOpen(bool AValue) { FNewPath = AValue; }
   void SetFactor(float AValue) { FFactor = AValue; }
+  // Shows glyph ids of the page's font (a metafile's glyph-index text).
+  void ShowGlyphs(const Word *Glyphs, int GlyphsCount);
+  // Replays an enhanced metafile (its bytes) onto the bound page or form; see KDNPdfMetafile.h.
+  void RenderMetaFile(const TBytes &MF, float ScaleX, float ScaleY, float XOff, float YOff,
+                      TPdfCanvasRenderMetaFileTextPositioning TextPositioning, float KerningHScaleBottom,
+                      float KerningHScaleTop, TPdfCanvasRenderMetaFileTextClipping TextClipping);
 
   // Mapping state, set by the replay.
   TPdfPointI FWinOrg, FViewOrg;
@@ -1135,6 +1141,8 @@ class TPdfDocument : public TObject {
   void NewDoc();
   void FreeDoc();
   virtual TPdfPage *AddPage();
+  // The page object AddPage adds; documents with their own page class override it.
+  virtual TPdfPage *CreatePageObject();
   virtual void SaveToStream(TStream &AStream, TDateTime ForceModDate = 0);
   bool SaveToFile(const String &aFileName);
   void SaveToStreamDirectBegin(TStream &AStream, TDateTime ForceModDate = 0);
@@ -1184,6 +1192,8 @@ class TPdfDocument : public TObject {
   void SetForceNoBitmapReuse(bool AValue) { fForceNoBitmapReuse = AValue; }
   const std::vector<TPdfPage *> &RawPages() const { return fRawPages; }
   Integer ScreenLogPixels() const { return FScreenLogPixels; }
+  // The printer resolution metafile replays map metric units with; (0, 0) until asked.
+  TPdfPointI &PrinterPxPerInch() { return fPrinterPxPerInch; }
   bool PDFA1() const { return fPDFA1; }
   void SetPDFA1(bool AValue);
   bool GeneratePDF15File() const { return fFileFormat >= pdf15; }
@@ -1293,6 +1303,7 @@ class TPdfDocument : public TObject {
   Integer FCharSet = 0;
   Cardinal FCodePage = 1252;
   Integer FScreenLogPixels = 96;
+  TPdfPointI fPrinterPxPerInch;
   std::vector<TPdfPage *> fRawPages;
   Integer fForceJPEGCompression = 0;
   bool fForceNoBitmapReuse = false;
