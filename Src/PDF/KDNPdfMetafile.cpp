@@ -28,8 +28,8 @@ TPdfXForm XFormAt(const TKDNEmfRecord &R, size_t AOffset) {
 
 // a first, then b.
 TPdfXForm Multiply(const TPdfXForm &a, const TPdfXForm &b) {
-  return {a.eM11 * b.eM11 + a.eM12 * b.eM21,         a.eM11 * b.eM12 + a.eM12 * b.eM22,
-          a.eM21 * b.eM11 + a.eM22 * b.eM21,         a.eM21 * b.eM12 + a.eM22 * b.eM22,
+  return {a.eM11 * b.eM11 + a.eM12 * b.eM21,       a.eM11 * b.eM12 + a.eM12 * b.eM22,
+          a.eM21 * b.eM11 + a.eM22 * b.eM21,       a.eM21 * b.eM12 + a.eM22 * b.eM22,
           a.eDx * b.eM11 + a.eDy * b.eM21 + b.eDx, a.eDx * b.eM12 + a.eDy * b.eM22 + b.eDy};
 }
 
@@ -65,8 +65,7 @@ struct TPointReader {
   const uint8_t *P;
   bool Short;
   TPdfPointI operator[](size_t i) const {
-    if (Short)
-      return {int16_t(KDNGetU16LE(P + 4 * i)), int16_t(KDNGetU16LE(P + 4 * i + 2))};
+    if (Short) return {int16_t(KDNGetU16LE(P + 4 * i)), int16_t(KDNGetU16LE(P + 4 * i + 2))};
     return {static_cast<Integer>(KDNGetU32LE(P + 8 * i)), static_cast<Integer>(KDNGetU32LE(P + 8 * i + 4))};
   }
 };
@@ -399,7 +398,8 @@ void TPdfEnum::CreateFont(uint32_t Handle, const TPdfLogFont &aLogFont) {
   TPdfEnumObject f;
   f.kind = 6;
   f.LogFont = aLogFont;
-  f.FontSpec.angle = static_cast<int16_t>((aLogFont.Orientation != 0 ? aLogFont.Orientation : aLogFont.Escapement) / 10);
+  f.FontSpec.angle =
+      static_cast<int16_t>((aLogFont.Orientation != 0 ? aLogFont.Orientation : aLogFont.Escapement) / 10);
   // The text metrics of the face at the font's height, in logical units.
   TKDNFontFace *face = KDNResolveFont(FaceNameOf(aLogFont), aLogFont.Weight >= 600, aLogFont.Italic != 0);
   TKDNFontOutline m;
@@ -545,8 +545,8 @@ void TPdfEnum::GradientFill(const TKDNEmfRecord &R) {
 }
 
 void TPdfEnum::DrawBitmap(const TKDNEmfRecord &R, Integer xSrc, Integer ySrc, Integer cxSrc, Integer cySrc,
-                          const TPdfXForm *SrcXForm, Integer Transparent, size_t offBmi, size_t cbBmi,
-                          size_t offBits, size_t cbBits, const TPdfRectI &Dest, bool FlipY) {
+                          const TPdfXForm *SrcXForm, Integer Transparent, size_t offBmi, size_t cbBmi, size_t offBits,
+                          size_t cbBits, const TPdfRectI &Dest, bool FlipY) {
   const uint8_t *bmi = R.Bytes(offBmi, cbBmi, 1);
   const uint8_t *bits = R.Bytes(offBits, cbBits, 1);
   if (cbBmi < 12) R.Fail("bitmap information cut short");
@@ -719,10 +719,10 @@ void TPdfEnum::TextOut(const TKDNEmfRecord &R, bool AWide) {
     }
   }
   // Opaque background.
-  const bool opaque = !s.brushNull && s.brushColor != 0xFFFFFF &&
-                      ((options & 2) || (s.BkMode == 2 && s.BkColor == s.brushColor));
-  TPdfRectI back = clip ? rect
-                        : TPdfRectI{p0.X, p0.Y, Clamp32(x0 + std::trunc(W)), Clamp32(y0 + std::fabs(double(s.font.Height)))};
+  const bool opaque =
+      !s.brushNull && s.brushColor != 0xFFFFFF && ((options & 2) || (s.BkMode == 2 && s.BkColor == s.brushColor));
+  TPdfRectI back =
+      clip ? rect : TPdfRectI{p0.X, p0.Y, Clamp32(x0 + std::trunc(W)), Clamp32(y0 + std::fabs(double(s.font.Height)))};
   NormalizeRectI(back);
   if (clip) {
     Canvas->GSave();
@@ -801,7 +801,8 @@ void TPdfEnum::TextOut(const TKDNEmfRecord &R, bool AWide) {
       Canvas->MoveToI(static_cast<float>(x0 - dx0), static_cast<float>(y0 - dy0 + u));
       Canvas->LineToI(static_cast<float>(x0 - dx0 + W), static_cast<float>(y0 - dy0 + u));
     } else {
-      Canvas->MoveToI(static_cast<float>(x0 - dx0 * c + (u - dy0) * n), static_cast<float>(y0 + (u - dy0) * c + dx0 * n));
+      Canvas->MoveToI(static_cast<float>(x0 - dx0 * c + (u - dy0) * n),
+                      static_cast<float>(y0 + (u - dy0) * c + dx0 * n));
       Canvas->LineToI(static_cast<float>(x0 + (W - dx0) * c + (u - dy0) * n),
                       static_cast<float>(y0 + (u - dy0) * c - (W - dx0) * n));
     }
@@ -1282,6 +1283,8 @@ void TPdfCanvas::RenderMetaFile(const TBytes &MF, float ScaleX, float ScaleY, fl
   E->DC().WindowExt = {W, H};
   E->DC().ViewportExt = {W, H};
   FNewPath = false;
+  // The replay's graphics state ends with it: its font is chosen again inside.
+  Page()->SetFont(nullptr);
   GSave();
   try {
     E->HandleRecord(reader.Header());
@@ -1290,10 +1293,12 @@ void TPdfCanvas::RenderMetaFile(const TBytes &MF, float ScaleX, float ScaleY, fl
   } catch (...) {
     GRestore();
     FNewPath = false;
+    Page()->SetFont(nullptr);
     throw;
   }
   GRestore();
   FNewPath = false;
+  Page()->SetFont(nullptr);
 }
 
 }  // namespace kdn

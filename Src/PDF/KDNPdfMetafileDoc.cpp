@@ -110,8 +110,8 @@ TPdfSizeI TPdfDocumentGDI::VCLCanvasSize() {
 void TPdfDocumentGDI::RenderPage(TPdfPageGDI *APage) {
   Canvas()->SetPage(APage);
   try {
-    Canvas()->RenderMetaFile(*APage->fVCLCurrentMetaFile, 1, 1, 0, 0, fUseMetaFileTextPositioning,
-                             fKerningHScaleBottom, fKerningHScaleTop, fUseMetaFileTextClipping);
+    Canvas()->RenderMetaFile(*APage->fVCLCurrentMetaFile, 1, 1, 0, 0, fUseMetaFileTextPositioning, fKerningHScaleBottom,
+                             fKerningHScaleTop, fUseMetaFileTextClipping);
   } catch (...) {
     APage->fVCLCurrentMetaFile.reset();
     throw;

@@ -85,7 +85,7 @@ class TKDNCanvasIntf {
   virtual void SetBkColor(TKDNColorRef AColor) = 0;
   virtual void SetBkMode(int32_t AMode) = 0;  // 1 transparent, 2 opaque
   virtual void SetTextAlign(uint32_t AAlign) = 0;
-  virtual void SetPolyFillMode(int32_t AMode) = 0;  // 1 alternate, 2 winding
+  virtual void SetPolyFillMode(int32_t AMode) = 0;       // 1 alternate, 2 winding
   virtual void SetArcDirection(int32_t ADirection) = 0;  // 1 counter-clockwise, 2 clockwise
   // Lines and figures.
   virtual void MoveTo(int32_t AX, int32_t AY) = 0;

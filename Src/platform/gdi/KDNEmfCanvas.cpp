@@ -18,7 +18,8 @@ TKDNEmfCanvas::TKDNEmfCanvas(Integer AWidth, Integer AHeight, Integer ADpi)
   // The header is completed by Finish; the reference device is the picture itself.
   Begin(EMR_HEADER);
   PutRect({0, 0, FWidth - 1, FHeight - 1});
-  PutRect({0, 0, static_cast<int32_t>(int64_t(FWidth) * 2540 / FDpi), static_cast<int32_t>(int64_t(FHeight) * 2540 / FDpi)});
+  PutRect({0, 0, static_cast<int32_t>(int64_t(FWidth) * 2540 / FDpi),
+           static_cast<int32_t>(int64_t(FHeight) * 2540 / FDpi)});
   Put32(KDNEmfSignature);
   Put32(0x10000);
   Put32(0);  // bytes
@@ -110,11 +111,21 @@ void TKDNEmfCanvas::RawRecord(uint32_t AType, const TBytes &ABody) {
   End();
 }
 
-void TKDNEmfCanvas::SetMapMode(int32_t AMode) { Simple(EMR_SETMAPMODE, {AMode}); }
-void TKDNEmfCanvas::SetWindowOrg(int32_t AX, int32_t AY) { Simple(EMR_SETWINDOWORGEX, {AX, AY}); }
-void TKDNEmfCanvas::SetWindowExt(int32_t ACx, int32_t ACy) { Simple(EMR_SETWINDOWEXTEX, {ACx, ACy}); }
-void TKDNEmfCanvas::SetViewportOrg(int32_t AX, int32_t AY) { Simple(EMR_SETVIEWPORTORGEX, {AX, AY}); }
-void TKDNEmfCanvas::SetViewportExt(int32_t ACx, int32_t ACy) { Simple(EMR_SETVIEWPORTEXTEX, {ACx, ACy}); }
+void TKDNEmfCanvas::SetMapMode(int32_t AMode) {
+  Simple(EMR_SETMAPMODE, {AMode});
+}
+void TKDNEmfCanvas::SetWindowOrg(int32_t AX, int32_t AY) {
+  Simple(EMR_SETWINDOWORGEX, {AX, AY});
+}
+void TKDNEmfCanvas::SetWindowExt(int32_t ACx, int32_t ACy) {
+  Simple(EMR_SETWINDOWEXTEX, {ACx, ACy});
+}
+void TKDNEmfCanvas::SetViewportOrg(int32_t AX, int32_t AY) {
+  Simple(EMR_SETVIEWPORTORGEX, {AX, AY});
+}
+void TKDNEmfCanvas::SetViewportExt(int32_t ACx, int32_t ACy) {
+  Simple(EMR_SETVIEWPORTEXTEX, {ACx, ACy});
+}
 
 void TKDNEmfCanvas::SetWorldTransform(const TKDNXForm &AXForm) {
   Begin(EMR_SETWORLDTRANSFORM);
@@ -129,8 +140,12 @@ void TKDNEmfCanvas::ModifyWorldTransform(const TKDNXForm &AXForm, uint32_t AMode
   End();
 }
 
-void TKDNEmfCanvas::SaveDC() { Simple(EMR_SAVEDC, {}); }
-void TKDNEmfCanvas::RestoreDC(int32_t ARelative) { Simple(EMR_RESTOREDC, {ARelative}); }
+void TKDNEmfCanvas::SaveDC() {
+  Simple(EMR_SAVEDC, {});
+}
+void TKDNEmfCanvas::RestoreDC(int32_t ARelative) {
+  Simple(EMR_RESTOREDC, {ARelative});
+}
 
 uint32_t TKDNEmfCanvas::NewHandle() {
   uint32_t h;
@@ -173,7 +188,9 @@ uint32_t TKDNEmfCanvas::CreateFont(const TKDNLogFont &F) {
   return h;
 }
 
-void TKDNEmfCanvas::SelectObject(uint32_t AHandle) { Simple(EMR_SELECTOBJECT, {int32_t(AHandle)}); }
+void TKDNEmfCanvas::SelectObject(uint32_t AHandle) {
+  Simple(EMR_SELECTOBJECT, {int32_t(AHandle)});
+}
 
 void TKDNEmfCanvas::DeleteObject(uint32_t AHandle) {
   Simple(EMR_DELETEOBJECT, {int32_t(AHandle)});
@@ -182,14 +199,30 @@ void TKDNEmfCanvas::DeleteObject(uint32_t AHandle) {
     FFreeHandles.push_back(AHandle);
 }
 
-void TKDNEmfCanvas::SetTextColor(TKDNColorRef AColor) { Simple(EMR_SETTEXTCOLOR, {int32_t(AColor)}); }
-void TKDNEmfCanvas::SetBkColor(TKDNColorRef AColor) { Simple(EMR_SETBKCOLOR, {int32_t(AColor)}); }
-void TKDNEmfCanvas::SetBkMode(int32_t AMode) { Simple(EMR_SETBKMODE, {AMode}); }
-void TKDNEmfCanvas::SetTextAlign(uint32_t AAlign) { Simple(EMR_SETTEXTALIGN, {int32_t(AAlign)}); }
-void TKDNEmfCanvas::SetPolyFillMode(int32_t AMode) { Simple(EMR_SETPOLYFILLMODE, {AMode}); }
-void TKDNEmfCanvas::SetArcDirection(int32_t ADirection) { Simple(EMR_SETARCDIRECTION, {ADirection}); }
-void TKDNEmfCanvas::MoveTo(int32_t AX, int32_t AY) { Simple(EMR_MOVETOEX, {AX, AY}); }
-void TKDNEmfCanvas::LineTo(int32_t AX, int32_t AY) { Simple(EMR_LINETO, {AX, AY}); }
+void TKDNEmfCanvas::SetTextColor(TKDNColorRef AColor) {
+  Simple(EMR_SETTEXTCOLOR, {int32_t(AColor)});
+}
+void TKDNEmfCanvas::SetBkColor(TKDNColorRef AColor) {
+  Simple(EMR_SETBKCOLOR, {int32_t(AColor)});
+}
+void TKDNEmfCanvas::SetBkMode(int32_t AMode) {
+  Simple(EMR_SETBKMODE, {AMode});
+}
+void TKDNEmfCanvas::SetTextAlign(uint32_t AAlign) {
+  Simple(EMR_SETTEXTALIGN, {int32_t(AAlign)});
+}
+void TKDNEmfCanvas::SetPolyFillMode(int32_t AMode) {
+  Simple(EMR_SETPOLYFILLMODE, {AMode});
+}
+void TKDNEmfCanvas::SetArcDirection(int32_t ADirection) {
+  Simple(EMR_SETARCDIRECTION, {ADirection});
+}
+void TKDNEmfCanvas::MoveTo(int32_t AX, int32_t AY) {
+  Simple(EMR_MOVETOEX, {AX, AY});
+}
+void TKDNEmfCanvas::LineTo(int32_t AX, int32_t AY) {
+  Simple(EMR_LINETO, {AX, AY});
+}
 
 void TKDNEmfCanvas::Points(uint32_t AType, const std::vector<TKDNPointI> &APoints) {
   Begin(AType);
@@ -206,9 +239,15 @@ void TKDNEmfCanvas::Points(uint32_t AType, const std::vector<TKDNPointI> &APoint
   End();
 }
 
-void TKDNEmfCanvas::Polyline(const std::vector<TKDNPointI> &APoints) { Points(EMR_POLYLINE, APoints); }
-void TKDNEmfCanvas::Polygon(const std::vector<TKDNPointI> &APoints) { Points(EMR_POLYGON, APoints); }
-void TKDNEmfCanvas::PolyBezier(const std::vector<TKDNPointI> &APoints) { Points(EMR_POLYBEZIER, APoints); }
+void TKDNEmfCanvas::Polyline(const std::vector<TKDNPointI> &APoints) {
+  Points(EMR_POLYLINE, APoints);
+}
+void TKDNEmfCanvas::Polygon(const std::vector<TKDNPointI> &APoints) {
+  Points(EMR_POLYGON, APoints);
+}
+void TKDNEmfCanvas::PolyBezier(const std::vector<TKDNPointI> &APoints) {
+  Points(EMR_POLYBEZIER, APoints);
+}
 
 void TKDNEmfCanvas::PolyPolygon(const std::vector<std::vector<TKDNPointI>> &AFigures) {
   Begin(EMR_POLYPOLYGON);
@@ -253,17 +292,37 @@ void TKDNEmfCanvas::BoxAndPoints(uint32_t AType, const TKDNRectI &ABox, TKDNPoin
   End();
 }
 
-void TKDNEmfCanvas::Arc(const TKDNRectI &B, TKDNPointI S, TKDNPointI E) { BoxAndPoints(EMR_ARC, B, S, E); }
-void TKDNEmfCanvas::ArcTo(const TKDNRectI &B, TKDNPointI S, TKDNPointI E) { BoxAndPoints(EMR_ARCTO, B, S, E); }
-void TKDNEmfCanvas::Chord(const TKDNRectI &B, TKDNPointI S, TKDNPointI E) { BoxAndPoints(EMR_CHORD, B, S, E); }
-void TKDNEmfCanvas::Pie(const TKDNRectI &B, TKDNPointI S, TKDNPointI E) { BoxAndPoints(EMR_PIE, B, S, E); }
+void TKDNEmfCanvas::Arc(const TKDNRectI &B, TKDNPointI S, TKDNPointI E) {
+  BoxAndPoints(EMR_ARC, B, S, E);
+}
+void TKDNEmfCanvas::ArcTo(const TKDNRectI &B, TKDNPointI S, TKDNPointI E) {
+  BoxAndPoints(EMR_ARCTO, B, S, E);
+}
+void TKDNEmfCanvas::Chord(const TKDNRectI &B, TKDNPointI S, TKDNPointI E) {
+  BoxAndPoints(EMR_CHORD, B, S, E);
+}
+void TKDNEmfCanvas::Pie(const TKDNRectI &B, TKDNPointI S, TKDNPointI E) {
+  BoxAndPoints(EMR_PIE, B, S, E);
+}
 
-void TKDNEmfCanvas::BeginPath() { Simple(EMR_BEGINPATH, {}); }
-void TKDNEmfCanvas::EndPath() { Simple(EMR_ENDPATH, {}); }
-void TKDNEmfCanvas::CloseFigure() { Simple(EMR_CLOSEFIGURE, {}); }
-void TKDNEmfCanvas::StrokePath() { Simple(EMR_STROKEPATH, {0, 0, -1, -1}); }
-void TKDNEmfCanvas::FillPath() { Simple(EMR_FILLPATH, {0, 0, -1, -1}); }
-void TKDNEmfCanvas::StrokeAndFillPath() { Simple(EMR_STROKEANDFILLPATH, {0, 0, -1, -1}); }
+void TKDNEmfCanvas::BeginPath() {
+  Simple(EMR_BEGINPATH, {});
+}
+void TKDNEmfCanvas::EndPath() {
+  Simple(EMR_ENDPATH, {});
+}
+void TKDNEmfCanvas::CloseFigure() {
+  Simple(EMR_CLOSEFIGURE, {});
+}
+void TKDNEmfCanvas::StrokePath() {
+  Simple(EMR_STROKEPATH, {0, 0, -1, -1});
+}
+void TKDNEmfCanvas::FillPath() {
+  Simple(EMR_FILLPATH, {0, 0, -1, -1});
+}
+void TKDNEmfCanvas::StrokeAndFillPath() {
+  Simple(EMR_STROKEANDFILLPATH, {0, 0, -1, -1});
+}
 
 void TKDNEmfCanvas::TextOut(int32_t AX, int32_t AY, uint32_t AOptions, const TKDNRectI *ARect, StringView AText,
                             const std::vector<int32_t> &AAdvances) {
@@ -305,11 +364,11 @@ void TKDNEmfCanvas::DrawBitmap(const TKDNRectI &ADest, const TKDNDIBitmap &ABitm
   PutS32(0);
   PutS32(w);
   PutS32(h);
-  Put32(80);       // bitmap information
+  Put32(80);  // bitmap information
   Put32(40);
-  Put32(120);      // bits
+  Put32(120);  // bits
   Put32(bits);
-  Put32(0);        // RGB colours
+  Put32(0);         // RGB colours
   Put32(0xCC0020);  // source copy
   PutS32(ADest.Right - ADest.Left);
   PutS32(ADest.Bottom - ADest.Top);
