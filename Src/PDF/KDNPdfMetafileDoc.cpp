@@ -253,6 +253,7 @@ struct TPrinterInfo {
 
 TPrinterInfo AskCups() {
   TPrinterInfo info;
+  // Kept loaded: the library holds on to its connection state.
   void *lib = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
   if (!lib) return info;
   using TGetDests = int (*)(TCupsDest **);
@@ -292,7 +293,6 @@ TPrinterInfo AskCups() {
     }
     if (dests) freeDests(n, dests);
   }
-  dlclose(lib);
   return info;
 }
 
