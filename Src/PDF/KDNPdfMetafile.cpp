@@ -362,6 +362,9 @@ void TPdfEnum::ScaleMatrix(const TPdfXForm *Custom, Integer iMode) {
 void TPdfEnum::HandleComment(uint8_t Kind, const uint8_t *Data, size_t Len) {
   try {
     TPdfDocument *doc = Canvas->Doc();
+    // Markers only make sense on a page of the document: a form has no place to point to.
+    const auto &pages = doc->RawPages();
+    if (std::find(pages.begin(), pages.end(), Canvas->PageOrNil()) == pages.end()) return;
     const double top = Canvas->I2Y(DC().position.Y);
     switch (Kind) {
       case pgcOutline:
@@ -1264,8 +1267,11 @@ void TPdfCanvas::RenderMetaFile(const TBytes &MF, float ScaleX, float ScaleY, fl
   auto E = std::make_unique<TPdfEnum>(this);
   FOffsetXDef = XOff;
   FOffsetYDef = YOff;
-  FDevScaleX = ScaleX * FFactor;
-  FDevScaleY = FFactor * (ScaleY != 0 ? ScaleY : ScaleX);
+  // Records are in pixels of the device the metafile was made on: scaled to screen pixels first,
+  // so that a picture made at another resolution keeps its size.
+  const Integer dpi = FDoc ? FDoc->ScreenLogPixels() : 96;
+  FDevScaleX = static_cast<float>(ScaleX * FFactor * reader.DeviceScaleX(dpi));
+  FDevScaleY = static_cast<float>(FFactor * (ScaleY != 0 ? ScaleY : ScaleX) * reader.DeviceScaleY(dpi));
   FEmfBounds = {0, 0, W, H};
   fUseMetaFileTextPositioning = TextPositioning;
   fUseMetaFileTextClipping = TextClipping;

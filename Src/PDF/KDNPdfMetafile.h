@@ -173,7 +173,8 @@ class TPdfDocumentGDI : public TPdfDocument {
   float fKerningHScaleTop = 101, fKerningHScaleBottom = 99;
 };
 
-// A form XObject replayed from a metafile.
+// A form XObject replayed from a metafile. Like the other forms it is numbered when the document
+// adopts it (RegisterXObject or AddXObject), so that a failed replay leaves nothing behind.
 class TPdfForm : public TPdfXObject {
  public:
   TPdfForm(TPdfDocument *aDoc, const TBytes &aMetaFile);

@@ -148,7 +148,7 @@ void TPdfDocumentGDI::SaveToStreamDirectPageFlush(bool FlushCurrentPageNow) {
 
 // ---- TPdfForm
 
-TPdfForm::TPdfForm(TPdfDocument *aDoc, const TBytes &aMetaFile) : TPdfXObject(aDoc) {
+TPdfForm::TPdfForm(TPdfDocument *aDoc, const TBytes &aMetaFile) : TPdfXObject(aDoc, true) {
   TKDNEmfReader reader(aMetaFile.data(), aMetaFile.size());
   Integer W = 0, H = 0;
   reader.PixelSize(aDoc->ScreenLogPixels(), W, H);

@@ -80,13 +80,16 @@ TEST_F(PdfMetafilePagesTest, ProgrammingErrorsRaise) {
 }
 
 TEST_F(PdfMetafilePagesTest, FormsAndScales) {
-  TPdfDocument doc;
+  TPdfDocument doc(true);
   doc.AddPage();
   TKDNEmfCanvas e(200, 100);
   e.SelectObject(KDN_STOCK | KDN_BLACK_BRUSH);
   e.Rectangle({10, 10, 50, 50});
   e.SelectObject(e.CreateFont(Font(-20)));
   e.TextOut(10, 60, 0, nullptr, u"Form text", {});
+  // Markers in a form have no page to point to: ignored.
+  GDICommentOutline(e, "In a form", 0);
+  GDICommentBookmark(e, "form");
   const TBytes emf = e.Finish();
   auto *form = new TPdfForm(&doc, emf);
   doc.RegisterXObject(form, "Form1");
@@ -99,6 +102,7 @@ TEST_F(PdfMetafilePagesTest, FormsAndScales) {
   }();
   EXPECT_NE(dict.find("/BBox[0 0 200 100]"), std::string::npos) << dict;
   EXPECT_NE(dict.find("/Matrix [1 0 0 1 0 0]"), std::string::npos) << dict;
+  EXPECT_EQ(doc.BookMarkCount(), 0);
   EXPECT_EQ(form->FontList()->ItemCount(), 1);
   // The canvas is back on its page.
   EXPECT_EQ(doc.Canvas()->PageOrNil(), doc.RawPages()[0]);
@@ -114,8 +118,15 @@ TEST_F(PdfMetafilePagesTest, FormsAndScales) {
   TPdfDocument d2;
   d2.AddPage();
   d2.Canvas()->RenderMetaFile(emf, 2, 0, 0, 0, tpSetTextJustification, 99, 101, tcClipReference);
-  EXPECT_FLOAT_EQ(d2.Canvas()->FDevScaleX, 2 * 0.75f);
-  EXPECT_FLOAT_EQ(d2.Canvas()->FDevScaleY, 2 * 0.75f);
+  EXPECT_NEAR(d2.Canvas()->FDevScaleX, 2 * 0.75f, 1e-4);
+  EXPECT_FLOAT_EQ(d2.Canvas()->FDevScaleY, d2.Canvas()->FDevScaleX);
+  // A metafile made on a device of 192 dpi keeps its size: its 400 device pixels are 150 points.
+  TKDNEmfCanvas hi(400, 200, 192);
+  hi.SelectObject(KDN_STOCK | KDN_NULL_PEN);
+  hi.SelectObject(KDN_STOCK | KDN_BLACK_BRUSH);
+  hi.Rectangle({0, 0, 401, 201});
+  d2.Canvas()->RenderMetaFile(hi.Finish(), 1, 0, 0, 0, tpSetTextJustification, 99, 101, tcClipReference);
+  EXPECT_NEAR(d2.Canvas()->I2X(400) - d2.Canvas()->I2X(0), 150, 0.01);
 }
 
 TEST_F(PdfMetafilePagesTest, ShortLinkMarkerIsIgnored) {

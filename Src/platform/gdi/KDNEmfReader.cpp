@@ -64,6 +64,24 @@ bool TKDNEmfReader::Next(TKDNEmfRecord &ARecord) {
   return true;
 }
 
+namespace {
+double DeviceScale(Integer ADpi, int32_t APixels, int32_t AMillimeters, int32_t AMicrometers) {
+  if (APixels <= 0 || ADpi <= 0) return 1;
+  const double mm = AMicrometers > 0 ? AMicrometers / 1000.0 : AMillimeters;
+  if (mm <= 0) return 1;
+  const double s = ADpi * mm / 25.4 / APixels;
+  return s >= 1e-3 && s <= 1e3 ? s : 1;
+}
+}  // namespace
+
+double TKDNEmfReader::DeviceScaleX(Integer ADpi) const {
+  return DeviceScale(ADpi, DeviceCx(), MillimetersCx(), FHeader.Size >= 108 ? FHeader.S32(100) : 0);
+}
+
+double TKDNEmfReader::DeviceScaleY(Integer ADpi) const {
+  return DeviceScale(ADpi, DeviceCy(), MillimetersCy(), FHeader.Size >= 108 ? FHeader.S32(104) : 0);
+}
+
 void TKDNEmfReader::PixelSize(Integer ADpi, Integer &AWidth, Integer &AHeight) const {
   const double fw = double(Frame(2)) - Frame(0), fh = double(Frame(3)) - Frame(1);
   auto px = [ADpi](double mm100) {

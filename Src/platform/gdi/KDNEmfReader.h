@@ -138,6 +138,9 @@ class TKDNEmfReader {
   int32_t DeviceCy() const { return FHeader.S32(76); }
   int32_t MillimetersCx() const { return FHeader.S32(80); }
   int32_t MillimetersCy() const { return FHeader.S32(84); }
+  // Pixels at ADpi per pixel of the reference device (1 when the header gives no device size).
+  double DeviceScaleX(Integer ADpi) const;
+  double DeviceScaleY(Integer ADpi) const;
   // The picture's size in pixels at ADpi, from its frame (at least 1 each).
   void PixelSize(Integer ADpi, Integer &AWidth, Integer &AHeight) const;
 
