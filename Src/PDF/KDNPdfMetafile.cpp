@@ -345,8 +345,9 @@ void TPdfEnum::ScaleMatrix(const TPdfXForm *Custom, Integer iMode) {
         break;
     }
   }
-  // Mode 1 resets: its record's own matrix carries no meaning.
-  const TPdfXForm &m = Custom && iMode != 1 ? *Custom : s.transform;
+  // The factors follow the transform in force: after a multiplying record that is the product,
+  // not the record's own matrix (a scale by 1/16 and back by 16 must leave the factors at 1).
+  const TPdfXForm &m = s.transform;
   if (m.eM11 > 0 && m.eM22 > 0 && m.eM12 == 0 && m.eM21 == 0) {
     Canvas->FWorldFactorX = m.eM11;
     Canvas->FWorldFactorY = m.eM22;
@@ -1273,6 +1274,11 @@ void TPdfCanvas::RenderMetaFile(const TBytes &MF, float ScaleX, float ScaleY, fl
   FDevScaleX = static_cast<float>(ScaleX * FFactor * reader.DeviceScaleX(dpi));
   FDevScaleY = static_cast<float>(FFactor * (ScaleY != 0 ? ScaleY : ScaleX) * reader.DeviceScaleY(dpi));
   FEmfBounds = {0, 0, W, H};
+  // The picture's frame may not start at the device's origin: its top left goes to the offsets.
+  const double frameX = double(reader.Frame(0)) * reader.DeviceCx() / (100.0 * std::max(reader.MillimetersCx(), 1));
+  const double frameY = double(reader.Frame(1)) * reader.DeviceCy() / (100.0 * std::max(reader.MillimetersCy(), 1));
+  if (reader.DeviceCx() > 0 && reader.MillimetersCx() > 0) FOffsetXDef -= static_cast<float>(frameX * FDevScaleX);
+  if (reader.DeviceCy() > 0 && reader.MillimetersCy() > 0) FOffsetYDef -= static_cast<float>(frameY * FDevScaleY);
   fUseMetaFileTextPositioning = TextPositioning;
   fUseMetaFileTextClipping = TextClipping;
   fKerningHScaleBottom = KerningHScaleBottom;

@@ -6,15 +6,19 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "PDF/KDNPdfMetafile.h"
 #include "PdfTestSupport.h"
 #include "TestSupport.h"
+#include "docx/KDNZip5.h"
 #include "gdi/KDNDIBitmap.h"
 #include "gdi/KDNEmfCanvas.h"
 #include "gdi/KDNEmfReader.h"
+#include "rtl/Streams.h"
+#include "rtl/Unicode.h"
 
 namespace kdn {
 namespace {
@@ -77,11 +81,14 @@ struct TGolden {
   int Width = 0, Height = 0, Cols = 0, Rows = 0;
   std::vector<uint32_t> Samples;  // $RRGGBB, row by row
   std::string Text;               // the words of the suite's PDF text, blanks collapsed
+  // "scaled": the suite shrank the picture to fit its page, only the proportions compare;
+  // "partial": the picture holds records the replay leaves out, only soundness is checked.
+  std::string Note;
 };
 
-std::vector<TGolden> ReadGolden() {
+std::vector<TGolden> ReadGolden(const char *AFile = "emf/golden.txt") {
   std::vector<TGolden> out;
-  std::ifstream in(test::DataFile("emf/golden.txt"));
+  std::ifstream in(test::DataFile(AFile));
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
@@ -95,6 +102,8 @@ std::vector<TGolden> ReadGolden() {
     } else if (kind == "samples" && !out.empty()) {
       std::string hex;
       while (s >> hex) out.back().Samples.push_back(static_cast<uint32_t>(std::stoul(hex, nullptr, 16)));
+    } else if (kind == "note" && !out.empty()) {
+      s >> out.back().Note;
     } else if (kind == "text" && !out.empty()) {
       std::getline(s >> std::ws, out.back().Text);
     }
@@ -163,54 +172,85 @@ TEST(PdfMetafileOracle, RecorderMetafileIsTheOneCheckedByTheSuite) {
   EXPECT_EQ(committed, std::string(now.begin(), now.end()));
 }
 
+// Replays the metafile and compares it with the suite's reading of it.
+void CompareWithGolden(const TGolden &g, const TBytes &emf) {
+  const std::string pdf = ReplayToPdf(emf);
+  if (const char *dir = std::getenv("QUORVEL_EMF_OUT"))
+    std::ofstream(std::string(dir) + "/" + g.Name + ".pdf", std::ios::binary) << pdf;
+  ExpectValidPdf(pdf);
+  if (g.Note == "partial") return;
+  if (!g.Text.empty() && HaveTool("pdftotext")) {
+    std::string text;
+    RunTool("pdftotext " + TempFile(pdf) + " -", text);
+    EXPECT_EQ(Words(text), g.Text);
+  }
+  TRaster r;
+  if (!Rasterize(pdf, r)) return;
+  // The drawn part: the smallest box around what is not white.
+  int x0 = r.W, y0 = r.H, x1 = -1, y1 = -1;
+  for (int y = 0; y < r.H; ++y)
+    for (int x = 0; x < r.W; ++x)
+      if (!Near(r.At(x, y), 0xFFFFFF, 8)) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+      }
+  ASSERT_GE(x1, x0);
+  // Loosely: the suite smooths pictures' edges, and it applies a world transform's shift before
+  // the window mapping where the replay applies it after.
+  if (g.Note == "scaled") {
+    EXPECT_NEAR(double(x1 - x0 + 1) / (y1 - y0 + 1), double(g.Width) / g.Height, 0.05);
+  } else {
+    EXPECT_NEAR(x1 - x0 + 1, g.Width, std::max(6.0, g.Width * 0.03));
+    EXPECT_NEAR(y1 - y0 + 1, g.Height, std::max(6.0, g.Height * 0.03));
+  }
+  int match = 0;
+  ASSERT_EQ(g.Samples.size(), size_t(g.Cols) * g.Rows);
+  for (int j = 0; j < g.Rows; ++j)
+    for (int i = 0; i < g.Cols; ++i) {
+      const int x = x0 + (x1 - x0) * (2 * i + 1) / (2 * g.Cols), y = y0 + (y1 - y0) * (2 * j + 1) / (2 * g.Rows);
+      // Glyph edges fall a pixel or two apart: a colour close by counts.
+      bool found = false;
+      for (int dy = -2; dy <= 2 && !found; ++dy)
+        for (int dx = -2; dx <= 2 && !found; ++dx) {
+          const int xx = std::clamp(x + dx, 0, r.W - 1), yy = std::clamp(y + dy, 0, r.H - 1);
+          found = Near(r.At(xx, yy), g.Samples[size_t(j) * g.Cols + i], 60);
+        }
+      match += found;
+    }
+  EXPECT_GE(match * 100, int(g.Samples.size()) * 90) << match << " of " << g.Samples.size();
+}
+
 TEST(PdfMetafileOracle, ReplaysLookLikeTheSuitesPictures) {
   const std::vector<TGolden> golden = ReadGolden();
   ASSERT_GE(golden.size(), 5u);
   for (const TGolden &g : golden) {
     SCOPED_TRACE(g.Name);
     const std::string bytes = test::ReadFileBytes(test::DataFile("emf/" + g.Name + ".emf"));
-    const TBytes emf(bytes.begin(), bytes.end());
-    const std::string pdf = ReplayToPdf(emf);
-    if (const char *dir = std::getenv("QUORVEL_EMF_OUT"))
-      std::ofstream(std::string(dir) + "/" + g.Name + ".pdf", std::ios::binary) << pdf;
-    ExpectValidPdf(pdf);
-    if (!g.Text.empty() && HaveTool("pdftotext")) {
-      std::string text;
-      RunTool("pdftotext " + TempFile(pdf) + " -", text);
-      EXPECT_EQ(Words(text), g.Text);
-    }
-    TRaster r;
-    if (!Rasterize(pdf, r)) continue;
-    // The drawn part: the smallest box around what is not white.
-    int x0 = r.W, y0 = r.H, x1 = -1, y1 = -1;
-    for (int y = 0; y < r.H; ++y)
-      for (int x = 0; x < r.W; ++x)
-        if (!Near(r.At(x, y), 0xFFFFFF, 8)) {
-          x0 = std::min(x0, x);
-          y0 = std::min(y0, y);
-          x1 = std::max(x1, x);
-          y1 = std::max(y1, y);
-        }
-    ASSERT_GE(x1, x0);
-    // Loosely: the suite smooths pictures' edges, and it applies a world transform's shift before
-    // the window mapping where the replay applies it after.
-    EXPECT_NEAR(x1 - x0 + 1, g.Width, std::max(6.0, g.Width * 0.03));
-    EXPECT_NEAR(y1 - y0 + 1, g.Height, std::max(6.0, g.Height * 0.03));
-    int match = 0;
-    ASSERT_EQ(g.Samples.size(), size_t(g.Cols) * g.Rows);
-    for (int j = 0; j < g.Rows; ++j)
-      for (int i = 0; i < g.Cols; ++i) {
-        const int x = x0 + (x1 - x0) * (2 * i + 1) / (2 * g.Cols), y = y0 + (y1 - y0) * (2 * j + 1) / (2 * g.Rows);
-        // Glyph edges fall a pixel or two apart: a colour close by counts.
-        bool found = false;
-        for (int dy = -2; dy <= 2 && !found; ++dy)
-          for (int dx = -2; dx <= 2 && !found; ++dx) {
-            const int xx = std::clamp(x + dx, 0, r.W - 1), yy = std::clamp(y + dy, 0, r.H - 1);
-            found = Near(r.At(xx, yy), g.Samples[size_t(j) * g.Cols + i], 60);
-          }
-        match += found;
-      }
-    EXPECT_GE(match * 100, int(g.Samples.size()) * 90) << match << " of " << g.Samples.size();
+    CompareWithGolden(g, TBytes(bytes.begin(), bytes.end()));
+  }
+}
+
+// The metafile pictures of the shared corpus's documents.
+TEST(PdfMetafileOracle, CorpusPicturesLookLikeTheSuitesPictures) {
+  KDN_REQUIRE_CORPUS();
+  const std::vector<TGolden> golden = ReadGolden("emf/corpus_golden.txt");
+  ASSERT_GE(golden.size(), 1u);
+  for (const TGolden &g : golden) {
+    SCOPED_TRACE(g.Name);
+    const size_t sep = g.Name.find("__");
+    ASSERT_NE(sep, std::string::npos);
+    const auto file = test::CorpusDir() / "docx" / (g.Name.substr(0, sep) + ".docx");
+    if (!std::filesystem::exists(file)) continue;
+    TPruvZipArchive zip;
+    zip.OpenRead(UTF8ToString(file.string()));
+    const int i = zip.Find(UTF8ToString("word/media/" + g.Name.substr(sep + 2) + ".emf"));
+    ASSERT_GE(i, 0);
+    TMemoryStream m;
+    zip.GetItems(i)->_SaveToStream(&m);
+    const uint8_t *p = static_cast<const uint8_t *>(m.Memory());
+    CompareWithGolden(g, TBytes(p, p + m.Size()));
   }
 }
 

@@ -74,12 +74,19 @@ double DeviceScale(Integer ADpi, int32_t APixels, int32_t AMillimeters, int32_t 
 }
 }  // namespace
 
+bool TKDNEmfReader::HasMicrometers() const {
+  // The second header extension is there when the header is long enough and no description
+  // string stands where it would be.
+  if (FHeader.Size < 108) return false;
+  return FHeader.U32(60) == 0 || FHeader.U32(64) >= 108;
+}
+
 double TKDNEmfReader::DeviceScaleX(Integer ADpi) const {
-  return DeviceScale(ADpi, DeviceCx(), MillimetersCx(), FHeader.Size >= 108 ? FHeader.S32(100) : 0);
+  return DeviceScale(ADpi, DeviceCx(), MillimetersCx(), HasMicrometers() ? FHeader.S32(100) : 0);
 }
 
 double TKDNEmfReader::DeviceScaleY(Integer ADpi) const {
-  return DeviceScale(ADpi, DeviceCy(), MillimetersCy(), FHeader.Size >= 108 ? FHeader.S32(104) : 0);
+  return DeviceScale(ADpi, DeviceCy(), MillimetersCy(), HasMicrometers() ? FHeader.S32(104) : 0);
 }
 
 void TKDNEmfReader::PixelSize(Integer ADpi, Integer &AWidth, Integer &AHeight) const {

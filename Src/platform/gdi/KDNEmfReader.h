@@ -141,6 +141,7 @@ class TKDNEmfReader {
   // Pixels at ADpi per pixel of the reference device (1 when the header gives no device size).
   double DeviceScaleX(Integer ADpi) const;
   double DeviceScaleY(Integer ADpi) const;
+  bool HasMicrometers() const;
   // The picture's size in pixels at ADpi, from its frame (at least 1 each).
   void PixelSize(Integer ADpi, Integer &AWidth, Integer &AHeight) const;
 

@@ -5,6 +5,8 @@ The suite converted the SVG drawings to EMF (soffice --headless --convert-to emf
 EMF to PNG and PDF (--convert-to png / pdf; it centres the picture on an A4 page at 96 dpi). For
 each picture this writes the size of its non-white box, colours on a grid inside that box, and the
 words pdftotext finds in the suite's PDF. Run: make_golden.py PNGDIR PDFDIR > golden.txt
+The corpus pictures (corpus_golden.txt) are named DOCX__PART (the EMF parts of the shared corpus's
+documents, word/media/PART.emf): make_golden.py PNGDIR PDFDIR NAME... > corpus_golden.txt
 """
 import struct, subprocess, sys, zlib, os
 
@@ -46,9 +48,9 @@ def white(c):
     return all(v >= 247 for v in c)
 
 
-def main(pngdir, pdfdir):
+def main(pngdir, pdfdir, names):
     print("# picture NAME WIDTH HEIGHT COLS ROWS; samples $RRGGBB row by row; text WORDS")
-    for name in NAMES:
+    for name in names or NAMES:
         w, h, at = load_png(os.path.join(pngdir, name + ".png"))
         pts = [(x, y) for y in range(h) for x in range(w) if not white(at(x, y))]
         x0, x1 = min(p[0] for p in pts), max(p[0] for p in pts)
@@ -68,4 +70,4 @@ def main(pngdir, pdfdir):
             print("text", words)
 
 
-main(sys.argv[1], sys.argv[2])
+main(sys.argv[1], sys.argv[2], sys.argv[3:])
