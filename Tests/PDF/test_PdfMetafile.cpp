@@ -328,5 +328,100 @@ TEST_F(PdfMetafileTest, DamagedRecordsEndTheReplayWithAClearError) {
   EXPECT_NE(Replay(h).find(" re\n"), std::string::npos);
 }
 
+TBytes Words(std::initializer_list<uint32_t> AWords) {
+  TBytes b;
+  for (uint32_t w : AWords)
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(w >> (8 * i)));
+  return b;
+}
+
+TEST_F(PdfMetafileTest, OtherRecords) {
+  TKDNEmfCanvas e(200, 100);
+  // A pixel: a tiny square in its colour, then the pen's colour again.
+  e.RawRecord(EMR_SETPIXELV, Words({5, 6, 0x00FF00}));
+  // Poly-draw: move, line, Bezier with the close bit.
+  e.RawRecord(EMR_POLYDRAW, [] {
+    TBytes b = Words({0, 0, 0, 0, 5, 0, 0, 10, 0, 10, 10, 20, 10, 20, 20});
+    for (uint8_t t : {6, 2, 4, 4, 5}) b.push_back(t);
+    return b;
+  }());
+  // A gradient rectangle: one colour, the first vertex's (green here).
+  e.RawRecord(EMR_GRADIENTFILL, Words({0, 0, 0, 0, 2, 1, 0, 10, 10, 0xFF000000u, 0, 30, 30, 0x00FF0000, 0, 0, 1}));
+  // A pattern copy without bitmap fills its rectangle with the brush.
+  e.SelectObject(KDN_STOCK | KDN_BLACK_BRUSH);
+  e.RawRecord(EMR_BITBLT, Words({0, 0, 0,          0, 40, 40, 10, 10, 0xF00021, 0, 0, 0x3F800000,
+                                 0, 0, 0x3F800000, 0, 0,  0,  0,  0,  0,        0, 0}));
+  e.RawRecord(EMR_SETMITERLIMIT, Words({0x40800000}));
+  const std::string s = Replay(e);
+  EXPECT_NE(s.find("0 1 0 RG\n5 836 0 0 re\nS\n"), std::string::npos) << s;
+  EXPECT_NE(s.find("0 842 m\n10 842 l\n10 832 20 832 20 822 c\n0 842 l\n"), std::string::npos) << s;
+  EXPECT_NE(s.find("0 1 0 rg\n10 832 m\n10 812 l\n30 812 l\n30 832 l\nh\nf\n"), std::string::npos) << s;
+  EXPECT_NE(s.find("n\n0 0 0 rg\n40 793 9 9 re\nf\n"), std::string::npos) << s;
+  EXPECT_NE(s.find("4 M\n"), std::string::npos) << s;
+}
+
+TEST_F(PdfMetafileTest, TextClipLinesRotationAndExactPositions) {
+  TKDNEmfCanvas e(400, 200);
+  TKDNLogFont f;
+  f.Height = -20;
+  f.FaceName = u"Liberation Sans";
+  f.Underline = true;
+  e.SelectObject(e.CreateFont(f));
+  // Clipped to its rectangle without the clip option.
+  const TKDNRectI rect{10, 10, 110, 40};
+  e.TextOut(10, 10, 0, &rect, u"ab", {});
+  const std::string s = Replay(e);
+  EXPECT_NE(s.find("q\nn\n10 803 99 29 re\nh\nW\nn\n"), std::string::npos) << s;
+  // The underline: a stroked line after the text, and the clip ends.
+  const size_t et = s.find("ET\n");
+  ASSERT_NE(et, std::string::npos);
+  EXPECT_NE(s.find(" l\nS\n", et), std::string::npos) << s;
+  EXPECT_NE(s.find("Q\n", et), std::string::npos) << s;
+
+  // A rotated font: a text matrix.
+  TKDNEmfCanvas r(400, 200);
+  f.Underline = false;
+  f.Escapement = 900;
+  r.SelectObject(r.CreateFont(f));
+  r.TextOut(50, 100, 0, nullptr, u"up", {});
+  const std::string t = Replay(r);
+  EXPECT_NE(t.find("0 1 -1 0 "), std::string::npos) << t;
+  EXPECT_NE(t.find(" Tm\n"), std::string::npos) << t;
+
+  // Exact positions: one character at a time at its advance.
+  TKDNEmfCanvas x(400, 200);
+  f.Escapement = 0;
+  x.SelectObject(x.CreateFont(f));
+  x.TextOut(10, 10, 0, nullptr, u"abc", {30, 30, 30});
+  const std::string u = Replay(x, tpExactTextCharacterPositining);
+  EXPECT_EQ(Count(u, "BT\n"), 3u) << u;
+  EXPECT_NE(u.find("ET\nBT\n40 "), std::string::npos) << u;
+  EXPECT_NE(u.find("ET\nBT\n70 "), std::string::npos) << u;
+}
+
+TEST_F(PdfMetafileTest, ClipRegionsAndMetaRegion) {
+  TPdfEnum E(C);
+  C->FPageHeightI = 842;
+  E.InitMetaRgn({0, 0, 101, 101});
+  EXPECT_FLOAT_EQ(E.GetClipRect().Width, 100);
+  // Only the copy mode acts: the clip box becomes the meta box and is in force.
+  E.ExtSelectClipRgn(2);
+  EXPECT_TRUE(E.DC().ClipRgnNull);
+  E.ExtSelectClipRgn(5);
+  EXPECT_FALSE(E.DC().ClipRgnNull);
+  E.DC().ClipRgn = TPdfEnum::IntersectClipRect(C->BoxI({50, 50, 201, 201}, true), E.DC().ClipRgn);
+  EXPECT_FLOAT_EQ(E.GetClipRect().Width, 50);
+  // The meta region narrows to the clip; the clip is dropped.
+  E.SetMetaRgn();
+  EXPECT_TRUE(E.DC().ClipRgnNull);
+  EXPECT_FLOAT_EQ(E.GetClipRect().Left, 50);
+  EXPECT_FLOAT_EQ(E.GetClipRect().Width, 50);
+  // An empty clip rectangle leaves the current one.
+  const TPdfBox cur{1, 2, 3, 4};
+  EXPECT_FLOAT_EQ(TPdfEnum::IntersectClipRect(TPdfBox{}, cur).Height, 4);
+  // Disjoint boxes give nothing, not a negative size.
+  EXPECT_FLOAT_EQ(TPdfEnum::IntersectClipRect({0, 0, 5, 5}, {10, 10, 5, 5}).Width, 0);
+}
+
 }  // namespace
 }  // namespace kdn
