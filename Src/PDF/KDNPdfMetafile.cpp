@@ -263,6 +263,13 @@ void TPdfEnum::SelectObjectFromIndex(uint32_t iObject) {
 }
 
 void TPdfEnum::ScaleMatrix(const TPdfXForm *Custom, Integer iMode) {
+  // A transform that is not a number, or out of all proportion, is not applied.
+  if (Custom)
+    for (float v : {Custom->eM11, Custom->eM12, Custom->eM21, Custom->eM22, Custom->eDx, Custom->eDy})
+      if (!(std::fabs(v) <= 1e7f)) {
+        Custom = nullptr;
+        break;
+      }
   if (fInLined) {
     fInLined = false;
     if (!DC().penNull) Canvas->Stroke();

@@ -145,6 +145,11 @@ TEST_F(PdfMetafileTest, MappingModesAndWorldTransform) {
   E.ScaleMatrix(&scale, 4);
   EXPECT_FLOAT_EQ(C->FWorldFactorX, 2);
   EXPECT_FLOAT_EQ(C->FWorldOffsetY, 20);
+  // A transform that is not a number is not applied.
+  const TPdfXForm nan{std::nanf(""), 0, 0, 1, 0, 0};
+  E.ScaleMatrix(&nan, 4);
+  EXPECT_FLOAT_EQ(C->FWorldFactorX, 2);
+  EXPECT_FLOAT_EQ(E.DC().transform.eM11, 2);
   E.ScaleMatrix(&scale, 1);
   EXPECT_FLOAT_EQ(E.DC().transform.eM11, 1);
   EXPECT_FLOAT_EQ(E.DC().transform.eDx, 0);

@@ -66,6 +66,30 @@ TEST_F(PdfMetafilePagesTest, PagesDrawnOnMetafileCanvasesSaveAsPdf) {
   }
 }
 
+TEST_F(PdfMetafilePagesTest, DirectPageFlushReplaysTheOpenPage) {
+  TPdfDocumentGDI doc;
+  TMemoryStream out;
+  doc.AddPage();
+  doc.SaveToStreamDirectBegin(out);
+  TKDNEmfCanvas *c = doc.VCLCanvas();
+  c->SelectObject(c->CreateFont(Font(-24)));
+  c->TextOut(96, 96, 0, nullptr, u"Flushed early", {});
+  doc.SaveToStreamDirectPageFlush();
+  doc.AddPage();
+  c = doc.VCLCanvas();
+  c->SelectObject(c->CreateFont(Font(-24)));
+  c->TextOut(96, 96, 0, nullptr, u"Then the end", {});
+  doc.SaveToStreamDirectPageFlush();
+  doc.SaveToStreamDirectEnd();
+  const std::string pdf(reinterpret_cast<const char *>(out.Memory()), static_cast<size_t>(out.Size()));
+  ExpectValidPdf(pdf);
+  const std::string text = PdfText(pdf);
+  if (text != "<no pdftotext>") {
+    EXPECT_NE(text.find("Flushed early"), std::string::npos) << text;
+    EXPECT_NE(text.find("Then the end"), std::string::npos) << text;
+  }
+}
+
 TEST_F(PdfMetafilePagesTest, ProgrammingErrorsRaise) {
   TPdfDocumentGDI doc;
   doc.AddPage();
