@@ -6,6 +6,7 @@
 
 #include "PDF/KDNPdfMetafile.h"
 #include "PdfTestSupport.h"
+#include "gdi/KDNDIBitmap.h"
 #include "gdi/KDNEmfCanvas.h"
 #include "gdi/KDNEmfReader.h"
 #include "rtl/Streams.h"
@@ -319,6 +320,19 @@ TEST_F(PdfMetafileTest, DamagedRecordsEndTheReplayWithAClearError) {
   for (auto [off, v] : {std::pair<size_t, uint32_t>{24, 0x40000000u}, {28, 0x40000000u}, {32, 50}}) {
     TBytes d = b;
     SetU32(d, pp + off, v);
+    EXPECT_THROW(C->RenderMetaFile(d, 1, 0, 0, 0, tpSetTextJustification, 99, 101, tcClipReference), EKDNEmfError)
+        << off;
+  }
+  // Bitmap information and bits beyond their record, and bits that do not make the picture.
+  TKDNEmfCanvas bm(100, 100);
+  TKDNDIBitmap pixels(2, 2, pf24bit);
+  bm.DrawBitmap({0, 0, 10, 10}, pixels);
+  const TBytes withBitmap = bm.Finish();
+  const size_t sd = RecordAt(withBitmap, EMR_STRETCHDIBITS);
+  for (auto [off, v] :
+       {std::pair<size_t, uint32_t>{48, 0x7FFFFFF0u}, {52, 4096}, {56, 0xFFFFFFFCu}, {60, 4096}, {80 + 4, 0x10000}}) {
+    TBytes d = withBitmap;
+    SetU32(d, sd + off, v);
     EXPECT_THROW(C->RenderMetaFile(d, 1, 0, 0, 0, tpSetTextJustification, 99, 101, tcClipReference), EKDNEmfError)
         << off;
   }
