@@ -135,9 +135,6 @@ void TKDNReadDOCX::DoParas(TKDNLogParas *AParas, TList *ABlocks) {
 // Headers and footers are read in another unit: an optimised build inlines every use here.
 template void TKDNReadDOCX::DoParas(TKDNLogParas *, TXsbList<TCT_BlockContent> *);
 
-// The other units of the reader (headers, footers, notes, text boxes) read block content too.
-template void TKDNReadDOCX::DoParas(TKDNLogParas *AParas, TXsbList<TCT_BlockContent> *ABlocks);
-
 void TKDNReadDOCX::DoBlock(TKDNLogParas *AParas, TCT_BlockContent *ABlock) {
   if (ABlock->FP) {
     DoPara(ABlock->FP.get(), AParas->AppendPara());
