@@ -833,6 +833,16 @@ void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
       APAPX->SetNumbering(numbering);
     else
       APAPX->SetAsObject(kdpiNumbering, nullptr);
+  } else if (APPr->FNumPr && APPr->FNumPr->FIlvl && Has(APPr->FNumPr->FIlvl->FVal)) {
+    // A level alone moves the paragraph to that level of its style's list.
+    for (TKDNParaStyle *style = APAPX->GetStyle(); style; style = dynamic_cast<TKDNParaStyle *>(style->FBasedOn))
+      if (style->FPAPX && style->FPAPX->Find(kdpiNumbering) >= 0) {
+        TKDNNumbering *own = style->FPAPX->GetNumbering();
+        if (own && own->FNumList)
+          if (TKDNNumbering *level = FDoc->Numberings()->Find(own->FNumList->FId, APPr->FNumPr->FIlvl->FVal))
+            APAPX->SetNumbering(level);
+        break;
+      }
   }
   if (APPr->FRPr) DoCHPX(APPr->FRPr.get(), APAPX->AddCHPX(FDoc->MasterCHP()));
 }

@@ -587,6 +587,27 @@ TEST(DocxRead, StyleListItemsFollowARestart) {
   EXPECT_EQ(doc.Text(), "1. a\n2. b\nNext\n1. c\n2. d\n3. e\n");
 }
 
+// A paragraph that names only a level takes that level of its style's list.
+TEST(DocxRead, LevelOfStyleList) {
+  const std::string numbering =
+      "<w:numbering " + NS +
+      "><w:abstractNum w:abstractNumId=\"4\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"decimal\"/><w:lvlText "
+      "w:val=\"%1.\"/></w:lvl><w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"lowerLetter\"/><w:lvlText "
+      "w:val=\"%1.%2\"/></w:lvl></w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId "
+      "w:val=\"4\"/></w:num></w:numbering>";
+  const std::string styles =
+      "<w:styles " + NS +
+      "><w:style w:type=\"paragraph\" w:styleId=\"L\"><w:pPr><w:numPr><w:numId "
+      "w:val=\"1\"/></w:numPr></w:pPr></w:style><w:style w:type=\"paragraph\" w:styleId=\"L2\"><w:basedOn "
+      "w:val=\"L\"/></w:style></w:styles>";
+  Loaded doc(P(R_("a"), "<w:pStyle w:val=\"L\"/>") +
+                 P(R_("b"), "<w:pStyle w:val=\"L2\"/><w:numPr><w:ilvl w:val=\"1\"/></w:numPr>") +
+                 P(R_("c"), "<w:numPr><w:ilvl w:val=\"1\"/></w:numPr>"),
+             Rel("rIdN", "numbering", "numbering.xml") + Rel("rIdS", "styles", "styles.xml"),
+             {{"word/numbering.xml", numbering}, {"word/styles.xml", styles}});
+  EXPECT_EQ(doc.Text(), "1. a\n1.a b\nc\n");
+}
+
 // A paragraph whose style is a list item leaves that list with numId 0; the level it stops is
 // not the paragraph's, and the text shows no label.
 TEST(DocxRead, NoListOverStyleList) {
