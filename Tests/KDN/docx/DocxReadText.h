@@ -115,7 +115,9 @@ inline void AppendDocText(TKDNLogParas *AParas, std::string &AText, ListCounters
         for (int c = 0; c < row->Count(); ++c) AppendDocText(row->GetCells(c)->Paras(), AText, ACounters);
       }
     } else if (auto *para = dynamic_cast<TKDNLogPara *>(item)) {
-      if (TKDNNumbering *level = ParaNumbering(para)) AText += ListLabel(level, ACounters) + " ";
+      // The label and a blank after it (for a tab too), or nothing when the level says so.
+      if (TKDNNumbering *level = ParaNumbering(para))
+        AText += ListLabel(level, ACounters) + (level->FSuffix == 2 ? "" : " ");
       for (int k = 0; k < para->Count(); ++k) {
         TKDNCharRun *run = para->GetItems(k);
         if (run->Type_() == acrtBreak)

@@ -535,6 +535,11 @@ TEST(DocxRead, ListLabelsTable) {
        abs(1, lvl(0, "decimal", "%1.") + lvl(1, "decimal", "%1.%2.") + lvl(2, "lowerRoman", "%1.%2.%3")) + num(1, 1),
        item("a", 1) + item("b", 1, 1) + item("c", 1, 1) + item("d", 1, 2) + item("e", 1),
        "1. a\n1.1. b\n1.2. c\n1.2.i d\n2. e\n"},
+      {"suffixes",
+       abs(1, lvl(0, "decimal", "%1.", "<w:suff w:val=\"nothing\"/>") +
+                  lvl(1, "decimal", "(%2)", "<w:suff w:val=\"space\"/>")) +
+           num(1, 1),
+       item("a", 1) + item("b", 1, 1), "1.a\n(1) b\n"},
       {"start value and a format without number",
        abs(1, lvl(0, "decimal", "%1)", "<w:start w:val=\"4\"/>") + lvl(1, "none", "")) + num(1, 1),
        item("a", 1) + item("b", 1) + item("c", 1, 1), "4) a\n5) b\n c\n"},
