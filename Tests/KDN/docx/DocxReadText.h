@@ -1,6 +1,8 @@
 #pragma once
 // The text of a loaded document as the reader tests compare it: paragraphs end with a line
-// feed, a table gives its cells' paragraphs row by row, a tab is "\t", a break a line feed.
+// feed, a table gives its cells' paragraphs row by row, a tab is "\t", a break a line feed. List
+// labels, bullets and drop caps show as LibreOffice's text shows them, so that the corpus texts
+// compare.
 #include <algorithm>
 #include <array>
 #include <map>

@@ -23,7 +23,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The share of files whose text matched when this test was last tuned; it must not drop.
+// The share of files whose text matched when this test was last tuned; it must not drop. The files
+// that still differ, and why:
+//   pandoc-drop_cap.docx  a drop cap is a framed paragraph of its own; its text joins the next
+//                         paragraph's only once the paragraph frame is read;
+//   poi-clusterfuzz-testcase-minimized-POIXWPFFuzzer-6733884933668864.docx  its theme part fails
+//                         its CRC and the package is refused, where LibreOffice reads the rest.
 constexpr double kTextShareFloor = 0.98;
 // Per-file limit for a load in this (sanitized, debug) build.
 constexpr double kSecondsPerFile = 20.0;
