@@ -160,6 +160,8 @@ class TKDNReadDOCX : public TObject {
   std::map<int32_t, TKDNComment *> FOpenComments;
   // Bookmarks begun between paragraphs, started in the next paragraph read.
   std::vector<std::pair<int32_t, String>> FPendingBookmarks;
+  // The abstract numbering of each numbering instance by the instance's id.
+  std::map<int32_t, int32_t> FNumAbstract;
   // Numbering instances with level overrides, each with a list of its own: instance id to list id.
   std::map<int32_t, int32_t> FNumLists;
   // While the body is read: the list that counts for an abstract numbering since an instance with

@@ -202,12 +202,14 @@ void TKDNReadDOCX::DoNumbering() {
       if (TKDNPicture *picture = lists->FPictBullets->FindByRId(UTF8ToString(image->RelationshipId())))
         FPicBullets[bullet->FNumPicBulletId] = picture;
     }
-  // One model list per abstract numbering, read once however many instances refer to it.
+  // One model list per abstract numbering, read once however many instances refer to it; the first
+  // instance with an id is the one paragraphs find.
   std::set<int32_t> done;
   for (int n = 0; n < numbering->FNumXsbList->Count(); ++n) {
     TCT_Num *num = numbering->FNumXsbList->GetItems(n);
     if (!num->FAbstractNumId || !Has(num->FAbstractNumId->FVal)) continue;
     int32_t abstractId = num->FAbstractNumId->FVal;
+    FNumAbstract.emplace(num->FNumId, abstractId);
     TCT_AbstractNum *abs = findAbstract(abstractId);
     if (!abs || !abs->FLvlXsbList || !done.insert(abstractId).second) continue;
     for (int l = 0; l < abs->FLvlXsbList->Count(); ++l) {
@@ -245,25 +247,19 @@ void TKDNReadDOCX::DoNumbering() {
 }
 
 TKDNNumbering *TKDNReadDOCX::FindNumbering(int ANumId, int ALevel) {
-  TCT_Numbering *numbering = DocxPartNumbering(FManager->DocxNumbering());
-  if (!numbering || !numbering->FNumXsbList) return nullptr;
-  for (int n = 0; n < numbering->FNumXsbList->Count(); ++n) {
-    TCT_Num *num = numbering->FNumXsbList->GetItems(n);
-    if (num->FNumId != ANumId) continue;
-    if (!num->FAbstractNumId || !Has(num->FAbstractNumId->FVal)) return nullptr;
-    const int32_t abstractId = num->FAbstractNumId->FVal;
-    int32_t listId = abstractId;
-    if (auto own = FNumLists.find(ANumId); own != FNumLists.end()) {
-      listId = own->second;
-      // A restart in the body: the instances of the same abstract numbering that follow go on
-      // counting from it.
-      if (FReadingBody) FListNow[abstractId] = listId;
-    } else if (auto now = FListNow.find(abstractId); FReadingBody && now != FListNow.end()) {
-      listId = now->second;
-    }
-    return FDoc->Numberings()->Find(listId, ALevel);
+  auto num = FNumAbstract.find(ANumId);
+  if (num == FNumAbstract.end()) return nullptr;
+  const int32_t abstractId = num->second;
+  int32_t listId = abstractId;
+  if (auto own = FNumLists.find(ANumId); own != FNumLists.end()) {
+    listId = own->second;
+    // A restart in the body: the instances of the same abstract numbering that follow go on
+    // counting from it.
+    if (FReadingBody) FListNow[abstractId] = listId;
+  } else if (auto now = FListNow.find(abstractId); FReadingBody && now != FListNow.end()) {
+    listId = now->second;
   }
-  return nullptr;
+  return FDoc->Numberings()->Find(listId, ALevel);
 }
 
 TKDNNumbering *TKDNReadDOCX::RestartedLevel(TKDNNumbering *ALevel) const {
