@@ -131,10 +131,10 @@ inline void AppendDocText(TKDNLogParas *AParas, std::string &AText, ListCounters
         else if (run->Type_() == acrtFootnote || run->Type_() == acrtFootnoteRef)
           AText += StringToUTF8(run->GetText());
       }
-      // A drop cap is a framed paragraph of its own; LibreOffice's text shows it as the start of
-      // the paragraph it drops into.
-      const bool dropCap = para->Frame() && para->Frame()->FDropCap != 0 && i + 1 < AParas->Count() &&
-                           dynamic_cast<TKDNLogPara *>(AParas->GetItems(i + 1));
+      // A drop cap (dropped or in the margin) is a framed paragraph of its own; LibreOffice's text
+      // shows it as the start of the paragraph it drops into.
+      const bool dropCap = para->Frame() && (para->Frame()->FDropCap == 1 || para->Frame()->FDropCap == 2) &&
+                           i + 1 < AParas->Count() && dynamic_cast<TKDNLogPara *>(AParas->GetItems(i + 1));
       if (!dropCap) AText += '\n';
     }
   }
