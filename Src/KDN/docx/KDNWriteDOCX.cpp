@@ -348,6 +348,8 @@ void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TCT_PPr *APPr) {
       case kdpiLineSpacing: {
         TCT_Spacing *s = spacing();
         s->FLine = Round(APAPX->GetLineSpacing() * 240);
+        // The rule is said also where it is the default, so that a reader keeps the kind.
+        s->FLineRule = stlsrAuto;
         switch (APAPX->GetLineSpacingType()) {
           case aplstSingle:
             s->FLine = 240;
@@ -369,6 +371,9 @@ void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TCT_PPr *APPr) {
         }
         break;
       }
+      case kdpiOutlineLevel:
+        APPr->Create_OutlineLvl()->FVal = APAPX->GetOutlineLevel();
+        break;
       case kdpiSpaceBefore:
         spacing()->FBefore = Twips(APAPX->GetSpaceBefore());
         break;
@@ -644,6 +649,8 @@ void TKDNWriteDOCX::DoComments() {
     c->FId = static_cast<int32_t>(i);
     c->FAuthor = U8(comment->Author().empty() ? FDoc->Author() : comment->Author());
     c->FInitials = U8(comment->Initials().empty() ? FDoc->Initials() : comment->Initials());
+    // A comment without a date (made here and never dated) is written without one.
+    if (comment->DateTime() != 0) c->FDate = comment->DateTime();
     TCT_BlockContentXsbList *blocks = c->Create_BlockContents();
     NewInner(NewR(Contents(NewP(blocks))))->Create_AnnotationRef();
     for (int j = 0; j < comment->Text()->Count(); ++j)
@@ -814,10 +821,10 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
       DoCharRun(run, NewR(contents));
       break;
     case acrtTab:
-      NewInner(NewR(contents))->Create_Tab();
+      NewInner(withProps(NewR(contents)))->Create_Tab();
       break;
     case acrtBreak: {
-      TCT_R *r = NewR(contents);
+      TCT_R *r = withProps(NewR(contents));
       switch (static_cast<TKDNCharRunBreak *>(run)->BreakType()) {
         case acrbtLineBreak:
           NewInner(r)->Create_Br()->FType = stbtTextWrapping;

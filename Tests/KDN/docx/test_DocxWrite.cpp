@@ -90,7 +90,8 @@ TEST_F(DocxWrite, LineSpacingIndentsAndColumns) {
     double Factor;
     std::string Expected;
   };
-  for (const Case &c : {Case{aplstMultiple, 1.15, "w:line=\"276\"/>"}, Case{aplstDouble, 1.0, "w:line=\"480\"/>"},
+  for (const Case &c : {Case{aplstMultiple, 1.15, "w:line=\"276\" w:lineRule=\"auto\"/>"},
+                        Case{aplstDouble, 1.0, "w:line=\"480\" w:lineRule=\"auto\"/>"},
                         Case{aplstExactly, 1.0, "w:line=\"240\" w:lineRule=\"exact\""}}) {
     Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
     TKDNPAPX *papx = Doc->Paras()->AppendPara(u"x")->AddPAPX();

@@ -18,6 +18,7 @@
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
+#include "rtl/DateUtils.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include "rtl/Unicode.h"
@@ -81,16 +82,25 @@ TEST_F(DocxWriteContent, CommentTakesTheEditorsAuthorAndOneParagraphPerLine) {
   comment->Text()->Add(u"one");
   comment->Text()->Add(u"two");
   comment->Text()->Add(u"three");
+  comment->SetDateTime(EncodeDateTime(2024, 3, 1, 10, 30, 0, 0));
   p->Runs()->AddLinked(nullptr, comment, acrltComment);
+  auto *undated = new TKDNComment(nullptr);
+  undated->SetDateTime(0);
+  Doc->Paras()->AppendPara(u"undated")->Runs()->AddLinked(nullptr, undated, acrltComment);
   std::string doc = Save();
   EXPECT_NE(doc.find("<w:commentRangeStart w:id=\"0\"/><w:commentRangeEnd w:id=\"0\"/><w:r><w:commentReference "
                      "w:id=\"0\"/></w:r>"),
             std::string::npos)
       << doc;
   std::string comments = PartText(Pkg, "word/comments.xml");
-  EXPECT_NE(comments.find("<w:comment w:id=\"0\" w:author=\"Editor\" w:initials=\"ED\">"), std::string::npos)
+  // The date is kept; a comment without one is written without.
+  EXPECT_NE(comments.find("<w:comment w:id=\"0\" w:author=\"Editor\" w:date=\"2024-03-01T10:30:00Z\" "
+                          "w:initials=\"ED\">"),
+            std::string::npos)
       << comments;
-  EXPECT_EQ(CountOf(comments, "<w:p>"), 4);
+  EXPECT_NE(comments.find("<w:comment w:id=\"1\" w:author=\"Editor\" w:initials=\"ED\">"), std::string::npos)
+      << comments;
+  EXPECT_EQ(CountOf(comments, "<w:p>"), 5);
   EXPECT_NE(comments.find("<w:p><w:r><w:annotationRef/></w:r></w:p><w:p><w:r><w:t>one</w:t>"), std::string::npos);
 }
 

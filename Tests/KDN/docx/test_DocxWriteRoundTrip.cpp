@@ -1,11 +1,16 @@
-// Load, save and load again over the shared corpus: the document's file text and its paragraph
-// and table counts survive the writer. Skips without the corpus.
+// Load, save and load again over the shared corpus: the document's file text, its paragraph and
+// table counts, and model to model every run's formatting, fields, bookmarks, comments, notes,
+// pictures and revisions survive the writer. Skips without the corpus.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "DocxRoundTrip.h"
 #include "TestSupport.h"
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
@@ -66,6 +71,71 @@ TEST(DocxWriteRoundTrip, CorpusKeepsTextAndStructure) {
   }
   std::printf("round trip: %d of %d loaded files keep text and structure\n", kept, loaded);
   EXPECT_EQ(kept, loaded) << differing;
+}
+
+// Files whose second load is known to differ from the first, with the reason.
+const std::map<std::string, std::string> &KnownDifferences() {
+  // The written document defaults state the line rule, so a paragraph's "multiple" equals the
+  // default on the second load and is no longer stored: the same spacing, held one level up.
+  const std::string defaultRule = "paragraph line-spacing kind now comes from the written defaults";
+  // A bookmark between paragraphs is one marker; it is written into the paragraph as a start and
+  // an end, which the reader keeps as two markers at the same place.
+  const std::string bodyBookmark = "empty bookmark outside a paragraph reads back as start and end";
+  static const std::map<std::string, std::string> known = {
+      {"pandoc-anchor_header_after_anchor.docx", defaultRule},
+      {"pandoc-image_vml.docx", defaultRule},
+      {"pandoc-table_variable_width.docx", defaultRule},
+      {"poi-drawing.docx", defaultRule},
+      {"pandoc-nested_sdt.docx", bodyBookmark},
+      {"poi-Bug60337.docx", bodyBookmark},
+      // A bookmark end carries no run properties in the file format.
+      {"pandoc-inline_images.docx", "the run properties of a bookmark's end marker are not stored"},
+  };
+  return known;
+}
+
+TEST(DocxWriteRoundTrip, CorpusKeepsFormattingModelToModel) {
+  KDN_REQUIRE_CORPUS();
+  // For looking at the saved packages with other tools: QUORVEL_DOCX_SAVE_DUMP names a folder
+  // that receives every saved file under its original name.
+  const char *dump = std::getenv("QUORVEL_DOCX_SAVE_DUMP");
+  int loaded = 0, kept = 0;
+  std::string differing, unexpectedlyKept;
+  for (const fs::path &file : test::CorpusFiles("docx", {".docx"})) {
+    const std::string name = file.filename().string();
+    SCOPED_TRACE(name);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor first(aldtMain, &errors, nullptr);
+    try {
+      TKDNReadDOCX(&first).LoadFromFile(UTF8ToString(file.string()));
+    } catch (const Exception &) {
+      continue;
+    }
+    ++loaded;
+    test::TDocSignature before;
+    before.Document(first);
+    TMemoryStream pkg;
+    TKDNWriteDOCX(&first).SaveToStream(&pkg);
+    if (dump) pkg.SaveToFile(UTF8ToString((fs::path(dump) / name).string()));
+    pkg.SetPosition(0);
+    TKDNErrorManager errors2;
+    TKDNLogDocEditor second(aldtMain, &errors2, nullptr);
+    TKDNReadDOCX(&second).LoadFromStream(&pkg);
+    test::TDocSignature after;
+    after.Document(second);
+    std::string diff = test::FirstDifference(before.Lines, after.Lines);
+    const bool known = KnownDifferences().count(name) > 0;
+    if (diff.empty()) {
+      ++kept;
+      if (known) unexpectedlyKept += name + " ";
+    } else if (!known) {
+      differing += "  " + name + ": " + diff + "\n";
+    }
+  }
+  std::printf("round trip: %d of %d loaded files keep every run's formatting\n", kept, loaded);
+  EXPECT_TRUE(differing.empty()) << differing;
+  // A mended difference leaves the list.
+  EXPECT_TRUE(unexpectedlyKept.empty()) << unexpectedlyKept;
 }
 
 }  // namespace

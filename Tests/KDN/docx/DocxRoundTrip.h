@@ -1,0 +1,171 @@
+#pragma once
+// A description of a loaded document for comparing two loads model to model: one line per table,
+// row, cell and paragraph (with its properties), per stretch of equally formatted text (type, run
+// properties, revision and text; how the text is cut into runs does not matter), per field
+// marker, bookmark, comment, note reference, tab, break and graphic; then the notes, headers,
+// footers and comments.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "layout/KDNLogEditor.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNLogTable.h"
+#include "rtl/Unicode.h"
+
+namespace kdn::test {
+
+inline std::string PropText(const TKDNPropList *AList) {
+  return AList ? StringToUTF8(AList->GetAsText()) : std::string();
+}
+
+inline std::string RevisionText(const TKDNRevisionData *ARev) {
+  if (!ARev) return std::string();
+  // Dates are kept to the minute: the file format holds no seconds' fractions.
+  return " rev " + std::to_string(static_cast<int>(ARev->FRevType)) + " " + StringToUTF8(ARev->FAuthor) + " " +
+         std::to_string(std::llround(ARev->FDate * 24 * 60));
+}
+
+inline std::string Size(double AWidth, double AHeight) {
+  return std::to_string(std::lround(AWidth)) + "x" + std::to_string(std::lround(AHeight));
+}
+
+class TDocSignature {
+ public:
+  std::vector<std::string> Lines;
+
+  void Paras(TKDNLogParas *AParas) {
+    for (int i = 0; i < AParas->Count(); ++i) {
+      TKDNLogParaItem *item = AParas->GetItems(i);
+      if (auto *table = dynamic_cast<TKDNTable *>(item)) {
+        Lines.push_back("table " + std::to_string(table->Count()));
+        for (int r = 0; r < table->Count(); ++r) {
+          TKDNTableRow *row = table->GetRows(r);
+          Lines.push_back(" row " + std::to_string(row->Count()));
+          for (int c = 0; c < row->Count(); ++c) {
+            Lines.push_back("  cell");
+            Paras(row->GetCells(c)->Paras());
+          }
+        }
+        Lines.push_back("end table");
+      } else if (auto *para = dynamic_cast<TKDNLogPara *>(item)) {
+        Para(para);
+      }
+    }
+  }
+
+  void Document(TKDNLogDocEditor &ADoc) {
+    Paras(ADoc.Paras());
+    for (auto [name, sub] : {std::pair{"footnotes", ADoc.Footnotes()}, std::pair{"endnotes", ADoc.Endnotes()}}) {
+      Lines.push_back(name);
+      if (sub) Paras(sub->Paras());
+    }
+    for (auto [name, set] : {std::pair{"header", ADoc.Headers()}, std::pair{"footer", ADoc.Footers()}}) {
+      if (!set) continue;
+      for (auto [kind, sub] :
+           {std::pair{"even", set->Even()}, std::pair{"default", set->Default_()}, std::pair{"first", set->First()}}) {
+        if (!sub) continue;
+        Lines.push_back(std::string(name) + " " + kind);
+        Paras(sub->Paras());
+      }
+    }
+  }
+
+ private:
+  std::string FKey, FText;
+
+  void Flush() {
+    if (!FKey.empty() || !FText.empty()) Lines.push_back("   " + FKey + " [" + FText + "]");
+    FKey.clear();
+    FText.clear();
+  }
+  void Add(const std::string &ALine) {
+    Flush();
+    Lines.push_back("   " + ALine);
+  }
+
+  void Para(TKDNLogPara *APara) {
+    Lines.push_back(" para " + PropText(APara->PAPX()));
+    for (int k = 0; k < APara->Count(); ++k) Run(APara->GetItems(k));
+    Flush();
+  }
+
+  void Run(TKDNCharRun *ARun) {
+    const std::string props = PropText(ARun->CHPX()) + RevisionText(ARun->Revision());
+    switch (ARun->Type_()) {
+      case acrtText:
+      case acrtHyperlink:
+      case acrtSimpleField: {
+        std::string key = std::to_string(static_cast<int>(ARun->Type_())) + " " + props;
+        if (auto *h = dynamic_cast<TKDNCharRunHyperlink *>(ARun); h && h->Hyperlink())
+          key += " link " + StringToUTF8(h->Hyperlink()->Address());
+        if (auto *f = dynamic_cast<TKDNCharRunSimpleField *>(ARun); f && f->SimpField())
+          key += " field " + StringToUTF8(f->SimpField()->InstrText());
+        if (key != FKey) Flush();
+        FKey = key;
+        FText += StringToUTF8(ARun->RawText());
+        break;
+      }
+      case acrtTab:
+        Add("tab " + props);
+        break;
+      case acrtBreak:
+        Add("break " + std::to_string(static_cast<int>(static_cast<TKDNCharRunBreak *>(ARun)->BreakType())) + " " +
+            props);
+        break;
+      case acrtGraphic: {
+        TKDNGraphicObj *g = static_cast<TKDNCharRunGraphic *>(ARun)->Graphic();
+        Add(g ? "graphic " + std::to_string(static_cast<int>(g->Type_())) + " " + Size(g->Width(), g->Height())
+              : "graphic none");
+        break;
+      }
+      case acrtPicture:
+        Add("picture");
+        break;
+      case acrtLinked: {
+        auto *l = static_cast<TKDNCharRunLinked *>(ARun);
+        std::string line = "linked " + std::to_string(static_cast<int>(l->FLinkedType)) + " " +
+                           std::to_string(static_cast<int>(l->Position()));
+        if (TKDNBookmark *b = l->AsBookmark()) line += " bookmark " + StringToUTF8(b->Name());
+        if (TKDNComment *c = l->AsComment(); c && l->Position() != acrlpLast && l->Position() != acrlpMiddle) {
+          line += " comment " + StringToUTF8(c->Author()) + " / " + StringToUTF8(c->Initials()) + " / " +
+                  std::to_string(std::llround(c->DateTime() * 24 * 60)) + " /";
+          for (int j = 0; j < c->Text()->Count(); ++j) line += " " + StringToUTF8(c->Text()->Strings(j));
+        }
+        if (TKDNComplexField *f = l->AsComplex(); f && l->Position() != acrlpLast && l->Position() != acrlpMiddle)
+          line += " field " + StringToUTF8(f->InstrText());
+        Add(line + " " + props);
+        break;
+      }
+      case acrtFootnote:
+      case acrtFootnoteRef:
+        Add("note " + std::to_string(static_cast<int>(ARun->Type_())) + " " + StringToUTF8(ARun->GetText()) + " " +
+            props);
+        break;
+      case acrtFldChar:
+      case acrtInstrText:
+        Add("fld " + std::to_string(static_cast<int>(ARun->Type_())) + " " + StringToUTF8(ARun->RawText()));
+        break;
+    }
+  }
+};
+
+// The first line where two signatures part, with a little of each side; empty when they agree.
+inline std::string FirstDifference(const std::vector<std::string> &A, const std::vector<std::string> &B) {
+  size_t n = std::min(A.size(), B.size());
+  for (size_t i = 0; i <= n; ++i) {
+    if (i == n && A.size() == B.size()) return std::string();
+    if (i < n && A[i] == B[i]) continue;
+    auto cut = [](const std::string &s) { return s.size() > 300 ? s.substr(0, 300) + "..." : s; };
+    return "line " + std::to_string(i + 1) + "\n    before: " + (i < A.size() ? cut(A[i]) : "<end>") +
+           "\n    after:  " + (i < B.size() ? cut(B[i]) : "<end>");
+  }
+  return std::string();
+}
+
+}  // namespace kdn::test
