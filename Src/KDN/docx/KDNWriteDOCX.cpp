@@ -269,11 +269,14 @@ void DoCHPX(TKDNCHPX *ACHPX, TRPr *ARPr) {
         if (TKDNDocPropBorder *border = ACHPX->GetBorder()) DoBorder(border, ARPr->Create_Bdr());
         break;
       case kdciFontName: {
+        // The run's font stands for the scripts the list does not name itself: falling back to the
+        // document's fonts would write the run in another font than it has.
         TCT_Fonts *fonts = ARPr->Create_RFonts();
-        fonts->FAscii = U8(ACHPX->GetAscii());
-        fonts->FHAnsi = U8(ACHPX->GethAnsi());
-        fonts->FCs = U8(ACHPX->GetFontName());
-        fonts->FEastAsia = U8(ACHPX->GetEastAsia());
+        const String name = ACHPX->GetFontName();
+        fonts->FAscii = U8(ACHPX->Find(kdciAscii) >= 0 ? ACHPX->GetAscii() : name);
+        fonts->FHAnsi = U8(ACHPX->Find(kdcihAnsi) >= 0 ? ACHPX->GethAnsi() : name);
+        fonts->FCs = U8(name);
+        if (ACHPX->Find(kdciEastAsia) >= 0) fonts->FEastAsia = U8(ACHPX->GetEastAsia());
         break;
       }
       default:
@@ -547,6 +550,8 @@ void TKDNWriteDOCX::DoNumbering() {
       lvl->Create_LvlJc()->FVal = jc[a >= 0 && a < 4 ? a : 0];
       if (!level->FText.empty()) lvl->Create_LvlText()->FVal = U8(level->FText);
       lvl->Create_Start()->FVal = level->FStartVal == std::numeric_limits<int32_t>::max() ? 1 : level->FStartVal;
+      // A picture bullet is not written: an entry without its picture is not valid, and the
+      // picture would need a relationship of the numbering part. The level's text bullet stays.
       if (level->FCHPX) DoCHPX(level->FCHPX.get(), lvl->Create_RPr());
       if (level->FPAPX) DoPAPX(level->FPAPX.get(), lvl->Create_PPr());
     }
@@ -733,6 +738,8 @@ void TKDNWriteDOCX::DoPara(TKDNLogPara *APara, TCT_P *AP) {
         DoInjectShape(static_cast<TKDNGraphicShape *>(graphic), NewR(contents));
       else if (graphic->Type_() == agtShape)
         DoShape(static_cast<TKDNGraphicShape *>(graphic), NewR(contents), false);
+      else if (graphic->Type_() == agtRectangle)
+        DoRectangle(static_cast<TKDNGraphicRectangle *>(graphic), NewR(contents));
     }
   }
   for (int i = 0; i < APara->Count();) i = DoRun(APara, i, contents);
@@ -1183,6 +1190,24 @@ void TKDNWriteDOCX::DoHorizLine(TKDNGraphicHorizLine *ALine, TCT_R *AR) {
   rect->FFillcolor = (ALine->FFillColor & 0xFFFFFF) == 0xFFFFFF ? "0" : VmlColor(ALine->FFillColor);
 }
 
+void TKDNWriteDOCX::DoRectangle(TKDNGraphicRectangle *ARect, TCT_R *AR) {
+  TCT_Picture *pict = NewInner(AR)->Create_Pict();
+  if (!pict->FV_EG_Vml) pict->FV_EG_Vml.reset(new vml::TEG_Vml(pict->FOwner));
+  vml::TCT_ShapeStd *rect = pict->FV_EG_Vml->Add("v:rect");
+  if (!rect) return;
+  rect->FId = "_x0000_s" + std::to_string(FShapeId++);
+  std::string style = "position:absolute;margin-left:" + Pt(ARect->FPosLeft) + ";margin-top:" + Pt(ARect->FPosTop) +
+                      ";width:" + Pt(ARect->FWidth) + ";height:" + Pt(ARect->FHeight);
+  if (ARect->FWrap == agowBehind) style += ";z-index:-251657216";
+  rect->FStyle = style;
+  rect->FStroked = ARect->FStroked ? vml::sttfT : vml::sttfF;
+  if (ARect->FStroked) {
+    rect->FStrokecolor = VmlColor(ARect->FStrokeColor);
+    rect->FStrokeweight = Pt(ARect->FStrokeWeight);
+  }
+  rect->FFillcolor = VmlColor(ARect->FFillColor);
+}
+
 namespace {
 
 // The watermark: a fixed text-path shape whose size, angle and colour do not follow the model.
@@ -1210,6 +1235,21 @@ void TKDNWriteDOCX::DoShape(TKDNGraphicShape *AShape, TCT_R *AR, bool AInline) {
   if (!sub) return;
   TCT_Picture *pict = NewInner(AR)->Create_Pict();
   if (!pict->FV_EG_Vml) pict->FV_EG_Vml.reset(new vml::TEG_Vml(pict->FOwner));
+  if (!FShapeTypeWritten) {
+    // The text-box shape type the shapes refer to, declared once per save.
+    if (vml::TCT_ShapeStd *type = pict->FV_EG_Vml->Add("v:shapetype")) {
+      type->FId = "_x0000_t202";
+      type->FCoordsize = "21600,21600";
+      type->FO_Spt = "202";
+      type->FPath = "m,l,21600r21600,l21600,xe";
+      if (!type->FV_EG_ShapeElements) type->FV_EG_ShapeElements.reset(new vml::TEG_ShapeElements(type->FOwner));
+      type->FV_EG_ShapeElements->Create_V_Stroke()->FJoinstyle = "miter";
+      vml::TCT_Path *path = type->FV_EG_ShapeElements->Create_V_Path();
+      path->FGradientshapeok = vml::sttfT;
+      path->FO_Connecttype = "rect";
+    }
+    FShapeTypeWritten = true;
+  }
   vml::TCT_ShapeStd *shape = pict->FV_EG_Vml->Add("v:shape");
   if (!shape) return;
   shape->FId = "_x0000_s" + std::to_string(FShapeId++);

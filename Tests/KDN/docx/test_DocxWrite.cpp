@@ -158,3 +158,33 @@ TEST_F(DocxWrite, FileSaveReplacesTheFileOnlyWhenThePackageIsComplete) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run's font is its font for every script it does not name otherwise; tab and break runs keep
+// their properties; a paragraph's outline level is written.
+TEST_F(DocxWrite, RunFontsTabPropertiesAndOutlineLevelSurvive) {
+  Doc->MasterCHP()->FFontName = u"Arial";
+  TKDNLogPara *p = Doc->Paras()->AppendPara();
+  TKDNCharRun *sym = p->Runs()->Add();
+  sym->SetText(u"a");
+  sym->AddCHPX()->SetFontName(u"Symbol");
+  TKDNCharRun *own = p->Runs()->Add();
+  own->SetText(u"b");
+  own->AddCHPX()->SetFontName(u"Cambria");
+  own->CHPX()->SetEastAsia(u"MS Mincho");
+  TKDNCharRunTab *tab = p->Runs()->AddTab();
+  tab->AddCHPX()->SetBold(true);
+  p->AddPAPX()->SetOutlineLevel(2);
+  Save();
+  std::string doc = Document();
+  EXPECT_NE(doc.find("<w:rFonts w:ascii=\"Symbol\" w:hAnsi=\"Symbol\" w:cs=\"Symbol\"/>"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("<w:rFonts w:ascii=\"Cambria\" w:hAnsi=\"Cambria\" w:eastAsia=\"MS Mincho\" w:cs=\"Cambria\"/>"),
+            std::string::npos)
+      << doc;
+  EXPECT_EQ(doc.find("Arial"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("<w:r><w:rPr><w:b/></w:rPr><w:tab/></w:r>"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("<w:outlineLvl w:val=\"2\"/>"), std::string::npos) << doc;
+}
+
+}  // namespace
