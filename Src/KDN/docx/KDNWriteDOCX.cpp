@@ -1431,10 +1431,10 @@ void DoTAPX(TKDNTAPX *ATAPX, TCT_TblPrBase *ATblPr) {
       ATblPr->Create_TblW()->FType = sttwAuto;
       break;
     case atwtPercent: {
-      // The model holds a table's percent as a fraction of 1/100 (the reader divides by 500000).
+      // The model holds a percent width as a fraction of 1; the file counts fiftieths of a percent.
       TCT_TblWidth *w = ATblPr->Create_TblW();
       w->FType = sttwPct;
-      w->FW = Round(ATAPX->GetWidth() * 500000);
+      w->FW = Round(ATAPX->GetWidth() * 5000);
       break;
     }
     case atwtPoints:
@@ -1497,7 +1497,7 @@ void DoCellProps(TKDNTableCellProps *AProps, TCT_TcPr *ATcPr) {
     case atwtPercent: {
       TCT_TblWidth *w = ATcPr->Create_TcW();
       w->FType = sttwPct;
-      w->FW = Round(AProps->FWidth * 50);
+      w->FW = Round(AProps->FWidth * 5000);
       break;
     }
     case atwtPoints:

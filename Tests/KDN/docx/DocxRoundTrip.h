@@ -5,6 +5,7 @@
 // marker, bookmark, comment, note reference, tab, break and graphic; then the notes, headers,
 // footers and comments.
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -43,13 +44,20 @@ class TDocSignature {
     for (int i = 0; i < AParas->Count(); ++i) {
       TKDNLogParaItem *item = AParas->GetItems(i);
       if (auto *table = dynamic_cast<TKDNTable *>(item)) {
-        Lines.push_back("table " + std::to_string(table->Count()));
+        Lines.push_back("table " + std::to_string(table->Count()) + " " + PropText(table->TAPX()));
         for (int r = 0; r < table->Count(); ++r) {
           TKDNTableRow *row = table->GetRows(r);
           Lines.push_back(" row " + std::to_string(row->Count()));
           for (int c = 0; c < row->Count(); ++c) {
-            Lines.push_back("  cell");
-            Paras(row->GetCells(c)->Paras());
+            TKDNTableCell *cell = row->GetCells(c);
+            const TKDNTableCellProps *p = cell->Props();
+            char width[64];
+            std::snprintf(width, sizeof width, "%d %.3f", p ? static_cast<int>(p->FWidthType) : -1,
+                          p ? p->FWidth : 0.0);
+            Lines.push_back("  cell " + std::string(width) + " span " + std::to_string(cell->FGridSpan) + " fill " +
+                            std::to_string(p ? p->FFillColor : 0) + " valign " +
+                            std::to_string(static_cast<int>(cell->FAlignVert)));
+            Paras(cell->Paras());
           }
         }
         Lines.push_back("end table");

@@ -149,17 +149,18 @@ TEST_F(DocxWriteContent, PercentWidthsAndRowPermissions) {
   TKDNTable *table = Doc->Paras()->AddTable(3, 1);
   ASSERT_NE(table, nullptr);
   table->TAPX()->SetWidthType(atwtPercent);
-  table->TAPX()->SetWidth(0.01);
+  table->TAPX()->SetWidth(1.0);
   TKDNTableRow *row = table->Rows()->Items(0);
   row->Cells(0)->FProps->FWidthType = atwtPercent;
-  row->Cells(0)->FProps->FWidth = 100;
+  row->Cells(0)->FProps->FWidth = 0.5;
   row->SetPermission(true);
   row->Cells(0)->SetReadOnly(false);
   row->Cells(2)->SetReadOnly(false);
   Doc->Paras()->AppendPara();
   std::string doc = Save();
   EXPECT_NE(doc.find("<w:tblW w:w=\"5000\" w:type=\"pct\"/>"), std::string::npos) << doc;
-  EXPECT_NE(doc.find("<w:tcW w:w=\"5000\" w:type=\"pct\"/>"), std::string::npos) << doc;
+  // Widths in percent are fractions of 1 in the model (as the reader keeps them).
+  EXPECT_NE(doc.find("<w:tcW w:w=\"2500\" w:type=\"pct\"/>"), std::string::npos) << doc;
   EXPECT_NE(doc.find("<w:permStart w:id=\"1\" w:colFirst=\"0\" w:colLast=\"0\"/><w:permStart w:id=\"2\" "
                      "w:colFirst=\"2\" w:colLast=\"2\"/>"),
             std::string::npos)
