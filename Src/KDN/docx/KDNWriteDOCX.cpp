@@ -348,6 +348,11 @@ void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TCT_PPr *APPr) {
       case kdpiIndentHanging:
         ind()->FHanging = Twips(APAPX->GetIndentHanging());
         break;
+      case kdpiLineSpacingType:
+        // A kind without a value of its own (the value is inherited) is still written, or the
+        // kind would be lost; with a value, that item writes both.
+        if (APAPX->Find(kdpiLineSpacing) >= 0) break;
+        [[fallthrough]];
       case kdpiLineSpacing: {
         TCT_Spacing *s = spacing();
         s->FLine = Round(APAPX->GetLineSpacing() * 240);
@@ -488,7 +493,8 @@ void TKDNWriteDOCX::DoStyles() {
     if (style->FDefault) s->FDefault = stoo1;
     if (style->FBasedOn) s->Create_BasedOn()->FVal = U8(style->FBasedOn->FId);
     if (style->FPriority > 0) s->Create_UiPriority()->FVal = style->FPriority;
-    if (style->FHidden) s->Create_Hidden();
+    // The model's hidden style is the one kept out of the lists until used: semiHidden, as read.
+    if (style->FHidden) s->Create_SemiHidden();
     switch (style->Type_()) {
       case astPara: {
         auto *ps = static_cast<TKDNParaStyle *>(style);

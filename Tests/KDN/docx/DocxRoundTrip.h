@@ -17,12 +17,53 @@
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
+#include "rtl/StringList.h"
 #include "rtl/Unicode.h"
 
 namespace kdn::test {
 
 inline std::string PropText(const TKDNPropList *AList) {
   return AList ? StringToUTF8(AList->GetAsText()) : std::string();
+}
+
+// Paragraph properties with the line spacing as it takes effect: the saved document defaults
+// state the spacing kind, so a stored value may become the inherited one; single, one and a half
+// and double are the multiples 1, 1.5 and 2.
+inline std::string ParaPropText(const TKDNPAPX *AList) {
+  if (!AList) return std::string();
+  TStringList lines;
+  AList->GetDebugList(lines, String());
+  std::string text;
+  for (int i = 0; i < lines.Count(); ++i) {
+    std::string line = StringToUTF8(lines[i]);
+    if (line.rfind("LineSpacingType:", 0) == 0 || line.rfind("Line spacing:", 0) == 0) continue;
+    text += line + ", ";
+  }
+  // Exact and at-least spacing are points; every other kind is a multiple of the line.
+  double factor = AList->GetLineSpacing();
+  const char *kind = "";
+  switch (AList->GetLineSpacingType()) {
+    case aplstSingle:
+      factor = 1;
+      break;
+    case aplst1_5Lines:
+      factor = 1.5;
+      break;
+    case aplstDouble:
+      factor = 2;
+      break;
+    case aplstExactly:
+      kind = " exact";
+      break;
+    case aplstAtLeast:
+      kind = " at least";
+      break;
+    default:
+      break;
+  }
+  char spacing[64];
+  std::snprintf(spacing, sizeof spacing, "line %.2f%s", factor, kind);
+  return text + spacing;
 }
 
 inline std::string RevisionText(const TKDNRevisionData *ARev) {
@@ -68,6 +109,9 @@ class TDocSignature {
   }
 
   void Document(TKDNLogDocEditor &ADoc) {
+    Styles(ADoc);
+    Lists(ADoc);
+    if (TKDNSEP *sep = ADoc.SEP()) Section(sep);
     Paras(ADoc.Paras());
     for (auto [name, sub] : {std::pair{"footnotes", ADoc.Footnotes()}, std::pair{"endnotes", ADoc.Endnotes()}}) {
       Lines.push_back(name);
@@ -97,8 +141,59 @@ class TDocSignature {
     Lines.push_back("   " + ALine);
   }
 
+  void Styles(TKDNLogDocEditor &ADoc) {
+    if (!ADoc.Styles()) return;
+    TStringList all;
+    ADoc.Styles()->GetAllStyles(all);
+    for (int i = 0; i < all.Count(); ++i) {
+      auto *style = dynamic_cast<TKDNStyle *>(all.Objects(i));
+      if (!style) continue;
+      std::string line = "style " + std::to_string(static_cast<int>(style->Type_())) + " " + StringToUTF8(style->FId) +
+                         " / " + StringToUTF8(style->FName) + " based " +
+                         (style->FBasedOn ? StringToUTF8(style->FBasedOn->FId) : std::string()) + " default " +
+                         std::to_string(style->FDefault) + " hidden " + std::to_string(style->FHidden) + " priority " +
+                         std::to_string(style->FPriority);
+      if (auto *ps = dynamic_cast<TKDNParaStyle *>(style)) {
+        line += " next " + (ps->FNext ? StringToUTF8(ps->FNext->FId) : std::string()) + " link " +
+                (ps->FLink ? StringToUTF8(ps->FLink->FId) : std::string());
+        line += " | " + ParaPropText(ps->FPAPX.get()) + " | " + PropText(ps->FCHPX.get());
+      } else if (auto *cs = dynamic_cast<TKDNCharStyle *>(style)) {
+        line += " | " + PropText(cs->FCHPX.get());
+      }
+      Lines.push_back(line);
+    }
+  }
+
+  void Lists(TKDNLogDocEditor &ADoc) {
+    TKDNNumberings *lists = ADoc.Numberings();
+    for (int i = 0; lists && i < lists->Count(); ++i) {
+      TKDNNumberingsList *list = lists->Items(i);
+      Lines.push_back("list " + std::to_string(list->FId));
+      for (int l = 0; l < list->Count(); ++l) {
+        TKDNNumbering *level = list->Items(l);
+        Lines.push_back(" level " + std::to_string(level->FLevel) + " style " +
+                        std::to_string(static_cast<int>(level->FStyle)) + " ex " +
+                        std::to_string(static_cast<int>(level->FStyleEx)) + " suffix " +
+                        std::to_string(level->FSuffix) + " align " + std::to_string(static_cast<int>(level->FAlign)) +
+                        " start " + std::to_string(level->FStartVal) + " text " + StringToUTF8(level->FText) + " | " +
+                        PropText(level->FPAPX.get()) + " | " + PropText(level->FCHPX.get()));
+      }
+    }
+  }
+
+  void Section(TKDNSEP *ASEP) {
+    // In twips, as the file holds them.
+    std::string line = "section";
+    for (double v : {ASEP->FPageWidth, ASEP->FPageHeight, ASEP->FMargLeft, ASEP->FMargTop, ASEP->FMargRight,
+                     ASEP->FMargBottom, ASEP->FMargHeader, ASEP->FMargFooter})
+      line += " " + std::to_string(std::lround(v * 20));
+    Lines.push_back(line + " title " + std::to_string(ASEP->FTitlePg) + " cols " +
+                    std::to_string(ASEP->FCols ? ASEP->FCols->Count() : 0));
+  }
+
   void Para(TKDNLogPara *APara) {
-    Lines.push_back(" para " + PropText(APara->PAPX()));
+    if (TKDNSEP *sep = APara->SEP()) Section(sep);
+    Lines.push_back(" para " + ParaPropText(APara->PAPX()));
     for (int k = 0; k < APara->Count(); ++k) Run(APara->GetItems(k));
     Flush();
   }

@@ -188,3 +188,26 @@ TEST_F(DocxWrite, RunFontsTabPropertiesAndOutlineLevelSurvive) {
 }
 
 }  // namespace
+
+namespace {
+
+// A style that sets only the kind of line spacing (its value inherited) keeps the kind; a style
+// kept out of the lists until used is semi-hidden, as the reader takes it.
+TEST_F(DocxWrite, StyleLineSpacingKindWithoutValueAndSemiHiddenAreWritten) {
+  TKDNParaStyle *style = Doc->Styles()->AddPara(u"Loose", u"Loose");
+  ASSERT_NE(style->FPAPX, nullptr);
+  style->FPAPX->SetLineSpacingType(aplstAtLeast);
+  ASSERT_LT(style->FPAPX->Find(kdpiLineSpacing), 0);
+  style->FHidden = true;
+  Doc->Paras()->AppendPara(u"x");
+  Save();
+  std::string styles = PartText(Pkg, "word/styles.xml");
+  size_t at = styles.find("w:styleId=\"Loose\"");
+  ASSERT_NE(at, std::string::npos) << styles;
+  std::string loose = styles.substr(at, styles.find("</w:style>", at) - at);
+  EXPECT_NE(loose.find("w:lineRule=\"atLeast\""), std::string::npos) << loose;
+  EXPECT_NE(loose.find("<w:semiHidden w:val=\"on\"/>"), std::string::npos) << loose;
+  EXPECT_EQ(loose.find("<w:hidden"), std::string::npos) << loose;
+}
+
+}  // namespace

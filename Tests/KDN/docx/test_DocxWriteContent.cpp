@@ -183,7 +183,7 @@ TEST_F(DocxWriteContent, StylesKeepDefaultHiddenNextAndLink) {
   EXPECT_NE(styles.find("<w:name w:val=\"Head X\"/><w:next w:val=\"BodyX\"/><w:link w:val=\"HeadXChar\"/>"),
             std::string::npos)
       << styles;
-  EXPECT_NE(styles.find("<w:hidden w:val=\"on\"/>"), std::string::npos) << styles;
+  EXPECT_NE(styles.find("<w:semiHidden w:val=\"on\"/>"), std::string::npos) << styles;
 }
 
 }  // namespace

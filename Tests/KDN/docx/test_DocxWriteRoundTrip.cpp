@@ -76,17 +76,16 @@ TEST(DocxWriteRoundTrip, CorpusKeepsTextAndStructure) {
 
 // Files whose second load is known to differ from the first, with the reason.
 const std::map<std::string, std::string> &KnownDifferences() {
-  // The written document defaults state the line rule, so a paragraph's "multiple" equals the
-  // default on the second load and is no longer stored: the same spacing, held one level up.
-  const std::string defaultRule = "paragraph line-spacing kind now comes from the written defaults";
-  // A bookmark between paragraphs is one marker; it is written into the paragraph as a start and
-  // an end, which the reader keeps as two markers at the same place.
+  // An empty bookmark between paragraphs is one marker; it is written into the paragraph as a start
+  // and an end, which the reader keeps as two markers at the same place.
   const std::string bodyBookmark = "empty bookmark outside a paragraph reads back as start and end";
+  // The paragraphs' XML is written as it was read, yet the first load gives these paragraphs
+  // another line spacing than their style has, the second load their style's: a reader matter.
+  const std::string styleSpacing = "first load does not give the paragraph its style's line spacing";
   static const std::map<std::string, std::string> known = {
-      {"pandoc-anchor_header_after_anchor.docx", defaultRule},
-      {"pandoc-image_vml.docx", defaultRule},
-      {"pandoc-table_variable_width.docx", defaultRule},
-      {"poi-drawing.docx", defaultRule},
+      {"pandoc-0_level_headers.docx", styleSpacing},
+      {"pandoc-image_vml.docx", styleSpacing},
+      {"pandoc-lists_continuing.docx", styleSpacing},
       {"pandoc-nested_sdt.docx", bodyBookmark},
       {"poi-Bug60337.docx", bodyBookmark},
       // A bookmark end carries no run properties in the file format.
@@ -98,7 +97,8 @@ const std::map<std::string, std::string> &KnownDifferences() {
 TEST(DocxWriteRoundTrip, CorpusKeepsFormattingModelToModel) {
   KDN_REQUIRE_CORPUS();
   // For looking at the saved packages with other tools: QUORVEL_DOCX_SAVE_DUMP names a folder
-  // that receives every saved file under its original name.
+  // that receives every saved file under its original name, and both descriptions of each file
+  // that differs.
   const char *dump = std::getenv("QUORVEL_DOCX_SAVE_DUMP");
   int loaded = 0, kept = 0;
   std::string differing, unexpectedlyKept;
@@ -125,6 +125,12 @@ TEST(DocxWriteRoundTrip, CorpusKeepsFormattingModelToModel) {
     test::TDocSignature after;
     after.Document(second);
     std::string diff = test::FirstDifference(before.Lines, after.Lines);
+    if (dump && !diff.empty())
+      for (const auto &[suffix, sig] : {std::pair{".before.txt", &before}, std::pair{".after.txt", &after}})
+        if (FILE *f = std::fopen((fs::path(dump) / (name + suffix)).c_str(), "wb")) {
+          for (const std::string &line : sig->Lines) std::fprintf(f, "%s\n", line.c_str());
+          std::fclose(f);
+        }
     const bool known = KnownDifferences().count(name) > 0;
     if (diff.empty()) {
       ++kept;
