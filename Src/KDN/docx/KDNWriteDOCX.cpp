@@ -777,8 +777,24 @@ void TKDNWriteDOCX::DoPara(TKDNLogPara *APara, TCT_P *AP) {
 void TKDNWriteDOCX::DoCharRun(TKDNCharRun *ARun, TCT_R *AR) {
   if (ARun->GetText().empty()) return;
   bool deleted = ARun->Revision() && ARun->Revision()->FRevType == artDelete;
-  TEG_RunInnerContent *inner = NewInner(AR);
-  SetText(deleted ? inner->Create_DelText() : inner->Create_T(), U8(ARun->FText));
+  // Soft and non-breaking hyphens are elements of their own in the file, not characters of a text.
+  const String &text = ARun->FText;
+  size_t from = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    const bool end = i == text.size();
+    if (!end && text[i] != u'\u00AD' && text[i] != u'\u2011') continue;
+    if (i > from) {
+      TEG_RunInnerContent *inner = NewInner(AR);
+      SetText(deleted ? inner->Create_DelText() : inner->Create_T(), U8(text.substr(from, i - from)));
+    }
+    if (!end) {
+      if (text[i] == u'\u00AD')
+        NewInner(AR)->Create_SoftHyphen();
+      else
+        NewInner(AR)->Create_NoBreakHyphen();
+    }
+    from = i + 1;
+  }
   if (ARun->CHPX() && ARun->CHPX()->Count() > 0) DoCHPXRevision(ARun->CHPX(), AR->Create_RPr());
 }
 

@@ -211,3 +211,16 @@ TEST_F(DocxWrite, StyleLineSpacingKindWithoutValueAndSemiHiddenAreWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocxWrite, SoftAndNonBreakingHyphensAreTheirOwnElements) {
+  Doc->Paras()->AppendPara(u"Soft\u00ADhyphen non\u2011breaking \u00AD");
+  Save();
+  EXPECT_NE(Document().find("<w:r><w:t>Soft</w:t><w:softHyphen/><w:t>hyphen non</w:t><w:noBreakHyphen/><w:t "
+                            "xml:space=\"preserve\">breaking </w:t><w:softHyphen/></w:r>"),
+            std::string::npos)
+      << Document();
+}
+
+}  // namespace
