@@ -191,9 +191,46 @@ class TDocSignature {
                     std::to_string(ASEP->FCols ? ASEP->FCols->Count() : 0));
   }
 
+  // A graphic's kind, size, place, wrap and margins; a picture's crop and flips; a text box's text.
+  void Graphic(const std::string &AWhere, TKDNGraphicObj *AGraphic) {
+    char text[256];
+    std::snprintf(text, sizeof text, " %d %s at %.1f %.1f wrap %d rel %d %d pos %d %d margins %.1f %.1f %.1f %.1f",
+                  static_cast<int>(AGraphic->Type_()), Size(AGraphic->FWidth, AGraphic->FHeight).c_str(),
+                  AGraphic->FPosLeft, AGraphic->FPosTop, static_cast<int>(AGraphic->FWrap),
+                  static_cast<int>(AGraphic->FHorizPosRel), static_cast<int>(AGraphic->FVertPosRel),
+                  static_cast<int>(AGraphic->FHorizPos), static_cast<int>(AGraphic->FVertPos), AGraphic->FOMargLeft,
+                  AGraphic->FOMargTop, AGraphic->FOMargRight, AGraphic->FOMargBottom);
+    std::string line = AWhere + text;
+    // A picture that text wraps around is placed by its paragraph's edge; the offsets it was read
+    // with are not part of it.
+    if (AGraphic->FWrap == agow_ParaLeft || AGraphic->FWrap == agow_ParaRight) {
+      std::snprintf(text, sizeof text, " %d %s at paragraph edge %d margins %.1f %.1f %.1f %.1f",
+                    static_cast<int>(AGraphic->Type_()), Size(AGraphic->FWidth, AGraphic->FHeight).c_str(),
+                    static_cast<int>(AGraphic->FWrap), AGraphic->FOMargLeft, AGraphic->FOMargTop, AGraphic->FOMargRight,
+                    AGraphic->FOMargBottom);
+      line = AWhere + text;
+    }
+    if (auto *p = dynamic_cast<TKDNGraphicPicture *>(AGraphic)) {
+      std::snprintf(text, sizeof text, " crop %.3f %.3f %.3f %.3f flip %d %d", p->FCropLeft, p->FCropTop, p->FCropRight,
+                    p->FCropBottom, p->FFlipX, p->FFlipY);
+      line += text;
+    }
+    Flush();
+    Lines.push_back(line);
+    if (auto *shape = dynamic_cast<TKDNGraphicShape *>(AGraphic))
+      if (TKDNGrTextBox *box = shape->TextBox())
+        if (auto *sub = dynamic_cast<TKDNLogDocEditor *>(box->Owner())) {
+          Lines.push_back("   text box");
+          Paras(sub->Paras());
+          Lines.push_back("   end text box");
+        }
+  }
+
   void Para(TKDNLogPara *APara) {
     if (TKDNSEP *sep = APara->SEP()) Section(sep);
     Lines.push_back(" para " + ParaPropText(APara->PAPX()));
+    if (TKDNGraphicObjList *graphics = APara->Graphics())
+      for (int i = 0; i < graphics->Count(); ++i) Graphic("   floating", graphics->GetItems(i));
     for (int k = 0; k < APara->Count(); ++k) Run(APara->GetItems(k));
     Flush();
   }
@@ -222,9 +259,10 @@ class TDocSignature {
             props);
         break;
       case acrtGraphic: {
-        TKDNGraphicObj *g = static_cast<TKDNCharRunGraphic *>(ARun)->Graphic();
-        Add(g ? "graphic " + std::to_string(static_cast<int>(g->Type_())) + " " + Size(g->Width(), g->Height())
-              : "graphic none");
+        if (TKDNGraphicObj *g = static_cast<TKDNCharRunGraphic *>(ARun)->Graphic())
+          Graphic("   inline", g);
+        else
+          Add("graphic none");
         break;
       }
       case acrtPicture:
