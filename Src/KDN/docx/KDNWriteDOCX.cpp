@@ -1553,10 +1553,34 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
       widest = row;
     }
   }
+  // Widths from the cells' own: points as they are, percents of the table's width; cells
+  // without one share what is left. (Laid-out widths are not asked: a document that was never
+  // laid out has none.)
+  const double client = FDoc->SEP()->GetClientWidth();
+  double total = client;
+  if (TKDNTAPX *tapx = ATable->TAPX()) {
+    if (tapx->GetWidthType() == atwtPercent && tapx->GetWidth() > 0) total = client * tapx->GetWidth();
+    if (tapx->GetWidthType() == atwtPoints && tapx->GetWidth() > 0) total = tapx->GetWidth();
+  }
+  std::vector<double> widths;
+  double known = 0;
+  int unknownColumns = 0;
   for (int j = 0; widest && j < widest->Count(); ++j) {
-    TKDNTableCell *cell = widest->Cells(j);
-    int span = std::max(1, cell->FGridSpan);
-    double width = cell->Width() > 0 ? cell->Width() : FDoc->SEP()->GetClientWidth() / columns * span;
+    const TKDNTableCellProps *p = widest->Cells(j)->Props();
+    double width = 0;
+    if (p && p->FWidthType == atwtPoints && p->FWidth > 0) width = p->FWidth;
+    if (p && p->FWidthType == atwtPercent && p->FWidth > 0) width = total * p->FWidth;
+    if (width > 0)
+      known += width;
+    else
+      unknownColumns += std::max(1, widest->Cells(j)->FGridSpan);
+    widths.push_back(width);
+  }
+  // Cells without a width get at least a point each, so that no grid column is empty.
+  const double share = unknownColumns > 0 ? std::max(1.0, (total - known) / unknownColumns) : 0;
+  for (int j = 0; widest && j < widest->Count(); ++j) {
+    int span = std::max(1, widest->Cells(j)->FGridSpan);
+    double width = widths[static_cast<size_t>(j)] > 0 ? widths[static_cast<size_t>(j)] : share * span;
     for (int k = 0; k < span; ++k) grid->Add()->FW = Twips(width / span);
   }
   TCT_RowContentXsbList *rows = ATbl->Create_Rows();

@@ -223,3 +223,33 @@ TEST_F(DocxWriteContent, MiddleMarkersOfBookmarksAndCommentsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The grid follows the cells' own widths: points as they are, percents of the table, and what is
+// left shared by the cells without a width; it does not ask for laid-out widths.
+TEST_F(DocxWriteContent, TableGridFollowsTheCellsWidths) {
+  Doc->SEP()->FMargLeft = 72;
+  Doc->SEP()->FMargRight = Doc->SEP()->GetPageWidth() - 72 - 400;  // 400 points of text width
+  TKDNTable *table = Doc->Paras()->AddTable(4, 1);
+  ASSERT_NE(table, nullptr);
+  table->TAPX()->SetWidthType(atwtPercent);
+  table->TAPX()->SetWidth(0.5);  // 200 points
+  TKDNTableRow *row = table->Rows()->Items(0);
+  row->Cells(0)->FProps->FWidthType = atwtPoints;
+  row->Cells(0)->FProps->FWidth = 40;
+  row->Cells(1)->FProps->FWidthType = atwtPercent;
+  row->Cells(1)->FProps->FWidth = 0.5;  // 100 points
+  row->Cells(2)->FProps->FWidthType = atwtAuto;
+  row->Cells(2)->FProps->FWidth = 0;
+  row->Cells(3)->FProps->FWidthType = atwtNone;
+  row->Cells(3)->FProps->FWidth = 0;
+  Doc->Paras()->AppendPara();
+  std::string doc = Save();
+  EXPECT_NE(doc.find("<w:tblGrid><w:gridCol w:w=\"800\"/><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"600\"/>"
+                     "<w:gridCol w:w=\"600\"/></w:tblGrid>"),
+            std::string::npos)
+      << doc;
+}
+
+}  // namespace
