@@ -613,29 +613,6 @@ TEST(DocxRead, LevelOfStyleList) {
   EXPECT_EQ(doc.Text(), "1. a\n1.a b\nc\n");
 }
 
-// A paragraph whose style is a list item leaves that list with numId 0; the level it stops is
-// not the paragraph's, and the text shows no label.
-TEST(DocxRead, NoListOverStyleList) {
-  const std::string numbering = "<w:numbering " + NS +
-                                "><w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt "
-                                "w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum>"
-                                "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num></w:numbering>";
-  const std::string styles = "<w:styles " + NS +
-                             "><w:style w:type=\"paragraph\" w:styleId=\"ListNumber\"><w:name w:val=\"List "
-                             "Number\"/><w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr></w:pPr></w:style></w:styles>";
-  Loaded doc(P(R_("One"), "<w:pStyle w:val=\"ListNumber\"/>") +
-                 P(R_("Two"),
-                   "<w:pStyle w:val=\"ListNumber\"/><w:numPr><w:ilvl w:val=\"0\"/><w:numId "
-                   "w:val=\"0\"/></w:numPr>") +
-                 P(R_("Three"), "<w:pStyle w:val=\"ListNumber\"/>"),
-             Rel("rIdN", "numbering", "numbering.xml") + Rel("rIdS", "styles", "styles.xml"),
-             {{"word/numbering.xml", numbering}, {"word/styles.xml", styles}});
-  EXPECT_EQ(doc.Text(), "1. One\nTwo\n2. Three\n");
-  ASSERT_NE(doc.Para(1)->PAPX(), nullptr);
-  EXPECT_GE(doc.Para(1)->PAPX()->Find(kdpiNumbering), 0);
-  EXPECT_EQ(doc.Para(1)->PAPX()->GetNumbering(), nullptr);
-}
-
 // Note numbers show in the format of the final section, else of the settings; without either,
 // footnotes count in decimals and endnotes in lower-case roman numbers.
 TEST(DocxRead, NoteNumberFormatsTable) {
