@@ -31,6 +31,9 @@ class TKDNTableCellProps;
 class TKDNDocPropBorder;
 class TKDNBookmark;
 class TKDNComment;
+class TKDNPicture;
+class TKDNGraphicObj;
+class TKDNGraphicRotate;
 
 template <typename T>
 class TXsbList;
@@ -52,7 +55,18 @@ class TCT_TblPrBase;
 class TCT_TcPr;
 class TCT_Border;
 
+class TCT_TxbxContent;
+class TCT_FramePr;
+class TCT_RPrChange;
 }  // namespace wml
+
+namespace wp {
+class TCT_WordDrawing;
+}
+namespace vml {
+class TEG_Vml;
+class TCT_ShapeStd;
+}  // namespace vml
 
 // A colour of the built-in theme by its scheme name ("accent1", "tx1", ...); white when unknown.
 uint32_t DocxSchemeColor(std::string_view AName);
@@ -114,6 +128,18 @@ class TKDNReadDOCX : public TObject {
   // AContent is none or its picture is not in the store. An anchored picture becomes one of the
   // paragraph's floating pictures (and gives nil).
   TKDNCharRun *DoPicture(wml::TEG_RunInnerContent *AContent, TKDNLogPara *APara);
+  // The stored picture that relationship ARId of the part being read names; nil when none.
+  TKDNPicture *GetPictureByRId(const String &ARId);
+  // A DrawingML graphic (picture, barcode, shape or text box): the graphic run when it sits in
+  // the text, nil when it floats (it is then the paragraph's) or when nothing was made.
+  TKDNCharRun *DoPict(wp::TCT_WordDrawing *ADrawing, TKDNLogPara *APara);
+  // A VML shape of w:pict (ATextBox: its text box is read) or w:object: the object made, or nil;
+  // ARun receives the graphic run when the object sits in the text.
+  TKDNGraphicObj *DoShape(vml::TEG_Vml *AVml, bool ATextBox, TKDNLogPara *APara, TKDNCharRun *&ARun);
+  // A paragraph's frame properties, kept as the file gives them.
+  void DoFrame(const wml::TCT_FramePr *AFramePr, TKDNLogPara *APara);
+  // A run's earlier properties (w:rPrChange) as a formatting revision of its CHPX.
+  void DoRPrChange(const wml::TCT_RPrChange *AChange, TKDNCHPX *ACHPX);
   bool BodyHasText(TXsbList<wml::TCT_BlockContent> *ABlocks);
   void DoHeadersFooters(wml::TCT_SectPr *ASectPr);
   void DoHeaderFooter(bool AIsHeader, const String &ARId, wml::TST_HdrFtr AType);
@@ -123,6 +149,11 @@ class TKDNReadDOCX : public TObject {
   void DoPAPX(const wml::TCT_PPr *APPr, TKDNPAPX *APAPX);
 
  private:
+  // A text box's content into a new sub-editor of the main document for AObj's text box.
+  void DoTextBoxContent(TKDNGraphicRotate *AObj, TKDNLogPara *APara, wml::TCT_TxbxContent *AContent);
+  // Places AObj: a graphic run (returned) when in line, else one of the paragraph's objects.
+  TKDNCharRun *PlaceGraphic(TKDNGraphicObj *AObj, TKDNLogPara *APara);
+
   std::unique_ptr<TDocxManager> FManager;
   TKDNLogDocEditor *FDoc;
   TKDNLogDocEditor *FCurrDoc;
