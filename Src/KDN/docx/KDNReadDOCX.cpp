@@ -279,11 +279,13 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
       switch (c->FFldChar->FFldCharType) {
         case stfctBegin:
           FFieldsStack.push_back(false);
+          if (c->FFldChar->FFfData) BeginFormField(c->FFldChar->FFfData.get(), APara, FFieldsStack.size());
           break;
         case stfctSeparate:
           if (!FFieldsStack.empty()) FFieldsStack.back() = true;
           break;
         case stfctEnd:
+          EndFormField(APara, FFieldsStack.size());
           if (!FFieldsStack.empty()) FFieldsStack.pop_back();
           break;
         default:

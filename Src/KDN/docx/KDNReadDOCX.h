@@ -58,6 +58,7 @@ class TCT_Border;
 class TCT_TxbxContent;
 class TCT_FramePr;
 class TCT_RPrChange;
+class TCT_FFData;
 }  // namespace wml
 
 namespace wp {
@@ -138,6 +139,11 @@ class TKDNReadDOCX : public TObject {
   TKDNGraphicObj *DoShape(vml::TEG_Vml *AVml, bool ATextBox, TKDNLogPara *APara, TKDNCharRun *&ARun);
   // A paragraph's frame properties, kept as the file gives them.
   void DoFrame(const wml::TCT_FramePr *AFramePr, TKDNLogPara *APara);
+  // A complex field with form-field data begins (ADepth: the field's depth on the field stack)
+  // and ends: a field ended in the paragraph it began in becomes a form field whose shown text
+  // is the result read in between.
+  void BeginFormField(const wml::TCT_FFData *AData, TKDNLogPara *APara, size_t ADepth);
+  void EndFormField(TKDNLogPara *APara, size_t ADepth);
   // A run's earlier properties (w:rPrChange) as a formatting revision of its CHPX.
   void DoRPrChange(const wml::TCT_RPrChange *AChange, TKDNCHPX *ACHPX);
   bool BodyHasText(TXsbList<wml::TCT_BlockContent> *ABlocks);
@@ -151,6 +157,13 @@ class TKDNReadDOCX : public TObject {
  private:
   // A text box's content into a new sub-editor of the main document for AObj's text box.
   void DoTextBoxContent(TKDNGraphicRotate *AObj, TKDNLogPara *APara, wml::TCT_TxbxContent *AContent);
+  // The form field being read: its data, paragraph, first result run and field depth.
+  struct TFormField {
+    const wml::TCT_FFData *Data = nullptr;
+    TKDNLogPara *Para = nullptr;
+    int FirstRun = 0;
+    size_t Depth = 0;
+  } FFormField;
   // Places AObj: a graphic run (returned) when in line, else one of the paragraph's objects.
   TKDNCharRun *PlaceGraphic(TKDNGraphicObj *AObj, TKDNLogPara *APara);
 

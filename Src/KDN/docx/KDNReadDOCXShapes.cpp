@@ -254,15 +254,19 @@ void TKDNReadDOCX::DoTextBoxContent(TKDNGraphicRotate *AObj, TKDNLogPara *APara,
   fields.swap(FFieldsStack);
   TTrack track = FTrack;
   FTrack = TTrack();
+  TFormField form = FFormField;
+  FFormField = TFormField();
   struct Restore {
     TKDNReadDOCX *R;
     std::vector<bool> &Fields;
     TTrack Track;
+    TFormField Form;
     ~Restore() {
       R->FFieldsStack.swap(Fields);
       R->FTrack = Track;
+      R->FFormField = Form;
     }
-  } restore{this, fields, track};
+  } restore{this, fields, track, form};
   sub->Paras()->Clear();
   if (AContent && AContent->FBlockContents) DoParas(sub->Paras(), AContent->FBlockContents.get());
   if (sub->Paras()->Count() == 0) sub->Paras()->AppendPara();

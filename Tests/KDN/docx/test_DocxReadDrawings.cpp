@@ -11,6 +11,7 @@
 #include "model/KDNBarcode.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
+#include "model/KDNFields.h"
 #include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
@@ -458,4 +459,68 @@ TEST(DocxReadDrawings, FramesAndRunFormatChanges) {
   ASSERT_NE(revision->FCHPX, nullptr);
   EXPECT_TRUE(revision->FCHPX->GetItalic());
   EXPECT_DOUBLE_EQ(revision->FCHPX->GetSize(), 15);
+}
+
+// Form fields: text input, check box and drop-down list with their data, the text input's result
+// as its shown text; a field whose end lies in another paragraph keeps its result as text.
+TEST(DocxReadDrawings, FormFields) {
+  auto field = [](const std::string &AData, const std::string &AResult) {
+    return "<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData>" + AData +
+           "</w:ffData></w:fldChar></w:r><w:r><w:instrText> FORMTEXT </w:instrText></w:r>"
+           "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+           AResult + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+  };
+  const std::string text = field(
+      "<w:name w:val=\"Who\"/><w:enabled/><w:calcOnExit w:val=\"1\"/><w:helpText w:type=\"text\" w:val=\"help\"/>"
+      "<w:statusText w:type=\"text\" w:val=\"status\"/><w:textInput><w:type w:val=\"number\"/>"
+      "<w:default w:val=\"0\"/><w:maxLength w:val=\"8\"/><w:format w:val=\"0.00\"/></w:textInput>",
+      R_("John", "<w:b/>"));
+  const std::string check = field(
+      "<w:name w:val=\"Ok\"/><w:checkBox><w:size w:val=\"20\"/><w:default w:val=\"0\"/><w:checked/></w:checkBox>", "");
+  const std::string list = field(
+      "<w:name w:val=\"Pick\"/><w:ddList><w:result w:val=\"1\"/><w:default w:val=\"2\"/>"
+      "<w:listEntry w:val=\"one\"/><w:listEntry w:val=\"two\"/><w:listEntry w:val=\"three\"/></w:ddList>",
+      "");
+  Loaded doc(P(R_("Name: ") + text + R_(" end")) + P(check + list) +
+             P(R_("a") +
+               "<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"Split\"/><w:textInput/>"
+               "</w:ffData></w:fldChar></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+               R_("first")) +
+             P(R_("second") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"));
+  auto fieldsOf = [](TKDNLogPara *APara) {
+    std::vector<TKDNComplexField *> out;
+    for (int i = 0; i < APara->Runs()->Count(); ++i)
+      if (auto *l = dynamic_cast<TKDNCharRunLinked *>(APara->Runs()->GetItems(i)))
+        if (auto *f = dynamic_cast<TKDNComplexField *>(l->FField); f && l->FOwnsField) out.push_back(f);
+    return out;
+  };
+  std::vector<TKDNComplexField *> first = fieldsOf(doc.Para(0));
+  ASSERT_EQ(first.size(), 1u);
+  TKDNComplexField *who = first[0];
+  EXPECT_EQ(who->Type_(), acftFormText);
+  EXPECT_EQ(who->Name(), u"Who");
+  EXPECT_TRUE(who->CalcOnExit());
+  EXPECT_TRUE(who->Enabled());
+  EXPECT_EQ(who->HelpText(), u"help");
+  EXPECT_EQ(who->StatusText(), u"status");
+  EXPECT_EQ(who->AsText()->MaxLength(), 8);
+  EXPECT_EQ(who->AsText()->Format(), u"0.00");
+  EXPECT_EQ(who->AsText()->Default_(), u"0");
+  EXPECT_EQ(who->AsText()->TextType(), acfttNumber);
+  EXPECT_EQ(StringToUTF8(who->PlainText()), "John");
+  std::vector<TKDNComplexField *> second = fieldsOf(doc.Para(1));
+  ASSERT_EQ(second.size(), 2u);
+  EXPECT_EQ(second[0]->Type_(), acftFormCheckBox);
+  EXPECT_TRUE(second[0]->AsCheckBox()->Checked());
+  EXPECT_FALSE(second[0]->AsCheckBox()->Default_());
+  EXPECT_DOUBLE_EQ(second[0]->AsCheckBox()->Size(), 10);
+  EXPECT_EQ(second[1]->Type_(), acftFormList);
+  EXPECT_EQ(second[1]->AsComboBox()->Values()->Count(), 3);
+  EXPECT_EQ(second[1]->AsComboBox()->Result(), 1);
+  EXPECT_EQ(second[1]->AsComboBox()->Default_(), 2);
+  EXPECT_EQ(second[1]->AsComboBox()->Text(), u"two");
+  EXPECT_TRUE(fieldsOf(doc.Para(2)).empty());
+  const std::string all = doc.Text();
+  EXPECT_NE(all.find("Name: John end\n"), std::string::npos) << all;
+  EXPECT_NE(all.find("afirst\nsecond\n"), std::string::npos) << all;
 }
