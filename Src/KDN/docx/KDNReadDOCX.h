@@ -80,6 +80,11 @@ uint32_t VmlColorToRGB(const String &AText);
 // separator; ADefault when there is no number.
 double VmlLengthToPoints(const String &AText, double ADefault);
 
+// Reads the XML text of one w:pict element (a VML shape, with its text box) into APara of
+// AEditor, as a load would: the graphic made, or nil. Pictures the shape names are not found (the
+// text has no package around it). Offered to applications.
+TKDNGraphicObj *KDNReadXmlDefaultShape(TKDNLogDocEditor *AEditor, TKDNLogPara *APara, const String &AXml);
+
 class TKDNReadDOCX : public TObject {
  public:
   explicit TKDNReadDOCX(TKDNLogDocEditor *ADoc);

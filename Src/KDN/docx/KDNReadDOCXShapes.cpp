@@ -7,6 +7,8 @@
 #include <numbers>
 
 #include "docx/KDNDocxManager.h"
+#include "docx/KDNDocxParts.h"
+#include "docx/KDNDocxWmlParts.h"
 #include "docx/KDNReadDOCX.h"
 #include "foundation/xsbKDNCommon.h"
 #include "layout/KDNLogEditor.h"
@@ -16,6 +18,7 @@
 #include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
+#include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
@@ -682,6 +685,37 @@ TKDNGraphicObj *TKDNReadDOCX::DoShape(vml::TEG_Vml *AVml, bool ATextBox, TKDNLog
   ARun = PlaceGraphic(obj.release(), APara);
   if (rot && rot->TextBox()) DoTextBoxContent(rot, APara, content);
   return g;
+}
+
+// ---- a shape from XML text
+
+TKDNGraphicObj *KDNReadXmlDefaultShape(TKDNLogDocEditor *AEditor, TKDNLogPara *APara, const String &AXml) {
+  if (!AEditor || !APara) return nullptr;
+  // The element is read as the only run of a document that declares the usual prefixes.
+  const std::string text =
+      "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+      "xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+      "xmlns:w10=\"urn:schemas-microsoft-com:office:word\"><w:body><w:p><w:r>" +
+      StringToUTF8(AXml) + "</w:r></w:p></w:body></w:document>";
+  TMemoryStream stream;
+  stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+  stream.SetPosition(0);
+  std::unique_ptr<TDocxPartHolder> part = CreateDocxPart(dpkDocument, nullptr);
+  part->LoadFromStream(&stream);
+  wml::TCT_Document *doc = DocxPartDocument(part.get());
+  if (!doc || !doc->FBody || !doc->FBody->FBlockContents || doc->FBody->FBlockContents->Count() == 0) return nullptr;
+  wml::TCT_P *p = doc->FBody->FBlockContents->GetItems(0)->FP.get();
+  if (!p || !p->FEG_PContents || p->FEG_PContents->Count() == 0) return nullptr;
+  wml::TCT_R *r = p->FEG_PContents->GetItems(0)->FR.get();
+  if (!r || !r->FContent) return nullptr;
+  for (int i = 0; i < r->FContent->Count(); ++i)
+    if (wml::TCT_Picture *pict = r->FContent->GetItems(i)->FPict.get(); pict && pict->FV_EG_Vml) {
+      TKDNReadDOCX reader(AEditor);
+      TKDNCharRun *run = nullptr;
+      return reader.DoShape(pict->FV_EG_Vml.get(), true, APara, run);
+    }
+  return nullptr;
 }
 
 }  // namespace kdn

@@ -524,3 +524,27 @@ TEST(DocxReadDrawings, FormFields) {
   EXPECT_NE(all.find("Name: John end\n"), std::string::npos) << all;
   EXPECT_NE(all.find("afirst\nsecond\n"), std::string::npos) << all;
 }
+
+// A w:pict given as XML text becomes the paragraph's graphic with its text box; text that holds
+// no shape, or broken XML, gives nothing.
+TEST(DocxReadDrawings, ShapeFromXmlText) {
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNLogPara *para = doc.Paras()->AppendPara();
+  TKDNGraphicObj *obj = KDNReadXmlDefaultShape(
+      &doc, para,
+      u"<w:pict><v:roundrect arcsize=\"10%\" style=\"width:30pt;height:20pt\" fillcolor=\"navy\">"
+      u"<v:textbox><w:txbxContent><w:p><w:r><w:t>note</w:t></w:r></w:p></w:txbxContent></v:textbox>"
+      u"</v:roundrect></w:pict>");
+  ASSERT_NE(obj, nullptr);
+  EXPECT_EQ(obj->Type_(), agtRoundRect);
+  EXPECT_EQ(static_cast<TKDNGraphicRoundRect *>(obj)->FFillColor, 0x000080u);
+  EXPECT_DOUBLE_EQ(obj->FWidth, 30);
+  ASSERT_EQ(GraphicsOf(para).size(), 1u);
+  EXPECT_EQ(GraphicsOf(para)[0], obj);
+  EXPECT_EQ(TextBoxText(obj), "note\n");
+  EXPECT_EQ(KDNReadXmlDefaultShape(&doc, para, u"<w:pict/>"), nullptr);
+  EXPECT_EQ(KDNReadXmlDefaultShape(&doc, para, u"<w:t>text</w:t>"), nullptr);
+  EXPECT_EQ(KDNReadXmlDefaultShape(&doc, para, u"<w:pict><v:rect"), nullptr);
+  EXPECT_EQ(GraphicsOf(para).size(), 1u);
+}
