@@ -169,6 +169,9 @@ class TKDNReadDOCX : public TObject {
     int FirstRun = 0;
     size_t Depth = 0;
   } FFormField;
+  // Frees the text-box sub-editors anchored in ADoc's paragraphs (and those within them), before
+  // ADoc's paragraphs are replaced.
+  void DropTextBoxesOf(TKDNLogDocEditor *ADoc);
   // Places AObj: a graphic run (returned) when in line, else one of the paragraph's objects.
   TKDNCharRun *PlaceGraphic(TKDNGraphicObj *AObj, TKDNLogPara *APara);
 

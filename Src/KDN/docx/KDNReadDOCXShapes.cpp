@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <numbers>
+#include <set>
 
 #include "docx/KDNDocxManager.h"
 #include "docx/KDNDocxParts.h"
@@ -18,6 +19,7 @@
 #include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
+#include "model/KDNLogTable.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
@@ -273,6 +275,37 @@ void TKDNReadDOCX::DoTextBoxContent(TKDNGraphicRotate *AObj, TKDNLogPara *APara,
   sub->Paras()->Clear();
   if (AContent && AContent->FBlockContents) DoParas(sub->Paras(), AContent->FBlockContents.get());
   if (sub->Paras()->Count() == 0) sub->Paras()->AppendPara();
+}
+
+namespace {
+
+void CollectParas(TKDNLogParas *AParas, std::set<const TKDNLogPara *> &AOut) {
+  for (int i = 0; i < AParas->Count(); ++i) {
+    TKDNLogParaItem *item = AParas->GetItems(i);
+    if (auto *para = dynamic_cast<TKDNLogPara *>(item)) {
+      AOut.insert(para);
+    } else if (auto *table = dynamic_cast<TKDNTable *>(item)) {
+      for (int r = 0; r < table->Count(); ++r)
+        for (int c = 0; c < table->GetRows(r)->Count(); ++c)
+          CollectParas(table->GetRows(r)->GetCells(c)->Paras(), AOut);
+    }
+  }
+}
+
+}  // namespace
+
+void TKDNReadDOCX::DropTextBoxesOf(TKDNLogDocEditor *ADoc) {
+  TKDNLogDocEditors *boxes = FDoc->TextBoxes();
+  if (!boxes || !ADoc || ADoc == FDoc) return;
+  std::set<const TKDNLogPara *> paras;
+  CollectParas(ADoc->Paras(), paras);
+  for (int i = boxes->Count() - 1; i >= 0; --i) {
+    TKDNLogDocEditor *box = boxes->GetItems(i);
+    if (!paras.count(box->OwnerPara())) continue;
+    DropTextBoxesOf(box);
+    boxes->Delete(box);
+    i = std::min(i, boxes->Count());
+  }
 }
 
 // ---- DrawingML

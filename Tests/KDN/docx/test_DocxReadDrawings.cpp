@@ -255,6 +255,17 @@ TEST(DocxReadDrawings, VmlTextBoxesWithoutTypeEmptyAndInHeader) {
   EXPECT_EQ(TextBoxText(GraphicsOf(hpara)[0]), "in header\n");
   ASSERT_EQ(doc.Doc.TextBoxes()->Count(), 1);
   EXPECT_EQ(doc.Doc.TextBoxes()->GetItems(0)->OwnerPara(), hpara);
+
+  // A header slot read again (a section naming its default header twice) keeps only the text
+  // boxes of its last reading.
+  Loaded twice(P(R_("one")) +
+                   "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/>"
+                   "<w:headerReference w:type=\"default\" r:id=\"rIdH\"/></w:sectPr>",
+               Rel("rIdH", "header", "header1.xml"), {{"word/header1.xml", header}});
+  ASSERT_NE(twice.Doc.Headers()->Default_(), nullptr);
+  auto *last = dynamic_cast<TKDNLogPara *>(twice.Doc.Headers()->Default_()->Paras()->GetItems(0));
+  ASSERT_EQ(twice.Doc.TextBoxes()->Count(), 1);
+  EXPECT_EQ(twice.Doc.TextBoxes()->GetItems(0)->OwnerPara(), last);
 }
 
 // DrawingML shapes: an anchored text box with its insets, anchoring and wrap side; outlines by
