@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The share of files whose counts all matched when this test was last tuned; it must not drop.
-constexpr double kStructureShareFloor = 0.90;
+constexpr double kStructureShareFloor = 0.909;
 
 constexpr size_t kColumns = 9;
 const char *const kNames[kColumns] = {"paragraphs", "tables",   "rows",      "cells",     "pictures",
