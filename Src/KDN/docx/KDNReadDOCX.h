@@ -34,6 +34,7 @@ class TKDNComment;
 class TKDNPicture;
 class TKDNGraphicObj;
 class TKDNGraphicRotate;
+class TXSBBase;
 
 template <typename T>
 class TXsbList;
@@ -63,7 +64,9 @@ class TCT_FFData;
 
 namespace wp {
 class TCT_WordDrawing;
-}
+class TCT_Inline;
+class TCT_Anchor;
+}  // namespace wp
 namespace vml {
 class TEG_Vml;
 class TCT_ShapeStd;
@@ -172,6 +175,10 @@ class TKDNReadDOCX : public TObject {
   // Frees the text-box sub-editors anchored in ADoc's paragraphs (and those within them), before
   // ADoc's paragraphs are replaced.
   void DropTextBoxesOf(TKDNLogDocEditor *ADoc);
+  // One DrawingML picture or shape of AWidth x AHeight points, ALeft and ATop from the drawing's
+  // position (a group's member), in line (AInline) or anchored (AAnchor).
+  TKDNCharRun *DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *AInline, wp::TCT_Anchor *AAnchor, double AWidth,
+                               double AHeight, double ALeft, double ATop, TKDNLogPara *APara);
   // Places AObj: a graphic run (returned) when in line, else one of the paragraph's objects.
   TKDNCharRun *PlaceGraphic(TKDNGraphicObj *AObj, TKDNLogPara *APara);
 

@@ -3,6 +3,7 @@
 // boxes; each sits in the text as a graphic run or floats beside its paragraph by its wrap.
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <numbers>
 #include <set>
@@ -310,17 +311,95 @@ void TKDNReadDOCX::DropTextBoxesOf(TKDNLogDocEditor *ADoc) {
 
 // ---- DrawingML
 
+namespace {
+
+// Where a group's members lie: a point of the members' space in points is A + (c - C) x S.
+struct TGroupMap {
+  double AX = 0, AY = 0, CX = 0, CY = 0, SX = 1 / EmuPerPoint, SY = 1 / EmuPerPoint;
+};
+
+// The map of the members of a group with transform AXfrm, inside the space AOuter maps.
+TGroupMap InnerMap(const TGroupMap &AOuter, const dml::TCT_GroupTransform2D *AXfrm) {
+  if (!AXfrm || !AXfrm->FA_Off || !AXfrm->FA_Ext) return AOuter;
+  const auto num = [](int32_t AValue) { return Has(AValue) ? static_cast<double>(AValue) : 0.0; };
+  TGroupMap m;
+  m.AX = AOuter.AX + (num(AXfrm->FA_Off->FX) - AOuter.CX) * AOuter.SX;
+  m.AY = AOuter.AY + (num(AXfrm->FA_Off->FY) - AOuter.CY) * AOuter.SY;
+  m.CX = AXfrm->FA_ChOff ? num(AXfrm->FA_ChOff->FX) : num(AXfrm->FA_Off->FX);
+  m.CY = AXfrm->FA_ChOff ? num(AXfrm->FA_ChOff->FY) : num(AXfrm->FA_Off->FY);
+  const double cw = AXfrm->FA_ChExt ? num(AXfrm->FA_ChExt->FCx) : 0;
+  const double ch = AXfrm->FA_ChExt ? num(AXfrm->FA_ChExt->FCy) : 0;
+  m.SX = cw > 0 ? AOuter.SX * num(AXfrm->FA_Ext->FCx) / cw : AOuter.SX;
+  m.SY = ch > 0 ? AOuter.SY * num(AXfrm->FA_Ext->FCy) / ch : AOuter.SY;
+  return m;
+}
+
+const dml::TCT_Transform2D *MemberXfrm(TXSBBase *AMember) {
+  const dml::TCT_ShapeProperties *spPr = nullptr;
+  if (auto *wsp = dynamic_cast<wp::TCT_WordprocessingShape *>(AMember)) spPr = wsp->FSpPr.get();
+  if (auto *pict = dynamic_cast<pic::TCT_DrwPicture *>(AMember)) spPr = pict->FSpPr.get();
+  return spPr ? spPr->FA_Xfrm.get() : nullptr;
+}
+
+}  // namespace
+
 TKDNCharRun *TKDNReadDOCX::DoPict(wp::TCT_WordDrawing *ADrawing, TKDNLogPara *APara) {
   wp::TCT_Inline *inl = ADrawing->FInline.get();
   wp::TCT_Anchor *anchor = inl ? nullptr : ADrawing->FAnchor.get();
   if (!inl && !anchor) return nullptr;
   dml::TCT_GraphicalObjectData *data = GraphicData(inl ? inl->FA_Graphic : anchor->FA_Graphic);
   TXSBBase *graphic = data ? data->FObject : nullptr;
-  auto *pict = dynamic_cast<pic::TCT_DrwPicture *>(graphic);
-  auto *wsp = dynamic_cast<wp::TCT_WordprocessingShape *>(graphic);
   wp::TCT_PositiveSize2D *extent = inl ? inl->FExtent.get() : anchor->FExtent.get();
   const double width = extent && Has(extent->FCx) ? extent->FCx / EmuPerPoint : 0;
   const double height = extent && Has(extent->FCy) ? extent->FCy / EmuPerPoint : 0;
+  auto *group = dynamic_cast<wp::TCT_WordprocessingGroup *>(graphic);
+  if (!group) return DoDrawingObject(graphic, inl, anchor, width, height, 0, 0, APara);
+  // A group's shapes and pictures become objects of their own, placed where the group puts them.
+  TKDNCharRun *first = nullptr;
+  std::function<void(wp::TCT_WordprocessingGroup *, const TGroupMap &, int)> members =
+      [&](wp::TCT_WordprocessingGroup *AGroup, const TGroupMap &AMap, int ADepth) {
+        if (ADepth > 8) return;
+        for (int i = 0; i < AGroup->FMembers.Count(); ++i) {
+          TXSBBase *member = AGroup->FMembers.GetItems(i);
+          if (auto *inner = dynamic_cast<wp::TCT_WordprocessingGroup *>(member)) {
+            members(inner, InnerMap(AMap, inner->FGrpSpPr ? inner->FGrpSpPr->FA_Xfrm.get() : nullptr), ADepth + 1);
+            continue;
+          }
+          const dml::TCT_Transform2D *x = MemberXfrm(member);
+          if (!x || !x->FA_Off || !x->FA_Ext) continue;
+          const double left = AMap.AX + ((Has(x->FA_Off->FX) ? x->FA_Off->FX : 0) - AMap.CX) * AMap.SX;
+          const double top = AMap.AY + ((Has(x->FA_Off->FY) ? x->FA_Off->FY : 0) - AMap.CY) * AMap.SY;
+          const double w = (Has(x->FA_Ext->FCx) ? x->FA_Ext->FCx : 0) * AMap.SX;
+          const double h = (Has(x->FA_Ext->FCy) ? x->FA_Ext->FCy : 0) * AMap.SY;
+          TKDNCharRun *run = DoDrawingObject(member, inl, anchor, w, h, left, top, APara);
+          if (!first) first = run;
+        }
+      };
+  // The group's own transform maps its members onto the extent of the drawing.
+  TGroupMap top;
+  if (const dml::TCT_GroupTransform2D *x = group->FGrpSpPr ? group->FGrpSpPr->FA_Xfrm.get() : nullptr) {
+    const auto num = [](int32_t AValue) { return Has(AValue) ? static_cast<double>(AValue) : 0.0; };
+    const bool child = x->FA_ChOff && x->FA_ChExt;
+    top.CX = child ? num(x->FA_ChOff->FX) : x->FA_Off ? num(x->FA_Off->FX) : 0;
+    top.CY = child ? num(x->FA_ChOff->FY) : x->FA_Off ? num(x->FA_Off->FY) : 0;
+    const double cw = child ? num(x->FA_ChExt->FCx) : x->FA_Ext ? num(x->FA_Ext->FCx) : 0;
+    const double ch = child ? num(x->FA_ChExt->FCy) : x->FA_Ext ? num(x->FA_Ext->FCy) : 0;
+    if (cw > 0) top.SX = width / cw;
+    if (ch > 0) top.SY = height / ch;
+  }
+  members(group, top, 0);
+  return first;
+}
+
+TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *AInline, wp::TCT_Anchor *AAnchor,
+                                           double AWidth, double AHeight, double ALeft, double ATop,
+                                           TKDNLogPara *APara) {
+  wp::TCT_Inline *inl = AInline;
+  wp::TCT_Anchor *anchor = AAnchor;
+  auto *pict = dynamic_cast<pic::TCT_DrwPicture *>(AGraphic);
+  auto *wsp = dynamic_cast<wp::TCT_WordprocessingShape *>(AGraphic);
+  const double width = AWidth;
+  const double height = AHeight;
 
   std::unique_ptr<TKDNGraphicObj> obj;
   const dml::TCT_ShapeProperties *spPr = nullptr;
@@ -448,13 +527,13 @@ TKDNCharRun *TKDNReadDOCX::DoPict(wp::TCT_WordDrawing *ADrawing, TKDNLogPara *AP
     // The model's alignments in the order left, centre, right; the schema's in left, right, centre.
     static constexpr uint16_t align[] = {0, 1, 3, 2, 4, 5};
     if (h) {
-      if (h->FPosOffset != 0x7FFFFFFF) g->FPosLeft = beside ? 0 : h->FPosOffset / EmuPerPoint;
+      if (h->FPosOffset != 0x7FFFFFFF) g->FPosLeft = beside ? 0 : h->FPosOffset / EmuPerPoint + ALeft;
       if (h->FRelativeFrom <= wp::strfhOutsideMargin)
         g->FHorizPosRel = static_cast<TKDNGrObjHorizPosRelative>(h->FRelativeFrom);
       g->FHorizPos = h->FAlign < 6 ? static_cast<TKDNGrObjHorizPos>(align[h->FAlign]) : agohpAbsolute;
     }
     if (v) {
-      if (v->FPosOffset != 0x7FFFFFFF) g->FPosTop = beside ? 0 : v->FPosOffset / EmuPerPoint;
+      if (v->FPosOffset != 0x7FFFFFFF) g->FPosTop = beside ? 0 : v->FPosOffset / EmuPerPoint + ATop;
       if (v->FRelativeFrom <= wp::strfvOutsideMargin)
         g->FVertPosRel = static_cast<TKDNGrObjVertPosRelative>(v->FRelativeFrom);
       g->FVertPos = v->FAlign < 6 ? static_cast<TKDNGrObjVertPos>(align[v->FAlign]) : agovpAbsolute;

@@ -559,3 +559,56 @@ TEST(DocxReadDrawings, ShapeFromXmlText) {
   EXPECT_EQ(KDNReadXmlDefaultShape(&doc, para, u"<w:pict><v:rect"), nullptr);
   EXPECT_EQ(GraphicsOf(para).size(), 1u);
 }
+
+// The members of a DrawingML group (nested groups too) become objects of their own, sized and
+// placed by the group's transforms; a text box in a group keeps its text.
+TEST(DocxReadDrawings, DrawingMLGroups) {
+  const std::string png = kdn::test::ReadFileBytes(kdn::test::DataFile("images/rgb.png"));
+  auto xfrm = [](const std::string &ATag, int AX, int AY, int ACx, int ACy, const std::string &AChild = "") {
+    return "<a:" + ATag + "><a:off x=\"" + std::to_string(AX) + "\" y=\"" + std::to_string(AY) + "\"/><a:ext cx=\"" +
+           std::to_string(ACx) + "\" cy=\"" + std::to_string(ACy) + "\"/>" + AChild + "</a:" + ATag + ">";
+  };
+  const std::string picture = "<pic:pic xmlns:pic=\"" + PicUri +
+                              "\"><pic:nvPicPr><pic:cNvPr id=\"0\" name=\"p\"/><pic:cNvPicPr/></pic:nvPicPr>"
+                              "<pic:blipFill><a:blip r:embed=\"rIdImg\"/></pic:blipFill><pic:spPr>" +
+                              xfrm("xfrm", 0, 0, 1000, 500) + "</pic:spPr></pic:pic>";
+  const std::string box = "<wps:wsp><wps:cNvSpPr txBox=\"1\"/><wps:spPr>" + xfrm("xfrm", 0, 500, 1000, 500) +
+                          "<a:prstGeom prst=\"rect\"/></wps:spPr><wps:txbx>" + TxbxContent("caption") +
+                          "</wps:txbx><wps:bodyPr/></wps:wsp>";
+  // The inner group doubles its members: its 500 x 250 space fills 1000 x 500 of the outer one.
+  const std::string inner =
+      "<wpg:grpSp><wpg:grpSpPr>" +
+      xfrm("xfrm", 1000, 0, 1000, 500, "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"500\" cy=\"250\"/>") +
+      "</wpg:grpSpPr><wps:wsp><wps:cNvSpPr/><wps:spPr>" + xfrm("xfrm", 250, 0, 250, 250) +
+      "<a:prstGeom prst=\"ellipse\"/></wps:spPr><wps:bodyPr/></wps:wsp></wpg:grpSp>";
+  // The outer group's 2000 x 1000 space is the drawing's 200 x 100 points.
+  const std::string group =
+      "<wpg:wgp xmlns:wpg=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\" xmlns:wps=\"" + WpsUri +
+      "\"><wpg:cNvGrpSpPr/><wpg:grpSpPr>" +
+      xfrm("xfrm", 0, 0, 2000, 1000, "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"2000\" cy=\"1000\"/>") +
+      "</wpg:grpSpPr>" + picture + box + inner + "</wpg:wgp>";
+  const std::string drawing =
+      Drawing(false, "behindDoc=\"1\"",
+              "<wp:positionH relativeFrom=\"page\"><wp:posOffset>127000</wp:posOffset>"
+              "</wp:positionH><wp:positionV relativeFrom=\"page\"><wp:posOffset>254000"
+              "</wp:posOffset></wp:positionV>",
+              "<wp:wrapNone/>", "http://schemas.microsoft.com/office/word/2010/wordprocessingGroup", group,
+              "cx=\"2540000\" cy=\"1270000\"");
+  Loaded doc(P(R_("g") + drawing), Rel("rIdImg", "image", "media/image1.png"), {{"word/media/image1.png", png}});
+  std::vector<TKDNGraphicObj *> graphics = GraphicsOf(doc.Para(0));
+  ASSERT_EQ(graphics.size(), 3u);
+  const struct {
+    int Kind;
+    double Left, Top, Width, Height;
+  } want[] = {{agtPicture, 10, 20, 100, 50}, {agtRectangle, 10, 70, 100, 50}, {agtEllipse, 160, 20, 50, 50}};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(graphics[i]->Type_(), want[i].Kind);
+    EXPECT_EQ(graphics[i]->FWrap, agowBehind);
+    EXPECT_DOUBLE_EQ(graphics[i]->FPosLeft, want[i].Left);
+    EXPECT_DOUBLE_EQ(graphics[i]->FPosTop, want[i].Top);
+    EXPECT_DOUBLE_EQ(graphics[i]->FWidth, want[i].Width);
+    EXPECT_DOUBLE_EQ(graphics[i]->FHeight, want[i].Height);
+  }
+  EXPECT_EQ(TextBoxText(graphics[1]), "caption\n");
+}
