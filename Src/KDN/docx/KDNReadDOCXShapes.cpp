@@ -1,6 +1,7 @@
 // Graphics of a run as the reader reads them: DrawingML pictures, barcodes stored as pictures,
 // DrawingML shapes and text boxes, VML shapes with their shape types, strokes, fills and text
 // boxes; each sits in the text as a graphic run or floats beside its paragraph by its wrap.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -37,6 +38,10 @@ namespace kdn {
 namespace {
 
 constexpr double EmuPerPoint = 12700.0;
+// The largest size or offset kept, in points (far beyond any page).
+constexpr double MaxPoints = 100000.0;
+// The largest barcode canvas, in points.
+constexpr double MaxCanvas = 2000.0;
 
 bool Has(int32_t AValue) {
   return AValue != XSB_ABSENT_INT;
@@ -171,7 +176,8 @@ double StyleNumber(const std::string &AText, double ADefault) {
     if (c == ',') c = '.';
   char *end = nullptr;
   double v = std::strtod(t.c_str(), &end);
-  return end == t.c_str() ? ADefault : v;
+  // Numbers beyond any sensible value are cut, so that nothing downstream overflows.
+  return end == t.c_str() || !std::isfinite(v) ? ADefault : std::clamp(v, -1e6, 1e6);
 }
 
 // The index of AValue in ANames; ADefault when it is none of them.
@@ -246,6 +252,9 @@ TKDNPicture *TKDNReadDOCX::GetPictureByRId(const String &ARId) {
 }
 
 TKDNCharRun *TKDNReadDOCX::PlaceGraphic(TKDNGraphicObj *AObj, TKDNLogPara *APara) {
+  // Sizes and positions a file states beyond any page are cut to what a page can hold.
+  for (double *v : {&AObj->FWidth, &AObj->FHeight, &AObj->FPosLeft, &AObj->FPosTop})
+    *v = std::isfinite(*v) ? std::clamp(*v, -MaxPoints, MaxPoints) : 0;
   if (AObj->FWrap == agowInLine) return APara->Runs()->AddGraphic(std::unique_ptr<TKDNGraphicObj>(AObj));
   APara->AddGraphic(AObj);
   return nullptr;
@@ -410,7 +419,8 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
     if (!picture) return nullptr;
     spPr = pict->FSpPr.get();
     std::string name = pict->FNvPicPr && pict->FNvPicPr->FCNvPr ? pict->FNvPicPr->FCNvPr->FName : std::string();
-    if (inl && IsBarcodeName(name)) {
+    // A barcode draws on a canvas of its own size: one beyond any page is read as the picture.
+    if (inl && IsBarcodeName(name) && width > 0 && height > 0 && width <= MaxCanvas && height <= MaxCanvas) {
       // "KDNBarcode+symbology+font size+text"; the text ends at the next "+".
       std::vector<std::string> parts;
       for (size_t at = 0; parts.size() < 4;) {

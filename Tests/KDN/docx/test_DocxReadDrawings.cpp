@@ -2,6 +2,7 @@
 // pictures of headers and notes, paragraph frames and run formatting revisions.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -611,4 +612,25 @@ TEST(DocxReadDrawings, DrawingMLGroups) {
     EXPECT_DOUBLE_EQ(graphics[i]->FHeight, want[i].Height);
   }
   EXPECT_EQ(TextBoxText(graphics[1]), "caption\n");
+}
+
+// Sizes, offsets and numbers beyond any page are cut to what a page can hold; a barcode larger
+// than any canvas is read as its picture.
+TEST(DocxReadDrawings, OversizedValuesAreCut) {
+  const std::string png = kdn::test::ReadFileBytes(kdn::test::DataFile("images/rgb.png"));
+  const std::string huge(400, '9');
+  Loaded doc(P(Pict("<v:rect style=\"width:" + huge + "pt;height:1e400pt;margin-left:-" + huge + "pt;z-index:" + huge +
+                    ";rotation:" + huge + "\"/>") +
+               Drawing(true, "", "", "", PicUri, PicGraphic("KDNBarcode+Code128B+10+1", "rIdImg"),
+                       "cx=\"2147483000\" cy=\"2147483000\"")),
+             Rel("rIdImg", "image", "media/image1.png"), {{"word/media/image1.png", png}});
+  std::vector<TKDNGraphicObj *> graphics = GraphicsOf(doc.Para(0));
+  ASSERT_EQ(graphics.size(), 2u);
+  for (TKDNGraphicObj *g : graphics) {
+    EXPECT_LE(g->FWidth, 100000);
+    EXPECT_LE(g->FHeight, 100000);
+    EXPECT_GE(g->FPosLeft, -100000);
+  }
+  EXPECT_TRUE(std::isfinite(static_cast<TKDNGraphicRotate *>(graphics[0])->Angle()));
+  EXPECT_EQ(graphics[1]->Type_(), agtPicture);
 }
