@@ -70,6 +70,7 @@ class TCT_Anchor;
 namespace vml {
 class TEG_Vml;
 class TCT_ShapeStd;
+class TCT_Shapetype;
 }  // namespace vml
 
 // A colour of the built-in theme by its scheme name ("accent1", "tx1", ...); white when unknown.
@@ -179,6 +180,10 @@ class TKDNReadDOCX : public TObject {
   // position (a group's member), in line (AInline) or anchored (AAnchor).
   TKDNCharRun *DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *AInline, wp::TCT_Anchor *AAnchor, double AWidth,
                                double AHeight, double ALeft, double ATop, TKDNLogPara *APara);
+  // One VML shape element with the stored shape type ATypeSource names; a member of AGroup (or
+  // nil) is placed and wrapped as the group is, in the group's coordinates.
+  TKDNGraphicObj *DoVmlShape(vml::TCT_ShapeStd *AShape, vml::TCT_Shapetype *ATypeSource, vml::TCT_ShapeStd *AGroup,
+                             bool ATextBox, TKDNLogPara *APara, TKDNCharRun *&ARun);
   // Places AObj: a graphic run (returned) when in line, else one of the paragraph's objects.
   TKDNCharRun *PlaceGraphic(TKDNGraphicObj *AObj, TKDNLogPara *APara);
 

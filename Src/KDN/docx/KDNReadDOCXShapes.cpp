@@ -578,9 +578,33 @@ TKDNGraphicObj *TKDNReadDOCX::DoShape(vml::TEG_Vml *AVml, bool ATextBox, TKDNLog
   vml::TCT_Shapetype *typeSource = AVml->Shapetype();
   // A shape type the package repeats is stored once.
   if (typeSource && types && !types->Find(UTF8ToString(typeSource->FId))) AddShapeType(types, typeSource);
-  vml::TCT_ShapeStd *shape = AVml->Shape();
-  if (!shape) return nullptr;
+  if (vml::TCT_ShapeStd *shape = AVml->Shape()) return DoVmlShape(shape, typeSource, nullptr, ATextBox, APara, ARun);
+  // A group: its shapes become objects of their own, placed as the group is.
+  for (int i = 0; i < AVml->FItems.Count(); ++i) {
+    auto *group = dynamic_cast<vml::TCT_Group *>(AVml->FItems.GetItems(i));
+    if (!group || !group->FV_EG_Vml) continue;
+    vml::TEG_Vml *members = group->FV_EG_Vml.get();
+    vml::TCT_Shapetype *memberType = members->Shapetype();
+    if (memberType && types && !types->Find(UTF8ToString(memberType->FId))) AddShapeType(types, memberType);
+    TKDNGraphicObj *first = nullptr;
+    for (int m = 0; m < members->FItems.Count(); ++m) {
+      auto *member = static_cast<vml::TCT_ShapeStd *>(members->FItems.GetItems(m));
+      if (member->StdShapeType() > vml::xsstShape) continue;
+      TKDNCharRun *run = nullptr;
+      TKDNGraphicObj *obj = DoVmlShape(member, memberType ? memberType : typeSource, group, ATextBox, APara, run);
+      if (!first) first = obj;
+      if (!ARun) ARun = run;
+    }
+    return first;
+  }
+  return nullptr;
+}
 
+TKDNGraphicObj *TKDNReadDOCX::DoVmlShape(vml::TCT_ShapeStd *shape, vml::TCT_Shapetype *typeSource,
+                                         vml::TCT_ShapeStd *AGroup, bool ATextBox, TKDNLogPara *APara,
+                                         TKDNCharRun *&ARun) {
+  ARun = nullptr;
+  TKDNShapeTypes *types = FDoc->ShapeTypes();
   std::unique_ptr<TKDNGraphicObj> obj;
   TKDNGraphicShape *shapeObj = nullptr;
   bool isLine = false;
@@ -657,11 +681,16 @@ TKDNGraphicObj *TKDNReadDOCX::DoShape(vml::TEG_Vml *AVml, bool ATextBox, TKDNLog
   auto *rot = dynamic_cast<TKDNGraphicRotate *>(g);
   auto *hr = dynamic_cast<TKDNGraphicHorizLine *>(g);
 
-  // Style.
-  const std::map<std::string, std::string> style = ParseStyle(shape->FStyle);
+  // Style: a group member is placed and wrapped as its group is.
+  const std::map<std::string, std::string> style = ParseStyle((AGroup ? AGroup : shape)->FStyle);
+  const std::map<std::string, std::string> own = AGroup ? ParseStyle(shape->FStyle) : style;
   auto prop = [&](const char *AName) {
     auto it = style.find(AName);
     return it == style.end() ? std::string() : it->second;
+  };
+  auto ownProp = [&](const char *AName) {
+    auto it = own.find(AName);
+    return it == own.end() ? std::string() : it->second;
   };
   if (!isLine) {
     g->FWidth = VmlLengthToPoints(UTF8ToString(prop("width")), g->FWidth);
@@ -669,17 +698,34 @@ TKDNGraphicObj *TKDNReadDOCX::DoShape(vml::TEG_Vml *AVml, bool ATextBox, TKDNLog
     g->FPosLeft = VmlLengthToPoints(UTF8ToString(prop("margin-left")), g->FPosLeft);
     g->FPosTop = VmlLengthToPoints(UTF8ToString(prop("margin-top")), g->FPosTop);
   }
+  if (AGroup && !isLine) {
+    // The member's box is in the group's coordinates: coordorigin and coordsize span the group.
+    auto pair = [](const std::string &AText, double ADefX, double ADefY, double &AX, double &AY) {
+      size_t comma = AText.find(',');
+      AX = StyleNumber(AText.substr(0, comma), ADefX);
+      AY = comma == std::string::npos ? ADefY : StyleNumber(AText.substr(comma + 1), ADefY);
+    };
+    double ox, oy, cw, ch;
+    pair(AGroup->FCoordorigin, 0, 0, ox, oy);
+    pair(AGroup->FCoordsize, 1000, 1000, cw, ch);
+    const double sx = cw > 0 ? g->FWidth / cw : 0, sy = ch > 0 ? g->FHeight / ch : 0;
+    g->FPosLeft += (StyleNumber(ownProp("left"), ox) - ox) * sx;
+    g->FPosTop += (StyleNumber(ownProp("top"), oy) - oy) * sy;
+    g->FWidth = StyleNumber(ownProp("width"), 0) * sx;
+    g->FHeight = StyleNumber(ownProp("height"), 0) * sy;
+  }
   const std::string posH = prop("mso-position-horizontal"), relH = prop("mso-position-horizontal-relative");
   const std::string posV = prop("mso-position-vertical"), relV = prop("mso-position-vertical-relative");
   const int zIndex = static_cast<int>(StyleNumber(prop("z-index"), 0));
   vml::TEG_ShapeElements *elements = shape->FV_EG_ShapeElements.get();
+  vml::TEG_ShapeElements *placeElements = (AGroup ? AGroup : shape)->FV_EG_ShapeElements.get();
   if (hr) {
     g->FWrap = agowInLine;
   } else if (posH == "absolute" && (relH == "text" || relH == "char") && posV == "absolute" &&
              (relV == "text" || relV == "line")) {
     g->FWrap = agowInLine;
-  } else if (elements && elements->FWrap) {
-    const std::string &type = elements->FWrap->FType;
+  } else if (placeElements && placeElements->FWrap) {
+    const std::string &type = placeElements->FWrap->FType;
     if (type == "none")
       g->FWrap = zIndex < 0 ? agowBehind : style.count("position") ? agowInFront : agowInLine;
     else if (type == "square" || type == "tight" || type == "through" || type == "topAndBottom")
@@ -738,7 +784,8 @@ TKDNGraphicObj *TKDNReadDOCX::DoShape(vml::TEG_Vml *AVml, bool ATextBox, TKDNLog
     if (int i = IndexIn(relV, rel); i >= 0) g->FVertPosRel = refs[i];
   }
   g->FZIndex = zIndex;
-  if (rot && !prop("rotation").empty()) rot->SetAngle(-StyleNumber(prop("rotation"), 0) * std::numbers::pi / 180.0);
+  if (rot && !ownProp("rotation").empty())
+    rot->SetAngle(-StyleNumber(ownProp("rotation"), 0) * std::numbers::pi / 180.0);
   if ((g->FWrap == agow_ParaLeft || g->FWrap == agow_ParaRight) && prop("mso-wrap-style") == "square") {
     if (g->FHorizPos == agohpRight) {
       g->FWrap = agow_ParaRight;
@@ -799,7 +846,7 @@ TKDNGraphicObj *TKDNReadDOCX::DoShape(vml::TEG_Vml *AVml, bool ATextBox, TKDNLog
   if (rot && content) {
     TKDNGrTextBox *box = rot->AddTextBox();
     if (!textbox->FInset.empty()) box->SetMargsAsString(UTF8ToString(textbox->FInset));
-    const std::string anchor = prop("v-text-anchor");
+    const std::string anchor = ownProp("v-text-anchor");
     if (anchor.starts_with("bottom")) box->FVertAlign = atbvaBottom;
     if (anchor.starts_with("middle")) box->FVertAlign = atbvaCenter;
     if (anchor.starts_with("top")) box->FVertAlign = atbvaTop;

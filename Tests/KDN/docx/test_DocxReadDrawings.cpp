@@ -634,3 +634,33 @@ TEST(DocxReadDrawings, OversizedValuesAreCut) {
   EXPECT_TRUE(std::isfinite(static_cast<TKDNGraphicRotate *>(graphics[0])->Angle()));
   EXPECT_EQ(graphics[1]->Type_(), agtPicture);
 }
+
+// The shapes of a VML group become objects of their own, wrapped as the group is and placed by
+// the group's coordinates; a member's text box keeps its text.
+TEST(DocxReadDrawings, VmlGroups) {
+  Loaded doc(P(R_("g") + Pict("<v:group style=\"position:absolute;margin-left:10pt;margin-top:20pt;width:200pt;"
+                              "height:100pt;z-index:5\" coordorigin=\"100,100\" coordsize=\"2000,1000\">"
+                              "<v:rect style=\"position:absolute;left:100;top:100;width:1000;height:500\">"
+                              "<v:textbox>" +
+                              TxbxContent("grouped") +
+                              "</v:textbox></v:rect>"
+                              "<v:oval style=\"position:absolute;left:1100;top:600;width:500;height:500\"/>"
+                              "<w10:wrap type=\"none\"/></v:group>")));
+  std::vector<TKDNGraphicObj *> graphics = GraphicsOf(doc.Para(0));
+  ASSERT_EQ(graphics.size(), 2u);
+  const struct {
+    int Kind;
+    double Left, Top, Width, Height;
+  } want[] = {{agtRectangle, 10, 20, 100, 50}, {agtEllipse, 110, 70, 50, 50}};
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(graphics[i]->Type_(), want[i].Kind);
+    EXPECT_EQ(graphics[i]->FWrap, agowInFront);
+    EXPECT_EQ(graphics[i]->FZIndex, 5);
+    EXPECT_DOUBLE_EQ(graphics[i]->FPosLeft, want[i].Left);
+    EXPECT_DOUBLE_EQ(graphics[i]->FPosTop, want[i].Top);
+    EXPECT_DOUBLE_EQ(graphics[i]->FWidth, want[i].Width);
+    EXPECT_DOUBLE_EQ(graphics[i]->FHeight, want[i].Height);
+  }
+  EXPECT_EQ(TextBoxText(graphics[0]), "grouped\n");
+}
