@@ -536,6 +536,8 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
     const bool beside = g->FWrap == agow_ParaLeft || g->FWrap == agow_ParaRight;
     // The model's alignments in the order left, centre, right; the schema's in left, right, centre.
     static constexpr uint16_t align[] = {0, 1, 3, 2, 4, 5};
+    // An object in the text has no position of its own.
+    if (g->FWrap == agowInLine) h = nullptr, v = nullptr;
     if (h) {
       if (h->FPosOffset != 0x7FFFFFFF) g->FPosLeft = beside ? 0 : h->FPosOffset / EmuPerPoint + ALeft;
       if (h->FRelativeFrom <= wp::strfhOutsideMargin)
