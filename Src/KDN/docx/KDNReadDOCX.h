@@ -134,9 +134,8 @@ class TKDNReadDOCX : public TObject {
   void DoComments();
   // A bookmark or comment range marker in a paragraph; false when AItem is none.
   bool DoMarkup(wml::TEG_PContent *AItem, TKDNLogPara *APara);
-  // A picture run for a drawing's inline picture or a VML picture shape of the body; nil when
-  // AContent is none or its picture is not in the store. An anchored picture becomes one of the
-  // paragraph's floating pictures (and gives nil).
+  // The graphic of a run's w:drawing, w:pict or w:object: the graphic run when it sits in the
+  // text; nil when it floats (it is then the paragraph's) or when nothing was made.
   TKDNCharRun *DoPicture(wml::TEG_RunInnerContent *AContent, TKDNLogPara *APara);
   // The stored picture that relationship ARId of the part being read names; nil when none.
   TKDNPicture *GetPictureByRId(const String &ARId);
