@@ -462,6 +462,8 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
     int geometry = -1;
     if (spPr && spPr->FA_EG_Geometry && spPr->FA_EG_Geometry->FA_PrstGeom)
       geometry = spPr->FA_EG_Geometry->FA_PrstGeom->FPrst;
+    // A text box proper is the model's text box shape, whatever its outline.
+    if (hasText && wsp->FCNvSpPr && wsp->FCNvSpPr->FTxBox == 1) geometry = -1;
     switch (geometry) {
       case dml::ststRect:
         obj = std::make_unique<TKDNGraphicRectangle>();

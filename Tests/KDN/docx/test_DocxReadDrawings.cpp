@@ -54,9 +54,10 @@ std::string Drawing(bool AInline, const std::string &AAttrs, const std::string &
 const std::string WpsUri = "http://schemas.microsoft.com/office/word/2010/wordprocessingShape";
 const std::string PicUri = "http://schemas.openxmlformats.org/drawingml/2006/picture";
 
-std::string Wsp(const std::string &AGeom, const std::string &AInner) {
-  return "<wps:wsp xmlns:wps=\"" + WpsUri + "\"><wps:cNvSpPr txBox=\"1\"/><wps:spPr>" + AGeom + "</wps:spPr>" + AInner +
-         "</wps:wsp>";
+// A shape; ATextBox marks it as a text box proper.
+std::string Wsp(const std::string &AGeom, const std::string &AInner, bool ATextBox = false) {
+  return "<wps:wsp xmlns:wps=\"" + WpsUri + "\"><wps:cNvSpPr" + (ATextBox ? " txBox=\"1\"" : "") + "/><wps:spPr>" +
+         AGeom + "</wps:spPr>" + AInner + "</wps:wsp>";
 }
 
 std::string PicGraphic(const std::string &AName, const std::string &ARId) {
@@ -277,7 +278,8 @@ TEST(DocxReadDrawings, DrawingMLShapesAndTextBoxes) {
           "</a:solidFill><a:ln w=\"25400\" cmpd=\"dbl\"><a:solidFill><a:schemeClr val=\"accent1\"/></a:solidFill>"
           "<a:prstDash val=\"sysDot\"/></a:ln>",
           "<wps:txbx>" + TxbxContent("Drawn box") +
-              "</wps:txbx><wps:bodyPr lIns=\"12700\" tIns=\"25400\" rIns=\"38100\" bIns=\"50800\" anchor=\"b\"/>");
+              "</wps:txbx><wps:bodyPr lIns=\"12700\" tIns=\"25400\" rIns=\"38100\" bIns=\"50800\" anchor=\"b\"/>",
+          true);
   const std::string anchored =
       Drawing(false, "behindDoc=\"0\" distL=\"0\" distR=\"0\"",
               "<wp:positionH relativeFrom=\"margin\"><wp:align>left</wp:align></wp:positionH>"
@@ -300,8 +302,11 @@ TEST(DocxReadDrawings, DrawingMLShapesAndTextBoxes) {
   EXPECT_DOUBLE_EQ(graphics[0]->FWidth, 20);
   EXPECT_EQ(graphics[1]->Type_(), agtShape);
   EXPECT_EQ(TextBoxText(graphics[1]), "star\n");
-  auto *rect = dynamic_cast<TKDNGraphicRectangle *>(graphics[2]);
+  // A text box proper is the model's text box shape.
+  auto *rect = dynamic_cast<TKDNGraphicShape *>(graphics[2]);
   ASSERT_NE(rect, nullptr);
+  ASSERT_NE(rect->ShapeType(), nullptr);
+  EXPECT_EQ(rect->ShapeType()->Id(), KDN_TEXTBOX_SHAPETYPE_ID);
   EXPECT_EQ(rect->FWrap, agow_ParaLeft);
   EXPECT_DOUBLE_EQ(rect->FPosTop, 0);  // beside the paragraph: its own top
   EXPECT_EQ(rect->FHorizPosRel, agohprMargin);
@@ -601,7 +606,7 @@ TEST(DocxReadDrawings, DrawingMLGroups) {
   const struct {
     int Kind;
     double Left, Top, Width, Height;
-  } want[] = {{agtPicture, 10, 20, 100, 50}, {agtRectangle, 10, 70, 100, 50}, {agtEllipse, 160, 20, 50, 50}};
+  } want[] = {{agtPicture, 10, 20, 100, 50}, {agtShape, 10, 70, 100, 50}, {agtEllipse, 160, 20, 50, 50}};
   for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(graphics[i]->Type_(), want[i].Kind);
