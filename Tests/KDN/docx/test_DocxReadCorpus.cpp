@@ -28,11 +28,9 @@ namespace {
 //   pandoc-dummy_item_after_list_item.docx, pandoc-dummy_item_after_paragraph.docx  numId 0 over
 //                         a list style's paragraph is not kept as "no list" until a save can
 //                         write it back, so the style's number shows;
-//   pandoc-drop_cap.docx  a drop cap is a framed paragraph of its own; its text joins the next
-//                         paragraph's only once the paragraph frame is read;
 //   poi-clusterfuzz-testcase-minimized-POIXWPFFuzzer-6733884933668864.docx  its theme part fails
 //                         its CRC and the package is refused, where LibreOffice reads the rest.
-constexpr double kTextShareFloor = 0.96;
+constexpr double kTextShareFloor = 0.97;
 // Per-file limit for a load in this (sanitized, debug) build.
 constexpr double kSecondsPerFile = 20.0;
 
