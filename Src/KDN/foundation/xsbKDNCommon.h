@@ -518,10 +518,24 @@ class TXsbGenerated : public TXSBBase {
     return *static_cast<std::string *>(FieldAt(ADesc, ADesc.AttrCount + ADesc.ChildCount));
   }
   // Child AChild, nil when it is not made; SetChild frees what the slot held and keeps AObject.
-  TXSBBase *Child(const TXsbClassDesc &ADesc, int AChild);
+  TXSBBase *Child(const TXsbClassDesc &ADesc, int AChild) {
+    if (ADesc.Flags & xcSharedSlot) {
+      const TXsbChoiceSlot &s = Shared(ADesc);
+      return s.FWhich == AChild ? s.FObject : nullptr;
+    }
+    return Slot(ADesc, AChild).get();
+  }
   void SetChild(const TXsbClassDesc &ADesc, int AChild, TXSBBase *AObject);
   // The children that may be present: every one, or the one a shared slot holds.
-  void Span(const TXsbClassDesc &ADesc, int &AFirst, int &ALast);
+  void Span(const TXsbClassDesc &ADesc, int &AFirst, int &ALast) {
+    if (ADesc.Flags & xcSharedSlot) {
+      AFirst = Shared(ADesc).FWhich;
+      ALast = AFirst < 0 ? AFirst : AFirst + 1;
+    } else {
+      AFirst = 0;
+      ALast = ADesc.ChildCount;
+    }
+  }
   TXSBBase *Handout(int AChild, TXsbReadXML *AReader);
 };
 

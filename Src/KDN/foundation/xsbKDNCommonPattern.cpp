@@ -77,6 +77,13 @@ bool IsNamespaceDeclaration(std::string_view AName) {
   return AName == "xmlns" || AName.substr(0, 6) == "xmlns:";
 }
 
+// AName equals the description's name, without measuring the description's name first (the
+// comparison follows every hash hit).
+bool SameName(std::string_view AName, const char *ADesc) {
+  const size_t n = AName.size();
+  return strnlen(ADesc, n + 1) == n && std::memcmp(ADesc, AName.data(), n) == 0;
+}
+
 std::string_view LocalName(std::string_view AName) {
   size_t colon = AName.rfind(':');
   return colon == std::string_view::npos ? AName : AName.substr(colon + 1);
@@ -124,14 +131,6 @@ void TXsbChoiceSlot::Set(int32_t AWhich, TXSBBase *AObject) {
   if (old != AObject) delete old;
 }
 
-TXSBBase *TXsbGenerated::Child(const TXsbClassDesc &ADesc, int AChild) {
-  if (ADesc.Flags & xcSharedSlot) {
-    const TXsbChoiceSlot &s = Shared(ADesc);
-    return s.FWhich == AChild ? s.FObject : nullptr;
-  }
-  return Slot(ADesc, AChild).get();
-}
-
 void TXsbGenerated::SetChild(const TXsbClassDesc &ADesc, int AChild, TXSBBase *AObject) {
   if (ADesc.Flags & xcSharedSlot) {
     TXsbChoiceSlot &s = Shared(ADesc);
@@ -139,16 +138,6 @@ void TXsbGenerated::SetChild(const TXsbClassDesc &ADesc, int AChild, TXSBBase *A
     if (AObject || s.FWhich == AChild) s.Set(AChild, AObject);
   } else {
     Slot(ADesc, AChild).reset(AObject);
-  }
-}
-
-void TXsbGenerated::Span(const TXsbClassDesc &ADesc, int &AFirst, int &ALast) {
-  if (ADesc.Flags & xcSharedSlot) {
-    AFirst = Shared(ADesc).FWhich;
-    ALast = AFirst < 0 ? AFirst : AFirst + 1;
-  } else {
-    AFirst = 0;
-    ALast = ADesc.ChildCount;
   }
 }
 
@@ -371,7 +360,7 @@ TXSBBase *TXsbGenerated::HandleElement(TXsbReadXML *AReader) {
     if (c.Kind == xckGroup || c.Hash != hash) continue;
     // A hash hit is confirmed by the name: another name with the same hash is not this child.
     std::string_view name = AReader->QNameView();
-    bool same = d.Dispatch == xdNsHashA ? LocalName(name) == LocalName(c.Name) : name == c.Name;
+    bool same = d.Dispatch == xdNsHashA ? LocalName(name) == LocalName(c.Name) : SameName(name, c.Name);
     if (same) return Handout(j, AReader);
   }
   for (int j = 0; j < d.ChildCount && !(d.Flags & xcSharedSlot); ++j) {
@@ -424,7 +413,7 @@ void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
     uint32_t hash = hashB ? AAttributes->GetHashB(i) : AAttributes->GetHashA(i);
     int found = -1;
     for (int k = 0; k < d.AttrCount; ++k)
-      if (d.Attrs[k].Hash == hash && name == d.Attrs[k].Name) {
+      if (d.Attrs[k].Hash == hash && SameName(name, d.Attrs[k].Name)) {
         found = k;
         break;
       }
