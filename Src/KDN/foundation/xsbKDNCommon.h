@@ -611,6 +611,9 @@ class TXSBReader : public TXsbReadXML {
   bool HasIgnorableAttributes(TXsbXMLAttributeList *AAttributes) const;
   TXsbXMLAttributeList *FilterAttributes(TXsbXMLAttributeList *AAttributes, bool ADropDeclarations);
   bool HasDeclarations(TXsbXMLAttributeList *AAttributes) const;
+  // True when no attribute is a declaration, a compatibility attribute or of an ignorable prefix:
+  // the attributes of almost every element, which then need none of the checks above.
+  bool PlainAttributes(TXsbXMLAttributeList *AAttributes) const;
   bool IsDeclaration(std::string_view AName) const;
   // The decoded text between the construct ending at AFrom's next '>' and the next '<'.
   static std::string TailText(const char *AFrom);

@@ -81,7 +81,9 @@ bool IsNamespaceDeclaration(std::string_view AName) {
 // comparison follows every hash hit).
 bool SameName(std::string_view AName, const char *ADesc) {
   const size_t n = AName.size();
-  return strnlen(ADesc, n + 1) == n && std::memcmp(ADesc, AName.data(), n) == 0;
+  for (size_t i = 0; i < n; ++i)
+    if (ADesc[i] == '\0' || ADesc[i] != AName[i]) return false;
+  return ADesc[n] == '\0';
 }
 
 std::string_view LocalName(std::string_view AName) {
