@@ -55,6 +55,18 @@ void TKDNLogDocEditor::Command(TKDNCommand ACmd) {
     case kdccFormat:
       CmdFormat(ACmd);
       break;
+    case kdccInsert:
+      CmdInsert(ACmd);
+      break;
+    case kdccTable:
+      CmdTable(ACmd);
+      break;
+    case kdccGraphic:
+      CmdGraphic(ACmd);
+      break;
+    case kdccRevision:
+      CmdRevision(ACmd);
+      break;
     default:
       break;
   }
@@ -64,6 +76,9 @@ void TKDNLogDocEditor::Command(TKDNCommand ACmd, const String &AString) {
   switch (CommandClass(ACmd)) {
     case kdccMove:
       CmdMove(ACmd, AString);
+      break;
+    case kdccSelect:
+      CmdSelect(ACmd, AString);
       break;
     case kdccInsert:
       CmdInsert(ACmd, AString);
@@ -81,6 +96,9 @@ void TKDNLogDocEditor::Command(TKDNCommand ACmd, TKDNLogPos *ALogPos) {
     case kdccSelect:
       CmdSelect(ACmd, ALogPos);
       break;
+    case kdccInsert:
+      CmdInsert(ACmd, static_cast<TObject *>(ALogPos));
+      break;
     default:
       break;
   }
@@ -94,6 +112,9 @@ void TKDNLogDocEditor::Command(TKDNCommand ACmd, TKDNLogSelection *ASelection) {
     case kdccDelete:
       CmdDelete(ACmd, ASelection);
       break;
+    case kdccInsert:
+      CmdInsert(ACmd, static_cast<TObject *>(ASelection));
+      break;
     default:
       break;
   }
@@ -105,6 +126,18 @@ void TKDNLogDocEditor::Command(TKDNCommand ACmd, Integer AVal) {
 
 void TKDNLogDocEditor::Command(TKDNCommand ACmd, Integer AVal1, Integer AVal2) {
   if (CommandClass(ACmd) == kdccInsert) CmdInsert(ACmd, AVal1, AVal2);
+}
+
+void TKDNLogDocEditor::Command(TKDNCommand ACmd, double AVal) {
+  if (CommandClass(ACmd) == kdccGraphic) CmdGraphic(ACmd, AVal);
+}
+
+void TKDNLogDocEditor::Command(TKDNCommand ACmd, TObject *AObject) {
+  if (CommandClass(ACmd) == kdccInsert) CmdInsert(ACmd, AObject);
+}
+
+void TKDNLogDocEditor::Command(TKDNCommand ACmd, const String &AString, TKDNLogPos *ALogPos) {
+  if (CommandClass(ACmd) == kdccInsert) CmdInsert(ACmd, AString, ALogPos);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -391,6 +424,25 @@ void TKDNLogDocEditor::CmdSelect(TKDNCommand ACmd, TKDNLogSelection *ASelection)
   CmdSelect(kdcSelectToPos, &LLast);
 }
 
+void TKDNLogDocEditor::CmdSelect(TKDNCommand ACmd, const String &AValue) {
+  if (ACmd != kdcSelectBookmark || FLogParas->Empty()) return;
+  TKDNBookmark *LMark = FBookmarks ? FBookmarks->Find(AValue) : nullptr;
+  if (!LMark) return;
+  CmdMove(kdcMoveBookmark, AValue);
+  auto *LSel = dynamic_cast<TKDNFieldSelectionImpl *>(LMark->Selection());
+  if (!LSel || !LSel->FFirstRun || LSel->FFirstRun->Position() == acrlpSingle || !LSel->FLastRun || !LSel->FLastPara)
+    return;
+  FSelections->DropAnchor();
+  TKDNLogPos LEnd;
+  if (LSel->FLastRun->Index() > 0)
+    LEnd.AssignEnd(LSel->FLastPara, LSel->FLastPara->Runs()->GetItems(LSel->FLastRun->Index() - 1));
+  else
+    LEnd.Assign(LSel->FLastPara, 1);
+  FCaretPos->MoveToPos(&LEnd);
+  FSelections->Update();
+  SetRepaint(true);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Control commands
 // ---------------------------------------------------------------------------------------------
@@ -405,6 +457,12 @@ void TKDNLogDocEditor::CmdControl(TKDNCommand ACmd) {
     case kdcControlNewPara:
       NewPara();
       break;
+    case kdcControlLineBreak:
+      InsertLineBreakUI();
+      break;
+    case kdcControlPageBreak:
+      InsertPageBreakUI();
+      break;
     case kdcControlSectionBreak:
       FSelections->InsertSectionBreak();
       break;
@@ -415,7 +473,7 @@ void TKDNLogDocEditor::CmdControl(TKDNCommand ACmd) {
       else if (LPara && LPara->Paras() && LPara->Paras()->Cell())
         CmdMove(ACmd == kdcControlTab ? kdcMoveCellNext : kdcMoveCellPrev);
       else
-        CmdInsert(kdcInsertAtCaret, String(u"\t"));
+        InsertTabUI();
       break;
     case kdcControlBullet:
       if (LPara) LPara->BeginBullet();
@@ -590,24 +648,6 @@ void TKDNLogDocEditor::CmdDelete(TKDNCommand ACmd, TKDNLogSelection *ASelection)
 // ---------------------------------------------------------------------------------------------
 // Insertion at the caret
 // ---------------------------------------------------------------------------------------------
-
-void TKDNLogDocEditor::CmdInsert(TKDNCommand ACmd, const String &AText) {
-  if (ACmd != kdcInsertAtCaret || AText.empty()) return;
-  if (FSelections->HasSelection()) DeleteSelection();
-  if (!FCaretPos->Para()) FCaretPos->Reset(FirstPara());
-  TKDNLogPara *LPara = FCaretPos->Para();
-  if (!LPara) return;
-  const Integer LCP = FCaretPos->CharPos();
-  LPara->InsertText(AText, LCP);
-  if (FRevision->TrackChanges()) {
-    std::unique_ptr<TKDNRevisionData> LRec = MakeRevision(artInsert);
-    LPara->ApplyRevision(LRec.get(), LCP, LCP + Integer(AText.size()));
-  }
-  FCaretPos->MoveRelative(Integer(AText.size()));
-  SetDirty(true);
-  SetRepaint(true);
-  if (FInsTextEvent) FInsTextEvent(this);
-}
 
 void TKDNLogDocEditor::CmdInsert(TKDNCommand ACmd, Integer AA, Integer AB) {
   if (ACmd == kdcInsertTableAtCaret && AA >= 1 && AB >= 1) {
