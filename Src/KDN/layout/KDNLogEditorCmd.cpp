@@ -761,6 +761,37 @@ void TKDNLogDocEditor::CmdFormat(TKDNCommand ACmd) {
       SetDirty(true);
       break;
     }
+    case kdcFormatCHPX:
+      FLogParas->FormatRange(GetTempCHPX(), LSel->FirstPos(), LSel->LastPos());
+      SetDirty(true);
+      break;
+    case kdcFormatSubscript:
+    case kdcFormatSuperscript: {
+      // The caret's script decides: the same script again goes back to normal.
+      const Integer LScript = ACmd == kdcFormatSubscript ? 1 : 2;
+      TKDNCHPX *LAt = LPara->CHPXAtPos(FCaretPos->CharPos());
+      const bool LIsSet = LAt && LAt->GetChpxAsInteger(kdciSubSuperscript) == LScript;
+      SetChpxInteger(kdciSubSuperscript, LIsSet ? 0 : LScript);
+      break;
+    }
+    case kdcFormatParaLeft:
+    case kdcFormatParaCenter:
+    case kdcFormatParaRight:
+    case kdcFormatParaJustify: {
+      TKDNPAPX LPAPX(GetMasterPAP());
+      LPAPX.AddInteger(kdpiAlignment, ACmd - kdcFormatParaLeft);
+      FLogParas->ApplyParaFormat(&LPAPX, LSel->FirstPos()->Para(), LSel->LastPos()->Para());
+      SetDirty(true);
+      break;
+    }
+    case kdcFormatParaMultilevelLevelInc:
+      FSelections->IncMultilevelListLevel();
+      FDirty = true;
+      break;
+    case kdcFormatParaMultilevelLevelDec:
+      FSelections->DecMultilevelListLevel();
+      FDirty = true;
+      break;
     case kdcFormatDecFont:
     case kdcFormatIncFont: {
       TKDNCHPX *LAt = FCaretPos->GetCHPX();
