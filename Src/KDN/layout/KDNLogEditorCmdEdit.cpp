@@ -132,8 +132,10 @@ void TKDNLogDocEditor::FormatRange(TKDNCHPX *ACHPX, TKDNLogPos *LPP1, TKDNLogPos
   TKDNLogPara *LPara1 = LPP1 ? LPP1->Para() : nullptr;
   TKDNLogPara *LPara2 = LPP2 ? LPP2->Para() : nullptr;
   if (!ACHPX || !LPara1 || !LPara2) return;
+  // The paragraph's range formatting stops before its second position, so LPP2 itself is passed
+  // (one less would leave the range's last character out).
   if (LPara1 == LPara2) {
-    LPara1->FormatRange(ACHPX, LPP1->CharPos(), LPP2->CharPos() - 1);
+    LPara1->FormatRange(ACHPX, LPP1->CharPos(), LPP2->CharPos());
     SetDirty(true);
     return;
   }
@@ -142,7 +144,7 @@ void TKDNLogDocEditor::FormatRange(TKDNCHPX *ACHPX, TKDNLogPos *LPP1, TKDNLogPos
     for (int i = LPara1->Index() + 1; i < LPara2->Index(); ++i)
       if (auto *LPara = dynamic_cast<TKDNLogPara *>(LPara1->Paras()->Items(i)))
         LPara->FormatRange(ACHPX, 1, LPara->EndOfParaPos());
-  if (LPP2->CharPos() > 1) LPara2->FormatRange(ACHPX, 1, LPP2->CharPos() - 1);
+  if (LPP2->CharPos() > 1) LPara2->FormatRange(ACHPX, 1, LPP2->CharPos());
   SetDirty(true);
 }
 
