@@ -312,10 +312,6 @@ TKDNLogPara *TKDNLogDocEditor::InsertNote(TKDNLogPos *APos, bool AEndnote) {
   if (LRefStyle) LRefRun->AddCHPX()->SetStyle(LRefStyle);
   LRefRun->MakeEndnote(AEndnote);
   LRefRun->SetFootnote(LItem);
-  LItem->FCharRun = LRefRun;
-  // Later references show their new numbers.
-  for (int i = LItem->Index() + 1; i < LList->Count(); ++i)
-    if (TKDNCharRunFootnote *LRun = LList->Items(i)->FCharRun) LRun->SetFootnote(LList->Items(i));
 
   TKDNLogParas *LNotes = LBody->Paras();
   TKDNLogPara *LNotePara = nullptr;
@@ -330,6 +326,16 @@ TKDNLogPara *TKDNLogDocEditor::InsertNote(TKDNLogPos *APos, bool AEndnote) {
   LNoteRun->SetFootnote(LItem);
   if (TKDNParaStyle *LTextStyle = FStyles ? FStyles->GetParas(u"FootnoteText") : nullptr)
     LNotePara->AddPAPX()->SetStyle(LTextStyle);
+  // A note put before others renumbers them: their marks show the new numbers.
+  if (LNext) {
+    TKDNLogParasIterator LWalk;
+    LWalk.SetOnCharRun([AEndnote](TObject *ASender) {
+      auto *LRun = dynamic_cast<TKDNCharRunFootnote *>(ASender);
+      if (LRun && LRun->FIsEndnote == AEndnote && LRun->Footnote()) LRun->SetFootnote(LRun->Footnote());
+    });
+    LWalk.Iterate(FLogParas.get());
+    LWalk.Iterate(LNotes);
+  }
   LBody->SetDirty(true);
   SetDirty(true);
   return LNotePara;

@@ -592,8 +592,12 @@ void TKDNLogDocEditor::DeleteSelection() {
     FSelections->Clear();
     return;
   }
-  TKDNLogParas *LList = FCaretPos->Para() ? FCaretPos->Para()->Paras() : FLogParas.get();
-  if (!LList) LList = FLogParas.get();
+  // The caret returns to the list both ends lie in; a selection reaching out of a table cell may
+  // free the cell with its list, so then the caret returns to the body by top-level index.
+  TKDNLogPara *LFirstPara = FSelections->First()->FirstPos()->Para();
+  TKDNLogPara *LLastPara = FSelections->Last()->LastPos()->Para();
+  const bool LOneList = LFirstPara && LLastPara && LFirstPara->Paras() == LLastPara->Paras() && LFirstPara->Paras();
+  TKDNLogParas *LList = LOneList ? LFirstPara->Paras() : FLogParas.get();
   FRevision->BeginUpdate();
   if (FDelTextEvent) FDelTextEvent(this);
   FCaretPos->Invalidate();
@@ -601,14 +605,14 @@ void TKDNLogDocEditor::DeleteSelection() {
   const bool LTracked = FRevision->TrackChanges();
   if (LTracked) {
     TKDNLogPos *LLast = FSelections->Last()->LastPos();
-    LIndex = LLast->Para() ? LLast->Para()->Index() : 0;
-    LCP = LLast->CharPos();
+    LIndex = LLast->Para() ? (LOneList ? LLast->Para()->Index() : LLast->Para()->RootIndex()) : 0;
+    LCP = LOneList ? LLast->CharPos() : 1;
     std::unique_ptr<TKDNRevisionData> LRec = MakeRevision(artDelete);
     FSelections->Delete(LRec.get());
   } else {
     TKDNLogPos *LFirst = FSelections->First()->FirstPos();
-    LIndex = LFirst->Para() ? LFirst->Para()->Index() : 0;
-    LCP = LFirst->CharPos();
+    LIndex = LFirst->Para() ? (LOneList ? LFirst->Para()->Index() : LFirst->Para()->RootIndex()) : 0;
+    LCP = LOneList ? LFirst->CharPos() : 1;
     FSelections->Delete(static_cast<TKDNRevisionData *>(nullptr));
   }
   FSelections->Clear();

@@ -194,9 +194,16 @@ TEST_F(EditAPITest, NotesStayInDocumentOrder) {
     EXPECT_EQ(list->Items(i)->Index(), i);
     EXPECT_EQ(list->Items(i)->FNotePara(), notes->Items(i));
   }
-  EXPECT_LT(list->Items(0)->FCharRun->StartPos(), list->Items(1)->FCharRun->StartPos());
-  EXPECT_EQ(U8(list->Items(0)->FCharRun->GetText()), "1");
-  EXPECT_EQ(U8(list->Items(1)->FCharRun->GetText()), "2");
+  // The references in the text: the first one links the first note and shows its number.
+  std::vector<TKDNCharRunFootnote *> refs;
+  for (int i = 0; i < Para(0)->Runs()->Count(); ++i)
+    if (Para(0)->Runs()->GetItems(i)->Type_() == acrtFootnoteRef)
+      refs.push_back(static_cast<TKDNCharRunFootnote *>(Para(0)->Runs()->GetItems(i)));
+  ASSERT_EQ(refs.size(), 2u);
+  EXPECT_EQ(refs[0]->Footnote(), list->Items(0));
+  EXPECT_EQ(refs[1]->Footnote(), list->Items(1));
+  EXPECT_EQ(U8(refs[0]->GetText()), "1");
+  EXPECT_EQ(U8(refs[1]->GetText()), "2");
   EXPECT_EQ(Doc->EndnotesList()->Count(), 0);
   // An endnote goes to the endnote list and body only.
   Doc->CmdInsert(kdcInsertEndnote);
