@@ -4,6 +4,7 @@
 
 #include "layout/KDNLogEditor.h"
 #include "layout/KDNLogPhyPosition.h"
+#include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNFields.h"
@@ -158,6 +159,34 @@ TKDNTableCell *CellAt(TKDNTable *ATable, Integer ACol, Integer ARow) {
 TKDNTableCell *TKDNSelections::CaretCell() const {
   TKDNLogPara *LPara = FCaretPos ? FCaretPos->Para() : nullptr;
   return LPara ? LPara->Cell() : nullptr;
+}
+
+void TKDNSelections::FindHyperlinks(const String &AAddress) {
+  TKDNLogParas *LBody = FDoc->Paras();
+  for (int i = 0; i < LBody->Count(); ++i) {
+    auto *LPara = dynamic_cast<TKDNLogPara *>(LBody->Items(i));
+    if (!LPara) continue;
+    TKDNCharRuns *LRuns = LPara->Runs();
+    auto LLinkOf = [LRuns](int AIndex) -> TKDNHyperlink * {
+      auto *LRun = dynamic_cast<TKDNCharRunHyperlink *>(LRuns->GetItems(AIndex));
+      return LRun ? LRun->FHyperlink : nullptr;
+    };
+    for (int j = 0; j < LRuns->Count();) {
+      TKDNHyperlink *LLink = LLinkOf(j);
+      if (!LLink) {
+        ++j;
+        continue;
+      }
+      int k = j;
+      while (k + 1 < LRuns->Count() && LLinkOf(k + 1) == LLink) ++k;
+      if (AAddress.empty() || LLink->Address() == AAddress) {
+        TKDNLogSelection *LSel = TKDNLogSelections::Add();
+        LSel->FirstPos()->Assign(LPara, LRuns->GetItems(j));
+        LSel->LastPos()->AssignEnd(LPara, LRuns->GetItems(k));
+      }
+      j = k + 1;
+    }
+  }
 }
 
 void TKDNSelections::CheckForCells() {

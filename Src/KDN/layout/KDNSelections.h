@@ -65,6 +65,9 @@ class TKDNSelections : public TKDNLogSelections {
   // Anchor and caret at the start of the ATableN-th top-level table (0-based); false when the body
   // has no such table.
   bool TableSelect(Integer ATableN);
+  // A selection over every run of consecutive hyperlink runs of one hyperlink whose address is
+  // AAddress (any address when empty), in the body's top-level paragraphs.
+  void FindHyperlinks(const String &AAddress);
   // Marks the table cells and rows between anchor and caret as selected.
   void CheckForCells();
 
