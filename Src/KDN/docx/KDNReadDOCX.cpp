@@ -122,6 +122,8 @@ template <typename TList>
 void TKDNReadDOCX::DoParas(TKDNLogParas *AParas, TList *ABlocks) {
   for (int i = 0; i < ABlocks->Count(); ++i) DoBlock(AParas, ABlocks->GetItems(i));
 }
+// Headers and footers are read in another unit: an optimised build inlines every use here.
+template void TKDNReadDOCX::DoParas(TKDNLogParas *, TXsbList<TCT_BlockContent> *);
 
 void TKDNReadDOCX::DoBlock(TKDNLogParas *AParas, TCT_BlockContent *ABlock) {
   if (ABlock->FP) {
