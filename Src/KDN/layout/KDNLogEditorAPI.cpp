@@ -249,7 +249,8 @@ void TKDNLogDocEditor::InsertLineBreakUI() {
 void TKDNLogDocEditor::InsertPageBreakUI() {
   if (FSelections->HasSelection()) CmdDelete(kdcDelSelection);
   if (!FCaretPos->Para()) return;
-  FLogParas->InsertPageBreak(FCaretPos.get());
+  // The caret's own list splits: in a table cell that is the cell's list, not the body.
+  if (TKDNLogParas *LList = FCaretPos->Para()->Paras()) LList->InsertPageBreak(FCaretPos.get());
   FCaretPos->MovePosNext();
   CmdMove(kdcMoveCharRight);
   SetDirty(true);

@@ -655,6 +655,9 @@ void TKDNLogDocEditor::CmdDelete(TKDNCommand ACmd, TKDNLogSelection *ASelection)
 
 void TKDNLogDocEditor::CmdInsert(TKDNCommand ACmd, Integer AA, Integer AB) {
   if (ACmd == kdcInsertTableAtCaret && AA >= 1 && AB >= 1) {
+    // The caret's paragraph may go (an empty last one is replaced): no selection may keep it.
+    ClearSelection();
+    FSelections->Clear();
     if (!FCaretPos->Para()) FCaretPos->Reset(FirstPara());
     TKDNLogPara *LPara = FCaretPos->Para();
     const double LWidth = Width();
@@ -710,11 +713,44 @@ constexpr double KMaxValue = 300000;
 
 }  // namespace
 
+namespace {
+
+// The body's range formatting walks top-level items by index: ends inside tables are pulled out
+// to the nearest top-level paragraph within the range (a table between is formatted whole).
+// False when no top-level paragraph is left between them.
+bool PullToBody(TKDNLogParas *ABody, TKDNLogPos *APos1, TKDNLogPos *APos2) {
+  TKDNLogPara *LPara1 = APos1->Para();
+  TKDNLogPara *LPara2 = APos2->Para();
+  if (!LPara1 || !LPara2) return false;
+  if (LPara1->Paras() == LPara2->Paras()) return true;
+  if (LPara1->Paras() != ABody) {
+    TKDNLogPara *LNext = nullptr;
+    for (int i = LPara1->RootIndex() + 1; i < ABody->Count() && !LNext; ++i)
+      LNext = dynamic_cast<TKDNLogPara *>(ABody->Items(i));
+    if (!LNext) return false;
+    APos1->Assign(LNext, 1);
+  }
+  if (LPara2->Paras() != ABody) {
+    TKDNLogPara *LPrev = nullptr;
+    for (int i = LPara2->RootIndex() - 1; i >= 0 && !LPrev; --i) LPrev = dynamic_cast<TKDNLogPara *>(ABody->Items(i));
+    if (!LPrev) return false;
+    APos2->Assign(LPrev, 1);
+    APos2->MoveEndOfPara();
+  }
+  return APos1->Para()->Index() <= APos2->Para()->Index();
+}
+
+}  // namespace
+
 bool TKDNLogDocEditor::FormatRangeOf(TKDNLogPos *APos1, TKDNLogPos *APos2) {
   if (!FSelections->HasSelection()) FSelections->SetToCaret();
   TKDNLogSelection *LSel = FSelections->First();
   APos1->Assign(LSel->FirstPos());
   APos2->Assign(LSel->LastPos());
+  if (!PullToBody(FLogParas.get(), APos1, APos2)) {
+    APos1->Clear();
+    return false;
+  }
   if (!APos1->Para()) return false;
   Integer LCP1 = 0, LCP2 = 0;
   if (LSel->IsEmpty() && APos1->Para()->WordAtPos(APos1->CharPos(), LCP1, LCP2)) {
@@ -732,7 +768,7 @@ void TKDNLogDocEditor::SetChpxFloat(Integer AId, double AValue) {
   if (!LPos1.Para()) return;
   TKDNCHPX LCHPX(GetMasterCHP());
   LCHPX.AddFloat(AId, AValue);
-  FLogParas->FormatRange(&LCHPX, &LPos1, &LPos2);
+  LPos1.Para()->Paras()->FormatRange(&LCHPX, &LPos1, &LPos2);
   SetDirty(true);
 }
 
@@ -760,15 +796,21 @@ void TKDNLogDocEditor::CmdFormat(TKDNCommand ACmd) {
                                                          : kdciStrikeThrough;
       TKDNLogPos LPos1, LPos2;
       const bool LWord = FormatRangeOf(&LPos1, &LPos2);
-      FLogParas->ToggleFormat(LId, &LPos1, &LPos2);
+      // Both ends lie in one list (a table cell's, or the body's).
+      if (LPos1.Para()) LPos1.Para()->Paras()->ToggleFormat(LId, &LPos1, &LPos2);
       if (LWord) FSelections->Clear();
       SetDirty(true);
       break;
     }
-    case kdcFormatCHPX:
-      FLogParas->FormatRange(GetTempCHPX(), LSel->FirstPos(), LSel->LastPos());
+    case kdcFormatCHPX: {
+      TKDNLogPos LPos1, LPos2;
+      LPos1.Assign(LSel->FirstPos());
+      LPos2.Assign(LSel->LastPos());
+      if (PullToBody(FLogParas.get(), &LPos1, &LPos2))
+        LPos1.Para()->Paras()->FormatRange(GetTempCHPX(), &LPos1, &LPos2);
       SetDirty(true);
       break;
+    }
     case kdcFormatSubscript:
     case kdcFormatSuperscript: {
       // The caret's script decides: the same script again goes back to normal.

@@ -56,7 +56,7 @@ void TKDNLogDocEditor::SetChpxInteger(Integer AId, Integer AValue) {
   if (!LPos1.Para()) return;
   TKDNCHPX LCHPX(GetMasterCHP());
   LCHPX.AddInteger(AId, AValue);
-  FLogParas->FormatRange(&LCHPX, &LPos1, &LPos2);
+  LPos1.Para()->Paras()->FormatRange(&LCHPX, &LPos1, &LPos2);
   SetDirty(true);
 }
 
@@ -121,7 +121,7 @@ void TKDNLogDocEditor::CmdFormat(TKDNCommand ACmd, const String &AValue) {
     if (LPos1.Para()) {
       TKDNCHPX LCHPX(GetMasterCHP());
       LCHPX.AddString(kdciFontName, AValue);
-      FLogParas->FormatRange(&LCHPX, &LPos1, &LPos2);
+      LPos1.Para()->Paras()->FormatRange(&LCHPX, &LPos1, &LPos2);
       SetDirty(true);
     }
   }
@@ -252,11 +252,20 @@ void TKDNLogDocEditor::CmdInsert(TKDNCommand ACmd, TObject *AObject) {
 void TKDNLogDocEditor::CmdTable(TKDNCommand ACmd) {
   switch (ACmd) {
     case kdcTableMergeCells: {
+      if (!FSelections->CanMergeCells()) return;
+      // The first position lies in the top-left cell, which takes in the others; the caret and
+      // the cell marks may point into cells the merge frees, so they go first.
+      TKDNLogPos LTarget;
+      LTarget.Assign(FSelections->GetFirstPos());
+      FCaretPos->Clear();
+      FCaretPos->SetCell(nullptr);
       FSelections->MergeCells();
-      if (TKDNLogPos *LFirst = FSelections->GetFirstPos(); LFirst && LFirst->Para()) {
-        TKDNLogPos LTarget;
-        LTarget.Assign(LFirst);
+      FSelections->Clear();
+      if (LTarget.Para()) {
+        FCaretPos->Reset(LTarget.Para());
         FCaretPos->MoveToPos(&LTarget);
+      } else {
+        FCaretPos->Reset(FirstPara());
       }
       MoveCurrent();
       SetRepaint(true);

@@ -1,6 +1,6 @@
 // Drives random command sequences over a small document: each byte picks a command (typing takes
-// the next byte as its character). Nothing may crash; after every command the caret lies in the
-// body within its paragraph, and the file text can be made.
+// the next byte as its character, a few bytes insert a small table). Nothing may crash; after every
+// command the caret lies in the body within its paragraph, and the file text can be made.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -64,12 +64,18 @@ const TKDNCommand KCommands[] = {
     kdcInsertFootnote,
     kdcInsertEndnote,
     kdcInsertHorizLineAtCaret,
+    kdcTableInsertRowsBelow,
+    kdcTableInsertColsLeft,
+    kdcTableDeleteRow,
+    kdcTableDeleteCol,
+    kdcTableSelect,
     kdcSelectRevisionNext,
     kdcSelectRevisionPrev,
     kdcRevisionAccept,
     kdcRevisionReject,
     kdcRevisionAcceptAll,
     kdcRevisionRejectAll,
+    kdcMoveCellPrev,
     kdcMoveLineDown,
 };
 constexpr size_t KCount = sizeof(KCommands) / sizeof(KCommands[0]);
@@ -97,7 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   doc.Command(kdcMoveBeginningOfDoc);
   for (size_t i = 1; i < size; ++i) {
     const uint8_t b = data[i];
-    if (b >= 0xE0 && i + 1 < size) {
+    if (b >= 0xD8 && b < 0xE0) {
+      // A small table at the caret.
+      doc.Command(kdcInsertTableAtCaret, Integer(1 + b % 3), Integer(1 + (b >> 1) % 3));
+    } else if (b >= 0xE0 && i + 1 < size) {
       const char16_t c = static_cast<char16_t>(u'a' + data[++i] % 27);
       doc.Command(kdcInsertAtCaret, String(1, c == u'a' + 26 ? u' ' : c));
     } else {
