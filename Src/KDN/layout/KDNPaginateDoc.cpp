@@ -453,10 +453,47 @@ double TKDNPaginatorDoc::NotesHeightOf(TKDNLogPara *APara, TKDNPhyRow *ARow, std
   return h;
 }
 
+namespace {
+
+// The paragraph a page starting with this item begins with (a table's first cell paragraph).
+TKDNLogPara *FirstParaOf(TKDNLogParaItem *AItem) {
+  for (int guard = 0; AItem && guard < 64; ++guard) {
+    if (AItem->Type_() == alptPara) return static_cast<TKDNLogPara *>(AItem);
+    auto *table = static_cast<TKDNTable *>(AItem);
+    if (table->Count() == 0 || table->GetRows(0)->Count() == 0) return nullptr;
+    TKDNLogParas *cell = table->GetRows(0)->GetCells(0)->Paras();
+    AItem = cell->Count() ? cell->Items(0) : nullptr;
+  }
+  return nullptr;
+}
+
+// Whether the section that follows the paragraph ending a section starts on a new page. How a
+// section starts is kept with the section itself: the next paragraph ending one, or the
+// document's own (last) section. An unknown start is the formats' default, a new page.
+bool SectionBreaksPage(TKDNLogParas *AParas, int AIndex, TKDNLogDocEditor *ADoc) {
+  TKDNSEP *next = nullptr;
+  for (int i = AIndex + 1; !next && i < AParas->Count(); ++i)
+    if (AParas->Items(i)->Type_() == alptPara) next = static_cast<TKDNLogPara *>(AParas->Items(i))->SEP();
+  if (!next) next = ADoc->SEP();
+  return !next || (next->FType != astContinous && next->FType != astNextColumn);
+}
+
+}  // namespace
+
 bool TKDNPaginatorDoc::DoParasHeight(TKDNPhyPage *&APage, TKDNLogParas *AParas, double &AY, double &AX) {
   bool started = false;
+  // Sections start pages only in the body of the main document.
+  const bool sections = FDoc == FMainDoc && FDoc->Type_() == aldtMain && AParas == FDoc->Paras();
+  bool sectionBreak = false;
   for (int i = 0; i < AParas->Count(); ++i) {
     TKDNLogParaItem *item = AParas->Items(i);
+    if (sectionBreak && APage->Rows()->Count() > 0)
+      if (TKDNLogPara *first = FirstParaOf(item)) {
+        NewPage(APage, first, AY);
+        started = true;
+      }
+    sectionBreak = sections && item->Type_() == alptPara && static_cast<TKDNLogPara *>(item)->SEP() &&
+                   SectionBreaksPage(AParas, i, FDoc);
     if (item->Type_() == alptTable) {
       auto *table = static_cast<TKDNTable *>(item);
       double x = AX + FGDI->PtToPixXF(table->TAPX() ? table->TAPX()->GetIndent() : 0);

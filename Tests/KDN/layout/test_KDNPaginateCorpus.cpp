@@ -148,7 +148,15 @@ TEST(PaginateCorpus, PageCountsAndFirstWordsAgainstTheReference) {
     const int pages = doc.Pages()->Count();
     if (pages == it->second.Pages) ++samePages;
     bool words = pages == it->second.Pages;
-    for (int p = 0; words && p < pages; ++p) words = FirstWords(doc, doc.Pages()->Items(p)) == it->second.FirstWords[p];
+    for (int p = 0; words && p < pages; ++p) {
+      const std::string got = FirstWords(doc, doc.Pages()->Items(p));
+      words = got == it->second.FirstWords[p];
+      if (!words)
+        std::printf("  %s: page %d begins \"%s\", reference \"%s\"\n", file.filename().string().c_str(), p + 1,
+                    got.c_str(), it->second.FirstWords[p].c_str());
+    }
+    if (pages != it->second.Pages)
+      std::printf("  %s: %d pages, reference %d\n", file.filename().string().c_str(), pages, it->second.Pages);
     if (words) ++sameWords;
   }
   ASSERT_GT(files, 0);
