@@ -38,8 +38,10 @@ namespace {
 
 // The floor of the shares (files whose page count equals the reference's, files whose first words
 // of every page do); raise them when the measured shares grow.
-constexpr double kPageCountFloor = 0.92;  // measured 92.8 % (103 of 111)
-constexpr double kFirstWordsFloor = 0.75;  // measured 75.7 % (84 of 111)
+// Sections that start pages brought the page counts up; the first words lost one file
+// (pandoc-lists_continuing: the reader keeps no section start, so its continuous section breaks).
+constexpr double kPageCountFloor = 0.95;   // measured 95.5 % (106 of 111)
+constexpr double kFirstWordsFloor = 0.74;  // measured 74.8 % (83 of 111)
 
 struct Reference {
   int Pages = 0;

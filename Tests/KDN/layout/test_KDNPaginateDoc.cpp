@@ -136,7 +136,7 @@ TEST_F(DocTest, SectionsStartPagesAsTheNextSectionAsks) {
   // that starts: the next paragraph ending one, or the document's own section for the last.
   Para(u"a");
   Para(u"b")->AddSEP(Doc.SEP(), nullptr, astUndefined);
-  Para(u"c")->AddSEP(Doc.SEP(), nullptr, astEvenPage);  // this section starts a page
+  Para(u"c")->AddSEP(Doc.SEP(), nullptr, astEvenPage);   // this section starts a page
   Para(u"d")->AddSEP(Doc.SEP(), nullptr, astContinous);  // these two run on
   Para(u"e")->AddSEP(Doc.SEP(), nullptr, astNextColumn);
   TKDNTable *table = test::AddTable(Doc.Paras(), 1, 2);
