@@ -172,6 +172,26 @@ TEST(PaginateCorpus, PageCountsAndFirstWordsAgainstTheReference) {
   EXPECT_GE(wordShare, kFirstWordsFloor);
 }
 
+// Three sections, each starting a new page by the format's default (no start type written):
+// the reference lays them out on 3 pages beginning "Alpha one Alpha", "Beta one", "Gamma one".
+TEST(PaginateCorpus, SectionsStartPagesAsTheReferenceDoes) {
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadDOCX reader(&doc);
+  reader.LoadFromFile(UTF8ToString(test::DataFile("layout/sections_new_page.docx").string()));
+  TKDNGDIWin gdi;
+  gdi.SetSize(10, 10);
+  TKDNSEP *sep = doc.SEP();
+  TKDNClientArea area;
+  area.SetCY1(0);
+  area.SetCY2(gdi.PtToPixYF(sep->GetPageHeight() - sep->GetMargTop() - sep->GetMargBottom()));
+  TKDNPaginatorDoc pag(&doc, &gdi, &area);
+  pag.Paginate(&doc, sep->GetClientWidth(), true);
+  ASSERT_EQ(doc.Pages()->Count(), 3);
+  const std::vector<std::string> reference{"Alpha one Alpha", "Beta one", "Gamma one"};
+  for (int p = 0; p < 3; ++p) EXPECT_EQ(FirstWords(doc, doc.Pages()->Items(p)), reference[p]) << "page " << p + 1;
+}
+
 #else
 
 TEST(PaginateCorpus, PageCountsAndFirstWordsAgainstTheReference) {
