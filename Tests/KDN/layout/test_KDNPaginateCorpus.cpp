@@ -172,13 +172,12 @@ TEST(PaginateCorpus, PageCountsAndFirstWordsAgainstTheReference) {
   EXPECT_GE(wordShare, kFirstWordsFloor);
 }
 
-// Three sections, each starting a new page by the format's default (no start type written):
-// the reference lays them out on 3 pages beginning "Alpha one Alpha", "Beta one", "Gamma one".
-TEST(PaginateCorpus, SectionsStartPagesAsTheReferenceDoes) {
+// The first words of every page of a DOCX test fixture, laid out as the corpus files are.
+std::vector<std::string> FixturePages(const std::string &AName) {
   TKDNErrorManager errors;
   TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
   TKDNReadDOCX reader(&doc);
-  reader.LoadFromFile(UTF8ToString(test::DataFile("layout/sections_new_page.docx").string()));
+  reader.LoadFromFile(UTF8ToString(test::DataFile("layout/" + AName).string()));
   TKDNGDIWin gdi;
   gdi.SetSize(10, 10);
   TKDNSEP *sep = doc.SEP();
@@ -187,9 +186,28 @@ TEST(PaginateCorpus, SectionsStartPagesAsTheReferenceDoes) {
   area.SetCY2(gdi.PtToPixYF(sep->GetPageHeight() - sep->GetMargTop() - sep->GetMargBottom()));
   TKDNPaginatorDoc pag(&doc, &gdi, &area);
   pag.Paginate(&doc, sep->GetClientWidth(), true);
-  ASSERT_EQ(doc.Pages()->Count(), 3);
-  const std::vector<std::string> reference{"Alpha one Alpha", "Beta one", "Gamma one"};
-  for (int p = 0; p < 3; ++p) EXPECT_EQ(FirstWords(doc, doc.Pages()->Items(p)), reference[p]) << "page " << p + 1;
+  std::vector<std::string> out;
+  for (int p = 0; p < doc.Pages()->Count(); ++p) out.push_back(FirstWords(doc, doc.Pages()->Items(p)));
+  return out;
+}
+
+// Small fixtures and what the reference made of them (page count and first words of each page):
+// three sections each starting a new page by the format's default (no start type written); 150
+// one-line paragraphs at 12 pt single spacing (46 rows a page), and at 11 pt, 1.5 lines and 6 pt
+// after (26 a page): row heights from the font's metrics and spacing decide where pages end.
+TEST(PaginateCorpus, FixturesPaginateAsTheReferenceDoes) {
+  const struct {
+    const char *File;
+    std::vector<std::string> Pages;
+  } cases[] = {
+      {"sections_new_page.docx", {"Alpha one Alpha", "Beta one", "Gamma one"}},
+      {"lines_tnr12_single.docx",
+       {"Line1 text Line2", "Line47 text Line48", "Line93 text Line94", "Line139 text Line140"}},
+      {"lines_arial11_onehalf_after6.docx",
+       {"Line1 text Line2", "Line27 text Line28", "Line53 text Line54", "Line79 text Line80", "Line105 text Line106",
+        "Line131 text Line132"}},
+  };
+  for (const auto &c : cases) EXPECT_EQ(FixturePages(c.File), c.Pages) << c.File;
 }
 
 #else
