@@ -192,7 +192,8 @@ std::vector<std::string> FixturePages(const std::string &AName) {
 }
 
 // Small fixtures and what the reference made of them (page count and first words of each page):
-// three sections each starting a new page by the format's default (no start type written); 150
+// three sections each starting a new page by the format's default (no start type written); a
+// heading kept with the next paragraph that would end page 1 alone; 150
 // one-line paragraphs at 12 pt single spacing (46 rows a page), and at 11 pt, 1.5 lines and 6 pt
 // after (26 a page); a 100-row bordered table of one-line cells (45 rows a page, 44 below the opening line): row
 // heights from the font's metrics and spacing decide where pages end.
@@ -207,6 +208,7 @@ TEST(PaginateCorpus, FixturesPaginateAsTheReferenceDoes) {
       {"lines_arial11_onehalf_after6.docx",
        {"Line1 text Line2", "Line27 text Line28", "Line53 text Line54", "Line79 text Line80", "Line105 text Line106",
         "Line131 text Line132"}},
+      {"keep_with_next.docx", {"First page Filler1", "Kept heading Body"}},
       {"table_rows.docx", {"Before table Row1", "Row45 left right45", "Row90 left right90"}},
   };
   for (const auto &c : cases) EXPECT_EQ(FixturePages(c.File), c.Pages) << c.File;

@@ -159,6 +159,32 @@ TEST_F(DocTest, SectionsStartPagesAsTheNextSectionAsks) {
   EXPECT_EQ(Doc.Pages()->Count(), 2);
 }
 
+TEST_F(DocTest, KeptWithTheNextParagraph) {
+  // Before: a heading kept with its text could end a page alone. Five rows a page; texts starting
+  // with "k" are kept with the next paragraph.
+  const auto make = [&](std::initializer_list<const char16_t *> ATexts) {
+    Doc.Paras()->Clear();
+    for (const char16_t *t : ATexts) Para(t)->AddPAPX()->SetKeepNext(t[0] == u'k');
+    Run();
+    return PagesText();
+  };
+  using Pages = std::vector<std::string>;
+  EXPECT_EQ(make({u"p", u"p", u"p", u"p", u"kh", u"t"}), (Pages{"p|p|p|p", "kh|t"}));
+  // A chain of kept paragraphs moves whole; one that fits with the next row stays.
+  EXPECT_EQ(make({u"p", u"p", u"p", u"k1", u"k2", u"t"}), (Pages{"p|p|p", "k1|k2|t"}));
+  EXPECT_EQ(make({u"p", u"p", u"k1", u"k2", u"t", u"t"}), (Pages{"p|p|k1|k2|t", "t"}));
+  // Before a table the chain goes with the table's first row.
+  Doc.Paras()->Clear();
+  for (int i = 0; i < 4; ++i) Para(u"p")->AddPAPX()->SetKeepNext(false);
+  Para(u"kh")->AddPAPX()->SetKeepNext(true);
+  test::AddTable(Doc.Paras(), 1, 1);
+  Run();
+  EXPECT_EQ(PagesText(), (Pages{"p|p|p|p", "kh|00"}));
+  // A chain longer than a page is not moved, nor is a kept paragraph at the end.
+  EXPECT_EQ(make({u"p", u"k", u"k", u"k", u"k", u"k", u"k", u"t"}), (Pages{"p|k|k|k|k", "k|k|t"}));
+  EXPECT_EQ(make({u"p", u"p", u"p", u"p", u"k"}), (Pages{"p|p|p|p|k"}));
+}
+
 TEST_F(DocTest, ParagraphSpacing) {
   Doc.MasterPAP()->FSpaceAfter = 6;  // 8 pixels
   Para(u"a");
