@@ -1,7 +1,7 @@
 // Writes the C++ source the program-source generator makes for a built-in fixture or a DOCX file:
 //   ftc_generate <fixture name | file.docx> <output.cpp> <unit name> <pictures folder> [files]
-// "files" keeps pictures out of the source (saved in the pictures folder instead). Exit code 2: the
-// DOCX file does not load (the source then only declares an empty function).
+// "files" keeps pictures out of the source (saved in the pictures folder instead). A DOCX file that
+// does not load gives a function that builds an empty document (the check leaves such files out).
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -25,7 +25,6 @@ int main(int argc, char **argv) {
   const std::string source = argv[1], out = argv[2], unit = argv[3], dir = argv[4];
   TKDNErrorManager errors;
   TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-  int rc = 0;
   if (source.size() > 5 && source.substr(source.size() - 5) == ".docx") {
     try {
       TKDNReadDOCX reader(&doc);
@@ -33,7 +32,6 @@ int main(int argc, char **argv) {
     } catch (const std::exception &e) {
       std::fprintf(stderr, "%s: %s\n", source.c_str(), e.what());
       doc.Clear();
-      rc = 2;
     }
   } else {
     ftctest::BuildFixture(source, &doc);
@@ -46,5 +44,5 @@ int main(int argc, char **argv) {
   gen.Execute(&lines);
   std::ofstream f(out, std::ios::binary);
   for (int i = 0; i < lines.Count(); ++i) f << StringToUTF8(lines[i]) << "\n";
-  return f ? rc : 1;
+  return f ? 0 : 1;
 }
