@@ -411,7 +411,7 @@ void TKDNFileToCode::DoStyles() {
         W("  Style = ADoc->Styles()->AddChar(" + ids + ");");
         written.push_back(style);
         if (s->FCHPX && s->FCHPX->Count()) {
-          declare(chpx, "  TKDNCHPX *CHPX = nullptr;");
+          declare(chpx, "  [[maybe_unused]] TKDNCHPX *CHPX = nullptr;");
           W("  CHPX = static_cast<TKDNCharStyle *>(Style)->FCHPX.get();");
           DoCHPX("CHPX", s->FCHPX.get());
         }
@@ -422,12 +422,12 @@ void TKDNFileToCode::DoStyles() {
         W("  Style = ADoc->Styles()->AddTable(" + ids + ");");
         written.push_back(style);
         if (s->FTAPX && s->FTAPX->Count()) {
-          declare(tapx, "  TKDNTAPX *TAPX = nullptr;");
+          declare(tapx, "  [[maybe_unused]] TKDNTAPX *TAPX = nullptr;");
           W("  TAPX = static_cast<TKDNTableStyle *>(Style)->FTAPX.get();");
           DoTAPX("TAPX", s->FTAPX.get());
         }
         if (s->FPAPX && s->FPAPX->Count()) {
-          declare(papx, "  TKDNPAPX *PAPX = nullptr;");
+          declare(papx, "  [[maybe_unused]] TKDNPAPX *PAPX = nullptr;");
           W("  PAPX = static_cast<TKDNTableStyle *>(Style)->FPAPX.get();");
           DoPAPX("PAPX", s->FPAPX.get());
         }
@@ -438,12 +438,12 @@ void TKDNFileToCode::DoStyles() {
         W("  Style = ADoc->Styles()->AddPara(" + ids + ");");
         written.push_back(style);
         if (s->FPAPX && s->FPAPX->Count()) {
-          declare(papx, "  TKDNPAPX *PAPX = nullptr;");
+          declare(papx, "  [[maybe_unused]] TKDNPAPX *PAPX = nullptr;");
           W("  PAPX = static_cast<TKDNParaStyle *>(Style)->FPAPX.get();");
           DoPAPX("PAPX", s->FPAPX.get());
         }
         if (s->FCHPX && s->FCHPX->Count()) {
-          declare(chpx, "  TKDNCHPX *CHPX = nullptr;");
+          declare(chpx, "  [[maybe_unused]] TKDNCHPX *CHPX = nullptr;");
           W("  CHPX = static_cast<TKDNParaStyle *>(Style)->FCHPX.get();");
           DoCHPX("CHPX", s->FCHPX.get());
         }
