@@ -2,6 +2,7 @@
 // selection commands, the control commands (new paragraph, breaks, tab, lists) and deletion.
 #include <algorithm>
 
+#include "layout/KDNClipboardCmd.h"
 #include "layout/KDNFindReplace.h"
 #include "layout/KDNLogEditor.h"
 #include "layout/KDNLogPhyPosition.h"
@@ -66,6 +67,9 @@ void TKDNLogDocEditor::Command(TKDNCommand ACmd) {
       break;
     case kdccRevision:
       CmdRevision(ACmd);
+      break;
+    case kdccClipboard:
+      CmdClipboard(this, ACmd);
       break;
     default:
       break;

@@ -110,7 +110,8 @@ TEST_F(ClipboardCmd, CutAndPasteMoveTextThroughTheClipboard) {
   CmdClipboard(Doc.get(), kdcClipboardCut);
   EXPECT_EQ(Text(), "one three\r\n");
   Caret(0, 10);
-  CmdClipboard(Doc.get(), kdcClipboardPaste);
+  // The editor's command engine routes clipboard commands here.
+  Doc->Command(kdcClipboardPaste);
   EXPECT_EQ(Text(), "one threetwo \r\n");
   // The caret stands after the pasted text.
   EXPECT_EQ(Doc->CaretPos()->CharPos(), 14);
