@@ -130,6 +130,7 @@ void TXsbChoiceSlot::Set(int32_t AWhich, TXSBBase *AObject) {
   TXSBBase *old = FObject;
   FObject = AObject;
   FWhich = AObject ? AWhich : -1;
+  // plain delete: the slot owns the one alternative it holds and lives in a union with the other slots
   if (old != AObject) delete old;
 }
 
