@@ -1296,8 +1296,13 @@ std::string FormulaText(const TKDNShapeTypeFormula &AFormula) {
     }
   };
   const int op = static_cast<int>(AFormula.Op);
-  return std::string(ops[op >= 0 && op < 19 ? op : 0]) + " " + value(AFormula.v) + " " + value(AFormula.P1) + " " +
-         value(AFormula.P2);
+  std::string text = ops[op >= 0 && op < 19 ? op : 0];
+  // Operands the formula does not have are left off; one the model could not name reads 0.
+  const TKDNShapeTypeVal *operands[] = {&AFormula.v, &AFormula.P1, &AFormula.P2};
+  int count = 3;
+  while (count > 1 && operands[count - 1]->Type_ == asfvUnknown) --count;
+  for (int i = 0; i < count; ++i) text += " " + value(*operands[i]);
+  return text;
 }
 
 // A shape path as the file writes it ("m,l,21600r21600,l21600,xe"): each command's letters, then
