@@ -444,7 +444,12 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
         obj = std::move(barcode);
       }
     }
-    if (!obj) obj = std::make_unique<TKDNGraphicPicture>(picture);
+    if (!obj) {
+      // The picture's description is its name in the document, which the writer stores again.
+      const dml::TCT_NonVisualDrawingProps *docPr = inl ? inl->FDocPr.get() : anchor->FDocPr.get();
+      if (docPr && !docPr->FDescr.empty()) picture->SetUserName(UTF8ToString(docPr->FDescr));
+      obj = std::make_unique<TKDNGraphicPicture>(picture);
+    }
     auto *picObj = static_cast<TKDNGraphicPicture *>(obj.get());
     if (dml::TCT_RelativeRect *src = pict->FBlipFill->FA_SrcRect.get()) {
       picObj->FCropLeft = Has(src->FL) ? src->FL / 100000.0 : 0;

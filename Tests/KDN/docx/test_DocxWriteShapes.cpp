@@ -189,6 +189,23 @@ TEST_F(DocxWriteShapes, FloatingShapeOfTheDocumentsTypeKeepsItsGeometryWithoutTe
   EXPECT_EQ(read->FFillColor & 0xFFFFFF, 0x00FF00u);
 }
 
+// The description a picture is saved with is its name again when loaded.
+TEST_F(DocxWriteShapes, PictureDescriptionIsItsNameAgain) {
+  auto *g = static_cast<TKDNGraphicPicture *>(Doc->Paras()->AppendPara()->Runs()->AddGraphic(Png())->Graphic());
+  g->FWidth = 40;
+  g->FHeight = 20;
+  RoundTrip();
+  EXPECT_NE(Xml.find("descr=\"photo\""), std::string::npos) << Xml;
+  TKDNLogPara *read = ReadPara();
+  ASSERT_NE(read, nullptr);
+  auto *run = dynamic_cast<TKDNCharRunGraphic *>(read->GetItems(0));
+  ASSERT_NE(run, nullptr);
+  auto *picture = dynamic_cast<TKDNGraphicPicture *>(run->Graphic());
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(picture->Picture(), nullptr);
+  EXPECT_EQ(StringToUTF8(picture->Picture()->UserName()), "photo");
+}
+
 // A shape that says nothing of its stroke or fill takes its shape type's, which the writer then
 // states on the shape: an embedded object's picture gains no frame.
 TEST(DocxReadShapes, StrokeAndFillUnsaidOnTheShapeAreTheShapeTypes) {
