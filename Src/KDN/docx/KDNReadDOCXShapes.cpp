@@ -444,7 +444,12 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
         obj = std::move(barcode);
       }
     }
-    if (!obj) obj = std::make_unique<TKDNGraphicPicture>(picture);
+    if (!obj) {
+      // The picture's description is its name in the document, which the writer stores again.
+      const dml::TCT_NonVisualDrawingProps *docPr = inl ? inl->FDocPr.get() : anchor->FDocPr.get();
+      if (docPr && !docPr->FDescr.empty()) picture->SetUserName(UTF8ToString(docPr->FDescr));
+      obj = std::make_unique<TKDNGraphicPicture>(picture);
+    }
     auto *picObj = static_cast<TKDNGraphicPicture *>(obj.get());
     if (dml::TCT_RelativeRect *src = pict->FBlipFill->FA_SrcRect.get()) {
       picObj->FCropLeft = Has(src->FL) ? src->FL / 100000.0 : 0;
@@ -788,6 +793,12 @@ TKDNGraphicObj *TKDNReadDOCX::DoVmlShape(vml::TCT_ShapeStd *shape, vml::TCT_Shap
     if (int i = IndexIn(relV, rel); i >= 0) g->FVertPosRel = refs[i];
   }
   g->FZIndex = zIndex;
+  // The distances kept between the shape and the text around it.
+  for (const auto &[name, dest] :
+       {std::pair{"mso-wrap-distance-left", &g->FOMargLeft}, std::pair{"mso-wrap-distance-top", &g->FOMargTop},
+        std::pair{"mso-wrap-distance-right", &g->FOMargRight}, std::pair{"mso-wrap-distance-bottom", &g->FOMargBottom}})
+    if (const std::string value = prop(name); !value.empty())
+      *dest = std::clamp(VmlLengthToPoints(UTF8ToString(value), *dest), 0.0, MaxPoints);
   if (rot && !ownProp("rotation").empty())
     rot->SetAngle(-StyleNumber(ownProp("rotation"), 0) * std::numbers::pi / 180.0);
   if ((g->FWrap == agow_ParaLeft || g->FWrap == agow_ParaRight) && prop("mso-wrap-style") == "square") {
@@ -804,8 +815,10 @@ TKDNGraphicObj *TKDNReadDOCX::DoVmlShape(vml::TCT_ShapeStd *shape, vml::TCT_Shap
 
   // Adjust values, stroke and fill.
   if (!shape->FAdj.empty()) g->UpdateAdjust(UTF8ToString(shape->FAdj));
+  // A shape that says nothing of its stroke or fill has its shape type's.
+  const bool ownType = typeSource && shape->FType == "#" + typeSource->FId;
   if (auto *line = dynamic_cast<TKDNGraphicLine *>(g)) {
-    line->FStroked = shape->IsStroked();
+    line->FStroked = shape->FStroked == XSB_ABSENT_ENUM && ownType ? typeSource->IsStroked() : shape->IsStroked();
     if (!shape->FStrokecolor.empty()) line->FStrokeColor = VmlColorToRGB(UTF8ToString(shape->FStrokecolor));
     // An absent weight keeps the usual hairline of the model.
     if (!shape->FStrokeweight.empty()) line->FStrokeWeight = VmlLengthToPoints(UTF8ToString(shape->FStrokeweight), 0);
@@ -837,6 +850,7 @@ TKDNGraphicObj *TKDNReadDOCX::DoVmlShape(vml::TCT_ShapeStd *shape, vml::TCT_Shap
   g->FTitle = UTF8ToString(shape->FTitle);
   if (rot) {
     rot->FFilled = shape->IsFilled();
+    if (shape->FFilled == XSB_ABSENT_ENUM && ownType) rot->FFilled = typeSource->IsFilled();
     if (!shape->FFillcolor.empty()) rot->FFillColor = VmlColorToRGB(UTF8ToString(shape->FFillcolor));
   }
   if (shapeObj && elements && elements->FV_ImagedataXsbList && elements->FV_ImagedataXsbList->Count() > 0)

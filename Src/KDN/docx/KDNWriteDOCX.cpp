@@ -736,8 +736,6 @@ void TKDNWriteDOCX::DoPara(TKDNLogPara *APara, TCT_P *AP) {
       TKDNPicture *pict = nullptr;
       if (graphic->Type_() == agtPicture || graphic->Type_() == agtBarcode)
         pict = static_cast<TKDNGraphicPicture *>(graphic)->Picture();
-      else if (graphic->Type_() == agtShape)
-        pict = static_cast<TKDNGraphicShape *>(graphic)->Picture();
       if (pict)
         DoPicture(static_cast<TKDNGraphicRotate *>(graphic), pict, NewR(contents), true);
       else if (graphic->Type_() == agtShape && static_cast<TKDNGraphicShape *>(graphic)->FIsWatermark)
@@ -1012,10 +1010,7 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
           DoHorizLine(static_cast<TKDNGraphicHorizLine *>(graphic), NewR(contents));
           break;
         case agtShape:
-          if (TKDNPicture *pict = static_cast<TKDNGraphicShape *>(graphic)->Picture())
-            DoPicture(static_cast<TKDNGraphicRotate *>(graphic), pict, NewR(contents), false);
-          else
-            DoShape(static_cast<TKDNGraphicShape *>(graphic), NewR(contents), true);
+          DoShape(static_cast<TKDNGraphicShape *>(graphic), NewR(contents), true);
           break;
         default:
           break;
@@ -1251,53 +1246,185 @@ constexpr const char *WatermarkFragment =
 
 }  // namespace
 
+namespace {
+
+// A shape formula as the file writes it ("sum #0 0 10800"); the inverse of the model's parser.
+std::string FormulaText(const TKDNShapeTypeFormula &AFormula) {
+  static constexpr const char *ops[] = {"val",      "val",  "sum",      "prod",    "mid", "abs", "min",
+                                        "max",      "if",   "mod",      "atan2",   "sin", "cos", "cosatan2",
+                                        "sinatan2", "sqrt", "sumangle", "ellipse", "tan"};
+  auto value = [](const TKDNShapeTypeVal &AVal) -> std::string {
+    switch (AVal.Type_) {
+      case asfvConstant:
+        return std::to_string(AVal.Val);
+      case asfvFormula:
+        return "@" + std::to_string(AVal.Val);
+      case asfvAdjustment:
+        return "#" + std::to_string(AVal.Val);
+      case asfvWidth:
+        return "width";
+      case asfvHeight:
+        return "height";
+      case asfvXCenter:
+        return "xcenter";
+      case asfvYCenter:
+        return "ycenter";
+      case asfvXLimo:
+        return "xlimo";
+      case asfvYLimo:
+        return "ylimo";
+      case asfvHasStroke:
+        return "hasStroke";
+      case asfvHasFill:
+        return "hasFill";
+      case asfvPixelLineWidth:
+        return "pixelLineWidth";
+      case asfvPixelWidth:
+        return "pixelWidth";
+      case asfvPixelHeight:
+        return "pixelHeight";
+      case asfvEmuWidth:
+        return "emuWidth";
+      case asfvEmuHeight:
+        return "emuHeight";
+      case asfvEmuWidth2:
+        return "emuWidth2";
+      case asfvEmuHeight2:
+        return "emuHeight2";
+      default:
+        return "0";
+    }
+  };
+  const int op = static_cast<int>(AFormula.Op);
+  std::string text = ops[op >= 0 && op < 19 ? op : 0];
+  // Operands the formula does not have are left off; one the model could not name reads 0.
+  const TKDNShapeTypeVal *operands[] = {&AFormula.v, &AFormula.P1, &AFormula.P2};
+  int count = 3;
+  while (count > 1 && operands[count - 1]->Type_ == asfvUnknown) --count;
+  for (int i = 0; i < count; ++i) text += " " + value(*operands[i]);
+  return text;
+}
+
+// A shape path as the file writes it ("m,l,21600r21600,l21600,xe"): each command's letters, then
+// its coordinates separated by commas, a formula's as "@n".
+std::string PathText(const TKDNGrShapePath *APath) {
+  static constexpr const char *letters[] = {"",   "m",  "l",  "c",  "x",  "e",  "r",  "t",  "v",  "nf",
+                                            "ns", "ae", "al", "at", "ar", "wa", "wr", "qx", "qy", "qb"};
+  std::string text;
+  if (!APath) return text;
+  for (int i = 0; i < APath->Count(); ++i) {
+    const TKDNGrShapePathItem *item = APath->GetItems(i);
+    const int command = static_cast<int>(item->Command());
+    if (command <= 0 || command >= 20) continue;
+    text += letters[command];
+    const TKDNGrShapePathCoords &coords = item->Coords();
+    for (int c = 0; c < coords.Count(); ++c) {
+      for (const TKDNGrShapePathCoordItem *v : {&coords.Items(c)->X(), &coords.Items(c)->Y()}) {
+        if (c > 0 || v != &coords.Items(c)->X()) text += ',';
+        text += (v->IsFmla ? "@" : "") + std::to_string(v->Val);
+      }
+    }
+  }
+  return text;
+}
+
+// A shape type declared as the file does: geometry, formulas, adjust values, text rectangle.
+void FillVmlShapeType(vml::TCT_ShapeStd *AType, TKDNShapeType *AModel) {
+  AType->FId = U8(AModel->Id());
+  AType->FCoordsize = U8(AModel->CoordSize());
+  AType->FPath = PathText(AModel->Path());
+  if (AModel->Adjust() && AModel->Adjust()->Count() > 0) AType->FAdj = U8(AModel->Adjust()->AsString());
+  AType->FFilled = AModel->Filled() ? vml::sttfT : vml::sttfF;
+  if (!AType->FV_EG_ShapeElements) AType->FV_EG_ShapeElements.reset(new vml::TEG_ShapeElements(AType->FOwner));
+  vml::TEG_ShapeElements *el = AType->FV_EG_ShapeElements.get();
+  if (AModel->FormulaCount() > 0) {
+    vml::TCT_FXsbList *list = el->Create_V_Formulas()->Create_V_FXsbList();
+    for (int i = 0; i < AModel->FormulaCount(); ++i) list->Add()->FEqn = FormulaText(AModel->Formula(i));
+  }
+  vml::TCT_Path *path = el->Create_V_Path();
+  if (AModel->ArrowsOk()) path->FArrowok = vml::sttfT;
+}
+
+}  // namespace
+
 void TKDNWriteDOCX::DoShape(TKDNGraphicShape *AShape, TCT_R *AR, bool AInline) {
   TKDNGrTextBox *box = AShape->TextBox();
   auto *sub = box ? dynamic_cast<TKDNLogDocEditor *>(box->Owner()) : nullptr;
-  if (!sub) return;
-  TCT_Picture *pict = NewInner(AR)->Create_Pict();
-  if (!pict->FV_EG_Vml) pict->FV_EG_Vml.reset(new vml::TEG_Vml(pict->FOwner));
-  if (!FShapeTypeWritten) {
-    // The text-box shape type the shapes refer to, declared once per save.
-    if (vml::TCT_ShapeStd *type = pict->FV_EG_Vml->Add("v:shapetype")) {
-      type->FId = "_x0000_t202";
-      type->FCoordsize = "21600,21600";
-      type->FO_Spt = "202";
-      type->FPath = "m,l,21600r21600,l21600,xe";
-      if (!type->FV_EG_ShapeElements) type->FV_EG_ShapeElements.reset(new vml::TEG_ShapeElements(type->FOwner));
-      type->FV_EG_ShapeElements->Create_V_Stroke()->FJoinstyle = "miter";
-      vml::TCT_Path *path = type->FV_EG_ShapeElements->Create_V_Path();
-      path->FGradientshapeok = vml::sttfT;
-      path->FO_Connecttype = "rect";
-    }
-    FShapeTypeWritten = true;
+  TKDNShapeType *model = AShape->ShapeType();
+  TKDNPicture *picture = AShape->Picture();
+  if (picture && !EnsurePictureBytes(picture)) picture = nullptr;
+  // A shape of the model's own text-box type, or none, is written with the file's text-box type.
+  const bool textBoxType = !model || model->Id() == KDN_TEXTBOX_SHAPETYPE_ID || model->Id().empty();
+  if (textBoxType && !sub && !picture && (!model || model->Path()->Count() == 0)) return;
+  // A picture-filled shape without text is an embedded object's picture; any other is a drawing.
+  vml::TEG_Vml *items;
+  if (picture && !sub) {
+    TCT_Object *object = NewInner(AR)->Create_Object();
+    if (!object->FV_EG_Vml) object->FV_EG_Vml.reset(new vml::TEG_Vml(object->FOwner));
+    items = object->FV_EG_Vml.get();
+  } else {
+    TCT_Picture *pict = NewInner(AR)->Create_Pict();
+    if (!pict->FV_EG_Vml) pict->FV_EG_Vml.reset(new vml::TEG_Vml(pict->FOwner));
+    items = pict->FV_EG_Vml.get();
   }
-  vml::TCT_ShapeStd *shape = pict->FV_EG_Vml->Add("v:shape");
+  std::string typeRef;
+  if (textBoxType && (!model || model->Id() == KDN_TEXTBOX_SHAPETYPE_ID)) {
+    if (!FShapeTypeWritten) {
+      // The text-box shape type the shapes refer to, declared once per save.
+      if (vml::TCT_ShapeStd *type = items->Add("v:shapetype")) {
+        type->FId = "_x0000_t202";
+        type->FCoordsize = "21600,21600";
+        type->FO_Spt = "202";
+        type->FPath = "m,l,21600r21600,l21600,xe";
+        if (!type->FV_EG_ShapeElements) type->FV_EG_ShapeElements.reset(new vml::TEG_ShapeElements(type->FOwner));
+        type->FV_EG_ShapeElements->Create_V_Stroke()->FJoinstyle = "miter";
+        vml::TCT_Path *path = type->FV_EG_ShapeElements->Create_V_Path();
+        path->FGradientshapeok = vml::sttfT;
+        path->FO_Connecttype = "rect";
+      }
+      FShapeTypeWritten = true;
+    }
+    typeRef = "#_x0000_t202";
+  } else if (!textBoxType) {
+    // The model's shape type, declared before its first shape.
+    const std::string id = U8(model->Id());
+    if (std::find(FShapeTypeIds.begin(), FShapeTypeIds.end(), id) == FShapeTypeIds.end()) {
+      if (vml::TCT_ShapeStd *type = items->Add("v:shapetype")) FillVmlShapeType(type, model);
+      FShapeTypeIds.push_back(id);
+    }
+    typeRef = "#" + id;
+  }
+  vml::TCT_ShapeStd *shape = items->Add("v:shape");
   if (!shape) return;
   shape->FId = "_x0000_s" + std::to_string(FShapeId++);
-  shape->FType = "#_x0000_t202";
-  // Only values the schema allows: a column or a paragraph is "text".
-  std::string horiz = "char", vert = "line";
-  if (!AInline) {
-    static constexpr const char *h[] = {"margin",
-                                        "page",
-                                        "text",
-                                        "char",
-                                        "left-margin-area",
-                                        "right-margin-area",
-                                        "inside-margin-area",
-                                        "outside-margin-area"};
-    static constexpr const char *v[] = {"margin",
-                                        "page",
-                                        "text",
-                                        "line",
-                                        "top-margin-area",
-                                        "bottom-margin-area",
-                                        "inside-margin-area",
-                                        "outside-margin-area"};
-    horiz = h[std::min<int>(AShape->FHorizPosRel, 7)];
-    vert = v[std::min<int>(AShape->FVertPosRel, 7)];
+  if (!typeRef.empty()) {
+    shape->FType = typeRef;
+  } else {
+    // A type without a name: its geometry goes on the shape.
+    shape->FCoordsize = U8(model->CoordSize());
+    shape->FPath = PathText(model->Path());
   }
+  if (AShape->Adjust() && AShape->Adjust()->Count() > 0) shape->FAdj = U8(AShape->Adjust()->AsString());
+  // Only values the schema allows: a column or a paragraph is "text".
+  static constexpr const char *h[] = {"margin",
+                                      "page",
+                                      "text",
+                                      "char",
+                                      "left-margin-area",
+                                      "right-margin-area",
+                                      "inside-margin-area",
+                                      "outside-margin-area"};
+  static constexpr const char *v[] = {"margin",
+                                      "page",
+                                      "text",
+                                      "line",
+                                      "top-margin-area",
+                                      "bottom-margin-area",
+                                      "inside-margin-area",
+                                      "outside-margin-area"};
+  const std::string horiz = h[std::min<int>(AShape->FHorizPosRel, 7)];
+  const std::string vert = v[std::min<int>(AShape->FVertPosRel, 7)];
+  const bool around = AShape->FWrap == agow_ParaLeft || AShape->FWrap == agow_ParaRight;
   std::string style;
   if (!AInline) {
     double left = AShape->FPosLeft;
@@ -1305,8 +1432,31 @@ void TKDNWriteDOCX::DoShape(TKDNGraphicShape *AShape, TCT_R *AR, bool AInline) {
     if (AShape->FWrap == agow_ParaRight) left = FDoc->SEP()->GetClientWidth() - AShape->FWidth;
     style = "position:absolute;margin-left:" + Pt(left) + ";margin-top:" + Pt(AShape->FPosTop) + ";";
   }
-  style += "width:" + Pt(AShape->FWidth) + ";height:" + Pt(AShape->FHeight) +
-           ";mso-position-horizontal-relative:" + horiz + ";mso-position-vertical-relative:" + vert;
+  style += "width:" + Pt(AShape->FWidth) + ";height:" + Pt(AShape->FHeight);
+  if (!AInline) {
+    // Behind the text is a negative stacking order, in front a positive one.
+    int z = AShape->FZIndex;
+    if (AShape->FWrap == agowBehind && z >= 0) z = -251657216;
+    if (AShape->FWrap != agowBehind && z < 0) z = 251659264;
+    if (z != 0) style += ";z-index:" + std::to_string(z);
+  }
+  if (AShape->Angle() != 0)
+    style += ";rotation:" + std::to_string(std::lround(-AShape->Angle() * 180 / 3.14159265358979));
+  if (around) style += ";mso-wrap-style:square";
+  static constexpr const char *hPos[] = {"absolute", "left", "center", "right", "inside", "outside"};
+  static constexpr const char *vPos[] = {"absolute", "top", "center", "bottom", "inside", "outside"};
+  if (!AInline && !around && AShape->FHorizPos != agohpAbsolute)
+    style += std::string(";mso-position-horizontal:") + hPos[std::min<int>(AShape->FHorizPos, 5)];
+  style += ";mso-position-horizontal-relative:" + horiz;
+  if (!AInline && AShape->FVertPos != agovpAbsolute)
+    style += std::string(";mso-position-vertical:") + vPos[std::min<int>(AShape->FVertPos, 5)];
+  style += ";mso-position-vertical-relative:" + vert;
+  // The distances kept between the shape and the text around it.
+  const std::pair<const char *, double> distances[] = {{"left", AShape->FOMargLeft},
+                                                       {"top", AShape->FOMargTop},
+                                                       {"right", AShape->FOMargRight},
+                                                       {"bottom", AShape->FOMargBottom}};
+  for (const auto &[side, value] : distances) style += std::string(";mso-wrap-distance-") + side + ":" + Pt(value);
   shape->FStyle = style;
   shape->FStroked = AShape->FStroked ? vml::sttfT : vml::sttfF;
   if (AShape->FStroked) {
@@ -1316,6 +1466,16 @@ void TKDNWriteDOCX::DoShape(TKDNGraphicShape *AShape, TCT_R *AR, bool AInline) {
   shape->FFilled = AShape->FFilled ? vml::sttfT : vml::sttfF;
   if (AShape->FFilled) shape->FFillcolor = VmlColor(AShape->FFillColor);
   if (!shape->FV_EG_ShapeElements) shape->FV_EG_ShapeElements.reset(new vml::TEG_ShapeElements(shape->FOwner));
+  if (picture) {
+    vml::TCT_ImageData *image = shape->FV_EG_ShapeElements->Create_V_ImagedataXsbList()->Add();
+    image->FR_Id = U8(FManager->WriteImage(picture));
+    image->FO_Title = U8(picture->UserName());
+  }
+  if (!AInline) {
+    vml::TCT_Wrap *wrap = shape->FV_EG_ShapeElements->Create_Wrap();
+    wrap->FType = around ? "square" : "none";
+  }
+  if (!sub) return;
   vml::TCT_Textbox *textbox = shape->FV_EG_ShapeElements->Create_V_Textbox();
   auto *content = new TCT_TxbxContent(shape->FOwner);
   textbox->FBox.FTxbxContent.reset(content);

@@ -2,6 +2,7 @@
 // Turns one document (an editor with its sub-documents) into a DOCX package: the schema objects
 // of every part are built from the model and handed to the part manager, which writes the package.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "rtl/Types.h"
@@ -84,6 +85,8 @@ class TKDNWriteDOCX : public TObject {
   TKDNLogDocEditor *FDoc;
   // The text-box shape type is declared by the first text box of the save only.
   bool FShapeTypeWritten = false;
+  // The ids of the model's shape types declared so far in this save.
+  std::vector<std::string> FShapeTypeIds;
   int FShapeId = 1000;
   int FRevisionId = 0;
   int FPermissionId = 0;

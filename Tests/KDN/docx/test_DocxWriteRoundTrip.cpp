@@ -82,22 +82,11 @@ const std::map<std::string, std::string> &KnownDifferences() {
   // The paragraphs' XML is written as it was read, yet the first load gives these paragraphs
   // another line spacing than their style has, the second load their style's: a reader matter.
   const std::string styleSpacing = "first load does not give the paragraph its style's line spacing";
-  // The reader makes shapes of DrawingML and VML drawings; the writer does not yet write floating
-  // shapes, shapes other than text boxes that hold text, or an embedded object's picture fill.
-  const std::string shapes = "the writer does not yet keep these shapes as they were read";
   static const std::map<std::string, std::string> known = {
       {"pandoc-0_level_headers.docx", styleSpacing},
       {"pandoc-image_vml.docx", styleSpacing},
       {"pandoc-lists_continuing.docx", styleSpacing},
       {"pandoc-nested_sdt.docx", bodyBookmark},
-      {"pandoc-image_vml_as_object.docx", shapes},
-      {"pandoc-image_with_textbox_caption.docx", shapes},
-      {"pandoc-lists_restarting.docx", shapes},
-      {"pandoc-text_in_shape_format.docx", shapes},
-      {"poi-EmbeddedDocument.docx", shapes},
-      {"poi-bib-chernigovka.netdo.ru_download_docs_17459.docx", shapes},
-      {"poi-drawing.docx", shapes},
-      {"poi-tika-3388.docx", shapes},
       {"poi-Bug60337.docx", bodyBookmark},
       // A bookmark end carries no run properties in the file format.
       {"pandoc-inline_images.docx", "the run properties of a bookmark's end marker are not stored"},
