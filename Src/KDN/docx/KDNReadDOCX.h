@@ -153,4 +153,8 @@ class TKDNReadDOCX : public TObject {
   std::vector<std::pair<int32_t, String>> FPendingBookmarks;
 };
 
+// Reads AXml, the XML text of a styles part, into AEditor's style sheet as the styles step of a
+// load does (styles with an id the sheet has are reused); the document's built-in styles.
+void KDNReadXmlDefaultStyles(TKDNLogDocEditor *AEditor, const String &AXml);
+
 }  // namespace kdn
