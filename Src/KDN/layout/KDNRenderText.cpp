@@ -121,7 +121,7 @@ void TKDNTextRender::PaintParaBorders(TKDNLogPara *APara, double AX1, double AY1
   const double P = FGDI->PixelsPerInchX() / 72.0;
   const TKDNPAPX *papx = APara->PAPX();
   TKDNParaData *pd = APara->Rows() ? APara->Rows()->ParaData() : nullptr;
-  TKDNDocPropBorders *b = pd ? pd->FBorders.get() : nullptr;
+  TKDNDocPropBordersView *b = pd ? pd->FBorders.get() : nullptr;
   TKDNDocPropBorder *bl = b && Present(b->FLeft) ? b->FLeft : nullptr;
   TKDNDocPropBorder *bt = b && Present(b->FTop) ? b->FTop : nullptr;
   TKDNDocPropBorder *br = b && Present(b->FRight) ? b->FRight : nullptr;
