@@ -1,27 +1,27 @@
-// Rendering every page of a 100-section document (the make-up of the synthetic files in the shared
-// perf folder, built through the model: per section a heading, six body paragraphs, five list
-// items, a 6 x 4 table in two sections of five) to 96 dpi page pictures on the raster device:
-// pages per second, and the share of the time spent drawing text (TextOutF). The reference word
-// processor's conversion of the 100-section file to PNG pages cannot run inside this process; its
-// measured time is printed beside ours.
+// Rendering every page of the synthetic files of the shared perf folder (synthetic-10, -100 and
+// -500.docx, read by the DOCX reader) to 96 dpi page pictures on the raster device: pages per
+// second, the share of the time spent drawing text (TextOutF), and the time per page as the
+// documents grow. The peer runs in the same process run, on the same file: the reference word
+// processor converts it to PDF and pdftoppm rasterises that PDF to 96 dpi PNG pages; both are timed
+// and the ratios printed (the rasteriser also encodes and writes its PNG files; our pages stay in
+// memory). Without the perf folder the model-built document of the same make-up is rendered and
+// the peer is skipped.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 
-#include "foundation/KDNErrors.h"
-#include "foundation/KDNUtils.h"
+#include "SyntheticDoc.h"
+#include "TestSupport.h"
+#include "docx/KDNReadDOCX.h"
 #include "layout/KDNGDIWin.h"
-#include "layout/KDNLogEditor.h"
 #include "layout/KDNLogPhyPosition.h"
 #include "layout/KDNPaintDoc.h"
-#include "model/KDNDocData.h"
-#include "model/KDNDocProps.h"
-#include "model/KDNLogPara.h"
-#include "model/KDNLogParas.h"
-#include "model/KDNLogTable.h"
-#include "rtl/SysUtils.h"
+#include "rtl/Unicode.h"
 
 namespace {
 
@@ -38,70 +38,56 @@ class TTimedGDI : public TKDNGDIWin {
   }
 };
 
-const char16_t *const kWords[] = {u"header", u"font",      u"section", u"paragraph", u"record", u"revision", u"dog",
-                                  u"quick",  u"numbering", u"size",    u"italic",    u"field",  u"footer",   u"order",
-                                  u"bold",   u"document",  u"value",   u"table",     u"layout", u"cell",     u"margin",
-                                  u"jumps",  u"barcode",   u"invoice", u"report",    u"total",  u"fox",      u"column",
-                                  u"lazy",   u"the",       u"over",    u"brown",     u"amount", u"customer", u"style"};
+double Seconds(std::chrono::steady_clock::time_point AStart) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - AStart).count();
+}
 
-struct Doc {
-  TKDNErrorManager Errors;
-  TKDNLogDocEditor Editor{aldtMain, &Errors, nullptr};
-};
+std::filesystem::path PerfFile(int ASections) {
+  const std::filesystem::path dir = test::PerfDir();
+  if (dir.empty()) return {};
+  const std::filesystem::path f = dir / ("synthetic-" + std::to_string(ASections) + ".docx");
+  return std::filesystem::exists(f) ? f : std::filesystem::path();
+}
 
-std::unique_ptr<Doc> Build(int ASections) {
-  auto doc = std::make_unique<Doc>();
-  TKDNLogDocEditor &ed = doc->Editor;
-  ed.MasterCHP()->FFontName = u"Calibri";
-  ed.MasterCHP()->FSize = 11;
-  ed.SEP()->FPageWidth = 612;
-  ed.SEP()->FPageHeight = 792;
-  ed.SEP()->FMargLeft = ed.SEP()->FMargRight = ed.SEP()->FMargTop = ed.SEP()->FMargBottom = 72;
-  TKDNLogParas *paras = ed.Paras();
-  paras->Clear();
-  TKDNNumbering *numb = ed.Numberings()->AddNewNumbering(anstDecimal);
-  unsigned seed = 12345;
-  auto next = [&seed]() {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) & 0x7FFF;
-  };
-  auto sentence = [&](int AWords) {
-    String s;
-    for (int w = 0; w < AWords; ++w) {
-      if (w) s += u' ';
-      s += kWords[next() % (sizeof(kWords) / sizeof(kWords[0]))];
-    }
-    s += u'.';
-    return s;
-  };
-  for (int sec = 0; sec < ASections; ++sec) {
-    TKDNLogPara *heading = paras->AppendPara();
-    heading->SetPlainText(String(u"Chapter ") + IntToStr(sec + 1));
-    heading->AddPAPX()->SetNumbering(nullptr);
-    for (int p = 0; p < 6; ++p) {
-      TKDNLogPara *para = paras->AppendPara();
-      para->AddPAPX()->SetNumbering(nullptr);
-      para->SetPlainText(sentence(20 + next() % 30));
-    }
-    for (int i = 0; i < 5; ++i) {
-      TKDNLogPara *item = paras->AppendPara();
-      item->SetPlainText(sentence(8 + next() % 10));
-      item->AddPAPX()->SetNumbering(numb);
-    }
-    if (sec % 5 == 1 || sec % 5 == 3) {
-      TKDNTable *table = paras->AddTable();
-      for (int r = 0; r < 6; ++r) {
-        TKDNTableRow *row = table->Add();
-        for (int c = 0; c < 4; ++c) row->Add()->Paras()->SetPlainText(sentence(2 + next() % 3));
-      }
-      paras->AppendPara()->AddPAPX()->SetNumbering(nullptr);
-    }
-  }
+// The document: the perf file when there is one, else the model-built one.
+std::unique_ptr<bench::Doc> Load(int ASections, bool &AFromFile) {
+  const std::filesystem::path f = PerfFile(ASections);
+  AFromFile = !f.empty();
+  if (!AFromFile) return bench::Build(ASections);
+  auto doc = std::make_unique<bench::Doc>();
+  TKDNReadDOCX reader(&doc->Editor);
+  reader.LoadFromFile(UTF8ToString(f.string()));
   return doc;
 }
 
-void BM_RenderPages100(benchmark::State &state) {
-  auto doc = Build(100);
+// The peer on AFile: conversion to PDF, then rasterising the PDF at 96 dpi. -1 when it did not run.
+void RunPeer(const std::filesystem::path &AFile, double &AConvert, double &ARaster, int &APages) {
+  AConvert = ARaster = -1;
+  APages = 0;
+  if (AFile.empty() || std::system("command -v soffice >/dev/null 2>&1 && command -v pdftoppm >/dev/null 2>&1") != 0)
+    return;
+  const std::filesystem::path out = std::filesystem::temp_directory_path() / "quorvel-bench-render";
+  std::filesystem::remove_all(out);
+  std::filesystem::create_directories(out);
+  const std::string profile = "-env:UserInstallation=file://" + (out / "profile").string();
+  auto t0 = std::chrono::steady_clock::now();
+  const std::string convert = "soffice " + profile + " --headless --convert-to pdf --outdir '" + out.string() + "' '" +
+                              AFile.string() + "' >/dev/null 2>&1";
+  if (std::system(convert.c_str()) != 0) return;
+  AConvert = Seconds(t0);
+  const std::filesystem::path pdf = out / (AFile.stem().string() + ".pdf");
+  t0 = std::chrono::steady_clock::now();
+  const std::string raster = "pdftoppm -r 96 -png '" + pdf.string() + "' '" + (out / "page").string() + "'";
+  if (std::system(raster.c_str()) != 0) return;
+  ARaster = Seconds(t0);
+  for (const auto &e : std::filesystem::directory_iterator(out)) APages += e.path().extension() == ".png";
+  std::filesystem::remove_all(out);
+}
+
+void BM_RenderPages(benchmark::State &state) {
+  const int sections = static_cast<int>(state.range(0));
+  bool fromFile = false;
+  auto doc = Load(sections, fromFile);
   TTimedGDI gdi;
   const int pages = KDNPaginateForPaint(&doc->Editor, &gdi);
   Integer w = 0, h = 0;
@@ -117,16 +103,34 @@ void BM_RenderPages100(benchmark::State &state) {
       KDNPaintPage(&doc->Editor, &gdi, i);
       benchmark::DoNotOptimize(gdi.GetBitmap());
     }
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    total += Seconds(t0);
     rendered += pages;
   }
+  const double perPass = state.iterations() ? total / static_cast<double>(state.iterations()) : 0;
   state.counters["pages"] = pages;
   state.counters["pages_per_s"] = total > 0 ? rendered / total : 0;
+  state.counters["ms_per_page"] = pages ? 1000 * perPass / pages : 0;
   state.counters["text_share"] = total > 0 ? gdi.FTextSeconds / total : 0;
-  std::printf("render 100 sections: %d pages, %.1f pages/s, %.0f %% of the time in text drawing\n", pages,
-              total > 0 ? rendered / total : 0, total > 0 ? 100 * gdi.FTextSeconds / total : 0);
+  std::printf("render %d sections (%s): %d pages, %.1f pages/s, %.2f ms a page, %.0f %% of the time in text drawing\n",
+              sections, fromFile ? "DOCX" : "model-built", pages, total > 0 ? rendered / total : 0,
+              pages ? 1000 * perPass / pages : 0, total > 0 ? 100 * gdi.FTextSeconds / total : 0);
+  double convert = -1, raster = -1;
+  int peerPages = 0;
+  RunPeer(PerfFile(sections), convert, raster, peerPages);
+  if (convert < 0 || raster < 0) {
+    std::printf("  peer not run (no perf file, soffice or pdftoppm)\n");
+    return;
+  }
+  state.counters["peer_pages"] = peerPages;
+  state.counters["ratio_to_rasteriser"] = raster > 0 ? perPass / raster : 0;
+  state.counters["ratio_to_peer"] = convert + raster > 0 ? perPass / (convert + raster) : 0;
+  std::printf(
+      "  peer: %d pages; conversion to PDF %.2f s, pdftoppm -r 96 %.2f s (%.1f pages/s)\n"
+      "  ratio ours / rasteriser %.3f, ours / conversion + rasteriser %.3f\n",
+      peerPages, convert, raster, raster > 0 ? peerPages / raster : 0, raster > 0 ? perPass / raster : 0,
+      perPass / (convert + raster));
 }
-BENCHMARK(BM_RenderPages100)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RenderPages)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "PDF/KDNPdfEngine.h"
+#include "PDF/KDNPdfMetafile.h"
+#include "gdi/KDNEmfReader.h"
 #include "gdi/KDNFontsLinux.h"
+#include "gdi/KDNMetafileLinux.h"
 #include "model/KDNDocData.h"
 #include "model/KDNGraphics.h"
 #include "rtl/SysUtils.h"
@@ -227,18 +230,51 @@ void TKDNGDIPDF::DrawF(double, double, double, double, TKDNBitmap *) {
   // Bitmaps carry no registered image name here, so there is nothing to draw.
 }
 
+std::string TKDNGDIPDF::MetafileForm(TKDNPicture *APicture, double &AWidth, double &AHeight) {
+  auto *mf = dynamic_cast<TKDNGraphicMetafile *>(APicture);
+  auto *data = mf ? dynamic_cast<TKDNMetafileLinux *>(mf->Metafile()) : nullptr;
+  TPdfDocument *doc = FCanvas->PageOrNil() ? FCanvas->Doc() : nullptr;
+  if (!data || !data->Enhanced() || !doc) return {};
+  auto found = FMetafileForms.find(APicture);
+  if (found == FMetafileForms.end()) {
+    TMetafileForm entry;
+    // A picture that does not replay is left out, as before.
+    try {
+      TKDNEmfReader reader(data->Data().data(), data->Data().size());
+      Integer w = 0, h = 0;
+      reader.PixelSize(doc->ScreenLogPixels(), w, h);
+      auto form = std::make_unique<TPdfForm>(doc, data->Data());
+      std::string name = "KDNEmf" + std::to_string(FMetafileForms.size());
+      while (doc->GetXObject(name)) name += "_";
+      doc->RegisterXObject(form.release(), name);
+      entry = {name, double(w), double(h)};
+    } catch (const Exception &) {
+    }
+    found = FMetafileForms.emplace(APicture, entry).first;
+  }
+  AWidth = found->second.Width;
+  AHeight = found->second.Height;
+  return found->second.Name;
+}
+
 void TKDNGDIPDF::DrawPicture(TKDNGraphicPicture *AGraphic, double gx, double gy, double gw, double gh) {
   TKDNPicture *pic = AGraphic->Picture();
-  if (!pic || pic->TempName().empty()) return;
-  std::string name = StringToUTF8(pic->TempName());
+  if (!pic) return;
+  // An image XObject is one unit square; a metafile's form is as large as its picture.
+  double unitW = 1, unitH = 1;
+  std::string name = MetafileForm(pic, unitW, unitH);
+  if (name.empty()) {
+    if (pic->TempName().empty()) return;
+    name = StringToUTF8(pic->TempName());
+  }
   if (!FCanvas->Doc() || !FCanvas->Doc()->GetXObject(name)) return;
   double pw = pic->Width(), ph = pic->Height();
   double cw = pw * (1 - AGraphic->FCropRight) - pw * AGraphic->FCropLeft;
   double ch = ph * (1 - AGraphic->FCropBottom) - ph * AGraphic->FCropTop;
   if (cw <= 0 || ch <= 0) return;
   double W = pw / cw * gw, H = ph / ch * gh;
-  FCanvas->DrawXObjectEx(F(gx + gw - W + W * AGraphic->FCropRight), F(MapY(gy) - H + H * AGraphic->FCropTop), F(W),
-                         F(H), F(gx), F(MapY(gy) - gh), F(gw), F(gh), name);
+  FCanvas->DrawXObjectEx(F(gx + gw - W + W * AGraphic->FCropRight), F(MapY(gy) - H + H * AGraphic->FCropTop),
+                         F(W / unitW), F(H / unitH), F(gx), F(MapY(gy) - gh), F(gw), F(gh), name);
 }
 
 void TKDNGDIPDF::DrawF(const double AX, const double AY, TKDNGraphicObj *AGraphic) {

@@ -1,11 +1,15 @@
 #pragma once
 // The graphics device that paints laid-out pages onto a page of the PDF engine. It works in
 // points (72 pixels per inch) and maps the layout's downward y onto the PDF's upward one.
+#include <map>
+#include <string>
+
 #include "layout/KDNGDIAbstract.h"
 
 namespace kdn {
 
 class TPdfCanvas;
+class TKDNPicture;
 class TPdfFont;
 
 class TKDNGDIPDF : public TKDNGDI {
@@ -78,6 +82,14 @@ class TKDNGDIPDF : public TKDNGDI {
   // Paints the current path: filled unless the brush is "no colour", stroked unless the pen is.
   void PaintPath(bool AFill, bool AStroke);
   void DrawPicture(TKDNGraphicPicture *AGraphic, double gx, double gy, double gw, double gh);
+  // The form an EMF picture is replayed into (made once a picture), with its size in form units;
+  // empty when the picture is no EMF or cannot be replayed.
+  std::string MetafileForm(TKDNPicture *APicture, double &AWidth, double &AHeight);
+  struct TMetafileForm {
+    std::string Name;
+    double Width = 1, Height = 1;
+  };
+  std::map<const TKDNPicture *, TMetafileForm> FMetafileForms;
 
   TPdfCanvas *FCanvas;
   double FWidthPt = 0, FHeightPt = 0;

@@ -614,6 +614,45 @@ double PdfSubsetSeconds();
 
 // ---- Pages and canvas
 
+// Logical (integer) coordinates of a metafile: y grows downwards.
+struct TPdfPointI {
+  Integer X = 0, Y = 0;
+};
+struct TPdfSizeI {
+  Integer cx = 0, cy = 0;
+};
+struct TPdfRectI {
+  Integer Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+// An affine map x' = x*eM11 + y*eM21 + eDx, y' = x*eM12 + y*eM22 + eDy.
+struct TPdfXForm {
+  float eM11 = 1, eM12 = 0, eM21 = 0, eM22 = 1, eDx = 0, eDy = 0;
+};
+
+enum TPdfCanvasArcType : uint8_t { acArc, acArcTo, acArcAngle, acPie, acChoord };
+enum tcaRes : uint8_t { caMoveto, caLine, caCurve, caPosition };
+struct teaDrawtype {
+  tcaRes res;
+  float pts[3][2];
+};
+using teaDrawArray = std::vector<teaDrawtype>;
+// The draw list of an elliptic arc in logical coordinates (see TPdfCanvas::ARCI).
+teaDrawArray PdfArcDrawList(Integer CenterX, Integer CenterY, Integer W, Integer H, Integer Sx, Integer Sy, Integer Ex,
+                            Integer Ey, bool Clockwise, TPdfCanvasArcType ArcType);
+// The estimated distance between an elliptic arc of radii a, b from EtaA to EtaB and its cubic
+// Bezier curve, in the radii's units.
+double PdfArcCurveError(double a, double b, double EtaA, double EtaB);
+// The first rows of the two coefficient tables of the error model, low (b/a < 0.25) and high.
+const double *PdfArcErrorRow0(bool AHigh);
+void NormalizeRectI(TPdfRectI &R);
+
+enum TPdfCanvasRenderMetaFileTextPositioning : uint8_t {
+  tpKerningFromAveragePosition,
+  tpSetTextJustification,
+  tpExactTextCharacterPositining
+};
+enum TPdfCanvasRenderMetaFileTextClipping : uint8_t { tcClipReference, tcClipExplicit, tcAlwaysClip, tcNeverClip };
+
 enum TLineCapStyle : uint8_t { lcButt_End, lcRound_End, lcProjectingSquareEnd };
 enum TLineJoinStyle : uint8_t { ljMiterJoin, ljRoundJoin, ljBevelJoin };
 enum TTextRenderingMode : uint8_t {
@@ -756,6 +795,55 @@ class TPdfCanvas : public TObject {
 
   void BeginMarkedContent(TPdfDictionary *Group = nullptr);
   void EndMarkedContent();
+
+  // ---- Logical coordinates of a metafile replay, mapped to page points
+  double ViewOffsetX(double x) const;
+  double ViewOffsetY(double y) const;
+  float GetWorldFactorX() const { return FWorldFactorX; }
+  float GetWorldFactorY() const { return FWorldFactorY; }
+  float I2X(Integer x) const { return I2X(static_cast<float>(x)); }
+  float I2X(float x) const;
+  float I2Y(Integer y) const { return I2Y(static_cast<float>(y)); }
+  float I2Y(float y) const;
+  void MoveToI(Integer x, Integer y) { MoveTo(I2X(x), I2Y(y)); }
+  void MoveToI(float x, float y) { MoveTo(I2X(x), I2Y(y)); }
+  void LineToI(Integer x, Integer y) { LineTo(I2X(x), I2Y(y)); }
+  void LineToI(float x, float y) { LineTo(I2X(x), I2Y(y)); }
+  void CurveToCI(Integer x1, Integer y1, Integer x2, Integer y2, Integer x3, Integer y3);
+  void RoundRectI(Integer x1, Integer y1, Integer x2, Integer y2, Integer cx, Integer cy);
+  void PointI(float x, float y);
+  TPdfRect RectI(const TPdfRectI &Rect, bool Normalize) const;
+  TPdfBox BoxI(const TPdfRectI &Rect, bool Normalize) const;
+  // Builds the arc's draw list and writes it; acArcTo leaves the arc's end in Position.
+  void ARCI(Integer centerx, Integer centery, Integer W, Integer H, Integer Sx, Integer Sy, Integer Ex, Integer Ey,
+            bool clockwise, TPdfCanvasArcType arctype, TPdfPointI &Position);
+  // The path bracket of a metafile replay (a begin-path record opened one).
+  bool NewPathOpen() const { return FNewPath; }
+  void SetNewPathOpen(bool AValue) { FNewPath = AValue; }
+  void SetFactor(float AValue) { FFactor = AValue; }
+  // Shows glyph ids of the page's font (a metafile's glyph-index text).
+  void ShowGlyphs(const Word *Glyphs, int GlyphsCount);
+  // Replays an enhanced metafile (its bytes) onto the bound page or form; see KDNPdfMetafile.h.
+  void RenderMetaFile(const TBytes &MF, float ScaleX, float ScaleY, float XOff, float YOff,
+                      TPdfCanvasRenderMetaFileTextPositioning TextPositioning, float KerningHScaleBottom,
+                      float KerningHScaleTop, TPdfCanvasRenderMetaFileTextClipping TextClipping);
+
+  // Mapping state, set by the replay.
+  TPdfPointI FWinOrg, FViewOrg;
+  TPdfSizeI FWinSize{1, 1}, FViewSize{1, 1};
+  float FWorldFactorX = 1, FWorldFactorY = 1, FWorldOffsetX = 0, FWorldOffsetY = 0;
+  float FDevScaleX = 1, FDevScaleY = 1;
+  float FOffsetXDef = 0, FOffsetYDef = 0;
+  // Points of page height that I2Y measures from (the bound page's height, or a form's).
+  float FPageHeightI = 0;
+  // Viewport-to-window ratios of the replay's mapping.
+  float FFactorX = 1, FFactorY = 1;
+  float FAngle = 0, FWorldCos = 1, FWorldSin = 0;
+  TPdfPointI FPrinterPxPerInch{300, 300};
+  TPdfRectI FEmfBounds;
+  TPdfCanvasRenderMetaFileTextPositioning fUseMetaFileTextPositioning = tpSetTextJustification;
+  TPdfCanvasRenderMetaFileTextClipping fUseMetaFileTextClipping = tcClipReference;
+  float fKerningHScaleBottom = 99, fKerningHScaleTop = 101;
 
  private:
   TPdfWrite *W() const;
@@ -1053,6 +1141,8 @@ class TPdfDocument : public TObject {
   void NewDoc();
   void FreeDoc();
   virtual TPdfPage *AddPage();
+  // The page object AddPage adds; documents with their own page class override it.
+  virtual TPdfPage *CreatePageObject();
   virtual void SaveToStream(TStream &AStream, TDateTime ForceModDate = 0);
   bool SaveToFile(const String &aFileName);
   void SaveToStreamDirectBegin(TStream &AStream, TDateTime ForceModDate = 0);
@@ -1102,6 +1192,8 @@ class TPdfDocument : public TObject {
   void SetForceNoBitmapReuse(bool AValue) { fForceNoBitmapReuse = AValue; }
   const std::vector<TPdfPage *> &RawPages() const { return fRawPages; }
   Integer ScreenLogPixels() const { return FScreenLogPixels; }
+  // The printer resolution metafile replays map metric units with; (0, 0) until asked.
+  TPdfPointI &PrinterPxPerInch() { return fPrinterPxPerInch; }
   bool PDFA1() const { return fPDFA1; }
   void SetPDFA1(bool AValue);
   bool GeneratePDF15File() const { return fFileFormat >= pdf15; }
@@ -1211,6 +1303,7 @@ class TPdfDocument : public TObject {
   Integer FCharSet = 0;
   Cardinal FCodePage = 1252;
   Integer FScreenLogPixels = 96;
+  TPdfPointI fPrinterPxPerInch;
   std::vector<TPdfPage *> fRawPages;
   Integer fForceJPEGCompression = 0;
   bool fForceNoBitmapReuse = false;

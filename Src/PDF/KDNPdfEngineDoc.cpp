@@ -691,7 +691,7 @@ void TPdfDocument::SetGeneratePDF15File(bool AValue) {
 
 TPdfPage *TPdfDocument::AddPage() {
   if (!FCurrentPages) throw EPdfInvalidOperation(u"AddPage");
-  auto *page = new TPdfPage(this);
+  TPdfPage *page = CreatePageObject();
   FXref->AddObject(page);
   fRawPages.push_back(page);
   TPdfArray *kids = FCurrentPages->PdfArrayByName("Kids");
@@ -707,6 +707,10 @@ TPdfPage *TPdfDocument::AddPage() {
   page->AddItem("Contents", new TPdfStream(this));
   FCanvas->SetPage(page);
   return page;
+}
+
+TPdfPage *TPdfDocument::CreatePageObject() {
+  return new TPdfPage(this);
 }
 
 void TPdfDocument::WriteHeader(TPdfWrite &W) {

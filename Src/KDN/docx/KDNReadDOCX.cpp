@@ -122,8 +122,7 @@ template <typename TList>
 void TKDNReadDOCX::DoParas(TKDNLogParas *AParas, TList *ABlocks) {
   for (int i = 0; i < ABlocks->Count(); ++i) DoBlock(AParas, ABlocks->GetItems(i));
 }
-// The headers and footers (another file) read their blocks through this too: an optimised build
-// inlines every use here and would otherwise emit no copy for them.
+// Headers and footers are read in another unit: an optimised build inlines every use here.
 template void TKDNReadDOCX::DoParas(TKDNLogParas *, TXsbList<TCT_BlockContent> *);
 
 void TKDNReadDOCX::DoBlock(TKDNLogParas *AParas, TCT_BlockContent *ABlock) {

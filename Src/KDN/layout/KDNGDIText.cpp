@@ -4,20 +4,57 @@
 #include <cmath>
 
 #include "foundation/KDNDefs.h"
+#include "foundation/KDNFramework.h"
 #include "layout/KDNGDIAbstract.h"
 #include "layout/KDNLogPhyPosition.h"
+#include "layout/KDNSelections.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
+#include "model/KDNLogPos.h"
+#include "model/KDNLogSelection.h"
+#include "model/KDNLogTable.h"
 #include "model/KDNPhyRow.h"
 #include "rtl/SysUtils.h"
 
 namespace kdn {
 
+namespace {
+
+Integer RoundI(double AValue) {
+  return static_cast<Integer>(std::lround(AValue));
+}
+
+constexpr Char KDN_PILCROW = u'\u00B6';
+
+}  // namespace
+
+TKDNULData::TKDNULData() {
+  Clear();
+}
+
+void TKDNULData::Clear() {
+  FStyle = kdcuNone;
+  FMinPos = FMinSz = 2147483647.0;
+  FMaxPos = FMaxSz = -2147483647.0;
+}
+
+void TKDNULData::Update(double APos, double ASize) {
+  FMinPos = std::min(FMinPos, APos);
+  FMaxPos = std::max(FMaxPos, APos);
+  FMinSz = std::min(FMinSz, ASize);
+  FMaxSz = std::max(FMaxSz, ASize);
+}
+
 TKDNTextPrint::TKDNTextPrint(TKDNGDI *AGDI, TKDNDOP *ADOP, TKDNSysOptions *ASysOptions)
-    : FGDI(AGDI), FDOP(ADOP), FSysOptions(ASysOptions), FFontData(std::make_unique<TKDNFontDataDoc>()) {}
+    : FGDI(AGDI),
+      FDOP(ADOP),
+      FSysOptions(ASysOptions),
+      FULData(std::make_unique<TKDNULData>()),
+      FFontData(std::make_unique<TKDNFontDataDoc>()) {}
 
 TKDNTextPrint::~TKDNTextPrint() = default;
 
@@ -27,11 +64,16 @@ void TKDNTextPrint::_BeginPrinting(TKDNSelections *ASelections, TKDNCHP *ACHP) {
   FGDI->Reset();
   if (ACHP) FFontData->Apply(ACHP);
   FGDI->SetFont(FFontData.get());
+  FULData->Clear();
+  FLastRevisionX = -1;
+  FInFormtext = false;
+  FInFormList = false;
 }
 
 void TKDNTextPrint::SetupFormat(TKDNLogPara *APara, TKDNCharRun *ARun) {
   if (FMasterCHP) FFontData->Apply(FMasterCHP);
   if (ARun) ARun->SetupFontData(FFontData.get(), APara ? APara->PAPX() : nullptr);
+  FMisspelled = ARun && ARun->CHPX() && ARun->CHPX()->GetMisspelled();
   FGDI->SetFont(FFontData.get());
   FGDI->GetTextMetric();
 }
@@ -60,6 +102,7 @@ void TKDNTextPrint::PrintRow(TKDNHitAreas *AHitAreas, TKDNPhyPage *APage, TKDNPh
   FPage = APage;
   FTabCount = 0;
   FLeftX = X;
+  FLastRevisionX = -1;
   auto *para = static_cast<TKDNLogPara *>(Row->Para());
   if (!para || Row->Empty()) return;
   const TKDNPAPX *papx = para->PAPX();
@@ -85,19 +128,46 @@ void TKDNTextPrint::PrintRow(TKDNHitAreas *AHitAreas, TKDNPhyPage *APage, TKDNPh
     // The row's offsets are 1-based and inclusive.
     const Integer from = cr == Row->CR1() ? Row->CRPos1() - 1 : 0;
     const Integer to = isLast ? Row->CRPos2() : cr->Len();
+    const bool endsPara = index == para->Count() - 1 && to >= cr->Len();
     switch (cr->Type_()) {
       case acrtTab:
         if (!isLast || Row->SameCR()) DoTab(para, static_cast<TKDNCharRunTab *>(cr), Y, x);
         break;
       case acrtFldChar:
       case acrtInstrText:
-      case acrtGraphic:
-      case acrtPicture:
-      case acrtLinked:
         break;
+      case acrtGraphic: {
+        TKDNGraphicObj *gr = static_cast<TKDNCharRunGraphic *>(cr)->Graphic();
+        if (gr) {
+          DoGraphic(Y, x, gr);
+          if (!isLast) x += FGDI->PtToPixXF(gr->FRotWidth);
+        }
+        break;
+      }
+      case acrtPicture: {
+        TKDNBitmap *bmp = static_cast<TKDNCharRunPicture *>(cr)->Bitmap();
+        if (bmp) {
+          DoPicture(Y, x, bmp);
+          if (!isLast) x += FGDI->PtToPixXF(bmp->Width());
+        }
+        break;
+      }
+      case acrtLinked: {
+        const String text = DoCRLinked(para, x, Y, static_cast<TKDNCharRunLinked *>(cr));
+        if (!text.empty()) {
+          PrintTextMarker(para, cr, text, cr->StartPos(), endsPara, Y, x);
+          if (!isLast) x += FLastWidth;
+        }
+        break;
+      }
       default: {
         const String text = RunText(cr, from, to);
-        PrintTextMarker(para, cr, text, Y, x);
+        if (FInFormList) {
+          // The list's first marker showed its text already; its result runs only keep their room.
+          SetupFormat(para, cr);
+          FLastWidth = FGDI->TextWidthF(text);
+        } else
+          PrintTextMarker(para, cr, text, cr->StartPos() + from, endsPara, Y, x);
         if (!isLast) x += FLastWidth;
         break;
       }
@@ -109,18 +179,162 @@ void TKDNTextPrint::PrintRow(TKDNHitAreas *AHitAreas, TKDNPhyPage *APage, TKDNPh
   FGDI->SetTextJustification(0, 0);
 }
 
-void TKDNTextPrint::PrintTextMarker(TKDNLogPara *APara, TKDNCharRun *ARun, const String &AText, double Y, double X) {
+bool TKDNTextPrint::SelectedPart(TKDNLogPara *APara, Integer APos, Integer ALen, Integer &AFrom, Integer &ATo,
+                                 bool &AParaMark) {
+  AParaMark = false;
+  if (!FSelections || FSelections->Count() == 0) return false;
+  TKDNLogSelection *sel = FSelections->Last();
+  if (!sel || !sel->Valid() || sel->IsEmpty()) return false;
+  // Cells selected as a whole are painted as cells.
+  if (TKDNTableCell *cell = APara->Cell())
+    if (cell->Row() && cell->Row()->Table() && cell->Row()->Table()->AnySelected()) return false;
+  TKDNLogPos *first = sel->FirstPos(), *last = sel->LastPos();
+  if (first->Greater(last)) std::swap(first, last);
+  TKDNLogPos a, b;
+  a.Assign(APara, APos);
+  b.Assign(APara, APos + ALen);
+  if (!first->Less(&b) && !(ALen == 0 && first->LessEqual(&a))) return false;
+  if (!a.Less(last)) return false;
+  AFrom = first->Greater(&a) ? first->CharPos() - APos : 0;
+  ATo = last->Less(&b) ? last->CharPos() - APos : ALen;
+  AFrom = std::clamp<Integer>(AFrom, 0, ALen);
+  ATo = std::clamp<Integer>(ATo, AFrom, ALen);
+  AParaMark = last->Greater(&b);
+  return ATo > AFrom || AParaMark;
+}
+
+void TKDNTextPrint::PrintSelection(const String &AText, double &X, TKDNDocPropBorder *ABorder, bool AFrame,
+                                   bool AParaMark, Cardinal AColor, double Y) {
+  double w = std::round(FGDI->TextWidthF(AText));
+  if (AParaMark) w += std::round(FGDI->TextWidthF(String(1, KDN_PILCROW)));
+  const TKDNTextmetrics tm = FGDI->TM();
+  const double y1 = Y - tm.Ascent + 2, y2 = Y + tm.Descent - 2;
+  FGDI->SetPaintColor(AColor);
+  if (ABorder) {
+    FGDI->SetPenColor(ABorder->FColor);
+    FGDI->SetPenWidth(RoundI(FGDI->PtToPixXF(ABorder->FWidth)));
+  }
+  FGDI->RectangleF(X, y1, X + w, y2);
+  FGDI->SetPenWidth(1);
+  if (AFrame) {
+    // Bracket marks at both ends of an editable region.
+    FGDI->SetPenColor(0xA4A000);
+    const double r = X + w;
+    FGDI->LineF(X, y1, X, y2);
+    FGDI->LineF(X + 1, y1, X + 1, y2);
+    FGDI->LineF(X, y1, X + 5, y1);
+    FGDI->LineF(X, y2, X + 5, y2);
+    FGDI->LineF(r, y1, r, y2);
+    FGDI->LineF(r - 1, y1, r - 1, y2);
+    FGDI->LineF(r - 6, y1, r, y1);
+    FGDI->LineF(r - 6, y2, r, y2);
+  }
+  X += w;
+}
+
+void TKDNTextPrint::CalcUnderline(TKDNLogPara *APara, TKDNCharRun *ARun) {
+  const TKDNChpUnderline style = FFontData->FUnderline;
+  FULData->Clear();
+  FULData->FStyle = style;
+  FULData->FColor = FFontData->FULColor == KDN_NO_COLOR ? FFontData->GetVisibleColor() : FFontData->FULColor;
+  FGDI->GetTextMetric();
+  FULData->Update(FGDI->TM().UnderscorePosition, FGDI->TM().UnderscoreSize);
+  // The neighbours with the same style share one line: the lowest position, the thickest size.
+  TKDNFontDataDoc font;
+  auto take = [&](TKDNCharRun *ACR) {
+    if (FMasterCHP) font.Apply(FMasterCHP);
+    ACR->SetupFontData(&font, APara ? APara->PAPX() : nullptr);
+    if (font.FUnderline != style) return false;
+    FGDI->SetFont(&font);
+    FGDI->GetTextMetric();
+    FULData->Update(FGDI->TM().UnderscorePosition, FGDI->TM().UnderscoreSize);
+    return true;
+  };
+  for (TKDNCharRun *cr = ARun->Prev(); cr && take(cr); cr = cr->Prev()) {
+  }
+  for (TKDNCharRun *cr = ARun->Next(); cr && take(cr); cr = cr->Next()) {
+  }
+}
+
+void TKDNTextPrint::PrintTextMarker(TKDNLogPara *APara, TKDNCharRun *ARun, const String &AText, Integer AOffset,
+                                    bool AParaMark, double Y, double X) {
   SetupFormat(APara, ARun);
   if (FRow->BreakCharExtra() > 0) FGDI->SetTextJustificationF(FRow->BreakCharExtra(), 0);
+  // One underline geometry for the stretch of runs of the same style.
+  if (FFontData->FUnderline == kdcuNone)
+    FULData->Clear();
+  else if (FFontData->FUnderline != FULData->FStyle) {
+    CalcUnderline(APara, ARun);
+    SetupFormat(APara, ARun);
+  }
   const TKDNTextmetrics tm = FGDI->TM();
   const double w = FGDI->TextWidthF(AText);
-  if (FShowFields && ARun->Type_() == acrtSimpleField) {
-    FGDI->SetPaintColor(0xAFAFAF);
-    FGDI->RectangleF(X, Y - tm.Ascent + 2, X + std::round(w), Y + tm.Descent - 2);
+  if (FFontData->FHighlightColor != KDN_NO_COLOR) {
+    FGDI->SetPaintColor(FFontData->FHighlightColor);
+    FGDI->RectangleF(X, Y - tm.Ascent, X + w, Y + tm.Descent);
   }
-  FGDI->SetFontColor(FFontData->FColor);
+  if (FFontData->FFillColor != KDN_NO_COLOR) {
+    double x = X;
+    PrintSelection(AText, x, FFontData->FBorder, false, AParaMark, FFontData->FFillColor, Y);
+  }
+  FGDI->SetFontColor(FFontData->GetVisibleColor());
+  TKDNRevisionUnderline revUL = krulNone;
+  if (ARun->HasEnabledRevision() && ARun->Revision()) {
+    TKDNRevisionData *rev = ARun->Revision();
+    switch (rev->FRevType) {
+      case artInsert:
+        FFontData->FColor = rev->FColor;
+        revUL = krulSingle;
+        break;
+      case artDelete:
+        FFontData->FColor = rev->FColor;
+        FFontData->FStrikeOut = true;
+        FLastRevisionX = -1;
+        break;
+      case artMoveFrom:
+        FFontData->FColor = 0x008000;
+        FFontData->FStrikeOut = true;
+        break;
+      case artMoveTo:
+        FFontData->FColor = 0x008000;
+        revUL = krulDouble;
+        FLastRevisionX = -1;
+        break;
+      default:
+        break;
+    }
+    FGDI->SetFont(FFontData.get());
+    FGDI->SetFontColor(FFontData->GetVisibleColor());
+  } else
+    FLastRevisionX = -1;
+  if (FShowFields && (FInFormtext || ARun->Type_() == acrtSimpleField)) {
+    double x = X;
+    PrintSelection(AText, x, nullptr, false, false, 0xAFAFAF, Y);
+  } else if (FDOP && FDOP->FProtection && FDOP->FProtection->FEnforcement && !ARun->ReadOnly()) {
+    double x = X;
+    PrintSelection(AText, x, nullptr, true, false, 0xFFFED5, Y);
+  }
+  Integer s1 = 0, s2 = 0;
+  bool selMark = false;
+  if (SelectedPart(APara, AOffset, static_cast<Integer>(AText.size()), s1, s2, selMark)) {
+    double x = X + (s1 > 0 ? FGDI->TextWidthF(AText.substr(0, s1)) : 0);
+    PrintSelection(AText.substr(s1, s2 - s1), x, nullptr, false, selMark && AParaMark && s2 == Integer(AText.size()),
+                   0x80BFFF, Y);
+  }
   FGDI->TextOutF(X, Y, AText);
   FLastWidth = w;
+  if (FSysOptions && FSysOptions->ShowParagraphMarks() && AParaMark)
+    FGDI->TextOutF(X + FLastWidth, Y, String(1, KDN_PILCROW));
+  if (FULData->FStyle != kdcuNone) {
+    FGDI->SetPaintColor(FULData->FColor);
+    PaintUnderline(Y, X + FLastWidth, X);
+  }
+  if (revUL != krulNone) PaintRevisionUnderline(revUL, Y, X + FLastWidth, X);
+  if (TKDNRevisionData *fr = FFontData->FRevision; fr && fr->FEnabled)
+    FGDI->CircleAlpha(X, Y, RoundI(FGDI->PtToPixXF(4)), 1.0, fr->FColor);
+  if (FMisspelled) PaintMisspelled(Y, X + FLastWidth, X);
+  if (FSysOptions && FSysOptions->TextHighlightFootnotes() && ARun->Type_() == acrtFootnote)
+    FGDI->CircleAlpha(X - 0.8 * FLastWidth, Y - tm.Ascent, tm.Height, 0.4, FSysOptions->TextHighlightFootnotesColor());
   if (ARun->Type_() == acrtHyperlink) {
     TKDNHyperlink *link = static_cast<TKDNCharRunHyperlink *>(ARun)->Hyperlink();
     if (!link) return;
@@ -130,6 +344,172 @@ void TKDNTextPrint::PrintTextMarker(TKDNLogPara *APara, TKDNCharRun *ARun, const
       FHitAreas->AddByPaint(ahatHyperlink, X - FPage->FAbsCX1, Y - tm.Ascent - FPage->FAbsCY1,
                             X + FLastWidth - FPage->FAbsCX1, Y + tm.Descent - FPage->FAbsCY1, ARun);
   }
+}
+
+void TKDNTextPrint::PaintUnderline(double Y, double X2, double X1) {
+  const Integer x1 = RoundI(X1), x2 = RoundI(X2);
+  const double s = FULData->Size();
+  const Integer g = RoundI(Y - FULData->Pos());
+  auto d = [&](double APt) { return std::max<Integer>(1, RoundI(FGDI->PtToPixYF(APt))); };
+  const Integer thin = RoundI(0.7 * s), heavy = std::max<Integer>(2, RoundI(0.8 * s));
+  auto styled = [&](Integer w, std::vector<Integer> APattern) { FGDI->LineHorizStyled(x1, x2, g - w, w, APattern); };
+  switch (FULData->FStyle) {
+    case kdcuNone:
+      break;
+    case kdcuSingle:
+    case kdcuWords:
+      FGDI->LineHoriz(x1, x2, g - thin, thin);
+      break;
+    case kdcuDouble: {
+      const Integer w = RoundI(0.4 * s);
+      const Integer y1 = RoundI(Y - FULData->Pos() - s);
+      FGDI->LineHoriz(x1, x2, y1, w);
+      FGDI->LineHoriz(x1, x2, std::max(y1 + 3, g), w);
+      break;
+    }
+    case kdcuThick:
+      FGDI->LineHoriz(x1, x2, g - heavy, heavy);
+      break;
+    case kdcuDotted:
+      styled(thin, {d(1), d(1)});
+      break;
+    case kdcuDottedHeavy:
+      styled(RoundI(0.8 * s), {d(1), d(1)});
+      break;
+    case kdcuDash:
+      styled(thin, {d(6), d(3)});
+      break;
+    case kdcuDashedHeavy:
+      styled(heavy, {d(6), d(3)});
+      break;
+    case kdcuDashLong:
+      styled(thin, {d(12), d(6)});
+      break;
+    case kdcuDashLongHeavy:
+      styled(heavy, {d(12), d(6)});
+      break;
+    case kdcuDotDash:
+      styled(thin, {d(2), d(2), d(6), d(2)});
+      break;
+    case kdcuDashDotHeavy:
+      styled(heavy, {d(2), d(2), d(6), d(2)});
+      break;
+    case kdcuDotDotDash:
+      styled(thin, {d(2), d(2), d(2), d(2), d(6), d(2)});
+      break;
+    case kdcuDashDotDotHeavy:
+      styled(heavy, {d(2), d(2), d(2), d(2), d(6), d(2)});
+      break;
+    case kdcuWave:
+    case kdcuWavyHeavy: {
+      const Integer h = std::max<Integer>(4, RoundI(1.1 * s));
+      if (FULData->FStyle == kdcuWavyHeavy) FGDI->SetPenWidth(2);
+      FGDI->LineHorizWave(x1, x2, std::max(RoundI(Y), g - h), h);
+      FGDI->SetPenWidth(1);
+      break;
+    }
+    case kdcuWavyDouble: {
+      const Integer h = std::max<Integer>(2, RoundI(0.2 * s));
+      if (g - 3 * h >= RoundI(Y)) {
+        FGDI->LineHorizWaveSmall(x1, x2, g - 3 * h, h);
+        FGDI->LineHorizWaveSmall(x1, x2, g - h, h);
+      } else {
+        FGDI->LineHorizWaveSmall(x1, x2, g - h, h);
+        FGDI->LineHorizWaveSmall(x1, x2, g + h, h);
+      }
+      break;
+    }
+  }
+}
+
+void TKDNTextPrint::PaintRevisionUnderline(TKDNRevisionUnderline AType, double Y, double X2, double X1) {
+  FGDI->GetTextMetric();
+  const TKDNTextmetrics tm = FGDI->TM();
+  const Integer x1 = FLastRevisionX >= 0 ? FLastRevisionX : RoundI(X1);
+  const Integer x2 = RoundI(X2);
+  FGDI->SetPaintColor(FGDI->GetFontColor());
+  if (AType == krulDouble) {
+    const Integer w = RoundI(0.4 * tm.UnderscoreSize);
+    const Integer y1 = RoundI(Y - tm.UnderscorePosition - tm.UnderscoreSize);
+    FGDI->LineHoriz(x1, x2, y1, w);
+    FGDI->LineHoriz(x1, x2, std::max(y1 + 3, RoundI(Y - tm.UnderscorePosition)), w);
+  }
+  const Integer w = RoundI(0.7 * tm.UnderscoreSize);
+  FGDI->LineHoriz(x1, x2, RoundI(Y - tm.UnderscorePosition) - w, w);
+  FLastRevisionX = x2;
+}
+
+void TKDNTextPrint::DoGraphic(double Y, double X, TKDNGraphicObj *AGraphic) {
+  // The graphic stands on the baseline.
+  FGDI->DrawF(X, Y - std::round(FGDI->PtToPixYF(AGraphic->FHeight)), AGraphic);
+  if (auto *rot = dynamic_cast<TKDNGraphicRotate *>(AGraphic);
+      rot && rot->TextBox() && rot->TextBox()->Owner() && FPage)
+    FPage->TxtBoxInline()->Add(rot);
+}
+
+void TKDNTextPrint::DoPicture(double Y, double X, TKDNBitmap *ABitmap) {
+  // The bitmap's size is in points; (X, Y) is its bottom left on the baseline.
+  FGDI->DrawF(X, Y, FGDI->PtToPixXF(ABitmap->Width()), FGDI->PtToPixYF(ABitmap->Height()), ABitmap);
+}
+
+String TKDNTextPrint::DoCRLinked(TKDNLogPara *APara, double X, double Y, TKDNCharRunLinked *ALinked) {
+  SetupFormat(APara, ALinked);
+  // The field is held by the group's first marker.
+  TKDNCharRunLinked *first = ALinked->GetFirst();
+  TKDNComplexField *cf = ALinked->LinkedType() == acrltComplexField && first ? first->AsComplex() : nullptr;
+  const TKDNCharRunLinkedPos pos = ALinked->Position();
+  FInFormtext = cf && pos == acrlpMiddle && cf->Type_() == acftFormText;
+  if (pos == acrlpLast) FInFormList = false;
+  if (!cf || pos != acrlpFirst) return String();
+  const TKDNTextmetrics tm = FGDI->TM();
+  auto hit = [&](TKDNHitAreaType AType, double X1, double Y1, double X2, double Y2) {
+    if (FHitAreas && FPage && !FGDI->Printing())
+      FHitAreas->AddByPaint(AType, X1 - FPage->FAbsCX1, Y1 - FPage->FAbsCY1, X2 - FPage->FAbsCX1, Y2 - FPage->FAbsCY1,
+                            cf);
+  };
+  if (cf->Type_() == acftFormCheckBox) {
+    const String text(5, u' ');
+    const double f = 0.9 * std::round(FGDI->TextWidthF(text));
+    hit(ahatFieldCheckBox, X, Y - 0.9 * f, X + f, Y + 0.1 * f);
+    TKDNComplexFieldCheckBox *cb = cf->AsCheckBox();
+    PrintCheckBox(0xFFFED5, cb && cb->Checked(), X, Y - 0.9 * f, X + f, Y + 0.1 * f);
+    return text;
+  }
+  if (cf->Type_() == acftFormList) {
+    FInFormtext = true;
+    FInFormList = true;
+    const String text = cf->GetPlainText();
+    const double w = std::round(FGDI->TextWidthF(text));
+    const double f = 0.8 * (tm.Ascent + tm.Descent);
+    hit(ahatFieldDropDown, X, Y - f, X + w + f, Y + 0.2 * f);
+    PrintDropDown(0xAFAFAF, X + w, Y - f, X + w + f, Y + 0.2 * f);
+    return text;
+  }
+  return String();
+}
+
+void TKDNTextPrint::PrintCheckBox(Cardinal AColor, bool AChecked, double X1, double Y1, double X2, double Y2) {
+  FGDI->SetPenWidth(2);
+  FGDI->SetPenColor(0);
+  FGDI->SetBrushColor(AColor);
+  FGDI->RectangleF(X1, Y1, X2, Y2);
+  FGDI->SetPenWidth(1);
+  if (AChecked) {
+    FGDI->LineF(X1, Y1, X2, Y2);
+    FGDI->LineF(X1, Y2, X2, Y1);
+  }
+}
+
+void TKDNTextPrint::PrintDropDown(Cardinal AColor, double X1, double Y1, double X2, double Y2) {
+  FGDI->SetPenColor(0);
+  FGDI->SetBrushColor(AColor);
+  FGDI->RectangleF(X1, Y1, X2, Y2);
+  // A down arrow of 2-pixel lines in the middle third of the box.
+  const double w = X2 - X1, h = Y2 - Y1, mx = (X1 + X2) / 2;
+  FGDI->SetPenWidth(2);
+  FGDI->LineF(X1 + w / 4, Y1 + h / 3, mx, Y2 - h / 3);
+  FGDI->LineF(mx, Y2 - h / 3, X2 - w / 4, Y1 + h / 3);
+  FGDI->SetPenWidth(1);
 }
 
 void TKDNTextPrint::DoTab(TKDNLogPara *APara, TKDNCharRunTab *ATab, double Y, double &X) {
@@ -174,12 +554,49 @@ void TKDNTextPrint::DoTab(TKDNLogPara *APara, TKDNCharRunTab *ATab, double Y, do
 }
 
 void TKDNTextPrint::PrintNumbering(TKDNLogPara *APara, double AX, double AY) {
-  const String &text = APara->NumbText();
-  if (text.empty()) return;
-  SetupFormat(APara, APara->Count() > 0 ? APara->GetItems(0) : nullptr);
   const TKDNPAPX *papx = APara->PAPX();
-  const double x = AX + std::round(FGDI->PtToPixXF(papx ? papx->NumberingNumIndent() : 0));
-  FGDI->SetFontColor(FFontData->FColor);
+  TKDNNumbering *level = papx ? papx->GetNumbering() : nullptr;
+  TKDNCharRun *first = APara->Count() > 0 ? APara->GetItems(0) : nullptr;
+  const bool bullet = level && level->FStyle == anstBullet;
+  String text = APara->NumbText();
+  if (bullet && !level->FText.empty()) text = level->FText;
+  if (text.empty() && !(bullet && level->FPicture)) return;
+  // The label takes the size of the paragraph's first run (three quarters of it for bullets) and
+  // the level's own character properties otherwise.
+  SetupFormat(APara, first);
+  const double runSize = FFontData->FSize;
+  if (level) {
+    if (FMasterCHP) FFontData->Apply(FMasterCHP);
+    if (level->FCHPX) FFontData->Apply(level->FCHPX.get());
+    if (first && first->CHPX()) FFontData->FSize = bullet ? runSize * 0.75 : runSize;
+    FGDI->SetFont(FFontData.get());
+    FGDI->GetTextMetric();
+  }
+  FGDI->SetFontColor(FFontData->GetVisibleColor());
+  if (bullet) {
+    const double x =
+        AX + FGDI->PtToPixXF(level->FPAPX ? level->FPAPX->GetIndentLeft() - level->FPAPX->GetIndentHanging() : 0);
+    if (TKDNGraphicPicture *pict = level->FPicture.get(); pict && pict->FHeight > 0) {
+      // A picture bullet 0.9 of the font size high, its width in proportion.
+      // The level's own size is put back: painting changes nothing that is saved.
+      const double w0 = pict->FWidth, h0 = pict->FHeight, h = 0.9 * FFontData->FSize;
+      pict->FWidth = w0 * h / h0;
+      pict->FHeight = h;
+      pict->FCalcPosLeft = pict->FCalcPosTop = 0;
+      pict->Precalc();
+      FGDI->DrawF(x, AY - FGDI->PtToPixYF(pict->FRotHeight), pict);
+      pict->FWidth = w0;
+      pict->FHeight = h0;
+      pict->Precalc();
+    } else
+      FGDI->TextOutF(x, AY, text);
+    return;
+  }
+  double x = AX + std::round(FGDI->PtToPixXF(papx ? papx->NumberingNumIndent() : 0));
+  if (level && level->FAlign == kdptaCenter)
+    x -= FGDI->TextWidthF(text) / 2;
+  else if (level && level->FAlign == kdptaRight)
+    x -= FGDI->TextWidthF(text);
   FGDI->TextOutF(x, AY, text);
 }
 

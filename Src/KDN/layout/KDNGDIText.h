@@ -1,7 +1,9 @@
 #pragma once
 // The row painter: paints one laid-out row at a time on a device (alignment, the runs' text in
-// their fonts, tabs with leaders, page-number fields, hyperlink areas and link records) and a
-// paragraph's list label.
+// their fonts, tabs with leaders, page-number fields, highlight, shading, field and editable-region
+// marks, selection, underlines of every style, revision marks, misspelling waves, paragraph marks,
+// inline graphics and pictures, form fields, hyperlink areas and link records) and a paragraph's
+// list label.
 #include <memory>
 
 #include "rtl/Types.h"
@@ -21,7 +23,29 @@ class TKDNHitAreas;
 class TKDNLogPara;
 class TKDNCharRun;
 class TKDNCharRunTab;
+class TKDNDocPropBorder;
 class TKDNFontDataDoc;
+class TKDNCharRunLinked;
+class TKDNGraphicObj;
+class TKDNBitmap;
+enum TKDNChpUnderline : uint8_t;
+
+// The geometry of one underline that spans several runs: the lowest position and the largest
+// thickness of their fonts.
+class TKDNULData : public TObject {
+ public:
+  TKDNULData();
+  void Clear();
+  void Update(double APos, double ASize);
+  double Pos() const { return FMinPos; }
+  double Size() const { return FMaxSz; }
+
+  TKDNChpUnderline FStyle;
+  Cardinal FColor = 0;
+  double FMinPos = 0, FMaxPos = 0, FMinSz = 0, FMaxSz = 0;
+};
+
+enum TKDNRevisionUnderline : uint8_t { krulNone, krulSingle, krulDouble };
 
 class TKDNTextPrint : public TObject {
  public:
@@ -38,6 +62,10 @@ class TKDNTextPrint : public TObject {
   void SetupFormat(TKDNLogPara *APara, TKDNCharRun *ARun);
   // A red wave under misspelled text; at any zoom the wave advances.
   void PaintMisspelled(double Y, double X2, double X1);
+  // The underline of FULData from X1 to X2 under baseline Y, in its style.
+  void PaintUnderline(double Y, double X2, double X1);
+  void PaintRevisionUnderline(TKDNRevisionUnderline AType, double Y, double X2, double X1);
+  TKDNULData *ULData() const { return FULData.get(); }
 
   TKDNGDI *GDI() const { return FGDI; }
   TKDNDOP *DOP() const { return FDOP; }
@@ -48,7 +76,23 @@ class TKDNTextPrint : public TObject {
   // The text a run shows on this page (page-number fields take the page's number).
   String RunText(TKDNCharRun *ARun, Integer AFrom, Integer ATo);
   void DoTab(TKDNLogPara *APara, TKDNCharRunTab *ATab, double Y, double &X);
-  void PrintTextMarker(TKDNLogPara *APara, TKDNCharRun *ARun, const String &AText, double Y, double X);
+  void PrintTextMarker(TKDNLogPara *APara, TKDNCharRun *ARun, const String &AText, Integer AOffset, bool AParaMark,
+                       double Y, double X);
+  // Underline style, colour and the merged metrics of the neighbouring runs of the same style.
+  void CalcUnderline(TKDNLogPara *APara, TKDNCharRun *ARun);
+  // A rectangle behind the text cell (less two pixels at top and bottom), with an optional border
+  // and the bracket marks of an editable region; X advances by the width.
+  void PrintSelection(const String &AText, double &X, TKDNDocPropBorder *ABorder, bool AFrame, bool AParaMark,
+                      Cardinal AColor, double Y);
+  void DoGraphic(double Y, double X, TKDNGraphicObj *AGraphic);
+  void DoPicture(double Y, double X, TKDNBitmap *ABitmap);
+  // The shown text of a form field's first marker (five spaces for a check box, the list's text).
+  String DoCRLinked(TKDNLogPara *APara, double X, double Y, TKDNCharRunLinked *ALinked);
+  void PrintCheckBox(Cardinal AColor, bool AChecked, double X1, double Y1, double X2, double Y2);
+  void PrintDropDown(Cardinal AColor, double X1, double Y1, double X2, double Y2);
+  // The selected part [AFrom, ATo) of the piece of APara at paragraph positions APos .. APos + ALen;
+  // false when nothing of it is selected. AParaMark: the selection runs past the paragraph's end.
+  bool SelectedPart(TKDNLogPara *APara, Integer APos, Integer ALen, Integer &AFrom, Integer &ATo, bool &AParaMark);
 
   TKDNGDI *FGDI = nullptr;
   TKDNPhyPage *FPage = nullptr;
@@ -60,9 +104,15 @@ class TKDNTextPrint : public TObject {
   TKDNHitAreas *FHitAreas = nullptr;
   bool FShowFields = true;
   double FLastWidth = 0;
+  Integer FLastRevisionX = -1;
   double FLeftX = 0;
   Integer FTabCount = 0;
+  bool FInFormtext = false;
+  // Between a drop-down list's first and last marker.
+  bool FInFormList = false;
+  std::unique_ptr<TKDNULData> FULData;
   std::unique_ptr<TKDNFontDataDoc> FFontData;
+  bool FMisspelled = false;
 };
 
 }  // namespace kdn

@@ -12,6 +12,7 @@
 #include "layout/KDNRenderText.h"
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
+#include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNPhyRow.h"
@@ -172,7 +173,20 @@ void TKDNPaintDoc::PaintDoc(const bool) {
         render->Render(ftr, fp->FAbsCX1, fp->FAbsCY1, scrY2, fp);
       }
     }
+    // Graphics no paragraph holds are the painter's; the renderer paints the paragraphs' own.
+    auto pageGraphics = [&](TKDNGraphicObjList *AList) {
+      for (int g = 0; AList && g < AList->Count(); ++g) {
+        TKDNGraphicObj *gr = AList->Items(g);
+        if (dynamic_cast<TKDNLogPara *>(gr->FOwner)) continue;
+        FGDI->DrawF(page->FAbsX1, page->FAbsY1, gr);
+        if (gr->Type_() >= agtRotate)
+          if (auto *rot = dynamic_cast<TKDNGraphicRotate *>(gr); rot && rot->TextBox())
+            render->RenderTextBox(page->FAbsX1, page->FAbsY1, rot);
+      }
+    };
+    pageGraphics(page->GrBehind());
     render->Render(FDocument, page->FAbsCX1, page->FAbsCY1, scrY2, page);
+    pageGraphics(page->GrInFront());
     TKDNFootnotesList *notes = page->Footnotes();
     TKDNLogDocEditor *noteDoc = FDocument->Footnotes();
     if (notes && notes->Count() > 0 && noteDoc) {

@@ -10,7 +10,9 @@
 #include "layout/KDNLogPhyPosition.h"
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
+#include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
 #include "model/KDNPhyRow.h"
 
@@ -24,6 +26,13 @@ Integer RoundI(double AValue) {
 
 bool Present(const TKDNDocPropBorder *ABorder) {
   return ABorder && ABorder->FStyle != stbNil && ABorder->FStyle != stbNone;
+}
+
+// A rotatable graphic (not a plain line) with a text box whose text lives in a sub-document.
+TKDNGraphicRotate *BoxOf(TKDNGraphicObj *AGr) {
+  if (!AGr || AGr->Type_() < agtRotate) return nullptr;
+  auto *rot = dynamic_cast<TKDNGraphicRotate *>(AGr);
+  return rot && rot->TextBox() && dynamic_cast<TKDNLogDocEditor *>(rot->TextBox()->Owner()) ? rot : nullptr;
 }
 
 }  // namespace
@@ -47,17 +56,121 @@ void TKDNTextRender::Render(TKDNLogDocEditor *ADoc, double APaintX, double APain
   FTextPrint->_BeginPrinting(ADoc->Selections(), ADoc->GetMasterCHP());
   FGDI->SetTransparentMode(true);
   FGDI->SetTextAlign(xhtaDefault, xvtaBaseline);
-  FGDI->BeginClip(APage->FAbsX1, APage->FAbsY1, APage->FAbsX2, APage->FAbsY2);
+  APage->PrepareGraphics(FGDI);
+  FClipping = false;
   struct TClipGuard {
-    TKDNGDI *G;
-    ~TClipGuard() { G->EndClip(); }
-  } guard{FGDI};
+    TKDNTextRender *R;
+    ~TClipGuard() {
+      R->FClipping = false;
+      R->FGDI->EndClip();
+    }
+  } guard{this};
+  PaintGraphics(APage->GrBehind());
+  FGDI->BeginClip(APage->FAbsX1, APage->FAbsY1, APage->FAbsX2, APage->FAbsY2);
+  FClipping = true;
   PaintPage();
+  PaintGraphics(APage->GrInFront());
   PaintHitAreas();
+}
+
+void TKDNTextRender::PaintGraphics(TKDNGraphicObjList *AList) {
+  if (!AList) return;
+  for (int i = 0; i < AList->Count(); ++i) {
+    TKDNGraphicObj *gr = AList->Items(i);
+    FGDI->DrawF(FPage->FAbsX1, FPage->FAbsY1, gr);
+    if (TKDNGraphicRotate *box = BoxOf(gr)) RenderTextBox(FPage->FAbsX1, FPage->FAbsY1, box);
+  }
+}
+
+void TKDNTextRender::PaintParaGraphics(TKDNLogPara *APara, bool AFirstRow, double ATop) {
+  TKDNGraphicObjList *list = APara->Graphics();
+  if (!list) return;
+  for (int i = 0; i < list->Count(); ++i) {
+    TKDNGraphicObj *gr = list->Items(i);
+    switch (gr->FWrap) {
+      case agow_ParaLeft:
+      case agow_ParaRight: {
+        if (!AFirstRow) break;
+        gr->FCalcPosLeft = gr->FCalcPosTop = 0;
+        const double x =
+            gr->FWrap == agow_ParaLeft ? FPaintX : FPage->FAbsCX2 - gr->FWidth * FGDI->PixelsPerInchX() / 72.0;
+        FGDI->DrawF(x, ATop, gr);
+        if (TKDNGraphicRotate *box = BoxOf(gr)) RenderTextBox(x, ATop, box);
+        break;
+      }
+      default:
+        // Boxes over the text are drawn again with their text on top of the rows before them.
+        if (TKDNGraphicRotate *box = BoxOf(gr)) {
+          FPage->ApplyGraphicPosition(gr, FGDI, FPage->PageExtra() / FGDI->PixelsPerInchY() * 72);
+          FGDI->DrawF(FPage->FAbsX1, FPage->FAbsY1, gr);
+          RenderTextBox(FPage->FAbsX1, FPage->FAbsY1, box);
+        }
+        break;
+    }
+  }
+}
+
+void TKDNTextRender::RenderBox(TKDNGraphicRotate *AGr, double AX1, double AY1, double AX2, double AY2, double APaintX,
+                               double AOffsTop, bool AInline) {
+  TKDNGrTextBox *tb = AGr->TextBox();
+  auto *doc = static_cast<TKDNLogDocEditor *>(tb->Owner());
+  TKDNPhyPage *page = doc->GetPage();
+  if (!page) return;
+  page->FAbsX1 = page->FAbsCX1 = AX1;
+  page->FAbsY1 = page->FAbsCY1 = AY1;
+  page->FAbsX2 = page->FAbsCX2 = AX2;
+  page->FAbsY2 = page->FAbsCY2 = AY2;
+  if (!AInline) {
+    tb->FPixX1 = AX1;
+    tb->FPixY1 = AY1;
+    tb->FPixX2 = AX2;
+    tb->FPixY2 = AY2;
+    tb->FHitMarg = RoundI(FGDI->PtToPixXF(5));
+  }
+  const double H = AY2 - AY1;
+  const double C = doc->Paras()->PixHeight();
+  const double Bm = RoundI(FGDI->PtToPixYF(tb->GetRealMargBottom()));
+  double v = AOffsTop;
+  if (tb->FVertAlign == atbvaCenter)
+    v = (H - C - Bm) / 2;
+  else if (tb->FVertAlign == atbvaBottom)
+    v = H - C - Bm;
+  {
+    TKDNTextRender nested(FGDI, FTextPrint->DOP(), FSysOptions);
+    nested.Render(doc, APaintX, page->FAbsCY1 + v, page->FAbsCY2 + v, page);
+  }
+  // The box's clipping ended with it: the rest of this page is clipped to the page again.
+  if (FClipping) FGDI->BeginClip(FPage->FAbsX1, FPage->FAbsY1, FPage->FAbsX2, FPage->FAbsY2);
+}
+
+void TKDNTextRender::RenderTextBox(double AX, double AY, TKDNGraphicRotate *Gr) {
+  if (!BoxOf(Gr)) return;
+  TKDNGrTextBox *tb = Gr->TextBox();
+  const double ml = tb->GetRealMargLeft(), mt = tb->GetRealMargTop();
+  const double mr = tb->GetRealMargRight(), mb = tb->GetRealMargBottom();
+  const double x1 = RoundI(FGDI->PtToPixXF(ml + Gr->FCalcPosLeft)) + AX;
+  const double y1 = RoundI(FGDI->PtToPixYF(mt + Gr->FCalcPosTop)) + AY;
+  const double x2 =
+      RoundI(FGDI->PtToPixXF(Gr->FWidth)) + x1 - RoundI(FGDI->PtToPixXF(mr)) - RoundI(FGDI->PtToPixXF(ml));
+  const double y2 =
+      RoundI(FGDI->PtToPixYF(Gr->FHeight)) + y1 - RoundI(FGDI->PtToPixYF(mb)) - RoundI(FGDI->PtToPixYF(mt));
+  RenderBox(Gr, x1, y1, x2, y2, x1, 0, false);
+}
+
+void TKDNTextRender::RenderTextBoxInline(TKDNGraphicRotate *AGr) {
+  if (!BoxOf(AGr)) return;
+  TKDNGrTextBox *tb = AGr->TextBox();
+  const double x1 = RoundI(AGr->FPixAbsX), y1 = RoundI(AGr->FPixAbsY);
+  const double x2 = x1 + RoundI(FGDI->PtToPixXF(AGr->FWidth));
+  const double y2 = y1 + RoundI(FGDI->PtToPixYF(AGr->FHeight));
+  RenderBox(AGr, x1, y1, x2, y2, x1 + RoundI(FGDI->PtToPixXF(tb->GetRealMargLeft())),
+            RoundI(FGDI->PtToPixYF(tb->GetRealMargTop())), true);
 }
 
 void TKDNTextRender::PaintPage() {
   FLastParaY2 = 0;
+  TKDNTableRow *splitTop = nullptr, *splitBottom = nullptr;
+  FPage->GetSplittedRows(splitTop, splitBottom);
   TKDNPhyRowsList *rows = FPage->Rows();
   TKDNLogPara *prevPara = nullptr;
   TKDNTableCell *lastCell = nullptr;
@@ -73,16 +186,19 @@ void TKDNTextRender::PaintPage() {
       TKDNPhyRow *lastRow = rows->Items(j);
       const double top = FPaintY1 + row->Y() - row->Ascent();
       const double bottom = FPaintY1 + lastRow->Y() + lastRow->Descent();
-      if (cell && cell != lastCell) {
+      if (cell && cell != lastCell && cell->Row() != splitTop && cell->Row() != splitBottom) {
         TKDNTableRow *trow = cell->Row();
         DoCellBorders2(FPage->FAbsCX1 + cell->FPixX1, FPage->FAbsCY1 + trow->FPixY1, FPage->FAbsCX1 + cell->FPixX2,
                        FPage->FAbsCY1 + trow->FPixY2, cell);
         lastCell = cell;
       }
       SetupPAPX(top, bottom, para);
+      TKDNPhyRows *rowsOfPara = para->Rows();
+      PaintParaGraphics(para, rowsOfPara && rowsOfPara->Count() > 0 && rowsOfPara->GetItems(0) == row, top);
       // The label belongs to the paragraph's first row; a continuation page shows none.
       TKDNPhyRows *prows = para->Rows();
-      if (prows && prows->Count() > 0 && prows->GetItems(0) == row && !para->NumbText().empty()) {
+      if (prows && prows->Count() > 0 && prows->GetItems(0) == row &&
+          (!para->NumbText().empty() || (para->PAPX() && para->PAPX()->GetNumbering()))) {
         const TKDNPAPX *papx = para->PAPX();
         double x;
         if (papx && papx->FRTL)
@@ -95,7 +211,28 @@ void TKDNTextRender::PaintPage() {
     }
     const double width = cell ? cell->ClientWidth() * FGDI->PixelsPerInchX() / 72.0 : row->PagWidth();
     // A row's X already holds its cell's offset.
+    TKDNGraphicObjList *inlineBoxes = FPage->TxtBoxInline();
+    inlineBoxes->Clear();
     FTextPrint->PrintRow(FPage->HitAreas(), FPage, row, FPaintX, FPaintY1 + row->Y(), width, cell ? -1 : 0);
+    for (int k = 0; k < inlineBoxes->Count(); ++k)
+      RenderTextBoxInline(static_cast<TKDNGraphicRotate *>(inlineBoxes->Items(k)));
+  }
+  // A row split by the page break: its cells from the client top down (the lower part) or from the
+  // row's top to the client bottom (the upper part).
+  if (splitTop)
+    for (int c = 0; c < splitTop->Count(); ++c) {
+      TKDNTableCell *cell = splitTop->GetCells(c);
+      DoCellBorders2(FPage->FAbsCX1 + cell->FPixX1, FPage->FAbsCY1, FPage->FAbsCX1 + cell->FPixX2,
+                     FPaintY1 + splitTop->FPixY2, cell);
+    }
+  if (splitBottom) {
+    double y1 = splitBottom->FPixY1;
+    TKDNTable *table = splitBottom->Table();
+    if (y1 == 0 && table && splitBottom->Index() > 0) y1 = table->GetRows(splitBottom->Index() - 1)->FPixY1;
+    for (int c = 0; c < splitBottom->Count(); ++c) {
+      TKDNTableCell *cell = splitBottom->GetCells(c);
+      DoCellBorders2(FPage->FAbsCX1 + cell->FPixX1, FPaintY1 + y1, FPage->FAbsCX1 + cell->FPixX2, FPage->FAbsCY2, cell);
+    }
   }
 }
 

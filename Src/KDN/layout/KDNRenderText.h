@@ -1,7 +1,8 @@
 #pragma once
 // The page renderer: paints one laid-out page of a document (body, header, footer or notes) at a
-// device origin: paragraph shading, table cells with their fills and borders, list labels, the
-// rows through the row painter, and the table handles pagination left as hit areas.
+// device origin: floating graphics behind and in front of the text, paragraph shading, table cells
+// with their fills and borders, anchored graphics, text-box contents (by nested renderers), list
+// labels, the rows through the row painter, and the table handles pagination left as hit areas.
 #include <memory>
 
 #include "rtl/Types.h"
@@ -16,6 +17,8 @@ class TKDNLogPara;
 class TKDNPhyPage;
 class TKDNTableCell;
 class TKDNTextPrint;
+class TKDNGraphicRotate;
+class TKDNGraphicObjList;
 
 class TKDNTextRender : public TObject {
  public:
@@ -27,6 +30,11 @@ class TKDNTextRender : public TObject {
   // One cell's fill and borders within the rectangle; public for the painters of split rows.
   void DoCellBorders2(double AX1, double AY1, double AX2, double AY2, TKDNTableCell *ACell);
 
+  // The text of a floating graphic's text box; (AX, AY) is the origin its position is measured from.
+  void RenderTextBox(double AX, double AY, TKDNGraphicRotate *Gr);
+  // The text of an inline graphic's text box, where the device last drew the graphic.
+  void RenderTextBoxInline(TKDNGraphicRotate *AGr);
+
   TKDNTextPrint *TextPrint() const { return FTextPrint.get(); }
 
  private:
@@ -34,6 +42,12 @@ class TKDNTextRender : public TObject {
   void PaintHitAreas();
   void SetupPAPX(double ATop, double ABottom, TKDNLogPara *APara);
   void PaintParaBorders(TKDNLogPara *APara, double AX1, double AY1, double AX2, double AY2);
+  // Every graphic of the list from the page's top left, with its text box.
+  void PaintGraphics(TKDNGraphicObjList *AList);
+  // The paragraph's own graphics on its first row on this page.
+  void PaintParaGraphics(TKDNLogPara *APara, bool AFirstRow, double ATop);
+  void RenderBox(TKDNGraphicRotate *AGr, double AX1, double AY1, double AX2, double AY2, double APaintX,
+                 double AOffsTop, bool AInline);
 
   TKDNGDI *FGDI = nullptr;
   TKDNDOP *FDOP = nullptr;
@@ -44,6 +58,8 @@ class TKDNTextRender : public TObject {
   double FPaintY1 = 0;
   double FPaintY2 = 0;
   double FLastParaY2 = 0;
+  // Between the page's BeginClip and EndClip.
+  bool FClipping = false;
   std::unique_ptr<TKDNTextPrint> FTextPrint;
 };
 

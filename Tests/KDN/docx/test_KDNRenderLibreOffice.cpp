@@ -1,6 +1,9 @@
 // Our page pictures beside the reference word processor's (its PDF of each file, made once with
-// pdftoppm -r 48 and kept in Tests/data/render/lo): a coarse similarity of ink maps in 8-pixel
-// cells, for the files whose page counts agree. The median is recorded and must not drop.
+// pdftoppm -r 48): a coarse similarity of ink maps in 8-pixel cells, for the files whose page
+// counts agree. Single pages are kept as pictures in Tests/data/render/lo; of multi-page files only
+// the ink maps are kept, in Tests/data/render/lo-pages (one text file a document: its page count
+// and picture size, then the first pages' maps as hex digits of 4 cells each, row by row). The
+// medians are recorded and must not drop.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -8,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -102,5 +107,70 @@ TEST(RenderLibreOffice, InkMapsOfSinglePagesAgree) {
   EXPECT_GE(median, 0.96);
 }
 
+// The cells of a stored map: hex digits, the high bit of each first.
+std::vector<bool> StoredMap(const std::string &AHex, size_t ACells) {
+  std::vector<bool> map;
+  for (char c : AHex) {
+    const int v = c <= '9' ? c - '0' : c - 'a' + 10;
+    for (int b = 3; b >= 0; --b) map.push_back((v >> b) & 1);
+  }
+  map.resize(ACells);
+  return map;
+}
+
+TEST(RenderLibreOffice, InkMapsOfMultiPageFilesAgree) {
+  KDN_REQUIRE_CORPUS();
+  for (auto [name, family] : {std::pair{u"Calibri", u"Carlito"}, std::pair{u"Cambria", u"Caladea"}})
+    if (KDNResolveFont(name, false, false)->Family != family) GTEST_SKIP() << "fonts of the setup not installed";
+  std::vector<double> scores;
+  int documents = 0;
+  for (const auto &entry : std::filesystem::directory_iterator(test::DataFile("render/lo-pages"))) {
+    const std::string stem = entry.path().stem().string();
+    const auto docx = test::CorpusDir() / "docx" / (stem + ".docx");
+    if (!std::filesystem::exists(docx)) continue;
+    std::ifstream in(entry.path());
+    int refPages = 0, w = 0, h = 0;
+    ASSERT_TRUE(in >> refPages >> w >> h) << entry.path();
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadDOCX reader(&doc);
+    reader.LoadFromFile(UTF8ToString(docx.string()));
+    TKDNGDIWin gdi;
+    gdi.SetZoom(0.5);  // 48 dpi
+    const int pages = KDNPaginateForPaint(&doc, &gdi);
+    if (pages != refPages) {
+      std::printf("%-32s %d pages, reference %d: not compared\n", stem.c_str(), pages, refPages);
+      continue;
+    }
+    ++documents;
+    gdi.SetSize(w, h);
+    const size_t cells = static_cast<size_t>(((w + 7) / 8) * ((h + 7) / 8));
+    std::string hex;
+    for (int page = 0; std::getline(in >> std::ws, hex) && page < pages; ++page) {
+      gdi.DC()->FillRect(0, 0, w, h, 0xFFFFFF);
+      KDNPaintPage(&doc, &gdi, page);
+      if (std::getenv("QUORVEL_SAVE_RENDER")) {
+        cairo_surface_t *ours = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char *>(gdi.GetBitmap()),
+                                                                    CAIRO_FORMAT_ARGB32, w, h, gdi.DC()->Stride());
+        cairo_surface_write_to_png(ours, ("/tmp/quorvel-lo-" + stem + "-" + std::to_string(page + 1) + ".png").c_str());
+        cairo_surface_destroy(ours);
+      }
+      const auto refMap = StoredMap(hex, cells);
+      const auto ourMap = InkMap(gdi.GetBitmap(), gdi.DC()->Stride() / 4, w, h, true);
+      size_t equal = 0;
+      for (size_t i = 0; i < cells; ++i) equal += refMap[i] == ourMap[i];
+      const double score = static_cast<double>(equal) / static_cast<double>(cells);
+      std::printf("%-32s page %2d %.3f\n", stem.c_str(), page + 1, score);
+      scores.push_back(score);
+    }
+  }
+  if (scores.empty()) GTEST_SKIP() << "no multi-page file whose page count agrees";
+  std::sort(scores.begin(), scores.end());
+  const double median = scores[scores.size() / 2];
+  std::printf("median of %zu pages of %d documents: %.3f\n", scores.size(), documents, median);
+  // Recorded: 0.968 over 20 pages of the 7 of 15 files whose page counts agree (the lowest are the
+  // pages of a press digest where our table cells wrap text far narrower than the reference's).
+  EXPECT_GE(median, 0.95);
+}
 }  // namespace
 }  // namespace kdn

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "../model/TreeTestDoc.h"
+#include "TestSupport.h"
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNFramework.h"
 #include "foundation/KDNUtils.h"
@@ -18,14 +20,17 @@
 #include "layout/KDNPaginateDoc.h"
 #include "layout/KDNPaintDoc.h"
 #include "layout/KDNRenderText.h"
+#include "layout/KDNSelections.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
 #include "model/KDNPhyRow.h"
+#include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include "system/KDNPrinterFile.h"
 
@@ -361,5 +366,419 @@ TEST_F(PaintTest, MisspellingWavesAdvanceAtAnyZoom) {
   Gdi.SetZoom(1);
 }
 
+// The drawing calls made in AColor: from a SetPaintColor of it to the next colour change.
+std::vector<std::string> CallsIn(const TKDNGDIRecorder &AGdi, const std::string &AColor) {
+  std::vector<std::string> out;
+  bool in = false;
+  for (const std::string &l : AGdi.Log()) {
+    if (l.rfind("SetPaintColor", 0) == 0 || l.rfind("SetFontColor", 0) == 0 || l.rfind("SetPenColor", 0) == 0) {
+      in = l.rfind("SetPaintColor", 0) == 0 && l.find(AColor) != std::string::npos;
+      continue;
+    }
+    if (in && (l.rfind("RectangleF", 0) == 0 || l.rfind("MoveToF", 0) == 0 || l.rfind("LineToF", 0) == 0))
+      out.push_back(l);
+  }
+  return out;
+}
+
+// The rectangles (x1, y1, x2, y2) drawn in AColor; a one-pixel line MoveTo/LineTo pair counts as
+// a rectangle one pixel high.
+std::vector<std::vector<double>> RectsIn(const TKDNGDIRecorder &AGdi, const std::string &AColor) {
+  std::vector<std::vector<double>> out;
+  std::vector<double> from;
+  for (const std::string &l : CallsIn(AGdi, AColor)) {
+    const std::vector<double> a = Args(l);
+    if (l.rfind("RectangleF", 0) == 0)
+      out.push_back(a);
+    else if (l.rfind("MoveToF", 0) == 0)
+      from = a;
+    else if (!from.empty() && a[1] == from[1]) {
+      out.push_back({from[0], from[1], a[0] - 1, from[1] + 1});
+      from.clear();
+    }
+  }
+  return out;
+}
+
+TEST_F(PaintTest, UnderlinesOfMixedSizesMergeIntoOneLine) {
+  // Underlines 0.1 em thick, 0.2 em below the baseline: 1.6 / 3.2 px at 12 pt, 3.2 / 6.4 px at 24.
+  Gdi.FUnderscoreSize = 0.1;
+  Gdi.FUnderscorePosition = -0.2;
+  TKDNLogPara *p = test::AddRunsPara(Doc.Paras(), {u"plain ", u"ab", u"cd", u" tail"});
+  for (int i : {1, 2}) {
+    TKDNCHPX *x = p->GetItems(i)->AddCHPX();
+    x->SetUnderline(kdcuSingle);
+    x->SetUnderlineColor(0x123456);
+  }
+  p->GetItems(2)->CHPX()->SetSize(24);
+  Paginate();
+  Paint(true);
+  const std::vector<std::vector<double>> lines = RectsIn(Gdi, "$123456");
+  ASSERT_EQ(lines.size(), 2u);
+  // One line: the same top and thickness under both runs (the 24 pt run's, Round(0.7 x 3.2) = 2
+  // px ending 6.4 px below the baseline), the second starting where the first ends.
+  EXPECT_EQ(lines[0][1], lines[1][1]);
+  EXPECT_EQ(lines[0][3], lines[1][3]);
+  EXPECT_EQ(lines[0][3] - lines[0][1], 2);
+  EXPECT_EQ(lines[0][2], lines[1][0]);
+  const double baseline = Args(Gdi.LogOf("TextOutF")[1])[1];
+  EXPECT_EQ(lines[0][3], std::round(baseline + 6.4));
+  // The plain runs around carry no underline: 16 px of "ab" and 32 of "cd" only.
+  EXPECT_EQ(lines[0][2] - lines[0][0], 16);
+  EXPECT_EQ(lines[1][2] - lines[1][0], 32);
+}
+
+TEST_F(PaintTest, UnderlineStyles) {
+  // s = 0.8 px at 12 pt: thin lines Round(0.56) = 1 px, heavy ones 2.
+  struct Case {
+    TKDNChpUnderline style;
+    int pieces;  // rectangles or 1-pixel lines drawn under "abcdefgh" (64 px)
+    int minHeight;
+  };
+  // Dashes of d(6) = 8 px and gaps of d(3) = 4: 64 / 12 -> 6 dashes; long ones 16 and 8: 3.
+  for (const Case &c : {Case{kdcuSingle, 1, 1}, Case{kdcuThick, 1, 2}, Case{kdcuDouble, 2, 1}, Case{kdcuDash, 6, 1},
+                        Case{kdcuDashedHeavy, 6, 2}, Case{kdcuDashLong, 3, 1}}) {
+    SCOPED_TRACE(static_cast<int>(c.style));
+    Doc.Paras()->Clear();
+    TKDNLogPara *p = test::AddRunsPara(Doc.Paras(), {u"abcdefgh"});
+    TKDNCHPX *x = p->GetItems(0)->AddCHPX();
+    x->SetUnderline(c.style);
+    x->SetUnderlineColor(0x123456);
+    Paginate();
+    Paint(true);
+    const std::vector<std::vector<double>> r = RectsIn(Gdi, "$123456");
+    EXPECT_EQ(static_cast<int>(r.size()), c.pieces);
+    for (const std::vector<double> &a : r) {
+      EXPECT_GE(a[3] - a[1], c.minHeight);
+      EXPECT_GE(a[0], 96);
+      EXPECT_LE(a[2], 96 + 64 + 1);
+    }
+    if (c.style == kdcuDouble) {
+      EXPECT_GE(r[1][1] - r[0][1], 3);
+    }
+  }
+  // Waves zigzag along the whole text.
+  for (TKDNChpUnderline style : {kdcuWave, kdcuWavyHeavy, kdcuWavyDouble}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    Doc.Paras()->Clear();
+    TKDNLogPara *p = test::AddRunsPara(Doc.Paras(), {u"abcdefgh"});
+    TKDNCHPX *x = p->GetItems(0)->AddCHPX();
+    x->SetUnderline(style);
+    x->SetUnderlineColor(0x123456);
+    Paginate();
+    Paint(true);
+    const std::vector<std::string> calls = CallsIn(Gdi, "$123456");
+    EXPECT_GE(calls.size(), 8u);
+  }
+}
+
+TEST_F(PaintTest, RevisionMarksHighlightShadingAndParagraphMarks) {
+  TKDNLogPara *p = test::AddRunsPara(Doc.Paras(), {u"in", u"ser", u"del", u"hi", u"sh"});
+  auto revise = [&](int AIndex, TKDNRevisionType AType) {
+    auto rev = std::make_unique<TKDNRevisionData>();
+    rev->FRevType = AType;
+    rev->FColor = 0xAA0011;
+    p->GetItems(AIndex)->AddRevision(std::move(rev));
+  };
+  revise(0, artInsert);
+  revise(1, artInsert);
+  revise(2, artDelete);
+  p->GetItems(3)->AddCHPX()->SetHighlightColor(ahcYellow);
+  p->GetItems(4)->AddCHPX()->SetFillColor(0x00CCCC);
+  Paginate();
+  TKDNSysOptions opts;
+  opts.SetShowParagraphMarks(true);
+  TKDNTextRender render(&Gdi, Doc.DOP(), &opts);
+  Gdi.ClearLog();
+  TKDNPhyPage *page = Doc.Pages()->Items(0);
+  page->FAbsX1 = page->FAbsCX1 = 0;
+  page->FAbsY1 = page->FAbsCY1 = 0;
+  page->FAbsX2 = page->FAbsCX2 = 816;
+  page->FAbsY2 = page->FAbsCY2 = 1056;
+  render.Render(&Doc, 0, 0, 1056, page);
+  // Inserted and deleted text in the revision's colour.
+  const std::vector<std::string> colours = Gdi.LogOf("SetFontColor");
+  EXPECT_GE(std::count(colours.begin(), colours.end(), "SetFontColor $AA0011"), 3);
+  // One revision line under both inserted runs: the second continues where the first ended.
+  const std::vector<std::vector<double>> rev = RectsIn(Gdi, "$AA0011");
+  ASSERT_EQ(rev.size(), 2u);
+  EXPECT_EQ(rev[0][0], 0);
+  EXPECT_EQ(rev[1][0], rev[0][2]);
+  EXPECT_EQ(rev[1][1], rev[0][1]);
+  // Highlight over the text cell (ascent 12, descent 4) of "hi" at x 64; shading of "sh" two pixels
+  // inside it.
+  const std::vector<std::vector<double>> hi = RectsIn(Gdi, "$FFFF00");
+  ASSERT_EQ(hi.size(), 1u);
+  EXPECT_EQ(hi[0], (std::vector<double>{64, 0, 80, 16}));
+  const std::vector<std::vector<double>> sh = RectsIn(Gdi, "$00CCCC");
+  ASSERT_EQ(sh.size(), 1u);
+  EXPECT_EQ(sh[0][0], 80);
+  EXPECT_EQ(sh[0][1], 2);
+  EXPECT_EQ(sh[0][3], 14);
+  // The pilcrow right after the paragraph's last text.
+  EXPECT_EQ(TextX(Gdi, "\xC2\xB6"), 96);
+}
+
+TEST_F(PaintTest, SelectionStartingInsideARunHighlightsFromThatCharacterOn) {
+  TKDNLogPara *p = test::AddRunsPara(Doc.Paras(), {u"abcdef", u"ghij"});
+  Para(u"next");
+  Paginate();
+  struct Case {
+    Integer from, to;  // 1-based positions in the first paragraph
+    std::vector<std::vector<double>> rects;
+  };
+  // The text cell less two pixels at top and bottom, under the 96 px top margin.
+  for (const Case &c : {Case{3, 5, {{112, 98, 128, 110}}}, Case{5, 9, {{128, 98, 144, 110}, {144, 98, 160, 110}}},
+                        Case{1, 11, {{96, 98, 144, 110}, {144, 98, 176, 110}}}}) {
+    SCOPED_TRACE(c.from);
+    Doc.Selections()->Clear();
+    Doc.Selections()->Add(p, c.from, p, c.to);
+    Paint(true);
+    EXPECT_EQ(RectsIn(Gdi, "$80BFFF"), c.rects) << Gdi.LogText();
+  }
+}
+
+// The numbers of the DrawF lines of graphics of kind AKind: left, top, width, height.
+std::vector<std::vector<double>> Draws(const TKDNGDIRecorder &AGdi, const std::string &AKind) {
+  std::vector<std::vector<double>> out;
+  for (const std::string &l : AGdi.LogOf("DrawF"))
+    if (l.rfind("DrawF " + AKind + ",", 0) == 0) {
+      std::vector<double> a;
+      size_t p = l.find(',');
+      while (p != std::string::npos) {
+        a.push_back(std::stod(l.substr(p + 1)));
+        p = l.find(',', p + 1);
+      }
+      out.push_back(a);
+    }
+  return out;
+}
+
+TEST_F(PaintTest, InlineAndFloatingTextBoxesPaintTheirText) {
+  // An inline box 60 x 30 pt (80 x 40 px) after "ab", with "in" inside.
+  TKDNLogPara *p = Para(u"ab");
+  auto *inl = static_cast<TKDNGraphicShape *>(p->AppendTextBox());
+  inl->FWidth = 60;
+  inl->FHeight = 30;
+  inl->Precalc();
+  auto *inDoc = static_cast<TKDNLogDocEditor *>(inl->TextBox()->Owner());
+  ASSERT_NE(inDoc, nullptr);
+  inDoc->Paras()->SetPlainText(u"in");
+  // A floating box in front of the text, 72 pt right and 36 pt below the paragraph's top.
+  TKDNLogPara *q = Para(u"cd");
+  TKDNGraphicShape *fl = q->AddTextBox();
+  fl->FWidth = 150;
+  fl->FHeight = 75;
+  fl->FWrap = agowInFront;
+  fl->FPosLeft = 72;
+  fl->FPosTop = 36;
+  fl->Precalc();
+  static_cast<TKDNLogDocEditor *>(fl->TextBox()->Owner())->Paras()->SetPlainText(u"floating");
+  Paginate();
+  Paint(true);
+  const std::vector<std::vector<double>> shapes = Draws(Gdi, "Shape");
+  ASSERT_GE(shapes.size(), 2u);
+  // The inline box stands on the baseline after "ab" (16 px).
+  const std::vector<double> &box = shapes[0];
+  EXPECT_EQ(box[0], 96 + 16);
+  EXPECT_EQ(box[2], 80);
+  EXPECT_EQ(box[3], 40);
+  // Its text starts at the box's left plus the left inset (7.2 pt -> 10 px), below the top inset.
+  EXPECT_EQ(TextX(Gdi, "in"), box[0] + 10);
+  // The floating box is drawn with its text, and again in the front pass at the same place.
+  std::vector<double> floating;
+  for (const std::vector<double> &d : shapes)
+    if (d[2] == 200) {
+      if (!floating.empty()) {
+        EXPECT_EQ(d, floating);
+      }
+      floating = d;
+    }
+  ASSERT_FALSE(floating.empty());
+  EXPECT_EQ(TextX(Gdi, "floating"), floating[0] + 10);
+  // Text after a box is clipped to the page again, not left unclipped by the box's end.
+  const std::vector<std::string> &log = Gdi.Log();
+  const auto cd = std::find(log.begin(), log.end(), "TextOutF 96,152,\"cd\"");
+  ASSERT_NE(cd, log.end());
+  EXPECT_EQ(*std::find_if(std::make_reverse_iterator(cd), log.rend(),
+                          [](const std::string &l) { return l.find("Clip") != std::string::npos; }),
+            "BeginClip 0,0,816,1056");
+  // The text box records where it was painted, for hit testing.
+  EXPECT_EQ(fl->TextBox()->FPixX1, floating[0] + 10);
+}
+
+TEST_F(PaintTest, InlinePicturesStandOnTheBaselineAndMoveTheTextAfterThem) {
+  TKDNLogPara *p = Para(u"ab");
+  TFileStream png(test::DataFile("images/rgb.png").string(), fmOpenRead);
+  TKDNCharRunPicture *pic = p->Runs()->AddPicture(&png, aptPNG);
+  ASSERT_NE(pic->Bitmap(), nullptr);
+  pic->Bitmap()->SetWidth(30);  // points: 40 px
+  pic->Bitmap()->SetHeight(15);
+  p->Runs()->Add()->SetText(u"cd");
+  Paginate();
+  Paint(true);
+  ASSERT_EQ(Gdi.CountOf("DrawBitmap"), 1);
+  const std::vector<double> d = Args(Gdi.LogOf("DrawBitmap")[0]);
+  const double baseline = Args(Gdi.LogOf("TextOutF")[0])[1];
+  // Bottom left on the baseline after "ab"; "cd" after the picture's 40 px.
+  EXPECT_EQ(d, (std::vector<double>{96 + 16, baseline, 40, 20}));
+  EXPECT_EQ(TextX(Gdi, "cd"), 96 + 16 + 40);
+}
+
+TEST_F(PaintTest, FormFieldsOnScreen) {
+  TKDNLogPara *p = Para(u"ab");
+  p->InsertFormFieldCheckBox(3, u"check", true);
+  p->InsertFormFieldText(p->EndOfParaPos(), u"name", 0, u"txt");
+  p->InsertFormFieldComboBox(p->EndOfParaPos(), u"list", u"one,two", 1);
+  Paginate();
+  Paint(false);
+  TKDNPhyPage *page = Doc.Pages()->Items(0);
+  ASSERT_EQ(page->HitAreas()->ByPaint()->Count(), 2);
+  TKDNHitArea *a = page->HitAreas()->ByPaint()->Items(0);
+  EXPECT_EQ(a->FType, ahatFieldCheckBox);
+  EXPECT_EQ(page->HitAreas()->ByPaint()->Items(1)->FType, ahatFieldDropDown);
+  // A box 0.9 x five spaces (36 px) wide after "ab", relative to the client origin.
+  EXPECT_FLOAT_EQ(a->FX1, 16);
+  EXPECT_FLOAT_EQ(a->FX2, 16 + 36);
+  // The checked box: a rectangle with both diagonals, in the editable-field colour.
+  const std::vector<std::string> log = Gdi.Log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "SetBrushColor $FFFED5"), log.end());
+  // Its diagonals, then the drop-down's arrow of two lines.
+  EXPECT_EQ(Gdi.CountOf("LineF"), 4);
+  // The text field's result and the list's text are shaded as fields (before: the text field's
+  // result was not, its field being held by the first marker only).
+  EXPECT_EQ(RectsIn(Gdi, "$AFAFAF").size(), 2u);
+  // The list's text once (before: again from its result runs, under the drop-down box).
+  std::vector<std::string> shown = Gdi.LogOf("TextOutF");
+  EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                          [](const std::string &l) { return l.find("\"two\"") != std::string::npos; }),
+            1);
+}
+
+TEST_F(PaintTest, ListLabelsBulletsAndAlignedNumbers) {
+  // Bullets stand at the level's indent less its hanging part, three quarters of the run's size.
+  TKDNNumbering *bullet = Doc.Numberings()->AddNewBullet(u"*");
+  bullet->FPAPX->SetIndentLeft(36);
+  bullet->FPAPX->SetIndentHanging(18);
+  TKDNLogPara *b = Para(u"item");
+  b->AddPAPX()->SetNumbering(bullet);
+  b->GetItems(0)->AddCHPX()->SetSize(16);
+  Paginate();
+  Paint(true);
+  EXPECT_EQ(TextX(Gdi, "*"), 96 + 24);
+  const std::vector<std::string> fonts = Gdi.LogOf("SetFont");
+  EXPECT_NE(std::find(fonts.begin(), fonts.end(), "SetFont \"Arial\",12,false,false"), fonts.end());
+  // Numbers: left at the number indent, centred on it, or ending at it.
+  struct Case {
+    TKDNPapTextAlign align;
+    double x;  // of "1." (16 px wide), relative to the text area
+  };
+  for (const Case &c : {Case{kdptaLeft, 24}, Case{kdptaCenter, 16}, Case{kdptaRight, 8}}) {
+    SCOPED_TRACE(static_cast<int>(c.align));
+    Doc.Paras()->Clear();
+    TKDNNumbering *level = Doc.Numberings()->AddNewMultilevel(amls_1_1_1);
+    TKDNNumbering *l0 = level->FNumList->GetItems(0);
+    l0->FText = u"%1.";
+    l0->FStyle = anstDecimal;
+    l0->FAlign = c.align;
+    l0->FPAPX->SetIndentLeft(36);
+    l0->FPAPX->SetIndentHanging(18);
+    Para(u"numbered")->AddPAPX()->SetNumbering(l0);
+    Paginate();
+    Paint(true);
+    EXPECT_EQ(TextX(Gdi, "1.") - 96, c.x);
+  }
+}
+
+TEST_F(PaintTest, ARowSplitByThePageBreakHasItsBordersOnBothPages) {
+  TKDNTable *table = test::AddTable(Doc.Paras(), 1, 2);
+  for (int c = 0; c < 2; ++c) table->GetRows(0)->GetCells(c)->Props()->AddBorders(3, 0x0000AA, stbSingle, 0);
+  // Eight rows in the first cell: five on the first page, three on the second.
+  test::AddParas(table->GetRows(0)->GetCells(0)->Paras(), {u"b", u"c", u"d", u"e", u"f", u"g", u"h"});
+  Paginate();
+  ASSERT_EQ(Doc.Pages()->Count(), 2);
+  for (int page : {0, 1}) {
+    SCOPED_TRACE(page);
+    TKDNPhyPage *p = Doc.Pages()->Items(page);
+    TKDNTableRow *top = nullptr, *bottom = nullptr;
+    p->GetSplittedRows(top, bottom);
+    EXPECT_EQ(page == 0 ? bottom : top, table->GetRows(0));
+    Paint(true, page, page);
+    // Both cells' vertical borders (4 px wide) over the page's part of the row.
+    int vertical = 0;
+    for (const std::vector<double> &r : RectsIn(Gdi, "$0000AA")) vertical += r[2] - r[0] == 4 && r[3] - r[1] > 16;
+    EXPECT_GE(vertical, 3);
+  }
+}
+
+TEST_F(PaintTest, ProtectedDocumentsMarkTheirEditableRegionsAndFootnotesCanBeHighlighted) {
+  TKDNLogPara *p = test::AddRunsPara(Doc.Paras(), {u"fixed", u"free"});
+  // Runs are read-only under protection unless a permission freed them.
+  p->GetItems(1)->SetReadOnly(false);
+  p->Runs()->AddFootnote();
+  Paginate();
+  Doc.DOP()->FProtection = std::make_unique<TKDNDOPProtection>();
+  Doc.DOP()->FProtection->FEnforcement = true;
+  TKDNSysOptions opts;
+  opts.SetTextHighlightFootnotes(true);
+  opts.SetTextHighlightFootnotesColor(0x00AA00);
+  TKDNTextRender render(&Gdi, Doc.DOP(), &opts);
+  TKDNPhyPage *page = Doc.Pages()->Items(0);
+  Gdi.ClearLog();
+  render.Render(&Doc, 96, 96, 1056, page);
+  // Only the editable run: a band two pixels inside its text cell, with bracket marks at both ends.
+  const std::vector<std::vector<double>> band = RectsIn(Gdi, "$FFFED5");
+  ASSERT_GE(band.size(), 1u);
+  EXPECT_EQ(band[0], (std::vector<double>{96 + 40, 98, 96 + 72, 110}));
+  int brackets = 0;
+  bool inBracket = false;
+  for (const std::string &l : Gdi.Log()) {
+    if (l.rfind("SetPenColor", 0) == 0) inBracket = l.find("$A4A000") != std::string::npos;
+    brackets += inBracket && l.rfind("LineF", 0) == 0;
+  }
+  EXPECT_EQ(brackets % 8, 0);
+  EXPECT_GE(brackets, 8);
+  // The note reference gets its highlight circle.
+  const std::vector<std::string> circles = Gdi.LogOf("CircleAlpha");
+  ASSERT_EQ(circles.size(), 1u);
+  EXPECT_NE(circles[0].find("$00AA00"), std::string::npos);
+  // Without enforcement nothing is marked.
+  Doc.DOP()->FProtection->FEnforcement = false;
+  Gdi.ClearLog();
+  render.Render(&Doc, 96, 96, 1056, page);
+  EXPECT_TRUE(RectsIn(Gdi, "$FFFED5").empty());
+}
+
+TEST_F(PaintTest, TextBoxContentIsAlignedVertically) {
+  TKDNLogPara *q = Para(u"anchor");
+  TKDNGraphicShape *box = q->AddTextBox();
+  box->FWidth = 150;
+  box->FHeight = 75;  // 100 px; insets of 3.6 pt are 5 px
+  box->FWrap = agowInFront;
+  box->Precalc();
+  auto *boxDoc = static_cast<TKDNLogDocEditor *>(box->TextBox()->Owner());
+  boxDoc->Paras()->SetPlainText(u"boxed");
+  Paginate();
+  // H = 100 - 5 - 5 = 90 px of box page, C the content's height, Bm = 5.
+  const double C = boxDoc->Paras()->PixHeight();
+  ASSERT_GT(C, 0);
+  struct Case {
+    TKDNTextBoxVertAlign align;
+    double offset;
+  };
+  for (const Case &c : {Case{atbvaTop, 0}, Case{atbvaCenter, (90 - C - 5) / 2}, Case{atbvaBottom, 90 - C - 5}}) {
+    SCOPED_TRACE(static_cast<int>(c.align));
+    box->TextBox()->FVertAlign = c.align;
+    Paint(true);
+    const std::vector<std::vector<double>> shapes = Draws(Gdi, "Shape");
+    ASSERT_FALSE(shapes.empty());
+    const double top = shapes[0][1] + 5;
+    double y = -1;
+    for (const std::string &l : Gdi.LogOf("TextOutF"))
+      if (l.find("\"boxed\"") != std::string::npos) y = Args(l)[1];
+    // The baseline: the box page's top, the offset, then the row's ascent.
+    EXPECT_DOUBLE_EQ(y, top + c.offset + boxDoc->Paras()->First()->Rows()->Items(0)->Y());
+  }
+}
 }  // namespace
 }  // namespace kdn

@@ -20,10 +20,12 @@
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
 #include "model/KDNPhyRow.h"
+#include "rtl/Streams.h"
 
 namespace kdn {
 namespace {
@@ -145,5 +147,104 @@ TEST_F(PagePictureTest, TableWithMergesBordersAndFills) {
   Check("page-table.png");
 }
 
+// A picture of 160 x 100 pixels made here (a gradient with a disc and a frame), as PNG bytes.
+TKDNPicture *MakePicture(TKDNLogDocEditor &ADoc) {
+  cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 160, 100);
+  cairo_t *cr = cairo_create(s);
+  cairo_pattern_t *g = cairo_pattern_create_linear(0, 0, 160, 0);
+  cairo_pattern_add_color_stop_rgb(g, 0, 0.1, 0.3, 0.8);
+  cairo_pattern_add_color_stop_rgb(g, 1, 0.9, 0.9, 0.2);
+  cairo_set_source(cr, g);
+  cairo_paint(cr);
+  cairo_pattern_destroy(g);
+  cairo_set_source_rgb(cr, 0.8, 0.1, 0.1);
+  cairo_arc(cr, 60, 50, 30, 0, 6.2832);
+  cairo_fill(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_line_width(cr, 4);
+  cairo_rectangle(cr, 2, 2, 156, 96);
+  cairo_stroke(cr);
+  cairo_destroy(cr);
+  TMemoryStream bytes;
+  cairo_surface_write_to_png_stream(
+      s,
+      [](void *AStream, const unsigned char *AData, unsigned int ALength) {
+        static_cast<TMemoryStream *>(AStream)->Write(AData, ALength);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &bytes);
+  cairo_surface_destroy(s);
+  bytes.Seek(0, soBeginning);
+  return ADoc.Pictures()->AddPicture(&bytes, u"png");
+}
+
+TEST_F(PagePictureTest, InlineAndFloatingPictures) {
+  test::AddParas(Doc.Paras(), {u"Pictures", u"An inline picture ", u"", u"A floating picture sits at the right."});
+  TKDNLogParas *ps = Doc.Paras();
+  ps->GetParas(0)->GetItems(0)->AddCHPX()->SetSize(20);
+  TKDNPicture *picture = MakePicture(Doc);
+  ASSERT_NE(picture, nullptr);
+  // Inline: 120 x 75 pt on the baseline between two pieces of text.
+  TKDNLogPara *inl = ps->GetParas(1);
+  auto *small = static_cast<TKDNGraphicPicture *>(inl->AppendGraphic(new TKDNGraphicPicture(picture)));
+  small->FWidth = 120;
+  small->FHeight = 75;
+  small->Precalc();
+  inl->Runs()->Add()->SetText(u" stands on the baseline of its row.");
+  // A picture 240 x 150 pt, in front of the text, 230 pt from the column's left, 10 pt below the
+  // paragraph's top.
+  TKDNGraphicPicture *big = ps->GetParas(3)->AddPicture(picture, true);
+  big->FWrap = agowInFront;
+  big->FWidth = 180;
+  big->FHeight = 112.5;
+  big->FPosLeft = 280;
+  big->FPosTop = 20;
+  big->Precalc();
+  Check("page-picture.png");
+}
+
+TEST_F(PagePictureTest, TextBoxesUnderlinesAndMarks) {
+  const String body = u"A second paragraph in the box wraps at the box's width less its insets.";
+  test::AddParas(Doc.Paras(), {u"Text boxes", u"Single ", u"Styles: ", u"Marked: ", u"Below the box."});
+  TKDNLogParas *ps = Doc.Paras();
+  ps->GetParas(0)->GetItems(0)->AddCHPX()->SetSize(20);
+  // Mixed sizes under one underline.
+  TKDNLogPara *u = ps->GetParas(1);
+  u->Runs()->Add()->SetText(u"underline ");
+  u->Runs()->Add()->SetText(u"BIG");
+  u->Runs()->Add()->SetText(u" and small.");
+  for (int i : {1, 2, 3}) u->GetItems(i)->AddCHPX()->SetUnderline(kdcuSingle);
+  u->GetItems(2)->CHPX()->SetSize(22);
+  TKDNLogPara *st = ps->GetParas(2);
+  for (TKDNChpUnderline style : {kdcuDouble, kdcuDotted, kdcuDash, kdcuWave, kdcuThick}) {
+    TKDNCharRun *cr = st->Runs()->Add();
+    cr->SetText(u"styled");
+    cr->AddCHPX()->SetUnderline(style);
+    st->Runs()->Add()->SetText(u" ");
+  }
+  TKDNLogPara *mk = ps->GetParas(3);
+  mk->Runs()->Add()->SetText(u"highlight");
+  mk->GetItems(1)->AddCHPX()->SetHighlightColor(ahcYellow);
+  mk->Runs()->Add()->SetText(u" shaded ");
+  mk->GetItems(2)->AddCHPX()->SetFillColor(0xCCE5FF);
+  mk->Runs()->Add()->SetText(u"struck");
+  mk->GetItems(3)->AddCHPX()->SetStrikeThrough(true);
+  // A framed, filled text box of two paragraphs in front of the text at the right.
+  TKDNGraphicShape *box = ps->GetParas(4)->AddTextBox();
+  box->FWidth = 200;
+  box->FHeight = 100;
+  box->FWrap = agowInFront;
+  box->FPosLeft = 260;
+  box->FPosTop = -40;
+  box->FFillColor = 0xFFF2CC;
+  box->FStrokeColor = 0xC00000;
+  box->FStrokeWeight = 1.5;
+  box->Precalc();
+  auto *boxDoc = static_cast<TKDNLogDocEditor *>(box->TextBox()->Owner());
+  boxDoc->Paras()->SetPlainText(u"Inside the box");
+  test::AddParas(boxDoc->Paras(), {body});
+  boxDoc->Paras()->GetParas(0)->GetItems(0)->AddCHPX()->SetBold(true);
+  Check("page-textbox.png");
+}
 }  // namespace
 }  // namespace kdn

@@ -1,0 +1,331 @@
+// Documents whose pages are drawn on a metafile canvas, forms made from a metafile, the comment
+// markers and the printer queries.
+#include <dlfcn.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "PDF/KDNPdfMetafile.h"
+#include "gdi/KDNEmfCanvas.h"
+#include "gdi/KDNEmfReader.h"
+#include "rtl/SysUtils.h"
+
+namespace kdn {
+
+namespace {
+
+// The cached pages: the original size, then the zlib stream.
+std::string Compress(const TBytes &ABytes) {
+  uLongf len = compressBound(static_cast<uLong>(ABytes.size()));
+  std::string out(8 + len, '\0');
+  const uint64_t n = ABytes.size();
+  std::memcpy(out.data(), &n, 8);
+  if (compress2(reinterpret_cast<Bytef *>(out.data() + 8), &len, ABytes.data(), static_cast<uLong>(ABytes.size()),
+                Z_BEST_SPEED) != Z_OK)
+    throw Exception(std::string("The metafile of the page could not be compressed"));
+  out.resize(8 + len);
+  return out;
+}
+
+TBytes Decompress(const std::string &AData) {
+  uint64_t n = 0;
+  if (AData.size() < 8) throw Exception(std::string("The metafile of the page is damaged"));
+  std::memcpy(&n, AData.data(), 8);
+  TBytes out(n);
+  uLongf len = static_cast<uLongf>(n);
+  if (uncompress(out.data(), &len, reinterpret_cast<const Bytef *>(AData.data() + 8),
+                 static_cast<uLong>(AData.size() - 8)) != Z_OK ||
+      len != n)
+    throw Exception(std::string("The metafile of the page is damaged"));
+  return out;
+}
+
+}  // namespace
+
+// ---- TPdfPageGDI
+
+TPdfPageGDI::TPdfPageGDI(TPdfDocument *ADoc) : TPdfPage(ADoc), fGDIDoc(ADoc) {}
+
+TPdfPageGDI::~TPdfPageGDI() = default;
+
+void TPdfPageGDI::SetVCLCurrentMetaFile() {
+  if (fVCLCurrentMetaFile) throw EPdfInvalidOperation(u"SetVCLCurrentMetaFile: a metafile is open");
+  const Integer dpi = fGDIDoc ? fGDIDoc->ScreenLogPixels() : 96;
+  fVCLCanvasSize = {MulDiv(PageWidth(), dpi, 72), MulDiv(PageHeight(), dpi, 72)};
+  auto mf = std::make_unique<TBytes>();
+  if (!fVCLMetaFileCompressed.empty()) *mf = Decompress(fVCLMetaFileCompressed);
+  fVCLCurrentMetaFile = std::move(mf);
+}
+
+void TPdfPageGDI::CreateVCLCanvas() {
+  SetVCLCurrentMetaFile();
+  const Integer dpi = fGDIDoc ? fGDIDoc->ScreenLogPixels() : 96;
+  auto c = std::make_unique<TKDNEmfCanvas>(fVCLCanvasSize.cx, fVCLCanvasSize.cy, dpi);
+  if (!fVCLCurrentMetaFile->empty()) c->AppendRecords(*fVCLCurrentMetaFile);
+  fVCLCurrentCanvas = std::move(c);
+}
+
+void TPdfPageGDI::FlushVCLCanvas() {
+  if (!fVCLCurrentCanvas) return;
+  std::unique_ptr<TKDNEmfCanvas> c = std::move(fVCLCurrentCanvas);
+  if (!fVCLCurrentMetaFile) throw EPdfInvalidOperation(u"FlushVCLCanvas: no metafile");
+  const TBytes bytes = c->Finish();
+  fVCLMetaFileCompressed = Compress(bytes);
+  fVCLCurrentMetaFile.reset();
+}
+
+// ---- TPdfDocumentGDI
+
+TPdfDocumentGDI::TPdfDocumentGDI(bool AUseOutlines, Cardinal ACodePage, bool APDFA1,
+                                 std::unique_ptr<TPdfEncryption> AEncryption)
+    : TPdfDocument(AUseOutlines, ACodePage, APDFA1, std::move(AEncryption)) {}
+
+TPdfPage *TPdfDocumentGDI::CreatePageObject() {
+  return new TPdfPageGDI(this);
+}
+
+TPdfPage *TPdfDocumentGDI::AddPage() {
+  if (auto *p = dynamic_cast<TPdfPageGDI *>(Canvas()->PageOrNil())) p->FlushVCLCanvas();
+  TPdfPage *page = TPdfDocument::AddPage();
+  if (auto *contents = dynamic_cast<TPdfStream *>(page->ValueByName("Contents"))) contents->SetSaveAtTheEnd(true);
+  return page;
+}
+
+TKDNEmfCanvas *TPdfDocumentGDI::VCLCanvas() {
+  auto *p = dynamic_cast<TPdfPageGDI *>(Canvas()->PageOrNil());
+  if (!p) throw EPdfInvalidOperation(u"VCLCanvas: no page");
+  if (!p->fVCLCurrentCanvas) p->CreateVCLCanvas();
+  return p->fVCLCurrentCanvas.get();
+}
+
+TPdfSizeI TPdfDocumentGDI::VCLCanvasSize() {
+  auto *p = dynamic_cast<TPdfPageGDI *>(Canvas()->PageOrNil());
+  if (!p) return {};
+  if (!p->fVCLCurrentCanvas) p->CreateVCLCanvas();
+  return p->fVCLCanvasSize;
+}
+
+void TPdfDocumentGDI::RenderPage(TPdfPageGDI *APage) {
+  Canvas()->SetPage(APage);
+  try {
+    Canvas()->RenderMetaFile(*APage->fVCLCurrentMetaFile, 1, 1, 0, 0, fUseMetaFileTextPositioning, fKerningHScaleBottom,
+                             fKerningHScaleTop, fUseMetaFileTextClipping);
+  } catch (...) {
+    APage->fVCLCurrentMetaFile.reset();
+    throw;
+  }
+  APage->fVCLCurrentMetaFile.reset();
+}
+
+void TPdfDocumentGDI::SaveToStream(TStream &AStream, TDateTime ForceModDate) {
+  if (!Canvas()->PageOrNil()) throw EPdfInvalidOperation(u"GetPage");
+  SaveToStreamDirectBegin(AStream, ForceModDate);
+  for (TPdfPage *raw : RawPages()) {
+    auto *page = dynamic_cast<TPdfPageGDI *>(raw);
+    if (!page) continue;
+    page->FlushVCLCanvas();
+    if (page->fVCLMetaFileCompressed.empty()) continue;
+    page->SetVCLCurrentMetaFile();
+    RenderPage(page);
+    TPdfDocument::SaveToStreamDirectPageFlush(false);
+  }
+  SaveToStreamDirectEnd();
+}
+
+void TPdfDocumentGDI::SaveToStreamDirectPageFlush(bool FlushCurrentPageNow) {
+  auto *page = RawPages().empty() ? nullptr : dynamic_cast<TPdfPageGDI *>(RawPages().back());
+  if (page && page == Canvas()->PageOrNil() && page->fVCLMetaFileCompressed.empty() && page->fVCLCurrentCanvas &&
+      page->fVCLCurrentMetaFile) {
+    std::unique_ptr<TKDNEmfCanvas> c = std::move(page->fVCLCurrentCanvas);
+    *page->fVCLCurrentMetaFile = c->Finish();
+    if (auto *contents = dynamic_cast<TPdfStream *>(page->ValueByName("Contents"))) contents->SetSaveAtTheEnd(false);
+    RenderPage(page);
+  }
+  TPdfDocument::SaveToStreamDirectPageFlush(FlushCurrentPageNow);
+}
+
+// ---- TPdfForm
+
+TPdfForm::TPdfForm(TPdfDocument *aDoc, const TBytes &aMetaFile) : TPdfXObject(aDoc, true) {
+  TKDNEmfReader reader(aMetaFile.data(), aMetaFile.size());
+  Integer W = 0, H = 0;
+  reader.PixelSize(aDoc->ScreenLogPixels(), W, H);
+  TPdfXref *xref = aDoc->Xref();
+  auto page = std::make_unique<TPdfPageGDI>(nullptr);
+  page->SetObjectMgr(xref);
+  auto *res = new TPdfDictionary(xref);
+  xref->AddObject(res);
+  FFontList = new TPdfDictionary(xref);
+  res->AddItem("Font", FFontList);
+  res->AddItem("ProcSet", TPdfArray::CreateNames(nullptr, {"PDF", "Text", "ImageC"}));
+  // Pictures in the metafile become the form's own XObjects.
+  res->AddItem("XObject", new TPdfDictionary(xref));
+  page->AddItem("Resources", res);
+  page->FormHeight = static_cast<float>(H);
+  TPdfCanvas *canvas = aDoc->Canvas();
+  TPdfPage *oldPage = canvas->PageOrNil();
+  canvas->BindForm(page.get(), FFontList, this);
+  try {
+    canvas->RenderMetaFile(aMetaFile, 1, 0, 0, 0, tpSetTextJustification, 99, 101, tcAlwaysClip);
+  } catch (...) {
+    if (oldPage)
+      canvas->SetPage(oldPage);
+    else
+      canvas->Unbind();
+    throw;
+  }
+  if (oldPage)
+    canvas->SetPage(oldPage);
+  else
+    canvas->Unbind();
+  FAttributes->SetObjectMgr(xref);
+  FAttributes->AddItem("Type", "XObject");
+  FAttributes->AddItem("Subtype", "Form");
+  FAttributes->AddItem("BBox", new TPdfArray(nullptr, {0, 0, W, H}));
+  FAttributes->AddItem("Matrix", new TPdfRawText("[1 0 0 1 0 0]"));
+  FAttributes->AddItem("Resources", res);
+}
+
+// ---- Comment markers
+
+namespace {
+void Marker(TKDNEmfCanvas &DC, TPdfGDIComment AKind, const std::string &AHead, const std::string &AText) {
+  std::string data(1, static_cast<char>(AKind));
+  data += AHead;
+  data += AText;
+  DC.Comment(reinterpret_cast<const uint8_t *>(data.data()), data.size());
+}
+}  // namespace
+
+void GDICommentBookmark(TKDNEmfCanvas &DC, const std::string &aBookmarkName) {
+  Marker(DC, pgcBookmark, {}, aBookmarkName);
+}
+
+void GDICommentOutline(TKDNEmfCanvas &DC, const std::string &aTitle, Integer aLevel) {
+  Marker(DC, pgcOutline, std::string(1, static_cast<char>(aLevel & 0xFF)), aTitle);
+}
+
+void GDICommentLink(TKDNEmfCanvas &DC, const std::string &aBookmarkName, const TPdfRectI &aRect, bool NoBorder) {
+  std::string r(16, '\0');
+  const Integer v[4] = {aRect.Left, aRect.Top, aRect.Right, aRect.Bottom};
+  for (int i = 0; i < 4; ++i)
+    for (int b = 0; b < 4; ++b) r[size_t(4 * i + b)] = static_cast<char>(static_cast<uint32_t>(v[i]) >> (8 * b));
+  Marker(DC, NoBorder ? pgcLinkNoBorder : pgcLink, r, aBookmarkName);
+}
+
+// ---- Printer queries
+
+TPDFPaperSize PdfPaperSizeOf(Integer PhysicalWidth, Integer PhysicalHeight, Integer LogPixelsX, Integer LogPixelsY) {
+  if (LogPixelsX <= 0 || LogPixelsY <= 0) return psUserDefined;
+  const Integer w = MulDiv(PhysicalWidth, 254, LogPixelsX * 10), h = MulDiv(PhysicalHeight, 254, LogPixelsY * 10);
+  const Integer s = std::min(w, h), l = std::max(w, h);
+  if (s == 148) return psA5;
+  if (s == 210) return psA4;
+  if (s == 216 && l == 279) return psLetter;
+  if (s == 216 && l == 356) return psLegal;
+  if (s == 297 && l == 420) return psA3;
+  return psUserDefined;
+}
+
+namespace {
+
+// The default destination of the printing system, asked through libcups when it is installed
+// (loaded at run time, so that the library needs no printing system).
+struct TCupsOption {
+  char *name;
+  char *value;
+};
+struct TCupsDest {
+  char *name;
+  char *instance;
+  int is_default;
+  int num_options;
+  TCupsOption *options;
+};
+
+struct TPrinterInfo {
+  bool Present = false;
+  Integer DpiX = 300, DpiY = 300;
+  Integer PhysW = 0, PhysH = 0;
+};
+
+TPrinterInfo AskCups() {
+  TPrinterInfo info;
+  // Kept loaded: the library holds on to its connection state.
+  void *lib = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (!lib) return info;
+  using TGetDests = int (*)(TCupsDest **);
+  using TFreeDests = void (*)(int, TCupsDest *);
+  auto getDests = reinterpret_cast<TGetDests>(dlsym(lib, "cupsGetDests"));
+  auto freeDests = reinterpret_cast<TFreeDests>(dlsym(lib, "cupsFreeDests"));
+  if (getDests && freeDests) {
+    TCupsDest *dests = nullptr;
+    const int n = getDests(&dests);
+    for (int i = 0; i < n && dests; ++i) {
+      if (!dests[i].is_default) continue;
+      info.Present = true;
+      for (int k = 0; k < dests[i].num_options; ++k) {
+        const std::string name = dests[i].options[k].name ? dests[i].options[k].name : "";
+        const std::string value = dests[i].options[k].value ? dests[i].options[k].value : "";
+        if (name == "printer-resolution" || name == "Resolution") {
+          int x = 0, y = 0;
+          if (std::sscanf(value.c_str(), "%dx%d", &x, &y) == 2 || std::sscanf(value.c_str(), "%d", &x) == 1) {
+            if (y == 0) y = x;
+            if (x > 0 && x <= 10000 && y > 0 && y <= 10000) {
+              info.DpiX = x;
+              info.DpiY = y;
+            }
+          }
+        } else if (name == "media") {
+          // Self-describing media names end in "_<w>x<h>mm" or "_<w>x<h>in".
+          const size_t u = value.rfind('_');
+          double w = 0, h = 0;
+          char unit[3] = {};
+          if (u != std::string::npos && std::sscanf(value.c_str() + u + 1, "%lfx%lf%2s", &w, &h, unit) == 3) {
+            const double mm = std::string(unit) == "in" ? 25.4 : 1.0;
+            info.PhysW = static_cast<Integer>(w * mm * info.DpiX / 25.4 + 0.5);
+            info.PhysH = static_cast<Integer>(h * mm * info.DpiY / 25.4 + 0.5);
+          }
+        }
+      }
+    }
+    if (dests) freeDests(n, dests);
+  }
+  return info;
+}
+
+TPdfPrinterQuery gPrinterQuery = nullptr;
+
+TPrinterInfo PrinterInfo() {
+  TPrinterInfo info;
+  if (gPrinterQuery) {
+    info.Present = gPrinterQuery(info.PhysW, info.PhysH, info.DpiX, info.DpiY);
+    if (!info.Present) info = TPrinterInfo{};
+    return info;
+  }
+  // The printing system is asked once a process.
+  static const TPrinterInfo cached = AskCups();
+  return cached;
+}
+
+}  // namespace
+
+void SetPdfPrinterQuery(TPdfPrinterQuery AQuery) {
+  gPrinterQuery = AQuery;
+}
+
+TPdfPointI CurrentPrinterRes() {
+  const TPrinterInfo info = PrinterInfo();
+  if (!info.Present || info.DpiX <= 0 || info.DpiY <= 0) return {300, 300};
+  return {info.DpiX, info.DpiY};
+}
+
+TPDFPaperSize CurrentPrinterPaperSize() {
+  const TPrinterInfo info = PrinterInfo();
+  if (!info.Present) return psUserDefined;
+  return PdfPaperSizeOf(info.PhysW, info.PhysH, info.DpiX, info.DpiY);
+}
+
+}  // namespace kdn
