@@ -105,6 +105,15 @@ std::string ObjectText(const std::string &AFile, int ANumber) {
   return e == std::string::npos ? std::string() : AFile.substr(p, e - p);
 }
 
+std::string TakeContents(TPdfCanvas &ACanvas) {
+  ACanvas.Contents()->Writer().Save();
+  TMemoryStream &m = ACanvas.Contents()->Data();
+  std::string s(reinterpret_cast<const char *>(m.Memory()), static_cast<size_t>(m.Size()));
+  m.SetSize(0);
+  m.SetPosition(0);
+  return s;
+}
+
 std::string Inflate(const std::string &AData) {
   std::string out;
   z_stream z{};

@@ -33,6 +33,9 @@ void ExpectValidPdf(const std::string &ABytes, const std::string &APassword = ""
 std::string ObjectText(const std::string &AFile, int ANumber);
 // The decoded data of the stream object N (inflated when deflated).
 std::string StreamData(const std::string &AFile, int ANumber);
+// What the canvas's current content stream holds (flushed); empties it, so the next call sees
+// only what was drawn since.
+std::string TakeContents(TPdfCanvas &ACanvas);
 // zlib inflate; empty on failure.
 std::string Inflate(const std::string &AData);
 

@@ -18,17 +18,7 @@ class PdfCanvasTest : public PdfTest {
     Doc->AddPage();
     C = Doc->Canvas();
   }
-  // What the current page's content stream holds, and empties it.
-  std::string Take() {
-    TPdfWrite &w = C->Contents()->Writer();
-    w.Save();
-    TMemoryStream &m = C->Contents()->Data();
-    std::string s(reinterpret_cast<const char *>(m.Memory()), static_cast<size_t>(m.Size()));
-    m.SetSize(0);
-    m.SetPosition(0);
-    // The writer's count of flushed bytes goes on; a fresh page keeps the tests independent.
-    return s;
-  }
+  std::string Take() { return pdftest::TakeContents(*C); }
   std::unique_ptr<TPdfDocument> Doc;
   TPdfCanvas *C = nullptr;
 };

@@ -25,15 +25,7 @@ class PdfCanvasITest : public PdfTest {
     C->FViewSize = {100, 100};
     C->FPageHeightI = 842;
   }
-  std::string Take() {
-    TPdfWrite &w = C->Contents()->Writer();
-    w.Save();
-    TMemoryStream &m = C->Contents()->Data();
-    std::string s(reinterpret_cast<const char *>(m.Memory()), static_cast<size_t>(m.Size()));
-    m.SetSize(0);
-    m.SetPosition(0);
-    return s;
-  }
+  std::string Take() { return pdftest::TakeContents(*C); }
   std::unique_ptr<TPdfDocument> Doc;
   TPdfCanvas *C = nullptr;
 };

@@ -30,15 +30,7 @@ class PdfDeviceTest : public PdfTest {
     G = std::make_unique<TKDNGDIPDF>(Doc->Canvas());
     G->SetSize(595, 842);
   }
-  std::string Take() {
-    TPdfCanvas *c = Doc->Canvas();
-    c->Contents()->Writer().Save();
-    TMemoryStream &m = c->Contents()->Data();
-    std::string s(reinterpret_cast<const char *>(m.Memory()), static_cast<size_t>(m.Size()));
-    m.SetSize(0);
-    m.SetPosition(0);
-    return s;
-  }
+  std::string Take() { return pdftest::TakeContents(*Doc->Canvas()); }
   void Font(const String &AName, double ASize, double ASubSuper = 0) {
     TKDNFontData d;
     d.FName = AName;

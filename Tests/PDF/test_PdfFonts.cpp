@@ -24,15 +24,7 @@ class PdfFontTest : public PdfTest {
     Doc->AddPage();
     C = Doc->Canvas();
   }
-  std::string Take() {
-    TPdfWrite &w = C->Contents()->Writer();
-    w.Save();
-    TMemoryStream &m = C->Contents()->Data();
-    std::string s(reinterpret_cast<const char *>(m.Memory()), static_cast<size_t>(m.Size()));
-    m.SetSize(0);
-    m.SetPosition(0);
-    return s;
-  }
+  std::string Take() { return pdftest::TakeContents(*C); }
   TPdfFontTrueType *TT(const std::string &AName, TPdfFontStyles AStyle = {}) {
     return static_cast<TPdfFontTrueType *>(C->SetFont(AName, 12, AStyle));
   }

@@ -31,15 +31,7 @@ class PdfMetafileTest : public PdfTest {
     C = Doc->Canvas();
     Doc->PrinterPxPerInch() = {600, 600};
   }
-  std::string Take() {
-    TPdfWrite &w = C->Contents()->Writer();
-    w.Save();
-    TMemoryStream &m = C->Contents()->Data();
-    std::string s(reinterpret_cast<const char *>(m.Memory()), static_cast<size_t>(m.Size()));
-    m.SetSize(0);
-    m.SetPosition(0);
-    return s;
-  }
+  std::string Take() { return pdftest::TakeContents(*C); }
   // Replays with one logical unit to one point.
   std::string Replay(const TBytes &AEmf, TPdfCanvasRenderMetaFileTextPositioning APos = tpSetTextJustification,
                      TPdfCanvasRenderMetaFileTextClipping AClip = tcClipReference) {

@@ -137,7 +137,7 @@ void TDocxManager::LoadFromStream(TStream *AStream) {
     FDocxDocument->Clear();
     FDocxDocument->LoadFromStream(s.get());
   }
-  // Pictures of the body in relationship order, then those of headers and footers that the
+  // Pictures of the body in relationship order, then those of headers, footers and notes that the
   // store does not have yet.
   if (FOPC->ReadDocImages())
     for (TOPCItem *item : TOPCItemList(FOPC->ResultList())) AddPicture(item);

@@ -170,6 +170,7 @@ void TKDNReadDOCX::DoPara(TCT_P *AP, TKDNLogPara *APara) {
       APara->AddSEP(FDoc->SEP(), sep.release(), astUndefined);
     }
     DoPAPX(AP->FPPr.get(), APara->AddPAPX());
+    if (AP->FPPr->FFramePr) DoFrame(AP->FPPr->FFramePr.get(), APara);
   }
   if (APara->Count() == 0) APara->Runs()->Add();
 }
@@ -264,6 +265,7 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
   auto props = [&](TKDNCharRun *ARun) {
     if (AR->FRPr) {
       DoCHPX(AR->FRPr.get(), ARun->AddCHPX());
+      if (AR->FRPr->FRPrChange) DoRPrChange(AR->FRPr->FRPrChange.get(), ARun->CHPX());
       if (ARun->CHPX()->Count() == 0) ARun->DeleteCHPX();
     }
   };
@@ -279,11 +281,13 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
       switch (c->FFldChar->FFldCharType) {
         case stfctBegin:
           FFieldsStack.push_back(false);
+          if (c->FFldChar->FFfData) BeginFormField(c->FFldChar->FFfData.get(), APara, FFieldsStack.size());
           break;
         case stfctSeparate:
           if (!FFieldsStack.empty()) FFieldsStack.back() = true;
           break;
         case stfctEnd:
+          EndFormField(APara, FFieldsStack.size());
           if (!FFieldsStack.empty()) FFieldsStack.pop_back();
           break;
         default:
@@ -327,7 +331,7 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
       props(APara->Runs()->AddBreak(acrbtLineBreak));
     } else if (c->FSym) {
       if (Has(c->FSym->FChar)) text(String(1, static_cast<Char>(c->FSym->FChar)));
-    } else if (c->FDrawing || c->FPict) {
+    } else if (c->FDrawing || c->FPict || c->FObject) {
       if (TKDNCharRun *run = DoPicture(c, APara)) {
         props(run);
         CheckRevision(run);
@@ -371,6 +375,12 @@ void TKDNReadDOCX::DoFootnotesEndnotes() {
     if (!list) continue;
     std::vector<TCT_FtnEdn *> notes;
     for (int i = 0; i < list->Count(); ++i) notes.push_back(list->GetItems(i));
+    // The notes' pictures are named by the notes part's relationships.
+    FManager->SaveCurrOPCItem();
+    struct Clear {
+      TDocxManager *M;
+      ~Clear() { M->ClearCurrOPCItem(); }
+    } clear{FManager.get()};
     DoFootnotesEndnotes(notes, endnote ? FDoc->Endnotes() : FDoc->Footnotes(), endnote,
                         endnote ? FDoc->EndnotesList() : FDoc->FootnotesList());
   }
@@ -686,6 +696,10 @@ void TKDNReadDOCX::DoCHPX(const TCT_RPr *ARPr, TKDNCHPX *ACHPX) {
   ReadRPr(ARPr, ACHPX);
   if (ARPr->FBdr) DoBorder(ARPr->FBdr.get(), ACHPX->AddBorder());
   if (ARPr->FRStyle) ACHPX->SetStyle(StyleOf<TKDNCharStyle>(FDoc->Styles(), UTF8ToString(ARPr->FRStyle->FVal)));
+}
+
+void ReadRPrOriginal(const TCT_RPrOriginal *ARPr, TKDNCHPX *ACHPX) {
+  ReadRPr(ARPr, ACHPX);
 }
 
 void TKDNReadDOCX::DoCHPX(const TCT_ParaRPr *ARPr, TKDNCHPX *ACHPX) {

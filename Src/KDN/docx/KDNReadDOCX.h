@@ -31,6 +31,10 @@ class TKDNTableCellProps;
 class TKDNDocPropBorder;
 class TKDNBookmark;
 class TKDNComment;
+class TKDNPicture;
+class TKDNGraphicObj;
+class TKDNGraphicRotate;
+class TXSBBase;
 
 template <typename T>
 class TXsbList;
@@ -52,7 +56,22 @@ class TCT_TblPrBase;
 class TCT_TcPr;
 class TCT_Border;
 
+class TCT_TxbxContent;
+class TCT_FramePr;
+class TCT_RPrChange;
+class TCT_FFData;
 }  // namespace wml
+
+namespace wp {
+class TCT_WordDrawing;
+class TCT_Inline;
+class TCT_Anchor;
+}  // namespace wp
+namespace vml {
+class TEG_Vml;
+class TCT_ShapeStd;
+class TCT_Shapetype;
+}  // namespace vml
 
 // A colour of the built-in theme by its scheme name ("accent1", "tx1", ...); white when unknown.
 uint32_t DocxSchemeColor(std::string_view AName);
@@ -64,6 +83,11 @@ uint32_t VmlColorToRGB(const String &AText);
 // Points from a VML length (cm, mm, in, pc, pt; EMU without a unit); "." or "," as decimal
 // separator; ADefault when there is no number.
 double VmlLengthToPoints(const String &AText, double ADefault);
+
+// Reads the XML text of one w:pict element (a VML shape, with its text box) into APara of
+// AEditor, as a load would: the graphic made, or nil. Pictures the shape names are not found (the
+// text has no package around it). Offered to applications.
+TKDNGraphicObj *KDNReadXmlDefaultShape(TKDNLogDocEditor *AEditor, TKDNLogPara *APara, const String &AXml);
 
 class TKDNReadDOCX : public TObject {
  public:
@@ -110,10 +134,26 @@ class TKDNReadDOCX : public TObject {
   void DoComments();
   // A bookmark or comment range marker in a paragraph; false when AItem is none.
   bool DoMarkup(wml::TEG_PContent *AItem, TKDNLogPara *APara);
-  // A picture run for a drawing's inline picture or a VML picture shape of the body; nil when
-  // AContent is none or its picture is not in the store. An anchored picture becomes one of the
-  // paragraph's floating pictures (and gives nil).
+  // The graphic of a run's w:drawing, w:pict or w:object: the graphic run when it sits in the
+  // text; nil when it floats (it is then the paragraph's) or when nothing was made.
   TKDNCharRun *DoPicture(wml::TEG_RunInnerContent *AContent, TKDNLogPara *APara);
+  // The stored picture that relationship ARId of the part being read names; nil when none.
+  TKDNPicture *GetPictureByRId(const String &ARId);
+  // A DrawingML graphic (picture, barcode, shape or text box): the graphic run when it sits in
+  // the text, nil when it floats (it is then the paragraph's) or when nothing was made.
+  TKDNCharRun *DoPict(wp::TCT_WordDrawing *ADrawing, TKDNLogPara *APara);
+  // A VML shape of w:pict (ATextBox: its text box is read) or w:object: the object made, or nil;
+  // ARun receives the graphic run when the object sits in the text.
+  TKDNGraphicObj *DoShape(vml::TEG_Vml *AVml, bool ATextBox, TKDNLogPara *APara, TKDNCharRun *&ARun);
+  // A paragraph's frame properties, kept as the file gives them.
+  void DoFrame(const wml::TCT_FramePr *AFramePr, TKDNLogPara *APara);
+  // A complex field with form-field data begins (ADepth: the field's depth on the field stack)
+  // and ends: a field ended in the paragraph it began in becomes a form field whose shown text
+  // is the result read in between.
+  void BeginFormField(const wml::TCT_FFData *AData, TKDNLogPara *APara, size_t ADepth);
+  void EndFormField(TKDNLogPara *APara, size_t ADepth);
+  // A run's earlier properties (w:rPrChange) as a formatting revision of its CHPX.
+  void DoRPrChange(const wml::TCT_RPrChange *AChange, TKDNCHPX *ACHPX);
   bool BodyHasText(TXsbList<wml::TCT_BlockContent> *ABlocks);
   void DoHeadersFooters(wml::TCT_SectPr *ASectPr);
   void DoHeaderFooter(bool AIsHeader, const String &ARId, wml::TST_HdrFtr AType);
@@ -123,6 +163,29 @@ class TKDNReadDOCX : public TObject {
   void DoPAPX(const wml::TCT_PPr *APPr, TKDNPAPX *APAPX);
 
  private:
+  // A text box's content into a new sub-editor of the main document for AObj's text box.
+  void DoTextBoxContent(TKDNGraphicRotate *AObj, TKDNLogPara *APara, wml::TCT_TxbxContent *AContent);
+  // The form field being read: its data, paragraph, first result run and field depth.
+  struct TFormField {
+    const wml::TCT_FFData *Data = nullptr;
+    TKDNLogPara *Para = nullptr;
+    int FirstRun = 0;
+    size_t Depth = 0;
+  } FFormField;
+  // Frees the text-box sub-editors anchored in ADoc's paragraphs (and those within them), before
+  // ADoc's paragraphs are replaced.
+  void DropTextBoxesOf(TKDNLogDocEditor *ADoc);
+  // One DrawingML picture or shape of AWidth x AHeight points, ALeft and ATop from the drawing's
+  // position (a group's member), in line (AInline) or anchored (AAnchor).
+  TKDNCharRun *DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *AInline, wp::TCT_Anchor *AAnchor, double AWidth,
+                               double AHeight, double ALeft, double ATop, TKDNLogPara *APara);
+  // One VML shape element with the stored shape type ATypeSource names; a member of AGroup (or
+  // nil) is placed and wrapped as the group is, in the group's coordinates.
+  TKDNGraphicObj *DoVmlShape(vml::TCT_ShapeStd *AShape, vml::TCT_Shapetype *ATypeSource, vml::TCT_ShapeStd *AGroup,
+                             bool ATextBox, TKDNLogPara *APara, TKDNCharRun *&ARun);
+  // Places AObj: a graphic run (returned) when in line, else one of the paragraph's objects.
+  TKDNCharRun *PlaceGraphic(TKDNGraphicObj *AObj, TKDNLogPara *APara);
+
   std::unique_ptr<TDocxManager> FManager;
   TKDNLogDocEditor *FDoc;
   TKDNLogDocEditor *FCurrDoc;

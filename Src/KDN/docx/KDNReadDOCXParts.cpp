@@ -56,6 +56,7 @@ void TKDNReadDOCX::DoHeaderFooter(bool AIsHeader, const String &ARId, TST_HdrFtr
     TDocxManager *M;
     ~Clear() { M->ClearCurrOPCItem(); }
   } clear{FManager.get()};
+  DropTextBoxesOf(target);
   target->Paras()->Clear();
   // Fields and tracked changes of the body do not reach into the header.
   std::vector<bool> fields;

@@ -4,6 +4,13 @@
 
 namespace kdn {
 
+namespace wml {
+class TCT_RPrOriginal;
+}
+class TKDNCHPX;
+// The properties of a run's earlier formatting, read as the run's own are.
+void ReadRPrOriginal(const wml::TCT_RPrOriginal *ARPr, TKDNCHPX *ACHPX);
+
 // The style of kind T with the id; nil when the sheet has none of that kind (a style of another
 // kind with the same id does not count).
 template <typename T>

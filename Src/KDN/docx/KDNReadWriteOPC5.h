@@ -222,6 +222,7 @@ class TOPC_DOCX : public TOPCContainer {
   std::unique_ptr<TStream> ReadTheme();
   std::unique_ptr<TStream> ReadStyles();
   std::unique_ptr<TStream> ReadNumbering();
+  // The notes part becomes the current item.
   std::unique_ptr<TStream> ReadFootnotes();
   std::unique_ptr<TStream> ReadEndnotes();
   std::unique_ptr<TStream> ReadComments();
@@ -234,6 +235,7 @@ class TOPC_DOCX : public TOPCContainer {
 
   // Lists into ResultList (emptied first); true when it holds any item.
   bool ReadDocImages();
+  // The pictures of headers, footers and notes.
   bool ReadHeaderFooterImages();
   bool ReadNumberingImages();
   bool FindHeaders();

@@ -140,10 +140,12 @@ std::unique_ptr<TStream> TOPC_DOCX::ReadTheme() {
   return ReadByType(FDocument, opcrel::Theme);
 }
 std::unique_ptr<TStream> TOPC_DOCX::ReadFootnotes() {
-  return ReadByType(FDocument, opcrel::Footnotes);
+  FCurrItem = FDocument ? ItemOpenRead(FDocument, opcrel::Footnotes) : nullptr;
+  return ReadPart(FCurrItem);
 }
 std::unique_ptr<TStream> TOPC_DOCX::ReadEndnotes() {
-  return ReadByType(FDocument, opcrel::Endnotes);
+  FCurrItem = FDocument ? ItemOpenRead(FDocument, opcrel::Endnotes) : nullptr;
+  return ReadPart(FCurrItem);
 }
 std::unique_ptr<TStream> TOPC_DOCX::ReadComments() {
   return ReadByType(FDocument, opcrel::Comments);
@@ -189,6 +191,8 @@ bool TOPC_DOCX::ReadHeaderFooterImages() {
   TOPCItemList parts;
   FDocument->FindByType(opcrel::Header, parts, true);
   FDocument->FindByType(opcrel::Footer, parts, false);
+  FDocument->FindByType(opcrel::Footnotes, parts, false);
+  FDocument->FindByType(opcrel::Endnotes, parts, false);
   for (TOPCItem *part : parts) part->FindByType(opcrel::Image, FResultList, false);
   return !FResultList.empty();
 }

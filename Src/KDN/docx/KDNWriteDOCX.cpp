@@ -269,11 +269,14 @@ void DoCHPX(TKDNCHPX *ACHPX, TRPr *ARPr) {
         if (TKDNDocPropBorder *border = ACHPX->GetBorder()) DoBorder(border, ARPr->Create_Bdr());
         break;
       case kdciFontName: {
+        // The run's font stands for the scripts the list does not name itself: falling back to the
+        // document's fonts would write the run in another font than it has.
         TCT_Fonts *fonts = ARPr->Create_RFonts();
-        fonts->FAscii = U8(ACHPX->GetAscii());
-        fonts->FHAnsi = U8(ACHPX->GethAnsi());
-        fonts->FCs = U8(ACHPX->GetFontName());
-        fonts->FEastAsia = U8(ACHPX->GetEastAsia());
+        const String name = ACHPX->GetFontName();
+        fonts->FAscii = U8(ACHPX->Find(kdciAscii) >= 0 ? ACHPX->GetAscii() : name);
+        fonts->FHAnsi = U8(ACHPX->Find(kdcihAnsi) >= 0 ? ACHPX->GethAnsi() : name);
+        fonts->FCs = U8(name);
+        if (ACHPX->Find(kdciEastAsia) >= 0) fonts->FEastAsia = U8(ACHPX->GetEastAsia());
         break;
       }
       default:
@@ -345,9 +348,16 @@ void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TCT_PPr *APPr) {
       case kdpiIndentHanging:
         ind()->FHanging = Twips(APAPX->GetIndentHanging());
         break;
+      case kdpiLineSpacingType:
+        // A kind without a value of its own (the value is inherited) is still written, or the
+        // kind would be lost; with a value, that item writes both.
+        if (APAPX->Find(kdpiLineSpacing) >= 0) break;
+        [[fallthrough]];
       case kdpiLineSpacing: {
         TCT_Spacing *s = spacing();
         s->FLine = Round(APAPX->GetLineSpacing() * 240);
+        // The rule is said also where it is the default, so that a reader keeps the kind.
+        s->FLineRule = stlsrAuto;
         switch (APAPX->GetLineSpacingType()) {
           case aplstSingle:
             s->FLine = 240;
@@ -369,6 +379,9 @@ void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TCT_PPr *APPr) {
         }
         break;
       }
+      case kdpiOutlineLevel:
+        APPr->Create_OutlineLvl()->FVal = APAPX->GetOutlineLevel();
+        break;
       case kdpiSpaceBefore:
         spacing()->FBefore = Twips(APAPX->GetSpaceBefore());
         break;
@@ -480,7 +493,8 @@ void TKDNWriteDOCX::DoStyles() {
     if (style->FDefault) s->FDefault = stoo1;
     if (style->FBasedOn) s->Create_BasedOn()->FVal = U8(style->FBasedOn->FId);
     if (style->FPriority > 0) s->Create_UiPriority()->FVal = style->FPriority;
-    if (style->FHidden) s->Create_Hidden();
+    // The model's hidden style is the one kept out of the lists until used: semiHidden, as read.
+    if (style->FHidden) s->Create_SemiHidden();
     switch (style->Type_()) {
       case astPara: {
         auto *ps = static_cast<TKDNParaStyle *>(style);
@@ -542,6 +556,8 @@ void TKDNWriteDOCX::DoNumbering() {
       lvl->Create_LvlJc()->FVal = jc[a >= 0 && a < 4 ? a : 0];
       if (!level->FText.empty()) lvl->Create_LvlText()->FVal = U8(level->FText);
       lvl->Create_Start()->FVal = level->FStartVal == std::numeric_limits<int32_t>::max() ? 1 : level->FStartVal;
+      // A picture bullet is not written: an entry without its picture is not valid, and the
+      // picture would need a relationship of the numbering part. The level's text bullet stays.
       if (level->FCHPX) DoCHPX(level->FCHPX.get(), lvl->Create_RPr());
       if (level->FPAPX) DoPAPX(level->FPAPX.get(), lvl->Create_PPr());
     }
@@ -644,6 +660,8 @@ void TKDNWriteDOCX::DoComments() {
     c->FId = static_cast<int32_t>(i);
     c->FAuthor = U8(comment->Author().empty() ? FDoc->Author() : comment->Author());
     c->FInitials = U8(comment->Initials().empty() ? FDoc->Initials() : comment->Initials());
+    // A comment without a date (made here and never dated) is written without one.
+    if (comment->DateTime() != 0) c->FDate = comment->DateTime();
     TCT_BlockContentXsbList *blocks = c->Create_BlockContents();
     NewInner(NewR(Contents(NewP(blocks))))->Create_AnnotationRef();
     for (int j = 0; j < comment->Text()->Count(); ++j)
@@ -726,6 +744,8 @@ void TKDNWriteDOCX::DoPara(TKDNLogPara *APara, TCT_P *AP) {
         DoInjectShape(static_cast<TKDNGraphicShape *>(graphic), NewR(contents));
       else if (graphic->Type_() == agtShape)
         DoShape(static_cast<TKDNGraphicShape *>(graphic), NewR(contents), false);
+      else if (graphic->Type_() == agtRectangle)
+        DoRectangle(static_cast<TKDNGraphicRectangle *>(graphic), NewR(contents));
     }
   }
   for (int i = 0; i < APara->Count();) i = DoRun(APara, i, contents);
@@ -757,8 +777,24 @@ void TKDNWriteDOCX::DoPara(TKDNLogPara *APara, TCT_P *AP) {
 void TKDNWriteDOCX::DoCharRun(TKDNCharRun *ARun, TCT_R *AR) {
   if (ARun->GetText().empty()) return;
   bool deleted = ARun->Revision() && ARun->Revision()->FRevType == artDelete;
-  TEG_RunInnerContent *inner = NewInner(AR);
-  SetText(deleted ? inner->Create_DelText() : inner->Create_T(), U8(ARun->FText));
+  // Soft and non-breaking hyphens are elements of their own in the file, not characters of a text.
+  const String &text = ARun->FText;
+  size_t from = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    const bool end = i == text.size();
+    if (!end && text[i] != u'\u00AD' && text[i] != u'\u2011') continue;
+    if (i > from) {
+      TEG_RunInnerContent *inner = NewInner(AR);
+      SetText(deleted ? inner->Create_DelText() : inner->Create_T(), U8(text.substr(from, i - from)));
+    }
+    if (!end) {
+      if (text[i] == u'\u00AD')
+        NewInner(AR)->Create_SoftHyphen();
+      else
+        NewInner(AR)->Create_NoBreakHyphen();
+    }
+    from = i + 1;
+  }
   if (ARun->CHPX() && ARun->CHPX()->Count() > 0) DoCHPXRevision(ARun->CHPX(), AR->Create_RPr());
 }
 
@@ -814,10 +850,10 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
       DoCharRun(run, NewR(contents));
       break;
     case acrtTab:
-      NewInner(NewR(contents))->Create_Tab();
+      NewInner(withProps(NewR(contents)))->Create_Tab();
       break;
     case acrtBreak: {
-      TCT_R *r = NewR(contents);
+      TCT_R *r = withProps(NewR(contents));
       switch (static_cast<TKDNCharRunBreak *>(run)->BreakType()) {
         case acrbtLineBreak:
           NewInner(r)->Create_Br()->FType = stbtTextWrapping;
@@ -1176,6 +1212,24 @@ void TKDNWriteDOCX::DoHorizLine(TKDNGraphicHorizLine *ALine, TCT_R *AR) {
   rect->FFillcolor = (ALine->FFillColor & 0xFFFFFF) == 0xFFFFFF ? "0" : VmlColor(ALine->FFillColor);
 }
 
+void TKDNWriteDOCX::DoRectangle(TKDNGraphicRectangle *ARect, TCT_R *AR) {
+  TCT_Picture *pict = NewInner(AR)->Create_Pict();
+  if (!pict->FV_EG_Vml) pict->FV_EG_Vml.reset(new vml::TEG_Vml(pict->FOwner));
+  vml::TCT_ShapeStd *rect = pict->FV_EG_Vml->Add("v:rect");
+  if (!rect) return;
+  rect->FId = "_x0000_s" + std::to_string(FShapeId++);
+  std::string style = "position:absolute;margin-left:" + Pt(ARect->FPosLeft) + ";margin-top:" + Pt(ARect->FPosTop) +
+                      ";width:" + Pt(ARect->FWidth) + ";height:" + Pt(ARect->FHeight);
+  if (ARect->FWrap == agowBehind) style += ";z-index:-251657216";
+  rect->FStyle = style;
+  rect->FStroked = ARect->FStroked ? vml::sttfT : vml::sttfF;
+  if (ARect->FStroked) {
+    rect->FStrokecolor = VmlColor(ARect->FStrokeColor);
+    rect->FStrokeweight = Pt(ARect->FStrokeWeight);
+  }
+  rect->FFillcolor = VmlColor(ARect->FFillColor);
+}
+
 namespace {
 
 // The watermark: a fixed text-path shape whose size, angle and colour do not follow the model.
@@ -1203,6 +1257,21 @@ void TKDNWriteDOCX::DoShape(TKDNGraphicShape *AShape, TCT_R *AR, bool AInline) {
   if (!sub) return;
   TCT_Picture *pict = NewInner(AR)->Create_Pict();
   if (!pict->FV_EG_Vml) pict->FV_EG_Vml.reset(new vml::TEG_Vml(pict->FOwner));
+  if (!FShapeTypeWritten) {
+    // The text-box shape type the shapes refer to, declared once per save.
+    if (vml::TCT_ShapeStd *type = pict->FV_EG_Vml->Add("v:shapetype")) {
+      type->FId = "_x0000_t202";
+      type->FCoordsize = "21600,21600";
+      type->FO_Spt = "202";
+      type->FPath = "m,l,21600r21600,l21600,xe";
+      if (!type->FV_EG_ShapeElements) type->FV_EG_ShapeElements.reset(new vml::TEG_ShapeElements(type->FOwner));
+      type->FV_EG_ShapeElements->Create_V_Stroke()->FJoinstyle = "miter";
+      vml::TCT_Path *path = type->FV_EG_ShapeElements->Create_V_Path();
+      path->FGradientshapeok = vml::sttfT;
+      path->FO_Connecttype = "rect";
+    }
+    FShapeTypeWritten = true;
+  }
   vml::TCT_ShapeStd *shape = pict->FV_EG_Vml->Add("v:shape");
   if (!shape) return;
   shape->FId = "_x0000_s" + std::to_string(FShapeId++);
@@ -1384,10 +1453,10 @@ void DoTAPX(TKDNTAPX *ATAPX, TCT_TblPrBase *ATblPr) {
       ATblPr->Create_TblW()->FType = sttwAuto;
       break;
     case atwtPercent: {
-      // The model holds a table's percent as a fraction of 1/100 (the reader divides by 500000).
+      // The model holds a percent width as a fraction of 1; the file counts fiftieths of a percent.
       TCT_TblWidth *w = ATblPr->Create_TblW();
       w->FType = sttwPct;
-      w->FW = Round(ATAPX->GetWidth() * 500000);
+      w->FW = Round(ATAPX->GetWidth() * 5000);
       break;
     }
     case atwtPoints:
@@ -1450,7 +1519,7 @@ void DoCellProps(TKDNTableCellProps *AProps, TCT_TcPr *ATcPr) {
     case atwtPercent: {
       TCT_TblWidth *w = ATcPr->Create_TcW();
       w->FType = sttwPct;
-      w->FW = Round(AProps->FWidth * 50);
+      w->FW = Round(AProps->FWidth * 5000);
       break;
     }
     case atwtPoints:
@@ -1484,10 +1553,34 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
       widest = row;
     }
   }
+  // Widths from the cells' own: points as they are, percents of the table's width; cells
+  // without one share what is left. (Laid-out widths are not asked: a document that was never
+  // laid out has none.)
+  const double client = FDoc->SEP()->GetClientWidth();
+  double total = client;
+  if (TKDNTAPX *tapx = ATable->TAPX()) {
+    if (tapx->GetWidthType() == atwtPercent && tapx->GetWidth() > 0) total = client * tapx->GetWidth();
+    if (tapx->GetWidthType() == atwtPoints && tapx->GetWidth() > 0) total = tapx->GetWidth();
+  }
+  std::vector<double> widths;
+  double known = 0;
+  int unknownColumns = 0;
   for (int j = 0; widest && j < widest->Count(); ++j) {
-    TKDNTableCell *cell = widest->Cells(j);
-    int span = std::max(1, cell->FGridSpan);
-    double width = cell->Width() > 0 ? cell->Width() : FDoc->SEP()->GetClientWidth() / columns * span;
+    const TKDNTableCellProps *p = widest->Cells(j)->Props();
+    double width = 0;
+    if (p && p->FWidthType == atwtPoints && p->FWidth > 0) width = p->FWidth;
+    if (p && p->FWidthType == atwtPercent && p->FWidth > 0) width = total * p->FWidth;
+    if (width > 0)
+      known += width;
+    else
+      unknownColumns += std::max(1, widest->Cells(j)->FGridSpan);
+    widths.push_back(width);
+  }
+  // Cells without a width get at least a point each, so that no grid column is empty.
+  const double share = unknownColumns > 0 ? std::max(1.0, (total - known) / unknownColumns) : 0;
+  for (int j = 0; widest && j < widest->Count(); ++j) {
+    int span = std::max(1, widest->Cells(j)->FGridSpan);
+    double width = widths[static_cast<size_t>(j)] > 0 ? widths[static_cast<size_t>(j)] : share * span;
     for (int k = 0; k < span; ++k) grid->Add()->FW = Twips(width / span);
   }
   TCT_RowContentXsbList *rows = ATbl->Create_Rows();

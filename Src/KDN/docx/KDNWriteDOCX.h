@@ -22,6 +22,7 @@ class TKDNCharRunLinked;
 class TKDNGraphicRotate;
 class TKDNGraphicShape;
 class TKDNGraphicHorizLine;
+class TKDNGraphicRectangle;
 class TKDNPicture;
 class TKDNDocPropBorder;
 class TStream;
@@ -72,6 +73,7 @@ class TKDNWriteDOCX : public TObject {
   void DoCharRun(TKDNCharRun *ARun, wml::TCT_R *AR);
   void DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture, wml::TCT_R *AR, bool AAnchored);
   void DoHorizLine(TKDNGraphicHorizLine *ALine, wml::TCT_R *AR);
+  void DoRectangle(TKDNGraphicRectangle *ARect, wml::TCT_R *AR);
   void DoShape(TKDNGraphicShape *AShape, wml::TCT_R *AR, bool AInline);
   void DoInjectShape(TKDNGraphicShape *AShape, wml::TCT_R *AR);
   void DoCHPXRevision(TKDNCHPX *ACHPX, wml::TCT_RPr *ARPr);
@@ -80,6 +82,8 @@ class TKDNWriteDOCX : public TObject {
 
   std::unique_ptr<TDocxManager> FManager;
   TKDNLogDocEditor *FDoc;
+  // The text-box shape type is declared by the first text box of the save only.
+  bool FShapeTypeWritten = false;
   int FShapeId = 1000;
   int FRevisionId = 0;
   int FPermissionId = 0;

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The share of files whose text matched when this test was last tuned; it must not drop.
-constexpr double kTextShareFloor = 0.89;
+constexpr double kTextShareFloor = 0.895;
 // Per-file limit for a load in this (sanitized, debug) build.
 constexpr double kSecondsPerFile = 20.0;
 

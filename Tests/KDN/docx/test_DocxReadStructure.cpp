@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
 #include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
@@ -28,22 +30,28 @@ namespace fs = std::filesystem;
 namespace {
 
 // The share of files whose counts all matched when this test was last tuned; it must not drop.
-constexpr double kStructureShareFloor = 0.90;
+constexpr double kStructureShareFloor = 0.909;
 
 constexpr size_t kColumns = 9;
 const char *const kNames[kColumns] = {"paragraphs", "tables",   "rows",      "cells",     "pictures",
                                       "footnotes",  "comments", "bookmarks", "hyperlinks"};
 using Counts = std::array<long, kColumns>;
 
+// A picture or barcode (not a shape or text box).
+bool IsPicture(TKDNGraphicObj *AGraphic) {
+  return AGraphic && (AGraphic->Type_() == agtPicture || AGraphic->Type_() == agtBarcode);
+}
+
 // Pictures and hyperlinks anywhere in the paragraphs, tables included.
-void CountInline(TKDNLogParas *AParas, Counts &ACounts) {
+void CountInline(TKDNLogParas *AParas, Counts &ACounts, std::set<const TKDNLogPara *> &AParasSeen) {
   for (int i = 0; i < AParas->Count(); ++i) {
     TKDNLogParaItem *item = AParas->GetItems(i);
     if (auto *para = dynamic_cast<TKDNLogPara *>(item)) {
+      AParasSeen.insert(para);
       TKDNHyperlink *last = nullptr;
       for (int r = 0; r < para->Runs()->Count(); ++r) {
         TKDNCharRun *run = para->Runs()->GetItems(r);
-        if (run->Type_() == acrtGraphic) ++ACounts[4];
+        if (run->Type_() == acrtGraphic && IsPicture(static_cast<TKDNCharRunGraphic *>(run)->Graphic())) ++ACounts[4];
         auto *link = dynamic_cast<TKDNCharRunHyperlink *>(run);
         TKDNHyperlink *now = link ? link->FHyperlink : nullptr;
         if (now && now != last) ++ACounts[8];
@@ -52,7 +60,7 @@ void CountInline(TKDNLogParas *AParas, Counts &ACounts) {
     } else if (auto *table = dynamic_cast<TKDNTable *>(item)) {
       for (int r = 0; r < table->Count(); ++r) {
         TKDNTableRow *row = table->GetRows(r);
-        for (int c = 0; c < row->Count(); ++c) CountInline(row->GetCells(c)->Paras(), ACounts);
+        for (int c = 0; c < row->Count(); ++c) CountInline(row->GetCells(c)->Paras(), ACounts, AParasSeen);
       }
     }
   }
@@ -71,7 +79,17 @@ Counts CountsOf(TKDNLogDocEditor &ADoc) {
       for (int r = 0; r < table->Count(); ++r) counts[3] += table->GetRows(r)->Count();
     }
   }
-  CountInline(paras, counts);
+  std::set<const TKDNLogPara *> body;
+  CountInline(paras, counts, body);
+  // Pictures inside the body's text boxes count as the body's.
+  for (int i = 0; ADoc.TextBoxes() && i < ADoc.TextBoxes()->Count(); ++i) {
+    TKDNLogDocEditor *box = ADoc.TextBoxes()->GetItems(i);
+    if (!body.count(box->OwnerPara())) continue;
+    Counts inBox{};
+    std::set<const TKDNLogPara *> unused;
+    CountInline(box->Paras(), inBox, unused);
+    counts[4] += inBox[4];
+  }
   counts[5] = ADoc.FootnotesList() ? ADoc.FootnotesList()->Count() : 0;
   counts[6] = ADoc.Comments() ? ADoc.Comments()->Count() : 0;
   counts[7] = ADoc.Bookmarks() ? ADoc.Bookmarks()->Count() : 0;

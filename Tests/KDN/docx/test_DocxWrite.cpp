@@ -90,7 +90,8 @@ TEST_F(DocxWrite, LineSpacingIndentsAndColumns) {
     double Factor;
     std::string Expected;
   };
-  for (const Case &c : {Case{aplstMultiple, 1.15, "w:line=\"276\"/>"}, Case{aplstDouble, 1.0, "w:line=\"480\"/>"},
+  for (const Case &c : {Case{aplstMultiple, 1.15, "w:line=\"276\" w:lineRule=\"auto\"/>"},
+                        Case{aplstDouble, 1.0, "w:line=\"480\" w:lineRule=\"auto\"/>"},
                         Case{aplstExactly, 1.0, "w:line=\"240\" w:lineRule=\"exact\""}}) {
     Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
     TKDNPAPX *papx = Doc->Paras()->AppendPara(u"x")->AddPAPX();
@@ -154,6 +155,72 @@ TEST_F(DocxWrite, FileSaveReplacesTheFileOnlyWhenThePackageIsComplete) {
   EXPECT_EQ(now.str().substr(0, 2), "PK");
   EXPECT_FALSE(std::ifstream(path + ".~sav").good());
   std::remove(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// A run's font is its font for every script it does not name otherwise; tab and break runs keep
+// their properties; a paragraph's outline level is written.
+TEST_F(DocxWrite, RunFontsTabPropertiesAndOutlineLevelSurvive) {
+  Doc->MasterCHP()->FFontName = u"Arial";
+  TKDNLogPara *p = Doc->Paras()->AppendPara();
+  TKDNCharRun *sym = p->Runs()->Add();
+  sym->SetText(u"a");
+  sym->AddCHPX()->SetFontName(u"Symbol");
+  TKDNCharRun *own = p->Runs()->Add();
+  own->SetText(u"b");
+  own->AddCHPX()->SetFontName(u"Cambria");
+  own->CHPX()->SetEastAsia(u"MS Mincho");
+  TKDNCharRunTab *tab = p->Runs()->AddTab();
+  tab->AddCHPX()->SetBold(true);
+  p->AddPAPX()->SetOutlineLevel(2);
+  Save();
+  std::string doc = Document();
+  EXPECT_NE(doc.find("<w:rFonts w:ascii=\"Symbol\" w:hAnsi=\"Symbol\" w:cs=\"Symbol\"/>"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("<w:rFonts w:ascii=\"Cambria\" w:hAnsi=\"Cambria\" w:eastAsia=\"MS Mincho\" w:cs=\"Cambria\"/>"),
+            std::string::npos)
+      << doc;
+  EXPECT_EQ(doc.find("Arial"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("<w:r><w:rPr><w:b/></w:rPr><w:tab/></w:r>"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("<w:outlineLvl w:val=\"2\"/>"), std::string::npos) << doc;
+}
+
+}  // namespace
+
+namespace {
+
+// A style that sets only the kind of line spacing (its value inherited) keeps the kind; a style
+// kept out of the lists until used is semi-hidden, as the reader takes it.
+TEST_F(DocxWrite, StyleLineSpacingKindWithoutValueAndSemiHiddenAreWritten) {
+  TKDNParaStyle *style = Doc->Styles()->AddPara(u"Loose", u"Loose");
+  ASSERT_NE(style->FPAPX, nullptr);
+  style->FPAPX->SetLineSpacingType(aplstAtLeast);
+  ASSERT_LT(style->FPAPX->Find(kdpiLineSpacing), 0);
+  style->FHidden = true;
+  Doc->Paras()->AppendPara(u"x");
+  Save();
+  std::string styles = PartText(Pkg, "word/styles.xml");
+  size_t at = styles.find("w:styleId=\"Loose\"");
+  ASSERT_NE(at, std::string::npos) << styles;
+  std::string loose = styles.substr(at, styles.find("</w:style>", at) - at);
+  EXPECT_NE(loose.find("w:lineRule=\"atLeast\""), std::string::npos) << loose;
+  EXPECT_NE(loose.find("<w:semiHidden w:val=\"on\"/>"), std::string::npos) << loose;
+  EXPECT_EQ(loose.find("<w:hidden"), std::string::npos) << loose;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocxWrite, SoftAndNonBreakingHyphensAreTheirOwnElements) {
+  Doc->Paras()->AppendPara(u"Soft\u00ADhyphen non\u2011breaking \u00AD");
+  Save();
+  EXPECT_NE(Document().find("<w:r><w:t>Soft</w:t><w:softHyphen/><w:t>hyphen non</w:t><w:noBreakHyphen/><w:t "
+                            "xml:space=\"preserve\">breaking </w:t><w:softHyphen/></w:r>"),
+            std::string::npos)
+      << Document();
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
+#include "rtl/DateUtils.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include "rtl/Unicode.h"
@@ -81,16 +82,25 @@ TEST_F(DocxWriteContent, CommentTakesTheEditorsAuthorAndOneParagraphPerLine) {
   comment->Text()->Add(u"one");
   comment->Text()->Add(u"two");
   comment->Text()->Add(u"three");
+  comment->SetDateTime(EncodeDateTime(2024, 3, 1, 10, 30, 0, 0));
   p->Runs()->AddLinked(nullptr, comment, acrltComment);
+  auto *undated = new TKDNComment(nullptr);
+  undated->SetDateTime(0);
+  Doc->Paras()->AppendPara(u"undated")->Runs()->AddLinked(nullptr, undated, acrltComment);
   std::string doc = Save();
   EXPECT_NE(doc.find("<w:commentRangeStart w:id=\"0\"/><w:commentRangeEnd w:id=\"0\"/><w:r><w:commentReference "
                      "w:id=\"0\"/></w:r>"),
             std::string::npos)
       << doc;
   std::string comments = PartText(Pkg, "word/comments.xml");
-  EXPECT_NE(comments.find("<w:comment w:id=\"0\" w:author=\"Editor\" w:initials=\"ED\">"), std::string::npos)
+  // The date is kept; a comment without one is written without.
+  EXPECT_NE(comments.find("<w:comment w:id=\"0\" w:author=\"Editor\" w:date=\"2024-03-01T10:30:00Z\" "
+                          "w:initials=\"ED\">"),
+            std::string::npos)
       << comments;
-  EXPECT_EQ(CountOf(comments, "<w:p>"), 4);
+  EXPECT_NE(comments.find("<w:comment w:id=\"1\" w:author=\"Editor\" w:initials=\"ED\">"), std::string::npos)
+      << comments;
+  EXPECT_EQ(CountOf(comments, "<w:p>"), 5);
   EXPECT_NE(comments.find("<w:p><w:r><w:annotationRef/></w:r></w:p><w:p><w:r><w:t>one</w:t>"), std::string::npos);
 }
 
@@ -139,17 +149,18 @@ TEST_F(DocxWriteContent, PercentWidthsAndRowPermissions) {
   TKDNTable *table = Doc->Paras()->AddTable(3, 1);
   ASSERT_NE(table, nullptr);
   table->TAPX()->SetWidthType(atwtPercent);
-  table->TAPX()->SetWidth(0.01);
+  table->TAPX()->SetWidth(1.0);
   TKDNTableRow *row = table->Rows()->Items(0);
   row->Cells(0)->FProps->FWidthType = atwtPercent;
-  row->Cells(0)->FProps->FWidth = 100;
+  row->Cells(0)->FProps->FWidth = 0.5;
   row->SetPermission(true);
   row->Cells(0)->SetReadOnly(false);
   row->Cells(2)->SetReadOnly(false);
   Doc->Paras()->AppendPara();
   std::string doc = Save();
   EXPECT_NE(doc.find("<w:tblW w:w=\"5000\" w:type=\"pct\"/>"), std::string::npos) << doc;
-  EXPECT_NE(doc.find("<w:tcW w:w=\"5000\" w:type=\"pct\"/>"), std::string::npos) << doc;
+  // Widths in percent are fractions of 1 in the model (as the reader keeps them).
+  EXPECT_NE(doc.find("<w:tcW w:w=\"2500\" w:type=\"pct\"/>"), std::string::npos) << doc;
   EXPECT_NE(doc.find("<w:permStart w:id=\"1\" w:colFirst=\"0\" w:colLast=\"0\"/><w:permStart w:id=\"2\" "
                      "w:colFirst=\"2\" w:colLast=\"2\"/>"),
             std::string::npos)
@@ -172,7 +183,7 @@ TEST_F(DocxWriteContent, StylesKeepDefaultHiddenNextAndLink) {
   EXPECT_NE(styles.find("<w:name w:val=\"Head X\"/><w:next w:val=\"BodyX\"/><w:link w:val=\"HeadXChar\"/>"),
             std::string::npos)
       << styles;
-  EXPECT_NE(styles.find("<w:hidden w:val=\"on\"/>"), std::string::npos) << styles;
+  EXPECT_NE(styles.find("<w:semiHidden w:val=\"on\"/>"), std::string::npos) << styles;
 }
 
 }  // namespace
@@ -209,6 +220,36 @@ TEST_F(DocxWriteContent, MiddleMarkersOfBookmarksAndCommentsAreRefused) {
     test::ExpectMessage([&] { writer.SaveToStream(&Pkg); },
                         type == acrltComment ? "Invalid comment" : "Invalid bookmark");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The grid follows the cells' own widths: points as they are, percents of the table, and what is
+// left shared by the cells without a width; it does not ask for laid-out widths.
+TEST_F(DocxWriteContent, TableGridFollowsTheCellsWidths) {
+  Doc->SEP()->FMargLeft = 72;
+  Doc->SEP()->FMargRight = Doc->SEP()->GetPageWidth() - 72 - 400;  // 400 points of text width
+  TKDNTable *table = Doc->Paras()->AddTable(4, 1);
+  ASSERT_NE(table, nullptr);
+  table->TAPX()->SetWidthType(atwtPercent);
+  table->TAPX()->SetWidth(0.5);  // 200 points
+  TKDNTableRow *row = table->Rows()->Items(0);
+  row->Cells(0)->FProps->FWidthType = atwtPoints;
+  row->Cells(0)->FProps->FWidth = 40;
+  row->Cells(1)->FProps->FWidthType = atwtPercent;
+  row->Cells(1)->FProps->FWidth = 0.5;  // 100 points
+  row->Cells(2)->FProps->FWidthType = atwtAuto;
+  row->Cells(2)->FProps->FWidth = 0;
+  row->Cells(3)->FProps->FWidthType = atwtNone;
+  row->Cells(3)->FProps->FWidth = 0;
+  Doc->Paras()->AppendPara();
+  std::string doc = Save();
+  EXPECT_NE(doc.find("<w:tblGrid><w:gridCol w:w=\"800\"/><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"600\"/>"
+                     "<w:gridCol w:w=\"600\"/></w:tblGrid>"),
+            std::string::npos)
+      << doc;
 }
 
 }  // namespace

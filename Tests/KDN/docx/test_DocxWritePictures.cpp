@@ -204,3 +204,82 @@ TEST_F(DocxWritePictures, TextBoxHoldsItsParagraphsAndAnchorsOnSchemaValues) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocxWritePictures, TwoTextBoxesDeclareTheShapeTypeOnceAndBothReferToIt) {
+  for (const char16_t *text : {u"first box", u"second box"}) {
+    TKDNGraphicShape *shape = Doc->Paras()->AppendPara(u"body")->AddTextBox();
+    ASSERT_NE(shape, nullptr);
+    shape->FWidth = 100;
+    shape->FHeight = 40;
+    dynamic_cast<TKDNLogDocEditor *>(shape->TextBox()->Owner())->Paras()->AppendPara(text);
+  }
+  std::string doc = Save();
+  size_t type = doc.find(
+      "<v:shapetype id=\"_x0000_t202\" path=\"m,l,21600r21600,l21600,xe\" coordsize=\"21600,21600\" o:spt=\"202\">");
+  ASSERT_NE(type, std::string::npos) << doc;
+  EXPECT_EQ(doc.find("<v:shapetype", type + 1), std::string::npos) << doc;
+  EXPECT_NE(doc.find("<v:path gradientshapeok=\"t\" o:connecttype=\"rect\"/><v:stroke joinstyle=\"miter\"/>", type),
+            std::string::npos)
+      << doc;
+  // The declaration comes before the first shape that uses it; each shape numbers on.
+  size_t first = doc.find("type=\"#_x0000_t202\"");
+  EXPECT_LT(type, first);
+  EXPECT_NE(doc.find("type=\"#_x0000_t202\"", first + 1), std::string::npos);
+  EXPECT_NE(doc.find("id=\"_x0000_s1000\""), std::string::npos) << doc;
+  EXPECT_NE(doc.find("id=\"_x0000_s1001\""), std::string::npos) << doc;
+}
+
+TEST_F(DocxWritePictures, FloatingRectangleIsAVmlRectangleWithItsPlaceColoursAndLayer) {
+  struct Case {
+    TKDNGrObjWrap Wrap;
+    bool Stroked;
+    bool Behind;
+  };
+  for (const Case &c : {Case{agowBehind, true, true}, Case{agowInFront, false, false}}) {
+    Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
+    auto *rect = new TKDNGraphicRectangle();
+    rect->FPosLeft = 10;
+    rect->FPosTop = 20.5;
+    rect->FWidth = 100;
+    rect->FHeight = 50;
+    rect->FWrap = c.Wrap;
+    rect->FStroked = c.Stroked;
+    rect->FStrokeColor = 0x0000FF;
+    rect->FStrokeWeight = 1.5;
+    rect->FFillColor = 0x00FF00;
+    Doc->Paras()->AppendPara(u"body")->AddGraphic(rect);
+    Pkg.Clear();
+    std::string doc = Save();
+    SCOPED_TRACE(doc);
+    EXPECT_NE(doc.find("<w:r><w:pict><v:rect id=\"_x0000_s1000\""), std::string::npos);
+    EXPECT_NE(doc.find("style=\"position:absolute;margin-left:10pt;margin-top:20.5pt;width:100pt;height:50pt" +
+                       std::string(c.Behind ? ";z-index:-251657216\"" : "\"")),
+              std::string::npos);
+    EXPECT_NE(doc.find("fillcolor=\"#00FF00\""), std::string::npos);
+    EXPECT_EQ(doc.find("strokecolor=\"#0000FF\"") != std::string::npos, c.Stroked);
+    EXPECT_NE(doc.find(c.Stroked ? "stroked=\"t\"" : "stroked=\"f\""), std::string::npos);
+  }
+}
+
+TEST_F(DocxWritePictures, PictureBulletLevelKeepsItsTextBulletAndWritesNoEmptyPictureEntry) {
+  TKDNNumbering *plain = Doc->Numberings()->Add(0, 0);
+  plain->FStyle = anstBullet;
+  plain->FText = u"o";
+  TKDNNumbering *pictured = Doc->Numberings()->Add(0, 1);
+  pictured->FStyle = anstBullet;
+  pictured->FStyleEx = anstxNone;
+  pictured->FText = u"-";
+  pictured->FPicture = std::make_unique<TKDNGraphicPicture>(Png());
+  Doc->Paras()->AppendPara(u"item");
+  Save();
+  std::string numbering = PartText(Pkg, "word/numbering.xml");
+  EXPECT_EQ(numbering.find("numPicBullet"), std::string::npos) << numbering;
+  EXPECT_NE(numbering.find("<w:lvl w:ilvl=\"1\"><w:start w:val=\"0\"/><w:numFmt w:val=\"bullet\"/><w:lvlText "
+                           "w:val=\"-\"/>"),
+            std::string::npos)
+      << numbering;
+}
+
+}  // namespace

@@ -1,11 +1,17 @@
-// Load, save and load again over the shared corpus: the document's file text and its paragraph
-// and table counts survive the writer. Skips without the corpus.
+// Load, save and load again over the shared corpus: the document's file text, its paragraph and
+// table counts, and model to model every run's formatting, fields, bookmarks, comments, notes,
+// pictures and revisions survive the writer. Skips without the corpus.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "DocxReadText.h"
+#include "DocxRoundTrip.h"
 #include "TestSupport.h"
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
@@ -66,6 +72,158 @@ TEST(DocxWriteRoundTrip, CorpusKeepsTextAndStructure) {
   }
   std::printf("round trip: %d of %d loaded files keep text and structure\n", kept, loaded);
   EXPECT_EQ(kept, loaded) << differing;
+}
+
+// Files whose second load is known to differ from the first, with the reason.
+const std::map<std::string, std::string> &KnownDifferences() {
+  // An empty bookmark between paragraphs is one marker; it is written into the paragraph as a start
+  // and an end, which the reader keeps as two markers at the same place.
+  const std::string bodyBookmark = "empty bookmark outside a paragraph reads back as start and end";
+  // The paragraphs' XML is written as it was read, yet the first load gives these paragraphs
+  // another line spacing than their style has, the second load their style's: a reader matter.
+  const std::string styleSpacing = "first load does not give the paragraph its style's line spacing";
+  // The reader makes shapes of DrawingML and VML drawings; the writer does not yet write floating
+  // shapes, shapes other than text boxes that hold text, or an embedded object's picture fill.
+  const std::string shapes = "the writer does not yet keep these shapes as they were read";
+  static const std::map<std::string, std::string> known = {
+      {"pandoc-0_level_headers.docx", styleSpacing},
+      {"pandoc-image_vml.docx", styleSpacing},
+      {"pandoc-lists_continuing.docx", styleSpacing},
+      {"pandoc-nested_sdt.docx", bodyBookmark},
+      {"pandoc-image_vml_as_object.docx", shapes},
+      {"pandoc-image_with_textbox_caption.docx", shapes},
+      {"pandoc-lists_restarting.docx", shapes},
+      {"pandoc-text_in_shape_format.docx", shapes},
+      {"poi-EmbeddedDocument.docx", shapes},
+      {"poi-bib-chernigovka.netdo.ru_download_docs_17459.docx", shapes},
+      {"poi-drawing.docx", shapes},
+      {"poi-tika-3388.docx", shapes},
+      {"poi-Bug60337.docx", bodyBookmark},
+      // A bookmark end carries no run properties in the file format.
+      {"pandoc-inline_images.docx", "the run properties of a bookmark's end marker are not stored"},
+  };
+  return known;
+}
+
+TEST(DocxWriteRoundTrip, CorpusKeepsFormattingModelToModel) {
+  KDN_REQUIRE_CORPUS();
+  // For looking at the saved packages with other tools: QUORVEL_DOCX_SAVE_DUMP names a folder
+  // that receives every saved file under its original name, and both descriptions of each file
+  // that differs.
+  const char *dump = std::getenv("QUORVEL_DOCX_SAVE_DUMP");
+  int loaded = 0, kept = 0;
+  std::string differing, unexpectedlyKept;
+  for (const fs::path &file : test::CorpusFiles("docx", {".docx"})) {
+    const std::string name = file.filename().string();
+    SCOPED_TRACE(name);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor first(aldtMain, &errors, nullptr);
+    try {
+      TKDNReadDOCX(&first).LoadFromFile(UTF8ToString(file.string()));
+    } catch (const Exception &) {
+      continue;
+    }
+    ++loaded;
+    test::TDocSignature before;
+    before.Document(first);
+    TMemoryStream pkg;
+    TKDNWriteDOCX(&first).SaveToStream(&pkg);
+    if (dump) pkg.SaveToFile(UTF8ToString((fs::path(dump) / name).string()));
+    pkg.SetPosition(0);
+    TKDNErrorManager errors2;
+    TKDNLogDocEditor second(aldtMain, &errors2, nullptr);
+    TKDNReadDOCX(&second).LoadFromStream(&pkg);
+    test::TDocSignature after;
+    after.Document(second);
+    std::string diff = test::FirstDifference(before.Lines, after.Lines);
+    if (dump && !diff.empty())
+      for (const auto &[suffix, sig] : {std::pair{".before.txt", &before}, std::pair{".after.txt", &after}})
+        if (FILE *f = std::fopen((fs::path(dump) / (name + suffix)).c_str(), "wb")) {
+          for (const std::string &line : sig->Lines) std::fprintf(f, "%s\n", line.c_str());
+          std::fclose(f);
+        }
+    const bool known = KnownDifferences().count(name) > 0;
+    if (diff.empty()) {
+      ++kept;
+      if (known) unexpectedlyKept += name + " ";
+    } else if (!known) {
+      differing += "  " + name + ": " + diff + "\n";
+    }
+  }
+  std::printf("round trip: %d of %d loaded files keep every run's formatting\n", kept, loaded);
+  EXPECT_TRUE(differing.empty()) << differing;
+  // A mended difference leaves the list.
+  EXPECT_TRUE(unexpectedlyKept.empty()) << unexpectedlyKept;
+}
+
+// Texts kept one per document: a form feed, the file name (with " same" when the text is that of
+// the original) and a line end begin each.
+std::map<std::string, std::string> TextsByName(const std::string &AData, std::map<std::string, bool> *ASame) {
+  std::map<std::string, std::string> texts;
+  const std::string all = test::ReadFileBytes(test::DataFile(AData));
+  for (size_t at = all.find('\f'); at != std::string::npos;) {
+    const size_t nameEnd = all.find('\n', at);
+    if (nameEnd == std::string::npos) break;
+    const size_t next = all.find('\f', nameEnd);
+    std::string name = all.substr(at + 1, nameEnd - at - 1);
+    const bool same = name.size() > 5 && name.compare(name.size() - 5, 5, " same") == 0;
+    if (same) name.resize(name.size() - 5);
+    if (ASame) (*ASame)[name] = same;
+    texts[name] = all.substr(nameEnd + 1, next == std::string::npos ? std::string::npos : next - nameEnd - 1);
+    at = next;
+  }
+  return texts;
+}
+
+// LibreOffice opened every saved corpus package; its text of the saved file equalled its text of
+// the original for this share when the values were taken (they are kept as test data).
+constexpr double kLibreOfficeSavedShare = 0.93;
+
+TEST(DocxWriteRoundTrip, SavedFilesReadInLibreOfficeAsTheOriginalsAndAsThisReaderReadsThem) {
+  KDN_REQUIRE_CORPUS();
+  std::map<std::string, bool> same;
+  const auto original = TextsByName("docx-text/libreoffice-texts.txt", nullptr);
+  const auto saved = TextsByName("docx-write/libreoffice-saved-texts.txt", &same);
+  int equalToOriginal = 0;
+  for (const auto &[name, isSame] : same) equalToOriginal += isSame;
+  const double savedShare = static_cast<double>(equalToOriginal) / static_cast<double>(same.size());
+  std::printf("LibreOffice: %d of %zu saved files read as their originals (%.1f %%)\n", equalToOriginal, same.size(),
+              savedShare * 100);
+  EXPECT_GE(savedShare, kLibreOfficeSavedShare);
+  // What this library saves now must still read, after loading it again, as LibreOffice read the
+  // saved file: a writer change that loses text shows here.
+  int compared = 0, matched = 0;
+  std::string differing;
+  for (const fs::path &file : test::CorpusFiles("docx", {".docx"})) {
+    const std::string name = file.filename().string();
+    auto found = same.find(name);
+    if (found == same.end()) continue;
+    TKDNErrorManager errors;
+    TKDNLogDocEditor first(aldtMain, &errors, nullptr);
+    try {
+      TKDNReadDOCX(&first).LoadFromFile(UTF8ToString(file.string()));
+    } catch (const Exception &) {
+      continue;
+    }
+    TMemoryStream pkg;
+    TKDNWriteDOCX(&first).SaveToStream(&pkg);
+    pkg.SetPosition(0);
+    TKDNErrorManager errors2;
+    TKDNLogDocEditor second(aldtMain, &errors2, nullptr);
+    TKDNReadDOCX(&second).LoadFromStream(&pkg);
+    const std::string &want = found->second ? original.at(name) : saved.at(name);
+    ++compared;
+    if (test::NormaliseSpace(want) == test::NormaliseSpace(test::DocText(second.Paras())))
+      ++matched;
+    else
+      differing += name + " ";
+  }
+  ASSERT_GT(compared, 100);
+  const double share = static_cast<double>(matched) / compared;
+  std::printf("saved and loaded again: text equal to LibreOffice's in %d of %d (%.1f %%)\n", matched, compared,
+              share * 100);
+  // The reader's own share over the originals.
+  EXPECT_GE(share, 0.89) << differing;
 }
 
 }  // namespace

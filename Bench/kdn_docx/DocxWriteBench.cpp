@@ -1,0 +1,201 @@
+// Load + save of DOCX packages beside python3-docx doing the same to the same files in the same
+// run: the corpus documents this library loads, and the synthetic documents of 10, 100 and 500
+// pages (linear growth shows in the per-page time). python3-docx times itself inside its own
+// process, so that starting the interpreter is not counted against it. The ratio is printed.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "docx/KDNReadDOCX.h"
+#include "docx/KDNWriteDOCX.h"
+#include "foundation/KDNErrors.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNDocData.h"
+#include "rtl/Exception.h"
+#include "rtl/Streams.h"
+#include "rtl/Unicode.h"
+
+using namespace kdn;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TInput {
+  std::vector<fs::path> Files;
+  std::vector<std::string> Bytes;
+};
+
+bool LoadSave(const std::string &ABytes) {
+  TMemoryStream in;
+  in.WriteBuffer(ABytes.data(), static_cast<Int64>(ABytes.size()));
+  in.SetPosition(0);
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  try {
+    TKDNReadDOCX(&doc).LoadFromStream(&in);
+  } catch (const Exception &) {
+    return false;
+  }
+  TMemoryStream out;
+  TKDNWriteDOCX(&doc).SaveToStream(&out);
+  benchmark::DoNotOptimize(out.Size());
+  return true;
+}
+
+// 0: the corpus files this library loads; 10, 100, 500: the synthetic document of that many pages.
+const TInput &InputOf(int64_t AKind) {
+  static std::map<int64_t, TInput> inputs;
+  auto found = inputs.find(AKind);
+  if (found != inputs.end()) return found->second;
+  TInput &input = inputs[AKind];
+  std::vector<fs::path> candidates;
+  if (AKind == 0)
+    candidates = test::CorpusFiles("docx", {".docx"});
+  else if (!test::PerfDir().empty())
+    candidates.push_back(test::PerfDir() / ("synthetic-" + std::to_string(AKind) + ".docx"));
+  for (const fs::path &file : candidates) {
+    std::ifstream f(file, std::ios::binary);
+    if (!f) continue;
+    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (!LoadSave(bytes)) continue;
+    input.Files.push_back(file);
+    input.Bytes.push_back(std::move(bytes));
+  }
+  return input;
+}
+
+// Loads and saves (into memory) every file given, APasses times, and prints the seconds of one
+// pass and the number of files it could open.
+constexpr const char *PeerScript = R"(
+import io, sys, time
+import docx
+passes = int(sys.argv[1])
+files = sys.argv[2:]
+ok = 0
+start = time.perf_counter()
+for _ in range(passes):
+    ok = 0
+    for name in files:
+        try:
+            d = docx.Document(name)
+            d.save(io.BytesIO())
+            ok += 1
+        except Exception:
+            pass
+print((time.perf_counter() - start) / passes, ok)
+)";
+
+// Seconds of one pass of the peer per input kind; negative when the peer could not run.
+double PeerPass(int64_t AKind, int &AOpened) {
+  const TInput &input = InputOf(AKind);
+  fs::path script = fs::temp_directory_path() / "quorvel-docx-write-bench.py";
+  std::ofstream(script) << PeerScript;
+  std::string command = "/usr/bin/python3 " + script.string() + " 3";
+  for (const fs::path &file : input.Files) command += " '" + file.string() + "'";
+  command += " 2>/dev/null";
+  double seconds = -1;
+  AOpened = 0;
+  if (FILE *p = popen(command.c_str(), "r")) {
+    if (std::fscanf(p, "%lf %d", &seconds, &AOpened) != 2) seconds = -1;
+    pclose(p);
+  }
+  return seconds;
+}
+
+std::map<int64_t, double> gPeerPass, gOwnPass;
+
+void BM_LoadSave_python_docx(benchmark::State &state) {
+  const TInput &input = InputOf(state.range(0));
+  if (input.Files.empty()) {
+    state.SkipWithError("no input files");
+    return;
+  }
+  int opened = 0;
+  for (auto _ : state) {
+    double seconds = PeerPass(state.range(0), opened);
+    if (seconds < 0) {
+      state.SkipWithError("python3-docx did not run");
+      return;
+    }
+    state.SetIterationTime(seconds);
+    gPeerPass[state.range(0)] = seconds;
+  }
+  state.counters["files"] = static_cast<double>(opened);
+}
+
+void BM_LoadSave_Own(benchmark::State &state) {
+  const TInput &input = InputOf(state.range(0));
+  if (input.Files.empty()) {
+    state.SkipWithError("no input files");
+    return;
+  }
+  auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : state)
+    for (const std::string &bytes : input.Bytes) LoadSave(bytes);
+  double pass = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
+                static_cast<double>(state.iterations());
+  state.counters["files"] = static_cast<double>(input.Files.size());
+  if (state.range(0) > 0) state.counters["ms_per_page"] = pass * 1000 / static_cast<double>(state.range(0));
+  gOwnPass[state.range(0)] = pass;
+  auto peer = gPeerPass.find(state.range(0));
+  if (peer != gPeerPass.end() && pass > 0) state.counters["x_faster_than_python_docx"] = peer->second / pass;
+}
+
+// The save alone, over documents loaded once before timing: what the writer's share is.
+void BM_SaveOnly_Own(benchmark::State &state) {
+  const TInput &input = InputOf(state.range(0));
+  std::vector<std::unique_ptr<TKDNErrorManager>> errors;
+  std::vector<std::unique_ptr<TKDNLogDocEditor>> docs;
+  for (const std::string &bytes : input.Bytes) {
+    TMemoryStream in;
+    in.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+    in.SetPosition(0);
+    errors.push_back(std::make_unique<TKDNErrorManager>());
+    docs.push_back(std::make_unique<TKDNLogDocEditor>(aldtMain, errors.back().get(), nullptr));
+    TKDNReadDOCX(docs.back().get()).LoadFromStream(&in);
+  }
+  for (auto _ : state)
+    for (auto &doc : docs) {
+      TMemoryStream out;
+      TKDNWriteDOCX(doc.get()).SaveToStream(&out);
+      benchmark::DoNotOptimize(out.Size());
+    }
+  state.counters["files"] = static_cast<double>(docs.size());
+}
+
+}  // namespace
+
+// The peer first at every input, so that the own rows can print the ratio.
+BENCHMARK(BM_LoadSave_python_docx)
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(500)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSave_Own)->Arg(0)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveOnly_Own)->Arg(0)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  for (const auto &[kind, own] : gOwnPass) {
+    auto peer = gPeerPass.find(kind);
+    if (peer == gPeerPass.end() || own <= 0) continue;
+    std::printf("%-14s load + save %8.1f ms, python3-docx %8.1f ms: %.1fx faster\n",
+                kind == 0 ? "corpus" : ("synthetic-" + std::to_string(kind)).c_str(), own * 1000, peer->second * 1000,
+                peer->second / own);
+  }
+  return 0;
+}

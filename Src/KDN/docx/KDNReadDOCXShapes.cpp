@@ -1,0 +1,894 @@
+// Graphics of a run as the reader reads them: DrawingML pictures, barcodes stored as pictures,
+// DrawingML shapes and text boxes, VML shapes with their shape types, strokes, fills and text
+// boxes; each sits in the text as a graphic run or floats beside its paragraph by its wrap.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <numbers>
+#include <set>
+
+#include "docx/KDNDocxManager.h"
+#include "docx/KDNDocxParts.h"
+#include "docx/KDNDocxWmlParts.h"
+#include "docx/KDNReadDOCX.h"
+#include "foundation/xsbKDNCommon.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNBarcode.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNGraphics.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNLogTable.h"
+#include "rtl/Streams.h"
+#include "rtl/StringList.h"
+#include "rtl/SysUtils.h"
+#include "rtl/Unicode.h"
+#include "schema/drawingml/xsbKDNVML.h"
+#include "xsbgen/dml.h"
+#include "xsbgen/pic.h"
+#include "xsbgen/vml.h"
+#include "xsbgen/wml.h"
+#include "xsbgen/wp.h"
+
+namespace kdn {
+
+namespace {
+
+constexpr double EmuPerPoint = 12700.0;
+// The largest size or offset kept, in points (far beyond any page).
+constexpr double MaxPoints = 100000.0;
+// The largest barcode canvas, in points.
+constexpr double MaxCanvas = 2000.0;
+
+bool Has(int32_t AValue) {
+  return AValue != XSB_ABSENT_INT;
+}
+
+bool IsTrue(uint16_t AValue) {
+  return AValue == vml::sttfT || AValue == vml::sttfTrue;
+}
+
+// ---- DrawingML
+
+// A DrawingML colour as $RRGGBB (theme colours from the built-in theme, with their lightness
+// modulation); AAlpha receives the alpha fraction when the colour has one. False when no colour.
+bool DmlColor(const dml::TEG_ColorChoice *AColor, uint32_t &ARGB, double *AAlpha) {
+  if (!AColor) return false;
+  const dml::TEG_ColorTransform *transform = nullptr;
+  if (AColor->FA_SrgbClr) {
+    ARGB = static_cast<uint32_t>(AColor->FA_SrgbClr->FVal) & 0xFFFFFF;
+    transform = AColor->FA_SrgbClr->FA_EG_ColorTransform.get();
+  } else if (AColor->FA_SchemeClr) {
+    uint16_t v = AColor->FA_SchemeClr->FVal;
+    ARGB = v < std::size(dml::StrTST_SchemeColorVal) ? DocxSchemeColor(dml::StrTST_SchemeColorVal[v]) : 0;
+    transform = AColor->FA_SchemeClr->FA_EG_ColorTransform.get();
+  } else {
+    return false;
+  }
+  if (transform) {
+    auto value = [&](std::string_view AName) {
+      return transform->Find(AName) >= 0 ? transform->GetAsInteger(AName) : -1;
+    };
+    ARGB = DocxLumColor(ARGB, value("lumMod"), value("lumOff"));
+    if (int alpha = value("alpha"); AAlpha && alpha >= 0) *AAlpha = alpha / 100000.0;
+  }
+  return true;
+}
+
+TKDNGrLineDashStyle DmlDash(uint16_t AValue, TKDNGrLineDashStyle ADefault) {
+  switch (AValue) {
+    case dml::stpldvSolid:
+      return agldsSolid;
+    case dml::stpldvDot:
+    case dml::stpldvSysDash:
+      return agldsSquareDot;
+    case dml::stpldvDash:
+      return agldsDash;
+    case dml::stpldvLgDash:
+      return agldsLongDash;
+    case dml::stpldvDashDot:
+    case dml::stpldvSysDashDot:
+      return agldsDashDot;
+    case dml::stpldvLgDashDot:
+    case dml::stpldvSysDashDotDot:
+      return agldsLongDashDot;
+    case dml::stpldvLgDashDotDot:
+      return agldsLongDashDotDot;
+    case dml::stpldvSysDot:
+      return agldsRoundDot;
+    default:
+      return ADefault;
+  }
+}
+
+// Stroke and fill of DrawingML shape properties.
+void ReadShapeProps(const dml::TCT_ShapeProperties *ASpPr, TKDNGraphicObj *AObj) {
+  if (!ASpPr) return;
+  if (auto *line = dynamic_cast<TKDNGraphicLine *>(AObj)) {
+    const dml::TCT_LineProperties *ln = ASpPr->FA_Ln.get();
+    const dml::TEG_LineFillProperties *lineFill = ln ? ln->FA_EG_LineFillProperties.get() : nullptr;
+    line->FStroked = ln && !(lineFill && lineFill->FA_NoFill);
+    if (line->FStroked) {
+      if (Has(ln->FW)) line->FStrokeWeight = ln->FW / EmuPerPoint;
+      if (ln->FCmpd <= dml::stclTri) line->FLineStyle = static_cast<TKDNGrCompoundLineStyle>(ln->FCmpd);
+      if (lineFill && lineFill->FA_SolidFill)
+        DmlColor(lineFill->FA_SolidFill->FA_EG_ColorChoice.get(), line->FStrokeColor, nullptr);
+      if (ln->FA_EG_LineDashProperties && ln->FA_EG_LineDashProperties->FA_PrstDash)
+        line->FLineDashStyle = DmlDash(ln->FA_EG_LineDashProperties->FA_PrstDash->FVal, line->FLineDashStyle);
+    }
+  }
+  if (auto *rot = dynamic_cast<TKDNGraphicRotate *>(AObj)) {
+    const dml::TEG_FillProperties *fill = ASpPr->FA_EG_FillProperties.get();
+    rot->FFilled = fill && fill->FA_SolidFill;
+    if (rot->FFilled) {
+      double alpha = -1;
+      if (DmlColor(fill->FA_SolidFill->FA_EG_ColorChoice.get(), rot->FFillColor, &alpha) && alpha >= 0)
+        rot->FFillAlpha = alpha;
+    }
+  }
+}
+
+dml::TCT_GraphicalObjectData *GraphicData(const TXsbChild<dml::TCT_GraphicalObject> &AGraphic) {
+  return AGraphic ? AGraphic->FA_GraphicData.get() : nullptr;
+}
+
+// A barcode's picture name: "KDNBarcode+symbology+font size+text".
+bool IsBarcodeName(const std::string &AName) {
+  static constexpr std::string_view prefix = "kdnbarcode";
+  if (AName.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(AName[i])) != prefix[i]) return false;
+  return true;
+}
+
+// ---- VML
+
+// The declarations of a VML style ("width:72pt;mso-position-horizontal:center"), names lower-cased.
+std::map<std::string, std::string> ParseStyle(const std::string &AStyle) {
+  std::map<std::string, std::string> result;
+  size_t pos = 0;
+  auto trim = [](std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+  };
+  while (pos < AStyle.size()) {
+    size_t end = AStyle.find(';', pos);
+    if (end == std::string::npos) end = AStyle.size();
+    std::string_view item(AStyle.data() + pos, end - pos);
+    if (size_t colon = item.find(':'); colon != std::string_view::npos) {
+      std::string key(trim(item.substr(0, colon)));
+      for (char &c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      result[key] = std::string(trim(item.substr(colon + 1)));
+    }
+    pos = end + 1;
+  }
+  return result;
+}
+
+double StyleNumber(const std::string &AText, double ADefault) {
+  if (AText.empty()) return ADefault;
+  std::string t = AText;
+  for (char &c : t)
+    if (c == ',') c = '.';
+  char *end = nullptr;
+  double v = std::strtod(t.c_str(), &end);
+  // Numbers beyond any sensible value are cut, so that nothing downstream overflows.
+  return end == t.c_str() || !std::isfinite(v) ? ADefault : std::clamp(v, -1e6, 1e6);
+}
+
+// The index of AValue in ANames; ADefault when it is none of them.
+template <size_t N>
+int IndexIn(const std::string &AValue, const char *const (&ANames)[N], int ADefault = -1) {
+  for (size_t i = 0; i < N; ++i)
+    if (AValue == ANames[i]) return static_cast<int>(i);
+  return ADefault;
+}
+
+// A shape type from a v:shapetype (or the inline geometry of a v:shape).
+void FillShapeType(TKDNShapeType *AType, vml::TCT_ShapeStd *ASource) {
+  AType->SetId(UTF8ToString(ASource->FId));
+  if (!ASource->FPath.empty()) AType->Path()->SetAsString(UTF8ToString(ASource->FPath));
+  if (!ASource->FCoordsize.empty()) AType->SetCoordSize(UTF8ToString(ASource->FCoordsize));
+  if (!ASource->FAdj.empty()) AType->Adjust()->SetAsString(UTF8ToString(ASource->FAdj));
+  AType->SetFilled(ASource->IsFilled());
+  vml::TEG_ShapeElements *el = ASource->FV_EG_ShapeElements.get();
+  if (!el) return;
+  if (vml::TCT_Path *path = el->FV_Path.get()) {
+    if (!path->FO_Connectlocs.empty()) AType->ConnectLocs()->SetAsString(UTF8ToString(path->FO_Connectlocs));
+    if (!path->FTextboxrect.empty()) AType->TextBoxRect()->SetAsString(UTF8ToString(path->FTextboxrect));
+    if (IsTrue(path->FArrowok)) AType->SetArrowsOk(true);
+  }
+  if (el->FV_Handles && el->FV_Handles->FV_HXsbList) {
+    vml::TCT_HXsbList *list = el->FV_Handles->FV_HXsbList.get();
+    for (int i = 0; i < list->Count(); ++i) {
+      vml::TCT_H *h = list->GetItems(i);
+      TKDNGraphicHandle *handle = AType->Handles()->Add();
+      handle->SetInvX(IsTrue(h->FInvx));
+      handle->SetInvY(IsTrue(h->FInvy));
+      if (!h->FMap.empty()) handle->SetStrMap(UTF8ToString(h->FMap));
+      if (!h->FPolar.empty()) handle->SetStrPolar(UTF8ToString(h->FPolar));
+      if (!h->FPosition.empty()) handle->SetStrPosition(UTF8ToString(h->FPosition));
+      if (!h->FRadiusrange.empty()) handle->SetStrRadRange(UTF8ToString(h->FRadiusrange));
+      handle->SetSwitchXY(IsTrue(h->FSwitch));
+      if (!h->FXrange.empty()) handle->SetStrXRange(UTF8ToString(h->FXrange));
+      if (!h->FYrange.empty()) handle->SetStrYRange(UTF8ToString(h->FYrange));
+    }
+    AType->Adjust()->SetMinSize(list->Count(), 0);
+  }
+}
+
+// A new shape type in the store with the formulas of ASource.
+TKDNShapeType *AddShapeType(TKDNShapeTypes *ATypes, vml::TCT_ShapeStd *ASource) {
+  TStringList formulas;
+  if (ASource->FV_EG_ShapeElements)
+    for (const std::string &f : ASource->FV_EG_ShapeElements->Formulas()) formulas.Add(UTF8ToString(f));
+  TKDNShapeType *type = ATypes->Add(&formulas);
+  FillShapeType(type, ASource);
+  return type;
+}
+
+void ReadArrow(TKDNGraphicArrow *AArrow, const std::string &AHead, const std::string &ALength,
+               const std::string &AWidth) {
+  static const char *const heads[] = {"none", "block", "classic", "diamond", "oval", "open"};
+  static const char *const lengths[] = {"short", "medium", "long"};
+  static const char *const widths[] = {"narrow", "medium", "wide"};
+  AArrow->FHead = static_cast<TKDNGraphicArrowHead>(IndexIn(AHead, heads, 0));
+  AArrow->FLength = static_cast<TKDNGraphicArrowLength>(IndexIn(ALength, lengths, 0));
+  AArrow->FWidth = static_cast<TKDNGraphicArrowWidth>(IndexIn(AWidth, widths, 0));
+}
+
+}  // namespace
+
+// ---- pictures and placement
+
+TKDNPicture *TKDNReadDOCX::GetPictureByRId(const String &ARId) {
+  if (ARId.empty() || !FDoc->Pictures()) return nullptr;
+  String target = FManager->FindPictTargetByRId(ARId);
+  return target.empty() ? nullptr : FDoc->Pictures()->FindByTarget(target);
+}
+
+TKDNCharRun *TKDNReadDOCX::PlaceGraphic(TKDNGraphicObj *AObj, TKDNLogPara *APara) {
+  // Sizes and positions a file states beyond any page are cut to what a page can hold.
+  for (double *v : {&AObj->FWidth, &AObj->FHeight, &AObj->FPosLeft, &AObj->FPosTop})
+    *v = std::isfinite(*v) ? std::clamp(*v, -MaxPoints, MaxPoints) : 0;
+  if (AObj->FWrap == agowInLine) return APara->Runs()->AddGraphic(std::unique_ptr<TKDNGraphicObj>(AObj));
+  APara->AddGraphic(AObj);
+  return nullptr;
+}
+
+void TKDNReadDOCX::DoTextBoxContent(TKDNGraphicRotate *AObj, TKDNLogPara *APara, wml::TCT_TxbxContent *AContent) {
+  TKDNGrTextBox *box = AObj->TextBox() ? AObj->TextBox() : AObj->AddTextBox();
+  // Text boxes are sub-documents of the main document, wherever their anchor lies.
+  TKDNLogDocEditor *sub = FDoc->AddTextBox(APara, box);
+  // Fields and tracked changes around the shape do not reach into its text.
+  std::vector<bool> fields;
+  fields.swap(FFieldsStack);
+  TTrack track = FTrack;
+  FTrack = TTrack();
+  TFormField form = FFormField;
+  FFormField = TFormField();
+  struct Restore {
+    TKDNReadDOCX *R;
+    std::vector<bool> &Fields;
+    TTrack Track;
+    TFormField Form;
+    ~Restore() {
+      R->FFieldsStack.swap(Fields);
+      R->FTrack = Track;
+      R->FFormField = Form;
+    }
+  } restore{this, fields, track, form};
+  sub->Paras()->Clear();
+  if (AContent && AContent->FBlockContents) DoParas(sub->Paras(), AContent->FBlockContents.get());
+  if (sub->Paras()->Count() == 0) sub->Paras()->AppendPara();
+}
+
+namespace {
+
+void CollectParas(TKDNLogParas *AParas, std::set<const TKDNLogPara *> &AOut) {
+  for (int i = 0; i < AParas->Count(); ++i) {
+    TKDNLogParaItem *item = AParas->GetItems(i);
+    if (auto *para = dynamic_cast<TKDNLogPara *>(item)) {
+      AOut.insert(para);
+    } else if (auto *table = dynamic_cast<TKDNTable *>(item)) {
+      for (int r = 0; r < table->Count(); ++r)
+        for (int c = 0; c < table->GetRows(r)->Count(); ++c)
+          CollectParas(table->GetRows(r)->GetCells(c)->Paras(), AOut);
+    }
+  }
+}
+
+}  // namespace
+
+void TKDNReadDOCX::DropTextBoxesOf(TKDNLogDocEditor *ADoc) {
+  TKDNLogDocEditors *boxes = FDoc->TextBoxes();
+  if (!boxes || !ADoc || ADoc == FDoc) return;
+  std::set<const TKDNLogPara *> paras;
+  CollectParas(ADoc->Paras(), paras);
+  for (int i = boxes->Count() - 1; i >= 0; --i) {
+    TKDNLogDocEditor *box = boxes->GetItems(i);
+    if (!paras.count(box->OwnerPara())) continue;
+    DropTextBoxesOf(box);
+    boxes->Delete(box);
+    i = std::min(i, boxes->Count());
+  }
+}
+
+// ---- DrawingML
+
+namespace {
+
+// Where a group's members lie: a point of the members' space in points is A + (c - C) x S.
+struct TGroupMap {
+  double AX = 0, AY = 0, CX = 0, CY = 0, SX = 1 / EmuPerPoint, SY = 1 / EmuPerPoint;
+};
+
+// The map of the members of a group with transform AXfrm, inside the space AOuter maps.
+TGroupMap InnerMap(const TGroupMap &AOuter, const dml::TCT_GroupTransform2D *AXfrm) {
+  if (!AXfrm || !AXfrm->FA_Off || !AXfrm->FA_Ext) return AOuter;
+  const auto num = [](int32_t AValue) { return Has(AValue) ? static_cast<double>(AValue) : 0.0; };
+  TGroupMap m;
+  m.AX = AOuter.AX + (num(AXfrm->FA_Off->FX) - AOuter.CX) * AOuter.SX;
+  m.AY = AOuter.AY + (num(AXfrm->FA_Off->FY) - AOuter.CY) * AOuter.SY;
+  m.CX = AXfrm->FA_ChOff ? num(AXfrm->FA_ChOff->FX) : num(AXfrm->FA_Off->FX);
+  m.CY = AXfrm->FA_ChOff ? num(AXfrm->FA_ChOff->FY) : num(AXfrm->FA_Off->FY);
+  const double cw = AXfrm->FA_ChExt ? num(AXfrm->FA_ChExt->FCx) : 0;
+  const double ch = AXfrm->FA_ChExt ? num(AXfrm->FA_ChExt->FCy) : 0;
+  m.SX = cw > 0 ? AOuter.SX * num(AXfrm->FA_Ext->FCx) / cw : AOuter.SX;
+  m.SY = ch > 0 ? AOuter.SY * num(AXfrm->FA_Ext->FCy) / ch : AOuter.SY;
+  return m;
+}
+
+const dml::TCT_Transform2D *MemberXfrm(TXSBBase *AMember) {
+  const dml::TCT_ShapeProperties *spPr = nullptr;
+  if (auto *wsp = dynamic_cast<wp::TCT_WordprocessingShape *>(AMember)) spPr = wsp->FSpPr.get();
+  if (auto *pict = dynamic_cast<pic::TCT_DrwPicture *>(AMember)) spPr = pict->FSpPr.get();
+  return spPr ? spPr->FA_Xfrm.get() : nullptr;
+}
+
+}  // namespace
+
+TKDNCharRun *TKDNReadDOCX::DoPict(wp::TCT_WordDrawing *ADrawing, TKDNLogPara *APara) {
+  wp::TCT_Inline *inl = ADrawing->FInline.get();
+  wp::TCT_Anchor *anchor = inl ? nullptr : ADrawing->FAnchor.get();
+  if (!inl && !anchor) return nullptr;
+  dml::TCT_GraphicalObjectData *data = GraphicData(inl ? inl->FA_Graphic : anchor->FA_Graphic);
+  TXSBBase *graphic = data ? data->FObject : nullptr;
+  wp::TCT_PositiveSize2D *extent = inl ? inl->FExtent.get() : anchor->FExtent.get();
+  const double width = extent && Has(extent->FCx) ? extent->FCx / EmuPerPoint : 0;
+  const double height = extent && Has(extent->FCy) ? extent->FCy / EmuPerPoint : 0;
+  auto *group = dynamic_cast<wp::TCT_WordprocessingGroup *>(graphic);
+  if (!group) return DoDrawingObject(graphic, inl, anchor, width, height, 0, 0, APara);
+  // A group's shapes and pictures become objects of their own, placed where the group puts them.
+  TKDNCharRun *first = nullptr;
+  std::function<void(wp::TCT_WordprocessingGroup *, const TGroupMap &, int)> members =
+      [&](wp::TCT_WordprocessingGroup *AGroup, const TGroupMap &AMap, int ADepth) {
+        if (ADepth > 8) return;
+        for (int i = 0; i < AGroup->FMembers.Count(); ++i) {
+          TXSBBase *member = AGroup->FMembers.GetItems(i);
+          if (auto *inner = dynamic_cast<wp::TCT_WordprocessingGroup *>(member)) {
+            members(inner, InnerMap(AMap, inner->FGrpSpPr ? inner->FGrpSpPr->FA_Xfrm.get() : nullptr), ADepth + 1);
+            continue;
+          }
+          const dml::TCT_Transform2D *x = MemberXfrm(member);
+          if (!x || !x->FA_Off || !x->FA_Ext) continue;
+          const double left = AMap.AX + ((Has(x->FA_Off->FX) ? x->FA_Off->FX : 0) - AMap.CX) * AMap.SX;
+          const double top = AMap.AY + ((Has(x->FA_Off->FY) ? x->FA_Off->FY : 0) - AMap.CY) * AMap.SY;
+          const double w = (Has(x->FA_Ext->FCx) ? x->FA_Ext->FCx : 0) * AMap.SX;
+          const double h = (Has(x->FA_Ext->FCy) ? x->FA_Ext->FCy : 0) * AMap.SY;
+          TKDNCharRun *run = DoDrawingObject(member, inl, anchor, w, h, left, top, APara);
+          if (!first) first = run;
+        }
+      };
+  // The group's own transform maps its members onto the extent of the drawing.
+  TGroupMap top;
+  if (const dml::TCT_GroupTransform2D *x = group->FGrpSpPr ? group->FGrpSpPr->FA_Xfrm.get() : nullptr) {
+    const auto num = [](int32_t AValue) { return Has(AValue) ? static_cast<double>(AValue) : 0.0; };
+    const bool child = x->FA_ChOff && x->FA_ChExt;
+    top.CX = child ? num(x->FA_ChOff->FX) : x->FA_Off ? num(x->FA_Off->FX) : 0;
+    top.CY = child ? num(x->FA_ChOff->FY) : x->FA_Off ? num(x->FA_Off->FY) : 0;
+    const double cw = child ? num(x->FA_ChExt->FCx) : x->FA_Ext ? num(x->FA_Ext->FCx) : 0;
+    const double ch = child ? num(x->FA_ChExt->FCy) : x->FA_Ext ? num(x->FA_Ext->FCy) : 0;
+    if (cw > 0) top.SX = width / cw;
+    if (ch > 0) top.SY = height / ch;
+  }
+  members(group, top, 0);
+  return first;
+}
+
+TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *AInline, wp::TCT_Anchor *AAnchor,
+                                           double AWidth, double AHeight, double ALeft, double ATop,
+                                           TKDNLogPara *APara) {
+  wp::TCT_Inline *inl = AInline;
+  wp::TCT_Anchor *anchor = AAnchor;
+  auto *pict = dynamic_cast<pic::TCT_DrwPicture *>(AGraphic);
+  auto *wsp = dynamic_cast<wp::TCT_WordprocessingShape *>(AGraphic);
+  const double width = AWidth;
+  const double height = AHeight;
+
+  std::unique_ptr<TKDNGraphicObj> obj;
+  const dml::TCT_ShapeProperties *spPr = nullptr;
+  if (pict) {
+    TKDNPicture *picture = pict->FBlipFill && pict->FBlipFill->FA_Blip
+                               ? GetPictureByRId(UTF8ToString(pict->FBlipFill->FA_Blip->FR_Embed))
+                               : nullptr;
+    if (!picture) return nullptr;
+    spPr = pict->FSpPr.get();
+    std::string name = pict->FNvPicPr && pict->FNvPicPr->FCNvPr ? pict->FNvPicPr->FCNvPr->FName : std::string();
+    // A barcode draws on a canvas of its own size: one beyond any page is read as the picture.
+    if (inl && IsBarcodeName(name) && width > 0 && height > 0 && width <= MaxCanvas && height <= MaxCanvas) {
+      // "KDNBarcode+symbology+font size+text"; the text ends at the next "+".
+      std::vector<std::string> parts;
+      for (size_t at = 0; parts.size() < 4;) {
+        size_t plus = name.find('+', at);
+        parts.push_back(name.substr(at, plus == std::string::npos ? std::string::npos : plus - at));
+        if (plus == std::string::npos) break;
+        at = plus + 1;
+      }
+      parts.resize(4);
+      char canvasName[64];
+      std::snprintf(canvasName, sizeof canvasName, "Barcode%.0fx%.0f", width, height);
+      TKDNPictures *store = FDoc->Pictures();
+      auto *canvas = dynamic_cast<TKDNGraphicBMPCanvas *>(store->FindByIdName(UTF8ToString(canvasName)));
+      if (!canvas && !store->FindByIdName(UTF8ToString(canvasName)))
+        canvas = store->AddCanvas(UTF8ToString(canvasName), static_cast<Integer>(std::lround(width)),
+                                  static_cast<Integer>(std::lround(height)));
+      if (canvas) {
+        auto barcode = std::make_unique<TKDNGraphicBarcode>(canvas, KDNBarcodeTypeByName(UTF8ToString(parts[1])));
+        barcode->SetText(UTF8ToString(parts[3]));
+        barcode->FFontsize = StyleNumber(parts[2], 0);
+        obj = std::move(barcode);
+      }
+    }
+    if (!obj) obj = std::make_unique<TKDNGraphicPicture>(picture);
+    auto *picObj = static_cast<TKDNGraphicPicture *>(obj.get());
+    if (dml::TCT_RelativeRect *src = pict->FBlipFill->FA_SrcRect.get()) {
+      picObj->FCropLeft = Has(src->FL) ? src->FL / 100000.0 : 0;
+      picObj->FCropTop = Has(src->FT) ? src->FT / 100000.0 : 0;
+      picObj->FCropRight = Has(src->FR) ? src->FR / 100000.0 : 0;
+      picObj->FCropBottom = Has(src->FB) ? src->FB / 100000.0 : 0;
+    }
+    if (spPr && spPr->FA_Xfrm) {
+      picObj->FFlipX = spPr->FA_Xfrm->FFlipH == 1;
+      picObj->FFlipY = spPr->FA_Xfrm->FFlipV == 1;
+    }
+  } else if (wsp) {
+    spPr = wsp->FSpPr.get();
+    const bool hasText = wsp->FTxbx && wsp->FTxbx->FBox.FTxbxContent;
+    int geometry = -1;
+    if (spPr && spPr->FA_EG_Geometry && spPr->FA_EG_Geometry->FA_PrstGeom)
+      geometry = spPr->FA_EG_Geometry->FA_PrstGeom->FPrst;
+    // A text box proper is the model's text box shape, whatever its outline.
+    if (hasText && wsp->FCNvSpPr && wsp->FCNvSpPr->FTxBox == 1) geometry = -1;
+    switch (geometry) {
+      case dml::ststRect:
+        obj = std::make_unique<TKDNGraphicRectangle>();
+        break;
+      case dml::ststEllipse:
+        obj = std::make_unique<TKDNGraphicEllipse>();
+        break;
+      case dml::ststRoundRect:
+        obj = std::make_unique<TKDNGraphicRoundRect>();
+        break;
+      case dml::ststLine:
+      case dml::ststStraightConnector1:
+        if (!hasText) obj = std::make_unique<TKDNGraphicLine>();
+        break;
+      default:
+        break;
+    }
+    if (!obj && hasText && FDoc->ShapeTypes()) {
+      // Any other outline holding text is read as a text box.
+      TKDNShapeType *type = FDoc->ShapeTypes()->AddIfNotHasTextBox();
+      type->Release();  // the shape counts its own use
+      obj = std::make_unique<TKDNGraphicShape>(type);
+    }
+    if (!obj) return nullptr;
+  } else {
+    // Charts, diagrams and other graphics are kept by the schema only.
+    return nullptr;
+  }
+
+  TKDNGraphicObj *g = obj.get();
+  g->FWidth = width;
+  g->FHeight = height;
+  dml::TCT_NonVisualDrawingProps *docPr = inl ? inl->FDocPr.get() : anchor->FDocPr.get();
+  if (docPr && Has(docPr->FId)) g->FId = docPr->FId;
+  auto *rot = dynamic_cast<TKDNGraphicRotate *>(g);
+  if (rot && spPr && spPr->FA_Xfrm && Has(spPr->FA_Xfrm->FRot) && spPr->FA_Xfrm->FRot != 0)
+    rot->SetAngle(-(spPr->FA_Xfrm->FRot / 60000.0) * std::numbers::pi / 180.0);
+  auto dist = [](int32_t AValue, double &ADest) {
+    if (Has(AValue)) ADest = AValue / EmuPerPoint;
+  };
+  dist(inl ? inl->FDistL : anchor->FDistL, g->FOMargLeft);
+  dist(inl ? inl->FDistT : anchor->FDistT, g->FOMargTop);
+  dist(inl ? inl->FDistR : anchor->FDistR, g->FOMargRight);
+  dist(inl ? inl->FDistB : anchor->FDistB, g->FOMargBottom);
+  ReadShapeProps(spPr, g);
+
+  if (inl) {
+    g->FWrap = agowInLine;
+  } else {
+    g->FLockAnchor = anchor->FLocked == 1;
+    wp::TCT_PosH *h = anchor->FPositionH.get();
+    wp::TCT_PosV *v = anchor->FPositionV.get();
+    wp::TEG_WrapType *wrap = anchor->FEG_WrapType.get();
+    if (!wrap || wrap->FWrapNone) {
+      g->FWrap = anchor->FBehindDoc == 1 ? agowBehind : agowInFront;
+    } else if (wrap->FWrapSquare) {
+      if (h && h->FAlign == wp::stahLeft) {
+        g->FWrap = agow_ParaLeft;
+      } else if (h && h->FAlign == wp::stahRight) {
+        g->FWrap = agow_ParaRight;
+      } else {
+        // The side with more room beside the object.
+        const double client = FDoc->Width();
+        const bool offset = h && h->FPosOffset != 0x7FFFFFFF;
+        const double left = offset ? h->FPosOffset / EmuPerPoint : 0;
+        const double right = offset ? left + width : client;
+        g->FWrap = client - right > left ? agow_ParaLeft : agow_ParaRight;
+      }
+    } else {
+      g->FWrap = agowInLine;
+    }
+    const bool beside = g->FWrap == agow_ParaLeft || g->FWrap == agow_ParaRight;
+    // The model's alignments in the order left, centre, right; the schema's in left, right, centre.
+    static constexpr uint16_t align[] = {0, 1, 3, 2, 4, 5};
+    // An object in the text has no position of its own.
+    if (g->FWrap == agowInLine) h = nullptr, v = nullptr;
+    if (h) {
+      if (h->FPosOffset != 0x7FFFFFFF) g->FPosLeft = beside ? 0 : h->FPosOffset / EmuPerPoint + ALeft;
+      if (h->FRelativeFrom <= wp::strfhOutsideMargin)
+        g->FHorizPosRel = static_cast<TKDNGrObjHorizPosRelative>(h->FRelativeFrom);
+      g->FHorizPos = h->FAlign < 6 ? static_cast<TKDNGrObjHorizPos>(align[h->FAlign]) : agohpAbsolute;
+    }
+    if (v) {
+      if (v->FPosOffset != 0x7FFFFFFF) g->FPosTop = beside ? 0 : v->FPosOffset / EmuPerPoint + ATop;
+      if (v->FRelativeFrom <= wp::strfvOutsideMargin)
+        g->FVertPosRel = static_cast<TKDNGrObjVertPosRelative>(v->FRelativeFrom);
+      g->FVertPos = v->FAlign < 6 ? static_cast<TKDNGrObjVertPos>(align[v->FAlign]) : agovpAbsolute;
+    }
+    g->FHorizPosType = g->FHorizPos == agohpAbsolute ? agoptAbsolute : agoptAlignment;
+    g->FVertPosType = g->FVertPos == agovpAbsolute ? agoptAbsolute : agoptAlignment;
+  }
+
+  if (rot && wsp && wsp->FTxbx && wsp->FTxbx->FBox.FTxbxContent) {
+    TKDNGrTextBox *box = rot->AddTextBox();
+    if (const dml::TCT_TextBodyProperties *body = wsp->FBodyPr.get()) {
+      if (Has(body->FLIns)) box->FMargLeft = body->FLIns / EmuPerPoint;
+      if (Has(body->FTIns)) box->FMargTop = body->FTIns / EmuPerPoint;
+      if (Has(body->FRIns)) box->FMargRight = body->FRIns / EmuPerPoint;
+      if (Has(body->FBIns)) box->FMargBottom = body->FBIns / EmuPerPoint;
+      if (body->FAnchor == dml::sttatctr1) box->FVertAlign = atbvaCenter;
+      if (body->FAnchor == dml::sttatb) box->FVertAlign = atbvaBottom;
+    }
+  }
+  TKDNCharRun *run = PlaceGraphic(obj.release(), APara);
+  if (rot && rot->TextBox())
+    DoTextBoxContent(rot, APara, dynamic_cast<wml::TCT_TxbxContent *>(wsp->FTxbx->FBox.FTxbxContent.get()));
+  return run;
+}
+
+// ---- VML
+
+TKDNGraphicObj *TKDNReadDOCX::DoShape(vml::TEG_Vml *AVml, bool ATextBox, TKDNLogPara *APara, TKDNCharRun *&ARun) {
+  ARun = nullptr;
+  if (!AVml) return nullptr;
+  TKDNShapeTypes *types = FDoc->ShapeTypes();
+  vml::TCT_Shapetype *typeSource = AVml->Shapetype();
+  // A shape type the package repeats is stored once.
+  if (typeSource && types && !types->Find(UTF8ToString(typeSource->FId))) AddShapeType(types, typeSource);
+  if (vml::TCT_ShapeStd *shape = AVml->Shape()) return DoVmlShape(shape, typeSource, nullptr, ATextBox, APara, ARun);
+  // A group: its shapes become objects of their own, placed as the group is.
+  for (int i = 0; i < AVml->FItems.Count(); ++i) {
+    auto *group = dynamic_cast<vml::TCT_Group *>(AVml->FItems.GetItems(i));
+    if (!group || !group->FV_EG_Vml) continue;
+    vml::TEG_Vml *members = group->FV_EG_Vml.get();
+    vml::TCT_Shapetype *memberType = members->Shapetype();
+    if (memberType && types && !types->Find(UTF8ToString(memberType->FId))) AddShapeType(types, memberType);
+    TKDNGraphicObj *first = nullptr;
+    for (int m = 0; m < members->FItems.Count(); ++m) {
+      auto *member = static_cast<vml::TCT_ShapeStd *>(members->FItems.GetItems(m));
+      if (member->StdShapeType() > vml::xsstShape) continue;
+      TKDNCharRun *run = nullptr;
+      TKDNGraphicObj *obj = DoVmlShape(member, memberType ? memberType : typeSource, group, ATextBox, APara, run);
+      if (!first) first = obj;
+      if (!ARun) ARun = run;
+    }
+    return first;
+  }
+  return nullptr;
+}
+
+TKDNGraphicObj *TKDNReadDOCX::DoVmlShape(vml::TCT_ShapeStd *shape, vml::TCT_Shapetype *typeSource,
+                                         vml::TCT_ShapeStd *AGroup, bool ATextBox, TKDNLogPara *APara,
+                                         TKDNCharRun *&ARun) {
+  ARun = nullptr;
+  TKDNShapeTypes *types = FDoc->ShapeTypes();
+  std::unique_ptr<TKDNGraphicObj> obj;
+  TKDNGraphicShape *shapeObj = nullptr;
+  bool isLine = false;
+  switch (shape->StdShapeType()) {
+    case vml::xsstLine: {
+      auto *l = static_cast<vml::TCT_Line *>(shape);
+      obj = std::make_unique<TKDNGraphicLine>();
+      obj->FPosLeft = l->FX1;
+      obj->FPosTop = l->FY1;
+      obj->FWidth = l->FX2 - l->FX1;
+      obj->FHeight = l->FY1 - l->FY2;
+      isLine = true;
+      break;
+    }
+    case vml::xsstOval:
+      obj = std::make_unique<TKDNGraphicEllipse>();
+      break;
+    case vml::xsstRect:
+      if (IsTrue(shape->FO_Hr)) {
+        auto hr = std::make_unique<TKDNGraphicHorizLine>();
+        const std::string &a = shape->FO_Hralign;
+        hr->FAlign = !a.empty() && a[0] == 'c' ? agohatCentered : !a.empty() && a[0] == 'r' ? agohatRight : agohatLeft;
+        hr->FIsFullWidth = IsTrue(shape->FO_Hrstd);
+        obj = std::move(hr);
+      } else {
+        obj = std::make_unique<TKDNGraphicRectangle>();
+      }
+      break;
+    case vml::xsstRoundRect: {
+      auto rr = std::make_unique<TKDNGraphicRoundRect>();
+      rr->SetStrArcSize(UTF8ToString(static_cast<vml::TCT_RoundRect *>(shape)->FArcsize));
+      obj = std::move(rr);
+      break;
+    }
+    case vml::xsstShape: {
+      TKDNShapeType *type = nullptr;
+      if (!types) break;
+      if (!shape->FType.empty() && shape->FType[0] == '#') {
+        type = types->Find(UTF8ToString(shape->FType.substr(1)));
+      } else if (!shape->FPath.empty()) {
+        type = types->Add(nullptr);
+        type->SetId(u"KDNKDNKDN_" + IntToStr(types->Count()));
+        if (!shape->FCoordsize.empty()) type->SetCoordSize(UTF8ToString(shape->FCoordsize));
+        type->Path()->SetAsString(UTF8ToString(shape->FPath));
+      } else if (ATextBox && shape->FV_EG_ShapeElements && shape->FV_EG_ShapeElements->FV_Textbox) {
+        // A shape with neither type nor outline still holds its text: it is read as a text box.
+        type = types->AddIfNotHasTextBox();
+        type->Release();  // the shape counts its own use
+      }
+      if (!type) break;
+      auto s = std::make_unique<TKDNGraphicShape>(type);
+      if (typeSource && typeSource->FV_EG_ShapeElements && typeSource->FV_EG_ShapeElements->FV_Path &&
+          IsTrue(typeSource->FV_EG_ShapeElements->FV_Path->FArrowok))
+        type->SetArrowsOk(true);
+      if (type->Adjust() && type->Adjust()->Count() > 0) s->AddAdjust(type->Adjust());
+      s->FShapeId = UTF8ToString(shape->FId);
+      s->FIsWatermark = shape->FId.compare(0, 24, "PowerPlusWaterMarkObject") == 0;
+      if (vml::TEG_ShapeElements *el = shape->FV_EG_ShapeElements.get(); el && el->FV_Stroke) {
+        vml::TCT_StrokeChild *st = el->FV_Stroke.get();
+        if (!st->FStartarrow.empty())
+          ReadArrow(s->AddStartArrow(), st->FStartarrow, st->FStartarrowlength, st->FStartarrowwidth);
+        if (!st->FEndarrow.empty()) ReadArrow(s->AddEndArrow(), st->FEndarrow, st->FEndarrowlength, st->FEndarrowwidth);
+      }
+      shapeObj = s.get();
+      obj = std::move(s);
+      break;
+    }
+    default:
+      // Arcs, curves, images and polylines are not read.
+      break;
+  }
+  if (!obj) return nullptr;
+  TKDNGraphicObj *g = obj.get();
+  auto *rot = dynamic_cast<TKDNGraphicRotate *>(g);
+  auto *hr = dynamic_cast<TKDNGraphicHorizLine *>(g);
+
+  // Style: a group member is placed and wrapped as its group is.
+  const std::map<std::string, std::string> style = ParseStyle((AGroup ? AGroup : shape)->FStyle);
+  const std::map<std::string, std::string> own = AGroup ? ParseStyle(shape->FStyle) : style;
+  auto prop = [&](const char *AName) {
+    auto it = style.find(AName);
+    return it == style.end() ? std::string() : it->second;
+  };
+  auto ownProp = [&](const char *AName) {
+    auto it = own.find(AName);
+    return it == own.end() ? std::string() : it->second;
+  };
+  if (!isLine) {
+    g->FWidth = VmlLengthToPoints(UTF8ToString(prop("width")), g->FWidth);
+    g->FHeight = VmlLengthToPoints(UTF8ToString(prop("height")), g->FHeight);
+    g->FPosLeft = VmlLengthToPoints(UTF8ToString(prop("margin-left")), g->FPosLeft);
+    g->FPosTop = VmlLengthToPoints(UTF8ToString(prop("margin-top")), g->FPosTop);
+  }
+  if (AGroup && !isLine) {
+    // The member's box is in the group's coordinates: coordorigin and coordsize span the group.
+    auto pair = [](const std::string &AText, double ADefX, double ADefY, double &AX, double &AY) {
+      size_t comma = AText.find(',');
+      AX = StyleNumber(AText.substr(0, comma), ADefX);
+      AY = comma == std::string::npos ? ADefY : StyleNumber(AText.substr(comma + 1), ADefY);
+    };
+    double ox, oy, cw, ch;
+    pair(AGroup->FCoordorigin, 0, 0, ox, oy);
+    pair(AGroup->FCoordsize, 1000, 1000, cw, ch);
+    const double sx = cw > 0 ? g->FWidth / cw : 0, sy = ch > 0 ? g->FHeight / ch : 0;
+    g->FPosLeft += (StyleNumber(ownProp("left"), ox) - ox) * sx;
+    g->FPosTop += (StyleNumber(ownProp("top"), oy) - oy) * sy;
+    g->FWidth = StyleNumber(ownProp("width"), 0) * sx;
+    g->FHeight = StyleNumber(ownProp("height"), 0) * sy;
+  }
+  const std::string posH = prop("mso-position-horizontal"), relH = prop("mso-position-horizontal-relative");
+  const std::string posV = prop("mso-position-vertical"), relV = prop("mso-position-vertical-relative");
+  const int zIndex = static_cast<int>(StyleNumber(prop("z-index"), 0));
+  vml::TEG_ShapeElements *elements = shape->FV_EG_ShapeElements.get();
+  vml::TEG_ShapeElements *placeElements = (AGroup ? AGroup : shape)->FV_EG_ShapeElements.get();
+  if (hr) {
+    g->FWrap = agowInLine;
+  } else if (posH == "absolute" && (relH == "text" || relH == "char") && posV == "absolute" &&
+             (relV == "text" || relV == "line")) {
+    g->FWrap = agowInLine;
+  } else if (placeElements && placeElements->FWrap) {
+    const std::string &type = placeElements->FWrap->FType;
+    if (type == "none")
+      g->FWrap = zIndex < 0 ? agowBehind : style.count("position") ? agowInFront : agowInLine;
+    else if (type == "square" || type == "tight" || type == "through" || type == "topAndBottom")
+      g->FWrap = agow_ParaLeft;
+    else
+      g->FWrap = agowInLine;
+  } else {
+    g->FWrap = agowInLine;
+  }
+  // Percentages are tenths of a percent; Word writes -10001 for none.
+  auto percent = [&](const char *AName, double &ADest) {
+    double v = StyleNumber(prop(AName), -1);
+    if (v < 0) return false;
+    ADest = v / 1000.0;
+    return true;
+  };
+  static const char *const hPos[] = {"absolute", "left", "center", "right", "inside", "outside"};
+  static const char *const vPos[] = {"absolute", "top", "center", "bottom", "inside", "outside"};
+  if (percent("mso-left-percent", g->FPercentLeft))
+    g->FHorizPosType = agoptPercent;
+  else
+    g->FHorizPosType = posH.empty() || posH == "absolute" ? agoptAbsolute : agoptAlignment;
+  if (percent("mso-top-percent", g->FPercentTop))
+    g->FVertPosType = agoptPercent;
+  else
+    g->FVertPosType = posV.empty() || posV == "absolute" ? agoptAbsolute : agoptAlignment;
+  percent("mso-width-percent", g->FPercentWidth);
+  percent("mso-height-percent", g->FPercentHeight);
+  static const char *const sizeRel[] = {
+      "margin", "page", "left-margin-area", "right-margin-area", "inner-margin-area", "outer-margin-area"};
+  if (int i = IndexIn(prop("mso-width-relative"), sizeRel); i >= 0)
+    g->FWidthRel = static_cast<TKDNGrObjWidthRelative>(i);
+  if (int i = IndexIn(prop("mso-height-relative"), sizeRel); i >= 0) {
+    static constexpr TKDNGrObjHeightRelative heights[] = {agohrMargin,       agohrPage,         agohrTopMargin,
+                                                          agohrBottomMargin, agohrInsideMargin, agohrOutsideMargin};
+    g->FHeightRel = heights[i];
+  }
+  if (int i = IndexIn(posH, hPos); i >= 0) g->FHorizPos = static_cast<TKDNGrObjHorizPos>(i);
+  {
+    static const char *const rel[] = {
+        "margin", "page", "left-margin-area", "right-margin-area", "inner-margin-area", "outer-margin-area", "none",
+        "text",   "char"};
+    static constexpr TKDNGrObjHorizPosRelative refs[] = {agohprMargin,      agohprPage,         agohprLeftMargin,
+                                                         agohprRightMargin, agohprInsideMargin, agohprOutsideMargin,
+                                                         agohprColumn,      agohprColumn,       agohprColumn};
+    if (int i = IndexIn(relH, rel); i >= 0) g->FHorizPosRel = refs[i];
+  }
+  if (int i = IndexIn(posV, vPos); i >= 0) g->FVertPos = static_cast<TKDNGrObjVertPos>(i);
+  {
+    static const char *const rel[] = {
+        "margin", "page", "line", "top-margin-area", "bottom-margin-area", "inner-margin-area", "outer-margin-area",
+        "none",   "text", "char"};
+    static constexpr TKDNGrObjVertPosRelative refs[] = {
+        agovprMargin,       agovprPage,          agovprLine,      agovprTopMargin, agovprBottomMargin,
+        agovprInsideMargin, agovprOutsideMargin, agovprParagraph, agovprParagraph, agovprParagraph};
+    if (int i = IndexIn(relV, rel); i >= 0) g->FVertPosRel = refs[i];
+  }
+  g->FZIndex = zIndex;
+  if (rot && !ownProp("rotation").empty())
+    rot->SetAngle(-StyleNumber(ownProp("rotation"), 0) * std::numbers::pi / 180.0);
+  if ((g->FWrap == agow_ParaLeft || g->FWrap == agow_ParaRight) && prop("mso-wrap-style") == "square") {
+    if (g->FHorizPos == agohpRight) {
+      g->FWrap = agow_ParaRight;
+    } else if (g->FHorizPos != agohpAbsolute) {
+      g->FWrap = agow_ParaLeft;
+    } else {
+      const double page = FDoc->SEP() ? FDoc->SEP()->FPageWidth : 0;
+      g->FWrap = page - (g->FPosLeft + g->FWidth) > g->FPosLeft ? agow_ParaLeft : agow_ParaRight;
+    }
+  }
+  if (shapeObj && !shape->FAlt.empty()) shapeObj->SetAlt(UTF8ToString(shape->FAlt));
+
+  // Adjust values, stroke and fill.
+  if (!shape->FAdj.empty()) g->UpdateAdjust(UTF8ToString(shape->FAdj));
+  if (auto *line = dynamic_cast<TKDNGraphicLine *>(g)) {
+    line->FStroked = shape->IsStroked();
+    if (!shape->FStrokecolor.empty()) line->FStrokeColor = VmlColorToRGB(UTF8ToString(shape->FStrokecolor));
+    // An absent weight keeps the usual hairline of the model.
+    if (!shape->FStrokeweight.empty()) line->FStrokeWeight = VmlLengthToPoints(UTF8ToString(shape->FStrokeweight), 0);
+    if (elements && elements->FV_Stroke) {
+      vml::TCT_StrokeChild *st = elements->FV_Stroke.get();
+      const std::string &dash = st->FDashstyle;
+      if (dash == "1 1")
+        line->FLineDashStyle = st->FEndcap == "round" ? agldsDashDot : agldsSquareDot;
+      else if (dash == "dash")
+        line->FLineDashStyle = agldsDash;
+      else if (dash == "dashDot")
+        line->FLineDashStyle = agldsDashDot;
+      else if (dash == "longDash")
+        line->FLineDashStyle = agldsLongDash;
+      else if (dash == "longDashDotDot")
+        line->FLineDashStyle = agldsLongDashDotDot;
+      const std::string &ls = st->FLinestyle;
+      if (ls == "thinThin")
+        line->FLineStyle = agclsDouble;
+      else if (ls == "thinThick")
+        line->FLineStyle = agclsThinThick;
+      else if (ls == "thickThin")
+        line->FLineStyle = agclsThickThin;
+      else if (ls == "thickBetweenThin")
+        line->FLineStyle = agclsTri;
+    }
+  }
+  g->FURL = UTF8ToString(shape->FHref);
+  g->FTitle = UTF8ToString(shape->FTitle);
+  if (rot) {
+    rot->FFilled = shape->IsFilled();
+    if (!shape->FFillcolor.empty()) rot->FFillColor = VmlColorToRGB(UTF8ToString(shape->FFillcolor));
+  }
+  if (shapeObj && elements && elements->FV_ImagedataXsbList && elements->FV_ImagedataXsbList->Count() > 0)
+    shapeObj->SetPicture(GetPictureByRId(UTF8ToString(elements->FV_ImagedataXsbList->GetItems(0)->RelationshipId())));
+  if (shapeObj && elements && elements->FV_TextpathXsbList && elements->FV_TextpathXsbList->Count() > 0)
+    shapeObj->FTextPath = UTF8ToString(elements->FV_TextpathXsbList->GetItems(0)->FString);
+
+  // Text box.
+  vml::TCT_Textbox *textbox = ATextBox && elements ? elements->FV_Textbox.get() : nullptr;
+  auto *content = textbox ? dynamic_cast<wml::TCT_TxbxContent *>(textbox->FBox.FTxbxContent.get()) : nullptr;
+  if (rot && content) {
+    TKDNGrTextBox *box = rot->AddTextBox();
+    if (!textbox->FInset.empty()) box->SetMargsAsString(UTF8ToString(textbox->FInset));
+    const std::string anchor = ownProp("v-text-anchor");
+    if (anchor.starts_with("bottom")) box->FVertAlign = atbvaBottom;
+    if (anchor.starts_with("middle")) box->FVertAlign = atbvaCenter;
+    if (anchor.starts_with("top")) box->FVertAlign = atbvaTop;
+  }
+  ARun = PlaceGraphic(obj.release(), APara);
+  if (rot && rot->TextBox()) DoTextBoxContent(rot, APara, content);
+  return g;
+}
+
+// ---- a shape from XML text
+
+TKDNGraphicObj *KDNReadXmlDefaultShape(TKDNLogDocEditor *AEditor, TKDNLogPara *APara, const String &AXml) {
+  if (!AEditor || !APara) return nullptr;
+  // The element is read as the only run of a document that declares the usual prefixes.
+  const std::string text =
+      "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+      "xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+      "xmlns:w10=\"urn:schemas-microsoft-com:office:word\"><w:body><w:p><w:r>" +
+      StringToUTF8(AXml) + "</w:r></w:p></w:body></w:document>";
+  TMemoryStream stream;
+  stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+  stream.SetPosition(0);
+  std::unique_ptr<TDocxPartHolder> part = CreateDocxPart(dpkDocument, nullptr);
+  part->LoadFromStream(&stream);
+  wml::TCT_Document *doc = DocxPartDocument(part.get());
+  if (!doc || !doc->FBody || !doc->FBody->FBlockContents || doc->FBody->FBlockContents->Count() == 0) return nullptr;
+  wml::TCT_P *p = doc->FBody->FBlockContents->GetItems(0)->FP.get();
+  if (!p || !p->FEG_PContents || p->FEG_PContents->Count() == 0) return nullptr;
+  wml::TCT_R *r = p->FEG_PContents->GetItems(0)->FR.get();
+  if (!r || !r->FContent) return nullptr;
+  for (int i = 0; i < r->FContent->Count(); ++i)
+    if (wml::TCT_Picture *pict = r->FContent->GetItems(i)->FPict.get(); pict && pict->FV_EG_Vml) {
+      TKDNReadDOCX reader(AEditor);
+      TKDNCharRun *run = nullptr;
+      return reader.DoShape(pict->FV_EG_Vml.get(), true, APara, run);
+    }
+  return nullptr;
+}
+
+}  // namespace kdn
