@@ -500,6 +500,18 @@ def flat(c, model):
     return f
 
 
+def shared_slot(c, model):
+    """True for a choice group whose alternatives share one slot: one that is only an item of
+    ordered content in its unit (so each object holds one element) and whose children are plain
+    single elements."""
+    if 'choice' not in c.opts or base_of(c, model) or 'keep' in c.opts or 'hooks' in c.opts:
+        return False
+    if not c.children or any(ch.kind != 'single' or ch.ctor for ch in c.children):
+        return False
+    uses = [ch.kind for k in model.unit.classes for ch in k.children if ch.cls == c.name]
+    return bool(uses) and all(u == 'seq' for u in uses)
+
+
 def emit_class_decl(c, model):
     base = base_of(c, model)
     parent = model.qualified(base.name) if base else 'TXsbGenerated'
@@ -507,6 +519,9 @@ def emit_class_decl(c, model):
            f'  explicit {c.name}(TXSBDocBase *AOwner);',
            '  const TXsbClassDesc &Desc() const override { return FDesc; }',
            '  static TXSBBase *New(TXSBDocBase *AOwner);']
+    shared = shared_slot(c, model)
+    if shared:
+        out.append(f'  ~{c.name}() override;')
     for h in hooks_of(c):
         out.append('  ' + HOOKS[h])
     if 'keep' in c.opts:
@@ -524,8 +539,14 @@ def emit_class_decl(c, model):
         vt = model.valuetypes.get(a.kind)
         if vt and vt.ptr:
             out.append(f'  {model.qualified(vt.ptr, vt.name)} P{attr_field(a)} = &{attr_field(a)};')
-    for ch in c.children:
-        out.append(f'  TXsbChild<{child_type(ch, model)}> {child_field(ch, model)};')
+    if shared:
+        out.append('  union {')
+        for i, ch in enumerate(c.children):
+            out.append(f'    TXsbAlt<{child_type(ch, model)}, {i}> {child_field(ch, model)};')
+        out.append('  };')
+    else:
+        for ch in c.children:
+            out.append(f'  TXsbChild<{child_type(ch, model)}> {child_field(ch, model)};')
     if 'content' in c.opts and not (base and 'content' in base.opts):
         out.append('  std::string FContent;')
     if 'keep' in c.opts:
@@ -557,6 +578,9 @@ def emit_class_def(c, model, unit):
         flags.append('xcWriteAll')
     if unit.omitdefaults:
         flags.append('xcOmitDefaults')
+    shared = shared_slot(c, model)
+    if shared:
+        flags.append('xcSharedSlot')
     if not c.attrs and not c.children and 'content' not in o and 'empty' not in o and 'keep' not in o:
         flags.append('xcAlwaysAssigned')
     dispatch = o.get('dispatch', unit.dispatch)
@@ -612,13 +636,19 @@ def emit_class_def(c, model, unit):
         out.append('};')
     nattrs = len(c.attrs)
     nelems = int(o.get('elements', sum(1 for ch in c.children if ch.kind not in ('group', 'seq'))))
+    # Where the fields lie, filled in by the first object made.
+    has_fields = bool(c.attrs or c.children or 'content' in o)
+    if has_fields:
+        out.append(f'static int32_t Offsets_{n}[{nattrs + len(c.children) + 1}];')
     out.append(f'constinit const TXsbClassDesc {n}::FDesc = {{{c_str(n)}, {"|".join(flags) or "0"}, {dkind}, '
                f'{nsprefix}, {"Attrs_" + n if c.attrs else "nullptr"}, {nattrs}, '
                f'{"Children_" + n if c.children else "nullptr"}, {len(c.children)}, {nelems}, '
-               f'{int(o.get("attributes", nattrs))}}};')
+               f'{int(o.get("attributes", nattrs))}, {"Offsets_" + n if has_fields else "nullptr"}}};')
     parent = model.qualified(base.name) if base else 'TXsbGenerated'
     out.append(f'{n}::{n}(TXSBDocBase *AOwner) : {parent}(AOwner) {{ Init(); }}')
     out.append(f'TXSBBase *{n}::New(TXSBDocBase *AOwner) {{ return new {n}(AOwner); }}')
+    if shared:
+        out.append(f'{n}::~{n}() {{ FreeSharedSlot(); }}')
     fields = [attr_field(a) for a in c.attrs] + [child_field(ch, model) for ch in c.children]
     cases = ' '.join(f'case {i}: return &{f};' for i, f in enumerate(fields))
     content = 'return &FContent;' if 'content' in o else 'return nullptr;'

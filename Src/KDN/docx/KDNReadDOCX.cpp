@@ -7,6 +7,7 @@
 #include "docx/KDNDocxManager.h"
 #include "docx/KDNDocxWmlParts.h"
 #include "docx/KDNReadDOCXPriv.h"
+#include "foundation/xsbKDNPSimpleDOM.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
@@ -31,6 +32,15 @@ bool Has(int32_t AValue) {
 
 bool IsOn(const TXsbChild<TCT_OnOff> &AValue) {
   return AValue && AValue->GetIsOn();
+}
+
+// Text without xml:space="preserve" loses the white space at its ends, as word processors read it.
+std::string TextContent(const TCT_Text &AText) {
+  if (AText.FSpace == "preserve") return AText.FContent;
+  const char *blank = " \t\r\n";
+  const size_t first = AText.FContent.find_first_not_of(blank);
+  if (first == std::string::npos) return std::string();
+  return AText.FContent.substr(first, AText.FContent.find_last_not_of(blank) - first + 1);
 }
 
 uint32_t HexColor(const TST_HexColor &AColor) {
@@ -170,6 +180,14 @@ void TKDNReadDOCX::DoPara(TCT_P *AP, TKDNLogPara *APara) {
       APara->AddSEP(FDoc->SEP(), sep.release(), astUndefined);
     }
     DoPAPX(AP->FPPr.get(), APara->AddPAPX());
+    // A list item by its style alone counts on in the list that restarted its style's list.
+    if (FReadingBody && !FListNow.empty() && APara->PAPX()->Find(kdpiNumbering) < 0)
+      for (TKDNParaStyle *style = APara->PAPX()->GetStyle(); style;
+           style = dynamic_cast<TKDNParaStyle *>(style->FBasedOn)) {
+        if (!style->FPAPX || style->FPAPX->Find(kdpiNumbering) < 0) continue;
+        if (TKDNNumbering *level = RestartedLevel(style->FPAPX->GetNumbering())) APara->PAPX()->SetNumbering(level);
+        break;
+      }
     if (AP->FPPr->FFramePr) DoFrame(AP->FPPr->FFramePr.get(), APara);
   }
   if (APara->Count() == 0) APara->Runs()->Add();
@@ -297,7 +315,7 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
     }
     if (inInstruction()) continue;
     if (c->FT) {
-      text(UTF8ToString(c->FT->FContent));
+      text(UTF8ToString(TextContent(*c->FT)));
     } else if (c->FDelText) {
       text(UTF8ToString(c->FDelText->FContent));
     } else if (c->FTab || c->FPtab) {
@@ -362,6 +380,51 @@ void TKDNReadDOCX::CheckRevision(TKDNCharRun *ARun) {
 
 // ---- notes
 
+namespace {
+
+TKDNNumberingStyleType NoteStyleOf(TST_NumberFormat AFormat) {
+  switch (AFormat) {
+    case stnfUpperRoman:
+      return anstUpperRoman;
+    case stnfLowerRoman:
+      return anstLowerRoman;
+    case stnfUpperLetter:
+      return anstUpperLetter;
+    case stnfLowerLetter:
+      return anstLowerLetter;
+    default:
+      return anstDecimal;
+  }
+}
+
+TKDNNumberingStyleType NoteStyleOf(const std::string &AFormat) {
+  static const std::pair<const char *, TST_NumberFormat> names[] = {{"upperRoman", stnfUpperRoman},
+                                                                    {"lowerRoman", stnfLowerRoman},
+                                                                    {"upperLetter", stnfUpperLetter},
+                                                                    {"lowerLetter", stnfLowerLetter}};
+  for (const auto &[name, format] : names)
+    if (AFormat == name) return NoteStyleOf(format);
+  return anstDecimal;
+}
+
+}  // namespace
+
+TKDNNumberingStyleType TKDNReadDOCX::NoteNumberStyle(bool AEndnote) {
+  // The final section's format, else the document's; without either, endnotes count in lower-case
+  // roman numbers and footnotes in decimals.
+  if (TCT_Document *doc = DocxPartDocument(FManager->DocxDocument()); doc && doc->FBody && doc->FBody->FSectPr) {
+    const TCT_SectPr *sect = doc->FBody->FSectPr.get();
+    const TCT_NumFmt *fmt = AEndnote ? (sect->FEndnotePr ? sect->FEndnotePr->FNumFmt.get() : nullptr)
+                                     : (sect->FFootnotePr ? sect->FFootnotePr->FNumFmt.get() : nullptr);
+    if (fmt && fmt->FVal != XSB_ABSENT_ENUM) return NoteStyleOf(fmt->FVal);
+  }
+  if (TXsbSimpleDOM *settings = FManager->DocxSettings(); settings && settings->Root())
+    if (TXsbDOMNode *n =
+            settings->Root()->Find(AEndnote ? "w:settings/w:endnotePr/w:numFmt" : "w:settings/w:footnotePr/w:numFmt"))
+      if (const std::string val = n->Attributes().FindValue("w:val"); !val.empty()) return NoteStyleOf(val);
+  return AEndnote ? anstLowerRoman : anstDecimal;
+}
+
 void TKDNReadDOCX::DoFootnotesEndnotes() {
   for (bool endnote : {false, true}) {
     std::unique_ptr<TDocxPartHolder> part = endnote ? FManager->ReadEndnotes() : FManager->ReadFootnotes();
@@ -392,11 +455,13 @@ void TKDNReadDOCX::DoFootnotesEndnotes(const std::vector<TCT_FtnEdn *> &ANotes, 
   bool any = false;
   for (TCT_FtnEdn *note : ANotes) any = any || (Has(note->FId) && note->FId > 0);
   if (!any) return;
+  const TKDNNumberingStyleType style = NoteNumberStyle(AEndnote);
   for (TCT_FtnEdn *note : ANotes) {
     // Separators and continuation notes are the layout's; an absent type is a normal note.
     if (!Has(note->FId) || note->FId <= 0 || (note->FType != stftNormal && note->FType != XSB_ABSENT_ENUM)) continue;
     TKDNFootnoteItem *item = AList->Add();
     item->FFileId = note->FId;
+    item->FNumStyle = style;
     TKDNLogParas *paras = ANotesDoc->Paras();
     int first = paras->Count();
     if (note->FBlockContents) DoParas(paras, note->FBlockContents.get());
@@ -777,7 +842,19 @@ void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
   if (APPr->FOutlineLvl && Has(APPr->FOutlineLvl->FVal)) APAPX->SetOutlineLevel(APPr->FOutlineLvl->FVal);
   if (APPr->FNumPr && APPr->FNumPr->FNumId && Has(APPr->FNumPr->FNumId->FVal)) {
     int level = APPr->FNumPr->FIlvl && Has(APPr->FNumPr->FIlvl->FVal) ? APPr->FNumPr->FIlvl->FVal : 0;
+    // A list that is not there (numId 0 is "no list") gives none; over a style's list it is not
+    // kept, as a save could not write it back.
     APAPX->SetNumbering(FindNumbering(APPr->FNumPr->FNumId->FVal, level));
+  } else if (APPr->FNumPr && APPr->FNumPr->FIlvl && Has(APPr->FNumPr->FIlvl->FVal)) {
+    // A level alone moves the paragraph to that level of its style's list.
+    for (TKDNParaStyle *style = APAPX->GetStyle(); style; style = dynamic_cast<TKDNParaStyle *>(style->FBasedOn))
+      if (style->FPAPX && style->FPAPX->Find(kdpiNumbering) >= 0) {
+        TKDNNumbering *own = style->FPAPX->GetNumbering();
+        if (own && own->FNumList)
+          if (TKDNNumbering *level = FDoc->Numberings()->Find(own->FNumList->FId, APPr->FNumPr->FIlvl->FVal))
+            APAPX->SetNumbering(level);
+        break;
+      }
   }
   if (APPr->FRPr) DoCHPX(APPr->FRPr.get(), APAPX->AddCHPX(FDoc->MasterCHP()));
 }

@@ -32,6 +32,7 @@ class TKDNDocPropBorder;
 class TKDNBookmark;
 class TKDNComment;
 class TKDNPicture;
+enum TKDNNumberingStyleType : uint8_t;
 class TKDNGraphicObj;
 class TKDNGraphicRotate;
 class TXSBBase;
@@ -55,6 +56,7 @@ class TCT_FtnEdn;
 class TCT_TblPrBase;
 class TCT_TcPr;
 class TCT_Border;
+class TCT_Lvl;
 
 class TCT_TxbxContent;
 class TCT_FramePr;
@@ -105,8 +107,12 @@ class TKDNReadDOCX : public TObject {
   void DoTheme();
   void DoStyles(wml::TCT_Styles *AStyles);
   void DoNumbering();
+  // One list level's definition (of an abstract numbering or an instance's override).
+  void DoLevel(const wml::TCT_Lvl *ALvl, TKDNNumbering *ALevel);
   // The list level of numbering instance ANumId, or nil.
   TKDNNumbering *FindNumbering(int ANumId, int ALevel);
+  // The same level of the list that restarted ALevel's list in the body; nil when none did.
+  TKDNNumbering *RestartedLevel(TKDNNumbering *ALevel) const;
   void DoTAPX(const wml::TCT_TblPrBase *ATblPr, TKDNTAPX *ATAPX);
   void DoCellProps(const wml::TCT_TcPr *ATcPr, TKDNTableCellProps *AProps);
   void DoBorder(const wml::TCT_Border *ABorder, TKDNDocPropBorder *ADest);
@@ -129,6 +135,8 @@ class TKDNReadDOCX : public TObject {
   void DoFootnotesEndnotes();
   void DoFootnotesEndnotes(const std::vector<wml::TCT_FtnEdn *> &ANotes, TKDNLogDocEditor *ANotesDoc, bool AEndnote,
                            TKDNFootnotesList *AList);
+  // How the numbers of footnotes (or endnotes) show, from the final section or the settings.
+  TKDNNumberingStyleType NoteNumberStyle(bool AEndnote);
   void CheckRevision(TKDNCharRun *ARun);
   // Reads the comments part ahead of the body, so that a range start can take its comment's text.
   void DoComments();
@@ -214,6 +222,15 @@ class TKDNReadDOCX : public TObject {
   std::map<int32_t, TKDNComment *> FOpenComments;
   // Bookmarks begun between paragraphs, started in the next paragraph read.
   std::vector<std::pair<int32_t, String>> FPendingBookmarks;
+  // The abstract numbering of each numbering instance by the instance's id.
+  std::map<int32_t, int32_t> FNumAbstract;
+  // Numbering instances with level overrides, each with a list of its own: instance id to list id.
+  std::map<int32_t, int32_t> FNumLists;
+  // While the body is read: the list that counts for an abstract numbering since an instance with
+  // overrides restarted it (abstract id to list id).
+  std::map<int32_t, int32_t> FListNow;
+  // The pictures of the numbering part's picture bullets by their id.
+  std::map<int32_t, TKDNPicture *> FPicBullets;
 };
 
 // Reads AXml, the XML text of a styles part, into AEditor's style sheet as the styles step of a

@@ -1,5 +1,8 @@
 // The reader's styles and lists: document defaults, style definitions and their links, theme
 // fonts, numbering definitions and the list level a paragraph refers to.
+#include <algorithm>
+#include <set>
+
 #include "docx/KDNDocxManager.h"
 #include "docx/KDNDocxWmlParts.h"
 #include "docx/KDNReadDOCX.h"
@@ -7,8 +10,10 @@
 #include "foundation/xsbKDNPSimpleDOM.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocProps.h"
+#include "model/KDNGraphics.h"
 #include "rtl/Unicode.h"
 #include "schema/wordprocessingml/xsbKDNDOCX.h"
+#include "xsbgen/vml.h"
 
 namespace kdn {
 
@@ -126,78 +131,142 @@ void TKDNReadDOCX::AfterRead() {
   }
 }
 
+void TKDNReadDOCX::DoLevel(const TCT_Lvl *ALvl, TKDNNumbering *ALevel) {
+  ALevel->FStyleEx = anstxNone;
+  ALevel->FAlign = kdptaLeft;
+  if (ALvl->FLvlJc) {
+    if (ALvl->FLvlJc->FVal == stjCenter) ALevel->FAlign = kdptaCenter;
+    if (ALvl->FLvlJc->FVal == stjRight) ALevel->FAlign = kdptaRight;
+  }
+  TST_NumberFormat fmt = ALvl->FNumFmt && ALvl->FNumFmt->FVal != XSB_ABSENT_ENUM ? ALvl->FNumFmt->FVal : stnfDecimal;
+  switch (fmt) {
+    case stnfDecimal:
+      ALevel->FStyle = anstDecimal;
+      break;
+    case stnfUpperRoman:
+      ALevel->FStyle = anstUpperRoman;
+      break;
+    case stnfLowerRoman:
+      ALevel->FStyle = anstLowerRoman;
+      break;
+    case stnfUpperLetter:
+      ALevel->FStyle = anstUpperLetter;
+      break;
+    case stnfLowerLetter:
+      ALevel->FStyle = anstLowerLetter;
+      break;
+    case stnfBullet:
+      ALevel->FStyle = anstBullet;
+      break;
+    case stnfNone:
+      ALevel->FStyle = anstNone;
+      break;
+    default:
+      // Ordinals and the other formats count in decimals; the format itself is kept beside.
+      ALevel->FStyle = anstDecimal;
+      ALevel->FStyleEx = static_cast<TKDNNumberingStyleExType>(fmt);
+      break;
+  }
+  if (ALvl->FSuff && ALvl->FSuff->FVal != XSB_ABSENT_ENUM) ALevel->FSuffix = ALvl->FSuff->FVal;
+  if (ALvl->FLvlText) ALevel->FText = UTF8ToString(ALvl->FLvlText->FVal);
+  if (ALvl->FStart && Has(ALvl->FStart->FVal)) ALevel->FStartVal = ALvl->FStart->FVal;
+  if (ALvl->FLvlPicBulletId && Has(ALvl->FLvlPicBulletId->FVal) && ALvl->FLvlPicBulletId->FVal >= 0)
+    if (auto bullet = FPicBullets.find(ALvl->FLvlPicBulletId->FVal); bullet != FPicBullets.end())
+      ALevel->AddPicture(bullet->second);
+  if (ALvl->FRPr) DoCHPX(ALvl->FRPr.get(), ALevel->FCHPX.get());
+  if (ALvl->FPPr) DoPAPX(ALvl->FPPr.get(), ALevel->FPAPX.get());
+}
+
 void TKDNReadDOCX::DoNumbering() {
   TCT_Numbering *numbering = DocxPartNumbering(FManager->DocxNumbering());
   if (!numbering || !numbering->FNumXsbList || numbering->FNumXsbList->Count() == 0) return;
   TKDNNumberings *lists = FDoc->Numberings();
   TCT_AbstractNumXsbList *abstracts = numbering->FAbstractNumXsbList.get();
   if (!abstracts) return;
+  auto findAbstract = [&](int32_t AId) -> TCT_AbstractNum * {
+    for (int a = 0; a < abstracts->Count(); ++a)
+      if (abstracts->GetItems(a)->FAbstractNumId == AId) return abstracts->GetItems(a);
+    return nullptr;
+  };
+  // Picture bullets by their id: the VML image's relationship names a picture of the bullet store.
+  if (TCT_NumPicBulletXsbList *bullets = numbering->FNumPicBulletXsbList.get(); bullets && lists->FPictBullets)
+    for (int b = 0; b < bullets->Count(); ++b) {
+      TCT_NumPicBullet *bullet = bullets->GetItems(b);
+      vml::TCT_ShapeStd *shape =
+          bullet->FPict && bullet->FPict->FV_EG_Vml ? bullet->FPict->FV_EG_Vml->Shape() : nullptr;
+      if (!Has(bullet->FNumPicBulletId) || !shape || !shape->FV_EG_ShapeElements ||
+          !shape->FV_EG_ShapeElements->FV_ImagedataXsbList ||
+          shape->FV_EG_ShapeElements->FV_ImagedataXsbList->Count() == 0)
+        continue;
+      vml::TCT_ImageData *image = shape->FV_EG_ShapeElements->FV_ImagedataXsbList->GetItems(0);
+      if (TKDNPicture *picture = lists->FPictBullets->FindByRId(UTF8ToString(image->RelationshipId())))
+        FPicBullets[bullet->FNumPicBulletId] = picture;
+    }
+  // One model list per abstract numbering, read once however many instances refer to it; the first
+  // instance with an id is the one paragraphs find.
+  std::set<int32_t> done;
   for (int n = 0; n < numbering->FNumXsbList->Count(); ++n) {
     TCT_Num *num = numbering->FNumXsbList->GetItems(n);
     if (!num->FAbstractNumId || !Has(num->FAbstractNumId->FVal)) continue;
     int32_t abstractId = num->FAbstractNumId->FVal;
-    for (int a = 0; a < abstracts->Count(); ++a) {
-      TCT_AbstractNum *abs = abstracts->GetItems(a);
-      if (abs->FAbstractNumId != abstractId || !abs->FLvlXsbList) continue;
-      for (int l = 0; l < abs->FLvlXsbList->Count(); ++l) {
-        TCT_Lvl *lvl = abs->FLvlXsbList->GetItems(l);
-        if (!Has(lvl->FIlvl) || lvl->FIlvl < 0 || lvl->FIlvl > 8) continue;
-        // A level that exists already (a second instance of the same list) is left as read.
-        TKDNNumbering *level = lists->Add(abstractId, lvl->FIlvl);
-        if (!level) continue;
-        level->FStyleEx = anstxNone;
-        level->FAlign = kdptaLeft;
-        if (lvl->FLvlJc) {
-          if (lvl->FLvlJc->FVal == stjCenter) level->FAlign = kdptaCenter;
-          if (lvl->FLvlJc->FVal == stjRight) level->FAlign = kdptaRight;
-        }
-        TST_NumberFormat fmt = lvl->FNumFmt && lvl->FNumFmt->FVal != XSB_ABSENT_ENUM ? lvl->FNumFmt->FVal : stnfDecimal;
-        switch (fmt) {
-          case stnfDecimal:
-            level->FStyle = anstDecimal;
-            break;
-          case stnfUpperRoman:
-            level->FStyle = anstUpperRoman;
-            break;
-          case stnfLowerRoman:
-            level->FStyle = anstLowerRoman;
-            break;
-          case stnfUpperLetter:
-            level->FStyle = anstUpperLetter;
-            break;
-          case stnfLowerLetter:
-            level->FStyle = anstLowerLetter;
-            break;
-          case stnfOrdinal:
-            break;
-          case stnfBullet:
-            level->FStyle = anstBullet;
-            break;
-          default:
-            level->FStyle = anstDecimal;
-            level->FStyleEx = static_cast<TKDNNumberingStyleExType>(fmt);
-            break;
-        }
-        if (lvl->FSuff && lvl->FSuff->FVal != XSB_ABSENT_ENUM) level->FSuffix = lvl->FSuff->FVal;
-        if (lvl->FLvlText) level->FText = UTF8ToString(lvl->FLvlText->FVal);
-        if (lvl->FStart && Has(lvl->FStart->FVal)) level->FStartVal = lvl->FStart->FVal;
-        if (lvl->FRPr) DoCHPX(lvl->FRPr.get(), level->FCHPX.get());
-        if (lvl->FPPr) DoPAPX(lvl->FPPr.get(), level->FPAPX.get());
-      }
+    FNumAbstract.emplace(num->FNumId, abstractId);
+    TCT_AbstractNum *abs = findAbstract(abstractId);
+    if (!abs || !abs->FLvlXsbList || !done.insert(abstractId).second) continue;
+    for (int l = 0; l < abs->FLvlXsbList->Count(); ++l) {
+      TCT_Lvl *lvl = abs->FLvlXsbList->GetItems(l);
+      if (!Has(lvl->FIlvl) || lvl->FIlvl < 0 || lvl->FIlvl > 8) continue;
+      // Levels may come in any order: one made as the filler below a later level is read here.
+      TKDNNumbering *level = lists->Add(abstractId, lvl->FIlvl);
+      if (!level) level = lists->Find(abstractId, lvl->FIlvl);
+      if (level) DoLevel(lvl, level);
     }
+  }
+  // An instance that overrides levels (a new start, or a level of its own) counts on its own:
+  // its list is a copy of the abstract one with the overrides applied.
+  for (int n = 0; n < numbering->FNumXsbList->Count(); ++n) {
+    TCT_Num *num = numbering->FNumXsbList->GetItems(n);
+    if (!num->FLvlOverrideXsbList || num->FLvlOverrideXsbList->Count() == 0) continue;
+    if (!num->FAbstractNumId || !Has(num->FAbstractNumId->FVal)) continue;
+    TKDNNumberingsList *base = lists->FindList(num->FAbstractNumId->FVal);
+    if (!base || FNumLists.count(num->FNumId)) continue;
+    int32_t id = lists->Count();
+    while (lists->FindList(id)) ++id;
+    lists->Add(id, std::max(base->Count() - 1, 0));
+    TKDNNumberingsList *list = lists->FindList(id);
+    for (int l = 0; l < base->Count(); ++l) list->GetItems(l)->Assign(base->GetItems(l));
+    for (int o = 0; o < num->FLvlOverrideXsbList->Count(); ++o) {
+      TCT_NumLvl *over = num->FLvlOverrideXsbList->GetItems(o);
+      if (!Has(over->FIlvl) || over->FIlvl < 0 || over->FIlvl > 8) continue;
+      TKDNNumbering *level = list->Add(over->FIlvl);
+      if (!level) level = list->GetItems(over->FIlvl);
+      if (over->FLvl) DoLevel(over->FLvl.get(), level);
+      if (over->FStartOverride && Has(over->FStartOverride->FVal)) level->FStartVal = over->FStartOverride->FVal;
+    }
+    FNumLists[num->FNumId] = list->FId;
   }
 }
 
 TKDNNumbering *TKDNReadDOCX::FindNumbering(int ANumId, int ALevel) {
-  TCT_Numbering *numbering = DocxPartNumbering(FManager->DocxNumbering());
-  if (!numbering || !numbering->FNumXsbList) return nullptr;
-  for (int n = 0; n < numbering->FNumXsbList->Count(); ++n) {
-    TCT_Num *num = numbering->FNumXsbList->GetItems(n);
-    if (num->FNumId != ANumId) continue;
-    if (!num->FAbstractNumId || !Has(num->FAbstractNumId->FVal)) return nullptr;
-    return FDoc->Numberings()->Find(num->FAbstractNumId->FVal, ALevel);
+  auto num = FNumAbstract.find(ANumId);
+  if (num == FNumAbstract.end()) return nullptr;
+  const int32_t abstractId = num->second;
+  int32_t listId = abstractId;
+  if (auto own = FNumLists.find(ANumId); own != FNumLists.end()) {
+    listId = own->second;
+    // A restart in the body: the instances of the same abstract numbering that follow go on
+    // counting from it.
+    if (FReadingBody) FListNow[abstractId] = listId;
+  } else if (auto now = FListNow.find(abstractId); FReadingBody && now != FListNow.end()) {
+    listId = now->second;
   }
-  return nullptr;
+  return FDoc->Numberings()->Find(listId, ALevel);
+}
+
+TKDNNumbering *TKDNReadDOCX::RestartedLevel(TKDNNumbering *ALevel) const {
+  if (!ALevel || !ALevel->FNumList) return nullptr;
+  auto now = FListNow.find(ALevel->FNumList->FId);
+  if (now == FListNow.end() || now->second == ALevel->FNumList->FId) return nullptr;
+  return FDoc->Numberings()->Find(now->second, ALevel->FLevel);
 }
 
 }  // namespace kdn

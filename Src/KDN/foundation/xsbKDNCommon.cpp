@@ -349,6 +349,16 @@ bool TXSBReader::HasIgnorableAttributes(TXsbXMLAttributeList *AAttributes) const
   return false;
 }
 
+bool TXSBReader::PlainAttributes(TXsbXMLAttributeList *AAttributes) const {
+  for (int i = 0; i < AAttributes->Count(); ++i) {
+    std::string_view name = AAttributes->GetAttributes(i);
+    size_t colon = name.find(':');
+    if (colon != std::string_view::npos && name.substr(colon + 1) == "Ignorable") return false;
+    if (IsDeclaration(name) || IsIgnorable(PrefixOf(name))) return false;
+  }
+  return true;
+}
+
 bool TXSBReader::HasDeclarations(TXsbXMLAttributeList *AAttributes) const {
   for (int i = 0; i < AAttributes->Count(); ++i)
     if (IsDeclaration(AAttributes->GetAttributes(i))) return true;
@@ -391,7 +401,8 @@ void TXSBReader::BeginTag() {
   FSkipAttributes = false;
   TXsbXMLAttributeList *attrs = Attributes();
   int attrCount = attrs->Count();
-  if (attrCount > 0) ReadCompatibility(attrs);
+  const bool plain = attrCount == 0 || PlainAttributes(attrs);
+  if (!plain) ReadCompatibility(attrs);
   bool ignorable = !FIgnorable.empty() && IsIgnorable(FNamespace.View());
 
   // A start tag inside a text element: remember what follows it when it is an empty element.
@@ -443,7 +454,7 @@ void TXSBReader::BeginTag() {
   if (!FCurrent || attrCount == 0 || FSkipAttributes) return;
   // Namespace declarations and compatibility attributes are no attributes of a bound element;
   // kept content keeps them.
-  if (HasIgnorableAttributes(attrs) || (dropPrefixes && HasDeclarations(attrs)))
+  if (!plain && (HasIgnorableAttributes(attrs) || (dropPrefixes && HasDeclarations(attrs))))
     attrs = FilterAttributes(attrs, dropPrefixes);
   if (dropPrefixes) attrs->ClearNamespace();
   FCurrent->AssignAttributes(attrs);

@@ -63,6 +63,11 @@ class TXSBBase {
   int AttributeCount() const { return FAttributeCount; }
   TXSBDocBase *Owner() const { return FOwner; }
 
+  // Schema objects live in the pooled storage: a part makes hundreds of thousands of small
+  // objects, and the general allocator's cost dominated reading and freeing them.
+  static void *operator new(size_t ASize) { return XsbDomAllocate(ASize); }
+  static void operator delete(void *APointer, size_t ASize) { XsbDomFree(APointer, ASize); }
+
   TXSBDocBase *FOwner = nullptr;
   TXSBBase *FParent = nullptr;
   int32_t FElementCount = 0;
@@ -153,6 +158,64 @@ class TXsbChild {
 };
 // How generic code sees every child slot.
 using TXsbSlot = std::unique_ptr<TXSBBase>;
+
+// The one slot the alternatives of a choice group share when the group is an item of ordered
+// content (each item holds one element): the object, owned, and which child it is. Items are
+// made by the hundred thousand, so a slot per alternative would make them several times larger
+// than what they hold.
+struct TXsbChoiceSlot {
+  TXSBBase *FObject;
+  int32_t FWhich;  // index into the class's children; -1 when empty
+  // Frees what the slot holds and holds AObject as child AWhich (empty when AObject is nil).
+  void Set(int32_t AWhich, TXSBBase *AObject);
+};
+
+// The owning pointer of alternative I of such a group, as TXsbChild's FPtr: nil while another
+// alternative is held. Setting it frees whatever alternative the group held.
+template <int I>
+struct TXsbAltPtr : TXsbChoiceSlot {
+  TXSBBase *get() const { return FWhich == I ? FObject : nullptr; }
+  explicit operator bool() const { return get() != nullptr; }
+  bool operator==(std::nullptr_t) const { return get() == nullptr; }
+  TXSBBase *operator->() const { return get(); }
+  void reset(TXSBBase *AValue = nullptr) {
+    if (AValue || FWhich == I) Set(I, AValue);
+  }
+  TXSBBase *release() {
+    TXSBBase *p = get();
+    if (p) {
+      FObject = nullptr;
+      FWhich = -1;
+    }
+    return p;
+  }
+  TXsbAltPtr &operator=(TXsbAltPtr &&AOther) {
+    if (&AOther != this) reset(AOther.release());
+    return *this;
+  }
+  TXsbAltPtr &operator=(std::unique_ptr<TXSBBase> &&AValue) {
+    reset(AValue.release());
+    return *this;
+  }
+  TXsbAltPtr &operator=(std::nullptr_t) {
+    reset();
+    return *this;
+  }
+};
+
+// Alternative I of such a group: used as TXsbChild. The alternatives are members of one union
+// in the group, so that they all are the one slot.
+template <typename T, int I>
+struct TXsbAlt {
+  T *get() const { return static_cast<T *>(FPtr.get()); }
+  T *operator->() const { return get(); }
+  T &operator*() const { return *get(); }
+  explicit operator bool() const { return FPtr.get() != nullptr; }
+  bool operator==(std::nullptr_t) const { return FPtr.get() == nullptr; }
+  void reset(T *AValue = nullptr) { FPtr.reset(AValue); }
+
+  TXsbAltPtr<I> FPtr;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Elements kept verbatim, with the elements inside them.
@@ -353,6 +416,7 @@ enum TXsbClassFlag : uint16_t {
   xcAlwaysAssigned = 1024,  // no attributes, no children: assigned while it exists
   xcWriteAll = 2048,        // a child that is present is written and counted whatever it holds
   xcKeepUnknown = 4096,     // unknown children and attributes are kept verbatim and written back
+  xcSharedSlot = 8192,      // a choice whose alternatives share one TXsbChoiceSlot
 };
 
 struct TXsbClassDesc {
@@ -366,6 +430,11 @@ struct TXsbClassDesc {
   uint16_t ChildCount;
   int32_t ElementCount;  // the schema's numbers, kept in FElementCount / FAttributeCount
   int32_t AttributeCount;
+  // Where each attribute, child slot and the content lie in an object of the class, in bytes from
+  // its TXsbGenerated part: AttrCount + ChildCount + 1 entries, found by the first object made
+  // (0 until then; no field lies at 0). Nil for a class without fields. Reading and writing go
+  // over every slot of every object, so they do not ask Field each time.
+  int32_t *Offsets;
 };
 
 // One to eight hexadecimal digits, nothing else; the value takes the bits (FFFFFFF0 is -16).
@@ -410,7 +479,7 @@ class TXsbGenerated : public TXSBBase {
   // The kept unknown content of a class that keeps it, else nil.
   virtual TXsbKept *Kept() { return nullptr; }
   // The object in child slot AChild (an index into Desc().Children), nil when it is not made.
-  TXSBBase *ChildAt(int AChild) { return Slot(AChild).get(); }
+  TXSBBase *ChildAt(int AChild);
 
  protected:
   // The address of attribute AIndex, of child AttrCount + j, or of FContent (index -1).
@@ -428,9 +497,45 @@ class TXsbGenerated : public TXSBBase {
   // The text form of attribute AIndex; false when it is not to be written.
   bool AttrText(int AIndex, std::string &AText) const;
   bool AttrSet(int AIndex) const;
+  // Frees the alternative a class with a shared slot holds (its destructor calls it).
+  void FreeSharedSlot();
 
  private:
-  TXsbSlot &Slot(int AChild) { return *static_cast<TXsbSlot *>(Field(Desc().AttrCount + AChild)); }
+  void *FieldAt(const TXsbClassDesc &ADesc, int AIndex) {
+    return reinterpret_cast<char *>(this) + ADesc.Offsets[AIndex];
+  }
+  const void *FieldAt(const TXsbClassDesc &ADesc, int AIndex) const {
+    return reinterpret_cast<const char *>(this) + ADesc.Offsets[AIndex];
+  }
+  TXsbSlot &Slot(const TXsbClassDesc &ADesc, int AChild) {
+    return *static_cast<TXsbSlot *>(FieldAt(ADesc, ADesc.AttrCount + AChild));
+  }
+  TXsbSlot &Slot(int AChild) { return Slot(Desc(), AChild); }
+  TXsbChoiceSlot &Shared(const TXsbClassDesc &ADesc) {
+    return *static_cast<TXsbChoiceSlot *>(FieldAt(ADesc, ADesc.AttrCount));
+  }
+  std::string &ContentField(const TXsbClassDesc &ADesc) {
+    return *static_cast<std::string *>(FieldAt(ADesc, ADesc.AttrCount + ADesc.ChildCount));
+  }
+  // Child AChild, nil when it is not made; SetChild frees what the slot held and keeps AObject.
+  TXSBBase *Child(const TXsbClassDesc &ADesc, int AChild) {
+    if (ADesc.Flags & xcSharedSlot) {
+      const TXsbChoiceSlot &s = Shared(ADesc);
+      return s.FWhich == AChild ? s.FObject : nullptr;
+    }
+    return Slot(ADesc, AChild).get();
+  }
+  void SetChild(const TXsbClassDesc &ADesc, int AChild, TXSBBase *AObject);
+  // The children that may be present: every one, or the one a shared slot holds.
+  void Span(const TXsbClassDesc &ADesc, int &AFirst, int &ALast) {
+    if (ADesc.Flags & xcSharedSlot) {
+      AFirst = Shared(ADesc).FWhich;
+      ALast = AFirst < 0 ? AFirst : AFirst + 1;
+    } else {
+      AFirst = 0;
+      ALast = ADesc.ChildCount;
+    }
+  }
   TXSBBase *Handout(int AChild, TXsbReadXML *AReader);
 };
 
@@ -506,6 +611,9 @@ class TXSBReader : public TXsbReadXML {
   bool HasIgnorableAttributes(TXsbXMLAttributeList *AAttributes) const;
   TXsbXMLAttributeList *FilterAttributes(TXsbXMLAttributeList *AAttributes, bool ADropDeclarations);
   bool HasDeclarations(TXsbXMLAttributeList *AAttributes) const;
+  // True when no attribute is a declaration, a compatibility attribute or of an ignorable prefix:
+  // the attributes of almost every element, which then need none of the checks above.
+  bool PlainAttributes(TXsbXMLAttributeList *AAttributes) const;
   bool IsDeclaration(std::string_view AName) const;
   // The decoded text between the construct ending at AFrom's next '>' and the next '<'.
   static std::string TailText(const char *AFrom);

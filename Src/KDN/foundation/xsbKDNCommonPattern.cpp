@@ -77,6 +77,15 @@ bool IsNamespaceDeclaration(std::string_view AName) {
   return AName == "xmlns" || AName.substr(0, 6) == "xmlns:";
 }
 
+// AName equals the description's name, without measuring the description's name first (the
+// comparison follows every hash hit).
+bool SameName(std::string_view AName, const char *ADesc) {
+  const size_t n = AName.size();
+  for (size_t i = 0; i < n; ++i)
+    if (ADesc[i] == '\0' || ADesc[i] != AName[i]) return false;
+  return ADesc[n] == '\0';
+}
+
 std::string_view LocalName(std::string_view AName) {
   size_t colon = AName.rfind(':');
   return colon == std::string_view::npos ? AName : AName.substr(colon + 1);
@@ -86,8 +95,9 @@ std::string_view LocalName(std::string_view AName) {
 
 // ---------------------------------------------------------------------------------------------
 void TXsbGenerated::ResetAttr(int AIndex, bool AAll) {
-  const TXsbAttrDesc &a = Desc().Attrs[AIndex];
-  void *f = Field(AIndex);
+  const TXsbClassDesc &d = Desc();
+  const TXsbAttrDesc &a = d.Attrs[AIndex];
+  void *f = FieldAt(d, AIndex);
   bool def = a.Flags & xafHasDefault;
   bool reset = AAll || (a.Flags & xafReset);
   switch (a.Kind) {
@@ -116,19 +126,57 @@ void TXsbGenerated::ResetAttr(int AIndex, bool AAll) {
   }
 }
 
+void TXsbChoiceSlot::Set(int32_t AWhich, TXSBBase *AObject) {
+  TXSBBase *old = FObject;
+  FObject = AObject;
+  FWhich = AObject ? AWhich : -1;
+  if (old != AObject) delete old;
+}
+
+void TXsbGenerated::SetChild(const TXsbClassDesc &ADesc, int AChild, TXSBBase *AObject) {
+  if (ADesc.Flags & xcSharedSlot) {
+    TXsbChoiceSlot &s = Shared(ADesc);
+    // Emptying an alternative that is not held leaves the held one alone.
+    if (AObject || s.FWhich == AChild) s.Set(AChild, AObject);
+  } else {
+    Slot(ADesc, AChild).reset(AObject);
+  }
+}
+
+TXSBBase *TXsbGenerated::ChildAt(int AChild) {
+  return Child(Desc(), AChild);
+}
+
+void TXsbGenerated::FreeSharedSlot() {
+  Shared(Desc()).Set(-1, nullptr);
+}
+
 void TXsbGenerated::Init() {
   const TXsbClassDesc &d = Desc();
+  if (d.Offsets && d.Offsets[0] == 0) {
+    const int n = d.AttrCount + d.ChildCount;
+    const char *self = reinterpret_cast<const char *>(this);
+    for (int i = 0; i < n; ++i) d.Offsets[i] = static_cast<int32_t>(static_cast<const char *>(Field(i)) - self);
+    if (d.Flags & xcContent) d.Offsets[n] = static_cast<int32_t>(static_cast<const char *>(Field(-1)) - self);
+  }
   FElementCount = d.ElementCount;
   FAttributeCount = d.AttributeCount;
   for (int i = 0; i < d.AttrCount; ++i) ResetAttr(i, true);
+  if (d.Flags & xcSharedSlot) {
+    // The union of the alternatives starts without an object (a shared slot has no ctor children).
+    TXsbChoiceSlot &s = Shared(d);
+    s.FObject = nullptr;
+    s.FWhich = -1;
+    return;
+  }
   for (int j = 0; j < d.ChildCount; ++j)
-    if (d.Children[j].Flags & xcfCtor) Slot(j).reset(d.Children[j].New(FOwner));
+    if (d.Children[j].Flags & xcfCtor) Slot(d, j).reset(d.Children[j].New(FOwner));
 }
 
 bool TXsbGenerated::AttrSet(int AIndex) const {
   const TXsbClassDesc &d = Desc();
   const TXsbAttrDesc &a = d.Attrs[AIndex];
-  const void *f = Field(AIndex);
+  const void *f = FieldAt(d, AIndex);
   bool omitDefault = (d.Flags & xcOmitDefaults) && (a.Flags & xafHasDefault);
   switch (a.Kind) {
     case xakInt:
@@ -161,10 +209,11 @@ bool TXsbGenerated::AttrSet(int AIndex) const {
 }
 
 bool TXsbGenerated::AttrText(int AIndex, std::string &AText) const {
-  const TXsbAttrDesc &a = Desc().Attrs[AIndex];
+  const TXsbClassDesc &d = Desc();
+  const TXsbAttrDesc &a = d.Attrs[AIndex];
   AText.clear();
   if (!(a.Flags & xafAlways) && !AttrSet(AIndex)) return false;
-  const void *f = Field(AIndex);
+  const void *f = FieldAt(d, AIndex);
   switch (a.Kind) {
     case xakInt:
       AText = XmlIntToStr(Get<int32_t>(f));
@@ -198,8 +247,9 @@ bool TXsbGenerated::AttrText(int AIndex, std::string &AText) const {
 }
 
 void TXsbGenerated::ReadAttr(int AIndex, std::string_view AValue) {
-  const TXsbAttrDesc &a = Desc().Attrs[AIndex];
-  void *f = Field(AIndex);
+  const TXsbClassDesc &d = Desc();
+  const TXsbAttrDesc &a = d.Attrs[AIndex];
+  void *f = FieldAt(d, AIndex);
   switch (a.Kind) {
     case xakInt: {
       int32_t v;
@@ -266,8 +316,10 @@ int TXsbGenerated::CheckAssigned() {
   }
   int children = 0;
   bool writeAll = d.Flags & xcWriteAll;
-  for (int j = 0; j < d.ChildCount; ++j) {
-    TXSBBase *child = Slot(j).get();
+  int first, last;
+  Span(d, first, last);
+  for (int j = first; j < last; ++j) {
+    TXSBBase *child = Child(d, j);
     if (!child) continue;
     // An empty element is written whenever it is present, so it counts for its parent.
     if (child->WrittenWhenPresent())
@@ -310,19 +362,19 @@ TXSBBase *TXsbGenerated::HandleElement(TXsbReadXML *AReader) {
     if (c.Kind == xckGroup || c.Hash != hash) continue;
     // A hash hit is confirmed by the name: another name with the same hash is not this child.
     std::string_view name = AReader->QNameView();
-    bool same = d.Dispatch == xdNsHashA ? LocalName(name) == LocalName(c.Name) : name == c.Name;
+    bool same = d.Dispatch == xdNsHashA ? LocalName(name) == LocalName(c.Name) : SameName(name, c.Name);
     if (same) return Handout(j, AReader);
   }
-  for (int j = 0; j < d.ChildCount; ++j) {
+  for (int j = 0; j < d.ChildCount && !(d.Flags & xcSharedSlot); ++j) {
     if (d.Children[j].Kind != xckGroup) continue;
-    TXSBBase *group = Slot(j).get();
+    TXSBBase *group = Slot(d, j).get();
     if (!group) continue;
     if (TXSBBase *taken = group->HandleElement(AReader)) return taken;
   }
-  for (int j = 0; j < d.ChildCount; ++j) {
+  for (int j = 0; j < d.ChildCount && !(d.Flags & xcSharedSlot); ++j) {
     if (d.Children[j].Kind != xckSeq) continue;
     // A new holder for the element, in document order; dropped again when it does not bind it.
-    TXsbSlot &slot = Slot(j);
+    TXsbSlot &slot = Slot(d, j);
     if (!slot) slot.reset(d.Children[j].New(FOwner));
     auto *list = static_cast<TXSBBaseObjectList *>(slot.get());
     TXSBBase *item = list->AddItem();
@@ -342,10 +394,13 @@ TXSBBase *TXsbGenerated::HandleElement(TXsbReadXML *AReader) {
 }
 
 TXSBBase *TXsbGenerated::Handout(int AChild, TXsbReadXML *AReader) {
-  const TXsbChildDesc &c = Desc().Children[AChild];
-  TXsbSlot &slot = Slot(AChild);
-  if (!slot) slot.reset(c.New(FOwner));
-  TXSBBase *obj = slot.get();
+  const TXsbClassDesc &d = Desc();
+  const TXsbChildDesc &c = d.Children[AChild];
+  TXSBBase *obj = Child(d, AChild);
+  if (!obj) {
+    obj = c.New(FOwner);
+    SetChild(d, AChild, obj);
+  }
   if (c.Kind == xckList) obj = static_cast<TXSBBaseObjectList *>(obj)->AddItem();
   obj->FAssigneds = TXsbAssigneds{xaRead};
   if (AReader->HasText() && obj->KeepsText()) obj->TakeText(AReader->Text(), false);
@@ -360,7 +415,7 @@ void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
     uint32_t hash = hashB ? AAttributes->GetHashB(i) : AAttributes->GetHashA(i);
     int found = -1;
     for (int k = 0; k < d.AttrCount; ++k)
-      if (d.Attrs[k].Hash == hash && name == d.Attrs[k].Name) {
+      if (d.Attrs[k].Hash == hash && SameName(name, d.Attrs[k].Name)) {
         found = k;
         break;
       }
@@ -398,9 +453,11 @@ void TXsbGenerated::WriteAttributes(TXsbWriteXML *AWriter) {
 
 void TXsbGenerated::Write(TXsbWriteXML *AWriter) {
   const TXsbClassDesc &d = Desc();
-  for (int j = 0; j < d.ChildCount; ++j) {
+  int first, last;
+  Span(d, first, last);
+  for (int j = first; j < last; ++j) {
     const TXsbChildDesc &c = d.Children[j];
-    TXSBBase *child = Slot(j).get();
+    TXSBBase *child = Child(d, j);
     if (!child) continue;
     switch (c.Kind) {
       case xckGroup:
@@ -452,15 +509,16 @@ void TXsbGenerated::Clear() {
   // Numbers go back to their start values; enumerations, strings and unions only where the
   // class or the attribute says so.
   for (int i = 0; i < d.AttrCount; ++i) ResetAttr(i, d.Flags & xcClearAll);
-  for (int j = 0; j < d.ChildCount; ++j) {
-    TXsbSlot &slot = Slot(j);
+  if (d.Flags & xcSharedSlot) FreeSharedSlot();
+  for (int j = 0; j < d.ChildCount && !(d.Flags & xcSharedSlot); ++j) {
+    TXsbSlot &slot = Slot(d, j);
     if (!slot) continue;
     if (d.Children[j].Flags & xcfCtor)
       slot->Clear();
     else
       slot.reset();
   }
-  if (d.Flags & xcContent) static_cast<std::string *>(Field(-1))->clear();
+  if (d.Flags & xcContent) ContentField(d).clear();
   if (TXsbKept *kept = Kept()) {
     kept->Elements.Clear();
     kept->Attributes.Clear();
@@ -470,18 +528,20 @@ void TXsbGenerated::Clear() {
 TXSBBase *TXsbGenerated::CreateChild(int AChild) {
   const TXsbClassDesc &d = Desc();
   const TXsbChildDesc &c = d.Children[AChild];
-  TXsbSlot &slot = Slot(AChild);
-  if (slot && (c.Kind == xckGroup || (c.Flags & xcfConditional))) return slot.get();
-  if (d.Flags & xcChoice)
+  if (TXSBBase *held = Child(d, AChild); held && (c.Kind == xckGroup || (c.Flags & xcfConditional))) return held;
+  // A shared slot frees the alternative it held when it takes the new one.
+  if ((d.Flags & xcChoice) && !(d.Flags & xcSharedSlot))
     for (int j = 0; j < d.ChildCount; ++j)
-      if (j != AChild && d.Children[j].Kind != xckGroup) Slot(j).reset();
-  slot.reset(c.New(FOwner));
-  return slot.get();
+      if (j != AChild && d.Children[j].Kind != xckGroup) Slot(d, j).reset();
+  TXSBBase *made = c.New(FOwner);
+  SetChild(d, AChild, made);
+  return made;
 }
 
 void TXsbGenerated::TakeText(std::string_view AText, bool AAppend) {
-  if (!(Desc().Flags & xcContent)) return;
-  auto *content = static_cast<std::string *>(Field(-1));
+  const TXsbClassDesc &d = Desc();
+  if (!(d.Flags & xcContent)) return;
+  std::string *content = &ContentField(d);
   if (AAppend)
     content->append(AText);
   else
@@ -493,8 +553,9 @@ bool TXsbGenerated::KeepsText() const {
 }
 
 std::string_view TXsbGenerated::GetContent() const {
-  if (!(Desc().Flags & xcContent)) return {};
-  return *static_cast<const std::string *>(Field(-1));
+  const TXsbClassDesc &d = Desc();
+  if (!(d.Flags & xcContent)) return {};
+  return *static_cast<const std::string *>(FieldAt(d, d.AttrCount + d.ChildCount));
 }
 
 bool TXsbGenerated::WrittenWhenPresent() const {

@@ -41,25 +41,34 @@ std::string_view FirstStep(std::string_view path, std::string_view &rest) {
 
 namespace {
 
-// Size classes of 16 bytes up to 512; larger blocks go to the general allocator.
+// Size classes of 16 bytes up to 1024; larger blocks go to the general allocator. When every block
+// has come back (the last tree is freed), the pool starts again at its first chunk, so that the
+// next tree lies in memory in the order it is built and walked, as the first one did, instead of
+// wherever the blocks of the freed one were.
 class TDomPool {
  public:
   static constexpr size_t kStep = 16;
-  static constexpr size_t kLargest = 512;
+  static constexpr size_t kLargest = 1024;
   static constexpr size_t kChunk = 256 * 1024;
 
   void *Get(size_t ASize) {
     if (ASize == 0) ASize = 1;
     if (ASize > kLargest) return ::operator new(ASize);
     const size_t c = (ASize + kStep - 1) / kStep;
+    ++FLive;
     if (void *p = FFree[c]) {
-      FFree[c] = *static_cast<void **>(p);
+      void *next = *static_cast<void **>(p);
+      FFree[c] = next;
+      // Freed blocks lie wherever their trees were; the next one of the class is fetched now, so
+      // that building a tree does not wait for memory at every node.
+      if (next) __builtin_prefetch(next, 1);
       return p;
     }
     const size_t size = c * kStep;
     if (static_cast<size_t>(FEnd - FCur) < size) {
-      FChunks.push_back(std::make_unique_for_overwrite<std::max_align_t[]>(kChunk / sizeof(std::max_align_t)));
-      FCur = reinterpret_cast<char *>(FChunks.back().get());
+      if (FNext == FChunks.size())
+        FChunks.push_back(std::make_unique_for_overwrite<std::max_align_t[]>(kChunk / sizeof(std::max_align_t)));
+      FCur = reinterpret_cast<char *>(FChunks[FNext++].get());
       FEnd = FCur + kChunk;
     }
     void *p = FCur;
@@ -76,13 +85,23 @@ class TDomPool {
     const size_t c = (ASize + kStep - 1) / kStep;
     *static_cast<void **>(APointer) = FFree[c];
     FFree[c] = APointer;
+    if (--FLive == 0) Restart();
   }
 
  private:
+  // Nothing is in use: the free lists are forgotten and the chunks handed out again in order.
+  void Restart() {
+    for (void *&f : FFree) f = nullptr;
+    FNext = 0;
+    FCur = FEnd = nullptr;
+  }
+
   void *FFree[kLargest / kStep + 1] = {};
   std::vector<std::unique_ptr<std::max_align_t[]>> FChunks;
+  size_t FNext = 0;  // the chunk that bump allocation takes next
   char *FCur = nullptr;
   char *FEnd = nullptr;
+  size_t FLive = 0;  // blocks handed out and not yet returned
 };
 
 [[maybe_unused]] TDomPool &DomPool() {

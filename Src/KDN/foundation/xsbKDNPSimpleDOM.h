@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/xsbKDNPUtils.h"
 #include "foundation/xsbKDNPXML.h"
 #include "rtl/ObjectList.h"
 #include "rtl/Types.h"
@@ -16,11 +17,8 @@ namespace kdn {
 
 class TStream;
 
-// The storage of the DOM: blocks of one size class are kept for reuse when freed and handed out
-// from large chunks, so that building a tree makes few calls to the general allocator and keeps
-// neighbouring nodes close together. One pool for the process (the library has no threads).
-void *XsbDomAllocate(size_t ASize);
-void XsbDomFree(void *APointer, size_t ASize);
+// The storage of the DOM (XsbDomAllocate, foundation/xsbKDNPUtils.h) is shared with the schema
+// objects.
 
 template <class T>
 struct TXsbDomAllocator {

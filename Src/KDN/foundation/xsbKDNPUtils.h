@@ -64,6 +64,13 @@ void HtmlCheckText(std::string &AText);
 // RFC 4648 alphabet; every other byte (padding and line breaks included) is ignored.
 std::string XSBDecodeBase64(std::string_view AData);
 
+// ---- The storage of the DOM and of the schema objects: blocks of one size class are kept for
+// reuse when freed and handed out from large chunks, so that building a tree makes few calls to the
+// general allocator and keeps neighbouring nodes close together. One pool for the process (the
+// library has no threads). ASize is the size the block was asked for, on freeing too.
+void *XsbDomAllocate(size_t ASize);
+void XsbDomFree(void *APointer, size_t ASize);
+
 // ---- Name hashes. Over a String they run over the UTF-16 units (hash A adds both bytes of each
 // unit), over bytes they run over the bytes; the two agree for ASCII names.
 uint32_t CalcHash_A(std::string_view S);

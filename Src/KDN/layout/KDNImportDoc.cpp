@@ -10,7 +10,9 @@
 #include "model/KDNLogParas.h"
 #include "model/KDNLogPos.h"
 #include "rtl/CodePages.h"
+#include "rtl/Exception.h"
 #include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
 
 namespace kdn {
 
@@ -245,6 +247,50 @@ TKDNObserver *TKDNObservers::Change(TKDNLogPara *APara, TKDNCharRun *ACharRun, T
   for (int i = 0; i < Count(); ++i)
     if (Items(i)->EqualFirstOrLast(APara, ACharRun)) return Items(i);
   return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Importer registry
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+TKDNImporterFactory &ImporterSlot(TKDNFileType AType) {
+  static TKDNImporterFactory LSlots[aftTXT + 1];
+  return LSlots[AType <= aftTXT ? AType : aftUnknown];
+}
+
+const char16_t *FileTypeName(TKDNFileType AType) {
+  switch (AType) {
+    case aftDOCX:
+      return u"DOCX";
+    case aftDOC:
+      return u"DOC";
+    case aftRTF:
+      return u"RTF";
+    case aftHTML:
+      return u"HTML";
+    case aftPDF:
+      return u"PDF";
+    case aftODT:
+      return u"ODT";
+    case aftTXT:
+      return u"text";
+    default:
+      return u"an unknown file type";
+  }
+}
+
+}  // namespace
+
+void KDNRegisterImporter(TKDNFileType AType, TKDNImporterFactory AFactory) {
+  ImporterSlot(AType) = std::move(AFactory);
+}
+
+std::unique_ptr<TKDNImportDoc> KDNCreateImporter(TKDNFileType AType, TKDNLogDocEditor *AEditor) {
+  if (const TKDNImporterFactory &LFactory = ImporterSlot(AType)) return LFactory(AEditor);
+  if (AType == aftTXT) return std::make_unique<TKDNImportText>(AEditor);
+  throw Exception(Format(u"No reader for %s is available", {String(FileTypeName(AType))}));
 }
 
 }  // namespace kdn

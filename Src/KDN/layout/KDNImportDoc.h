@@ -4,8 +4,10 @@
 // the editor's paste and append use importers only through it. An observer watches a range of runs
 // across edits: after a tracked deletion the editor keeps one over the deleted runs, so that a
 // following paste of the same text can become a tracked move.
+#include <functional>
 #include <memory>
 
+#include "foundation/KDNDefs.h"
 #include "model/KDNLogSelection.h"
 #include "rtl/ObjectList.h"
 #include "rtl/Types.h"
@@ -64,6 +66,15 @@ class TKDNImportText : public TKDNImportDoc {
  private:
   TKDNLogDocEditor *FDoc = nullptr;  // not owned
 };
+
+// The RTF and HTML readers live in a layer above the editor; that layer registers a factory for
+// each here, and the editor's append and paste create their readers through it.
+using TKDNImporterFactory = std::function<std::unique_ptr<TKDNImportDoc>(TKDNLogDocEditor *AEditor)>;
+// Replaces the factory of the type; an empty factory removes it.
+void KDNRegisterImporter(TKDNFileType AType, TKDNImporterFactory AFactory);
+// A new importer of the type bound to AEditor, owned by the caller. Plain text is always there; for
+// a type without a registered reader raises "No reader for %s is available" (RTF, HTML, ...).
+std::unique_ptr<TKDNImportDoc> KDNCreateImporter(TKDNFileType AType, TKDNLogDocEditor *AEditor);
 
 // Decodes plain text: a byte-order mark (UTF-8, UTF-16 little- or big-endian) decides; without
 // one, valid UTF-8 is read as UTF-8 and anything else in the system code page.

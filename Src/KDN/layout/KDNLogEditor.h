@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "foundation/KDNDefs.h"
 #include "layout/KDNCommands.h"
@@ -55,14 +56,22 @@ class TKDNObservers;
 class TKDNHeadersFooters;
 class TKDNLogDocEditor;
 class TKDNLogDocEditors;
+class TStream;
+class TKDNTable;
+class TKDNTableCell;
+class TKDNBookmark;
+class TKDNGraphicPicture;
 
 enum TKDNLogDocType : uint8_t;
 enum TKDNRevisionType : uint8_t;
 enum TKDNCharRunChange : uint8_t;
 enum TKDNNumberingStyleExType : uint8_t;
+enum TKDNChpId : uint8_t;
 
 enum TKDNPhyPosType : uint8_t { apstNone, apstTopRow, apstBottomRow, apstPageUp, apstPageDown };
 
+// OnDeleteText passes the selections about to go, OnInsertText a position at the start of the
+// new text, OnUpdateUI the editor.
 using TKDNDocNotifyEvent = std::function<void(TObject *Sender)>;
 // Asks the front end for the position a window or page move lands on.
 using TKDNPhyPosEvent = std::function<void(TKDNPhyPages *APages, TKDNPhyPosType APosType, TKDNLogPhyPosition *APos)>;
@@ -70,10 +79,22 @@ using TKDNPhyPosEvent = std::function<void(TKDNPhyPages *APages, TKDNPhyPosType 
 using TKDNNumberingEvent =
     std::function<void(TObject *Sender, TKDNNumberingStyleExType AStyle, Integer ALevel, String &AText)>;
 
-// The scratch record of the editor's format queries; the editing interface fills it.
+// The scratch record of the editor's format queries (CmdFormatValue): the first run met and its
+// value, and whether every run met so far had that value.
 class TKDNIterateCharRunData : public TObject {
  public:
   TKDNIterateCharRunData() = default;
+  // A new query: forgets the first run and the answer.
+  void SetPropId(TKDNChpId Value);
+
+  TKDNCharRun *FCR = nullptr;  // not owned
+  TKDNChpId FPropId{};
+  bool FVBool = false;
+  double FVFloat = 0;
+  Integer FVInteger = 0;
+  String FVString;
+  TKDNRevisionData *FRevision = nullptr;  // not used by the queries
+  bool FResult = false;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -228,6 +249,12 @@ class TKDNLogDocEditor : public TKDNLogDocument {
   void Command(TKDNCommand ACmd, TKDNLogSelection *ASelection);
   void Command(TKDNCommand ACmd, Integer AVal);
   void Command(TKDNCommand ACmd, Integer AVal1, Integer AVal2);
+  void Command(TKDNCommand ACmd, double AVal);
+  void Command(TKDNCommand ACmd, TObject *AObject);
+  template <typename T>
+  requires std::is_base_of_v<TObject, T>
+  void Command(TKDNCommand ACmd, T *AObject) { Command(ACmd, static_cast<TObject *>(AObject)); }
+  void Command(TKDNCommand ACmd, const String &AString, TKDNLogPos *ALogPos);
   // No silent conversions between bool, integer and pointer arguments.
   template <typename T>
   void Command(TKDNCommand, T) = delete;
@@ -238,12 +265,23 @@ class TKDNLogDocEditor : public TKDNLogDocument {
   void CmdSelect(TKDNCommand ACmd);
   void CmdSelect(TKDNCommand ACmd, TKDNLogPos *APos);
   void CmdSelect(TKDNCommand ACmd, TKDNLogSelection *ASelection);
+  void CmdSelect(TKDNCommand ACmd, const String &AValue);
   void CmdControl(TKDNCommand ACmd);
   void CmdDelete(TKDNCommand ACmd);
   void CmdDelete(TKDNCommand ACmd, TKDNLogSelection *ASelection);
-  // kdcInsertAtCaret: the text replaces the selection and the caret goes after it.
-  void CmdInsert(TKDNCommand ACmd, const String &AText);
-  void CmdInsert(TKDNCommand ACmd, const char16_t *AText) { CmdInsert(ACmd, String(AText)); }
+  // kdcInsertAtCaret: the text replaces the selection and the caret goes after it; the picture
+  // commands take a file name and return the new graphic (nil for text).
+  TKDNGraphicObj *CmdInsert(TKDNCommand ACmd, const String &AText);
+  TKDNGraphicObj *CmdInsert(TKDNCommand ACmd, const char16_t *AText) { return CmdInsert(ACmd, String(AText)); }
+  // The ...AtPos commands: the caret moves to APos first.
+  TKDNGraphicObj *CmdInsert(TKDNCommand ACmd, const String &AText, TKDNLogPos *APos);
+  // Text box, horizontal line, footnote and endnote at the caret.
+  void CmdInsert(TKDNCommand ACmd);
+  // A picture from a stream, or a bitmap canvas inserted as it is.
+  void CmdInsert(TKDNCommand ACmd, TObject *AObject);
+  template <typename T>
+  requires std::is_base_of_v<TObject, T>
+  void CmdInsert(TKDNCommand ACmd, T *AObject) { CmdInsert(ACmd, static_cast<TObject *>(AObject)); }
   template <typename T>
   void CmdInsert(TKDNCommand, T) = delete;
   // kdcInsertTableAtCaret: AA columns and AB rows, style "TableGrid", the caret in the first cell.
@@ -252,9 +290,86 @@ class TKDNLogDocEditor : public TKDNLogDocument {
   // Formatting acts on the first selection (a word at the caret when it is empty).
   void CmdFormat(TKDNCommand ACmd);
   void CmdFormat(TKDNCommand ACmd, double AValue);
+  void CmdFormat(TKDNCommand ACmd, Integer AValue);
+  void CmdFormat(TKDNCommand ACmd, const String &AValue);
+  void CmdFormat(TKDNCommand ACmd, const char16_t *AValue) { CmdFormat(ACmd, String(AValue)); }
   // kdcFormatParaBulletNumbering: a numbering level (TKDNNumbering) becomes the list of the first
   // selection's paragraphs; other objects change nothing.
   void CmdFormat(TKDNCommand ACmd, TObject *AValue);
+  // ACHPX over LPP1 up to the character before LPP2, across the body's paragraphs.
+  void FormatRange(TKDNCHPX *ACHPX, TKDNLogPos *LPP1, TKDNLogPos *LPP2);
+  // Table commands on the caret's table (or ACell's); column widths and row heights in points.
+  void CmdTable(TKDNCommand ACmd);
+  void CmdTable(TKDNCommand ACmd, TKDNTableCell *ACell);
+  void CmdTable(TKDNCommand ACmd, Integer AIndex, double AValue);
+  // Graphic commands act on the selected graphic; nothing without one.
+  void CmdGraphic(TKDNCommand ACmd);
+  void CmdGraphic(TKDNCommand ACmd, bool AValue);
+  void CmdGraphic(TKDNCommand ACmd, Integer AValue);
+  void CmdGraphic(TKDNCommand ACmd, double AValue);
+  void CmdGraphic(TKDNCommand ACmd, double AOffsetX, double AOffsetY);
+  template <typename T>
+  void CmdGraphic(TKDNCommand, T) = delete;
+  // Page setup of the master section and the table-outline switch.
+  void CmdSetting(TKDNCommand ACmd, double AValue);
+  void CmdSetting(TKDNCommand ACmd, bool AValue);
+  template <typename T>
+  void CmdSetting(TKDNCommand, T) = delete;
+  double CmdSettingValFloat(TKDNCommand ACmd);
+  bool CmdSettingValBool(TKDNCommand ACmd);
+  // Tracking, stepping through, accepting and rejecting tracked changes.
+  void CmdRevision(TKDNCommand ACmd);
+  void CmdRevision(TKDNCommand ACmd, bool AValue);
+  template <typename T>
+  void CmdRevision(TKDNCommand, T) = delete;
+
+  // ---- the programming interface: appends act at the end of the body and leave the caret
+  TKDNLogPara *AppendPara();
+  TKDNLogPara *AppendPara(const String &AText);
+  void AppendPlainText(const String &AText);
+  void AppendFormattedText(const String &AText);
+  TKDNBookmark *AppendBookmark(const String &AName);
+  TKDNBookmark *AppendBookmark(const String &AName, const String &AText);
+  // A note at the end of the last paragraph; returns its empty note paragraph.
+  TKDNLogPara *AppendFootnote();
+  TKDNLogPara *AppendEndnote();
+  // RTF and HTML through the registered readers (a clear error when none is registered).
+  void AppendRichText(TStream *AStream);
+  void AppendRichText(const String &AFilename);
+  void AppendHTMLText(TStream *AStream);
+  void AppendHTMLText(const String &AFilename);
+  // Paragraphs appended afterwards join a bullet list, a decimal list, or no list.
+  void BeginBullet();
+  void BeginNumbering();
+  void EndBulletNumbering();
+  void ChangeNumberingLevel(Integer ALevel);
+  TKDNLogPara *GetOrAddLastPara();
+  // ---- the UI family: act at the caret (or append and move it), as typing would
+  void AppendParaUI();
+  void AppendTextUI(const String &AText);
+  void AppendTabUI();
+  TKDNGraphicPicture *AppendPictureUI(const String &AFilename);
+  void AppendGraphicUI(TKDNGraphicObj *AGraphic);
+  TKDNTable *AppendTableUI(Integer ACols, Integer ARows);
+  void InsertTextUI(const String &S, bool InCRLeft);
+  void InsertTabUI();
+  void InsertLineBreakUI();
+  void InsertPageBreakUI();
+  void InsertParaUI(const String &S);
+  // ---- bookmarks, lookup, format queries
+  TKDNBookmark *InsertBookmark(TKDNLogSelection *ASelection, const String &AName);
+  TKDNBookmark *InsertBookmark(TKDNLogPos *ALogPos, const String &AName);
+  TKDNBookmark *InsertBookmark(TKDNLogPos *ALogPos, const String &AName, const String &AText);
+  // The first table, depth first in document order, whose caption is ACaption; nil when none.
+  TKDNTable *FindTable(const String &ACaption);
+  // True when the selection (or the caret) has one value; AValue is the first run's value.
+  bool CmdFormatValue(TKDNCommand ACmd, bool &AValue);
+  bool CmdFormatValue(TKDNCommand ACmd, double &AValue);
+  bool CmdFormatValue(TKDNCommand ACmd, Integer &AValue);
+  bool CmdFormatValue(TKDNCommand ACmd, String &AValue);
+  // A new footnote (endnote) reference at the position, its note kept in document order; returns
+  // the note paragraph.
+  TKDNLogPara *InsertNote(TKDNLogPos *APos, bool AEndnote);
   void UpdateSelection(TKDNCommand ADirection);
   void ClearSelection();
   bool TestRestriction(TKDNCommand ACmd);
@@ -359,6 +474,14 @@ class TKDNLogDocEditor : public TKDNLogDocument {
   // The range of a character format: the first selection, or the caret's word when it is empty.
   bool FormatRangeOf(TKDNLogPos *APos1, TKDNLogPos *APos2);
   void SetChpxFloat(Integer AId, double AValue);
+  void SetChpxInteger(Integer AId, Integer AValue);
+  // Gives an empty body a paragraph and brings the caret to the end of the document.
+  void BeforeAppend();
+  // The graphic a graphic command acts on; nil when none is selected.
+  TKDNGraphicObj *CommandGraphic();
+  // Selects the tracked change the revision manager iterates to (ADirection: +1 next, -1
+  // previous, 0 whatever remains after an accept or reject).
+  void SelectRevision(Integer ADirection);
 };
 
 // ---------------------------------------------------------------------------------------------

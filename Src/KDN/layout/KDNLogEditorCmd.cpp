@@ -55,6 +55,18 @@ void TKDNLogDocEditor::Command(TKDNCommand ACmd) {
     case kdccFormat:
       CmdFormat(ACmd);
       break;
+    case kdccInsert:
+      CmdInsert(ACmd);
+      break;
+    case kdccTable:
+      CmdTable(ACmd);
+      break;
+    case kdccGraphic:
+      CmdGraphic(ACmd);
+      break;
+    case kdccRevision:
+      CmdRevision(ACmd);
+      break;
     default:
       break;
   }
@@ -64,6 +76,9 @@ void TKDNLogDocEditor::Command(TKDNCommand ACmd, const String &AString) {
   switch (CommandClass(ACmd)) {
     case kdccMove:
       CmdMove(ACmd, AString);
+      break;
+    case kdccSelect:
+      CmdSelect(ACmd, AString);
       break;
     case kdccInsert:
       CmdInsert(ACmd, AString);
@@ -81,6 +96,9 @@ void TKDNLogDocEditor::Command(TKDNCommand ACmd, TKDNLogPos *ALogPos) {
     case kdccSelect:
       CmdSelect(ACmd, ALogPos);
       break;
+    case kdccInsert:
+      CmdInsert(ACmd, static_cast<TObject *>(ALogPos));
+      break;
     default:
       break;
   }
@@ -94,6 +112,9 @@ void TKDNLogDocEditor::Command(TKDNCommand ACmd, TKDNLogSelection *ASelection) {
     case kdccDelete:
       CmdDelete(ACmd, ASelection);
       break;
+    case kdccInsert:
+      CmdInsert(ACmd, static_cast<TObject *>(ASelection));
+      break;
     default:
       break;
   }
@@ -105,6 +126,18 @@ void TKDNLogDocEditor::Command(TKDNCommand ACmd, Integer AVal) {
 
 void TKDNLogDocEditor::Command(TKDNCommand ACmd, Integer AVal1, Integer AVal2) {
   if (CommandClass(ACmd) == kdccInsert) CmdInsert(ACmd, AVal1, AVal2);
+}
+
+void TKDNLogDocEditor::Command(TKDNCommand ACmd, double AVal) {
+  if (CommandClass(ACmd) == kdccGraphic) CmdGraphic(ACmd, AVal);
+}
+
+void TKDNLogDocEditor::Command(TKDNCommand ACmd, TObject *AObject) {
+  if (CommandClass(ACmd) == kdccInsert) CmdInsert(ACmd, AObject);
+}
+
+void TKDNLogDocEditor::Command(TKDNCommand ACmd, const String &AString, TKDNLogPos *ALogPos) {
+  if (CommandClass(ACmd) == kdccInsert) CmdInsert(ACmd, AString, ALogPos);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -391,6 +424,25 @@ void TKDNLogDocEditor::CmdSelect(TKDNCommand ACmd, TKDNLogSelection *ASelection)
   CmdSelect(kdcSelectToPos, &LLast);
 }
 
+void TKDNLogDocEditor::CmdSelect(TKDNCommand ACmd, const String &AValue) {
+  if (ACmd != kdcSelectBookmark || FLogParas->Empty()) return;
+  TKDNBookmark *LMark = FBookmarks ? FBookmarks->Find(AValue) : nullptr;
+  if (!LMark) return;
+  CmdMove(kdcMoveBookmark, AValue);
+  auto *LSel = dynamic_cast<TKDNFieldSelectionImpl *>(LMark->Selection());
+  if (!LSel || !LSel->FFirstRun || LSel->FFirstRun->Position() == acrlpSingle || !LSel->FLastRun || !LSel->FLastPara)
+    return;
+  FSelections->DropAnchor();
+  TKDNLogPos LEnd;
+  if (LSel->FLastRun->Index() > 0)
+    LEnd.AssignEnd(LSel->FLastPara, LSel->FLastPara->Runs()->GetItems(LSel->FLastRun->Index() - 1));
+  else
+    LEnd.Assign(LSel->FLastPara, 1);
+  FCaretPos->MoveToPos(&LEnd);
+  FSelections->Update();
+  SetRepaint(true);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Control commands
 // ---------------------------------------------------------------------------------------------
@@ -405,6 +457,12 @@ void TKDNLogDocEditor::CmdControl(TKDNCommand ACmd) {
     case kdcControlNewPara:
       NewPara();
       break;
+    case kdcControlLineBreak:
+      InsertLineBreakUI();
+      break;
+    case kdcControlPageBreak:
+      InsertPageBreakUI();
+      break;
     case kdcControlSectionBreak:
       FSelections->InsertSectionBreak();
       break;
@@ -415,7 +473,7 @@ void TKDNLogDocEditor::CmdControl(TKDNCommand ACmd) {
       else if (LPara && LPara->Paras() && LPara->Paras()->Cell())
         CmdMove(ACmd == kdcControlTab ? kdcMoveCellNext : kdcMoveCellPrev);
       else
-        CmdInsert(kdcInsertAtCaret, String(u"\t"));
+        InsertTabUI();
       break;
     case kdcControlBullet:
       if (LPara) LPara->BeginBullet();
@@ -534,8 +592,12 @@ void TKDNLogDocEditor::DeleteSelection() {
     FSelections->Clear();
     return;
   }
-  TKDNLogParas *LList = FCaretPos->Para() ? FCaretPos->Para()->Paras() : FLogParas.get();
-  if (!LList) LList = FLogParas.get();
+  // The caret returns to the list both ends lie in; a selection reaching out of a table cell may
+  // free the cell with its list, so then the caret returns to the body by top-level index.
+  TKDNLogPara *LFirstPara = FSelections->First()->FirstPos()->Para();
+  TKDNLogPara *LLastPara = FSelections->Last()->LastPos()->Para();
+  const bool LOneList = LFirstPara && LLastPara && LFirstPara->Paras() == LLastPara->Paras() && LFirstPara->Paras();
+  TKDNLogParas *LList = LOneList ? LFirstPara->Paras() : FLogParas.get();
   FRevision->BeginUpdate();
   if (FDelTextEvent) FDelTextEvent(this);
   FCaretPos->Invalidate();
@@ -543,14 +605,14 @@ void TKDNLogDocEditor::DeleteSelection() {
   const bool LTracked = FRevision->TrackChanges();
   if (LTracked) {
     TKDNLogPos *LLast = FSelections->Last()->LastPos();
-    LIndex = LLast->Para() ? LLast->Para()->Index() : 0;
-    LCP = LLast->CharPos();
+    LIndex = LLast->Para() ? (LOneList ? LLast->Para()->Index() : LLast->Para()->RootIndex()) : 0;
+    LCP = LOneList ? LLast->CharPos() : 1;
     std::unique_ptr<TKDNRevisionData> LRec = MakeRevision(artDelete);
     FSelections->Delete(LRec.get());
   } else {
     TKDNLogPos *LFirst = FSelections->First()->FirstPos();
-    LIndex = LFirst->Para() ? LFirst->Para()->Index() : 0;
-    LCP = LFirst->CharPos();
+    LIndex = LFirst->Para() ? (LOneList ? LFirst->Para()->Index() : LFirst->Para()->RootIndex()) : 0;
+    LCP = LOneList ? LFirst->CharPos() : 1;
     FSelections->Delete(static_cast<TKDNRevisionData *>(nullptr));
   }
   FSelections->Clear();
@@ -591,26 +653,11 @@ void TKDNLogDocEditor::CmdDelete(TKDNCommand ACmd, TKDNLogSelection *ASelection)
 // Insertion at the caret
 // ---------------------------------------------------------------------------------------------
 
-void TKDNLogDocEditor::CmdInsert(TKDNCommand ACmd, const String &AText) {
-  if (ACmd != kdcInsertAtCaret || AText.empty()) return;
-  if (FSelections->HasSelection()) DeleteSelection();
-  if (!FCaretPos->Para()) FCaretPos->Reset(FirstPara());
-  TKDNLogPara *LPara = FCaretPos->Para();
-  if (!LPara) return;
-  const Integer LCP = FCaretPos->CharPos();
-  LPara->InsertText(AText, LCP);
-  if (FRevision->TrackChanges()) {
-    std::unique_ptr<TKDNRevisionData> LRec = MakeRevision(artInsert);
-    LPara->ApplyRevision(LRec.get(), LCP, LCP + Integer(AText.size()));
-  }
-  FCaretPos->MoveRelative(Integer(AText.size()));
-  SetDirty(true);
-  SetRepaint(true);
-  if (FInsTextEvent) FInsTextEvent(this);
-}
-
 void TKDNLogDocEditor::CmdInsert(TKDNCommand ACmd, Integer AA, Integer AB) {
   if (ACmd == kdcInsertTableAtCaret && AA >= 1 && AB >= 1) {
+    // The caret's paragraph may go (an empty last one is replaced): no selection may keep it.
+    ClearSelection();
+    FSelections->Clear();
     if (!FCaretPos->Para()) FCaretPos->Reset(FirstPara());
     TKDNLogPara *LPara = FCaretPos->Para();
     const double LWidth = Width();
@@ -666,11 +713,44 @@ constexpr double KMaxValue = 300000;
 
 }  // namespace
 
+namespace {
+
+// The body's range formatting walks top-level items by index: ends inside tables are pulled out
+// to the nearest top-level paragraph within the range (a table between is formatted whole).
+// False when no top-level paragraph is left between them.
+bool PullToBody(TKDNLogParas *ABody, TKDNLogPos *APos1, TKDNLogPos *APos2) {
+  TKDNLogPara *LPara1 = APos1->Para();
+  TKDNLogPara *LPara2 = APos2->Para();
+  if (!LPara1 || !LPara2) return false;
+  if (LPara1->Paras() == LPara2->Paras()) return true;
+  if (LPara1->Paras() != ABody) {
+    TKDNLogPara *LNext = nullptr;
+    for (int i = LPara1->RootIndex() + 1; i < ABody->Count() && !LNext; ++i)
+      LNext = dynamic_cast<TKDNLogPara *>(ABody->Items(i));
+    if (!LNext) return false;
+    APos1->Assign(LNext, 1);
+  }
+  if (LPara2->Paras() != ABody) {
+    TKDNLogPara *LPrev = nullptr;
+    for (int i = LPara2->RootIndex() - 1; i >= 0 && !LPrev; --i) LPrev = dynamic_cast<TKDNLogPara *>(ABody->Items(i));
+    if (!LPrev) return false;
+    APos2->Assign(LPrev, 1);
+    APos2->MoveEndOfPara();
+  }
+  return APos1->Para()->Index() <= APos2->Para()->Index();
+}
+
+}  // namespace
+
 bool TKDNLogDocEditor::FormatRangeOf(TKDNLogPos *APos1, TKDNLogPos *APos2) {
   if (!FSelections->HasSelection()) FSelections->SetToCaret();
   TKDNLogSelection *LSel = FSelections->First();
   APos1->Assign(LSel->FirstPos());
   APos2->Assign(LSel->LastPos());
+  if (!PullToBody(FLogParas.get(), APos1, APos2)) {
+    APos1->Clear();
+    return false;
+  }
   if (!APos1->Para()) return false;
   Integer LCP1 = 0, LCP2 = 0;
   if (LSel->IsEmpty() && APos1->Para()->WordAtPos(APos1->CharPos(), LCP1, LCP2)) {
@@ -688,7 +768,7 @@ void TKDNLogDocEditor::SetChpxFloat(Integer AId, double AValue) {
   if (!LPos1.Para()) return;
   TKDNCHPX LCHPX(GetMasterCHP());
   LCHPX.AddFloat(AId, AValue);
-  FLogParas->FormatRange(&LCHPX, &LPos1, &LPos2);
+  LPos1.Para()->Paras()->FormatRange(&LCHPX, &LPos1, &LPos2);
   SetDirty(true);
 }
 
@@ -716,11 +796,48 @@ void TKDNLogDocEditor::CmdFormat(TKDNCommand ACmd) {
                                                          : kdciStrikeThrough;
       TKDNLogPos LPos1, LPos2;
       const bool LWord = FormatRangeOf(&LPos1, &LPos2);
-      FLogParas->ToggleFormat(LId, &LPos1, &LPos2);
+      // Both ends lie in one list (a table cell's, or the body's).
+      if (LPos1.Para()) LPos1.Para()->Paras()->ToggleFormat(LId, &LPos1, &LPos2);
       if (LWord) FSelections->Clear();
       SetDirty(true);
       break;
     }
+    case kdcFormatCHPX: {
+      TKDNLogPos LPos1, LPos2;
+      LPos1.Assign(LSel->FirstPos());
+      LPos2.Assign(LSel->LastPos());
+      if (PullToBody(FLogParas.get(), &LPos1, &LPos2))
+        LPos1.Para()->Paras()->FormatRange(GetTempCHPX(), &LPos1, &LPos2);
+      SetDirty(true);
+      break;
+    }
+    case kdcFormatSubscript:
+    case kdcFormatSuperscript: {
+      // The caret's script decides: the same script again goes back to normal.
+      const Integer LScript = ACmd == kdcFormatSubscript ? 1 : 2;
+      TKDNCHPX *LAt = LPara->CHPXAtPos(FCaretPos->CharPos());
+      const bool LIsSet = LAt && LAt->GetChpxAsInteger(kdciSubSuperscript) == LScript;
+      SetChpxInteger(kdciSubSuperscript, LIsSet ? 0 : LScript);
+      break;
+    }
+    case kdcFormatParaLeft:
+    case kdcFormatParaCenter:
+    case kdcFormatParaRight:
+    case kdcFormatParaJustify: {
+      TKDNPAPX LPAPX(GetMasterPAP());
+      LPAPX.AddInteger(kdpiAlignment, ACmd - kdcFormatParaLeft);
+      FLogParas->ApplyParaFormat(&LPAPX, LSel->FirstPos()->Para(), LSel->LastPos()->Para());
+      SetDirty(true);
+      break;
+    }
+    case kdcFormatParaMultilevelLevelInc:
+      FSelections->IncMultilevelListLevel();
+      FDirty = true;
+      break;
+    case kdcFormatParaMultilevelLevelDec:
+      FSelections->DecMultilevelListLevel();
+      FDirty = true;
+      break;
     case kdcFormatDecFont:
     case kdcFormatIncFont: {
       TKDNCHPX *LAt = FCaretPos->GetCHPX();

@@ -453,10 +453,54 @@ double TKDNPaginatorDoc::NotesHeightOf(TKDNLogPara *APara, TKDNPhyRow *ARow, std
   return h;
 }
 
+namespace {
+
+// The paragraph a page starting with this item begins with (a table's first cell paragraph).
+TKDNLogPara *FirstParaOf(TKDNLogParaItem *AItem) {
+  for (int guard = 0; AItem && guard < 64; ++guard) {
+    if (AItem->Type_() == alptPara) return static_cast<TKDNLogPara *>(AItem);
+    auto *table = static_cast<TKDNTable *>(AItem);
+    if (table->Count() == 0 || table->GetRows(0)->Count() == 0) return nullptr;
+    TKDNLogParas *cell = table->GetRows(0)->GetCells(0)->Paras();
+    AItem = cell->Count() ? cell->Items(0) : nullptr;
+  }
+  return nullptr;
+}
+
+// Whether the section that follows the paragraph ending a section starts on a new page. How a
+// section starts is kept with the section itself: the next paragraph ending one, or the
+// document's own (last) section. An unknown start is the formats' default, a new page.
+bool SectionBreaksPage(TKDNLogParas *AParas, int AIndex, TKDNLogDocEditor *ADoc) {
+  TKDNSEP *next = nullptr;
+  for (int i = AIndex + 1; !next && i < AParas->Count(); ++i)
+    if (AParas->Items(i)->Type_() == alptPara) next = static_cast<TKDNLogPara *>(AParas->Items(i))->SEP();
+  if (!next) next = ADoc->SEP();
+  return !next || (next->FType != astContinous && next->FType != astNextColumn);
+}
+
+}  // namespace
+
 bool TKDNPaginatorDoc::DoParasHeight(TKDNPhyPage *&APage, TKDNLogParas *AParas, double &AY, double &AX) {
   bool started = false;
+  // Sections start pages only in the body of the main document.
+  const bool sections = FDoc == FMainDoc && FDoc->Type_() == aldtMain && AParas == FDoc->Paras();
+  bool sectionBreak = false;
   for (int i = 0; i < AParas->Count(); ++i) {
     TKDNLogParaItem *item = AParas->Items(i);
+    if (sectionBreak && APage->Rows()->Count() > 0)
+      if (TKDNLogPara *first = FirstParaOf(item)) {
+        NewPage(APage, first, AY);
+        started = true;
+      }
+    sectionBreak = sections && item->Type_() == alptPara && static_cast<TKDNLogPara *>(item)->SEP() &&
+                   SectionBreaksPage(AParas, i, FDoc);
+    // A paragraph kept with the next one (and the chain of such paragraphs it begins) moves to a
+    // new page with the first row of what follows when they would not end on this page together.
+    if (FDoc->Type_() == aldtMain && AParas == FDoc->Paras() && APage->Rows()->Count() > 0 &&
+        !KeptChainFits(APage, AParas, i, AY)) {
+      NewPage(APage, static_cast<TKDNLogPara *>(item), AY);
+      started = true;
+    }
     if (item->Type_() == alptTable) {
       auto *table = static_cast<TKDNTable *>(item);
       double x = AX + FGDI->PtToPixXF(table->TAPX() ? table->TAPX()->GetIndent() : 0);
@@ -467,6 +511,39 @@ bool TKDNPaginatorDoc::DoParasHeight(TKDNPhyPage *&APage, TKDNLogParas *AParas, 
     }
   }
   return started;
+}
+
+bool TKDNPaginatorDoc::KeptChainFits(TKDNPhyPage *APage, TKDNLogParas *AParas, int AIndex, double AY) {
+  // A chain is judged once, at its first paragraph.
+  if (AIndex > 0 && AParas->Items(AIndex - 1)->Type_() == alptPara) {
+    auto *prev = static_cast<TKDNLogPara *>(AParas->Items(AIndex - 1));
+    if (prev->PAPX() && prev->PAPX()->GetKeepNext()) return true;
+  }
+  double y = AY;
+  int i = AIndex;
+  for (; i < AParas->Count(); ++i) {
+    TKDNLogParaItem *item = AParas->Items(i);
+    if (item->Type_() != alptPara) break;
+    auto *para = static_cast<TKDNLogPara *>(item);
+    if (!para->PAPX() || !para->PAPX()->GetKeepNext()) break;
+    TKDNPhyRows *rows = para->Rows();
+    for (int r = 0; r < rows->Count(); ++r) {
+      TKDNPhyRow *row = rows->Items(r);
+      if (r > 0 && rows->Items(r - 1)->IsPageBreak()) return true;  // a break ends the chain's page anyway
+      y += KDNRowAdvance(row, rows->ParaData(), FGDI);
+    }
+    if (rows->Count() > 0) y += ParaSpacing(para, y);
+  }
+  if (i == AIndex || i >= AParas->Count()) return true;  // nothing kept, or nothing follows
+  // The first row of what follows: a paragraph's own, or a table's first cell's.
+  TKDNLogPara *next = FirstParaOf(AParas->Items(i));
+  if (next && next->Rows()->Count() > 0) {
+    TKDNPhyRow *row = next->Rows()->Items(0);
+    y += row->FAscent + row->FDescent;
+  }
+  const double body = BodyHeight(APage);
+  // A chain taller than a whole page is not moved: it could not be kept on any page.
+  return y <= body || y - AY > body;
 }
 
 bool TKDNPaginatorDoc::DoParaHeight(TKDNPhyPage *&APage, TKDNLogPara *APara, double &AY, double &AX) {

@@ -89,6 +89,9 @@ class TKDNPaginatorDoc : public TObject {
   // Closes the current page and goes on at the next (a new one at the end of the list of the
   // document being laid out).
   void NewPage(TKDNPhyPage *&APage, TKDNLogPara *APara, double &AY);
+  // Whether the paragraphs kept with the next one from AIndex on, and the first row after them,
+  // fit on the page below AY.
+  bool KeptChainFits(TKDNPhyPage *APage, TKDNLogParas *AParas, int AIndex, double AY);
   // Height left for body text on the page.
   double BodyHeight(TKDNPhyPage *APage) const;
   // Attaches the notes referenced in ARow to the page; false when they do not fit below AY.

@@ -135,11 +135,12 @@ void TKDNTextRender::RenderBox(TKDNGraphicRotate *AGr, double AX1, double AY1, d
     v = (H - C - Bm) / 2;
   else if (tb->FVertAlign == atbvaBottom)
     v = H - C - Bm;
+  // The box clips on its own: the page's clipping ends here and begins again after the box.
+  if (FClipping) FGDI->EndClip();
   {
     TKDNTextRender nested(FGDI, FTextPrint->DOP(), FSysOptions);
     nested.Render(doc, APaintX, page->FAbsCY1 + v, page->FAbsCY2 + v, page);
   }
-  // The box's clipping ended with it: the rest of this page is clipped to the page again.
   if (FClipping) FGDI->BeginClip(FPage->FAbsX1, FPage->FAbsY1, FPage->FAbsX2, FPage->FAbsY2);
 }
 

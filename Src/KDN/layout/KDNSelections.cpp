@@ -4,12 +4,15 @@
 
 #include "layout/KDNLogEditor.h"
 #include "layout/KDNLogPhyPosition.h"
+#include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNFields.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogPos.h"
+#include "model/KDNLogTable.h"
+#include "model/KDNRevision.h"
 #include "rtl/SysUtils.h"
 
 namespace kdn {
@@ -105,6 +108,189 @@ void TKDNSelections::Normalize() {
 void TKDNSelections::Update() {
   Normalize();
   if (Count() > 0 && Last()->IsEmpty()) Delete(Count() - 1);
+  if (FAnchor->Para()) CheckForCells();
+}
+
+void TKDNSelections::UpdateFromRevision(bool ACaretLast) {
+  TKDNRevision *LRevision = FDoc ? FDoc->Revision() : nullptr;
+  TKDNRevisionRange *LRange = LRevision ? LRevision->IterRange() : nullptr;
+  if (!LRange || !LRange->Para1() || !LRange->Para2()) return;
+  if (Count() != 1) {
+    Clear();
+    Add();
+  }
+  TKDNLogPos LFirst, LLast;
+  LFirst.Assign(LRange->Para1(), LRange->CR1());
+  LLast.AssignEnd(LRange->Para2(), LRange->CR2());
+  FAnchor->Assign(ACaretLast ? &LFirst : &LLast);
+  if (!FCaretPos->Para()) FCaretPos->Reset(LFirst.Para());
+  FCaretPos->MoveToPos(ACaretLast ? &LLast : &LFirst);
+  FStatus = assUpdating;
+  Normalize();
+  if (FAnchor->Para()) CheckForCells();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Table cells
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr Integer KLastRow = 2147483647;
+
+TKDNTable *TableOfCell(TKDNTableCell *ACell) {
+  return ACell && ACell->Row() ? ACell->Row()->Table() : nullptr;
+}
+
+Integer RowOf(TKDNTableCell *ACell) {
+  return ACell && ACell->Row() ? ACell->Row()->Index() : 0;
+}
+
+// The cell of a table's row, pulled into the table's rows and the row's cells.
+TKDNTableCell *CellAt(TKDNTable *ATable, Integer ACol, Integer ARow) {
+  if (!ATable || ATable->Count() == 0) return nullptr;
+  TKDNTableRow *LRow = ATable->GetRows(std::clamp<Integer>(ARow, 0, ATable->Count() - 1));
+  if (!LRow || LRow->Count() == 0) return nullptr;
+  return LRow->GetCells(std::clamp<Integer>(ACol, 0, LRow->Count() - 1));
+}
+
+}  // namespace
+
+TKDNTableCell *TKDNSelections::CaretCell() const {
+  TKDNLogPara *LPara = FCaretPos ? FCaretPos->Para() : nullptr;
+  return LPara ? LPara->Cell() : nullptr;
+}
+
+void TKDNSelections::FindHyperlinks(const String &AAddress) {
+  TKDNLogParas *LBody = FDoc->Paras();
+  for (int i = 0; i < LBody->Count(); ++i) {
+    auto *LPara = dynamic_cast<TKDNLogPara *>(LBody->Items(i));
+    if (!LPara) continue;
+    TKDNCharRuns *LRuns = LPara->Runs();
+    auto LLinkOf = [LRuns](int AIndex) -> TKDNHyperlink * {
+      auto *LRun = dynamic_cast<TKDNCharRunHyperlink *>(LRuns->GetItems(AIndex));
+      return LRun ? LRun->FHyperlink : nullptr;
+    };
+    for (int j = 0; j < LRuns->Count();) {
+      TKDNHyperlink *LLink = LLinkOf(j);
+      if (!LLink) {
+        ++j;
+        continue;
+      }
+      int k = j;
+      while (k + 1 < LRuns->Count() && LLinkOf(k + 1) == LLink) ++k;
+      if (AAddress.empty() || LLink->Address() == AAddress) {
+        TKDNLogSelection *LSel = TKDNLogSelections::Add();
+        LSel->FirstPos()->Assign(LPara, LRuns->GetItems(j));
+        LSel->LastPos()->AssignEnd(LPara, LRuns->GetItems(k));
+      }
+      j = k + 1;
+    }
+  }
+}
+
+void TKDNSelections::CheckForCells() {
+  if (!FAnchor->Para() || !FCaretPos->Para()) return;
+  TKDNPosCompareData LData;
+  const Integer LCmp = FAnchor->Compare(FCaretPos, &LData);
+  auto LLeaveCellMode = [&] {
+    FAnchorCell = nullptr;
+    FCaretPos->SetCell(nullptr);
+  };
+  switch (LData.CompareRes) {
+    case apcrParaInSameParas: {
+      TKDNLogPara *LA = FAnchor->Para();
+      TKDNLogPara *LC = FCaretPos->Para();
+      if (LA->Paras() == LC->Paras() && LA->Paras()) {
+        const int LFrom = std::min(LA->Index(), LC->Index());
+        const int LTo = std::max(LA->Index(), LC->Index());
+        for (int i = LFrom; i <= LTo; ++i)
+          if (auto *LTable = dynamic_cast<TKDNTable *>(LA->Paras()->Items(i))) LTable->Select(true);
+      }
+      LLeaveCellMode();
+      break;
+    }
+    case apcrRootParasAndTable:
+      if (!FAnchorCell && LData.Cell1) {
+        FCaretPos->SetCell(LData.Cell1);
+        FAnchorCell = CellAt(TableOfCell(LData.Cell1), 0, 0);
+        if (TKDNTable *LTable = TableOfCell(LData.Cell1)) LTable->Select(0, RowOf(LData.Cell1));
+      }
+      break;
+    case apcrTableAndRootPara:
+      if (!FAnchorCell && LData.Cell1) {
+        FCaretPos->SetCell(LData.Cell1);
+        FAnchorCell = LData.Cell1;
+        if (TKDNTable *LTable = TableOfCell(FAnchorCell)) LTable->Select(RowOf(FAnchorCell), LCmp <= 0 ? 0 : KLastRow);
+      }
+      break;
+    case apcrCellAndParaInSameCell:
+      if (TKDNTable *LTable = TableOfCell(LData.Cell2)) {
+        const bool LBefore = LData.ParaItem1 && LData.ParaItem2 && LData.ParaItem1->Index() < LData.ParaItem2->Index();
+        if (LBefore)
+          LTable->Select(0, RowOf(LData.Cell2));
+        else
+          LTable->Select(RowOf(LData.Cell2), KLastRow);
+      }
+      LLeaveCellMode();
+      break;
+    case apcrParaAndCellInSameCell:
+      if (TKDNTable *LTable = TableOfCell(LData.Cell2)) LTable->Select(0, RowOf(LData.Cell2));
+      FCaretPos->SetCell(LData.Cell2);
+      FAnchorCell = nullptr;
+      break;
+    case apcrDifferentCells:
+      if (!FAnchorCell) {
+        FCaretPos->SetCell(LData.Cell1);
+        FAnchorCell = LData.Cell2;
+      }
+      if (TKDNTable *LTable = TableOfCell(FAnchorCell); LTable && FCaretPos->Cell())
+        LTable->Select(FAnchorCell->Index(), RowOf(FAnchorCell), FCaretPos->Cell()->Index(), RowOf(FCaretPos->Cell()));
+      break;
+    case apcrDifferentTables: {
+      auto *LTable1 = dynamic_cast<TKDNTable *>(LData.ParaItem1);
+      auto *LTable2 = dynamic_cast<TKDNTable *>(LData.ParaItem2);
+      if (LCmp <= 0) {
+        if (LTable2) LTable2->Select(RowOf(LData.Cell2), 0);
+        if (LTable1) LTable1->Select(RowOf(LData.Cell1), KLastRow);
+      } else {
+        if (LTable2) LTable2->Select(RowOf(LData.Cell2), KLastRow);
+        if (LTable1) LTable1->Select(RowOf(LData.Cell1), 0);
+      }
+      LLeaveCellMode();
+      break;
+    }
+  }
+}
+
+void TKDNSelections::TableSelect(TKDNTable *ATable, Integer ACol1, Integer ARow1, Integer ACol2, Integer ARow2) {
+  TKDNTableCell *LCell1 = CellAt(ATable, ACol1, ARow1);
+  TKDNTableCell *LCell2 = CellAt(ATable, ACol2, ARow2);
+  if (!LCell1 || !LCell2 || !LCell1->Paras()->First() || !LCell2->Paras()->First()) return;
+  FAnchor->Assign(LCell1->Paras()->First(), 1);
+  TKDNLogPos LTarget;
+  LTarget.Assign(LCell2->Paras()->First(), 1);
+  if (!FCaretPos->Para()) FCaretPos->Reset(LTarget.Para());
+  FCaretPos->MoveToPos(&LTarget);
+  FStatus = assUpdating;
+  Update();
+}
+
+void TKDNSelections::TableSelect(Integer ACol1, Integer ARow1, Integer ACol2, Integer ARow2) {
+  if (TKDNTable *LTable = TableOfCell(CaretCell())) TableSelect(LTable, ACol1, ARow1, ACol2, ARow2);
+}
+
+bool TKDNSelections::TableSelect(Integer ATableN) {
+  TKDNLogParas *LBody = FDoc->Paras();
+  Integer LN = 0;
+  for (int i = 0; i < LBody->Count(); ++i) {
+    auto *LTable = dynamic_cast<TKDNTable *>(LBody->Items(i));
+    if (!LTable) continue;
+    if (LN++ != ATableN) continue;
+    TableSelect(LTable, 0, 0, 0, 0);
+    return true;
+  }
+  return false;
 }
 
 void TKDNSelections::Clear() {
@@ -369,6 +555,93 @@ void TKDNSelections::InsertSectionBreak() {
   if (LSEP->FType != astContinous) LSEP->FType = astContinous;
   // Through SetDirty so that a sub-document's change reaches its parent.
   FDoc->SetDirty(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Table editing
+// ---------------------------------------------------------------------------------------------
+
+void TKDNSelections::TableInsertCol(TKDNTableCell *ACell, bool ALeft) {
+  if (TKDNTable *LTable = TableOfCell(ACell)) LTable->InsertCol(ACell, ALeft);
+}
+
+void TKDNSelections::TableInsertCol(bool ALeft) {
+  TKDNTableCell *LCell = CaretCell();
+  TKDNTable *LTable = TableOfCell(LCell);
+  if (!LTable) return;
+  LTable->InsertCol(LCell, ALeft);
+  // The caret goes into the new column, which is selected whole.
+  if (ALeft)
+    FCaretPos->MoveCellPrev();
+  else
+    FCaretPos->MoveCellNext();
+  if (TKDNTableCell *LNew = CaretCell(); LNew && TableOfCell(LNew) == LTable)
+    TableSelect(LTable, LNew->Index(), 0, LNew->Index(), KLastRow);
+}
+
+void TKDNSelections::TableInsertRow(TKDNTableCell *ACell, bool AAbove) {
+  if (TKDNTable *LTable = TableOfCell(ACell)) LTable->InsertRow(ACell, AAbove);
+}
+
+void TKDNSelections::TableInsertRow(bool AAbove) {
+  TableInsertRow(CaretCell(), AAbove);
+}
+
+void TKDNSelections::TableDeleteCol(TKDNTableCell *ACell, bool AKeepTblSize) {
+  if (TKDNTable *LTable = TableOfCell(ACell)) LTable->DeleteCol(ACell, AKeepTblSize);
+}
+
+void TKDNSelections::TableDeleteCol(bool AKeepTblSize) {
+  TKDNTableCell *LCell = CaretCell();
+  TKDNTable *LTable = TableOfCell(LCell);
+  if (!LTable) return;
+  const Integer LCol = LCell->Index();
+  const Integer LRow = RowOf(LCell);
+  // The caret leaves the cell before it goes.
+  if (LCell->Row()->Count() > 1) {
+    if (LCol == LCell->Row()->Count() - 1)
+      FCaretPos->MoveCellPrev();
+    else
+      FCaretPos->MoveCellNext();
+  }
+  // A one-cell row leaves nowhere to go: the caret is put back by row and column afterwards.
+  if (FCaretPos->Para() && FCaretPos->Para()->Cell() == LCell) FCaretPos->Clear();
+  LTable->DeleteCol(LCell, AKeepTblSize);
+  Clear();
+  FCaretPos->MoveCell(LTable, LCol, LRow);
+}
+
+void TKDNSelections::TableDeleteRow(TKDNTableCell *ACell) {
+  if (TKDNTable *LTable = TableOfCell(ACell)) LTable->DeleteRow(ACell);
+}
+
+void TKDNSelections::TableDeleteRow() {
+  TKDNTableCell *LCell = CaretCell();
+  TKDNTable *LTable = TableOfCell(LCell);
+  if (!LTable) return;
+  const Integer LCol = LCell->Index();
+  const Integer LRow = RowOf(LCell);
+  TKDNTableCell *LAnchorCell = FAnchor->Para() ? FAnchor->Para()->Cell() : nullptr;
+  // The caret may stand in a row that goes: it is put back by row and column afterwards.
+  FCaretPos->Clear();
+  if (LAnchorCell && TableOfCell(LAnchorCell) == LTable) {
+    const Integer LFrom = std::min(RowOf(LAnchorCell), LRow);
+    const Integer LTo = std::max(RowOf(LAnchorCell), LRow);
+    for (Integer r = LTo; r >= LFrom; --r) LTable->DeleteRow(r);
+  } else {
+    LTable->DeleteRow(LRow);
+  }
+  Clear();
+  FCaretPos->MoveCell(LTable, LCol, LRow);
+}
+
+void TKDNSelections::TableColWidth(Integer ACol, double AWidth) {
+  if (TKDNTable *LTable = TableOfCell(CaretCell())) LTable->SetColWidth(ACol, AWidth);
+}
+
+void TKDNSelections::TableRowHeight(Integer ARow, double AHeight) {
+  TKDNTable *LTable = TableOfCell(CaretCell());
+  if (LTable && ARow >= 0 && ARow < LTable->Count()) LTable->GetRows(ARow)->FAHeight = AHeight;
 }
 
 }  // namespace kdn

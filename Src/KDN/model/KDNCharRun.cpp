@@ -581,6 +581,29 @@ void TKDNCharRunSimpleField::DeleteText() {
 
 // ---- Footnote ----
 
+namespace {
+
+String NoteNumberText(const TKDNFootnoteBaseItem *ANote) {
+  const Integer n = ANote->Index() + 1;
+  if (n <= 0) return IntToStr(n);
+  switch (ANote->FNumStyle) {
+    case anstUpperRoman:
+      return IntToRoman(n);
+    case anstLowerRoman:
+      return LowerCase(IntToRoman(n));
+    case anstUpperLetter:
+    case anstLowerLetter: {
+      const Char first = ANote->FNumStyle == anstUpperLetter ? u'A' : u'a';
+      return String(static_cast<size_t>(std::min<Integer>((n - 1) / 26 + 1, 1000)),
+                    static_cast<Char>(first + (n - 1) % 26));
+    }
+    default:
+      return IntToStr(n);
+  }
+}
+
+}  // namespace
+
 void TKDNFootnoteBaseItem::SetIndex(Integer AValue) {
   FIndex = AValue;
   if (FCharRun) FCharRun->UpdateNumber();
@@ -591,7 +614,7 @@ TKDNCharRunFootnote::TKDNCharRunFootnote(TKDNCharRuns *AParent) : TKDNCharRun(AP
 }
 
 String TKDNCharRunFootnote::GetText() const {
-  return FFootnote ? IntToStr(FFootnote->Index() + 1) : String(u"?");
+  return FFootnote ? NoteNumberText(FFootnote) : String(u"?");
 }
 
 void TKDNCharRunFootnote::SetFootnote(TKDNFootnoteBaseItem *AValue) {
@@ -602,7 +625,7 @@ void TKDNCharRunFootnote::SetFootnote(TKDNFootnoteBaseItem *AValue) {
 // The stored text is the shown number, so that a note number of two or more digits takes as many
 // positions as it shows.
 void TKDNCharRunFootnote::UpdateNumber() {
-  String number = FFootnote ? IntToStr(FFootnote->Index() + 1) : String(u"0");
+  String number = FFootnote ? NoteNumberText(FFootnote) : String(u"0");
   if (number == FText) return;
   const bool resync = number.size() != FText.size();
   FText = std::move(number);

@@ -42,6 +42,7 @@ class TKDNCharRunInstrText;
 enum TKDNCharRunBreakType : uint8_t;
 enum TKDNPictureType : uint8_t;
 enum TKDNRevisionType : uint8_t;
+enum TKDNNumberingStyleType : uint8_t;
 
 enum TKDNCharRunType : uint8_t {
   acrtText,
@@ -325,6 +326,8 @@ class TKDNFootnoteBaseItem : public TObject {
  public:
   TKDNCharRunFootnote *FCharRun = nullptr;
   Integer FFileId = 0;
+  // How the note's number shows: roman numbers or letters; any other kind shows decimals.
+  TKDNNumberingStyleType FNumStyle{};
 
   ~TKDNFootnoteBaseItem() override = default;
   Integer Index() const { return FIndex; }

@@ -127,7 +127,8 @@ void TKDNLogPos::MovePosPrev() {
 
 void TKDNLogPos::MoveEndOfPara() {
   FParaChanged = false;
-  if (FPara != nullptr) FCharPos = EndOfParaPos();
+  // A paragraph without runs (a new table cell's) has its one position at 1.
+  if (FPara != nullptr) FCharPos = std::max<Integer>(1, EndOfParaPos());
 }
 
 void TKDNLogPos::MoveBeginningOfPara() {

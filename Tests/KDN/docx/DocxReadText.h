@@ -1,6 +1,8 @@
 #pragma once
 // The text of a loaded document as the reader tests compare it: paragraphs end with a line
-// feed, a table gives its cells' paragraphs row by row, a tab is "\t", a break a line feed.
+// feed, a table gives its cells' paragraphs row by row, a tab is "\t", a break a line feed. List
+// labels, bullets and drop caps show as LibreOffice's text shows them, so that the corpus texts
+// compare.
 #include <algorithm>
 #include <array>
 #include <map>
@@ -18,7 +20,8 @@ namespace kdn::test {
 // The list counters of one text walk: per list, the count of each level.
 using ListCounters = std::map<const void *, std::array<int, 9>>;
 
-inline std::string NumberText(int AValue, TKDNNumberingStyleType AStyle) {
+inline std::string NumberText(int AValue, TKDNNumberingStyleType AStyle,
+                              TKDNNumberingStyleExType AStyleEx = anstxNone) {
   auto roman = [](int v) {
     static const std::pair<int, const char *> parts[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
                                                          {90, "xc"},  {50, "l"},   {40, "xl"}, {10, "x"},   {9, "ix"},
@@ -34,6 +37,8 @@ inline std::string NumberText(int AValue, TKDNNumberingStyleType AStyle) {
   };
   std::string t;
   switch (AStyle) {
+    case anstNone:
+      return "";
     case anstLowerRoman:
       return roman(AValue);
     case anstUpperRoman:
@@ -46,6 +51,16 @@ inline std::string NumberText(int AValue, TKDNNumberingStyleType AStyle) {
       t = letters(AValue);
       break;
     default:
+      if (AStyleEx == anstxDecimalZero) return (AValue >= 0 && AValue < 10 ? "0" : "") + std::to_string(AValue);
+      if (AStyleEx == anstxOrdinal) {
+        const int tens = AValue % 100, units = AValue % 10;
+        const char *suffix = tens >= 11 && tens <= 13 ? "th"
+                             : units == 1             ? "st"
+                             : units == 2             ? "nd"
+                             : units == 3             ? "rd"
+                                                      : "th";
+        return std::to_string(AValue) + suffix;
+      }
       return std::to_string(AValue);
   }
   for (char &c : t) c = static_cast<char>(c - 'a' + 'A');
@@ -66,14 +81,9 @@ inline TKDNNumbering *ParaNumbering(TKDNLogPara *APara) {
 inline std::string ListLabel(TKDNNumbering *ALevel, ListCounters &ACounters) {
   int level = std::clamp<int>(ALevel->FLevel, 0, 8);
   if (ALevel->FStyle == anstBullet) {
-    String t = ALevel->FText;
-    if (t.empty() || (t[0] >= 0xF000 && t[0] <= 0xF0FF) || t == u"o") {
-      static const char *const shown[] = {"\u2022", "\u25E6", "\u25AA"};
-      if (!t.empty() && t[0] == 0xF0B7) return shown[0];
-      if (!t.empty() && t[0] == 0xF0A7) return shown[2];
-      return shown[level % 3];
-    }
-    return StringToUTF8(t);
+    // LibreOffice's text shows every bullet, whatever its character or font, by its level.
+    static const char *const shown[] = {"\u2022", "\u25E6", "\u25AA"};
+    return shown[level % 3];
   }
   auto &counts = ACounters[ALevel->FNumList];
   if (counts[static_cast<size_t>(level)] == 0)
@@ -89,7 +99,7 @@ inline std::string ListLabel(TKDNNumbering *ALevel, ListCounters &ACounters) {
       int value = counts[static_cast<size_t>(l)];
       if (value == 0) value = 1;
       TKDNNumbering *lv = l < ALevel->FNumList->Count() ? ALevel->FNumList->GetItems(l) : nullptr;
-      out += NumberText(value, lv ? lv->FStyle : anstDecimal);
+      out += NumberText(value, lv ? lv->FStyle : anstDecimal, lv ? lv->FStyleEx : anstxNone);
       ++i;
     } else {
       out += StringToUTF8(String(1, t[i]));
@@ -107,7 +117,9 @@ inline void AppendDocText(TKDNLogParas *AParas, std::string &AText, ListCounters
         for (int c = 0; c < row->Count(); ++c) AppendDocText(row->GetCells(c)->Paras(), AText, ACounters);
       }
     } else if (auto *para = dynamic_cast<TKDNLogPara *>(item)) {
-      if (TKDNNumbering *level = ParaNumbering(para)) AText += ListLabel(level, ACounters) + " ";
+      // The label and a blank after it (for a tab too), or nothing when the level says so.
+      if (TKDNNumbering *level = ParaNumbering(para))
+        AText += ListLabel(level, ACounters) + (level->FSuffix == 2 ? "" : " ");
       for (int k = 0; k < para->Count(); ++k) {
         TKDNCharRun *run = para->GetItems(k);
         if (run->Type_() == acrtBreak)
@@ -119,7 +131,11 @@ inline void AppendDocText(TKDNLogParas *AParas, std::string &AText, ListCounters
         else if (run->Type_() == acrtFootnote || run->Type_() == acrtFootnoteRef)
           AText += StringToUTF8(run->GetText());
       }
-      AText += '\n';
+      // A drop cap (dropped or in the margin) is a framed paragraph of its own; LibreOffice's text
+      // shows it as the start of the paragraph it drops into.
+      const bool dropCap = para->Frame() && (para->Frame()->FDropCap == 1 || para->Frame()->FDropCap == 2) &&
+                           i + 1 < AParas->Count() && dynamic_cast<TKDNLogPara *>(AParas->GetItems(i + 1));
+      if (!dropCap) AText += '\n';
     }
   }
 }

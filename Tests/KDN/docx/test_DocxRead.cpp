@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNReadWriteZIP5.h"
+#include "docx/KDNWriteDOCX.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
@@ -47,6 +48,14 @@ TEST(DocxRead, BodyTextTable) {
   } cases[] = {
       {"two paragraphs", P(R_("One")) + P(R_("Two")), "One\nTwo\n"},
       {"runs join", P(R_("Hel") + R_("lo", "<w:b/>")), "Hello\n"},
+      {"blanks at the ends kept only when preserved",
+       P("<w:r><w:t> a\n</w:t></w:r><w:r><w:t xml:space=\"preserve\"> b </w:t></w:r><w:r><w:t>  </w:t></w:r>"),
+       "a b \n"},
+      {"drop caps start the paragraph they drop into; other frames stand alone",
+       P(R_("D"), "<w:framePr w:dropCap=\"drop\" w:lines=\"3\"/>") + P(R_("rop")) +
+           P(R_("M"), "<w:framePr w:dropCap=\"margin\"/>") + P(R_("argin")) +
+           P(R_("Framed"), "<w:framePr w:w=\"2000\" w:wrap=\"around\"/>") + P(R_("after")),
+       "Drop\nMargin\nFramed\nafter\n"},
       {"tab and break", P("<w:r><w:t>a</w:t><w:tab/><w:t>b</w:t><w:br/><w:t>c</w:t></w:r>"), "a\tb\nc\n"},
       {"complex field result",
        P(R_("x") + "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>" + "<w:r><w:instrText>PAGE</w:instrText></w:r>" +
@@ -435,4 +444,233 @@ TEST(DocxRead, AnchoredPictures) {
   ASSERT_NE(right, nullptr);
   EXPECT_EQ(right->FWrap, agow_ParaRight);
   EXPECT_EQ(right->FHorizPos, agohpRight);
+}
+
+// List labels as the text shows them: formats, several levels in one label, starts, instances that
+// override levels, levels given out of order, and "no list" over a style's list.
+TEST(DocxRead, ListLabelsTable) {
+  auto lvl = [](int AIlvl, const std::string &AFmt, const std::string &AText, const std::string &AMore = "") {
+    return "<w:lvl w:ilvl=\"" + std::to_string(AIlvl) + "\">" + AMore + "<w:numFmt w:val=\"" + AFmt +
+           "\"/><w:lvlText w:val=\"" + AText + "\"/></w:lvl>";
+  };
+  auto abs = [](int AId, const std::string &ALevels) {
+    return "<w:abstractNum w:abstractNumId=\"" + std::to_string(AId) + "\">" + ALevels + "</w:abstractNum>";
+  };
+  auto num = [](int AId, int AAbs, const std::string &AOverrides = "") {
+    return "<w:num w:numId=\"" + std::to_string(AId) + "\"><w:abstractNumId w:val=\"" + std::to_string(AAbs) + "\"/>" +
+           AOverrides + "</w:num>";
+  };
+  auto start = [](int ALevel, int AValue) {
+    return "<w:lvlOverride w:ilvl=\"" + std::to_string(ALevel) + "\"><w:startOverride w:val=\"" +
+           std::to_string(AValue) + "\"/></w:lvlOverride>";
+  };
+  auto item = [](const std::string &AText, int ANumId, int AIlvl = 0) {
+    return P(R_(AText), "<w:numPr><w:ilvl w:val=\"" + std::to_string(AIlvl) + "\"/><w:numId w:val=\"" +
+                            std::to_string(ANumId) + "\"/></w:numPr>");
+  };
+  const std::string symbol = "<w:rPr><w:rFonts w:ascii=\"Symbol\" w:hAnsi=\"Symbol\"/></w:rPr>";
+  struct Case {
+    const char *Name;
+    std::string Numbering;
+    std::string Body;
+    std::string Text;
+  } cases[] = {
+      {"formats",
+       abs(1, lvl(0, "upperRoman", "%1.") + lvl(1, "lowerLetter", "(%2)") + lvl(2, "decimalZero", "%3") +
+                  lvl(3, "ordinal", "%4")) +
+           num(1, 1),
+       item("a", 1) + item("b", 1) + item("c", 1, 1) + item("d", 1, 2) + item("e", 1, 3),
+       "I. a\nII. b\n(a) c\n01 d\n1st e\n"},
+      {"several levels in one label",
+       abs(1, lvl(0, "decimal", "%1.") + lvl(1, "decimal", "%1.%2.") + lvl(2, "lowerRoman", "%1.%2.%3")) + num(1, 1),
+       item("a", 1) + item("b", 1, 1) + item("c", 1, 1) + item("d", 1, 2) + item("e", 1),
+       "1. a\n1.1. b\n1.2. c\n1.2.i d\n2. e\n"},
+      {"suffixes",
+       abs(1, lvl(0, "decimal", "%1.", "<w:suff w:val=\"nothing\"/>") +
+                  lvl(1, "decimal", "(%2)", "<w:suff w:val=\"space\"/>")) +
+           num(1, 1),
+       item("a", 1) + item("b", 1, 1), "1.a\n(1) b\n"},
+      {"start value and a format without number",
+       abs(1, lvl(0, "decimal", "%1)", "<w:start w:val=\"4\"/>") + lvl(1, "none", "")) + num(1, 1),
+       item("a", 1) + item("b", 1) + item("c", 1, 1), "4) a\n5) b\n c\n"},
+      {"an instance with a new start restarts the list, the others go on from it",
+       abs(1, lvl(0, "decimal", "%1.")) + num(1, 1) + num(2, 1, start(0, 7)),
+       item("a", 1) + item("b", 2) + item("c", 2) + item("d", 1), "1. a\n7. b\n8. c\n9. d\n"},
+      {"an instance with a new start over a list of its own",
+       abs(1, lvl(0, "decimal", "%1.")) + abs(2, lvl(0, "decimal", "%1.")) + num(1, 1) + num(2, 2, start(0, 3)),
+       item("a", 1) + item("b", 2) + item("c", 1), "1. a\n3. b\n2. c\n"},
+      {"an instance redefining a level",
+       abs(1, lvl(0, "decimal", "%1.")) +
+           num(1, 1, "<w:lvlOverride w:ilvl=\"0\">" + lvl(0, "upperLetter", "%1)") + "</w:lvlOverride>"),
+       item("a", 1) + item("b", 1), "A) a\nB) b\n"},
+      {"levels given out of order", abs(1, lvl(1, "lowerLetter", "%2)") + lvl(0, "upperRoman", "%1.")) + num(1, 1),
+       item("a", 1) + item("b", 1, 1), "I. a\na) b\n"},
+      {"bullets show by level, whatever their character",
+       abs(1, "<w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"\xEF\x82\xB7\"/>" + symbol +
+                  "</w:lvl>" + lvl(1, "bullet", "o") + lvl(2, "bullet", "\xE2\x80\x93")) +
+           num(1, 1),
+       item("a", 1) + item("b", 1, 1) + item("c", 1, 2), "\xE2\x80\xA2 a\n\xE2\x97\xA6 b\n\xE2\x96\xAA c\n"},
+      {"no list, and a list that is not there", abs(1, lvl(0, "decimal", "%1.")) + num(1, 1),
+       item("a", 1) + item("b", 0) + item("c", 9) + item("d", 1), "1. a\nb\nc\n2. d\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Loaded doc(c.Body, Rel("rIdN", "numbering", "numbering.xml"),
+               {{"word/numbering.xml", "<w:numbering " + NS + ">" + c.Numbering + "</w:numbering>"}});
+    EXPECT_EQ(doc.Text(), c.Text);
+  }
+}
+
+// Items that are list items by their style alone go on counting in the list that an instance with
+// a new start restarted.
+TEST(DocxRead, StyleListItemsFollowARestart) {
+  const std::string numbering =
+      "<w:numbering " + NS +
+      "><w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"decimal\"/><w:lvlText "
+      "w:val=\"%1.\"/></w:lvl></w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num><w:num "
+      "w:numId=\"2\"><w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\"><w:startOverride "
+      "w:val=\"1\"/></w:lvlOverride></w:num></w:numbering>";
+  const std::string styles = "<w:styles " + NS +
+                             "><w:style w:type=\"paragraph\" w:styleId=\"ListNumber\"><w:name w:val=\"List "
+                             "Number\"/><w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr></w:pPr></w:style></w:styles>";
+  const std::string item = "<w:pStyle w:val=\"ListNumber\"/>";
+  Loaded doc(P(R_("a"), item) + P(R_("b"), item) + P(R_("Next")) +
+                 P(R_("c"), item + "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"2\"/></w:numPr>") +
+                 P(R_("d"), item) + P(R_("e"), item),
+             Rel("rIdN", "numbering", "numbering.xml") + Rel("rIdS", "styles", "styles.xml"),
+             {{"word/numbering.xml", numbering}, {"word/styles.xml", styles}});
+  EXPECT_EQ(doc.Text(), "1. a\n2. b\nNext\n1. c\n2. d\n3. e\n");
+}
+
+// A paragraph that names only a level takes that level of its style's list.
+TEST(DocxRead, LevelOfStyleList) {
+  const std::string numbering =
+      "<w:numbering " + NS +
+      "><w:abstractNum w:abstractNumId=\"4\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"decimal\"/><w:lvlText "
+      "w:val=\"%1.\"/></w:lvl><w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"lowerLetter\"/><w:lvlText "
+      "w:val=\"%1.%2\"/></w:lvl></w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId "
+      "w:val=\"4\"/></w:num></w:numbering>";
+  const std::string styles =
+      "<w:styles " + NS +
+      "><w:style w:type=\"paragraph\" w:styleId=\"L\"><w:pPr><w:numPr><w:numId "
+      "w:val=\"1\"/></w:numPr></w:pPr></w:style><w:style w:type=\"paragraph\" w:styleId=\"L2\"><w:basedOn "
+      "w:val=\"L\"/></w:style></w:styles>";
+  Loaded doc(P(R_("a"), "<w:pStyle w:val=\"L\"/>") +
+                 P(R_("b"), "<w:pStyle w:val=\"L2\"/><w:numPr><w:ilvl w:val=\"1\"/></w:numPr>") +
+                 P(R_("c"), "<w:numPr><w:ilvl w:val=\"1\"/></w:numPr>"),
+             Rel("rIdN", "numbering", "numbering.xml") + Rel("rIdS", "styles", "styles.xml"),
+             {{"word/numbering.xml", numbering}, {"word/styles.xml", styles}});
+  EXPECT_EQ(doc.Text(), "1. a\n1.a b\nc\n");
+}
+
+// Note numbers show in the format of the final section, else of the settings; without either,
+// footnotes count in decimals and endnotes in lower-case roman numbers.
+TEST(DocxRead, NoteNumberFormatsTable) {
+  auto notes = [](const char *AKind) {
+    const std::string k = AKind;
+    std::string part = "<w:" + k + "s " + NS + ">";
+    for (int id = 1; id <= 4; ++id)
+      part += "<w:" + k + " w:id=\"" + std::to_string(id) + "\"><w:p><w:r><w:" + k + "Ref/></w:r>" + R_("n") +
+              "</w:p></w:" + k + ">";
+    return part + "</w:" + k + "s>";
+  };
+  std::string refs;
+  for (int id = 1; id <= 4; ++id)
+    refs += "<w:r><w:footnoteReference w:id=\"" + std::to_string(id) + "\"/></w:r><w:r><w:endnoteReference w:id=\"" +
+            std::to_string(id) + "\"/></w:r>";
+  struct Case {
+    const char *Name;
+    std::string Settings;
+    std::string SectPr;
+    std::string Text;
+  } cases[] = {
+      {"defaults", "", "", "1i2ii3iii4iv"},
+      {"settings",
+       "<w:footnotePr><w:numFmt w:val=\"upperLetter\"/></w:footnotePr>"
+       "<w:endnotePr><w:numFmt w:val=\"decimal\"/></w:endnotePr>",
+       "", "A1B2C3D4"},
+      {"section over settings", "<w:footnotePr><w:numFmt w:val=\"upperLetter\"/></w:footnotePr>",
+       "<w:footnotePr><w:numFmt w:val=\"lowerLetter\"/></w:footnotePr>"
+       "<w:endnotePr><w:numFmt w:val=\"upperRoman\"/></w:endnotePr>",
+       "aIbIIcIIIdIV"},
+      {"formats without a kind of their own count in decimals", "",
+       "<w:footnotePr><w:numFmt w:val=\"chicago\"/></w:footnotePr>", "1i2ii3iii4iv"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Loaded doc(P(refs) + "<w:sectPr>" + c.SectPr + "</w:sectPr>",
+               Rel("rIdF", "footnotes", "footnotes.xml") + Rel("rIdE", "endnotes", "endnotes.xml") +
+                   Rel("rIdS", "settings", "settings.xml"),
+               {{"word/footnotes.xml", notes("footnote")},
+                {"word/endnotes.xml", notes("endnote")},
+                {"word/settings.xml", "<w:settings " + NS + ">" + c.Settings + "</w:settings>"}});
+    EXPECT_EQ(doc.Text(), c.Text + "\n");
+    // The mark inside the note shows the same number as its reference.
+    std::string marks;
+    for (TKDNLogDocEditor *sub : {doc.Doc.Footnotes(), doc.Doc.Endnotes()})
+      for (int i = 0; i < sub->Paras()->Count(); ++i)
+        marks += StringToUTF8(dynamic_cast<TKDNLogPara *>(sub->Paras()->GetItems(i))->GetItems(0)->GetText());
+    EXPECT_EQ(marks.size(), c.Text.size());
+  }
+}
+
+// In a right-to-left section the runs stay in the file's (logical) order, unmerged, through a load
+// and through a save and a second load.
+TEST(DocxRead, RightToLeftRunsKeepTheirOrder) {
+  const std::string alef = "\xD7\x90\xD7\x91", gimel = "\xD7\x92\xD7\x93";
+  const std::string body = P(R_(alef, "<w:b/><w:rtl/>") + R_(" 12 ", "<w:rtl/>") + R_(gimel, "<w:i/><w:rtl/>") +
+                             R_(gimel, "<w:i/><w:rtl/>")) +
+                           "<w:sectPr><w:bidi/></w:sectPr>";
+  auto runs = [](TKDNLogDocEditor &ADoc) {
+    std::vector<std::string> out;
+    auto *para = dynamic_cast<TKDNLogPara *>(ADoc.Paras()->GetItems(0));
+    for (int k = 0; k < para->Count(); ++k) out.push_back(StringToUTF8(para->GetItems(k)->RawText()));
+    return out;
+  };
+  const std::vector<std::string> want = {alef, " 12 ", gimel, gimel};
+  Loaded doc(body);
+  EXPECT_TRUE(doc.Doc.SEP()->FBiDi);
+  EXPECT_EQ(runs(doc.Doc), want);
+  ASSERT_NE(doc.Para(0)->GetItems(0)->CHPX(), nullptr);
+  EXPECT_TRUE(doc.Para(0)->GetItems(0)->CHPX()->GetBold());
+
+  TMemoryStream saved;
+  TKDNWriteDOCX(&doc.Doc).SaveToStream(&saved);
+  saved.SetPosition(0);
+  TKDNErrorManager errors;
+  TKDNLogDocEditor again(aldtMain, &errors, nullptr);
+  TKDNReadDOCX(&again).LoadFromStream(&saved);
+  EXPECT_TRUE(again.SEP()->FBiDi);
+  EXPECT_EQ(runs(again), want);
+
+  // Without the right-to-left section, runs of equal properties join.
+  Loaded ltr(P(R_("a", "<w:i/>") + R_("b", "<w:i/>")));
+  EXPECT_EQ(runs(ltr.Doc), std::vector<std::string>{"ab"});
+}
+
+// A level with a picture bullet gets the picture its numbering part relates; an unknown bullet id
+// gives none.
+TEST(DocxRead, PictureBullets) {
+  const std::string png = kdn::test::ReadFileBytes(kdn::test::DataFile("images/rgb.png"));
+  const std::string numbering =
+      "<w:numbering " + NS +
+      " xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\">"
+      "<w:numPicBullet w:numPicBulletId=\"3\"><w:pict><v:shape id=\"b\" style=\"width:9pt;height:9pt\" "
+      "o:bullet=\"t\"><v:imagedata r:id=\"rIdB\" o:title=\"\"/></v:shape></w:pict></w:numPicBullet>"
+      "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"bullet\"/><w:lvlText "
+      "w:val=\"\xEF\x82\xB7\"/><w:lvlPicBulletId w:val=\"3\"/></w:lvl><w:lvl w:ilvl=\"1\"><w:numFmt "
+      "w:val=\"bullet\"/><w:lvlText w:val=\"o\"/><w:lvlPicBulletId w:val=\"9\"/></w:lvl></w:abstractNum>"
+      "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num></w:numbering>";
+  Loaded doc(P(R_("a"), "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>"),
+             Rel("rIdN", "numbering", "numbering.xml"),
+             {{"word/numbering.xml", numbering},
+              {"word/_rels/numbering.xml.rels", Rels(Rel("rIdB", "image", "media/bullet.png"))},
+              {"word/media/bullet.png", png}});
+  TKDNNumbering *level = doc.Para(0)->PAPX()->GetNumbering();
+  ASSERT_NE(level, nullptr);
+  ASSERT_NE(level->FPicture, nullptr);
+  EXPECT_EQ(level->FStyle, anstBullet);
+  TKDNNumbering *second = doc.Doc.Numberings()->Find(0, 1);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->FPicture, nullptr);
 }

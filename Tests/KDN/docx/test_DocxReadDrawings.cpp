@@ -450,7 +450,7 @@ TEST(DocxReadDrawings, FramesAndRunFormatChanges) {
              P(R_("plain")) +
              P("<w:r><w:rPr><w:b/><w:rPrChange w:id=\"9\" w:author=\"Ann\" w:date=\"2020-01-02T03:04:05Z\">"
                "<w:rPr><w:i/><w:sz w:val=\"30\"/></w:rPr></w:rPrChange></w:rPr><w:t>changed</w:t></w:r>"));
-  EXPECT_EQ(doc.Text(), "Drop\nplain\nchanged\n");
+  EXPECT_EQ(doc.Text(), "Dropplain\nchanged\n");  // the drop cap starts the paragraph it drops into
   TKDNParaFrame *frame = doc.Para(0)->Frame();
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->FDropCap, wml::stdcDrop);

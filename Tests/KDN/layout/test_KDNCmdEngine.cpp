@@ -48,14 +48,29 @@ template <typename T>
 constexpr bool CmdInsertTakes = requires(TKDNLogDocEditor &d, T v) {
   d.CmdInsert(kdcInsertAtCaret, v);
 };
+template <typename T>
+constexpr bool CmdGraphicTakes = requires(TKDNLogDocEditor &d, T v) {
+  d.CmdGraphic(kdcGraphicWidth, v);
+};
 static_assert(!CommandTakes<bool>);
-static_assert(!CommandTakes<double>);
-static_assert(!CommandTakes<TKDNLogDocEditor *>);
+static_assert(!CommandTakes<float>);
+static_assert(!CommandTakes<long>);
+static_assert(!CommandTakes<void *>);
+static_assert(!CommandTakes<std::nullptr_t>);
 static_assert(!CmdInsertTakes<char>);
 static_assert(!CmdInsertTakes<bool>);
+static_assert(!CmdInsertTakes<void *>);
+static_assert(!CmdGraphicTakes<float>);
+static_assert(!CmdGraphicTakes<long>);
+static_assert(!CmdGraphicTakes<const char16_t *>);
+static_assert(CmdGraphicTakes<bool> && CmdGraphicTakes<Integer> && CmdGraphicTakes<double>);
 static_assert(CommandTakes<Integer>);
+static_assert(CommandTakes<double>);
 static_assert(CommandTakes<const char16_t *>);
 static_assert(CommandTakes<TKDNLogPos *>);
+// Any object (a picture stream, a bitmap canvas) reaches the insert family as itself.
+static_assert(CommandTakes<TKDNLogDocEditor *>);
+static_assert(CmdInsertTakes<TKDNLogDocEditor *>);
 
 TEST_F(CmdEngineTest, CommandTable) {
   const struct {

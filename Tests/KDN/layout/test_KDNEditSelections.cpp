@@ -132,5 +132,22 @@ TEST_F(SelectionsTest, SectionBreakMakesTheSectionContinuousAndMarksDirtyThrough
   EXPECT_TRUE(Doc->Dirty());
 }
 
+TEST_F(SelectionsTest, FindHyperlinksSelectsEachLinkOfTheAddress) {
+  SetText(u"x");
+  Para(0)->AppendHyperlink(u"http://a.example", u"first");
+  Para(0)->AppendPlainText(u" and ");
+  Para(0)->AppendHyperlink(u"http://b.example", u"second");
+  TKDNSelections *sel = Doc->Selections();
+  sel->FindHyperlinks(u"http://b.example");
+  ASSERT_EQ(sel->Count(), 1);
+  EXPECT_EQ(test::U8(sel->First()->GetPlainText()), "second");
+  sel->Clear();
+  sel->FindHyperlinks(String());
+  EXPECT_EQ(sel->Count(), 2);
+  sel->Clear();
+  sel->FindHyperlinks(u"http://none.example");
+  EXPECT_EQ(sel->Count(), 0);
+}
+
 }  // namespace
 }  // namespace kdn

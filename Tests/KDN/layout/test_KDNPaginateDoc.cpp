@@ -130,6 +130,61 @@ TEST_F(DocTest, PageBreaksWhereverTheyStand) {
   EXPECT_EQ(PagesText()[1].substr(PagesText()[1].size() - 6), "second");
 }
 
+TEST_F(DocTest, SectionsStartPagesAsTheNextSectionAsks) {
+  // Before: section ends were laid out as ordinary paragraphs, so a document of three sections
+  // each starting a page came out as one page. How a section starts is kept with the section
+  // that starts: the next paragraph ending one, or the document's own section for the last.
+  Para(u"a");
+  Para(u"b")->AddSEP(Doc.SEP(), nullptr, astUndefined);
+  Para(u"c")->AddSEP(Doc.SEP(), nullptr, astEvenPage);   // this section starts a page
+  Para(u"d")->AddSEP(Doc.SEP(), nullptr, astContinous);  // these two run on
+  Para(u"e")->AddSEP(Doc.SEP(), nullptr, astNextColumn);
+  TKDNTable *table = test::AddTable(Doc.Paras(), 1, 2);
+  Doc.SEP()->FType = astOddPage;
+  Run();
+  EXPECT_EQ(PagesText(), (std::vector<std::string>{"a|b", "c|d|e", "00|01"}));
+  EXPECT_EQ(Doc.Pages()->Items(2)->FirstPos()->Para(), table->GetRows(0)->GetCells(0)->Paras()->GetParas(0));
+  // A section that begins at the top of a page adds no empty page; an unknown start breaks.
+  Doc.Paras()->Clear();
+  for (int i = 0; i < 5; ++i) Para(u"f");
+  Doc.Paras()->GetParas(4)->AddSEP(Doc.SEP(), nullptr, astNextPage);
+  Para(u"g");
+  Doc.SEP()->FType = astUndefined;
+  Run();
+  EXPECT_EQ(PagesText(), (std::vector<std::string>{"f|f|f|f|f", "g"}));
+  // Continuous sections run on: the page fills as without sections.
+  Doc.SEP()->FType = astContinous;
+  Doc.Paras()->GetParas(4)->SEP()->FType = astContinous;
+  Run();
+  EXPECT_EQ(Doc.Pages()->Count(), 2);
+}
+
+TEST_F(DocTest, KeptWithTheNextParagraph) {
+  // Before: a heading kept with its text could end a page alone. Five rows a page; texts starting
+  // with "k" are kept with the next paragraph.
+  const auto make = [&](std::initializer_list<const char16_t *> ATexts) {
+    Doc.Paras()->Clear();
+    for (const char16_t *t : ATexts) Para(t)->AddPAPX()->SetKeepNext(t[0] == u'k');
+    Run();
+    return PagesText();
+  };
+  using Pages = std::vector<std::string>;
+  EXPECT_EQ(make({u"p", u"p", u"p", u"p", u"kh", u"t"}), (Pages{"p|p|p|p", "kh|t"}));
+  // A chain of kept paragraphs moves whole; one that fits with the next row stays.
+  EXPECT_EQ(make({u"p", u"p", u"p", u"k1", u"k2", u"t"}), (Pages{"p|p|p", "k1|k2|t"}));
+  EXPECT_EQ(make({u"p", u"p", u"k1", u"k2", u"t", u"t"}), (Pages{"p|p|k1|k2|t", "t"}));
+  // Before a table the chain goes with the table's first row.
+  Doc.Paras()->Clear();
+  for (int i = 0; i < 4; ++i) Para(u"p")->AddPAPX()->SetKeepNext(false);
+  Para(u"kh")->AddPAPX()->SetKeepNext(true);
+  test::AddTable(Doc.Paras(), 1, 1);
+  Run();
+  EXPECT_EQ(PagesText(), (Pages{"p|p|p|p", "kh|00"}));
+  // A chain longer than a page is not moved, nor is a kept paragraph at the end.
+  EXPECT_EQ(make({u"p", u"k", u"k", u"k", u"k", u"k", u"k", u"t"}), (Pages{"p|k|k|k|k", "k|k|t"}));
+  EXPECT_EQ(make({u"p", u"p", u"p", u"p", u"k"}), (Pages{"p|p|p|p|k"}));
+}
+
 TEST_F(DocTest, ParagraphSpacing) {
   Doc.MasterPAP()->FSpaceAfter = 6;  // 8 pixels
   Para(u"a");

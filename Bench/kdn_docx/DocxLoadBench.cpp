@@ -1,0 +1,247 @@
+// Loading DOCX packages beside python3-docx loading the same files in the same run: the corpus
+// documents this library loads, and the synthetic documents of 10, 100 and 500 sections (linear
+// growth shows in the time per section). python3-docx times its Document() calls inside its own
+// process, so that starting the interpreter is not counted against it. Time per document, MB/s of
+// package bytes and the ratio are printed; a last row gives the memory a load holds against the
+// package's unpacked XML.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "docx/KDNReadDOCX.h"
+#include "docx/KDNReadWriteZIP5.h"
+#include "docx/KDNZip5.h"
+#include "foundation/KDNErrors.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNDocData.h"
+#include "rtl/Exception.h"
+#include "rtl/Streams.h"
+#include "rtl/Unicode.h"
+
+using namespace kdn;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TInput {
+  std::vector<fs::path> Files;
+  std::vector<std::string> Bytes;
+  double TotalBytes = 0;
+};
+
+bool Load(const std::string &ABytes) {
+  TMemoryStream in;
+  in.WriteBuffer(ABytes.data(), static_cast<Int64>(ABytes.size()));
+  in.SetPosition(0);
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  try {
+    TKDNReadDOCX(&doc).LoadFromStream(&in);
+  } catch (const Exception &) {
+    return false;
+  }
+  benchmark::DoNotOptimize(doc.Paras());
+  return true;
+}
+
+// 0: the corpus files this library loads; 10, 100, 500: the synthetic document of that many sections.
+const TInput &InputOf(int64_t AKind) {
+  static std::map<int64_t, TInput> inputs;
+  auto found = inputs.find(AKind);
+  if (found != inputs.end()) return found->second;
+  TInput &input = inputs[AKind];
+  std::vector<fs::path> candidates;
+  if (AKind == 0)
+    candidates = test::CorpusFiles("docx", {".docx"});
+  else if (!test::PerfDir().empty())
+    candidates.push_back(test::PerfDir() / ("synthetic-" + std::to_string(AKind) + ".docx"));
+  for (const fs::path &file : candidates) {
+    std::ifstream f(file, std::ios::binary);
+    if (!f) continue;
+    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    // The broken packages are refused by both; only the files that load here are compared.
+    if (!Load(bytes)) continue;
+    input.Files.push_back(file);
+    input.TotalBytes += static_cast<double>(bytes.size());
+    input.Bytes.push_back(std::move(bytes));
+  }
+  return input;
+}
+
+// Loads every file given, APasses times, and prints the seconds of one pass and the number of
+// files it could open.
+constexpr const char *PeerScript = R"(
+import sys, time
+import docx
+passes = int(sys.argv[1])
+files = sys.argv[2:]
+ok = 0
+start = time.perf_counter()
+for _ in range(passes):
+    ok = 0
+    for name in files:
+        try:
+            docx.Document(name)
+            ok += 1
+        except Exception:
+            pass
+print((time.perf_counter() - start) / passes, ok)
+)";
+
+// Seconds of one pass of the peer over the input kind; negative when the peer could not run.
+double PeerPass(int64_t AKind, int &AOpened) {
+  const TInput &input = InputOf(AKind);
+  fs::path script = fs::temp_directory_path() / "quorvel-docx-load-bench.py";
+  std::ofstream(script) << PeerScript;
+  std::string command = "/usr/bin/python3 " + script.string() + " 3";
+  for (const fs::path &file : input.Files) command += " '" + file.string() + "'";
+  command += " 2>/dev/null";
+  double seconds = -1;
+  AOpened = 0;
+  if (FILE *p = popen(command.c_str(), "r")) {
+    if (std::fscanf(p, "%lf %d", &seconds, &AOpened) != 2) seconds = -1;
+    pclose(p);
+  }
+  return seconds;
+}
+
+std::map<int64_t, double> gPeerPass, gOwnPass;
+// The file that held the most against its XML, and how much.
+std::string gWorstFile;
+double gWorstRatio = 0;
+
+void BM_Load_python_docx(benchmark::State &state) {
+  const TInput &input = InputOf(state.range(0));
+  if (input.Files.empty()) {
+    state.SkipWithError("no input files");
+    return;
+  }
+  int opened = 0;
+  for (auto _ : state) {
+    double seconds = PeerPass(state.range(0), opened);
+    if (seconds < 0) {
+      state.SkipWithError("python3-docx did not run");
+      return;
+    }
+    state.SetIterationTime(seconds);
+    gPeerPass[state.range(0)] = seconds;
+  }
+  state.counters["files"] = static_cast<double>(opened);
+}
+
+void BM_Load_Own(benchmark::State &state) {
+  const TInput &input = InputOf(state.range(0));
+  if (input.Files.empty()) {
+    state.SkipWithError("no input files");
+    return;
+  }
+  auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : state)
+    for (const std::string &bytes : input.Bytes) Load(bytes);
+  const double pass = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
+                      static_cast<double>(state.iterations());
+  const double files = static_cast<double>(input.Files.size());
+  state.counters["files"] = files;
+  state.counters["ms_per_doc"] = pass * 1000 / files;
+  state.counters["MB_per_s"] = pass > 0 ? input.TotalBytes / 1e6 / pass : 0;
+  if (state.range(0) > 0) state.counters["ms_per_section"] = pass * 1000 / static_cast<double>(state.range(0));
+  gOwnPass[state.range(0)] = pass;
+  auto peer = gPeerPass.find(state.range(0));
+  if (peer != gPeerPass.end() && pass > 0) state.counters["x_faster_than_python_docx"] = peer->second / pass;
+}
+
+// Bytes of the package's XML parts (and relationships) once unpacked.
+double UnpackedXml(const std::string &ABytes) {
+  TMemoryStream in;
+  in.WriteBuffer(ABytes.data(), static_cast<Int64>(ABytes.size()));
+  in.SetPosition(0);
+  auto zip = CreateZipArchiveIntf(false);
+  zip->LoadFromStream(&in);
+  double total = 0;
+  for (int i = 0; i < zip->Count(); ++i) {
+    const TPruvZipFile *item = zip->Zip()->GetItems(i);
+    const std::string name = StringToUTF8(item->Name());
+    if (name.ends_with(".xml") || name.ends_with(".rels")) total += item->UncompressedSize();
+  }
+  return total;
+}
+
+size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// Heap held when a load has just ended (the package's parsed parts and the document both alive,
+// the most a load holds at once) over the unpacked XML: the largest and the mean over the files.
+void BM_LoadMemory_Own(benchmark::State &state) {
+  const TInput &input = InputOf(state.range(0));
+  if (input.Files.empty()) {
+    state.SkipWithError("no input files");
+    return;
+  }
+  double worst = 0, sum = 0;
+  for (auto _ : state) {
+    worst = sum = 0;
+    for (const std::string &bytes : input.Bytes) {
+      const double xml = UnpackedXml(bytes);
+      TMemoryStream in;
+      in.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+      in.SetPosition(0);
+      const size_t before = HeapInUse();
+      TKDNErrorManager errors;
+      TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+      TKDNReadDOCX reader(&doc);
+      reader.LoadFromStream(&in);
+      const double ratio = xml > 0 ? static_cast<double>(HeapInUse() - std::min(before, HeapInUse())) / xml : 0;
+      worst = std::max(worst, ratio);
+      if (ratio > gWorstRatio) {
+        gWorstRatio = ratio;
+        gWorstFile = input.Files[static_cast<size_t>(&bytes - input.Bytes.data())].filename().string();
+      }
+      sum += ratio;
+    }
+  }
+  state.counters["held_x_xml_max"] = worst;
+  state.counters["held_x_xml_mean"] = sum / static_cast<double>(input.Files.size());
+}
+
+}  // namespace
+
+// The peer first at every input, so that the own rows can print the ratio.
+BENCHMARK(BM_Load_python_docx)
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(500)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load_Own)->Arg(0)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadMemory_Own)->Arg(0)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  for (const auto &[kind, own] : gOwnPass) {
+    auto peer = gPeerPass.find(kind);
+    if (peer == gPeerPass.end() || own <= 0) continue;
+    const TInput &input = InputOf(kind);
+    std::printf("%-14s load %8.2f ms (%6.1f MB/s), python3-docx %8.2f ms: %.1fx faster\n",
+                kind == 0 ? "corpus" : ("synthetic-" + std::to_string(kind)).c_str(), own * 1000,
+                input.TotalBytes / 1e6 / own, peer->second * 1000, peer->second / own);
+  }
+  if (!gWorstFile.empty())
+    std::printf("most heap held after a load: %.1fx the unpacked XML (%s; decoded pictures count)\n", gWorstRatio,
+                gWorstFile.c_str());
+  return 0;
+}

@@ -1,0 +1,101 @@
+// The items of ordered content (blocks, paragraph content, run content, rows, cells) hold one
+// element each, so their alternatives share one slot: each alternative reads as nil unless it is
+// the one held, making or setting one frees the other, and the tree reads and writes as before.
+#include <gtest/gtest.h>
+
+#include "WmlSupport.h"
+
+using namespace kdn;
+using namespace kdn::wml;
+using kdn::test::TWmlPart;
+using kdn::test::WmlDocument;
+
+TEST(XsbSharedSlot, ItemsAreNotSizedByTheirAlternatives) {
+  // Thirty-odd alternatives each; a slot per alternative would be 8 bytes apiece.
+  EXPECT_LE(sizeof(TEG_RunInnerContent), sizeof(TXsbGenerated) + 16);
+  EXPECT_LE(sizeof(TEG_PContent), sizeof(TXsbGenerated) + 16);
+  EXPECT_LE(sizeof(TCT_BlockContent), sizeof(TXsbGenerated) + 16);
+  EXPECT_LE(sizeof(TCT_RowContent), sizeof(TXsbGenerated) + 16);
+  EXPECT_LE(sizeof(TCT_CellContent), sizeof(TXsbGenerated) + 16);
+}
+
+TEST(XsbSharedSlot, EachItemShowsOnlyTheElementItHolds) {
+  const std::string body =
+      "<w:p><w:r><w:t>a</w:t><w:tab/><w:br w:type=\"page\"/><w:t>b</w:t></w:r></w:p>"
+      "<w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>";
+  TWmlPart<TDocxDocument> d;
+  d.Read(WmlDocument(body));
+  EXPECT_TRUE(d.Reports.empty()) << d.Reports.front();
+  auto *blocks = d.Part.GetDocument()->FBody->FBlockContents.get();
+  ASSERT_EQ(blocks->Count(), 2);
+  ASSERT_TRUE(blocks->GetItems(0)->FP);
+  EXPECT_FALSE(blocks->GetItems(0)->FTbl);
+  EXPECT_FALSE(blocks->GetItems(1)->FP);
+  ASSERT_TRUE(blocks->GetItems(1)->FTbl);
+  TCT_Row *row = blocks->GetItems(1)->FTbl->FRows->GetItems(0)->FTr.get();
+  ASSERT_NE(row, nullptr);
+  ASSERT_EQ(row->FCells->Count(), 1);
+  EXPECT_TRUE(row->FCells->GetItems(0)->FTc);
+  EXPECT_FALSE(row->FCells->GetItems(0)->FSdt);
+
+  TCT_R *r = blocks->GetItems(0)->FP->FEG_PContents->GetItems(0)->FR.get();
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->FContent->Count(), 4);
+  TEG_RunInnerContent *first = r->FContent->GetItems(0);
+  EXPECT_EQ(first->FT->FContent, "a");
+  EXPECT_EQ(first->FTab.get(), nullptr);
+  EXPECT_EQ(first->FBr, nullptr);
+  EXPECT_TRUE(r->FContent->GetItems(1)->FTab);
+  EXPECT_FALSE(r->FContent->GetItems(1)->FT);
+  ASSERT_TRUE(r->FContent->GetItems(2)->FBr);
+  EXPECT_EQ(r->FContent->GetItems(2)->FBr->FType, stbtPage);
+  EXPECT_EQ(r->FContent->GetItems(3)->FT->FContent, "b");
+  // Generic walkers see the held child at its own index only.
+  int held = 0;
+  for (int j = 0; j < first->Desc().ChildCount; ++j)
+    if (first->ChildAt(j)) {
+      ++held;
+      EXPECT_STREQ(first->Desc().Children[j].Name, "t");
+    }
+  EXPECT_EQ(held, 1);
+
+  EXPECT_EQ(test::CanonicalDiff(*test::Canonical(WmlDocument(body), {}), *test::Canonical(d.Write(), {})), "");
+}
+
+TEST(XsbSharedSlot, SettingOneAlternativeFreesTheOther) {
+  TDocxDocument owner;
+  TEG_RunInnerContent item(&owner);
+  TCT_Text *t = item.Create_T();
+  t->FContent = "x";
+  EXPECT_EQ(item.FT.get(), t);
+  // Emptying an alternative that is not held leaves the held one.
+  item.FBr.reset();
+  item.FTab.FPtr = nullptr;
+  EXPECT_EQ(item.FT.get(), t);
+  // Making another frees the text; the text reads as nil from then on.
+  TCT_Br *br = item.Create_Br();
+  EXPECT_EQ(item.FBr.get(), br);
+  EXPECT_FALSE(item.FT);
+  item.FT.reset(new TCT_Text(&owner));
+  EXPECT_FALSE(item.FBr);
+  EXPECT_TRUE(item.FT);
+  item.Clear();
+  EXPECT_FALSE(item.FT);
+  EXPECT_EQ(item.CheckAssigned(), 0);
+
+  // An alternative moves from one item to another: the source is empty, the object is freed once.
+  TEG_RunInnerContent from(&owner), to(&owner);
+  from.Create_Pict();
+  to.Create_T();
+  TXSBBase *pict = from.FPict.get();
+  to.FPict.FPtr = std::move(from.FPict.FPtr);
+  EXPECT_EQ(to.FPict.get(), pict);
+  EXPECT_FALSE(to.FT);
+  EXPECT_FALSE(from.FPict);
+  for (int j = 0; j < from.Desc().ChildCount; ++j) EXPECT_EQ(from.ChildAt(j), nullptr);
+  // Taken over as an owning pointer and handed back.
+  std::unique_ptr<TXSBBase> owned(to.FPict.FPtr.release());
+  EXPECT_FALSE(to.FPict);
+  to.FPict.FPtr = std::move(owned);
+  EXPECT_EQ(to.FPict.get(), pict);
+}
