@@ -35,10 +35,7 @@ SOURCES = ('.h', '.hpp', '.cpp', '.inc')
 PENDING = (
     'KDN/model/KDNCharRun.cpp',  # a field run's field, owned only sometimes (FOwnsField)
     'KDN/foundation/KDNUtilsLists.cpp',  # the index list: owning only sometimes (FOwnsObjects)
-    'KDN/foundation/xsbKDNPXML.cpp',
-    'KDN/schema/drawingml/KDNMSODrawing.cpp',  # a text font's properties, owned only sometimes  # the XML writer's optional own stream
-    'KDN/docx/KDNReadWriteZIP5.cpp',  # placeholder errors of the zip writer
-    'KDN/docx/KDNZip5.cpp',  # placeholder errors of the zip writer
+    'KDN/foundation/xsbKDNCommonPattern.cpp',  # the schema choice slot's held object (TXsbChoiceSlot::Set)
     'PDF/',  # the PDF object tree: objects owned by their container or the cross-reference table
 )
 

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "fmx/QuorvelFmx.h"
 #include "layout/KDNLogEditor.h"
+#include "model/KDNDocProps.h"
 #include "model/KDNLogParas.h"
 #include "rtl/Streams.h"
 
@@ -18,6 +19,13 @@ TEST(QuorvelFmx, LoadClearsTheDocumentFirst) {
   q.LoadFromStream(&m, aftPDF);
   EXPECT_EQ(q.Editor()->GetPlainText(), u"");
   EXPECT_TRUE(q.Filename().empty());
+}
+
+// The same built-in styles as the VCL component: one document core.
+TEST(QuorvelFmx, NewDocumentHasTheBuiltInStyles) {
+  TQuorvelFmx q;
+  EXPECT_EQ(q.Editor()->Styles()->Count(), 22);
+  EXPECT_NE(q.Editor()->Styles()->GetTables(u"TableGrid"), nullptr);
 }
 
 TEST(QuorvelFmx, NoPdfExportAndFilenameChecks) {

@@ -1,13 +1,17 @@
 // Every corpus DOCX file through the component to PDF: a complete PDF or, for a broken file, a
-// clear message and no output file; page counts against the reference word processor's.
+// clear message and no output file; page counts and the text the pages show against LibreOffice's
+// PDF of the same file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 
+#include "PdfText.h"
 #include "TestSupport.h"
 #include "layout/KDNLogEditor.h"
 #include "layout/KDNLogPhyPosition.h"
@@ -32,9 +36,52 @@ std::map<std::string, int> ReferencePages() {
   return pages;
 }
 
+// LibreOffice's PDF texts (pdftotext) by document name: a form feed, the name and a line end
+// begin each.
+std::map<std::string, std::string> ReferenceTexts() {
+  std::map<std::string, std::string> texts;
+  const std::string all = test::ReadFileBytes(test::DataFile("docx-text/libreoffice-pdf-texts.txt"));
+  for (size_t at = all.find('\f'); at != std::string::npos;) {
+    const size_t nameEnd = all.find('\n', at);
+    if (nameEnd == std::string::npos) break;
+    const size_t next = all.find('\f', nameEnd);
+    texts[all.substr(at + 1, nameEnd - at - 1)] =
+        all.substr(nameEnd + 1, next == std::string::npos ? std::string::npos : next - nameEnd - 1);
+    at = next;
+  }
+  return texts;
+}
+
+// The characters of a text without white space, sorted: where lines break, whether a gap is a
+// space or a shift, and the order in which an extraction reads table cells and columns differ
+// between extractions without the text differing; lost, added or wrongly encoded text shows.
+std::u32string Characters(const std::string &AText) {
+  std::u32string out;
+  for (size_t i = 0; i < AText.size();) {
+    const unsigned char lead = static_cast<unsigned char>(AText[i]);
+    const size_t len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t ch = len == 1 ? lead : lead & (0x3F >> (len - 1));
+    for (size_t k = 1; k < len && i + k < AText.size(); ++k)
+      ch = (ch << 6) | (static_cast<unsigned char>(AText[i + k]) & 0x3F);
+    i += len;
+    if (ch != 0xA0 && ch != 0xFEFF && !(ch < 0x80 && std::isspace(static_cast<int>(ch)))) out += ch;
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The share of documents whose PDF shows the same characters as LibreOffice's PDF when this test
+// was last tuned (78 of 111; pdftotext of our PDFs agreed on every file, and found the same
+// characters in the same order in 74 of them); it must not drop.
+constexpr double kPdfTextShareFloor = 0.70;
+
 TEST(QuorvelCorpus, EveryDocxBecomesAPdfOrAClearMessage) {
   KDN_REQUIRE_CORPUS();
   const auto reference = ReferencePages();
+  const auto texts = ReferenceTexts();
+  ASSERT_GT(texts.size(), 100u);
+  int textCompared = 0, sameText = 0;
+  std::string differing;
   fs::path dir = fs::temp_directory_path() / "quorvel-vcl-corpus";
   fs::create_directories(dir);
   int converted = 0, refused = 0, compared = 0, samePages = 0;
@@ -62,6 +109,14 @@ TEST(QuorvelCorpus, EveryDocxBecomesAPdfOrAClearMessage) {
       ++compared;
       samePages += q.Editor()->Pages()->Count() == ref->second;
     }
+    auto text = texts.find(file.filename().string());
+    if (text != texts.end()) {
+      ++textCompared;
+      if (Characters(test::PdfShownText(pdf)) == Characters(text->second))
+        ++sameText;
+      else
+        differing += " " + file.filename().string();
+    }
     fs::remove(out);
   }
   fs::remove_all(dir);
@@ -70,6 +125,10 @@ TEST(QuorvelCorpus, EveryDocxBecomesAPdfOrAClearMessage) {
   ASSERT_GT(compared, 0);
   EXPECT_GE(double(samePages) / compared, 0.90) << samePages << " of " << compared;
   RecordProperty("page_count_share", std::to_string(samePages) + "/" + std::to_string(compared));
+  ASSERT_GT(textCompared, 0);
+  EXPECT_GE(double(sameText) / textCompared, kPdfTextShareFloor) << sameText << " of " << textCompared;
+  RecordProperty("pdf_text_share", std::to_string(sameText) + "/" + std::to_string(textCompared));
+  std::printf("same PDF text %d of %d; differing:%s\n", sameText, textCompared, differing.c_str());
   std::printf("converted %d, refused %d, same page count %d of %d\n", converted, refused, samePages, compared);
 }
 

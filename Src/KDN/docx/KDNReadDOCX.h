@@ -233,4 +233,8 @@ class TKDNReadDOCX : public TObject {
   std::map<int32_t, TKDNPicture *> FPicBullets;
 };
 
+// Reads AXml, the XML text of a styles part, into AEditor's style sheet as the styles step of a
+// load does (styles with an id the sheet has are reused); the document's built-in styles.
+void KDNReadXmlDefaultStyles(TKDNLogDocEditor *AEditor, const String &AXml);
+
 }  // namespace kdn

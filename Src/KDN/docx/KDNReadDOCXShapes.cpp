@@ -256,7 +256,7 @@ TKDNCharRun *TKDNReadDOCX::PlaceGraphic(TKDNGraphicObj *AObj, TKDNLogPara *APara
   for (double *v : {&AObj->FWidth, &AObj->FHeight, &AObj->FPosLeft, &AObj->FPosTop})
     *v = std::isfinite(*v) ? std::clamp(*v, -MaxPoints, MaxPoints) : 0;
   if (AObj->FWrap == agowInLine) return APara->Runs()->AddGraphic(std::unique_ptr<TKDNGraphicObj>(AObj));
-  APara->AddGraphic(AObj);
+  APara->AddGraphic(std::unique_ptr<TKDNGraphicObj>(AObj));
   return nullptr;
 }
 

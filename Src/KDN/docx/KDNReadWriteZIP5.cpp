@@ -1,6 +1,7 @@
 #include "docx/KDNReadWriteZIP5.h"
 
 #include "docx/KDNZip5.h"
+#include "rtl/Placeholder.h"
 #include "rtl/Unicode.h"
 
 namespace kdn {
@@ -34,13 +35,13 @@ Int64 TPruvOwnerStream::Read(void *Buffer, Int64 Count) {
   return FZipStream->Read(Buffer, Count);
 }
 Int64 TPruvOwnerStream::Write(const void *, Int64) {
-  throw Exception(std::string_view("Not implemented, write"));
+  RaiseDeliberatePlaceholder("Not implemented, write");
 }
 Int64 TPruvOwnerStream::Seek(Int64 Offset, TSeekOrigin Origin) {
   return FZipStream->Seek(Offset, Origin);
 }
 void TPruvOwnerStream::SetSize(Int64) {
-  throw Exception(std::string_view("Not implemented, write"));
+  RaiseDeliberatePlaceholder("Not implemented, write");
 }
 
 // ---- TPruvZipArchiveIntfPruv ----

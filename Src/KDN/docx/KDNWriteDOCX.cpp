@@ -1584,7 +1584,7 @@ void DoSideBorders(TKDNDocPropBorder *ALeft, TKDNDocPropBorder *ATop, TKDNDocPro
 
 void DoTableBorders(TKDNTableBorderProps *AProps, TCT_TblBorders *AElement) {
   TKDNDocPropBorders *b = AProps->FBorders.get();
-  if (b) DoSideBorders(b->FLeft, b->FTop, b->FRight, b->FBottom, AElement);
+  if (b) DoSideBorders(b->Left(), b->Top(), b->Right(), b->Bottom(), AElement);
   if (AProps->FBorderInsideH && AProps->FBorderInsideH->Assigned())
     DoBorder(AProps->FBorderInsideH.get(), AElement->Create_InsideH());
   if (AProps->FBorderInsideV && AProps->FBorderInsideV->Assigned())
@@ -1658,7 +1658,7 @@ void DoTAPX(TKDNTAPX *ATAPX, TCT_TblPrBase *ATblPr) {
 void DoCellProps(TKDNTableCellProps *AProps, TCT_TcPr *ATcPr) {
   if (AProps->HasBorders() && AProps->FBorders) {
     TKDNDocPropBorders *b = AProps->FBorders.get();
-    DoSideBorders(b->FLeft, b->FTop, b->FRight, b->FBottom, ATcPr->Create_TcBorders());
+    DoSideBorders(b->Left(), b->Top(), b->Right(), b->Bottom(), ATcPr->Create_TcBorders());
   }
   if (AProps->FFillColor != NoColor) {
     TCT_Shd *shd = ATcPr->Create_Shd();

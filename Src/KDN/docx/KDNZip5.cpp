@@ -7,6 +7,7 @@
 #include "docx/KDNZlibPas5.h"
 #include "rtl/CodePages.h"
 #include "rtl/DateUtils.h"
+#include "rtl/Placeholder.h"
 #include "rtl/Unicode.h"
 
 namespace kdn {
@@ -285,11 +286,11 @@ Int64 TPruvZipFile::Read(void *Buffer, Int64 Count) {
 }
 
 Int64 TPruvZipFile::Write(const void *, Int64) {
-  throw Exception(std::string_view("Not implemented, write"));
+  RaiseDeliberatePlaceholder("Not implemented, write");
 }
 
 void TPruvZipFile::SetSize(Int64) {
-  throw Exception(std::string_view("Not implemented, write"));
+  RaiseDeliberatePlaceholder("Not implemented, write");
 }
 
 Int64 TPruvZipFile::Seek(Int64 Offset, TSeekOrigin Origin) {
@@ -303,7 +304,7 @@ Int64 TPruvZipFile::Seek(Int64 Offset, TSeekOrigin Origin) {
         s->Seek(Offset, soCurrent);
         break;
       default:
-        throw Exception(std::string_view("__TODO__"));
+        RaiseDeliberatePlaceholder("__TODO__");
     }
     return s->Position() - FLocalFile.CompressedDataPos;
   }

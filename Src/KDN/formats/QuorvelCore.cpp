@@ -24,10 +24,6 @@
 
 namespace kdn {
 
-// The DOCX reader's routine for the styles of a new document; weak, so that a build without it
-// still links (a new document then starts without the built-in styles).
-void KDNReadXmlDefaultStyles(TKDNLogDocEditor *AEditor, const String &AXml) __attribute__((weak));
-
 namespace {
 
 // The built-in styles of a new document, as a WordprocessingML styles part.
@@ -191,7 +187,9 @@ TQuorvelCore::TQuorvelCore() {
   FErrors = std::make_unique<TKDNErrorManager>();
   FEditor = std::make_unique<TKDNLogDocEditor>(aldtMain, FErrors.get(), nullptr);
   FEditor->Paras()->SetPlainText(String());
-  if (KDNReadXmlDefaultStyles) KDNReadXmlDefaultStyles(FEditor.get(), kDefaultStyles);
+#ifdef QUORVEL_HAVE_DOCX_READER
+  KDNReadXmlDefaultStyles(FEditor.get(), kDefaultStyles);
+#endif
 }
 
 // The editor refers to the error manager: free it first.

@@ -613,9 +613,7 @@ TXsbWriteXML::TXsbWriteXML() {
   FOut.reserve(4096);
 }
 
-TXsbWriteXML::~TXsbWriteXML() {
-  if (FOwnsStream) delete FStream;
-}
+TXsbWriteXML::~TXsbWriteXML() = default;
 
 void TXsbWriteXML::SaveToStream(TStream *AStream) {
   FStream = AStream;
@@ -624,16 +622,14 @@ void TXsbWriteXML::SaveToStream(TStream *AStream) {
 
 void TXsbWriteXML::SaveToFile(const String &AFilename) {
   if (FStream) return;
-  FStream = new TFileStream(AFilename, fmCreate);
-  FOwnsStream = true;
-  SaveToStream(FStream);
+  FOwnedStream = std::make_unique<TFileStream>(AFilename, fmCreate);
+  SaveToStream(FOwnedStream.get());
 }
 
 void TXsbWriteXML::SaveToFile(const std::string &AFilenameUTF8) {
   if (FStream) return;
-  FStream = new TFileStream(AFilenameUTF8, fmCreate);
-  FOwnsStream = true;
-  SaveToStream(FStream);
+  FOwnedStream = std::make_unique<TFileStream>(AFilenameUTF8, fmCreate);
+  SaveToStream(FOwnedStream.get());
 }
 
 void TXsbWriteXML::Flush() {

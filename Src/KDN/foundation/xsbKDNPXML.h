@@ -221,7 +221,7 @@ class TXsbWriteXML : public TObject {
 
  protected:
   TStream *FStream = nullptr;
-  bool FOwnsStream = false;
+  std::unique_ptr<TStream> FOwnedStream;  // the file of SaveToFile
   bool FAborted = false;
   std::string FText;
   std::string FAttributes;  // pending attributes, ready to be written

@@ -483,7 +483,7 @@ void TKDNLogDocEditor::SetWatermark(const String &Value) {
   if (FLogParas->Empty()) FLogParas->AppendPara(String());
   TKDNLogPara *para = FLogParas->ParaAtIndex(0);
   if (!para) para = FLogParas->First();
-  para->AddGraphic(shape.release());
+  para->AddGraphic(std::move(shape));
 }
 
 // ---- copying

@@ -207,7 +207,7 @@ class TKDNCaretLogPhyPosition : public TKDNLogPhyPosition {
 class TKDNTimer;
 class TKDNGDI;
 class TKDNGraphicObj;
-class TKDNGraphicObjList;
+class TKDNGraphicObjView;
 class TKDNFootnotesList;
 class TKDNTableRow;
 class TKDNPhyRowsList;
@@ -351,9 +351,9 @@ class TKDNPhyPage : public TObject {
   TKDNLogPhyPosition *FirstPos() const { return FFirstPos.get(); }
   TKDNLogPhyPosition *LastPos() const { return FLastPos.get(); }
   TKDNHitAreas *HitAreas() const { return FHitAreas.get(); }
-  TKDNGraphicObjList *GrInFront() const { return FGrInFront.get(); }
-  TKDNGraphicObjList *GrBehind() const { return FGrBehind.get(); }
-  TKDNGraphicObjList *TxtBoxInline() const { return FTxtBoxInline.get(); }
+  TKDNGraphicObjView *GrInFront() const { return FGrInFront.get(); }
+  TKDNGraphicObjView *GrBehind() const { return FGrBehind.get(); }
+  TKDNGraphicObjView *TxtBoxInline() const { return FTxtBoxInline.get(); }
   TKDNFootnotesList *Footnotes() const { return FFootnotes.get(); }
   // 0 while the page shows no notes.
   double FNotesHeight() const;
@@ -381,9 +381,9 @@ class TKDNPhyPage : public TObject {
   double FDefFtrExHeight = KDN_NO_HDRFTR_EXTENT;
   double FFirstFtrExHeight = KDN_NO_HDRFTR_EXTENT;
   double FEvenFtrExHeight = KDN_NO_HDRFTR_EXTENT;
-  std::unique_ptr<TKDNGraphicObjList> FGrInFront;
-  std::unique_ptr<TKDNGraphicObjList> FGrBehind;
-  std::unique_ptr<TKDNGraphicObjList> FTxtBoxInline;
+  std::unique_ptr<TKDNGraphicObjView> FGrInFront;
+  std::unique_ptr<TKDNGraphicObjView> FGrBehind;
+  std::unique_ptr<TKDNGraphicObjView> FTxtBoxInline;
   std::unique_ptr<TKDNFootnotesList> FFootnotes;  // does not own its notes
   double FFNotesHeight = KDN_FNOTES_SEPARATOR_HEIGHT;
   TObject *FTempObject = nullptr;  // a slot an exporter or the paginator fills; not owned

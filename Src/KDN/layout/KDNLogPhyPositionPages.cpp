@@ -158,9 +158,9 @@ TKDNPhyPage::TKDNPhyPage(TKDNPhyPages *APages, TKDNSEP *ASEP)
       FFirstPos(std::make_unique<TKDNLogPhyPosition>()),
       FLastPos(std::make_unique<TKDNLogPhyPosition>()),
       FHitAreas(std::make_unique<TKDNHitAreas>()),
-      FGrInFront(std::make_unique<TKDNGraphicObjList>(nullptr, nullptr)),
-      FGrBehind(std::make_unique<TKDNGraphicObjList>(nullptr, nullptr)),
-      FTxtBoxInline(std::make_unique<TKDNGraphicObjList>(nullptr, nullptr)),
+      FGrInFront(std::make_unique<TKDNGraphicObjView>()),
+      FGrBehind(std::make_unique<TKDNGraphicObjView>()),
+      FTxtBoxInline(std::make_unique<TKDNGraphicObjView>()),
       FFootnotes(std::make_unique<TKDNFootnotesList>()) {}
 
 TKDNPhyPage::~TKDNPhyPage() {

@@ -174,7 +174,7 @@ void TKDNPaintDoc::PaintDoc(const bool) {
       }
     }
     // Graphics no paragraph holds are the painter's; the renderer paints the paragraphs' own.
-    auto pageGraphics = [&](TKDNGraphicObjList *AList) {
+    auto pageGraphics = [&](TKDNGraphicObjs *AList) {
       for (int g = 0; AList && g < AList->Count(); ++g) {
         TKDNGraphicObj *gr = AList->Items(g);
         if (dynamic_cast<TKDNLogPara *>(gr->FOwner)) continue;

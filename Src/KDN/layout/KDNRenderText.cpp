@@ -73,7 +73,7 @@ void TKDNTextRender::Render(TKDNLogDocEditor *ADoc, double APaintX, double APain
   PaintHitAreas();
 }
 
-void TKDNTextRender::PaintGraphics(TKDNGraphicObjList *AList) {
+void TKDNTextRender::PaintGraphics(TKDNGraphicObjs *AList) {
   if (!AList) return;
   for (int i = 0; i < AList->Count(); ++i) {
     TKDNGraphicObj *gr = AList->Items(i);
@@ -212,7 +212,7 @@ void TKDNTextRender::PaintPage() {
     }
     const double width = cell ? cell->ClientWidth() * FGDI->PixelsPerInchX() / 72.0 : row->PagWidth();
     // A row's X already holds its cell's offset.
-    TKDNGraphicObjList *inlineBoxes = FPage->TxtBoxInline();
+    TKDNGraphicObjView *inlineBoxes = FPage->TxtBoxInline();
     inlineBoxes->Clear();
     FTextPrint->PrintRow(FPage->HitAreas(), FPage, row, FPaintX, FPaintY1 + row->Y(), width, cell ? -1 : 0);
     for (int k = 0; k < inlineBoxes->Count(); ++k)
@@ -259,7 +259,7 @@ void TKDNTextRender::PaintParaBorders(TKDNLogPara *APara, double AX1, double AY1
   const double P = FGDI->PixelsPerInchX() / 72.0;
   const TKDNPAPX *papx = APara->PAPX();
   TKDNParaData *pd = APara->Rows() ? APara->Rows()->ParaData() : nullptr;
-  TKDNDocPropBorders *b = pd ? pd->FBorders.get() : nullptr;
+  TKDNDocPropBordersView *b = pd ? pd->FBorders.get() : nullptr;
   TKDNDocPropBorder *bl = b && Present(b->FLeft) ? b->FLeft : nullptr;
   TKDNDocPropBorder *bt = b && Present(b->FTop) ? b->FTop : nullptr;
   TKDNDocPropBorder *br = b && Present(b->FRight) ? b->FRight : nullptr;

@@ -18,7 +18,7 @@ class TKDNPhyPage;
 class TKDNTableCell;
 class TKDNTextPrint;
 class TKDNGraphicRotate;
-class TKDNGraphicObjList;
+class TKDNGraphicObjs;
 
 class TKDNTextRender : public TObject {
  public:
@@ -43,7 +43,7 @@ class TKDNTextRender : public TObject {
   void SetupPAPX(double ATop, double ABottom, TKDNLogPara *APara);
   void PaintParaBorders(TKDNLogPara *APara, double AX1, double AY1, double AX2, double AY2);
   // Every graphic of the list from the page's top left, with its text box.
-  void PaintGraphics(TKDNGraphicObjList *AList);
+  void PaintGraphics(TKDNGraphicObjs *AList);
   // The paragraph's own graphics on its first row on this page.
   void PaintParaGraphics(TKDNLogPara *APara, bool AFirstRow, double ATop);
   void RenderBox(TKDNGraphicRotate *AGr, double AX1, double AY1, double AX2, double AY2, double APaintX,

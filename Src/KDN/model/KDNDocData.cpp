@@ -227,7 +227,7 @@ void TKDNFontDataDoc::ApplySubSuperscript() {
 
 // ---- Paragraph measures ----
 
-TKDNParaData::TKDNParaData() : FBorders(std::make_unique<TKDNDocPropBorders>(false, false)) {}
+TKDNParaData::TKDNParaData() : FBorders(std::make_unique<TKDNDocPropBordersView>()) {}
 
 TKDNParaData::~TKDNParaData() = default;
 
@@ -244,10 +244,7 @@ void TKDNParaData::Reset(const TKDNPAP *APAP) {
     FSpaceAfter = APAP->FSpaceAfter;
     FColor = APAP->FColor;
   }
-  FBorders->FLeft = nullptr;
-  FBorders->FTop = nullptr;
-  FBorders->FRight = nullptr;
-  FBorders->FBottom = nullptr;
+  FBorders->Clear();
 }
 
 void TKDNParaData::Apply(const TKDNStyle *AStyle) {

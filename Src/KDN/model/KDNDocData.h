@@ -26,7 +26,7 @@ class TKDNErrorManager;
 class TKDNHyperlinks;
 class TKDNBookmarks;
 class TKDNDocPropBorder;
-class TKDNDocPropBorders;
+class TKDNDocPropBordersView;
 class TKDNRevisionData;
 
 enum TKDNChpUnderline : uint8_t;
@@ -178,7 +178,7 @@ class TKDNParaData : public TObject {
   double FSpaceBefore = 0.0;
   double FSpaceAfter = 0.0;
   // Four references into property lists; never creates or frees a side.
-  std::unique_ptr<TKDNDocPropBorders> FBorders;
+  std::unique_ptr<TKDNDocPropBordersView> FBorders;
   Cardinal FColor = 0;
 
   TKDNParaData();

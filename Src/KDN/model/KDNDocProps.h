@@ -33,6 +33,7 @@ class TKDNTAPX;
 class TKDNDOP;
 class TKDNTabStop;
 class TKDNDocPropBorders;
+class TKDNDocPropBordersView;
 class TKDNRevisionDataCHPX;
 class TKDNRevisionDataPAPX;
 // Picture bullets: the picture store and the picture objects.
@@ -113,32 +114,57 @@ class TKDNDocPropBorder : public TKDNDocPropOwnedObj {
   void GetDebugList(const String &ACaption, TStringList &AList, const String &AIndent) const;
 };
 
-// Four sides; either owning them (made at once) or referring to sides owned elsewhere.
-class TKDNDocPropBorders {
+// Four sides owned elsewhere (by a paragraph's or table's property lists), referred to.
+class TKDNDocPropBordersView {
  public:
-  bool FOwnsBr;
-  bool FDestroyBr;
   TKDNDocPropBorder *FLeft = nullptr;
   TKDNDocPropBorder *FTop = nullptr;
   TKDNDocPropBorder *FRight = nullptr;
   TKDNDocPropBorder *FBottom = nullptr;
 
-  TKDNDocPropBorders(bool AOwnsBorders, bool ADestroyBorders);
+  bool Assigned() const;
+  bool AllAssigned() const;
+  // All four present and alike (width, style, colour, space).
+  bool AllEqual() const;
+  // Forgets the sides; frees nothing.
+  void Clear();
+};
+
+// Four sides, owned; each is made when first asked for (or all at once).
+class TKDNDocPropBorders {
+ public:
+  explicit TKDNDocPropBorders(bool AAddAll = false);
   ~TKDNDocPropBorders();
   TKDNDocPropBorders(const TKDNDocPropBorders &) = delete;
   TKDNDocPropBorders &operator=(const TKDNDocPropBorders &) = delete;
+
+  TKDNDocPropBorder *Left() const { return FLeft.get(); }
+  TKDNDocPropBorder *Top() const { return FTop.get(); }
+  TKDNDocPropBorder *Right() const { return FRight.get(); }
+  TKDNDocPropBorder *Bottom() const { return FBottom.get(); }
+  // The sides, referred to.
+  TKDNDocPropBordersView View() const;
 
   TKDNDocPropBorder *AddLeft();
   TKDNDocPropBorder *AddTop();
   TKDNDocPropBorder *AddRight();
   TKDNDocPropBorder *AddBottom();
   void AddAll();
-  bool Assigned() const;
-  bool AllAssigned() const;
-  bool AllEqual() const;
+  bool Assigned() const { return View().Assigned(); }
+  bool AllAssigned() const { return View().AllAssigned(); }
+  bool AllEqual() const { return View().AllEqual(); }
+  // Copies of the other record's sides; a side it lacks goes.
   void Assign(const TKDNDocPropBorders *ABorders);
+  void Assign(const TKDNDocPropBordersView &ABorders);
   void Clear();
+  // Frees the sides whose style is nil (an explicit none stays).
   void DeleteNil();
+
+ private:
+  std::unique_ptr<TKDNDocPropBorder> FLeft;
+  std::unique_ptr<TKDNDocPropBorder> FTop;
+  std::unique_ptr<TKDNDocPropBorder> FRight;
+  std::unique_ptr<TKDNDocPropBorder> FBottom;
 };
 
 class TKDNDocPropBordersStack {
@@ -733,7 +759,7 @@ class TKDNPAPX : public TKDNPropList {
   void DeleteBorderRight() { Remove(kdpiBorderRight); }
   void DeleteBorderBottom() { Remove(kdpiBorderBottom); }
   bool HasBorders() const;
-  void GetBorders(TKDNDocPropBorders *ABorders) const;
+  void GetBorders(TKDNDocPropBordersView *ABorders) const;
   void CopyTo(TKDNDocPropBorders *ABorders) const;
   TKDNPAPXShade *AddShade();
   TKDNTabStops *AddTabStops(TKDNDOP *ADOP = nullptr);
@@ -893,7 +919,7 @@ class TKDNTAPX : public TKDNPropList {
   void SetDefaultBorders();
   void RemoveBorders(bool ALeft, bool ATop, bool ARight, bool ABottom, bool AInsideH, bool AInsideV);
   bool HasBorders() const;
-  void CopyTo(TKDNDocPropBorders *ABorders) const;
+  void CopyTo(TKDNDocPropBordersView *ABorders) const;
   double CalcCellMargLeft(const TKDNTableCellProps *ACellProps) const;
   double CalcCellMargRight(const TKDNTableCellProps *ACellProps) const;
   TTAPXFloating *CreateFloating();
@@ -910,7 +936,7 @@ using TKDNBorderSideEvent =
 
 class TKDNTableBorderProps {
  public:
-  std::unique_ptr<TKDNDocPropBorders> FBorders;  // refers to sides this object frees
+  std::unique_ptr<TKDNDocPropBorders> FBorders;
   std::unique_ptr<TKDNDocPropBorder> FBorderInsideH;
   std::unique_ptr<TKDNDocPropBorder> FBorderInsideV;
   TKDNBorderSideEvent FBorderChanged;

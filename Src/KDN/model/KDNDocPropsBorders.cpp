@@ -70,19 +70,45 @@ void TKDNDocPropBorder::GetDebugList(const String &ACaption, TStringList &AList,
 // TKDNDocPropBorders
 // ---------------------------------------------------------------------------------------------
 
-TKDNDocPropBorders::TKDNDocPropBorders(bool AOwnsBorders, bool ADestroyBorders)
-    : FOwnsBr(AOwnsBorders), FDestroyBr(ADestroyBorders) {
-  if (FOwnsBr) AddAll();
+bool TKDNDocPropBordersView::Assigned() const {
+  return FLeft || FTop || FRight || FBottom;
+}
+bool TKDNDocPropBordersView::AllAssigned() const {
+  return FLeft && FTop && FRight && FBottom;
 }
 
-TKDNDocPropBorders::~TKDNDocPropBorders() {
-  if (FOwnsBr || FDestroyBr) Clear();
+bool TKDNDocPropBordersView::AllEqual() const {
+  if (!AllAssigned()) return false;
+  auto same = [this](const TKDNDocPropBorder *b) {
+    return b->FWidth == FLeft->FWidth && b->FStyle == FLeft->FStyle && b->FColor == FLeft->FColor &&
+           b->_FSpace == FLeft->_FSpace;
+  };
+  return same(FTop) && same(FRight) && same(FBottom);
+}
+
+void TKDNDocPropBordersView::Clear() {
+  FLeft = FTop = FRight = FBottom = nullptr;
+}
+
+TKDNDocPropBorders::TKDNDocPropBorders(bool AAddAll) {
+  if (AAddAll) AddAll();
+}
+
+TKDNDocPropBorders::~TKDNDocPropBorders() = default;
+
+TKDNDocPropBordersView TKDNDocPropBorders::View() const {
+  TKDNDocPropBordersView v;
+  v.FLeft = FLeft.get();
+  v.FTop = FTop.get();
+  v.FRight = FRight.get();
+  v.FBottom = FBottom.get();
+  return v;
 }
 
 namespace {
-TKDNDocPropBorder *AddSide(TKDNDocPropBorder *&ASide) {
-  if (!ASide) ASide = new TKDNDocPropBorder();
-  return ASide;
+TKDNDocPropBorder *AddSide(std::unique_ptr<TKDNDocPropBorder> &ASide) {
+  if (!ASide) ASide = std::make_unique<TKDNDocPropBorder>();
+  return ASide.get();
 }
 }  // namespace
 
@@ -106,49 +132,43 @@ void TKDNDocPropBorders::AddAll() {
   AddBottom();
 }
 
-bool TKDNDocPropBorders::Assigned() const {
-  return FLeft || FTop || FRight || FBottom;
-}
-bool TKDNDocPropBorders::AllAssigned() const {
-  return FLeft && FTop && FRight && FBottom;
-}
-
-bool TKDNDocPropBorders::AllEqual() const {
-  if (!AllAssigned()) return false;
-  auto same = [this](const TKDNDocPropBorder *b) {
-    return b->FWidth == FLeft->FWidth && b->FStyle == FLeft->FStyle && b->FColor == FLeft->FColor &&
-           b->_FSpace == FLeft->_FSpace;
-  };
-  return same(FTop) && same(FRight) && same(FBottom);
-}
-
 void TKDNDocPropBorders::Assign(const TKDNDocPropBorders *ABorders) {
   if (ABorders == this) return;
-  Clear();
-  if (!ABorders) return;
-  if (ABorders->FLeft) AddLeft()->Assign(ABorders->FLeft);
-  if (ABorders->FTop) AddTop()->Assign(ABorders->FTop);
-  if (ABorders->FRight) AddRight()->Assign(ABorders->FRight);
-  if (ABorders->FBottom) AddBottom()->Assign(ABorders->FBottom);
+  if (!ABorders) {
+    Clear();
+    return;
+  }
+  Assign(ABorders->View());
+}
+
+void TKDNDocPropBorders::Assign(const TKDNDocPropBordersView &ABorders) {
+  // Copied before the old sides go: the view may refer to them.
+  auto copy = [](const TKDNDocPropBorder *ASource) {
+    std::unique_ptr<TKDNDocPropBorder> side;
+    if (ASource) {
+      side = std::make_unique<TKDNDocPropBorder>();
+      side->Assign(ASource);
+    }
+    return side;
+  };
+  auto left = copy(ABorders.FLeft), top = copy(ABorders.FTop), right = copy(ABorders.FRight),
+       bottom = copy(ABorders.FBottom);
+  FLeft = std::move(left);
+  FTop = std::move(top);
+  FRight = std::move(right);
+  FBottom = std::move(bottom);
 }
 
 void TKDNDocPropBorders::Clear() {
-  // plain delete: the four sides are owned or referred to by one record (FOwnsBr, FDestroyBr); splitting it into an
-  // owning record and a view is still to do.
-  for (TKDNDocPropBorder **side : {&FLeft, &FTop, &FRight, &FBottom}) {
-    delete *side;
-    *side = nullptr;
-  }
+  FLeft.reset();
+  FTop.reset();
+  FRight.reset();
+  FBottom.reset();
 }
 
 void TKDNDocPropBorders::DeleteNil() {
-  for (TKDNDocPropBorder **side : {&FLeft, &FTop, &FRight, &FBottom}) {
-    // plain delete: see Clear.
-    if (*side && (*side)->FStyle == stbNil) {
-      delete *side;
-      *side = nullptr;
-    }
-  }
+  for (std::unique_ptr<TKDNDocPropBorder> *side : {&FLeft, &FTop, &FRight, &FBottom})
+    if (*side && (*side)->FStyle == stbNil) side->reset();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -156,7 +176,7 @@ void TKDNDocPropBorders::DeleteNil() {
 // ---------------------------------------------------------------------------------------------
 
 void TKDNDocPropBordersStack::Push(const TKDNDocPropBorders *ABorders) {
-  auto copy = std::make_unique<TKDNDocPropBorders>(false, true);
+  auto copy = std::make_unique<TKDNDocPropBorders>();
   copy->Assign(ABorders);
   FItems.push_back(std::move(copy));
 }
@@ -173,7 +193,7 @@ TKDNDocPropBorders *TKDNDocPropBordersStack::Peek() const {
 }
 
 TKDNDocPropBorders *TKDNDocPropBordersList::Add() {
-  return AddNew(std::make_unique<TKDNDocPropBorders>(false, true));
+  return AddNew(std::make_unique<TKDNDocPropBorders>());
 }
 
 bool TKDNDocPropBordersList::LastAllAssigned() const {

@@ -357,7 +357,7 @@ bool TKDNPAPX::HasBorders() const {
   return Has(kdpiBorderLeft) || Has(kdpiBorderTop) || Has(kdpiBorderRight) || Has(kdpiBorderBottom);
 }
 
-void TKDNPAPX::GetBorders(TKDNDocPropBorders *ABorders) const {
+void TKDNPAPX::GetBorders(TKDNDocPropBordersView *ABorders) const {
   ABorders->FLeft = GetBorderLeft();
   ABorders->FTop = GetBorderTop();
   ABorders->FRight = GetBorderRight();
@@ -366,10 +366,10 @@ void TKDNPAPX::GetBorders(TKDNDocPropBorders *ABorders) const {
 
 void TKDNPAPX::Assign(const TKDNDocPropBorders *ABorders) {
   if (!ABorders) return;
-  if (ABorders->FLeft) AddBorderLeft()->Assign(ABorders->FLeft);
-  if (ABorders->FTop) AddBorderTop()->Assign(ABorders->FTop);
-  if (ABorders->FRight) AddBorderRight()->Assign(ABorders->FRight);
-  if (ABorders->FBottom) AddBorderBottom()->Assign(ABorders->FBottom);
+  if (ABorders->Left()) AddBorderLeft()->Assign(ABorders->Left());
+  if (ABorders->Top()) AddBorderTop()->Assign(ABorders->Top());
+  if (ABorders->Right()) AddBorderRight()->Assign(ABorders->Right());
+  if (ABorders->Bottom()) AddBorderBottom()->Assign(ABorders->Bottom());
 }
 
 // A side the target lacks is made there rather than written through a nil side.

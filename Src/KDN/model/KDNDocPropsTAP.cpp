@@ -256,13 +256,13 @@ bool TKDNTAPX::HasBorders() const {
 
 void TKDNTAPX::Assign(const TKDNDocPropBorders *ABorders) {
   if (!ABorders) return;
-  if (ABorders->FLeft) AddBorderLeft()->Assign(ABorders->FLeft);
-  if (ABorders->FTop) AddBorderTop()->Assign(ABorders->FTop);
-  if (ABorders->FRight) AddBorderRight()->Assign(ABorders->FRight);
-  if (ABorders->FBottom) AddBorderBottom()->Assign(ABorders->FBottom);
+  if (ABorders->Left()) AddBorderLeft()->Assign(ABorders->Left());
+  if (ABorders->Top()) AddBorderTop()->Assign(ABorders->Top());
+  if (ABorders->Right()) AddBorderRight()->Assign(ABorders->Right());
+  if (ABorders->Bottom()) AddBorderBottom()->Assign(ABorders->Bottom());
 }
 
-void TKDNTAPX::CopyTo(TKDNDocPropBorders *ABorders) const {
+void TKDNTAPX::CopyTo(TKDNDocPropBordersView *ABorders) const {
   ABorders->FLeft = GetBorderLeft();
   ABorders->FTop = GetBorderTop();
   ABorders->FRight = GetBorderRight();
@@ -286,14 +286,13 @@ TTAPXFloating *TKDNTAPX::CreateFloating() {
 // Row and cell border properties
 // ---------------------------------------------------------------------------------------------
 
-TKDNTableBorderProps::TKDNTableBorderProps() : FBorders(std::make_unique<TKDNDocPropBorders>(false, false)) {}
+TKDNTableBorderProps::TKDNTableBorderProps() : FBorders(std::make_unique<TKDNDocPropBorders>()) {}
 
 TKDNTableBorderProps::~TKDNTableBorderProps() {
   Clear();
 }
 
 void TKDNTableBorderProps::Clear() {
-  FBorders->FOwnsBr = false;
   FBorders->Clear();
   FBorderInsideH.reset();
   FBorderInsideV.reset();
@@ -361,10 +360,10 @@ TKDNDocPropBorder *TKDNTableBorderProps::AddBorderInsideV() {
 void TKDNTableBorderProps::Assign(const TKDNTableBorderProps *AProps) {
   if (!AProps || AProps == this) return;
   const TKDNDocPropBorders *src = AProps->FBorders.get();
-  if (src->FTop) AddBorderTop()->Assign(src->FTop);
-  if (src->FLeft) AddBorderLeft()->Assign(src->FLeft);
-  if (src->FBottom) AddBorderBottom()->Assign(src->FBottom);
-  if (src->FRight) AddBorderRight()->Assign(src->FRight);
+  if (src->Top()) AddBorderTop()->Assign(src->Top());
+  if (src->Left()) AddBorderLeft()->Assign(src->Left());
+  if (src->Bottom()) AddBorderBottom()->Assign(src->Bottom());
+  if (src->Right()) AddBorderRight()->Assign(src->Right());
   if (AProps->FBorderInsideH) AddBorderInsideH()->Assign(AProps->FBorderInsideH.get());
   if (AProps->FBorderInsideV) AddBorderInsideV()->Assign(AProps->FBorderInsideV.get());
 }

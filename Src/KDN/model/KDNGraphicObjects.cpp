@@ -405,6 +405,57 @@ void TKDNGraphicArrow::Assign(const TKDNGraphicArrow *AArrow) {
   FWidth = AArrow->FWidth;
 }
 
+// ---- TKDNGraphicObjs ----
+
+TKDNGraphicObj *TKDNGraphicObjs::GetItems(int AIndex) const {
+  if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
+  return At(AIndex);
+}
+
+int TKDNGraphicObjs::IndexOf(const TKDNGraphicObj *AGrObject) const {
+  for (int i = 0, n = Count(); i < n; ++i)
+    if (At(i) == AGrObject) return i;
+  return -1;
+}
+
+TKDNGraphicShape *TKDNGraphicObjs::FindShapeById(StringView AId) const {
+  for (int i = 0, n = Count(); i < n; ++i) {
+    TKDNGraphicObj *obj = At(i);
+    if (obj->Type_() == agtShape && static_cast<TKDNGraphicShape *>(obj)->FShapeId == AId)
+      return static_cast<TKDNGraphicShape *>(obj);
+  }
+  return nullptr;
+}
+
+TKDNGraphicShape *TKDNGraphicObjs::FindWatermark() const {
+  for (int i = 0, n = Count(); i < n; ++i) {
+    TKDNGraphicObj *obj = At(i);
+    if (obj->Type_() == agtShape && static_cast<TKDNGraphicShape *>(obj)->FIsWatermark)
+      return static_cast<TKDNGraphicShape *>(obj);
+  }
+  return nullptr;
+}
+
+TKDNGraphicObj *TKDNGraphicObjs::Hit(double X, double Y) const {
+  for (int i = 0, n = Count(); i < n; ++i)
+    if (At(i)->Hit(X, Y)) return At(i);
+  return nullptr;
+}
+
+TKDNGraphicObj *TKDNGraphicObjs::HitPara(double X, double Y) const {
+  for (int i = 0, n = Count(); i < n; ++i) {
+    TKDNGraphicObj *obj = At(i);
+    if ((obj->FWrap == agow_ParaLeft || obj->FWrap == agow_ParaRight) && obj->Hit(X, Y)) return obj;
+  }
+  return nullptr;
+}
+
+TKDNGraphicObj *TKDNGraphicObjs::Selected() const {
+  for (int i = 0, n = Count(); i < n; ++i)
+    if (At(i)->FState == agosSelected) return At(i);
+  return nullptr;
+}
+
 // ---- TKDNGraphicObjList ----
 
 TKDNGraphicObjList::TKDNGraphicObjList(TKDNPictures *APictures, TKDNShapeTypes *AShapeTypes)
@@ -414,90 +465,63 @@ TKDNGraphicObjList::~TKDNGraphicObjList() {
   Clear();
 }
 
-TKDNGraphicObj *TKDNGraphicObjList::GetItems(int AIndex) const {
-  if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
-  return FItems[static_cast<size_t>(AIndex)];
-}
-
-int TKDNGraphicObjList::IndexOf(const TKDNGraphicObj *AGrObject) const {
-  auto it = std::find(FItems.begin(), FItems.end(), AGrObject);
-  return it == FItems.end() ? -1 : static_cast<int>(it - FItems.begin());
-}
-
-int TKDNGraphicObjList::Add(TKDNGraphicObj *AGrObject) {
-  FItems.push_back(AGrObject);
+int TKDNGraphicObjList::Add(std::unique_ptr<TKDNGraphicObj> AGrObject) {
+  FItems.push_back(std::move(AGrObject));
   return Count() - 1;
 }
 
 void TKDNGraphicObjList::Delete(int AIndex) {
-  TKDNGraphicObj *obj = GetItems(AIndex);
+  GetItems(AIndex);  // range check
+  std::unique_ptr<TKDNGraphicObj> obj = std::move(FItems[static_cast<size_t>(AIndex)]);
   FItems.erase(FItems.begin() + AIndex);
-  // plain delete: the list owns its objects only once its holder switches ownership on; splitting it into an owning
-  // list and a view is still to do.
-  if (FOwnsObjects) delete obj;
 }
 
+// Freed after the list is empty, so that an object's destructor never sees a half-cleared list.
 void TKDNGraphicObjList::Clear() {
-  std::vector<TKDNGraphicObj *> items;
+  std::vector<std::unique_ptr<TKDNGraphicObj>> items;
   items.swap(FItems);
-  if (FOwnsObjects)
-    // plain delete: see Delete.
-    for (TKDNGraphicObj *obj : items) delete obj;
 }
 
-bool TKDNGraphicObjList::Assign(const TKDNGraphicObjList *AList) {
+bool TKDNGraphicObjList::Assign(const TKDNGraphicObjs *AList) {
   if (!AList || AList == this) return false;
   Clear();
   bool hasTextBox = false;
-  for (TKDNGraphicObj *src : AList->FItems) {
+  for (int i = 0, n = AList->Count(); i < n; ++i) {
+    const TKDNGraphicObj *src = AList->GetItems(i);
     if (src->FDoNotCopy) continue;
     std::unique_ptr<TKDNGraphicObj> copy = KDNCopyGraphicObj(src, FPictures, FShapeTypes);
     if (!copy) continue;
     if (copy->Type_() > agtLine && static_cast<TKDNGraphicRotate *>(copy.get())->FTextBox) hasTextBox = true;
-    // A list that does not own its objects would leak the copies: it takes them over.
-    FOwnsObjects = true;
-    Add(copy.release());
+    Add(std::move(copy));
   }
   return hasTextBox;
 }
 
-bool TKDNGraphicObjList::Snatch(TKDNGraphicObj *AGrObject) {
+std::unique_ptr<TKDNGraphicObj> TKDNGraphicObjList::Snatch(TKDNGraphicObj *AGrObject) {
+  int i = IndexOf(AGrObject);
+  if (i < 0) return nullptr;
+  std::unique_ptr<TKDNGraphicObj> taken = std::move(FItems[static_cast<size_t>(i)]);
+  FItems.erase(FItems.begin() + i);
+  return taken;
+}
+
+// ---- TKDNGraphicObjView ----
+
+int TKDNGraphicObjView::Add(TKDNGraphicObj *AGrObject) {
+  FItems.push_back(AGrObject);
+  return Count() - 1;
+}
+
+void TKDNGraphicObjView::Delete(int AIndex) {
+  GetItems(AIndex);  // range check
+  FItems.erase(FItems.begin() + AIndex);
+}
+
+bool TKDNGraphicObjView::Remove(TKDNGraphicObj *AGrObject) {
   int i = IndexOf(AGrObject);
   if (i < 0) return false;
   FItems.erase(FItems.begin() + i);
   return true;
-}
-
-TKDNGraphicShape *TKDNGraphicObjList::FindShapeById(StringView AId) const {
-  for (TKDNGraphicObj *obj : FItems)
-    if (obj->Type_() == agtShape && static_cast<TKDNGraphicShape *>(obj)->FShapeId == AId)
-      return static_cast<TKDNGraphicShape *>(obj);
-  return nullptr;
-}
-
-TKDNGraphicShape *TKDNGraphicObjList::FindWatermark() const {
-  for (TKDNGraphicObj *obj : FItems)
-    if (obj->Type_() == agtShape && static_cast<TKDNGraphicShape *>(obj)->FIsWatermark)
-      return static_cast<TKDNGraphicShape *>(obj);
-  return nullptr;
-}
-
-TKDNGraphicObj *TKDNGraphicObjList::Hit(double X, double Y) const {
-  for (TKDNGraphicObj *obj : FItems)
-    if (obj->Hit(X, Y)) return obj;
-  return nullptr;
-}
-
-TKDNGraphicObj *TKDNGraphicObjList::HitPara(double X, double Y) const {
-  for (TKDNGraphicObj *obj : FItems)
-    if ((obj->FWrap == agow_ParaLeft || obj->FWrap == agow_ParaRight) && obj->Hit(X, Y)) return obj;
-  return nullptr;
-}
-
-TKDNGraphicObj *TKDNGraphicObjList::Selected() const {
-  for (TKDNGraphicObj *obj : FItems)
-    if (obj->FState == agosSelected) return obj;
-  return nullptr;
 }
 
 }  // namespace kdn

@@ -756,36 +756,19 @@ class TKDNGraphicBarcode : public TKDNGraphicPicture {
   double FFontsize = 0;
 };
 
-// A paragraph's or page's floating objects, bound to the stores of its document. Created not
-// owning its objects; the holder switches ownership on.
-class TKDNGraphicObjList : public TObject {
+// The lookups shared by a list of floating objects that owns them and one that only refers to
+// them.
+class TKDNGraphicObjs : public TObject {
  public:
-  TKDNGraphicObjList(TKDNPictures *APictures, TKDNShapeTypes *AShapeTypes);
-  ~TKDNGraphicObjList() override;
-  TKDNGraphicObjList(const TKDNGraphicObjList &) = delete;
-  TKDNGraphicObjList &operator=(const TKDNGraphicObjList &) = delete;
+  TKDNGraphicObjs() = default;
+  TKDNGraphicObjs(const TKDNGraphicObjs &) = delete;
+  TKDNGraphicObjs &operator=(const TKDNGraphicObjs &) = delete;
 
-  int Count() const { return static_cast<int>(FItems.size()); }
+  virtual int Count() const = 0;
   TKDNGraphicObj *GetItems(int AIndex) const;
   TKDNGraphicObj *Items(int AIndex) const { return GetItems(AIndex); }
   TKDNGraphicObj *operator[](int AIndex) const { return GetItems(AIndex); }
   int IndexOf(const TKDNGraphicObj *AGrObject) const;
-  bool OwnsObjects() const { return FOwnsObjects; }
-  void SetOwnsObjects(bool AValue) { FOwnsObjects = AValue; }
-  TKDNPictures *Pictures() const { return FPictures; }
-  TKDNShapeTypes *ShapeTypes() const { return FShapeTypes; }
-
-  // Takes ownership when the list owns its objects.
-  int Add(TKDNGraphicObj *AGrObject);
-  // Removes the object at AIndex, freeing it when the list owns its objects.
-  void Delete(int AIndex);
-  // Empties the list, freeing the objects when it owns them.
-  void Clear();
-  // Replaces the contents by copies of AList's objects made for this list's document; true when
-  // a copy of a rotatable kind holds a text box.
-  bool Assign(const TKDNGraphicObjList *AList);
-  // Takes the object out without freeing it; false when it is not in the list.
-  bool Snatch(TKDNGraphicObj *AGrObject);
   TKDNGraphicShape *FindShapeById(StringView AId) const;
   TKDNGraphicShape *FindWatermark() const;
   TKDNGraphicObj *Hit(double X, double Y) const;
@@ -793,15 +776,60 @@ class TKDNGraphicObjList : public TObject {
   TKDNGraphicObj *HitPara(double X, double Y) const;
   TKDNGraphicObj *Selected() const;
 
-  auto begin() const { return FItems.begin(); }
-  auto end() const { return FItems.end(); }
+ protected:
+  // Unchecked: 0 <= AIndex < Count().
+  virtual TKDNGraphicObj *At(int AIndex) const = 0;
+};
+
+// A paragraph's floating objects, bound to the stores of its document; the list owns them.
+class TKDNGraphicObjList final : public TKDNGraphicObjs {
+ public:
+  TKDNGraphicObjList(TKDNPictures *APictures, TKDNShapeTypes *AShapeTypes);
+  ~TKDNGraphicObjList() override;
+
+  int Count() const override { return static_cast<int>(FItems.size()); }
+  TKDNPictures *Pictures() const { return FPictures; }
+  TKDNShapeTypes *ShapeTypes() const { return FShapeTypes; }
+
+  int Add(std::unique_ptr<TKDNGraphicObj> AGrObject);
+  // Removes and frees the object at AIndex.
+  void Delete(int AIndex);
+  // Empties the list, freeing the objects.
+  void Clear();
+  // Replaces the contents by copies of AList's objects made for this list's document; true when
+  // a copy of a rotatable kind holds a text box.
+  bool Assign(const TKDNGraphicObjs *AList);
+  // Takes the object out and hands it over; nullptr when it is not in the list.
+  [[nodiscard]] std::unique_ptr<TKDNGraphicObj> Snatch(TKDNGraphicObj *AGrObject);
 
   TKDNPictures *FPictures;
   TKDNShapeTypes *FShapeTypes;
 
+ protected:
+  TKDNGraphicObj *At(int AIndex) const override { return FItems[static_cast<size_t>(AIndex)].get(); }
+
+ private:
+  std::vector<std::unique_ptr<TKDNGraphicObj>> FItems;
+};
+
+// Floating objects owned elsewhere, such as a page's objects in front of and behind its text
+// (the paragraphs own them).
+class TKDNGraphicObjView final : public TKDNGraphicObjs {
+ public:
+  TKDNGraphicObjView() = default;
+
+  int Count() const override { return static_cast<int>(FItems.size()); }
+  int Add(TKDNGraphicObj *AGrObject);
+  void Delete(int AIndex);
+  void Clear() { FItems.clear(); }
+  // False when it is not in the view.
+  bool Remove(TKDNGraphicObj *AGrObject);
+
+ protected:
+  TKDNGraphicObj *At(int AIndex) const override { return FItems[static_cast<size_t>(AIndex)]; }
+
  private:
   std::vector<TKDNGraphicObj *> FItems;
-  bool FOwnsObjects = false;
 };
 
 // A copy of ASource for the document of APictures and AShapeTypes (either may be nullptr: the

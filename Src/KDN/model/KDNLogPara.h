@@ -231,12 +231,14 @@ class TKDNLogPara : public TKDNLogParaItem {
   void DeleteTextToEnd(Integer ACharPos);
 
   // --- floating objects
-  TKDNGraphicObj *AddGraphic(TKDNGraphicObj *AGraphic);
+  // Adopts AGraphic; returns it (nil for nil).
+  TKDNGraphicObj *AddGraphic(std::unique_ptr<TKDNGraphicObj> AGraphic);
   TKDNGraphicPicture *AddPicture(TKDNPicture *APicture, bool ALeft);
   TKDNGraphicPicture *AddPicture(const String &AFilename, bool ALeft);
   TKDNGraphicPicture *AddPicture(const String &AFilename);
   TKDNGraphicShape *AddTextBox();
-  void SnatchGraphic(TKDNGraphicObj *AGraphic);
+  // Takes AGraphic out and hands it over; nil when the paragraph does not hold it.
+  [[nodiscard]] std::unique_ptr<TKDNGraphicObj> SnatchGraphic(TKDNGraphicObj *AGraphic);
 
   // --- other records
   TKDNPAPX *AddPAPX();

@@ -42,7 +42,6 @@ TKDNGraphicObjList *TKDNLogPara::NeedGraphics() {
     TKDNRootData *root = RootData();
     FGraphics =
         std::make_unique<TKDNGraphicObjList>(root ? root->FPictures : nullptr, root ? root->FShapeTypes : nullptr);
-    FGraphics->SetOwnsObjects(true);
   }
   return FGraphics.get();
 }
@@ -52,7 +51,6 @@ void TKDNLogPara::AssignGraphics(TKDNLogPara *APara, bool AAssignText) {
   TKDNRootData *root = RootData();
   auto list =
       std::make_unique<TKDNGraphicObjList>(root ? root->FPictures : nullptr, root ? root->FShapeTypes : nullptr);
-  list->SetOwnsObjects(true);
   list->Assign(APara->FGraphics.get());
   if (list->Count() != APara->FGraphics->Count()) return;  // the copy failed: keep what we have
   FGraphics = std::move(list);
@@ -173,20 +171,20 @@ TKDNGraphicShape *TKDNLogPara::AppendTextBox() {
 
 // ---- floating
 
-TKDNGraphicObj *TKDNLogPara::AddGraphic(TKDNGraphicObj *AGraphic) {
+TKDNGraphicObj *TKDNLogPara::AddGraphic(std::unique_ptr<TKDNGraphicObj> AGraphic) {
   if (!AGraphic) return nullptr;
-  NeedGraphics()->Add(AGraphic);
-  AGraphic->SetOwner(this);
+  TKDNGraphicObj *graphic = AGraphic.get();
+  NeedGraphics()->Add(std::move(AGraphic));
+  graphic->SetOwner(this);
   FireDirty();
-  return AGraphic;
+  return graphic;
 }
 
 TKDNGraphicPicture *TKDNLogPara::AddPicture(TKDNPicture *APicture, bool ALeft) {
   if (!APicture) return nullptr;
-  auto *obj = new TKDNGraphicPicture(APicture);
+  auto obj = std::make_unique<TKDNGraphicPicture>(APicture);
   obj->FWrap = ALeft ? agow_ParaLeft : agow_ParaRight;
-  AddGraphic(obj);
-  return obj;
+  return static_cast<TKDNGraphicPicture *>(AddGraphic(std::move(obj)));
 }
 
 TKDNGraphicPicture *TKDNLogPara::AddPicture(const String &AFilename, bool ALeft) {
@@ -204,14 +202,14 @@ TKDNGraphicPicture *TKDNLogPara::AddPicture(const String &AFilename) {
 TKDNGraphicShape *TKDNLogPara::AddTextBox() {
   std::unique_ptr<TKDNGraphicShape> shape(NewTextBoxShape());
   if (FIterator) FIterator->DoAddTextBox(this, shape->TextBox(), nullptr);
-  AddGraphic(shape.get());
-  return shape.release();
+  return static_cast<TKDNGraphicShape *>(AddGraphic(std::move(shape)));
 }
 
-void TKDNLogPara::SnatchGraphic(TKDNGraphicObj *AGraphic) {
-  if (!FGraphics || !AGraphic) return;
-  FGraphics->Snatch(AGraphic);
+std::unique_ptr<TKDNGraphicObj> TKDNLogPara::SnatchGraphic(TKDNGraphicObj *AGraphic) {
+  if (!FGraphics || !AGraphic) return nullptr;
+  std::unique_ptr<TKDNGraphicObj> taken = FGraphics->Snatch(AGraphic);
   if (FGraphics->Count() == 0) FGraphics.reset();
+  return taken;
 }
 
 }  // namespace kdn

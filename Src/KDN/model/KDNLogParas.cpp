@@ -430,8 +430,8 @@ TKDNLogPara *TKDNLogParas::_Add() {
   return AddItem(std::move(para));
 }
 
-TKDNLogPara *TKDNLogParas::_Add(TKDNLogPara *Para) {
-  return AddItem(std::unique_ptr<TKDNLogPara>(Para));  // adopts Para, as its callers expect
+TKDNLogPara *TKDNLogParas::_Add(std::unique_ptr<TKDNLogPara> Para) {
+  return AddItem(std::move(Para));
 }
 
 TKDNLogPara *TKDNLogParas::_Add(TKDNPAPX *APAPX) {

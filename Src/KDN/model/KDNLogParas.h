@@ -141,7 +141,7 @@ class TKDNLogParas : public TKDNIndexObjectList {
   TKDNLogPara *AppendPara(TKDNPAPX *APAPX);
   TKDNLogPara *Insert(int AIndex);
   TKDNLogPara *_Add();
-  TKDNLogPara *_Add(TKDNLogPara *Para);
+  TKDNLogPara *_Add(std::unique_ptr<TKDNLogPara> Para);
   TKDNLogPara *_Add(TKDNPAPX *APAPX);
   TKDNLogPara *_Insert(int AIndex, TKDNLogPara *AInheritFrom, const String &AText);
   TKDNLogPara *_Insert(int AIndex, TKDNCharRuns *ARuns);

@@ -152,9 +152,9 @@ void TKDNTableCell::ClearContent() {
 }
 
 TKDNDocPropBorder *TKDNTableCell::BorderLeft() const {
-  if (TKDNDocPropBorder *b = FProps->FBorders->FLeft) return b;
+  if (TKDNDocPropBorder *b = FProps->FBorders->Left()) return b;
   if (FRow && FRow->FProps) {
-    TKDNDocPropBorder *b = IsLeft() ? FRow->FProps->FBorders->FLeft : FRow->FProps->FBorderInsideV.get();
+    TKDNDocPropBorder *b = IsLeft() ? FRow->FProps->FBorders->Left() : FRow->FProps->FBorderInsideV.get();
     if (b) return b;
   }
   TKDNTable *t = Table();
@@ -163,9 +163,9 @@ TKDNDocPropBorder *TKDNTableCell::BorderLeft() const {
 }
 
 TKDNDocPropBorder *TKDNTableCell::BorderRight() const {
-  if (TKDNDocPropBorder *b = FProps->FBorders->FRight) return b;
+  if (TKDNDocPropBorder *b = FProps->FBorders->Right()) return b;
   if (FRow && FRow->FProps) {
-    TKDNDocPropBorder *b = IsRight() ? FRow->FProps->FBorders->FRight : FRow->FProps->FBorderInsideV.get();
+    TKDNDocPropBorder *b = IsRight() ? FRow->FProps->FBorders->Right() : FRow->FProps->FBorderInsideV.get();
     if (b) return b;
   }
   TKDNTable *t = Table();
@@ -174,10 +174,10 @@ TKDNDocPropBorder *TKDNTableCell::BorderRight() const {
 }
 
 TKDNDocPropBorder *TKDNTableCell::BorderTop() const {
-  if (TKDNDocPropBorder *b = FProps->FBorders->FTop) return b;
+  if (TKDNDocPropBorder *b = FProps->FBorders->Top()) return b;
   bool top = !FRow || FRow->IsTop();
   if (FRow && FRow->FProps) {
-    TKDNDocPropBorder *b = top ? FRow->FProps->FBorders->FTop : FRow->FProps->FBorderInsideH.get();
+    TKDNDocPropBorder *b = top ? FRow->FProps->FBorders->Top() : FRow->FProps->FBorderInsideH.get();
     if (b) return b;
   }
   TKDNTable *t = Table();
@@ -186,10 +186,10 @@ TKDNDocPropBorder *TKDNTableCell::BorderTop() const {
 }
 
 TKDNDocPropBorder *TKDNTableCell::BorderBottom() const {
-  if (TKDNDocPropBorder *b = FProps->FBorders->FBottom) return b;
+  if (TKDNDocPropBorder *b = FProps->FBorders->Bottom()) return b;
   bool bottom = !FRow || FRow->IsBottom();
   if (FRow && FRow->FProps) {
-    TKDNDocPropBorder *b = bottom ? FRow->FProps->FBorders->FBottom : FRow->FProps->FBorderInsideH.get();
+    TKDNDocPropBorder *b = bottom ? FRow->FProps->FBorders->Bottom() : FRow->FProps->FBorderInsideH.get();
     if (b) return b;
   }
   TKDNTable *t = Table();
@@ -660,7 +660,7 @@ double TKDNTableRow::BorderMaxSize(bool AIsInside, bool ATop) const {
   TKDNTAPX *tapx = FTable ? FTable->FTAPX.get() : nullptr;
   for (int i = 0; i < Count(); ++i) {
     TKDNTableCell *c = GetCells(i);
-    TKDNDocPropBorder *own = ATop ? c->FProps->FBorders->FTop : c->FProps->FBorders->FBottom;
+    TKDNDocPropBorder *own = ATop ? c->FProps->FBorders->Top() : c->FProps->FBorders->Bottom();
     double w;
     if (own) {
       w = Visible(own) ? own->FWidth : 0.0;

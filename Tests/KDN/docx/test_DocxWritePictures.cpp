@@ -239,7 +239,7 @@ TEST_F(DocxWritePictures, FloatingRectangleIsAVmlRectangleWithItsPlaceColoursAnd
   };
   for (const Case &c : {Case{agowBehind, true, true}, Case{agowInFront, false, false}}) {
     Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
-    auto *rect = new TKDNGraphicRectangle();
+    auto rect = std::make_unique<TKDNGraphicRectangle>();
     rect->FPosLeft = 10;
     rect->FPosTop = 20.5;
     rect->FWidth = 100;
@@ -249,7 +249,7 @@ TEST_F(DocxWritePictures, FloatingRectangleIsAVmlRectangleWithItsPlaceColoursAnd
     rect->FStrokeColor = 0x0000FF;
     rect->FStrokeWeight = 1.5;
     rect->FFillColor = 0x00FF00;
-    Doc->Paras()->AppendPara(u"body")->AddGraphic(rect);
+    Doc->Paras()->AppendPara(u"body")->AddGraphic(std::move(rect));
     Pkg.Clear();
     std::string doc = Save();
     SCOPED_TRACE(doc);

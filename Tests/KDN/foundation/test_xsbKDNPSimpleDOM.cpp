@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
 #include "foundation/xsbKDNPSimpleDOM.h"
 #include "foundation/xsbKDNPUtils.h"
 #include "rtl/Exception.h"
@@ -13,15 +14,6 @@ const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\
 
 std::string Body(TXsbSimpleDOM &dom) {
   return dom.SaveToString().substr(kDecl.size());
-}
-
-std::string ErrorOf(const std::function<void()> &f) {
-  try {
-    f();
-  } catch (const Exception &e) {
-    return e.what();
-  }
-  return "";
 }
 
 }  // namespace
@@ -105,8 +97,8 @@ TEST(SimpleDom, FindFollowsFirstMatchesFindAllEveryMatch) {
   EXPECT_NE(r->Find("a/x"), nullptr);
   EXPECT_EQ(r->GetContent("a/x"), "");
   EXPECT_EQ(dom.Root()->GetContent("r/a/x"), "");
-  EXPECT_EQ(ErrorOf([&] { r->Find("a/b/c", true); }), "XML error: Can not find expected node \"b/c\"");
-  EXPECT_EQ(ErrorOf([&] { r->Find("q", true); }), "XML error: Can not find expected node \"q\"");
+  EXPECT_EQ(test::ThrownMessage([&] { r->Find("a/b/c", true); }), "XML error: Can not find expected node \"b/c\"");
+  EXPECT_EQ(test::ThrownMessage([&] { r->Find("q", true); }), "XML error: Can not find expected node \"q\"");
   TXsbDOMNode *n = nullptr;
   EXPECT_TRUE(r->Find("a", n));
   EXPECT_EQ(n, r->Items(0));
@@ -116,7 +108,7 @@ TEST(SimpleDom, FindFollowsFirstMatchesFindAllEveryMatch) {
   EXPECT_EQ(n, r->Items(0));
   EXPECT_EQ(r->Find({"zz", "yy"}, false, n), -1);
   EXPECT_EQ(n, nullptr);
-  EXPECT_EQ(ErrorOf([&] { r->Find({"zz"}, true, n); }), "Can not find expected node");
+  EXPECT_EQ(test::ThrownMessage([&] { r->Find({"zz"}, true, n); }), "Can not find expected node");
 }
 
 TEST(SimpleDom, SiblingsIndexesAndAttributeLookup) {

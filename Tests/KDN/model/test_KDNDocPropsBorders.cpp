@@ -54,48 +54,59 @@ TEST(Border, DebugBlock) {
   EXPECT_EQ(out[4], u"..  Space: 4.0");
 }
 
-TEST(Borders, OwningAndReferringRecords) {
-  TKDNDocPropBorders owning(true, false);
+TEST(Borders, OwningRecordsAndViews) {
+  TKDNDocPropBorders owning(true);
   EXPECT_TRUE(owning.AllAssigned());
   EXPECT_TRUE(owning.AllEqual());
-  owning.FTop->FWidth = 1;
+  owning.Top()->FWidth = 1;
   EXPECT_FALSE(owning.AllEqual());
 
-  TKDNDocPropBorders refs(false, false);
+  TKDNDocPropBordersView refs;
   EXPECT_FALSE(refs.Assigned());
-  refs.FLeft = owning.FLeft;  // referring; not freed by refs
+  refs.FLeft = owning.Left();  // referring; never freed through the view
   EXPECT_TRUE(refs.Assigned());
   EXPECT_FALSE(refs.AllEqual());
+  refs.Clear();
+  EXPECT_FALSE(refs.Assigned());
+  EXPECT_NE(owning.Left(), nullptr);
 
-  TKDNDocPropBorders copy(false, true);
+  TKDNDocPropBorders copy;
   copy.Assign(&owning);
   EXPECT_TRUE(copy.AllAssigned());
-  EXPECT_NE(copy.FTop, owning.FTop);
-  EXPECT_EQ(copy.FTop->FWidth, 1.0);
-  copy.FLeft->FStyle = stbNone;
-  copy.FRight->FStyle = stbSingle;
+  EXPECT_NE(copy.Top(), owning.Top());
+  EXPECT_EQ(copy.Top()->FWidth, 1.0);
+  copy.Left()->FStyle = stbNone;
+  copy.Right()->FStyle = stbSingle;
   copy.DeleteNil();
-  EXPECT_NE(copy.FLeft, nullptr) << "an explicit none stays";
-  EXPECT_NE(copy.FRight, nullptr);
-  EXPECT_EQ(copy.FTop, nullptr);
-  EXPECT_EQ(copy.FBottom, nullptr);
-  EXPECT_EQ(copy.AddTop(), copy.FTop);
+  EXPECT_NE(copy.Left(), nullptr) << "an explicit none stays";
+  EXPECT_NE(copy.Right(), nullptr);
+  EXPECT_EQ(copy.Top(), nullptr);
+  EXPECT_EQ(copy.Bottom(), nullptr);
+  TKDNDocPropBorder *top = copy.AddTop();
+  EXPECT_EQ(top, copy.Top());
   copy.Assign(&copy);
-  EXPECT_NE(copy.FTop, nullptr) << "assigning a record to itself keeps it";
+  EXPECT_NE(copy.Top(), nullptr) << "assigning a record to itself keeps it";
+  // A view of the record's own sides: copied before the old ones go.
+  copy.Top()->FWidth = 7;
+  copy.Assign(copy.View());
+  ASSERT_NE(copy.Top(), nullptr);
+  EXPECT_EQ(copy.Top()->FWidth, 7.0);
+  copy.Assign(static_cast<const TKDNDocPropBorders *>(nullptr));
+  EXPECT_FALSE(copy.Assigned());
 }
 
 TEST(BordersStack, PushCopiesAndPopRestores) {
-  TKDNDocPropBorders cur(false, true);
+  TKDNDocPropBorders cur;
   cur.AddBottom()->FWidth = 2;
   TKDNDocPropBordersStack stack;
   stack.Push(&cur);
-  EXPECT_NE(stack.Peek()->FBottom, cur.FBottom);
+  EXPECT_NE(stack.Peek()->Bottom(), cur.Bottom());
   cur.Clear();
   cur.AddLeft();
   stack.Pop(&cur);
-  EXPECT_EQ(cur.FLeft, nullptr);
-  ASSERT_NE(cur.FBottom, nullptr);
-  EXPECT_EQ(cur.FBottom->FWidth, 2.0);
+  EXPECT_EQ(cur.Left(), nullptr);
+  ASSERT_NE(cur.Bottom(), nullptr);
+  EXPECT_EQ(cur.Bottom()->FWidth, 2.0);
   EXPECT_EQ(stack.Count(), 0);
 }
 
@@ -113,19 +124,19 @@ TEST(BordersList, SidesGoToTheLastRecordUntilItIsFull) {
   EXPECT_TRUE(list.LastAllAssigned());
   TKDNDocPropBorder *l2 = list.AddLeft();
   EXPECT_EQ(list.Count(), 2);
-  EXPECT_EQ(list.GetItems(1)->FLeft, l2);
-  EXPECT_EQ(list.GetItems(1)->FTop, nullptr);
+  EXPECT_EQ(list.GetItems(1)->Left(), l2);
+  EXPECT_EQ(list.GetItems(1)->Top(), nullptr);
   EXPECT_EQ(list.GetLastAdded(), l2);
 
   TKDNDocPropBordersList copy;
   copy.Assign(&list);
   EXPECT_EQ(copy.Count(), 2);
-  EXPECT_NE(copy.GetItems(0)->FLeft, list.GetItems(0)->FLeft);
+  EXPECT_NE(copy.GetItems(0)->Left(), list.GetItems(0)->Left());
 
   TKDNDocPropBordersList fresh;
   TKDNDocPropBorder *t = fresh.GetLastAdded();
   EXPECT_EQ(fresh.Count(), 1);
-  EXPECT_EQ(fresh.Last()->FTop, t);
+  EXPECT_EQ(fresh.Last()->Top(), t);
 }
 
 TEST(TabStops, SortedAddAndTolerantFind) {

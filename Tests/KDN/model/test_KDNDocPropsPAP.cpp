@@ -237,24 +237,24 @@ TEST(PAPX, AddBordersSetsTheDefaultSpacesOnAllFourSides) {
 TEST(PAPX, BorderRecordsInAndOut) {
   TKDNPAP m;
   TKDNPAPX l(&m);
-  TKDNDocPropBorders in(false, true);
+  TKDNDocPropBorders in;
   in.AddTop()->SetVals(1, 2, stbDouble, 3);
   l.Assign(&in);
   ASSERT_NE(l.GetBorderTop(), nullptr);
   EXPECT_EQ(l.GetBorderTop()->FStyle, stbDouble);
   EXPECT_EQ(l.GetBorderLeft(), nullptr);
 
-  TKDNDocPropBorders refs(false, false);
+  TKDNDocPropBordersView refs;
   l.GetBorders(&refs);
   EXPECT_EQ(refs.FTop, l.GetBorderTop());
   EXPECT_EQ(refs.FLeft, nullptr);
 
-  TKDNDocPropBorders out(false, true);
+  TKDNDocPropBorders out;
   l.CopyTo(&out);  // a side the target lacks is made
-  ASSERT_NE(out.FTop, nullptr);
-  EXPECT_NE(out.FTop, l.GetBorderTop());
-  EXPECT_EQ(out.FTop->_FSpace, 3.0);
-  EXPECT_EQ(out.FBottom, nullptr);
+  ASSERT_NE(out.Top(), nullptr);
+  EXPECT_NE(out.Top(), l.GetBorderTop());
+  EXPECT_EQ(out.Top()->_FSpace, 3.0);
+  EXPECT_EQ(out.Bottom(), nullptr);
 }
 
 TEST(PAPX, OwnedExtrasAndNumberingReference) {

@@ -96,12 +96,12 @@ TEST(TAPX, BordersOwnDefaultAndCopies) {
     EXPECT_EQ(s->FStyle, stbSingle);
   }
   EXPECT_EQ(l.GetBorderInsideVert()->FStyle, stbNil);
-  TKDNDocPropBorders refs(false, false);
+  TKDNDocPropBordersView refs;
   l.CopyTo(&refs);
   EXPECT_EQ(refs.FLeft, l.GetBorderLeft());
 
   TKDNTAPX other(&m);
-  TKDNDocPropBorders in(false, true);
+  TKDNDocPropBorders in;
   in.AddRight()->SetVals(2, 3, stbDouble, 4);
   other.Assign(&in);
   EXPECT_EQ(other.GetBorderRight()->FStyle, stbDouble);
@@ -187,7 +187,7 @@ TEST(TableBorderProps, EventNamesExactlyTheSideThatWasSet) {
   p.AddBorderInsideH();
   p.AddBorderTop();
   EXPECT_TRUE(seen.empty());
-  EXPECT_EQ(p.FBorders->FBottom->FStyle, stbDouble);
+  EXPECT_EQ(p.FBorders->Bottom()->FStyle, stbDouble);
 }
 
 TEST(TableBorderProps, AssignCopiesPresentSidesAndClearFreesThem) {
@@ -196,8 +196,8 @@ TEST(TableBorderProps, AssignCopiesPresentSidesAndClearFreesThem) {
   a.AddBorderInsideV()->FWidth = 2;
   b.AddBorderLeft()->FWidth = 3;
   b.Assign(&a);
-  EXPECT_EQ(b.FBorders->FTop->FWidth, 1.0);
-  EXPECT_EQ(b.FBorders->FLeft->FWidth, 3.0) << "sides the source lacks keep theirs";
+  EXPECT_EQ(b.FBorders->Top()->FWidth, 1.0);
+  EXPECT_EQ(b.FBorders->Left()->FWidth, 3.0) << "sides the source lacks keep theirs";
   EXPECT_EQ(b.FBorderInsideV->FWidth, 2.0);
   EXPECT_NE(b.FBorderInsideV, a.FBorderInsideV);
   b.Clear();

@@ -805,12 +805,12 @@ TEST(GraphicBarcode, CopiesGetTheirOwnCanvas) {
   TKDNPictures source, target;
   TKDNShapeTypes sourceTypes, targetTypes;
   TKDNGraphicObjList list(&source, &sourceTypes);
-  list.SetOwnsObjects(true);
-  auto *b1 = new TKDNGraphicBarcode(source.AddCanvas(u"b1", 30, 20), abct39);
+  auto owned = std::make_unique<TKDNGraphicBarcode>(source.AddCanvas(u"b1", 30, 20), abct39);
+  TKDNGraphicBarcode *b1 = owned.get();
   b1->SetText(u"ABC");
   b1->FFontsize = 9;
-  list.Add(b1);
-  list.Add(new TKDNGraphicBarcode(source.AddCanvas(u"b2", 30, 20), abctEAN13));
+  list.Add(std::move(owned));
+  list.Add(std::make_unique<TKDNGraphicBarcode>(source.AddCanvas(u"b2", 30, 20), abctEAN13));
 
   TKDNGraphicObjList copy(&target, &targetTypes);
   EXPECT_FALSE(copy.Assign(&list));
@@ -854,22 +854,21 @@ TEST(GraphicObjList, CopyIntoAnotherDocument) {
   TKDNPicture *already = AddPng(target, "palette.png");
 
   TKDNGraphicObjList list(&source, &sourceTypes);
-  list.SetOwnsObjects(true);
-  list.Add(new TKDNGraphicPicture(png));
-  list.Add(new TKDNGraphicPicture(png));
-  list.Add(new TKDNGraphicPicture(png2));
-  auto *shape = new TKDNGraphicShape(type);
+  list.Add(std::make_unique<TKDNGraphicPicture>(png));
+  list.Add(std::make_unique<TKDNGraphicPicture>(png));
+  list.Add(std::make_unique<TKDNGraphicPicture>(png2));
+  auto ownedShape = std::make_unique<TKDNGraphicShape>(type);
+  TKDNGraphicShape *shape = ownedShape.get();
   shape->SetPicture(png2);
   shape->FShapeId = u"_x0000_s1";
-  list.Add(shape);
-  auto *skipped = new TKDNGraphicEllipse;
+  list.Add(std::move(ownedShape));
+  auto skipped = std::make_unique<TKDNGraphicEllipse>();
   skipped->FDoNotCopy = true;
-  list.Add(skipped);
-  list.Add(new TKDNGraphicLine);
+  list.Add(std::move(skipped));
+  list.Add(std::make_unique<TKDNGraphicLine>());
 
   TKDNGraphicObjList copy(&target, &targetTypes);
-  copy.SetOwnsObjects(true);
-  copy.Add(new TKDNGraphicRectangle);  // replaced
+  copy.Add(std::make_unique<TKDNGraphicRectangle>());  // replaced
   EXPECT_FALSE(copy.Assign(&list));
   ASSERT_EQ(copy.Count(), 5);
   EXPECT_EQ(copy[0]->Type_(), agtPicture);
@@ -915,11 +914,11 @@ TEST(GraphicObjList, CopyReportsTextBoxes) {
   TKDNPictures pictures;
   TKDNShapeTypes types;
   TKDNGraphicObjList list(&pictures, &types);
-  list.SetOwnsObjects(true);
-  list.Add(new TKDNGraphicRectangle);
-  auto *boxed = new TKDNGraphicShape(types.AddIfNotHasTextBox());
+  list.Add(std::make_unique<TKDNGraphicRectangle>());
+  auto ownedBox = std::make_unique<TKDNGraphicShape>(types.AddIfNotHasTextBox());
+  TKDNGraphicShape *boxed = ownedBox.get();
   boxed->AddTextBox()->FMargTop = 9;
-  list.Add(boxed);
+  list.Add(std::move(ownedBox));
   TKDNGraphicObjList copy(&pictures, &types);
   EXPECT_TRUE(copy.Assign(&list));
   ASSERT_EQ(copy.Count(), 2);
@@ -935,9 +934,9 @@ TEST(GraphicObjList, CopyReportsTextBoxes) {
   EXPECT_EQ(copy.Count(), 1);
 }
 
-TEST(GraphicObjList, FindHitSelectAndSnatch) {
-  TKDNGraphicObjList list(nullptr, nullptr);
-  EXPECT_FALSE(list.OwnsObjects());
+// The lookups are shared: a view over objects owned elsewhere answers them like the list.
+TEST(GraphicObjList, FindHitSelectAndRemoveFromAView) {
+  TKDNGraphicObjView list;
   TKDNGraphicShape a(nullptr), b(nullptr), c(nullptr);
   TKDNGraphicRectangle para;
   a.FShapeId = u"Box";
@@ -965,26 +964,30 @@ TEST(GraphicObjList, FindHitSelectAndSnatch) {
   b.FState = agosDrag;
   EXPECT_EQ(list.Selected(), &c);
 
-  EXPECT_TRUE(list.Snatch(&b));
-  EXPECT_FALSE(list.Snatch(&b));
+  EXPECT_TRUE(list.Remove(&b));
+  EXPECT_FALSE(list.Remove(&b));
   EXPECT_EQ(list.Count(), 3);
   EXPECT_EQ(list.FindWatermark(), &c);
   EXPECT_EQ(list.IndexOf(&c), 2);
   EXPECT_THROW(list.GetItems(3), Exception);
+  list.Delete(0);
+  EXPECT_EQ(list.IndexOf(&para), -1);
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(c.Type_(), agtShape);  // the view freed nothing
 }
 
-TEST(GraphicObjList, SnatchFromAnOwningListKeepsTheObject) {
+TEST(GraphicObjList, SnatchHandsTheObjectOver) {
   TKDNGraphicObjList list(nullptr, nullptr);
-  list.SetOwnsObjects(true);
-  auto *kept = new TKDNGraphicEllipse;
-  list.Add(new TKDNGraphicLine);
-  list.Add(kept);
-  ASSERT_TRUE(list.Snatch(kept));
-  EXPECT_TRUE(list.OwnsObjects());
-  std::unique_ptr<TKDNGraphicEllipse> owner(kept);
+  TKDNGraphicObj *kept = list.GetItems(list.Add(std::make_unique<TKDNGraphicEllipse>()));
+  list.Add(std::make_unique<TKDNGraphicLine>());
+  std::unique_ptr<TKDNGraphicObj> owner = list.Snatch(kept);
+  ASSERT_EQ(owner.get(), kept);
+  EXPECT_EQ(list.Snatch(kept), nullptr);
   list.Delete(0);
   EXPECT_EQ(list.Count(), 0);
   EXPECT_EQ(owner->Type_(), agtEllipse);
+  EXPECT_THROW(list.Delete(0), Exception);
 }
 
 }  // namespace

@@ -524,9 +524,10 @@ TEST(LogPara, FloatingAndInlineGraphics) {
   EXPECT_EQ(p->Graphics()->Count(), 1);
   EXPECT_EQ(t.Iter.TextBoxes, 1);
   EXPECT_EQ(box->Owner(), p);
-  p->SnatchGraphic(box);
+  std::unique_ptr<TKDNGraphicObj> taken = p->SnatchGraphic(box);
+  EXPECT_EQ(taken.get(), box);
   EXPECT_EQ(p->Graphics(), nullptr);  // an emptied list goes
-  delete box;
+  EXPECT_EQ(p->SnatchGraphic(box), nullptr);
 }
 
 TEST(LogPara, NavigationThroughTheContainer) {

@@ -153,13 +153,12 @@ TEST(KDNLogParasSearch, GraphicsAndWatermarks) {
   EXPECT_FALSE(d.Body.FindGraphic(&other, &pos));
 
   EXPECT_EQ(d.Body.FindWatermark(), nullptr);
-  auto *plain = new TKDNGraphicShape(nullptr);
-  d.Body.GetParas(0)->AddGraphic(plain);
+  d.Body.GetParas(0)->AddGraphic(std::make_unique<TKDNGraphicShape>(nullptr));
   EXPECT_EQ(d.Body.FindWatermark(), nullptr);
-  auto *mark = new TKDNGraphicShape(nullptr);
-  mark->FIsWatermark = true;
+  auto owned = std::make_unique<TKDNGraphicShape>(nullptr);
+  owned->FIsWatermark = true;
   TKDNLogPara *last = AddParas(&d.Body, {u"y"});
-  last->AddGraphic(mark);
+  TKDNGraphicObj *mark = last->AddGraphic(std::move(owned));
   EXPECT_EQ(d.Body.FindWatermark(), mark);
 }
 

@@ -338,17 +338,17 @@ TEST(KDNLogTable, ASetSideIsSharedWithTheNeighbour) {
   TableDoc d;
   TKDNTable *t = AddTextTable(d.Body, {{u"", u""}, {u"", u""}});
   t->GetCells(1, 1)->Props()->AddBorderLeft(2, 0x00FF00, stbSingle, 0);
-  TKDNDocPropBorder *right = t->GetCells(0, 1)->Props()->FBorders->FRight;
+  TKDNDocPropBorder *right = t->GetCells(0, 1)->Props()->FBorders->Right();
   ASSERT_NE(right, nullptr);
   EXPECT_DOUBLE_EQ(right->FWidth, 2);
   EXPECT_EQ(right->FColor, 0x00FF00u);
 
   t->GetCells(1, 1)->Props()->AddBorderTop(4, 0, stbDouble, 0);
-  TKDNDocPropBorder *bottom = t->GetCells(1, 0)->Props()->FBorders->FBottom;
+  TKDNDocPropBorder *bottom = t->GetCells(1, 0)->Props()->FBorders->Bottom();
   ASSERT_NE(bottom, nullptr);
   EXPECT_DOUBLE_EQ(bottom->FWidth, 4);
   EXPECT_EQ(bottom->FStyle, stbDouble);
-  EXPECT_EQ(t->GetCells(0, 0)->Props()->FBorders->FBottom, nullptr);
+  EXPECT_EQ(t->GetCells(0, 0)->Props()->FBorders->Bottom(), nullptr);
 
   // The first cell and the first row have no neighbour; right and bottom sides
   // are not shared.
@@ -356,13 +356,13 @@ TEST(KDNLogTable, ASetSideIsSharedWithTheNeighbour) {
   t->GetCells(0, 0)->Props()->AddBorderTop(1, 0, stbSingle, 0);
   t->GetCells(0, 0)->Props()->AddBorderRight(1, 0, stbSingle, 0);
   t->GetCells(0, 0)->Props()->AddBorderBottom(1, 0, stbSingle, 0);
-  EXPECT_EQ(t->GetCells(1, 0)->Props()->FBorders->FLeft, nullptr);
-  EXPECT_EQ(t->GetCells(0, 1)->Props()->FBorders->FTop, nullptr);
+  EXPECT_EQ(t->GetCells(1, 0)->Props()->FBorders->Left(), nullptr);
+  EXPECT_EQ(t->GetCells(0, 1)->Props()->FBorders->Top(), nullptr);
 
   // A shorter row above has no cell at that column to take the line.
   TKDNTable *ragged = AddTextTable(d.Body, {{u""}, {u"", u""}});
   ragged->GetCells(1, 1)->Props()->AddBorderTop(4, 0, stbSingle, 0);
-  EXPECT_EQ(ragged->GetCells(0, 0)->Props()->FBorders->FBottom, nullptr);
+  EXPECT_EQ(ragged->GetCells(0, 0)->Props()->FBorders->Bottom(), nullptr);
 }
 
 TEST(KDNLogTable, RowBorderMaxSize) {

@@ -85,7 +85,7 @@ class TDrawingPart : public TXSBDocBase, public TXSBBase {
     reader.LoadFromStream(&s);
   }
   // Item AIndex as written under the prefix "w", without the declaration.
-  std::string Write(size_t AIndex) {
+  std::string WriteItem(size_t AIndex) {
     TBytesStream out;
     TXsbWriteXML w;
     w.SaveToStream(&out);

@@ -138,7 +138,7 @@ TEST(DmlCorpus, DrawingsReadWithoutReportsAndWriteBackEqual) {
       TCanon canon{IgnorablePrefixes(dom.Root())};
       for (size_t i = 0; i < originals.size(); ++i) {
         ++drawings;
-        std::string written = read.Write(i);
+        std::string written = read.WriteItem(i);
         TXsbSimpleDOM back;
         back.LoadFromString(written);
         ASSERT_EQ(back.Root()->Count(), 1);

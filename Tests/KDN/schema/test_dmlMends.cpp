@@ -14,7 +14,7 @@ namespace {
 
 std::string RoundTrip(const std::string &ARun, test::TDrawingPart &APart) {
   APart.Read(test::DocumentWith(ARun));
-  return APart.Items.empty() ? std::string() : APart.Write(0);
+  return APart.Items.empty() ? std::string() : APart.WriteItem(0);
 }
 
 const char *kLine =

@@ -25,7 +25,7 @@ class TExtPart : public TXSBDocBase, public TXSBBase {
     TXSBReader reader(&Sink, this, AMode);
     reader.LoadFromStream(&s);
   }
-  std::string Write() {
+  std::string WriteText() {
     TBytesStream out;
     TXsbWriteXML w;
     w.SaveToStream(&out);
@@ -54,7 +54,7 @@ TEST(XsbDrawingExt, TwoExtensionsBecomeOneWithBothChildren) {
   ASSERT_EQ(part.Ext()->FAnyElements.Count(), 2);
   EXPECT_EQ(part.Reports, (std::vector<std::string>{"Row 0: Unknown Attribute \"x\""}));
   // Nested kept elements stay nested: nothing is merged into the element above.
-  EXPECT_EQ(part.Write(),
+  EXPECT_EQ(part.WriteText(),
             "<a:extLst>\r<a:ext uri=\"u2\" >\r<p:a k=\"1\" >\r<p:b k=\"2\" >t</p:b>\r</p:a>\r<p:c/>\r</a:ext>\r"
             "</a:extLst>\r");
 }
@@ -66,7 +66,7 @@ TEST(XsbDrawingExt, WithoutPrefixesTheExtensionIsStillRead) {
   ASSERT_NE(part.Ext(), nullptr);
   EXPECT_EQ(part.Ext()->FUri, "u2");
   EXPECT_EQ(part.Reports, (std::vector<std::string>{"Row 0: Unknown Attribute \"x\""}));
-  EXPECT_EQ(part.Write(),
+  EXPECT_EQ(part.WriteText(),
             "<a:extLst>\r<a:ext uri=\"u2\" >\r<a k=\"1\" >\r<b k=\"2\" >t</b>\r</a>\r<c/>\r</a:ext>\r</a:extLst>\r");
 }
 
@@ -76,7 +76,7 @@ TEST(XsbDrawingExt, BuiltAndCleared) {
   TCT_OfficeArtExtension *ext = part.List.FA_EG_OfficeArtExtensionList->Create_A_Ext();
   EXPECT_NE(first, ext);  // always a new one
   ext->FUri = "{28A0092B}";
-  EXPECT_EQ(part.Write(), "<a:extLst>\r<a:ext uri=\"{28A0092B}\" />\r</a:extLst>\r");
+  EXPECT_EQ(part.WriteText(), "<a:extLst>\r<a:ext uri=\"{28A0092B}\" />\r</a:extLst>\r");
   ext->FAnyElements.Add("a14:useLocalDpi", "");
   EXPECT_EQ(ext->CheckAssigned(), 2);
   ext->Clear();
@@ -94,5 +94,5 @@ TEST(XsbDrawingExt, DeepNestingIsCut) {
   for (TXSBAnyElement *e = part.Ext()->FAnyElements.GetItems(0); e; ++depth)
     e = e->Children() && e->Children()->Count() ? e->Children()->GetItems(0) : nullptr;
   EXPECT_EQ(depth, TXSBAnyElement::kMaxDepth + 1);
-  EXPECT_FALSE(part.Write().empty());
+  EXPECT_FALSE(part.WriteText().empty());
 }

@@ -20,7 +20,7 @@ void ReadDrawings(const uint8_t *AData, size_t ASize) {
     // A malformed part ends reading; what was read is still written below.
   }
   for (size_t i = 0; i < part.Items.size(); ++i) {
-    part.Write(i);
+    part.WriteItem(i);
     kdn::wp::TCT_WordDrawing *d = part.Drawing(i);
     if (!d) continue;
     kdn::pic::TCT_DrwPicture *p = d->FInline ? d->FInline->GetPict() : d->FAnchor ? d->FAnchor->GetPict() : nullptr;
@@ -28,7 +28,7 @@ void ReadDrawings(const uint8_t *AData, size_t ASize) {
     kdn::TPruvDrwShapeProperies shape(p->FSpPr.get());
     if (shape.GetHasLine()) shape.Line()->GetJoinType();
     if (shape.Fill()->GetFillType() == kdn::xdftSolid) shape.Fill()->GetAsSolid()->Color()->GetAsARGB();
-    part.Write(i);
+    part.WriteItem(i);
   }
 }
 

@@ -623,15 +623,14 @@ void TPruvDrwShapeProperies::SetHasLine(bool AValue) {
 // ---------------------------------------------------------------------------------------------
 TPruvDrwTextFont::TPruvDrwTextFont(TCT_TextCharacterProperties *AProps, TXSBDocBase *AOwner) : FProps(AProps) {
   if (!FProps) {
-    FProps = new TCT_TextCharacterProperties(AOwner);
-    FOwnsProps = true;
+    FOwnedProps = std::make_unique<TCT_TextCharacterProperties>(AOwner);
+    FProps = FOwnedProps.get();
   }
 }
 
 TPruvDrwTextFont::~TPruvDrwTextFont() {
   TEG_FillProperties *fill = FProps->FA_EG_FillProperties.get();
   if (fill && fill->CheckAssigned() == 0) fill->Clear();  // a group counts only what it holds
-  if (FOwnsProps) delete FProps;
 }
 
 bool TPruvDrwTextFont::Assigned() const {

@@ -303,7 +303,10 @@ class TPruvDrwTextFont : public TPruvDrwShapeProp {
   void SetColor(uint32_t AValue);
   TCT_TextCharacterProperties *FProps;
   uint32_t FColor = 0;
-  bool FOwnsProps = false;
+
+ private:
+  // The properties made here when none were given; FProps then refers to them.
+  std::unique_ptr<TCT_TextCharacterProperties> FOwnedProps;
 };
 
 class TPruvDrwTextRun : public TPruvDrwShapeProp {
