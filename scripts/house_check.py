@@ -35,7 +35,6 @@ SOURCES = ('.h', '.hpp', '.cpp', '.inc')
 PENDING = (
     'KDN/model/KDNCharRun.cpp',  # a field run's field, owned only sometimes (FOwnsField)
     'KDN/foundation/KDNUtilsLists.cpp',  # the index list: owning only sometimes (FOwnsObjects)
-    'KDN/foundation/xsbKDNCommonPattern.cpp',  # the schema choice slot's held object (TXsbChoiceSlot::Set)
     'PDF/',  # the PDF object tree: objects owned by their container or the cross-reference table
 )
 
