@@ -727,10 +727,10 @@ void TKDNFileToCode::DoTable(const std::string &AContainer, TKDNTable *ATable) {
       if (tc->Props() && tc->Props()->HasBorders() && tc->Props()->FBorders) {
         const TKDNDocPropBorders *b = tc->Props()->FBorders.get();
         const std::string p = cell + "->Props()->";
-        DoBorder(p + "AddBorderLeft()", b->FLeft);
-        DoBorder(p + "AddBorderTop()", b->FTop);
-        DoBorder(p + "AddBorderRight()", b->FRight);
-        DoBorder(p + "AddBorderBottom()", b->FBottom);
+        DoBorder(p + "AddBorderLeft()", b->Left());
+        DoBorder(p + "AddBorderTop()", b->Top());
+        DoBorder(p + "AddBorderRight()", b->Right());
+        DoBorder(p + "AddBorderBottom()", b->Bottom());
       }
       DoParas(cell, tc->Paras());
     }

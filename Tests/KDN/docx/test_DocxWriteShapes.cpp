@@ -167,14 +167,15 @@ TEST_F(DocxWriteShapes, FloatingShapeOfTheDocumentsTypeKeepsItsGeometryWithoutTe
   type->SetCoordSize(u"21600,21600");
   type->Path()->SetAsString(u"m10800,l,10800,10800,21600,21600,10800xe");
   type->Adjust()->SetAsString(u"5400");
-  auto *shape = new TKDNGraphicShape(type);
+  auto owned = std::make_unique<TKDNGraphicShape>(type);
+  TKDNGraphicShape *shape = owned.get();
   shape->FWidth = 50;
   shape->FHeight = 50;
   shape->FPosLeft = 100;
   shape->FPosTop = 20;
   shape->FWrap = agowInFront;
   shape->FFillColor = 0x00FF00;
-  Doc->Paras()->AppendPara(u"body")->AddGraphic(shape);
+  Doc->Paras()->AppendPara(u"body")->AddGraphic(std::move(owned));
   EXPECT_EQ(RoundTrip(), "") << Xml;
   EXPECT_NE(Xml.find("<v:shapetype id=\"_x0000_t4\" path=\"m10800,0l0,10800,10800,21600,21600,10800xe\" adj=\"5400\""),
             std::string::npos)
