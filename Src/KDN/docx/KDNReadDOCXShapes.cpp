@@ -744,7 +744,7 @@ TKDNGraphicObj *TKDNReadDOCX::DoVmlShape(vml::TCT_ShapeStd *shape, vml::TCT_Shap
   } else {
     g->FWrap = agowInLine;
   }
-  // Percentages are tenths of a percent; Word writes -10001 for none.
+  // Percentages are tenths of a percent; -10001 stands for none.
   auto percent = [&](const char *AName, double &ADest) {
     double v = StyleNumber(prop(AName), -1);
     if (v < 0) return false;
