@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "DocxReadText.h"
 #include "DocxTestSupport.h"
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNReadWriteZIP5.h"
@@ -109,26 +110,30 @@ TEST_F(DocxWriteContent, NoteNumberFormatsSurviveSaveAndLoad) {
 }
 
 // A paragraph that holds the numbering property with no list switches off its style's list: it is
-// written as numId 0 and read back as held with no list.
+// written as numId 0 and read back as held with no list, so it shows no number and the list goes on
+// after it.
 TEST_F(DocxWriteContent, NumberingHeldWithNoListIsNumIdZeroAndComesBack) {
   TKDNNumbering *level = Doc->Numberings()->Add(0, 0);
   level->FStyle = anstDecimal;
   level->FText = u"%1.";
-  Doc->Paras()->AppendPara(u"listed")->AddPAPX()->SetNumbering(level);
-  Doc->Paras()->AppendPara(u"off")->AddPAPX()->SetAsObject(kdpiNumbering, nullptr);
+  TKDNParaStyle *listStyle = Doc->Styles()->AddPara(u"ListNumberX", u"List Number X");
+  listStyle->FPAPX = std::make_unique<TKDNPAPX>(Doc->MasterPAP());
+  listStyle->FPAPX->SetNumbering(level);
+  for (const char16_t *text : {u"One", u"Two", u"Three"})
+    Doc->Paras()->AppendPara(text)->AddPAPX()->SetStyle(listStyle);
+  dynamic_cast<TKDNLogPara *>(Doc->Paras()->GetItems(1))->PAPX()->SetAsObject(kdpiNumbering, nullptr);
   std::string doc = Save();
   EXPECT_NE(doc.find("<w:numPr><w:numId w:val=\"0\"/></w:numPr>"), std::string::npos) << doc;
   Pkg.SetPosition(0);
   TKDNErrorManager errors;
   TKDNLogDocEditor again(aldtMain, &errors, nullptr);
   TKDNReadDOCX(&again).LoadFromStream(&Pkg);
-  ASSERT_GE(again.Paras()->Count(), 2);
-  auto *listed = dynamic_cast<TKDNLogPara *>(again.Paras()->GetItems(0));
+  ASSERT_GE(again.Paras()->Count(), 3);
   auto *off = dynamic_cast<TKDNLogPara *>(again.Paras()->GetItems(1));
-  ASSERT_TRUE(listed && listed->PAPX() && off && off->PAPX());
-  EXPECT_NE(listed->PAPX()->GetNumbering(), nullptr);
+  ASSERT_TRUE(off && off->PAPX());
   EXPECT_GE(off->PAPX()->Find(kdpiNumbering), 0);
   EXPECT_EQ(off->PAPX()->GetNumbering(), nullptr);
+  EXPECT_EQ(test::DocText(again.Paras()), "1. One\nTwo\n2. Three\n");
 }
 
 TEST_F(DocxWriteContent, CommentTakesTheEditorsAuthorAndOneParagraphPerLine) {
