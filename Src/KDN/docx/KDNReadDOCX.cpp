@@ -842,9 +842,11 @@ void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
   if (APPr->FOutlineLvl && Has(APPr->FOutlineLvl->FVal)) APAPX->SetOutlineLevel(APPr->FOutlineLvl->FVal);
   if (APPr->FNumPr && APPr->FNumPr->FNumId && Has(APPr->FNumPr->FNumId->FVal)) {
     int level = APPr->FNumPr->FIlvl && Has(APPr->FNumPr->FIlvl->FVal) ? APPr->FNumPr->FIlvl->FVal : 0;
-    // A list that is not there (numId 0 is "no list") gives none; over a style's list it is not
-    // kept, as a save could not write it back.
-    APAPX->SetNumbering(FindNumbering(APPr->FNumPr->FNumId->FVal, level));
+    // A list that is not there (numId 0 is "no list") still ends the list of the paragraph's style.
+    if (TKDNNumbering *numbering = FindNumbering(APPr->FNumPr->FNumId->FVal, level))
+      APAPX->SetNumbering(numbering);
+    else
+      APAPX->SetAsObject(kdpiNumbering, nullptr);
   } else if (APPr->FNumPr && APPr->FNumPr->FIlvl && Has(APPr->FNumPr->FIlvl->FVal)) {
     // A level alone moves the paragraph to that level of its style's list.
     for (TKDNParaStyle *style = APAPX->GetStyle(); style; style = dynamic_cast<TKDNParaStyle *>(style->FBasedOn))
