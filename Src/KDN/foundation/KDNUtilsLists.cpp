@@ -188,7 +188,8 @@ void TKDNIndexObjectList::Insert(int AIndex, std::unique_ptr<TKDNIndexObject> AO
 void TKDNIndexObjectList::Delete(int AIndex) {
   CheckIndex(AIndex);
   OpenGap(AIndex, 0);
-  TKDNIndexObject *o = FItems[FGapEnd++];
+  TKDNIndexObject *o = FItems[FGapEnd];
+  FItems[FGapEnd++] = nullptr;
   if (o) o->FLazyList = nullptr;
   Notify(o, lnDeleted, AIndex);
   if (FOwnsObjects) delete o;
@@ -343,7 +344,9 @@ void TKDNIndexObjectList::Changed(int AIndex) {
 void TKDNIndexObjectList::ReindexFrom(int AFrom) {
   if (!FOwnsObjects) return;
   if (FLazy) {
-    SetSlots(0, FItems.size());
+    // The gap keeps the pointers of deleted or extracted items: only the slots around it are items.
+    SetSlots(0, FGapStart);
+    SetSlots(FGapEnd, FItems.size());
     return;
   }
   const int n = Count();

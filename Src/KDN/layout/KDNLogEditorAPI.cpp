@@ -209,6 +209,8 @@ void TKDNLogDocEditor::InsertTextUI(const String &S, bool InCRLeft) {
     FCaretPos->Reset(FLogParas->Last());
   } else {
     if (!FCaretPos->Para()) FCaretPos->Reset(FirstPara());
+    // A body with no paragraph to reach leaves nowhere to type.
+    if (!FCaretPos->Para()) return;
     FCaretPos->Para()->InsertText(S, FCaretPos->CharPos(), InCRLeft);
   }
   TKDNLogPara *LPara = FCaretPos->Para();

@@ -77,6 +77,7 @@ const TKDNCommand KCommands[] = {
     kdcRevisionRejectAll,
     kdcMoveCellPrev,
     kdcMoveLineDown,
+    kdcTableMergeCells,
 };
 constexpr size_t KCount = sizeof(KCommands) / sizeof(KCommands[0]);
 
