@@ -3,6 +3,7 @@
 #include "docx/KDNReadDOCX.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "docx/KDNDocxManager.h"
 #include "docx/KDNDocxWmlParts.h"
@@ -348,7 +349,14 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
     } else if (c->FCr) {
       props(APara->Runs()->AddBreak(acrbtLineBreak));
     } else if (c->FSym) {
-      if (Has(c->FSym->FChar)) text(String(1, static_cast<Char>(c->FSym->FChar)));
+      // The character is a code point of the symbol font, so it keeps that font.
+      if (Has(c->FSym->FChar) && c->FSym->FChar > 0) {
+        TKDNCharRun *run = ALink ? APara->Runs()->AddHyperlink(nullptr, ALink) : APara->Runs()->Add();
+        props(run);
+        if (!c->FSym->FFont.empty()) run->AddCHPX()->SetFontName(UTF8ToString(c->FSym->FFont));
+        run->SetText(String(1, static_cast<Char>(c->FSym->FChar & 0xFFFF)));
+        CheckRevision(run);
+      }
     } else if (c->FDrawing || c->FPict || c->FObject) {
       if (TKDNCharRun *run = DoPicture(c, APara)) {
         props(run);
@@ -514,11 +522,23 @@ void ForEachRow(TCT_RowContentXsbList *ARows, const TEach &AEach) {
 
 void TKDNReadDOCX::DoTable(TCT_Tbl *ATbl, TKDNTable *ATable) {
   if (ATbl->FTblPr) DoTAPX(ATbl->FTblPr.get(), ATable->TAPX());
+  // The grid's column widths, in points: a cell that states no width of its own (absent, zero or
+  // automatic) is as wide as the grid columns it spans.
+  std::vector<double> grid;
+  if (ATbl->FTblGrid && ATbl->FTblGrid->FGridColXsbList)
+    for (int i = 0; i < ATbl->FTblGrid->FGridColXsbList->Count() && i < 64; ++i) {
+      int32_t w = ATbl->FTblGrid->FGridColXsbList->GetItems(i)->FW;
+      grid.push_back(Has(w) && w > 0 ? w / 20.0 : 0.0);
+    }
   TKDNTableRow *prevRow = nullptr;
   ForEachRow(ATbl->FRows.get(), [&](TCT_Row *ATr) {
     TKDNTableRow *row = ATable->Add();
-    if (TCT_TrPr *pr = ATr->FTrPr.get())
+    size_t gridCol = 0;
+    if (TCT_TrPr *pr = ATr->FTrPr.get()) {
       if (pr->FTrHeight && Has(pr->FTrHeight->FVal)) row->FAHeight = pr->FTrHeight->FVal / 20.0;
+      if (pr->FGridBefore && Has(pr->FGridBefore->FVal) && pr->FGridBefore->FVal > 0)
+        gridCol = static_cast<size_t>(std::min<int32_t>(pr->FGridBefore->FVal, 64));
+    }
     ForEachCell(ATr->FCells.get(), [&](TCT_Tc *ATc) {
       TKDNTableCell *cell = row->Add();
       if (ATc->FBlockContents) DoParas(cell->Paras(), ATc->FBlockContents.get());
@@ -559,6 +579,18 @@ void TKDNReadDOCX::DoTable(TCT_Tbl *ATbl, TKDNTable *ATable) {
       }
       DoCellProps(pr, cell->Props());
     });
+    for (int c = 0; c < row->Count(); ++c) {
+      TKDNTableCell *cell = row->GetCells(c);
+      size_t span = static_cast<size_t>(std::max<Integer>(1, cell->FGridSpan));
+      double w = 0;
+      for (size_t k = gridCol; k < gridCol + span && k < grid.size(); ++k) w += grid[k];
+      gridCol += span;
+      TKDNTableCellProps *p = cell->FProps.get();
+      if (w <= 0 || p->FWidthType == atwtPercent || (p->FWidthType == atwtPoints && p->FWidth > 0)) continue;
+      p->FWidth = w;
+      // An automatic width stays automatic (it is saved so); an absent or zero one is the grid's.
+      if (p->FWidthType != atwtAuto) p->FWidthType = atwtPoints;
+    }
     prevRow = row;
   });
 }
@@ -721,6 +753,26 @@ void TKDNReadDOCX::DoSEP(TCT_SectPr *ASectPr, TKDNSEP *ASEP) {
   }
   if (ASectPr->FTitlePg) ASEP->FTitlePg = IsOn(ASectPr->FTitlePg);
   if (ASectPr->FBidi) ASEP->FBiDi = IsOn(ASectPr->FBidi);
+  // A type without a value starts a new page, as one that is absent does.
+  if (ASectPr->FType) {
+    switch (ASectPr->FType->FVal) {
+      case stsmContinuous:
+        ASEP->FType = astContinous;
+        break;
+      case stsmEvenPage:
+        ASEP->FType = astEvenPage;
+        break;
+      case stsmOddPage:
+        ASEP->FType = astOddPage;
+        break;
+      case stsmNextColumn:
+        ASEP->FType = astNextColumn;
+        break;
+      default:
+        ASEP->FType = astNextPage;
+        break;
+    }
+  }
 }
 
 // ---- properties
@@ -842,9 +894,11 @@ void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
   if (APPr->FOutlineLvl && Has(APPr->FOutlineLvl->FVal)) APAPX->SetOutlineLevel(APPr->FOutlineLvl->FVal);
   if (APPr->FNumPr && APPr->FNumPr->FNumId && Has(APPr->FNumPr->FNumId->FVal)) {
     int level = APPr->FNumPr->FIlvl && Has(APPr->FNumPr->FIlvl->FVal) ? APPr->FNumPr->FIlvl->FVal : 0;
-    // A list that is not there (numId 0 is "no list") gives none; over a style's list it is not
-    // kept, as a save could not write it back.
-    APAPX->SetNumbering(FindNumbering(APPr->FNumPr->FNumId->FVal, level));
+    // A list that is not there (numId 0 is "no list") still ends the list of the paragraph's style.
+    if (TKDNNumbering *numbering = FindNumbering(APPr->FNumPr->FNumId->FVal, level))
+      APAPX->SetNumbering(numbering);
+    else
+      APAPX->SetAsObject(kdpiNumbering, nullptr);
   } else if (APPr->FNumPr && APPr->FNumPr->FIlvl && Has(APPr->FNumPr->FIlvl->FVal)) {
     // A level alone moves the paragraph to that level of its style's list.
     for (TKDNParaStyle *style = APAPX->GetStyle(); style; style = dynamic_cast<TKDNParaStyle *>(style->FBasedOn))

@@ -408,6 +408,9 @@ void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TCT_PPr *APPr) {
           TCT_NumPr *num = APPr->Create_NumPr();
           num->Create_NumId()->FVal = (level->FNumList ? level->FNumList->FId : 0) + 1;
           num->Create_Ilvl()->FVal = level->FLevel;
+        } else {
+          // Held with no list: the paragraph switches off its style's list, which numId 0 says.
+          APPr->Create_NumPr()->Create_NumId()->FVal = 0;
         }
         break;
       case kdpiShade:
@@ -523,6 +526,25 @@ void TKDNWriteDOCX::DoStyles() {
   FManager->WriteStyles();
 }
 
+namespace {
+
+TST_NumberFormat NoteFormatOf(TKDNNumberingStyleType AStyle) {
+  switch (AStyle) {
+    case anstUpperRoman:
+      return stnfUpperRoman;
+    case anstLowerRoman:
+      return stnfLowerRoman;
+    case anstUpperLetter:
+      return stnfUpperLetter;
+    case anstLowerLetter:
+      return stnfLowerLetter;
+    default:
+      return stnfDecimal;
+  }
+}
+
+}  // namespace
+
 void TKDNWriteDOCX::DoNumbering() {
   FManager->CreateNumbering();
   TPartOf<TDocxNumbering> part(FManager->DocxNumbering());
@@ -579,7 +601,13 @@ void TKDNWriteDOCX::DoMainDocument() {
   Declare(part.Root()->FRootAttributes);
   TCT_Body *body = part.Root()->Create_Document()->Create_Body();
   DoParas(FDoc->Paras(), body->Create_BlockContents(), 0, std::numeric_limits<int>::max());
-  DoSEP(FDoc->SEP(), body->Create_SectPr());
+  TCT_SectPr *sect = body->Create_SectPr();
+  DoSEP(FDoc->SEP(), sect);
+  // The notes' number format goes where it is read back: the final section's properties.
+  if (FDoc->FootnotesList() && FDoc->FootnotesList()->Count() > 0)
+    sect->Create_FootnotePr()->Create_NumFmt()->FVal = NoteFormatOf(FDoc->FootnotesList()->Items(0)->FNumStyle);
+  if (FDoc->EndnotesList() && FDoc->EndnotesList()->Count() > 0)
+    sect->Create_EndnotePr()->Create_NumFmt()->FVal = NoteFormatOf(FDoc->EndnotesList()->Items(0)->FNumStyle);
   if (!FComments.empty()) DoComments();
   part.Done();
   FManager->WriteMainDocument();

@@ -674,3 +674,30 @@ TEST(DocxRead, PictureBullets) {
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->FPicture, nullptr);
 }
+
+// A symbol keeps its font (over the run's own) and its character; without a font the run's stays.
+TEST(DocxRead, SymbolKeepsFontAndCharacter) {
+  struct Case {
+    std::string Run;
+    std::string Font;
+    char16_t Char;
+  };
+  for (const Case &c :
+       std::vector<Case>{{"<w:r><w:sym w:font=\"Wingdings\" w:char=\"F0E0\"/></w:r>", "Wingdings", u'\uF0E0'},
+                         {"<w:r><w:rPr><w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\"/></w:rPr>"
+                          "<w:sym w:font=\"Symbol\" w:char=\"F0B7\"/></w:r>",
+                          "Symbol", u'\uF0B7'},
+                         {"<w:r><w:rPr><w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\"/></w:rPr>"
+                          "<w:sym w:char=\"2022\"/></w:r>",
+                          "Arial", u'\u2022'}}) {
+    SCOPED_TRACE(c.Run);
+    Loaded doc("<w:p>" + c.Run + "</w:p>");
+    TKDNLogPara *para = doc.Para(0);
+    ASSERT_NE(para, nullptr);
+    ASSERT_EQ(para->Runs()->Count(), 1);
+    TKDNCharRun *run = para->Runs()->GetItems(0);
+    EXPECT_EQ(run->GetText(), String(1, c.Char));
+    ASSERT_NE(run->CHPX(), nullptr);
+    EXPECT_EQ(StringToUTF8(run->CHPX()->GetFontName()), c.Font);
+  }
+}

@@ -25,12 +25,9 @@ namespace {
 
 // The share of files whose text matched when this test was last tuned; it must not drop. The files
 // that still differ, and why:
-//   pandoc-dummy_item_after_list_item.docx, pandoc-dummy_item_after_paragraph.docx  numId 0 over
-//                         a list style's paragraph is not kept as "no list" until a save can
-//                         write it back, so the style's number shows;
 //   poi-clusterfuzz-testcase-minimized-POIXWPFFuzzer-6733884933668864.docx  its theme part fails
 //                         its CRC and the package is refused, where LibreOffice reads the rest.
-constexpr double kTextShareFloor = 0.97;
+constexpr double kTextShareFloor = 0.99;
 // Per-file limit for a load in this (sanitized, debug) build.
 constexpr double kSecondsPerFile = 20.0;
 

@@ -1,6 +1,7 @@
 // The DOCX writer on documents built through the model: the parts of an empty document, header
 // references, switches written both ways, spacing, columns, merged cells and the safe file save.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -131,7 +132,8 @@ TEST_F(DocxWrite, VerticalMergeAndEveryCellEndsWithAParagraph) {
 }
 
 TEST_F(DocxWrite, FileSaveReplacesTheFileOnlyWhenThePackageIsComplete) {
-  std::string path = testing::TempDir() + "docx_write_safe.docx";
+  // Of this process alone: other runs of this test may share the temporary folder.
+  std::string path = testing::TempDir() + "docx_write_safe" + std::to_string(::getpid()) + ".docx";
   { std::ofstream(path) << "old contents"; }
   // A comment range with a middle marker cannot be written: the save fails.
   TKDNLogPara *p = Doc->Paras()->AppendPara(u"x");

@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "DocxReadText.h"
 #include "DocxTestSupport.h"
+#include "docx/KDNReadDOCX.h"
 #include "docx/KDNReadWriteZIP5.h"
 #include "docx/KDNWriteDOCX.h"
 #include "docx/KDNZip5.h"
@@ -72,6 +74,66 @@ TEST_F(DocxWriteContent, OneFootnoteGivesIdsMinusOneZeroOneAndTheReferenceOne) {
             std::string::npos)
       << notesXml;
   EXPECT_EQ(PartText(Pkg, "word/endnotes.xml"), "<missing>");
+}
+
+// The notes' number format survives a save: endnotes in decimals do not come back as the
+// lower-case roman numbers a file without a format gives them, nor footnotes the other way.
+TEST_F(DocxWriteContent, NoteNumberFormatsSurviveSaveAndLoad) {
+  const TKDNNumberingStyleType styles[] = {anstDecimal, anstLowerRoman, anstUpperRoman, anstLowerLetter,
+                                           anstUpperLetter};
+  for (bool endnote : {false, true})
+    for (TKDNNumberingStyleType style : styles) {
+      SCOPED_TRACE(std::string(endnote ? "endnote " : "footnote ") + std::to_string(static_cast<int>(style)));
+      Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
+      Pkg.Clear();
+      TKDNLogDocEditor *notes = endnote ? Doc->Endnotes() : Doc->Footnotes();
+      notes->Paras()->Clear();
+      TKDNLogPara *notePara = notes->Paras()->AppendPara();
+      notePara->Runs()->AddFootnote()->MakeEndnote(endnote);
+      notePara->Runs()->Add()->SetText(u"note");
+      TKDNFootnoteItem *item = (endnote ? Doc->EndnotesList() : Doc->FootnotesList())->Add();
+      item->SetFNotePara(notePara);
+      item->FNumStyle = style;
+      TKDNCharRunFootnote *ref = Doc->Paras()->AppendPara(u"body")->Runs()->AddFootnoteRef();
+      ref->MakeEndnote(endnote);
+      ref->SetFootnote(item);
+      Save();
+      Pkg.SetPosition(0);
+      TKDNErrorManager errors;
+      TKDNLogDocEditor again(aldtMain, &errors, nullptr);
+      TKDNReadDOCX(&again).LoadFromStream(&Pkg);
+      TKDNFootnotesList *list = endnote ? again.EndnotesList() : again.FootnotesList();
+      ASSERT_NE(list, nullptr);
+      ASSERT_EQ(list->Count(), 1);
+      EXPECT_EQ(list->Items(0)->FNumStyle, style);
+    }
+}
+
+// A paragraph that holds the numbering property with no list switches off its style's list: it is
+// written as numId 0 and read back as held with no list, so it shows no number and the list goes on
+// after it.
+TEST_F(DocxWriteContent, NumberingHeldWithNoListIsNumIdZeroAndComesBack) {
+  TKDNNumbering *level = Doc->Numberings()->Add(0, 0);
+  level->FStyle = anstDecimal;
+  level->FText = u"%1.";
+  TKDNParaStyle *listStyle = Doc->Styles()->AddPara(u"ListNumberX", u"List Number X");
+  listStyle->FPAPX = std::make_unique<TKDNPAPX>(Doc->MasterPAP());
+  listStyle->FPAPX->SetNumbering(level);
+  for (const char16_t *text : {u"One", u"Two", u"Three"})
+    Doc->Paras()->AppendPara(text)->AddPAPX()->SetStyle(listStyle);
+  dynamic_cast<TKDNLogPara *>(Doc->Paras()->GetItems(1))->PAPX()->SetAsObject(kdpiNumbering, nullptr);
+  std::string doc = Save();
+  EXPECT_NE(doc.find("<w:numPr><w:numId w:val=\"0\"/></w:numPr>"), std::string::npos) << doc;
+  Pkg.SetPosition(0);
+  TKDNErrorManager errors;
+  TKDNLogDocEditor again(aldtMain, &errors, nullptr);
+  TKDNReadDOCX(&again).LoadFromStream(&Pkg);
+  ASSERT_GE(again.Paras()->Count(), 3);
+  auto *off = dynamic_cast<TKDNLogPara *>(again.Paras()->GetItems(1));
+  ASSERT_TRUE(off && off->PAPX());
+  EXPECT_GE(off->PAPX()->Find(kdpiNumbering), 0);
+  EXPECT_EQ(off->PAPX()->GetNumbering(), nullptr);
+  EXPECT_EQ(test::DocText(again.Paras()), "1. One\nTwo\n2. Three\n");
 }
 
 TEST_F(DocxWriteContent, CommentTakesTheEditorsAuthorAndOneParagraphPerLine) {

@@ -38,10 +38,12 @@ namespace {
 
 // The floor of the shares (files whose page count equals the reference's, files whose first words
 // of every page do); raise them when the measured shares grow.
-// Sections that start pages brought the page counts up; the first words lost one file
-// (pandoc-lists_continuing: the reader keeps no section start, so its continuous section breaks).
+// Sections that start pages brought the page counts up. Cells sized by the table grid brought two
+// files from twice the reference's length to nearer it (10 of 15, 48 of 53 pages) and lost
+// poi-drawing, whose count had matched while its first words did not; sections that start as their
+// type says won a count back and the first words of pandoc-lists_continuing.
 constexpr double kPageCountFloor = 0.95;   // measured 95.5 % (106 of 111)
-constexpr double kFirstWordsFloor = 0.74;  // measured 74.8 % (83 of 111)
+constexpr double kFirstWordsFloor = 0.75;  // measured 75.7 % (84 of 111)
 
 struct Reference {
   int Pages = 0;

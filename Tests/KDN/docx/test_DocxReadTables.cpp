@@ -1,0 +1,94 @@
+// The DOCX reader on tables and sections built here: cell widths from the grid, section starts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DocxReadFixture.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNLogTable.h"
+
+namespace kdn::test {
+namespace {
+
+std::string Tc(const std::string &ATcPr, const std::string &AText) {
+  return "<w:tc>" + (ATcPr.empty() ? "" : "<w:tcPr>" + ATcPr + "</w:tcPr>") + P(R_(AText)) + "</w:tc>";
+}
+
+// Grid columns of 50, 100 and 150 points.
+const std::string Grid =
+    "<w:tblGrid><w:gridCol w:w=\"1000\"/><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"3000\"/></w:tblGrid>";
+
+}  // namespace
+
+// A cell without a width of its own (absent, zero or automatic) is as wide as the grid columns it
+// spans, from the column its row starts at; a stated width or percentage is kept.
+TEST(DocxReadTables, CellWidthFromGrid) {
+  const std::string body = "<w:tbl>" + Grid + "<w:tr>" + Tc("", "a") + Tc("<w:tcW w:w=\"0\" w:type=\"auto\"/>", "b") +
+                           Tc("<w:tcW w:w=\"0\" w:type=\"dxa\"/>", "c") + "</w:tr><w:tr>" +
+                           Tc("<w:gridSpan w:val=\"2\"/>", "d") + Tc("<w:tcW w:w=\"2400\" w:type=\"dxa\"/>", "e") +
+                           "</w:tr><w:tr><w:trPr><w:gridBefore w:val=\"1\"/></w:trPr>" + Tc("", "f") +
+                           Tc("<w:gridSpan w:val=\"5\"/>", "g") + "</w:tr><w:tr>" +
+                           Tc("<w:tcW w:w=\"2500\" w:type=\"pct\"/>", "h") + "</w:tr></w:tbl>" + P("");
+  Loaded doc(body);
+  auto *table = dynamic_cast<TKDNTable *>(doc.Doc.Paras()->GetItems(0));
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->Count(), 4);
+  struct Case {
+    int Row, Col;
+    TKDNTAPWidthType Type;
+    double Width;
+  };
+  for (const Case &c : std::vector<Case>{{0, 0, atwtPoints, 50},
+                                         {0, 1, atwtAuto, 100},
+                                         {0, 2, atwtPoints, 150},
+                                         {1, 0, atwtPoints, 150},
+                                         {1, 1, atwtPoints, 120},
+                                         {2, 0, atwtPoints, 100},
+                                         {2, 1, atwtPoints, 150},
+                                         {3, 0, atwtPercent, 0.5}}) {
+    SCOPED_TRACE(testing::Message() << "row " << c.Row << " cell " << c.Col);
+    const TKDNTableCellProps *p = table->GetRows(c.Row)->GetCells(c.Col)->Props();
+    EXPECT_EQ(p->FWidthType, c.Type);
+    EXPECT_DOUBLE_EQ(p->FWidth, c.Width);
+  }
+  // The automatic cell is laid out at its grid width, not the default.
+  EXPECT_DOUBLE_EQ(table->GetRows(0)->GetCells(1)->CalculatedWidth(), 100.0);
+}
+
+// Without a grid (or with empty grid columns) a cell keeps the model's default.
+TEST(DocxReadTables, NoGridKeepsDefault) {
+  for (const std::string &grid :
+       {std::string(""), std::string("<w:tblGrid/>"), std::string("<w:tblGrid><w:gridCol w:w=\"0\"/></w:tblGrid>")}) {
+    SCOPED_TRACE(grid);
+    Loaded doc("<w:tbl>" + grid + "<w:tr>" + Tc("", "a") + "</w:tr></w:tbl>" + P(""));
+    auto *table = dynamic_cast<TKDNTable *>(doc.Doc.Paras()->GetItems(0));
+    ASSERT_NE(table, nullptr);
+    const TKDNTableCellProps *p = table->GetRows(0)->GetCells(0)->Props();
+    EXPECT_EQ(p->FWidthType, atwtNone);
+    EXPECT_DOUBLE_EQ(p->FWidth, 100.0);
+  }
+}
+
+// A section's start type is kept on the section it starts: the paragraph's section and the body's.
+TEST(DocxReadTables, SectionStartType) {
+  struct Case {
+    std::string Type;
+    TKDNSEPType Expected;
+  };
+  for (const Case &c : std::vector<Case>{{"", astUndefined},
+                                         {"<w:type/>", astNextPage},
+                                         {"<w:type w:val=\"nextPage\"/>", astNextPage},
+                                         {"<w:type w:val=\"continuous\"/>", astContinous},
+                                         {"<w:type w:val=\"evenPage\"/>", astEvenPage},
+                                         {"<w:type w:val=\"oddPage\"/>", astOddPage},
+                                         {"<w:type w:val=\"nextColumn\"/>", astNextColumn}}) {
+    SCOPED_TRACE(c.Type);
+    Loaded doc(P(R_("a"), "<w:sectPr>" + c.Type + "</w:sectPr>") + P(R_("b")) + "<w:sectPr>" + c.Type + "</w:sectPr>");
+    ASSERT_NE(doc.Para(0)->SEP(), nullptr);
+    EXPECT_EQ(doc.Para(0)->SEP()->FType, c.Expected);
+    EXPECT_EQ(doc.Doc.SEP()->FType, c.Expected);
+  }
+}
+
+}  // namespace kdn::test
