@@ -553,17 +553,16 @@ void TKDNCharRunHyperlink::TagFirstLast() {
 
 TKDNCharRunSimpleField::TKDNCharRunSimpleField(TKDNCharRuns *AParent, const TKDNCHPX *AList,
                                                TKDNSimpleField *ASimpField, bool AOwnsField)
-    : TKDNCharRun(AParent, AList), FSimpField(ASimpField), FOwnsField(AOwnsField) {
+    : TKDNCharRun(AParent, AList), FSimpField(ASimpField) {
+  if (AOwnsField) FOwnedField.reset(ASimpField);
   if (FSimpField) StoreText(FSimpField->AsText());
 }
 
-TKDNCharRunSimpleField::~TKDNCharRunSimpleField() {
-  if (FOwnsField) delete FSimpField;
-}
+TKDNCharRunSimpleField::~TKDNCharRunSimpleField() = default;
 
 TKDNCharRun *TKDNCharRunSimpleField::NextNotField() const {
   for (TKDNCharRun *r = Next(); r; r = r->Next())
-    if (r->Type_() != acrtSimpleField || static_cast<TKDNCharRunSimpleField *>(r)->FOwnsField) return r;
+    if (r->Type_() != acrtSimpleField || static_cast<TKDNCharRunSimpleField *>(r)->OwnsField()) return r;
   return nullptr;
 }
 
@@ -571,7 +570,7 @@ void TKDNCharRunSimpleField::DeleteText() {
   if (!FParent || FIndex < 0) return;
   for (;;) {
     TKDNCharRun *n = Next();
-    if (!n || n->Type_() != acrtSimpleField || static_cast<TKDNCharRunSimpleField *>(n)->FOwnsField) break;
+    if (!n || n->Type_() != acrtSimpleField || static_cast<TKDNCharRunSimpleField *>(n)->OwnsField()) break;
     const int count = FParent->Count();
     FParent->Delete(n->Index());
     // A protected run stays; stop rather than try it again.
@@ -637,7 +636,11 @@ void TKDNCharRunFootnote::UpdateNumber() {
 
 TKDNCharRunLinked::TKDNCharRunLinked(TKDNCharRuns *AParent, const TKDNCHPX *ACHPX, TObject *AField,
                                      TKDNCharRunLinkedType AType)
-    : TKDNCharRun(AParent, ACHPX), FField(AField), FLinkedType(AType), FOwnsField(AField != nullptr) {}
+    : TKDNCharRun(AParent, ACHPX),
+      FField(AField),
+      FLinkedType(AType),
+      FOwnedField(AField),
+      FOwnsField(AField != nullptr) {}
 
 TKDNCharRunLinked::~TKDNCharRunLinked() {
   TKDNCharRunLinked *prev = FLinkedPrev;
@@ -647,7 +650,10 @@ TKDNCharRunLinked::~TKDNCharRunLinked() {
     // The group lives on: the field and the duty to free it go to the new first marker.
     if (FField && (!next->FField || next->FField == FField)) {
       next->FField = FField;
-      next->FOwnsField = next->FOwnsField || FOwnsField;
+      if (FOwnedField) {
+        next->FOwnedField = std::move(FOwnedField);
+        next->FOwnsField = true;
+      }
       FField = nullptr;
       FOwnsField = false;
     }
@@ -659,7 +665,7 @@ TKDNCharRunLinked::~TKDNCharRunLinked() {
   }
   FLinkedPrev = nullptr;
   FLinkedNext = nullptr;
-  if (FField && FOwnsField) delete FField;
+  // A field still owned here goes with FOwnedField.
 }
 
 void TKDNCharRunLinked::Assign(const TKDNCharRun *CR) {
@@ -670,7 +676,8 @@ void TKDNCharRunLinked::Assign(const TKDNCharRun *CR) {
   if (auto *field = dynamic_cast<const TKDNComplexField *>(src->FField)) {
     auto copy = std::make_unique<TKDNComplexField>(nullptr);
     copy->Assign(field);
-    FField = copy.release();
+    FOwnedField = std::move(copy);
+    FField = FOwnedField.get();
     FOwnsField = true;
   }
 }

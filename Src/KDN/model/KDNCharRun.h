@@ -305,8 +305,8 @@ class TKDNCharRunHyperlink : public TKDNCharRun {
 // the runs after it share it.
 class TKDNCharRunSimpleField : public TKDNCharRun {
  public:
+  // The field shown; owned through FOwnedField by the result's first run, borrowed by the others.
   TKDNSimpleField *FSimpField = nullptr;
-  bool FOwnsField = false;
 
   TKDNCharRunSimpleField(TKDNCharRuns *AParent, const TKDNCHPX *AList, TKDNSimpleField *ASimpField, bool AOwnsField);
   ~TKDNCharRunSimpleField() override;
@@ -316,8 +316,12 @@ class TKDNCharRunSimpleField : public TKDNCharRun {
   // Deletes the rest of the field's result.
   void DeleteText();
   TKDNSimpleField *SimpField() const { return FSimpField; }
+  // Borrows AValue; a field this run owned stays owned until the run goes.
   void SetSimpField(TKDNSimpleField *AValue) { FSimpField = AValue; }
-  bool OwnsField() const { return FOwnsField; }
+  bool OwnsField() const { return FOwnedField != nullptr; }
+
+ private:
+  std::unique_ptr<TKDNSimpleField> FOwnedField;
 };
 
 // The note a footnote run refers to. Its index is set through SetIndex, which keeps the referring
@@ -368,6 +372,8 @@ class TKDNCharRunLinked : public TKDNCharRun {
   TKDNCharRunLinkedType FLinkedType;
   TKDNCharRunLinked *FLinkedPrev = nullptr;
   TKDNCharRunLinked *FLinkedNext = nullptr;
+  // FField's owner when this marker owns it (FOwnsField is then set); otherwise FField is borrowed.
+  std::unique_ptr<TObject> FOwnedField;
   bool FOwnsField = false;
 
   // Owns AField exactly when it is given.
@@ -405,7 +411,6 @@ class TKDNCharRunLinked : public TKDNCharRun {
   TKDNCharRunLinked *LinkedNext() const { return FLinkedNext; }
   void SetLinkedNext(TKDNCharRunLinked *AValue) { FLinkedNext = AValue; }
   bool OwnsField() const { return FOwnsField; }
-  void SetOwnsField(bool AValue) { FOwnsField = AValue; }
 
  private:
   TKDNCharRunLinked *ChainNew(TKDNCharRunLinked *ANew);

@@ -241,7 +241,7 @@ std::unique_ptr<TKDNCharRun> TKDNCharRuns::CreateSame(const TKDNCharRun *ACR) {
     }
     case acrtSimpleField: {
       auto *sf = static_cast<const TKDNCharRunSimpleField *>(ACR);
-      if (sf->FOwnsField) {
+      if (sf->OwnsField()) {
         TKDNSimpleField *field = nullptr;
         if (sf->FSimpField) {
           auto f = std::make_unique<TKDNSimpleField>(sf->FSimpField->FInstrText, sf->FSimpField->FType);
