@@ -13,6 +13,7 @@
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogPos.h"
+#include "model/KDNLogTable.h"
 
 namespace kdn::test {
 
@@ -47,6 +48,18 @@ struct EditFixture : ::testing::Test {
     Doc->CaretPos()->MoveToPos(&p);
   }
   std::string Text() { return U8(Doc->FileText()); }
+  // The cells' texts: "," between cells, "|" between rows.
+  static std::string Rows(TKDNTable *t) {
+    std::string s;
+    for (Integer r = 0; r < t->Count(); ++r) {
+      if (r) s += "|";
+      for (Integer c = 0; c < t->GetRows(r)->Count(); ++c) {
+        if (c) s += ",";
+        s += U8(t->GetRows(r)->Cells(c)->Paras()->GetPlainText());
+      }
+    }
+    return s;
+  }
 };
 
 }  // namespace kdn::test

@@ -48,17 +48,6 @@ struct CmdContentTest : test::EditFixture {
     if (!Doc->CaretPos()->Para()) Doc->CaretPos()->Reset(p.Para());
     Doc->CaretPos()->MoveToPos(&p);
   }
-  static std::string Rows(TKDNTable *t) {
-    std::string s;
-    for (Integer r = 0; r < t->Count(); ++r) {
-      if (r) s += "|";
-      for (Integer c = 0; c < t->GetRows(r)->Count(); ++c) {
-        if (c) s += ",";
-        s += U8(t->GetRows(r)->Cells(c)->Paras()->GetPlainText());
-      }
-    }
-    return s;
-  }
 };
 
 TEST_F(CmdContentTest, FormatValuesAndScripts) {

@@ -38,17 +38,6 @@ struct CmdTableMergeTest : test::EditFixture {
     InCell(t, AC2, AR2, 2);
     Doc->Selections()->Update();
   }
-  static std::string Rows(TKDNTable *t) {
-    std::string s;
-    for (Integer r = 0; r < t->Count(); ++r) {
-      if (r) s += "|";
-      for (Integer c = 0; c < t->GetRows(r)->Count(); ++c) {
-        if (c) s += ",";
-        s += U8(t->GetRows(r)->Cells(c)->Paras()->GetPlainText());
-      }
-    }
-    return s;
-  }
 };
 
 TEST_F(CmdTableMergeTest, MergeAfterDeletingAcrossCells) {
