@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
+#include "DocxPeerBench.h"
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNReadWriteZIP5.h"
 #include "docx/KDNZip5.h"
@@ -31,12 +31,6 @@ using namespace kdn;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TInput {
-  std::vector<fs::path> Files;
-  std::vector<std::string> Bytes;
-  double TotalBytes = 0;
-};
 
 bool Load(const std::string &ABytes) {
   TMemoryStream in;
@@ -53,65 +47,8 @@ bool Load(const std::string &ABytes) {
   return true;
 }
 
-// 0: the corpus files this library loads; 10, 100, 500: the synthetic document of that many sections.
-const TInput &InputOf(int64_t AKind) {
-  static std::map<int64_t, TInput> inputs;
-  auto found = inputs.find(AKind);
-  if (found != inputs.end()) return found->second;
-  TInput &input = inputs[AKind];
-  std::vector<fs::path> candidates;
-  if (AKind == 0)
-    candidates = test::CorpusFiles("docx", {".docx"});
-  else if (!test::PerfDir().empty())
-    candidates.push_back(test::PerfDir() / ("synthetic-" + std::to_string(AKind) + ".docx"));
-  for (const fs::path &file : candidates) {
-    std::ifstream f(file, std::ios::binary);
-    if (!f) continue;
-    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    // The broken packages are refused by both; only the files that load here are compared.
-    if (!Load(bytes)) continue;
-    input.Files.push_back(file);
-    input.TotalBytes += static_cast<double>(bytes.size());
-    input.Bytes.push_back(std::move(bytes));
-  }
-  return input;
-}
-
-// Loads every file given, APasses times, and prints the seconds of one pass and the number of
-// files it could open.
-constexpr const char *PeerScript = R"(
-import sys, time
-import docx
-passes = int(sys.argv[1])
-files = sys.argv[2:]
-ok = 0
-start = time.perf_counter()
-for _ in range(passes):
-    ok = 0
-    for name in files:
-        try:
-            docx.Document(name)
-            ok += 1
-        except Exception:
-            pass
-print((time.perf_counter() - start) / passes, ok)
-)";
-
-// Seconds of one pass of the peer over the input kind; negative when the peer could not run.
-double PeerPass(int64_t AKind, int &AOpened) {
-  const TInput &input = InputOf(AKind);
-  fs::path script = fs::temp_directory_path() / "quorvel-docx-load-bench.py";
-  std::ofstream(script) << PeerScript;
-  std::string command = "/usr/bin/python3 " + script.string() + " 3";
-  for (const fs::path &file : input.Files) command += " '" + file.string() + "'";
-  command += " 2>/dev/null";
-  double seconds = -1;
-  AOpened = 0;
-  if (FILE *p = popen(command.c_str(), "r")) {
-    if (std::fscanf(p, "%lf %d", &seconds, &AOpened) != 2) seconds = -1;
-    pclose(p);
-  }
-  return seconds;
+const bench::TInput &InputOf(int64_t AKind) {
+  return bench::InputOf(AKind, Load);
 }
 
 std::map<int64_t, double> gPeerPass, gOwnPass;
@@ -120,26 +57,12 @@ std::string gWorstFile;
 double gWorstRatio = 0;
 
 void BM_Load_python_docx(benchmark::State &state) {
-  const TInput &input = InputOf(state.range(0));
-  if (input.Files.empty()) {
-    state.SkipWithError("no input files");
-    return;
-  }
-  int opened = 0;
-  for (auto _ : state) {
-    double seconds = PeerPass(state.range(0), opened);
-    if (seconds < 0) {
-      state.SkipWithError("python3-docx did not run");
-      return;
-    }
-    state.SetIterationTime(seconds);
-    gPeerPass[state.range(0)] = seconds;
-  }
-  state.counters["files"] = static_cast<double>(opened);
+  static const std::string script = bench::PeerScript("", "            docx.Document(name)\n");
+  bench::RunPeer(state, InputOf(state.range(0)), script, "quorvel-docx-load-bench.py", gPeerPass);
 }
 
 void BM_Load_Own(benchmark::State &state) {
-  const TInput &input = InputOf(state.range(0));
+  const bench::TInput &input = InputOf(state.range(0));
   if (input.Files.empty()) {
     state.SkipWithError("no input files");
     return;
@@ -183,7 +106,7 @@ size_t HeapInUse() {
 // Heap held when a load has just ended (the package's parsed parts and the document both alive,
 // the most a load holds at once) over the unpacked XML: the largest and the mean over the files.
 void BM_LoadMemory_Own(benchmark::State &state) {
-  const TInput &input = InputOf(state.range(0));
+  const bench::TInput &input = InputOf(state.range(0));
   if (input.Files.empty()) {
     state.SkipWithError("no input files");
     return;
@@ -235,7 +158,7 @@ int main(int argc, char **argv) {
   for (const auto &[kind, own] : gOwnPass) {
     auto peer = gPeerPass.find(kind);
     if (peer == gPeerPass.end() || own <= 0) continue;
-    const TInput &input = InputOf(kind);
+    const bench::TInput &input = InputOf(kind);
     std::printf("%-14s load %8.2f ms (%6.1f MB/s), python3-docx %8.2f ms: %.1fx faster\n",
                 kind == 0 ? "corpus" : ("synthetic-" + std::to_string(kind)).c_str(), own * 1000,
                 input.TotalBytes / 1e6 / own, peer->second * 1000, peer->second / own);

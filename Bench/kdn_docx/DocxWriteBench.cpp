@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
+#include "DocxPeerBench.h"
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
 #include "foundation/KDNErrors.h"
@@ -28,11 +28,6 @@ using namespace kdn;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TInput {
-  std::vector<fs::path> Files;
-  std::vector<std::string> Bytes;
-};
 
 bool LoadSave(const std::string &ABytes) {
   TMemoryStream in;
@@ -51,89 +46,20 @@ bool LoadSave(const std::string &ABytes) {
   return true;
 }
 
-// 0: the corpus files this library loads; 10, 100, 500: the synthetic document of that many pages.
-const TInput &InputOf(int64_t AKind) {
-  static std::map<int64_t, TInput> inputs;
-  auto found = inputs.find(AKind);
-  if (found != inputs.end()) return found->second;
-  TInput &input = inputs[AKind];
-  std::vector<fs::path> candidates;
-  if (AKind == 0)
-    candidates = test::CorpusFiles("docx", {".docx"});
-  else if (!test::PerfDir().empty())
-    candidates.push_back(test::PerfDir() / ("synthetic-" + std::to_string(AKind) + ".docx"));
-  for (const fs::path &file : candidates) {
-    std::ifstream f(file, std::ios::binary);
-    if (!f) continue;
-    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (!LoadSave(bytes)) continue;
-    input.Files.push_back(file);
-    input.Bytes.push_back(std::move(bytes));
-  }
-  return input;
-}
-
-// Loads and saves (into memory) every file given, APasses times, and prints the seconds of one
-// pass and the number of files it could open.
-constexpr const char *PeerScript = R"(
-import io, sys, time
-import docx
-passes = int(sys.argv[1])
-files = sys.argv[2:]
-ok = 0
-start = time.perf_counter()
-for _ in range(passes):
-    ok = 0
-    for name in files:
-        try:
-            d = docx.Document(name)
-            d.save(io.BytesIO())
-            ok += 1
-        except Exception:
-            pass
-print((time.perf_counter() - start) / passes, ok)
-)";
-
-// Seconds of one pass of the peer per input kind; negative when the peer could not run.
-double PeerPass(int64_t AKind, int &AOpened) {
-  const TInput &input = InputOf(AKind);
-  fs::path script = fs::temp_directory_path() / "quorvel-docx-write-bench.py";
-  std::ofstream(script) << PeerScript;
-  std::string command = "/usr/bin/python3 " + script.string() + " 3";
-  for (const fs::path &file : input.Files) command += " '" + file.string() + "'";
-  command += " 2>/dev/null";
-  double seconds = -1;
-  AOpened = 0;
-  if (FILE *p = popen(command.c_str(), "r")) {
-    if (std::fscanf(p, "%lf %d", &seconds, &AOpened) != 2) seconds = -1;
-    pclose(p);
-  }
-  return seconds;
+const bench::TInput &InputOf(int64_t AKind) {
+  return bench::InputOf(AKind, LoadSave);
 }
 
 std::map<int64_t, double> gPeerPass, gOwnPass;
 
 void BM_LoadSave_python_docx(benchmark::State &state) {
-  const TInput &input = InputOf(state.range(0));
-  if (input.Files.empty()) {
-    state.SkipWithError("no input files");
-    return;
-  }
-  int opened = 0;
-  for (auto _ : state) {
-    double seconds = PeerPass(state.range(0), opened);
-    if (seconds < 0) {
-      state.SkipWithError("python3-docx did not run");
-      return;
-    }
-    state.SetIterationTime(seconds);
-    gPeerPass[state.range(0)] = seconds;
-  }
-  state.counters["files"] = static_cast<double>(opened);
+  static const std::string script =
+      bench::PeerScript("import io\n", "            d = docx.Document(name)\n            d.save(io.BytesIO())\n");
+  bench::RunPeer(state, InputOf(state.range(0)), script, "quorvel-docx-write-bench.py", gPeerPass);
 }
 
 void BM_LoadSave_Own(benchmark::State &state) {
-  const TInput &input = InputOf(state.range(0));
+  const bench::TInput &input = InputOf(state.range(0));
   if (input.Files.empty()) {
     state.SkipWithError("no input files");
     return;
@@ -152,7 +78,7 @@ void BM_LoadSave_Own(benchmark::State &state) {
 
 // The save alone, over documents loaded once before timing: what the writer's share is.
 void BM_SaveOnly_Own(benchmark::State &state) {
-  const TInput &input = InputOf(state.range(0));
+  const bench::TInput &input = InputOf(state.range(0));
   std::vector<std::unique_ptr<TKDNErrorManager>> errors;
   std::vector<std::unique_ptr<TKDNLogDocEditor>> docs;
   for (const std::string &bytes : input.Bytes) {

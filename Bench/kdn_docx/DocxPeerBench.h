@@ -1,0 +1,98 @@
+#pragma once
+// What the DOCX benchmarks share: their inputs (the corpus files this library handles, or one
+// synthetic document of 10, 100 or 500 sections) and the python3-docx peer run over the same files
+// in the same run, timed inside its own process so that starting the interpreter is not counted.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace kdn::bench {
+
+namespace fs = std::filesystem;
+
+struct TInput {
+  std::vector<fs::path> Files;
+  std::vector<std::string> Bytes;
+  double TotalBytes = 0;
+};
+
+// 0: the corpus files for which AHandles succeeds (the broken packages are refused by both sides,
+// so only the files handled here are compared); 10, 100, 500: the synthetic document of that size.
+template <typename THandles>
+const TInput &InputOf(int64_t AKind, THandles AHandles) {
+  static std::map<int64_t, TInput> inputs;
+  auto found = inputs.find(AKind);
+  if (found != inputs.end()) return found->second;
+  TInput &input = inputs[AKind];
+  std::vector<fs::path> candidates;
+  if (AKind == 0)
+    candidates = test::CorpusFiles("docx", {".docx"});
+  else if (!test::PerfDir().empty())
+    candidates.push_back(test::PerfDir() / ("synthetic-" + std::to_string(AKind) + ".docx"));
+  for (const fs::path &file : candidates) {
+    std::ifstream f(file, std::ios::binary);
+    if (!f) continue;
+    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (!AHandles(bytes)) continue;
+    input.Files.push_back(file);
+    input.TotalBytes += static_cast<double>(bytes.size());
+    input.Bytes.push_back(std::move(bytes));
+  }
+  return input;
+}
+
+// A python3-docx script run as "script PASSES FILE...": it must print the seconds of one pass and
+// the number of files it could open. AWork is the per-file work, indented for the try block.
+inline std::string PeerScript(const std::string &AImports, const std::string &AWork) {
+  return "import sys, time\nimport docx\n" + AImports +
+         "passes = int(sys.argv[1])\nfiles = sys.argv[2:]\nok = 0\nstart = time.perf_counter()\n"
+         "for _ in range(passes):\n    ok = 0\n    for name in files:\n        try:\n" +
+         AWork +
+         "            ok += 1\n        except Exception:\n            pass\n"
+         "print((time.perf_counter() - start) / passes, ok)\n";
+}
+
+// Seconds of one pass of the peer script over the input; negative when the peer could not run.
+inline double PeerPass(const TInput &AInput, const std::string &AScript, const std::string &AScriptName, int &AOpened) {
+  fs::path script = fs::temp_directory_path() / AScriptName;
+  std::ofstream(script) << AScript;
+  std::string command = "/usr/bin/python3 " + script.string() + " 3";
+  for (const fs::path &file : AInput.Files) command += " '" + file.string() + "'";
+  command += " 2>/dev/null";
+  double seconds = -1;
+  AOpened = 0;
+  if (FILE *p = popen(command.c_str(), "r")) {
+    if (std::fscanf(p, "%lf %d", &seconds, &AOpened) != 2) seconds = -1;
+    pclose(p);
+  }
+  return seconds;
+}
+
+// The body of the peer's benchmark: one timed pass, kept in APasses for the ratio.
+inline void RunPeer(benchmark::State &state, const TInput &AInput, const std::string &AScript,
+                    const std::string &AScriptName, std::map<int64_t, double> &APasses) {
+  if (AInput.Files.empty()) {
+    state.SkipWithError("no input files");
+    return;
+  }
+  int opened = 0;
+  for (auto _ : state) {
+    double seconds = PeerPass(AInput, AScript, AScriptName, opened);
+    if (seconds < 0) {
+      state.SkipWithError("python3-docx did not run");
+      return;
+    }
+    state.SetIterationTime(seconds);
+    APasses[state.range(0)] = seconds;
+  }
+  state.counters["files"] = static_cast<double>(opened);
+}
+
+}  // namespace kdn::bench
