@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../model/TreeTestDoc.h"
+#include "KDNPageTestSupport.h"
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNUtils.h"
 #include "layout/KDNGDIRecorder.h"
@@ -36,19 +37,7 @@ struct DocTest : ::testing::Test {
 
   DocTest() {
     Gdi.FLogging = false;
-    Doc.MasterCHP()->FSize = 12;
-    Doc.MasterPAP()->FLineSpacing = 1;
-    Doc.MasterPAP()->FLineSpacingType = aplstMultiple;
-    Doc.MasterPAP()->FSpaceAfter = 0;
-    Doc.MasterPAP()->FSpaceBefore = 0;
-    Doc.SEP()->FPageWidth = 612;
-    Doc.SEP()->FPageHeight = 792;
-    Doc.SEP()->FMargLeft = Doc.SEP()->FMargRight = 72;
-    Doc.SEP()->FMargTop = Doc.SEP()->FMargBottom = 72;
-    Doc.SEP()->FMargHeader = Doc.SEP()->FMargFooter = 36;
-    Area.SetCY1(0);
-    Area.SetCY2(100);  // five rows a page
-    Doc.Paras()->Clear();
+    test::LetterPageOfFiveRows(Doc, Area);
   }
 
   TKDNLogPara *Para(const String &AText) { return test::AddParas(Doc.Paras(), {AText}); }

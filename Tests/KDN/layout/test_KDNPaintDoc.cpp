@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../model/TreeTestDoc.h"
+#include "KDNPageTestSupport.h"
 #include "TestSupport.h"
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNFramework.h"
@@ -75,19 +76,7 @@ struct PaintTest : ::testing::Test {
   PaintTest() {
     Printer.OnNewPage = [this](TObject *) { ++NewPages; };
     G_KDNPrinter = &Printer;
-    Doc.MasterCHP()->FSize = 12;
-    Doc.MasterPAP()->FLineSpacing = 1;
-    Doc.MasterPAP()->FLineSpacingType = aplstMultiple;
-    Doc.MasterPAP()->FSpaceAfter = 0;
-    Doc.MasterPAP()->FSpaceBefore = 0;
-    Doc.SEP()->FPageWidth = 612;
-    Doc.SEP()->FPageHeight = 792;
-    Doc.SEP()->FMargLeft = Doc.SEP()->FMargRight = 72;
-    Doc.SEP()->FMargTop = Doc.SEP()->FMargBottom = 72;
-    Doc.SEP()->FMargHeader = Doc.SEP()->FMargFooter = 36;
-    Area.SetCY1(0);
-    Area.SetCY2(100);  // five rows a page
-    Doc.Paras()->Clear();
+    test::LetterPageOfFiveRows(Doc, Area);
   }
 
   TKDNLogPara *Para(const String &AText) { return test::AddParas(Doc.Paras(), {AText}); }
