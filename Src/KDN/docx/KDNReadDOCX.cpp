@@ -777,12 +777,35 @@ void TKDNReadDOCX::DoSEP(TCT_SectPr *ASectPr, TKDNSEP *ASEP) {
 
 // ---- properties
 
+// The body or heading font of the theme that a theme font reference names; empty for the East
+// Asian and complex-script references and when the package has no theme.
+static String ThemeFontOf(uint32_t ATheme, const TKDNStyles *AStyles) {
+  if (!AStyles) return String();
+  switch (ATheme) {
+    case sttMajorAscii:
+    case sttMajorHAnsi:
+      return AStyles->FMajorFont;
+    case sttMinorAscii:
+    case sttMinorHAnsi:
+      return AStyles->FMinorFont;
+    default:
+      return String();
+  }
+}
+
 template <typename TRPr>
-static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX) {
+static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles) {
   if (ARPr->FRFonts) {
     const TCT_Fonts *f = ARPr->FRFonts.get();
     const std::string &name = !f->FHAnsi.empty() ? f->FHAnsi : !f->FAscii.empty() ? f->FAscii : f->FCs;
-    if (!name.empty()) ACHPX->SetFontName(UTF8ToString(name));
+    if (!name.empty()) {
+      ACHPX->SetFontName(UTF8ToString(name));
+    } else {
+      // Without a named font, the high-ANSI theme reference decides, else the ASCII one.
+      String theme = ThemeFontOf(f->FHAnsiTheme, AStyles);
+      if (theme.empty()) theme = ThemeFontOf(f->FAsciiTheme, AStyles);
+      if (!theme.empty()) ACHPX->SetFontName(theme);
+    }
   }
   if (ARPr->FSz && Has(ARPr->FSz->FVal)) ACHPX->SetSize(ARPr->FSz->FVal / 2.0);
   if (ARPr->FB) ACHPX->SetBold(IsOn(ARPr->FB));
@@ -810,18 +833,18 @@ static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX) {
 
 void TKDNReadDOCX::DoCHPX(const TCT_RPr *ARPr, TKDNCHPX *ACHPX) {
   ACHPX->Clear();
-  ReadRPr(ARPr, ACHPX);
+  ReadRPr(ARPr, ACHPX, FDoc->Styles());
   if (ARPr->FBdr) DoBorder(ARPr->FBdr.get(), ACHPX->AddBorder());
   if (ARPr->FRStyle) ACHPX->SetStyle(StyleOf<TKDNCharStyle>(FDoc->Styles(), UTF8ToString(ARPr->FRStyle->FVal)));
 }
 
-void ReadRPrOriginal(const TCT_RPrOriginal *ARPr, TKDNCHPX *ACHPX) {
-  ReadRPr(ARPr, ACHPX);
+void ReadRPrOriginal(const TCT_RPrOriginal *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles) {
+  ReadRPr(ARPr, ACHPX, AStyles);
 }
 
 void TKDNReadDOCX::DoCHPX(const TCT_ParaRPr *ARPr, TKDNCHPX *ACHPX) {
   ACHPX->Clear();
-  ReadRPr(ARPr, ACHPX);
+  ReadRPr(ARPr, ACHPX, FDoc->Styles());
 }
 
 void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {

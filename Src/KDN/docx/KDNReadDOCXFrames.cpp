@@ -124,7 +124,7 @@ void TKDNReadDOCX::DoRPrChange(const TCT_RPrChange *AChange, TKDNCHPX *ACHPX) {
   data.release();
   std::unique_ptr<TKDNRevisionDataCHPX> owned(revision);
   // The properties the run had before the change.
-  if (AChange->FRPr) ReadRPrOriginal(AChange->FRPr.get(), owned->AddCHPX(FDoc->MasterCHP()));
+  if (AChange->FRPr) ReadRPrOriginal(AChange->FRPr.get(), owned->AddCHPX(FDoc->MasterCHP()), FDoc->Styles());
   ACHPX->AddRevision(std::move(owned));
 }
 

@@ -9,7 +9,7 @@ class TCT_RPrOriginal;
 }
 class TKDNCHPX;
 // The properties of a run's earlier formatting, read as the run's own are.
-void ReadRPrOriginal(const wml::TCT_RPrOriginal *ARPr, TKDNCHPX *ACHPX);
+void ReadRPrOriginal(const wml::TCT_RPrOriginal *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles);
 
 // The style of kind T with the id; nil when the sheet has none of that kind (a style of another
 // kind with the same id does not count).

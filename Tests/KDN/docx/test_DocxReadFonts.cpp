@@ -1,0 +1,90 @@
+// Which font and formatting a loaded run ends up with: theme font references resolved through the
+// package's theme, and the paragraph mark's formatting kept to the mark.
+#include <gtest/gtest.h>
+
+#include "DocxReadFixture.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
+
+using namespace kdn;
+using namespace kdn::test;
+
+namespace {
+
+const std::string kTheme =
+    "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:themeElements>"
+    "<a:fontScheme name=\"x\"><a:majorFont><a:latin typeface=\"Cambria\"/></a:majorFont>"
+    "<a:minorFont><a:latin typeface=\"Calibri\"/></a:minorFont></a:fontScheme></a:themeElements></a:theme>";
+
+std::string Styles(const std::string &ADefaultRPr) {
+  return "<w:styles " + NS + "><w:docDefaults><w:rPrDefault><w:rPr>" + ADefaultRPr +
+         "</w:rPr></w:rPrDefault></w:docDefaults></w:styles>";
+}
+
+// The font a run is drawn with: master, paragraph style, paragraph mark and run folded together.
+TKDNFontDataDoc RenderFont(TKDNLogPara *APara, int ARun) {
+  TKDNFontDataDoc font;
+  APara->GetItems(ARun)->SetupFontData(&font, APara->PAPX());
+  return font;
+}
+
+}  // namespace
+
+TEST(DocxReadFonts, ThemeFontReferences) {
+  struct Case {
+    const char *RFonts;
+    const char *Expected;
+  } cases[] = {
+      {"<w:rFonts w:asciiTheme=\"majorHAnsi\" w:hAnsiTheme=\"majorHAnsi\"/>", "Cambria"},
+      {"<w:rFonts w:asciiTheme=\"minorAscii\"/>", "Calibri"},
+      // The high-ANSI reference wins over the ASCII one, and a named font over both.
+      {"<w:rFonts w:asciiTheme=\"minorHAnsi\" w:hAnsiTheme=\"majorAscii\"/>", "Cambria"},
+      {"<w:rFonts w:ascii=\"Arial\" w:asciiTheme=\"majorHAnsi\"/>", "Arial"},
+  };
+  const std::string rels = Rel("rIdS", "styles", "styles.xml") + Rel("rIdT", "theme", "theme/theme1.xml");
+  for (const Case &c : cases) {
+    Loaded doc(P(R_("a", c.RFonts)), rels,
+               {{"word/styles.xml", Styles("<w:rFonts w:asciiTheme=\"minorHAnsi\" w:hAnsiTheme=\"minorHAnsi\"/>")},
+                {"word/theme/theme1.xml", kTheme}});
+    EXPECT_EQ(StringToUTF8(doc.Doc.Styles()->FMasterCHP->FFontName), "Calibri") << c.RFonts;
+    TKDNCharRun *run = doc.Para(0)->GetItems(0);
+    ASSERT_NE(run->CHPX(), nullptr) << c.RFonts;
+    EXPECT_EQ(StringToUTF8(run->CHPX()->GetFontName()), c.Expected) << c.RFonts;
+  }
+}
+
+TEST(DocxReadFonts, ThemeReferenceWithoutThemeSetsNoFont) {
+  // East Asian and complex-script references, and any reference without a theme part, name nothing.
+  Loaded doc(P(R_("a", "<w:rFonts w:eastAsiaTheme=\"minorEastAsia\"/><w:b/>")) +
+             P(R_("b", "<w:rFonts w:asciiTheme=\"majorHAnsi\"/><w:b/>")));
+  for (int i = 0; i < 2; ++i) {
+    TKDNCharRun *run = doc.Para(i)->GetItems(0);
+    ASSERT_NE(run->CHPX(), nullptr);
+    EXPECT_EQ(run->CHPX()->Find(kdciFontName), -1) << i;
+  }
+}
+
+TEST(DocxReadFonts, ParagraphMarkFormattingStaysOnTheMark) {
+  // The mark is bold and red; the first run has formatting of its own without either, the second
+  // has none at all, and the empty paragraph's only run stands for its mark.
+  const std::string mark = "<w:rPr><w:b/><w:color w:val=\"FF0000\"/><w:sz w:val=\"40\"/></w:rPr>";
+  Loaded doc(P(R_("plain", "<w:sz w:val=\"24\"/>") + "<w:r><w:t>bare</w:t></w:r>", mark) + P("", mark));
+  TKDNLogPara *para = doc.Para(0);
+  ASSERT_NE(para->PAPX()->FCHPX, nullptr);
+  EXPECT_TRUE(para->PAPX()->FCHPX->GetBold());
+
+  TKDNFontDataDoc own = RenderFont(para, 0);
+  EXPECT_FALSE(own.FBold);
+  EXPECT_NE(own.FColor, 0xFF0000u);
+  EXPECT_DOUBLE_EQ(own.FSize, 12.0);
+
+  // A run without formatting of its own takes the mark's, as text typed into the paragraph does.
+  TKDNFontDataDoc bare = RenderFont(para, 1);
+  EXPECT_TRUE(bare.FBold);
+  EXPECT_DOUBLE_EQ(bare.FSize, 20.0);
+
+  TKDNFontDataDoc empty = RenderFont(doc.Para(1), 0);
+  EXPECT_TRUE(empty.FBold);
+  EXPECT_DOUBLE_EQ(empty.FSize, 20.0);
+}
