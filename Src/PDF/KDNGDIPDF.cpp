@@ -126,7 +126,13 @@ void TKDNGDIPDF::TextOutF(double AX, double AY, const String &AText) {
 
 double TKDNGDIPDF::TextWidthF(const String &AText) {
   if (!FCanvas->PageOrNil()) return 0;
-  return FCanvas->UnicodeTextWidth(AText);
+  if (FBreakExtra == 0) return FCanvas->UnicodeTextWidth(AText);
+  // As on the screen, a width leaves out the word spacing of a justified row: the painter moves on
+  // by it, and the device itself shifts the rest of the row by the spacing it added.
+  FCanvas->SetWordSpace(0);
+  const double plain = FCanvas->UnicodeTextWidth(AText);
+  FCanvas->SetWordSpace(F(FBreakExtra));
+  return plain;
 }
 
 double TKDNGDIPDF::SetTextJustificationF(const double ABreakExtra, const Integer) {

@@ -77,7 +77,10 @@ TEST_F(PdfDeviceTest, TextPlacementSizeAndMetrics) {
 TEST_F(PdfDeviceTest, JustificationShiftsTheRestOfTheRow) {
   Font(u"Arial", 10);
   G->BeginRow();
+  const double plain = G->TextWidthF(u"a b c d");
   G->SetTextJustificationF(2, 3);
+  // Widths leave the spacing out, so that a painter moving on by them does not add it twice.
+  EXPECT_DOUBLE_EQ(G->TextWidthF(u"a b c d"), plain);
   G->TextOutF(0, 100, u"a b c d");
   Take();
   G->TextOutF(100, 100, u"x ");

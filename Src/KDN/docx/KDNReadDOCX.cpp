@@ -18,6 +18,7 @@
 #include "model/KDNLogTable.h"
 #include "model/KDNRevision.h"
 #include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 #include "schema/wordprocessingml/xsbKDNDOCX.h"
 
@@ -194,6 +195,45 @@ void TKDNReadDOCX::DoPara(TCT_P *AP, TKDNLogPara *APara) {
   if (APara->Count() == 0) APara->Runs()->Add();
 }
 
+bool TKDNReadDOCX::MakeSimpleField(TKDNLogPara *APara, int AFirst, const String &AInstr, bool ALocked) {
+  TKDNCharRuns *runs = APara->Runs();
+  if (AFirst < 0 || AFirst > runs->Count()) return false;
+  String shown;
+  const TKDNCHPX *chpx = nullptr;
+  for (int i = AFirst; i < runs->Count(); ++i) {
+    TKDNCharRun *run = runs->GetItems(i);
+    // Pictures, tabs, breaks, markers and tracked text keep their own runs.
+    if (run->Type_() != acrtText || run->HasAnyRevision(artUnknown)) return false;
+    if (!chpx) chpx = run->CHPX();
+    shown += run->RawText();
+  }
+  std::unique_ptr<TKDNCHPX> props;
+  if (chpx) {
+    props = std::make_unique<TKDNCHPX>(chpx->FCHP);
+    props->Assign(chpx, nullptr);
+  }
+  while (runs->Count() > AFirst) runs->Delete(runs->Count() - 1);
+  std::unique_ptr<TKDNSimpleField> field = CreateSimpleField(AInstr);
+  field->SetLocked(ALocked);
+  TKDNCharRunSimpleField *run = runs->AddSimpleField(props.get(), field.release(), true);
+  if (!shown.empty()) run->SetText(shown);
+  return true;
+}
+
+void TKDNReadDOCX::EndComplexField(TKDNLogPara *APara, const TOpenField &AField) {
+  // Fields that span paragraphs, form fields and fields whose kind the library does not compute
+  // (cross-references, tables of contents, hyperlinks) keep their result as plain text.
+  if (!AField.Para || AField.Para != APara || FFormField.Data) return;
+  const String instr = Trim(AField.Instr);
+  if (instr.empty()) return;
+  if (instr[0] != u'=') {
+    const size_t blank = instr.find(u' ');
+    if (KDNFieldKeywordType(AnsiUpperCase(instr.substr(0, blank))) == asftUnknown) return;
+  }
+  const int first = AField.ResultStart >= 0 ? AField.ResultStart : APara->Runs()->Count();
+  MakeSimpleField(APara, first, instr, false);
+}
+
 template <typename TList>
 void TKDNReadDOCX::DoPContents(TList *AContents, TKDNLogPara *APara, TKDNHyperlink *ALink, TKDNSimpleField *AField) {
   for (int i = 0; i < AContents->Count(); ++i) DoPContent(AContents->GetItems(i), APara, ALink, AField);
@@ -250,7 +290,14 @@ void TKDNReadDOCX::DoPContent(TEG_PContent *AItem, TKDNLogPara *APara, TKDNHyper
     if (h->FEG_PContents) DoPContents(h->FEG_PContents.get(), APara, link ? link : ALink, AField);
   } else if (AItem->FFldSimple) {
     TCT_SimpleField *f = AItem->FFldSimple.get();
+    const int first = APara->Runs()->Count();
     if (f->FEG_PContents) DoPContents(f->FEG_PContents.get(), APara, ALink, AField);
+    // Inside a hyperlink or another field's instruction the result stays plain text.
+    bool inInstruction = false;
+    for (const TOpenField &open : FFieldsStack) inInstruction = inInstruction || !open.Shown;
+    if (!ALink && !inInstruction && !f->FInstr.empty())
+      MakeSimpleField(APara, first, UTF8ToString(f->FInstr),
+                      f->FFldLock == stooTrue || f->FFldLock == stooOn || f->FFldLock == stoo1);
   } else if (AItem->FSmartTag) {
     if (AItem->FSmartTag->FEG_PContents) DoPContents(AItem->FSmartTag->FEG_PContents.get(), APara, ALink, AField);
   } else if (AItem->FCustomXml) {
@@ -277,8 +324,8 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
   if (!AR->FContent) return;
   TEG_RunInnerContentXsbList *content = AR->FContent.get();
   auto inInstruction = [this] {
-    for (bool shown : FFieldsStack)
-      if (!shown) return true;
+    for (const TOpenField &field : FFieldsStack)
+      if (!field.Shown) return true;
     return false;
   };
   auto props = [&](TKDNCharRun *ARun) {
@@ -298,23 +345,41 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
     TEG_RunInnerContent *c = content->GetItems(i);
     if (c->FFldChar) {
       switch (c->FFldChar->FFldCharType) {
-        case stfctBegin:
-          FFieldsStack.push_back(false);
-          if (c->FFldChar->FFfData) BeginFormField(c->FFldChar->FFfData.get(), APara, FFieldsStack.size());
+        case stfctBegin: {
+          // A field inside another's instruction is part of that instruction.
+          const bool nested = inInstruction();
+          FFieldsStack.push_back({});
+          if (!nested) FFieldsStack.back().Para = APara;
+          if (c->FFldChar->FFfData) {
+            FFieldsStack.back().Para = nullptr;
+            BeginFormField(c->FFldChar->FFfData.get(), APara, FFieldsStack.size());
+          }
           break;
+        }
         case stfctSeparate:
-          if (!FFieldsStack.empty()) FFieldsStack.back() = true;
+          if (!FFieldsStack.empty() && !FFieldsStack.back().Shown) {
+            FFieldsStack.back().Shown = true;
+            FFieldsStack.back().ResultStart = APara->Runs()->Count();
+          }
           break;
         case stfctEnd:
           EndFormField(APara, FFieldsStack.size());
-          if (!FFieldsStack.empty()) FFieldsStack.pop_back();
+          if (!FFieldsStack.empty()) {
+            const TOpenField field = FFieldsStack.back();
+            FFieldsStack.pop_back();
+            EndComplexField(APara, field);
+          }
           break;
         default:
           break;
       }
       continue;
     }
-    if (inInstruction()) continue;
+    if (inInstruction()) {
+      if (c->FInstrText && !FFieldsStack.empty() && FFieldsStack.back().Para)
+        FFieldsStack.back().Instr += UTF8ToString(TextContent(*c->FInstrText));
+      continue;
+    }
     if (c->FT) {
       text(UTF8ToString(TextContent(*c->FT)));
     } else if (c->FDelText) {

@@ -160,6 +160,9 @@ class TKDNReadDOCX : public TObject {
   // is the result read in between.
   void BeginFormField(const wml::TCT_FFData *AData, TKDNLogPara *APara, size_t ADepth);
   void EndFormField(TKDNLogPara *APara, size_t ADepth);
+  // The runs read into APara from AFirst on, when they are plain text without revisions, become
+  // one run showing the field made of AInstr; false (nothing changed) otherwise.
+  bool MakeSimpleField(TKDNLogPara *APara, int AFirst, const String &AInstr, bool ALocked);
   // A run's earlier properties (w:rPrChange) as a formatting revision of its CHPX.
   void DoRPrChange(const wml::TCT_RPrChange *AChange, TKDNCHPX *ACHPX);
   bool BodyHasText(TXsbList<wml::TCT_BlockContent> *ABlocks);
@@ -197,9 +200,18 @@ class TKDNReadDOCX : public TObject {
   std::unique_ptr<TDocxManager> FManager;
   TKDNLogDocEditor *FDoc;
   TKDNLogDocEditor *FCurrDoc;
-  // Complex fields being read, innermost last: true once the field's separator was met, so that
-  // its result is read and its instruction is not.
-  std::vector<bool> FFieldsStack;
+  // Complex fields being read, innermost last. Shown is set once the field's separator was met, so
+  // that its result is read and its instruction is not; a field that begins and ends in one
+  // paragraph and names a kind the library computes becomes a simple field over its result.
+  struct TOpenField {
+    bool Shown = false;
+    TKDNLogPara *Para = nullptr;
+    int ResultStart = -1;
+    String Instr;
+  };
+  using TFieldsStack = std::vector<TOpenField>;
+  TFieldsStack FFieldsStack;
+  void EndComplexField(TKDNLogPara *APara, const TOpenField &AField);
   // The tracked change whose runs are being read; FTrackKind 0 outside one.
   struct TTrack {
     int Kind = 0;

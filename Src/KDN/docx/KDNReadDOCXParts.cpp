@@ -59,7 +59,7 @@ void TKDNReadDOCX::DoHeaderFooter(bool AIsHeader, const String &ARId, TST_HdrFtr
   DropTextBoxesOf(target);
   target->Paras()->Clear();
   // Fields and tracked changes of the body do not reach into the header.
-  std::vector<bool> fields;
+  TFieldsStack fields;
   fields.swap(FFieldsStack);
   DoParas(target->Paras(), hf->FBlockContents.get());
   fields.swap(FFieldsStack);

@@ -265,7 +265,7 @@ void TKDNReadDOCX::DoTextBoxContent(TKDNGraphicRotate *AObj, TKDNLogPara *APara,
   // Text boxes are sub-documents of the main document, wherever their anchor lies.
   TKDNLogDocEditor *sub = FDoc->AddTextBox(APara, box);
   // Fields and tracked changes around the shape do not reach into its text.
-  std::vector<bool> fields;
+  TFieldsStack fields;
   fields.swap(FFieldsStack);
   TTrack track = FTrack;
   FTrack = TTrack();
@@ -273,7 +273,7 @@ void TKDNReadDOCX::DoTextBoxContent(TKDNGraphicRotate *AObj, TKDNLogPara *APara,
   FFormField = TFormField();
   struct Restore {
     TKDNReadDOCX *R;
-    std::vector<bool> &Fields;
+    TFieldsStack &Fields;
     TTrack Track;
     TFormField Form;
     ~Restore() {

@@ -108,6 +108,8 @@ void TKDNPaginatorImpl::CalcField(TKDNLogPara *APara, TKDNCharRunSimpleField *AF
       break;
     case asftFormula:
     case asftMergeField:
+    case asftUnknown:
+      // A field of a kind not computed here shows the result it was stored with, not its code.
       break;
     case asftNumpages:
     case asftPage:

@@ -270,7 +270,11 @@ TEST_F(DocTest, SimpleFields) {
   TKDNCharRunSimpleField *spread = field(p5, u"PAGE", asftPage);
   p5->Runs()->AddSimpleField(nullptr, spread->SimpField(), false)->SetText(u" more");
   p5->Runs()->Add()->SetText(u" end");
+  // A kind not computed here (a cross-reference) keeps the result it was stored with.
+  TKDNLogPara *p6 = Doc.Paras()->AppendPara();
+  TKDNCharRunSimpleField *other = field(p6, u"PAGEREF _Ref1 \\h", asftUnknown);
   Run();
+  EXPECT_EQ(U8(other->RawText()), "old");
   EXPECT_EQ(U8(p5->GetPlainText()), "88old88 end");
   EXPECT_EQ(U8(l1->RawText()), "1.");
   EXPECT_EQ(U8(l2->RawText()), "2.");
