@@ -2,6 +2,7 @@
 // clear message and no output file; page counts and the text the pages show against LibreOffice's
 // PDF of the same file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -71,9 +72,8 @@ std::u32string Characters(const std::string &AText) {
 }
 
 // The share of documents whose PDF shows the same characters as LibreOffice's PDF when this test
-// was last tuned (78 of 111; pdftotext of our PDFs agreed on every file, and found the same
-// characters in the same order in 74 of them); it must not drop.
-constexpr double kPdfTextShareFloor = 0.70;
+// was last tuned (84 of 111, once fields showed their page numbers); it must not drop.
+constexpr double kPdfTextShareFloor = 0.75;
 
 TEST(QuorvelCorpus, EveryDocxBecomesAPdfOrAClearMessage) {
   KDN_REQUIRE_CORPUS();
@@ -82,7 +82,8 @@ TEST(QuorvelCorpus, EveryDocxBecomesAPdfOrAClearMessage) {
   ASSERT_GT(texts.size(), 100u);
   int textCompared = 0, sameText = 0;
   std::string differing;
-  fs::path dir = fs::temp_directory_path() / "quorvel-vcl-corpus";
+  // This process's own folder, so that runs in other checkouts do not remove its files.
+  fs::path dir = fs::temp_directory_path() / ("quorvel-vcl-corpus-" + std::to_string(getpid()));
   fs::create_directories(dir);
   int converted = 0, refused = 0, compared = 0, samePages = 0;
   for (const auto &file : test::CorpusFiles("docx", {".docx"})) {

@@ -60,18 +60,24 @@ TEST(RenderFont, SubscriptInParagraphMarkAndRunReducesOnce) {
   ModelTestDoc doc;
   doc.MasterCHP.FSize = 10.0;
   auto runs = doc.NewRuns();
+  // A run without formatting of its own takes the paragraph mark's.
   TKDNCharRun *r = runs->Add();
-  r->AddCHPX()->SetBold(true);
   TKDNPAPX papx(&doc.MasterPAP);
   papx.AddCHPX(&doc.MasterCHP)->SetSubSuperscript(kdcssSubscript);
   TKDNFontDataDoc font;
   r->SetupFontData(&font, &papx);
   EXPECT_DOUBLE_EQ(font.FSize, 8.0);
   EXPECT_DOUBLE_EQ(font.FSubSuperOffs, 2.0);
-  EXPECT_TRUE(font.FBold);
   // Filling the same record again for the next run starts over from the master record.
   r->SetupFontData(&font, &papx);
   EXPECT_DOUBLE_EQ(font.FSize, 8.0);
+  // A run with formatting of its own keeps it: the mark's script does not reach it.
+  TKDNCharRun *own = runs->Add();
+  own->AddCHPX()->SetBold(true);
+  own->SetupFontData(&font, &papx);
+  EXPECT_DOUBLE_EQ(font.FSize, 10.0);
+  EXPECT_DOUBLE_EQ(font.FSubSuperOffs, 0.0);
+  EXPECT_TRUE(font.FBold);
 }
 
 TEST(RenderFont, FullRecordWithSuperscriptIsNotReduced) {
