@@ -232,8 +232,16 @@ void TKDNGDIPDF::EllipseF(const double AX1, const double AY1, const double AX2, 
   PaintPath(true, true);
 }
 
-void TKDNGDIPDF::DrawF(double, double, double, double, TKDNBitmap *) {
-  // Bitmaps carry no registered image name here, so there is nothing to draw.
+void TKDNGDIPDF::DrawF(double AX, double AY, double AWidth, double AHeight, TKDNBitmap *ABitmap) {
+  // (AX, AY) is the bottom-left corner. A bitmap of a picture run becomes an image of the
+  // document the first time it is drawn; an equal bitmap is stored once.
+  TPdfDocument *doc = FCanvas->PageOrNil() ? FCanvas->Doc() : nullptr;
+  if (!ABitmap || !doc || AWidth <= 0 || AHeight <= 0 || ABitmap->PixWidth() <= 0 || ABitmap->PixHeight() <= 0)
+    return;
+  auto found = FBitmapImages.find(ABitmap);
+  if (found == FBitmapImages.end()) found = FBitmapImages.emplace(ABitmap, doc->CreateOrGetImage(ABitmap)).first;
+  if (found->second.empty() || !doc->GetXObject(found->second)) return;
+  FCanvas->DrawXObject(F(AX), F(MapY(AY)), F(AWidth), F(AHeight), found->second);
 }
 
 std::string TKDNGDIPDF::MetafileForm(TKDNPicture *APicture, double &AWidth, double &AHeight) {

@@ -90,6 +90,8 @@ class TKDNGDIPDF : public TKDNGDI {
     double Width = 1, Height = 1;
   };
   std::map<const TKDNPicture *, TMetafileForm> FMetafileForms;
+  // The images made for the bitmaps of picture runs, by bitmap.
+  std::map<const TKDNBitmap *, std::string> FBitmapImages;
 
   TPdfCanvas *FCanvas;
   double FWidthPt = 0, FHeightPt = 0;

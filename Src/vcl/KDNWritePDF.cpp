@@ -5,7 +5,10 @@
 #include "layout/KDNLogEditor.h"
 #include "layout/KDNLogPhyPosition.h"
 #include "model/KDNDocProps.h"
+#include "foundation/KDNFramework.h"
+#include "model/KDNGraphics.h"
 #include "rtl/Streams.h"
+#include "rtl/Unicode.h"
 
 #if __has_include("PDF/KDNGDIPDF.h") && __has_include("layout/KDNPaintDoc.h")
 #include "PDF/KDNGDIPDF.h"
@@ -14,6 +17,40 @@
 #endif
 
 namespace kdn {
+
+#ifdef QUORVEL_HAVE_PDF_EXPORT
+namespace {
+
+// Every bitmap picture of the store becomes an image of the PDF, named in the picture, where the
+// PDF device finds it. A JPEG keeps its own compressed bytes; other bitmaps go in as pixels, an
+// equal one stored once. Metafiles are drawn by the device itself.
+void SavePictures(TPdfDocument &APdf, TKDNPictures *APictures) {
+  if (!APictures) return;
+  for (int i = 0; i < APictures->Count(); ++i) {
+    auto *bmp = dynamic_cast<TKDNPictureBMP *>(APictures->GetItems(i));
+    if (!bmp || !bmp->Bitmap()) continue;
+    std::string name;
+    TMemoryStream *orig = bmp->OrigData();
+    if (bmp->OrigType() == aptJPG && orig && orig->Size() > 0) {
+      try {
+        TMemoryStream jpeg;
+        jpeg.WriteBuffer(orig->Memory(), orig->Size());
+        jpeg.SetPosition(0);
+        std::unique_ptr<TPdfImage> image(TPdfImage::CreateJpegDirect(&APdf, jpeg, true));
+        name = "KDNJpg" + std::to_string(i);
+        APdf.AddXObject(name, image.release());
+      } catch (const Exception &) {
+        name.clear();
+      }
+    }
+    if (name.empty() && bmp->Bitmap()->PixWidth() > 0 && bmp->Bitmap()->PixHeight() > 0)
+      name = APdf.CreateOrGetImage(bmp->Bitmap());
+    bmp->SetTempName(UTF8ToString(name));
+  }
+}
+
+}  // namespace
+#endif
 
 TKDNWritePDF::TKDNWritePDF() = default;
 
@@ -55,6 +92,9 @@ void TKDNWritePDF::SaveToStream([[maybe_unused]] TStream *AStream) {
     ~TAfterExport() {
       Doc->SetDirty(true);
       Doc->SetRepaint(true);
+      // The image names belong to this export only.
+      if (TKDNPictures *pictures = Doc->Pictures())
+        for (int i = 0; i < pictures->Count(); ++i) pictures->GetItems(i)->SetTempName(String());
     }
   } after{FDoc};
   // The device measures text on a page of the PDF: the first page exists before the layout.
@@ -69,6 +109,7 @@ void TKDNWritePDF::SaveToStream([[maybe_unused]] TStream *AStream) {
     gdi.SetSize(w, h);
   };
   sizePage(first, FDoc->SEP());
+  SavePictures(pdf, FDoc->Pictures());
   FDoc->SetDirty(true);
   const Integer count = KDNPaginateForPaint(FDoc, &gdi);
   for (Integer i = 0; i < count; ++i) {

@@ -5,12 +5,17 @@
 #include <string>
 
 #include "PDF/KDNPdfEngine.h"
+#include "PdfText.h"
 #include "TestSupport.h"
 #include "layout/KDNLogEditor.h"
+#include "foundation/KDNFramework.h"
+#include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
+#include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "rtl/Streams.h"
+#include "rtl/Unicode.h"
 #include "vcl/KDNWritePDF.h"
 #include "vcl/QuorvelVcl.h"
 
@@ -49,6 +54,50 @@ TEST(QuorvelPdf, EveryExportIsAPdfOfItsOwn) {
   EXPECT_EQ(MediaBoxes(first).size(), 1u);
   EXPECT_EQ(MediaBoxes(second).size(), 1u);
   EXPECT_EQ(first.substr(0, 8), "%PDF-1.3");
+}
+
+// Pictures reach the PDF as images: a JPEG with its own bytes, other bitmaps as pixels, a picture
+// used twice once, and the bitmap of a picture run too.
+TEST(QuorvelPdf, PicturesAreImages) {
+  TQuorvel q;
+  q.Editor()->SetFileText(u"Pictures");
+  TKDNLogPara *para = dynamic_cast<TKDNLogPara *>(q.Editor()->Paras()->GetItems(0));
+  ASSERT_NE(para, nullptr);
+  TKDNPictures *store = q.Editor()->Pictures();
+  TKDNPicture *jpeg = store->AddPicture(UTF8ToString(test::DataFile("images/baseline.jpg").string()));
+  TKDNPicture *bmp = store->AddPicture(UTF8ToString(test::DataFile("images/bmp24.bmp").string()));
+  ASSERT_NE(jpeg, nullptr);
+  ASSERT_NE(bmp, nullptr);
+  ASSERT_NE(para->AppendPicture(jpeg), nullptr);
+  ASSERT_NE(para->AppendPicture(bmp), nullptr);
+  ASSERT_NE(para->AppendPicture(bmp), nullptr);
+  // A picture run holds its own bitmap, shown at the size it is given.
+  auto *run = dynamic_cast<TKDNCharRunPicture *>(
+      para->AppendPicture(UTF8ToString(test::DataFile("images/gray.jpg").string())));
+  ASSERT_NE(run, nullptr);
+  run->Bitmap()->Scale(1);
+  const std::string pdf = Export(q);
+  auto count = [&](const std::string &AWhat) {
+    size_t n = 0;
+    for (size_t at = pdf.find(AWhat); at != std::string::npos; at = pdf.find(AWhat, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("/Subtype/Image"), 3u);
+  EXPECT_EQ(count("/DCTDecode"), 1u);
+  // Each image is drawn where its picture stands, the repeated one twice.
+  std::string content;
+  for (size_t at = pdf.find("stream\n"); at != std::string::npos; at = pdf.find("stream\n", at + 1)) {
+    if (at >= 3 && pdf.compare(at - 3, 3, "end") == 0) continue;
+    const size_t end = pdf.find("endstream", at);
+    if (end == std::string::npos) break;
+    content += test::pdftext::Inflate(pdf.substr(at + 7, end - at - 7));
+  }
+  size_t draws = 0;
+  for (size_t at = content.find(" Do"); at != std::string::npos; at = content.find(" Do", at + 1)) ++draws;
+  EXPECT_EQ(draws, 4u);
+  // The names were for this export only.
+  for (int i = 0; i < q.Editor()->Pictures()->Count(); ++i)
+    EXPECT_TRUE(q.Editor()->Pictures()->GetItems(i)->TempName().empty());
 }
 
 TEST(QuorvelPdf, OptionsAndFailures) {
