@@ -75,7 +75,33 @@ void TKDNGDIPDF::SetFontLF(TKDNFontData *AData) {
   FFontColor = AData->FColor;
   double size = std::min(std::round(AData->FSize), 512.0);
   // Measured and drawn at the same (capped) size, so what layout measured is what is written.
-  FFont = FCanvas->SetFont(StringToUTF8(AData->FName.substr(0, 31)), F(size), style);
+  FSymbolFamily = KDNIsSymbolFamily(AData->FName) ? AData->FName : String();
+  const String family = FSymbolFamily.empty() ? AData->FName.substr(0, 31) : String(u"DejaVu Sans");
+  FFont = FCanvas->SetFont(StringToUTF8(family), F(size), style);
+}
+
+String TKDNGDIPDF::Shown(const String &AText) const {
+  auto symbolic = [&](Char c) { return (c >= 0xF020 && c <= 0xF0FF) || (!FSymbolFamily.empty() && c >= 0x20 && c <= 0xFF); };
+  if (std::none_of(AText.begin(), AText.end(), symbolic)) return AText;
+  // Codes of a symbol font (a bullet is U+F0B7 in Symbol) have no glyph in a Unicode font.
+  String out;
+  out.reserve(AText.size());
+  for (Char c : AText) {
+    if (!symbolic(c)) {
+      out += c;
+      continue;
+    }
+    const char32_t u = KDNSymbolToUnicode(FSymbolFamily.empty() ? StringView(u"Symbol") : StringView(FSymbolFamily), c);
+    if (u == 0) {
+      out += c;
+    } else if (u > 0xFFFF) {
+      out += static_cast<Char>(0xD800 + ((u - 0x10000) >> 10));
+      out += static_cast<Char>(0xDC00 + ((u - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<Char>(u);
+    }
+  }
+  return out;
 }
 
 void TKDNGDIPDF::SetFont(TKDNFontData *AData) {
@@ -110,7 +136,8 @@ void TKDNGDIPDF::GetTextMetric() {
   FTM.Valid = true;
 }
 
-void TKDNGDIPDF::TextOutF(double AX, double AY, const String &AText) {
+void TKDNGDIPDF::TextOutF(double AX, double AY, const String &ACodes) {
+  const String AText = Shown(ACodes);
   SetFontColor(FFontColor);
   FCanvas->TextOutW(F(AX + FRowCRWidths), F(MapY(AY) - FSubSuperOffs), AText);
   // The layout places the runs of a justified row without the word spacing; the runs after this
@@ -124,8 +151,9 @@ void TKDNGDIPDF::TextOutF(double AX, double AY, const String &AText) {
   }
 }
 
-double TKDNGDIPDF::TextWidthF(const String &AText) {
+double TKDNGDIPDF::TextWidthF(const String &ACodes) {
   if (!FCanvas->PageOrNil()) return 0;
+  const String AText = Shown(ACodes);
   if (FBreakExtra == 0) return FCanvas->UnicodeTextWidth(AText);
   // As on the screen, a width leaves out the word spacing of a justified row: the painter moves on
   // by it, and the device itself shifts the rest of the row by the spacing it added.

@@ -97,6 +97,10 @@ class TKDNGDIPDF : public TKDNGDI {
   double FWidthPt = 0, FHeightPt = 0;
   TPdfFont *FFont = nullptr;
   double FFontSize = 0;
+  // The symbol family (Symbol, Wingdings) of the current font, empty for any other: its codes
+  // are written as the Unicode characters they stand for, in a font that has them.
+  String FSymbolFamily;
+  String Shown(const String &AText) const;
   double FSubSuperOffs = 0;
   Cardinal FBrushColor = 0, FFontColor = 0, FPenColor = 0;
   double FPenWidth = 1;

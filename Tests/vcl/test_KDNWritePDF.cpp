@@ -100,6 +100,20 @@ TEST(QuorvelPdf, PicturesAreImages) {
     EXPECT_TRUE(q.Editor()->Pictures()->GetItems(i)->TempName().empty());
 }
 
+// Text in a symbol font shows as the characters its codes stand for: a Symbol bullet is a bullet.
+TEST(QuorvelPdf, SymbolFontCodesShowAsTheirCharacters) {
+  TQuorvel q;
+  q.Editor()->SetFileText(u"x");
+  TKDNLogPara *para = dynamic_cast<TKDNLogPara *>(q.Editor()->Paras()->GetItems(0));
+  ASSERT_NE(para, nullptr);
+  TKDNCHPX symbol(q.Editor()->Styles()->FMasterCHP.get());
+  symbol.SetFontName(u"Symbol");
+  para->AppendTextUncond(&symbol, u"\uF0B7 \uF061");
+  const std::string shown = test::PdfShownText(Export(q));
+  EXPECT_NE(shown.find("\u2022"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\u03B1"), std::string::npos) << shown;
+}
+
 TEST(QuorvelPdf, OptionsAndFailures) {
   TKDNWritePDF none;
   TMemoryStream m;
