@@ -374,6 +374,48 @@ TEST(KDNIndexObjectList, TakingItemsOutHandsThemOver) {
   EXPECT_EQ(g_live, 0);
 }
 
+// Records what the list announces, and what stands at the announced position at that moment.
+class AnnouncingList : public TKDNIndexObjectList {
+ public:
+  struct Heard {
+    int Id, At, Count, IdAt;
+  };
+  std::vector<Heard> Log;
+
+ protected:
+  void Notify(TKDNIndexObject *AObject, TKDNListNotification AAction, int AIndex) override {
+    if (AAction == lnDeleted)
+      Log.push_back(
+          {static_cast<Item *>(AObject)->Id, AIndex, Count(), AIndex < Count() ? ItemAs<Item>(AIndex)->Id : -1});
+    TKDNIndexObjectList::Notify(AObject, AAction, AIndex);
+  }
+};
+
+// Deleting a range, also one longer than the list frees at a time, announces the items from the
+// last to the first, each while the item after the range stands at the announced position (as
+// deleting them one by one from the end would), and frees each once.
+TEST(KDNIndexObjectList, RangeDeletionAnnouncesFromTheLast) {
+  for (int count : {1, 64, 65, 300}) {
+    g_live = 0;
+    {
+      AnnouncingList list;
+      for (int i = 0; i < count + 20; ++i) list.Add(std::make_unique<Item>(i));
+      list.DeleteRange(10, count);
+      ASSERT_EQ(int(list.Log.size()), count);
+      for (int k = 0; k < count; ++k) {
+        const auto &h = list.Log[size_t(k)];
+        EXPECT_EQ(h.Id, 10 + count - 1 - k) << count;
+        EXPECT_EQ(h.IdAt, 10 + count) << count;  // the item after the range
+        EXPECT_EQ(h.Count - h.At, 10) << count;  // it and the nine after it
+      }
+      EXPECT_EQ(g_live, 20);
+      ExpectExact(list);
+      EXPECT_EQ(list.ItemAs<Item>(10)->Id, 10 + count);
+    }
+    EXPECT_EQ(g_live, 0);
+  }
+}
+
 // ---- Integer list, stack ----
 
 TEST(KDNIntegerList, CommaText) {
