@@ -862,12 +862,16 @@ void TKDNLogParas::Insert(TKDNLogPos *ALogPos, TKDNLogParas *AParas) {
     TKDNCharRun *point = target->MakeInsertionPoint(pos.CharPos(), false);
     int at = point ? runs->IndexOf(point) : runs->Count();
     if (at < 0) at = runs->Count();
+    // The copies go in as one block: one renumbering of the target's runs.
+    TItems copies;
     for (int i = 0; i < src->Count(); ++i) {
       TKDNCharRun *s = src->GetItems(i);
       std::unique_ptr<TKDNCharRun> cr = runs->CreateSame(s);
       cr->Assign(s);
-      runs->Insert(at++, std::move(cr));
+      cr->FParent = runs;
+      copies.push_back(std::move(cr));
     }
+    runs->InsertRange(at, std::move(copies));
   }
   target->CombineCharRuns();
   target->InvalidateFind();
