@@ -2,7 +2,9 @@
 // middle of the body, and deleting the selected middle half of the body. Building and freeing the
 // document are not timed, only the commands. items_per_second stays flat when the cost grows with
 // the work (Enter presses, paragraphs deleted) and not with its square; the ratio of the largest
-// size's time per item to the smallest's is printed after the table. The same edits on the
+// size's time per item to the smallest's is printed after the table. The instructions per item
+// stay the same at every size (counted under callgrind); what time per item still gains at the
+// larger sizes is memory, as a larger document no longer fits the caches. The same edits on the
 // paragraph list alone are in Bench/kdn_model/growth.cpp.
 #include <benchmark/benchmark.h>
 
@@ -66,7 +68,7 @@ void BM_EditorEnterInMiddle(benchmark::State &state) {
     });
   state.SetItemsProcessed(state.iterations() * (n / 8));
 }
-BENCHMARK(BM_EditorEnterInMiddle)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorEnterInMiddle)->Arg(4000)->Arg(8000)->Arg(16000)->Arg(32000)->Unit(benchmark::kMillisecond);
 
 // Selects from the middle of paragraph N/4 to the middle of paragraph 3N/4 and deletes it.
 void BM_EditorDeleteHalfBody(benchmark::State &state) {
@@ -81,7 +83,7 @@ void BM_EditorDeleteHalfBody(benchmark::State &state) {
     });
   state.SetItemsProcessed(state.iterations() * (n / 2));
 }
-BENCHMARK(BM_EditorDeleteHalfBody)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorDeleteHalfBody)->Arg(4000)->Arg(8000)->Arg(16000)->Arg(32000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
