@@ -296,13 +296,18 @@ enum TKDNListNotification : uint8_t { lnAdded, lnExtracted, lnDeleted };
 // index override ReindexFrom. The items are kept around a gap that follows the last edit, so that
 // edits near each other move few items. A list made lazy (SetLazy) never renumbers: its items hold
 // their place in the buffer, from which the position follows in constant time, and only the items
-// that the gap passes over (which move anyway) get a new place.
+// that the gap passes over (which move anyway) get a new place. The list always owns its items;
+// taking one out hands it over. Lists that only refer to items owned elsewhere are plain views
+// (TKDNLogParaList, TKDNTableCellList).
 class TKDNIndexObjectList : public TObject {
  public:
+  using TItem = std::unique_ptr<TKDNIndexObject>;
+  using TItems = std::vector<TItem>;
+
   TKDNIndexObjectList() = default;
   TKDNIndexObjectList(const TKDNIndexObjectList &) = delete;
   TKDNIndexObjectList &operator=(const TKDNIndexObjectList &) = delete;
-  // Frees the items (when owning) without renumbering.
+  // Frees the items without renumbering.
   ~TKDNIndexObjectList() override;
 
   int Count() const { return static_cast<int>(FItems.size() - (FGapEnd - FGapStart)); }
@@ -316,49 +321,48 @@ class TKDNIndexObjectList : public TObject {
     return static_cast<T *>(GetItems(AIndex));
   }
 
-  // The list takes the item (frees it later when it owns its objects); answers its position.
-  int Add(TKDNIndexObject *AObject);
-  int Add(std::unique_ptr<TKDNIndexObject> AObject) { return Add(AObject.release()); }
-  void Insert(int AIndex, TKDNIndexObject *AObject);
-  void Insert(int AIndex, std::unique_ptr<TKDNIndexObject> AObject);
-  // Removes the item and frees it when the list owns its objects.
+  // The list takes the item; answers its position.
+  int Add(TItem AObject);
+  void Insert(int AIndex, TItem AObject);
+  // Removes and frees the item.
   void Delete(int AIndex);
   // Frees the item when the list holds it; answers its former position or -1.
   int Remove(TKDNIndexObject *AObject);
-  // Removes the item without freeing it; the caller owns it from now on.
-  TKDNIndexObject *Extract(int AIndex);
-  TKDNIndexObject *Extract(TKDNIndexObject *AObject);
+  // Takes the item out and hands it over (index -1); Extract(AObject) answers nullptr for an item
+  // the list does not hold.
+  [[nodiscard]] TItem Extract(int AIndex);
+  [[nodiscard]] TItem Extract(TKDNIndexObject *AObject);
   void Move(int ACurIndex, int ANewIndex);
   void Exchange(int AIndex1, int AIndex2);
   // Batches: one shift of the items after the range and one renumbering, however many items move,
   // so that taking out or putting in a block costs its size plus the items after it once. Each
   // item is still announced to Notify, as the single operations do it: deleted and extracted
-  // items from the last to the first, each with AIndex (where the item after the range now
-  // stands); inserted items in order, each with its own position.
+  // items from the last to the first, each with the position where the item after the range then
+  // stands (AIndex once the whole range is out); inserted items in order, each with its own
+  // position.
   void DeleteRange(int AIndex, int ACount);
-  void ExtractRange(int AIndex, int ACount, std::vector<TKDNIndexObject *> &AItems);
-  void InsertRange(int AIndex, const std::vector<TKDNIndexObject *> &AItems);
-  // Frees every item (when owning).
+  // Hands the items over in order.
+  [[nodiscard]] TItems ExtractRange(int AIndex, int ACount);
+  void InsertRange(int AIndex, TItems AItems);
+  // Frees every item.
   void Clear();
   // Constant time while the item's index is current.
   int IndexOf(const TKDNIndexObject *AObject) const;
 
-  bool OwnsObjects() const { return FOwnsObjects; }
-  void SetOwnsObjects(bool AValue) { FOwnsObjects = AValue; }
   bool Updating() const { return FUpdating; }
   // Setting it to false renumbers the whole list.
   void SetUpdating(bool AValue);
 
-  // Renumbers the whole list (only while it owns its objects).
+  // Renumbers the whole list.
   virtual void Reindex() final;
 
  protected:
   // Called after every addition, extraction or deletion with the first position that changed.
   virtual void Notify(TKDNIndexObject *AObject, TKDNListNotification AAction, int AIndex);
-  // Renumbers from AIndex, or from an earlier position that went stale while the list was updating
-  // or did not own its objects; only remembers the position while either holds.
+  // Renumbers from AIndex, or from an earlier position that went stale while the list was
+  // updating; only remembers the position while it is.
   void Changed(int AIndex);
-  // Sets the index of every item from AFrom on, while the list owns its objects.
+  // Sets the index of every item from AFrom on.
   virtual void ReindexFrom(int AFrom);
   static void SetItemIndex(TKDNIndexObject *AObject, Integer AIndex) { AObject->FIndex = AIndex; }
   // Numbers items by their place in the buffer instead of renumbering after changes (for
@@ -377,11 +381,14 @@ class TKDNIndexObjectList : public TObject {
   void OpenGap(int AIndex, size_t ARoom);
   // Gives the items in buffer slots [AFrom, ATo) of a lazy list their slot.
   void SetSlots(size_t AFrom, size_t ATo);
+  // Puts the item at AIndex and announces it.
+  void Put(int AIndex, TItem AObject);
+  // Takes the item after the gap out of the buffer (the gap grows over its slot).
+  TItem TakeAfterGap(TKDNListNotification AAction);
 
-  std::vector<TKDNIndexObject *> FItems;  // the items, with the gap [FGapStart, FGapEnd) among them
+  TItems FItems;  // the items, with the empty gap [FGapStart, FGapEnd) among them
   size_t FGapStart = 0;
   size_t FGapEnd = 0;
-  bool FOwnsObjects = true;
   bool FUpdating = false;
   bool FLazy = false;
   int FStaleFrom = std::numeric_limits<int>::max();

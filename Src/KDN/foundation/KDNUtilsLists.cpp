@@ -1,5 +1,6 @@
 // Areas, the indexed list, the integer list and stack, parameter lists and the dictionary.
 #include <algorithm>
+#include <array>
 
 #include "foundation/KDNUtils.h"
 #include "rtl/SysUtils.h"
@@ -88,16 +89,7 @@ Integer TKDNIndexObject::LazyIndex() const {
 TKDNIndexObjectList::~TKDNIndexObjectList() {
   // No renumbering while the items go.
   FUpdating = true;
-  for (int i = 0; i < Count(); ++i) {
-    TKDNIndexObject *o = FItems[Slot(i)];
-    if (FOwnsObjects)
-      delete o;
-    else if (o && o->FLazyList == this) {
-      // The item outlives the list: it keeps its last position, not a place in a freed buffer.
-      o->FIndex = i;
-      o->FLazyList = nullptr;
-    }
-  }
+  for (TItem &o : FItems) o.reset();
 }
 
 void TKDNIndexObjectList::CheckIndex(int AIndex) const {
@@ -106,50 +98,44 @@ void TKDNIndexObjectList::CheckIndex(int AIndex) const {
 
 TKDNIndexObject *TKDNIndexObjectList::GetItems(int AIndex) const {
   CheckIndex(AIndex);
-  return FItems[Slot(AIndex)];
+  return FItems[Slot(AIndex)].get();
 }
 
 void TKDNIndexObjectList::OpenGap(int AIndex, size_t ARoom) {
   size_t at = static_cast<size_t>(AIndex);
   size_t gap = FGapEnd - FGapStart;
+  auto it = [this](size_t AAt) { return FItems.begin() + static_cast<std::ptrdiff_t>(AAt); };
   if (gap < ARoom) {
     // Grow: the items after the gap move to the end of a larger buffer.
     size_t count = FItems.size() - gap;
     size_t newSize = std::max(count + ARoom, count + count / 2 + 16);
     size_t tail = FItems.size() - FGapEnd;
-    FItems.resize(newSize, nullptr);
-    std::copy_backward(FItems.begin() + static_cast<std::ptrdiff_t>(FGapEnd),
-                       FItems.begin() + static_cast<std::ptrdiff_t>(FGapEnd + tail), FItems.end());
+    FItems.resize(newSize);
+    std::move_backward(it(FGapEnd), it(FGapEnd + tail), FItems.end());
     FGapEnd = newSize - tail;
-    gap = FGapEnd - FGapStart;
     SetSlots(FGapEnd, FItems.size());
   }
-  auto b = FItems.begin();
   if (at < FGapStart) {
     // Items [at, gapStart) move behind the gap.
     size_t n = FGapStart - at;
-    std::copy_backward(b + static_cast<std::ptrdiff_t>(at), b + static_cast<std::ptrdiff_t>(FGapStart),
-                       b + static_cast<std::ptrdiff_t>(FGapEnd));
+    std::move_backward(it(at), it(FGapStart), it(FGapEnd));
     FGapStart = at;
     FGapEnd -= n;
     SetSlots(FGapEnd, FGapEnd + n);
   } else if (at > FGapStart) {
     // Items after the gap up to position at move before it.
     size_t n = at - FGapStart;
-    std::copy(b + static_cast<std::ptrdiff_t>(FGapEnd), b + static_cast<std::ptrdiff_t>(FGapEnd + n),
-              b + static_cast<std::ptrdiff_t>(FGapStart));
+    std::move(it(FGapEnd), it(FGapEnd + n), it(FGapStart));
     SetSlots(FGapStart, FGapStart + n);
     FGapStart += n;
     FGapEnd += n;
   }
-  (void)gap;
 }
 
 void TKDNIndexObjectList::SetSlots(size_t AFrom, size_t ATo) {
   if (!FLazy) return;
-  // Items of a list that does not own them are not numbered, unless they were while it did.
   for (size_t i = AFrom; i < ATo; ++i)
-    if (TKDNIndexObject *o = FItems[i]; o && (FOwnsObjects || o->FLazyList == this)) {
+    if (TKDNIndexObject *o = FItems[i].get()) {
       o->FIndex = static_cast<Integer>(i);
       o->FLazyList = this;
     }
@@ -160,39 +146,43 @@ void TKDNIndexObjectList::SetLazy(bool AValue) {
   Reindex();
 }
 
-int TKDNIndexObjectList::Add(TKDNIndexObject *AObject) {
-  int index = Count();
-  OpenGap(index, 1);
-  FItems[FGapStart] = AObject;
-  if (FOwnsObjects && AObject) AObject->FIndex = index;
-  SetSlots(FGapStart, FGapStart + 1);
-  ++FGapStart;
-  Notify(AObject, lnAdded, index);
+TKDNIndexObjectList::TItem TKDNIndexObjectList::TakeAfterGap(TKDNListNotification AAction) {
+  TItem o = std::move(FItems[FGapEnd++]);
+  if (o) {
+    // An item handed over no longer has a position; one about to be freed keeps its last.
+    if (AAction == lnExtracted) o->FIndex = -1;
+    o->FLazyList = nullptr;
+  }
+  return o;
+}
+
+int TKDNIndexObjectList::Add(TItem AObject) {
+  // An appended item is numbered at once, also while the list is updating.
+  const int index = Count();
+  if (AObject) AObject->FIndex = index;
+  Put(index, std::move(AObject));
   return index;
 }
 
-void TKDNIndexObjectList::Insert(int AIndex, TKDNIndexObject *AObject) {
+void TKDNIndexObjectList::Insert(int AIndex, TItem AObject) {
   if (AIndex < 0 || AIndex > Count()) RaiseListIndexError(AIndex);
-  OpenGap(AIndex, 1);
-  FItems[FGapStart] = AObject;
-  SetSlots(FGapStart, FGapStart + 1);
-  ++FGapStart;
-  Notify(AObject, lnAdded, AIndex);
+  Put(AIndex, std::move(AObject));
 }
 
-void TKDNIndexObjectList::Insert(int AIndex, std::unique_ptr<TKDNIndexObject> AObject) {
-  if (AIndex < 0 || AIndex > Count()) RaiseListIndexError(AIndex);
-  Insert(AIndex, AObject.release());
+void TKDNIndexObjectList::Put(int AIndex, TItem AObject) {
+  OpenGap(AIndex, 1);
+  TKDNIndexObject *o = AObject.get();
+  FItems[FGapStart] = std::move(AObject);
+  SetSlots(FGapStart, FGapStart + 1);
+  ++FGapStart;
+  Notify(o, lnAdded, AIndex);
 }
 
 void TKDNIndexObjectList::Delete(int AIndex) {
   CheckIndex(AIndex);
   OpenGap(AIndex, 0);
-  TKDNIndexObject *o = FItems[FGapEnd];
-  FItems[FGapEnd++] = nullptr;
-  if (o) o->FLazyList = nullptr;
-  Notify(o, lnDeleted, AIndex);
-  if (FOwnsObjects) delete o;
+  TItem o = TakeAfterGap(lnDeleted);
+  Notify(o.get(), lnDeleted, AIndex);
 }
 
 int TKDNIndexObjectList::Remove(TKDNIndexObject *AObject) {
@@ -201,19 +191,15 @@ int TKDNIndexObjectList::Remove(TKDNIndexObject *AObject) {
   return i;
 }
 
-TKDNIndexObject *TKDNIndexObjectList::Extract(int AIndex) {
+TKDNIndexObjectList::TItem TKDNIndexObjectList::Extract(int AIndex) {
   CheckIndex(AIndex);
   OpenGap(AIndex, 0);
-  TKDNIndexObject *o = FItems[FGapEnd++];
-  if (o) {
-    o->FIndex = -1;
-    o->FLazyList = nullptr;
-  }
-  Notify(o, lnExtracted, AIndex);
+  TItem o = TakeAfterGap(lnExtracted);
+  Notify(o.get(), lnExtracted, AIndex);
   return o;
 }
 
-TKDNIndexObject *TKDNIndexObjectList::Extract(TKDNIndexObject *AObject) {
+TKDNIndexObjectList::TItem TKDNIndexObjectList::Extract(TKDNIndexObject *AObject) {
   int i = IndexOf(AObject);
   return i >= 0 ? Extract(i) : nullptr;
 }
@@ -223,9 +209,9 @@ void TKDNIndexObjectList::Move(int ACurIndex, int ANewIndex) {
   CheckIndex(ACurIndex);
   CheckIndex(ANewIndex);
   OpenGap(ACurIndex, 0);
-  TKDNIndexObject *o = FItems[FGapEnd++];
+  TItem o = std::move(FItems[FGapEnd++]);
   OpenGap(ANewIndex, 1);
-  FItems[FGapStart] = o;
+  FItems[FGapStart] = std::move(o);
   SetSlots(FGapStart, FGapStart + 1);
   ++FGapStart;
   // Moved items keep exact positions too.
@@ -245,75 +231,88 @@ void TKDNIndexObjectList::DeleteRange(int AIndex, int ACount) {
   if (ACount <= 0) return;
   CheckIndex(AIndex);
   CheckIndex(AIndex + ACount - 1);
-  OpenGap(AIndex, 0);
-  std::vector<TKDNIndexObject *> gone(FItems.begin() + static_cast<std::ptrdiff_t>(FGapEnd),
-                                      FItems.begin() + static_cast<std::ptrdiff_t>(FGapEnd) + ACount);
-  FGapEnd += static_cast<size_t>(ACount);
+  // The items leave from the last, a block at a time, through a small local buffer: a large one
+  // would cost an allocation, and freeing it makes the allocator sort every freed item's memory
+  // at once.
+  OpenGap(AIndex + ACount, 0);
+  constexpr size_t kBlock = 64;
+  std::array<TItem, kBlock> block;
   const bool was = FUpdating;
   FUpdating = true;
-  for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
-    if (*it) (*it)->FLazyList = nullptr;
-    Notify(*it, lnDeleted, AIndex);
-    if (FOwnsObjects) delete *it;
+  for (size_t left = static_cast<size_t>(ACount); left > 0;) {
+    const size_t n = std::min(left, kBlock);
+    FGapStart -= n;
+    left -= n;
+    for (size_t i = 0; i < n; ++i) {
+      block[i] = std::move(FItems[FGapStart + i]);
+      if (block[i]) block[i]->FLazyList = nullptr;
+    }
+    // The item after the range now stands where the block began.
+    const int at = static_cast<int>(FGapStart);
+    for (size_t i = n; i-- > 0;) {
+      Notify(block[i].get(), lnDeleted, at);
+      block[i].reset();
+    }
   }
   FUpdating = was;
   Changed(AIndex);
 }
 
-void TKDNIndexObjectList::ExtractRange(int AIndex, int ACount, std::vector<TKDNIndexObject *> &AItems) {
-  AItems.clear();
-  if (ACount <= 0) return;
+TKDNIndexObjectList::TItems TKDNIndexObjectList::ExtractRange(int AIndex, int ACount) {
+  TItems items;
+  if (ACount <= 0) return items;
   CheckIndex(AIndex);
   CheckIndex(AIndex + ACount - 1);
   OpenGap(AIndex, 0);
-  AItems.assign(FItems.begin() + static_cast<std::ptrdiff_t>(FGapEnd),
-                FItems.begin() + static_cast<std::ptrdiff_t>(FGapEnd) + ACount);
-  FGapEnd += static_cast<size_t>(ACount);
+  items.reserve(static_cast<size_t>(ACount));
+  for (int i = 0; i < ACount; ++i) items.push_back(TakeAfterGap(lnExtracted));
   const bool was = FUpdating;
   FUpdating = true;
-  for (auto it = AItems.rbegin(); it != AItems.rend(); ++it) {
-    if (*it) {
-      (*it)->FIndex = -1;
-      (*it)->FLazyList = nullptr;
-    }
-    Notify(*it, lnExtracted, AIndex);
-  }
+  for (auto it = items.rbegin(); it != items.rend(); ++it) Notify(it->get(), lnExtracted, AIndex);
   FUpdating = was;
   Changed(AIndex);
+  return items;
 }
 
-void TKDNIndexObjectList::InsertRange(int AIndex, const std::vector<TKDNIndexObject *> &AItems) {
+void TKDNIndexObjectList::InsertRange(int AIndex, TItems AItems) {
   if (AIndex < 0 || AIndex > Count()) RaiseListIndexError(AIndex);
   if (AItems.empty()) return;
-  OpenGap(AIndex, AItems.size());
-  std::copy(AItems.begin(), AItems.end(), FItems.begin() + static_cast<std::ptrdiff_t>(FGapStart));
-  SetSlots(FGapStart, FGapStart + AItems.size());
-  FGapStart += AItems.size();
+  const size_t n = AItems.size();
+  OpenGap(AIndex, n);
+  std::vector<TKDNIndexObject *> put;
+  put.reserve(n);
+  for (TItem &o : AItems) {
+    put.push_back(o.get());
+    FItems[FGapStart + put.size() - 1] = std::move(o);
+  }
+  SetSlots(FGapStart, FGapStart + n);
+  FGapStart += n;
   const bool was = FUpdating;
   FUpdating = true;
-  for (size_t i = 0; i < AItems.size(); ++i) Notify(AItems[i], lnAdded, AIndex + static_cast<int>(i));
+  for (size_t i = 0; i < n; ++i) Notify(put[i], lnAdded, AIndex + static_cast<int>(i));
   FUpdating = was;
   Changed(AIndex);
 }
 
 void TKDNIndexObjectList::Clear() {
-  std::vector<TKDNIndexObject *> items;
-  for (int i = 0; i < Count(); ++i) items.push_back(FItems[Slot(i)]);
-  std::vector<TKDNIndexObject *>().swap(FItems);
+  TItems items;
+  items.reserve(static_cast<size_t>(Count()));
+  for (int i = 0; i < Count(); ++i) items.push_back(std::move(FItems[Slot(i)]));
+  TItems().swap(FItems);
   FGapStart = FGapEnd = 0;
   FStaleFrom = std::numeric_limits<int>::max();
-  for (TKDNIndexObject *o : items)
+  for (TItem &o : items)
     if (o) o->FLazyList = nullptr;
-  if (FOwnsObjects)
-    for (TKDNIndexObject *o : items) delete o;
+  // The items go in order, each while the list is already empty.
+  for (TItem &o : items) o.reset();
 }
 
 int TKDNIndexObjectList::IndexOf(const TKDNIndexObject *AObject) const {
   if (!AObject) return -1;
   int i = AObject->Index();
-  if (i >= 0 && i < Count() && FItems[Slot(i)] == AObject) return i;
+  if (i >= 0 && i < Count() && FItems[Slot(i)].get() == AObject) return i;
   for (int k = 0; k < Count(); ++k)
-    if (FItems[Slot(k)] == AObject) return k;
+    if (FItems[Slot(k)].get() == AObject) return k;
   return -1;
 }
 
@@ -323,7 +322,7 @@ void TKDNIndexObjectList::SetUpdating(bool AValue) {
 }
 
 void TKDNIndexObjectList::Reindex() {
-  if (FOwnsObjects) FStaleFrom = std::numeric_limits<int>::max();
+  FStaleFrom = std::numeric_limits<int>::max();
   ReindexFrom(0);
 }
 
@@ -335,23 +334,21 @@ void TKDNIndexObjectList::Changed(int AIndex) {
   // A slot-numbered list has nothing to renumber.
   if (FLazy) return;
   FStaleFrom = std::min(FStaleFrom, AIndex);
-  if (FUpdating || !FOwnsObjects) return;
+  if (FUpdating) return;
   int from = FStaleFrom;
   FStaleFrom = std::numeric_limits<int>::max();
   ReindexFrom(from);
 }
 
 void TKDNIndexObjectList::ReindexFrom(int AFrom) {
-  if (!FOwnsObjects) return;
   if (FLazy) {
-    // The gap keeps the pointers of deleted or extracted items: only the slots around it are items.
     SetSlots(0, FGapStart);
     SetSlots(FGapEnd, FItems.size());
     return;
   }
   const int n = Count();
   for (int i = std::max(AFrom, 0); i < n; ++i)
-    if (TKDNIndexObject *o = FItems[Slot(i)]) {
+    if (TKDNIndexObject *o = FItems[Slot(i)].get()) {
       o->FIndex = static_cast<Integer>(i);
       o->FLazyList = nullptr;
     }

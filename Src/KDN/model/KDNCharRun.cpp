@@ -716,7 +716,8 @@ TKDNCharRunLinked *TKDNCharRunLinked::ChainNew(TKDNCharRunLinked *ANew) {
 }
 
 TKDNCharRunLinked *TKDNCharRunLinked::AddNext(const TKDNCHPX *ACHPX, TKDNCharRuns *ARuns) {
-  auto *n = static_cast<TKDNCharRunLinked *>(ARuns->Add(new TKDNCharRunLinked(ARuns, ACHPX, nullptr, FLinkedType)));
+  auto *n = static_cast<TKDNCharRunLinked *>(
+      ARuns->Add(std::make_unique<TKDNCharRunLinked>(ARuns, ACHPX, nullptr, FLinkedType)));
   ChainNew(n);
   n->InheritPrevCHPXIfNil();
   return n;
@@ -730,7 +731,7 @@ TKDNCharRunLinked *TKDNCharRunLinked::AddNext(const TKDNCHPX *ACHPX, TKDNCharRun
 
 TKDNCharRunLinked *TKDNCharRunLinked::InsertNext(TKDNCharRuns *ARuns, Integer AIndex) {
   auto *n = static_cast<TKDNCharRunLinked *>(
-      ARuns->Insert(AIndex, new TKDNCharRunLinked(ARuns, nullptr, nullptr, FLinkedType)));
+      ARuns->Insert(AIndex, std::make_unique<TKDNCharRunLinked>(ARuns, nullptr, nullptr, FLinkedType)));
   return ChainNew(n);
 }
 

@@ -461,16 +461,14 @@ class TKDNCharRuns : public TKDNIndexObjectList {
   void Sync(Integer Index);
   // Refused silently for a protected run; a linked run is announced to OnDeleteCR first.
   void Delete(Integer AIndex);
-  // Removes the run without freeing it; the caller owns it.
-  TKDNCharRun *Detach(Integer AIndex);
+  // Takes the run out and hands it over.
+  [[nodiscard]] std::unique_ptr<TKDNCharRun> Detach(Integer AIndex);
   // Moves the runs from ASourceIndex to the end, in order, to the end of ADest.
   void Move(Integer ASourceIndex, TKDNCharRuns *ADest);
-  TKDNCharRun *Add(TKDNCharRun *ACR);
-  TKDNCharRun *Add(std::unique_ptr<TKDNCharRun> ACR) { return Add(ACR.release()); }
-  // Appends every run of ACRs, which keeps its references: its caller must give them up.
+  TKDNCharRun *Add(std::unique_ptr<TKDNCharRun> ACR);
+  // Takes over every run of ACRs, which is left empty.
   void Add(TKDNCharRuns *ACRs);
-  TKDNCharRun *Insert(Integer AIndex, TKDNCharRun *ACR);
-  TKDNCharRun *Insert(Integer AIndex, std::unique_ptr<TKDNCharRun> ACR) { return Insert(AIndex, ACR.release()); }
+  TKDNCharRun *Insert(Integer AIndex, std::unique_ptr<TKDNCharRun> ACR);
   void Assign(const TKDNCharRuns *ARuns);
   void Append(const TKDNCharRuns *CRS);
   // An unattached run of ACR's kind for this list, without CHPX or text of its own.

@@ -79,7 +79,6 @@ TKDNCharRuns::~TKDNCharRuns() {
 }
 
 void TKDNCharRuns::ReindexFrom(int AFrom) {
-  if (!OwnsObjects()) return;
   const int n = Count();
   if (AFrom < 0) AFrom = 0;
   if (AFrom >= n) return;
@@ -103,7 +102,7 @@ void TKDNCharRuns::ReindexFrom(int AFrom) {
 void TKDNCharRuns::Notify(TKDNIndexObject *AObject, TKDNListNotification AAction, int AIndex) {
   TKDNIndexObjectList::Notify(AObject, AAction, AIndex);
   // The run is still whole here; the list frees it right after.
-  if (AAction == lnDeleted && OwnsObjects() && AObject) {
+  if (AAction == lnDeleted && AObject) {
     auto *r = static_cast<TKDNCharRun *>(AObject);
     if (FChangeEvent) FChangeEvent(r, acrcDeleted);
     r->MakeDirty();
@@ -128,46 +127,48 @@ void TKDNCharRuns::Delete(Integer AIndex) {
   TKDNIndexObjectList::Delete(AIndex);
 }
 
-TKDNCharRun *TKDNCharRuns::Detach(Integer AIndex) {
-  return static_cast<TKDNCharRun *>(Extract(AIndex));
+std::unique_ptr<TKDNCharRun> TKDNCharRuns::Detach(Integer AIndex) {
+  return std::unique_ptr<TKDNCharRun>(static_cast<TKDNCharRun *>(Extract(AIndex).release()));
 }
 
 void TKDNCharRuns::Move(Integer ASourceIndex, TKDNCharRuns *ADest) {
   if (!ADest || ADest == this) return;
   ASourceIndex = std::max(ASourceIndex, 0);
-  std::vector<TKDNCharRun *> moved;
-  // Taken from the end, so that nothing after them is renumbered on the way.
-  for (int i = Count() - 1; i >= ASourceIndex; --i) moved.push_back(static_cast<TKDNCharRun *>(Extract(i)));
-  for (auto it = moved.rbegin(); it != moved.rend(); ++it) ADest->Add(*it);
+  if (ASourceIndex >= Count()) return;
+  // One block out of this list and into the other: one renumbering of each.
+  TItems moved = ExtractRange(ASourceIndex, Count() - ASourceIndex);
+  for (TItem &o : moved) static_cast<TKDNCharRun *>(o.get())->FParent = ADest;
+  ADest->InsertRange(ADest->Count(), std::move(moved));
 }
 
-TKDNCharRun *TKDNCharRuns::Add(TKDNCharRun *ACR) {
+TKDNCharRun *TKDNCharRuns::Add(std::unique_ptr<TKDNCharRun> ACR) {
   if (!ACR) return nullptr;
-  ACR->FParent = this;
-  TKDNIndexObjectList::Add(ACR);
-  return ACR;
+  TKDNCharRun *r = ACR.get();
+  r->FParent = this;
+  TKDNIndexObjectList::Add(std::move(ACR));
+  return r;
 }
 
 void TKDNCharRuns::Add(TKDNCharRuns *ACRs) {
   if (!ACRs || ACRs == this) return;
-  for (int i = 0; i < ACRs->Count(); ++i) Add(ACRs->GetItems(i));
+  ACRs->Move(0, this);
 }
 
-TKDNCharRun *TKDNCharRuns::Insert(Integer AIndex, TKDNCharRun *ACR) {
+TKDNCharRun *TKDNCharRuns::Insert(Integer AIndex, std::unique_ptr<TKDNCharRun> ACR) {
   if (!ACR) return nullptr;
-  std::unique_ptr<TKDNCharRun> keep(ACR);
-  ACR->FParent = this;
-  TKDNIndexObjectList::Insert(AIndex, static_cast<TKDNIndexObject *>(ACR));
-  return keep.release();
+  TKDNCharRun *r = ACR.get();
+  r->FParent = this;
+  TKDNIndexObjectList::Insert(AIndex, std::move(ACR));
+  return r;
 }
 
 template <class T>
 T *TKDNCharRuns::Put(std::unique_ptr<T> ACR, Integer AIndex) {
   T *r = ACR.get();
   if (AIndex < 0)
-    Add(static_cast<TKDNCharRun *>(ACR.release()));
+    Add(std::move(ACR));
   else
-    Insert(AIndex, std::unique_ptr<TKDNCharRun>(ACR.release()));
+    Insert(AIndex, std::move(ACR));
   return r;
 }
 

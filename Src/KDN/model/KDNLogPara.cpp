@@ -597,10 +597,10 @@ TKDNCharRun *TKDNLogPara::AppendBreak(TKDNCharRunBreakType ABreakType) {
   return InsertBreak(ABreakType, KDN_PARA_APPEND_POS);
 }
 
-void TKDNLogPara::AppendCharRun(TKDNCharRun *ACR) {
+void TKDNLogPara::AppendCharRun(std::unique_ptr<TKDNCharRun> ACR) {
   TKDNCharRun *prev = CRLast();
-  FCharRuns->Add(ACR);
-  if (prev) FCharRuns->Combine(prev, ACR);
+  TKDNCharRun *cr = FCharRuns->Add(std::move(ACR));
+  if (prev) FCharRuns->Combine(prev, cr);
   Changed();
 }
 
@@ -615,8 +615,8 @@ void TKDNLogPara::Append(TKDNLogPara *Para) {
 void TKDNLogPara::Append(TKDNCharRuns *ARuns) {
   if (!ARuns || ARuns == FCharRuns.get()) return;
   const int n = FCharRuns->Count();
-  // The paragraph takes the runs over; the source list gives them up.
-  while (ARuns->Count() > 0) FCharRuns->Add(ARuns->Detach(0));
+  // The paragraph takes the runs over in one piece; the source list is left empty.
+  ARuns->Move(0, FCharRuns.get());
   if (FCharRuns->Count() > n) FCharRuns->Combine(std::max(n - 1, 0), FCharRuns->Count() - 1);
   Changed();
 }
@@ -700,13 +700,13 @@ TKDNCharRun *TKDNLogPara::InsertCharRun(Integer ACP) {
   return cr;
 }
 
-TKDNCharRun *TKDNLogPara::InsertCharRun(Integer ACP, TKDNCharRun *ACR) {
+TKDNCharRun *TKDNLogPara::InsertCharRun(Integer ACP, std::unique_ptr<TKDNCharRun> ACR) {
   TKDNCharRun *atom = nullptr;
   Integer idx = InsertIndexFor(ACP, atom);
   if (atom) idx = atom->Index();  // a given run goes before the atom at the position
-  FCharRuns->Insert(idx, ACR);
+  TKDNCharRun *cr = FCharRuns->Insert(idx, std::move(ACR));
   Changed();
-  return ACR;
+  return cr;
 }
 
 void TKDNLogPara::InsertCharRuns(Integer ACP, TKDNCharRuns *ARuns) {
@@ -715,10 +715,9 @@ void TKDNLogPara::InsertCharRuns(Integer ACP, TKDNCharRuns *ARuns) {
   TKDNCharRun *atom = nullptr;
   Integer idx = InsertIndexFor(ACP, atom);
   // All runs move in one piece: one renumbering of each list, not one per run.
-  std::vector<TKDNIndexObject *> moved;
-  ARuns->ExtractRange(0, ARuns->Count(), moved);
-  for (TKDNIndexObject *o : moved) static_cast<TKDNCharRun *>(o)->FParent = FCharRuns.get();
-  FCharRuns->InsertRange(idx, moved);
+  TKDNIndexObjectList::TItems moved = ARuns->ExtractRange(0, ARuns->Count());
+  for (auto &o : moved) static_cast<TKDNCharRun *>(o.get())->FParent = FCharRuns.get();
+  FCharRuns->InsertRange(idx, std::move(moved));
   Changed();
 }
 

@@ -147,7 +147,7 @@ class TKDNLogPara : public TKDNLogParaItem {
   TKDNCharRun *AppendTextUncond(TKDNCHPX *ACHPX, const String &S);
   void AppendTab(Integer ACount = 1);
   TKDNCharRun *AppendBreak(TKDNCharRunBreakType ABreakType);
-  void AppendCharRun(TKDNCharRun *ACR);
+  void AppendCharRun(std::unique_ptr<TKDNCharRun> ACR);
   void Append(TKDNLogPara *Para);
   void Append(TKDNCharRuns *ARuns);
   void AppendFormattedText(TKDNCHPX *ACHPX, const String &AText);
@@ -195,7 +195,7 @@ class TKDNLogPara : public TKDNLogParaItem {
   TKDNCharRun *InsertTab(Integer ACharPos);
   TKDNCharRun *InsertBreak(TKDNCharRunBreakType ABreakType, Integer ACharPos);
   TKDNCharRun *InsertCharRun(Integer ACP);
-  TKDNCharRun *InsertCharRun(Integer ACP, TKDNCharRun *ACR);
+  TKDNCharRun *InsertCharRun(Integer ACP, std::unique_ptr<TKDNCharRun> ACR);
   void InsertCharRuns(Integer ACP, TKDNCharRuns *ARuns);
   void Insert(Integer ADestCharPos, TKDNLogPara *ASrcPara, Integer ASrcCharPos1, Integer ASrcCharPos2);
   void Insert(Integer ADestCharPos, TKDNLogSelection *ASelection);

@@ -330,7 +330,7 @@ template <class T>
 T *TKDNLogParas::AddItem(std::unique_ptr<T> AItem) {
   AItem->SetParas(this);
   T *item = AItem.get();
-  TKDNIndexObjectList::Add(AItem.release());  // the list owns its items
+  TKDNIndexObjectList::Add(std::move(AItem));
   return item;
 }
 
@@ -338,7 +338,7 @@ template <class T>
 T *TKDNLogParas::InsertItem(int AIndex, std::unique_ptr<T> AItem) {
   AItem->SetParas(this);
   T *item = AItem.get();
-  TKDNIndexObjectList::Insert(AIndex, AItem.release());  // the list owns its items
+  TKDNIndexObjectList::Insert(AIndex, std::move(AItem));
   return item;
 }
 
@@ -587,15 +587,14 @@ void TKDNLogParas::Insert(int AIndex, TKDNLogParas *AParas) {
 void TKDNLogParas::SnatchParas(TKDNLogParas *AParas) {
   if (!AParas || AParas == this) return;
   BeginUpdate();
-  AParas->SetOwnsObjects(false);
-  while (!AParas->Empty()) {
-    TKDNLogParaItem *item = AParas->GetItems(0);
-    AParas->Extract(0);
+  // The items change hands in one piece.
+  TItems moved = AParas->ExtractRange(0, AParas->Count());
+  for (TItem &o : moved) {
+    auto *item = static_cast<TKDNLogParaItem *>(o.get());
     if (item->Type_() == alptPara) static_cast<TKDNLogPara *>(item)->SetIterator(FIterator);
     item->SetParas(this);
-    TKDNIndexObjectList::Add(item);
   }
-  AParas->SetOwnsObjects(true);
+  InsertRange(Count(), std::move(moved));
   AParas->SetEmpty();
   EndUpdate();
 }
@@ -770,7 +769,7 @@ TKDNLogPara *TKDNLogParas::SplitAtPos(TKDNLogPos *APos) {
   if (cr) {
     int moveFrom;
     if (!cr->IsAtom() && cp > cr->StartPos() && cp <= cr->LastPos()) {
-      np->AppendCharRun(runs->Split(cr, cp).release());
+      np->AppendCharRun(runs->Split(cr, cp));
       moveFrom = cr->Index() + 1;
     } else {
       // An atom, an empty run or the start of a run moves whole.
@@ -863,12 +862,16 @@ void TKDNLogParas::Insert(TKDNLogPos *ALogPos, TKDNLogParas *AParas) {
     TKDNCharRun *point = target->MakeInsertionPoint(pos.CharPos(), false);
     int at = point ? runs->IndexOf(point) : runs->Count();
     if (at < 0) at = runs->Count();
+    // The copies go in as one block: one renumbering of the target's runs.
+    TItems copies;
     for (int i = 0; i < src->Count(); ++i) {
       TKDNCharRun *s = src->GetItems(i);
       std::unique_ptr<TKDNCharRun> cr = runs->CreateSame(s);
       cr->Assign(s);
-      runs->Insert(at++, cr.release());
+      cr->FParent = runs;
+      copies.push_back(std::move(cr));
     }
+    runs->InsertRange(at, std::move(copies));
   }
   target->CombineCharRuns();
   target->InvalidateFind();

@@ -501,20 +501,22 @@ TKDNTableRow::~TKDNTableRow() {
 }
 
 TKDNTableCell *TKDNTableRow::Add() {
-  auto *cell = new TKDNTableCell(this);
-  TKDNIndexObjectList::Add(cell);
-  return cell;
+  auto cell = std::make_unique<TKDNTableCell>(this);
+  TKDNTableCell *c = cell.get();
+  TKDNIndexObjectList::Add(std::move(cell));
+  return c;
 }
 
-int TKDNTableRow::Add(TKDNTableCell *ACell) {
+int TKDNTableRow::Add(std::unique_ptr<TKDNTableCell> ACell) {
   ACell->FRow = this;
-  return TKDNIndexObjectList::Add(ACell);
+  return TKDNIndexObjectList::Add(std::move(ACell));
 }
 
 TKDNTableCell *TKDNTableRow::Insert(Integer ACol) {
-  auto *cell = new TKDNTableCell(this);
-  TKDNIndexObjectList::Insert(std::clamp(ACol, 0, Count()), cell);
-  return cell;
+  auto cell = std::make_unique<TKDNTableCell>(this);
+  TKDNTableCell *c = cell.get();
+  TKDNIndexObjectList::Insert(std::clamp(ACol, 0, Count()), std::move(cell));
+  return c;
 }
 
 TKDNTableRowProps *TKDNTableRow::AddProps() {

@@ -202,8 +202,7 @@ class TKDNTableRow : public TKDNIndexObjectList {
   // A new cell appended and returned.
   TKDNTableCell *Add();
   // Takes the cell; answers its index.
-  int Add(TKDNTableCell *ACell);
-  int Add(std::unique_ptr<TKDNTableCell> ACell) { return Add(ACell.release()); }
+  int Add(std::unique_ptr<TKDNTableCell> ACell);
   // A new cell inserted at a column and returned.
   TKDNTableCell *Insert(Integer ACol);
   using TKDNIndexObjectList::Insert;

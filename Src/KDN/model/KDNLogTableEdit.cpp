@@ -104,7 +104,7 @@ void TKDNTable::InsertCol(TKDNTableCell *ACell, bool ALeft) {
     TKDNTableCell *src = row->CellN(at);
     std::unique_ptr<TKDNTableCell> cell = src->Clone(row);
     double newWidth = cell->GetWidth();
-    row->Insert(at, cell.release());
+    row->Insert(at, std::move(cell));
     double rowWidth = row->GetWidth();
     // Give the row its former width back.
     if (newWidth > 0 && rowWidth - newWidth > 0) ScaleRowWidths(row, 1.0 / (newWidth / (rowWidth - newWidth) + 1));

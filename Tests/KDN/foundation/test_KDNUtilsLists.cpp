@@ -132,7 +132,7 @@ class CountingList : public TKDNIndexObjectList {
  protected:
   void ReindexFrom(int AFrom) override {
     ++Calls;
-    if (OwnsObjects()) Touched += Count() - AFrom;
+    Touched += Count() - AFrom;
     TKDNIndexObjectList::ReindexFrom(AFrom);
   }
 };
@@ -164,35 +164,33 @@ void RandomEdits(TKDNIndexObjectList &list, unsigned seed) {
       case 8:
         if (n) {
           int at = int(rng() % n), k = int(rng() % (n - at)) + 1;
-          std::vector<TKDNIndexObject *> taken;
-          list.ExtractRange(at, k, taken);
+          TKDNIndexObjectList::TItems taken = list.ExtractRange(at, k);
           ASSERT_EQ(int(taken.size()), k);
           for (int i = 0; i < k; ++i) {
-            EXPECT_EQ(static_cast<Item *>(taken[size_t(i)])->Id, model[size_t(at + i)]);
+            EXPECT_EQ(static_cast<Item *>(taken[size_t(i)].get())->Id, model[size_t(at + i)]);
             EXPECT_EQ(taken[size_t(i)]->Index(), -1);
-            delete taken[size_t(i)];
           }
           model.erase(model.begin() + at, model.begin() + at + k);
         }
         break;
       case 9: {
         int at = n ? int(rng() % (n + 1)) : 0;
-        std::vector<TKDNIndexObject *> put;
+        TKDNIndexObjectList::TItems put;
         for (int i = int(rng() % 5); i >= 0; --i) {
-          put.push_back(new Item(next));
+          put.push_back(std::make_unique<Item>(next));
           model.insert(model.begin() + at + int(put.size()) - 1, next++);
         }
-        list.InsertRange(at, put);
+        list.InsertRange(at, std::move(put));
         break;
       }
       case 0:
       case 1:
-        list.Add(new Item(next));
+        list.Add(std::make_unique<Item>(next));
         model.push_back(next++);
         break;
       case 2: {
         int at = n ? int(rng() % (n + 1)) : 0;
-        list.Insert(at, new Item(next));
+        list.Insert(at, std::make_unique<Item>(next));
         model.insert(model.begin() + at, next++);
         break;
       }
@@ -206,7 +204,7 @@ void RandomEdits(TKDNIndexObjectList &list, unsigned seed) {
       case 4:
         if (n) {
           int at = int(rng() % n);
-          std::unique_ptr<TKDNIndexObject> taken(list.Extract(at));
+          std::unique_ptr<TKDNIndexObject> taken = list.Extract(at);
           EXPECT_EQ(taken->Index(), -1);
           model.erase(model.begin() + at);
         }
@@ -252,47 +250,46 @@ TEST(KDNIndexObjectList, EveryChangeKeepsPositionsExact) {
 
 TEST(KDNIndexObjectList, RangesAndLazyListsRenumberOnce) {
   CountingList list;
-  for (int i = 0; i < 1000; ++i) list.Add(new Item(i));
+  for (int i = 0; i < 1000; ++i) list.Add(std::make_unique<Item>(i));
   list.Calls = 0;
   list.DeleteRange(10, 500);
   EXPECT_EQ(list.Calls, 1);
-  std::vector<TKDNIndexObject *> put;
-  for (int i = 0; i < 300; ++i) put.push_back(new Item(2000 + i));
-  list.InsertRange(0, put);
+  TKDNIndexObjectList::TItems put;
+  for (int i = 0; i < 300; ++i) put.push_back(std::make_unique<Item>(2000 + i));
+  list.InsertRange(0, std::move(put));
   EXPECT_EQ(list.Calls, 2);
   ExpectExact(list);
   // A lazy list never renumbers: positions follow from the items' places.
   LazyList lazy;
   lazy.Calls = 0;
-  for (int i = 0; i < 1000; ++i) lazy.Insert(0, new Item(i));
+  for (int i = 0; i < 1000; ++i) lazy.Insert(0, std::make_unique<Item>(i));
   EXPECT_EQ(lazy.ItemAs<Item>(0)->Id, 999);
   ExpectExact(lazy);
   for (int i = 0; i < 100; ++i) lazy.Delete(500);
-  for (int i = 0; i < 100; ++i) lazy.Insert(400, new Item(-i));
-  for (int i = 0; i < 100; ++i) lazy.Insert(lazy.Count() / 2, new Item(i));
+  for (int i = 0; i < 100; ++i) lazy.Insert(400, std::make_unique<Item>(-i));
+  for (int i = 0; i < 100; ++i) lazy.Insert(lazy.Count() / 2, std::make_unique<Item>(i));
   lazy.Move(3, 900);
   lazy.Exchange(0, 1000);
   EXPECT_EQ(lazy.Calls, 0);
   ExpectExact(lazy);
   // An item taken out of a lazy list, or outliving it, no longer asks it.
-  std::unique_ptr<TKDNIndexObject> taken(lazy.Extract(3));
+  std::unique_ptr<TKDNIndexObject> taken = lazy.Extract(3);
   EXPECT_EQ(taken->Index(), -1);
-  auto *kept = new LazyList;
-  Item survivor(1);
-  kept->Add(new Item(0));
-  kept->Add(&survivor);
+  auto kept = std::make_unique<LazyList>();
+  kept->Add(std::make_unique<Item>(0));
+  kept->Add(std::make_unique<Item>(1));
   kept->Delete(0);
-  kept->SetOwnsObjects(false);
-  delete kept;
-  EXPECT_EQ(survivor.Index(), 0);  // its last position, without asking the freed list
+  std::unique_ptr<TKDNIndexObject> survivor = kept->Extract(0);
+  kept.reset();
+  EXPECT_EQ(survivor->Index(), -1);  // without asking the freed list
 }
 
 TEST(KDNIndexObjectList, UpdatingDefersRenumberingToOnePass) {
   CountingList list;
-  for (int i = 0; i < 10; ++i) list.Add(new Item(i));
+  for (int i = 0; i < 10; ++i) list.Add(std::make_unique<Item>(i));
   list.Calls = 0;
   list.SetUpdating(true);
-  for (int i = 0; i < 1000; ++i) list.Insert(0, new Item(100 + i));
+  for (int i = 0; i < 1000; ++i) list.Insert(0, std::make_unique<Item>(100 + i));
   list.Delete(5);
   EXPECT_EQ(list.Calls, 0);
   EXPECT_EQ(list[0]->Index(), -1);  // not numbered yet
@@ -303,11 +300,11 @@ TEST(KDNIndexObjectList, UpdatingDefersRenumberingToOnePass) {
 
 TEST(KDNIndexObjectList, AppendingNumbersOnlyTheNewItem) {
   CountingList list;
-  for (int i = 0; i < 5000; ++i) list.Add(new Item(i));
+  for (int i = 0; i < 5000; ++i) list.Add(std::make_unique<Item>(i));
   EXPECT_EQ(list.Touched, 5000);
   ExpectExact(list);
   list.Touched = 0;
-  list.Insert(4990, new Item(-1));
+  list.Insert(4990, std::make_unique<Item>(-1));
   list.Delete(4995);
   EXPECT_EQ(list.Touched, 11 + 5);  // only the positions from the change on
   ExpectExact(list);
@@ -317,23 +314,25 @@ TEST(KDNIndexObjectList, OwnershipAndLookups) {
   g_live = 0;
   {
     TKDNIndexObjectList list;
-    auto *a = new Item(1);
-    auto *b = new Item(2);
-    auto *c = new Item(3);
-    list.Add(a);
-    list.Add(std::unique_ptr<TKDNIndexObject>(b));
-    list.Add(c);
-    EXPECT_EQ(list.IndexOf(b), 1);
+    auto a = std::make_unique<Item>(1);
+    auto b = std::make_unique<Item>(2);
+    auto c = std::make_unique<Item>(3);
+    Item *pa = a.get(), *pb = b.get(), *pc = c.get();
+    list.Add(std::move(a));
+    list.Add(std::move(b));
+    list.Add(std::move(c));
+    EXPECT_EQ(list.IndexOf(pb), 1);
     EXPECT_EQ(list.IndexOf(nullptr), -1);
     Item stranger(9);
     EXPECT_EQ(list.IndexOf(&stranger), -1);
-    EXPECT_EQ(list.Remove(a), 0);  // freed
-    EXPECT_EQ(g_live, 3);          // b, c and the stranger
+    EXPECT_EQ(list.Remove(pa), 0);  // freed
+    EXPECT_EQ(g_live, 3);           // b, c and the stranger
     EXPECT_EQ(list.Remove(&stranger), -1);
-    EXPECT_EQ(list.Extract(c), c);
-    EXPECT_EQ(c->Index(), -1);
-    EXPECT_EQ(list.Extract(c), nullptr);
-    delete c;
+    std::unique_ptr<TKDNIndexObject> taken = list.Extract(pc);
+    EXPECT_EQ(taken.get(), pc);
+    EXPECT_EQ(pc->Index(), -1);
+    EXPECT_EQ(list.Extract(pc), nullptr);
+    taken.reset();
     EXPECT_THROW(list.GetItems(1), EListError);
     EXPECT_THROW(list.Insert(3, std::make_unique<Item>(0)), EListError);
     EXPECT_EQ(list.First(), list.Last());
@@ -341,40 +340,80 @@ TEST(KDNIndexObjectList, OwnershipAndLookups) {
   EXPECT_EQ(g_live, 0);  // the list freed what it held
 
   TKDNIndexObjectList list;
-  list.Add(new Item(1));
-  list.Add(new Item(2));
-  list.Add(new Item(3));
+  list.Add(std::make_unique<Item>(1));
+  list.Add(std::make_unique<Item>(2));
+  list.Add(std::make_unique<Item>(3));
   list.Clear();
   EXPECT_EQ(list.Count(), 0);
   EXPECT_EQ(g_live, 0);
 }
 
-// A list that does not own its items neither frees nor renumbers them.
-TEST(KDNIndexObjectList, WithoutOwnershipNothingIsRenumberedOrFreed) {
+// Items handed out of the list live on with the new owner, and the ones left are numbered at once;
+// items deleted, in ranges or one by one, are each freed once.
+TEST(KDNIndexObjectList, TakingItemsOutHandsThemOver) {
   g_live = 0;
-  Item x(1), y(2), z(3);
   {
     TKDNIndexObjectList list;
-    list.Add(new Item(0));
-    list.Add(new Item(1));
-    list.Add(new Item(2));
-    list.SetOwnsObjects(false);
-    TKDNIndexObject *first = list.Extract(0);
-    list.SetOwnsObjects(true);
-    EXPECT_EQ(list[0]->Index(), 1);  // stale until the next change
-    list.Add(new Item(3));           // which renumbers what went stale too
+    for (int i = 0; i < 6; ++i) list.Add(std::make_unique<Item>(i));
+    std::unique_ptr<TKDNIndexObject> first = list.Extract(0);
+    ExpectExact(list);  // not stale until some later change
+    TKDNIndexObjectList::TItems block = list.ExtractRange(1, 2);
     ExpectExact(list);
-    delete first;
-
-    TKDNIndexObjectList view;
-    view.SetOwnsObjects(false);
-    view.Add(&x);
-    view.Add(&y);
-    view.Insert(0, &z);
-    view.Delete(0);
-    EXPECT_EQ(x.Index(), -1);
+    EXPECT_EQ(g_live, 6);
+    list.DeleteRange(0, 3);
+    EXPECT_EQ(g_live, 3);
+    ASSERT_EQ(list.Count(), 0);
+    // What was taken out can go into another list as it is.
+    TKDNIndexObjectList other;
+    other.Add(std::move(first));
+    other.InsertRange(0, std::move(block));
+    EXPECT_EQ(other.ItemAs<Item>(0)->Id, 2);
+    EXPECT_EQ(other.ItemAs<Item>(2)->Id, 0);
+    ExpectExact(other);
   }
-  EXPECT_EQ(g_live, 3);
+  EXPECT_EQ(g_live, 0);
+}
+
+// Records what the list announces, and what stands at the announced position at that moment.
+class AnnouncingList : public TKDNIndexObjectList {
+ public:
+  struct Heard {
+    int Id, At, Count, IdAt;
+  };
+  std::vector<Heard> Log;
+
+ protected:
+  void Notify(TKDNIndexObject *AObject, TKDNListNotification AAction, int AIndex) override {
+    if (AAction == lnDeleted)
+      Log.push_back(
+          {static_cast<Item *>(AObject)->Id, AIndex, Count(), AIndex < Count() ? ItemAs<Item>(AIndex)->Id : -1});
+    TKDNIndexObjectList::Notify(AObject, AAction, AIndex);
+  }
+};
+
+// Deleting a range, also one longer than the list frees at a time, announces the items from the
+// last to the first, each while the item after the range stands at the announced position (as
+// deleting them one by one from the end would), and frees each once.
+TEST(KDNIndexObjectList, RangeDeletionAnnouncesFromTheLast) {
+  for (int count : {1, 64, 65, 300}) {
+    g_live = 0;
+    {
+      AnnouncingList list;
+      for (int i = 0; i < count + 20; ++i) list.Add(std::make_unique<Item>(i));
+      list.DeleteRange(10, count);
+      ASSERT_EQ(int(list.Log.size()), count);
+      for (int k = 0; k < count; ++k) {
+        const auto &h = list.Log[size_t(k)];
+        EXPECT_EQ(h.Id, 10 + count - 1 - k) << count;
+        EXPECT_EQ(h.IdAt, 10 + count) << count;  // the item after the range
+        EXPECT_EQ(h.Count - h.At, 10) << count;  // it and the nine after it
+      }
+      EXPECT_EQ(g_live, 20);
+      ExpectExact(list);
+      EXPECT_EQ(list.ItemAs<Item>(10)->Id, 10 + count);
+    }
+    EXPECT_EQ(g_live, 0);
+  }
 }
 
 // ---- Integer list, stack ----

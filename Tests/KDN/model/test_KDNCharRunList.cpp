@@ -494,8 +494,8 @@ TEST(CharRuns, MoveAndAddLists) {
 
   auto more = MakeRuns(doc, {u"g", u"h"});
   runs->Add(more.get());
-  more->SetOwnsObjects(false);
-  more->Clear();
+  EXPECT_EQ(more->Count(), 0);  // the runs changed hands
+  more.reset();
   EXPECT_EQ(Starts(*runs), (std::vector<Integer>{1, 3, 4}));
   EXPECT_EQ(runs->Items(2)->Parent(), runs.get());
 }

@@ -238,8 +238,8 @@ void Step(Doc &ADoc, Reader &AIn) {
     case 20:
       // Moves one run to another list.
       if (runs->Count() > 0 && other != runs) {
-        TKDNCharRun *r = runs->Detach(AIn.Below(runs->Count()));
-        other->Insert(AIn.Below(other->Count() + 1), r);
+        std::unique_ptr<TKDNCharRun> r = runs->Detach(AIn.Below(runs->Count()));
+        other->Insert(AIn.Below(other->Count() + 1), std::move(r));
       }
       break;
     case 21:
