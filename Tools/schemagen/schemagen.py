@@ -583,6 +583,8 @@ def emit_class_def(c, model, unit):
         flags.append('xcSharedSlot')
     if not c.attrs and not c.children and 'content' not in o and 'empty' not in o and 'keep' not in o:
         flags.append('xcAlwaysAssigned')
+    if any(ch.ctor for ch in c.children):
+        flags.append('xcCtorChildren')
     dispatch = o.get('dispatch', unit.dispatch)
     nsprefix = 'nullptr'
     if dispatch == 'A':

@@ -311,6 +311,7 @@ TXSBReader::TXSBReader(TXsbPErrors *AErrors, TXSBBase *ARoot, TXsbReaderMode AMo
 TXSBReader::~TXSBReader() = default;
 
 void TXSBReader::ReadCompatibility(TXsbXMLAttributeList *AAttributes) {
+  FPlainPrefix.clear();
   int n = AAttributes->Count();
   for (int i = 0; i < n; ++i) {
     const std::string &name = AAttributes->GetAttributes(i);
@@ -354,7 +355,10 @@ bool TXSBReader::PlainAttributes(TXsbXMLAttributeList *AAttributes) const {
     std::string_view name = AAttributes->GetAttributes(i);
     size_t colon = name.find(':');
     if (colon != std::string_view::npos && name.substr(colon + 1) == "Ignorable") return false;
+    // Nearly every attribute has the prefix of the one before, found plain already.
+    if (colon != std::string_view::npos && colon > 0 && name.substr(0, colon) == FPlainPrefix) continue;
     if (IsDeclaration(name) || IsIgnorable(PrefixOf(name))) return false;
+    if (colon != std::string_view::npos && colon > 0) FPlainPrefix.assign(name.substr(0, colon));
   }
   return true;
 }
@@ -403,7 +407,7 @@ void TXSBReader::BeginTag() {
   int attrCount = attrs->Count();
   const bool plain = attrCount == 0 || PlainAttributes(attrs);
   if (!plain) ReadCompatibility(attrs);
-  bool ignorable = !FIgnorable.empty() && IsIgnorable(FNamespace.View());
+  bool ignorable = !FIgnorable.empty() && FNamespace.View() != FPlainPrefix && IsIgnorable(FNamespace.View());
 
   // A start tag inside a text element: remember what follows it when it is an empty element.
   FPendingEmpty = false;
@@ -467,7 +471,10 @@ void TXSBReader::EndTag() {
   FCurrent = FStack.back();
   FStack.pop_back();
   int depth = Depth();
-  while (!FIgnorable.empty() && FIgnorable.back().Depth >= depth) FIgnorable.pop_back();
+  while (!FIgnorable.empty() && FIgnorable.back().Depth >= depth) {
+    FIgnorable.pop_back();
+    FPlainPrefix.clear();
+  }
   while (!FAlt.empty() && FAlt.back().Depth > depth) FAlt.pop_back();
   if (!FCurrent) return;
   FCurrent->AfterTag();

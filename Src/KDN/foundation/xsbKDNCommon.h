@@ -417,6 +417,7 @@ enum TXsbClassFlag : uint16_t {
   xcWriteAll = 2048,        // a child that is present is written and counted whatever it holds
   xcKeepUnknown = 4096,     // unknown children and attributes are kept verbatim and written back
   xcSharedSlot = 8192,      // a choice whose alternatives share one TXsbChoiceSlot
+  xcCtorChildren = 16384,   // the constructor makes some of the children
 };
 
 struct TXsbClassDesc {
@@ -494,6 +495,7 @@ class TXsbGenerated : public TXSBBase {
   TXSBBase *CreateChild(int AChild);
   // Reads one attribute value as the description says; unknown enumeration texts are reported.
   void ReadAttr(int AIndex, std::string_view AValue);
+  void ReadAttr(const TXsbClassDesc &ADesc, int AIndex, std::string_view AValue);
   // The text form of attribute AIndex; false when it is not to be written.
   bool AttrText(int AIndex, std::string &AText) const;
   bool AttrSet(int AIndex) const;
@@ -624,6 +626,9 @@ class TXSBReader : public TXsbReadXML {
   std::vector<TAltFrame> FAlt;
   std::vector<std::string> FMcPrefixes;
   std::unique_ptr<TXsbXMLAttributeList> FFiltered;
+  // A prefix found neither ignorable, a declaration's nor the compatibility namespace's while
+  // those lists stay as they are (emptied when they change).
+  mutable std::string FPlainPrefix;
   bool FSkipAttributes = false;
   // An empty element started inside a text element: the text after it, for its end event.
   bool FPendingEmpty = false;

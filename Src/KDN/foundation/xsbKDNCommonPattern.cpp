@@ -1,5 +1,6 @@
 // The behaviour every generated schema class shares, driven by the class's description.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -94,10 +95,11 @@ std::string_view LocalName(std::string_view AName) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-void TXsbGenerated::ResetAttr(int AIndex, bool AAll) {
-  const TXsbClassDesc &d = Desc();
-  const TXsbAttrDesc &a = d.Attrs[AIndex];
-  void *f = FieldAt(d, AIndex);
+namespace {
+
+// Puts the attribute's field back to its start value: numbers always, the other kinds when AAll
+// or the attribute asks for it. AFresh: the object is being made, so its strings are empty.
+void ResetField(const TXsbAttrDesc &a, void *f, bool AAll, bool AFresh) {
   bool def = a.Flags & xafHasDefault;
   bool reset = AAll || (a.Flags & xafReset);
   switch (a.Kind) {
@@ -115,7 +117,7 @@ void TXsbGenerated::ResetAttr(int AIndex, bool AAll) {
       Put<uint8_t>(f, def ? static_cast<uint8_t>(a.Default) : XSB_ABSENT_BOOL);
       break;
     case xakString:
-      if (reset) static_cast<std::string *>(f)->clear();
+      if (reset && !AFresh) static_cast<std::string *>(f)->clear();
       break;
     case xakEnum:
       if (reset) PutEnum(a, f, def ? static_cast<int>(a.Default) : EnumAbsent(a));
@@ -124,6 +126,13 @@ void TXsbGenerated::ResetAttr(int AIndex, bool AAll) {
       if (reset) a.Ops->Reset(f);
       break;
   }
+}
+
+}  // namespace
+
+void TXsbGenerated::ResetAttr(int AIndex, bool AAll) {
+  const TXsbClassDesc &d = Desc();
+  ResetField(d.Attrs[AIndex], FieldAt(d, AIndex), AAll, false);
 }
 
 void TXsbChoiceSlot::Set(int32_t AWhich, TXSBBase *AObject) {
@@ -162,7 +171,7 @@ void TXsbGenerated::Init() {
   }
   FElementCount = d.ElementCount;
   FAttributeCount = d.AttributeCount;
-  for (int i = 0; i < d.AttrCount; ++i) ResetAttr(i, true);
+  for (int i = 0; i < d.AttrCount; ++i) ResetField(d.Attrs[i], FieldAt(d, i), true, true);
   if (d.Flags & xcSharedSlot) {
     // The union of the alternatives starts without an object (a shared slot has no ctor children).
     TXsbChoiceSlot &s = Shared(d);
@@ -170,15 +179,16 @@ void TXsbGenerated::Init() {
     s.FWhich = -1;
     return;
   }
+  if (!(d.Flags & xcCtorChildren)) return;
   for (int j = 0; j < d.ChildCount; ++j)
     if (d.Children[j].Flags & xcfCtor) Slot(d, j).reset(d.Children[j].New(FOwner));
 }
 
-bool TXsbGenerated::AttrSet(int AIndex) const {
-  const TXsbClassDesc &d = Desc();
-  const TXsbAttrDesc &a = d.Attrs[AIndex];
-  const void *f = FieldAt(d, AIndex);
-  bool omitDefault = (d.Flags & xcOmitDefaults) && (a.Flags & xafHasDefault);
+namespace {
+
+// The attribute holds a value to be written (not absent, nor a default the class omits).
+bool FieldSet(const TXsbAttrDesc &a, const void *f, uint16_t AClassFlags) {
+  bool omitDefault = (AClassFlags & xcOmitDefaults) && (a.Flags & xafHasDefault);
   switch (a.Kind) {
     case xakInt:
     case xakHex: {
@@ -209,16 +219,17 @@ bool TXsbGenerated::AttrSet(int AIndex) const {
   return false;
 }
 
-bool TXsbGenerated::AttrText(int AIndex, std::string &AText) const {
-  const TXsbClassDesc &d = Desc();
-  const TXsbAttrDesc &a = d.Attrs[AIndex];
+// The text of the attribute into AText; false when it is not to be written.
+bool FieldText(const TXsbAttrDesc &a, const void *f, uint16_t AClassFlags, std::string &AText) {
   AText.clear();
-  if (!(a.Flags & xafAlways) && !AttrSet(AIndex)) return false;
-  const void *f = FieldAt(d, AIndex);
+  if (!(a.Flags & xafAlways) && !FieldSet(a, f, AClassFlags)) return false;
   switch (a.Kind) {
-    case xakInt:
-      AText = XmlIntToStr(Get<int32_t>(f));
+    case xakInt: {
+      char buf[16];
+      auto r = std::to_chars(buf, buf + sizeof buf, Get<int32_t>(f));
+      AText.assign(buf, r.ptr);
       break;
+    }
     case xakHex:
       AText = XmlIntToHexStr(Get<int32_t>(f));
       break;
@@ -229,7 +240,7 @@ bool TXsbGenerated::AttrText(int AIndex, std::string &AText) const {
     }
     case xakBool:
     case xakBoolTrue:
-      AText = XmlBoolToStr(Get<uint8_t>(f) == 1);
+      AText.assign(1, Get<uint8_t>(f) == 1 ? '1' : '0');
       break;
     case xakString:
       AText = *static_cast<const std::string *>(f);
@@ -247,8 +258,23 @@ bool TXsbGenerated::AttrText(int AIndex, std::string &AText) const {
   return true;
 }
 
-void TXsbGenerated::ReadAttr(int AIndex, std::string_view AValue) {
+}  // namespace
+
+bool TXsbGenerated::AttrSet(int AIndex) const {
   const TXsbClassDesc &d = Desc();
+  return FieldSet(d.Attrs[AIndex], FieldAt(d, AIndex), d.Flags);
+}
+
+bool TXsbGenerated::AttrText(int AIndex, std::string &AText) const {
+  const TXsbClassDesc &d = Desc();
+  return FieldText(d.Attrs[AIndex], FieldAt(d, AIndex), d.Flags, AText);
+}
+
+void TXsbGenerated::ReadAttr(int AIndex, std::string_view AValue) {
+  ReadAttr(Desc(), AIndex, AValue);
+}
+
+void TXsbGenerated::ReadAttr(const TXsbClassDesc &d, int AIndex, std::string_view AValue) {
   const TXsbAttrDesc &a = d.Attrs[AIndex];
   void *f = FieldAt(d, AIndex);
   switch (a.Kind) {
@@ -313,7 +339,7 @@ int TXsbGenerated::CheckAssigned() {
     attrs = 1;
   } else {
     for (int i = 0; i < d.AttrCount; ++i)
-      if (AttrSet(i)) ++attrs;
+      if (FieldSet(d.Attrs[i], FieldAt(d, i), d.Flags)) ++attrs;
   }
   int children = 0;
   bool writeAll = d.Flags & xcWriteAll;
@@ -421,7 +447,7 @@ void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
         break;
       }
     if (found >= 0)
-      ReadAttr(found, AAttributes->GetValues(i));
+      ReadAttr(d, found, AAttributes->GetValues(i));
     else if ((d.Flags & xcIgnoreUnknownAttrs) || IsNamespaceDeclaration(name))
       continue;  // a declaration read with prefixes kept is no attribute of the element
     else if (TXsbKept *kept = Kept())
@@ -435,8 +461,8 @@ void TXsbGenerated::WriteAttributes(TXsbWriteXML *AWriter) {
   const TXsbClassDesc &d = Desc();
   std::string text;
   for (int i = 0; i < d.AttrCount; ++i) {
-    if (!AttrText(i, text)) continue;
     const TXsbAttrDesc &a = d.Attrs[i];
+    if (!FieldText(a, FieldAt(d, i), d.Flags, text)) continue;
     if (a.WriteName) {
       std::string raw(a.WriteName);
       raw += "=\"";
