@@ -617,6 +617,7 @@ class TXSBReader : public TXsbReadXML {
   // the attributes of almost every element, which then need none of the checks above.
   bool PlainAttributes(TXsbXMLAttributeList *AAttributes) const;
   bool IsDeclaration(std::string_view AName) const;
+  bool PlainPrefix(std::string_view APrefix) const;
   // The decoded text between the construct ending at AFrom's next '>' and the next '<'.
   static std::string TailText(const char *AFrom);
 
@@ -626,9 +627,9 @@ class TXSBReader : public TXsbReadXML {
   std::vector<TAltFrame> FAlt;
   std::vector<std::string> FMcPrefixes;
   std::unique_ptr<TXsbXMLAttributeList> FFiltered;
-  // A prefix found neither ignorable, a declaration's nor the compatibility namespace's while
+  // Prefixes found neither ignorable, a declaration's nor the compatibility namespace's while
   // those lists stay as they are (emptied when they change).
-  mutable std::string FPlainPrefix;
+  mutable std::vector<std::string> FPlainPrefixes;
   bool FSkipAttributes = false;
   // An empty element started inside a text element: the text after it, for its end event.
   bool FPendingEmpty = false;

@@ -437,9 +437,13 @@ TXSBBase *TXsbGenerated::Handout(int AChild, TXsbReadXML *AReader) {
 void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
   const TXsbClassDesc &d = Desc();
   bool hashB = d.Flags & xcAttrHashB;
-  for (int i = 0; i < AAttributes->Count(); ++i) {
-    const std::string &name = AAttributes->GetAttributes(i);
-    uint32_t hash = hashB ? AAttributes->GetHashB(i) : AAttributes->GetHashA(i);
+  const TXsbXmlAttributeArray &raw = AAttributes->Raw();
+  const int count = AAttributes->Count();
+  for (int i = 0; i < count; ++i) {
+    // The name string is the raw name (both without prefix after ClearNamespace), so its hash is
+    // the list's.
+    const std::string &name = raw[static_cast<size_t>(i)].sAttr;
+    uint32_t hash = hashB ? XsbHashB(name.data(), name.size()) : XsbHashA(name.data(), name.size());
     int found = -1;
     for (int k = 0; k < d.AttrCount; ++k)
       if (d.Attrs[k].Hash == hash && SameName(name, d.Attrs[k].Name)) {
@@ -447,7 +451,7 @@ void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
         break;
       }
     if (found >= 0)
-      ReadAttr(d, found, AAttributes->GetValues(i));
+      ReadAttr(d, found, raw[static_cast<size_t>(i)].sVal);
     else if ((d.Flags & xcIgnoreUnknownAttrs) || IsNamespaceDeclaration(name))
       continue;  // a declaration read with prefixes kept is no attribute of the element
     else if (TXsbKept *kept = Kept())
