@@ -69,11 +69,11 @@ void XsbReport(const TXSBBase *AObject, TXsbErrorMsg AMsg, std::string_view ANam
 // ---------------------------------------------------------------------------------------------
 TXSBBase *TXSBBaseObjectList::AddItem() {
   if (!FNewItem) throw Exception(std::string_view("This list makes no items"));
-  return FItems.AddNew(std::unique_ptr<TXSBBase>(FNewItem(FOwner)));
+  return FItems.emplace_back(FNewItem(FOwner)).get();
 }
 
 void TXSBBaseObjectList::Clear() {
-  FItems.Clear();
+  FItems.clear();
   FAssigned = false;
   FAssigneds.Clear();
 }

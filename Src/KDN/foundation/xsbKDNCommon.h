@@ -108,13 +108,19 @@ class TXSBBaseObjectList : public TXSBBase {
   explicit TXSBBaseObjectList(TXSBDocBase *AOwner, TXsbNewFunc ANewItem = nullptr)
       : TXSBBase(AOwner), FNewItem(ANewItem) {}
 
-  int Count() const { return FItems.Count(); }
-  TXSBBase *GetItems(int Index) const { return FItems.Items(Index); }
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TXSBBase *GetItems(int Index) const {
+    Check(Index);
+    return FItems[static_cast<size_t>(Index)].get();
+  }
   // Takes ownership.
-  TXSBBase *AddObject(std::unique_ptr<TXSBBase> AItem) { return FItems.AddNew(std::move(AItem)); }
+  TXSBBase *AddObject(std::unique_ptr<TXSBBase> AItem) { return FItems.emplace_back(std::move(AItem)).get(); }
   // A new item of the list's class with the list's owner.
   TXSBBase *AddItem();
-  void Delete(int Index) { FItems.Delete(Index); }
+  void Delete(int Index) {
+    Check(Index);
+    FItems.erase(FItems.begin() + Index);
+  }
   void Clear() override;
   // Sum over the items, each counting at least 1; FAssigned tells whether it is above 0.
   int CheckAssigned() override;
@@ -128,7 +134,11 @@ class TXSBBaseObjectList : public TXSBBase {
   bool FAssigned = false;
 
  private:
-  TKDNObjectList<TXSBBase> FItems;
+  void Check(int Index) const {
+    if (Index < 0 || Index >= Count()) RaiseListIndexError(Index);
+  }
+  // In the pooled storage, as the items: a part makes tens of thousands of short lists.
+  std::vector<std::unique_ptr<TXSBBase>, TXsbDomAllocator<std::unique_ptr<TXSBBase>>> FItems;
   TXsbNewFunc FNewItem;
 };
 
@@ -215,6 +225,69 @@ struct TXsbAlt {
   void reset(T *AValue = nullptr) { FPtr.reset(AValue); }
 
   TXsbAltPtr<I> FPtr;
+};
+
+// The children a property class holds, when it may hold any of dozens and holds a few: pairs of
+// child index and object, owned, in index order, in one block of the pooled storage. A slot per
+// possible child made such objects several times larger than what they hold, and every walk
+// over the tree went over all those slots.
+struct TXsbSparseSlots {
+  struct TEntry {
+    int32_t Which;
+    TXSBBase *Object;
+  };
+  TEntry *FItems;
+  uint16_t FCount;
+  uint16_t FCapacity;
+
+  TXSBBase *Find(int32_t AWhich) const {
+    for (uint16_t i = 0; i < FCount; ++i)
+      if (FItems[i].Which == AWhich) return FItems[i].Object;
+    return nullptr;
+  }
+  // Frees what child AWhich held and holds AObject in its place (nothing when AObject is nil).
+  void Set(int32_t AWhich, TXSBBase *AObject);
+  // Child AWhich, no longer owned; nil when it is not held.
+  TXSBBase *Release(int32_t AWhich);
+  // Frees every child and the block.
+  void Free();
+};
+
+// The owning pointer of child I of such a class, as TXsbChild's FPtr.
+template <int I>
+struct TXsbSparsePtr : TXsbSparseSlots {
+  TXSBBase *get() const { return Find(I); }
+  explicit operator bool() const { return get() != nullptr; }
+  bool operator==(std::nullptr_t) const { return get() == nullptr; }
+  TXSBBase *operator->() const { return get(); }
+  void reset(TXSBBase *AValue = nullptr) { Set(I, AValue); }
+  TXSBBase *release() { return Release(I); }
+  TXsbSparsePtr &operator=(TXsbSparsePtr &&AOther) {
+    if (&AOther != this) reset(AOther.release());
+    return *this;
+  }
+  TXsbSparsePtr &operator=(std::unique_ptr<TXSBBase> &&AValue) {
+    reset(AValue.release());
+    return *this;
+  }
+  TXsbSparsePtr &operator=(std::nullptr_t) {
+    reset();
+    return *this;
+  }
+};
+
+// Child I of such a class: used as TXsbChild. The children are members of one union in the class,
+// so that they all are the one list.
+template <typename T, int I>
+struct TXsbSparse {
+  T *get() const { return static_cast<T *>(FPtr.get()); }
+  T *operator->() const { return get(); }
+  T &operator*() const { return *get(); }
+  explicit operator bool() const { return FPtr.get() != nullptr; }
+  bool operator==(std::nullptr_t) const { return FPtr.get() == nullptr; }
+  void reset(T *AValue = nullptr) { FPtr.reset(AValue); }
+
+  TXsbSparsePtr<I> FPtr;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -418,6 +491,7 @@ enum TXsbClassFlag : uint16_t {
   xcKeepUnknown = 4096,     // unknown children and attributes are kept verbatim and written back
   xcSharedSlot = 8192,      // a choice whose alternatives share one TXsbChoiceSlot
   xcCtorChildren = 16384,   // the constructor makes some of the children
+  xcSparse = 32768,         // single children only, held in one TXsbSparseSlots
 };
 
 struct TXsbClassDesc {
@@ -436,6 +510,10 @@ struct TXsbClassDesc {
   // (0 until then; no field lies at 0). Nil for a class without fields. Reading and writing go
   // over every slot of every object, so they do not ask Field each time.
   int32_t *Offsets;
+  // For a class with many children: an open-addressed table over their hashes, 2^TableBits
+  // entries of child index + 1 (0 free), probed from hash & (2^TableBits - 1). Nil otherwise.
+  const uint8_t *Table = nullptr;
+  uint8_t TableBits = 0;
 };
 
 // One to eight hexadecimal digits, nothing else; the value takes the bits (FFFFFFF0 is -16).
@@ -501,6 +579,8 @@ class TXsbGenerated : public TXSBBase {
   bool AttrSet(int AIndex) const;
   // Frees the alternative a class with a shared slot holds (its destructor calls it).
   void FreeSharedSlot();
+  // Frees the children of a sparse class (its destructor calls it).
+  void FreeSparse();
 
  private:
   void *FieldAt(const TXsbClassDesc &ADesc, int AIndex) {
@@ -516,11 +596,15 @@ class TXsbGenerated : public TXSBBase {
   TXsbChoiceSlot &Shared(const TXsbClassDesc &ADesc) {
     return *static_cast<TXsbChoiceSlot *>(FieldAt(ADesc, ADesc.AttrCount));
   }
+  TXsbSparseSlots &Sparse(const TXsbClassDesc &ADesc) {
+    return *static_cast<TXsbSparseSlots *>(FieldAt(ADesc, ADesc.AttrCount));
+  }
   std::string &ContentField(const TXsbClassDesc &ADesc) {
     return *static_cast<std::string *>(FieldAt(ADesc, ADesc.AttrCount + ADesc.ChildCount));
   }
   // Child AChild, nil when it is not made; SetChild frees what the slot held and keeps AObject.
   TXSBBase *Child(const TXsbClassDesc &ADesc, int AChild) {
+    if (ADesc.Flags & xcSparse) return Sparse(ADesc).Find(AChild);
     if (ADesc.Flags & xcSharedSlot) {
       const TXsbChoiceSlot &s = Shared(ADesc);
       return s.FWhich == AChild ? s.FObject : nullptr;

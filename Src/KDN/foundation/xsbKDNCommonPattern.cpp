@@ -143,7 +143,62 @@ void TXsbChoiceSlot::Set(int32_t AWhich, TXSBBase *AObject) {
   if (old != AObject) delete old;
 }
 
+void TXsbSparseSlots::Set(int32_t AWhich, TXSBBase *AObject) {
+  uint16_t i = 0;
+  while (i < FCount && FItems[i].Which < AWhich) ++i;
+  if (i < FCount && FItems[i].Which == AWhich) {
+    TXSBBase *old = FItems[i].Object;
+    if (old == AObject) return;
+    if (AObject) {
+      FItems[i].Object = AObject;
+    } else {
+      std::memmove(FItems + i, FItems + i + 1, (FCount - i - 1) * sizeof(TEntry));
+      --FCount;
+    }
+    // plain delete: the list owns the children it holds and lives in a union with their handles
+    delete old;
+    return;
+  }
+  if (!AObject) return;
+  if (FCount == FCapacity) {
+    const uint16_t capacity = FCapacity ? static_cast<uint16_t>(FCapacity * 2) : 4;
+    auto *items = static_cast<TEntry *>(XsbDomAllocate(capacity * sizeof(TEntry)));
+    if (FCount) std::memcpy(items, FItems, FCount * sizeof(TEntry));
+    if (FItems) XsbDomFree(FItems, FCapacity * sizeof(TEntry));
+    FItems = items;
+    FCapacity = capacity;
+  }
+  std::memmove(FItems + i + 1, FItems + i, (FCount - i) * sizeof(TEntry));
+  FItems[i] = TEntry{AWhich, AObject};
+  ++FCount;
+}
+
+TXSBBase *TXsbSparseSlots::Release(int32_t AWhich) {
+  for (uint16_t i = 0; i < FCount; ++i) {
+    if (FItems[i].Which != AWhich) continue;
+    TXSBBase *held = FItems[i].Object;
+    std::memmove(FItems + i, FItems + i + 1, (FCount - i - 1) * sizeof(TEntry));
+    --FCount;
+    return held;
+  }
+  return nullptr;
+}
+
+void TXsbSparseSlots::Free() {
+  TEntry *items = FItems;
+  const uint16_t count = FCount, capacity = FCapacity;
+  FItems = nullptr;
+  FCount = FCapacity = 0;
+  // plain delete: the list owns the children it holds and lives in a union with their handles
+  for (uint16_t i = 0; i < count; ++i) delete items[i].Object;
+  if (items) XsbDomFree(items, capacity * sizeof(TEntry));
+}
+
 void TXsbGenerated::SetChild(const TXsbClassDesc &ADesc, int AChild, TXSBBase *AObject) {
+  if (ADesc.Flags & xcSparse) {
+    Sparse(ADesc).Set(AChild, AObject);
+    return;
+  }
   if (ADesc.Flags & xcSharedSlot) {
     TXsbChoiceSlot &s = Shared(ADesc);
     // Emptying an alternative that is not held leaves the held one alone.
@@ -161,6 +216,10 @@ void TXsbGenerated::FreeSharedSlot() {
   Shared(Desc()).Set(-1, nullptr);
 }
 
+void TXsbGenerated::FreeSparse() {
+  Sparse(Desc()).Free();
+}
+
 void TXsbGenerated::Init() {
   const TXsbClassDesc &d = Desc();
   if (d.Offsets && d.Offsets[0] == 0) {
@@ -172,6 +231,13 @@ void TXsbGenerated::Init() {
   FElementCount = d.ElementCount;
   FAttributeCount = d.AttributeCount;
   for (int i = 0; i < d.AttrCount; ++i) ResetField(d.Attrs[i], FieldAt(d, i), true, true);
+  if (d.Flags & xcSparse) {
+    // The union of the children starts empty (a sparse class has no ctor children).
+    TXsbSparseSlots &s = Sparse(d);
+    s.FItems = nullptr;
+    s.FCount = s.FCapacity = 0;
+    return;
+  }
   if (d.Flags & xcSharedSlot) {
     // The union of the alternatives starts without an object (a shared slot has no ctor children).
     TXsbChoiceSlot &s = Shared(d);
@@ -343,11 +409,7 @@ int TXsbGenerated::CheckAssigned() {
   }
   int children = 0;
   bool writeAll = d.Flags & xcWriteAll;
-  int first, last;
-  Span(d, first, last);
-  for (int j = first; j < last; ++j) {
-    TXSBBase *child = Child(d, j);
-    if (!child) continue;
+  auto count = [&](int j, TXSBBase *child) {
     // An empty element is written whenever it is present, so it counts for its parent.
     if (child->WrittenWhenPresent())
       children += 1;
@@ -355,6 +417,15 @@ int TXsbGenerated::CheckAssigned() {
       children += std::max(child->CheckAssigned(), 1);
     else
       children += child->CheckAssigned();
+  };
+  if (d.Flags & xcSparse) {
+    const TXsbSparseSlots &s = Sparse(d);
+    for (uint16_t k = 0; k < s.FCount; ++k) count(s.FItems[k].Which, s.FItems[k].Object);
+  } else {
+    int first, last;
+    Span(d, first, last);
+    for (int j = first; j < last; ++j)
+      if (TXSBBase *child = Child(d, j)) count(j, child);
   }
   if (TXsbKept *kept = Kept()) {
     if (kept->Attributes.Count() > 0) ++attrs;
@@ -384,21 +455,32 @@ TXSBBase *TXsbGenerated::HandleElement(TXsbReadXML *AReader) {
       hash = AReader->NameHashA(d.NsPrefix);
       break;
   }
-  for (int j = 0; j < d.ChildCount; ++j) {
-    const TXsbChildDesc &c = d.Children[j];
-    if (c.Kind == xckGroup || c.Hash != hash) continue;
-    // A hash hit is confirmed by the name: another name with the same hash is not this child.
+  // A hash hit is confirmed by the name: another name with the same hash is not this child.
+  auto same = [&](const TXsbChildDesc &c) {
     std::string_view name = AReader->QNameView();
-    bool same = d.Dispatch == xdNsHashA ? LocalName(name) == LocalName(c.Name) : SameName(name, c.Name);
-    if (same) return Handout(j, AReader);
+    return d.Dispatch == xdNsHashA ? LocalName(name) == LocalName(c.Name) : SameName(name, c.Name);
+  };
+  if (d.Table) {
+    const uint32_t mask = (1u << d.TableBits) - 1;
+    for (uint32_t k = hash & mask; d.Table[k] != 0; k = (k + 1) & mask) {
+      const int j = d.Table[k] - 1;
+      const TXsbChildDesc &c = d.Children[j];
+      if (c.Hash == hash && same(c)) return Handout(j, AReader);
+    }
+  } else {
+    for (int j = 0; j < d.ChildCount; ++j) {
+      const TXsbChildDesc &c = d.Children[j];
+      if (c.Kind != xckGroup && c.Hash == hash && same(c)) return Handout(j, AReader);
+    }
   }
-  for (int j = 0; j < d.ChildCount && !(d.Flags & xcSharedSlot); ++j) {
+  const bool oneSlot = d.Flags & (xcSharedSlot | xcSparse);
+  for (int j = 0; j < d.ChildCount && !oneSlot; ++j) {
     if (d.Children[j].Kind != xckGroup) continue;
     TXSBBase *group = Slot(d, j).get();
     if (!group) continue;
     if (TXSBBase *taken = group->HandleElement(AReader)) return taken;
   }
-  for (int j = 0; j < d.ChildCount && !(d.Flags & xcSharedSlot); ++j) {
+  for (int j = 0; j < d.ChildCount && !oneSlot; ++j) {
     if (d.Children[j].Kind != xckSeq) continue;
     // A new holder for the element, in document order; dropped again when it does not bind it.
     TXsbSlot &slot = Slot(d, j);
@@ -484,12 +566,8 @@ void TXsbGenerated::WriteAttributes(TXsbWriteXML *AWriter) {
 
 void TXsbGenerated::Write(TXsbWriteXML *AWriter) {
   const TXsbClassDesc &d = Desc();
-  int first, last;
-  Span(d, first, last);
-  for (int j = first; j < last; ++j) {
+  auto write = [&](int j, TXSBBase *child) {
     const TXsbChildDesc &c = d.Children[j];
-    TXSBBase *child = Child(d, j);
-    if (!child) continue;
     switch (c.Kind) {
       case xckGroup:
         child->Write(AWriter);
@@ -509,6 +587,15 @@ void TXsbGenerated::Write(TXsbWriteXML *AWriter) {
           XsbWriteElement(AWriter, child, c.Name);
         break;
     }
+  };
+  if (d.Flags & xcSparse) {
+    const TXsbSparseSlots &s = Sparse(d);
+    for (uint16_t k = 0; k < s.FCount; ++k) write(s.FItems[k].Which, s.FItems[k].Object);
+  } else {
+    int first, last;
+    Span(d, first, last);
+    for (int j = first; j < last; ++j)
+      if (TXSBBase *child = Child(d, j)) write(j, child);
   }
   if (TXsbKept *kept = Kept()) {
     // Kept names carry their own prefixes.
@@ -541,7 +628,8 @@ void TXsbGenerated::Clear() {
   // class or the attribute says so.
   for (int i = 0; i < d.AttrCount; ++i) ResetAttr(i, d.Flags & xcClearAll);
   if (d.Flags & xcSharedSlot) FreeSharedSlot();
-  for (int j = 0; j < d.ChildCount && !(d.Flags & xcSharedSlot); ++j) {
+  if (d.Flags & xcSparse) FreeSparse();
+  for (int j = 0; j < d.ChildCount && !(d.Flags & (xcSharedSlot | xcSparse)); ++j) {
     TXsbSlot &slot = Slot(d, j);
     if (!slot) continue;
     if (d.Children[j].Flags & xcfCtor)
