@@ -37,7 +37,9 @@ TEST(XsbPool, BlocksOfAClassComeBackAndLargeOnesAreTheGeneralAllocators) {
     pool.Put(p, c.Size);
     if (c.Pooled) ExpectPoisoned(p, true);
     void *again = pool.Get(c.Size);
-    if (c.Pooled) EXPECT_EQ(again, p);
+    if (c.Pooled) {
+      EXPECT_EQ(again, p);
+    }
     std::memset(again, 0xCD, std::max<size_t>(c.Size, 1));
     pool.Put(again, c.Size);
     pool.Put(keep, c.Size);
