@@ -382,9 +382,14 @@ bool TXSBReader::HasIgnorableAttributes(TXsbXMLAttributeList *AAttributes) const
 }
 
 bool TXSBReader::PlainAttributes(TXsbXMLAttributeList *AAttributes) const {
-  for (int i = 0; i < AAttributes->Count(); ++i) {
-    std::string_view name = AAttributes->GetAttributes(i);
-    size_t colon = name.find(':');
+  const TXsbXmlAttributeArray &raw = AAttributes->Raw();
+  const int count = AAttributes->Count();
+  for (int i = 0; i < count; ++i) {
+    std::string_view name = raw[static_cast<size_t>(i)].sAttr;
+    // Names are short: a plain scan, rather than a library call per attribute.
+    size_t colon = 0;
+    while (colon < name.size() && name[colon] != ':') ++colon;
+    if (colon == name.size()) colon = std::string_view::npos;
     if (colon != std::string_view::npos && name.substr(colon + 1) == "Ignorable") return false;
     // Nearly every attribute has one of a few prefixes, found plain already.
     const bool prefixed = colon != std::string_view::npos && colon > 0;
@@ -393,12 +398,6 @@ bool TXSBReader::PlainAttributes(TXsbXMLAttributeList *AAttributes) const {
     if (prefixed && FPlainPrefixes.size() < 8) FPlainPrefixes.emplace_back(name.substr(0, colon));
   }
   return true;
-}
-
-bool TXSBReader::PlainPrefix(std::string_view APrefix) const {
-  for (const std::string &p : FPlainPrefixes)
-    if (p == APrefix) return true;
-  return false;
 }
 
 bool TXSBReader::HasDeclarations(TXsbXMLAttributeList *AAttributes) const {

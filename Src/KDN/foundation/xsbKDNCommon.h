@@ -701,7 +701,15 @@ class TXSBReader : public TXsbReadXML {
   // the attributes of almost every element, which then need none of the checks above.
   bool PlainAttributes(TXsbXMLAttributeList *AAttributes) const;
   bool IsDeclaration(std::string_view AName) const;
-  bool PlainPrefix(std::string_view APrefix) const;
+  bool PlainPrefix(std::string_view APrefix) const {
+    for (const std::string &p : FPlainPrefixes) {
+      if (p.size() != APrefix.size()) continue;
+      size_t k = 0;
+      while (k < p.size() && p[k] == APrefix[k]) ++k;
+      if (k == p.size()) return true;
+    }
+    return false;
+  }
   // The decoded text between the construct ending at AFrom's next '>' and the next '<'.
   static std::string TailText(const char *AFrom);
 

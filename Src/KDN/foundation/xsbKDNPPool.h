@@ -51,14 +51,7 @@ class TXsbPool {
       if (next) __builtin_prefetch(next, 1);
       return p;
     }
-    if (static_cast<size_t>(FEnd - FCur) < size) {
-      if (FNext == FChunks.size()) {
-        FChunks.push_back(std::make_unique_for_overwrite<std::max_align_t[]>(kChunk / sizeof(std::max_align_t)));
-        KDN_XSB_POISON(FChunks.back().get(), kChunk);
-      }
-      FCur = reinterpret_cast<char *>(FChunks[FNext++].get());
-      FEnd = FCur + kChunk;
-    }
+    if (static_cast<size_t>(FEnd - FCur) < size) NextChunk();
     void *p = FCur;
     FCur += size;
     KDN_XSB_UNPOISON(p, size);
@@ -84,8 +77,17 @@ class TXsbPool {
   size_t Live() const { return FLive; }
 
  private:
+  // Out of line, so that handing out a block saves no registers for it.
+  [[gnu::noinline]] void NextChunk() {
+    if (FNext == FChunks.size()) {
+      FChunks.push_back(std::make_unique_for_overwrite<std::max_align_t[]>(kChunk / sizeof(std::max_align_t)));
+      KDN_XSB_POISON(FChunks.back().get(), kChunk);
+    }
+    FCur = reinterpret_cast<char *>(FChunks[FNext++].get());
+    FEnd = FCur + kChunk;
+  }
   // Nothing is in use: the free lists are forgotten and the chunks handed out again in order.
-  void Restart() {
+  [[gnu::noinline]] void Restart() {
     for (void *&f : FFree) f = nullptr;
     FNext = 0;
     FCur = FEnd = nullptr;
