@@ -296,9 +296,15 @@ bool FieldText(const TXsbAttrDesc &a, const void *f, uint16_t AClassFlags, std::
       AText.assign(buf, r.ptr);
       break;
     }
-    case xakHex:
-      AText = XmlIntToHexStr(Get<int32_t>(f));
+    case xakHex: {
+      // As XmlIntToHexStr: upper case, at least six digits (every revision id is written so).
+      char buf[16];
+      auto r = std::to_chars(buf, buf + sizeof buf, static_cast<uint32_t>(Get<int32_t>(f)), 16);
+      const size_t n = static_cast<size_t>(r.ptr - buf);
+      if (n < 6) AText.assign(6 - n, '0');
+      for (const char *c = buf; c != r.ptr; ++c) AText.push_back(*c >= 'a' ? static_cast<char>(*c - ('a' - 'A')) : *c);
       break;
+    }
     case xakFloat: {
       double v = Get<double>(f);
       if (!std::isnan(v)) AText = XmlFloatToStr(v);
