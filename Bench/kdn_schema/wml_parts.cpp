@@ -3,6 +3,7 @@
 // prints MB/s of both and the ratio (binding / bare).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -70,8 +71,15 @@ std::vector<TEvent> Events(const std::string &APart) {
   return std::move(rec.Evs);
 }
 
-// MB/s of each run, for the ratios printed at the end.
-double G_Rate[4];
+// MB/s of each run, for the ratios printed at the end (the median of a benchmark's runs, so that
+// repetitions steady the ratio instead of the last run deciding it).
+std::vector<double> G_Rates[4];
+double Median(std::vector<double> AValues) {
+  if (AValues.empty()) return 0;
+  std::sort(AValues.begin(), AValues.end());
+  size_t n = AValues.size();
+  return n % 2 ? AValues[n / 2] : (AValues[n / 2 - 1] + AValues[n / 2]) / 2;
+}
 enum { kBareRead, kWmlRead, kBareWrite, kWmlWrite };
 
 // The timed loop's own clock, so that the ratio printed at the end uses the same time as the rate.
@@ -86,7 +94,7 @@ void Rate(benchmark::State &state, int AWhich, double ABytes, double ASeconds) {
   double total = ABytes * static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<int64_t>(total));
   state.counters["MB/s"] = total / ASeconds / 1e6;
-  G_Rate[AWhich] = total / ASeconds / 1e6;
+  G_Rates[AWhich].push_back(total / ASeconds / 1e6);
 }
 
 bool HavePart(benchmark::State &state) {
@@ -183,11 +191,13 @@ int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (G_Rate[kBareRead] > 0 && G_Rate[kWmlRead] > 0)
-    std::printf("read:  WordprocessingML %.1f MB/s, bare reader %.1f MB/s, ratio %.2f\n", G_Rate[kWmlRead],
-                G_Rate[kBareRead], G_Rate[kWmlRead] / G_Rate[kBareRead]);
-  if (G_Rate[kBareWrite] > 0 && G_Rate[kWmlWrite] > 0)
-    std::printf("write: WordprocessingML %.1f MB/s, bare writer %.1f MB/s, ratio %.2f\n", G_Rate[kWmlWrite],
-                G_Rate[kBareWrite], G_Rate[kWmlWrite] / G_Rate[kBareWrite]);
+  double rate[4];
+  for (int i = 0; i < 4; ++i) rate[i] = Median(G_Rates[i]);
+  if (rate[kBareRead] > 0 && rate[kWmlRead] > 0)
+    std::printf("read:  WordprocessingML %.1f MB/s, bare reader %.1f MB/s, ratio %.2f (medians of %zu runs)\n",
+                rate[kWmlRead], rate[kBareRead], rate[kWmlRead] / rate[kBareRead], G_Rates[kWmlRead].size());
+  if (rate[kBareWrite] > 0 && rate[kWmlWrite] > 0)
+    std::printf("write: WordprocessingML %.1f MB/s, bare writer %.1f MB/s, ratio %.2f (medians of %zu runs)\n",
+                rate[kWmlWrite], rate[kBareWrite], rate[kWmlWrite] / rate[kBareWrite], G_Rates[kWmlWrite].size());
   return 0;
 }

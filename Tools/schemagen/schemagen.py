@@ -512,6 +512,18 @@ def shared_slot(c, model):
     return bool(uses) and all(u == 'seq' for u in uses)
 
 
+def sparse(c, model):
+    """True for a class described as sparse: its children, all plain single elements, are held
+    in one list of the ones present instead of a slot each."""
+    if 'sparse' not in c.opts:
+        return False
+    extended = any(k.opts.get('extends') == c.name for k in model.unit.classes)
+    if (base_of(c, model) or extended or 'choice' in c.opts or 'keep' in c.opts or 'hooks' in c.opts
+            or not c.children or any(ch.kind != 'single' or ch.ctor for ch in c.children)):
+        raise DescError(f'{c.line}: a sparse class has single children only, no base, hooks or kept content')
+    return True
+
+
 def emit_class_decl(c, model):
     base = base_of(c, model)
     parent = model.qualified(base.name) if base else 'TXsbGenerated'
@@ -520,7 +532,7 @@ def emit_class_decl(c, model):
            '  const TXsbClassDesc &Desc() const override { return FDesc; }',
            '  static TXSBBase *New(TXSBDocBase *AOwner);']
     shared = shared_slot(c, model)
-    if shared:
+    if shared or sparse(c, model):
         out.append(f'  ~{c.name}() override;')
     for h in hooks_of(c):
         out.append('  ' + HOOKS[h])
@@ -539,10 +551,11 @@ def emit_class_decl(c, model):
         vt = model.valuetypes.get(a.kind)
         if vt and vt.ptr:
             out.append(f'  {model.qualified(vt.ptr, vt.name)} P{attr_field(a)} = &{attr_field(a)};')
-    if shared:
+    if shared or sparse(c, model):
+        holder = 'TXsbAlt' if shared else 'TXsbSparse'
         out.append('  union {')
         for i, ch in enumerate(c.children):
-            out.append(f'    TXsbAlt<{child_type(ch, model)}, {i}> {child_field(ch, model)};')
+            out.append(f'    {holder}<{child_type(ch, model)}, {i}> {child_field(ch, model)};')
         out.append('  };')
     else:
         for ch in c.children:
@@ -581,8 +594,12 @@ def emit_class_def(c, model, unit):
     shared = shared_slot(c, model)
     if shared:
         flags.append('xcSharedSlot')
+    if sparse(c, model):
+        flags.append('xcSparse')
     if not c.attrs and not c.children and 'content' not in o and 'empty' not in o and 'keep' not in o:
         flags.append('xcAlwaysAssigned')
+    if any(ch.ctor for ch in c.children):
+        flags.append('xcCtorChildren')
     dispatch = o.get('dispatch', unit.dispatch)
     nsprefix = 'nullptr'
     if dispatch == 'A':
@@ -634,6 +651,21 @@ def emit_class_def(c, model, unit):
             out.append(f'    {{{c_str(ch.name)}, {h}u, {kind}, {"|".join(cflags) or "0"}, '
                        f'&{child_type(ch, model)}::New, {wf}}},')
         out.append('};')
+    # Classes with many children find them through an open-addressed table of their hashes
+    # (child index + 1, 0 free; probed in child order, so the first of equal names wins).
+    named = [(i, hfun(ch.name)) for i, ch in enumerate(c.children) if ch.kind != 'group' and ch.name]
+    table_bits = 0
+    if len(named) >= DISPATCH_TABLE_MIN:
+        table_bits = 1
+        while (1 << table_bits) < 2 * len(named):
+            table_bits += 1
+        size, table = 1 << table_bits, [0] * (1 << table_bits)
+        for i, h in named:
+            k = h & (size - 1)
+            while table[k]:
+                k = (k + 1) & (size - 1)
+            table[k] = i + 1
+        out.append(f'constexpr uint8_t Table_{c.name}[] = {{{", ".join(map(str, table))}}};')
     nattrs = len(c.attrs)
     nelems = int(o.get('elements', sum(1 for ch in c.children if ch.kind not in ('group', 'seq'))))
     # Where the fields lie, filled in by the first object made.
@@ -643,12 +675,15 @@ def emit_class_def(c, model, unit):
     out.append(f'constinit const TXsbClassDesc {n}::FDesc = {{{c_str(n)}, {"|".join(flags) or "0"}, {dkind}, '
                f'{nsprefix}, {"Attrs_" + n if c.attrs else "nullptr"}, {nattrs}, '
                f'{"Children_" + n if c.children else "nullptr"}, {len(c.children)}, {nelems}, '
-               f'{int(o.get("attributes", nattrs))}, {"Offsets_" + n if has_fields else "nullptr"}}};')
+               f'{int(o.get("attributes", nattrs))}, {"Offsets_" + n if has_fields else "nullptr"}'
+               f'{f", Table_{n}, {table_bits}" if table_bits else ""}}};')
     parent = model.qualified(base.name) if base else 'TXsbGenerated'
     out.append(f'{n}::{n}(TXSBDocBase *AOwner) : {parent}(AOwner) {{ Init(); }}')
     out.append(f'TXSBBase *{n}::New(TXSBDocBase *AOwner) {{ return new {n}(AOwner); }}')
     if shared:
         out.append(f'{n}::~{n}() {{ FreeSharedSlot(); }}')
+    elif sparse(c, model):
+        out.append(f'{n}::~{n}() {{ FreeSparse(); }}')
     fields = [attr_field(a) for a in c.attrs] + [child_field(ch, model) for ch in c.children]
     cases = ' '.join(f'case {i}: return &{f};' for i, f in enumerate(fields))
     content = 'return &FContent;' if 'content' in o else 'return nullptr;'
@@ -663,6 +698,9 @@ def emit_class_def(c, model, unit):
         out.append(f'{t} *{n}::Create_{child_field(ch, model)[1:]}() {{ return static_cast<{t} *>(CreateChild({i})); }}')
     out.append('')
     return out
+
+
+DISPATCH_TABLE_MIN = 8
 
 
 def enum_info_ref(name, model):

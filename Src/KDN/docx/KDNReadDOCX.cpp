@@ -32,7 +32,9 @@ bool Has(int32_t AValue) {
   return AValue != XSB_ABSENT_INT;
 }
 
-bool IsOn(const TXsbChild<TCT_OnOff> &AValue) {
+// A child slot of any holder (the property classes hold theirs sparsely).
+template <typename TSlot>
+bool IsOn(const TSlot &AValue) {
   return AValue && AValue->GetIsOn();
 }
 

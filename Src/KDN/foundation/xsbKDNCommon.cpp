@@ -69,11 +69,11 @@ void XsbReport(const TXSBBase *AObject, TXsbErrorMsg AMsg, std::string_view ANam
 // ---------------------------------------------------------------------------------------------
 TXSBBase *TXSBBaseObjectList::AddItem() {
   if (!FNewItem) throw Exception(std::string_view("This list makes no items"));
-  return FItems.AddNew(std::unique_ptr<TXSBBase>(FNewItem(FOwner)));
+  return FItems.emplace_back(FNewItem(FOwner)).get();
 }
 
 void TXSBBaseObjectList::Clear() {
-  FItems.Clear();
+  FItems.clear();
   FAssigned = false;
   FAssigneds.Clear();
 }
@@ -160,13 +160,44 @@ void TXSBAnyElements::Write(TXsbWriteXML *AWriter) {
 }
 
 // ---------------------------------------------------------------------------------------------
+namespace {
+
+// Texts found lately, exactly as they were written: a part repeats the same few values of each
+// type thousands of times, and an exact hit needs no search with folded case.
+struct TEnumHit {
+  const TXsbEnumInfo *Info;
+  uint8_t Length;
+  char Text[21];
+  int16_t Ordinal;
+};
+TEnumHit G_EnumHits[256];
+
+TEnumHit &EnumHitOf(const TXsbEnumInfo &AInfo, std::string_view AText) {
+  size_t h = (reinterpret_cast<uintptr_t>(&AInfo) >> 3) ^ (AText.size() * 31u);
+  if (!AText.empty()) h ^= static_cast<unsigned char>(AText[0]) * 7u ^ static_cast<unsigned char>(AText.back()) * 131u;
+  return G_EnumHits[h & 255u];
+}
+
+}  // namespace
+
 int XsbEnumFind(const TXsbEnumInfo &AInfo, std::string_view AText) {
+  TEnumHit &hit = EnumHitOf(AInfo, AText);
+  if (hit.Info == &AInfo && hit.Length == AText.size() && std::memcmp(hit.Text, AText.data(), AText.size()) == 0)
+    return hit.Ordinal;
   int lo = 0, hi = static_cast<int>(AInfo.Count) - 1;
   while (lo <= hi) {
     int mid = (lo + hi) / 2;
     int ordinal = AInfo.Sorted[mid];
     int c = FoldCompare(AText, AInfo.Texts[ordinal]);
-    if (c == 0) return ordinal;
+    if (c == 0) {
+      if (AText.size() <= sizeof hit.Text) {
+        hit.Info = &AInfo;
+        hit.Length = static_cast<uint8_t>(AText.size());
+        std::memcpy(hit.Text, AText.data(), AText.size());
+        hit.Ordinal = static_cast<int16_t>(ordinal);
+      }
+      return ordinal;
+    }
     if (c < 0)
       hi = mid - 1;
     else
@@ -311,6 +342,7 @@ TXSBReader::TXSBReader(TXsbPErrors *AErrors, TXSBBase *ARoot, TXsbReaderMode AMo
 TXSBReader::~TXSBReader() = default;
 
 void TXSBReader::ReadCompatibility(TXsbXMLAttributeList *AAttributes) {
+  FPlainPrefixes.clear();
   int n = AAttributes->Count();
   for (int i = 0; i < n; ++i) {
     const std::string &name = AAttributes->GetAttributes(i);
@@ -350,11 +382,20 @@ bool TXSBReader::HasIgnorableAttributes(TXsbXMLAttributeList *AAttributes) const
 }
 
 bool TXSBReader::PlainAttributes(TXsbXMLAttributeList *AAttributes) const {
-  for (int i = 0; i < AAttributes->Count(); ++i) {
-    std::string_view name = AAttributes->GetAttributes(i);
-    size_t colon = name.find(':');
+  const TXsbXmlAttributeArray &raw = AAttributes->Raw();
+  const int count = AAttributes->Count();
+  for (int i = 0; i < count; ++i) {
+    std::string_view name = raw[static_cast<size_t>(i)].sAttr;
+    // Names are short: a plain scan, rather than a library call per attribute.
+    size_t colon = 0;
+    while (colon < name.size() && name[colon] != ':') ++colon;
+    if (colon == name.size()) colon = std::string_view::npos;
     if (colon != std::string_view::npos && name.substr(colon + 1) == "Ignorable") return false;
+    // Nearly every attribute has one of a few prefixes, found plain already.
+    const bool prefixed = colon != std::string_view::npos && colon > 0;
+    if (prefixed && PlainPrefix(name.substr(0, colon))) continue;
     if (IsDeclaration(name) || IsIgnorable(PrefixOf(name))) return false;
+    if (prefixed && FPlainPrefixes.size() < 8) FPlainPrefixes.emplace_back(name.substr(0, colon));
   }
   return true;
 }
@@ -403,7 +444,7 @@ void TXSBReader::BeginTag() {
   int attrCount = attrs->Count();
   const bool plain = attrCount == 0 || PlainAttributes(attrs);
   if (!plain) ReadCompatibility(attrs);
-  bool ignorable = !FIgnorable.empty() && IsIgnorable(FNamespace.View());
+  bool ignorable = !FIgnorable.empty() && !PlainPrefix(FNamespace.View()) && IsIgnorable(FNamespace.View());
 
   // A start tag inside a text element: remember what follows it when it is an empty element.
   FPendingEmpty = false;
@@ -467,7 +508,10 @@ void TXSBReader::EndTag() {
   FCurrent = FStack.back();
   FStack.pop_back();
   int depth = Depth();
-  while (!FIgnorable.empty() && FIgnorable.back().Depth >= depth) FIgnorable.pop_back();
+  while (!FIgnorable.empty() && FIgnorable.back().Depth >= depth) {
+    FIgnorable.pop_back();
+    FPlainPrefixes.clear();
+  }
   while (!FAlt.empty() && FAlt.back().Depth > depth) FAlt.pop_back();
   if (!FCurrent) return;
   FCurrent->AfterTag();

@@ -108,13 +108,19 @@ class TXSBBaseObjectList : public TXSBBase {
   explicit TXSBBaseObjectList(TXSBDocBase *AOwner, TXsbNewFunc ANewItem = nullptr)
       : TXSBBase(AOwner), FNewItem(ANewItem) {}
 
-  int Count() const { return FItems.Count(); }
-  TXSBBase *GetItems(int Index) const { return FItems.Items(Index); }
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TXSBBase *GetItems(int Index) const {
+    Check(Index);
+    return FItems[static_cast<size_t>(Index)].get();
+  }
   // Takes ownership.
-  TXSBBase *AddObject(std::unique_ptr<TXSBBase> AItem) { return FItems.AddNew(std::move(AItem)); }
+  TXSBBase *AddObject(std::unique_ptr<TXSBBase> AItem) { return FItems.emplace_back(std::move(AItem)).get(); }
   // A new item of the list's class with the list's owner.
   TXSBBase *AddItem();
-  void Delete(int Index) { FItems.Delete(Index); }
+  void Delete(int Index) {
+    Check(Index);
+    FItems.erase(FItems.begin() + Index);
+  }
   void Clear() override;
   // Sum over the items, each counting at least 1; FAssigned tells whether it is above 0.
   int CheckAssigned() override;
@@ -128,7 +134,11 @@ class TXSBBaseObjectList : public TXSBBase {
   bool FAssigned = false;
 
  private:
-  TKDNObjectList<TXSBBase> FItems;
+  void Check(int Index) const {
+    if (Index < 0 || Index >= Count()) RaiseListIndexError(Index);
+  }
+  // In the pooled storage, as the items: a part makes tens of thousands of short lists.
+  std::vector<std::unique_ptr<TXSBBase>, TXsbDomAllocator<std::unique_ptr<TXSBBase>>> FItems;
   TXsbNewFunc FNewItem;
 };
 
@@ -215,6 +225,69 @@ struct TXsbAlt {
   void reset(T *AValue = nullptr) { FPtr.reset(AValue); }
 
   TXsbAltPtr<I> FPtr;
+};
+
+// The children a property class holds, when it may hold any of dozens and holds a few: pairs of
+// child index and object, owned, in index order, in one block of the pooled storage. A slot per
+// possible child made such objects several times larger than what they hold, and every walk
+// over the tree went over all those slots.
+struct TXsbSparseSlots {
+  struct TEntry {
+    int32_t Which;
+    TXSBBase *Object;
+  };
+  TEntry *FItems;
+  uint16_t FCount;
+  uint16_t FCapacity;
+
+  TXSBBase *Find(int32_t AWhich) const {
+    for (uint16_t i = 0; i < FCount; ++i)
+      if (FItems[i].Which == AWhich) return FItems[i].Object;
+    return nullptr;
+  }
+  // Frees what child AWhich held and holds AObject in its place (nothing when AObject is nil).
+  void Set(int32_t AWhich, TXSBBase *AObject);
+  // Child AWhich, no longer owned; nil when it is not held.
+  TXSBBase *Release(int32_t AWhich);
+  // Frees every child and the block.
+  void Free();
+};
+
+// The owning pointer of child I of such a class, as TXsbChild's FPtr.
+template <int I>
+struct TXsbSparsePtr : TXsbSparseSlots {
+  TXSBBase *get() const { return Find(I); }
+  explicit operator bool() const { return get() != nullptr; }
+  bool operator==(std::nullptr_t) const { return get() == nullptr; }
+  TXSBBase *operator->() const { return get(); }
+  void reset(TXSBBase *AValue = nullptr) { Set(I, AValue); }
+  TXSBBase *release() { return Release(I); }
+  TXsbSparsePtr &operator=(TXsbSparsePtr &&AOther) {
+    if (&AOther != this) reset(AOther.release());
+    return *this;
+  }
+  TXsbSparsePtr &operator=(std::unique_ptr<TXSBBase> &&AValue) {
+    reset(AValue.release());
+    return *this;
+  }
+  TXsbSparsePtr &operator=(std::nullptr_t) {
+    reset();
+    return *this;
+  }
+};
+
+// Child I of such a class: used as TXsbChild. The children are members of one union in the class,
+// so that they all are the one list.
+template <typename T, int I>
+struct TXsbSparse {
+  T *get() const { return static_cast<T *>(FPtr.get()); }
+  T *operator->() const { return get(); }
+  T &operator*() const { return *get(); }
+  explicit operator bool() const { return FPtr.get() != nullptr; }
+  bool operator==(std::nullptr_t) const { return FPtr.get() == nullptr; }
+  void reset(T *AValue = nullptr) { FPtr.reset(AValue); }
+
+  TXsbSparsePtr<I> FPtr;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -417,6 +490,8 @@ enum TXsbClassFlag : uint16_t {
   xcWriteAll = 2048,        // a child that is present is written and counted whatever it holds
   xcKeepUnknown = 4096,     // unknown children and attributes are kept verbatim and written back
   xcSharedSlot = 8192,      // a choice whose alternatives share one TXsbChoiceSlot
+  xcCtorChildren = 16384,   // the constructor makes some of the children
+  xcSparse = 32768,         // single children only, held in one TXsbSparseSlots
 };
 
 struct TXsbClassDesc {
@@ -435,6 +510,10 @@ struct TXsbClassDesc {
   // (0 until then; no field lies at 0). Nil for a class without fields. Reading and writing go
   // over every slot of every object, so they do not ask Field each time.
   int32_t *Offsets;
+  // For a class with many children: an open-addressed table over their hashes, 2^TableBits
+  // entries of child index + 1 (0 free), probed from hash & (2^TableBits - 1). Nil otherwise.
+  const uint8_t *Table = nullptr;
+  uint8_t TableBits = 0;
 };
 
 // One to eight hexadecimal digits, nothing else; the value takes the bits (FFFFFFF0 is -16).
@@ -494,11 +573,14 @@ class TXsbGenerated : public TXSBBase {
   TXSBBase *CreateChild(int AChild);
   // Reads one attribute value as the description says; unknown enumeration texts are reported.
   void ReadAttr(int AIndex, std::string_view AValue);
+  void ReadAttr(const TXsbClassDesc &ADesc, int AIndex, std::string_view AValue);
   // The text form of attribute AIndex; false when it is not to be written.
   bool AttrText(int AIndex, std::string &AText) const;
   bool AttrSet(int AIndex) const;
   // Frees the alternative a class with a shared slot holds (its destructor calls it).
   void FreeSharedSlot();
+  // Frees the children of a sparse class (its destructor calls it).
+  void FreeSparse();
 
  private:
   void *FieldAt(const TXsbClassDesc &ADesc, int AIndex) {
@@ -514,11 +596,15 @@ class TXsbGenerated : public TXSBBase {
   TXsbChoiceSlot &Shared(const TXsbClassDesc &ADesc) {
     return *static_cast<TXsbChoiceSlot *>(FieldAt(ADesc, ADesc.AttrCount));
   }
+  TXsbSparseSlots &Sparse(const TXsbClassDesc &ADesc) {
+    return *static_cast<TXsbSparseSlots *>(FieldAt(ADesc, ADesc.AttrCount));
+  }
   std::string &ContentField(const TXsbClassDesc &ADesc) {
     return *static_cast<std::string *>(FieldAt(ADesc, ADesc.AttrCount + ADesc.ChildCount));
   }
   // Child AChild, nil when it is not made; SetChild frees what the slot held and keeps AObject.
   TXSBBase *Child(const TXsbClassDesc &ADesc, int AChild) {
+    if (ADesc.Flags & xcSparse) return Sparse(ADesc).Find(AChild);
     if (ADesc.Flags & xcSharedSlot) {
       const TXsbChoiceSlot &s = Shared(ADesc);
       return s.FWhich == AChild ? s.FObject : nullptr;
@@ -615,6 +701,15 @@ class TXSBReader : public TXsbReadXML {
   // the attributes of almost every element, which then need none of the checks above.
   bool PlainAttributes(TXsbXMLAttributeList *AAttributes) const;
   bool IsDeclaration(std::string_view AName) const;
+  bool PlainPrefix(std::string_view APrefix) const {
+    for (const std::string &p : FPlainPrefixes) {
+      if (p.size() != APrefix.size()) continue;
+      size_t k = 0;
+      while (k < p.size() && p[k] == APrefix[k]) ++k;
+      if (k == p.size()) return true;
+    }
+    return false;
+  }
   // The decoded text between the construct ending at AFrom's next '>' and the next '<'.
   static std::string TailText(const char *AFrom);
 
@@ -624,6 +719,9 @@ class TXSBReader : public TXsbReadXML {
   std::vector<TAltFrame> FAlt;
   std::vector<std::string> FMcPrefixes;
   std::unique_ptr<TXsbXMLAttributeList> FFiltered;
+  // Prefixes found neither ignorable, a declaration's nor the compatibility namespace's while
+  // those lists stay as they are (emptied when they change).
+  mutable std::vector<std::string> FPlainPrefixes;
   bool FSkipAttributes = false;
   // An empty element started inside a text element: the text after it, for its end event.
   bool FPendingEmpty = false;

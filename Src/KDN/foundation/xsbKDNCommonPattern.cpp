@@ -1,5 +1,6 @@
 // The behaviour every generated schema class shares, driven by the class's description.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -94,10 +95,11 @@ std::string_view LocalName(std::string_view AName) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-void TXsbGenerated::ResetAttr(int AIndex, bool AAll) {
-  const TXsbClassDesc &d = Desc();
-  const TXsbAttrDesc &a = d.Attrs[AIndex];
-  void *f = FieldAt(d, AIndex);
+namespace {
+
+// Puts the attribute's field back to its start value: numbers always, the other kinds when AAll
+// or the attribute asks for it. AFresh: the object is being made, so its strings are empty.
+void ResetField(const TXsbAttrDesc &a, void *f, bool AAll, bool AFresh) {
   bool def = a.Flags & xafHasDefault;
   bool reset = AAll || (a.Flags & xafReset);
   switch (a.Kind) {
@@ -115,7 +117,7 @@ void TXsbGenerated::ResetAttr(int AIndex, bool AAll) {
       Put<uint8_t>(f, def ? static_cast<uint8_t>(a.Default) : XSB_ABSENT_BOOL);
       break;
     case xakString:
-      if (reset) static_cast<std::string *>(f)->clear();
+      if (reset && !AFresh) static_cast<std::string *>(f)->clear();
       break;
     case xakEnum:
       if (reset) PutEnum(a, f, def ? static_cast<int>(a.Default) : EnumAbsent(a));
@@ -126,6 +128,13 @@ void TXsbGenerated::ResetAttr(int AIndex, bool AAll) {
   }
 }
 
+}  // namespace
+
+void TXsbGenerated::ResetAttr(int AIndex, bool AAll) {
+  const TXsbClassDesc &d = Desc();
+  ResetField(d.Attrs[AIndex], FieldAt(d, AIndex), AAll, false);
+}
+
 void TXsbChoiceSlot::Set(int32_t AWhich, TXSBBase *AObject) {
   TXSBBase *old = FObject;
   FObject = AObject;
@@ -134,7 +143,62 @@ void TXsbChoiceSlot::Set(int32_t AWhich, TXSBBase *AObject) {
   if (old != AObject) delete old;
 }
 
+void TXsbSparseSlots::Set(int32_t AWhich, TXSBBase *AObject) {
+  uint16_t i = 0;
+  while (i < FCount && FItems[i].Which < AWhich) ++i;
+  if (i < FCount && FItems[i].Which == AWhich) {
+    TXSBBase *old = FItems[i].Object;
+    if (old == AObject) return;
+    if (AObject) {
+      FItems[i].Object = AObject;
+    } else {
+      std::memmove(FItems + i, FItems + i + 1, (FCount - i - 1) * sizeof(TEntry));
+      --FCount;
+    }
+    // plain delete: the list owns the children it holds and lives in a union with their handles
+    delete old;
+    return;
+  }
+  if (!AObject) return;
+  if (FCount == FCapacity) {
+    const uint16_t capacity = FCapacity ? static_cast<uint16_t>(FCapacity * 2) : 4;
+    auto *items = static_cast<TEntry *>(XsbDomAllocate(capacity * sizeof(TEntry)));
+    if (FCount) std::memcpy(items, FItems, FCount * sizeof(TEntry));
+    if (FItems) XsbDomFree(FItems, FCapacity * sizeof(TEntry));
+    FItems = items;
+    FCapacity = capacity;
+  }
+  std::memmove(FItems + i + 1, FItems + i, (FCount - i) * sizeof(TEntry));
+  FItems[i] = TEntry{AWhich, AObject};
+  ++FCount;
+}
+
+TXSBBase *TXsbSparseSlots::Release(int32_t AWhich) {
+  for (uint16_t i = 0; i < FCount; ++i) {
+    if (FItems[i].Which != AWhich) continue;
+    TXSBBase *held = FItems[i].Object;
+    std::memmove(FItems + i, FItems + i + 1, (FCount - i - 1) * sizeof(TEntry));
+    --FCount;
+    return held;
+  }
+  return nullptr;
+}
+
+void TXsbSparseSlots::Free() {
+  TEntry *items = FItems;
+  const uint16_t count = FCount, capacity = FCapacity;
+  FItems = nullptr;
+  FCount = FCapacity = 0;
+  // plain delete: the list owns the children it holds and lives in a union with their handles
+  for (uint16_t i = 0; i < count; ++i) delete items[i].Object;
+  if (items) XsbDomFree(items, capacity * sizeof(TEntry));
+}
+
 void TXsbGenerated::SetChild(const TXsbClassDesc &ADesc, int AChild, TXSBBase *AObject) {
+  if (ADesc.Flags & xcSparse) {
+    Sparse(ADesc).Set(AChild, AObject);
+    return;
+  }
   if (ADesc.Flags & xcSharedSlot) {
     TXsbChoiceSlot &s = Shared(ADesc);
     // Emptying an alternative that is not held leaves the held one alone.
@@ -152,6 +216,10 @@ void TXsbGenerated::FreeSharedSlot() {
   Shared(Desc()).Set(-1, nullptr);
 }
 
+void TXsbGenerated::FreeSparse() {
+  Sparse(Desc()).Free();
+}
+
 void TXsbGenerated::Init() {
   const TXsbClassDesc &d = Desc();
   if (d.Offsets && d.Offsets[0] == 0) {
@@ -162,7 +230,14 @@ void TXsbGenerated::Init() {
   }
   FElementCount = d.ElementCount;
   FAttributeCount = d.AttributeCount;
-  for (int i = 0; i < d.AttrCount; ++i) ResetAttr(i, true);
+  for (int i = 0; i < d.AttrCount; ++i) ResetField(d.Attrs[i], FieldAt(d, i), true, true);
+  if (d.Flags & xcSparse) {
+    // The union of the children starts empty (a sparse class has no ctor children).
+    TXsbSparseSlots &s = Sparse(d);
+    s.FItems = nullptr;
+    s.FCount = s.FCapacity = 0;
+    return;
+  }
   if (d.Flags & xcSharedSlot) {
     // The union of the alternatives starts without an object (a shared slot has no ctor children).
     TXsbChoiceSlot &s = Shared(d);
@@ -170,15 +245,16 @@ void TXsbGenerated::Init() {
     s.FWhich = -1;
     return;
   }
+  if (!(d.Flags & xcCtorChildren)) return;
   for (int j = 0; j < d.ChildCount; ++j)
     if (d.Children[j].Flags & xcfCtor) Slot(d, j).reset(d.Children[j].New(FOwner));
 }
 
-bool TXsbGenerated::AttrSet(int AIndex) const {
-  const TXsbClassDesc &d = Desc();
-  const TXsbAttrDesc &a = d.Attrs[AIndex];
-  const void *f = FieldAt(d, AIndex);
-  bool omitDefault = (d.Flags & xcOmitDefaults) && (a.Flags & xafHasDefault);
+namespace {
+
+// The attribute holds a value to be written (not absent, nor a default the class omits).
+bool FieldSet(const TXsbAttrDesc &a, const void *f, uint16_t AClassFlags) {
+  bool omitDefault = (AClassFlags & xcOmitDefaults) && (a.Flags & xafHasDefault);
   switch (a.Kind) {
     case xakInt:
     case xakHex: {
@@ -209,19 +285,26 @@ bool TXsbGenerated::AttrSet(int AIndex) const {
   return false;
 }
 
-bool TXsbGenerated::AttrText(int AIndex, std::string &AText) const {
-  const TXsbClassDesc &d = Desc();
-  const TXsbAttrDesc &a = d.Attrs[AIndex];
+// The text of the attribute into AText; false when it is not to be written.
+bool FieldText(const TXsbAttrDesc &a, const void *f, uint16_t AClassFlags, std::string &AText) {
   AText.clear();
-  if (!(a.Flags & xafAlways) && !AttrSet(AIndex)) return false;
-  const void *f = FieldAt(d, AIndex);
+  if (!(a.Flags & xafAlways) && !FieldSet(a, f, AClassFlags)) return false;
   switch (a.Kind) {
-    case xakInt:
-      AText = XmlIntToStr(Get<int32_t>(f));
+    case xakInt: {
+      char buf[16];
+      auto r = std::to_chars(buf, buf + sizeof buf, Get<int32_t>(f));
+      AText.assign(buf, r.ptr);
       break;
-    case xakHex:
-      AText = XmlIntToHexStr(Get<int32_t>(f));
+    }
+    case xakHex: {
+      // As XmlIntToHexStr: upper case, at least six digits (every revision id is written so).
+      char buf[16];
+      auto r = std::to_chars(buf, buf + sizeof buf, static_cast<uint32_t>(Get<int32_t>(f)), 16);
+      const size_t n = static_cast<size_t>(r.ptr - buf);
+      if (n < 6) AText.assign(6 - n, '0');
+      for (const char *c = buf; c != r.ptr; ++c) AText.push_back(*c >= 'a' ? static_cast<char>(*c - ('a' - 'A')) : *c);
       break;
+    }
     case xakFloat: {
       double v = Get<double>(f);
       if (!std::isnan(v)) AText = XmlFloatToStr(v);
@@ -229,7 +312,7 @@ bool TXsbGenerated::AttrText(int AIndex, std::string &AText) const {
     }
     case xakBool:
     case xakBoolTrue:
-      AText = XmlBoolToStr(Get<uint8_t>(f) == 1);
+      AText.assign(1, Get<uint8_t>(f) == 1 ? '1' : '0');
       break;
     case xakString:
       AText = *static_cast<const std::string *>(f);
@@ -247,8 +330,23 @@ bool TXsbGenerated::AttrText(int AIndex, std::string &AText) const {
   return true;
 }
 
-void TXsbGenerated::ReadAttr(int AIndex, std::string_view AValue) {
+}  // namespace
+
+bool TXsbGenerated::AttrSet(int AIndex) const {
   const TXsbClassDesc &d = Desc();
+  return FieldSet(d.Attrs[AIndex], FieldAt(d, AIndex), d.Flags);
+}
+
+bool TXsbGenerated::AttrText(int AIndex, std::string &AText) const {
+  const TXsbClassDesc &d = Desc();
+  return FieldText(d.Attrs[AIndex], FieldAt(d, AIndex), d.Flags, AText);
+}
+
+void TXsbGenerated::ReadAttr(int AIndex, std::string_view AValue) {
+  ReadAttr(Desc(), AIndex, AValue);
+}
+
+void TXsbGenerated::ReadAttr(const TXsbClassDesc &d, int AIndex, std::string_view AValue) {
   const TXsbAttrDesc &a = d.Attrs[AIndex];
   void *f = FieldAt(d, AIndex);
   switch (a.Kind) {
@@ -313,15 +411,11 @@ int TXsbGenerated::CheckAssigned() {
     attrs = 1;
   } else {
     for (int i = 0; i < d.AttrCount; ++i)
-      if (AttrSet(i)) ++attrs;
+      if (FieldSet(d.Attrs[i], FieldAt(d, i), d.Flags)) ++attrs;
   }
   int children = 0;
   bool writeAll = d.Flags & xcWriteAll;
-  int first, last;
-  Span(d, first, last);
-  for (int j = first; j < last; ++j) {
-    TXSBBase *child = Child(d, j);
-    if (!child) continue;
+  auto count = [&](int j, TXSBBase *child) {
     // An empty element is written whenever it is present, so it counts for its parent.
     if (child->WrittenWhenPresent())
       children += 1;
@@ -329,6 +423,15 @@ int TXsbGenerated::CheckAssigned() {
       children += std::max(child->CheckAssigned(), 1);
     else
       children += child->CheckAssigned();
+  };
+  if (d.Flags & xcSparse) {
+    const TXsbSparseSlots &s = Sparse(d);
+    for (uint16_t k = 0; k < s.FCount; ++k) count(s.FItems[k].Which, s.FItems[k].Object);
+  } else {
+    int first, last;
+    Span(d, first, last);
+    for (int j = first; j < last; ++j)
+      if (TXSBBase *child = Child(d, j)) count(j, child);
   }
   if (TXsbKept *kept = Kept()) {
     if (kept->Attributes.Count() > 0) ++attrs;
@@ -358,21 +461,32 @@ TXSBBase *TXsbGenerated::HandleElement(TXsbReadXML *AReader) {
       hash = AReader->NameHashA(d.NsPrefix);
       break;
   }
-  for (int j = 0; j < d.ChildCount; ++j) {
-    const TXsbChildDesc &c = d.Children[j];
-    if (c.Kind == xckGroup || c.Hash != hash) continue;
-    // A hash hit is confirmed by the name: another name with the same hash is not this child.
+  // A hash hit is confirmed by the name: another name with the same hash is not this child.
+  auto same = [&](const TXsbChildDesc &c) {
     std::string_view name = AReader->QNameView();
-    bool same = d.Dispatch == xdNsHashA ? LocalName(name) == LocalName(c.Name) : SameName(name, c.Name);
-    if (same) return Handout(j, AReader);
+    return d.Dispatch == xdNsHashA ? LocalName(name) == LocalName(c.Name) : SameName(name, c.Name);
+  };
+  if (d.Table) {
+    const uint32_t mask = (1u << d.TableBits) - 1;
+    for (uint32_t k = hash & mask; d.Table[k] != 0; k = (k + 1) & mask) {
+      const int j = d.Table[k] - 1;
+      const TXsbChildDesc &c = d.Children[j];
+      if (c.Hash == hash && same(c)) return Handout(j, AReader);
+    }
+  } else {
+    for (int j = 0; j < d.ChildCount; ++j) {
+      const TXsbChildDesc &c = d.Children[j];
+      if (c.Kind != xckGroup && c.Hash == hash && same(c)) return Handout(j, AReader);
+    }
   }
-  for (int j = 0; j < d.ChildCount && !(d.Flags & xcSharedSlot); ++j) {
+  const bool oneSlot = d.Flags & (xcSharedSlot | xcSparse);
+  for (int j = 0; j < d.ChildCount && !oneSlot; ++j) {
     if (d.Children[j].Kind != xckGroup) continue;
     TXSBBase *group = Slot(d, j).get();
     if (!group) continue;
     if (TXSBBase *taken = group->HandleElement(AReader)) return taken;
   }
-  for (int j = 0; j < d.ChildCount && !(d.Flags & xcSharedSlot); ++j) {
+  for (int j = 0; j < d.ChildCount && !oneSlot; ++j) {
     if (d.Children[j].Kind != xckSeq) continue;
     // A new holder for the element, in document order; dropped again when it does not bind it.
     TXsbSlot &slot = Slot(d, j);
@@ -411,9 +525,13 @@ TXSBBase *TXsbGenerated::Handout(int AChild, TXsbReadXML *AReader) {
 void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
   const TXsbClassDesc &d = Desc();
   bool hashB = d.Flags & xcAttrHashB;
-  for (int i = 0; i < AAttributes->Count(); ++i) {
-    const std::string &name = AAttributes->GetAttributes(i);
-    uint32_t hash = hashB ? AAttributes->GetHashB(i) : AAttributes->GetHashA(i);
+  const TXsbXmlAttributeArray &raw = AAttributes->Raw();
+  const int count = AAttributes->Count();
+  for (int i = 0; i < count; ++i) {
+    // The name string is the raw name (both without prefix after ClearNamespace), so its hash is
+    // the list's.
+    const std::string &name = raw[static_cast<size_t>(i)].sAttr;
+    uint32_t hash = hashB ? XsbHashB(name.data(), name.size()) : XsbHashA(name.data(), name.size());
     int found = -1;
     for (int k = 0; k < d.AttrCount; ++k)
       if (d.Attrs[k].Hash == hash && SameName(name, d.Attrs[k].Name)) {
@@ -421,7 +539,7 @@ void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
         break;
       }
     if (found >= 0)
-      ReadAttr(found, AAttributes->GetValues(i));
+      ReadAttr(d, found, raw[static_cast<size_t>(i)].sVal);
     else if ((d.Flags & xcIgnoreUnknownAttrs) || IsNamespaceDeclaration(name))
       continue;  // a declaration read with prefixes kept is no attribute of the element
     else if (TXsbKept *kept = Kept())
@@ -435,8 +553,8 @@ void TXsbGenerated::WriteAttributes(TXsbWriteXML *AWriter) {
   const TXsbClassDesc &d = Desc();
   std::string text;
   for (int i = 0; i < d.AttrCount; ++i) {
-    if (!AttrText(i, text)) continue;
     const TXsbAttrDesc &a = d.Attrs[i];
+    if (!FieldText(a, FieldAt(d, i), d.Flags, text)) continue;
     if (a.WriteName) {
       std::string raw(a.WriteName);
       raw += "=\"";
@@ -454,12 +572,8 @@ void TXsbGenerated::WriteAttributes(TXsbWriteXML *AWriter) {
 
 void TXsbGenerated::Write(TXsbWriteXML *AWriter) {
   const TXsbClassDesc &d = Desc();
-  int first, last;
-  Span(d, first, last);
-  for (int j = first; j < last; ++j) {
+  auto write = [&](int j, TXSBBase *child) {
     const TXsbChildDesc &c = d.Children[j];
-    TXSBBase *child = Child(d, j);
-    if (!child) continue;
     switch (c.Kind) {
       case xckGroup:
         child->Write(AWriter);
@@ -479,6 +593,15 @@ void TXsbGenerated::Write(TXsbWriteXML *AWriter) {
           XsbWriteElement(AWriter, child, c.Name);
         break;
     }
+  };
+  if (d.Flags & xcSparse) {
+    const TXsbSparseSlots &s = Sparse(d);
+    for (uint16_t k = 0; k < s.FCount; ++k) write(s.FItems[k].Which, s.FItems[k].Object);
+  } else {
+    int first, last;
+    Span(d, first, last);
+    for (int j = first; j < last; ++j)
+      if (TXSBBase *child = Child(d, j)) write(j, child);
   }
   if (TXsbKept *kept = Kept()) {
     // Kept names carry their own prefixes.
@@ -511,7 +634,8 @@ void TXsbGenerated::Clear() {
   // class or the attribute says so.
   for (int i = 0; i < d.AttrCount; ++i) ResetAttr(i, d.Flags & xcClearAll);
   if (d.Flags & xcSharedSlot) FreeSharedSlot();
-  for (int j = 0; j < d.ChildCount && !(d.Flags & xcSharedSlot); ++j) {
+  if (d.Flags & xcSparse) FreeSparse();
+  for (int j = 0; j < d.ChildCount && !(d.Flags & (xcSharedSlot | xcSparse)); ++j) {
     TXsbSlot &slot = Slot(d, j);
     if (!slot) continue;
     if (d.Children[j].Flags & xcfCtor)

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "foundation/xsbKDNPPool.h"
 #include "foundation/xsbKDNPUtils.h"
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
@@ -41,72 +42,9 @@ std::string_view FirstStep(std::string_view path, std::string_view &rest) {
 
 namespace {
 
-// Size classes of 16 bytes up to 1024; larger blocks go to the general allocator. When every block
-// has come back (the last tree is freed), the pool starts again at its first chunk, so that the
-// next tree lies in memory in the order it is built and walked, as the first one did, instead of
-// wherever the blocks of the freed one were.
-class TDomPool {
- public:
-  static constexpr size_t kStep = 16;
-  static constexpr size_t kLargest = 1024;
-  static constexpr size_t kChunk = 256 * 1024;
-
-  void *Get(size_t ASize) {
-    if (ASize == 0) ASize = 1;
-    if (ASize > kLargest) return ::operator new(ASize);
-    const size_t c = (ASize + kStep - 1) / kStep;
-    ++FLive;
-    if (void *p = FFree[c]) {
-      void *next = *static_cast<void **>(p);
-      FFree[c] = next;
-      // Freed blocks lie wherever their trees were; the next one of the class is fetched now, so
-      // that building a tree does not wait for memory at every node.
-      if (next) __builtin_prefetch(next, 1);
-      return p;
-    }
-    const size_t size = c * kStep;
-    if (static_cast<size_t>(FEnd - FCur) < size) {
-      if (FNext == FChunks.size())
-        FChunks.push_back(std::make_unique_for_overwrite<std::max_align_t[]>(kChunk / sizeof(std::max_align_t)));
-      FCur = reinterpret_cast<char *>(FChunks[FNext++].get());
-      FEnd = FCur + kChunk;
-    }
-    void *p = FCur;
-    FCur += size;
-    return p;
-  }
-  void Put(void *APointer, size_t ASize) {
-    if (!APointer) return;
-    if (ASize == 0) ASize = 1;
-    if (ASize > kLargest) {
-      ::operator delete(APointer);
-      return;
-    }
-    const size_t c = (ASize + kStep - 1) / kStep;
-    *static_cast<void **>(APointer) = FFree[c];
-    FFree[c] = APointer;
-    if (--FLive == 0) Restart();
-  }
-
- private:
-  // Nothing is in use: the free lists are forgotten and the chunks handed out again in order.
-  void Restart() {
-    for (void *&f : FFree) f = nullptr;
-    FNext = 0;
-    FCur = FEnd = nullptr;
-  }
-
-  void *FFree[kLargest / kStep + 1] = {};
-  std::vector<std::unique_ptr<std::max_align_t[]>> FChunks;
-  size_t FNext = 0;  // the chunk that bump allocation takes next
-  char *FCur = nullptr;
-  char *FEnd = nullptr;
-  size_t FLive = 0;  // blocks handed out and not yet returned
-};
-
-[[maybe_unused]] TDomPool &DomPool() {
+[[maybe_unused]] TXsbPool &DomPool() {
   // Never freed: nodes may still be freed while static objects are destroyed.
-  static TDomPool *pool = new TDomPool;
+  static TXsbPool *pool = new TXsbPool;
   return *pool;
 }
 
@@ -114,7 +52,8 @@ class TDomPool {
 
 #if defined(__SANITIZE_ADDRESS__)
 // Under the address sanitizer every block comes from the general allocator, so that a use after
-// free is still caught.
+// free is caught also once the block would have been handed out again, and a tree that is never
+// freed is reported; the pool's own tests run it under the sanitizer with its free blocks poisoned.
 void *XsbDomAllocate(size_t ASize) {
   return ::operator new(ASize);
 }

@@ -17,22 +17,8 @@ namespace kdn {
 
 class TStream;
 
-// The storage of the DOM (XsbDomAllocate, foundation/xsbKDNPUtils.h) is shared with the schema
-// objects.
-
-template <class T>
-struct TXsbDomAllocator {
-  using value_type = T;
-  TXsbDomAllocator() = default;
-  template <class U>
-  TXsbDomAllocator(const TXsbDomAllocator<U> &) {}
-  T *allocate(size_t n) { return static_cast<T *>(XsbDomAllocate(n * sizeof(T))); }
-  void deallocate(T *p, size_t n) { XsbDomFree(p, n * sizeof(T)); }
-  template <class U>
-  bool operator==(const TXsbDomAllocator<U> &) const {
-    return true;
-  }
-};
+// The storage of the DOM (XsbDomAllocate and TXsbDomAllocator, foundation/xsbKDNPUtils.h) is shared
+// with the schema objects.
 
 // An owning list of DOM objects kept in the DOM's storage.
 template <class T>

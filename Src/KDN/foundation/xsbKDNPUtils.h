@@ -71,6 +71,21 @@ std::string XSBDecodeBase64(std::string_view AData);
 void *XsbDomAllocate(size_t ASize);
 void XsbDomFree(void *APointer, size_t ASize);
 
+// That storage for standard containers.
+template <class T>
+struct TXsbDomAllocator {
+  using value_type = T;
+  TXsbDomAllocator() = default;
+  template <class U>
+  TXsbDomAllocator(const TXsbDomAllocator<U> &) {}
+  T *allocate(size_t n) { return static_cast<T *>(XsbDomAllocate(n * sizeof(T))); }
+  void deallocate(T *p, size_t n) { XsbDomFree(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const TXsbDomAllocator<U> &) const {
+    return true;
+  }
+};
+
 // ---- Name hashes. Over a String they run over the UTF-16 units (hash A adds both bytes of each
 // unit), over bytes they run over the bytes; the two agree for ASCII names.
 uint32_t CalcHash_A(std::string_view S);

@@ -99,6 +99,8 @@ TEST(WmlParts, ValueElementsReadAndWriteTheirValues) {
       // Rsids with at least six upper-case digits; FFFFFFF0 is the absent value.
       {"<w:r w:rsidR=\"00a1b2c3\" w:rsidRPr=\"FFFFFFF0\"><w:t>x</w:t></w:r>",
        "<w:r w:rsidR=\"A1B2C3\" >\r<w:t>x</w:t>\r</w:r>\r"},
+      {"<w:r w:rsidR=\"00000007\" w:rsidDel=\"FFFFFFFF\" w:rsidRPr=\"1234abcd\"><w:t>x</w:t></w:r>",
+       "<w:r w:rsidRPr=\"1234ABCD\" w:rsidDel=\"FFFFFFFF\" w:rsidR=\"000007\" >\r<w:t>x</w:t>\r</w:r>\r"},
       // Half-points stay half-points; a number that does not convert reads as 0.
       {"<w:r><w:rPr><w:sz w:val=\"24\"/><w:szCs w:val=\"12.5\"/></w:rPr></w:r>",
        "<w:r>\r<w:rPr>\r<w:sz w:val=\"24\" />\r<w:szCs w:val=\"0\" />\r</w:rPr>\r</w:r>\r"},

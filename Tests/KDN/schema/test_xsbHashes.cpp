@@ -4,7 +4,10 @@
 #include <map>
 
 #include "PilotSupport.h"
+#include "xsbgen/dml.h"
+#include "xsbgen/vml.h"
 #include "xsbgen/wml.h"
+#include "xsbgen/wp.h"
 
 using namespace kdn;
 
@@ -96,4 +99,49 @@ TEST(XsbHashes, EveryGeneratedTableHoldsTheRuntimeHashOfItsNames) {
       }
     }
   EXPECT_GT(checked, 30);
+}
+
+TEST(XsbHashes, DispatchTablesFindEveryChildAndTheFirstOfEqualNames) {
+  struct Unit {
+    const TXsbClassDesc *const *classes;
+    int count;
+  } units[] = {{wml::XsbClasses_wml, wml::XsbClassCount_wml},
+               {dml::XsbClasses_dml, dml::XsbClassCount_dml},
+               {vml::XsbClasses_vml, vml::XsbClassCount_vml},
+               {wp::XsbClasses_wp, wp::XsbClassCount_wp}};
+  int tables = 0;
+  for (const Unit &u : units)
+    for (int i = 0; i < u.count; ++i) {
+      const TXsbClassDesc &d = *u.classes[i];
+      if (!d.Table) continue;
+      ++tables;
+      const uint32_t size = 1u << d.TableBits, mask = size - 1;
+      int entries = 0, named = 0;
+      for (uint32_t k = 0; k < size; ++k) entries += d.Table[k] != 0;
+      for (int j = 0; j < d.ChildCount; ++j) {
+        const TXsbChildDesc &c = d.Children[j];
+        if (c.Kind == xckGroup || !*c.Name) continue;
+        ++named;
+        int first = j;
+        for (int k = 0; k < j; ++k)
+          if (std::string_view(d.Children[k].Name) == c.Name) {
+            first = k;
+            break;
+          }
+        // Probing as the reader does stops at the first child of that hash and name.
+        int found = -1;
+        for (uint32_t k = c.Hash & mask; d.Table[k] != 0; k = (k + 1) & mask) {
+          const TXsbChildDesc &t = d.Children[d.Table[k] - 1];
+          if (t.Hash == c.Hash && std::string_view(t.Name) == c.Name) {
+            found = d.Table[k] - 1;
+            break;
+          }
+        }
+        EXPECT_EQ(found, first) << d.Name << " " << c.Name;
+      }
+      EXPECT_EQ(entries, named) << d.Name;
+      EXPECT_GE(size, 2u * static_cast<uint32_t>(named)) << d.Name;
+    }
+  // The property classes of runs and paragraphs at least.
+  EXPECT_GT(tables, 5);
 }
