@@ -56,7 +56,8 @@ std::map<int64_t, double> gPeerPass, gOwnPass;
 std::string gWorstFile;
 double gWorstRatio = 0;
 constexpr double kHeldGoal = 20;
-std::map<std::string, double> gOverGoal;
+// Files over the goal: the ratio and the unpacked XML bytes.
+std::map<std::string, std::pair<double, double>> gOverGoal;
 
 void BM_Load_python_docx(benchmark::State &state) {
   static const std::string script = bench::PeerScript("", "            docx.Document(name)\n");
@@ -130,7 +131,8 @@ void BM_LoadMemory_Own(benchmark::State &state) {
       reader.LoadFromStream(&in);
       const double ratio = xml > 0 ? static_cast<double>(HeapInUse() - std::min(before, HeapInUse())) / xml : 0;
       worst = std::max(worst, ratio);
-      if (ratio > kHeldGoal) gOverGoal[input.Files[static_cast<size_t>(&bytes - input.Bytes.data())].filename().string()] = ratio;
+      if (ratio > kHeldGoal)
+        gOverGoal[input.Files[static_cast<size_t>(&bytes - input.Bytes.data())].filename().string()] = {ratio, xml};
       if (ratio > gWorstRatio) {
         gWorstRatio = ratio;
         gWorstFile = input.Files[static_cast<size_t>(&bytes - input.Bytes.data())].filename().string();
@@ -171,7 +173,8 @@ int main(int argc, char **argv) {
   if (!gWorstFile.empty())
     std::printf("most heap held after a load: %.1fx the unpacked XML (%s; pictures' bytes count)\n", gWorstRatio,
                 gWorstFile.c_str());
-  for (const auto &[name, ratio] : gOverGoal)
-    std::printf("  over %.0fx: %s %.1fx\n", kHeldGoal, name.c_str(), ratio);
+  for (const auto &[name, over] : gOverGoal)
+    std::printf("  over %.0fx: %s %.1fx (%.0f KB held over %.1f KB of XML)\n", kHeldGoal, name.c_str(), over.first,
+                over.first * over.second / 1024, over.second / 1024);
   return 0;
 }
