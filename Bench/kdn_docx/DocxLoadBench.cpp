@@ -52,9 +52,12 @@ const bench::TInput &InputOf(int64_t AKind) {
 }
 
 std::map<int64_t, double> gPeerPass, gOwnPass;
-// The file that held the most against its XML, and how much.
+// The file that held the most against its XML, and how much; the files over the goal.
 std::string gWorstFile;
 double gWorstRatio = 0;
+constexpr double kHeldGoal = 20;
+// Files over the goal: the ratio and the unpacked XML bytes.
+std::map<std::string, std::pair<double, double>> gOverGoal;
 
 void BM_Load_python_docx(benchmark::State &state) {
   static const std::string script = bench::PeerScript("", "            docx.Document(name)\n");
@@ -119,13 +122,17 @@ void BM_LoadMemory_Own(benchmark::State &state) {
       TMemoryStream in;
       in.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
       in.SetPosition(0);
-      const size_t before = HeapInUse();
+      // The document exists before it loads (a document component owns one for its lifetime): what
+      // a load adds to it is measured.
       TKDNErrorManager errors;
       TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+      const size_t before = HeapInUse();
       TKDNReadDOCX reader(&doc);
       reader.LoadFromStream(&in);
       const double ratio = xml > 0 ? static_cast<double>(HeapInUse() - std::min(before, HeapInUse())) / xml : 0;
       worst = std::max(worst, ratio);
+      if (ratio > kHeldGoal)
+        gOverGoal[input.Files[static_cast<size_t>(&bytes - input.Bytes.data())].filename().string()] = {ratio, xml};
       if (ratio > gWorstRatio) {
         gWorstRatio = ratio;
         gWorstFile = input.Files[static_cast<size_t>(&bytes - input.Bytes.data())].filename().string();
@@ -164,7 +171,10 @@ int main(int argc, char **argv) {
                 input.TotalBytes / 1e6 / own, peer->second * 1000, peer->second / own);
   }
   if (!gWorstFile.empty())
-    std::printf("most heap held after a load: %.1fx the unpacked XML (%s; decoded pictures count)\n", gWorstRatio,
+    std::printf("most heap held after a load: %.1fx the unpacked XML (%s; pictures' bytes count)\n", gWorstRatio,
                 gWorstFile.c_str());
+  for (const auto &[name, over] : gOverGoal)
+    std::printf("  over %.0fx: %s %.1fx (%.0f KB held over %.1f KB of XML)\n", kHeldGoal, name.c_str(), over.first,
+                over.first * over.second / 1024, over.second / 1024);
   return 0;
 }

@@ -38,6 +38,11 @@ bool IsOn(const TSlot &AValue) {
   return AValue && AValue->GetIsOn();
 }
 
+// The last edit position a word processor keeps as a bookmark; it is not the author's.
+bool IsEditPosition(const TCT_Bookmark &ABookmark) {
+  return ABookmark.FName == "_GoBack";
+}
+
 // Text without xml:space="preserve" loses the white space at its ends, as word processors read it.
 std::string TextContent(const TCT_Text &AText) {
   if (AText.FSpace == "preserve") return AText.FContent;
@@ -151,7 +156,7 @@ void TKDNReadDOCX::DoBlock(TKDNLogParas *AParas, TCT_BlockContent *ABlock) {
     if (ABlock->FCustomXml->FBlockContents) DoParas(AParas, ABlock->FCustomXml->FBlockContents.get());
   } else if (ABlock->FBookmarkStart) {
     TCT_Bookmark *b = ABlock->FBookmarkStart.get();
-    if (Has(b->FId)) FPendingBookmarks.emplace_back(b->FId, UTF8ToString(b->FName));
+    if (Has(b->FId) && !IsEditPosition(*b)) FPendingBookmarks.emplace_back(b->FId, UTF8ToString(b->FName));
   } else if (ABlock->FBookmarkEnd && Has(ABlock->FBookmarkEnd->FId)) {
     // Ends after the last paragraph read; one ended before any paragraph took it becomes a point
     // at the start of the next paragraph.
@@ -244,6 +249,7 @@ void TKDNReadDOCX::DoPContents(TList *AContents, TKDNLogPara *APara, TKDNHyperli
 bool TKDNReadDOCX::DoMarkup(TEG_PContent *AItem, TKDNLogPara *APara) {
   if (AItem->FBookmarkStart) {
     TCT_Bookmark *b = AItem->FBookmarkStart.get();
+    if (IsEditPosition(*b)) return true;
     // A repeated name is not a second bookmark (the paragraph reports it).
     if (TKDNBookmark *bm = APara->AppendBookmark(UTF8ToString(b->FName)); bm && Has(b->FId)) {
       if (Has(b->FColFirst) && Has(b->FColLast)) {

@@ -448,7 +448,7 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
       // The picture's description is its name in the document, which the writer stores again.
       const dml::TCT_NonVisualDrawingProps *docPr = inl ? inl->FDocPr.get() : anchor->FDocPr.get();
       if (docPr && !docPr->FDescr.empty()) picture->SetUserName(UTF8ToString(docPr->FDescr));
-      obj = std::make_unique<TKDNGraphicPicture>(picture);
+      obj = std::make_unique<TKDNGraphicPicture>(picture, width, height);
     }
     auto *picObj = static_cast<TKDNGraphicPicture *>(obj.get());
     if (dml::TCT_RelativeRect *src = pict->FBlipFill->FA_SrcRect.get()) {

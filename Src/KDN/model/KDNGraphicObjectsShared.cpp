@@ -224,6 +224,15 @@ TKDNGraphicPicture::TKDNGraphicPicture(TKDNPicture *APicture) {
   }
 }
 
+TKDNGraphicPicture::TKDNGraphicPicture(TKDNPicture *APicture, double AWidth, double AHeight) {
+  ResetAdjustments();
+  FFilled = false;
+  FStroked = false;
+  TakePicture(APicture);
+  FWidth = AWidth;
+  FHeight = AHeight;
+}
+
 TKDNGraphicPicture::~TKDNGraphicPicture() {
   DropPicture();
 }

@@ -153,16 +153,31 @@ TKDNPictureBMP::TKDNPictureBMP(TKDNPictures *AOwner) : TKDNPicture(AOwner), FBit
 TKDNPictureBMP::~TKDNPictureBMP() = default;
 
 Integer TKDNPictureBMP::GetHeight() {
-  return FBitmap->PixHeight();
+  return Bitmap()->PixHeight();
 }
 
 Integer TKDNPictureBMP::GetWidth() {
-  return FBitmap->PixWidth();
+  return Bitmap()->PixWidth();
 }
 
 void TKDNPictureBMP::Assign(TKDNPicture *APicture) {
   TKDNPicture::Assign(APicture);
-  if (auto *bmp = dynamic_cast<TKDNPictureBMP *>(APicture)) FBitmap->Assign(bmp->FBitmap.get());
+  auto *bmp = dynamic_cast<TKDNPictureBMP *>(APicture);
+  if (!bmp) return;
+  // A copy of bytes not decoded yet is decoded when it is first asked for, as its source is.
+  FUndecoded = bmp->FUndecoded;
+  if (!FUndecoded) FBitmap->Assign(bmp->FBitmap.get());
+}
+
+void TKDNPictureBMP::Decode() const {
+  FUndecoded = false;
+  try {
+    FBitmap->LoadFromStream(FOrigData.get(), FOrigType);
+  } catch (const Exception &) {
+    // Bytes that do not decode draw as nothing; they are still saved as they came.
+    FBitmap->Assign(nullptr);
+  }
+  FOrigData->SetPosition(0);
 }
 
 void TKDNPictureBMP::LoadFromFile(const String &AFilename) {
@@ -171,8 +186,7 @@ void TKDNPictureBMP::LoadFromFile(const String &AFilename) {
 
 void TKDNPictureBMP::LoadFromStream(TStream *AStream) {
   TKDNPicture::LoadFromStream(AStream);
-  FBitmap->LoadFromStream(FOrigData.get(), FOrigType);
-  FOrigData->SetPosition(0);
+  FUndecoded = true;
 }
 
 void TKDNPictureBMP::SaveToStream(TStream *AStream) {

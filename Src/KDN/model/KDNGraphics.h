@@ -123,15 +123,25 @@ class TKDNPictureBMP : public TKDNPicture {
   Integer GetWidth() override;
   void Assign(TKDNPicture *APicture) override;
   void LoadFromFile(const String &AFilename) override;
-  // The bytes, then the bitmap decodes them with the picture's type.
+  // Keeps the bytes; the bitmap decodes them with the picture's type when it is first asked for,
+  // so a loaded document holds the pixels only of the pictures laid out or painted.
   void LoadFromStream(TStream *AStream) override;
   void SaveToStream(TStream *AStream) override;
   std::unique_ptr<TKDNPicture> CreateSame(TKDNPictures *AOwner) const override;
 
-  TKDNBitmap *Bitmap() const { return FBitmap.get(); }
+  // The decoded bitmap; one whose bytes cannot be decoded is empty.
+  TKDNBitmap *Bitmap() const {
+    if (FUndecoded) Decode();
+    return FBitmap.get();
+  }
 
  protected:
   std::unique_ptr<TKDNBitmap> FBitmap;
+
+ private:
+  void Decode() const;
+  // The bytes were loaded and the bitmap does not show them yet.
+  mutable bool FUndecoded = false;
 };
 
 enum TKDNGraphicBMPCanvasUpdate : uint8_t { agbcuNever, agbcuOnce, agbcuPaginate };
@@ -702,6 +712,8 @@ class TKDNGraphicPicture : public TKDNGraphicRotate {
  public:
   // One more use of APicture; a picture without a store becomes the object's own.
   explicit TKDNGraphicPicture(TKDNPicture *APicture);
+  // Of a size the caller knows (points), so the picture is not decoded to measure it.
+  TKDNGraphicPicture(TKDNPicture *APicture, double AWidth, double AHeight);
   ~TKDNGraphicPicture() override;
 
   void Assign(const TKDNGraphicObj *AGraphicObj) override;

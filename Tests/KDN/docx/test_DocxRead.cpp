@@ -281,11 +281,13 @@ TEST(DocxRead, BordersShadingTabsUnderline) {
 }
 
 // Bookmarks become ranges of markers around their text, within a paragraph, across paragraphs and
-// begun between paragraphs; a point bookmark keeps its place; a repeated name is not a second one.
+// begun between paragraphs; a point bookmark keeps its place; a repeated name is not a second one;
+// the last edit position ("_GoBack") is dropped, in a paragraph and between paragraphs.
 TEST(DocxRead, BookmarkRanges) {
   Loaded doc("<w:bookmarkStart w:id=\"0\" w:name=\"Before\"/><w:bookmarkEnd w:id=\"0\"/>" +
              P(R_("Hello ") + "<w:bookmarkStart w:id=\"1\" w:name=\"Word\"/>" + R_("world") +
-               "<w:bookmarkEnd w:id=\"1\"/><w:bookmarkStart w:id=\"2\" w:name=\"Across\"/>" + R_("!")) +
+               "<w:bookmarkEnd w:id=\"1\"/><w:bookmarkStart w:id=\"2\" w:name=\"Across\"/>" +
+               "<w:bookmarkStart w:id=\"6\" w:name=\"_GoBack\"/>" + R_("!") + "<w:bookmarkEnd w:id=\"6\"/>") +
              P(R_("next") + "<w:bookmarkEnd w:id=\"2\"/><w:bookmarkStart w:id=\"3\" w:name=\"Point\"/>"
                             "<w:bookmarkEnd w:id=\"3\"/><w:bookmarkStart w:id=\"4\" w:name=\"word\"/>"
                             "<w:bookmarkEnd w:id=\"4\"/>") +
@@ -308,6 +310,10 @@ TEST(DocxRead, BookmarkRanges) {
   int markers = 0;
   for (int i = 0; i < runs->Count(); ++i) markers += runs->GetItems(i)->Type_() == acrtLinked;
   EXPECT_EQ(markers, 4);
+
+  Loaded between("<w:bookmarkStart w:id=\"0\" w:name=\"_GoBack\"/>" + P(R_("text")) + "<w:bookmarkEnd w:id=\"0\"/>");
+  EXPECT_EQ(between.Doc.Bookmarks()->Count(), 0);
+  EXPECT_EQ(between.Para(0)->Runs()->Count(), 1);
 }
 
 // Comments take their author, initials, date and text from the comments part, over the range

@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The share of files whose counts all matched when this test was last tuned; it must not drop.
-constexpr double kStructureShareFloor = 0.909;
+constexpr double kStructureShareFloor = 1.0;
 
 constexpr size_t kColumns = 9;
 const char *const kNames[kColumns] = {"paragraphs", "tables",   "rows",      "cells",     "pictures",
@@ -48,14 +48,20 @@ void CountInline(TKDNLogParas *AParas, Counts &ACounts, std::set<const TKDNLogPa
     TKDNLogParaItem *item = AParas->GetItems(i);
     if (auto *para = dynamic_cast<TKDNLogPara *>(item)) {
       AParasSeen.insert(para);
+      for (int g = 0; para->Graphics() && g < para->Graphics()->Count(); ++g)
+        if (IsPicture(para->Graphics()->GetItems(g))) ++ACounts[4];
+      // A hyperlink is a stretch of its runs; tabs, breaks, graphics and markers inside it are
+      // runs of their own kind that do not end it.
       TKDNHyperlink *last = nullptr;
       for (int r = 0; r < para->Runs()->Count(); ++r) {
         TKDNCharRun *run = para->Runs()->GetItems(r);
         if (run->Type_() == acrtGraphic && IsPicture(static_cast<TKDNCharRunGraphic *>(run)->Graphic())) ++ACounts[4];
-        auto *link = dynamic_cast<TKDNCharRunHyperlink *>(run);
-        TKDNHyperlink *now = link ? link->FHyperlink : nullptr;
-        if (now && now != last) ++ACounts[8];
-        last = now;
+        if (auto *link = dynamic_cast<TKDNCharRunHyperlink *>(run)) {
+          if (link->FHyperlink && link->FHyperlink != last) ++ACounts[8];
+          last = link->FHyperlink;
+        } else if (run->Type_() == acrtText || run->Type_() == acrtSimpleField) {
+          last = nullptr;
+        }
       }
     } else if (auto *table = dynamic_cast<TKDNTable *>(item)) {
       for (int r = 0; r < table->Count(); ++r) {

@@ -76,9 +76,6 @@ TEST(DocxWriteRoundTrip, CorpusKeepsTextAndStructure) {
 
 // Files whose second load is known to differ from the first, with the reason.
 const std::map<std::string, std::string> &KnownDifferences() {
-  // An empty bookmark between paragraphs is one marker; it is written into the paragraph as a start
-  // and an end, which the reader keeps as two markers at the same place.
-  const std::string bodyBookmark = "empty bookmark outside a paragraph reads back as start and end";
   // The paragraphs' XML is written as it was read, yet the first load gives these paragraphs
   // another line spacing than their style has, the second load their style's: a reader matter.
   const std::string styleSpacing = "first load does not give the paragraph its style's line spacing";
@@ -92,10 +89,6 @@ const std::map<std::string, std::string> &KnownDifferences() {
       {"pandoc-0_level_headers.docx", styleSpacing},
       {"pandoc-image_vml.docx", styleSpacing},
       {"pandoc-lists_continuing.docx", styleSpacing},
-      {"pandoc-nested_sdt.docx", bodyBookmark},
-      {"poi-Bug60337.docx", bodyBookmark},
-      // A bookmark end carries no run properties in the file format.
-      {"pandoc-inline_images.docx", "the run properties of a bookmark's end marker are not stored"},
   };
   return known;
 }

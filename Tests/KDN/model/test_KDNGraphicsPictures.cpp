@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -158,6 +159,42 @@ TEST(KDNPictures, UndecodableMetafileKeepsItsBytes) {
   EXPECT_EQ(meta->OrigData()->Size(), 14);
   EXPECT_EQ(meta->Handle(), 0u);
   EXPECT_EQ(meta->Width(), 0);
+}
+
+// A bitmap's bytes are decoded when the picture is first measured or drawn: bytes that do not
+// decode give an empty bitmap instead of failing the load, and are kept to be saved as they came;
+// a copy made before decoding decodes to the same picture.
+TEST(KDNPictures, BitmapsDecodeWhenAskedFor) {
+  const TBytes png = FileBytes("rgb.png");
+  const struct {
+    const char *Name;
+    const char16_t *Ext;
+    TBytes Bytes;
+    bool Decodes;
+  } cases[] = {
+      {"png", u"png", png, true},
+      {"gif", u"gif", FileBytes("transparent.gif"), true},
+      {"truncated png", u"png", TBytes(png.begin(), png.begin() + 40), false},
+      {"not a gif", u"gif", TBytes{'G', 'I', 'F', '8', '9', 'a', 1, 2, 3}, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TKDNPictures store;
+    TBytesStream stream(c.Bytes);
+    auto *bmp = dynamic_cast<TKDNPictureBMP *>(store.AddPicture(&stream, c.Ext));
+    ASSERT_NE(bmp, nullptr);
+    TKDNPictures other;
+    std::unique_ptr<TKDNPicture> copy = bmp->CreateSame(&other);
+    copy->Assign(bmp);
+    EXPECT_EQ(bmp->Width() > 0, c.Decodes);
+    EXPECT_EQ(bmp->Bitmap()->PixWidth(), bmp->Width());
+    EXPECT_EQ(copy->Width(), bmp->Width());
+    EXPECT_EQ(copy->Height(), bmp->Height());
+    TMemoryStream saved;
+    bmp->SaveToStream(&saved);
+    ASSERT_EQ(saved.Size(), static_cast<Int64>(c.Bytes.size()));
+    EXPECT_EQ(std::memcmp(saved.Memory(), c.Bytes.data(), c.Bytes.size()), 0);
+  }
 }
 
 TEST(KDNPictures, HeaderedBitmapStream) {

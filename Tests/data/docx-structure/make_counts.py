@@ -2,10 +2,14 @@
 """Writes counts.tsv: structure counts of each corpus DOCX as python3-docx and xml.etree see them.
 
 Run as: /usr/bin/python3 Tests/data/docx-structure/make_counts.py ../shared/corpus/docx > counts.tsv
-Columns: file, paragraphs and tables of the body's top level (python3-docx), rows and cells of
-those tables (direct w:tr / w:tc), pictures of the body (inline pictures with a blip and VML
-image data inside w:pict), footnotes (normal notes with id > 0), comments, bookmarks (distinct
-names in the body), hyperlinks (w:hyperlink elements of the body with text).
+Columns: file, paragraphs and tables of the body's top level, rows and cells of those tables,
+pictures of the body, footnotes (normal notes with id > 0), comments, bookmarks (distinct names
+in the body), hyperlinks (w:hyperlink elements of the body with text).
+Block, row and cell content controls (w:sdt) and custom XML elements show their content, so the
+paragraphs, tables, rows and cells inside them count as their container's. Pictures are the
+DrawingML pictures (pic:pic with a blip), in line or anchored, and the VML image data inside
+w:pict. Of markup-compatibility alternatives only the first choice counts: the fallback repeats
+it. The bookmark "_GoBack" (the last edit position a word processor keeps) is not counted.
 A file python3-docx cannot open is left out.
 """
 import os
@@ -17,8 +21,9 @@ import docx
 
 W = "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}"
 A = "{http://schemas.openxmlformats.org/drawingml/2006/main}"
-WP = "{http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing}"
+PIC = "{http://schemas.openxmlformats.org/drawingml/2006/picture}"
 V = "{urn:schemas-microsoft-com:vml}"
+MC = "{http://schemas.openxmlformats.org/markup-compatibility/2006}"
 
 
 def part(z, name):
@@ -37,18 +42,41 @@ def main_part_name(z):
     return "word/document.xml"
 
 
+def shown(element, tag):
+    """The children of element with the tag, looking through content controls and custom XML."""
+    for child in element:
+        if child.tag == tag:
+            yield child
+        elif child.tag == W + "sdt":
+            content = child.find(W + "sdtContent")
+            if content is not None:
+                yield from shown(content, tag)
+        elif child.tag == W + "customXml":
+            yield from shown(child, tag)
+
+
+def walk(element):
+    """element and everything below it but the fallbacks of markup-compatibility alternatives."""
+    yield element
+    for child in element:
+        if child.tag != MC + "Fallback":
+            yield from walk(child)
+
+
 def counts(path):
-    d = docx.Document(path)
-    paras = len(d.paragraphs)
-    tables = d.tables
-    rows = sum(len(t._tbl.findall(W + "tr")) for t in tables)
-    cells = sum(len(tr.findall(W + "tc")) for t in tables for tr in t._tbl.findall(W + "tr"))
+    docx.Document(path)  # the file must open for python3-docx
     with zipfile.ZipFile(path) as z:
         name = main_part_name(z)
         doc = part(z, name)
         body = doc.find(W + "body")
-        pictures = sum(1 for i in body.iter(WP + "inline") if any(True for _ in i.iter(A + "blip")))
-        pictures += sum(1 for p in body.iter(W + "pict") if any(True for _ in p.iter(V + "imagedata")))
+        paras = sum(1 for _ in shown(body, W + "p"))
+        tables = list(shown(body, W + "tbl"))
+        rows = [tr for t in tables for tr in shown(t, W + "tr")]
+        cells = sum(1 for tr in rows for _ in shown(tr, W + "tc"))
+        everything = list(walk(body))
+        pictures = sum(1 for e in everything
+                       if e.tag == PIC + "pic" and any(True for _ in e.iter(A + "blip")))
+        pictures += sum(1 for p in everything if p.tag == W + "pict" and any(True for _ in p.iter(V + "imagedata")))
         folder = os.path.dirname(name)
         notes = part(z, folder + "/footnotes.xml")
         footnotes = 0
@@ -58,9 +86,10 @@ def counts(path):
                     footnotes += 1
         comm = part(z, folder + "/comments.xml")
         comments = len(comm.findall(W + "comment")) if comm is not None else 0
-        bookmarks = len({b.get(W + "name") for b in body.iter(W + "bookmarkStart")})
-        links = sum(1 for h in body.iter(W + "hyperlink") if any(True for _ in h.iter(W + "t")))
-    return [paras, len(tables), rows, cells, pictures, footnotes, comments, bookmarks, links]
+        bookmarks = len({b.get(W + "name") for b in everything
+                         if b.tag == W + "bookmarkStart" and b.get(W + "name") != "_GoBack"})
+        links = sum(1 for h in everything if h.tag == W + "hyperlink" and any(True for _ in h.iter(W + "t")))
+    return [paras, len(tables), len(rows), cells, pictures, footnotes, comments, bookmarks, links]
 
 
 def main():
