@@ -108,6 +108,8 @@ void TKDNFileToCode::Clear() {
   FTableDepth = FTableDepthMax = 0;
   FRunPictures = 0;
   FSymbols.clear();
+  FBookmarkSlots.Open.clear();
+  FCommentSlots.Open.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -232,6 +234,27 @@ std::string TKDNFileToCode::PictureFile(TKDNPicture *APicture) {
   const String path = FPictsDir + ExtractFileName(file);
   APicture->SaveToFile(path, true);
   return U8(path);
+}
+
+// Ranges that are open at the same time (overlapping bookmarks or comments) each get a variable of
+// their own: Bookmark, Bookmark2 ... A range takes the lowest free one at its start and frees it at
+// its end.
+std::string TKDNFileToCode::OpenRange(TRangeSlots &ASlots, TKDNCharRunLinked *AFirst, const char *ABase) {
+  size_t slot = 0;
+  while (slot < ASlots.Open.size() && ASlots.Open[slot]) ++slot;
+  if (slot == ASlots.Open.size()) ASlots.Open.push_back(nullptr);
+  ASlots.Open[slot] = AFirst;
+  return DepthVar(ABase, int(slot));
+}
+
+std::string TKDNFileToCode::CloseRange(TRangeSlots &ASlots, TKDNCharRunLinked *AMarker, const char *ABase) {
+  TKDNCharRunLinked *first = AMarker->GetFirst();
+  for (size_t slot = 0; slot < ASlots.Open.size(); ++slot)
+    if (ASlots.Open[slot] == first) {
+      ASlots.Open[slot] = nullptr;
+      return DepthVar(ABase, int(slot));
+    }
+  return {};  // its start was not written
 }
 
 void TKDNFileToCode::DoBorder(const std::string &APrefix, const TKDNDocPropBorder *ABorder) {
@@ -647,28 +670,31 @@ void TKDNFileToCode::DoCharRun(const std::string &AContainer, TKDNLogPara *APara
       const TKDNCharRunLinkedPos pos = l->Position();
       if (l->FLinkedType == acrltBookmark) {
         FVars[aftcBookmark] = true;
-        TKDNBookmark *b = l->AsBookmark();
-        if (!b) break;
-        if (pos == acrlpSingle) {
+        if (pos == acrlpSingle || pos == acrlpFirst) {
+          TKDNBookmark *b = l->AsBookmark();
+          if (!b) break;
           WComment("Bookmark");
-          W("  Para->AppendBookmark(" + WText(b->Name()) + ");");
-        } else if (pos == acrlpFirst) {
-          WComment("Bookmark");
-          W("  Bookmark = Para->AppendBookmark(" + WText(b->Name()) + ");");
-        } else {
-          W("  Para->EndBookmark(Bookmark);");
+          if (pos == acrlpSingle)
+            W("  Para->AppendBookmark(" + WText(b->Name()) + ");");
+          else
+            W("  " + OpenRange(FBookmarkSlots, l, "Bookmark") + " = Para->AppendBookmark(" + WText(b->Name()) + ");");
+        } else if (pos == acrlpLast) {
+          const std::string var = CloseRange(FBookmarkSlots, l, "Bookmark");
+          if (!var.empty()) W("  Para->EndBookmark(" + var + ");");
         }
       } else if (l->FLinkedType == acrltComment) {
         FVars[aftcComment] = true;
-        TKDNComment *c = l->AsComment();
-        if (!c) break;
         if (pos == acrlpFirst) {
+          TKDNComment *c = l->AsComment();
+          if (!c) break;
           String text;
           for (int i = 0; c->Text() && i < c->Text()->Count(); ++i) text += (i ? u"\n" : u"") + c->Text()->Strings(i);
           WComment("Comment");
-          W("  Comment = Para->AppendComment(" + arg + WText(c->Author()) + ", " + WText(text) + ");");
-        } else if (pos != acrlpSingle) {
-          W("  Para->EndComment(Comment);");
+          W("  " + OpenRange(FCommentSlots, l, "Comment") + " = Para->AppendComment(" + arg + WText(c->Author()) +
+            ", " + WText(text) + ");");
+        } else if (pos == acrlpLast) {
+          const std::string var = CloseRange(FCommentSlots, l, "Comment");
+          if (!var.empty()) W("  Para->EndComment(" + var + ");");
         }
       } else if (l->FLinkedType == acrltComplexField) {
         WComment("<< Complex Field >>");
@@ -835,6 +861,16 @@ void TKDNFileToCode::Execute(TStringList *ALines) {
   W("");
   DoStyles();
   W("");
+  W("// Runs take exactly the properties written for them, not those of the run before them.");
+  W("struct TNoInheritedProps {");
+  W("  TKDNLogParas *Paras;");
+  W("  bool Old;");
+  W("  explicit TNoInheritedProps(TKDNLogParas *AParas) : Paras(AParas), Old(AParas->InheritCHPX()) {");
+  W("    Paras->SetInheritCHPX(false);");
+  W("  }");
+  W("  ~TNoInheritedProps() { Paras->SetInheritCHPX(Old); }");
+  W("};");
+  W("");
   W("}  // namespace");
   W("");
   int head = FLines->Count();
@@ -842,6 +878,7 @@ void TKDNFileToCode::Execute(TStringList *ALines) {
   WComment("Main document");
   W("  ADoc->Clear();");
   W("  AddStyles(ADoc);");
+  W("  TNoInheritedProps noInherit(ADoc->Paras());");
   DoDocument("ADoc", FDoc);
   W("}");
   W("");
@@ -855,8 +892,8 @@ void TKDNFileToCode::Execute(TStringList *ALines) {
   if (FVars[aftcCHPX]) var("auto CHPX = std::make_unique<TKDNCHPX>(ADoc->MasterCHP());");
   if (FVars[aftcPAPX]) var("TKDNPAPX *PAPX = nullptr;");
   if (FVars[aftcTAPX]) var("TKDNTAPX *TAPX = nullptr;");
-  if (FVars[aftcBookmark]) var("TKDNBookmark *Bookmark = nullptr;");
-  if (FVars[aftcComment]) var("TKDNComment *Comment = nullptr;");
+  for (size_t i = 0; i < FBookmarkSlots.Open.size(); ++i) var("TKDNBookmark *" + DepthVar("Bookmark", int(i)) + " = nullptr;");
+  for (size_t i = 0; i < FCommentSlots.Open.size(); ++i) var("TKDNComment *" + DepthVar("Comment", int(i)) + " = nullptr;");
   if (FVars[aftcTable])
     for (int d = 0; d < FTableDepthMax; ++d) {
       var("TKDNTable *" + DepthVar("Table", d) + " = nullptr;");

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/KDNDefs.h"
 #include "rtl/Types.h"
@@ -20,6 +21,7 @@ class TKDNLogDocEditor;
 class TKDNLogParas;
 class TKDNLogPara;
 class TKDNCharRun;
+class TKDNCharRunLinked;
 class TKDNTable;
 class TKDNGraphicObj;
 class TKDNGraphicShape;
@@ -96,6 +98,11 @@ class TKDNFileToCode : public TObject {
   void DoGraphic(TKDNGraphicObj *AGraphic);
   void DoTextBox(TKDNGraphicShape *AShape);
   std::string PictureFile(TKDNPicture *APicture);
+  struct TRangeSlots {
+    std::vector<TKDNCharRunLinked *> Open;  // by variable: the first marker of the range it holds
+  };
+  static std::string OpenRange(TRangeSlots &ASlots, TKDNCharRunLinked *AFirst, const char *ABase);
+  static std::string CloseRange(TRangeSlots &ASlots, TKDNCharRunLinked *AMarker, const char *ABase);
 
   TKDNLogDocEditor *FDoc = nullptr;  // not owned
   TStringList *FLines = nullptr;     // not owned
@@ -113,6 +120,7 @@ class TKDNFileToCode : public TObject {
   std::map<TKDNPicture *, std::string> FSymbols;
   int FRunPictures = 0;  // pictures held by runs, numbered as met
   int FDataPos = 0;      // where their byte arrays go, after the store's
+  TRangeSlots FBookmarkSlots, FCommentSlots;
 };
 
 namespace ftc {

@@ -47,6 +47,7 @@ TEST_F(FileToCode, OneEmptyParagraphGivesTheFunctionFrame) {
                                          "  // Main document",
                                          "  ADoc->Clear();",
                                          "  AddStyles(ADoc);",
+                                         "  TNoInheritedProps noInherit(ADoc->Paras());",
                                          "  // Paragraph",
                                          "  Para = ADoc->Paras()->AppendPara();",
                                          "}",

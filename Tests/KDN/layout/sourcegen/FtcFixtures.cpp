@@ -5,6 +5,7 @@
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
+#include "model/KDNFields.h"
 #include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
@@ -148,6 +149,36 @@ void Styles(TKDNLogDocEditor *ADoc) {
   p->AppendPlainText(c, u"styled");
 }
 
+void Marks(TKDNLogDocEditor *ADoc) {
+  // As a reader leaves them: runs without properties after formatted ones, which the rebuilt
+  // document must not give the properties of the run before.
+  ADoc->Paras()->SetInheritCHPX(false);
+  TKDNLogPara *p = ADoc->Paras()->AppendPara();
+  TKDNCHPX *c = Props(ADoc);
+  c->SetItalic(true);
+  // Overlapping ranges: each end closes its own start.
+  TKDNBookmark *outer = p->AppendBookmark(u"outer");
+  p->AppendPlainText(c, u"italic");
+  TKDNBookmark *inner = p->AppendBookmark(u"inner");
+  p->AppendPlainText(u" plain");
+  p->EndBookmark(outer);
+  TKDNComment *first = p->AppendComment(u"Ann", u"first");
+  TKDNComment *second = p->AppendComment(u"Bob", u"second");
+  p->AppendPlainText(u" commented");
+  p->EndBookmark(inner);
+  p->EndComment(first);
+  p->AppendBookmark(u"point");
+  TKDNBookmark *span = p->AppendBookmark(u"span");
+  ADoc->Paras()->AppendPara();
+  p = ADoc->Paras()->AppendPara();
+  p->AppendPlainText(u"the span ends");
+  p->EndBookmark(span);
+  p->EndComment(second);
+  p->AppendPlainText(c, u" here");
+  ADoc->Paras()->AppendPara(u"");
+  ADoc->Paras()->SetInheritCHPX(true);
+}
+
 std::string Num(double v) {
   return TKDNFileToCode::Num(v, 2);
 }
@@ -222,7 +253,13 @@ void DescribePara(std::string &AOut, TKDNLogPara *APara) {
     TKDNCharRun *cr = APara->GetItems(i);
     if (cr->Type_() != acrtText) {
       flush();
-      AOut += "<" + std::to_string(cr->Type_()) + ">";
+      AOut += "<" + std::to_string(cr->Type_());
+      // A marker by its kind and its place in its group (bookmark 0, comment 2 ...; single, first ...).
+      if (cr->Type_() == acrtLinked) {
+        auto *l = static_cast<TKDNCharRunLinked *>(cr);
+        AOut += ":" + std::to_string(l->FLinkedType) + "." + std::to_string(l->Position());
+      }
+      AOut += ">";
       if (cr->Type_() == acrtPicture && static_cast<TKDNCharRunPicture *>(cr)->Origdata())
         AOut += std::to_string(static_cast<TKDNCharRunPicture *>(cr)->Origdata()->Size()) + "b";
       if (cr->Type_() == acrtGraphic)
@@ -270,7 +307,7 @@ void DescribeParas(std::string &AOut, TKDNLogParas *AParas) {
 }  // namespace
 
 const std::vector<std::string> &FixtureNames() {
-  static const std::vector<std::string> names = {"text", "tables", "pictures", "parts", "styles"};
+  static const std::vector<std::string> names = {"text", "tables", "pictures", "parts", "styles", "marks"};
   return names;
 }
 
@@ -281,6 +318,7 @@ void BuildFixture(const std::string &AName, TKDNLogDocEditor *ADoc) {
   if (AName == "pictures") Pictures(ADoc);
   if (AName == "parts") TextBoxAndParts(ADoc);
   if (AName == "styles") Styles(ADoc);
+  if (AName == "marks") Marks(ADoc);
 }
 
 std::string Describe(TKDNLogDocEditor *ADoc) {

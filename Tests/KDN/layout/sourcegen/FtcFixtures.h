@@ -11,6 +11,13 @@ class TKDNLogDocEditor;
 
 namespace kdn::ftctest {
 
+// A generated document function and what it was generated from (a fixture name or a DOCX path);
+// the build lists them in FtcRegistry.h.
+struct FtcGenerated {
+  const char *Name;
+  void (*Build)(TKDNLogDocEditor *ADoc);
+};
+
 // The names of the built-in fixtures.
 const std::vector<std::string> &FixtureNames();
 // Builds the fixture into ADoc (a new main editor).

@@ -14,12 +14,12 @@ using namespace kdn;
 
 TEST(SourceGenRoundTrip, EveryFixtureIsGenerated) {
   for (const std::string &name : ftctest::FixtureNames())
-    EXPECT_TRUE(std::any_of(std::begin(kFtcGenerated), std::end(kFtcGenerated), [&](const FtcGenerated &g) {
+    EXPECT_TRUE(std::any_of(std::begin(kFtcGenerated), std::end(kFtcGenerated), [&](const ftctest::FtcGenerated &g) {
       return name == g.Name;
     })) << name;
 }
 
-class SourceGenRoundTrip : public ::testing::TestWithParam<FtcGenerated> {};
+class SourceGenRoundTrip : public ::testing::TestWithParam<ftctest::FtcGenerated> {};
 
 TEST_P(SourceGenRoundTrip, RebuildsTheSameTextAndRunFormatting) {
   TKDNErrorManager errors;
