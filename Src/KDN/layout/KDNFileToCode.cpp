@@ -106,8 +106,10 @@ TKDNFileToCode::~TKDNFileToCode() = default;
 void TKDNFileToCode::Clear() {
   FVars.fill(false);
   FTableDepth = FTableDepthMax = 0;
+  FTextBoxDepth = FTextBoxDepthMax = 0;
   FRunPictures = 0;
   FSymbols.clear();
+  FPictureFiles.clear();
   FBookmarkSlots.Open.clear();
   FCommentSlots.Open.clear();
 }
@@ -228,12 +230,20 @@ std::string TKDNFileToCode::Symbol(TKDNPicture *APicture) {
   return name;
 }
 
+// The file a picture is saved as, once a run: its own name with the extension of its data (the
+// file a reader of the generated source finds), or its symbol where it has no usable name or
+// another picture's file already has that name (one must not overwrite the other).
 std::string TKDNFileToCode::PictureFile(TKDNPicture *APicture) {
-  String file = APicture->UserName();
-  if (file.empty()) file = UTF8ToString(Symbol(APicture) + "." + U8(APicture->Ext()));
-  const String path = FPictsDir + ExtractFileName(file);
-  APicture->SaveToFile(path, true);
-  return U8(path);
+  if (auto it = FPictureFiles.find(APicture); it != FPictureFiles.end()) return it->second;
+  const String ext = u"." + APicture->Ext();
+  const String name = ExtractFileName(APicture->UserName());
+  std::string path = U8(ChangeFileExt(FPictsDir + name, ext));
+  bool taken = name.empty() || name[0] == u'.';
+  for (const auto &entry : FPictureFiles) taken = taken || entry.second == path;
+  if (taken) path = U8(FPictsDir) + Symbol(APicture) + U8(ext);
+  APicture->SaveToFile(UTF8ToString(path), false);
+  FPictureFiles[APicture] = path;
+  return path;
 }
 
 // Ranges that are open at the same time (overlapping bookmarks or comments) each get a variable of
@@ -543,11 +553,7 @@ void TKDNFileToCode::DoPara(const std::string &AContainer, TKDNLogPara *APara) {
     for (int i = 0; i < graphics->Count(); ++i) {
       TKDNGraphicObj *g = graphics->GetItems(i);
       if (g->Type_() == agtShape && static_cast<TKDNGraphicShape *>(g)->TextBox()) {
-        WComment("Text box");
-        W("  GrObj = Para->AddTextBox();");
-        FVars[aftcGrObj] = true;
-        DoTextBox(static_cast<TKDNGraphicShape *>(g));
-        W("  Para = " + AContainer + "->Paras()->Last();");
+        DoTextBox(AContainer, static_cast<TKDNGraphicShape *>(g), false);
       } else if (g->Type_() == agtPicture) {
         auto *picture = static_cast<TKDNGraphicPicture *>(g);
         if (!picture->Picture()) continue;
@@ -597,11 +603,7 @@ void TKDNFileToCode::DoCharRun(const std::string &AContainer, TKDNLogPara *APara
       TKDNGraphicObj *g = static_cast<TKDNCharRunGraphic *>(ACharRun)->Graphic();
       if (!g) break;
       if (g->Type_() == agtShape && static_cast<TKDNGraphicShape *>(g)->TextBox()) {
-        WComment("Text box");
-        W("  GrObj = Para->AppendTextBox();");
-        FVars[aftcGrObj] = true;
-        DoTextBox(static_cast<TKDNGraphicShape *>(g));
-        W("  Para = " + AContainer + "->Paras()->Last();");
+        DoTextBox(AContainer, static_cast<TKDNGraphicShape *>(g), true);
       } else if (g->Type_() == agtPicture) {
         TKDNPicture *picture = static_cast<TKDNGraphicPicture *>(g)->Picture();
         if (!picture) break;
@@ -819,9 +821,23 @@ void TKDNFileToCode::DoGraphic(TKDNGraphicObj *AGraphic) {
   }
 }
 
-void TKDNFileToCode::DoTextBox(TKDNGraphicShape *AShape) {
-  W("  TxtBox = GetTextboxEditor(GrObj);");
-  FVars[aftcTxtBox] = true;
+// A text box is a sub-document of the main document wherever its anchor lies. The paragraph's own
+// text-box calls register it only from the main body (a header, footer or text box refuses it, a
+// table cell drops it), so elsewhere the shape is added and registered with the main document.
+void TKDNFileToCode::DoTextBox(const std::string &AContainer, TKDNGraphicShape *AShape, bool AInline) {
+  const std::string box = DepthVar("TxtBox", FTextBoxDepth);
+  WComment("Text box");
+  if (AContainer == "ADoc") {
+    W(AInline ? "  GrObj = Para->AppendTextBox();" : "  GrObj = Para->AddTextBox();");
+    W("  " + box + " = GetTextboxEditor(GrObj);");
+  } else {
+    const std::string shape = "std::make_unique<TKDNGraphicShape>(ADoc->ShapeTypes()->AddIfNotHasTextBox())";
+    W(AInline ? "  GrObj = Para->Runs()->AddGraphic(" + shape + ")->Graphic();"
+              : "  GrObj = Para->AddGraphic(" + shape + ");");
+    W("  " + box + " = ADoc->AddTextBox(Para, static_cast<TKDNGraphicShape *>(GrObj)->AddTextBox());");
+  }
+  FVars[aftcGrObj] = FVars[aftcTxtBox] = true;
+  FTextBoxDepthMax = std::max(FTextBoxDepthMax, FTextBoxDepth + 1);
   DoGraphic(AShape);
   TKDNLogDocEditor *sub = nullptr;
   try {
@@ -829,10 +845,15 @@ void TKDNFileToCode::DoTextBox(TKDNGraphicShape *AShape) {
   } catch (const Exception &) {
     sub = nullptr;
   }
-  if (!sub) return;
-  // A new text box starts with one empty paragraph; the written ones take its place.
-  W("  TxtBox->Paras()->Clear();");
-  DoParas("TxtBox", sub->Paras());
+  if (sub) {
+    // A new text box starts with one empty paragraph; the written ones take its place. A text box
+    // in this one gets the next variable, so that this one's name still holds after it.
+    W("  " + box + "->Paras()->Clear();");
+    ++FTextBoxDepth;
+    DoParas(box, sub->Paras());
+    --FTextBoxDepth;
+  }
+  W("  Para = " + AContainer + "->Paras()->Last();");
 }
 
 void TKDNFileToCode::Execute(TStringList *ALines) {
@@ -901,7 +922,8 @@ void TKDNFileToCode::Execute(TStringList *ALines) {
       var("TKDNTableCell *" + DepthVar("Cell", d) + " = nullptr;");
     }
   if (FVars[aftcGrObj]) var("TKDNGraphicObj *GrObj = nullptr;");
-  if (FVars[aftcTxtBox]) var("TKDNLogDocEditor *TxtBox = nullptr;");
+  if (FVars[aftcTxtBox])
+    for (int d = 0; d < FTextBoxDepthMax; ++d) var("TKDNLogDocEditor *" + DepthVar("TxtBox", d) + " = nullptr;");
   if (FVars[aftcStream]) var("TMemoryStream Stream;");
   int at = head;
   for (const std::string &l : lines) FLines->Insert(at++, UTF8ToString(l));

@@ -96,7 +96,7 @@ class TKDNFileToCode : public TObject {
   void DoCharRun(const std::string &AContainer, TKDNLogPara *APara, TKDNCharRun *ACharRun);
   void DoTable(const std::string &AContainer, TKDNTable *ATable);
   void DoGraphic(TKDNGraphicObj *AGraphic);
-  void DoTextBox(TKDNGraphicShape *AShape);
+  void DoTextBox(const std::string &AContainer, TKDNGraphicShape *AShape, bool AInline);
   std::string PictureFile(TKDNPicture *APicture);
   struct TRangeSlots {
     std::vector<TKDNCharRunLinked *> Open;  // by variable: the first marker of the range it holds
@@ -117,7 +117,10 @@ class TKDNFileToCode : public TObject {
   // Nesting of tables being written: depth 0 uses Table/Row/Cell, depth n Table<n+1> and so on.
   int FTableDepth = 0;
   int FTableDepthMax = 0;
+  int FTextBoxDepth = 0;  // likewise TxtBox, TxtBox2 ... for text boxes in text boxes
+  int FTextBoxDepthMax = 0;
   std::map<TKDNPicture *, std::string> FSymbols;
+  std::map<TKDNPicture *, std::string> FPictureFiles;  // saved this run
   int FRunPictures = 0;  // pictures held by runs, numbered as met
   int FDataPos = 0;      // where their byte arrays go, after the store's
   TRangeSlots FBookmarkSlots, FCommentSlots;

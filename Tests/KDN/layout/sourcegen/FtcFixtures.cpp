@@ -134,6 +134,38 @@ void TextBoxAndParts(TKDNLogDocEditor *ADoc) {
   f->Paras()->AppendPara(u"first footer");
 }
 
+// A text box registered with the main document, as a reader does wherever its anchor lies.
+TKDNLogDocEditor *Box(TKDNLogDocEditor *ADoc, TKDNLogPara *APara, bool AInline, const String &AText) {
+  auto shape = std::make_unique<TKDNGraphicShape>(ADoc->ShapeTypes()->AddIfNotHasTextBox());
+  TKDNGraphicShape *s = shape.get();
+  if (AInline)
+    APara->Runs()->AddGraphic(std::move(shape));
+  else
+    APara->AddGraphic(std::move(shape));
+  TKDNLogDocEditor *sub = ADoc->AddTextBox(APara, s->AddTextBox());
+  sub->Paras()->Clear();
+  sub->Paras()->AppendPara(AText);
+  return sub;
+}
+
+// Text boxes where the paragraph's own calls cannot make them: in a footer, in a table cell and in
+// another text box (whose paragraphs follow the inner one).
+void Boxes(TKDNLogDocEditor *ADoc) {
+  TKDNLogDocEditor *f = ADoc->Footers()->AddDefault();
+  f->Paras()->Clear();
+  TKDNLogPara *p = f->Paras()->AppendPara(u"footer ");
+  Box(ADoc, p, true, u"in the footer");
+  p->AppendPlainText(u" after");
+  TKDNTable *t = ADoc->Paras()->AddTable();
+  p = t->Add()->Add()->Paras()->AppendPara(u"cell ");
+  Box(ADoc, p, false, u"floating in a cell");
+  p = ADoc->Paras()->AppendPara(u"outer: ");
+  TKDNLogDocEditor *outer = Box(ADoc, p, true, u"outer box ");
+  Box(ADoc, static_cast<TKDNLogPara *>(outer->Paras()->GetItems(0)), true, u"inner box");
+  outer->Paras()->AppendPara(u"after the inner box");
+  p->AppendPlainText(u" after the outer box");
+}
+
 void Styles(TKDNLogDocEditor *ADoc) {
   TKDNParaStyle *base = ADoc->Styles()->AddPara(u"Base", u"Base style");
   base->FPAPX->SetSpaceAfter(3);
@@ -307,7 +339,7 @@ void DescribeParas(std::string &AOut, TKDNLogParas *AParas) {
 }  // namespace
 
 const std::vector<std::string> &FixtureNames() {
-  static const std::vector<std::string> names = {"text", "tables", "pictures", "parts", "styles", "marks"};
+  static const std::vector<std::string> names = {"text", "tables", "pictures", "parts", "styles", "marks", "boxes"};
   return names;
 }
 
@@ -319,6 +351,7 @@ void BuildFixture(const std::string &AName, TKDNLogDocEditor *ADoc) {
   if (AName == "parts") TextBoxAndParts(ADoc);
   if (AName == "styles") Styles(ADoc);
   if (AName == "marks") Marks(ADoc);
+  if (AName == "boxes") Boxes(ADoc);
 }
 
 std::string Describe(TKDNLogDocEditor *ADoc) {
