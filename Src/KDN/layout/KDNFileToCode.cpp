@@ -27,12 +27,6 @@ std::string U8(const String &S) {
   return StringToUTF8(S);
 }
 
-template <size_t N>
-std::string Name(const std::array<const char *, N> &ANames, size_t AValue) {
-  return AValue < N ? ANames[AValue]
-                    : std::string("static_cast<decltype(") + ANames[0] + ")>(" + std::to_string(AValue) + ")";
-}
-
 std::string Hex2(uint8_t b) {
   static constexpr char H[] = "0123456789ABCDEF";
   return std::string{'0', 'x', H[b >> 4], H[b & 15]};
@@ -270,7 +264,7 @@ std::string TKDNFileToCode::CloseRange(TRangeSlots &ASlots, TKDNCharRunLinked *A
 void TKDNFileToCode::DoBorder(const std::string &APrefix, const TKDNDocPropBorder *ABorder) {
   if (!ABorder) return;
   W("  " + APrefix + "->SetVals(" + Num(ABorder->FWidth, 2) + ", " + Color(ABorder->FColor) + ", " +
-    Name(ftc::TST_BorderNames, ABorder->FStyle) + ", " + Num(ABorder->_FSpace, 2) + ");");
+    ftc::Ident(ftc::Border, ABorder->FStyle) + ", " + Num(ABorder->_FSpace, 2) + ");");
 }
 
 void TKDNFileToCode::DoCHPX(const std::string &AVar, const TKDNPropList *ACHPX) {
@@ -290,7 +284,7 @@ void TKDNFileToCode::DoCHPX(const std::string &AVar, const TKDNPropList *ACHPX) 
         W(v + "SetFillColor(" + Color(item->ValDWord()) + ");");
         break;
       case kdciUnderline:
-        W(v + "SetUnderline(" + Name(ftc::ChpUnderlineNames, size_t(item->ValInt())) + ");");
+        W(v + "SetUnderline(" + ftc::Ident(ftc::Underline, size_t(item->ValInt())) + ");");
         break;
       case kdciUnderlineColor:
         W(v + "SetUnderlineColor(" + Color(item->ValDWord()) + ");");
@@ -331,7 +325,7 @@ void TKDNFileToCode::DoPAPX(const std::string &AVar, const TKDNPropList *APAPX) 
         W(v + "SetContextualSpacing(" + Bool(item->ValBool()) + ");");
         break;
       case kdpiAlignment:
-        W(v + "SetAlignment(" + Name(ftc::PapTextAlignNames, size_t(item->ValInt())) + ");");
+        W(v + "SetAlignment(" + ftc::Ident(ftc::ParaAlign, size_t(item->ValInt())) + ");");
         break;
       case kdpiColor:
         W(v + "SetColor(" + Color(item->ValDWord()) + ");");
@@ -364,11 +358,11 @@ void TKDNFileToCode::DoTAPX(const std::string &AVar, const TKDNPropList *ATAPX) 
     const std::string v = "  " + AVar + "->";
     switch (item->Id) {
       case kdtiAlignment:
-        W(v + "SetAlignment(" + Name(ftc::PapTextAlignNames, size_t(item->ValInt())) + ");");
+        W(v + "SetAlignment(" + ftc::Ident(ftc::ParaAlign, size_t(item->ValInt())) + ");");
         break;
       case kdtiWidthType:
         if (item->ValInt() != atwtNone)
-          W(v + "SetWidthType(" + Name(ftc::TAPWidthTypeNames, size_t(item->ValInt())) + ");");
+          W(v + "SetWidthType(" + ftc::Ident(ftc::WidthType, size_t(item->ValInt())) + ");");
         break;
       case kdtiIndent:
         W(v + "SetIndent(" + Num(item->ValFloat(), 2) + ");");
@@ -545,8 +539,8 @@ void TKDNFileToCode::DoPara(const std::string &AContainer, TKDNLogPara *APara) {
     W("  Para->AddTabStops();");
     for (int i = 0; i < tabs->Count(); ++i) {
       const TKDNTabStop *t = tabs->GetItems(i);
-      W("  Para->TabStops()->Add(" + Num(t->FPosition, 2) + ", " + Name(ftc::TabStopAlignmentNames, t->FAlignment) +
-        ", " + Name(ftc::TabStopLeaderNames, t->FLeader) + ");");
+      W("  Para->TabStops()->Add(" + Num(t->FPosition, 2) + ", " + ftc::Ident(ftc::TabAlign, t->FAlignment) + ", " +
+        ftc::Ident(ftc::TabLeader, t->FLeader) + ");");
     }
   }
   if (TKDNGraphicObjList *graphics = APara->Graphics()) {
@@ -595,8 +589,7 @@ void TKDNFileToCode::DoCharRun(const std::string &AContainer, TKDNLogPara *APara
       break;
     case acrtBreak: {
       auto *br = static_cast<TKDNCharRunBreak *>(ACharRun);
-      if (br->FBreakType != acrbMarker)
-        W("  Para->AppendBreak(" + Name(ftc::CharRunBreakTypeNames, br->FBreakType) + ");");
+      if (br->FBreakType != acrbMarker) W("  Para->AppendBreak(" + ftc::Ident(ftc::BreakType, br->FBreakType) + ");");
       break;
     }
     case acrtGraphic: {
@@ -624,7 +617,7 @@ void TKDNFileToCode::DoCharRun(const std::string &AContainer, TKDNLogPara *APara
         DoGraphic(g);
       } else if (g->Type_() == agtHorizLine) {
         auto *line = static_cast<TKDNGraphicHorizLine *>(g);
-        W("  GrObj = Para->AppendHorizontalLine(" + Name(ftc::GrObjHorizAlignmentTypeNames, line->FAlign) + ", " +
+        W("  GrObj = Para->AppendHorizontalLine(" + ftc::Ident(ftc::HorizAlign, line->FAlign) + ", " +
           Num(line->FHeight, 2) + ");");
         FVars[aftcGrObj] = true;
         DoGraphic(g);
@@ -642,12 +635,11 @@ void TKDNFileToCode::DoCharRun(const std::string &AContainer, TKDNLogPara *APara
         W("  Stream.SetSize(0);");
         W("  Stream.WriteBuffer(Data_" + symbol + ", sizeof(Data_" + symbol + "));");
         W("  Stream.SetPosition(0);");
-        W("  Para->AppendPicture(&Stream, " + Name(ftc::PictureTypeNames, pr->OrigType()) + ");");
+        W("  Para->AppendPicture(&Stream, " + ftc::Ident(ftc::PictureType, pr->OrigType()) + ");");
         FVars[aftcStream] = true;
       } else {
-        const String ext =
-            pr->OrigType() < aptUnknown ? UTF8ToString(ftc::PictureTypeNames[pr->OrigType()] + 3) : u"bin";
-        const String path = FPictsDir + UTF8ToString(symbol) + u"." + LowerCase(ext);
+        const String ext = pr->OrigType() < aptUnknown ? String(KDNPictureTypeName[pr->OrigType()]) : u"bin";
+        const String path = FPictsDir + UTF8ToString(symbol) + u"." + ext;
         pr->SavePictToFile(path);
         W("  Para->AppendPicture(" + WText(path) + ");");
       }
@@ -751,7 +743,7 @@ void TKDNFileToCode::DoTable(const std::string &AContainer, TKDNTable *ATable) {
       if (tc->MergedLast()) W("  " + cell + "->SetMergedLast(true);");
       if (tc->FillColor() != KDN_NO_COLOR) W("  " + cell + "->SetFillColor(" + Color(tc->FillColor()) + ");");
       if (tc->AlignVert() != atcavTop)
-        W("  " + cell + "->SetAlignVert(" + Name(ftc::TableCellAlignVertNames, tc->AlignVert()) + ");");
+        W("  " + cell + "->SetAlignVert(" + ftc::Ident(ftc::CellAlignVert, tc->AlignVert()) + ");");
       if (tc->Props() && tc->Props()->HasBorders() && tc->Props()->FBorders) {
         const TKDNDocPropBorders *b = tc->Props()->FBorders.get();
         const std::string p = cell + "->Props()->";
@@ -783,9 +775,9 @@ void TKDNFileToCode::DoGraphic(TKDNGraphicObj *AGraphic) {
       W(v + "FStrokeWeight = " + Num(line->FStrokeWeight, 2) + ";");
       W(v + "FStrokeColor = " + Color(line->FStrokeColor) + ";");
       if (line->FLineStyle != agclsSingle)
-        W(v + "FLineStyle = " + Name(ftc::GrCompoundLineStyleNames, line->FLineStyle) + ";");
+        W(v + "FLineStyle = " + ftc::Ident(ftc::CompoundLineStyle, line->FLineStyle) + ";");
       if (line->FLineDashStyle != agldsSolid)
-        W(v + "FLineDashStyle = " + Name(ftc::GrLineDashStyleNames, line->FLineDashStyle) + ";");
+        W(v + "FLineDashStyle = " + ftc::Ident(ftc::LineDashStyle, line->FLineDashStyle) + ";");
     } else {
       W(v + "FStroked = false;");
     }
@@ -797,8 +789,7 @@ void TKDNFileToCode::DoGraphic(TKDNGraphicObj *AGraphic) {
     if (rotate->FAngle != 0) W(v + "SetAngle(" + Num(rotate->FAngle, 1) + ");");
   }
   if (auto *line = dynamic_cast<TKDNGraphicHorizLine *>(AGraphic)) {
-    W("  static_cast<TKDNGraphicHorizLine *>(GrObj)->FAlign = " +
-      Name(ftc::GrObjHorizAlignmentTypeNames, line->FAlign) + ";");
+    W("  static_cast<TKDNGraphicHorizLine *>(GrObj)->FAlign = " + ftc::Ident(ftc::HorizAlign, line->FAlign) + ";");
     W("  static_cast<TKDNGraphicHorizLine *>(GrObj)->SetPercent(" + Num(line->FPercent, 2) + ");");
   }
   if (auto *picture = dynamic_cast<TKDNGraphicPicture *>(AGraphic)) {
@@ -913,8 +904,10 @@ void TKDNFileToCode::Execute(TStringList *ALines) {
   if (FVars[aftcCHPX]) var("auto CHPX = std::make_unique<TKDNCHPX>(ADoc->MasterCHP());");
   if (FVars[aftcPAPX]) var("TKDNPAPX *PAPX = nullptr;");
   if (FVars[aftcTAPX]) var("TKDNTAPX *TAPX = nullptr;");
-  for (size_t i = 0; i < FBookmarkSlots.Open.size(); ++i) var("TKDNBookmark *" + DepthVar("Bookmark", int(i)) + " = nullptr;");
-  for (size_t i = 0; i < FCommentSlots.Open.size(); ++i) var("TKDNComment *" + DepthVar("Comment", int(i)) + " = nullptr;");
+  for (size_t i = 0; i < FBookmarkSlots.Open.size(); ++i)
+    var("TKDNBookmark *" + DepthVar("Bookmark", int(i)) + " = nullptr;");
+  for (size_t i = 0; i < FCommentSlots.Open.size(); ++i)
+    var("TKDNComment *" + DepthVar("Comment", int(i)) + " = nullptr;");
   if (FVars[aftcTable])
     for (int d = 0; d < FTableDepthMax; ++d) {
       var("TKDNTable *" + DepthVar("Table", d) + " = nullptr;");

@@ -121,24 +121,31 @@ class TKDNFileToCode : public TObject {
   int FTextBoxDepthMax = 0;
   std::map<TKDNPicture *, std::string> FSymbols;
   std::map<TKDNPicture *, std::string> FPictureFiles;  // saved this run
-  int FRunPictures = 0;  // pictures held by runs, numbered as met
-  int FDataPos = 0;      // where their byte arrays go, after the store's
+  int FRunPictures = 0;                                // pictures held by runs, numbered as met
+  int FDataPos = 0;                                    // where their byte arrays go, after the store's
   TRangeSlots FBookmarkSlots, FCommentSlots;
 };
 
 namespace ftc {
-extern const std::array<const char *, 18> ChpUnderlineNames;
-extern const std::array<const char *, 191> TST_BorderNames;
-extern const std::array<const char *, 4> PapTextAlignNames;
-extern const std::array<const char *, 10> PictureTypeNames;
-extern const std::array<const char *, 5> GrCompoundLineStyleNames;
-extern const std::array<const char *, 8> GrLineDashStyleNames;
-extern const std::array<const char *, 3> GrObjHorizAlignmentTypeNames;
-extern const std::array<const char *, 6> TabStopAlignmentNames;
-extern const std::array<const char *, 6> TabStopLeaderNames;
-extern const std::array<const char *, 4> TAPWidthTypeNames;
-extern const std::array<const char *, 6> CharRunBreakTypeNames;
-extern const std::array<const char *, 4> TableCellAlignVertNames;
+// The enumerations the generator writes by identifier.
+enum TEnum : uint8_t {
+  Underline,
+  Border,
+  ParaAlign,
+  PictureType,
+  CompoundLineStyle,
+  LineDashStyle,
+  HorizAlign,
+  TabAlign,
+  TabLeader,
+  WidthType,
+  BreakType,
+  CellAlignVert
+};
+// The identifier of AValue of AEnum ("kdcuDouble"); a value past the names, a cast that compiles.
+std::string Ident(TEnum AEnum, size_t AValue);
+// How many values of AEnum have names.
+size_t IdentCount(TEnum AEnum);
 }  // namespace ftc
 
 }  // namespace kdn

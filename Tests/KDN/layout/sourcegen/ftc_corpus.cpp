@@ -24,7 +24,9 @@ std::string FirstDifference(const std::string &A, const std::string &B) {
     const size_t ea = A.find('\n', a), eb = B.find('\n', b);
     const std::string la = A.substr(a, ea == std::string::npos ? std::string::npos : ea - a);
     const std::string lb = B.substr(b, eb == std::string::npos ? std::string::npos : eb - b);
-    if (la != lb) return "line " + std::to_string(line) + ": rebuilt " + la.substr(0, 160) + "\n         original " + lb.substr(0, 160);
+    if (la != lb)
+      return "line " + std::to_string(line) + ": rebuilt " + la.substr(0, 160) + "\n         original " +
+             lb.substr(0, 160);
     if (ea == std::string::npos || eb == std::string::npos) return "(length)";
     a = ea + 1, b = eb + 1;
   }
