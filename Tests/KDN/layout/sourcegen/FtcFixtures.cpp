@@ -1,5 +1,6 @@
 #include "FtcFixtures.h"
 
+#include "docx/KDNReadDOCX.h"
 #include "foundation/KDNGraphicTypes.h"
 #include "layout/KDNFileToCode.h"
 #include "layout/KDNLogEditor.h"
@@ -341,6 +342,21 @@ void DescribeParas(std::string &AOut, TKDNLogParas *AParas) {
 const std::vector<std::string> &FixtureNames() {
   static const std::vector<std::string> names = {"text", "tables", "pictures", "parts", "styles", "marks", "boxes"};
   return names;
+}
+
+bool IsDocx(const std::string &AName) {
+  return AName.size() > 5 && AName.compare(AName.size() - 5, 5, ".docx") == 0;
+}
+
+bool LoadDocx(const std::string &APath, TKDNLogDocEditor *ADoc) {
+  try {
+    TKDNReadDOCX reader(ADoc);
+    reader.LoadFromFile(UTF8ToString(APath));
+    return true;
+  } catch (const std::exception &) {
+    ADoc->Clear();
+    return false;
+  }
 }
 
 void BuildFixture(const std::string &AName, TKDNLogDocEditor *ADoc) {

@@ -20,6 +20,10 @@ struct FtcGenerated {
 
 // The names of the built-in fixtures.
 const std::vector<std::string> &FixtureNames();
+// Whether a generated entry's name is a DOCX file rather than a fixture.
+bool IsDocx(const std::string &AName);
+// Loads a DOCX file into ADoc (a new main editor); false, with ADoc cleared, when it does not load.
+bool LoadDocx(const std::string &APath, TKDNLogDocEditor *ADoc);
 // Builds the fixture into ADoc (a new main editor).
 void BuildFixture(const std::string &AName, TKDNLogDocEditor *ADoc);
 // The file text of body, headers, footers and text boxes, and each paragraph's text runs with the
