@@ -1,5 +1,6 @@
 #include "layout/KDNFileToCode.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -204,7 +205,12 @@ void TKDNFileToCode::W(const std::string &S) {
 }
 
 void TKDNFileToCode::WComment(const std::string &S) {
-  if (FComments) W("  // " + S);
+  if (!FComments) return;
+  // A line break in a name would end the comment and leave the rest as code.
+  std::string line = S;
+  for (char &c : line)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  W("  // " + line);
 }
 
 std::string TKDNFileToCode::Symbol(TKDNPicture *APicture) {
@@ -232,7 +238,8 @@ std::string TKDNFileToCode::PictureFile(TKDNPicture *APicture) {
   const String ext = u"." + APicture->Ext();
   const String name = ExtractFileName(APicture->UserName());
   std::string path = U8(ChangeFileExt(FPictsDir + name, ext));
-  bool taken = name.empty() || name[0] == u'.';
+  bool taken =
+      name.empty() || name[0] == u'.' || std::any_of(name.begin(), name.end(), [](Char c) { return c < 0x20; });
   for (const auto &entry : FPictureFiles) taken = taken || entry.second == path;
   if (taken) path = U8(FPictsDir) + Symbol(APicture) + U8(ext);
   APicture->SaveToFile(UTF8ToString(path), false);
@@ -551,7 +558,8 @@ void TKDNFileToCode::DoPara(const std::string &AContainer, TKDNLogPara *APara) {
       } else if (g->Type_() == agtPicture) {
         auto *picture = static_cast<TKDNGraphicPicture *>(g);
         if (!picture->Picture()) continue;
-        WComment("Picture " + U8(picture->Picture()->UserName()));
+        // Quoted: a name ending in a backslash would carry the comment into the next line.
+        WComment("Picture \"" + U8(picture->Picture()->UserName()) + "\"");
         const std::string file = WText(UTF8ToString(PictureFile(picture->Picture())));
         if (g->FWrap == agow_ParaLeft || g->FWrap == agow_ParaRight)
           W("  GrObj = Para->AddPicture(" + file + ", " + Bool(g->FWrap == agow_ParaLeft) + ");");

@@ -116,6 +116,16 @@ void Pictures(TKDNLogDocEditor *ADoc) {
   s.SetPosition(0);
   TKDNGraphicPicture *fl = p->AddPicture(ADoc->Pictures()->AddPicture(&s, u"bmp"), true);
   fl->FPosLeft = 20;
+  // Floating pictures named by a caption rather than a file name, two of them by the same one, one
+  // by two lines ending in a backslash (written in a comment): each is saved as a file of its own,
+  // found again under the name the source gives it.
+  const String names[] = {u"A caption, not a file.", u"A caption, not a file.", u"line one\nline two\\"};
+  for (int i = 0; i < 3; ++i) {
+    s.SetPosition(0);
+    TKDNPicture *captioned = ADoc->Pictures()->AddPicture(&s, u"bmp");
+    captioned->SetUserName(names[i]);
+    p->AddPicture(captioned, false)->FPosLeft = 40 + i;
+  }
 }
 
 void TextBoxAndParts(TKDNLogDocEditor *ADoc) {
