@@ -1,5 +1,6 @@
 #include "layout/KDNFileToCode.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -25,12 +26,6 @@ constexpr size_t KPieceLength = 255;
 
 std::string U8(const String &S) {
   return StringToUTF8(S);
-}
-
-template <size_t N>
-std::string Name(const std::array<const char *, N> &ANames, size_t AValue) {
-  return AValue < N ? ANames[AValue]
-                    : std::string("static_cast<decltype(") + ANames[0] + ")>(" + std::to_string(AValue) + ")";
 }
 
 std::string Hex2(uint8_t b) {
@@ -106,8 +101,12 @@ TKDNFileToCode::~TKDNFileToCode() = default;
 void TKDNFileToCode::Clear() {
   FVars.fill(false);
   FTableDepth = FTableDepthMax = 0;
+  FTextBoxDepth = FTextBoxDepthMax = 0;
   FRunPictures = 0;
   FSymbols.clear();
+  FPictureFiles.clear();
+  FBookmarkSlots.Open.clear();
+  FCommentSlots.Open.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -206,7 +205,12 @@ void TKDNFileToCode::W(const std::string &S) {
 }
 
 void TKDNFileToCode::WComment(const std::string &S) {
-  if (FComments) W("  // " + S);
+  if (!FComments) return;
+  // A line break in a name would end the comment and leave the rest as code.
+  std::string line = S;
+  for (char &c : line)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  W("  // " + line);
 }
 
 std::string TKDNFileToCode::Symbol(TKDNPicture *APicture) {
@@ -226,18 +230,48 @@ std::string TKDNFileToCode::Symbol(TKDNPicture *APicture) {
   return name;
 }
 
+// The file a picture is saved as, once a run: its own name with the extension of its data (the
+// file a reader of the generated source finds), or its symbol where it has no usable name or
+// another picture's file already has that name (one must not overwrite the other).
 std::string TKDNFileToCode::PictureFile(TKDNPicture *APicture) {
-  String file = APicture->UserName();
-  if (file.empty()) file = UTF8ToString(Symbol(APicture) + "." + U8(APicture->Ext()));
-  const String path = FPictsDir + ExtractFileName(file);
-  APicture->SaveToFile(path, true);
-  return U8(path);
+  if (auto it = FPictureFiles.find(APicture); it != FPictureFiles.end()) return it->second;
+  const String ext = u"." + APicture->Ext();
+  const String name = ExtractFileName(APicture->UserName());
+  std::string path = U8(ChangeFileExt(FPictsDir + name, ext));
+  bool taken =
+      name.empty() || name[0] == u'.' || std::any_of(name.begin(), name.end(), [](Char c) { return c < 0x20; });
+  for (const auto &entry : FPictureFiles) taken = taken || entry.second == path;
+  if (taken) path = U8(FPictsDir) + Symbol(APicture) + U8(ext);
+  APicture->SaveToFile(UTF8ToString(path), false);
+  FPictureFiles[APicture] = path;
+  return path;
+}
+
+// Ranges that are open at the same time (overlapping bookmarks or comments) each get a variable of
+// their own: Bookmark, Bookmark2 ... A range takes the lowest free one at its start and frees it at
+// its end.
+std::string TKDNFileToCode::OpenRange(TRangeSlots &ASlots, TKDNCharRunLinked *AFirst, const char *ABase) {
+  size_t slot = 0;
+  while (slot < ASlots.Open.size() && ASlots.Open[slot]) ++slot;
+  if (slot == ASlots.Open.size()) ASlots.Open.push_back(nullptr);
+  ASlots.Open[slot] = AFirst;
+  return DepthVar(ABase, int(slot));
+}
+
+std::string TKDNFileToCode::CloseRange(TRangeSlots &ASlots, TKDNCharRunLinked *AMarker, const char *ABase) {
+  TKDNCharRunLinked *first = AMarker->GetFirst();
+  for (size_t slot = 0; slot < ASlots.Open.size(); ++slot)
+    if (ASlots.Open[slot] == first) {
+      ASlots.Open[slot] = nullptr;
+      return DepthVar(ABase, int(slot));
+    }
+  return {};  // its start was not written
 }
 
 void TKDNFileToCode::DoBorder(const std::string &APrefix, const TKDNDocPropBorder *ABorder) {
   if (!ABorder) return;
   W("  " + APrefix + "->SetVals(" + Num(ABorder->FWidth, 2) + ", " + Color(ABorder->FColor) + ", " +
-    Name(ftc::TST_BorderNames, ABorder->FStyle) + ", " + Num(ABorder->_FSpace, 2) + ");");
+    ftc::Ident(ftc::Border, ABorder->FStyle) + ", " + Num(ABorder->_FSpace, 2) + ");");
 }
 
 void TKDNFileToCode::DoCHPX(const std::string &AVar, const TKDNPropList *ACHPX) {
@@ -257,7 +291,7 @@ void TKDNFileToCode::DoCHPX(const std::string &AVar, const TKDNPropList *ACHPX) 
         W(v + "SetFillColor(" + Color(item->ValDWord()) + ");");
         break;
       case kdciUnderline:
-        W(v + "SetUnderline(" + Name(ftc::ChpUnderlineNames, size_t(item->ValInt())) + ");");
+        W(v + "SetUnderline(" + ftc::Ident(ftc::Underline, size_t(item->ValInt())) + ");");
         break;
       case kdciUnderlineColor:
         W(v + "SetUnderlineColor(" + Color(item->ValDWord()) + ");");
@@ -298,7 +332,7 @@ void TKDNFileToCode::DoPAPX(const std::string &AVar, const TKDNPropList *APAPX) 
         W(v + "SetContextualSpacing(" + Bool(item->ValBool()) + ");");
         break;
       case kdpiAlignment:
-        W(v + "SetAlignment(" + Name(ftc::PapTextAlignNames, size_t(item->ValInt())) + ");");
+        W(v + "SetAlignment(" + ftc::Ident(ftc::ParaAlign, size_t(item->ValInt())) + ");");
         break;
       case kdpiColor:
         W(v + "SetColor(" + Color(item->ValDWord()) + ");");
@@ -331,11 +365,11 @@ void TKDNFileToCode::DoTAPX(const std::string &AVar, const TKDNPropList *ATAPX) 
     const std::string v = "  " + AVar + "->";
     switch (item->Id) {
       case kdtiAlignment:
-        W(v + "SetAlignment(" + Name(ftc::PapTextAlignNames, size_t(item->ValInt())) + ");");
+        W(v + "SetAlignment(" + ftc::Ident(ftc::ParaAlign, size_t(item->ValInt())) + ");");
         break;
       case kdtiWidthType:
         if (item->ValInt() != atwtNone)
-          W(v + "SetWidthType(" + Name(ftc::TAPWidthTypeNames, size_t(item->ValInt())) + ");");
+          W(v + "SetWidthType(" + ftc::Ident(ftc::WidthType, size_t(item->ValInt())) + ");");
         break;
       case kdtiIndent:
         W(v + "SetIndent(" + Num(item->ValFloat(), 2) + ");");
@@ -512,23 +546,20 @@ void TKDNFileToCode::DoPara(const std::string &AContainer, TKDNLogPara *APara) {
     W("  Para->AddTabStops();");
     for (int i = 0; i < tabs->Count(); ++i) {
       const TKDNTabStop *t = tabs->GetItems(i);
-      W("  Para->TabStops()->Add(" + Num(t->FPosition, 2) + ", " + Name(ftc::TabStopAlignmentNames, t->FAlignment) +
-        ", " + Name(ftc::TabStopLeaderNames, t->FLeader) + ");");
+      W("  Para->TabStops()->Add(" + Num(t->FPosition, 2) + ", " + ftc::Ident(ftc::TabAlign, t->FAlignment) + ", " +
+        ftc::Ident(ftc::TabLeader, t->FLeader) + ");");
     }
   }
   if (TKDNGraphicObjList *graphics = APara->Graphics()) {
     for (int i = 0; i < graphics->Count(); ++i) {
       TKDNGraphicObj *g = graphics->GetItems(i);
       if (g->Type_() == agtShape && static_cast<TKDNGraphicShape *>(g)->TextBox()) {
-        WComment("Text box");
-        W("  GrObj = Para->AddTextBox();");
-        FVars[aftcGrObj] = true;
-        DoTextBox(static_cast<TKDNGraphicShape *>(g));
-        W("  Para = " + AContainer + "->Paras()->Last();");
+        DoTextBox(AContainer, static_cast<TKDNGraphicShape *>(g), false);
       } else if (g->Type_() == agtPicture) {
         auto *picture = static_cast<TKDNGraphicPicture *>(g);
         if (!picture->Picture()) continue;
-        WComment("Picture " + U8(picture->Picture()->UserName()));
+        // Quoted: a name ending in a backslash would carry the comment into the next line.
+        WComment("Picture \"" + U8(picture->Picture()->UserName()) + "\"");
         const std::string file = WText(UTF8ToString(PictureFile(picture->Picture())));
         if (g->FWrap == agow_ParaLeft || g->FWrap == agow_ParaRight)
           W("  GrObj = Para->AddPicture(" + file + ", " + Bool(g->FWrap == agow_ParaLeft) + ");");
@@ -566,19 +597,14 @@ void TKDNFileToCode::DoCharRun(const std::string &AContainer, TKDNLogPara *APara
       break;
     case acrtBreak: {
       auto *br = static_cast<TKDNCharRunBreak *>(ACharRun);
-      if (br->FBreakType != acrbMarker)
-        W("  Para->AppendBreak(" + Name(ftc::CharRunBreakTypeNames, br->FBreakType) + ");");
+      if (br->FBreakType != acrbMarker) W("  Para->AppendBreak(" + ftc::Ident(ftc::BreakType, br->FBreakType) + ");");
       break;
     }
     case acrtGraphic: {
       TKDNGraphicObj *g = static_cast<TKDNCharRunGraphic *>(ACharRun)->Graphic();
       if (!g) break;
       if (g->Type_() == agtShape && static_cast<TKDNGraphicShape *>(g)->TextBox()) {
-        WComment("Text box");
-        W("  GrObj = Para->AppendTextBox();");
-        FVars[aftcGrObj] = true;
-        DoTextBox(static_cast<TKDNGraphicShape *>(g));
-        W("  Para = " + AContainer + "->Paras()->Last();");
+        DoTextBox(AContainer, static_cast<TKDNGraphicShape *>(g), true);
       } else if (g->Type_() == agtPicture) {
         TKDNPicture *picture = static_cast<TKDNGraphicPicture *>(g)->Picture();
         if (!picture) break;
@@ -599,7 +625,7 @@ void TKDNFileToCode::DoCharRun(const std::string &AContainer, TKDNLogPara *APara
         DoGraphic(g);
       } else if (g->Type_() == agtHorizLine) {
         auto *line = static_cast<TKDNGraphicHorizLine *>(g);
-        W("  GrObj = Para->AppendHorizontalLine(" + Name(ftc::GrObjHorizAlignmentTypeNames, line->FAlign) + ", " +
+        W("  GrObj = Para->AppendHorizontalLine(" + ftc::Ident(ftc::HorizAlign, line->FAlign) + ", " +
           Num(line->FHeight, 2) + ");");
         FVars[aftcGrObj] = true;
         DoGraphic(g);
@@ -617,12 +643,11 @@ void TKDNFileToCode::DoCharRun(const std::string &AContainer, TKDNLogPara *APara
         W("  Stream.SetSize(0);");
         W("  Stream.WriteBuffer(Data_" + symbol + ", sizeof(Data_" + symbol + "));");
         W("  Stream.SetPosition(0);");
-        W("  Para->AppendPicture(&Stream, " + Name(ftc::PictureTypeNames, pr->OrigType()) + ");");
+        W("  Para->AppendPicture(&Stream, " + ftc::Ident(ftc::PictureType, pr->OrigType()) + ");");
         FVars[aftcStream] = true;
       } else {
-        const String ext =
-            pr->OrigType() < aptUnknown ? UTF8ToString(ftc::PictureTypeNames[pr->OrigType()] + 3) : u"bin";
-        const String path = FPictsDir + UTF8ToString(symbol) + u"." + LowerCase(ext);
+        const String ext = pr->OrigType() < aptUnknown ? String(KDNPictureTypeName[pr->OrigType()]) : u"bin";
+        const String path = FPictsDir + UTF8ToString(symbol) + u"." + ext;
         pr->SavePictToFile(path);
         W("  Para->AppendPicture(" + WText(path) + ");");
       }
@@ -647,28 +672,31 @@ void TKDNFileToCode::DoCharRun(const std::string &AContainer, TKDNLogPara *APara
       const TKDNCharRunLinkedPos pos = l->Position();
       if (l->FLinkedType == acrltBookmark) {
         FVars[aftcBookmark] = true;
-        TKDNBookmark *b = l->AsBookmark();
-        if (!b) break;
-        if (pos == acrlpSingle) {
+        if (pos == acrlpSingle || pos == acrlpFirst) {
+          TKDNBookmark *b = l->AsBookmark();
+          if (!b) break;
           WComment("Bookmark");
-          W("  Para->AppendBookmark(" + WText(b->Name()) + ");");
-        } else if (pos == acrlpFirst) {
-          WComment("Bookmark");
-          W("  Bookmark = Para->AppendBookmark(" + WText(b->Name()) + ");");
-        } else {
-          W("  Para->EndBookmark(Bookmark);");
+          if (pos == acrlpSingle)
+            W("  Para->AppendBookmark(" + WText(b->Name()) + ");");
+          else
+            W("  " + OpenRange(FBookmarkSlots, l, "Bookmark") + " = Para->AppendBookmark(" + WText(b->Name()) + ");");
+        } else if (pos == acrlpLast) {
+          const std::string var = CloseRange(FBookmarkSlots, l, "Bookmark");
+          if (!var.empty()) W("  Para->EndBookmark(" + var + ");");
         }
       } else if (l->FLinkedType == acrltComment) {
         FVars[aftcComment] = true;
-        TKDNComment *c = l->AsComment();
-        if (!c) break;
         if (pos == acrlpFirst) {
+          TKDNComment *c = l->AsComment();
+          if (!c) break;
           String text;
           for (int i = 0; c->Text() && i < c->Text()->Count(); ++i) text += (i ? u"\n" : u"") + c->Text()->Strings(i);
           WComment("Comment");
-          W("  Comment = Para->AppendComment(" + arg + WText(c->Author()) + ", " + WText(text) + ");");
-        } else if (pos != acrlpSingle) {
-          W("  Para->EndComment(Comment);");
+          W("  " + OpenRange(FCommentSlots, l, "Comment") + " = Para->AppendComment(" + arg + WText(c->Author()) +
+            ", " + WText(text) + ");");
+        } else if (pos == acrlpLast) {
+          const std::string var = CloseRange(FCommentSlots, l, "Comment");
+          if (!var.empty()) W("  Para->EndComment(" + var + ");");
         }
       } else if (l->FLinkedType == acrltComplexField) {
         WComment("<< Complex Field >>");
@@ -723,7 +751,7 @@ void TKDNFileToCode::DoTable(const std::string &AContainer, TKDNTable *ATable) {
       if (tc->MergedLast()) W("  " + cell + "->SetMergedLast(true);");
       if (tc->FillColor() != KDN_NO_COLOR) W("  " + cell + "->SetFillColor(" + Color(tc->FillColor()) + ");");
       if (tc->AlignVert() != atcavTop)
-        W("  " + cell + "->SetAlignVert(" + Name(ftc::TableCellAlignVertNames, tc->AlignVert()) + ");");
+        W("  " + cell + "->SetAlignVert(" + ftc::Ident(ftc::CellAlignVert, tc->AlignVert()) + ");");
       if (tc->Props() && tc->Props()->HasBorders() && tc->Props()->FBorders) {
         const TKDNDocPropBorders *b = tc->Props()->FBorders.get();
         const std::string p = cell + "->Props()->";
@@ -755,9 +783,9 @@ void TKDNFileToCode::DoGraphic(TKDNGraphicObj *AGraphic) {
       W(v + "FStrokeWeight = " + Num(line->FStrokeWeight, 2) + ";");
       W(v + "FStrokeColor = " + Color(line->FStrokeColor) + ";");
       if (line->FLineStyle != agclsSingle)
-        W(v + "FLineStyle = " + Name(ftc::GrCompoundLineStyleNames, line->FLineStyle) + ";");
+        W(v + "FLineStyle = " + ftc::Ident(ftc::CompoundLineStyle, line->FLineStyle) + ";");
       if (line->FLineDashStyle != agldsSolid)
-        W(v + "FLineDashStyle = " + Name(ftc::GrLineDashStyleNames, line->FLineDashStyle) + ";");
+        W(v + "FLineDashStyle = " + ftc::Ident(ftc::LineDashStyle, line->FLineDashStyle) + ";");
     } else {
       W(v + "FStroked = false;");
     }
@@ -769,8 +797,7 @@ void TKDNFileToCode::DoGraphic(TKDNGraphicObj *AGraphic) {
     if (rotate->FAngle != 0) W(v + "SetAngle(" + Num(rotate->FAngle, 1) + ");");
   }
   if (auto *line = dynamic_cast<TKDNGraphicHorizLine *>(AGraphic)) {
-    W("  static_cast<TKDNGraphicHorizLine *>(GrObj)->FAlign = " +
-      Name(ftc::GrObjHorizAlignmentTypeNames, line->FAlign) + ";");
+    W("  static_cast<TKDNGraphicHorizLine *>(GrObj)->FAlign = " + ftc::Ident(ftc::HorizAlign, line->FAlign) + ";");
     W("  static_cast<TKDNGraphicHorizLine *>(GrObj)->SetPercent(" + Num(line->FPercent, 2) + ");");
   }
   if (auto *picture = dynamic_cast<TKDNGraphicPicture *>(AGraphic)) {
@@ -793,9 +820,23 @@ void TKDNFileToCode::DoGraphic(TKDNGraphicObj *AGraphic) {
   }
 }
 
-void TKDNFileToCode::DoTextBox(TKDNGraphicShape *AShape) {
-  W("  TxtBox = GetTextboxEditor(GrObj);");
-  FVars[aftcTxtBox] = true;
+// A text box is a sub-document of the main document wherever its anchor lies. The paragraph's own
+// text-box calls register it only from the main body (a header, footer or text box refuses it, a
+// table cell drops it), so elsewhere the shape is added and registered with the main document.
+void TKDNFileToCode::DoTextBox(const std::string &AContainer, TKDNGraphicShape *AShape, bool AInline) {
+  const std::string box = DepthVar("TxtBox", FTextBoxDepth);
+  WComment("Text box");
+  if (AContainer == "ADoc") {
+    W(AInline ? "  GrObj = Para->AppendTextBox();" : "  GrObj = Para->AddTextBox();");
+    W("  " + box + " = GetTextboxEditor(GrObj);");
+  } else {
+    const std::string shape = "std::make_unique<TKDNGraphicShape>(ADoc->ShapeTypes()->AddIfNotHasTextBox())";
+    W(AInline ? "  GrObj = Para->Runs()->AddGraphic(" + shape + ")->Graphic();"
+              : "  GrObj = Para->AddGraphic(" + shape + ");");
+    W("  " + box + " = ADoc->AddTextBox(Para, static_cast<TKDNGraphicShape *>(GrObj)->AddTextBox());");
+  }
+  FVars[aftcGrObj] = FVars[aftcTxtBox] = true;
+  FTextBoxDepthMax = std::max(FTextBoxDepthMax, FTextBoxDepth + 1);
   DoGraphic(AShape);
   TKDNLogDocEditor *sub = nullptr;
   try {
@@ -803,10 +844,15 @@ void TKDNFileToCode::DoTextBox(TKDNGraphicShape *AShape) {
   } catch (const Exception &) {
     sub = nullptr;
   }
-  if (!sub) return;
-  // A new text box starts with one empty paragraph; the written ones take its place.
-  W("  TxtBox->Paras()->Clear();");
-  DoParas("TxtBox", sub->Paras());
+  if (sub) {
+    // A new text box starts with one empty paragraph; the written ones take its place. A text box
+    // in this one gets the next variable, so that this one's name still holds after it.
+    W("  " + box + "->Paras()->Clear();");
+    ++FTextBoxDepth;
+    DoParas(box, sub->Paras());
+    --FTextBoxDepth;
+  }
+  W("  Para = " + AContainer + "->Paras()->Last();");
 }
 
 void TKDNFileToCode::Execute(TStringList *ALines) {
@@ -835,6 +881,16 @@ void TKDNFileToCode::Execute(TStringList *ALines) {
   W("");
   DoStyles();
   W("");
+  W("// Runs take exactly the properties written for them, not those of the run before them.");
+  W("struct TNoInheritedProps {");
+  W("  TKDNLogParas *Paras;");
+  W("  bool Old;");
+  W("  explicit TNoInheritedProps(TKDNLogParas *AParas) : Paras(AParas), Old(AParas->InheritCHPX()) {");
+  W("    Paras->SetInheritCHPX(false);");
+  W("  }");
+  W("  ~TNoInheritedProps() { Paras->SetInheritCHPX(Old); }");
+  W("};");
+  W("");
   W("}  // namespace");
   W("");
   int head = FLines->Count();
@@ -842,6 +898,7 @@ void TKDNFileToCode::Execute(TStringList *ALines) {
   WComment("Main document");
   W("  ADoc->Clear();");
   W("  AddStyles(ADoc);");
+  W("  TNoInheritedProps noInherit(ADoc->Paras());");
   DoDocument("ADoc", FDoc);
   W("}");
   W("");
@@ -855,8 +912,10 @@ void TKDNFileToCode::Execute(TStringList *ALines) {
   if (FVars[aftcCHPX]) var("auto CHPX = std::make_unique<TKDNCHPX>(ADoc->MasterCHP());");
   if (FVars[aftcPAPX]) var("TKDNPAPX *PAPX = nullptr;");
   if (FVars[aftcTAPX]) var("TKDNTAPX *TAPX = nullptr;");
-  if (FVars[aftcBookmark]) var("TKDNBookmark *Bookmark = nullptr;");
-  if (FVars[aftcComment]) var("TKDNComment *Comment = nullptr;");
+  for (size_t i = 0; i < FBookmarkSlots.Open.size(); ++i)
+    var("TKDNBookmark *" + DepthVar("Bookmark", int(i)) + " = nullptr;");
+  for (size_t i = 0; i < FCommentSlots.Open.size(); ++i)
+    var("TKDNComment *" + DepthVar("Comment", int(i)) + " = nullptr;");
   if (FVars[aftcTable])
     for (int d = 0; d < FTableDepthMax; ++d) {
       var("TKDNTable *" + DepthVar("Table", d) + " = nullptr;");
@@ -864,7 +923,8 @@ void TKDNFileToCode::Execute(TStringList *ALines) {
       var("TKDNTableCell *" + DepthVar("Cell", d) + " = nullptr;");
     }
   if (FVars[aftcGrObj]) var("TKDNGraphicObj *GrObj = nullptr;");
-  if (FVars[aftcTxtBox]) var("TKDNLogDocEditor *TxtBox = nullptr;");
+  if (FVars[aftcTxtBox])
+    for (int d = 0; d < FTextBoxDepthMax; ++d) var("TKDNLogDocEditor *" + DepthVar("TxtBox", d) + " = nullptr;");
   if (FVars[aftcStream]) var("TMemoryStream Stream;");
   int at = head;
   for (const std::string &l : lines) FLines->Insert(at++, UTF8ToString(l));

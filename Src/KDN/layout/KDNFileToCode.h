@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/KDNDefs.h"
 #include "rtl/Types.h"
@@ -20,6 +21,7 @@ class TKDNLogDocEditor;
 class TKDNLogParas;
 class TKDNLogPara;
 class TKDNCharRun;
+class TKDNCharRunLinked;
 class TKDNTable;
 class TKDNGraphicObj;
 class TKDNGraphicShape;
@@ -94,8 +96,13 @@ class TKDNFileToCode : public TObject {
   void DoCharRun(const std::string &AContainer, TKDNLogPara *APara, TKDNCharRun *ACharRun);
   void DoTable(const std::string &AContainer, TKDNTable *ATable);
   void DoGraphic(TKDNGraphicObj *AGraphic);
-  void DoTextBox(TKDNGraphicShape *AShape);
+  void DoTextBox(const std::string &AContainer, TKDNGraphicShape *AShape, bool AInline);
   std::string PictureFile(TKDNPicture *APicture);
+  struct TRangeSlots {
+    std::vector<TKDNCharRunLinked *> Open;  // by variable: the first marker of the range it holds
+  };
+  static std::string OpenRange(TRangeSlots &ASlots, TKDNCharRunLinked *AFirst, const char *ABase);
+  static std::string CloseRange(TRangeSlots &ASlots, TKDNCharRunLinked *AMarker, const char *ABase);
 
   TKDNLogDocEditor *FDoc = nullptr;  // not owned
   TStringList *FLines = nullptr;     // not owned
@@ -110,24 +117,35 @@ class TKDNFileToCode : public TObject {
   // Nesting of tables being written: depth 0 uses Table/Row/Cell, depth n Table<n+1> and so on.
   int FTableDepth = 0;
   int FTableDepthMax = 0;
+  int FTextBoxDepth = 0;  // likewise TxtBox, TxtBox2 ... for text boxes in text boxes
+  int FTextBoxDepthMax = 0;
   std::map<TKDNPicture *, std::string> FSymbols;
-  int FRunPictures = 0;  // pictures held by runs, numbered as met
-  int FDataPos = 0;      // where their byte arrays go, after the store's
+  std::map<TKDNPicture *, std::string> FPictureFiles;  // saved this run
+  int FRunPictures = 0;                                // pictures held by runs, numbered as met
+  int FDataPos = 0;                                    // where their byte arrays go, after the store's
+  TRangeSlots FBookmarkSlots, FCommentSlots;
 };
 
 namespace ftc {
-extern const std::array<const char *, 18> ChpUnderlineNames;
-extern const std::array<const char *, 191> TST_BorderNames;
-extern const std::array<const char *, 4> PapTextAlignNames;
-extern const std::array<const char *, 10> PictureTypeNames;
-extern const std::array<const char *, 5> GrCompoundLineStyleNames;
-extern const std::array<const char *, 8> GrLineDashStyleNames;
-extern const std::array<const char *, 3> GrObjHorizAlignmentTypeNames;
-extern const std::array<const char *, 6> TabStopAlignmentNames;
-extern const std::array<const char *, 6> TabStopLeaderNames;
-extern const std::array<const char *, 4> TAPWidthTypeNames;
-extern const std::array<const char *, 6> CharRunBreakTypeNames;
-extern const std::array<const char *, 4> TableCellAlignVertNames;
+// The enumerations the generator writes by identifier.
+enum TEnum : uint8_t {
+  Underline,
+  Border,
+  ParaAlign,
+  PictureType,
+  CompoundLineStyle,
+  LineDashStyle,
+  HorizAlign,
+  TabAlign,
+  TabLeader,
+  WidthType,
+  BreakType,
+  CellAlignVert
+};
+// The identifier of AValue of AEnum ("kdcuDouble"); a value past the names, a cast that compiles.
+std::string Ident(TEnum AEnum, size_t AValue);
+// How many values of AEnum have names.
+size_t IdentCount(TEnum AEnum);
 }  // namespace ftc
 
 }  // namespace kdn

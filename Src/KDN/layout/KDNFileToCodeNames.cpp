@@ -1,258 +1,63 @@
-// Identifier tables of the enumerations the program-source generator writes by name.
+// The identifiers of the enumerations the program-source generator writes by name: each is a
+// prefix and the value's name, from the library's own name table where it has one.
+#include <span>
+
+#include "foundation/KDNDefs.h"
+#include "foundation/KDNGraphicTypes.h"
 #include "layout/KDNFileToCode.h"
+#include "rtl/Unicode.h"
 
 namespace kdn::ftc {
 
-const std::array<const char *, 18> ChpUnderlineNames = {
-    "kdcuNone",         "kdcuSingle",     "kdcuWords",           "kdcuDouble",   "kdcuThick",         "kdcuDotted",
-    "kdcuDottedHeavy",  "kdcuDash",       "kdcuDashedHeavy",     "kdcuDashLong", "kdcuDashLongHeavy", "kdcuDotDash",
-    "kdcuDashDotHeavy", "kdcuDotDotDash", "kdcuDashDotDotHeavy", "kdcuWave",     "kdcuWavyHeavy",     "kdcuWavyDouble",
+namespace {
+
+constexpr StringView KUnderline[] = {
+    u"None",         u"Single",     u"Words",           u"Double",   u"Thick",         u"Dotted",
+    u"DottedHeavy",  u"Dash",       u"DashedHeavy",     u"DashLong", u"DashLongHeavy", u"DotDash",
+    u"DashDotHeavy", u"DotDotDash", u"DashDotDotHeavy", u"Wave",     u"WavyHeavy",     u"WavyDouble"};
+constexpr StringView KParaAlign[] = {u"Left", u"Center", u"Right", u"Justify"};
+constexpr StringView KPictureType[] = {u"BMP", u"JPG", u"PNG", u"GIF", u"EMF",
+                                       u"WMF", u"PIC", u"TIF", u"RAW", u"Unknown"};
+constexpr StringView KTabAlign[] = {u"Clear", u"Left", u"Center", u"Right", u"Decimal", u"Num"};
+constexpr StringView KTabLeader[] = {u"None", u"Dot", u"Hyphen", u"Underscore", u"Heavy", u"MiddleDot"};
+constexpr StringView KWidthType[] = {u"None", u"Auto", u"Percent", u"Points"};
+// The marker's identifier lacks the 't' of the other break kinds.
+constexpr StringView KBreakType[] = {u"tLineBreak", u"tPageBreak", u"tColumn",
+                                     u"Marker",     u"tSeparator", u"tContinuationSeparator"};
+constexpr StringView KCellAlignVert[] = {u"Top", u"Center", u"Bottom", u"Both"};
+
+struct TIdents {
+  const char *Prefix;
+  std::span<const StringView> Names;
 };
 
-const std::array<const char *, 191> TST_BorderNames = {
-    "stbNil",
-    "stbNone",
-    "stbSingle",
-    "stbThick",
-    "stbDouble",
-    "stbDotted",
-    "stbDashed",
-    "stbDotDash",
-    "stbDotDotDash",
-    "stbTriple",
-    "stbThinThickSmallGap",
-    "stbThickThinSmallGap",
-    "stbThinThickThinSmallGap",
-    "stbThinThickMediumGap",
-    "stbThickThinMediumGap",
-    "stbThinThickThinMediumGap",
-    "stbThinThickLargeGap",
-    "stbThickThinLargeGap",
-    "stbThinThickThinLargeGap",
-    "stbWave",
-    "stbDoubleWave",
-    "stbDashSmallGap",
-    "stbDashDotStroked",
-    "stbThreeDEmboss",
-    "stbThreeDEngrave",
-    "stbOutset",
-    "stbInset",
-    "stbApples",
-    "stbArchedScallops",
-    "stbBabyPacifier",
-    "stbBabyRattle",
-    "stbBalloons3Colors",
-    "stbBalloonsHotAir",
-    "stbBasicBlackDashes",
-    "stbBasicBlackDots",
-    "stbBasicBlackSquares",
-    "stbBasicThinLines",
-    "stbBasicWhiteDashes",
-    "stbBasicWhiteDots",
-    "stbBasicWhiteSquares",
-    "stbBasicWideInline",
-    "stbBasicWideMidline",
-    "stbBasicWideOutline",
-    "stbBats",
-    "stbBirds",
-    "stbBirdsFlight",
-    "stbCabins",
-    "stbCakeSlice",
-    "stbCandyCorn",
-    "stbCelticKnotwork",
-    "stbCertificateBanner",
-    "stbChainLink",
-    "stbChampagneBottle",
-    "stbCheckedBarBlack",
-    "stbCheckedBarColor",
-    "stbCheckered",
-    "stbChristmasTree",
-    "stbCirclesLines",
-    "stbCirclesRectangles",
-    "stbClassicalWave",
-    "stbClocks",
-    "stbCompass",
-    "stbConfetti",
-    "stbConfettiGrays",
-    "stbConfettiOutline",
-    "stbConfettiStreamers",
-    "stbConfettiWhite",
-    "stbCornerTriangles",
-    "stbCouponCutoutDashes",
-    "stbCouponCutoutDots",
-    "stbCrazyMaze",
-    "stbCreaturesButterfly",
-    "stbCreaturesFish",
-    "stbCreaturesInsects",
-    "stbCreaturesLadyBug",
-    "stbCrossStitch",
-    "stbCup",
-    "stbDecoArch",
-    "stbDecoArchColor",
-    "stbDecoBlocks",
-    "stbDiamondsGray",
-    "stbDoubleD",
-    "stbDoubleDiamonds",
-    "stbEarth1",
-    "stbEarth2",
-    "stbEclipsingSquares1",
-    "stbEclipsingSquares2",
-    "stbEggsBlack",
-    "stbFans",
-    "stbFilm",
-    "stbFirecrackers",
-    "stbFlowersBlockPrint",
-    "stbFlowersDaisies",
-    "stbFlowersModern1",
-    "stbFlowersModern2",
-    "stbFlowersPansy",
-    "stbFlowersRedRose",
-    "stbFlowersRoses",
-    "stbFlowersTeacup",
-    "stbFlowersTiny",
-    "stbGems",
-    "stbGingerbreadMan",
-    "stbGradient",
-    "stbHandmade1",
-    "stbHandmade2",
-    "stbHeartBalloon",
-    "stbHeartGray",
-    "stbHearts",
-    "stbHeebieJeebies",
-    "stbHolly",
-    "stbHouseFunky",
-    "stbHypnotic",
-    "stbIceCreamCones",
-    "stbLightBulb",
-    "stbLightning1",
-    "stbLightning2",
-    "stbMapPins",
-    "stbMapleLeaf",
-    "stbMapleMuffins",
-    "stbMarquee",
-    "stbMarqueeToothed",
-    "stbMoons",
-    "stbMosaic",
-    "stbMusicNotes",
-    "stbNorthwest",
-    "stbOvals",
-    "stbPackages",
-    "stbPalmsBlack",
-    "stbPalmsColor",
-    "stbPaperClips",
-    "stbPapyrus",
-    "stbPartyFavor",
-    "stbPartyGlass",
-    "stbPencils",
-    "stbPeople",
-    "stbPeopleWaving",
-    "stbPeopleHats",
-    "stbPoinsettias",
-    "stbPostageStamp",
-    "stbPumpkin1",
-    "stbPushPinNote2",
-    "stbPushPinNote1",
-    "stbPyramids",
-    "stbPyramidsAbove",
-    "stbQuadrants",
-    "stbRings",
-    "stbSafari",
-    "stbSawtooth",
-    "stbSawtoothGray",
-    "stbScaredCat",
-    "stbSeattle",
-    "stbShadowedSquares",
-    "stbSharksTeeth",
-    "stbShorebirdTracks",
-    "stbSkyrocket",
-    "stbSnowflakeFancy",
-    "stbSnowflakes",
-    "stbSombrero",
-    "stbSouthwest",
-    "stbStars",
-    "stbStarsTop",
-    "stbStars3d",
-    "stbStarsBlack",
-    "stbStarsShadowed",
-    "stbSun",
-    "stbSwirligig",
-    "stbTornPaper",
-    "stbTornPaperBlack",
-    "stbTrees",
-    "stbTriangleParty",
-    "stbTriangles",
-    "stbTribal1",
-    "stbTribal2",
-    "stbTribal3",
-    "stbTribal4",
-    "stbTribal5",
-    "stbTribal6",
-    "stbTwistedLines1",
-    "stbTwistedLines2",
-    "stbVine",
-    "stbWaveline",
-    "stbWeavingAngles",
-    "stbWeavingBraid",
-    "stbWeavingRibbon",
-    "stbWeavingStrips",
-    "stbWhiteFlowers",
-    "stbWoodwork",
-    "stbXIllusions",
-    "stbZanyTriangles",
-    "stbZigZag",
-    "stbZigZagStitch",
+// By TEnum.
+const TIdents KIdents[] = {
+    {"kdcu", KUnderline},
+    {"stb", TST_BorderStr},
+    {"kdpta", KParaAlign},
+    {"apt", KPictureType},
+    {"agcls", KDNGrCompoundLineStyleName},
+    {"aglds", KDNGrLineDashStyleName},
+    {"agohat", KDNGrObjHorizAlignmentTypeName},
+    {"atsa", KTabAlign},
+    {"atsl", KTabLeader},
+    {"atwt", KWidthType},
+    {"acrb", KBreakType},
+    {"atcav", KCellAlignVert},
 };
 
-const std::array<const char *, 4> PapTextAlignNames = {
-    "kdptaLeft",
-    "kdptaCenter",
-    "kdptaRight",
-    "kdptaJustify",
-};
+}  // namespace
 
-const std::array<const char *, 10> PictureTypeNames = {
-    "aptBMP", "aptJPG", "aptPNG", "aptGIF", "aptEMF", "aptWMF", "aptPIC", "aptTIF", "aptRAW", "aptUnknown",
-};
+size_t IdentCount(TEnum AEnum) {
+  return KIdents[AEnum].Names.size();
+}
 
-const std::array<const char *, 5> GrCompoundLineStyleNames = {
-    "agclsSingle", "agclsDouble", "agclsThickThin", "agclsThinThick", "agclsTri",
-};
-
-const std::array<const char *, 8> GrLineDashStyleNames = {
-    "agldsSolid",   "agldsRoundDot", "agldsSquareDot",   "agldsDash",
-    "agldsDashDot", "agldsLongDash", "agldsLongDashDot", "agldsLongDashDotDot",
-};
-
-const std::array<const char *, 3> GrObjHorizAlignmentTypeNames = {
-    "agohatLeft",
-    "agohatCentered",
-    "agohatRight",
-};
-
-const std::array<const char *, 6> TabStopAlignmentNames = {
-    "atsaClear", "atsaLeft", "atsaCenter", "atsaRight", "atsaDecimal", "atsaNum",
-};
-
-const std::array<const char *, 6> TabStopLeaderNames = {
-    "atslNone", "atslDot", "atslHyphen", "atslUnderscore", "atslHeavy", "atslMiddleDot",
-};
-
-const std::array<const char *, 4> TAPWidthTypeNames = {
-    "atwtNone",
-    "atwtAuto",
-    "atwtPercent",
-    "atwtPoints",
-};
-
-const std::array<const char *, 6> CharRunBreakTypeNames = {
-    "acrbtLineBreak", "acrbtPageBreak", "acrbtColumn", "acrbMarker", "acrbtSeparator", "acrbtContinuationSeparator",
-};
-
-const std::array<const char *, 4> TableCellAlignVertNames = {
-    "atcavTop",
-    "atcavCenter",
-    "atcavBottom",
-    "atcavBoth",
-};
+std::string Ident(TEnum AEnum, size_t AValue) {
+  const TIdents &t = KIdents[AEnum];
+  if (AValue < t.Names.size()) return t.Prefix + StringToUTF8(String(t.Names[AValue]));
+  // A value past the table still compiles: a cast to the enumeration of its first identifier.
+  return "static_cast<decltype(" + Ident(AEnum, 0) + ")>(" + std::to_string(AValue) + ")";
+}
 
 }  // namespace kdn::ftc

@@ -47,6 +47,7 @@ TEST_F(FileToCode, OneEmptyParagraphGivesTheFunctionFrame) {
                                          "  // Main document",
                                          "  ADoc->Clear();",
                                          "  AddStyles(ADoc);",
+                                         "  TNoInheritedProps noInherit(ADoc->Paras());",
                                          "  // Paragraph",
                                          "  Para = ADoc->Paras()->AppendPara();",
                                          "}",
@@ -92,10 +93,15 @@ TEST_F(FileToCode, NumbersColoursAndNames) {
   EXPECT_EQ(TKDNFileToCode::MakeSymbolname(u"1st pic.png"), "_st_pic_png");
   EXPECT_EQ(TKDNFileToCode::MakeSymbolname(u"\u00e9t\u00e91"), "_t_1");
   EXPECT_EQ(TKDNFileToCode::MakeSymbolname(u""), "Name_");
-  EXPECT_EQ(ftc::TST_BorderNames[stbNil], std::string("stbNil"));
-  EXPECT_EQ(ftc::ChpUnderlineNames[kdcuDouble], std::string("kdcuDouble"));
-  EXPECT_EQ(ftc::PictureTypeNames.size(), size_t(aptUnknown) + 1);
-  EXPECT_EQ(ftc::CharRunBreakTypeNames[acrbtPageBreak], std::string("acrbtPageBreak"));
+  EXPECT_EQ(ftc::Ident(ftc::Border, stbNil), "stbNil");
+  EXPECT_EQ(ftc::Ident(ftc::Border, stbZigZagStitch), "stbZigZagStitch");
+  EXPECT_EQ(ftc::Ident(ftc::Underline, kdcuDouble), "kdcuDouble");
+  EXPECT_EQ(ftc::IdentCount(ftc::PictureType), size_t(aptUnknown) + 1);
+  EXPECT_EQ(ftc::Ident(ftc::PictureType, aptUnknown), "aptUnknown");
+  EXPECT_EQ(ftc::Ident(ftc::BreakType, acrbtPageBreak), "acrbtPageBreak");
+  EXPECT_EQ(ftc::Ident(ftc::BreakType, acrbMarker), "acrbMarker");
+  EXPECT_EQ(ftc::Ident(ftc::LineDashStyle, agldsLongDashDotDot), "agldsLongDashDotDot");
+  EXPECT_EQ(ftc::Ident(ftc::Underline, 40), "static_cast<decltype(kdcuNone)>(40)");
 }
 
 TEST_F(FileToCode, PictureBytesFill32ALine) {

@@ -1,10 +1,12 @@
 #include "FtcFixtures.h"
 
+#include "docx/KDNReadDOCX.h"
 #include "foundation/KDNGraphicTypes.h"
 #include "layout/KDNFileToCode.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
+#include "model/KDNFields.h"
 #include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
@@ -114,6 +116,16 @@ void Pictures(TKDNLogDocEditor *ADoc) {
   s.SetPosition(0);
   TKDNGraphicPicture *fl = p->AddPicture(ADoc->Pictures()->AddPicture(&s, u"bmp"), true);
   fl->FPosLeft = 20;
+  // Floating pictures named by a caption rather than a file name, two of them by the same one, one
+  // by two lines ending in a backslash (written in a comment): each is saved as a file of its own,
+  // found again under the name the source gives it.
+  const String names[] = {u"A caption, not a file.", u"A caption, not a file.", u"line one\nline two\\"};
+  for (int i = 0; i < 3; ++i) {
+    s.SetPosition(0);
+    TKDNPicture *captioned = ADoc->Pictures()->AddPicture(&s, u"bmp");
+    captioned->SetUserName(names[i]);
+    p->AddPicture(captioned, false)->FPosLeft = 40 + i;
+  }
 }
 
 void TextBoxAndParts(TKDNLogDocEditor *ADoc) {
@@ -133,6 +145,38 @@ void TextBoxAndParts(TKDNLogDocEditor *ADoc) {
   f->Paras()->AppendPara(u"first footer");
 }
 
+// A text box registered with the main document, as a reader does wherever its anchor lies.
+TKDNLogDocEditor *Box(TKDNLogDocEditor *ADoc, TKDNLogPara *APara, bool AInline, const String &AText) {
+  auto shape = std::make_unique<TKDNGraphicShape>(ADoc->ShapeTypes()->AddIfNotHasTextBox());
+  TKDNGraphicShape *s = shape.get();
+  if (AInline)
+    APara->Runs()->AddGraphic(std::move(shape));
+  else
+    APara->AddGraphic(std::move(shape));
+  TKDNLogDocEditor *sub = ADoc->AddTextBox(APara, s->AddTextBox());
+  sub->Paras()->Clear();
+  sub->Paras()->AppendPara(AText);
+  return sub;
+}
+
+// Text boxes where the paragraph's own calls cannot make them: in a footer, in a table cell and in
+// another text box (whose paragraphs follow the inner one).
+void Boxes(TKDNLogDocEditor *ADoc) {
+  TKDNLogDocEditor *f = ADoc->Footers()->AddDefault();
+  f->Paras()->Clear();
+  TKDNLogPara *p = f->Paras()->AppendPara(u"footer ");
+  Box(ADoc, p, true, u"in the footer");
+  p->AppendPlainText(u" after");
+  TKDNTable *t = ADoc->Paras()->AddTable();
+  p = t->Add()->Add()->Paras()->AppendPara(u"cell ");
+  Box(ADoc, p, false, u"floating in a cell");
+  p = ADoc->Paras()->AppendPara(u"outer: ");
+  TKDNLogDocEditor *outer = Box(ADoc, p, true, u"outer box ");
+  Box(ADoc, static_cast<TKDNLogPara *>(outer->Paras()->GetItems(0)), true, u"inner box");
+  outer->Paras()->AppendPara(u"after the inner box");
+  p->AppendPlainText(u" after the outer box");
+}
+
 void Styles(TKDNLogDocEditor *ADoc) {
   TKDNParaStyle *base = ADoc->Styles()->AddPara(u"Base", u"Base style");
   base->FPAPX->SetSpaceAfter(3);
@@ -146,6 +190,36 @@ void Styles(TKDNLogDocEditor *ADoc) {
   TKDNCHPX *c = Props(ADoc);
   c->SetStyle(strong);
   p->AppendPlainText(c, u"styled");
+}
+
+void Marks(TKDNLogDocEditor *ADoc) {
+  // As a reader leaves them: runs without properties after formatted ones, which the rebuilt
+  // document must not give the properties of the run before.
+  ADoc->Paras()->SetInheritCHPX(false);
+  TKDNLogPara *p = ADoc->Paras()->AppendPara();
+  TKDNCHPX *c = Props(ADoc);
+  c->SetItalic(true);
+  // Overlapping ranges: each end closes its own start.
+  TKDNBookmark *outer = p->AppendBookmark(u"outer");
+  p->AppendPlainText(c, u"italic");
+  TKDNBookmark *inner = p->AppendBookmark(u"inner");
+  p->AppendPlainText(u" plain");
+  p->EndBookmark(outer);
+  TKDNComment *first = p->AppendComment(u"Ann", u"first");
+  TKDNComment *second = p->AppendComment(u"Bob", u"second");
+  p->AppendPlainText(u" commented");
+  p->EndBookmark(inner);
+  p->EndComment(first);
+  p->AppendBookmark(u"point");
+  TKDNBookmark *span = p->AppendBookmark(u"span");
+  ADoc->Paras()->AppendPara();
+  p = ADoc->Paras()->AppendPara();
+  p->AppendPlainText(u"the span ends");
+  p->EndBookmark(span);
+  p->EndComment(second);
+  p->AppendPlainText(c, u" here");
+  ADoc->Paras()->AppendPara(u"");
+  ADoc->Paras()->SetInheritCHPX(true);
 }
 
 std::string Num(double v) {
@@ -222,7 +296,13 @@ void DescribePara(std::string &AOut, TKDNLogPara *APara) {
     TKDNCharRun *cr = APara->GetItems(i);
     if (cr->Type_() != acrtText) {
       flush();
-      AOut += "<" + std::to_string(cr->Type_()) + ">";
+      AOut += "<" + std::to_string(cr->Type_());
+      // A marker by its kind and its place in its group (bookmark 0, comment 2 ...; single, first ...).
+      if (cr->Type_() == acrtLinked) {
+        auto *l = static_cast<TKDNCharRunLinked *>(cr);
+        AOut += ":" + std::to_string(l->FLinkedType) + "." + std::to_string(l->Position());
+      }
+      AOut += ">";
       if (cr->Type_() == acrtPicture && static_cast<TKDNCharRunPicture *>(cr)->Origdata())
         AOut += std::to_string(static_cast<TKDNCharRunPicture *>(cr)->Origdata()->Size()) + "b";
       if (cr->Type_() == acrtGraphic)
@@ -270,8 +350,23 @@ void DescribeParas(std::string &AOut, TKDNLogParas *AParas) {
 }  // namespace
 
 const std::vector<std::string> &FixtureNames() {
-  static const std::vector<std::string> names = {"text", "tables", "pictures", "parts", "styles"};
+  static const std::vector<std::string> names = {"text", "tables", "pictures", "parts", "styles", "marks", "boxes"};
   return names;
+}
+
+bool IsDocx(const std::string &AName) {
+  return AName.size() > 5 && AName.compare(AName.size() - 5, 5, ".docx") == 0;
+}
+
+bool LoadDocx(const std::string &APath, TKDNLogDocEditor *ADoc) {
+  try {
+    TKDNReadDOCX reader(ADoc);
+    reader.LoadFromFile(UTF8ToString(APath));
+    return true;
+  } catch (const std::exception &) {
+    ADoc->Clear();
+    return false;
+  }
 }
 
 void BuildFixture(const std::string &AName, TKDNLogDocEditor *ADoc) {
@@ -281,6 +376,8 @@ void BuildFixture(const std::string &AName, TKDNLogDocEditor *ADoc) {
   if (AName == "pictures") Pictures(ADoc);
   if (AName == "parts") TextBoxAndParts(ADoc);
   if (AName == "styles") Styles(ADoc);
+  if (AName == "marks") Marks(ADoc);
+  if (AName == "boxes") Boxes(ADoc);
 }
 
 std::string Describe(TKDNLogDocEditor *ADoc) {

@@ -11,8 +11,19 @@ class TKDNLogDocEditor;
 
 namespace kdn::ftctest {
 
+// A generated document function and what it was generated from (a fixture name or a DOCX path);
+// the build lists them in FtcRegistry.h.
+struct FtcGenerated {
+  const char *Name;
+  void (*Build)(TKDNLogDocEditor *ADoc);
+};
+
 // The names of the built-in fixtures.
 const std::vector<std::string> &FixtureNames();
+// Whether a generated entry's name is a DOCX file rather than a fixture.
+bool IsDocx(const std::string &AName);
+// Loads a DOCX file into ADoc (a new main editor); false, with ADoc cleared, when it does not load.
+bool LoadDocx(const std::string &APath, TKDNLogDocEditor *ADoc);
 // Builds the fixture into ADoc (a new main editor).
 void BuildFixture(const std::string &AName, TKDNLogDocEditor *ADoc);
 // The file text of body, headers, footers and text boxes, and each paragraph's text runs with the

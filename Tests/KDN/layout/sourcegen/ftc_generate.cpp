@@ -7,7 +7,6 @@
 #include <string>
 
 #include "FtcFixtures.h"
-#include "docx/KDNReadDOCX.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNFileToCode.h"
 #include "layout/KDNLogEditor.h"
@@ -25,14 +24,8 @@ int main(int argc, char **argv) {
   const std::string source = argv[1], out = argv[2], unit = argv[3], dir = argv[4];
   TKDNErrorManager errors;
   TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-  if (source.size() > 5 && source.substr(source.size() - 5) == ".docx") {
-    try {
-      TKDNReadDOCX reader(&doc);
-      reader.LoadFromFile(UTF8ToString(source));
-    } catch (const std::exception &e) {
-      std::fprintf(stderr, "%s: %s\n", source.c_str(), e.what());
-      doc.Clear();
-    }
+  if (ftctest::IsDocx(source)) {
+    if (!ftctest::LoadDocx(source, &doc)) std::fprintf(stderr, "%s does not load\n", source.c_str());
   } else {
     ftctest::BuildFixture(source, &doc);
   }
