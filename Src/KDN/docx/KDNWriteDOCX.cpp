@@ -1680,6 +1680,18 @@ void DoTAPX(TKDNTAPX *ATAPX, TCT_TblPrBase *ATblPr) {
     if (fl->FTblpYSpec != KDN_TBLP_NOT_SET) p->FTblpYSpec = static_cast<TST_YAlign>(fl->FTblpYSpec);
     p->FTblpY = fl->FTblpY;
   }
+  if (ATAPX->FLook != KDN_TBLLOOK_NOT_SET) {
+    // The named attributes only: the binding writes hexadecimal values six digits long, which
+    // the look's four-digit value does not allow.
+    TCT_TblLook *look = ATblPr->Create_TblLook();
+    auto on = [&](int32_t ABit) { return (ATAPX->FLook & ABit) != 0 ? stoo1 : stoo0; };
+    look->FFirstRow = on(0x0020);
+    look->FLastRow = on(0x0040);
+    look->FFirstColumn = on(0x0080);
+    look->FLastColumn = on(0x0100);
+    look->FNoHBand = on(0x0200);
+    look->FNoVBand = on(0x0400);
+  }
   if (!ATAPX->FCaption.empty()) ATblPr->Create_TblCaption()->FVal = U8(ATAPX->FCaption);
 }
 
@@ -1776,9 +1788,12 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
     TKDNTableRow *row = ATable->Rows()->Items(i);
     TCT_Row *tr = rows->Add()->Create_Tr();
     if (row->FProps) DoTableBorders(row->FProps.get(), tr->Create_TblPrEx()->Create_TblBorders());
-    if (row->FAHeight > 0) tr->Create_TrPr()->Create_TrHeight()->FVal = Twips(row->FAHeight);
-    if (row->FCnfStyle != 0)
-      (tr->FTrPr ? tr->FTrPr.get() : tr->Create_TrPr())->Create_CnfStyle()->FVal = CnfText(row->FCnfStyle);
+    if (row->FAHeight > 0 || row->FCnfStyle != 0 || row->FHeader) {
+      TCT_TrPr *trPr = tr->Create_TrPr();
+      if (row->FAHeight > 0) trPr->Create_TrHeight()->FVal = Twips(row->FAHeight);
+      if (row->FCnfStyle != 0) trPr->Create_CnfStyle()->FVal = CnfText(row->FCnfStyle);
+      if (row->FHeader) SetOn(trPr->Create_TblHeader(), true);
+    }
     TCT_CellContentXsbList *cells = tr->Create_Cells();
     int count = row->Count();
     for (int j = 0; j < count; ++j) {

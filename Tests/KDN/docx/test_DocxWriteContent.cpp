@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "DocxReadFixture.h"
 #include "DocxReadText.h"
 #include "DocxTestSupport.h"
 #include "docx/KDNReadDOCX.h"
@@ -312,6 +313,60 @@ TEST_F(DocxWriteContent, TableGridFollowsTheCellsWidths) {
                      "<w:gridCol w:w=\"600\"/></w:tblGrid>"),
             std::string::npos)
       << doc;
+}
+
+// A table's header rows and its look (which of its style's conditional formats show: tools take
+// the first row as a header by it) are read, written and read again; the look's value and its named
+// attributes are both read, an attribute overriding its bit.
+TEST_F(DocxWriteContent, TableHeaderRowsAndLookSurviveSaveAndLoad) {
+  const std::string allOff =
+      "<w:tblLook w:firstRow=\"0\" w:lastRow=\"0\" w:firstColumn=\"0\" w:lastColumn=\"0\" w:noHBand=\"0\" "
+      "w:noVBand=\"0\"/>";
+  const struct {
+    std::string Look;
+    int32_t Bits;
+    std::string Written;
+  } cases[] = {
+      {"", KDN_TBLLOOK_NOT_SET, ""},
+      {"<w:tblLook w:val=\"04A0\"/>", 0x04A0,
+       "<w:tblLook w:firstRow=\"1\" w:lastRow=\"0\" w:firstColumn=\"1\" w:lastColumn=\"0\" w:noHBand=\"0\" "
+       "w:noVBand=\"1\"/>"},
+      {"<w:tblLook w:firstRow=\"true\" w:noHBand=\"1\" w:lastColumn=\"off\"/>", 0x0220,
+       "<w:tblLook w:firstRow=\"1\" w:lastRow=\"0\" w:firstColumn=\"0\" w:lastColumn=\"0\" w:noHBand=\"1\" "
+       "w:noVBand=\"0\"/>"},
+      {"<w:tblLook w:val=\"0020\" w:firstRow=\"0\"/>", 0, allOff},
+      {"<w:tblLook/>", 0, allOff},
+  };
+  const std::string cell = "<w:tc><w:p><w:r><w:t>x</w:t></w:r></w:p></w:tc>";
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Look);
+    test::Loaded first("<w:tbl><w:tblPr>" + c.Look + "</w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid>" +
+                       "<w:tr><w:trPr><w:tblHeader/></w:trPr>" + cell + "</w:tr>" +
+                       "<w:tr><w:trPr><w:tblHeader w:val=\"0\"/><w:cnfStyle w:val=\"000000100000\"/></w:trPr>" +
+                       cell + "</w:tr></w:tbl><w:p/>");
+    TMemoryStream pkg;
+    TKDNWriteDOCX(&first.Doc).SaveToStream(&pkg);
+    const std::string doc = PartText(pkg, "word/document.xml");
+    EXPECT_EQ(CountOf(doc, "<w:tblHeader w:val=\"on\"/>"), 1) << doc;
+    EXPECT_EQ(CountOf(doc, "<w:tblHeader"), 1) << doc;
+    EXPECT_EQ(CountOf(doc, "<w:cnfStyle w:val=\"000000100000\"/>"), 1) << doc;
+    if (c.Written.empty())
+      EXPECT_EQ(doc.find("<w:tblLook"), std::string::npos) << doc;
+    else
+      EXPECT_NE(doc.find(c.Written), std::string::npos) << doc;
+    pkg.SetPosition(0);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor again(aldtMain, &errors, nullptr);
+    TKDNReadDOCX(&again).LoadFromStream(&pkg);
+    for (TKDNLogDocEditor *d : {&first.Doc, &again}) {
+      auto *table = dynamic_cast<TKDNTable *>(d->Paras()->GetItems(0));
+      ASSERT_TRUE(table && table->Count() == 2);
+      EXPECT_EQ(table->TAPX()->FLook, c.Bits);
+      EXPECT_TRUE(table->GetRows(0)->Header());
+      EXPECT_FALSE(table->GetRows(1)->Header());
+      EXPECT_EQ(table->GetRows(1)->CnfStyle(), 0x20);
+    }
+  }
 }
 
 }  // namespace
