@@ -1739,8 +1739,8 @@ std::string CnfText(Word AValue) {
 void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
   TCT_TblPrBase *tblPr = ATbl->Create_TblPr();
   if (ATable->TAPX()) DoTAPX(ATable->TAPX(), tblPr);
-  // The grid is written from the row with the most columns: readers that size tables by it
-  // (and the schema's consumers that require it) get one column a grid cell.
+  // The grid has the columns of the row with the most: readers that size tables by it (and the
+  // schema's consumers that require it) get one column a grid cell.
   TCT_TblGridColXsbList *grid = ATbl->Create_TblGrid()->Create_GridColXsbList();
   TKDNTableRow *widest = nullptr;
   int columns = 0;
@@ -1753,36 +1753,63 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
       widest = row;
     }
   }
-  // Widths from the cells' own: points as they are, percents of the table's width; cells
-  // without one share what is left. (Laid-out widths are not asked: a document that was never
-  // laid out has none.)
+  // Grid column edges, in points from the table's start, from the cells' own widths: points as
+  // they are, percents of the table's width, an automatic cell's width where the model knows it.
+  // Each row fixes the edge after every cell while the cells before it all have widths; the widest
+  // row comes first, the others fix edges still open (so cells spanning other columns in other
+  // rows give those columns their widths). Widths in points go first: a percent depends on a table
+  // width that is only estimated here. Open edges share what lies between fixed ones.
+  // (Laid-out widths are not asked: a document that was never laid out has none.)
   const double client = FDoc->SEP()->GetClientWidth();
   double total = client;
   if (TKDNTAPX *tapx = ATable->TAPX()) {
     if (tapx->GetWidthType() == atwtPercent && tapx->GetWidth() > 0) total = client * tapx->GetWidth();
     if (tapx->GetWidthType() == atwtPoints && tapx->GetWidth() > 0) total = tapx->GetWidth();
   }
-  std::vector<double> widths;
-  double known = 0;
-  int unknownColumns = 0;
-  for (int j = 0; widest && j < widest->Count(); ++j) {
-    const TKDNTableCellProps *p = widest->Cells(j)->Props();
-    double width = 0;
-    if (p && p->FWidthType == atwtPoints && p->FWidth > 0) width = p->FWidth;
-    if (p && p->FWidthType == atwtPercent && p->FWidth > 0) width = total * p->FWidth;
-    if (width > 0)
-      known += width;
-    else
-      unknownColumns += std::max(1, widest->Cells(j)->FGridSpan);
-    widths.push_back(width);
+  auto widthOf = [&](const TKDNTableCell *ACell, bool APercent) {
+    const TKDNTableCellProps *p = ACell->Props();
+    if (!p || p->FWidth <= 0) return 0.0;
+    if (p->FWidthType == atwtPoints || p->FWidthType == atwtAuto) return p->FWidth;
+    if (p->FWidthType == atwtPercent && APercent) return total * p->FWidth;
+    return 0.0;
+  };
+  const size_t edgeCount = static_cast<size_t>(columns) + 1;
+  std::vector<double> edges(edgeCount, -1);
+  edges[0] = 0;
+  auto fixEdges = [&](const TKDNTableRow *ARow, bool APercent) {
+    double x = 0;
+    size_t k = 0;
+    for (int j = 0; j < ARow->Count(); ++j) {
+      const double w = widthOf(ARow->Cells(j), APercent);
+      k += static_cast<size_t>(std::max(1, ARow->Cells(j)->FGridSpan));
+      if (w <= 0 || k >= edgeCount) return;
+      x += w;
+      if (edges[k] < 0) edges[k] = x;
+    }
+  };
+  for (bool percent : {false, true}) {
+    if (widest) fixEdges(widest, percent);
+    for (int i = 0; i < ATable->Rows()->Count(); ++i)
+      if (ATable->Rows()->Items(i) != widest) fixEdges(ATable->Rows()->Items(i), percent);
   }
-  // Cells without a width get at least a point each, so that no grid column is empty.
-  const double share = unknownColumns > 0 ? std::max(1.0, (total - known) / unknownColumns) : 0;
-  for (int j = 0; widest && j < widest->Count(); ++j) {
-    int span = std::max(1, widest->Cells(j)->FGridSpan);
-    double width = widths[static_cast<size_t>(j)] > 0 ? widths[static_cast<size_t>(j)] : share * span;
-    for (int k = 0; k < span; ++k) grid->Add()->FW = Twips(width / span);
+  // An edge not beyond the fixed one before it is open again; columns left without a width get
+  // at least a point each, so that no grid column is empty.
+  size_t lastFixed = 0;
+  for (size_t k = 1; k < edgeCount; ++k) {
+    if (edges[k] <= edges[lastFixed]) edges[k] = -1;
+    if (edges[k] >= 0) lastFixed = k;
   }
+  if (edges[edgeCount - 1] < 0)
+    edges[edgeCount - 1] =
+        std::max(total, edges[lastFixed] + static_cast<double>(edgeCount - 1 - lastFixed));
+  for (size_t k = 1, from = 0; k < edgeCount; ++k) {
+    if (edges[k] < 0) continue;
+    for (size_t m = from + 1; m < k; ++m)
+      edges[m] = edges[from] + (edges[k] - edges[from]) * static_cast<double>(m - from) / static_cast<double>(k - from);
+    from = k;
+  }
+  for (size_t k = 0; k + 1 < edgeCount; ++k)
+    grid->Add()->FW = std::max(1, Twips(edges[k + 1]) - Twips(edges[k]));
   TCT_RowContentXsbList *rows = ATbl->Create_Rows();
   for (int i = 0; i < ATable->Rows()->Count(); ++i) {
     TKDNTableRow *row = ATable->Rows()->Items(i);

@@ -315,6 +315,38 @@ TEST_F(DocxWriteContent, TableGridFollowsTheCellsWidths) {
       << doc;
 }
 
+// Every row gives the grid the edges its cells fix: a cell spanning two columns in one row and
+// cells ending inside that span in another give the inner edge; widths in points (an automatic
+// cell's known width among them) go before percents of the estimated table width.
+TEST_F(DocxWriteContent, TableGridTakesItsEdgesFromEveryRow) {
+  TKDNTable *table = Doc->Paras()->AddTable(3, 2);
+  ASSERT_NE(table, nullptr);
+  auto set = [](TKDNTableCell *ACell, TKDNTAPWidthType AType, double AWidth) {
+    ACell->FProps->FWidthType = AType;
+    ACell->FProps->FWidth = AWidth;
+  };
+  // Row 0: 10 points | 50 points over two columns | 90 percent; row 1: 30 points automatic over
+  // two columns | 30 points | 30 points.
+  TKDNTableRow *top = table->Rows()->Items(0);
+  set(top->Cells(0), atwtPoints, 10);
+  set(top->Cells(1), atwtPoints, 50);
+  top->Cells(1)->SetGridSpan(2);
+  set(top->Cells(2), atwtPercent, 0.9);
+  TKDNTableRow *bottom = table->Rows()->Items(1);
+  set(bottom->Cells(0), atwtAuto, 30);
+  bottom->Cells(0)->SetGridSpan(2);
+  set(bottom->Cells(1), atwtPoints, 30);
+  set(bottom->Cells(2), atwtPoints, 30);
+  Doc->Paras()->AppendPara();
+  std::string doc = Save();
+  // Edges 0, 10, 30, 60, 90 points: the second row's automatic cell fixes the edge inside the
+  // first row's spanning cell, and its last cell the table's end before the first row's percent.
+  EXPECT_NE(doc.find("<w:tblGrid><w:gridCol w:w=\"200\"/><w:gridCol w:w=\"400\"/><w:gridCol w:w=\"600\"/>"
+                     "<w:gridCol w:w=\"600\"/></w:tblGrid>"),
+            std::string::npos)
+      << doc;
+}
+
 // A table's header rows and its look (which of its style's conditional formats show: tools take
 // the first row as a header by it) are read, written and read again; the look's value and its named
 // attributes are both read, an attribute overriding its bit.
