@@ -1078,6 +1078,28 @@ bool EnsurePictureBytes(TKDNPicture *APicture) {
 
 }  // namespace
 
+namespace {
+
+// A picture read without a description keeps the name the store gave it when it was made
+// ("Picture" and a number, with the extension of its type) or its file's name; such a name is no
+// description and is not written as one.
+std::string Description(const TKDNPicture *APicture) {
+  const String &name = APicture->UserName();
+  const String suffix = u"." + APicture->Ext();
+  String base = name;
+  if (suffix.size() > 1 && base.size() > suffix.size() && base.compare(base.size() - suffix.size(), suffix.size(), suffix) == 0)
+    base.resize(base.size() - suffix.size());
+  if (base == APicture->IdName() || name == APicture->IdName()) return std::string();
+  const String prefix = u"Picture";
+  if (base.size() > prefix.size() && base.compare(0, prefix.size(), prefix) == 0 &&
+      std::all_of(base.begin() + static_cast<std::ptrdiff_t>(prefix.size()), base.end(),
+                  [](char16_t c) { return c >= u'0' && c <= u'9'; }))
+    return std::string();
+  return U8(name);
+}
+
+}  // namespace
+
 void TKDNWriteDOCX::DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture, TCT_R *AR, bool AAnchored) {
   if (!APicture || !EnsurePictureBytes(APicture)) return;
   std::string rid = U8(FManager->WriteImage(APicture));
@@ -1093,7 +1115,7 @@ void TKDNWriteDOCX::DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture
   pic::TCT_DrwPicture *pict;
   auto extentOf = [&](auto *AFrame) {
     AFrame->FDocPr_Id = AGraphic->FId;
-    AFrame->FDocPr_Descr = U8(APicture->UserName());
+    AFrame->FDocPr_Descr = Description(APicture);
     AFrame->FDistL = Emu(AGraphic->FOMargLeft);
     AFrame->FDistT = Emu(AGraphic->FOMargTop);
     AFrame->FDistR = Emu(AGraphic->FOMargRight);
