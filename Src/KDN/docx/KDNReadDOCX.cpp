@@ -530,6 +530,7 @@ void TKDNReadDOCX::DoTable(TCT_Tbl *ATbl, TKDNTable *ATable) {
       int32_t w = ATbl->FTblGrid->FGridColXsbList->GetItems(i)->FW;
       grid.push_back(Has(w) && w > 0 ? w / 20.0 : 0.0);
     }
+  ATable->TAPX()->FGrid = grid;
   TKDNTableRow *prevRow = nullptr;
   ForEachRow(ATbl->FRows.get(), [&](TCT_Row *ATr) {
     TKDNTableRow *row = ATable->Add();

@@ -1752,6 +1752,32 @@ void DoCellProps(TKDNTableCellProps *AProps, TCT_TcPr *ATcPr) {
   }
 }
 
+// The grid read with the table still serves while it has the table's columns and every cell with
+// a width in points (automatic ones whose width is known among them) is as wide as the columns it
+// spans, within a point; editing the columns or their widths gives a grid made from the cells.
+bool GridFits(TKDNTable *ATable, int AColumns) {
+  if (!ATable->TAPX()) return false;
+  const std::vector<double> &grid = ATable->TAPX()->FGrid;
+  if (grid.empty() || grid.size() != static_cast<size_t>(AColumns)) return false;
+  if (std::any_of(grid.begin(), grid.end(), [](double w) { return w <= 0; })) return false;
+  for (int i = 0; i < ATable->Rows()->Count(); ++i) {
+    TKDNTableRow *row = ATable->Rows()->Items(i);
+    size_t col = 0;
+    for (int j = 0; j < row->Count(); ++j) {
+      const size_t span = static_cast<size_t>(std::max(1, row->Cells(j)->FGridSpan));
+      if (col + span > grid.size()) return false;
+      const TKDNTableCellProps *p = row->Cells(j)->Props();
+      if (p && p->FWidth > 0 && (p->FWidthType == atwtPoints || p->FWidthType == atwtAuto)) {
+        double sum = 0;
+        for (size_t k = col; k < col + span; ++k) sum += grid[k];
+        if (std::fabs(sum - p->FWidth) > 1) return false;
+      }
+      col += span;
+    }
+  }
+  return true;
+}
+
 std::string CnfText(Word AValue) {
   return U8(IntToBinStr(AValue, 12));
 }
@@ -1830,8 +1856,12 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
       edges[m] = edges[from] + (edges[k] - edges[from]) * static_cast<double>(m - from) / static_cast<double>(k - from);
     from = k;
   }
-  for (size_t k = 0; k + 1 < edgeCount; ++k)
-    grid->Add()->FW = std::max(1, Twips(edges[k + 1]) - Twips(edges[k]));
+  if (GridFits(ATable, columns)) {
+    for (double width : ATable->TAPX()->FGrid) grid->Add()->FW = std::max(1, Twips(width));
+  } else {
+    for (size_t k = 0; k + 1 < edgeCount; ++k)
+      grid->Add()->FW = std::max(1, Twips(edges[k + 1]) - Twips(edges[k]));
+  }
   TCT_RowContentXsbList *rows = ATbl->Create_Rows();
   for (int i = 0; i < ATable->Rows()->Count(); ++i) {
     TKDNTableRow *row = ATable->Rows()->Items(i);

@@ -871,6 +871,9 @@ class TKDNTAPX : public TKDNPropList {
   // Which of the table style's conditional formats the table shows (first row, banding...), as
   // the bits of the file's look value; KDN_TBLLOOK_NOT_SET when the file gives none.
   int32_t FLook = KDN_TBLLOOK_NOT_SET;
+  // The widths of the table's grid columns as the file gave them, in points; saving writes them
+  // back while the cells still fit them.
+  std::vector<double> FGrid;
 
   explicit TKDNTAPX(TKDNTAP *ATAP);
   ~TKDNTAPX() override;

@@ -2,6 +2,7 @@
 // form fields, bookmarks, table widths and editing permissions, styles and numbering.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -345,6 +346,39 @@ TEST_F(DocxWriteContent, TableGridTakesItsEdgesFromEveryRow) {
                      "<w:gridCol w:w=\"600\"/></w:tblGrid>"),
             std::string::npos)
       << doc;
+}
+
+// The grid read with a table is written back while the table still fits it; a cell given another
+// width in points, or another column, makes the grid from the cells again.
+TEST_F(DocxWriteContent, TableGridReadIsWrittenBackWhileTheCellsFitIt) {
+  const std::string kept = "<w:tblGrid><w:gridCol w:w=\"1000\"/><w:gridCol w:w=\"3000\"/></w:tblGrid>";
+  const struct {
+    const char *Edit;
+    std::function<void(TKDNTable *)> Change;
+    bool Kept;
+  } cases[] = {
+      {"none", [](TKDNTable *) {}, true},
+      {"width in points", [](TKDNTable *T) {
+         T->GetRows(0)->Cells(0)->FProps->FWidthType = atwtPoints;
+         T->GetRows(0)->Cells(0)->FProps->FWidth = 120;
+       }, false},
+      {"another column", [](TKDNTable *T) { T->GetRows(0)->Add(); }, false},
+  };
+  const std::string cell = "<w:tc><w:tcPr><w:tcW w:w=\"2500\" w:type=\"pct\"/></w:tcPr><w:p/></w:tc>";
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Edit);
+    test::Loaded first("<w:tbl><w:tblPr><w:tblW w:w=\"5000\" w:type=\"pct\"/></w:tblPr><w:tblGrid>"
+                       "<w:gridCol w:w=\"1000\"/><w:gridCol w:w=\"3000\"/></w:tblGrid><w:tr>" +
+                       cell + cell + "</w:tr></w:tbl><w:p/>");
+    auto *table = dynamic_cast<TKDNTable *>(first.Doc.Paras()->GetItems(0));
+    ASSERT_NE(table, nullptr);
+    c.Change(table);
+    TMemoryStream pkg;
+    TKDNWriteDOCX(&first.Doc).SaveToStream(&pkg);
+    const std::string doc = PartText(pkg, "word/document.xml");
+    EXPECT_EQ(doc.find(kept) != std::string::npos, c.Kept) << doc;
+    EXPECT_EQ(CountOf(doc, "<w:tblGrid>"), 1) << doc;
+  }
 }
 
 // A table's header rows and its look (which of its style's conditional formats show: tools take
