@@ -1087,7 +1087,8 @@ std::string Description(const TKDNPicture *APicture) {
   const String &name = APicture->UserName();
   const String suffix = u"." + APicture->Ext();
   String base = name;
-  if (suffix.size() > 1 && base.size() > suffix.size() && base.compare(base.size() - suffix.size(), suffix.size(), suffix) == 0)
+  if (suffix.size() > 1 && base.size() > suffix.size() &&
+      base.compare(base.size() - suffix.size(), suffix.size(), suffix) == 0)
     base.resize(base.size() - suffix.size());
   if (base == APicture->IdName() || name == APicture->IdName()) return std::string();
   const String prefix = u"Picture";
@@ -1848,8 +1849,7 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
     if (edges[k] >= 0) lastFixed = k;
   }
   if (edges[edgeCount - 1] < 0)
-    edges[edgeCount - 1] =
-        std::max(total, edges[lastFixed] + static_cast<double>(edgeCount - 1 - lastFixed));
+    edges[edgeCount - 1] = std::max(total, edges[lastFixed] + static_cast<double>(edgeCount - 1 - lastFixed));
   for (size_t k = 1, from = 0; k < edgeCount; ++k) {
     if (edges[k] < 0) continue;
     for (size_t m = from + 1; m < k; ++m)
@@ -1859,8 +1859,7 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
   if (GridFits(ATable, columns)) {
     for (double width : ATable->TAPX()->FGrid) grid->Add()->FW = std::max(1, Twips(width));
   } else {
-    for (size_t k = 0; k + 1 < edgeCount; ++k)
-      grid->Add()->FW = std::max(1, Twips(edges[k + 1]) - Twips(edges[k]));
+    for (size_t k = 0; k + 1 < edgeCount; ++k) grid->Add()->FW = std::max(1, Twips(edges[k + 1]) - Twips(edges[k]));
   }
   TCT_RowContentXsbList *rows = ATbl->Create_Rows();
   for (int i = 0; i < ATable->Rows()->Count(); ++i) {

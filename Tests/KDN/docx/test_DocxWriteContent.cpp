@@ -358,18 +358,21 @@ TEST_F(DocxWriteContent, TableGridReadIsWrittenBackWhileTheCellsFitIt) {
     bool Kept;
   } cases[] = {
       {"none", [](TKDNTable *) {}, true},
-      {"width in points", [](TKDNTable *T) {
+      {"width in points",
+       [](TKDNTable *T) {
          T->GetRows(0)->Cells(0)->FProps->FWidthType = atwtPoints;
          T->GetRows(0)->Cells(0)->FProps->FWidth = 120;
-       }, false},
+       },
+       false},
       {"another column", [](TKDNTable *T) { T->GetRows(0)->Add(); }, false},
   };
   const std::string cell = "<w:tc><w:tcPr><w:tcW w:w=\"2500\" w:type=\"pct\"/></w:tcPr><w:p/></w:tc>";
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Edit);
-    test::Loaded first("<w:tbl><w:tblPr><w:tblW w:w=\"5000\" w:type=\"pct\"/></w:tblPr><w:tblGrid>"
-                       "<w:gridCol w:w=\"1000\"/><w:gridCol w:w=\"3000\"/></w:tblGrid><w:tr>" +
-                       cell + cell + "</w:tr></w:tbl><w:p/>");
+    test::Loaded first(
+        "<w:tbl><w:tblPr><w:tblW w:w=\"5000\" w:type=\"pct\"/></w:tblPr><w:tblGrid>"
+        "<w:gridCol w:w=\"1000\"/><w:gridCol w:w=\"3000\"/></w:tblGrid><w:tr>" +
+        cell + cell + "</w:tr></w:tbl><w:p/>");
     auto *table = dynamic_cast<TKDNTable *>(first.Doc.Paras()->GetItems(0));
     ASSERT_NE(table, nullptr);
     c.Change(table);
@@ -408,8 +411,8 @@ TEST_F(DocxWriteContent, TableHeaderRowsAndLookSurviveSaveAndLoad) {
     SCOPED_TRACE(c.Look);
     test::Loaded first("<w:tbl><w:tblPr>" + c.Look + "</w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid>" +
                        "<w:tr><w:trPr><w:tblHeader/></w:trPr>" + cell + "</w:tr>" +
-                       "<w:tr><w:trPr><w:tblHeader w:val=\"0\"/><w:cnfStyle w:val=\"000000100000\"/></w:trPr>" +
-                       cell + "</w:tr></w:tbl><w:p/>");
+                       "<w:tr><w:trPr><w:tblHeader w:val=\"0\"/><w:cnfStyle w:val=\"000000100000\"/></w:trPr>" + cell +
+                       "</w:tr></w:tbl><w:p/>");
     TMemoryStream pkg;
     TKDNWriteDOCX(&first.Doc).SaveToStream(&pkg);
     const std::string doc = PartText(pkg, "word/document.xml");

@@ -75,8 +75,11 @@ TEST_F(DocxWritePictures, GeneratedPictureNamesAreNoDescription) {
   const struct {
     const char16_t *Name;  // nullptr: the name the store gave
     const char *Descr;     // nullptr: no description written
-  } cases[] = {{nullptr, nullptr},         {u"Picture12.png", nullptr},     {u"Picture3", nullptr},
-               {u"photo", "photo"},        {u"Picture of a cat", "Picture of a cat"},
+  } cases[] = {{nullptr, nullptr},
+               {u"Picture12.png", nullptr},
+               {u"Picture3", nullptr},
+               {u"photo", "photo"},
+               {u"Picture of a cat", "Picture of a cat"},
                {u"Picture1.jpeg", "Picture1.jpeg"}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Descr ? c.Descr : "none");

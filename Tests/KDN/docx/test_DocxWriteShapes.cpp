@@ -161,10 +161,9 @@ TEST_F(DocxWriteShapes, PictureFillIsAnEmbeddedObjectsPictureAndItsTypeIsDeclare
 
 // The names a shape formula may use are kept as files write them, mixed case included.
 TEST_F(DocxWriteShapes, ShapeFormulaNamesAreWrittenBackAsRead) {
-  const char16_t *names[] = {u"width",      u"height",      u"xcenter",        u"ycenter",  u"xlimo",
-                             u"ylimo",      u"hasFill",     u"hasStroke",      u"emuWidth", u"emuHeight",
-                             u"emuWidth2",  u"emuHeight2",  u"pixelLineWidth", u"pixelWidth",
-                             u"pixelHeight"};
+  const char16_t *names[] = {u"width",     u"height",     u"xcenter",        u"ycenter",    u"xlimo",
+                             u"ylimo",     u"hasFill",    u"hasStroke",      u"emuWidth",   u"emuHeight",
+                             u"emuWidth2", u"emuHeight2", u"pixelLineWidth", u"pixelWidth", u"pixelHeight"};
   TStringList formulas;
   for (const char16_t *name : names) formulas.Add(u"sum " + String(name) + u" 0 1");
   TKDNShapeType *type = Doc->ShapeTypes()->Add(&formulas);
