@@ -603,12 +603,15 @@ void TKDNReadDOCX::DoTable(TCT_Tbl *ATbl, TKDNTable *ATable) {
       int32_t w = ATbl->FTblGrid->FGridColXsbList->GetItems(i)->FW;
       grid.push_back(Has(w) && w > 0 ? w / 20.0 : 0.0);
     }
+  ATable->TAPX()->FGrid = grid;
   TKDNTableRow *prevRow = nullptr;
   ForEachRow(ATbl->FRows.get(), [&](TCT_Row *ATr) {
     TKDNTableRow *row = ATable->Add();
     size_t gridCol = 0;
     if (TCT_TrPr *pr = ATr->FTrPr.get()) {
       if (pr->FTrHeight && Has(pr->FTrHeight->FVal)) row->FAHeight = pr->FTrHeight->FVal / 20.0;
+      if (pr->FTblHeader) row->SetHeader(IsOn(pr->FTblHeader));
+      if (pr->FCnfStyle) row->SetCnfStyle(static_cast<Word>(BinStrToInt(UTF8ToString(pr->FCnfStyle->FVal))));
       if (pr->FGridBefore && Has(pr->FGridBefore->FVal) && pr->FGridBefore->FVal > 0)
         gridCol = static_cast<size_t>(std::min<int32_t>(pr->FGridBefore->FVal, 64));
     }
@@ -791,6 +794,19 @@ void TKDNReadDOCX::DoTAPX(const TCT_TblPrBase *ATblPr, TKDNTAPX *ATAPX) {
   }
   if (const TCT_TblWidth *ind = ATblPr->FTblInd.get())
     if (Has(ind->FW) && (ind->FType == sttwDxa || ind->FType == XSB_ABSENT_ENUM)) ATAPX->SetIndent(ind->FW / 20.0);
+  if (const TCT_TblLook *look = ATblPr->FTblLook.get()) {
+    // The value's bits first; the named attributes, where given, override their bit.
+    int32_t bits = look->FVal != XSB_ABSENT_HEX ? look->FVal & 0xFFFF : 0;
+    const std::pair<TST_OnOff, int32_t> named[] = {{look->FFirstRow, 0x0020},    {look->FLastRow, 0x0040},
+                                                   {look->FFirstColumn, 0x0080}, {look->FLastColumn, 0x0100},
+                                                   {look->FNoHBand, 0x0200},     {look->FNoVBand, 0x0400}};
+    for (const auto &[value, bit] : named) {
+      if (value == static_cast<TST_OnOff>(XSB_ABSENT_ENUM)) continue;
+      const bool on = value == stooTrue || value == stooOn || value == stoo1;
+      bits = on ? bits | bit : bits & ~bit;
+    }
+    ATAPX->FLook = bits;
+  }
 }
 
 void TKDNReadDOCX::DoBorder(const TCT_Border *ABorder, TKDNDocPropBorder *ADest) {

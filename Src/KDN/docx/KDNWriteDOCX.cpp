@@ -1078,6 +1078,29 @@ bool EnsurePictureBytes(TKDNPicture *APicture) {
 
 }  // namespace
 
+namespace {
+
+// A picture read without a description keeps the name the store gave it when it was made
+// ("Picture" and a number, with the extension of its type) or its file's name; such a name is no
+// description and is not written as one.
+std::string Description(const TKDNPicture *APicture) {
+  const String &name = APicture->UserName();
+  const String suffix = u"." + APicture->Ext();
+  String base = name;
+  if (suffix.size() > 1 && base.size() > suffix.size() &&
+      base.compare(base.size() - suffix.size(), suffix.size(), suffix) == 0)
+    base.resize(base.size() - suffix.size());
+  if (base == APicture->IdName() || name == APicture->IdName()) return std::string();
+  const String prefix = u"Picture";
+  if (base.size() > prefix.size() && base.compare(0, prefix.size(), prefix) == 0 &&
+      std::all_of(base.begin() + static_cast<std::ptrdiff_t>(prefix.size()), base.end(),
+                  [](char16_t c) { return c >= u'0' && c <= u'9'; }))
+    return std::string();
+  return U8(name);
+}
+
+}  // namespace
+
 void TKDNWriteDOCX::DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture, TCT_R *AR, bool AAnchored) {
   if (!APicture || !EnsurePictureBytes(APicture)) return;
   std::string rid = U8(FManager->WriteImage(APicture));
@@ -1093,7 +1116,7 @@ void TKDNWriteDOCX::DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture
   pic::TCT_DrwPicture *pict;
   auto extentOf = [&](auto *AFrame) {
     AFrame->FDocPr_Id = AGraphic->FId;
-    AFrame->FDocPr_Descr = U8(APicture->UserName());
+    AFrame->FDocPr_Descr = Description(APicture);
     AFrame->FDistL = Emu(AGraphic->FOMargLeft);
     AFrame->FDistT = Emu(AGraphic->FOMargTop);
     AFrame->FDistR = Emu(AGraphic->FOMargRight);
@@ -1680,6 +1703,18 @@ void DoTAPX(TKDNTAPX *ATAPX, TCT_TblPrBase *ATblPr) {
     if (fl->FTblpYSpec != KDN_TBLP_NOT_SET) p->FTblpYSpec = static_cast<TST_YAlign>(fl->FTblpYSpec);
     p->FTblpY = fl->FTblpY;
   }
+  if (ATAPX->FLook != KDN_TBLLOOK_NOT_SET) {
+    // The named attributes only: the binding writes hexadecimal values six digits long, which
+    // the look's four-digit value does not allow.
+    TCT_TblLook *look = ATblPr->Create_TblLook();
+    auto on = [&](int32_t ABit) { return (ATAPX->FLook & ABit) != 0 ? stoo1 : stoo0; };
+    look->FFirstRow = on(0x0020);
+    look->FLastRow = on(0x0040);
+    look->FFirstColumn = on(0x0080);
+    look->FLastColumn = on(0x0100);
+    look->FNoHBand = on(0x0200);
+    look->FNoVBand = on(0x0400);
+  }
   if (!ATAPX->FCaption.empty()) ATblPr->Create_TblCaption()->FVal = U8(ATAPX->FCaption);
 }
 
@@ -1718,6 +1753,32 @@ void DoCellProps(TKDNTableCellProps *AProps, TCT_TcPr *ATcPr) {
   }
 }
 
+// The grid read with the table still serves while it has the table's columns and every cell with
+// a width in points (automatic ones whose width is known among them) is as wide as the columns it
+// spans, within a point; editing the columns or their widths gives a grid made from the cells.
+bool GridFits(TKDNTable *ATable, int AColumns) {
+  if (!ATable->TAPX()) return false;
+  const std::vector<double> &grid = ATable->TAPX()->FGrid;
+  if (grid.empty() || grid.size() != static_cast<size_t>(AColumns)) return false;
+  if (std::any_of(grid.begin(), grid.end(), [](double w) { return w <= 0; })) return false;
+  for (int i = 0; i < ATable->Rows()->Count(); ++i) {
+    TKDNTableRow *row = ATable->Rows()->Items(i);
+    size_t col = 0;
+    for (int j = 0; j < row->Count(); ++j) {
+      const size_t span = static_cast<size_t>(std::max(1, row->Cells(j)->FGridSpan));
+      if (col + span > grid.size()) return false;
+      const TKDNTableCellProps *p = row->Cells(j)->Props();
+      if (p && p->FWidth > 0 && (p->FWidthType == atwtPoints || p->FWidthType == atwtAuto)) {
+        double sum = 0;
+        for (size_t k = col; k < col + span; ++k) sum += grid[k];
+        if (std::fabs(sum - p->FWidth) > 1) return false;
+      }
+      col += span;
+    }
+  }
+  return true;
+}
+
 std::string CnfText(Word AValue) {
   return U8(IntToBinStr(AValue, 12));
 }
@@ -1727,8 +1788,8 @@ std::string CnfText(Word AValue) {
 void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
   TCT_TblPrBase *tblPr = ATbl->Create_TblPr();
   if (ATable->TAPX()) DoTAPX(ATable->TAPX(), tblPr);
-  // The grid is written from the row with the most columns: readers that size tables by it
-  // (and the schema's consumers that require it) get one column a grid cell.
+  // The grid has the columns of the row with the most: readers that size tables by it (and the
+  // schema's consumers that require it) get one column a grid cell.
   TCT_TblGridColXsbList *grid = ATbl->Create_TblGrid()->Create_GridColXsbList();
   TKDNTableRow *widest = nullptr;
   int columns = 0;
@@ -1741,44 +1802,76 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
       widest = row;
     }
   }
-  // Widths from the cells' own: points as they are, percents of the table's width; cells
-  // without one share what is left. (Laid-out widths are not asked: a document that was never
-  // laid out has none.)
+  // Grid column edges, in points from the table's start, from the cells' own widths: points as
+  // they are, percents of the table's width, an automatic cell's width where the model knows it.
+  // Each row fixes the edge after every cell while the cells before it all have widths; the widest
+  // row comes first, the others fix edges still open (so cells spanning other columns in other
+  // rows give those columns their widths). Widths in points go first: a percent depends on a table
+  // width that is only estimated here. Open edges share what lies between fixed ones.
+  // (Laid-out widths are not asked: a document that was never laid out has none.)
   const double client = FDoc->SEP()->GetClientWidth();
   double total = client;
   if (TKDNTAPX *tapx = ATable->TAPX()) {
     if (tapx->GetWidthType() == atwtPercent && tapx->GetWidth() > 0) total = client * tapx->GetWidth();
     if (tapx->GetWidthType() == atwtPoints && tapx->GetWidth() > 0) total = tapx->GetWidth();
   }
-  std::vector<double> widths;
-  double known = 0;
-  int unknownColumns = 0;
-  for (int j = 0; widest && j < widest->Count(); ++j) {
-    const TKDNTableCellProps *p = widest->Cells(j)->Props();
-    double width = 0;
-    if (p && p->FWidthType == atwtPoints && p->FWidth > 0) width = p->FWidth;
-    if (p && p->FWidthType == atwtPercent && p->FWidth > 0) width = total * p->FWidth;
-    if (width > 0)
-      known += width;
-    else
-      unknownColumns += std::max(1, widest->Cells(j)->FGridSpan);
-    widths.push_back(width);
+  auto widthOf = [&](const TKDNTableCell *ACell, bool APercent) {
+    const TKDNTableCellProps *p = ACell->Props();
+    if (!p || p->FWidth <= 0) return 0.0;
+    if (p->FWidthType == atwtPoints || p->FWidthType == atwtAuto) return p->FWidth;
+    if (p->FWidthType == atwtPercent && APercent) return total * p->FWidth;
+    return 0.0;
+  };
+  const size_t edgeCount = static_cast<size_t>(columns) + 1;
+  std::vector<double> edges(edgeCount, -1);
+  edges[0] = 0;
+  auto fixEdges = [&](const TKDNTableRow *ARow, bool APercent) {
+    double x = 0;
+    size_t k = 0;
+    for (int j = 0; j < ARow->Count(); ++j) {
+      const double w = widthOf(ARow->Cells(j), APercent);
+      k += static_cast<size_t>(std::max(1, ARow->Cells(j)->FGridSpan));
+      if (w <= 0 || k >= edgeCount) return;
+      x += w;
+      if (edges[k] < 0) edges[k] = x;
+    }
+  };
+  for (bool percent : {false, true}) {
+    if (widest) fixEdges(widest, percent);
+    for (int i = 0; i < ATable->Rows()->Count(); ++i)
+      if (ATable->Rows()->Items(i) != widest) fixEdges(ATable->Rows()->Items(i), percent);
   }
-  // Cells without a width get at least a point each, so that no grid column is empty.
-  const double share = unknownColumns > 0 ? std::max(1.0, (total - known) / unknownColumns) : 0;
-  for (int j = 0; widest && j < widest->Count(); ++j) {
-    int span = std::max(1, widest->Cells(j)->FGridSpan);
-    double width = widths[static_cast<size_t>(j)] > 0 ? widths[static_cast<size_t>(j)] : share * span;
-    for (int k = 0; k < span; ++k) grid->Add()->FW = Twips(width / span);
+  // An edge not beyond the fixed one before it is open again; columns left without a width get
+  // at least a point each, so that no grid column is empty.
+  size_t lastFixed = 0;
+  for (size_t k = 1; k < edgeCount; ++k) {
+    if (edges[k] <= edges[lastFixed]) edges[k] = -1;
+    if (edges[k] >= 0) lastFixed = k;
+  }
+  if (edges[edgeCount - 1] < 0)
+    edges[edgeCount - 1] = std::max(total, edges[lastFixed] + static_cast<double>(edgeCount - 1 - lastFixed));
+  for (size_t k = 1, from = 0; k < edgeCount; ++k) {
+    if (edges[k] < 0) continue;
+    for (size_t m = from + 1; m < k; ++m)
+      edges[m] = edges[from] + (edges[k] - edges[from]) * static_cast<double>(m - from) / static_cast<double>(k - from);
+    from = k;
+  }
+  if (GridFits(ATable, columns)) {
+    for (double width : ATable->TAPX()->FGrid) grid->Add()->FW = std::max(1, Twips(width));
+  } else {
+    for (size_t k = 0; k + 1 < edgeCount; ++k) grid->Add()->FW = std::max(1, Twips(edges[k + 1]) - Twips(edges[k]));
   }
   TCT_RowContentXsbList *rows = ATbl->Create_Rows();
   for (int i = 0; i < ATable->Rows()->Count(); ++i) {
     TKDNTableRow *row = ATable->Rows()->Items(i);
     TCT_Row *tr = rows->Add()->Create_Tr();
     if (row->FProps) DoTableBorders(row->FProps.get(), tr->Create_TblPrEx()->Create_TblBorders());
-    if (row->FAHeight > 0) tr->Create_TrPr()->Create_TrHeight()->FVal = Twips(row->FAHeight);
-    if (row->FCnfStyle != 0)
-      (tr->FTrPr ? tr->FTrPr.get() : tr->Create_TrPr())->Create_CnfStyle()->FVal = CnfText(row->FCnfStyle);
+    if (row->FAHeight > 0 || row->FCnfStyle != 0 || row->FHeader) {
+      TCT_TrPr *trPr = tr->Create_TrPr();
+      if (row->FAHeight > 0) trPr->Create_TrHeight()->FVal = Twips(row->FAHeight);
+      if (row->FCnfStyle != 0) trPr->Create_CnfStyle()->FVal = CnfText(row->FCnfStyle);
+      if (row->FHeader) SetOn(trPr->Create_TblHeader(), true);
+    }
     TCT_CellContentXsbList *cells = tr->Create_Cells();
     int count = row->Count();
     for (int j = 0; j < count; ++j) {

@@ -843,6 +843,8 @@ class TKDNTAP {
 
 // "Not set" of the 16-bit positioning enumerations, widened without sign.
 constexpr int32_t KDN_TBLP_NOT_SET = 65535;
+// No table look given.
+constexpr int32_t KDN_TBLLOOK_NOT_SET = -1;
 
 // The position of a floating table, as the file gives it.
 class TTAPXFloating {
@@ -866,6 +868,12 @@ class TKDNTAPX : public TKDNPropList {
   TKDNTAP *FTAP;
   std::unique_ptr<TTAPXFloating> FFloating;
   String FCaption;
+  // Which of the table style's conditional formats the table shows (first row, banding...), as
+  // the bits of the file's look value; KDN_TBLLOOK_NOT_SET when the file gives none.
+  int32_t FLook = KDN_TBLLOOK_NOT_SET;
+  // The widths of the table's grid columns as the file gave them, in points; saving writes them
+  // back while the cells still fit them.
+  std::vector<double> FGrid;
 
   explicit TKDNTAPX(TKDNTAP *ATAP);
   ~TKDNTAPX() override;

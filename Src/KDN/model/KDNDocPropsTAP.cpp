@@ -53,6 +53,8 @@ TKDNTAPX::~TKDNTAPX() {
 void TKDNTAPX::Clear() {
   TKDNPropList::Clear();
   FFloating.reset();
+  FLook = KDN_TBLLOOK_NOT_SET;
+  FGrid.clear();
 }
 
 bool TKDNTAPX::IsInteger(int AId) const {
@@ -68,12 +70,14 @@ bool TKDNTAPX::IsOwnedObject(int AId) const {
   return AId >= kdtiBorderLeft && AId <= kdtiBorderInsideHoriz;
 }
 
-// A copy keeps the table's position and caption, which files store with the table.
+// A copy keeps the table's position, caption, look and grid, which files store with the table.
 void TKDNTAPX::CopyExtras(const TKDNPropList *AList) {
   auto *src = dynamic_cast<const TKDNTAPX *>(AList);
   if (!src) return;
   if (src->FFloating) *CreateFloating() = *src->FFloating;
   FCaption = src->FCaption;
+  FLook = src->FLook;
+  FGrid = src->FGrid;
 }
 
 void TKDNTAPX::Assign(const TKDNPropList *AList, TKDNStyles *AStyles) {

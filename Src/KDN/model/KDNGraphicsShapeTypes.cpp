@@ -319,7 +319,11 @@ TKDNShapeTypeVal TKDNShapeTypes::GetValue(StringView AText) const {
   if (ParseDecimal(AText, n)) return {asfvConstant, n};
   if (AText[0] == u'@') return {asfvFormula, DecimalOr0(AText.substr(1))};
   if (AText[0] == u'#') return {asfvAdjustment, DecimalOr0(AText.substr(1))};
-  switch (KDNHash(AText)) {
+  // The names are matched in lower case ("hasStroke", "pixelLineWidth" as files write them).
+  String lower(AText);
+  for (Char &c : lower)
+    if (c >= u'A' && c <= u'Z') c = static_cast<Char>(c - u'A' + u'a');
+  switch (KDNHash(lower)) {
     case 544:
       return {asfvWidth, FCurrShape ? FCurrShape->CoordsWidth() : 0};
     case 553:

@@ -528,6 +528,7 @@ void TKDNTableRow::Assign(const TKDNTableRow *ARow, bool AAssignText) {
   if (!ARow || ARow == this) return;
   FHeight = ARow->GetHeight();
   FAHeight = ARow->FAHeight;
+  FHeader = ARow->FHeader;
   Clear();
   for (int i = 0; i < ARow->Count(); ++i) Add()->Assign(ARow->GetCells(i), AAssignText);
 }

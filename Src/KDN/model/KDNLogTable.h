@@ -172,6 +172,9 @@ class TKDNTableRow : public TKDNIndexObjectList {
   std::unique_ptr<TKDNTableRowProps> FProps;  // optional row borders
   Word FCnfStyle = 0;
   bool FPermission = false;
+  // A header row of the table (repeated atop each page by programs that do so; this layout
+  // does not repeat rows): kept so that saving gives it back.
+  bool FHeader = false;
 
   explicit TKDNTableRow(TKDNTable *ATable);
   ~TKDNTableRow() override;
@@ -198,6 +201,8 @@ class TKDNTableRow : public TKDNIndexObjectList {
   void SetReportData(bool AValue) { FRptData = AValue; }
   bool Permission() const { return FPermission; }
   void SetPermission(bool AValue) { FPermission = AValue; }
+  bool Header() const { return FHeader; }
+  void SetHeader(bool AValue) { FHeader = AValue; }
 
   // A new cell appended and returned.
   TKDNTableCell *Add();

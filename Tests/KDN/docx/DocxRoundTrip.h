@@ -85,10 +85,12 @@ class TDocSignature {
     for (int i = 0; i < AParas->Count(); ++i) {
       TKDNLogParaItem *item = AParas->GetItems(i);
       if (auto *table = dynamic_cast<TKDNTable *>(item)) {
-        Lines.push_back("table " + std::to_string(table->Count()) + " " + PropText(table->TAPX()));
+        Lines.push_back("table " + std::to_string(table->Count()) + " " + PropText(table->TAPX()) + " look " +
+                        std::to_string(table->TAPX() ? table->TAPX()->FLook : 0));
         for (int r = 0; r < table->Count(); ++r) {
           TKDNTableRow *row = table->GetRows(r);
-          Lines.push_back(" row " + std::to_string(row->Count()));
+          Lines.push_back(" row " + std::to_string(row->Count()) + (row->Header() ? " header" : "") + " cnf " +
+                          std::to_string(row->CnfStyle()));
           for (int c = 0; c < row->Count(); ++c) {
             TKDNTableCell *cell = row->GetCells(c);
             const TKDNTableCellProps *p = cell->Props();

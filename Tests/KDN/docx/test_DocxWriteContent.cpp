@@ -2,9 +2,11 @@
 // form fields, bookmarks, table widths and editing permissions, styles and numbering.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "DocxReadFixture.h"
 #include "DocxReadText.h"
 #include "DocxTestSupport.h"
 #include "docx/KDNReadDOCX.h"
@@ -312,6 +314,128 @@ TEST_F(DocxWriteContent, TableGridFollowsTheCellsWidths) {
                      "<w:gridCol w:w=\"600\"/></w:tblGrid>"),
             std::string::npos)
       << doc;
+}
+
+// Every row gives the grid the edges its cells fix: a cell spanning two columns in one row and
+// cells ending inside that span in another give the inner edge; widths in points (an automatic
+// cell's known width among them) go before percents of the estimated table width.
+TEST_F(DocxWriteContent, TableGridTakesItsEdgesFromEveryRow) {
+  TKDNTable *table = Doc->Paras()->AddTable(3, 2);
+  ASSERT_NE(table, nullptr);
+  auto set = [](TKDNTableCell *ACell, TKDNTAPWidthType AType, double AWidth) {
+    ACell->FProps->FWidthType = AType;
+    ACell->FProps->FWidth = AWidth;
+  };
+  // Row 0: 10 points | 50 points over two columns | 90 percent; row 1: 30 points automatic over
+  // two columns | 30 points | 30 points.
+  TKDNTableRow *top = table->Rows()->Items(0);
+  set(top->Cells(0), atwtPoints, 10);
+  set(top->Cells(1), atwtPoints, 50);
+  top->Cells(1)->SetGridSpan(2);
+  set(top->Cells(2), atwtPercent, 0.9);
+  TKDNTableRow *bottom = table->Rows()->Items(1);
+  set(bottom->Cells(0), atwtAuto, 30);
+  bottom->Cells(0)->SetGridSpan(2);
+  set(bottom->Cells(1), atwtPoints, 30);
+  set(bottom->Cells(2), atwtPoints, 30);
+  Doc->Paras()->AppendPara();
+  std::string doc = Save();
+  // Edges 0, 10, 30, 60, 90 points: the second row's automatic cell fixes the edge inside the
+  // first row's spanning cell, and its last cell the table's end before the first row's percent.
+  EXPECT_NE(doc.find("<w:tblGrid><w:gridCol w:w=\"200\"/><w:gridCol w:w=\"400\"/><w:gridCol w:w=\"600\"/>"
+                     "<w:gridCol w:w=\"600\"/></w:tblGrid>"),
+            std::string::npos)
+      << doc;
+}
+
+// The grid read with a table is written back while the table still fits it; a cell given another
+// width in points, or another column, makes the grid from the cells again.
+TEST_F(DocxWriteContent, TableGridReadIsWrittenBackWhileTheCellsFitIt) {
+  const std::string kept = "<w:tblGrid><w:gridCol w:w=\"1000\"/><w:gridCol w:w=\"3000\"/></w:tblGrid>";
+  const struct {
+    const char *Edit;
+    std::function<void(TKDNTable *)> Change;
+    bool Kept;
+  } cases[] = {
+      {"none", [](TKDNTable *) {}, true},
+      {"width in points",
+       [](TKDNTable *T) {
+         T->GetRows(0)->Cells(0)->FProps->FWidthType = atwtPoints;
+         T->GetRows(0)->Cells(0)->FProps->FWidth = 120;
+       },
+       false},
+      {"another column", [](TKDNTable *T) { T->GetRows(0)->Add(); }, false},
+  };
+  const std::string cell = "<w:tc><w:tcPr><w:tcW w:w=\"2500\" w:type=\"pct\"/></w:tcPr><w:p/></w:tc>";
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Edit);
+    test::Loaded first(
+        "<w:tbl><w:tblPr><w:tblW w:w=\"5000\" w:type=\"pct\"/></w:tblPr><w:tblGrid>"
+        "<w:gridCol w:w=\"1000\"/><w:gridCol w:w=\"3000\"/></w:tblGrid><w:tr>" +
+        cell + cell + "</w:tr></w:tbl><w:p/>");
+    auto *table = dynamic_cast<TKDNTable *>(first.Doc.Paras()->GetItems(0));
+    ASSERT_NE(table, nullptr);
+    c.Change(table);
+    TMemoryStream pkg;
+    TKDNWriteDOCX(&first.Doc).SaveToStream(&pkg);
+    const std::string doc = PartText(pkg, "word/document.xml");
+    EXPECT_EQ(doc.find(kept) != std::string::npos, c.Kept) << doc;
+    EXPECT_EQ(CountOf(doc, "<w:tblGrid>"), 1) << doc;
+  }
+}
+
+// A table's header rows and its look (which of its style's conditional formats show: tools take
+// the first row as a header by it) are read, written and read again; the look's value and its named
+// attributes are both read, an attribute overriding its bit.
+TEST_F(DocxWriteContent, TableHeaderRowsAndLookSurviveSaveAndLoad) {
+  const std::string allOff =
+      "<w:tblLook w:firstRow=\"0\" w:lastRow=\"0\" w:firstColumn=\"0\" w:lastColumn=\"0\" w:noHBand=\"0\" "
+      "w:noVBand=\"0\"/>";
+  const struct {
+    std::string Look;
+    int32_t Bits;
+    std::string Written;
+  } cases[] = {
+      {"", KDN_TBLLOOK_NOT_SET, ""},
+      {"<w:tblLook w:val=\"04A0\"/>", 0x04A0,
+       "<w:tblLook w:firstRow=\"1\" w:lastRow=\"0\" w:firstColumn=\"1\" w:lastColumn=\"0\" w:noHBand=\"0\" "
+       "w:noVBand=\"1\"/>"},
+      {"<w:tblLook w:firstRow=\"true\" w:noHBand=\"1\" w:lastColumn=\"off\"/>", 0x0220,
+       "<w:tblLook w:firstRow=\"1\" w:lastRow=\"0\" w:firstColumn=\"0\" w:lastColumn=\"0\" w:noHBand=\"1\" "
+       "w:noVBand=\"0\"/>"},
+      {"<w:tblLook w:val=\"0020\" w:firstRow=\"0\"/>", 0, allOff},
+      {"<w:tblLook/>", 0, allOff},
+  };
+  const std::string cell = "<w:tc><w:p><w:r><w:t>x</w:t></w:r></w:p></w:tc>";
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Look);
+    test::Loaded first("<w:tbl><w:tblPr>" + c.Look + "</w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid>" +
+                       "<w:tr><w:trPr><w:tblHeader/></w:trPr>" + cell + "</w:tr>" +
+                       "<w:tr><w:trPr><w:tblHeader w:val=\"0\"/><w:cnfStyle w:val=\"000000100000\"/></w:trPr>" + cell +
+                       "</w:tr></w:tbl><w:p/>");
+    TMemoryStream pkg;
+    TKDNWriteDOCX(&first.Doc).SaveToStream(&pkg);
+    const std::string doc = PartText(pkg, "word/document.xml");
+    EXPECT_EQ(CountOf(doc, "<w:tblHeader w:val=\"on\"/>"), 1) << doc;
+    EXPECT_EQ(CountOf(doc, "<w:tblHeader"), 1) << doc;
+    EXPECT_EQ(CountOf(doc, "<w:cnfStyle w:val=\"000000100000\"/>"), 1) << doc;
+    if (c.Written.empty())
+      EXPECT_EQ(doc.find("<w:tblLook"), std::string::npos) << doc;
+    else
+      EXPECT_NE(doc.find(c.Written), std::string::npos) << doc;
+    pkg.SetPosition(0);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor again(aldtMain, &errors, nullptr);
+    TKDNReadDOCX(&again).LoadFromStream(&pkg);
+    for (TKDNLogDocEditor *d : {&first.Doc, &again}) {
+      auto *table = dynamic_cast<TKDNTable *>(d->Paras()->GetItems(0));
+      ASSERT_TRUE(table && table->Count() == 2);
+      EXPECT_EQ(table->TAPX()->FLook, c.Bits);
+      EXPECT_TRUE(table->GetRows(0)->Header());
+      EXPECT_FALSE(table->GetRows(1)->Header());
+      EXPECT_EQ(table->GetRows(1)->CnfStyle(), 0x20);
+    }
+  }
 }
 
 }  // namespace

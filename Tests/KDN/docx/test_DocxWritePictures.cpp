@@ -69,6 +69,34 @@ TEST_F(DocxWritePictures, InlinePictureExtentRotationAndCrop) {
   EXPECT_NE(PartText(Pkg, "word/media/image1.png"), "<missing>");
 }
 
+// A picture's name is written as its description unless it is the name the store made up for a
+// picture read without one ("Picture" and a number with the type's extension, or the file's name).
+TEST_F(DocxWritePictures, GeneratedPictureNamesAreNoDescription) {
+  const struct {
+    const char16_t *Name;  // nullptr: the name the store gave
+    const char *Descr;     // nullptr: no description written
+  } cases[] = {{nullptr, nullptr},
+               {u"Picture12.png", nullptr},
+               {u"Picture3", nullptr},
+               {u"photo", "photo"},
+               {u"Picture of a cat", "Picture of a cat"},
+               {u"Picture1.jpeg", "Picture1.jpeg"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Descr ? c.Descr : "none");
+    Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
+    TKDNPicture *picture = Png();
+    picture->SetUserName(c.Name ? String(c.Name) : picture->IdName() + u"." + picture->Ext());
+    Doc->Paras()->AppendPara()->Runs()->AddGraphic(picture);
+    TMemoryStream pkg;
+    TKDNWriteDOCX(Doc.get()).SaveToStream(&pkg);
+    const std::string doc = PartText(pkg, "word/document.xml");
+    if (c.Descr)
+      EXPECT_NE(doc.find("descr=\"" + std::string(c.Descr) + "\""), std::string::npos) << doc;
+    else
+      EXPECT_EQ(doc.find("descr="), std::string::npos) << doc;
+  }
+}
+
 TEST_F(DocxWritePictures, ParagraphRightPictureIsPlacedAgainstTheColumnsRightEdge) {
   TKDNLogPara *p = Doc->Paras()->AppendPara(u"text");
   TKDNGraphicPicture *g = p->AddPicture(Png(), false);

@@ -79,13 +79,7 @@ const std::map<std::string, std::string> &KnownDifferences() {
   // The paragraphs' XML is written as it was read, yet the first load gives these paragraphs
   // another line spacing than their style has, the second load their style's: a reader matter.
   const std::string styleSpacing = "first load does not give the paragraph its style's line spacing";
-  // A cell of automatic width is as wide as its grid columns; the grid is written with automatic
-  // cells sharing what the others leave, so such a cell reads back at another width.
-  const std::string autoCellWidth = "grid widths of automatic-width cells are not written";
   static const std::map<std::string, std::string> known = {
-      {"poi-bib-chernigovka.netdo.ru_download_docs_17459.docx", autoCellWidth},
-      {"poi-bug59058.docx", autoCellWidth},
-      {"poi-drawing.docx", autoCellWidth},
       {"pandoc-0_level_headers.docx", styleSpacing},
       {"pandoc-image_vml.docx", styleSpacing},
       {"pandoc-lists_continuing.docx", styleSpacing},

@@ -159,6 +159,27 @@ TEST_F(DocxWriteShapes, PictureFillIsAnEmbeddedObjectsPictureAndItsTypeIsDeclare
   EXPECT_EQ(shapes, 2);
 }
 
+// The names a shape formula may use are kept as files write them, mixed case included.
+TEST_F(DocxWriteShapes, ShapeFormulaNamesAreWrittenBackAsRead) {
+  const char16_t *names[] = {u"width",     u"height",     u"xcenter",        u"ycenter",    u"xlimo",
+                             u"ylimo",     u"hasFill",    u"hasStroke",      u"emuWidth",   u"emuHeight",
+                             u"emuWidth2", u"emuHeight2", u"pixelLineWidth", u"pixelWidth", u"pixelHeight"};
+  TStringList formulas;
+  for (const char16_t *name : names) formulas.Add(u"sum " + String(name) + u" 0 1");
+  TKDNShapeType *type = Doc->ShapeTypes()->Add(&formulas);
+  type->SetId(u"_x0000_t4");
+  type->SetCoordSize(u"21600,21600");
+  type->Path()->SetAsString(u"m,l,21600r21600,l21600,xe");
+  auto shape = std::make_unique<TKDNGraphicShape>(type);
+  shape->FWidth = 50;
+  shape->FHeight = 50;
+  shape->FWrap = agowInFront;
+  Doc->Paras()->AppendPara(u"body")->AddGraphic(std::move(shape));
+  EXPECT_EQ(RoundTrip(), "") << Xml;
+  for (const char16_t *name : names)
+    EXPECT_NE(Xml.find("<v:f eqn=\"sum " + StringToUTF8(name) + " 0 1\"/>"), std::string::npos) << StringToUTF8(name);
+}
+
 TEST_F(DocxWriteShapes, FloatingShapeOfTheDocumentsTypeKeepsItsGeometryWithoutText) {
   TStringList formulas;
   formulas.Add(u"val #0");
