@@ -154,6 +154,9 @@ class TPruvZipArchive : public TKDNObjectList<TPruvZipFile> {
 
   bool FStoreFolders = false;
   bool FStoreRelativePath = false;
+  // How new entries are deflated: ctNormal at deflate's default level, ctMaximum at its best,
+  // ctFast and ctSuperFast at its fastest.
+  TZipCompressionType FWriteCompression = ctNormal;
 
  private:
   friend class TPruvZipFile;
