@@ -184,6 +184,18 @@ TCompressionLevel LevelOf(TZipCompressionType AType) {
   }
 }
 
+// Pictures and archives whose bytes are packed already: deflate would search them for nothing.
+bool IsPacked(TStream *source) {
+  static constexpr std::string_view Signatures[] = {"\x89PNG\r\n\x1A\n", "\xFF\xD8\xFF", "GIF8", "PK\x03\x04"};
+  char head[8] = {};
+  source->SetPosition(0);
+  const Int64 n = source->Read(head, sizeof head);
+  source->SetPosition(0);
+  for (std::string_view signature : Signatures)
+    if (n >= static_cast<Int64>(signature.size()) && std::string_view(head, signature.size()) == signature) return true;
+  return false;
+}
+
 bool IsAscii(std::string_view s) {
   for (unsigned char c : s)
     if (c >= 0x80) return false;
@@ -711,7 +723,9 @@ void TPruvZipArchive::AddEntry(const RawByteString &name, TStream *source, bool 
     int64_t end = FStream->Position();
     l.CompressedDataPos = end;
     if (size > 0) {
-      TCompressionStream z(LevelOf(FWriteCompression), FStream, true, size);
+      TCompressionLevel level = LevelOf(FWriteCompression);
+      if (level == clFastest && IsPacked(source)) level = clNone;
+      TCompressionStream z(level, FStream, true, size);
       z.WriteStream(source);
       z.Finish();
       end = FStream->Position();

@@ -161,7 +161,8 @@ TEST(Zip, RoundTripOfStoredAndDeflatedEntries) {
   Entries entries = {{"empty.txt", ""},
                      {"word/document.xml", std::string(5000, 'x')},
                      {"media/noise.bin", Noise(200000, 3)},
-                     {"one", "1"}};
+                     {"one", "1"},
+                     {"media/image1.png", "\x89PNG\r\n\x1A\n" + Noise(100000, 4)}};
   // Every level of deflate gives entries that read back alike.
   for (TZipCompressionType compression : {ctNormal, ctFast, ctMaximum}) {
     SCOPED_TRACE(compression);
@@ -170,9 +171,9 @@ TEST(Zip, RoundTripOfStoredAndDeflatedEntries) {
     Put(in, z);
     TPruvZipArchive zip;
     zip.OpenRead(&in);
-    ASSERT_EQ(zip.Count(), 4);
+    ASSERT_EQ(zip.Count(), 5);
     EXPECT_FALSE(zip.HasBadEntries());
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
       EXPECT_EQ(StringToUTF8(zip.Items(i)->Name()), entries[i].first);
       EXPECT_EQ(EntryText(zip, i), entries[i].second) << i;
       EXPECT_EQ(zip.Items(i)->UncompressedSize(), entries[i].second.size());
@@ -187,6 +188,11 @@ TEST(Zip, RoundTripOfStoredAndDeflatedEntries) {
     EXPECT_EQ(zip.Items(1)->FCompressionType, ctNormal);
     EXPECT_EQ(zip.Find(u"WORD/Document.XML"), 1);
     EXPECT_EQ(zip.Find(u"word/nothing.xml"), -1);
+    // A picture is deflated too; saving fast, its packed bytes are only framed, never searched.
+    EXPECT_EQ(zip.Items(4)->FLocalFile.CompressionMethod, 8);
+    if (compression == ctFast) {
+      EXPECT_LE(zip.Items(4)->CompressedSize(), entries[4].second.size() + 16);
+    }
   }
 }
 
