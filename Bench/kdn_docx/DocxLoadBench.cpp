@@ -51,7 +51,7 @@ const bench::TInput &InputOf(int64_t AKind) {
   return bench::InputOf(AKind, Load);
 }
 
-std::map<int64_t, double> gPeerPass, gOwnPass;
+std::map<int64_t, bench::TPass> gPeerPass, gOwnPass;
 // The file that held the most against its XML, and how much; the files over the goal.
 std::string gWorstFile;
 double gWorstRatio = 0;
@@ -71,18 +71,19 @@ void BM_Load_Own(benchmark::State &state) {
     return;
   }
   auto t0 = std::chrono::steady_clock::now();
+  const double cpu0 = bench::ProcessCpuSeconds();
   for (auto _ : state)
     for (const std::string &bytes : input.Bytes) Load(bytes);
-  const double pass = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
-                      static_cast<double>(state.iterations());
+  const double n = static_cast<double>(state.iterations());
+  const bench::TPass pass{std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / n,
+                          (bench::ProcessCpuSeconds() - cpu0) / n};
   const double files = static_cast<double>(input.Files.size());
   state.counters["files"] = files;
-  state.counters["ms_per_doc"] = pass * 1000 / files;
-  state.counters["MB_per_s"] = pass > 0 ? input.TotalBytes / 1e6 / pass : 0;
-  if (state.range(0) > 0) state.counters["ms_per_section"] = pass * 1000 / static_cast<double>(state.range(0));
+  state.counters["ms_per_doc"] = pass.Wall * 1000 / files;
+  state.counters["MB_per_s"] = pass.Wall > 0 ? input.TotalBytes / 1e6 / pass.Wall : 0;
+  if (state.range(0) > 0) state.counters["ms_per_section"] = pass.Wall * 1000 / static_cast<double>(state.range(0));
   gOwnPass[state.range(0)] = pass;
-  auto peer = gPeerPass.find(state.range(0));
-  if (peer != gPeerPass.end() && pass > 0) state.counters["x_faster_than_python_docx"] = peer->second / pass;
+  bench::CountRatios(state, gPeerPass, pass);
 }
 
 // Bytes of the package's XML parts (and relationships) once unpacked.
@@ -164,11 +165,14 @@ int main(int argc, char **argv) {
   benchmark::Shutdown();
   for (const auto &[kind, own] : gOwnPass) {
     auto peer = gPeerPass.find(kind);
-    if (peer == gPeerPass.end() || own <= 0) continue;
+    if (peer == gPeerPass.end() || own.Wall <= 0 || own.Cpu <= 0) continue;
     const bench::TInput &input = InputOf(kind);
-    std::printf("%-14s load %8.2f ms (%6.1f MB/s), python3-docx %8.2f ms: %.1fx faster\n",
-                kind == 0 ? "corpus" : ("synthetic-" + std::to_string(kind)).c_str(), own * 1000,
-                input.TotalBytes / 1e6 / own, peer->second * 1000, peer->second / own);
+    std::printf(
+        "%-14s load %8.2f ms (%6.1f MB/s), python3-docx %8.2f ms: %.1fx faster (processor time %.2f ms and "
+        "%.2f ms: %.1fx)\n",
+        kind == 0 ? "corpus" : ("synthetic-" + std::to_string(kind)).c_str(), own.Wall * 1000,
+        input.TotalBytes / 1e6 / own.Wall, peer->second.Wall * 1000, peer->second.Wall / own.Wall, own.Cpu * 1000,
+        peer->second.Cpu * 1000, peer->second.Cpu / own.Cpu);
   }
   if (!gWorstFile.empty())
     std::printf("most heap held after a load: %.1fx the unpacked XML (%s; pictures' bytes count)\n", gWorstRatio,

@@ -50,7 +50,7 @@ const bench::TInput &InputOf(int64_t AKind) {
   return bench::InputOf(AKind, LoadSave);
 }
 
-std::map<int64_t, double> gPeerPass, gOwnPass;
+std::map<int64_t, bench::TPass> gPeerPass, gOwnPass;
 
 void BM_LoadSave_python_docx(benchmark::State &state) {
   static const std::string script =
@@ -65,15 +65,16 @@ void BM_LoadSave_Own(benchmark::State &state) {
     return;
   }
   auto t0 = std::chrono::steady_clock::now();
+  const double cpu0 = bench::ProcessCpuSeconds();
   for (auto _ : state)
     for (const std::string &bytes : input.Bytes) LoadSave(bytes);
-  double pass = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
-                static_cast<double>(state.iterations());
+  const double n = static_cast<double>(state.iterations());
+  const bench::TPass pass{std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / n,
+                          (bench::ProcessCpuSeconds() - cpu0) / n};
   state.counters["files"] = static_cast<double>(input.Files.size());
-  if (state.range(0) > 0) state.counters["ms_per_page"] = pass * 1000 / static_cast<double>(state.range(0));
+  if (state.range(0) > 0) state.counters["ms_per_page"] = pass.Wall * 1000 / static_cast<double>(state.range(0));
   gOwnPass[state.range(0)] = pass;
-  auto peer = gPeerPass.find(state.range(0));
-  if (peer != gPeerPass.end() && pass > 0) state.counters["x_faster_than_python_docx"] = peer->second / pass;
+  bench::CountRatios(state, gPeerPass, pass);
 }
 
 // The save alone, over documents loaded once before timing: what the writer's share is.
@@ -89,13 +90,19 @@ void BM_SaveOnly_Own(benchmark::State &state) {
     docs.push_back(std::make_unique<TKDNLogDocEditor>(aldtMain, errors.back().get(), nullptr));
     TKDNReadDOCX(docs.back().get()).LoadFromStream(&in);
   }
-  for (auto _ : state)
+  double saved = 0;
+  for (auto _ : state) {
+    saved = 0;
     for (auto &doc : docs) {
       TMemoryStream out;
       TKDNWriteDOCX(doc.get()).SaveToStream(&out);
-      benchmark::DoNotOptimize(out.Size());
+      saved += static_cast<double>(out.Size());
     }
+  }
   state.counters["files"] = static_cast<double>(docs.size());
+  // What the packages weigh: the price of the deflate level chosen for speed.
+  state.counters["saved_kB"] = saved / 1000;
+  state.counters["input_kB"] = input.TotalBytes / 1000;
 }
 
 }  // namespace
@@ -118,10 +125,12 @@ int main(int argc, char **argv) {
   benchmark::Shutdown();
   for (const auto &[kind, own] : gOwnPass) {
     auto peer = gPeerPass.find(kind);
-    if (peer == gPeerPass.end() || own <= 0) continue;
-    std::printf("%-14s load + save %8.1f ms, python3-docx %8.1f ms: %.1fx faster\n",
-                kind == 0 ? "corpus" : ("synthetic-" + std::to_string(kind)).c_str(), own * 1000, peer->second * 1000,
-                peer->second / own);
+    if (peer == gPeerPass.end() || own.Wall <= 0 || own.Cpu <= 0) continue;
+    std::printf(
+        "%-14s load + save %8.1f ms, python3-docx %8.1f ms: %.1fx faster (processor time %.1f ms and %.1f ms: "
+        "%.1fx)\n",
+        kind == 0 ? "corpus" : ("synthetic-" + std::to_string(kind)).c_str(), own.Wall * 1000, peer->second.Wall * 1000,
+        peer->second.Wall / own.Wall, own.Cpu * 1000, peer->second.Cpu * 1000, peer->second.Cpu / own.Cpu);
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include "rtl/CodePages.h"
 #include "rtl/Unicode.h"
@@ -75,11 +76,25 @@ Int64 TMemoryStream::Write(const void *Buffer, Int64 Count) {
   if (Count <= 0) return 0;
   Int64 end = FPosition + Count;
   if (end > Size()) {
-    if (FData.capacity() < static_cast<size_t>(end))
+    const auto *p = static_cast<const uint8_t *>(Buffer);
+    if (FData.capacity() < static_cast<size_t>(end)) {
+      // Bytes taken from this very block are copied out before growing moves it.
+      std::less<const uint8_t *> before;
+      if (!before(p, FData.data()) && before(p, FData.data() + FData.size())) {
+        TBytes copy(p, p + Count);
+        return Write(copy.data(), Count);
+      }
       FData.reserve(std::max<size_t>(static_cast<size_t>(end), FData.capacity() + FData.capacity() / 2));
+    }
+    // Appending, the usual case, copies the bytes once instead of clearing the room first.
+    if (FPosition == Size()) {
+      FData.insert(FData.end(), p, p + Count);
+      FPosition = end;
+      return Count;
+    }
     FData.resize(static_cast<size_t>(end));
   }
-  std::memcpy(FData.data() + FPosition, Buffer, static_cast<size_t>(Count));
+  std::memmove(FData.data() + FPosition, Buffer, static_cast<size_t>(Count));
   FPosition = end;
   return Count;
 }

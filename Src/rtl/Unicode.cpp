@@ -1,11 +1,16 @@
 #include "rtl/Unicode.h"
 
+#include <cstddef>
+
 namespace kdn {
 
 String UTF8ToString(std::string_view s) {
-  String out;
-  out.reserve(s.size());
+  // Markup and most text are ASCII: the run of it up front is taken over in one piece.
   size_t i = 0, n = s.size();
+  while (i < n && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  String out(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(i));
+  if (i == n) return out;
+  out.reserve(n);
   while (i < n) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
@@ -74,9 +79,13 @@ void AppendUTF8(char32_t cp, std::string &out) {
 }
 
 std::string StringToUTF8(StringView s) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
+  // As above: an ASCII run up front goes over in one piece.
+  size_t i = 0;
+  while (i < s.size() && s[i] < 0x80) ++i;
+  std::string out(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(i));
+  if (i == s.size()) return out;
+  out.reserve(s.size() + (s.size() - i) * 2);
+  for (; i < s.size(); ++i) {
     char32_t c = s[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);

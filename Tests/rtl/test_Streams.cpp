@@ -55,6 +55,26 @@ TEST(MemoryStream, SeekFromEachOriginAndPastTheEnd) {
   EXPECT_EQ(s.Read(&c, 1), 0);  // at the end
 }
 
+TEST(MemoryStream, WritingItsOwnBytesCopiesThemFirst) {
+  // Appending the stream to itself makes it grow, which moves the very bytes being written.
+  TMemoryStream s;
+  s.WriteBuffer("abcdef", 6);
+  for (int i = 0; i < 12; ++i) s.WriteBuffer(s.Memory(), s.Size());
+  ASSERT_EQ(s.Size(), 6 << 12);
+  std::string expected;
+  for (int i = 0; i < (1 << 12); ++i) expected += "abcdef";
+  EXPECT_EQ(Content(s), expected);
+  // Overlapping its own bytes inside the stream and across its end.
+  TMemoryStream t;
+  t.WriteBuffer("abcdef", 6);
+  t.SetPosition(1);
+  t.WriteBuffer(t.Memory(), 4);
+  EXPECT_EQ(Content(t), "aabcdf");
+  t.SetPosition(4);
+  t.WriteBuffer(t.Memory(), 6);
+  EXPECT_EQ(Content(t), "aabcaabcdf");
+}
+
 TEST(MemoryStream, SetSizeTruncatesAndKeepsThePositionInside) {
   TMemoryStream s;
   s.WriteBuffer("0123456789", 10);

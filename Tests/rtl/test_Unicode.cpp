@@ -18,6 +18,32 @@ TEST(Unicode, RoundTripsEveryPlane) {
   EXPECT_EQ(StringToUTF8(s), utf8);
 }
 
+TEST(Unicode, AsciiRunsAndWhatFollowsThem) {
+  // An ASCII run before, after and between other characters, and alone.
+  const std::string run(300, 'x');
+  struct Case {
+    std::string utf8;
+    String text;
+  } cases[] = {
+      {"", u""},
+      {run, String(300, u'x')},
+      {run + "\xC3\xA9", String(300, u'x') + u"\u00E9"},
+      {"\xC3\xA9" + run, u"\u00E9" + String(300, u'x')},
+      {"ab\xE2\x82\xAC"
+       "cd\xF0\x9F\x98\x80"
+       "e",
+       u"ab\u20ACcd\U0001F600e"},
+      {"<w:t>\x7F</w:t>", u"<w:t>\u007F</w:t>"},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(UTF8ToString(c.utf8), c.text) << c.utf8;
+    EXPECT_EQ(StringToUTF8(c.text), c.utf8) << c.utf8;
+  }
+  // Malformed bytes and a lone surrogate after an ASCII run are still replaced.
+  EXPECT_EQ(UTF8ToString(run + "\xFF"), String(300, u'x') + u"\uFFFD");
+  EXPECT_EQ(StringToUTF8(String(300, u'x') + Char(0xDC00)), run + "\xEF\xBF\xBD");
+}
+
 TEST(Unicode, MalformedInputBecomesReplacementCharacters) {
   struct Case {
     std::string in;

@@ -70,6 +70,18 @@ std::string Utf8(const String &S) {
   return StringToUTF8(S);
 }
 
+// The theme part is the same in every package: its template is parsed and written once.
+const std::string &ThemePart() {
+  static const std::string part = [] {
+    TXsbSimpleDOM theme;
+    theme.LoadFromString(DocxTemplateTheme());
+    TMemoryStream m;
+    theme.SaveToStream(&m);
+    return std::string(reinterpret_cast<const char *>(m.Memory()), static_cast<size_t>(m.Size()));
+  }();
+  return part;
+}
+
 }  // namespace
 
 TDocxManager::TDocxManager(TKDNDOP *ADOP, TKDNNumberings *ANumberings, TKDNHyperlinks *AHyperlinks,
@@ -327,9 +339,10 @@ void TDocxManager::BeginSaveToStream(TStream *AStream) {
     FPictures->GetItems(i)->SetTempIndex(i + 1);
   }
   {
-    TXsbSimpleDOM theme;
-    theme.LoadFromString(DocxTemplateTheme());
-    WriteDOM(theme, &TOPC_DOCX::AddTheme);
+    TMemoryStream theme;
+    theme.WriteBuffer(ThemePart().data(), static_cast<Int64>(ThemePart().size()));
+    theme.SetPosition(0);
+    FOPC->AddTheme(&theme);
   }
   for (int i = 0; i < FHyperlinks->Count(); ++i) {
     TKDNHyperlink *link = FHyperlinks->GetItems(i);

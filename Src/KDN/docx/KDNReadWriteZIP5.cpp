@@ -141,6 +141,7 @@ void TPruvZipArchiveIntfAlt::Write(const String &FolderName, const String &Filen
 
 void TPruvZipArchiveIntfAlt::SaveToStream(TStream *Stream) {
   FZip->OpenWrite(Stream);
+  FZip->FWriteCompression = ctFast;
   FWriteStream = Stream;
 }
 

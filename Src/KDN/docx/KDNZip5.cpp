@@ -172,6 +172,30 @@ bool SaneSizes(const TLocalFile &r) {
   return true;
 }
 
+TCompressionLevel LevelOf(TZipCompressionType AType) {
+  switch (AType) {
+    case ctMaximum:
+      return clMax;
+    case ctFast:
+    case ctSuperFast:
+      return clFastest;
+    default:
+      return clDefault;
+  }
+}
+
+// Pictures and archives whose bytes are packed already: deflate would search them for nothing.
+bool IsPacked(TStream *source) {
+  static constexpr std::string_view Signatures[] = {"\x89PNG\r\n\x1A\n", "\xFF\xD8\xFF", "GIF8", "PK\x03\x04"};
+  char head[8] = {};
+  source->SetPosition(0);
+  const Int64 n = source->Read(head, sizeof head);
+  source->SetPosition(0);
+  for (std::string_view signature : Signatures)
+    if (n >= static_cast<Int64>(signature.size()) && std::string_view(head, signature.size()) == signature) return true;
+  return false;
+}
+
 bool IsAscii(std::string_view s) {
   for (unsigned char c : s)
     if (c >= 0x80) return false;
@@ -403,17 +427,22 @@ void TPruvZipArchive::ReadFile() {
 bool TPruvZipArchive::FindCentralDirectory() {
   const int64_t size = FStreamSize;
   if (size < TEndOfCentralDir::FixedSize) return false;
-  // The record nearest to the end wins; a comment of up to 65,535 bytes may follow it.
-  int64_t tail = std::min<int64_t>(size, TEndOfCentralDir::FixedSize + 65535);
-  std::vector<uint8_t> buf(static_cast<size_t>(tail));
-  if (!ReadAt(FStream, size - tail, buf.data(), tail)) return false;
-  for (int64_t i = tail - TEndOfCentralDir::FixedSize; i >= 0; --i) {
-    const uint8_t *p = buf.data() + i;
-    if (p[0] == 'P' && p[1] == 'K' && p[2] == 5 && p[3] == 6) {
-      ParseEnd(p, FEndOfCentralDir);
-      FEndOfCentralDirPos = static_cast<uint32_t>(size - tail + i);
-      return true;
+  // The record nearest to the end wins; a comment of up to 65,535 bytes may follow it. Archives
+  // rarely have one, so a short tail is searched before the longest.
+  std::vector<uint8_t> buf;
+  for (int64_t want : {int64_t{TEndOfCentralDir::FixedSize + 256}, int64_t{TEndOfCentralDir::FixedSize + 65535}}) {
+    int64_t tail = std::min<int64_t>(size, want);
+    buf.resize(static_cast<size_t>(tail));
+    if (!ReadAt(FStream, size - tail, buf.data(), tail)) return false;
+    for (int64_t i = tail - TEndOfCentralDir::FixedSize; i >= 0; --i) {
+      const uint8_t *p = buf.data() + i;
+      if (p[0] == 'P' && p[1] == 'K' && p[2] == 5 && p[3] == 6) {
+        ParseEnd(p, FEndOfCentralDir);
+        FEndOfCentralDirPos = static_cast<uint32_t>(size - tail + i);
+        return true;
+      }
     }
+    if (tail == size) break;
   }
   return false;
 }
@@ -694,7 +723,9 @@ void TPruvZipArchive::AddEntry(const RawByteString &name, TStream *source, bool 
     int64_t end = FStream->Position();
     l.CompressedDataPos = end;
     if (size > 0) {
-      TCompressionStream z(clDefault, FStream, true);
+      TCompressionLevel level = LevelOf(FWriteCompression);
+      if (level == clFastest && IsPacked(source)) level = clNone;
+      TCompressionStream z(level, FStream, true, size);
       z.WriteStream(source);
       z.Finish();
       end = FStream->Position();

@@ -154,6 +154,10 @@ class TPruvZipArchive : public TKDNObjectList<TPruvZipFile> {
 
   bool FStoreFolders = false;
   bool FStoreRelativePath = false;
+  // How new entries are deflated: ctNormal at deflate's default level, ctMaximum at its best,
+  // ctFast and ctSuperFast at its fastest, where data already packed (PNG, JPEG and GIF
+  // pictures, zip archives) go into stored deflate blocks.
+  TZipCompressionType FWriteCompression = ctNormal;
 
  private:
   friend class TPruvZipFile;

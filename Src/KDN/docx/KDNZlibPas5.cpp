@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 #include <vector>
 
 namespace kdn {
@@ -14,9 +15,14 @@ namespace {
 constexpr int ZLevels[4] = {Z_NO_COMPRESSION, Z_BEST_SPEED, Z_DEFAULT_COMPRESSION, Z_BEST_COMPRESSION};
 constexpr std::string_view ZErrorText = "ZLib decompress error";
 constexpr std::string_view InvalidOp = "Invalid stream operation";
+// deflate keeps this much look-ahead in its window: a window this much larger than the input
+// reaches back over all of it.
+constexpr int64_t MinLookahead = 262;
 
+// zlib initialises whatever it reads of its blocks (as with its own allocator), so they are not
+// cleared first: a zero-filled window and hash table cost more than a small part's whole deflate.
 voidpf ZAlloc(voidpf, uInt items, uInt size) {
-  return std::calloc(items, size);
+  return std::malloc(static_cast<size_t>(items) * size);
 }
 void ZFree(voidpf, voidpf block) {
   std::free(block);
@@ -42,11 +48,12 @@ int ZDecompressCheck(int code) {
 
 // ---- TCustomZlibStream ----
 
-TCustomZlibStream::TCustomZlibStream(TStream *Strm)
+TCustomZlibStream::TCustomZlibStream(TStream *Strm, int32_t ABufferSize)
     : FStrm(Strm),
       FStrmPos(Strm->Position()),
       FZRec(std::make_unique<z_stream>()),
-      FBuffer(std::make_unique<uint8_t[]>(BufferSize)) {
+      FBuffer(std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(ABufferSize))),
+      FBufferSize(ABufferSize) {
   InitRec(*FZRec);
 }
 
@@ -58,15 +65,24 @@ void TCustomZlibStream::Progress(TCustomZlibStream *Sender) {
 
 // ---- TCompressionStream ----
 
-TCompressionStream::TCompressionStream(TCompressionLevel CompressionLevel, TStream *Dest, bool AsZip)
-    : TCustomZlibStream(Dest), FTempBuffer(std::make_unique<uint8_t[]>(TempBufferSize)) {
+TCompressionStream::TCompressionStream(TCompressionLevel CompressionLevel, TStream *Dest, bool AsZip, int64_t ASizeHint)
+    : TCustomZlibStream(Dest), FTempBuffer(std::make_unique_for_overwrite<uint8_t[]>(TempBufferSize)) {
   FZRec->next_out = FBuffer.get();
   FZRec->avail_out = BufferSize;
   int level = ZLevels[CompressionLevel <= clMax ? CompressionLevel : clDefault];
-  if (AsZip)
-    ZCompressCheck(deflateInit2(FZRec.get(), level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY));
-  else
+  if (AsZip) {
+    // A window that holds the whole input finds every match the full one would; the hash table
+    // and the symbol buffer shrink with it, so a small part sets up and clears little state.
+    int bits = 15, memLevel = 8;
+    if (ASizeHint >= 0) {
+      bits = 9;
+      while (bits < 15 && (int64_t{1} << bits) < ASizeHint + MinLookahead) ++bits;
+      memLevel = std::clamp(bits - 6, 1, 8);
+    }
+    ZCompressCheck(deflateInit2(FZRec.get(), level, Z_DEFLATED, -bits, memLevel, Z_DEFAULT_STRATEGY));
+  } else {
     ZCompressCheck(deflateInit(FZRec.get(), level));
+  }
 }
 
 TCompressionStream::~TCompressionStream() {
@@ -138,6 +154,14 @@ void TCompressionStream::WriteStream(TStream *AStream) {
   Flush();
   AStream->SetPosition(0);
   int64_t left = AStream->Size();
+  // The bytes of a plain memory stream go to deflate as they lie (deflate's output does not
+  // depend on how its input is cut); a derived stream may read otherwise, so it is read.
+  if (typeid(*AStream) == typeid(TMemoryStream)) {
+    auto *memory = static_cast<TMemoryStream *>(AStream);
+    DoWrite(memory->Memory(), left);
+    memory->SetPosition(left);
+    return;
+  }
   std::vector<uint8_t> work(static_cast<size_t>(BufferSize));
   while (left > 0) {
     int32_t want = static_cast<int32_t>(std::min<int64_t>(left, BufferSize));
@@ -190,8 +214,14 @@ TDecompressionStream::TDecompressionStream(TStream *Source)
   ZDecompressCheck(inflateInit(FZRec.get()));
 }
 
+// A zip entry never takes more than its budget from the source, so its input buffer need not be
+// larger (most parts of a package are a few kilobytes).
 TDecompressionStream::TDecompressionStream(TStream *Source, int64_t ASize)
-    : TCustomZlibStream(Source), FSize(ASize < 0 ? 0 : ASize), FZipMode(true), FStartPos(FStrmPos), FStartSize(FSize) {
+    : TCustomZlibStream(Source, static_cast<int32_t>(std::clamp<int64_t>(ASize, 1, BufferSize))),
+      FSize(ASize < 0 ? 0 : ASize),
+      FZipMode(true),
+      FStartPos(FStrmPos),
+      FStartSize(FSize) {
   FZRec->next_in = FBuffer.get();
   FZRec->avail_in = 0;
   ZDecompressCheck(inflateInit2(FZRec.get(), -15));
@@ -237,8 +267,8 @@ Int64 TDecompressionStream::ReadLoop(void *Buffer, Int64 Count, bool zip) {
   if (FStrm->Position() != FStrmPos) FStrm->Seek(FStrmPos, soBeginning);
   while (FZRec->avail_out > 0) {
     if (FZRec->avail_in == 0) {
-      int32_t want = BufferSize;
-      if (zip) want = static_cast<int32_t>(std::min<int64_t>(BufferSize, FSize));
+      int32_t want = FBufferSize;
+      if (zip) want = static_cast<int32_t>(std::min<int64_t>(FBufferSize, FSize));
       Int64 got = want > 0 ? FStrm->Read(FBuffer.get(), want) : 0;
       if (got <= 0) {
         // No input left, but inflate may still hold output of a long match; drain it.

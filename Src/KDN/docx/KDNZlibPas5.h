@@ -44,14 +44,15 @@ class TCustomZlibStream : public TStream {
   void SetOnProgress(TProgressEvent event) { FOnProgress = std::move(event); }
 
  protected:
-  explicit TCustomZlibStream(TStream *Strm);
+  explicit TCustomZlibStream(TStream *Strm, int32_t ABufferSize = BufferSize);
   virtual void Progress(TCustomZlibStream *Sender);
 
   TStream *FStrm;    // not owned
   int64_t FStrmPos;  // where the next block goes to or comes from in FStrm
   TProgressEvent FOnProgress;
   std::unique_ptr<z_stream_s> FZRec;
-  std::unique_ptr<uint8_t[]> FBuffer;  // BufferSize bytes: output when deflating, input when inflating
+  std::unique_ptr<uint8_t[]> FBuffer;  // output when deflating, input when inflating
+  int32_t FBufferSize;                 // BufferSize, or a zip entry's whole budget when that is less
 };
 
 // Write-only: deflates what is written into Dest. The compressed data are complete only after
@@ -60,7 +61,9 @@ class TCompressionStream : public TCustomZlibStream {
  public:
   static constexpr int32_t TempBufferSize = 8191;
 
-  TCompressionStream(TCompressionLevel CompressionLevel, TStream *Dest, bool AsZip);
+  // ASizeHint: the bytes that will be written, when known (-1: not known); raw deflate data then
+  // use a window no larger than they need, which is quicker to set up for small entries.
+  TCompressionStream(TCompressionLevel CompressionLevel, TStream *Dest, bool AsZip, int64_t ASizeHint = -1);
   ~TCompressionStream() override;
 
   Int64 Read(void *Buffer, Int64 Count) override;

@@ -608,14 +608,27 @@ std::string TXsbStrStack::Pop() {
   return v;
 }
 
+namespace {
+
+// Written bytes are gathered up to about this size before they go to the stream, which costs a
+// call and often a copy each time.
+constexpr size_t WriteChunk = 32768;
+
+}  // namespace
+
 TXsbWriteXML::TXsbWriteXML() {
   FAttributes.reserve(1024);
-  FOut.reserve(4096);
+  FOut.reserve(WriteChunk + 4096);
 }
 
 TXsbWriteXML::~TXsbWriteXML() = default;
 
 void TXsbWriteXML::SaveToStream(TStream *AStream) {
+  // What was written for the previous target goes there first.
+  if (FStream && !FOut.empty()) {
+    FStream->WriteBuffer(FOut.data(), static_cast<Int64>(FOut.size()));
+    FOut.clear();
+  }
   FStream = AStream;
   Declaration();
 }
@@ -632,9 +645,13 @@ void TXsbWriteXML::SaveToFile(const std::string &AFilenameUTF8) {
   SaveToStream(FOwnedStream.get());
 }
 
+// Inside an element the bytes wait until a chunk is full; whenever no element is open they all
+// go out, so that a finished element (and so a finished document) is in the stream as soon as
+// the call that ends it returns.
 void TXsbWriteXML::Flush() {
   if (FOut.empty()) return;
   if (!FStream) throw Exception("Write XML: no stream to write to");
+  if (FStack.Count() > 0 && FOut.size() < WriteChunk) return;
   FStream->WriteBuffer(FOut.data(), static_cast<Int64>(FOut.size()));
   FOut.clear();
 }

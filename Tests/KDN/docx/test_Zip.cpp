@@ -68,10 +68,11 @@ struct FixedClock {
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
-std::string MakeZip(const Entries &entries) {
+std::string MakeZip(const Entries &entries, TZipCompressionType compression = ctNormal) {
   TMemoryStream out;
   TPruvZipArchive zip;
   zip.OpenWrite(&out);
+  zip.FWriteCompression = compression;
   for (const auto &[name, data] : entries) {
     TMemoryStream src;
     Put(src, data);
@@ -160,29 +161,39 @@ TEST(Zip, RoundTripOfStoredAndDeflatedEntries) {
   Entries entries = {{"empty.txt", ""},
                      {"word/document.xml", std::string(5000, 'x')},
                      {"media/noise.bin", Noise(200000, 3)},
-                     {"one", "1"}};
-  std::string z = MakeZip(entries);
-  TMemoryStream in;
-  Put(in, z);
-  TPruvZipArchive zip;
-  zip.OpenRead(&in);
-  ASSERT_EQ(zip.Count(), 4);
-  EXPECT_FALSE(zip.HasBadEntries());
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(StringToUTF8(zip.Items(i)->Name()), entries[i].first);
-    EXPECT_EQ(EntryText(zip, i), entries[i].second) << i;
-    EXPECT_EQ(zip.Items(i)->UncompressedSize(), entries[i].second.size());
+                     {"one", "1"},
+                     {"media/image1.png", "\x89PNG\r\n\x1A\n" + Noise(100000, 4)}};
+  // Every level of deflate gives entries that read back alike.
+  for (TZipCompressionType compression : {ctNormal, ctFast, ctMaximum}) {
+    SCOPED_TRACE(compression);
+    std::string z = MakeZip(entries, compression);
+    TMemoryStream in;
+    Put(in, z);
+    TPruvZipArchive zip;
+    zip.OpenRead(&in);
+    ASSERT_EQ(zip.Count(), 5);
+    EXPECT_FALSE(zip.HasBadEntries());
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(StringToUTF8(zip.Items(i)->Name()), entries[i].first);
+      EXPECT_EQ(EntryText(zip, i), entries[i].second) << i;
+      EXPECT_EQ(zip.Items(i)->UncompressedSize(), entries[i].second.size());
+    }
+    // An empty entry is stored, with CRC-32 0 and sizes 0.
+    TPruvZipFile *empty = zip.Items(0);
+    EXPECT_EQ(empty->FLocalFile.CompressionMethod, 0);
+    EXPECT_EQ(empty->FLocalFile.Crc32, 0u);
+    EXPECT_EQ(empty->CompressedSize(), 0u);
+    EXPECT_EQ(empty->FCompressionType, ctUnknown);
+    EXPECT_EQ(zip.Items(1)->FLocalFile.CompressionMethod, 8);
+    EXPECT_EQ(zip.Items(1)->FCompressionType, ctNormal);
+    EXPECT_EQ(zip.Find(u"WORD/Document.XML"), 1);
+    EXPECT_EQ(zip.Find(u"word/nothing.xml"), -1);
+    // A picture is deflated too; saving fast, its packed bytes are only framed, never searched.
+    EXPECT_EQ(zip.Items(4)->FLocalFile.CompressionMethod, 8);
+    if (compression == ctFast) {
+      EXPECT_LE(zip.Items(4)->CompressedSize(), entries[4].second.size() + 16);
+    }
   }
-  // An empty entry is stored, with CRC-32 0 and sizes 0.
-  TPruvZipFile *empty = zip.Items(0);
-  EXPECT_EQ(empty->FLocalFile.CompressionMethod, 0);
-  EXPECT_EQ(empty->FLocalFile.Crc32, 0u);
-  EXPECT_EQ(empty->CompressedSize(), 0u);
-  EXPECT_EQ(empty->FCompressionType, ctUnknown);
-  EXPECT_EQ(zip.Items(1)->FLocalFile.CompressionMethod, 8);
-  EXPECT_EQ(zip.Items(1)->FCompressionType, ctNormal);
-  EXPECT_EQ(zip.Find(u"WORD/Document.XML"), 1);
-  EXPECT_EQ(zip.Find(u"word/nothing.xml"), -1);
 }
 
 TEST(Zip, DuplicateNamesAreRefusedWithoutRegardToCase) {

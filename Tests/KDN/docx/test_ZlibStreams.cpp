@@ -113,6 +113,51 @@ TEST(ZlibStreams, RoundTripsInBothFormatsAndAllWriteSizes) {
       }
 }
 
+// A stream that is not a memory stream, so that WriteStream reads it block by block.
+class TForwardStream : public TStream {
+ public:
+  explicit TForwardStream(const TBytes &ABytes) {
+    FData.WriteBuffer(ABytes.data(), static_cast<int64_t>(ABytes.size()));
+  }
+  Int64 Read(void *Buffer, Int64 Count) override { return FData.Read(Buffer, Count); }
+  Int64 Write(const void *Buffer, Int64 Count) override { return FData.Write(Buffer, Count); }
+  Int64 Seek(Int64 Offset, TSeekOrigin Origin) override { return FData.Seek(Offset, Origin); }
+  void SetSize(Int64 NewSize) override { FData.SetSize(NewSize); }
+
+ private:
+  TMemoryStream FData;
+};
+
+TEST(ZlibStreams, SizeHintsAndSourcesChangeNothingButTheWork) {
+  // Hints below, at and above the real size: the data always come back, and a stream in memory
+  // gives the same bytes as one read block by block.
+  for (size_t n : {size_t{0}, size_t{1}, size_t{300}, size_t{5000}, size_t{40000}, size_t{300000}})
+    for (int64_t hint : {int64_t{-1}, int64_t{0}, static_cast<int64_t>(n / 2), static_cast<int64_t>(n),
+                         static_cast<int64_t>(10 * n + 1)}) {
+      TBytes data = Pattern(n, static_cast<unsigned>(n + 3));
+      TMemoryStream fromMemory, fromBlocks;
+      uint32_t crc[2];
+      int i = 0;
+      for (TMemoryStream *out : {&fromMemory, &fromBlocks}) {
+        TCompressionStream z(clDefault, out, true, hint);
+        TMemoryStream memory;
+        memory.WriteBuffer(data.data(), static_cast<int64_t>(data.size()));
+        TForwardStream blocks(data);
+        TStream *source = out == &fromMemory ? static_cast<TStream *>(&memory) : &blocks;
+        z.WriteStream(source);
+        EXPECT_EQ(source->Position(), static_cast<int64_t>(n));
+        z.Finish();
+        crc[i++] = z.CRC32Val();
+      }
+      EXPECT_EQ(Content(fromMemory), Content(fromBlocks)) << n << " " << hint;
+      EXPECT_EQ(crc[0], crc32(0, data.data(), static_cast<uInt>(data.size())));
+      EXPECT_EQ(crc[1], crc[0]);
+      fromMemory.SetPosition(0);
+      auto d = TDecompressionStream::CreateZip(&fromMemory, fromMemory.Size());
+      EXPECT_EQ(InflateAll(*d, 4097), data) << n << " " << hint;
+    }
+}
+
 TEST(ZlibStreams, CrcCoversExactlyTheBytesDeflated) {
   TBytes data = Pattern(200000);
   TMemoryStream out;

@@ -205,3 +205,38 @@ TEST(XmlWriter, DeclarationEndsWithACarriageReturnOnly) {
   std::string all(reinterpret_cast<const char *>(m.Memory()), static_cast<size_t>(m.Size()));
   EXPECT_EQ(all, kDecl);
 }
+
+TEST(XmlWriter, WhatIsClosedIsInTheStreamInOrder) {
+  // Output inside an element may wait; once no element is open all of it is in the stream, in
+  // order, however much it was.
+  TMemoryStream m;
+  TXsbWriteXML w;
+  w.SaveToStream(&m);
+  auto content = [](TMemoryStream &s) {
+    return std::string(reinterpret_cast<const char *>(s.Memory()), static_cast<size_t>(s.Size()));
+  };
+  std::string expected(kDecl);
+  for (int round = 0; round < 3; ++round) {
+    w.BeginTag("root");
+    expected += "<root>\r";
+    for (int i = 0; i < 5000; ++i) {
+      w.BeginTag("p");
+      w.SimpleTextTag("t", std::to_string(i));
+      w.EndTag();
+      expected += "<p>\r<t>" + std::to_string(i) + "</t>\r</p>\r";
+    }
+    w.EndTag();
+    expected += "</root>\r";
+    EXPECT_EQ(content(m), expected) << round;
+    w.SimpleTag("br");
+    expected += "<br/>\r";
+    EXPECT_EQ(content(m), expected) << round;
+  }
+  // A new target: the old one first gets what it is still owed.
+  TMemoryStream other;
+  w.BeginTag("open");
+  w.SaveToStream(&other);
+  w.EndTag();
+  EXPECT_EQ(content(m), expected + "<open>\r");
+  EXPECT_EQ(content(other), std::string(kDecl) + "</open>\r");
+}
