@@ -208,7 +208,7 @@ class TKDNTimer;
 class TKDNGDI;
 class TKDNGraphicObj;
 class TKDNGraphicObjView;
-class TKDNFootnotesList;
+class TKDNFootnotesView;
 class TKDNTableRow;
 class TKDNPhyRowsList;
 class TKDNPhyPages;
@@ -354,7 +354,7 @@ class TKDNPhyPage : public TObject {
   TKDNGraphicObjView *GrInFront() const { return FGrInFront.get(); }
   TKDNGraphicObjView *GrBehind() const { return FGrBehind.get(); }
   TKDNGraphicObjView *TxtBoxInline() const { return FTxtBoxInline.get(); }
-  TKDNFootnotesList *Footnotes() const { return FFootnotes.get(); }
+  TKDNFootnotesView *Footnotes() const { return FFootnotes.get(); }
   // 0 while the page shows no notes.
   double FNotesHeight() const;
   void SetFNotesHeight(double AValue) { FFNotesHeight = AValue; }
@@ -384,7 +384,7 @@ class TKDNPhyPage : public TObject {
   std::unique_ptr<TKDNGraphicObjView> FGrInFront;
   std::unique_ptr<TKDNGraphicObjView> FGrBehind;
   std::unique_ptr<TKDNGraphicObjView> FTxtBoxInline;
-  std::unique_ptr<TKDNFootnotesList> FFootnotes;  // does not own its notes
+  std::unique_ptr<TKDNFootnotesView> FFootnotes;  // the notes the page shows, owned by the document
   double FFNotesHeight = KDN_FNOTES_SEPARATOR_HEIGHT;
   TObject *FTempObject = nullptr;  // a slot an exporter or the paginator fills; not owned
 

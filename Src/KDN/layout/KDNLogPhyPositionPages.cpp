@@ -161,12 +161,9 @@ TKDNPhyPage::TKDNPhyPage(TKDNPhyPages *APages, TKDNSEP *ASEP)
       FGrInFront(std::make_unique<TKDNGraphicObjView>()),
       FGrBehind(std::make_unique<TKDNGraphicObjView>()),
       FTxtBoxInline(std::make_unique<TKDNGraphicObjView>()),
-      FFootnotes(std::make_unique<TKDNFootnotesList>()) {}
+      FFootnotes(std::make_unique<TKDNFootnotesView>()) {}
 
-TKDNPhyPage::~TKDNPhyPage() {
-  // The page lists notes it does not own.
-  while (FFootnotes->Count() > 0) FFootnotes->Extract(FFootnotes->Count() - 1).release();
-}
+TKDNPhyPage::~TKDNPhyPage() = default;
 
 void TKDNPhyPage::AssignCoords(const TKDNPhyPage *APage) {
   FAbsX1 = APage->FAbsX1;

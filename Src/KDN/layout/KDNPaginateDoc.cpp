@@ -578,7 +578,7 @@ bool TKDNPaginatorDoc::DoParaHeight(TKDNPhyPage *&APage, TKDNLogPara *APara, dou
     for (TKDNFootnoteItem *note : notes) {
       if (APage->Footnotes()->IndexOf(note) >= 0) continue;
       if (APage->Footnotes()->Count() == 0) APage->FFNotesHeight = KDN_FNOTES_SEPARATOR_HEIGHT;
-      APage->Footnotes()->Add(note);  // not owned: released by the page
+      APage->Footnotes()->Add(note);
       APage->FFNotesHeight += std::nearbyint(note->Height());
     }
     row->FY = static_cast<float>(AY + row->FAscent);
@@ -725,7 +725,7 @@ bool TKDNPaginatorDoc::DoTableHeight(TKDNPhyPage *&APage, TKDNTable *ATable, dou
   return started;
 }
 
-void TKDNPaginatorDoc::DoFootnotesHeight(TKDNFootnotesList *AList) {
+void TKDNPaginatorDoc::DoFootnotesHeight(TKDNFootnotesView *AList) {
   if (!AList) return;
   double y = KDN_FNOTES_SEPARATOR_HEIGHT;
   for (int i = 0; i < AList->Count(); ++i) {

@@ -20,7 +20,7 @@ class TKDNLogParas;
 class TKDNTable;
 class TKDNPhyPage;
 class TKDNPhyPages;
-class TKDNFootnotesList;
+class TKDNFootnotesView;
 class TKDNFootnoteItem;
 class TKDNPhyRow;
 class TKDNIntegerList;
@@ -68,7 +68,7 @@ class TKDNPaginatorDoc : public TObject {
   bool DoParaHeight(TKDNPhyPage *&APage, TKDNLogPara *APara, double &AY, double &AX);
   bool DoTableHeight(TKDNPhyPage *&APage, TKDNTable *ATable, double &AY, double &AX);
   double ParaSpacing(TKDNLogPara *APara, double AY);
-  void DoFootnotesHeight(TKDNFootnotesList *AList);
+  void DoFootnotesHeight(TKDNFootnotesView *AList);
   void DoHeadersFooters(double AWidth, double AY, double AX);
   void DoParaNumbering(TKDNLogPara *APara, TKDNIntegerList &AStack, TKDNNumberingStyleType &AStyle, Integer &ALevel,
                        Integer &ACounter);

@@ -187,7 +187,7 @@ void TKDNPaintDoc::PaintDoc(const bool) {
     pageGraphics(page->GrBehind());
     render->Render(FDocument, page->FAbsCX1, page->FAbsCY1, scrY2, page);
     pageGraphics(page->GrInFront());
-    TKDNFootnotesList *notes = page->Footnotes();
+    TKDNFootnotesView *notes = page->Footnotes();
     TKDNLogDocEditor *noteDoc = FDocument->Footnotes();
     if (notes && notes->Count() > 0 && noteDoc) {
       auto tmp = std::make_unique<TKDNPhyPage>(page->Pages(), nullptr);

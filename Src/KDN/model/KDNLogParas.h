@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "foundation/KDNDefs.h"
 #include "model/KDNCharRun.h"
@@ -373,6 +374,28 @@ class TKDNFootnotesList : public TKDNObjectList<TKDNFootnoteItem> {
 
  private:
   TKDNFootnoteItem *FLastAdded = nullptr;
+};
+
+// Notes listed by something that does not own them (a page lists the notes it shows); the
+// document's note list owns them.
+class TKDNFootnotesView {
+ public:
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TKDNFootnoteItem *Items(int AIndex) const {
+    if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
+    return FItems[static_cast<size_t>(AIndex)];
+  }
+  TKDNFootnoteItem *GetItems(int AIndex) const { return Items(AIndex); }
+  void Add(TKDNFootnoteItem *ANote) { FItems.push_back(ANote); }
+  int IndexOf(const TKDNFootnoteItem *ANote) const {
+    for (size_t i = 0; i < FItems.size(); ++i)
+      if (FItems[i] == ANote) return static_cast<int>(i);
+    return -1;
+  }
+  void Clear() { FItems.clear(); }
+
+ private:
+  std::vector<TKDNFootnoteItem *> FItems;
 };
 
 // ---------------------------------------------------------------------------------------------
