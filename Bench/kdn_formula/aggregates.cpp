@@ -3,6 +3,8 @@
 // column store, so that the store's own lookups do not hide the aggregate's cost.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -47,7 +49,7 @@ void Aggregate(benchmark::State &state, const char16_t *AFunction) {
   const int32_t rows = static_cast<int32_t>(state.range(0));
   TPruvErrorManager errors;
   TSpxManager manager{&errors};
-  manager.SetCells(new TColumnCells(rows));
+  manager.SetCells(std::make_unique<TColumnCells>(rows));
   TPruvFormulaEvaluator evaluator{&manager};
   TPruvPtgs code;
   int32_t size = 0;
