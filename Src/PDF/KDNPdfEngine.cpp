@@ -214,6 +214,7 @@ TPdfArray *TPdfArray::CreateReals(TPdfObjectMgr *AObjectMgr, std::initializer_li
 }
 
 TPdfArray::~TPdfArray() {
+  // plain delete: an array owns its items (direct objects it adopted, references to indirect ones).
   for (TPdfObject *o : FArray) delete o;
 }
 
@@ -260,6 +261,7 @@ bool TPdfArray::RemoveName(std::string_view AName) {
       FArray.erase(FArray.begin() + static_cast<std::ptrdiff_t>(i));
       break;
     }
+  // plain delete: the name was one of the array's own items.
   delete n;
   return true;
 }
@@ -283,12 +285,14 @@ TPdfDictionaryElement::TPdfDictionaryElement(std::string_view AKey, TPdfObject *
 }
 
 TPdfDictionaryElement::~TPdfDictionaryElement() {
+  // plain delete: an element owns its key and the value it adopted.
   delete FKey;
   delete FValue;
 }
 
 void TPdfDictionaryElement::SetValue(TPdfObject *AValue) {
   if (AValue == FValue) return;
+  // plain delete: the element owned the value it replaces.
   delete FValue;
   FValue = AValue;
 }
@@ -735,6 +739,7 @@ TPdfXrefEntry::TPdfXrefEntry(TPdfObject *AValue) : FEntryType(AValue ? "n" : "f"
 }
 
 TPdfXrefEntry::~TPdfXrefEntry() {
+  // plain delete: an entry in use owns its indirect object.
   if (FEntryType == "n") delete FValue;
 }
 

@@ -292,6 +292,7 @@ Integer TPdfDocument::AddXObject(std::string_view AName, TPdfXObject *XObject) {
   // The document adopts the object: one it refuses is freed here, unless the cross-reference
   // table owns it already.
   auto refuse = [&](const char16_t *AFormat) {
+    // plain delete: a direct object handed over belongs to the document, refused or not.
     if (XObject && XObject->ObjectType() == otDirectObject) delete XObject;
     throw EPdfInvalidValue(Format(AFormat, {std::string(AName)}));
   };

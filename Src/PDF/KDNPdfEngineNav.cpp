@@ -210,6 +210,7 @@ void TPdfDocument::CreateOptionalContentRadioGroup(const std::vector<TPdfOptiona
   auto *a = new TPdfArray(FXref.get());
   for (TPdfOptionalContentGroup *g : ContentGroups)
     if (g) a->AddItem(g);
+  // plain delete: an empty array made here was never adopted by a container.
   if (a->ItemCount() == 0)
     delete a;
   else
