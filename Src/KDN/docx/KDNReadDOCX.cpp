@@ -223,7 +223,8 @@ bool TKDNReadDOCX::MakeSimpleField(TKDNLogPara *APara, int AFirst, const String 
 void TKDNReadDOCX::EndComplexField(TKDNLogPara *APara, const TOpenField &AField, TKDNCharRunLinked *AEnd) {
   // Fields that span paragraphs and fields whose kind the library does not compute (cross-
   // references, tables of contents, hyperlinks) stay complex fields, so that a save keeps them.
-  if (AField.Para != APara) return;
+  // Inside a form field's result the result stays text, which the form field shows.
+  if (AField.Para != APara || FFormField.Data) return;
   const String instr = Trim(AField.Instr);
   if (instr.empty()) return;
   if (instr[0] != u'=') {
@@ -412,7 +413,8 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
               for (TKDNCharRunLinked *m : {field.Separator, field.Begin})
                 if (m) std::unique_ptr<TKDNCharRun>(m->FParent->Detach(m->Index()));
             } else if (field.Begin) {
-              TKDNCharRunLinked *end = (field.Separator ? field.Separator : field.Begin)->AddNext(nullptr, APara->Runs());
+              TKDNCharRunLinked *end =
+                  (field.Separator ? field.Separator : field.Begin)->AddNext(nullptr, APara->Runs());
               marker(end);
               auto *range = static_cast<TKDNFieldSelectionImpl *>(field.Field->Selection());
               range->SetLastPara(APara);

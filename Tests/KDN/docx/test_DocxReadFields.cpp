@@ -23,9 +23,10 @@ std::string Instr(const std::string &AInstr) {
 
 std::string Complex(const std::string &AInstr, const std::string &AResult, const std::string &ARPr = "") {
   const std::string rpr = ARPr.empty() ? "" : "<w:rPr>" + ARPr + "</w:rPr>";
-  return "<w:r>" + rpr + "<w:fldChar w:fldCharType=\"begin\"/></w:r><w:r>" + rpr + "<w:instrText xml:space=\"preserve\">" +
-         AInstr + "</w:instrText></w:r><w:r>" + rpr + "<w:fldChar w:fldCharType=\"separate\"/></w:r>" + AResult +
-         "<w:r>" + rpr + "<w:fldChar w:fldCharType=\"end\"/></w:r>";
+  return "<w:r>" + rpr + "<w:fldChar w:fldCharType=\"begin\"/></w:r><w:r>" + rpr +
+         "<w:instrText xml:space=\"preserve\">" + AInstr + "</w:instrText></w:r><w:r>" + rpr +
+         "<w:fldChar w:fldCharType=\"separate\"/></w:r>" + AResult + "<w:r>" + rpr +
+         "<w:fldChar w:fldCharType=\"end\"/></w:r>";
 }
 
 // The kinds of the paragraph's runs with their text: "F(PAGE)2" for a field run, "T:x" for text,
@@ -82,11 +83,17 @@ TEST(DocxReadFields, FieldsByKind) {
       // A computed field inside another's result becomes a field run there.
       {Complex(" HYPERLINK \\l \"_Toc1\" ", R_("Intro ") + Complex(" PAGE ", R_("3"))),
        "{ HYPERLINK \\l \"_Toc1\"  | T:Intro  F(PAGE)3 }"},
-      {Complex(" NOTEREF _Ref2 \\h ", Complex(" PAGEREF _Ref2 ", R_("1"))), "{ NOTEREF _Ref2 \\h  | { PAGEREF _Ref2  | T:1 } }"},
+      {Complex(" NOTEREF _Ref2 \\h ", Complex(" PAGEREF _Ref2 ", R_("1"))),
+       "{ NOTEREF _Ref2 \\h  | { PAGEREF _Ref2  | T:1 } }"},
       // A field inside another field's instruction cannot be held by one instruction text: the
       // outer field keeps its result only.
       {Begin + Instr(" IF ") + Complex(" PAGE ", R_("1")) + Instr(" = 1 \"one\" ") + Separate + R_("one") + End,
        "T:one"},
+      // A form field shows its whole result as its text, a computed field's result included.
+      {"<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"F\"/><w:textInput/></w:ffData>"
+       "</w:fldChar></w:r>" +
+           Instr(" FORMTEXT ") + Separate + R_("p") + Complex(" PAGE ", R_("3")) + End,
+       "{ FORMTEXT  | T:p3 }"},
       // A computed field whose result holds a tab keeps its markers.
       {Complex(" PAGE ", "<w:r><w:tab/><w:t>3</w:t></w:r>"), "{ PAGE  | T:\t T:3 }"},
       // A field never ended (a damaged file) keeps what was read; its separator is then the last
@@ -106,8 +113,8 @@ TEST(DocxReadFields, FieldAcrossParagraphsStaysComplex) {
     return Complex(" HYPERLINK \\l \"_Toc" + APage + "\" ",
                    R_(ATitle) + "<w:r><w:tab/></w:r>" + Complex(" PAGEREF _Toc" + APage + " \\h ", R_(APage)));
   };
-  Loaded doc(P(Begin + Instr(" TOC \\o \"1-3\" \\h ") + Separate + entry("One", "1")) + P(entry("Two", "2")) +
-             P(End) + P(R_("after")));
+  Loaded doc(P(Begin + Instr(" TOC \\o \"1-3\" \\h ") + Separate + entry("One", "1")) + P(entry("Two", "2")) + P(End) +
+             P(R_("after")));
   EXPECT_EQ(doc.Text(), "One\t1\nTwo\t2\n\nafter\n");
   const char *expected[] = {
       "{ TOC \\o \"1-3\" \\h  | { HYPERLINK \\l \"_Toc1\"  | T:One T:\t { PAGEREF _Toc1 \\h  | T:1 } }",
@@ -162,9 +169,8 @@ TEST(DocxReadFields, ComplexFieldsSurviveSaveAndLoad) {
         Complex(" HYPERLINK \\l \"_Toc1\" ", R_("One") + Complex(" PAGEREF _Toc1 \\h ", R_("1")))) +
           P(Complex(" HYPERLINK \\l \"_Toc2\" ", R_("Two") + Complex(" PAGEREF _Toc2 \\h ", R_("2"))) + End),
       // A cross-reference with formatted result, a field without result, a field in pieces.
-      P(R_("see page ") + Complex(" PAGEREF _Ref1 \\h ", R_("4", "<w:i/>"), "<w:i/>") + R_(" and ") +
-        Begin + Instr(" XE \"term\" ") + End + Begin + Instr(" STYLEREF ") + Instr("1 \\s ") + Separate + R_("1.2") +
-        End),
+      P(R_("see page ") + Complex(" PAGEREF _Ref1 \\h ", R_("4", "<w:i/>"), "<w:i/>") + R_(" and ") + Begin +
+        Instr(" XE \"term\" ") + End + Begin + Instr(" STYLEREF ") + Instr("1 \\s ") + Separate + R_("1.2") + End),
   };
   for (const std::string &body : bodies) {
     Loaded doc(body);
