@@ -227,18 +227,31 @@ bool TKDNReadDOCX::MakeSimpleField(TKDNLogPara *APara, int AFirst, const String 
   return true;
 }
 
-void TKDNReadDOCX::EndComplexField(TKDNLogPara *APara, const TOpenField &AField) {
-  // Fields that span paragraphs, form fields and fields whose kind the library does not compute
-  // (cross-references, tables of contents, hyperlinks) keep their result as plain text.
-  if (!AField.Para || AField.Para != APara || FFormField.Data) return;
+void TKDNReadDOCX::EndComplexField(TKDNLogPara *APara, const TOpenField &AField, TKDNCharRunLinked *AEnd) {
+  // Fields that span paragraphs and fields whose kind the library does not compute (cross-
+  // references, tables of contents, hyperlinks) stay complex fields, so that a save keeps them.
+  // Inside a form field's result the result stays text, which the form field shows.
+  if (AField.Para != APara || FFormField.Data) return;
   const String instr = Trim(AField.Instr);
   if (instr.empty()) return;
   if (instr[0] != u'=') {
     const size_t blank = instr.find(u' ');
     if (KDNFieldKeywordType(AnsiUpperCase(instr.substr(0, blank))) == asftUnknown) return;
   }
-  const int first = AField.ResultStart >= 0 ? AField.ResultStart : APara->Runs()->Count();
-  MakeSimpleField(APara, first, instr, false);
+  TKDNCharRuns *runs = APara->Runs();
+  if (AField.Separator && AField.Separator->FParent != runs) return;
+  const int first = AField.Separator ? AField.Separator->Index() + 1 : AEnd->Index();
+  // The end marker leaves while the result is made into one field run; a result that cannot be one
+  // (pictures, tabs, nested fields, tracked text) keeps the markers.
+  std::unique_ptr<TKDNCharRun> end(runs->Detach(AEnd->Index()));
+  if (!MakeSimpleField(APara, first, instr, false)) {
+    runs->Add(end.release());
+    return;
+  }
+  end.reset();
+  // The begin marker goes last: it owns the field.
+  if (AField.Separator) std::unique_ptr<TKDNCharRun>(runs->Detach(AField.Separator->Index()));
+  std::unique_ptr<TKDNCharRun>(runs->Detach(AField.Begin->Index()));
 }
 
 template <typename TList>
@@ -343,6 +356,12 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
       if (ARun->CHPX()->Count() == 0) ARun->DeleteCHPX();
     }
   };
+  // A field's marker carries the properties of its own run only.
+  auto marker = [&](TKDNCharRun *ARun) {
+    ARun->DeleteCHPX();
+    props(ARun);
+    CheckRevision(ARun);
+  };
   auto text = [&](const String &AText) {
     TKDNCharRun *run = ALink ? APara->Runs()->AddHyperlink(nullptr, ALink) : APara->Runs()->Add();
     props(run);
@@ -356,18 +375,40 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
         case stfctBegin: {
           // A field inside another's instruction is part of that instruction.
           const bool nested = inInstruction();
+          if (nested)
+            for (auto it = FFieldsStack.rbegin(); it != FFieldsStack.rend(); ++it)
+              if (!it->Shown) {
+                it->NestedInstr = it->Field != nullptr;
+                break;
+              }
           FFieldsStack.push_back({});
-          if (!nested) FFieldsStack.back().Para = APara;
           if (c->FFldChar->FFfData) {
-            FFieldsStack.back().Para = nullptr;
             BeginFormField(c->FFldChar->FFfData.get(), APara, FFieldsStack.size());
+          } else if (!nested) {
+            TOpenField &open = FFieldsStack.back();
+            open.Para = APara;
+            auto owned = std::make_unique<TKDNFieldSelectionImpl>();
+            TKDNFieldSelectionImpl *range = owned.get();
+            auto field = std::make_unique<TKDNComplexField>(std::move(owned));
+            open.Field = field.get();
+            open.Begin = APara->Runs()->AddLinked(nullptr, field.release(), acrltComplexField);
+            range->SetFirstPara(APara);
+            range->SetLastPara(APara);
+            range->SetFirstRun(open.Begin);
+            marker(open.Begin);
           }
           break;
         }
         case stfctSeparate:
           if (!FFieldsStack.empty() && !FFieldsStack.back().Shown) {
-            FFieldsStack.back().Shown = true;
-            FFieldsStack.back().ResultStart = APara->Runs()->Count();
+            TOpenField &open = FFieldsStack.back();
+            open.Shown = true;
+            if (open.Begin) {
+              open.Separator = open.Begin->AddNext(nullptr, APara->Runs());
+              marker(open.Separator);
+              static_cast<TKDNFieldSelectionImpl *>(open.Field->Selection())->SetFirstRun(open.Separator);
+            }
+            open.ResultStart = APara->Runs()->Count();
           }
           break;
         case stfctEnd:
@@ -375,7 +416,20 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
           if (!FFieldsStack.empty()) {
             const TOpenField field = FFieldsStack.back();
             FFieldsStack.pop_back();
-            EndComplexField(APara, field);
+            if (field.Begin && field.NestedInstr) {
+              // The begin marker goes last: it owns the field.
+              for (TKDNCharRunLinked *m : {field.Separator, field.Begin})
+                if (m) std::unique_ptr<TKDNCharRun>(m->FParent->Detach(m->Index()));
+            } else if (field.Begin) {
+              TKDNCharRunLinked *end =
+                  (field.Separator ? field.Separator : field.Begin)->AddNext(nullptr, APara->Runs());
+              marker(end);
+              auto *range = static_cast<TKDNFieldSelectionImpl *>(field.Field->Selection());
+              range->SetLastPara(APara);
+              range->SetLastRun(end);
+              if (!field.Separator) range->SetFirstRun(end);
+              EndComplexField(APara, field, end);
+            }
           }
           break;
         default:
@@ -384,8 +438,13 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
       continue;
     }
     if (inInstruction()) {
-      if (c->FInstrText && !FFieldsStack.empty() && FFieldsStack.back().Para)
-        FFieldsStack.back().Instr += UTF8ToString(TextContent(*c->FInstrText));
+      // A deleted field keeps its instruction in w:delInstrText.
+      const auto *instr = c->FInstrText ? c->FInstrText.get() : c->FDelInstrText.get();
+      if (instr && !FFieldsStack.empty() && FFieldsStack.back().Field) {
+        TOpenField &open = FFieldsStack.back();
+        open.Instr += UTF8ToString(TextContent(*instr));
+        open.Field->SetInstrText(open.Instr);
+      }
       continue;
     }
     if (c->FT) {
@@ -545,7 +604,11 @@ void TKDNReadDOCX::DoFootnotesEndnotes(const std::vector<TCT_FtnEdn *> &ANotes, 
     item->FNumStyle = style;
     TKDNLogParas *paras = ANotesDoc->Paras();
     int first = paras->Count();
+    // A field left open in a note ends with it.
+    TFieldsStack fields;
+    fields.swap(FFieldsStack);
     if (note->FBlockContents) DoParas(paras, note->FBlockContents.get());
+    fields.swap(FFieldsStack);
     for (int i = first; i < paras->Count(); ++i) {
       auto *para = dynamic_cast<TKDNLogPara *>(paras->GetItems(i));
       if (para && para->Runs()->FindFootnoteEndnote(AEndnote)) {

@@ -24,6 +24,8 @@ class TKDNTable;
 class TKDNHyperlink;
 class TKDNSimpleField;
 class TKDNCharRun;
+class TKDNCharRunLinked;
+class TKDNComplexField;
 class TKDNFootnotesList;
 class TKDNNumbering;
 class TKDNTAPX;
@@ -201,17 +203,26 @@ class TKDNReadDOCX : public TObject {
   TKDNLogDocEditor *FDoc;
   TKDNLogDocEditor *FCurrDoc;
   // Complex fields being read, innermost last. Shown is set once the field's separator was met, so
-  // that its result is read and its instruction is not; a field that begins and ends in one
-  // paragraph and names a kind the library computes becomes a simple field over its result.
+  // that its result is read and its instruction is not. A field is held by linked markers (begin,
+  // separator, end) around its result, which may span paragraphs; one that begins and ends in one
+  // paragraph and names a kind the library computes becomes a simple field over its result. Form
+  // fields and fields inside another's instruction have no markers (Begin nil).
   struct TOpenField {
     bool Shown = false;
     TKDNLogPara *Para = nullptr;
     int ResultStart = -1;
     String Instr;
+    TKDNComplexField *Field = nullptr;
+    TKDNCharRunLinked *Begin = nullptr;
+    TKDNCharRunLinked *Separator = nullptr;
+    // A field was met inside the instruction: one instruction text cannot hold it, so the field
+    // keeps only its result.
+    bool NestedInstr = false;
   };
   using TFieldsStack = std::vector<TOpenField>;
   TFieldsStack FFieldsStack;
-  void EndComplexField(TKDNLogPara *APara, const TOpenField &AField);
+  // AEnd: the field's end marker, the last run of APara.
+  void EndComplexField(TKDNLogPara *APara, const TOpenField &AField, TKDNCharRunLinked *AEnd);
   // The tracked change whose runs are being read; FTrackKind 0 outside one.
   struct TTrack {
     int Kind = 0;

@@ -840,7 +840,10 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
   TKDNCharRun *run = APara->Items(AIndex);
   TEG_PContentXsbList *contents = AContents;
   TKDNRevisionData *rev = run->Revision();
-  if (rev && run->Type_() != acrtLinked) {
+  // Markers of ranges carry their revisions themselves; a complex field's markers are runs of the
+  // tracked change like its text.
+  auto *marker = dynamic_cast<TKDNCharRunLinked *>(run);
+  if (rev && (!marker || marker->LinkedType() == acrltComplexField)) {
     TEG_PContent *entry = contents->Add();
     TCT_RunTrackChange *change = nullptr;
     switch (rev->FRevType) {
@@ -1613,7 +1616,11 @@ void TKDNWriteDOCX::DoComplexField(TKDNCharRunLinked *ARun, TCT_R *AR, TPContent
     }
   }
   TCT_R *instr = NewR(AContents);
-  SetText(NewInner(instr)->Create_InstrText(), field ? U8(field->InstrText()) : std::string());
+  // The instruction of a deleted field is deleted text.
+  TEG_RunInnerContent *inner = NewInner(instr);
+  const bool deleted = ARun->Revision() && ARun->Revision()->FRevType == artDelete;
+  SetText(deleted ? inner->Create_DelInstrText() : inner->Create_InstrText(),
+          field ? U8(field->InstrText()) : std::string());
   props(instr);
   if (pos == acrlpSingle) {
     TCT_R *end = NewR(AContents);

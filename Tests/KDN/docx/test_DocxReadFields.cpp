@@ -1,30 +1,52 @@
 // Fields of a loaded document: simple fields and complex fields of a kind the library computes
-// become field runs over their stored result; other fields keep their result as text.
+// become field runs over their stored result; other complex fields are held by their markers
+// (begin, separator, end) around their result, also across paragraphs.
 #include <gtest/gtest.h>
 
 #include "DocxReadFixture.h"
 #include "docx/KDNWriteDOCX.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNFields.h"
+#include "model/KDNLogParas.h"
 
 using namespace kdn;
 using namespace kdn::test;
 
 namespace {
 
-std::string Complex(const std::string &AInstr, const std::string &AResult, const std::string &ARPr = "") {
-  const std::string rpr = ARPr.empty() ? "" : "<w:rPr>" + ARPr + "</w:rPr>";
-  return "<w:r>" + rpr + "<w:fldChar w:fldCharType=\"begin\"/></w:r><w:r>" + rpr + "<w:instrText xml:space=\"preserve\">" +
-         AInstr + "</w:instrText></w:r><w:r>" + rpr + "<w:fldChar w:fldCharType=\"separate\"/></w:r>" + AResult +
-         "<w:r>" + rpr + "<w:fldChar w:fldCharType=\"end\"/></w:r>";
+const std::string Begin = "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>";
+const std::string Separate = "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>";
+const std::string End = "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+std::string Instr(const std::string &AInstr) {
+  return "<w:r><w:instrText xml:space=\"preserve\">" + AInstr + "</w:instrText></w:r>";
 }
 
-// The kinds of the paragraph's runs with their text: "F(PAGE)2" for a field run, "T:x" for text.
+std::string Complex(const std::string &AInstr, const std::string &AResult, const std::string &ARPr = "") {
+  const std::string rpr = ARPr.empty() ? "" : "<w:rPr>" + ARPr + "</w:rPr>";
+  return "<w:r>" + rpr + "<w:fldChar w:fldCharType=\"begin\"/></w:r><w:r>" + rpr +
+         "<w:instrText xml:space=\"preserve\">" + AInstr + "</w:instrText></w:r><w:r>" + rpr +
+         "<w:fldChar w:fldCharType=\"separate\"/></w:r>" + AResult + "<w:r>" + rpr +
+         "<w:fldChar w:fldCharType=\"end\"/></w:r>";
+}
+
+// The kinds of the paragraph's runs with their text: "F(PAGE)2" for a field run, "T:x" for text,
+// "{ PAGEREF x}" for a complex field's begin marker with its instruction, "|" for its separator
+// and "}" for its end.
 std::string Shape(TKDNLogPara *APara) {
   std::string out;
   for (int i = 0; i < APara->Runs()->Count(); ++i) {
     TKDNCharRun *run = APara->Runs()->GetItems(i);
     if (!out.empty()) out += " ";
+    if (auto *linked = dynamic_cast<TKDNCharRunLinked *>(run); linked && linked->LinkedType() == acrltComplexField) {
+      const TKDNCharRunLinkedPos pos = linked->Position();
+      if (pos == acrlpFirst || pos == acrlpSingle) {
+        TKDNComplexField *f = linked->AsComplex();
+        out += "{" + (f ? StringToUTF8(f->InstrText()) : std::string("?"));
+      } else {
+        out += pos == acrlpMiddle ? "|" : "}";
+      }
+      continue;
+    }
     if (run->Type_() == acrtSimpleField) {
       TKDNSimpleField *f = static_cast<TKDNCharRunSimpleField *>(run)->SimpField();
       out += "F(" + StringToUTF8(f->InstrText()) + (f->Locked() ? ",locked" : "") + ")";
@@ -50,13 +72,33 @@ TEST(DocxReadFields, FieldsByKind) {
       // A result in two runs becomes one run.
       {R_("Page ") + Complex(" PAGE  \\* MERGEFORMAT ", R_("1") + R_("0")), "T:Page  F(PAGE  \\* MERGEFORMAT)10"},
       {Complex(" =2+3 ", R_("5")), "F(=2+3)5"},
-      // Kinds not computed here keep their result as text.
-      {Complex(" PAGEREF _Toc1 \\h ", R_("7")), "T:7"},
-      {Complex(" HYPERLINK \"http://x\" ", R_("x")), "T:x"},
-      // A field inside another field's instruction is part of that instruction.
-      {Complex(" IF " + Complex(" PAGE ", R_("1")) + " = 1 \"one\" ", R_("one")), "T:one"},
-      // A result holding a tab stays as it was.
-      {Complex(" PAGE ", "<w:r><w:tab/><w:t>3</w:t></w:r>"), "T:\t T:3"},
+      // Kinds not computed here stay complex fields with their instruction as written.
+      {Complex(" PAGEREF _Toc1 \\h ", R_("7")), "{ PAGEREF _Toc1 \\h  | T:7 }"},
+      {Complex(" HYPERLINK \"http://x\" ", R_("x")), "{ HYPERLINK \"http://x\"  | T:x }"},
+      // The instruction may come in pieces.
+      {Begin + Instr(" SEQ ") + Instr("Figure \\* ARABIC ") + Separate + R_("2") + End,
+       "{ SEQ Figure \\* ARABIC  | T:2 }"},
+      // Without a separator the field has no result.
+      {R_("a") + Begin + Instr(" TC \"Entry\" ") + End + R_("b"), "T:a { TC \"Entry\"  } T:b"},
+      // A computed field inside another's result becomes a field run there.
+      {Complex(" HYPERLINK \\l \"_Toc1\" ", R_("Intro ") + Complex(" PAGE ", R_("3"))),
+       "{ HYPERLINK \\l \"_Toc1\"  | T:Intro  F(PAGE)3 }"},
+      {Complex(" NOTEREF _Ref2 \\h ", Complex(" PAGEREF _Ref2 ", R_("1"))),
+       "{ NOTEREF _Ref2 \\h  | { PAGEREF _Ref2  | T:1 } }"},
+      // A field inside another field's instruction cannot be held by one instruction text: the
+      // outer field keeps its result only.
+      {Begin + Instr(" IF ") + Complex(" PAGE ", R_("1")) + Instr(" = 1 \"one\" ") + Separate + R_("one") + End,
+       "T:one"},
+      // A form field shows its whole result as its text, a computed field's result included.
+      {"<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"F\"/><w:textInput/></w:ffData>"
+       "</w:fldChar></w:r>" +
+           Instr(" FORMTEXT ") + Separate + R_("p") + Complex(" PAGE ", R_("3")) + End,
+       "{ FORMTEXT  | T:p3 }"},
+      // A computed field whose result holds a tab keeps its markers.
+      {Complex(" PAGE ", "<w:r><w:tab/><w:t>3</w:t></w:r>"), "{ PAGE  | T:\t T:3 }"},
+      // A field never ended (a damaged file) keeps what was read; its separator is then the last
+      // marker, which a save writes as the field's end.
+      {Begin + Instr(" PAGEREF x ") + Separate + R_("5"), "{ PAGEREF x  } T:5"},
   };
   for (const Case &c : cases) {
     Loaded doc(P(c.Body));
@@ -64,13 +106,37 @@ TEST(DocxReadFields, FieldsByKind) {
   }
 }
 
-TEST(DocxReadFields, FieldAcrossParagraphsStaysText) {
-  const std::string begin =
-      "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> PAGE </w:instrText></w:r>"
-      "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>";
-  Loaded doc(P(begin + R_("1")) + P(R_("2") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>") + P(R_("after")));
-  EXPECT_EQ(doc.Text(), "1\n2\nafter\n");
-  EXPECT_EQ(Shape(doc.Para(0)), "T:1");
+TEST(DocxReadFields, FieldAcrossParagraphsStaysComplex) {
+  // A table of contents: the field begins in its first paragraph and ends in its last; each entry
+  // is a hyperlink field holding a page reference.
+  auto entry = [](const std::string &ATitle, const std::string &APage) {
+    return Complex(" HYPERLINK \\l \"_Toc" + APage + "\" ",
+                   R_(ATitle) + "<w:r><w:tab/></w:r>" + Complex(" PAGEREF _Toc" + APage + " \\h ", R_(APage)));
+  };
+  Loaded doc(P(Begin + Instr(" TOC \\o \"1-3\" \\h ") + Separate + entry("One", "1")) + P(entry("Two", "2")) + P(End) +
+             P(R_("after")));
+  EXPECT_EQ(doc.Text(), "One\t1\nTwo\t2\n\nafter\n");
+  const char *expected[] = {
+      "{ TOC \\o \"1-3\" \\h  | { HYPERLINK \\l \"_Toc1\"  | T:One T:\t { PAGEREF _Toc1 \\h  | T:1 } }",
+      "{ HYPERLINK \\l \"_Toc2\"  | T:Two T:\t { PAGEREF _Toc2 \\h  | T:2 } }",
+      "}",
+      "T:after",
+  };
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Shape(doc.Para(i)), expected[i]) << i;
+  // The field's range runs from its first paragraph to its last.
+  auto *begin = dynamic_cast<TKDNCharRunLinked *>(doc.Para(0)->Runs()->GetItems(0));
+  ASSERT_NE(begin, nullptr);
+  auto *range = dynamic_cast<TKDNFieldSelectionImpl *>(begin->AsComplex()->Selection());
+  ASSERT_NE(range, nullptr);
+  EXPECT_EQ(range->FirstPara(), doc.Para(0));
+  EXPECT_EQ(range->LastPara(), doc.Para(2));
+  EXPECT_EQ(range->LastRun(), begin->GetLast());
+
+  // A field of a computed kind across paragraphs is no simple field either.
+  Loaded page(P(Begin + Instr(" PAGE ") + Separate + R_("1")) + P(R_("2") + End));
+  EXPECT_EQ(page.Text(), "1\n2\n");
+  EXPECT_EQ(Shape(page.Para(0)), "{ PAGE  | T:1");
+  EXPECT_EQ(Shape(page.Para(1)), "T:2 }");
 }
 
 TEST(DocxReadFields, FieldsSurviveSaveAndLoad) {
@@ -91,6 +157,35 @@ TEST(DocxReadFields, FieldsSurviveSaveAndLoad) {
     if (run->Type_() == acrtSimpleField && run->RawText() == u"4") {
       ASSERT_NE(run->CHPX(), nullptr);
       EXPECT_TRUE(run->CHPX()->GetBold());
+    }
+  }
+}
+
+TEST(DocxReadFields, ComplexFieldsSurviveSaveAndLoad) {
+  // Each document's paragraphs keep their shape, instructions included, through a save and a load.
+  const std::string bodies[] = {
+      // A table of contents over two paragraphs, its entries linked to their headings.
+      P(Begin + Instr(" TOC \\o \"1-3\" \\h \\z \\u ") + Separate +
+        Complex(" HYPERLINK \\l \"_Toc1\" ", R_("One") + Complex(" PAGEREF _Toc1 \\h ", R_("1")))) +
+          P(Complex(" HYPERLINK \\l \"_Toc2\" ", R_("Two") + Complex(" PAGEREF _Toc2 \\h ", R_("2"))) + End),
+      // A cross-reference with formatted result, a field without result, a field in pieces.
+      P(R_("see page ") + Complex(" PAGEREF _Ref1 \\h ", R_("4", "<w:i/>"), "<w:i/>") + R_(" and ") + Begin +
+        Instr(" XE \"term\" ") + End + Begin + Instr(" STYLEREF ") + Instr("1 \\s ") + Separate + R_("1.2") + End),
+  };
+  for (const std::string &body : bodies) {
+    Loaded doc(body);
+    TMemoryStream saved;
+    TKDNWriteDOCX(&doc.Doc).SaveToStream(&saved);
+    saved.SetPosition(0);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor again(aldtMain, &errors, nullptr);
+    TKDNReadDOCX(&again).LoadFromStream(&saved);
+    ASSERT_EQ(again.Paras()->Count(), doc.Doc.Paras()->Count()) << body;
+    for (int i = 0; i < again.Paras()->Count(); ++i) {
+      auto *para = dynamic_cast<TKDNLogPara *>(again.Paras()->GetItems(i));
+      ASSERT_NE(para, nullptr);
+      EXPECT_EQ(Shape(para), Shape(doc.Para(i))) << body;
+      EXPECT_NE(Shape(para).find('{'), std::string::npos) << i;
     }
   }
 }
