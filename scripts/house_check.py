@@ -32,9 +32,7 @@ SOURCES = ('.h', '.hpp', '.cpp', '.inc')
 
 # Folders and files being reworked elsewhere right now: their plain deletes and hand-raised
 # placeholders are known and are to go (or be explained) in that work. A path ending; a folder ends with "/".
-PENDING = (
-    'PDF/',  # the PDF object tree: objects owned by their container or the cross-reference table
-)
+PENDING = ()
 
 
 def read_layers(path):

@@ -228,30 +228,28 @@ bool TKDNReadDOCX::MakeSimpleField(TKDNLogPara *APara, int AFirst, const String 
 }
 
 void TKDNReadDOCX::EndComplexField(TKDNLogPara *APara, const TOpenField &AField, TKDNCharRunLinked *AEnd) {
-  // Fields that span paragraphs and fields whose kind the library does not compute (cross-
-  // references, tables of contents, hyperlinks) stay complex fields, so that a save keeps them.
-  // Inside a form field's result the result stays text, which the form field shows.
+  // Only page numbers become simple fields, which painting fills in for each page; every other
+  // field (and one spanning paragraphs) stays a complex field showing its stored result, so that a
+  // save writes it back as it was read. Inside a form field's result the result stays text, which
+  // the form field shows.
   if (AField.Para != APara || FFormField.Data) return;
   const String instr = Trim(AField.Instr);
-  if (instr.empty()) return;
-  if (instr[0] != u'=') {
-    const size_t blank = instr.find(u' ');
-    if (KDNFieldKeywordType(AnsiUpperCase(instr.substr(0, blank))) == asftUnknown) return;
-  }
+  const TKDNSimpleFieldType kind = KDNFieldKeywordType(AnsiUpperCase(instr.substr(0, instr.find(u' '))));
+  if (kind != asftPage && kind != asftNumpages) return;
   TKDNCharRuns *runs = APara->Runs();
   if (AField.Separator && AField.Separator->FParent != runs) return;
   const int first = AField.Separator ? AField.Separator->Index() + 1 : AEnd->Index();
   // The end marker leaves while the result is made into one field run; a result that cannot be one
   // (pictures, tabs, nested fields, tracked text) keeps the markers.
-  std::unique_ptr<TKDNCharRun> end(runs->Detach(AEnd->Index()));
+  std::unique_ptr<TKDNCharRun> end = runs->Detach(AEnd->Index());
   if (!MakeSimpleField(APara, first, instr, false)) {
-    runs->Add(end.release());
+    runs->Add(std::move(end));
     return;
   }
   end.reset();
   // The begin marker goes last: it owns the field.
-  if (AField.Separator) std::unique_ptr<TKDNCharRun>(runs->Detach(AField.Separator->Index()));
-  std::unique_ptr<TKDNCharRun>(runs->Detach(AField.Begin->Index()));
+  if (AField.Separator) runs->Detach(AField.Separator->Index()).reset();
+  runs->Detach(AField.Begin->Index()).reset();
 }
 
 template <typename TList>
@@ -419,7 +417,7 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
             if (field.Begin && field.NestedInstr) {
               // The begin marker goes last: it owns the field.
               for (TKDNCharRunLinked *m : {field.Separator, field.Begin})
-                if (m) std::unique_ptr<TKDNCharRun>(m->FParent->Detach(m->Index()));
+                if (m) m->FParent->Detach(m->Index()).reset();
             } else if (field.Begin) {
               TKDNCharRunLinked *end =
                   (field.Separator ? field.Separator : field.Begin)->AddNext(nullptr, APara->Runs());

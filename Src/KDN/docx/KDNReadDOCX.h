@@ -204,8 +204,8 @@ class TKDNReadDOCX : public TObject {
   TKDNLogDocEditor *FCurrDoc;
   // Complex fields being read, innermost last. Shown is set once the field's separator was met, so
   // that its result is read and its instruction is not. A field is held by linked markers (begin,
-  // separator, end) around its result, which may span paragraphs; one that begins and ends in one
-  // paragraph and names a kind the library computes becomes a simple field over its result. Form
+  // separator, end) around its result, which may span paragraphs; a page number that begins and ends
+  // in one paragraph becomes a simple field over its result, filled in when painted. Form
   // fields and fields inside another's instruction have no markers (Begin nil).
   struct TOpenField {
     bool Shown = false;

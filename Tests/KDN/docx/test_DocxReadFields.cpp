@@ -71,7 +71,8 @@ TEST(DocxReadFields, FieldsByKind) {
       {"<w:fldSimple w:instr=\"AUTHOR\"/>", "F(AUTHOR)"},
       // A result in two runs becomes one run.
       {R_("Page ") + Complex(" PAGE  \\* MERGEFORMAT ", R_("1") + R_("0")), "T:Page  F(PAGE  \\* MERGEFORMAT)10"},
-      {Complex(" =2+3 ", R_("5")), "F(=2+3)5"},
+      // Other kinds the library computes keep their stored result and their form.
+      {Complex(" =2+3 ", R_("5")), "{ =2+3  | T:5 }"},
       // Kinds not computed here stay complex fields with their instruction as written.
       {Complex(" PAGEREF _Toc1 \\h ", R_("7")), "{ PAGEREF _Toc1 \\h  | T:7 }"},
       {Complex(" HYPERLINK \"http://x\" ", R_("x")), "{ HYPERLINK \"http://x\"  | T:x }"},
