@@ -8,6 +8,7 @@
 #include "DocxTestSupport.h"
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNReadWriteZIP5.h"
+#include "docx/KDNWriteDOCX.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocData.h"
@@ -54,6 +55,14 @@ inline void MakeDocx(TMemoryStream &out, const std::string &ABody, const std::st
   for (const auto &[name, data] : parts) zip->Write(UTF8ToString(name), Mem(data).get());
   zip->Close();
   out.SetPosition(0);
+}
+
+// ADoc saved as DOCX and loaded again into AAgain, as a user saves a file and opens it.
+inline void SaveAndLoad(TKDNLogDocEditor &ADoc, TKDNLogDocEditor &AAgain) {
+  TMemoryStream saved;
+  TKDNWriteDOCX(&ADoc).SaveToStream(&saved);
+  saved.SetPosition(0);
+  TKDNReadDOCX(&AAgain).LoadFromStream(&saved);
 }
 
 struct Loaded {

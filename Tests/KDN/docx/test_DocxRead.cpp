@@ -640,12 +640,9 @@ TEST(DocxRead, RightToLeftRunsKeepTheirOrder) {
   ASSERT_NE(doc.Para(0)->GetItems(0)->CHPX(), nullptr);
   EXPECT_TRUE(doc.Para(0)->GetItems(0)->CHPX()->GetBold());
 
-  TMemoryStream saved;
-  TKDNWriteDOCX(&doc.Doc).SaveToStream(&saved);
-  saved.SetPosition(0);
   TKDNErrorManager errors;
   TKDNLogDocEditor again(aldtMain, &errors, nullptr);
-  TKDNReadDOCX(&again).LoadFromStream(&saved);
+  SaveAndLoad(doc.Doc, again);
   EXPECT_TRUE(again.SEP()->FBiDi);
   EXPECT_EQ(runs(again), want);
 

@@ -143,12 +143,9 @@ TEST(DocxReadFields, FieldAcrossParagraphsStaysComplex) {
 TEST(DocxReadFields, FieldsSurviveSaveAndLoad) {
   Loaded doc(P(R_("Page ") + Complex(" PAGE ", R_("4", "<w:b/>"), "<w:b/>") + R_(" of ") +
                "<w:fldSimple w:instr=\" NUMPAGES \">" + R_("9") + "</w:fldSimple>"));
-  TMemoryStream saved;
-  TKDNWriteDOCX(&doc.Doc).SaveToStream(&saved);
-  saved.SetPosition(0);
   TKDNErrorManager errors;
   TKDNLogDocEditor again(aldtMain, &errors, nullptr);
-  TKDNReadDOCX(&again).LoadFromStream(&saved);
+  SaveAndLoad(doc.Doc, again);
   auto *para = dynamic_cast<TKDNLogPara *>(again.Paras()->GetItems(0));
   ASSERT_NE(para, nullptr);
   EXPECT_EQ(Shape(para), Shape(doc.Para(0)));
@@ -175,12 +172,9 @@ TEST(DocxReadFields, ComplexFieldsSurviveSaveAndLoad) {
   };
   for (const std::string &body : bodies) {
     Loaded doc(body);
-    TMemoryStream saved;
-    TKDNWriteDOCX(&doc.Doc).SaveToStream(&saved);
-    saved.SetPosition(0);
     TKDNErrorManager errors;
     TKDNLogDocEditor again(aldtMain, &errors, nullptr);
-    TKDNReadDOCX(&again).LoadFromStream(&saved);
+    SaveAndLoad(doc.Doc, again);
     ASSERT_EQ(again.Paras()->Count(), doc.Doc.Paras()->Count()) << body;
     for (int i = 0; i < again.Paras()->Count(); ++i) {
       auto *para = dynamic_cast<TKDNLogPara *>(again.Paras()->GetItems(i));
