@@ -642,7 +642,7 @@ TEST(DocxRead, RightToLeftRunsKeepTheirOrder) {
 
   TKDNErrorManager errors;
   TKDNLogDocEditor again(aldtMain, &errors, nullptr);
-  SaveAndLoad(doc.Doc, again);
+  test::SaveAndLoad(doc.Doc, again);
   EXPECT_TRUE(again.SEP()->FBiDi);
   EXPECT_EQ(runs(again), want);
 
