@@ -256,6 +256,8 @@ String TKDNLogPara::GetFileText() {
     switch (cr->Type_()) {
       case acrtText:
       case acrtHyperlink:
+      // A field's shown value is text of the document (a page number read from a file).
+      case acrtSimpleField:
         s += cr->GetText();
         break;
       case acrtTab:

@@ -439,6 +439,7 @@ TEST(LogPara, FieldsCommentsHyperlinks) {
   ASSERT_NE(h->CHPX(), nullptr);
   EXPECT_NE(h->CHPX()->GetStyle(), nullptr);
   EXPECT_EQ(p->GetText(), u"asitebName");
+  EXPECT_EQ(p->GetFileText(), u"asitebName");
   EXPECT_EQ(t.Doc.Hyperlinks.Count(), 1);
   p->InsertHyperlink(u"http://example.org", u"again", KDN_PARA_APPEND_POS);
   EXPECT_EQ(t.Doc.Hyperlinks.Count(), 1);  // the known address is reused
