@@ -426,13 +426,16 @@ TXsbXMLAttributeList *TXSBReader::FilterAttributes(TXsbXMLAttributeList *AAttrib
   return FFiltered.get();
 }
 
-std::string TXSBReader::TailText(const char *AFrom) {
-  // The buffer ends with a zero byte, which stops both scans in a truncated part.
+std::string TXSBReader::TailText(const char *AFrom) const {
+  // Both scans stop at the end of the bytes: a part in memory is walked where it is, with no zero
+  // byte after it, and a truncated part ends anywhere.
+  const char *end = DataEnd();
   const char *p = AFrom;
-  while (*p && *p != '>') ++p;
-  if (!*p) return {};
+  if (!p || !end) return {};
+  while (p < end && *p && *p != '>') ++p;
+  if (p >= end || !*p) return {};
   const char *s = ++p;
-  while (*p && *p != '<') ++p;
+  while (p < end && *p && *p != '<') ++p;
   std::string out;
   XsbAppendText(std::string_view(s, static_cast<size_t>(p - s)), out);
   return out;
@@ -450,8 +453,9 @@ void TXSBReader::BeginTag() {
   FPendingEmpty = false;
   if (FCurrent && FCurrent->KeepsText()) {
     const char *p = FTag.pEnd;
+    const char *end = DataEnd();
     char quote = 0;
-    while (*p && (quote || *p != '>')) {
+    while (p < end && *p && (quote || *p != '>')) {
       if (quote) {
         if (*p == quote) quote = 0;
       } else if (*p == '"' || *p == '\'') {
@@ -459,7 +463,7 @@ void TXSBReader::BeginTag() {
       }
       ++p;
     }
-    if (*p == '>' && p > FTag.pEnd && p[-1] == '/') {
+    if (p < end && *p == '>' && p > FTag.pEnd && p[-1] == '/') {
       FPendingEmpty = true;
       FEmptyTail = TailText(p);
     }

@@ -711,7 +711,7 @@ class TXSBReader : public TXsbReadXML {
     return false;
   }
   // The decoded text between the construct ending at AFrom's next '>' and the next '<'.
-  static std::string TailText(const char *AFrom);
+  std::string TailText(const char *AFrom) const;
 
   TXsbReaderMode FMode;
   std::vector<TXSBBase *> FStack;

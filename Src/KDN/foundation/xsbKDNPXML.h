@@ -112,6 +112,9 @@ class TXsbReadXML : public TObject {
   void SetDecodeUTF8(bool AValue) { FDecodeUTF8 = AValue; }
 
  protected:
+  // The end of the bytes being walked (nil outside a load): scans past a construct stop there.
+  const char *DataEnd() const { return FEnd; }
+
   TStream *FStream = nullptr;
   bool FAborted = false;
   TKdBOM FBOM = kdbomNone;
