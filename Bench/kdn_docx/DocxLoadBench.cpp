@@ -66,24 +66,11 @@ void BM_Load_python_docx(benchmark::State &state) {
 
 void BM_Load_Own(benchmark::State &state) {
   const bench::TInput &input = InputOf(state.range(0));
-  if (input.Files.empty()) {
-    state.SkipWithError("no input files");
-    return;
-  }
-  auto t0 = std::chrono::steady_clock::now();
-  const double cpu0 = bench::ProcessCpuSeconds();
-  for (auto _ : state)
-    for (const std::string &bytes : input.Bytes) Load(bytes);
-  const double n = static_cast<double>(state.iterations());
-  const bench::TPass pass{std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / n,
-                          (bench::ProcessCpuSeconds() - cpu0) / n};
-  const double files = static_cast<double>(input.Files.size());
-  state.counters["files"] = files;
-  state.counters["ms_per_doc"] = pass.Wall * 1000 / files;
+  bench::TPass pass;
+  if (!bench::OwnPass(state, input, Load, gOwnPass, gPeerPass, pass)) return;
+  state.counters["ms_per_doc"] = pass.Wall * 1000 / static_cast<double>(input.Files.size());
   state.counters["MB_per_s"] = pass.Wall > 0 ? input.TotalBytes / 1e6 / pass.Wall : 0;
   if (state.range(0) > 0) state.counters["ms_per_section"] = pass.Wall * 1000 / static_cast<double>(state.range(0));
-  gOwnPass[state.range(0)] = pass;
-  bench::CountRatios(state, gPeerPass, pass);
 }
 
 // Bytes of the package's XML parts (and relationships) once unpacked.

@@ -6,6 +6,7 @@
 // machine the wall clock also counts the waits for a free core, processor time does not.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -120,6 +121,29 @@ inline void CountRatios(benchmark::State &state, const std::map<int64_t, TPass> 
   if (peer == APeer.end() || AOwn.Wall <= 0 || AOwn.Cpu <= 0) return;
   state.counters["x_faster_than_python_docx"] = peer->second.Wall / AOwn.Wall;
   state.counters["x_faster_cpu"] = peer->second.Cpu / AOwn.Cpu;
+}
+
+// Runs ADo over every file of the input in each iteration and returns the time of one pass
+// (wall and processor); counts the files, records the pass in APasses and the ratios to the peer's.
+// False, with the benchmark skipped, when there is no input.
+template <typename F>
+bool OwnPass(benchmark::State &state, const TInput &AInput, F ADo, std::map<int64_t, TPass> &APasses,
+             const std::map<int64_t, TPass> &APeer, TPass &APass) {
+  if (AInput.Files.empty()) {
+    state.SkipWithError("no input files");
+    return false;
+  }
+  auto t0 = std::chrono::steady_clock::now();
+  const double cpu0 = ProcessCpuSeconds();
+  for (auto _ : state)
+    for (const std::string &bytes : AInput.Bytes) ADo(bytes);
+  const double n = static_cast<double>(state.iterations());
+  APass = {std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / n,
+           (ProcessCpuSeconds() - cpu0) / n};
+  state.counters["files"] = static_cast<double>(AInput.Files.size());
+  APasses[state.range(0)] = APass;
+  CountRatios(state, APeer, APass);
+  return true;
 }
 
 }  // namespace kdn::bench

@@ -59,22 +59,9 @@ void BM_LoadSave_python_docx(benchmark::State &state) {
 }
 
 void BM_LoadSave_Own(benchmark::State &state) {
-  const bench::TInput &input = InputOf(state.range(0));
-  if (input.Files.empty()) {
-    state.SkipWithError("no input files");
-    return;
-  }
-  auto t0 = std::chrono::steady_clock::now();
-  const double cpu0 = bench::ProcessCpuSeconds();
-  for (auto _ : state)
-    for (const std::string &bytes : input.Bytes) LoadSave(bytes);
-  const double n = static_cast<double>(state.iterations());
-  const bench::TPass pass{std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / n,
-                          (bench::ProcessCpuSeconds() - cpu0) / n};
-  state.counters["files"] = static_cast<double>(input.Files.size());
+  bench::TPass pass;
+  if (!bench::OwnPass(state, InputOf(state.range(0)), LoadSave, gOwnPass, gPeerPass, pass)) return;
   if (state.range(0) > 0) state.counters["ms_per_page"] = pass.Wall * 1000 / static_cast<double>(state.range(0));
-  gOwnPass[state.range(0)] = pass;
-  bench::CountRatios(state, gPeerPass, pass);
 }
 
 // The save alone, over documents loaded once before timing: what the writer's share is.

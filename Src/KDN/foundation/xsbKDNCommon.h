@@ -213,10 +213,9 @@ struct TXsbAltPtr : TXsbChoiceSlot {
   }
 };
 
-// Alternative I of such a group: used as TXsbChild. The alternatives are members of one union
-// in the group, so that they all are the one slot.
-template <typename T, int I>
-struct TXsbAlt {
+// A child of type T held through the shared owning pointer TPtr: used as TXsbChild.
+template <typename T, typename TPtr>
+struct TXsbTypedSlot {
   T *get() const { return static_cast<T *>(FPtr.get()); }
   T *operator->() const { return get(); }
   T &operator*() const { return *get(); }
@@ -224,8 +223,13 @@ struct TXsbAlt {
   bool operator==(std::nullptr_t) const { return FPtr.get() == nullptr; }
   void reset(T *AValue = nullptr) { FPtr.reset(AValue); }
 
-  TXsbAltPtr<I> FPtr;
+  TPtr FPtr;
 };
+
+// Alternative I of such a group. The alternatives are members of one union in the group, so that
+// they all are the one slot.
+template <typename T, int I>
+using TXsbAlt = TXsbTypedSlot<T, TXsbAltPtr<I>>;
 
 // The children a property class holds, when it may hold any of dozens and holds a few: pairs of
 // child index and object, owned, in index order, in one block of the pooled storage. A slot per
@@ -276,19 +280,10 @@ struct TXsbSparsePtr : TXsbSparseSlots {
   }
 };
 
-// Child I of such a class: used as TXsbChild. The children are members of one union in the class,
-// so that they all are the one list.
+// Child I of such a class. The children are members of one union in the class, so that they all
+// are the one list.
 template <typename T, int I>
-struct TXsbSparse {
-  T *get() const { return static_cast<T *>(FPtr.get()); }
-  T *operator->() const { return get(); }
-  T &operator*() const { return *get(); }
-  explicit operator bool() const { return FPtr.get() != nullptr; }
-  bool operator==(std::nullptr_t) const { return FPtr.get() == nullptr; }
-  void reset(T *AValue = nullptr) { FPtr.reset(AValue); }
-
-  TXsbSparsePtr<I> FPtr;
-};
+using TXsbSparse = TXsbTypedSlot<T, TXsbSparsePtr<I>>;
 
 // ---------------------------------------------------------------------------------------------
 // Elements kept verbatim, with the elements inside them.
