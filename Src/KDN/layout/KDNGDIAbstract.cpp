@@ -1,5 +1,7 @@
 #include "layout/KDNGDIAbstract.h"
 
+// Texts as UTF-8 strings, the interface the library moves to.
+#define ZX_USE_UTF8 1
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
 

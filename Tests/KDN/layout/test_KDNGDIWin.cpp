@@ -1,5 +1,7 @@
 // The raster device with real fonts: measuring against the font files, drawing where measured,
 // the smooth-drawing helper, a rendered test page and barcodes read back.
+// Decoded texts come as UTF-8 strings.
+#define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
 
@@ -669,8 +671,7 @@ std::string ReadBack(TKDNGDIWin &AGDI, ZXing::BarcodeFormat AFormat) {
   hints.setFormats(AFormat);
   ZXing::Result r = ZXing::ReadBarcode({lum.data(), AGDI.Width(), AGDI.Height(), ZXing::ImageFormat::Lum}, hints);
   if (!r.isValid()) return "(none)";
-  const std::wstring text = r.text();
-  return StringToUTF8(String(text.begin(), text.end()));
+  return r.text();
 }
 
 TEST(GDIWinBarcodes, RenderedCodesDecode) {

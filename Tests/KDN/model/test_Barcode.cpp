@@ -1,3 +1,5 @@
+// Decoded texts come as UTF-8 strings.
+#define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
 
@@ -234,7 +236,7 @@ TEST(Barcode, ReadBackByABarcodeReader) {
     hints.setFormats(c.format);
     ZXing::Result r = ZXing::ReadBarcode(image, hints);
     ASSERT_TRUE(r.isValid()) << c.expected;
-    EXPECT_EQ(r.text(), std::wstring(c.expected, c.expected + std::strlen(c.expected)));
+    EXPECT_EQ(r.text(), std::string(c.expected));
   }
 }
 
@@ -266,8 +268,7 @@ TEST(Barcode, Ean128AReadsAsTheOtherEncodersGs1128) {
     hints.setFormats(ZXing::BarcodeFormat::Code128);
     ZXing::Result r = ZXing::ReadBarcode(image, hints);
     if (!r.isValid()) return std::string("unreadable");
-    std::wstring text = r.text();
-    return r.symbologyIdentifier() + "|" + std::string(text.begin(), text.end());
+    return r.symbologyIdentifier() + "|" + r.text();
   };
   EXPECT_EQ(read(own), read(zint));
   EXPECT_EQ(read(zint), "]C1|10AB12");
