@@ -28,23 +28,26 @@ void SavePictures(TPdfDocument &APdf, TKDNPictures *APictures) {
   if (!APictures) return;
   for (int i = 0; i < APictures->Count(); ++i) {
     auto *bmp = dynamic_cast<TKDNPictureBMP *>(APictures->GetItems(i));
-    if (!bmp || !bmp->Bitmap()) continue;
+    if (!bmp) continue;
     std::string name;
     TMemoryStream *orig = bmp->OrigData();
     if (bmp->OrigType() == aptJPG && orig && orig->Size() > 0) {
+      const Int64 at = orig->Position();
       try {
-        TMemoryStream jpeg;
-        jpeg.WriteBuffer(orig->Memory(), orig->Size());
-        jpeg.SetPosition(0);
-        std::unique_ptr<TPdfImage> image(TPdfImage::CreateJpegDirect(&APdf, jpeg, true));
+        orig->SetPosition(0);
+        std::unique_ptr<TPdfImage> image(TPdfImage::CreateJpegDirect(&APdf, *orig, true));
+        orig->SetPosition(at);
         name = "KDNJpg" + std::to_string(i);
         APdf.AddXObject(name, image.release());
       } catch (const Exception &) {
+        orig->SetPosition(at);
         name.clear();
       }
     }
-    if (name.empty() && bmp->Bitmap()->PixWidth() > 0 && bmp->Bitmap()->PixHeight() > 0)
-      name = APdf.CreateOrGetImage(bmp->Bitmap());
+    // Only a picture that is not a JPEG needs its pixels.
+    if (TKDNBitmap *pixels = name.empty() ? bmp->Bitmap() : nullptr;
+        pixels && pixels->PixWidth() > 0 && pixels->PixHeight() > 0)
+      name = APdf.CreateOrGetImage(pixels);
     bmp->SetTempName(UTF8ToString(name));
   }
 }
