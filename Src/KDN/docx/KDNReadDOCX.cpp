@@ -28,10 +28,6 @@ using namespace wml;
 
 namespace {
 
-bool Has(int32_t AValue) {
-  return AValue != XSB_ABSENT_INT;
-}
-
 // A child slot of any holder (the property classes hold theirs sparsely).
 template <typename TSlot>
 bool IsOn(const TSlot &AValue) {
@@ -312,11 +308,8 @@ void TKDNReadDOCX::DoPContent(TEG_PContent *AItem, TKDNLogPara *APara, TKDNHyper
     const int first = APara->Runs()->Count();
     if (f->FEG_PContents) DoPContents(f->FEG_PContents.get(), APara, ALink, AField);
     // Inside a hyperlink or another field's instruction the result stays plain text.
-    bool inInstruction = false;
-    for (const TOpenField &open : FFieldsStack) inInstruction = inInstruction || !open.Shown;
-    if (!ALink && !inInstruction && !f->FInstr.empty())
-      MakeSimpleField(APara, first, UTF8ToString(f->FInstr),
-                      f->FFldLock == stooTrue || f->FFldLock == stooOn || f->FFldLock == stoo1);
+    if (!ALink && !InFieldInstruction() && !f->FInstr.empty())
+      MakeSimpleField(APara, first, UTF8ToString(f->FInstr), IsOnValue(f->FFldLock));
   } else if (AItem->FSmartTag) {
     if (AItem->FSmartTag->FEG_PContents) DoPContents(AItem->FSmartTag->FEG_PContents.get(), APara, ALink, AField);
   } else if (AItem->FCustomXml) {
@@ -339,14 +332,13 @@ void TKDNReadDOCX::DoPContent(TEG_PContent *AItem, TKDNLogPara *APara, TKDNHyper
   }
 }
 
+bool TKDNReadDOCX::InFieldInstruction() const {
+  return std::any_of(FFieldsStack.begin(), FFieldsStack.end(), [](const TOpenField &AField) { return !AField.Shown; });
+}
+
 void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink, TKDNSimpleField *) {
   if (!AR->FContent) return;
   TEG_RunInnerContentXsbList *content = AR->FContent.get();
-  auto inInstruction = [this] {
-    for (const TOpenField &field : FFieldsStack)
-      if (!field.Shown) return true;
-    return false;
-  };
   auto props = [&](TKDNCharRun *ARun) {
     if (AR->FRPr) {
       DoCHPX(AR->FRPr.get(), ARun->AddCHPX());
@@ -372,7 +364,7 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
       switch (c->FFldChar->FFldCharType) {
         case stfctBegin: {
           // A field inside another's instruction is part of that instruction.
-          const bool nested = inInstruction();
+          const bool nested = InFieldInstruction();
           if (nested)
             for (auto it = FFieldsStack.rbegin(); it != FFieldsStack.rend(); ++it)
               if (!it->Shown) {
@@ -435,7 +427,7 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
       }
       continue;
     }
-    if (inInstruction()) {
+    if (InFieldInstruction()) {
       // A deleted field keeps its instruction in w:delInstrText.
       const auto *instr = c->FInstrText ? c->FInstrText.get() : c->FDelInstrText.get();
       if (instr && !FFieldsStack.empty() && FFieldsStack.back().Field) {
@@ -863,8 +855,7 @@ void TKDNReadDOCX::DoTAPX(const TCT_TblPrBase *ATblPr, TKDNTAPX *ATAPX) {
                                                    {look->FNoHBand, 0x0200},     {look->FNoVBand, 0x0400}};
     for (const auto &[value, bit] : named) {
       if (value == static_cast<TST_OnOff>(XSB_ABSENT_ENUM)) continue;
-      const bool on = value == stooTrue || value == stooOn || value == stoo1;
-      bits = on ? bits | bit : bits & ~bit;
+      bits = IsOnValue(value) ? bits | bit : bits & ~bit;
     }
     ATAPX->FLook = bits;
   }

@@ -221,6 +221,8 @@ class TKDNReadDOCX : public TObject {
   };
   using TFieldsStack = std::vector<TOpenField>;
   TFieldsStack FFieldsStack;
+  // Whether what is read now belongs to an open field's instruction (before its separator).
+  bool InFieldInstruction() const;
   // AEnd: the field's end marker, the last run of APara.
   void EndComplexField(TKDNLogPara *APara, const TOpenField &AField, TKDNCharRunLinked *AEnd);
   // The tracked change whose runs are being read; FTrackKind 0 outside one.

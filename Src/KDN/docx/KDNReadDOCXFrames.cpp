@@ -39,7 +39,7 @@ void TKDNReadDOCX::DoFrame(const TCT_FramePr *AFramePr, TKDNLogPara *APara) {
   frame->FYAlign = AFramePr->FYAlign;
   frame->FHRule = AFramePr->FHRule;
   const TST_OnOff lock = AFramePr->FAnchorLock;
-  frame->FAnchorLock = lock == stooTrue || lock == stooOn || lock == stoo1 ? 1 : 0;
+  frame->FAnchorLock = IsOnValue(lock) ? 1 : 0;
 }
 
 void TKDNReadDOCX::BeginFormField(const TCT_FFData *AData, TKDNLogPara *APara, size_t ADepth) {

@@ -1,6 +1,8 @@
 #pragma once
 // Small helpers the reader's units share.
+#include "foundation/xsbKDNCommon.h"
 #include "model/KDNDocProps.h"
+#include "xsbgen/wml_enums.h"
 
 namespace kdn {
 
@@ -8,6 +10,17 @@ namespace wml {
 class TCT_RPrOriginal;
 }
 class TKDNCHPX;
+
+// Whether a number attribute was in the file.
+inline bool Has(int32_t AValue) {
+  return AValue != XSB_ABSENT_INT;
+}
+
+// Whether an on/off attribute's value says on.
+inline bool IsOnValue(wml::TST_OnOff AValue) {
+  return AValue == wml::stooTrue || AValue == wml::stooOn || AValue == wml::stoo1;
+}
+
 // The properties of a run's earlier formatting, read as the run's own are.
 void ReadRPrOriginal(const wml::TCT_RPrOriginal *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles);
 

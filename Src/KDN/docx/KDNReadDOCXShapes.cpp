@@ -13,6 +13,7 @@
 #include "docx/KDNDocxParts.h"
 #include "docx/KDNDocxWmlParts.h"
 #include "docx/KDNReadDOCX.h"
+#include "docx/KDNReadDOCXPriv.h"
 #include "foundation/xsbKDNCommon.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNBarcode.h"
@@ -42,10 +43,6 @@ constexpr double EmuPerPoint = 12700.0;
 constexpr double MaxPoints = 100000.0;
 // The largest barcode canvas, in points.
 constexpr double MaxCanvas = 2000.0;
-
-bool Has(int32_t AValue) {
-  return AValue != XSB_ABSENT_INT;
-}
 
 bool IsTrue(uint16_t AValue) {
   return AValue == vml::sttfT || AValue == vml::sttfTrue;

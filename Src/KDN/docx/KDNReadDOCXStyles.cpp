@@ -19,18 +19,6 @@ namespace kdn {
 
 using namespace wml;
 
-namespace {
-
-bool Has(int32_t AValue) {
-  return AValue != XSB_ABSENT_INT;
-}
-
-bool IsOn(TST_OnOff AValue) {
-  return AValue == stooTrue || AValue == stooOn || AValue == stoo1;
-}
-
-}  // namespace
-
 void TKDNReadDOCX::DoTheme() {
   TXsbSimpleDOM *theme = FManager->DocxTheme();
   if (!theme) return;
@@ -99,7 +87,7 @@ void TKDNReadDOCX::DoStyles(TCT_Styles *AStyles) {
         break;  // numbering styles are not kept
     }
     if (!style) continue;
-    if (IsOn(s->FDefault) && s->FDefault != XSB_ABSENT_ENUM) sheet->SetDefault(style);
+    if (IsOnValue(s->FDefault) && s->FDefault != XSB_ABSENT_ENUM) sheet->SetDefault(style);
     if (s->FUiPriority && Has(s->FUiPriority->FVal)) style->FPriority = s->FUiPriority->FVal;
     if (s->FSemiHidden) style->FHidden = s->FSemiHidden->GetIsOn();
   }
