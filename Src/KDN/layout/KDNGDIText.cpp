@@ -307,7 +307,10 @@ void TKDNTextPrint::PrintTextMarker(TKDNLogPara *APara, TKDNCharRun *ARun, const
     FGDI->SetFontColor(FFontData->GetVisibleColor());
   } else
     FLastRevisionX = -1;
-  if (FShowFields && (FInFormtext || ARun->Type_() == acrtSimpleField)) {
+  // Field shading and the editable-region band help the user on screen; a printed page, a PDF
+  // or a page picture shows the text alone.
+  if (FGDI->Printing()) {
+  } else if (FShowFields && (FInFormtext || ARun->Type_() == acrtSimpleField)) {
     double x = X;
     PrintSelection(AText, x, nullptr, false, false, 0xAFAFAF, Y);
   } else if (FDOP && FDOP->FProtection && FDOP->FProtection->FEnforcement && !ARun->ReadOnly()) {

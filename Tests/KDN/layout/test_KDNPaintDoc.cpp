@@ -644,6 +644,27 @@ TEST_F(PaintTest, FormFieldsOnScreen) {
             1);
 }
 
+TEST_F(PaintTest, FieldShadingAndEditableBandsAreForTheScreenOnly) {
+  TKDNLogPara *p = Para(u"page ");
+  p->InsertFormFieldText(p->EndOfParaPos(), u"name", 0, u"txt");
+  p->GetItems(0)->SetReadOnly(false);
+  Paginate();
+  for (bool enforced : {false, true}) {
+    SCOPED_TRACE(enforced);
+    if (enforced) {
+      Doc.DOP()->FProtection = std::make_unique<TKDNDOPProtection>();
+      Doc.DOP()->FProtection->FEnforcement = true;
+    }
+    Paint(false);
+    EXPECT_FALSE(RectsIn(Gdi, enforced ? "$FFFED5" : "$AFAFAF").empty());
+    // Printed (PDF export and page pictures print): the text is there, unshaded.
+    Paint(true);
+    EXPECT_NE(TextX(Gdi, "txt"), -1);
+    EXPECT_TRUE(RectsIn(Gdi, "$AFAFAF").empty());
+    EXPECT_TRUE(RectsIn(Gdi, "$FFFED5").empty());
+  }
+}
+
 TEST_F(PaintTest, ListLabelsBulletsAndAlignedNumbers) {
   // Bullets stand at the level's indent less its hanging part, three quarters of the run's size.
   TKDNNumbering *bullet = Doc.Numberings()->AddNewBullet(u"*");
