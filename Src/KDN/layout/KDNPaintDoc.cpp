@@ -170,7 +170,9 @@ void TKDNPaintDoc::PaintDoc(const bool) {
         ftr->Pages()->SetOwnerPage(page);
         TKDNPhyPage *fp = ftr->GetPage();
         fp->FAbsY1 = fp->FAbsCY1 = page->FAbsCY2 - 1;
-        render->Render(ftr, fp->FAbsCX1, fp->FAbsCY1, scrY2, fp);
+        // The footer's first paragraph draws its top border and shading above its first row, so
+        // the footer is clipped at the page's top instead of where its rows begin.
+        render->Render(ftr, fp->FAbsCX1, fp->FAbsCY1, scrY2, fp, page->FAbsY1);
       }
     }
     // Graphics no paragraph holds are the painter's; the renderer paints the paragraphs' own.

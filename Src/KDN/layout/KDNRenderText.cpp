@@ -46,7 +46,7 @@ TKDNTextRender::TKDNTextRender(TKDNGDI *AGDI, TKDNDOP *ADOP, TKDNSysOptions *ASy
 TKDNTextRender::~TKDNTextRender() = default;
 
 void TKDNTextRender::Render(TKDNLogDocEditor *ADoc, double APaintX, double APaintY1, double APaintY2,
-                            TKDNPhyPage *APage) {
+                            TKDNPhyPage *APage, double AClipY1) {
   FDoc = ADoc;
   FPaintX = APaintX;
   FPaintY1 = APaintY1;
@@ -66,7 +66,8 @@ void TKDNTextRender::Render(TKDNLogDocEditor *ADoc, double APaintX, double APain
     }
   } guard{this};
   PaintGraphics(APage->GrBehind());
-  FGDI->BeginClip(APage->FAbsX1, APage->FAbsY1, APage->FAbsX2, APage->FAbsY2);
+  FClipY1 = std::min(APage->FAbsY1, AClipY1);
+  FGDI->BeginClip(APage->FAbsX1, FClipY1, APage->FAbsX2, APage->FAbsY2);
   FClipping = true;
   PaintPage();
   PaintGraphics(APage->GrInFront());
@@ -141,7 +142,7 @@ void TKDNTextRender::RenderBox(TKDNGraphicRotate *AGr, double AX1, double AY1, d
     TKDNTextRender nested(FGDI, FTextPrint->DOP(), FSysOptions);
     nested.Render(doc, APaintX, page->FAbsCY1 + v, page->FAbsCY2 + v, page);
   }
-  if (FClipping) FGDI->BeginClip(FPage->FAbsX1, FPage->FAbsY1, FPage->FAbsX2, FPage->FAbsY2);
+  if (FClipping) FGDI->BeginClip(FPage->FAbsX1, FClipY1, FPage->FAbsX2, FPage->FAbsY2);
 }
 
 void TKDNTextRender::RenderTextBox(double AX, double AY, TKDNGraphicRotate *Gr) {

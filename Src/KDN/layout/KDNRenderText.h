@@ -25,8 +25,11 @@ class TKDNTextRender : public TObject {
   TKDNTextRender(TKDNGDI *AGDI, TKDNDOP *ADOP, TKDNSysOptions *ASysOptions);
   ~TKDNTextRender() override;
 
-  // APage of ADoc with its text origin at (APaintX, APaintY1).
-  void Render(TKDNLogDocEditor *ADoc, double APaintX, double APaintY1, double APaintY2, TKDNPhyPage *APage);
+  // APage of ADoc with its text origin at (APaintX, APaintY1), clipped to the page's rectangle or,
+  // when AClipY1 is given and above the page, from AClipY1 down.
+  void Render(TKDNLogDocEditor *ADoc, double APaintX, double APaintY1, double APaintY2, TKDNPhyPage *APage,
+              double AClipY1 = kNoClipY1);
+  static constexpr double kNoClipY1 = 1e300;
   // One cell's fill and borders within the rectangle; public for the painters of split rows.
   void DoCellBorders2(double AX1, double AY1, double AX2, double AY2, TKDNTableCell *ACell);
 
@@ -60,6 +63,7 @@ class TKDNTextRender : public TObject {
   double FLastParaY2 = 0;
   // Between the page's BeginClip and EndClip.
   bool FClipping = false;
+  double FClipY1 = 0;
   std::unique_ptr<TKDNTextPrint> FTextPrint;
 };
 

@@ -257,6 +257,32 @@ TEST_F(PaintTest, ShadingContinuesAndATopBorderBreaksIt) {
   EXPECT_NE(std::find(rects.begin(), rects.end(), "RectangleF 96,132,720,136"), rects.end());
 }
 
+TEST_F(PaintTest, AFootersTopBorderIsInsideItsClip) {
+  TKDNLogDocEditor *footer = Doc.Footers()->AddDefault();
+  footer->Paras()->SetPlainText(u"footer");
+  footer->FirstPara()->AddPAPX()->AddBorderTop()->SetVals(3, 0x0000FF, stbSingle, 1);
+  Para(u"body");
+  Paginate();
+  Paint(true);
+  // The border is drawn above the footer's first row; the clip in force when it is drawn must
+  // hold it (before: the footer was clipped where its rows begin, cutting the border off).
+  const std::vector<std::string> log = Gdi.Log();
+  double clipY1 = -1;
+  bool blue = false;
+  std::vector<double> border;
+  for (const std::string &l : log) {
+    if (l.rfind("BeginClip", 0) == 0) clipY1 = Args(l)[1];
+    if (l.rfind("SetPaintColor", 0) == 0) blue = l.find("$0000FF") != std::string::npos;
+    if (blue && l.rfind("RectangleF", 0) == 0) {
+      border = Args(l);
+      break;
+    }
+  }
+  ASSERT_EQ(border.size(), 4u);
+  EXPECT_LE(clipY1, border[1]);
+  EXPECT_LE(border[3], Doc.Pages()->Items(0)->FAbsY2);
+}
+
 TEST_F(PaintTest, ListLabelOnlyOnThePageOfTheFirstRow) {
   TKDNNumbering *level0 = Doc.Numberings()->AddNewMultilevel(amls_1_1_1);
   level0->FNumList->GetItems(0)->FText = u"%1.";
