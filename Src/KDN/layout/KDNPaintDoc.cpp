@@ -169,7 +169,9 @@ void TKDNPaintDoc::PaintDoc(const bool) {
       if (TKDNLogDocEditor *ftr = GetAndUpdateFooter(i)) {
         ftr->Pages()->SetOwnerPage(page);
         TKDNPhyPage *fp = ftr->GetPage();
-        fp->FAbsY1 = fp->FAbsCY1 = page->FAbsCY2 - 1;
+        // A footer stands on its distance from the page's bottom and grows upwards; a footer
+        // taller than the bottom margin allows has pushed the body up and starts under it.
+        fp->FAbsY1 = fp->FAbsCY1 = std::max(page->FAbsCY2 - 1, fp->FAbsCY2 - ftr->Paras()->PixHeight());
         // The footer's first paragraph draws its top border and shading above its first row, so
         // the footer is clipped at the page's top instead of where its rows begin.
         render->Render(ftr, fp->FAbsCX1, fp->FAbsCY1, scrY2, fp, page->FAbsY1);

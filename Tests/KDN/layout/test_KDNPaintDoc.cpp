@@ -283,6 +283,26 @@ TEST_F(PaintTest, AFootersTopBorderIsInsideItsClip) {
   EXPECT_LE(border[3], Doc.Pages()->Items(0)->FAbsY2);
 }
 
+TEST_F(PaintTest, AShortFooterStandsOnItsDistanceFromThePageBottom) {
+  TKDNLogDocEditor *footer = Doc.Footers()->AddDefault();
+  footer->Paras()->SetPlainText(u"foot");
+  Para(u"body");
+  Paginate();
+  Paint(true);
+  TKDNPhyPage *page = Doc.Pages()->Items(0);
+  const double bottom = page->FAbsY2 - Gdi.PtToPixYF(Doc.SEP()->GetMargFooter());
+  const double row = footer->Paras()->PixHeight();
+  ASSERT_GT(row, 0);
+  ASSERT_LT(row, Gdi.PtToPixYF(Doc.SEP()->GetMargBottom() - Doc.SEP()->GetMargFooter()));
+  // The baseline lies in the footer's one row, whose bottom is the footer distance above the page's
+  // bottom (before: the row hung from the body's bottom, a margin's worth too high).
+  double baseline = -1;
+  for (const std::string &l : Gdi.LogOf("TextOutF"))
+    if (l.find("\"foot\"") != std::string::npos) baseline = Args(l)[1];
+  EXPECT_GT(baseline, bottom - row);
+  EXPECT_LE(baseline, bottom);
+}
+
 TEST_F(PaintTest, ListLabelOnlyOnThePageOfTheFirstRow) {
   TKDNNumbering *level0 = Doc.Numberings()->AddNewMultilevel(amls_1_1_1);
   level0->FNumList->GetItems(0)->FText = u"%1.";
