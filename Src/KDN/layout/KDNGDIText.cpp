@@ -558,7 +558,7 @@ void TKDNTextPrint::DoTab(TKDNLogPara *APara, TKDNCharRunTab *ATab, double Y, do
 
 void TKDNTextPrint::PrintNumbering(TKDNLogPara *APara, double AX, double AY) {
   const TKDNPAPX *papx = APara->PAPX();
-  TKDNNumbering *level = papx ? papx->GetNumbering() : nullptr;
+  TKDNNumbering *level = papx ? papx->GetStyledNumbering() : nullptr;
   TKDNCharRun *first = APara->Count() > 0 ? APara->GetItems(0) : nullptr;
   const bool bullet = level && level->FStyle == anstBullet;
   String text = APara->NumbText();

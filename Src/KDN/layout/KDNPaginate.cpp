@@ -321,7 +321,7 @@ void TKDNRowPaginateStack::Clear(TKDNLogPara *APara) {
   if (APara) {
     const bool inCell = APara->Cell() != nullptr;
     FFloatSize->Apply(APara->PAPX(), inCell);
-    TKDNNumbering *numb = APara->PAPX() ? APara->PAPX()->GetNumbering() : nullptr;
+    TKDNNumbering *numb = APara->PAPX() ? APara->PAPX()->GetStyledNumbering() : nullptr;
     if (numb && numb->FPAPX) {
       if (APara->PAPX()->GetIndentLeft() != 0)
         FFloatSize->Apply(APara->PAPX(), inCell);
@@ -403,7 +403,7 @@ void TKDNRowPaginateStack::EndRow() {
   if (!FKeepTrailingSpaces) FRow->FWidth = std::max(0.0f, FRow->FWidth - static_cast<float>(FLastTrailingWidth));
   FPara->Rows()->UpdateArea();
   FRow->FXOffset = static_cast<float>(FFloatSize->GetXOffset());
-  const bool numbered = FPara->PAPX() && FPara->PAPX()->GetNumbering();
+  const bool numbered = FPara->PAPX() && FPara->PAPX()->GetStyledNumbering();
   if (FRowIndex == 0 && !numbered) FRow->FXOffset -= static_cast<float>(Ppx(FGDI) * FFloatSize->FIndentHanging);
   if (FHasFootnote) FRow->FFlags.Include(aprfHasFootnote);
   if (FCollectBreakChars) FRow->CollectBreakChars(static_cast<float>(PaginateWidth()));

@@ -227,6 +227,8 @@ void TKDNPaginatorDoc::Paginate(TKDNLogDocEditor *ADoc, double AWidth, double &A
   }
   TKDNLogParas *paras = ADoc->Paras();
   TKDNPhyPage *page = AddPage(ADoc, paras->First());
+  // The document's first paragraph keeps its space before at the top of the first page.
+  if (ADoc == FMainDoc && !web) AY += FGDI->PtToPixYF(std::max(0.0, paras->SpaceBefore()));
   DoParasHeight(page, paras, AY, AX);
   TKDNLogPara *last = paras->Last();
   pages->EndPage(last, last && last->Rows()->Count() ? last->Rows()->Items(last->Rows()->Count() - 1) : nullptr);
@@ -316,7 +318,7 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
       continue;
     }
     auto *para = static_cast<TKDNLogPara *>(item);
-    TKDNNumbering *numb = para->PAPX() ? para->PAPX()->GetNumbering() : nullptr;
+    TKDNNumbering *numb = para->PAPX() ? para->PAPX()->GetStyledNumbering() : nullptr;
     if (numb && numb->FStyle != anstBullet) {
       DoParaNumbering(para, stack, style, level, counter);
     } else if (!numb && stack.Count() == 0 &&
@@ -351,7 +353,7 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
 
 void TKDNPaginatorDoc::DoParaNumbering(TKDNLogPara *APara, TKDNIntegerList &AStack, TKDNNumberingStyleType &AStyle,
                                        Integer &ALevel, Integer &ACounter) {
-  TKDNNumbering *numb = APara->PAPX() ? APara->PAPX()->GetNumbering() : nullptr;
+  TKDNNumbering *numb = APara->PAPX() ? APara->PAPX()->GetStyledNumbering() : nullptr;
   if (!numb || numb->FStyle == anstBullet) return;
   const Integer newLevel = std::clamp<Integer>(numb->FLevel, 0, 9);
   if (numb->FStyle != AStyle && newLevel == 0) {
@@ -602,7 +604,9 @@ double TKDNPaginatorDoc::ParaSpacing(TKDNLogPara *APara, double AY) {
   if (nextItem->Type_() == alptPara) {
     auto *next = static_cast<TKDNLogPara *>(nextItem);
     TKDNPAPX *nextPapx = next->PAPX();
-    double before = nextPapx ? nextPapx->GetSpaceBefore() : 0;
+    // The space before as the next paragraph is laid out with it: its own, else its style's.
+    TKDNParaData *nextPd = next->Rows() ? next->Rows()->ParaData() : nullptr;
+    double before = nextPd ? nextPd->FSpaceBefore : nextPapx ? nextPapx->GetStyledSpaceBefore() : 0;
     // Contextual spacing: no room between paragraphs of one style.
     const bool sameStyle = papx && nextPapx && papx->GetStyle() == nextPapx->GetStyle();
     if (sameStyle && papx->GetContextualSpacing()) gap = 0;

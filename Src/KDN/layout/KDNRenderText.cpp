@@ -200,7 +200,7 @@ void TKDNTextRender::PaintPage() {
       // The label belongs to the paragraph's first row; a continuation page shows none.
       TKDNPhyRows *prows = para->Rows();
       if (prows && prows->Count() > 0 && prows->GetItems(0) == row &&
-          (!para->NumbText().empty() || (para->PAPX() && para->PAPX()->GetNumbering()))) {
+          (!para->NumbText().empty() || (para->PAPX() && para->PAPX()->GetStyledNumbering()))) {
         const TKDNPAPX *papx = para->PAPX();
         double x;
         if (papx && papx->FRTL)

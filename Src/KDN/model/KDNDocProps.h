@@ -776,6 +776,9 @@ class TKDNPAPX : public TKDNPropList {
   double GetStyledIndentHanging() const;
   int32_t GetStyledOutlineLevel() const;
   double GetStyledSpaceBefore() const;
+  // The list level the paragraph shows: its own (also an own "no list"), else the first one along
+  // its style's BasedOn chain.
+  TKDNNumbering *GetStyledNumbering() const;
   double GetStyledSpaceAfter() const;
   double NumberingNumIndent() const;
 

@@ -492,8 +492,19 @@ double TKDNPAPX::GetStyledSpaceAfter() const {
   return StyledSpace(kdpiSpaceAfter, FPAP->FSpaceAfter);
 }
 
+TKDNNumbering *TKDNPAPX::GetStyledNumbering() const {
+  if (Find(kdpiNumbering) >= 0) return GetNumbering();
+  TKDNNumbering *result = nullptr;
+  ForEachStyle(GetStyle(), [&](const TKDNPAPX *l) {
+    if (l->Find(kdpiNumbering) < 0) return false;
+    result = l->GetNumbering();
+    return true;
+  });
+  return result;
+}
+
 double TKDNPAPX::NumberingNumIndent() const {
-  const TKDNNumbering *level = GetNumbering();
+  const TKDNNumbering *level = GetStyledNumbering();
   double own;
   if (GetValue(kdpiIndentLeft, own)) return level ? own - level->FPAPX->GetIndentHanging() : own;
   return level ? level->FPAPX->GetIndentLeft() - level->FPAPX->GetIndentHanging() : 0.0;

@@ -321,7 +321,7 @@ void TKDNLogPara::SetupParaData(TKDNParaData *AParaData) {
   if (Cell()) ApplyCellStyle(AParaData);
   if (FPAPX) {
     AParaData->Apply(FPAPX.get());
-    if (TKDNNumbering *n = FPAPX->GetNumbering(); n && n->FPAPX) AParaData->Apply(n->FPAPX.get());
+    if (TKDNNumbering *n = FPAPX->GetStyledNumbering(); n && n->FPAPX) AParaData->Apply(n->FPAPX.get());
   }
 }
 

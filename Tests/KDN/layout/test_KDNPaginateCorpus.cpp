@@ -43,7 +43,7 @@ namespace {
 // poi-drawing, whose count had matched while its first words did not; sections that start as their
 // type says won a count back and the first words of pandoc-lists_continuing.
 constexpr double kPageCountFloor = 0.95;   // measured 95.5 % (106 of 111)
-constexpr double kFirstWordsFloor = 0.75;  // measured 75.7 % (84 of 111)
+constexpr double kFirstWordsFloor = 0.78;  // measured 78.4 % (87 of 111)
 
 struct Reference {
   int Pages = 0;

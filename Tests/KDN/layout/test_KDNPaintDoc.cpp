@@ -746,6 +746,34 @@ TEST_F(PaintTest, ListLabelsBulletsAndAlignedNumbers) {
   }
 }
 
+TEST_F(PaintTest, AStyleGivesItsListLabelAndItsSpaceBefore) {
+  // A heading style numbered "1." with 12 pt (16 px) before, as numbered headings are made.
+  TKDNNumbering *level = Doc.Numberings()->AddNewMultilevel(amls_1_1_1);
+  TKDNParaStyle *heading = Doc.Styles()->AddPara(u"Heading");
+  heading->FPAPX->SetNumbering(level);
+  heading->FPAPX->SetSpaceBefore(12);
+  Doc.Styles()->FMasterPAP->FSpaceAfter = 0;
+  TKDNLogPara *first = Para(u"first");
+  first->AddPAPX()->SetStyle(heading);
+  TKDNLogPara *second = Para(u"second");
+  second->AddPAPX()->SetStyle(heading);
+  Paginate();
+  ASSERT_EQ(Doc.Pages()->Count(), 1);
+  Paint(true);
+  EXPECT_NE(TextX(Gdi, "1."), -1);
+  EXPECT_NE(TextX(Gdi, "2."), -1) << "the style's list counts on";
+  auto baseline = [&](const std::string &AText) {
+    for (const std::string &l : Gdi.LogOf("TextOutF"))
+      if (l.find("\"" + AText + "\"") != std::string::npos) return Args(l)[1];
+    return -1.0;
+  };
+  const TKDNPhyRow *row = first->Rows()->Items(0);
+  // The first paragraph keeps its space before at the page's top; the style's space before is
+  // added between paragraphs too (before: both were dropped, only own values counted).
+  EXPECT_NEAR(baseline("first") - Doc.Pages()->Items(0)->FAbsCY1 - row->FAscent, 16, 0.5);
+  EXPECT_NEAR(baseline("second") - baseline("first"), row->FLineHeight + 16, 0.5);
+}
+
 TEST_F(PaintTest, ARowSplitByThePageBreakHasItsBordersOnBothPages) {
   TKDNTable *table = test::AddTable(Doc.Paras(), 1, 2);
   for (int c = 0; c < 2; ++c) table->GetRows(0)->GetCells(c)->Props()->AddBorders(3, 0x0000AA, stbSingle, 0);

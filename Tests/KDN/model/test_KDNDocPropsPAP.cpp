@@ -208,6 +208,29 @@ TEST(PAPX, StyledGetters) {
   EXPECT_EQ(plain.GetStyleAlignment(), kdptaLeft);
 }
 
+TEST(PAPX, StyledNumberingComesFromTheParagraphThenAlongItsStyles) {
+  TKDNStyles sheet;
+  TKDNNumberings store;
+  TKDNNumbering *one = store.AddNewBullet(u"o");
+  TKDNNumbering *two = store.AddNewBullet(u"-");
+  TKDNParaStyle *base = sheet.AddPara(u"Base");
+  TKDNParaStyle *top = sheet.AddPara(u"Top");
+  top->FBasedOn = base;
+  base->FPAPX->SetNumbering(one);
+  TKDNPAPX l(sheet.FMasterPAP.get());
+  EXPECT_EQ(l.GetStyledNumbering(), nullptr);
+  l.SetStyle(top);
+  EXPECT_EQ(l.GetNumbering(), nullptr) << "the plain getter stays the paragraph's own";
+  EXPECT_EQ(l.GetStyledNumbering(), one) << "found along BasedOn";
+  top->FPAPX->SetAsObject(kdpiNumbering, nullptr);
+  EXPECT_EQ(l.GetStyledNumbering(), nullptr) << "a nearer style's \"no list\" ends the walk";
+  l.SetNumbering(two);
+  EXPECT_EQ(l.GetStyledNumbering(), two);
+  l.SetAsObject(kdpiNumbering, nullptr);
+  top->FPAPX->SetNumbering(one);
+  EXPECT_EQ(l.GetStyledNumbering(), nullptr) << "the paragraph's own \"no list\" wins";
+}
+
 TEST(PAPX, StyleOfAnotherKindIsNotAParagraphStyle) {
   TKDNStyles sheet;
   TKDNPAPX l(sheet.FMasterPAP.get());
