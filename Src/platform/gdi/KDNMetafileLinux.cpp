@@ -1,8 +1,13 @@
 #include "gdi/KDNMetafileLinux.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <string>
 
+#include "gdi/KDNCanvasLinux.h"
+#include "gdi/KDNEmfPlayer.h"
+#include "gdi/KDNEmfReader.h"
 #include "gdi/KDNImageCodecs.h"
 #include "rtl/Streams.h"
 
@@ -88,6 +93,30 @@ void TKDNMetafileLinux::LoadFromBytes(const TBytes &ABytes) {
   FEnhanced = enhanced;
   FFrameWidth = w;
   FFrameHeight = h;
+}
+
+bool TKDNMetafileLinux::Play(TKDNCanvasLinux &ACanvas, double AX, double AY, double AW, double AH) const {
+  cairo_t *c = ACanvas.Context();
+  if (!c || !FEnhanced || FData.empty() || !(AW > 0 && AH > 0)) return false;
+  // Drawn aside first, so that a picture stopped by a bad record leaves nothing half drawn.
+  cairo_save(c);
+  cairo_set_operator(c, CAIRO_OPERATOR_OVER);
+  cairo_set_antialias(c, CAIRO_ANTIALIAS_DEFAULT);
+  cairo_new_path(c);
+  cairo_rectangle(c, AX, AY, AW, AH);
+  cairo_clip(c);
+  cairo_push_group(c);
+  try {
+    KDNPlayEmf(c, FData.data(), FData.size(), AX, AY, AW, AH);
+  } catch (const EKDNEmfError &) {
+    cairo_pattern_destroy(cairo_pop_group(c));
+    cairo_restore(c);
+    return false;
+  }
+  cairo_pop_group_to_source(c);
+  cairo_paint(c);
+  cairo_restore(c);
+  return true;
 }
 
 }  // namespace kdn

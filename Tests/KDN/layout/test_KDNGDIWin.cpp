@@ -18,6 +18,7 @@
 #include "KDNGDITestSupport.h"
 #include "TestSupport.h"
 #include "foundation/KDNFramework.h"
+#include "gdi/KDNEmfCanvas.h"
 #include "gdi/KDNFontsLinux.h"
 #include "layout/KDNGDIWin.h"
 #include "model/KDNBarcode.h"
@@ -604,6 +605,26 @@ TEST(GDIWinDevice, MetafilePicturesDrawAFrame) {
   Device e(120, 80);
   e.gdi.DrawPict(0, 0, 60, 30, &notMeta);
   EXPECT_EQ(Pixel(e.gdi, 0, 15), 0xFFFFFFFFu);
+}
+
+// An EMF picture of the store is played from its stored bytes into the object's box.
+TEST(GDIWinDevice, MetafilePicturesArePlayed) {
+  TKDNEmfCanvas e(60, 30);
+  e.SelectObject(KDN_STOCK | KDN_NULL_PEN);
+  e.SelectObject(e.CreateBrush(KDN_BS_SOLID, 0x0000FF));
+  e.Rectangle({30, 0, 60, 30});
+  const TBytes emf = e.Finish();
+  TKDNPictures pictures;
+  TBytesStream stream(emf);
+  TKDNPicture *meta = pictures.AddPicture(&stream);
+  ASSERT_NE(meta, nullptr);
+  ASSERT_EQ(meta->OrigType(), aptEMF);
+  Device d(120, 80);
+  d.gdi.DrawPict(10, 10, 60, 30, meta);
+  EXPECT_EQ(Pixel(d.gdi, 60, 25), 0xFFFF0000u);  // the right half is red
+  EXPECT_EQ(Pixel(d.gdi, 20, 25), 0xFFFFFFFFu);  // the left half is empty: no frame
+  EXPECT_EQ(Pixel(d.gdi, 10, 25), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(d.gdi, 75, 25), 0xFFFFFFFFu);
 }
 
 // A bitmap is stretched into the box whose bottom-left corner is (X, Y); labels are black boxes
