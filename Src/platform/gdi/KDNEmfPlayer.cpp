@@ -22,6 +22,7 @@ namespace {
 // Records the reader has no name for.
 constexpr uint32_t EmrExcludeClipRect = 29;
 constexpr uint32_t EmrSelectClipPath = 67;
+constexpr uint32_t EmrAlphaBlend = 114;
 
 // The most saved states kept; deeper saves are ignored, as in the PDF replay.
 constexpr size_t MaxStates = 256;
@@ -124,7 +125,8 @@ class TPlayer {
   void ArcLike(const TKDNEmfRecord &R);
   void Text(const TKDNEmfRecord &R, bool AWide);
   void Bitmap(const TKDNEmfRecord &R, double ADX, double ADY, double ADW, double ADH, int32_t ASX, int32_t ASY,
-              int32_t ASW, int32_t ASH, size_t AOffBmi, size_t ACbBmi, size_t AOffBits, size_t ACbBits);
+              int32_t ASW, int32_t ASH, size_t AOffBmi, size_t ACbBmi, size_t AOffBits, size_t ACbBits,
+              double AAlpha = 1, int64_t ATransparent = -1);
   void Gradient(const TKDNEmfRecord &R);
   void SaveDC();
   void RestoreDC(int32_t ARelative);
@@ -643,7 +645,7 @@ void TPlayer::Text(const TKDNEmfRecord &R, bool AWide) {
 
 void TPlayer::Bitmap(const TKDNEmfRecord &R, double ADX, double ADY, double ADW, double ADH, int32_t ASX,
                      int32_t ASY, int32_t ASW, int32_t ASH, size_t AOffBmi, size_t ACbBmi, size_t AOffBits,
-                     size_t ACbBits) {
+                     size_t ACbBits, double AAlpha, int64_t ATransparent) {
   TKDNRasterImage img;
   try {
     img = KDNDecodeDIB(R.Bytes(AOffBmi, ACbBmi, 1), ACbBmi, R.Bytes(AOffBits, ACbBits, 1), ACbBits);
@@ -653,6 +655,30 @@ void TPlayer::Bitmap(const TKDNEmfRecord &R, double ADX, double ADY, double ADW,
     R.Fail(e.what());
   }
   if (img.Width <= 0 || img.Height <= 0 || img.Width > 32767 || img.Height > 32767) return;
+  if (AAlpha < 0) {
+    // Alpha blending with the source's own alpha: a 32-bit bitmap of premultiplied pixels, which
+    // the plain decoder takes as opaque when its header has no alpha mask.
+    AAlpha = -AAlpha;
+    const uint8_t *info = R.Bytes(AOffBmi, ACbBmi, 1), *bits = R.Bytes(AOffBits, ACbBits, 1);
+    const size_t w = size_t(img.Width), h = size_t(img.Height);
+    if (ACbBmi >= 16 && KDNGetU16LE(info + 14) == 32 && ACbBits / 4 / w >= h) {
+      const bool topDown = static_cast<int32_t>(KDNGetU32LE(info + 8)) < 0;
+      for (size_t y = 0; y < h; ++y)
+        for (size_t x = 0; x < w; ++x) {
+          const uint8_t *q = bits + 4 * ((topDown ? y : h - 1 - y) * w + x);
+          const uint8_t a = q[3];
+          img.Pixels[y * w + x] = (uint32_t(a) << 24) | (uint32_t(std::min(q[2], a)) << 16) |
+                                  (uint32_t(std::min(q[1], a)) << 8) | std::min(q[0], a);
+        }
+    }
+  }
+  if (ATransparent >= 0) {
+    // The colour key ($BBGGRR) becomes see-through.
+    const uint32_t key = 0xFF000000u | ((ATransparent & 0xFF) << 16) | (ATransparent & 0xFF00) |
+                         ((ATransparent >> 16) & 0xFF);
+    for (uint32_t &px : img.Pixels)
+      if (px == key) px = 0;
+  }
   // A source rectangle outside the picture stands for the whole of it.
   if (ASX < 0 || ASY < 0 || ASW <= 0 || ASH <= 0 || ASX >= img.Width || ASY >= img.Height) {
     ASX = ASY = 0;
@@ -673,7 +699,8 @@ void TPlayer::Bitmap(const TKDNEmfRecord &R, double ADX, double ADY, double ADW,
     cairo_pattern_set_extend(cairo_get_source(C), CAIRO_EXTEND_PAD);
     cairo_new_path(C);
     cairo_rectangle(C, 0, 0, ASW, ASH);
-    cairo_fill(C);
+    cairo_clip(C);
+    cairo_paint_with_alpha(C, AAlpha);
     cairo_restore(C);
   }
   cairo_surface_destroy(surf);
@@ -1074,6 +1101,19 @@ void TPlayer::Record(const TKDNEmfRecord &R) {
         SetColor(C, rop == 0x42 ? 0 : rop == 0xFF0062 ? 0xFFFFFF : s.BrushColor);
         cairo_fill(C);
       }
+      break;
+    }
+    case EmrAlphaBlend:
+    case EMR_TRANSPARENTBLT: {
+      const uint32_t offBmi = R.U32(84), cbBmi = R.U32(88), offBits = R.U32(92), cbBits = R.U32(96);
+      if (!cbBmi || !cbBits) break;
+      // Alpha blending: the blend function's constant alpha, negative when the source has alpha of
+      // its own; a transparent blit: its colour key.
+      const uint32_t how = R.U32(40);
+      const bool alpha = type == EmrAlphaBlend;
+      const double constant = ((how >> 16) & 0xFF) / 255.0 * ((how >> 24) & 1 ? -1 : 1);
+      Bitmap(R, R.S32(24), R.S32(28), R.S32(32), R.S32(36), R.S32(44), R.S32(48), R.S32(100), R.S32(104), offBmi,
+             cbBmi, offBits, cbBits, alpha ? constant : 1, alpha ? -1 : int64_t(how & 0xFFFFFF));
       break;
     }
     case EMR_STRETCHDIBITS: {
