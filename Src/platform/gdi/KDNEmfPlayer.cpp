@@ -1,6 +1,8 @@
 #include "gdi/KDNEmfPlayer.h"
 
 #include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +69,14 @@ bool Finite(const cairo_matrix_t &m) {
 bool Invertible(const cairo_matrix_t &m) {
   cairo_matrix_t t = m;
   return Finite(m) && cairo_matrix_invert(&t) == CAIRO_STATUS_SUCCESS;
+}
+
+// Whether the context's matrix, after local moves and scales, can still be drawn with: Cairo
+// puts a context that meets a singular matrix into a lasting error.
+bool Sane(cairo_t *c) {
+  cairo_matrix_t m;
+  cairo_get_matrix(c, &m);
+  return Invertible(m);
 }
 
 void SetColor(cairo_t *c, uint32_t AColorRef) {
@@ -468,7 +478,7 @@ void TPlayer::ArcLike(const TKDNEmfRecord &R) {
     cairo_save(C);
     cairo_translate(C, cx, cy);
     cairo_scale(C, rx, ry);
-    AddArc();
+    if (Sane(C)) AddArc();
     cairo_restore(C);
   };
   if (type == EMR_ELLIPSE) {
@@ -564,7 +574,11 @@ void TPlayer::Text(const TKDNEmfRecord &R, bool AWide) {
   for (size_t i = 0; i < str.size(); ++i) {
     TKDNFontFace *use = face;
     uint32_t g = str[i];
-    if (!glyphIds) {
+    if (glyphIds) {
+      // A glyph the face does not have would put the font engine into a lasting error.
+      const auto *ft = static_cast<FT_Face>(face->FTFace);
+      if (!ft || g >= uint32_t(ft->num_glyphs)) g = 0;
+    } else {
       g = KDNFontGlyph(face, str[i]);
       if (g == 0) {
         use = KDNFontFallback(face, str[i]);
@@ -615,6 +629,14 @@ void TPlayer::Text(const TKDNEmfRecord &R, bool AWide) {
   const bool flipY = now.xx * now.yy - now.xy * now.yx < 0;
   if (flipY) cairo_scale(C, 1, -1);
   if (f.Angle != 0) cairo_rotate(C, -f.Angle * std::numbers::pi / 180 * (flipY ? -1 : 1));
+  // Text too small to see, or too large to be a font size, is left out: the font engine fails on
+  // such sizes.
+  cairo_get_matrix(C, &now);
+  const double pixels = std::sqrt(std::fabs(now.xx * now.yy - now.xy * now.yx)) * em;
+  if (!Sane(C) || !(pixels >= 0.05 && pixels <= 20000)) {
+    cairo_restore(C);
+    return;
+  }
   if (!(options & KDN_ETO_OPAQUE) && s.BkMode == 2) {
     cairo_new_path(C);
     cairo_rectangle(C, x0, base - em * ascent, width, em * (ascent + descent));
@@ -695,12 +717,14 @@ void TPlayer::Bitmap(const TKDNEmfRecord &R, double ADX, double ADY, double ADW,
     cairo_save(C);
     cairo_translate(C, ADX, ADY);
     cairo_scale(C, ADW / ASW, ADH / ASH);
-    cairo_set_source_surface(C, surf, -ASX, -ASY);
-    cairo_pattern_set_extend(cairo_get_source(C), CAIRO_EXTEND_PAD);
-    cairo_new_path(C);
-    cairo_rectangle(C, 0, 0, ASW, ASH);
-    cairo_clip(C);
-    cairo_paint_with_alpha(C, AAlpha);
+    if (Sane(C)) {
+      cairo_set_source_surface(C, surf, -ASX, -ASY);
+      cairo_pattern_set_extend(cairo_get_source(C), CAIRO_EXTEND_PAD);
+      cairo_new_path(C);
+      cairo_rectangle(C, 0, 0, ASW, ASH);
+      cairo_clip(C);
+      cairo_paint_with_alpha(C, AAlpha);
+    }
     cairo_restore(C);
   }
   cairo_surface_destroy(surf);
@@ -868,7 +892,7 @@ void TPlayer::Record(const TKDNEmfRecord &R) {
           cairo_save(C);
           cairo_translate(C, cx, cy);
           cairo_scale(C, rx, ry);
-          cairo_arc(C, 0, 0, 1, a, a + pi / 2);
+          if (Sane(C)) cairo_arc(C, 0, 0, 1, a, a + pi / 2);
           cairo_restore(C);
         };
         cairo_new_sub_path(C);
@@ -945,7 +969,7 @@ void TPlayer::Record(const TKDNEmfRecord &R) {
     case EMR_STROKEPATH:
     case EMR_STROKEANDFILLPATH:
     case EmrSelectClipPath: {
-      if (!FPath || !Apply()) break;
+      if (!FPath || FPath->status != CAIRO_STATUS_SUCCESS || !Apply()) break;
       // Only the clip modes that narrow or replace the clip.
       const int32_t clipMode = type == EmrSelectClipPath ? R.S32(8) : 0;
       if (clipMode == 5) {
