@@ -632,8 +632,9 @@ void TPlayer::Text(const TKDNEmfRecord &R, bool AWide) {
   // Text too small to see, or too large to be a font size, is left out: the font engine fails on
   // such sizes.
   cairo_get_matrix(C, &now);
-  const double pixels = std::sqrt(std::fabs(now.xx * now.yy - now.xy * now.yx)) * em;
-  if (!Sane(C) || !(pixels >= 0.05 && pixels <= 20000)) {
+  const double across = std::hypot(now.xx, now.yx) * em, up = std::hypot(now.xy, now.yy) * em;
+  const double area = std::fabs(now.xx * now.yy - now.xy * now.yx) * em * em;
+  if (!Sane(C) || !(across >= 0.05 && across <= 10000 && up >= 0.05 && up <= 10000 && area >= 0.01 * across * up)) {
     cairo_restore(C);
     return;
   }

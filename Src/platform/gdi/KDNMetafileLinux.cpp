@@ -98,25 +98,34 @@ void TKDNMetafileLinux::LoadFromBytes(const TBytes &ABytes) {
 bool TKDNMetafileLinux::Play(TKDNCanvasLinux &ACanvas, double AX, double AY, double AW, double AH) const {
   cairo_t *c = ACanvas.Context();
   if (!c || !FEnhanced || FData.empty() || !(AW > 0 && AH > 0)) return false;
-  // Drawn aside first, so that a picture stopped by a bad record leaves nothing half drawn.
+  // Drawn aside first, with a context of its own: a picture stopped by a bad record leaves nothing
+  // half drawn, and one that puts Cairo into an error spoils only that context.
   cairo_save(c);
   cairo_set_operator(c, CAIRO_OPERATOR_OVER);
-  cairo_set_antialias(c, CAIRO_ANTIALIAS_DEFAULT);
   cairo_new_path(c);
   cairo_rectangle(c, AX, AY, AW, AH);
   cairo_clip(c);
   cairo_push_group(c);
+  cairo_t *aside = cairo_create(cairo_get_group_target(c));
+  cairo_matrix_t m;
+  cairo_get_matrix(c, &m);
+  cairo_set_matrix(aside, &m);
+  bool played = true;
   try {
-    KDNPlayEmf(c, FData.data(), FData.size(), AX, AY, AW, AH);
+    KDNPlayEmf(aside, FData.data(), FData.size(), AX, AY, AW, AH);
   } catch (const EKDNEmfError &) {
-    cairo_pattern_destroy(cairo_pop_group(c));
-    cairo_restore(c);
-    return false;
+    played = false;
   }
-  cairo_pop_group_to_source(c);
-  cairo_paint(c);
+  played = played && cairo_status(aside) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(aside);
+  if (played) {
+    cairo_pop_group_to_source(c);
+    cairo_paint(c);
+  } else {
+    cairo_pattern_destroy(cairo_pop_group(c));
+  }
   cairo_restore(c);
-  return true;
+  return played;
 }
 
 }  // namespace kdn
