@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "gdi/KDNCanvasLinux.h"
 #include "gdi/KDNDIBitmap.h"
@@ -183,6 +184,56 @@ TEST(EmfPlayer, BadFilesDrawNothing) {
   EXPECT_THROW(none.LoadFromBytes(TBytes(good.begin(), good.begin() + 40)), Exception);
   Surface s(10, 10);
   EXPECT_FALSE(none.Play(s.canvas, 0, 0, 10, 10));
+}
+
+// A Windows metafile of words: the placeable header (box 0, 0 to 100, 50 at 96 to the inch), the
+// standard header and the records, each given as its function and parameters.
+TBytes Wmf(const std::vector<std::vector<uint16_t>> &ARecords) {
+  std::vector<uint16_t> w = {0xCDD7, 0x9AC6, 0, 0, 0, 100, 50, 96, 0, 0, 0};
+  w.insert(w.end(), {1, 9, 0x0300, 0, 0, 2, 0, 0, 0});
+  for (auto r : ARecords) {
+    const uint32_t size = uint32_t(r.size()) + 2;
+    w.push_back(uint16_t(size));
+    w.push_back(uint16_t(size >> 16));
+    w.insert(w.end(), r.begin(), r.end());
+  }
+  w.insert(w.end(), {3, 0, 0});
+  TBytes b;
+  for (uint16_t v : w) {
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+  }
+  return b;
+}
+
+// Windows metafiles play through the same player; a deleted object's slot is taken by the next.
+TEST(EmfPlayer, WindowsMetafilesArePlayed) {
+  const TBytes wmf = Wmf({
+      {0x02FC, 0, 0x00FF, 0x0000, 0},  // red brush: slot 0
+      {0x02FA, 5, 0, 0, 0, 0},         // no pen: slot 1
+      {0x012D, 0},
+      {0x012D, 1},
+      {0x041B, 30, 40, 10, 10},  // rectangle: bottom, right, top, left
+      {0x01F0, 0},
+      {0x02FC, 0, 0xFF00, 0x0000, 0},  // green brush: slot 0 again
+      {0x012D, 0},
+      {0x0324, 3, 60, 5, 90, 5, 60, 35},  // triangle
+  });
+  const auto m = Load(wmf);
+  EXPECT_FALSE(m->Enhanced());
+  Surface s(200, 100);
+  ASSERT_TRUE(m->Play(s.canvas, 0, 0, 200, 100));
+  EXPECT_EQ(s.At(2 * 25, 2 * 20), 0xFF0000u);
+  EXPECT_EQ(s.At(2 * 45, 2 * 20), 0xFFFFFFu);
+  EXPECT_EQ(s.At(2 * 65, 2 * 10), 0x00FF00u);
+  EXPECT_EQ(s.At(2 * 85, 2 * 30), 0xFFFFFFu);
+  // A record that claims more words than the file has stops the picture: nothing is drawn.
+  TBytes bad = wmf;
+  bad[22 + 18] = 0xFF;
+  const auto b = Load(bad);
+  Surface t(200, 100);
+  EXPECT_FALSE(b->Play(t.canvas, 0, 0, 200, 100));
+  EXPECT_EQ(t.Count(0, 0, 200, 100, [](uint32_t c) { return c != 0xFFFFFF; }), 0);
 }
 
 }  // namespace

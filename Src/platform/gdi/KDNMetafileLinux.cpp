@@ -9,6 +9,7 @@
 #include "gdi/KDNEmfPlayer.h"
 #include "gdi/KDNEmfReader.h"
 #include "gdi/KDNImageCodecs.h"
+#include "gdi/KDNWmfPlayer.h"
 #include "rtl/Streams.h"
 
 namespace kdn {
@@ -97,7 +98,17 @@ void TKDNMetafileLinux::LoadFromBytes(const TBytes &ABytes) {
 
 bool TKDNMetafileLinux::Play(TKDNCanvasLinux &ACanvas, double AX, double AY, double AW, double AH) const {
   cairo_t *c = ACanvas.Context();
-  if (!c || !FEnhanced || FData.empty() || !(AW > 0 && AH > 0)) return false;
+  if (!c || FData.empty() || !(AW > 0 && AH > 0)) return false;
+  // A WMF is played as the EMF the recorder makes of it.
+  TBytes converted;
+  if (!FEnhanced) {
+    try {
+      converted = KDNWmfToEmf(FData.data(), FData.size());
+    } catch (const EKDNEmfError &) {
+      return false;
+    }
+  }
+  const TBytes &emf = FEnhanced ? FData : converted;
   // Drawn aside first, with a context of its own: a picture stopped by a bad record leaves nothing
   // half drawn, and one that puts Cairo into an error spoils only that context.
   cairo_save(c);
@@ -112,7 +123,7 @@ bool TKDNMetafileLinux::Play(TKDNCanvasLinux &ACanvas, double AX, double AY, dou
   cairo_set_matrix(aside, &m);
   bool played = true;
   try {
-    KDNPlayEmf(aside, FData.data(), FData.size(), AX, AY, AW, AH);
+    KDNPlayEmf(aside, emf.data(), emf.size(), AX, AY, AW, AH);
   } catch (const EKDNEmfError &) {
     played = false;
   }

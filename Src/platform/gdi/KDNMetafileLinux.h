@@ -1,7 +1,7 @@
 #pragma once
 // The platform metafile of this library on Linux: it keeps the bytes of an enhanced metafile
 // (EMF) or a Windows metafile (WMF, with or without the placeable header) and the picture's frame
-// size from the header, and plays enhanced metafiles onto a canvas.
+// size from the header, and plays them onto a canvas.
 #include "foundation/KDNFramework.h"
 
 namespace kdn {
@@ -26,7 +26,7 @@ class TKDNMetafileLinux : public TKDNMetafile {
   double FrameWidth() const { return FFrameWidth; }
   double FrameHeight() const { return FFrameHeight; }
   // Draws the picture with its frame scaled into the box (AX, AY, AW, AH) of the canvas. False,
-  // with nothing drawn, for a picture that cannot be played: none, a WMF, or a bad record.
+  // with nothing drawn, for a picture that cannot be played: none, or a bad record.
   bool Play(TKDNCanvasLinux &ACanvas, double AX, double AY, double AW, double AH) const;
 
  private:

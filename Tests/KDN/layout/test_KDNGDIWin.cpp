@@ -607,7 +607,8 @@ TEST(GDIWinDevice, MetafilePicturesDrawAFrame) {
   EXPECT_EQ(Pixel(e.gdi, 0, 15), 0xFFFFFFFFu);
 }
 
-// An EMF picture of the store is played from its stored bytes into the object's box.
+// A picture object showing an EMF of the store, as a page paints it, plays the stored bytes into
+// the object's box.
 TEST(GDIWinDevice, MetafilePicturesArePlayed) {
   TKDNEmfCanvas e(60, 30);
   e.SelectObject(KDN_STOCK | KDN_NULL_PEN);
@@ -619,12 +620,17 @@ TEST(GDIWinDevice, MetafilePicturesArePlayed) {
   TKDNPicture *meta = pictures.AddPicture(&stream);
   ASSERT_NE(meta, nullptr);
   ASSERT_EQ(meta->OrigType(), aptEMF);
+  TKDNGraphicPicture picture(meta);
+  picture.FWidth = 60;
+  picture.FHeight = 30;
+  // 80 x 40 pixels from (10, 10): the right half is red, the left half empty and unframed.
   Device d(120, 80);
-  d.gdi.DrawPict(10, 10, 60, 30, meta);
-  EXPECT_EQ(Pixel(d.gdi, 60, 25), 0xFFFF0000u);  // the right half is red
-  EXPECT_EQ(Pixel(d.gdi, 20, 25), 0xFFFFFFFFu);  // the left half is empty: no frame
-  EXPECT_EQ(Pixel(d.gdi, 10, 25), 0xFFFFFFFFu);
-  EXPECT_EQ(Pixel(d.gdi, 75, 25), 0xFFFFFFFFu);
+  d.gdi.DrawF(10, 10, &picture);
+  EXPECT_EQ(Pixel(d.gdi, 70, 30), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(d.gdi, 88, 48), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(d.gdi, 30, 30), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(d.gdi, 10, 30), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(d.gdi, 95, 30), 0xFFFFFFFFu);
 }
 
 // A bitmap is stretched into the box whose bottom-left corner is (X, Y); labels are black boxes
