@@ -6,6 +6,7 @@
 
 #include "foundation/KDNFramework.h"
 #include "gdi/KDNBitmapLinux.h"
+#include "gdi/KDNMetafileLinux.h"
 #include "model/KDNDocData.h"
 #include "model/KDNGraphics.h"
 #include "rtl/SysUtils.h"
@@ -453,7 +454,18 @@ void TKDNGDIWin::DrawPict(Integer X, Integer Y, Integer AW, Integer AH, TKDNPict
     SetPenWidth(1);
     return;
   }
-  // Vector pictures show as a frame of their size until they can be played.
+  // The platform metafile plays the stored source bytes; a picture it cannot play shows as a
+  // frame of its size.
+  if (TMemoryStream *data = APicture->OrigData()) {
+    try {
+      std::unique_ptr<TKDNMetafile> mf = KDNCreate<TKDNMetafile>();
+      data->SetPosition(0);
+      mf->LoadFromStream(data);
+      auto *player = dynamic_cast<TKDNMetafileLinux *>(mf.get());
+      if (player && player->Play(*FDC, X, Y, AW, AH)) return;
+    } catch (const Exception &) {
+    }
+  }
   TKDNSmoothPen pen;
   pen.Color = 0xFF7F7F7F;
   FDC->SmoothOutlineRect(pen, X + 0.5, Y + 0.5, std::max(0, AW - 1), std::max(0, AH - 1));

@@ -89,6 +89,21 @@ struct Header {
 
 }  // namespace
 
+TKDNRasterImage KDNDecodeDIB(const uint8_t *AInfo, size_t AInfoSize, const uint8_t *ABits, size_t ABitsSize) {
+  // Laid out as a file in memory, so that one checked decoder reads both.
+  TBytes file(FileHeaderSize + AInfoSize + ABitsSize);
+  file[0] = 'B';
+  file[1] = 'M';
+  auto put = [&](size_t at, size_t v) {
+    for (int i = 0; i < 4; ++i) file[at + i] = uint8_t(uint32_t(v) >> (8 * i));
+  };
+  put(2, file.size());
+  put(10, FileHeaderSize + AInfoSize);
+  if (AInfoSize) std::memcpy(file.data() + FileHeaderSize, AInfo, AInfoSize);
+  if (ABitsSize) std::memcpy(file.data() + FileHeaderSize + AInfoSize, ABits, ABitsSize);
+  return KDNDecodeBMP(file.data(), file.size());
+}
+
 TKDNRasterImage KDNDecodeBMP(const uint8_t *AData, size_t ASize) {
   if (ASize < FileHeaderSize + 12 || AData[0] != 'B' || AData[1] != 'M') Fail("no bitmap file header");
   const uint32_t offBits = U32(AData + 10);

@@ -54,6 +54,9 @@ struct TKDNStraightColor {
 TKDNStraightColor KDNUnpackPixel(uint32_t APixel);
 
 TKDNRasterImage KDNDecodeBMP(const uint8_t *AData, size_t ASize);
+// A bitmap without file header: its information block (header and colours) and its pixel bits
+// apart, as metafile records hold them.
+TKDNRasterImage KDNDecodeDIB(const uint8_t *AInfo, size_t AInfoSize, const uint8_t *ABits, size_t ABitsSize);
 TKDNRasterImage KDNDecodePNG(const uint8_t *AData, size_t ASize);
 TKDNRasterImage KDNDecodeJPEG(const uint8_t *AData, size_t ASize);
 TKDNRasterImage KDNDecodeGIF(const uint8_t *AData, size_t ASize);

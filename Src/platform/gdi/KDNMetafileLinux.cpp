@@ -1,9 +1,15 @@
 #include "gdi/KDNMetafileLinux.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <string>
 
+#include "gdi/KDNCanvasLinux.h"
+#include "gdi/KDNEmfPlayer.h"
+#include "gdi/KDNEmfReader.h"
 #include "gdi/KDNImageCodecs.h"
+#include "gdi/KDNWmfPlayer.h"
 #include "rtl/Streams.h"
 
 namespace kdn {
@@ -88,6 +94,49 @@ void TKDNMetafileLinux::LoadFromBytes(const TBytes &ABytes) {
   FEnhanced = enhanced;
   FFrameWidth = w;
   FFrameHeight = h;
+}
+
+bool TKDNMetafileLinux::Play(TKDNCanvasLinux &ACanvas, double AX, double AY, double AW, double AH) const {
+  cairo_t *c = ACanvas.Context();
+  if (!c || FData.empty() || !(AW > 0 && AH > 0)) return false;
+  // A WMF is played as the EMF the recorder makes of it.
+  TBytes converted;
+  if (!FEnhanced) {
+    try {
+      converted = KDNWmfToEmf(FData.data(), FData.size());
+    } catch (const EKDNEmfError &) {
+      return false;
+    }
+  }
+  const TBytes &emf = FEnhanced ? FData : converted;
+  // Drawn aside first, with a context of its own: a picture stopped by a bad record leaves nothing
+  // half drawn, and one that puts Cairo into an error spoils only that context.
+  cairo_save(c);
+  cairo_set_operator(c, CAIRO_OPERATOR_OVER);
+  cairo_new_path(c);
+  cairo_rectangle(c, AX, AY, AW, AH);
+  cairo_clip(c);
+  cairo_push_group(c);
+  cairo_t *aside = cairo_create(cairo_get_group_target(c));
+  cairo_matrix_t m;
+  cairo_get_matrix(c, &m);
+  cairo_set_matrix(aside, &m);
+  bool played = true;
+  try {
+    KDNPlayEmf(aside, emf.data(), emf.size(), AX, AY, AW, AH);
+  } catch (const EKDNEmfError &) {
+    played = false;
+  }
+  played = played && cairo_status(aside) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(aside);
+  if (played) {
+    cairo_pop_group_to_source(c);
+    cairo_paint(c);
+  } else {
+    cairo_pattern_destroy(cairo_pop_group(c));
+  }
+  cairo_restore(c);
+  return played;
 }
 
 }  // namespace kdn

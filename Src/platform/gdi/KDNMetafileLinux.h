@@ -1,10 +1,12 @@
 #pragma once
 // The platform metafile of this library on Linux: it keeps the bytes of an enhanced metafile
 // (EMF) or a Windows metafile (WMF, with or without the placeable header) and the picture's frame
-// size from the header. Drawing them is the metafile player's work.
+// size from the header, and plays them onto a canvas.
 #include "foundation/KDNFramework.h"
 
 namespace kdn {
+
+class TKDNCanvasLinux;
 
 class TKDNMetafileLinux : public TKDNMetafile {
  public:
@@ -23,6 +25,9 @@ class TKDNMetafileLinux : public TKDNMetafile {
   // The frame size in points; 0 when the file gives none (a WMF without placeable header).
   double FrameWidth() const { return FFrameWidth; }
   double FrameHeight() const { return FFrameHeight; }
+  // Draws the picture with its frame scaled into the box (AX, AY, AW, AH) of the canvas. False,
+  // with nothing drawn, for a picture that cannot be played: none, or a bad record.
+  bool Play(TKDNCanvasLinux &ACanvas, double AX, double AY, double AW, double AH) const;
 
  private:
   TBytes FData;

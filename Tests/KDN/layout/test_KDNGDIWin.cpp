@@ -18,6 +18,7 @@
 #include "KDNGDITestSupport.h"
 #include "TestSupport.h"
 #include "foundation/KDNFramework.h"
+#include "gdi/KDNEmfCanvas.h"
 #include "gdi/KDNFontsLinux.h"
 #include "layout/KDNGDIWin.h"
 #include "model/KDNBarcode.h"
@@ -604,6 +605,32 @@ TEST(GDIWinDevice, MetafilePicturesDrawAFrame) {
   Device e(120, 80);
   e.gdi.DrawPict(0, 0, 60, 30, &notMeta);
   EXPECT_EQ(Pixel(e.gdi, 0, 15), 0xFFFFFFFFu);
+}
+
+// A picture object showing an EMF of the store, as a page paints it, plays the stored bytes into
+// the object's box.
+TEST(GDIWinDevice, MetafilePicturesArePlayed) {
+  TKDNEmfCanvas e(60, 30);
+  e.SelectObject(KDN_STOCK | KDN_NULL_PEN);
+  e.SelectObject(e.CreateBrush(KDN_BS_SOLID, 0x0000FF));
+  e.Rectangle({30, 0, 60, 30});
+  const TBytes emf = e.Finish();
+  TKDNPictures pictures;
+  TBytesStream stream(emf);
+  TKDNPicture *meta = pictures.AddPicture(&stream);
+  ASSERT_NE(meta, nullptr);
+  ASSERT_EQ(meta->OrigType(), aptEMF);
+  TKDNGraphicPicture picture(meta);
+  picture.FWidth = 60;
+  picture.FHeight = 30;
+  // 80 x 40 pixels from (10, 10): the right half is red, the left half empty and unframed.
+  Device d(120, 80);
+  d.gdi.DrawF(10, 10, &picture);
+  EXPECT_EQ(Pixel(d.gdi, 70, 30), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(d.gdi, 88, 48), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(d.gdi, 30, 30), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(d.gdi, 10, 30), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(d.gdi, 95, 30), 0xFFFFFFFFu);
 }
 
 // A bitmap is stretched into the box whose bottom-left corner is (X, Y); labels are black boxes
