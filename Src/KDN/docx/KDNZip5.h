@@ -146,10 +146,10 @@ class TPruvZipEntryWriter : public TStream {
   void StartDeflating();
 
   TZipCompressionType FCompression;
-  TMemoryStream FPending;                      // the bytes not yet handed to deflate
-  TMemoryStream FPacked;                       // deflate's output once deflating
+  TMemoryStream FPending;                         // the bytes not yet handed to deflate
+  TMemoryStream FPacked;                          // deflate's output once deflating
   std::unique_ptr<TCompressionStream> FDeflater;  // writes into FPacked
-  int64_t FWritten = 0;                        // bytes handed to deflate so far
+  int64_t FWritten = 0;                           // bytes handed to deflate so far
 };
 
 // One entry; once opened, a read-only stream over its uncompressed data.

@@ -102,7 +102,8 @@ TEST(ZipArchiveIntf, CreateAndCloseStream) {
 TEST(ZipArchiveIntf, ALargePartIsDeflatedWhileWritten) {
   const bool haveUnzip = HaveUnzip();
   std::string text;
-  for (int i = 0; text.size() < 300000; ++i) text += "<w:p><w:r><w:t>line " + std::to_string(i * 7919 % 100003) + "</w:t></w:r></w:p>";
+  for (int i = 0; text.size() < 300000; ++i)
+    text += "<w:p><w:r><w:t>line " + std::to_string(i * 7919 % 100003) + "</w:t></w:r></w:p>";
   const std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + std::string(100000, 'p');
   for (bool alt : {false, true}) {
     SCOPED_TRACE(alt);
