@@ -3,7 +3,9 @@
 // pages (linear growth shows in the per-page time). python3-docx times itself inside its own
 // process, so that starting the interpreter is not counted against it. The ratio is printed.
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include "DocxPeerBench.h"
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
+#include "docx/KDNZip5.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocData.h"
@@ -51,6 +54,7 @@ const bench::TInput &InputOf(int64_t AKind) {
 }
 
 std::map<int64_t, bench::TPass> gPeerPass, gOwnPass;
+std::map<int64_t, bench::TPass> gSavePass, gFloorPass;
 
 void BM_LoadSave_python_docx(benchmark::State &state) {
   static const std::string script =
@@ -78,18 +82,83 @@ void BM_SaveOnly_Own(benchmark::State &state) {
     TKDNReadDOCX(docs.back().get()).LoadFromStream(&in);
   }
   double saved = 0;
+  bench::TPass pass;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = bench::ProcessCpuSeconds();
     saved = 0;
     for (auto &doc : docs) {
       TMemoryStream out;
       TKDNWriteDOCX(doc.get()).SaveToStream(&out);
       saved += static_cast<double>(out.Size());
     }
+    pass.Wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    pass.Cpu += bench::ProcessCpuSeconds() - cpu;
   }
+  pass.Wall /= static_cast<double>(state.iterations());
+  pass.Cpu /= static_cast<double>(state.iterations());
+  gSavePass[state.range(0)] = pass;
   state.counters["files"] = static_cast<double>(docs.size());
   // What the packages weigh: the price of the deflate level chosen for speed.
   state.counters["saved_kB"] = saved / 1000;
   state.counters["input_kB"] = input.TotalBytes / 1000;
+}
+
+// The uncompressed bytes of every entry of the packages saved from the input.
+std::vector<std::string> SavedParts(const bench::TInput &AInput) {
+  std::vector<std::string> parts;
+  for (const std::string &bytes : AInput.Bytes) {
+    TMemoryStream in;
+    in.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+    in.SetPosition(0);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadDOCX(&doc).LoadFromStream(&in);
+    TMemoryStream out;
+    TKDNWriteDOCX(&doc).SaveToStream(&out);
+    TPruvZipArchive zip;
+    zip.OpenRead(&out);
+    for (int i = 0; i < zip.Count(); ++i) {
+      TMemoryStream part;
+      zip.Items(i)->_SaveToStream(&part);
+      parts.emplace_back(reinterpret_cast<const char *>(part.Memory()), static_cast<size_t>(part.Size()));
+    }
+  }
+  return parts;
+}
+
+// The floor of the save's compression: zlib alone deflating (raw, at the level the save uses) and
+// checksumming the same part bytes the save produced, one call per part.
+void BM_SaveOnly_DeflateFloor(benchmark::State &state) {
+  const std::vector<std::string> parts = SavedParts(InputOf(state.range(0)));
+  std::string out;
+  bench::TPass pass;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = bench::ProcessCpuSeconds();
+    for (const std::string &part : parts) {
+      // As the archive does: pictures already packed go into stored blocks, and the window fits the part.
+      const bool packed = part.starts_with("\x89PNG") || part.starts_with("\xFF\xD8\xFF") || part.starts_with("GIF8");
+      int bits = 9;
+      while (bits < 15 && (size_t{1} << bits) < part.size() + 262) ++bits;
+      z_stream z{};
+      deflateInit2(&z, packed ? Z_NO_COMPRESSION : Z_BEST_SPEED, Z_DEFLATED, -bits, std::clamp(bits - 6, 1, 8),
+                   Z_DEFAULT_STRATEGY);
+      out.resize(deflateBound(&z, static_cast<uLong>(part.size())));
+      z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(part.data()));
+      z.avail_in = static_cast<uInt>(part.size());
+      z.next_out = reinterpret_cast<Bytef *>(out.data());
+      z.avail_out = static_cast<uInt>(out.size());
+      deflate(&z, Z_FINISH);
+      benchmark::DoNotOptimize(crc32(0, z.next_in - z.total_in, static_cast<uInt>(z.total_in)));
+      deflateEnd(&z);
+    }
+    pass.Wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    pass.Cpu += bench::ProcessCpuSeconds() - cpu;
+  }
+  pass.Wall /= static_cast<double>(state.iterations());
+  pass.Cpu /= static_cast<double>(state.iterations());
+  gFloorPass[state.range(0)] = pass;
 }
 
 }  // namespace
@@ -105,6 +174,7 @@ BENCHMARK(BM_LoadSave_python_docx)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadSave_Own)->Arg(0)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveOnly_Own)->Arg(0)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveOnly_DeflateFloor)->Arg(0)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
@@ -118,6 +188,16 @@ int main(int argc, char **argv) {
         "%.1fx)\n",
         kind == 0 ? "corpus" : ("synthetic-" + std::to_string(kind)).c_str(), own.Wall * 1000, peer->second.Wall * 1000,
         peer->second.Wall / own.Wall, own.Cpu * 1000, peer->second.Cpu * 1000, peer->second.Cpu / own.Cpu);
+  }
+  for (const auto &[kind, save] : gSavePass) {
+    auto floor = gFloorPass.find(kind);
+    if (floor == gFloorPass.end() || save.Wall <= 0 || save.Cpu <= 0) continue;
+    std::printf(
+        "%-14s save only %8.1f ms, zlib alone on the same part bytes %6.1f ms: %.0f %% (processor time %.1f ms and "
+        "%.1f ms: %.0f %%)\n",
+        kind == 0 ? "corpus" : ("synthetic-" + std::to_string(kind)).c_str(), save.Wall * 1000,
+        floor->second.Wall * 1000, floor->second.Wall / save.Wall * 100, save.Cpu * 1000, floor->second.Cpu * 1000,
+        floor->second.Cpu / save.Cpu * 100);
   }
   return 0;
 }

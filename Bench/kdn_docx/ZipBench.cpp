@@ -3,9 +3,12 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,6 +109,52 @@ void BM_Inflate_TDecompressionStream(benchmark::State &state) {
     benchmark::DoNotOptimize(d.Read(out.data(), static_cast<Int64>(out.size())));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.size()));
+}
+
+// A large part written in the XML writer's 32 KB pieces through the archive interface's entry
+// stream (deflated as the pieces come), beside the same pieces gathered in a memory stream and
+// added whole, the way parts were added before. The second prints how many times the first is faster,
+// in processor time (on a busy machine the wall clock also counts the waits for a free core).
+double gGatheredSeconds = 0;
+
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double WriteLargePart(benchmark::State &state, bool AEntryStream) {
+  const std::string &s = SampleXml();
+  constexpr size_t Piece = 32768;
+  double seconds = 0;
+  for (auto _ : state) {
+    const double start = CpuSeconds();
+    TMemoryStream out;
+    auto zip = CreateZipArchiveIntf(true);
+    zip->SaveToStream(&out);
+    std::unique_ptr<TStream> part = AEntryStream ? zip->CreateStream(u"word", u"document.xml")
+                                                 : std::unique_ptr<TStream>(std::make_unique<TMemoryStream>());
+    for (size_t at = 0; at < s.size(); at += Piece)
+      part->WriteBuffer(s.data() + at, static_cast<Int64>(std::min(Piece, s.size() - at)));
+    if (AEntryStream)
+      zip->CloseStream(std::move(part));
+    else
+      zip->Write(u"word/document.xml", part.get());
+    zip->Close();
+    benchmark::DoNotOptimize(out.Size());
+    seconds += CpuSeconds() - start;
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.size()));
+  return seconds / static_cast<double>(state.iterations());
+}
+
+void BM_WriteLargePart_Gathered(benchmark::State &state) {
+  gGatheredSeconds = WriteLargePart(state, false);
+}
+
+void BM_WriteLargePart_EntryStream(benchmark::State &state) {
+  double seconds = WriteLargePart(state, true);
+  if (gGatheredSeconds > 0 && seconds > 0) state.counters["x_faster_cpu_than_gathered"] = gGatheredSeconds / seconds;
 }
 
 String PartName(int64_t AIndex);
@@ -273,6 +322,8 @@ BENCHMARK(BM_Deflate_zlib_compress2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Deflate_TCompressionStream)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Inflate_zlib_uncompress)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Inflate_TDecompressionStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteLargePart_Gathered)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteLargePart_EntryStream)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Corpus_ReadAllWriteAll_Own)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenPartsByName_Own)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 #include "docx/KDNDocxTemplates.h"
 #include "docx/KDNReadWriteOPC5.h"
 #include "docx/KDNReadWriteZIP5.h"
+#include "docx/KDNZip5.h"
 #include "foundation/xsbKDNPSimpleDOM.h"
 #include "foundation/xsbKDNPUtils.h"
 #include "model/KDNDocProps.h"
@@ -80,6 +81,12 @@ const std::string &ThemePart() {
     return std::string(reinterpret_cast<const char *>(m.Memory()), static_cast<size_t>(m.Size()));
   }();
   return part;
+}
+
+// ... and deflated once for each way an archive deflates its entries.
+TPruvPrepacked &ThemePacked() {
+  static TPruvPrepacked packed(ThemePart());
+  return packed;
 }
 
 }  // namespace
@@ -339,9 +346,7 @@ void TDocxManager::BeginSaveToStream(TStream *AStream) {
     FPictures->GetItems(i)->SetTempIndex(i + 1);
   }
   {
-    TMemoryStream theme;
-    theme.WriteBuffer(ThemePart().data(), static_cast<Int64>(ThemePart().size()));
-    theme.SetPosition(0);
+    TPruvPrepackedStream theme(ThemePacked());
     FOPC->AddTheme(&theme);
   }
   for (int i = 0; i < FHyperlinks->Count(); ++i) {

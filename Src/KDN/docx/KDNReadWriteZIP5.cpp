@@ -69,20 +69,25 @@ std::unique_ptr<TStream> TPruvZipArchiveIntfPruv::ReadStream(const String &Filen
   return OpenStream(Filename);
 }
 
+// The entry's own writer: a large part is deflated while it is written instead of being held whole.
 std::unique_ptr<TStream> TPruvZipArchiveIntfPruv::CreateStream(const String &Filename) {
   FCurrFilename = Filename;
-  return std::make_unique<TMemoryStream>();
+  return FZip->CreateEntryWriter();
 }
 
 std::unique_ptr<TStream> TPruvZipArchiveIntfPruv::CreateStream(const String &FolderName, const String &Filename) {
   FCurrFilename = JoinName(FolderName, Filename);
-  return std::make_unique<TMemoryStream>();
+  return FZip->CreateEntryWriter();
 }
 
 void TPruvZipArchiveIntfPruv::CloseStream(std::unique_ptr<TStream> AStream) {
   if (FCurrFilename.empty() || !AStream) return;
   String name = std::move(FCurrFilename);
   FCurrFilename.clear();
+  if (auto *writer = dynamic_cast<TPruvZipEntryWriter *>(AStream.get())) {
+    FZip->AddWritten(name, writer);
+    return;
+  }
   AStream->SetPosition(0);
   FZip->AddStream(name, AStream.get());
 }

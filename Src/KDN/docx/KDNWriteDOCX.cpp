@@ -142,9 +142,9 @@ TEG_PContentXsbList *Contents(TCT_P *AP) {
   return AP->FEG_PContents.get();
 }
 
-void SetText(TCT_Text *AText, const std::string &AValue) {
-  AText->FContent = AValue;
+void SetText(TCT_Text *AText, std::string AValue) {
   if (!AValue.empty() && (AValue.front() == ' ' || AValue.back() == ' ')) AText->FSpace = "preserve";
+  AText->FContent = std::move(AValue);
 }
 
 }  // namespace
@@ -801,7 +801,9 @@ void TKDNWriteDOCX::DoPara(TKDNLogPara *APara, TCT_P *AP) {
 }
 
 void TKDNWriteDOCX::DoCharRun(TKDNCharRun *ARun, TCT_R *AR) {
-  if (ARun->GetText().empty()) return;
+  // The shown text is empty only when the stored one is (a note reference shows its number), so
+  // the stored text answers first, without building the shown one.
+  if (ARun->FText.empty() && ARun->GetText().empty()) return;
   bool deleted = ARun->Revision() && ARun->Revision()->FRevType == artDelete;
   // Soft and non-breaking hyphens are elements of their own in the file, not characters of a text.
   const String &text = ARun->FText;
@@ -811,7 +813,8 @@ void TKDNWriteDOCX::DoCharRun(TKDNCharRun *ARun, TCT_R *AR) {
     if (!end && text[i] != u'\u00AD' && text[i] != u'\u2011') continue;
     if (i > from) {
       TEG_RunInnerContent *inner = NewInner(AR);
-      SetText(deleted ? inner->Create_DelText() : inner->Create_T(), U8(text.substr(from, i - from)));
+      SetText(deleted ? inner->Create_DelText() : inner->Create_T(),
+              StringToUTF8(StringView(text).substr(from, i - from)));
     }
     if (!end) {
       if (text[i] == u'\u00AD')

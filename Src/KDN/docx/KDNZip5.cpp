@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "docx/KDNZlibPas5.h"
 #include "rtl/CodePages.h"
@@ -354,6 +355,80 @@ void TPruvZipFile::_SaveToStream(TStream *AStream) {
   Close();
 }
 
+// ---- TPruvPrepacked ----
+
+const TPruvPrepacked::TPacked &TPruvPrepacked::PackedFor(TZipCompressionType ACompression) {
+  auto found = FPacked.find(ACompression);
+  if (found != FPacked.end()) return found->second;
+  TMemoryStream source, packed;
+  source.WriteBuffer(FBytes.data(), static_cast<Int64>(FBytes.size()));
+  // The level and window that AddEntry would take for these bytes, so that the output is the same.
+  TCompressionLevel level = LevelOf(ACompression);
+  if (level == clFastest && IsPacked(&source)) level = clNone;
+  TCompressionStream z(level, &packed, true, static_cast<int64_t>(FBytes.size()));
+  z.WriteStream(&source);
+  z.Finish();
+  TPacked &r = FPacked[ACompression];
+  r.Bytes.assign(reinterpret_cast<const char *>(packed.Memory()), static_cast<size_t>(packed.Size()));
+  r.Crc32 = z.CRC32Val();
+  return r;
+}
+
+TPruvPrepackedStream::TPruvPrepackedStream(TPruvPrepacked &AData) : FData(AData) {
+  WriteBuffer(FData.Bytes().data(), static_cast<Int64>(FData.Bytes().size()));
+  SetPosition(0);
+}
+
+// ---- TPruvZipEntryWriter ----
+
+TPruvZipEntryWriter::TPruvZipEntryWriter(TZipCompressionType ACompression) : FCompression(ACompression) {}
+
+TPruvZipEntryWriter::~TPruvZipEntryWriter() = default;
+
+void TPruvZipEntryWriter::StartDeflating() {
+  TCompressionLevel level = LevelOf(FCompression);
+  if (level == clFastest && IsPacked(&FPending)) level = clNone;
+  FDeflater = std::make_unique<TCompressionStream>(level, &FPacked, true);
+  FWritten = FPending.Size();
+  FDeflater->Write(FPending.Memory(), FWritten);
+  FPending.Clear();
+}
+
+Int64 TPruvZipEntryWriter::Write(const void *Buffer, Int64 Count) {
+  if (Count <= 0) return 0;
+  if (!FDeflater) {
+    // Rewriting, or appending within the limit, stays in memory.
+    if (FPending.Position() != FPending.Size() || FPending.Size() + Count <= PendingLimit)
+      return FPending.Write(Buffer, Count);
+    StartDeflating();
+  }
+  FDeflater->Write(Buffer, Count);
+  FWritten += Count;
+  return Count;
+}
+
+Int64 TPruvZipEntryWriter::Read(void *Buffer, Int64 Count) {
+  if (!FDeflater) return FPending.Read(Buffer, Count);
+  throw ECompressionError(std::string_view("Invalid stream operation"));
+}
+
+Int64 TPruvZipEntryWriter::Seek(Int64 Offset, TSeekOrigin Origin) {
+  if (!FDeflater) return FPending.Seek(Offset, Origin);
+  // What deflate has taken stays where it is: only the end of the bytes written can be reached.
+  Int64 target = Origin == soBeginning ? Offset : FWritten + Offset;
+  if (target != FWritten) throw ECompressionError(std::string_view("Invalid stream operation"));
+  return FWritten;
+}
+
+Int64 TPruvZipEntryWriter::Size() {
+  return FDeflater ? FWritten : FPending.Size();
+}
+
+void TPruvZipEntryWriter::SetSize(Int64 NewSize) {
+  if (!FDeflater) return FPending.SetSize(NewSize);
+  if (NewSize != FWritten) throw ECompressionError(std::string_view("Invalid stream operation"));
+}
+
 // ---- TPruvZipArchive ----
 
 TPruvZipArchive::TPruvZipArchive() = default;
@@ -657,7 +732,33 @@ void TPruvZipArchive::AddStream(const String &AFilename, TStream *AStream) {
   AddStreamFast(AFilename, AStream);
 }
 
+// Data deflated before the entry is added: its header is written once, with the final values.
+struct TPruvZipArchive::TPackedData {
+  const void *Data;
+  int64_t Size;
+  uint32_t Crc32;
+  int64_t UncompressedSize;
+};
+
 TPruvZipFile *TPruvZipArchive::AddStreamFast(const String &AFilename, TStream *AStream) {
+  RawByteString name = NameToAdd(AFilename);
+  TPruvZipFile *result;
+  // Prepacked bytes are taken only while the stream still holds them unchanged.
+  auto *pre = dynamic_cast<TPruvPrepackedStream *>(AStream);
+  const std::string *bytes = pre ? &pre->Data().Bytes() : nullptr;
+  if (bytes && !bytes->empty() && pre->Size() == static_cast<Int64>(bytes->size()) &&
+      std::memcmp(pre->Memory(), bytes->data(), bytes->size()) == 0) {
+    const TPruvPrepacked::TPacked &p = pre->Data().PackedFor(FWriteCompression);
+    TPackedData packed{p.Bytes.data(), static_cast<int64_t>(p.Bytes.size()), p.Crc32,
+                       static_cast<int64_t>(bytes->size())};
+    AddEntry(name, nullptr, false, result, &packed);
+  } else {
+    AddEntry(name, AStream, false, result);
+  }
+  return result;
+}
+
+RawByteString TPruvZipArchive::NameToAdd(const String &AFilename) {
   if (FOpenMode != zomWriting || FStream == nullptr) throw Exception(std::string_view("ZIP file is not open"));
   String name = NormalizeName(AFilename);
   if (FStoreFolders && FStoreRelativePath) {
@@ -673,15 +774,35 @@ TPruvZipFile *TPruvZipArchive::AddStreamFast(const String &AFilename, TStream *A
     std::string msg = "Duplicate file \"" + StringToUTF8(name) + "\" in Zip";
     throw Exception(std::string_view(msg));
   }
+  return StringToUTF8(name);
+}
+
+std::unique_ptr<TPruvZipEntryWriter> TPruvZipArchive::CreateEntryWriter() const {
+  return std::unique_ptr<TPruvZipEntryWriter>(new TPruvZipEntryWriter(FWriteCompression));
+}
+
+TPruvZipFile *TPruvZipArchive::AddWritten(const String &AFilename, TPruvZipEntryWriter *AWriter) {
+  RawByteString name = NameToAdd(AFilename);
   TPruvZipFile *result;
-  AddEntry(StringToUTF8(name), AStream, false, result);
+  if (!AWriter->Deflating()) {
+    AddEntry(name, &AWriter->FPending, false, result);
+  } else {
+    AWriter->FDeflater->Finish();
+    TPackedData packed{AWriter->FPacked.Memory(), AWriter->FPacked.Size(), AWriter->FDeflater->CRC32Val(),
+                       AWriter->FDeflater->UncompressedSize()};
+    AddEntry(name, nullptr, false, result, &packed);
+  }
   return result;
 }
 
-void TPruvZipArchive::AddEntry(const RawByteString &name, TStream *source, bool folder, TPruvZipFile *&result) {
+void TPruvZipArchive::AddEntry(const RawByteString &name, TStream *source, bool folder, TPruvZipFile *&result,
+                               const TPackedData *packed) {
   if (Count() >= 0xFFFF || name.size() > 0xFFFF) throw Exception(std::string_view("ZIP file too large"));
   int64_t size = 0;
-  if (source != nullptr) {
+  if (packed != nullptr) {
+    size = packed->UncompressedSize;
+    if (packed->Size > 0xFFFFFFFFLL) throw Exception(std::string_view("ZIP file too large"));
+  } else if (source != nullptr) {
     source->SetPosition(0);
     size = source->Size();
   }
@@ -714,6 +835,11 @@ void TPruvZipArchive::AddEntry(const RawByteString &name, TStream *source, bool 
     c.ExternalFileAttributes = folder ? 0x10 : 0x20;
     c.RelativeOffsetOfLocalHeader = static_cast<uint32_t>(offset);
     c.FileName = name;
+    if (packed != nullptr) {
+      // Deflated already: the header is written once, with the final sizes.
+      l.Crc32 = c.Crc32 = packed->Crc32;
+      l.CompressedSize = c.CompressedSize = static_cast<uint32_t>(packed->Size);
+    }
 
     uint8_t fixed[TLocalFile::FixedSize];
     StoreLocal(fixed, l);
@@ -722,18 +848,22 @@ void TPruvZipArchive::AddEntry(const RawByteString &name, TStream *source, bool 
     FStream->WriteBuffer(name.data(), static_cast<Int64>(name.size()));
     int64_t end = FStream->Position();
     l.CompressedDataPos = end;
-    if (size > 0) {
+    if (packed != nullptr) {
+      FStream->WriteBuffer(packed->Data, packed->Size);
+      end = FStream->Position();
+      if (end > 0xFFFFFFFFLL) throw Exception(std::string_view("ZIP file too large"));
+    } else if (size > 0) {
       TCompressionLevel level = LevelOf(FWriteCompression);
       if (level == clFastest && IsPacked(source)) level = clNone;
       TCompressionStream z(level, FStream, true, size);
       z.WriteStream(source);
       z.Finish();
       end = FStream->Position();
-      int64_t packed = end - l.CompressedDataPos;
+      int64_t packedSize = end - l.CompressedDataPos;
       if (end > 0xFFFFFFFFLL || z.UncompressedSize() > 0xFFFFFFFFLL)
         throw Exception(std::string_view("ZIP file too large"));
       l.Crc32 = c.Crc32 = z.CRC32Val();
-      l.CompressedSize = c.CompressedSize = static_cast<uint32_t>(packed);
+      l.CompressedSize = c.CompressedSize = static_cast<uint32_t>(packedSize);
       // What was compressed counts, also when the source changed size on the way.
       l.UncompressedSize = c.UncompressedSize = static_cast<uint32_t>(z.UncompressedSize());
       StoreLocal(fixed, l);

@@ -2,6 +2,7 @@
 // The library's own zip container: an archive of entries over one stream, read through its
 // central directory (or, without one, by scanning local headers) and written entry by entry.
 // Stored and deflated entries, one disk, no encryption, no zip64, no archive comment.
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -86,6 +87,70 @@ uint32_t DateTimeToDosDateTime(TDateTime value);
 
 // New entries take their time stamps from the runtime clock (Now), which tests set.
 class TPruvZipArchive;
+class TCompressionStream;
+
+// Bytes that every package carries unchanged (the theme part), kept with their deflated forms: an
+// archive adding them through a TPruvPrepackedStream writes the form made for its compression (on
+// its first use) instead of deflating the same input again. The entry is the same either way.
+class TPruvPrepacked {
+ public:
+  struct TPacked {
+    std::string Bytes;
+    uint32_t Crc32 = 0;
+  };
+  explicit TPruvPrepacked(std::string ABytes) : FBytes(std::move(ABytes)) {}
+  const std::string &Bytes() const { return FBytes; }
+  // The bytes deflated as an archive with ACompression deflates a new entry of them.
+  const TPacked &PackedFor(TZipCompressionType ACompression);
+
+ private:
+  std::string FBytes;
+  std::map<TZipCompressionType, TPacked> FPacked;
+};
+
+// A memory stream holding a copy of prepacked bytes and knowing their deflated forms (not owned).
+class TPruvPrepackedStream : public TMemoryStream {
+ public:
+  explicit TPruvPrepackedStream(TPruvPrepacked &AData);
+  TPruvPrepacked &Data() const { return FData; }
+
+ private:
+  TPruvPrepacked &FData;
+};
+
+// A write stream for one new entry, made by TPruvZipArchive::CreateEntryWriter and added by
+// AddWritten. Its first bytes wait in memory, where they may be read and rewritten, and a small
+// entry is added from them as AddStream adds a stream. Past PendingLimit the entry is deflated as
+// it is written, so a large part is never held whole: only its compressed bytes are kept, in memory
+// of their own, because other entries (pictures) may be added while it is being written. From then
+// on bytes can only be appended; the position query still answers.
+class TPruvZipEntryWriter : public TStream {
+ public:
+  static constexpr int64_t PendingLimit = 65536;
+
+  ~TPruvZipEntryWriter() override;
+  Int64 Read(void *Buffer, Int64 Count) override;
+  Int64 Write(const void *Buffer, Int64 Count) override;
+  Int64 Seek(Int64 Offset, TSeekOrigin Origin) override;
+  Int64 Size() override;
+  void SetSize(Int64 NewSize) override;
+  using TStream::Read;
+  using TStream::Write;
+
+  // Bytes are being deflated (the entry has passed PendingLimit).
+  bool Deflating() const { return FDeflater != nullptr; }
+
+ private:
+  friend class TPruvZipArchive;
+  explicit TPruvZipEntryWriter(TZipCompressionType ACompression);
+  void StartDeflating();
+
+  TZipCompressionType FCompression;
+  TMemoryStream FPending;                         // the bytes not yet handed to deflate
+  TMemoryStream FPacked;                          // deflate's output once deflating
+  std::unique_ptr<TCompressionStream> FDeflater;  // writes into FPacked
+  int64_t FWritten = 0;                           // bytes handed to deflate so far
+};
 
 // One entry; once opened, a read-only stream over its uncompressed data.
 class TPruvZipFile : public TStream {
@@ -133,6 +198,10 @@ class TPruvZipArchive : public TKDNObjectList<TPruvZipFile> {
   void OpenWrite(TStream *AStream);
   void AddStream(const String &AFilename, TStream *AStream);
   TPruvZipFile *AddStreamFast(const String &AFilename, TStream *AStream);
+  // A stream to write a new entry into, deflated as the archive deflates new entries; AddWritten
+  // adds it under a name (it may be left unadded, which costs nothing in the archive).
+  std::unique_ptr<TPruvZipEntryWriter> CreateEntryWriter() const;
+  TPruvZipFile *AddWritten(const String &AFilename, TPruvZipEntryWriter *AWriter);
   // First entry whose name equals AFilename, ASCII letters compared without case; -1 when absent.
   int Find(const String &AFilename) const;
   // The first entry whose stored name is exactly AFilename's UTF-8 bytes, or -1 (hashed).
@@ -168,7 +237,12 @@ class TPruvZipArchive : public TKDNObjectList<TPruvZipFile> {
   void GetLocalEntry(TPruvZipFile *entry);
   bool ParseLocalHeaders();
   bool FindEntryEnd(TLocalFile &local, int64_t &next);
-  void AddEntry(const RawByteString &name, TStream *source, bool folder, TPruvZipFile *&result);
+  // The entry's name checked and normalised for adding (a duplicate raises); folders added first.
+  RawByteString NameToAdd(const String &AFilename);
+  struct TPackedData;
+  // source: the bytes to add, deflated here; or packed: deflated already (source is then nullptr).
+  void AddEntry(const RawByteString &name, TStream *source, bool folder, TPruvZipFile *&result,
+                const TPackedData *packed = nullptr);
   void IndexName(int index);
 
   TPruvZipOpenMode FOpenMode = zomClosed;

@@ -474,6 +474,46 @@ TEST(Zip, RewritingALongerStreamLeavesNoOldTail) {
   EXPECT_EQ(EntryText(back, 0), "small");
 }
 
+// Bytes added through a prepacked stream make the very archive their plain copy makes, whatever the
+// archive's compression; a prepacked stream whose bytes were changed is deflated as it now is.
+TEST(Zip, PrepackedBytesMakeTheSameArchive) {
+  FixedClock clock(EncodeDate(2024, 5, 6));
+  std::string xml;
+  for (int i = 0; xml.size() < 7000; ++i) xml += "<a:clr n=\"" + std::to_string(i * 37 % 1000) + "\"/>";
+  const std::string png = "\x89PNG\r\n\x1A\n" + Noise(3000, 7);
+  TPruvPrepacked prepackedXml(xml), prepackedPng(png);
+  auto archive = [](TZipCompressionType compression, const std::function<void(TPruvZipArchive &)> &add) {
+    TMemoryStream out;
+    TPruvZipArchive zip;
+    zip.OpenWrite(&out);
+    zip.FWriteCompression = compression;
+    add(zip);
+    zip.Close();
+    return Bytes(out);
+  };
+  for (TZipCompressionType compression : {ctNormal, ctFast, ctMaximum, ctFast}) {
+    SCOPED_TRACE(static_cast<int>(compression));
+    const std::string plain = MakeZip({{"theme.xml", xml}, {"image.png", png}}, compression);
+    EXPECT_EQ(archive(compression,
+                      [&](TPruvZipArchive &zip) {
+                        TPruvPrepackedStream a(prepackedXml), b(prepackedPng);
+                        zip.AddStream(u"theme.xml", &a);
+                        zip.AddStream(u"image.png", &b);
+                      }),
+              plain);
+    std::string changed = xml;
+    changed[100] = 'Z';
+    EXPECT_EQ(archive(compression,
+                      [&](TPruvZipArchive &zip) {
+                        TPruvPrepackedStream a(prepackedXml);
+                        a.SetPosition(100);
+                        a.WriteBuffer("Z", 1);
+                        zip.AddStream(u"theme.xml", &a);
+                      }),
+              MakeZip({{"theme.xml", changed}}, compression));
+  }
+}
+
 TEST(Zip, WrittenArchivesPassOtherTools) {
   bool haveUnzip = HaveTool("unzip"), havePython = HaveTool("python3");
   if (!haveUnzip && !havePython) GTEST_SKIP() << "neither unzip nor python3 here";

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -91,6 +93,77 @@ TEST(ZipArchiveIntf, CreateAndCloseStream) {
     r->LoadFromStream(&out);
     EXPECT_EQ(Names(*r), (std::vector<String>{u"word/styles.xml", u"kept.xml"}));
     EXPECT_EQ(ReadAll(*r->OpenStream(u"word/styles.xml")), "<styles/>");
+  }
+}
+
+// A part larger than the writer keeps in memory is deflated while it is written; a picture added
+// meanwhile (as the part manager adds one when the part refers to it) goes into the archive first,
+// and both read back whole, with local headers that agree with the directory.
+TEST(ZipArchiveIntf, ALargePartIsDeflatedWhileWritten) {
+  const bool haveUnzip = HaveUnzip();
+  std::string text;
+  for (int i = 0; text.size() < 300000; ++i)
+    text += "<w:p><w:r><w:t>line " + std::to_string(i * 7919 % 100003) + "</w:t></w:r></w:p>";
+  const std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + std::string(100000, 'p');
+  for (bool alt : {false, true}) {
+    SCOPED_TRACE(alt);
+    TMemoryStream out;
+    auto a = CreateZipArchiveIntf(alt);
+    a->SaveToStream(&out);
+    auto s = a->CreateStream(u"word", u"document.xml");
+    // Below the limit the bytes may still be read and rewritten.
+    s->WriteBuffer("?<?xml?>", 8);
+    s->SetPosition(0);
+    char first = 0;
+    s->ReadBuffer(&first, 1);
+    EXPECT_EQ(first, '?');
+    s->SetPosition(0);
+    s->WriteBuffer(text.data(), 8);
+    for (size_t at = 8; at < text.size(); at += 1000) {
+      s->WriteBuffer(text.data() + at, static_cast<Int64>(std::min<size_t>(1000, text.size() - at)));
+      if (at == 150008) a->Write(u"word/media/image1.png", Mem(png).get());
+    }
+    // Past the limit only the end of what was written can be reached.
+    EXPECT_EQ(s->Size(), static_cast<Int64>(text.size()));
+    EXPECT_EQ(s->Position(), static_cast<Int64>(text.size()));
+    ExpectMessage([&] { s->SetPosition(0); }, "Invalid stream operation");
+    ExpectMessage([&] { s->Read(&first, 1); }, "Invalid stream operation");
+    a->CloseStream(std::move(s));
+    // An empty part is stored, as an empty stream given to Write is.
+    a->CloseStream(a->CreateStream(u"empty.xml"));
+    a->Close();
+
+    auto r = CreateZipArchiveIntf(alt);
+    r->LoadFromStream(&out);
+    EXPECT_EQ(Names(*r), (std::vector<String>{u"word/media/image1.png", u"word/document.xml", u"empty.xml"}));
+    EXPECT_EQ(ReadAll(*r->OpenStream(u"word/document.xml")), text);
+    EXPECT_EQ(ReadAll(*r->OpenStream(u"word/media/image1.png")), png);
+    for (int i = 0; i < r->Count(); ++i) {
+      const TPruvZipFile *e = r->Zip()->Items(i);
+      EXPECT_EQ(e->FLocalFile.Crc32, e->FCentralDirectoryFile.Crc32);
+      EXPECT_EQ(e->FLocalFile.CompressedSize, e->FCentralDirectoryFile.CompressedSize);
+      EXPECT_EQ(e->FLocalFile.UncompressedSize, e->FCentralDirectoryFile.UncompressedSize);
+    }
+    EXPECT_EQ(r->Zip()->Items(2)->FLocalFile.CompressionMethod, 0);
+    EXPECT_LT(r->Zip()->Items(1)->CompressedSize(), text.size() / 4);
+    if (haveUnzip) {
+      auto path = std::filesystem::temp_directory_path() / ("quorvel-large-part-" + std::to_string(alt) + ".zip");
+      {
+        std::ofstream f(path, std::ios::binary);
+        f.write(reinterpret_cast<const char *>(out.Memory()), out.Size());
+      }
+      // The checksums as an independent reader computes them.
+      EXPECT_EQ(std::system(("unzip -tqq '" + path.string() + "' >/dev/null 2>&1").c_str()), 0);
+      std::filesystem::remove(path);
+    }
+    // A name present already is refused when the part is added, as AddStream refuses it.
+    auto d = CreateZipArchiveIntf(alt);
+    TMemoryStream out2;
+    d->SaveToStream(&out2);
+    d->Write(u"a.xml", Mem("a").get());
+    auto big = d->CreateStream(u"A.xml");
+    big->WriteBuffer(text.data(), static_cast<Int64>(text.size()));
+    ExpectMessage([&] { d->CloseStream(std::move(big)); }, "Duplicate file \"A.xml\" in Zip");
   }
 }
 
