@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "docx/KDNZlibPas5.h"
 #include "rtl/CodePages.h"
@@ -358,6 +359,8 @@ void TPruvZipFile::_SaveToStream(TStream *AStream) {
 // ---- TPruvPrepacked ----
 
 const TPruvPrepacked::TPacked &TPruvPrepacked::PackedFor(TZipCompressionType ACompression) {
+  // One prepacked part serves every document of the process, which may be saved on other threads.
+  std::lock_guard<std::mutex> lock(FMutex);
   auto found = FPacked.find(ACompression);
   if (found != FPacked.end()) return found->second;
   TMemoryStream source, packed;

@@ -3,6 +3,7 @@
 // central directory (or, without one, by scanning local headers) and written entry by entry.
 // Stored and deflated entries, one disk, no encryption, no zip64, no archive comment.
 #include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -106,6 +107,7 @@ class TPruvPrepacked {
  private:
   std::string FBytes;
   std::map<TZipCompressionType, TPacked> FPacked;
+  std::mutex FMutex;
 };
 
 // A memory stream holding a copy of prepacked bytes and knowing their deflated forms (not owned).
