@@ -107,8 +107,17 @@ void XsbWriteElement(TXsbWriteXML *AWriter, TXSBBase *AObject, std::string_view 
   }
 }
 
+namespace {
+// Element names are short: a plain scan, rather than a library call per element written.
+bool HasPrefix(std::string_view AName) {
+  for (char c : AName)
+    if (c == ':') return true;
+  return false;
+}
+}  // namespace
+
 TXsbLiteralNS::TXsbLiteralNS(TXsbWriteXML *AWriter, std::string_view AName)
-    : FWriter(AName.find(':') != std::string_view::npos ? AWriter : nullptr) {
+    : FWriter(HasPrefix(AName) ? AWriter : nullptr) {
   if (FWriter) FWriter->PushNS("");
 }
 
@@ -382,10 +391,18 @@ bool TXSBReader::HasIgnorableAttributes(TXsbXMLAttributeList *AAttributes) const
 }
 
 bool TXSBReader::PlainAttributes(TXsbXMLAttributeList *AAttributes) const {
-  const TXsbXmlAttributeArray &raw = AAttributes->Raw();
   const int count = AAttributes->Count();
   for (int i = 0; i < count; ++i) {
-    std::string_view name = raw[static_cast<size_t>(i)].sAttr;
+    std::string_view name = AAttributes->NameView(i);
+    // Nearly every attribute of a part has the prefix found plain first ("w"). (The list grows
+    // below, so it is looked at afresh for each attribute.)
+    if (!FPlainPrefixes.empty()) {
+      const std::string &first = FPlainPrefixes.front();
+      const size_t n = first.size();
+      if (name.size() > n && name[n] == ':' && std::memcmp(name.data(), first.data(), n) == 0 &&
+          name.substr(n + 1) != "Ignorable")
+        continue;
+    }
     // Names are short: a plain scan, rather than a library call per attribute.
     size_t colon = 0;
     while (colon < name.size() && name[colon] != ':') ++colon;

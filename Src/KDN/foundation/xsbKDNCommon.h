@@ -6,6 +6,7 @@
 // Generated classes describe themselves with constant tables (TXsbClassDesc) and inherit their
 // reading, writing, counting and clearing from TXsbGenerated, so each generated class costs a
 // table and a field switch rather than its own copies of the same loops.
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -420,12 +421,15 @@ struct TXsbValueOps {
   bool (*Write)(const void *AField, std::string &AText);
   // Puts AField back to its absent value.
   void (*Reset)(void *AField);
+  // Whether AField holds a value, without making its text; nil: Write is asked.
+  bool (*IsSet)(const void *AField) = nullptr;
 };
 
 enum TXsbAttrFlag : uint8_t {
   xafAlways = 1,      // required: written whatever it holds
   xafHasDefault = 2,  // the constructor sets Default instead of the absent value
   xafReset = 4,       // Clear puts it back although its kind is kept by default
+  xafInClass = 8,     // its member initialiser gives the start value (else Init sets it)
 };
 
 struct TXsbAttrDesc {
@@ -450,6 +454,7 @@ enum TXsbChildKind : uint8_t {
 enum TXsbChildFlag : uint8_t {
   xcfCtor = 1,         // made by the constructor
   xcfConditional = 2,  // Create_ returns an existing child instead of replacing it
+  xcfEmpty = 4,        // a single child of an empty element type (written whenever present)
 };
 
 // Writes one child in a way of its own (on/off elements of the run properties).
@@ -509,6 +514,9 @@ struct TXsbClassDesc {
   // entries of child index + 1 (0 free), probed from hash & (2^TableBits - 1). Nil otherwise.
   const uint8_t *Table = nullptr;
   uint8_t TableBits = 0;
+  // Some attribute's start value is set by Init; the others have member initialisers, so that
+  // making an object (hundreds of thousands per part) does not go over its attributes.
+  bool InitAttrs = true;
 };
 
 // One to eight hexadecimal digits, nothing else; the value takes the bits (FFFFFFF0 is -16).
@@ -520,7 +528,10 @@ constexpr int32_t XSB_ABSENT_HEX = -16;
 constexpr uint8_t XSB_ABSENT_BOOL = 2;
 constexpr uint16_t XSB_ABSENT_ENUM = 0xFFFF;
 constexpr uint8_t XSB_ABSENT_ENUM8 = 255;
-double XsbAbsentFloat();  // NaN with the bit pattern FFF8000000000000
+// NaN with the bit pattern FFF8000000000000.
+constexpr double XsbAbsentFloat() {
+  return std::bit_cast<double>(0xFFF8000000000000ull);
+}
 
 // What a class that keeps unknown content holds of it: the elements with their prefixes, in
 // document order, and the attributes.
@@ -618,6 +629,9 @@ class TXsbGenerated : public TXSBBase {
     }
   }
   TXSBBase *Handout(int AChild, TXsbReadXML *AReader);
+  // The kept content, asked only of a class that keeps it: most are asked per element read and
+  // written, and keep nothing.
+  TXsbKept *KeptOf(const TXsbClassDesc &ADesc) { return (ADesc.Flags & xcKeepUnknown) ? Kept() : nullptr; }
 };
 
 // Hash A and hash B of a name as the generator computed them (checked against the runtime).

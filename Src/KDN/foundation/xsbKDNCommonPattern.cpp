@@ -8,13 +8,6 @@
 
 namespace kdn {
 
-double XsbAbsentFloat() {
-  const uint64_t bits = 0xFFF8000000000000ull;
-  double d;
-  std::memcpy(&d, &bits, sizeof d);
-  return d;
-}
-
 namespace {
 
 template <typename T>
@@ -230,7 +223,9 @@ void TXsbGenerated::Init() {
   }
   FElementCount = d.ElementCount;
   FAttributeCount = d.AttributeCount;
-  for (int i = 0; i < d.AttrCount; ++i) ResetField(d.Attrs[i], FieldAt(d, i), true, true);
+  if (d.InitAttrs)
+    for (int i = 0; i < d.AttrCount; ++i)
+      if (!(d.Attrs[i].Flags & xafInClass)) ResetField(d.Attrs[i], FieldAt(d, i), true, true);
   if (d.Flags & xcSparse) {
     // The union of the children starts empty (a sparse class has no ctor children).
     TXsbSparseSlots &s = Sparse(d);
@@ -278,6 +273,7 @@ bool FieldSet(const TXsbAttrDesc &a, const void *f, uint16_t AClassFlags) {
       return v != EnumAbsent(a) && !(omitDefault && v == static_cast<int>(a.Default));
     }
     case xakCustom: {
+      if (a.Ops->IsSet) return a.Ops->IsSet(f);
       std::string text;
       return a.Ops->Write(f, text);
     }
@@ -285,15 +281,17 @@ bool FieldSet(const TXsbAttrDesc &a, const void *f, uint16_t AClassFlags) {
   return false;
 }
 
-// The text of the attribute into AText; false when it is not to be written.
-bool FieldText(const TXsbAttrDesc &a, const void *f, uint16_t AClassFlags, std::string &AText) {
-  AText.clear();
+// The text of the attribute; false when it is not to be written. Strings and enumeration texts
+// are handed out where they lie; numbers are formatted into ABuf.
+bool FieldView(const TXsbAttrDesc &a, const void *f, uint16_t AClassFlags, std::string &ABuf, std::string_view &AText) {
+  AText = {};
   if (!(a.Flags & xafAlways) && !FieldSet(a, f, AClassFlags)) return false;
+  ABuf.clear();
   switch (a.Kind) {
     case xakInt: {
       char buf[16];
       auto r = std::to_chars(buf, buf + sizeof buf, Get<int32_t>(f));
-      AText.assign(buf, r.ptr);
+      ABuf.assign(buf, r.ptr);
       break;
     }
     case xakHex: {
@@ -301,33 +299,42 @@ bool FieldText(const TXsbAttrDesc &a, const void *f, uint16_t AClassFlags, std::
       char buf[16];
       auto r = std::to_chars(buf, buf + sizeof buf, static_cast<uint32_t>(Get<int32_t>(f)), 16);
       const size_t n = static_cast<size_t>(r.ptr - buf);
-      if (n < 6) AText.assign(6 - n, '0');
-      for (const char *c = buf; c != r.ptr; ++c) AText.push_back(*c >= 'a' ? static_cast<char>(*c - ('a' - 'A')) : *c);
+      if (n < 6) ABuf.assign(6 - n, '0');
+      for (const char *c = buf; c != r.ptr; ++c) ABuf.push_back(*c >= 'a' ? static_cast<char>(*c - ('a' - 'A')) : *c);
       break;
     }
     case xakFloat: {
       double v = Get<double>(f);
-      if (!std::isnan(v)) AText = XmlFloatToStr(v);
+      if (!std::isnan(v)) ABuf = XmlFloatToStr(v);
       break;
     }
     case xakBool:
     case xakBoolTrue:
-      AText.assign(1, Get<uint8_t>(f) == 1 ? '1' : '0');
+      ABuf.assign(1, Get<uint8_t>(f) == 1 ? '1' : '0');
       break;
     case xakString:
       AText = *static_cast<const std::string *>(f);
-      break;
+      return true;
     case xakEnum: {
       // A value outside the table (absent, or set out of range by a caller) has no text.
       int v = EnumValue(a, f);
-      if (v < a.Enum->Count) AText.assign(a.Enum->Texts[v]);
-      break;
+      if (v < a.Enum->Count) AText = a.Enum->Texts[v];
+      return true;
     }
     case xakCustom:
-      a.Ops->Write(f, AText);
+      a.Ops->Write(f, ABuf);
       break;
   }
+  AText = ABuf;
   return true;
+}
+
+bool FieldText(const TXsbAttrDesc &a, const void *f, uint16_t AClassFlags, std::string &AText) {
+  std::string buf;
+  std::string_view text;
+  const bool written = FieldView(a, f, AClassFlags, buf, text);
+  AText.assign(text);
+  return written;
 }
 
 }  // namespace
@@ -416,8 +423,10 @@ int TXsbGenerated::CheckAssigned() {
   int children = 0;
   bool writeAll = d.Flags & xcWriteAll;
   auto count = [&](int j, TXSBBase *child) {
-    // An empty element is written whenever it is present, so it counts for its parent.
-    if (child->WrittenWhenPresent())
+    // An empty element is written whenever it is present, so it counts for its parent. The
+    // description says which children are of an empty type (a slot holds only objects of its
+    // declared class), so no object is asked.
+    if (d.Children[j].Flags & xcfEmpty)
       children += 1;
     else if (writeAll && d.Children[j].Kind == xckSingle)
       children += std::max(child->CheckAssigned(), 1);
@@ -433,7 +442,7 @@ int TXsbGenerated::CheckAssigned() {
     for (int j = first; j < last; ++j)
       if (TXSBBase *child = Child(d, j)) count(j, child);
   }
-  if (TXsbKept *kept = Kept()) {
+  if (TXsbKept *kept = KeptOf(d)) {
     if (kept->Attributes.Count() > 0) ++attrs;
     children += kept->Elements.Count();
   }
@@ -497,7 +506,7 @@ TXSBBase *TXsbGenerated::HandleElement(TXsbReadXML *AReader) {
     if (TXSBBase *taken = item->HandleElement(AReader)) return taken;
     list->Delete(list->Count() - 1);
   }
-  if (TXsbKept *kept = Kept()) {
+  if (TXsbKept *kept = KeptOf(d)) {
     TXSBAnyElement *e = kept->Elements.Add(AReader->QNameView(), AReader->HasText() ? AReader->Text() : std::string());
     e->FAssigneds = TXsbAssigneds{xaRead};
     return e;
@@ -525,12 +534,11 @@ TXSBBase *TXsbGenerated::Handout(int AChild, TXsbReadXML *AReader) {
 void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
   const TXsbClassDesc &d = Desc();
   bool hashB = d.Flags & xcAttrHashB;
-  const TXsbXmlAttributeArray &raw = AAttributes->Raw();
   const int count = AAttributes->Count();
+  std::string scratch;
   for (int i = 0; i < count; ++i) {
-    // The name string is the raw name (both without prefix after ClearNamespace), so its hash is
-    // the list's.
-    const std::string &name = raw[static_cast<size_t>(i)].sAttr;
+    // Names and values are read where they lie in the buffer: no string is made for them.
+    std::string_view name = AAttributes->NameView(i);
     uint32_t hash = hashB ? XsbHashB(name.data(), name.size()) : XsbHashA(name.data(), name.size());
     int found = -1;
     for (int k = 0; k < d.AttrCount; ++k)
@@ -539,10 +547,10 @@ void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
         break;
       }
     if (found >= 0)
-      ReadAttr(d, found, raw[static_cast<size_t>(i)].sVal);
+      ReadAttr(d, found, AAttributes->ValueView(i, scratch));
     else if ((d.Flags & xcIgnoreUnknownAttrs) || IsNamespaceDeclaration(name))
       continue;  // a declaration read with prefixes kept is no attribute of the element
-    else if (TXsbKept *kept = Kept())
+    else if (TXsbKept *kept = KeptOf(d))
       kept->Attributes.Add(name, AAttributes->GetValues(i));
     else
       XsbReport(this, xemUnknownAttribute, name);
@@ -551,10 +559,11 @@ void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
 
 void TXsbGenerated::WriteAttributes(TXsbWriteXML *AWriter) {
   const TXsbClassDesc &d = Desc();
-  std::string text;
+  std::string buf;
+  std::string_view text;
   for (int i = 0; i < d.AttrCount; ++i) {
     const TXsbAttrDesc &a = d.Attrs[i];
-    if (!FieldText(a, FieldAt(d, i), d.Flags, text)) continue;
+    if (!FieldView(a, FieldAt(d, i), d.Flags, buf, text)) continue;
     if (a.WriteName) {
       std::string raw(a.WriteName);
       raw += "=\"";
@@ -565,7 +574,7 @@ void TXsbGenerated::WriteAttributes(TXsbWriteXML *AWriter) {
       AWriter->AddAttribute(a.Name, text);
     }
   }
-  if (TXsbKept *kept = Kept())
+  if (TXsbKept *kept = KeptOf(d))
     for (int i = 0; i < kept->Attributes.Count(); ++i)
       AWriter->AddAttribute(kept->Attributes.GetAttributes(i), kept->Attributes.GetValues(i));
 }
@@ -587,7 +596,7 @@ void TXsbGenerated::Write(TXsbWriteXML *AWriter) {
       case xckSingle:
         if (c.WriteFunc)
           c.WriteFunc(AWriter, child, c.Name);
-        else if (child->WrittenWhenPresent())
+        else if (c.Flags & xcfEmpty)
           AWriter->SimpleTag(c.Name);
         else if (child->Assigned() || (d.Flags & xcWriteAll))
           XsbWriteElement(AWriter, child, c.Name);
@@ -603,7 +612,7 @@ void TXsbGenerated::Write(TXsbWriteXML *AWriter) {
     for (int j = first; j < last; ++j)
       if (TXSBBase *child = Child(d, j)) write(j, child);
   }
-  if (TXsbKept *kept = Kept()) {
+  if (TXsbKept *kept = KeptOf(d)) {
     // Kept names carry their own prefixes.
     AWriter->PushNS("");
     kept->Elements.Write(AWriter);
@@ -613,7 +622,7 @@ void TXsbGenerated::Write(TXsbWriteXML *AWriter) {
 
 void TXsbGenerated::BeforeTag(TXsbReadXML *AReader) {
   // The content kept verbatim is read with its prefixes, so that it is written back as it was.
-  TXsbKept *kept = Kept();
+  TXsbKept *kept = KeptOf(Desc());
   if (!kept) return;
   kept->Reader = AReader;
   kept->ReaderKeptPrefixes = AReader->IncludeNamespace();
@@ -621,7 +630,7 @@ void TXsbGenerated::BeforeTag(TXsbReadXML *AReader) {
 }
 
 void TXsbGenerated::AfterTag() {
-  TXsbKept *kept = Kept();
+  TXsbKept *kept = KeptOf(Desc());
   if (!kept || !kept->Reader) return;
   kept->Reader->SetIncludeNamespace(kept->ReaderKeptPrefixes);
   kept->Reader = nullptr;
@@ -644,7 +653,7 @@ void TXsbGenerated::Clear() {
       slot.reset();
   }
   if (d.Flags & xcContent) ContentField(d).clear();
-  if (TXsbKept *kept = Kept()) {
+  if (TXsbKept *kept = KeptOf(d)) {
     kept->Elements.Clear();
     kept->Attributes.Clear();
   }

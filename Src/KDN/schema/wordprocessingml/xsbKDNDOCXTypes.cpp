@@ -88,11 +88,21 @@ void ResetDateTime(void *AField) {
   *static_cast<TST_DateTime *>(AField) = 0;
 }
 
+bool HexColorSet(const void *AField) {
+  return static_cast<const TST_HexColor *>(AField)->nVal >= 0;
+}
+bool LangSet(const void *AField) {
+  return static_cast<const TST_Lang *>(AField)->nVal >= 0;
+}
+bool DateTimeSet(const void *AField) {
+  return *static_cast<const TST_DateTime *>(AField) != 0;
+}
+
 }  // namespace
 
-constinit const TXsbValueOps XsbOps_TST_DateTime = {ReadDateTime, WriteDateTime, ResetDateTime};
-constinit const TXsbValueOps XsbOps_TST_HexColor = {ReadHexColor, WriteHexColor, ResetHexColor};
-constinit const TXsbValueOps XsbOps_TST_Lang = {ReadLang, WriteLang, ResetLang};
+constinit const TXsbValueOps XsbOps_TST_DateTime = {ReadDateTime, WriteDateTime, ResetDateTime, DateTimeSet};
+constinit const TXsbValueOps XsbOps_TST_HexColor = {ReadHexColor, WriteHexColor, ResetHexColor, HexColorSet};
+constinit const TXsbValueOps XsbOps_TST_Lang = {ReadLang, WriteLang, ResetLang, LangSet};
 
 bool TCT_OnOff::GetIsOn() const {
   return FVal == stooTrue || FVal == stooOn || FVal == stoo1;
