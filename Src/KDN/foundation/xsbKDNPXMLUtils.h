@@ -23,8 +23,8 @@ using TXsbXMLUCString = TXsbXMLString;
 struct TXsbXmlAttribute {
   TXsbXMLString Attribute;  // the raw name as written, prefix included
   TXsbXMLString Value;      // the raw value between the quotes
-  std::string sAttr;        // the name
-  std::string sVal;         // the decoded value (UTF-8)
+  std::string sAttr;        // the name (of an attribute read from a buffer: made on first use)
+  std::string sVal;         // the decoded value (UTF-8; likewise)
   int32_t Flag = 0;         // 1 when a lookup found it while snatching
 };
 using TXsbXmlAttributeArray = std::vector<TXsbXmlAttribute>;

@@ -5,16 +5,18 @@
 namespace kdn::wml {
 
 void ReadUnionTST_HexColor(std::string_view AText, TST_HexColor &AResult) {
-  int v = XsbEnumFind(EnumInfo_TST_HexColorAuto, AText);
-  if (v >= 0) {
-    AResult.nVal = 0;
-    AResult.Val1 = static_cast<TST_HexColorAuto>(v);
-    return;
-  }
+  // Nearly every colour is a number; "auto" is not one, so the order of the two tries does not
+  // change what a text reads as.
   int32_t rgb;
   if (XsbTryHexToInt(AText, rgb)) {
     AResult.nVal = 1;
     AResult.Val2 = rgb;
+    return;
+  }
+  int v = XsbEnumFind(EnumInfo_TST_HexColorAuto, AText);
+  if (v >= 0) {
+    AResult.nVal = 0;
+    AResult.Val1 = static_cast<TST_HexColorAuto>(v);
   }
 }
 
