@@ -344,7 +344,7 @@ std::string_view PrefixOf(std::string_view AName) {
 }  // namespace
 
 TXSBReader::TXSBReader(TXsbPErrors *AErrors, TXSBBase *ARoot, TXsbReaderMode AMode)
-    : FCurrent(ARoot), FErrors(AErrors), FMode(AMode) {
+    : FCurrent(ARoot), FErrors(AErrors), FMode(AMode), FCurrentKeepsText(ARoot && ARoot->KeepsText()) {
   if (FErrors) FErrors->SetNoDuplicates(true);
 }
 
@@ -468,7 +468,7 @@ void TXSBReader::BeginTag() {
 
   // A start tag inside a text element: remember what follows it when it is an empty element.
   FPendingEmpty = false;
-  if (FCurrent && FCurrent->KeepsText()) {
+  if (FCurrent && FCurrentKeepsText) {
     const char *p = FTag.pEnd;
     const char *end = DataEnd();
     char quote = 0;
@@ -490,7 +490,7 @@ void TXSBReader::BeginTag() {
   // After BeforeTag, which may keep the prefixes of what follows.
   bool dropPrefixes = FMode == xrmWordprocessing && !FIncludeNamespace;
   if (dropPrefixes) ClearNamespace();
-  FStack.push_back(FCurrent);
+  FStack.push_back({FCurrent, FCurrentKeepsText});
   if (FCurrent && Depth() > kMaxDepth) {
     // Deeper than any document nests: reported and skipped whole, so that writing and freeing
     // the tree cannot exhaust the stack.
@@ -499,6 +499,7 @@ void TXSBReader::BeginTag() {
   }
   if (!FCurrent || ignorable) {
     FCurrent = nullptr;
+    FCurrentKeepsText = false;
     return;
   }
   if (FMode != xrmCore) {
@@ -513,6 +514,7 @@ void TXSBReader::BeginTag() {
     }
   }
   FCurrent = FCurrent->HandleElement(this);
+  FCurrentKeepsText = FCurrent && FCurrent->KeepsText();
   if (!FCurrent || attrCount == 0 || FSkipAttributes) return;
   // Namespace declarations and compatibility attributes are no attributes of a bound element;
   // kept content keeps them.
@@ -526,7 +528,8 @@ void TXSBReader::EndTag() {
   if (FStack.empty()) return;  // more end tags than start tags: nothing to restore
   bool wasEmpty = FPendingEmpty;
   FPendingEmpty = false;
-  FCurrent = FStack.back();
+  FCurrent = FStack.back().Object;
+  FCurrentKeepsText = FStack.back().KeepsText;
   FStack.pop_back();
   int depth = Depth();
   while (!FIgnorable.empty() && FIgnorable.back().Depth >= depth) {
@@ -537,7 +540,7 @@ void TXSBReader::EndTag() {
   if (!FCurrent) return;
   FCurrent->AfterTag();
   // Text of a text element that goes on after a child element.
-  if (FCurrent->KeepsText()) {
+  if (FCurrentKeepsText) {
     std::string tail = wasEmpty ? FEmptyTail : TailText(FTag.pEnd);
     if (!tail.empty()) FCurrent->TakeText(tail, true);
   }
@@ -545,7 +548,7 @@ void TXSBReader::EndTag() {
 
 void TXSBReader::Comment() {
   FPendingEmpty = false;
-  if (!FCurrent || !FCurrent->KeepsText()) return;
+  if (!FCurrent || !FCurrentKeepsText) return;
   std::string tail = TailText(FComment.pEnd);
   if (!tail.empty()) FCurrent->TakeText(tail, true);
 }

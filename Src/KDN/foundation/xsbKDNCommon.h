@@ -48,6 +48,8 @@ class TXSBBase {
   // Element text handed to an object that keeps it; AAppend continues text split by a comment or
   // a child element.
   virtual void TakeText(std::string_view /*AText*/, bool /*AAppend*/) {}
+  // The element's whole text, handed over (the reader's decoded copy is kept, not copied again).
+  virtual void TakeOwnText(std::string &&AText) { TakeText(AText, false); }
   // True for objects that keep element text, and that text.
   virtual bool KeepsText() const { return false; }
   virtual std::string_view GetContent() const { return {}; }
@@ -556,6 +558,7 @@ class TXsbGenerated : public TXSBBase {
   void WriteAttributes(TXsbWriteXML *AWriter) override;
   void Clear() override;
   void TakeText(std::string_view AText, bool AAppend) override;
+  void TakeOwnText(std::string &&AText) override;
   bool KeepsText() const override;
   std::string_view GetContent() const override;
   bool WrittenWhenPresent() const override;
@@ -723,7 +726,13 @@ class TXSBReader : public TXsbReadXML {
   std::string TailText(const char *AFrom) const;
 
   TXsbReaderMode FMode;
-  std::vector<TXSBBase *> FStack;
+  // The enclosing objects, each with whether it keeps text (asked once, when it becomes current).
+  struct TFrame {
+    TXSBBase *Object;
+    bool KeepsText;
+  };
+  std::vector<TFrame> FStack;
+  bool FCurrentKeepsText = false;  // FCurrent keeps text
   std::vector<TIgnorable> FIgnorable;
   std::vector<TAltFrame> FAlt;
   std::vector<std::string> FMcPrefixes;

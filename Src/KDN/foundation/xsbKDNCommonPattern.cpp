@@ -527,7 +527,7 @@ TXSBBase *TXsbGenerated::Handout(int AChild, TXsbReadXML *AReader) {
   }
   if (c.Kind == xckList) obj = static_cast<TXSBBaseObjectList *>(obj)->AddItem();
   obj->FAssigneds = TXsbAssigneds{xaRead};
-  if (AReader->HasText() && obj->KeepsText()) obj->TakeText(AReader->Text(), false);
+  if (AReader->HasText() && obj->KeepsText()) obj->TakeOwnText(AReader->Text());
   return obj;
 }
 
@@ -680,6 +680,11 @@ void TXsbGenerated::TakeText(std::string_view AText, bool AAppend) {
     content->append(AText);
   else
     content->assign(AText);
+}
+
+void TXsbGenerated::TakeOwnText(std::string &&AText) {
+  const TXsbClassDesc &d = Desc();
+  if (d.Flags & xcContent) ContentField(d) = std::move(AText);
 }
 
 bool TXsbGenerated::KeepsText() const {
