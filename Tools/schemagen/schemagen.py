@@ -711,7 +711,7 @@ def emit_class_def(c, model, unit):
                f'{int(o.get("attributes", nattrs))}, {"Offsets_" + n if has_fields else "nullptr"}, '
                f'{f"Table_{n}" if table_bits else "nullptr"}, {table_bits}, {str(init_attrs).lower()}}};')
     parent = model.qualified(base.name) if base else 'TXsbGenerated'
-    out.append(f'{n}::{n}(TXSBDocBase *AOwner) : {parent}(AOwner) {{ Init(); }}')
+    out.append(f'{n}::{n}(TXSBDocBase *AOwner) : {parent}(AOwner) {{ Init(FDesc); }}')
     out.append(f'TXSBBase *{n}::New(TXSBDocBase *AOwner) {{ return new {n}(AOwner); }}')
     if shared:
         out.append(f'{n}::~{n}() {{ FreeSharedSlot(); }}')

@@ -573,8 +573,12 @@ class TXsbGenerated : public TXSBBase {
   // The address of attribute AIndex, of child AttrCount + j, or of FContent (index -1).
   virtual void *Field(int AIndex) = 0;
   const void *Field(int AIndex) const { return const_cast<TXsbGenerated *>(this)->Field(AIndex); }
-  // Sets every attribute to its start value and makes the children the constructor makes.
-  void Init();
+  // Keeps ADesc (the class's description, as Desc), sets the attributes whose start values have
+  // no member initialiser and makes the children the constructor makes.
+  void Init(const TXsbClassDesc &ADesc);
+  // Desc, as kept by Init: the runtime looks at the description several times per element read
+  // or written, and a virtual call each time was a good part of that cost.
+  const TXsbClassDesc &ClassDesc() const { return *FClassDesc; }
   // Puts attribute AIndex back to its start value: numbers always, the other kinds when AAll or
   // the attribute asks for it.
   void ResetAttr(int AIndex, bool AAll);
@@ -601,7 +605,7 @@ class TXsbGenerated : public TXSBBase {
   TXsbSlot &Slot(const TXsbClassDesc &ADesc, int AChild) {
     return *static_cast<TXsbSlot *>(FieldAt(ADesc, ADesc.AttrCount + AChild));
   }
-  TXsbSlot &Slot(int AChild) { return Slot(Desc(), AChild); }
+  TXsbSlot &Slot(int AChild) { return Slot(ClassDesc(), AChild); }
   TXsbChoiceSlot &Shared(const TXsbClassDesc &ADesc) {
     return *static_cast<TXsbChoiceSlot *>(FieldAt(ADesc, ADesc.AttrCount));
   }
@@ -632,6 +636,7 @@ class TXsbGenerated : public TXSBBase {
     }
   }
   TXSBBase *Handout(int AChild, TXsbReadXML *AReader);
+  const TXsbClassDesc *FClassDesc = nullptr;
   // The kept content, asked only of a class that keeps it: most are asked per element read and
   // written, and keep nothing.
   TXsbKept *KeptOf(const TXsbClassDesc &ADesc) { return (ADesc.Flags & xcKeepUnknown) ? Kept() : nullptr; }

@@ -124,7 +124,7 @@ void ResetField(const TXsbAttrDesc &a, void *f, bool AAll, bool AFresh) {
 }  // namespace
 
 void TXsbGenerated::ResetAttr(int AIndex, bool AAll) {
-  const TXsbClassDesc &d = Desc();
+  const TXsbClassDesc &d = ClassDesc();
   ResetField(d.Attrs[AIndex], FieldAt(d, AIndex), AAll, false);
 }
 
@@ -202,19 +202,20 @@ void TXsbGenerated::SetChild(const TXsbClassDesc &ADesc, int AChild, TXSBBase *A
 }
 
 TXSBBase *TXsbGenerated::ChildAt(int AChild) {
-  return Child(Desc(), AChild);
+  return Child(ClassDesc(), AChild);
 }
 
 void TXsbGenerated::FreeSharedSlot() {
-  Shared(Desc()).Set(-1, nullptr);
+  Shared(ClassDesc()).Set(-1, nullptr);
 }
 
 void TXsbGenerated::FreeSparse() {
-  Sparse(Desc()).Free();
+  Sparse(ClassDesc()).Free();
 }
 
-void TXsbGenerated::Init() {
-  const TXsbClassDesc &d = Desc();
+void TXsbGenerated::Init(const TXsbClassDesc &ADesc) {
+  FClassDesc = &ADesc;
+  const TXsbClassDesc &d = ADesc;
   if (d.Offsets && d.Offsets[0] == 0) {
     const int n = d.AttrCount + d.ChildCount;
     const char *self = reinterpret_cast<const char *>(this);
@@ -340,17 +341,17 @@ bool FieldText(const TXsbAttrDesc &a, const void *f, uint16_t AClassFlags, std::
 }  // namespace
 
 bool TXsbGenerated::AttrSet(int AIndex) const {
-  const TXsbClassDesc &d = Desc();
+  const TXsbClassDesc &d = ClassDesc();
   return FieldSet(d.Attrs[AIndex], FieldAt(d, AIndex), d.Flags);
 }
 
 bool TXsbGenerated::AttrText(int AIndex, std::string &AText) const {
-  const TXsbClassDesc &d = Desc();
+  const TXsbClassDesc &d = ClassDesc();
   return FieldText(d.Attrs[AIndex], FieldAt(d, AIndex), d.Flags, AText);
 }
 
 void TXsbGenerated::ReadAttr(int AIndex, std::string_view AValue) {
-  ReadAttr(Desc(), AIndex, AValue);
+  ReadAttr(ClassDesc(), AIndex, AValue);
 }
 
 void TXsbGenerated::ReadAttr(const TXsbClassDesc &d, int AIndex, std::string_view AValue) {
@@ -406,7 +407,7 @@ void TXsbGenerated::ReadAttr(const TXsbClassDesc &d, int AIndex, std::string_vie
 
 // ---------------------------------------------------------------------------------------------
 int TXsbGenerated::CheckAssigned() {
-  const TXsbClassDesc &d = Desc();
+  const TXsbClassDesc &d = ClassDesc();
   FAssigneds.Clear();
   if (d.Flags & xcEmpty) return 0;
   if (d.Flags & xcAlwaysAssigned) {
@@ -457,7 +458,7 @@ int TXsbGenerated::CheckAssigned() {
 }
 
 TXSBBase *TXsbGenerated::HandleElement(TXsbReadXML *AReader) {
-  const TXsbClassDesc &d = Desc();
+  const TXsbClassDesc &d = ClassDesc();
   uint32_t hash = 0;
   switch (d.Dispatch) {
     case xdHashA:
@@ -518,7 +519,7 @@ TXSBBase *TXsbGenerated::HandleElement(TXsbReadXML *AReader) {
 }
 
 TXSBBase *TXsbGenerated::Handout(int AChild, TXsbReadXML *AReader) {
-  const TXsbClassDesc &d = Desc();
+  const TXsbClassDesc &d = ClassDesc();
   const TXsbChildDesc &c = d.Children[AChild];
   TXSBBase *obj = Child(d, AChild);
   if (!obj) {
@@ -532,7 +533,7 @@ TXSBBase *TXsbGenerated::Handout(int AChild, TXsbReadXML *AReader) {
 }
 
 void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
-  const TXsbClassDesc &d = Desc();
+  const TXsbClassDesc &d = ClassDesc();
   bool hashB = d.Flags & xcAttrHashB;
   const int count = AAttributes->Count();
   std::string scratch;
@@ -558,7 +559,7 @@ void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
 }
 
 void TXsbGenerated::WriteAttributes(TXsbWriteXML *AWriter) {
-  const TXsbClassDesc &d = Desc();
+  const TXsbClassDesc &d = ClassDesc();
   std::string buf;
   std::string_view text;
   for (int i = 0; i < d.AttrCount; ++i) {
@@ -580,7 +581,7 @@ void TXsbGenerated::WriteAttributes(TXsbWriteXML *AWriter) {
 }
 
 void TXsbGenerated::Write(TXsbWriteXML *AWriter) {
-  const TXsbClassDesc &d = Desc();
+  const TXsbClassDesc &d = ClassDesc();
   auto write = [&](int j, TXSBBase *child) {
     const TXsbChildDesc &c = d.Children[j];
     switch (c.Kind) {
@@ -622,7 +623,7 @@ void TXsbGenerated::Write(TXsbWriteXML *AWriter) {
 
 void TXsbGenerated::BeforeTag(TXsbReadXML *AReader) {
   // The content kept verbatim is read with its prefixes, so that it is written back as it was.
-  TXsbKept *kept = KeptOf(Desc());
+  TXsbKept *kept = KeptOf(ClassDesc());
   if (!kept) return;
   kept->Reader = AReader;
   kept->ReaderKeptPrefixes = AReader->IncludeNamespace();
@@ -630,14 +631,14 @@ void TXsbGenerated::BeforeTag(TXsbReadXML *AReader) {
 }
 
 void TXsbGenerated::AfterTag() {
-  TXsbKept *kept = KeptOf(Desc());
+  TXsbKept *kept = KeptOf(ClassDesc());
   if (!kept || !kept->Reader) return;
   kept->Reader->SetIncludeNamespace(kept->ReaderKeptPrefixes);
   kept->Reader = nullptr;
 }
 
 void TXsbGenerated::Clear() {
-  const TXsbClassDesc &d = Desc();
+  const TXsbClassDesc &d = ClassDesc();
   FAssigneds.Clear();
   // Numbers go back to their start values; enumerations, strings and unions only where the
   // class or the attribute says so.
@@ -660,7 +661,7 @@ void TXsbGenerated::Clear() {
 }
 
 TXSBBase *TXsbGenerated::CreateChild(int AChild) {
-  const TXsbClassDesc &d = Desc();
+  const TXsbClassDesc &d = ClassDesc();
   const TXsbChildDesc &c = d.Children[AChild];
   if (TXSBBase *held = Child(d, AChild); held && (c.Kind == xckGroup || (c.Flags & xcfConditional))) return held;
   // A shared slot frees the alternative it held when it takes the new one.
@@ -673,7 +674,7 @@ TXSBBase *TXsbGenerated::CreateChild(int AChild) {
 }
 
 void TXsbGenerated::TakeText(std::string_view AText, bool AAppend) {
-  const TXsbClassDesc &d = Desc();
+  const TXsbClassDesc &d = ClassDesc();
   if (!(d.Flags & xcContent)) return;
   std::string *content = &ContentField(d);
   if (AAppend)
@@ -683,22 +684,22 @@ void TXsbGenerated::TakeText(std::string_view AText, bool AAppend) {
 }
 
 void TXsbGenerated::TakeOwnText(std::string &&AText) {
-  const TXsbClassDesc &d = Desc();
+  const TXsbClassDesc &d = ClassDesc();
   if (d.Flags & xcContent) ContentField(d) = std::move(AText);
 }
 
 bool TXsbGenerated::KeepsText() const {
-  return Desc().Flags & xcContent;
+  return ClassDesc().Flags & xcContent;
 }
 
 std::string_view TXsbGenerated::GetContent() const {
-  const TXsbClassDesc &d = Desc();
+  const TXsbClassDesc &d = ClassDesc();
   if (!(d.Flags & xcContent)) return {};
   return *static_cast<const std::string *>(FieldAt(d, d.AttrCount + d.ChildCount));
 }
 
 bool TXsbGenerated::WrittenWhenPresent() const {
-  return Desc().Flags & xcEmpty;
+  return ClassDesc().Flags & xcEmpty;
 }
 
 }  // namespace kdn
