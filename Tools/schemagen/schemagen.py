@@ -63,8 +63,8 @@ class Enum:
 
 
 class ValueType:
-    def __init__(self, name, ops, ptr=None):
-        self.name, self.ops, self.ptr = name, ops, ptr
+    def __init__(self, name, ops, ptr=None, start=None):
+        self.name, self.ops, self.ptr, self.start = name, ops, ptr, start
 
 
 class Attr:
@@ -143,7 +143,7 @@ def parse(path):
                 unit.uses.extend(words[1:])
             elif head == 'valuetype':
                 opts = dict(w.split('=', 1) for w in words[2:])
-                unit.valuetypes[words[1]] = ValueType(words[1], opts['ops'], opts.get('ptr'))
+                unit.valuetypes[words[1]] = ValueType(words[1], opts['ops'], opts.get('ptr'), opts.get('start'))
             elif head in ('enum', 'keygroup'):
                 unit.enums.append(parse_enum(words, head == 'keygroup'))
             elif head == 'hashsamples':
@@ -341,6 +341,25 @@ def attr_cpp_type(a, model):
     if a.kind in ATTR_KINDS:
         return ATTR_KINDS[a.kind][0]
     return model.qualified(a.kind)
+
+
+def attr_start(a, model, cls):
+    """The C++ initialiser of the attribute's start value (its default, else its absent value),
+    or None when Init sets it (the value types)."""
+    has, dflt = attr_default(a, model, cls)
+    if a.kind.startswith('enum:'):
+        e = model.enums[a.kind[5:]]
+        absent = '255' if e.width == 8 else '65535'
+        return f'static_cast<{model.qualified(e.name)}>({dflt if has else absent})'
+    if a.kind in ('int', 'hex', 'bool', 'booltrue'):
+        absent = {'int': 'XSB_ABSENT_INT', 'hex': 'XSB_ABSENT_HEX'}.get(a.kind, 'XSB_ABSENT_BOOL')
+        return dflt if has else absent
+    if a.kind == 'float':
+        return dflt if has else 'XsbAbsentFloat()'
+    if a.kind == 'string':
+        return ''
+    vt = model.valuetypes.get(a.kind)
+    return vt.start if vt else None
 
 
 def attr_default(a, model, cls):
@@ -547,7 +566,9 @@ def emit_class_decl(c, model):
     out.append('')
     for a in c.attrs:
         t = attr_cpp_type(a, model)
-        out.append(f'  {t} {attr_field(a)};')
+        start = attr_start(a, model, c)
+        init = f' = {start}' if start else ''
+        out.append(f'  {t} {attr_field(a)}{init};')
         vt = model.valuetypes.get(a.kind)
         if vt and vt.ptr:
             out.append(f'  {model.qualified(vt.ptr, vt.name)} P{attr_field(a)} = &{attr_field(a)};')
@@ -584,6 +605,12 @@ def emit_class_def(c, model, unit):
                       ('keep', 'xcKeepUnknown')):
         if key in o:
             flags.append(flag)
+    # The runtime asks for kept content only where the flag says so; a class inherits its base's.
+    b = base
+    while b and 'xcKeepUnknown' not in flags:
+        if 'keep' in b.opts:
+            flags.append('xcKeepUnknown')
+        b = base_of(b, model)
     attrhash = o.get('attrhash', 'A')
     if attrhash == 'B':
         flags.append('xcAttrHashB')
@@ -626,6 +653,8 @@ def emit_class_def(c, model, unit):
                 aflags.append('xafHasDefault')
             if a.reset:
                 aflags.append('xafReset')
+            if attr_start(a, model, c) is not None:
+                aflags.append('xafInClass')
             if a.kind.startswith('enum:'):
                 kind, enum, ops = 'xakEnum', '&' + enum_info_ref(a.kind[5:], model), 'nullptr'
             elif a.kind in ATTR_KINDS:
@@ -645,6 +674,8 @@ def emit_class_def(c, model, unit):
                 cflags.append('xcfCtor')
             if ch.cond:
                 cflags.append('xcfConditional')
+            if ch.kind == 'single' and 'empty' in model.classes[ch.cls].opts:
+                cflags.append('xcfEmpty')
             kind = {'single': 'xckSingle', 'list': 'xckList', 'group': 'xckGroup', 'seq': 'xckSeq'}[ch.kind]
             h = hfun(ch.name) if ch.name else 0
             wf = ch.write if ch.write else 'nullptr'
@@ -667,6 +698,8 @@ def emit_class_def(c, model, unit):
             table[k] = i + 1
         out.append(f'constexpr uint8_t Table_{c.name}[] = {{{", ".join(map(str, table))}}};')
     nattrs = len(c.attrs)
+    # Init sets the start values that no member initialiser gives.
+    init_attrs = any(attr_start(a, model, c) is None for a in c.attrs)
     nelems = int(o.get('elements', sum(1 for ch in c.children if ch.kind not in ('group', 'seq'))))
     # Where the fields lie, filled in by the first object made.
     has_fields = bool(c.attrs or c.children or 'content' in o)
@@ -675,10 +708,10 @@ def emit_class_def(c, model, unit):
     out.append(f'constinit const TXsbClassDesc {n}::FDesc = {{{c_str(n)}, {"|".join(flags) or "0"}, {dkind}, '
                f'{nsprefix}, {"Attrs_" + n if c.attrs else "nullptr"}, {nattrs}, '
                f'{"Children_" + n if c.children else "nullptr"}, {len(c.children)}, {nelems}, '
-               f'{int(o.get("attributes", nattrs))}, {"Offsets_" + n if has_fields else "nullptr"}'
-               f'{f", Table_{n}, {table_bits}" if table_bits else ""}}};')
+               f'{int(o.get("attributes", nattrs))}, {"Offsets_" + n if has_fields else "nullptr"}, '
+               f'{f"Table_{n}" if table_bits else "nullptr"}, {table_bits}, {str(init_attrs).lower()}}};')
     parent = model.qualified(base.name) if base else 'TXsbGenerated'
-    out.append(f'{n}::{n}(TXSBDocBase *AOwner) : {parent}(AOwner) {{ Init(); }}')
+    out.append(f'{n}::{n}(TXSBDocBase *AOwner) : {parent}(AOwner) {{ Init(FDesc); }}')
     out.append(f'TXSBBase *{n}::New(TXSBDocBase *AOwner) {{ return new {n}(AOwner); }}')
     if shared:
         out.append(f'{n}::~{n}() {{ FreeSharedSlot(); }}')

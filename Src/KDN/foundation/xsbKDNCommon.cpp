@@ -107,8 +107,17 @@ void XsbWriteElement(TXsbWriteXML *AWriter, TXSBBase *AObject, std::string_view 
   }
 }
 
+namespace {
+// Element names are short: a plain scan, rather than a library call per element written.
+bool HasPrefix(std::string_view AName) {
+  for (char c : AName)
+    if (c == ':') return true;
+  return false;
+}
+}  // namespace
+
 TXsbLiteralNS::TXsbLiteralNS(TXsbWriteXML *AWriter, std::string_view AName)
-    : FWriter(AName.find(':') != std::string_view::npos ? AWriter : nullptr) {
+    : FWriter(HasPrefix(AName) ? AWriter : nullptr) {
   if (FWriter) FWriter->PushNS("");
 }
 
@@ -335,7 +344,7 @@ std::string_view PrefixOf(std::string_view AName) {
 }  // namespace
 
 TXSBReader::TXSBReader(TXsbPErrors *AErrors, TXSBBase *ARoot, TXsbReaderMode AMode)
-    : FCurrent(ARoot), FErrors(AErrors), FMode(AMode) {
+    : FCurrent(ARoot), FErrors(AErrors), FMode(AMode), FCurrentKeepsText(ARoot && ARoot->KeepsText()) {
   if (FErrors) FErrors->SetNoDuplicates(true);
 }
 
@@ -382,10 +391,18 @@ bool TXSBReader::HasIgnorableAttributes(TXsbXMLAttributeList *AAttributes) const
 }
 
 bool TXSBReader::PlainAttributes(TXsbXMLAttributeList *AAttributes) const {
-  const TXsbXmlAttributeArray &raw = AAttributes->Raw();
   const int count = AAttributes->Count();
   for (int i = 0; i < count; ++i) {
-    std::string_view name = raw[static_cast<size_t>(i)].sAttr;
+    std::string_view name = AAttributes->NameView(i);
+    // Nearly every attribute of a part has the prefix found plain first ("w"). (The list grows
+    // below, so it is looked at afresh for each attribute.)
+    if (!FPlainPrefixes.empty()) {
+      const std::string &first = FPlainPrefixes.front();
+      const size_t n = first.size();
+      if (name.size() > n && name[n] == ':' && std::memcmp(name.data(), first.data(), n) == 0 &&
+          name.substr(n + 1) != "Ignorable")
+        continue;
+    }
     // Names are short: a plain scan, rather than a library call per attribute.
     size_t colon = 0;
     while (colon < name.size() && name[colon] != ':') ++colon;
@@ -451,7 +468,7 @@ void TXSBReader::BeginTag() {
 
   // A start tag inside a text element: remember what follows it when it is an empty element.
   FPendingEmpty = false;
-  if (FCurrent && FCurrent->KeepsText()) {
+  if (FCurrent && FCurrentKeepsText) {
     const char *p = FTag.pEnd;
     const char *end = DataEnd();
     char quote = 0;
@@ -473,7 +490,7 @@ void TXSBReader::BeginTag() {
   // After BeforeTag, which may keep the prefixes of what follows.
   bool dropPrefixes = FMode == xrmWordprocessing && !FIncludeNamespace;
   if (dropPrefixes) ClearNamespace();
-  FStack.push_back(FCurrent);
+  FStack.push_back({FCurrent, FCurrentKeepsText});
   if (FCurrent && Depth() > kMaxDepth) {
     // Deeper than any document nests: reported and skipped whole, so that writing and freeing
     // the tree cannot exhaust the stack.
@@ -482,6 +499,7 @@ void TXSBReader::BeginTag() {
   }
   if (!FCurrent || ignorable) {
     FCurrent = nullptr;
+    FCurrentKeepsText = false;
     return;
   }
   if (FMode != xrmCore) {
@@ -496,6 +514,7 @@ void TXSBReader::BeginTag() {
     }
   }
   FCurrent = FCurrent->HandleElement(this);
+  FCurrentKeepsText = FCurrent && FCurrent->KeepsText();
   if (!FCurrent || attrCount == 0 || FSkipAttributes) return;
   // Namespace declarations and compatibility attributes are no attributes of a bound element;
   // kept content keeps them.
@@ -509,7 +528,8 @@ void TXSBReader::EndTag() {
   if (FStack.empty()) return;  // more end tags than start tags: nothing to restore
   bool wasEmpty = FPendingEmpty;
   FPendingEmpty = false;
-  FCurrent = FStack.back();
+  FCurrent = FStack.back().Object;
+  FCurrentKeepsText = FStack.back().KeepsText;
   FStack.pop_back();
   int depth = Depth();
   while (!FIgnorable.empty() && FIgnorable.back().Depth >= depth) {
@@ -520,7 +540,7 @@ void TXSBReader::EndTag() {
   if (!FCurrent) return;
   FCurrent->AfterTag();
   // Text of a text element that goes on after a child element.
-  if (FCurrent->KeepsText()) {
+  if (FCurrentKeepsText) {
     std::string tail = wasEmpty ? FEmptyTail : TailText(FTag.pEnd);
     if (!tail.empty()) FCurrent->TakeText(tail, true);
   }
@@ -528,7 +548,7 @@ void TXSBReader::EndTag() {
 
 void TXSBReader::Comment() {
   FPendingEmpty = false;
-  if (!FCurrent || !FCurrent->KeepsText()) return;
+  if (!FCurrent || !FCurrentKeepsText) return;
   std::string tail = TailText(FComment.pEnd);
   if (!tail.empty()) FCurrent->TakeText(tail, true);
 }

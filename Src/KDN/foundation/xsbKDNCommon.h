@@ -6,6 +6,7 @@
 // Generated classes describe themselves with constant tables (TXsbClassDesc) and inherit their
 // reading, writing, counting and clearing from TXsbGenerated, so each generated class costs a
 // table and a field switch rather than its own copies of the same loops.
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,6 +48,8 @@ class TXSBBase {
   // Element text handed to an object that keeps it; AAppend continues text split by a comment or
   // a child element.
   virtual void TakeText(std::string_view /*AText*/, bool /*AAppend*/) {}
+  // The element's whole text, handed over (the reader's decoded copy is kept, not copied again).
+  virtual void TakeOwnText(std::string &&AText) { TakeText(AText, false); }
   // True for objects that keep element text, and that text.
   virtual bool KeepsText() const { return false; }
   virtual std::string_view GetContent() const { return {}; }
@@ -420,12 +423,15 @@ struct TXsbValueOps {
   bool (*Write)(const void *AField, std::string &AText);
   // Puts AField back to its absent value.
   void (*Reset)(void *AField);
+  // Whether AField holds a value, without making its text; nil: Write is asked.
+  bool (*IsSet)(const void *AField) = nullptr;
 };
 
 enum TXsbAttrFlag : uint8_t {
   xafAlways = 1,      // required: written whatever it holds
   xafHasDefault = 2,  // the constructor sets Default instead of the absent value
   xafReset = 4,       // Clear puts it back although its kind is kept by default
+  xafInClass = 8,     // its member initialiser gives the start value (else Init sets it)
 };
 
 struct TXsbAttrDesc {
@@ -450,6 +456,7 @@ enum TXsbChildKind : uint8_t {
 enum TXsbChildFlag : uint8_t {
   xcfCtor = 1,         // made by the constructor
   xcfConditional = 2,  // Create_ returns an existing child instead of replacing it
+  xcfEmpty = 4,        // a single child of an empty element type (written whenever present)
 };
 
 // Writes one child in a way of its own (on/off elements of the run properties).
@@ -509,6 +516,9 @@ struct TXsbClassDesc {
   // entries of child index + 1 (0 free), probed from hash & (2^TableBits - 1). Nil otherwise.
   const uint8_t *Table = nullptr;
   uint8_t TableBits = 0;
+  // Some attribute's start value is set by Init; the others have member initialisers, so that
+  // making an object (hundreds of thousands per part) does not go over its attributes.
+  bool InitAttrs = true;
 };
 
 // One to eight hexadecimal digits, nothing else; the value takes the bits (FFFFFFF0 is -16).
@@ -520,7 +530,10 @@ constexpr int32_t XSB_ABSENT_HEX = -16;
 constexpr uint8_t XSB_ABSENT_BOOL = 2;
 constexpr uint16_t XSB_ABSENT_ENUM = 0xFFFF;
 constexpr uint8_t XSB_ABSENT_ENUM8 = 255;
-double XsbAbsentFloat();  // NaN with the bit pattern FFF8000000000000
+// NaN with the bit pattern FFF8000000000000.
+constexpr double XsbAbsentFloat() {
+  return std::bit_cast<double>(0xFFF8000000000000ull);
+}
 
 // What a class that keeps unknown content holds of it: the elements with their prefixes, in
 // document order, and the attributes.
@@ -545,6 +558,7 @@ class TXsbGenerated : public TXSBBase {
   void WriteAttributes(TXsbWriteXML *AWriter) override;
   void Clear() override;
   void TakeText(std::string_view AText, bool AAppend) override;
+  void TakeOwnText(std::string &&AText) override;
   bool KeepsText() const override;
   std::string_view GetContent() const override;
   bool WrittenWhenPresent() const override;
@@ -559,8 +573,12 @@ class TXsbGenerated : public TXSBBase {
   // The address of attribute AIndex, of child AttrCount + j, or of FContent (index -1).
   virtual void *Field(int AIndex) = 0;
   const void *Field(int AIndex) const { return const_cast<TXsbGenerated *>(this)->Field(AIndex); }
-  // Sets every attribute to its start value and makes the children the constructor makes.
-  void Init();
+  // Keeps ADesc (the class's description, as Desc), sets the attributes whose start values have
+  // no member initialiser and makes the children the constructor makes.
+  void Init(const TXsbClassDesc &ADesc);
+  // Desc, as kept by Init: the runtime looks at the description several times per element read
+  // or written, and a virtual call each time was a good part of that cost.
+  const TXsbClassDesc &ClassDesc() const { return *FClassDesc; }
   // Puts attribute AIndex back to its start value: numbers always, the other kinds when AAll or
   // the attribute asks for it.
   void ResetAttr(int AIndex, bool AAll);
@@ -587,7 +605,7 @@ class TXsbGenerated : public TXSBBase {
   TXsbSlot &Slot(const TXsbClassDesc &ADesc, int AChild) {
     return *static_cast<TXsbSlot *>(FieldAt(ADesc, ADesc.AttrCount + AChild));
   }
-  TXsbSlot &Slot(int AChild) { return Slot(Desc(), AChild); }
+  TXsbSlot &Slot(int AChild) { return Slot(ClassDesc(), AChild); }
   TXsbChoiceSlot &Shared(const TXsbClassDesc &ADesc) {
     return *static_cast<TXsbChoiceSlot *>(FieldAt(ADesc, ADesc.AttrCount));
   }
@@ -618,6 +636,10 @@ class TXsbGenerated : public TXSBBase {
     }
   }
   TXSBBase *Handout(int AChild, TXsbReadXML *AReader);
+  const TXsbClassDesc *FClassDesc = nullptr;
+  // The kept content, asked only of a class that keeps it: most are asked per element read and
+  // written, and keep nothing.
+  TXsbKept *KeptOf(const TXsbClassDesc &ADesc) { return (ADesc.Flags & xcKeepUnknown) ? Kept() : nullptr; }
 };
 
 // Hash A and hash B of a name as the generator computed them (checked against the runtime).
@@ -709,7 +731,13 @@ class TXSBReader : public TXsbReadXML {
   std::string TailText(const char *AFrom) const;
 
   TXsbReaderMode FMode;
-  std::vector<TXSBBase *> FStack;
+  // The enclosing objects, each with whether it keeps text (asked once, when it becomes current).
+  struct TFrame {
+    TXSBBase *Object;
+    bool KeepsText;
+  };
+  std::vector<TFrame> FStack;
+  bool FCurrentKeepsText = false;  // FCurrent keeps text
   std::vector<TIgnorable> FIgnorable;
   std::vector<TAltFrame> FAlt;
   std::vector<std::string> FMcPrefixes;

@@ -8,13 +8,6 @@
 
 namespace kdn {
 
-double XsbAbsentFloat() {
-  const uint64_t bits = 0xFFF8000000000000ull;
-  double d;
-  std::memcpy(&d, &bits, sizeof d);
-  return d;
-}
-
 namespace {
 
 template <typename T>
@@ -131,7 +124,7 @@ void ResetField(const TXsbAttrDesc &a, void *f, bool AAll, bool AFresh) {
 }  // namespace
 
 void TXsbGenerated::ResetAttr(int AIndex, bool AAll) {
-  const TXsbClassDesc &d = Desc();
+  const TXsbClassDesc &d = ClassDesc();
   ResetField(d.Attrs[AIndex], FieldAt(d, AIndex), AAll, false);
 }
 
@@ -209,19 +202,20 @@ void TXsbGenerated::SetChild(const TXsbClassDesc &ADesc, int AChild, TXSBBase *A
 }
 
 TXSBBase *TXsbGenerated::ChildAt(int AChild) {
-  return Child(Desc(), AChild);
+  return Child(ClassDesc(), AChild);
 }
 
 void TXsbGenerated::FreeSharedSlot() {
-  Shared(Desc()).Set(-1, nullptr);
+  Shared(ClassDesc()).Set(-1, nullptr);
 }
 
 void TXsbGenerated::FreeSparse() {
-  Sparse(Desc()).Free();
+  Sparse(ClassDesc()).Free();
 }
 
-void TXsbGenerated::Init() {
-  const TXsbClassDesc &d = Desc();
+void TXsbGenerated::Init(const TXsbClassDesc &ADesc) {
+  FClassDesc = &ADesc;
+  const TXsbClassDesc &d = ADesc;
   if (d.Offsets && d.Offsets[0] == 0) {
     const int n = d.AttrCount + d.ChildCount;
     const char *self = reinterpret_cast<const char *>(this);
@@ -230,7 +224,9 @@ void TXsbGenerated::Init() {
   }
   FElementCount = d.ElementCount;
   FAttributeCount = d.AttributeCount;
-  for (int i = 0; i < d.AttrCount; ++i) ResetField(d.Attrs[i], FieldAt(d, i), true, true);
+  if (d.InitAttrs)
+    for (int i = 0; i < d.AttrCount; ++i)
+      if (!(d.Attrs[i].Flags & xafInClass)) ResetField(d.Attrs[i], FieldAt(d, i), true, true);
   if (d.Flags & xcSparse) {
     // The union of the children starts empty (a sparse class has no ctor children).
     TXsbSparseSlots &s = Sparse(d);
@@ -278,6 +274,7 @@ bool FieldSet(const TXsbAttrDesc &a, const void *f, uint16_t AClassFlags) {
       return v != EnumAbsent(a) && !(omitDefault && v == static_cast<int>(a.Default));
     }
     case xakCustom: {
+      if (a.Ops->IsSet) return a.Ops->IsSet(f);
       std::string text;
       return a.Ops->Write(f, text);
     }
@@ -285,15 +282,17 @@ bool FieldSet(const TXsbAttrDesc &a, const void *f, uint16_t AClassFlags) {
   return false;
 }
 
-// The text of the attribute into AText; false when it is not to be written.
-bool FieldText(const TXsbAttrDesc &a, const void *f, uint16_t AClassFlags, std::string &AText) {
-  AText.clear();
+// The text of the attribute; false when it is not to be written. Strings and enumeration texts
+// are handed out where they lie; numbers are formatted into ABuf.
+bool FieldView(const TXsbAttrDesc &a, const void *f, uint16_t AClassFlags, std::string &ABuf, std::string_view &AText) {
+  AText = {};
   if (!(a.Flags & xafAlways) && !FieldSet(a, f, AClassFlags)) return false;
+  ABuf.clear();
   switch (a.Kind) {
     case xakInt: {
       char buf[16];
       auto r = std::to_chars(buf, buf + sizeof buf, Get<int32_t>(f));
-      AText.assign(buf, r.ptr);
+      ABuf.assign(buf, r.ptr);
       break;
     }
     case xakHex: {
@@ -301,49 +300,58 @@ bool FieldText(const TXsbAttrDesc &a, const void *f, uint16_t AClassFlags, std::
       char buf[16];
       auto r = std::to_chars(buf, buf + sizeof buf, static_cast<uint32_t>(Get<int32_t>(f)), 16);
       const size_t n = static_cast<size_t>(r.ptr - buf);
-      if (n < 6) AText.assign(6 - n, '0');
-      for (const char *c = buf; c != r.ptr; ++c) AText.push_back(*c >= 'a' ? static_cast<char>(*c - ('a' - 'A')) : *c);
+      if (n < 6) ABuf.assign(6 - n, '0');
+      for (const char *c = buf; c != r.ptr; ++c) ABuf.push_back(*c >= 'a' ? static_cast<char>(*c - ('a' - 'A')) : *c);
       break;
     }
     case xakFloat: {
       double v = Get<double>(f);
-      if (!std::isnan(v)) AText = XmlFloatToStr(v);
+      if (!std::isnan(v)) ABuf = XmlFloatToStr(v);
       break;
     }
     case xakBool:
     case xakBoolTrue:
-      AText.assign(1, Get<uint8_t>(f) == 1 ? '1' : '0');
+      ABuf.assign(1, Get<uint8_t>(f) == 1 ? '1' : '0');
       break;
     case xakString:
       AText = *static_cast<const std::string *>(f);
-      break;
+      return true;
     case xakEnum: {
       // A value outside the table (absent, or set out of range by a caller) has no text.
       int v = EnumValue(a, f);
-      if (v < a.Enum->Count) AText.assign(a.Enum->Texts[v]);
-      break;
+      if (v < a.Enum->Count) AText = a.Enum->Texts[v];
+      return true;
     }
     case xakCustom:
-      a.Ops->Write(f, AText);
+      a.Ops->Write(f, ABuf);
       break;
   }
+  AText = ABuf;
   return true;
+}
+
+bool FieldText(const TXsbAttrDesc &a, const void *f, uint16_t AClassFlags, std::string &AText) {
+  std::string buf;
+  std::string_view text;
+  const bool written = FieldView(a, f, AClassFlags, buf, text);
+  AText.assign(text);
+  return written;
 }
 
 }  // namespace
 
 bool TXsbGenerated::AttrSet(int AIndex) const {
-  const TXsbClassDesc &d = Desc();
+  const TXsbClassDesc &d = ClassDesc();
   return FieldSet(d.Attrs[AIndex], FieldAt(d, AIndex), d.Flags);
 }
 
 bool TXsbGenerated::AttrText(int AIndex, std::string &AText) const {
-  const TXsbClassDesc &d = Desc();
+  const TXsbClassDesc &d = ClassDesc();
   return FieldText(d.Attrs[AIndex], FieldAt(d, AIndex), d.Flags, AText);
 }
 
 void TXsbGenerated::ReadAttr(int AIndex, std::string_view AValue) {
-  ReadAttr(Desc(), AIndex, AValue);
+  ReadAttr(ClassDesc(), AIndex, AValue);
 }
 
 void TXsbGenerated::ReadAttr(const TXsbClassDesc &d, int AIndex, std::string_view AValue) {
@@ -399,7 +407,7 @@ void TXsbGenerated::ReadAttr(const TXsbClassDesc &d, int AIndex, std::string_vie
 
 // ---------------------------------------------------------------------------------------------
 int TXsbGenerated::CheckAssigned() {
-  const TXsbClassDesc &d = Desc();
+  const TXsbClassDesc &d = ClassDesc();
   FAssigneds.Clear();
   if (d.Flags & xcEmpty) return 0;
   if (d.Flags & xcAlwaysAssigned) {
@@ -416,8 +424,10 @@ int TXsbGenerated::CheckAssigned() {
   int children = 0;
   bool writeAll = d.Flags & xcWriteAll;
   auto count = [&](int j, TXSBBase *child) {
-    // An empty element is written whenever it is present, so it counts for its parent.
-    if (child->WrittenWhenPresent())
+    // An empty element is written whenever it is present, so it counts for its parent. The
+    // description says which children are of an empty type (a slot holds only objects of its
+    // declared class), so no object is asked.
+    if (d.Children[j].Flags & xcfEmpty)
       children += 1;
     else if (writeAll && d.Children[j].Kind == xckSingle)
       children += std::max(child->CheckAssigned(), 1);
@@ -433,7 +443,7 @@ int TXsbGenerated::CheckAssigned() {
     for (int j = first; j < last; ++j)
       if (TXSBBase *child = Child(d, j)) count(j, child);
   }
-  if (TXsbKept *kept = Kept()) {
+  if (TXsbKept *kept = KeptOf(d)) {
     if (kept->Attributes.Count() > 0) ++attrs;
     children += kept->Elements.Count();
   }
@@ -448,7 +458,7 @@ int TXsbGenerated::CheckAssigned() {
 }
 
 TXSBBase *TXsbGenerated::HandleElement(TXsbReadXML *AReader) {
-  const TXsbClassDesc &d = Desc();
+  const TXsbClassDesc &d = ClassDesc();
   uint32_t hash = 0;
   switch (d.Dispatch) {
     case xdHashA:
@@ -497,7 +507,7 @@ TXSBBase *TXsbGenerated::HandleElement(TXsbReadXML *AReader) {
     if (TXSBBase *taken = item->HandleElement(AReader)) return taken;
     list->Delete(list->Count() - 1);
   }
-  if (TXsbKept *kept = Kept()) {
+  if (TXsbKept *kept = KeptOf(d)) {
     TXSBAnyElement *e = kept->Elements.Add(AReader->QNameView(), AReader->HasText() ? AReader->Text() : std::string());
     e->FAssigneds = TXsbAssigneds{xaRead};
     return e;
@@ -509,7 +519,7 @@ TXSBBase *TXsbGenerated::HandleElement(TXsbReadXML *AReader) {
 }
 
 TXSBBase *TXsbGenerated::Handout(int AChild, TXsbReadXML *AReader) {
-  const TXsbClassDesc &d = Desc();
+  const TXsbClassDesc &d = ClassDesc();
   const TXsbChildDesc &c = d.Children[AChild];
   TXSBBase *obj = Child(d, AChild);
   if (!obj) {
@@ -518,19 +528,18 @@ TXSBBase *TXsbGenerated::Handout(int AChild, TXsbReadXML *AReader) {
   }
   if (c.Kind == xckList) obj = static_cast<TXSBBaseObjectList *>(obj)->AddItem();
   obj->FAssigneds = TXsbAssigneds{xaRead};
-  if (AReader->HasText() && obj->KeepsText()) obj->TakeText(AReader->Text(), false);
+  if (AReader->HasText() && obj->KeepsText()) obj->TakeOwnText(AReader->Text());
   return obj;
 }
 
 void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
-  const TXsbClassDesc &d = Desc();
+  const TXsbClassDesc &d = ClassDesc();
   bool hashB = d.Flags & xcAttrHashB;
-  const TXsbXmlAttributeArray &raw = AAttributes->Raw();
   const int count = AAttributes->Count();
+  std::string scratch;
   for (int i = 0; i < count; ++i) {
-    // The name string is the raw name (both without prefix after ClearNamespace), so its hash is
-    // the list's.
-    const std::string &name = raw[static_cast<size_t>(i)].sAttr;
+    // Names and values are read where they lie in the buffer: no string is made for them.
+    std::string_view name = AAttributes->NameView(i);
     uint32_t hash = hashB ? XsbHashB(name.data(), name.size()) : XsbHashA(name.data(), name.size());
     int found = -1;
     for (int k = 0; k < d.AttrCount; ++k)
@@ -539,10 +548,10 @@ void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
         break;
       }
     if (found >= 0)
-      ReadAttr(d, found, raw[static_cast<size_t>(i)].sVal);
+      ReadAttr(d, found, AAttributes->ValueView(i, scratch));
     else if ((d.Flags & xcIgnoreUnknownAttrs) || IsNamespaceDeclaration(name))
       continue;  // a declaration read with prefixes kept is no attribute of the element
-    else if (TXsbKept *kept = Kept())
+    else if (TXsbKept *kept = KeptOf(d))
       kept->Attributes.Add(name, AAttributes->GetValues(i));
     else
       XsbReport(this, xemUnknownAttribute, name);
@@ -550,11 +559,12 @@ void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
 }
 
 void TXsbGenerated::WriteAttributes(TXsbWriteXML *AWriter) {
-  const TXsbClassDesc &d = Desc();
-  std::string text;
+  const TXsbClassDesc &d = ClassDesc();
+  std::string buf;
+  std::string_view text;
   for (int i = 0; i < d.AttrCount; ++i) {
     const TXsbAttrDesc &a = d.Attrs[i];
-    if (!FieldText(a, FieldAt(d, i), d.Flags, text)) continue;
+    if (!FieldView(a, FieldAt(d, i), d.Flags, buf, text)) continue;
     if (a.WriteName) {
       std::string raw(a.WriteName);
       raw += "=\"";
@@ -565,13 +575,13 @@ void TXsbGenerated::WriteAttributes(TXsbWriteXML *AWriter) {
       AWriter->AddAttribute(a.Name, text);
     }
   }
-  if (TXsbKept *kept = Kept())
+  if (TXsbKept *kept = KeptOf(d))
     for (int i = 0; i < kept->Attributes.Count(); ++i)
       AWriter->AddAttribute(kept->Attributes.GetAttributes(i), kept->Attributes.GetValues(i));
 }
 
 void TXsbGenerated::Write(TXsbWriteXML *AWriter) {
-  const TXsbClassDesc &d = Desc();
+  const TXsbClassDesc &d = ClassDesc();
   auto write = [&](int j, TXSBBase *child) {
     const TXsbChildDesc &c = d.Children[j];
     switch (c.Kind) {
@@ -587,7 +597,7 @@ void TXsbGenerated::Write(TXsbWriteXML *AWriter) {
       case xckSingle:
         if (c.WriteFunc)
           c.WriteFunc(AWriter, child, c.Name);
-        else if (child->WrittenWhenPresent())
+        else if (c.Flags & xcfEmpty)
           AWriter->SimpleTag(c.Name);
         else if (child->Assigned() || (d.Flags & xcWriteAll))
           XsbWriteElement(AWriter, child, c.Name);
@@ -603,7 +613,7 @@ void TXsbGenerated::Write(TXsbWriteXML *AWriter) {
     for (int j = first; j < last; ++j)
       if (TXSBBase *child = Child(d, j)) write(j, child);
   }
-  if (TXsbKept *kept = Kept()) {
+  if (TXsbKept *kept = KeptOf(d)) {
     // Kept names carry their own prefixes.
     AWriter->PushNS("");
     kept->Elements.Write(AWriter);
@@ -613,7 +623,7 @@ void TXsbGenerated::Write(TXsbWriteXML *AWriter) {
 
 void TXsbGenerated::BeforeTag(TXsbReadXML *AReader) {
   // The content kept verbatim is read with its prefixes, so that it is written back as it was.
-  TXsbKept *kept = Kept();
+  TXsbKept *kept = KeptOf(ClassDesc());
   if (!kept) return;
   kept->Reader = AReader;
   kept->ReaderKeptPrefixes = AReader->IncludeNamespace();
@@ -621,14 +631,14 @@ void TXsbGenerated::BeforeTag(TXsbReadXML *AReader) {
 }
 
 void TXsbGenerated::AfterTag() {
-  TXsbKept *kept = Kept();
+  TXsbKept *kept = KeptOf(ClassDesc());
   if (!kept || !kept->Reader) return;
   kept->Reader->SetIncludeNamespace(kept->ReaderKeptPrefixes);
   kept->Reader = nullptr;
 }
 
 void TXsbGenerated::Clear() {
-  const TXsbClassDesc &d = Desc();
+  const TXsbClassDesc &d = ClassDesc();
   FAssigneds.Clear();
   // Numbers go back to their start values; enumerations, strings and unions only where the
   // class or the attribute says so.
@@ -644,14 +654,14 @@ void TXsbGenerated::Clear() {
       slot.reset();
   }
   if (d.Flags & xcContent) ContentField(d).clear();
-  if (TXsbKept *kept = Kept()) {
+  if (TXsbKept *kept = KeptOf(d)) {
     kept->Elements.Clear();
     kept->Attributes.Clear();
   }
 }
 
 TXSBBase *TXsbGenerated::CreateChild(int AChild) {
-  const TXsbClassDesc &d = Desc();
+  const TXsbClassDesc &d = ClassDesc();
   const TXsbChildDesc &c = d.Children[AChild];
   if (TXSBBase *held = Child(d, AChild); held && (c.Kind == xckGroup || (c.Flags & xcfConditional))) return held;
   // A shared slot frees the alternative it held when it takes the new one.
@@ -664,7 +674,7 @@ TXSBBase *TXsbGenerated::CreateChild(int AChild) {
 }
 
 void TXsbGenerated::TakeText(std::string_view AText, bool AAppend) {
-  const TXsbClassDesc &d = Desc();
+  const TXsbClassDesc &d = ClassDesc();
   if (!(d.Flags & xcContent)) return;
   std::string *content = &ContentField(d);
   if (AAppend)
@@ -673,18 +683,23 @@ void TXsbGenerated::TakeText(std::string_view AText, bool AAppend) {
     content->assign(AText);
 }
 
+void TXsbGenerated::TakeOwnText(std::string &&AText) {
+  const TXsbClassDesc &d = ClassDesc();
+  if (d.Flags & xcContent) ContentField(d) = std::move(AText);
+}
+
 bool TXsbGenerated::KeepsText() const {
-  return Desc().Flags & xcContent;
+  return ClassDesc().Flags & xcContent;
 }
 
 std::string_view TXsbGenerated::GetContent() const {
-  const TXsbClassDesc &d = Desc();
+  const TXsbClassDesc &d = ClassDesc();
   if (!(d.Flags & xcContent)) return {};
   return *static_cast<const std::string *>(FieldAt(d, d.AttrCount + d.ChildCount));
 }
 
 bool TXsbGenerated::WrittenWhenPresent() const {
-  return Desc().Flags & xcEmpty;
+  return ClassDesc().Flags & xcEmpty;
 }
 
 }  // namespace kdn

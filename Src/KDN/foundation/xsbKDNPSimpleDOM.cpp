@@ -516,6 +516,7 @@ void TXsbSimpleDOM::BeginTag() {
   TXsbXMLAttributeList *attrs = Attributes();
   const int count = attrs->Count();
   if (count > 0) {
+    attrs->MakePending();
     TXsbXmlAttributeArray &raw = attrs->Raw();
     n->FAttributes.Reserve(count);
     for (int i = 0; i < count; ++i) {

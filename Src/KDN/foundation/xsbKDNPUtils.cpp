@@ -310,11 +310,19 @@ std::string XmlIntToHexStr(int32_t V) {
 }
 
 std::string XmlIntToHexStr(int32_t V, int ADigits) {
-  char buf[16];
-  int n = std::snprintf(buf, sizeof buf, "%X", static_cast<uint32_t>(V));
-  std::string s(buf, static_cast<size_t>(n));
+  // Colours and revision ids are written by the ten thousand: digits by hand, not by a format.
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  char buf[8];
+  int n = 0;
+  auto u = static_cast<uint32_t>(V);
+  do {
+    buf[7 - n++] = kDigits[u & 15u];
+    u >>= 4;
+  } while (u);
   if (ADigits > 64) ADigits = 64;
-  if (static_cast<int>(s.size()) < ADigits) s.insert(0, static_cast<size_t>(ADigits) - s.size(), '0');
+  std::string s;
+  if (n < ADigits) s.assign(static_cast<size_t>(ADigits - n), '0');
+  s.append(buf + 8 - n, static_cast<size_t>(n));
   return s;
 }
 

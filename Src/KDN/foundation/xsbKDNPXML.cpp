@@ -456,9 +456,10 @@ char *TXsbReadXML::ParseAttributes(char *s, char *limit, bool AHtml, bool &AEmpt
     TXsbXmlAttribute &a = raw[static_cast<size_t>(count++)];
     a.Attribute = {nameStart, nameEnd};
     a.Value = {vStart, vEnd};
+    a.Flag = 0;
   }
   FAttrCount = count;
-  FAttrList->MakeStrings(count, true, !AHtml);
+  FAttrList->TakeRaw(count, true, !AHtml);
   return s;
 }
 
@@ -744,8 +745,15 @@ void TXsbWriteXML::AppendEscaped(std::string &out, std::string_view text, bool A
 }
 
 void TXsbWriteXML::AppendQName(std::string_view AName) {
-  // A name with a prefix of its own (a:blip, v:shape) is written as it is.
-  if (!FNamespace.empty() && AName.find(':') == std::string_view::npos) {
+  // A name with a prefix of its own (a:blip, v:shape) is written as it is. Names are short: a
+  // plain scan rather than a library call.
+  bool own = false;
+  for (char c : AName)
+    if (c == ':') {
+      own = true;
+      break;
+    }
+  if (!FNamespace.empty() && !own) {
     FOut.append(FNamespace);
     FOut.push_back(':');
   }

@@ -167,11 +167,33 @@ void TXsbXMLAttributeList::Check(int Index) const {
 void TXsbXMLAttributeList::Clear() {
   FCount = 0;
   FSorted = false;
+  FPending = false;
+}
+
+std::string_view TXsbXMLAttributeList::ValueView(int Index, std::string &AScratch) const {
+  const TXsbXmlAttribute &a = FAttributes[static_cast<size_t>(Index)];
+  if (!FPending || !a.Attribute.pStart) return a.sVal;
+  std::string_view v = a.Value.View();
+  if (!FDecode) return v;
+  bool plain = true;
+  for (char c : v)
+    if (c == '&' || c == '\r' || c == '\n' || c == '\t') {
+      plain = false;
+      break;
+    }
+  if (plain) return v;
+  AScratch.clear();
+  if (FXmlWhiteSpace)
+    XsbAppendAttributeValue(v, AScratch);
+  else
+    XsbAppendDecoded(v, AScratch);
+  return AScratch;
 }
 
 void TXsbXMLAttributeList::MakeStrings(int ACount, bool ADecode, bool AXmlWhiteSpace) {
   FCount = ACount;
   FSorted = false;
+  FPending = false;
   for (int i = 0; i < ACount; ++i) {
     TXsbXmlAttribute &a = FAttributes[static_cast<size_t>(i)];
     a.sAttr.assign(a.Attribute.pStart, a.Attribute.Length());
@@ -204,6 +226,7 @@ void TXsbXMLAttributeList::Add(const TXsbXmlAttributeArray &AAttributes, int ACo
 }
 
 void TXsbXMLAttributeList::Add(std::string_view AName, std::string_view AValue) {
+  MakePending();
   if (static_cast<size_t>(FCount) >= FAttributes.size()) FAttributes.resize(FAttributes.size() + kGrowBy);
   TXsbXmlAttribute &a = FAttributes[static_cast<size_t>(FCount++)];
   a.Attribute = TXsbXMLString();
@@ -222,11 +245,13 @@ void TXsbXMLAttributeList::Assign(const TXsbXmlAttributeArray &AAttributes, int 
 
 const std::string &TXsbXMLAttributeList::GetAttributes(int Index) const {
   Check(Index);
+  MakePending();
   return FAttributes[static_cast<size_t>(Index)].sAttr;
 }
 
 const std::string &TXsbXMLAttributeList::GetValues(int Index) const {
   Check(Index);
+  MakePending();
   return FAttributes[static_cast<size_t>(Index)].sVal;
 }
 
@@ -254,6 +279,7 @@ uint32_t TXsbXMLAttributeList::GetHashD(int Index) const {
 #undef KDN_ATTR_NAME
 
 void TXsbXMLAttributeList::Sort() {
+  MakePending();
   FSortList.resize(static_cast<size_t>(FCount));
   for (int i = 0; i < FCount; ++i) FSortList[static_cast<size_t>(i)] = i;
   std::stable_sort(FSortList.begin(), FSortList.end(), [this](int a, int b) {
@@ -263,6 +289,7 @@ void TXsbXMLAttributeList::Sort() {
 }
 
 int TXsbXMLAttributeList::Find(std::string_view AName) {
+  MakePending();
   int found = -1;
   if (FCount <= 8) {
     for (int i = 0; i < FCount; ++i)
@@ -334,6 +361,7 @@ std::string TXsbXMLAttributeList::EnumError() {
 
 std::string TXsbXMLAttributeList::AsXmlText2(int AIndex) const {
   Check(AIndex);
+  MakePending();
   const TXsbXmlAttribute &a = FAttributes[static_cast<size_t>(AIndex)];
   return a.sAttr + "=\"" + a.sVal + "\"";
 }
@@ -350,6 +378,14 @@ std::string TXsbXMLAttributeList::AsXmlText() const {
 void TXsbXMLAttributeList::ClearNamespace() {
   for (int i = 0; i < FCount; ++i) {
     TXsbXmlAttribute &a = FAttributes[static_cast<size_t>(i)];
+    if (FPending && a.Attribute.pStart) {
+      // Only the raw name is made yet: its string is made from it later. Names are short: a plain
+      // scan rather than a library call.
+      char *c = a.Attribute.pStart;
+      while (c < a.Attribute.pEnd && *c != ':') ++c;
+      if (c < a.Attribute.pEnd && c != a.Attribute.pStart) a.Attribute.pStart = c + 1;
+      continue;
+    }
     size_t p = a.sAttr.find(':');
     if (p == std::string::npos || p == 0) continue;
     a.sAttr.erase(0, p + 1);
@@ -362,6 +398,7 @@ void TXsbXMLAttributeList::ClearNamespace() {
 }
 
 void TXsbXMLAttributeList::BeginSnatch() {
+  MakePending();
   FSnatching = true;
   for (int i = 0; i < FCount; ++i) FAttributes[static_cast<size_t>(i)].Flag = 0;
 }

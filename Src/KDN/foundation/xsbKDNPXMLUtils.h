@@ -23,8 +23,8 @@ using TXsbXMLUCString = TXsbXMLString;
 struct TXsbXmlAttribute {
   TXsbXMLString Attribute;  // the raw name as written, prefix included
   TXsbXMLString Value;      // the raw value between the quotes
-  std::string sAttr;        // the name
-  std::string sVal;         // the decoded value (UTF-8)
+  std::string sAttr;        // the name (of an attribute read from a buffer: made on first use)
+  std::string sVal;         // the decoded value (UTF-8; likewise)
   int32_t Flag = 0;         // 1 when a lookup found it while snatching
 };
 using TXsbXmlAttributeArray = std::vector<TXsbXmlAttribute>;
@@ -63,6 +63,15 @@ class TXsbXMLAttributeList {
 
   const std::string &GetAttributes(int Index) const;
   const std::string &GetValues(int Index) const;
+  // The name of attribute Index as a view: the raw name where it came from the buffer (without
+  // its prefix after ClearNamespace), else its name string. Makes no string.
+  std::string_view NameView(int Index) const {
+    const TXsbXmlAttribute &a = FAttributes[static_cast<size_t>(Index)];
+    return a.Attribute.pStart ? a.Attribute.View() : std::string_view(a.sAttr);
+  }
+  // The decoded value of attribute Index: the raw bytes themselves when they hold no reference
+  // and no white space to normalise (nearly every value), else decoded into AScratch.
+  std::string_view ValueView(int Index, std::string &AScratch) const;
   // Hashes over the bytes of the raw name (after ClearNamespace, of the local name).
   uint32_t GetHashA(int Index) const;
   uint32_t GetHashB(int Index) const;
@@ -86,6 +95,7 @@ class TXsbXMLAttributeList {
   // Appends name=value for every attribute whose name (before its first ':') begins with APrefix.
   template <typename TList>
   void CollectPrefixed(std::string_view APrefix, TList &AList) {
+    MakePending();
     for (int i = 0; i < FCount; ++i) {
       TXsbXmlAttribute &a = FAttributes[static_cast<size_t>(i)];
       std::string_view head = std::string_view(a.sAttr).substr(0, a.sAttr.find(':'));
@@ -99,6 +109,7 @@ class TXsbXMLAttributeList {
   void BeginSnatch();
   template <typename TList>
   void EndSnatch(TList &BadAttributes) {
+    MakePending();
     BadAttributes.clear();
     for (int i = 0; i < FCount; ++i)
       if (FAttributes[static_cast<size_t>(i)].Flag == 0)
@@ -106,14 +117,32 @@ class TXsbXMLAttributeList {
     FSnatching = false;
   }
 
-  // The reader fills the raw ranges in place, then calls MakeStrings.
+  // The reader fills the raw ranges in place, then calls TakeRaw. The strings of the entries are
+  // made only by MakePending (or by the accessors that need them).
   TXsbXmlAttributeArray &Raw() { return FAttributes; }
   // AXmlWhiteSpace: literal white space of values is normalised as XML does (not in HTML).
   void MakeStrings(int ACount, bool ADecode, bool AXmlWhiteSpace = true);
+  // Takes the first ACount raw entries as the attributes; their strings are made on first use
+  // (most readers dispatch on the raw names and values and never need them).
+  void TakeRaw(int ACount, bool ADecode, bool AXmlWhiteSpace = true) {
+    FCount = ACount;
+    FSorted = false;
+    FPending = ACount > 0;
+    FDecode = ADecode;
+    FXmlWhiteSpace = AXmlWhiteSpace;
+  }
+  // Makes the strings of the attributes taken raw, when they are not made yet.
+  void MakePending() const {
+    if (FPending) const_cast<TXsbXMLAttributeList *>(this)->MakeStrings(FCount, FDecode, FXmlWhiteSpace);
+  }
 
  private:
   void Check(int Index) const;
   void Sort();
+
+  bool FPending = false;  // the strings of the entries are not made yet
+  bool FDecode = true;
+  bool FXmlWhiteSpace = true;
 
   std::vector<int> FSortList;
   bool FSorted = false;

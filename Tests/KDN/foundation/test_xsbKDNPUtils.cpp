@@ -236,6 +236,8 @@ TEST(XmlValues, NumbersToText) {
   EXPECT_EQ(XmlIntToHexStr(0x1234567), "1234567");
   EXPECT_EQ(XmlIntToHexStr(10, 2), "0A");
   EXPECT_EQ(XmlIntToHexStr(-1, 2), "FFFFFFFF");
+  EXPECT_EQ(XmlIntToHexStr(0), "000000");
+  EXPECT_EQ(XmlIntToHexStr(0, 0), "0");
 }
 
 TEST(XmlValues, TextHelpers) {

@@ -236,6 +236,33 @@ TEST(XmlReader, HashesOfTheQualifiedNameAndAttributes) {
   EXPECT_EQ(r.attrName, "rsidR");
 }
 
+// Names and values are read as views of the buffer until a string is asked for; both ways give
+// the same decoded text, also after the prefixes are dropped and after attributes are added.
+TEST(XmlReader, AttributeViewsAgreeWithTheirStrings) {
+  struct T : TXsbReadXML {
+    std::vector<std::string> views, strings;
+    void BeginTag() override {
+      TXsbXMLAttributeList *a = Attributes();
+      std::string scratch;
+      a->ClearNamespace();
+      for (int i = 0; i < a->Count(); ++i)
+        views.push_back(std::string(a->NameView(i)) + "=" + std::string(a->ValueView(i, scratch)));
+      a->Add("added", "v");
+      for (int i = 0; i < a->Count(); ++i) {
+        strings.push_back(a->GetAttributes(i) + "=" + a->GetValues(i));
+        EXPECT_EQ(a->ValueView(i, scratch), a->GetValues(i));
+      }
+    }
+  } r;
+  TStringStream s(std::string("<w:p w:plain=\"abc\" w:ref=\"x &amp; &#65;\" ws=\"a\tb\r\nc\" :odd=\"1\"/>"));
+  r.LoadFromStream(&s);
+  const std::vector<std::string> expected = {"plain=abc", "ref=x & A", "ws=a b c", ":odd=1"};
+  EXPECT_EQ(r.views, expected);
+  std::vector<std::string> withAdded = expected;
+  withAdded.push_back("added=v");
+  EXPECT_EQ(r.strings, withAdded);
+}
+
 TEST(XmlReader, TextIsReportedAfterStartTagsOnly) {
   EXPECT_EQ(Read("<p>x<b>y</b>z</p>"), (Log{"<p>x", "<b>y", "</b>", "</p>"}));
   EXPECT_EQ(Read("<p>x<b>y</b>z</p>", true), (Log{"<p>x", "<b>y", "</b>z", "</p>"}));

@@ -53,7 +53,7 @@ TXSBBase *TXsbOrdered::Handle(TXSBDocBase *AOwner, TXsbReadXML *AReader) {
     if (LocalOf(FKinds[k].Name) != local) continue;
     TXSBBase *item = Add(AOwner, k);
     item->FAssigneds = TXsbAssigneds{xaRead};
-    if (AReader->HasText() && item->KeepsText()) item->TakeText(AReader->Text(), false);
+    if (AReader->HasText() && item->KeepsText()) item->TakeOwnText(AReader->Text());
     return item;
   }
   return nullptr;

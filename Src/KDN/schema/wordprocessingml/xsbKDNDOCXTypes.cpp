@@ -5,16 +5,18 @@
 namespace kdn::wml {
 
 void ReadUnionTST_HexColor(std::string_view AText, TST_HexColor &AResult) {
-  int v = XsbEnumFind(EnumInfo_TST_HexColorAuto, AText);
-  if (v >= 0) {
-    AResult.nVal = 0;
-    AResult.Val1 = static_cast<TST_HexColorAuto>(v);
-    return;
-  }
+  // Nearly every colour is a number; "auto" is not one, so the order of the two tries does not
+  // change what a text reads as.
   int32_t rgb;
   if (XsbTryHexToInt(AText, rgb)) {
     AResult.nVal = 1;
     AResult.Val2 = rgb;
+    return;
+  }
+  int v = XsbEnumFind(EnumInfo_TST_HexColorAuto, AText);
+  if (v >= 0) {
+    AResult.nVal = 0;
+    AResult.Val1 = static_cast<TST_HexColorAuto>(v);
   }
 }
 
@@ -88,11 +90,21 @@ void ResetDateTime(void *AField) {
   *static_cast<TST_DateTime *>(AField) = 0;
 }
 
+bool HexColorSet(const void *AField) {
+  return static_cast<const TST_HexColor *>(AField)->nVal >= 0;
+}
+bool LangSet(const void *AField) {
+  return static_cast<const TST_Lang *>(AField)->nVal >= 0;
+}
+bool DateTimeSet(const void *AField) {
+  return *static_cast<const TST_DateTime *>(AField) != 0;
+}
+
 }  // namespace
 
-constinit const TXsbValueOps XsbOps_TST_DateTime = {ReadDateTime, WriteDateTime, ResetDateTime};
-constinit const TXsbValueOps XsbOps_TST_HexColor = {ReadHexColor, WriteHexColor, ResetHexColor};
-constinit const TXsbValueOps XsbOps_TST_Lang = {ReadLang, WriteLang, ResetLang};
+constinit const TXsbValueOps XsbOps_TST_DateTime = {ReadDateTime, WriteDateTime, ResetDateTime, DateTimeSet};
+constinit const TXsbValueOps XsbOps_TST_HexColor = {ReadHexColor, WriteHexColor, ResetHexColor, HexColorSet};
+constinit const TXsbValueOps XsbOps_TST_Lang = {ReadLang, WriteLang, ResetLang, LangSet};
 
 bool TCT_OnOff::GetIsOn() const {
   return FVal == stooTrue || FVal == stooOn || FVal == stoo1;
