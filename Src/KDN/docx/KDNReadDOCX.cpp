@@ -781,7 +781,7 @@ void TKDNReadDOCX::DoCellProps(const TCT_TcPr *ATcPr, TKDNTableCellProps *AProps
 
 void TKDNReadDOCX::DoTAPX(const TCT_TblPrBase *ATblPr, TKDNTAPX *ATAPX) {
   if (ATblPr->FTblStyle) {
-    TKDNTableStyle *style = StyleOf<TKDNTableStyle>(FDoc->Styles(), UTF8ToString(ATblPr->FTblStyle->FVal));
+    TKDNTableStyle *style = StylesOf(ATblPr->FTblStyle->FVal).Table;
     if (style) style->Use();
     ATAPX->SetStyle(style);
   }
@@ -976,7 +976,7 @@ void TKDNReadDOCX::DoCHPX(const TCT_RPr *ARPr, TKDNCHPX *ACHPX) {
   ACHPX->Clear();
   ReadRPr(ARPr, ACHPX, FDoc->Styles());
   if (ARPr->FBdr) DoBorder(ARPr->FBdr.get(), ACHPX->AddBorder());
-  if (ARPr->FRStyle) ACHPX->SetStyle(StyleOf<TKDNCharStyle>(FDoc->Styles(), UTF8ToString(ARPr->FRStyle->FVal)));
+  if (ARPr->FRStyle) ACHPX->SetStyle(StylesOf(ARPr->FRStyle->FVal).Char);
 }
 
 void ReadRPrOriginal(const TCT_RPrOriginal *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles) {
@@ -997,7 +997,7 @@ void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
     APAPX->SetIndentFirstLine(tw(ind->FFirstLine));
     APAPX->SetIndentHanging(tw(ind->FHanging));
   }
-  if (APPr->FPStyle) APAPX->SetStyle(StyleOf<TKDNParaStyle>(FDoc->Styles(), UTF8ToString(APPr->FPStyle->FVal)));
+  if (APPr->FPStyle) APAPX->SetStyle(StylesOf(APPr->FPStyle->FVal).Para);
   if (APPr->FSpacing) {
     // Only the absent value is skipped: large spacing is real spacing.
     const TCT_Spacing *s = APPr->FSpacing.get();

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "rtl/Types.h"
@@ -34,6 +35,9 @@ class TKDNDocPropBorder;
 class TKDNBookmark;
 class TKDNComment;
 class TKDNPicture;
+class TKDNParaStyle;
+class TKDNCharStyle;
+class TKDNTableStyle;
 enum TKDNNumberingStyleType : uint8_t;
 class TKDNGraphicObj;
 class TKDNGraphicRotate;
@@ -256,6 +260,19 @@ class TKDNReadDOCX : public TObject {
   std::map<int32_t, int32_t> FListNow;
   // The pictures of the numbering part's picture bullets by their id.
   std::map<int32_t, TKDNPicture *> FPicBullets;
+  // The style sheet's styles by id, the first of each kind: every paragraph,
+  // run and table names its style, so a look-up must not walk the sheet. A style of another kind
+  // with the same id does not count.
+  struct TStyleKinds {
+    TKDNParaStyle *Para = nullptr;
+    TKDNCharStyle *Char = nullptr;
+    TKDNTableStyle *Table = nullptr;
+  };
+  // The styles with the id; none when the sheet has no style with it. The index takes in the
+  // styles added to the sheet since the last look-up.
+  const TStyleKinds &StylesOf(const std::string &AId);
+  std::unordered_map<std::string, TStyleKinds> FStyleIndex;  // by the id's UTF-8
+  int FStylesIndexed = 0;
 };
 
 // Reads AXml, the XML text of a styles part, into AEditor's style sheet as the styles step of a

@@ -60,7 +60,7 @@ void TKDNReadDOCX::DoStyles(TCT_Styles *AStyles) {
     TKDNStyle *style = nullptr;
     switch (s->FType) {
       case ststParagraph: {
-        TKDNParaStyle *p = StyleOf<TKDNParaStyle>(sheet, id);
+        TKDNParaStyle *p = StylesOf(s->FStyleId).Para;
         if (!p) p = sheet->AddPara(id, name);
         if (s->FPPr) DoPAPX(s->FPPr.get(), p->FPAPX.get());
         if (s->FRPr) DoCHPX(s->FRPr.get(), p->FCHPX.get());
@@ -68,14 +68,14 @@ void TKDNReadDOCX::DoStyles(TCT_Styles *AStyles) {
         break;
       }
       case ststCharacter: {
-        TKDNCharStyle *c = StyleOf<TKDNCharStyle>(sheet, id);
+        TKDNCharStyle *c = StylesOf(s->FStyleId).Char;
         if (!c) c = sheet->AddChar(id, name);
         if (s->FRPr) DoCHPX(s->FRPr.get(), c->FCHPX.get());
         style = c;
         break;
       }
       case ststTable: {
-        TKDNTableStyle *t = StyleOf<TKDNTableStyle>(sheet, id);
+        TKDNTableStyle *t = StylesOf(s->FStyleId).Table;
         if (!t) t = sheet->AddTable(id, name);
         if (s->FRPr) DoCHPX(s->FRPr.get(), t->FCHPX.get());
         if (s->FPPr) DoPAPX(s->FPPr.get(), t->FPAPX.get());
@@ -106,10 +106,37 @@ void TKDNReadDOCX::DoStyles(TCT_Styles *AStyles) {
       style->FBasedOn = base;
     }
     if (auto *p = dynamic_cast<TKDNParaStyle *>(style)) {
-      if (s->FLink && !s->FLink->FVal.empty()) p->FLink = StyleOf<TKDNParaStyle>(sheet, UTF8ToString(s->FLink->FVal));
-      if (s->FNext && !s->FNext->FVal.empty()) p->FNext = StyleOf<TKDNParaStyle>(sheet, UTF8ToString(s->FNext->FVal));
+      if (s->FLink && !s->FLink->FVal.empty()) p->FLink = StylesOf(s->FLink->FVal).Para;
+      if (s->FNext && !s->FNext->FVal.empty()) p->FNext = StylesOf(s->FNext->FVal).Para;
     }
   }
+}
+
+const TKDNReadDOCX::TStyleKinds &TKDNReadDOCX::StylesOf(const std::string &AId) {
+  static const TStyleKinds none;
+  const TKDNStyles *sheet = FDoc->Styles();
+  if (sheet->Count() < FStylesIndexed) {
+    FStyleIndex.clear();
+    FStylesIndexed = 0;
+  }
+  for (; FStylesIndexed < sheet->Count(); ++FStylesIndexed) {
+    TKDNStyle *style = sheet->GetStyle(FStylesIndexed);
+    TStyleKinds &kinds = FStyleIndex[StringToUTF8(style->FId)];
+    if (auto *p = dynamic_cast<TKDNParaStyle *>(style)) {
+      if (!kinds.Para) kinds.Para = p;
+    } else if (auto *c = dynamic_cast<TKDNCharStyle *>(style)) {
+      if (!kinds.Char) kinds.Char = c;
+    } else if (auto *t = dynamic_cast<TKDNTableStyle *>(style)) {
+      if (!kinds.Table) kinds.Table = t;
+    }
+  }
+  auto found = FStyleIndex.find(AId);
+  if (found == FStyleIndex.end()) {
+    // Bytes that are not UTF-8 name the style whose id their conversion gives.
+    const std::string converted = StringToUTF8(UTF8ToString(AId));
+    if (converted != AId) found = FStyleIndex.find(converted);
+  }
+  return found == FStyleIndex.end() ? none : found->second;
 }
 
 void TKDNReadDOCX::AfterRead() {
