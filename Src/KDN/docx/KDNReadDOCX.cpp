@@ -93,9 +93,16 @@ void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
       DoSEP(body->FSectPr.get(), FDoc->SEP());
       DoHeadersFooters(body->FSectPr.get());
     }
-    if (body->FBlockContents) {
+    if (TXsbList<TCT_BlockContent> *blocks = body->FBlockContents.get()) {
       FReadingBody = true;
-      DoParas(FDoc->Paras(), body->FBlockContents.get());
+      // Each block's schema objects are freed once it is converted, so that the schema tree and the
+      // model made of it are never both whole: less memory at once, and the objects are freed while
+      // still in the cache. Nothing read later looks back at a converted block.
+      for (int i = 0; i < blocks->Count(); ++i) {
+        TCT_BlockContent *block = blocks->GetItems(i);
+        DoBlock(FDoc->Paras(), block);
+        block->Clear();
+      }
       FReadingBody = false;
     }
   }
