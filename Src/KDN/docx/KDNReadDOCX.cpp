@@ -1076,7 +1076,7 @@ void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
       if (style->FPAPX && style->FPAPX->Find(kdpiNumbering) >= 0) {
         TKDNNumbering *own = style->FPAPX->GetNumbering();
         if (own && own->FNumList)
-          if (TKDNNumbering *level = FDoc->Numberings()->Find(own->FNumList->FId, APPr->FNumPr->FIlvl->FVal))
+          if (TKDNNumbering *level = ListLevel(own->FNumList->FId, APPr->FNumPr->FIlvl->FVal))
             APAPX->SetNumbering(level);
         break;
       }

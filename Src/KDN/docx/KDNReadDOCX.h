@@ -29,6 +29,7 @@ class TKDNCharRunLinked;
 class TKDNComplexField;
 class TKDNFootnotesList;
 class TKDNNumbering;
+class TKDNNumberingsList;
 class TKDNTAPX;
 class TKDNTableCellProps;
 class TKDNDocPropBorder;
@@ -118,7 +119,7 @@ class TKDNReadDOCX : public TObject {
   // The list level of numbering instance ANumId, or nil.
   TKDNNumbering *FindNumbering(int ANumId, int ALevel);
   // The same level of the list that restarted ALevel's list in the body; nil when none did.
-  TKDNNumbering *RestartedLevel(TKDNNumbering *ALevel) const;
+  TKDNNumbering *RestartedLevel(TKDNNumbering *ALevel);
   void DoTAPX(const wml::TCT_TblPrBase *ATblPr, TKDNTAPX *ATAPX);
   void DoCellProps(const wml::TCT_TcPr *ATcPr, TKDNTableCellProps *AProps);
   void DoBorder(const wml::TCT_Border *ABorder, TKDNDocPropBorder *ADest);
@@ -273,6 +274,12 @@ class TKDNReadDOCX : public TObject {
   const TStyleKinds &StylesOf(const std::string &AId);
   std::unordered_map<std::string, TStyleKinds> FStyleIndex;  // by the id's UTF-8
   int FStylesIndexed = 0;
+  // Level ALevel of the editor's list AListId, or nil. While the body is read, the lists are found
+  // through an index by id (the first list with it), taking in the lists added since the last
+  // look-up: numbered paragraphs would otherwise walk every list of the document.
+  TKDNNumbering *ListLevel(int32_t AListId, int ALevel);
+  std::unordered_map<int32_t, TKDNNumberingsList *> FListIndex;
+  int FListsIndexed = 0;
 };
 
 // Reads AXml, the XML text of a styles part, into AEditor's style sheet as the styles step of a

@@ -274,14 +274,31 @@ TKDNNumbering *TKDNReadDOCX::FindNumbering(int ANumId, int ALevel) {
   } else if (auto now = FListNow.find(abstractId); FReadingBody && now != FListNow.end()) {
     listId = now->second;
   }
-  return FDoc->Numberings()->Find(listId, ALevel);
+  return ListLevel(listId, ALevel);
 }
 
-TKDNNumbering *TKDNReadDOCX::RestartedLevel(TKDNNumbering *ALevel) const {
+TKDNNumbering *TKDNReadDOCX::RestartedLevel(TKDNNumbering *ALevel) {
   if (!ALevel || !ALevel->FNumList) return nullptr;
   auto now = FListNow.find(ALevel->FNumList->FId);
   if (now == FListNow.end() || now->second == ALevel->FNumList->FId) return nullptr;
-  return FDoc->Numberings()->Find(now->second, ALevel->FLevel);
+  return ListLevel(now->second, ALevel->FLevel);
+}
+
+TKDNNumbering *TKDNReadDOCX::ListLevel(int32_t AListId, int ALevel) {
+  TKDNNumberings *lists = FDoc->Numberings();
+  // Before the body the lists are still being made and numbered.
+  if (!FReadingBody) return lists->Find(AListId, ALevel);
+  if (lists->Count() < FListsIndexed) {
+    FListIndex.clear();
+    FListsIndexed = 0;
+  }
+  for (; FListsIndexed < lists->Count(); ++FListsIndexed) {
+    TKDNNumberingsList *list = lists->GetItems(FListsIndexed);
+    FListIndex.emplace(list->FId, list);
+  }
+  auto found = FListIndex.find(AListId);
+  if (found == FListIndex.end() || ALevel >= found->second->Count()) return nullptr;
+  return found->second->GetItems(ALevel);
 }
 
 }  // namespace kdn
