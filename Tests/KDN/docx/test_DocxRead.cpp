@@ -745,3 +745,23 @@ TEST(DocxRead, StylesByIdAndKind) {
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(styleName(table->TAPX()->GetStyle()), "Table S");
 }
+
+// Elements with many attributes read them all, whatever their place: the attribute store of the
+// XML reader starts small and grows as an element needs (here past 8, 16 and 32).
+TEST(DocxRead, ManyAttributesOnOneElement) {
+  std::string declarations;
+  for (int i = 0; i < 30; ++i)
+    declarations += " xmlns:x" + std::to_string(i) + "=\"urn:x" + std::to_string(i) + "\"";
+  Loaded doc(P(R_("a")) + "<w:sectPr><w:pgMar" + declarations +
+             " w:top=\"1440\" w:right=\"1000\" w:bottom=\"1200\" w:left=\"800\" w:header=\"700\" w:footer=\"600\" "
+             "w:gutter=\"20\"/></w:sectPr>");
+  const TKDNSEP *sep = doc.Doc.SEP();
+  EXPECT_DOUBLE_EQ(sep->FMargTop, 72.0);
+  EXPECT_DOUBLE_EQ(sep->FMargRight, 50.0);
+  EXPECT_DOUBLE_EQ(sep->FMargBottom, 60.0);
+  EXPECT_DOUBLE_EQ(sep->FMargLeft, 40.0);
+  EXPECT_DOUBLE_EQ(sep->FMargHeader, 35.0);
+  EXPECT_DOUBLE_EQ(sep->FMargFooter, 30.0);
+  EXPECT_DOUBLE_EQ(sep->FGutter, 1.0);
+  EXPECT_EQ(doc.Text(), "a\n");
+}
