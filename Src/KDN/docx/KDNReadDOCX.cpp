@@ -40,12 +40,13 @@ bool IsEditPosition(const TCT_Bookmark &ABookmark) {
 }
 
 // Text without xml:space="preserve" loses the white space at its ends, as word processors read it.
-std::string TextContent(const TCT_Text &AText) {
-  if (AText.FSpace == "preserve") return AText.FContent;
+std::string_view TextContent(const TCT_Text &AText) {
+  std::string_view content = AText.FContent;
+  if (AText.FSpace == "preserve") return content;
   const char *blank = " \t\r\n";
-  const size_t first = AText.FContent.find_first_not_of(blank);
-  if (first == std::string::npos) return std::string();
-  return AText.FContent.substr(first, AText.FContent.find_last_not_of(blank) - first + 1);
+  const size_t first = content.find_first_not_of(blank);
+  if (first == std::string_view::npos) return std::string_view();
+  return content.substr(first, content.find_last_not_of(blank) - first + 1);
 }
 
 uint32_t HexColor(const TST_HexColor &AColor) {
@@ -359,10 +360,10 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
     props(ARun);
     CheckRevision(ARun);
   };
-  auto text = [&](const String &AText) {
+  auto text = [&](String AText) {
     TKDNCharRun *run = ALink ? APara->Runs()->AddHyperlink(nullptr, ALink) : APara->Runs()->Add();
     props(run);
-    run->SetText(AText);
+    run->SetText(std::move(AText));
     CheckRevision(run);
   };
   for (int i = 0; i < content->Count(); ++i) {
