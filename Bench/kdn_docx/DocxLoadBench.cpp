@@ -33,11 +33,11 @@
 using namespace kdn;
 namespace fs = std::filesystem;
 
-// The peak of a load: while counting, every block the program asks for is recorded with the heap it
-// takes (its usable size and the allocator's header) until it is freed, so that the bytes in use and their most are
-// known; blocks from before the count began are not counted when they are freed. Outside the count the cost is one
-// test. The schema pool's chunks outlive a load and are counted only when a load makes the pool grow, as the heap
-// measure counts them.
+// The peak of a load: while counting, every block the program asks for is recorded with the heap
+// it takes (its usable size and the allocator's header) until it is freed, so that the bytes in use
+// and their most are known; blocks from before the count began are not counted when they are
+// freed. Outside the count the cost is one test. The schema pool's chunks outlive a load and are
+// counted only when a load makes the pool grow, as the heap measure counts them.
 namespace {
 
 template <typename T>
