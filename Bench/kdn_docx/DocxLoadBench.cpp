@@ -2,18 +2,21 @@
 // documents this library loads, and the synthetic documents of 10, 100 and 500 sections (linear
 // growth shows in the time per section). python3-docx times its Document() calls inside its own
 // process, so that starting the interpreter is not counted against it. Time per document, MB/s of
-// package bytes and the ratio are printed; a last row gives the memory a load holds against the
-// package's unpacked XML.
+// package bytes and the ratio are printed; a last row gives the memory a load takes against the
+// package's unpacked XML: the most it had at once and what it holds when done.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "DocxPeerBench.h"
@@ -29,6 +32,101 @@
 
 using namespace kdn;
 namespace fs = std::filesystem;
+
+// The peak of a load: while counting, every block the program asks for is recorded with the heap
+// it takes (its usable size and the allocator's header) until it is freed, so that the bytes in use
+// and their most are known; blocks from before the count began are not counted when they are
+// freed. Outside the count the cost is one test. The schema pool's chunks outlive a load and are
+// counted only when a load makes the pool grow, as the heap measure counts them.
+namespace {
+
+template <typename T>
+struct TMallocAllocator {
+  using value_type = T;
+  TMallocAllocator() = default;
+  template <typename U>
+  TMallocAllocator(const TMallocAllocator<U> &) {}
+  T *allocate(size_t n) {
+    if (void *p = std::malloc(n * sizeof(T))) return static_cast<T *>(p);
+    throw std::bad_alloc();
+  }
+  void deallocate(T *p, size_t) { std::free(p); }
+  bool operator==(const TMallocAllocator &) const { return true; }
+};
+
+struct TPeakCount {
+  bool On = false;
+  size_t Live = 0;
+  size_t Peak = 0;
+  std::unordered_map<void *, size_t, std::hash<void *>, std::equal_to<void *>,
+                     TMallocAllocator<std::pair<void *const, size_t>>>
+      Blocks;
+  void Start() {
+    Blocks.clear();
+    Live = Peak = 0;
+    On = true;
+  }
+  // The record's memory goes back, so that the heap measured after a load holds none of it.
+  void Stop() {
+    On = false;
+    decltype(Blocks)().swap(Blocks);
+  }
+};
+
+// A plain global: its flag is false (static storage) before any constructor runs, so that blocks
+// asked for while the program starts never touch the record.
+TPeakCount gPeakCount;
+
+TPeakCount &PeakCount() {
+  return gPeakCount;
+}
+
+void *CountedNew(size_t ASize) {
+  void *p = std::malloc(ASize ? ASize : 1);
+  if (!p) throw std::bad_alloc();
+  TPeakCount &c = PeakCount();
+  if (c.On) {
+    const size_t taken = malloc_usable_size(p) + sizeof(size_t);
+    c.On = false;  // the record's own memory is not counted
+    c.Blocks[p] = taken;
+    c.On = true;
+    c.Live += taken;
+    c.Peak = std::max(c.Peak, c.Live);
+  }
+  return p;
+}
+
+void CountedDelete(void *APointer) {
+  if (!APointer) return;
+  TPeakCount &c = PeakCount();
+  if (c.On)
+    if (auto it = c.Blocks.find(APointer); it != c.Blocks.end()) {
+      c.Live -= it->second;
+      c.Blocks.erase(it);
+    }
+  std::free(APointer);
+}
+
+}  // namespace
+
+void *operator new(size_t ASize) {
+  return CountedNew(ASize);
+}
+void *operator new[](size_t ASize) {
+  return CountedNew(ASize);
+}
+void operator delete(void *APointer) noexcept {
+  CountedDelete(APointer);
+}
+void operator delete[](void *APointer) noexcept {
+  CountedDelete(APointer);
+}
+void operator delete(void *APointer, size_t) noexcept {
+  CountedDelete(APointer);
+}
+void operator delete[](void *APointer, size_t) noexcept {
+  CountedDelete(APointer);
+}
 
 namespace {
 
@@ -52,10 +150,10 @@ const bench::TInput &InputOf(int64_t AKind) {
 }
 
 std::map<int64_t, bench::TPass> gPeerPass, gOwnPass;
-// The file that held the most against its XML, and how much; the files over the goal.
+// The file that took the most at once against its XML, and how much; the files over the goal.
 std::string gWorstFile;
 double gWorstRatio = 0;
-constexpr double kHeldGoal = 20;
+constexpr double kPeakGoal = 20;
 // Files over the goal: the ratio and the unpacked XML bytes.
 std::map<std::string, std::pair<double, double>> gOverGoal;
 
@@ -94,17 +192,18 @@ size_t HeapInUse() {
   return m.uordblks + m.hblkhd;
 }
 
-// Heap held when a load has just ended (the package's parsed parts and the document both alive,
-// the most a load holds at once) over the unpacked XML: the largest and the mean over the files.
+// The most a load had at once (from the reader's creation until the load returned) over the
+// unpacked XML, the largest and the mean over the files; and the heap held when the load has just
+// ended (the package's parsed parts and the document both alive), the largest.
 void BM_LoadMemory_Own(benchmark::State &state) {
   const bench::TInput &input = InputOf(state.range(0));
   if (input.Files.empty()) {
     state.SkipWithError("no input files");
     return;
   }
-  double worst = 0, sum = 0;
+  double worst = 0, sum = 0, held = 0;
   for (auto _ : state) {
-    worst = sum = 0;
+    worst = sum = held = 0;
     for (const std::string &bytes : input.Bytes) {
       const double xml = UnpackedXml(bytes);
       TMemoryStream in;
@@ -115,21 +214,26 @@ void BM_LoadMemory_Own(benchmark::State &state) {
       TKDNErrorManager errors;
       TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
       const size_t before = HeapInUse();
+      PeakCount().Start();
       TKDNReadDOCX reader(&doc);
       reader.LoadFromStream(&in);
-      const double ratio = xml > 0 ? static_cast<double>(HeapInUse() - std::min(before, HeapInUse())) / xml : 0;
-      worst = std::max(worst, ratio);
-      if (ratio > kHeldGoal)
-        gOverGoal[input.Files[static_cast<size_t>(&bytes - input.Bytes.data())].filename().string()] = {ratio, xml};
-      if (ratio > gWorstRatio) {
-        gWorstRatio = ratio;
-        gWorstFile = input.Files[static_cast<size_t>(&bytes - input.Bytes.data())].filename().string();
+      PeakCount().Stop();
+      const size_t after = HeapInUse();
+      const double peak = xml > 0 ? static_cast<double>(PeakCount().Peak) / xml : 0;
+      held = std::max(held, xml > 0 ? static_cast<double>(after - std::min(before, after)) / xml : 0);
+      worst = std::max(worst, peak);
+      const std::string name = input.Files[static_cast<size_t>(&bytes - input.Bytes.data())].filename().string();
+      if (peak > kPeakGoal) gOverGoal[name] = {peak, xml};
+      if (peak > gWorstRatio) {
+        gWorstRatio = peak;
+        gWorstFile = name;
       }
-      sum += ratio;
+      sum += peak;
     }
   }
-  state.counters["held_x_xml_max"] = worst;
-  state.counters["held_x_xml_mean"] = sum / static_cast<double>(input.Files.size());
+  state.counters["peak_x_xml_max"] = worst;
+  state.counters["peak_x_xml_mean"] = sum / static_cast<double>(input.Files.size());
+  state.counters["held_x_xml_max"] = held;
 }
 
 }  // namespace
@@ -162,10 +266,10 @@ int main(int argc, char **argv) {
         peer->second.Cpu * 1000, peer->second.Cpu / own.Cpu);
   }
   if (!gWorstFile.empty())
-    std::printf("most heap held after a load: %.1fx the unpacked XML (%s; pictures' bytes count)\n", gWorstRatio,
+    std::printf("most memory a load had at once: %.1fx the unpacked XML (%s; pictures' bytes count)\n", gWorstRatio,
                 gWorstFile.c_str());
   for (const auto &[name, over] : gOverGoal)
-    std::printf("  over %.0fx: %s %.1fx (%.0f KB held over %.1f KB of XML)\n", kHeldGoal, name.c_str(), over.first,
+    std::printf("  over %.0fx: %s %.1fx (%.0f KB at once over %.1f KB of XML)\n", kPeakGoal, name.c_str(), over.first,
                 over.first * over.second / 1024, over.second / 1024);
   return 0;
 }

@@ -40,12 +40,13 @@ bool IsEditPosition(const TCT_Bookmark &ABookmark) {
 }
 
 // Text without xml:space="preserve" loses the white space at its ends, as word processors read it.
-std::string TextContent(const TCT_Text &AText) {
-  if (AText.FSpace == "preserve") return AText.FContent;
+std::string_view TextContent(const TCT_Text &AText) {
+  std::string_view content = AText.FContent;
+  if (AText.FSpace == "preserve") return content;
   const char *blank = " \t\r\n";
-  const size_t first = AText.FContent.find_first_not_of(blank);
-  if (first == std::string::npos) return std::string();
-  return AText.FContent.substr(first, AText.FContent.find_last_not_of(blank) - first + 1);
+  const size_t first = content.find_first_not_of(blank);
+  if (first == std::string_view::npos) return std::string_view();
+  return content.substr(first, content.find_last_not_of(blank) - first + 1);
 }
 
 uint32_t HexColor(const TST_HexColor &AColor) {
@@ -93,9 +94,16 @@ void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
       DoSEP(body->FSectPr.get(), FDoc->SEP());
       DoHeadersFooters(body->FSectPr.get());
     }
-    if (body->FBlockContents) {
+    if (TXsbList<TCT_BlockContent> *blocks = body->FBlockContents.get()) {
       FReadingBody = true;
-      DoParas(FDoc->Paras(), body->FBlockContents.get());
+      // Each block's schema objects are freed once it is converted, so that the schema tree and the
+      // model made of it are never both whole: less memory at once, and the objects are freed while
+      // still in the cache. Nothing read later looks back at a converted block.
+      for (int i = 0; i < blocks->Count(); ++i) {
+        TCT_BlockContent *block = blocks->GetItems(i);
+        DoBlock(FDoc->Paras(), block);
+        block->Clear();
+      }
       FReadingBody = false;
     }
   }
@@ -352,10 +360,10 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
     props(ARun);
     CheckRevision(ARun);
   };
-  auto text = [&](const String &AText) {
+  auto text = [&](String AText) {
     TKDNCharRun *run = ALink ? APara->Runs()->AddHyperlink(nullptr, ALink) : APara->Runs()->Add();
     props(run);
-    run->SetText(AText);
+    run->SetText(std::move(AText));
     CheckRevision(run);
   };
   for (int i = 0; i < content->Count(); ++i) {
@@ -781,7 +789,7 @@ void TKDNReadDOCX::DoCellProps(const TCT_TcPr *ATcPr, TKDNTableCellProps *AProps
 
 void TKDNReadDOCX::DoTAPX(const TCT_TblPrBase *ATblPr, TKDNTAPX *ATAPX) {
   if (ATblPr->FTblStyle) {
-    TKDNTableStyle *style = StyleOf<TKDNTableStyle>(FDoc->Styles(), UTF8ToString(ATblPr->FTblStyle->FVal));
+    TKDNTableStyle *style = StylesOf(ATblPr->FTblStyle->FVal).Table;
     if (style) style->Use();
     ATAPX->SetStyle(style);
   }
@@ -976,7 +984,7 @@ void TKDNReadDOCX::DoCHPX(const TCT_RPr *ARPr, TKDNCHPX *ACHPX) {
   ACHPX->Clear();
   ReadRPr(ARPr, ACHPX, FDoc->Styles());
   if (ARPr->FBdr) DoBorder(ARPr->FBdr.get(), ACHPX->AddBorder());
-  if (ARPr->FRStyle) ACHPX->SetStyle(StyleOf<TKDNCharStyle>(FDoc->Styles(), UTF8ToString(ARPr->FRStyle->FVal)));
+  if (ARPr->FRStyle) ACHPX->SetStyle(StylesOf(ARPr->FRStyle->FVal).Char);
 }
 
 void ReadRPrOriginal(const TCT_RPrOriginal *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles) {
@@ -997,7 +1005,7 @@ void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
     APAPX->SetIndentFirstLine(tw(ind->FFirstLine));
     APAPX->SetIndentHanging(tw(ind->FHanging));
   }
-  if (APPr->FPStyle) APAPX->SetStyle(StyleOf<TKDNParaStyle>(FDoc->Styles(), UTF8ToString(APPr->FPStyle->FVal)));
+  if (APPr->FPStyle) APAPX->SetStyle(StylesOf(APPr->FPStyle->FVal).Para);
   if (APPr->FSpacing) {
     // Only the absent value is skipped: large spacing is real spacing.
     const TCT_Spacing *s = APPr->FSpacing.get();
@@ -1069,7 +1077,7 @@ void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
       if (style->FPAPX && style->FPAPX->Find(kdpiNumbering) >= 0) {
         TKDNNumbering *own = style->FPAPX->GetNumbering();
         if (own && own->FNumList)
-          if (TKDNNumbering *level = FDoc->Numberings()->Find(own->FNumList->FId, APPr->FNumPr->FIlvl->FVal))
+          if (TKDNNumbering *level = ListLevel(own->FNumList->FId, APPr->FNumPr->FIlvl->FVal))
             APAPX->SetNumbering(level);
         break;
       }

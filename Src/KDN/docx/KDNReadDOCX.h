@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "rtl/Types.h"
@@ -28,12 +29,16 @@ class TKDNCharRunLinked;
 class TKDNComplexField;
 class TKDNFootnotesList;
 class TKDNNumbering;
+class TKDNNumberingsList;
 class TKDNTAPX;
 class TKDNTableCellProps;
 class TKDNDocPropBorder;
 class TKDNBookmark;
 class TKDNComment;
 class TKDNPicture;
+class TKDNParaStyle;
+class TKDNCharStyle;
+class TKDNTableStyle;
 enum TKDNNumberingStyleType : uint8_t;
 class TKDNGraphicObj;
 class TKDNGraphicRotate;
@@ -114,7 +119,7 @@ class TKDNReadDOCX : public TObject {
   // The list level of numbering instance ANumId, or nil.
   TKDNNumbering *FindNumbering(int ANumId, int ALevel);
   // The same level of the list that restarted ALevel's list in the body; nil when none did.
-  TKDNNumbering *RestartedLevel(TKDNNumbering *ALevel) const;
+  TKDNNumbering *RestartedLevel(TKDNNumbering *ALevel);
   void DoTAPX(const wml::TCT_TblPrBase *ATblPr, TKDNTAPX *ATAPX);
   void DoCellProps(const wml::TCT_TcPr *ATcPr, TKDNTableCellProps *AProps);
   void DoBorder(const wml::TCT_Border *ABorder, TKDNDocPropBorder *ADest);
@@ -256,6 +261,25 @@ class TKDNReadDOCX : public TObject {
   std::map<int32_t, int32_t> FListNow;
   // The pictures of the numbering part's picture bullets by their id.
   std::map<int32_t, TKDNPicture *> FPicBullets;
+  // The style sheet's styles by id, the first of each kind: every paragraph,
+  // run and table names its style, so a look-up must not walk the sheet. A style of another kind
+  // with the same id does not count.
+  struct TStyleKinds {
+    TKDNParaStyle *Para = nullptr;
+    TKDNCharStyle *Char = nullptr;
+    TKDNTableStyle *Table = nullptr;
+  };
+  // The styles with the id; none when the sheet has no style with it. The index takes in the
+  // styles added to the sheet since the last look-up.
+  const TStyleKinds &StylesOf(const std::string &AId);
+  std::unordered_map<std::string, TStyleKinds> FStyleIndex;  // by the id's UTF-8
+  int FStylesIndexed = 0;
+  // Level ALevel of the editor's list AListId, or nil. While the body is read, the lists are found
+  // through an index by id (the first list with it), taking in the lists added since the last
+  // look-up: numbered paragraphs would otherwise walk every list of the document.
+  TKDNNumbering *ListLevel(int32_t AListId, int ALevel);
+  std::unordered_map<int32_t, TKDNNumberingsList *> FListIndex;
+  int FListsIndexed = 0;
 };
 
 // Reads AXml, the XML text of a styles part, into AEditor's style sheet as the styles step of a

@@ -60,7 +60,7 @@ void TKDNReadDOCX::DoStyles(TCT_Styles *AStyles) {
     TKDNStyle *style = nullptr;
     switch (s->FType) {
       case ststParagraph: {
-        TKDNParaStyle *p = StyleOf<TKDNParaStyle>(sheet, id);
+        TKDNParaStyle *p = StylesOf(s->FStyleId).Para;
         if (!p) p = sheet->AddPara(id, name);
         if (s->FPPr) DoPAPX(s->FPPr.get(), p->FPAPX.get());
         if (s->FRPr) DoCHPX(s->FRPr.get(), p->FCHPX.get());
@@ -68,14 +68,14 @@ void TKDNReadDOCX::DoStyles(TCT_Styles *AStyles) {
         break;
       }
       case ststCharacter: {
-        TKDNCharStyle *c = StyleOf<TKDNCharStyle>(sheet, id);
+        TKDNCharStyle *c = StylesOf(s->FStyleId).Char;
         if (!c) c = sheet->AddChar(id, name);
         if (s->FRPr) DoCHPX(s->FRPr.get(), c->FCHPX.get());
         style = c;
         break;
       }
       case ststTable: {
-        TKDNTableStyle *t = StyleOf<TKDNTableStyle>(sheet, id);
+        TKDNTableStyle *t = StylesOf(s->FStyleId).Table;
         if (!t) t = sheet->AddTable(id, name);
         if (s->FRPr) DoCHPX(s->FRPr.get(), t->FCHPX.get());
         if (s->FPPr) DoPAPX(s->FPPr.get(), t->FPAPX.get());
@@ -106,10 +106,37 @@ void TKDNReadDOCX::DoStyles(TCT_Styles *AStyles) {
       style->FBasedOn = base;
     }
     if (auto *p = dynamic_cast<TKDNParaStyle *>(style)) {
-      if (s->FLink && !s->FLink->FVal.empty()) p->FLink = StyleOf<TKDNParaStyle>(sheet, UTF8ToString(s->FLink->FVal));
-      if (s->FNext && !s->FNext->FVal.empty()) p->FNext = StyleOf<TKDNParaStyle>(sheet, UTF8ToString(s->FNext->FVal));
+      if (s->FLink && !s->FLink->FVal.empty()) p->FLink = StylesOf(s->FLink->FVal).Para;
+      if (s->FNext && !s->FNext->FVal.empty()) p->FNext = StylesOf(s->FNext->FVal).Para;
     }
   }
+}
+
+const TKDNReadDOCX::TStyleKinds &TKDNReadDOCX::StylesOf(const std::string &AId) {
+  static const TStyleKinds none;
+  const TKDNStyles *sheet = FDoc->Styles();
+  if (sheet->Count() < FStylesIndexed) {
+    FStyleIndex.clear();
+    FStylesIndexed = 0;
+  }
+  for (; FStylesIndexed < sheet->Count(); ++FStylesIndexed) {
+    TKDNStyle *style = sheet->GetStyle(FStylesIndexed);
+    TStyleKinds &kinds = FStyleIndex[StringToUTF8(style->FId)];
+    if (auto *p = dynamic_cast<TKDNParaStyle *>(style)) {
+      if (!kinds.Para) kinds.Para = p;
+    } else if (auto *c = dynamic_cast<TKDNCharStyle *>(style)) {
+      if (!kinds.Char) kinds.Char = c;
+    } else if (auto *t = dynamic_cast<TKDNTableStyle *>(style)) {
+      if (!kinds.Table) kinds.Table = t;
+    }
+  }
+  auto found = FStyleIndex.find(AId);
+  if (found == FStyleIndex.end()) {
+    // Bytes that are not UTF-8 name the style whose id their conversion gives.
+    const std::string converted = StringToUTF8(UTF8ToString(AId));
+    if (converted != AId) found = FStyleIndex.find(converted);
+  }
+  return found == FStyleIndex.end() ? none : found->second;
 }
 
 void TKDNReadDOCX::AfterRead() {
@@ -247,14 +274,31 @@ TKDNNumbering *TKDNReadDOCX::FindNumbering(int ANumId, int ALevel) {
   } else if (auto now = FListNow.find(abstractId); FReadingBody && now != FListNow.end()) {
     listId = now->second;
   }
-  return FDoc->Numberings()->Find(listId, ALevel);
+  return ListLevel(listId, ALevel);
 }
 
-TKDNNumbering *TKDNReadDOCX::RestartedLevel(TKDNNumbering *ALevel) const {
+TKDNNumbering *TKDNReadDOCX::RestartedLevel(TKDNNumbering *ALevel) {
   if (!ALevel || !ALevel->FNumList) return nullptr;
   auto now = FListNow.find(ALevel->FNumList->FId);
   if (now == FListNow.end() || now->second == ALevel->FNumList->FId) return nullptr;
-  return FDoc->Numberings()->Find(now->second, ALevel->FLevel);
+  return ListLevel(now->second, ALevel->FLevel);
+}
+
+TKDNNumbering *TKDNReadDOCX::ListLevel(int32_t AListId, int ALevel) {
+  TKDNNumberings *lists = FDoc->Numberings();
+  // Before the body the lists are still being made and numbered.
+  if (!FReadingBody) return lists->Find(AListId, ALevel);
+  if (lists->Count() < FListsIndexed) {
+    FListIndex.clear();
+    FListsIndexed = 0;
+  }
+  for (; FListsIndexed < lists->Count(); ++FListsIndexed) {
+    TKDNNumberingsList *list = lists->GetItems(FListsIndexed);
+    FListIndex.emplace(list->FId, list);
+  }
+  auto found = FListIndex.find(AListId);
+  if (found == FListIndex.end() || ALevel >= found->second->Count()) return nullptr;
+  return found->second->GetItems(ALevel);
 }
 
 }  // namespace kdn

@@ -452,7 +452,7 @@ char *TXsbReadXML::ParseAttributes(char *s, char *limit, bool AHtml, bool &AEmpt
       if (!AHtml) continue;  // unquoted values are not XML
     }
     if (nameEnd == nameStart) continue;
-    if (static_cast<size_t>(count) >= raw.size()) raw.resize(raw.size() + TXsbXMLAttributeList::kGrowBy);
+    if (static_cast<size_t>(count) >= raw.size()) raw.resize(TXsbXMLAttributeList::GrownSize(raw.size()));
     TXsbXmlAttribute &a = raw[static_cast<size_t>(count++)];
     a.Attribute = {nameStart, nameEnd};
     a.Value = {vStart, vEnd};

@@ -154,9 +154,7 @@ void XsbAppendAttributeValue(std::string_view raw, std::string &out) {
 
 // ---------------------------------------------------------------------------------------------
 
-TXsbXMLAttributeList::TXsbXMLAttributeList() {
-  FAttributes.resize(kGrowBy);
-}
+TXsbXMLAttributeList::TXsbXMLAttributeList() = default;
 
 TXsbXMLAttributeList::~TXsbXMLAttributeList() = default;
 
@@ -227,7 +225,7 @@ void TXsbXMLAttributeList::Add(const TXsbXmlAttributeArray &AAttributes, int ACo
 
 void TXsbXMLAttributeList::Add(std::string_view AName, std::string_view AValue) {
   MakePending();
-  if (static_cast<size_t>(FCount) >= FAttributes.size()) FAttributes.resize(FAttributes.size() + kGrowBy);
+  if (static_cast<size_t>(FCount) >= FAttributes.size()) FAttributes.resize(GrownSize(FAttributes.size()));
   TXsbXmlAttribute &a = FAttributes[static_cast<size_t>(FCount++)];
   a.Attribute = TXsbXMLString();
   a.Value = TXsbXMLString();

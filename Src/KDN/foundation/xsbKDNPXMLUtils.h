@@ -45,7 +45,9 @@ void XsbAppendUTF8(uint32_t ACodePoint, std::string &AOut);
 
 class TXsbXMLAttributeList {
  public:
-  static constexpr int kGrowBy = 255;
+  // Room for more attributes: twice the present room, at least 8. Small to start with, since
+  // every parsed part and DOM keeps a list (most elements have few attributes).
+  static size_t GrownSize(size_t ASize) { return ASize < 8 ? 8 : ASize * 2; }
 
   TXsbXMLAttributeList();
   ~TXsbXMLAttributeList();

@@ -74,6 +74,13 @@ void TKDNCharRun::SetText(const String &S) {
   SetRawText(S);
 }
 
+void TKDNCharRun::SetText(String &&S) {
+  if (GetReadOnlyActive()) return;
+  FText = std::move(S);
+  if (FIndex >= 0 && FParent) FParent->Sync(FIndex);
+  MakeDirty();
+}
+
 void TKDNCharRun::SetRawText(const String &S) {
   FText = S;
   if (FIndex >= 0 && FParent) FParent->Sync(FIndex);

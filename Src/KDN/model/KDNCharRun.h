@@ -107,6 +107,8 @@ class TKDNCharRun : public TKDNIndexObject {
   // Text, hyperlink and simple-field runs: the stored text; line and page breaks CR LF; else empty.
   String GetPlainText() const;
   void SetText(const String &S);
+  // Takes the characters over instead of copying them (a reader's fresh text).
+  void SetText(String &&S);
   void SetRawText(const String &S);
   // Appends without renumbering the list.
   void Append(const String &S);

@@ -108,6 +108,9 @@ TKDNPropItem *TKDNPropList::Append(int AId) {
   auto item = std::make_unique<TKDNPropItem>();
   item->Id = AId;
   TKDNPropItem *p = item.get();
+  // Most lists hold a few records: room for three at the first (the heap's smallest block holds
+  // that many) saves the small steps of growing.
+  if (FItems.capacity() == 0) FItems.reserve(3);
   // Kept sorted by id: a new record goes after every record with an id not above its own.
   auto pos = std::upper_bound(FItems.begin(), FItems.end(), AId,
                               [](int id, const std::unique_ptr<TKDNPropItem> &r) { return id < r->Id; });

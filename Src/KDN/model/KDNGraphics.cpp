@@ -83,7 +83,11 @@ String TKDNPicture::Ext() const {
 
 void TKDNPicture::LoadFromStream(TStream *AStream) {
   AStream->SetPosition(0);
-  FOrigData->Seek(0, soEnd);
+  // The bytes go into one block of their final size: growing it as they come would take up to
+  // twice the picture's size at once and leave unused room.
+  const Int64 at = FOrigData->Size();
+  FOrigData->SetSize(at + AStream->Size());
+  FOrigData->SetPosition(at);
   FOrigData->CopyFrom(AStream, AStream->Size());
   AStream->SetPosition(0);
   FOrigData->SetPosition(0);

@@ -704,3 +704,64 @@ TEST(DocxRead, SymbolKeepsFontAndCharacter) {
     EXPECT_EQ(StringToUTF8(run->CHPX()->GetFontName()), c.Font);
   }
 }
+
+// Paragraphs, runs and tables find their style by id and kind: styles of three kinds may share an
+// id, the id is matched exactly, a style defined after the one linking to it is found, and so is a
+// style the document had before it loaded.
+TEST(DocxRead, StylesByIdAndKind) {
+  const std::string styles =
+      "<w:styles " + NS +
+      "><w:style w:type=\"paragraph\" w:styleId=\"S\"><w:name w:val=\"Para S\"/><w:next w:val=\"Later\"/>"
+      "</w:style><w:style w:type=\"character\" w:styleId=\"S\"><w:name w:val=\"Char S\"/></w:style>"
+      "<w:style w:type=\"table\" w:styleId=\"S\"><w:name w:val=\"Table S\"/></w:style>"
+      "<w:style w:type=\"character\" w:styleId=\"OnlyChar\"/>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Later\"><w:name w:val=\"Later\"/></w:style></w:styles>";
+  const std::string body =
+      P(R_("a", "<w:rStyle w:val=\"S\"/>"), "<w:pStyle w:val=\"S\"/>") + P(R_("b"), "<w:pStyle w:val=\"s\"/>") +
+      P(R_("c", "<w:rStyle w:val=\"Later\"/>"), "<w:pStyle w:val=\"OnlyChar\"/>") +
+      P(R_("d"), "<w:pStyle w:val=\"Before\"/>") +
+      "<w:tbl><w:tblPr><w:tblStyle w:val=\"S\"/></w:tblPr><w:tr><w:tc>" + P(R_("e")) + "</w:tc></w:tr></w:tbl>";
+  TMemoryStream s;
+  kdn::test::MakeDocx(s, body, Rel("rIdS", "styles", "styles.xml"), {{"word/styles.xml", styles}});
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNParaStyle *before = doc.Styles()->AddPara(u"Before", u"Before");
+  TKDNReadDOCX(&doc).LoadFromStream(&s);
+
+  auto para = [&](int i) { return dynamic_cast<TKDNLogPara *>(doc.Paras()->GetItems(i)); };
+  auto styleName = [](TKDNStyle *AStyle) { return AStyle ? StringToUTF8(AStyle->FName) : std::string("none"); };
+  ASSERT_NE(para(0), nullptr);
+  EXPECT_EQ(styleName(para(0)->PAPX()->GetStyle()), "Para S");
+  ASSERT_NE(para(0)->Runs()->GetItems(0)->CHPX(), nullptr);
+  EXPECT_EQ(styleName(para(0)->Runs()->GetItems(0)->CHPX()->GetStyle()), "Char S");
+  EXPECT_EQ(styleName(para(0)->PAPX()->GetStyle()->FNext), "Later");
+  // Ids are matched as written, and a style of another kind does not count.
+  EXPECT_EQ(para(1)->PAPX()->GetStyle(), nullptr);
+  EXPECT_EQ(para(2)->PAPX()->GetStyle(), nullptr);
+  const TKDNCHPX *lateRun = para(2)->Runs()->GetItems(0)->CHPX();
+  EXPECT_TRUE(lateRun == nullptr || lateRun->GetStyle() == nullptr);
+  EXPECT_EQ(para(3)->PAPX()->GetStyle(), before);
+  auto *table = dynamic_cast<TKDNTable *>(doc.Paras()->GetItems(4));
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(styleName(table->TAPX()->GetStyle()), "Table S");
+}
+
+// Elements with many attributes read them all, whatever their place: the attribute store of the
+// XML reader starts small and grows as an element needs (here past 8, 16 and 32).
+TEST(DocxRead, ManyAttributesOnOneElement) {
+  std::string declarations;
+  for (int i = 0; i < 30; ++i)
+    declarations += " xmlns:x" + std::to_string(i) + "=\"urn:x" + std::to_string(i) + "\"";
+  Loaded doc(P(R_("a")) + "<w:sectPr><w:pgMar" + declarations +
+             " w:top=\"1440\" w:right=\"1000\" w:bottom=\"1200\" w:left=\"800\" w:header=\"700\" w:footer=\"600\" "
+             "w:gutter=\"20\"/></w:sectPr>");
+  const TKDNSEP *sep = doc.Doc.SEP();
+  EXPECT_DOUBLE_EQ(sep->FMargTop, 72.0);
+  EXPECT_DOUBLE_EQ(sep->FMargRight, 50.0);
+  EXPECT_DOUBLE_EQ(sep->FMargBottom, 60.0);
+  EXPECT_DOUBLE_EQ(sep->FMargLeft, 40.0);
+  EXPECT_DOUBLE_EQ(sep->FMargHeader, 35.0);
+  EXPECT_DOUBLE_EQ(sep->FMargFooter, 30.0);
+  EXPECT_DOUBLE_EQ(sep->FGutter, 1.0);
+  EXPECT_EQ(doc.Text(), "a\n");
+}
