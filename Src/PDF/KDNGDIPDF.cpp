@@ -8,6 +8,7 @@
 #include "gdi/KDNEmfReader.h"
 #include "gdi/KDNFontsLinux.h"
 #include "gdi/KDNMetafileLinux.h"
+#include "gdi/KDNWmfPlayer.h"
 #include "model/KDNDocData.h"
 #include "model/KDNGraphics.h"
 #include "rtl/SysUtils.h"
@@ -276,16 +277,19 @@ std::string TKDNGDIPDF::MetafileForm(TKDNPicture *APicture, double &AWidth, doub
   auto *mf = dynamic_cast<TKDNGraphicMetafile *>(APicture);
   auto *data = mf ? dynamic_cast<TKDNMetafileLinux *>(mf->Metafile()) : nullptr;
   TPdfDocument *doc = FCanvas->PageOrNil() ? FCanvas->Doc() : nullptr;
-  if (!data || !data->Enhanced() || !doc) return {};
+  if (!data || !doc) return {};
   auto found = FMetafileForms.find(APicture);
   if (found == FMetafileForms.end()) {
     TMetafileForm entry;
     // A picture that does not replay is left out, as before.
     try {
-      TKDNEmfReader reader(data->Data().data(), data->Data().size());
+      // A Windows metafile is replayed as the enhanced metafile of the same picture.
+      const TBytes emf = data->Enhanced() ? TBytes() : KDNWmfToEmf(data->Data().data(), data->Data().size());
+      const TBytes &bytes = data->Enhanced() ? data->Data() : emf;
+      TKDNEmfReader reader(bytes.data(), bytes.size());
       Integer w = 0, h = 0;
       reader.PixelSize(doc->ScreenLogPixels(), w, h);
-      auto form = std::make_unique<TPdfForm>(doc, data->Data());
+      auto form = std::make_unique<TPdfForm>(doc, bytes);
       std::string name = "KDNEmf" + std::to_string(FMetafileForms.size());
       while (doc->GetXObject(name)) name += "_";
       doc->RegisterXObject(form.release(), name);

@@ -49,6 +49,28 @@ TEST_F(PdfDeviceMetafileTest, EmfPicturesBecomeFormsDrawnOnce) {
   }
 }
 
+TEST_F(PdfDeviceMetafileTest, WindowsMetafilesAreReplayedAsTheirEnhancedForm) {
+  TPdfDocument doc;
+  doc.AddPage();
+  TKDNGDIPDF g(doc.Canvas());
+  g.SetSize(595, 842);
+  TKDNPictures pictures;
+  // A red rectangle (brush, no pen, rectangle: bottom, right, top, left).
+  TBytesStream stream(test::WmfOf({{0x02FC, 0, 0x00FF, 0x0000, 0}, {0x02FA, 5, 0, 0, 0, 0}, {0x012D, 0},
+                                   {0x012D, 1}, {0x041B, 30, 40, 10, 10}}));
+  TKDNPicture *pict = pictures.AddPicture(&stream);
+  ASSERT_NE(dynamic_cast<TKDNGraphicMetafile *>(pict), nullptr);
+  TKDNGraphicPicture graphic(pict);
+  graphic.FWidth = 75;
+  graphic.FHeight = 37.5;
+  g.DrawF(100, 100, &graphic);
+  // Before: only enhanced metafiles became forms, a WMF was left out of the PDF.
+  ASSERT_NE(doc.GetXObject("KDNEmf0"), nullptr);
+  const std::string pdf = Save(doc);
+  ExpectValidPdf(pdf);
+  EXPECT_NE(pdf.find("/Subtype/Form"), std::string::npos);
+}
+
 TEST_F(PdfDeviceMetafileTest, BrokenMetafileIsLeftOut) {
   TPdfDocument doc;
   doc.AddPage();

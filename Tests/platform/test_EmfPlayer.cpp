@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "TestSupport.h"
 #include "gdi/KDNCanvasLinux.h"
 #include "gdi/KDNDIBitmap.h"
 #include "gdi/KDNEmfCanvas.h"
@@ -186,29 +187,9 @@ TEST(EmfPlayer, BadFilesDrawNothing) {
   EXPECT_FALSE(none.Play(s.canvas, 0, 0, 10, 10));
 }
 
-// A Windows metafile of words: the placeable header (box 0, 0 to 100, 50 at 96 to the inch), the
-// standard header and the records, each given as its function and parameters.
-TBytes Wmf(const std::vector<std::vector<uint16_t>> &ARecords) {
-  std::vector<uint16_t> w = {0xCDD7, 0x9AC6, 0, 0, 0, 100, 50, 96, 0, 0, 0};
-  w.insert(w.end(), {1, 9, 0x0300, 0, 0, 2, 0, 0, 0});
-  for (auto r : ARecords) {
-    const uint32_t size = uint32_t(r.size()) + 2;
-    w.push_back(uint16_t(size));
-    w.push_back(uint16_t(size >> 16));
-    w.insert(w.end(), r.begin(), r.end());
-  }
-  w.insert(w.end(), {3, 0, 0});
-  TBytes b;
-  for (uint16_t v : w) {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-  }
-  return b;
-}
-
 // Windows metafiles play through the same player; a deleted object's slot is taken by the next.
 TEST(EmfPlayer, WindowsMetafilesArePlayed) {
-  const TBytes wmf = Wmf({
+  const TBytes wmf = test::WmfOf({
       {0x02FC, 0, 0x00FF, 0x0000, 0},  // red brush: slot 0
       {0x02FA, 5, 0, 0, 0, 0},         // no pen: slot 1
       {0x012D, 0},

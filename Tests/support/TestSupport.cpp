@@ -113,4 +113,22 @@ std::vector<std::string> TextParagraphs(const std::string &AText, bool ABlankLin
   return result;
 }
 
+std::vector<uint8_t> WmfOf(const std::vector<std::vector<uint16_t>> &ARecords) {
+  std::vector<uint16_t> w = {0xCDD7, 0x9AC6, 0, 0, 0, 100, 50, 96, 0, 0, 0};
+  w.insert(w.end(), {1, 9, 0x0300, 0, 0, 2, 0, 0, 0});
+  for (const std::vector<uint16_t> &r : ARecords) {
+    const uint32_t size = uint32_t(r.size()) + 2;
+    w.push_back(uint16_t(size));
+    w.push_back(uint16_t(size >> 16));
+    w.insert(w.end(), r.begin(), r.end());
+  }
+  w.insert(w.end(), {3, 0, 0});
+  std::vector<uint8_t> b;
+  for (uint16_t v : w) {
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+  }
+  return b;
+}
+
 }  // namespace kdn::test

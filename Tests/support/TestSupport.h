@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by the test programs: where fixtures and the shared corpus are.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -26,6 +27,10 @@ std::string ThrownMessage(const std::function<void()> &f);
 // paragraph ends at an empty line and a single line break is a space (plain-text renderings);
 // otherwise every line is a paragraph.
 std::vector<std::string> TextParagraphs(const std::string &AText, bool ABlankLineEnds);
+
+// A Windows metafile of words: the placeable header (box 0, 0 to 100, 50 at 96 to the inch), the
+// standard header and the records, each given as its function and parameters.
+std::vector<uint8_t> WmfOf(const std::vector<std::vector<uint16_t>> &ARecords);
 
 }  // namespace kdn::test
 
