@@ -236,6 +236,36 @@ void BM_LoadMemory_Own(benchmark::State &state) {
   state.counters["held_x_xml_max"] = held;
 }
 
+// How the load itself grows with the document: the time of the reader's call alone, the empty
+// document made before it and the loaded one freed after it. Freeing a large model costs more
+// than its share (the allocator tidies its free lists), which the full load above counts.
+std::map<int64_t, double> gLoadOnly;
+
+void BM_LoadGrowth_Own(benchmark::State &state) {
+  const bench::TInput &input = InputOf(state.range(0));
+  if (input.Files.empty()) {
+    state.SkipWithError("no input files");
+    return;
+  }
+  double seconds = 0;
+  for (auto _ : state) {
+    TMemoryStream in;
+    in.WriteBuffer(input.Bytes[0].data(), static_cast<Int64>(input.Bytes[0].size()));
+    in.SetPosition(0);
+    TKDNErrorManager errors;
+    auto doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &errors, nullptr);
+    const auto t0 = std::chrono::steady_clock::now();
+    TKDNReadDOCX(doc.get()).LoadFromStream(&in);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(s);
+    seconds += s;
+    doc.reset();
+  }
+  const double perSection = seconds * 1000 / static_cast<double>(state.iterations()) / static_cast<double>(state.range(0));
+  state.counters["ms_per_section"] = perSection;
+  gLoadOnly[state.range(0)] = perSection;
+}
+
 }  // namespace
 
 // The peer first at every input, so that the own rows can print the ratio.
@@ -248,6 +278,7 @@ BENCHMARK(BM_Load_python_docx)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load_Own)->Arg(0)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadGrowth_Own)->Arg(10)->Arg(100)->Arg(500)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadMemory_Own)->Arg(0)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
@@ -265,6 +296,11 @@ int main(int argc, char **argv) {
         input.TotalBytes / 1e6 / own.Wall, peer->second.Wall * 1000, peer->second.Wall / own.Wall, own.Cpu * 1000,
         peer->second.Cpu * 1000, peer->second.Cpu / own.Cpu);
   }
+  if (gLoadOnly.count(10) && gLoadOnly.count(100) && gLoadOnly.count(500))
+    std::printf("the reader's call alone, ms per section: %.3f / %.3f / %.3f at 10 / 100 / 500 sections (500 over 10: "
+                "%.2f, over 100: %.2f)\n",
+                gLoadOnly[10], gLoadOnly[100], gLoadOnly[500], gLoadOnly[500] / gLoadOnly[10],
+                gLoadOnly[500] / gLoadOnly[100]);
   if (!gWorstFile.empty())
     std::printf("most memory a load had at once: %.1fx the unpacked XML (%s; pictures' bytes count)\n", gWorstRatio,
                 gWorstFile.c_str());
