@@ -609,8 +609,8 @@ double TKDNPaginatorDoc::ParaSpacing(TKDNLogPara *APara, double AY) {
     double before = nextPd ? nextPd->FSpaceBefore : nextPapx ? nextPapx->GetStyledSpaceBefore() : 0;
     // Contextual spacing: no room between paragraphs of one style.
     const bool sameStyle = papx && nextPapx && papx->GetStyle() == nextPapx->GetStyle();
-    if (sameStyle && papx->GetContextualSpacing()) gap = 0;
-    if (sameStyle && nextPapx->GetContextualSpacing()) before = 0;
+    if (sameStyle && papx->GetStyledContextualSpacing()) gap = 0;
+    if (sameStyle && nextPapx->GetStyledContextualSpacing()) before = 0;
     gap += std::max(0.0, before);
   }
   double px = FGDI->PtToPixYF(gap);

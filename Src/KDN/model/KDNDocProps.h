@@ -779,6 +779,8 @@ class TKDNPAPX : public TKDNPropList {
   // The list level the paragraph shows: its own (also an own "no list"), else the first one along
   // its style's BasedOn chain.
   TKDNNumbering *GetStyledNumbering() const;
+  // Contextual spacing: own, else the first style along BasedOn that sets it, else the master's.
+  bool GetStyledContextualSpacing() const;
   double GetStyledSpaceAfter() const;
   double NumberingNumIndent() const;
 

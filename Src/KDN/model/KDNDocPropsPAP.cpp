@@ -471,6 +471,14 @@ int32_t TKDNPAPX::GetStyledOutlineLevel() const {
   return result;
 }
 
+bool TKDNPAPX::GetStyledContextualSpacing() const {
+  bool v;
+  if (GetValue(kdpiContextualSpacing, v)) return v;
+  bool found = false;
+  ForEachStyle(GetStyle(), [&](const TKDNPAPX *l) { return found = l->GetValue(kdpiContextualSpacing, v); });
+  return found ? v : FPAP->FContextualSpacing;
+}
+
 double TKDNPAPX::StyledSpace(TKDNPapId AId, double AMaster) const {
   double v;
   if (GetValue(AId, v)) return v;

@@ -774,6 +774,25 @@ TEST_F(PaintTest, AStyleGivesItsListLabelAndItsSpaceBefore) {
   EXPECT_NEAR(baseline("second") - baseline("first"), row->FLineHeight + 16, 0.5);
 }
 
+TEST_F(PaintTest, AStylesContextualSpacingJoinsItsParagraphs) {
+  // List paragraphs: 10 pt after each, no room between two of the style, as the style says.
+  TKDNParaStyle *list = Doc.Styles()->AddPara(u"List");
+  list->FPAPX->SetSpaceAfter(10);
+  list->FPAPX->SetAsBoolean(kdpiContextualSpacing, true);
+  TKDNLogPara *a = Para(u"one");
+  a->AddPAPX()->SetStyle(list);
+  TKDNLogPara *b = Para(u"two");
+  b->AddPAPX()->SetStyle(list);
+  Paginate();
+  Paint(true);
+  auto baseline = [&](const std::string &AText) {
+    for (const std::string &l : Gdi.LogOf("TextOutF"))
+      if (l.find("\"" + AText + "\"") != std::string::npos) return Args(l)[1];
+    return -1.0;
+  };
+  EXPECT_NEAR(baseline("two") - baseline("one"), a->Rows()->Items(0)->FLineHeight, 0.5);
+}
+
 TEST_F(PaintTest, ARowSplitByThePageBreakHasItsBordersOnBothPages) {
   TKDNTable *table = test::AddTable(Doc.Paras(), 1, 2);
   for (int c = 0; c < 2; ++c) table->GetRows(0)->GetCells(c)->Props()->AddBorders(3, 0x0000AA, stbSingle, 0);

@@ -231,6 +231,23 @@ TEST(PAPX, StyledNumberingComesFromTheParagraphThenAlongItsStyles) {
   EXPECT_EQ(l.GetStyledNumbering(), nullptr) << "the paragraph's own \"no list\" wins";
 }
 
+TEST(PAPX, StyledContextualSpacingComesFromTheParagraphThenItsStylesThenTheMaster) {
+  TKDNStyles sheet;
+  TKDNParaStyle *base = sheet.AddPara(u"Base");
+  TKDNParaStyle *top = sheet.AddPara(u"Top");
+  top->FBasedOn = base;
+  TKDNPAPX l(sheet.FMasterPAP.get());
+  l.SetStyle(top);
+  EXPECT_FALSE(l.GetStyledContextualSpacing());
+  base->FPAPX->SetAsBoolean(kdpiContextualSpacing, true);
+  EXPECT_FALSE(l.GetContextualSpacing()) << "the plain getter stays the paragraph's own";
+  EXPECT_TRUE(l.GetStyledContextualSpacing());
+  top->FPAPX->SetAsBoolean(kdpiContextualSpacing, false);
+  EXPECT_FALSE(l.GetStyledContextualSpacing()) << "the nearer style's off wins";
+  l.SetAsBoolean(kdpiContextualSpacing, true);
+  EXPECT_TRUE(l.GetStyledContextualSpacing());
+}
+
 TEST(PAPX, StyleOfAnotherKindIsNotAParagraphStyle) {
   TKDNStyles sheet;
   TKDNPAPX l(sheet.FMasterPAP.get());
