@@ -542,6 +542,41 @@ TKDNCharRun *TKDNPaginator::BeginCharRun(Integer Index) {
   return cr;
 }
 
+double TKDNPaginator::TextStartAfterLabel(TKDNLogPara *APara) {
+  const TKDNPAPX *papx = APara->PAPX();
+  TKDNNumbering *level = papx ? papx->GetStyledNumbering() : nullptr;
+  // Only a label followed by a tab; bullets are narrow.
+  if (!level || level->FStyle == anstBullet || level->FSuffix != 0 || papx->FRTL) return 0;
+  const String &text = APara->NumbText();
+  TKDNDOP *dop = APara->Paras() ? APara->Paras()->DOP() : nullptr;
+  const double step = dop ? dop->FTabWidth : 0;
+  if (text.empty() || !(step > 0)) return 0;
+  // The label's font as it is painted: the level's properties at the size of the first run.
+  TKDNFontDataDoc font;
+  if (FMasterCHP) font.Apply(FMasterCHP);
+  TKDNCharRun *first = APara->Count() > 0 ? APara->GetItems(0) : nullptr;
+  if (first) first->SetupFontData(&font, APara->PAPX());
+  const double runSize = font.FSize;
+  if (FMasterCHP) font.Apply(FMasterCHP);
+  if (level->FCHPX) font.Apply(level->FCHPX.get());
+  if (first && first->CHPX()) font.FSize = runSize;
+  FGDI->SetFont(&font);
+  const double ppx = FGDI->PixelsPerInchX() / 72.0;
+  const double width = FGDI->TextWidthF(text);
+  double end = std::round(papx->NumberingNumIndent() * ppx) + width;
+  if (level->FAlign == kdptaCenter)
+    end -= width / 2;
+  else if (level->FAlign == kdptaRight)
+    end -= width;
+  FGDI->SetFont(FFontData.get());
+  // A label that ends before the text's indent leaves the text there; a wider one sends it, as the
+  // tab after the label does, to the next default tab stop. A point of slack keeps a label that
+  // only rounding pushes past the indent from moving the text a whole tab stop.
+  if (end <= FRowStack->FFloatSize->GetXOffset() + ppx) return 0;
+  const double stepPx = step * ppx;
+  return (std::floor(end / stepPx) + 1) * stepPx;
+}
+
 void TKDNPaginator::Paginate(TKDNGDI *AGDI, TKDNLogPara *APara, double APaperWidth) {
   FGDI = AGDI;
   FRowStack->FGDI = AGDI;
@@ -555,6 +590,8 @@ void TKDNPaginator::Paginate(TKDNGDI *AGDI, TKDNLogPara *APara, double APaperWid
   APara->Rows()->ClearFirstLast();
   FRowStack->Clear(APara);
   FRowStack->FFloatSize->FPaperWidth = APaperWidth;
+  if (const double start = TextStartAfterLabel(APara); start > 0)
+    FRowStack->FFloatSize->Add(static_cast<Integer>(std::ceil(start)), 1, false);
   const Integer count = APara->Count();
   FRowStack->BeginRow(count > 0 ? APara->GetItems(0) : nullptr, 1, true);
   // A field's new value may drop the later runs of its old one: the count is read each time.

@@ -169,6 +169,9 @@ class TKDNPaginator : public TObject {
 
   // Rows no wider than APaperWidth pixels less the side areas.
   void Paginate(TKDNGDI *AGDI, TKDNLogPara *APara, double APaperWidth);
+  // Where the first row's text starts when the paragraph's list label reaches past its indent, in
+  // pixels from the text area's left; 0 when the label fits before the text.
+  double TextStartAfterLabel(TKDNLogPara *APara);
   // Forgets the last tab run and the tab count.
   void Clear();
   // Sets a simple field's shown text before it is measured; nothing here.

@@ -793,6 +793,30 @@ TEST_F(PaintTest, AStylesContextualSpacingJoinsItsParagraphs) {
   EXPECT_NEAR(baseline("two") - baseline("one"), a->Rows()->Items(0)->FLineHeight, 0.5);
 }
 
+TEST_F(PaintTest, ALabelWiderThanItsRoomSendsTheTextToTheNextTabStop) {
+  // Labels at 18 pt (24 px), text at 36 pt (48 px); default tab stops every 36 pt (48 px).
+  Doc.DOP()->FTabWidth = 36;
+  TKDNNumbering *level = Doc.Numberings()->AddNewMultilevel(amls_1_1_1);
+  TKDNNumbering *l0 = level->FNumList->GetItems(0);
+  l0->FPAPX->SetIndentLeft(36);
+  l0->FPAPX->SetIndentHanging(18);
+  struct Case {
+    const char16_t *Text;
+    double TextX;  // of the paragraph's text, relative to the text area
+  };
+  for (const Case &c : {Case{u"%1.", 48}, Case{u"ART. %1", 96}}) {
+    SCOPED_TRACE(StringToUTF8(c.Text));
+    Doc.Paras()->Clear();
+    l0->FText = c.Text;
+    TKDNLogPara *p = Para(u"text");
+    p->AddPAPX()->SetNumbering(l0);
+    Paginate();
+    Paint(true);
+    // Before: the text stayed at the indent, under the end of a wide label.
+    EXPECT_EQ(TextX(Gdi, "text") - 96, c.TextX);
+  }
+}
+
 TEST_F(PaintTest, ARowSplitByThePageBreakHasItsBordersOnBothPages) {
   TKDNTable *table = test::AddTable(Doc.Paras(), 1, 2);
   for (int c = 0; c < 2; ++c) table->GetRows(0)->GetCells(c)->Props()->AddBorders(3, 0x0000AA, stbSingle, 0);
