@@ -72,8 +72,9 @@ std::u32string Characters(const std::string &AText) {
 }
 
 // The share of documents whose PDF shows the same characters as LibreOffice's PDF when this test
-// was last tuned (84 of 111, once fields showed their page numbers); it must not drop.
-constexpr double kPdfTextShareFloor = 0.75;
+// was last tuned (88 of 111, once lists counted on their own and styles gave their labels); it
+// must not drop.
+constexpr double kPdfTextShareFloor = 0.78;
 
 TEST(QuorvelCorpus, EveryDocxBecomesAPdfOrAClearMessage) {
   KDN_REQUIRE_CORPUS();

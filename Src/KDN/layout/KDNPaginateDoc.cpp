@@ -210,6 +210,7 @@ void TKDNPaginatorDoc::Paginate(TKDNLogDocEditor *ADoc, double AWidth, double &A
   TKDNPhyPages *pages = ADoc->Pages();
   pages->Clear();
   pages->BeginPages(AWidth, false);
+  FListCounts.clear();
   DoPaginate(ADoc->Paras(), AWidth);
   if (ADoc == FMainDoc && !web) {
     if (TKDNLogDocEditors *boxes = ADoc->TextBoxes())
@@ -300,9 +301,6 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
   AParas->SetPPIX(FGDI->PixelsPerInchX());
   AParas->SetPPIY(FGDI->PixelsPerInchY());
   AParas->ClearRows();
-  TKDNIntegerList stack;
-  Integer counter = 0, level = 0;
-  TKDNNumberingStyleType style = anstNone;
   const double ppx = FGDI->PixelsPerInchX() / 72.0;
   for (int i = 0; i < AParas->Count(); ++i) {
     TKDNLogParaItem *item = AParas->Items(i);
@@ -319,14 +317,9 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
     }
     auto *para = static_cast<TKDNLogPara *>(item);
     TKDNNumbering *numb = para->PAPX() ? para->PAPX()->GetStyledNumbering() : nullptr;
-    if (numb && numb->FStyle != anstBullet) {
-      DoParaNumbering(para, stack, style, level, counter);
-    } else if (!numb && stack.Count() == 0 &&
-               (para->Count() > 1 || (para->Count() == 1 && para->GetItems(0)->Len() > 0))) {
-      // An ordinary paragraph ends a list; empty ones do not. The next list starts afresh.
-      counter = 0;
-      style = anstNone;
-    }
+    // A list goes on counting after paragraphs of other kinds, as the word processor that wrote
+    // the file numbers it; a list started anew is a new list (the editor's commands make one).
+    if (numb && numb->FStyle != anstBullet) DoParaNumbering(para);
     double wl = 0, hl = 0, wr = 0, hr = 0;
     if (TKDNGraphicObjList *grs = para->Graphics())
       for (int g = 0; g < grs->Count(); ++g) {
@@ -351,45 +344,36 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
   FPaginator->SetPixGrHeightR(0);
 }
 
-void TKDNPaginatorDoc::DoParaNumbering(TKDNLogPara *APara, TKDNIntegerList &AStack, TKDNNumberingStyleType &AStyle,
-                                       Integer &ALevel, Integer &ACounter) {
+void TKDNPaginatorDoc::DoParaNumbering(TKDNLogPara *APara) {
   TKDNNumbering *numb = APara->PAPX() ? APara->PAPX()->GetStyledNumbering() : nullptr;
   if (!numb || numb->FStyle == anstBullet) return;
-  const Integer newLevel = std::clamp<Integer>(numb->FLevel, 0, 9);
-  if (numb->FStyle != AStyle && newLevel == 0) {
-    ACounter = numb->FStartVal > 0 ? numb->FStartVal - 1 : 0;
-    AStyle = numb->FStyle;
-    AStack.Clear();
-    ALevel = 0;
-  }
-  if (newLevel > ALevel) {
-    while (AStack.Count() < newLevel) {
-      AStack.Add(ACounter);
-      ACounter = 1;
+  TKDNNumberingsList *list = numb->FNumList;
+  const Integer level = std::clamp<Integer>(numb->FLevel, 0, 8);
+  // The level of the same list that a placeholder names, or this level without a list.
+  auto levelOf = [&](Integer AIndex) -> const TKDNNumbering * {
+    return list && AIndex < list->Count() && list->GetItems(AIndex) ? list->GetItems(AIndex) : numb;
+  };
+  auto startOf = [&](Integer AIndex) -> Integer {
+    const Integer v = levelOf(AIndex)->FStartVal;
+    return v > 0 ? v : 1;
+  };
+  // Each list counts on its own: another list in between, or nested in it, leaves its counts as
+  // they were. A deeper level starts again after an item of a higher one.
+  TListCount &count = FListCounts[list ? static_cast<const void *>(list) : numb];
+  if (count.Started[level])
+    ++count.Value[level];
+  else
+    count.Value[level] = startOf(level);
+  count.Started[level] = true;
+  for (Integer k = 0; k < level; ++k)
+    if (!count.Started[k]) {
+      count.Value[k] = startOf(k);
+      count.Started[k] = true;
     }
-  } else if (newLevel < ALevel) {
-    while (AStack.Count() > newLevel) {
-      ACounter = AStack.Items(AStack.Count() - 1);
-      AStack.Delete(AStack.Count() - 1);
-    }
-    ++ACounter;
-  } else {
-    ++ACounter;
-  }
-  ALevel = newLevel;
-  String text = numb->FText;
-  Integer n = AStack.Count() + 1;
-  if (text.find(Placeholder(n)) == String::npos) {
-    n = 10;
-    for (Integer k = 1; k <= 9; ++k)
-      if (text.find(Placeholder(k)) != String::npos) {
-        n = k;
-        break;
-      }
-  }
-  // Each number in the level's own style; the label text around it stays as written.
-  auto numberText = [&](Integer AValue) -> String {
-    switch (numb->FStyle) {
+  for (Integer k = level + 1; k < 9; ++k) count.Started[k] = false;
+  // Each number in the style of the level it counts; the label text around it stays as written.
+  auto numberText = [](TKDNNumberingStyleType AStyle, Integer AValue) -> String {
+    switch (AStyle) {
       case anstLowerRoman:
         return AValue > 0 ? LowerCase(IntToRoman(AValue)) : IntToStr(AValue);
       case anstUpperRoman:
@@ -403,17 +387,31 @@ void TKDNPaginatorDoc::DoParaNumbering(TKDNLogPara *APara, TKDNIntegerList &ASta
         return IntToStr(AValue);
     }
   };
+  String text = numb->FText;
   if (numb->FStyle == anstNone) {
     // the pattern as written
   } else if ((numb->FStyle == anstDecimal || numb->FStyle == anstDecimalParen) && numb->FStyleEx != anstxNone &&
              FMainDoc->OnNumbering()) {
     String own;
-    FMainDoc->OnNumbering()(this, numb->FStyleEx, ACounter, own);
+    FMainDoc->OnNumbering()(this, numb->FStyleEx, count.Value[level], own);
     text = own;
   } else {
-    ReplaceAll(text, Placeholder(n), numberText(ACounter));
-    for (Integer i = 1; i <= AStack.Count() && i <= 9; ++i)
-      ReplaceAll(text, Placeholder(i), numberText(AStack.Items(i - 1)));
+    // The level's own number; a pattern without its own placeholder shows it at the first one.
+    Integer own = level + 1;
+    if (text.find(Placeholder(own)) == String::npos)
+      for (Integer k = 1; k <= 9; ++k)
+        if (text.find(Placeholder(k)) != String::npos) {
+          own = k;
+          break;
+        }
+    ReplaceAll(text, Placeholder(own), numberText(numb->FStyle, count.Value[level]));
+    for (Integer k = 0; k < level; ++k) {
+      if (k + 1 == own) continue;
+      const TKDNNumbering *l = levelOf(k);
+      // A higher level without a number style of its own shows its count in decimals.
+      const TKDNNumberingStyleType style = l->FStyle == anstBullet || l->FStyle == anstNone ? anstDecimal : l->FStyle;
+      ReplaceAll(text, Placeholder(k + 1), numberText(style, count.Value[k]));
+    }
   }
   APara->SetNumbText(text);
 }

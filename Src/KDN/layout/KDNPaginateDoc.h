@@ -6,6 +6,7 @@
 // paragraphs and the shown value of simple fields are made.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -70,8 +71,8 @@ class TKDNPaginatorDoc : public TObject {
   double ParaSpacing(TKDNLogPara *APara, double AY);
   void DoFootnotesHeight(TKDNFootnotesView *AList);
   void DoHeadersFooters(double AWidth, double AY, double AX);
-  void DoParaNumbering(TKDNLogPara *APara, TKDNIntegerList &AStack, TKDNNumberingStyleType &AStyle, Integer &ALevel,
-                       Integer &ACounter);
+  // Sets the paragraph's list label from the counts of its list.
+  void DoParaNumbering(TKDNLogPara *APara);
 
   TKDNPaginatorImpl *Paginator() const { return FPaginator.get(); }
   TKDNGDI *GDI() const { return FGDI; }
@@ -99,6 +100,13 @@ class TKDNPaginatorDoc : public TObject {
   double SubDocOverflow(TKDNLogDocEditor *ADoc, double AWidth, double AAreaPt);
 
   TKDNLogDocEditor *FDoc = nullptr;  // the document being laid out
+  // The counts of each list in document order, level by level; a level not yet started counts
+  // from its start value.
+  struct TListCount {
+    std::array<Integer, 9> Value{};
+    std::array<bool, 9> Started{};
+  };
+  std::map<const void *, TListCount> FListCounts;
 };
 
 }  // namespace kdn

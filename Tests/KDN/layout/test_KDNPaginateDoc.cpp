@@ -202,15 +202,52 @@ TEST_F(DocTest, NumberingContinuesAndRestarts) {
   TKDNLogPara *c = numbered(u"c", 0);
   Para(u"");  // an empty paragraph keeps the count
   TKDNLogPara *d = numbered(u"d", 0);
-  Para(u"text")->AddPAPX()->SetNumbering(nullptr);  // a paragraph with text ends the list
+  Para(u"text")->AddPAPX()->SetNumbering(nullptr);  // nor does a paragraph with text
   TKDNLogPara *e = numbered(u"e", 0);
+  // A list started anew, as the editor's numbering command starts one, counts from its start.
+  TKDNLogPara *fresh = Para(u"f");
+  fresh->BeginNumbering(anstDecimal);
   Run();
   EXPECT_EQ(U8(a->NumbText()), "1.");
   EXPECT_EQ(U8(b->NumbText()), "2.");
   EXPECT_EQ(U8(b1->NumbText()), "2.1.");
   EXPECT_EQ(U8(c->NumbText()), "3.");
   EXPECT_EQ(U8(d->NumbText()), "4.");
-  EXPECT_EQ(U8(e->NumbText()), "1.");
+  // Before: a paragraph with text restarted the count, so a list interrupted by text, as
+  // documents number their steps, began again at 1.
+  EXPECT_EQ(U8(e->NumbText()), "5.");
+  EXPECT_EQ(U8(fresh->NumbText()).substr(0, 1), "1");
+}
+
+TEST_F(DocTest, EachListCountsOnItsOwn) {
+  auto makeList = [&](const char16_t *ASecond, TKDNNumberingStyleType AStyle) {
+    TKDNNumberingsList *list = Doc.Numberings()->AddNewMultilevel(amls_1_1_1)->FNumList;
+    list->GetItems(0)->FText = u"%1.";
+    list->GetItems(0)->FStyle = anstDecimal;
+    list->GetItems(1)->FText = ASecond;
+    list->GetItems(1)->FStyle = AStyle;
+    return list;
+  };
+  TKDNNumberingsList *a = makeList(u"%1.%2)", anstLowerLetter);
+  TKDNNumberingsList *b = makeList(u"%1.%2.", anstDecimal);
+  auto numbered = [&](TKDNNumberingsList *AList, int ALevel) {
+    TKDNLogPara *p = Para(u"x");
+    p->AddPAPX()->SetNumbering(AList->GetItems(ALevel));
+    return p;
+  };
+  TKDNLogPara *a1 = numbered(a, 0);
+  TKDNLogPara *b1 = numbered(b, 0);  // another list between: it starts at its own 1
+  TKDNLogPara *a2 = numbered(a, 0);  // and leaves the first list's count as it was
+  TKDNLogPara *a2a = numbered(a, 1);
+  TKDNLogPara *b11 = numbered(b, 1);  // nested in the first list, counting in its own
+  TKDNLogPara *a2b = numbered(a, 1);
+  TKDNLogPara *a3 = numbered(a, 0);
+  TKDNLogPara *a3a = numbered(a, 1);  // a deeper level starts again after a higher item
+  Run();
+  // Before: one count ran through every list (b1 was "2.", a2 "3.").
+  const std::vector<std::pair<TKDNLogPara *, const char *>> expected = {
+      {a1, "1."}, {b1, "1."}, {a2, "2."}, {a2a, "2.a)"}, {b11, "1.1."}, {a2b, "2.b)"}, {a3, "3."}, {a3a, "3.a)"}};
+  for (const auto &[p, text] : expected) EXPECT_EQ(U8(p->NumbText()), text);
 }
 
 TEST_F(DocTest, NumberStylesChangeOnlyTheNumber) {
