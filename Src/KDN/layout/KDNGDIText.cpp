@@ -528,7 +528,9 @@ void TKDNTextPrint::DoTab(TKDNLogPara *APara, TKDNCharRunTab *ATab, double Y, do
     else if (stop->FAlignment == atsaCenter)
       target -= ATab->PixelWidth() / 2;
   }
-  if (stop && target > p) {
+  // The stop and the pen as distances from the row's start: the row begins at its indent.
+  const double reach = target - FRow->X();
+  if (stop && reach > p) {
     Char leader = 0;
     switch (stop->FLeader) {
       case atslNone:
@@ -549,7 +551,7 @@ void TKDNTextPrint::DoTab(TKDNLogPara *APara, TKDNCharRunTab *ATab, double Y, do
       SetupFormat(APara, ATab);
       const double cw = FGDI->TextWidthF(String(1, leader));
       // Whole characters only, ending at or before the stop.
-      const Integer n = cw > 0 ? static_cast<Integer>(std::floor((target - p) / cw)) : 0;
+      const Integer n = cw > 0 ? static_cast<Integer>(std::floor((reach - p) / cw)) : 0;
       if (n > 0) FGDI->TextOutF(X, Y, String(n, leader));
     }
   }

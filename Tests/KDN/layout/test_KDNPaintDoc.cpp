@@ -170,6 +170,16 @@ TEST_F(PaintTest, CentreAndRightTabsAndWholeDotLeaders) {
     // Whole dots from the end of "ab" (16 px) to the tab's end: (168 - 16) / 8 = 19.
     EXPECT_EQ(TextX(Gdi, std::string(c.dots, '.')) >= 0, c.dots > 0);
   }
+  // In an indented paragraph the dots still end where the text after the tab begins (before: they
+  // ran on by the indent, over the page number and past the margin).
+  Doc.Paras()->Clear();
+  TKDNLogPara *indented = test::AddRunsPara(Doc.Paras(), {u"ab", u"\t", u"text"});
+  indented->AddPAPX()->AddTabStops()->Add(150, atsaRight, atslDot);
+  indented->PAPX()->SetIndentLeft(30);  // 40 px: (168 - 40 - 16) / 8 = 14 dots
+  Paginate();
+  Paint(true);
+  EXPECT_GE(TextX(Gdi, std::string(14, '.')), 0);
+  EXPECT_DOUBLE_EQ(TextX(Gdi, "text") - Doc.Pages()->Items(0)->FAbsCX1, 168);
   // A gap narrower than one dot gets none.
   Doc.Paras()->Clear();
   TKDNLogPara *p = test::AddRunsPara(Doc.Paras(), {u"abcdefghijklmnopqrstuvwxy", u"\t", u"t"});
