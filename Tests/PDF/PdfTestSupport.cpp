@@ -5,8 +5,10 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "rtl/DateUtils.h"
 #include "rtl/Streams.h"
@@ -55,7 +57,21 @@ int RunTool(const std::string &ACommand, std::string &AOutput) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+namespace {
+// The files of this process, and what the tools made beside them ("<file>.png", ...), go when the
+// test program ends: many tests hand a file to a tool and never remove it.
+struct TTempFiles {
+  ~TTempFiles() {
+    std::error_code ec;
+    const std::string prefix = "kdnpdf_" + std::to_string(getpid()) + "_";
+    for (const auto &e : std::filesystem::directory_iterator(::testing::TempDir(), ec))
+      if (e.path().filename().string().rfind(prefix, 0) == 0) std::filesystem::remove(e.path(), ec);
+  }
+};
+}  // namespace
+
 std::string TempFile(const std::string &ABytes, const std::string &ASuffix) {
+  static TTempFiles files;
   static int counter = 0;
   std::string path =
       ::testing::TempDir() + "kdnpdf_" + std::to_string(getpid()) + "_" + std::to_string(++counter) + ASuffix;
