@@ -90,10 +90,8 @@ void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
   DoComments();
   if (TCT_Document *doc = DocxPartDocument(FManager->DocxDocument()); doc && doc->FBody) {
     TCT_Body *body = doc->FBody.get();
-    if (body->FSectPr) {
-      DoSEP(body->FSectPr.get(), FDoc->SEP());
-      DoHeadersFooters(body->FSectPr.get());
-    }
+    if (body->FSectPr) DoSEP(body->FSectPr.get(), FDoc->SEP());
+    DoHeadersFooters(body);
     if (TXsbList<TCT_BlockContent> *blocks = body->FBlockContents.get()) {
       FReadingBody = true;
       // Each block's schema objects are freed once it is converted, so that the schema tree and the

@@ -56,6 +56,7 @@ class TCT_RPr;
 class TCT_PPr;
 class TCT_ParaRPr;
 class TCT_SectPr;
+class TCT_Body;
 class TCT_Tbl;
 class TCT_P;
 class TCT_Styles;
@@ -173,7 +174,7 @@ class TKDNReadDOCX : public TObject {
   // A run's earlier properties (w:rPrChange) as a formatting revision of its CHPX.
   void DoRPrChange(const wml::TCT_RPrChange *AChange, TKDNCHPX *ACHPX);
   bool BodyHasText(TXsbList<wml::TCT_BlockContent> *ABlocks);
-  void DoHeadersFooters(wml::TCT_SectPr *ASectPr);
+  void DoHeadersFooters(wml::TCT_Body *ABody);
   void DoHeaderFooter(bool AIsHeader, const String &ARId, wml::TST_HdrFtr AType);
   void DoAppAndCore();
   void DoCHPX(const wml::TCT_RPr *ARPr, TKDNCHPX *ACHPX);

@@ -25,16 +25,51 @@ bool TKDNReadDOCX::BodyHasText(TCT_BlockContentXsbList *ABlocks) {
   return false;
 }
 
-void TKDNReadDOCX::DoHeadersFooters(TCT_SectPr *ASectPr) {
-  if (!ASectPr->FEG_HdrFtrReferences || FDoc->ParentDoc()) return;
-  TEG_HdrFtrRefXsbList *refs = ASectPr->FEG_HdrFtrReferences.get();
+namespace {
+
+// The section properties that end sections before the last, in document order.
+void EarlierSections(TCT_BlockContentXsbList *ABlocks, std::vector<TCT_SectPr *> &ASects) {
+  if (!ABlocks) return;
+  for (int i = 0; i < ABlocks->Count(); ++i) {
+    TCT_BlockContent *b = ABlocks->GetItems(i);
+    if (b->FP && b->FP->FPPr && b->FP->FPPr->FSectPr)
+      ASects.push_back(b->FP->FPPr->FSectPr.get());
+    else if (b->FSdt && b->FSdt->FSdtContent)
+      EarlierSections(b->FSdt->FSdtContent->FBlockContents.get(), ASects);
+  }
+}
+
+}  // namespace
+
+void TKDNReadDOCX::DoHeadersFooters(TCT_Body *ABody) {
+  if (FDoc->ParentDoc()) return;
+  // The document has one set of headers and footers: the last section's. A section that names no
+  // header of a kind goes on with the one an earlier section named, so those fill what the last
+  // section leaves out (a header given only with the first section shows on every page).
+  std::vector<TCT_SectPr *> sects;
+  EarlierSections(ABody->FBlockContents.get(), sects);
+  if (ABody->FSectPr) sects.push_back(ABody->FSectPr.get());
+  auto slot = [&](TST_HdrFtr AType) {
+    if (FDoc->DOP()->FDefaultHdrsFtrs || AType == sthfDefault || AType == XSB_ABSENT_ENUM) return 0;
+    return AType == sthfEven ? 1 : 2;
+  };
   // Headers first, then footers.
-  for (bool header : {true, false})
-    for (int i = 0; i < refs->Count(); ++i) {
-      TEG_HdrFtrRef *ref = refs->GetItems(i);
-      TCT_HdrFtrRef *r = header ? ref->FHeaderReference.get() : ref->FFooterReference.get();
-      if (r) DoHeaderFooter(header, UTF8ToString(r->FId), r->FType);
+  for (bool header : {true, false}) {
+    bool filled[3] = {false, false, false};
+    for (auto s = sects.rbegin(); s != sects.rend(); ++s) {
+      if (!(*s)->FEG_HdrFtrReferences) continue;
+      bool here[3] = {false, false, false};
+      TEG_HdrFtrRefXsbList *refs = (*s)->FEG_HdrFtrReferences.get();
+      for (int i = 0; i < refs->Count(); ++i) {
+        TEG_HdrFtrRef *ref = refs->GetItems(i);
+        TCT_HdrFtrRef *r = header ? ref->FHeaderReference.get() : ref->FFooterReference.get();
+        if (!r || filled[slot(r->FType)]) continue;
+        here[slot(r->FType)] = true;
+        DoHeaderFooter(header, UTF8ToString(r->FId), r->FType);
+      }
+      for (int k = 0; k < 3; ++k) filled[k] = filled[k] || here[k];
     }
+  }
 }
 
 void TKDNReadDOCX::DoHeaderFooter(bool AIsHeader, const String &ARId, TST_HdrFtr AType) {

@@ -234,6 +234,32 @@ TEST(DocxRead, HeadersFootersAndProperties) {
   EXPECT_GT(doc.Doc.DocumentProps()->FCreated, 43000.0);
 }
 
+// A section that names no header of a kind goes on with an earlier section's: the document's one
+// set takes the last section's own headers and fills the rest from the sections before it.
+TEST(DocxRead, HeadersAnEarlierSectionNamedCarryOn) {
+  auto part = [](const char *AText) { return "<w:hdr " + NS + ">" + P(R_(AText)) + "</w:hdr>"; };
+  const std::string rels = Rel("rIdA", "header", "header1.xml") + Rel("rIdB", "header", "header2.xml") +
+                           Rel("rIdC", "header", "header3.xml") + Rel("rIdF", "footer", "footer1.xml");
+  Loaded doc(P(R_("one"),
+               "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdA\"/>"
+               "<w:headerReference w:type=\"first\" r:id=\"rIdB\"/></w:sectPr>") +
+                 P(R_("two")) +
+                 "<w:sectPr><w:headerReference w:type=\"first\" r:id=\"rIdC\"/>"
+                 "<w:footerReference w:type=\"default\" r:id=\"rIdF\"/></w:sectPr>",
+             rels,
+             {{"word/header1.xml", part("Early")},
+              {"word/header2.xml", part("Early first")},
+              {"word/header3.xml", part("Own first")},
+              {"word/footer1.xml", "<w:ftr " + NS + ">" + P(R_("Foot")) + "</w:ftr>"}});
+  ASSERT_NE(doc.Doc.Headers()->Default_(), nullptr);
+  EXPECT_EQ(kdn::test::DocText(doc.Doc.Headers()->Default_()->Paras()), "Early\n");
+  ASSERT_NE(doc.Doc.Headers()->First(), nullptr);
+  EXPECT_EQ(kdn::test::DocText(doc.Doc.Headers()->First()->Paras()), "Own first\n");
+  ASSERT_NE(doc.Doc.Footers()->Default_(), nullptr);
+  EXPECT_EQ(kdn::test::DocText(doc.Doc.Footers()->Default_()->Paras()), "Foot\n");
+  EXPECT_EQ(doc.Doc.Headers()->Even(), nullptr);
+}
+
 TEST(DocxRead, ThemeColourLightness) {
   // accent1 darkened to three quarters, and lightened by an offset.
   uint32_t dark = DocxLumColor(DocxSchemeColor("accent1"), 75000, -1);
