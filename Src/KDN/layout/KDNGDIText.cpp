@@ -89,6 +89,8 @@ String TKDNTextPrint::RunText(TKDNCharRun *ARun, Integer AFrom, Integer ATo) {
     }
   }
   String s = ARun->GetText();
+  // Capitals that a style asks for; the format of ARun is set up.
+  if (FFontData->FAllCaps || FFontData->FSmallCaps) s = AnsiUpperCase(s);
   const Integer len = static_cast<Integer>(s.size());
   AFrom = std::clamp<Integer>(AFrom, 0, len);
   ATo = std::clamp<Integer>(ATo, AFrom, len);
@@ -161,6 +163,7 @@ void TKDNTextPrint::PrintRow(TKDNHitAreas *AHitAreas, TKDNPhyPage *APage, TKDNPh
         break;
       }
       default: {
+        SetupFormat(para, cr);
         const String text = RunText(cr, from, to);
         if (FInFormList) {
           // The list's first marker showed its text already; its result runs only keep their room.

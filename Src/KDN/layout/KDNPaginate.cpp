@@ -14,6 +14,7 @@
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNPhyRow.h"
+#include "rtl/SysUtils.h"
 
 namespace kdn {
 
@@ -535,6 +536,8 @@ TKDNCharRun *TKDNPaginator::BeginCharRun(Integer Index) {
       break;
     default:
       FText = cr->GetText();
+      // Capitals that a style asks for (the run's own are in GetText already).
+      if (FFontData->FAllCaps || FFontData->FSmallCaps) FText = AnsiUpperCase(FText);
       rs->GrowMetrics(tm.Ascent, tm.Descent, tm.LineHeight);
       rs->FHasFootnote = cr->Type_() == acrtFootnoteRef;
       break;

@@ -50,7 +50,8 @@ TKDNRootData *TKDNCharRun::RootData() const {
 String TKDNCharRun::GetText() const {
   if (FCHPX && FCHPX->FTextTransform) {
     if (FCHPX->GetAllCaps()) return AnsiUpperCase(FText);
-    if (FCHPX->GetSmallCaps()) return AnsiLowerCase(FText);
+    // Small capitals are capitals too, drawn smaller (SetupFontData).
+    if (FCHPX->GetSmallCaps()) return AnsiUpperCase(FText);
   }
   return FText;
 }
@@ -247,6 +248,9 @@ void TKDNCharRun::SetupFontData(TKDNFontDataDoc *AFontData, const TKDNPAPX *APAP
     if (APAPX->FCHPX && !FCHPX) AFontData->Apply(APAPX->FCHPX.get());
   }
   if (FCHPX) AFontData->Apply(FCHPX.get());
+  // Small capitals: the whole run in capitals at four fifths of the size (the capitals it has
+  // among them too, which a finer layout would keep at full size).
+  if (AFontData->FSmallCaps && !AFontData->FAllCaps) AFontData->FSize = AFontData->FSize * 4 / 5;
 }
 
 void TKDNCharRun::AddRevision(std::unique_ptr<TKDNRevisionData> ARevision) {

@@ -91,7 +91,7 @@ class TKDNCharRun : public TKDNIndexObject {
   explicit TKDNCharRun(TKDNCharRuns *AParent, const TKDNCHPX *AList = nullptr);
   ~TKDNCharRun() override;
 
-  // The text as shown: upper-cased for AllCaps, lower-cased for SmallCaps.
+  // The text as shown: upper-cased for AllCaps and SmallCaps of the run's own properties.
   virtual String GetText() const;
   // Stored text, flags, start position, a copy of the CHPX (styles translated into this document)
   // and a clone of the revision data; then the list renumbers.

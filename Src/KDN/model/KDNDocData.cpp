@@ -57,6 +57,7 @@ void TKDNFontData::Clear() {
   FULPos = 0.0;
   FULSize = 0.0;
   FStrikeOut = false;
+  FAllCaps = FSmallCaps = false;
   FCharSet = 0;
   FColor = 0;
   FHighlightColor = KDN_NO_COLOR;
@@ -79,6 +80,8 @@ void TKDNFontData::Assign(const TKDNFontData *AFontData) {
   FULPos = AFontData->FULPos;
   FULSize = AFontData->FULSize;
   FStrikeOut = AFontData->FStrikeOut;
+  FAllCaps = AFontData->FAllCaps;
+  FSmallCaps = AFontData->FSmallCaps;
   FCharSet = AFontData->FCharSet;
   FColor = AFontData->FColor;
   FFillColor = AFontData->FFillColor;
@@ -102,6 +105,8 @@ void TKDNFontDataDoc::Apply(const TKDNCHP *ACHP) {
   FUnderline = ACHP->FUnderline;
   FULColor = ACHP->FUnderlineColor;
   FStrikeOut = ACHP->FStrikeTrough;
+  FAllCaps = ACHP->FAllCaps;
+  FSmallCaps = ACHP->FSmallCaps;
   FColor = ACHP->FColor;
   FFillColor = ACHP->FFillColor;
   FHighlightColor = KDNHighlighColorVals[ACHP->FHighlightColor <= ahcNone ? ACHP->FHighlightColor : ahcNone];
@@ -155,6 +160,12 @@ void TKDNFontDataDoc::ApplyList(const TKDNCHPX *ACHPX, int ADepth) {
         break;
       case kdciStrikeThrough:
         FStrikeOut = p->ValBool();
+        break;
+      case kdciAllCaps:
+        FAllCaps = p->ValBool();
+        break;
+      case kdciSmallCaps:
+        FSmallCaps = p->ValBool();
         break;
       case kdciColor:
         FColor = p->ValDWord();

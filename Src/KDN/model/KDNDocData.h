@@ -85,6 +85,9 @@ class TKDNFontData : public TObject {
   double FULSize = 0.0;
   Byte FCharSet = 0;
   bool FStrikeOut = false;
+  // Text shown in capitals; small capitals are also drawn smaller (see TKDNCharRun::SetupFontData).
+  bool FAllCaps = false;
+  bool FSmallCaps = false;
   // Vertical offset of sub- or superscript text in points, positive downwards.
   double FSubSuperOffs = 0.0;
   bool FSuperscript = false;

@@ -784,6 +784,28 @@ TEST_F(PaintTest, AStyleGivesItsListLabelAndItsSpaceBefore) {
   EXPECT_NEAR(baseline("second") - baseline("first"), row->FLineHeight + 16, 0.5);
 }
 
+TEST_F(PaintTest, CapitalsOfAStyleAndSmallCapitals) {
+  // A style in capitals (a run of it switching them off again), and small capitals: capitals
+  // drawn at four fifths of the size (before: a style's capitals were dropped and small capitals
+  // came out in lower case).
+  TKDNParaStyle *title = Doc.Styles()->AddPara(u"Title");
+  title->FCHPX->SetAllCaps(true);
+  TKDNLogPara *small = test::AddRunsPara(Doc.Paras(), {u"Small"});
+  small->GetItems(0)->AddCHPX()->SetSmallCaps(true);
+  TKDNLogPara *heading = test::AddRunsPara(Doc.Paras(), {u"heading ", u"kept"});
+  heading->AddPAPX()->SetStyle(title);
+  heading->GetItems(1)->AddCHPX()->SetAllCaps(false);
+  Paginate();
+  Paint(true);
+  EXPECT_NE(TextX(Gdi, "HEADING "), -1);
+  EXPECT_NE(TextX(Gdi, "kept"), -1);
+  EXPECT_NE(TextX(Gdi, "SMALL"), -1);
+  const std::vector<std::string> fonts = Gdi.LogOf("SetFont");
+  EXPECT_NE(std::find(fonts.begin(), fonts.end(), "SetFont \"Arial\",9.6,false,false"), fonts.end());
+  // The row is laid out with the text it shows: 8 characters of 8 px, then "kept".
+  EXPECT_DOUBLE_EQ(TextX(Gdi, "kept") - TextX(Gdi, "HEADING "), 64);
+}
+
 TEST_F(PaintTest, AStylesContextualSpacingJoinsItsParagraphs) {
   // List paragraphs: 10 pt after each, no room between two of the style, as the style says.
   TKDNParaStyle *list = Doc.Styles()->AddPara(u"List");

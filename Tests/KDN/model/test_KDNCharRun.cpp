@@ -100,13 +100,13 @@ TEST(CharRun, PlaceholdersAreSetUnderProtection) {
 
 TEST(CharRun, CaseTransformShowsButDoesNotCount) {
   ModelTestDoc doc;
-  auto runs = MakeRuns(doc, {u"abc", u"stra\u00DFe", u"X"});
+  auto runs = MakeRuns(doc, {u"abc", u"stra\u00DFe", u"x"});
   runs->Items(0)->AddCHPX()->SetAllCaps(true);
   runs->Items(1)->AddCHPX()->SetAllCaps(true);
   runs->Items(2)->AddCHPX()->SetSmallCaps(true);
   EXPECT_EQ(runs->Items(0)->GetText(), u"ABC");
   EXPECT_EQ(runs->Items(0)->GetPlainText(), u"abc");
-  EXPECT_EQ(runs->Items(2)->GetText(), u"x");
+  EXPECT_EQ(runs->Items(2)->GetText(), u"X");  // small capitals are capitals
   // The sharp s may widen when shown in capitals; positions follow the stored text.
   runs->Items(1)->SetText(u"stra\u00DFe");
   EXPECT_EQ(runs->Items(1)->Len(), 6);
