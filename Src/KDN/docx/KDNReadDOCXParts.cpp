@@ -70,6 +70,15 @@ void TKDNReadDOCX::DoHeadersFooters(TCT_Body *ABody) {
       for (int k = 0; k < 3; ++k) filled[k] = filled[k] || here[k];
     }
   }
+  // A title page without a first-page header of its own (none named, or an empty one) shows none:
+  // an empty one stands in, so that the default header stays off the first page.
+  if (FDoc->SEP()->FTitlePg)
+    for (TKDNHeadersFooters *set : {FDoc->Headers(), FDoc->Footers()})
+      if (set && !set->First() && (set->Default_() || set->Even()))
+        if (TKDNLogDocEditor *first = set->AddFirst()) {
+          first->Paras()->Clear();
+          first->Paras()->AppendPara();
+        }
 }
 
 void TKDNReadDOCX::DoHeaderFooter(bool AIsHeader, const String &ARId, TST_HdrFtr AType) {

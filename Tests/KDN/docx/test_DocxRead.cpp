@@ -260,6 +260,32 @@ TEST(DocxRead, HeadersAnEarlierSectionNamedCarryOn) {
   EXPECT_EQ(doc.Doc.Headers()->Even(), nullptr);
 }
 
+// A title page shows no header unless it has a first-page one with text: an empty first-page
+// header stands in for a missing or empty one, and without a title page none is made.
+TEST(DocxRead, ATitlePageWithoutItsOwnHeaderShowsNone) {
+  const std::string rels = Rel("rIdH", "header", "header1.xml") + Rel("rIdE", "header", "header2.xml");
+  const kdn::test::Parts parts = {
+      {"word/header1.xml", "<w:hdr " + NS + ">" + P(R_("Head")) + "</w:hdr>"},
+      {"word/header2.xml", "<w:hdr " + NS + "><w:p/></w:hdr>"}};
+  const struct {
+    const char *Refs;
+    bool TitlePage, EmptyFirst;
+  } cases[] = {
+      {"<w:headerReference w:type=\"default\" r:id=\"rIdH\"/>", true, true},
+      {"<w:headerReference w:type=\"default\" r:id=\"rIdH\"/><w:headerReference w:type=\"first\" r:id=\"rIdE\"/>",
+       true, true},
+      {"<w:headerReference w:type=\"default\" r:id=\"rIdH\"/>", false, false},
+  };
+  for (const auto &c : cases) {
+    Loaded doc(P(R_("body")) + "<w:sectPr>" + c.Refs + (c.TitlePage ? "<w:titlePg/>" : "") + "</w:sectPr>", rels,
+               parts);
+    ASSERT_NE(doc.Doc.Headers()->Default_(), nullptr);
+    EXPECT_EQ(doc.Doc.Headers()->First() != nullptr, c.EmptyFirst) << c.Refs;
+    if (doc.Doc.Headers()->First()) EXPECT_EQ(kdn::test::DocText(doc.Doc.Headers()->First()->Paras()), "\n");
+    EXPECT_EQ(doc.Doc.Footers()->First(), nullptr) << "no footers, no empty first footer";
+  }
+}
+
 TEST(DocxRead, ThemeColourLightness) {
   // accent1 darkened to three quarters, and lightened by an offset.
   uint32_t dark = DocxLumColor(DocxSchemeColor("accent1"), 75000, -1);
