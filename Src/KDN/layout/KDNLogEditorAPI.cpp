@@ -211,7 +211,15 @@ void TKDNLogDocEditor::InsertTextUI(const String &S, bool InCRLeft) {
     if (!FCaretPos->Para()) FCaretPos->Reset(FirstPara());
     // A body with no paragraph to reach leaves nowhere to type.
     if (!FCaretPos->Para()) return;
-    FCaretPos->Para()->InsertText(S, FCaretPos->CharPos(), InCRLeft);
+    TKDNLogPara *LInto = FCaretPos->Para();
+    bool LEmpty = LInto->PAPX() && LInto->PAPX()->FCHPX;
+    for (Integer i = 0; LEmpty && i < LInto->Count(); ++i) LEmpty = LInto->GetItems(i)->FText.empty();
+    LInto->InsertText(S, FCaretPos->CharPos(), InCRLeft);
+    // Text typed into an empty paragraph takes the paragraph mark's formatting as its own.
+    if (LEmpty)
+      for (Integer i = 0; i < LInto->Count(); ++i)
+        if (TKDNCharRun *LRun = LInto->GetItems(i); LRun->Type_() == acrtText && !LRun->CHPX())
+          LRun->SetCHPX(LInto->PAPX()->FCHPX.get());
   }
   TKDNLogPara *LPara = FCaretPos->Para();
   if (!LPara) return;

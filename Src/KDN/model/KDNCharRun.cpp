@@ -242,10 +242,10 @@ void TKDNCharRun::SetupFontData(TKDNFontDataDoc *AFontData, const TKDNPAPX *APAP
   AFontData->Apply(MasterCHPOf(FParent, FCHPX.get()));
   if (APAPX) {
     if (const TKDNParaStyle *style = APAPX->GetStyle()) AFontData->Apply(style);
-    // The paragraph mark's formatting stands in only for a run without formatting of its own
-    // (the empty run of an empty paragraph, text typed into it): a run that has its own keeps it,
-    // so a bold mark does not make the whole paragraph bold.
-    if (APAPX->FCHPX && !FCHPX) AFontData->Apply(APAPX->FCHPX.get());
+    // The paragraph mark's formatting stands in only for the empty run of an empty paragraph (its
+    // height, the mark): text, formatted or not, never takes it, so a bold mark does not make the
+    // paragraph bold. Text typed there takes the mark's formatting as its own (InsertTextUI).
+    if (APAPX->FCHPX && !FCHPX && FText.empty()) AFontData->Apply(APAPX->FCHPX.get());
   }
   if (FCHPX) AFontData->Apply(FCHPX.get());
   // Small capitals: the whole run in capitals at four fifths of the size (the capitals it has

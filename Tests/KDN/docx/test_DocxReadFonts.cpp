@@ -79,10 +79,11 @@ TEST(DocxReadFonts, ParagraphMarkFormattingStaysOnTheMark) {
   EXPECT_NE(own.FColor, 0xFF0000u);
   EXPECT_DOUBLE_EQ(own.FSize, 12.0);
 
-  // A run without formatting of its own takes the mark's, as text typed into the paragraph does.
+  // Text without formatting of its own does not take the mark's either (before: it did, so a mark
+  // in capitals showed a plain heading in capitals).
   TKDNFontDataDoc bare = RenderFont(para, 1);
-  EXPECT_TRUE(bare.FBold);
-  EXPECT_DOUBLE_EQ(bare.FSize, 20.0);
+  EXPECT_FALSE(bare.FBold);
+  EXPECT_NE(bare.FColor, 0xFF0000u);
 
   TKDNFontDataDoc empty = RenderFont(doc.Para(1), 0);
   EXPECT_TRUE(empty.FBold);

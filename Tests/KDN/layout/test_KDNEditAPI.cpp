@@ -143,6 +143,21 @@ TEST_F(EditAPITest, InsertTextUIMovesTheCaretFiresTheEventAndTracks) {
   EXPECT_EQ(Text(), "bye world\r\n");
 }
 
+TEST_F(EditAPITest, TextTypedIntoAnEmptyParagraphTakesItsMarksFormatting) {
+  SetText(u"abc");
+  TKDNLogPara *empty = Doc->AppendPara();
+  empty->AddPAPX()->AddCHPX(Doc->Styles()->FMasterCHP.get())->SetBold(true);
+  Caret(1, 1);
+  Doc->InsertTextUI(u"typed", false);
+  ASSERT_EQ(empty->Count(), 1);
+  ASSERT_NE(empty->GetItems(0)->CHPX(), nullptr);
+  EXPECT_TRUE(empty->GetItems(0)->CHPX()->GetBold());
+  // Typing into a paragraph that has text leaves the mark where it is.
+  Caret(0, 2);
+  Doc->InsertTextUI(u"x", false);
+  EXPECT_TRUE(!Para(0)->GetItems(0)->CHPX() || !Para(0)->GetItems(0)->CHPX()->GetBold());
+}
+
 TEST_F(EditAPITest, BreaksTabsAndParagraphsAtTheCaret) {
   SetText(u"abcd");
   Caret(0, 3);
