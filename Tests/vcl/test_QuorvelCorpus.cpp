@@ -53,6 +53,26 @@ std::map<std::string, std::string> ReferenceTexts() {
   return texts;
 }
 
+// The symbol-font codes of list bullets and formulas that LibreOffice's PDFs keep as private-use
+// characters, as the characters they draw (a bullet, a minus, a small square, a parenthesis and a
+// logical or), which is what ours show.
+char32_t SymbolFontCode(char32_t ACh) {
+  switch (ACh) {
+    case 0xF0B7:
+      return 0x2022;
+    case 0xF02D:
+      return 0x2212;
+    case 0xF0A7:
+      return 0x25AA;
+    case 0xF028:
+      return u'(';
+    case 0xF0DA:
+      return 0x2228;
+    default:
+      return ACh;
+  }
+}
+
 // The characters of a text without white space, sorted: where lines break, whether a gap is a
 // space or a shift, and the order in which an extraction reads table cells and columns differ
 // between extractions without the text differing; lost, added or wrongly encoded text shows.
@@ -65,16 +85,16 @@ std::u32string Characters(const std::string &AText) {
     for (size_t k = 1; k < len && i + k < AText.size(); ++k)
       ch = (ch << 6) | (static_cast<unsigned char>(AText[i + k]) & 0x3F);
     i += len;
-    if (ch != 0xA0 && ch != 0xFEFF && !(ch < 0x80 && std::isspace(static_cast<int>(ch)))) out += ch;
+    if (ch != 0xA0 && ch != 0xFEFF && !(ch < 0x80 && std::isspace(static_cast<int>(ch)))) out += SymbolFontCode(ch);
   }
   std::sort(out.begin(), out.end());
   return out;
 }
 
 // The share of documents whose PDF shows the same characters as LibreOffice's PDF when this test
-// was last tuned (88 of 111, once lists counted on their own and styles gave their labels); it
-// must not drop.
-constexpr double kPdfTextShareFloor = 0.78;
+// was last tuned (97 of 111, once capitals came from styles, headers from earlier sections, marks
+// stayed off formatted text and symbol-font codes compared as what they draw); it must not drop.
+constexpr double kPdfTextShareFloor = 0.87;
 
 TEST(QuorvelCorpus, EveryDocxBecomesAPdfOrAClearMessage) {
   KDN_REQUIRE_CORPUS();

@@ -41,9 +41,10 @@ namespace {
 // Sections that start pages brought the page counts up. Cells sized by the table grid brought two
 // files from twice the reference's length to nearer it (10 of 15, 48 of 53 pages) and lost
 // poi-drawing, whose count had matched while its first words did not; sections that start as their
-// type says won a count back and the first words of pandoc-lists_continuing.
+// type says won a count back and the first words of pandoc-lists_continuing. Capitals from styles,
+// and headers that earlier sections give, won two more files' first words.
 constexpr double kPageCountFloor = 0.95;   // measured 95.5 % (106 of 111)
-constexpr double kFirstWordsFloor = 0.78;  // measured 78.4 % (87 of 111)
+constexpr double kFirstWordsFloor = 0.80;  // measured 80.2 % (89 of 111)
 
 struct Reference {
   int Pages = 0;
