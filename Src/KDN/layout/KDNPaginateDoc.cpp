@@ -231,6 +231,7 @@ void TKDNPaginatorDoc::Paginate(TKDNLogDocEditor *ADoc, double AWidth, double &A
   // The document's first paragraph keeps its space before at the top of the first page.
   if (ADoc == FMainDoc && !web) AY += FGDI->PtToPixYF(std::max(0.0, paras->SpaceBefore()));
   DoParasHeight(page, paras, AY, AX);
+  if (ADoc == FMainDoc && !web) PlaceEndnotes(page, AY);
   TKDNLogPara *last = paras->Last();
   pages->EndPage(last, last && last->Rows()->Count() ? last->Rows()->Items(last->Rows()->Count() - 1) : nullptr);
   if (pages->Last()) DoFootnotesHeight(pages->Last()->Footnotes());
@@ -285,11 +286,30 @@ void TKDNPaginatorDoc::DoHeadersFooters(double AWidth, double AY, double AX) {
   }
   // The notes are measured for this device on every run: rows made for the screen must not serve
   // a printer or a PDF page.
-  TKDNLogDocEditor *notes = FMainDoc->Footnotes();
-  if (notes && notes->Paras()->Count() > 0) {
-    double x = 0, y = 0;
-    Paginate(notes, AWidth, x, y, false);
-    notes->SetDirty(false);
+  for (TKDNLogDocEditor *notes : {FMainDoc->Footnotes(), FMainDoc->Endnotes()})
+    if (notes && notes->Paras()->Count() > 0) {
+      double x = 0, y = 0;
+      Paginate(notes, AWidth, x, y, false);
+      notes->SetDirty(false);
+    }
+}
+
+void TKDNPaginatorDoc::PlaceEndnotes(TKDNPhyPage *&APage, double &AY) {
+  TKDNLogDocEditor *notes = FMainDoc->Endnotes();
+  TKDNFootnotesList *list = FMainDoc->EndnotesList();
+  if (!notes || !list || notes->Paras()->Count() == 0) return;
+  for (int i = 0; i < list->Count(); ++i) {
+    TKDNFootnoteItem *note = list->Items(i);
+    if (!note->FNotePara() || note->FNotePara()->Paras() != notes->Paras()) continue;
+    note->CalcLimits();
+    const double h = std::nearbyint(note->Height());
+    const double extra = h + (APage->Footnotes()->Count() == 0 ? KDN_FNOTES_SEPARATOR_HEIGHT : 0);
+    // A note that does not fit under the text goes to a new page; one taller than a page stays.
+    if ((APage->Rows()->Count() > 0 || APage->Footnotes()->Count() > 0) && BodyHeight(APage) - extra < AY)
+      NewPage(APage, FMainDoc->Paras()->Last(), AY);
+    if (APage->Footnotes()->Count() == 0) APage->FFNotesHeight = KDN_FNOTES_SEPARATOR_HEIGHT;
+    APage->Footnotes()->Add(note);
+    APage->FFNotesHeight += h;
   }
 }
 

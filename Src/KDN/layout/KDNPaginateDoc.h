@@ -95,6 +95,9 @@ class TKDNPaginatorDoc : public TObject {
   bool KeptChainFits(TKDNPhyPage *APage, TKDNLogParas *AParas, int AIndex, double AY);
   // Height left for body text on the page.
   double BodyHeight(TKDNPhyPage *APage) const;
+  // The document's endnotes after the body: in the notes area of its last page while they fit
+  // below AY, then of pages of their own.
+  void PlaceEndnotes(TKDNPhyPage *&APage, double &AY);
   // Attaches the notes referenced in ARow to the page; false when they do not fit below AY.
   double NotesHeightOf(TKDNLogPara *APara, TKDNPhyRow *ARow, std::vector<TKDNFootnoteItem *> &ANotes);
   double SubDocOverflow(TKDNLogDocEditor *ADoc, double AWidth, double AAreaPt);

@@ -192,7 +192,9 @@ void TKDNPaintDoc::PaintDoc(const bool) {
     render->Render(FDocument, page->FAbsCX1, page->FAbsCY1, scrY2, page);
     pageGraphics(page->GrInFront());
     TKDNFootnotesView *notes = page->Footnotes();
-    TKDNLogDocEditor *noteDoc = FDocument->Footnotes();
+    // Footnotes and the endnotes after the text share the area; both documents share one style
+    // sheet and selections do not reach into them.
+    TKDNLogDocEditor *noteDoc = FDocument->Footnotes() ? FDocument->Footnotes() : FDocument->Endnotes();
     if (notes && notes->Count() > 0 && noteDoc) {
       auto tmp = std::make_unique<TKDNPhyPage>(page->Pages(), nullptr);
       for (int n = 0; n < notes->Count(); ++n) {
@@ -200,7 +202,7 @@ void TKDNPaintDoc::PaintDoc(const bool) {
         // A note of one paragraph may have only its note paragraph set.
         TKDNLogPara *start = item->StartPara() ? item->StartPara() : item->FNotePara();
         TKDNLogPara *end = item->EndPara() ? item->EndPara() : start;
-        for (TKDNLogPara *p = start; p; p = noteDoc->NextPara(p)) {
+        for (TKDNLogPara *p = start; p; p = p->Next()) {
           tmp->Rows()->Add(p->Rows());
           if (p == end) break;
         }

@@ -384,6 +384,36 @@ TEST_F(DocTest, HeaderExtentsAndSubDocumentPages) {
   EXPECT_EQ(Doc.Pages()->Count(), 6);  // one row a page, never an endless run
 }
 
+TEST_F(DocTest, EndnotesFollowTheTextAndGoOnToPagesOfTheirOwn) {
+  // Three endnotes of one 20-pixel row each after three rows of text, on a 130-pixel body: two fit
+  // under the text with the separator, the third goes to a new page (before: none was shown).
+  TKDNLogDocEditor *notes = Doc.Endnotes();
+  ASSERT_NE(notes, nullptr);
+  notes->Paras()->Clear();
+  std::vector<TKDNFootnoteItem *> items;
+  for (int i = 0; i < 3; ++i) {
+    TKDNLogPara *notePara = notes->Paras()->AppendPara();
+    notePara->Runs()->AddFootnote();
+    notePara->Runs()->Add()->SetText(u" end");
+    items.push_back(Doc.EndnotesList()->Add());
+    items.back()->SetFNotePara(notePara);
+  }
+  for (int i = 0; i < 3; ++i) Para(u"p");
+  Area.SetCY2(130);
+  Run();
+  ASSERT_EQ(Doc.Pages()->Count(), 2);
+  TKDNPhyPage *first = Doc.Pages()->Items(0), *second = Doc.Pages()->Items(1);
+  ASSERT_EQ(first->Footnotes()->Count(), 2);
+  EXPECT_EQ(first->Footnotes()->Items(0), items[0]);
+  EXPECT_EQ(first->FNotesHeight(), 20 + 2 * 20);
+  ASSERT_EQ(second->Footnotes()->Count(), 1);
+  EXPECT_EQ(second->Footnotes()->Items(0), items[2]);
+  EXPECT_EQ(second->Rows()->Count(), 0);
+  // The notes' rows stand in the notes area, one under the other after the separator.
+  const TKDNPhyRow *row0 = items[0]->FNotePara()->Rows()->Items(0);
+  EXPECT_EQ(items[1]->FNotePara()->Rows()->Items(0)->FY - row0->FY, row0->FAscent + row0->FDescent);
+}
+
 TEST_F(DocTest, FootnotesTakeRoomFromTheBodyForTheDeviceAtHand) {
   TKDNLogDocEditor *notes = Doc.Footnotes();
   ASSERT_NE(notes, nullptr);
