@@ -1028,8 +1028,10 @@ void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
     TCT_TabStopXsbList *list = APPr->FTabs->FTabXsbList.get();
     for (int i = 0; i < list->Count(); ++i) {
       const TCT_TabStop *t = list->GetItems(i);
-      if (t->FVal == sttjClear || !Has(t->FPos)) continue;
-      TKDNTabStopAlignment align = t->FVal == sttjCenter    ? atsaCenter
+      if (!Has(t->FPos)) continue;
+      // A cleared position is kept: it takes away the stop the style sets there.
+      TKDNTabStopAlignment align = t->FVal == sttjClear     ? atsaClear
+                                   : t->FVal == sttjCenter  ? atsaCenter
                                    : t->FVal == sttjRight   ? atsaRight
                                    : t->FVal == sttjDecimal ? atsaDecimal
                                    : t->FVal == sttjNum     ? atsaNum

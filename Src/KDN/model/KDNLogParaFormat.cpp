@@ -1,6 +1,8 @@
 // The paragraph's character formatting, tracked-change marking, list numbering, tab mapping,
 // layout data, character classes, word steps, search and section look-ups.
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "foundation/KDNUtils.h"
 #include "model/KDNCharRun.h"
@@ -292,18 +294,35 @@ TKDNTabStop *TKDNLogPara::MapTab(double AWidth, double &APixelPos, bool AIsFirst
   }
   APixelPos = 0.0;
   if (!papx->GetTabStops()) papx->AddTabStops(dop);
-  TKDNTabStops *stops = papx->GetTabStops();
-  if (stops && stops->Count() == 0) {
-    TKDNParaStyle *style = papx->GetStyle();
-    if (style && style->FPAPX && style->FPAPX->GetTabStops()) stops = style->FPAPX->GetTabStops();
-  }
+  // The stops in force: the style chain's, from its root, then the paragraph's own; each level
+  // adds its stops and a cleared position takes away the stop an earlier level set there.
+  std::vector<TKDNTabStop *> stops;
+  auto merge = [&stops](const TKDNTabStops *ALevel) {
+    for (int k = 0; ALevel && k < ALevel->Count(); ++k) {
+      TKDNTabStop *t = ALevel->GetItems(k);
+      std::erase_if(stops, [t](const TKDNTabStop *AHas) {
+        return std::abs(AHas->FPosition - t->FPosition) <= KDN_TAB_POS_TOLERANCE;
+      });
+      if (t->FAlignment != atsaClear) stops.push_back(t);
+    }
+  };
+  std::vector<const TKDNPAPX *> chain;
+  // The depth bound ends a based-on loop.
+  int depth = 0;
+  for (const TKDNStyle *style = papx->GetStyle(); style && depth < 64; style = style->FBasedOn, ++depth)
+    if (style->Type_() == astPara)
+      if (const TKDNPAPX *own = static_cast<const TKDNParaStyle *>(style)->FPAPX.get()) chain.push_back(own);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) merge((*it)->GetTabStops());
+  merge(papx->GetTabStops());
+  std::stable_sort(stops.begin(), stops.end(),
+                   [](const TKDNTabStop *A, const TKDNTabStop *B) { return A->FPosition < B->FPosition; });
   TKDNTabStop *result = dop ? dop->FDefTab.get() : nullptr;
   const double left = papx->GetStyledIndentLeft();
   const double step = (dop ? dop->FTabWidth : 0.0) * factor;
-  int i = 0;
+  size_t i = 0;
   while (APixelPos <= AWidth + 1e-4) {
-    if (stops && i < stops->Count()) {
-      result = stops->GetItems(i++);
+    if (i < stops.size()) {
+      result = stops[i++];
       APixelPos = (result->FPosition - left) * factor;
     } else {
       if (!(step > 0.0)) break;  // without a usable default width there is no next stop

@@ -329,7 +329,10 @@ TEST(DocxRead, BordersShadingTabsUnderline) {
   EXPECT_DOUBLE_EQ(papx->GetBorderTop()->FWidth, 25.0);
   EXPECT_EQ(papx->GetBorderTop()->FColor, 0xFF000000u);
   ASSERT_NE(papx->GetTabStops(), nullptr);
-  ASSERT_EQ(papx->GetTabStops()->Count(), 1);
+  // The cleared position is kept, so that it takes the style's stop away and is saved again.
+  ASSERT_EQ(papx->GetTabStops()->Count(), 2);
+  EXPECT_EQ(papx->GetTabStops()->GetItems(0)->FAlignment, atsaClear);
+  EXPECT_DOUBLE_EQ(papx->GetTabStops()->GetItems(0)->FPosition, 36.0);
 }
 
 // Bookmarks become ranges of markers around their text, within a paragraph, across paragraphs and

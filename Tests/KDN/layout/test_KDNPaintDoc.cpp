@@ -189,6 +189,28 @@ TEST_F(PaintTest, CentreAndRightTabsAndWholeDotLeaders) {
   for (const std::string &l : Gdi.LogOf("TextOutF")) EXPECT_EQ(l.find("\".\""), std::string::npos) << l;
 }
 
+TEST_F(PaintTest, AParagraphsTabStopsAddToItsStylesAndClearThem) {
+  // A contents style with a right dot stop at 150 pt (200 px); the entry adds a left stop at 30 pt
+  // (40 px) of its own (before: its own stops hid the style's, so the page number lost its stop).
+  TKDNParaStyle *toc = Doc.Styles()->AddPara(u"Contents");
+  toc->FPAPX->AddTabStops()->Add(150, atsaRight, atslDot);
+  for (const bool clear : {false, true}) {
+    SCOPED_TRACE(clear);
+    Doc.Paras()->Clear();
+    TKDNLogPara *p = test::AddRunsPara(Doc.Paras(), {u"ab", u"\t", u"x", u"\t", u"text"});
+    p->AddPAPX()->SetStyle(toc);
+    TKDNTabStops *own = p->PAPX()->AddTabStops();
+    own->Add(30, atsaLeft, atslNone);
+    if (clear) own->Add(150, atsaClear, atslNone);  // the entry takes the style's stop away
+    Paginate();
+    Paint(true);
+    const double cx = Doc.Pages()->Items(0)->FAbsCX1;
+    EXPECT_DOUBLE_EQ(TextX(Gdi, "x") - cx, 40);
+    EXPECT_EQ(TextX(Gdi, "text") - cx == 168, !clear);
+    EXPECT_EQ(TextX(Gdi, std::string(15, '.')) >= 0, !clear);  // (168 - 48) / 8 = 15 dots
+  }
+}
+
 TEST_F(PaintTest, PageFieldsInHeadersAndFootersShowThePageTheyArePaintedOn) {
   TKDNLogDocEditor *footer = Doc.Footers()->AddDefault();
   footer->Paras()->Clear();
