@@ -522,7 +522,7 @@ void TKDNTextPrint::DoTab(TKDNLogPara *APara, TKDNCharRunTab *ATab, double Y, do
   ++FTabCount;
   const double p = X - FRow->X() - FLeftX;
   double pos = 0;
-  const bool first = FTabCount == 1 && APara->Rows()->Count() > 0 && APara->Rows()->GetItems(0) == FRow;
+  const bool first = APara->Rows()->Count() > 0 && APara->Rows()->GetItems(0) == FRow;
   TKDNTabStop *stop = APara->MapTab(std::max(0.0, p), pos, first);
   double target = FRow->X() + pos;
   if (stop) {

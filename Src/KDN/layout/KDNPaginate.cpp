@@ -199,7 +199,7 @@ bool TKDNWordData::NextWord(TKDNCharRun *&CR, String &Source, Integer &CRIndex) 
     case acrtTab: {
       ++FTabCount;
       double pos = FRowWidth;
-      FTabStop = FPara ? FPara->MapTab(FRowWidth, pos, FTabCount == 1 && FOnFirstRow) : nullptr;
+      FTabStop = FPara ? FPara->MapTab(FRowWidth, pos, FOnFirstRow) : nullptr;
       if (!FTabStop || FTabStop->FAlignment != atsaRight) FRowWidth = std::max(FRowWidth, pos);
       break;
     }

@@ -774,6 +774,7 @@ class TKDNPAPX : public TKDNPropList {
   uint32_t GetStyleColor() const;
   double GetStyledIndentLeft() const;
   double GetStyledIndentHanging() const;
+  double GetStyledIndentFirstLine() const;
   int32_t GetStyledOutlineLevel() const;
   double GetStyledSpaceBefore() const;
   // The list level the paragraph shows: its own (also an own "no list"), else the first one along

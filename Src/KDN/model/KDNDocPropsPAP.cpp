@@ -462,6 +462,9 @@ double TKDNPAPX::GetStyledIndentLeft() const {
 double TKDNPAPX::GetStyledIndentHanging() const {
   return StyledOwnFloat(kdpiIndentHanging);
 }
+double TKDNPAPX::GetStyledIndentFirstLine() const {
+  return StyledOwnFloat(kdpiIndentFirstLine);
+}
 
 int32_t TKDNPAPX::GetStyledOutlineLevel() const {
   int32_t v;

@@ -280,7 +280,9 @@ class TKDNLogPara : public TKDNLogParaItem {
 
   // --- tabs and layout data
   void GetTabs(double APaperWidth, std::vector<double> &ATabs);
-  TKDNTabStop *MapTab(double AWidth, double &APixelPos, bool AIsFirstTabAndFirstRow);
+  // The stop the pen reaches next, AWidth pixels from the row's start; APixelPos receives where it
+  // stands, counted from there. AFirstRow: the paragraph's first row, which starts at its own x.
+  TKDNTabStop *MapTab(double AWidth, double &APixelPos, bool AFirstRow);
   void SetupParaData(TKDNParaData *AParaData);
 
   // --- characters and words

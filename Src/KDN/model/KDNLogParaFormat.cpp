@@ -277,22 +277,14 @@ void TKDNLogPara::GetTabs(double APaperWidth, std::vector<double> &ATabs) {
   for (double x = w; x <= APaperWidth; x += w) ATabs.push_back(x);
 }
 
-TKDNTabStop *TKDNLogPara::MapTab(double AWidth, double &APixelPos, bool AIsFirstTabAndFirstRow) {
+TKDNTabStop *TKDNLogPara::MapTab(double AWidth, double &APixelPos, bool AFirstRow) {
   TKDNRootData *root = RootData();
   TKDNDOP *dop = root ? root->FDOP : nullptr;
   const double factor = (root ? root->FPPIX : 0) / 72.0;
   TKDNPAPX *papx = AddPAPX();
-  if (AIsFirstTabAndFirstRow && !papx->GetTabStops() && FParas && FParas->TempTab()) {
-    const double hanging = papx->GetStyledIndentHanging();
-    const double left = papx->GetStyledIndentLeft();
-    if (hanging != 0.0 && left != 0.0) {
-      TKDNTabStop *t = FParas->TempTab();
-      t->FPosition = left;
-      APixelPos += left * factor;
-      return t;
-    }
-  }
-  APixelPos = 0.0;
+  TKDNTabStop *result = dop ? dop->FDefTab.get() : nullptr;
+  APixelPos = AWidth;
+  if (!(factor > 0.0)) return result;
   if (!papx->GetTabStops()) papx->AddTabStops(dop);
   // The stops in force: the style chain's, from its root, then the paragraph's own; each level
   // adds its stops and a cleared position takes away the stop an earlier level set there.
@@ -314,22 +306,47 @@ TKDNTabStop *TKDNLogPara::MapTab(double AWidth, double &APixelPos, bool AIsFirst
       if (const TKDNPAPX *own = static_cast<const TKDNParaStyle *>(style)->FPAPX.get()) chain.push_back(own);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) merge((*it)->GetTabStops());
   merge(papx->GetTabStops());
-  std::stable_sort(stops.begin(), stops.end(),
-                   [](const TKDNTabStop *A, const TKDNTabStop *B) { return A->FPosition < B->FPosition; });
-  TKDNTabStop *result = dop ? dop->FDefTab.get() : nullptr;
+  // Where the row starts, from the margin: the left indent, on the first row moved by the first
+  // line indent, or out by the hanging indent when no list label stands there. AWidth and the
+  // result count from there.
   const double left = papx->GetStyledIndentLeft();
-  const double step = (dop ? dop->FTabWidth : 0.0) * factor;
-  size_t i = 0;
-  while (APixelPos <= AWidth + 1e-4) {
-    if (i < stops.size()) {
-      result = stops[i++];
-      APixelPos = (result->FPosition - left) * factor;
-    } else {
-      if (!(step > 0.0)) break;  // without a usable default width there is no next stop
-      APixelPos += step;
-      result = dop ? dop->FDefTab.get() : nullptr;
+  const double hanging = papx->GetStyledIndentHanging();
+  const bool numbered = papx->GetStyledNumbering() != nullptr;
+  double rowStart = left;
+  if (AFirstRow) {
+    rowStart += papx->GetStyledIndentFirstLine();
+    // The hanging indent is a stop of the first row, as the first tab of a hanging list reaches it.
+    if (!numbered && hanging > 0.0) {
+      rowStart -= hanging;
+      if (FParas && FParas->TempTab()) {
+        TKDNTabStop *t = FParas->TempTab();
+        t->FPosition = left;
+        t->FAlignment = atsaLeft;
+        t->FLeader = atslNone;
+        std::erase_if(stops, [left](const TKDNTabStop *AHas) {
+          return std::abs(AHas->FPosition - left) <= KDN_TAB_POS_TOLERANCE;
+        });
+        stops.push_back(t);
+      }
     }
   }
+  std::stable_sort(stops.begin(), stops.end(),
+                   [](const TKDNTabStop *A, const TKDNTabStop *B) { return A->FPosition < B->FPosition; });
+  for (TKDNTabStop *t : stops) {
+    const double px = (t->FPosition - rowStart) * factor;
+    if (px > AWidth + 1e-4) {
+      APixelPos = px;
+      return t;
+    }
+  }
+  // Past the last stop: the default stops, whole multiples of the default width from the margin
+  // beyond the last stop.
+  const double step = dop ? dop->FTabWidth : 0.0;
+  if (!(step > 0.0)) return result;  // without a usable default width there is no next stop
+  const double after = std::max(stops.empty() ? 0.0 : stops.back()->FPosition, rowStart + AWidth / factor);
+  double pos = (std::floor(after / step + 1e-9) + 1) * step;
+  while ((pos - rowStart) * factor <= AWidth + 1e-4) pos += step;
+  APixelPos = (pos - rowStart) * factor;
   return result;
 }
 

@@ -200,16 +200,27 @@ TEST(LogParaFormat, MapTabWithoutResolutionEnds) {
 }
 
 TEST(LogParaFormat, MapTabHangingFirstTab) {
-  ParaTestDoc t;
-  t.Doc.Root.FPPIX = 72;
-  TKDNLogPara *p = t.Add({u"a"});
-  p->PAPX()->SetIndentLeft(36.0);
-  p->PAPX()->SetIndentHanging(18.0);
-  double pix = 5.0;
-  TKDNTabStop *stop = p->MapTab(10.0, pix, true);
-  EXPECT_EQ(stop, t.Paras->TempTab());
-  EXPECT_EQ(stop->FPosition, 36.0);
-  EXPECT_EQ(pix, 41.0);
+  // Left indent 36 pt, hanging 18 pt, 72 pixels per inch: the first row starts at 18 pt and its
+  // tabs reach the left indent first (before: the indent was added to wherever the pen stood), then
+  // the default stops from the margin; later rows start at the indent.
+  struct Case {
+    double pen;
+    bool firstRow;
+    double pixel;
+    bool hangingStop;
+  };
+  for (const Case &c : {Case{10.0, true, 18.0, true}, Case{20.0, true, 54.0, false}, Case{10.0, false, 36.0, false}}) {
+    ParaTestDoc t;
+    t.Doc.DOP.FTabWidth = 36.0;
+    t.Doc.Root.FPPIX = 72;
+    TKDNLogPara *p = t.Add({u"a"});
+    p->PAPX()->SetIndentLeft(36.0);
+    p->PAPX()->SetIndentHanging(18.0);
+    double pix = 0;
+    TKDNTabStop *stop = p->MapTab(c.pen, pix, c.firstRow);
+    EXPECT_EQ(stop == t.Paras->TempTab(), c.hangingStop) << c.pen;
+    EXPECT_DOUBLE_EQ(pix, c.pixel) << c.pen;
+  }
 }
 
 TEST(LogParaFormat, CharTypeAtPos) {
