@@ -37,6 +37,11 @@
 namespace kdn {
 
 namespace {
+// Text wraps beside a square-wrapped object only where it leaves at least an inch of the column.
+constexpr double KDN_MIN_WRAP_ROOM = 72.0;
+}  // namespace
+
+namespace {
 
 constexpr double EmuPerPoint = 12700.0;
 // The largest size or offset kept, in points (far beyond any page).
@@ -521,7 +526,7 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
     wp::TEG_WrapType *wrap = anchor->FEG_WrapType.get();
     if (!wrap || wrap->FWrapNone) {
       g->FWrap = anchor->FBehindDoc == 1 ? agowBehind : agowInFront;
-    } else if (wrap->FWrapSquare) {
+    } else if (wrap->FWrapSquare && width <= FDoc->Width() - KDN_MIN_WRAP_ROOM) {
       if (h && h->FAlign == wp::stahLeft) {
         g->FWrap = agow_ParaLeft;
       } else if (h && h->FAlign == wp::stahRight) {
@@ -535,6 +540,8 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
         g->FWrap = client - right > left ? agow_ParaLeft : agow_ParaRight;
       }
     } else {
+      // Top and bottom, and a square wrap with no room for text beside the object: the text goes
+      // on under it, as it does around an object in the text.
       g->FWrap = agowInLine;
     }
     const bool beside = g->FWrap == agow_ParaLeft || g->FWrap == agow_ParaRight;

@@ -332,15 +332,17 @@ TEST(DocxReadDrawings, DrawingMLShapesAndTextBoxes) {
 }
 
 // Anchored pictures: a square wrap without alignment takes the side with more room; other wraps
-// than none and square put the picture in the text; a missing relationship makes nothing.
+// than none and square, and a square wrap without an inch of room beside the picture, put the
+// picture in the text; a missing relationship makes nothing.
 TEST(DocxReadDrawings, AnchoredPictureWrapSides) {
   const std::string png = kdn::test::ReadFileBytes(kdn::test::DataFile("images/rgb.png"));
-  auto anchored = [](const std::string &AOffsetEmu, const std::string &AWrap, const std::string &ARId) {
+  auto anchored = [](const std::string &AOffsetEmu, const std::string &AWrap, const std::string &ARId,
+                     const std::string &AWidthEmu = "1270000") {
     return Drawing(false, "behindDoc=\"0\"",
                    "<wp:positionH relativeFrom=\"column\"><wp:posOffset>" + AOffsetEmu +
                        "</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"paragraph\">"
                        "<wp:posOffset>0</wp:posOffset></wp:positionV>",
-                   AWrap, PicUri, PicGraphic("p", ARId), "cx=\"1270000\" cy=\"1270000\"");
+                   AWrap, PicUri, PicGraphic("p", ARId), "cx=\"" + AWidthEmu + "\" cy=\"1270000\"");
   };
   struct Case {
     const char *Name;
@@ -351,6 +353,8 @@ TEST(DocxReadDrawings, AnchoredPictureWrapSides) {
        agow_ParaRight},
       {"near the left margin", anchored("12700", "<wp:wrapSquare wrapText=\"bothSides\"/>", "rIdImg"), agow_ParaLeft},
       {"top and bottom", anchored("0", "<wp:wrapTopAndBottom/>", "rIdImg"), agowInLine},
+      // Nearly as wide as the column: no text fits beside it (before: the text ran under it).
+      {"no room beside", anchored("0", "<wp:wrapSquare wrapText=\"bothSides\"/>", "rIdImg", "5900000"), agowInLine},
       {"missing relationship", anchored("0", "<wp:wrapNone/>", "rIdGone"), -1},
   };
   for (const Case &c : cases) {
