@@ -574,6 +574,7 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
       if (Has(body->FBIns)) box->FMargBottom = body->FBIns / EmuPerPoint;
       if (body->FAnchor == dml::sttatctr1) box->FVertAlign = atbvaCenter;
       if (body->FAnchor == dml::sttatb) box->FVertAlign = atbvaBottom;
+      box->FAutoFit = body->FA_EG_TextAutofit && body->FA_EG_TextAutofit->FA_SpAutoFit;
     }
   }
   TKDNCharRun *run = PlaceGraphic(obj.release(), APara);
@@ -868,6 +869,7 @@ TKDNGraphicObj *TKDNReadDOCX::DoVmlShape(vml::TCT_ShapeStd *shape, vml::TCT_Shap
   if (rot && content) {
     TKDNGrTextBox *box = rot->AddTextBox();
     if (!textbox->FInset.empty()) box->SetMargsAsString(UTF8ToString(textbox->FInset));
+    box->FAutoFit = textbox->FStyle.find("mso-fit-shape-to-text:t") != std::string::npos;
     const std::string anchor = ownProp("v-text-anchor");
     if (anchor.starts_with("bottom")) box->FVertAlign = atbvaBottom;
     if (anchor.starts_with("middle")) box->FVertAlign = atbvaCenter;

@@ -1534,6 +1534,10 @@ void TKDNWriteDOCX::DoShape(TKDNGraphicShape *AShape, TCT_R *AR, bool AInline) {
   }
   if (!sub) return;
   vml::TCT_Textbox *textbox = shape->FV_EG_ShapeElements->Create_V_Textbox();
+  if (box->FAutoFit) textbox->FStyle = "mso-fit-shape-to-text:t";
+  // The distances of the text from the shape's edges, where they are not the format's defaults.
+  if (box->FMargLeft != 7.2 || box->FMargTop != 3.6 || box->FMargRight != 7.2 || box->FMargBottom != 3.6)
+    textbox->FInset = U8(box->GetMargsAsString());
   auto *content = new TCT_TxbxContent(shape->FOwner);
   textbox->FBox.FTxbxContent.reset(content);
   TCT_BlockContentXsbList *blocks = content->Create_BlockContents();

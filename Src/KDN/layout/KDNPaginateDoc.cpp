@@ -210,8 +210,8 @@ void TKDNPaginatorDoc::Paginate(TKDNLogDocEditor *ADoc, double AWidth, double &A
   TKDNPhyPages *pages = ADoc->Pages();
   pages->Clear();
   pages->BeginPages(AWidth, false);
-  FListCounts.clear();
-  DoPaginate(ADoc->Paras(), AWidth);
+  // Text boxes first: a box that grows to its text must have its height before the rows that hold
+  // it or flow around it are laid out.
   if (ADoc == FMainDoc && !web) {
     if (TKDNLogDocEditors *boxes = ADoc->TextBoxes())
       for (int i = 0; i < boxes->Count(); ++i) {
@@ -222,10 +222,19 @@ void TKDNPaginatorDoc::Paginate(TKDNLogDocEditor *ADoc, double AWidth, double &A
           width = std::max(1.0, tb->GrObj()->FWidth - tb->GetRealMargLeft() - tb->GetRealMargRight());
         double bx = 0, by = 0;
         Paginate(box, width, bx, by, false);
-        if (tb && tb->GrObj() && tb->Type() == atbtTable) tb->GrObj()->FHeight = by / FGDI->PixelsPerInchY() * 72;
+        if (!tb || !tb->GrObj()) continue;
+        const double textHeight = by / FGDI->PixelsPerInchY() * 72;
+        if (tb->Type() == atbtTable)
+          tb->GrObj()->FHeight = textHeight;
+        else if (tb->FAutoFit && textHeight + tb->GetRealMargTop() + tb->GetRealMargBottom() > tb->GrObj()->FHeight) {
+          tb->GrObj()->FHeight = textHeight + tb->GetRealMargTop() + tb->GetRealMargBottom();
+          tb->GrObj()->Precalc();
+        }
       }
-    DoHeadersFooters(AWidth, AY, AX);
   }
+  FListCounts.clear();
+  DoPaginate(ADoc->Paras(), AWidth);
+  if (ADoc == FMainDoc && !web) DoHeadersFooters(AWidth, AY, AX);
   TKDNLogParas *paras = ADoc->Paras();
   TKDNPhyPage *page = AddPage(ADoc, paras->First());
   // The document's first paragraph keeps its space before at the top of the first page.

@@ -101,6 +101,7 @@ void TKDNGrTextBox::Assign(const TKDNGrTextBox *ATextBox) {
   FMargRight = ATextBox->FMargRight;
   FMargBottom = ATextBox->FMargBottom;
   FVertAlign = ATextBox->FVertAlign;
+  FAutoFit = ATextBox->FAutoFit;
   FAdjX1 = ATextBox->FAdjX1;
   FAdjY1 = ATextBox->FAdjY1;
   FAdjX2 = ATextBox->FAdjX2;

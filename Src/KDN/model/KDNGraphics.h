@@ -479,6 +479,8 @@ class TKDNGrTextBox : public TObject {
   double FMargRight = 7.2;
   double FMargBottom = 3.6;
   TKDNTextBoxVertAlign FVertAlign = atbvaTop;
+  // The shape grows to hold its text (never shrinks below its own height).
+  bool FAutoFit = false;
   double FAdjX1 = 0, FAdjY1 = 0, FAdjX2 = 1, FAdjY2 = 1;
   double FPixX1 = 0, FPixY1 = 0, FPixX2 = 0, FPixY2 = 0;
   double FHitMarg = 0;

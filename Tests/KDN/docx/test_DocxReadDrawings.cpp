@@ -233,6 +233,38 @@ TEST(DocxReadDrawings, VmlShapeTypeStrokeFillAndTextBox) {
 
 // A text box shape that names neither a type nor an outline keeps its text; an empty text box
 // gets one empty paragraph; a text box in a header is a sub-document of the main document.
+// A text box that grows to its text says so in either notation, and keeps saying so, with its
+// insets, through a save (before: both were dropped, so a saved caption box shrank to its stored
+// height and its text was cut off).
+TEST(DocxReadDrawings, TextBoxesThatGrowToTheirText) {
+  const std::string wps = Drawing(
+      true, "", "", "", WpsUri,
+      Wsp("<a:prstGeom prst=\"rect\"/>", "<wps:txbx>" + TxbxContent("grows") +
+                                              "</wps:txbx><wps:bodyPr lIns=\"12700\"><a:spAutoFit/></wps:bodyPr>",
+          true),
+      "cx=\"1270000\" cy=\"635\"");
+  const std::string vml = Pict(
+      "<v:shape style=\"width:50pt;height:1pt\"><v:textbox style=\"mso-fit-shape-to-text:t\" inset=\"1pt,2pt,3pt,4pt\">" +
+      TxbxContent("grows too") + "</v:textbox></v:shape>");
+  const std::string fixed = Pict("<v:shape style=\"width:50pt;height:20pt\"><v:textbox>" + TxbxContent("fixed") +
+                                 "</v:textbox></v:shape>");
+  Loaded doc(P(R_("a") + wps) + P(R_("b") + vml) + P(R_("c") + fixed));
+  TKDNLogDocEditor again{aldtMain, &doc.Errors, nullptr};
+  kdn::test::SaveAndLoad(doc.Doc, again);
+  for (TKDNLogDocEditor *d : {&doc.Doc, &again}) {
+    std::vector<bool> fits;
+    std::vector<double> left;
+    for (int p = 0; p < 3; ++p)
+      for (TKDNGraphicObj *g : GraphicsOf(d->Paras()->GetParas(p)))
+        if (auto *r = dynamic_cast<TKDNGraphicRotate *>(g); r && r->TextBox()) {
+          fits.push_back(r->TextBox()->FAutoFit);
+          left.push_back(r->TextBox()->FMargLeft);
+        }
+    EXPECT_EQ(fits, (std::vector<bool>{true, true, false})) << (d == &again ? "saved" : "read");
+    EXPECT_EQ(left, (std::vector<double>{1.0, 1.0, 7.2})) << (d == &again ? "saved" : "read");
+  }
+}
+
 TEST(DocxReadDrawings, VmlTextBoxesWithoutTypeEmptyAndInHeader) {
   Loaded plain(P(
       Pict("<v:shape style=\"width:50pt;height:20pt\"><v:textbox>" + TxbxContent("loose") + "</v:textbox></v:shape>") +

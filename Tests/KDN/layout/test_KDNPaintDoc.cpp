@@ -674,6 +674,29 @@ TEST_F(PaintTest, InlineAndFloatingTextBoxesPaintTheirText) {
   EXPECT_EQ(fl->TextBox()->FPixX1, floating[0] + 10);
 }
 
+TEST_F(PaintTest, ATextBoxThatGrowsToItsTextMakesRoomForIt) {
+  // An inline box stored 1 pt high that grows to its two rows of text: it takes their height and
+  // its insets, and the next paragraph goes below it (before: the rows were cut off at 1 pt).
+  TKDNLogPara *p = Para(u"ab");
+  auto *box = static_cast<TKDNGraphicShape *>(p->AppendTextBox());
+  box->FWidth = 60;
+  box->FHeight = 1;
+  box->Precalc();
+  box->TextBox()->FAutoFit = true;
+  static_cast<TKDNLogDocEditor *>(box->TextBox()->Owner())->Paras()->SetPlainText(u"one\r\ntwo");
+  TKDNLogPara *after = Para(u"after");
+  Paginate();
+  EXPECT_GE(box->FHeight, 2 * 12 + 3.6 + 3.6);
+  EXPECT_DOUBLE_EQ(box->RotHeight(), box->FHeight);
+  EXPECT_GT(after->Rows()->Items(0)->FY, box->FHeight * 96 / 72);
+  // A box that does not grow keeps its height.
+  box->TextBox()->FAutoFit = false;
+  box->FHeight = 1;
+  box->Precalc();
+  Paginate();
+  EXPECT_DOUBLE_EQ(box->FHeight, 1);
+}
+
 TEST_F(PaintTest, InlinePicturesStandOnTheBaselineAndMoveTheTextAfterThem) {
   TKDNLogPara *p = Para(u"ab");
   TFileStream png(test::DataFile("images/rgb.png").string(), fmOpenRead);
