@@ -511,6 +511,24 @@ bool SectionBreaksPage(TKDNLogParas *AParas, int AIndex, TKDNLogDocEditor *ADoc)
 
 }  // namespace
 
+namespace {
+
+// A paragraph's space before (ABefore) or after, as laid out; nothing for a table.
+double SpaceOf(TKDNLogParaItem *AItem, bool ABefore) {
+  if (!AItem || AItem->Type_() != alptPara) return 0;
+  TKDNPhyRows *rows = static_cast<TKDNLogPara *>(AItem)->Rows();
+  TKDNParaData *pd = rows ? rows->ParaData() : nullptr;
+  return pd ? std::max(0.0, ABefore ? pd->FSpaceBefore : pd->FSpaceAfter) : 0;
+}
+
+// The space before the first paragraph of a list (ABefore) or after its last one.
+double EdgeSpace(TKDNLogParas *AParas, bool ABefore) {
+  if (!AParas || AParas->Count() == 0) return 0;
+  return SpaceOf(AParas->Items(ABefore ? 0 : AParas->Count() - 1), ABefore);
+}
+
+}  // namespace
+
 bool TKDNPaginatorDoc::DoParasHeight(TKDNPhyPage *&APage, TKDNLogParas *AParas, double &AY, double &AX) {
   bool started = false;
   // Sections start pages only in the body of the main document.
@@ -537,6 +555,10 @@ bool TKDNPaginatorDoc::DoParasHeight(TKDNPhyPage *&APage, TKDNLogParas *AParas, 
       double x = AX + FGDI->PtToPixXF(table->TAPX() ? table->TAPX()->GetIndent() : 0);
       started = DoTableHeight(APage, table, AY, x) || started;
     } else {
+      // A paragraph after a table keeps its space before (between paragraphs it is part of the
+      // spacing after the one before).
+      if (i > 0 && AParas->Items(i - 1)->Type_() == alptTable)
+        AY += FGDI->PtToPixYF(SpaceOf(item, true));
       double x = AX;
       started = DoParaHeight(APage, static_cast<TKDNLogPara *>(item), AY, x) || started;
     }
@@ -682,9 +704,11 @@ bool TKDNPaginatorDoc::DoTableHeight(TKDNPhyPage *&APage, TKDNTable *ATable, dou
       if (c == 0) x -= ml;
       cell->FPixX1 = static_cast<float>(x);
       TKDNPhyPage *cellPage = rowPage;
-      double cy = y + mt;
+      // A cell keeps the space before its first paragraph and after its last one.
+      double cy = y + mt + FGDI->PtToPixYF(EdgeSpace(cell->Paras(), true));
       double cx = x + ml;
       const bool cellStarted = DoParasHeight(cellPage, cell->Paras(), cy, cx);
+      cy += FGDI->PtToPixYF(EdgeSpace(cell->Paras(), false));
       if (cellStarted) {
         rowStarted = true;
         if (cellPage->Index() > furthest->Index() || (cellPage == furthest && cy > furthestBottom)) {

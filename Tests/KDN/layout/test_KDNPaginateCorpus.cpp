@@ -42,8 +42,9 @@ namespace {
 // files from twice the reference's length to nearer it (10 of 15, 48 of 53 pages) and lost
 // poi-drawing, whose count had matched while its first words did not; sections that start as their
 // type says won a count back and the first words of pandoc-lists_continuing. Capitals from styles,
-// and headers that earlier sections give, won two more files' first words.
-constexpr double kPageCountFloor = 0.95;   // measured 95.5 % (106 of 111)
+// and headers that earlier sections give, won two more files' first words; the space around cell
+// paragraphs brought poi-bug59058 to its 53 pages.
+constexpr double kPageCountFloor = 0.96;   // measured 96.4 % (107 of 111)
 constexpr double kFirstWordsFloor = 0.80;  // measured 80.2 % (89 of 111)
 
 struct Reference {

@@ -346,6 +346,27 @@ TEST_F(DocTest, TableRowHeightsAndIndent) {
   EXPECT_EQ(cellPara->Rows()->Items(0)->FXOffset, 72);
 }
 
+TEST_F(DocTest, CellsKeepTheSpaceAroundTheirParagraphsAndTextAfterATableItsSpaceBefore) {
+  // Cell paragraphs with 6 pt (8 px) before and 9 pt (12 px) after; a paragraph after the table
+  // with 15 pt (20 px) before (before: all three were dropped).
+  TKDNTable *table = test::AddTable(Doc.Paras(), 1, 2);
+  for (int c = 0; c < 2; ++c) {
+    TKDNPAPX *papx = table->GetRows(0)->GetCells(c)->Paras()->First()->AddPAPX();
+    papx->SetSpaceBefore(6);
+    papx->SetSpaceAfter(9);
+  }
+  TKDNLogPara *after = Para(u"after");
+  after->AddPAPX()->SetSpaceBefore(15);
+  Run();
+  TKDNTableRow *row = table->GetRows(0);
+  TKDNPhyRow *text = row->GetCells(0)->Paras()->First()->Rows()->Items(0);
+  const double top = row->FPixY1 + row->TopBorderMaxSize(false) * 96 / 72;
+  EXPECT_NEAR(text->FY - text->FAscent - top, 8, 0.01);
+  EXPECT_NEAR(row->FPixY2 - top, 8 + 20 + 12, 0.01);  // one row of text
+  TKDNPhyRow *next = after->Rows()->Items(0);
+  EXPECT_NEAR(next->FY - next->FAscent - row->FPixY2, 20, 0.01);
+}
+
 TEST_F(DocTest, TableRowsContinueOnTheNextPage) {
   TKDNTable *table = test::AddTable(Doc.Paras(), 2, 2);
   TKDNTableCell *tall = table->GetRows(0)->GetCells(0);
