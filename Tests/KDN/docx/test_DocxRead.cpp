@@ -281,7 +281,9 @@ TEST(DocxRead, ATitlePageWithoutItsOwnHeaderShowsNone) {
                parts);
     ASSERT_NE(doc.Doc.Headers()->Default_(), nullptr);
     EXPECT_EQ(doc.Doc.Headers()->First() != nullptr, c.EmptyFirst) << c.Refs;
-    if (doc.Doc.Headers()->First()) EXPECT_EQ(kdn::test::DocText(doc.Doc.Headers()->First()->Paras()), "\n");
+    if (doc.Doc.Headers()->First()) {
+      EXPECT_EQ(kdn::test::DocText(doc.Doc.Headers()->First()->Paras()), "\n");
+    }
     EXPECT_EQ(doc.Doc.Footers()->First(), nullptr) << "no footers, no empty first footer";
   }
 }
