@@ -92,10 +92,10 @@ std::u32string Characters(const std::string &AText) {
 }
 
 // The share of documents whose PDF shows the same characters as LibreOffice's PDF when this test
-// was last tuned (98 of 111, once capitals came from styles, headers from earlier sections, marks
-// stayed off formatted text, endnotes were shown and symbol-font codes compared as what they
-// draw); it must not drop.
-constexpr double kPdfTextShareFloor = 0.88;
+// was last tuned (99 of 111, once capitals came from styles, headers from earlier sections, marks
+// stayed off formatted text, endnotes and footers' page boxes were shown and symbol-font codes
+// compared as what they draw); it must not drop.
+constexpr double kPdfTextShareFloor = 0.89;
 
 TEST(QuorvelCorpus, EveryDocxBecomesAPdfOrAClearMessage) {
   KDN_REQUIRE_CORPUS();

@@ -100,8 +100,9 @@ void TKDNTextRender::PaintParaGraphics(TKDNLogPara *APara, bool AFirstRow, doubl
         break;
       }
       default:
-        // Boxes over the text are drawn again with their text on top of the rows before them.
-        if (TKDNGraphicRotate *box = BoxOf(gr)) {
+        // Boxes over the text are drawn again with their text on top of the rows before them;
+        // a box behind the text stays behind it, drawn once.
+        if (TKDNGraphicRotate *box = BoxOf(gr); box && gr->FWrap != agowBehind) {
           FPage->ApplyGraphicPosition(gr, FGDI, FPage->PageExtra() / FGDI->PixelsPerInchY() * 72);
           FGDI->DrawF(FPage->FAbsX1, FPage->FAbsY1, gr);
           RenderTextBox(FPage->FAbsX1, FPage->FAbsY1, box);

@@ -697,6 +697,36 @@ TEST_F(PaintTest, ATextBoxThatGrowsToItsTextMakesRoomForIt) {
   EXPECT_DOUBLE_EQ(box->FHeight, 1);
 }
 
+TEST_F(PaintTest, AFootersBoxPlacedOnThePageStaysOnItAndBehindTheText) {
+  // A page number box in the footer, behind the text, 700 pt below the page's top (before: it was
+  // placed 700 pt below the footer's top, off the page, and drawn twice).
+  TKDNLogDocEditor *footer = Doc.Footers()->AddDefault();
+  footer->Paras()->SetPlainText(u"foot");
+  // Text boxes are sub-documents of the main document, wherever their anchor lies.
+  TKDNLogPara *anchor = footer->Paras()->First();
+  auto owned = std::make_unique<TKDNGraphicShape>(Doc.ShapeTypes()->AddIfNotHasTextBox());
+  TKDNGrTextBox *text = owned->AddTextBox();
+  auto *box = static_cast<TKDNGraphicShape *>(anchor->AddGraphic(std::move(owned)));
+  TKDNLogDocEditor *inside = Doc.AddTextBox(anchor, text);
+  box->FWidth = 20;
+  box->FHeight = 15;
+  box->FWrap = agowBehind;
+  box->FVertPosType = agoptAbsolute;
+  box->FVertPosRel = agovprPage;
+  box->FPosTop = 700;
+  box->Precalc();
+  inside->Paras()->SetPlainText(u"-2");
+  Para(u"body");
+  Paginate();
+  Paint(true);
+  TKDNPhyPage *page = Doc.Pages()->Items(0);
+  std::vector<std::vector<double>> shapes;
+  for (const std::vector<double> &d : Draws(Gdi, "Shape"))
+    if (std::abs(d[2] - 20 * 96 / 72.0) < 1) shapes.push_back(d);
+  ASSERT_EQ(shapes.size(), 1u);
+  EXPECT_NEAR(shapes[0][1] - page->FAbsY1, 700 * 96 / 72.0, 0.5);
+}
+
 TEST_F(PaintTest, InlinePicturesStandOnTheBaselineAndMoveTheTextAfterThem) {
   TKDNLogPara *p = Para(u"ab");
   TFileStream png(test::DataFile("images/rgb.png").string(), fmOpenRead);
