@@ -461,7 +461,8 @@ TKDNPropIdType ChpxVarType(TKDNChpId AId);
 class TKDNCHP {
  public:
   TKDNChpUnderline FUnderline = kdcuNone;
-  uint32_t FUnderlineColor = 0;
+  // Automatic (no colour): the underline takes the text's colour.
+  uint32_t FUnderlineColor = KDN_NO_COLOR;
   uint32_t FColor = 0;
   uint32_t FFillColor = KDN_NO_COLOR;
   TKDNHighlighColor FHighlightColor = ahcNone;

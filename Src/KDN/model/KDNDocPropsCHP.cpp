@@ -124,7 +124,7 @@ TKDNCHP::~TKDNCHP() = default;
 
 void TKDNCHP::Clear() {
   FUnderline = kdcuNone;
-  FUnderlineColor = 0;
+  FUnderlineColor = KDN_NO_COLOR;
   FColor = 0;
   FFillColor = KDN_NO_COLOR;
   FHighlightColor = ahcNone;
@@ -534,9 +534,10 @@ TKDNChpUnderline TKDNCHPX::GetStyledUnderline() const {
 }
 
 uint32_t TKDNCHPX::GetStyledUnderlineColor() const {
+  // The automatic colour is the one not given: a black underline is a colour of its own.
   uint32_t c = GetUnderlineColor();
-  if (c != 0) return c;
-  return WalkStyles<uint32_t>(GetStyle(), 0u, [](const TKDNCHPX *l) { return l->GetUnderlineColor(); });
+  if (c != KDN_NO_COLOR) return c;
+  return WalkStyles<uint32_t>(GetStyle(), KDN_NO_COLOR, [](const TKDNCHPX *l) { return l->GetUnderlineColor(); });
 }
 
 namespace {

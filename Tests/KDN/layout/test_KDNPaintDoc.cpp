@@ -537,6 +537,19 @@ TEST_F(PaintTest, UnderlineStyles) {
     const std::vector<std::string> calls = CallsIn(Gdi, "$123456");
     EXPECT_GE(calls.size(), 8u);
   }
+  // Without a colour of its own the underline takes the text's (before: black, so every link's
+  // underline was black under blue text); a black one given stays black.
+  for (const bool black : {false, true}) {
+    Doc.Paras()->Clear();
+    TKDNLogPara *p = test::AddRunsPara(Doc.Paras(), {u"abcdefgh"});
+    TKDNCHPX *x = p->GetItems(0)->AddCHPX();
+    x->SetUnderline(kdcuSingle);
+    x->SetColor(0x0000FF);
+    if (black) x->SetUnderlineColor(0);
+    Paginate();
+    Paint(true);
+    EXPECT_EQ(RectsIn(Gdi, black ? "$000000" : "$0000FF").size(), 1u) << black;
+  }
 }
 
 TEST_F(PaintTest, RevisionMarksHighlightShadingAndParagraphMarks) {
