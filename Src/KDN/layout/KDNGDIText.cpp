@@ -553,9 +553,10 @@ void TKDNTextPrint::DoTab(TKDNLogPara *APara, TKDNCharRunTab *ATab, double Y, do
     if (leader) {
       SetupFormat(APara, ATab);
       const double cw = FGDI->TextWidthF(String(1, leader));
-      // Whole characters only, ending at or before the stop.
+      // Whole characters only, ending where the text after the tab begins: what is left over
+      // stays before them.
       const Integer n = cw > 0 ? static_cast<Integer>(std::floor((reach - p) / cw)) : 0;
-      if (n > 0) FGDI->TextOutF(X, Y, String(n, leader));
+      if (n > 0) FGDI->TextOutF(X + (reach - p) - n * cw, Y, String(n, leader));
     }
   }
   X = FLeftX + target;

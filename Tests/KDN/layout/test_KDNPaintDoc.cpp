@@ -170,6 +170,15 @@ TEST_F(PaintTest, CentreAndRightTabsAndWholeDotLeaders) {
     // Whole dots from the end of "ab" (16 px) to the tab's end: (168 - 16) / 8 = 19.
     EXPECT_EQ(TextX(Gdi, std::string(c.dots, '.')) >= 0, c.dots > 0);
   }
+  // A stop between whole dots: the room left over stays before the dots, which end where the text
+  // begins (before: after them, a gap before the page number).
+  Doc.Paras()->Clear();
+  TKDNLogPara *odd = test::AddRunsPara(Doc.Paras(), {u"ab", u"\t", u"text"});
+  odd->AddPAPX()->AddTabStops()->Add(149, atsaRight, atslDot);  // text at 198.67 - 32 = 166.67 px
+  Paginate();
+  Paint(true);
+  ASSERT_GE(TextX(Gdi, std::string(18, '.')), 0);
+  EXPECT_NEAR(TextX(Gdi, std::string(18, '.')) + 18 * 8, TextX(Gdi, "text"), 1e-6);
   // In an indented paragraph the dots still end where the text after the tab begins (before: they
   // ran on by the indent, over the page number and past the margin).
   Doc.Paras()->Clear();
