@@ -224,6 +224,8 @@ void TDocxManager::ReadSettings() {
   TXsbDOMNode *root = FDocxSettings->Root();
   TXsbDOMNode *n = root->Find("w:settings/w:trackRevisions");
   FTrackRevisions = n && IsOn(n);
+  n = root->Find("w:settings/w:evenAndOddHeaders");
+  FEvenHeaders = n && IsOn(n);
   if ((n = root->Find("w:settings/w:defaultTabStop"))) FDOP->SetTabWidth(n->Attributes().FindValueInt("w:val") / 20.0);
   if ((n = root->Find("w:settings/w:documentProtection"))) {
     TKDNDOPProtection *p = FDOP->FProtection.get();

@@ -90,6 +90,7 @@ class TDocxManager : public TObject {
   TStringList *FErrorList = nullptr;
   // Optional, set by the writer: the document properties written into the property parts.
   TKDNDocumentProperties *FDocumentProps = nullptr;
+  // Even pages have headers and footers of their own (read from the settings, or set by the writer).
   bool FEvenHeaders = false;
   bool FTrackRevisions = false;
   bool FUseAltZip = true;

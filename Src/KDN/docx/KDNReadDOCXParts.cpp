@@ -64,6 +64,9 @@ void TKDNReadDOCX::DoHeadersFooters(TCT_Body *ABody) {
         TEG_HdrFtrRef *ref = refs->GetItems(i);
         TCT_HdrFtrRef *r = header ? ref->FHeaderReference.get() : ref->FFooterReference.get();
         if (!r || filled[slot(r->FType)]) continue;
+        // Even-page headers are shown only where the settings ask for them; otherwise the word
+        // processor keeps them unused, and so would a save that wrote them back as in use.
+        if (r->FType == sthfEven && !FManager->FEvenHeaders && !FDoc->DOP()->FDefaultHdrsFtrs) continue;
         here[slot(r->FType)] = true;
         DoHeaderFooter(header, UTF8ToString(r->FId), r->FType);
       }

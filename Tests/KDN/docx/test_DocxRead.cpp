@@ -288,6 +288,26 @@ TEST(DocxRead, ATitlePageWithoutItsOwnHeaderShowsNone) {
   }
 }
 
+// Even pages get their own header only where the settings ask for it; otherwise the even-page
+// header is not shown (before: it was, on every second page).
+TEST(DocxRead, EvenPageHeadersOnlyWhereTheSettingsAskForThem) {
+  for (const bool evenAndOdd : {false, true}) {
+    const std::string settings = "<w:settings " + NS + ">" + (evenAndOdd ? "<w:evenAndOddHeaders/>" : "") +
+                                 "</w:settings>";
+    Loaded doc(P(R_("body")) +
+                   "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/>"
+                   "<w:headerReference w:type=\"even\" r:id=\"rIdE\"/></w:sectPr>",
+               Rel("rIdH", "header", "header1.xml") + Rel("rIdE", "header", "header2.xml") +
+                   Rel("rIdS", "settings", "settings.xml"),
+               {{"word/header1.xml", "<w:hdr " + NS + ">" + P(R_("Odd")) + "</w:hdr>"},
+                {"word/header2.xml", "<w:hdr " + NS + ">" + P(R_("Even")) + "</w:hdr>"},
+                {"word/settings.xml", settings}});
+    ASSERT_NE(doc.Doc.Headers()->Default_(), nullptr);
+    EXPECT_EQ(kdn::test::DocText(doc.Doc.Headers()->Default_()->Paras()), "Odd\n");
+    EXPECT_EQ(doc.Doc.Headers()->Even() != nullptr, evenAndOdd);
+  }
+}
+
 TEST(DocxRead, ThemeColourLightness) {
   // accent1 darkened to three quarters, and lightened by an offset.
   uint32_t dark = DocxLumColor(DocxSchemeColor("accent1"), 75000, -1);
