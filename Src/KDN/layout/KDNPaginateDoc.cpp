@@ -233,6 +233,7 @@ void TKDNPaginatorDoc::Paginate(TKDNLogDocEditor *ADoc, double AWidth, double &A
       }
   }
   FListCounts.clear();
+  if (ADoc == FMainDoc) FEndnoteRefs.clear();
   DoPaginate(ADoc->Paras(), AWidth);
   if (ADoc == FMainDoc && !web) DoHeadersFooters(AWidth, AY, AX);
   TKDNLogParas *paras = ADoc->Paras();
@@ -305,10 +306,9 @@ void TKDNPaginatorDoc::DoHeadersFooters(double AWidth, double AY, double AX) {
 
 void TKDNPaginatorDoc::PlaceEndnotes(TKDNPhyPage *&APage, double &AY) {
   TKDNLogDocEditor *notes = FMainDoc->Endnotes();
-  TKDNFootnotesList *list = FMainDoc->EndnotesList();
-  if (!notes || !list || notes->Paras()->Count() == 0) return;
-  for (int i = 0; i < list->Count(); ++i) {
-    TKDNFootnoteItem *note = list->Items(i);
+  if (!notes || notes->Paras()->Count() == 0) return;
+  // Only notes the text still refers to: a note whose reference was deleted is not shown.
+  for (TKDNFootnoteItem *note : FEndnoteRefs) {
     if (!note->FNotePara() || note->FNotePara()->Paras() != notes->Paras()) continue;
     note->CalcLimits();
     const double h = std::nearbyint(note->Height());
@@ -474,6 +474,12 @@ double TKDNPaginatorDoc::NotesHeightOf(TKDNLogPara *APara, TKDNPhyRow *ARow, std
   if (!ARow->FCR1 || !ARow->FCR2) return 0;
   for (Integer i = ARow->FCR1->Index(); i <= ARow->FCR2->Index() && i < APara->Count(); ++i) {
     TKDNCharRun *cr = APara->GetItems(i);
+    if (cr->IsEndnoteRef()) {
+      auto *end = dynamic_cast<TKDNFootnoteItem *>(static_cast<TKDNCharRunFootnote *>(cr)->Footnote());
+      if (end && std::find(FEndnoteRefs.begin(), FEndnoteRefs.end(), end) == FEndnoteRefs.end())
+        FEndnoteRefs.push_back(end);
+      continue;
+    }
     if (!cr->IsFootnoteRef()) continue;
     auto *note = dynamic_cast<TKDNFootnoteItem *>(static_cast<TKDNCharRunFootnote *>(cr)->Footnote());
     if (!note) continue;

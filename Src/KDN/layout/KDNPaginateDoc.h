@@ -110,6 +110,8 @@ class TKDNPaginatorDoc : public TObject {
     std::array<bool, 9> Started{};
   };
   std::map<const void *, TListCount> FListCounts;
+  // The endnotes the main text refers to, in the order of their references.
+  std::vector<TKDNFootnoteItem *> FEndnoteRefs;
 };
 
 }  // namespace kdn

@@ -419,7 +419,16 @@ TEST_F(DocTest, EndnotesFollowTheTextAndGoOnToPagesOfTheirOwn) {
     items.push_back(Doc.EndnotesList()->Add());
     items.back()->SetFNotePara(notePara);
   }
-  for (int i = 0; i < 3; ++i) Para(u"p");
+  for (int i = 0; i < 3; ++i) {
+    TKDNLogPara *p = Para(u"p");
+    TKDNCharRunFootnote *ref = p->Runs()->AddFootnoteRef();
+    ref->MakeEndnote(true);
+    ref->SetFootnote(items[i]);
+  }
+  // A note the text no longer refers to is not shown.
+  TKDNLogPara *orphan = notes->Paras()->AppendPara();
+  orphan->Runs()->AddFootnote();
+  Doc.EndnotesList()->Add()->SetFNotePara(orphan);
   Area.SetCY2(130);
   Run();
   ASSERT_EQ(Doc.Pages()->Count(), 2);
