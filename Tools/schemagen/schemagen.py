@@ -663,7 +663,8 @@ def emit_class_def(c, model, unit):
                 vt = model.valuetypes[a.kind]
                 kind, enum, ops = 'xakCustom', 'nullptr', '&' + model.qualified(vt.ops, vt.name)
             wname = f', {c_str(a.write_as)}' if a.write_as else ''
-            out.append(f'    {{{c_str(a.name)}, {ahfun(a.name)}u, {kind}, {"|".join(aflags) or "0"}, {dflt}, '
+            out.append(f'    {{{c_str(a.name)}, {ahfun(a.name)}u, {kind}, {"|".join(aflags) or "0"}, '
+                       f'{len(a.name.encode())}, {dflt}, '
                        f'{enum}, {ops}{wname}}},')
         out.append('};')
     if c.children:
@@ -679,7 +680,7 @@ def emit_class_def(c, model, unit):
             kind = {'single': 'xckSingle', 'list': 'xckList', 'group': 'xckGroup', 'seq': 'xckSeq'}[ch.kind]
             h = hfun(ch.name) if ch.name else 0
             wf = ch.write if ch.write else 'nullptr'
-            out.append(f'    {{{c_str(ch.name)}, {h}u, {kind}, {"|".join(cflags) or "0"}, '
+            out.append(f'    {{{c_str(ch.name)}, {h}u, {kind}, {"|".join(cflags) or "0"}, {len(ch.name.encode())}, '
                        f'&{child_type(ch, model)}::New, {wf}}},')
         out.append('};')
     # Classes with many children find them through an open-addressed table of their hashes

@@ -392,18 +392,23 @@ bool TXSBReader::HasIgnorableAttributes(TXsbXMLAttributeList *AAttributes) const
 
 bool TXSBReader::PlainAttributes(TXsbXMLAttributeList *AAttributes) const {
   const int count = AAttributes->Count();
+  // Whether every name has the first plain prefix: their prefixes then are dropped at once.
+  FFirstPrefixOnly = !FPlainPrefixes.empty();
   for (int i = 0; i < count; ++i) {
     std::string_view name = AAttributes->NameView(i);
     // Nearly every attribute of a part has the prefix found plain first ("w"). (The list grows
-    // below, so it is looked at afresh for each attribute.)
+    // below, so it is looked at afresh for each attribute.) Names and prefixes are short: plain
+    // loops rather than library calls.
     if (!FPlainPrefixes.empty()) {
       const std::string &first = FPlainPrefixes.front();
       const size_t n = first.size();
-      if (name.size() > n && name[n] == ':' && std::memcmp(name.data(), first.data(), n) == 0 &&
-          name.substr(n + 1) != "Ignorable")
-        continue;
+      if (name.size() > n && name[n] == ':') {
+        size_t k = 0;
+        while (k < n && name[k] == first[k]) ++k;
+        if (k == n && name.substr(n + 1) != "Ignorable") continue;
+      }
     }
-    // Names are short: a plain scan, rather than a library call per attribute.
+    FFirstPrefixOnly = false;
     size_t colon = 0;
     while (colon < name.size() && name[colon] != ':') ++colon;
     if (colon == name.size()) colon = std::string_view::npos;
@@ -462,6 +467,7 @@ void TXSBReader::BeginTag() {
   FSkipAttributes = false;
   TXsbXMLAttributeList *attrs = Attributes();
   int attrCount = attrs->Count();
+  FFirstPrefixOnly = false;
   const bool plain = attrCount == 0 || PlainAttributes(attrs);
   if (!plain) ReadCompatibility(attrs);
   bool ignorable = !FIgnorable.empty() && !PlainPrefix(FNamespace.View()) && IsIgnorable(FNamespace.View());
@@ -520,7 +526,12 @@ void TXSBReader::BeginTag() {
   // kept content keeps them.
   if (!plain && (HasIgnorableAttributes(attrs) || (dropPrefixes && HasDeclarations(attrs))))
     attrs = FilterAttributes(attrs, dropPrefixes);
-  if (dropPrefixes) attrs->ClearNamespace();
+  if (dropPrefixes) {
+    if (FFirstPrefixOnly && plain)
+      attrs->DropPrefixes(FPlainPrefixes.front().size() + 1);
+    else
+      attrs->ClearNamespace();
+  }
   FCurrent->AssignAttributes(attrs);
 }
 

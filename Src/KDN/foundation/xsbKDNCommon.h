@@ -439,7 +439,8 @@ struct TXsbAttrDesc {
   uint32_t Hash;     // hash A or B of Name, as the class dispatches
   TXsbAttrKind Kind;
   uint8_t Flags;
-  double Default;  // the constructor value when xafHasDefault
+  uint16_t Length;  // of Name: a hash hit is confirmed without measuring the name
+  double Default;   // the constructor value when xafHasDefault
   const TXsbEnumInfo *Enum;
   const TXsbValueOps *Ops;
   // Written under this qualified name as it stands (r:id, xml:space), without the writer's prefix.
@@ -467,6 +468,7 @@ struct TXsbChildDesc {
   uint32_t Hash;
   TXsbChildKind Kind;
   uint8_t Flags;
+  uint16_t Length;  // of Name
   TXsbNewFunc New;  // makes the child, the list or the group
   TXsbWriteChildFunc WriteFunc;
 };
@@ -745,6 +747,8 @@ class TXSBReader : public TXsbReadXML {
   // Prefixes found neither ignorable, a declaration's nor the compatibility namespace's while
   // those lists stay as they are (emptied when they change).
   mutable std::vector<std::string> FPlainPrefixes;
+  // Every attribute of the current tag has the first plain prefix (set by PlainAttributes).
+  mutable bool FFirstPrefixOnly = false;
   bool FSkipAttributes = false;
   // An empty element started inside a text element: the text after it, for its end event.
   bool FPendingEmpty = false;

@@ -71,13 +71,55 @@ bool IsNamespaceDeclaration(std::string_view AName) {
   return AName == "xmlns" || AName.substr(0, 6) == "xmlns:";
 }
 
-// AName equals the description's name, without measuring the description's name first (the
-// comparison follows every hash hit).
-bool SameName(std::string_view AName, const char *ADesc) {
-  const size_t n = AName.size();
-  for (size_t i = 0; i < n; ++i)
-    if (ADesc[i] == '\0' || ADesc[i] != AName[i]) return false;
-  return ADesc[n] == '\0';
+template <typename T>
+inline T Load(const char *P) {
+  T v;
+  std::memcpy(&v, P, sizeof v);
+  return v;
+}
+
+// AName equals a description's name of ALength bytes. Names are short and the comparison
+// follows nearly every lookup: words at a time (the last one overlapping), no library call.
+inline bool SameName(std::string_view AName, const char *ADesc, size_t ALength) {
+  if (AName.size() != ALength) return false;
+  const char *a = AName.data();
+  if (ALength >= 8) {
+    for (size_t i = 0; i + 8 <= ALength; i += 8)
+      if (Load<uint64_t>(a + i) != Load<uint64_t>(ADesc + i)) return false;
+    return Load<uint64_t>(a + ALength - 8) == Load<uint64_t>(ADesc + ALength - 8);
+  }
+  if (ALength >= 4)
+    return Load<uint32_t>(a) == Load<uint32_t>(ADesc) &&
+           Load<uint32_t>(a + ALength - 4) == Load<uint32_t>(ADesc + ALength - 4);
+  for (size_t i = 0; i < ALength; ++i)
+    if (a[i] != ADesc[i]) return false;
+  return true;
+}
+
+// Hash A (the byte sum) of a name; element names are mostly a few bytes.
+inline uint32_t HashA(std::string_view AName) {
+  const auto *p = reinterpret_cast<const unsigned char *>(AName.data());
+  size_t n = AName.size();
+  uint32_t h = 0;
+  while (n >= 4) {
+    h += p[0] + p[1] + p[2] + p[3];
+    p += 4;
+    n -= 4;
+  }
+  switch (n) {
+    case 3:
+      h += p[2];
+      [[fallthrough]];
+    case 2:
+      h += p[1];
+      [[fallthrough]];
+    case 1:
+      h += p[0];
+      break;
+    default:
+      break;
+  }
+  return h;
 }
 
 std::string_view LocalName(std::string_view AName) {
@@ -359,8 +401,14 @@ void TXsbGenerated::ReadAttr(const TXsbClassDesc &d, int AIndex, std::string_vie
   void *f = FieldAt(d, AIndex);
   switch (a.Kind) {
     case xakInt: {
-      int32_t v;
-      Put<int32_t>(f, XmlTryStrToInt(AValue, v) ? v : 0);
+      // Nearly every value is a few plain digits: read at once, the general reading for the rest.
+      int32_t v = 0;
+      const size_t n = AValue.size();
+      size_t k = 0;
+      if (n > 0 && n < 10)
+        while (k < n && AValue[k] >= '0' && AValue[k] <= '9') v = v * 10 + (AValue[k++] - '0');
+      if (n == 0 || k < n) v = XmlTryStrToInt(AValue, v) ? v : 0;
+      Put<int32_t>(f, v);
       break;
     }
     case xakHex: {
@@ -459,34 +507,43 @@ int TXsbGenerated::CheckAssigned() {
 
 TXSBBase *TXsbGenerated::HandleElement(TXsbReadXML *AReader) {
   const TXsbClassDesc &d = ClassDesc();
-  uint32_t hash = 0;
-  switch (d.Dispatch) {
-    case xdHashA:
-      hash = AReader->QNameHashA();
-      break;
-    case xdHashB:
-      hash = AReader->QNameHashB();
-      break;
-    case xdNsHashA:
-      hash = AReader->NameHashA(d.NsPrefix);
-      break;
-  }
-  // A hash hit is confirmed by the name: another name with the same hash is not this child.
-  auto same = [&](const TXsbChildDesc &c) {
-    std::string_view name = AReader->QNameView();
-    return d.Dispatch == xdNsHashA ? LocalName(name) == LocalName(c.Name) : SameName(name, c.Name);
-  };
-  if (d.Table) {
-    const uint32_t mask = (1u << d.TableBits) - 1;
-    for (uint32_t k = hash & mask; d.Table[k] != 0; k = (k + 1) & mask) {
-      const int j = d.Table[k] - 1;
-      const TXsbChildDesc &c = d.Children[j];
-      if (c.Hash == hash && same(c)) return Handout(j, AReader);
+  const std::string_view name = AReader->QNameView();
+  if (d.Table || d.Dispatch == xdNsHashA) {
+    // Hashes as the reader computes them; a hit is confirmed by the name, as another name may
+    // have the same hash.
+    uint32_t hash = 0;
+    switch (d.Dispatch) {
+      case xdHashA:
+        hash = HashA(name);
+        break;
+      case xdHashB:
+        hash = XsbHashB(name.data(), name.size());
+        break;
+      case xdNsHashA:
+        hash = AReader->NameHashA(d.NsPrefix);
+        break;
+    }
+    auto same = [&](const TXsbChildDesc &c) {
+      return d.Dispatch == xdNsHashA ? LocalName(name) == LocalName(c.Name) : SameName(name, c.Name, c.Length);
+    };
+    if (d.Table) {
+      const uint32_t mask = (1u << d.TableBits) - 1;
+      for (uint32_t k = hash & mask; d.Table[k] != 0; k = (k + 1) & mask) {
+        const int j = d.Table[k] - 1;
+        const TXsbChildDesc &c = d.Children[j];
+        if (c.Hash == hash && same(c)) return Handout(j, AReader);
+      }
+    } else {
+      for (int j = 0; j < d.ChildCount; ++j) {
+        const TXsbChildDesc &c = d.Children[j];
+        if (c.Kind != xckGroup && c.Hash == hash && same(c)) return Handout(j, AReader);
+      }
     }
   } else {
+    // A few children: their names are compared as they are (equal names have equal hashes).
     for (int j = 0; j < d.ChildCount; ++j) {
       const TXsbChildDesc &c = d.Children[j];
-      if (c.Kind != xckGroup && c.Hash == hash && same(c)) return Handout(j, AReader);
+      if (c.Kind != xckGroup && SameName(name, c.Name, c.Length)) return Handout(j, AReader);
     }
   }
   const bool oneSlot = d.Flags & (xcSharedSlot | xcSparse);
@@ -534,19 +591,21 @@ TXSBBase *TXsbGenerated::Handout(int AChild, TXsbReadXML *AReader) {
 
 void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
   const TXsbClassDesc &d = ClassDesc();
-  bool hashB = d.Flags & xcAttrHashB;
   const int count = AAttributes->Count();
   std::string scratch;
   for (int i = 0; i < count; ++i) {
     // Names and values are read where they lie in the buffer: no string is made for them.
+    // A class has a few attributes: their names are compared as they are, the length first
+    // (equal names have equal hashes, so the first equal one is the one the hash finds).
     std::string_view name = AAttributes->NameView(i);
-    uint32_t hash = hashB ? XsbHashB(name.data(), name.size()) : XsbHashA(name.data(), name.size());
     int found = -1;
-    for (int k = 0; k < d.AttrCount; ++k)
-      if (d.Attrs[k].Hash == hash && SameName(name, d.Attrs[k].Name)) {
+    for (int k = 0; k < d.AttrCount; ++k) {
+      const TXsbAttrDesc &a = d.Attrs[k];
+      if (SameName(name, a.Name, a.Length)) {
         found = k;
         break;
       }
+    }
     if (found >= 0)
       ReadAttr(d, found, AAttributes->ValueView(i, scratch));
     else if ((d.Flags & xcIgnoreUnknownAttrs) || IsNamespaceDeclaration(name))
