@@ -577,7 +577,19 @@ class TXsbGenerated : public TXSBBase {
   const void *Field(int AIndex) const { return const_cast<TXsbGenerated *>(this)->Field(AIndex); }
   // Keeps ADesc (the class's description, as Desc), sets the attributes whose start values have
   // no member initialiser and makes the children the constructor makes.
-  void Init(const TXsbClassDesc &ADesc);
+  void Init(const TXsbClassDesc &ADesc) {
+    // Inline, so that a class's constructor folds its own description's constants: most
+    // classes then only set these three fields.
+    FClassDesc = &ADesc;
+    FElementCount = ADesc.ElementCount;
+    FAttributeCount = ADesc.AttributeCount;
+    if (ADesc.InitAttrs || (ADesc.Flags & (xcSparse | xcSharedSlot | xcCtorChildren)) ||
+        (ADesc.Offsets && ADesc.Offsets[0] == 0))
+      InitFields(ADesc);
+  }
+  // The rest of Init: the offsets of the first object made, the attributes Init sets, the
+  // children's union and the children the constructor makes.
+  void InitFields(const TXsbClassDesc &ADesc);
   // Desc, as kept by Init: the runtime looks at the description several times per element read
   // or written, and a virtual call each time was a good part of that cost.
   const TXsbClassDesc &ClassDesc() const { return *FClassDesc; }
@@ -589,6 +601,9 @@ class TXsbGenerated : public TXSBBase {
   // Reads one attribute value as the description says; unknown enumeration texts are reported.
   void ReadAttr(int AIndex, std::string_view AValue);
   void ReadAttr(const TXsbClassDesc &ADesc, int AIndex, std::string_view AValue);
+  // Reads attribute AIndex from AText as it stands when the text is one that decoding leaves
+  // unchanged and that the attribute takes; false (nothing read) otherwise.
+  bool ReadPlainAttr(const TXsbClassDesc &ADesc, int AIndex, std::string_view AText);
   // The text form of attribute AIndex; false when it is not to be written.
   bool AttrText(int AIndex, std::string &AText) const;
   bool AttrSet(int AIndex) const;

@@ -255,8 +255,7 @@ void TXsbGenerated::FreeSparse() {
   Sparse(ClassDesc()).Free();
 }
 
-void TXsbGenerated::Init(const TXsbClassDesc &ADesc) {
-  FClassDesc = &ADesc;
+void TXsbGenerated::InitFields(const TXsbClassDesc &ADesc) {
   const TXsbClassDesc &d = ADesc;
   if (d.Offsets && d.Offsets[0] == 0) {
     const int n = d.AttrCount + d.ChildCount;
@@ -264,8 +263,6 @@ void TXsbGenerated::Init(const TXsbClassDesc &ADesc) {
     for (int i = 0; i < n; ++i) d.Offsets[i] = static_cast<int32_t>(static_cast<const char *>(Field(i)) - self);
     if (d.Flags & xcContent) d.Offsets[n] = static_cast<int32_t>(static_cast<const char *>(Field(-1)) - self);
   }
-  FElementCount = d.ElementCount;
-  FAttributeCount = d.AttributeCount;
   if (d.InitAttrs)
     for (int i = 0; i < d.AttrCount; ++i)
       if (!(d.Attrs[i].Flags & xafInClass)) ResetField(d.Attrs[i], FieldAt(d, i), true, true);
@@ -453,6 +450,40 @@ void TXsbGenerated::ReadAttr(const TXsbClassDesc &d, int AIndex, std::string_vie
   }
 }
 
+bool TXsbGenerated::ReadPlainAttr(const TXsbClassDesc &d, int AIndex, std::string_view AText) {
+  // Only texts that no decoding changes are taken: digits, hexadecimal digits, enumeration
+  // texts (which hold no reference nor white space).
+  const TXsbAttrDesc &a = d.Attrs[AIndex];
+  void *f = FieldAt(d, AIndex);
+  switch (a.Kind) {
+    case xakInt: {
+      const size_t n = AText.size();
+      if (n == 0 || n > 9) return false;
+      int32_t v = 0;
+      for (char c : AText) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+      }
+      Put<int32_t>(f, v);
+      return true;
+    }
+    case xakHex: {
+      int32_t v;
+      if (!XsbTryHexToInt(AText, v)) return false;
+      Put<int32_t>(f, v);
+      return true;
+    }
+    case xakEnum: {
+      const int v = XsbEnumFind(*a.Enum, AText);
+      if (v < 0) return false;
+      PutEnum(a, f, v);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 int TXsbGenerated::CheckAssigned() {
   const TXsbClassDesc &d = ClassDesc();
@@ -606,9 +637,10 @@ void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
         break;
       }
     }
-    if (found >= 0)
-      ReadAttr(d, found, AAttributes->ValueView(i, scratch));
-    else if ((d.Flags & xcIgnoreUnknownAttrs) || IsNamespaceDeclaration(name))
+    if (found >= 0) {
+      if (!ReadPlainAttr(d, found, AAttributes->RawValueView(i)))
+        ReadAttr(d, found, AAttributes->ValueView(i, scratch));
+    } else if ((d.Flags & xcIgnoreUnknownAttrs) || IsNamespaceDeclaration(name))
       continue;  // a declaration read with prefixes kept is no attribute of the element
     else if (TXsbKept *kept = KeptOf(d))
       kept->Attributes.Add(name, AAttributes->GetValues(i));

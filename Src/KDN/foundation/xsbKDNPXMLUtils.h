@@ -71,6 +71,12 @@ class TXsbXMLAttributeList {
     const TXsbXmlAttribute &a = FAttributes[static_cast<size_t>(Index)];
     return a.Attribute.pStart ? a.Attribute.View() : std::string_view(a.sAttr);
   }
+  // The value of attribute Index as it lies in the buffer, references and white space not yet
+  // decoded; its decoded string when it has no raw bytes.
+  std::string_view RawValueView(int Index) const {
+    const TXsbXmlAttribute &a = FAttributes[static_cast<size_t>(Index)];
+    return FPending && a.Attribute.pStart ? a.Value.View() : std::string_view(a.sVal);
+  }
   // The decoded value of attribute Index: the raw bytes themselves when they hold no reference
   // and no white space to normalise (nearly every value), else decoded into AScratch.
   std::string_view ValueView(int Index, std::string &AScratch) const {
