@@ -392,19 +392,18 @@ bool TXSBReader::HasIgnorableAttributes(TXsbXMLAttributeList *AAttributes) const
 
 bool TXSBReader::PlainAttributes(TXsbXMLAttributeList *AAttributes) const {
   const int count = AAttributes->Count();
-  // Whether every name has the first plain prefix: their prefixes then are dropped at once.
-  FFirstPrefixOnly = !FPlainPrefixes.empty();
+  // Nearly every attribute of a part has the prefix found plain first ("w"). Whether every one
+  // has it: their prefixes then are dropped at once. Names and prefixes are short: plain loops
+  // rather than library calls.
+  const std::string *first = FPlainPrefixes.empty() ? nullptr : &FPlainPrefixes.front();
+  FFirstPrefixOnly = first != nullptr;
   for (int i = 0; i < count; ++i) {
     std::string_view name = AAttributes->NameView(i);
-    // Nearly every attribute of a part has the prefix found plain first ("w"). (The list grows
-    // below, so it is looked at afresh for each attribute.) Names and prefixes are short: plain
-    // loops rather than library calls.
-    if (!FPlainPrefixes.empty()) {
-      const std::string &first = FPlainPrefixes.front();
-      const size_t n = first.size();
+    if (first) {
+      const size_t n = first->size();
       if (name.size() > n && name[n] == ':') {
         size_t k = 0;
-        while (k < n && name[k] == first[k]) ++k;
+        while (k < n && name[k] == (*first)[k]) ++k;
         if (k == n && name.substr(n + 1) != "Ignorable") continue;
       }
     }
@@ -417,7 +416,11 @@ bool TXSBReader::PlainAttributes(TXsbXMLAttributeList *AAttributes) const {
     const bool prefixed = colon != std::string_view::npos && colon > 0;
     if (prefixed && PlainPrefix(name.substr(0, colon))) continue;
     if (IsDeclaration(name) || IsIgnorable(PrefixOf(name))) return false;
-    if (prefixed && FPlainPrefixes.size() < 8) FPlainPrefixes.emplace_back(name.substr(0, colon));
+    if (prefixed && FPlainPrefixes.size() < 8) {
+      FPlainPrefixes.emplace_back(name.substr(0, colon));
+      // The list may have moved.
+      first = &FPlainPrefixes.front();
+    }
   }
   return true;
 }
@@ -495,7 +498,11 @@ void TXSBReader::BeginTag() {
   if (FCurrent && FMode == xrmWordprocessing) FCurrent->BeforeTag(this);
   // After BeforeTag, which may keep the prefixes of what follows.
   bool dropPrefixes = FMode == xrmWordprocessing && !FIncludeNamespace;
-  if (dropPrefixes) ClearNamespace();
+  if (dropPrefixes) {
+    // As ClearNamespace, here at every element.
+    FNamespace = {FTag.pStart, FTag.pStart};
+    FHasNamespace = false;
+  }
   FStack.push_back({FCurrent, FCurrentKeepsText});
   if (FCurrent && Depth() > kMaxDepth) {
     // Deeper than any document nests: reported and skipped whole, so that writing and freeing

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/xsbKDNPPool.h"
 #include "foundation/xsbKDNPUtils.h"
 #include "foundation/xsbKDNPXML.h"
 #include "rtl/ObjectList.h"
@@ -23,6 +24,23 @@ namespace kdn {
 
 class TXSBDocBase;
 class TXSBBase;
+
+// XsbDomAllocate and XsbDomFree for the schema objects and their small blocks: the pool is reached
+// inline, so that a block's size class is found when its allocation is compiled.
+inline void *XsbObjectAllocate(size_t ASize) {
+#if defined(__SANITIZE_ADDRESS__)
+  return XsbDomAllocate(ASize);
+#else
+  return XsbDomPool().Get(ASize);
+#endif
+}
+inline void XsbObjectFree(void *APointer, size_t ASize) {
+#if defined(__SANITIZE_ADDRESS__)
+  XsbDomFree(APointer, ASize);
+#else
+  XsbDomPool().Put(APointer, ASize);
+#endif
+}
 
 // ---------------------------------------------------------------------------------------------
 // Base class of every schema object.
@@ -68,8 +86,8 @@ class TXSBBase {
 
   // Schema objects live in the pooled storage: a part makes hundreds of thousands of small
   // objects, and the general allocator's cost dominated reading and freeing them.
-  static void *operator new(size_t ASize) { return XsbDomAllocate(ASize); }
-  static void operator delete(void *APointer, size_t ASize) { XsbDomFree(APointer, ASize); }
+  static void *operator new(size_t ASize) { return XsbObjectAllocate(ASize); }
+  static void operator delete(void *APointer, size_t ASize) { XsbObjectFree(APointer, ASize); }
 
   TXSBDocBase *FOwner = nullptr;
   TXSBBase *FParent = nullptr;

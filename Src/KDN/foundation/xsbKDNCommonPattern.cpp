@@ -96,6 +96,16 @@ inline bool SameName(std::string_view AName, const char *ADesc, size_t ALength) 
   return true;
 }
 
+// Hash B of a name, as XsbHashB computes it, without a call per element.
+inline uint32_t HashB(std::string_view AName) {
+  uint32_t h = 0, a = 63689;
+  for (char c : AName) {
+    h = h * a + static_cast<unsigned char>(c);
+    a *= 378551u;
+  }
+  return h;
+}
+
 // Hash A (the byte sum) of a name; element names are mostly a few bytes.
 inline uint32_t HashA(std::string_view AName) {
   const auto *p = reinterpret_cast<const unsigned char *>(AName.data());
@@ -197,13 +207,14 @@ void TXsbSparseSlots::Set(int32_t AWhich, TXSBBase *AObject) {
   if (!AObject) return;
   if (FCount == FCapacity) {
     const uint16_t capacity = FCapacity ? static_cast<uint16_t>(FCapacity * 2) : 4;
-    auto *items = static_cast<TEntry *>(XsbDomAllocate(capacity * sizeof(TEntry)));
+    auto *items = static_cast<TEntry *>(XsbObjectAllocate(capacity * sizeof(TEntry)));
     if (FCount) std::memcpy(items, FItems, FCount * sizeof(TEntry));
-    if (FItems) XsbDomFree(FItems, FCapacity * sizeof(TEntry));
+    if (FItems) XsbObjectFree(FItems, FCapacity * sizeof(TEntry));
     FItems = items;
     FCapacity = capacity;
   }
-  std::memmove(FItems + i + 1, FItems + i, (FCount - i) * sizeof(TEntry));
+  // Children come mostly in their order: then nothing moves.
+  if (i < FCount) std::memmove(FItems + i + 1, FItems + i, (FCount - i) * sizeof(TEntry));
   FItems[i] = TEntry{AWhich, AObject};
   ++FCount;
 }
@@ -226,7 +237,7 @@ void TXsbSparseSlots::Free() {
   FCount = FCapacity = 0;
   // plain delete: the list owns the children it holds and lives in a union with their handles
   for (uint16_t i = 0; i < count; ++i) delete items[i].Object;
-  if (items) XsbDomFree(items, capacity * sizeof(TEntry));
+  if (items) XsbObjectFree(items, capacity * sizeof(TEntry));
 }
 
 void TXsbGenerated::SetChild(const TXsbClassDesc &ADesc, int AChild, TXSBBase *AObject) {
@@ -548,7 +559,7 @@ TXSBBase *TXsbGenerated::HandleElement(TXsbReadXML *AReader) {
         hash = HashA(name);
         break;
       case xdHashB:
-        hash = XsbHashB(name.data(), name.size());
+        hash = HashB(name);
         break;
       case xdNsHashA:
         hash = AReader->NameHashA(d.NsPrefix);
@@ -609,10 +620,22 @@ TXSBBase *TXsbGenerated::HandleElement(TXsbReadXML *AReader) {
 TXSBBase *TXsbGenerated::Handout(int AChild, TXsbReadXML *AReader) {
   const TXsbClassDesc &d = ClassDesc();
   const TXsbChildDesc &c = d.Children[AChild];
-  TXSBBase *obj = Child(d, AChild);
-  if (!obj) {
-    obj = c.New(FOwner);
-    SetChild(d, AChild, obj);
+  // As Child and SetChild, the kind of slot asked once.
+  TXSBBase *obj;
+  if (d.Flags & xcSparse) {
+    TXsbSparseSlots &s = Sparse(d);
+    obj = s.Find(AChild);
+    if (!obj) s.Set(AChild, obj = c.New(FOwner));
+  } else if (d.Flags & xcSharedSlot) {
+    TXsbChoiceSlot &s = Shared(d);
+    if (s.FWhich == AChild)
+      obj = s.FObject;
+    else
+      s.Set(AChild, obj = c.New(FOwner));
+  } else {
+    TXsbSlot &slot = Slot(d, AChild);
+    obj = slot.get();
+    if (!obj) slot.reset(obj = c.New(FOwner));
   }
   if (c.Kind == xckList) obj = static_cast<TXSBBaseObjectList *>(obj)->AddItem();
   obj->FAssigneds = TXsbAssigneds{xaRead};

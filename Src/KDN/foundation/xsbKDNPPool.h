@@ -102,4 +102,11 @@ class TXsbPool {
   size_t FLive = 0;
 };
 
+// The pool behind XsbDomAllocate, one for the process. Never freed: nodes may still be freed while
+// static objects are destroyed.
+inline TXsbPool &XsbDomPool() {
+  static TXsbPool *pool = new TXsbPool;
+  return *pool;
+}
+
 }  // namespace kdn
