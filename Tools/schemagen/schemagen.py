@@ -493,6 +493,15 @@ def hooks_of(c):
     return names
 
 
+def tag_hooks(c, model):
+    """Whether C or a class it extends has BeforeTag or AfterTag of its own."""
+    while c:
+        if {'BeforeTag', 'AfterTag'} & set(hooks_of(c)):
+            return True
+        c = base_of(c, model)
+    return False
+
+
 def base_of(c, model):
     """The described class that C extends, or None."""
     b = c.opts.get('extends')
@@ -710,7 +719,8 @@ def emit_class_def(c, model, unit):
                f'{nsprefix}, {"Attrs_" + n if c.attrs else "nullptr"}, {nattrs}, '
                f'{"Children_" + n if c.children else "nullptr"}, {len(c.children)}, {nelems}, '
                f'{int(o.get("attributes", nattrs))}, {"Offsets_" + n if has_fields else "nullptr"}, '
-               f'{f"Table_{n}" if table_bits else "nullptr"}, {table_bits}, {str(init_attrs).lower()}}};')
+               f'{f"Table_{n}" if table_bits else "nullptr"}, {table_bits}, {str(init_attrs).lower()}'
+               f'{", true" if tag_hooks(c, model) else ""}}};')
     parent = model.qualified(base.name) if base else 'TXsbGenerated'
     out.append(f'{n}::{n}(TXSBDocBase *AOwner) : {parent}(AOwner) {{ Init(FDesc); }}')
     out.append(f'TXSBBase *{n}::New(TXSBDocBase *AOwner) {{ return new {n}(AOwner); }}')

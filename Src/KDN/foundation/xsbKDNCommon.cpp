@@ -495,7 +495,7 @@ void TXSBReader::BeginTag() {
     }
   }
 
-  if (FCurrent && FMode == xrmWordprocessing) FCurrent->BeforeTag(this);
+  if (FCurrent && FMode == xrmWordprocessing && FCurrent->ReaderTagHooks()) FCurrent->BeforeTag(this);
   // After BeforeTag, which may keep the prefixes of what follows.
   bool dropPrefixes = FMode == xrmWordprocessing && !FIncludeNamespace;
   if (dropPrefixes) {
@@ -527,7 +527,7 @@ void TXSBReader::BeginTag() {
     }
   }
   FCurrent = FCurrent->HandleElement(this);
-  FCurrentKeepsText = FCurrent && FCurrent->KeepsText();
+  FCurrentKeepsText = FCurrent && FCurrent->ReaderKeepsText();
   if (!FCurrent || attrCount == 0 || FSkipAttributes) return;
   // Namespace declarations and compatibility attributes are no attributes of a bound element;
   // kept content keeps them.
@@ -556,7 +556,7 @@ void TXSBReader::EndTag() {
   }
   while (!FAlt.empty() && FAlt.back().Depth > depth) FAlt.pop_back();
   if (!FCurrent) return;
-  FCurrent->AfterTag();
+  if (FCurrent->ReaderTagHooks()) FCurrent->AfterTag();
   // Text of a text element that goes on after a child element.
   if (FCurrentKeepsText) {
     std::string tail = wasEmpty ? FEmptyTail : TailText(FTag.pEnd);

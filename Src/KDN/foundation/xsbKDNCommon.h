@@ -94,6 +94,14 @@ class TXSBBase {
   int32_t FElementCount = 0;
   int32_t FAttributeCount = 0;
   TXsbAssigneds FAssigneds;
+
+  // What the reader would otherwise ask of every object through virtual calls, when the class
+  // says it once for all its objects (generated classes): whether it keeps text, and whether its
+  // BeforeTag or AfterTag does anything. Without xrtKnown the reader asks.
+  enum TXsbReadTrait : uint8_t { xrtKnown = 1, xrtKeepsText = 2, xrtTagHooks = 4 };
+  uint8_t FReadTraits = 0;
+  bool ReaderKeepsText() const { return (FReadTraits & xrtKnown) ? (FReadTraits & xrtKeepsText) != 0 : KeepsText(); }
+  bool ReaderTagHooks() const { return !(FReadTraits & xrtKnown) || (FReadTraits & xrtTagHooks); }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -539,6 +547,8 @@ struct TXsbClassDesc {
   // Some attribute's start value is set by Init; the others have member initialisers, so that
   // making an object (hundreds of thousands per part) does not go over its attributes.
   bool InitAttrs = true;
+  // The class (or a base) has BeforeTag or AfterTag of its own.
+  bool TagHooks = false;
 };
 
 // One to eight hexadecimal digits, nothing else; the value takes the bits (FFFFFFF0 is -16).
@@ -601,6 +611,8 @@ class TXsbGenerated : public TXSBBase {
     FClassDesc = &ADesc;
     FElementCount = ADesc.ElementCount;
     FAttributeCount = ADesc.AttributeCount;
+    FReadTraits = static_cast<uint8_t>(xrtKnown | ((ADesc.Flags & xcContent) ? xrtKeepsText : 0) |
+                                       ((ADesc.TagHooks || (ADesc.Flags & xcKeepUnknown)) ? xrtTagHooks : 0));
     if (ADesc.InitAttrs || (ADesc.Flags & (xcSparse | xcSharedSlot | xcCtorChildren)) ||
         (ADesc.Offsets && ADesc.Offsets[0] == 0))
       InitFields(ADesc);
