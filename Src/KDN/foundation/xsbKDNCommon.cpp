@@ -97,7 +97,7 @@ void XsbWriteElement(TXsbWriteXML *AWriter, TXSBBase *AObject, std::string_view 
   // A name with its own prefix is written as it is, and so are the element's attributes.
   TXsbLiteralNS literal(AWriter, AName);
   if (AObject->Assigneds().Contains(xaAttributes)) AObject->WriteAttributes(AWriter);
-  if (AObject->KeepsText()) AWriter->SetText(AObject->GetContent());
+  if (AObject->TraitKeepsText()) AWriter->SetText(AObject->GetContent());
   if (AObject->Assigneds().Contains(xaElements)) {
     AWriter->BeginTag(AName);
     AObject->Write(AWriter);
@@ -495,7 +495,7 @@ void TXSBReader::BeginTag() {
     }
   }
 
-  if (FCurrent && FMode == xrmWordprocessing && FCurrent->ReaderTagHooks()) FCurrent->BeforeTag(this);
+  if (FCurrent && FMode == xrmWordprocessing && FCurrent->TraitTagHooks()) FCurrent->BeforeTag(this);
   // After BeforeTag, which may keep the prefixes of what follows.
   bool dropPrefixes = FMode == xrmWordprocessing && !FIncludeNamespace;
   if (dropPrefixes) {
@@ -527,7 +527,7 @@ void TXSBReader::BeginTag() {
     }
   }
   FCurrent = FCurrent->HandleElement(this);
-  FCurrentKeepsText = FCurrent && FCurrent->ReaderKeepsText();
+  FCurrentKeepsText = FCurrent && FCurrent->TraitKeepsText();
   if (!FCurrent || attrCount == 0 || FSkipAttributes) return;
   // Namespace declarations and compatibility attributes are no attributes of a bound element;
   // kept content keeps them.
@@ -556,7 +556,7 @@ void TXSBReader::EndTag() {
   }
   while (!FAlt.empty() && FAlt.back().Depth > depth) FAlt.pop_back();
   if (!FCurrent) return;
-  if (FCurrent->ReaderTagHooks()) FCurrent->AfterTag();
+  if (FCurrent->TraitTagHooks()) FCurrent->AfterTag();
   // Text of a text element that goes on after a child element.
   if (FCurrentKeepsText) {
     std::string tail = wasEmpty ? FEmptyTail : TailText(FTag.pEnd);

@@ -95,13 +95,14 @@ class TXSBBase {
   int32_t FAttributeCount = 0;
   TXsbAssigneds FAssigneds;
 
-  // What the reader would otherwise ask of every object through virtual calls, when the class
-  // says it once for all its objects (generated classes): whether it keeps text, and whether its
-  // BeforeTag or AfterTag does anything. Without xrtKnown the reader asks.
+  // What reading and writing would otherwise ask of every object through virtual calls, when
+  // the class says it once for all its objects (generated classes): whether it keeps text
+  // (KeepsText), and whether its BeforeTag or AfterTag does anything. Without xrtKnown the object
+  // is asked.
   enum TXsbReadTrait : uint8_t { xrtKnown = 1, xrtKeepsText = 2, xrtTagHooks = 4 };
   uint8_t FReadTraits = 0;
-  bool ReaderKeepsText() const { return (FReadTraits & xrtKnown) ? (FReadTraits & xrtKeepsText) != 0 : KeepsText(); }
-  bool ReaderTagHooks() const { return !(FReadTraits & xrtKnown) || (FReadTraits & xrtTagHooks); }
+  bool TraitKeepsText() const { return (FReadTraits & xrtKnown) ? (FReadTraits & xrtKeepsText) != 0 : KeepsText(); }
+  bool TraitTagHooks() const { return !(FReadTraits & xrtKnown) || (FReadTraits & xrtTagHooks); }
 };
 
 // ---------------------------------------------------------------------------------------------

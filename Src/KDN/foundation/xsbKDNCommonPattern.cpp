@@ -299,7 +299,7 @@ void TXsbGenerated::InitFields(const TXsbClassDesc &ADesc) {
 namespace {
 
 // The attribute holds a value to be written (not absent, nor a default the class omits).
-bool FieldSet(const TXsbAttrDesc &a, const void *f, uint16_t AClassFlags) {
+inline bool FieldSet(const TXsbAttrDesc &a, const void *f, uint16_t AClassFlags) {
   bool omitDefault = (AClassFlags & xcOmitDefaults) && (a.Flags & xafHasDefault);
   switch (a.Kind) {
     case xakInt:
@@ -686,7 +686,7 @@ void TXsbGenerated::WriteAttributes(TXsbWriteXML *AWriter) {
       raw += "\" ";
       AWriter->AddAttr(raw);
     } else {
-      AWriter->AddAttribute(a.Name, text);
+      AWriter->AddAttribute(std::string_view(a.Name, a.Length), text);
     }
   }
   if (TXsbKept *kept = KeptOf(d))
@@ -698,23 +698,24 @@ void TXsbGenerated::Write(TXsbWriteXML *AWriter) {
   const TXsbClassDesc &d = ClassDesc();
   auto write = [&](int j, TXSBBase *child) {
     const TXsbChildDesc &c = d.Children[j];
+    const std::string_view name(c.Name, c.Length);
     switch (c.Kind) {
       case xckGroup:
         child->Write(AWriter);
         break;
       case xckList:
-        static_cast<TXSBBaseObjectList *>(child)->Write(AWriter, c.Name);
+        static_cast<TXSBBaseObjectList *>(child)->Write(AWriter, name);
         break;
       case xckSeq:
         for (const auto &item : *static_cast<TXSBBaseObjectList *>(child)) item->Write(AWriter);
         break;
       case xckSingle:
         if (c.WriteFunc)
-          c.WriteFunc(AWriter, child, c.Name);
+          c.WriteFunc(AWriter, child, name);
         else if (c.Flags & xcfEmpty)
-          AWriter->SimpleTag(c.Name);
+          AWriter->SimpleTag(name);
         else if (child->Assigned() || (d.Flags & xcWriteAll))
-          XsbWriteElement(AWriter, child, c.Name);
+          XsbWriteElement(AWriter, child, name);
         break;
     }
   };

@@ -1,6 +1,6 @@
-// What a generated class tells the reader once for all its objects (whether they keep text,
+// What a generated class tells once for all its objects (whether they keep text,
 // whether BeforeTag or AfterTag does anything) must be what the objects would answer themselves:
-// the reader no longer asks them.
+// reading and writing no longer ask them.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -30,12 +30,12 @@ TEST(XsbReadTraits, GeneratedClassesTellWhatTheirObjectsWouldAnswer) {
   };
   for (const Case &c : cases) {
     std::unique_ptr<TXSBBase> o(c.make());
-    EXPECT_EQ(o->ReaderKeepsText(), c.keepsText) << c.name;
-    EXPECT_EQ(o->ReaderKeepsText(), o->KeepsText()) << c.name;
-    EXPECT_EQ(o->ReaderTagHooks(), c.tagHooks) << c.name;
+    EXPECT_EQ(o->TraitKeepsText(), c.keepsText) << c.name;
+    EXPECT_EQ(o->TraitKeepsText(), o->KeepsText()) << c.name;
+    EXPECT_EQ(o->TraitTagHooks(), c.tagHooks) << c.name;
   }
   // Other objects are asked.
   TXSBAnyElement any(nullptr);
-  EXPECT_FALSE(any.ReaderKeepsText());
-  EXPECT_TRUE(any.ReaderTagHooks());
+  EXPECT_FALSE(any.TraitKeepsText());
+  EXPECT_TRUE(any.TraitTagHooks());
 }
