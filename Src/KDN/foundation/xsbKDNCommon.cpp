@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/xsbKDNPPool.h"
+
 namespace kdn {
 
 namespace {
@@ -54,6 +56,10 @@ constexpr TCoreKey kCoreKeys[] = {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+void TXSBBase::operator delete(void *APointer, size_t ASize) {
+  XsbObjectFree(APointer, ASize);
+}
+
 TXSBBase *TXSBBase::HandleElement(TXsbReadXML * /*AReader*/) {
   return this;
 }

@@ -25,23 +25,6 @@ namespace kdn {
 class TXSBDocBase;
 class TXSBBase;
 
-// XsbDomAllocate and XsbDomFree for the schema objects and their small blocks: the pool is reached
-// inline, so that a block's size class is found when its allocation is compiled.
-inline void *XsbObjectAllocate(size_t ASize) {
-#if defined(__SANITIZE_ADDRESS__)
-  return XsbDomAllocate(ASize);
-#else
-  return XsbDomPool().Get(ASize);
-#endif
-}
-inline void XsbObjectFree(void *APointer, size_t ASize) {
-#if defined(__SANITIZE_ADDRESS__)
-  XsbDomFree(APointer, ASize);
-#else
-  XsbDomPool().Put(APointer, ASize);
-#endif
-}
-
 // ---------------------------------------------------------------------------------------------
 // Base class of every schema object.
 class TXSBBase {
@@ -86,8 +69,17 @@ class TXSBBase {
 
   // Schema objects live in the pooled storage: a part makes hundreds of thousands of small
   // objects, and the general allocator's cost dominated reading and freeing them.
-  static void *operator new(size_t ASize) { return XsbObjectAllocate(ASize); }
-  static void operator delete(void *APointer, size_t ASize) { XsbObjectFree(APointer, ASize); }
+  // The quick case inline; the rest out of line, so that the generated classes do not each
+  // compile a copy of the pool.
+  static void *operator new(size_t ASize) {
+#if defined(__SANITIZE_ADDRESS__)
+    return XsbDomAllocate(ASize);
+#else
+    void *p = XsbDomPool().TryBump(ASize);
+    return p ? p : XsbDomAllocate(ASize);
+#endif
+  }
+  static void operator delete(void *APointer, size_t ASize);
 
   TXSBDocBase *FOwner = nullptr;
   TXSBBase *FParent = nullptr;
@@ -101,8 +93,12 @@ class TXSBBase {
   // is asked.
   enum TXsbReadTrait : uint8_t { xrtKnown = 1, xrtKeepsText = 2, xrtTagHooks = 4 };
   uint8_t FReadTraits = 0;
-  bool TraitKeepsText() const { return (FReadTraits & xrtKnown) ? (FReadTraits & xrtKeepsText) != 0 : KeepsText(); }
-  bool TraitTagHooks() const { return !(FReadTraits & xrtKnown) || (FReadTraits & xrtTagHooks); }
+  bool TraitKeepsText() const {
+    return (FReadTraits & xrtKnown) ? (FReadTraits & xrtKeepsText) != 0 : KeepsText();
+  }
+  bool TraitTagHooks() const {
+    return !(FReadTraits & xrtKnown) || (FReadTraits & xrtTagHooks);
+  }
 };
 
 // ---------------------------------------------------------------------------------------------

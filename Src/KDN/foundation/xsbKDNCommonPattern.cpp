@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/xsbKDNCommon.h"
+#include "foundation/xsbKDNPPool.h"
 
 namespace kdn {
 
