@@ -493,6 +493,15 @@ def hooks_of(c):
     return names
 
 
+def tag_hooks(c, model):
+    """Whether C or a class it extends has BeforeTag or AfterTag of its own."""
+    while c:
+        if {'BeforeTag', 'AfterTag'} & set(hooks_of(c)):
+            return True
+        c = base_of(c, model)
+    return False
+
+
 def base_of(c, model):
     """The described class that C extends, or None."""
     b = c.opts.get('extends')
@@ -663,7 +672,8 @@ def emit_class_def(c, model, unit):
                 vt = model.valuetypes[a.kind]
                 kind, enum, ops = 'xakCustom', 'nullptr', '&' + model.qualified(vt.ops, vt.name)
             wname = f', {c_str(a.write_as)}' if a.write_as else ''
-            out.append(f'    {{{c_str(a.name)}, {ahfun(a.name)}u, {kind}, {"|".join(aflags) or "0"}, {dflt}, '
+            out.append(f'    {{{c_str(a.name)}, {ahfun(a.name)}u, {kind}, {"|".join(aflags) or "0"}, '
+                       f'{len(a.name.encode())}, {dflt}, '
                        f'{enum}, {ops}{wname}}},')
         out.append('};')
     if c.children:
@@ -679,7 +689,7 @@ def emit_class_def(c, model, unit):
             kind = {'single': 'xckSingle', 'list': 'xckList', 'group': 'xckGroup', 'seq': 'xckSeq'}[ch.kind]
             h = hfun(ch.name) if ch.name else 0
             wf = ch.write if ch.write else 'nullptr'
-            out.append(f'    {{{c_str(ch.name)}, {h}u, {kind}, {"|".join(cflags) or "0"}, '
+            out.append(f'    {{{c_str(ch.name)}, {h}u, {kind}, {"|".join(cflags) or "0"}, {len(ch.name.encode())}, '
                        f'&{child_type(ch, model)}::New, {wf}}},')
         out.append('};')
     # Classes with many children find them through an open-addressed table of their hashes
@@ -709,7 +719,8 @@ def emit_class_def(c, model, unit):
                f'{nsprefix}, {"Attrs_" + n if c.attrs else "nullptr"}, {nattrs}, '
                f'{"Children_" + n if c.children else "nullptr"}, {len(c.children)}, {nelems}, '
                f'{int(o.get("attributes", nattrs))}, {"Offsets_" + n if has_fields else "nullptr"}, '
-               f'{f"Table_{n}" if table_bits else "nullptr"}, {table_bits}, {str(init_attrs).lower()}}};')
+               f'{f"Table_{n}" if table_bits else "nullptr"}, {table_bits}, {str(init_attrs).lower()}'
+               f'{", true" if tag_hooks(c, model) else ""}}};')
     parent = model.qualified(base.name) if base else 'TXsbGenerated'
     out.append(f'{n}::{n}(TXSBDocBase *AOwner) : {parent}(AOwner) {{ Init(FDesc); }}')
     out.append(f'TXSBBase *{n}::New(TXSBDocBase *AOwner) {{ return new {n}(AOwner); }}')

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/xsbKDNPPool.h"
+
 namespace kdn {
 
 namespace {
@@ -54,6 +56,10 @@ constexpr TCoreKey kCoreKeys[] = {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+void TXSBBase::operator delete(void *APointer, size_t ASize) {
+  XsbObjectFree(APointer, ASize);
+}
+
 TXSBBase *TXSBBase::HandleElement(TXsbReadXML * /*AReader*/) {
   return this;
 }
@@ -97,7 +103,7 @@ void XsbWriteElement(TXsbWriteXML *AWriter, TXSBBase *AObject, std::string_view 
   // A name with its own prefix is written as it is, and so are the element's attributes.
   TXsbLiteralNS literal(AWriter, AName);
   if (AObject->Assigneds().Contains(xaAttributes)) AObject->WriteAttributes(AWriter);
-  if (AObject->KeepsText()) AWriter->SetText(AObject->GetContent());
+  if (AObject->TraitKeepsText()) AWriter->SetText(AObject->GetContent());
   if (AObject->Assigneds().Contains(xaElements)) {
     AWriter->BeginTag(AName);
     AObject->Write(AWriter);
@@ -392,18 +398,22 @@ bool TXSBReader::HasIgnorableAttributes(TXsbXMLAttributeList *AAttributes) const
 
 bool TXSBReader::PlainAttributes(TXsbXMLAttributeList *AAttributes) const {
   const int count = AAttributes->Count();
+  // Nearly every attribute of a part has the prefix found plain first ("w"). Whether every one
+  // has it: their prefixes then are dropped at once. Names and prefixes are short: plain loops
+  // rather than library calls.
+  const std::string *first = FPlainPrefixes.empty() ? nullptr : &FPlainPrefixes.front();
+  FFirstPrefixOnly = first != nullptr;
   for (int i = 0; i < count; ++i) {
     std::string_view name = AAttributes->NameView(i);
-    // Nearly every attribute of a part has the prefix found plain first ("w"). (The list grows
-    // below, so it is looked at afresh for each attribute.)
-    if (!FPlainPrefixes.empty()) {
-      const std::string &first = FPlainPrefixes.front();
-      const size_t n = first.size();
-      if (name.size() > n && name[n] == ':' && std::memcmp(name.data(), first.data(), n) == 0 &&
-          name.substr(n + 1) != "Ignorable")
-        continue;
+    if (first) {
+      const size_t n = first->size();
+      if (name.size() > n && name[n] == ':') {
+        size_t k = 0;
+        while (k < n && name[k] == (*first)[k]) ++k;
+        if (k == n && name.substr(n + 1) != "Ignorable") continue;
+      }
     }
-    // Names are short: a plain scan, rather than a library call per attribute.
+    FFirstPrefixOnly = false;
     size_t colon = 0;
     while (colon < name.size() && name[colon] != ':') ++colon;
     if (colon == name.size()) colon = std::string_view::npos;
@@ -412,7 +422,11 @@ bool TXSBReader::PlainAttributes(TXsbXMLAttributeList *AAttributes) const {
     const bool prefixed = colon != std::string_view::npos && colon > 0;
     if (prefixed && PlainPrefix(name.substr(0, colon))) continue;
     if (IsDeclaration(name) || IsIgnorable(PrefixOf(name))) return false;
-    if (prefixed && FPlainPrefixes.size() < 8) FPlainPrefixes.emplace_back(name.substr(0, colon));
+    if (prefixed && FPlainPrefixes.size() < 8) {
+      FPlainPrefixes.emplace_back(name.substr(0, colon));
+      // The list may have moved.
+      first = &FPlainPrefixes.front();
+    }
   }
   return true;
 }
@@ -462,6 +476,7 @@ void TXSBReader::BeginTag() {
   FSkipAttributes = false;
   TXsbXMLAttributeList *attrs = Attributes();
   int attrCount = attrs->Count();
+  FFirstPrefixOnly = false;
   const bool plain = attrCount == 0 || PlainAttributes(attrs);
   if (!plain) ReadCompatibility(attrs);
   bool ignorable = !FIgnorable.empty() && !PlainPrefix(FNamespace.View()) && IsIgnorable(FNamespace.View());
@@ -486,10 +501,14 @@ void TXSBReader::BeginTag() {
     }
   }
 
-  if (FCurrent && FMode == xrmWordprocessing) FCurrent->BeforeTag(this);
+  if (FCurrent && FMode == xrmWordprocessing && FCurrent->TraitTagHooks()) FCurrent->BeforeTag(this);
   // After BeforeTag, which may keep the prefixes of what follows.
   bool dropPrefixes = FMode == xrmWordprocessing && !FIncludeNamespace;
-  if (dropPrefixes) ClearNamespace();
+  if (dropPrefixes) {
+    // As ClearNamespace, here at every element.
+    FNamespace = {FTag.pStart, FTag.pStart};
+    FHasNamespace = false;
+  }
   FStack.push_back({FCurrent, FCurrentKeepsText});
   if (FCurrent && Depth() > kMaxDepth) {
     // Deeper than any document nests: reported and skipped whole, so that writing and freeing
@@ -514,13 +533,18 @@ void TXSBReader::BeginTag() {
     }
   }
   FCurrent = FCurrent->HandleElement(this);
-  FCurrentKeepsText = FCurrent && FCurrent->KeepsText();
+  FCurrentKeepsText = FCurrent && FCurrent->TraitKeepsText();
   if (!FCurrent || attrCount == 0 || FSkipAttributes) return;
   // Namespace declarations and compatibility attributes are no attributes of a bound element;
   // kept content keeps them.
   if (!plain && (HasIgnorableAttributes(attrs) || (dropPrefixes && HasDeclarations(attrs))))
     attrs = FilterAttributes(attrs, dropPrefixes);
-  if (dropPrefixes) attrs->ClearNamespace();
+  if (dropPrefixes) {
+    if (FFirstPrefixOnly && plain)
+      attrs->DropPrefixes(FPlainPrefixes.front().size() + 1);
+    else
+      attrs->ClearNamespace();
+  }
   FCurrent->AssignAttributes(attrs);
 }
 
@@ -538,7 +562,7 @@ void TXSBReader::EndTag() {
   }
   while (!FAlt.empty() && FAlt.back().Depth > depth) FAlt.pop_back();
   if (!FCurrent) return;
-  FCurrent->AfterTag();
+  if (FCurrent->TraitTagHooks()) FCurrent->AfterTag();
   // Text of a text element that goes on after a child element.
   if (FCurrentKeepsText) {
     std::string tail = wasEmpty ? FEmptyTail : TailText(FTag.pEnd);

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/xsbKDNPPool.h"
 #include "foundation/xsbKDNPUtils.h"
 #include "foundation/xsbKDNPXML.h"
 #include "rtl/ObjectList.h"
@@ -68,14 +69,36 @@ class TXSBBase {
 
   // Schema objects live in the pooled storage: a part makes hundreds of thousands of small
   // objects, and the general allocator's cost dominated reading and freeing them.
-  static void *operator new(size_t ASize) { return XsbDomAllocate(ASize); }
-  static void operator delete(void *APointer, size_t ASize) { XsbDomFree(APointer, ASize); }
+  // The quick case inline; the rest out of line, so that the generated classes do not each
+  // compile a copy of the pool.
+  static void *operator new(size_t ASize) {
+#if defined(__SANITIZE_ADDRESS__)
+    return XsbDomAllocate(ASize);
+#else
+    void *p = XsbDomPool().TryBump(ASize);
+    return p ? p : XsbDomAllocate(ASize);
+#endif
+  }
+  static void operator delete(void *APointer, size_t ASize);
 
   TXSBDocBase *FOwner = nullptr;
   TXSBBase *FParent = nullptr;
   int32_t FElementCount = 0;
   int32_t FAttributeCount = 0;
   TXsbAssigneds FAssigneds;
+
+  // What reading and writing would otherwise ask of every object through virtual calls, when
+  // the class says it once for all its objects (generated classes): whether it keeps text
+  // (KeepsText), and whether its BeforeTag or AfterTag does anything. Without xrtKnown the object
+  // is asked.
+  enum TXsbReadTrait : uint8_t { xrtKnown = 1, xrtKeepsText = 2, xrtTagHooks = 4 };
+  uint8_t FReadTraits = 0;
+  bool TraitKeepsText() const {
+    return (FReadTraits & xrtKnown) ? (FReadTraits & xrtKeepsText) != 0 : KeepsText();
+  }
+  bool TraitTagHooks() const {
+    return !(FReadTraits & xrtKnown) || (FReadTraits & xrtTagHooks);
+  }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -439,7 +462,8 @@ struct TXsbAttrDesc {
   uint32_t Hash;     // hash A or B of Name, as the class dispatches
   TXsbAttrKind Kind;
   uint8_t Flags;
-  double Default;  // the constructor value when xafHasDefault
+  uint16_t Length;  // of Name: a hash hit is confirmed without measuring the name
+  double Default;   // the constructor value when xafHasDefault
   const TXsbEnumInfo *Enum;
   const TXsbValueOps *Ops;
   // Written under this qualified name as it stands (r:id, xml:space), without the writer's prefix.
@@ -467,6 +491,7 @@ struct TXsbChildDesc {
   uint32_t Hash;
   TXsbChildKind Kind;
   uint8_t Flags;
+  uint16_t Length;  // of Name
   TXsbNewFunc New;  // makes the child, the list or the group
   TXsbWriteChildFunc WriteFunc;
 };
@@ -519,6 +544,8 @@ struct TXsbClassDesc {
   // Some attribute's start value is set by Init; the others have member initialisers, so that
   // making an object (hundreds of thousands per part) does not go over its attributes.
   bool InitAttrs = true;
+  // The class (or a base) has BeforeTag or AfterTag of its own.
+  bool TagHooks = false;
 };
 
 // One to eight hexadecimal digits, nothing else; the value takes the bits (FFFFFFF0 is -16).
@@ -575,7 +602,21 @@ class TXsbGenerated : public TXSBBase {
   const void *Field(int AIndex) const { return const_cast<TXsbGenerated *>(this)->Field(AIndex); }
   // Keeps ADesc (the class's description, as Desc), sets the attributes whose start values have
   // no member initialiser and makes the children the constructor makes.
-  void Init(const TXsbClassDesc &ADesc);
+  void Init(const TXsbClassDesc &ADesc) {
+    // Inline, so that a class's constructor folds its own description's constants: most
+    // classes then only set these three fields.
+    FClassDesc = &ADesc;
+    FElementCount = ADesc.ElementCount;
+    FAttributeCount = ADesc.AttributeCount;
+    FReadTraits = static_cast<uint8_t>(xrtKnown | ((ADesc.Flags & xcContent) ? xrtKeepsText : 0) |
+                                       ((ADesc.TagHooks || (ADesc.Flags & xcKeepUnknown)) ? xrtTagHooks : 0));
+    if (ADesc.InitAttrs || (ADesc.Flags & (xcSparse | xcSharedSlot | xcCtorChildren)) ||
+        (ADesc.Offsets && ADesc.Offsets[0] == 0))
+      InitFields(ADesc);
+  }
+  // The rest of Init: the offsets of the first object made, the attributes Init sets, the
+  // children's union and the children the constructor makes.
+  void InitFields(const TXsbClassDesc &ADesc);
   // Desc, as kept by Init: the runtime looks at the description several times per element read
   // or written, and a virtual call each time was a good part of that cost.
   const TXsbClassDesc &ClassDesc() const { return *FClassDesc; }
@@ -587,6 +628,9 @@ class TXsbGenerated : public TXSBBase {
   // Reads one attribute value as the description says; unknown enumeration texts are reported.
   void ReadAttr(int AIndex, std::string_view AValue);
   void ReadAttr(const TXsbClassDesc &ADesc, int AIndex, std::string_view AValue);
+  // Reads attribute AIndex from AText as it stands when the text is one that decoding leaves
+  // unchanged and that the attribute takes; false (nothing read) otherwise.
+  bool ReadPlainAttr(const TXsbClassDesc &ADesc, int AIndex, std::string_view AText);
   // The text form of attribute AIndex; false when it is not to be written.
   bool AttrText(int AIndex, std::string &AText) const;
   bool AttrSet(int AIndex) const;
@@ -745,6 +789,8 @@ class TXSBReader : public TXsbReadXML {
   // Prefixes found neither ignorable, a declaration's nor the compatibility namespace's while
   // those lists stay as they are (emptied when they change).
   mutable std::vector<std::string> FPlainPrefixes;
+  // Every attribute of the current tag has the first plain prefix (set by PlainAttributes).
+  mutable bool FFirstPrefixOnly = false;
   bool FSkipAttributes = false;
   // An empty element started inside a text element: the text after it, for its end event.
   bool FPendingEmpty = false;

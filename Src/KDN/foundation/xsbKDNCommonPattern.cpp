@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/xsbKDNCommon.h"
+#include "foundation/xsbKDNPPool.h"
 
 namespace kdn {
 
@@ -71,13 +72,65 @@ bool IsNamespaceDeclaration(std::string_view AName) {
   return AName == "xmlns" || AName.substr(0, 6) == "xmlns:";
 }
 
-// AName equals the description's name, without measuring the description's name first (the
-// comparison follows every hash hit).
-bool SameName(std::string_view AName, const char *ADesc) {
-  const size_t n = AName.size();
-  for (size_t i = 0; i < n; ++i)
-    if (ADesc[i] == '\0' || ADesc[i] != AName[i]) return false;
-  return ADesc[n] == '\0';
+template <typename T>
+inline T Load(const char *P) {
+  T v;
+  std::memcpy(&v, P, sizeof v);
+  return v;
+}
+
+// AName equals a description's name of ALength bytes. Names are short and the comparison
+// follows nearly every lookup: words at a time (the last one overlapping), no library call.
+inline bool SameName(std::string_view AName, const char *ADesc, size_t ALength) {
+  if (AName.size() != ALength) return false;
+  const char *a = AName.data();
+  if (ALength >= 8) {
+    for (size_t i = 0; i + 8 <= ALength; i += 8)
+      if (Load<uint64_t>(a + i) != Load<uint64_t>(ADesc + i)) return false;
+    return Load<uint64_t>(a + ALength - 8) == Load<uint64_t>(ADesc + ALength - 8);
+  }
+  if (ALength >= 4)
+    return Load<uint32_t>(a) == Load<uint32_t>(ADesc) &&
+           Load<uint32_t>(a + ALength - 4) == Load<uint32_t>(ADesc + ALength - 4);
+  for (size_t i = 0; i < ALength; ++i)
+    if (a[i] != ADesc[i]) return false;
+  return true;
+}
+
+// Hash B of a name, as XsbHashB computes it, without a call per element.
+inline uint32_t HashB(std::string_view AName) {
+  uint32_t h = 0, a = 63689;
+  for (char c : AName) {
+    h = h * a + static_cast<unsigned char>(c);
+    a *= 378551u;
+  }
+  return h;
+}
+
+// Hash A (the byte sum) of a name; element names are mostly a few bytes.
+inline uint32_t HashA(std::string_view AName) {
+  const auto *p = reinterpret_cast<const unsigned char *>(AName.data());
+  size_t n = AName.size();
+  uint32_t h = 0;
+  while (n >= 4) {
+    h += p[0] + p[1] + p[2] + p[3];
+    p += 4;
+    n -= 4;
+  }
+  switch (n) {
+    case 3:
+      h += p[2];
+      [[fallthrough]];
+    case 2:
+      h += p[1];
+      [[fallthrough]];
+    case 1:
+      h += p[0];
+      break;
+    default:
+      break;
+  }
+  return h;
 }
 
 std::string_view LocalName(std::string_view AName) {
@@ -155,13 +208,14 @@ void TXsbSparseSlots::Set(int32_t AWhich, TXSBBase *AObject) {
   if (!AObject) return;
   if (FCount == FCapacity) {
     const uint16_t capacity = FCapacity ? static_cast<uint16_t>(FCapacity * 2) : 4;
-    auto *items = static_cast<TEntry *>(XsbDomAllocate(capacity * sizeof(TEntry)));
+    auto *items = static_cast<TEntry *>(XsbObjectAllocate(capacity * sizeof(TEntry)));
     if (FCount) std::memcpy(items, FItems, FCount * sizeof(TEntry));
-    if (FItems) XsbDomFree(FItems, FCapacity * sizeof(TEntry));
+    if (FItems) XsbObjectFree(FItems, FCapacity * sizeof(TEntry));
     FItems = items;
     FCapacity = capacity;
   }
-  std::memmove(FItems + i + 1, FItems + i, (FCount - i) * sizeof(TEntry));
+  // Children come mostly in their order: then nothing moves.
+  if (i < FCount) std::memmove(FItems + i + 1, FItems + i, (FCount - i) * sizeof(TEntry));
   FItems[i] = TEntry{AWhich, AObject};
   ++FCount;
 }
@@ -184,7 +238,7 @@ void TXsbSparseSlots::Free() {
   FCount = FCapacity = 0;
   // plain delete: the list owns the children it holds and lives in a union with their handles
   for (uint16_t i = 0; i < count; ++i) delete items[i].Object;
-  if (items) XsbDomFree(items, capacity * sizeof(TEntry));
+  if (items) XsbObjectFree(items, capacity * sizeof(TEntry));
 }
 
 void TXsbGenerated::SetChild(const TXsbClassDesc &ADesc, int AChild, TXSBBase *AObject) {
@@ -213,8 +267,7 @@ void TXsbGenerated::FreeSparse() {
   Sparse(ClassDesc()).Free();
 }
 
-void TXsbGenerated::Init(const TXsbClassDesc &ADesc) {
-  FClassDesc = &ADesc;
+void TXsbGenerated::InitFields(const TXsbClassDesc &ADesc) {
   const TXsbClassDesc &d = ADesc;
   if (d.Offsets && d.Offsets[0] == 0) {
     const int n = d.AttrCount + d.ChildCount;
@@ -222,8 +275,6 @@ void TXsbGenerated::Init(const TXsbClassDesc &ADesc) {
     for (int i = 0; i < n; ++i) d.Offsets[i] = static_cast<int32_t>(static_cast<const char *>(Field(i)) - self);
     if (d.Flags & xcContent) d.Offsets[n] = static_cast<int32_t>(static_cast<const char *>(Field(-1)) - self);
   }
-  FElementCount = d.ElementCount;
-  FAttributeCount = d.AttributeCount;
   if (d.InitAttrs)
     for (int i = 0; i < d.AttrCount; ++i)
       if (!(d.Attrs[i].Flags & xafInClass)) ResetField(d.Attrs[i], FieldAt(d, i), true, true);
@@ -249,7 +300,7 @@ void TXsbGenerated::Init(const TXsbClassDesc &ADesc) {
 namespace {
 
 // The attribute holds a value to be written (not absent, nor a default the class omits).
-bool FieldSet(const TXsbAttrDesc &a, const void *f, uint16_t AClassFlags) {
+inline bool FieldSet(const TXsbAttrDesc &a, const void *f, uint16_t AClassFlags) {
   bool omitDefault = (AClassFlags & xcOmitDefaults) && (a.Flags & xafHasDefault);
   switch (a.Kind) {
     case xakInt:
@@ -359,8 +410,14 @@ void TXsbGenerated::ReadAttr(const TXsbClassDesc &d, int AIndex, std::string_vie
   void *f = FieldAt(d, AIndex);
   switch (a.Kind) {
     case xakInt: {
-      int32_t v;
-      Put<int32_t>(f, XmlTryStrToInt(AValue, v) ? v : 0);
+      // Nearly every value is a few plain digits: read at once, the general reading for the rest.
+      int32_t v = 0;
+      const size_t n = AValue.size();
+      size_t k = 0;
+      if (n > 0 && n < 10)
+        while (k < n && AValue[k] >= '0' && AValue[k] <= '9') v = v * 10 + (AValue[k++] - '0');
+      if (n == 0 || k < n) v = XmlTryStrToInt(AValue, v) ? v : 0;
+      Put<int32_t>(f, v);
       break;
     }
     case xakHex: {
@@ -402,6 +459,40 @@ void TXsbGenerated::ReadAttr(const TXsbClassDesc &d, int AIndex, std::string_vie
     case xakCustom:
       a.Ops->Read(f, AValue);
       break;
+  }
+}
+
+bool TXsbGenerated::ReadPlainAttr(const TXsbClassDesc &d, int AIndex, std::string_view AText) {
+  // Only texts that no decoding changes are taken: digits, hexadecimal digits, enumeration
+  // texts (which hold no reference nor white space).
+  const TXsbAttrDesc &a = d.Attrs[AIndex];
+  void *f = FieldAt(d, AIndex);
+  switch (a.Kind) {
+    case xakInt: {
+      const size_t n = AText.size();
+      if (n == 0 || n > 9) return false;
+      int32_t v = 0;
+      for (char c : AText) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+      }
+      Put<int32_t>(f, v);
+      return true;
+    }
+    case xakHex: {
+      int32_t v;
+      if (!XsbTryHexToInt(AText, v)) return false;
+      Put<int32_t>(f, v);
+      return true;
+    }
+    case xakEnum: {
+      const int v = XsbEnumFind(*a.Enum, AText);
+      if (v < 0) return false;
+      PutEnum(a, f, v);
+      return true;
+    }
+    default:
+      return false;
   }
 }
 
@@ -459,34 +550,43 @@ int TXsbGenerated::CheckAssigned() {
 
 TXSBBase *TXsbGenerated::HandleElement(TXsbReadXML *AReader) {
   const TXsbClassDesc &d = ClassDesc();
-  uint32_t hash = 0;
-  switch (d.Dispatch) {
-    case xdHashA:
-      hash = AReader->QNameHashA();
-      break;
-    case xdHashB:
-      hash = AReader->QNameHashB();
-      break;
-    case xdNsHashA:
-      hash = AReader->NameHashA(d.NsPrefix);
-      break;
-  }
-  // A hash hit is confirmed by the name: another name with the same hash is not this child.
-  auto same = [&](const TXsbChildDesc &c) {
-    std::string_view name = AReader->QNameView();
-    return d.Dispatch == xdNsHashA ? LocalName(name) == LocalName(c.Name) : SameName(name, c.Name);
-  };
-  if (d.Table) {
-    const uint32_t mask = (1u << d.TableBits) - 1;
-    for (uint32_t k = hash & mask; d.Table[k] != 0; k = (k + 1) & mask) {
-      const int j = d.Table[k] - 1;
-      const TXsbChildDesc &c = d.Children[j];
-      if (c.Hash == hash && same(c)) return Handout(j, AReader);
+  const std::string_view name = AReader->QNameView();
+  if (d.Table || d.Dispatch == xdNsHashA) {
+    // Hashes as the reader computes them; a hit is confirmed by the name, as another name may
+    // have the same hash.
+    uint32_t hash = 0;
+    switch (d.Dispatch) {
+      case xdHashA:
+        hash = HashA(name);
+        break;
+      case xdHashB:
+        hash = HashB(name);
+        break;
+      case xdNsHashA:
+        hash = AReader->NameHashA(d.NsPrefix);
+        break;
+    }
+    auto same = [&](const TXsbChildDesc &c) {
+      return d.Dispatch == xdNsHashA ? LocalName(name) == LocalName(c.Name) : SameName(name, c.Name, c.Length);
+    };
+    if (d.Table) {
+      const uint32_t mask = (1u << d.TableBits) - 1;
+      for (uint32_t k = hash & mask; d.Table[k] != 0; k = (k + 1) & mask) {
+        const int j = d.Table[k] - 1;
+        const TXsbChildDesc &c = d.Children[j];
+        if (c.Hash == hash && same(c)) return Handout(j, AReader);
+      }
+    } else {
+      for (int j = 0; j < d.ChildCount; ++j) {
+        const TXsbChildDesc &c = d.Children[j];
+        if (c.Kind != xckGroup && c.Hash == hash && same(c)) return Handout(j, AReader);
+      }
     }
   } else {
+    // A few children: their names are compared as they are (equal names have equal hashes).
     for (int j = 0; j < d.ChildCount; ++j) {
       const TXsbChildDesc &c = d.Children[j];
-      if (c.Kind != xckGroup && c.Hash == hash && same(c)) return Handout(j, AReader);
+      if (c.Kind != xckGroup && SameName(name, c.Name, c.Length)) return Handout(j, AReader);
     }
   }
   const bool oneSlot = d.Flags & (xcSharedSlot | xcSparse);
@@ -521,10 +621,22 @@ TXSBBase *TXsbGenerated::HandleElement(TXsbReadXML *AReader) {
 TXSBBase *TXsbGenerated::Handout(int AChild, TXsbReadXML *AReader) {
   const TXsbClassDesc &d = ClassDesc();
   const TXsbChildDesc &c = d.Children[AChild];
-  TXSBBase *obj = Child(d, AChild);
-  if (!obj) {
-    obj = c.New(FOwner);
-    SetChild(d, AChild, obj);
+  // As Child and SetChild, the kind of slot asked once.
+  TXSBBase *obj;
+  if (d.Flags & xcSparse) {
+    TXsbSparseSlots &s = Sparse(d);
+    obj = s.Find(AChild);
+    if (!obj) s.Set(AChild, obj = c.New(FOwner));
+  } else if (d.Flags & xcSharedSlot) {
+    TXsbChoiceSlot &s = Shared(d);
+    if (s.FWhich == AChild)
+      obj = s.FObject;
+    else
+      s.Set(AChild, obj = c.New(FOwner));
+  } else {
+    TXsbSlot &slot = Slot(d, AChild);
+    obj = slot.get();
+    if (!obj) slot.reset(obj = c.New(FOwner));
   }
   if (c.Kind == xckList) obj = static_cast<TXSBBaseObjectList *>(obj)->AddItem();
   obj->FAssigneds = TXsbAssigneds{xaRead};
@@ -534,22 +646,25 @@ TXSBBase *TXsbGenerated::Handout(int AChild, TXsbReadXML *AReader) {
 
 void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
   const TXsbClassDesc &d = ClassDesc();
-  bool hashB = d.Flags & xcAttrHashB;
   const int count = AAttributes->Count();
   std::string scratch;
   for (int i = 0; i < count; ++i) {
     // Names and values are read where they lie in the buffer: no string is made for them.
+    // A class has a few attributes: their names are compared as they are, the length first
+    // (equal names have equal hashes, so the first equal one is the one the hash finds).
     std::string_view name = AAttributes->NameView(i);
-    uint32_t hash = hashB ? XsbHashB(name.data(), name.size()) : XsbHashA(name.data(), name.size());
     int found = -1;
-    for (int k = 0; k < d.AttrCount; ++k)
-      if (d.Attrs[k].Hash == hash && SameName(name, d.Attrs[k].Name)) {
+    for (int k = 0; k < d.AttrCount; ++k) {
+      const TXsbAttrDesc &a = d.Attrs[k];
+      if (SameName(name, a.Name, a.Length)) {
         found = k;
         break;
       }
-    if (found >= 0)
-      ReadAttr(d, found, AAttributes->ValueView(i, scratch));
-    else if ((d.Flags & xcIgnoreUnknownAttrs) || IsNamespaceDeclaration(name))
+    }
+    if (found >= 0) {
+      if (!ReadPlainAttr(d, found, AAttributes->RawValueView(i)))
+        ReadAttr(d, found, AAttributes->ValueView(i, scratch));
+    } else if ((d.Flags & xcIgnoreUnknownAttrs) || IsNamespaceDeclaration(name))
       continue;  // a declaration read with prefixes kept is no attribute of the element
     else if (TXsbKept *kept = KeptOf(d))
       kept->Attributes.Add(name, AAttributes->GetValues(i));
@@ -572,7 +687,7 @@ void TXsbGenerated::WriteAttributes(TXsbWriteXML *AWriter) {
       raw += "\" ";
       AWriter->AddAttr(raw);
     } else {
-      AWriter->AddAttribute(a.Name, text);
+      AWriter->AddAttribute(std::string_view(a.Name, a.Length), text);
     }
   }
   if (TXsbKept *kept = KeptOf(d))
@@ -584,23 +699,24 @@ void TXsbGenerated::Write(TXsbWriteXML *AWriter) {
   const TXsbClassDesc &d = ClassDesc();
   auto write = [&](int j, TXSBBase *child) {
     const TXsbChildDesc &c = d.Children[j];
+    const std::string_view name(c.Name, c.Length);
     switch (c.Kind) {
       case xckGroup:
         child->Write(AWriter);
         break;
       case xckList:
-        static_cast<TXSBBaseObjectList *>(child)->Write(AWriter, c.Name);
+        static_cast<TXSBBaseObjectList *>(child)->Write(AWriter, name);
         break;
       case xckSeq:
         for (const auto &item : *static_cast<TXSBBaseObjectList *>(child)) item->Write(AWriter);
         break;
       case xckSingle:
         if (c.WriteFunc)
-          c.WriteFunc(AWriter, child, c.Name);
+          c.WriteFunc(AWriter, child, name);
         else if (c.Flags & xcfEmpty)
-          AWriter->SimpleTag(c.Name);
+          AWriter->SimpleTag(name);
         else if (child->Assigned() || (d.Flags & xcWriteAll))
-          XsbWriteElement(AWriter, child, c.Name);
+          XsbWriteElement(AWriter, child, name);
         break;
     }
   };

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/xsbKDNPUtils.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #define KDN_XSB_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
@@ -52,6 +54,19 @@ class TXsbPool {
       return p;
     }
     if (static_cast<size_t>(FEnd - FCur) < size) NextChunk();
+    void *p = FCur;
+    FCur += size;
+    KDN_XSB_UNPOISON(p, size);
+    return p;
+  }
+
+  // Get where it is quick (no freed block of the size class waits, the chunk has room); nil
+  // otherwise. Small, so that callers of a known size may have it inline.
+  void *TryBump(size_t ASize) {
+    const size_t size = (ASize + kStep - 1) / kStep * kStep;
+    if (ASize == 0 || ASize > kLargest || FFree[size / kStep] || static_cast<size_t>(FEnd - FCur) < size)
+      return nullptr;
+    ++FLive;
     void *p = FCur;
     FCur += size;
     KDN_XSB_UNPOISON(p, size);
@@ -101,5 +116,29 @@ class TXsbPool {
   char *FEnd = nullptr;
   size_t FLive = 0;
 };
+
+// The pool behind XsbDomAllocate, one for the process. Never freed: nodes may still be freed while
+// static objects are destroyed.
+inline TXsbPool &XsbDomPool() {
+  static TXsbPool *pool = new TXsbPool;
+  return *pool;
+}
+
+// XsbDomAllocate and XsbDomFree where the schema runtime makes its objects and small blocks: the
+// pool is reached inline.
+inline void *XsbObjectAllocate(size_t ASize) {
+#if defined(__SANITIZE_ADDRESS__)
+  return XsbDomAllocate(ASize);
+#else
+  return XsbDomPool().Get(ASize);
+#endif
+}
+inline void XsbObjectFree(void *APointer, size_t ASize) {
+#if defined(__SANITIZE_ADDRESS__)
+  XsbDomFree(APointer, ASize);
+#else
+  XsbDomPool().Put(APointer, ASize);
+#endif
+}
 
 }  // namespace kdn

@@ -40,16 +40,6 @@ std::string_view FirstStep(std::string_view path, std::string_view &rest) {
 // ---------------------------------------------------------------------------------------------
 // Storage
 
-namespace {
-
-[[maybe_unused]] TXsbPool &DomPool() {
-  // Never freed: nodes may still be freed while static objects are destroyed.
-  static TXsbPool *pool = new TXsbPool;
-  return *pool;
-}
-
-}  // namespace
-
 #if defined(__SANITIZE_ADDRESS__)
 // Under the address sanitizer every block comes from the general allocator, so that a use after
 // free is caught also once the block would have been handed out again, and a tree that is never
@@ -63,11 +53,11 @@ void XsbDomFree(void *APointer, size_t) {
 }
 #else
 void *XsbDomAllocate(size_t ASize) {
-  return DomPool().Get(ASize);
+  return XsbDomPool().Get(ASize);
 }
 
 void XsbDomFree(void *APointer, size_t ASize) {
-  DomPool().Put(APointer, ASize);
+  XsbDomPool().Put(APointer, ASize);
 }
 #endif
 

@@ -168,23 +168,12 @@ void TXsbXMLAttributeList::Clear() {
   FPending = false;
 }
 
-std::string_view TXsbXMLAttributeList::ValueView(int Index, std::string &AScratch) const {
-  const TXsbXmlAttribute &a = FAttributes[static_cast<size_t>(Index)];
-  if (!FPending || !a.Attribute.pStart) return a.sVal;
-  std::string_view v = a.Value.View();
-  if (!FDecode) return v;
-  bool plain = true;
-  for (char c : v)
-    if (c == '&' || c == '\r' || c == '\n' || c == '\t') {
-      plain = false;
-      break;
-    }
-  if (plain) return v;
+std::string_view TXsbXMLAttributeList::DecodedValue(std::string_view ARaw, std::string &AScratch) const {
   AScratch.clear();
   if (FXmlWhiteSpace)
-    XsbAppendAttributeValue(v, AScratch);
+    XsbAppendAttributeValue(ARaw, AScratch);
   else
-    XsbAppendDecoded(v, AScratch);
+    XsbAppendDecoded(ARaw, AScratch);
   return AScratch;
 }
 

@@ -71,9 +71,25 @@ class TXsbXMLAttributeList {
     const TXsbXmlAttribute &a = FAttributes[static_cast<size_t>(Index)];
     return a.Attribute.pStart ? a.Attribute.View() : std::string_view(a.sAttr);
   }
+  // The value of attribute Index as it lies in the buffer, references and white space not yet
+  // decoded; its decoded string when it has no raw bytes.
+  std::string_view RawValueView(int Index) const {
+    const TXsbXmlAttribute &a = FAttributes[static_cast<size_t>(Index)];
+    return FPending && a.Attribute.pStart ? a.Value.View() : std::string_view(a.sVal);
+  }
   // The decoded value of attribute Index: the raw bytes themselves when they hold no reference
   // and no white space to normalise (nearly every value), else decoded into AScratch.
-  std::string_view ValueView(int Index, std::string &AScratch) const;
+  std::string_view ValueView(int Index, std::string &AScratch) const {
+    const TXsbXmlAttribute &a = FAttributes[static_cast<size_t>(Index)];
+    if (!FPending || !a.Attribute.pStart) return a.sVal;
+    std::string_view v = a.Value.View();
+    if (!FDecode) return v;
+    // Nearly every byte of a value lies above '&', the highest of the four: one test for those.
+    for (char c : v)
+      if (static_cast<unsigned char>(c) <= '&' && (c == '&' || c == '\r' || c == '\n' || c == '\t'))
+        return DecodedValue(v, AScratch);
+    return v;
+  }
   // Hashes over the bytes of the raw name (after ClearNamespace, of the local name).
   uint32_t GetHashA(int Index) const;
   uint32_t GetHashB(int Index) const;
@@ -108,6 +124,16 @@ class TXsbXMLAttributeList {
     }
   }
   void ClearNamespace();
+  // As ClearNamespace, when every name is known to begin with a prefix and its ':' of ALength
+  // bytes, none of them containing a ':'.
+  void DropPrefixes(size_t ALength) {
+    if (!FPending) {
+      ClearNamespace();
+      return;
+    }
+    for (int i = 0; i < FCount; ++i) FAttributes[static_cast<size_t>(i)].Attribute.pStart += ALength;
+    FSorted = false;
+  }
   void BeginSnatch();
   template <typename TList>
   void EndSnatch(TList &BadAttributes) {
@@ -139,6 +165,8 @@ class TXsbXMLAttributeList {
   }
 
  private:
+  // ARaw decoded into AScratch.
+  std::string_view DecodedValue(std::string_view ARaw, std::string &AScratch) const;
   void Check(int Index) const;
   void Sort();
 

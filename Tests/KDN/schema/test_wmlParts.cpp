@@ -104,6 +104,11 @@ TEST(WmlParts, ValueElementsReadAndWriteTheirValues) {
       // Half-points stay half-points; a number that does not convert reads as 0.
       {"<w:r><w:rPr><w:sz w:val=\"24\"/><w:szCs w:val=\"12.5\"/></w:rPr></w:r>",
        "<w:r>\r<w:rPr>\r<w:sz w:val=\"24\" />\r<w:szCs w:val=\"0\" />\r</w:rPr>\r</w:r>\r"},
+      // Leading zeros, a sign, blanks around, hexadecimal after '$' and more digits than fit.
+      {"<w:r><w:rPr><w:sz w:val=\"0012\"/><w:szCs w:val=\"&#45;7\"/><w:kern w:val=\"$1F\"/>"
+       "<w:w w:val=\"99999999999\"/></w:rPr></w:r>",
+       "<w:r>\r<w:rPr>\r<w:w w:val=\"0\" />\r<w:kern w:val=\"31\" />\r<w:sz w:val=\"12\" />\r"
+       "<w:szCs w:val=\"-7\" />\r</w:rPr>\r</w:r>\r"},
       // Text with blanks at its ends keeps xml:space.
       {"<w:r><w:t xml:space=\"preserve\"> a &amp; b </w:t></w:r>",
        "<w:r>\r<w:t xml:space=\"preserve\" > a &amp; b </w:t>\r</w:r>\r"},
@@ -126,6 +131,7 @@ TEST(WmlParts, EnumerationValuesAreCaseBlindAndUnknownOnesReported) {
   } cases[] = {
       {"<w:jc w:val=\"center\"/>", "<w:jc w:val=\"center\" />"},
       {"<w:jc w:val=\"CENTER\"/>", "<w:jc w:val=\"center\" />"},
+      {"<w:jc w:val=\"&#99;enter\"/>", "<w:jc w:val=\"center\" />"},
       {"<w:jc w:val=\"middle\"/>", ""},
       {"<w:textAlignment w:val=\"baseline\"/>", "<w:textAlignment w:val=\"baseline\" />"},
   };

@@ -45,6 +45,9 @@ TEST(XsbEnumTables, EveryValueFindsItsOwnOrdinalInAnyCase) {
     for (int i = 0; i < u.count; ++i) {
       const TXsbEnumInfo &e = *u.infos[i];
       for (int v = 0; v < e.Count; ++v) {
+        // Attribute values are looked up as they stand before any is decoded: a value text
+        // holding a reference or white space would be found in a text that decodes otherwise.
+        EXPECT_EQ(e.Texts[v].find_first_of("&\r\n\t "), std::string_view::npos) << e.Name << " " << e.Texts[v];
         EXPECT_EQ(XsbEnumFind(e, e.Texts[v]), v) << e.Name << " " << e.Texts[v];
         EXPECT_EQ(XsbEnumFind(e, Upper(e.Texts[v])), v) << e.Name << " " << e.Texts[v];
       }

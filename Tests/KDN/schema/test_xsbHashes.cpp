@@ -75,7 +75,7 @@ TEST(XsbHashes, ReaderHashesMatchTheGeneratedConstants) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(reader.Seen[static_cast<size_t>(i)].nsA, 578u);
 }
 
-TEST(XsbHashes, EveryGeneratedTableHoldsTheRuntimeHashOfItsNames) {
+TEST(XsbHashes, EveryGeneratedTableHoldsTheRuntimeHashAndLengthOfItsNames) {
   struct Unit {
     const TXsbClassDesc *const *classes;
     int count;
@@ -85,15 +85,18 @@ TEST(XsbHashes, EveryGeneratedTableHoldsTheRuntimeHashOfItsNames) {
   for (const Unit &u : units)
     for (int i = 0; i < u.count; ++i) {
       const TXsbClassDesc &d = *u.classes[i];
+      // Names are matched on their recorded lengths: a wrong one would never match.
       for (int k = 0; k < d.AttrCount; ++k) {
         std::string_view n = d.Attrs[k].Name;
         EXPECT_EQ(d.Attrs[k].Hash, (d.Flags & xcAttrHashB) ? CalcHash_B(n) : CalcHash_A(n)) << d.Name << " " << n;
+        EXPECT_EQ(d.Attrs[k].Length, n.size()) << d.Name << " " << n;
         ++checked;
       }
       for (int k = 0; k < d.ChildCount; ++k) {
         const TXsbChildDesc &c = d.Children[k];
-        if (c.Kind == xckGroup) continue;
         std::string_view n = c.Name;
+        EXPECT_EQ(c.Length, n.size()) << d.Name << " " << n;
+        if (c.Kind == xckGroup) continue;
         EXPECT_EQ(c.Hash, d.Dispatch == xdHashB ? CalcHash_B(n) : CalcHash_A(n)) << d.Name << " " << n;
         ++checked;
       }

@@ -76,3 +76,32 @@ TEST(XsbPool, WithEveryBlockBackItStartsAgainAtTheFirstChunk) {
   ExpectPoisoned(static_cast<char *>(p) + 299, false);
   pool.Put(p, 300);
 }
+
+TEST(XsbPool, TheQuickWayGivesWhatGetWouldOrNothing) {
+  TXsbPool pool;
+  // No chunk yet: nothing, until Get has taken one.
+  EXPECT_EQ(pool.TryBump(48), nullptr);
+  void *first = pool.Get(48);
+  const struct {
+    size_t Size;
+    bool Quick;
+  } cases[] = {{0, false}, {1, true}, {48, true}, {1024, true}, {1025, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Size);
+    void *p = pool.TryBump(c.Size);
+    EXPECT_EQ(p != nullptr, c.Quick);
+    if (!p) continue;
+    // The next block of the chunk, counted as handed out and given back as any other.
+    ExpectPoisoned(p, false);
+    std::memset(p, 0xAB, c.Size);
+    const size_t live = pool.Live();
+    pool.Put(p, c.Size);
+    EXPECT_EQ(pool.Live(), live - 1);
+    // A freed block of the class waits: Get takes it, the quick way does not.
+    EXPECT_EQ(pool.TryBump(c.Size), nullptr);
+    EXPECT_EQ(pool.Get(c.Size), p);
+    pool.Put(p, c.Size);
+  }
+  pool.Put(first, 48);
+  EXPECT_EQ(pool.Live(), 0u);
+}
