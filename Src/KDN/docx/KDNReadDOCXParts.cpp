@@ -67,6 +67,8 @@ void TKDNReadDOCX::DoHeadersFooters(TCT_Body *ABody) {
         // Even-page headers are shown only where the settings ask for them; otherwise the word
         // processor keeps them unused, and so would a save that wrote them back as in use.
         if (r->FType == sthfEven && !FManager->FEvenHeaders && !FDoc->DOP()->FDefaultHdrsFtrs) continue;
+        // So are first-page ones without a title page (a save would turn the title page on).
+        if (r->FType == sthfFirst && !FDoc->SEP()->FTitlePg && !FDoc->DOP()->FDefaultHdrsFtrs) continue;
         here[slot(r->FType)] = true;
         DoHeaderFooter(header, UTF8ToString(r->FId), r->FType);
       }

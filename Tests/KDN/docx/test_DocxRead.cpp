@@ -245,7 +245,7 @@ TEST(DocxRead, HeadersAnEarlierSectionNamedCarryOn) {
                "<w:headerReference w:type=\"first\" r:id=\"rIdB\"/></w:sectPr>") +
                  P(R_("two")) +
                  "<w:sectPr><w:headerReference w:type=\"first\" r:id=\"rIdC\"/>"
-                 "<w:footerReference w:type=\"default\" r:id=\"rIdF\"/></w:sectPr>",
+                 "<w:footerReference w:type=\"default\" r:id=\"rIdF\"/><w:titlePg/></w:sectPr>",
              rels,
              {{"word/header1.xml", part("Early")},
               {"word/header2.xml", part("Early first")},
@@ -261,12 +261,14 @@ TEST(DocxRead, HeadersAnEarlierSectionNamedCarryOn) {
 }
 
 // A title page shows no header unless it has a first-page one with text: an empty first-page
-// header stands in for a missing or empty one, and without a title page none is made.
+// header stands in for a missing or empty one; without a title page there is no first-page header.
 TEST(DocxRead, ATitlePageWithoutItsOwnHeaderShowsNone) {
-  const std::string rels = Rel("rIdH", "header", "header1.xml") + Rel("rIdE", "header", "header2.xml");
+  const std::string rels = Rel("rIdH", "header", "header1.xml") + Rel("rIdE", "header", "header2.xml") +
+                           Rel("rIdF", "header", "header3.xml");
   const kdn::test::Parts parts = {
       {"word/header1.xml", "<w:hdr " + NS + ">" + P(R_("Head")) + "</w:hdr>"},
-      {"word/header2.xml", "<w:hdr " + NS + "><w:p/></w:hdr>"}};
+      {"word/header2.xml", "<w:hdr " + NS + "><w:p/></w:hdr>"},
+      {"word/header3.xml", "<w:hdr " + NS + ">" + P(R_("First")) + "</w:hdr>"}};
   const struct {
     const char *Refs;
     bool TitlePage, EmptyFirst;
@@ -275,6 +277,9 @@ TEST(DocxRead, ATitlePageWithoutItsOwnHeaderShowsNone) {
       {"<w:headerReference w:type=\"default\" r:id=\"rIdH\"/><w:headerReference w:type=\"first\" r:id=\"rIdE\"/>",
        true, true},
       {"<w:headerReference w:type=\"default\" r:id=\"rIdH\"/>", false, false},
+      // Without a title page a first-page header is not shown (before: it was, on the first page).
+      {"<w:headerReference w:type=\"default\" r:id=\"rIdH\"/><w:headerReference w:type=\"first\" r:id=\"rIdF\"/>",
+       false, false},
   };
   for (const auto &c : cases) {
     Loaded doc(P(R_("body")) + "<w:sectPr>" + c.Refs + (c.TitlePage ? "<w:titlePg/>" : "") + "</w:sectPr>", rels,
