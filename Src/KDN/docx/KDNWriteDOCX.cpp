@@ -1046,6 +1046,10 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
         case agtShape:
           DoShape(static_cast<TKDNGraphicShape *>(graphic), NewR(contents), true);
           break;
+        case agtRectangle:
+          // Before: a rectangle in the text was not written at all.
+          DoRectangle(static_cast<TKDNGraphicRectangle *>(graphic), NewR(contents), true);
+          break;
         default:
           break;
       }
@@ -1264,14 +1268,16 @@ void TKDNWriteDOCX::DoHorizLine(TKDNGraphicHorizLine *ALine, TCT_R *AR) {
   rect->FFillcolor = (ALine->FFillColor & 0xFFFFFF) == 0xFFFFFF ? "0" : VmlColor(ALine->FFillColor);
 }
 
-void TKDNWriteDOCX::DoRectangle(TKDNGraphicRectangle *ARect, TCT_R *AR) {
+void TKDNWriteDOCX::DoRectangle(TKDNGraphicRectangle *ARect, TCT_R *AR, bool AInline) {
   TCT_Picture *pict = NewInner(AR)->Create_Pict();
   if (!pict->FV_EG_Vml) pict->FV_EG_Vml.reset(new vml::TEG_Vml(pict->FOwner));
   vml::TCT_ShapeStd *rect = pict->FV_EG_Vml->Add("v:rect");
   if (!rect) return;
   rect->FId = "_x0000_s" + std::to_string(FShapeId++);
-  std::string style = "position:absolute;margin-left:" + Pt(ARect->FPosLeft) + ";margin-top:" + Pt(ARect->FPosTop) +
-                      ";width:" + Pt(ARect->FWidth) + ";height:" + Pt(ARect->FHeight);
+  std::string style = AInline ? "width:" + Pt(ARect->FWidth) + ";height:" + Pt(ARect->FHeight)
+                              : "position:absolute;margin-left:" + Pt(ARect->FPosLeft) +
+                                    ";margin-top:" + Pt(ARect->FPosTop) + ";width:" + Pt(ARect->FWidth) +
+                                    ";height:" + Pt(ARect->FHeight);
   if (ARect->FWrap == agowBehind) style += ";z-index:-251657216";
   rect->FStyle = style;
   rect->FStroked = ARect->FStroked ? vml::sttfT : vml::sttfF;
@@ -1280,6 +1286,8 @@ void TKDNWriteDOCX::DoRectangle(TKDNGraphicRectangle *ARect, TCT_R *AR) {
     rect->FStrokeweight = Pt(ARect->FStrokeWeight);
   }
   rect->FFillcolor = VmlColor(ARect->FFillColor);
+  // A rectangle that holds text keeps it (before: the text was lost on save).
+  DoVmlTextBox(ARect->TextBox(), rect);
 }
 
 namespace {
@@ -1532,13 +1540,19 @@ void TKDNWriteDOCX::DoShape(TKDNGraphicShape *AShape, TCT_R *AR, bool AInline) {
     vml::TCT_Wrap *wrap = shape->FV_EG_ShapeElements->Create_Wrap();
     wrap->FType = around ? "square" : "none";
   }
+  DoVmlTextBox(box, shape);
+}
+
+void TKDNWriteDOCX::DoVmlTextBox(TKDNGrTextBox *ABox, vml::TCT_ShapeStd *AShape) {
+  auto *sub = ABox ? dynamic_cast<TKDNLogDocEditor *>(ABox->Owner()) : nullptr;
   if (!sub) return;
-  vml::TCT_Textbox *textbox = shape->FV_EG_ShapeElements->Create_V_Textbox();
-  if (box->FAutoFit) textbox->FStyle = "mso-fit-shape-to-text:t";
+  if (!AShape->FV_EG_ShapeElements) AShape->FV_EG_ShapeElements.reset(new vml::TEG_ShapeElements(AShape->FOwner));
+  vml::TCT_Textbox *textbox = AShape->FV_EG_ShapeElements->Create_V_Textbox();
+  if (ABox->FAutoFit) textbox->FStyle = "mso-fit-shape-to-text:t";
   // The distances of the text from the shape's edges, where they are not the format's defaults.
-  if (box->FMargLeft != 7.2 || box->FMargTop != 3.6 || box->FMargRight != 7.2 || box->FMargBottom != 3.6)
-    textbox->FInset = U8(box->GetMargsAsString());
-  auto *content = new TCT_TxbxContent(shape->FOwner);
+  if (ABox->FMargLeft != 7.2 || ABox->FMargTop != 3.6 || ABox->FMargRight != 7.2 || ABox->FMargBottom != 3.6)
+    textbox->FInset = U8(ABox->GetMargsAsString());
+  auto *content = new TCT_TxbxContent(AShape->FOwner);
   textbox->FBox.FTxbxContent.reset(content);
   TCT_BlockContentXsbList *blocks = content->Create_BlockContents();
   DoParas(sub->Paras(), blocks, 0, std::numeric_limits<int>::max());

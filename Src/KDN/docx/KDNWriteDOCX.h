@@ -24,9 +24,14 @@ class TKDNGraphicRotate;
 class TKDNGraphicShape;
 class TKDNGraphicHorizLine;
 class TKDNGraphicRectangle;
+class TKDNGrTextBox;
 class TKDNPicture;
 class TKDNDocPropBorder;
 class TStream;
+
+namespace vml {
+class TCT_ShapeStd;
+}  // namespace vml
 
 namespace wml {
 class TDocxDocument;
@@ -74,8 +79,10 @@ class TKDNWriteDOCX : public TObject {
   void DoCharRun(TKDNCharRun *ARun, wml::TCT_R *AR);
   void DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture, wml::TCT_R *AR, bool AAnchored);
   void DoHorizLine(TKDNGraphicHorizLine *ALine, wml::TCT_R *AR);
-  void DoRectangle(TKDNGraphicRectangle *ARect, wml::TCT_R *AR);
+  void DoRectangle(TKDNGraphicRectangle *ARect, wml::TCT_R *AR, bool AInline = false);
   void DoShape(TKDNGraphicShape *AShape, wml::TCT_R *AR, bool AInline);
+  // The text of ABox (nothing without one) as the shape's text box, with its insets.
+  void DoVmlTextBox(TKDNGrTextBox *ABox, vml::TCT_ShapeStd *AShape);
   void DoInjectShape(TKDNGraphicShape *AShape, wml::TCT_R *AR);
   void DoCHPXRevision(TKDNCHPX *ACHPX, wml::TCT_RPr *ARPr);
   void DoComplexField(TKDNCharRunLinked *ARun, wml::TCT_R *AR, TPContents *AContents);

@@ -248,9 +248,20 @@ TEST(DocxReadDrawings, TextBoxesThatGrowToTheirText) {
       TxbxContent("grows too") + "</v:textbox></v:shape>");
   const std::string fixed = Pict("<v:shape style=\"width:50pt;height:20pt\"><v:textbox>" + TxbxContent("fixed") +
                                  "</v:textbox></v:shape>");
-  Loaded doc(P(R_("a") + wps) + P(R_("b") + vml) + P(R_("c") + fixed));
+  // A rectangle holding text (a page number box of a footer, say) keeps it through the save too.
+  const std::string rect = Pict("<v:rect style=\"position:absolute;width:11pt;height:23pt;margin-left:400pt\">"
+                                "<v:textbox inset=\"0,0,0,0\">" + TxbxContent("in a rectangle") + "</v:textbox></v:rect>");
+  Loaded doc(P(R_("a") + wps) + P(R_("b") + vml) + P(R_("c") + fixed) + P(R_("d") + rect));
   TKDNLogDocEditor again{aldtMain, &doc.Errors, nullptr};
   kdn::test::SaveAndLoad(doc.Doc, again);
+  auto boxTexts = [](TKDNLogDocEditor &ADoc) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < ADoc.TextBoxes()->Count(); ++i)
+      texts.push_back(kdn::test::DocText(ADoc.TextBoxes()->GetItems(i)->Paras()));
+    return texts;
+  };
+  EXPECT_EQ(boxTexts(again), boxTexts(doc.Doc));
+  EXPECT_EQ(boxTexts(again).size(), 4u);
   for (TKDNLogDocEditor *d : {&doc.Doc, &again}) {
     std::vector<bool> fits;
     std::vector<double> left;
