@@ -174,6 +174,7 @@ std::string_view DocxTemplateSettings() {
 }
 
 const std::string &DocxTemplateTheme() {
+  // The names of DocxTemplateMajorFont and DocxTemplateMinorFont.
   static const std::string theme = std::string(ThemeHead) + FontCollection("majorFont", "Cambria", true) +
                                    FontCollection("minorFont", "Calibri", false) + std::string(ThemeTail);
   return theme;

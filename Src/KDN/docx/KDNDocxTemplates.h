@@ -12,5 +12,8 @@ std::string_view DocxTemplateCore();
 std::string_view DocxTemplateSettings();
 // Built once from the colour, font and format schemes.
 const std::string &DocxTemplateTheme();
+// The heading and body fonts of that theme.
+inline constexpr std::u16string_view DocxTemplateMajorFont = u"Cambria";
+inline constexpr std::u16string_view DocxTemplateMinorFont = u"Calibri";
 
 }  // namespace kdn

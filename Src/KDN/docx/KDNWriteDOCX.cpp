@@ -9,6 +9,7 @@
 
 #include "docx/KDNDocxManager.h"
 #include "docx/KDNDocxSchemaParts.h"
+#include "docx/KDNDocxTemplates.h"
 #include "docx/KDNReadWriteOPC5.h"
 #include "foundation/KDNFramework.h"
 #include "foundation/KDNGraphicTypes.h"
@@ -455,6 +456,12 @@ void TKDNWriteDOCX::DoStyles() {
   if (chp->F_HasDefaultFont) {
     fonts->FAscii = fonts->FHAnsi = fonts->FCs = U8(chp->FFontName);
     fonts->FEastAsia = "Lucida Sans Unicode";
+  } else if (!model->FMinorFont.empty() && model->FMinorFont != DocxTemplateMinorFont) {
+    // The package gets the library's own theme: a document whose theme has another body font names
+    // that font, so that its text keeps it (before: it turned into the theme's after a save).
+    fonts->FAscii = fonts->FHAnsi = U8(model->FMinorFont);
+    fonts->FEastAsiaTheme = sttMinorHAnsi;
+    fonts->FCstheme = sttMinorBidi;
   } else {
     fonts->FAsciiTheme = fonts->FEastAsiaTheme = fonts->FHAnsiTheme = sttMinorHAnsi;
     fonts->FCstheme = sttMinorBidi;

@@ -54,6 +54,25 @@ TEST(DocxReadFonts, ThemeFontReferences) {
   }
 }
 
+// A document whose theme has its own body font keeps it through a save, although the saved
+// package carries the library's theme (before: its text turned into the library theme's font).
+TEST(DocxReadFonts, TheThemesBodyFontSurvivesASave) {
+  const std::string rels = Rel("rIdS", "styles", "styles.xml") + Rel("rIdT", "theme", "theme/theme1.xml");
+  for (const std::string body : {"Cambria", "Calibri"}) {
+    std::string theme = kTheme;
+    theme.replace(theme.find("Calibri"), 7, body);
+    Loaded doc(P(R_("a")), rels,
+               {{"word/styles.xml", Styles("<w:rFonts w:asciiTheme=\"minorHAnsi\" w:hAnsiTheme=\"minorHAnsi\"/>")},
+                {"word/theme/theme1.xml", theme}});
+    TKDNLogDocEditor again{aldtMain, &doc.Errors, nullptr};
+    SaveAndLoad(doc.Doc, again);
+    EXPECT_EQ(RenderFont(doc.Para(0), 0).FName, UTF8ToString(body));
+    auto *para = dynamic_cast<TKDNLogPara *>(again.Paras()->GetItems(0));
+    ASSERT_NE(para, nullptr);
+    EXPECT_EQ(RenderFont(para, 0).FName, UTF8ToString(body)) << body;
+  }
+}
+
 TEST(DocxReadFonts, ThemeReferenceWithoutThemeSetsNoFont) {
   // East Asian and complex-script references, and any reference without a theme part, name nothing.
   Loaded doc(P(R_("a", "<w:rFonts w:eastAsiaTheme=\"minorEastAsia\"/><w:b/>")) +
