@@ -43,6 +43,9 @@ using namespace wml;
 
 namespace {
 
+// Table properties into a table's (or a table style's) property element; below.
+void DoTAPX(TKDNTAPX *ATAPX, TCT_TblPrBase *ATblPr);
+
 constexpr uint32_t NoColor = 0xFF000000u;
 
 int Round(double AValue) {
@@ -521,9 +524,16 @@ void TKDNWriteDOCX::DoStyles() {
         if (cs->FCHPX && cs->FCHPX->Count() > 0) DoCHPX(cs->FCHPX.get(), s->Create_RPr());
         break;
       }
-      case astTable:
+      case astTable: {
+        // The style's own paragraph, run and table properties (before: only its name was kept,
+        // and the cells' paragraphs of a saved file took the body's spacing).
+        auto *ts = static_cast<TKDNTableStyle *>(style);
         s->FType = ststTable;
+        if (ts->FPAPX && ts->FPAPX->Count() > 0) DoPAPX(ts->FPAPX.get(), s->Create_PPr());
+        if (ts->FCHPX && ts->FCHPX->Count() > 0) DoCHPX(ts->FCHPX.get(), s->Create_RPr());
+        if (ts->FTAPX && ts->FTAPX->Count() > 0) DoTAPX(ts->FTAPX.get(), s->Create_TblPr());
         break;
+      }
       case astNumbering:
         s->FType = ststNumbering;
         break;

@@ -387,6 +387,22 @@ TEST_F(DocxWriteContent, TableGridReadIsWrittenBackWhileTheCellsFitIt) {
 // A table's header rows and its look (which of its style's conditional formats show: tools take
 // the first row as a header by it) are read, written and read again; the look's value and its named
 // attributes are both read, an attribute overriding its bit.
+TEST_F(DocxWriteContent, ATableStyleKeepsItsOwnPropertiesThroughASave) {
+  // The style's paragraph spacing, run size and borders are written with it (before: only its name,
+  // so the cells' paragraphs of the saved file took the body's spacing).
+  TKDNTableStyle *style = Doc->Styles()->AddTable(u"Grid", u"Grid");
+  style->FPAPX->SetSpaceAfter(0);
+  style->FCHPX->SetSize(9);
+  style->FTAPX->AddBorderTop()->SetVals(0.5, 0, stbSingle, 0);
+  const std::string styles = Save("word/styles.xml");
+  const size_t at = styles.find("w:styleId=\"Grid\"");
+  ASSERT_NE(at, std::string::npos) << styles;
+  const std::string written = styles.substr(at, styles.find("</w:style>", at) - at);
+  EXPECT_NE(written.find("<w:spacing w:after=\"0\""), std::string::npos) << written;
+  EXPECT_NE(written.find("<w:sz w:val=\"18\""), std::string::npos) << written;
+  EXPECT_NE(written.find("<w:tblBorders>"), std::string::npos) << written;
+}
+
 TEST_F(DocxWriteContent, TableHeaderRowsAndLookSurviveSaveAndLoad) {
   const std::string allOff =
       "<w:tblLook w:firstRow=\"0\" w:lastRow=\"0\" w:firstColumn=\"0\" w:lastColumn=\"0\" w:noHBand=\"0\" "
