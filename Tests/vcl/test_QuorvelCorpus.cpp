@@ -155,5 +155,41 @@ TEST(QuorvelCorpus, EveryDocxBecomesAPdfOrAClearMessage) {
   std::printf("converted %d, refused %d, same page count %d of %d\n", converted, refused, samePages, compared);
 }
 
+// A save loses nothing a reader sees: every corpus document saved as DOCX and loaded again lays out
+// into the same pages showing the same characters (headers, notes, text boxes and all).
+TEST(QuorvelCorpus, ASavedDocumentShowsWhatTheOriginalShowed) {
+  KDN_REQUIRE_CORPUS();
+  fs::path dir = fs::temp_directory_path() / ("quorvel-vcl-resave-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  int compared = 0;
+  for (const auto &file : test::CorpusFiles("docx", {".docx"})) {
+    SCOPED_TRACE(file.filename().string());
+    const fs::path before = dir / "before.pdf", saved = dir / "saved.docx", after = dir / "after.pdf";
+    int pagesBefore = 0;
+    {
+      TQuorvel q;
+      const std::string message = test::ThrownMessage([&] {
+        q.LoadFromFile(UTF8ToString(file.string()));
+        q.SaveToFile(UTF8ToString(before.string()));
+        q.SaveToFile(UTF8ToString(saved.string()));
+      });
+      if (message != "no exception") continue;  // the broken files: the test above covers them
+      pagesBefore = q.Editor()->Pages()->Count();
+    }
+    TQuorvel again;
+    ASSERT_EQ(test::ThrownMessage([&] {
+                again.LoadFromFile(UTF8ToString(saved.string()));
+                again.SaveToFile(UTF8ToString(after.string()));
+              }),
+              "no exception");
+    ++compared;
+    EXPECT_EQ(again.Editor()->Pages()->Count(), pagesBefore);
+    EXPECT_EQ(Characters(test::PdfShownText(test::ReadFileBytes(after))),
+              Characters(test::PdfShownText(test::ReadFileBytes(before))));
+  }
+  fs::remove_all(dir);
+  EXPECT_GT(compared, 100);
+}
+
 }  // namespace
 }  // namespace kdn
