@@ -1,6 +1,7 @@
 // The document component: file types by extension, loading and saving by name and by stream,
 // the plain-text round trip, safe saving, and PDF export while the PDF route is missing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,7 +24,7 @@ struct QuorvelTest : ::testing::Test {
   fs::path Dir;
   void SetUp() override {
     Dir = fs::temp_directory_path() /
-          ("quorvel-vcl-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+          ("quorvel-vcl-" + std::to_string(getpid()) + "-" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(Dir);
     fs::create_directories(Dir);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -61,9 +62,11 @@ TBytes MakeStandardWmf() {
   return b;
 }
 
+// This process's own folder: tests run side by side in processes of their own, and one removing
+// a folder another still writes to made them fail at random (the random seed they shared is the
+// same for processes started together).
 std::filesystem::path TempDir() {
-  auto dir = std::filesystem::temp_directory_path() /
-             ("kdn_pictures_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  auto dir = std::filesystem::temp_directory_path() / ("kdn_pictures_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   return dir;
 }
