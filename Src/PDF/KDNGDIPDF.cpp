@@ -83,6 +83,12 @@ void TKDNGDIPDF::SetFontLF(TKDNFontData *AData) {
 
 String TKDNGDIPDF::Shown(const String &AText) const {
   auto symbolic = [&](Char c) { return (c >= 0xF020 && c <= 0xF0FF) || (!FSymbolFamily.empty() && c >= 0x20 && c <= 0xFF); };
+  // A soft hyphen only marks where a word may break: within a row it is not shown.
+  if (FSymbolFamily.empty() && AText.find(u'\u00AD') != String::npos) {
+    String visible = AText;
+    std::erase(visible, u'\u00AD');
+    return Shown(visible);
+  }
   if (std::none_of(AText.begin(), AText.end(), symbolic)) return AText;
   // Codes of a symbol font (a bullet is U+F0B7 in Symbol) have no glyph in a Unicode font.
   String out;

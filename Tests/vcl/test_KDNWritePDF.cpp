@@ -114,6 +114,14 @@ TEST(QuorvelPdf, SymbolFontCodesShowAsTheirCharacters) {
   EXPECT_NE(shown.find("\u03B1"), std::string::npos) << shown;
 }
 
+TEST(QuorvelPdf, SoftHyphensAreNotShownWithinARow) {
+  // A soft hyphen only marks where a word may break (before: it showed as a hyphen mid-word).
+  TQuorvel q;
+  q.Editor()->SetFileText(u"hy\u00ADphen");
+  const std::string shown = test::PdfShownText(Export(q));
+  EXPECT_NE(shown.find("hyphen"), std::string::npos) << shown;
+}
+
 TEST(QuorvelPdf, OptionsAndFailures) {
   TKDNWritePDF none;
   TMemoryStream m;

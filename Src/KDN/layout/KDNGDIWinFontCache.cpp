@@ -37,6 +37,12 @@ TKDNFontCacheData::TGlyph TKDNFontCacheData::Resolve(char32_t ACode) const {
     if (char32_t u = KDNSymbolToUnicode(FFamily, code)) code = u;
   }
   r.Face = face;
+  if (code == 0x00AD) {
+    // A soft hyphen only marks where a word may break: within a row it takes no room.
+    r.Draw = false;
+    r.Width = 0;
+    return r;
+  }
   r.Glyph = KDNFontGlyph(face, code);
   if (code < 0x20 || code == 0x7F) {
     // Controls show nothing but keep the width the face gives them.

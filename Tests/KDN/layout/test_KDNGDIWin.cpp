@@ -118,6 +118,11 @@ TEST(GDIWinFonts, CacheEqualsTheFontFiles) {
     EXPECT_EQ(entry.FEmSquare, t.em);
     const double em = t.em;
     for (auto [code, adv] : t.adv) {
+      if (code == 0xAD) {
+        // A soft hyphen only marks where a word may break: it takes no room within a row.
+        EXPECT_EQ(entry.CharWidth(1000, static_cast<Char>(code)), 0) << t.file;
+        continue;
+      }
       if (code < 256) {
         EXPECT_FLOAT_EQ(entry.FCharWidths[code], static_cast<float>(adv / em)) << t.file << " " << code;
       }
