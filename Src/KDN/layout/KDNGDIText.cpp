@@ -89,8 +89,6 @@ String TKDNTextPrint::RunText(TKDNCharRun *ARun, Integer AFrom, Integer ATo) {
     }
   }
   String s = ARun->GetText();
-  // Capitals that a style asks for; the format of ARun is set up.
-  if (FFontData->FAllCaps || FFontData->FSmallCaps) s = AnsiUpperCase(s);
   const Integer len = static_cast<Integer>(s.size());
   AFrom = std::clamp<Integer>(AFrom, 0, len);
   ATo = std::clamp<Integer>(ATo, AFrom, len);
@@ -163,12 +161,11 @@ void TKDNTextPrint::PrintRow(TKDNHitAreas *AHitAreas, TKDNPhyPage *APage, TKDNPh
         break;
       }
       default: {
-        SetupFormat(para, cr);
         const String text = RunText(cr, from, to);
         if (FInFormList) {
           // The list's first marker showed its text already; its result runs only keep their room.
           SetupFormat(para, cr);
-          FLastWidth = FGDI->TextWidthF(text);
+          FLastWidth = FGDI->TextWidthF(FFontData->ShownText(text));
         } else
           PrintTextMarker(para, cr, text, cr->StartPos() + from, endsPara, Y, x);
         if (!isLast) x += FLastWidth;
@@ -262,6 +259,8 @@ void TKDNTextPrint::CalcUnderline(TKDNLogPara *APara, TKDNCharRun *ARun) {
 void TKDNTextPrint::PrintTextMarker(TKDNLogPara *APara, TKDNCharRun *ARun, const String &AText, Integer AOffset,
                                     bool AParaMark, double Y, double X) {
   SetupFormat(APara, ARun);
+  // Capitals that a style asks for (the run's own are in its text already).
+  const String text = FFontData->ShownText(AText);
   if (FRow->BreakCharExtra() > 0) FGDI->SetTextJustificationF(FRow->BreakCharExtra(), 0);
   // One underline geometry for the stretch of runs of the same style.
   if (FFontData->FUnderline == kdcuNone)
@@ -271,14 +270,14 @@ void TKDNTextPrint::PrintTextMarker(TKDNLogPara *APara, TKDNCharRun *ARun, const
     SetupFormat(APara, ARun);
   }
   const TKDNTextmetrics tm = FGDI->TM();
-  const double w = FGDI->TextWidthF(AText);
+  const double w = FGDI->TextWidthF(text);
   if (FFontData->FHighlightColor != KDN_NO_COLOR) {
     FGDI->SetPaintColor(FFontData->FHighlightColor);
     FGDI->RectangleF(X, Y - tm.Ascent, X + w, Y + tm.Descent);
   }
   if (FFontData->FFillColor != KDN_NO_COLOR) {
     double x = X;
-    PrintSelection(AText, x, FFontData->FBorder, false, AParaMark, FFontData->FFillColor, Y);
+    PrintSelection(text, x, FFontData->FBorder, false, AParaMark, FFontData->FFillColor, Y);
   }
   FGDI->SetFontColor(FFontData->GetVisibleColor());
   TKDNRevisionUnderline revUL = krulNone;
@@ -315,19 +314,19 @@ void TKDNTextPrint::PrintTextMarker(TKDNLogPara *APara, TKDNCharRun *ARun, const
   if (FGDI->Printing()) {
   } else if (FShowFields && (FInFormtext || ARun->Type_() == acrtSimpleField)) {
     double x = X;
-    PrintSelection(AText, x, nullptr, false, false, 0xAFAFAF, Y);
+    PrintSelection(text, x, nullptr, false, false, 0xAFAFAF, Y);
   } else if (FDOP && FDOP->FProtection && FDOP->FProtection->FEnforcement && !ARun->ReadOnly()) {
     double x = X;
-    PrintSelection(AText, x, nullptr, true, false, 0xFFFED5, Y);
+    PrintSelection(text, x, nullptr, true, false, 0xFFFED5, Y);
   }
   Integer s1 = 0, s2 = 0;
   bool selMark = false;
-  if (SelectedPart(APara, AOffset, static_cast<Integer>(AText.size()), s1, s2, selMark)) {
-    double x = X + (s1 > 0 ? FGDI->TextWidthF(AText.substr(0, s1)) : 0);
-    PrintSelection(AText.substr(s1, s2 - s1), x, nullptr, false, selMark && AParaMark && s2 == Integer(AText.size()),
+  if (SelectedPart(APara, AOffset, static_cast<Integer>(text.size()), s1, s2, selMark)) {
+    double x = X + (s1 > 0 ? FGDI->TextWidthF(text.substr(0, s1)) : 0);
+    PrintSelection(text.substr(s1, s2 - s1), x, nullptr, false, selMark && AParaMark && s2 == Integer(text.size()),
                    0x80BFFF, Y);
   }
-  FGDI->TextOutF(X, Y, AText);
+  FGDI->TextOutF(X, Y, text);
   FLastWidth = w;
   if (FSysOptions && FSysOptions->ShowParagraphMarks() && AParaMark)
     FGDI->TextOutF(X + FLastWidth, Y, String(1, KDN_PILCROW));

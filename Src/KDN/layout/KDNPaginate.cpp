@@ -14,7 +14,6 @@
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNPhyRow.h"
-#include "rtl/SysUtils.h"
 
 namespace kdn {
 
@@ -535,9 +534,8 @@ TKDNCharRun *TKDNPaginator::BeginCharRun(Integer Index) {
       FText.clear();
       break;
     default:
-      FText = cr->GetText();
       // Capitals that a style asks for (the run's own are in GetText already).
-      if (FFontData->FAllCaps || FFontData->FSmallCaps) FText = AnsiUpperCase(FText);
+      FText = FFontData->ShownText(cr->GetText());
       rs->GrowMetrics(tm.Ascent, tm.Descent, tm.LineHeight);
       rs->FHasFootnote = cr->Type_() == acrtFootnoteRef;
       break;

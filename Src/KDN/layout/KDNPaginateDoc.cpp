@@ -233,7 +233,10 @@ void TKDNPaginatorDoc::Paginate(TKDNLogDocEditor *ADoc, double AWidth, double &A
       }
   }
   FListCounts.clear();
-  if (ADoc == FMainDoc) FEndnoteRefs.clear();
+  if (ADoc == FMainDoc) {
+    FEndnoteRefs.clear();
+    FEndnoteSeen.clear();
+  }
   DoPaginate(ADoc->Paras(), AWidth);
   if (ADoc == FMainDoc && !web) DoHeadersFooters(AWidth, AY, AX);
   TKDNLogParas *paras = ADoc->Paras();
@@ -476,8 +479,7 @@ double TKDNPaginatorDoc::NotesHeightOf(TKDNLogPara *APara, TKDNPhyRow *ARow, std
     TKDNCharRun *cr = APara->GetItems(i);
     if (cr->IsEndnoteRef()) {
       auto *end = dynamic_cast<TKDNFootnoteItem *>(static_cast<TKDNCharRunFootnote *>(cr)->Footnote());
-      if (end && std::find(FEndnoteRefs.begin(), FEndnoteRefs.end(), end) == FEndnoteRefs.end())
-        FEndnoteRefs.push_back(end);
+      if (end && FEndnoteSeen.insert(end).second) FEndnoteRefs.push_back(end);
       continue;
     }
     if (!cr->IsFootnoteRef()) continue;

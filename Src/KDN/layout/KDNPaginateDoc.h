@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "layout/KDNPaginate.h"
@@ -110,8 +111,10 @@ class TKDNPaginatorDoc : public TObject {
     std::array<bool, 9> Started{};
   };
   std::map<const void *, TListCount> FListCounts;
-  // The endnotes the main text refers to, in the order of their references.
+  // The endnotes the main text refers to, in the order of their references, and the same as a set
+  // (a note referred to twice is placed once, without a search per reference).
   std::vector<TKDNFootnoteItem *> FEndnoteRefs;
+  std::unordered_set<const TKDNFootnoteItem *> FEndnoteSeen;
 };
 
 }  // namespace kdn

@@ -2,6 +2,7 @@
 #include "model/KDNDocData.h"
 
 #include "model/KDNDocProps.h"
+#include "rtl/SysUtils.h"
 
 namespace kdn {
 
@@ -90,6 +91,10 @@ void TKDNFontData::Assign(const TKDNFontData *AFontData) {
   FSubSuperscript = AFontData->FSubSuperscript;
   FBorder = AFontData->FBorder;
   FUnreducedSize = AFontData->FUnreducedSize;
+}
+
+String TKDNFontData::ShownText(const String &AText) const {
+  return FAllCaps || FSmallCaps ? AnsiUpperCase(AText) : AText;
 }
 
 Cardinal TKDNFontData::GetVisibleColor() const {

@@ -106,6 +106,8 @@ class TKDNFontData : public TObject {
   void Assign(const TKDNFontData *AFontData);
   // Black for the automatic colour.
   Cardinal GetVisibleColor() const;
+  // AText as this font shows it: in capitals for capitals and small capitals.
+  String ShownText(const String &AText) const;
 
   const String &Name() const { return FName; }
   void SetName(const String &AValue) { FName = AValue; }
