@@ -69,14 +69,39 @@ TEST(Exception, KeepsTheMessageInBothEncodings) {
 
 enum TColorPart : uint8_t { cpRed, cpGreen, cpBlue };
 
-TEST(Sets, Operators) {
-  TSet<TColorPart> a{cpRed, cpGreen}, b{cpGreen, cpBlue};
+// The same cases over a set kept in a word (at most 64 values) and over a bit set.
+template <typename TS>
+void CheckSetOperators() {
+  TS a{cpRed, cpGreen}, b{cpGreen, cpBlue};
   EXPECT_TRUE((a * b).Contains(cpGreen));
   EXPECT_EQ((a * b).Count(), 1u);
   EXPECT_EQ((a + b).Count(), 3u);
   EXPECT_FALSE((a - b).Contains(cpGreen));
-  EXPECT_TRUE(TSet<TColorPart>{cpRed} <= a);
-  EXPECT_TRUE(TSet<TColorPart>().Empty());
+  EXPECT_TRUE((a - b).Contains(cpRed));
+  EXPECT_TRUE(TS{cpRed} <= a);
+  EXPECT_FALSE(b <= a);
+  EXPECT_TRUE(TS().Empty());
+  EXPECT_TRUE((a - a).Empty());
+  EXPECT_TRUE(a - b == TS{cpRed});
+  TS c = a;
+  c.Exclude(cpRed).Include(cpBlue);
+  EXPECT_TRUE(c == b);
+  c.Clear();
+  EXPECT_TRUE(c.Empty());
+}
+
+TEST(Sets, Operators) {
+  CheckSetOperators<TSet<TColorPart, 8>>();
+  CheckSetOperators<TSet<TColorPart>>();
+  // A set of at most eight values takes one byte, of 64 values a word.
+  EXPECT_EQ(sizeof(TSet<TColorPart, 8>), 1u);
+  EXPECT_EQ(sizeof(TSet<TColorPart, 64>), 8u);
+  // The highest value of a full word.
+  enum TBit : uint8_t { b0 = 0, b63 = 63 };
+  TSet<TBit, 64> high{b63};
+  EXPECT_TRUE(high.Contains(b63));
+  EXPECT_FALSE(high.Contains(b0));
+  EXPECT_EQ(high.Count(), 1u);
 }
 
 TEST(ObjectList, OwnsAndChecksIndices) {

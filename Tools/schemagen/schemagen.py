@@ -552,6 +552,15 @@ def sparse(c, model):
     return True
 
 
+def handles_elements(c, model):
+    """True when the class or a base reads child elements in a way of its own."""
+    while c:
+        if 'HandleElement' in hooks_of(c):
+            return True
+        c = base_of(c, model)
+    return False
+
+
 def emit_class_decl(c, model):
     base = base_of(c, model)
     parent = model.qualified(base.name) if base else 'TXsbGenerated'
@@ -583,9 +592,11 @@ def emit_class_decl(c, model):
             out.append(f'  {model.qualified(vt.ptr, vt.name)} P{attr_field(a)} = &{attr_field(a)};')
     if shared or sparse(c, model):
         holder = 'TXsbAlt' if shared else 'TXsbSparse'
+        # The first member starts the union empty, so that making an object needs no call for it.
+        empty = ' = {{{nullptr, -1}}}' if shared else ' = {{{nullptr, 0, 0}}}'
         out.append('  union {')
         for i, ch in enumerate(c.children):
-            out.append(f'    {holder}<{child_type(ch, model)}, {i}> {child_field(ch, model)};')
+            out.append(f'    {holder}<{child_type(ch, model)}, {i}> {child_field(ch, model)}{empty if i == 0 else ""};')
         out.append('  };')
     else:
         for ch in c.children:
@@ -689,8 +700,11 @@ def emit_class_def(c, model, unit):
             kind = {'single': 'xckSingle', 'list': 'xckList', 'group': 'xckGroup', 'seq': 'xckSeq'}[ch.kind]
             h = hfun(ch.name) if ch.name else 0
             wf = ch.write if ch.write else 'nullptr'
+            item = ''
+            if ch.kind == 'seq' and not handles_elements(model.classes[ch.cls], model):
+                item = f', &{model.qualified(ch.cls)}::FDesc'
             out.append(f'    {{{c_str(ch.name)}, {h}u, {kind}, {"|".join(cflags) or "0"}, {len(ch.name.encode())}, '
-                       f'&{child_type(ch, model)}::New, {wf}}},')
+                       f'&{child_type(ch, model)}::New, {wf}{item}}},')
         out.append('};')
     # Classes with many children find them through an open-addressed table of their hashes
     # (child index + 1, 0 free; probed in child order, so the first of equal names wins).

@@ -401,19 +401,25 @@ bool TXSBReader::PlainAttributes(TXsbXMLAttributeList *AAttributes) const {
   // Nearly every attribute of a part has the prefix found plain first ("w"). Whether every one
   // has it: their prefixes then are dropped at once. Names and prefixes are short: plain loops
   // rather than library calls.
-  const std::string *first = FPlainPrefixes.empty() ? nullptr : &FPlainPrefixes.front();
-  FFirstPrefixOnly = first != nullptr;
-  for (int i = 0; i < count; ++i) {
-    std::string_view name = AAttributes->NameView(i);
-    if (first) {
-      const size_t n = first->size();
-      if (name.size() > n && name[n] == ':') {
-        size_t k = 0;
-        while (k < n && name[k] == (*first)[k]) ++k;
-        if (k == n && name.substr(n + 1) != "Ignorable") continue;
-      }
+  int i = 0;
+  if (!FPlainPrefixes.empty()) {
+    const std::string &first = FPlainPrefixes.front();
+    const size_t n = first.size();
+    for (; i < count; ++i) {
+      std::string_view name = AAttributes->NameView(i);
+      if (name.size() <= n || name[n] != ':') break;
+      size_t k = 0;
+      while (k < n && name[k] == first[k]) ++k;
+      if (k < n || name.substr(n + 1) == "Ignorable") break;
     }
-    FFirstPrefixOnly = false;
+    if (i == count) {
+      FFirstPrefixOnly = true;
+      return true;
+    }
+  }
+  FFirstPrefixOnly = false;
+  for (; i < count; ++i) {
+    std::string_view name = AAttributes->NameView(i);
     size_t colon = 0;
     while (colon < name.size() && name[colon] != ':') ++colon;
     if (colon == name.size()) colon = std::string_view::npos;
@@ -422,11 +428,7 @@ bool TXSBReader::PlainAttributes(TXsbXMLAttributeList *AAttributes) const {
     const bool prefixed = colon != std::string_view::npos && colon > 0;
     if (prefixed && PlainPrefix(name.substr(0, colon))) continue;
     if (IsDeclaration(name) || IsIgnorable(PrefixOf(name))) return false;
-    if (prefixed && FPlainPrefixes.size() < 8) {
-      FPlainPrefixes.emplace_back(name.substr(0, colon));
-      // The list may have moved.
-      first = &FPlainPrefixes.front();
-    }
+    if (prefixed && FPlainPrefixes.size() < 8) FPlainPrefixes.emplace_back(name.substr(0, colon));
   }
   return true;
 }

@@ -63,8 +63,9 @@ class TXSBBase {
   bool Assigned() const { return !FAssigneds.Empty(); }
   bool Available() const { return FAssigneds.Contains(xaRead); }
   const TXsbAssigneds &Assigneds() const { return FAssigneds; }
-  int ElementCount() const { return FElementCount; }
-  int AttributeCount() const { return FAttributeCount; }
+  // The schema's numbers of child elements and attributes of the object's type.
+  virtual int ElementCount() const { return 0; }
+  virtual int AttributeCount() const { return 0; }
   TXSBDocBase *Owner() const { return FOwner; }
 
   // Schema objects live in the pooled storage: a part makes hundreds of thousands of small
@@ -82,9 +83,6 @@ class TXSBBase {
   static void operator delete(void *APointer, size_t ASize);
 
   TXSBDocBase *FOwner = nullptr;
-  TXSBBase *FParent = nullptr;
-  int32_t FElementCount = 0;
-  int32_t FAttributeCount = 0;
   TXsbAssigneds FAssigneds;
 
   // What reading and writing would otherwise ask of every object through virtual calls, when
@@ -486,6 +484,8 @@ enum TXsbChildFlag : uint8_t {
 // Writes one child in a way of its own (on/off elements of the run properties).
 using TXsbWriteChildFunc = void (*)(TXsbWriteXML *AWriter, TXSBBase *AChild, std::string_view AName);
 
+struct TXsbClassDesc;
+
 struct TXsbChildDesc {
   const char *Name;  // as matched and written; empty for a group
   uint32_t Hash;
@@ -494,6 +494,9 @@ struct TXsbChildDesc {
   uint16_t Length;  // of Name
   TXsbNewFunc New;  // makes the child, the list or the group
   TXsbWriteChildFunc WriteFunc;
+  // Ordered content: the description of the holder class, when a holder finds its child by name
+  // alone (no groups, hooks or kept content of its own); nil otherwise.
+  const TXsbClassDesc *Item = nullptr;
 };
 
 enum TXsbDispatch : uint8_t {
@@ -530,7 +533,7 @@ struct TXsbClassDesc {
   uint16_t AttrCount;
   const TXsbChildDesc *Children;
   uint16_t ChildCount;
-  int32_t ElementCount;  // the schema's numbers, kept in FElementCount / FAttributeCount
+  int32_t ElementCount;  // the schema's numbers, as ElementCount and AttributeCount give them
   int32_t AttributeCount;
   // Where each attribute, child slot and the content lie in an object of the class, in bytes from
   // its TXsbGenerated part: AttrCount + ChildCount + 1 entries, found by the first object made
@@ -591,6 +594,8 @@ class TXsbGenerated : public TXSBBase {
   bool WrittenWhenPresent() const override;
   void BeforeTag(TXsbReadXML *AReader) override;
   void AfterTag() override;
+  int ElementCount() const override { return FClassDesc->ElementCount; }
+  int AttributeCount() const override { return FClassDesc->AttributeCount; }
   // The kept unknown content of a class that keeps it, else nil.
   virtual TXsbKept *Kept() { return nullptr; }
   // The object in child slot AChild (an index into Desc().Children), nil when it is not made.
@@ -606,12 +611,10 @@ class TXsbGenerated : public TXSBBase {
     // Inline, so that a class's constructor folds its own description's constants: most
     // classes then only set these three fields.
     FClassDesc = &ADesc;
-    FElementCount = ADesc.ElementCount;
-    FAttributeCount = ADesc.AttributeCount;
     FReadTraits = static_cast<uint8_t>(xrtKnown | ((ADesc.Flags & xcContent) ? xrtKeepsText : 0) |
                                        ((ADesc.TagHooks || (ADesc.Flags & xcKeepUnknown)) ? xrtTagHooks : 0));
-    if (ADesc.InitAttrs || (ADesc.Flags & (xcSparse | xcSharedSlot | xcCtorChildren)) ||
-        (ADesc.Offsets && ADesc.Offsets[0] == 0))
+    // A class's union of children starts empty through its member initialiser.
+    if (ADesc.InitAttrs || (ADesc.Flags & xcCtorChildren) || (ADesc.Offsets && ADesc.Offsets[0] == 0))
       InitFields(ADesc);
   }
   // The rest of Init: the offsets of the first object made, the attributes Init sets, the
@@ -680,6 +683,9 @@ class TXsbGenerated : public TXSBBase {
     }
   }
   TXSBBase *Handout(int AChild, TXsbReadXML *AReader);
+  // HandleElement for an element no child of the class is named: groups, ordered content, kept
+  // content, or a report. Out of line, so that the named case is a short call.
+  [[gnu::noinline]] TXSBBase *HandleUnnamed(TXsbReadXML *AReader);
   const TXsbClassDesc *FClassDesc = nullptr;
   // The kept content, asked only of a class that keeps it: most are asked per element read and
   // written, and keep nothing.

@@ -548,9 +548,11 @@ int TXsbGenerated::CheckAssigned() {
   return attrs + children + content;
 }
 
-TXSBBase *TXsbGenerated::HandleElement(TXsbReadXML *AReader) {
-  const TXsbClassDesc &d = ClassDesc();
-  const std::string_view name = AReader->QNameView();
+namespace {
+
+// The child of a class description that element AName (as the reader presents it) is, or -1.
+// Groups and ordered content are not looked at.
+[[gnu::always_inline]] inline int FindChild(const TXsbClassDesc &d, std::string_view name, TXsbReadXML *AReader) {
   if (d.Table || d.Dispatch == xdNsHashA) {
     // Hashes as the reader computes them; a hit is confirmed by the name, as another name may
     // have the same hash.
@@ -574,21 +576,35 @@ TXSBBase *TXsbGenerated::HandleElement(TXsbReadXML *AReader) {
       for (uint32_t k = hash & mask; d.Table[k] != 0; k = (k + 1) & mask) {
         const int j = d.Table[k] - 1;
         const TXsbChildDesc &c = d.Children[j];
-        if (c.Hash == hash && same(c)) return Handout(j, AReader);
+        if (c.Hash == hash && same(c)) return j;
       }
     } else {
       for (int j = 0; j < d.ChildCount; ++j) {
         const TXsbChildDesc &c = d.Children[j];
-        if (c.Kind != xckGroup && c.Hash == hash && same(c)) return Handout(j, AReader);
+        if (c.Kind != xckGroup && c.Hash == hash && same(c)) return j;
       }
     }
-  } else {
-    // A few children: their names are compared as they are (equal names have equal hashes).
-    for (int j = 0; j < d.ChildCount; ++j) {
-      const TXsbChildDesc &c = d.Children[j];
-      if (c.Kind != xckGroup && SameName(name, c.Name, c.Length)) return Handout(j, AReader);
-    }
+    return -1;
   }
+  // A few children: their names are compared as they are (equal names have equal hashes).
+  for (int j = 0; j < d.ChildCount; ++j) {
+    const TXsbChildDesc &c = d.Children[j];
+    if (c.Kind != xckGroup && SameName(name, c.Name, c.Length)) return j;
+  }
+  return -1;
+}
+
+}  // namespace
+
+TXSBBase *TXsbGenerated::HandleElement(TXsbReadXML *AReader) {
+  const TXsbClassDesc &d = ClassDesc();
+  const int j = FindChild(d, AReader->QNameView(), AReader);
+  if (j >= 0) return Handout(j, AReader);
+  return HandleUnnamed(AReader);
+}
+
+TXSBBase *TXsbGenerated::HandleUnnamed(TXsbReadXML *AReader) {
+  const TXsbClassDesc &d = ClassDesc();
   const bool oneSlot = d.Flags & (xcSharedSlot | xcSparse);
   for (int j = 0; j < d.ChildCount && !oneSlot; ++j) {
     if (d.Children[j].Kind != xckGroup) continue;
@@ -597,11 +613,22 @@ TXSBBase *TXsbGenerated::HandleElement(TXsbReadXML *AReader) {
     if (TXSBBase *taken = group->HandleElement(AReader)) return taken;
   }
   for (int j = 0; j < d.ChildCount && !oneSlot; ++j) {
-    if (d.Children[j].Kind != xckSeq) continue;
+    const TXsbChildDesc &c = d.Children[j];
+    if (c.Kind != xckSeq) continue;
     // A new holder for the element, in document order; dropped again when it does not bind it.
     TXsbSlot &slot = Slot(d, j);
-    if (!slot) slot.reset(d.Children[j].New(FOwner));
+    if (!slot) slot.reset(c.New(FOwner));
     auto *list = static_cast<TXSBBaseObjectList *>(slot.get());
+    if (c.Item) {
+      // A holder class read the generic way: the child it names is handed out directly, without
+      // a second dispatch through the new holder (one per run, text, paragraph and cell).
+      const int k = FindChild(*c.Item, AReader->QNameView(), AReader);
+      if (k >= 0) {
+        auto *item = static_cast<TXsbGenerated *>(list->AddItem());
+        item->FAssigneds = TXsbAssigneds{xaRead};
+        return item->Handout(k, AReader);
+      }
+    }
     TXSBBase *item = list->AddItem();
     item->FAssigneds = TXsbAssigneds{xaRead};
     if (TXSBBase *taken = item->HandleElement(AReader)) return taken;

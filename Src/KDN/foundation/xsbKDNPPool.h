@@ -1,6 +1,7 @@
 #pragma once
-// The pooled storage behind XsbDomAllocate (foundation/xsbKDNPUtils.h): blocks of 16-byte size
-// classes up to 1024 bytes, handed out from large chunks and kept on a free list per class when
+// The pooled storage behind XsbDomAllocate (foundation/xsbKDNPUtils.h): blocks of 8-byte size
+// classes up to 1024 bytes (what is kept there is aligned to 8 at most, and most schema objects
+// are an odd number of words), handed out from large chunks and kept on a free list per class when
 // they come back; larger blocks go to the general allocator. When every block has come back (the
 // last tree is freed), the pool starts again at its first chunk, so that the next tree lies in
 // memory in the order it is built and walked, as the first one did, instead of wherever the
@@ -27,7 +28,7 @@ namespace kdn {
 
 class TXsbPool {
  public:
-  static constexpr size_t kStep = 16;
+  static constexpr size_t kStep = 8;
   static constexpr size_t kLargest = 1024;
   static constexpr size_t kChunk = 256 * 1024;
 

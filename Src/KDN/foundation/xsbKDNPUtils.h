@@ -74,6 +74,7 @@ void XsbDomFree(void *APointer, size_t ASize);
 // That storage for standard containers.
 template <class T>
 struct TXsbDomAllocator {
+  static_assert(alignof(T) <= 8, "the pooled storage aligns its blocks to 8 bytes");
   using value_type = T;
   TXsbDomAllocator() = default;
   template <class U>

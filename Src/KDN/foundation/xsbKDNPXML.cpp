@@ -530,11 +530,6 @@ std::string TXsbReadXML::Text() const {
   return out;
 }
 
-std::string_view TXsbReadXML::QNameView() const {
-  if (FHasNamespace) return std::string_view(FNamespace.pStart, static_cast<size_t>(FTag.pEnd - FNamespace.pStart));
-  return FTag.View();
-}
-
 const char *TXsbReadXML::QNameP() {
   FQNameBuf.assign(QNameView());
   return FQNameBuf.c_str();

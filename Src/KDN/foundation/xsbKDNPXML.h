@@ -64,7 +64,10 @@ class TXsbReadXML : public TObject {
   std::string Namespace() const { return std::string(FNamespace.View()); }
   std::string QName() const { return std::string(QNameView()); }
   // Prefix, ':' and local name as one view of the buffer (the local name alone without prefix).
-  std::string_view QNameView() const;
+  std::string_view QNameView() const {
+    if (FHasNamespace) return std::string_view(FNamespace.pStart, static_cast<size_t>(FTag.pEnd - FNamespace.pStart));
+    return FTag.View();
+  }
   // The qualified name, zero-terminated.
   const char *QNameP();
   // The first byte of the local name, zero-terminated.
