@@ -697,6 +697,8 @@ def emit_class_def(c, model, unit):
                 cflags.append('xcfConditional')
             if ch.kind == 'single' and 'empty' in model.classes[ch.cls].opts:
                 cflags.append('xcfEmpty')
+            if ':' in ch.name:
+                cflags.append('xcfPrefixed')
             kind = {'single': 'xckSingle', 'list': 'xckList', 'group': 'xckGroup', 'seq': 'xckSeq'}[ch.kind]
             h = hfun(ch.name) if ch.name else 0
             wf = ch.write if ch.write else 'nullptr'

@@ -95,13 +95,30 @@ int TXSBBaseObjectList::CheckAssigned() {
   return sum;
 }
 
+namespace {
+// Element names are short: a plain scan, rather than a library call per element written.
+bool HasPrefix(std::string_view AName) {
+  for (char c : AName)
+    if (c == ':') return true;
+  return false;
+}
+}  // namespace
+
 void TXSBBaseObjectList::Write(TXsbWriteXML *AWriter, std::string_view AName) {
-  for (const auto &item : FItems) XsbWriteElement(AWriter, item.get(), AName);
+  Write(AWriter, AName, HasPrefix(AName));
+}
+
+void TXSBBaseObjectList::Write(TXsbWriteXML *AWriter, std::string_view AName, bool APrefixed) {
+  for (const auto &item : FItems) XsbWriteElement(AWriter, item.get(), AName, APrefixed);
 }
 
 void XsbWriteElement(TXsbWriteXML *AWriter, TXSBBase *AObject, std::string_view AName) {
+  XsbWriteElement(AWriter, AObject, AName, HasPrefix(AName));
+}
+
+void XsbWriteElement(TXsbWriteXML *AWriter, TXSBBase *AObject, std::string_view AName, bool APrefixed) {
   // A name with its own prefix is written as it is, and so are the element's attributes.
-  TXsbLiteralNS literal(AWriter, AName);
+  TXsbLiteralNS literal(AWriter, APrefixed);
   if (AObject->Assigneds().Contains(xaAttributes)) AObject->WriteAttributes(AWriter);
   if (AObject->TraitKeepsText()) AWriter->SetText(AObject->GetContent());
   if (AObject->Assigneds().Contains(xaElements)) {
@@ -113,18 +130,10 @@ void XsbWriteElement(TXsbWriteXML *AWriter, TXSBBase *AObject, std::string_view 
   }
 }
 
-namespace {
-// Element names are short: a plain scan, rather than a library call per element written.
-bool HasPrefix(std::string_view AName) {
-  for (char c : AName)
-    if (c == ':') return true;
-  return false;
-}
-}  // namespace
+TXsbLiteralNS::TXsbLiteralNS(TXsbWriteXML *AWriter, std::string_view AName) : TXsbLiteralNS(AWriter, HasPrefix(AName)) {}
 
-TXsbLiteralNS::TXsbLiteralNS(TXsbWriteXML *AWriter, std::string_view AName)
-    : FWriter(HasPrefix(AName) ? AWriter : nullptr) {
-  if (FWriter) FWriter->PushNS("");
+void TXsbLiteralNS::Push() {
+  FWriter->PushNS("");
 }
 
 TXsbLiteralNS::~TXsbLiteralNS() {
@@ -474,7 +483,54 @@ std::string TXSBReader::TailText(const char *AFrom) const {
   return out;
 }
 
+namespace {
+// The first N bytes of A and B are equal. Prefixes are a byte or two: no library call.
+inline bool SameBytes(const char *A, const char *B, size_t N) {
+  size_t k = 0;
+  while (k < N && A[k] == B[k]) ++k;
+  return k == N;
+}
+}  // namespace
+
+[[gnu::always_inline]] inline bool TXSBReader::QuickBeginTag(TXsbXMLAttributeList *AAttributes, int ACount) {
+  // Nearly every element of a part: read into an object that keeps no text and has no tag hooks,
+  // prefixes dropped, not too deep, of the prefix every attribute has ("w"), none of them a
+  // compatibility attribute, and no alternate content. The general path below does the same then,
+  // after asking for each of these one by one.
+  TXSBBase *cur = FCurrent;
+  if (!cur || FCurrentKeepsText || FMode != xrmWordprocessing || FIncludeNamespace || cur->TraitTagHooks() ||
+      FStack.size() >= static_cast<size_t>(kMaxDepth) || FPlainPrefixes.empty() || FTag.Length() == 16)
+    return false;
+  const std::string &first = FPlainPrefixes.front();
+  const size_t n = first.size();
+  if (!FIgnorable.empty() && !FNamespace.Empty()) {
+    const std::string_view ns = FNamespace.View();
+    if (ns.size() != n || !SameBytes(ns.data(), first.data(), n)) return false;
+  }
+  for (int i = 0; i < ACount; ++i) {
+    const std::string_view name = AAttributes->NameView(i);
+    if (name.size() <= n || name[n] != ':' || !SameBytes(name.data(), first.data(), n)) return false;
+    if (name.size() == n + 10 && name.substr(n + 1) == "Ignorable") return false;
+  }
+  FSkipAttributes = false;
+  FPendingEmpty = false;
+  FNamespace = {FTag.pStart, FTag.pStart};
+  FHasNamespace = false;
+  FStack.push_back({cur, false});
+  cur = cur->HandleElement(this);
+  FCurrent = cur;
+  FCurrentKeepsText = cur && cur->TraitKeepsText();
+  if (!cur || ACount == 0 || FSkipAttributes) return true;
+  AAttributes->DropPrefixes(n + 1);
+  cur->AssignAttributes(AAttributes);
+  return true;
+}
+
 void TXSBReader::BeginTag() {
+  if (!QuickBeginTag(Attributes(), Attributes()->Count())) GeneralBeginTag();
+}
+
+void TXSBReader::GeneralBeginTag() {
   FSkipAttributes = false;
   TXsbXMLAttributeList *attrs = Attributes();
   int attrCount = attrs->Count();

@@ -150,6 +150,8 @@ class TXSBBaseObjectList : public TXSBBase {
   int CheckAssigned() override;
   // Every item, whatever its flags, as an element AName.
   void Write(TXsbWriteXML *AWriter, std::string_view AName);
+  // As Write, when the caller knows whether AName has a prefix of its own.
+  void Write(TXsbWriteXML *AWriter, std::string_view AName, bool APrefixed);
   using TXSBBase::Write;  // the object's own Write stays callable beside the list's
 
   auto begin() const { return FItems.begin(); }
@@ -275,6 +277,14 @@ struct TXsbSparseSlots {
   }
   // Frees what child AWhich held and holds AObject in its place (nothing when AObject is nil).
   void Set(int32_t AWhich, TXSBBase *AObject);
+  // Set for a child AWhich that is not held: children mostly come in their order, and then one
+  // that fits the block is appended here without a call.
+  void Add(int32_t AWhich, TXSBBase *AObject) {
+    if (FCount < FCapacity && (FCount == 0 || FItems[FCount - 1].Which < AWhich))
+      FItems[FCount++] = TEntry{AWhich, AObject};
+    else
+      Set(AWhich, AObject);
+  }
   // Child AWhich, no longer owned; nil when it is not held.
   TXSBBase *Release(int32_t AWhich);
   // Frees every child and the block.
@@ -355,16 +365,23 @@ class TXSBAnyElements {
 // end tag, or an empty element, with its text when it keeps text. A name with a prefix of its own
 // ("a:blip", "v:shape") is written literally, its attributes without the writer's prefix.
 void XsbWriteElement(TXsbWriteXML *AWriter, TXSBBase *AObject, std::string_view AName);
+// As XsbWriteElement, when the caller knows whether AName has a prefix of its own (a generated
+// class's description says so for each child), so that no name is scanned for one.
+void XsbWriteElement(TXsbWriteXML *AWriter, TXSBBase *AObject, std::string_view AName, bool APrefixed);
 
 // While it lives, the writer puts no prefix of its own before names, when AName has a prefix.
 class TXsbLiteralNS {
  public:
   TXsbLiteralNS(TXsbWriteXML *AWriter, std::string_view AName);
+  TXsbLiteralNS(TXsbWriteXML *AWriter, bool APrefixed) : FWriter(APrefixed ? AWriter : nullptr) {
+    if (FWriter) Push();
+  }
   ~TXsbLiteralNS();
   TXsbLiteralNS(const TXsbLiteralNS &) = delete;
   TXsbLiteralNS &operator=(const TXsbLiteralNS &) = delete;
 
  private:
+  void Push();
   TXsbWriteXML *FWriter;
 };
 
@@ -479,6 +496,7 @@ enum TXsbChildFlag : uint8_t {
   xcfCtor = 1,         // made by the constructor
   xcfConditional = 2,  // Create_ returns an existing child instead of replacing it
   xcfEmpty = 4,        // a single child of an empty element type (written whenever present)
+  xcfPrefixed = 8,     // the name has a prefix of its own ("a:blip"): written as it stands
 };
 
 // Writes one child in a way of its own (on/off elements of the run properties).
@@ -759,6 +777,12 @@ class TXSBReader : public TXsbReadXML {
     std::unique_ptr<TXPSAlternateContent> Handler;
     int Depth;
   };
+  // BeginTag for the common element, which needs none of the general path's checks; false
+  // (nothing done) for any other.
+  bool QuickBeginTag(TXsbXMLAttributeList *AAttributes, int ACount);
+  // BeginTag for every other element. Out of line, so that the common one saves no registers
+  // for it.
+  [[gnu::noinline]] void GeneralBeginTag();
   void ReadCompatibility(TXsbXMLAttributeList *AAttributes);
   bool IsIgnorable(std::string_view APrefix) const;
   bool HasIgnorableAttributes(TXsbXMLAttributeList *AAttributes) const;

@@ -92,9 +92,10 @@ inline bool SameName(std::string_view AName, const char *ADesc, size_t ALength) 
   if (ALength >= 4)
     return Load<uint32_t>(a) == Load<uint32_t>(ADesc) &&
            Load<uint32_t>(a + ALength - 4) == Load<uint32_t>(ADesc + ALength - 4);
-  for (size_t i = 0; i < ALength; ++i)
-    if (a[i] != ADesc[i]) return false;
-  return true;
+  if (ALength >= 2)
+    return Load<uint16_t>(a) == Load<uint16_t>(ADesc) &&
+           Load<uint16_t>(a + ALength - 2) == Load<uint16_t>(ADesc + ALength - 2);
+  return ALength == 0 || a[0] == ADesc[0];
 }
 
 // Hash B of a name, as XsbHashB computes it, without a call per element.
@@ -462,7 +463,8 @@ void TXsbGenerated::ReadAttr(const TXsbClassDesc &d, int AIndex, std::string_vie
   }
 }
 
-bool TXsbGenerated::ReadPlainAttr(const TXsbClassDesc &d, int AIndex, std::string_view AText) {
+[[gnu::always_inline]] inline bool TXsbGenerated::ReadPlainAttr(const TXsbClassDesc &d, int AIndex,
+                                                                 std::string_view AText) {
   // Only texts that no decoding changes are taken: digits, hexadecimal digits, enumeration
   // texts (which hold no reference nor white space).
   const TXsbAttrDesc &a = d.Attrs[AIndex];
@@ -546,6 +548,33 @@ int TXsbGenerated::CheckAssigned() {
   if (attrs > 0) FAssigneds.Include(xaAttributes);
   if (children > 0) FAssigneds.Include(xaElements);
   return attrs + children + content;
+}
+
+// Inline in the two readers of elements: it runs for every element read.
+[[gnu::always_inline]] inline TXSBBase *TXsbGenerated::Handout(int AChild, TXsbReadXML *AReader) {
+  const TXsbClassDesc &d = ClassDesc();
+  const TXsbChildDesc &c = d.Children[AChild];
+  // As Child and SetChild, the kind of slot asked once.
+  TXSBBase *obj;
+  if (d.Flags & xcSparse) {
+    TXsbSparseSlots &s = Sparse(d);
+    obj = s.Find(AChild);
+    if (!obj) s.Add(AChild, obj = c.New(FOwner));
+  } else if (d.Flags & xcSharedSlot) {
+    TXsbChoiceSlot &s = Shared(d);
+    if (s.FWhich == AChild)
+      obj = s.FObject;
+    else
+      s.Set(AChild, obj = c.New(FOwner));
+  } else {
+    TXsbSlot &slot = Slot(d, AChild);
+    obj = slot.get();
+    if (!obj) slot.reset(obj = c.New(FOwner));
+  }
+  if (c.Kind == xckList) obj = static_cast<TXSBBaseObjectList *>(obj)->AddItem();
+  obj->FAssigneds = TXsbAssigneds{xaRead};
+  if (AReader->HasText() && obj->KeepsText()) obj->TakeOwnText(AReader->Text());
+  return obj;
 }
 
 namespace {
@@ -645,31 +674,6 @@ TXSBBase *TXsbGenerated::HandleUnnamed(TXsbReadXML *AReader) {
   return this;
 }
 
-TXSBBase *TXsbGenerated::Handout(int AChild, TXsbReadXML *AReader) {
-  const TXsbClassDesc &d = ClassDesc();
-  const TXsbChildDesc &c = d.Children[AChild];
-  // As Child and SetChild, the kind of slot asked once.
-  TXSBBase *obj;
-  if (d.Flags & xcSparse) {
-    TXsbSparseSlots &s = Sparse(d);
-    obj = s.Find(AChild);
-    if (!obj) s.Set(AChild, obj = c.New(FOwner));
-  } else if (d.Flags & xcSharedSlot) {
-    TXsbChoiceSlot &s = Shared(d);
-    if (s.FWhich == AChild)
-      obj = s.FObject;
-    else
-      s.Set(AChild, obj = c.New(FOwner));
-  } else {
-    TXsbSlot &slot = Slot(d, AChild);
-    obj = slot.get();
-    if (!obj) slot.reset(obj = c.New(FOwner));
-  }
-  if (c.Kind == xckList) obj = static_cast<TXSBBaseObjectList *>(obj)->AddItem();
-  obj->FAssigneds = TXsbAssigneds{xaRead};
-  if (AReader->HasText() && obj->KeepsText()) obj->TakeOwnText(AReader->Text());
-  return obj;
-}
 
 void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
   const TXsbClassDesc &d = ClassDesc();
@@ -706,7 +710,10 @@ void TXsbGenerated::WriteAttributes(TXsbWriteXML *AWriter) {
   std::string_view text;
   for (int i = 0; i < d.AttrCount; ++i) {
     const TXsbAttrDesc &a = d.Attrs[i];
-    if (!FieldView(a, FieldAt(d, i), d.Flags, buf, text)) continue;
+    const void *f = FieldAt(d, i);
+    // Most attributes of most objects are not set: that is asked here, without a call.
+    if (!(a.Flags & xafAlways) && !FieldSet(a, f, d.Flags)) continue;
+    if (!FieldView(a, f, d.Flags, buf, text)) continue;
     if (a.WriteName) {
       std::string raw(a.WriteName);
       raw += "=\"";
@@ -732,7 +739,7 @@ void TXsbGenerated::Write(TXsbWriteXML *AWriter) {
         child->Write(AWriter);
         break;
       case xckList:
-        static_cast<TXSBBaseObjectList *>(child)->Write(AWriter, name);
+        static_cast<TXSBBaseObjectList *>(child)->Write(AWriter, name, (c.Flags & xcfPrefixed) != 0);
         break;
       case xckSeq:
         for (const auto &item : *static_cast<TXSBBaseObjectList *>(child)) item->Write(AWriter);
@@ -743,7 +750,7 @@ void TXsbGenerated::Write(TXsbWriteXML *AWriter) {
         else if (c.Flags & xcfEmpty)
           AWriter->SimpleTag(name);
         else if (child->Assigned() || (d.Flags & xcWriteAll))
-          XsbWriteElement(AWriter, child, name);
+          XsbWriteElement(AWriter, child, name, (c.Flags & xcfPrefixed) != 0);
         break;
     }
   };
