@@ -739,7 +739,8 @@ def emit_class_def(c, model, unit):
                f'{", true" if tag_hooks(c, model) else ""}}};')
     parent = model.qualified(base.name) if base else 'TXsbGenerated'
     out.append(f'{n}::{n}(TXSBDocBase *AOwner) : {parent}(AOwner) {{ Init(FDesc); }}')
-    out.append(f'TXSBBase *{n}::New(TXSBDocBase *AOwner) {{ return new {n}(AOwner); }}')
+    # Made for every element read: the allocation and the constructor are inline in it.
+    out.append(f'[[gnu::flatten]] TXSBBase *{n}::New(TXSBDocBase *AOwner) {{ return new {n}(AOwner); }}')
     if shared:
         out.append(f'{n}::~{n}() {{ FreeSharedSlot(); }}')
     elif sparse(c, model):

@@ -608,24 +608,32 @@ void TXSBReader::GeneralBeginTag() {
 
 void TXSBReader::EndTag() {
   if (FStack.empty()) return;  // more end tags than start tags: nothing to restore
-  bool wasEmpty = FPendingEmpty;
-  FPendingEmpty = false;
-  FCurrent = FStack.back().Object;
-  FCurrentKeepsText = FStack.back().KeepsText;
+  const TFrame frame = FStack.back();
   FStack.pop_back();
-  int depth = Depth();
-  while (!FIgnorable.empty() && FIgnorable.back().Depth >= depth) {
+  const bool wasEmpty = FPendingEmpty;
+  FPendingEmpty = false;
+  FCurrent = frame.Object;
+  FCurrentKeepsText = frame.KeepsText;
+  const int depth = Depth();
+  if ((!FIgnorable.empty() && FIgnorable.back().Depth >= depth) || (!FAlt.empty() && FAlt.back().Depth > depth))
+    LeaveScopes(depth);
+  if (!frame.Object) return;
+  if (frame.Object->TraitTagHooks()) frame.Object->AfterTag();
+  if (frame.KeepsText) TakeTail(wasEmpty);
+}
+
+void TXSBReader::LeaveScopes(int ADepth) {
+  while (!FIgnorable.empty() && FIgnorable.back().Depth >= ADepth) {
     FIgnorable.pop_back();
     FPlainPrefixes.clear();
   }
-  while (!FAlt.empty() && FAlt.back().Depth > depth) FAlt.pop_back();
-  if (!FCurrent) return;
-  if (FCurrent->TraitTagHooks()) FCurrent->AfterTag();
+  while (!FAlt.empty() && FAlt.back().Depth > ADepth) FAlt.pop_back();
+}
+
+void TXSBReader::TakeTail(bool AWasEmpty) {
   // Text of a text element that goes on after a child element.
-  if (FCurrentKeepsText) {
-    std::string tail = wasEmpty ? FEmptyTail : TailText(FTag.pEnd);
-    if (!tail.empty()) FCurrent->TakeText(tail, true);
-  }
+  std::string tail = AWasEmpty ? FEmptyTail : TailText(FTag.pEnd);
+  if (!tail.empty()) FCurrent->TakeText(tail, true);
 }
 
 void TXSBReader::Comment() {

@@ -652,6 +652,10 @@ class TXsbGenerated : public TXSBBase {
   // Reads attribute AIndex from AText as it stands when the text is one that decoding leaves
   // unchanged and that the attribute takes; false (nothing read) otherwise.
   bool ReadPlainAttr(const TXsbClassDesc &ADesc, int AIndex, std::string_view AText);
+  // ReadAttr of attribute AAttribute of AAttributes, its value decoded: out of line, so that
+  // reading the plain values every element has needs no string.
+  [[gnu::noinline]] void ReadDecodedAttr(const TXsbClassDesc &ADesc, int AIndex, TXsbXMLAttributeList *AAttributes,
+                                         int AAttribute);
   // The text form of attribute AIndex; false when it is not to be written.
   bool AttrText(int AIndex, std::string &AText) const;
   bool AttrSet(int AIndex) const;
@@ -784,6 +788,11 @@ class TXSBReader : public TXsbReadXML {
   // for it.
   [[gnu::noinline]] void GeneralBeginTag();
   void ReadCompatibility(TXsbXMLAttributeList *AAttributes);
+  // The parts of EndTag that few elements need, out of line: leaving the scope of ignorable
+  // prefixes or alternate content begun at ADepth, and the text that follows a child element of
+  // an element that keeps text.
+  [[gnu::noinline]] void LeaveScopes(int ADepth);
+  [[gnu::noinline]] void TakeTail(bool AWasEmpty);
   bool IsIgnorable(std::string_view APrefix) const;
   bool HasIgnorableAttributes(TXsbXMLAttributeList *AAttributes) const;
   TXsbXMLAttributeList *FilterAttributes(TXsbXMLAttributeList *AAttributes, bool ADropDeclarations);

@@ -675,10 +675,15 @@ TXSBBase *TXsbGenerated::HandleUnnamed(TXsbReadXML *AReader) {
 }
 
 
+void TXsbGenerated::ReadDecodedAttr(const TXsbClassDesc &ADesc, int AIndex, TXsbXMLAttributeList *AAttributes,
+                                    int AAttribute) {
+  std::string scratch;
+  ReadAttr(ADesc, AIndex, AAttributes->ValueView(AAttribute, scratch));
+}
+
 void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
   const TXsbClassDesc &d = ClassDesc();
   const int count = AAttributes->Count();
-  std::string scratch;
   for (int i = 0; i < count; ++i) {
     // Names and values are read where they lie in the buffer: no string is made for them.
     // A class has a few attributes: their names are compared as they are, the length first
@@ -693,8 +698,7 @@ void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
       }
     }
     if (found >= 0) {
-      if (!ReadPlainAttr(d, found, AAttributes->RawValueView(i)))
-        ReadAttr(d, found, AAttributes->ValueView(i, scratch));
+      if (!ReadPlainAttr(d, found, AAttributes->RawValueView(i))) ReadDecodedAttr(d, found, AAttributes, i);
     } else if ((d.Flags & xcIgnoreUnknownAttrs) || IsNamespaceDeclaration(name))
       continue;  // a declaration read with prefixes kept is no attribute of the element
     else if (TXsbKept *kept = KeptOf(d))
