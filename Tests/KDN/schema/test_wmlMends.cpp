@@ -51,6 +51,23 @@ TEST(WmlMends, IgnorablePrefixesAreSkippedWhole) {
   EXPECT_TRUE(b->FB->GetIsOn());
 }
 
+// The same once the reader has seen plain elements of the part's own prefix, which it then binds
+// without its general checks: an ignorable element or attribute among them is still skipped.
+TEST(WmlMends, IgnorablePrefixesAreSkippedAmongPlainElements) {
+  TDoc d(
+      "<w:p><w:pPr><w:jc w:val=\"left\"/></w:pPr><w:r><w:rPr><w:i w:val=\"0\"/></w:rPr><w:t>a</w:t></w:r></w:p>"
+      "<w:p><w:r><w:rPr><w14:shadow/><w:b w14:val=\"0\"/><w:i w:val=\"0\" w14:val=\"1\"/></w:rPr>"
+      "<w:t>b</w:t></w:r></w:p>");
+  EXPECT_TRUE(d.Reports.empty()) << d.Reports.front();
+  TCT_RPr *rpr = d.R(0, 1)->FRPr.get();
+  EXPECT_EQ(rpr->FShadow.get(), nullptr);
+  ASSERT_NE(rpr->FB.get(), nullptr);
+  EXPECT_TRUE(rpr->FB->GetIsOn());
+  ASSERT_NE(rpr->FI.get(), nullptr);
+  EXPECT_FALSE(rpr->FI->GetIsOn());
+  EXPECT_EQ(d.R(0, 1)->FContent->GetItems(0)->FT->FContent, "b");
+}
+
 // The change records hold the earlier properties; they are never read into the current ones.
 TEST(WmlMends, ChangeRecordsHoldTheEarlierProperties) {
   TDoc d(
