@@ -405,6 +405,15 @@ bool TXSBReader::HasIgnorableAttributes(TXsbXMLAttributeList *AAttributes) const
   return false;
 }
 
+namespace {
+// The first N bytes of A and B are equal. Prefixes are a byte or two: no library call.
+inline bool SameBytes(const char *A, const char *B, size_t N) {
+  size_t k = 0;
+  while (k < N && A[k] == B[k]) ++k;
+  return k == N;
+}
+}  // namespace
+
 bool TXSBReader::PlainAttributes(TXsbXMLAttributeList *AAttributes) const {
   const int count = AAttributes->Count();
   // Nearly every attribute of a part has the prefix found plain first ("w"). Whether every one
@@ -416,10 +425,8 @@ bool TXSBReader::PlainAttributes(TXsbXMLAttributeList *AAttributes) const {
     const size_t n = first.size();
     for (; i < count; ++i) {
       std::string_view name = AAttributes->NameView(i);
-      if (name.size() <= n || name[n] != ':') break;
-      size_t k = 0;
-      while (k < n && name[k] == first[k]) ++k;
-      if (k < n || name.substr(n + 1) == "Ignorable") break;
+      if (name.size() <= n || name[n] != ':' || !SameBytes(name.data(), first.data(), n)) break;
+      if (name.substr(n + 1) == "Ignorable") break;
     }
     if (i == count) {
       FFirstPrefixOnly = true;
@@ -483,15 +490,6 @@ std::string TXSBReader::TailText(const char *AFrom) const {
   return out;
 }
 
-namespace {
-// The first N bytes of A and B are equal. Prefixes are a byte or two: no library call.
-inline bool SameBytes(const char *A, const char *B, size_t N) {
-  size_t k = 0;
-  while (k < N && A[k] == B[k]) ++k;
-  return k == N;
-}
-}  // namespace
-
 [[gnu::always_inline]] inline bool TXSBReader::QuickBeginTag(TXsbXMLAttributeList *AAttributes, int ACount) {
   // Nearly every element of a part: read into an object that keeps no text and has no tag hooks,
   // prefixes dropped, not too deep, of the prefix every attribute has ("w"), none of them a
@@ -499,7 +497,7 @@ inline bool SameBytes(const char *A, const char *B, size_t N) {
   // after asking for each of these one by one.
   TXSBBase *cur = FCurrent;
   if (!cur || FCurrentKeepsText || FMode != xrmWordprocessing || FIncludeNamespace || cur->TraitTagHooks() ||
-      FStack.size() >= static_cast<size_t>(kMaxDepth) || FPlainPrefixes.empty() || FTag.Length() == 16)
+      FStack.size() >= static_cast<size_t>(kMaxDepth) || FPlainPrefixes.empty() || FTag.View() == "AlternateContent")
     return false;
   const std::string &first = FPlainPrefixes.front();
   const size_t n = first.size();
@@ -510,7 +508,7 @@ inline bool SameBytes(const char *A, const char *B, size_t N) {
   for (int i = 0; i < ACount; ++i) {
     const std::string_view name = AAttributes->NameView(i);
     if (name.size() <= n || name[n] != ':' || !SameBytes(name.data(), first.data(), n)) return false;
-    if (name.size() == n + 10 && name.substr(n + 1) == "Ignorable") return false;
+    if (name.substr(n + 1) == "Ignorable") return false;
   }
   FSkipAttributes = false;
   FPendingEmpty = false;
