@@ -73,9 +73,43 @@ void XsbReport(const TXSBBase *AObject, TXsbErrorMsg AMsg, std::string_view ANam
 }
 
 // ---------------------------------------------------------------------------------------------
+void TXsbItems::Grow() {
+  const uint32_t capacity = FBlock ? FCapacity * 2 : 4;
+  auto *block = static_cast<TItem *>(XsbObjectAllocate(capacity * sizeof(TItem)));
+  TItem *old = Data();
+  for (uint32_t k = 0; k < FCount; ++k) {
+    ::new (static_cast<void *>(block + k)) TItem(std::move(old[k]));
+    if (FBlock) old[k].~TItem();
+  }
+  if (FBlock) XsbObjectFree(FBlock, FCapacity * sizeof(TItem));
+  FBlock = block;
+  FCapacity = capacity;
+}
+
+void TXsbItems::erase(size_t AIndex) {
+  TItem *d = Data();
+  const size_t last = FCount - 1;
+  d[AIndex].reset();
+  for (size_t k = AIndex; k < last; ++k) d[k] = std::move(d[k + 1]);
+  if (FBlock) d[last].~TItem();
+  --FCount;
+}
+
+void TXsbItems::clear() {
+  TItem *d = Data();
+  for (uint32_t k = 0; k < FCount; ++k) d[k].reset();
+  if (FBlock) {
+    for (uint32_t k = 0; k < FCount; ++k) d[k].~TItem();
+    XsbObjectFree(FBlock, FCapacity * sizeof(TItem));
+    FBlock = nullptr;
+    FCapacity = 0;
+  }
+  FCount = 0;
+}
+
 TXSBBase *TXSBBaseObjectList::AddItem() {
   if (!FNewItem) throw Exception(std::string_view("This list makes no items"));
-  return FItems.emplace_back(FNewItem(FOwner)).get();
+  return FItems.emplace_back(TXsbItems::TItem(FNewItem(FOwner))).get();
 }
 
 void TXSBBaseObjectList::Clear() {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,6 +128,47 @@ void XsbReport(const TXSBBase *AObject, TXsbErrorMsg AMsg, std::string_view ANam
 // and single children alike.
 using TXsbNewFunc = TXSBBase *(*)(TXSBDocBase *AOwner);
 
+// The owned items of a list, in order: the first kept in the list itself, more in a block of the
+// pooled storage that starts at four. Most lists of a part hold one to three items (the runs of a
+// paragraph, the texts of a run): the first then needs no block, and a few need one.
+class TXsbItems {
+ public:
+  using TItem = std::unique_ptr<TXSBBase>;
+  TXsbItems() = default;
+  TXsbItems(const TXsbItems &) = delete;
+  TXsbItems &operator=(const TXsbItems &) = delete;
+  ~TXsbItems() { clear(); }
+
+  size_t size() const { return FCount; }
+  const TItem *begin() const { return Data(); }
+  const TItem *end() const { return Data() + FCount; }
+  TItem &operator[](size_t AIndex) { return Data()[AIndex]; }
+  const TItem &operator[](size_t AIndex) const { return Data()[AIndex]; }
+  TItem &emplace_back(TItem AItem) {
+    if (FCount == (FBlock ? FCapacity : 1u)) Grow();
+    TItem *slot = Data() + FCount;
+    if (FBlock)
+      ::new (static_cast<void *>(slot)) TItem(std::move(AItem));
+    else
+      *slot = std::move(AItem);
+    ++FCount;
+    return *slot;
+  }
+  // Frees item AIndex; the ones after it move up.
+  void erase(size_t AIndex);
+  // Frees every item, in order.
+  void clear();
+
+ private:
+  TItem *Data() { return FBlock ? FBlock : &FFirst; }
+  const TItem *Data() const { return FBlock ? FBlock : &FFirst; }
+  void Grow();
+  TItem FFirst;
+  TItem *FBlock = nullptr;  // constructed slots 0 .. FCount - 1 of FCapacity
+  uint32_t FCount = 0;
+  uint32_t FCapacity = 0;
+};
+
 class TXSBBaseObjectList : public TXSBBase {
  public:
   explicit TXSBBaseObjectList(TXSBDocBase *AOwner, TXsbNewFunc ANewItem = nullptr)
@@ -143,7 +185,7 @@ class TXSBBaseObjectList : public TXSBBase {
   TXSBBase *AddItem();
   void Delete(int Index) {
     Check(Index);
-    FItems.erase(FItems.begin() + Index);
+    FItems.erase(static_cast<size_t>(Index));
   }
   void Clear() override;
   // Sum over the items, each counting at least 1; FAssigned tells whether it is above 0.
@@ -163,8 +205,8 @@ class TXSBBaseObjectList : public TXSBBase {
   void Check(int Index) const {
     if (Index < 0 || Index >= Count()) RaiseListIndexError(Index);
   }
-  // In the pooled storage, as the items: a part makes tens of thousands of short lists.
-  std::vector<std::unique_ptr<TXSBBase>, TXsbDomAllocator<std::unique_ptr<TXSBBase>>> FItems;
+  // A part makes tens of thousands of short lists.
+  TXsbItems FItems;
   TXsbNewFunc FNewItem;
 };
 

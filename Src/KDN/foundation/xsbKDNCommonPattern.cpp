@@ -562,10 +562,15 @@ int TXsbGenerated::CheckAssigned() {
     if (!obj) s.Add(AChild, obj = c.New(FOwner));
   } else if (d.Flags & xcSharedSlot) {
     TXsbChoiceSlot &s = Shared(d);
-    if (s.FWhich == AChild)
+    if (s.FWhich == AChild) {
       obj = s.FObject;
-    else
+    } else if (s.FWhich < 0) {
+      // A new holder of ordered content, empty: nothing to free first.
+      s.FObject = obj = c.New(FOwner);
+      s.FWhich = AChild;
+    } else {
       s.Set(AChild, obj = c.New(FOwner));
+    }
   } else {
     TXsbSlot &slot = Slot(d, AChild);
     obj = slot.get();

@@ -144,6 +144,36 @@ TEST(XsbRuntime, ObjectListMakesItemsWithItsOwner) {
   EXPECT_THROW(plain.AddItem(), Exception);
 }
 
+// A list keeps its first item in itself and more in a block that grows: items keep their order
+// through growing, deleting at either end or inside, and clearing, and each is freed once (the
+// address sanitizer checks that).
+TEST(XsbRuntime, ObjectListKeepsItsOrderAsItGrowsAndShrinks) {
+  TXSBDocBase doc;
+  TXSBBaseObjectList list(&doc);
+  auto names = [&list] {
+    std::string s;
+    for (const auto &item : list) s += static_cast<TNode *>(item.get())->Name;
+    return s;
+  };
+  for (char c : std::string("abcdefghij")) list.AddObject(std::make_unique<TNode>(&doc, std::string(1, c)));
+  EXPECT_EQ(list.Count(), 10);
+  EXPECT_EQ(names(), "abcdefghij");
+  list.Delete(0);
+  list.Delete(8);
+  list.Delete(3);
+  EXPECT_EQ(names(), "bcdfghi");
+  EXPECT_EQ(static_cast<TNode *>(list.GetItems(3))->Name, "f");
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(names(), "");
+  // Back to the first item kept in the list itself, then one more.
+  list.AddObject(std::make_unique<TNode>(&doc, "x"));
+  list.Delete(0);
+  list.AddObject(std::make_unique<TNode>(&doc, "y"));
+  list.AddObject(std::make_unique<TNode>(&doc, "z"));
+  EXPECT_EQ(names(), "yz");
+}
+
 TEST(XsbRuntime, RelationshipIdsComeFromTheEvent) {
   TXSBDocBase doc;
   TNode n(&doc);
