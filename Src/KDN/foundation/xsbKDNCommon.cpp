@@ -446,6 +446,19 @@ inline bool SameBytes(const char *A, const char *B, size_t N) {
   while (k < N && A[k] == B[k]) ++k;
   return k == N;
 }
+
+// How many of the first attributes have the prefix APrefix (with its ':') and none of them is a
+// compatibility attribute (":Ignorable").
+inline int PrefixedRun(TXsbXMLAttributeList *AAttributes, int ACount, const std::string &APrefix) {
+  const size_t n = APrefix.size();
+  int i = 0;
+  for (; i < ACount; ++i) {
+    const std::string_view name = AAttributes->NameView(i);
+    if (name.size() <= n || name[n] != ':' || !SameBytes(name.data(), APrefix.data(), n)) break;
+    if (name.substr(n + 1) == "Ignorable") break;
+  }
+  return i;
+}
 }  // namespace
 
 bool TXSBReader::PlainAttributes(TXsbXMLAttributeList *AAttributes) const {
@@ -455,13 +468,7 @@ bool TXSBReader::PlainAttributes(TXsbXMLAttributeList *AAttributes) const {
   // rather than library calls.
   int i = 0;
   if (!FPlainPrefixes.empty()) {
-    const std::string &first = FPlainPrefixes.front();
-    const size_t n = first.size();
-    for (; i < count; ++i) {
-      std::string_view name = AAttributes->NameView(i);
-      if (name.size() <= n || name[n] != ':' || !SameBytes(name.data(), first.data(), n)) break;
-      if (name.substr(n + 1) == "Ignorable") break;
-    }
+    i = PrefixedRun(AAttributes, count, FPlainPrefixes.front());
     if (i == count) {
       FFirstPrefixOnly = true;
       return true;
@@ -539,11 +546,7 @@ std::string TXSBReader::TailText(const char *AFrom) const {
     const std::string_view ns = FNamespace.View();
     if (ns.size() != n || !SameBytes(ns.data(), first.data(), n)) return false;
   }
-  for (int i = 0; i < ACount; ++i) {
-    const std::string_view name = AAttributes->NameView(i);
-    if (name.size() <= n || name[n] != ':' || !SameBytes(name.data(), first.data(), n)) return false;
-    if (name.substr(n + 1) == "Ignorable") return false;
-  }
+  if (PrefixedRun(AAttributes, ACount, first) < ACount) return false;
   FSkipAttributes = false;
   FPendingEmpty = false;
   FNamespace = {FTag.pStart, FTag.pStart};
