@@ -662,6 +662,7 @@ def emit_class_def(c, model, unit):
         raise DescError(f'{c.line}: unknown dispatch {dispatch}')
     ahfun = hash_b if attrhash == 'B' else hash_a
     n = c.name
+    routes = item_routes(c, model, shared)
     if c.attrs:
         out.append(f'constexpr TXsbAttrDesc Attrs_{n}[] = {{')
         for a in c.attrs:
@@ -707,10 +708,16 @@ def emit_class_def(c, model, unit):
                 item = f', &{model.qualified(ch.cls)}::FDesc'
             out.append(f'    {{{c_str(ch.name)}, {h}u, {kind}, {"|".join(cflags) or "0"}, {len(ch.name.encode())}, '
                        f'&{child_type(ch, model)}::New, {wf}{item}}},')
+        # After the children: the elements the holder of the first ordered content takes by name.
+        for name, seq, k in routes:
+            holder = model.qualified(c.children[seq].cls)
+            out.append(f'    {{{c_str(name)}, {hfun(name)}u, xckRoute, 0, {len(name.encode())}, nullptr, nullptr, '
+                       f'&{holder}::FDesc, {seq}, {k}}},')
         out.append('};')
     # Classes with many children find them through an open-addressed table of their hashes
     # (child index + 1, 0 free; probed in child order, so the first of equal names wins).
     named = [(i, hfun(ch.name)) for i, ch in enumerate(c.children) if ch.kind != 'group' and ch.name]
+    named += [(len(c.children) + r, hfun(name)) for r, (name, _, _) in enumerate(routes)]
     table_bits = 0
     if len(named) >= DISPATCH_TABLE_MIN:
         table_bits = 1
@@ -736,7 +743,8 @@ def emit_class_def(c, model, unit):
                f'{"Children_" + n if c.children else "nullptr"}, {len(c.children)}, {nelems}, '
                f'{int(o.get("attributes", nattrs))}, {"Offsets_" + n if has_fields else "nullptr"}, '
                f'{f"Table_{n}" if table_bits else "nullptr"}, {table_bits}, {str(init_attrs).lower()}'
-               f'{", true" if tag_hooks(c, model) else ""}}};')
+               f'{", " + str(tag_hooks(c, model)).lower() + ", " + str(len(routes)) if routes else ""}'
+               f'{", true" if tag_hooks(c, model) and not routes else ""}}};')
     parent = model.qualified(base.name) if base else 'TXsbGenerated'
     out.append(f'{n}::{n}(TXSBDocBase *AOwner) : {parent}(AOwner) {{ Init(FDesc); }}')
     # Made for every element read: the allocation and the constructor are inline in it.
@@ -762,6 +770,39 @@ def emit_class_def(c, model, unit):
 
 
 DISPATCH_TABLE_MIN = 8
+
+
+def dispatch_of(c, model):
+    return c.opts.get('dispatch', model.owner[c.name].dispatch)
+
+
+def item_routes(c, model, shared):
+    """(name, seq child, holder child) for each element that the holder of the first ordered content
+    of flattened class C takes by name, so that C's own lookup finds it: only where C reads such an
+    element no other way first (no groups, one slot of its own) and the holder finds it by name
+    (no HandleElement hook) as C's dispatch compares names."""
+    if shared or 'sparse' in c.opts or any(ch.kind == 'group' for ch in c.children):
+        return []
+    seqs = [i for i, ch in enumerate(c.children) if ch.kind == 'seq']
+    if not seqs:
+        return []
+    seq = seqs[0]
+    holder = model.classes[c.children[seq].cls]
+    if handles_elements(holder, model):
+        return []
+    ns = lambda d: d.startswith('ns:') or d == 'local'
+    mine, theirs = dispatch_of(c, model), dispatch_of(holder, model)
+    if (ns(mine) or ns(theirs)) and mine != theirs:
+        return []
+    taken = {ch.name for ch in c.children if ch.kind != 'group' and ch.name}
+    routes = []
+    for k, ch in enumerate(flat(holder, model).children):
+        if ch.kind == 'group' or not ch.name or ch.name in taken:
+            continue
+        taken.add(ch.name)
+        routes.append((ch.name, seq, k))
+    # Table entries are one byte.
+    return routes if len(c.children) + len(routes) < 255 else []
 
 
 def enum_info_ref(name, model):

@@ -532,6 +532,9 @@ enum TXsbChildKind : uint8_t {
   xckList,    // a repeated child, appended to a list
   xckGroup,   // an embedded element group (no tag of its own)
   xckSeq,     // ordered content: each element no other child takes gets a new holder item
+  // Not a child (the entries after ChildCount): an element that the holder of ordered content
+  // child Seq takes as its child ItemChild, found by the parent's own lookup.
+  xckRoute,
 };
 
 enum TXsbChildFlag : uint8_t {
@@ -557,6 +560,9 @@ struct TXsbChildDesc {
   // Ordered content: the description of the holder class, when a holder finds its child by name
   // alone (no groups, hooks or kept content of its own); nil otherwise.
   const TXsbClassDesc *Item = nullptr;
+  // Of a route: the ordered content child and the holder's child.
+  uint16_t Seq = 0;
+  uint16_t ItemChild = 0;
 };
 
 enum TXsbDispatch : uint8_t {
@@ -609,6 +615,10 @@ struct TXsbClassDesc {
   bool InitAttrs = true;
   // The class (or a base) has BeforeTag or AfterTag of its own.
   bool TagHooks = false;
+  // Routes that follow the children in Children (and have entries in Table): the elements a new
+  // holder of the first ordered content takes by name, so that reading one (every run, text,
+  // paragraph and cell) takes one lookup instead of a failed one and a second in the holder.
+  uint16_t RouteCount = 0;
 };
 
 // One to eight hexadecimal digits, nothing else; the value takes the bits (FFFFFFF0 is -16).

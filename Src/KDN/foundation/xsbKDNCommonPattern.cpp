@@ -466,7 +466,7 @@ void TXsbGenerated::ReadAttr(const TXsbClassDesc &d, int AIndex, std::string_vie
 [[gnu::always_inline]] inline bool TXsbGenerated::ReadPlainAttr(const TXsbClassDesc &d, int AIndex,
                                                                  std::string_view AText) {
   // Only texts that no decoding changes are taken: digits, hexadecimal digits, enumeration
-  // texts (which hold no reference nor white space).
+  // texts (which hold no reference nor white space), and other texts without either.
   const TXsbAttrDesc &a = d.Attrs[AIndex];
   void *f = FieldAt(d, AIndex);
   switch (a.Kind) {
@@ -493,6 +493,17 @@ void TXsbGenerated::ReadAttr(const TXsbClassDesc &d, int AIndex, std::string_vie
       PutEnum(a, f, v);
       return true;
     }
+    case xakString:
+    case xakCustom:
+      // A text with no reference and no white space to normalise (style names, colours) is
+      // taken as it lies in the buffer.
+      for (char c : AText)
+        if (static_cast<unsigned char>(c) <= '&' && (c == '&' || c == '\r' || c == '\n' || c == '\t')) return false;
+      if (a.Kind == xakString)
+        static_cast<std::string *>(f)->assign(AText);
+      else
+        a.Ops->Read(f, AText);
+      return true;
     default:
       return false;
   }
@@ -584,8 +595,8 @@ int TXsbGenerated::CheckAssigned() {
 
 namespace {
 
-// The child of a class description that element AName (as the reader presents it) is, or -1.
-// Groups and ordered content are not looked at.
+// The child (or, from ChildCount on, the route) of a class description that element AName (as the
+// reader presents it) is, or -1. Groups and ordered content are not looked at.
 [[gnu::always_inline]] inline int FindChild(const TXsbClassDesc &d, std::string_view name, TXsbReadXML *AReader) {
   if (d.Table || d.Dispatch == xdNsHashA) {
     // Hashes as the reader computes them; a hit is confirmed by the name, as another name may
@@ -613,7 +624,7 @@ namespace {
         if (c.Hash == hash && same(c)) return j;
       }
     } else {
-      for (int j = 0; j < d.ChildCount; ++j) {
+      for (int j = 0; j < d.ChildCount + d.RouteCount; ++j) {
         const TXsbChildDesc &c = d.Children[j];
         if (c.Kind != xckGroup && c.Hash == hash && same(c)) return j;
       }
@@ -621,7 +632,7 @@ namespace {
     return -1;
   }
   // A few children: their names are compared as they are (equal names have equal hashes).
-  for (int j = 0; j < d.ChildCount; ++j) {
+  for (int j = 0; j < d.ChildCount + d.RouteCount; ++j) {
     const TXsbChildDesc &c = d.Children[j];
     if (c.Kind != xckGroup && SameName(name, c.Name, c.Length)) return j;
   }
@@ -633,8 +644,15 @@ namespace {
 TXSBBase *TXsbGenerated::HandleElement(TXsbReadXML *AReader) {
   const TXsbClassDesc &d = ClassDesc();
   const int j = FindChild(d, AReader->QNameView(), AReader);
-  if (j >= 0) return Handout(j, AReader);
-  return HandleUnnamed(AReader);
+  if (j < 0) return HandleUnnamed(AReader);
+  if (j < d.ChildCount) return Handout(j, AReader);
+  // A route: a new holder of ordered content, in document order, and its child.
+  const TXsbChildDesc &r = d.Children[j];
+  TXsbSlot &slot = Slot(d, r.Seq);
+  if (!slot) slot.reset(d.Children[r.Seq].New(FOwner));
+  auto *item = static_cast<TXsbGenerated *>(static_cast<TXSBBaseObjectList *>(slot.get())->AddItem());
+  item->FAssigneds = TXsbAssigneds{xaRead};
+  return item->Handout(r.ItemChild, AReader);
 }
 
 TXSBBase *TXsbGenerated::HandleUnnamed(TXsbReadXML *AReader) {
@@ -657,7 +675,7 @@ TXSBBase *TXsbGenerated::HandleUnnamed(TXsbReadXML *AReader) {
       // A holder class read the generic way: the child it names is handed out directly, without
       // a second dispatch through the new holder (one per run, text, paragraph and cell).
       const int k = FindChild(*c.Item, AReader->QNameView(), AReader);
-      if (k >= 0) {
+      if (k >= 0 && k < c.Item->ChildCount) {
         auto *item = static_cast<TXsbGenerated *>(list->AddItem());
         item->FAssigneds = TXsbAssigneds{xaRead};
         return item->Handout(k, AReader);
@@ -760,6 +778,8 @@ void TXsbGenerated::Write(TXsbWriteXML *AWriter) {
           AWriter->SimpleTag(name);
         else if (child->Assigned() || (d.Flags & xcWriteAll))
           XsbWriteElement(AWriter, child, name, (c.Flags & xcfPrefixed) != 0);
+        break;
+      case xckRoute:  // follows the children: never a slot
         break;
     }
   };

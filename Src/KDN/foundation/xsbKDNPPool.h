@@ -32,7 +32,7 @@ class TXsbPool {
   static constexpr size_t kLargest = 1024;
   static constexpr size_t kChunk = 256 * 1024;
 
-  TXsbPool() = default;
+  constexpr TXsbPool() = default;
   TXsbPool(const TXsbPool &) = delete;
   TXsbPool &operator=(const TXsbPool &) = delete;
   ~TXsbPool() {
@@ -118,11 +118,17 @@ class TXsbPool {
   size_t FLive = 0;
 };
 
-// The pool behind XsbDomAllocate, one for the process. Never freed: nodes may still be freed while
-// static objects are destroyed.
+// The pool behind XsbDomAllocate, one for the process. Never destroyed: nodes may still be freed
+// while static objects are destroyed. Made at compile time, so that reaching it (at every object
+// made and freed) asks no guard.
+union TXsbPoolHolder {
+  TXsbPool Pool;
+  constexpr TXsbPoolHolder() : Pool() {}
+  ~TXsbPoolHolder() {}
+};
+inline constinit TXsbPoolHolder G_XsbDomPool;
 inline TXsbPool &XsbDomPool() {
-  static TXsbPool *pool = new TXsbPool;
-  return *pool;
+  return G_XsbDomPool.Pool;
 }
 
 // XsbDomAllocate and XsbDomFree where the schema runtime makes its objects and small blocks: the

@@ -92,7 +92,7 @@ TEST(XsbHashes, EveryGeneratedTableHoldsTheRuntimeHashAndLengthOfItsNames) {
         EXPECT_EQ(d.Attrs[k].Length, n.size()) << d.Name << " " << n;
         ++checked;
       }
-      for (int k = 0; k < d.ChildCount; ++k) {
+      for (int k = 0; k < d.ChildCount + d.RouteCount; ++k) {
         const TXsbChildDesc &c = d.Children[k];
         std::string_view n = c.Name;
         EXPECT_EQ(c.Length, n.size()) << d.Name << " " << n;
@@ -121,7 +121,7 @@ TEST(XsbHashes, DispatchTablesFindEveryChildAndTheFirstOfEqualNames) {
       const uint32_t size = 1u << d.TableBits, mask = size - 1;
       int entries = 0, named = 0;
       for (uint32_t k = 0; k < size; ++k) entries += d.Table[k] != 0;
-      for (int j = 0; j < d.ChildCount; ++j) {
+      for (int j = 0; j < d.ChildCount + d.RouteCount; ++j) {
         const TXsbChildDesc &c = d.Children[j];
         if (c.Kind == xckGroup || !*c.Name) continue;
         ++named;
@@ -147,4 +147,28 @@ TEST(XsbHashes, DispatchTablesFindEveryChildAndTheFirstOfEqualNames) {
     }
   // The property classes of runs and paragraphs at least.
   EXPECT_GT(tables, 5);
+}
+
+// The entries after a class's children name what a new holder of its ordered content takes: each
+// leads to that child of the holder, under the same name, and shadows no child of the class.
+TEST(XsbHashes, RoutesLeadToTheHolderChildOfTheirName) {
+  int routes = 0;
+  for (int i = 0; i < wml::XsbClassCount_wml; ++i) {
+    const TXsbClassDesc &d = *wml::XsbClasses_wml[i];
+    for (int k = d.ChildCount; k < d.ChildCount + d.RouteCount; ++k) {
+      const TXsbChildDesc &r = d.Children[k];
+      ++routes;
+      ASSERT_EQ(r.Kind, xckRoute) << d.Name;
+      ASSERT_LT(r.Seq, d.ChildCount) << d.Name << " " << r.Name;
+      const TXsbChildDesc &seq = d.Children[r.Seq];
+      EXPECT_EQ(seq.Kind, xckSeq) << d.Name << " " << r.Name;
+      ASSERT_TRUE(seq.Item != nullptr && seq.Item == r.Item) << d.Name << " " << r.Name;
+      ASSERT_LT(r.ItemChild, seq.Item->ChildCount) << d.Name << " " << r.Name;
+      EXPECT_EQ(std::string_view(seq.Item->Children[r.ItemChild].Name), std::string_view(r.Name)) << d.Name;
+      for (int j = 0; j < d.ChildCount; ++j)
+        EXPECT_NE(std::string_view(d.Children[j].Name), std::string_view(r.Name)) << d.Name;
+    }
+  }
+  // Paragraphs, runs, bodies, cells and rows at least.
+  EXPECT_GT(routes, 100);
 }
