@@ -218,30 +218,10 @@ void TXSBAnyElements::Write(TXsbWriteXML *AWriter) {
 }
 
 // ---------------------------------------------------------------------------------------------
-namespace {
+TXsbEnumHit G_XsbEnumHits[256];
 
-// Texts found lately, exactly as they were written: a part repeats the same few values of each
-// type thousands of times, and an exact hit needs no search with folded case.
-struct TEnumHit {
-  const TXsbEnumInfo *Info;
-  uint8_t Length;
-  char Text[21];
-  int16_t Ordinal;
-};
-TEnumHit G_EnumHits[256];
-
-TEnumHit &EnumHitOf(const TXsbEnumInfo &AInfo, std::string_view AText) {
-  size_t h = (reinterpret_cast<uintptr_t>(&AInfo) >> 3) ^ (AText.size() * 31u);
-  if (!AText.empty()) h ^= static_cast<unsigned char>(AText[0]) * 7u ^ static_cast<unsigned char>(AText.back()) * 131u;
-  return G_EnumHits[h & 255u];
-}
-
-}  // namespace
-
-int XsbEnumFind(const TXsbEnumInfo &AInfo, std::string_view AText) {
-  TEnumHit &hit = EnumHitOf(AInfo, AText);
-  if (hit.Info == &AInfo && hit.Length == AText.size() && std::memcmp(hit.Text, AText.data(), AText.size()) == 0)
-    return hit.Ordinal;
+int XsbEnumSearch(const TXsbEnumInfo &AInfo, std::string_view AText) {
+  TXsbEnumHit &hit = XsbEnumHitOf(AInfo, AText);
   int lo = 0, hi = static_cast<int>(AInfo.Count) - 1;
   while (lo <= hi) {
     int mid = (lo + hi) / 2;
@@ -454,7 +434,9 @@ inline int PrefixedRun(TXsbXMLAttributeList *AAttributes, int ACount, const std:
   int i = 0;
   for (; i < ACount; ++i) {
     const std::string_view name = AAttributes->NameView(i);
-    if (name.size() <= n || name[n] != ':' || !SameBytes(name.data(), APrefix.data(), n)) break;
+    // Nearly every prefix is one letter ("w").
+    if (name.size() <= n || name[n] != ':' || (n == 1 ? name[0] != APrefix[0] : !SameBytes(name.data(), APrefix.data(), n)))
+      break;
     if (name.substr(n + 1) == "Ignorable") break;
   }
   return i;

@@ -8,6 +8,7 @@
 // table and a field switch rather than its own copies of the same loops.
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
@@ -447,8 +448,47 @@ struct TXsbEnumInfo {
   const std::string_view *KeyTexts;  // registry key texts when they differ from the value texts
 };
 
-// The ordinal of AText among the type's value texts (ASCII case ignored), or -1.
-int XsbEnumFind(const TXsbEnumInfo &AInfo, std::string_view AText);
+// The N bytes at A and B are equal. Names and values are short: words at a time (the last one
+// overlapping), no library call.
+inline bool XsbSameBytes(const char *A, const char *B, size_t N) {
+  auto load = [](const char *P, auto AWord) {
+    std::memcpy(&AWord, P, sizeof AWord);
+    return AWord;
+  };
+  if (N >= 8) {
+    for (size_t i = 0; i + 8 <= N; i += 8)
+      if (load(A + i, uint64_t()) != load(B + i, uint64_t())) return false;
+    return load(A + N - 8, uint64_t()) == load(B + N - 8, uint64_t());
+  }
+  if (N >= 4) return load(A, uint32_t()) == load(B, uint32_t()) && load(A + N - 4, uint32_t()) == load(B + N - 4, uint32_t());
+  if (N >= 2) return load(A, uint16_t()) == load(B, uint16_t()) && load(A + N - 2, uint16_t()) == load(B + N - 2, uint16_t());
+  return N == 0 || A[0] == B[0];
+}
+
+// Texts found lately, exactly as they were written: a part repeats the same few values of each
+// type thousands of times, and an exact hit needs no search with folded case.
+struct TXsbEnumHit {
+  const TXsbEnumInfo *Info;
+  uint8_t Length;
+  char Text[21];
+  int16_t Ordinal;
+};
+extern TXsbEnumHit G_XsbEnumHits[256];
+inline TXsbEnumHit &XsbEnumHitOf(const TXsbEnumInfo &AInfo, std::string_view AText) {
+  size_t h = (reinterpret_cast<uintptr_t>(&AInfo) >> 3) ^ (AText.size() * 31u);
+  if (!AText.empty()) h ^= static_cast<unsigned char>(AText[0]) * 7u ^ static_cast<unsigned char>(AText.back()) * 131u;
+  return G_XsbEnumHits[h & 255u];
+}
+// XsbEnumFind without a hit.
+int XsbEnumSearch(const TXsbEnumInfo &AInfo, std::string_view AText);
+// The ordinal of AText among the type's value texts (ASCII case ignored), or -1. The hit is asked
+// inline (values are a few bytes: compared here rather than by a library call).
+inline int XsbEnumFind(const TXsbEnumInfo &AInfo, std::string_view AText) {
+  const TXsbEnumHit &hit = XsbEnumHitOf(AInfo, AText);
+  if (hit.Info == &AInfo && hit.Length == AText.size() && XsbSameBytes(hit.Text, AText.data(), AText.size()))
+    return hit.Ordinal;
+  return XsbEnumSearch(AInfo, AText);
+}
 // The registry key of value AOrdinal.
 std::string XsbEnumKey(const TXsbEnumInfo &AInfo, int AOrdinal);
 

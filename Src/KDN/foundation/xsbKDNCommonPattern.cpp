@@ -72,30 +72,10 @@ bool IsNamespaceDeclaration(std::string_view AName) {
   return AName == "xmlns" || AName.substr(0, 6) == "xmlns:";
 }
 
-template <typename T>
-inline T Load(const char *P) {
-  T v;
-  std::memcpy(&v, P, sizeof v);
-  return v;
-}
-
 // AName equals a description's name of ALength bytes. Names are short and the comparison
-// follows nearly every lookup: words at a time (the last one overlapping), no library call.
+// follows nearly every lookup.
 inline bool SameName(std::string_view AName, const char *ADesc, size_t ALength) {
-  if (AName.size() != ALength) return false;
-  const char *a = AName.data();
-  if (ALength >= 8) {
-    for (size_t i = 0; i + 8 <= ALength; i += 8)
-      if (Load<uint64_t>(a + i) != Load<uint64_t>(ADesc + i)) return false;
-    return Load<uint64_t>(a + ALength - 8) == Load<uint64_t>(ADesc + ALength - 8);
-  }
-  if (ALength >= 4)
-    return Load<uint32_t>(a) == Load<uint32_t>(ADesc) &&
-           Load<uint32_t>(a + ALength - 4) == Load<uint32_t>(ADesc + ALength - 4);
-  if (ALength >= 2)
-    return Load<uint16_t>(a) == Load<uint16_t>(ADesc) &&
-           Load<uint16_t>(a + ALength - 2) == Load<uint16_t>(ADesc + ALength - 2);
-  return ALength == 0 || a[0] == ADesc[0];
+  return AName.size() == ALength && XsbSameBytes(AName.data(), ADesc, ALength);
 }
 
 // Hash B of a name, as XsbHashB computes it, without a call per element.
@@ -704,20 +684,37 @@ void TXsbGenerated::ReadDecodedAttr(const TXsbClassDesc &ADesc, int AIndex, TXsb
   ReadAttr(ADesc, AIndex, AAttributes->ValueView(AAttribute, scratch));
 }
 
+namespace {
+// The attribute of a class found last at each place of an element: the elements of one class
+// mostly carry the same attributes in the same order (a border's val, sz, space and color), so
+// the guess is asked first. Shared by every class; a wrong guess only costs the comparison.
+uint8_t G_AttrGuess[4096];
+inline uint8_t &AttrGuess(const TXsbClassDesc &d, int i) {
+  return G_AttrGuess[((reinterpret_cast<uintptr_t>(&d) >> 4) + static_cast<uintptr_t>(i) * 613u) & 4095u];
+}
+}  // namespace
+
 void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
   const TXsbClassDesc &d = ClassDesc();
   const int count = AAttributes->Count();
   for (int i = 0; i < count; ++i) {
     // Names and values are read where they lie in the buffer: no string is made for them.
     // A class has a few attributes: their names are compared as they are, the length first
-    // (equal names have equal hashes, so the first equal one is the one the hash finds).
+    // (equal names have equal hashes, so the first equal one is the one the hash finds; a class
+    // names each attribute once, so a guess that has the name is that one).
     std::string_view name = AAttributes->NameView(i);
     int found = -1;
-    for (int k = 0; k < d.AttrCount; ++k) {
-      const TXsbAttrDesc &a = d.Attrs[k];
-      if (SameName(name, a.Name, a.Length)) {
-        found = k;
-        break;
+    uint8_t &guess = AttrGuess(d, i);
+    if (guess < d.AttrCount && SameName(name, d.Attrs[guess].Name, d.Attrs[guess].Length)) {
+      found = guess;
+    } else {
+      for (int k = 0; k < d.AttrCount; ++k) {
+        const TXsbAttrDesc &a = d.Attrs[k];
+        if (SameName(name, a.Name, a.Length)) {
+          found = k;
+          guess = static_cast<uint8_t>(k);
+          break;
+        }
       }
     }
     if (found >= 0) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "PilotSupport.h"
 #include "xsbgen/dml.h"
@@ -171,4 +172,24 @@ TEST(XsbHashes, RoutesLeadToTheHolderChildOfTheirName) {
   }
   // Paragraphs, runs, bodies, cells and rows at least.
   EXPECT_GT(routes, 100);
+}
+
+// Reading takes the first attribute of a name a class describes, and a guess of another element
+// of the class by its name alone: each class names an attribute once.
+TEST(XsbHashes, ClassesNameEachAttributeOnce) {
+  const std::pair<const TXsbClassDesc *const *, int> units[] = {{wml::XsbClasses_wml, wml::XsbClassCount_wml},
+                                                                {dml::XsbClasses_dml, dml::XsbClassCount_dml},
+                                                                {vml::XsbClasses_vml, vml::XsbClassCount_vml},
+                                                                {wp::XsbClasses_wp, wp::XsbClassCount_wp}};
+  int classes = 0;
+  for (const auto &[list, count] : units)
+    for (int i = 0; i < count; ++i) {
+      const TXsbClassDesc &d = *list[i];
+      std::set<std::string_view> names;
+      for (int k = 0; k < d.AttrCount; ++k)
+        EXPECT_TRUE(names.insert(std::string_view(d.Attrs[k].Name, d.Attrs[k].Length)).second)
+            << d.Name << " " << d.Attrs[k].Name;
+      classes += d.AttrCount > 1;
+    }
+  EXPECT_GT(classes, 100);
 }
