@@ -552,6 +552,15 @@ def sparse(c, model):
     return True
 
 
+def own_read(c, model):
+    """True when the class or a base reads elements or attributes in a way of its own."""
+    while c:
+        if {'HandleElement', 'AssignAttributes'} & set(hooks_of(c)):
+            return True
+        c = base_of(c, model)
+    return False
+
+
 def handles_elements(c, model):
     """True when the class or a base reads child elements in a way of its own."""
     while c:
@@ -742,9 +751,8 @@ def emit_class_def(c, model, unit):
                f'{nsprefix}, {"Attrs_" + n if c.attrs else "nullptr"}, {nattrs}, '
                f'{"Children_" + n if c.children else "nullptr"}, {len(c.children)}, {nelems}, '
                f'{int(o.get("attributes", nattrs))}, {"Offsets_" + n if has_fields else "nullptr"}, '
-               f'{f"Table_{n}" if table_bits else "nullptr"}, {table_bits}, {str(init_attrs).lower()}'
-               f'{", " + str(tag_hooks(c, model)).lower() + ", " + str(len(routes)) if routes else ""}'
-               f'{", true" if tag_hooks(c, model) and not routes else ""}}};')
+               f'{f"Table_{n}" if table_bits else "nullptr"}, {table_bits}, {str(init_attrs).lower()}, '
+               f'{str(tag_hooks(c, model)).lower()}, {len(routes)}, {str(own_read(c, model)).lower()}}};')
     parent = model.qualified(base.name) if base else 'TXsbGenerated'
     out.append(f'{n}::{n}(TXSBDocBase *AOwner) : {parent}(AOwner) {{ Init(FDesc); }}')
     # Made for every element read: the allocation and the constructor are inline in it.

@@ -419,29 +419,6 @@ bool TXSBReader::HasIgnorableAttributes(TXsbXMLAttributeList *AAttributes) const
   return false;
 }
 
-namespace {
-// The first N bytes of A and B are equal. Prefixes are a byte or two: no library call.
-inline bool SameBytes(const char *A, const char *B, size_t N) {
-  size_t k = 0;
-  while (k < N && A[k] == B[k]) ++k;
-  return k == N;
-}
-
-// How many of the first attributes have the prefix APrefix (with its ':') and none of them is a
-// compatibility attribute (":Ignorable").
-inline int PrefixedRun(TXsbXMLAttributeList *AAttributes, int ACount, const std::string &APrefix) {
-  const size_t n = APrefix.size();
-  int i = 0;
-  for (; i < ACount; ++i) {
-    const std::string_view name = AAttributes->NameView(i);
-    // Nearly every prefix is one letter ("w").
-    if (name.size() <= n || name[n] != ':' || (n == 1 ? name[0] != APrefix[0] : !SameBytes(name.data(), APrefix.data(), n)))
-      break;
-    if (name.substr(n + 1) == "Ignorable") break;
-  }
-  return i;
-}
-}  // namespace
 
 bool TXSBReader::PlainAttributes(TXsbXMLAttributeList *AAttributes) const {
   const int count = AAttributes->Count();
@@ -511,40 +488,6 @@ std::string TXSBReader::TailText(const char *AFrom) const {
   std::string out;
   XsbAppendText(std::string_view(s, static_cast<size_t>(p - s)), out);
   return out;
-}
-
-[[gnu::always_inline]] inline bool TXSBReader::QuickBeginTag(TXsbXMLAttributeList *AAttributes, int ACount) {
-  // Nearly every element of a part: read into an object that keeps no text and has no tag hooks,
-  // prefixes dropped, not too deep, of the prefix every attribute has ("w"), none of them a
-  // compatibility attribute, and no alternate content. The general path below does the same then,
-  // after asking for each of these one by one.
-  TXSBBase *cur = FCurrent;
-  if (!cur || FCurrentKeepsText || FMode != xrmWordprocessing || FIncludeNamespace || cur->TraitTagHooks() ||
-      FStack.size() >= static_cast<size_t>(kMaxDepth) || FPlainPrefixes.empty() || FTag.View() == "AlternateContent")
-    return false;
-  const std::string &first = FPlainPrefixes.front();
-  const size_t n = first.size();
-  if (!FIgnorable.empty() && !FNamespace.Empty()) {
-    const std::string_view ns = FNamespace.View();
-    if (ns.size() != n || !SameBytes(ns.data(), first.data(), n)) return false;
-  }
-  if (PrefixedRun(AAttributes, ACount, first) < ACount) return false;
-  FSkipAttributes = false;
-  FPendingEmpty = false;
-  FNamespace = {FTag.pStart, FTag.pStart};
-  FHasNamespace = false;
-  FStack.push_back({cur, false});
-  cur = cur->HandleElement(this);
-  FCurrent = cur;
-  FCurrentKeepsText = cur && cur->TraitKeepsText();
-  if (!cur || ACount == 0 || FSkipAttributes) return true;
-  AAttributes->DropPrefixes(n + 1);
-  cur->AssignAttributes(AAttributes);
-  return true;
-}
-
-void TXSBReader::BeginTag() {
-  if (!QuickBeginTag(Attributes(), Attributes()->Count())) GeneralBeginTag();
 }
 
 void TXSBReader::GeneralBeginTag() {

@@ -89,9 +89,10 @@ class TXSBBase {
 
   // What reading and writing would otherwise ask of every object through virtual calls, when
   // the class says it once for all its objects (generated classes): whether it keeps text
-  // (KeepsText), and whether its BeforeTag or AfterTag does anything. Without xrtKnown the object
-  // is asked.
-  enum TXsbReadTrait : uint8_t { xrtKnown = 1, xrtKeepsText = 2, xrtTagHooks = 4 };
+  // (KeepsText), whether its BeforeTag or AfterTag does anything, and whether it reads elements
+  // and attributes as every generated class does (the reader then does that without a virtual
+  // call). Without xrtKnown the object is asked.
+  enum TXsbReadTrait : uint8_t { xrtKnown = 1, xrtKeepsText = 2, xrtTagHooks = 4, xrtGenericRead = 8 };
   uint8_t FReadTraits = 0;
   bool TraitKeepsText() const {
     return (FReadTraits & xrtKnown) ? (FReadTraits & xrtKeepsText) != 0 : KeepsText();
@@ -659,6 +660,8 @@ struct TXsbClassDesc {
   // holder of the first ordered content takes by name, so that reading one (every run, text,
   // paragraph and cell) takes one lookup instead of a failed one and a second in the holder.
   uint16_t RouteCount = 0;
+  // The class (or a base) has HandleElement or AssignAttributes of its own.
+  bool OwnRead = false;
 };
 
 // One to eight hexadecimal digits, nothing else; the value takes the bits (FFFFFFF0 is -16).
@@ -722,7 +725,8 @@ class TXsbGenerated : public TXSBBase {
     // classes then only set these three fields.
     FClassDesc = &ADesc;
     FReadTraits = static_cast<uint8_t>(xrtKnown | ((ADesc.Flags & xcContent) ? xrtKeepsText : 0) |
-                                       ((ADesc.TagHooks || (ADesc.Flags & xcKeepUnknown)) ? xrtTagHooks : 0));
+                                       ((ADesc.TagHooks || (ADesc.Flags & xcKeepUnknown)) ? xrtTagHooks : 0) |
+                                       (ADesc.OwnRead ? 0 : xrtGenericRead));
     // A class's union of children starts empty through its member initialiser.
     if (ADesc.InitAttrs || (ADesc.Flags & xcCtorChildren) || (ADesc.Offsets && ADesc.Offsets[0] == 0))
       InitFields(ADesc);
@@ -800,6 +804,11 @@ class TXsbGenerated : public TXSBBase {
   // HandleElement for an element no child of the class is named: groups, ordered content, kept
   // content, or a report. Out of line, so that the named case is a short call.
   [[gnu::noinline]] TXSBBase *HandleUnnamed(TXsbReadXML *AReader);
+  // The bodies of HandleElement and AssignAttributes, inline also in the reader's path for the
+  // common element (xrtGenericRead).
+  friend class TXSBReader;
+  TXSBBase *ReadElement(TXsbReadXML *AReader);
+  void ReadAttributes(TXsbXMLAttributeList *AAttributes);
   const TXsbClassDesc *FClassDesc = nullptr;
   // The kept content, asked only of a class that keeps it: most are asked per element read and
   // written, and keep nothing.
@@ -892,6 +901,21 @@ class TXSBReader : public TXsbReadXML {
   // True when no attribute is a declaration, a compatibility attribute or of an ignorable prefix:
   // the attributes of almost every element, which then need none of the checks above.
   bool PlainAttributes(TXsbXMLAttributeList *AAttributes) const;
+  // How many of the first attributes have the prefix APrefix (with its ':') and none of them is a
+  // compatibility attribute (":Ignorable").
+  static int PrefixedRun(TXsbXMLAttributeList *AAttributes, int ACount, const std::string &APrefix) {
+    const size_t n = APrefix.size();
+    int i = 0;
+    for (; i < ACount; ++i) {
+      const std::string_view name = AAttributes->NameView(i);
+      // Nearly every prefix is one letter ("w").
+      if (name.size() <= n || name[n] != ':' ||
+          (n == 1 ? name[0] != APrefix[0] : !XsbSameBytes(name.data(), APrefix.data(), n)))
+        break;
+      if (name.substr(n + 1) == "Ignorable") break;
+    }
+    return i;
+  }
   bool IsDeclaration(std::string_view AName) const;
   bool PlainPrefix(std::string_view APrefix) const {
     for (const std::string &p : FPlainPrefixes) {

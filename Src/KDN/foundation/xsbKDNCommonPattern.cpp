@@ -621,7 +621,7 @@ namespace {
 
 }  // namespace
 
-TXSBBase *TXsbGenerated::HandleElement(TXsbReadXML *AReader) {
+[[gnu::always_inline]] inline TXSBBase *TXsbGenerated::ReadElement(TXsbReadXML *AReader) {
   const TXsbClassDesc &d = ClassDesc();
   const int j = FindChild(d, AReader->QNameView(), AReader);
   if (j < 0) return HandleUnnamed(AReader);
@@ -633,6 +633,10 @@ TXSBBase *TXsbGenerated::HandleElement(TXsbReadXML *AReader) {
   auto *item = static_cast<TXsbGenerated *>(static_cast<TXSBBaseObjectList *>(slot.get())->AddItem());
   item->FAssigneds = TXsbAssigneds{xaRead};
   return item->Handout(r.ItemChild, AReader);
+}
+
+TXSBBase *TXsbGenerated::HandleElement(TXsbReadXML *AReader) {
+  return ReadElement(AReader);
 }
 
 TXSBBase *TXsbGenerated::HandleUnnamed(TXsbReadXML *AReader) {
@@ -694,7 +698,7 @@ inline uint8_t &AttrGuess(const TXsbClassDesc &d, int i) {
 }
 }  // namespace
 
-void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
+[[gnu::always_inline]] inline void TXsbGenerated::ReadAttributes(TXsbXMLAttributeList *AAttributes) {
   const TXsbClassDesc &d = ClassDesc();
   const int count = AAttributes->Count();
   for (int i = 0; i < count; ++i) {
@@ -726,6 +730,10 @@ void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
     else
       XsbReport(this, xemUnknownAttribute, name);
   }
+}
+
+void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
+  ReadAttributes(AAttributes);
 }
 
 void TXsbGenerated::WriteAttributes(TXsbWriteXML *AWriter) {
@@ -876,6 +884,49 @@ std::string_view TXsbGenerated::GetContent() const {
 
 bool TXsbGenerated::WrittenWhenPresent() const {
   return ClassDesc().Flags & xcEmpty;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The reader's path for the common element, here with the generated classes' reading it inlines.
+[[gnu::always_inline]] inline bool TXSBReader::QuickBeginTag(TXsbXMLAttributeList *AAttributes, int ACount) {
+  // Nearly every element of a part: read into an object that keeps no text and has no tag hooks,
+  // prefixes dropped, not too deep, of the prefix every attribute has ("w"), none of them a
+  // compatibility attribute, and no alternate content. GeneralBeginTag does the same then,
+  // after asking for each of these one by one.
+  TXSBBase *cur = FCurrent;
+  if (!cur || FCurrentKeepsText || FMode != xrmWordprocessing || FIncludeNamespace || cur->TraitTagHooks() ||
+      FStack.size() >= static_cast<size_t>(kMaxDepth) || FPlainPrefixes.empty() || FTag.View() == "AlternateContent")
+    return false;
+  const std::string &first = FPlainPrefixes.front();
+  const size_t n = first.size();
+  if (!FIgnorable.empty() && !FNamespace.Empty()) {
+    const std::string_view ns = FNamespace.View();
+    if (ns.size() != n || !XsbSameBytes(ns.data(), first.data(), n)) return false;
+  }
+  if (PrefixedRun(AAttributes, ACount, first) < ACount) return false;
+  FSkipAttributes = false;
+  FPendingEmpty = false;
+  FNamespace = {FTag.pStart, FTag.pStart};
+  FHasNamespace = false;
+  FStack.push_back({cur, false});
+  // A generated class's own reading, inline here rather than through a virtual call.
+  if (cur->FReadTraits & TXSBBase::xrtGenericRead)
+    cur = static_cast<TXsbGenerated *>(cur)->ReadElement(this);
+  else
+    cur = cur->HandleElement(this);
+  FCurrent = cur;
+  FCurrentKeepsText = cur && cur->TraitKeepsText();
+  if (!cur || ACount == 0 || FSkipAttributes) return true;
+  AAttributes->DropPrefixes(n + 1);
+  if (cur->FReadTraits & TXSBBase::xrtGenericRead)
+    static_cast<TXsbGenerated *>(cur)->ReadAttributes(AAttributes);
+  else
+    cur->AssignAttributes(AAttributes);
+  return true;
+}
+
+void TXSBReader::BeginTag() {
+  if (!QuickBeginTag(Attributes(), Attributes()->Count())) GeneralBeginTag();
 }
 
 }  // namespace kdn
