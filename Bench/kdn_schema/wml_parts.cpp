@@ -103,65 +103,95 @@ bool HavePart(benchmark::State &state) {
   return false;
 }
 
+// One pass of each side: the seconds it took and the bytes it read or wrote.
+struct TPass {
+  double Seconds, Bytes;
+};
+
+TPass ReadBareOnce(TStringStream &AIn) {
+  TTimer timer;
+  AIn.SetPosition(0);
+  TBareReader bare;
+  bare.LoadFromStream(&AIn);
+  benchmark::DoNotOptimize(bare.Sum);
+  timer.Stop();
+  return {timer.Seconds, static_cast<double>(DocumentPart().size())};
+}
+
+// The tree is freed outside the time: freeing is not reading.
+TPass ReadWmlOnce(TStringStream &AIn) {
+  AIn.SetPosition(0);
+  TTimer timer;
+  auto doc = std::make_unique<wml::TDocxDocument>();
+  doc->LoadFromStream(&AIn);
+  benchmark::DoNotOptimize(doc->GetDocument());
+  timer.Stop();
+  doc.reset();
+  return {timer.Seconds, static_cast<double>(DocumentPart().size())};
+}
+
+TPass WriteBareOnce(const std::vector<TEvent> &AEvents, TMemoryStream &AOut) {
+  TTimer timer;
+  AOut.SetSize(0);
+  AOut.SetPosition(0);
+  TXsbWriteXML w;
+  w.SaveToStream(&AOut);
+  w.SetNamespace("w");
+  for (const TEvent &e : AEvents) {
+    if (e.Kind == 1) {
+      w.EndTag();
+      continue;
+    }
+    for (const auto &a : e.Attrs) w.AddAttribute(a.first, a.second);
+    if (e.Kind == 2) {
+      w.SetText(e.Text);
+      w.SimpleTag(e.Name);
+    } else {
+      w.BeginTag(e.Name);
+    }
+  }
+  timer.Stop();
+  return {timer.Seconds, static_cast<double>(AOut.Size())};
+}
+
+TPass WriteWmlOnce(wml::TDocxDocument &ADoc, TMemoryStream &AOut) {
+  TTimer timer;
+  AOut.SetSize(0);
+  AOut.SetPosition(0);
+  ADoc.SaveToStream(&AOut);
+  timer.Stop();
+  return {timer.Seconds, static_cast<double>(AOut.Size())};
+}
+
+template <typename F>
+void Run(benchmark::State &state, int AWhich, F &&AOnce) {
+  double seconds = 0, bytes = 0;
+  for (auto _ : state) {
+    TPass pass = AOnce();
+    state.SetIterationTime(pass.Seconds);
+    seconds += pass.Seconds;
+    bytes = pass.Bytes;
+  }
+  Rate(state, AWhich, bytes, seconds);
+}
+
 void ReadBare(benchmark::State &state) {
   if (!HavePart(state)) return;
   TStringStream in(DocumentPart());
-  TTimer timer;
-  for (auto _ : state) {
-    in.SetPosition(0);
-    TBareReader bare;
-    bare.LoadFromStream(&in);
-    benchmark::DoNotOptimize(bare.Sum);
-  }
-  timer.Stop();
-  Rate(state, kBareRead, static_cast<double>(DocumentPart().size()), timer.Seconds);
+  Run(state, kBareRead, [&] { return ReadBareOnce(in); });
 }
 
 void ReadWml(benchmark::State &state) {
   if (!HavePart(state)) return;
   TStringStream in(DocumentPart());
-  TTimer timer;
-  for (auto _ : state) {
-    in.SetPosition(0);
-    timer.Restart();
-    auto doc = std::make_unique<wml::TDocxDocument>();
-    doc->LoadFromStream(&in);
-    benchmark::DoNotOptimize(doc->GetDocument());
-    timer.Stop();
-    state.PauseTiming();
-    doc.reset();
-    state.ResumeTiming();
-  }
-  Rate(state, kWmlRead, static_cast<double>(DocumentPart().size()), timer.Seconds);
+  Run(state, kWmlRead, [&] { return ReadWmlOnce(in); });
 }
 
 void WriteBare(benchmark::State &state) {
   if (!HavePart(state)) return;
   std::vector<TEvent> events = Events(DocumentPart());
   TMemoryStream out;
-  TTimer timer;
-  for (auto _ : state) {
-    out.SetSize(0);
-    out.SetPosition(0);
-    TXsbWriteXML w;
-    w.SaveToStream(&out);
-    w.SetNamespace("w");
-    for (const TEvent &e : events) {
-      if (e.Kind == 1) {
-        w.EndTag();
-        continue;
-      }
-      for (const auto &a : e.Attrs) w.AddAttribute(a.first, a.second);
-      if (e.Kind == 2) {
-        w.SetText(e.Text);
-        w.SimpleTag(e.Name);
-      } else {
-        w.BeginTag(e.Name);
-      }
-    }
-  }
-  timer.Stop();
-  Rate(state, kBareWrite, static_cast<double>(out.Size()), timer.Seconds);
+  Run(state, kBareWrite, [&] { return WriteBareOnce(events, out); });
 }
 
 void WriteWml(benchmark::State &state) {
@@ -170,22 +200,40 @@ void WriteWml(benchmark::State &state) {
   TStringStream in(DocumentPart());
   doc.LoadFromStream(&in);
   TMemoryStream out;
-  TTimer timer;
-  for (auto _ : state) {
-    out.SetSize(0);
-    out.SetPosition(0);
-    doc.SaveToStream(&out);
+  Run(state, kWmlWrite, [&] { return WriteWmlOnce(doc, out); });
+}
+
+// The two sides in turn, a pass each, the first one changing from pair to pair: a pair sees the
+// same load of the machine, where runs of one side and then the other may not. Prints the median
+// of the pairs' ratios (binding / bare, in MB/s) and the ratio of the best passes.
+template <typename Bare, typename Wml>
+void Pairs(const char *AWhat, int ACount, Bare &&ABare, Wml &&AWml) {
+  std::vector<double> ratios;
+  double bestBare = 0, bestWml = 0;
+  for (int i = 0; i < ACount; ++i) {
+    TPass b, w;
+    if (i % 2) {
+      w = AWml();
+      b = ABare();
+    } else {
+      b = ABare();
+      w = AWml();
+    }
+    const double rb = b.Bytes / b.Seconds / 1e6, rw = w.Bytes / w.Seconds / 1e6;
+    ratios.push_back(rw / rb);
+    bestBare = std::max(bestBare, rb);
+    bestWml = std::max(bestWml, rw);
   }
-  timer.Stop();
-  Rate(state, kWmlWrite, static_cast<double>(out.Size()), timer.Seconds);
+  std::printf("%s (%d pairs): ratio %.2f (median of pairs), %.2f (best passes: %.1f MB/s, bare %.1f MB/s)\n", AWhat,
+              ACount, Median(ratios), bestWml / bestBare, bestWml, bestBare);
 }
 
 }  // namespace
 
-BENCHMARK(ReadBare)->Name("Synthetic500Document/Read/BareReader")->Unit(benchmark::kMillisecond);
-BENCHMARK(ReadWml)->Name("Synthetic500Document/Read/Wml")->Unit(benchmark::kMillisecond);
-BENCHMARK(WriteBare)->Name("Synthetic500Document/Write/BareWriter")->Unit(benchmark::kMillisecond);
-BENCHMARK(WriteWml)->Name("Synthetic500Document/Write/Wml")->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadBare)->UseManualTime()->Name("Synthetic500Document/Read/BareReader")->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadWml)->UseManualTime()->Name("Synthetic500Document/Read/Wml")->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteBare)->UseManualTime()->Name("Synthetic500Document/Write/BareWriter")->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteWml)->UseManualTime()->Name("Synthetic500Document/Write/Wml")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
@@ -199,5 +247,20 @@ int main(int argc, char **argv) {
   if (rate[kBareWrite] > 0 && rate[kWmlWrite] > 0)
     std::printf("write: WordprocessingML %.1f MB/s, bare writer %.1f MB/s, ratio %.2f (medians of %zu runs)\n",
                 rate[kWmlWrite], rate[kBareWrite], rate[kWmlWrite] / rate[kBareWrite], G_Rates[kWmlWrite].size());
+  // Side by side, when both sides of a direction ran (not when one benchmark is picked out).
+  const int pairs = 40;
+  if (!G_Rates[kBareRead].empty() && !G_Rates[kWmlRead].empty()) {
+    TStringStream bareIn(DocumentPart()), wmlIn(DocumentPart());
+    Pairs("read  side by side", pairs, [&] { return ReadBareOnce(bareIn); }, [&] { return ReadWmlOnce(wmlIn); });
+  }
+  if (!G_Rates[kBareWrite].empty() && !G_Rates[kWmlWrite].empty()) {
+    std::vector<TEvent> events = Events(DocumentPart());
+    wml::TDocxDocument doc;
+    TStringStream in(DocumentPart());
+    doc.LoadFromStream(&in);
+    TMemoryStream bareOut, wmlOut;
+    Pairs("write side by side", pairs, [&] { return WriteBareOnce(events, bareOut); },
+          [&] { return WriteWmlOnce(doc, wmlOut); });
+  }
   return 0;
 }
