@@ -493,13 +493,18 @@ def hooks_of(c):
     return names
 
 
-def tag_hooks(c, model):
-    """Whether C or a class it extends has BeforeTag or AfterTag of its own."""
+def any_hook(c, model, names):
+    """Whether C or a class it extends has one of the hooks NAMES of its own."""
     while c:
-        if {'BeforeTag', 'AfterTag'} & set(hooks_of(c)):
+        if set(names) & set(hooks_of(c)):
             return True
         c = base_of(c, model)
     return False
+
+
+def tag_hooks(c, model):
+    """Whether C or a class it extends has BeforeTag or AfterTag of its own."""
+    return any_hook(c, model, ('BeforeTag', 'AfterTag'))
 
 
 def base_of(c, model):
@@ -554,20 +559,12 @@ def sparse(c, model):
 
 def own_read(c, model):
     """True when the class or a base reads elements or attributes in a way of its own."""
-    while c:
-        if {'HandleElement', 'AssignAttributes'} & set(hooks_of(c)):
-            return True
-        c = base_of(c, model)
-    return False
+    return any_hook(c, model, ('HandleElement', 'AssignAttributes'))
 
 
 def handles_elements(c, model):
     """True when the class or a base reads child elements in a way of its own."""
-    while c:
-        if 'HandleElement' in hooks_of(c):
-            return True
-        c = base_of(c, model)
-    return False
+    return any_hook(c, model, ('HandleElement',))
 
 
 def emit_class_decl(c, model):
