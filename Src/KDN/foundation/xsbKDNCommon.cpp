@@ -527,7 +527,7 @@ void TXSBReader::GeneralBeginTag() {
     FNamespace = {FTag.pStart, FTag.pStart};
     FHasNamespace = false;
   }
-  FStack.push_back({FCurrent, FCurrentKeepsText});
+  FStack.push_back({FCurrent, FCurrentKeepsText, FCurrent && FCurrent->TraitTagHooks()});
   if (FCurrent && Depth() > kMaxDepth) {
     // Deeper than any document nests: reported and skipped whole, so that writing and freeing
     // the tree cannot exhaust the stack.
@@ -578,7 +578,7 @@ void TXSBReader::EndTag() {
   if ((!FIgnorable.empty() && FIgnorable.back().Depth >= depth) || (!FAlt.empty() && FAlt.back().Depth > depth))
     LeaveScopes(depth);
   if (!frame.Object) return;
-  if (frame.Object->TraitTagHooks()) frame.Object->AfterTag();
+  if (frame.TagHooks) frame.Object->AfterTag();
   if (frame.KeepsText) TakeTail(wasEmpty);
 }
 

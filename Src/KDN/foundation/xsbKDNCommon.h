@@ -934,6 +934,7 @@ class TXSBReader : public TXsbReadXML {
   struct TFrame {
     TXSBBase *Object;
     bool KeepsText;
+    bool TagHooks;  // Object's AfterTag is to be called (known when the frame is made)
   };
   std::vector<TFrame> FStack;
   bool FCurrentKeepsText = false;  // FCurrent keeps text

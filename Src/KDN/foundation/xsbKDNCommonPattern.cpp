@@ -908,7 +908,7 @@ bool TXsbGenerated::WrittenWhenPresent() const {
   FPendingEmpty = false;
   FNamespace = {FTag.pStart, FTag.pStart};
   FHasNamespace = false;
-  FStack.push_back({cur, false});
+  FStack.push_back({cur, false, false});
   // A generated class's own reading, inline here rather than through a virtual call.
   if (cur->FReadTraits & TXSBBase::xrtGenericRead)
     cur = static_cast<TXsbGenerated *>(cur)->ReadElement(this);
