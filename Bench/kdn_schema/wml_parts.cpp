@@ -224,7 +224,7 @@ void Pairs(const char *AWhat, int ACount, Bare &&ABare, Wml &&AWml) {
     bestBare = std::max(bestBare, rb);
     bestWml = std::max(bestWml, rw);
   }
-  std::printf("%s (%d pairs): ratio %.2f (median of pairs), %.2f (best passes: %.1f MB/s, bare %.1f MB/s)\n", AWhat,
+  std::printf("%s (%d pairs): ratio %.3f (median of pairs), %.3f (best passes: %.1f MB/s, bare %.1f MB/s)\n", AWhat,
               ACount, Median(ratios), bestWml / bestBare, bestWml, bestBare);
 }
 

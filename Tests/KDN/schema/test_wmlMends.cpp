@@ -294,3 +294,27 @@ TEST(WmlMends, DeepNestingIsSkipped) {
   EXPECT_EQ(d.R(0, 1)->FContent->GetItems(0)->FT->FContent, "after");
   EXPECT_FALSE(d.Write().empty());
 }
+
+// Elements of one class carry their attributes in any order, some unknown, some with references:
+// each attribute lands on its own field whatever the element before it had.
+TEST(WmlMends, AttributesAreFoundInAnyOrder) {
+  TDoc d(
+      "<w:p><w:pPr><w:pStyle w:val=\"A\"/><w:spacing w:before=\"1\" w:after=\"2\" w:line=\"3\"/></w:pPr></w:p>"
+      "<w:p><w:pPr><w:pStyle w:val=\"B&amp;C\"/><w:spacing w:line=\"6\" w:before=\"4\" w:zz=\"9\" w:after=\"5\"/></w:pPr></w:p>"
+      "<w:p><w:pPr><w:spacing w:after=\"8\"/></w:pPr></w:p>");
+  EXPECT_EQ(d.Reports, (std::vector<std::string>{"Row 0: Unknown Attribute \"zz\""}));
+  const struct {
+    int para;
+    int32_t before, after, line;
+  } cases[] = {{0, 1, 2, 3}, {1, 4, 5, 6}, {2, XSB_ABSENT_INT, 8, XSB_ABSENT_INT}};
+  for (const auto &c : cases) {
+    TCT_Spacing *s = d.P(c.para)->FPPr->FSpacing.get();
+    ASSERT_NE(s, nullptr) << c.para;
+    EXPECT_EQ(s->FBefore, c.before) << c.para;
+    EXPECT_EQ(s->FAfter, c.after) << c.para;
+    EXPECT_EQ(s->FLine, c.line) << c.para;
+  }
+  EXPECT_EQ(d.P(0)->FPPr->FPStyle->FVal, "A");
+  EXPECT_EQ(d.P(1)->FPPr->FPStyle->FVal, "B&C");
+}
+

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "schema/wordprocessingml/xsbKDNDOCX.h"
+#include "xsbgen/dml.h"
 #include "xsbgen/vml.h"
 #include "xsbgen/wp.h"
 
@@ -38,4 +39,20 @@ TEST(XsbReadTraits, GeneratedClassesTellWhatTheirObjectsWouldAnswer) {
   TXSBAnyElement any(nullptr);
   EXPECT_FALSE(any.TraitKeepsText());
   EXPECT_TRUE(any.TraitTagHooks());
+}
+
+// The reader reads elements and attributes into an object of a generated class with that
+// class's reading inline: a class with reading of its own must say so, or it would be skipped.
+TEST(XsbReadTraits, ClassesWithReadingOfTheirOwnAreAskedForIt) {
+  const auto generic = [](TXSBBase *AObject) {
+    std::unique_ptr<TXSBBase> o(AObject);
+    return (o->FReadTraits & TXSBBase::xrtGenericRead) != 0;
+  };
+  EXPECT_TRUE(generic(wml::TCT_R::New(nullptr)));
+  EXPECT_TRUE(generic(wml::TCT_Text::New(nullptr)));
+  EXPECT_TRUE(generic(wml::TCT_RPr::New(nullptr)));
+  EXPECT_FALSE(generic(wml::T__ROOT__::New(nullptr)));
+  EXPECT_FALSE(generic(dml::TCT_EffectContainer::New(nullptr)));
+  TXSBAnyElement any(nullptr);
+  EXPECT_EQ(any.FReadTraits & TXSBBase::xrtGenericRead, 0);
 }
