@@ -653,7 +653,7 @@ def emit_class_def(c, model, unit):
         flags.append('xcAlwaysAssigned')
     if any(ch.ctor for ch in c.children):
         flags.append('xcCtorChildren')
-    dispatch = o.get('dispatch', unit.dispatch)
+    dispatch = dispatch_of(c, model)
     nsprefix = 'nullptr'
     if dispatch == 'A':
         dkind, hfun = 'xdHashA', hash_a

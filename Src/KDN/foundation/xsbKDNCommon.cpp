@@ -419,7 +419,6 @@ bool TXSBReader::HasIgnorableAttributes(TXsbXMLAttributeList *AAttributes) const
   return false;
 }
 
-
 bool TXSBReader::PlainAttributes(TXsbXMLAttributeList *AAttributes) const {
   const int count = AAttributes->Count();
   // Nearly every attribute of a part has the prefix found plain first ("w"). Whether every one

@@ -801,6 +801,9 @@ class TXsbGenerated : public TXSBBase {
     }
   }
   TXSBBase *Handout(int AChild, TXsbReadXML *AReader);
+  // A new item (of a holder class read the generic way) at the end of AList, and its child AChild
+  // handed out.
+  TXSBBase *HandoutInNewItem(TXSBBaseObjectList *AList, int AChild, TXsbReadXML *AReader);
   // HandleElement for an element no child of the class is named: groups, ordered content, kept
   // content, or a report. Out of line, so that the named case is a short call.
   [[gnu::noinline]] TXSBBase *HandleUnnamed(TXsbReadXML *AReader);
@@ -918,12 +921,8 @@ class TXSBReader : public TXsbReadXML {
   }
   bool IsDeclaration(std::string_view AName) const;
   bool PlainPrefix(std::string_view APrefix) const {
-    for (const std::string &p : FPlainPrefixes) {
-      if (p.size() != APrefix.size()) continue;
-      size_t k = 0;
-      while (k < p.size() && p[k] == APrefix[k]) ++k;
-      if (k == p.size()) return true;
-    }
+    for (const std::string &p : FPlainPrefixes)
+      if (p.size() == APrefix.size() && XsbSameBytes(p.data(), APrefix.data(), p.size())) return true;
     return false;
   }
   // The decoded text between the construct ending at AFrom's next '>' and the next '<'.

@@ -573,6 +573,13 @@ int TXsbGenerated::CheckAssigned() {
   return obj;
 }
 
+[[gnu::always_inline]] inline TXSBBase *TXsbGenerated::HandoutInNewItem(TXSBBaseObjectList *AList, int AChild,
+                                                                         TXsbReadXML *AReader) {
+  auto *item = static_cast<TXsbGenerated *>(AList->AddItem());
+  item->FAssigneds = TXsbAssigneds{xaRead};
+  return item->Handout(AChild, AReader);
+}
+
 namespace {
 
 // The child (or, from ChildCount on, the route) of a class description that element AName (as the
@@ -630,9 +637,7 @@ namespace {
   const TXsbChildDesc &r = d.Children[j];
   TXsbSlot &slot = Slot(d, r.Seq);
   if (!slot) slot.reset(d.Children[r.Seq].New(FOwner));
-  auto *item = static_cast<TXsbGenerated *>(static_cast<TXSBBaseObjectList *>(slot.get())->AddItem());
-  item->FAssigneds = TXsbAssigneds{xaRead};
-  return item->Handout(r.ItemChild, AReader);
+  return HandoutInNewItem(static_cast<TXSBBaseObjectList *>(slot.get()), r.ItemChild, AReader);
 }
 
 TXSBBase *TXsbGenerated::HandleElement(TXsbReadXML *AReader) {
@@ -659,11 +664,7 @@ TXSBBase *TXsbGenerated::HandleUnnamed(TXsbReadXML *AReader) {
       // A holder class read the generic way: the child it names is handed out directly, without
       // a second dispatch through the new holder (one per run, text, paragraph and cell).
       const int k = FindChild(*c.Item, AReader->QNameView(), AReader);
-      if (k >= 0 && k < c.Item->ChildCount) {
-        auto *item = static_cast<TXsbGenerated *>(list->AddItem());
-        item->FAssigneds = TXsbAssigneds{xaRead};
-        return item->Handout(k, AReader);
-      }
+      if (k >= 0 && k < c.Item->ChildCount) return HandoutInNewItem(list, k, AReader);
     }
     TXSBBase *item = list->AddItem();
     item->FAssigneds = TXsbAssigneds{xaRead};
@@ -680,7 +681,6 @@ TXSBBase *TXsbGenerated::HandleUnnamed(TXsbReadXML *AReader) {
   if (auto *reader = dynamic_cast<TXSBReader *>(AReader)) reader->SkipAttributes();
   return this;
 }
-
 
 void TXsbGenerated::ReadDecodedAttr(const TXsbClassDesc &ADesc, int AIndex, TXsbXMLAttributeList *AAttributes,
                                     int AAttribute) {
