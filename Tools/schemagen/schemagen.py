@@ -460,7 +460,8 @@ def emit_classes_h(unit, model, src, used):
         out.append(f'class {c.name};')
     out.append('')
     for c in unit.classes:
-        out.append(f'using {c.name}XsbList = TXsbList<{c.name}>;')
+        lst = 'TXsbChoiceList' if shared_slot(c, model) else 'TXsbList'
+        out.append(f'using {c.name}XsbList = {lst}<{c.name}>;')
     out.append('')
     for c in unit.classes:
         out += emit_class_decl(c, model)
@@ -539,6 +540,8 @@ def shared_slot(c, model):
     single elements."""
     if 'choice' not in c.opts or base_of(c, model) or 'keep' in c.opts or 'hooks' in c.opts:
         return False
+    if c.methods or c.members or c.attrs or 'content' in c.opts:
+        return False
     if not c.children or any(ch.kind != 'single' or ch.ctor for ch in c.children):
         return False
     uses = [ch.kind for k in model.unit.classes for ch in k.children if ch.cls == c.name]
@@ -567,15 +570,36 @@ def handles_elements(c, model):
     return any_hook(c, model, ('HandleElement',))
 
 
+def emit_choice_decl(c, model):
+    """A choice group held in the list of its ordered content: the owner its alternatives are made
+    with, then the one slot they share (laid out as TXsbChoiceRecord)."""
+    out = [f'class {c.name} {{', ' public:',
+           f'  explicit {c.name}(TXSBDocBase *AOwner) : FOwner(AOwner) {{}}',
+           f'  {c.name}(const {c.name} &) = delete;',
+           f'  {c.name} &operator=(const {c.name} &) = delete;',
+           f'  ~{c.name}() {{ Clear(); }}',
+           '  // Frees the alternative held.',
+           f'  void Clear() {{ {child_field(c.children[0], model)}.FPtr.Set(-1, nullptr); }}']
+    for ch in c.children:
+        out.append(f'  {child_type(ch, model)} *Create_{child_field(ch, model)[1:]}();')
+    out += ['', '  TXSBDocBase *FOwner;', '  union {']
+    for i, ch in enumerate(c.children):
+        empty = ' = {{{nullptr, -1}}}' if i == 0 else ''
+        out.append(f'    TXsbAlt<{child_type(ch, model)}, {i}> {child_field(ch, model)}{empty};')
+    out += ['  };', '', '  static const TXsbClassDesc FDesc;', '};', '']
+    return out
+
+
 def emit_class_decl(c, model):
+    if shared_slot(c, model):
+        return emit_choice_decl(c, model)
     base = base_of(c, model)
     parent = model.qualified(base.name) if base else 'TXsbGenerated'
     out = [f'class {c.name} : public {parent} {{', ' public:',
            f'  explicit {c.name}(TXSBDocBase *AOwner);',
            '  const TXsbClassDesc &Desc() const override { return FDesc; }',
            '  static TXSBBase *New(TXSBDocBase *AOwner);']
-    shared = shared_slot(c, model)
-    if shared or sparse(c, model):
+    if sparse(c, model):
         out.append(f'  ~{c.name}() override;')
     for h in hooks_of(c):
         out.append('  ' + HOOKS[h])
@@ -596,13 +620,12 @@ def emit_class_decl(c, model):
         vt = model.valuetypes.get(a.kind)
         if vt and vt.ptr:
             out.append(f'  {model.qualified(vt.ptr, vt.name)} P{attr_field(a)} = &{attr_field(a)};')
-    if shared or sparse(c, model):
-        holder = 'TXsbAlt' if shared else 'TXsbSparse'
+    if sparse(c, model):
         # The first member starts the union empty, so that making an object needs no call for it.
-        empty = ' = {{{nullptr, -1}}}' if shared else ' = {{{nullptr, 0, 0}}}'
         out.append('  union {')
         for i, ch in enumerate(c.children):
-            out.append(f'    {holder}<{child_type(ch, model)}, {i}> {child_field(ch, model)}{empty if i == 0 else ""};')
+            empty = ' = {{{nullptr, 0, 0}}}' if i == 0 else ''
+            out.append(f'    TXsbSparse<{child_type(ch, model)}, {i}> {child_field(ch, model)}{empty};')
         out.append('  };')
     else:
         for ch in c.children:
@@ -740,8 +763,9 @@ def emit_class_def(c, model, unit):
     # Init sets the start values that no member initialiser gives.
     init_attrs = any(attr_start(a, model, c) is None for a in c.attrs)
     nelems = int(o.get('elements', sum(1 for ch in c.children if ch.kind not in ('group', 'seq'))))
-    # Where the fields lie, filled in by the first object made.
-    has_fields = bool(c.attrs or c.children or 'content' in o)
+    # Where the fields lie, filled in by the first object made (a choice held in its list has no
+    # object of its own).
+    has_fields = bool(c.attrs or c.children or 'content' in o) and not shared
     if has_fields:
         out.append(f'static int32_t Offsets_{n}[{nattrs + len(c.children) + 1}];')
     out.append(f'constinit const TXsbClassDesc {n}::FDesc = {{{c_str(n)}, {"|".join(flags) or "0"}, {dkind}, '
@@ -750,13 +774,18 @@ def emit_class_def(c, model, unit):
                f'{int(o.get("attributes", nattrs))}, {"Offsets_" + n if has_fields else "nullptr"}, '
                f'{f"Table_{n}" if table_bits else "nullptr"}, {table_bits}, {str(init_attrs).lower()}, '
                f'{str(tag_hooks(c, model)).lower()}, {len(routes)}, {str(own_read(c, model)).lower()}}};')
+    if shared:
+        for i, ch in enumerate(c.children):
+            t, f = child_type(ch, model), child_field(ch, model)
+            out.append(f'{t} *{n}::Create_{f[1:]}() {{\n  auto *made = static_cast<{t} *>({t}::New(FOwner));\n'
+                       f'  {f}.reset(made);\n  return made;\n}}')
+        out.append('')
+        return out
     parent = model.qualified(base.name) if base else 'TXsbGenerated'
     out.append(f'{n}::{n}(TXSBDocBase *AOwner) : {parent}(AOwner) {{ Init(FDesc); }}')
     # Made for every element read: the allocation and the constructor are inline in it.
     out.append(f'[[gnu::flatten]] TXSBBase *{n}::New(TXSBDocBase *AOwner) {{ return new {n}(AOwner); }}')
-    if shared:
-        out.append(f'{n}::~{n}() {{ FreeSharedSlot(); }}')
-    elif sparse(c, model):
+    if sparse(c, model):
         out.append(f'{n}::~{n}() {{ FreeSparse(); }}')
     fields = [attr_field(a) for a in c.attrs] + [child_field(ch, model) for ch in c.children]
     cases = ' '.join(f'case {i}: return &{f};' for i, f in enumerate(fields))

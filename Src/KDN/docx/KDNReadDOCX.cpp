@@ -92,7 +92,7 @@ void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
     TCT_Body *body = doc->FBody.get();
     if (body->FSectPr) DoSEP(body->FSectPr.get(), FDoc->SEP());
     DoHeadersFooters(body);
-    if (TXsbList<TCT_BlockContent> *blocks = body->FBlockContents.get()) {
+    if (TCT_BlockContentXsbList *blocks = body->FBlockContents.get()) {
       FReadingBody = true;
       // Each block's schema objects are freed once it is converted, so that the schema tree and the
       // model made of it are never both whole: less memory at once, and the objects are freed while
@@ -144,7 +144,7 @@ void TKDNReadDOCX::DoParas(TKDNLogParas *AParas, TList *ABlocks) {
   for (int i = 0; i < ABlocks->Count(); ++i) DoBlock(AParas, ABlocks->GetItems(i));
 }
 // Headers and footers are read in another unit: an optimised build inlines every use here.
-template void TKDNReadDOCX::DoParas(TKDNLogParas *, TXsbList<TCT_BlockContent> *);
+template void TKDNReadDOCX::DoParas(TKDNLogParas *, TCT_BlockContentXsbList *);
 
 void TKDNReadDOCX::DoBlock(TKDNLogParas *AParas, TCT_BlockContent *ABlock) {
   if (ABlock->FP) {

@@ -45,10 +45,11 @@ class TKDNGraphicRotate;
 class TXSBBase;
 
 template <typename T>
-class TXsbList;
+class TXsbChoiceList;
 
 namespace wml {
 class TCT_BlockContent;
+using TCT_BlockContentXsbList = TXsbChoiceList<TCT_BlockContent>;
 class TEG_PContent;
 class TEG_RunInnerContent;
 class TCT_R;
@@ -173,7 +174,7 @@ class TKDNReadDOCX : public TObject {
   bool MakeSimpleField(TKDNLogPara *APara, int AFirst, const String &AInstr, bool ALocked);
   // A run's earlier properties (w:rPrChange) as a formatting revision of its CHPX.
   void DoRPrChange(const wml::TCT_RPrChange *AChange, TKDNCHPX *ACHPX);
-  bool BodyHasText(TXsbList<wml::TCT_BlockContent> *ABlocks);
+  bool BodyHasText(wml::TCT_BlockContentXsbList *ABlocks);
   void DoHeadersFooters(wml::TCT_Body *ABody);
   void DoHeaderFooter(bool AIsHeader, const String &ARId, wml::TST_HdrFtr AType);
   void DoAppAndCore();

@@ -33,6 +33,9 @@ namespace vml {
 class TCT_ShapeStd;
 }  // namespace vml
 
+template <typename T>
+class TXsbChoiceList;
+
 namespace wml {
 class TDocxDocument;
 class TCT_BlockContent;
@@ -44,10 +47,9 @@ class TCT_SectPr;
 class TCT_Tbl;
 class TCT_Border;
 class TEG_PContent;
+using TCT_BlockContentXsbList = TXsbChoiceList<TCT_BlockContent>;
+using TEG_PContentXsbList = TXsbChoiceList<TEG_PContent>;
 }  // namespace wml
-
-template <typename T>
-class TXsbList;
 
 class TKDNWriteDOCX : public TObject {
  public:
@@ -60,8 +62,8 @@ class TKDNWriteDOCX : public TObject {
   void SaveToFile(const String &AFilename);
 
  private:
-  using TBlocks = TXsbList<wml::TCT_BlockContent>;
-  using TPContents = TXsbList<wml::TEG_PContent>;
+  using TBlocks = wml::TCT_BlockContentXsbList;
+  using TPContents = wml::TEG_PContentXsbList;
 
   void DoStyles();
   void DoNumbering();

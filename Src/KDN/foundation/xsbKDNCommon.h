@@ -14,6 +14,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "foundation/xsbKDNPPool.h"
@@ -300,6 +301,81 @@ struct TXsbTypedSlot {
 // they all are the one slot.
 template <typename T, int I>
 using TXsbAlt = TXsbTypedSlot<T, TXsbAltPtr<I>>;
+
+struct TXsbClassDesc;
+
+// An item of such ordered content: the owner its alternatives are made with (Create_) and the
+// slot. The item class of a choice group is laid out as this record (its owner, then the union of
+// its alternatives), so that the list keeps its items in its own storage and hands them out as
+// objects of the item class: an object per item only to hold one element was a good part of the
+// cost of reading a part (one per run, text, paragraph and cell).
+struct TXsbChoiceRecord {
+  TXSBDocBase *FOwner;
+  TXsbChoiceSlot FSlot;
+};
+
+// The list of such ordered content. Item pointers stay valid until the next item is added or
+// deleted, as in a vector.
+class TXsbChoiceListBase : public TXSBBase {
+ public:
+  TXsbChoiceListBase(TXSBDocBase *AOwner, const TXsbClassDesc &AItem) : TXSBBase(AOwner), FItem(&AItem) {}
+  ~TXsbChoiceListBase() override;
+
+  int Count() const { return static_cast<int>(FCount); }
+  void Delete(int Index);
+  void Clear() override;
+  // Sum over the items, each counting at least 1, as the items of other lists.
+  int CheckAssigned() override;
+  // Each item's element, in order.
+  void Write(TXsbWriteXML *AWriter) override;
+  // The description of the item class: the names and classes of the alternatives.
+  const TXsbClassDesc &ItemDesc() const { return *FItem; }
+  // What item Index holds: the object (nil for none) and which alternative it is.
+  const TXsbChoiceSlot &Held(int Index) const { return Record(Index)->FSlot; }
+  // A new empty item at the end.
+  TXsbChoiceRecord *Append() {
+    if (FCount == (FBlock ? FCapacity : 1u)) Grow();
+    TXsbChoiceRecord *r = Data() + FCount++;
+    *r = TXsbChoiceRecord{FOwner, {nullptr, -1}};
+    return r;
+  }
+
+  bool FAssigned = false;
+
+ protected:
+  TXsbChoiceRecord *Record(int Index) const {
+    if (Index < 0 || Index >= Count()) RaiseListIndexError(Index);
+    return const_cast<TXsbChoiceRecord *>(Data()) + Index;
+  }
+
+ private:
+  // The first item in the list itself, more in a block of the pooled storage (most lists of a
+  // part hold one to three items).
+  TXsbChoiceRecord *Data() { return FBlock ? FBlock : &FFirst; }
+  const TXsbChoiceRecord *Data() const { return FBlock ? FBlock : &FFirst; }
+  void Grow();
+  TXsbChoiceRecord FFirst{};
+  TXsbChoiceRecord *FBlock = nullptr;
+  uint32_t FCount = 0;
+  uint32_t FCapacity = 0;
+  const TXsbClassDesc *FItem;
+};
+
+// The typed list of a choice group T (TEG_PContentXsbList is TXsbChoiceList<TEG_PContent>).
+template <typename T>
+class TXsbChoiceList : public TXsbChoiceListBase {
+ public:
+  explicit TXsbChoiceList(TXSBDocBase *AOwner) : TXsbChoiceListBase(AOwner, T::FDesc) {
+    static_assert(std::is_standard_layout_v<T> && sizeof(T) == sizeof(TXsbChoiceRecord));
+  }
+  T *Add() { return Item(Append()); }
+  T *GetItems(int Index) const { return Item(Record(Index)); }
+  T *operator[](int Index) const { return GetItems(Index); }
+  static TXSBBase *New(TXSBDocBase *AOwner) { return new TXsbChoiceList(AOwner); }
+
+ private:
+  static T *Item(TXsbChoiceRecord *ARecord) { return reinterpret_cast<T *>(ARecord); }
+};
 
 // The children a property class holds, when it may hold any of dozens and holds a few: pairs of
 // child index and object, owned, in index order, in one block of the pooled storage. A slot per
@@ -626,7 +702,7 @@ enum TXsbClassFlag : uint16_t {
   xcAlwaysAssigned = 1024,  // no attributes, no children: assigned while it exists
   xcWriteAll = 2048,        // a child that is present is written and counted whatever it holds
   xcKeepUnknown = 4096,     // unknown children and attributes are kept verbatim and written back
-  xcSharedSlot = 8192,      // a choice whose alternatives share one TXsbChoiceSlot
+  xcSharedSlot = 8192,      // a choice group held in a TXsbChoiceList: each item one alternative
   xcCtorChildren = 16384,   // the constructor makes some of the children
   xcSparse = 32768,         // single children only, held in one TXsbSparseSlots
 };
@@ -755,8 +831,6 @@ class TXsbGenerated : public TXSBBase {
   // The text form of attribute AIndex; false when it is not to be written.
   bool AttrText(int AIndex, std::string &AText) const;
   bool AttrSet(int AIndex) const;
-  // Frees the alternative a class with a shared slot holds (its destructor calls it).
-  void FreeSharedSlot();
   // Frees the children of a sparse class (its destructor calls it).
   void FreeSparse();
 
@@ -771,9 +845,6 @@ class TXsbGenerated : public TXSBBase {
     return *static_cast<TXsbSlot *>(FieldAt(ADesc, ADesc.AttrCount + AChild));
   }
   TXsbSlot &Slot(int AChild) { return Slot(ClassDesc(), AChild); }
-  TXsbChoiceSlot &Shared(const TXsbClassDesc &ADesc) {
-    return *static_cast<TXsbChoiceSlot *>(FieldAt(ADesc, ADesc.AttrCount));
-  }
   TXsbSparseSlots &Sparse(const TXsbClassDesc &ADesc) {
     return *static_cast<TXsbSparseSlots *>(FieldAt(ADesc, ADesc.AttrCount));
   }
@@ -783,23 +854,9 @@ class TXsbGenerated : public TXSBBase {
   // Child AChild, nil when it is not made; SetChild frees what the slot held and keeps AObject.
   TXSBBase *Child(const TXsbClassDesc &ADesc, int AChild) {
     if (ADesc.Flags & xcSparse) return Sparse(ADesc).Find(AChild);
-    if (ADesc.Flags & xcSharedSlot) {
-      const TXsbChoiceSlot &s = Shared(ADesc);
-      return s.FWhich == AChild ? s.FObject : nullptr;
-    }
     return Slot(ADesc, AChild).get();
   }
   void SetChild(const TXsbClassDesc &ADesc, int AChild, TXSBBase *AObject);
-  // The children that may be present: every one, or the one a shared slot holds.
-  void Span(const TXsbClassDesc &ADesc, int &AFirst, int &ALast) {
-    if (ADesc.Flags & xcSharedSlot) {
-      AFirst = Shared(ADesc).FWhich;
-      ALast = AFirst < 0 ? AFirst : AFirst + 1;
-    } else {
-      AFirst = 0;
-      ALast = ADesc.ChildCount;
-    }
-  }
   TXSBBase *Handout(int AChild, TXsbReadXML *AReader);
   // A new item (of a holder class read the generic way) at the end of AList, and its child AChild
   // handed out.

@@ -227,21 +227,11 @@ void TXsbGenerated::SetChild(const TXsbClassDesc &ADesc, int AChild, TXSBBase *A
     Sparse(ADesc).Set(AChild, AObject);
     return;
   }
-  if (ADesc.Flags & xcSharedSlot) {
-    TXsbChoiceSlot &s = Shared(ADesc);
-    // Emptying an alternative that is not held leaves the held one alone.
-    if (AObject || s.FWhich == AChild) s.Set(AChild, AObject);
-  } else {
-    Slot(ADesc, AChild).reset(AObject);
-  }
+  Slot(ADesc, AChild).reset(AObject);
 }
 
 TXSBBase *TXsbGenerated::ChildAt(int AChild) {
   return Child(ClassDesc(), AChild);
-}
-
-void TXsbGenerated::FreeSharedSlot() {
-  Shared(ClassDesc()).Set(-1, nullptr);
 }
 
 void TXsbGenerated::FreeSparse() {
@@ -264,13 +254,6 @@ void TXsbGenerated::InitFields(const TXsbClassDesc &ADesc) {
     TXsbSparseSlots &s = Sparse(d);
     s.FItems = nullptr;
     s.FCount = s.FCapacity = 0;
-    return;
-  }
-  if (d.Flags & xcSharedSlot) {
-    // The union of the alternatives starts without an object (a shared slot has no ctor children).
-    TXsbChoiceSlot &s = Shared(d);
-    s.FObject = nullptr;
-    s.FWhich = -1;
     return;
   }
   if (!(d.Flags & xcCtorChildren)) return;
@@ -522,9 +505,7 @@ int TXsbGenerated::CheckAssigned() {
     const TXsbSparseSlots &s = Sparse(d);
     for (uint16_t k = 0; k < s.FCount; ++k) count(s.FItems[k].Which, s.FItems[k].Object);
   } else {
-    int first, last;
-    Span(d, first, last);
-    for (int j = first; j < last; ++j)
+    for (int j = 0; j < d.ChildCount; ++j)
       if (TXSBBase *child = Child(d, j)) count(j, child);
   }
   if (TXsbKept *kept = KeptOf(d)) {
@@ -551,23 +532,23 @@ int TXsbGenerated::CheckAssigned() {
     TXsbSparseSlots &s = Sparse(d);
     obj = s.Find(AChild);
     if (!obj) s.Add(AChild, obj = c.New(FOwner));
-  } else if (d.Flags & xcSharedSlot) {
-    TXsbChoiceSlot &s = Shared(d);
-    if (s.FWhich == AChild) {
-      obj = s.FObject;
-    } else if (s.FWhich < 0) {
-      // A new holder of ordered content, empty: nothing to free first.
-      s.FObject = obj = c.New(FOwner);
-      s.FWhich = AChild;
-    } else {
-      s.Set(AChild, obj = c.New(FOwner));
-    }
   } else {
     TXsbSlot &slot = Slot(d, AChild);
     obj = slot.get();
     if (!obj) slot.reset(obj = c.New(FOwner));
   }
   if (c.Kind == xckList) obj = static_cast<TXSBBaseObjectList *>(obj)->AddItem();
+  obj->FAssigneds = TXsbAssigneds{xaRead};
+  if (AReader->HasText() && obj->KeepsText()) obj->TakeOwnText(AReader->Text());
+  return obj;
+}
+
+// A new item of the choice list AList holding its alternative AChild, made now.
+[[gnu::always_inline]] static inline TXSBBase *ReadChoiceItem(TXsbChoiceListBase *AList, int AChild, TXsbReadXML *AReader) {
+  TXsbChoiceRecord *item = AList->Append();
+  // The alternatives are single elements: no list, no group.
+  TXSBBase *obj = AList->ItemDesc().Children[AChild].New(item->FOwner);
+  item->FSlot = TXsbChoiceSlot{obj, AChild};
   obj->FAssigneds = TXsbAssigneds{xaRead};
   if (AReader->HasText() && obj->KeepsText()) obj->TakeOwnText(AReader->Text());
   return obj;
@@ -633,10 +614,12 @@ namespace {
   const int j = FindChild(d, AReader->QNameView(), AReader);
   if (j < 0) return HandleUnnamed(AReader);
   if (j < d.ChildCount) return Handout(j, AReader);
-  // A route: a new holder of ordered content, in document order, and its child.
+  // A route: a new item of ordered content, in document order, and its child.
   const TXsbChildDesc &r = d.Children[j];
   TXsbSlot &slot = Slot(d, r.Seq);
   if (!slot) slot.reset(d.Children[r.Seq].New(FOwner));
+  if (r.Item->Flags & xcSharedSlot)
+    return ReadChoiceItem(static_cast<TXsbChoiceListBase *>(slot.get()), r.ItemChild, AReader);
   return HandoutInNewItem(static_cast<TXSBBaseObjectList *>(slot.get()), r.ItemChild, AReader);
 }
 
@@ -646,7 +629,7 @@ TXSBBase *TXsbGenerated::HandleElement(TXsbReadXML *AReader) {
 
 TXSBBase *TXsbGenerated::HandleUnnamed(TXsbReadXML *AReader) {
   const TXsbClassDesc &d = ClassDesc();
-  const bool oneSlot = d.Flags & (xcSharedSlot | xcSparse);
+  const bool oneSlot = d.Flags & xcSparse;
   for (int j = 0; j < d.ChildCount && !oneSlot; ++j) {
     if (d.Children[j].Kind != xckGroup) continue;
     TXSBBase *group = Slot(d, j).get();
@@ -656,8 +639,15 @@ TXSBBase *TXsbGenerated::HandleUnnamed(TXsbReadXML *AReader) {
   for (int j = 0; j < d.ChildCount && !oneSlot; ++j) {
     const TXsbChildDesc &c = d.Children[j];
     if (c.Kind != xckSeq) continue;
-    // A new holder for the element, in document order; dropped again when it does not bind it.
     TXsbSlot &slot = Slot(d, j);
+    if (c.Item && (c.Item->Flags & xcSharedSlot)) {
+      // A choice: an item only for an element that is one of its alternatives.
+      const int k = FindChild(*c.Item, AReader->QNameView(), AReader);
+      if (k < 0 || k >= c.Item->ChildCount) continue;
+      if (!slot) slot.reset(c.New(FOwner));
+      return ReadChoiceItem(static_cast<TXsbChoiceListBase *>(slot.get()), k, AReader);
+    }
+    // A new holder for the element, in document order; dropped again when it does not bind it.
     if (!slot) slot.reset(c.New(FOwner));
     auto *list = static_cast<TXSBBaseObjectList *>(slot.get());
     if (c.Item) {
@@ -761,40 +751,46 @@ void TXsbGenerated::WriteAttributes(TXsbWriteXML *AWriter) {
       AWriter->AddAttribute(kept->Attributes.GetAttributes(i), kept->Attributes.GetValues(i));
 }
 
+namespace {
+// Child AChild of a class described by d, as the class writes it.
+void WriteChild(TXsbWriteXML *AWriter, const TXsbClassDesc &d, int AChild, TXSBBase *AObject) {
+  const TXsbChildDesc &c = d.Children[AChild];
+  const std::string_view name(c.Name, c.Length);
+  switch (c.Kind) {
+    case xckGroup:
+      AObject->Write(AWriter);
+      break;
+    case xckList:
+      static_cast<TXSBBaseObjectList *>(AObject)->Write(AWriter, name, (c.Flags & xcfPrefixed) != 0);
+      break;
+    case xckSeq:
+      if (c.Item && (c.Item->Flags & xcSharedSlot))
+        AObject->Write(AWriter);
+      else
+        for (const auto &item : *static_cast<TXSBBaseObjectList *>(AObject)) item->Write(AWriter);
+      break;
+    case xckSingle:
+      if (c.WriteFunc)
+        c.WriteFunc(AWriter, AObject, name);
+      else if (c.Flags & xcfEmpty)
+        AWriter->SimpleTag(name);
+      else if (AObject->Assigned() || (d.Flags & xcWriteAll))
+        XsbWriteElement(AWriter, AObject, name, (c.Flags & xcfPrefixed) != 0);
+      break;
+    case xckRoute:  // follows the children: never a slot
+      break;
+  }
+}
+}  // namespace
+
 void TXsbGenerated::Write(TXsbWriteXML *AWriter) {
   const TXsbClassDesc &d = ClassDesc();
-  auto write = [&](int j, TXSBBase *child) {
-    const TXsbChildDesc &c = d.Children[j];
-    const std::string_view name(c.Name, c.Length);
-    switch (c.Kind) {
-      case xckGroup:
-        child->Write(AWriter);
-        break;
-      case xckList:
-        static_cast<TXSBBaseObjectList *>(child)->Write(AWriter, name, (c.Flags & xcfPrefixed) != 0);
-        break;
-      case xckSeq:
-        for (const auto &item : *static_cast<TXSBBaseObjectList *>(child)) item->Write(AWriter);
-        break;
-      case xckSingle:
-        if (c.WriteFunc)
-          c.WriteFunc(AWriter, child, name);
-        else if (c.Flags & xcfEmpty)
-          AWriter->SimpleTag(name);
-        else if (child->Assigned() || (d.Flags & xcWriteAll))
-          XsbWriteElement(AWriter, child, name, (c.Flags & xcfPrefixed) != 0);
-        break;
-      case xckRoute:  // follows the children: never a slot
-        break;
-    }
-  };
+  auto write = [&](int j, TXSBBase *child) { WriteChild(AWriter, d, j, child); };
   if (d.Flags & xcSparse) {
     const TXsbSparseSlots &s = Sparse(d);
     for (uint16_t k = 0; k < s.FCount; ++k) write(s.FItems[k].Which, s.FItems[k].Object);
   } else {
-    int first, last;
-    Span(d, first, last);
-    for (int j = first; j < last; ++j)
+    for (int j = 0; j < d.ChildCount; ++j)
       if (TXSBBase *child = Child(d, j)) write(j, child);
   }
   if (TXsbKept *kept = KeptOf(d)) {
@@ -827,9 +823,8 @@ void TXsbGenerated::Clear() {
   // Numbers go back to their start values; enumerations, strings and unions only where the
   // class or the attribute says so.
   for (int i = 0; i < d.AttrCount; ++i) ResetAttr(i, d.Flags & xcClearAll);
-  if (d.Flags & xcSharedSlot) FreeSharedSlot();
   if (d.Flags & xcSparse) FreeSparse();
-  for (int j = 0; j < d.ChildCount && !(d.Flags & (xcSharedSlot | xcSparse)); ++j) {
+  for (int j = 0; j < d.ChildCount && !(d.Flags & xcSparse); ++j) {
     TXsbSlot &slot = Slot(d, j);
     if (!slot) continue;
     if (d.Children[j].Flags & xcfCtor)
@@ -848,8 +843,7 @@ TXSBBase *TXsbGenerated::CreateChild(int AChild) {
   const TXsbClassDesc &d = ClassDesc();
   const TXsbChildDesc &c = d.Children[AChild];
   if (TXSBBase *held = Child(d, AChild); held && (c.Kind == xckGroup || (c.Flags & xcfConditional))) return held;
-  // A shared slot frees the alternative it held when it takes the new one.
-  if ((d.Flags & xcChoice) && !(d.Flags & xcSharedSlot))
+  if (d.Flags & xcChoice)
     for (int j = 0; j < d.ChildCount; ++j)
       if (j != AChild && d.Children[j].Kind != xckGroup) Slot(d, j).reset();
   TXSBBase *made = c.New(FOwner);
@@ -884,6 +878,62 @@ std::string_view TXsbGenerated::GetContent() const {
 
 bool TXsbGenerated::WrittenWhenPresent() const {
   return ClassDesc().Flags & xcEmpty;
+}
+
+// ---------------------------------------------------------------------------------------------
+TXsbChoiceListBase::~TXsbChoiceListBase() {
+  Clear();
+}
+
+void TXsbChoiceListBase::Grow() {
+  const uint32_t capacity = FBlock ? FCapacity * 2 : 4;
+  auto *block = static_cast<TXsbChoiceRecord *>(XsbObjectAllocate(capacity * sizeof(TXsbChoiceRecord)));
+  std::memcpy(static_cast<void *>(block), Data(), FCount * sizeof(TXsbChoiceRecord));
+  if (FBlock) XsbObjectFree(FBlock, FCapacity * sizeof(TXsbChoiceRecord));
+  FBlock = block;
+  FCapacity = capacity;
+}
+
+void TXsbChoiceListBase::Delete(int Index) {
+  TXsbChoiceRecord *r = Record(Index);
+  r->FSlot.Set(-1, nullptr);
+  std::memmove(static_cast<void *>(r), r + 1, (FCount - static_cast<uint32_t>(Index) - 1) * sizeof(TXsbChoiceRecord));
+  --FCount;
+}
+
+void TXsbChoiceListBase::Clear() {
+  TXsbChoiceRecord *d = Data();
+  for (uint32_t k = 0; k < FCount; ++k) d[k].FSlot.Set(-1, nullptr);
+  if (FBlock) XsbObjectFree(FBlock, FCapacity * sizeof(TXsbChoiceRecord));
+  FBlock = nullptr;
+  FCapacity = 0;
+  FCount = 0;
+  FAssigned = false;
+  FAssigneds.Clear();
+}
+
+int TXsbChoiceListBase::CheckAssigned() {
+  // Every item counts, also one that holds nothing, as in other lists; an alternative is written
+  // whenever it is present (the item class writes all), and one of an empty type is not asked.
+  int sum = 0;
+  const TXsbChoiceRecord *d = Data();
+  for (uint32_t k = 0; k < FCount; ++k) {
+    const TXsbChoiceSlot &s = d[k].FSlot;
+    if (s.FObject && !(FItem->Children[s.FWhich].Flags & xcfEmpty))
+      sum += std::max(s.FObject->CheckAssigned(), 1);
+    else
+      sum += 1;
+  }
+  FAssigned = sum > 0;
+  FAssigneds.Clear();
+  if (FAssigned) FAssigneds.Include(xaElements);
+  return sum;
+}
+
+void TXsbChoiceListBase::Write(TXsbWriteXML *AWriter) {
+  const TXsbChoiceRecord *d = Data();
+  for (uint32_t k = 0; k < FCount; ++k)
+    if (d[k].FSlot.FObject) WriteChild(AWriter, *FItem, d[k].FSlot.FWhich, d[k].FSlot.FObject);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -40,6 +40,13 @@ void Walk(TXSBBase *AObject, std::string_view AName, TCounts &AC) {
     const TXsbChildDesc &c = d.Children[j];
     if (c.Kind == xckSingle || c.Kind == xckGroup) {
       Walk(child, c.Name, AC);
+    } else if (c.Kind == xckSeq && c.Item && (c.Item->Flags & xcSharedSlot)) {
+      // Items of a choice: each the element of the alternative it holds.
+      auto *list = static_cast<TXsbChoiceListBase *>(child);
+      for (int i = 0; i < list->Count(); ++i) {
+        const TXsbChoiceSlot &held = list->Held(i);
+        if (held.FObject) Walk(held.FObject, list->ItemDesc().Children[held.FWhich].Name, AC);
+      }
     } else {
       for (const auto &item : *static_cast<TXSBBaseObjectList *>(child))
         Walk(item.get(), c.Kind == xckList ? c.Name : "", AC);

@@ -22,7 +22,6 @@ TEST(XsbReadTraits, GeneratedClassesTellWhatTheirObjectsWouldAnswer) {
       {"text", [] { return wml::TCT_Text::New(nullptr); }, true, false},
       {"run", [] { return wml::TCT_R::New(nullptr); }, false, false},
       {"sparse run properties", [] { return wml::TCT_RPr::New(nullptr); }, false, false},
-      {"shared-slot item", [] { return wml::TEG_PContent::New(nullptr); }, false, false},
       // Kept content switches the reader's prefixes in BeforeTag and back in AfterTag.
       {"kept picture", [] { return wml::TCT_Picture::New(nullptr); }, false, true},
       // Hand-written BeforeTag and AfterTag.
