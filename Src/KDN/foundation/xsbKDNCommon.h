@@ -868,7 +868,8 @@ class TXsbGenerated : public TXSBBase {
   // common element (xrtGenericRead).
   friend class TXSBReader;
   TXSBBase *ReadElement(TXsbReadXML *AReader);
-  void ReadAttributes(TXsbXMLAttributeList *AAttributes);
+  // APrefix: the length of the prefix and ':' that every name has, read past.
+  void ReadAttributes(TXsbXMLAttributeList *AAttributes, size_t APrefix = 0);
   const TXsbClassDesc *FClassDesc = nullptr;
   // The kept content, asked only of a class that keeps it: most are asked per element read and
   // written, and keep nothing.

@@ -530,8 +530,11 @@ int TXsbGenerated::CheckAssigned() {
   TXSBBase *obj;
   if (d.Flags & xcSparse) {
     TXsbSparseSlots &s = Sparse(d);
-    obj = s.Find(AChild);
-    if (!obj) s.Add(AChild, obj = c.New(FOwner));
+    // Children mostly come in their order: one after the last held is not held yet.
+    if (s.FCount == 0 || s.FItems[s.FCount - 1].Which < AChild)
+      s.Add(AChild, obj = c.New(FOwner));
+    else if (!(obj = s.Find(AChild)))
+      s.Set(AChild, obj = c.New(FOwner));
   } else {
     TXsbSlot &slot = Slot(d, AChild);
     obj = slot.get();
@@ -565,7 +568,7 @@ namespace {
 
 // The child (or, from ChildCount on, the route) of a class description that element AName (as the
 // reader presents it) is, or -1. Groups and ordered content are not looked at.
-[[gnu::always_inline]] inline int FindChild(const TXsbClassDesc &d, std::string_view name, TXsbReadXML *AReader) {
+[[gnu::always_inline]] inline int SearchChild(const TXsbClassDesc &d, std::string_view name, TXsbReadXML *AReader) {
   if (d.Table || d.Dispatch == xdNsHashA) {
     // Hashes as the reader computes them; a hit is confirmed by the name, as another name may
     // have the same hash.
@@ -605,6 +608,33 @@ namespace {
     if (c.Kind != xckGroup && SameName(name, c.Name, c.Length)) return j;
   }
   return -1;
+}
+
+// The child found last for a class and a name of the same length and first and last bytes: a part
+// names the same few children of each class over and over, and a hit needs neither the hash of
+// the whole name nor the search. A hit is the child whose name is exactly the element's, which
+// the search found for that very name, so it is what the search would find again.
+struct TChildHit {
+  const TXsbClassDesc *Desc;
+  int32_t Child;
+};
+TChildHit G_ChildHits[2048];
+inline TChildHit &ChildHitOf(const TXsbClassDesc &d, std::string_view name) {
+  const size_t n = name.size();
+  uintptr_t h = (reinterpret_cast<uintptr_t>(&d) >> 4) * 0x9E3779B1u + n * 613u;
+  if (n) h += static_cast<unsigned char>(name[0]) * 31u + static_cast<unsigned char>(name[n - 1]) * 131u;
+  return G_ChildHits[(h ^ (h >> 11)) & 2047u];
+}
+
+[[gnu::always_inline]] inline int FindChild(const TXsbClassDesc &d, std::string_view name, TXsbReadXML *AReader) {
+  TChildHit &hit = ChildHitOf(d, name);
+  if (hit.Desc == &d) {
+    const TXsbChildDesc &c = d.Children[hit.Child];
+    if (SameName(name, c.Name, c.Length)) return hit.Child;
+  }
+  const int j = SearchChild(d, name, AReader);
+  if (j >= 0) hit = TChildHit{&d, j};
+  return j;
 }
 
 }  // namespace
@@ -688,7 +718,8 @@ inline uint8_t &AttrGuess(const TXsbClassDesc &d, int i) {
 }
 }  // namespace
 
-[[gnu::always_inline]] inline void TXsbGenerated::ReadAttributes(TXsbXMLAttributeList *AAttributes) {
+[[gnu::always_inline]] inline void TXsbGenerated::ReadAttributes(TXsbXMLAttributeList *AAttributes,
+                                                                 size_t APrefix) {
   const TXsbClassDesc &d = ClassDesc();
   const int count = AAttributes->Count();
   for (int i = 0; i < count; ++i) {
@@ -697,6 +728,7 @@ inline uint8_t &AttrGuess(const TXsbClassDesc &d, int i) {
     // (equal names have equal hashes, so the first equal one is the one the hash finds; a class
     // names each attribute once, so a guess that has the name is that one).
     std::string_view name = AAttributes->NameView(i);
+    name.remove_prefix(APrefix);
     int found = -1;
     uint8_t &guess = AttrGuess(d, i);
     if (guess < d.AttrCount && SameName(name, d.Attrs[guess].Name, d.Attrs[guess].Length)) {
@@ -967,11 +999,13 @@ void TXsbChoiceListBase::Write(TXsbWriteXML *AWriter) {
   FCurrent = cur;
   FCurrentKeepsText = cur && cur->TraitKeepsText();
   if (!cur || ACount == 0 || FSkipAttributes) return true;
-  AAttributes->DropPrefixes(n + 1);
-  if (cur->FReadTraits & TXSBBase::xrtGenericRead)
-    static_cast<TXsbGenerated *>(cur)->ReadAttributes(AAttributes);
-  else
+  // Every name has the prefix (PrefixedRun): a generated class reads the names past it.
+  if (cur->FReadTraits & TXSBBase::xrtGenericRead) {
+    static_cast<TXsbGenerated *>(cur)->ReadAttributes(AAttributes, n + 1);
+  } else {
+    AAttributes->DropPrefixes(n + 1);
     cur->AssignAttributes(AAttributes);
+  }
   return true;
 }
 

@@ -318,3 +318,41 @@ TEST(WmlMends, AttributesAreFoundInAnyOrder) {
   EXPECT_EQ(d.P(1)->FPPr->FPStyle->FVal, "B&C");
 }
 
+
+// Children are looked up by name with the last find of each class kept: names of one class with
+// the same length and first and last letters (w:ins and w:iCs of a paragraph mark, the two
+// suppress flags of a paragraph, the custom XML range starts), read in turn and in other classes,
+// each land on their own child.
+TEST(WmlMends, NamesAlikeInLengthAndEndsLandOnTheirOwnChildren) {
+  std::string body;
+  for (int k = 0; k < 3; ++k)
+    body +=
+        "<w:p><w:pPr><w:suppressLineNumbers/><w:suppressAutoHyphens w:val=\"0\"/>"
+        "<w:rPr><w:ins w:id=\"1\" w:author=\"a\"/><w:iCs/><w:i/></w:rPr></w:pPr>"
+        "<w:customXmlInsRangeStart w:id=\"2\" w:author=\"b\"/><w:customXmlDelRangeStart w:id=\"3\" w:author=\"c\"/>"
+        "<w:r><w:rPr><w:iCs/><w:i w:val=\"0\"/></w:rPr><w:t>x</w:t></w:r></w:p>";
+  TDoc d(body);
+  EXPECT_TRUE(d.Reports.empty()) << d.Reports.front();
+  for (int k = 0; k < 3; ++k) {
+    TCT_PPr *ppr = d.P(k)->FPPr.get();
+    ASSERT_NE(ppr, nullptr);
+    ASSERT_TRUE(ppr->FSuppressLineNumbers);
+    ASSERT_TRUE(ppr->FSuppressAutoHyphens);
+    EXPECT_NE(ppr->FSuppressLineNumbers->FVal, ppr->FSuppressAutoHyphens->FVal);
+    ASSERT_TRUE(ppr->FRPr);
+    ASSERT_TRUE(ppr->FRPr->FIns);
+    EXPECT_EQ(ppr->FRPr->FIns->FAuthor, "a");
+    EXPECT_TRUE(ppr->FRPr->FICs);
+    EXPECT_TRUE(ppr->FRPr->FI);
+    ASSERT_TRUE(d.Item(0, k)->FCustomXmlInsRangeStart);
+    EXPECT_EQ(d.Item(0, k)->FCustomXmlInsRangeStart->FAuthor, "b");
+    ASSERT_TRUE(d.Item(1, k)->FCustomXmlDelRangeStart);
+    EXPECT_EQ(d.Item(1, k)->FCustomXmlDelRangeStart->FAuthor, "c");
+    TCT_RPr *rpr = d.R(2, k)->FRPr.get();
+    ASSERT_NE(rpr, nullptr);
+    EXPECT_TRUE(rpr->FICs);
+    ASSERT_TRUE(rpr->FI);
+    EXPECT_NE(rpr->FI->FVal, ppr->FRPr->FI->FVal);
+  }
+  EXPECT_EQ(CanonicalDiff(*Canonical(WmlDocument(body), {}), *Canonical(d.Write(), {})), "");
+}
