@@ -400,11 +400,18 @@ struct TXsbSparseSlots {
   // Set for a child AWhich that is not held: children mostly come in their order, and then one
   // that fits the block is appended here without a call.
   void Add(int32_t AWhich, TXSBBase *AObject) {
-    if (FCount < FCapacity && (FCount == 0 || FItems[FCount - 1].Which < AWhich))
+    if (FCount < FCapacity && (FCount == 0 || FItems[FCount - 1].Which < AWhich)) {
       FItems[FCount++] = TEntry{AWhich, AObject};
-    else
+    } else if (FCapacity == 0 && (FItems = static_cast<TEntry *>(XsbObjectTryAllocate(kFirstBlock * sizeof(TEntry))))) {
+      // The first child of most such objects: its block too without a call.
+      FCapacity = kFirstBlock;
+      FItems[0] = TEntry{AWhich, AObject};
+      FCount = 1;
+    } else {
       Set(AWhich, AObject);
+    }
   }
+  static constexpr uint16_t kFirstBlock = 4;
   // Child AWhich, no longer owned; nil when it is not held.
   TXSBBase *Release(int32_t AWhich);
   // Frees every child and the block.

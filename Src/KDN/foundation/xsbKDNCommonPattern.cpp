@@ -188,7 +188,7 @@ void TXsbSparseSlots::Set(int32_t AWhich, TXSBBase *AObject) {
   }
   if (!AObject) return;
   if (FCount == FCapacity) {
-    const uint16_t capacity = FCapacity ? static_cast<uint16_t>(FCapacity * 2) : 4;
+    const uint16_t capacity = FCapacity ? static_cast<uint16_t>(FCapacity * 2) : kFirstBlock;
     auto *items = static_cast<TEntry *>(XsbObjectAllocate(capacity * sizeof(TEntry)));
     if (FCount) std::memcpy(items, FItems, FCount * sizeof(TEntry));
     if (FItems) XsbObjectFree(FItems, FCapacity * sizeof(TEntry));

@@ -140,6 +140,14 @@ inline void *XsbObjectAllocate(size_t ASize) {
   return XsbDomPool().Get(ASize);
 #endif
 }
+// XsbObjectAllocate where that is quick (TXsbPool::TryBump); nil otherwise.
+inline void *XsbObjectTryAllocate([[maybe_unused]] size_t ASize) {
+#if defined(__SANITIZE_ADDRESS__)
+  return nullptr;
+#else
+  return XsbDomPool().TryBump(ASize);
+#endif
+}
 inline void XsbObjectFree(void *APointer, size_t ASize) {
 #if defined(__SANITIZE_ADDRESS__)
   XsbDomFree(APointer, ASize);
