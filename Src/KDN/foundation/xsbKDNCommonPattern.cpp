@@ -628,7 +628,7 @@ inline TChildHit &ChildHitOf(const TXsbClassDesc &d, std::string_view name) {
 
 [[gnu::always_inline]] inline int FindChild(const TXsbClassDesc &d, std::string_view name, TXsbReadXML *AReader) {
   TChildHit &hit = ChildHitOf(d, name);
-  if (hit.Desc == &d) {
+  if (hit.Desc == &d && hit.Child < d.ChildCount + d.RouteCount) {
     const TXsbChildDesc &c = d.Children[hit.Child];
     if (SameName(name, c.Name, c.Length)) return hit.Child;
   }
