@@ -11,6 +11,14 @@ using namespace kdn::wml;
 using kdn::test::TWmlPart;
 using kdn::test::WmlDocument;
 
+namespace {
+// A document part read from the body ABody.
+struct TBody : TWmlPart<TDocxDocument> {
+  explicit TBody(const std::string &ABody) { Read(WmlDocument(ABody)); }
+  TCT_BlockContentXsbList *Blocks() { return Part.GetDocument()->FBody->FBlockContents.get(); }
+};
+}  // namespace
+
 TEST(XsbSharedSlot, ItemsAreAnOwnerAndOneSlot) {
   // Thirty-odd alternatives each; a slot per alternative would be 8 bytes apiece.
   for (size_t size : {sizeof(TEG_RunInnerContent), sizeof(TEG_PContent), sizeof(TCT_BlockContent),
@@ -22,10 +30,9 @@ TEST(XsbSharedSlot, EachItemShowsOnlyTheElementItHolds) {
   const std::string body =
       "<w:p><w:r><w:t>a</w:t><w:tab/><w:br w:type=\"page\"/><w:t>b</w:t></w:r></w:p>"
       "<w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>";
-  TWmlPart<TDocxDocument> d;
-  d.Read(WmlDocument(body));
+  TBody d(body);
   EXPECT_TRUE(d.Reports.empty()) << d.Reports.front();
-  auto *blocks = d.Part.GetDocument()->FBody->FBlockContents.get();
+  auto *blocks = d.Blocks();
   ASSERT_EQ(blocks->Count(), 2);
   ASSERT_TRUE(blocks->GetItems(0)->FP);
   EXPECT_FALSE(blocks->GetItems(0)->FTbl);
@@ -61,10 +68,9 @@ TEST(XsbSharedSlot, ElementsThatNoAlternativeTakesMakeNoItem) {
   const std::string body =
       "<w:unknownBlock><w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:bdo><w:r><w:t>b</w:t></w:r>"
       "<w:r><w:t>c</w:t></w:r></w:bdo></w:p></w:unknownBlock>";
-  TWmlPart<TDocxDocument> d;
-  d.Read(WmlDocument(body));
+  TBody d(body);
   ASSERT_EQ(d.Reports.size(), 2u);
-  auto *blocks = d.Part.GetDocument()->FBody->FBlockContents.get();
+  auto *blocks = d.Blocks();
   ASSERT_EQ(blocks->Count(), 2);
   TEG_PContentXsbList *second = blocks->GetItems(1)->FP->FEG_PContents.get();
   ASSERT_EQ(second->Count(), 2);
