@@ -404,6 +404,7 @@ void TXSBReader::ReadCompatibility(TXsbXMLAttributeList *AAttributes) {
       p = e + 1;
     }
   }
+  ScopesChanged();
 }
 
 bool TXSBReader::IsIgnorable(std::string_view APrefix) const {
@@ -547,6 +548,7 @@ void TXSBReader::GeneralBeginTag() {
       handler->FDepth = Depth();
       FCurrent = handler.get();
       FAlt.push_back({std::move(handler), Depth()});
+      ScopesChanged();
     }
   }
   FCurrent = FCurrent->HandleElement(this);
@@ -574,8 +576,7 @@ void TXSBReader::EndTag() {
   FCurrent = frame.Object;
   FCurrentKeepsText = frame.KeepsText;
   const int depth = Depth();
-  if ((!FIgnorable.empty() && FIgnorable.back().Depth >= depth) || (!FAlt.empty() && FAlt.back().Depth > depth))
-    LeaveScopes(depth);
+  if (depth <= FScopeDepth) LeaveScopes(depth);
   if (!frame.Object) return;
   if (frame.TagHooks) frame.Object->AfterTag();
   if (frame.KeepsText) TakeTail(wasEmpty);
@@ -587,6 +588,13 @@ void TXSBReader::LeaveScopes(int ADepth) {
     FPlainPrefixes.clear();
   }
   while (!FAlt.empty() && FAlt.back().Depth > ADepth) FAlt.pop_back();
+  ScopesChanged();
+}
+
+void TXSBReader::ScopesChanged() {
+  FScopeDepth = -1;
+  if (!FIgnorable.empty()) FScopeDepth = FIgnorable.back().Depth;
+  if (!FAlt.empty()) FScopeDepth = std::max(FScopeDepth, FAlt.back().Depth - 1);
 }
 
 void TXSBReader::TakeTail(bool AWasEmpty) {

@@ -961,6 +961,8 @@ class TXSBReader : public TXsbReadXML {
   // prefixes or alternate content begun at ADepth, and the text that follows a child element of
   // an element that keeps text.
   [[gnu::noinline]] void LeaveScopes(int ADepth);
+  // Keeps FScopeDepth: after a scope of ignorable prefixes or alternate content begins or ends.
+  void ScopesChanged();
   [[gnu::noinline]] void TakeTail(bool AWasEmpty);
   bool IsIgnorable(std::string_view APrefix) const;
   bool HasIgnorableAttributes(TXsbXMLAttributeList *AAttributes) const;
@@ -1004,6 +1006,8 @@ class TXSBReader : public TXsbReadXML {
   bool FCurrentKeepsText = false;  // FCurrent keeps text
   std::vector<TIgnorable> FIgnorable;
   std::vector<TAltFrame> FAlt;
+  // The depth at and above which an end tag leaves a scope (of FIgnorable or FAlt); -1 for none.
+  int FScopeDepth = -1;
   std::vector<std::string> FMcPrefixes;
   std::unique_ptr<TXsbXMLAttributeList> FFiltered;
   // Prefixes found neither ignorable, a declaration's nor the compatibility namespace's while

@@ -976,7 +976,11 @@ void TXsbChoiceListBase::Write(TXsbWriteXML *AWriter) {
   // compatibility attribute, and no alternate content. GeneralBeginTag does the same then,
   // after asking for each of these one by one.
   TXSBBase *cur = FCurrent;
-  if (!cur || FCurrentKeepsText || FMode != xrmWordprocessing || FIncludeNamespace || cur->TraitTagHooks() ||
+  // A current object that keeps text, has tag hooks or is to be asked (not known) is not for it.
+  if (!cur ||
+      (cur->FReadTraits & (TXSBBase::xrtKnown | TXSBBase::xrtKeepsText | TXSBBase::xrtTagHooks)) !=
+          TXSBBase::xrtKnown ||
+      FMode != xrmWordprocessing || FIncludeNamespace ||
       FStack.size() >= static_cast<size_t>(kMaxDepth) || FPlainPrefixes.empty() || FTag.View() == "AlternateContent")
     return false;
   const std::string &first = FPlainPrefixes.front();
