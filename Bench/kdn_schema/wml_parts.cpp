@@ -87,7 +87,6 @@ struct TTimer {
   std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
   double Seconds = 0;
   void Stop() { Seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count(); }
-  void Restart() { Start = std::chrono::steady_clock::now(); }
 };
 
 void Rate(benchmark::State &state, int AWhich, double ABytes, double ASeconds) {

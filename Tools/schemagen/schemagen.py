@@ -570,6 +570,16 @@ def handles_elements(c, model):
     return any_hook(c, model, ('HandleElement',))
 
 
+def emit_union(c, model, handle, empty):
+    """The children of C as HANDLE members of one union; the first member starts it EMPTY through
+    its member initialiser, so that making an object needs no call for it."""
+    out = ['  union {']
+    for i, ch in enumerate(c.children):
+        init = f' = {empty}' if i == 0 else ''
+        out.append(f'    {handle}<{child_type(ch, model)}, {i}> {child_field(ch, model)}{init};')
+    return out + ['  };']
+
+
 def emit_choice_decl(c, model):
     """A choice group held in the list of its ordered content: the owner its alternatives are made
     with, then the one slot they share (laid out as TXsbChoiceRecord)."""
@@ -582,11 +592,8 @@ def emit_choice_decl(c, model):
            f'  void Clear() {{ {child_field(c.children[0], model)}.FPtr.Set(-1, nullptr); }}']
     for ch in c.children:
         out.append(f'  {child_type(ch, model)} *Create_{child_field(ch, model)[1:]}();')
-    out += ['', '  TXSBDocBase *FOwner;', '  union {']
-    for i, ch in enumerate(c.children):
-        empty = ' = {{{nullptr, -1}}}' if i == 0 else ''
-        out.append(f'    TXsbAlt<{child_type(ch, model)}, {i}> {child_field(ch, model)}{empty};')
-    out += ['  };', '', '  static const TXsbClassDesc FDesc;', '};', '']
+    out += ['', '  TXSBDocBase *FOwner;'] + emit_union(c, model, 'TXsbAlt', '{{{nullptr, -1}}}')
+    out += ['', '  static const TXsbClassDesc FDesc;', '};', '']
     return out
 
 
@@ -621,12 +628,7 @@ def emit_class_decl(c, model):
         if vt and vt.ptr:
             out.append(f'  {model.qualified(vt.ptr, vt.name)} P{attr_field(a)} = &{attr_field(a)};')
     if sparse(c, model):
-        # The first member starts the union empty, so that making an object needs no call for it.
-        out.append('  union {')
-        for i, ch in enumerate(c.children):
-            empty = ' = {{{nullptr, 0, 0}}}' if i == 0 else ''
-            out.append(f'    TXsbSparse<{child_type(ch, model)}, {i}> {child_field(ch, model)}{empty};')
-        out.append('  };')
+        out += emit_union(c, model, 'TXsbSparse', '{{{nullptr, 0, 0}}}')
     else:
         for ch in c.children:
             out.append(f'  TXsbChild<{child_type(ch, model)}> {child_field(ch, model)};')

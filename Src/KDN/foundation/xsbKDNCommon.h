@@ -76,12 +76,8 @@ class TXSBBase {
   // The quick case inline; the rest out of line, so that the generated classes do not each
   // compile a copy of the pool.
   static void *operator new(size_t ASize) {
-#if defined(__SANITIZE_ADDRESS__)
-    return XsbDomAllocate(ASize);
-#else
-    void *p = XsbDomPool().TryBump(ASize);
+    void *p = XsbObjectTryAllocate(ASize);
     return p ? p : XsbDomAllocate(ASize);
-#endif
   }
   static void operator delete(void *APointer, size_t ASize);
 
@@ -397,10 +393,10 @@ struct TXsbSparseSlots {
   }
   // Frees what child AWhich held and holds AObject in its place (nothing when AObject is nil).
   void Set(int32_t AWhich, TXSBBase *AObject);
-  // Set for a child AWhich that is not held: children mostly come in their order, and then one
-  // that fits the block is appended here without a call.
+  // Set for a child AWhich that comes after every child held (children mostly come in their
+  // order): one that fits the block is appended here without a call.
   void Add(int32_t AWhich, TXSBBase *AObject) {
-    if (FCount < FCapacity && (FCount == 0 || FItems[FCount - 1].Which < AWhich)) {
+    if (FCount < FCapacity) {
       FItems[FCount++] = TEntry{AWhich, AObject};
     } else if (FCapacity == 0 && (FItems = static_cast<TEntry *>(XsbObjectTryAllocate(kFirstBlock * sizeof(TEntry))))) {
       // The first child of most such objects: its block too without a call.
@@ -746,6 +742,11 @@ struct TXsbClassDesc {
   // The class (or a base) has HandleElement or AssignAttributes of its own.
   bool OwnRead = false;
 };
+
+// Ordered content child C is held in a TXsbChoiceList (its items are a choice group).
+inline bool XsbChoiceList(const TXsbChildDesc &C) {
+  return C.Item && (C.Item->Flags & xcSharedSlot);
+}
 
 // One to eight hexadecimal digits, nothing else; the value takes the bits (FFFFFFF0 is -16).
 bool XsbTryHexToInt(std::string_view AText, int32_t &AValue);

@@ -522,6 +522,14 @@ int TXsbGenerated::CheckAssigned() {
   return attrs + children + content;
 }
 
+// AObject, just made or found for the element AReader is at: marked read, with the element's text
+// when it keeps text.
+[[gnu::always_inline]] static inline TXSBBase *Received(TXSBBase *AObject, TXsbReadXML *AReader) {
+  AObject->FAssigneds = TXsbAssigneds{xaRead};
+  if (AReader->HasText() && AObject->KeepsText()) AObject->TakeOwnText(AReader->Text());
+  return AObject;
+}
+
 // Inline in the two readers of elements: it runs for every element read.
 [[gnu::always_inline]] inline TXSBBase *TXsbGenerated::Handout(int AChild, TXsbReadXML *AReader) {
   const TXsbClassDesc &d = ClassDesc();
@@ -541,9 +549,7 @@ int TXsbGenerated::CheckAssigned() {
     if (!obj) slot.reset(obj = c.New(FOwner));
   }
   if (c.Kind == xckList) obj = static_cast<TXSBBaseObjectList *>(obj)->AddItem();
-  obj->FAssigneds = TXsbAssigneds{xaRead};
-  if (AReader->HasText() && obj->KeepsText()) obj->TakeOwnText(AReader->Text());
-  return obj;
+  return Received(obj, AReader);
 }
 
 // A new item of the choice list AList holding its alternative AChild, made now.
@@ -552,9 +558,7 @@ int TXsbGenerated::CheckAssigned() {
   // The alternatives are single elements: no list, no group.
   TXSBBase *obj = AList->ItemDesc().Children[AChild].New(item->FOwner);
   item->FSlot = TXsbChoiceSlot{obj, AChild};
-  obj->FAssigneds = TXsbAssigneds{xaRead};
-  if (AReader->HasText() && obj->KeepsText()) obj->TakeOwnText(AReader->Text());
-  return obj;
+  return Received(obj, AReader);
 }
 
 [[gnu::always_inline]] inline TXSBBase *TXsbGenerated::HandoutInNewItem(TXSBBaseObjectList *AList, int AChild,
@@ -648,7 +652,7 @@ inline TChildHit &ChildHitOf(const TXsbClassDesc &d, std::string_view name) {
   const TXsbChildDesc &r = d.Children[j];
   TXsbSlot &slot = Slot(d, r.Seq);
   if (!slot) slot.reset(d.Children[r.Seq].New(FOwner));
-  if (r.Item->Flags & xcSharedSlot)
+  if (XsbChoiceList(r))
     return ReadChoiceItem(static_cast<TXsbChoiceListBase *>(slot.get()), r.ItemChild, AReader);
   return HandoutInNewItem(static_cast<TXSBBaseObjectList *>(slot.get()), r.ItemChild, AReader);
 }
@@ -670,7 +674,7 @@ TXSBBase *TXsbGenerated::HandleUnnamed(TXsbReadXML *AReader) {
     const TXsbChildDesc &c = d.Children[j];
     if (c.Kind != xckSeq) continue;
     TXsbSlot &slot = Slot(d, j);
-    if (c.Item && (c.Item->Flags & xcSharedSlot)) {
+    if (XsbChoiceList(c)) {
       // A choice: an item only for an element that is one of its alternatives.
       const int k = FindChild(*c.Item, AReader->QNameView(), AReader);
       if (k < 0 || k >= c.Item->ChildCount) continue;
@@ -796,7 +800,7 @@ void WriteChild(TXsbWriteXML *AWriter, const TXsbClassDesc &d, int AChild, TXSBB
       static_cast<TXSBBaseObjectList *>(AObject)->Write(AWriter, name, (c.Flags & xcfPrefixed) != 0);
       break;
     case xckSeq:
-      if (c.Item && (c.Item->Flags & xcSharedSlot))
+      if (XsbChoiceList(c))
         AObject->Write(AWriter);
       else
         for (const auto &item : *static_cast<TXSBBaseObjectList *>(AObject)) item->Write(AWriter);

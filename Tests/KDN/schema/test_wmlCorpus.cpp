@@ -40,7 +40,7 @@ void Walk(TXSBBase *AObject, std::string_view AName, TCounts &AC) {
     const TXsbChildDesc &c = d.Children[j];
     if (c.Kind == xckSingle || c.Kind == xckGroup) {
       Walk(child, c.Name, AC);
-    } else if (c.Kind == xckSeq && c.Item && (c.Item->Flags & xcSharedSlot)) {
+    } else if (c.Kind == xckSeq && XsbChoiceList(c)) {
       // Items of a choice: each the element of the alternative it holds.
       auto *list = static_cast<TXsbChoiceListBase *>(child);
       for (int i = 0; i < list->Count(); ++i) {

@@ -318,7 +318,6 @@ TEST(WmlMends, AttributesAreFoundInAnyOrder) {
   EXPECT_EQ(d.P(1)->FPPr->FPStyle->FVal, "B&C");
 }
 
-
 // Children are looked up by name with the last find of each class kept: names of one class with
 // the same length and first and last letters (w:ins and w:iCs of a paragraph mark, the two
 // suppress flags of a paragraph, the custom XML range starts), read in turn and in other classes,

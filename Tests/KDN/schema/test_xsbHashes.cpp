@@ -32,6 +32,17 @@ class THashReader : public TXsbReadXML {
   std::vector<TSeen> Seen;
 };
 
+// The class descriptions of a generated unit.
+struct TUnit {
+  const TXsbClassDesc *const *classes;
+  int count;
+};
+// The units of the document parts and their drawings.
+const TUnit kDocumentUnits[] = {{wml::XsbClasses_wml, wml::XsbClassCount_wml},
+                                {dml::XsbClasses_dml, dml::XsbClassCount_dml},
+                                {vml::XsbClasses_vml, vml::XsbClassCount_vml},
+                                {wp::XsbClasses_wp, wp::XsbClassCount_wp}};
+
 }  // namespace
 
 TEST(XsbHashes, ConstantsQuotedForTheBindingsAgreeEverywhere) {
@@ -77,13 +88,10 @@ TEST(XsbHashes, ReaderHashesMatchTheGeneratedConstants) {
 }
 
 TEST(XsbHashes, EveryGeneratedTableHoldsTheRuntimeHashAndLengthOfItsNames) {
-  struct Unit {
-    const TXsbClassDesc *const *classes;
-    int count;
-  } units[] = {{wml::XsbClasses_wml, wml::XsbClassCount_wml},
-               {xsbpilot::XsbClasses_pilot, xsbpilot::XsbClassCount_pilot}};
+  const TUnit units[] = {{wml::XsbClasses_wml, wml::XsbClassCount_wml},
+                         {xsbpilot::XsbClasses_pilot, xsbpilot::XsbClassCount_pilot}};
   int checked = 0;
-  for (const Unit &u : units)
+  for (const TUnit &u : units)
     for (int i = 0; i < u.count; ++i) {
       const TXsbClassDesc &d = *u.classes[i];
       // Names are matched on their recorded lengths: a wrong one would never match.
@@ -106,15 +114,8 @@ TEST(XsbHashes, EveryGeneratedTableHoldsTheRuntimeHashAndLengthOfItsNames) {
 }
 
 TEST(XsbHashes, DispatchTablesFindEveryChildAndTheFirstOfEqualNames) {
-  struct Unit {
-    const TXsbClassDesc *const *classes;
-    int count;
-  } units[] = {{wml::XsbClasses_wml, wml::XsbClassCount_wml},
-               {dml::XsbClasses_dml, dml::XsbClassCount_dml},
-               {vml::XsbClasses_vml, vml::XsbClassCount_vml},
-               {wp::XsbClasses_wp, wp::XsbClassCount_wp}};
   int tables = 0;
-  for (const Unit &u : units)
+  for (const TUnit &u : kDocumentUnits)
     for (int i = 0; i < u.count; ++i) {
       const TXsbClassDesc &d = *u.classes[i];
       if (!d.Table) continue;
@@ -177,14 +178,10 @@ TEST(XsbHashes, RoutesLeadToTheHolderChildOfTheirName) {
 // Reading takes the first attribute of a name a class describes, and a guess of another element
 // of the class by its name alone: each class names an attribute once.
 TEST(XsbHashes, ClassesNameEachAttributeOnce) {
-  const std::pair<const TXsbClassDesc *const *, int> units[] = {{wml::XsbClasses_wml, wml::XsbClassCount_wml},
-                                                                {dml::XsbClasses_dml, dml::XsbClassCount_dml},
-                                                                {vml::XsbClasses_vml, vml::XsbClassCount_vml},
-                                                                {wp::XsbClasses_wp, wp::XsbClassCount_wp}};
   int classes = 0;
-  for (const auto &[list, count] : units)
-    for (int i = 0; i < count; ++i) {
-      const TXsbClassDesc &d = *list[i];
+  for (const TUnit &u : kDocumentUnits)
+    for (int i = 0; i < u.count; ++i) {
+      const TXsbClassDesc &d = *u.classes[i];
       std::set<std::string_view> names;
       for (int k = 0; k < d.AttrCount; ++k)
         EXPECT_TRUE(names.insert(std::string_view(d.Attrs[k].Name, d.Attrs[k].Length)).second)
