@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../../Tests/KDN/foundation/ZipPartsForTests.h"
+#include "../XmlEvents.h"
 #include "TestSupport.h"
 #include "foundation/xsbKDNPXML.h"
 #include "rtl/Exception.h"
@@ -182,33 +183,8 @@ void RunSynthetic(benchmark::State &state) {
 }
 
 // The synthetic part as writer calls: the events recorded once.
-struct TWriteEvent {
-  int kind;  // 0 start tag, 1 end tag, 2 element without children
-  std::string name, text;
-  std::vector<std::pair<std::string, std::string>> attrs;
-};
-
-const std::vector<TWriteEvent> &SyntheticEvents() {
-  static const std::vector<TWriteEvent> events = [] {
-    struct TRecord : TXsbReadXML {
-      std::vector<TWriteEvent> evs;
-      void BeginTag() override {
-        TWriteEvent e{0, QName(), HasText() ? Text() : std::string(), {}};
-        for (int i = 0; i < Attributes()->Count(); ++i)
-          e.attrs.emplace_back(Attributes()->GetAttributes(i), Attributes()->GetValues(i));
-        evs.push_back(std::move(e));
-      }
-      void EndTag() override {
-        if (!evs.empty() && evs.back().kind == 0 && evs.back().name == QName())
-          evs.back().kind = 2;
-        else
-          evs.push_back(TWriteEvent{1, {}, {}, {}});
-      }
-    } rec;
-    TStringStream s(SyntheticPart());
-    rec.LoadFromStream(&s);
-    return std::move(rec.evs);
-  }();
+const std::vector<bench::TXmlEvent> &SyntheticEvents() {
+  static const std::vector<bench::TXmlEvent> events = bench::RecordXmlEvents(SyntheticPart(), false);
   return events;
 }
 
@@ -222,19 +198,7 @@ void Writer(benchmark::State &state) {
     out.SetPosition(0);
     TXsbWriteXML w;
     w.SaveToStream(&out);
-    for (const auto &e : evs) {
-      if (e.kind == 1) {
-        w.EndTag();
-        continue;
-      }
-      for (const auto &a : e.attrs) w.AddAttribute(a.first, a.second);
-      if (e.kind == 2) {
-        w.SetText(e.text);
-        w.SimpleTag(e.name);
-      } else {
-        w.BeginTag(e.name);
-      }
-    }
+    bench::WriteXmlEvents(w, evs);
     written = static_cast<size_t>(out.Size());
   }
   state.SetBytesProcessed(static_cast<int64_t>(written * state.iterations()));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../Tests/KDN/foundation/ZipPartsForTests.h"
+#include "../XmlEvents.h"
 #include "TestSupport.h"
 #include "foundation/xsbKDNPXML.h"
 #include "rtl/Streams.h"
@@ -40,36 +41,7 @@ struct TBareReader : TXsbReadXML {
   void BeginTag() override { Sum += QNameHashA() + static_cast<uint32_t>(Attributes()->Count()); }
 };
 
-// What the bare writer writes: the part's elements again, as events.
-struct TEvent {
-  int Kind;  // 0 start tag, 1 end tag, 2 element without children
-  std::string Name, Text;
-  std::vector<std::pair<std::string, std::string>> Attrs;
-};
-
-std::vector<TEvent> Events(const std::string &APart) {
-  struct TRecord : TXsbReadXML {
-    std::vector<TEvent> Evs;
-    void BeginTag() override {
-      TEvent e{0, Tag(), HasText() ? Text() : std::string(), {}};
-      for (int i = 0; i < Attributes()->Count(); ++i) {
-        std::string n = Attributes()->GetAttributes(i);
-        size_t c = n.find(':');
-        e.Attrs.emplace_back(c == std::string::npos ? n : n.substr(c + 1), Attributes()->GetValues(i));
-      }
-      Evs.push_back(std::move(e));
-    }
-    void EndTag() override {
-      if (!Evs.empty() && Evs.back().Kind == 0 && Evs.back().Name == Tag())
-        Evs.back().Kind = 2;
-      else
-        Evs.push_back(TEvent{1, {}, {}, {}});
-    }
-  } rec;
-  TStringStream s(APart);
-  rec.LoadFromStream(&s);
-  return std::move(rec.Evs);
-}
+using bench::TXmlEvent;
 
 // MB/s of each run, for the ratios printed at the end (the median of a benchmark's runs, so that
 // repetitions steady the ratio instead of the last run deciding it).
@@ -129,26 +101,14 @@ TPass ReadWmlOnce(TStringStream &AIn) {
   return {timer.Seconds, static_cast<double>(DocumentPart().size())};
 }
 
-TPass WriteBareOnce(const std::vector<TEvent> &AEvents, TMemoryStream &AOut) {
+TPass WriteBareOnce(const std::vector<TXmlEvent> &AEvents, TMemoryStream &AOut) {
   TTimer timer;
   AOut.SetSize(0);
   AOut.SetPosition(0);
   TXsbWriteXML w;
   w.SaveToStream(&AOut);
   w.SetNamespace("w");
-  for (const TEvent &e : AEvents) {
-    if (e.Kind == 1) {
-      w.EndTag();
-      continue;
-    }
-    for (const auto &a : e.Attrs) w.AddAttribute(a.first, a.second);
-    if (e.Kind == 2) {
-      w.SetText(e.Text);
-      w.SimpleTag(e.Name);
-    } else {
-      w.BeginTag(e.Name);
-    }
-  }
+  bench::WriteXmlEvents(w, AEvents);
   timer.Stop();
   return {timer.Seconds, static_cast<double>(AOut.Size())};
 }
@@ -188,7 +148,7 @@ void ReadWml(benchmark::State &state) {
 
 void WriteBare(benchmark::State &state) {
   if (!HavePart(state)) return;
-  std::vector<TEvent> events = Events(DocumentPart());
+  std::vector<TXmlEvent> events = bench::RecordXmlEvents(DocumentPart(), true);
   TMemoryStream out;
   Run(state, kBareWrite, [&] { return WriteBareOnce(events, out); });
 }
@@ -253,7 +213,7 @@ int main(int argc, char **argv) {
     Pairs("read  side by side", pairs, [&] { return ReadBareOnce(bareIn); }, [&] { return ReadWmlOnce(wmlIn); });
   }
   if (!G_Rates[kBareWrite].empty() && !G_Rates[kWmlWrite].empty()) {
-    std::vector<TEvent> events = Events(DocumentPart());
+    std::vector<TXmlEvent> events = bench::RecordXmlEvents(DocumentPart(), true);
     wml::TDocxDocument doc;
     TStringStream in(DocumentPart());
     doc.LoadFromStream(&in);
