@@ -3,8 +3,9 @@
 // peer's start-up is measured on one tiny file and subtracted, so that what is compared is the
 // time a file takes. Synthetic documents of N, 2N, 4N and 8N blocks show whether the time grows
 // in step with the size; the large document is LibreOffice's RTF of the 500-section synthetic
-// DOCX when Tests/data/rtf/bench holds it. Prints MB/s, time per file and the ratios.
+// DOCX (Tests/data/rtf/bench). Prints MB/s, time per file and the ratios.
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -102,13 +103,25 @@ void BM_RtfSynthetic(benchmark::State &state) {
 }
 BENCHMARK(BM_RtfSynthetic)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
+// LibreOffice's RTF of the 500-section synthetic DOCX, kept compressed.
+std::string LargeRtf() {
+  const fs::path large = test::DataDir() / "rtf" / "bench" / "synthetic-500.rtf.gz";
+  std::string out;
+  gzFile f = gzopen(large.string().c_str(), "rb");
+  if (!f) return out;
+  char buf[65536];
+  int n;
+  while ((n = gzread(f, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+  gzclose(f);
+  return out;
+}
+
 void BM_RtfLarge(benchmark::State &state) {
-  const fs::path large = test::DataDir() / "rtf" / "bench" / "synthetic-500.rtf";
-  if (!fs::exists(large)) {
+  const std::string rtf = LargeRtf();
+  if (rtf.empty()) {
     state.SkipWithError("no large RTF file");
     return;
   }
-  const std::string rtf = test::ReadFileBytes(large);
   for (auto _ : state) Load(rtf);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * rtf.size()));
 }

@@ -24,4 +24,17 @@ for f in "$TMP"/in/*.rtf; do
   stem=$(basename "$f" .rtf)
   [ -f "$OUT/txt/$stem.txt" ] || echo "no text: $stem" >&2
 done
+
+# The second opinion where LibreOffice's text is odd (the corpus test names these files and why):
+# pandoc's plain text of the same file.
+mkdir -p Tests/data/rtf/pandoc/txt
+for stem in pandoc-table_simple pandoc-table_nested_malformed_itap rtfpipe-RtfPipe.Tests_Files_Issue50-2; do
+  pandoc -f rtf -t plain "$CORPUS/$stem.rtf" -o "Tests/data/rtf/pandoc/txt/$stem.txt"
+done
+
+# The benchmark's large document: LibreOffice's RTF of the 500-section synthetic DOCX, compressed.
+PERF=${PERF:-../shared/perf}
+mkdir -p Tests/data/rtf/bench "$TMP"
+timeout 900 soffice $PROFILE --headless --norestore --convert-to rtf --outdir "$TMP" "$PERF/synthetic-500.docx" >/dev/null 2>&1 || true
+[ -f "$TMP/synthetic-500.rtf" ] && gzip -9 -n -c "$TMP/synthetic-500.rtf" > Tests/data/rtf/bench/synthetic-500.rtf.gz
 rm -rf "$TMP"

@@ -118,6 +118,7 @@ void TKDNReadRTF::LoadFromStream(TStream *AStream, TKDNLogParas *AParas, bool) {
   {
     TRtfReader reader(FDoc, paras, whole, FModifyLayout);
     code = reader.Parse(data);
+    reader.Finish();
   }
   if (code) throw EKDNReadRTF(Format(u"Error while reading RTF document (%d)", {code}), code);
   paras->CombineCharRuns();
@@ -142,6 +143,12 @@ TRtfReader::TRtfReader(TKDNLogDocEditor *ADoc, TKDNLogParas *AParas, bool AWhole
 }
 
 TRtfReader::~TRtfReader() = default;
+
+void TRtfReader::Finish() {
+  // A note whose content never came (the input ended inside it) still gets its paragraph, so
+  // that its mark in the text refers to a note.
+  if (FNoteToStart || FMarkNote) GetPara();
+}
 
 TKDNStyles *TRtfReader::Styles() const {
   return FDoc->Styles();
@@ -240,6 +247,8 @@ int TRtfReader::ParseKeyword() {
   const size_t n = FData.size();
   if (FPos >= n) return ecEndOfFile;
   const auto first = static_cast<uint8_t>(FData[FPos++]);
+  // A backslash before a line end is a paragraph end (the form some writers use for \par).
+  if (first == '\r' || first == '\n') return TranslateKeyword("par", 0, false);
   if (!IsLetter(first)) return TranslateKeyword(FData.substr(FPos - 1, 1), 0, false);
   const size_t start = FPos - 1;
   while (FPos < n && IsLetter(static_cast<uint8_t>(FData[FPos]))) ++FPos;
@@ -495,6 +504,16 @@ TKDNLogPara *TRtfReader::GetPara() {
   FS.InheritPara = true;
   ApplyNewPara(para);
   FS.CurrPara = para;
+  if (FMarkNote) {
+    // A note's first paragraph starts with the note's mark.
+    TRtfDestStory *note = FMarkNote;
+    FMarkNote = nullptr;
+    note->FNeedsMark = false;
+    TKDNCharRunFootnote *mark = para->Runs()->AddFootnote();
+    mark->MakeEndnote(note->FEndnote);
+    mark->SetFootnote(note->FItem);
+    note->FItem->SetFNotePara(para);
+  }
   return para;
 }
 
@@ -564,7 +583,10 @@ void TRtfReader::StartNote() {
   dest->FRef->MakeEndnote(dest->FEndnote);
   dest->FRef->SetFootnote(dest->FItem);
   FS.Paras = notes->Paras();
+  // The note's text starts a paragraph of its own.
+  FS.CurrPara = nullptr;
   dest->FNeedsMark = true;
+  FMarkNote = dest;
 }
 
 void TRtfReader::EndStory(TRtfDestStory *ADest) {

@@ -316,6 +316,8 @@ class TRtfReader {
 
   // Reads the input; 0 or an error code.
   int Parse(std::string_view AData);
+  // Completes what an input that stopped early left open.
+  void Finish();
 
   // ---- used by the destinations
   TKDNLogDocEditor *Doc() const { return FDoc; }
@@ -391,6 +393,7 @@ class TRtfReader {
   TKDNTabStopLeader FTabLeader = atslNone;
   std::unique_ptr<TKDNParaFrame> FFrame;  // frame keywords since \pard, for the next paragraph
   TRtfDestStory *FNoteToStart = nullptr;
+  TRtfDestStory *FMarkNote = nullptr;  // the note whose first paragraph is still to come
   int FStoryDepth = 0;
   int FHexCount = 0;
   int FHexValue = 0;

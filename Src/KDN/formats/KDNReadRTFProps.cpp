@@ -213,8 +213,14 @@ int TRtfReader::ApplyPropChange(TRtfIPROP AProp, int32_t AValue) {
     return 0;
   }
   if (AProp == ipropUnicode) {
-    // The character as a 16-bit code unit: negative values stand for units above 32767.
-    PrintChar(static_cast<Char>(static_cast<uint16_t>(AValue)));
+    // The character as a 16-bit code unit: negative values stand for units above 32767; a value
+    // beyond 16 bits, which some writers give, is the character itself.
+    if (AValue > 0xFFFF && AValue <= 0x10FFFF) {
+      PrintChar(static_cast<Char>(0xD800 + ((AValue - 0x10000) >> 10)));
+      PrintChar(static_cast<Char>(0xDC00 + ((AValue - 0x10000) & 0x3FF)));
+    } else {
+      PrintChar(static_cast<Char>(static_cast<uint16_t>(AValue)));
+    }
     FSkipCount = FUc;
     return 0;
   }
@@ -480,15 +486,7 @@ void TRtfReader::AddTable(TKDNLogParas *AList) {
 
 void TRtfReader::CheckTable() {
   const size_t nesting = static_cast<size_t>(std::max(FNesting, 1));
-  TKDNLogParas *list = FS.Paras;
-  if (FS.Table) {
-    CheckCell();
-    list = FS.Cell->Paras();
-  }
-  while (FS.TableStack.size() < nesting) {
-    AddTable(list);
-    list = FS.Cell->Paras();
-  }
+  // Back out of tables deeper than the text's level: the enclosing cell goes on.
   while (FS.TableStack.size() > nesting) {
     TRtfTableLevel level = std::move(FS.TableStack.back());
     FS.TableStack.pop_back();
@@ -498,7 +496,18 @@ void TRtfReader::CheckTable() {
     FS.RowDef.Assign(level.Def);
     FS.CurrPara = nullptr;
   }
-  if (!FS.Table) AddTable(list);
+  if (FS.TableStack.size() < nesting) {
+    TKDNLogParas *list = FS.Paras;
+    if (FS.Table) {
+      CheckCell();
+      list = FS.Cell->Paras();
+    }
+    while (FS.TableStack.size() < nesting) {
+      AddTable(list);
+      list = FS.Cell->Paras();
+    }
+  }
+  if (!FS.Table) AddTable(FS.Paras);
   CheckCell();
 }
 

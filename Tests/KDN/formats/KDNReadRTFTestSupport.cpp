@@ -58,7 +58,10 @@ std::string DumpRun(TKDNCharRun *ARun) {
       return ARun->IsEndnoteRef() ? "<enref>" : "<fnref>";
     case acrtLinked: {
       auto *l = static_cast<TKDNCharRunLinked *>(ARun);
-      if (l->FLinkedType == acrltBookmark) return "<bm " + (l->AsBookmark() ? U8(l->AsBookmark()->Name()) : "") + ">";
+      if (l->FLinkedType == acrltBookmark) {
+        TKDNBookmark *b = l->GetFirst()->AsBookmark();
+        return "<bm " + (b ? U8(b->Name()) : "") + ">";
+      }
       if (l->FLinkedType == acrltComment) return "<c>";
       return "<linked>";
     }
