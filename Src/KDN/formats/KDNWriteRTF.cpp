@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "formats/KDNWriteRTFPriv.h"
-#include "formats/QuorvelCore.h"
 #include "foundation/KDNDefs.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
@@ -20,7 +19,6 @@
 #include "model/KDNLogTable.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
-#include "rtl/Unicode.h"
 
 namespace kdn {
 
@@ -55,15 +53,6 @@ void AppendEscaped(std::string &AOut, StringView AText) {
 TKDNWriteRTF::TKDNWriteRTF(TKDNLogDocEditor *ADoc) : FDoc(ADoc) {}
 
 TKDNWriteRTF::~TKDNWriteRTF() = default;
-
-void TKDNWriteRTF::SaveToFile(const String &AFilename, TKDNLogSelection *ASelection) {
-  TKDNSafeFile file(AFilename);
-  {
-    TFileStream stream(UTF8ToString(file.Name()), fmCreate);
-    SaveToStream(&stream, ASelection);
-  }
-  file.Commit();
-}
 
 void TKDNWriteRTF::SaveToStream(TStream *AStream, TKDNLogSelection *ASelection) {
   FStream = AStream;

@@ -51,8 +51,6 @@ class TKDNWriteRTF : public TObject {
   // Without a selection the editor's whole body; with one only the selected content, with the
   // fonts and colours of the whole document in the tables. The stream stays after the text.
   void SaveToStream(TStream *AStream, TKDNLogSelection *ASelection = nullptr);
-  // Through a temporary file beside the target: a failed save leaves an existing file as it was.
-  void SaveToFile(const String &AFilename, TKDNLogSelection *ASelection = nullptr);
 
  private:
   // ---- the passes (KDNWriteRTF.cpp)
