@@ -23,6 +23,7 @@
 #include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocData.h"
+#include "model/KDNLogParas.h"
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
 

@@ -136,8 +136,6 @@ class TKDNWriteRTF : public TObject {
   bool FHasNumbering = false;
   // A selection is written (no headers and footers).
   bool FSelection = false;
-  // A hyperlink's field is open in the paragraph being written.
-  bool FLinkOpen = false;
   // The top-level table being written holds tables: its paragraphs name their level.
   bool FNestedTable = false;
   std::unique_ptr<TRtfListLabels> FLabels;

@@ -205,26 +205,27 @@ void TKDNWriteRTF::DoPara(TKDNLogPara *APara, int ADepth) {
   DoTabs(APara);
   if (APara->Frame()) DoFrame(APara->Frame());
   DoPAPX(APara);
-  FLinkOpen = false;
+  // A note or a text box written inside a link's field has paragraphs of its own: the field's
+  // state is this paragraph's.
+  bool linkOpen = false;
   const TKDNHyperlink *link = nullptr;
   for (int i = 0; i < APara->Count(); ++i) {
     TKDNCharRun *run = APara->Items(i);
     const bool isLink = run->Type_() == acrtHyperlink;
     const TKDNHyperlink *runLink = isLink ? static_cast<TKDNCharRunHyperlink *>(run)->Hyperlink() : nullptr;
     // A run of another link ends the field of the one before: each link has a field of its own.
-    if (FLinkOpen && (!isLink || runLink != link)) {
+    if (linkOpen && (!isLink || runLink != link)) {
       WEndGroup(2);
-      FLinkOpen = false;
+      linkOpen = false;
     }
-    if (isLink && !FLinkOpen) {
+    if (isLink && !linkOpen) {
       WBeginField(HyperlinkInstr(runLink));
-      FLinkOpen = true;
+      linkOpen = true;
       link = runLink;
     }
     i = DoCharRun(APara, i);
   }
-  if (FLinkOpen) WEndGroup(2);
-  FLinkOpen = false;
+  if (linkOpen) WEndGroup(2);
   if (TKDNGraphicObjList *graphics = APara->Graphics())
     for (int g = 0; g < graphics->Count(); ++g)
       if (dynamic_cast<TKDNGraphicRotate *>(graphics->Items(g))) DoGraphic(graphics->Items(g));

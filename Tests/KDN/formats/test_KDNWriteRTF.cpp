@@ -243,6 +243,18 @@ TEST_F(RtfWrite, NotesAreWrittenInline) {
   EXPECT_EQ(body.find("{\\endnote"), std::string::npos);
 }
 
+TEST_F(RtfWrite, NoteInsideALinkLeavesTheLinkOpen) {
+  TKDNHyperlink *a = Doc->Hyperlinks()->Add(u"http://a/", ahtURL);
+  TKDNLogPara *p = Para(u"");
+  p->AppendHyperlink(a, u"before");
+  Doc->AppendFootnote()->AppendPlainText(u"note");
+  p->AppendHyperlink(a, u"after");
+  // Save() checks that the groups balance.
+  const std::string body = Body(Save());
+  EXPECT_EQ(CountOf(body, "{\\field"), 2) << body;
+  EXPECT_NE(body.find(" after}}"), std::string::npos) << body;
+}
+
 TEST_F(RtfWrite, TablesAndCells) {
   TKDNTable *table = Doc->Paras()->AddTable(2, 1);
   table->GetCells(0, 0)->SetWidth(100);

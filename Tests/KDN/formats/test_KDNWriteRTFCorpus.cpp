@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -54,6 +56,9 @@ TEST(RtfWriteCorpus, EveryLoadedDocxIsWrittenWhole) {
     TKDNWriteRTF(&doc).SaveToStream(&out);
     const std::string rtf(reinterpret_cast<const char *>(out.Memory()), static_cast<size_t>(out.Size()));
     SCOPED_TRACE(file.filename().string());
+    // The oracle script (Tests/data/rtf-write/make-oracles.sh) has the files kept for outside readers.
+    if (const char *keep = std::getenv("QUORVEL_RTF_WRITE_DIR"))
+      std::ofstream(fs::path(keep) / (file.stem().string() + ".rtf"), std::ios::binary) << rtf;
     ++written;
     EXPECT_TRUE(test::Balanced(rtf));
     EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
