@@ -32,7 +32,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // The share of files whose words matched when this test was last tuned; it must not drop.
-constexpr double kShareFloor = 0.0;
+// 24 of 30 when last tuned. Besides the three refused files, these differ, and why:
+//   poi-61490.doc, poi-Bug52311.doc, poi-Bug51604.doc  the converters print list labels ("1.",
+//                                                       "2.3.1"); lists are not read here.
+constexpr double kShareFloor = 0.79;
 constexpr double kF1 = 0.98;
 // Files refused with a message, and why.
 const std::map<std::string, std::string> kRefused = {
@@ -78,11 +81,11 @@ TEST(ReadDOCCorpus, LoadsAndWordsMatch) {
     TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
     auto start = std::chrono::steady_clock::now();
     std::string failure;
-    int mainParas = 0;
+    size_t mainParas = 0;
     try {
       TKDNReadDOC reader(&doc);
       reader.LoadFromFile(UTF8ToString(file.string()));
-      mainParas = reader.MainTextParas();
+      mainParas = static_cast<size_t>(reader.MainTextParas());
     } catch (const Exception &e) {
       failure = StringToUTF8(e.Message());
     }
@@ -100,7 +103,7 @@ TEST(ReadDOCCorpus, LoadsAndWordsMatch) {
     // The whole text, which catdoc gives, and the main text, which antiword and LibreOffice give:
     // paragraphs one a line, a break a line feed, a tab a tab.
     const std::string whole = kdn::test::DocText(doc.Paras());
-    while (doc.Paras()->Count() > mainParas) doc.Paras()->Delete(doc.Paras()->Count() - 1);
+    while (static_cast<size_t>(doc.Paras()->Count()) > mainParas) doc.Paras()->Delete(doc.Paras()->Count() - 1);
     const std::string got = kdn::test::DocText(doc.Paras());
     auto first = antiword.find(name);
     auto second = catdoc.find(name);
@@ -119,7 +122,10 @@ TEST(ReadDOCCorpus, LoadsAndWordsMatch) {
   }
   ASSERT_GT(total, 0);
   const double share = static_cast<double>(matched) / total;
-  std::printf("DOC corpus: %d files, words equal in %d (%.1f %%)\n%s", total, matched, share * 100, differing.c_str());
+  const int loaded = total - static_cast<int>(kRefused.size());
+  std::printf("DOC corpus: %d files, %d loaded, words equal in %d (%.1f %% of all, %.1f %% of those loaded)\n%s", total,
+              loaded, matched, share * 100, 100.0 * matched / loaded, differing.c_str());
   ::testing::Test::RecordProperty("doc_text_share", std::to_string(share));
+  ::testing::Test::RecordProperty("doc_text_share_loaded", std::to_string(static_cast<double>(matched) / loaded));
   EXPECT_GE(share, kShareFloor);
 }
