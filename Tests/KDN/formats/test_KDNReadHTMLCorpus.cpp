@@ -14,7 +14,11 @@
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNFramework.h"
 #include "layout/KDNLogEditor.h"
+#include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNLogTable.h"
 #include "rtl/Exception.h"
 #include "rtl/Unicode.h"
 
@@ -48,9 +52,70 @@ std::map<std::u16string, int> Words(const String &AText) {
   return words;
 }
 
+// The text of a paragraph list: runs of text, tabs and line breaks (which the document's file text
+// leaves out), and the cells of tables.
+void AppendText(TKDNLogParas *AList, String &AText) {
+  for (int i = 0; i < AList->Count(); ++i) {
+    if (AList->Items(i)->Type_() == alptTable) {
+      TKDNTable *t = AList->GetTables(i);
+      for (int r = 0; r < t->Count(); ++r)
+        for (int c = 0; c < t->GetRows(r)->Count(); ++c) {
+          AppendText(t->GetRows(r)->GetCells(c)->Paras(), AText);
+          AText += u'\t';
+        }
+      continue;
+    }
+    TKDNLogPara *p = AList->GetParas(i);
+    for (int k = 0; k < p->Count(); ++k) {
+      TKDNCharRun *run = p->GetItems(k);
+      switch (run->Type_()) {
+        case acrtText:
+        case acrtHyperlink:
+          AText += run->GetText();
+          break;
+        case acrtTab:
+          AText += u'\t';
+          break;
+        case acrtBreak:
+          AText += u'\n';
+          break;
+        default:
+          break;
+      }
+    }
+    AText += u'\n';
+  }
+}
+
+// The other reader writes the numbers of list items ("1.", "b)", "iv.") at the start of their
+// lines; this document keeps them in its numbering, not in its text.
+String WithoutListNumbers(const String &AText) {
+  String out;
+  size_t i = 0;
+  while (i < AText.size()) {
+    size_t end = AText.find(u'\n', i);
+    if (end == String::npos) end = AText.size();
+    size_t b = i;
+    while (b < end && AText[b] == u' ') ++b;
+    size_t m = b;
+    while (m < end && m - b < 5 &&
+           ((AText[m] >= u'0' && AText[m] <= u'9') || (AText[m] >= u'a' && AText[m] <= u'z') ||
+            (AText[m] >= u'A' && AText[m] <= u'Z')))
+      ++m;
+    if (m > b && m < end && (AText[m] == u'.' || AText[m] == u')') && m + 1 < end && AText[m + 1] == u' ')
+      b = m + 1;
+    else
+      b = i;
+    out.append(AText, b, end - b);
+    out += u'\n';
+    i = end + 1;
+  }
+  return out;
+}
+
 double F1(const String &AGot, const String &AWant) {
   auto got = Words(AGot);
-  auto want = Words(AWant);
+  auto want = Words(WithoutListNumbers(AWant));
   long nGot = 0, nWant = 0, common = 0;
   for (auto &[k, n] : got) nGot += n;
   for (auto &[k, n] : want) {
@@ -102,7 +167,12 @@ class HtmlCorpus : public ::testing::Test {
       if (!fs::exists(want)) want = ASet.Expected / (f.stem().string() + ".txt");
       if (!fs::exists(want)) continue;
       ++pages;
-      const double f1 = F1(doc.GetFileText(), UTF8ToString(test::ReadFileBytes(want)));
+      // The marker of a picture that is not
+      // beside the page is no text of the page.
+      String text;
+      AppendText(doc.Paras(), text);
+      for (size_t at; (at = text.find(u" Missing Picture ")) != String::npos;) text.erase(at, 17);
+      const double f1 = F1(text, UTF8ToString(test::ReadFileBytes(want)));
       if (f1 >= 0.98)
         ++good;
       else
@@ -121,15 +191,15 @@ class HtmlCorpus : public ::testing::Test {
 };
 
 TEST_F(HtmlCorpus, RealPages) {
-  Run({"corpus", test::CorpusDir() / "html", Converted() / "expected" / "corpus", 0.0});
+  Run({"corpus", test::CorpusDir() / "html", Converted() / "expected" / "corpus", 0.74});
 }
 
 TEST_F(HtmlCorpus, PagesConvertedByPandoc) {
-  Run({"pandoc", Converted() / "pandoc", Converted() / "expected" / "pandoc", 0.0});
+  Run({"pandoc", Converted() / "pandoc", Converted() / "expected" / "pandoc", 0.89});
 }
 
 TEST_F(HtmlCorpus, PagesConvertedByTheOfficeSuite) {
-  Run({"office", Converted() / "office", Converted() / "expected" / "office", 0.0});
+  Run({"office", Converted() / "office", Converted() / "expected" / "office", 0.88});
 }
 
 }  // namespace
