@@ -117,6 +117,22 @@ std::string DeclaredCharset(std::string_view AText) {
   return std::string();
 }
 
+// The encoding an XML declaration at the start names, lower-cased; empty when none.
+std::string XmlDeclaredEncoding(std::string_view AText) {
+  if (AText.substr(0, 5) != "<?xml") return std::string();
+  size_t close = AText.find("?>");
+  std::string_view decl = AText.substr(0, close);
+  size_t enc = decl.find("encoding");
+  if (enc == std::string_view::npos) return std::string();
+  size_t q = decl.find_first_of("\"'", enc);
+  if (q == std::string_view::npos) return std::string();
+  size_t q2 = decl.find(decl[q], q + 1);
+  if (q2 == std::string_view::npos) return std::string();
+  std::string name(decl.substr(q + 1, q2 - q - 1));
+  for (char &c : name) c = LowerChar(c);
+  return name;
+}
+
 // HTML's own tokenizing rules where the XML reader's differ: a '<' that starts no tag is text (so
 // "a < b" keeps its words), and the content of a script element is no markup (a "<" in it must not
 // swallow its end tag). Comments are copied as they are.
@@ -224,6 +240,7 @@ std::string KDNHtmlDecodeBytes(std::string_view ABytes, std::string &ACharset) {
     return StringToUTF8(AnsiToString(ABytes.substr(2), 1201));
   }
   std::string declared = DeclaredCharset(ABytes);
+  if (declared.empty()) declared = XmlDeclaredEncoding(ABytes);
   uint32_t cp = declared.empty() ? 0 : XsbEncodingToCodePage(declared);
   // Pages that say Latin-1 or ASCII are written in windows-1252, as browsers read them; a page
   // cannot declare UTF-16 from inside its own 8-bit bytes.

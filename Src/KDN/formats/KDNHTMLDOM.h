@@ -71,6 +71,8 @@ class TKDNHtmlDOM : public TXsbSimpleDOM {
   // are valid UTF-8, else windows-1252) and builds the tree. A tag cut off by the end of the data
   // ends the page; text without any tag is one text node.
   int64_t LoadFromStreamHtml(TStream *AStream) override;
+  // The encoding of an XML declaration was taken into account before the walk.
+  void Declaration() override {}
   void BeginTag() override;
   void EndTag() override;
   void Comment() override;
