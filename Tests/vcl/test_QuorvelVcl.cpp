@@ -23,9 +23,8 @@ namespace fs = std::filesystem;
 struct QuorvelTest : ::testing::Test {
   fs::path Dir;
   void SetUp() override {
-    Dir = fs::temp_directory_path() /
-          ("quorvel-vcl-" + std::to_string(getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Dir = fs::temp_directory_path() / ("quorvel-vcl-" + std::to_string(getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(Dir);
     fs::create_directories(Dir);
   }
@@ -106,8 +105,8 @@ TEST(QuorvelComponent, TextLoadReadsFromTheStreamPosition) {
   struct Case {
     const char *bytes;
     int paras;
-  } cases[] = {{"", 1},       {"a\r\n", 1},  {"a\n", 1},      {"a\r\n\r\n", 2}, {"a\rb", 2},
-               {"a\r", 1},    {"a\nb", 2},    {"a\nb\n", 2},   {"a\n\nb", 3},    {"a\r\nb\nc\rd", 4}};
+  } cases[] = {{"", 1},    {"a\r\n", 1}, {"a\n", 1},    {"a\r\n\r\n", 2}, {"a\rb", 2},
+               {"a\r", 1}, {"a\nb", 2},  {"a\nb\n", 2}, {"a\n\nb", 3},    {"a\r\nb\nc\rd", 4}};
   for (const auto &c : cases) {
     TStringStream t{RawByteString(c.bytes)};
     q.LoadFromStream(&t, aftTXT);
@@ -150,19 +149,19 @@ TEST_F(QuorvelTest, LoadClearsFirstAndFailuresKeepTheName) {
   TQuorvel q;
   Write("a.txt", "first");
   q.LoadFromFile(Name("a.txt"));
-  // A PDF is not read: the document is emptied and the name taken.
+  // A PDF is not read, and says so: document and name untouched.
   Write("b.pdf", "%PDF-1.4");
-  q.LoadFromFile(Name("b.pdf"));
-  EXPECT_EQ(q.Editor()->GetPlainText(), u"");
-  EXPECT_EQ(q.Filename(), Name("b.pdf"));
+  EXPECT_EQ(test::ThrownMessage([&] { q.LoadFromFile(Name("b.pdf")); }), "Do not know how to read this file.");
+  EXPECT_EQ(q.Editor()->GetPlainText(), u"first");
+  EXPECT_EQ(q.Filename(), Name("a.txt"));
   // A missing file: the stream error passes, document and name untouched.
   q.Editor()->SetPlainText(u"kept");
   EXPECT_NE(test::ThrownMessage([&] { q.LoadFromFile(Name("none.txt")); }).find("Cannot open file"), std::string::npos);
   EXPECT_EQ(q.Editor()->GetPlainText(), u"kept");
-  EXPECT_EQ(q.Filename(), Name("b.pdf"));
+  EXPECT_EQ(q.Filename(), Name("a.txt"));
   TMemoryStream m;
   EXPECT_EQ(test::ThrownMessage([&] { q.LoadFromStream(&m, aftUnknown); }), "Do not know how to read this file.");
-  EXPECT_EQ(q.Editor()->GetPlainText(), u"");
+  EXPECT_EQ(q.Editor()->GetPlainText(), u"kept");
 }
 
 // Formats whose reader or writer is not in this build say so, as their own exception class.
