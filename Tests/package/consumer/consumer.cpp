@@ -4,6 +4,8 @@
 #include <quorvel/quorvel.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 int main(int argc, char **argv) {
@@ -21,7 +23,10 @@ int main(int argc, char **argv) {
     // The saved document reads back with the appended paragraph.
     kdn::TQuorvelVcl again;
     again.LoadFromFile(kdn::UTF8ToString(out + "/out.docx"));
-    return again.Editor()->GetPlainText().find(u"Appended by the consumer") != kdn::String::npos ? 0 : 1;
+    again.SaveToFile(kdn::UTF8ToString(out + "/out.txt"));
+    std::ifstream text(out + "/out.txt", std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+    return all.find("Appended by the consumer") != std::string::npos ? 0 : 1;
   } catch (const kdn::Exception &e) {
     std::fprintf(stderr, "consumer: %s\n", kdn::StringToUTF8(e.Message()).c_str());
     return 1;
