@@ -95,5 +95,7 @@ function(quorvel_tests name dir)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${dir}
     DISCOVERY_MODE PRE_TEST
+    # Listing the tests of a large binary takes seconds on a busy machine.
+    DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QUORVEL_TEST_DATA=${PROJECT_SOURCE_DIR}/Tests/data;QUORVEL_SHARED=${QUORVEL_SHARED_DIR}")
 endfunction()

@@ -1,6 +1,5 @@
 // Documents whose pages are drawn on a metafile canvas, forms made from a metafile, the comment
 // markers and the printer queries.
-#include <dlfcn.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "gdi/KDNEmfCanvas.h"
 #include "gdi/KDNEmfReader.h"
 #include "rtl/SysUtils.h"
+#include "ui/KDNUiPrinter.h"
 
 namespace kdn {
 
@@ -231,68 +231,21 @@ TPDFPaperSize PdfPaperSizeOf(Integer PhysicalWidth, Integer PhysicalHeight, Inte
 
 namespace {
 
-// The default destination of the printing system, asked through libcups when it is installed
-// (loaded at run time, so that the library needs no printing system).
-struct TCupsOption {
-  char *name;
-  char *value;
-};
-struct TCupsDest {
-  char *name;
-  char *instance;
-  int is_default;
-  int num_options;
-  TCupsOption *options;
-};
-
 struct TPrinterInfo {
   bool Present = false;
   Integer DpiX = 300, DpiY = 300;
   Integer PhysW = 0, PhysH = 0;
 };
 
+// The default destination of the printing system (libcups, loaded at run time).
 TPrinterInfo AskCups() {
+  const TKDNCupsDestInfo dest = KDNCupsDefaultDest();
   TPrinterInfo info;
-  // Kept loaded: the library holds on to its connection state.
-  void *lib = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
-  if (!lib) return info;
-  using TGetDests = int (*)(TCupsDest **);
-  using TFreeDests = void (*)(int, TCupsDest *);
-  auto getDests = reinterpret_cast<TGetDests>(dlsym(lib, "cupsGetDests"));
-  auto freeDests = reinterpret_cast<TFreeDests>(dlsym(lib, "cupsFreeDests"));
-  if (getDests && freeDests) {
-    TCupsDest *dests = nullptr;
-    const int n = getDests(&dests);
-    for (int i = 0; i < n && dests; ++i) {
-      if (!dests[i].is_default) continue;
-      info.Present = true;
-      for (int k = 0; k < dests[i].num_options; ++k) {
-        const std::string name = dests[i].options[k].name ? dests[i].options[k].name : "";
-        const std::string value = dests[i].options[k].value ? dests[i].options[k].value : "";
-        if (name == "printer-resolution" || name == "Resolution") {
-          int x = 0, y = 0;
-          if (std::sscanf(value.c_str(), "%dx%d", &x, &y) == 2 || std::sscanf(value.c_str(), "%d", &x) == 1) {
-            if (y == 0) y = x;
-            if (x > 0 && x <= 10000 && y > 0 && y <= 10000) {
-              info.DpiX = x;
-              info.DpiY = y;
-            }
-          }
-        } else if (name == "media") {
-          // Self-describing media names end in "_<w>x<h>mm" or "_<w>x<h>in".
-          const size_t u = value.rfind('_');
-          double w = 0, h = 0;
-          char unit[3] = {};
-          if (u != std::string::npos && std::sscanf(value.c_str() + u + 1, "%lfx%lf%2s", &w, &h, unit) == 3) {
-            const double mm = std::string(unit) == "in" ? 25.4 : 1.0;
-            info.PhysW = static_cast<Integer>(w * mm * info.DpiX / 25.4 + 0.5);
-            info.PhysH = static_cast<Integer>(h * mm * info.DpiY / 25.4 + 0.5);
-          }
-        }
-      }
-    }
-    if (dests) freeDests(n, dests);
-  }
+  info.Present = dest.Present;
+  info.DpiX = dest.DpiX;
+  info.DpiY = dest.DpiY;
+  info.PhysW = dest.PhysW;
+  info.PhysH = dest.PhysH;
   return info;
 }
 

@@ -9,6 +9,7 @@
 
 #include "rtl/Sets.h"
 #include "rtl/Types.h"
+#include "ui/KDNUiShift.h"
 
 namespace kdn {
 
@@ -347,21 +348,7 @@ enum TKDNCommandClass : uint8_t {
   kdccUnknown
 };
 
-// The shift state of a key or mouse event, in the platform's order.
-enum TShiftStateItem : uint8_t {
-  ssShift,
-  ssAlt,
-  ssCtrl,
-  ssLeft,
-  ssRight,
-  ssMiddle,
-  ssDouble,
-  ssTouch,
-  ssPen,
-  ssCommand,
-  ssHorizontal
-};
-using TShiftState = TSet<TShiftStateItem, 16>;
+// The shift state (TShiftState) is the UI core's.
 
 // The bits of a shift state as the key map holds it (bit n for member n).
 Word ShiftStateBits(const TShiftState &AShift);

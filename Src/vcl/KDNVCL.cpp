@@ -1,0 +1,281 @@
+#include "vcl/KDNVCL.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "gdi/KDNImageCodecs.h"
+#include "layout/KDNGDIWin.h"
+#include "rtl/Streams.h"
+#include "ui/KDNUiPrinter.h"
+
+namespace kdn {
+
+// ---- TKDNBitmapVcl ----
+
+TKDNBitmapVcl::TKDNBitmapVcl() : FBMP(std::make_unique<TBitmap>()) {}
+TKDNBitmapVcl::~TKDNBitmapVcl() = default;
+
+uintptr_t TKDNBitmapVcl::GetHandle() {
+  return reinterpret_cast<uintptr_t>(FBMP->Handle());
+}
+
+uintptr_t TKDNBitmapVcl::GetDC() {
+  return reinterpret_cast<uintptr_t>(FBMP->Canvas()->Handle());
+}
+
+void *TKDNBitmapVcl::GetScanline(Integer Index) {
+  return FBMP->ScanLine(Index);
+}
+
+void TKDNBitmapVcl::LoadFromStream(TStream *AStream, TKDNPictureType APictType) {
+  AStream->SetPosition(0);
+  switch (APictType) {
+    case aptBMP:
+    case aptUnknown:
+      FBMP->LoadFromStream(AStream);
+      break;
+    case aptPNG:
+    case aptGIF:
+      KDNLoadPicture(*FBMP, *AStream, APictType);
+      break;
+    case aptJPG:
+    case aptTIF:
+      // A damaged JPEG or TIFF picture leaves the bitmap as it was, without error.
+      try {
+        KDNLoadPicture(*FBMP, *AStream, APictType);
+      } catch (const Exception &) {
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void TKDNBitmapVcl::SaveToStream(TStream *AStream, TKDNPictureType APictType) {
+  if (APictType == aptBMP || APictType == aptUnknown)
+    FBMP->SaveToStream(AStream);
+  else
+    KDNSavePicture(*FBMP, *AStream, APictType);
+}
+
+void TKDNBitmapVcl::Assign(TKDNBitmap *ABMP) {
+  if (ABMP == this || !ABMP) return;
+  if (auto *vcl = dynamic_cast<TKDNBitmapVcl *>(ABMP)) {
+    FBMP->Assign(vcl->FBMP.get());
+  } else {
+    // Another implementation: its rows hold the same 32-bit pixels.
+    TKDNRasterImage img;
+    if (ABMP->PixWidth() > 0 && ABMP->PixHeight() > 0 && ABMP->BeginScanlines()) {
+      img.Resize(ABMP->PixWidth(), ABMP->PixHeight());
+      const auto *rows = static_cast<const uint8_t *>(ABMP->GetScanline(0));
+      for (int y = 0; y < img.Height; ++y)
+        std::memcpy(img.Pixels.data() + size_t(y) * img.Width, rows + size_t(y) * ABMP->GetScanlineOffs(),
+                    4 * size_t(img.Width));
+      ABMP->EndScanlines();
+    }
+    FBMP->SetImage(img);
+  }
+  FWidth = ABMP->Width();
+  FHeight = ABMP->Height();
+}
+
+std::unique_ptr<TKDNBitmap> TKDNBitmapVcl::CreateSame() {
+  auto same = std::make_unique<TKDNBitmapVcl>();
+  same->Assign(this);
+  return same;
+}
+
+bool TKDNBitmapVcl::BeginScanlines() {
+  FBMP->SetPixelFormat(pf32bit);
+  return true;
+}
+
+// ---- TKDNTimerVcl ----
+
+TKDNTimerVcl::TKDNTimerVcl() : FTimer(std::make_unique<TTimer>(nullptr)) {
+  FTimer->OnTimer = [this](TObject *) {
+    if (OnTimer) OnTimer(this);
+  };
+}
+
+TKDNTimerVcl::~TKDNTimerVcl() = default;
+
+// ---- TKDNPrinterVcl ----
+
+Integer TKDNPrinterVcl::GetPageHeight() {
+  return Printer()->PageHeight();
+}
+Integer TKDNPrinterVcl::GetPageNumber() {
+  return Printer()->PageNumber();
+}
+Integer TKDNPrinterVcl::GetPageWidth() {
+  return Printer()->PageWidth();
+}
+bool TKDNPrinterVcl::GetPortrait() {
+  return Printer()->Orientation() == poPortrait;
+}
+String TKDNPrinterVcl::GetTitle() {
+  return Printer()->Title();
+}
+void TKDNPrinterVcl::SetPortrait(bool AValue) {
+  Printer()->SetOrientation(AValue ? poPortrait : poLandscape);
+}
+void TKDNPrinterVcl::SetTitle(const String &AValue) {
+  Printer()->SetTitle(AValue);
+}
+void TKDNPrinterVcl::Abort() {
+  Printer()->Abort();
+}
+void TKDNPrinterVcl::BeginDoc() {
+  Printer()->BeginDoc();
+}
+void TKDNPrinterVcl::EndDoc() {
+  Printer()->EndDoc();
+}
+void TKDNPrinterVcl::NewPage(TObject *ASEP) {
+  FSEP = ASEP;
+  if (OnNewPage) {
+    OnNewPage(this);
+    return;
+  }
+  Printer()->NewPage();
+}
+void TKDNPrinterVcl::Refresh() {
+  Printer()->Refresh();
+}
+bool TKDNPrinterVcl::Aborted() {
+  return Printer()->Aborted();
+}
+Integer TKDNPrinterVcl::Copies() {
+  return Printer()->Copies();
+}
+TStringList *TKDNPrinterVcl::Fonts() {
+  return Printer()->Fonts();
+}
+bool TKDNPrinterVcl::Printing() {
+  return Printer()->Printing();
+}
+void *TKDNPrinterVcl::Handle() {
+  return Printer()->Handle();
+}
+
+// ---- TKDNScrollBarVcl ----
+
+TKDNScrollBarVcl::TKDNScrollBarVcl() {
+  Clear();
+}
+
+TKDNScrollBarVcl::~TKDNScrollBarVcl() {
+  *FAlive = false;
+}
+
+void TKDNScrollBarVcl::Clear() {
+  FMin = 0;
+  FMax = 100;
+  FSmallChange = 1;
+  FPosition = 0;
+}
+
+void TKDNScrollBarVcl::SetLinked(TScrollBar *AValue) {
+  FLinked = AValue;
+  if (!AValue) return;
+  AValue->OnChange = [this, alive = std::weak_ptr<bool>(FAlive)](TObject *) {
+    if (auto a = alive.lock(); a && *a) LinkedChanged();
+  };
+  FMin = AValue->Min();
+  FMax = AValue->Max();
+  FSmallChange = AValue->SmallChange();
+  FPosition = AValue->Position();
+}
+
+void TKDNScrollBarVcl::LinkedChanged() {
+  SetPosition(FLinked->Position());
+}
+
+void TKDNScrollBarVcl::SetMin(Integer AValue) {
+  FMin = AValue;
+  if (FLinked) FLinked->SetMin(AValue);
+}
+
+void TKDNScrollBarVcl::SetMax(Integer AValue) {
+  FMax = AValue;
+  if (FLinked) FLinked->SetMax(AValue);
+}
+
+void TKDNScrollBarVcl::SetPageSize(Integer AValue) {
+  FPageSize = AValue;
+  if (FLinked) FLinked->SetPageSize(AValue);
+}
+
+void TKDNScrollBarVcl::SetSmallChange(Integer AValue) {
+  FSmallChange = AValue;
+  if (FLinked) FLinked->SetSmallChange(AValue);
+}
+
+void TKDNScrollBarVcl::SetLargeChange(Integer AValue) {
+  if (FLinked) FLinked->SetLargeChange(AValue);
+}
+
+void TKDNScrollBarVcl::SetPosition(Integer AValue) {
+  AValue = std::clamp(AValue, FMin, std::max(FMin, FMax));
+  if (AValue == FPosition) return;
+  FPosition = AValue;
+  // The scroll bar follows first, without calling the mirror back, so that a handler of OnChange
+  // reading Position (the scroll bar's) sees the new one.
+  if (FLinked) {
+    TNotifyEvent handler = std::move(FLinked->OnChange);
+    FLinked->OnChange = nullptr;
+    FLinked->SetPosition(AValue);
+    FLinked->OnChange = std::move(handler);
+  }
+  if (OnChange) OnChange(this);
+}
+
+// ---- Factory and start-up ----
+
+std::unique_ptr<TObject> KDNVclClassFactory(const TKDNClassRef &AClass) {
+  if (AClass == KDNClassOf<TKDNBitmap>()) return std::make_unique<TKDNBitmapVcl>();
+  if (AClass == KDNClassOf<TKDNMetafile>()) return std::make_unique<TKDNMetafileVcl>();
+  if (AClass == KDNClassOf<TKDNTimer>()) return std::make_unique<TKDNTimerVcl>();
+  if (AClass == KDNClassOf<TKDNGDI>()) return std::make_unique<TKDNGDIWin>();
+  KDNRaiseUnknownClass(AClass);
+}
+
+void KDNVclStartup() {
+  // The printer object lives until the process ends; the global only points at it.
+  static std::unique_ptr<TKDNPrinterVcl> printer;
+  KDNPlatformStartup();
+  G_KDNClassFactory = KDNVclClassFactory;
+  if (!printer) printer = std::make_unique<TKDNPrinterVcl>();
+  G_KDNPrinter = printer.get();
+}
+
+// ---- Logo ----
+
+void PaintLogoVCL(TCanvas *ACanvas, const String &ACaption, const String &ASubCaption) {
+  constexpr TColor grey = 8421504;  // $808080
+  constexpr TColor orange = 0x00A2F5;
+  ACanvas->Font.Name = u"Arial";
+  ACanvas->Font.Size = 20;
+  ACanvas->Font.Style = TFontStyles{fsBold};
+  ACanvas->Font.Color = grey;
+  ACanvas->TextOut(5, 5, u"KDN");
+  const Integer w = ACanvas->TextWidth(u"KDN");
+  const Integer s = ACanvas->TextWidth(u" ");
+  const Integer h = ACanvas->TextHeight(u"Aj");
+  ACanvas->Pen.Color = clRed;
+  ACanvas->Pen.Width = 2;
+  ACanvas->Pen.Style = psSolid;
+  ACanvas->MoveTo(5 + w + s / 2, 5 + 3);
+  ACanvas->LineTo(5 + w + s / 2, 5 + h - 6);
+  ACanvas->Font.Color = orange;
+  ACanvas->TextOut(5 + w + s, 5, ACaption);
+  if (!ASubCaption.empty()) {
+    const Integer y = 5 + ACanvas->TextHeight(u"\u00C5j");
+    ACanvas->Font.Color = grey;
+    ACanvas->Font.Size = 12;
+    ACanvas->TextOut(5, y, ASubCaption);
+  }
+}
+
+}  // namespace kdn

@@ -1,0 +1,145 @@
+#pragma once
+// The platform classes of the VCL deliverable: bitmap, metafile, timer and printer over the UI
+// core's VCL-shaped classes, the class factory that makes them, a mirror that lets shared code
+// drive a scroll bar through integers, and the logo the preview shows without a document.
+#include <memory>
+
+#include "foundation/KDNFramework.h"
+#include "ui/KDNUiControls.h"
+#include "ui/KDNUiGraphics.h"
+
+namespace kdn {
+
+class TKDNBitmapVcl : public TKDNBitmap {
+ public:
+  TKDNBitmapVcl();
+  ~TKDNBitmapVcl() override;
+
+  // The Cairo surface of the pixels; GetDC the Cairo context of the bitmap's canvas.
+  uintptr_t GetHandle() override;
+  uintptr_t GetDC() override;
+  void *GetScanline(Integer Index) override;
+  Integer GetPixHeight() const override { return FBMP->Height(); }
+  Integer GetPixWidth() const override { return FBMP->Width(); }
+  void SetPixSize(Integer APixWidth, Integer APixHeight) override { FBMP->SetSize(APixWidth, APixHeight); }
+  // From the stream's start, by type: BMP (and unknown) read directly, PNG and GIF decoded, both
+  // raising on damaged bytes; JPEG and TIFF decoded with failures swallowed (the bitmap stays as
+  // it was); other types leave the bitmap unchanged.
+  void LoadFromStream(TStream *AStream, TKDNPictureType APictType) override;
+  // BMP (and unknown), JPEG and PNG; any other type writes nothing.
+  void SaveToStream(TStream *AStream, TKDNPictureType APictType) override;
+  void Assign(TKDNBitmap *ABMP) override;
+  std::unique_ptr<TKDNBitmap> CreateSame() override;
+  // The graphics devices draw a bitmap from its rows: they are offered as 32-bit premultiplied
+  // ARGB words, GetScanlineOffs bytes apart.
+  bool BeginScanlines() override;
+  Integer GetScanlineOffs() const override { return FBMP->ScanLineSize(); }
+  void EndScanlines() override {}
+
+  TBitmap *BMP() const { return FBMP.get(); }
+
+ private:
+  std::unique_ptr<TBitmap> FBMP;
+};
+
+// The metafile the devices play: the UI core's metafile is the platform's holder itself.
+class TKDNMetafileVcl : public TMetafile {
+ public:
+  TKDNMetafileVcl() = default;
+};
+
+class TKDNTimerVcl : public TKDNTimer {
+ public:
+  // A timer with the platform's defaults: enabled, 1000 ms.
+  TKDNTimerVcl();
+  ~TKDNTimerVcl() override;
+
+  Integer GetTag() const override { return FTimer->Tag(); }
+  void SetTag(Integer AValue) override { FTimer->SetTag(AValue); }
+  Integer GetTimeout() const override { return FTimer->Interval(); }
+  void SetTimeout(Integer AValue) override { FTimer->SetInterval(AValue); }
+
+ private:
+  std::unique_ptr<TTimer> FTimer;
+};
+
+// The library's printer object: forwards to the UI core's process-wide printer.
+class TKDNPrinterVcl : public TKDNPrinter {
+ public:
+  TKDNPrinterVcl() = default;
+
+  Integer GetPageHeight() override;
+  Integer GetPageNumber() override;
+  Integer GetPageWidth() override;
+  bool GetPortrait() override;
+  String GetTitle() override;
+  void SetPageHeight(Integer) override {}
+  void SetPageNumber(Integer) override {}
+  void SetPageWidth(Integer) override {}
+  void SetPortrait(bool AValue) override;
+  void SetTitle(const String &AValue) override;
+  void Abort() override;
+  void BeginDoc() override;
+  void EndDoc() override;
+  // Keeps the section, then calls OnNewPage when set, or else starts a new printer page.
+  void NewPage(TObject *ASEP) override;
+  void Refresh() override;
+  bool Aborted() override;
+  Integer Copies() override;
+  Integer Count() override { return 0; }
+  TStringList *Fonts() override;
+  bool Printing() override;
+  void *Handle() override;
+};
+
+// Lets shared code drive a scroll bar through integers and a notify event.
+class TKDNScrollBarVcl : public TObject {
+ public:
+  TKDNScrollBarVcl();
+  ~TKDNScrollBarVcl() override;
+
+  void Clear();
+  TScrollBar *Linked() const { return FLinked; }
+  // Becomes the scroll bar's change handler and copies its values.
+  void SetLinked(TScrollBar *AValue);
+
+  // The linked scroll bar's values.
+  Integer Min() const { return FLinked->Min(); }
+  Integer Max() const { return FLinked->Max(); }
+  Integer SmallChange() const { return FLinked->SmallChange(); }
+  Integer LargeChange() const { return FLinked->LargeChange(); }
+  Integer Position() const { return FLinked->Position(); }
+  Integer PageSize() const { return FLinked->PageSize(); }
+  Integer Width() const { return FLinked->Width(); }
+  Integer Height() const { return FLinked->Height(); }
+  void SetMin(Integer AValue);
+  void SetMax(Integer AValue);
+  void SetPageSize(Integer AValue);
+  void SetSmallChange(Integer AValue);
+  void SetLargeChange(Integer AValue);
+  // Clamped to Min..Max; when that changes the position, the scroll bar follows without calling
+  // back, then OnChange fires once.
+  void SetPosition(Integer AValue);
+  void ClickSmall() { SetPosition(FPosition + FSmallChange); }
+  void ClickLarge() { SetPosition(FPosition + (FLinked ? FLinked->LargeChange() : 0)); }
+
+  TNotifyEvent OnChange;
+
+ private:
+  void LinkedChanged();
+  // The scroll bar may outlive the mirror: its handler asks this first.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+  TScrollBar *FLinked = nullptr;
+  Integer FMin = 0, FMax = 100, FSmallChange = 1, FPosition = 0, FPageSize = 0;
+};
+
+// The class factory of the VCL deliverable: TKDNBitmapVcl, TKDNMetafileVcl, TKDNTimerVcl and the
+// raster graphics device.
+std::unique_ptr<TObject> KDNVclClassFactory(const TKDNClassRef &AClass);
+// Installs the factory into G_KDNClassFactory and a TKDNPrinterVcl into G_KDNPrinter.
+void KDNVclStartup();
+
+// "KDN" in grey, a red bar, the caption in orange and the sub-caption below in grey.
+void PaintLogoVCL(TCanvas *ACanvas, const String &ACaption, const String &ASubCaption);
+
+}  // namespace kdn

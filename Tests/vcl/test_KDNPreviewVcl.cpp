@@ -1,0 +1,396 @@
+// The preview control and the print component: scroll ranges, wheel, page range, the logo,
+// pictures of corpus documents at 600 x 400 against the golden pictures in Tests/data/preview
+// (after scrolling and resizing too), and printing to the file printer as PNG pages and as PDF.
+//
+// The golden pictures were made by this test with QUORVEL_UPDATE_GOLDEN=1 and looked at; a view
+// may differ from them in a few pixels (text rasterised by another font build), not more.
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "gdi/KDNImageCodecs.h"
+#include "layout/KDNGDIWin.h"
+#include "layout/KDNLogEditor.h"
+#include "layout/KDNLogPhyPosition.h"
+#include "layout/KDNPaintDoc.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "rtl/Streams.h"
+#include "rtl/Unicode.h"
+#include "ui/KDNUiPrinter.h"
+#include "vcl/KDNPreviewVcl.h"
+#include "vcl/QuorvelVcl.h"
+
+namespace kdn {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PreviewTest : ::testing::Test {
+  void SetUp() override { KDNVclStartup(); }
+};
+
+// A preview of a document on a form: the scroll area is W x H (the scroll bars come on top).
+struct View {
+  TCustomControl Form{nullptr};
+  TKDNPreviewVcl *Preview;
+  explicit View(Integer AW, Integer AH) {
+    Preview = KDNOwned<TKDNPreviewVcl>(&Form);
+    Preview->SetParent(&Form);
+    Form.SetBounds(0, 0, AW + KDNScrollBarSize, AH + KDNScrollBarSize);
+    Preview->SetBounds(0, 0, AW + KDNScrollBarSize, AH + KDNScrollBarSize);
+  }
+};
+
+// Three pages: the first two paragraphs end in page breaks.
+void ThreePages(TKDNLogDocEditor *ADoc) {
+  TKDNLogParas *paras = ADoc->Paras();
+  paras->SetPlainText(u"one");
+  paras->GetParas(0)->Runs()->AddBreak(acrbtPageBreak);
+  paras->AppendPara(u"two")->Runs()->AddBreak(acrbtPageBreak);
+  paras->AppendPara(u"three");
+  ADoc->SetDirty(true);
+}
+
+TKDNRasterImage ImageOf(cairo_surface_t *ASurface) {
+  TKDNRasterImage img;
+  img.Resize(cairo_image_surface_get_width(ASurface), cairo_image_surface_get_height(ASurface));
+  cairo_surface_flush(ASurface);
+  const int stride = cairo_image_surface_get_stride(ASurface);
+  const unsigned char *data = cairo_image_surface_get_data(ASurface);
+  for (int y = 0; y < img.Height; ++y)
+    std::memcpy(img.Pixels.data() + size_t(y) * img.Width, data + size_t(y) * stride, 4 * size_t(img.Width));
+  return img;
+}
+
+// Compares with the golden picture: at most 0.5 % of the pixels may differ by more than 48 in a
+// channel. With QUORVEL_UPDATE_GOLDEN set the picture is written instead.
+void ExpectGolden(cairo_surface_t *ASurface, const std::string &AName) {
+  ASSERT_NE(ASurface, nullptr);
+  const TKDNRasterImage got = ImageOf(ASurface);
+  const fs::path file = test::DataFile("preview/" + AName + ".png");
+  if (std::getenv("QUORVEL_UPDATE_GOLDEN")) {
+    const TBytes png = KDNEncodePNG(got);
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char *>(png.data()), std::streamsize(png.size()));
+    return;
+  }
+  ASSERT_TRUE(fs::exists(file)) << file;
+  const std::string bytes = test::ReadFileBytes(file);
+  const TKDNRasterImage want = KDNDecodePNG(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+  ASSERT_EQ(want.Width, got.Width) << AName;
+  ASSERT_EQ(want.Height, got.Height) << AName;
+  size_t off = 0;
+  for (size_t i = 0; i < got.Pixels.size(); ++i) {
+    const uint32_t a = got.Pixels[i], b = want.Pixels[i];
+    for (int shift = 0; shift < 32; shift += 8)
+      if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 48) {
+        ++off;
+        break;
+      }
+  }
+  EXPECT_LE(off, got.Pixels.size() / 200) << AName << ": " << off << " pixels differ";
+}
+
+TEST_F(PreviewTest, ScrollRangeCountsEveryPageAgainstTheArea) {
+  TQuorvelVcl q;
+  ThreePages(q.Editor());
+  View v(600, 600);
+  EXPECT_EQ(v.Preview->PgExtraPix(), 0);  // no parent when it was made
+  v.Preview->SetDocument(q.Editor());
+  ASSERT_NE(v.Preview->PaintSurface(), nullptr);
+  ASSERT_EQ(q.Editor()->Pages()->Count(), 3);
+  const double ph = v.Preview->PaintDocument()->Area()->Height();
+  EXPECT_NEAR(ph, 1123, 0.5);
+  EXPECT_EQ(v.Preview->VScroll()->Max(), static_cast<Integer>(std::nearbyint(3 * ph - 600)));
+  EXPECT_EQ(v.Preview->GetVertScroll()->Max(), v.Preview->VScroll()->Max());
+  // Two notches towards the user: 30 pixels down; at the end the view stays there.
+  v.Preview->WMMouseWheel(-240, {}, 0, 0);
+  EXPECT_EQ(v.Preview->VScroll()->Position(), 30);
+  EXPECT_EQ(v.Preview->PaintDocument()->ScrollY(), 30);
+  v.Preview->WMMouseWheel(-120 * 1000, {}, 0, 0);
+  const Integer max = v.Preview->VScroll()->Max();
+  EXPECT_EQ(v.Preview->VScroll()->Position(), max);
+  v.Preview->WMMouseWheel(-240, {}, 0, 0);
+  EXPECT_EQ(v.Preview->VScroll()->Position(), max);
+  v.Preview->WMMouseWheel(120 * 1000, {}, 0, 0);
+  EXPECT_EQ(v.Preview->VScroll()->Position(), 0);
+  // A taller view has a smaller range at once, without a new layout.
+  v.Form.SetBounds(0, 0, 617, 817);
+  v.Preview->SetBounds(0, 0, 617, 817);
+  EXPECT_EQ(v.Preview->VScroll()->Max(), max - 200);
+}
+
+TEST_F(PreviewTest, ShowMarginsPaintsAtOnceButNotWhileLoading) {
+  struct Counting : TKDNPreviewVcl {
+    using TKDNPreviewVcl::TKDNPreviewVcl;
+    int Paints = 0;
+    void Paint() override {
+      ++Paints;
+      TKDNPreviewVcl::Paint();
+    }
+  };
+  TQuorvelVcl q;
+  Counting p(nullptr);
+  p.SetShowMargins(true);  // no document: nothing to paint
+  EXPECT_EQ(p.Paints, 0);
+  p.SetDocument(q.Editor());
+  p.SetLoading(true);
+  p.SetShowMargins(false);
+  EXPECT_EQ(p.Paints, 0);
+  p.SetLoading(false);
+  p.SetShowMargins(true);
+  EXPECT_EQ(p.Paints, 1);
+  EXPECT_TRUE(p.ShowMargins());
+}
+
+TEST_F(PreviewTest, WithoutADocumentTheLogoShows) {
+  View v(583, 383);
+  cairo_surface_t *s = v.Preview->PaintSurface();
+  ASSERT_NE(s, nullptr);
+  const TKDNRasterImage img = ImageOf(s);
+  EXPECT_EQ(img.At(0, 0), 0xFF000000u);      // the frame
+  EXPECT_EQ(img.At(300, 300), 0xFFFFFFFFu);  // white inside
+  ExpectGolden(s, "logo");
+}
+
+TEST_F(PreviewTest, PrintPageRangeReadsBackAsGiven) {
+  TKDNPrintVcl print(nullptr);
+  struct Case {
+    Integer set;
+    Integer first, last;  // what reads back
+  } cases[] = {{0, 1, INT_MAX}, {-3, 1, INT_MAX}, {INT_MAX, 1, INT_MAX}, {5, 5, 5}, {1, 1, 1}};
+  for (const Case &c : cases) {
+    print.SetFirstPage(c.set);
+    print.SetLastPage(c.set);
+    EXPECT_EQ(print.GetFirstPage(), c.first) << c.set;
+    EXPECT_EQ(print.GetLastPage(), c.last) << c.set;
+  }
+  // Without a document nothing is printed (not even a job begun).
+  print.Print();
+  EXPECT_FALSE(G_KDNPrinter->Printing());
+}
+
+// ---- Corpus pictures ----
+
+struct CorpusView {
+  const char *file;
+  const char *golden;
+};
+
+TEST_F(PreviewTest, CorpusDocumentsLookAsTheGoldenPictures) {
+  KDN_REQUIRE_CORPUS();
+  const CorpusView views[] = {{"pandoc-0_level_headers.docx", "headers"},
+                              {"pandoc-image.docx", "image"},
+                              {"pandoc-table_one_header_row.docx", "table"}};
+  for (const CorpusView &c : views) {
+    TQuorvelVcl q;
+    q.LoadFromFile(UTF8ToString((test::CorpusDir() / "docx" / c.file).string()));
+    View v(583, 383);
+    v.Preview->SetDocument(q.Editor());
+    ExpectGolden(v.Preview->PaintSurface(), c.golden);
+  }
+}
+
+TEST_F(PreviewTest, ScrolledAndResizedViewsLookAsTheGoldenPictures) {
+  KDN_REQUIRE_CORPUS();
+  TQuorvelVcl q;
+  q.LoadFromFile(UTF8ToString((test::CorpusDir() / "docx/pandoc-0_level_headers.docx").string()));
+  View v(583, 383);
+  v.Preview->SetDocument(q.Editor());
+  v.Preview->PaintSurface();
+  // Down across the first page break, and to the right.
+  for (int i = 0; i < 70; ++i) v.Preview->WMMouseWheel(-120, {}, 0, 0);
+  v.Preview->HScroll()->SetPosition(100);
+  ExpectGolden(v.Preview->PaintSurface(), "headers-scrolled");
+  v.Form.SetBounds(0, 0, 400, 300);
+  v.Preview->SetBounds(0, 0, 400, 300);
+  ExpectGolden(v.Preview->PaintSurface(), "headers-resized");
+}
+
+// ---- Printing ----
+
+struct PrintTest : PreviewTest {
+  fs::path Dir;
+  void SetUp() override {
+    PreviewTest::SetUp();
+    Dir = fs::temp_directory_path() / ("quorvel-print-" + std::to_string(getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(Dir);
+    fs::create_directories(Dir);
+  }
+  void TearDown() override {
+    Printer()->SetBackEnd(std::make_unique<TKDNPrinterFile>());
+    fs::remove_all(Dir);
+  }
+  TKDNPrinterFile *UseFilePrinter(TKDNPrintOutput AOutput, const std::string &AName) {
+    auto file = std::make_unique<TKDNPrinterFile>();
+    file->SetOutput(AOutput);
+    file->SetFileName(UTF8ToString((Dir / AName).string()));
+    TKDNPrinterFile *result = file.get();
+    Printer()->SetBackEnd(std::move(file));
+    return result;
+  }
+  size_t Files() const {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto &e : fs::directory_iterator(Dir)) ++n;
+    return n;
+  }
+};
+
+std::string Shell(const std::string &ACommand) {
+  std::string out;
+  if (FILE *p = popen(ACommand.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+bool HaveTool(const char *AName) {
+  return std::system((std::string("command -v ") + AName + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::vector<std::string> Words(const std::string &AText) {
+  std::vector<std::string> words;
+  std::istringstream in(AText);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// The document's own plain-text save.
+std::string DocumentText(TQuorvelVcl &ADoc) {
+  TMemoryStream text;
+  ADoc.SaveToStream(&text, aftTXT);
+  std::string bytes(static_cast<size_t>(text.Size()), '\0');
+  text.SetPosition(0);
+  if (!bytes.empty()) text.ReadBuffer(bytes.data(), text.Size());
+  return bytes;
+}
+
+// The page count pdfinfo reports; -1 without one.
+int PdfPages(const std::string &AInfo) {
+  const size_t at = AInfo.find("Pages:");
+  return at == std::string::npos ? -1 : std::atoi(AInfo.c_str() + at + 6);
+}
+
+TEST_F(PrintTest, FilePrinterGivesAPicturePerPageOfTheRange) {
+  TQuorvelVcl q;
+  ThreePages(q.Editor());
+  TKDNPrinterFile *printer = UseFilePrinter(kpoPNG, "page.png");
+  TKDNPrintVcl print(nullptr);
+  print.SetDocument(q.Editor());
+  print.Print();
+  EXPECT_EQ(printer->WrittenFiles().size(), 3u);
+  EXPECT_TRUE(q.Editor()->Dirty());  // the screen lays it out again for itself
+  // The first page shows ink; each page is a sheet of the printer's size.
+  const std::string bytes = test::ReadFileBytes(Dir / "page-1.png");
+  const TKDNRasterImage page = KDNDecodePNG(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+  EXPECT_EQ(page.Width, printer->GetPageWidth());
+  size_t ink = 0;
+  for (uint32_t p : page.Pixels) ink += (p & 0xFF) < 128;
+  EXPECT_GT(ink, 20u);
+  fs::remove_all(Dir);
+  fs::create_directories(Dir);
+  print.SetFirstPage(2);
+  print.SetLastPage(3);
+  print.Print();
+  EXPECT_EQ(Files(), 2u);
+}
+
+TEST_F(PrintTest, PdfHasThePagesAndTheTextOfTheDocument) {
+  KDN_REQUIRE_CORPUS();
+  if (!HaveTool("pdfinfo") || !HaveTool("pdftotext")) GTEST_SKIP() << "no pdfinfo or pdftotext here";
+  TQuorvelVcl q;
+  q.LoadFromFile(UTF8ToString((test::CorpusDir() / "docx/pandoc-lists.docx").string()));
+  UseFilePrinter(kpoPDF, "out.pdf");
+  TKDNPrintVcl print(nullptr);
+  print.SetDocument(q.Editor());
+  print.Print();
+  const Integer pages = q.Editor()->Pages()->Count();
+  ASSERT_GT(pages, 0);
+  const std::string pdf = (Dir / "out.pdf").string();
+  const std::string info = Shell("pdfinfo '" + pdf + "'");
+  EXPECT_EQ(PdfPages(info), pages) << info;
+  // The words of the body, in order, are the words the PDF shows.
+  const std::string shown = Shell("pdftotext -enc UTF-8 '" + pdf + "' -");
+  // The plain-text save is 8-bit text: its words with other characters are left out.
+  std::vector<std::string> want = Words(DocumentText(q));
+  std::erase_if(want,
+                [](const std::string &w) { return std::any_of(w.begin(), w.end(), [](char c) { return c & 0x80; }); });
+  // Every word of the body is shown (pdftotext reads tabbed lines in its own order).
+  std::vector<std::string> got = Words(shown);
+  std::sort(got.begin(), got.end());
+  std::vector<std::string> missing;
+  for (const std::string &w : want)
+    if (!std::binary_search(got.begin(), got.end(), w)) missing.push_back(w);
+  EXPECT_TRUE(missing.empty()) << missing.size() << " of " << want.size()
+                               << " words missing: " << ::testing::PrintToString(missing);
+}
+
+// A failure while printing drops the job: nothing half-written stays and the next print works.
+TEST_F(PrintTest, AFailureAbortsTheJobAndTheNextPrintWorks) {
+  struct Failing : TKDNPrinterFile {
+    void NewPage(TObject *) override { throw Exception(String(u"paper jam")); }
+  };
+  auto failing = std::make_unique<Failing>();
+  failing->SetOutput(kpoPNG);
+  failing->SetFileName(UTF8ToString((Dir / "page.png").string()));
+  Printer()->SetBackEnd(std::move(failing));
+  TQuorvelVcl q;
+  ThreePages(q.Editor());
+  TKDNPrintVcl print(nullptr);
+  print.SetDocument(q.Editor());
+  EXPECT_EQ(test::ThrownMessage([&] { print.Print(); }), "paper jam");
+  EXPECT_FALSE(G_KDNPrinter->Printing());
+  EXPECT_EQ(Files(), 0u);
+  EXPECT_TRUE(q.Editor()->Dirty());
+  EXPECT_FALSE(print.GDI()->Printing());
+  TKDNPrinterFile *printer = UseFilePrinter(kpoPNG, "page.png");
+  print.Print();
+  EXPECT_EQ(printer->WrittenFiles().size(), 3u);
+}
+
+// The export entry paints on the given device and starts each further page through the printer.
+TEST_F(PrintTest, PrintOnADeviceStartsPagesThroughThePrinter) {
+  TQuorvelVcl q;
+  ThreePages(q.Editor());
+  TKDNPrintVcl print(nullptr);
+  print.SetDocument(q.Editor());
+  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 794, 1123);
+  cairo_t *cr = cairo_create(surface);
+  TKDNGDIWin gdi;
+  gdi.SetSize(794, 1123);
+  gdi.BeginPrint(cr);
+  int starts = 0;
+  G_KDNPrinter->OnNewPage = [&](TObject *) { ++starts; };
+  print._SaveArea(794, 1123, &gdi);
+  print.Print(&gdi);
+  print._RestoreArea();
+  G_KDNPrinter->OnNewPage = nullptr;
+  gdi.EndPrint();
+  EXPECT_EQ(starts, 2);
+  EXPECT_TRUE(q.Editor()->Dirty());
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+
+}  // namespace
+}  // namespace kdn

@@ -1,0 +1,72 @@
+// Opens a document in the preview control in a window: the wheel and the scroll bars scroll it,
+// P prints it (to the default printer, or to FILE.pdf when one is given), Esc closes the window.
+//
+//   quorvel-preview DOCUMENT [FILE.pdf]
+#include <cstdio>
+#include <memory>
+
+#include "rtl/Exception.h"
+#include "rtl/Unicode.h"
+#include "ui/KDNUiPrinter.h"
+#include "uihost/KDNGtkHost.h"
+#include "vcl/KDNPreviewVcl.h"
+#include "vcl/QuorvelVcl.h"
+
+namespace {
+
+// The preview with two keys of its own.
+struct Viewer : kdn::TKDNPreviewVcl {
+  using TKDNPreviewVcl::TKDNPreviewVcl;
+  kdn::TKDNPrintVcl *Print = nullptr;
+  bool DoKeyDown(kdn::Word AKey, kdn::TShiftState) override {
+    if (AKey == 'P') {
+      try {
+        Print->Print();
+        std::puts("printed");
+      } catch (const kdn::Exception &e) {
+        std::fprintf(stderr, "cannot print: %s\n", e.what());
+      }
+      return true;
+    }
+    if (AKey == kdn::VK_ESCAPE) kdn::TKDNGtkHost::Quit();
+    return false;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  using namespace kdn;
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s DOCUMENT [FILE.pdf]\n", argv[0]);
+    return 2;
+  }
+  if (!TKDNGtkHost::Init()) {
+    std::fprintf(stderr, "no display\n");
+    return 1;
+  }
+  KDNVclStartup();
+  try {
+    TQuorvelVcl doc;
+    doc.LoadFromFile(UTF8ToString(argv[1]));
+    if (argc > 2) {
+      auto file = std::make_unique<TKDNPrinterFile>();
+      file->SetFileName(UTF8ToString(argv[2]));
+      Printer()->SetBackEnd(std::move(file));
+    }
+    TCustomControl form(nullptr);
+    auto *viewer = KDNOwned<Viewer>(&form);
+    auto *print = KDNOwned<TKDNPrintVcl>(&form);
+    print->SetDocument(doc.Editor());
+    viewer->Print = print;
+    viewer->SetParent(&form);
+    viewer->SetDocument(doc.Editor());
+    TKDNGtkHost host(viewer, UTF8ToString(argv[1]), 800, 600);
+    host.Show();
+    TKDNGtkHost::Run();
+  } catch (const Exception &e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
