@@ -93,6 +93,8 @@ void TKDNPreviewVcl::UpdateUI() {
   if (!FDocument || !FPaintDoc) return;
   if (FDocument->Dirty()) {
     PaginateOn(FDocument, FGDI.get(), FPaintDoc->Area());
+    // Laid out for the screen: the next paint does not lay it out again unless it changes.
+    FDocument->SetDirty(false);
     CalcScrollMax();
     SetScroll(FHScroll->Position(), FVScroll->Position());
   }

@@ -115,6 +115,8 @@ TEST_F(PreviewTest, ScrollRangeCountsEveryPageAgainstTheArea) {
   v.Preview->SetDocument(q.Editor());
   ASSERT_NE(v.Preview->PaintSurface(), nullptr);
   ASSERT_EQ(q.Editor()->Pages()->Count(), 3);
+  // Laid out once: painting again does not lay it out again.
+  EXPECT_FALSE(q.Editor()->Dirty());
   const double ph = v.Preview->PaintDocument()->Area()->Height();
   EXPECT_NEAR(ph, 1123, 0.5);
   EXPECT_EQ(v.Preview->VScroll()->Max(), static_cast<Integer>(std::nearbyint(3 * ph - 600)));

@@ -362,8 +362,8 @@ char *TXsbReadXML::ParseEndTag(char *p, bool AHtml) {
   FAttrList->Clear();
   FAttrCount = 0;
   char *next;
-  if (AHtml) {
-    next = CaptureText(gt + 1, true);
+  if (AHtml || FMixedContent) {
+    next = CaptureText(gt + 1, AHtml);
   } else {
     FHasText = false;
     next = FindChar(gt + 1, e, '<');
@@ -399,6 +399,7 @@ char *TXsbReadXML::ParseStartTag(char *p, bool AHtml) {
   BeginTag();
   if (empty) {
     FHasText = false;
+    if (FMixedContent && !AHtml) next = CaptureText(gt + 1, false);
     EndTag();
   }
   return next;

@@ -113,6 +113,11 @@ class TXsbReadXML : public TObject {
   void SetDecodeEntities(bool AValue) { FDecodeEnteties = AValue; }
   bool DecodeUTF8() const { return FDecodeUTF8; }
   void SetDecodeUTF8(bool AValue) { FDecodeUTF8 = AValue; }
+  // Mixed content in XML mode: EndTag also reports the text that follows the end tag (or the
+  // empty element), so that text between and after child elements is not lost. The text of an
+  // empty element's BeginTag is then always empty.
+  bool MixedContent() const { return FMixedContent; }
+  void SetMixedContent(bool AValue) { FMixedContent = AValue; }
 
  protected:
   // The end of the bytes being walked (nil outside a load): scans past a construct stop there.
@@ -135,6 +140,7 @@ class TXsbReadXML : public TObject {
   bool FHtmlRawMode = false;
   bool FDecodeEnteties = true;
   bool FDecodeUTF8 = true;
+  bool FMixedContent = false;
   std::unique_ptr<TXsbXMLAttributeList> FAttrList;
 
  private:

@@ -237,9 +237,23 @@ void TKDNPaginatorDoc::Paginate(TKDNLogDocEditor *ADoc, double AWidth, double &A
     FEndnoteRefs.clear();
     FEndnoteSeen.clear();
   }
-  DoPaginate(ADoc->Paras(), AWidth);
-  if (ADoc == FMainDoc && !web) DoHeadersFooters(AWidth, AY, AX);
   TKDNLogParas *paras = ADoc->Paras();
+  // Each section of the main body has its own page size and margins: find which section each
+  // item belongs to, from the end (a section closes at the paragraph that holds it).
+  FSectionOf.clear();
+  FPageSEP = nullptr;
+  if (ADoc == FMainDoc && ADoc->Type_() == aldtMain && !web) {
+    FSectionOf.resize(static_cast<size_t>(paras->Count()));
+    TKDNSEP *section = ADoc->SEP();
+    for (int i = paras->Count() - 1; i >= 0; --i) {
+      if (paras->Items(i)->Type_() == alptPara)
+        if (TKDNSEP *own = static_cast<TKDNLogPara *>(paras->Items(i))->SEP()) section = own;
+      FSectionOf[static_cast<size_t>(i)] = section;
+    }
+    if (!FSectionOf.empty()) FPageSEP = FSectionOf.front();
+  }
+  DoPaginate(paras, AWidth);
+  if (ADoc == FMainDoc && !web) DoHeadersFooters(AWidth, AY, AX);
   TKDNPhyPage *page = AddPage(ADoc, paras->First());
   // The document's first paragraph keeps its space before at the top of the first page.
   if (ADoc == FMainDoc && !web) AY += FGDI->PtToPixYF(std::max(0.0, paras->SpaceBefore()));
@@ -253,12 +267,14 @@ void TKDNPaginatorDoc::Paginate(TKDNLogDocEditor *ADoc, double AWidth, double &A
     dop->FWebHeight = 2 * (sep ? sep->FMargWeb : 18.0) + AY / FGDI->PixelsPerInchY() * 72;
   }
   if (endless && FArea) FArea->SetCY2(areaBottom);
+  FSectionOf.clear();
+  FPageSEP = nullptr;
   ++FPaginateCount;
   FDoc = outerDoc;
 }
 
 TKDNPhyPage *TKDNPaginatorDoc::AddPage(TKDNLogDocEditor *ADoc, TKDNLogPara *APara) {
-  TKDNPhyPage *page = ADoc->Pages()->BeginPage(ADoc->SEP(), APara);
+  TKDNPhyPage *page = ADoc->Pages()->BeginPage(ADoc == FMainDoc && FPageSEP ? FPageSEP : ADoc->SEP(), APara);
   // Room for notes (and their separator) only on a page that shows some.
   page->FFNotesHeight = 0;
   if (ADoc == FMainDoc) {
@@ -370,7 +386,7 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
     FPaginator->SetPixGrHeightL(static_cast<Integer>(hl));
     FPaginator->SetPixGrWidthR(static_cast<Integer>(wr));
     FPaginator->SetPixGrHeightR(static_cast<Integer>(hr));
-    FPaginator->Paginate(FGDI, para, ppx * AWidth);
+    FPaginator->Paginate(FGDI, para, ppx * SectionWidth(AParas, i, AWidth));
   }
   FPaginator->SetPixGrHeightL(0);
   FPaginator->SetPixGrHeightR(0);
@@ -449,8 +465,27 @@ void TKDNPaginatorDoc::DoParaNumbering(TKDNLogPara *APara) {
 }
 
 double TKDNPaginatorDoc::BodyHeight(TKDNPhyPage *APage) const {
-  const double client = FArea ? FArea->CY2() - FArea->CY1() : KDN_ENDLESS;
+  double client = FArea ? FArea->CY2() - FArea->CY1() : KDN_ENDLESS;
+  // The area is the first section's; a page of another section of the main body is as much
+  // higher or lower as its own section's body is.
+  if (TKDNSEP *sep = APage->SEP(); sep && !FSectionOf.empty() && FDoc == FMainDoc && FArea) {
+    const TKDNSEP *first = FSectionOf.front();
+    auto body = [&](const TKDNSEP *ASEP) {
+      return FGDI->PtToPixYF(ASEP->GetPageHeight() - ASEP->GetMargBottom()) - FGDI->PtToPixYF(ASEP->GetMargTop());
+    };
+    if (sep != first) client += body(sep) - body(first);
+  }
   return client - APage->PageExtra();
+}
+
+double TKDNPaginatorDoc::SectionWidth(TKDNLogParas *AParas, int AIndex, double AWidth) const {
+  if (FSectionOf.empty() || FDoc != FMainDoc || AParas != FDoc->Paras() ||
+      AIndex >= static_cast<int>(FSectionOf.size()))
+    return AWidth;
+  // AWidth is the first section's; another section's text is as much wider or narrower.
+  const TKDNSEP *sep = FSectionOf[static_cast<size_t>(AIndex)], *first = FSectionOf.front();
+  auto width = [](const TKDNSEP *ASEP) { return ASEP->GetPageWidth() - ASEP->GetMargLeft() - ASEP->GetMargRight(); };
+  return sep && first && sep != first ? AWidth + width(sep) - width(first) : AWidth;
 }
 
 void TKDNPaginatorDoc::NewPage(TKDNPhyPage *&APage, TKDNLogPara *APara, double &AY) {
@@ -544,6 +579,8 @@ bool TKDNPaginatorDoc::DoParasHeight(TKDNPhyPage *&APage, TKDNLogParas *AParas, 
   bool sectionBreak = false;
   for (int i = 0; i < AParas->Count(); ++i) {
     TKDNLogParaItem *item = AParas->Items(i);
+    // A page begun from here on has the size of this item's section.
+    if (sections && i < static_cast<int>(FSectionOf.size())) FPageSEP = FSectionOf[static_cast<size_t>(i)];
     if (sectionBreak && APage->Rows()->Count() > 0)
       if (TKDNLogPara *first = FirstParaOf(item)) {
         NewPage(APage, first, AY);

@@ -1,0 +1,59 @@
+#pragma once
+// Outside converters timed in the same run as a reader, as peers: a command per file (pandoc,
+// antiword), and LibreOffice's batch conversion to text with its start-up taken off (the same
+// batch of one small file, run just before, is subtracted).
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kdn::bench {
+
+inline std::string Quoted(const std::string &AText) {
+  std::string q = "'";
+  for (char c : AText) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+inline bool HaveCommand(const std::string &AName) {
+  return std::system(("command -v " + AName + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+// Seconds for running ACommand (with the file name appended) once per file; negative when the
+// command is not installed.
+inline double PerFileSeconds(const std::string &AProgram, const std::string &ACommand,
+                             const std::vector<std::filesystem::path> &AFiles) {
+  if (!HaveCommand(AProgram)) return -1;
+  auto start = std::chrono::steady_clock::now();
+  for (const auto &f : AFiles) {
+    if (std::system((ACommand + " " + Quoted(f.string()) + " > /dev/null 2>&1").c_str()) != 0) {
+      // A file the peer refuses still took its time.
+    }
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// LibreOffice's seconds for converting the files to text in one batch, less those of a batch of
+// the first file alone; negative when soffice is not installed.
+inline double LibreOfficeMarginalSeconds(const std::vector<std::filesystem::path> &AFiles) {
+  if (!HaveCommand("soffice") || AFiles.empty()) return -1;
+  const std::string out = (std::filesystem::temp_directory_path() / "quorvel-bench-lo").string();
+  const std::string base = "soffice -env:UserInstallation=file://" + out +
+                           "/profile --headless --convert-to txt:Text --outdir " + Quoted(out);
+  auto run = [&](const std::vector<std::filesystem::path> &AList) {
+    std::string cmd = base;
+    for (const auto &f : AList) cmd += " " + Quoted(f.string());
+    auto start = std::chrono::steady_clock::now();
+    if (std::system((cmd + " > /dev/null 2>&1").c_str()) != 0) return -1.0;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  run({AFiles.front()});  // the profile is made once, outside the timing
+  double one = run({AFiles.front()});
+  double all = run(AFiles);
+  std::filesystem::remove_all(out);
+  return one < 0 || all < 0 ? -1 : all - one;
+}
+
+}  // namespace kdn::bench

@@ -1,0 +1,123 @@
+// Reading HTML: the real pages and the pages converted from the DOCX corpus, and a generated page
+// of nested tables and spans at 1, 2, 4 and 8 times 1.25 MB (cost linear in size), each loaded into
+// an editor, beside pandoc reading the same files to plain text in the same run (when installed).
+// Counters: MB/s and seconds per file of this reader, pandoc's seconds, and pandoc / this ratio.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "formats/KDNReadHTML.h"
+#include "foundation/KDNErrors.h"
+#include "foundation/KDNFramework.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNDocData.h"
+#include "rtl/Streams.h"
+
+namespace {
+
+using namespace kdn;
+namespace fs = std::filesystem;
+
+struct TInput {
+  std::vector<fs::path> Files;
+  std::vector<std::string> Bytes;
+  double TotalBytes = 0;
+  double PeerSeconds = -1;  // pandoc over all files, once; negative when it cannot run
+};
+
+std::string Generated(int AParts) {
+  const std::string block =
+      "<table border=1><tr><td><span>cell <b>bold <i>italic</i></b> text</span></td><td><table><tr><td>"
+      "<span style=\"color:red\">nested</span> <span class=\"x\">span</span></td></tr></table></td></tr></table>\n"
+      "<p>A paragraph with <a href=\"#x\">a link</a>, <code>code</code> and &amp; references &#233;.</p>\n";
+  const size_t target = static_cast<size_t>(AParts) * 1250000;
+  std::string page = "<html><head><style>.x{font-weight:bold} td p{margin:0}</style></head><body>\n";
+  while (page.size() < target) page += block;
+  return page + "</body></html>\n";
+}
+
+double PandocSeconds(const std::vector<fs::path> &AFiles) {
+  if (std::system("pandoc --version > /dev/null 2>&1") != 0) return -1;
+  auto start = std::chrono::steady_clock::now();
+  for (const fs::path &f : AFiles) {
+    std::string cmd = "pandoc -f html -t plain '" + f.string() + "' -o /dev/null 2>/dev/null";
+    if (std::system(cmd.c_str()) != 0) return -1;
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+const TInput &InputOf(int64_t AKind) {
+  static std::map<int64_t, TInput> inputs;
+  auto found = inputs.find(AKind);
+  if (found != inputs.end()) return found->second;
+  TInput &in = inputs[AKind];
+  if (AKind == 0) {
+    for (const char *sub : {"pandoc", "office"}) {
+      fs::path dir = test::DataDir() / "html-converted" / sub;
+      if (fs::is_directory(dir))
+        for (const auto &e : fs::directory_iterator(dir)) in.Files.push_back(e.path());
+    }
+    for (const fs::path &f : test::CorpusFiles("html", {".html"})) in.Files.push_back(f);
+  } else {
+    fs::path f = fs::temp_directory_path() / ("kdn-bench-html-" + std::to_string(AKind) + ".html");
+    std::ofstream(f, std::ios::binary) << Generated(static_cast<int>(AKind));
+    in.Files.push_back(f);
+  }
+  for (const fs::path &f : in.Files) {
+    std::ifstream s(f, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(s)), std::istreambuf_iterator<char>());
+    in.TotalBytes += static_cast<double>(bytes.size());
+    in.Bytes.push_back(std::move(bytes));
+  }
+  in.PeerSeconds = PandocSeconds(in.Files);
+  return in;
+}
+
+bool NoPaper(double &AWidth, double &AHeight) {
+  AWidth = AHeight = 0;
+  return true;
+}
+
+void BM_ReadHtml(benchmark::State &AState) {
+  KDNPrinterPaperSize = NoPaper;
+  const TInput &in = InputOf(AState.range(0));
+  if (in.Files.empty()) {
+    AState.SkipWithError("no input files");
+    return;
+  }
+  double seconds = 0;
+  for (auto _ : AState) {
+    auto start = std::chrono::steady_clock::now();
+    for (const std::string &bytes : in.Bytes) {
+      TKDNErrorManager errors;
+      TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+      TKDNReadHTML reader(&doc);
+      TBytesStream s(TBytes(bytes.begin(), bytes.end()));
+      reader.LoadFromStream(&s, false);
+      benchmark::DoNotOptimize(doc.Paras());
+    }
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  const double pass = seconds / static_cast<double>(AState.iterations());
+  AState.counters["MB/s"] = in.TotalBytes / 1e6 / pass;
+  AState.counters["s_per_file"] = pass / static_cast<double>(in.Files.size());
+  AState.counters["files"] = static_cast<double>(in.Files.size());
+  if (in.PeerSeconds > 0) {
+    AState.counters["pandoc_s"] = in.PeerSeconds;
+    AState.counters["pandoc_ratio"] = in.PeerSeconds / pass;
+  }
+}
+// 0: the HTML sets; 1, 2, 4, 8: the generated page at that many times 1.25 MB.
+BENCHMARK(BM_ReadHtml)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,1593 @@
+#include "formats/KDNReadHTML.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "formats/KDNHTMLDOM.h"
+#include "foundation/KDNUtils.h"
+#include "foundation/xsbKDNPUtils.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "rtl/Exception.h"
+#include "rtl/Streams.h"
+#include "rtl/StringList.h"
+#include "rtl/SysUtils.h"
+#include "rtl/Unicode.h"
+
+namespace kdn {
+
+namespace {
+
+// Tables nested deeper than this are read as plain content: the model walks tables recursively.
+constexpr int kMaxTableDepth = 48;
+constexpr uint32_t kNoColor = 0xFF000000u;
+
+String U(std::string_view AUtf8) {
+  return UTF8ToString(AUtf8);
+}
+
+std::string LowerA(std::string_view s) {
+  std::string r(s);
+  for (char &c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return r;
+}
+
+std::string_view TrimA(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+  return s;
+}
+
+const TXsbDOMAttribute *Attr(const TXsbHtmlDOMNode *ANode, TKDNHAttributeId AId) {
+  const TXsbDOMAttributes &a = ANode->FAttributes;
+  for (int i = 0; i < a.Count(); ++i)
+    if (a.GetItems(i)->FId == AId) return a.GetItems(i);
+  return nullptr;
+}
+
+std::string AttrValue(const TXsbHtmlDOMNode *ANode, TKDNHAttributeId AId) {
+  const TXsbDOMAttribute *a = Attr(ANode, AId);
+  return a ? a->FValue : std::string();
+}
+
+// An integer attribute: optional sign and digits, nothing else.
+bool AttrInt(const TXsbHtmlDOMNode *ANode, TKDNHAttributeId AId, int32_t &AValue) {
+  const TXsbDOMAttribute *a = Attr(ANode, AId);
+  if (!a) return false;
+  std::string_view v = TrimA(a->FValue);
+  if (!v.empty() && v[0] == '+') v.remove_prefix(1);
+  return XmlTryStrToInt(v, AValue);
+}
+
+inline bool IsWsChar(Char c) {
+  return c == u' ' || c == u'\t' || c == u'\f' || c == 0x200B;
+}
+
+bool IsBlockName(const TXsbHtmlDOMNode *ANode) {
+  switch (ANode->FHtmlTag) {
+    case kdtDIV:
+    case kdtDL:
+    case kdtDT:
+    case kdtDD:
+    case kdtADDRESS:
+    case kdtCENTER:
+    case kdtFORM:
+    case kdtFIELDSET:
+    case kdtMENU:
+    case kdtNOFRAMES:
+      return true;
+    case KDNHtmlNoTag: {
+      static constexpr std::string_view names[] = {"section", "article",    "aside",   "nav",     "main",
+                                                   "figure",  "figcaption", "details", "summary", "hgroup"};
+      for (std::string_view n : names)
+        if (ANode->FQName == n) return true;
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Links, row spans
+
+TKDNHtmlLink::TKDNHtmlLink(const TXsbDOMAttributes &AAttributes) {
+  for (int i = 0; i < AAttributes.Count(); ++i) {
+    const TXsbDOMAttribute *a = AAttributes.GetItems(i);
+    switch (a->FId) {
+      case kdaHref:
+        FHref = U(a->FValue);
+        break;
+      case kdaHreflang:
+        FHrefLang = U(LowerA(a->FValue));
+        break;
+      case kdaType:
+        FType = U(LowerA(a->FValue));
+        break;
+      case kdaMedia: {
+        std::string v = LowerA(a->FValue);
+        size_t s = 0;
+        while (s < v.size()) {
+          size_t e = v.find_first_of(", ", s);
+          if (e == std::string::npos) e = v.size();
+          String item = U(std::string_view(v).substr(s, e - s));
+          for (int m = 0; m < ahlmdUnknown; ++m)
+            if (item == KDNHtmlLinkMediaDeviceNames[m]) FMedia.push_back(static_cast<TKDNHtmlLinkMediaDevice>(m));
+          s = e + 1;
+        }
+        break;
+      }
+      case kdaRel: {
+        String rel = U(LowerA(a->FValue));
+        FRelation = ahlrUnknown;
+        for (int r = 0; r < ahlrUnknown; ++r)
+          if (rel == KDNHtmlLinkRelationNames[r]) FRelation = static_cast<TKDNHtmlLinkRelation>(r);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  if (FMedia.empty()) FMedia.push_back(ahlmdAll);
+  FIsCSS = FRelation == ahlrStylesheet;
+}
+
+bool TKDNHtmlLink::HasMediaDevice(TKDNHtmlLinkMediaDevice AMedia) const {
+  return std::find(FMedia.begin(), FMedia.end(), AMedia) != FMedia.end();
+}
+
+bool TKDNHtmlLink::HasMediaDevice(std::initializer_list<TKDNHtmlLinkMediaDevice> AMedias) const {
+  for (TKDNHtmlLinkMediaDevice m : AMedias)
+    if (HasMediaDevice(m)) return true;
+  return false;
+}
+
+TKDNHtmlLink *TKDNHtmlLinks::Add(const TXsbDOMAttributes &AAttributes) {
+  auto link = std::make_unique<TKDNHtmlLink>(AAttributes);
+  TKDNHtmlLink *result = link.get();
+  TKDNObjectList<TKDNHtmlLink>::Add(std::move(link));
+  return result;
+}
+
+bool TKDNHtmlLinks::MakeCSSList() {
+  FResultList.clear();
+  for (int i = 0; i < Count(); ++i) {
+    TKDNHtmlLink *l = Items(i);
+    if (l->FIsCSS && l->HasMediaDevice({ahlmdAll, ahlmdScreen})) FResultList.push_back(l->FHref);
+  }
+  return !FResultList.empty();
+}
+
+void TKDNHtmlRowSpans::Add(TKDNTable *ATable, TKDNTableCell *ACell, int32_t ARows) {
+  TKDNObjectList<TKDNHtmlRowSpan>::Add(std::make_unique<TKDNHtmlRowSpan>(ATable, ACell, ARows));
+}
+
+bool TKDNHtmlRowSpans::GetAndDelete(TKDNTable *ATable, TKDNTableCell *&ACell, int32_t &ARows) {
+  for (int i = 0; i < Count(); ++i)
+    if (Items(i)->FTable == ATable) {
+      ACell = Items(i)->FCell;
+      ARows = Items(i)->FRows;
+      Delete(i);
+      return true;
+    }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The reader
+
+// One open element of the walk.
+struct TKDNReadHTML::TFrame {
+  TXsbHtmlDOMNode *Node = nullptr;
+  int Next = 0;      // the next child to walk
+  uint8_t Kind = 0;  // the element's tag id (KDNHtmlNoTag for names outside the list)
+  bool Begun = false;
+  bool Saved = false;    // the formats were saved and are restored on leaving
+  bool Block = false;    // a new paragraph is due after it
+  bool Table = false;    // a table frame that pushed a table
+  bool Caption = false;  // the table's first child is its caption, walked before the table
+  bool Skip = false;     // the children are not walked
+  bool SavedRaw = false;
+  bool HasList = false;
+  TKDNNumberingStyleType SavedNumbering = anstNone;
+  TKDNBulletListStyle SavedBullet = ablsDefault;
+  TKDNLogPara *SavedListLast = nullptr;
+  bool SavedListOpen = false;
+  TKDNLogParas *SavedParas = nullptr;
+  TKDNTableStack SavedTables;
+  bool HasParas = false;
+  String SavedURL;
+  bool HasURL = false;
+  TKDNTable *TableObj = nullptr;
+  bool Padding = false;  // a list item's padding-left
+  double PaddingPt = 0;
+};
+
+TKDNReadHTML::TKDNReadHTML(TKDNLogDocEditor *AEditor)
+    : TKDNImportDoc(AEditor),
+      FDefaultCSS(std::make_unique<TStringList>()),
+      FLinks(std::make_unique<TKDNHtmlLinks>()),
+      FPageHLinks(std::make_unique<TStringList>()),
+      FOptions{arhoIgnoreAlignOnLI} {
+  FParas = AEditor->Paras();
+  FCHPX = std::make_unique<TKDNCHPX>(AEditor->MasterCHP());
+  FCHPX->SetFontName(u"Times New Roman");
+  FCurrBrdrs = std::make_unique<TKDNDocPropBorders>();
+}
+
+TKDNReadHTML::~TKDNReadHTML() = default;
+
+void TKDNReadHTML::LoadFromFile(const String &AFilename) {
+  if (!FileExists(AFilename)) return;
+  FFilename = AFilename;
+  TFileStream f(AFilename, fmOpenRead | fmShareDenyNone);
+  Int64 size = f.Size();
+  std::string bytes(static_cast<size_t>(std::max<Int64>(0, size)), '\0');
+  bytes.resize(static_cast<size_t>(f.Read(bytes.data(), size)));
+  // Script blocks go before parsing; the search is case-sensitive.
+  for (;;) {
+    size_t s = bytes.find("<script");
+    if (s == std::string::npos) break;
+    size_t e = bytes.find("</script>");
+    if (e == std::string::npos || e < s) break;
+    bytes.erase(s, e + 9 - s);
+  }
+  TBytesStream stream(TBytes(bytes.begin(), bytes.end()));
+  LoadFromStream(&stream, false);
+}
+
+void TKDNReadHTML::LoadFromFile(const String &AFilename, TKDNLogParas *AParas) {
+  FParas = AParas;
+  LoadFromFile(AFilename);
+}
+
+void TKDNReadHTML::LoadFromStream(TStream *AStream, bool AAppend) {
+  Load(AStream, AAppend);
+}
+
+void TKDNReadHTML::LoadFromStream(TStream *AStream, TKDNLogParas *AParas, bool AAppend) {
+  FParas = AParas;
+  Load(AStream, AAppend);
+}
+
+namespace {
+
+// The first element of that name within a few levels below ANode (pages without html, or with
+// body inside an unclosed head, have it deeper or higher than usual).
+TXsbHtmlDOMNode *FindElement(TXsbHtmlDOMNode *ANode, TKDNHTagId ATag, int ADepth) {
+  for (int i = 0; i < ANode->Count(); ++i)
+    if (ANode->GetItems(i)->FHtmlTag == ATag) return ANode->GetItems(i);
+  if (ADepth <= 0) return nullptr;
+  for (int i = 0; i < ANode->Count(); ++i) {
+    TXsbHtmlDOMNode *c = ANode->GetItems(i);
+    if (c->FHtmlTag == kdtHTML || c->FHtmlTag == kdtHEAD || c->FHtmlTag == kdtBODY)
+      if (TXsbHtmlDOMNode *f = FindElement(c, ATag, ADepth - 1)) return f;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void TKDNReadHTML::Load(TStream *AStream, bool AAppend) {
+  auto dom = std::make_unique<TKDNHtmlDOM>(FCascade.CSS());
+  dom->LoadFromStreamHtml(AStream);
+  TXsbHtmlDOMNode *root = dom->Root();
+  TXsbHtmlDOMNode *html = FindElement(root, kdtHTML, 0);
+  TXsbHtmlDOMNode *head = FindElement(root, kdtHEAD, 2);
+  TXsbHtmlDOMNode *body = FindElement(root, kdtBODY, 3);
+  ReadHead(head);
+  // Style sheets outside the head (pasted fragments carry them in their body) count as well.
+  std::vector<TXsbHtmlDOMNode *> work{root};
+  while (!work.empty()) {
+    TXsbHtmlDOMNode *n = work.back();
+    work.pop_back();
+    if (n == head) continue;
+    if (n->FHtmlTag == kdtSTYLE) {
+      if (!n->FContent.empty()) ReadCSS(U(n->FContent));
+      continue;
+    }
+    for (int i = n->Count() - 1; i >= 0; --i)
+      if (!n->GetItems(i)->IsText()) work.push_back(n->GetItems(i));
+  }
+  // A page without a body element (a fragment, a bare paragraph) is all body.
+  if (!body) body = html ? html : root;
+  ReadBody(body, AAppend);
+}
+
+void TKDNReadHTML::ReadHead(TXsbHtmlDOMNode *AHead) {
+  for (int i = 0; AHead && i < AHead->Count(); ++i) {
+    TXsbHtmlDOMNode *n = AHead->GetItems(i);
+    switch (n->FHtmlTag) {
+      case kdtBASE:
+        FBaseURL.SetAsString(U(AttrValue(n, kdaHref)));
+        break;
+      case kdtLINK:
+        if (!FOptions.Contains(arhoIgnoreCSS)) FLinks->Add(n->FAttributes);
+        break;
+      case kdtSTYLE:
+        if (!n->FContent.empty()) ReadCSS(U(n->FContent));
+        break;
+      case kdtTITLE: {
+        // The title's text, with its references decoded and its blanks collapsed.
+        String t;
+        std::string raw = n->FContent;
+        for (int k = 0; k < n->Count(); ++k)
+          if (n->GetItems(k)->IsText()) raw += n->GetItems(k)->FContent;
+        String decoded = DecodeRefs(U(raw));
+        bool blank = true;
+        for (Char c : decoded) {
+          bool ws = IsWsChar(c) || c == u'\r' || c == u'\n';
+          if (ws) {
+            if (!blank) t += u' ';
+            blank = true;
+          } else {
+            t += c;
+            blank = false;
+          }
+        }
+        while (!t.empty() && t.back() == u' ') t.pop_back();
+        FTitle = t;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  if (FDefaultCSS->Count() > 0) {
+    String all;
+    for (int i = 0; i < FDefaultCSS->Count(); ++i) all += FDefaultCSS->Strings(i) + u"\n";
+    ReadCSS(all);
+  }
+  if (!FOptions.Contains(arhoIgnoreCSS) && !FFilename.empty() && FLinks->MakeCSSList()) {
+    for (const String &href : FLinks->FResultList) {
+      String path;
+      if (HtmlFindFileOnDisk(FFilename, href, path)) ReadCSSFile(path);
+    }
+  }
+}
+
+void TKDNReadHTML::ReadBody(TXsbHtmlDOMNode *ABody, bool AAppend) {
+  TKDNLogDocEditor *doc = Doc();
+  const bool own = FParas == doc->Paras();
+  if (!AAppend && own) doc->Clear();
+  // The page's default font becomes the document's.
+  if (own) doc->MasterCHP()->Merge(FCHPX.get());
+  FCurrPAPX = std::make_unique<TKDNPAPX>(doc->MasterPAP());
+  FCurrCHPX = std::make_unique<TKDNCHPX>(doc->MasterCHP());
+  FCurrBrdrs->Clear();
+  FCurrText.clear();
+  FAddParaOnCR = false;
+  FRawMode = false;
+  FCurrURL.clear();
+  FListLast = nullptr;
+  FListOpen = false;
+  doc->BeginUpdate();
+  struct EndUpdate {
+    TKDNLogDocEditor *d;
+    ~EndUpdate() {
+      try {
+        d->EndUpdate();
+      } catch (...) {
+      }
+    }
+  } end{doc};
+  Save();
+  Start(ABody, false);
+  Walk(ABody);
+  Restore();
+  Flush();
+  if (own) FParas->Validate();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The walk: an explicit stack of open elements, so that deep nesting cannot exhaust the call stack.
+
+void TKDNReadHTML::Walk(TXsbHtmlDOMNode *ABody) {
+  std::vector<TFrame> stack;
+  stack.emplace_back();
+  stack.back().Node = ABody;
+  stack.back().Kind = KDNHtmlNoTag;
+  stack.back().Begun = true;
+  while (!stack.empty()) {
+    TFrame &f = stack.back();
+    if (!f.Begun) {
+      f.Begun = true;
+      Begin(f, stack);
+      continue;
+    }
+    if (!f.Skip && f.Next < f.Node->Count()) {
+      TXsbHtmlDOMNode *child = f.Node->GetItems(f.Next++);
+      Enter(child, stack);
+      continue;
+    }
+    if (stack.size() == 1) break;
+    Leave(stack.back());
+    stack.pop_back();
+  }
+}
+
+void TKDNReadHTML::Save() {
+  FCHPXStack.Push(FCurrCHPX.get());
+  FPAPXStack.Push(FCurrPAPX.get());
+  FBrdrsStack.Push(FCurrBrdrs.get());
+}
+
+void TKDNReadHTML::Restore() {
+  FCHPXStack.Pop(FCurrCHPX.get());
+  FPAPXStack.Pop(FCurrPAPX.get());
+  FBrdrsStack.Pop(FCurrBrdrs.get());
+}
+
+void TKDNReadHTML::BlockStart() {
+  TKDNLogParas *d = Dest();
+  if (d->Empty()) return;
+  TKDNLogParaItem *last = d->_Last();
+  if (last->Type_() != alptPara || static_cast<TKDNLogPara *>(last)->Count() > 0 || !FCurrText.empty())
+    FAddParaOnCR = true;
+}
+
+bool TKDNReadHTML::Enter(TXsbHtmlDOMNode *ANode, std::vector<TFrame> &AStack) {
+  const uint8_t tag = ANode->FHtmlTag;
+  if (tag == kdtTEXT) {
+    if (FAddParaOnCR && !ANode->ContentIsWhitespaceOrCRLF()) AddPara();
+    FCurrText += U(ANode->FContent);
+    Flush();
+    return false;
+  }
+  switch (tag) {
+    case kdtSCRIPT:
+    case kdtNOSCRIPT:
+    case kdtIFRAME:
+    case kdtSTYLE:
+    case kdtHEAD:
+    case kdtTITLE:
+      return false;
+    case kdtHR: {
+      Flush();
+      if (FAddParaOnCR) AddPara();
+      CurrentPara()->AppendHorizontalLine(agohatCentered, 1.5);
+      AddContent(U(ANode->FContent));
+      return false;
+    }
+    case kdtBR: {
+      Flush();
+      if (FAddParaOnCR) AddPara();
+      CurrentPara()->AppendBreak(acrbtLineBreak);
+      Save();
+      // The text after the break starts its line: its leading blanks go (not its trailing ones,
+      // which part it from the next word).
+      String content = U(ANode->FContent);
+      size_t k = 0;
+      while (k < content.size() && (IsWsChar(content[k]) || content[k] == u'\r' || content[k] == u'\n')) ++k;
+      StartCSS(ANode);
+      StartContent(ANode, false, content.substr(k));
+      Restore();
+      return false;
+    }
+    case kdtIMG:
+      DoIMG(ANode);
+      return false;
+    case kdtBASE:
+      FBaseURL.SetAsString(U(AttrValue(ANode, kdaHref)));
+      AddContent(U(ANode->FContent));
+      return false;
+    default:
+      break;
+  }
+
+  AStack.emplace_back();
+  TFrame &f = AStack.back();
+  f.Node = ANode;
+  f.Kind = tag;
+  f.Begun = true;
+  const bool tableOpen = FTableStack.Count() > 0;
+  switch (tag) {
+    case kdtA: {
+      Save();
+      f.Saved = true;
+      f.HasURL = true;
+      f.SavedURL = FCurrURL;
+      std::string name = AttrValue(ANode, kdaName);
+      const TXsbDOMAttribute *href = Attr(ANode, kdaHref);
+      if (!name.empty()) {
+        String n = U(name);
+        if (!FStrictHtml5 && !Doc()->Bookmarks()->Find(n)) {
+          Flush();
+          CurrentPara()->AppendBookmark(n);
+        }
+      } else if (href) {
+        FCurrURL = U(href->FValue);
+      }
+      // Only a link looks like one; a named anchor is a place, not a link.
+      if (!FCurrURL.empty()) {
+        FCurrCHPX->SetUnderline(kdcuSingle);
+        FCurrCHPX->SetColor(0x0000FF);
+      }
+      Start(ANode, false);
+      break;
+    }
+    case kdtB:
+    case kdtSTRONG:
+      Save();
+      f.Saved = true;
+      FCurrCHPX->SetBold(true);
+      Start(ANode, false);
+      break;
+    case kdtI:
+    case kdtDFN:
+      Save();
+      f.Saved = true;
+      FCurrCHPX->SetItalic(true);
+      Start(ANode, false);
+      break;
+    case kdtU:
+      Save();
+      f.Saved = true;
+      FCurrCHPX->SetUnderline(kdcuSingle);
+      Start(ANode, false);
+      break;
+    case kdtS:
+    case kdtSTRIKE:
+      Save();
+      f.Saved = true;
+      FCurrCHPX->SetStrikeThrough(true);
+      Start(ANode, false);
+      break;
+    case kdtCODE:
+    case kdtTT:
+      Save();
+      f.Saved = true;
+      FCurrCHPX->SetFontName(u"Courier New");
+      Start(ANode, false);
+      break;
+    case kdtMARK:
+      Save();
+      f.Saved = true;
+      FCurrCHPX->SetFillColor(0xFFFF00);
+      Start(ANode, false);
+      break;
+    case kdtSUB:
+    case kdtSUP:
+      Save();
+      f.Saved = true;
+      FCurrCHPX->SetSubSuperscript(tag == kdtSUB ? kdcssSubscript : kdcssSuperscript);
+      Start(ANode, false);
+      break;
+    case kdtBIG:
+    case kdtSMALL:
+      Save();
+      f.Saved = true;
+      if (tag == kdtSMALL)
+        FCurrCHPX->SetSize(FCurrCHPX->GetSize() * 0.75);
+      else if (!FStrictHtml5)
+        FCurrCHPX->SetSize(FCurrCHPX->GetSize() * 1.25);
+      Start(ANode, false);
+      break;
+    case kdtFONT:
+      Save();
+      f.Saved = true;
+      if (!FStrictHtml5) {
+        if (const TXsbDOMAttribute *c = Attr(ANode, kdaColor))
+          FCurrCHPX->SetColor(GetAttrColor(c->FValue, FCurrCHPX->GetColor()));
+        std::string face = LowerA(TrimA(AttrValue(ANode, kdaFace)));
+        if (!face.empty()) FCurrCHPX->SetFontName(U(face));
+        if (Attr(ANode, kdaSize)) {
+          int32_t size = 3;
+          if (!AttrInt(ANode, kdaSize, size)) size = 3;
+          static constexpr double sizes[] = {8, 10, 12, 13.5, 18, 24, 36};
+          FCurrCHPX->SetSize(sizes[std::clamp(size, 1, 7) - 1]);
+        }
+      }
+      Start(ANode, false);
+      break;
+    case kdtCENTER:
+      Save();
+      f.Saved = true;
+      f.Block = true;
+      BlockStart();
+      if (!FStrictHtml5) FCurrPAPX->SetAlignment(kdptaCenter);
+      Start(ANode, false);
+      break;
+    case kdtP:
+      Save();
+      f.Saved = true;
+      f.Block = true;
+      FAddParaOnCR = false;
+      if (!FStrictHtml5)
+        if (const TXsbDOMAttribute *a = Attr(ANode, kdaAlign)) FCurrPAPX->SetAlignment(GetAttrAlign(a->FValue));
+      Start(ANode, true);
+      break;
+    case kdtH1:
+    case kdtH2:
+    case kdtH3:
+    case kdtH4:
+    case kdtH5:
+    case kdtH6: {
+      Save();
+      f.Saved = true;
+      f.Block = true;
+      FAddParaOnCR = false;
+      FCurrCHPX->SetBold(true);
+      StartCSS(ANode);
+      if (!FValues.HasFontSize) {
+        static constexpr double sizes[] = {24, 18, 13.5, 12, 10, 8};
+        FCurrCHPX->SetSize(sizes[tag - kdtH1]);
+      }
+      StartContent(ANode, true, U(ANode->FContent));
+      break;
+    }
+    case kdtBLOCKQUOTE:
+      Save();
+      f.Saved = true;
+      f.Block = true;
+      FCurrPAPX->SetIndentLeft(30);
+      FCurrPAPX->SetIndentRight(30);
+      Start(ANode, true);
+      break;
+    case kdtPRE: {
+      Save();
+      f.Saved = true;
+      f.Block = true;
+      f.SavedRaw = FRawMode;
+      FRawMode = true;
+      StartCSS(ANode);
+      // A line end right after the start tag is not part of the text.
+      String content = U(ANode->FContent);
+      if (!content.empty() && content[0] == u'\r') content.erase(0, 1);
+      if (!content.empty() && content[0] == u'\n') content.erase(0, 1);
+      StartContent(ANode, true, content);
+      break;
+    }
+    case kdtQ:
+      Save();
+      f.Saved = true;
+      FCurrText += u'"';
+      Start(ANode, false);
+      break;
+    case kdtBDO:
+      Save();
+      f.Saved = true;
+      if (AttrValue(ANode, kdaDir) == "rtl") FCurrCHPX->SetRTL(true);
+      Start(ANode, false);
+      break;
+    case kdtHEADER:
+    case kdtFOOTER: {
+      Save();
+      f.Saved = true;
+      f.Block = true;
+      if (FParas == Doc()->Paras() && !Doc()->ParentDoc()) {
+        Flush();
+        TKDNLogDocEditor *sub = tag == kdtHEADER ? Doc()->Headers()->AddDefault() : Doc()->Footers()->AddDefault();
+        TKDNLogParas *list = sub->Paras();
+        if (list->Count() == 1 && list->_Last()->Type_() == alptPara &&
+            static_cast<TKDNLogPara *>(list->_Last())->Count() == 0)
+          list->Clear();
+        f.HasParas = true;
+        f.SavedParas = FParas;
+        std::swap(f.SavedTables, FTableStack);
+        f.SavedListLast = FListLast;
+        f.SavedListOpen = FListOpen;
+        FListLast = nullptr;
+        FListOpen = false;
+        FParas = list;
+        FAddParaOnCR = false;
+      } else {
+        BlockStart();
+      }
+      Start(ANode, false);
+      break;
+    }
+    case kdtTABLE:
+      if (FTableStack.Count() >= kMaxTableDepth) {
+        Save();
+        f.Saved = true;
+        f.Block = true;
+        BlockStart();
+        Start(ANode, false);
+        break;
+      }
+      f.Table = true;
+      f.Begun = false;
+      // The caption stands before the table: it is walked first.
+      for (int i = 0; i < ANode->Count(); ++i) {
+        TXsbHtmlDOMNode *c = ANode->GetItems(i);
+        if (c->IsText() && c->ContentIsWhitespaceOrCRLF()) continue;
+        if (c->FHtmlTag == kdtCAPTION) {
+          f.Caption = true;
+          f.Next = i + 1;
+        }
+        break;
+      }
+      if (f.Caption) {
+        TXsbHtmlDOMNode *caption = ANode->GetItems(f.Next - 1);
+        AStack.emplace_back();
+        TFrame &c = AStack.back();
+        c.Node = caption;
+        c.Kind = kdtCAPTION;
+        c.Begun = true;
+        c.Saved = true;
+        c.Block = true;
+        Save();
+        FCurrPAPX->SetAlignment(kdptaCenter);
+        FCurrPAPX->SetSpaceAfter(0);
+        Start(caption, true);
+      }
+      break;
+    case kdtTR:
+      if (!tableOpen) {
+        Save();
+        f.Saved = true;
+        f.Block = true;
+        BlockStart();
+        Start(ANode, false);
+        break;
+      }
+      Save();
+      f.Saved = true;
+      DoTR(ANode);
+      break;
+    case kdtTD:
+    case kdtTH:
+      if (!tableOpen) {
+        Save();
+        f.Saved = true;
+        f.Block = true;
+        BlockStart();
+        Start(ANode, false);
+        break;
+      }
+      Save();
+      f.Saved = true;
+      DoTD(ANode);
+      break;
+    case kdtOL:
+    case kdtUL:
+    case kdtDIR: {
+      Save();
+      f.Saved = true;
+      f.Block = true;
+      f.HasList = true;
+      TKDNLogParas *d = Dest();
+      f.SavedNumbering = d->AutoNumbering();
+      f.SavedBullet = d->BulletStyle();
+      f.SavedListLast = FListLast;
+      f.SavedListOpen = FListOpen;
+      f.SavedParas = d;
+      BlockStart();
+      Start(ANode, false);
+      using V = TKDNHtmlCSSValues;
+      const V::TListStyle style = GetNumberingStyle(ANode);
+      if (tag == kdtOL) {
+        TKDNNumberingStyleType t = anstDecimal;
+        if (style == V::lsLowerLatin) t = anstLowerLetter;
+        if (style == V::lsUpperLatin) t = anstUpperLetter;
+        if (style == V::lsLowerRoman) t = anstLowerRoman;
+        if (style == V::lsUpperRoman) t = anstUpperRoman;
+        d->SetAutoNumbering(t);
+      } else {
+        d->SetAutoNumbering(anstBullet);
+        TKDNBulletListStyle b = ablsDisc;
+        if (style == V::lsCircle) b = ablsCircle;
+        if (style == V::lsSquare) b = ablsSquare;
+        if (style == V::lsHidden) b = ablsNone;
+        d->SetBulletStyle(b);
+      }
+      FListLast = nullptr;
+      FListOpen = true;
+      break;
+    }
+    case kdtLI:
+      Save();
+      f.Saved = true;
+      f.Block = true;
+      if (FOptions.Contains(arhoIgnoreAlignOnLI)) {
+        FCurrPAPX->SetAlignment(kdptaLeft);
+        Flush();
+        AddPara();
+        FAddParaOnCR = false;
+        Start(ANode, false);
+      } else {
+        FAddParaOnCR = false;
+        Start(ANode, true);
+      }
+      f.Padding = FValues.HasPaddingLeft;
+      f.PaddingPt = FValues.PaddingLeft;
+      break;
+    case kdtDIV:
+      Save();
+      f.Saved = true;
+      f.Block = true;
+      BlockStart();
+      Start(ANode, false);
+      if (FNotDispElem || FAbsElement) f.Skip = true;
+      break;
+    default:
+      Save();
+      f.Saved = true;
+      if (IsBlockName(ANode)) {
+        f.Block = true;
+        BlockStart();
+      }
+      Start(ANode, false);
+      break;
+  }
+  return true;
+}
+
+void TKDNReadHTML::Begin(TFrame &AFrame, std::vector<TFrame> &) {
+  if (AFrame.Table) DoTableStart(AFrame);
+}
+
+void TKDNReadHTML::Leave(TFrame &AFrame) {
+  const uint8_t tag = AFrame.Kind;
+  if (tag == kdtQ) {
+    FCurrText += u'"';
+    Flush();
+  }
+  if (tag == kdtLI) {
+    // A list item whose CSS gives a left padding indents its text past the number by it.
+    if (AFrame.Padding) {
+      TKDNLogPara *p = Dest()->Empty() ? nullptr : Dest()->Last();
+      if (p && p->PAPX() && p->PAPX()->GetNumbering())
+        p->AddPAPX()->SetIndentLeft(p->PAPX()->GetIndentHanging() + AFrame.PaddingPt);
+    }
+  }
+  if (AFrame.HasList) {
+    // The enclosing list numbers on where it stopped.
+    AFrame.SavedParas->SetAutoNumbering(AFrame.SavedNumbering);
+    AFrame.SavedParas->SetBulletStyle(AFrame.SavedBullet);
+    FListLast = AFrame.SavedListLast;
+    FListOpen = AFrame.SavedListOpen;
+  }
+  if (tag == kdtPRE) FRawMode = AFrame.SavedRaw;
+  if (AFrame.Table) {
+    Flush();
+    FTableStack.Pop();
+  }
+  if (AFrame.HasParas) {
+    Flush();
+    FParas->Validate();
+    FParas = AFrame.SavedParas;
+    std::swap(AFrame.SavedTables, FTableStack);
+    FListLast = AFrame.SavedListLast;
+    FListOpen = AFrame.SavedListOpen;
+  }
+  if (AFrame.HasURL) {
+    Flush();
+    FCurrURL = AFrame.SavedURL;
+  }
+  if (AFrame.Saved) Restore();
+  if (AFrame.Table && AFrame.TableObj) PostProcessTABLE(AFrame.TableObj);
+  if (AFrame.Block || AFrame.Table) FAddParaOnCR = true;
+  FAbsElement = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Elements
+
+void TKDNReadHTML::StartCSS(TXsbHtmlDOMNode *ANode) {
+  FNotDispElem = false;
+  FAbsElement = false;
+  Flush();
+  DoCSS(ANode);
+}
+
+void TKDNReadHTML::StartContent(TXsbHtmlDOMNode *ANode, bool AAddPara, const String &AContent) {
+  if (AAddPara) {
+    AddPara();
+  } else if (FAddParaOnCR && !ANode->ContentIsWhitespaceOrCRLF()) {
+    AddPara();
+  }
+  AddContent(AContent);
+}
+
+void TKDNReadHTML::Start(TXsbHtmlDOMNode *ANode, bool AAddPara, bool AKeepContent) {
+  StartCSS(ANode);
+  StartContent(ANode, AAddPara, AKeepContent ? U(ANode->FContent) : String());
+}
+
+void TKDNReadHTML::AddContent(const String &AText) {
+  if (AText.empty()) return;
+  if (FAddParaOnCR && !HtmlIsOnlyWhitespaceOrCRLF(AText)) AddPara();
+  FCurrText += AText;
+  Flush();
+}
+
+TKDNLogParas *TKDNReadHTML::Dest() {
+  if (FTableStack.Count() == 0) return FParas;
+  TKDNTable *t = FTableStack.Peek();
+  if (t->Count() == 0) t->Add();
+  TKDNTableRow *row = t->LastRow();
+  if (row->Count() == 0) row->Add();
+  return t->LastCell()->Paras();
+}
+
+TKDNLogPara *TKDNReadHTML::AddPara() {
+  TKDNLogParas *d = Dest();
+  TKDNLogPara *prev = nullptr;
+  if (!d->Empty() && d->_Last()->Type_() == alptPara) prev = static_cast<TKDNLogPara *>(d->_Last());
+  TKDNLogPara *p = d->_Add(FCurrPAPX.get());
+  if (d->AutoNumbering() != anstNone) {
+    // An item continues its own list, also after a nested list ended.
+    d->DoNumbering(p, FListOpen ? FListLast : prev);
+    if (FListOpen && p->PAPX() && p->PAPX()->GetNumbering()) FListLast = p;
+  }
+  p->SetPilcrow(true);
+  if (FTableStack.Count() == 0 && FCurrBrdrs->Assigned()) p->AddPAPX()->Assign(FCurrBrdrs.get());
+  FAddParaOnCR = false;
+  return p;
+}
+
+TKDNLogPara *TKDNReadHTML::CurrentPara() {
+  TKDNLogParas *d = Dest();
+  if (d->Empty() || d->_Last()->Type_() != alptPara) return AddPara();
+  return static_cast<TKDNLogPara *>(d->_Last());
+}
+
+String TKDNReadHTML::DecodeRefs(const String &AText) const {
+  size_t amp = AText.find(u'&');
+  if (amp == String::npos) return AText;
+  String out;
+  out.reserve(AText.size());
+  size_t i = 0;
+  while (i < AText.size()) {
+    amp = AText.find(u'&', i);
+    if (amp == String::npos) {
+      out.append(AText, i, String::npos);
+      break;
+    }
+    out.append(AText, i, amp - i);
+    size_t semi = AText.find(u';', amp + 1);
+    // A reference is short; an ampersand without one stays as written and reading goes on.
+    if (semi == String::npos || semi == amp + 1 || semi - amp > 40) {
+      out += u'&';
+      i = amp + 1;
+      continue;
+    }
+    StringView body(AText.data() + amp + 1, semi - amp - 1);
+    if (body[0] == u'#') {
+      bool hex = body.size() > 1 && (body[1] == u'x' || body[1] == u'X');
+      size_t start = hex ? 2 : 1;
+      bool ok = body.size() > start;
+      uint64_t v = 0;
+      for (size_t k = start; k < body.size() && ok; ++k) {
+        Char c = body[k];
+        int d = -1;
+        if (c >= u'0' && c <= u'9') d = c - u'0';
+        if (hex && c >= u'a' && c <= u'f') d = c - u'a' + 10;
+        if (hex && c >= u'A' && c <= u'F') d = c - u'A' + 10;
+        if (d < 0) ok = false;
+        v = std::min<uint64_t>(v * (hex ? 16 : 10) + static_cast<uint64_t>(std::max(d, 0)), 0x7FFFFFFF);
+      }
+      if (!ok) {
+        out += u'&';
+        i = amp + 1;
+        continue;
+      }
+      // Nothing, surrogates and numbers past Unicode give the replacement character.
+      if (v == 0 || (v >= 0xD800 && v <= 0xDFFF) || v > 0x10FFFF) {
+        out += Char(0xFFFD);
+      } else if (v >= 0x10000) {
+        v -= 0x10000;
+        out += static_cast<Char>(0xD800 + (v >> 10));
+        out += static_cast<Char>(0xDC00 + (v & 0x3FF));
+      } else {
+        out += static_cast<Char>(v);
+      }
+      i = semi + 1;
+      continue;
+    }
+    int e = G_KDNHHTMLEnteties().IndexOf(body);
+    if (e < 0) {
+      out += u'&';
+      i = amp + 1;
+      continue;
+    }
+    out += static_cast<Char>(G_KDNHHTMLEnteties().Values(e));
+    i = semi + 1;
+  }
+  return out;
+}
+
+void TKDNReadHTML::AppendRun(TKDNLogPara *APara, const String &AText) {
+  TKDNCharRuns *runs = APara->Runs();
+  TKDNCharRun *run;
+  if (!FCurrURL.empty()) {
+    TKDNHyperlink *link;
+    if (FCurrURL[0] == u'#') {
+      String name = FCurrURL.substr(1);
+      link = Doc()->Hyperlinks()->Add(name, ahtBookmark);
+      FPageHLinks->AddObject(name, link);
+    } else {
+      String url;
+      link = Doc()->Hyperlinks()->Add(MakeURL(FCurrURL, url) ? url : FCurrURL, ahtURL);
+    }
+    run = runs->AddHyperlink(FCurrCHPX.get(), link);
+  } else {
+    run = runs->Add(FCurrCHPX.get());
+  }
+  run->SetText(AText);
+}
+
+void TKDNReadHTML::Flush() {
+  if (FCurrText.empty()) return;
+  if (FRawMode) {
+    FlushRaw();
+    return;
+  }
+  // Every run of white space and line ends is one blank.
+  String s;
+  s.reserve(FCurrText.size());
+  bool blank = false;
+  for (Char c : FCurrText) {
+    if (IsWsChar(c) || c == u'\r' || c == u'\n') {
+      if (!blank) s += u' ';
+      blank = true;
+    } else {
+      s += c;
+      blank = false;
+    }
+  }
+  if (s == u" ") {
+    FCurrText = s;
+    return;
+  }
+  s = DecodeRefs(s);
+  FCurrText.clear();
+  TKDNLogPara *para = CurrentPara();
+  if (!s.empty() && s[0] == u' ') {
+    bool strip = para->Count() == 0;
+    if (!strip) {
+      String last = para->CRLast()->GetText();
+      strip = last.empty() || IsWsChar(last.back()) || last.back() == 11;
+    }
+    if (strip) {
+      size_t k = 0;
+      while (k < s.size() && (s[k] == u' ' || s[k] < 32)) ++k;
+      s.erase(0, k);
+    }
+  }
+  if (s.empty()) return;
+  AppendRun(para, s);
+}
+
+void TKDNReadHTML::FlushRaw() {
+  String s = DecodeRefs(FCurrText);
+  FCurrText.clear();
+  TKDNLogPara *para = CurrentPara();
+  size_t start = 0;
+  for (size_t i = 0; i <= s.size(); ++i) {
+    const bool end = i == s.size();
+    Char c = end ? 0 : s[i];
+    if (!end && c != u'\n' && c != u'\r' && c != u'\t') continue;
+    if (i > start) AppendRun(para, s.substr(start, i - start));
+    start = i + 1;
+    if (end) break;
+    if (c == u'\t') {
+      para->AppendTab();
+    } else {
+      // CR LF, CR and LF each end one line.
+      if (c == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n') {
+        ++i;
+        start = i + 1;
+      }
+      para->AppendBreak(acrbtLineBreak);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// CSS
+
+double TKDNReadHTML::BaseSize() const {
+  TKDNCHPX *saved = FCHPXStack.Peek();
+  return saved ? saved->GetSize() : 12.0;
+}
+
+void TKDNReadHTML::DoCSS(TXsbHtmlDOMNode *ANode) {
+  Flush();
+  FCascade.Collect(ANode, BaseSize(), FValues);
+  CollectCSSProps(ANode);
+}
+
+void TKDNReadHTML::CollectCSSProps(TXsbHtmlDOMNode *ANode) {
+  const TKDNHtmlCSSValues &V = FValues;
+  const uint8_t tag = ANode->FHtmlTag;
+  const bool isBody = tag == kdtBODY;
+  const bool isCell = tag == kdtTD || tag == kdtTH;
+  if (V.HasParaColor) {
+    if (tag == kdtSPAN)
+      FCurrCHPX->SetFillColor(V.ParaColor);
+    else if (!isCell)
+      FCurrPAPX->SetColor(V.ParaColor);
+  }
+  if (V.Bold >= 0) FCurrCHPX->SetBold(V.Bold > 0);
+  if (V.Italic >= 0) FCurrCHPX->SetItalic(V.Italic > 0);
+  if (V.Underline >= 0) FCurrCHPX->SetUnderline(V.Underline > 0 ? kdcuSingle : kdcuNone);
+  if (V.Strike >= 0) FCurrCHPX->SetStrikeThrough(V.Strike > 0);
+  if (V.Size > 0) FCurrCHPX->SetSize(V.Size);
+  if (!V.FontName.empty()) FCurrCHPX->SetFontName(V.FontName);
+  if (V.HasColor) FCurrCHPX->SetColor(V.Color);
+  if (V.AllCaps) FCurrCHPX->SetAllCaps(true);
+  if (V.HasHover) FCurrCHPX->SetColorHLinkHoover(V.Hover);
+  if (V.HasVisited) FCurrCHPX->SetColorHLinkVisited(V.Visited);
+  if (V.Align >= 0) FCurrPAPX->SetAlignment(static_cast<TKDNPapTextAlign>(V.Align));
+  for (int s = 0; s < 4; ++s) {
+    if (!V.HasMargin[s]) continue;
+    const double pt = V.Margin[s];
+    if (isBody) {
+      TKDNSEP *sep = Doc()->SEP();
+      if (!ModifyLayout() || !sep) continue;
+      const double m = std::max(0.0, pt);
+      if (s == 0) sep->FMargLeft = m;
+      if (s == 1) sep->FMargTop = m;
+      if (s == 2) sep->FMargRight = m;
+      if (s == 3) sep->FMargBottom = m;
+      continue;
+    }
+    if (s == 0) FCurrPAPX->SetIndentLeft(pt);
+    if (s == 1) FCurrPAPX->SetSpaceBefore(pt);
+    if (s == 2) FCurrPAPX->SetIndentRight(pt);
+    if (s == 3) FCurrPAPX->SetSpaceAfter(pt);
+  }
+  if (V.HasTextIndent && !isBody) {
+    if (V.TextIndent < 0) {
+      FCurrPAPX->SetIndentHanging(-V.TextIndent);
+      FCurrPAPX->SetIndentFirstLine(0);
+    } else {
+      FCurrPAPX->SetIndentFirstLine(V.TextIndent);
+      FCurrPAPX->SetIndentHanging(0);
+    }
+  }
+  if (V.HasLineSpacing) {
+    FCurrPAPX->SetLineSpacingType(aplstMultiple);
+    FCurrPAPX->SetLineSpacing(V.LineSpacing);
+  }
+  using TAdd = TKDNDocPropBorder *(TKDNDocPropBorders::*)();
+  static constexpr TAdd adds[4] = {&TKDNDocPropBorders::AddTop, &TKDNDocPropBorders::AddRight,
+                                   &TKDNDocPropBorders::AddBottom, &TKDNDocPropBorders::AddLeft};
+  for (int s = 0; s < 4; ++s) {
+    const TKDNHtmlCSSValues::TBorderSide &side = V.Sides[s];
+    if (!side.Present) continue;
+    TKDNDocPropBorder *b = ((*FCurrBrdrs).*(adds[s]))();
+    if (side.HasWidth) b->FWidth = side.Width;
+    if (side.HasColor) b->FColor = side.Color;
+    if (side.HasStyle) b->FStyle = side.Style;
+    if (side.HasPadding) {
+      b->SetSpace(side.Padding);
+      // The padding moves the text in from its side.
+      if (s == TKDNHtmlCSSValues::sLeft) FCurrPAPX->SetIndentLeft(FCurrPAPX->GetIndentLeft() + side.Padding);
+      if (s == TKDNHtmlCSSValues::sRight) FCurrPAPX->SetIndentRight(FCurrPAPX->GetIndentRight() + side.Padding);
+    }
+  }
+  FCurrBrdrs->DeleteNil();
+  FAbsElement = FOptions.Contains(arhoIgnoreAbsoluteElements) && V.Absolute;
+  FNotDispElem = V.DisplayNone;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Attribute values
+
+TKDNPapTextAlign TKDNReadHTML::GetAttrAlign(std::string_view AValue) {
+  std::string v = LowerA(TrimA(AValue));
+  if (v == "right") return kdptaRight;
+  if (v == "center") return kdptaCenter;
+  if (v == "justify") return kdptaJustify;
+  return kdptaLeft;
+}
+
+uint32_t TKDNReadHTML::GetAttrColor(std::string_view AValue, uint32_t ADefault) {
+  std::string_view v = TrimA(AValue);
+  if (v.empty()) return ADefault;
+  if (v.size() >= 4 && LowerA(v.substr(0, 4)) == "rgb(") return RGBStrToColor(U(v)) & 0xFFFFFF;
+  if (v[0] == '#') {
+    std::string_view h = v.substr(1);
+    if (h.empty() || h.size() > 8) return ADefault;
+    uint32_t c = 0;
+    for (char ch : h) {
+      int d = ch >= '0' && ch <= '9'   ? ch - '0'
+              : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+              : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                       : -1;
+      // Not a colour: the default, as for an unknown name.
+      if (d < 0) return ADefault;
+      c = c * 16 + static_cast<uint32_t>(d);
+    }
+    if (h.size() == 3) {
+      // #RGB stands for #RRGGBB.
+      uint32_t r = (c >> 8) & 0xF, g = (c >> 4) & 0xF, b = c & 0xF;
+      return (r * 17) << 16 | (g * 17) << 8 | (b * 17);
+    }
+    return c & 0xFFFFFF;
+  }
+  return GetHtmlColor(U(v), ADefault);
+}
+
+int TKDNReadHTML::GetAttrSize(std::string_view AValue, double &AValue2) {
+  std::string_view v = TrimA(AValue);
+  if (v.empty()) {
+    AValue2 = 0;
+    return 1;
+  }
+  if (v.back() == '%') {
+    double d = 0;
+    if (!XmlTryStrToFloat(TrimA(v.substr(0, v.size() - 1)), d)) d = 0.1;
+    AValue2 = std::clamp(d / 100, 0.0, 1.0);
+    if (AValue2 == 0 && d != 0) AValue2 = 0.001;
+    return 2;
+  }
+  double px = 0;
+  if (!XmlTryStrToFloat(v, px)) px = 150;
+  AValue2 = px * 72 / 96;
+  return 3;
+}
+
+bool TKDNReadHTML::MakeURL(const String &AURL, String &AResult) const {
+  TKDNURLParts parts;
+  parts.SetAsString(AURL);
+  if (parts.Valid()) {
+    AResult = parts.GetAsString();
+  } else if (FBaseURL.Valid()) {
+    AResult = FBaseURL.GetAsString() + AURL;
+  } else {
+    AResult = AURL;
+  }
+  TKDNURLParts check;
+  check.SetAsString(AResult);
+  if (check.Valid()) return true;
+  AResult.clear();
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tables
+
+void TKDNReadHTML::DoTableStart(TFrame &AFrame) {
+  TXsbHtmlDOMNode *node = AFrame.Node;
+  Flush();
+  Save();
+  AFrame.Saved = true;
+  TKDNTable *table = Dest()->AddTable();
+  AFrame.TableObj = table;
+  table->FTAPX->ZeroMargs();
+  table->FTAPX->SetWidth(1.0);
+  table->FTAPX->SetWidthType(atwtPercent);
+  FTableStack.Push(table);
+  FAddParaOnCR = false;
+  Start(node, false);
+  if (FValues.HasWidth) {
+    if (FValues.WidthPercent) {
+      table->FTAPX->SetWidth(std::clamp(FValues.Width, 0.0, 1.0));
+      table->FTAPX->SetWidthType(atwtPercent);
+    } else if (!FValues.WidthAuto) {
+      table->FTAPX->SetWidth(FValues.Width);
+      table->FTAPX->SetWidthType(atwtPoints);
+    }
+  } else if (!FStrictHtml5) {
+    if (const TXsbDOMAttribute *a = Attr(node, kdaWidth)) {
+      double v = 0;
+      int kind = GetAttrSize(a->FValue, v);
+      if (kind == 2) {
+        table->FTAPX->SetWidth(v);
+        table->FTAPX->SetWidthType(atwtPercent);
+      } else if (kind == 3) {
+        table->FTAPX->SetWidth(v);
+        table->FTAPX->SetWidthType(atwtPoints);
+      }
+    }
+  }
+  if (FCurrBrdrs->Assigned())
+    table->FTAPX->Assign(FCurrBrdrs.get());
+  else
+    table->FTAPX->SetDefaultBorders();
+  // The table's own border set is not its cells' paragraphs'.
+  FCurrBrdrs->Clear();
+}
+
+void TKDNReadHTML::DoTR(TXsbHtmlDOMNode *ANode) {
+  Start(ANode, false);
+  TKDNTable *table = FTableStack.Peek();
+  TKDNTableRow *row = table->Add();
+  if (FValues.HasHeight) {
+    row->SetAHeight(std::max(0.0, FValues.Height));
+  } else if (TKDNTableCell *outer = table->Paras() ? table->Paras()->Cell() : nullptr) {
+    if (outer->FRow) row->SetAHeight(outer->FRow->AHeight());
+  }
+}
+
+void TKDNReadHTML::DoTD(TXsbHtmlDOMNode *ANode) {
+  TKDNTable *table = FTableStack.Peek();
+  Flush();
+  FCurrPAPX->SetAlignment(kdptaLeft);
+  if (table->Count() == 0) table->Add();
+  TKDNTableRow *row = table->LastRow();
+  TKDNTableCell *cell = row->Add();
+  int32_t span = 0;
+  if (AttrInt(ANode, kdaRowspan, span) && span > 1) FTblRowSpans.Add(table, cell, std::min(span, 65534));
+  if (AttrInt(ANode, kdaColspan, span)) cell->SetGridSpan(std::clamp(span, 1, 1000));
+  FAddParaOnCR = false;
+  Start(ANode, false);
+  double height = 0;
+  if (FCurrBrdrs->Assigned()) {
+    if (!cell->FProps->FBorders) cell->FProps->FBorders = std::make_unique<TKDNDocPropBorders>();
+    cell->FProps->FBorders->Assign(FCurrBrdrs.get());
+    if (FCurrBrdrs->Top()) height += FCurrBrdrs->Top()->GetSpace();
+    if (FCurrBrdrs->Bottom()) height += FCurrBrdrs->Bottom()->GetSpace();
+  }
+  const bool cssHeight = FValues.HasHeight;
+  if (cssHeight) height += FValues.Height;
+  if (height > 0 && height > row->AHeight()) row->SetAHeight(height);
+  cell->SetWidth(0);
+  const bool cssWidth = FValues.HasWidth && !FValues.WidthAuto;
+  if (cssWidth) {
+    if (FValues.WidthPercent)
+      cell->SetPcWidth(FValues.Width);
+    else
+      cell->SetWidth(FValues.Width);
+  }
+  if (FValues.HasParaColor) cell->SetFillColor(FValues.ParaColor);
+  cell->FAlignVert = atcavCenter;
+  const bool va = FValues.VAlign != TKDNHtmlCSSValues::vaNone;
+  if (FValues.VAlign == TKDNHtmlCSSValues::vaBottom) cell->FAlignVert = atcavBottom;
+  if (FValues.VAlign == TKDNHtmlCSSValues::vaTop) cell->FAlignVert = atcavTop;
+  if (!FStrictHtml5) {
+    for (int i = 0; i < ANode->FAttributes.Count(); ++i) {
+      const TXsbDOMAttribute *a = ANode->FAttributes.GetItems(i);
+      switch (a->FId) {
+        case kdaAlign:
+          FCurrPAPX->SetAlignment(GetAttrAlign(a->FValue));
+          break;
+        case kdaBgcolor:
+          cell->SetFillColor(GetAttrColor(a->FValue, kNoColor));
+          break;
+        case kdaHeight: {
+          double v = 0;
+          if (!cssHeight && GetAttrSize(a->FValue, v) == 3 && v > row->AHeight()) row->SetAHeight(v);
+          break;
+        }
+        case kdaNoWrap:
+          FCurrPAPX->SetNoWrap(true);
+          break;
+        case kdaValign:
+          if (!va) {
+            std::string v = LowerA(TrimA(a->FValue));
+            if (v == "top") cell->FAlignVert = atcavTop;
+            if (v == "middle") cell->FAlignVert = atcavCenter;
+            if (v == "bottom" || v == "baseline") cell->FAlignVert = atcavBottom;
+          }
+          break;
+        case kdaWidth:
+          if (!cssWidth) {
+            double v = 0;
+            int kind = GetAttrSize(a->FValue, v);
+            if (kind == 1) cell->SetWidth(0);
+            if (kind == 2) cell->SetPcWidth(v);
+            if (kind == 3) cell->SetWidth(v);
+          }
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  // A cell's border set belongs to the cell, not to the paragraphs inside it.
+  FCurrBrdrs->Clear();
+}
+
+void TKDNReadHTML::PostProcessTABLE(TKDNTable *ATable) {
+  TKDNTableCell *cell = nullptr;
+  int32_t rows = 0;
+  while (FTblRowSpans.GetAndDelete(ATable, cell, rows)) {
+    TKDNTableRow *row = cell->FRow;
+    if (!row) continue;
+    const int r0 = row->Index();
+    const int col = cell->Index();
+    const int last = std::min(r0 + rows - 1, ATable->Count() - 1);
+    if (last <= r0) continue;
+    for (int r = r0 + 1; r <= last; ++r) {
+      TKDNTableRow *other = ATable->GetRows(r);
+      TKDNTableCell *inserted = other->Insert(std::min(col, other->Count()));
+      inserted->Assign(cell, false);
+    }
+    ATable->MergeCells(col, r0, col, last);
+  }
+  // Column widths: cells that know their width give it to their column, the others share the rest.
+  const double W = ATable->CalculatedWidth();
+  std::vector<double> widths(32, 0.0);
+  int columns = 0;
+  bool incomplete = false;
+  for (int r = 0; r < ATable->Count(); ++r) {
+    TKDNTableRow *row = ATable->GetRows(r);
+    double total = 0;
+    int k = 0;
+    for (int i = 0; i < row->Count(); ++i) {
+      TKDNTableCell *c = row->GetCells(i);
+      k += std::max(1, c->GridSpan());
+      columns = std::max(columns, k);
+      if (static_cast<size_t>(k) >= widths.size()) widths.resize(static_cast<size_t>(k) * 2, 0.0);
+      const double w = c->CalculatedWidth();
+      if (w > 0) {
+        widths[static_cast<size_t>(k - 1)] = w;
+        if (total + w > W) {
+          c->SetWidth(std::max(0.0, W - total));
+        } else {
+          total += w;
+        }
+      } else {
+        incomplete = true;
+      }
+    }
+  }
+  double known = 0;
+  int unknown = 0;
+  for (int i = 0; i < columns; ++i) {
+    if (widths[static_cast<size_t>(i)] > 0)
+      known += widths[static_cast<size_t>(i)];
+    else
+      ++unknown;
+  }
+  if (unknown > 0) {
+    const double share = std::max(0.0, (W - known) / unknown);
+    for (int i = 0; i < columns; ++i)
+      if (widths[static_cast<size_t>(i)] <= 0) widths[static_cast<size_t>(i)] = share;
+  }
+  if (!incomplete) return;
+  for (int r = 0; r < ATable->Count(); ++r) {
+    TKDNTableRow *row = ATable->GetRows(r);
+    int k = 0;
+    for (int i = 0; i < row->Count(); ++i) {
+      TKDNTableCell *c = row->GetCells(i);
+      const int span = std::max(1, c->GridSpan());
+      if (c->CalculatedWidth() <= 0) {
+        double w = 0;
+        for (int s = 0; s < span && k + s < columns; ++s) w += widths[static_cast<size_t>(k + s)];
+        c->SetWidth(w);
+      }
+      k += span;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lists
+
+TKDNHtmlCSSValues::TListStyle TKDNReadHTML::GetNumberingStyle(TXsbHtmlDOMNode *ANode) const {
+  if (FValues.ListStyle != TKDNHtmlCSSValues::lsNone) return FValues.ListStyle;
+  if (FStrictHtml5) return TKDNHtmlCSSValues::lsInitial;
+  std::string type = AttrValue(ANode, kdaType);
+  if (type.empty()) return TKDNHtmlCSSValues::lsInitial;
+  switch (type[0]) {
+    case '1':
+      return TKDNHtmlCSSValues::lsDecimal;
+    case 'a':
+      return TKDNHtmlCSSValues::lsLowerLatin;
+    case 'A':
+      return TKDNHtmlCSSValues::lsUpperLatin;
+    case 'i':
+      return TKDNHtmlCSSValues::lsLowerRoman;
+    case 'I':
+      return TKDNHtmlCSSValues::lsUpperRoman;
+    default:
+      return TKDNHtmlCSSValues::lsInitial;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pictures
+
+void TKDNReadHTML::MissingPicture() {
+  Save();
+  FCurrCHPX->SetColor(0xFF0000);
+  FCurrCHPX->SetItalic(true);
+  AppendRun(CurrentPara(), u" Missing Picture ");
+  Restore();
+}
+
+void TKDNReadHTML::DoIMG(TXsbHtmlDOMNode *ANode) {
+  const TXsbDOMAttribute *src = Attr(ANode, kdaSrc);
+  if (!src) {
+    AddContent(U(ANode->FContent));
+    return;
+  }
+  const String source = U(src->FValue);
+  Save();
+  String path;
+  if (FGetFileEvent) {
+    FGetFileEvent(this, source, path);
+    if (!path.empty() && !FileExists(path)) {
+      Restore();
+      return;
+    }
+  }
+  if (path.empty() && !FFilename.empty()) {
+    // Only pictures beside the page: never an address of the network or of the data scheme, nor
+    // a file elsewhere on the disk.
+    const String s = Trim(source);
+    const bool relative = !s.empty() && s[0] != u'/' && s[0] != u'\\' && s.find(u':') == String::npos;
+    if (relative) HtmlFindFileOnDisk(FFilename, s, path);
+  }
+  TKDNPicture *picture = Doc()->Pictures()->FindByIdName(source);
+  if (!picture && !path.empty()) {
+    try {
+      TFileStream f(path, fmOpenRead | fmShareDenyNone);
+      picture = Doc()->Pictures()->AddPicture(&f);
+      if (picture) picture->SetIdName(source);
+    } catch (const Exception &) {
+      picture = nullptr;
+    }
+  }
+  if (!picture) {
+    Flush();
+    if (FAddParaOnCR) AddPara();
+    MissingPicture();
+    Restore();
+    AddContent(U(ANode->FContent));
+    return;
+  }
+  StartCSS(ANode);
+  if (FAddParaOnCR) AddPara();
+  TKDNLogPara *para = CurrentPara();
+  TKDNGraphicObj *graphic = nullptr;
+  if (FValues.Float != TKDNHtmlCSSValues::flNone) {
+    graphic = para->AddPicture(picture, FValues.Float == TKDNHtmlCSSValues::flLeft);
+  } else {
+    TKDNCharRunGraphic *run = para->Runs()->AddGraphic(picture);
+    graphic = run ? run->FGraphic.get() : nullptr;
+  }
+  if (graphic) {
+    int32_t w = 0, h = 0;
+    AttrInt(ANode, kdaWidth, w);
+    AttrInt(ANode, kdaHeight, h);
+    double pw = graphic->Width(), ph = graphic->Height();
+    const double ww = w * 72.0 / 96, hh = h * 72.0 / 96;
+    if (w > 0 && h > 0) {
+      pw = ww;
+      ph = hh;
+    } else if (w > 0) {
+      ph = pw > 0 ? ph * ww / pw : ph;
+      pw = ww;
+    } else if (h > 0) {
+      pw = ph > 0 ? pw * hh / ph : pw;
+      ph = hh;
+    }
+    if (pw > 0) graphic->SetWidth(pw);
+    if (ph > 0) graphic->SetHeight(ph);
+    if (auto *pic = dynamic_cast<TKDNGraphicPicture *>(graphic)) {
+      int32_t hs = 0, vs = 0;
+      if (AttrInt(ANode, kdaHspace, hs) && hs > 0 && pw > 0) {
+        const double f = hs * 72.0 / 96 / pw;
+        graphic->SetWidth(pw * (2 * f + 1));
+        pic->FCropLeft = pic->FCropRight = -f;
+      }
+      if (AttrInt(ANode, kdaVspace, vs) && vs > 0 && ph > 0) {
+        const double f = vs * 72.0 / 96 / ph;
+        graphic->SetHeight(ph * (2 * f + 1));
+        pic->FCropTop = pic->FCropBottom = -f;
+      }
+    }
+  }
+  AddContent(U(ANode->FContent));
+  Restore();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Diagnostics
+
+void TKDNReadHTML::DEBUG_DumpCSS(TStringList &ALines) const {
+  FCascade.Dump(ALines);
+}
+
+void TKDNReadHTML::DEBUG_DumpCSS(const String &AFilename) const {
+  TStringList lines;
+  DEBUG_DumpCSS(lines);
+  lines.SaveToFile(AFilename);
+}
+
+}  // namespace kdn

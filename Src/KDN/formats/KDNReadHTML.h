@@ -1,0 +1,191 @@
+#pragma once
+// The HTML reader: an HTML page (a file, a stream, the clipboard's "HTML Format") into an editor's
+// paragraph list or into a detached list, with the formatting its elements and its CSS give.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/KDNHTMLTypes.h"
+#include "formats/KDNReadHTMLCSS.h"
+#include "foundation/KDNHTMLUtils.h"
+#include "layout/KDNImportDoc.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNLogTable.h"
+#include "rtl/ObjectList.h"
+#include "rtl/Sets.h"
+#include "rtl/Types.h"
+
+namespace kdn {
+
+class TStream;
+class TStringList;
+class TXsbDOMAttributes;
+class TXsbHtmlDOMNode;
+class TKDNHtmlDOM;
+class TKDNLogPara;
+class TKDNLogParas;
+
+enum TKDNReadHtmlOption : uint8_t { arhoIgnoreAlignOnLI, arhoIgnoreAbsoluteElements, arhoIgnoreCSS };
+using TKDNReadHtmlOptions = TSet<TKDNReadHtmlOption>;
+
+// Asked for the local file of a picture address; a path that does not exist skips the picture.
+using TKDNGetFileEvent = std::function<void(TObject *ASender, const String &AFilename, String &AFullPath)>;
+
+// A link element of the page's head.
+class TKDNHtmlLink : public TObject {
+ public:
+  explicit TKDNHtmlLink(const TXsbDOMAttributes &AAttributes);
+  bool HasMediaDevice(TKDNHtmlLinkMediaDevice AMedia) const;
+  bool HasMediaDevice(std::initializer_list<TKDNHtmlLinkMediaDevice> AMedias) const;
+
+  String FHref;
+  String FHrefLang;
+  std::vector<TKDNHtmlLinkMediaDevice> FMedia;
+  TKDNHtmlLinkRelation FRelation = ahlrUnknown;
+  String FType;
+  bool FIsCSS = false;
+};
+
+class TKDNHtmlLinks : public TKDNObjectList<TKDNHtmlLink> {
+ public:
+  TKDNHtmlLink *Add(const TXsbDOMAttributes &AAttributes);
+  // The style sheets to read, in link order, into FResultList; true when there is one.
+  bool MakeCSSList();
+
+  std::vector<String> FResultList;
+};
+
+class TKDNHtmlRowSpan : public TObject {
+ public:
+  TKDNHtmlRowSpan(TKDNTable *ATable, TKDNTableCell *ACell, int32_t ARows)
+      : FTable(ATable), FCell(ACell), FRows(ARows) {}
+  TKDNTable *FTable;
+  TKDNTableCell *FCell;
+  int32_t FRows;
+};
+
+class TKDNHtmlRowSpans : public TKDNObjectList<TKDNHtmlRowSpan> {
+ public:
+  void Add(TKDNTable *ATable, TKDNTableCell *ACell, int32_t ARows);
+  // The first span recorded for the table, removed from the list; false when there is none.
+  bool GetAndDelete(TKDNTable *ATable, TKDNTableCell *&ACell, int32_t &ARows);
+};
+
+class TKDNReadHTML : public TKDNImportDoc {
+ public:
+  explicit TKDNReadHTML(TKDNLogDocEditor *AEditor);
+  ~TKDNReadHTML() override;
+
+  // Reads the file when it exists (a missing file is ignored), without its script blocks.
+  void LoadFromFile(const String &AFilename) override;
+  // Into AParas, which later loads keep.
+  void LoadFromFile(const String &AFilename, TKDNLogParas *AParas) override;
+  void LoadFromStream(TStream *AStream, bool AAppend) override;
+  void LoadFromStream(TStream *AStream, TKDNLogParas *AParas, bool AAppend) override;
+
+  void DEBUG_DumpCSS(TStringList &ALines) const;
+  void DEBUG_DumpCSS(const String &AFilename) const;
+
+  TKDNReadHtmlOptions Options() const { return FOptions; }
+  void SetOptions(TKDNReadHtmlOptions AValue) { FOptions = AValue; }
+  TKDNCHPX *CHPX() const { return FCHPX.get(); }
+  bool StrictHtml5() const { return FStrictHtml5; }
+  void SetStrictHtml5(bool AValue) { FStrictHtml5 = AValue; }
+  TStringList *DefaultCSS() const { return FDefaultCSS.get(); }
+  const String &Title() const { return FTitle; }
+  const TKDNGetFileEvent &OnGetFile() const { return FGetFileEvent; }
+  void SetOnGetFile(TKDNGetFileEvent AValue) { FGetFileEvent = std::move(AValue); }
+  TKDNHtmlLinks *Links() const { return FLinks.get(); }
+
+  void ReadCSS(StringView AText) { FCascade.ReadCSS(AText); }
+  void ReadCSSFile(const String &AFilename) { FCascade.ReadCSSFile(AFilename); }
+
+  // Attribute values.
+  static TKDNPapTextAlign GetAttrAlign(std::string_view AValue);
+  // "#" hexadecimal (three digits stand for six), "rgb(...)", or a colour name; ADefault otherwise.
+  static uint32_t GetAttrColor(std::string_view AValue, uint32_t ADefault);
+  // 1: empty, 2: a fraction (AValue 0..1), 3: points.
+  static int GetAttrSize(std::string_view AValue, double &AValue2);
+  // Address as a link target: rebuilt through the URL splitter, or after the base address.
+  bool MakeURL(const String &AURL, String &AResult) const;
+
+ private:
+  struct TFrame;
+
+  void Load(TStream *AStream, bool AAppend);
+  void ReadHead(TXsbHtmlDOMNode *AHead);
+  void ReadBody(TXsbHtmlDOMNode *ABody, bool AAppend);
+  void Walk(TXsbHtmlDOMNode *ABody);
+  bool Enter(TXsbHtmlDOMNode *ANode, std::vector<TFrame> &AStack);
+  void Begin(TFrame &AFrame, std::vector<TFrame> &AStack);
+  void Leave(TFrame &AFrame);
+
+  // Formats.
+  void Save();
+  void Restore();
+  // Starts an element: flushes, applies its CSS, adds a paragraph when asked or due, adds its content.
+  void Start(TXsbHtmlDOMNode *ANode, bool AAddPara, bool AKeepContent = true);
+  void StartCSS(TXsbHtmlDOMNode *ANode);
+  void StartContent(TXsbHtmlDOMNode *ANode, bool AAddPara, const String &AContent);
+  void AddContent(const String &AText);
+
+  // Paragraphs and text.
+  TKDNLogParas *Dest();
+  TKDNLogPara *AddPara();
+  TKDNLogPara *CurrentPara();
+  void Flush();
+  void FlushRaw();
+  void AppendRun(TKDNLogPara *APara, const String &AText);
+  String DecodeRefs(const String &AText) const;
+  void BlockStart();
+
+  // CSS: collects the element's values (FValues) and applies them to the current formats.
+  void DoCSS(TXsbHtmlDOMNode *ANode);
+  void CollectCSSProps(TXsbHtmlDOMNode *ANode);
+  double BaseSize() const;
+
+  // Structure.
+  void DoTableStart(TFrame &AFrame);
+  void DoTD(TXsbHtmlDOMNode *ANode);
+  void DoTR(TXsbHtmlDOMNode *ANode);
+  void PostProcessTABLE(TKDNTable *ATable);
+  TKDNHtmlCSSValues::TListStyle GetNumberingStyle(TXsbHtmlDOMNode *ANode) const;
+  void DoIMG(TXsbHtmlDOMNode *ANode);
+  void MissingPicture();
+
+  std::unique_ptr<TKDNCHPX> FCHPX;
+  bool FStrictHtml5 = false;
+  String FFilename;
+  TKDNLogParas *FParas = nullptr;  // not owned
+  TKDNHtmlCascade FCascade;
+  TKDNHtmlCSSValues FValues;  // of the element being started
+  std::unique_ptr<TStringList> FDefaultCSS;
+  std::unique_ptr<TKDNHtmlLinks> FLinks;
+  String FCurrText;
+  std::unique_ptr<TKDNPAPX> FCurrPAPX;
+  std::unique_ptr<TKDNCHPX> FCurrCHPX;
+  TKDNPAPXStack FPAPXStack;
+  TKDNCHPXStack FCHPXStack;
+  std::unique_ptr<TKDNDocPropBorders> FCurrBrdrs;
+  TKDNDocPropBordersStack FBrdrsStack;
+  bool FRawMode = false;
+  TKDNURLParts FBaseURL;
+  String FCurrURL;
+  TKDNTableStack FTableStack;
+  TKDNHtmlRowSpans FTblRowSpans;
+  std::unique_ptr<TStringList> FPageHLinks;
+  bool FAddParaOnCR = false;
+  bool FAbsElement = false;
+  bool FNotDispElem = false;
+  String FTitle;
+  TKDNGetFileEvent FGetFileEvent;
+  TKDNReadHtmlOptions FOptions;
+  TKDNLogPara *FListLast = nullptr;  // the last item of the innermost open list
+  bool FListOpen = false;
+};
+
+}  // namespace kdn

@@ -1,0 +1,530 @@
+#include "formats/KDNReadHTMLCSS.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "formats/KDNHTMLDOM.h"
+#include "foundation/KDNCSSParse.h"
+#include "foundation/xsbKDNPUtils.h"
+#include "rtl/Streams.h"
+#include "rtl/StringList.h"
+#include "rtl/SysUtils.h"
+#include "rtl/Unicode.h"
+
+namespace kdn {
+
+namespace {
+
+using TProps = std::array<const TKdCSSPropValue *, KdCSSPropCount>;
+
+std::string LowerA(std::string_view s) {
+  std::string r(s);
+  for (char &c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return r;
+}
+
+std::string_view TrimA(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+  return s;
+}
+
+const TXsbDOMAttribute *Attr(const TXsbHtmlDOMNode *ANode, TKDNHAttributeId AId) {
+  const TXsbDOMAttributes &a = ANode->FAttributes;
+  for (int i = 0; i < a.Count(); ++i)
+    if (a.GetItems(i)->FId == AId) return a.GetItems(i);
+  return nullptr;
+}
+
+// A length in points: in, cm, mm, em (of the enclosing size), ex, pc and px convert; points,
+// percentages and bare numbers stay as they are.
+double ToPoints(const TKdCSSPropValue *AValue, double ABaseSize) {
+  double v = AValue->ValType == acvtInteger ? AValue->ValInt : AValue->ValFloat;
+  if (AValue->ValUnit != kdcvLENGTH) return v;
+  switch (AValue->SubUnit) {
+    case kdcuIN:
+      return v * 72;
+    case kdcuCM:
+      return v / 2.54 * 72;
+    case kdcuMM:
+      return v / 25.4 * 72;
+    case kdcuEM:
+      return v * ABaseSize;
+    case kdcuEX:
+      return v * 2;
+    case kdcuPica:
+      return v * 12;
+    case kdcuPX:
+      return v / 96 * 72;
+    default:
+      return v;
+  }
+}
+
+TST_Border BorderStyle(TKdCSSValue AValue) {
+  switch (AValue) {
+    case kdcvSOLID:
+      return stbSingle;
+    case kdcvDOUBLE:
+      return stbDouble;
+    case kdcvDOTTED:
+      return stbDotted;
+    case kdcvDASHED:
+      return stbDashed;
+    case kdcvGROOVE:
+    case kdcvRIDGE:
+    case kdcvINSET:
+    case kdcvOUTSET:
+      return stbThick;
+    default:
+      return stbNone;
+  }
+}
+
+// The four sides of a shorthand with one to four values: top, right, bottom, left.
+void SpreadSides(const std::vector<const TKdCSSPropValue *> &AValues, const TKdCSSPropValue *ASides[4]) {
+  const size_t n = AValues.size();
+  if (n == 0) return;
+  const TKdCSSPropValue *v1 = AValues[0];
+  const TKdCSSPropValue *v2 = n > 1 ? AValues[1] : v1;
+  const TKdCSSPropValue *v3 = n > 2 ? AValues[2] : v1;
+  const TKdCSSPropValue *v4 = n > 3 ? AValues[3] : v2;
+  ASides[0] = v1;
+  ASides[1] = v2;
+  ASides[2] = v3;
+  ASides[3] = v4;
+}
+
+bool InGroup(TKdCSSProp AId, TKdCSSProp AFirst) {
+  return AId >= AFirst && AId < AFirst + 4;
+}
+
+// Enters a rule's declarations, later ones winning; shorthands spread over their sides.
+void ApplyRule(const TKdCSSSelector *ASel, TProps &AProps) {
+  const TKdCSSProperties *props = ASel->FProps;
+  if (!props) return;
+  const int n = props->Count();
+  for (int i = 0; i < n; ++i) {
+    const TKdCSSPropValue *v = props->GetItems(i);
+    const TKdCSSProp id = v->PropId;
+    const TKdCSSProp multi = v->MultiId;
+    if (multi == kdcpMARGIN || multi == kdcpPADDING) {
+      if (id == multi) {
+        std::vector<const TKdCSSPropValue *> values;
+        int k = i + 1;
+        while (k < n && props->GetItems(k)->MultiId == multi && props->GetItems(k)->PropId != multi)
+          values.push_back(props->GetItems(k++));
+        const TKdCSSPropValue *sides[4] = {};
+        SpreadSides(values, sides);
+        static constexpr TKdCSSProp ids[2][4] = {
+            {kdcpMARGIN_TOP, kdcpMARGIN_RIGHT, kdcpMARGIN_BOTTOM, kdcpMARGIN_LEFT},
+            {kdcpPADDING_TOP, kdcpPADDING_RIGHT, kdcpPADDING_BOTTOM, kdcpPADDING_LEFT}};
+        for (int s = 0; s < 4; ++s)
+          if (sides[s]) AProps[ids[multi == kdcpPADDING][s]] = sides[s];
+        i = k - 1;
+      }
+      continue;
+    }
+    if (InGroup(id, kdcpBORDER_ALL_COLOR_1) || InGroup(id, kdcpBORDER_ALL_STYLE_1) ||
+        InGroup(id, kdcpBORDER_ALL_WIDTH_1)) {
+      const TKdCSSProp first = InGroup(id, kdcpBORDER_ALL_COLOR_1)   ? kdcpBORDER_ALL_COLOR_1
+                               : InGroup(id, kdcpBORDER_ALL_STYLE_1) ? kdcpBORDER_ALL_STYLE_1
+                                                                     : kdcpBORDER_ALL_WIDTH_1;
+      std::vector<const TKdCSSPropValue *> values{v};
+      int k = i + 1;
+      while (k < n && props->GetItems(k)->MultiId == multi && InGroup(props->GetItems(k)->PropId, first))
+        values.push_back(props->GetItems(k++));
+      i = k - 1;
+      const TKdCSSPropValue *sides[4] = {};
+      SpreadSides(values, sides);
+      static constexpr TKdCSSProp ids[3][4] = {
+          {kdcpBORDER_TOP_COLOR, kdcpBORDER_RIGHT_COLOR, kdcpBORDER_BOTTOM_COLOR, kdcpBORDER_LEFT_COLOR},
+          {kdcpBORDER_TOP_STYLE, kdcpBORDER_RIGHT_STYLE, kdcpBORDER_BOTTOM_STYLE, kdcpBORDER_LEFT_STYLE},
+          {kdcpBORDER_TOP_WIDTH, kdcpBORDER_RIGHT_WIDTH, kdcpBORDER_BOTTOM_WIDTH, kdcpBORDER_LEFT_WIDTH}};
+      const int kind = first == kdcpBORDER_ALL_COLOR_1 ? 0 : first == kdcpBORDER_ALL_STYLE_1 ? 1 : 2;
+      for (int s = 0; s < 4; ++s) AProps[ids[kind][s]] = sides[s];
+      continue;
+    }
+    if (id < KdCSSPropCount && id != multi) AProps[id] = v;
+  }
+}
+
+bool MatchStep(const TKdCSSCombinator *c, const TXsbHtmlDOMNode *n) {
+  switch (c->FSelType) {
+    case acstElement:
+      return n->FHtmlTag == c->FTag;
+    case acstId: {
+      const TXsbDOMAttribute *a = Attr(n, kdaId);
+      return a && UTF8ToString(a->FValue) == c->FName;
+    }
+    case acstClass:
+      return n->HasClass(LowerA(TrimA(StringToUTF8(c->FName))));
+    case acstElementClass:
+    case acstElementId: {
+      if (n->FHtmlTag != c->FTag) return false;
+      const String &name = c->FName;
+      size_t mark = name.find(c->FSelType == acstElementClass ? u'.' : u'#');
+      String item = mark == String::npos ? name : name.substr(mark + 1);
+      if (c->FSelType == acstElementClass) return n->HasClass(LowerA(StringToUTF8(item)));
+      const TXsbDOMAttribute *a = Attr(n, kdaId);
+      return a && UTF8ToString(a->FValue) == item;
+    }
+  }
+  return false;
+}
+
+// The rule's ancestor and sibling steps, walked outwards from the element.
+bool MatchChain(const TKdCSSSelector *ASel, TXsbHtmlDOMNode *ANode) {
+  TXsbHtmlDOMNode *at = ANode;
+  for (const TKdCSSCombinator *c = ASel->FCombinator.get(); c; c = c->FParent.get()) {
+    switch (c->FType) {
+      case acctDescendant: {
+        TXsbHtmlDOMNode *p = at->Parent();
+        while (p && !MatchStep(c, p)) p = p->Parent();
+        if (!p) return false;
+        at = p;
+        break;
+      }
+      case acctChild: {
+        TXsbHtmlDOMNode *p = at->Parent();
+        if (!p || p->FHtmlTag != c->FTag) return false;
+        at = p;
+        break;
+      }
+      case acctAdjSibling: {
+        TXsbHtmlDOMNode *s = at->PrevSiblingNotText();
+        if (!s || s->FHtmlTag != c->FTag) return false;
+        at = s;
+        break;
+      }
+      case acctSibling: {
+        TXsbHtmlDOMNode *s = at->PrevSiblingNotText();
+        while (s && s->FHtmlTag != c->FTag) s = s->PrevSiblingNotText();
+        if (!s) return false;
+        at = s;
+        break;
+      }
+    }
+  }
+  return true;
+}
+
+bool ColorOf(const TKdCSSPropValue *v, uint32_t &c) {
+  if (!v || v->ValUnit != kdcvCOLOR) return false;
+  c = static_cast<uint32_t>(v->ValInt) & 0xFFFFFF;
+  return true;
+}
+
+void Map(const TProps &AProps, double ABaseSize, TKDNHtmlCSSValues &V) {
+  uint32_t c = 0;
+  if (ColorOf(AProps[kdcpBACKGROUND_COLOR], c)) {
+    V.HasParaColor = true;
+    V.ParaColor = c;
+  }
+  if (const TKdCSSPropValue *v = AProps[kdcpFONT_WEIGHT]) {
+    const TKdCSSValue w = v->ValUnit;
+    V.Bold = w == kdcvBOLD || w == kdcvBOLDER || (w >= kdcv600 && w <= kdcv900);
+  }
+  if (const TKdCSSPropValue *v = AProps[kdcpFONT_STYLE]) V.Italic = v->ValUnit == kdcvITALIC;
+  if (const TKdCSSPropValue *v = AProps[kdcpTEXT_DECORATION]) {
+    if (v->ValUnit == kdcvLINE_THROUGH) V.Strike = 1;
+    if (v->ValUnit == kdcvNONE) {
+      V.Underline = 0;
+      V.Strike = 0;
+    }
+    if (v->ValUnit == kdcvUNDERLINE) V.Underline = 1;
+  }
+  if (const TKdCSSPropValue *v = AProps[kdcpFONT_SIZE]) {
+    V.HasFontSize = true;
+    double size = -1;
+    switch (v->ValUnit) {
+      case kdcvPERCENT:
+        break;
+      case kdcvXX_SMALL:
+        size = 7;
+        break;
+      case kdcvX_SMALL:
+        size = 7.5;
+        break;
+      case kdcvSMALL:
+        size = 10;
+        break;
+      case kdcvMEDIUM:
+        size = 12;
+        break;
+      case kdcvLARGE:
+        size = 13.5;
+        break;
+      case kdcvX_LARGE:
+        size = 18;
+        break;
+      case kdcvXX_LARGE:
+        size = 24;
+        break;
+      case kdcvSMALLER:
+        size = ABaseSize * 0.8;
+        break;
+      case kdcvLARGER:
+        size = ABaseSize * 1.2;
+        break;
+      default:
+        size = ToPoints(v, ABaseSize);
+        break;
+    }
+    // A size of nothing would make the text vanish.
+    if (size > 0) V.Size = std::min(size, 1638.0);
+  }
+  if (const TKdCSSPropValue *v = AProps[kdcpFONT_FAMILY]) {
+    if (v->ValType == acvtString || v->ValType == acvtStrings) {
+      // The first family of the list, without its quotes.
+      String family = v->ValStr;
+      size_t comma = family.find(u',');
+      if (comma != String::npos) family.resize(comma);
+      String t = Trim(family);
+      if (t.size() >= 2 && (t[0] == u'"' || t[0] == u'\'') && t.back() == t[0]) t = Trim(t.substr(1, t.size() - 2));
+      V.FontName = t;
+    }
+  }
+  if (ColorOf(AProps[kdcpCOLOR], c)) {
+    V.HasColor = true;
+    V.Color = c;
+  }
+  if (const TKdCSSPropValue *v = AProps[kdcpTEXT_TRANSFORM]) V.AllCaps = v->ValUnit == kdcvUPPERCASE;
+  if (const TKdCSSPropValue *v = AProps[kdcpTEXT_ALIGN]) {
+    switch (v->ValUnit) {
+      case kdcvCENTER:
+        V.Align = 1;
+        break;
+      case kdcvRIGHT:
+        V.Align = 2;
+        break;
+      case kdcvJUSTIFY:
+        V.Align = 3;
+        break;
+      default:
+        V.Align = 0;
+        break;
+    }
+  }
+  static constexpr TKdCSSProp margins[4] = {kdcpMARGIN_LEFT, kdcpMARGIN_TOP, kdcpMARGIN_RIGHT, kdcpMARGIN_BOTTOM};
+  for (int s = 0; s < 4; ++s)
+    if (const TKdCSSPropValue *v = AProps[margins[s]]) {
+      V.HasMargin[s] = true;
+      V.Margin[s] = ToPoints(v, ABaseSize);
+    }
+  if (const TKdCSSPropValue *v = AProps[kdcpTEXT_INDENT]) {
+    V.HasTextIndent = true;
+    V.TextIndent = ToPoints(v, ABaseSize);
+  }
+  if (const TKdCSSPropValue *v = AProps[kdcpLINE_HEIGHT]; v && v->ValUnit == kdcvPERCENT) {
+    V.HasLineSpacing = true;
+    V.LineSpacing = v->ValFloat / 100;
+  }
+  struct SideIds {
+    TKdCSSProp Width, Color, Style, Padding;
+  };
+  static constexpr SideIds sides[4] = {
+      {kdcpBORDER_TOP_WIDTH, kdcpBORDER_TOP_COLOR, kdcpBORDER_TOP_STYLE, kdcpPADDING_TOP},
+      {kdcpBORDER_RIGHT_WIDTH, kdcpBORDER_RIGHT_COLOR, kdcpBORDER_RIGHT_STYLE, kdcpPADDING_RIGHT},
+      {kdcpBORDER_BOTTOM_WIDTH, kdcpBORDER_BOTTOM_COLOR, kdcpBORDER_BOTTOM_STYLE, kdcpPADDING_BOTTOM},
+      {kdcpBORDER_LEFT_WIDTH, kdcpBORDER_LEFT_COLOR, kdcpBORDER_LEFT_STYLE, kdcpPADDING_LEFT}};
+  for (int s = 0; s < 4; ++s) {
+    TKDNHtmlCSSValues::TBorderSide &b = V.Sides[s];
+    const TKdCSSPropValue *w = AProps[sides[s].Width];
+    const TKdCSSPropValue *col = AProps[sides[s].Color];
+    const TKdCSSPropValue *st = AProps[sides[s].Style];
+    const TKdCSSPropValue *pad = AProps[sides[s].Padding];
+    b.Present = w || col || st || pad;
+    if (w) {
+      b.HasWidth = true;
+      b.Width = w->ValUnit == kdcvTHIN     ? 0.75
+                : w->ValUnit == kdcvMEDIUM ? 2.25
+                : w->ValUnit == kdcvTHICK  ? 3.75
+                                           : ToPoints(w, ABaseSize);
+    }
+    b.HasColor = ColorOf(col, b.Color);
+    if (st) {
+      b.HasStyle = true;
+      b.Style = BorderStyle(st->ValUnit);
+    }
+    if (pad) {
+      b.HasPadding = true;
+      b.Padding = ToPoints(pad, ABaseSize);
+    }
+  }
+  if (const TKdCSSPropValue *v = AProps[kdcpWIDTH]) {
+    V.HasWidth = true;
+    V.WidthAuto = v->ValUnit == kdcvAUTO;
+    V.WidthPercent = v->ValUnit == kdcvPERCENT;
+    V.Width = V.WidthPercent ? v->ValFloat / 100 : ToPoints(v, ABaseSize);
+  }
+  if (const TKdCSSPropValue *v = AProps[kdcpHEIGHT]) {
+    V.HasHeight = true;
+    V.Height = v->ValUnit == kdcvPERCENT || v->ValUnit == kdcvAUTO ? 0 : ToPoints(v, ABaseSize);
+  }
+  if (const TKdCSSPropValue *v = AProps[kdcpVERTICAL_ALIGN]) {
+    switch (v->ValUnit) {
+      case kdcvBOTTOM:
+      case kdcvTEXT_BOTTOM:
+        V.VAlign = TKDNHtmlCSSValues::vaBottom;
+        break;
+      case kdcvMIDDLE:
+        V.VAlign = TKDNHtmlCSSValues::vaMiddle;
+        break;
+      case kdcvTOP:
+      case kdcvTEXT_TOP:
+        V.VAlign = TKDNHtmlCSSValues::vaTop;
+        break;
+      default:
+        break;
+    }
+  }
+  if (const TKdCSSPropValue *v = AProps[kdcpLIST_STYLE_TYPE]) {
+    switch (v->ValUnit) {
+      case kdcvCIRCLE:
+        V.ListStyle = TKDNHtmlCSSValues::lsCircle;
+        break;
+      case kdcvDISC:
+        V.ListStyle = TKDNHtmlCSSValues::lsDisc;
+        break;
+      case kdcvSQUARE:
+        V.ListStyle = TKDNHtmlCSSValues::lsSquare;
+        break;
+      case kdcvNONE:
+        V.ListStyle = TKDNHtmlCSSValues::lsHidden;
+        break;
+      case kdcvLOWER_ROMAN:
+        V.ListStyle = TKDNHtmlCSSValues::lsLowerRoman;
+        break;
+      case kdcvUPPER_ROMAN:
+        V.ListStyle = TKDNHtmlCSSValues::lsUpperRoman;
+        break;
+      case kdcvDECIMAL:
+      case kdcvDECIMAL_LEADING_ZERO:
+        V.ListStyle = TKDNHtmlCSSValues::lsDecimal;
+        break;
+      case kdcvLOWER_ALPHA:
+      case kdcvLOWER_LATIN:
+        V.ListStyle = TKDNHtmlCSSValues::lsLowerLatin;
+        break;
+      case kdcvUPPER_ALPHA:
+      case kdcvUPPER_LATIN:
+        V.ListStyle = TKDNHtmlCSSValues::lsUpperLatin;
+        break;
+      default:
+        V.ListStyle = TKDNHtmlCSSValues::lsInitial;
+        break;
+    }
+  }
+  if (const TKdCSSPropValue *v = AProps[kdcpPADDING_LEFT]) {
+    V.HasPaddingLeft = true;
+    V.PaddingLeft = ToPoints(v, ABaseSize);
+  }
+  if (const TKdCSSPropValue *v = AProps[kdcpFLOAT])
+    V.Float = v->ValUnit == kdcvLEFT    ? TKDNHtmlCSSValues::flLeft
+              : v->ValUnit == kdcvRIGHT ? TKDNHtmlCSSValues::flRight
+                                        : TKDNHtmlCSSValues::flNone;
+  if (const TKdCSSPropValue *v = AProps[kdcpPOSITION])
+    V.Absolute = v->ValUnit == kdcvABSOLUTE || v->ValUnit == kdcvFIXED;
+  if (const TKdCSSPropValue *v = AProps[kdcpDISPLAY]) V.DisplayNone = v->ValUnit == kdcvNONE;
+}
+
+}  // namespace
+
+TKDNHtmlCascade::TKDNHtmlCascade() : FCSS(std::make_unique<TKdCSS>()) {
+  InitCSS(true);
+}
+
+TKDNHtmlCascade::~TKDNHtmlCascade() = default;
+
+void TKDNHtmlCascade::ReadCSS(StringView AText) {
+  TKdCSSParser parser(FCSS.get());
+  parser.Parse(AText);
+}
+
+void TKDNHtmlCascade::ReadCSSFile(const String &AFilename) {
+  if (!FileExists(AFilename)) return;
+  TFileStream f(AFilename, fmOpenRead | fmShareDenyNone);
+  TKdCSSParser parser(FCSS.get());
+  parser.LoadFromStream(f);
+}
+
+void TKDNHtmlCascade::Dump(TStringList &ALines) const {
+  int indent = 0;
+  FCSS->DEBUG_Dump(indent, ALines);
+}
+
+void TKDNHtmlCascade::Collect(TXsbHtmlDOMNode *ANode, double ABaseSize, TKDNHtmlCSSValues &AValues) const {
+  AValues = TKDNHtmlCSSValues();
+  TProps props{};
+  std::vector<const TKdCSSSelector *> combined;
+  auto take = [&](const TKdCSSSelector *ASel) {
+    for (; ASel; ASel = ASel->FLinked.get()) {
+      if (ASel->FCombinator || ASel->FPseudo != acptNone)
+        combined.push_back(ASel);
+      else
+        ApplyRule(ASel, props);
+    }
+  };
+  const String tagName = UTF8ToString(ANode->FQName);
+  if (!tagName.empty()) take(FCSS->GetSelector(tagName));
+  // Rules of the tag with the class (or id) hide those of the class (or id) alone.
+  auto keyed = [&](TKDNHAttributeId AId, Char AMark) {
+    const TXsbDOMAttribute *a = Attr(ANode, AId);
+    if (!a) return;
+    std::string_view v = a->FValue;
+    while (!v.empty()) {
+      size_t blank = v.find(' ');
+      std::string_view item = TrimA(v.substr(0, blank));
+      if (!item.empty()) {
+        String lower = UTF8ToString(LowerA(item));
+        const TKdCSSSelector *s = FCSS->GetSelector(tagName + AMark + lower);
+        take(s ? s : FCSS->GetSelector(String(1, AMark) + lower));
+      }
+      if (blank == std::string_view::npos) break;
+      v.remove_prefix(blank + 1);
+    }
+  };
+  keyed(kdaClass, u'.');
+  keyed(kdaId, u'#');
+  std::vector<const TKdCSSSelector *> pseudo;
+  for (const TKdCSSSelector *s : combined) {
+    if (s->FCombinator && !MatchChain(s, ANode)) continue;
+    if (s->FPseudo != acptNone)
+      pseudo.push_back(s);
+    else
+      ApplyRule(s, props);
+  }
+  const bool link = ANode->FHtmlTag == kdtA && Attr(ANode, kdaHref);
+  for (const TKdCSSSelector *s : pseudo) {
+    switch (s->FPseudo) {
+      case acptHover:
+        if (link) AValues.HasHover = ColorOf(s->FProps->Find(kdcpCOLOR), AValues.Hover);
+        break;
+      case acptVisited:
+        AValues.HasVisited = ColorOf(s->FProps->Find(kdcpCOLOR), AValues.Visited);
+        break;
+      case acptLink:
+        if (link) ApplyRule(s, props);
+        break;
+      case acptNthChild: {
+        int32_t nth = 0;
+        if (XmlTryStrToInt(StringToUTF8(Trim(s->FArgument)), nth) && ANode->FIndex + 1 == nth) ApplyRule(s, props);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  std::unique_ptr<TKdCSSSelector> inl;
+  if (const TXsbDOMAttribute *st = Attr(ANode, kdaStyle)) {
+    inl = KdCSSParseInline(UTF8ToString(st->FValue));
+    if (inl) ApplyRule(inl.get(), props);
+  }
+  Map(props, ABaseSize, AValues);
+}
+
+}  // namespace kdn

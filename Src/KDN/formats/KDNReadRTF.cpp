@@ -1,0 +1,746 @@
+// The RTF reader: entry, tokenizer, group stack, characters and the way text becomes runs.
+#include "formats/KDNReadRTF.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "formats/KDNReadRTFPriv.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNDocData.h"
+#include "model/KDNFields.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNLogTable.h"
+#include "rtl/CodePages.h"
+#include "rtl/SysUtils.h"
+
+namespace kdn {
+
+// ---------------------------------------------------------------------------------------------
+// Code pages
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+bool IsDoubleByteCodePage(Cardinal ACodePage) {
+  return ACodePage == 932 || ACodePage == 936 || ACodePage == 949 || ACodePage == 950;
+}
+
+bool IsLeadByte(Cardinal ACodePage, uint8_t AByte) {
+  if (ACodePage == 932) return (AByte >= 0x81 && AByte <= 0x9F) || (AByte >= 0xE0 && AByte <= 0xFC);
+  return AByte >= 0x81 && AByte <= 0xFE;
+}
+
+}  // namespace
+
+void TRtfDecoder::SetCodePage(Cardinal ACodePage) {
+  if (ACodePage == FCodePage) return;
+  FCodePage = ACodePage;
+  FLead = -1;
+  const bool dbcs = IsDoubleByteCodePage(ACodePage);
+  for (int b = 0; b < 256; ++b) {
+    FIsLead[b] = dbcs && IsLeadByte(ACodePage, static_cast<uint8_t>(b));
+    if (b < 0x80 && !dbcs) {
+      FTable[b] = static_cast<Char>(b);
+    } else if (FIsLead[b]) {
+      FTable[b] = 0xFFFD;
+    } else {
+      const char c = static_cast<char>(b);
+      String s = AnsiToString(std::string_view(&c, 1), ACodePage);
+      FTable[b] = s.size() == 1 ? s[0] : Char(0xFFFD);
+    }
+  }
+}
+
+void TRtfDecoder::Feed(uint8_t AByte, String &AOut) {
+  if (FLead >= 0) {
+    const char pair[2] = {static_cast<char>(FLead), static_cast<char>(AByte)};
+    FLead = -1;
+    String s = AnsiToString(std::string_view(pair, 2), FCodePage);
+    if (s.empty()) s = u"\uFFFD";
+    AOut += s;
+    return;
+  }
+  if (FIsLead[AByte]) {
+    FLead = AByte;
+    return;
+  }
+  AOut.push_back(FTable[AByte]);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The importer
+// ---------------------------------------------------------------------------------------------
+
+TKDNReadRTF::TKDNReadRTF(TKDNLogDocEditor *AEditor) : TKDNImportDoc(AEditor) {}
+
+TKDNReadRTF::~TKDNReadRTF() = default;
+
+void TKDNReadRTF::LoadFromFile(const String &AFilename) {
+  TFileStream stream(AFilename, fmOpenRead | fmShareDenyNone);
+  LoadFromStream(&stream, false);
+}
+
+void TKDNReadRTF::LoadFromFile(const String &AFilename, TKDNLogParas *AParas) {
+  TFileStream stream(AFilename, fmOpenRead | fmShareDenyNone);
+  LoadFromStream(&stream, AParas, false);
+}
+
+void TKDNReadRTF::LoadFromStream(TStream *AStream, bool) {
+  LoadFromStream(AStream, nullptr, false);
+}
+
+void TKDNReadRTF::LoadFromStream(TStream *AStream, TKDNLogParas *AParas, bool) {
+  // The whole input at once: the tokenizer walks bytes in memory.
+  std::string data;
+  const Int64 size = AStream->Size() - AStream->Position();
+  if (size > 0) {
+    data.resize(static_cast<size_t>(size));
+    data.resize(static_cast<size_t>(AStream->Read(data.data(), static_cast<Integer>(size))));
+  }
+  FDoc->BeginUpdate();
+  TKDNLogParas *paras = AParas;
+  const bool whole = AParas == nullptr;
+  struct TEnd {
+    TKDNLogDocEditor *Doc;
+    TKDNLogParas **Paras;
+    ~TEnd() {
+      // Also after a failure the list stays usable: one paragraph at least, a run in each.
+      if (*Paras) (*Paras)->Validate();
+      Doc->EndUpdate();
+    }
+  } end{FDoc, &paras};
+  if (whole) {
+    FDoc->Clear();
+    paras = FDoc->Paras();
+  }
+  int code = 0;
+  {
+    TRtfReader reader(FDoc, paras, whole, FModifyLayout);
+    code = reader.Parse(data);
+    reader.Finish();
+  }
+  if (code) throw EKDNReadRTF(Format(u"Error while reading RTF document (%d)", {code}), code);
+  paras->CombineCharRuns();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reader state
+// ---------------------------------------------------------------------------------------------
+
+TRtfReader::TRtfReader(TKDNLogDocEditor *ADoc, TKDNLogParas *AParas, bool AWholeDocument, bool AModifyLayout)
+    : FDoc(ADoc), FWholeDocument(AWholeDocument), FModifyLayout(AModifyLayout) {
+  FS.Paras = AParas;
+  // A cleared document holds one empty paragraph, which the text's first paragraph becomes.
+  if (AWholeDocument && AParas->Count() == 1)
+    if (auto *p = dynamic_cast<TKDNLogPara *>(AParas->GetItems(0)); p && p->GetPlainText().empty())
+      FS.FreshList = AParas;
+  FColorTable = std::make_unique<TRtfDestColorTable>(this, idestColorTbl);
+  FFontTable = std::make_unique<TRtfDestFontTable>(this, idestFontTbl);
+  FCHP = NewCHPX();
+  FPAP = NewPAPX();
+  FDecoder.SetCodePage(SystemCodePage());
+}
+
+TRtfReader::~TRtfReader() = default;
+
+void TRtfReader::Finish() {
+  // A note whose content never came (the input ended inside it) still gets its paragraph, so
+  // that its mark in the text refers to a note.
+  if (FNoteToStart || FMarkNote) GetPara();
+}
+
+TKDNStyles *TRtfReader::Styles() const {
+  return FDoc->Styles();
+}
+
+std::unique_ptr<TKDNCHPX> TRtfReader::NewCHPX() const {
+  return std::make_unique<TKDNCHPX>(FDoc->GetMasterCHP());
+}
+
+std::unique_ptr<TKDNPAPX> TRtfReader::NewPAPX() const {
+  return std::make_unique<TKDNPAPX>(FDoc->GetMasterPAP());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tokenizer
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+bool IsLetter(uint8_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsDigit(uint8_t c) {
+  return c >= '0' && c <= '9';
+}
+int HexDigit(uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+int TRtfReader::Parse(std::string_view AData) {
+  FData = AData;
+  FPos = 0;
+  const size_t n = FData.size();
+  while (FPos < n) {
+    const auto ch = static_cast<uint8_t>(FData[FPos++]);
+    int ec = 0;
+    if (FRIS == risBin) {
+      ParseChar(ch);
+      continue;
+    }
+    switch (ch) {
+      case '{':
+        AddText();
+        ec = PushState();
+        if (!ec && FCurrDest) FCurrDest->BeginGroup();
+        break;
+      case '}':
+        AddText();
+        ec = PopState();
+        break;
+      case '\\':
+        ec = ParseKeyword();
+        break;
+      case '\r':
+      case '\n':
+        break;
+      case ';':
+        if (FCurrDest && !FCurrDest->HasDocText() && FRIS == risNorm) {
+          // A ';' in a skipped group inside a table ends no entry.
+          if (FRDS == rdsNorm) FCurrDest->EndComposedValue();
+          break;
+        }
+        [[fallthrough]];
+      default:
+        if (FRIS == risNorm) {
+          ParseChar(ch);
+        } else if (FRIS == risHex) {
+          const int d = HexDigit(ch);
+          if (d < 0) return ecInvalidHex;
+          FHexValue = FHexValue * 16 + d;
+          if (++FHexCount == 2) {
+            const auto value = static_cast<uint8_t>(FHexValue);
+            FHexCount = 0;
+            FHexValue = 0;
+            FRIS = risNorm;
+            if (value != 0 || FSkipCount > 0) ParseChar(value);
+          }
+        } else {
+          return ecAssertion;
+        }
+        break;
+    }
+    if (ec) return ec;
+  }
+  if (FDepth > 0) return ecUnmatchedBrace;
+  AddText();
+  return 0;
+}
+
+int TRtfReader::ParseKeyword() {
+  const size_t n = FData.size();
+  if (FPos >= n) return ecEndOfFile;
+  const auto first = static_cast<uint8_t>(FData[FPos++]);
+  // A backslash before a line end is a paragraph end (the form some writers use for \par).
+  if (first == '\r' || first == '\n') return TranslateKeyword("par", 0, false);
+  if (!IsLetter(first)) return TranslateKeyword(FData.substr(FPos - 1, 1), 0, false);
+  const size_t start = FPos - 1;
+  while (FPos < n && IsLetter(static_cast<uint8_t>(FData[FPos]))) ++FPos;
+  std::string_view word = FData.substr(start, FPos - start);
+  bool negative = false;
+  bool hasParam = false;
+  int64_t param = 0;
+  if (FPos < n && FData[FPos] == '-') {
+    negative = true;
+    if (++FPos >= n) return ecEndOfFile;
+  }
+  if (FPos < n && IsDigit(static_cast<uint8_t>(FData[FPos]))) {
+    hasParam = true;
+    while (FPos < n && IsDigit(static_cast<uint8_t>(FData[FPos]))) {
+      param = param * 10 + (FData[FPos++] - '0');
+      if (param > int64_t(std::numeric_limits<int32_t>::max()) + 1) return ecBadNumber;
+    }
+    if (negative) param = -param;
+    if (param > std::numeric_limits<int32_t>::max()) return ecBadNumber;
+  }
+  // A space ends the word and belongs to it; any other character is read again.
+  if (FPos < n && FData[FPos] == ' ') ++FPos;
+  return TranslateKeyword(word, static_cast<int32_t>(param), hasParam);
+}
+
+int TRtfReader::TranslateKeyword(std::string_view AWord, int32_t AParam, bool AHasParam) {
+  char lower[40];
+  const TRtfKeyword *row = nullptr;
+  if (AWord.size() < sizeof(lower)) {
+    for (size_t i = 0; i < AWord.size(); ++i)
+      lower[i] = static_cast<char>(AWord[i] >= 'A' && AWord[i] <= 'Z' ? AWord[i] + 32 : AWord[i]);
+    row = RtfFindKeyword(std::string_view(lower, AWord.size()));
+  }
+  if (!row) {
+    if (FSkipDestIfUnk) FRDS = rdsSkip;
+    FSkipDestIfUnk = false;
+    FSkipCount = 0;
+    return 0;
+  }
+  FSkipDestIfUnk = false;
+  switch (row->Kind) {
+    case kwdChar:
+      SymbolChar(static_cast<Char>(row->Index));
+      return 0;
+    case kwdDest:
+      FSkipCount = 0;
+      return ChangeDest(static_cast<TRtfIDEST>(row->Index));
+    case kwdProp: {
+      // A picture kind's parameter is its mapping mode or version, not the kind.
+      const int32_t value = row->Index == ipropPictType ? row->Default
+                            : AHasParam                 ? AParam
+                                                        : (row->PassDefault ? row->Default : 0);
+      if (row->Index != ipropUnicode) FSkipCount = 0;
+      return ApplyPropChange(static_cast<TRtfIPROP>(row->Index), value);
+    }
+    case kwdSpec:
+      return ParseSpecial(static_cast<TRtfIPFN>(row->Index), AParam);
+  }
+  return ecBadTable;
+}
+
+int TRtfReader::ParseSpecial(TRtfIPFN AFunc, int32_t AParam) {
+  switch (AFunc) {
+    case ipfnBin: {
+      // The next bytes are data: a picture takes them, elsewhere they pass as characters.
+      const size_t count = std::min<size_t>(AParam > 0 ? static_cast<size_t>(AParam) : 0, FData.size() - FPos);
+      const auto *bytes = reinterpret_cast<const uint8_t *>(FData.data() + FPos);
+      if (FRDS == rdsNorm && FCurrDest && FCurrDest->TakesRaw()) {
+        FCurrDest->WriteRaw(bytes, count);
+      } else {
+        const TRtfRIS saved = FRIS;
+        FRIS = risBin;
+        for (size_t i = 0; i < count; ++i) ParseChar(bytes[i]);
+        FRIS = saved;
+      }
+      FPos += count;
+      return 0;
+    }
+    case ipfnHex:
+      if (FRDS == rdsSkip) return 0;
+      FRIS = risHex;
+      FHexCount = 0;
+      FHexValue = 0;
+      return 0;
+    case ipfnSkipDest:
+      if (FRDS == rdsSkip) return 0;
+      FSkipDestIfUnk = true;
+      return 0;
+  }
+  return ecBadTable;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Groups
+// ---------------------------------------------------------------------------------------------
+
+int TRtfReader::PushState() {
+  if (FDepth >= TKDNReadRTF::MaxGroupDepth) return ecTooDeep;
+  if (FItems.size() <= static_cast<size_t>(FDepth)) {
+    auto item = std::make_unique<TRtfStackItem>();
+    item->CHP = NewCHPX();
+    item->PAP = NewPAPX();
+    FItems.push_back(std::move(item));
+  }
+  TRtfStackItem &item = *FItems[FDepth];
+  item.RDS = FRDS;
+  item.RIS = FRIS;
+  item.CHP->Clear();
+  item.CHP->Assign(FCHP.get(), nullptr);
+  item.PAP->Clear();
+  item.PAP->Assign(FPAP.get(), nullptr);
+  item.InTable = FInTable;
+  item.Nesting = FNesting;
+  item.Uc = FUc;
+  item.Dest = nullptr;
+  item.OwnedDest.reset();
+  item.SavedCurrDest = FCurrDest;
+  FRIS = risNorm;
+  FSkipCount = 0;
+  ++FDepth;
+  return 0;
+}
+
+int TRtfReader::PopState() {
+  if (FDepth <= 0) return ecStackUnderflow;
+  if (FCurrDest) FCurrDest->EndGroup();
+  TRtfStackItem &item = *FItems[FDepth - 1];
+  FRDS = item.RDS;
+  FRIS = item.RIS;
+  FCHP->Clear();
+  FCHP->Assign(item.CHP.get(), nullptr);
+  FPAP->Clear();
+  FPAP->Assign(item.PAP.get(), nullptr);
+  FInTable = item.InTable;
+  FNesting = item.Nesting;
+  FUc = item.Uc;
+  FSkipCount = 0;
+  FCurrDest = item.SavedCurrDest;
+  std::unique_ptr<TRtfDestination> owned = std::move(item.OwnedDest);
+  TRtfDestination *dest = item.Dest;
+  item.Dest = nullptr;
+  --FDepth;
+  // A border being filled may belong to the records just restored.
+  FCurrBorder = nullptr;
+  if (dest) dest->EndDest();
+  return 0;
+}
+
+void TRtfReader::SetTOSDest(TRtfDestination *ADest, std::unique_ptr<TRtfDestination> AOwned) {
+  if (FDepth <= 0) return;
+  TRtfStackItem &item = *FItems[FDepth - 1];
+  item.Dest = ADest;
+  item.OwnedDest = std::move(AOwned);
+  FCurrDest = ADest;
+  ADest->BeginDest();
+}
+
+TRtfDestination *TRtfReader::OuterDest() const {
+  return FDepth >= 2 ? FItems[FDepth - 2]->Dest : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Characters
+// ---------------------------------------------------------------------------------------------
+
+void TRtfReader::ParseChar(uint8_t AByte) {
+  if (FRDS == rdsSkip) return;
+  if (FSkipCount > 0 && FRIS != risBin) {
+    --FSkipCount;
+    return;
+  }
+  if (FCurrDest && !FCurrDest->HasDocText()) {
+    FCurrDest->ParseChar(FRIS, AByte);
+    return;
+  }
+  if (AByte < 0x80 && !FDecoder.Pending()) {
+    FText.push_back(static_cast<Char>(AByte));
+    return;
+  }
+  FDecoder.Feed(AByte, FText);
+}
+
+void TRtfReader::PrintChar(Char AChar) {
+  if (AChar == 0) return;
+  if (FCurrDest && !FCurrDest->HasDocText())
+    FCurrDest->ParseUnicode(AChar);
+  else
+    FText.push_back(AChar);
+}
+
+void TRtfReader::SymbolChar(Char AChar) {
+  if (FRDS == rdsSkip) return;
+  if (FSkipCount > 0) {
+    --FSkipCount;
+    return;
+  }
+  // The escaped brace and backslash are bytes like any other for a destination's data.
+  if (AChar < 0x80 && FCurrDest && !FCurrDest->HasDocText()) {
+    FCurrDest->ParseChar(FRIS, static_cast<uint8_t>(AChar));
+    return;
+  }
+  PrintChar(AChar);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pending text into runs
+// ---------------------------------------------------------------------------------------------
+
+void TRtfReader::AddText() {
+  if (FText.empty()) return;
+  TKDNLogPara *para = GetPara();
+  TKDNCharRuns *runs = para->Runs();
+  const TKDNCHPX *chpx = FCHP->Count() ? FCHP.get() : nullptr;
+  TRtfFieldState &field = FS.Field;
+  TKDNCharRun *run = nullptr;
+  if (field.RunType == acrtHyperlink && field.Hyperlink) {
+    run = runs->AddHyperlink(chpx, field.Hyperlink);
+  } else if (field.RunType == acrtSimpleField && field.Field) {
+    // The first run of a result owns the field, the others refer to it.
+    if (field.FieldOwner && *field.FieldOwner)
+      run = runs->AddSimpleField(chpx, field.FieldOwner->release(), true);
+    else
+      run = runs->AddSimpleField(chpx, field.Field, false);
+  } else {
+    run = chpx ? runs->Add(chpx) : runs->Add();
+  }
+  run->SetText(FText);
+  FText.clear();
+}
+
+TKDNLogPara *TRtfReader::GetPara() {
+  if (FNoteToStart) StartNote();
+  TKDNLogParas *list = nullptr;
+  if (FInTable) {
+    CheckTable();
+    list = FS.Cell->Paras();
+  } else {
+    list = FS.Paras;
+    LeaveTables();
+  }
+  if (FS.FreshList == list) {
+    FS.FreshList = nullptr;
+    FS.CurrPara = static_cast<TKDNLogPara *>(list->GetItems(0));
+    ApplyNewPara(FS.CurrPara);
+    return FS.CurrPara;
+  }
+  if (FS.CurrPara && list->Count() > 0)
+    if (auto *last = dynamic_cast<TKDNLogPara *>(list->GetItems(list->Count() - 1))) {
+      FS.CurrPara = last;
+      return last;
+    }
+  TKDNLogPara *para = FS.InheritPara ? list->AppendPara() : list->_Add();
+  FS.InheritPara = true;
+  ApplyNewPara(para);
+  FS.CurrPara = para;
+  if (FMarkNote) {
+    // A note's first paragraph starts with the note's mark.
+    TRtfDestStory *note = FMarkNote;
+    FMarkNote = nullptr;
+    note->FNeedsMark = false;
+    TKDNCharRunFootnote *mark = para->Runs()->AddFootnote();
+    mark->MakeEndnote(note->FEndnote);
+    mark->SetFootnote(note->FItem);
+    note->FItem->SetFNotePara(para);
+  }
+  return para;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Notes, headers and footers
+// ---------------------------------------------------------------------------------------------
+
+struct TRtfDestStory::TSaved {
+  TRtfStory Story;
+};
+
+TRtfDestStory::TRtfDestStory(TRtfReader *AReader, TRtfIDEST AType) : TRtfDestination(AReader, AType) {}
+
+TRtfDestStory::~TRtfDestStory() = default;
+
+void TRtfDestStory::BeginDest() {
+  TRtfDestination::BeginDest();
+  FReader->BeginStory(this);
+}
+
+void TRtfDestStory::EndDest() {
+  FReader->EndStory(this);
+  TRtfDestination::EndDest();
+}
+
+void TRtfReader::BeginStory(TRtfDestStory *ADest) {
+  ++FStoryDepth;
+  if (ADest->FType == idestFootnote) {
+    // The mark in the text now; the note itself when its content starts (\ftnalt may come first).
+    ADest->FRef = GetPara()->Runs()->AddFootnoteRef();
+  } else {
+    TKDNHeadersFooters *set = nullptr;
+    switch (ADest->FType) {
+      case idestHeader:
+      case idestHeaderFirst:
+      case idestHeaderLeft:
+        set = FDoc->Headers();
+        break;
+      default:
+        set = FDoc->Footers();
+        break;
+    }
+    if (ADest->FType == idestHeaderFirst || ADest->FType == idestFooterFirst)
+      ADest->FEditor = set->AddFirst();
+    else if (ADest->FType == idestHeaderLeft || ADest->FType == idestFooterLeft)
+      ADest->FEditor = set->AddEven();
+    else
+      ADest->FEditor = set->AddDefault();
+  }
+  ADest->FSaved = std::make_unique<TRtfDestStory::TSaved>();
+  ADest->FSaved->Story = std::move(FS);
+  FS = TRtfStory();
+  if (ADest->FEditor) {
+    ADest->FEditor->Paras()->Clear();
+    FS.Paras = ADest->FEditor->Paras();
+  } else {
+    FNoteToStart = ADest;
+  }
+}
+
+void TRtfReader::StartNote() {
+  TRtfDestStory *dest = FNoteToStart;
+  FNoteToStart = nullptr;
+  TKDNLogDocEditor *notes = dest->FEndnote ? FDoc->Endnotes() : FDoc->Footnotes();
+  TKDNFootnotesList *list = dest->FEndnote ? FDoc->EndnotesList() : FDoc->FootnotesList();
+  dest->FItem = list->Add();
+  dest->FRef->MakeEndnote(dest->FEndnote);
+  dest->FRef->SetFootnote(dest->FItem);
+  FS.Paras = notes->Paras();
+  // The note's text starts a paragraph of its own.
+  FS.CurrPara = nullptr;
+  dest->FNeedsMark = true;
+  FMarkNote = dest;
+}
+
+void TRtfReader::EndStory(TRtfDestStory *ADest) {
+  if (ADest->FType == idestFootnote) {
+    // An empty note still gets its paragraph with the mark.
+    if (FNoteToStart == ADest || ADest->FNeedsMark) GetPara();
+    if (ADest->FItem) {
+      ADest->FItem->CalcLimits();
+      (ADest->FEndnote ? FDoc->EndnotesList() : FDoc->FootnotesList())->Reindex();
+    }
+  } else if (ADest->FEditor && ADest->FEditor->Paras()->Count() == 0) {
+    ADest->FEditor->Paras()->AppendPara();
+  }
+  FS = std::move(ADest->FSaved->Story);
+  ADest->FSaved.reset();
+  --FStoryDepth;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Destinations opened by control words
+// ---------------------------------------------------------------------------------------------
+
+int TRtfReader::ChangeDest(TRtfIDEST ADest) {
+  if (FRDS == rdsSkip) return 0;
+  AddText();
+  // Within a destination that is no document text, nothing that makes runs opens.
+  if (FCurrDest && !FCurrDest->HasDocText()) switch (ADest) {
+      case idestField:
+      case idestBkmkStart:
+      case idestBkmkEnd:
+      case idestAnnotation:
+      case idestAnnStart:
+      case idestAnnEnd:
+      case idestPict:
+      case idestBullet:
+        FRDS = rdsSkip;
+        return 0;
+      default:
+        break;
+    }
+  switch (ADest) {
+    case idestFontTbl:
+      SetTOSDest(FFontTable.get(), nullptr);
+      break;
+    case idestColorTbl:
+      SetTOSDest(FColorTable.get(), nullptr);
+      break;
+    case idestStylesheet: {
+      auto d = std::make_unique<TRtfDestStylesheet>(this, ADest);
+      TRtfDestination *p = d.get();
+      SetTOSDest(p, std::move(d));
+      break;
+    }
+    case idestField: {
+      auto d = std::make_unique<TRtfDestField>(this, ADest);
+      TRtfDestination *p = d.get();
+      SetTOSDest(p, std::move(d));
+      break;
+    }
+    case idestFieldInstr:
+      if (auto *field = dynamic_cast<TRtfDestField *>(OuterDest());
+          field && (field->FType == idestField || field->FType == idestFieldInstr))
+        field->ChangeType(idestFieldInstr);
+      else
+        FRDS = rdsSkip;
+      break;
+    case idestFieldResult:
+      if (auto *field = dynamic_cast<TRtfDestField *>(OuterDest()); field && field->FType == idestFieldInstr)
+        field->ChangeType(idestFieldResult);
+      else
+        FRDS = rdsSkip;
+      break;
+    case idestBkmkStart:
+    case idestBkmkEnd: {
+      auto d = std::make_unique<TRtfDestBookmark>(this, ADest);
+      TRtfDestination *p = d.get();
+      SetTOSDest(p, std::move(d));
+      break;
+    }
+    case idestAnnStart:
+    case idestAnnEnd: {
+      auto d = std::make_unique<TRtfDestAnnRange>(this, ADest);
+      TRtfDestination *p = d.get();
+      SetTOSDest(p, std::move(d));
+      break;
+    }
+    case idestAnnotation: {
+      auto d = std::make_unique<TRtfDestComment>(this, ADest);
+      TRtfDestination *p = d.get();
+      SetTOSDest(p, std::move(d));
+      break;
+    }
+    case idestAnnRef: {
+      auto *parent = dynamic_cast<TRtfDestComment *>(OuterDest());
+      if (!parent) break;
+      auto d = std::make_unique<TRtfDestStringParam>(this, ADest, parent);
+      TRtfDestination *p = d.get();
+      SetTOSDest(p, std::move(d));
+      break;
+    }
+    case idestAnnTime:
+    case idestAnnDate:
+    case idestAnnAuthor:
+    case idestAnnInitials:
+    case idestGenerator: {
+      auto d = std::make_unique<TRtfDestStringParam>(this, ADest);
+      TRtfDestination *p = d.get();
+      SetTOSDest(p, std::move(d));
+      break;
+    }
+    case idestBullet: {
+      auto d = std::make_unique<TRtfDestListText>(this, ADest);
+      TRtfDestination *p = d.get();
+      SetTOSDest(p, std::move(d));
+      break;
+    }
+    case idestPict: {
+      auto d = std::make_unique<TRtfDestPict>(this, ADest);
+      TRtfDestination *p = d.get();
+      SetTOSDest(p, std::move(d));
+      break;
+    }
+    case idestShpPict:
+    case idestNestTableProps:
+      break;
+    case idestFootnote:
+    case idestHeader:
+    case idestHeaderFirst:
+    case idestHeaderLeft:
+    case idestFooter:
+    case idestFooterFirst:
+    case idestFooterLeft: {
+      // Notes and headers are read into the document's own sets: not inside one another, not
+      // within a destination that is no text, headers and footers only when the whole document
+      // is read.
+      const bool note = ADest == idestFootnote;
+      const bool target =
+          note ? FDoc->Footnotes() && FDoc->Endnotes() : FWholeDocument && FDoc->Headers() && FDoc->Footers();
+      if (!target || FStoryDepth > 0 || (FCurrDest && !FCurrDest->HasDocText()) || FDepth == 0) {
+        FRDS = rdsSkip;
+        break;
+      }
+      auto d = std::make_unique<TRtfDestStory>(this, ADest);
+      TRtfDestination *p = d.get();
+      SetTOSDest(p, std::move(d));
+      break;
+    }
+    case idestNil:
+    case idestSkip:
+    case idestNoNestTables:
+      FRDS = rdsSkip;
+      break;
+  }
+  return 0;
+}
+
+}  // namespace kdn

@@ -1,0 +1,511 @@
+// The RTF reader's destinations: font and colour tables, stylesheet, fields, bookmarks,
+// annotations, bullet groups and pictures.
+#include <algorithm>
+
+#include "formats/KDNReadRTFPriv.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "rtl/StringList.h"
+#include "rtl/SysUtils.h"
+
+namespace kdn {
+
+void TRtfDestination::ParseChar(TRtfRIS, uint8_t AByte) {
+  FReader->DecodeByte(AByte, FText);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Colour table
+// ---------------------------------------------------------------------------------------------
+
+void TRtfDestColorTable::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
+  const auto b = static_cast<uint8_t>(AValue & 0xFF);
+  if (AProp == ipropRed) FR = b;
+  if (AProp == ipropGreen) FG = b;
+  if (AProp == ipropBlue) FB = b;
+}
+
+void TRtfDestColorTable::EndComposedValue() {
+  FColorTable.push_back(uint32_t(FR) * 65536 + uint32_t(FG) * 256 + FB);
+}
+
+uint32_t TRtfDestColorTable::Color(int32_t AIndex, uint32_t ADefault) const {
+  if (AIndex < 0 || static_cast<size_t>(AIndex) >= FColorTable.size()) return ADefault;
+  return FColorTable[AIndex];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Font table
+// ---------------------------------------------------------------------------------------------
+
+void TRtfDestFontTable::ParseChar(TRtfRIS, uint8_t AByte) {
+  // A font's name is the text of its entry group, or of the table itself when entries are not
+  // in groups of their own; alternative names lie deeper and are not the name.
+  if (FCurrFont && FGroupLevel <= 1) FReader->DecodeByte(AByte, *FCurrFont);
+}
+
+void TRtfDestFontTable::ParseUnicode(Char AChar) {
+  if (FCurrFont && FGroupLevel <= 1) FCurrFont->push_back(AChar);
+}
+
+void TRtfDestFontTable::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
+  if (AProp != ipropFontNum) return;
+  String &name = FFonts[AValue];
+  name.clear();
+  FCurrFont = &name;
+}
+
+void TRtfDestFontTable::EndGroup() {
+  if (FGroupLevel == 1) FCurrFont = nullptr;
+  TRtfDestination::EndGroup();
+}
+
+String TRtfDestFontTable::GetFont(int32_t AId) const {
+  if (auto it = FFonts.find(AId); it != FFonts.end()) {
+    String name = Trim(it->second);
+    if (!name.empty()) return name;
+  }
+  return u"Arial";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stylesheet
+// ---------------------------------------------------------------------------------------------
+
+TRtfStyle::TRtfStyle(TRtfReader *AReader, TRtfIPROP AKind, int32_t AId)
+    : FReader(AReader), FKind(AKind), FId(AId), FCHPX(AReader->NewCHPX()), FPAPX(AReader->NewPAPX()) {}
+
+void TRtfStyle::Save(const String &AName) {
+  const String name = Trim(AName);
+  if (name.empty() || (FKind != ipropStyle && FKind != ipropCharStyle)) return;
+  TKDNStyles *styles = FReader->Styles();
+  TKDNLogDocEditor *doc = FReader->Doc();
+  const bool para = FKind == ipropStyle;
+  TKDNStyle *style = styles->FindByName(name, para ? astPara : astCharRun);
+  const bool existed = style != nullptr;
+  if (!style) style = para ? static_cast<TKDNStyle *>(styles->AddPara(name)) : styles->AddChar(name);
+  if (!style) return;
+  // A new style takes the entry's records; one the document has takes them over its own only
+  // when the whole document is read, and never loses what it had.
+  const bool take = !existed || FReader->FWholeDocument;
+  if (para) {
+    auto *ps = static_cast<TKDNParaStyle *>(style);
+    if (take && FPAPX->Count()) {
+      if (!ps->FPAPX) ps->FPAPX = std::make_unique<TKDNPAPX>(doc->GetMasterPAP());
+      ps->FPAPX->Merge(FPAPX.get());
+    }
+    if (take && FCHPX->Count()) {
+      if (!ps->FCHPX) ps->FCHPX = std::make_unique<TKDNCHPX>(doc->GetMasterCHP());
+      ps->FCHPX->Merge(FCHPX.get());
+    }
+  } else {
+    auto *cs = static_cast<TKDNCharStyle *>(style);
+    if (take && FCHPX->Count()) {
+      if (!cs->FCHPX) cs->FCHPX = std::make_unique<TKDNCHPX>(doc->GetMasterCHP());
+      cs->FCHPX->Merge(FCHPX.get());
+    }
+  }
+  FReader->FStyles[FId] = style;
+}
+
+void TRtfDestStylesheet::ParseChar(TRtfRIS ARIS, uint8_t AByte) {
+  if (FGroupLevel >= 1) TRtfDestination::ParseChar(ARIS, AByte);
+}
+
+void TRtfDestStylesheet::BeginGroup() {
+  if (FGroupLevel == 0) {
+    // An entry without a style number is paragraph style 0.
+    FCurrStyle = std::make_unique<TRtfStyle>(FReader, ipropStyle, 0);
+    FText.clear();
+  }
+  TRtfDestination::BeginGroup();
+}
+
+void TRtfDestStylesheet::EndGroup() {
+  if (FGroupLevel == 1) {
+    if (FCurrStyle) FCurrStyle->Save(FText);
+    FCurrStyle.reset();
+    FText.clear();
+  }
+  TRtfDestination::EndGroup();
+}
+
+void TRtfDestStylesheet::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
+  if (!FCurrStyle) return;
+  switch (AProp) {
+    case ipropStyle:
+    case ipropCharStyle:
+    case ipropTableStyle:
+    case ipropSectStyle:
+      FCurrStyle->FKind = AProp;
+      FCurrStyle->FId = AValue;
+      return;
+    default:
+      break;
+  }
+  if (FCurrStyle->FKind == ipropStyle && FReader->ApplyParaKeyword(FCurrStyle->FPAPX.get(), AProp, AValue)) return;
+  if (FCurrStyle->FKind == ipropStyle || FCurrStyle->FKind == ipropCharStyle)
+    FReader->ApplyCharKeyword(FCurrStyle->FCHPX.get(), AProp, AValue);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fields
+// ---------------------------------------------------------------------------------------------
+
+TRtfDestField::TRtfDestField(TRtfReader *AReader, TRtfIDEST AType)
+    : TRtfDestination(AReader, AType), FSaved(AReader->FieldState()) {}
+
+TRtfDestField::~TRtfDestField() = default;
+
+void TRtfDestField::ChangeType(TRtfIDEST ANewType) {
+  if (FType == idestFieldInstr && ANewType == idestFieldResult) ReadInstruction();
+  TRtfDestination::ChangeType(ANewType);
+}
+
+void TRtfDestField::EndDest() {
+  // A field inside the result of another gives the outer field's state back.
+  FReader->FieldState() = FSaved;
+  TRtfDestination::EndDest();
+}
+
+void TRtfDestField::ParseChar(TRtfRIS ARIS, uint8_t AByte) {
+  if (FType != idestFieldResult && !FInstrDone) TRtfDestination::ParseChar(ARIS, AByte);
+}
+
+void TRtfDestField::ParseUnicode(Char AChar) {
+  if (FType != idestFieldResult && !FInstrDone) FText.push_back(AChar);
+}
+
+void TRtfDestField::ApplyKeyword(TRtfIPROP AProp, int32_t) {
+  if (AProp == ipropDataField) FInstrDone = true;
+}
+
+namespace {
+
+bool IsBlank(Char c) {
+  return c == u' ' || c == u'\t' || c == 0xA0;
+}
+
+// The words of an instruction; a quoted word keeps its blanks and loses its quotes.
+struct TInstrWord {
+  String Text;
+  bool Quoted;
+};
+
+std::vector<TInstrWord> InstructionWords(const String &AInstr) {
+  std::vector<TInstrWord> words;
+  size_t i = 0;
+  const size_t n = AInstr.size();
+  while (i < n) {
+    while (i < n && IsBlank(AInstr[i])) ++i;
+    if (i >= n) break;
+    const Char q = AInstr[i];
+    if (q == u'"' || q == 0x201C || q == 0x201D) {
+      size_t j = i + 1;
+      while (j < n && AInstr[j] != u'"' && AInstr[j] != 0x201C && AInstr[j] != 0x201D) ++j;
+      words.push_back({AInstr.substr(i + 1, j - i - 1), true});
+      i = j + 1;
+    } else {
+      size_t j = i;
+      while (j < n && !IsBlank(AInstr[j])) ++j;
+      words.push_back({AInstr.substr(i, j - i), false});
+      i = j;
+    }
+  }
+  return words;
+}
+
+}  // namespace
+
+void TRtfDestField::ReadInstruction() {
+  const String instr = Trim(FText);
+  const std::vector<TInstrWord> words = InstructionWords(instr);
+  if (words.empty() || words[0].Text.empty()) return;
+  const String name = UpperCase(words[0].Text);
+  TRtfFieldState &state = FReader->FieldState();
+  if (name == u"HYPERLINK" && words.size() > 1) {
+    // The target is the first argument that is no switch nor a switch's value; a link with only a
+    // location (\l) goes to that bookmark.
+    String address, location;
+    for (size_t i = 1; i < words.size(); ++i) {
+      const TInstrWord &w = words[i];
+      if (!w.Quoted && w.Text.size() >= 2 && w.Text[0] == u'\\') {
+        const Char sw = static_cast<Char>(w.Text[1] | 0x20);
+        const bool takesValue = sw == u'l' || sw == u'o' || sw == u't';
+        if (takesValue && i + 1 < words.size()) {
+          if (sw == u'l') location = words[i + 1].Text;
+          ++i;
+        }
+        continue;
+      }
+      if (address.empty()) address = w.Text;
+    }
+    const bool bookmark = address.empty();
+    if (bookmark) address = location;
+    if (!address.empty()) {
+      state.Hyperlink = FReader->Doc()->Hyperlinks()->Add(address, bookmark ? ahtBookmark : ahtURL);
+      state.RunType = acrtHyperlink;
+      state.Field = nullptr;
+      state.FieldOwner = nullptr;
+      return;
+    }
+  }
+  // Any other instruction, switches and all, is one field.
+  const size_t rest = instr.find_first_of(u" \t");
+  String text = name;
+  if (rest != String::npos) text += u" " + Trim(instr.substr(rest));
+  FField = CreateSimpleField(text);
+  if (!FField) return;
+  state.RunType = acrtSimpleField;
+  state.Field = FField.get();
+  state.FieldOwner = &FField;
+  state.Hyperlink = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bookmarks
+// ---------------------------------------------------------------------------------------------
+
+void TRtfDestBookmark::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
+  if (AProp == ipropBkmkColF) FColFirst = AValue;
+  if (AProp == ipropBkmkColL) FColLast = AValue;
+}
+
+void TRtfDestBookmark::EndDest() {
+  TRtfDestination::EndDest();
+  const String name = Trim(FText);
+  if (name.empty()) return;
+  const String key = LowerCase(name);
+  if (FType == idestBkmkStart) {
+    TKDNBookmark *bm = FReader->GetPara()->AppendBookmark(name);
+    if (!bm) return;
+    if (FColFirst >= 0) bm->SetFirstCol(FColFirst);
+    if (FColLast >= 0) bm->SetLastCol(FColLast);
+    FReader->FBookmarks.emplace(key, bm);
+    return;
+  }
+  auto it = FReader->FBookmarks.find(key);
+  if (it == FReader->FBookmarks.end()) return;
+  TKDNBookmark *bm = it->second;
+  FReader->FBookmarks.erase(it);
+  auto *sel = dynamic_cast<TKDNFieldSelectionImpl *>(bm->Selection());
+  TKDNLogPara *para = FReader->GetPara();
+  // A bookmark with nothing in it stays a single marker.
+  if (sel && sel->FirstPara() == para && para->Runs()->Count() > 0 &&
+      para->Runs()->GetItems(para->Runs()->Count() - 1) == sel->FirstRun())
+    return;
+  para->EndBookmark(bm);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Annotations
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+TKDNComment *NewComment(TRtfReader *AReader) {
+  TKDNComment *comment = AReader->GetPara()->AppendComment(nullptr, AReader->FAnnAuthor, String());
+  comment->SetInitials(AReader->FAnnInitials);
+  if (AReader->Doc()->Comments()) AReader->Doc()->Comments()->Add(comment);
+  AReader->FLastComment = comment;
+  return comment;
+}
+
+}  // namespace
+
+void TRtfDestAnnRange::EndDest() {
+  TRtfDestination::EndDest();
+  const String id = Trim(FText);
+  if (FType == idestAnnStart) {
+    FReader->FComments[id] = NewComment(FReader);
+    return;
+  }
+  auto it = FReader->FComments.find(id);
+  if (it == FReader->FComments.end()) return;
+  FReader->GetPara()->EndComment(it->second);
+}
+
+void TRtfDestComment::ApplyKeyword(TRtfIPROP AProp, int32_t) {
+  if (AProp == ipropPar) FText.push_back(u'\r');
+}
+
+void TRtfDestComment::ChildEndDest(TRtfDestination *AChild) {
+  FRef = Trim(AChild->FText);
+  FHasRef = true;
+}
+
+void TRtfDestComment::EndDest() {
+  TRtfDestination::EndDest();
+  TKDNComment *comment = nullptr;
+  if (FHasRef)
+    if (auto it = FReader->FComments.find(FRef); it != FReader->FComments.end()) comment = it->second;
+  // An annotation without a range of its own marks the place where it stands.
+  if (!comment) comment = NewComment(FReader);
+  if (comment->Author().empty()) comment->SetAuthor(FReader->FAnnAuthor);
+  if (comment->Initials().empty()) comment->SetInitials(FReader->FAnnInitials);
+  String text = Trim(FText);
+  String lines;
+  for (Char c : text) {
+    if (c == u'\r')
+      lines += u"\r\n";
+    else
+      lines.push_back(c);
+  }
+  comment->Text()->SetText(lines);
+}
+
+void TRtfDestStringParam::EndDest() {
+  TRtfDestination::EndDest();
+  const String text = Trim(FText);
+  switch (FType) {
+    case idestAnnAuthor:
+      FReader->FAnnAuthor = text;
+      if (FReader->FLastComment) FReader->FLastComment->SetAuthor(text);
+      break;
+    case idestAnnInitials:
+      FReader->FAnnInitials = text;
+      if (FReader->FLastComment) FReader->FLastComment->SetInitials(text);
+      break;
+    case idestGenerator:
+      FReader->FGenerator = text;
+      break;
+    default:
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bullets
+// ---------------------------------------------------------------------------------------------
+
+void TRtfDestListText::BeginDest() {
+  TRtfDestination::BeginDest();
+  if (FReader->FS.Paras) FReader->FS.Paras->SetAutoNumbering(anstBullet);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pictures
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+void PutWord(TMemoryStream &AStream, uint16_t AValue) {
+  const uint8_t b[2] = {static_cast<uint8_t>(AValue & 0xFF), static_cast<uint8_t>(AValue >> 8)};
+  AStream.Write(b, 2);
+}
+
+// The placeable header a metafile from RTF lacks: key, handle, an empty box, 96 units to the
+// inch, reserved, and the checksum of the ten words before it.
+void WritePlaceableHeader(TMemoryStream &AStream) {
+  const uint16_t words[10] = {0xCDD7, 0x9AC6, 0, 0, 0, 0, 0, 96, 0, 0};
+  uint16_t sum = 0;
+  for (uint16_t w : words) {
+    PutWord(AStream, w);
+    sum ^= w;
+  }
+  PutWord(AStream, sum);
+}
+
+int HexNibble(uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+void TRtfDestPict::ParseChar(TRtfRIS ARIS, uint8_t AByte) {
+  if (ARIS == risBin) {
+    FStream.Write(&AByte, 1);
+    return;
+  }
+  // Blanks and anything else between the digits are no data.
+  const int d = HexNibble(AByte);
+  if (d < 0) return;
+  if (FCurrByteUpper) {
+    FCurrByte = static_cast<uint8_t>(d << 4);
+  } else {
+    FCurrByte = static_cast<uint8_t>(FCurrByte | d);
+    FStream.Write(&FCurrByte, 1);
+  }
+  FCurrByteUpper = !FCurrByteUpper;
+}
+
+void TRtfDestPict::WriteRaw(const uint8_t *AData, size_t ACount) {
+  if (ACount) FStream.Write(AData, static_cast<Integer>(ACount));
+}
+
+void TRtfDestPict::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
+  switch (AProp) {
+    case ipropPictType:
+      if (AValue < 0 || AValue > aptRAW) return;
+      FPictType = static_cast<TKDNPictureType>(AValue);
+      if (FPictType == aptWMF && FStream.Size() == 0) WritePlaceableHeader(FStream);
+      break;
+    case ipropPicW:
+      FWidth = AValue / 20;
+      break;
+    case ipropPicH:
+      FHeight = AValue / 20;
+      break;
+    case ipropPicWGoal:
+      FGoalWidth = AValue / 20.0;
+      break;
+    case ipropPicHGoal:
+      FGoalHeight = AValue / 20.0;
+      break;
+    case ipropPicScaleX:
+      FScaleX = AValue / 100.0;
+      break;
+    case ipropPicScaleY:
+      FScaleY = AValue / 100.0;
+      break;
+    case ipropPicCropT:
+      FCropTop = AValue;
+      break;
+    case ipropPicCropB:
+      FCropBottom = AValue;
+      break;
+    case ipropPicCropL:
+      FCropLeft = AValue;
+      break;
+    case ipropPicCropR:
+      FCropRight = AValue;
+      break;
+    case ipropBlipTag:
+      FTag = AValue;
+      break;
+    default:
+      break;
+  }
+}
+
+void TRtfDestPict::EndDest() {
+  TRtfDestination::EndDest();
+  const bool onlyHeader = FPictType == aptWMF && FStream.Size() <= 22;
+  if (FStream.Size() == 0 || onlyHeader || FPictType == aptUnknown) return;
+  FStream.SetPosition(0);
+  TKDNPicture *picture = nullptr;
+  try {
+    picture = FReader->Doc()->Pictures()->AddPicture(&FStream, KDNPictureTypeName[FPictType]);
+  } catch (const Exception &) {
+    picture = nullptr;  // bytes the store cannot read make no picture
+  }
+  if (!picture) return;
+  TKDNCharRunGraphic *run = FReader->GetPara()->Runs()->AddGraphic(picture);
+  if (TKDNGraphicObj *graphic = run ? run->Graphic() : nullptr) {
+    double w = FGoalWidth * FScaleX;
+    double h = FGoalHeight * FScaleY;
+    if (w <= 0) w = FWidth;
+    if (h <= 0) h = FHeight;
+    if (w > 0) graphic->SetWidth(w);
+    if (h > 0) graphic->SetHeight(h);
+  }
+  FStream.Clear();
+}
+
+}  // namespace kdn

@@ -1,0 +1,171 @@
+#pragma once
+// The control words the RTF reader knows: what kind each is (character, destination, property or
+// special), its default value and which effect it names. Constant data, looked up by word.
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace kdn {
+
+enum TRtfKWD : uint8_t { kwdChar, kwdDest, kwdProp, kwdSpec };
+enum TRtfIPFN : uint8_t { ipfnBin, ipfnHex, ipfnSkipDest };
+
+// The destinations a control word can open.
+enum TRtfIDEST : uint8_t {
+  idestNil,
+  idestSkip,
+  idestFontTbl,
+  idestColorTbl,
+  idestStylesheet,
+  idestField,
+  idestFieldInstr,
+  idestFieldResult,
+  idestBkmkStart,
+  idestBkmkEnd,
+  idestAnnotation,
+  idestAnnStart,
+  idestAnnEnd,
+  idestAnnRef,
+  idestAnnTime,
+  idestAnnDate,
+  idestAnnAuthor,
+  idestAnnInitials,
+  idestGenerator,
+  idestPict,
+  idestShpPict,
+  idestNestTableProps,
+  idestNoNestTables,
+  idestFootnote,
+  idestHeader,
+  idestHeaderFirst,
+  idestHeaderLeft,
+  idestFooter,
+  idestFooterFirst,
+  idestFooterLeft,
+  idestBullet
+};
+
+// The effects a property word names.
+enum TRtfIPROP : uint8_t {
+  ipropNil,
+  ipropAnsiCpg,
+  ipropPlain,
+  ipropBold,
+  ipropItalic,
+  ipropUnderline,
+  ipropUlNone,
+  ipropULType,
+  ipropUlColor,
+  ipropStrikeTrough,
+  ipropFontSize,
+  ipropForeColor,
+  ipropLeftInd,
+  ipropRightInd,
+  ipropFirstInd,
+  ipropChBrdr,
+  ipropChCbPat,
+  ipropSub,
+  ipropSuper,
+  ipropNoSuperSub,
+  ipropBrdrt,
+  ipropBrdrb,
+  ipropBrdrl,
+  ipropBrdrr,
+  ipropBrdrStyle,
+  ipropBrdrW,
+  ipropBrdrCf,
+  ipropBrSp,
+  ipropLs,
+  ipropJust,
+  ipropSpaceBefore,
+  ipropSpaceAfter,
+  ipropLineSpacing,
+  ipropParaColor,
+  ipropMargL,
+  ipropMargR,
+  ipropMargT,
+  ipropMargB,
+  ipropPard,
+  ipropPar,
+  ipropTab,
+  ipropUnicode,
+  ipropUnicodeSkip,
+  ipropPage,
+  ipropLine,
+  ipropRed,
+  ipropGreen,
+  ipropBlue,
+  ipropFontNum,
+  ipropInTbl,
+  ipropITap,
+  ipropTRowD,
+  ipropCell,
+  ipropRow,
+  ipropCellX,
+  ipropTrPaddL,
+  ipropTrPaddT,
+  ipropTrPaddR,
+  ipropTrPaddB,
+  ipropClBrdrL,
+  ipropClBrdrT,
+  ipropClBrdrR,
+  ipropClBrdrB,
+  ipropClCbPat,
+  ipropClShdRawNil,
+  ipropCellVAlign,
+  ipropTrRh,
+  ipropAbsH,
+  ipropAbsW,
+  ipropPhMrg,
+  ipropPhPg,
+  ipropPhCol,
+  ipropPosX,
+  ipropPosY,
+  ipropPvMrg,
+  ipropPvPg,
+  ipropPvPara,
+  ipropTx,
+  ipropTabAlign,
+  ipropTabLeader,
+  ipropPictType,
+  ipropPicW,
+  ipropPicH,
+  ipropPicWGoal,
+  ipropPicHGoal,
+  ipropPicScaleX,
+  ipropPicScaleY,
+  ipropPicCropT,
+  ipropPicCropB,
+  ipropPicCropL,
+  ipropPicCropR,
+  ipropBlipTag,
+  ipropBkmkColF,
+  ipropBkmkColL,
+  ipropStyle,
+  ipropCharStyle,
+  ipropTableStyle,
+  ipropSectStyle,
+  ipropDataField,
+  ipropEndnote,
+  // Words read and left without effect (section, page and numbering setup, table borders...).
+  ipropNoEffect
+};
+
+struct TRtfKeyword {
+  std::string_view Word;  // lower case
+  int32_t Default;
+  bool PassDefault;
+  TRtfKWD Kind;
+  // A TRtfIPROP, TRtfIDEST or TRtfIPFN by kind; for kwdChar the UTF-16 character (0: none).
+  uint16_t Index;
+};
+
+// The 257 words of the reader's table, in table order.
+std::span<const TRtfKeyword> RtfKeywordTable();
+// Words the reader knows beyond that table: the symbols of typographic characters and the note
+// switch, whose meaning would otherwise be lost.
+std::span<const TRtfKeyword> RtfKeywordTableAdded();
+// The row of a lower-case word in either table; nullptr when neither holds it.
+const TRtfKeyword *RtfFindKeyword(std::string_view AWord);
+
+}  // namespace kdn

@@ -1,0 +1,402 @@
+#pragma once
+// The RTF reader's parser: the tokenizer and group stack, the character path into runs, the
+// property keywords, tables, and the destinations (font and colour tables, stylesheet, fields,
+// bookmarks, annotations, pictures, notes, headers and footers).
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "formats/KDNReadRTF.h"
+#include "formats/KDNReadRTFKeywords.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocProps.h"
+#include "rtl/Streams.h"
+
+namespace kdn {
+
+class TKDNLogPara;
+class TKDNLogParas;
+class TKDNParaFrame;
+class TKDNTable;
+class TKDNTableRow;
+class TKDNTableCell;
+class TKDNHyperlink;
+class TKDNSimpleField;
+class TKDNComment;
+class TKDNBookmark;
+class TKDNStyle;
+class TKDNFootnoteItem;
+class TKDNCharRunFootnote;
+
+enum TRtfRDS : uint8_t { rdsNorm, rdsSkip };
+enum TRtfRIS : uint8_t { risNorm, risBin, risHex };
+
+class TRtfReader;
+
+// Bytes of a code page to UTF-16; the lead byte of a double-byte code page waits for its trail.
+class TRtfDecoder {
+ public:
+  void SetCodePage(Cardinal ACodePage);
+  Cardinal CodePage() const { return FCodePage; }
+  // Appends what the byte completes to AOut.
+  void Feed(uint8_t AByte, String &AOut);
+  bool Pending() const { return FLead >= 0; }
+  // Forgets a lead byte whose trail did not come.
+  void Reset() { FLead = -1; }
+
+ private:
+  Cardinal FCodePage = 0;
+  std::array<Char, 256> FTable{};
+  std::array<bool, 256> FIsLead{};
+  int FLead = -1;
+};
+
+// A group whose characters and keywords are not (or not only) document text.
+class TRtfDestination {
+ public:
+  TRtfDestination(TRtfReader *AReader, TRtfIDEST AType, TRtfDestination *AParent = nullptr)
+      : FType(AType), FReader(AReader), FParentDest(AParent) {}
+  virtual ~TRtfDestination() = default;
+  TRtfDestination(const TRtfDestination &) = delete;
+  TRtfDestination &operator=(const TRtfDestination &) = delete;
+
+  // Characters and keywords go to the document rather than to the destination.
+  virtual bool HasDocText() const { return false; }
+  virtual void ChangeType(TRtfIDEST ANewType) { FType = ANewType; }
+  virtual void BeginDest() { FGroupLevel = 0; }
+  // The destination's own group ended.
+  virtual void EndDest() {
+    if (FParentDest) FParentDest->ChildEndDest(this);
+    FGroupLevel = 0;
+  }
+  virtual void ChildEndDest(TRtfDestination *) {}
+  // A byte of text (or of data in raw input).
+  virtual void ParseChar(TRtfRIS ARIS, uint8_t AByte);
+  // A character given by its code (\u, typographic symbols).
+  virtual void ParseUnicode(Char AChar) { FText.push_back(AChar); }
+  virtual void BeginGroup() { ++FGroupLevel; }
+  virtual void EndGroup() { --FGroupLevel; }
+  virtual void ApplyKeyword(TRtfIPROP, int32_t) {}
+  // A ';' that ends an entry.
+  virtual void EndComposedValue() {}
+  // Takes the next ACount bytes as raw data (\bin); false when the destination has no use for them.
+  virtual bool TakesRaw() const { return false; }
+  virtual void WriteRaw(const uint8_t *, size_t) {}
+
+  TRtfIDEST FType;
+  TRtfReader *FReader;
+  TRtfDestination *FParentDest;
+  int FGroupLevel = 0;
+  String FText;
+};
+
+class TRtfDestColorTable : public TRtfDestination {
+ public:
+  using TRtfDestination::TRtfDestination;
+  void ApplyKeyword(TRtfIPROP AProp, int32_t AValue) override;
+  void EndComposedValue() override;
+  // The entry at AIndex, ADefault outside the table.
+  uint32_t Color(int32_t AIndex, uint32_t ADefault) const;
+
+  std::vector<uint32_t> FColorTable;
+  uint8_t FR = 0, FG = 0, FB = 0;
+};
+
+class TRtfDestFontTable : public TRtfDestination {
+ public:
+  using TRtfDestination::TRtfDestination;
+  void ParseChar(TRtfRIS ARIS, uint8_t AByte) override;
+  void ParseUnicode(Char AChar) override;
+  void ApplyKeyword(TRtfIPROP AProp, int32_t AValue) override;
+  void EndComposedValue() override { FCurrFont = nullptr; }
+  void EndGroup() override;
+  // The name of font AId, "Arial" for a font the table does not hold.
+  String GetFont(int32_t AId) const;
+
+  std::unordered_map<int32_t, String> FFonts;
+  String *FCurrFont = nullptr;
+};
+
+// A style entry of the stylesheet: its number and the properties its own keywords give.
+class TRtfStyle {
+ public:
+  TRtfStyle(TRtfReader *AReader, TRtfIPROP AKind, int32_t AId);
+  // Files the entry in the document's style sheet under its name.
+  void Save(const String &AName);
+
+  TRtfReader *FReader;
+  TRtfIPROP FKind;  // ipropStyle, ipropCharStyle, ipropTableStyle or ipropSectStyle
+  int32_t FId;
+  std::unique_ptr<TKDNCHPX> FCHPX;
+  std::unique_ptr<TKDNPAPX> FPAPX;
+};
+
+class TRtfDestStylesheet : public TRtfDestination {
+ public:
+  using TRtfDestination::TRtfDestination;
+  void ParseChar(TRtfRIS ARIS, uint8_t AByte) override;
+  void BeginGroup() override;
+  void EndGroup() override;
+  void ApplyKeyword(TRtfIPROP AProp, int32_t AValue) override;
+
+  std::unique_ptr<TRtfStyle> FCurrStyle;
+};
+
+// What the reader does with the text of a field result, saved while a field is read.
+struct TRtfFieldState {
+  TKDNCharRunType RunType = acrtText;
+  TKDNHyperlink *Hyperlink = nullptr;
+  TKDNSimpleField *Field = nullptr;
+  // The field while no run owns it yet; the first result run takes it.
+  std::unique_ptr<TKDNSimpleField> *FieldOwner = nullptr;
+};
+
+class TRtfDestField : public TRtfDestination {
+ public:
+  TRtfDestField(TRtfReader *AReader, TRtfIDEST AType);
+  ~TRtfDestField() override;
+  bool HasDocText() const override { return FType == idestFieldResult; }
+  void ChangeType(TRtfIDEST ANewType) override;
+  void EndDest() override;
+  void ParseChar(TRtfRIS ARIS, uint8_t AByte) override;
+  void ParseUnicode(Char AChar) override;
+  void ApplyKeyword(TRtfIPROP AProp, int32_t AValue) override;
+  // Reads the collected instruction into a hyperlink or a field.
+  void ReadInstruction();
+
+  bool FInstrDone = false;
+  std::unique_ptr<TKDNSimpleField> FField;
+  TRtfFieldState FSaved;
+};
+
+class TRtfDestBookmark : public TRtfDestination {
+ public:
+  using TRtfDestination::TRtfDestination;
+  void ApplyKeyword(TRtfIPROP AProp, int32_t AValue) override;
+  void EndDest() override;
+
+  int32_t FColFirst = -1;
+  int32_t FColLast = -1;
+};
+
+// \atrfstart and \atrfend: the ends of an annotation's range, by id.
+class TRtfDestAnnRange : public TRtfDestination {
+ public:
+  using TRtfDestination::TRtfDestination;
+  void EndDest() override;
+};
+
+// The text of an annotation; its \atnref child names the range it belongs to.
+class TRtfDestComment : public TRtfDestination {
+ public:
+  using TRtfDestination::TRtfDestination;
+  void ApplyKeyword(TRtfIPROP AProp, int32_t AValue) override;
+  void ChildEndDest(TRtfDestination *AChild) override;
+  void EndDest() override;
+
+  String FRef;
+  bool FHasRef = false;
+};
+
+// A group whose text is one value (generator, annotation author, initials, id, date).
+class TRtfDestStringParam : public TRtfDestination {
+ public:
+  using TRtfDestination::TRtfDestination;
+  void EndDest() override;
+};
+
+// \pn: the list is bulleted; nothing inside reaches the text.
+class TRtfDestListText : public TRtfDestination {
+ public:
+  using TRtfDestination::TRtfDestination;
+  void BeginDest() override;
+  void ParseChar(TRtfRIS, uint8_t) override {}
+  void ParseUnicode(Char) override {}
+};
+
+class TRtfDestPict : public TRtfDestination {
+ public:
+  using TRtfDestination::TRtfDestination;
+  void ParseChar(TRtfRIS ARIS, uint8_t AByte) override;
+  void ParseUnicode(Char) override {}
+  void ApplyKeyword(TRtfIPROP AProp, int32_t AValue) override;
+  void EndDest() override;
+  bool TakesRaw() const override { return true; }
+  void WriteRaw(const uint8_t *AData, size_t ACount) override;
+
+  TMemoryStream FStream;
+  uint8_t FCurrByte = 0;
+  bool FCurrByteUpper = true;
+  TKDNPictureType FPictType = aptUnknown;
+  int32_t FWidth = 0, FHeight = 0;
+  double FGoalWidth = 0, FGoalHeight = 0;
+  double FScaleX = 1.0, FScaleY = 1.0;
+  int32_t FCropLeft = 0, FCropTop = 0, FCropRight = 0, FCropBottom = 0, FTag = 0;
+};
+
+// A note, header or footer: its content is document text of another paragraph list.
+class TRtfDestStory : public TRtfDestination {
+ public:
+  TRtfDestStory(TRtfReader *AReader, TRtfIDEST AType);
+  ~TRtfDestStory() override;
+  bool HasDocText() const override { return true; }
+  void BeginDest() override;
+  void EndDest() override;
+
+  bool FEndnote = false;
+  TKDNCharRunFootnote *FRef = nullptr;  // the note's mark in the text that refers to it
+  TKDNFootnoteItem *FItem = nullptr;
+  TKDNLogDocEditor *FEditor = nullptr;  // the header or footer
+  bool FNeedsMark = false;
+  // The reader's story outside the note, while the note is read.
+  struct TSaved;
+  std::unique_ptr<TSaved> FSaved;
+};
+
+// One cell of a row definition: its right edge and what its own keywords gave before it.
+struct TRtfCellDef {
+  int32_t CellX = 0;
+  int32_t Shading = -1;
+  int32_t VAlign = -1;
+  std::unique_ptr<TKDNDocPropBorders> Borders;
+  void Assign(const TRtfCellDef &ASource);
+};
+
+struct TRtfRowDef {
+  std::vector<TRtfCellDef> Cells;
+  TRtfCellDef Pending;  // the cell whose \cellx has not come yet
+  double Height = 0;
+  void Clear();
+  void Assign(const TRtfRowDef &ASource);
+};
+
+struct TRtfTableLevel {
+  TKDNTableCell *Cell = nullptr;  // the cell that holds the table; nil at the top level
+  TRtfRowDef Def;                 // the row definition of the enclosing level
+};
+
+// Where text goes: a paragraph list with its current paragraph, table state and field state.
+struct TRtfStory {
+  TKDNLogParas *Paras = nullptr;
+  TKDNLogPara *CurrPara = nullptr;
+  // A list holding only the empty paragraph a cleared document starts with, which the first
+  // paragraph takes over.
+  TKDNLogParas *FreshList = nullptr;
+  bool InheritPara = true;
+  TKDNTable *Table = nullptr;
+  TKDNTableRow *Row = nullptr;
+  TKDNTableCell *Cell = nullptr;
+  std::vector<TRtfTableLevel> TableStack;
+  TRtfRowDef RowDef;
+  TRtfFieldState Field;
+};
+
+struct TRtfStackItem {
+  TRtfRDS RDS = rdsNorm;
+  TRtfRIS RIS = risNorm;
+  std::unique_ptr<TKDNCHPX> CHP;
+  std::unique_ptr<TKDNPAPX> PAP;
+  bool InTable = false;
+  int32_t Nesting = 1;
+  int32_t Uc = 1;
+  TRtfDestination *Dest = nullptr;             // the destination the group opened
+  std::unique_ptr<TRtfDestination> OwnedDest;  // ... when the group owns it
+  TRtfDestination *SavedCurrDest = nullptr;    // the current destination when it opened
+};
+
+class TRtfReader {
+ public:
+  TRtfReader(TKDNLogDocEditor *ADoc, TKDNLogParas *AParas, bool AWholeDocument, bool AModifyLayout);
+  ~TRtfReader();
+  TRtfReader(const TRtfReader &) = delete;
+  TRtfReader &operator=(const TRtfReader &) = delete;
+
+  // Reads the input; 0 or an error code.
+  int Parse(std::string_view AData);
+  // Completes what an input that stopped early left open.
+  void Finish();
+
+  // ---- used by the destinations
+  TKDNLogDocEditor *Doc() const { return FDoc; }
+  TKDNStyles *Styles() const;
+  void DecodeByte(uint8_t AByte, String &AOut) { FDecoder.Feed(AByte, AOut); }
+  uint32_t Color(int32_t AIndex, uint32_t ADefault) const { return FColorTable->Color(AIndex, ADefault); }
+  // The paragraph that text goes to, created when needed.
+  TKDNLogPara *GetPara();
+  void AddText();
+  bool ApplyCharKeyword(TKDNCHPX *ACHP, TRtfIPROP AProp, int32_t AValue);
+  bool ApplyParaKeyword(TKDNPAPX *APAP, TRtfIPROP AProp, int32_t AValue);
+  std::unique_ptr<TKDNCHPX> NewCHPX() const;
+  std::unique_ptr<TKDNPAPX> NewPAPX() const;
+  void BeginStory(TRtfDestStory *ADest);
+  void EndStory(TRtfDestStory *ADest);
+
+  TKDNLogDocEditor *FDoc;
+  bool FWholeDocument;
+  bool FModifyLayout;
+  TRtfStory FS;
+  TRtfFieldState &FieldState() { return FS.Field; }
+  std::unordered_map<int32_t, TKDNStyle *> FStyles;       // stylesheet numbers
+  std::unordered_map<String, TKDNBookmark *> FBookmarks;  // open starts by lower-cased name
+  std::unordered_map<String, TKDNComment *> FComments;    // annotation ranges by id
+  TKDNComment *FLastComment = nullptr;
+  String FAnnAuthor, FAnnInitials;  // of the annotation being read
+  String FGenerator;
+  std::unique_ptr<TRtfDestFontTable> FFontTable;
+  std::unique_ptr<TRtfDestColorTable> FColorTable;
+
+ private:
+  int ParseKeyword();
+  int TranslateKeyword(std::string_view AWord, int32_t AParam, bool AHasParam);
+  int ParseSpecial(TRtfIPFN AFunc, int32_t AParam);
+  int PushState();
+  int PopState();
+  void ParseChar(uint8_t AByte);
+  void PrintChar(Char AChar);
+  void SymbolChar(Char AChar);
+  int ApplyPropChange(TRtfIPROP AProp, int32_t AValue);
+  int ChangeDest(TRtfIDEST ADest);
+  void SetTOSDest(TRtfDestination *ADest, std::unique_ptr<TRtfDestination> AOwned);
+  TRtfDestination *OuterDest() const;
+  bool DoFrame(TRtfIPROP AProp, int32_t AValue);
+  void ApplyNewPara(TKDNLogPara *APara);
+  // Tables.
+  void CheckTable();
+  void CheckCell();
+  void AddTable(TKDNLogParas *AList);
+  void ApplyOnRow(TKDNTableRow *ARow);
+  void LeaveTables();
+  TKDNDocPropBorders *PendingCellBorders();
+  void StartNote();
+
+  std::string_view FData;
+  size_t FPos = 0;
+  std::vector<std::unique_ptr<TRtfStackItem>> FItems;
+  int FDepth = 0;  // open groups
+  bool FSkipDestIfUnk = false;
+  TRtfRDS FRDS = rdsNorm;
+  TRtfRIS FRIS = risNorm;
+  int32_t FUc = 1;         // fallback characters after \u, for the group
+  int32_t FSkipCount = 0;  // fallback characters still to drop
+  TRtfDestination *FCurrDest = nullptr;
+  TRtfDecoder FDecoder;
+  String FText;
+  std::unique_ptr<TKDNCHPX> FCHP;
+  std::unique_ptr<TKDNPAPX> FPAP;
+  bool FInTable = false;
+  int32_t FNesting = 1;
+  TKDNDocPropBorder *FCurrBorder = nullptr;
+  TKDNTabStopAlignment FTabAlignment = atsaLeft;
+  TKDNTabStopLeader FTabLeader = atslNone;
+  std::unique_ptr<TKDNParaFrame> FFrame;  // frame keywords since \pard, for the next paragraph
+  TRtfDestStory *FNoteToStart = nullptr;
+  TRtfDestStory *FMarkNote = nullptr;  // the note whose first paragraph is still to come
+  int FStoryDepth = 0;
+  int FHexCount = 0;
+  int FHexValue = 0;
+};
+
+}  // namespace kdn

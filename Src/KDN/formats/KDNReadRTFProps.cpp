@@ -1,0 +1,535 @@
+// The RTF reader's property keywords: characters, paragraphs, borders, tab stops, frames, page
+// margins, paragraph ends and breaks, and tables with their nesting.
+#include <algorithm>
+#include <cmath>
+
+#include "formats/KDNReadRTFPriv.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNDocData.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNLogTable.h"
+#include "rtl/CodePages.h"
+
+namespace kdn {
+
+// ---------------------------------------------------------------------------------------------
+// Character and paragraph records
+// ---------------------------------------------------------------------------------------------
+
+bool TRtfReader::ApplyCharKeyword(TKDNCHPX *ACHP, TRtfIPROP AProp, int32_t AValue) {
+  TKDNCHP *master = FDoc->GetMasterCHP();
+  switch (AProp) {
+    case ipropBold:
+      ACHP->SetBold(AValue == 1);
+      return true;
+    case ipropItalic:
+      ACHP->SetItalic(AValue == 1);
+      return true;
+    case ipropUnderline:
+      ACHP->SetUnderline(AValue == 1 ? kdcuSingle : kdcuNone);
+      return true;
+    case ipropStrikeTrough:
+      ACHP->SetStrikeThrough(AValue == 1);
+      return true;
+    case ipropUlNone:
+      ACHP->SetUnderline(kdcuNone);
+      return true;
+    case ipropULType:
+      if (AValue >= 1 && AValue <= 16) ACHP->SetUnderline(static_cast<TKDNChpUnderline>(AValue + 1));
+      return true;
+    case ipropUlColor:
+      ACHP->SetUnderlineColor(Color(AValue, master->FUnderlineColor));
+      return true;
+    case ipropFontSize: {
+      // The master's size is no property of its own; an inner group going back to it drops the
+      // size an outer group set.
+      const double size = AValue / 2.0;
+      if (size != master->FSize && size > 0)
+        ACHP->SetSize(size);
+      else
+        ACHP->Remove(kdciSize);
+      return true;
+    }
+    case ipropChCbPat:
+      ACHP->SetFillColor(Color(AValue, master->FFillColor));
+      return true;
+    case ipropSub:
+      ACHP->SetSubSuperscript(kdcssSubscript);
+      return true;
+    case ipropSuper:
+      ACHP->SetSubSuperscript(kdcssSuperscript);
+      return true;
+    case ipropNoSuperSub:
+      ACHP->SetSubSuperscript(kdcssNone);
+      return true;
+    case ipropForeColor:
+      ACHP->SetColor(Color(AValue, master->FColor));
+      return true;
+    case ipropFontNum:
+      ACHP->SetFontName(FFontTable->GetFont(AValue));
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TRtfReader::ApplyParaKeyword(TKDNPAPX *APAP, TRtfIPROP AProp, int32_t AValue) {
+  switch (AProp) {
+    case ipropLeftInd:
+      APAP->SetIndentLeft(AValue / 20.0);
+      return true;
+    case ipropRightInd:
+      APAP->SetIndentRight(AValue / 20.0);
+      return true;
+    case ipropFirstInd:
+      // A first-line indent and a hanging one exclude each other.
+      if (AValue > 0) {
+        APAP->SetIndentFirstLine(AValue / 20.0);
+        APAP->Remove(kdpiIndentHanging);
+      } else {
+        APAP->SetIndentHanging(-AValue / 20.0);
+        APAP->Remove(kdpiIndentFirstLine);
+      }
+      return true;
+    case ipropJust:
+      APAP->SetAlignment(static_cast<TKDNPapTextAlign>(std::clamp(AValue, 0, 3)));
+      return true;
+    case ipropSpaceBefore:
+      APAP->SetSpaceBefore(AValue / 20.0);
+      return true;
+    case ipropSpaceAfter:
+      APAP->SetSpaceAfter(AValue / 20.0);
+      return true;
+    case ipropLineSpacing:
+      if (AValue < 0) {
+        APAP->SetLineSpacing(std::abs(static_cast<double>(AValue)) / 240.0);
+        APAP->SetLineSpacingType(aplstExactly);
+      } else if (AValue == 0) {
+        // No spacing of its own (single lines), not lines of height 0.
+        APAP->Remove(kdpiLineSpacing);
+        APAP->Remove(kdpiLineSpacingType);
+      } else {
+        APAP->SetLineSpacing(AValue / 240.0);
+      }
+      return true;
+    case ipropParaColor:
+      APAP->SetColor(Color(AValue, APAP->GetColor()));
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TRtfReader::ApplyNewPara(TKDNLogPara *APara) {
+  if (FPAP->Count() > 0) {
+    TKDNPAPX *papx = APara->AddPAPX();
+    TKDNNumbering *numbering = papx->Has(kdpiNumbering) ? papx->GetNumbering() : nullptr;
+    papx->Clear();
+    papx->Assign(FPAP.get(), nullptr);
+    if (numbering) papx->SetNumbering(numbering);
+  }
+  if (FFrame) {
+    TKDNParaFrame *frame = APara->AddFrame();
+    frame->FW = FFrame->FW;
+    frame->FH = FFrame->FH;
+    frame->FX = FFrame->FX;
+    frame->FY = FFrame->FY;
+    frame->FHAnchor = FFrame->FHAnchor;
+    frame->FVAnchor = FFrame->FVAnchor;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frames
+// ---------------------------------------------------------------------------------------------
+
+bool TRtfReader::DoFrame(TRtfIPROP AProp, int32_t AValue) {
+  switch (AProp) {
+    case ipropAbsH:
+    case ipropAbsW:
+    case ipropPhMrg:
+    case ipropPhPg:
+    case ipropPhCol:
+    case ipropPosX:
+    case ipropPosY:
+    case ipropPvMrg:
+    case ipropPvPg:
+    case ipropPvPara:
+      break;
+    default:
+      return false;
+  }
+  // Like the other paragraph keywords, the frame reaches the next paragraph that starts.
+  if (!FFrame) FFrame = std::make_unique<TKDNParaFrame>();
+  TKDNParaFrame *frame = FFrame.get();
+  frame->FVAnchor = 0;
+  frame->FHAnchor = 2;
+  switch (AProp) {
+    case ipropAbsH:
+      frame->FH = AValue;
+      break;
+    case ipropAbsW:
+      frame->FW = AValue;
+      break;
+    case ipropPhCol:
+      frame->FHAnchor = 0;
+      break;
+    case ipropPhMrg:
+      frame->FHAnchor = 1;
+      break;
+    case ipropPhPg:
+      frame->FHAnchor = 2;
+      break;
+    case ipropPvPara:
+      frame->FVAnchor = 0;
+      break;
+    case ipropPvMrg:
+      frame->FVAnchor = 1;
+      break;
+    case ipropPvPg:
+      frame->FVAnchor = 2;
+      break;
+    case ipropPosX:
+      frame->FX = AValue;
+      break;
+    case ipropPosY:
+      frame->FY = AValue;
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dispatch
+// ---------------------------------------------------------------------------------------------
+
+int TRtfReader::ApplyPropChange(TRtfIPROP AProp, int32_t AValue) {
+  if (FRDS == rdsSkip) return 0;
+  if (AProp == ipropUnicodeSkip) {
+    FUc = std::clamp(AValue, 0, 16);
+    return 0;
+  }
+  if (AProp == ipropUnicode) {
+    // The character as a 16-bit code unit: negative values stand for units above 32767; a value
+    // beyond 16 bits, which some writers give, is the character itself.
+    if (AValue > 0xFFFF && AValue <= 0x10FFFF) {
+      PrintChar(static_cast<Char>(0xD800 + ((AValue - 0x10000) >> 10)));
+      PrintChar(static_cast<Char>(0xDC00 + ((AValue - 0x10000) & 0x3FF)));
+    } else {
+      PrintChar(static_cast<Char>(static_cast<uint16_t>(AValue)));
+    }
+    FSkipCount = FUc;
+    return 0;
+  }
+  if (FCurrDest && !FCurrDest->HasDocText()) {
+    FCurrDest->ApplyKeyword(AProp, AValue);
+    return 0;
+  }
+  AddText();
+  if (ApplyParaKeyword(FPAP.get(), AProp, AValue)) return 0;
+  if (ApplyCharKeyword(FCHP.get(), AProp, AValue)) return 0;
+  switch (AProp) {
+    case ipropChBrdr:
+      FCurrBorder = FCHP->AddBorder();
+      break;
+    case ipropBrdrt:
+      FCurrBorder = FPAP->AddBorderTop();
+      break;
+    case ipropBrdrb:
+      FCurrBorder = FPAP->AddBorderBottom();
+      break;
+    case ipropBrdrl:
+      FCurrBorder = FPAP->AddBorderLeft();
+      break;
+    case ipropBrdrr:
+      FCurrBorder = FPAP->AddBorderRight();
+      break;
+    case ipropBrdrStyle:
+      if (FCurrBorder) FCurrBorder->FStyle = stbSingle;
+      break;
+    case ipropBrdrW:
+      if (FCurrBorder) FCurrBorder->FWidth = AValue / 20.0;
+      break;
+    case ipropBrdrCf:
+      if (FCurrBorder) FCurrBorder->FColor = Color(AValue, FCurrBorder->FColor);
+      break;
+    case ipropBrSp:
+      if (FCurrBorder) FCurrBorder->SetSpace(AValue / 20.0);
+      break;
+    case ipropTx: {
+      // Tab stops are paragraph properties: they reach the paragraph that starts next.
+      TKDNTabStop *tab = FPAP->AddTabStops(FDoc->DOP())->Add(AValue / 20.0, atsaLeft, atslNone);
+      if (FTabAlignment != atsaLeft) tab->FAlignment = FTabAlignment;
+      if (FTabLeader != atslNone) tab->FLeader = FTabLeader;
+      FTabAlignment = atsaLeft;
+      FTabLeader = atslNone;
+      break;
+    }
+    case ipropTabAlign:
+      if (AValue >= atsaLeft && AValue <= atsaDecimal) FTabAlignment = static_cast<TKDNTabStopAlignment>(AValue);
+      break;
+    case ipropTabLeader:
+      if (AValue >= atslDot && AValue <= atslHeavy) FTabLeader = static_cast<TKDNTabStopLeader>(AValue);
+      break;
+    case ipropMargL:
+    case ipropMargR:
+    case ipropMargT:
+    case ipropMargB:
+      if (FModifyLayout && FWholeDocument && FDoc->SEP()) {
+        TKDNSEP *sep = FDoc->SEP();
+        const double v = AValue / 20.0;
+        if (AProp == ipropMargL) sep->FMargLeft = v;
+        if (AProp == ipropMargR) sep->FMargRight = v;
+        if (AProp == ipropMargT) sep->FMargTop = v;
+        if (AProp == ipropMargB) sep->FMargBottom = v;
+      }
+      break;
+    case ipropPar: {
+      TKDNLogPara *para = GetPara();
+      para->SetPilcrow(true);
+      FS.CurrPara = nullptr;
+      break;
+    }
+    case ipropPard:
+      FPAP->Clear();
+      FInTable = false;
+      FNesting = 1;
+      FFrame.reset();
+      FCurrBorder = nullptr;
+      if (FS.Paras) FS.Paras->SetAutoNumbering(anstNone);
+      FS.InheritPara = false;
+      break;
+    case ipropPlain:
+      FCHP->Clear();
+      FCurrBorder = nullptr;
+      break;
+    case ipropLs:
+      if (FS.Paras) FS.Paras->SetAutoNumbering(anstBullet);
+      break;
+    case ipropCharStyle:
+      if (auto it = FStyles.find(AValue); it != FStyles.end() && it->second->Type_() == astCharRun)
+        FCHP->SetStyle(static_cast<TKDNCharStyle *>(it->second));
+      break;
+    case ipropTab: {
+      TKDNCharRun *run = GetPara()->Runs()->AddTab();
+      if (FCHP->Count()) run->SetCHPX(FCHP.get());
+      break;
+    }
+    case ipropLine:
+      GetPara()->Runs()->AddBreak(acrbtLineBreak);
+      break;
+    case ipropPage:
+      GetPara()->Runs()->AddBreak(acrbtPageBreak);
+      break;
+    case ipropAnsiCpg:
+      if (AValue > 0 && IsCodePageSupported(static_cast<Cardinal>(AValue)))
+        FDecoder.SetCodePage(static_cast<Cardinal>(AValue));
+      break;
+    case ipropInTbl:
+      FInTable = true;
+      break;
+    case ipropITap:
+      if (AValue > TKDNReadRTF::MaxTableDepth) return ecTooDeep;
+      FNesting = std::max(AValue, 0);
+      FInTable = AValue > 0;
+      break;
+    case ipropTRowD:
+      FS.RowDef.Clear();
+      FCurrBorder = nullptr;
+      break;
+    case ipropCellX: {
+      TRtfRowDef &def = FS.RowDef;
+      def.Pending.CellX = AValue;
+      def.Cells.emplace_back();
+      def.Cells.back().Assign(def.Pending);
+      def.Pending = TRtfCellDef();
+      FCurrBorder = nullptr;
+      break;
+    }
+    case ipropClBrdrL:
+      FCurrBorder = PendingCellBorders()->AddLeft();
+      break;
+    case ipropClBrdrT:
+      FCurrBorder = PendingCellBorders()->AddTop();
+      break;
+    case ipropClBrdrR:
+      FCurrBorder = PendingCellBorders()->AddRight();
+      break;
+    case ipropClBrdrB:
+      FCurrBorder = PendingCellBorders()->AddBottom();
+      break;
+    case ipropClCbPat:
+      FS.RowDef.Pending.Shading = AValue;
+      break;
+    case ipropClShdRawNil:
+      FS.RowDef.Pending.Shading = -1;
+      break;
+    case ipropCellVAlign:
+      FS.RowDef.Pending.VAlign = std::clamp(AValue, 0, 2);
+      break;
+    case ipropTrRh:
+      FS.RowDef.Height = AValue / 20.0;
+      break;
+    case ipropTrPaddL:
+    case ipropTrPaddT:
+    case ipropTrPaddR:
+    case ipropTrPaddB:
+      if (FS.Table) {
+        TKDNTAPX *tapx = FS.Table->TAPX();
+        const double v = AValue / 20.0;
+        if (AProp == ipropTrPaddL) tapx->SetCellMargLeft(v);
+        if (AProp == ipropTrPaddT) tapx->SetCellMargTop(v);
+        if (AProp == ipropTrPaddR) tapx->SetCellMargRight(v);
+        if (AProp == ipropTrPaddB) tapx->SetCellMargBottom(v);
+      }
+      break;
+    case ipropCell:
+      // A cell end is a table paragraph even when \intbl was left out.
+      if (!FInTable) {
+        FInTable = true;
+        FNesting = std::max(FNesting, 1);
+      }
+      CheckTable();
+      // A cell has a paragraph at least; one that ended with \par needs no other.
+      if (FS.CurrPara || FS.Cell->Paras()->Count() == 0) GetPara();
+      CheckCell();
+      FS.Cell = nullptr;
+      FS.CurrPara = nullptr;
+      break;
+    case ipropRow:
+      if (FS.Row) ApplyOnRow(FS.Row);
+      FS.Cell = nullptr;
+      FS.Row = nullptr;
+      FS.CurrPara = nullptr;
+      break;
+    case ipropEndnote:
+      if (FNoteToStart) FNoteToStart->FEndnote = AValue != 0;
+      break;
+    default:
+      DoFrame(AProp, AValue);
+      break;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tables
+// ---------------------------------------------------------------------------------------------
+
+void TRtfCellDef::Assign(const TRtfCellDef &ASource) {
+  CellX = ASource.CellX;
+  Shading = ASource.Shading;
+  VAlign = ASource.VAlign;
+  Borders.reset();
+  if (ASource.Borders) {
+    Borders = std::make_unique<TKDNDocPropBorders>();
+    Borders->Assign(ASource.Borders.get());
+  }
+}
+
+void TRtfRowDef::Clear() {
+  Cells.clear();
+  Pending = TRtfCellDef();
+  Height = 0;
+}
+
+void TRtfRowDef::Assign(const TRtfRowDef &ASource) {
+  Cells.clear();
+  Cells.resize(ASource.Cells.size());
+  for (size_t i = 0; i < Cells.size(); ++i) Cells[i].Assign(ASource.Cells[i]);
+  Pending.Assign(ASource.Pending);
+  Height = ASource.Height;
+}
+
+TKDNDocPropBorders *TRtfReader::PendingCellBorders() {
+  TRtfCellDef &cell = FS.RowDef.Pending;
+  if (!cell.Borders) cell.Borders = std::make_unique<TKDNDocPropBorders>();
+  return cell.Borders.get();
+}
+
+void TRtfReader::LeaveTables() {
+  if (!FS.Table && FS.TableStack.empty()) return;
+  FS.TableStack.clear();
+  FS.Table = nullptr;
+  FS.Row = nullptr;
+  FS.Cell = nullptr;
+}
+
+void TRtfReader::CheckCell() {
+  if (FS.Table && !FS.Row) {
+    FS.Row = FS.Table->Rows()->Add();
+    FS.Cell = nullptr;
+  }
+  if (FS.Row && !FS.Cell) FS.Cell = FS.Row->Add();
+}
+
+void TRtfReader::AddTable(TKDNLogParas *AList) {
+  CheckCell();
+  TRtfTableLevel level;
+  level.Cell = FS.Cell;
+  level.Def.Assign(FS.RowDef);
+  FS.TableStack.push_back(std::move(level));
+  // A nested table's rows bring their own definition; a top-level table keeps the one read
+  // before its first row.
+  if (FS.Cell) FS.RowDef.Clear();
+  TKDNLogParas *list = FS.Table ? FS.Cell->Paras() : AList;
+  TKDNTable *table = list->AddTable();
+  table->TAPX()->SetDefaultBorders();
+  FS.Table = table;
+  FS.Row = table->Rows()->Add();
+  FS.Cell = FS.Row->Add();
+  FS.CurrPara = nullptr;
+}
+
+void TRtfReader::CheckTable() {
+  const size_t nesting = static_cast<size_t>(std::max(FNesting, 1));
+  // Back out of tables deeper than the text's level: the enclosing cell goes on.
+  while (FS.TableStack.size() > nesting) {
+    TRtfTableLevel level = std::move(FS.TableStack.back());
+    FS.TableStack.pop_back();
+    FS.Cell = level.Cell;
+    FS.Row = level.Cell ? level.Cell->Row() : nullptr;
+    FS.Table = level.Cell ? level.Cell->Table() : nullptr;
+    FS.RowDef.Assign(level.Def);
+    FS.CurrPara = nullptr;
+  }
+  if (FS.TableStack.size() < nesting) {
+    TKDNLogParas *list = FS.Paras;
+    if (FS.Table) {
+      CheckCell();
+      list = FS.Cell->Paras();
+    }
+    while (FS.TableStack.size() < nesting) {
+      AddTable(list);
+      list = FS.Cell->Paras();
+    }
+  }
+  if (!FS.Table) AddTable(FS.Paras);
+  CheckCell();
+}
+
+void TRtfReader::ApplyOnRow(TKDNTableRow *ARow) {
+  const TRtfRowDef &def = FS.RowDef;
+  const int n = std::min<int>(static_cast<int>(def.Cells.size()), ARow->Count());
+  int32_t prev = 0;
+  for (int i = 0; i < n; ++i) {
+    const TRtfCellDef &cd = def.Cells[i];
+    TKDNTableCell *cell = ARow->Cells(i);
+    const double width = (cd.CellX - prev) / 20.0;
+    prev = cd.CellX;
+    if (width > 0) cell->SetWidth(width);
+    if (cd.Shading >= 0) cell->SetFillColor(Color(cd.Shading, KDN_NO_COLOR));
+    if (cd.Borders && cd.Borders->Assigned()) {
+      TKDNTableCellProps *props = cell->Props();
+      if (!props->FBorders) props->FBorders = std::make_unique<TKDNDocPropBorders>();
+      props->FBorders->Assign(cd.Borders.get());
+    }
+    if (cd.VAlign >= 0) cell->SetAlignVert(static_cast<TKDNTableCellAlignVert>(cd.VAlign));
+  }
+  if (def.Height > 0) ARow->SetAHeight(def.Height);
+}
+
+}  // namespace kdn

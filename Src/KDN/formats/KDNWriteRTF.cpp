@@ -1,0 +1,486 @@
+// The RTF writer's entry, its collect pass, the document header, the font, colour, style and list
+// tables, and the low-level output. The body is KDNWriteRTFBody.cpp.
+#include "formats/KDNWriteRTF.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "formats/KDNWriteRTFPriv.h"
+#include "foundation/KDNDefs.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNLogSelection.h"
+#include "model/KDNLogTable.h"
+#include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
+
+namespace kdn {
+
+namespace {
+
+// Output goes to the stream in blocks of about this size.
+constexpr size_t FlushSize = 1 << 16;
+
+String FontKey(const String &AName) {
+  return LowerCase(AName);
+}
+
+// Document text: the three characters of the syntax after a backslash, the rest of ASCII as it
+// is, everything else as \\uN with the skipped fallback \\'00 (the header says \\uc1).
+void AppendEscaped(std::string &AOut, StringView AText) {
+  for (Char c : AText) {
+    if (c == u'\\' || c == u'{' || c == u'}') {
+      AOut += '\\';
+      AOut += static_cast<char>(c);
+    } else if (c < 128) {
+      AOut += static_cast<char>(c);
+    } else {
+      char buf[16];
+      const int n = std::snprintf(buf, sizeof(buf), "\\u%u \\'00", static_cast<unsigned>(c));
+      AOut.append(buf, static_cast<size_t>(n));
+    }
+  }
+}
+
+}  // namespace
+
+TKDNWriteRTF::TKDNWriteRTF(TKDNLogDocEditor *ADoc) : FDoc(ADoc) {}
+
+TKDNWriteRTF::~TKDNWriteRTF() = default;
+
+void TKDNWriteRTF::SaveToStream(TStream *AStream, TKDNLogSelection *ASelection) {
+  FStream = AStream;
+  FOut.clear();
+  FOut.reserve(FlushSize * 2);
+  if (!ASelection) {
+    DoMainDocument(FDoc->Paras());
+  } else {
+    // The copy is detached: it refers to the document's stores and styles but is in no container.
+    auto paras = std::make_unique<TKDNLogParas>(nullptr, FDoc->ParaManager());
+    ASelection->TagPilcrow();
+    ASelection->CopyContent(paras.get());
+    FSelection = true;
+    DoMainDocument(paras.get());
+  }
+  Flush();
+}
+
+void TKDNWriteRTF::DoMainDocument(TKDNLogParas *AParas) {
+  if (FDoc->Bookmarks()) FDoc->Bookmarks()->Reindex();
+  AddFont(FDoc->GetMasterCHP()->FFontName);
+  // The tables always describe the whole document, so that a pasted part keeps its fonts.
+  CollectParas(FDoc->Paras());
+  const bool main = FDoc->Type_() == aldtMain;
+  if (main) {
+    for (TKDNHeadersFooters *set : {FDoc->Headers(), FDoc->Footers()})
+      if (set)
+        for (TKDNLogDocEditor *sub : {set->Default_(), set->First(), set->Even()})
+          if (sub) CollectParas(sub->Paras());
+    // Notes and text boxes are written inline and use the same tables.
+    for (TKDNLogDocEditor *sub : {FDoc->Footnotes(), FDoc->Endnotes()})
+      if (sub) CollectParas(sub->Paras());
+    if (FDoc->FTextBoxes)
+      for (int i = 0; i < FDoc->FTextBoxes->Count(); ++i) CollectParas(FDoc->FTextBoxes->Items(i)->Paras());
+  }
+  CollectStylesData();
+  CollectNumberingsData();
+
+  DoHeader();
+  WStr("{\\*\\ftnsep\\pard\\plain\\chftnsep }{\\*\\ftnsepc\\pard\\plain\\chftnsepc}");
+  DoFontTable();
+  DoColorTable();
+  DoStyles();
+  WStr("{\\*\\generator Quorvel_2.00.49}");
+  if (FHasNumbering) DoNumberings();
+  // A copied selection is only the selected text: the headers and footers stay behind.
+  if (main && !FSelection) DoHeadersFooters();
+  DoParas(AParas, 0);
+  WEndGroup();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Collect pass
+// ---------------------------------------------------------------------------------------------
+
+void TKDNWriteRTF::AddFont(const String &AName) {
+  if (AName.empty()) return;
+  auto [it, added] = FFontIndex.try_emplace(FontKey(AName), static_cast<int>(FFontTable.size()));
+  if (added) FFontTable.push_back(AName);
+}
+
+void TKDNWriteRTF::AddColor(uint32_t AColor) {
+  // Black is the automatic colour 0 of the table.
+  if (AColor == 0) return;
+  auto [it, added] = FColorIndex.try_emplace(AColor, static_cast<int>(FColorTable.size()));
+  if (added) FColorTable.push_back(AColor);
+}
+
+void TKDNWriteRTF::CollectBorder(const TKDNDocPropBorder *ABorder) {
+  if (ABorder) AddColor(ABorder->FColor);
+}
+
+void TKDNWriteRTF::CollectCHPX(const TKDNCHPX *ACHPX) {
+  if (!ACHPX) return;
+  if (ACHPX->Assigned(kdciFontName)) AddFont(ACHPX->GetFontName());
+  AddColor(ACHPX->GetColor());
+  if (ACHPX->Assigned(kdciUnderlineColor) && ACHPX->GetUnderlineColor() != KDN_NO_COLOR)
+    AddColor(ACHPX->GetUnderlineColor());
+}
+
+void TKDNWriteRTF::CollectPAPX(const TKDNPAPX *APAPX, bool AOwnColor) {
+  if (!APAPX) return;
+  const uint32_t color = APAPX->GetColor();
+  if (!AOwnColor || color != KDN_NO_COLOR) AddColor(color == KDN_NO_COLOR ? 0 : color);
+  CollectBorder(APAPX->GetBorderLeft());
+  CollectBorder(APAPX->GetBorderTop());
+  CollectBorder(APAPX->GetBorderRight());
+  CollectBorder(APAPX->GetBorderBottom());
+  CollectCHPX(APAPX->FCHPX.get());
+}
+
+void TKDNWriteRTF::CollectPara(TKDNLogPara *APara) {
+  TKDNPAPX *papx = APara->PAPX();
+  if (papx && papx->Count() > 0) CollectPAPX(papx, true);
+  if (papx && papx->GetStyledNumbering()) FHasNumbering = true;
+  for (int i = 0; i < APara->Count(); ++i) {
+    TKDNCharRun *run = APara->Items(i);
+    CollectCHPX(run->CHPX());
+    // The font the run shows, which may come from its paragraph's style.
+    TRtfFont font;
+    font.Setup(FDoc, papx, run);
+    AddFont(font.FName);
+    AddColor(font.FColor);
+    if (font.FUnderline != kdcuNone && font.FULColor != KDN_NO_COLOR) AddColor(font.FULColor);
+  }
+}
+
+void TKDNWriteRTF::CollectParas(TKDNLogParas *AParas) {
+  if (!AParas) return;
+  for (int i = 0; i < AParas->Count(); ++i) {
+    TKDNLogParaItem *item = AParas->Items(i);
+    if (item->Type_() == alptPara) {
+      CollectPara(static_cast<TKDNLogPara *>(item));
+      continue;
+    }
+    auto *table = static_cast<TKDNTable *>(item);
+    if (TKDNTAPX *tapx = table->TAPX()) {
+      CollectBorder(tapx->GetBorderLeft());
+      CollectBorder(tapx->GetBorderTop());
+      CollectBorder(tapx->GetBorderRight());
+      CollectBorder(tapx->GetBorderBottom());
+      CollectBorder(tapx->GetBorderInsideVert());
+      CollectBorder(tapx->GetBorderInsideHoriz());
+    }
+    for (int r = 0; r < table->Count(); ++r) {
+      TKDNTableRow *row = table->GetRows(r);
+      for (int c = 0; c < row->Count(); ++c) {
+        TKDNTableCell *cell = row->GetCells(c);
+        if (TKDNTableCellProps *props = cell->Props()) {
+          if (props->FBorders) {
+            CollectBorder(props->FBorders->Left());
+            CollectBorder(props->FBorders->Top());
+            CollectBorder(props->FBorders->Right());
+            CollectBorder(props->FBorders->Bottom());
+          }
+          CollectBorder(props->FBorderInsideH.get());
+          CollectBorder(props->FBorderInsideV.get());
+          CollectBorder(props->FBorderTl2br.get());
+          CollectBorder(props->FBorderTr2bl.get());
+        }
+        CollectParas(cell->Paras());
+      }
+    }
+  }
+}
+
+void TKDNWriteRTF::CollectStylesData() {
+  TKDNStyles *styles = FDoc->Styles();
+  if (!styles) return;
+  for (int i = 0; i < styles->Count(); ++i) {
+    TKDNStyle *style = styles->GetStyle(i);
+    FStyleIndex.emplace(style, static_cast<int>(FStyles.size()));
+    FStyles.push_back(style);
+    switch (style->Type_()) {
+      case astPara: {
+        auto *s = static_cast<TKDNParaStyle *>(style);
+        CollectPAPX(s->FPAPX.get(), true);
+        CollectCHPX(s->FCHPX.get());
+        break;
+      }
+      case astCharRun:
+        CollectCHPX(static_cast<TKDNCharStyle *>(style)->FCHPX.get());
+        break;
+      case astTable:
+        CollectPAPX(static_cast<TKDNTableStyle *>(style)->FPAPX.get(), true);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void TKDNWriteRTF::CollectNumberingsData() {
+  TKDNNumberings *lists = FDoc->Numberings();
+  if (!lists) return;
+  for (int p = 0; p < lists->Count(); ++p) {
+    TKDNNumberingsList *list = lists->Items(p);
+    FListIndex.emplace(list, p);
+    for (int k = 0; k < list->Count(); ++k) {
+      TKDNNumbering *level = list->Items(k);
+      CollectPAPX(level->FPAPX.get(), true);
+      CollectCHPX(level->FCHPX.get());
+    }
+  }
+}
+
+int TKDNWriteRTF::FontRef(const String &AName) const {
+  auto it = FFontIndex.find(FontKey(AName));
+  return it == FFontIndex.end() ? -1 : it->second;
+}
+
+int TKDNWriteRTF::ColorRef(uint32_t AColor) const {
+  auto it = FColorIndex.find(AColor);
+  return it == FColorIndex.end() ? 0 : it->second + 1;
+}
+
+int TKDNWriteRTF::StyleRef(const TKDNStyle *AStyle) const {
+  auto it = FStyleIndex.find(AStyle);
+  return it == FStyleIndex.end() ? -1 : it->second;
+}
+
+int TKDNWriteRTF::ListRef(const TKDNNumberingsList *AList) const {
+  auto it = FListIndex.find(AList);
+  return it == FListIndex.end() ? -1 : it->second;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Header and tables
+// ---------------------------------------------------------------------------------------------
+
+void TKDNWriteRTF::DoHeader() {
+  WStr("{\\rtf1\\fbidis\\ansi\\ansicpg0\\uc1\\deff0\\fet2");
+  DoSEP(FDoc->SEP());
+}
+
+void TKDNWriteRTF::DoSEP(const TKDNSEP *ASEP) {
+  if (!ASEP) return;
+  WPropTwips("paperw", ASEP->GetPageWidth());
+  WPropTwips("paperh", ASEP->GetPageHeight());
+  WPropTwips("margl", ASEP->GetMargLeft());
+  WPropTwips("margt", ASEP->GetMargTop());
+  WPropTwips("margr", ASEP->GetMargRight());
+  WPropTwips("margb", ASEP->GetMargBottom());
+}
+
+void TKDNWriteRTF::DoFontTable() {
+  WStr("{\\fonttbl");
+  for (size_t i = 0; i < FFontTable.size(); ++i) {
+    WStr("{\\f");
+    WInt(static_cast<int64_t>(i));
+    WStr("\\fnil\\fcharset0 ");
+    WStrUC(FFontTable[i]);
+    WStr(";}");
+  }
+  WEndGroup();
+}
+
+void TKDNWriteRTF::DoColorTable() {
+  if (FColorTable.empty()) return;
+  WStr("{\\colortbl;");
+  for (uint32_t color : FColorTable) {
+    // No colour is written as black.
+    const uint32_t rgb = color == KDN_NO_COLOR ? 0 : color;
+    WProp("red", (rgb >> 16) & 0xFF);
+    WProp("green", (rgb >> 8) & 0xFF);
+    WProp("blue", rgb & 0xFF);
+    WChar(';');
+  }
+  WEndGroup();
+}
+
+void TKDNWriteRTF::DoStyles() {
+  if (FStyles.empty()) return;
+  WStr("{\\stylesheet");
+  for (size_t i = 0; i < FStyles.size(); ++i) {
+    if (FStyles[i]->Type_() != astCharRun) continue;
+    auto *style = static_cast<TKDNCharStyle *>(FStyles[i]);
+    WStr("{\\*");
+    WProp("cs", static_cast<int64_t>(i));
+    WChar(' ');
+    TRtfFont font;
+    font.Apply(FDoc->GetMasterCHP());
+    font.Apply(style);
+    DoFontData(font, nullptr);
+    WChar(' ');
+    WStrUC(style->FName);
+    WStr(";}");
+  }
+  WEndGroup();
+}
+
+void TKDNWriteRTF::DoLevelText(const TKDNNumbering *ALevel) {
+  // The length byte counts the characters that follow: each placeholder "%N" is one character
+  // (the level number N-1), every other character one more; \levelnumbers lists where the
+  // placeholders stand.
+  String text = ALevel->FText;
+  if (ALevel->FStyle == anstNone || ALevel->FStyle == anstBullet) {
+    if (text.empty()) text = ALevel->FStyle == anstBullet ? String(1, u'\u00B7') : String();
+  }
+  std::string body;
+  std::string numbers;
+  int count = 0;
+  auto hex = [](int AValue) {
+    const auto &h = HexStrs255[static_cast<size_t>(AValue & 0xFF)];
+    return std::string("\\'") + h[0] + h[1];
+  };
+  const bool numbered = ALevel->FStyle > anstBullet;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (numbered && text[i] == u'%' && i + 1 < text.size() && text[i + 1] >= u'1' && text[i + 1] <= u'9') {
+      ++count;
+      body += hex(text[i + 1] - u'1');
+      numbers += hex(count);
+      ++i;
+      continue;
+    }
+    ++count;
+    AppendEscaped(body, StringView(&text[i], 1));
+  }
+  WStr("{\\leveltext");
+  WStr(hex(count));
+  WStr(body);
+  WStr(";}{\\levelnumbers");
+  WStr(numbers);
+  WStr(";}");
+}
+
+void TKDNWriteRTF::DoNumberings() {
+  TKDNNumberings *lists = FDoc->Numberings();
+  WStr("{\\*\\listtable");
+  for (int p = 0; p < lists->Count(); ++p) {
+    TKDNNumberingsList *list = lists->Items(p);
+    WStr("{\\list");
+    for (int k = 0; k < list->Count(); ++k) {
+      TKDNNumbering *level = list->Items(k);
+      WStr("{\\listlevel");
+      WProp("levelnfc", RtfLevelFormat(level->FStyle));
+      if (level->FAlign == kdptaCenter)
+        WProp("leveljc", 1);
+      else if (level->FAlign == kdptaRight)
+        WProp("leveljc", 2);
+      double left = 0, first = 0;
+      if (level->FPAPX) {
+        left = level->FPAPX->GetIndentLeft();
+        first = level->FPAPX->GetIndentFirstLine();
+        if (first == 0) first = -level->FPAPX->GetIndentHanging();
+      }
+      WPropTwips("li", left);
+      WPropTwips("fi", first);
+      WProp("jclisttab");
+      WPropTwips("tx", left);
+      WProp("levelstartat", level->FStartVal > 0 ? level->FStartVal : 1);
+      DoLevelText(level);
+      TRtfFont font;
+      font.Apply(FDoc->GetMasterCHP());
+      if (level->FCHPX) font.Apply(level->FCHPX.get());
+      DoFontData(font, nullptr);
+      WEndGroup();
+    }
+    WProp("listid", p + 1000);
+    WEndGroup();
+  }
+  WEndGroup();
+  WStr("{\\*\\listoverridetable");
+  for (int p = 0; p < lists->Count(); ++p) {
+    WStr("{\\listoverride");
+    WProp("listid", p + 1000);
+    WProp("listoverridecount", 0);
+    WProp("ls", p + 1);
+    WEndGroup();
+  }
+  WEndGroup();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output
+// ---------------------------------------------------------------------------------------------
+
+void TKDNWriteRTF::Flush() {
+  if (!FOut.empty() && FStream) FStream->WriteBuffer(FOut.data(), static_cast<Int64>(FOut.size()));
+  FOut.clear();
+}
+
+void TKDNWriteRTF::WInt(int64_t N) {
+  char buf[24];
+  char *end = buf + sizeof(buf);
+  char *p = end;
+  const bool negative = N < 0;
+  uint64_t u = negative ? 0 - static_cast<uint64_t>(N) : static_cast<uint64_t>(N);
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (negative) *--p = '-';
+  FOut.append(p, static_cast<size_t>(end - p));
+}
+
+void TKDNWriteRTF::WProp(const char *AName) {
+  FOut += '\\';
+  FOut += AName;
+}
+
+void TKDNWriteRTF::WProp(const char *AName, int64_t N) {
+  WProp(AName);
+  WInt(N);
+}
+
+void TKDNWriteRTF::WPropTwips(const char *AName, double APoints) {
+  WProp(AName, Round(APoints * 20));
+}
+
+void TKDNWriteRTF::WPropTwipsNZ(const char *AName, double APoints) {
+  if (APoints != 0) WPropTwips(AName, APoints);
+}
+
+void TKDNWriteRTF::WBeginGroup(const char *AName) {
+  FOut += "{\\";
+  FOut += AName;
+}
+
+void TKDNWriteRTF::WShpProp(const char *AName, int64_t AValue) {
+  FOut += "{\\sp{\\sn ";
+  FOut += AName;
+  FOut += "}{\\sv ";
+  WInt(AValue);
+  FOut += "}}";
+}
+
+void TKDNWriteRTF::WBeginField(const String &AInstr) {
+  WStr("{\\field{\\*\\fldinst ");
+  WStrUC(AInstr);
+  WStr("}{\\fldrslt ");
+}
+
+void TKDNWriteRTF::WStrUC(const String &AText) {
+  AppendEscaped(FOut, AText);
+  if (FOut.size() >= FlushSize) Flush();
+}
+
+void TKDNWriteRTF::WStream(TMemoryStream *AStream) {
+  if (!AStream) return;
+  const auto *bytes = static_cast<const uint8_t *>(AStream->Memory());
+  const size_t size = static_cast<size_t>(AStream->Size());
+  for (size_t i = 0; i < size; ++i) {
+    const auto &h = HexStrs255[bytes[i]];
+    FOut += h[0];
+    FOut += h[1];
+    if (FOut.size() >= FlushSize) Flush();
+  }
+}
+
+}  // namespace kdn

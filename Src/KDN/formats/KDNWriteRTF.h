@@ -1,0 +1,144 @@
+#pragma once
+// Writes the document of an editor, or a selection of it, as RTF: one line of 8-bit text with
+// every character above ASCII as a Unicode escape. A first pass gathers the fonts, colours, styles
+// and lists the text refers to; the second writes the header, the tables, the headers and footers
+// and the body.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "rtl/Types.h"
+
+namespace kdn {
+
+class TStream;
+class TKDNLogDocEditor;
+class TKDNLogSelection;
+class TKDNLogParas;
+class TKDNLogPara;
+class TKDNTable;
+class TKDNTableRow;
+class TKDNTableCell;
+class TKDNCharRun;
+class TKDNCHPX;
+class TKDNPAPX;
+class TKDNSEP;
+class TKDNStyle;
+class TKDNNumbering;
+class TKDNNumberingsList;
+class TKDNDocPropBorder;
+class TKDNParaFrame;
+class TKDNGraphicObj;
+class TKDNGraphicPicture;
+class TKDNCharRunPicture;
+class TKDNPicture;
+struct TRtfFont;
+class TRtfListLabels;
+class TKDNBitmap;
+class TMemoryStream;
+
+enum TKDNPictureType : uint8_t;
+
+class TKDNWriteRTF : public TObject {
+ public:
+  explicit TKDNWriteRTF(TKDNLogDocEditor *ADoc);
+  ~TKDNWriteRTF() override;
+  TKDNWriteRTF(const TKDNWriteRTF &) = delete;
+  TKDNWriteRTF &operator=(const TKDNWriteRTF &) = delete;
+
+  // Without a selection the editor's whole body; with one only the selected content, with the
+  // fonts and colours of the whole document in the tables. The stream stays after the text.
+  void SaveToStream(TStream *AStream, TKDNLogSelection *ASelection = nullptr);
+
+ private:
+  // ---- the passes (KDNWriteRTF.cpp)
+  void DoMainDocument(TKDNLogParas *AParas);
+  void CollectParas(TKDNLogParas *AParas);
+  void CollectPara(TKDNLogPara *APara);
+  void CollectCHPX(const TKDNCHPX *ACHPX);
+  void CollectPAPX(const TKDNPAPX *APAPX, bool AOwnColor);
+  void CollectBorder(const TKDNDocPropBorder *ABorder);
+  void CollectStylesData();
+  void CollectNumberingsData();
+  void AddFont(const String &AName);
+  void AddColor(uint32_t AColor);
+  void DoHeader();
+  void DoSEP(const TKDNSEP *ASEP);
+  void DoFontTable();
+  void DoColorTable();
+  void DoStyles();
+  void DoNumberings();
+  void DoLevelText(const TKDNNumbering *ALevel);
+
+  // ---- the body (KDNWriteRTFBody.cpp)
+  void DoHeadersFooters();
+  void DoParas(TKDNLogParas *AParas, int ADepth);
+  void DoPara(TKDNLogPara *APara, int ADepth);
+  void DoListText(TKDNLogPara *APara, const TKDNNumbering *ALevel);
+  void DoTabs(TKDNLogPara *APara);
+  void DoPAPX(TKDNLogPara *APara);
+  void DoBorder(const char *AName, const TKDNDocPropBorder *ABorder);
+  // Answers the index of the last run it wrote.
+  int DoCharRun(TKDNLogPara *APara, int AIndex);
+  void DoCHPX(TKDNLogPara *APara, const TKDNCharRun *ARun);
+  void DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle);
+  int DoSimpleField(TKDNLogPara *APara, int AIndex);
+  void DoNote(const TKDNCharRun *ARun);
+  void DoTable(TKDNTable *ATable, int ADepth);
+  void DoRowProps(TKDNTable *ATable, TKDNTableRow *ARow);
+  void DoCellBorder(TKDNTable *ATable, TKDNTableCell *ACell, int ASide);
+  void DoFrame(const TKDNParaFrame *AFrame);
+  void DoGraphic(TKDNGraphicObj *AGraphic);
+  void DoPicture(const TKDNCharRunPicture *ARun);
+  void DoPicture(const TKDNGraphicPicture *AGraphic);
+  void DoPictureData(TKDNPictureType AType, TMemoryStream *AData, double AGoalW, double AGoalH, Integer APixW,
+                     Integer APixH, const TKDNGraphicPicture *ACrop, TKDNBitmap *ABitmap);
+
+  // ---- output
+  void WStr(const char *S) { FOut += S; }
+  void WStr(const std::string &S) { FOut += S; }
+  void WChar(char C) { FOut += C; }
+  void WInt(int64_t N);
+  void WProp(const char *AName);
+  void WProp(const char *AName, int64_t N);
+  void WPropTwips(const char *AName, double APoints);
+  void WPropTwipsNZ(const char *AName, double APoints);
+  void WBeginGroup() { FOut += '{'; }
+  void WBeginGroup(const char *AName);
+  void WEndGroup(int ACount = 1) { FOut.append(static_cast<size_t>(ACount), '}'); }
+  void WShpProp(const char *AName, int64_t AValue);
+  void WBeginField(const String &AInstr);
+  void WStrUC(const String &AText);
+  void WStream(TMemoryStream *AStream);
+  void Flush();
+
+  int FontRef(const String &AName) const;
+  int ColorRef(uint32_t AColor) const;
+  int StyleRef(const TKDNStyle *AStyle) const;
+  int ListRef(const TKDNNumberingsList *AList) const;
+
+  TKDNLogDocEditor *FDoc;
+  TStream *FStream = nullptr;
+  std::string FOut;
+  // Font names in order (the position is the font number), found by their lower-cased name.
+  std::vector<String> FFontTable;
+  std::unordered_map<String, int> FFontIndex;
+  // Colours $RRGGBB in order; the position plus one is the colour index.
+  std::vector<uint32_t> FColorTable;
+  std::unordered_map<uint32_t, int> FColorIndex;
+  // Every style of the sheet in its order; the position is the style number.
+  std::vector<TKDNStyle *> FStyles;
+  std::unordered_map<const TKDNStyle *, int> FStyleIndex;
+  // The position of each list in the document's lists.
+  std::unordered_map<const TKDNNumberingsList *, int> FListIndex;
+  bool FHasNumbering = false;
+  // A selection is written (no headers and footers).
+  bool FSelection = false;
+  // The top-level table being written holds tables: its paragraphs name their level.
+  bool FNestedTable = false;
+  std::unique_ptr<TRtfListLabels> FLabels;
+};
+
+}  // namespace kdn

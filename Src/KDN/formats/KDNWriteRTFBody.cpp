@@ -1,0 +1,801 @@
+// The RTF writer's body: headers and footers, paragraphs with their list labels, tab stops, frames
+// and properties, runs, hyperlinks, simple fields, bookmarks, notes, tables (nested ones too),
+// floating shapes and pictures.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "formats/KDNWriteRTF.h"
+#include "formats/KDNWriteRTFPriv.h"
+#include "foundation/KDNDefs.h"
+#include "foundation/KDNFramework.h"
+#include "foundation/KDNGraphicTypes.h"
+#include "layout/KDNLogEditor.h"
+#include "layout/KDNPaginateDoc.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNLogTable.h"
+#include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
+
+namespace kdn {
+
+void TRtfFont::Setup(TKDNLogDocEditor *ADoc, const TKDNPAPX *APAPX, const TKDNCharRun *ARun) {
+  Apply(ARun->CHPX() ? ARun->CHPX()->FCHP : ADoc->GetMasterCHP());
+  if (APAPX) {
+    if (const TKDNParaStyle *style = APAPX->GetStyle()) Apply(style);
+    if (APAPX->FCHPX && !ARun->CHPX() && ARun->RawText().empty()) Apply(APAPX->FCHPX.get());
+  }
+  if (ARun->CHPX()) Apply(ARun->CHPX());
+}
+
+int RtfLevelFormat(TKDNNumberingStyleType AStyle) {
+  switch (AStyle) {
+    case anstNone:
+      return 255;
+    case anstBullet:
+      return 23;
+    case anstDecimal:
+    case anstDecimalParen:
+      return 0;
+    case anstUpperRoman:
+      return 1;
+    case anstLowerRoman:
+      return 2;
+    case anstUpperLetter:
+      return 3;
+    case anstLowerLetter:
+    case anstLowerLetterParen:
+      return 4;
+  }
+  return 0;
+}
+
+namespace {
+
+constexpr const char *const BorderStyleKeywords[] = {
+    nullptr,      nullptr,        "brdrs",      "brdrth",     "brdrdb",       "brdrdot",      "brdrdash",
+    "brdrdashd",  "brdrdashdd",   "brdrtriple", "brdrthtnsg", "brdrtnthsg",   "brdrtnthtnsg", "brdrthtnmg",
+    "brdrtnthmg", "brdrtnthtnmg", "brdrthtnlg", "brdrtnthlg", "brdrtnthtnlg", "brdrwavy",     "brdrwavydb",
+    "brdrdashsm", nullptr,        nullptr,      nullptr,      "brdroutset",   "brdrinset"};
+
+const char *BorderKeyword(TST_Border AStyle) {
+  if (AStyle == stbNil || AStyle == stbNone) return nullptr;
+  if (AStyle < std::size(BorderStyleKeywords) && BorderStyleKeywords[AStyle]) return BorderStyleKeywords[AStyle];
+  return "brdrs";
+}
+
+constexpr const char *const UnderlineKeywords[KDNChpUnderlineCount] = {
+    nullptr,   "ul",        "ulw",     "uldb",      "ulth",     "uld",        "ulthd",  "uldash",  "ulthdash",
+    "ulldash", "ulthldash", "uldashd", "ulthdashd", "uldashdd", "ulthdashdd", "ulwave", "ulhwave", "ululdbwave"};
+
+// $RRGGBB as the shape properties take it: red in the low byte.
+int64_t SwapRB(uint32_t AColor) {
+  return static_cast<int64_t>(((AColor & 0xFF) << 16) | (AColor & 0xFF00) | ((AColor >> 16) & 0xFF));
+}
+
+// A hyperlink's field instruction: the address in quotes (a quote in it URL-encoded, so that it
+// cannot end the argument), a bookmark as a local link.
+String HyperlinkInstr(const TKDNHyperlink *ALink) {
+  String address = ALink ? ALink->Address() : String();
+  String quoted;
+  for (Char c : address) {
+    if (c == u'"')
+      quoted += u"%22";
+    else
+      quoted += c;
+  }
+  if (ALink && ALink->Type_() == ahtBookmark) return u"HYPERLINK \\l \"" + quoted + u"\"";
+  return u"HYPERLINK \"" + quoted + u"\"";
+}
+
+}  // namespace
+
+String TRtfListLabels::Next(const TKDNNumbering *ALevel) {
+  const TKDNNumberingsList *list = ALevel->FNumList;
+  const int level = std::clamp(ALevel->FLevel, 0, 8);
+  TCount &count = FCounts[list ? static_cast<const void *>(list) : ALevel];
+  auto startOf = [&](int k) {
+    const TKDNNumbering *l = list && k < list->Count() ? list->Items(k) : ALevel;
+    return l->FStartVal > 0 ? l->FStartVal : 1;
+  };
+  auto at = [](int k) { return static_cast<size_t>(k); };
+  count.Value[at(level)] = count.Started[at(level)] ? count.Value[at(level)] + 1 : startOf(level);
+  for (int k = 0; k <= level; ++k)
+    if (!count.Started[at(k)]) {
+      if (k < level) count.Value[at(k)] = startOf(k);
+      count.Started[at(k)] = true;
+    }
+  for (int k = level + 1; k < 9; ++k) count.Started[at(k)] = false;
+  if (ALevel->FStyle == anstBullet || ALevel->FStyle == anstNone) return ALevel->FText;
+  auto number = [](TKDNNumberingStyleType AStyle, Integer AValue) -> String {
+    switch (AStyle) {
+      case anstLowerRoman:
+        return AValue > 0 ? LowerCase(IntToRoman(AValue)) : IntToStr(AValue);
+      case anstUpperRoman:
+        return AValue > 0 ? UpperCase(IntToRoman(AValue)) : IntToStr(AValue);
+      case anstLowerLetter:
+      case anstLowerLetterParen:
+        return KDNNumberToLetters(AValue);
+      case anstUpperLetter:
+        return UpperCase(KDNNumberToLetters(AValue));
+      default:
+        return IntToStr(AValue);
+    }
+  };
+  String text;
+  const String &pattern = ALevel->FText;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == u'%' && i + 1 < pattern.size() && pattern[i + 1] >= u'1' && pattern[i + 1] <= u'9') {
+      const int k = pattern[i + 1] - u'1';
+      const TKDNNumbering *l = list && k < list->Count() ? list->Items(k) : ALevel;
+      // A higher level without a number kind of its own shows its count in decimals.
+      TKDNNumberingStyleType style = k == level ? ALevel->FStyle : l->FStyle;
+      if (style == anstBullet || style == anstNone) style = anstDecimal;
+      text += number(style, count.Value[at(k)]);
+      ++i;
+    } else {
+      text += pattern[i];
+    }
+  }
+  return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Headers, footers, paragraph lists
+// ---------------------------------------------------------------------------------------------
+
+void TKDNWriteRTF::DoHeadersFooters() {
+  struct TPart {
+    TKDNHeadersFooters *Set;
+    const char *First, *Default, *Even;
+  };
+  const TPart parts[] = {{FDoc->Headers(), "{\\headerf \\titlepg ", "{\\header ", "{\\headerl \\facingp "},
+                         {FDoc->Footers(), "{\\footerf \\titlepg ", "{\\footer ", "{\\footerl \\facingp "}};
+  for (const TPart &part : parts) {
+    if (!part.Set) continue;
+    const std::pair<TKDNLogDocEditor *, const char *> subs[] = {
+        {part.Set->First(), part.First}, {part.Set->Default_(), part.Default}, {part.Set->Even(), part.Even}};
+    for (const auto &[sub, group] : subs) {
+      if (!sub) continue;
+      WStr(group);
+      DoParas(sub->Paras(), 0);
+      WEndGroup();
+    }
+  }
+}
+
+void TKDNWriteRTF::DoParas(TKDNLogParas *AParas, int ADepth) {
+  for (int i = 0; i < AParas->Count(); ++i) {
+    TKDNLogParaItem *item = AParas->Items(i);
+    if (item->Type_() == alptTable) {
+      DoTable(static_cast<TKDNTable *>(item), ADepth + 1);
+      continue;
+    }
+    auto *para = static_cast<TKDNLogPara *>(item);
+    DoPara(para, ADepth);
+    // Every paragraph but the last of its list ends in a mark; the last one of a document or a
+    // selection does when it has its own mark; the last one of a cell ends with the cell.
+    const bool last = i + 1 == AParas->Count();
+    if (!last || (ADepth == 0 && para->Pilcrow())) WStr("\\par");
+  }
+}
+
+void TKDNWriteRTF::DoPara(TKDNLogPara *APara, int ADepth) {
+  if (TKDNSEP *sep = APara->SEP()) {
+    WStr("\\sectd");
+    if (sep->FCols && sep->FCols->Count() > 0) {
+      WProp("cols", sep->FCols->Count());
+      WPropTwips("colsx", sep->FCols->AverageColSpace());
+    }
+  }
+  WStr("\\pard");
+  if (ADepth > 0) {
+    WStr("\\intbl");
+    if (ADepth > 1 || FNestedTable) WProp("itap", ADepth);
+  }
+  TKDNPAPX *papx = APara->PAPX();
+  if (TKDNNumbering *level = papx ? papx->GetStyledNumbering() : nullptr) DoListText(APara, level);
+  DoTabs(APara);
+  if (APara->Frame()) DoFrame(APara->Frame());
+  DoPAPX(APara);
+  // A note or a text box written inside a link's field has paragraphs of its own: the field's
+  // state is this paragraph's.
+  bool linkOpen = false;
+  const TKDNHyperlink *link = nullptr;
+  for (int i = 0; i < APara->Count(); ++i) {
+    TKDNCharRun *run = APara->Items(i);
+    const bool isLink = run->Type_() == acrtHyperlink;
+    const TKDNHyperlink *runLink = isLink ? static_cast<TKDNCharRunHyperlink *>(run)->Hyperlink() : nullptr;
+    // A run of another link ends the field of the one before: each link has a field of its own.
+    if (linkOpen && (!isLink || runLink != link)) {
+      WEndGroup(2);
+      linkOpen = false;
+    }
+    if (isLink && !linkOpen) {
+      WBeginField(HyperlinkInstr(runLink));
+      linkOpen = true;
+      link = runLink;
+    }
+    i = DoCharRun(APara, i);
+  }
+  if (linkOpen) WEndGroup(2);
+  if (TKDNGraphicObjList *graphics = APara->Graphics())
+    for (int g = 0; g < graphics->Count(); ++g)
+      if (dynamic_cast<TKDNGraphicRotate *>(graphics->Items(g))) DoGraphic(graphics->Items(g));
+}
+
+void TKDNWriteRTF::DoListText(TKDNLogPara *APara, const TKDNNumbering *ALevel) {
+  if (!FLabels) FLabels = std::make_unique<TRtfListLabels>();
+  // The label the layout shows; counted here for a document not laid out yet.
+  String label = FLabels->Next(ALevel);
+  if (!APara->NumbText().empty()) label = APara->NumbText();
+  WStr("{\\listtext\\pard\\plain ");
+  WStrUC(label);
+  WStr("\\tab}");
+  const int list = ListRef(ALevel->FNumList);
+  if (list >= 0) WProp("ls", list + 1);
+  WProp("ilvl", ALevel->FLevel);
+}
+
+void TKDNWriteRTF::DoTabs(TKDNLogPara *APara) {
+  TKDNTabStops *tabs = APara->GetTabStops();
+  if (!tabs) return;
+  for (int i = 0; i < tabs->Count(); ++i) {
+    const TKDNTabStop *tab = tabs->GetItems(i);
+    // A stop that clears one of the style's is no stop of this paragraph.
+    if (tab->FAlignment == atsaClear) continue;
+    if (tab->FAlignment == atsaCenter)
+      WStr("\\tqc");
+    else if (tab->FAlignment == atsaRight)
+      WStr("\\tqr");
+    else if (tab->FAlignment == atsaDecimal)
+      WStr("\\tqdec");
+    static constexpr const char *leaders[] = {nullptr, "\\tldot", "\\tlhyph", "\\tlul", "\\tlth", "\\tlmdot"};
+    if (tab->FLeader < std::size(leaders) && leaders[tab->FLeader]) WStr(leaders[tab->FLeader]);
+    WPropTwips("tx", tab->FPosition);
+  }
+}
+
+void TKDNWriteRTF::DoPAPX(TKDNLogPara *APara) {
+  TKDNParaData data;
+  APara->SetupParaData(&data);
+  static constexpr const char *aligns[] = {"\\ql", "\\qc", "\\qr", "\\qj"};
+  WStr(aligns[data.FAlignment & 3]);
+  const int color = data.FColor == KDN_NO_COLOR ? 0 : ColorRef(data.FColor);
+  if (color > 0) WProp("cbpat", color);
+  WPropTwipsNZ("li", data.FIndentLeft);
+  WPropTwipsNZ("ri", data.FIndentRight);
+  WPropTwipsNZ("fi", data.FIndentFirstLine);
+  WPropTwipsNZ("fi", -data.FIndentHanging);
+  if (data.FLineSpacing != 0) {
+    const int64_t sl = Round(data.FLineSpacing * 240);
+    WProp("sl", data.FLineSpacingType == aplstExactly ? -sl : sl);
+    WProp("slmult", data.FLineSpacingType == aplstAtLeast || data.FLineSpacingType == aplstExactly ? 0 : 1);
+  }
+  WPropTwipsNZ("sb", data.FSpaceBefore);
+  WPropTwipsNZ("sa", data.FSpaceAfter);
+  if (data.FBorders && data.FBorders->Assigned()) {
+    DoBorder("brdrl", data.FBorders->FLeft);
+    DoBorder("brdrt", data.FBorders->FTop);
+    DoBorder("brdrr", data.FBorders->FRight);
+    DoBorder("brdrb", data.FBorders->FBottom);
+  }
+}
+
+void TKDNWriteRTF::DoBorder(const char *AName, const TKDNDocPropBorder *ABorder) {
+  if (!ABorder) return;
+  WProp(AName);
+  if (const char *kw = BorderKeyword(ABorder->FStyle)) WProp(kw);
+  WProp("brdrw", Round(ABorder->FWidth * 20));
+  WProp("brsp", Round(ABorder->GetSpace() * 20));
+  WProp("brdrcf", ColorRef(ABorder->FColor));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Runs
+// ---------------------------------------------------------------------------------------------
+
+int TKDNWriteRTF::DoCharRun(TKDNLogPara *APara, int AIndex) {
+  TKDNCharRun *run = APara->Items(AIndex);
+  const TKDNCharRunType kind = run->Type_();
+  if (kind == acrtSimpleField) return DoSimpleField(APara, AIndex);
+  if (kind == acrtText || kind == acrtHyperlink) WStr("\\plain");
+  DoCHPX(APara, run);
+  switch (kind) {
+    case acrtText:
+    case acrtHyperlink:
+      WChar(' ');
+      WStrUC(run->RawText());
+      break;
+    case acrtTab:
+      WStr("\\tab");
+      break;
+    case acrtBreak:
+      switch (static_cast<TKDNCharRunBreak *>(run)->BreakType()) {
+        case acrbtLineBreak:
+          WStr("\\line");
+          break;
+        case acrbtPageBreak:
+          WStr("\\page");
+          break;
+        case acrbtColumn:
+          WStr("\\column");
+          break;
+        default:
+          break;
+      }
+      break;
+    case acrtPicture:
+      DoPicture(static_cast<TKDNCharRunPicture *>(run));
+      break;
+    case acrtGraphic: {
+      TKDNGraphicObj *graphic = static_cast<TKDNCharRunGraphic *>(run)->Graphic();
+      if (!dynamic_cast<TKDNGraphicRotate *>(graphic)) break;
+      graphic->BeforeSave();
+      if (!APara->Frame()) {
+        DoGraphic(graphic);
+      } else if (auto *picture = dynamic_cast<TKDNGraphicPicture *>(graphic)) {
+        WBeginGroup();
+        DoPicture(picture);
+        WEndGroup();
+      }
+      break;
+    }
+    case acrtLinked: {
+      auto *marker = static_cast<TKDNCharRunLinked *>(run);
+      if (marker->LinkedType() != acrltBookmark) break;
+      const TKDNBookmark *bookmark = marker->GetFirst()->AsBookmark();
+      if (!bookmark) break;
+      const TKDNCharRunLinkedPos pos = marker->Position();
+      if (pos == acrlpSingle || pos == acrlpFirst) {
+        WStr("{\\*\\bkmkstart ");
+        WStrUC(bookmark->Name());
+        WEndGroup();
+      }
+      if (pos == acrlpSingle || pos == acrlpLast) {
+        WStr("{\\*\\bkmkend ");
+        WStrUC(bookmark->Name());
+        WEndGroup();
+      }
+      break;
+    }
+    case acrtFootnoteRef:
+      DoNote(run);
+      break;
+    default:
+      break;
+  }
+  return AIndex;
+}
+
+void TKDNWriteRTF::DoCHPX(TKDNLogPara *APara, const TKDNCharRun *ARun) {
+  TRtfFont font;
+  font.Setup(FDoc, APara->PAPX(), ARun);
+  DoFontData(font, ARun->CHPX() ? ARun->CHPX()->GetStyle() : nullptr);
+}
+
+void TKDNWriteRTF::DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle) {
+  if (AFont.FBold) WStr("\\b");
+  if (AFont.FItalic) WStr("\\i");
+  if (AFont.FStrikeOut) WStr("\\strike");
+  WProp("cf", ColorRef(AFont.FColor));
+  if (AFont.FUnderline < KDNChpUnderlineCount && UnderlineKeywords[AFont.FUnderline]) {
+    WProp(UnderlineKeywords[AFont.FUnderline]);
+    if (AFont.FULColor != KDN_NO_COLOR) WProp("ulc", ColorRef(AFont.FULColor));
+  }
+  if (AFont.FSubSuperscript == kdcssSubscript)
+    WStr("\\sub");
+  else if (AFont.FSubSuperscript == kdcssSuperscript)
+    WStr("\\super");
+  // Half points: 10.5 pt stays 10.5 pt.
+  WProp("fs", Round(AFont.UnreducedSize() * 2));
+  if (ACharStyle) {
+    const int style = StyleRef(ACharStyle);
+    if (style >= 0) WProp("cs", style);
+  }
+  WProp("f", FontRef(AFont.FName));
+}
+
+int TKDNWriteRTF::DoSimpleField(TKDNLogPara *APara, int AIndex) {
+  auto *first = static_cast<TKDNCharRunSimpleField *>(APara->Items(AIndex));
+  const TKDNSimpleField *field = first->SimpField();
+  WStr("{\\field{\\*\\fldinst ");
+  WStrUC(u" " + (field ? field->InstrText() : String()));
+  WStr("}{\\fldrslt ");
+  int i = AIndex;
+  // The result runs of this field; a following field gets a field of its own.
+  for (; i < APara->Count(); ++i) {
+    TKDNCharRun *run = APara->Items(i);
+    if (run->Type_() != acrtSimpleField || static_cast<TKDNCharRunSimpleField *>(run)->SimpField() != field) break;
+    WStr("{\\plain");
+    DoCHPX(APara, run);
+    WChar(' ');
+    WStrUC(run->RawText());
+    WEndGroup();
+  }
+  WEndGroup(2);
+  return i - 1;
+}
+
+void TKDNWriteRTF::DoNote(const TKDNCharRun *ARun) {
+  auto *mark = static_cast<const TKDNCharRunFootnote *>(ARun);
+  WStr("\\plain\\super\\chftn");
+  // An endnote is a footnote group marked \ftnalt.
+  WStr(mark->FIsEndnote ? "{\\footnote\\ftnalt{}\\super\\chftn" : "{\\footnote{}\\super\\chftn");
+  auto *note = dynamic_cast<TKDNFootnoteItem *>(mark->Footnote());
+  TKDNLogDocEditor *sub = mark->FIsEndnote ? FDoc->Endnotes() : FDoc->Footnotes();
+  if (note && sub && note->StartPara() && note->EndPara() && note->StartPara()->Paras() == sub->Paras()) {
+    TKDNLogParas *paras = sub->Paras();
+    const int last = note->EndPara()->Index();
+    // The note's paragraphs stay paragraphs: a mark between them, none after the last.
+    for (int i = note->StartPara()->Index(); i <= last && i < paras->Count(); ++i) {
+      TKDNLogParaItem *item = paras->Items(i);
+      if (item->Type_() == alptTable)
+        DoTable(static_cast<TKDNTable *>(item), 1);
+      else
+        DoPara(static_cast<TKDNLogPara *>(item), 0);
+      if (i < last && item->Type_() == alptPara) WStr("\\par");
+    }
+  }
+  WEndGroup();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tables
+// ---------------------------------------------------------------------------------------------
+
+void TKDNWriteRTF::DoTable(TKDNTable *ATable, int ADepth) {
+  const bool outer = ADepth == 1;
+  const bool savedNested = FNestedTable;
+  // The paragraphs of a table that holds tables say their level, so that a paragraph after an
+  // inner table is known to be back in the outer one.
+  if (outer) FNestedTable = ATable->NestedCount() > 0;
+  for (int r = 0; r < ATable->Count(); ++r) {
+    TKDNTableRow *row = ATable->GetRows(r);
+    if (outer) {
+      WStr("{\\pard\\intbl");
+      DoRowProps(ATable, row);
+    }
+    for (int c = 0; c < row->Count(); ++c) {
+      TKDNTableCell *cell = row->GetCells(c);
+      TKDNLogParas *paras = cell->Paras();
+      DoParas(paras, ADepth);
+      // The cell mark stands in a paragraph of this level, also after an inner table.
+      if (!paras || paras->Count() == 0 || paras->Items(paras->Count() - 1)->Type_() == alptTable) {
+        WStr("\\pard\\intbl");
+        if (ADepth > 1 || FNestedTable) WProp("itap", ADepth);
+      }
+      WStr(outer ? "\\cell" : "\\nestcell");
+    }
+    if (outer) {
+      WStr("\\row}");
+    } else {
+      WStr("{\\*\\nesttableprops");
+      DoRowProps(ATable, row);
+      WStr("\\nestrow}{\\nonesttables\\par}");
+    }
+  }
+  if (outer) FNestedTable = savedNested;
+}
+
+void TKDNWriteRTF::DoRowProps(TKDNTable *ATable, TKDNTableRow *ARow) {
+  WStr("\\trowd");
+  WProp("trftsWidth", 3);
+  WPropTwips("trwWidth", ARow->GetWidth());
+  if (ARow->FAHeight > 0) WPropTwips("trrh", ARow->FAHeight);
+  const bool firstRow = ARow->Index() == 0;
+  const bool lastRow = ARow->Index() == ATable->Count() - 1;
+  double right = 0;
+  for (int c = 0; c < ARow->Count(); ++c) {
+    TKDNTableCell *cell = ARow->GetCells(c);
+    const bool firstCell = c == 0;
+    const bool lastCell = c == ARow->Count() - 1;
+    auto sides = [&] {
+      if (firstCell) DoCellBorder(ATable, cell, 0);
+      if (lastCell) DoCellBorder(ATable, cell, 2);
+      if (!lastCell) DoCellBorder(ATable, cell, 4);
+    };
+    if (firstRow) {
+      sides();
+      DoCellBorder(ATable, cell, 1);
+    }
+    if (lastRow) {
+      sides();
+      DoCellBorder(ATable, cell, 3);
+    }
+    if (!lastRow) {
+      sides();
+      DoCellBorder(ATable, cell, 5);
+    }
+    if (cell->MergedRoot())
+      WStr("\\clvmgf");
+    else if (cell->Merged() || cell->MergedLast())
+      WStr("\\clvmrg");
+    const double width = cell->GetWidth();
+    WProp("clftsWidth", 3);
+    WPropTwips("clwWidth", width);
+    right += width;
+    // The right edges at whole points.
+    WProp("cellx", Round(right) * 20);
+  }
+}
+
+void TKDNWriteRTF::DoCellBorder(TKDNTable *ATable, TKDNTableCell *ACell, int ASide) {
+  static constexpr const char *names[] = {"clbrdrl", "clbrdrt", "clbrdrr", "clbrdrb", "clbrdrr", "clbrdrb"};
+  const TKDNDocPropBorder *border = nullptr;
+  if (TKDNTableCellProps *props = ACell->Props()) {
+    const TKDNDocPropBorders *own = props->FBorders.get();
+    switch (ASide) {
+      case 0:
+        border = own ? own->Left() : nullptr;
+        break;
+      case 1:
+        border = own ? own->Top() : nullptr;
+        break;
+      case 2:
+        border = own ? own->Right() : nullptr;
+        break;
+      case 3:
+        border = own ? own->Bottom() : nullptr;
+        break;
+      case 4:
+        border = props->FBorderInsideV.get();
+        break;
+      default:
+        border = props->FBorderInsideH.get();
+        break;
+    }
+  }
+  if (!border && ATable->TAPX()) {
+    const TKDNTAPX *tapx = ATable->TAPX();
+    switch (ASide) {
+      case 0:
+        border = tapx->GetBorderLeft();
+        break;
+      case 1:
+        border = tapx->GetBorderTop();
+        break;
+      case 2:
+        border = tapx->GetBorderRight();
+        break;
+      case 3:
+        border = tapx->GetBorderBottom();
+        break;
+      case 4:
+        border = tapx->GetBorderInsideVert();
+        break;
+      default:
+        border = tapx->GetBorderInsideHoriz();
+        break;
+    }
+  }
+  // A side without a border stays without one (a line there would be one the table never had).
+  if (!border || border->FStyle == stbNil) return;
+  WProp(names[ASide]);
+  if (border->FStyle == stbNone) return;
+  DoBorder("brdrs", border);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frames, graphics and pictures
+// ---------------------------------------------------------------------------------------------
+
+void TKDNWriteRTF::DoFrame(const TKDNParaFrame *AFrame) {
+  constexpr Integer unset = TKDNParaFrame::KDN_FRAME_UNSET;
+  static constexpr const char *vanchors[] = {"\\pvpara", "\\pvmrg", "\\pvpg"};
+  static constexpr const char *hanchors[] = {"\\phcol", "\\phmrg", "\\phpg"};
+  if (AFrame->FVAnchor >= 0 && AFrame->FVAnchor < 3) WStr(vanchors[AFrame->FVAnchor]);
+  if (AFrame->FHAnchor >= 0 && AFrame->FHAnchor < 3) WStr(hanchors[AFrame->FHAnchor]);
+  if (AFrame->FH != unset && AFrame->FH > 0) WProp("absh", AFrame->FH);
+  if (AFrame->FW != unset && AFrame->FW > 0) WProp("absw", AFrame->FW);
+  if (AFrame->FX != unset) WProp(AFrame->FX >= 0 ? "posx" : "posnegx", AFrame->FX);
+  if (AFrame->FY != unset) WProp(AFrame->FY >= 0 ? "posy" : "posnegy", AFrame->FY);
+  if (AFrame->FHSpace != unset && AFrame->FHSpace > 0) WProp("dxfrtext", AFrame->FHSpace);
+  static constexpr const char *wraps[] = {"\\wrapdefault", "\\overlay",     "\\wraparound",
+                                          "\\wraptight",   "\\wrapthrough", "\\nowrap"};
+  if (AFrame->FWrap >= 0 && AFrame->FWrap < 6) WStr(wraps[AFrame->FWrap]);
+}
+
+void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic) {
+  auto *rotate = static_cast<TKDNGraphicRotate *>(AGraphic);
+  auto *picture = dynamic_cast<TKDNGraphicPicture *>(AGraphic);
+  const bool inlined = AGraphic->FWrap == agowInLine;
+  if (inlined && !picture) return;  // an inline drawing has no form in the text
+  WBeginGroup();
+  if (!inlined) {
+    WStr("\\shp{\\*\\shpinst");
+    WPropTwips("shpleft", AGraphic->FPosLeft);
+    WPropTwips("shptop", AGraphic->FPosTop);
+    WPropTwips("shpright", AGraphic->FPosLeft + AGraphic->FWidth);
+    WPropTwips("shpbottom", AGraphic->FPosTop + AGraphic->FHeight);
+    const bool paraWrap = AGraphic->FWrap == agow_ParaLeft || AGraphic->FWrap == agow_ParaRight;
+    if (AGraphic->FHorizPosRel == agohprMargin)
+      WStr("\\shpbxmargin");
+    else if (AGraphic->FHorizPosRel == agohprPage)
+      WStr("\\shpbxpage");
+    else
+      WStr("\\shpbxcolumn");
+    if (paraWrap) WStr("\\shpbxignore");
+    if (AGraphic->FVertPosRel == agovprMargin)
+      WStr("\\shpbymargin");
+    else if (AGraphic->FVertPosRel == agovprPage)
+      WStr("\\shpbypage");
+    else
+      WStr("\\shpbypara");
+    if (paraWrap) WStr("\\shpbyignore");
+    if (AGraphic->Type_() == agtShape && rotate->TextBox())
+      WShpProp("shapeType", 202);
+    else if (picture)
+      WShpProp("shapeType", 75);
+    // Degrees clockwise in 16.16 fixed point.
+    if (rotate->FAngle != 0) WShpProp("rotation", Round(-rotate->FAngle * 180 / std::numbers::pi * 65536));
+  }
+  if (AGraphic->Type_() == agtShape) {
+    WShpProp("fillColor", SwapRB(rotate->FFillColor));
+    if (rotate->FStrokeColor != 0) WShpProp("lineColor", SwapRB(rotate->FStrokeColor));
+    if (rotate->FStrokeWeight != 0) WShpProp("lineWidth", Round(rotate->FStrokeWeight * 12700));
+    if (TKDNGrTextBox *box = rotate->TextBox())
+      if (auto *sub = dynamic_cast<TKDNLogDocEditor *>(box->Owner())) {
+        WStr("{\\shptxt ");
+        DoParas(sub->Paras(), 0);
+        WEndGroup();
+      }
+  }
+  if (picture) {
+    if (!inlined) WStr("{\\sp {\\sn pib}{\\sv {\\shpwr2\\shpwrk3");
+    DoPicture(picture);
+    if (!inlined) WEndGroup(3);
+  }
+  if (!inlined) WEndGroup();
+  WEndGroup();
+}
+
+namespace {
+
+// The bytes and kind a picture is written with. Kinds RTF has no keyword for become PNG (WMF
+// keeps its kind without the placeable header); a bitmap the program drew has no bytes of its own
+// and is written as PNG too.
+struct TPictData {
+  const char *Kind = nullptr;
+  TMemoryStream *Data = nullptr;
+  std::unique_ptr<TMemoryStream> Own;
+  Integer MetaW = 0, MetaH = 0;  // a metafile's size in hundredths of a millimetre
+};
+
+constexpr uint32_t PlaceableKey = 0x9AC6CDD7u;
+
+uint32_t LE32(const uint8_t *P) {
+  return static_cast<uint32_t>(P[0]) | static_cast<uint32_t>(P[1]) << 8 | static_cast<uint32_t>(P[2]) << 16 |
+         static_cast<uint32_t>(P[3]) << 24;
+}
+int16_t LE16(const uint8_t *P) {
+  return static_cast<int16_t>(static_cast<uint16_t>(P[0] | P[1] << 8));
+}
+
+std::unique_ptr<TMemoryStream> ToPNG(TMemoryStream *AData, TKDNPictureType AType, TKDNBitmap *ABitmap) {
+  auto png = std::make_unique<TMemoryStream>();
+  try {
+    std::unique_ptr<TKDNBitmap> own;
+    TKDNBitmap *bmp = ABitmap;
+    if (AData && AData->Size() > 0) {
+      own = KDNCreate<TKDNBitmap>();
+      TMemoryStream *data = AData;
+      const Int64 pos = data->Position();
+      data->SetPosition(0);
+      own->LoadFromStream(data, AType);
+      data->SetPosition(pos);
+      bmp = own.get();
+    }
+    if (!bmp || bmp->GetPixWidth() <= 0 || bmp->GetPixHeight() <= 0) return nullptr;
+    bmp->SaveToStream(png.get(), aptPNG);
+  } catch (const Exception &) {
+    return nullptr;
+  }
+  return png->Size() > 0 ? std::move(png) : nullptr;
+}
+
+TPictData PictData(TKDNPictureType AType, TMemoryStream *AData, TKDNBitmap *ABitmap) {
+  TPictData out;
+  out.Data = AData;
+  const Int64 size = AData ? AData->Size() : 0;
+  const auto *bytes = AData ? static_cast<const uint8_t *>(AData->Memory()) : nullptr;
+  if (size > 0) switch (AType) {
+      case aptJPG:
+        out.Kind = "\\jpegblip";
+        return out;
+      case aptPNG:
+        out.Kind = "\\pngblip";
+        return out;
+      case aptEMF:
+        out.Kind = "\\emfblip";
+        return out;
+      case aptBMP:
+        // A device-independent bitmap is the file without its 14-byte file header.
+        if (size > 14 && bytes[0] == 'B' && bytes[1] == 'M') {
+          out.Own = std::make_unique<TMemoryStream>();
+          out.Own->WriteBuffer(bytes + 14, size - 14);
+          out.Data = out.Own.get();
+          out.Kind = "\\dibitmap0";
+          return out;
+        }
+        break;
+      case aptWMF:
+        out.Kind = "\\wmetafile8";
+        if (size > 22 && LE32(bytes) == PlaceableKey) {
+          const int16_t left = LE16(bytes + 6), top = LE16(bytes + 8), right = LE16(bytes + 10),
+                        bottom = LE16(bytes + 12);
+          const uint16_t inch = static_cast<uint16_t>(LE16(bytes + 14));
+          if (inch > 0) {
+            out.MetaW = static_cast<Integer>(Round((right - left) * 2540.0 / inch));
+            out.MetaH = static_cast<Integer>(Round((bottom - top) * 2540.0 / inch));
+          }
+          out.Own = std::make_unique<TMemoryStream>();
+          out.Own->WriteBuffer(bytes + 22, size - 22);
+          out.Data = out.Own.get();
+        }
+        return out;
+      default:
+        break;
+    }
+  if (std::unique_ptr<TMemoryStream> png = ToPNG(size > 0 ? AData : nullptr, AType, ABitmap)) {
+    out.Own = std::move(png);
+    out.Data = out.Own.get();
+    out.Kind = "\\pngblip";
+  }
+  return out;
+}
+
+}  // namespace
+
+void TKDNWriteRTF::DoPicture(const TKDNCharRunPicture *ARun) {
+  TKDNBitmap *bitmap = ARun->Bitmap();
+  const Integer w = bitmap ? bitmap->GetPixWidth() : 0;
+  const Integer h = bitmap ? bitmap->GetPixHeight() : 0;
+  // The bitmap's pixels at the screen's 96 per inch.
+  DoPictureData(ARun->OrigType(), ARun->Origdata(), w * 0.75, h * 0.75, w, h, nullptr, bitmap);
+}
+
+void TKDNWriteRTF::DoPicture(const TKDNGraphicPicture *AGraphic) {
+  TKDNPicture *picture = AGraphic->Picture();
+  if (!picture) return;
+  auto *bmp = dynamic_cast<TKDNPictureBMP *>(picture);
+  DoPictureData(picture->OrigType(), picture->OrigData(), AGraphic->FWidth, AGraphic->FHeight, picture->Width(),
+                picture->Height(), AGraphic, bmp && !picture->OrigData() ? bmp->Bitmap() : nullptr);
+}
+
+void TKDNWriteRTF::DoPictureData(TKDNPictureType AType, TMemoryStream *AData, double AGoalW, double AGoalH,
+                                 Integer APixW, Integer APixH, const TKDNGraphicPicture *ACrop, TKDNBitmap *ABitmap) {
+  TPictData pict = PictData(AType, AData, ABitmap);
+  // A crop is cut from the whole picture, whose size the goal gives.
+  double cl = 0, ct = 0, cr = 0, cb = 0;
+  if (ACrop && ACrop->HasCrop()) {
+    cl = ACrop->FCropLeft;
+    ct = ACrop->FCropTop;
+    cr = ACrop->FCropRight;
+    cb = ACrop->FCropBottom;
+    if (cl + cr < 1) AGoalW /= 1 - cl - cr;
+    if (ct + cb < 1) AGoalH /= 1 - ct - cb;
+  }
+  WStr("{\\pict");
+  WPropTwips("picwgoal", AGoalW);
+  WPropTwips("pichgoal", AGoalH);
+  if (pict.Kind) WStr(pict.Kind);
+  WProp("picw", pict.MetaW > 0 ? pict.MetaW : APixW);
+  WProp("pich", pict.MetaH > 0 ? pict.MetaH : APixH);
+  WPropTwipsNZ("piccropl", cl * AGoalW);
+  WPropTwipsNZ("piccropt", ct * AGoalH);
+  WPropTwipsNZ("piccropr", cr * AGoalW);
+  WPropTwipsNZ("piccropb", cb * AGoalH);
+  WChar(' ');
+  WStream(pict.Data);
+  WEndGroup();
+}
+
+}  // namespace kdn

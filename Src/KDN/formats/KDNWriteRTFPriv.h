@@ -1,0 +1,45 @@
+#pragma once
+// What the RTF writer's two source files share: the font a run shows, and the keywords of list
+// levels.
+#include <array>
+#include <cstdint>
+#include <map>
+
+#include "model/KDNDocData.h"
+
+namespace kdn {
+
+class TKDNLogDocEditor;
+class TKDNPAPX;
+class TKDNCharRun;
+class TKDNNumbering;
+
+enum TKDNNumberingStyleType : uint8_t;
+
+// The render font of a run without the size changes that only painting makes (small capitals,
+// sub- and superscript), which a reader would make again.
+struct TRtfFont : TKDNFontDataDoc {
+  // Master record, paragraph style, paragraph mark (for the empty run of an empty paragraph) and
+  // the run's own properties, as the layout takes them.
+  void Setup(TKDNLogDocEditor *ADoc, const TKDNPAPX *APAPX, const TKDNCharRun *ARun);
+  double UnreducedSize() const { return FUnreducedSize > 0 ? FUnreducedSize : FSize; }
+};
+
+// The label of a list paragraph when the layout has given it none yet: the level's pattern with
+// each placeholder replaced by the count of its level, counted per list in document order.
+class TRtfListLabels {
+ public:
+  String Next(const TKDNNumbering *ALevel);
+
+ private:
+  struct TCount {
+    std::array<Integer, 9> Value{};
+    std::array<bool, 9> Started{};
+  };
+  std::map<const void *, TCount> FCounts;
+};
+
+// The \levelnfc number of a level's number kind (255: no number).
+int RtfLevelFormat(TKDNNumberingStyleType AStyle);
+
+}  // namespace kdn

@@ -1,0 +1,176 @@
+#pragma once
+// The content part of an OpenDocument text package: its bytes and the automatic paragraph and
+// text styles declared in it, with the properties the ODT reader uses held as typed values. Only
+// "content.xml" is read. Text is UTF-8, as in the part.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "rtl/ObjectList.h"
+#include "rtl/Streams.h"
+#include "rtl/Types.h"
+
+namespace kdn {
+
+class TPruvZipArchiveIntf;
+class TXsbXMLAttributeList;
+
+// One named, typed property taken from an XML attribute.
+class TKDNXmlProp : public TObject {
+ public:
+  explicit TKDNXmlProp(std::string_view AQName) : FQName(AQName) {}
+  virtual void Assign(std::string_view AValue) = 0;
+
+  std::string FQName;
+  bool FAssigned = false;
+};
+
+class TKDNXmlPropString : public TKDNXmlProp {
+ public:
+  using TKDNXmlProp::TKDNXmlProp;
+  void Assign(std::string_view AValue) override;
+  std::string FValue;
+};
+
+class TKDNXmlPropFloat : public TKDNXmlProp {
+ public:
+  using TKDNXmlProp::TKDNXmlProp;
+  // A number with '.' as decimal separator; 0 when it is none.
+  void Assign(std::string_view AValue) override;
+  double FValue = 0;
+};
+
+class TKDNXmlPropInteger : public TKDNXmlProp {
+ public:
+  using TKDNXmlProp::TKDNXmlProp;
+  // A decimal integer; 0 when it is none.
+  void Assign(std::string_view AValue) override;
+  int32_t FValue = 0;
+};
+
+class TKDNXmlPropColor : public TKDNXmlPropInteger {
+ public:
+  using TKDNXmlPropInteger::TKDNXmlPropInteger;
+  // "#RRGGBB" gives $RRGGBB, other text is read as a decimal number; 0 when it does not parse.
+  void Assign(std::string_view AValue) override;
+};
+
+class TKDNXmlPropSize : public TKDNXmlPropFloat {
+ public:
+  using TKDNXmlPropFloat::TKDNXmlPropFloat;
+  // A signed length in points: cm, mm, in, pt, pc and px are converted, a bare number is taken as
+  // points; any other unit (a percentage, a font-relative size) gives 0, which means "not set".
+  void Assign(std::string_view AValue) override;
+};
+
+// A length of an ODF attribute in points (see TKDNXmlPropSize::Assign).
+double KDNOdfLengthToPt(std::string_view AValue);
+
+// The properties of one style, in the order they were added.
+class TKDNXmlProps : public TKDNObjectList<TKDNXmlProp> {
+ public:
+  void AddString(std::string_view AQName) { Add(std::make_unique<TKDNXmlPropString>(AQName)); }
+  void AddFloat(std::string_view AQName) { Add(std::make_unique<TKDNXmlPropFloat>(AQName)); }
+  void AddInteger(std::string_view AQName) { Add(std::make_unique<TKDNXmlPropInteger>(AQName)); }
+  void AddSize(std::string_view AQName) { Add(std::make_unique<TKDNXmlPropSize>(AQName)); }
+  void AddColor(std::string_view AQName) { Add(std::make_unique<TKDNXmlPropColor>(AQName)); }
+  // The first property of exactly that name, else nil.
+  TKDNXmlProp *Find(std::string_view AQName) const;
+  // Every attribute whose name is a property's gives that property its value; others are ignored.
+  void Assign(const TXsbXMLAttributeList &AAttrs);
+  // The value when the property of that name is of that kind (or derived from it), else empty or 0.
+  std::string GetString(std::string_view AQName) const;
+  double GetFloat(std::string_view AQName) const;
+  int32_t GetInteger(std::string_view AQName) const;
+  double GetSize(std::string_view AQName) const;
+  int32_t GetColor(std::string_view AQName) const;
+};
+
+class TKDNAttributes : public TObject {
+ public:
+  TKDNAttributes() : FProps(std::make_unique<TKDNXmlProps>()) {}
+  virtual std::string GetName() const = 0;
+
+  std::unique_ptr<TKDNXmlProps> FProps;
+};
+
+// An automatic paragraph style: name, margins, inner spacing, first-line indent, background.
+class TKDNAutoParaStyle : public TKDNAttributes {
+ public:
+  TKDNAutoParaStyle();
+  std::string GetName() const override { return FProps->GetString("style:name"); }
+  double GetMargTop() const { return FProps->GetSize("fo:margin-top"); }
+  double GetMargLeft() const { return FProps->GetSize("fo:margin-left"); }
+  double GetMargRight() const { return FProps->GetSize("fo:margin-right"); }
+  double GetMargBottom() const { return FProps->GetSize("fo:margin-bottom"); }
+  double GetPaddingTop() const { return FProps->GetSize("fo:padding-top"); }
+  double GetPaddingLeft() const { return FProps->GetSize("fo:padding-left"); }
+  double GetPaddingRight() const { return FProps->GetSize("fo:padding-right"); }
+  double GetPaddingBottom() const { return FProps->GetSize("fo:padding-bottom"); }
+  double GetIndent() const { return FProps->GetSize("fo:text-indent"); }
+  int32_t GetColor() const { return FProps->GetColor("fo:background-color"); }
+};
+
+// An automatic text style: name, font name, size, colour and weight.
+class TKDNAutoTextStyle : public TKDNAttributes {
+ public:
+  TKDNAutoTextStyle();
+  std::string GetName() const override { return FProps->GetString("style:name"); }
+  std::string GetFontName() const { return FProps->GetString("style:font-name"); }
+  double GetFontSize() const { return FProps->GetSize("fo:font-size"); }
+  int32_t GetFontColor() const { return FProps->GetColor("fo:color"); }
+  // The numeric weight: "normal" 400, "bold" 700, "100" to "900" as written; 0 when not set.
+  int32_t GetFontWeight() const;
+};
+
+// Styles by name, compared without regard to case; the first of equal names is the one found.
+class TKDNValues : public TObject {
+ public:
+  // The style takes the attributes (which name it), then is filed under its name.
+  TKDNAttributes *Add(std::unique_ptr<TKDNAttributes> AAttributes, const TXsbXMLAttributeList &AAttrs);
+  TKDNAttributes *Find(std::string_view AName) const;
+  bool Empty() const { return FItems.Count() == 0; }
+  TKDNAttributes *Last() const { return Empty() ? nullptr : FItems.Last(); }
+  int Count() const { return FItems.Count(); }
+
+ private:
+  TKDNObjectList<TKDNAttributes> FItems;
+  std::unordered_map<std::string, TKDNAttributes *> FIndex;
+};
+
+class TKDNODT : public TObject {
+ public:
+  TKDNODT();
+  ~TKDNODT() override;
+  TKDNODT(const TKDNODT &) = delete;
+  TKDNODT &operator=(const TKDNODT &) = delete;
+
+  // Opens the package (any archive open before is freed). AStream is not owned and must stay
+  // open while the content is read.
+  void OpenRead(TStream *AStream, bool AUseAlternateZip);
+  // Reads "content.xml": its bytes and its automatic styles. Raises "Can not open file.
+  // content.xml is missing" without that part, and a clear error when the part is not XML
+  // (an encrypted or damaged package).
+  void ReadContent();
+  TKDNAutoTextStyle *FindTextStyle(std::string_view AName) const;
+  TKDNAutoParaStyle *FindParaStyle(std::string_view AName) const;
+
+  // The bytes of "content.xml", as read.
+  TMemoryStream *Content() const { return FContent.get(); }
+  // The part has a body text element ("office:document-content/office:body/office:text").
+  bool HasText() const { return FHasText; }
+  TKDNValues *ParaStyles() const { return FParaStyles.get(); }
+  TKDNValues *TextStyles() const { return FTextStyles.get(); }
+
+ private:
+  void DoContent();
+
+  std::unique_ptr<TPruvZipArchiveIntf> FZIP;
+  std::unique_ptr<TMemoryStream> FContent;
+  bool FHasText = false;
+  std::unique_ptr<TKDNValues> FParaStyles;
+  std::unique_ptr<TKDNValues> FTextStyles;
+};
+
+}  // namespace kdn

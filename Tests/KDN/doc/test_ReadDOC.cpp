@@ -1,0 +1,340 @@
+// The Word 97-2003 reader on small files made here: text, control characters and fields, the
+// handled property codes and the skipping of the others, 8-bit text, the messages for files it
+// refuses; and the tables of property-code names, block fields and colours.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "DocBuilder.h"
+#include "TestSupport.h"
+#include "doc/KDNDOCStream.h"
+#include "doc/KDNDOCTypes.h"
+#include "doc/KDNReadDOC.h"
+#include "foundation/KDNErrors.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "rtl/Exception.h"
+#include "rtl/Streams.h"
+#include "rtl/Unicode.h"
+
+using namespace kdn;
+using kdn::test::TDocBuilder;
+using kdn::test::ThrownMessage;
+
+namespace {
+
+struct TLoaded {
+  TKDNErrorManager Errors;
+  TKDNLogDocEditor Doc{aldtMain, &Errors, nullptr};
+  std::unique_ptr<TKDNReadDOC> Reader;
+  void Load(const TDocBuilder &AB) {
+    TBytesStream s(AB.Bytes());
+    Reader = std::make_unique<TKDNReadDOC>(&Doc);
+    Reader->LoadFromStream(&s);
+  }
+  int Count() const { return Doc.Paras()->Count(); }
+  TKDNLogPara *Para(int i) const { return Doc.Paras()->GetParas(i); }
+  std::string Text(int i) const { return StringToUTF8(Para(i)->GetPlainText()); }
+  TKDNCharRun *Run(int p, int r) const { return Para(p)->Runs()->GetItems(r); }
+};
+
+std::vector<uint8_t> Op(std::initializer_list<uint8_t> ABytes) {
+  return ABytes;
+}
+
+}  // namespace
+
+TEST(ReadDOC, ParagraphsEndAtTheirMarksWhichLeaveTheText) {
+  TDocBuilder b;
+  b.Pieces = {{u"Hello\rWorld\r", true}, {u"Foot\r", false}};
+  TLoaded l;
+  l.Load(b);
+  ASSERT_EQ(l.Count(), 3);
+  EXPECT_EQ(l.Text(0), "Hello");
+  EXPECT_EQ(l.Text(1), "World");
+  // The second piece (a note, say) comes after the main text.
+  EXPECT_EQ(l.Text(2), "Foot");
+}
+
+TEST(ReadDOC, ControlCharactersAndFields) {
+  const struct {
+    std::u16string Text;
+    const char *Paras;  // paragraph texts, "|" between them
+  } cases[] = {
+      {u"a\x0B"
+       u"b\r",
+       "a\vb"},
+      {u"a\x13 PAGE \x14"
+       u"5\x15 b\r",
+       "a5 b"},
+      {u"a\x13 HYPERLINK \"x\" \x14"
+       u"link\x15\r",
+       "alink"},
+      {u"a\x13 TOC \x13 inner \x14nested\x15 \x14"
+       u"result\x15\r",
+       "aresult"},
+      {u"a\x13 no result \x15"
+       u"b\r",
+       "ab"},
+      {u"x\x01y\x08z\x15\r", "xyz"},
+      {u"cell\x07"
+       u"row\x07\r",
+       "cell|row|"},
+      {u"no mark at the end", "no mark at the end"},
+      {u"non\x1E"
+       u"breaking\x1Fhyphen\r",
+       "non\u2011breakinghyphen"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(StringToUTF8(String(c.Text.begin(), c.Text.end())));
+    TDocBuilder b;
+    b.Pieces = {{c.Text, true}};
+    TLoaded l;
+    l.Load(b);
+    std::string got;
+    for (int i = 0; i < l.Count(); ++i) {
+      std::string t;
+      for (int r = 0; r < l.Para(i)->Runs()->Count(); ++r) {
+        TKDNCharRun *run = l.Run(i, r);
+        t += run->Type_() == acrtBreak ? "\v" : StringToUTF8(run->GetText());
+      }
+      got += (i ? "|" : "") + t;
+    }
+    EXPECT_EQ(got, c.Paras);
+  }
+}
+
+TEST(ReadDOC, PageBreakAndTabAreRuns) {
+  TDocBuilder b;
+  b.Pieces = {
+      {u"a\tb\x0C"
+       u"c\r",
+       true}};
+  TLoaded l;
+  l.Load(b);
+  ASSERT_EQ(l.Para(0)->Runs()->Count(), 5);
+  EXPECT_EQ(l.Run(0, 1)->Type_(), acrtTab);
+  ASSERT_EQ(l.Run(0, 3)->Type_(), acrtBreak);
+  EXPECT_EQ(static_cast<TKDNCharRunBreak *>(l.Run(0, 3))->FBreakType, acrbtPageBreak);
+}
+
+TEST(ReadDOC, EightBitTextIsWindowsLatin1) {
+  TDocBuilder b;
+  b.Pieces = {{u"\x93q\x94 \x80 \x85 \xE9\r", true}};
+  TLoaded l;
+  l.Load(b);
+  EXPECT_EQ(l.Text(0), "\u201Cq\u201D \u20AC \u2026 \u00E9");
+}
+
+TEST(ReadDOC, CharacterProperties) {
+  const struct {
+    const char *What;
+    std::vector<uint8_t> Props;
+    std::function<void(TKDNCHPX *)> Check;
+  } cases[] = {
+      {"sprmCIco 13", Op({0x42, 0x2A, 13}), [](TKDNCHPX *x) { EXPECT_EQ(x->GetColor(), 0x800000u); }},
+      {"sprmCIco 6", Op({0x42, 0x2A, 6}), [](TKDNCHPX *x) { EXPECT_EQ(x->GetColor(), 0xFF0000u); }},
+      {"sprmCIco 0", Op({0x42, 0x2A, 0}), [](TKDNCHPX *x) { EXPECT_EQ(x->GetColor(), 0xFF000000u); }},
+      {"sprmCIco beyond the table", Op({0x42, 0x2A, 40}), [](TKDNCHPX *x) { EXPECT_EQ(x->GetColor(), 0xFF000000u); }},
+      {"sprmCFBold", Op({0x35, 0x08, 1}), [](TKDNCHPX *x) { EXPECT_TRUE(x->GetBold()); }},
+      {"sprmCHps", Op({0x43, 0x4A, 24, 0}), [](TKDNCHPX *x) { EXPECT_EQ(x->GetSize(), 12); }},
+      {"sprmCKul double", Op({0x3E, 0x2A, 3}), [](TKDNCHPX *x) { EXPECT_EQ(x->GetUnderline(), kdcuDouble); }},
+      {"sprmCRgFtc0", Op({0x4F, 0x4A, 1, 0}),
+       [](TKDNCHPX *x) { EXPECT_EQ(StringToUTF8(x->GetFontName()), "Courier"); }},
+      // Skipped codes of every operand size before the one that counts.
+      {"others skipped", Op({0x36, 0x08, 1, 0x45, 0x48, 1,    2,    0x05, 0x68, 1, 2,    3,    4,
+                             0x08, 0xEA, 2, 9,    9,    0x3F, 0xEA, 1,    2,    3, 0x42, 0x2A, 6}),
+       [](TKDNCHPX *x) { EXPECT_EQ(x->GetColor(), 0xFF0000u); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.What);
+    TDocBuilder b;
+    b.Pieces = {{u"plain styled\r", true}};
+    b.Fonts = {u"Times New Roman", u"Courier"};
+    b.CharRuns = {{0, 6, {}}, {6, 13, c.Props}};
+    TLoaded l;
+    l.Load(b);
+    ASSERT_EQ(l.Para(0)->Runs()->Count(), 2);
+    EXPECT_EQ(l.Run(0, 0)->CHPX(), nullptr);
+    ASSERT_NE(l.Run(0, 1)->CHPX(), nullptr);
+    c.Check(l.Run(0, 1)->CHPX());
+  }
+}
+
+TEST(ReadDOC, AFontCodeBeyondTheTableKeepsTheDefaultFont) {
+  TDocBuilder b;
+  b.Pieces = {{u"text\r", true}};
+  b.Fonts = {u"Arial"};
+  b.CharRuns = {{0, 5, Op({0x4F, 0x4A, 99, 0})}};
+  TLoaded l;
+  l.Load(b);
+  EXPECT_EQ(l.Run(0, 0)->CHPX(), nullptr);
+}
+
+TEST(ReadDOC, ACharacterRunCrossingParagraphsGoesOnInTheNextOnes) {
+  TDocBuilder b;
+  b.Pieces = {{u"ab\rcd\r", true}, {u"ef\r", false}};
+  b.CharRuns = {{0, 6, Op({0x35, 0x08, 1})}};
+  TLoaded l;
+  l.Load(b);
+  ASSERT_EQ(l.Count(), 3);
+  for (int p = 0; p < 2; ++p) {
+    ASSERT_NE(l.Run(p, 0)->CHPX(), nullptr);
+    EXPECT_TRUE(l.Run(p, 0)->CHPX()->GetBold());
+  }
+  EXPECT_EQ(l.Run(2, 0)->CHPX(), nullptr);
+}
+
+TEST(ReadDOC, ParagraphProperties) {
+  TDocBuilder b;
+  b.Pieces = {{u"one\rtwo\rthree\r", true}};
+  b.ParaRuns = {
+      {0, 4, Op({0x0F, 0x84, 0x30, 0xFD, 0x03, 0x24, 1})},  // sprmPDxaLeft80 -720, sprmPJc80 centre
+      // Tab changes in their long form (a count of 255), then a right indent that must still count.
+      {4, 8, Op({0x15, 0xC6, 255, 1, 0x10, 0x00, 0x20, 0x00, 1, 0x30, 0x00, 0x00, 0x0E, 0x84, 0x90, 0x01})},
+      // Space before and after, a border, and a code the reader does not apply.
+      {8, 14,
+       Op({0x13, 0xA4, 240, 0, 0x14, 0xA4, 120, 0, 0x4E, 0xC6, 8, 0x00, 0x00, 0xFF, 0x00, 16, 1, 4, 0, 0x05, 0x24, 1})},
+  };
+  TLoaded l;
+  l.Load(b);
+  ASSERT_EQ(l.Count(), 3);
+  ASSERT_NE(l.Para(0)->PAPX(), nullptr);
+  EXPECT_EQ(l.Para(0)->PAPX()->GetIndentLeft(), -36);
+  EXPECT_EQ(l.Para(0)->PAPX()->GetAlignment(), kdptaCenter);
+  ASSERT_NE(l.Para(1)->PAPX(), nullptr);
+  EXPECT_EQ(l.Para(1)->PAPX()->GetIndentRight(), 20);
+  TKDNPAPX *third = l.Para(2)->PAPX();
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(third->GetSpaceBefore(), 12);
+  EXPECT_EQ(third->GetSpaceAfter(), 6);
+  ASSERT_NE(third->GetBorderTop(), nullptr);
+  EXPECT_EQ(third->GetBorderTop()->FColor, 0x0000FFu);
+  EXPECT_EQ(third->GetBorderTop()->FWidth, 2);
+  EXPECT_EQ(third->GetBorderTop()->FStyle, stbSingle);
+  // The tab changes are skipped, not applied, and named like any other code not applied.
+  EXPECT_EQ(l.Reader->UnknownSprms(), (std::vector<String>{u"sprmPChgTabs", u"sprmPFKeep"}));
+}
+
+TEST(ReadDOC, PropertyModifiersBeforeThePieceTableAreSkipped) {
+  TDocBuilder b;
+  b.Pieces = {{u"after modifiers\r", true}};
+  b.Prcs = {1, 3, 0, 0x35, 0x08, 1, 1, 0, 0};
+  TLoaded l;
+  l.Load(b);
+  EXPECT_EQ(l.Text(0), "after modifiers");
+}
+
+TEST(ReadDOC, FilesThatAreRefusedSayWhy) {
+  const struct {
+    const char *What;
+    std::function<void(TDocBuilder &)> Change;
+    const char *Message;
+  } cases[] = {
+      {"encrypted", [](TDocBuilder &b) { b.Flags |= 0x0100; }, "Document is encrypted."},
+      {"fast-saved", [](TDocBuilder &b) { b.Flags |= 0x0004; }, "Document is complex."},
+      {"Word 6", [](TDocBuilder &b) { b.Ident = 0xA5DC; }, "File is not a MS Word file"},
+      {"csw 13", [](TDocBuilder &b) { b.Csw = 13; }, "Invalid DOC file"},
+      {"cslw 21", [](TDocBuilder &b) { b.Cslw = 21; }, "Invalid DOC file"},
+      {"no table stream", [](TDocBuilder &b) { b.WithTable = false; }, "Can not open stream: 1Table"},
+      {"bad piece table", [](TDocBuilder &b) { b.Prcs = {7}; }, "Invalid Pcdt"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.What);
+    TDocBuilder b;
+    b.Pieces = {{u"text\r", true}};
+    c.Change(b);
+    TLoaded l;
+    EXPECT_EQ(ThrownMessage([&] { l.Load(b); }), c.Message);
+  }
+}
+
+TEST(ReadDOC, AFileWithoutDataStreamLoadsAndOneWithItToo) {
+  for (bool data : {false, true}) {
+    TDocBuilder b;
+    b.Pieces = {{u"text\r", true}};
+    b.WithData = data;
+    TLoaded l;
+    l.Load(b);
+    EXPECT_EQ(l.Text(0), "text");
+  }
+}
+
+TEST(ReadDOC, ATextFileNamedDocIsNotOpened) {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "quorvel-text-named.doc";
+  {
+    FILE *f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("plain text, not a compound file", f);
+    std::fclose(f);
+  }
+  TLoaded l;
+  TKDNReadDOC reader(&l.Doc);
+  const String name = UTF8ToString(path.string());
+  EXPECT_EQ(ThrownMessage([&] { reader.LoadFromFile(name); }), "Can not open file: " + path.string());
+  EXPECT_EQ(ThrownMessage([&] { reader.LoadFromFile(String()); }), "Filename is missing");
+  std::filesystem::remove(path);
+}
+
+TEST(DOCTypes, FontTable) {
+  // An entry of 39 bytes has no name.
+  TMemoryStream s;
+  std::vector<uint8_t> table = {2, 0, 0, 0, 39};
+  table.insert(table.end(), 39, 0);
+  table.push_back(39 + 4);
+  table.insert(table.end(), 39, 0);
+  table.insert(table.end(), {'A', 0, 'B', 0});
+  s.WriteBuffer(table.data(), static_cast<Int64>(table.size()));
+  TKDNDocFonts fonts;
+  fonts.Read(0, static_cast<uint32_t>(table.size()), &s);
+  ASSERT_EQ(fonts.Count(), 2);
+  EXPECT_TRUE(fonts.GetItems(0)->FxszFfn.empty());
+  EXPECT_EQ(StringToUTF8(fonts.GetItems(1)->FxszFfn), "AB");
+  EXPECT_EQ(fonts.GetItems(2), nullptr);
+  // An empty table is written with one font, Arial, and reads back so.
+  TKDNDocFonts empty;
+  TMemoryStream out;
+  empty.Write(&out);
+  TKDNDocFonts back;
+  back.Read(0, static_cast<uint32_t>(out.Size()), &out);
+  ASSERT_EQ(back.Count(), 1);
+  EXPECT_EQ(StringToUTF8(back.GetItems(0)->FxszFfn), "Arial");
+  EXPECT_EQ(back.GetItems(0)->FwWeight, 400);
+}
+
+TEST(DOCTypes, TablesHaveTheirSizesAndTellingEntries) {
+  EXPECT_EQ(G_SprmList.size(), 237u);
+  const struct {
+    const char *Name;
+    uint16_t Code;
+  } telling[] = {
+      {"sprmPIstd", 0x4600},    {"sprmPIstdPermute", 0xC601}, {"sprmPJc", 0x2403},          {"sprmPDxaRight", 0x840E},
+      {"sprmPDxaLeft", 0x840F}, {"sprmPDyaLine", 0x6412},     {"sprmPChgTabs", 0xC615},     {"sprmPShd", 0x442D},
+      {"sprmPBrcLeft", 0x6425}, {"sprmCFBold", 0x0835},       {"sprmCKul", 0x2A3E},         {"sprmCIco", 0x2A42},
+      {"sprmCHps", 0x4A43},     {"sprmCRgFtc0", 0x4A4F},      {"sprmCPicLocation", 0x6A03}, {"sprmTDefTable", 0xD608},
+      {"sprmPicBrcl", 0x2E00},  {"sprmScnsPgn", 0x3000},      {"sprmTJc", 0x5400},          {"sprmUndoc1", 0x4873},
+      {"sprmUndoc2", 0x4874},   {"sprmUndoc3", 0x2E82},       {"sprmUndoc4", 0xC6B0},       {"sprmUndoc5", 0x6815},
+      {"sprmUndoc6", 0x6816},   {"sprmUndoc7", 0x6870}};
+  for (const auto &t : telling) EXPECT_EQ(KDNSprmName(t.Code), t.Name) << t.Name;
+  EXPECT_EQ(G_SprmList.front().Name, "sprmPIstd");
+  EXPECT_EQ(G_SprmList.back().Name, "sprmUndoc7");
+  EXPECT_EQ(KDNSprmName(0x1234), "");
+  EXPECT_EQ(KDNFibRgFcLcb97Names.size(), 186u);
+  EXPECT_EQ(KDNFibRgFcLcb97Names[0], "fcStshfOrig");
+  EXPECT_EQ(KDNFibRgFcLcb97Names[96 / 4], "fcPlcfBteChpx");
+  EXPECT_EQ(KDNFibRgFcLcb97Names[108 / 4], "lcbPlcfBtePapx");
+  EXPECT_EQ(KDNFibRgFcLcb97Names[120 / 4], "fcSttbfFfn");
+  EXPECT_EQ(KDNFibRgFcLcb97Names[264 / 4], "fcClx");
+  EXPECT_EQ(KDNFibRgFcLcb97Names[268 / 4], "lcbClx");
+  EXPECT_EQ(Doc_COLORREFs.size(), 17u);
+  EXPECT_EQ(Doc_COLORREFs[0], 0xFF000000u);
+  EXPECT_EQ(Doc_COLORREFs[13], 0x800000u);
+  EXPECT_EQ(Doc_COLORREFs[16], 0xC0C0C0u);
+}

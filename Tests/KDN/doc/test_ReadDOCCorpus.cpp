@@ -1,0 +1,131 @@
+// Every corpus DOC loads or gives a clear error (the refused files are listed with the reason),
+// and the main text this reader gives has the words of antiword's text, or, where antiword refuses
+// the file, the whole text has the words of catdoc's (which prints notes and comments too); the
+// main text of LibreOffice's is the third opinion. The outside texts are committed in
+// Tests/data/doc with the script that makes them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "../docx/DocxReadText.h"
+#include "../formats/TextWords.h"
+#include "TestSupport.h"
+#include "doc/KDNReadDOC.h"
+#include "foundation/KDNErrors.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNDocData.h"
+#include "model/KDNLogParas.h"
+#include "rtl/Exception.h"
+#include "rtl/Unicode.h"
+
+using namespace kdn;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The share of files whose words matched when this test was last tuned; it must not drop.
+// 24 of 30 when last tuned. Besides the three refused files, these differ, and why:
+//   poi-61490.doc, poi-Bug52311.doc, poi-Bug51604.doc  the converters print list labels ("1.",
+//                                                       "2.3.1"); lists are not read here.
+constexpr double kShareFloor = 0.79;
+constexpr double kF1 = 0.98;
+// Files refused with a message, and why.
+const std::map<std::string, std::string> kRefused = {
+    // Word 6 and Word 95 files: the format before Word 97, which this reader does not read.
+    {"poi-Bug51944.doc", "File is not a MS Word file"},
+    {"poi-Bug60936.doc", "File is not a MS Word file"},
+    {"poi-Word6_sections2.doc", "File is not a MS Word file"},
+};
+constexpr double kSecondsPerFile = 20.0;
+
+std::map<std::string, std::string> References(const std::string &AFile) {
+  std::map<std::string, std::string> texts;
+  const std::string all = kdn::test::ReadFileBytes(kdn::test::DataFile("doc/" + AFile));
+  for (size_t at = all.find('\f'); at != std::string::npos;) {
+    const size_t nameEnd = all.find('\n', at);
+    if (nameEnd == std::string::npos) break;
+    const size_t next = all.find('\f', nameEnd);
+    texts[all.substr(at + 1, nameEnd - at - 1)] =
+        all.substr(nameEnd + 1, next == std::string::npos ? std::string::npos : next - nameEnd - 1);
+    // LibreOffice's text starts with a byte-order mark.
+    std::string &text = texts[all.substr(at + 1, nameEnd - at - 1)];
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    at = next;
+  }
+  return texts;
+}
+
+}  // namespace
+
+TEST(ReadDOCCorpus, LoadsAndWordsMatch) {
+  KDN_REQUIRE_CORPUS();
+  const auto antiword = References("antiword-texts.txt");
+  const auto catdoc = References("catdoc-texts.txt");
+  const auto libreoffice = References("libreoffice-texts.txt");
+  ASSERT_EQ(antiword.size() + catdoc.size(), 30u);
+  int total = 0, matched = 0;
+  std::string differing;
+  for (const fs::path &file : kdn::test::CorpusFiles("doc", {".doc"})) {
+    const std::string name = file.filename().string();
+    SCOPED_TRACE(name);
+    ++total;
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    auto start = std::chrono::steady_clock::now();
+    std::string failure;
+    size_t mainParas = 0;
+    try {
+      TKDNReadDOC reader(&doc);
+      reader.LoadFromFile(UTF8ToString(file.string()));
+      mainParas = static_cast<size_t>(reader.MainTextParas());
+    } catch (const Exception &e) {
+      failure = StringToUTF8(e.Message());
+    }
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), kSecondsPerFile);
+    auto refused = kRefused.find(name);
+    if (!failure.empty()) {
+      EXPECT_TRUE(refused != kRefused.end()) << "not loaded: " << failure;
+      if (refused != kRefused.end()) {
+        EXPECT_EQ(failure, refused->second);
+      }
+      differing += "  " + name + " (refused: " + failure + ")\n";
+      continue;
+    }
+    EXPECT_TRUE(refused == kRefused.end()) << "listed as refused but loads";
+    // The whole text, which catdoc gives, and the main text, which antiword and LibreOffice give:
+    // paragraphs one a line, a break a line feed, a tab a tab.
+    const std::string whole = kdn::test::DocText(doc.Paras());
+    while (static_cast<size_t>(doc.Paras()->Count()) > mainParas) doc.Paras()->Delete(doc.Paras()->Count() - 1);
+    const std::string got = kdn::test::DocText(doc.Paras());
+    auto first = antiword.find(name);
+    auto second = catdoc.find(name);
+    auto third = libreoffice.find(name);
+    ASSERT_TRUE(first != antiword.end() || second != catdoc.end());
+    const double f1 =
+        first != antiword.end() ? kdn::test::WordF1(got, first->second) : kdn::test::WordF1(whole, second->second);
+    const double f3 = third == libreoffice.end() ? 0 : kdn::test::WordF1(got, third->second);
+    if (std::getenv("QUORVEL_DOC_TEXT_DUMP"))
+      std::printf("%s antiword/catdoc %.3f libreoffice %.3f\n---\n%s\n", name.c_str(), f1, f3, whole.c_str());
+    if (f1 >= kF1 || f3 >= kF1)
+      ++matched;
+    else
+      differing +=
+          "  " + name + " (antiword or catdoc " + std::to_string(f1) + ", libreoffice " + std::to_string(f3) + ")\n";
+  }
+  ASSERT_GT(total, 0);
+  const double share = static_cast<double>(matched) / total;
+  const int loaded = total - static_cast<int>(kRefused.size());
+  std::printf("DOC corpus: %d files, %d loaded, words equal in %d (%.1f %% of all, %.1f %% of those loaded)\n%s", total,
+              loaded, matched, share * 100, 100.0 * matched / loaded, differing.c_str());
+  ::testing::Test::RecordProperty("doc_text_share", std::to_string(share));
+  ::testing::Test::RecordProperty("doc_text_share_loaded", std::to_string(static_cast<double>(matched) / loaded));
+  EXPECT_GE(share, kShareFloor);
+}

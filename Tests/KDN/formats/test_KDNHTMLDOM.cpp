@@ -1,0 +1,183 @@
+// The HTML DOM: which element holds which text, implicit closing, void elements, element numbers,
+// the character set of the bytes, comments and CSS in style comments, and deep nesting.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "formats/KDNHTMLDOM.h"
+#include "foundation/KDNCSSParse.h"
+#include "rtl/Streams.h"
+#include "rtl/Unicode.h"
+
+namespace kdn {
+namespace {
+
+std::unique_ptr<TKDNHtmlDOM> Parse(const std::string &AHtml, TKdCSS *ACSS = nullptr) {
+  auto dom = std::make_unique<TKDNHtmlDOM>(ACSS);
+  TBytesStream s(TBytes(AHtml.begin(), AHtml.end()));
+  dom->LoadFromStreamHtml(&s);
+  return dom;
+}
+
+// name{content}(children) for elements, 'text' for text nodes; blank-only texts left out.
+std::string Dump(const TXsbHtmlDOMNode *ANode) {
+  std::string out;
+  for (int i = 0; i < ANode->Count(); ++i) {
+    const TXsbHtmlDOMNode *c = ANode->GetItems(i);
+    std::string part;
+    if (c->IsText()) {
+      if (c->ContentIsWhitespaceOrCRLF()) continue;
+      part = "'" + c->FContent + "'";
+    } else {
+      part = c->FQName;
+      if (!c->ContentIsWhitespaceOrCRLF()) part += "{" + c->FContent + "}";
+      if (c->Count()) {
+        std::string inner = Dump(c);
+        if (!inner.empty()) part += "(" + inner + ")";
+      }
+    }
+    if (!out.empty()) out += " ";
+    out += part;
+  }
+  return out;
+}
+
+std::string Tree(const std::string &AHtml) {
+  return Dump(Parse(AHtml)->Root());
+}
+
+struct TreeCase {
+  const char *Html;
+  const char *Tree;
+};
+
+TEST(HtmlDOM, ElementsHoldTheTextTheyShould) {
+  const TreeCase cases[] = {
+      // Without a DOCTYPE a div closes an open paragraph; with one it nests.
+      {"<p>one<div>two</div>", "p{one} div{two}"},
+      {"<!DOCTYPE html><p>one<div>two</div>", "p{one}(div{two})"},
+      // A cell's end tag closes the paragraph left open in it; the text after it is the row's.
+      {"<table><tr><td><p>x</td>after</tr></table>", "table(tr(td(p{x}) 'after'))"},
+      // A self-closing br inside a cell: the br holds the text after it, the cell stays open.
+      {"<table><tr><td>a<br/>b</td></tr></table>", "table(tr(td{a}(br{b})))"},
+      // An end tag of an element that is not open closes the innermost one.
+      {"<div><b>x</i>y</div>", "div(b{x} 'y')"},
+      // Names in capitals are the same elements.
+      {"<P>x</P>", "p{x}"},
+      // Void elements close at once; their end tags are ignored.
+      {"<p>a<img src=x>b</img>c</p>", "p{a}(img{b} 'c')"},
+      // The text after a comment is kept, in the open element.
+      {"<p>a<!-- note -->b</p>", "p{a}('b')"},
+      // A fragment without html or body.
+      {"plain <b>bold</b> tail", "'plain ' b{bold} ' tail'"},
+      // Text without any markup is one text node.
+      {"just text", "'just text'"},
+      // A "<" that starts no tag is text.
+      {"<p>a < b and c</p>", "p{a &lt; b and c}"},
+      // A "<" in a script does not swallow the script's end tag.
+      {"<script>if (a<b) x();</script><p>after</p>", "script{if (a b) x();} p{after}"},
+      // A self-closed element that is not void holds nothing; the text after it is its parent's.
+      {"<div><a name=\"n\"/>text</div>", "div(a 'text')"},
+      // A page cut off inside a tag keeps what came before.
+      {"<p>kept</p><p class=", "p{kept}"},
+  };
+  for (const TreeCase &c : cases) EXPECT_EQ(Tree(c.Html), c.Tree) << c.Html;
+}
+
+TEST(HtmlDOM, TagIdsAttributesAndElementNumbers) {
+  auto dom = Parse("<DIV Class=\"A b\" ID=main>x<span>1</span> <i>2</i><custom>3</custom></DIV>");
+  TXsbHtmlDOMNode *div = dom->Root()->GetItems(0);
+  EXPECT_EQ(div->FHtmlTag, kdtDIV);
+  EXPECT_EQ(div->FQName, "div");
+  // Attribute names keep their capitals and get their ids.
+  ASSERT_EQ(div->FAttributes.Count(), 2);
+  EXPECT_EQ(div->FAttributes.GetItems(0)->FName, "Class");
+  EXPECT_EQ(div->FAttributes.GetItems(0)->FId, kdaClass);
+  EXPECT_EQ(div->FAttributes.GetItems(1)->FId, kdaId);
+  EXPECT_TRUE(div->HasClass("a"));
+  EXPECT_TRUE(div->HasClass("b"));
+  std::vector<int> numbers;
+  std::vector<int> tags;
+  for (int i = 0; i < div->Count(); ++i) {
+    numbers.push_back(div->GetItems(i)->FIndex);
+    tags.push_back(div->GetItems(i)->FHtmlTag);
+  }
+  EXPECT_EQ(numbers, (std::vector<int>{0, -1, 1, 2}));
+  EXPECT_EQ(tags, (std::vector<int>{kdtSPAN, kdtTEXT, kdtI, KDNHtmlNoTag}));
+  TXsbHtmlDOMNode *i = div->GetNthChild(1);
+  ASSERT_NE(i, nullptr);
+  EXPECT_EQ(i->FHtmlTag, kdtI);
+  EXPECT_EQ(i->PrevSiblingNotText(), div->GetItems(0));
+  EXPECT_EQ(i->FindParent(kdtDIV), div);
+  EXPECT_EQ(i->FindParentWithClass("b"), div);
+  EXPECT_EQ(i->FindParentWithId("main"), div);
+  EXPECT_EQ(i->FindParentWithId("Main"), nullptr);
+}
+
+struct CharsetCase {
+  std::string Bytes;
+  const char *Text;  // the paragraph's content, UTF-8
+  const char *Charset;
+};
+
+TEST(HtmlDOM, BytesAreReadInThePagesCharacterSet) {
+  const CharsetCase cases[] = {
+      // Valid UTF-8 without a declaration is UTF-8 (what the clipboard hands over).
+      {"<p>caf\xC3\xA9</p>", "caf\xC3\xA9", "utf-8"},
+      {"<meta charset=\"utf-8\"><p>caf\xC3\xA9</p>", "caf\xC3\xA9", "utf-8"},
+      // Other bytes are windows-1252: 0x80 is the euro sign, 0xE9 e with acute accent.
+      {"<p>\x80 caf\xE9</p>", "\xE2\x82\xAC caf\xC3\xA9", "windows-1252"},
+      // A declared Latin-1 page is read as windows-1252, as browsers do.
+      {"<meta http-equiv=Content-Type content=\"text/html; charset=ISO-8859-1\"><p>\x93q\x94</p>",
+       "\xE2\x80\x9Cq\xE2\x80\x9D", "iso-8859-1"},
+      // A declared code page decodes through the runtime's code pages.
+      {"<meta charset=windows-1251><p>\xC0</p>", "\xD0\x90", "windows-1251"},
+      // The declaration counts for the whole page, also for text before it.
+      {"<p>\xC3\xA9</p><meta charset=utf-8>", "\xC3\xA9", "utf-8"},
+      // Byte-order marks decide before anything else.
+      {"\xEF\xBB\xBF<meta charset=windows-1252><p>\xC3\xA9</p>", "\xC3\xA9", "utf-8"},
+      {std::string("\xFF\xFE<\0p\0>\0\xE9\0<\0/\0p\0>\0", 18), "\xC3\xA9", "utf-16le"},
+  };
+  for (const CharsetCase &c : cases) {
+    auto dom = Parse(c.Bytes);
+    const TXsbHtmlDOMNode *p = nullptr;
+    for (int i = 0; i < dom->Root()->Count(); ++i)
+      if (dom->Root()->GetItems(i)->FHtmlTag == kdtP) p = dom->Root()->GetItems(i);
+    ASSERT_NE(p, nullptr) << c.Bytes;
+    EXPECT_EQ(p->FContent, c.Text) << c.Bytes;
+    EXPECT_EQ(dom->Charset(), c.Charset) << c.Bytes;
+  }
+}
+
+TEST(HtmlDOM, DoctypeAndCssInStyleComments) {
+  TKdCSS css;
+  auto dom = Parse(
+      "<!DOCTYPE html PUBLIC \"x\"><!doctype other><html><head><style><!-- p.note { color: red } --></style>"
+      "</head><body><p>x</p></body></html>",
+      &css);
+  EXPECT_EQ(dom->Doctype(), "DOCTYPE html PUBLIC \"x\"");
+  TKdCSSSelector *sel = css.GetSelector(u"p.note");
+  ASSERT_NE(sel, nullptr);
+  ASSERT_NE(sel->FProps->Find(kdcpCOLOR), nullptr);
+  EXPECT_EQ(sel->FProps->Find(kdcpCOLOR)->ValInt & 0xFFFFFF, 0xFF0000);
+}
+
+TEST(HtmlDOM, DeepNestingNeitherOverflowsNorLoses) {
+  const int depth = 100000;
+  std::string html;
+  html.reserve(depth * 12);
+  for (int i = 0; i < depth; ++i) html += "<div><span>";
+  html += "deep";
+  auto dom = Parse(html);
+  const TXsbHtmlDOMNode *n = dom->Root();
+  int levels = 0;
+  while (n->Count() && !n->GetItems(n->Count() - 1)->IsText()) {
+    n = n->GetItems(n->Count() - 1);
+    ++levels;
+  }
+  EXPECT_EQ(levels, 2 * depth);
+  EXPECT_EQ(n->FContent, "deep");
+}
+
+}  // namespace
+}  // namespace kdn

@@ -1,0 +1,549 @@
+// The HTML reader: paragraphs and runs of pages, character references, formatting by elements and
+// CSS, tables, lists, pictures, links, appending, files and deep nesting.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "TestSupport.h"
+#include "formats/KDNHTMLDOM.h"
+#include "formats/KDNReadHTML.h"
+#include "foundation/KDNErrors.h"
+#include "foundation/KDNFramework.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocData.h"
+#include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNLogTable.h"
+#include "rtl/Streams.h"
+#include "rtl/Unicode.h"
+
+namespace kdn {
+namespace {
+
+struct ReadHTML : ::testing::Test {
+  static bool NoPaper(double &AWidth, double &AHeight) {
+    AWidth = AHeight = 0;
+    return true;
+  }
+  TKDNPrinterPaperSizeFunc FOldPaper = KDNPrinterPaperSize;
+  TKDNErrorManager Errors;
+  std::unique_ptr<TKDNLogDocEditor> Doc;
+  std::unique_ptr<TKDNReadHTML> Reader;
+
+  ReadHTML() {
+    KDNPrinterPaperSize = NoPaper;
+    Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
+    Reader = std::make_unique<TKDNReadHTML>(Doc.get());
+  }
+  ~ReadHTML() override {
+    Reader.reset();
+    Doc.reset();
+    KDNPrinterPaperSize = FOldPaper;
+  }
+
+  void Load(const std::string &AHtml, bool AAppend = false) {
+    TBytesStream s(TBytes(AHtml.begin(), AHtml.end()));
+    Reader->LoadFromStream(&s, AAppend);
+  }
+  TKDNLogParas *Body() { return Doc->Paras(); }
+  TKDNLogPara *Para(int AIndex, TKDNLogParas *AList = nullptr) { return (AList ? AList : Body())->GetParas(AIndex); }
+  // A paragraph's runs as text, a line break as "/".
+  static std::string Text(TKDNLogPara *APara) {
+    std::string out;
+    for (int i = 0; i < APara->Count(); ++i) {
+      TKDNCharRun *r = APara->GetItems(i);
+      if (r->Type_() == acrtBreak) {
+        out += "/";
+        continue;
+      }
+      out += StringToUTF8(r->GetPlainText());
+    }
+    return out;
+  }
+  // The list's paragraphs joined by "|", a table as "[table]".
+  static std::string Texts(TKDNLogParas *AList) {
+    std::string out;
+    for (int i = 0; i < AList->Count(); ++i) {
+      if (i) out += "|";
+      if (AList->Items(i)->Type_() == alptTable)
+        out += "[table]";
+      else
+        out += Text(AList->GetParas(i));
+    }
+    return out;
+  }
+  std::string Texts() { return Texts(Body()); }
+  // The first run whose text holds X.
+  TKDNCharRun *RunX(TKDNLogParas *AList = nullptr) {
+    TKDNLogParas *l = AList ? AList : Body();
+    for (int p = 0; p < l->Count(); ++p) {
+      if (l->Items(p)->Type_() != alptPara) continue;
+      TKDNLogPara *para = l->GetParas(p);
+      for (int i = 0; i < para->Count(); ++i)
+        if (StringToUTF8(para->GetItems(i)->GetPlainText()).find('X') != std::string::npos) return para->GetItems(i);
+    }
+    return nullptr;
+  }
+  // A run's format; a run without properties of its own has the document's defaults.
+  TKDNCHPX *Chp(TKDNCharRun *ARun) {
+    if (ARun && ARun->FCHPX) return ARun->FCHPX.get();
+    FDefaults = std::make_unique<TKDNCHPX>(Doc->MasterCHP());
+    return FDefaults.get();
+  }
+  std::unique_ptr<TKDNCHPX> FDefaults;
+  TKDNCHPX *ChpX() {
+    TKDNCharRun *r = RunX();
+    EXPECT_NE(r, nullptr) << Texts();
+    return r ? Chp(r) : nullptr;
+  }
+  // The paragraph holding the first run with X.
+  TKDNLogPara *ParaOfX() {
+    for (int p = 0; p < Body()->Count(); ++p) {
+      if (Body()->Items(p)->Type_() != alptPara) continue;
+      if (Text(Body()->GetParas(p)).find('X') != std::string::npos) return Body()->GetParas(p);
+    }
+    return nullptr;
+  }
+};
+
+struct TextCase {
+  const char *Html;
+  const char *Texts;
+};
+
+TEST_F(ReadHTML, PagesBecomeParagraphsOfText) {
+  const TextCase cases[] = {
+      {"<p>a</p><p>b</p>", "a|b"},
+      // White space collapses; a tab is a blank between words.
+      {"<p>x   \t\r\ny</p>", "x y"},
+      {"<p>x\ty</p>", "x y"},
+      {"<p><b>one</b> <i>two</i></p>", "one two"},
+      // References are decoded once.
+      {"<p>&amp;lt; &eacute;&nbsp;&#65;&#x42;</p>",
+       "&lt; \xC3\xA9\xC2\xA0"
+       "AB"},
+      // A bad ampersand stays as written and decoding goes on after it.
+      {"<p>a &b c; &lt; &; &unknown; &#xZZ; d</p>", "a &b c; < &; &unknown; &#xZZ; d"},
+      // Past the basic plane: a surrogate pair; nothing, surrogates and too large: U+FFFD.
+      {"<p>&#128512;|&#0;&#xD800;&#1114112;</p>", "\xF0\x9F\x98\x80|\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      // A paragraph of blanks is a paragraph without text.
+      {"<p>   </p><p>b</p>", "|b"},
+      // Text after a closed paragraph starts a new one; blank text does not.
+      {"<p>a</p>tail", "a|tail"},
+      {"<p>a</p>  \n ", "a"},
+      // Sibling blocks do not run together.
+      {"<div>one</div><div>two</div>", "one|two"},
+      {"<dl><dt>term</dt><dd>meaning</dd></dl>", "term|meaning"},
+      {"<div><p>in</p></div>", "in"},
+      // The text after a comment is kept.
+      {"<p>a<!-- note -->b</p>", "ab"},
+      // Fragments and bare paragraphs are read as the body.
+      {"plain <b>bold</b>", "plain bold"},
+      {"<p>only</p>", "only"},
+      {"no markup at all", "no markup at all"},
+      // A "<" that starts no tag is text.
+      {"<p>1 < 2</p>", "1 < 2"},
+      // Scripts, styles and the title are not text.
+      {"<html><head><title>T</title><style>p{}</style></head><body><script>x('<p>no</p>')</script><p>y</p></body>"
+       "</html>",
+       "y"},
+      // Headings and preformatted text.
+      {"<h1>Head</h1>text", "Head|text"},
+      {"<pre>\na\n  b</pre>", "a/  b"},
+      {"<p>a<br>b<br/> c</p>", "a/b/c"},
+      {"<p><q>quoted</q></p>", "\"quoted\""},
+      {"<table><tr><td>1</td></tr></table><p>after</p>", "[table]|after"},
+      {"<ul><li>a</li><li>b</li></ul>", "a|b"},
+  };
+  for (const TextCase &c : cases) {
+    Load(c.Html);
+    EXPECT_EQ(Texts(), c.Texts) << c.Html;
+  }
+}
+
+TEST_F(ReadHTML, BlankParagraphHasNoRunAndPreKeepsBlanks) {
+  Load("<p>   </p>");
+  ASSERT_EQ(Body()->Count(), 1);
+  // The body is validated: every paragraph gets a run, here an empty one.
+  EXPECT_EQ(Text(Para(0)), "");
+  Load("<pre>a\nb  c</pre>");
+  TKDNLogPara *p = Para(0);
+  ASSERT_EQ(p->Count(), 3);
+  EXPECT_EQ(StringToUTF8(p->GetItems(0)->GetPlainText()), "a");
+  EXPECT_EQ(p->GetItems(1)->Type_(), acrtBreak);
+  EXPECT_EQ(StringToUTF8(p->GetItems(2)->GetPlainText()), "b  c");
+}
+
+struct FormatCase {
+  const char *Html;
+  std::function<void(TKDNCHPX *)> Check;
+};
+
+TEST_F(ReadHTML, ElementsAndCssFormatTheText) {
+  const FormatCase cases[] = {
+      {"<h2 style=\"font-size:30px\">X</h2>", [](TKDNCHPX *c) { EXPECT_DOUBLE_EQ(c->GetSize(), 22.5); }},
+      {"<h2>X</h2>",
+       [](TKDNCHPX *c) {
+         EXPECT_DOUBLE_EQ(c->GetSize(), 18);
+         EXPECT_TRUE(c->GetBold());
+       }},
+      {"<font size=9>X</font>", [](TKDNCHPX *c) { EXPECT_DOUBLE_EQ(c->GetSize(), 36); }},
+      {"<font size=0>X</font>", [](TKDNCHPX *c) { EXPECT_DOUBLE_EQ(c->GetSize(), 8); }},
+      {"<font size=abc>X</font>", [](TKDNCHPX *c) { EXPECT_DOUBLE_EQ(c->GetSize(), 12); }},
+      {"<font size=+4>X</font>", [](TKDNCHPX *c) { EXPECT_DOUBLE_EQ(c->GetSize(), 13.5); }},
+      {"<font face=Arial color=RED>X</font>",
+       [](TKDNCHPX *c) {
+         EXPECT_EQ(c->GetColor(), 0xFF0000u);
+         EXPECT_EQ(StringToUTF8(c->GetFontName()), "arial");
+       }},
+      // "#RGB" is short for "#RRGGBB"; a "#" colour that is not hexadecimal changes nothing.
+      {"<font color=#F00>X</font>", [](TKDNCHPX *c) { EXPECT_EQ(c->GetColor(), 0xFF0000u); }},
+      {"<font color=#00ff7f>X</font>", [](TKDNCHPX *c) { EXPECT_EQ(c->GetColor(), 0x00FF7Fu); }},
+      {"<font color=#GG0000>X</font>", [](TKDNCHPX *c) { EXPECT_EQ(c->GetColor(), 0u); }},
+      {"<em>X</em>", [](TKDNCHPX *c) { EXPECT_FALSE(c->GetItalic()); }},
+      {"<i>X</i>", [](TKDNCHPX *c) { EXPECT_TRUE(c->GetItalic()); }},
+      {"<code>X</code>", [](TKDNCHPX *c) { EXPECT_EQ(StringToUTF8(c->GetFontName()), "Courier New"); }},
+      {"<p>X</p>", [](TKDNCHPX *c) { EXPECT_EQ(StringToUTF8(c->GetFontName()), "Times New Roman"); }},
+      {"<small>X</small>", [](TKDNCHPX *c) { EXPECT_DOUBLE_EQ(c->GetSize(), 7.5); }},
+      {"<mark>X</mark>", [](TKDNCHPX *c) { EXPECT_EQ(c->GetFillColor(), 0xFFFF00u); }},
+      {"<sup>X</sup>", [](TKDNCHPX *c) { EXPECT_EQ(c->GetSubSuperscript(), kdcssSuperscript); }},
+      // Weights: bold, bolder and 600 to 900 are bold, lighter ones are not.
+      {"<span style=\"font-weight:bold\">X</span>", [](TKDNCHPX *c) { EXPECT_TRUE(c->GetBold()); }},
+      {"<span style=\"font-weight:bolder\">X</span>", [](TKDNCHPX *c) { EXPECT_TRUE(c->GetBold()); }},
+      {"<span style=\"font-weight:700\">X</span>", [](TKDNCHPX *c) { EXPECT_TRUE(c->GetBold()); }},
+      {"<span style=\"font-weight:600\">X</span>", [](TKDNCHPX *c) { EXPECT_TRUE(c->GetBold()); }},
+      {"<b style=\"font-weight:400\">X</b>", [](TKDNCHPX *c) { EXPECT_FALSE(c->GetBold()); }},
+      // Lower case is no small capitals; upper case is all capitals.
+      {"<span style=\"text-transform:lowercase\">X</span>",
+       [](TKDNCHPX *c) {
+         EXPECT_FALSE(c->GetSmallCaps());
+         EXPECT_FALSE(c->GetAllCaps());
+       }},
+      {"<span style=\"text-transform:uppercase\">X</span>", [](TKDNCHPX *c) { EXPECT_TRUE(c->GetAllCaps()); }},
+      // The first family of a list, without its quotes.
+      {"<span style=\"font-family:'Liberation Serif', serif\">X</span>",
+       [](TKDNCHPX *c) { EXPECT_EQ(StringToUTF8(c->GetFontName()), "Liberation Serif"); }},
+      {"<span style=\"font-family:Courier\">X</span>",
+       [](TKDNCHPX *c) { EXPECT_EQ(StringToUTF8(c->GetFontName()), "Courier"); }},
+      {"<div style=\"font-size:10pt\"><span style=\"font-size:1.5em\">X</span></div>",
+       [](TKDNCHPX *c) { EXPECT_DOUBLE_EQ(c->GetSize(), 15); }},
+      // A keyword size is a size, never nothing.
+      {"<span style=\"font-size:large\">X</span>", [](TKDNCHPX *c) { EXPECT_DOUBLE_EQ(c->GetSize(), 13.5); }},
+      {"<span style=\"text-decoration:line-through\">X</span>",
+       [](TKDNCHPX *c) { EXPECT_TRUE(c->GetStrikeThrough()); }},
+      {"<u style=\"text-decoration:none\">X</u>", [](TKDNCHPX *c) { EXPECT_EQ(c->GetUnderline(), kdcuNone); }},
+      {"<a href=\"http://x.org/\">X</a>",
+       [](TKDNCHPX *c) {
+         EXPECT_EQ(c->GetUnderline(), kdcuSingle);
+         EXPECT_EQ(c->GetColor(), 0x0000FFu);
+       }},
+  };
+  for (const FormatCase &c : cases) {
+    Reader = std::make_unique<TKDNReadHTML>(Doc.get());
+    Load(c.Html);
+    SCOPED_TRACE(c.Html);
+    if (TKDNCHPX *chpx = ChpX()) c.Check(chpx);
+  }
+}
+
+TEST_F(ReadHTML, StrictHtml5IgnoresPresentationalMarkup) {
+  Reader->SetStrictHtml5(true);
+  Load("<center><font size=7 color=red>X</font></center>");
+  ASSERT_NE(RunX(), nullptr) << Texts();
+  EXPECT_DOUBLE_EQ(ChpX()->GetSize(), 10);
+  EXPECT_EQ(ChpX()->GetColor(), 0u);
+  EXPECT_EQ(ParaOfX()->PAPX()->GetAlignment(), kdptaLeft);
+  Load("<small>X</small>");
+  ASSERT_NE(RunX(), nullptr) << Texts();
+  EXPECT_DOUBLE_EQ(ChpX()->GetSize(), 7.5);
+  Load("<a name=\"anchor\">X</a>");
+  EXPECT_EQ(Doc->Bookmarks()->Find(u"anchor"), nullptr);
+}
+
+struct ParaCase {
+  const char *Html;
+  std::function<void(TKDNLogPara *)> Check;
+};
+
+TEST_F(ReadHTML, TheCascadeDecidesParagraphFormats) {
+  const ParaCase cases[] = {
+      // Later steps win: the style attribute over the type rule.
+      {"<style>p{color:red}</style><p style=\"color:blue\">X</p>",
+       [this](TKDNLogPara *p) { EXPECT_EQ(Chp(p->GetItems(0))->GetColor(), 0x0000FFu); }},
+      // The type-and-class rule hides the class rule for that element.
+      {"<style>p.note{color:red} .note{color:green}</style><p class=note>X</p>",
+       [this](TKDNLogPara *p) { EXPECT_EQ(Chp(p->GetItems(0))->GetColor(), 0xFF0000u); }},
+      {"<style>p.note{color:red} .note{color:green}</style><div class=\"x Note\">X</div>",
+       [this](TKDNLogPara *p) { EXPECT_EQ(Chp(p->GetItems(0))->GetColor(), 0x008000u); }},
+      {"<style>#main{color:red}</style><p id=main>X</p>",
+       [this](TKDNLogPara *p) { EXPECT_EQ(Chp(p->GetItems(0))->GetColor(), 0xFF0000u); }},
+      {"<p style=\"margin-left:1in\">X</p>", [](TKDNLogPara *p) { EXPECT_DOUBLE_EQ(p->PAPX()->GetIndentLeft(), 72); }},
+      {"<div style=\"font-size:10pt\"><p style=\"margin-left:2em\">X</p></div>",
+       [](TKDNLogPara *p) { EXPECT_DOUBLE_EQ(p->PAPX()->GetIndentLeft(), 20); }},
+      {"<p style=\"margin:6pt 12pt\">X</p>",
+       [](TKDNLogPara *p) {
+         EXPECT_DOUBLE_EQ(p->PAPX()->GetSpaceBefore(), 6);
+         EXPECT_DOUBLE_EQ(p->PAPX()->GetIndentLeft(), 12);
+         EXPECT_DOUBLE_EQ(p->PAPX()->GetIndentRight(), 12);
+         EXPECT_DOUBLE_EQ(p->PAPX()->GetSpaceAfter(), 6);
+       }},
+      // Paddings convert their units and move the text in.
+      {"<p style=\"padding-left:10px\">X</p>",
+       [](TKDNLogPara *p) { EXPECT_DOUBLE_EQ(p->PAPX()->GetIndentLeft(), 7.5); }},
+      {"<p style=\"line-height:150%\">X</p>",
+       [](TKDNLogPara *p) { EXPECT_DOUBLE_EQ(p->PAPX()->GetLineSpacing(), 1.5); }},
+      {"<p style=\"line-height:20px\">X</p>", [](TKDNLogPara *p) { EXPECT_FALSE(p->PAPX()->Has(kdpiLineSpacing)); }},
+      {"<p style=\"text-indent:-18pt\">X</p>",
+       [](TKDNLogPara *p) { EXPECT_DOUBLE_EQ(p->PAPX()->GetIndentHanging(), 18); }},
+      {"<p style=\"text-align:center\">X</p>",
+       [](TKDNLogPara *p) { EXPECT_EQ(p->PAPX()->GetAlignment(), kdptaCenter); }},
+      {"<p align=RIGHT>X</p>", [](TKDNLogPara *p) { EXPECT_EQ(p->PAPX()->GetAlignment(), kdptaRight); }},
+      {"<blockquote>X</blockquote>",
+       [](TKDNLogPara *p) {
+         EXPECT_DOUBLE_EQ(p->PAPX()->GetIndentLeft(), 30);
+         EXPECT_DOUBLE_EQ(p->PAPX()->GetIndentRight(), 30);
+       }},
+      // Border widths: two values are top and bottom, then right and left.
+      {"<p style=\"border-style:solid; border-width:1px 2px\">X</p>",
+       [](TKDNLogPara *p) {
+         ASSERT_NE(p->PAPX()->GetBorderTop(), nullptr);
+         ASSERT_NE(p->PAPX()->GetBorderLeft(), nullptr);
+         EXPECT_DOUBLE_EQ(p->PAPX()->GetBorderTop()->FWidth, 0.75);
+         EXPECT_DOUBLE_EQ(p->PAPX()->GetBorderBottom()->FWidth, 0.75);
+         EXPECT_DOUBLE_EQ(p->PAPX()->GetBorderLeft()->FWidth, 1.5);
+         EXPECT_EQ(p->PAPX()->GetBorderLeft()->FStyle, stbSingle);
+       }},
+      // Widths without a style draw no line.
+      {"<p style=\"border-width:1px\">X</p>", [](TKDNLogPara *p) { EXPECT_FALSE(p->PAPX()->HasBorders()); }},
+      // Combinators: child steps and an adjacent sibling across white space.
+      {"<style>ul > li > a {color:red}</style><ul><li><a href=\"#x\">X</a></li></ul>",
+       [this](TKDNLogPara *p) { EXPECT_EQ(Chp(p->GetItems(0))->GetColor(), 0xFF0000u); }},
+      {"<style>h1 + p {color:red}</style><h1>h</h1>\n  <p>X</p>",
+       [this](TKDNLogPara *p) { EXPECT_EQ(Chp(p->GetItems(0))->GetColor(), 0xFF0000u); }},
+      {"<style>div p {color:red}</style><div><span><p>X</p></span></div>",
+       [this](TKDNLogPara *p) { EXPECT_EQ(Chp(p->GetItems(0))->GetColor(), 0xFF0000u); }},
+      {"<style>p:nth-child(1) {color:red}</style><div><p>X</p><p>b</p></div>",
+       [this](TKDNLogPara *p) { EXPECT_EQ(Chp(p->GetItems(0))->GetColor(), 0xFF0000u); }},
+      {"<style>p:nth-child(odd) {color:red}</style><div><p>X</p></div>",
+       [this](TKDNLogPara *p) { EXPECT_EQ(Chp(p->GetItems(0))->GetColor(), 0u); }},
+  };
+  for (const ParaCase &c : cases) {
+    // The CSS of a load stays with its reader: a reader for each page.
+    Reader = std::make_unique<TKDNReadHTML>(Doc.get());
+    Load(c.Html);
+    SCOPED_TRACE(c.Html);
+    TKDNLogPara *p = ParaOfX();
+    ASSERT_NE(p, nullptr);
+    c.Check(p);
+  }
+}
+
+TEST_F(ReadHTML, ABorderOnABlockReachesItsParagraphsOnly) {
+  Load("<div style=\"border:1px solid black\"><p>in</p><p>in2</p></div><p>out</p>");
+  ASSERT_EQ(Texts(), "in|in2|out");
+  EXPECT_TRUE(Para(0)->PAPX()->HasBorders());
+  EXPECT_TRUE(Para(1)->PAPX()->HasBorders());
+  EXPECT_FALSE(Para(2)->PAPX()->HasBorders());
+}
+
+TEST_F(ReadHTML, StyleSheetLinksByRelationAndMedia) {
+  struct Case {
+    const char *Attrs;
+    bool Read;
+  };
+  const Case cases[] = {
+      {"rel=stylesheet media=print", false},
+      {"rel=stylesheet media=\"screen, print\"", true},
+      {"rel=\"alternate stylesheet\"", false},
+      {"rel=StyleSheet", true},
+  };
+  for (const Case &c : cases) {
+    TKDNHtmlLinks links;
+    std::string html = std::string("<link href=a.css ") + c.Attrs + ">";
+    TKDNHtmlDOM dom(nullptr);
+    TBytesStream s(TBytes(html.begin(), html.end()));
+    dom.LoadFromStreamHtml(&s);
+    links.Add(dom.Root()->GetItems(0)->FAttributes);
+    EXPECT_EQ(links.MakeCSSList(), c.Read) << c.Attrs;
+  }
+}
+
+TEST_F(ReadHTML, TablesSpansWidthsAndCaptions) {
+  Load("<table><tr><td rowspan=2>a</td><td>b</td></tr><tr><td>c</td></tr></table>");
+  TKDNTable *t = Body()->GetTables(0);
+  ASSERT_EQ(t->Count(), 2);
+  ASSERT_EQ(t->GetRows(1)->Count(), 2);
+  EXPECT_TRUE(t->GetRows(0)->GetCells(0)->MergedRoot() || t->GetRows(0)->GetCells(0)->Merged());
+  EXPECT_TRUE(t->GetRows(1)->GetCells(0)->Merged());
+  EXPECT_EQ(Texts(t->GetRows(1)->GetCells(1)->Paras()), "c");
+  // A span past the last row is cut there.
+  Load("<table><tr><td rowspan=5>a</td></tr><tr><td>c</td></tr></table>");
+  t = Body()->GetTables(0);
+  ASSERT_EQ(t->Count(), 2);
+  EXPECT_EQ(t->GetRows(1)->Count(), 2);
+  // Column spans are clamped to 1..1000.
+  Load("<table><tr><td colspan=5000>a</td><td colspan=0>b</td><td colspan=3>c</td></tr></table>");
+  t = Body()->GetTables(0);
+  EXPECT_EQ(t->GetRows(0)->GetCells(0)->GridSpan(), 1000);
+  EXPECT_EQ(t->GetRows(0)->GetCells(1)->GridSpan(), 0);
+  EXPECT_EQ(t->GetRows(0)->GetCells(2)->GridSpan(), 3);
+  // A cell of 100px in a table of 300pt: 75 points; the other two share the rest.
+  Load("<table style=\"width:300pt\"><tr><td style=\"width:100px\">a</td><td>b</td><td>c</td></tr></table>");
+  t = Body()->GetTables(0);
+  EXPECT_DOUBLE_EQ(t->GetRows(0)->GetCells(0)->CalculatedWidth(), 75);
+  EXPECT_DOUBLE_EQ(t->GetRows(0)->GetCells(1)->CalculatedWidth(), 112.5);
+  EXPECT_DOUBLE_EQ(t->GetRows(0)->GetCells(2)->CalculatedWidth(), 112.5);
+  // Cell width attributes.
+  Load("<table><tr><td width=\"50%\">a</td><td width=120>b</td><td width=abc>c</td></tr></table>");
+  t = Body()->GetTables(0);
+  EXPECT_DOUBLE_EQ(t->GetRows(0)->GetCells(0)->GetPcWidth(), 0.5);
+  EXPECT_EQ(t->GetRows(0)->GetCells(1)->Props()->FWidthType, atwtPoints);
+  EXPECT_DOUBLE_EQ(t->GetRows(0)->GetCells(1)->Props()->FWidth, 90);
+  EXPECT_DOUBLE_EQ(t->GetRows(0)->GetCells(2)->Props()->FWidth, 112.5);
+  // The caption stands centred before the table, even after white space.
+  Load("<table>\n <caption>Cap</caption><tr><td>a</td></tr></table>");
+  ASSERT_EQ(Texts(), "Cap|[table]");
+  EXPECT_EQ(Para(0)->PAPX()->GetAlignment(), kdptaCenter);
+  EXPECT_EQ(Body()->GetTables(1)->Count(), 1);
+  // A cell colour as "#RGB", a name in capitals, or text that is no colour.
+  Load("<table><tr><td bgcolor=#F00>a</td><td bgcolor=NAVY>b</td><td bgcolor=#XYZ>c</td></tr></table>");
+  t = Body()->GetTables(0);
+  EXPECT_EQ(t->GetRows(0)->GetCells(0)->GetFillColor(), 0xFF0000u);
+  EXPECT_EQ(t->GetRows(0)->GetCells(1)->GetFillColor(), 0x000080u);
+  EXPECT_EQ(t->GetRows(0)->GetCells(2)->GetFillColor(), 0xFF000000u);
+}
+
+TEST_F(ReadHTML, ListsNumberTheirItems) {
+  Load("<ol type=i><li>a</li><li>b</li></ol>");
+  ASSERT_NE(Para(0)->PAPX()->GetNumbering(), nullptr);
+  EXPECT_EQ(Para(0)->PAPX()->GetNumbering()->FStyle, anstLowerRoman);
+  EXPECT_EQ(Para(1)->PAPX()->GetNumbering(), Para(0)->PAPX()->GetNumbering());
+  Load("<ol style=\"list-style-type:upper-alpha\"><li>a</li></ol>");
+  EXPECT_EQ(Para(0)->PAPX()->GetNumbering()->FStyle, anstUpperLetter);
+  // After a nested list the outer list numbers on, in its own list.
+  Load("<ol><li>one<ul><li>dot</li></ul></li><li>two</li></ol><p>after</p>");
+  ASSERT_EQ(Texts(), "one|dot|two|after");
+  TKDNNumbering *outer = Para(0)->PAPX()->GetNumbering();
+  ASSERT_NE(outer, nullptr);
+  ASSERT_NE(Para(1)->PAPX()->GetNumbering(), nullptr);
+  EXPECT_EQ(Para(1)->PAPX()->GetNumbering()->FStyle, anstBullet);
+  ASSERT_NE(Para(2)->PAPX()->GetNumbering(), nullptr);
+  EXPECT_EQ(Para(2)->PAPX()->GetNumbering()->FNumList, outer->FNumList);
+  EXPECT_EQ(Para(3)->PAPX()->GetNumbering(), nullptr);
+}
+
+TEST_F(ReadHTML, LinksAnchorsAndBookmarks) {
+  Load("<p><a href=\"#sec\">X</a></p>");
+  auto *link = dynamic_cast<TKDNCharRunHyperlink *>(RunX());
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->FHyperlink->FType, ahtBookmark);
+  EXPECT_EQ(StringToUTF8(link->FHyperlink->FAddress), "sec");
+  // A name makes a bookmark and no link.
+  Load("<p><a name=\"n1\" href=\"http://x.org\">X</a></p>");
+  EXPECT_NE(Doc->Bookmarks()->Find(u"n1"), nullptr);
+  EXPECT_EQ(dynamic_cast<TKDNCharRunHyperlink *>(RunX()), nullptr);
+  EXPECT_EQ(ChpX()->GetUnderline(), kdcuNone);
+  // A relative address stays as written while no address is valid.
+  Load("<base href=\"http://example.org/\"><p><a href=\"page.html\">X</a></p>");
+  link = dynamic_cast<TKDNCharRunHyperlink *>(RunX());
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->FHyperlink->FType, ahtURL);
+  EXPECT_EQ(StringToUTF8(link->FHyperlink->FAddress), "page.html");
+}
+
+struct TempDir {
+  std::filesystem::path Path;
+  TempDir() {
+    Path = std::filesystem::temp_directory_path() /
+           ("kdn-html-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            std::to_string(reinterpret_cast<uintptr_t>(this)));
+    std::filesystem::create_directories(Path);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(Path, ec);
+  }
+  String Write(const std::string &AName, const std::string &ABytes) {
+    std::ofstream(Path / AName, std::ios::binary) << ABytes;
+    return UTF8ToString((Path / AName).string());
+  }
+};
+
+TEST_F(ReadHTML, PicturesBesideThePageOnly) {
+  TempDir dir;
+  dir.Write("pic.png", test::ReadFileBytes(test::DataFile("html/pic200x100.png")));
+  // 200 pixels wide without a height: 150 by 75 points, in proportion.
+  Reader->LoadFromFile(dir.Write("page.html", "<p>a<img src=\"pic.png\" width=200>b</p>"));
+  EXPECT_EQ(Texts(), "ab");
+  TKDNCharRunGraphic *g = nullptr;
+  for (int i = 0; i < Para(0)->Count(); ++i)
+    if (!g) g = dynamic_cast<TKDNCharRunGraphic *>(Para(0)->GetItems(i));
+  ASSERT_NE(g, nullptr);
+  EXPECT_NEAR(g->FGraphic->Width(), 150, 0.01);
+  EXPECT_NEAR(g->FGraphic->Height(), 75, 0.01);
+  // A file that is not there, a network address and a path outside the page's folder.
+  for (const char *src : {"absent.png", "http://example.org/pic.png", "data:image/png;base64,AAAA", "/etc/passwd"}) {
+    Reader->LoadFromFile(dir.Write("page.html", std::string("<p><img src=\"") + src + "\"></p>"));
+    EXPECT_EQ(Texts(), " Missing Picture ") << src;
+    TKDNCHPX *c = Chp(Para(0)->GetItems(0));
+    EXPECT_EQ(c->GetColor(), 0xFF0000u) << src;
+    EXPECT_TRUE(c->GetItalic()) << src;
+  }
+  // The application may hand over a local file for any address.
+  String local = UTF8ToString((dir.Path / "pic.png").string());
+  Reader->SetOnGetFile([&](TObject *, const String &, String &APath) { APath = local; });
+  Load("<p><img src=\"http://example.org/x.png\"></p>");
+  EXPECT_EQ(Texts(), "");
+  EXPECT_EQ(Para(0)->GetItems(0)->Type_(), acrtGraphic);
+}
+
+TEST_F(ReadHTML, FilesLoseTheirScriptBlocksAndLoadIntoTheGivenList) {
+  TempDir dir;
+  String name = dir.Write("s.html", "<script>a</script><p>x</p><script>b</script><SCRIPT>c</SCRIPT><p>y</p>");
+  Reader->LoadFromFile(name);
+  EXPECT_EQ(Texts(), "x|y");
+  // A list of the caller's: the page goes there, the body stays.
+  Load("<p>body</p>");
+  TKDNLogParas list(nullptr, Doc->ParaManager());
+  Reader->LoadFromFile(dir.Write("t.html", "<p>other</p>"), &list);
+  EXPECT_EQ(Texts(&list), "other");
+  EXPECT_EQ(Texts(), "body");
+  // A missing file changes nothing.
+  Reader->LoadFromFile(UTF8ToString((dir.Path / "none.html").string()));
+  EXPECT_EQ(Texts(&list), "other");
+}
+
+TEST_F(ReadHTML, AppendingContinuesTheLastParagraph) {
+  Load("<p>x</p>");
+  Load("tail <b>y</b><p>z</p>", true);
+  EXPECT_EQ(Texts(), "xtail y|z");
+}
+
+TEST_F(ReadHTML, DeepNestingLoads) {
+  std::string html;
+  const int depth = 100000;
+  for (int i = 0; i < depth; ++i) html += (i % 2) ? "<span>" : "<div>";
+  html += "deep";
+  Load(html);
+  EXPECT_EQ(Texts(), "deep");
+  html.clear();
+  for (int i = 0; i < 2000; ++i) html += "<table><tr><td>";
+  html += "cell";
+  Load(html);
+  EXPECT_NE(Texts().find("[table]"), std::string::npos);
+}
+
+TEST_F(ReadHTML, TitleAndUtf8WithoutMeta) {
+  Load("<html><head><title> The  Title </title></head><body><p>caf\xC3\xA9</p></body></html>");
+  EXPECT_EQ(StringToUTF8(Reader->Title()), "The Title");
+  EXPECT_EQ(Texts(), "caf\xC3\xA9");
+}
+
+}  // namespace
+}  // namespace kdn

@@ -1,0 +1,614 @@
+// The RTF reader on small inputs: the keyword table, text and its characters, errors, character
+// and paragraph properties, tables, destinations (fonts, colours, styles, fields, bookmarks,
+// annotations, pictures, notes, headers and footers), and the limits on nesting.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "KDNReadRTFTestSupport.h"
+#include "TestSupport.h"
+#include "formats/KDNReadRTFKeywords.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogTable.h"
+#include "rtl/CodePages.h"
+#include "rtl/StringList.h"
+
+namespace kdn {
+namespace {
+
+using test::U8;
+
+// ---- the keyword table
+
+TEST(RtfKeywordTable, HoldsItsRowsByKindInOrder) {
+  auto table = RtfKeywordTable();
+  ASSERT_EQ(table.size(), 257u);
+  int kinds[4] = {0, 0, 0, 0};
+  for (const TRtfKeyword &k : table) ++kinds[k.Kind];
+  EXPECT_EQ(kinds[kwdProp], 195);
+  EXPECT_EQ(kinds[kwdDest], 54);
+  EXPECT_EQ(kinds[kwdChar], 5);
+  EXPECT_EQ(kinds[kwdSpec], 3);
+  EXPECT_EQ(table.front().Word, "rtf");
+  EXPECT_EQ(table[3].Word, "ansicpg");
+  EXPECT_EQ(table.back().Word, "\\");
+  // Every word is found, and found as its own row.
+  for (const TRtfKeyword &k : table) EXPECT_EQ(RtfFindKeyword(k.Word), &k) << k.Word;
+  EXPECT_EQ(RtfFindKeyword("foo"), nullptr);
+  EXPECT_EQ(RtfFindKeyword("B"), nullptr);  // the table is lower case; the reader folds
+}
+
+TEST(RtfKeywordTable, TellingRows) {
+  struct Row {
+    const char *Word;
+    TRtfKWD Kind;
+    int Index;
+    int32_t Default;
+    bool Pass;
+  };
+  const Row rows[] = {
+      {"b", kwdProp, ipropBold, 1, true},
+      {"i", kwdProp, ipropItalic, 1, true},
+      {"ul", kwdProp, ipropUnderline, 1, true},
+      {"strike", kwdProp, ipropStrikeTrough, 1, true},
+      {"ql", kwdProp, ipropJust, 0, true},
+      {"qc", kwdProp, ipropJust, 1, true},
+      {"qr", kwdProp, ipropJust, 2, true},
+      {"qj", kwdProp, ipropJust, 3, true},
+      {"pard", kwdProp, ipropPard, 1, true},
+      {"par", kwdProp, ipropPar, 1, true},
+      {"clvertalc", kwdProp, ipropCellVAlign, 1, true},
+      {"uldb", kwdProp, ipropULType, 2, true},
+      {"ululdbwave", kwdProp, ipropULType, 16, true},
+      {"ulw", kwdProp, ipropULType, 1, true},
+      {"pngblip", kwdProp, ipropPictType, aptPNG, true},
+      {"wmetafile", kwdProp, ipropPictType, aptWMF, true},
+      {"wbitmap", kwdProp, ipropPictType, aptRAW, true},
+      {"itap", kwdProp, ipropITap, 1, false},
+      {"fs", kwdProp, ipropFontSize, 0, false},
+      {"fonttbl", kwdDest, idestFontTbl, 0, false},
+      {"fldinst", kwdDest, idestFieldInstr, 0, false},
+      {"footnote", kwdDest, idestFootnote, 0, false},
+      {"nonshppict", kwdDest, idestSkip, 0, false},
+      {"{", kwdChar, u'{', 0, false},
+      {"\\", kwdChar, u'\\', 0, false},
+      {"ldblquote", kwdChar, 0x201C, 0, false},
+      {"bin", kwdSpec, ipfnBin, 0, false},
+      {"'", kwdSpec, ipfnHex, 0, false},
+      {"*", kwdSpec, ipfnSkipDest, 0, false},
+      // beyond the table: typographic symbols and the note switch
+      {"rquote", kwdChar, 0x2019, 0, false},
+      {"emdash", kwdChar, 0x2014, 0, false},
+      {"ftnalt", kwdProp, ipropEndnote, 1, true},
+  };
+  for (const Row &r : rows) {
+    const TRtfKeyword *k = RtfFindKeyword(r.Word);
+    ASSERT_NE(k, nullptr) << r.Word;
+    EXPECT_EQ(k->Kind, r.Kind) << r.Word;
+    EXPECT_EQ(k->Index, r.Index) << r.Word;
+    EXPECT_EQ(k->Default, r.Default) << r.Word;
+    EXPECT_EQ(k->PassDefault, r.Pass) << r.Word;
+  }
+}
+
+// ---- text
+
+struct RtfRead : test::RtfFixture {};
+
+TEST_F(RtfRead, TextAndCharacters) {
+  struct Case {
+    const char *Rtf;
+    const char *Body;
+  };
+  const Case cases[] = {
+      {R"({\rtf1 a;b})", "a;b"},
+      {R"({\rtf1})", ""},
+      {R"({\rtf1 \foo x\foo2 y})", "xy"},
+      {R"({\rtf1 a{\*\foo text}b})", "ab"},
+      {R"({\rtf1 a\par\par b})", "a\n\nb"},
+      {R"({\rtf1 a\par b\par})", "a\nb"},
+      {"{\\rtf1 a\\\r\nb\r\nc\\\nd}", "a\nbc\nd"},  // backslash before a line end, bare line ends
+      {R"({\rtf1 \{\}\\})", "{}\\"},
+      {R"({\rtf1 caf\'e9})", "café"},
+      {R"({\rtf1 a\'00b})", "ab"},
+      {R"({\rtf1 \u-3913 ?x})", "\xEF\x82\xB7x"},
+      {R"({\rtf1 \ldblquote x\rdblquote  \lquote y\rquote \emdash\endash\bullet})", "“x” ‘y’—–•"},
+      {R"({\rtf1 a\~b\-c\_d})",
+       "a\xC2\xA0"
+       "bc\xE2\x80\x91"
+       "d"},
+      {R"({\rtf1 a\tab b\line c\page d})", "a<tab>b<line>c<page>d"},
+      // the Unicode fallback: \uc is 1 unless set, counts \'hh as one, and is kept per group
+      {R"({\rtf1 \u233?x})", "éx"},
+      {R"({\rtf1 \u233\'e9x})", "éx"},
+      {R"({\rtf1 \uc1\u233 \'00x})", "éx"},
+      {R"({\rtf1 \uc1\u8364\'80x})", "€x"},
+      {R"({\rtf1 \uc0\u8364\'80})", "€€"},
+      {R"({\rtf1 \uc2\u233\'e9\'e9x})", "éx"},
+      {R"({\rtf1 \uc2\u233 ab c})", "é c"},
+      {R"({\rtf1 {\uc2\u233 xy}\u233 zw})", "ééw"},
+      {R"({\rtf1 \u233{x}})", "éx"},  // a group ends the fallback
+      {R"({\rtf1 \u55357\u56832 ?})", "\xF0\x9F\x98\x80"},
+      {R"({\rtf1 \u-10179\u-8704 ?})", "\xF0\x9F\x98\x80"},
+      {R"({\rtf1 \u128512 ?})", "\xF0\x9F\x98\x80"},
+      // bytes decode in the document's code page
+      {R"({\rtf1\ansi\ansicpg1251 \'c0\'e1})", "Аб"},
+      {R"({\rtf1\ansi\ansicpg1252 \'80})", "€"},
+      {R"({\rtf1\ansi\ansicpg932 \'82\'a0\'83\'41x})", "あアx"},
+      {R"({\rtf1\ansi\ansicpg936 \'c4\'e3})", "你"},
+      {R"({\rtf1\ansi\ansicpg1251\uc1\u8364\'88x})", "€x"},
+      // \fcharset has no effect on text
+      {R"({\rtf1{\fonttbl{\f0\fcharset204 X;}}\f0 \'e9})", "é"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Rtf);
+    Load(c.Rtf);
+    EXPECT_EQ(Body(), c.Body);
+  }
+}
+
+TEST_F(RtfRead, ErrorsStopTheLoadWithTheirCode) {
+  struct Case {
+    const char *Rtf;
+    const char *Message;
+  };
+  const Case cases[] = {
+      {R"({\rtf1 x}})", "Error while reading RTF document (1)"},
+      {R"({\rtf1 x)", "Error while reading RTF document (3)"},
+      {R"({\rtf1 \'zz})", "Error while reading RTF document (4)"},
+      {"{\\rtf1 x\\", "Error while reading RTF document (7)"},
+      {"{\\rtf1 \\b-", "Error while reading RTF document (7)"},
+      {R"({\rtf1 \fs99999999999 x})", "Error while reading RTF document (9)"},
+      {R"({\rtf1 \intbl\itap65 x\cell})", "Error while reading RTF document (8)"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Rtf);
+    EXPECT_EQ(LoadError(c.Rtf), c.Message);
+    // What was read stays, and the document is still usable.
+    EXPECT_GE(Doc->Paras()->Count(), 1);
+  }
+}
+
+TEST_F(RtfRead, MillionsOfOpenGroupsEndWithAClearError) {
+  std::string rtf = "{\\rtf1 ";
+  rtf.append(2'000'000, '{');
+  EXPECT_EQ(LoadError(rtf), "Error while reading RTF document (8)");
+  std::string deep = "{\\rtf1 ";
+  for (int i = 0; i < TKDNReadRTF::MaxGroupDepth - 1; ++i) deep += '{';
+  deep += 'x';
+  for (int i = 0; i < TKDNReadRTF::MaxGroupDepth; ++i) deep += '}';
+  Load(deep);
+  EXPECT_EQ(Body(), "x");
+}
+
+TEST_F(RtfRead, AnEmptyInputLeavesOneParagraph) {
+  Load("{\\rtf1}");
+  ASSERT_EQ(Doc->Paras()->Count(), 1);
+  EXPECT_EQ(U8(Doc->Paras()->GetPlainText()), "");
+}
+
+// ---- character properties
+
+TEST_F(RtfRead, CharacterKeywords) {
+  // The master size is 10 points: \fs20 sets nothing, \fs25 sets 12.5.
+  Load(R"({\rtf1{\colortbl;\red255\green0\blue0;\red0\green0\blue255;})"
+       R"(\B b\b0 n\b1x {\i i}\ul u\ul0 n\uldb d\ulnone n{\ulwave w}{\ulth\ul0 z})"
+       R"({\strike s}{\fs25 f}{\fs20 m}{\fs30 big{\fs20 small}}{\cf2 c}{\cf5 d}{\super p}{\sub q}{\chcbpat1 h}})");
+  TKDNLogPara *p = Para(0);
+  std::string got;
+  for (int i = 0; i < p->Runs()->Count(); ++i) {
+    TKDNCharRun *r = p->Runs()->GetItems(i);
+    TKDNCHPX *x = r->_CHPX();
+    got += U8(r->GetText()) + ":" + (x && x->GetBold() ? "B" : "") + (x && x->GetItalic() ? "I" : "") +
+           (x && x->GetStrikeThrough() ? "S" : "") + (x ? "u" + std::to_string(x->GetUnderline()) : "") +
+           (x && x->Assigned(kdciSize) ? "s" + std::to_string(x->GetSize()).substr(0, 4) : "") +
+           (x && x->Assigned(kdciColor) ? "c" + std::to_string(x->GetColor()) : "") +
+           (x ? "v" + std::to_string(x->GetSubSuperscript()) : "") +
+           (x && x->Assigned(kdciFillColor) ? "h" + std::to_string(x->GetFillColor()) : "") + " ";
+  }
+  EXPECT_EQ(got,
+            "b:Bu0v0 n:u0v0 x :Bu0v0 i:BIu0v0 u:Bu1v0 n:Bu0v0 d:Bu3v0 n:Bu0v0 w:Bu15v0 z:Bu0v0 s:BSu0v0 "
+            "f:Bu0s12.5v0 m:Bu0v0 big:Bu0s15.0v0 small:Bu0v0 c:Bu0c255v0 d:Bu0c0v0 p:Bu0v2 q:Bu0v1 "
+            "h:Bu0v0h16711680 ");
+}
+
+TEST_F(RtfRead, FontTable) {
+  struct Case {
+    const char *Rtf;
+    const char *Font;
+  };
+  const Case cases[] = {
+      {R"({\rtf1{\fonttbl{\f0\froman\fcharset0 Times New Roman{\*\falt Times};}{\f1 Courier;}}\f0 x})",
+       "Times New Roman"},
+      {R"({\rtf1{\fonttbl{\f0\froman Times New Roman;}{\f1 Courier;}}\f1 x})", "Courier"},
+      {R"({\rtf1{\fonttbl{\f0 Times;}}\f7 x})", "Arial"},
+      // entries without groups of their own still name their fonts
+      {R"({\rtf1{\fonttbl\f0\fswiss Helvetica;\f1\fmodern Courier;}\f1 x})", "Courier"},
+      {R"({\rtf1{\fonttbl{\f0 \'c1\'c2;}}\f0 x})", "ÁÂ"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Rtf);
+    Load(c.Rtf);
+    ASSERT_NE(Run(0, 0)->_CHPX(), nullptr);
+    EXPECT_EQ(U8(Run(0, 0)->_CHPX()->GetFontName()), c.Font);
+  }
+}
+
+TEST_F(RtfRead, ColorTableEntries) {
+  // An entry of only ';' repeats the one before; an index past the table gives the master colour.
+  Load(R"({\rtf1{\colortbl;\red255\green0\blue0;\red0\green0\blue255;;}{\cf1 a}{\cf3 c}{\cf4 d}})");
+  const uint32_t want[] = {0xFF0000, 0x0000FF, 0};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Run(0, i)->_CHPX()->GetColor(), want[i]);
+  }
+}
+
+// ---- paragraph properties
+
+TEST_F(RtfRead, ParagraphKeywords) {
+  struct Case {
+    const char *Keywords;
+    double Left, Right, First, Hanging, Before, After, Spacing;
+    TKDNPAPLineSpacingType SpacingType;
+    TKDNPapTextAlign Align;
+  };
+  TKDNPAP *m = Doc->GetMasterPAP();
+  const double ml = m->FLineSpacing;
+  const TKDNPAPLineSpacingType mt = m->FLineSpacingType;
+  const Case cases[] = {
+      {R"(\fi-360\li720)", 36, 0, 0, 18, 0, m->FSpaceAfter, ml, mt, kdptaLeft},
+      {R"(\fi360\ri100)", 0, 5, 18, 0, 0, m->FSpaceAfter, ml, mt, kdptaLeft},
+      {R"(\fi0)", 0, 0, 0, 0, 0, m->FSpaceAfter, ml, mt, kdptaLeft},
+      {R"(\sl-240)", 0, 0, 0, 0, 0, m->FSpaceAfter, 1, aplstExactly, kdptaLeft},
+      {R"(\sl360)", 0, 0, 0, 0, 0, m->FSpaceAfter, 1.5, mt, kdptaLeft},
+      {R"(\sl360\sl0)", 0, 0, 0, 0, 0, m->FSpaceAfter, ml, mt, kdptaLeft},
+      {R"(\sb120\sa240\qc)", 0, 0, 0, 0, 6, 12, ml, mt, kdptaCenter},
+      {R"(\qr)", 0, 0, 0, 0, 0, m->FSpaceAfter, ml, mt, kdptaRight},
+      {R"(\qj)", 0, 0, 0, 0, 0, m->FSpaceAfter, ml, mt, kdptaJustify},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Keywords);
+    Load(std::string("{\\rtf1\\pard") + c.Keywords + " A\\par}");
+    TKDNPAPX *p = Para(0)->PAPX();
+    ASSERT_NE(p, nullptr);
+    EXPECT_DOUBLE_EQ(p->GetIndentLeft(), c.Left);
+    EXPECT_DOUBLE_EQ(p->GetIndentRight(), c.Right);
+    EXPECT_DOUBLE_EQ(p->GetIndentFirstLine(), c.First);
+    EXPECT_DOUBLE_EQ(p->GetIndentHanging(), c.Hanging);
+    EXPECT_DOUBLE_EQ(p->GetSpaceBefore(), c.Before);
+    EXPECT_DOUBLE_EQ(p->GetSpaceAfter(), c.After);
+    EXPECT_DOUBLE_EQ(p->GetLineSpacing(), c.Spacing);
+    EXPECT_EQ(p->GetLineSpacingType(), c.SpacingType);
+    EXPECT_EQ(p->GetAlignment(), c.Align);
+  }
+}
+
+TEST_F(RtfRead, ParagraphKeywordsReachOnlyLaterParagraphs) {
+  // Keywords after a paragraph's first text wait for the next paragraph; \pard clears them.
+  Load(R"({\rtf1\pard\qc A\par B\qr\par C\par\pard D\par})");
+  EXPECT_EQ(Para(0)->PAPX()->GetAlignment(), kdptaCenter);
+  EXPECT_EQ(Para(1)->PAPX()->GetAlignment(), kdptaCenter);
+  EXPECT_EQ(Para(2)->PAPX()->GetAlignment(), kdptaRight);
+  EXPECT_EQ(Para(3)->PAPX()->GetAlignment(), kdptaLeft);
+}
+
+TEST_F(RtfRead, TabStopsAreParagraphProperties) {
+  // Tab stops come before the paragraph's text like any paragraph keyword, so a later \qc still
+  // centres the same paragraph.
+  Load(R"({\rtf1\pard\tqr\tldot\tx9000\tx720\qc A\par\pard B\par})");
+  TKDNTabStops *tabs = Para(0)->PAPX()->GetTabStops();
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_EQ(tabs->Count(), 2);
+  const int right = tabs->Find(450), left = tabs->Find(36);
+  ASSERT_TRUE(right >= 0 && left >= 0);
+  EXPECT_EQ(tabs->GetItems(right)->FAlignment, atsaRight);
+  EXPECT_EQ(tabs->GetItems(right)->FLeader, atslDot);
+  EXPECT_EQ(tabs->GetItems(left)->FAlignment, atsaLeft);
+  EXPECT_EQ(tabs->GetItems(left)->FLeader, atslNone);
+  EXPECT_EQ(Para(0)->PAPX()->GetAlignment(), kdptaCenter);
+  TKDNTabStops *after = Para(1)->PAPX() ? Para(1)->PAPX()->GetTabStops() : nullptr;
+  EXPECT_TRUE(!after || after->Count() == 0);
+}
+
+TEST_F(RtfRead, BordersFramesAndMargins) {
+  Load(R"({\rtf1\margl720\pard\brdrb\brdrdb\brdrw30\brsp20\phpg\posx1440 A\par\pard\posx1440\phmrg B\par})");
+  TKDNDocPropBorder *b = Para(0)->PAPX()->GetBorderBottom();
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->FStyle, stbSingle);
+  EXPECT_DOUBLE_EQ(b->FWidth, 1.5);
+  EXPECT_DOUBLE_EQ(b->GetSpace(), 1);
+  ASSERT_NE(Para(0)->Frame(), nullptr);
+  EXPECT_EQ(Para(0)->Frame()->FHAnchor, 2);
+  EXPECT_EQ(Para(0)->Frame()->FX, 1440);
+  ASSERT_NE(Para(1)->Frame(), nullptr);
+  EXPECT_EQ(Para(1)->Frame()->FHAnchor, 1);
+  EXPECT_DOUBLE_EQ(Doc->SEP()->FMargLeft, 36);
+  // A paste leaves the page alone.
+  TKDNReadRTF reader(Doc.get());
+  reader.SetModifyLayout(false);
+  TMemoryStream s;
+  const std::string rtf = R"({\rtf1\margl1440 x})";
+  s.Write(rtf.data(), static_cast<Integer>(rtf.size()));
+  s.SetPosition(0);
+  reader.LoadFromStream(&s, false);
+  EXPECT_DOUBLE_EQ(Doc->SEP()->FMargLeft, 36);
+}
+
+// ---- tables
+
+TEST_F(RtfRead, Tables) {
+  struct Case {
+    const char *Rtf;
+    const char *Body;
+  };
+  const Case cases[] = {
+      {R"({\rtf1\trowd\cellx1000\cellx3000\pard\intbl a\cell b\cell\row\pard after\par})", "[a|b]\nafter"},
+      {R"({\rtf1\trowd\cellx1000\cellx3000\intbl a\cell b\cell\row\trowd\cellx1000\cellx3000\intbl c\cell\cell\row})",
+       "[a|b;c|]"},
+      // a cell of two paragraphs
+      {R"({\rtf1\trowd\cellx1000\intbl a\par b\cell\row})", "[a/b]"},
+      // a nested table inside the first cell, then the outer row goes on
+      {R"({\rtf1\trowd\cellx4000\cellx8000\pard\intbl x\par\itap2 n1\nestcell n2\nestcell)"
+       R"({\*\nesttableprops\trowd\cellx1000\cellx2000\nestrow}{\nonesttables\par}\pard\intbl\itap1 y\cell z\cell\row})",
+       "[x/[n1|n2]/y|z]"},
+      // the old-style nested text after \nonesttables is not read twice
+      {R"({\rtf1\trowd\cellx1000\intbl a\cell\row\pard b})", "[a]\nb"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Rtf);
+    Load(c.Rtf);
+    EXPECT_EQ(Body(), c.Body);
+  }
+}
+
+TEST_F(RtfRead, RowDefinitionsGiveWidthsShadingBordersAndHeight) {
+  // The first row takes the definition read before it; the cell keywords belong to the \cellx
+  // that follows them, so a cell without shading stays unshaded.
+  Load(R"({\rtf1{\colortbl;\red255\green0\blue0;}\trowd\trrh400\clcbpat1\cellx1000)"
+       R"(\clbrdrb\brdrs\brdrw20\clvertalc\cellx3000\clcbpat1\cellx4000)"
+       R"(\intbl a\cell b\cell c\cell\row})");
+  auto *table = dynamic_cast<TKDNTable *>(Doc->Paras()->GetItems(0));
+  ASSERT_NE(table, nullptr);
+  TKDNTableRow *row = table->Rows()->GetItems(0);
+  ASSERT_EQ(row->Count(), 3);
+  EXPECT_DOUBLE_EQ(row->Cells(0)->Props()->FWidth, 50);
+  EXPECT_DOUBLE_EQ(row->Cells(1)->Props()->FWidth, 100);
+  EXPECT_DOUBLE_EQ(row->Cells(2)->Props()->FWidth, 50);
+  EXPECT_EQ(row->Cells(0)->GetFillColor(), 0xFF0000u);
+  EXPECT_EQ(row->Cells(1)->GetFillColor(), KDN_NO_COLOR);
+  EXPECT_EQ(row->Cells(2)->GetFillColor(), 0xFF0000u);
+  ASSERT_TRUE(row->Cells(1)->Props()->FBorders);
+  ASSERT_NE(row->Cells(1)->Props()->FBorders->Bottom(), nullptr);
+  EXPECT_DOUBLE_EQ(row->Cells(1)->Props()->FBorders->Bottom()->FWidth, 1);
+  EXPECT_TRUE(!row->Cells(0)->Props()->FBorders || !row->Cells(0)->Props()->FBorders->Assigned());
+  EXPECT_EQ(row->Cells(1)->AlignVert(), atcavCenter);
+  EXPECT_EQ(row->Cells(0)->AlignVert(), atcavTop);
+  EXPECT_DOUBLE_EQ(row->AHeight(), 20);
+}
+
+// ---- destinations
+
+TEST_F(RtfRead, Fields) {
+  struct Case {
+    const char *Rtf;
+    const char *Body;
+  };
+  const Case cases[] = {
+      {R"({\rtf1 {\field{\*\fldinst HYPERLINK "page.htm"}{\fldrslt link}}})", "<a page.htm>link</a>"},
+      {R"({\rtf1 {\field{\*\fldinst HYPERLINK "http://a" \\o "tip"}{\fldrslt x}}})", "<a http://a>x</a>"},
+      {R"({\rtf1 {\field{\*\fldinst HYPERLINK \\l "top"}{\fldrslt up}}})", "<a #top>up</a>"},
+      // an unescaped \l is a control word outside the table, and goes
+      {R"({\rtf1 {\field{\*\fldinst HYPERLINK \l "top"}{\fldrslt up}}})", "<a top>up</a>"},
+      {R"({\rtf1 {\field{\*\fldinst {HYPERLINK "x y.htm"}}{\fldrslt {a}{\b b}}}})", "<a x y.htm>a</a><a x y.htm>b</a>"},
+      {R"({\rtf1 {\field{\*\fldinst PAGE}{\fldrslt 1}}})", "<f PAGE>1</f>"},
+      {R"({\rtf1 {\field{\*\fldinst page \\* MERGEFORMAT}{\fldrslt 7}}})", "<f PAGE \\* MERGEFORMAT>7</f>"},
+      {R"({\rtf1 {\field{\*\fldinst HYPERLINK}{\fldrslt x}}})", "<f HYPERLINK>x</f>"},
+      // a result in several runs is one field; the runs after it are plain text again
+      {R"({\rtf1 {\field{\*\fldinst AUTHOR \\* Upper}{\fldrslt {a}{\i b}}} c})",
+       "<f AUTHOR \\* Upper>a</f><f AUTHOR \\* Upper>b</f> c"},
+      // a field without a result makes no run
+      {R"({\rtf1 a{\field{\*\fldinst PAGE}}b})", "ab"},
+      // a field in a field's result
+      {R"({\rtf1 {\field{\*\fldinst HYPERLINK "u"}{\fldrslt a{\field{\*\fldinst PAGE}{\fldrslt 2}}b}}})",
+       "<a u>a</a><f PAGE>2</f><a u>b</a>"},
+      {R"({\rtf1 {\field{\*\fldinst MERGEFIELD x\datafield 0102}{\fldrslt v}}})", "<f MERGEFIELD x>v</f>"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Rtf);
+    Load(c.Rtf);
+    EXPECT_EQ(Body(), c.Body);
+  }
+}
+
+TEST_F(RtfRead, AFieldOfSeveralRunsIsOwnedOnce) {
+  // Freed with the document: the sanitizers see a double free or a leak.
+  Load(R"({\rtf1 {\field{\*\fldinst DATE \\@ "d"}{\fldrslt {a}{\b b}{\i c}}}\par x})");
+  auto *a = dynamic_cast<TKDNCharRunSimpleField *>(Run(0, 0));
+  auto *c = dynamic_cast<TKDNCharRunSimpleField *>(Run(0, 2));
+  ASSERT_TRUE(a && c);
+  EXPECT_EQ(a->SimpField(), c->SimpField());
+  EXPECT_TRUE(a->OwnsField());
+  EXPECT_FALSE(c->OwnsField());
+  Doc->Clear();
+}
+
+TEST_F(RtfRead, BookmarksAndAnnotations) {
+  struct Case {
+    const char *Rtf;
+    const char *Body;
+  };
+  const Case cases[] = {
+      {R"({\rtf1 {\*\bkmkstart a}x{\*\bkmkend a}})", "<bm a>x<bm a>"},
+      {R"({\rtf1 y{\*\bkmkend b}})", "y"},
+      {R"({\rtf1 y{\*\bkmkstart e}{\*\bkmkend e}})", "y<bm e>"},
+      {R"({\rtf1 {\*\bkmkstart p}one\par two{\*\bkmkend p}})", "<bm p>one\ntwo<bm p>"},
+      {R"({\rtf1 {\*\atrfstart 1}x{\*\atrfend 1}{\*\atnid AB}{\*\atnauthor Ann}\chatn)"
+       R"({\*\annotation{\*\atnref 1}{\*\atndate 1} first\par second}})",
+       "<c>x<c>"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Rtf);
+    Load(c.Rtf);
+    EXPECT_EQ(Body(), c.Body);
+  }
+  ASSERT_EQ(Doc->Comments()->Count(), 1);
+  TKDNComment *comment = Doc->Comments()->GetItems(0);
+  EXPECT_EQ(U8(comment->Author()), "Ann");
+  EXPECT_EQ(U8(comment->Initials()), "AB");
+  EXPECT_EQ(U8(comment->Text()->Text()), "first\r\nsecond\r\n");
+}
+
+TEST_F(RtfRead, AnAnnotationWithoutRangeIsKept) {
+  Load(R"({\rtf1 x{\*\atnid Q}{\*\atnauthor Quinn}\chatn{\*\annotation{\*\atnref 9} note}y})");
+  EXPECT_EQ(Body(), "x<c>y");
+  ASSERT_EQ(Doc->Comments()->Count(), 1);
+  EXPECT_EQ(U8(Doc->Comments()->GetItems(0)->Author()), "Quinn");
+  EXPECT_EQ(U8(Doc->Comments()->GetItems(0)->Text()->Text()), "note\r\n");
+}
+
+TEST_F(RtfRead, Stylesheet) {
+  Load(R"({\rtf1{\stylesheet{\ql\fs24 Normal;}{\s1\qc\b\fs32 Big Head;}{\*\cs10\i Emph;}}\pard\s1 a {\cs10 b}})");
+  auto *head = dynamic_cast<TKDNParaStyle *>(Doc->Styles()->FindByName(u"Big Head", astPara));
+  ASSERT_NE(head, nullptr);
+  ASSERT_TRUE(head->FPAPX && head->FCHPX);
+  EXPECT_EQ(head->FPAPX->GetAlignment(), kdptaCenter);
+  EXPECT_TRUE(head->FCHPX->GetBold());
+  EXPECT_DOUBLE_EQ(head->FCHPX->GetSize(), 16);
+  auto *emph = dynamic_cast<TKDNCharStyle *>(Doc->Styles()->FindByName(u"Emph", astCharRun));
+  ASSERT_NE(emph, nullptr);
+  ASSERT_TRUE(emph->FCHPX);
+  EXPECT_TRUE(emph->FCHPX->GetItalic());
+  EXPECT_EQ(Run(0, 1)->_CHPX()->GetStyle(), emph);
+}
+
+TEST_F(RtfRead, AnEntryWithoutPropertiesLeavesAnExistingStyleAlone) {
+  TKDNParaStyle *mine = Doc->Styles()->AddPara(u"Mine");
+  mine->FPAPX = std::make_unique<TKDNPAPX>(Doc->GetMasterPAP());
+  mine->FPAPX->SetAlignment(kdptaRight);
+  Doc->AppendPara(u"x");
+  TMemoryStream s;
+  const std::string rtf = R"({\rtf1{\stylesheet{\s5 Mine;}}y})";
+  s.Write(rtf.data(), static_cast<Integer>(rtf.size()));
+  s.SetPosition(0);
+  TKDNReadRTF reader(Doc.get());
+  reader.LoadFromStream(&s, Doc->Paras(), false);  // an append keeps the document's styles
+  auto *found = dynamic_cast<TKDNParaStyle *>(Doc->Styles()->FindByName(u"Mine", astPara));
+  ASSERT_EQ(found, mine);
+  ASSERT_TRUE(found->FPAPX);
+  EXPECT_EQ(found->FPAPX->GetAlignment(), kdptaRight);
+}
+
+namespace {
+
+std::string Hex(const std::vector<uint8_t> &ABytes, const char *ASep = "") {
+  static const char *digits = "0123456789abcdef";
+  std::string s;
+  for (uint8_t b : ABytes) {
+    s += digits[b >> 4];
+    s += digits[b & 15];
+    s += ASep;
+  }
+  return s;
+}
+
+// A 2 x 1 PNG, red and blue.
+const std::vector<uint8_t> KPng = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+    0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x7b, 0x40, 0xe8, 0xdd, 0x00, 0x00, 0x00,
+    0x0f, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xc0, 0xc0, 0xf0, 0x1f, 0x00, 0x05, 0xfe,
+    0x02, 0xfe, 0x0d, 0xef, 0x46, 0xb8, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
+}  // namespace
+
+TEST_F(RtfRead, Pictures) {
+  struct Case {
+    std::string Rtf;
+    const char *Body;
+  };
+  const std::vector<uint8_t> wmf = test::WmfOf({});
+  // A metafile from RTF has no placeable header: the reader writes one before the data.
+  const std::vector<uint8_t> bare(wmf.begin() + 22, wmf.end());
+  const Case cases[] = {
+      {"{\\rtf1 {\\pict\\pngblip\\picwgoal1440\\pichgoal720 " + Hex(KPng) + "}}", "<img 72x36>"},
+      // blanks between the digits are no data
+      {"{\\rtf1 {\\pict\\pngblip\\picwgoal1440\\pichgoal720\n" + Hex(KPng, " ") + "}}", "<img 72x36>"},
+      {"{\\rtf1 {\\pict\\pngblip\\picwgoal1440\\pichgoal720\\picscalex50\\picscaley200 " + Hex(KPng) + "}}",
+       "<img 36x72>"},
+      {"{\\rtf1 {\\pict\\pngblip\\picwgoal1440\\pichgoal720\\bin" + std::to_string(KPng.size()) + " " +
+           std::string(KPng.begin(), KPng.end()) + "}x}",
+       "<img 72x36>x"},
+      {"{\\rtf1 {\\pict\\wmetafile8\\picw100\\pich40 " + Hex(bare) + "}}", "<img 5x2>"},
+      {"{\\rtf1 {\\*\\shppict{\\pict\\pngblip\\picwgoal1440\\pichgoal720 " + Hex(KPng) +
+           "}}{\\nonshppict{\\pict\\wmetafile8 " + Hex(bare) + "}}}",
+       "<img 72x36>"},
+      // data of no known kind makes no picture
+      {"{\\rtf1 a{\\pict\\picw20 0102030405}b}", "ab"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Rtf.substr(0, 60));
+    Load(c.Rtf);
+    EXPECT_EQ(Body(), c.Body);
+  }
+}
+
+TEST_F(RtfRead, AMetafileGetsAPlaceableHeader) {
+  const std::vector<uint8_t> wmf = test::WmfOf({});
+  Load("{\\rtf1 {\\pict\\wmetafile8 " + Hex(std::vector<uint8_t>(wmf.begin() + 22, wmf.end())) + "}}");
+  auto *run = dynamic_cast<TKDNCharRunGraphic *>(Run(0, 0));
+  ASSERT_NE(run, nullptr);
+  auto *pict = dynamic_cast<TKDNGraphicPicture *>(run->Graphic());
+  ASSERT_TRUE(pict && pict->Picture());
+  TMemoryStream bytes;
+  pict->Picture()->SaveToStream(&bytes);
+  ASSERT_GE(bytes.Size(), 22);
+  const auto *b = static_cast<const uint8_t *>(bytes.Memory());
+  EXPECT_EQ(Hex(std::vector<uint8_t>(b, b + 22)),
+            "d7cdc69a00000000000000000000600000000000"
+            "7157");
+}
+
+TEST_F(RtfRead, NotesHeadersAndFootersAreRead) {
+  Load(R"({\rtf1{\header\pard head\par}{\footerf\pard first foot\par})"
+       R"(\pard text{\super\chftn}{\footnote\pard\plain{\super\chftn} note one\par more} and)"
+       R"({\footnote\ftnalt\pard end note} done\par})");
+  EXPECT_EQ(Body(), "text<fnref> and<enref> done");
+  EXPECT_EQ(test::DumpParas(Doc->Footnotes()->Paras(), "\n").find("<fn> note one\nmore") != std::string::npos, true)
+      << test::DumpParas(Doc->Footnotes()->Paras());
+  EXPECT_NE(test::DumpParas(Doc->Endnotes()->Paras()).find("<en>end note"), std::string::npos)
+      << test::DumpParas(Doc->Endnotes()->Paras());
+  ASSERT_EQ(Doc->FootnotesList()->Count(), 1);
+  ASSERT_EQ(Doc->EndnotesList()->Count(), 1);
+  EXPECT_EQ(static_cast<TKDNCharRunFootnote *>(Run(0, 1))->Footnote(), Doc->FootnotesList()->GetItems(0));
+  ASSERT_NE(Doc->Headers()->Default_(), nullptr);
+  EXPECT_EQ(test::DumpParas(Doc->Headers()->Default_()->Paras()), "head");
+  ASSERT_NE(Doc->Footers()->First(), nullptr);
+  EXPECT_EQ(test::DumpParas(Doc->Footers()->First()->Paras()), "first foot");
+}
+
+TEST_F(RtfRead, ANoteCutOffByTheEndOfTheInputStillHasItsParagraph) {
+  EXPECT_EQ(LoadError(R"({\rtf1 text{\footnote)"), "Error while reading RTF document (3)");
+  ASSERT_EQ(Doc->FootnotesList()->Count(), 1);
+  EXPECT_NE(Doc->FootnotesList()->GetItems(0)->FNotePara(), nullptr);
+  EXPECT_EQ(test::DumpParas(Doc->Footnotes()->Paras()).find("<fn>") != std::string::npos, true);
+}
+
+TEST_F(RtfRead, AppendAndPasteTargets) {
+  Doc->AppendPara(u"before");
+  TMemoryStream s;
+  const std::string rtf = R"({\rtf1{\header h}a\par b})";
+  s.Write(rtf.data(), static_cast<Integer>(rtf.size()));
+  s.SetPosition(0);
+  TKDNReadRTF reader(Doc.get());
+  reader.LoadFromStream(&s, Doc->Paras(), false);
+  EXPECT_NE(Body().find("before\na\nb"), std::string::npos) << Body();
+  EXPECT_EQ(Doc->Headers()->Default_(), nullptr);  // only a whole document brings its headers
+}
+
+}  // namespace
+}  // namespace kdn

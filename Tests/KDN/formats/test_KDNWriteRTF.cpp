@@ -1,0 +1,357 @@
+// The RTF writer's output as text: escaping, the header and tables, paragraphs, runs, fields,
+// notes, lists, tables and pictures.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RtfWriteSupport.h"
+#include "formats/KDNWriteRTF.h"
+#include "foundation/KDNErrors.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNLogPos.h"
+#include "model/KDNLogSelection.h"
+#include "model/KDNLogTable.h"
+#include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
+
+namespace kdn {
+namespace {
+
+using test::Balanced;
+using test::CountOf;
+using test::CountWord;
+
+struct RtfWrite : ::testing::Test {
+  TKDNErrorManager Errors;
+  std::unique_ptr<TKDNLogDocEditor> Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
+
+  RtfWrite() { Doc->GetMasterCHP()->FFontName = u"Arial"; }
+
+  std::string Save(TKDNLogSelection *ASelection = nullptr) {
+    TMemoryStream out;
+    TKDNWriteRTF writer(Doc.get());
+    writer.SaveToStream(&out, ASelection);
+    std::string s(reinterpret_cast<const char *>(out.Memory()), static_cast<size_t>(out.Size()));
+    EXPECT_TRUE(Balanced(s)) << s;
+    return s;
+  }
+  TKDNLogPara *Para(const String &AText) { return Doc->Paras()->AppendPara(AText); }
+  static TKDNLogPara *CellPara(TKDNLogParas *ACell) {
+    return ACell->Count() > 0 ? ACell->GetParas(0) : ACell->AppendPara();
+  }
+  // The body: what follows the last table of the header.
+  static std::string Body(const std::string &ARtf) {
+    const size_t p = ARtf.find("{\\*\\generator Quorvel_2.00.49}");
+    return p == std::string::npos ? ARtf : ARtf.substr(p + 30);
+  }
+};
+
+struct EscapeCase {
+  const char16_t *Text;
+  const char *Written;
+};
+
+class RtfWriteEscapes : public RtfWrite, public ::testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(RtfWriteEscapes, DocumentTextIsEscaped) {
+  Para(GetParam().Text);
+  EXPECT_NE(Body(Save()).find(std::string(" ") + GetParam().Written), std::string::npos) << Save();
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, RtfWriteEscapes,
+                         ::testing::Values(EscapeCase{u"a{b}c", "a\\{b\\}c"}, EscapeCase{u"a\\b", "a\\\\b"},
+                                           EscapeCase{u"\u00e9", "\\u233 \\'00"},
+                                           EscapeCase{u"\u20ac", "\\u8364 \\'00"},
+                                           EscapeCase{u"\uf0b7", "\\u61623 \\'00"},
+                                           EscapeCase{u"\uffff", "\\u65535 \\'00"}));
+
+TEST_F(RtfWrite, HeaderPageAndTablesOfABlackDocument) {
+  Doc->SEP()->FPageWidth = 612;
+  Doc->SEP()->FPageHeight = 792;
+  Doc->SEP()->FMargLeft = Doc->SEP()->FMargTop = Doc->SEP()->FMargRight = Doc->SEP()->FMargBottom = 72;
+  Para(u"one");
+  const std::string rtf = Save();
+  EXPECT_EQ(rtf.rfind("{\\rtf1\\fbidis\\ansi\\ansicpg0\\uc1\\deff0\\fet2"
+                      "\\paperw12240\\paperh15840\\margl1440\\margt1440\\margr1440\\margb1440",
+                      0),
+            0u)
+      << rtf;
+  // Black text needs no colour table; its runs say colour 0.
+  EXPECT_EQ(rtf.find("\\colortbl"), std::string::npos);
+  EXPECT_NE(rtf.find("\\cf0"), std::string::npos);
+  EXPECT_EQ(rtf.find("\\listtable"), std::string::npos);
+  EXPECT_EQ(rtf.find('\n'), std::string::npos);
+  EXPECT_NE(rtf.find("{\\*\\generator Quorvel_2.00.49}"), std::string::npos);
+  EXPECT_EQ(rtf.back(), '}');
+}
+
+TEST_F(RtfWrite, FontTableStartsWithTheMasterFont) {
+  Doc->GetMasterCHP()->FFontName = u"Calibri";
+  TKDNLogPara *p = Para(u"x");
+  p->Items(0)->AddCHPX()->SetFontName(u"Arial");
+  const std::string rtf = Save();
+  EXPECT_NE(rtf.find("{\\fonttbl{\\f0\\fnil\\fcharset0 Calibri;}{\\f1\\fnil\\fcharset0 Arial;}}"), std::string::npos)
+      << rtf;
+  EXPECT_NE(Body(rtf).find("\\f1 x"), std::string::npos) << rtf;
+}
+
+TEST_F(RtfWrite, ColoursGetATableAndIndexes) {
+  TKDNLogPara *p = Para(u"red");
+  p->Items(0)->AddCHPX()->SetColor(0xFF0000);
+  p->Runs()->Add()->SetText(u"none");
+  p->Items(1)->AddCHPX()->SetColor(KDN_NO_COLOR);
+  const std::string rtf = Save();
+  // No colour is written as black.
+  EXPECT_NE(rtf.find("{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue0;}"), std::string::npos) << rtf;
+  EXPECT_NE(Body(rtf).find("\\cf1"), std::string::npos);
+  EXPECT_NE(Body(rtf).find("\\cf2"), std::string::npos);
+}
+
+TEST_F(RtfWrite, SizesInHalfPoints) {
+  const std::vector<std::pair<double, std::string>> cases = {
+      {10.5, "\\fs21"}, {11.5, "\\fs23"}, {12, "\\fs24"}, {7.25, "\\fs14"}, {72, "\\fs144"}};
+  for (const auto &[size, kw] : cases) {
+    Doc->Paras()->Clear();
+    Para(u"x")->Items(0)->AddCHPX()->SetSize(size);
+    EXPECT_NE(Body(Save()).find(kw + "\\f0 x"), std::string::npos) << size << " " << Save();
+  }
+}
+
+TEST_F(RtfWrite, RunFormattingKeywords) {
+  TKDNLogPara *p = Para(u"x");
+  TKDNCHPX *chpx = p->Items(0)->AddCHPX();
+  chpx->SetBold(true);
+  chpx->SetItalic(true);
+  chpx->SetStrikeThrough(true);
+  chpx->SetUnderline(kdcuDouble);
+  chpx->SetSubSuperscript(kdcssSuperscript);
+  chpx->SetSize(20);
+  // The size of superscript text is the size as set, not as painted.
+  EXPECT_NE(Body(Save()).find("\\plain\\b\\i\\strike\\cf0\\uldb\\super\\fs40\\f0 x"), std::string::npos) << Save();
+}
+
+TEST_F(RtfWrite, ParagraphMarks) {
+  Para(u"one")->SetPilcrow(true);
+  Para(u"two");
+  std::string body = Body(Save());
+  EXPECT_EQ(CountWord(body, "par"), 1) << body;
+  EXPECT_NE(body.find(" one\\par\\pard"), std::string::npos) << body;
+  EXPECT_EQ(body.substr(body.size() - 5), " two}");
+  // The last paragraph of a document keeps a mark of its own.
+  Doc->Paras()->GetParas(1)->SetPilcrow(true);
+  EXPECT_EQ(CountWord(Body(Save()), "par"), 2);
+}
+
+TEST_F(RtfWrite, ParagraphProperties) {
+  TKDNLogPara *p = Para(u"x");
+  TKDNPAPX *papx = p->AddPAPX();
+  papx->SetIndentLeft(36);
+  papx->SetIndentHanging(18);
+  papx->SetAlignment(kdptaCenter);
+  papx->SetSpaceBefore(6);
+  papx->SetSpaceAfter(0);
+  papx->SetLineSpacingType(aplstExactly);
+  papx->SetLineSpacing(1);
+  papx->AddBorderBottom()->SetVals(1, 0xFF, stbDouble, 2);
+  const std::string body = Body(Save());
+  EXPECT_NE(body.find("\\qc\\li720\\fi-360\\sl-240\\slmult0\\sb120\\brdrb\\brdrdb\\brdrw20\\brsp40\\brdrcf1"),
+            std::string::npos)
+      << body;
+}
+
+TEST_F(RtfWrite, TabStops) {
+  TKDNLogPara *p = Para(u"x");
+  TKDNTabStops *tabs = p->AddPAPX()->AddTabStops();
+  tabs->Add(36, atsaLeft, atslNone);
+  tabs->Add(72, atsaRight, atslDot);
+  tabs->Add(90, atsaClear, atslNone);
+  tabs->Add(108, atsaDecimal, atslMiddleDot);
+  EXPECT_NE(Body(Save()).find("\\tx720\\tqr\\tldot\\tx1440\\tqdec\\tlmdot\\tx2160\\q"), std::string::npos) << Save();
+}
+
+TEST_F(RtfWrite, NamesAndAddressesAreEscaped) {
+  Doc->GetMasterCHP()->FFontName = u"F{1}";
+  TKDNLogPara *p = Para(u"");
+  p->AppendHyperlink(Doc->Hyperlinks()->Add(u"http://x/}\\\"", ahtURL), u"link");
+  p->AppendBookmark(u"b}k");
+  TKDNCharStyle *style = Doc->Styles()->AddChar(u"cs1", u"My}\\Style\u00e9");
+  p->Runs()->Add()->SetText(u"styled");
+  p->Items(p->Count() - 1)->AddCHPX()->SetStyle(style);
+  const std::string rtf = Save();
+  EXPECT_NE(rtf.find("{\\f0\\fnil\\fcharset0 F\\{1\\};}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\field{\\*\\fldinst HYPERLINK \"http://x/\\}\\\\%22\"}{\\fldrslt "), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\*\\bkmkstart b\\}k}{\\*\\bkmkend b\\}k}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find(" My\\}\\\\Style\\u233 \\'00;}"), std::string::npos) << rtf;
+}
+
+TEST_F(RtfWrite, EachHyperlinkGetsItsOwnField) {
+  TKDNLogPara *p = Para(u"");
+  TKDNHyperlink *a = Doc->Hyperlinks()->Add(u"http://a/", ahtURL);
+  TKDNHyperlink *b = Doc->Hyperlinks()->Add(u"target", ahtBookmark);
+  p->AppendHyperlink(a, u"a1");
+  p->AppendHyperlink(a, u"a2");
+  p->AppendHyperlink(b, u"b");
+  p->AppendPlainText(u" after");
+  const std::string body = Body(Save());
+  EXPECT_EQ(CountOf(body, "{\\field"), 2) << body;
+  EXPECT_NE(body.find("HYPERLINK \"http://a/\"}{\\fldrslt "), std::string::npos);
+  EXPECT_NE(body.find("HYPERLINK \\\\l \"target\"}{\\fldrslt "), std::string::npos) << body;
+  // Both runs of the first link are in its field, closed before the second.
+  const size_t a2 = body.find(" a2"), second = body.find("HYPERLINK \\\\l");
+  EXPECT_LT(a2, second);
+  EXPECT_EQ(body.substr(a2, 6), " a2}}{");
+}
+
+TEST_F(RtfWrite, SimpleFields) {
+  TKDNLogPara *p = Para(u"");
+  auto *one = p->Runs()->AddSimpleField(nullptr, new TKDNSimpleField(u"PAGE", asftPage), true);
+  one->SetText(u"1");
+  auto *two = p->Runs()->AddSimpleField(nullptr, new TKDNSimpleField(u"NUMPAGES {x}", asftNumpages), true);
+  two->SetText(u"9");
+  const std::string body = Body(Save());
+  EXPECT_NE(body.find("{\\field{\\*\\fldinst  PAGE}{\\fldrslt {\\plain\\cf0\\fs20\\f0 1}}}"), std::string::npos)
+      << body;
+  EXPECT_NE(body.find("{\\field{\\*\\fldinst  NUMPAGES \\{x\\}}{\\fldrslt {\\plain"), std::string::npos) << body;
+}
+
+TEST_F(RtfWrite, NotesAreWrittenInline) {
+  Para(u"body");
+  TKDNLogPara *note = Doc->AppendFootnote();
+  note->AppendPlainText(u"first");
+  note->Paras()->AppendPara(u"second");
+  if (auto *item = Doc->FootnotesList()->Last()) item->SetEndPara(note->Paras()->Last());
+  TKDNLogPara *end = Doc->AppendEndnote();
+  end->AppendPlainText(u"last word");
+  const std::string body = Body(Save());
+  const size_t fn = body.find("\\plain\\super\\chftn{\\footnote{}\\super\\chftn\\pard");
+  ASSERT_NE(fn, std::string::npos) << body;
+  // The note's paragraphs stay apart.
+  const size_t first = body.find("first", fn), par = body.find("\\par\\pard", fn), second = body.find("second", fn);
+  EXPECT_LT(first, par);
+  EXPECT_LT(par, second);
+  // An endnote is a footnote group marked as the other kind of note.
+  EXPECT_NE(body.find("{\\footnote\\ftnalt{}\\super\\chftn\\pard"), std::string::npos) << body;
+  EXPECT_EQ(body.find("{\\endnote"), std::string::npos);
+}
+
+TEST_F(RtfWrite, NoteInsideALinkLeavesTheLinkOpen) {
+  TKDNHyperlink *a = Doc->Hyperlinks()->Add(u"http://a/", ahtURL);
+  TKDNLogPara *p = Para(u"");
+  p->AppendHyperlink(a, u"before");
+  Doc->AppendFootnote()->AppendPlainText(u"note");
+  p->AppendHyperlink(a, u"after");
+  // Save() checks that the groups balance.
+  const std::string body = Body(Save());
+  EXPECT_EQ(CountOf(body, "{\\field"), 2) << body;
+  EXPECT_NE(body.find(" after}}"), std::string::npos) << body;
+}
+
+TEST_F(RtfWrite, TablesAndCells) {
+  TKDNTable *table = Doc->Paras()->AddTable(2, 1);
+  table->GetCells(0, 0)->SetWidth(100);
+  table->GetCells(1, 0)->SetWidth(150.4);
+  TKDNLogParas *cell = table->GetCells(0, 0)->Paras();
+  CellPara(cell)->AppendPlainText(u"a");
+  cell->AppendPara(u"b");
+  Para(u"after");
+  const std::string body = Body(Save());
+  EXPECT_NE(body.find("\\cellx2000"), std::string::npos) << body;
+  EXPECT_NE(body.find("\\cellx5000"), std::string::npos);
+  EXPECT_NE(body.find("{\\pard\\intbl\\trowd\\trftsWidth3\\trwWidth5008"), std::string::npos);
+  const size_t a = body.find(" a\\par\\pard\\intbl"), b = body.find(" b\\cell");
+  EXPECT_NE(a, std::string::npos) << body;
+  EXPECT_NE(b, std::string::npos);
+  EXPECT_EQ(CountOf(body, "\\cell"), 2 + 2);  // two \cellx, two \cell
+  EXPECT_NE(body.find("\\row}\\pard"), std::string::npos);
+  EXPECT_EQ(body.find("\\itap"), std::string::npos);
+}
+
+TEST_F(RtfWrite, NestedTablesNameTheirLevel) {
+  TKDNTable *outer = Doc->Paras()->AddTable(2, 1);
+  TKDNLogParas *cell = outer->GetCells(0, 0)->Paras();
+  CellPara(cell)->AppendPlainText(u"before");
+  TKDNTable *inner = cell->AddTable(2, 2);
+  CellPara(inner->GetCells(1, 1)->Paras())->AppendPlainText(u"deep");
+  const std::string body = Body(Save());
+  EXPECT_EQ(CountOf(body, "\\nestcell"), 4) << body;
+  EXPECT_EQ(CountOf(body, "{\\*\\nesttableprops\\trowd"), 2);
+  EXPECT_EQ(CountOf(body, "\\nestrow}"), 2);
+  EXPECT_NE(body.find("\\pard\\intbl\\itap2\\q"), std::string::npos);
+  EXPECT_NE(body.find(" deep\\nestcell"), std::string::npos);
+  // The outer cell's mark stands in a paragraph of the outer level after the inner table.
+  EXPECT_NE(body.find("{\\nonesttables\\par}\\pard\\intbl\\itap1\\cell"), std::string::npos) << body;
+  EXPECT_NE(body.find("\\pard\\intbl\\itap1\\q"), std::string::npos);
+}
+
+TEST_F(RtfWrite, ListsAndTheirLabels) {
+  TKDNLogPara *p = Para(u"item");
+  p->BeginNumbering(anstDecimal);
+  TKDNLogPara *q = Para(u"next");
+  q->BeginNumbering(anstDecimal);
+  TKDNNumbering *level = p->PAPX()->GetNumbering();
+  ASSERT_NE(level, nullptr);
+  q->PAPX()->SetNumbering(level);
+  level->FText = u"%1.";
+  const std::string rtf = Save();
+  EXPECT_NE(rtf.find("{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\listtext\\pard\\plain 1.\\tab}\\ls"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\listtext\\pard\\plain 2.\\tab}\\ls"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\listid1000}}{\\*\\listoverridetable{\\listoverride\\listid1000\\listoverridecount0\\ls1}}"),
+            std::string::npos);
+}
+
+TEST_F(RtfWrite, LevelKindsAndStarts) {
+  TKDNNumbering *last = Doc->Numberings()->Add(1, 8);
+  ASSERT_NE(last, nullptr);
+  TKDNNumberingsList *list = Doc->Numberings()->FindList(1);
+  const std::vector<std::pair<TKDNNumberingStyleType, int>> kinds = {
+      {anstNone, 255},     {anstBullet, 23},     {anstDecimal, 0},     {anstDecimalParen, 0},    {anstUpperRoman, 1},
+      {anstLowerRoman, 2}, {anstUpperLetter, 3}, {anstLowerLetter, 4}, {anstLowerLetterParen, 4}};
+  ASSERT_EQ(list->Count(), 9);
+  for (int k = 0; k < 9; ++k) {
+    list->Items(k)->FStyle = kinds[static_cast<size_t>(k)].first;
+    list->Items(k)->FStartVal = k == 2 ? 5 : 0;
+    list->Items(k)->FText = u"%" + IntToStr(k + 1) + u".";
+  }
+  Para(u"x")->AddPAPX()->SetNumbering(list->Items(2));
+  const std::string rtf = Save();
+  size_t at = 0;
+  for (int k = 0; k < 9; ++k) {
+    const std::string kw = "{\\listlevel\\levelnfc" + std::to_string(kinds[static_cast<size_t>(k)].second);
+    at = rtf.find(kw, at);
+    ASSERT_NE(at, std::string::npos) << k << " " << rtf;
+    // A list that starts at 5 is read back starting at 5.
+    EXPECT_NE(rtf.find(k == 2 ? "\\levelstartat5" : "\\levelstartat1", at), std::string::npos);
+  }
+  // The label counts from the start; the higher levels without a number of their own count in
+  // decimals.
+  EXPECT_NE(rtf.find("{\\listtext\\pard\\plain 5.\\tab}"), std::string::npos) << rtf;
+}
+
+TEST_F(RtfWrite, SelectionInsideOneParagraph) {
+  TKDNLogPara *p = Para(u"alpha beta gamma");
+  p->Items(0)->AddCHPX()->SetColor(0x00FF00);
+  Para(u"other")->Items(0)->AddCHPX()->SetFontName(u"Courier New");
+  TKDNLogSelection sel;
+  sel.FirstPos()->Assign(p, 7);
+  sel.LastPos()->Assign(p, 11);
+  const std::string rtf = Save(&sel);
+  EXPECT_NE(Body(rtf).find(" beta}"), std::string::npos) << rtf;
+  EXPECT_EQ(rtf.find("alpha"), std::string::npos);
+  EXPECT_EQ(rtf.find("other"), std::string::npos);
+  EXPECT_NE(rtf.find("Courier New;"), std::string::npos);
+  EXPECT_NE(rtf.find("\\red0\\green255\\blue0;"), std::string::npos);
+  EXPECT_EQ(CountWord(Body(rtf), "par"), 0);
+}
+
+}  // namespace
+}  // namespace kdn

@@ -1,0 +1,121 @@
+// The RTF writer's pictures and shapes: the kinds RTF names, the kinds it does not, floating
+// groups.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RtfWriteSupport.h"
+#include "formats/KDNWriteRTF.h"
+#include "foundation/KDNErrors.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNDocData.h"
+#include "model/KDNGraphics.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "rtl/Streams.h"
+
+namespace kdn {
+namespace {
+
+using test::Balanced;
+
+// A white pixel as PNG and as GIF.
+const std::vector<uint8_t> Png1x1 = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+                                     0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
+                                     0x00, 0x90, 0x77, 0x53, 0xDE, 0x00, 0x00, 0x00, 0x0C, 0x49, 0x44, 0x41, 0x54, 0x08,
+                                     0xD7, 0x63, 0xF8, 0xFF, 0xFF, 0x3F, 0x00, 0x05, 0xFE, 0x02, 0xFE, 0xDC, 0xCC, 0x59,
+                                     0xE7, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+const std::vector<uint8_t> Gif1x1 = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00,
+                                     0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00,
+                                     0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+// A placeable header (a box of 1000 x 500 units at 1000 per inch) before a metafile of a header
+// and the closing record.
+const std::vector<uint8_t> Wmf = {0xD7, 0xCD, 0xC6, 0x9A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xE8, 0x03,
+                                  0xF4, 0x01, 0xE8, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00,
+                                  0x09, 0x00, 0x00, 0x03, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00,
+                                  0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00};
+
+std::string Hex(const uint8_t *AData, size_t ASize) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string s;
+  for (size_t i = 0; i < ASize; ++i) {
+    s += digits[AData[i] >> 4];
+    s += digits[AData[i] & 15];
+  }
+  return s;
+}
+
+struct RtfWritePictures : ::testing::Test {
+  TKDNErrorManager Errors;
+  std::unique_ptr<TKDNLogDocEditor> Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
+
+  TKDNPicture *Picture(const std::vector<uint8_t> &ABytes, const char16_t *AExt) {
+    TMemoryStream s;
+    s.WriteBuffer(ABytes.data(), static_cast<Int64>(ABytes.size()));
+    s.SetPosition(0);
+    return Doc->Pictures()->AddPicture(&s, AExt);
+  }
+  std::string Save() {
+    TMemoryStream out;
+    TKDNWriteRTF writer(Doc.get());
+    writer.SaveToStream(&out);
+    std::string s(reinterpret_cast<const char *>(out.Memory()), static_cast<size_t>(out.Size()));
+    EXPECT_TRUE(Balanced(s)) << s;
+    return s;
+  }
+};
+
+TEST_F(RtfWritePictures, FloatingPictureIsOneBalancedShapeGroup) {
+  TKDNPicture *pic = Picture(Png1x1, u"png");
+  ASSERT_NE(pic, nullptr);
+  TKDNLogPara *p = Doc->Paras()->AppendPara(u"x");
+  TKDNGraphicPicture *g = p->AddPicture(pic, true);
+  g->FWrap = agowInFront;
+  g->FPosLeft = 10;
+  g->FPosTop = 20;
+  g->SetWidth(72);
+  g->SetHeight(36);
+  const std::string rtf = Save();
+  const std::string expected = "{\\shp{\\*\\shpinst\\shpleft200\\shptop400\\shpright1640\\shpbottom1120";
+  const size_t at = rtf.find(expected);
+  ASSERT_NE(at, std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\sp{\\sn shapeType}{\\sv 75}}", at), std::string::npos) << rtf;
+  const std::string pict =
+      "{\\sp {\\sn pib}{\\sv {\\shpwr2\\shpwrk3{\\pict\\picwgoal1440\\pichgoal720\\pngblip"
+      "\\picw1\\pich1 " +
+      Hex(Png1x1.data(), Png1x1.size()) + "}}}}}}";
+  EXPECT_NE(rtf.find(pict, at), std::string::npos) << rtf;
+}
+
+TEST_F(RtfWritePictures, KindsWithoutKeywordAreKept) {
+  struct Case {
+    const std::vector<uint8_t> *Bytes;
+    const char16_t *Ext;
+    std::string Head;  // what the picture group starts with after its goal size
+  };
+  const std::vector<Case> cases = {
+      {&Png1x1, u"png", "\\pngblip\\picw1\\pich1 89504E47"},
+      // The placeable header goes; its box gives the size in hundredths of a millimetre.
+      {&Wmf, u"wmf", "\\wmetafile8\\picw2540\\pich1270 " + Hex(Wmf.data() + 22, Wmf.size() - 22) + "}"},
+      // GIF is converted to PNG.
+      {&Gif1x1, u"gif", "\\pngblip\\picw1\\pich1 89504E47"},
+  };
+  for (const Case &c : cases) {
+    Doc->Paras()->Clear();
+    TKDNPicture *pic = Picture(*c.Bytes, c.Ext);
+    ASSERT_NE(pic, nullptr);
+    TKDNLogPara *p = Doc->Paras()->AppendPara(u"");
+    TKDNGraphicPicture *g = p->AppendPicture(pic);
+    g->FWrap = agowInLine;
+    g->SetWidth(10);
+    g->SetHeight(5);
+    const std::string rtf = Save();
+    EXPECT_NE(rtf.find("{{\\pict\\picwgoal200\\pichgoal100" + c.Head), std::string::npos)
+        << std::string(c.Ext, c.Ext + 3) << " " << rtf;
+  }
+}
+
+}  // namespace
+}  // namespace kdn

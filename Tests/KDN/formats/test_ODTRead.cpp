@@ -1,0 +1,372 @@
+// The ODT content model and reader on small packages made here: lengths and colours of the
+// automatic styles, mixed content and the white-space rule, headings, lists, sections, tables
+// with row groups, and the errors for packages that are not readable.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "TestSupport.h"
+#include "docx/KDNReadWriteZIP5.h"
+#include "formats/KDNReadODT.h"
+#include "formats/xmlODT.h"
+#include "foundation/KDNErrors.h"
+#include "foundation/xsbKDNPXMLUtils.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNLogTable.h"
+#include "rtl/Exception.h"
+#include "rtl/Streams.h"
+#include "rtl/Unicode.h"
+
+using namespace kdn;
+using kdn::test::ThrownMessage;
+
+namespace {
+
+std::unique_ptr<TMemoryStream> Mem(const std::string &s) {
+  auto m = std::make_unique<TMemoryStream>();
+  if (!s.empty()) m->WriteBuffer(s.data(), static_cast<Int64>(s.size()));
+  m->SetPosition(0);
+  return m;
+}
+
+void MakePackage(TMemoryStream &out, const std::vector<std::pair<std::string, std::string>> &parts) {
+  auto zip = CreateZipArchiveIntf(true);
+  zip->SaveToStream(&out);
+  for (const auto &[name, data] : parts) zip->Write(UTF8ToString(name), Mem(data).get());
+  zip->Close();
+  out.SetPosition(0);
+}
+
+const char *const kNs =
+    "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+    "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+    "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+    "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\"";
+
+// A content part with the given automatic styles and body text.
+std::string Content(const std::string &AStyles, const std::string &ABody) {
+  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content ") + kNs +
+         "><office:automatic-styles>" + AStyles + "</office:automatic-styles><office:body><office:text>" + ABody +
+         "</office:text></office:body></office:document-content>";
+}
+
+std::string TextStyle(const std::string &AName, const std::string &AProps) {
+  return "<style:style style:name=\"" + AName + "\" style:family=\"text\"><style:text-properties " + AProps +
+         "/></style:style>";
+}
+
+// A loaded document and its editor.
+struct TLoaded {
+  TKDNErrorManager Errors;
+  TKDNLogDocEditor Doc{aldtMain, &Errors, nullptr};
+  void Load(const std::string &AContent) {
+    TMemoryStream pkg;
+    MakePackage(pkg, {{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", AContent}});
+    TKDNReadODT reader(&Doc);
+    reader.LoadFromStream(&pkg);
+  }
+  TKDNLogPara *Para(int i) const { return Doc.Paras()->GetParas(i); }
+  std::string Text(int i) const { return StringToUTF8(Para(i)->GetPlainText()); }
+  // The texts of a paragraph's runs, "|" between them.
+  std::string Runs(int i) const {
+    std::string s;
+    TKDNCharRuns *runs = Para(i)->Runs();
+    for (int r = 0; r < runs->Count(); ++r) s += (r ? "|" : "") + StringToUTF8(runs->GetItems(r)->GetText());
+    return s;
+  }
+};
+
+}  // namespace
+
+TEST(ODTContentModel, LengthsInEveryUnitKeepTheirSign) {
+  const struct {
+    const char *Text;
+    double Points;
+  } cases[] = {
+      {"2cm", 56.69291338582677},
+      {"0.5cm", 14.173228346456693},
+      {"12pt", 12},
+      {"0.5in", 36},
+      {"-1cm", -28.346456692913385},
+      {"10mm", 28.346456692913385},
+      {"1pc", 12},
+      {"96px", 72},
+      {"7", 7},
+      {"+3pt", 3},
+      {"120%", 0},
+      {"2em", 0},
+      {"", 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_NEAR(KDNOdfLengthToPt(c.Text), c.Points, 1e-9);
+  }
+}
+
+TEST(ODTContentModel, StylesTakeTheirPropertiesAndTheFirstOfEqualNamesIsFound) {
+  TMemoryStream pkg;
+  std::string styles = TextStyle("T1", "fo:color=\"#ff0000\" fo:font-size=\"12pt\" fo:font-weight=\"bold\"") +
+                       TextStyle("T1", "fo:color=\"#00ff00\"") +
+                       "<style:style style:name=\"P1\" style:family=\"paragraph\"><style:paragraph-properties "
+                       "fo:margin-top=\"2cm\" fo:text-indent=\"-0.5in\"/></style:style>"
+                       "<style:style style:name=\"X\"><style:text-properties fo:color=\"#0000ff\"/></style:style>";
+  MakePackage(pkg, {{"content.xml", Content(styles, "")}});
+  TKDNODT odt;
+  odt.OpenRead(&pkg, true);
+  odt.ReadContent();
+  TKDNAutoTextStyle *t1 = odt.FindTextStyle("T1");
+  ASSERT_NE(t1, nullptr);
+  EXPECT_EQ(t1->GetFontColor(), 0xFF0000);
+  EXPECT_EQ(t1->GetFontSize(), 12);
+  EXPECT_EQ(t1->GetFontWeight(), 700);
+  EXPECT_EQ(odt.FindTextStyle("t1"), t1);  // names compare without regard to case
+  EXPECT_EQ(odt.TextStyles()->Count(), 2);
+  TKDNAutoParaStyle *p1 = odt.FindParaStyle("P1");
+  ASSERT_NE(p1, nullptr);
+  EXPECT_NEAR(p1->GetMargTop(), 56.69291338582677, 1e-9);
+  EXPECT_NEAR(p1->GetIndent(), -36, 1e-9);
+  // A style without a family is not filed.
+  EXPECT_EQ(odt.FindTextStyle("X"), nullptr);
+  EXPECT_EQ(odt.FindParaStyle("X"), nullptr);
+  EXPECT_TRUE(odt.HasText());
+}
+
+TEST(ODTContentModel, FontWeights) {
+  const struct {
+    const char *Weight;
+    int32_t Value;
+  } cases[] = {{"bold", 700}, {"normal", 400}, {"600", 600}, {"300", 300}, {"", 0}, {"heavy", 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Weight);
+    TKDNAutoTextStyle style;
+    TXsbXMLAttributeList attrs;
+    attrs.Add("fo:font-weight", c.Weight);
+    style.FProps->Assign(attrs);
+    EXPECT_EQ(style.GetFontWeight(), c.Value);
+  }
+}
+
+TEST(ODTRead, PackagesThatCannotBeReadGiveClearErrors) {
+  const struct {
+    const char *Why;
+    std::vector<std::pair<std::string, std::string>> Parts;
+    const char *Message;
+  } cases[] = {
+      {"no content part",
+       {{"mimetype", "application/vnd.oasis.opendocument.text"}},
+       "Can not open file. content.xml is missing"},
+      {"encrypted bytes",
+       {{"content.xml", std::string("\x9c\x01\xfe\x3c\x00\x11garbage", 13)}},
+       "Can not open file. content.xml is not XML"},
+      {"empty part", {{"content.xml", ""}}, "Can not open file. content.xml is not XML"},
+      {"text without markup", {{"content.xml", "  just words"}}, "Can not open file. content.xml is not XML"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Why);
+    TMemoryStream pkg;
+    MakePackage(pkg, c.Parts);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    doc.Paras()->SetPlainText(u"old text");
+    TKDNReadODT reader(&doc);
+    EXPECT_EQ(ThrownMessage([&] { reader.LoadFromStream(&pkg); }), c.Message);
+    // The document was cleared before the failure.
+    EXPECT_EQ(doc.Paras()->Count(), 0);
+  }
+}
+
+TEST(ODTRead, DamagedXmlStopsWithAMessageAndKeepsWhatWasRead) {
+  TLoaded l;
+  std::string content = Content("", "<text:p>one</text:p><text:p>two<text:span>three</text:span>");
+  content.resize(content.find("</text:span>") + 4);
+  std::string message = ThrownMessage([&] { l.Load(content); });
+  EXPECT_NE(message, "no exception");
+  // The paragraphs before the break are whole; the open one has its run.
+  ASSERT_GE(l.Doc.Paras()->Count(), 1);
+  EXPECT_EQ(l.Text(0), "one");
+  for (int i = 0; i < l.Doc.Paras()->Count(); ++i) EXPECT_GE(l.Para(i)->Runs()->Count(), 1);
+}
+
+TEST(ODTRead, AContentPartWithoutBodyTextGivesNoParagraphs) {
+  TLoaded l;
+  l.Load(std::string("<office:document-content ") + kNs + "><office:body><office:spreadsheet/></office:body>" +
+         "</office:document-content>");
+  EXPECT_EQ(l.Doc.Paras()->Count(), 0);
+}
+
+TEST(ODTRead, MixedContentInDocumentOrder) {
+  const struct {
+    const char *Body;
+    const char *Text;
+  } cases[] = {
+      {"<text:p>a<text:span>b</text:span>c</text:p>", "abc"},
+      {"<text:p>a<text:span>b<text:span>c</text:span>d</text:span>e</text:p>", "abcde"},
+      {"<text:p>a<text:s/>b</text:p>", "a b"},
+      {"<text:p>a <text:s text:c=\"3\"/>b</text:p>", "a    b"},
+      {"<text:p>a<text:s/> b</text:p>", "a  b"},
+      {"<text:p>  a  \n\t b  </text:p>", "a b "},
+      {"<text:p>see <text:a xlink:href=\"x\">the link</text:a> here</text:p>", "see the link here"},
+      {"<text:p>x<text:bookmark text:name=\"b\"/>y</text:p>", "xy"},
+      {"<text:p>a&amp;b&#x41;</text:p>", "a&bA"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Body);
+    TLoaded l;
+    l.Load(Content("", c.Body));
+    ASSERT_EQ(l.Doc.Paras()->Count(), 1);
+    EXPECT_EQ(l.Text(0), c.Text);
+  }
+}
+
+TEST(ODTRead, NotesAndTextBoxesFollowTheMainText) {
+  TLoaded l;
+  l.Load(Content("",
+                 "<text:p>note<text:note><text:note-citation>1</text:note-citation><text:note-body>"
+                 "<text:p>body</text:p><text:p>second</text:p></text:note-body></text:note> after</text:p>"
+                 "<text:p>framed<draw:frame><draw:text-box><text:p>in box</text:p></draw:text-box></draw:frame>"
+                 "</text:p><text:p>last</text:p>"
+                 "<text:tracked-changes><text:changed-region><text:deletion><text:p>x<text:note><text:note-body>"
+                 "<text:p>deleted note</text:p></text:note-body></text:note></text:p></text:deletion>"
+                 "</text:changed-region></text:tracked-changes>"));
+  std::vector<std::string> texts;
+  for (int i = 0; i < l.Doc.Paras()->Count(); ++i) texts.push_back(l.Text(i));
+  EXPECT_EQ(texts, (std::vector<std::string>{"note1 after", "framed", "last", "body", "second", "in box"}));
+}
+
+TEST(ODTRead, TabsAndLineBreaksAreRunsOfTheirOwn) {
+  TLoaded l;
+  l.Load(Content("", "<text:p>a<text:tab/>b<text:line-break/>c</text:p>"));
+  TKDNCharRuns *runs = l.Para(0)->Runs();
+  ASSERT_EQ(runs->Count(), 5);
+  EXPECT_EQ(runs->GetItems(1)->Type_(), acrtTab);
+  EXPECT_EQ(runs->GetItems(3)->Type_(), acrtBreak);
+  EXPECT_EQ(l.Runs(0), "a|\t|b|" + StringToUTF8(runs->GetItems(3)->GetText()) + "|c");
+}
+
+TEST(ODTRead, ParagraphsSpansAndEmptyParagraphs) {
+  TLoaded l;
+  l.Load(Content("",
+                 "<text:p>plain</text:p><text:p><text:span>one</text:span><text:span>two</text:span></text:p>"
+                 "<text:p/>"));
+  ASSERT_EQ(l.Doc.Paras()->Count(), 3);
+  EXPECT_EQ(l.Runs(0), "plain");
+  EXPECT_EQ(l.Runs(1), "one|two");
+  ASSERT_EQ(l.Para(2)->Runs()->Count(), 1);
+  EXPECT_EQ(l.Runs(2), "");
+}
+
+TEST(ODTRead, HeadingsListsAndSectionsArePlainParagraphs) {
+  TLoaded l;
+  l.Load(Content("",
+                 "<text:h text:outline-level=\"1\">Title</text:h>"
+                 "<text:list><text:list-item><text:p>one</text:p><text:list><text:list-item><text:p>inner</text:p>"
+                 "</text:list-item></text:list></text:list-item><text:list-header><text:p>head</text:p>"
+                 "</text:list-header></text:list>"
+                 "<text:section text:name=\"S\"><text:p>in section</text:p></text:section>"
+                 "<text:tracked-changes><text:changed-region><text:deletion><text:p>gone</text:p></text:deletion>"
+                 "</text:changed-region></text:tracked-changes>"
+                 "<text:sequence-decls><text:sequence-decl text:name=\"x\"/></text:sequence-decls>"));
+  std::vector<std::string> texts;
+  for (int i = 0; i < l.Doc.Paras()->Count(); ++i) texts.push_back(l.Text(i));
+  EXPECT_EQ(texts, (std::vector<std::string>{"Title", "one", "inner", "head", "in section"}));
+}
+
+TEST(ODTRead, SpanStylesGiveFontSizeColourAndWeight) {
+  std::string styles = TextStyle("T1", "style:font-name=\"Arial\" fo:font-size=\"14pt\" fo:color=\"#0000ff\"") +
+                       TextStyle("T2", "fo:color=\"#000000\" fo:font-size=\"0.5cm\"") +
+                       TextStyle("T3", "fo:font-weight=\"bold\"") + TextStyle("T4", "fo:font-weight=\"600\"") +
+                       TextStyle("T5", "fo:font-weight=\"normal\"");
+  TLoaded l;
+  l.Load(Content(styles,
+                 "<text:p><text:span text:style-name=\"T1\">a</text:span>"
+                 "<text:span text:style-name=\"T2\">b</text:span>"
+                 "<text:span text:style-name=\"T3\">c</text:span>"
+                 "<text:span text:style-name=\"T4\">d</text:span>"
+                 "<text:span text:style-name=\"T5\">e</text:span>"
+                 "<text:span text:style-name=\"none\">f</text:span></text:p>"));
+  TKDNCharRuns *runs = l.Para(0)->Runs();
+  ASSERT_EQ(runs->Count(), 6);
+  TKDNCHPX *a = runs->GetItems(0)->CHPX();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(StringToUTF8(a->GetFontName()), "Arial");
+  EXPECT_EQ(a->GetSize(), 14);
+  EXPECT_EQ(a->GetColor(), 0x0000FFu);
+  TKDNCHPX *b = runs->GetItems(1)->CHPX();
+  ASSERT_NE(b, nullptr);
+  EXPECT_LT(b->Find(kdciColor), 0);  // black leaves the colour unset
+  EXPECT_NEAR(b->GetSize(), 14.173228346456693, 1e-9);
+  ASSERT_NE(runs->GetItems(2)->CHPX(), nullptr);
+  EXPECT_TRUE(runs->GetItems(2)->CHPX()->GetBold());
+  ASSERT_NE(runs->GetItems(3)->CHPX(), nullptr);
+  EXPECT_TRUE(runs->GetItems(3)->CHPX()->GetBold());
+  EXPECT_FALSE(runs->GetItems(4)->CHPX() && runs->GetItems(4)->CHPX()->GetBold());
+  EXPECT_EQ(runs->GetItems(5)->CHPX(), nullptr);  // an unknown style gives no properties
+}
+
+TEST(ODTRead, TablesWithRowGroupsAndCoveredCells) {
+  TLoaded l;
+  l.Load(Content("",
+                 "<table:table><table:table-column table:number-columns-repeated=\"3\"/>"
+                 "<table:table-header-rows><table:table-row><table:table-cell><text:p>h1</text:p></table:table-cell>"
+                 "<table:table-cell><text:p>h2</text:p></table:table-cell><table:table-cell><text:p>h3</text:p>"
+                 "</table:table-cell></table:table-row></table:table-header-rows>"
+                 "<table:table-row><table:table-cell table:number-columns-spanned=\"2\"><text:p>a</text:p>"
+                 "<text:p>a2</text:p></table:table-cell><table:covered-table-cell><text:p>hidden</text:p>"
+                 "</table:covered-table-cell><table:table-cell/><table:table-cell><text:p>c</text:p>"
+                 "</table:table-cell></table:table-row></table:table><text:p>after</text:p>"));
+  ASSERT_EQ(l.Doc.Paras()->Count(), 2);
+  TKDNTable *table = l.Doc.Paras()->GetTables(0);
+  ASSERT_EQ(table->Count(), 2);
+  ASSERT_EQ(table->GetRows(0)->Count(), 3);
+  ASSERT_EQ(table->GetRows(1)->Count(), 3);
+  EXPECT_EQ(StringToUTF8(table->GetRows(0)->GetCells(2)->Paras()->GetParas(0)->GetPlainText()), "h3");
+  TKDNLogParas *first = table->GetRows(1)->GetCells(0)->Paras();
+  ASSERT_EQ(first->Count(), 2);
+  EXPECT_EQ(StringToUTF8(first->GetParas(1)->GetPlainText()), "a2");
+  // An empty cell gets one empty paragraph.
+  ASSERT_EQ(table->GetRows(1)->GetCells(1)->Paras()->Count(), 1);
+  EXPECT_EQ(StringToUTF8(table->GetRows(1)->GetCells(2)->Paras()->GetParas(0)->GetPlainText()), "c");
+  EXPECT_EQ(l.Text(1), "after");
+}
+
+TEST(ODTRead, ATableOfTwoRowsOfThreeCells) {
+  std::string row = "<table:table-row>";
+  for (int c = 0; c < 3; ++c) row += "<table:table-cell><text:p>x</text:p></table:table-cell>";
+  row += "</table:table-row>";
+  TLoaded l;
+  l.Load(Content("", "<table:table>" + row + row + "</table:table>"));
+  TKDNTable *table = l.Doc.Paras()->GetTables(0);
+  ASSERT_EQ(table->Count(), 2);
+  for (int r = 0; r < 2; ++r) {
+    ASSERT_EQ(table->GetRows(r)->Count(), 3);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(table->GetRows(r)->GetCells(c)->Paras()->Count(), 1);
+  }
+}
+
+TEST(ODTRead, TablesNestedBeyondTheLimitKeepTheirText) {
+  std::string body = "<text:p>deep</text:p>";
+  for (int i = 0; i < 40; ++i)
+    body = "<table:table><table:table-row><table:table-cell>" + body +
+           "</table:table-cell></table:table-row></table:table>";
+  TLoaded l;
+  l.Load(Content("", body));
+  // Down the first cells to the innermost table, whose cell holds the text.
+  TKDNLogParas *paras = l.Doc.Paras();
+  int depth = 0;
+  while (paras->Count() > 0 && dynamic_cast<TKDNTable *>(paras->GetItems(0))) {
+    paras = paras->GetTables(0)->GetRows(0)->GetCells(0)->Paras();
+    ++depth;
+  }
+  EXPECT_EQ(depth, 16);
+  ASSERT_EQ(paras->Count(), 1);
+  EXPECT_EQ(StringToUTF8(paras->GetParas(0)->GetPlainText()), "deep");
+}
