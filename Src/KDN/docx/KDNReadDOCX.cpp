@@ -3,6 +3,7 @@
 #include "docx/KDNReadDOCX.h"
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 #include "docx/KDNDocxManager.h"
@@ -72,15 +73,23 @@ void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
   FDoc->BeginUpdate();
   // Paragraphs made while reading take only the properties the file gives them, not those of the
   // paragraph before (as typing a new paragraph does).
+  // Protection limits what the editor may change, never what the file holds: every new run starts
+  // read-only, so while it is enforced the runs this reader fills would stay empty. It is enforced
+  // again once the document is read.
+  TKDNDOPProtection *protection = FDoc->DOP()->FProtection.get();
   struct EndUpdate {
     TKDNLogDocEditor *Doc;
     bool Inherit;
+    TKDNDOPProtection *Protection;
+    bool Enforced;
     ~EndUpdate() {
       Doc->MasterPAP()->FInheritPAPX = Inherit;
+      if (Protection) Protection->FEnforcement = Enforced;
       Doc->EndUpdate();
     }
-  } guard{FDoc, FDoc->MasterPAP()->FInheritPAPX};
+  } guard{FDoc, FDoc->MasterPAP()->FInheritPAPX, protection, protection && protection->FEnforcement};
   FDoc->MasterPAP()->FInheritPAPX = false;
+  if (protection) protection->FEnforcement = false;
   DoPAP();
   DoCHP();
   DoTheme();
@@ -500,6 +509,10 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
         comment->SetDateTime(data->second.Date);
         if (FDoc->Comments()) FDoc->Comments()->Add(comment);
       }
+    } else if (c->FRuby) {
+      // The model has no phonetic guide above the text: the base text is what the document says.
+      if (TCT_RubyContent *base = c->FRuby->FRubyBase.get(); base && base->FEG_PContents)
+        DoPContents(base->FEG_PContents.get(), APara, ALink, nullptr);
     } else if (c->FNoBreakHyphen) {
       text(String(1, u'\u2011'));
     } else if (c->FSoftHyphen) {
@@ -655,7 +668,8 @@ void ForEachRow(TCT_RowContentXsbList *ARows, const TEach &AEach) {
 void TKDNReadDOCX::DoTable(TCT_Tbl *ATbl, TKDNTable *ATable) {
   if (ATbl->FTblPr) DoTAPX(ATbl->FTblPr.get(), ATable->TAPX());
   // The grid's column widths, in points: a cell that states no width of its own (absent, zero or
-  // automatic) is as wide as the grid columns it spans.
+  // automatic) is as wide as the grid columns it spans, and so is every cell of a row whose stated
+  // widths would run beyond the grid.
   std::vector<double> grid;
   if (ATbl->FTblGrid && ATbl->FTblGrid->FGridColXsbList)
     for (int i = 0; i < ATbl->FTblGrid->FGridColXsbList->Count() && i < 64; ++i) {
@@ -663,12 +677,21 @@ void TKDNReadDOCX::DoTable(TCT_Tbl *ATbl, TKDNTable *ATable) {
       grid.push_back(Has(w) && w > 0 ? w / 20.0 : 0.0);
     }
   ATable->TAPX()->FGrid = grid;
+  // Rows that skip grid columns before their first cell keep no record of it here: their cells
+  // keep the widths they state, which is what a saved copy can give back.
+  bool skips = false;
+  ForEachRow(ATbl->FRows.get(), [&](TCT_Row *ATr) {
+    if (TCT_TrPr *pr = ATr->FTrPr.get();
+        pr && pr->FGridBefore && Has(pr->FGridBefore->FVal) && pr->FGridBefore->FVal > 0)
+      skips = true;
+  });
   TKDNTableRow *prevRow = nullptr;
   ForEachRow(ATbl->FRows.get(), [&](TCT_Row *ATr) {
     TKDNTableRow *row = ATable->Add();
     size_t gridCol = 0;
     if (TCT_TrPr *pr = ATr->FTrPr.get()) {
       if (pr->FTrHeight && Has(pr->FTrHeight->FVal)) row->FAHeight = pr->FTrHeight->FVal / 20.0;
+      row->FHeader = IsOn(pr->FTblHeader);
       if (pr->FTblHeader) row->SetHeader(IsOn(pr->FTblHeader));
       if (pr->FCnfStyle) row->SetCnfStyle(static_cast<Word>(BinStrToInt(UTF8ToString(pr->FCnfStyle->FVal))));
       if (pr->FGridBefore && Has(pr->FGridBefore->FVal) && pr->FGridBefore->FVal > 0)
@@ -714,14 +737,34 @@ void TKDNReadDOCX::DoTable(TCT_Tbl *ATbl, TKDNTable *ATable) {
       }
       DoCellProps(pr, cell->Props());
     });
+    // The grid is where the word processor laid the columns out: a row whose stated widths in
+    // points would run beyond the grid's width takes the widths of the columns its cells span.
+    double stated = 0;
+    for (size_t c = 0, col = gridCol; c < static_cast<size_t>(row->Count()); ++c) {
+      const TKDNTableCell *cell = row->GetCells(static_cast<Integer>(c));
+      const size_t span = static_cast<size_t>(std::max<Integer>(1, cell->FGridSpan));
+      const TKDNTableCellProps *p = cell->FProps.get();
+      if (p->FWidthType == atwtPoints && p->FWidth > 0)
+        stated += p->FWidth;
+      else
+        for (size_t k = col; k < col + span && k < grid.size(); ++k) stated += grid[k];
+      col += span;
+    }
+    const bool beyond = !skips && stated > std::accumulate(grid.begin(), grid.end(), 0.0) + 1;
     for (int c = 0; c < row->Count(); ++c) {
       TKDNTableCell *cell = row->GetCells(c);
       size_t span = static_cast<size_t>(std::max<Integer>(1, cell->FGridSpan));
       double w = 0;
-      for (size_t k = gridCol; k < gridCol + span && k < grid.size(); ++k) w += grid[k];
+      bool whole = gridCol + span <= grid.size();
+      for (size_t k = gridCol; k < gridCol + span && k < grid.size(); ++k) {
+        w += grid[k];
+        whole = whole && grid[k] > 0;
+      }
       gridCol += span;
       TKDNTableCellProps *p = cell->FProps.get();
-      if (w <= 0 || p->FWidthType == atwtPercent || (p->FWidthType == atwtPoints && p->FWidth > 0)) continue;
+      // A percentage stays one of the table.
+      if (w <= 0 || p->FWidthType == atwtPercent) continue;
+      if (!(whole && beyond) && p->FWidthType == atwtPoints && p->FWidth > 0) continue;
       p->FWidth = w;
       // An automatic width stays automatic (it is saved so); an absent or zero one is the grid's.
       if (p->FWidthType != atwtAuto) p->FWidthType = atwtPoints;

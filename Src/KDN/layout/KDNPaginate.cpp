@@ -399,12 +399,23 @@ void TKDNRowPaginateStack::EndRow(TKDNCharRun *CR, Integer CRPos) {
   EndRow();
 }
 
+// Whether the paragraph's first row begins with a label that the text follows at the indent: a
+// number with text, or a bullet. A level that shows nothing and no tab after it leaves the first
+// row where an unnumbered paragraph's stands.
+bool TKDNRowPaginateStack::HasLabel(TKDNLogPara *APara) {
+  const TKDNPAPX *papx = APara->PAPX();
+  const TKDNNumbering *level = papx ? papx->GetStyledNumbering() : nullptr;
+  if (!level) return false;
+  const bool shown =
+      level->FStyle == anstBullet ? !level->FText.empty() || level->FPicture : !APara->NumbText().empty();
+  return shown || level->FSuffix == 0;
+}
+
 void TKDNRowPaginateStack::EndRow() {
   if (!FKeepTrailingSpaces) FRow->FWidth = std::max(0.0f, FRow->FWidth - static_cast<float>(FLastTrailingWidth));
   FPara->Rows()->UpdateArea();
   FRow->FXOffset = static_cast<float>(FFloatSize->GetXOffset());
-  const bool numbered = FPara->PAPX() && FPara->PAPX()->GetStyledNumbering();
-  if (FRowIndex == 0 && !numbered) FRow->FXOffset -= static_cast<float>(Ppx(FGDI) * FFloatSize->FIndentHanging);
+  if (FRowIndex == 0 && !HasLabel(FPara)) FRow->FXOffset -= static_cast<float>(Ppx(FGDI) * FFloatSize->FIndentHanging);
   if (FHasFootnote) FRow->FFlags.Include(aprfHasFootnote);
   if (FCollectBreakChars) FRow->CollectBreakChars(static_cast<float>(PaginateWidth()));
   FFloatSize->Dec(KDNRowAdvance(FRow, FPara->Rows()->ParaData(), FGDI));

@@ -137,6 +137,7 @@ class TKDNRowPaginateStack : public TKDNWordData {
   void Push();
   void UpdateRow(TKDNCharRun *CR, Integer CRPos);
   void EndRow();
+  static bool HasLabel(TKDNLogPara *APara);
   void EndRow(TKDNCharRun *CR, Integer CRPos);
   void EndLineBreak();
   void NewCharRun() {}

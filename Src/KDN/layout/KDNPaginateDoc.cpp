@@ -42,21 +42,6 @@ String SwitchValue(TKDNSimpleField *AField, StringView AName) {
   return String();
 }
 
-void ReplaceAll(String &AText, const String &AFrom, const String &ATo) {
-  if (AFrom.empty()) return;
-  size_t at = 0;
-  while ((at = AText.find(AFrom, at)) != String::npos) {
-    AText.replace(at, AFrom.size(), ATo);
-    at += ATo.size();
-  }
-}
-
-String Placeholder(Integer AIndex) {
-  String s(1, u'%');
-  s += IntToStr(AIndex);
-  return s;
-}
-
 // Sets the shown text of a field run in place (the field's later result runs are dropped).
 void SetFieldText(TKDNCharRunSimpleField *AField, const String &AText) {
   AField->DeleteText();
@@ -232,14 +217,28 @@ void TKDNPaginatorDoc::Paginate(TKDNLogDocEditor *ADoc, double AWidth, double &A
         }
       }
   }
-  FListCounts.clear();
+  FListLabels.Clear();
   if (ADoc == FMainDoc) {
     FEndnoteRefs.clear();
     FEndnoteSeen.clear();
   }
-  DoPaginate(ADoc->Paras(), AWidth);
-  if (ADoc == FMainDoc && !web) DoHeadersFooters(AWidth, AY, AX);
   TKDNLogParas *paras = ADoc->Paras();
+  // Each section of the main body has its own page size and margins: find which section each
+  // item belongs to, from the end (a section closes at the paragraph that holds it).
+  FSectionOf.clear();
+  FPageSEP = nullptr;
+  if (ADoc == FMainDoc && ADoc->Type_() == aldtMain && !web) {
+    FSectionOf.resize(static_cast<size_t>(paras->Count()));
+    TKDNSEP *section = ADoc->SEP();
+    for (int i = paras->Count() - 1; i >= 0; --i) {
+      if (paras->Items(i)->Type_() == alptPara)
+        if (TKDNSEP *own = static_cast<TKDNLogPara *>(paras->Items(i))->SEP()) section = own;
+      FSectionOf[static_cast<size_t>(i)] = section;
+    }
+    if (!FSectionOf.empty()) FPageSEP = FSectionOf.front();
+  }
+  DoPaginate(paras, AWidth);
+  if (ADoc == FMainDoc && !web) DoHeadersFooters(AWidth, AY, AX);
   TKDNPhyPage *page = AddPage(ADoc, paras->First());
   // The document's first paragraph keeps its space before at the top of the first page.
   if (ADoc == FMainDoc && !web) AY += FGDI->PtToPixYF(std::max(0.0, paras->SpaceBefore()));
@@ -253,12 +252,14 @@ void TKDNPaginatorDoc::Paginate(TKDNLogDocEditor *ADoc, double AWidth, double &A
     dop->FWebHeight = 2 * (sep ? sep->FMargWeb : 18.0) + AY / FGDI->PixelsPerInchY() * 72;
   }
   if (endless && FArea) FArea->SetCY2(areaBottom);
+  FSectionOf.clear();
+  FPageSEP = nullptr;
   ++FPaginateCount;
   FDoc = outerDoc;
 }
 
 TKDNPhyPage *TKDNPaginatorDoc::AddPage(TKDNLogDocEditor *ADoc, TKDNLogPara *APara) {
-  TKDNPhyPage *page = ADoc->Pages()->BeginPage(ADoc->SEP(), APara);
+  TKDNPhyPage *page = ADoc->Pages()->BeginPage(ADoc == FMainDoc && FPageSEP ? FPageSEP : ADoc->SEP(), APara);
   // Room for notes (and their separator) only on a page that shows some.
   page->FFNotesHeight = 0;
   if (ADoc == FMainDoc) {
@@ -370,87 +371,38 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
     FPaginator->SetPixGrHeightL(static_cast<Integer>(hl));
     FPaginator->SetPixGrWidthR(static_cast<Integer>(wr));
     FPaginator->SetPixGrHeightR(static_cast<Integer>(hr));
-    FPaginator->Paginate(FGDI, para, ppx * AWidth);
+    FPaginator->Paginate(FGDI, para, ppx * SectionWidth(AParas, i, AWidth));
   }
   FPaginator->SetPixGrHeightL(0);
   FPaginator->SetPixGrHeightR(0);
 }
 
 void TKDNPaginatorDoc::DoParaNumbering(TKDNLogPara *APara) {
-  TKDNNumbering *numb = APara->PAPX() ? APara->PAPX()->GetStyledNumbering() : nullptr;
-  if (!numb || numb->FStyle == anstBullet) return;
-  TKDNNumberingsList *list = numb->FNumList;
-  const Integer level = std::clamp<Integer>(numb->FLevel, 0, 8);
-  // The level of the same list that a placeholder names, or this level without a list.
-  auto levelOf = [&](Integer AIndex) -> const TKDNNumbering * {
-    return list && AIndex < list->Count() && list->GetItems(AIndex) ? list->GetItems(AIndex) : numb;
-  };
-  auto startOf = [&](Integer AIndex) -> Integer {
-    const Integer v = levelOf(AIndex)->FStartVal;
-    return v > 0 ? v : 1;
-  };
-  // Each list counts on its own: another list in between, or nested in it, leaves its counts as
-  // they were. A deeper level starts again after an item of a higher one.
-  TListCount &count = FListCounts[list ? static_cast<const void *>(list) : numb];
-  if (count.Started[level])
-    ++count.Value[level];
-  else
-    count.Value[level] = startOf(level);
-  count.Started[level] = true;
-  for (Integer k = 0; k < level; ++k)
-    if (!count.Started[k]) {
-      count.Value[k] = startOf(k);
-      count.Started[k] = true;
-    }
-  for (Integer k = level + 1; k < 9; ++k) count.Started[k] = false;
-  // Each number in the style of the level it counts; the label text around it stays as written.
-  auto numberText = [](TKDNNumberingStyleType AStyle, Integer AValue) -> String {
-    switch (AStyle) {
-      case anstLowerRoman:
-        return AValue > 0 ? LowerCase(IntToRoman(AValue)) : IntToStr(AValue);
-      case anstUpperRoman:
-        return AValue > 0 ? UpperCase(IntToRoman(AValue)) : IntToStr(AValue);
-      case anstLowerLetter:
-      case anstLowerLetterParen:
-        return KDNNumberToLetters(AValue);
-      case anstUpperLetter:
-        return UpperCase(KDNNumberToLetters(AValue));
-      default:
-        return IntToStr(AValue);
-    }
-  };
-  String text = numb->FText;
-  if (numb->FStyle == anstNone) {
-    // the pattern as written
-  } else if ((numb->FStyle == anstDecimal || numb->FStyle == anstDecimalParen) && numb->FStyleEx != anstxNone &&
-             FMainDoc->OnNumbering()) {
-    String own;
-    FMainDoc->OnNumbering()(this, numb->FStyleEx, count.Value[level], own);
-    text = own;
-  } else {
-    // The level's own number; a pattern without its own placeholder shows it at the first one.
-    Integer own = level + 1;
-    if (text.find(Placeholder(own)) == String::npos)
-      for (Integer k = 1; k <= 9; ++k)
-        if (text.find(Placeholder(k)) != String::npos) {
-          own = k;
-          break;
-        }
-    ReplaceAll(text, Placeholder(own), numberText(numb->FStyle, count.Value[level]));
-    for (Integer k = 0; k < level; ++k) {
-      if (k + 1 == own) continue;
-      const TKDNNumbering *l = levelOf(k);
-      // A higher level without a number style of its own shows its count in decimals.
-      const TKDNNumberingStyleType style = l->FStyle == anstBullet || l->FStyle == anstNone ? anstDecimal : l->FStyle;
-      ReplaceAll(text, Placeholder(k + 1), numberText(style, count.Value[k]));
-    }
-  }
-  APara->SetNumbText(text);
+  FListLabels.Number(APara);
 }
 
 double TKDNPaginatorDoc::BodyHeight(TKDNPhyPage *APage) const {
-  const double client = FArea ? FArea->CY2() - FArea->CY1() : KDN_ENDLESS;
+  double client = FArea ? FArea->CY2() - FArea->CY1() : KDN_ENDLESS;
+  // The area is the first section's; a page of another section of the main body is as much
+  // higher or lower as its own section's body is.
+  if (TKDNSEP *sep = APage->SEP(); sep && !FSectionOf.empty() && FDoc == FMainDoc && FArea) {
+    const TKDNSEP *first = FSectionOf.front();
+    auto body = [&](const TKDNSEP *ASEP) {
+      return FGDI->PtToPixYF(ASEP->GetPageHeight() - ASEP->GetMargBottom()) - FGDI->PtToPixYF(ASEP->GetMargTop());
+    };
+    if (sep != first) client += body(sep) - body(first);
+  }
   return client - APage->PageExtra();
+}
+
+double TKDNPaginatorDoc::SectionWidth(TKDNLogParas *AParas, int AIndex, double AWidth) const {
+  if (FSectionOf.empty() || FDoc != FMainDoc || AParas != FDoc->Paras() ||
+      AIndex >= static_cast<int>(FSectionOf.size()))
+    return AWidth;
+  // AWidth is the first section's; another section's text is as much wider or narrower.
+  const TKDNSEP *sep = FSectionOf[static_cast<size_t>(AIndex)], *first = FSectionOf.front();
+  auto width = [](const TKDNSEP *ASEP) { return ASEP->GetPageWidth() - ASEP->GetMargLeft() - ASEP->GetMargRight(); };
+  return sep && first && sep != first ? AWidth + width(sep) - width(first) : AWidth;
 }
 
 void TKDNPaginatorDoc::NewPage(TKDNPhyPage *&APage, TKDNLogPara *APara, double &AY) {
@@ -544,6 +496,8 @@ bool TKDNPaginatorDoc::DoParasHeight(TKDNPhyPage *&APage, TKDNLogParas *AParas, 
   bool sectionBreak = false;
   for (int i = 0; i < AParas->Count(); ++i) {
     TKDNLogParaItem *item = AParas->Items(i);
+    // A page begun from here on has the size of this item's section.
+    if (sections && i < static_cast<int>(FSectionOf.size())) FPageSEP = FSectionOf[static_cast<size_t>(i)];
     if (sectionBreak && APage->Rows()->Count() > 0)
       if (TKDNLogPara *first = FirstParaOf(item)) {
         NewPage(APage, first, AY);
@@ -565,8 +519,7 @@ bool TKDNPaginatorDoc::DoParasHeight(TKDNPhyPage *&APage, TKDNLogParas *AParas, 
     } else {
       // A paragraph after a table keeps its space before (between paragraphs it is part of the
       // spacing after the one before).
-      if (i > 0 && AParas->Items(i - 1)->Type_() == alptTable)
-        AY += FGDI->PtToPixYF(SpaceOf(item, true));
+      if (i > 0 && AParas->Items(i - 1)->Type_() == alptTable) AY += FGDI->PtToPixYF(SpaceOf(item, true));
       double x = AX;
       started = DoParaHeight(APage, static_cast<TKDNLogPara *>(item), AY, x) || started;
     }

@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "layout/KDNListLabels.h"
 #include "layout/KDNPaginate.h"
 #include "rtl/Types.h"
 
@@ -25,6 +26,7 @@ class TKDNPhyPages;
 class TKDNFootnotesView;
 class TKDNFootnoteItem;
 class TKDNPhyRow;
+class TKDNSEP;
 class TKDNIntegerList;
 
 enum TKDNNumberingStyleType : uint8_t;
@@ -96,6 +98,9 @@ class TKDNPaginatorDoc : public TObject {
   bool KeptChainFits(TKDNPhyPage *APage, TKDNLogParas *AParas, int AIndex, double AY);
   // Height left for body text on the page.
   double BodyHeight(TKDNPhyPage *APage) const;
+  // The text width in points of the item AIndex of AParas: its section's for the main body,
+  // else AWidth.
+  double SectionWidth(TKDNLogParas *AParas, int AIndex, double AWidth) const;
   // The document's endnotes after the body: in the notes area of its last page while they fit
   // below AY, then of pages of their own.
   void PlaceEndnotes(TKDNPhyPage *&APage, double &AY);
@@ -104,17 +109,17 @@ class TKDNPaginatorDoc : public TObject {
   double SubDocOverflow(TKDNLogDocEditor *ADoc, double AWidth, double AAreaPt);
 
   TKDNLogDocEditor *FDoc = nullptr;  // the document being laid out
-  // The counts of each list in document order, level by level; a level not yet started counts
-  // from its start value.
-  struct TListCount {
-    std::array<Integer, 9> Value{};
-    std::array<bool, 9> Started{};
-  };
-  std::map<const void *, TListCount> FListCounts;
+  // The counts of each list in document order.
+  TKDNListLabels FListLabels{FMainDoc, this};
   // The endnotes the main text refers to, in the order of their references, and the same as a set
   // (a note referred to twice is placed once, without a search per reference).
   std::vector<TKDNFootnoteItem *> FEndnoteRefs;
   std::unordered_set<const TKDNFootnoteItem *> FEndnoteSeen;
+  // The section of each item of the main document's body (the one ending at the next paragraph
+  // that closes a section, else the document's own), and the section of the page being filled:
+  // each page takes its own section's size and margins. Empty while other documents are laid out.
+  std::vector<TKDNSEP *> FSectionOf;
+  TKDNSEP *FPageSEP = nullptr;
 };
 
 }  // namespace kdn

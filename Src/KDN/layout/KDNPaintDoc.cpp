@@ -21,10 +21,17 @@ namespace kdn {
 
 namespace {
 
-// The section whose page size and margins place the pages.
-TKDNSEP *FirstSEP(TKDNLogDocEditor *ADoc) {
-  TKDNPhyPage *p = ADoc->Pages()->Count() > 0 ? ADoc->Pages()->GetItems(0) : nullptr;
-  return p && p->SEP() ? p->SEP() : ADoc->SEP();
+// The section whose page size and margins place a page; before the pages are laid out, the first
+// section's (the one ending at the first paragraph that closes one, else the document's own).
+TKDNSEP *PageSEP(TKDNLogDocEditor *ADoc, Integer APage = 0) {
+  TKDNPhyPage *p = APage >= 0 && APage < ADoc->Pages()->Count() ? ADoc->Pages()->GetItems(APage) : nullptr;
+  if (p && p->SEP()) return p->SEP();
+  if (ADoc->Pages()->Count() == 0 && ADoc->Type_() == aldtMain)
+    if (TKDNLogParas *paras = ADoc->Paras())
+      for (int i = 0; i < paras->Count(); ++i)
+        if (paras->Items(i)->Type_() == alptPara)
+          if (TKDNSEP *own = static_cast<TKDNLogPara *>(paras->Items(i))->SEP()) return own;
+  return ADoc->SEP();
 }
 
 }  // namespace
@@ -35,7 +42,7 @@ TKDNPaintDoc::~TKDNPaintDoc() = default;
 
 void TKDNPaintDoc::CalcArea() {
   if (!FDocument) return;
-  TKDNSEP *sep = FirstSEP(FDocument);
+  TKDNSEP *sep = PageSEP(FDocument);
   const double ppx = FGDI->PixelsPerInchX() / 72.0;
   FArea->SetX1(0);
   FArea->SetY1(0);
@@ -50,16 +57,18 @@ void TKDNPaintDoc::CalcArea() {
 void TKDNPaintDoc::CalcPagesScroll() {
   CalcArea();
   if (!FDocument || !FScrArea) return;
-  const double W = FArea->X2() - FArea->X1();
-  const double H = FArea->Y2() - FArea->Y1();
-  double g = ((FScrArea->X2() - FScrArea->X1()) - W) / 2;
-  if (g < 0) g = -FScrollX;
   const double gap = FGDI->Printing() || !FDocument->DOP() ? 0 : FGDI->PtToPixYF(FDocument->DOP()->GetInterpageSpace());
-  TKDNSEP *sep = FDocument->SEP();
+  const double ppx = FGDI->PixelsPerInchX() / 72.0;
   double t = gap;
   TKDNPhyPages *pages = FDocument->Pages();
   for (int i = 0; i < pages->Count(); ++i) {
     TKDNPhyPage *p = pages->GetItems(i);
+    // Each page has the size and margins of its own section.
+    TKDNSEP *sep = p->SEP() ? p->SEP() : FDocument->SEP();
+    const double W = sep->GetPageWidth() * ppx;
+    const double H = FGDI->PtToPixYF(sep->GetPageHeight());
+    double g = ((FScrArea->X2() - FScrArea->X1()) - W) / 2;
+    if (g < 0) g = -FScrollX;
     p->FAbsX1 = FScrArea->X1() + g;
     p->FAbsY1 = FScrArea->Y1() + t - FScrollY;
     p->FAbsX2 = p->FAbsX1 + W;
@@ -85,7 +94,7 @@ TKDNLogDocEditor *TKDNPaintDoc::HeaderFooter(Integer APage, bool AFooter) {
   if (!doc || !doc->GetPage() || APage < 0 || APage >= FDocument->Pages()->Count()) return nullptr;
   TKDNPhyPage *hp = doc->GetPage();
   hp->AssignCoords(FDocument->Pages()->GetItems(APage));
-  TKDNSEP *sep = FDocument->SEP();
+  TKDNSEP *sep = PageSEP(FDocument, APage);
   if (AFooter)
     hp->FAbsCY2 = hp->FAbsY2 - FGDI->PtToPixYF(sep->GetMargFooter());
   else {
@@ -130,17 +139,18 @@ void TKDNPaintDoc::PaintDoc(const bool) {
     FGDI->RectangleF(FScrArea->X1(), FScrArea->Y1(), FScrArea->X2(), FScrArea->Y2());
   }
   const bool web = dop && dop->FWebLayout;
-  TKDNSEP *sep = FDocument->SEP();
   for (int i = first; i <= last; ++i) {
     TKDNPhyPage *page = pages->GetItems(i);
+    TKDNSEP *sep = PageSEP(FDocument, i);
     page->HitAreas()->ByPaint()->Clear();
     if (printing && i > 0) {
-      // Every printed page lands where the first does; its body keeps its own top and bottom,
-      // which its own header and footer decide.
-      const double cy1 = page->FAbsCY1 - page->FAbsY1, cy2 = page->FAbsCY2 - page->FAbsY1;
-      page->AssignCoords(pages->GetItems(0));
-      page->FAbsCY1 = page->FAbsY1 + cy1;
-      page->FAbsCY2 = page->FAbsY1 + cy2;
+      // Every printed page lands at the top, where the first does, keeping its own size and
+      // margins (its across position is its own already).
+      const double dy = pages->GetItems(0)->FAbsY1 - page->FAbsY1;
+      page->FAbsY1 += dy;
+      page->FAbsY2 += dy;
+      page->FAbsCY1 += dy;
+      page->FAbsCY2 += dy;
     }
     FGDI->SetPaintColor(dop ? dop->FColor : 0xFFFFFF);
     FGDI->RectangleF(page->FAbsX1, page->FAbsY1, page->FAbsX2, page->FAbsY2);
@@ -241,7 +251,11 @@ void TKDNPaintDoc::RestoreArea() {
 }
 
 void KDNPagePixelSize(TKDNLogDocEditor *ADoc, TKDNGDI *AGDI, Integer &AWidth, Integer &AHeight) {
-  TKDNSEP *sep = FirstSEP(ADoc);
+  KDNPagePixelSize(ADoc, AGDI, 0, AWidth, AHeight);
+}
+
+void KDNPagePixelSize(TKDNLogDocEditor *ADoc, TKDNGDI *AGDI, Integer APageIndex, Integer &AWidth, Integer &AHeight) {
+  TKDNSEP *sep = PageSEP(ADoc, APageIndex);
   AWidth = static_cast<Integer>(std::ceil(sep->GetPageWidth() * AGDI->PixelsPerInchX() / 72.0));
   AHeight = static_cast<Integer>(std::ceil(AGDI->PtToPixYF(sep->GetPageHeight())));
 }
@@ -260,7 +274,7 @@ Integer KDNPaginateForPaint(TKDNLogDocEditor *ADoc, TKDNGDI *AGDI) {
 void KDNPaintPage(TKDNLogDocEditor *ADoc, TKDNGDI *AGDI, Integer APageIndex) {
   if (!ADoc || !AGDI || APageIndex < 0 || APageIndex >= ADoc->Pages()->Count()) return;
   Integer w = 0, h = 0;
-  KDNPagePixelSize(ADoc, AGDI, w, h);
+  KDNPagePixelSize(ADoc, AGDI, APageIndex, w, h);
   TKDNArea scr(0, 0, w, h);
   TKDNPaintDoc painter(AGDI);
   painter.SetDocument(ADoc);

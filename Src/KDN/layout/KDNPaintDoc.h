@@ -64,14 +64,16 @@ class TKDNPaintDoc : public TObject {
   Integer FLastPage = 2147483647;
 };
 
-// The size in device pixels of a page of ADoc's first section on AGDI.
+// The size in device pixels of ADoc's first page on AGDI (of its first section before pagination).
 void KDNPagePixelSize(TKDNLogDocEditor *ADoc, TKDNGDI *AGDI, Integer &AWidth, Integer &AHeight);
-// Lays ADoc out into pages for AGDI (its resolution and zoom) with the first section's page and
-// margins; returns the number of pages.
+// The size in device pixels of page APageIndex (from 0) on AGDI: its own section's page size.
+void KDNPagePixelSize(TKDNLogDocEditor *ADoc, TKDNGDI *AGDI, Integer APageIndex, Integer &AWidth, Integer &AHeight);
+// Lays ADoc out into pages for AGDI (its resolution and zoom), each page with its own section's
+// page size and margins; returns the number of pages.
 Integer KDNPaginateForPaint(TKDNLogDocEditor *ADoc, TKDNGDI *AGDI);
 // Paints page APageIndex (from 0) of a paginated ADoc as a printed page whose top left is the
-// device's origin: no backdrop, no page gap, no screen-only marks. The device should be
-// KDNPagePixelSize large. Out-of-range indexes paint nothing.
+// device's origin: no backdrop, no page gap, no screen-only marks. The device should be as large as
+// KDNPagePixelSize gives for that page. Out-of-range indexes paint nothing.
 void KDNPaintPage(TKDNLogDocEditor *ADoc, TKDNGDI *AGDI, Integer APageIndex);
 
 }  // namespace kdn

@@ -183,7 +183,12 @@ bool KDNFontOutlineMetrics(const TKDNFontFace *AFace, TKDNFontOutline &AMetrics)
     AMetrics.Descent = -ft->descender;
   }
   if (hhea) {
+    // The leading a Windows device adds between lines: what the line gap holds beyond the room the
+    // Windows ascent and descent already take over the typographic ones (none for most body fonts).
     AMetrics.LineGap = hhea->Line_Gap;
+    if (os2 && os2->version != 0xFFFF)
+      AMetrics.LineGap = std::max<Integer>(
+          0, hhea->Line_Gap - ((os2->usWinAscent + os2->usWinDescent) - (hhea->Ascender - hhea->Descender)));
     AMetrics.SlopeRise = hhea->caret_Slope_Rise;
     AMetrics.SlopeRun = hhea->caret_Slope_Run;
   } else {

@@ -29,8 +29,10 @@ struct TKDNFontFace {
 };
 
 // The metrics of a face in font units, as a word processor reads them: ascent and descent from the
-// Windows metrics of the OS/2 table, the line gap from the horizontal header, the underline from
-// the PostScript table; sub- and superscript sizes and offsets from the OS/2 table; the caret slope.
+// Windows metrics of the OS/2 table; the line gap as the external leading a Windows device adds
+// (the horizontal header's line gap less what the Windows metrics exceed its ascender and descender
+// by, never below 0); the underline from the PostScript table; sub- and superscript sizes and
+// offsets from the OS/2 table; the caret slope.
 struct TKDNFontOutline {
   Integer EmSquare = 2048;
   Integer Ascent = 0;

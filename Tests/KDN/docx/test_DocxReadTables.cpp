@@ -22,14 +22,16 @@ const std::string Grid =
 }  // namespace
 
 // A cell without a width of its own (absent, zero or automatic) is as wide as the grid columns it
-// spans, from the column its row starts at; a stated width or percentage is kept.
+// spans, from the column its row starts at; a percentage is kept, and so is a stated width where
+// the grid does not reach or a row skips grid columns (which the model keeps no record of).
 TEST(DocxReadTables, CellWidthFromGrid) {
-  const std::string body = "<w:tbl>" + Grid + "<w:tr>" + Tc("", "a") + Tc("<w:tcW w:w=\"0\" w:type=\"auto\"/>", "b") +
-                           Tc("<w:tcW w:w=\"0\" w:type=\"dxa\"/>", "c") + "</w:tr><w:tr>" +
-                           Tc("<w:gridSpan w:val=\"2\"/>", "d") + Tc("<w:tcW w:w=\"2400\" w:type=\"dxa\"/>", "e") +
-                           "</w:tr><w:tr><w:trPr><w:gridBefore w:val=\"1\"/></w:trPr>" + Tc("", "f") +
-                           Tc("<w:gridSpan w:val=\"5\"/>", "g") + "</w:tr><w:tr>" +
-                           Tc("<w:tcW w:w=\"2500\" w:type=\"pct\"/>", "h") + "</w:tr></w:tbl>" + P("");
+  const std::string body =
+      "<w:tbl>" + Grid + "<w:tr>" + Tc("", "a") + Tc("<w:tcW w:w=\"0\" w:type=\"auto\"/>", "b") +
+      Tc("<w:tcW w:w=\"0\" w:type=\"dxa\"/>", "c") + "</w:tr><w:tr>" + Tc("<w:gridSpan w:val=\"2\"/>", "d") +
+      Tc("<w:tcW w:w=\"2400\" w:type=\"dxa\"/>", "e") + "</w:tr><w:tr><w:trPr><w:gridBefore w:val=\"1\"/></w:trPr>" +
+      Tc("", "f") + Tc("<w:gridSpan w:val=\"5\"/>", "g") + "</w:tr><w:tr>" +
+      Tc("<w:tcW w:w=\"2500\" w:type=\"pct\"/>", "h") +
+      Tc("<w:gridSpan w:val=\"3\"/><w:tcW w:w=\"1600\" w:type=\"dxa\"/>", "i") + "</w:tr></w:tbl>" + P("");
   Loaded doc(body);
   auto *table = dynamic_cast<TKDNTable *>(doc.Doc.Paras()->GetItems(0));
   ASSERT_NE(table, nullptr);
@@ -46,7 +48,8 @@ TEST(DocxReadTables, CellWidthFromGrid) {
                                          {1, 1, atwtPoints, 120},
                                          {2, 0, atwtPoints, 100},
                                          {2, 1, atwtPoints, 150},
-                                         {3, 0, atwtPercent, 0.5}}) {
+                                         {3, 0, atwtPercent, 0.5},
+                                         {3, 1, atwtPoints, 80}}) {
     SCOPED_TRACE(testing::Message() << "row " << c.Row << " cell " << c.Col);
     const TKDNTableCellProps *p = table->GetRows(c.Row)->GetCells(c.Col)->Props();
     EXPECT_EQ(p->FWidthType, c.Type);
@@ -54,6 +57,30 @@ TEST(DocxReadTables, CellWidthFromGrid) {
   }
   // The automatic cell is laid out at its grid width, not the default.
   EXPECT_DOUBLE_EQ(table->GetRows(0)->GetCells(1)->CalculatedWidth(), 100.0);
+}
+
+// A row whose stated widths would run beyond the grid takes the widths of the columns its cells
+// span, as the word processor lays the table out; a row within the grid keeps its widths.
+TEST(DocxReadTables, StatedWidthYieldsToTheGrid) {
+  const std::string body = "<w:tbl>" + Grid + "<w:tr>" + Tc("<w:tcW w:w=\"6000\" w:type=\"dxa\"/>", "a") +
+                           Tc("<w:gridSpan w:val=\"2\"/><w:tcW w:w=\"900\" w:type=\"dxa\"/>", "b") + "</w:tr><w:tr>" +
+                           Tc("<w:gridSpan w:val=\"2\"/><w:tcW w:w=\"2000\" w:type=\"dxa\"/>", "c") +
+                           Tc("<w:tcW w:w=\"1250\" w:type=\"pct\"/>", "d") + "</w:tr></w:tbl>" + P("");
+  Loaded doc(body);
+  auto *table = dynamic_cast<TKDNTable *>(doc.Doc.Paras()->GetItems(0));
+  ASSERT_NE(table, nullptr);
+  struct Case {
+    int Row, Col;
+    TKDNTAPWidthType Type;
+    double Width;
+  };
+  for (const Case &c : std::vector<Case>{
+           {0, 0, atwtPoints, 50}, {0, 1, atwtPoints, 250}, {1, 0, atwtPoints, 100}, {1, 1, atwtPercent, 0.25}}) {
+    SCOPED_TRACE(testing::Message() << "row " << c.Row << " cell " << c.Col);
+    const TKDNTableCellProps *p = table->GetRows(c.Row)->GetCells(c.Col)->Props();
+    EXPECT_EQ(p->FWidthType, c.Type);
+    EXPECT_DOUBLE_EQ(p->FWidth, c.Width);
+  }
 }
 
 // Without a grid (or with empty grid columns) a cell keeps the model's default.

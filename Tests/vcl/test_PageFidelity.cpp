@@ -1,0 +1,317 @@
+// Do our pages look like the independent word processor's? Each word's box on our PDF pages
+// (read with pdftotext -bbox) against the same word's box on the word processor's PDF of the same
+// file (read once the same way and committed in Tests/data/layout-fidelity, with the script that
+// re-makes it). Words are matched in reading order page by page, by their text; a word stands
+// alike when its left edge lies within 6 pt and its bottom within 3 pt of the reference's. A
+// file's share is the part of the reference's words that stand alike: a blank or shifted page
+// scores 0. Skipped where pdftotext is not installed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "gdi/KDNFontsLinux.h"
+#include "rtl/Streams.h"
+#include "rtl/Unicode.h"
+#include "vcl/QuorvelVcl.h"
+
+namespace kdn {
+namespace {
+
+struct Word {
+  double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+  std::string Text;
+};
+struct Page {
+  double Width = 0, Height = 0;
+  std::vector<Word> Words;
+};
+
+constexpr double kSlackX = 6, kSlackY = 3;
+
+// A committed reference (gzip-compressed): "pages N", then "page W H" and "X0 Y0 X1 Y1 WORD" lines.
+std::vector<Page> ReadReference(const std::filesystem::path &APath) {
+  std::vector<Page> pages;
+  gzFile in = gzopen(APath.c_str(), "rb");
+  if (!in) return pages;
+  char buf[4096];
+  while (gzgets(in, buf, sizeof buf)) {
+    std::string line(buf);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    std::istringstream s(line);
+    if (line.rfind("pages ", 0) == 0) continue;
+    if (line.rfind("page ", 0) == 0) {
+      std::string tag;
+      pages.emplace_back();
+      s >> tag >> pages.back().Width >> pages.back().Height;
+    } else if (!pages.empty()) {
+      Word w;
+      if (!(s >> w.X0 >> w.Y0 >> w.X1 >> w.Y1)) continue;
+      s.get();
+      std::getline(s, w.Text);
+      pages.back().Words.push_back(std::move(w));
+    }
+  }
+  gzclose(in);
+  return pages;
+}
+
+std::string Attr(const std::string &ALine, const std::string &AName) {
+  const size_t at = ALine.find(AName + "=\"");
+  if (at == std::string::npos) return {};
+  const size_t from = at + AName.size() + 2;
+  return ALine.substr(from, ALine.find('"', from) - from);
+}
+
+std::string Unescape(std::string AText) {
+  static const std::pair<const char *, const char *> entities[] = {{"&lt;", "<"},   {"&gt;", ">"},  {"&quot;", "\""},
+                                                                   {"&apos;", "'"}, {"&#39;", "'"}, {"&amp;", "&"}};
+  for (auto [from, to] : entities)
+    for (size_t at = AText.find(from); at != std::string::npos; at = AText.find(from, at + 1))
+      AText.replace(at, std::strlen(from), to);
+  return AText;
+}
+
+// The pages and word boxes of pdftotext -bbox's output.
+std::vector<Page> ParseBBox(const std::string &AHtml) {
+  std::vector<Page> pages;
+  std::istringstream in(AHtml);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("<page ") != std::string::npos) {
+      pages.emplace_back();
+      pages.back().Width = std::atof(Attr(line, "width").c_str());
+      pages.back().Height = std::atof(Attr(line, "height").c_str());
+    } else if (const size_t at = line.find("<word "); at != std::string::npos && !pages.empty()) {
+      Word w;
+      w.X0 = std::atof(Attr(line, "xMin").c_str());
+      w.Y0 = std::atof(Attr(line, "yMin").c_str());
+      w.X1 = std::atof(Attr(line, "xMax").c_str());
+      w.Y1 = std::atof(Attr(line, "yMax").c_str());
+      const size_t open = line.find('>', at) + 1, close = line.rfind("</word>");
+      w.Text = Unescape(line.substr(open, close - open));
+      pages.back().Words.push_back(std::move(w));
+    }
+  }
+  return pages;
+}
+
+bool HavePdfToText() {
+  return std::system("pdftotext -v >/dev/null 2>&1") == 0;
+}
+
+// Our PDF of a file, read back with pdftotext.
+std::vector<Page> OurPages(const std::filesystem::path &ADocx) {
+  TQuorvelVcl doc;
+  // Read as DOCX whatever the extension (macro-enabled documents and templates too).
+  TFileStream in(UTF8ToString(ADocx.string()), fmOpenRead);
+  doc.LoadFromStream(&in, aftDOCX);
+  const std::string pdf = (std::filesystem::temp_directory_path() /
+                           ("quorvel-fidelity-" + std::to_string(getpid()) + "-" + ADocx.stem().string() + ".pdf"))
+                              .string();
+  doc.SaveToFilePDF(UTF8ToString(pdf), false, String(), String(), {});
+  std::string html;
+  if (FILE *p = popen(("pdftotext -bbox '" + pdf + "' - 2>/dev/null").c_str(), "r")) {
+    char buf[65536];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) html.append(buf, n);
+    pclose(p);
+  }
+  std::filesystem::remove(pdf);
+  if (std::getenv("QUORVEL_SAVE_FIDELITY")) {
+    std::ofstream(std::filesystem::temp_directory_path() / ("quorvel-fidelity-" + ADocx.stem().string() + ".html"))
+        << html;
+  }
+  return ParseBBox(html);
+}
+
+struct Score {
+  size_t Alike = 0, Total = 0;
+  double Share() const { return Total ? static_cast<double>(Alike) / static_cast<double>(Total) : 1.0; }
+};
+
+// Words of AOurs matched to AReference's in reading order (the longest common sequence of their
+// texts), counted alike when they stand where the reference's stand.
+Score ComparePage(const Page &AReference, const Page &AOurs) {
+  const std::vector<Word> &a = AReference.Words, &b = AOurs.Words;
+  const size_t n = a.size(), m = b.size();
+  std::vector<uint32_t> lcs((n + 1) * (m + 1), 0);
+  auto at = [&](size_t i, size_t j) -> uint32_t & { return lcs[i * (m + 1) + j]; };
+  for (size_t i = n; i-- > 0;)
+    for (size_t j = m; j-- > 0;)
+      at(i, j) = a[i].Text == b[j].Text ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
+  Score score;
+  score.Total = n;
+  for (size_t i = 0, j = 0; i < n && j < m;) {
+    if (a[i].Text == b[j].Text && at(i, j) == at(i + 1, j + 1) + 1) {
+      if (std::abs(a[i].X0 - b[j].X0) <= kSlackX && std::abs(a[i].Y1 - b[j].Y1) <= kSlackY) ++score.Alike;
+      ++i;
+      ++j;
+    } else if (at(i + 1, j) >= at(i, j + 1)) {
+      ++i;
+    } else {
+      ++j;
+    }
+  }
+  return score;
+}
+
+Score CompareFile(const std::vector<Page> &AReference, const std::vector<Page> &AOurs) {
+  Score score;
+  for (size_t p = 0; p < AReference.size(); ++p) {
+    const Score s = p < AOurs.size() ? ComparePage(AReference[p], AOurs[p]) : Score{0, AReference[p].Words.size()};
+    score.Alike += s.Alike;
+    score.Total += s.Total;
+  }
+  return score;
+}
+
+bool FontsOfTheSetup() {
+  for (auto [name, family] : {std::pair{u"Calibri", u"Carlito"}, std::pair{u"Cambria", u"Caladea"}})
+    if (KDNResolveFont(name, false, false)->Family != family) return false;
+  return true;
+}
+
+// The measure itself: the same boxes agree, a blank page and a page shifted by more than the
+// slack do not, a missing word counts against the file.
+TEST(PageFidelity, TheMeasureFailsBlankAndShiftedPages) {
+  Page ref;
+  ref.Words = {{72, 72, 100, 84, "One"}, {104, 72, 130, 84, "two"}, {72, 86, 100, 98, "three"}};
+  auto moved = [&](double dx, double dy) {
+    Page p = ref;
+    for (Word &w : p.Words) {
+      w.X0 += dx;
+      w.X1 += dx;
+      w.Y0 += dy;
+      w.Y1 += dy;
+    }
+    return p;
+  };
+  Page missing = ref;
+  missing.Words.erase(missing.Words.begin() + 1);
+  Page extra = ref;
+  extra.Words.push_back({300, 300, 320, 312, "four"});
+  const struct {
+    const char *what;
+    Page ours;
+    double share;
+  } cases[] = {{"the same page", ref, 1.0},          {"within the slack", moved(5, 2.5), 1.0},
+               {"a blank page", Page{}, 0.0},        {"shifted across", moved(7, 0), 0.0},
+               {"shifted down", moved(0, 3.5), 0.0}, {"a word missing", missing, 2.0 / 3},
+               {"a word of ours more", extra, 1.0}};
+  for (const auto &c : cases) EXPECT_NEAR(CompareFile({ref}, {c.ours}).Share(), c.share, 1e-9) << c.what;
+  EXPECT_EQ(CompareFile({ref, ref}, {ref}).Share(), 0.5) << "a page missing";
+}
+
+// Small documents, one for each way our pages went astray, each with the share it reaches now:
+// every page with its own section's size, and its words where the reference has them.
+TEST(PageFidelity, FixturesStandWhereTheReferencePutsThem) {
+  if (!HavePdfToText()) GTEST_SKIP() << "pdftotext not installed";
+  if (!FontsOfTheSetup()) GTEST_SKIP() << "fonts of the setup not installed";
+  const struct {
+    const char *name;
+    double floor;
+  } cases[] = {
+      // Single-spaced lines: the line pitch is the font's Windows line height.
+      {"lines_calibri", 0.95},
+      // The reference spaces Caladea by its horizontal header (1.15 em a line) where its Windows
+      // metrics, which a Windows device uses, give 1.3 em: only the first line of each page agrees.
+      {"lines_cambria", 0.08},
+      {"lines_arial", 0.95},
+      {"lines_times", 0.95},
+      {"lines_courier", 0.95},
+      {"lines_dejavu", 0.95},
+      // Portrait, landscape, portrait pages.
+      {"sections_orientation", 0.9},
+      // Headings numbered with an empty label stand at the margin.
+      {"numbering_empty_label", 0.9},
+      // Columns as the grid and the table's width place them.
+      {"table_widths", 0.9},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto docx = test::DataFile(std::string("layout-fidelity/fixtures/") + c.name + ".docx");
+    const std::vector<Page> ref =
+        ReadReference(test::DataFile(std::string("layout-fidelity/fixtures-reference/") + c.name + ".txt.gz"));
+    ASSERT_FALSE(ref.empty());
+    const std::vector<Page> ours = OurPages(docx);
+    ASSERT_EQ(ours.size(), ref.size());
+    for (size_t p = 0; p < ref.size(); ++p) {
+      EXPECT_NEAR(ours[p].Width, ref[p].Width, 1) << "page " << p + 1;
+      EXPECT_NEAR(ours[p].Height, ref[p].Height, 1) << "page " << p + 1;
+    }
+    const double share = CompareFile(ref, ours).Share();
+    std::printf("%-24s %.3f\n", c.name, share);
+    EXPECT_GE(share, c.floor);
+  }
+}
+
+TEST(PageFidelity, CorpusWordsStandWhereTheReferencePutsThem) {
+  KDN_REQUIRE_CORPUS();
+  if (!HavePdfToText()) GTEST_SKIP() << "pdftotext not installed";
+  if (!FontsOfTheSetup()) GTEST_SKIP() << "fonts of the setup not installed";
+  // Files we do not read, with the reason.
+  const std::map<std::string, std::string> broken = {
+      {"poi-clusterfuzz-testcase-minimized-POIXWPFFuzzer-6733884933668864",
+       "a damaged ZIP archive that only a repairing reader opens"}};
+  std::vector<double> shares;
+  int files = 0, samePages = 0;
+  for (const auto &entry : std::filesystem::directory_iterator(test::DataFile("layout-fidelity/corpus"))) {
+    const std::string name = entry.path().filename().string();
+    const std::string stem = name.substr(0, name.find(".txt.gz"));
+    std::filesystem::path docx;
+    for (const char *ext : {".docx", ".docm", ".dotx"})
+      if (auto f = test::CorpusDir() / "docx" / (stem + ext); std::filesystem::exists(f)) docx = f;
+    if (docx.empty()) continue;
+    const std::vector<Page> ref = ReadReference(entry.path());
+    if (ref.empty()) continue;
+    std::vector<Page> ours;
+    try {
+      ours = OurPages(docx);
+    } catch (const std::exception &e) {
+      if (!broken.count(stem)) ADD_FAILURE() << stem << ": " << e.what();
+      continue;
+    }
+    EXPECT_FALSE(broken.count(stem)) << stem << " reads now: take it off the list of broken files";
+    ++files;
+    if (ours.size() != ref.size()) {
+      std::printf("%-48s %3zu pages, reference %3zu: not compared\n", stem.c_str(), ours.size(), ref.size());
+      continue;
+    }
+    ++samePages;
+    const Score s = CompareFile(ref, ours);
+    if (s.Total == 0) continue;
+    std::printf("%-48s %3zu pages %5zu words %.3f\n", stem.c_str(), ref.size(), s.Total, s.Share());
+    shares.push_back(s.Share());
+  }
+  ASSERT_FALSE(shares.empty());
+  std::sort(shares.begin(), shares.end());
+  const double median = shares[shares.size() / 2];
+  const auto reaching = std::count_if(shares.begin(), shares.end(), [](double s) { return s >= 0.8; });
+  const double pageShare = static_cast<double>(samePages) / files;
+  std::printf("page counts alike %d of %d (%.3f); of %zu compared files: median %.3f, %ld at 0.8 or more\n", samePages,
+              files, pageShare, shares.size(), median, static_cast<long>(reaching));
+  RecordProperty("page_counts_alike", std::to_string(pageShare));
+  RecordProperty("median_share", std::to_string(median));
+  RecordProperty("files_at_0_8", std::to_string(reaching));
+  RecordProperty("files_compared", std::to_string(shares.size()));
+  // Recorded: page counts alike on 110 of 114 files (0.965); of the 107 compared, a median share
+  // of 0.500 and 40 files at 0.8 or more (0.333 and 30 before the line heights, section pages,
+  // grid widths and empty labels were mended).
+  EXPECT_GE(pageShare, 0.96);
+  EXPECT_GE(median, 0.49);
+  EXPECT_GE(reaching, 39);
+}
+
+}  // namespace
+}  // namespace kdn
