@@ -79,7 +79,7 @@ TEST_F(QuorvelTest, TextRoundTripAndFilename) {
   EXPECT_EQ(q.Filename(), Name("a.TXT"));
   std::string bytes = Read("a.TXT");
   EXPECT_EQ(bytes.find("One"), 0u);
-  EXPECT_NE(bytes.find("caf\xe9"), std::string::npos);  // ANSI, not UTF-8
+  EXPECT_NE(bytes.find("caf\xc3\xa9"), std::string::npos);  // UTF-8, the code page of text files here
   EXPECT_EQ(FileCount(), 1u);
 
   TQuorvel r;
@@ -92,6 +92,38 @@ TEST_F(QuorvelTest, TextRoundTripAndFilename) {
   TStringStream s(RawByteString("x"));
   r.LoadFromStream(&s, aftTXT);
   EXPECT_TRUE(r.Filename().empty());
+}
+
+// A text file is read by its byte-order mark, else as UTF-8 when it is valid UTF-8, else in the
+// 8-bit code page; a save writes UTF-8 without a mark, so no letter becomes "?".
+TEST(QuorvelComponent, TextFilesAreUTF8) {
+  const struct {
+    std::string Bytes;
+    const char16_t *Text;
+  } cases[] = {
+      {"caf\xc3\xa9", u"caf\u00e9"},
+      {"\xef\xbb\xbf\xc5\x81\xc3\xb3"
+       "d\xc5\xba",
+       u"\u0141\u00f3d\u017a"},
+      {std::string("\xff\xfe"
+                   "A\0\x14\x04",
+                   6),
+       u"A\u0414"},
+      {"caf\xe9", u"caf\u00e9"},  // not UTF-8: the 8-bit code page
+  };
+  for (const auto &c : cases) {
+    TQuorvel q;
+    TStringStream s{RawByteString(c.Bytes)};
+    q.LoadFromStream(&s, aftTXT);
+    EXPECT_EQ(StringToUTF8(q.Editor()->GetPlainText()), StringToUTF8(c.Text)) << c.Bytes;
+  }
+  TQuorvel q;
+  const String text = u"\u0141\u00f3d\u017a \u010d\u0159 \u0416\u0438 \u03a9 \u6771\u4eac";
+  q.Editor()->SetFileText(text);
+  TMemoryStream out;
+  q.SaveToStream(&out, aftTXT);
+  EXPECT_EQ(std::string(reinterpret_cast<const char *>(out.Memory()), static_cast<size_t>(out.Size())),
+            StringToUTF8(text) + "\r\n");
 }
 
 // The text is what remains of the stream, not as many bytes as the whole stream holds.

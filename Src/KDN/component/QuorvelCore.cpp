@@ -5,6 +5,7 @@
 #include "KDNFormatRoutes.h"
 #include "docx/KDNReadDOCX.h"
 #include "foundation/KDNErrors.h"
+#include "layout/KDNImportDoc.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
@@ -241,30 +242,33 @@ void TQuorvelCore::LoadFromStream(TStream *AStream, TKDNFileType AFiletype) {
   FFilename.clear();
 }
 
-// What remains of the stream from its position, as text in the system code page.
+// What remains of the stream from its position, as text: after a byte-order mark in its
+// encoding, else UTF-8 when the bytes are UTF-8 (the code page of text files on this system), else
+// the 8-bit code page.
 void TQuorvelCore::LoadText(TStream *AStream) {
   Int64 count = AStream->Size() - AStream->Position();
-  RawByteString text(static_cast<size_t>(count > 0 ? count : 0), '\0');
-  if (!text.empty()) AStream->ReadBuffer(text.data(), static_cast<Int64>(text.size()));
+  RawByteString bytes(static_cast<size_t>(count > 0 ? count : 0), '\0');
+  if (!bytes.empty()) AStream->ReadBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+  String text = KDNDecodePlainText(bytes);
   // The text save ends every paragraph with a line end; the last one closes the last paragraph
   // rather than starting an empty one, so a saved file loads back with the same paragraphs.
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  if (!text.empty() && text.back() == '\r') text.pop_back();
+  if (!text.empty() && text.back() == u'\n') text.pop_back();
+  if (!text.empty() && text.back() == u'\r') text.pop_back();
   // Files written on other systems end their lines with a lone LF or CR: each is a paragraph end.
-  RawByteString lines;
+  String lines;
   lines.reserve(text.size() + text.size() / 16);
   for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines += "\r\n";
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    Char c = text[i];
+    if (c == u'\r' || c == u'\n') {
+      lines += u"\r\n";
+      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
     } else {
       lines += c;
     }
   }
   FEditor->Clear();
   FEditor->BeginUpdate();
-  FEditor->SetFileTextAnsi(lines);
+  FEditor->SetFileText(lines);
   FEditor->EndUpdate();
 }
 
@@ -299,7 +303,9 @@ void TQuorvelCore::CannotWrite() {
 void TQuorvelCore::SaveToStream(TStream *AStream, TKDNFileType AFiletype) {
   switch (AFiletype) {
     case aftTXT: {
-      RawByteString text = FEditor->GetFileTextAnsi();
+      // UTF-8 without a byte-order mark: the code page of text files on this system, which holds
+      // every letter of the document.
+      const std::string text = StringToUTF8(FEditor->GetFileText());
       if (!text.empty()) AStream->WriteBuffer(text.data(), static_cast<Int64>(text.size()));
       return;
     }
