@@ -10,7 +10,7 @@
 #include <limits>
 #include <random>
 
-#include "docx/KDNZlibPas5.h"
+#include "foundation/KDNZlibPas5.h"
 #include "rtl/CodePages.h"
 #include "rtl/DateUtils.h"
 #include "rtl/Streams.h"

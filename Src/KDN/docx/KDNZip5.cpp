@@ -6,7 +6,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "docx/KDNZlibPas5.h"
+#include "foundation/KDNZlibPas5.h"
 #include "rtl/CodePages.h"
 #include "rtl/DateUtils.h"
 #include "rtl/Placeholder.h"

@@ -1,4 +1,4 @@
-#include "docx/KDNZlibPas5.h"
+#include "foundation/KDNZlibPas5.h"
 
 #include <zlib.h>
 
