@@ -152,7 +152,7 @@ class TPdfDocumentGDI : public TPdfDocument {
   TPdfPage *AddPage() override;
   void SaveToStream(TStream &AStream, TDateTime ForceModDate = 0) override;
   void SaveToStreamDirectPageFlush(bool FlushCurrentPageNow = false) override;
-  TPdfPage *CreatePageObject() override;
+  std::unique_ptr<TPdfPage> CreatePageObject() override;
 
   // The current page's metafile canvas, opened when needed.
   TKDNEmfCanvas *VCLCanvas();

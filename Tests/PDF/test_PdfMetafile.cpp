@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "PDF/KDNPdfMetafile.h"
 #include "PdfTestSupport.h"
@@ -10,6 +11,7 @@
 #include "gdi/KDNEmfCanvas.h"
 #include "gdi/KDNEmfReader.h"
 #include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
 
 namespace kdn {
 namespace {
@@ -212,7 +214,7 @@ TEST_F(PdfMetafileTest, TextFitting) {
   // The measured width of the text, in points = logical units here.
   C->SetFont("Liberation Sans", 20, {});
   const String text = u"ab c d";
-  const int m = static_cast<int>(std::lround(C->UnicodeTextWidth(text)));
+  const int m = static_cast<int>(RoundHalfAway(C->UnicodeTextWidth(text)));
   Take();
   std::vector<int32_t> adv(text.size(), 0);
   auto spread = [&](int total) {
@@ -228,13 +230,13 @@ TEST_F(PdfMetafileTest, TextFitting) {
   // Without blanks: scaling, within the band nothing.
   const String word = u"abcdefghij";
   C->SetFont("Liberation Sans", 20, {});
-  const double mw = std::lround(C->UnicodeTextWidth(word));
+  const double mw = RoundHalfAway(C->UnicodeTextWidth(word));
   Take();
   adv.assign(word.size(), 0);
   spread(static_cast<int>(mw + std::floor(mw / 100)));
   s = Replay(WithTextRecord(word, adv), tpKerningFromAveragePosition);
   EXPECT_EQ(s.find("Tz\n"), std::string::npos) << s;
-  spread(static_cast<int>(std::lround(mw * 1.05)));
+  spread(static_cast<int>(RoundHalfAway(mw * 1.05)));
   s = Replay(WithTextRecord(word, adv), tpKerningFromAveragePosition);
   const size_t tz = s.find(" Tz\n");
   ASSERT_NE(tz, std::string::npos) << s;

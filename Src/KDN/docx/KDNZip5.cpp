@@ -781,6 +781,7 @@ RawByteString TPruvZipArchive::NameToAdd(const String &AFilename) {
 }
 
 std::unique_ptr<TPruvZipEntryWriter> TPruvZipArchive::CreateEntryWriter() const {
+  // raw new: the constructor is private to the archive
   return std::unique_ptr<TPruvZipEntryWriter>(new TPruvZipEntryWriter(FWriteCompression));
 }
 

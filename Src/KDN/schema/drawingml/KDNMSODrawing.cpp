@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/KDNUtils.h"
+#include "rtl/SysUtils.h"
 
 namespace kdn {
 
@@ -14,7 +15,7 @@ constinit const uint32_t SpxDefColorScheme[13] = {0xFFFFFF, 0x000000, 0xEEECE1, 
 namespace {
 
 int32_t Round(double AValue) {
-  return static_cast<int32_t>(std::lround(AValue));
+  return static_cast<int32_t>(RoundHalfAway(AValue));
 }
 
 [[noreturn]] void Fail(const char *AMessage) {
@@ -669,7 +670,7 @@ TXsbChild<TCT_TextCharacterProperties> *PropsSlot(TXSBBase *AItem) {
 TCT_TextCharacterProperties *MakeProps(TXSBBase *AItem) {
   TXsbChild<TCT_TextCharacterProperties> *slot = PropsSlot(AItem);
   if (!slot) return nullptr;
-  if (!*slot) slot->reset(new TCT_TextCharacterProperties(AItem->FOwner));
+  if (!*slot) *slot = std::make_unique<TCT_TextCharacterProperties>(AItem->FOwner);
   return slot->get();
 }
 
