@@ -122,9 +122,11 @@ void TPdfEnum::SaveDC() {
   ++nDC;
 }
 
-void TPdfEnum::RestoreDC() {
-  // A restore without a saved state does nothing.
-  if (nDC > 0) --nDC;
+void TPdfEnum::RestoreDC(int32_t ARelative) {
+  // As on screen: a restore without a saved state does nothing, one further back than the
+  // first save goes back to the start.
+  const int64_t levels = ARelative < 0 ? -int64_t(ARelative) : int64_t(nDC) + 1 - ARelative;
+  nDC -= static_cast<int>(std::clamp<int64_t>(levels, 0, nDC));
 }
 
 void TPdfEnum::NeedPen() {
@@ -1005,7 +1007,7 @@ void TPdfEnum::HandleRecord(const TKDNEmfRecord &R) {
       SaveDC();
       break;
     case EMR_RESTOREDC:
-      RestoreDC();
+      RestoreDC(R.S32(8));
       remap = true;
       break;
     case EMR_SETWORLDTRANSFORM: {

@@ -76,7 +76,8 @@ class TPdfEnum : public TObject {
   const TPdfXForm &InitTransformMatrix() const { return fInitTransformMatrix; }
 
   void SaveDC();
-  void RestoreDC();
+  // Negative: that many saved states back; positive: the state saved by that save (1 the first).
+  void RestoreDC(int32_t ARelative = -1);
   void NeedPen();
   void NeedBrushAndPen();
   void FlushPenBrush();

@@ -49,11 +49,11 @@ void DoTAPX(TKDNTAPX *ATAPX, TCT_TblPrBase *ATblPr);
 
 constexpr uint32_t NoColor = 0xFF000000u;
 
-int Round(double AValue) {
+int RoundI(double AValue) {
   return static_cast<int>(RoundHalfAway(AValue));
 }
 int Twips(double APoints) {
-  return Round(APoints * 20);
+  return RoundI(APoints * 20);
 }
 std::string U8(const String &S) {
   return StringToUTF8(S);
@@ -196,9 +196,9 @@ namespace {
 
 void DoBorder(TKDNDocPropBorder *ABorder, TCT_Border *AElement) {
   AElement->FVal = static_cast<wml::TST_Border>(ABorder->FStyle);
-  AElement->FSz = Round(ABorder->FWidth * 8);
+  AElement->FSz = RoundI(ABorder->FWidth * 8);
   SetColor(ABorder->FColor, AElement->FColor);
-  AElement->FSpace = Round(ABorder->_FSpace);
+  AElement->FSpace = RoundI(ABorder->_FSpace);
 }
 
 template <typename TRPr>
@@ -265,7 +265,7 @@ void DoCHPX(TKDNCHPX *ACHPX, TRPr *ARPr) {
           ARPr->Create_VertAlign()->FVal = stvarSuperscript;
         break;
       case kdciSize:
-        ARPr->Create_Sz()->FVal = Round(ACHPX->GetSize() * 2);
+        ARPr->Create_Sz()->FVal = RoundI(ACHPX->GetSize() * 2);
         break;
       case kdciStyle:
         if (TKDNCharStyle *style = ACHPX->GetStyle()) ARPr->Create_RStyle()->FVal = U8(style->FId);
@@ -360,7 +360,7 @@ void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TCT_PPr *APPr) {
         [[fallthrough]];
       case kdpiLineSpacing: {
         TCT_Spacing *s = spacing();
-        s->FLine = Round(APAPX->GetLineSpacing() * 240);
+        s->FLine = RoundI(APAPX->GetLineSpacing() * 240);
         // The rule is said also where it is the default, so that a reader keeps the kind.
         s->FLineRule = stlsrAuto;
         switch (APAPX->GetLineSpacingType()) {
@@ -470,11 +470,11 @@ void TKDNWriteDOCX::DoStyles() {
     fonts->FAsciiTheme = fonts->FEastAsiaTheme = fonts->FHAnsiTheme = sttMinorHAnsi;
     fonts->FCstheme = sttMinorBidi;
   }
-  rpr->Create_Sz()->FVal = Round(chp->FSize * 2);
+  rpr->Create_Sz()->FVal = RoundI(chp->FSize * 2);
   TCT_Spacing *spacing = defaults->Create_PPrDefault()->Create_PPr()->Create_Spacing();
   spacing->FBefore = Twips(pap->FSpaceBefore);
   spacing->FAfter = Twips(pap->FSpaceAfter);
-  spacing->FLine = Round(pap->FLineSpacing * 240);
+  spacing->FLine = RoundI(pap->FLineSpacing * 240);
   spacing->FLineRule = stlsrAuto;
   switch (pap->FLineSpacingType) {
     case aplstSingle:
@@ -1209,7 +1209,7 @@ void TKDNWriteDOCX::DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture
   dml::TCT_PositiveSize2D *ext = xfrm->Create_A_Ext();
   ext->FCx = Emu(AGraphic->FWidth);
   ext->FCy = Emu(AGraphic->FHeight);
-  int rot = Round(-60000.0 * AGraphic->FAngle * 180.0 / M_PI);
+  int rot = RoundI(-60000.0 * AGraphic->FAngle * 180.0 / M_PI);
   if (rot != 0) xfrm->FRot = rot;
   auto *gp = dynamic_cast<TKDNGraphicPicture *>(AGraphic);
   if (gp && gp->FFlipX) xfrm->FFlipH = 1;
@@ -1236,10 +1236,10 @@ void TKDNWriteDOCX::DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture
   blipFill->Create_A_Blip()->FR_Embed = rid;
   if (gp && gp->HasCrop()) {
     dml::TCT_RelativeRect *src = blipFill->Create_A_SrcRect();
-    src->FL = Round(gp->FCropLeft * 100000);
-    src->FT = Round(gp->FCropTop * 100000);
-    src->FR = Round(gp->FCropRight * 100000);
-    src->FB = Round(gp->FCropBottom * 100000);
+    src->FL = RoundI(gp->FCropLeft * 100000);
+    src->FT = RoundI(gp->FCropTop * 100000);
+    src->FR = RoundI(gp->FCropRight * 100000);
+    src->FB = RoundI(gp->FCropBottom * 100000);
   }
   if (!blipFill->FA_EG_FillModeProperties)
     blipFill->FA_EG_FillModeProperties = std::make_unique<dml::TEG_FillModeProperties>(blipFill->FOwner);
@@ -1647,7 +1647,7 @@ void TKDNWriteDOCX::DoComplexField(TKDNCharRunLinked *ARun, TCT_R *AR, TPContent
       if (box->FDefault) SetOn(check->Create_Default(), true);
       if (!check->FEG_FFCheckBoxSize) check->FEG_FFCheckBoxSize = std::make_unique<TEG_FFCheckBoxSize>(check->FOwner);
       TEG_FFCheckBoxSize *size = check->FEG_FFCheckBoxSize.get();
-      if (box->FSize > 0) size->Create_Size()->FVal = Round(box->FSize * 2);
+      if (box->FSize > 0) size->Create_Size()->FVal = RoundI(box->FSize * 2);
       if (box->FAutoSize) SetOn(size->Create_SizeAuto(), true);
     } else if (TKDNComplexFieldList *list = field->Data().List(); list && field->Type_() == acftFormList) {
       TCT_FFDDList *dd = ff->Create_DdList();
@@ -1716,7 +1716,7 @@ void DoTAPX(TKDNTAPX *ATAPX, TCT_TblPrBase *ATblPr) {
       // The model holds a percent width as a fraction of 1; the file counts fiftieths of a percent.
       TCT_TblWidth *w = ATblPr->Create_TblW();
       w->FType = sttwPct;
-      w->FW = Round(ATAPX->GetWidth() * 5000);
+      w->FW = RoundI(ATAPX->GetWidth() * 5000);
       break;
     }
     case atwtPoints:
@@ -1791,7 +1791,7 @@ void DoCellProps(TKDNTableCellProps *AProps, TCT_TcPr *ATcPr) {
     case atwtPercent: {
       TCT_TblWidth *w = ATcPr->Create_TcW();
       w->FType = sttwPct;
-      w->FW = Round(AProps->FWidth * 5000);
+      w->FW = RoundI(AProps->FWidth * 5000);
       break;
     }
     case atwtPoints:
