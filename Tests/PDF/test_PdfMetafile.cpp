@@ -198,7 +198,8 @@ TEST_F(PdfMetafileTest, RestoreGoesBackAsFarAsItSays) {
     const size_t colour = s.rfind(" RG\n", rect);
     ASSERT_NE(colour, std::string::npos) << s;
     EXPECT_EQ(s.substr(s.rfind('\n', colour) + 1, colour + 4 - s.rfind('\n', colour) - 1), c.Stroke)
-        << c.Restore << "\n" << s;
+        << c.Restore << "\n"
+        << s;
   }
 }
 

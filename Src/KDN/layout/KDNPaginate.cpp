@@ -514,7 +514,7 @@ TKDNCharRun *TKDNPaginator::BeginCharRun(Integer Index) {
   switch (cr->Type_()) {
     case acrtTab:
       if (FCRTab) FCRTab->FPixelWidth = rs->FWidthAfterTab;
-      FText = u"\t";
+      FText.assign(1, u'\t');  // not = u"\t": the optimiser reports a false overlap there
       rs->GrowMetrics(tm.Ascent, tm.Descent, 0);
       rs->FWidthAfterTab = 0;
       FCRTab = static_cast<TKDNCharRunTab *>(cr);
