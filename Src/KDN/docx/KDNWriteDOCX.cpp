@@ -1573,8 +1573,9 @@ void TKDNWriteDOCX::DoVmlTextBox(TKDNGrTextBox *ABox, vml::TCT_ShapeStd *AShape)
   // The distances of the text from the shape's edges, where they are not the format's defaults.
   if (ABox->FMargLeft != 7.2 || ABox->FMargTop != 3.6 || ABox->FMargRight != 7.2 || ABox->FMargBottom != 3.6)
     textbox->FInset = U8(ABox->GetMargsAsString());
-  textbox->FBox.FTxbxContent = std::make_unique<TCT_TxbxContent>(AShape->FOwner);
-  TCT_TxbxContent *content = textbox->FBox.FTxbxContent.get();
+  auto made = std::make_unique<TCT_TxbxContent>(AShape->FOwner);
+  TCT_TxbxContent *content = made.get();
+  textbox->FBox.FTxbxContent = std::move(made);
   TCT_BlockContentXsbList *blocks = content->Create_BlockContents();
   DoParas(sub->Paras(), blocks, 0, std::numeric_limits<int>::max());
   if (blocks->Count() == 0) NewP(blocks);
