@@ -24,7 +24,8 @@ the order of the layers: "library|dependency;...|prefix=folder;...".
    include in Bench/ that names a Tests/ path is refused.
 
 With TREE (the source root), the rules that are not about layers (2 to 6) also hold for its
-Tests/, Bench/ and Tools/ folders.
+Tests/, Bench/ and Tools/ folders. Generated code (a folder named "generated") is held to rule 4
+by its generator, whose factories hand each object they make to the owning list that asked.
 
 Prints one line per finding ("file:line: ...") and exits 1 if there is any. Standard library
 only, one pass over the text: it runs in CI beside the tests.
@@ -112,6 +113,7 @@ def check_file(path, lib, allowed, owner_of, findings, bench=False):
     except OSError:
         return
     in_block = False
+    generated = 'generated' in path.replace(os.sep, '/').split('/')
     for number, line in enumerate(lines, 1):
         code = line
         if in_block:
@@ -153,7 +155,8 @@ def check_file(path, lib, allowed, owner_of, findings, bench=False):
                 findings.append(f'{path}:{number}: frees through a plain pointer; hold it in a '
                                 f'std::unique_ptr or an owning list, or say why with '
                                 f'"// {EXPLAINED} ..."')
-        if 'new' in code and RAW_NEW.search(code) and not explained(lines, number, NEW_EXPLAINED):
+        if ('new' in code and not generated and RAW_NEW.search(code)
+                and not explained(lines, number, NEW_EXPLAINED)):
             findings.append(f'{path}:{number}: makes an object with a raw new; hold it from the '
                             f'start (std::make_unique), or say why with "// {NEW_EXPLAINED} ..."')
         if 'round' in code and BARE_ROUND.search(code) and not explained(lines, number, ROUND_EXPLAINED):
