@@ -1,57 +1,38 @@
-# Installation: the public headers under one root, include/quorvel/<prefix>/ (consumers write
-# <quorvel/model/KDNDocProps.h>; headers private to an implementation, ...Priv.h, stay out), the
-# static libraries, the two shared deliverables, a CMake package (find_package(Quorvel) ->
-# Quorvel::QuorvelVclPkg, Quorvel::kdn_rtl, ...) and pkg-config files (quorvel, quorvel-fmx).
+# Installation: the front door include/quorvel/quorvel.h and the public headers under
+# include/quorvel/<prefix>/ (consumers write <quorvel/quorvel.h> or <quorvel/model/KDNDocProps.h>;
+# headers private to an implementation, ...Priv.h, stay out), the two shared deliverables, a CMake
+# package (find_package(Quorvel) -> Quorvel::QuorvelVclPkg, Quorvel::QuorvelFmxPkg) and pkg-config
+# files (quorvel, quorvel-fmx).
 include(CMakePackageConfigHelpers)
 
 set(QUORVEL_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/quorvel)
 set(QUORVEL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Quorvel)
 
-# <include> serves the <quorvel/...> form; <include>/quorvel lets the installed headers find each
-# other by the spellings they use inside the library ("rtl/X.h").
-target_include_directories(quorvel_includes INTERFACE
-  $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
-  $<INSTALL_INTERFACE:${QUORVEL_INCLUDE_DIR}>)
+# Consumers put only the install root on their include path and write <quorvel/...>.
+target_include_directories(quorvel_includes INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 
 get_property(quorvel_folders GLOBAL PROPERTY QUORVEL_LAYER_FOLDERS)
+set(entries "")
 foreach(entry IN LISTS quorvel_folders)
   string(REPLACE "|" ";" entry "${entry}")
   list(GET entry 1 prefix)
   list(GET entry 2 dir)
-  install(DIRECTORY ${dir}/ DESTINATION ${QUORVEL_INCLUDE_DIR}/${prefix} OPTIONAL
-    FILES_MATCHING PATTERN "*.h" PATTERN "*.inc" PATTERN "*Priv.h" EXCLUDE)
+  list(APPEND entries "${prefix}=${dir}")
 endforeach()
+install(CODE "set(ENTRIES \"${entries}\")
+  set(FRONT_DOOR \"${PROJECT_SOURCE_DIR}/Src/frontdoor/quorvel/quorvel.h\")
+  set(DEST \"\${CMAKE_INSTALL_PREFIX}/${QUORVEL_INCLUDE_DIR}\")
+  include(\"${PROJECT_SOURCE_DIR}/cmake/InstallHeaders.cmake\")")
 
-get_property(quorvel_libs GLOBAL PROPERTY QUORVEL_LIBRARIES)
-install(TARGETS quorvel_includes ${quorvel_libs} QuorvelVclPkg QuorvelFmxPkg
+# Only the two shared deliverables are exported: they carry the static libraries whole and link
+# their own dependencies privately, so linking an installed Quorvel needs none of their -dev
+# packages and the exported targets name no library of this machine.
+install(TARGETS quorvel_includes QuorvelVclPkg QuorvelFmxPkg
   EXPORT QuorvelTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(EXPORT QuorvelTargets NAMESPACE Quorvel:: DESTINATION ${QUORVEL_CMAKE_DIR})
-
-# The package finds again what the static libraries link: every pkg-config module set the build
-# looked up, and the packages of other imported targets (ZLIB::ZLIB -> find_dependency(ZLIB)).
-set(QUORVEL_CONFIG_DEPENDENCIES "")
-get_cmake_property(cache_vars CACHE_VARIABLES)
-foreach(var IN LISTS cache_vars)
-  if(var MATCHES "^__pkg_config_arguments_(.+)$")
-    string(APPEND QUORVEL_CONFIG_DEPENDENCIES "pkg_check_modules(${CMAKE_MATCH_1} ${${var}})\n")
-  endif()
-endforeach()
-set(packages "")
-foreach(lib IN LISTS quorvel_libs)
-  get_target_property(deps ${lib} INTERFACE_LINK_LIBRARIES)
-  foreach(dep IN LISTS deps)
-    if(dep MATCHES "^(\\$<LINK_ONLY:)?([A-Za-z0-9_]+)::" AND NOT CMAKE_MATCH_2 STREQUAL "PkgConfig")
-      list(APPEND packages ${CMAKE_MATCH_2})
-    endif()
-  endforeach()
-endforeach()
-list(REMOVE_DUPLICATES packages)
-foreach(pkg IN LISTS packages)
-  string(APPEND QUORVEL_CONFIG_DEPENDENCIES "find_dependency(${pkg})\n")
-endforeach()
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/QuorvelConfig.cmake.in
   ${PROJECT_BINARY_DIR}/QuorvelConfig.cmake INSTALL_DESTINATION ${QUORVEL_CMAKE_DIR})

@@ -82,7 +82,9 @@ void TKDNGDIPDF::SetFontLF(TKDNFontData *AData) {
 }
 
 String TKDNGDIPDF::Shown(const String &AText) const {
-  auto symbolic = [&](Char c) { return (c >= 0xF020 && c <= 0xF0FF) || (!FSymbolFamily.empty() && c >= 0x20 && c <= 0xFF); };
+  auto symbolic = [&](Char c) {
+    return (c >= 0xF020 && c <= 0xF0FF) || (!FSymbolFamily.empty() && c >= 0x20 && c <= 0xFF);
+  };
   // A soft hyphen only marks where a word may break: within a row it is not shown.
   if (FSymbolFamily.empty() && AText.find(u'\u00AD') != String::npos) {
     String visible = AText;
@@ -271,8 +273,7 @@ void TKDNGDIPDF::DrawF(double AX, double AY, double AWidth, double AHeight, TKDN
   // (AX, AY) is the bottom-left corner. A bitmap of a picture run becomes an image of the
   // document the first time it is drawn; an equal bitmap is stored once.
   TPdfDocument *doc = FCanvas->PageOrNil() ? FCanvas->Doc() : nullptr;
-  if (!ABitmap || !doc || AWidth <= 0 || AHeight <= 0 || ABitmap->PixWidth() <= 0 || ABitmap->PixHeight() <= 0)
-    return;
+  if (!ABitmap || !doc || AWidth <= 0 || AHeight <= 0 || ABitmap->PixWidth() <= 0 || ABitmap->PixHeight() <= 0) return;
   auto found = FBitmapImages.find(ABitmap);
   if (found == FBitmapImages.end()) found = FBitmapImages.emplace(ABitmap, doc->CreateOrGetImage(ABitmap)).first;
   if (found->second.empty() || !doc->GetXObject(found->second)) return;
@@ -316,8 +317,8 @@ void TKDNGDIPDF::DrawPicture(TKDNGraphicPicture *AGraphic, double gx, double gy,
   double unitW = 1, unitH = 1;
   std::string name = MetafileForm(pic, unitW, unitH);
   if (name.empty()) {
-    if (pic->TempName().empty()) return;
-    name = StringToUTF8(pic->TempName());
+    name = ImageName(pic);
+    if (name.empty()) return;
   }
   if (!FCanvas->Doc() || !FCanvas->Doc()->GetXObject(name)) return;
   double pw = pic->Width(), ph = pic->Height();
@@ -340,8 +341,7 @@ void TKDNGDIPDF::DrawF(const double AX, const double AY, TKDNGraphicObj *AGraphi
       auto *shape = static_cast<TKDNGraphicShape *>(AGraphic);
       if (!shape->Picture()) {
         DrawShape(gx, gy, 1.0, 1.0, shape, false);
-      } else if (!shape->Picture()->TempName().empty()) {
-        std::string name = StringToUTF8(shape->Picture()->TempName());
+      } else if (std::string name = ImageName(shape->Picture()); !name.empty()) {
         if (FCanvas->Doc() && FCanvas->Doc()->GetXObject(name))
           FCanvas->DrawXObjectEx(F(gx), F(MapY(gy) - gh), F(gw), F(gh), F(gx), F(MapY(gy) - gh), F(gw), F(gh), name);
       }

@@ -78,7 +78,17 @@ class TKDNGDIPDF : public TKDNGDI {
   double FontSize() const { return FFontSize; }
   double RowCRWidths() const { return FRowCRWidths; }
 
+ public:
+  // The image XObject the export made for a bitmap picture; the device draws a picture through
+  // its name. The names belong to one export, so they are kept here and not in the document.
+  void SetImageName(const TKDNPicture *APicture, const std::string &AName) { FImageNames[APicture] = AName; }
+  std::string ImageName(const TKDNPicture *APicture) const {
+    auto found = FImageNames.find(APicture);
+    return found == FImageNames.end() ? std::string() : found->second;
+  }
+
  private:
+  std::map<const TKDNPicture *, std::string> FImageNames;
   // Paints the current path: filled unless the brush is "no colour", stroked unless the pen is.
   void PaintPath(bool AFill, bool AStroke);
   void DrawPicture(TKDNGraphicPicture *AGraphic, double gx, double gy, double gw, double gh);

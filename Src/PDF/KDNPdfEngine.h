@@ -8,6 +8,7 @@
 // of the cross-reference table): the object then belongs to the container and the caller keeps
 // only a plain pointer to it. An indirect object belongs to the cross-reference table; containers
 // hold a reference to it.
+#include "KDNPdfPermissions.h"
 #include <bitset>
 #include <functional>
 #include <map>
@@ -957,18 +958,6 @@ class TPdfObjectStream : public TPdfXObject {
 
 // ---- Encryption
 
-enum TPdfEncryptionLevel : uint8_t { elNone, elRC4_40, elRC4_128 };
-enum TPdfEncryptionPermission : uint8_t {
-  epPrinting,
-  epGeneralEditing,
-  epContentCopy,
-  epAuthoringComment,
-  epFillingForms,
-  epContentExtraction,
-  epDocumentAssembly,
-  epPrintingHighResolution
-};
-using TPdfEncryptionPermissions = TSet<TPdfEncryptionPermission, 8>;
 
 class TPdfEncryption : public TObject {
  public:

@@ -1,7 +1,7 @@
 #pragma once
 // The document component of the FMX deliverable: the shared document core (it clears the
 // document before a load, like the VCL component); no PDF export.
-#include "formats/QuorvelCore.h"
+#include "component/QuorvelCore.h"
 
 namespace kdn {
 

@@ -1,16 +1,8 @@
 #pragma once
 // The PDF writer component: lays a document out for a PDF page device and writes every page.
-#include <cstdint>
-
-#include "rtl/Sets.h"
-#include "rtl/Types.h"
+#include "component_pdf/KDNExportPDF.h"
 
 namespace kdn {
-
-class TStream;
-class TKDNLogDocEditor;
-enum TPdfEncryptionPermission : uint8_t;
-using TKDNPdfEncryptionPermissions = TSet<TPdfEncryptionPermission, 8>;
 
 class TKDNWritePDF : public TObject {
  public:
@@ -33,10 +25,7 @@ class TKDNWritePDF : public TObject {
   TKDNLogDocEditor *FDoc = nullptr;
 
  private:
-  bool FPDFA = false;
-  String FOpenPassword;
-  String FPermissionsPassword;
-  TKDNPdfEncryptionPermissions FPermissions;
+  TKDNPdfExportOptions FOptions;
 };
 
 }  // namespace kdn

@@ -1,23 +1,26 @@
 #include "QuorvelVcl.h"
 
-#include "KDNWritePDF.h"
-#include "PDF/KDNPdfEngine.h"
+#include "component_pdf/KDNExportPDF.h"
 
 namespace kdn {
 
+TQuorvel::TQuorvel() {
+  QuorvelVclStart();
+}
+
 void TQuorvel::SaveToStream(TStream *AStream, TKDNFileType AFiletype) {
   if (AFiletype != aftPDF) return TQuorvelCore::SaveToStream(AStream, AFiletype);
-  TKDNWritePDF writer;
-  writer.FDoc = Editor();
-  writer.SaveToStream(AStream);
+  KDNExportPDF(Editor(), AStream, TKDNPdfExportOptions());
 }
 
 void TQuorvel::SaveToFilePDF(const String &AFilename, bool APDFA, const String &AOpenPassword,
                              const String &APermissionsPassword, TKDNPdfEncryptionPermissions APermissions) {
-  if (AFilename.empty()) throw Exception(String(u"Filename is missing"));
-  TKDNWritePDF writer(APDFA, AOpenPassword, APermissionsPassword, APermissions);
-  writer.FDoc = Editor();
-  writer.SaveToFile(AFilename);
+  TKDNPdfExportOptions options;
+  options.PDFA = APDFA;
+  options.OpenPassword = AOpenPassword;
+  options.PermissionsPassword = APermissionsPassword;
+  options.Permissions = APermissions;
+  KDNExportPDFToFile(Editor(), AFilename, options);
 }
 
 }  // namespace kdn

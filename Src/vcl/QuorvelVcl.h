@@ -1,15 +1,16 @@
 #pragma once
 // The document component of the VCL deliverable: the shared document core plus PDF export.
 #include "KDNWritePDF.h"
-#include "formats/QuorvelCore.h"
+#include "QuorvelVclStart.h"
+#include "component/QuorvelCore.h"
 
 namespace kdn {
 
 class TQuorvel : public TQuorvelCore {
  public:
-  TQuorvel() = default;
-  // PDF goes through a new PDF writer component per export; until the PDF page device and the
-  // page painter are in this build it raises EQuorvelNotAvailable.
+  // Runs the deliverable's start-up (its formats and platform classes) before first use.
+  TQuorvel();
+  // PDF goes through the PDF export, without PDF/A or encryption.
   void SaveToStream(TStream *AStream, TKDNFileType AFiletype) override;
   // PDF/A and encryption (user = open password, owner = permissions password); Filename is not
   // changed. Written to a temporary file first, like SaveToFile.

@@ -16,9 +16,14 @@ TEST(QuorvelFmx, LoadClearsTheDocumentFirst) {
   EXPECT_EQ(q.ComponentVersion(), u"2.00.49");
   q.Editor()->SetPlainText(u"old text");
   TMemoryStream m;
-  q.LoadFromStream(&m, aftPDF);
-  EXPECT_EQ(q.Editor()->GetPlainText(), u"");
+  m.WriteBuffer("new text", 8);
+  m.SetPosition(0);
+  q.LoadFromStream(&m, aftTXT);
+  EXPECT_EQ(q.Editor()->GetPlainText(), u"new text");
   EXPECT_TRUE(q.Filename().empty());
+  // A PDF is not read, and the document is left as it was.
+  EXPECT_EQ(test::ThrownMessage([&] { q.LoadFromStream(&m, aftPDF); }), "Do not know how to read this file.");
+  EXPECT_EQ(q.Editor()->GetPlainText(), u"new text");
 }
 
 // The same built-in styles as the VCL component: one document core.

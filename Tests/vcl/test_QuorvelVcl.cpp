@@ -23,9 +23,8 @@ namespace fs = std::filesystem;
 struct QuorvelTest : ::testing::Test {
   fs::path Dir;
   void SetUp() override {
-    Dir = fs::temp_directory_path() /
-          ("quorvel-vcl-" + std::to_string(getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Dir = fs::temp_directory_path() / ("quorvel-vcl-" + std::to_string(getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(Dir);
     fs::create_directories(Dir);
   }
@@ -80,7 +79,7 @@ TEST_F(QuorvelTest, TextRoundTripAndFilename) {
   EXPECT_EQ(q.Filename(), Name("a.TXT"));
   std::string bytes = Read("a.TXT");
   EXPECT_EQ(bytes.find("One"), 0u);
-  EXPECT_NE(bytes.find("caf\xe9"), std::string::npos);  // ANSI, not UTF-8
+  EXPECT_NE(bytes.find("caf\xc3\xa9"), std::string::npos);  // UTF-8, the code page of text files here
   EXPECT_EQ(FileCount(), 1u);
 
   TQuorvel r;
@@ -95,6 +94,38 @@ TEST_F(QuorvelTest, TextRoundTripAndFilename) {
   EXPECT_TRUE(r.Filename().empty());
 }
 
+// A text file is read by its byte-order mark, else as UTF-8 when it is valid UTF-8, else in the
+// 8-bit code page; a save writes UTF-8 without a mark, so no letter becomes "?".
+TEST(QuorvelComponent, TextFilesAreUTF8) {
+  const struct {
+    std::string Bytes;
+    const char16_t *Text;
+  } cases[] = {
+      {"caf\xc3\xa9", u"caf\u00e9"},
+      {"\xef\xbb\xbf\xc5\x81\xc3\xb3"
+       "d\xc5\xba",
+       u"\u0141\u00f3d\u017a"},
+      {std::string("\xff\xfe"
+                   "A\0\x14\x04",
+                   6),
+       u"A\u0414"},
+      {"caf\xe9", u"caf\u00e9"},  // not UTF-8: the 8-bit code page
+  };
+  for (const auto &c : cases) {
+    TQuorvel q;
+    TStringStream s{RawByteString(c.Bytes)};
+    q.LoadFromStream(&s, aftTXT);
+    EXPECT_EQ(StringToUTF8(q.Editor()->GetPlainText()), StringToUTF8(c.Text)) << c.Bytes;
+  }
+  TQuorvel q;
+  const String text = u"\u0141\u00f3d\u017a \u010d\u0159 \u0416\u0438 \u03a9 \u6771\u4eac";
+  q.Editor()->SetFileText(text);
+  TMemoryStream out;
+  q.SaveToStream(&out, aftTXT);
+  EXPECT_EQ(std::string(reinterpret_cast<const char *>(out.Memory()), static_cast<size_t>(out.Size())),
+            StringToUTF8(text) + "\r\n");
+}
+
 // The text is what remains of the stream, not as many bytes as the whole stream holds.
 TEST(QuorvelComponent, TextLoadReadsFromTheStreamPosition) {
   TQuorvel q;
@@ -106,8 +137,8 @@ TEST(QuorvelComponent, TextLoadReadsFromTheStreamPosition) {
   struct Case {
     const char *bytes;
     int paras;
-  } cases[] = {{"", 1},       {"a\r\n", 1},  {"a\n", 1},      {"a\r\n\r\n", 2}, {"a\rb", 2},
-               {"a\r", 1},    {"a\nb", 2},    {"a\nb\n", 2},   {"a\n\nb", 3},    {"a\r\nb\nc\rd", 4}};
+  } cases[] = {{"", 1},    {"a\r\n", 1}, {"a\n", 1},    {"a\r\n\r\n", 2}, {"a\rb", 2},
+               {"a\r", 1}, {"a\nb", 2},  {"a\nb\n", 2}, {"a\n\nb", 3},    {"a\r\nb\nc\rd", 4}};
   for (const auto &c : cases) {
     TStringStream t{RawByteString(c.bytes)};
     q.LoadFromStream(&t, aftTXT);
@@ -150,19 +181,19 @@ TEST_F(QuorvelTest, LoadClearsFirstAndFailuresKeepTheName) {
   TQuorvel q;
   Write("a.txt", "first");
   q.LoadFromFile(Name("a.txt"));
-  // A PDF is not read: the document is emptied and the name taken.
+  // A PDF is not read, and says so: document and name untouched.
   Write("b.pdf", "%PDF-1.4");
-  q.LoadFromFile(Name("b.pdf"));
-  EXPECT_EQ(q.Editor()->GetPlainText(), u"");
-  EXPECT_EQ(q.Filename(), Name("b.pdf"));
+  EXPECT_EQ(test::ThrownMessage([&] { q.LoadFromFile(Name("b.pdf")); }), "Do not know how to read this file.");
+  EXPECT_EQ(q.Editor()->GetPlainText(), u"first");
+  EXPECT_EQ(q.Filename(), Name("a.txt"));
   // A missing file: the stream error passes, document and name untouched.
   q.Editor()->SetPlainText(u"kept");
   EXPECT_NE(test::ThrownMessage([&] { q.LoadFromFile(Name("none.txt")); }).find("Cannot open file"), std::string::npos);
   EXPECT_EQ(q.Editor()->GetPlainText(), u"kept");
-  EXPECT_EQ(q.Filename(), Name("b.pdf"));
+  EXPECT_EQ(q.Filename(), Name("a.txt"));
   TMemoryStream m;
   EXPECT_EQ(test::ThrownMessage([&] { q.LoadFromStream(&m, aftUnknown); }), "Do not know how to read this file.");
-  EXPECT_EQ(q.Editor()->GetPlainText(), u"");
+  EXPECT_EQ(q.Editor()->GetPlainText(), u"kept");
 }
 
 // Formats whose reader or writer is not in this build say so, as their own exception class.

@@ -8,19 +8,12 @@
 #include <vector>
 
 #include "PDF/KDNPdfEngine.h"
+#include "component/KDNPagePictures.h"
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 #include "vcl/QuorvelVcl.h"
-
-#if __has_include("layout/KDNPaintDoc.h")
-#include "gdi/KDNImageCodecs.h"
-#include "layout/KDNGDIWin.h"
-#include "layout/KDNLogEditor.h"
-#include "layout/KDNPaintDoc.h"
-#define QUORVEL_HAVE_RENDER 1
-#endif
 
 using namespace kdn;
 
@@ -35,14 +28,15 @@ namespace {
 // Exit codes: 0 done, 1 a file could not be read or written, 2 wrong use, 3 not available yet.
 enum { kDone = 0, kFileError = 1, kUsage = 2, kNotAvailable = 3 };
 
-int Usage() {
-  std::fprintf(stderr,
+// Asked for (--help) it goes to stdout and the program succeeds; after wrong use, to stderr.
+int Usage(bool AAsked = false) {
+  std::fprintf(AAsked ? stdout : stderr,
                "usage: quorvel --version\n"
                "       quorvel convert IN OUT       (formats by extension: docx rtf html htm odt doc txt pdf)\n"
                "         PDF options: --pdfa  --user-password P  --owner-password P\n"
                "                      --permissions print,edit,copy,annotate,forms,extract,assemble,print-high\n"
                "       quorvel render IN OUT-%%d.png [--dpi N]  (one picture per page, 96 dpi by default)\n");
-  return kUsage;
+  return AAsked ? kDone : kUsage;
 }
 
 void Say(const String &text) {
@@ -197,37 +191,19 @@ int Render(const String &in, const String &out, const std::vector<std::string> &
   TQuorvelVcl doc;
   int rc = Guarded([&] { doc.LoadFromFile(in); });
   if (rc != kDone) return rc;
-#ifdef QUORVEL_HAVE_RENDER
-  return Guarded([&] {
-    std::unique_ptr<TKDNGDI> gdi = KDNCreateGDI();
-    // The raster device works at 96 pixels per inch times its zoom.
-    gdi->SetZoom(dpi / 96.0);
-    TKDNLogDocEditor *editor = doc.Editor();
-    editor->SetDirty(true);
-    const Integer pages = KDNPaginateForPaint(editor, gdi.get());
-    for (Integer i = 0; i < pages; ++i) {
-      Integer w = 0, h = 0;
-      KDNPagePixelSize(editor, gdi.get(), w, h);
-      gdi->SetSize(w, h);
-      KDNPaintPage(editor, gdi.get(), i);
-      TKDNRasterImage image;
-      image.Resize(w, h);
-      const uint32_t *pixels = gdi->GetBitmap();
-      if (pixels) image.Pixels.assign(pixels, pixels + static_cast<size_t>(w) * h);
-      TBytes png = KDNEncodePNG(image);
+  std::vector<String> written;
+  rc = Guarded([&] {
+    TKDNPagePictures pictures(doc.Editor(), dpi);
+    for (Integer i = 0; i < pictures.Count(); ++i) {
       String name = StringReplace(out, u"%d", IntToStr(i + 1), {});
-      TKDNSafeFile file(name);
-      {
-        TFileStream stream(file.Name(), fmCreate);
-        stream.WriteBuffer(png);
-      }
-      file.Commit();
+      pictures.SavePagePNG(i, name);
+      written.push_back(name);
     }
   });
-#else
-  Say(u"PNG pages cannot be rendered: this build has no page painter");
-  return kNotAvailable;
-#endif
+  // A failed render leaves no partial set of pages behind.
+  if (rc != kDone)
+    for (const String &name : written) DeleteFile(name);
+  return rc;
 }
 
 }  // namespace
@@ -235,6 +211,7 @@ int Render(const String &in, const String &out, const std::vector<std::string> &
 int main(int argc, char **argv) {
   if (argc < 2) return Usage();
   std::string cmd = argv[1];
+  if ((cmd == "--help" || cmd == "-h") && argc == 2) return Usage(true);
   if (cmd == "--version" && argc == 2) {
     std::printf("quorvel %s\n", QUORVEL_VERSION);
     return kDone;

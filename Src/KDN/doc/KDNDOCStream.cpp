@@ -64,9 +64,15 @@ String TKdMSWordStream::ReadStr(int ALen) {
 String TKdMSWordStream::ReadStr(bool AfCompressed, int ALen) {
   if (ALen <= 0) return {};
   if (static_cast<Int64>(ALen) * (AfCompressed ? 1 : 2) > Size() - Pos()) throw Exception(String(u"Stream read error"));
-  String s;
-  s.reserve(static_cast<size_t>(ALen));
-  for (int i = 0; i < ALen; ++i) s += ReadChar(AfCompressed);
+  // Straight from memory: a text piece may be long.
+  const uint8_t *p = FStream->Memory() + Pos();
+  String s(static_cast<size_t>(ALen), u'\0');
+  if (AfCompressed) {
+    for (int i = 0; i < ALen; ++i) s[static_cast<size_t>(i)] = KDNDocCompressedChar(p[i]);
+  } else {
+    for (int i = 0; i < ALen; ++i) s[static_cast<size_t>(i)] = static_cast<Char>(p[2 * i] | p[2 * i + 1] << 8);
+  }
+  Seek(static_cast<Int64>(ALen) * (AfCompressed ? 1 : 2), 1);
   return s;
 }
 

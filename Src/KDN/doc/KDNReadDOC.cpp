@@ -460,7 +460,7 @@ void TKDNReadDOC::BuildDoc() {
       const uint32_t fc = piece.Offs + static_cast<uint32_t>(k) * step;
       if (!chpx || fc < chpx->Start || fc >= chpx->End) chpx = FindRange(FChpx, fc);
       const uint32_t props = chpx ? chpx->Prop : 0;
-      const bool instruction = std::find(fields.begin(), fields.end(), true) != fields.end();
+      const bool instruction = !fields.empty() && std::find(fields.begin(), fields.end(), true) != fields.end();
       switch (c) {
         case 0x0D:  // paragraph mark
         case 0x07:  // cell and row mark

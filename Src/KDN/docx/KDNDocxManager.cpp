@@ -40,9 +40,9 @@ String FileNameOf(const String &ATarget) {
 }
 
 // An on/off element is on unless its w:val says off.
-bool IsOn(const TXsbDOMNode *ANode) {
-  const TXsbDOMAttribute *val = ANode->Attributes().Find("w:val");
-  if (!val) return true;
+bool IsOn(const TXsbDOMNode *ANode, const char *AAttribute = "w:val", bool AAbsent = true) {
+  const TXsbDOMAttribute *val = ANode->Attributes().Find(AAttribute);
+  if (!val) return AAbsent;
   std::string v = val->Value();
   for (char &c : v)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
@@ -231,7 +231,8 @@ void TDocxManager::ReadSettings() {
     TKDNDOPProtection *p = FDOP->FProtection.get();
     const TXsbDOMAttributes &a = n->Attributes();
     p->FEditing = EditingOf(a.FindValue("w:edit"), p->FEditing);
-    p->FEnforcement = a.FindValueBool("w:enforcement");
+    // An on/off value: "1", "true" and "on" all enforce it.
+    p->FEnforcement = IsOn(n, "w:enforcement", false);
     p->FCryptProviderType = UTF8ToString(a.FindValue("w:cryptProviderType"));
     p->FCryptAlgorithmClass = UTF8ToString(a.FindValue("w:cryptAlgorithmClass"));
     p->FCryptAlgorithmType = UTF8ToString(a.FindValue("w:cryptAlgorithmType"));

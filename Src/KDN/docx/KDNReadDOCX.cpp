@@ -73,15 +73,23 @@ void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
   FDoc->BeginUpdate();
   // Paragraphs made while reading take only the properties the file gives them, not those of the
   // paragraph before (as typing a new paragraph does).
+  // Protection limits what the editor may change, never what the file holds: every new run starts
+  // read-only, so while it is enforced the runs this reader fills would stay empty. It is enforced
+  // again once the document is read.
+  TKDNDOPProtection *protection = FDoc->DOP()->FProtection.get();
   struct EndUpdate {
     TKDNLogDocEditor *Doc;
     bool Inherit;
+    TKDNDOPProtection *Protection;
+    bool Enforced;
     ~EndUpdate() {
       Doc->MasterPAP()->FInheritPAPX = Inherit;
+      if (Protection) Protection->FEnforcement = Enforced;
       Doc->EndUpdate();
     }
-  } guard{FDoc, FDoc->MasterPAP()->FInheritPAPX};
+  } guard{FDoc, FDoc->MasterPAP()->FInheritPAPX, protection, protection && protection->FEnforcement};
   FDoc->MasterPAP()->FInheritPAPX = false;
+  if (protection) protection->FEnforcement = false;
   DoPAP();
   DoCHP();
   DoTheme();
@@ -501,6 +509,10 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
         comment->SetDateTime(data->second.Date);
         if (FDoc->Comments()) FDoc->Comments()->Add(comment);
       }
+    } else if (c->FRuby) {
+      // The model has no phonetic guide above the text: the base text is what the document says.
+      if (TCT_RubyContent *base = c->FRuby->FRubyBase.get(); base && base->FEG_PContents)
+        DoPContents(base->FEG_PContents.get(), APara, ALink, nullptr);
     } else if (c->FNoBreakHyphen) {
       text(String(1, u'\u2011'));
     } else if (c->FSoftHyphen) {
@@ -679,6 +691,7 @@ void TKDNReadDOCX::DoTable(TCT_Tbl *ATbl, TKDNTable *ATable) {
     size_t gridCol = 0;
     if (TCT_TrPr *pr = ATr->FTrPr.get()) {
       if (pr->FTrHeight && Has(pr->FTrHeight->FVal)) row->FAHeight = pr->FTrHeight->FVal / 20.0;
+      row->FHeader = IsOn(pr->FTblHeader);
       if (pr->FTblHeader) row->SetHeader(IsOn(pr->FTblHeader));
       if (pr->FCnfStyle) row->SetCnfStyle(static_cast<Word>(BinStrToInt(UTF8ToString(pr->FCnfStyle->FVal))));
       if (pr->FGridBefore && Has(pr->FGridBefore->FVal) && pr->FGridBefore->FVal > 0)

@@ -61,9 +61,15 @@ void TKDNReadDOCX::EndFormField(TKDNLogPara *APara, size_t ADepth) {
   std::vector<std::unique_ptr<TKDNCharRun>> result;
   String shown;
   while (runs->Count() > first) result.emplace(result.begin(), runs->Detach(runs->Count() - 1));
+  // Bookmark, comment and permission markers read inside the field stay in the paragraph, before
+  // the field: their ranges are still open and are closed by markers read later.
+  for (auto &run : result)
+    if (const auto *linked = dynamic_cast<const TKDNCharRunLinked *>(run.get());
+        linked && linked->LinkedType() != acrltComplexField && linked->LinkedType() != acrltRevision)
+      runs->Add(std::move(run));
   TKDNCHPX *chpx = nullptr;
   for (const auto &run : result) {
-    if (run->Type_() != acrtText) continue;
+    if (!run || run->Type_() != acrtText) continue;
     shown += run->RawText();
     if (!chpx) chpx = run->CHPX();
   }

@@ -13,6 +13,7 @@
 #include "docx/KDNReadWriteOPC5.h"
 #include "foundation/KDNFramework.h"
 #include "foundation/KDNGraphicTypes.h"
+#include "foundation/KDNSafeFile.h"
 #include "foundation/KDNUtils.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNBarcode.h"
@@ -161,18 +162,13 @@ TKDNWriteDOCX::TKDNWriteDOCX(TKDNLogDocEditor *ADoc)
 TKDNWriteDOCX::~TKDNWriteDOCX() = default;
 
 void TKDNWriteDOCX::SaveToFile(const String &AFilename) {
-  // A temporary file in the same folder, renamed over the target once the package is complete.
-  String temp = AFilename + u".~sav";
-  try {
-    {
-      TFileStream stream(temp, fmCreate);
-      SaveToStream(&stream);
-    }
-    if (std::rename(U8(temp).c_str(), U8(AFilename).c_str()) != 0) throw Exception(u"Cannot replace " + AFilename);
-  } catch (...) {
-    std::remove(U8(temp).c_str());
-    throw;
+  // Through the safe-save file: the target is replaced only by a complete package.
+  TKDNSafeFile file(AFilename);
+  {
+    TFileStream stream(file.Name(), fmCreate);
+    SaveToStream(&stream);
   }
+  file.Commit();
 }
 
 void TKDNWriteDOCX::SaveToStream(TStream *AStream) {

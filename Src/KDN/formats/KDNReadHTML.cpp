@@ -383,7 +383,12 @@ void TKDNReadHTML::ReadBody(TXsbHtmlDOMNode *ABody, bool AAppend) {
   Walk(ABody);
   Restore();
   Flush();
-  if (own) FParas->Validate();
+  if (own) {
+    FParas->Validate();
+  } else if (!FParas->Empty() && FParas->_Last()->Type_() == alptPara) {
+    // Content for pasting ends without a paragraph end of its own, as pasted text does.
+    static_cast<TKDNLogPara *>(FParas->_Last())->SetPilcrow(false);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

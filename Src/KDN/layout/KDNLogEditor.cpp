@@ -7,6 +7,7 @@
 #include "foundation/KDNFramework.h"
 #include "layout/KDNFindReplace.h"
 #include "layout/KDNImportDoc.h"
+#include "layout/KDNListLabels.h"
 #include "layout/KDNLogPhyPosition.h"
 #include "layout/KDNSelections.h"
 #include "model/KDNCharRun.h"
@@ -268,6 +269,10 @@ void TKDNLogDocument::SetPlainText(const String &AText) {
 }
 
 String TKDNLogDocument::GetFileText() const {
+  // The list labels as the page shows them, also when the document was never laid out.
+  auto *editor = dynamic_cast<TKDNLogDocEditor *>(const_cast<TKDNLogDocument *>(this));
+  TKDNListLabels labels(editor, editor);
+  labels.NumberAll(FLogParas.get());
   String text;
   for (int i = 0; i < FLogParas->Count(); ++i) {
     text += FLogParas->GetItems(i)->GetFileText();

@@ -42,21 +42,6 @@ String SwitchValue(TKDNSimpleField *AField, StringView AName) {
   return String();
 }
 
-void ReplaceAll(String &AText, const String &AFrom, const String &ATo) {
-  if (AFrom.empty()) return;
-  size_t at = 0;
-  while ((at = AText.find(AFrom, at)) != String::npos) {
-    AText.replace(at, AFrom.size(), ATo);
-    at += ATo.size();
-  }
-}
-
-String Placeholder(Integer AIndex) {
-  String s(1, u'%');
-  s += IntToStr(AIndex);
-  return s;
-}
-
 // Sets the shown text of a field run in place (the field's later result runs are dropped).
 void SetFieldText(TKDNCharRunSimpleField *AField, const String &AText) {
   AField->DeleteText();
@@ -232,7 +217,7 @@ void TKDNPaginatorDoc::Paginate(TKDNLogDocEditor *ADoc, double AWidth, double &A
         }
       }
   }
-  FListCounts.clear();
+  FListLabels.Clear();
   if (ADoc == FMainDoc) {
     FEndnoteRefs.clear();
     FEndnoteSeen.clear();
@@ -393,75 +378,7 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
 }
 
 void TKDNPaginatorDoc::DoParaNumbering(TKDNLogPara *APara) {
-  TKDNNumbering *numb = APara->PAPX() ? APara->PAPX()->GetStyledNumbering() : nullptr;
-  if (!numb || numb->FStyle == anstBullet) return;
-  TKDNNumberingsList *list = numb->FNumList;
-  const Integer level = std::clamp<Integer>(numb->FLevel, 0, 8);
-  // The level of the same list that a placeholder names, or this level without a list.
-  auto levelOf = [&](Integer AIndex) -> const TKDNNumbering * {
-    return list && AIndex < list->Count() && list->GetItems(AIndex) ? list->GetItems(AIndex) : numb;
-  };
-  auto startOf = [&](Integer AIndex) -> Integer {
-    const Integer v = levelOf(AIndex)->FStartVal;
-    return v > 0 ? v : 1;
-  };
-  // Each list counts on its own: another list in between, or nested in it, leaves its counts as
-  // they were. A deeper level starts again after an item of a higher one.
-  TListCount &count = FListCounts[list ? static_cast<const void *>(list) : numb];
-  if (count.Started[level])
-    ++count.Value[level];
-  else
-    count.Value[level] = startOf(level);
-  count.Started[level] = true;
-  for (Integer k = 0; k < level; ++k)
-    if (!count.Started[k]) {
-      count.Value[k] = startOf(k);
-      count.Started[k] = true;
-    }
-  for (Integer k = level + 1; k < 9; ++k) count.Started[k] = false;
-  // Each number in the style of the level it counts; the label text around it stays as written.
-  auto numberText = [](TKDNNumberingStyleType AStyle, Integer AValue) -> String {
-    switch (AStyle) {
-      case anstLowerRoman:
-        return AValue > 0 ? LowerCase(IntToRoman(AValue)) : IntToStr(AValue);
-      case anstUpperRoman:
-        return AValue > 0 ? UpperCase(IntToRoman(AValue)) : IntToStr(AValue);
-      case anstLowerLetter:
-      case anstLowerLetterParen:
-        return KDNNumberToLetters(AValue);
-      case anstUpperLetter:
-        return UpperCase(KDNNumberToLetters(AValue));
-      default:
-        return IntToStr(AValue);
-    }
-  };
-  String text = numb->FText;
-  if (numb->FStyle == anstNone) {
-    // the pattern as written
-  } else if ((numb->FStyle == anstDecimal || numb->FStyle == anstDecimalParen) && numb->FStyleEx != anstxNone &&
-             FMainDoc->OnNumbering()) {
-    String own;
-    FMainDoc->OnNumbering()(this, numb->FStyleEx, count.Value[level], own);
-    text = own;
-  } else {
-    // The level's own number; a pattern without its own placeholder shows it at the first one.
-    Integer own = level + 1;
-    if (text.find(Placeholder(own)) == String::npos)
-      for (Integer k = 1; k <= 9; ++k)
-        if (text.find(Placeholder(k)) != String::npos) {
-          own = k;
-          break;
-        }
-    ReplaceAll(text, Placeholder(own), numberText(numb->FStyle, count.Value[level]));
-    for (Integer k = 0; k < level; ++k) {
-      if (k + 1 == own) continue;
-      const TKDNNumbering *l = levelOf(k);
-      // A higher level without a number style of its own shows its count in decimals.
-      const TKDNNumberingStyleType style = l->FStyle == anstBullet || l->FStyle == anstNone ? anstDecimal : l->FStyle;
-      ReplaceAll(text, Placeholder(k + 1), numberText(style, count.Value[k]));
-    }
-  }
-  APara->SetNumbText(text);
+  FListLabels.Number(APara);
 }
 
 double TKDNPaginatorDoc::BodyHeight(TKDNPhyPage *APage) const {
@@ -602,8 +519,7 @@ bool TKDNPaginatorDoc::DoParasHeight(TKDNPhyPage *&APage, TKDNLogParas *AParas, 
     } else {
       // A paragraph after a table keeps its space before (between paragraphs it is part of the
       // spacing after the one before).
-      if (i > 0 && AParas->Items(i - 1)->Type_() == alptTable)
-        AY += FGDI->PtToPixYF(SpaceOf(item, true));
+      if (i > 0 && AParas->Items(i - 1)->Type_() == alptTable) AY += FGDI->PtToPixYF(SpaceOf(item, true));
       double x = AX;
       started = DoParaHeight(APage, static_cast<TKDNLogPara *>(item), AY, x) || started;
     }

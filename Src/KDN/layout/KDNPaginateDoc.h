@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "layout/KDNListLabels.h"
 #include "layout/KDNPaginate.h"
 #include "rtl/Types.h"
 
@@ -108,13 +109,8 @@ class TKDNPaginatorDoc : public TObject {
   double SubDocOverflow(TKDNLogDocEditor *ADoc, double AWidth, double AAreaPt);
 
   TKDNLogDocEditor *FDoc = nullptr;  // the document being laid out
-  // The counts of each list in document order, level by level; a level not yet started counts
-  // from its start value.
-  struct TListCount {
-    std::array<Integer, 9> Value{};
-    std::array<bool, 9> Started{};
-  };
-  std::map<const void *, TListCount> FListCounts;
+  // The counts of each list in document order.
+  TKDNListLabels FListLabels{FMainDoc, this};
   // The endnotes the main text refers to, in the order of their references, and the same as a set
   // (a note referred to twice is placed once, without a search per reference).
   std::vector<TKDNFootnoteItem *> FEndnoteRefs;

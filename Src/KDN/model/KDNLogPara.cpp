@@ -249,8 +249,22 @@ String TKDNLogPara::GetPlainText() {
   return s;
 }
 
+// What the page shows before a list paragraph's text: the number text made by the layout, or for
+// a bullet a plain text bullet by its level (the level's own character is often a code of a symbol
+// font, which means nothing as text), and the level's suffix.
+String TKDNLogPara::ListLabelText() const {
+  TKDNNumbering *level = FPAPX ? FPAPX->GetStyledNumbering() : nullptr;
+  if (!level) return String();
+  static constexpr Char kBullets[3] = {u'\u2022', u'\u25E6', u'\u25AA'};
+  String label = level->FStyle == anstBullet ? String(1, kBullets[std::clamp(level->FLevel, 0, 8) % 3]) : FNumbText;
+  if (label.empty()) return label;
+  if (level->FSuffix == 0) label += u'\t';
+  if (level->FSuffix == 1) label += u' ';
+  return label;
+}
+
 String TKDNLogPara::GetFileText() {
-  String s;
+  String s = ListLabelText();
   for (int i = 0; i < FCharRuns->Count(); ++i) {
     TKDNCharRun *cr = FCharRuns->GetItems(i);
     switch (cr->Type_()) {
@@ -258,10 +272,17 @@ String TKDNLogPara::GetFileText() {
       case acrtHyperlink:
       // A field's shown value is text of the document (a page number read from a file).
       case acrtSimpleField:
+      // A note's reference mark as shown.
+      case acrtFootnote:
+      case acrtFootnoteRef:
         s += cr->GetText();
         break;
       case acrtTab:
         s += u'\t';
+        break;
+      case acrtBreak:
+        // Line and page breaks end a line; words on either side stay apart.
+        s += cr->GetPlainText();
         break;
       default:
         break;

@@ -91,7 +91,9 @@ class TKDNLogPara : public TKDNLogParaItem {
   String Text() { return GetText(); }
   String GetPlainText() override;
   String PlainText() { return GetPlainText(); }
+  // The paragraph as a line of a text file: its list label, text, tabs, note marks and breaks.
   String GetFileText() override;
+  String ListLabelText() const;
   String FileText() { return GetFileText(); }
   String AsPlainText(Integer ACharPos1, Integer ACharPos2);
   String AsPlainTextLeft(Integer ACharPos);

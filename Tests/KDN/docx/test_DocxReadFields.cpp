@@ -184,3 +184,57 @@ TEST(DocxReadFields, ComplexFieldsSurviveSaveAndLoad) {
     }
   }
 }
+
+// A form field whose bookmark begins inside the field (after its begin marker) keeps its field, its
+// shown result and its bookmark; the bookmark's markers are not freed with the field's result.
+TEST(DocxReadFields, FormFieldsWithABookmarkInside) {
+  const std::string text = "<w:ffData><w:name w:val=\"Text1\"/><w:enabled/><w:textInput/></w:ffData>";
+  const std::string box =
+      "<w:ffData><w:name w:val=\"Check1\"/><w:enabled/><w:checkBox><w:sizeAuto/><w:checked/></w:checkBox>"
+      "</w:ffData>";
+  auto begin = [](const std::string &AData) {
+    return "<w:r><w:fldChar w:fldCharType=\"begin\">" + AData + "</w:fldChar></w:r>";
+  };
+  struct Case {
+    std::string Body;
+    const char16_t *Bookmark;
+    const char *Text;
+    bool CheckBox;
+  } cases[] = {
+      {R_("Name: ") + begin(text) + "<w:bookmarkStart w:id=\"0\" w:name=\"Text1\"/>" + Instr(" FORMTEXT ") + Separate +
+           R_("Ada") + End + "<w:bookmarkEnd w:id=\"0\"/>" + R_(" end"),
+       u"Text1", "Name: Ada end", false},
+      // Start and end both inside the result.
+      {begin(text) + Instr(" FORMTEXT ") + Separate + "<w:bookmarkStart w:id=\"3\" w:name=\"Inner\"/>" + R_("Bo") +
+           "<w:bookmarkEnd w:id=\"3\"/>" + End,
+       u"Inner", "Bo", false},
+      {begin(box) + "<w:bookmarkStart w:id=\"1\" w:name=\"Check1\"/>" + Instr(" FORMCHECKBOX ") + End +
+           "<w:bookmarkEnd w:id=\"1\"/>" + R_(" agreed"),
+       u"Check1", nullptr, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Body);
+    Loaded doc(P(c.Body));
+    TKDNBookmark *bm = doc.Doc.Bookmarks()->Find(c.Bookmark);
+    ASSERT_NE(bm, nullptr);
+    TKDNComplexField *field = nullptr;
+    TKDNCharRuns *runs = doc.Para(0)->Runs();
+    for (int i = 0; i < runs->Count() && !field; ++i)
+      if (auto *linked = dynamic_cast<TKDNCharRunLinked *>(runs->GetItems(i));
+          linked && linked->LinkedType() == acrltComplexField)
+        field = linked->AsComplex();
+    ASSERT_NE(field, nullptr);
+    if (c.CheckBox) {
+      ASSERT_NE(field->AsCheckBox(), nullptr);
+      EXPECT_TRUE(field->AsCheckBox()->Checked());
+    } else {
+      ASSERT_NE(field->AsText(), nullptr);
+      EXPECT_NE(doc.Text().find(c.Text), std::string::npos) << doc.Text();
+    }
+    // The document saves and loads again with its bookmark.
+    TKDNErrorManager errors;
+    TKDNLogDocEditor again(aldtMain, &errors, nullptr);
+    SaveAndLoad(doc.Doc, again);
+    EXPECT_NE(again.Bookmarks()->Find(c.Bookmark), nullptr);
+  }
+}

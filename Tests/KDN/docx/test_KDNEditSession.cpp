@@ -118,7 +118,8 @@ TEST_F(EditSessionTest, TypeFormatInsertTrackAcceptAndRoundTrip) {
   EXPECT_EQ(doc.Revision()->Ranges()->Count(), 0);
 
   const std::string text = StringToUTF8(doc.GetFileText());
-  EXPECT_NE(text.find("ello world\r\nMy Second line\r\n"), std::string::npos) << text;
+  // The footnote's reference mark is text where it stands.
+  EXPECT_NE(text.find("ello1 world\r\nMy Second line\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("A1"), std::string::npos);
   EXPECT_NE(text.find("B1"), std::string::npos);
   ASSERT_EQ(doc.Paras()->Count(), 3);

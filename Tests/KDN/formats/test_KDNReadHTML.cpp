@@ -12,16 +12,20 @@
 #include "formats/KDNReadHTML.h"
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNFramework.h"
+#include "layout/KDNClipboardCmd.h"
 #include "layout/KDNLogEditor.h"
+#include "layout/KDNLogPhyPosition.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
 #include "model/KDNFields.h"
 #include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
+#include "model/KDNLogPos.h"
 #include "model/KDNLogTable.h"
 #include "rtl/Streams.h"
 #include "rtl/Unicode.h"
+#include "system/KDNPlatformWin.h"
 
 namespace kdn {
 namespace {
@@ -523,6 +527,38 @@ TEST_F(ReadHTML, AppendingContinuesTheLastParagraph) {
   Load("<p>x</p>");
   Load("tail <b>y</b><p>z</p>", true);
   EXPECT_EQ(Texts(), "xtail y|z");
+}
+
+// The editor's append and its paste of "HTML Format" reach the reader once it is registered; the
+// clipboard hands HTML over as UTF-8, with or without a meta element saying so.
+TEST_F(ReadHTML, AppendAndPasteThroughTheEditor) {
+  KDNRegisterImporter(aftHTML, [](TKDNLogDocEditor *AEditor) -> std::unique_ptr<TKDNImportDoc> {
+    return std::make_unique<TKDNReadHTML>(AEditor);
+  });
+  Doc->Clear();
+  Doc->SetFileText(u"x");
+  std::string page = "<p>caf\xC3\xA9</p>";
+  TBytesStream s(TBytes(page.begin(), page.end()));
+  Doc->AppendHTMLText(&s);
+  EXPECT_EQ(StringToUTF8(Doc->GetFileText()), "x\r\ncaf\xC3\xA9\r\n");
+  TKDNClipboardStore &store = TKDNClipboardStore::Instance();
+  for (std::string html :
+       {std::string("<html><body><b>caf\xC3\xA9</b></body></html>"),
+        std::string("<html><head><meta charset=\"utf-8\"></head><body><b>caf\xC3\xA9</b></body></html>")}) {
+    Doc->Clear();
+    Doc->SetFileText(u"[]");
+    TKDNLogPos pos;
+    pos.Assign(Doc->Paras()->Items(0), 2);
+    Doc->CaretPos()->MoveToPos(&pos);
+    store.Close();
+    store.Empty();
+    store.SetData(store.RegisterFormat(u"HTML Format"), TBytes(html.begin(), html.end()));
+    KDNGetClipboard()->SetOkPasteFormats({acfHTML, acfText});
+    DoClipboardPaste(Doc.get(), acfHTML);
+    EXPECT_EQ(StringToUTF8(Doc->GetFileText()), "[caf\xC3\xA9]\r\n") << html;
+    store.Close();
+  }
+  KDNRegisterImporter(aftHTML, nullptr);
 }
 
 TEST_F(ReadHTML, DeepNestingLoads) {

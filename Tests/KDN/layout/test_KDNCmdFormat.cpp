@@ -91,7 +91,8 @@ TEST_F(CmdInsertTableTest, BulletNumberingCommandAppliesTheNumberingItIsGiven) {
   Doc->CmdFormat(kdcFormatParaBulletNumbering, static_cast<TObject *>(num));
   ASSERT_NE(Para(0)->PAPX(), nullptr);
   EXPECT_EQ(Para(0)->PAPX()->GetNumbering(), num);
-  EXPECT_EQ(Text(), "one\r\ntwo\r\n");
+  // Both are items of the one list: the text shows their labels.
+  EXPECT_EQ(Text(), "1.\tone\r\n2.\ttwo\r\n");
 }
 
 TEST_F(CmdInsertTableTest, ATableReplacesTheEmptyLastParagraphAndTakesTheCaret) {

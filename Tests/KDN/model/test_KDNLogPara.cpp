@@ -52,7 +52,8 @@ TEST(LogPara, TextExtraction) {
   p->AppendHyperlink(u"http://example.org", u"link");
   EXPECT_EQ(p->GetText(), String(u"ab\tc") + Char(0) + u"dlink");
   EXPECT_EQ(p->GetPlainText(), u"abc\r\ndlink");
-  EXPECT_EQ(p->GetFileText(), u"ab\tcdlink");
+  // A line break is a new line of the text file: the words on either side stay apart.
+  EXPECT_EQ(p->GetFileText(), u"ab\tc\r\ndlink");
   // Both ends included; the ends may lie in different runs.
   EXPECT_EQ(p->AsPlainText(2, 4), u"b\tc");
   EXPECT_EQ(p->AsPlainText(1, 1), u"a");

@@ -64,9 +64,10 @@ TEST(ModelWholeTree, FileTextOfTablesAtEveryDepth) {
        },
        u"x\r\n\r\n\t00\r\n\r\n\t10\r\n\r\ny\r\n"},
       {"three nested levels", [](TreeTestDoc &d) { AddNestedTable3(&d.Body); }, a + u"\r\n"},
+      // The break ends a line of the file as the paragraph end does.
       {"a line break in a cell of the innermost table",
        [](TreeTestDoc &d) { InnermostCell(AddNestedTable3(&d.Body))->GetParas(0)->AppendBreak(acrbtLineBreak); },
-       a + u"\r\n"},
+       String(a).insert(a.find(u"C00") + 3, u"\r\n") + u"\r\n"},
   };
   for (const Case &k : cases) {
     TreeTestDoc d;

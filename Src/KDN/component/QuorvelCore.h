@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/KDNDefs.h"
+#include "foundation/KDNSafeFile.h"
 #include "rtl/Exception.h"
 #include "rtl/Types.h"
 
@@ -13,29 +14,13 @@ namespace kdn {
 class TStream;
 class TKDNErrorManager;
 class TKDNLogDocEditor;
+struct TKDNSaveTarget;
 
 // A file type whose reader or writer is not part of this build. Callers (the example program)
 // tell it apart from a file that could not be read.
 class EQuorvelNotAvailable : public Exception {
  public:
   using Exception::Exception;
-};
-
-// A save that replaces its target only when complete: the content goes to a temporary file in
-// the target's folder, which Commit renames over the target; without Commit it is removed.
-class TKDNSafeFile {
- public:
-  explicit TKDNSafeFile(const String &ATarget);
-  ~TKDNSafeFile();
-  TKDNSafeFile(const TKDNSafeFile &) = delete;
-  TKDNSafeFile &operator=(const TKDNSafeFile &) = delete;
-  // The temporary file's name (UTF-8).
-  const std::string &Name() const { return FName; }
-  void Commit();
-
- private:
-  String FTarget;
-  std::string FName;
 };
 
 class TQuorvelCore : public TObject {
@@ -57,6 +42,7 @@ class TQuorvelCore : public TObject {
   // Writes a temporary file in the same folder and renames it over AFilename only when complete,
   // so a failed save leaves an existing file as it was.
   void SaveToFile(const String &AFilename);
+  // A save by file name passes the target's folder and name on to the writer (see SaveTarget).
   virtual void SaveToStream(TStream *AStream, TKDNFileType AFiletype);
 
   TKDNLogDocEditor *Editor() const { return FEditor.get(); }
@@ -68,6 +54,9 @@ class TQuorvelCore : public TObject {
 
  protected:
   [[noreturn]] static void CannotWrite();
+  // The file a save by name writes (its folder and name, and a list of the extra files a writer
+  // made); empty for a save to a stream.
+  const TKDNSaveTarget &SaveTarget() const { return *FSaveTarget; }
 
  private:
   void LoadText(TStream *AStream);
@@ -75,6 +64,7 @@ class TQuorvelCore : public TObject {
   std::unique_ptr<TKDNErrorManager> FErrors;
   std::unique_ptr<TKDNLogDocEditor> FEditor;
   String FFilename;
+  std::unique_ptr<TKDNSaveTarget> FSaveTarget;
 };
 
 }  // namespace kdn

@@ -1,11 +1,11 @@
 #include "QuorvelCore.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
 
+#include "KDNFormatRoutes.h"
+#include "docx/KDNReadDOCX.h"
 #include "foundation/KDNErrors.h"
+#include "layout/KDNImportDoc.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
@@ -13,14 +13,6 @@
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
-
-// The build defines these for the readers and writers the tree has.
-#ifdef QUORVEL_HAVE_DOCX_READER
-#include "docx/KDNReadDOCX.h"
-#endif
-#ifdef QUORVEL_HAVE_DOCX_WRITER
-#include "docx/KDNWriteDOCX.h"
-#endif
 
 namespace kdn {
 
@@ -159,37 +151,44 @@ const char16_t *const kDefaultStyles =
     u"<w:pPr><w:spacing w:after=\"100\"/></w:pPr></w:style>\r\n"
     u"</w:styles>";
 
-[[noreturn]] void NotAvailable(const char16_t *AWhat) {
-  throw EQuorvelNotAvailable(String(AWhat));
+// The message for a type that has no reader (writer) in this program.
+[[noreturn]] void NotAvailable(TKDNFileType AType, bool AWrite) {
+  const char16_t *what = nullptr;
+  switch (AType) {
+    case aftDOCX:
+      what = u"DOCX";
+      break;
+    case aftDOC:
+      what = u"Word 97-2003";
+      break;
+    case aftRTF:
+      what = u"RTF";
+      break;
+    case aftHTML:
+      what = u"HTML";
+      break;
+    case aftODT:
+      what = u"ODT";
+      break;
+    default:
+      break;
+  }
+  if (!what)
+    throw Exception(String(AWrite ? u"Do not know how to write this file." : u"Do not know how to read this file."));
+  throw EQuorvelNotAvailable(Format(AWrite ? u"%s files cannot be written: this build has no %s writer"
+                                           : u"%s files cannot be read: this build has no %s reader",
+                                    {String(what), String(what)}));
 }
 
 }  // namespace
 
-TKDNSafeFile::TKDNSafeFile(const String &ATarget) : FTarget(ATarget) {
-  std::string pattern = StringToUTF8(ExtractFilePath(ATarget)) + ".quorvel-XXXXXX";
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0) throw EFCreateError(Format(u"Cannot create file \"%s\"", {ATarget}));
-  ::close(fd);
-  FName = pattern;
-}
-
-TKDNSafeFile::~TKDNSafeFile() {
-  if (!FName.empty()) std::remove(FName.c_str());
-}
-
-void TKDNSafeFile::Commit() {
-  if (std::rename(FName.c_str(), StringToUTF8(FTarget).c_str()) != 0)
-    throw EFCreateError(Format(u"Cannot create file \"%s\"", {FTarget}));
-  FName.clear();
-}
-
 TQuorvelCore::TQuorvelCore() {
   FErrors = std::make_unique<TKDNErrorManager>();
+  FSaveTarget = std::make_unique<TKDNSaveTarget>();
   FEditor = std::make_unique<TKDNLogDocEditor>(aldtMain, FErrors.get(), nullptr);
   FEditor->Paras()->SetPlainText(String());
-#ifdef QUORVEL_HAVE_DOCX_READER
   KDNReadXmlDefaultStyles(FEditor.get(), kDefaultStyles);
-#endif
+  KDNStartFormats();
 }
 
 // The editor refers to the error manager: free it first.
@@ -227,74 +226,73 @@ void TQuorvelCore::LoadFromFile(const String &AFilename) {
 }
 
 void TQuorvelCore::LoadFromStream(TStream *AStream, TKDNFileType AFiletype) {
-  Clear();
-  switch (AFiletype) {
-    case aftUnknown:
-      throw Exception(String(u"Do not know how to read this file."));
-    case aftDOCX: {
-#ifdef QUORVEL_HAVE_DOCX_READER
-      TKDNReadDOCX reader(FEditor.get());
-      reader.LoadFromStream(AStream);
-#else
-      NotAvailable(u"DOCX files cannot be read: this build has no DOCX reader");
-#endif
-      break;
-    }
-    // Reading nothing would turn a Word 97-2003 file into an empty document without a word.
-    case aftDOC:
-      NotAvailable(u"Word 97-2003 files cannot be read: this build has no Word 97-2003 reader");
-    case aftRTF:
-      NotAvailable(u"RTF files cannot be read: this build has no RTF reader");
-    case aftHTML:
-      FEditor->SEP()->ZeroMargs();
-      FEditor->SEP()->SetLandscape(true);
-      NotAvailable(u"HTML files cannot be read: this build has no HTML reader");
-    case aftODT:
-      NotAvailable(u"ODT files cannot be read: this build has no ODT reader");
-    case aftPDF:
-      break;
-    case aftTXT:
-      LoadText(AStream);
-      break;
+  // Decided before the document is touched: a type that cannot be read leaves it as it was.
+  TKDNReadRoute route = nullptr;
+  if (AFiletype != aftTXT) {
+    // There is no PDF reader, and none is to come.
+    if (AFiletype == aftUnknown || AFiletype == aftPDF) throw Exception(String(u"Do not know how to read this file."));
+    route = KDNFindReadRoute(AFiletype);
+    if (!route) NotAvailable(AFiletype, false);
   }
+  Clear();
+  if (route)
+    route(FEditor.get(), AStream);
+  else
+    LoadText(AStream);
   FFilename.clear();
 }
 
-// What remains of the stream from its position, as text in the system code page.
+// What remains of the stream from its position, as text: after a byte-order mark in its
+// encoding, else UTF-8 when the bytes are UTF-8 (the code page of text files on this system), else
+// the 8-bit code page.
 void TQuorvelCore::LoadText(TStream *AStream) {
   Int64 count = AStream->Size() - AStream->Position();
-  RawByteString text(static_cast<size_t>(count > 0 ? count : 0), '\0');
-  if (!text.empty()) AStream->ReadBuffer(text.data(), static_cast<Int64>(text.size()));
+  RawByteString bytes(static_cast<size_t>(count > 0 ? count : 0), '\0');
+  if (!bytes.empty()) AStream->ReadBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+  String text = KDNDecodePlainText(bytes);
   // The text save ends every paragraph with a line end; the last one closes the last paragraph
   // rather than starting an empty one, so a saved file loads back with the same paragraphs.
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  if (!text.empty() && text.back() == '\r') text.pop_back();
+  if (!text.empty() && text.back() == u'\n') text.pop_back();
+  if (!text.empty() && text.back() == u'\r') text.pop_back();
   // Files written on other systems end their lines with a lone LF or CR: each is a paragraph end.
-  RawByteString lines;
+  String lines;
   lines.reserve(text.size() + text.size() / 16);
   for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines += "\r\n";
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    Char c = text[i];
+    if (c == u'\r' || c == u'\n') {
+      lines += u"\r\n";
+      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
     } else {
       lines += c;
     }
   }
   FEditor->Clear();
   FEditor->BeginUpdate();
-  FEditor->SetFileTextAnsi(lines);
+  FEditor->SetFileText(lines);
   FEditor->EndUpdate();
 }
 
 void TQuorvelCore::SaveToFile(const String &AFilename) {
   if (AFilename.empty()) throw Exception(String(u"Filename is missing"));
+  TKDNFileType type = GetFiletype(AFilename);
+  std::vector<String> written;
   TKDNSafeFile file(AFilename);
-  {
-    TFileStream stream(file.Name(), fmCreate);
-    SaveToStream(&stream, GetFiletype(AFilename));
+  try {
+    FSaveTarget->Folder = ExtractFilePath(AFilename);
+    FSaveTarget->FileName = ExtractFileName(AFilename);
+    FSaveTarget->WrittenFiles = &written;
+    {
+      TFileStream stream(file.Name(), fmCreate);
+      SaveToStream(&stream, type);
+    }
+    *FSaveTarget = TKDNSaveTarget();
+    file.Commit();
+  } catch (...) {
+    *FSaveTarget = TKDNSaveTarget();
+    // What the writer put beside the document goes with the failed save.
+    for (const String &name : written) DeleteFile(name);
+    throw;
   }
-  file.Commit();
   FFilename = AFilename;
 }
 
@@ -304,31 +302,25 @@ void TQuorvelCore::CannotWrite() {
 
 void TQuorvelCore::SaveToStream(TStream *AStream, TKDNFileType AFiletype) {
   switch (AFiletype) {
-    case aftDOCX: {
-#ifdef QUORVEL_HAVE_DOCX_WRITER
-      TKDNWriteDOCX writer(FEditor.get());
-      writer.SaveToStream(AStream);
-#else
-      NotAvailable(u"DOCX files cannot be written: this build has no DOCX writer");
-#endif
-      break;
-    }
-    case aftRTF:
-      NotAvailable(u"RTF files cannot be written: this build has no RTF writer");
-    case aftHTML:
-      NotAvailable(u"HTML files cannot be written: this build has no HTML writer");
     case aftTXT: {
-      RawByteString text = FEditor->GetFileTextAnsi();
+      // UTF-8 without a byte-order mark: the code page of text files on this system, which holds
+      // every letter of the document.
+      const std::string text = StringToUTF8(FEditor->GetFileText());
       if (!text.empty()) AStream->WriteBuffer(text.data(), static_cast<Int64>(text.size()));
-      break;
+      return;
     }
-    // No writer for these: raising keeps an existing file of that name as it was.
+    // No writer for these, and none is to come: raising keeps an existing file of that name as it was.
     case aftUnknown:
     case aftDOC:
     case aftODT:
     case aftPDF:
       CannotWrite();
+    default:
+      break;
   }
+  TKDNWriteRoute route = KDNFindWriteRoute(AFiletype);
+  if (!route) NotAvailable(AFiletype, true);
+  route(FEditor.get(), AStream, *FSaveTarget);
 }
 
 }  // namespace kdn

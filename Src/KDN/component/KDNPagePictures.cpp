@@ -1,0 +1,56 @@
+#include "KDNPagePictures.h"
+
+#include "foundation/KDNSafeFile.h"
+#include "gdi/KDNImageCodecs.h"
+#include "layout/KDNGDIWin.h"
+#include "layout/KDNLogEditor.h"
+#include "layout/KDNPaintDoc.h"
+#include "rtl/Streams.h"
+
+namespace kdn {
+
+TKDNPagePictures::TKDNPagePictures(TKDNLogDocEditor *ADoc, Integer ADpi) : FDoc(ADoc) {
+  if (!ADoc) throw Exception(String(u"There is no document to render"));
+  FGDI = KDNCreateGDI();
+  // The raster device works at 96 pixels per inch times its zoom.
+  FGDI->SetZoom(ADpi / 96.0);
+  FDoc->SetDirty(true);
+  FCount = KDNPaginateForPaint(FDoc, FGDI.get());
+}
+
+// The screen lays the document out again for its own device.
+TKDNPagePictures::~TKDNPagePictures() {
+  FDoc->SetDirty(true);
+  FDoc->SetRepaint(true);
+}
+
+std::vector<uint32_t> TKDNPagePictures::PagePixels(Integer AIndex, Integer &AWidth, Integer &AHeight) {
+  AWidth = AHeight = 0;
+  KDNPagePixelSize(FDoc, FGDI.get(), AWidth, AHeight);
+  FGDI->SetSize(AWidth, AHeight);
+  KDNPaintPage(FDoc, FGDI.get(), AIndex);
+  std::vector<uint32_t> pixels;
+  if (const uint32_t *bits = FGDI->GetBitmap()) pixels.assign(bits, bits + static_cast<size_t>(AWidth) * AHeight);
+  return pixels;
+}
+
+TBytes TKDNPagePictures::PagePNG(Integer AIndex) {
+  TKDNRasterImage image;
+  Integer w = 0, h = 0;
+  std::vector<uint32_t> pixels = PagePixels(AIndex, w, h);
+  image.Resize(w, h);
+  if (!pixels.empty()) image.Pixels = std::move(pixels);
+  return KDNEncodePNG(image);
+}
+
+void TKDNPagePictures::SavePagePNG(Integer AIndex, const String &AFilename) {
+  TBytes png = PagePNG(AIndex);
+  TKDNSafeFile file(AFilename);
+  {
+    TFileStream stream(file.Name(), fmCreate);
+    stream.WriteBuffer(png);
+  }
+  file.Commit();
+}
+
+}  // namespace kdn

@@ -1,0 +1,37 @@
+#pragma once
+// A document's pages as pictures: laid out for the raster device at a resolution, each page
+// painted and encoded as PNG.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "rtl/Types.h"
+
+namespace kdn {
+
+class TKDNLogDocEditor;
+class TKDNGDI;
+
+class TKDNPagePictures {
+ public:
+  // Lays ADoc out for a raster device of ADpi pixels per inch.
+  TKDNPagePictures(TKDNLogDocEditor *ADoc, Integer ADpi);
+  ~TKDNPagePictures();
+  TKDNPagePictures(const TKDNPagePictures &) = delete;
+  TKDNPagePictures &operator=(const TKDNPagePictures &) = delete;
+
+  Integer Count() const { return FCount; }
+  // The page of index AIndex (from 0) as ARGB pixels, rows from the top, and its size.
+  std::vector<uint32_t> PagePixels(Integer AIndex, Integer &AWidth, Integer &AHeight);
+  // The page as a PNG file's bytes.
+  TBytes PagePNG(Integer AIndex);
+  // Writes the page's PNG through the safe-save file.
+  void SavePagePNG(Integer AIndex, const String &AFilename);
+
+ private:
+  TKDNLogDocEditor *FDoc;
+  std::unique_ptr<TKDNGDI> FGDI;
+  Integer FCount = 0;
+};
+
+}  // namespace kdn

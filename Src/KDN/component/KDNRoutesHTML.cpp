@@ -1,0 +1,10 @@
+// The HTML reader and writer in the document core's table of routes.
+#include "KDNFormatRoutes.h"
+#include "KDNFormatRoutesPriv.h"
+
+namespace kdn {
+
+// No HTML reader or writer in this build yet: the core says so without touching the document.
+void KDNRegisterRoutesHTML() {}
+
+}  // namespace kdn

@@ -1,0 +1,76 @@
+#include "KDNSafeFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
+#include "rtl/Unicode.h"
+
+namespace kdn {
+
+namespace {
+
+[[noreturn]] void CannotCreate(const String &ATarget, int AError) {
+  throw EFCreateError(Format(u"Cannot create file \"%s\". %s", {ATarget, UTF8ToString(std::strerror(AError))}));
+}
+
+// The file a save of APath replaces: a chain of symbolic links is followed to its end (a relative
+// link is taken from the link's own folder), so the links keep pointing where they did.
+std::string ResolveLinks(std::string APath) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(APath.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return APath;
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    ssize_t n = ::readlink(APath.c_str(), target.data(), target.size());
+    if (n < 0) return APath;
+    target.resize(static_cast<size_t>(n));
+    if (!target.empty() && target[0] != '/') {
+      size_t slash = APath.rfind('/');
+      target = (slash == std::string::npos ? std::string() : APath.substr(0, slash + 1)) + target;
+    }
+    APath = target;
+  }
+  return APath;
+}
+
+mode_t CurrentUmask() {
+  // The process's umask can only be read by setting it; set it straight back.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+}  // namespace
+
+TKDNSafeFile::TKDNSafeFile(const String &ATarget) : FTarget(ATarget) {
+  FTargetPath = ResolveLinks(StringToUTF8(ATarget));
+  size_t slash = FTargetPath.rfind('/');
+  std::string pattern =
+      (slash == std::string::npos ? std::string() : FTargetPath.substr(0, slash + 1)) + ".quorvel-XXXXXX";
+  int fd = ::mkstemp(pattern.data());
+  if (fd < 0) CannotCreate(ATarget, errno);
+  ::close(fd);
+  FName = pattern;
+}
+
+TKDNSafeFile::~TKDNSafeFile() {
+  if (!FName.empty()) std::remove(FName.c_str());
+}
+
+void TKDNSafeFile::Commit() {
+  // mkstemp makes the file readable by its owner alone: a saved file gets the mode the target had,
+  // or that of any new file.
+  struct stat st;
+  mode_t mode = ::stat(FTargetPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+  if (::chmod(FName.c_str(), mode) != 0) CannotCreate(FTarget, errno);
+  if (std::rename(FName.c_str(), FTargetPath.c_str()) != 0) CannotCreate(FTarget, errno);
+  FName.clear();
+}
+
+}  // namespace kdn

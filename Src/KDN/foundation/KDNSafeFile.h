@@ -1,0 +1,32 @@
+#pragma once
+// The one way a file is saved: the content goes to a temporary file in the target's folder, which
+// Commit renames over the target; without Commit it is removed, so a failed save leaves an
+// existing file as it was.
+#include <string>
+
+#include "rtl/Types.h"
+
+namespace kdn {
+
+class TKDNSafeFile {
+ public:
+  // A symbolic link is followed, so that the save replaces the file it points to and the link
+  // stays. Raises EFCreateError (naming the file and the system's reason) when the folder cannot
+  // take a new file.
+  explicit TKDNSafeFile(const String &ATarget);
+  ~TKDNSafeFile();
+  TKDNSafeFile(const TKDNSafeFile &) = delete;
+  TKDNSafeFile &operator=(const TKDNSafeFile &) = delete;
+  // The temporary file's name (UTF-8).
+  const std::string &Name() const { return FName; }
+  // Gives the temporary file the mode an existing target has (else the one the umask gives a new
+  // file) and renames it over the target.
+  void Commit();
+
+ private:
+  String FTarget;
+  std::string FTargetPath;  // the file really written: the link's target for a symbolic link
+  std::string FName;
+};
+
+}  // namespace kdn

@@ -1,0 +1,40 @@
+#pragma once
+// The labels of numbered list paragraphs ("1.", "a)", "2.3") as the page shows them: each list
+// counts its paragraphs in document order, level by level. The paginator numbers the paragraphs
+// it lays out; the text export numbers a whole document the same way without laying it out.
+#include <array>
+#include <map>
+
+#include "rtl/Types.h"
+
+namespace kdn {
+
+class TKDNLogDocEditor;
+class TKDNLogPara;
+class TKDNLogParas;
+
+class TKDNListLabels {
+ public:
+  // AMainDoc gives the application's numbering event (may be nil); ASender is what it is told.
+  TKDNListLabels(TKDNLogDocEditor *AMainDoc, TObject *ASender) : FMainDoc(AMainDoc), FSender(ASender) {}
+
+  // Every list starts counting anew.
+  void Clear() { FCounts.clear(); }
+  // Counts APara when it is a numbered list paragraph and sets its number text; bullets and other
+  // paragraphs are left as they are.
+  void Number(TKDNLogPara *APara);
+  // Numbers every paragraph of AParas in document order, those of table cells included.
+  void NumberAll(TKDNLogParas *AParas);
+
+ private:
+  // The counts of one list; a level not yet started counts from its start value.
+  struct TListCount {
+    std::array<Integer, 9> Value{};
+    std::array<bool, 9> Started{};
+  };
+  TKDNLogDocEditor *FMainDoc;
+  TObject *FSender;
+  std::map<const void *, TListCount> FCounts;
+};
+
+}  // namespace kdn

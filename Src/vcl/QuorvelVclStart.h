@@ -1,0 +1,8 @@
+#pragma once
+// The explicit start-up of the VCL deliverable: what it adds to the shared core (the formats only
+// it carries, its platform classes). Called by its components before first use; idempotent.
+namespace kdn {
+
+void QuorvelVclStart();
+
+}  // namespace kdn

@@ -1,0 +1,133 @@
+// The document core: the table of format routes, types with no reader or writer, and the safe
+// save's treatment of file modes and symbolic links.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "TestSupport.h"
+#include "component/KDNFormatRoutes.h"
+#include "component/QuorvelCore.h"
+#include "foundation/KDNSafeFile.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNDocProps.h"
+#include "rtl/Streams.h"
+#include "rtl/Unicode.h"
+
+namespace kdn {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CoreTest : ::testing::Test {
+  fs::path Dir;
+  void SetUp() override {
+    Dir = fs::temp_directory_path() / ("quorvel-core-" + std::to_string(getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(Dir);
+    fs::create_directories(Dir);
+  }
+  void TearDown() override { fs::remove_all(Dir); }
+  String Name(const std::string &AFile) const { return UTF8ToString((Dir / AFile).string()); }
+  void Write(const std::string &AFile, const std::string &ABytes) const {
+    std::ofstream(Dir / AFile, std::ios::binary) << ABytes;
+  }
+  std::string Read(const std::string &AFile) const { return test::ReadFileBytes(Dir / AFile); }
+  mode_t Mode(const std::string &AFile) const {
+    struct stat st {};
+    EXPECT_EQ(::stat((Dir / AFile).c_str(), &st), 0);
+    return st.st_mode & 07777;
+  }
+  void Save(const std::string &AFile, const std::string &ABytes) const {
+    TKDNSafeFile file(UTF8ToString((Dir / AFile).string()));
+    std::ofstream(file.Name(), std::ios::binary) << ABytes;
+    file.Commit();
+  }
+};
+
+// The core's constructor enters the DOCX routes itself: a program that links only the core
+// reads and writes DOCX without any registration of its own.
+TEST(QuorvelRoutes, TheCoreStartsItsFormats) {
+  TQuorvelCore core;
+  EXPECT_NE(KDNFindReadRoute(aftDOCX), nullptr);
+  EXPECT_NE(KDNFindWriteRoute(aftDOCX), nullptr);
+  EXPECT_EQ(KDNFindReadRoute(aftPDF), nullptr);
+  core.Editor()->SetPlainText(u"round trip");
+  TMemoryStream m;
+  core.SaveToStream(&m, aftDOCX);
+  m.SetPosition(0);
+  TQuorvelCore again;
+  again.LoadFromStream(&m, aftDOCX);
+  EXPECT_EQ(again.Editor()->GetPlainText(), u"round trip");
+}
+
+// A type that cannot be read raises before the document is touched: text, page size and
+// orientation stay as they were.
+TEST_F(CoreTest, AnUnreadableTypeLeavesTheDocumentAlone) {
+  TQuorvelCore core;
+  core.Editor()->SetPlainText(u"kept");
+  const double width = core.Editor()->SEP()->GetPageWidth(), left = core.Editor()->SEP()->GetMargLeft();
+  struct Case {
+    TKDNFileType Type;
+    const char *Message;  // empty: raised as "not available"
+  } cases[] = {{aftPDF, "Do not know how to read this file."}, {aftUnknown, "Do not know how to read this file."}};
+  TMemoryStream m;
+  for (const Case &c : cases)
+    EXPECT_EQ(test::ThrownMessage([&] { core.LoadFromStream(&m, c.Type); }), c.Message) << int(c.Type);
+  for (TKDNFileType t : {aftDOC, aftRTF, aftHTML, aftODT}) {
+    if (KDNFindReadRoute(t)) continue;  // a reader of this type is in the build
+    EXPECT_THROW(core.LoadFromStream(&m, t), EQuorvelNotAvailable) << int(t);
+  }
+  EXPECT_EQ(core.Editor()->GetPlainText(), u"kept");
+  EXPECT_EQ(core.Editor()->SEP()->GetPageWidth(), width);
+  EXPECT_EQ(core.Editor()->SEP()->GetMargLeft(), left);
+  // The name of a file that could not be read is not taken.
+  Write("a.pdf", "%PDF-1.4");
+  EXPECT_THROW(core.LoadFromFile(Name("a.pdf")), Exception);
+  EXPECT_TRUE(core.Filename().empty());
+}
+
+// A new file gets the mode the umask gives (not the temporary file's owner-only mode), an
+// existing file keeps its own, and a symbolic link keeps pointing at the file it named, which
+// gets the new content.
+TEST_F(CoreTest, SafeSaveKeepsModesAndLinks) {
+  const mode_t old = ::umask(022);
+  Save("new.txt", "new");
+  EXPECT_EQ(Mode("new.txt"), 0644u);
+  ::umask(077);
+  Save("new2.txt", "new");
+  EXPECT_EQ(Mode("new2.txt"), 0600u);
+  ::umask(022);
+
+  Write("exec.sh", "old");
+  fs::permissions(Dir / "exec.sh", fs::perms(0751));
+  Save("exec.sh", "new");
+  EXPECT_EQ(Mode("exec.sh"), 0751u);
+  EXPECT_EQ(Read("exec.sh"), "new");
+
+  fs::create_directories(Dir / "real");
+  Write("real/target.txt", "old");
+  fs::create_symlink("real/target.txt", Dir / "link.txt");
+  Save("link.txt", "through the link");
+  EXPECT_TRUE(fs::is_symlink(Dir / "link.txt"));
+  EXPECT_EQ(fs::read_symlink(Dir / "link.txt"), fs::path("real/target.txt"));
+  EXPECT_EQ(Read("real/target.txt"), "through the link");
+  // No temporary file is left in either folder.
+  size_t files = 0;
+  for ([[maybe_unused]] const auto &e : fs::recursive_directory_iterator(Dir)) ++files;
+  EXPECT_EQ(files, 6u);  // new, new2, exec, real/, real/target, link
+  ::umask(old);
+}
+
+// A folder that does not exist: the error names the file and gives the system's reason.
+TEST_F(CoreTest, SafeSaveNamesTheFileAndTheReason) {
+  std::string message = test::ThrownMessage([&] { TKDNSafeFile file(Name("no-such-folder/a.txt")); });
+  EXPECT_NE(message.find("no-such-folder/a.txt"), std::string::npos) << message;
+  EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
+}
+
+}  // namespace
+}  // namespace kdn

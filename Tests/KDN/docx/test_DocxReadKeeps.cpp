@@ -1,0 +1,55 @@
+// What a document says is kept on load and through a save: the base text of phonetic guides and
+// a table's header-row flag.
+#include <gtest/gtest.h>
+
+#include "DocxReadFixture.h"
+#include "model/KDNLogTable.h"
+
+using namespace kdn;
+using namespace kdn::test;
+
+namespace {
+
+std::string Ruby(const std::string &ABase, const std::string &AGuide) {
+  return "<w:r><w:ruby><w:rubyPr><w:rubyAlign w:val=\"distributeSpace\"/><w:hps w:val=\"10\"/>"
+         "<w:hpsRaise w:val=\"18\"/><w:hpsBaseText w:val=\"21\"/><w:lid w:val=\"ja-JP\"/></w:rubyPr><w:rt>" +
+         R_(AGuide) + "</w:rt><w:rubyBase>" + R_(ABase) + "</w:rubyBase></w:ruby></w:r>";
+}
+
+}  // namespace
+
+TEST(DocxReadKeeps, RubyKeepsItsBaseText) {
+  const struct {
+    std::string Body;
+    const char *Text;
+  } cases[] = {
+      {P(R_("Capital: ") + Ruby("\xe6\x9d\xb1", "\xe3\x81\xa8\xe3\x81\x86") +
+         Ruby("\xe4\xba\xac", "\xe3\x81\x8d\xe3\x82\x87\xe3\x81\x86") + R_(".")),
+       "Capital: \xe6\x9d\xb1\xe4\xba\xac.\n"},
+      // A guide without a base shows nothing.
+      {P(R_("a") + "<w:r><w:ruby><w:rt>" + R_("x") + "</w:rt></w:ruby></w:r>" + R_("b")), "ab\n"},
+  };
+  for (const auto &c : cases) {
+    Loaded doc(c.Body);
+    EXPECT_EQ(doc.Text(), c.Text);
+  }
+}
+
+TEST(DocxReadKeeps, TableHeaderRowsSurviveSaveAndLoad) {
+  auto row = [](const std::string &ATrPr, const std::string &AText) {
+    return "<w:tr>" + (ATrPr.empty() ? "" : "<w:trPr>" + ATrPr + "</w:trPr>") + "<w:tc>" + P(R_(AText)) +
+           "</w:tc></w:tr>";
+  };
+  Loaded doc("<w:tbl>" + row("<w:tblHeader/>", "Head 1") + row("<w:tblHeader w:val=\"true\"/>", "Head 2") +
+             row("<w:tblHeader w:val=\"0\"/>", "Body 1") + row("", "Body 2") + "</w:tbl>" + P(""));
+  TKDNErrorManager errors;
+  TKDNLogDocEditor again(aldtMain, &errors, nullptr);
+  SaveAndLoad(doc.Doc, again);
+  for (TKDNLogDocEditor *d : {&doc.Doc, &again}) {
+    auto *table = dynamic_cast<TKDNTable *>(d->Paras()->GetItems(0));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->Count(), 4);
+    const bool expected[] = {true, true, false, false};
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(table->GetRows(r)->Header(), expected[r]) << r;
+  }
+}
