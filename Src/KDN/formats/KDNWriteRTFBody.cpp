@@ -382,13 +382,28 @@ void TKDNWriteRTF::DoCHPX(TKDNLogPara *APara, const TKDNCharRun *ARun) {
 }
 
 void TKDNWriteRTF::DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle) {
-  if (AFont.FBold) WStr("\\b");
-  if (AFont.FItalic) WStr("\\i");
-  if (AFont.FStrikeOut) WStr("\\strike");
+  // A character style comes first and what the run sets follows it, an "off" included, so that a
+  // reader that applies the style's formatting at \cs keeps the run's own.
+  const int style = ACharStyle ? StyleRef(ACharStyle) : -1;
+  if (style >= 0) WProp("cs", style);
+  if (AFont.FBold)
+    WStr("\\b");
+  else if (style >= 0)
+    WStr("\\b0");
+  if (AFont.FItalic)
+    WStr("\\i");
+  else if (style >= 0)
+    WStr("\\i0");
+  if (AFont.FStrikeOut)
+    WStr("\\strike");
+  else if (style >= 0)
+    WStr("\\strike0");
   WProp("cf", ColorRef(AFont.FColor));
   if (AFont.FUnderline < KDNChpUnderlineCount && UnderlineKeywords[AFont.FUnderline]) {
     WProp(UnderlineKeywords[AFont.FUnderline]);
     if (AFont.FULColor != KDN_NO_COLOR) WProp("ulc", ColorRef(AFont.FULColor));
+  } else if (style >= 0) {
+    WStr("\\ulnone");
   }
   if (AFont.FSubSuperscript == kdcssSubscript)
     WStr("\\sub");
@@ -396,10 +411,6 @@ void TKDNWriteRTF::DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle
     WStr("\\super");
   // Half points: 10.5 pt stays 10.5 pt.
   WProp("fs", Round(AFont.UnreducedSize() * 2));
-  if (ACharStyle) {
-    const int style = StyleRef(ACharStyle);
-    if (style >= 0) WProp("cs", style);
-  }
   WProp("f", FontRef(AFont.FName));
 }
 

@@ -30,7 +30,7 @@ soffice -env:UserInstallation=file:///tmp/lo-quorvel-rtf-oracles --headless --co
   for f in "$work"/rtf/*.rtf; do
     name=$(basename "$f" .rtf)
     u=ok; p=ok
-    timeout 60 unrtf --text "$f" >/dev/null 2>"$work/err" || u=error
+    (cd "$work" && timeout 60 unrtf --text "$f" >/dev/null 2>"$work/err") || u=error
     grep -qi "error" "$work/err" && u=error
     timeout 120 pandoc -f rtf -t plain "$f" -o /dev/null 2>/dev/null || p=error
     echo "$name.docx unrtf=$u pandoc=$p"
