@@ -400,6 +400,9 @@ int TRtfReader::PopState() {
 void TRtfReader::SetTOSDest(TRtfDestination *ADest, std::unique_ptr<TRtfDestination> AOwned) {
   if (FDepth <= 0) return;
   TRtfStackItem &item = *FItems[FDepth - 1];
+  // A group opens one destination: a second word of that kind in it has no effect (the first
+  // may be a note whose text is under way).
+  if (item.Dest) return;
   item.Dest = ADest;
   item.OwnedDest = std::move(AOwned);
   FCurrDest = ADest;

@@ -485,6 +485,7 @@ void TRtfReader::AddTable(TKDNLogParas *AList) {
 }
 
 void TRtfReader::CheckTable() {
+  if (FNoteToStart) StartNote();
   const size_t nesting = static_cast<size_t>(std::max(FNesting, 1));
   // Back out of tables deeper than the text's level: the enclosing cell goes on.
   while (FS.TableStack.size() > nesting) {

@@ -598,6 +598,17 @@ TEST_F(RtfRead, ANoteCutOffByTheEndOfTheInputStillHasItsParagraph) {
   EXPECT_EQ(test::DumpParas(Doc->Footnotes()->Paras()).find("<fn>") != std::string::npos, true);
 }
 
+TEST_F(RtfRead, ASecondDestinationInAGroupHasNoEffect) {
+  // A table row right at a note's start goes into the note.
+  Load(R"({\rtf1 x{\footnote\intbl\cell\row}})");
+  EXPECT_EQ(Body(), "x<fnref>");
+  // ... and a note does not open where no document text goes: that group is skipped.
+  Load(R"({\rtf1 a{\footnote\pict note}b{\field\footnote{\*\fldinst PAGE}{\fldrslt 1}}})");
+  EXPECT_EQ(Body(), "a<fnref>b");
+  EXPECT_EQ(test::DumpParas(Doc->Footnotes()->Paras()).find("<fn>note") != std::string::npos, true)
+      << test::DumpParas(Doc->Footnotes()->Paras());
+}
+
 TEST_F(RtfRead, AppendAndPasteTargets) {
   Doc->AppendPara(u"before");
   TMemoryStream s;
