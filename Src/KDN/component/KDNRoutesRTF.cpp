@@ -1,10 +1,12 @@
-// The RTF reader and writer in the document core's table of routes, and the editor's importer of
-// rich text (append and paste).
+// The RTF reader and writer in the document core's table of routes, the editor's importer of rich
+// text (append and paste) and its writer of copied selections.
 #include <memory>
 
 #include "KDNFormatRoutes.h"
 #include "KDNFormatRoutesPriv.h"
 #include "formats/KDNReadRTF.h"
+#include "formats/KDNWriteRTF.h"
+#include "layout/KDNClipboardCmd.h"
 #include "layout/KDNImportDoc.h"
 
 namespace kdn {
@@ -22,6 +24,15 @@ void ReadRTF(TKDNLogDocEditor *AEditor, TStream *AStream) {
 void KDNRegisterRoutesRTF() {
   KDNRegisterReadRoute(aftRTF, ReadRTF);
   KDNRegisterImporter(aftRTF, [](TKDNLogDocEditor *AEditor) { return std::make_unique<TKDNReadRTF>(AEditor); });
+  KDNRegisterWriteRoute(aftRTF, [](TKDNLogDocEditor *AEditor, TStream *AStream, const TKDNSaveTarget &) {
+    TKDNWriteRTF writer(AEditor);
+    writer.SaveToStream(AStream);
+  });
+  // A copied selection goes on the clipboard as "Rich Text Format".
+  KDNRegisterSelectionWriter(aftRTF, [](TKDNLogDocEditor *ADoc, TStream *AStream, TKDNLogSelection *ASelection) {
+    TKDNWriteRTF writer(ADoc);
+    writer.SaveToStream(AStream, ASelection);
+  });
 }
 
 }  // namespace kdn
