@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """House rules that the compiler cannot see, checked over the library sources.
 
-  house_check.py LAYERS_FILE
+  house_check.py LAYERS_FILE [TREE]
 
 LAYERS_FILE is written by CMake at configure time (<build>/layers.txt), one library a line in
 the order of the layers: "library|dependency;...|prefix=folder;...".
@@ -14,6 +14,18 @@ the order of the layers: "library|dependency;...|prefix=folder;...".
    or just above it (at most four lines, no blank line between) says why.
 3. Deliberate failures: a placeholder error ("TODO", "__TODO__ ...", "Not implemented...") is
    raised through RaiseDeliberatePlaceholder (rtl/Placeholder.h), never by a hand-written throw.
+4. Ownership again: nothing is made with a raw owning `new`; std::make_unique (or an owning
+   list's own way of making) holds it from the start. Placement new is not owning. Where a raw
+   new must stay (a private constructor, a C-style interface that adopts), a comment
+   "// raw new: <why>" on that line or just above it says why.
+5. Rounding: one helper rounds (Round, RoundHalfAway of rtl/SysUtils.h); a bare std::round,
+   std::lround or std::llround is refused unless "// bare round: <why>" says why.
+6. Benchmarks stand on the libraries and the shared support, never on a test's own files: an
+   include in Bench/ that names a Tests/ path is refused.
+
+With TREE (the source root), the rules that are not about layers (2 to 6) also hold for its
+Tests/, Bench/ and Tools/ folders. Generated code (a folder named "generated") is held to rule 4
+by its generator, whose factories hand each object they make to the owning list that asked.
 
 Prints one line per finding ("file:line: ...") and exits 1 if there is any. Standard library
 only, one pass over the text: it runs in CI beside the tests.
@@ -27,6 +39,13 @@ DELETE = re.compile(r'(?<!operator )\bdelete\b(\s*\[\s*\])?\s*[\w*(]')  # not op
 PLACEHOLDER = re.compile(r'\bthrow\b.*"(TODO|__TODO__|Not implemented)')
 DELETED_FN = re.compile(r'=\s*delete\b')
 EXPLAINED = 'plain delete:'
+# "new T", "new T[n]", "new (std::nothrow) T"; not "operator new" nor placement "new (p) T".
+RAW_NEW = re.compile(r'(?<![\w.>:])(?<!operator )(?:::)?new\b\s*(?:\(\s*std::nothrow\s*\)\s*)?[A-Za-z_:]')
+NEW_EXPLAINED = 'raw new:'
+BARE_ROUND = re.compile(r'\bstd::(?:ll|l)?round\s*\(')
+ROUND_EXPLAINED = 'bare round:'
+STRING = re.compile(r'"(?:[^"\\\n]|\\.)*"|\'(?:[^\'\\\n]|\\.)*\'')
+OTHER_FOLDERS = ('Tests', 'Bench', 'Tools')
 NEAR = 4  # how many lines above a plain delete its explanation may stand (no blank line between)
 SOURCES = ('.h', '.hpp', '.cpp', '.inc')
 
@@ -75,13 +94,26 @@ def strip_comment(line):
     return line.split('//', 1)[0]
 
 
-def check_file(path, lib, allowed, owner_of, findings):
+def explained(lines, number, marker):
+    """Whether line NUMBER (1-based), or one just above it with no blank line between, says why."""
+    if marker in lines[number - 1]:
+        return True
+    for back in range(2, 2 + NEAR):
+        if number - back < 0 or not lines[number - back].strip():
+            break
+        if marker in lines[number - back]:
+            return True
+    return False
+
+
+def check_file(path, lib, allowed, owner_of, findings, bench=False):
     try:
         with open(path, encoding='utf-8', errors='replace') as f:
             lines = f.read().split('\n')
     except OSError:
         return
     in_block = False
+    generated = 'generated' in path.replace(os.sep, '/').split('/')
     for number, line in enumerate(lines, 1):
         code = line
         if in_block:
@@ -95,6 +127,12 @@ def check_file(path, lib, allowed, owner_of, findings):
         m = INCLUDE.match(code)
         if m:
             target = m.group(1)
+            if bench and 'Tests' in target.split('/'):
+                findings.append(f'{path}:{number}: includes "{target}" of the tests; a benchmark '
+                                'shares a helper through the test support library, not a test\'s file')
+                continue
+            if lib is None:
+                continue
             if '..' in target.split('/'):
                 findings.append(f'{path}:{number}: includes "{target}" out of its folder; '
                                 'include it by its prefix')
@@ -107,24 +145,27 @@ def check_file(path, lib, allowed, owner_of, findings):
                                 f'which {lib} does not stand on (the include points up or '
                                 'across the layers)')
             continue
-        code = strip_comment(code)
-        if 'throw' in code and PLACEHOLDER.search(code):
+        text = strip_comment(code)
+        code = strip_comment(STRING.sub('""', code))
+        if 'throw' in text and PLACEHOLDER.search(text):
             findings.append(f'{path}:{number}: raises a placeholder error by hand; use '
                             'RaiseDeliberatePlaceholder so that it reads as intended')
         if 'delete' in code and not DELETED_FN.search(code) and DELETE.search(code):
-            above = []
-            for back in range(2, 2 + NEAR):
-                if number - back < 0 or not lines[number - back].strip():
-                    break
-                above.append(lines[number - back])
-            if EXPLAINED not in line and not any(EXPLAINED in a for a in above):
+            if not explained(lines, number, EXPLAINED):
                 findings.append(f'{path}:{number}: frees through a plain pointer; hold it in a '
                                 f'std::unique_ptr or an owning list, or say why with '
                                 f'"// {EXPLAINED} ..."')
+        if ('new' in code and not generated and RAW_NEW.search(code)
+                and not explained(lines, number, NEW_EXPLAINED)):
+            findings.append(f'{path}:{number}: makes an object with a raw new; hold it from the '
+                            f'start (std::make_unique), or say why with "// {NEW_EXPLAINED} ..."')
+        if 'round' in code and BARE_ROUND.search(code) and not explained(lines, number, ROUND_EXPLAINED):
+            findings.append(f'{path}:{number}: rounds with a bare std::round; use Round or '
+                            f'RoundHalfAway (rtl/SysUtils.h), or say why with "// {ROUND_EXPLAINED} ..."')
 
 
 def main(argv):
-    if len(argv) != 2:
+    if len(argv) not in (2, 3):
         print(__doc__.strip(), file=sys.stderr)
         return 2
     libs = read_layers(argv[1])
@@ -140,6 +181,14 @@ def main(argv):
                 for f in sorted(files):
                     if f.endswith(SOURCES):
                         check_file(os.path.join(root, f), name, visible[name], owner_of, findings)
+    if len(argv) == 3:
+        for other in OTHER_FOLDERS:
+            for root, dirs, files in os.walk(os.path.join(argv[2], other), followlinks=False):
+                dirs.sort()
+                for f in sorted(files):
+                    if f.endswith(SOURCES):
+                        check_file(os.path.join(root, f), None, set(), owner_of, findings,
+                                   bench=other == 'Bench')
     # Known plain deletes in work that is under way elsewhere (see PENDING).
     def pending(finding):
         path = finding.split(':', 1)[0].replace(os.sep, '/')

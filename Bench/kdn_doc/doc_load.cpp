@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "../../Tests/KDN/doc/DocBuilder.h"
 #include "../OutsidePeers.h"
+#include "DocBuilder.h"
 #include "TestSupport.h"
 #include "doc/KDNReadDOC.h"
 #include "foundation/KDNErrors.h"

@@ -15,7 +15,7 @@
 #include "TestSupport.h"
 #include "docx/KDNReadWriteZIP5.h"
 #include "docx/KDNZip5.h"
-#include "docx/KDNZlibPas5.h"
+#include "foundation/KDNZlibPas5.h"
 #include "rtl/Unicode.h"
 
 #ifdef QUORVEL_HAVE_LIBZIP

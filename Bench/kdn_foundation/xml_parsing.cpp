@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "../../Tests/KDN/foundation/ZipPartsForTests.h"
 #include "../XmlEvents.h"
 #include "TestSupport.h"
+#include "ZipPartsForTests.h"
 #include "foundation/xsbKDNPXML.h"
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"

@@ -3,7 +3,7 @@
 // a paragraph built run by run.
 #include <benchmark/benchmark.h>
 
-#include "../../Tests/KDN/model/ModelTestDoc.h"
+#include "ModelTestDoc.h"
 
 namespace {
 

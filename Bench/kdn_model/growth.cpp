@@ -10,8 +10,8 @@
 
 #include <memory>
 
-#include "../../Tests/KDN/model/TreeTestDoc.h"
 #include "GrowthReport.h"
+#include "TreeTestDoc.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogPos.h"

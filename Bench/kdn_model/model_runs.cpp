@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "../../Tests/KDN/model/ModelTestDoc.h"
-#include "../../Tests/KDN/model/TreeTestDoc.h"
+#include "ModelTestDoc.h"
+#include "TreeTestDoc.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "../../Tests/KDN/foundation/ZipPartsForTests.h"
 #include "../XmlEvents.h"
 #include "TestSupport.h"
+#include "ZipPartsForTests.h"
 #include "foundation/xsbKDNPXML.h"
 #include "rtl/Streams.h"
 #include "schema/wordprocessingml/xsbKDNDOCX.h"

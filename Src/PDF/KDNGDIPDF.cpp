@@ -72,9 +72,9 @@ void TKDNGDIPDF::SetFontLF(TKDNFontData *AData) {
   if (AData->FBold) style.Include(pfsBold);
   if (AData->FItalic) style.Include(pfsItalic);
   if (AData->FStrikeOut) style.Include(pfsStrikeOut);
-  FSubSuperOffs = AData->FSubSuperOffs != 0 ? std::round(AData->FSubSuperOffs) : 0;
+  FSubSuperOffs = AData->FSubSuperOffs != 0 ? RoundHalfAway(AData->FSubSuperOffs) : 0;
   FFontColor = AData->FColor;
-  double size = std::min(std::round(AData->FSize), 512.0);
+  double size = std::min<double>(RoundHalfAway(AData->FSize), 512.0);
   // Measured and drawn at the same (capped) size, so what layout measured is what is written.
   FSymbolFamily = KDNIsSymbolFamily(AData->FName) ? AData->FName : String();
   const String family = FSymbolFamily.empty() ? AData->FName.substr(0, 31) : String(u"DejaVu Sans");
@@ -190,8 +190,8 @@ double TKDNGDIPDF::FitFontSize(const String &AText, Integer AWidth) {
   double low = 4.0, high = 72.0;
   while (low <= high) {
     double mid = (low + high) / 2;
-    double extent = perPoint * std::round(mid);
-    if (extent >= std::round(AWidth * 0.85) && extent <= AWidth) return mid;
+    double extent = perPoint * RoundHalfAway(mid);
+    if (extent >= RoundHalfAway(AWidth * 0.85) && extent <= AWidth) return mid;
     if (extent > AWidth)
       high = mid - 0.5;
     else
@@ -299,7 +299,7 @@ std::string TKDNGDIPDF::MetafileForm(TKDNPicture *APicture, double &AWidth, doub
       auto form = std::make_unique<TPdfForm>(doc, bytes);
       std::string name = "KDNEmf" + std::to_string(FMetafileForms.size());
       while (doc->GetXObject(name)) name += "_";
-      doc->RegisterXObject(form.release(), name);
+      doc->RegisterXObject(std::move(form), name);
       entry = {name, double(w), double(h)};
     } catch (const Exception &) {
     }
@@ -358,7 +358,7 @@ void TKDNGDIPDF::DrawF(const double AX, const double AY, TKDNGraphicObj *AGraphi
       RectangleF(gx, gy, gx + gw, gy + gh);
       if (r->FStroked) {
         SetPaintColor(r->FStrokeColor);
-        SetPenWidth(static_cast<Integer>(std::lround(PtToPixXF(r->FStrokeWeight))));
+        SetPenWidth(static_cast<Integer>(RoundHalfAway(PtToPixXF(r->FStrokeWeight))));
         RectOutlineF(gx, gy, gx + gw, gy + gh);
       }
       break;
@@ -370,7 +370,7 @@ void TKDNGDIPDF::DrawF(const double AX, const double AY, TKDNGraphicObj *AGraphi
       auto *r = static_cast<TKDNGraphicRoundRect *>(AGraphic);
       SetBrushColor(r->FFillColor);
       SetPenColor(r->FStroked ? r->FStrokeColor : kNoColor);
-      SetPenWidthF(r->FStroked ? std::round(PtToPixXF(r->FStrokeWeight)) : 0);
+      SetPenWidthF(r->FStroked ? RoundHalfAway(PtToPixXF(r->FStrokeWeight)) : 0);
       double d = std::trunc(std::min(gw, gh) * r->FArcSize * 2);
       FCanvas->NewPath();
       FCanvas->RoundRect(F(gx), F(MapY(gy + gh)), F(gx + gw), F(MapY(gy)), F(d), F(d));
@@ -494,7 +494,7 @@ void TKDNGDIPDF::SaveHyperlink(double AX1, double AY1, double AX2, double AY2, c
   TPdfDictionary *a = AIsURL ? doc->CreateHyperLink(rect, address) : doc->CreateLink(rect, address);
   if (!a) return;
   a->RemoveItem("BS");
-  a->AddItem("BS", new TPdfRawText("<</W 0>>"));
+  a->AddItem("BS", std::make_unique<TPdfRawText>("<</W 0>>"));
 }
 
 }  // namespace kdn

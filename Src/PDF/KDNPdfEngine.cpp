@@ -10,7 +10,7 @@
 #include <limits>
 #include <random>
 
-#include "docx/KDNZlibPas5.h"
+#include "foundation/KDNZlibPas5.h"
 #include "rtl/CodePages.h"
 #include "rtl/DateUtils.h"
 #include "rtl/Streams.h"
@@ -194,60 +194,64 @@ void TPdfTextString::SetValue(StringView AValue) {
 TPdfArray::TPdfArray(TPdfObjectMgr *AObjectMgr) : FObjectMgr(AObjectMgr) {}
 
 TPdfArray::TPdfArray(TPdfObjectMgr *AObjectMgr, std::initializer_list<Integer> AArray) : FObjectMgr(AObjectMgr) {
-  for (Integer v : AArray) FArray.push_back(new TPdfNumber(v));
+  for (Integer v : AArray) FArray.push_back(std::make_unique<TPdfNumber>(v));
 }
 
 TPdfArray::TPdfArray(TPdfObjectMgr *AObjectMgr, const Word *AArray, int AArrayCount) : FObjectMgr(AObjectMgr) {
-  for (int i = 0; i < AArrayCount; ++i) FArray.push_back(new TPdfNumber(AArray[i]));
+  for (int i = 0; i < AArrayCount; ++i) FArray.push_back(std::make_unique<TPdfNumber>(AArray[i]));
 }
 
-TPdfArray *TPdfArray::CreateNames(TPdfObjectMgr *AObjectMgr, std::initializer_list<const char *> AArray) {
-  auto *a = new TPdfArray(AObjectMgr);
-  for (const char *s : AArray) a->FArray.push_back(new TPdfName(s));
+std::unique_ptr<TPdfArray> TPdfArray::CreateNames(TPdfObjectMgr *AObjectMgr,
+                                                  std::initializer_list<const char *> AArray) {
+  auto a = std::make_unique<TPdfArray>(AObjectMgr);
+  for (const char *s : AArray) a->AddItem(std::make_unique<TPdfName>(s));
   return a;
 }
 
-TPdfArray *TPdfArray::CreateReals(TPdfObjectMgr *AObjectMgr, std::initializer_list<double> AArray) {
-  auto *a = new TPdfArray(AObjectMgr);
-  for (double v : AArray) a->FArray.push_back(new TPdfReal(v));
+std::unique_ptr<TPdfArray> TPdfArray::CreateReals(TPdfObjectMgr *AObjectMgr, std::initializer_list<double> AArray) {
+  auto a = std::make_unique<TPdfArray>(AObjectMgr);
+  for (double v : AArray) a->AddItem(std::make_unique<TPdfReal>(v));
   return a;
 }
 
-TPdfArray::~TPdfArray() {
-  // plain delete: an array owns its items (direct objects it adopted, references to indirect ones).
-  for (TPdfObject *o : FArray) delete o;
-}
+TPdfArray::~TPdfArray() = default;
 
-TPdfObject *TPdfArray::Wrap(TPdfObject *AItem) {
-  if (AItem->ObjectType() == otDirectObject) return AItem;
-  return new TPdfVirtualObject(AItem->ObjectNumber());
+// A direct object given by pointer is adopted; an indirect one is held as a reference.
+std::unique_ptr<TPdfObject> TPdfArray::Wrap(TPdfObject *AItem) {
+  if (AItem->ObjectType() == otDirectObject) return std::unique_ptr<TPdfObject>(AItem);
+  return std::make_unique<TPdfVirtualObject>(AItem->ObjectNumber());
 }
 
 int TPdfArray::AddItem(TPdfObject *AItem) {
   for (size_t i = 0; i < FArray.size(); ++i)
-    if (FArray[i] == AItem) return static_cast<int>(i);
+    if (FArray[i].get() == AItem) return static_cast<int>(i);
   FArray.push_back(Wrap(AItem));
   return static_cast<int>(FArray.size()) - 1;
 }
 
 void TPdfArray::InsertItem(int Index, TPdfObject *AItem) {
-  for (TPdfObject *o : FArray)
-    if (o == AItem) return;
+  for (const auto &o : FArray)
+    if (o.get() == AItem) return;
   if (Index < 0) Index = 0;
   if (Index > ItemCount()) Index = ItemCount();
   FArray.insert(FArray.begin() + Index, Wrap(AItem));
 }
 
+void TPdfArray::InsertItem(int Index, std::unique_ptr<TPdfObject> AItem) {
+  Index = std::clamp(Index, 0, ItemCount());
+  FArray.insert(FArray.begin() + Index, std::move(AItem));
+}
+
 TPdfObject *TPdfArray::Items(int Index) const {
   if (Index < 0 || Index >= ItemCount()) return nullptr;
-  TPdfObject *o = FArray[static_cast<size_t>(Index)];
+  TPdfObject *o = FArray[static_cast<size_t>(Index)].get();
   if (o->ObjectType() == otVirtualObject) return FObjectMgr ? FObjectMgr->GetObject(o->ObjectNumber()) : nullptr;
   return o;
 }
 
 TPdfName *TPdfArray::FindName(std::string_view AName) const {
-  for (TPdfObject *o : FArray) {
-    auto *n = dynamic_cast<TPdfName *>(o);
+  for (const auto &o : FArray) {
+    auto *n = dynamic_cast<TPdfName *>(o.get());
     if (n && n->Value() == AName) return n;
   }
   return nullptr;
@@ -257,12 +261,10 @@ bool TPdfArray::RemoveName(std::string_view AName) {
   TPdfName *n = FindName(AName);
   if (!n) return false;
   for (size_t i = 0; i < FArray.size(); ++i)
-    if (FArray[i] == n) {
+    if (FArray[i].get() == n) {
       FArray.erase(FArray.begin() + static_cast<std::ptrdiff_t>(i));
       break;
     }
-  // plain delete: the name was one of the array's own items.
-  delete n;
   return true;
 }
 
@@ -278,23 +280,16 @@ void TPdfArray::InternalWriteTo(TPdfWrite &W) {
 
 // ---- TPdfDictionary
 
-TPdfDictionaryElement::TPdfDictionaryElement(std::string_view AKey, TPdfObject *AValue, bool AInternal)
-    : FKey(nullptr), FValue(AValue), FIsInternal(AInternal) {
-  if (!AValue) throw EPdfInvalidValue(u"TPdfDictionaryElement");
-  FKey = new TPdfName(std::string(AKey));
+TPdfDictionaryElement::TPdfDictionaryElement(std::string_view AKey, std::unique_ptr<TPdfObject> AValue, bool AInternal)
+    : FValue(std::move(AValue)), FIsInternal(AInternal) {
+  if (!FValue) throw EPdfInvalidValue(u"TPdfDictionaryElement");
+  FKey = std::make_unique<TPdfName>(std::string(AKey));
 }
 
-TPdfDictionaryElement::~TPdfDictionaryElement() {
-  // plain delete: an element owns its key and the value it adopted.
-  delete FKey;
-  delete FValue;
-}
+TPdfDictionaryElement::~TPdfDictionaryElement() = default;
 
-void TPdfDictionaryElement::SetValue(TPdfObject *AValue) {
-  if (AValue == FValue) return;
-  // plain delete: the element owned the value it replaces.
-  delete FValue;
-  FValue = AValue;
+void TPdfDictionaryElement::SetValue(std::unique_ptr<TPdfObject> AValue) {
+  if (AValue != FValue) FValue = std::move(AValue);
 }
 
 TPdfDictionary::TPdfDictionary(TPdfObjectMgr *AObjectMgr) : FObjectMgr(AObjectMgr) {}
@@ -303,30 +298,37 @@ TPdfDictionary::~TPdfDictionary() = default;
 
 void TPdfDictionary::AddItem(std::string_view AKey, TPdfObject *AValue, bool AInternal) {
   if (!AValue) throw EPdfInvalidValue(u"TPdfDictionaryElement");
+  // A direct object given by pointer is adopted; an indirect one is held as a reference.
+  if (AValue->ObjectType() != otDirectObject)
+    AdoptItem(AKey, std::make_unique<TPdfVirtualObject>(AValue->ObjectNumber()), AInternal);
+  else
+    AdoptItem(AKey, std::unique_ptr<TPdfObject>(AValue), AInternal);
+}
+
+void TPdfDictionary::AdoptItem(std::string_view AKey, std::unique_ptr<TPdfObject> AValue, bool AInternal) {
+  if (!AValue) throw EPdfInvalidValue(u"TPdfDictionaryElement");
   RemoveItem(AKey);
-  TPdfObject *stored = AValue;
-  if (AValue->ObjectType() != otDirectObject) stored = new TPdfVirtualObject(AValue->ObjectNumber());
-  FArray.push_back(std::make_unique<TPdfDictionaryElement>(AKey, stored, AInternal));
+  FArray.push_back(std::make_unique<TPdfDictionaryElement>(AKey, std::move(AValue), AInternal));
 }
 
 void TPdfDictionary::AddItem(std::string_view AKey, std::string_view ANameValue) {
-  AddItem(AKey, new TPdfName(std::string(ANameValue)));
+  AddItem(AKey, std::make_unique<TPdfName>(std::string(ANameValue)));
 }
 
 void TPdfDictionary::AddItem(std::string_view AKey, Integer AValue) {
-  AddItem(AKey, new TPdfNumber(AValue));
+  AddItem(AKey, std::make_unique<TPdfNumber>(AValue));
 }
 
 void TPdfDictionary::AddItemText(std::string_view AKey, std::string_view AValue) {
-  AddItem(AKey, new TPdfText(std::string(AValue)));
+  AddItem(AKey, std::make_unique<TPdfText>(std::string(AValue)));
 }
 
 void TPdfDictionary::AddItemTextUTF8(std::string_view AKey, std::string_view AValue) {
-  AddItem(AKey, new TPdfTextUTF8(std::string(AValue)));
+  AddItem(AKey, std::make_unique<TPdfTextUTF8>(std::string(AValue)));
 }
 
 void TPdfDictionary::AddItemTextString(std::string_view AKey, StringView AValue) {
-  AddItem(AKey, new TPdfTextString(AValue));
+  AddItem(AKey, std::make_unique<TPdfTextString>(AValue));
 }
 
 void TPdfDictionary::RemoveItem(std::string_view AKey) {
@@ -417,10 +419,10 @@ TPdfStream::TPdfStream(TPdfDocument *ADoc, bool DontAddToFXref)
       FData(std::make_unique<TMemoryStream>()),
       FWriter(std::make_unique<TPdfWrite>(ADoc, FData.get())),
       FDoc(ADoc) {
-  if (ADoc && !DontAddToFXref) {
-    ADoc->Xref()->AddObject(this);
-    FAttributes->SetObjectMgr(ADoc->Xref());
-  }
+  if (ADoc) FAttributes->SetObjectMgr(ADoc->Xref());
+  // A stream made to be numbered at once enters the document's table, its owner, here; the
+  // engine itself makes its streams apart and hands them to the table (TPdfObjectMgr::Add).
+  if (ADoc && !DontAddToFXref) ADoc->Xref()->AddObject(this);
   FAttributes->AddItem("Length", 0);
   if (ADoc && ADoc->CompressionMethod() == cmFlateDecode) FFilter = "FlateDecode";
 }
@@ -785,7 +787,7 @@ void TPdfTrailer::WriteTo(TPdfWrite &W) {
   int a = FXrefAddress < 60000 ? 2 : (FXrefAddress < 13421772 ? 3 : 4);
   int objects = FObjectStream ? FObjectStream->ObjectCount() : 0;
   int b = objects < 255 ? 1 : (objects < 65535 ? 2 : 3);
-  FAttributes->AddItem("W", new TPdfArray(nullptr, {1, a, b}));
+  FAttributes->AddItem("W", std::make_unique<TPdfArray>(nullptr, std::initializer_list<Integer>{1, a, b}));
   TPdfWrite &X = FCrossReference->Writer();
   X.Add(char(0)).AddIntegerBin(0, a).AddIntegerBin(-1, b);
   for (Integer i = 1; i < count; ++i) {
@@ -804,12 +806,12 @@ void TPdfTrailer::WriteTo(TPdfWrite &W) {
 
 void TPdfTrailer::ToCrossReference(TPdfDocument *Doc) {
   FXRef = Doc->Xref();
-  FCrossReference = new TPdfStream(Doc);
+  FCrossReference = Doc->Xref()->Add(std::make_unique<TPdfStream>(Doc, true));
   FCrossReference->SetSecondaryAttributes(FAttributes.get());
   FAttributes->AddItem("Type", "XRef");
   FCrossReference->SetDoNotEncrypt(true);
   if (Doc->Encryption()) return;
-  FObjectStream = new TPdfObjectStream(Doc);
+  FObjectStream = Doc->Xref()->Add(std::make_unique<TPdfObjectStream>(Doc));
   FObjectStream->SetDoNotEncrypt(true);
   for (Integer i = 1; i < FXRef->ItemCount(); ++i) {
     TPdfXrefEntry *e = FXRef->GetItem(i);
@@ -824,7 +826,7 @@ void TPdfTrailer::ToCrossReference(TPdfDocument *Doc) {
 // ---- Object stream
 
 TPdfObjectStream::TPdfObjectStream(TPdfDocument *aDoc)
-    : TPdfXObject(aDoc),
+    : TPdfXObject(aDoc, true),
       fAddingData(std::make_unique<TMemoryStream>()),
       fAddingStream(std::make_unique<TPdfWrite>(aDoc, fAddingData.get())) {
   FAttributes->AddItem("Type", "ObjStm");

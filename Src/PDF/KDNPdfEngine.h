@@ -78,6 +78,14 @@ class TPdfObjectMgr : public TObject {
   // Takes ownership of AObject.
   virtual void AddObject(TPdfObject *AObject) = 0;
   virtual TPdfObject *GetObject(Integer ObjectID) = 0;
+  // Numbers and keeps an object made for it; answers it.
+  template <typename T>
+  T *Add(std::unique_ptr<T> AObject) {
+    T *p = AObject.get();
+    AddObject(p);
+    AObject.release();  // kept by the table now
+    return p;
+  }
 };
 
 class TPdfObject : public TObject {
@@ -214,8 +222,8 @@ class TPdfArray : public TPdfObject {
   explicit TPdfArray(TPdfObjectMgr *AObjectMgr = nullptr);
   TPdfArray(TPdfObjectMgr *AObjectMgr, std::initializer_list<Integer> AArray);
   TPdfArray(TPdfObjectMgr *AObjectMgr, const Word *AArray, int AArrayCount);
-  static TPdfArray *CreateNames(TPdfObjectMgr *AObjectMgr, std::initializer_list<const char *> AArray);
-  static TPdfArray *CreateReals(TPdfObjectMgr *AObjectMgr, std::initializer_list<double> AArray);
+  static std::unique_ptr<TPdfArray> CreateNames(TPdfObjectMgr *AObjectMgr, std::initializer_list<const char *> AArray);
+  static std::unique_ptr<TPdfArray> CreateReals(TPdfObjectMgr *AObjectMgr, std::initializer_list<double> AArray);
   ~TPdfArray() override;
 
   void InternalWriteTo(TPdfWrite &W) override;
@@ -223,34 +231,42 @@ class TPdfArray : public TPdfObject {
 
   // Adopts a direct item; an indirect one is held as a reference. The same instance is added once.
   int AddItem(TPdfObject *AItem);
+  // Adopts a direct item made for it; answers it.
+  template <typename T>
+  T *AddItem(std::unique_ptr<T> AItem) {
+    T *p = AItem.get();
+    FArray.push_back(std::move(AItem));
+    return p;
+  }
   void InsertItem(int Index, TPdfObject *AItem);
+  void InsertItem(int Index, std::unique_ptr<TPdfObject> AItem);
   TPdfObject *Items(int Index) const;
   int ItemCount() const { return static_cast<int>(FArray.size()); }
   TPdfObjectMgr *ObjectMgr() const { return FObjectMgr; }
   // The stored items (references not resolved).
-  const std::vector<TPdfObject *> &List() const { return FArray; }
+  const std::vector<std::unique_ptr<TPdfObject>> &List() const { return FArray; }
   TPdfName *FindName(std::string_view AName) const;
   bool RemoveName(std::string_view AName);
 
  private:
-  TPdfObject *Wrap(TPdfObject *AItem);
-  std::vector<TPdfObject *> FArray;
+  std::unique_ptr<TPdfObject> Wrap(TPdfObject *AItem);
+  std::vector<std::unique_ptr<TPdfObject>> FArray;
   TPdfObjectMgr *FObjectMgr;
 };
 
 class TPdfDictionaryElement : public TObject {
  public:
-  TPdfDictionaryElement(std::string_view AKey, TPdfObject *AValue, bool AInternal);
+  TPdfDictionaryElement(std::string_view AKey, std::unique_ptr<TPdfObject> AValue, bool AInternal);
   ~TPdfDictionaryElement() override;
-  TPdfName *Key() const { return FKey; }
-  TPdfObject *Value() const { return FValue; }
+  TPdfName *Key() const { return FKey.get(); }
+  TPdfObject *Value() const { return FValue.get(); }
   bool IsInternal() const { return FIsInternal; }
   // Replaces the value in place (the old one is freed).
-  void SetValue(TPdfObject *AValue);
+  void SetValue(std::unique_ptr<TPdfObject> AValue);
 
  private:
-  TPdfName *FKey;
-  TPdfObject *FValue;
+  std::unique_ptr<TPdfName> FKey;
+  std::unique_ptr<TPdfObject> FValue;
   bool FIsInternal;
 };
 
@@ -267,6 +283,13 @@ class TPdfDictionary : public TPdfObject {
 
   // Replaces an element with the same key (the new one goes last); adopts a direct value.
   void AddItem(std::string_view AKey, TPdfObject *AValue, bool AInternal = false);
+  // The same for a direct value made for it; answers it.
+  template <typename T>
+  T *AddItem(std::string_view AKey, std::unique_ptr<T> AValue, bool AInternal = false) {
+    T *p = AValue.get();
+    AdoptItem(AKey, std::unique_ptr<TPdfObject>(std::move(AValue)), AInternal);
+    return p;
+  }
   void AddItem(std::string_view AKey, std::string_view ANameValue);
   void AddItem(std::string_view AKey, const char *ANameValue) { AddItem(AKey, std::string_view(ANameValue)); }
   void AddItem(std::string_view AKey, Integer AValue);
@@ -296,6 +319,7 @@ class TPdfDictionary : public TPdfObject {
   TPdfDictionaryElement *ElementByName(std::string_view AKey) const;
 
  private:
+  void AdoptItem(std::string_view AKey, std::unique_ptr<TPdfObject> AValue, bool AInternal);
   std::vector<std::unique_ptr<TPdfDictionaryElement>> FArray;
   TPdfObjectMgr *FObjectMgr;
 };
@@ -984,7 +1008,7 @@ enum TPdfAnnotationBorder : uint8_t { abSolid, abDashed, abBeveled, abInset, abU
 class TPdfDestination : public TObject {
  public:
   explicit TPdfDestination(TPdfDocument *APdfDoc);
-  TPdfArray *GetValue() const;  // a new direct array, the caller's
+  std::unique_ptr<TPdfArray> GetValue() const;  // a new direct array
   TPdfDestinationType DestinationType() const { return FType; }
   void SetDestinationType(TPdfDestinationType AValue) { FType = AValue; }
   TPdfDocument *Doc() const { return FDoc; }
@@ -1131,7 +1155,7 @@ class TPdfDocument : public TObject {
   void FreeDoc();
   virtual TPdfPage *AddPage();
   // The page object AddPage adds; documents with their own page class override it.
-  virtual TPdfPage *CreatePageObject();
+  virtual std::unique_ptr<TPdfPage> CreatePageObject();
   virtual void SaveToStream(TStream &AStream, TDateTime ForceModDate = 0);
   bool SaveToFile(const String &aFileName);
   void SaveToStreamDirectBegin(TStream &AStream, TDateTime ForceModDate = 0);
@@ -1229,8 +1253,11 @@ class TPdfDocument : public TObject {
 
   // XObjects.
   Integer RegisterXObject(TPdfObject *AObject, std::string_view AName);
+  // The same for an object made for the document: numbered, kept and entered under AName.
+  Integer RegisterXObject(std::unique_ptr<TPdfXObject> AObject, std::string_view AName);
   // Adopts XObject (made with DontAddToFXref); one that is refused is freed.
   Integer AddXObject(std::string_view AName, TPdfXObject *XObject);
+  Integer AddXObject(std::string_view AName, std::unique_ptr<TPdfXObject> XObject);
   TPdfXObject *GetXObject(std::string_view AName) const;
   Integer GetXObjectIndex(std::string_view AName) const;
   std::string GetXObjectImageName(const THash128Rec &Hash, Integer Width, Integer Height) const;

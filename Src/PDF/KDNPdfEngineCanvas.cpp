@@ -18,9 +18,10 @@ constexpr float kBezier = 0.5522847498f;
 
 TPdfPage::TPdfPage(TPdfDocument *ADoc) : TPdfDictionary(ADoc ? ADoc->Xref() : nullptr), fDoc(ADoc) {
   if (ADoc) {
-    FMediaBox = new TPdfArray(ADoc->Xref(), {0, 0, static_cast<Integer>(ADoc->DefaultPageWidth()),
-                                             static_cast<Integer>(ADoc->DefaultPageHeight())});
-    AddItem("MediaBox", FMediaBox);
+    FMediaBox = AddItem(
+        "MediaBox", std::make_unique<TPdfArray>(ADoc->Xref(), std::initializer_list<Integer>{
+                                                                  0, 0, static_cast<Integer>(ADoc->DefaultPageWidth()),
+                                                                  static_cast<Integer>(ADoc->DefaultPageHeight())}));
   }
   FSaveAtTheEnd = true;
 }
@@ -548,8 +549,7 @@ void TPdfCanvas::BeginMarkedContent(TPdfDictionary *Group) {
     if (res) {
       TPdfDictionary *props = res->PdfDictionaryByName("Properties");
       if (!props) {
-        props = new TPdfDictionary(res->ObjectMgr());
-        res->AddItem("Properties", props);
+        props = res->AddItem("Properties", std::make_unique<TPdfDictionary>(res->ObjectMgr()));
       }
       if (!props->ValueByName(name)) props->AddItem(name, Group);
     }

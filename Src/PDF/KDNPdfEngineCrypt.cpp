@@ -114,8 +114,7 @@ void TPdfEncryptionRC4MD5::AttachDocument(TPdfDocument *aDoc) {
 
   TPdfDictionary *e = aDoc->EncryptionObject();
   if (!e) {
-    e = new TPdfDictionary(aDoc->Xref());
-    aDoc->Trailer()->Attributes()->AddItem("Encrypt", e);
+    e = aDoc->Trailer()->Attributes()->AddItem("Encrypt", std::make_unique<TPdfDictionary>(aDoc->Xref()));
     aDoc->SetEncryptionObject(e);
   }
   e->AddItem("Filter", "Standard");
@@ -123,8 +122,8 @@ void TPdfEncryptionRC4MD5::AttachDocument(TPdfDocument *aDoc) {
   e->AddItem("R", is128 ? 3 : 2);
   e->AddItem("Length", is128 ? 128 : 40);
   e->AddItem("P", fFlags);
-  e->AddItem("O", new TPdfClearText(fOwnerPass, 32));
-  e->AddItem("U", new TPdfClearText(fUserPass, 32));
+  e->AddItem("O", std::make_unique<TPdfClearText>(fOwnerPass, 32));
+  e->AddItem("U", std::make_unique<TPdfClearText>(fUserPass, 32));
 }
 
 void TPdfEncryptionRC4MD5::EncodeBuffer(const void *BufIn, void *BufOut, size_t Count) {

@@ -229,8 +229,7 @@ void TPdfDictionaryWrapper::SetData(TPdfDictionary *AValue) {
 }
 
 TPdfFont::TPdfFont(TPdfXref *AXref, std::string AName) : fName(std::move(AName)) {
-  FData = new TPdfDictionary(AXref);
-  AXref->AddObject(FData);
+  FData = AXref->Add(std::make_unique<TPdfDictionary>(AXref));
 }
 
 Integer TPdfFont::GetAnsiCharWidth(std::string_view, int) const {
@@ -355,8 +354,7 @@ TPdfPageMode TPdfCatalog::NonFullScreenPageMode() const {
 void TPdfCatalog::SetNonFullScreenPageMode(TPdfPageMode AValue) {
   TPdfDictionary *vp = FData->PdfDictionaryByName("ViewerPreferences");
   if (!vp) {
-    vp = new TPdfDictionary(FData->ObjectMgr());
-    FData->AddItem("ViewerPreferences", vp);
+    vp = FData->AddItem("ViewerPreferences", std::make_unique<TPdfDictionary>(FData->ObjectMgr()));
   }
   if (AValue == pmUseOutlines || AValue == pmUseThumbs)
     SetNameInPlace(vp, "NonFullScreenPageMode", kPageModeNames[AValue]);
@@ -376,8 +374,7 @@ TPdfViewerPreferences TPdfCatalog::ViewerPreference() const {
 void TPdfCatalog::SetViewerPreference(TPdfViewerPreferences AValue) {
   TPdfDictionary *vp = FData->PdfDictionaryByName("ViewerPreferences");
   if (!vp && !AValue.Empty()) {
-    vp = new TPdfDictionary(FData->ObjectMgr());
-    FData->AddItem("ViewerPreferences", vp);
+    vp = FData->AddItem("ViewerPreferences", std::make_unique<TPdfDictionary>(FData->ObjectMgr()));
   }
   if (!vp) return;
   for (int i = 0; i < 6; ++i) {
@@ -387,7 +384,7 @@ void TPdfCatalog::SetViewerPreference(TPdfViewerPreferences AValue) {
     else if (p == vpEnforcePrintScaling)
       vp->AddItem("PrintScaling", "None");
     else
-      vp->AddItem(kViewerPreferenceNames[i], new TPdfBoolean(true));
+      vp->AddItem(kViewerPreferenceNames[i], std::make_unique<TPdfBoolean>(true));
   }
   if (AValue.Contains(vpEnforcePrintScaling)) {
     vp->AddItem("Enforce", TPdfArray::CreateNames(nullptr, {"PrintScaling"}));
@@ -458,18 +455,17 @@ void TPdfDocument::NewDoc() {
   FreeDoc();
   FXref = std::make_unique<TPdfXref>();
   FTrailer = std::make_unique<TPdfTrailer>(FXref.get());
-  FXObjectList = new TPdfArray(FXref.get());
-  FXObjectList->SetSaveAtTheEnd(true);
   // The registry is kept as a numbered-free auxiliary: owned here, never written.
   struct ArrayHolder : TObject {
     std::unique_ptr<TPdfArray> A;
   };
   auto holder = std::make_unique<ArrayHolder>();
-  holder->A.reset(FXObjectList);
+  holder->A = std::make_unique<TPdfArray>(FXref.get());
+  FXObjectList = holder->A.get();
+  FXObjectList->SetSaveAtTheEnd(true);
   FObjectList.Add(std::move(holder));
 
-  auto *catalog = new TPdfDictionary(FXref.get());
-  FXref->AddObject(catalog);
+  auto *catalog = FXref->Add(std::make_unique<TPdfDictionary>(FXref.get()));
   catalog->AddItem("Type", "Catalog");
   FTrailer->Attributes()->AddItem("Root", catalog);
   FRoot = AddAuxiliary(std::make_unique<TPdfCatalog>(this));
@@ -481,35 +477,31 @@ void TPdfDocument::NewDoc() {
     catalog->AddItem("Outlines", FOutlineRoot->Data());
   }
 
-  auto *info = new TPdfDictionary(FXref.get());
-  FXref->AddObject(info);
+  auto *info = FXref->Add(std::make_unique<TPdfDictionary>(FXref.get()));
   info->AddItemText("Producer", PDF_PRODUCER);
   FTrailer->Attributes()->AddItem("Info", info);
   FInfo = AddAuxiliary(std::make_unique<TPdfInfo>());
   FInfo->SetData(info);
   FInfo->SetCreationDate(Now());
 
-  auto *pages = new TPdfDictionary(FXref.get());
-  FXref->AddObject(pages);
+  auto *pages = FXref->Add(std::make_unique<TPdfDictionary>(FXref.get()));
   pages->SetSaveAtTheEnd(true);
   pages->AddItem("Type", "Pages");
-  pages->AddItem("Kids", new TPdfArray(FXref.get()));
+  pages->AddItem("Kids", std::make_unique<TPdfArray>(FXref.get()));
   pages->AddItem("Count", 0);
   FRoot->SetPages(pages);
   FCurrentPages = pages;
 
   if (FUseOptionalContent) {
     RaiseFileFormat(pdf15);
-    auto *oc = new TPdfDictionary(FXref.get());
-    auto *d = new TPdfDictionary(FXref.get());
+    auto *oc = catalog->AddItem("OCProperties", std::make_unique<TPdfDictionary>(FXref.get()));
+    auto *d = oc->AddItem("D", std::make_unique<TPdfDictionary>(FXref.get()));
     d->AddItem("BaseState", "ON");
-    d->AddItem("OFF", new TPdfArray(FXref.get()));
-    d->AddItem("Order", new TPdfArray(FXref.get()));
+    d->AddItem("OFF", std::make_unique<TPdfArray>(FXref.get()));
+    d->AddItem("Order", std::make_unique<TPdfArray>(FXref.get()));
     d->AddItem("ListMode", "AllPages");
-    d->AddItem("RBGroups", new TPdfArray(FXref.get()));
-    oc->AddItem("D", d);
-    oc->AddItem("OCGs", new TPdfArray(FXref.get()));
-    catalog->AddItem("OCProperties", oc);
+    d->AddItem("RBGroups", std::make_unique<TPdfArray>(FXref.get()));
+    oc->AddItem("OCGs", std::make_unique<TPdfArray>(FXref.get()));
   }
   if (fPDFA1) CreatePDFA1();
   if (fEncryption || fPDFA1) CreateFileID();
@@ -521,27 +513,24 @@ void TPdfDocument::CreatePDFA1() {
   if (fEncryption) throw EPdfInvalidOperation(u"PDF/A-1 not allowed when encryption is enabled");
   fUseFontFallBack = true;
   TPdfDictionary *catalog = FRoot->Data();
-  auto *intent = new TPdfDictionary(FXref.get());
+  FOutputIntents = catalog->AddItem("OutputIntents", std::make_unique<TPdfArray>(FXref.get()));
+  auto *intent = FOutputIntents->AddItem(std::make_unique<TPdfDictionary>(FXref.get()));
   intent->AddItem("Type", "OutputIntent");
   intent->AddItem("S", "GTS_PDFA1");
   intent->AddItemText("OutputConditionIdentifier", "sRGB");
   intent->AddItemText("RegistryName", "http://www.color.org");
-  auto *icc = new TPdfStream(this);
+  auto *icc = FXref->Add(std::make_unique<TPdfStream>(this, true));
   icc->Attributes()->AddItem("N", 3);
   icc->Writer().Add(SRGBProfile());
   intent->AddItem("DestOutputProfile", icc);
-  FOutputIntents = new TPdfArray(FXref.get());
-  FOutputIntents->AddItem(intent);
-  catalog->AddItem("OutputIntents", FOutputIntents);
 
-  FMetaData = new TPdfStream(this);
+  FMetaData = FXref->Add(std::make_unique<TPdfStream>(this, true));
   FMetaData->SetFilter("");
   FMetaData->Attributes()->AddItem("Subtype", "XML");
   FMetaData->Attributes()->AddItem("Type", "Metadata");
-  catalog->AddItem("MarkInfo", new TPdfRawText("<</Marked true>>"));
+  catalog->AddItem("MarkInfo", std::make_unique<TPdfRawText>("<</Marked true>>"));
   catalog->AddItem("Metadata", FMetaData);
-  FStructTree = new TPdfDictionary(FXref.get());
-  catalog->AddItem("StructTreeRoot", FStructTree);
+  FStructTree = catalog->AddItem("StructTreeRoot", std::make_unique<TPdfDictionary>(FXref.get()));
 }
 
 void TPdfDocument::CreateFileID() {
@@ -561,10 +550,9 @@ void TPdfDocument::CreateFileID() {
     id += hex[b & 15];
   }
   id += '>';
-  auto *a = new TPdfArray(FXref.get());
-  a->AddItem(new TPdfRawText(id));
-  a->AddItem(new TPdfRawText(id));
-  FTrailer->Attributes()->AddItem("ID", a);
+  auto *a = FTrailer->Attributes()->AddItem("ID", std::make_unique<TPdfArray>(FXref.get()));
+  a->AddItem(std::make_unique<TPdfRawText>(id));
+  a->AddItem(std::make_unique<TPdfRawText>(id));
 }
 
 void TPdfDocument::WriteXmpPacket() {
@@ -635,8 +623,7 @@ void TPdfDocument::SetFontFallBackName(const String &AValue) {
 
 TPdfInfo *TPdfDocument::Info() {
   if (!FInfo) {
-    auto *info = new TPdfDictionary(FXref.get());
-    FXref->AddObject(info);
+    auto *info = FXref->Add(std::make_unique<TPdfDictionary>(FXref.get()));
     FTrailer->Attributes()->AddItem("Info", info);
     FInfo = AddAuxiliary(std::make_unique<TPdfInfo>());
     FInfo->SetData(info);
@@ -691,26 +678,24 @@ void TPdfDocument::SetGeneratePDF15File(bool AValue) {
 
 TPdfPage *TPdfDocument::AddPage() {
   if (!FCurrentPages) throw EPdfInvalidOperation(u"AddPage");
-  TPdfPage *page = CreatePageObject();
-  FXref->AddObject(page);
+  TPdfPage *page = FXref->Add(CreatePageObject());
   fRawPages.push_back(page);
   TPdfArray *kids = FCurrentPages->PdfArrayByName("Kids");
   kids->AddItem(page);
   FCurrentPages->AddItem("Count", kids->ItemCount());
   page->AddItem("Type", "Page");
   page->AddItem("Parent", FCurrentPages);
-  auto *res = new TPdfDictionary(FXref.get());
-  res->AddItem("Font", new TPdfDictionary(FXref.get()));
-  res->AddItem("XObject", new TPdfDictionary(FXref.get()));
+  auto *res = page->AddItem("Resources", std::make_unique<TPdfDictionary>(FXref.get()));
+  res->AddItem("Font", std::make_unique<TPdfDictionary>(FXref.get()));
+  res->AddItem("XObject", std::make_unique<TPdfDictionary>(FXref.get()));
   res->AddItem("ProcSet", TPdfArray::CreateNames(FXref.get(), {"PDF", "Text", "ImageC"}));
-  page->AddItem("Resources", res);
-  page->AddItem("Contents", new TPdfStream(this));
+  page->AddItem("Contents", FXref->Add(std::make_unique<TPdfStream>(this, true)));
   FCanvas->SetPage(page);
   return page;
 }
 
-TPdfPage *TPdfDocument::CreatePageObject() {
-  return new TPdfPage(this);
+std::unique_ptr<TPdfPage> TPdfDocument::CreatePageObject() {
+  return std::make_unique<TPdfPage>(this);
 }
 
 void TPdfDocument::WriteHeader(TPdfWrite &W) {

@@ -50,7 +50,7 @@ FT_Face FaceOf(const TKDNFontFace *AFace) {
 }
 
 Integer Scale(Integer AValue, Integer AEm) {
-  return AEm > 0 ? static_cast<Integer>(std::lround(static_cast<double>(AValue) * 1000.0 / AEm)) : 0;
+  return AEm > 0 ? static_cast<Integer>(RoundHalfAway(static_cast<double>(AValue) * 1000.0 / AEm)) : 0;
 }
 
 bool IsPlainAscii(std::string_view S) {
@@ -222,9 +222,8 @@ TPdfFontTrueType::TPdfFontTrueType(TPdfDocument *ADoc, Integer AFontIndex, TPdfF
   Integer em = m.EmSquare > 0 ? m.EmSquare : fEmSquare;
   fAscent = Scale(m.Ascent, em);
   fDescent = -Scale(std::abs(m.Descent), em);
-  fFontDescriptor = new TPdfDictionary(ADoc->Xref());
+  fFontDescriptor = ADoc->Xref()->Add(std::make_unique<TPdfDictionary>(ADoc->Xref()));
   fFontDescriptor->SetSaveAtTheEnd(true);
-  ADoc->Xref()->AddObject(fFontDescriptor);
   fFontDescriptor->AddItem("Type", "FontDescriptor");
   fFontDescriptor->AddItem("FontName", fName);
   fFontDescriptor->AddItem("Ascent", fAscent);
@@ -239,8 +238,10 @@ TPdfFontTrueType::TPdfFontTrueType(TPdfDocument *ADoc, Integer AFontIndex, TPdfF
   fFontDescriptor->AddItem("Flags", fIsSymbolFont ? 4 : 32);
   if (ft)
     fFontDescriptor->AddItem(
-        "FontBBox", new TPdfArray(ADoc->Xref(), {Scale(ft->bbox.xMin, fEmSquare), Scale(ft->bbox.yMin, fEmSquare),
-                                                 Scale(ft->bbox.xMax, fEmSquare), Scale(ft->bbox.yMax, fEmSquare)}));
+        "FontBBox", std::make_unique<TPdfArray>(ADoc->Xref(),
+                                                std::initializer_list<Integer>{
+                                                    Scale(ft->bbox.xMin, fEmSquare), Scale(ft->bbox.yMin, fEmSquare),
+                                                    Scale(ft->bbox.xMax, fEmSquare), Scale(ft->bbox.yMax, fEmSquare)}));
   FData->AddItem("FontDescriptor", fFontDescriptor);
 }
 
@@ -328,7 +329,7 @@ void TPdfFontTrueType::SaveWinAnsiFont() {
                     ? std::to_string(fWinAnsiWidth[static_cast<size_t>(c - 32)]) + ' '
                     : std::string("0 ");
     widths += ']';
-    FData->AddItem("Widths", new TPdfRawText(widths));
+    FData->AddItem("Widths", std::make_unique<TPdfRawText>(widths));
   }
   const std::string &family = fDoc->TrueTypeFonts()[static_cast<size_t>(fTrueTypeFontsIndex - 1)];
   const auto &ignore = fDoc->EmbeddedTTFIgnore();
@@ -370,7 +371,7 @@ void TPdfFontTrueType::SaveWinAnsiFont() {
     fFontDescriptor->RemoveItem("FontName");
     fFontDescriptor->AddItem("FontName", fName);
   }
-  fFontFile2 = new TPdfStream(fDoc);
+  fFontFile2 = fDoc->Xref()->Add(std::make_unique<TPdfStream>(fDoc, true));
   fFontFile2->Writer().Add(data);
   fFontFile2->Attributes()->AddItem("Length1", static_cast<Integer>(data.size()));
   fFontDescriptor->AddItem("FontFile2", fFontFile2);
@@ -385,16 +386,16 @@ void TPdfFontTrueType::SaveUnicodeFont() {
     FData->AddItem("BaseFont", fName);
   }
   TPdfXref *xref = fDoc->Xref();
-  auto *d = new TPdfDictionary(xref);
+  auto font = std::make_unique<TPdfDictionary>(xref);
+  TPdfDictionary *d = font.get();
   d->AddItem("Type", "Font");
   d->AddItem("Subtype", "CIDFontType2");
   d->AddItem("BaseFont", fName);
   if (fDoc->PDFA1()) d->AddItem("CIDToGIDMap", "Identity");
-  auto *info = new TPdfDictionary(xref);
+  auto *info = d->AddItem("CIDSystemInfo", std::make_unique<TPdfDictionary>(xref));
   info->AddItem("Supplement", 0);
   info->AddItemText("Ordering", "Identity");
   info->AddItemText("Registry", "Adobe");
-  d->AddItem("CIDSystemInfo", info);
   if (!w->fUsedWide.empty()) {
     fFirstChar = w->fUsedWide.front().Glyph;
     fLastChar = w->fUsedWide.back().Glyph;
@@ -405,16 +406,14 @@ void TPdfFontTrueType::SaveUnicodeFont() {
     for (const TUsedWide &e : w->fUsedWide)
       if (e.Width || e.Glyph) widths += std::to_string(e.Glyph) + '[' + std::to_string(e.Width) + ']';
     widths += ']';
-    d->AddItem("W", new TPdfRawText(widths));
+    d->AddItem("W", std::make_unique<TPdfRawText>(widths));
   }
   d->AddItem("FontDescriptor", w->fFontDescriptor);
-  xref->AddObject(d);
+  xref->Add(std::move(font));
   d->SetSaveAtTheEnd(true);
-  auto *descendants = new TPdfArray(xref);
-  descendants->AddItem(d);
-  FData->AddItem("DescendantFonts", descendants);
+  FData->AddItem("DescendantFonts", std::make_unique<TPdfArray>(xref))->AddItem(d);
 
-  auto *map = new TPdfStream(fDoc);
+  auto *map = xref->Add(std::make_unique<TPdfStream>(fDoc, true));
   FData->AddItem("ToUnicode", map);
   std::string text = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n/CIDSystemInfo\n<<\n/Registry (" +
                      fShortCut + "+0)\n/Ordering (UCS)\n/Supplement 0\n>> def\n/CMapName /" + fShortCut +

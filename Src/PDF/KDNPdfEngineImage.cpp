@@ -163,10 +163,10 @@ void TPdfImage::FromDIB(TKDNDIBitmap &Source) {
       rgb += static_cast<char>(e.Green);
       rgb += static_cast<char>(e.Blue);
     }
-    auto *cs = TPdfArray::CreateNames(nullptr, {"Indexed", "DeviceRGB"});
-    cs->AddItem(new TPdfNumber(255));
-    cs->AddItem(new TPdfPaletteText(std::move(rgb)));
-    FAttributes->AddItem("ColorSpace", cs);
+    auto cs = TPdfArray::CreateNames(nullptr, {"Indexed", "DeviceRGB"});
+    cs->AddItem(std::make_unique<TPdfNumber>(255));
+    cs->AddItem(std::make_unique<TPdfPaletteText>(std::move(rgb)));
+    FAttributes->AddItem("ColorSpace", std::move(cs));
     for (int y = 0; y < fPixelHeight; ++y)
       FWriter->Add(reinterpret_cast<const char *>(B->ScanLine(y)), static_cast<size_t>(fPixelWidth));
   }
@@ -220,6 +220,7 @@ bool ParseJpegHeader(TStream &AStream, Integer &Width, Integer &Height, Integer 
 }
 
 TPdfImage *TPdfImage::CreateJpegDirect(TPdfDocument *aDoc, TMemoryStream &aJpegFile, bool DontAddToFXref) {
+  // raw new: the constructor is private; a self-numbered image is the table's, any other the caller's
   auto *img = new TPdfImage(aDoc, DontAddToFXref);
   Integer w = 0, h = 0, bpp = 0;
   if (ParseJpegHeader(aJpegFile, w, h, bpp)) {
@@ -249,17 +250,15 @@ TPdfImage *TPdfImage::CreateJpegDirect(TPdfDocument *aDoc, const String &aJpegFi
 
 // ---- TPdfFormWithCanvas
 
-TPdfFormWithCanvas::TPdfFormWithCanvas(TPdfDocument *aDoc, Integer W, Integer H)
-    : TPdfXObject(aDoc, true), FFontList(new TPdfDictionary(aDoc ? aDoc->Xref() : nullptr)) {
+TPdfFormWithCanvas::TPdfFormWithCanvas(TPdfDocument *aDoc, Integer W, Integer H) : TPdfXObject(aDoc, true) {
   FAttributes->SetObjectMgr(aDoc ? aDoc->Xref() : nullptr);
   FAttributes->AddItem("Type", "XObject");
   FAttributes->AddItem("Subtype", "Form");
-  FAttributes->AddItem("BBox", new TPdfArray(nullptr, {0, 0, W, H}));
-  FAttributes->AddItem("Matrix", new TPdfRawText("[1 0 0 1 0 0]"));
-  auto *res = new TPdfDictionary(aDoc ? aDoc->Xref() : nullptr);
-  res->AddItem("Font", FFontList);
+  FAttributes->AddItem("BBox", std::make_unique<TPdfArray>(nullptr, std::initializer_list<Integer>{0, 0, W, H}));
+  FAttributes->AddItem("Matrix", std::make_unique<TPdfRawText>("[1 0 0 1 0 0]"));
+  auto *res = FAttributes->AddItem("Resources", std::make_unique<TPdfDictionary>(aDoc ? aDoc->Xref() : nullptr));
+  FFontList = res->AddItem("Font", std::make_unique<TPdfDictionary>(aDoc ? aDoc->Xref() : nullptr));
   res->AddItem("ProcSet", TPdfArray::CreateNames(nullptr, {"PDF", "Text", "ImageC"}));
-  FAttributes->AddItem("Resources", res);
   FPage = std::make_unique<TPdfPage>(nullptr);
   FCanvas = std::make_unique<TPdfCanvas>(aDoc);
   FCanvas->BindForm(FPage.get(), FFontList, this);
@@ -288,17 +287,28 @@ Integer TPdfDocument::RegisterXObject(TPdfObject *AObject, std::string_view ANam
   return index;
 }
 
-Integer TPdfDocument::AddXObject(std::string_view AName, TPdfXObject *XObject) {
-  // The document adopts the object: one it refuses is freed here, unless the cross-reference
-  // table owns it already.
-  auto refuse = [&](const char16_t *AFormat) {
-    // plain delete: a direct object handed over belongs to the document, refused or not.
-    if (XObject && XObject->ObjectType() == otDirectObject) delete XObject;
-    throw EPdfInvalidValue(Format(AFormat, {std::string(AName)}));
-  };
-  if (GetXObject(AName)) refuse(u"AddXObject: dup name %s");
+Integer TPdfDocument::RegisterXObject(std::unique_ptr<TPdfXObject> AObject, std::string_view AName) {
+  if (!AObject) throw EPdfInvalidValue(u"RegisterXObject: no AObject");
+  if (AObject->Attributes()->TypeOf() != "XObject") throw EPdfInvalidValue(u"RegisterXObject: no XObject");
+  return RegisterXObject(FXref->Add(std::move(AObject)), AName);
+}
+
+Integer TPdfDocument::AddXObject(std::string_view AName, std::unique_ptr<TPdfXObject> XObject) {
+  // The document adopts the object: one it refuses is freed with the pointer.
+  if (GetXObject(AName)) throw EPdfInvalidValue(Format(u"AddXObject: dup name %s", {std::string(AName)}));
   if (!XObject || XObject->Attributes()->TypeOf() != "XObject" || !XObject->Attributes()->ValueByName("Subtype"))
-    refuse(u"AddXObject: invalid TPdfImage %s");
+    throw EPdfInvalidValue(Format(u"AddXObject: invalid TPdfImage %s", {std::string(AName)}));
+  return RegisterXObject(FXref->Add(std::move(XObject)), AName);
+}
+
+Integer TPdfDocument::AddXObject(std::string_view AName, TPdfXObject *XObject) {
+  // A direct object handed over belongs to the document, refused or not; an indirect one is the
+  // cross-reference table's already.
+  if (!XObject || XObject->ObjectType() == otDirectObject)
+    return AddXObject(AName, std::unique_ptr<TPdfXObject>(XObject));
+  if (GetXObject(AName)) throw EPdfInvalidValue(Format(u"AddXObject: dup name %s", {std::string(AName)}));
+  if (XObject->Attributes()->TypeOf() != "XObject" || !XObject->Attributes()->ValueByName("Subtype"))
+    throw EPdfInvalidValue(Format(u"AddXObject: invalid TPdfImage %s", {std::string(AName)}));
   FXref->AddObject(XObject);
   return RegisterXObject(XObject, AName);
 }
@@ -358,18 +368,17 @@ std::string TPdfDocument::CreateOrGetImage(TKDNDIBitmap *B, const TPdfBox *DrawA
   }
   if (name.empty()) {
     name = "KDNImg" + std::to_string(FXObjectList->ItemCount());
-    TPdfImage *img;
     if (fForceJPEGCompression != 0) {
       TKDNJpegPicture jpeg;
       jpeg.SetCompressionQuality(fForceJPEGCompression);
       jpeg.Assign(*B);
-      img = new TPdfImage(this, &jpeg, false);
-      img->SetHash(hash);
-      RegisterXObject(img, name);
+      auto made = std::make_unique<TPdfImage>(this, &jpeg, true);
+      made->SetHash(hash);
+      RegisterXObject(std::move(made), name);
     } else {
-      img = new TPdfImage(this, B, true);
-      img->SetHash(hash);
-      AddXObject(name, img);
+      auto made = std::make_unique<TPdfImage>(this, B, true);
+      made->SetHash(hash);
+      AddXObject(name, std::move(made));
     }
   }
   if (DrawAt) {

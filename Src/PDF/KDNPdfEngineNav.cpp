@@ -38,16 +38,17 @@ Integer TPdfDestination::PageHeight() const {
   return FPage->PdfArrayByName("MediaBox") ? h : static_cast<Integer>(FDoc->DefaultPageHeight());
 }
 
-TPdfArray *TPdfDestination::GetValue() const {
-  auto *a = new TPdfArray(FDoc->Xref());
+std::unique_ptr<TPdfArray> TPdfDestination::GetValue() const {
+  auto owned = std::make_unique<TPdfArray>(FDoc->Xref());
+  TPdfArray *a = owned.get();
   a->AddItem(FPage);
-  a->AddItem(new TPdfName(kDestinationNames[FType]));
-  auto num = [a](Integer v) { a->AddItem(new TPdfNumber(v)); };
+  a->AddItem(std::make_unique<TPdfName>(kDestinationNames[FType]));
+  auto num = [a](Integer v) { a->AddItem(std::make_unique<TPdfNumber>(v)); };
   switch (FType) {
     case dtXYZ:
       num(Left());
       num(Top());
-      a->AddItem(new TPdfReal(FZoom < 0 ? 0 : FZoom));
+      a->AddItem(std::make_unique<TPdfReal>(FZoom < 0 ? 0 : FZoom));
       break;
     case dtFitH:
     case dtFitBH:
@@ -61,18 +62,18 @@ TPdfArray *TPdfDestination::GetValue() const {
       num(Left());
       num(Bottom());
       if (Right() < 0)
-        a->AddItem(new TPdfNull());
+        a->AddItem(std::make_unique<TPdfNull>());
       else
         num(Right());
       if (Top() < 0)
-        a->AddItem(new TPdfNull());
+        a->AddItem(std::make_unique<TPdfNull>());
       else
         num(Top());
       break;
     default:
       break;
   }
-  return a;
+  return owned;
 }
 
 // ---- Document operations
@@ -101,23 +102,20 @@ void TPdfDocument::CreateBookMark(double TopPosition, const std::string &aBookma
 TPdfDictionary *TPdfDocument::CreateAnnotation(TPdfAnnotationSubType AType, const TPdfRect &ARect,
                                                TPdfAnnotationBorder BorderStyle, float BorderWidth) {
   TPdfPage *page = FCanvas->Page();
-  auto *a = new TPdfDictionary(FXref.get());
-  FXref->AddObject(a);
+  auto *a = FXref->Add(std::make_unique<TPdfDictionary>(FXref.get()));
   a->SetSaveAtTheEnd(true);
   a->AddItem("Type", "Annot");
   a->AddItem("Subtype", AType == asLink ? "Link" : "Text");
   a->AddItem("F", 4);
   if (BorderStyle != abSolid || BorderWidth != 1) {
-    auto *bs = new TPdfDictionary(FXref.get());
+    auto *bs = a->AddItem("BS", std::make_unique<TPdfDictionary>(FXref.get()));
     if (BorderStyle != abSolid) bs->AddItem("S", kBorderNames[BorderStyle]);
-    if (BorderWidth != 1) bs->AddItem("W", new TPdfReal(BorderWidth));
-    a->AddItem("BS", bs);
+    if (BorderWidth != 1) bs->AddItem("W", std::make_unique<TPdfReal>(BorderWidth));
   }
   a->AddItem("Rect", TPdfArray::CreateReals(nullptr, {ARect.Left, ARect.Top, ARect.Right, ARect.Bottom}));
   TPdfArray *annots = page->PdfArrayByName("Annots");
   if (!annots) {
-    annots = new TPdfArray(FXref.get());
-    page->AddItem("Annots", annots);
+    annots = page->AddItem("Annots", std::make_unique<TPdfArray>(FXref.get()));
   }
   annots->AddItem(a);
   return a;
@@ -137,8 +135,7 @@ TPdfDictionary *TPdfDocument::CreateLink(const TPdfRect &ARect, const std::strin
 TPdfDictionary *TPdfDocument::CreateHyperLink(const TPdfRect &ARect, const std::string &url,
                                               TPdfAnnotationBorder BorderStyle, float BorderWidth) {
   TPdfDictionary *a = CreateAnnotation(asLink, ARect, BorderStyle, BorderWidth);
-  auto *action = new TPdfDictionary(FXref.get());
-  FXref->AddObject(action);
+  auto *action = FXref->Add(std::make_unique<TPdfDictionary>(FXref.get()));
   action->SetSaveAtTheEnd(true);
   action->AddItem("S", "URI");
   action->AddItemTextUTF8("URI", url);
@@ -163,8 +160,7 @@ TPdfOutlineEntry *TPdfDocument::CreateOutline(const String &Title, Integer Level
 TPdfOptionalContentGroup *TPdfDocument::CreateOptionalContentGroup(TPdfOptionalContentGroup *ParentContentGroup,
                                                                    const String &Title, bool Visible) {
   if (!FUseOptionalContent) return nullptr;
-  auto *g = new TPdfOptionalContentGroup(FXref.get());
-  FXref->AddObject(g);
+  auto *g = FXref->Add(std::make_unique<TPdfOptionalContentGroup>(FXref.get()));
   g->AddItem("Type", "OCG");
   g->AddItemTextString("Name", Title);
   TPdfDictionary *oc = FRoot->Data()->PdfDictionaryByName("OCProperties");
@@ -181,9 +177,10 @@ TPdfOptionalContentGroup *TPdfDocument::CreateOptionalContentGroup(TPdfOptionalC
           TPdfObject *item = arr->Items(i);
           if (item == ParentContentGroup) {
             if (auto *next = dynamic_cast<TPdfArray *>(arr->Items(i + 1))) return next;
-            auto *fresh = new TPdfArray(FXref.get());
-            arr->InsertItem(i + 1, fresh);
-            return fresh;
+            auto fresh = std::make_unique<TPdfArray>(FXref.get());
+            TPdfArray *made = fresh.get();
+            arr->InsertItem(i + 1, std::move(fresh));
+            return made;
           }
           if (auto *sub = dynamic_cast<TPdfArray *>(item))
             if (TPdfArray *r = find(sub)) return r;
@@ -207,21 +204,16 @@ void TPdfDocument::CreateOptionalContentRadioGroup(const std::vector<TPdfOptiona
   TPdfDictionary *d = oc ? oc->PdfDictionaryByName("D") : nullptr;
   TPdfArray *rb = d ? d->PdfArrayByName("RBGroups") : nullptr;
   if (!rb) return;
-  auto *a = new TPdfArray(FXref.get());
+  auto a = std::make_unique<TPdfArray>(FXref.get());
   for (TPdfOptionalContentGroup *g : ContentGroups)
     if (g) a->AddItem(g);
-  // plain delete: an empty array made here was never adopted by a container.
-  if (a->ItemCount() == 0)
-    delete a;
-  else
-    rb->AddItem(a);
+  if (a->ItemCount() > 0) rb->AddItem(std::move(a));
 }
 
 // ---- Outlines
 
 TPdfOutlineEntry::TPdfOutlineEntry(TPdfDocument *ADoc) : FDoc(ADoc) {
-  auto *d = new TPdfDictionary(ADoc->Xref());
-  ADoc->Xref()->AddObject(d);
+  auto *d = ADoc->Xref()->Add(std::make_unique<TPdfDictionary>(ADoc->Xref()));
   SetData(d);
 }
 

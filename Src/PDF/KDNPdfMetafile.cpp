@@ -122,9 +122,11 @@ void TPdfEnum::SaveDC() {
   ++nDC;
 }
 
-void TPdfEnum::RestoreDC() {
-  // A restore without a saved state does nothing.
-  if (nDC > 0) --nDC;
+void TPdfEnum::RestoreDC(int32_t ARelative) {
+  // As on screen: a restore without a saved state does nothing, one further back than the
+  // first save goes back to the start.
+  const int64_t levels = ARelative < 0 ? -int64_t(ARelative) : int64_t(nDC) + 1 - ARelative;
+  nDC -= static_cast<int>(std::clamp<int64_t>(levels, 0, nDC));
 }
 
 void TPdfEnum::NeedPen() {
@@ -422,7 +424,7 @@ void TPdfEnum::CreateFont(uint32_t Handle, const TPdfLogFont &aLogFont) {
   const double h = std::fabs(double(aLogFont.Height));
   // A height of 0 asks for the default size.
   const double em = aLogFont.Height < 0 ? h : (aLogFont.Height == 0 ? 16 : h / (ascent + descent));
-  auto s16 = [](double v) { return static_cast<int16_t>(std::clamp(std::round(v), -32768.0, 32767.0)); };
+  auto s16 = [](double v) { return static_cast<int16_t>(std::clamp<Int64>(RoundHalfAway(v), -32768, 32767)); };
   f.FontSpec.ascent = s16(em * ascent);
   f.FontSpec.descent = s16(em * descent);
   f.FontSpec.cell = s16(em);
@@ -644,7 +646,7 @@ void TPdfEnum::TextOut(const TKDNEmfRecord &R, bool AWide) {
   Canvas->SetFont(StringToUTF8(FaceNameOf(s.font)), size, style);
   // Measured width in logical units.
   double m = 0;
-  if (!glyphs && kx > 0) m = std::round(Canvas->UnicodeTextWidth(str) / kx);
+  if (!glyphs && kx > 0) m = RoundHalfAway(Canvas->UnicodeTextWidth(str) / kx);
   TPdfCanvasRenderMetaFileTextPositioning pos = Canvas->fUseMetaFileTextPositioning;
   std::vector<Integer> adv;
   double t = m;
@@ -762,8 +764,8 @@ void TPdfEnum::TextOut(const TKDNEmfRecord &R, bool AWide) {
   };
   if (angle != 0) {
     Canvas->SetTextMatrix(static_cast<float>(c), static_cast<float>(n), static_cast<float>(-n), static_cast<float>(c),
-                          Canvas->I2X(static_cast<float>(x0 - std::round(dx0 * c + dy0 * n))),
-                          Canvas->I2Y(static_cast<float>(y0 - std::round(dy0 * c - dx0 * n))));
+                          Canvas->I2X(static_cast<float>(x0 - RoundHalfAway(dx0 * c + dy0 * n))),
+                          Canvas->I2Y(static_cast<float>(y0 - RoundHalfAway(dy0 * c - dx0 * n))));
   } else if (wt.eM11 == wt.eM22 && wt.eM21 == -wt.eM12 &&
              std::fabs(std::acos(std::clamp(double(wt.eM11), -1.0, 1.0))) > 0.0001) {
     const bool half = std::fabs(std::acos(std::clamp(double(wt.eM11), -1.0, 1.0)) - std::numbers::pi) <= 0.0001;
@@ -1005,7 +1007,7 @@ void TPdfEnum::HandleRecord(const TKDNEmfRecord &R) {
       SaveDC();
       break;
     case EMR_RESTOREDC:
-      RestoreDC();
+      RestoreDC(R.S32(8));
       remap = true;
       break;
     case EMR_SETWORLDTRANSFORM: {

@@ -76,7 +76,8 @@ class TPdfEnum : public TObject {
   const TPdfXForm &InitTransformMatrix() const { return fInitTransformMatrix; }
 
   void SaveDC();
-  void RestoreDC();
+  // Negative: that many saved states back; positive: the state saved by that save (1 the first).
+  void RestoreDC(int32_t ARelative = -1);
   void NeedPen();
   void NeedBrushAndPen();
   void FlushPenBrush();
@@ -152,7 +153,7 @@ class TPdfDocumentGDI : public TPdfDocument {
   TPdfPage *AddPage() override;
   void SaveToStream(TStream &AStream, TDateTime ForceModDate = 0) override;
   void SaveToStreamDirectPageFlush(bool FlushCurrentPageNow = false) override;
-  TPdfPage *CreatePageObject() override;
+  std::unique_ptr<TPdfPage> CreatePageObject() override;
 
   // The current page's metafile canvas, opened when needed.
   TKDNEmfCanvas *VCLCanvas();

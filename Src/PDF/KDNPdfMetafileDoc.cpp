@@ -82,8 +82,8 @@ TPdfDocumentGDI::TPdfDocumentGDI(bool AUseOutlines, Cardinal ACodePage, bool APD
                                  std::unique_ptr<TPdfEncryption> AEncryption)
     : TPdfDocument(AUseOutlines, ACodePage, APDFA1, std::move(AEncryption)) {}
 
-TPdfPage *TPdfDocumentGDI::CreatePageObject() {
-  return new TPdfPageGDI(this);
+std::unique_ptr<TPdfPage> TPdfDocumentGDI::CreatePageObject() {
+  return std::make_unique<TPdfPageGDI>(this);
 }
 
 TPdfPage *TPdfDocumentGDI::AddPage() {
@@ -155,13 +155,11 @@ TPdfForm::TPdfForm(TPdfDocument *aDoc, const TBytes &aMetaFile) : TPdfXObject(aD
   TPdfXref *xref = aDoc->Xref();
   auto page = std::make_unique<TPdfPageGDI>(nullptr);
   page->SetObjectMgr(xref);
-  auto *res = new TPdfDictionary(xref);
-  xref->AddObject(res);
-  FFontList = new TPdfDictionary(xref);
-  res->AddItem("Font", FFontList);
+  auto *res = xref->Add(std::make_unique<TPdfDictionary>(xref));
+  FFontList = res->AddItem("Font", std::make_unique<TPdfDictionary>(xref));
   res->AddItem("ProcSet", TPdfArray::CreateNames(nullptr, {"PDF", "Text", "ImageC"}));
   // Pictures in the metafile become the form's own XObjects.
-  res->AddItem("XObject", new TPdfDictionary(xref));
+  res->AddItem("XObject", std::make_unique<TPdfDictionary>(xref));
   page->AddItem("Resources", res);
   page->FormHeight = static_cast<float>(H);
   TPdfCanvas *canvas = aDoc->Canvas();
@@ -183,8 +181,8 @@ TPdfForm::TPdfForm(TPdfDocument *aDoc, const TBytes &aMetaFile) : TPdfXObject(aD
   FAttributes->SetObjectMgr(xref);
   FAttributes->AddItem("Type", "XObject");
   FAttributes->AddItem("Subtype", "Form");
-  FAttributes->AddItem("BBox", new TPdfArray(nullptr, {0, 0, W, H}));
-  FAttributes->AddItem("Matrix", new TPdfRawText("[1 0 0 1 0 0]"));
+  FAttributes->AddItem("BBox", std::make_unique<TPdfArray>(nullptr, std::initializer_list<Integer>{0, 0, W, H}));
+  FAttributes->AddItem("Matrix", std::make_unique<TPdfRawText>("[1 0 0 1 0 0]"));
   FAttributes->AddItem("Resources", res);
 }
 

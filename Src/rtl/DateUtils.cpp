@@ -4,6 +4,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "rtl/SysUtils.h"
+
 namespace kdn {
 
 namespace {
@@ -279,7 +281,7 @@ namespace {
 void Split(TDateTime v, Int64 &days, Int64 &msecs) {
   if (!std::isfinite(v) || std::fabs(v) > 3e6) v = 0;  // outside years 1..9999: day 0
   days = static_cast<Int64>(std::trunc(v));
-  msecs = static_cast<Int64>(std::llround(std::fabs(v - static_cast<double>(days)) * MSecsPerDay));
+  msecs = static_cast<Int64>(RoundHalfAway(std::fabs(v - static_cast<double>(days)) * MSecsPerDay));
   if (msecs >= static_cast<Int64>(MSecsPerDay)) {
     msecs -= static_cast<Int64>(MSecsPerDay);
     days += v < 0 ? -1 : 1;

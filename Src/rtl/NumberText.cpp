@@ -489,8 +489,11 @@ bool TryStrToFloat(StringView S, double &AValue, const TFormatSettings &AFormatS
   }
   if (i != body.size()) return false;
   double v = 0;
-  std::string num(body);
-  if (!num.empty() && num[0] == '.') num.insert(0, "0");
+  // A leading point gets its zero by building the text in order (an insert at the front trips a
+  // false overlap report of the optimiser in the standard string).
+  std::string num;
+  if (!body.empty() && body[0] == '.') num = "0";
+  num += body;
   auto res = std::from_chars(num.data(), num.data() + num.size(), v);
   if (res.ec == std::errc::result_out_of_range) {
     // Too large is a failure; too small is 0. The mantissa and exponent tell which.
@@ -630,11 +633,22 @@ Int64 StrToInt64Def(StringView S, Int64 ADefault) {
 
 // ---- Rounding
 
+namespace {
+// A whole number in 64 bits for Round and RoundHalfAway: NaN is 0, what lies beyond the range is
+// its nearest end (a cast of such a value is undefined).
+Int64 ToInt64(double AWhole) {
+  if (!(AWhole == AWhole)) return 0;
+  if (AWhole >= 9223372036854775807.0) return std::numeric_limits<Int64>::max();
+  if (AWhole <= -9223372036854775808.0) return std::numeric_limits<Int64>::min();
+  return static_cast<Int64>(AWhole);
+}
+}  // namespace
+
 Int64 Round(double AValue) {
-  return static_cast<Int64>(std::nearbyint(AValue));
+  return ToInt64(std::nearbyint(AValue));
 }
 Int64 RoundHalfAway(double AValue) {
-  return static_cast<Int64>(std::round(AValue));
+  return ToInt64(std::round(AValue));  // bare round: the one helper itself
 }
 Int64 Trunc(double AValue) {
   return static_cast<Int64>(std::trunc(AValue));
@@ -733,7 +747,7 @@ String FormatImpl(StringView f, const TVarRec *args, size_t count, const TFormat
         }
         if (precision > static_cast<int>(digits.size()))
           digits.insert(0, static_cast<size_t>(precision) - digits.size(), '0');
-        s = (negative ? u"-" : u"") + Ascii(digits);
+        s = String(negative ? u"-" : u"").append(Ascii(digits));
         break;
       }
       case u'X': {

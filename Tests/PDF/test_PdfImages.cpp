@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 // clang-format off
 #include <cstdio>
+#include <memory>
 #include <jpeglib.h>
 // clang-format on
 
@@ -190,18 +191,18 @@ TEST_F(PdfImageTest, JpegPassThrough) {
   c.WriteBuffer(colour.data(), static_cast<Int64>(colour.size()));
   TKDNJpegPicture picture;
   picture.LoadFromStream(c);
-  doc.AddXObject("C", new TPdfImage(&doc, &picture, true));
+  doc.AddXObject("C", std::make_unique<TPdfImage>(&doc, &picture, true));
   // A grey JPEG picture stays grey: as RGB its data would not decode.
   TMemoryStream g2;
   g2.WriteBuffer(gray.data(), static_cast<Int64>(gray.size()));
   TKDNJpegPicture greyPicture;
   greyPicture.LoadFromStream(g2);
-  doc.AddXObject("GP", new TPdfImage(&doc, &greyPicture, true));
+  doc.AddXObject("GP", std::make_unique<TPdfImage>(&doc, &greyPicture, true));
   doc.Canvas()->DrawXObject(300, 0, 90, 70, "GP");
   doc.Canvas()->DrawXObject(0, 0, 90, 70, "G");
   doc.Canvas()->DrawXObject(100, 0, 120, 50, "C");
   EXPECT_EQ(doc.RegisterXObject(gi, "Again"), -1);
-  EXPECT_THROW(doc.AddXObject("G", new TPdfImage(&doc, &picture, true)), EPdfInvalidValue);
+  EXPECT_THROW(doc.AddXObject("G", std::make_unique<TPdfImage>(&doc, &picture, true)), EPdfInvalidValue);
   std::string f = Save(doc);
   std::string go = ObjectText(f, 6);
   EXPECT_EQ(go.substr(0, go.find(">>") + 2),
@@ -245,7 +246,7 @@ TEST_F(PdfImageTest, ForcedJpegCompression) {
 TEST_F(PdfImageTest, FormWithCanvas) {
   TPdfDocument doc;
   doc.AddPage();
-  auto *form = new TPdfFormWithCanvas(&doc, 100, 50);
+  auto *form = std::make_unique<TPdfFormWithCanvas>(&doc, 100, 50).release();
   form->Canvas()->SetPDFFont(doc.GetStandardFont(1, {pfsBold}), 10);
   form->Canvas()->TextOut(5, 5, "Form text");
   form->Canvas()->Rectangle(0, 0, 100, 50);
@@ -269,14 +270,14 @@ TEST_F(PdfImageTest, RegistryErrors) {
   TPdfDocument doc;
   doc.AddPage();
   EXPECT_THROW(doc.RegisterXObject(nullptr, "x"), EPdfInvalidValue);
-  auto *notX = new TPdfStream(&doc);
+  auto *notX = std::make_unique<TPdfStream>(&doc).release();
   EXPECT_THROW(doc.RegisterXObject(notX, "x"), EPdfInvalidValue);
   EXPECT_THROW(doc.AddXObject("x", nullptr), EPdfInvalidValue);
   auto b = Gradient(2, 2, pf24bit);
-  auto *numbered = new TPdfImage(&doc, b.get(), false);
+  auto *numbered = std::make_unique<TPdfImage>(&doc, b.get(), false).release();
   EXPECT_THROW(doc.AddXObject("n", numbered), EPdfInvalidOperation);
   EXPECT_EQ(doc.RegisterXObject(numbered, "n"), 0);
-  EXPECT_THROW(doc.RegisterXObject(new TPdfImage(&doc, b.get(), false), "n"), EPdfInvalidValue);
+  EXPECT_THROW(doc.RegisterXObject(std::make_unique<TPdfImage>(&doc, b.get(), false).release(), "n"), EPdfInvalidValue);
   EXPECT_EQ(doc.GetXObjectIndex("n"), 0);
   EXPECT_EQ(doc.GetXObjectIndex("zz"), -1);
 }

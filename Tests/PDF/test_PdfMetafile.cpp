@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "PDF/KDNPdfMetafile.h"
 #include "PdfTestSupport.h"
@@ -10,6 +11,7 @@
 #include "gdi/KDNEmfCanvas.h"
 #include "gdi/KDNEmfReader.h"
 #include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
 
 namespace kdn {
 namespace {
@@ -169,6 +171,38 @@ TEST_F(PdfMetafileTest, SavedStatesAreBounded) {
   EXPECT_NE(Replay(e).find(" re\n"), std::string::npos);
 }
 
+// A restore names how far back it goes, as the screen player reads it: the pen of that state draws.
+TEST_F(PdfMetafileTest, RestoreGoesBackAsFarAsItSays) {
+  struct Case {
+    int32_t Restore;
+    const char *Stroke;  // the colour the rectangle after it is stroked with
+  } cases[] = {
+      {-1, "0 0 1 RG\n"},  // back to the blue pen's state
+      {-2, "1 0 0 RG\n"},  // two back: the red pen's
+      {-9, "1 0 0 RG\n"},  // further than saved: the first state
+      {1, "1 0 0 RG\n"},   // the state the first save kept
+      {2, "0 0 1 RG\n"},   // the state the second save kept
+  };
+  for (const Case &c : cases) {
+    TKDNEmfCanvas e(200, 100);
+    e.SelectObject(e.CreatePen(KDN_PS_SOLID, 1, 0x0000FF));  // red
+    e.SaveDC();
+    e.SelectObject(e.CreatePen(KDN_PS_SOLID, 1, 0xFF0000));  // blue
+    e.SaveDC();
+    e.SelectObject(e.CreatePen(KDN_PS_SOLID, 1, 0x00FF00));  // green
+    e.RestoreDC(c.Restore);
+    e.Rectangle({10, 10, 20, 20});
+    const std::string s = Replay(e);
+    const size_t rect = s.find(" re\n");
+    ASSERT_NE(rect, std::string::npos) << s;
+    const size_t colour = s.rfind(" RG\n", rect);
+    ASSERT_NE(colour, std::string::npos) << s;
+    EXPECT_EQ(s.substr(s.rfind('\n', colour) + 1, colour + 4 - s.rfind('\n', colour) - 1), c.Stroke)
+        << c.Restore << "\n"
+        << s;
+  }
+}
+
 TEST_F(PdfMetafileTest, ArcsAndZeroRadius) {
   TKDNEmfCanvas e(200, 100);
   e.SetArcDirection(2);
@@ -212,7 +246,7 @@ TEST_F(PdfMetafileTest, TextFitting) {
   // The measured width of the text, in points = logical units here.
   C->SetFont("Liberation Sans", 20, {});
   const String text = u"ab c d";
-  const int m = static_cast<int>(std::lround(C->UnicodeTextWidth(text)));
+  const int m = static_cast<int>(RoundHalfAway(C->UnicodeTextWidth(text)));
   Take();
   std::vector<int32_t> adv(text.size(), 0);
   auto spread = [&](int total) {
@@ -228,13 +262,13 @@ TEST_F(PdfMetafileTest, TextFitting) {
   // Without blanks: scaling, within the band nothing.
   const String word = u"abcdefghij";
   C->SetFont("Liberation Sans", 20, {});
-  const double mw = std::lround(C->UnicodeTextWidth(word));
+  const double mw = RoundHalfAway(C->UnicodeTextWidth(word));
   Take();
   adv.assign(word.size(), 0);
   spread(static_cast<int>(mw + std::floor(mw / 100)));
   s = Replay(WithTextRecord(word, adv), tpKerningFromAveragePosition);
   EXPECT_EQ(s.find("Tz\n"), std::string::npos) << s;
-  spread(static_cast<int>(std::lround(mw * 1.05)));
+  spread(static_cast<int>(RoundHalfAway(mw * 1.05)));
   s = Replay(WithTextRecord(word, adv), tpKerningFromAveragePosition);
   const size_t tz = s.find(" Tz\n");
   ASSERT_NE(tz, std::string::npos) << s;

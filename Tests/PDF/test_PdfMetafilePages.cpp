@@ -1,6 +1,8 @@
 // Documents drawn on metafile canvases, forms made from metafiles, comment markers, printer queries.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "PDF/KDNPdfMetafile.h"
 #include "PdfTestSupport.h"
 #include "gdi/KDNEmfCanvas.h"
@@ -115,7 +117,7 @@ TEST_F(PdfMetafilePagesTest, FormsAndScales) {
   GDICommentOutline(e, "In a form", 0);
   GDICommentBookmark(e, "form");
   const TBytes emf = e.Finish();
-  auto *form = new TPdfForm(&doc, emf);
+  auto *form = std::make_unique<TPdfForm>(&doc, emf).release();
   doc.RegisterXObject(form, "Form1");
   const std::string dict = [&] {
     TMemoryStream m;

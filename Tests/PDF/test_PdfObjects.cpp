@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "PDF/KDNPdfEngine.h"
 #include "PdfTestSupport.h"
@@ -115,17 +116,17 @@ TEST(PdfObjects, Containers) {
   EXPECT_EQ(Written([&](TPdfWrite &w) { d.WriteTo(w); }), "<</B/Name/A 2>>");
   EXPECT_THROW(d.AddItem("C", static_cast<TPdfObject *>(nullptr)), EPdfInvalidValue);
 
-  auto *indirect = new TPdfDictionary(&xref);
+  auto *indirect = std::make_unique<TPdfDictionary>(&xref).release();
   xref.AddObject(indirect);
   EXPECT_EQ(indirect->ObjectNumber(), 1);
   EXPECT_THROW(xref.AddObject(indirect), EPdfInvalidOperation);
   TPdfArray a(&xref);
   a.AddItem(indirect);
   a.AddItem(indirect);
-  auto *direct = new TPdfNumber(7);
+  auto *direct = std::make_unique<TPdfNumber>(7).release();
   EXPECT_EQ(a.AddItem(direct), 2);
   EXPECT_EQ(a.AddItem(direct), 2);
-  a.AddItem(new TPdfName("N"));
+  a.AddItem(std::make_unique<TPdfName>("N"));
   EXPECT_EQ(Written([&](TPdfWrite &w) { a.WriteTo(w); }), "[1 0 R 1 0 R 7/N]");
   EXPECT_EQ(a.Items(0), indirect);
   EXPECT_TRUE(a.RemoveName("N"));
@@ -149,7 +150,7 @@ TEST(PdfObjects, Containers) {
 TEST_F(PdfTest, StreamFilterBySize) {
   TPdfDocument doc;
   for (int size : {99, 100}) {
-    auto *s = new TPdfStream(&doc);
+    auto *s = std::make_unique<TPdfStream>(&doc).release();
     s->Writer().Add(std::string(static_cast<size_t>(size), 'a'));
     std::string out = Written([&](TPdfWrite &w) { s->WriteValueTo(w); }, &doc);
     if (size == 99) {
@@ -163,7 +164,7 @@ TEST_F(PdfTest, StreamFilterBySize) {
       EXPECT_EQ(pdftest::Inflate(out.substr(data, static_cast<size_t>(len))), std::string(100, 'a'));
     }
   }
-  auto *empty = new TPdfStream(&doc);
+  auto *empty = std::make_unique<TPdfStream>(&doc).release();
   std::string out = Written([&](TPdfWrite &w) { empty->WriteValueTo(w); }, &doc);
   EXPECT_NE(out.find("<</Length 0>>\nstream\n\nendstream\nendobj\n"), std::string::npos) << out;
 }

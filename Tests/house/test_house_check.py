@@ -12,8 +12,9 @@ import house_check  # noqa: E402
 
 
 class HouseCheck(unittest.TestCase):
-    def run_check(self, files):
-        """Two layers, low below high; returns the findings without the temporary path."""
+    def run_check(self, files, tree=False):
+        """Two layers, low below high; returns the findings without the temporary path. With
+        TREE the temporary folder is also the source root (its Tests/, Bench/, Tools/)."""
         with tempfile.TemporaryDirectory() as tmp:
             for name, text in files.items():
                 path = os.path.join(tmp, name)
@@ -26,7 +27,7 @@ class HouseCheck(unittest.TestCase):
                 f.write(f'lib_high|lib_low|high={tmp}/src/high;gen={tmp}/gen\n')
             out = io.StringIO()
             with redirect_stdout(out):
-                rc = house_check.main(['house_check.py', layers])
+                rc = house_check.main(['house_check.py', layers] + ([tmp] if tree else []))
             return rc, out.getvalue().replace(tmp + '/', '').splitlines()
 
     def test_good_tree_passes(self):
@@ -61,6 +62,7 @@ class HouseCheck(unittest.TestCase):
                                    'void G(int *a) { if (a) delete[] a; }\n'),
         })
         self.assertEqual(rc, 1)
+        lines = [line for line in lines if 'raw new' not in line]  # the example's new is another rule
         self.assertEqual([line.split(': ', 1)[0] for line in lines],
                          ['src/high/Owner.cpp:1', 'src/high/Owner.cpp:2'])
         self.assertIn('frees through a plain pointer', lines[0])
@@ -74,6 +76,63 @@ class HouseCheck(unittest.TestCase):
         self.assertEqual(rc, 1)
         self.assertEqual(len(lines), 1, lines)
         self.assertIn('src/low/Stub.cpp:1: raises a placeholder error by hand', lines[0])
+
+    def test_raw_new_is_refused(self):
+        rc, lines = self.run_check({
+            'src/high/Make.cpp': ('auto *a = new Node(1);\n'
+                                  'std::unique_ptr<char[]> b(new char[8]);\n'
+                                  'p.reset(::new (std::nothrow) Node);\n'
+                                  'list.Add(new kdn::Item);\n'),
+        })
+        self.assertEqual(rc, 1)
+        self.assertEqual([line.split(': ', 1)[0] for line in lines],
+                         ['src/high/Make.cpp:%d' % n for n in (1, 2, 3, 4)])
+        self.assertIn('makes an object with a raw new', lines[0])
+
+    def test_what_is_no_raw_new_passes(self):
+        rc, lines = self.run_check({
+            'src/high/Make.cpp': ('auto a = std::make_unique<Node>(1);\n'
+                                  '::new (static_cast<void *>(slot)) Node(std::move(n));\n'
+                                  'void *operator new(size_t n);\n'
+                                  'const char *s = "a new page"; int renew = 0, newest = 1;\n'
+                                  '// a new row starts here\n'
+                                  '// raw new: the constructor is private to the factory\n'
+                                  'return std::unique_ptr<Node>(new Node(2));\n'
+                                  'Adopt(new Node(3));  // raw new: the C interface adopts it\n'),
+        })
+        self.assertEqual((rc, lines), (0, []))
+
+    def test_bare_round_is_refused(self):
+        rc, lines = self.run_check({
+            'src/low/Round.cpp': ('double a = std::round(x);\n'
+                                  'long b = std::lround(x), c = std::llround(y);\n'
+                                  'Int64 d = RoundHalfAway(x);\n'
+                                  '// bare round: the double result is kept beyond 64 bits\n'
+                                  'double e = std::round(1e300);\n'
+                                  'const char *s = "std::round(x)";\n'),
+        })
+        self.assertEqual(rc, 1)
+        self.assertEqual([line.split(': ', 1)[0] for line in lines],
+                         ['src/low/Round.cpp:1', 'src/low/Round.cpp:2'])
+        self.assertIn('bare std::round', lines[0])
+
+    def test_other_folders_follow_the_rules_and_benchmarks_stay_out_of_tests(self):
+        files = {
+            'Bench/lib/Speed.cpp': ('#include "../../Tests/KDN/model/ModelDoc.h"\n'
+                                    '#include "Tests/KDN/x.h"\n#include "TestSupport.h"\n'
+                                    '#include "../Shared.h"\n'),
+            'Tests/KDN/test_A.cpp': ('#include "../model/Doc.h"\nauto *n = new Node;\n'
+                                     'double r = std::round(v);\nvoid F(Node *p) { delete p; }\n'),
+            'Tools/tool/main.cpp': 'int main() { auto *n = new Node; }\n',
+        }
+        rc, lines = self.run_check(files)
+        self.assertEqual((rc, lines), (0, []))  # without the tree only the libraries are checked
+        rc, lines = self.run_check(files, tree=True)
+        self.assertEqual(rc, 1)
+        self.assertEqual([line.split(': ', 1)[0] for line in lines],
+                         ['Tests/KDN/test_A.cpp:2', 'Tests/KDN/test_A.cpp:3', 'Tests/KDN/test_A.cpp:4',
+                          'Bench/lib/Speed.cpp:1', 'Bench/lib/Speed.cpp:2', 'Tools/tool/main.cpp:1'])
+        self.assertIn('includes "../../Tests/KDN/model/ModelDoc.h" of the tests', lines[3])
 
 
 if __name__ == '__main__':

@@ -367,6 +367,14 @@ TEST(Rounding, RoundHalvesToEvenTruncTowardZero) {
   for (const auto &c : truncs) EXPECT_EQ(Trunc(c.value), c.expected) << c.value;
   const Case away[] = {{0.5, 1}, {1.5, 2}, {2.5, 3}, {-2.5, -3}, {-0.4, 0}, {0.49999999999999994, 0}};
   for (const auto &c : away) EXPECT_EQ(RoundHalfAway(c.value), c.expected) << c.value;
+  // What no 64-bit number holds: NaN is 0, the rest the nearest end (a plain cast is undefined).
+  const Int64 top = std::numeric_limits<Int64>::max(), bottom = std::numeric_limits<Int64>::min();
+  const Case beyond[] = {{std::numeric_limits<double>::quiet_NaN(), 0},  {1e300, top},  {-1e300, bottom},
+                         {std::numeric_limits<double>::infinity(), top}, {9.3e18, top}, {-9.3e18, bottom}};
+  for (const auto &c : beyond) {
+    EXPECT_EQ(RoundHalfAway(c.value), c.expected) << c.value;
+    EXPECT_EQ(Round(c.value), c.expected) << c.value;
+  }
 }
 
 TEST(IntToHex, MatchesTheReferenceTable) {

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
@@ -258,24 +259,25 @@ TEST(StringList, ObjectsAreFreedOnlyWhenOwned) {
   int alive = 0;
   {
     TStringList notOwning;
-    notOwning.AddObject(u"x", new TCounted(alive));
-    TCounted *kept = static_cast<TCounted *>(notOwning.Objects(0));
+    auto kept = std::make_unique<TCounted>(alive);
+    notOwning.AddObject(u"x", kept.get());
+    EXPECT_EQ(notOwning.Objects(0), kept.get());
     notOwning.Delete(0);
     EXPECT_EQ(alive, 1);
-    delete kept;
+    kept.reset();
   }
   EXPECT_EQ(alive, 0);
   {
     TStringList owning(true);
-    owning.AddObject(u"a", new TCounted(alive));
-    owning.AddObject(u"b", new TCounted(alive));
-    owning.AddObject(u"c", new TCounted(alive));
+    owning.AddObject(u"a", std::make_unique<TCounted>(alive).release());
+    owning.AddObject(u"b", std::make_unique<TCounted>(alive).release());
+    owning.AddObject(u"c", std::make_unique<TCounted>(alive).release());
     owning.Delete(1);
     EXPECT_EQ(alive, 2);
     EXPECT_EQ(owning.IndexOfObject(owning.Objects(1)), 1);
     owning.Clear();
     EXPECT_EQ(alive, 0);
-    owning.AddObject(u"d", new TCounted(alive));
+    owning.AddObject(u"d", std::make_unique<TCounted>(alive).release());
   }
   EXPECT_EQ(alive, 0);
   TStringList numbers;

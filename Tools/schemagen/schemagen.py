@@ -857,9 +857,17 @@ def outputs(unit):
     return files
 
 
+def used_description(path, name):
+    """A used unit beside the description, else among the shipped ones (a test's own unit)."""
+    beside = os.path.join(os.path.dirname(path), name + '.txt')
+    if os.path.exists(beside):
+        return beside
+    return os.path.join(os.path.dirname(os.path.abspath(__file__)), 'schemas', name + '.txt')
+
+
 def generate(path, outdir):
     unit = parse(path)
-    used = [parse(os.path.join(os.path.dirname(path), u + '.txt')) for u in unit.uses]
+    used = [parse(used_description(path, u)) for u in unit.uses]
     model = Model(unit, used)
     check(model)
     src = os.path.basename(path)

@@ -437,8 +437,8 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
       TKDNPictures *store = FDoc->Pictures();
       auto *canvas = dynamic_cast<TKDNGraphicBMPCanvas *>(store->FindByIdName(UTF8ToString(canvasName)));
       if (!canvas && !store->FindByIdName(UTF8ToString(canvasName)))
-        canvas = store->AddCanvas(UTF8ToString(canvasName), static_cast<Integer>(std::lround(width)),
-                                  static_cast<Integer>(std::lround(height)));
+        canvas = store->AddCanvas(UTF8ToString(canvasName), static_cast<Integer>(RoundHalfAway(width)),
+                                  static_cast<Integer>(RoundHalfAway(height)));
       if (canvas) {
         auto barcode = std::make_unique<TKDNGraphicBarcode>(canvas, KDNBarcodeTypeByName(UTF8ToString(parts[1])));
         barcode->SetText(UTF8ToString(parts[3]));

@@ -29,6 +29,7 @@
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
+#include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 #include "schema/drawingml/xsbKDNDrawingCommon.h"
 #include "schema/wordprocessingml/xsbKDNDOCX.h"
@@ -49,11 +50,11 @@ void DoTAPX(TKDNTAPX *ATAPX, TCT_TblPrBase *ATblPr);
 
 constexpr uint32_t NoColor = 0xFF000000u;
 
-int Round(double AValue) {
-  return static_cast<int>(std::lround(AValue));
+int RoundI(double AValue) {
+  return static_cast<int>(RoundHalfAway(AValue));
 }
 int Twips(double APoints) {
-  return Round(APoints * 20);
+  return RoundI(APoints * 20);
 }
 std::string U8(const String &S) {
   return StringToUTF8(S);
@@ -191,9 +192,9 @@ namespace {
 
 void DoBorder(TKDNDocPropBorder *ABorder, TCT_Border *AElement) {
   AElement->FVal = static_cast<wml::TST_Border>(ABorder->FStyle);
-  AElement->FSz = Round(ABorder->FWidth * 8);
+  AElement->FSz = RoundI(ABorder->FWidth * 8);
   SetColor(ABorder->FColor, AElement->FColor);
-  AElement->FSpace = Round(ABorder->_FSpace);
+  AElement->FSpace = RoundI(ABorder->_FSpace);
 }
 
 template <typename TRPr>
@@ -260,7 +261,7 @@ void DoCHPX(TKDNCHPX *ACHPX, TRPr *ARPr) {
           ARPr->Create_VertAlign()->FVal = stvarSuperscript;
         break;
       case kdciSize:
-        ARPr->Create_Sz()->FVal = Round(ACHPX->GetSize() * 2);
+        ARPr->Create_Sz()->FVal = RoundI(ACHPX->GetSize() * 2);
         break;
       case kdciStyle:
         if (TKDNCharStyle *style = ACHPX->GetStyle()) ARPr->Create_RStyle()->FVal = U8(style->FId);
@@ -355,7 +356,7 @@ void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TCT_PPr *APPr) {
         [[fallthrough]];
       case kdpiLineSpacing: {
         TCT_Spacing *s = spacing();
-        s->FLine = Round(APAPX->GetLineSpacing() * 240);
+        s->FLine = RoundI(APAPX->GetLineSpacing() * 240);
         // The rule is said also where it is the default, so that a reader keeps the kind.
         s->FLineRule = stlsrAuto;
         switch (APAPX->GetLineSpacingType()) {
@@ -465,11 +466,11 @@ void TKDNWriteDOCX::DoStyles() {
     fonts->FAsciiTheme = fonts->FEastAsiaTheme = fonts->FHAnsiTheme = sttMinorHAnsi;
     fonts->FCstheme = sttMinorBidi;
   }
-  rpr->Create_Sz()->FVal = Round(chp->FSize * 2);
+  rpr->Create_Sz()->FVal = RoundI(chp->FSize * 2);
   TCT_Spacing *spacing = defaults->Create_PPrDefault()->Create_PPr()->Create_Spacing();
   spacing->FBefore = Twips(pap->FSpaceBefore);
   spacing->FAfter = Twips(pap->FSpaceAfter);
-  spacing->FLine = Round(pap->FLineSpacing * 240);
+  spacing->FLine = RoundI(pap->FLineSpacing * 240);
   spacing->FLineRule = stlsrAuto;
   switch (pap->FLineSpacingType) {
     case aplstSingle:
@@ -1156,7 +1157,7 @@ void TKDNWriteDOCX::DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture
     extentOf(anchor);
     anchor->FLocked = AGraphic->FLockAnchor ? 1 : 0;
     anchor->Create_SimplePos();
-    if (!anchor->FEG_WrapType) anchor->FEG_WrapType.reset(new wp::TEG_WrapType(anchor->FOwner));
+    if (!anchor->FEG_WrapType) anchor->FEG_WrapType = std::make_unique<wp::TEG_WrapType>(anchor->FOwner);
     switch (AGraphic->FWrap) {
       case agow_ParaLeft:
       case agow_ParaRight: {
@@ -1204,21 +1205,22 @@ void TKDNWriteDOCX::DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture
   dml::TCT_PositiveSize2D *ext = xfrm->Create_A_Ext();
   ext->FCx = Emu(AGraphic->FWidth);
   ext->FCy = Emu(AGraphic->FHeight);
-  int rot = Round(-60000.0 * AGraphic->FAngle * 180.0 / M_PI);
+  int rot = RoundI(-60000.0 * AGraphic->FAngle * 180.0 / M_PI);
   if (rot != 0) xfrm->FRot = rot;
   auto *gp = dynamic_cast<TKDNGraphicPicture *>(AGraphic);
   if (gp && gp->FFlipX) xfrm->FFlipH = 1;
   if (gp && gp->FFlipY) xfrm->FFlipV = 1;
-  if (!spPr->FA_EG_Geometry) spPr->FA_EG_Geometry.reset(new dml::TEG_Geometry(spPr->FOwner));
+  if (!spPr->FA_EG_Geometry) spPr->FA_EG_Geometry = std::make_unique<dml::TEG_Geometry>(spPr->FOwner);
   dml::TCT_PresetGeometry2D *geom = spPr->FA_EG_Geometry->Create_A_PrstGeom();
   geom->FPrst = dml::ststRect;
   geom->Create_A_AvLst();
   if (sw > 0) {
     dml::TCT_LineProperties *ln = spPr->Create_A_Ln();
     ln->FW = Emu(sw);
-    if (!ln->FA_EG_LineFillProperties) ln->FA_EG_LineFillProperties.reset(new dml::TEG_LineFillProperties(ln->FOwner));
+    if (!ln->FA_EG_LineFillProperties)
+      ln->FA_EG_LineFillProperties = std::make_unique<dml::TEG_LineFillProperties>(ln->FOwner);
     dml::TCT_SolidColorFillProperties *fill = ln->FA_EG_LineFillProperties->Create_A_SolidFill();
-    if (!fill->FA_EG_ColorChoice) fill->FA_EG_ColorChoice.reset(new dml::TEG_ColorChoice(fill->FOwner));
+    if (!fill->FA_EG_ColorChoice) fill->FA_EG_ColorChoice = std::make_unique<dml::TEG_ColorChoice>(fill->FOwner);
     fill->FA_EG_ColorChoice->Create_A_SrgbClr()->FVal = static_cast<int32_t>(AGraphic->FStrokeColor & 0xFFFFFF);
   }
   pic::TCT_PictureNonVisual *nv = pict->Create_NvPicPr();
@@ -1230,13 +1232,13 @@ void TKDNWriteDOCX::DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture
   blipFill->Create_A_Blip()->FR_Embed = rid;
   if (gp && gp->HasCrop()) {
     dml::TCT_RelativeRect *src = blipFill->Create_A_SrcRect();
-    src->FL = Round(gp->FCropLeft * 100000);
-    src->FT = Round(gp->FCropTop * 100000);
-    src->FR = Round(gp->FCropRight * 100000);
-    src->FB = Round(gp->FCropBottom * 100000);
+    src->FL = RoundI(gp->FCropLeft * 100000);
+    src->FT = RoundI(gp->FCropTop * 100000);
+    src->FR = RoundI(gp->FCropRight * 100000);
+    src->FB = RoundI(gp->FCropBottom * 100000);
   }
   if (!blipFill->FA_EG_FillModeProperties)
-    blipFill->FA_EG_FillModeProperties.reset(new dml::TEG_FillModeProperties(blipFill->FOwner));
+    blipFill->FA_EG_FillModeProperties = std::make_unique<dml::TEG_FillModeProperties>(blipFill->FOwner);
   blipFill->FA_EG_FillModeProperties->Create_A_Stretch()->Create_A_FillRect();
 }
 
@@ -1258,7 +1260,7 @@ std::string Pt(double AValue) {
 
 void TKDNWriteDOCX::DoHorizLine(TKDNGraphicHorizLine *ALine, TCT_R *AR) {
   TCT_Picture *pict = NewInner(AR)->Create_Pict();
-  if (!pict->FV_EG_Vml) pict->FV_EG_Vml.reset(new vml::TEG_Vml(pict->FOwner));
+  if (!pict->FV_EG_Vml) pict->FV_EG_Vml = std::make_unique<vml::TEG_Vml>(pict->FOwner);
   vml::TCT_ShapeStd *rect = pict->FV_EG_Vml->Add("v:rect");
   if (!rect) return;
   int id = FShapeId++;
@@ -1283,7 +1285,7 @@ void TKDNWriteDOCX::DoHorizLine(TKDNGraphicHorizLine *ALine, TCT_R *AR) {
 
 void TKDNWriteDOCX::DoRectangle(TKDNGraphicRectangle *ARect, TCT_R *AR, bool AInline) {
   TCT_Picture *pict = NewInner(AR)->Create_Pict();
-  if (!pict->FV_EG_Vml) pict->FV_EG_Vml.reset(new vml::TEG_Vml(pict->FOwner));
+  if (!pict->FV_EG_Vml) pict->FV_EG_Vml = std::make_unique<vml::TEG_Vml>(pict->FOwner);
   vml::TCT_ShapeStd *rect = pict->FV_EG_Vml->Add("v:rect");
   if (!rect) return;
   rect->FId = "_x0000_s" + std::to_string(FShapeId++);
@@ -1413,7 +1415,7 @@ void FillVmlShapeType(vml::TCT_ShapeStd *AType, TKDNShapeType *AModel) {
   AType->FPath = PathText(AModel->Path());
   if (AModel->Adjust() && AModel->Adjust()->Count() > 0) AType->FAdj = U8(AModel->Adjust()->AsString());
   AType->FFilled = AModel->Filled() ? vml::sttfT : vml::sttfF;
-  if (!AType->FV_EG_ShapeElements) AType->FV_EG_ShapeElements.reset(new vml::TEG_ShapeElements(AType->FOwner));
+  if (!AType->FV_EG_ShapeElements) AType->FV_EG_ShapeElements = std::make_unique<vml::TEG_ShapeElements>(AType->FOwner);
   vml::TEG_ShapeElements *el = AType->FV_EG_ShapeElements.get();
   if (AModel->FormulaCount() > 0) {
     vml::TCT_FXsbList *list = el->Create_V_Formulas()->Create_V_FXsbList();
@@ -1438,11 +1440,11 @@ void TKDNWriteDOCX::DoShape(TKDNGraphicShape *AShape, TCT_R *AR, bool AInline) {
   vml::TEG_Vml *items;
   if (picture && !sub) {
     TCT_Object *object = NewInner(AR)->Create_Object();
-    if (!object->FV_EG_Vml) object->FV_EG_Vml.reset(new vml::TEG_Vml(object->FOwner));
+    if (!object->FV_EG_Vml) object->FV_EG_Vml = std::make_unique<vml::TEG_Vml>(object->FOwner);
     items = object->FV_EG_Vml.get();
   } else {
     TCT_Picture *pict = NewInner(AR)->Create_Pict();
-    if (!pict->FV_EG_Vml) pict->FV_EG_Vml.reset(new vml::TEG_Vml(pict->FOwner));
+    if (!pict->FV_EG_Vml) pict->FV_EG_Vml = std::make_unique<vml::TEG_Vml>(pict->FOwner);
     items = pict->FV_EG_Vml.get();
   }
   std::string typeRef;
@@ -1454,7 +1456,8 @@ void TKDNWriteDOCX::DoShape(TKDNGraphicShape *AShape, TCT_R *AR, bool AInline) {
         type->FCoordsize = "21600,21600";
         type->FO_Spt = "202";
         type->FPath = "m,l,21600r21600,l21600,xe";
-        if (!type->FV_EG_ShapeElements) type->FV_EG_ShapeElements.reset(new vml::TEG_ShapeElements(type->FOwner));
+        if (!type->FV_EG_ShapeElements)
+          type->FV_EG_ShapeElements = std::make_unique<vml::TEG_ShapeElements>(type->FOwner);
         type->FV_EG_ShapeElements->Create_V_Stroke()->FJoinstyle = "miter";
         vml::TCT_Path *path = type->FV_EG_ShapeElements->Create_V_Path();
         path->FGradientshapeok = vml::sttfT;
@@ -1519,7 +1522,7 @@ void TKDNWriteDOCX::DoShape(TKDNGraphicShape *AShape, TCT_R *AR, bool AInline) {
     if (z != 0) style += ";z-index:" + std::to_string(z);
   }
   if (AShape->Angle() != 0)
-    style += ";rotation:" + std::to_string(std::lround(-AShape->Angle() * 180 / 3.14159265358979));
+    style += ";rotation:" + std::to_string(RoundHalfAway(-AShape->Angle() * 180 / 3.14159265358979));
   if (around) style += ";mso-wrap-style:square";
   static constexpr const char *hPos[] = {"absolute", "left", "center", "right", "inside", "outside"};
   static constexpr const char *vPos[] = {"absolute", "top", "center", "bottom", "inside", "outside"};
@@ -1543,7 +1546,7 @@ void TKDNWriteDOCX::DoShape(TKDNGraphicShape *AShape, TCT_R *AR, bool AInline) {
   }
   shape->FFilled = AShape->FFilled ? vml::sttfT : vml::sttfF;
   if (AShape->FFilled) shape->FFillcolor = VmlColor(AShape->FFillColor);
-  if (!shape->FV_EG_ShapeElements) shape->FV_EG_ShapeElements.reset(new vml::TEG_ShapeElements(shape->FOwner));
+  if (!shape->FV_EG_ShapeElements) shape->FV_EG_ShapeElements = std::make_unique<vml::TEG_ShapeElements>(shape->FOwner);
   if (picture) {
     vml::TCT_ImageData *image = shape->FV_EG_ShapeElements->Create_V_ImagedataXsbList()->Add();
     image->FR_Id = U8(FManager->WriteImage(picture));
@@ -1559,14 +1562,16 @@ void TKDNWriteDOCX::DoShape(TKDNGraphicShape *AShape, TCT_R *AR, bool AInline) {
 void TKDNWriteDOCX::DoVmlTextBox(TKDNGrTextBox *ABox, vml::TCT_ShapeStd *AShape) {
   auto *sub = ABox ? dynamic_cast<TKDNLogDocEditor *>(ABox->Owner()) : nullptr;
   if (!sub) return;
-  if (!AShape->FV_EG_ShapeElements) AShape->FV_EG_ShapeElements.reset(new vml::TEG_ShapeElements(AShape->FOwner));
+  if (!AShape->FV_EG_ShapeElements)
+    AShape->FV_EG_ShapeElements = std::make_unique<vml::TEG_ShapeElements>(AShape->FOwner);
   vml::TCT_Textbox *textbox = AShape->FV_EG_ShapeElements->Create_V_Textbox();
   if (ABox->FAutoFit) textbox->FStyle = "mso-fit-shape-to-text:t";
   // The distances of the text from the shape's edges, where they are not the format's defaults.
   if (ABox->FMargLeft != 7.2 || ABox->FMargTop != 3.6 || ABox->FMargRight != 7.2 || ABox->FMargBottom != 3.6)
     textbox->FInset = U8(ABox->GetMargsAsString());
-  auto *content = new TCT_TxbxContent(AShape->FOwner);
-  textbox->FBox.FTxbxContent.reset(content);
+  auto made = std::make_unique<TCT_TxbxContent>(AShape->FOwner);
+  TCT_TxbxContent *content = made.get();
+  textbox->FBox.FTxbxContent = std::move(made);
   TCT_BlockContentXsbList *blocks = content->Create_BlockContents();
   DoParas(sub->Paras(), blocks, 0, std::numeric_limits<int>::max());
   if (blocks->Count() == 0) NewP(blocks);
@@ -1637,9 +1642,9 @@ void TKDNWriteDOCX::DoComplexField(TKDNCharRunLinked *ARun, TCT_R *AR, TPContent
       TCT_FFCheckBox *check = ff->Create_CheckBox();
       if (box->FChecked) SetOn(check->Create_Checked(), true);
       if (box->FDefault) SetOn(check->Create_Default(), true);
-      if (!check->FEG_FFCheckBoxSize) check->FEG_FFCheckBoxSize.reset(new TEG_FFCheckBoxSize(check->FOwner));
+      if (!check->FEG_FFCheckBoxSize) check->FEG_FFCheckBoxSize = std::make_unique<TEG_FFCheckBoxSize>(check->FOwner);
       TEG_FFCheckBoxSize *size = check->FEG_FFCheckBoxSize.get();
-      if (box->FSize > 0) size->Create_Size()->FVal = Round(box->FSize * 2);
+      if (box->FSize > 0) size->Create_Size()->FVal = RoundI(box->FSize * 2);
       if (box->FAutoSize) SetOn(size->Create_SizeAuto(), true);
     } else if (TKDNComplexFieldList *list = field->Data().List(); list && field->Type_() == acftFormList) {
       TCT_FFDDList *dd = ff->Create_DdList();
@@ -1708,7 +1713,7 @@ void DoTAPX(TKDNTAPX *ATAPX, TCT_TblPrBase *ATblPr) {
       // The model holds a percent width as a fraction of 1; the file counts fiftieths of a percent.
       TCT_TblWidth *w = ATblPr->Create_TblW();
       w->FType = sttwPct;
-      w->FW = Round(ATAPX->GetWidth() * 5000);
+      w->FW = RoundI(ATAPX->GetWidth() * 5000);
       break;
     }
     case atwtPoints:
@@ -1783,7 +1788,7 @@ void DoCellProps(TKDNTableCellProps *AProps, TCT_TcPr *ATcPr) {
     case atwtPercent: {
       TCT_TblWidth *w = ATcPr->Create_TcW();
       w->FType = sttwPct;
-      w->FW = Round(AProps->FWidth * 5000);
+      w->FW = RoundI(AProps->FWidth * 5000);
       break;
     }
     case atwtPoints:

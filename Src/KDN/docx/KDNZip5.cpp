@@ -6,7 +6,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "docx/KDNZlibPas5.h"
+#include "foundation/KDNZlibPas5.h"
 #include "rtl/CodePages.h"
 #include "rtl/DateUtils.h"
 #include "rtl/Placeholder.h"
@@ -781,6 +781,7 @@ RawByteString TPruvZipArchive::NameToAdd(const String &AFilename) {
 }
 
 std::unique_ptr<TPruvZipEntryWriter> TPruvZipArchive::CreateEntryWriter() const {
+  // raw new: the constructor is private to the archive
   return std::unique_ptr<TPruvZipEntryWriter>(new TPruvZipEntryWriter(FWriteCompression));
 }
 

@@ -89,12 +89,14 @@ String ColRowToRefStr(int32_t Col, int32_t Row, bool ColAbs, bool RowAbs) {
   return ColToRefStr(Col, ColAbs) + RowToRefStr(Row, RowAbs);
 }
 
+// The mark goes first and the text is appended to it: a literal put in front of a string trips a
+// false overlap report of the optimiser in the standard string.
 String ColToRefStr(int32_t Col, bool Abs) {
-  return (Abs ? u"$" : u"") + ColToLetters(Col);
+  return String(Abs ? u"$" : u"").append(ColToLetters(Col));
 }
 
 String RowToRefStr(int32_t Row, bool Abs) {
-  return (Abs ? u"$" : u"") + RowText(Row);
+  return String(Abs ? u"$" : u"").append(RowText(Row));
 }
 
 String ColsToRefStr(int32_t Col1, int32_t Col2, bool Abs) {

@@ -293,10 +293,12 @@ String EncodeShapeFmlaVal(TKDNShapeTypeVal AVal) {
       return u";";
     case asfvConstant:
       return DecimalText(AVal.Val);
+    // The mark goes first and the number is appended to it: a literal put in front of a number's
+    // text trips a false overlap report of the optimiser in the standard string.
     case asfvFormula:
-      return u"@" + DecimalText(AVal.Val);
+      return String(u"@").append(DecimalText(AVal.Val));
     case asfvAdjustment:
-      return u"#" + DecimalText(AVal.Val);
+      return String(u"#").append(DecimalText(AVal.Val));
     case asfvCenter:
       return u"center";
     case asfvTopLeft:

@@ -34,7 +34,7 @@ Integer tHashEntry::hashCode() const {
 // ---- Table ----
 
 tHashTable::tHashTable(Integer AInitialCapacity, double ALoadFactor, tHashEntryFactory *AFactory, bool AOwnKeys)
-    : fEntryFactory(AFactory ? AFactory : new tHashEntryFactory),
+    : fEntryFactory(AFactory ? std::unique_ptr<tHashEntryFactory>(AFactory) : std::make_unique<tHashEntryFactory>()),
       fCapacity(AInitialCapacity < 1 ? 1 : AInitialCapacity),
       fLoadFactor(ALoadFactor),
       fOwnKeys(AOwnKeys) {

@@ -28,6 +28,7 @@ class tHashEntry : public tComparable {
 // Makes the entries of a table; subclasses make subclasses of tHashEntry.
 class tHashEntryFactory : public TObject {
  public:
+  // raw new: the table adopts the entry it asks for
   virtual tHashEntry *getEntry(tComparable *AKey, TObject *AValue) { return new tHashEntry(AKey, AValue); }
 };
 

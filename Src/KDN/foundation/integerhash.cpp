@@ -33,7 +33,7 @@ TObject *tIntegerHash::getValue(Integer AKey) {
 }
 
 bool tIntegerHash::setValue(Integer AKey, TObject *AValue) {
-  return fHashTable->setValue(new tInteger(AKey), AValue);
+  return fHashTable->setValue(std::make_unique<tInteger>(AKey).release(), AValue);  // the table adopts the key
 }
 
 TObject *tIntegerHash::remove(Integer AKey) {

@@ -10,8 +10,9 @@ String tStrHashIterator::getStringKey() {
 }
 
 tString *_StringObjectFactory::createObject(const String &AText) const {
+  // raw new: the table adopts the key object it asks for
   if (fCaseSensitive) return new tString(AText);
-  return new tStringNoCase(AText);
+  return new tStringNoCase(AText);  // raw new: as above
 }
 
 tStringHash::tStringHash(bool ACaseSensitive, Integer AInitialCapacity)

@@ -306,6 +306,7 @@ bool TXsbEnumRegistry::Find(std::string_view AKey, int32_t &AOrdinal) const {
 
 TXsbEnumRegistry &G_XSB_Enums() {
   static TXsbEnumRegistry *registry = [] {
+    // raw new: kept for the whole run, never freed, so that no exit order matters
     auto *r = new TXsbEnumRegistry();
     for (const TCoreKey &k : kCoreKeys) r->AddObject(k.Key, k.Ordinal);
     return r;

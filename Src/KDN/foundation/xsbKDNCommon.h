@@ -217,6 +217,7 @@ class TXsbList : public TXSBBaseObjectList {
   T *Add() { return static_cast<T *>(AddItem()); }
   T *GetItems(int Index) const { return static_cast<T *>(TXSBBaseObjectList::GetItems(Index)); }
   T *operator[](int Index) const { return GetItems(Index); }
+  // raw new: the owning list adopts what its maker makes
   static TXSBBase *New(TXSBDocBase *AOwner) { return new TXsbList(AOwner); }
 };
 
@@ -230,6 +231,12 @@ class TXsbChild {
   explicit operator bool() const { return FPtr != nullptr; }
   bool operator==(std::nullptr_t) const { return FPtr == nullptr; }
   void reset(T *AValue = nullptr) { FPtr.reset(AValue); }
+  // Holds what was made (std::make_unique), freeing what the slot held.
+  template <typename U>
+  requires std::is_convertible_v<U *, T *> TXsbChild &operator=(std::unique_ptr<U> AValue) {
+    FPtr = std::move(AValue);
+    return *this;
+  }
 
   std::unique_ptr<TXSBBase> FPtr;
 };
@@ -289,6 +296,11 @@ struct TXsbTypedSlot {
   explicit operator bool() const { return FPtr.get() != nullptr; }
   bool operator==(std::nullptr_t) const { return FPtr.get() == nullptr; }
   void reset(T *AValue = nullptr) { FPtr.reset(AValue); }
+  template <typename U>
+  requires std::is_convertible_v<U *, T *> TXsbTypedSlot &operator=(std::unique_ptr<U> AValue) {
+    FPtr = std::unique_ptr<TXSBBase>(std::move(AValue));
+    return *this;
+  }
 
   TPtr FPtr;
 };
@@ -367,6 +379,7 @@ class TXsbChoiceList : public TXsbChoiceListBase {
   T *Add() { return Item(Append()); }
   T *GetItems(int Index) const { return Item(Record(Index)); }
   T *operator[](int Index) const { return GetItems(Index); }
+  // raw new: the owning list adopts what its maker makes
   static TXSBBase *New(TXSBDocBase *AOwner) { return new TXsbChoiceList(AOwner); }
 
  private:

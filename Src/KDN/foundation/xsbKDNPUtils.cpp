@@ -9,6 +9,7 @@
 #include "rtl/DateUtils.h"
 #include "rtl/Exception.h"
 #include "rtl/Placeholder.h"
+#include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 
 namespace kdn {
@@ -249,7 +250,7 @@ void XsbDecodeDateTime(TDateTime V, int &AYear, int &AMonth, int &ADay, int &AHo
   if (!std::isfinite(V) || std::fabs(V) > 3e6) return;
   // The integral part is the day, the absolute fraction the time (also before 1899-12-30).
   double day = std::trunc(V);
-  int64_t ms = std::llround(std::fabs(V - day) * 86400000.0);
+  int64_t ms = RoundHalfAway(std::fabs(V - day) * 86400000.0);
   int64_t d = static_cast<int64_t>(day);
   if (ms >= 86400000) {
     ms -= 86400000;

@@ -161,7 +161,7 @@ int64_t TXsbReadXML::Load(TStream *AStream, bool AHtml) {
     got = size;
     memory->Seek(0, soEnd);
   } else {
-    FOwned.reset(new char[static_cast<size_t>(size) + 1]);
+    FOwned = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size) + 1);
     while (got < size) {
       int64_t n = AStream->Read(FOwned.get() + got, size - got);
       if (n <= 0) break;

@@ -235,7 +235,7 @@ std::string TKDNFileToCode::Symbol(TKDNPicture *APicture) {
 // another picture's file already has that name (one must not overwrite the other).
 std::string TKDNFileToCode::PictureFile(TKDNPicture *APicture) {
   if (auto it = FPictureFiles.find(APicture); it != FPictureFiles.end()) return it->second;
-  const String ext = u"." + APicture->Ext();
+  const String ext = String(u".").append(APicture->Ext());  // not "." + ...: a false overlap report
   const String name = ExtractFileName(APicture->UserName());
   std::string path = U8(ChangeFileExt(FPictsDir + name, ext));
   bool taken =

@@ -25,7 +25,7 @@ namespace kdn {
 namespace {
 
 Integer RoundI(double AValue) {
-  return static_cast<Integer>(std::lround(AValue));
+  return static_cast<Integer>(RoundHalfAway(AValue));
 }
 
 constexpr Char KDN_PILCROW = u'\u00B6';
@@ -205,8 +205,8 @@ bool TKDNTextPrint::SelectedPart(TKDNLogPara *APara, Integer APos, Integer ALen,
 
 void TKDNTextPrint::PrintSelection(const String &AText, double &X, TKDNDocPropBorder *ABorder, bool AFrame,
                                    bool AParaMark, Cardinal AColor, double Y) {
-  double w = std::round(FGDI->TextWidthF(AText));
-  if (AParaMark) w += std::round(FGDI->TextWidthF(String(1, KDN_PILCROW)));
+  double w = RoundHalfAway(FGDI->TextWidthF(AText));
+  if (AParaMark) w += RoundHalfAway(FGDI->TextWidthF(String(1, KDN_PILCROW)));
   const TKDNTextmetrics tm = FGDI->TM();
   const double y1 = Y - tm.Ascent + 2, y2 = Y + tm.Descent - 2;
   FGDI->SetPaintColor(AColor);
@@ -446,7 +446,7 @@ void TKDNTextPrint::PaintRevisionUnderline(TKDNRevisionUnderline AType, double Y
 
 void TKDNTextPrint::DoGraphic(double Y, double X, TKDNGraphicObj *AGraphic) {
   // The graphic stands on the baseline.
-  FGDI->DrawF(X, Y - std::round(FGDI->PtToPixYF(AGraphic->FHeight)), AGraphic);
+  FGDI->DrawF(X, Y - RoundHalfAway(FGDI->PtToPixYF(AGraphic->FHeight)), AGraphic);
   if (auto *rot = dynamic_cast<TKDNGraphicRotate *>(AGraphic);
       rot && rot->TextBox() && rot->TextBox()->Owner() && FPage)
     FPage->TxtBoxInline()->Add(rot);
@@ -474,7 +474,7 @@ String TKDNTextPrint::DoCRLinked(TKDNLogPara *APara, double X, double Y, TKDNCha
   };
   if (cf->Type_() == acftFormCheckBox) {
     const String text(5, u' ');
-    const double f = 0.9 * std::round(FGDI->TextWidthF(text));
+    const double f = 0.9 * RoundHalfAway(FGDI->TextWidthF(text));
     hit(ahatFieldCheckBox, X, Y - 0.9 * f, X + f, Y + 0.1 * f);
     TKDNComplexFieldCheckBox *cb = cf->AsCheckBox();
     PrintCheckBox(0xFFFED5, cb && cb->Checked(), X, Y - 0.9 * f, X + f, Y + 0.1 * f);
@@ -484,7 +484,7 @@ String TKDNTextPrint::DoCRLinked(TKDNLogPara *APara, double X, double Y, TKDNCha
     FInFormtext = true;
     FInFormList = true;
     const String text = cf->GetPlainText();
-    const double w = std::round(FGDI->TextWidthF(text));
+    const double w = RoundHalfAway(FGDI->TextWidthF(text));
     const double f = 0.8 * (tm.Ascent + tm.Descent);
     hit(ahatFieldDropDown, X, Y - f, X + w + f, Y + 0.2 * f);
     PrintDropDown(0xAFAFAF, X + w, Y - f, X + w + f, Y + 0.2 * f);
@@ -600,7 +600,7 @@ void TKDNTextPrint::PrintNumbering(TKDNLogPara *APara, double AX, double AY) {
       FGDI->TextOutF(x, AY, text);
     return;
   }
-  double x = AX + std::round(FGDI->PtToPixXF(papx ? papx->NumberingNumIndent() : 0));
+  double x = AX + RoundHalfAway(FGDI->PtToPixXF(papx ? papx->NumberingNumIndent() : 0));
   if (level && level->FAlign == kdptaCenter)
     x -= FGDI->TextWidthF(text) / 2;
   else if (level && level->FAlign == kdptaRight)
@@ -612,9 +612,9 @@ void TKDNTextPrint::PaintMisspelled(double Y, double X2, double X1) {
   FGDI->GetTextMetric();
   FGDI->SetPaintColor(0xFF0000);
   // A wave at least one pixel high: a zero height never advances at small zooms.
-  const Integer h = std::max<Integer>(1, static_cast<Integer>(std::round(FGDI->PtToPixYF(2))));
-  FGDI->LineHorizWaveSmall(static_cast<Integer>(std::round(X1)), static_cast<Integer>(std::round(X2)),
-                           static_cast<Integer>(std::round(Y - FGDI->TM().UnderscorePosition)), h);
+  const Integer h = std::max<Integer>(1, static_cast<Integer>(RoundHalfAway(FGDI->PtToPixYF(2))));
+  FGDI->LineHorizWaveSmall(static_cast<Integer>(RoundHalfAway(X1)), static_cast<Integer>(RoundHalfAway(X2)),
+                           static_cast<Integer>(RoundHalfAway(Y - FGDI->TM().UnderscorePosition)), h);
 }
 
 }  // namespace kdn

@@ -14,6 +14,7 @@
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNPhyRow.h"
+#include "rtl/SysUtils.h"
 
 namespace kdn {
 
@@ -513,7 +514,7 @@ TKDNCharRun *TKDNPaginator::BeginCharRun(Integer Index) {
   switch (cr->Type_()) {
     case acrtTab:
       if (FCRTab) FCRTab->FPixelWidth = rs->FWidthAfterTab;
-      FText = u"\t";
+      FText.assign(1, u'\t');  // not = u"\t": the optimiser reports a false overlap there
       rs->GrowMetrics(tm.Ascent, tm.Descent, 0);
       rs->FWidthAfterTab = 0;
       FCRTab = static_cast<TKDNCharRunTab *>(cr);
@@ -575,7 +576,7 @@ double TKDNPaginator::TextStartAfterLabel(TKDNLogPara *APara) {
   FGDI->SetFont(&font);
   const double ppx = FGDI->PixelsPerInchX() / 72.0;
   const double width = FGDI->TextWidthF(text);
-  double end = std::round(papx->NumberingNumIndent() * ppx) + width;
+  double end = RoundHalfAway(papx->NumberingNumIndent() * ppx) + width;
   if (level->FAlign == kdptaCenter)
     end -= width / 2;
   else if (level->FAlign == kdptaRight)

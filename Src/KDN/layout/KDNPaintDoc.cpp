@@ -16,6 +16,7 @@
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNPhyRow.h"
+#include "rtl/SysUtils.h"
 
 namespace kdn {
 
@@ -221,7 +222,7 @@ void TKDNPaintDoc::PaintDoc(const bool) {
       tmp->FAbsCY1 = tmp->FAbsY1 = page->FAbsCY2 - page->FNotesHeight();
       FGDI->SetPaintColor(0x000000);
       FGDI->LineHorizF(tmp->FAbsCX1, tmp->FAbsCX1 + 150.0 * FGDI->PixelsPerInchX() / 72,
-                       tmp->FAbsCY1 + FGDI->PtToPixYF(20) / 2, std::round(FGDI->PtToPixYF(1)), true);
+                       tmp->FAbsCY1 + FGDI->PtToPixYF(20) / 2, RoundHalfAway(FGDI->PtToPixYF(1)), true);
       render->Render(noteDoc, tmp->FAbsCX1, tmp->FAbsCY1, scrY2, tmp.get());
     }
     // The section record is no TObject here: the printer gets the page, whose SEP() it can read.

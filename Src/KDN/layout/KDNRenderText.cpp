@@ -15,13 +15,14 @@
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
 #include "model/KDNPhyRow.h"
+#include "rtl/SysUtils.h"
 
 namespace kdn {
 
 namespace {
 
 Integer RoundI(double AValue) {
-  return static_cast<Integer>(std::lround(AValue));
+  return static_cast<Integer>(RoundHalfAway(AValue));
 }
 
 bool Present(const TKDNDocPropBorder *ABorder) {

@@ -30,6 +30,7 @@ bool TKDNTextMark::Hit(const TKDNTextMark *AMark) const {
          AMark->FEnd.LogPos <= FEnd.LogPos;
 }
 
+// raw new: the result list's constructor is private
 TKDNTextMarks::TKDNTextMarks(bool AOwnsObject) : FOwnsObjects(AOwnsObject), FResult(new TKDNTextMarks(TResultTag{})) {}
 
 TKDNTextMarks::TKDNTextMarks(TResultTag) {}

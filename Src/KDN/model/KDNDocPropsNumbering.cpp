@@ -25,7 +25,9 @@ constexpr int32_t ReadyMadeStart = 1;
 constexpr double BulletLabelSize = 8.0;
 
 String LevelPlaceholder(int ANumber) {
-  return u"%" + docprops::IntText(ANumber);
+  // Appended to the mark: a literal put in front of a number's text trips a false overlap
+  // report of the optimiser in the standard string.
+  return String(u"%").append(docprops::IntText(ANumber));
 }
 }  // namespace
 

@@ -450,9 +450,10 @@ TKDNBookmarks::~TKDNBookmarks() {
 }
 
 TKDNBookmark *TKDNBookmarks::Add(const String &AName, std::unique_ptr<TKDNFieldSelection> ASelection) {
-  auto *bm = new TKDNBookmark(this, std::move(ASelection));
+  auto owned = std::make_unique<TKDNBookmark>(this, std::move(ASelection));
+  TKDNBookmark *bm = owned.get();
   bm->FName = AName;
-  FItems.AddObject(LowerCase(AName), bm);
+  FItems.AddObject(LowerCase(AName), owned.release());
   return bm;
 }
 
@@ -522,10 +523,11 @@ TKDNPermissions::~TKDNPermissions() {
 }
 
 TKDNPermission *TKDNPermissions::Add(const String &AId, std::unique_ptr<TKDNFieldSelection> ASelection) {
-  auto *perm = new TKDNPermission(this, std::move(ASelection));
+  auto owned = std::make_unique<TKDNPermission>(this, std::move(ASelection));
+  TKDNPermission *perm = owned.get();
   perm->FId = AId;
-  FItems.push_back(perm);
-  return perm;
+  FItems.push_back(owned.get());
+  return owned.release();
 }
 
 bool TKDNPermissions::Remove(TKDNPermission *APermission) {

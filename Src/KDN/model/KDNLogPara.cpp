@@ -882,10 +882,10 @@ void TKDNLogPara::Insert(Integer ADestCharPos, TKDNLogSelection *ASelection) {
 // ---------------------------------------------------------------------------------------------
 
 TKDNCharRun *TKDNLogPara::InsertField(TKDNCHPX *ACHPX, Integer ACP, const String &AText, const String &AInstr) {
-  auto *field = new TKDNSimpleField(AInstr, asftMergeField);
+  auto field = std::make_unique<TKDNSimpleField>(AInstr, asftMergeField);
   TKDNCharRun *at = ACP == KDN_PARA_APPEND_POS ? nullptr : FCharRuns->FindAbsolute(ACP, true);
-  TKDNCharRunSimpleField *cr = at ? FCharRuns->InsertSimpleField(ACHPX, field, true, at->Index() + 1)
-                                  : FCharRuns->AddSimpleField(ACHPX, field, true);
+  TKDNCharRunSimpleField *cr = at ? FCharRuns->InsertSimpleField(ACHPX, field.release(), true, at->Index() + 1)
+                                  : FCharRuns->AddSimpleField(ACHPX, field.release(), true);
   cr->SetText(AText);
   DoInheritCHPX(cr);
   Changed();
@@ -906,10 +906,11 @@ std::unique_ptr<TKDNFieldSelectionImpl> NewSelection(TKDNLogPara *APara) {
 TKDNComment *TKDNLogPara::AppendComment(TKDNCHPX *ACHPX, const String &AAuthor, const String &AText) {
   auto sel = NewSelection(this);
   TKDNFieldSelectionImpl *s = sel.get();
-  auto *comment = new TKDNComment(std::move(sel));
+  auto owned = std::make_unique<TKDNComment>(std::move(sel));
+  TKDNComment *comment = owned.get();
   comment->SetAuthor(AAuthor);
   comment->Text()->SetText(AText);
-  TKDNCharRunLinked *cr = FCharRuns->AddLinked(ACHPX, comment, acrltComment);
+  TKDNCharRunLinked *cr = FCharRuns->AddLinked(ACHPX, owned.release(), acrltComment);
   DoInheritCHPX(cr);
   s->SetFirstRun(cr);
   s->SetLastRun(cr);
@@ -1055,10 +1056,10 @@ TKDNComplexField *NewFormField(TKDNLogPara *APara, TKDNComplexFieldType AType, c
                                TKDNFieldSelectionImpl *&ASel) {
   auto sel = NewSelection(APara);
   ASel = sel.get();
-  auto *field = new TKDNComplexField(std::move(sel));
+  auto field = std::make_unique<TKDNComplexField>(std::move(sel));
   field->SetType(AType);
   field->SetName(AName);
-  return field;
+  return field.release();
 }
 
 String ComboShown(TKDNComplexField *AField, Integer ADefault) {

@@ -83,9 +83,10 @@ TKDNGraphicObj *TKDNLogPara::AppendGraphic(TKDNGraphicObj *AGraphic) {
 
 TKDNGraphicPicture *TKDNLogPara::InsertPicture(TKDNPicture *APicture, Integer ACharPos) {
   if (!APicture) return nullptr;
-  auto *obj = new TKDNGraphicPicture(APicture);
-  InsertGraphic(obj, ACharPos, false);
-  return obj;
+  auto obj = std::make_unique<TKDNGraphicPicture>(APicture);
+  TKDNGraphicPicture *result = obj.get();
+  InsertGraphic(obj.release(), ACharPos, false);
+  return result;
 }
 
 TKDNGraphicPicture *TKDNLogPara::InsertPicture(TStream *AStream, TKDNPictureType APictType, Integer ACP) {
@@ -121,14 +122,14 @@ TKDNGraphicPicture *TKDNLogPara::AppendPicture(TKDNPicture *APicture) {
 }
 
 TKDNGraphicObj *TKDNLogPara::NewHorizontalLine(TKDNGrObjHorizAlignmentType AAlign, double AHeight) {
-  auto *line = new TKDNGraphicHorizLine();
+  auto line = std::make_unique<TKDNGraphicHorizLine>();
   line->FStrokeWeight = AHeight;
   line->SetRawHeight(AHeight);
   line->SetRawWidth(150);
   line->FStroked = false;
   line->FAlign = AAlign;
   line->SetPercent(1);
-  return line;
+  return line.release();
 }
 
 TKDNGraphicObj *TKDNLogPara::InsertHorizontalLine(Integer ACharPos, TKDNGrObjHorizAlignmentType AAlign,
@@ -152,9 +153,9 @@ TKDNGraphicObj *TKDNLogPara::AppendHorizontalLine(TKDNGrObjHorizAlignmentType AA
 TKDNGraphicShape *TKDNLogPara::NewTextBoxShape() {
   TKDNRootData *root = RootData();
   TKDNShapeType *st = root && root->FShapeTypes ? root->FShapeTypes->AddIfNotHasTextBox() : nullptr;
-  auto *shape = new TKDNGraphicShape(st);
+  auto shape = std::make_unique<TKDNGraphicShape>(st);
   shape->AddTextBox();
-  return shape;
+  return shape.release();
 }
 
 TKDNGraphicShape *TKDNLogPara::InsertTextBox(Integer ACharPos) {

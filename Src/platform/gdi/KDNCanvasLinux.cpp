@@ -8,6 +8,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "rtl/SysUtils.h"
+
 namespace kdn {
 
 namespace {
@@ -383,8 +385,8 @@ void TKDNCanvasLinux::ArcTo(Integer AX1, Integer AY1, Integer AX2, Integer AY2, 
   cairo_restore(FCtx);
   cairo_stroke(FCtx);
   cairo_restore(FCtx);
-  FCurrX = std::round(cx + rx * std::cos(a2));
-  FCurrY = std::round(cy + ry * std::sin(a2));
+  FCurrX = RoundHalfAway(cx + rx * std::cos(a2));
+  FCurrY = RoundHalfAway(cy + ry * std::sin(a2));
 }
 
 void TKDNCanvasLinux::FillRect(double AX1, double AY1, double AX2, double AY2, Cardinal AColor) {
@@ -438,8 +440,8 @@ void TKDNCanvasLinux::GlyphRun(const std::vector<TKDNGlyphItem> &AGlyphs, double
   }
   cairo_restore(FCtx);
   if (AStrikeSize > 0 && AWidth > 0) {
-    const double top = std::round(baseline - AStrikePos - AStrikeSize / 2);
-    FillRect(x, top, x + AWidth, top + std::max(1.0, std::round(AStrikeSize)), FTextColor);
+    const double top = RoundHalfAway(baseline - AStrikePos - AStrikeSize / 2);
+    FillRect(x, top, x + AWidth, top + std::max<double>(1.0, RoundHalfAway(AStrikeSize)), FTextColor);
   }
 }
 

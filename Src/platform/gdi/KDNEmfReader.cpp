@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gdi/KDNImageCodecs.h"
+#include "rtl/SysUtils.h"
 
 namespace kdn {
 
@@ -92,7 +93,7 @@ double TKDNEmfReader::DeviceScaleY(Integer ADpi) const {
 void TKDNEmfReader::PixelSize(Integer ADpi, Integer &AWidth, Integer &AHeight) const {
   const double fw = double(Frame(2)) - Frame(0), fh = double(Frame(3)) - Frame(1);
   auto px = [ADpi](double mm100) {
-    const double v = std::round(mm100 * ADpi / 2540.0);
+    const double v = RoundHalfAway(mm100 * ADpi / 2540.0);
     return v < 1 ? 1 : (v > 1e6 ? 1000000 : static_cast<Integer>(v));
   };
   AWidth = px(fw);

@@ -9,6 +9,7 @@
 #include "gdi/KDNEmfReader.h"
 #include "gdi/KDNImageCodecs.h"
 #include "rtl/CodePages.h"
+#include "rtl/SysUtils.h"
 
 namespace kdn {
 
@@ -328,8 +329,8 @@ TBytes KDNWmfToEmf(const uint8_t *AData, size_t ASize) {
     width = cx / 15.0;
     height = cy / 15.0;
   }
-  const int32_t w = std::max(1, static_cast<int32_t>(std::lround(std::min(width, 20000.0))));
-  const int32_t hgt = std::max(1, static_cast<int32_t>(std::lround(std::min(height, 20000.0))));
+  const int32_t w = std::max(1, static_cast<int32_t>(RoundHalfAway(std::min(width, 20000.0))));
+  const int32_t hgt = std::max(1, static_cast<int32_t>(RoundHalfAway(std::min(height, 20000.0))));
   TKDNEmfCanvas e(w, hgt);
   // The bounding box is the window, the picture the viewport, until the records say otherwise.
   e.SetMapMode(8);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 #include "ui/KDNUiGraphics.h"
 
@@ -95,7 +96,7 @@ void TCanvas::TextOut(Integer AX, Integer AY, const String &AText) {
   cairo_font_extents(FContext, &fe);
   SetColor(Font.Color);
   const std::string text = StringToUTF8(AText);
-  cairo_move_to(FContext, AX, AY + std::round(fe.ascent));
+  cairo_move_to(FContext, AX, AY + RoundHalfAway(fe.ascent));
   cairo_show_text(FContext, text.c_str());
   cairo_restore(FContext);
   FPenX = AX + TextWidth(AText);
@@ -109,7 +110,7 @@ Integer TCanvas::TextWidth(const String &AText) {
   cairo_text_extents_t te;
   cairo_text_extents(FContext, text.c_str(), &te);
   cairo_restore(FContext);
-  return static_cast<Integer>(std::lround(te.x_advance));
+  return static_cast<Integer>(RoundHalfAway(te.x_advance));
 }
 
 Integer TCanvas::TextHeight(const String &) {
@@ -119,7 +120,7 @@ Integer TCanvas::TextHeight(const String &) {
   cairo_font_extents_t fe;
   cairo_font_extents(FContext, &fe);
   cairo_restore(FContext);
-  return static_cast<Integer>(std::lround(fe.ascent + fe.descent));
+  return static_cast<Integer>(RoundHalfAway(fe.ascent + fe.descent));
 }
 
 void TCanvas::Draw(Integer AX, Integer AY, TBitmap *ABitmap) {

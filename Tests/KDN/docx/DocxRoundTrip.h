@@ -18,6 +18,7 @@
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
 #include "rtl/StringList.h"
+#include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 
 namespace kdn::test {
@@ -70,11 +71,11 @@ inline std::string RevisionText(const TKDNRevisionData *ARev) {
   if (!ARev) return std::string();
   // Dates are kept to the minute: the file format holds no seconds' fractions.
   return " rev " + std::to_string(static_cast<int>(ARev->FRevType)) + " " + StringToUTF8(ARev->FAuthor) + " " +
-         std::to_string(std::llround(ARev->FDate * 24 * 60));
+         std::to_string(RoundHalfAway(ARev->FDate * 24 * 60));
 }
 
 inline std::string Size(double AWidth, double AHeight) {
-  return std::to_string(std::lround(AWidth)) + "x" + std::to_string(std::lround(AHeight));
+  return std::to_string(RoundHalfAway(AWidth)) + "x" + std::to_string(RoundHalfAway(AHeight));
 }
 
 class TDocSignature {
@@ -188,7 +189,7 @@ class TDocSignature {
     std::string line = "section";
     for (double v : {ASEP->FPageWidth, ASEP->FPageHeight, ASEP->FMargLeft, ASEP->FMargTop, ASEP->FMargRight,
                      ASEP->FMargBottom, ASEP->FMargHeader, ASEP->FMargFooter})
-      line += " " + std::to_string(std::lround(v * 20));
+      line += " " + std::to_string(RoundHalfAway(v * 20));
     Lines.push_back(line + " title " + std::to_string(ASEP->FTitlePg) + " cols " +
                     std::to_string(ASEP->FCols ? ASEP->FCols->Count() : 0));
   }
@@ -277,7 +278,7 @@ class TDocSignature {
         if (TKDNBookmark *b = l->AsBookmark()) line += " bookmark " + StringToUTF8(b->Name());
         if (TKDNComment *c = l->AsComment(); c && l->Position() != acrlpLast && l->Position() != acrlpMiddle) {
           line += " comment " + StringToUTF8(c->Author()) + " / " + StringToUTF8(c->Initials()) + " / " +
-                  std::to_string(std::llround(c->DateTime() * 24 * 60)) + " /";
+                  std::to_string(RoundHalfAway(c->DateTime() * 24 * 60)) + " /";
           for (int j = 0; j < c->Text()->Count(); ++j) line += " " + StringToUTF8(c->Text()->Strings(j));
         }
         if (TKDNComplexField *f = l->AsComplex(); f && l->Position() != acrlpLast && l->Position() != acrlpMiddle)

@@ -137,7 +137,8 @@ TEST_F(DocxWrite, FileSaveReplacesTheFileOnlyWhenThePackageIsComplete) {
   { std::ofstream(path) << "old contents"; }
   // A comment range with a middle marker cannot be written: the save fails.
   TKDNLogPara *p = Doc->Paras()->AppendPara(u"x");
-  auto *first = static_cast<TKDNCharRunLinked *>(p->Runs()->AddLinked(nullptr, new TKDNComment(nullptr), acrltComment));
+  auto *first = static_cast<TKDNCharRunLinked *>(
+      p->Runs()->AddLinked(nullptr, std::make_unique<TKDNComment>(nullptr).release(), acrltComment));
   first->AddNext(nullptr, p->Runs());
   first->AddNext(nullptr, p->Runs());
   {

@@ -142,13 +142,13 @@ TEST_F(DocxWriteContent, CommentTakesTheEditorsAuthorAndOneParagraphPerLine) {
   Doc->SetAuthor(u"Editor");
   Doc->SetInitials(u"ED");
   TKDNLogPara *p = Doc->Paras()->AppendPara(u"commented");
-  auto *comment = new TKDNComment(nullptr);
+  auto *comment = std::make_unique<TKDNComment>(nullptr).release();
   comment->Text()->Add(u"one");
   comment->Text()->Add(u"two");
   comment->Text()->Add(u"three");
   comment->SetDateTime(EncodeDateTime(2024, 3, 1, 10, 30, 0, 0));
   p->Runs()->AddLinked(nullptr, comment, acrltComment);
-  auto *undated = new TKDNComment(nullptr);
+  auto *undated = std::make_unique<TKDNComment>(nullptr).release();
   undated->SetDateTime(0);
   Doc->Paras()->AppendPara(u"undated")->Runs()->AddLinked(nullptr, undated, acrltComment);
   std::string doc = Save();
@@ -274,8 +274,9 @@ TEST_F(DocxWriteContent, MiddleMarkersOfBookmarksAndCommentsAreRefused) {
   for (TKDNCharRunLinkedType type : {acrltBookmark, acrltComment}) {
     Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
     TKDNLogPara *p = Doc->Paras()->AppendPara(u"x");
-    TObject *field = type == acrltComment ? static_cast<TObject *>(new TKDNComment(nullptr))
-                                          : static_cast<TObject *>(new TKDNBookmark(nullptr, nullptr));
+    TObject *field = type == acrltComment
+                         ? static_cast<TObject *>(std::make_unique<TKDNComment>(nullptr).release())
+                         : static_cast<TObject *>(std::make_unique<TKDNBookmark>(nullptr, nullptr).release());
     TKDNCharRunLinked *first = p->Runs()->AddLinked(nullptr, field, type);
     first->AddNext(nullptr, p->Runs());
     first->AddNext(nullptr, p->Runs());

@@ -56,7 +56,7 @@ std::unique_ptr<TKDNLogDocEditor> SampleDocument(TKDNErrorManager &AErrors) {
   TKDNFootnoteItem *item = doc->FootnotesList()->Add();
   item->SetFNotePara(np);
   doc->Paras()->AppendPara(u"Has a note")->Runs()->AddFootnoteRef()->SetFootnote(item);
-  auto *comment = new TKDNComment(nullptr);
+  auto *comment = std::make_unique<TKDNComment>(nullptr).release();
   comment->Text()->Add(u"comment line");
   doc->Paras()->AppendPara(u"commented")->Runs()->AddLinked(nullptr, comment, acrltComment);
   std::string bytes = test::ReadFileBytes(test::DataFile("images/rgb.png"));

@@ -12,7 +12,7 @@
 #include "TestSupport.h"
 #include "docx/KDNReadWriteZIP5.h"
 #include "docx/KDNZip5.h"
-#include "docx/KDNZlibPas5.h"
+#include "foundation/KDNZlibPas5.h"
 #include "rtl/DateUtils.h"
 #include "rtl/Unicode.h"
 

@@ -213,9 +213,10 @@ TEST_F(RtfWrite, EachHyperlinkGetsItsOwnField) {
 
 TEST_F(RtfWrite, SimpleFields) {
   TKDNLogPara *p = Para(u"");
-  auto *one = p->Runs()->AddSimpleField(nullptr, new TKDNSimpleField(u"PAGE", asftPage), true);
+  auto *one = p->Runs()->AddSimpleField(nullptr, std::make_unique<TKDNSimpleField>(u"PAGE", asftPage).release(), true);
   one->SetText(u"1");
-  auto *two = p->Runs()->AddSimpleField(nullptr, new TKDNSimpleField(u"NUMPAGES {x}", asftNumpages), true);
+  auto *two = p->Runs()->AddSimpleField(
+      nullptr, std::make_unique<TKDNSimpleField>(u"NUMPAGES {x}", asftNumpages).release(), true);
   two->SetText(u"9");
   const std::string body = Body(Save());
   EXPECT_NE(body.find("{\\field{\\*\\fldinst  PAGE}{\\fldrslt {\\plain\\cf0\\fs20\\f0 1}}}"), std::string::npos)

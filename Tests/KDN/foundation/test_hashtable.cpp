@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "foundation/comparable.h"
@@ -175,12 +176,13 @@ TEST(tHashTable, ValuesLookupsAndRemoval) {
 // The table never frees a key it did not take, and never frees the key object it keeps.
 TEST(tHashTable, KeyOwnership) {
   tHashTable t(4, 0.75, nullptr, true);
-  auto *stored = new tInteger(7);
+  auto *stored = std::make_unique<tInteger>(7).release();
   t.setValue(stored, nullptr);
   Value v;
   EXPECT_FALSE(t.setValue(stored, &v));  // the same key object again: kept
   EXPECT_EQ(t.getValue(stored), &v);
-  EXPECT_FALSE(t.setValue(new tInteger(7), nullptr));  // an equal key object: freed by the table
+  EXPECT_FALSE(
+      t.setValue(std::make_unique<tInteger>(7).release(), nullptr));  // an equal key object: freed by the table
   tInteger missing(8);
   EXPECT_EQ(t.remove(&missing), nullptr);  // a miss does not touch the caller's key
   EXPECT_EQ(missing.hashCode(), 9);
@@ -203,8 +205,8 @@ TEST(tHashTable, ContainsValue) {
   Value plain;
   tIntegerHash h(10);
   h.setValue(1, &plain);
-  auto *number = new tInteger(42);
-  h.setValue(2, number);
+  auto number = std::make_unique<tInteger>(42);
+  h.setValue(2, number.get());
   EXPECT_TRUE(h.containsValue(&plain));  // the very object
   Value other;
   EXPECT_FALSE(h.containsValue(&other));
@@ -215,22 +217,21 @@ TEST(tHashTable, ContainsValue) {
   h.setValue(3, nullptr);
   EXPECT_TRUE(h.containsValue(nullptr));
   h.remove(2);
-  delete number;
 }
 
 TEST(tHashTable, ClearAndDeleteAll) {
   g_values = 0;
   {
     tIntegerHash h(10);
-    Value *kept = new Value;
-    h.setValue(1, kept);
-    h.setValue(2, kept);
+    auto kept = std::make_unique<Value>();
+    h.setValue(1, kept.get());
+    h.setValue(2, kept.get());
     h.clear();
     EXPECT_EQ(h.getCount(), 0);
     EXPECT_EQ(g_values, 1);  // clear leaves values to their owner
-    delete kept;
-    auto *shared = new Value;
-    h.setValue(1, new Value);
+    kept.reset();
+    auto *shared = std::make_unique<Value>().release();
+    h.setValue(1, std::make_unique<Value>().release());
     h.setValue(2, shared);
     h.setValue(3, shared);  // one value under two keys is freed once
     h.setValue(4, nullptr);
@@ -243,8 +244,8 @@ TEST(tHashTable, ClearAndDeleteAll) {
     EXPECT_EQ(h.getCount(), 1);
   }
   tHashTable tiny(0, 0.75, nullptr, true);  // no buckets asked for: one is made
-  tiny.setValue(new tInteger(1), nullptr);
-  tiny.setValue(new tInteger(2), nullptr);
+  tiny.setValue(std::make_unique<tInteger>(1).release(), nullptr);
+  tiny.setValue(std::make_unique<tInteger>(2).release(), nullptr);
   EXPECT_EQ(tiny.getCount(), 2);
 }
 
@@ -257,13 +258,13 @@ TEST(tHashTable, EntryFactory) {
     int Made = 0;
     tHashEntry *getEntry(tComparable *AKey, TObject *AValue) override {
       ++Made;
-      return new Tagged(AKey, AValue);
+      return std::make_unique<Tagged>(AKey, AValue).release();
     }
   };
-  auto *factory = new Factory;
+  auto *factory = std::make_unique<Factory>().release();
   tHashTable t(4, 0.75, factory, true);
-  for (int k = 0; k < 10; ++k) t.setValue(new tInteger(k), nullptr);
-  t.setValue(new tInteger(3), nullptr);  // an existing key makes no entry
+  for (int k = 0; k < 10; ++k) t.setValue(std::make_unique<tInteger>(k).release(), nullptr);
+  t.setValue(std::make_unique<tInteger>(3).release(), nullptr);  // an existing key makes no entry
   EXPECT_EQ(factory->Made, 10);
   tInteger three(3);
   EXPECT_TRUE(t.containsKey(&three));
@@ -399,7 +400,7 @@ TEST(tHashTableIterator, FailsFastAfterOutsideChanges) {
 
 TEST(tHashTableIterator, WrappersAnswerPlainKeysOrRaise) {
   tIntegerHash ints(4);
-  ints.table().setValue(new tString(u"odd"), nullptr);
+  ints.table().setValue(std::make_unique<tString>(u"odd").release(), nullptr);
   auto it = ints.getIterator();
   try {
     it->getIntKey();
@@ -408,7 +409,7 @@ TEST(tHashTableIterator, WrappersAnswerPlainKeysOrRaise) {
     EXPECT_EQ(e.Message(), u"Wrong type. Expecting tInteger, got tString");
   }
   tStringHash strs(true, 4);
-  strs.table().setValue(new tInteger(3), nullptr);
+  strs.table().setValue(std::make_unique<tInteger>(3).release(), nullptr);
   auto sit = strs.getIterator();
   try {
     sit->getStringKey();
@@ -452,11 +453,12 @@ TEST(tStringHash, ManyKeys) {
   std::map<String, int> expected;
   for (int i = 0; i < 500; ++i) {
     String key = u"key" + String(1, Char(u'a' + i % 26)) + String(size_t(i % 7), u'x') + Char(u'0' + i % 10);
-    Value *v = new Value(i);
+    auto v = std::make_unique<Value>(i);
+    // The value a key had before is the test's to free.
     if (expected.count(key)) {
-      delete static_cast<Value *>(h.getValue(key));
+      const std::unique_ptr<Value> replaced(static_cast<Value *>(h.getValue(key)));
     }
-    h.setValue(key, v);
+    h.setValue(key, v.release());
     expected[key] = i;
   }
   EXPECT_EQ(h.getCount(), int(expected.size()));

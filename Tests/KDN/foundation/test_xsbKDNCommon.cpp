@@ -1,6 +1,8 @@
 // The schema runtime without generated classes: registry, reader loop, kept elements, lists.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "foundation/xsbKDNCommon.h"
 #include "rtl/Streams.h"
 
@@ -129,7 +131,8 @@ TEST(XsbRuntime, KeptElementsWriteBackTheirAttributesAndText) {
 
 TEST(XsbRuntime, ObjectListMakesItemsWithItsOwner) {
   TXSBDocBase doc;
-  TXSBBaseObjectList list(&doc, [](TXSBDocBase *o) -> TXSBBase * { return new TNode(o, "item"); });
+  TXSBBaseObjectList list(&doc,
+                          [](TXSBDocBase *o) -> TXSBBase * { return std::make_unique<TNode>(o, "item").release(); });
   list.AddItem();
   list.AddItem();
   EXPECT_EQ(list.Count(), 2);

@@ -11,6 +11,7 @@
 #include "model/KDNDocData.h"
 #include "model/KDNGraphics.h"
 #include "rtl/Exception.h"
+#include "rtl/SysUtils.h"
 
 namespace kdn {
 namespace {
@@ -293,7 +294,7 @@ TEST(GDIRecorder, GraphicPositionIsRecorded) {
 TEST(GDIRecorder, FitFontSizeFindsASizeInTheWindow) {
   TKDNGDIRecorder gdi;
   const double size = gdi.FitFontSize(u"0123456789", 100);
-  const double w = 10 * 0.5 * std::round(96 * size / 72);
+  const double w = 10 * 0.5 * RoundHalfAway(96 * size / 72);
   EXPECT_LE(w, 100);
   EXPECT_GE(w, 85);
   EXPECT_DOUBLE_EQ(gdi.FitFontSize(u"", 100), 8.0);

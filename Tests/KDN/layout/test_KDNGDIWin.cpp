@@ -589,7 +589,7 @@ TEST(GDIWinDevice, RotationFollowsSmoothDrawingOnly) {
 // Vector pictures show as a frame of their size; a picture marked unsupported as a crossed box.
 TEST(GDIWinDevice, MetafilePicturesDrawAFrame) {
   // A picture without a store belongs to the object that shows it.
-  auto *meta = new TKDNGraphicMetafile(nullptr);
+  auto *meta = std::make_unique<TKDNGraphicMetafile>(nullptr).release();
   meta->SetOrigType(aptEMF);
   TKDNGraphicPicture picture(meta);
   picture.FWidth = 60;

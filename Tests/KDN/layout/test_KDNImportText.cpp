@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "../model/TreeTestDoc.h"
 #include "TestSupport.h"
+#include "TreeTestDoc.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNImportDoc.h"
 #include "layout/KDNLogEditor.h"

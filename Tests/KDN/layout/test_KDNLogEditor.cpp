@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "../model/TreeTestDoc.h"
 #include "TestSupport.h"
+#include "TreeTestDoc.h"
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNFramework.h"
 #include "layout/KDNImportDoc.h"
@@ -415,10 +415,11 @@ TEST_F(EditorTest, UpdateFieldsChangesOnlyDateFieldsAtAnyDepth) {
   TKDNTable *b = outer->GetRows(0)->GetCells(0)->Paras()->GetTables(1);
   TKDNTable *c = b->GetRows(0)->GetCells(0)->Paras()->GetTables(1);
   TKDNLogPara *deep = c->GetRows(1)->GetCells(1)->Paras()->First();
-  TKDNCharRunSimpleField *date = deep->Runs()->AddSimpleField(nullptr, new TKDNSimpleField(u"DATE", asftDate), true);
+  TKDNCharRunSimpleField *date =
+      deep->Runs()->AddSimpleField(nullptr, std::make_unique<TKDNSimpleField>(u"DATE", asftDate).release(), true);
   date->SetText(u"old date");
-  TKDNCharRunSimpleField *page =
-      Body()->First()->Runs()->AddSimpleField(nullptr, new TKDNSimpleField(u"PAGE", asftPage), true);
+  TKDNCharRunSimpleField *page = Body()->First()->Runs()->AddSimpleField(
+      nullptr, std::make_unique<TKDNSimpleField>(u"PAGE", asftPage).release(), true);
   page->SetText(u"7");
   Doc->UpdateFields();
   EXPECT_EQ(U8(date->GetText()), "2/29/2024");

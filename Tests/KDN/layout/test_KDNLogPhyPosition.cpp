@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "../model/TreeTestDoc.h"
 #include "TestSupport.h"
+#include "TreeTestDoc.h"
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNFramework.h"
 #include "layout/KDNGDIRecorder.h"
@@ -295,7 +295,8 @@ TEST_F(CaretTest, MoveToAnotherDocumentRaises) {
 
 TEST_F(CaretTest, EnteringASimpleField) {
   TKDNLogPara *para = test::AddParas(Doc.Paras(), {u"ab"});
-  TKDNCharRunSimpleField *f = para->Runs()->AddSimpleField(nullptr, new TKDNSimpleField(u"PAGE", asftPage), true);
+  TKDNCharRunSimpleField *f =
+      para->Runs()->AddSimpleField(nullptr, std::make_unique<TKDNSimpleField>(u"PAGE", asftPage).release(), true);
   f->SetText(u"123");
   Caret->Reset(para);
   Caret->MoveRelative(2);  // onto the field's first character

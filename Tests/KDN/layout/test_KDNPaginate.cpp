@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../model/TreeTestDoc.h"
+#include "TreeTestDoc.h"
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNFramework.h"
 #include "layout/KDNGDIRecorder.h"

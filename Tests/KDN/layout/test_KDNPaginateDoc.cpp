@@ -3,11 +3,12 @@
 // numbers and simple fields.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "../model/TreeTestDoc.h"
 #include "KDNPageTestSupport.h"
+#include "TreeTestDoc.h"
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNUtils.h"
 #include "layout/KDNGDIRecorder.h"
@@ -285,7 +286,7 @@ TEST_F(DocTest, NumberStylesChangeOnlyTheNumber) {
 
 TEST_F(DocTest, SimpleFields) {
   auto field = [&](TKDNLogPara *APara, const String &AInstr, TKDNSimpleFieldType AType) {
-    auto *f = new TKDNSimpleField(AInstr, AType);
+    auto *f = std::make_unique<TKDNSimpleField>(AInstr, AType).release();
     TKDNCharRunSimpleField *run = APara->Runs()->AddSimpleField(nullptr, f, true);
     run->SetText(u"old");
     return run;

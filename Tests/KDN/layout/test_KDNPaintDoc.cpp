@@ -5,12 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "../model/TreeTestDoc.h"
 #include "KDNPageTestSupport.h"
 #include "TestSupport.h"
+#include "TreeTestDoc.h"
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNFramework.h"
 #include "foundation/KDNUtils.h"
@@ -225,9 +226,13 @@ TEST_F(PaintTest, PageFieldsInHeadersAndFootersShowThePageTheyArePaintedOn) {
   footer->Paras()->Clear();
   TKDNLogPara *fp = footer->Paras()->AppendPara();
   fp->Runs()->Add()->SetText(u"page ");
-  fp->Runs()->AddSimpleField(nullptr, new TKDNSimpleField(u"PAGE", asftPage), true)->SetText(u"0");
+  fp->Runs()
+      ->AddSimpleField(nullptr, std::make_unique<TKDNSimpleField>(u"PAGE", asftPage).release(), true)
+      ->SetText(u"0");
   fp->Runs()->Add()->SetText(u" of ");
-  fp->Runs()->AddSimpleField(nullptr, new TKDNSimpleField(u"NUMPAGES", asftNumpages), true)->SetText(u"0");
+  fp->Runs()
+      ->AddSimpleField(nullptr, std::make_unique<TKDNSimpleField>(u"NUMPAGES", asftNumpages).release(), true)
+      ->SetText(u"0");
   for (int i = 0; i < 9; ++i) Para(u"p");
   Paginate();
   const int pages = Doc.Pages()->Count();
@@ -498,7 +503,7 @@ TEST_F(PaintTest, UnderlinesOfMixedSizesMergeIntoOneLine) {
   EXPECT_EQ(lines[0][3] - lines[0][1], 2);
   EXPECT_EQ(lines[0][2], lines[1][0]);
   const double baseline = Args(Gdi.LogOf("TextOutF")[1])[1];
-  EXPECT_EQ(lines[0][3], std::round(baseline + 6.4));
+  EXPECT_EQ(lines[0][3], RoundHalfAway(baseline + 6.4));
   // The plain runs around carry no underline: 16 px of "ab" and 32 of "cd" only.
   EXPECT_EQ(lines[0][2] - lines[0][0], 16);
   EXPECT_EQ(lines[1][2] - lines[1][0], 32);

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "../model/TreeTestDoc.h"
 #include "KDNGDITestSupport.h"
 #include "TestSupport.h"
+#include "TreeTestDoc.h"
 #include "foundation/KDNErrors.h"
 #include "gdi/KDNFontsLinux.h"
 #include "layout/KDNGDIWin.h"
@@ -94,7 +94,9 @@ TEST_F(PagePictureTest, TextListShadingHeaderFooterAndFootnote) {
   TKDNLogPara *fp = footer->Paras()->AppendPara();
   fp->AddPAPX()->SetAlignment(kdptaCenter);
   fp->Runs()->Add()->SetText(u"Page ");
-  fp->Runs()->AddSimpleField(nullptr, new TKDNSimpleField(u"PAGE", asftPage), true)->SetText(u"0");
+  fp->Runs()
+      ->AddSimpleField(nullptr, std::make_unique<TKDNSimpleField>(u"PAGE", asftPage).release(), true)
+      ->SetText(u"0");
 
   // The paragraphs first (a new paragraph takes its predecessor's formatting), then their formats.
   const String long_ =
@@ -186,7 +188,8 @@ TEST_F(PagePictureTest, InlineAndFloatingPictures) {
   ASSERT_NE(picture, nullptr);
   // Inline: 120 x 75 pt on the baseline between two pieces of text.
   TKDNLogPara *inl = ps->GetParas(1);
-  auto *small = static_cast<TKDNGraphicPicture *>(inl->AppendGraphic(new TKDNGraphicPicture(picture)));
+  auto *small =
+      static_cast<TKDNGraphicPicture *>(inl->AppendGraphic(std::make_unique<TKDNGraphicPicture>(picture).release()));
   small->FWidth = 120;
   small->FHeight = 75;
   small->Precalc();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "ModelTestDoc.h"
 #include "TestSupport.h"
@@ -324,7 +325,7 @@ TEST(CharRun, LinkedGroupPositions) {
   ModelTestDoc doc;
   int alive = 0;
   auto runs = doc.NewRuns();
-  TKDNCharRunLinked *first = runs->AddLinked(nullptr, new Probe(alive), acrltComplexField);
+  TKDNCharRunLinked *first = runs->AddLinked(nullptr, std::make_unique<Probe>(alive).release(), acrltComplexField);
   runs->Add()->SetText(u"code");
   TKDNCharRunLinked *mid = first->AddNext(nullptr, runs.get());
   runs->Add()->SetText(u"result");
@@ -352,7 +353,7 @@ TEST(CharRun, FieldOfAFreedFirstMarkerLivesOnWithTheGroup) {
   for (TKDNCharRunLinkedType type : {acrltBookmark, acrltComplexField}) {
     int alive = 0;
     auto runs = doc.NewRuns();
-    auto *field = new Probe(alive);
+    auto *field = std::make_unique<Probe>(alive).release();
     TKDNCharRunLinked *first = runs->AddLinked(nullptr, field, type);
     EXPECT_TRUE(first->OwnsField());
     runs->Add()->SetText(u"x");
@@ -375,7 +376,7 @@ TEST(CharRun, GroupAcrossParagraphsUnlinksWhenAListGoes) {
   TKDNCharRunLinked *end = nullptr;
   {
     auto first = doc.NewRuns();
-    TKDNCharRunLinked *start = first->AddLinked(nullptr, new Probe(alive), acrltBookmark);
+    TKDNCharRunLinked *start = first->AddLinked(nullptr, std::make_unique<Probe>(alive).release(), acrltBookmark);
     end = start->AddNext(nullptr, second.get());
     EXPECT_EQ(end->GetFirst(), start);
   }
@@ -492,7 +493,7 @@ TEST(CharRun, CombineTests) {
 TEST(CharRun, SimpleFieldResultRuns) {
   ModelTestDoc doc;
   auto runs = MakeRuns(doc, {u"a"});
-  auto *field = new TKDNSimpleField(u"PAGE", asftPage);
+  auto *field = std::make_unique<TKDNSimpleField>(u"PAGE", asftPage).release();
   TKDNCharRunSimpleField *owner = runs->AddSimpleField(nullptr, field, true);
   runs->AddSimpleField(nullptr, field, false)->SetText(u"1");
   runs->AddSimpleField(nullptr, field, false)->SetText(u"2");
@@ -502,7 +503,7 @@ TEST(CharRun, SimpleFieldResultRuns) {
   EXPECT_EQ(runs->Count(), 3);
   EXPECT_EQ(owner->Next(), after);
   EXPECT_EQ(owner->NextNotField(), after);
-  auto *unknown = new TKDNSimpleField(u"XYZ abc", asftUnknown);
+  auto *unknown = std::make_unique<TKDNSimpleField>(u"XYZ abc", asftUnknown).release();
   EXPECT_EQ(runs->AddSimpleField(nullptr, unknown, true)->RawText(), u"XYZ abc");
 }
 

@@ -2,6 +2,7 @@
 // field sequences, copying and deletion.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "ModelTestDoc.h"
@@ -330,7 +331,7 @@ TEST(CharRuns, Failures) {
   } catch (const Exception &e) {
     EXPECT_EQ(e.Message(), u"Char run is not linked");
   }
-  auto *field = new TKDNSimpleField(u"PAGE", asftPage);
+  auto *field = std::make_unique<TKDNSimpleField>(u"PAGE", asftPage).release();
   runs->AddSimpleField(nullptr, field, true);
   TKDNCharRun *result = runs->AddSimpleField(nullptr, field, false);
   EXPECT_EQ(runs->CreateSame(result)->Type_(), acrtSimpleField);
@@ -569,7 +570,7 @@ TEST(CharRuns, FindNotesAndMarkers) {
 TEST(CharRuns, CopiedComplexFieldMarkersKeepTheirField) {
   ModelTestDoc doc;
   auto runs = MakeRuns(doc, {u"a"});
-  auto *field = new TKDNComplexField(nullptr);
+  auto *field = std::make_unique<TKDNComplexField>(nullptr).release();
   field->SetInstrText(u"MERGEFIELD Name");
   TKDNCharRunLinked *begin = runs->AddLinked(nullptr, field, acrltComplexField);
   runs->Add()->SetText(u"Name");
@@ -598,7 +599,7 @@ TEST(CharRuns, CopiedComplexFieldMarkersKeepTheirField) {
 TEST(CharRuns, CopiedSimpleFieldOwnsItsOwnField) {
   ModelTestDoc doc;
   auto runs = MakeRuns(doc, {u"p. "});
-  auto *field = new TKDNSimpleField(u"PAGE \\* roman", asftPage);
+  auto *field = std::make_unique<TKDNSimpleField>(u"PAGE \\* roman", asftPage).release();
   field->SetLocked(true);
   runs->AddSimpleField(nullptr, field, true)->SetText(u"i");
   runs->AddSimpleField(nullptr, field, false)->SetText(u"v");

@@ -461,7 +461,7 @@ TEST(KDNBookmarks, AFreedBookmarkTakesOnlyItsOwnEntry) {
     TKDNBookmark *a = store.Add(u"Intro", Sel());
     TKDNBookmark *b = store.Add(u"intro", Sel());
     store.Add(u"Other", Sel());
-    delete b;
+    delete b;  // plain delete: as the bookmark's run frees it
     EXPECT_EQ(store.Count(), 2);
     EXPECT_EQ(store.Find(u"INTRO"), a);
     EXPECT_EQ(store.Items(0), a);
@@ -471,7 +471,7 @@ TEST(KDNBookmarks, AFreedBookmarkTakesOnlyItsOwnEntry) {
     TKDNBookmarks store;
     TKDNBookmark *a = store.Add(u"Intro", Sel());
     TKDNBookmark *b = store.Add(u"intro", Sel());
-    delete a;
+    delete a;  // plain delete: as the bookmark's run frees it
     EXPECT_EQ(store.Count(), 1);
     EXPECT_EQ(store.Find(u"Intro"), b);
   }

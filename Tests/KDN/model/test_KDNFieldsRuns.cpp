@@ -39,7 +39,7 @@ TObject *NewFiled(ModelTestDoc &ADoc, Kind AKind, const String &AName, TKDNCharR
       return ADoc.Bookmarks.Add(AName, nullptr);
     case Kind::Comment: {
       AType = acrltComment;
-      auto *c = new TKDNComment(nullptr);
+      auto *c = std::make_unique<TKDNComment>(nullptr).release();
       ADoc.Comments.Add(c);
       return c;
     }
@@ -48,7 +48,7 @@ TObject *NewFiled(ModelTestDoc &ADoc, Kind AKind, const String &AName, TKDNCharR
       return ADoc.Permissions.Add(AName, nullptr);
     default: {
       AType = acrltComplexField;
-      auto *f = new TKDNComplexField(nullptr);
+      auto *f = std::make_unique<TKDNComplexField>(nullptr).release();
       f->SetName(AName);
       ADoc.ComplexFields.Add(f);
       return f;

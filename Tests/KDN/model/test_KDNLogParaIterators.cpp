@@ -2,6 +2,7 @@
 // cells, a paragraph's search state, frame defaults and the small typed lists.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -248,7 +249,7 @@ TEST(KDNFootnotesList, AddsFindsAndRenumbers) {
   a->FFileId = 10;
   a->SetFNotePara(p[0]);
   EXPECT_EQ(list.LastAdded(), a);
-  auto *b = new TKDNFootnoteItem;
+  auto *b = std::make_unique<TKDNFootnoteItem>().release();
   b->FFileId = 11;
   b->SetFNotePara(p[1]);
   EXPECT_EQ(list.Add(b), b);

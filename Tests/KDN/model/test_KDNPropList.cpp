@@ -315,11 +315,11 @@ TEST(PropList, SingleRecordRoutines) {
   TKDNPropItem copy;
   CopyDocPropPapx(p.GetAsProp(kdpiBorderTop), &copy);
   EXPECT_EQ(copy.Id, kdpiBorderTop);
-  auto *b = static_cast<TKDNDocPropBorder *>(copy.ValOwnedObj());
+  // The copied item's object is the caller's to free.
+  const std::unique_ptr<TKDNDocPropBorder> b(static_cast<TKDNDocPropBorder *>(copy.ValOwnedObj()));
   ASSERT_NE(b, nullptr);
-  EXPECT_NE(b, p.GetBorderTop());
+  EXPECT_NE(b.get(), p.GetBorderTop());
   EXPECT_EQ(b->FWidth, 1.5);
-  delete b;
 
   TKDNCHPX a(&m.chp), c(&m.chp);
   a.SetFontName(u"Arial");

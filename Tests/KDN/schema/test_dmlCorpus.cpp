@@ -16,9 +16,9 @@
 #include <set>
 #include <sstream>
 
-#include "../foundation/ZipPartsForTests.h"
 #include "DmlSupport.h"
 #include "TestSupport.h"
+#include "ZipPartsForTests.h"
 
 using namespace kdn;
 

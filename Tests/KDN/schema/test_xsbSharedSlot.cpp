@@ -4,6 +4,8 @@
 // the tree reads and writes as before.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "WmlSupport.h"
 
 using namespace kdn;
@@ -120,7 +122,7 @@ TEST(XsbSharedSlot, SettingOneAlternativeFreesTheOther) {
   TCT_Br *br = item.Create_Br();
   EXPECT_EQ(item.FBr.get(), br);
   EXPECT_FALSE(item.FT);
-  item.FT.reset(new TCT_Text(&owner));
+  item.FT = std::make_unique<TCT_Text>(&owner);
   EXPECT_FALSE(item.FBr);
   EXPECT_TRUE(item.FT);
   item.Clear();

@@ -3,6 +3,8 @@
 // other classes' slots.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "WmlSupport.h"
 
 using namespace kdn;
@@ -83,7 +85,7 @@ TEST(XsbSparse, HandlesReplaceFreeAndMoveChildren) {
   rPr.FB.reset();
   rPr.FI.FPtr = nullptr;
   EXPECT_EQ(Held(rPr), (std::vector<std::string>{"sz", "rtl"}));
-  rPr.FColor.reset(new TCT_Color(&owner));
+  rPr.FColor = std::make_unique<TCT_Color>(&owner);
   EXPECT_EQ(Held(rPr), (std::vector<std::string>{"color", "sz", "rtl"}));
 
   // A child moves from one object to another: the source no longer holds it, it is freed once.

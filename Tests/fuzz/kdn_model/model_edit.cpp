@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "../../KDN/model/ModelTestDoc.h"
-#include "../../KDN/model/TreeTestDoc.h"
+#include "../../support/ModelTestDoc.h"
+#include "../../support/TreeTestDoc.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNFields.h"

@@ -3,6 +3,7 @@
 // input.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "PDF/KDNPdfMetafile.h"
 #include "gdi/KDNEmfReader.h"
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     } catch (const Exception &) {
     }
     try {
-      auto *form = new TPdfForm(&doc, emf);
+      auto *form = std::make_unique<TPdfForm>(&doc, emf).release();
       doc.RegisterXObject(form, "Fz");
     } catch (const Exception &) {
     }

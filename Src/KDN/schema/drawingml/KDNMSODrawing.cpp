@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/KDNUtils.h"
+#include "rtl/SysUtils.h"
 
 namespace kdn {
 
@@ -13,8 +14,8 @@ constinit const uint32_t SpxDefColorScheme[13] = {0xFFFFFF, 0x000000, 0xEEECE1, 
 
 namespace {
 
-int32_t Round(double AValue) {
-  return static_cast<int32_t>(std::lround(AValue));
+int32_t RoundI(double AValue) {
+  return static_cast<int32_t>(RoundHalfAway(AValue));
 }
 
 [[noreturn]] void Fail(const char *AMessage) {
@@ -168,11 +169,11 @@ double TPruvDrwColor::GetTransparency() {
 
 void TPruvDrwColor::SetTransparency(double AValue) {
   AssignColorTransform();
-  FColorTransform->SetAsInteger("alpha", Round(AValue * 1000));
+  FColorTransform->SetAsInteger("alpha", RoundI(AValue * 1000));
 }
 
 uint32_t TPruvDrwColor::GetAsARGB() {
-  uint32_t alpha = static_cast<uint32_t>(Round(GetTransparency() * 255)) & 0xFF;
+  uint32_t alpha = static_cast<uint32_t>(RoundI(GetTransparency() * 255)) & 0xFF;
   return GetAsRGB() | alpha << 24;
 }
 
@@ -201,7 +202,7 @@ double TPruvDrwFillGradientStop::GetStopPosition() const {
   return FStop->FPos / 100000.0;
 }
 void TPruvDrwFillGradientStop::SetStopPosition(double AValue) {
-  FStop->FPos = Round(AValue * 100000);
+  FStop->FPos = RoundI(AValue * 100000);
 }
 
 TPruvDrwFillGradientStops::TPruvDrwFillGradientStops(TCT_GradientStopList *AGSList) : FGSList(AGSList) {
@@ -252,7 +253,7 @@ double TPruvDrwFillGradient::GetAngle() const {
 }
 
 void TPruvDrwFillGradient::SetAngle(double AValue) {
-  if (TCT_LinearShadeProperties *lin = FFill->FA_EG_ShadeProperties->FA_Lin.get()) lin->FAng = Round(AValue * 60000);
+  if (TCT_LinearShadeProperties *lin = FFill->FA_EG_ShadeProperties->FA_Lin.get()) lin->FAng = RoundI(AValue * 60000);
 }
 
 TPruvDrwGradientFillType TPruvDrwFillGradient::GetGradientType() {
@@ -334,7 +335,7 @@ void TPruvDrwFillGradient::SetDirection(TPruvDrwGradientFillDirection AValue) {
     shade->FA_Lin.reset();
     TCT_LinearShadeProperties *lin = shade->Create_A_Lin();
     static constexpr double kAngles[] = {0, 0, 45, 135, 315, 225};
-    if (AValue != xdgfdNone) lin->FAng = Round(kAngles[AValue] * 60000);
+    if (AValue != xdgfdNone) lin->FAng = RoundI(kAngles[AValue] * 60000);
     return;
   }
   if (type == xdgftPath) return;
@@ -361,16 +362,16 @@ void TPruvDrwFillGradient::SetDirection(TPruvDrwGradientFillDirection AValue) {
 
 // ---------------------------------------------------------------------------------------------
 void TPruvDrwFillPictTileOpts::SetOffsetX(double AValue) {
-  FTile->FTx = Round(AValue * 12700);
+  FTile->FTx = RoundI(AValue * 12700);
 }
 void TPruvDrwFillPictTileOpts::SetOffsetY(double AValue) {
-  FTile->FTy = Round(AValue * 12700);
+  FTile->FTy = RoundI(AValue * 12700);
 }
 void TPruvDrwFillPictTileOpts::SetScaleX(double AValue) {
-  FTile->FSx = Round(AValue * 100000);
+  FTile->FSx = RoundI(AValue * 100000);
 }
 void TPruvDrwFillPictTileOpts::SetScaleY(double AValue) {
-  FTile->FSy = Round(AValue * 100000);
+  FTile->FSy = RoundI(AValue * 100000);
 }
 void TPruvDrwFillPictTileOpts::SetScale(double AValue) {
   SetScaleX(AValue);
@@ -384,16 +385,16 @@ void TPruvDrwFillPictTileOpts::SetMirrorType(TPruvDrwMirrorType AValue) {
 }
 
 void TPruvDrwFillPictStretchOpts::SetOffsetLeft(double AValue) {
-  Rect()->FL = Round(AValue * 100000);
+  Rect()->FL = RoundI(AValue * 100000);
 }
 void TPruvDrwFillPictStretchOpts::SetOffsetTop(double AValue) {
-  Rect()->FT = Round(AValue * 100000);
+  Rect()->FT = RoundI(AValue * 100000);
 }
 void TPruvDrwFillPictStretchOpts::SetOffsetRight(double AValue) {
-  Rect()->FR = Round(AValue * 100000);
+  Rect()->FR = RoundI(AValue * 100000);
 }
 void TPruvDrwFillPictStretchOpts::SetOffsetBottom(double AValue) {
-  Rect()->FB = Round(AValue * 100000);
+  Rect()->FB = RoundI(AValue * 100000);
 }
 
 TPruvDrwFillPicture::TPruvDrwFillPicture(TCT_BlipFillProperties *ABlip) : FBlip(ABlip) {
@@ -432,7 +433,7 @@ double TPruvDrwFillPicture::GetContrast() const {
 void TPruvDrwFillPicture::SetLum(bool ABright, double AValue) {
   TCT_Blip *blip = Blip();
   TCT_LuminanceEffect *lum = blip->Create_A_Lum();
-  (ABright ? lum->FBright : lum->FContrast) = Round(AValue * 100000);
+  (ABright ? lum->FBright : lum->FContrast) = RoundI(AValue * 100000);
   auto zero = [](int32_t v) { return v == 0 || v == XSB_ABSENT_INT; };
   if (zero(lum->FBright) && zero(lum->FContrast)) blip->FA_Lum.reset();
 }
@@ -453,7 +454,7 @@ void TPruvDrwFillPicture::SetTransparency(double AValue) {
     blip->FA_AlphaModFix.reset();
     return;
   }
-  blip->Create_A_AlphaModFix()->FAmt = Round(AValue * 100000);
+  blip->Create_A_AlphaModFix()->FAmt = RoundI(AValue * 100000);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -548,7 +549,7 @@ TPruvDrwLineStyle::TPruvDrwLineStyle(TCT_LineProperties *ALineStyle, bool AIsOpe
     : FLineStyle(ALineStyle), FIsOpenLine(AIsOpenLine) {}
 
 void TPruvDrwLineStyle::SetWidth(double AValue) {
-  FLineStyle->FW = Round(AValue * 12700);
+  FLineStyle->FW = RoundI(AValue * 12700);
 }
 
 TST_PresetLineDashVal TPruvDrwLineStyle::GetDashType() const {
@@ -639,7 +640,7 @@ bool TPruvDrwTextFont::Assigned() const {
 }
 
 void TPruvDrwTextFont::SetSize(double AValue) {
-  FProps->FSz = Round(AValue * 100);
+  FProps->FSz = RoundI(AValue * 100);
 }
 
 std::string TPruvDrwTextFont::GetName() const {
@@ -669,7 +670,7 @@ TXsbChild<TCT_TextCharacterProperties> *PropsSlot(TXSBBase *AItem) {
 TCT_TextCharacterProperties *MakeProps(TXSBBase *AItem) {
   TXsbChild<TCT_TextCharacterProperties> *slot = PropsSlot(AItem);
   if (!slot) return nullptr;
-  if (!*slot) slot->reset(new TCT_TextCharacterProperties(AItem->FOwner));
+  if (!*slot) *slot = std::make_unique<TCT_TextCharacterProperties>(AItem->FOwner);
   return slot->get();
 }
 

@@ -3,6 +3,7 @@
 // owner's callback, and the text box holder shared with the VML and wordprocessing shapes.
 #include <cmath>
 
+#include "rtl/SysUtils.h"
 #include "schema/drawingml/xsbKDNDrawingCommon.h"
 #include "xsbgen/dml.h"
 
@@ -250,14 +251,14 @@ void TEG_ColorTransform::Clear() {
 // Colours.
 int TCT_ScRgbColor::GetRGB() const {
   auto channel = [](int32_t v) {
-    long c = std::lround(v / 100000.0 * 255);
+    long c = RoundHalfAway(v / 100000.0 * 255);
     return static_cast<int>(std::clamp(c, 0L, 255L));
   };
   return channel(FR) << 16 | channel(FG) << 8 | channel(FB);
 }
 
 void TCT_ScRgbColor::SetRGB(uint32_t AValue) {
-  auto pct = [](uint32_t b) { return static_cast<int32_t>(std::lround((b & 0xFF) * 100000.0 / 255)); };
+  auto pct = [](uint32_t b) { return static_cast<int32_t>(RoundHalfAway((b & 0xFF) * 100000.0 / 255)); };
   FR = pct(AValue >> 16);
   FG = pct(AValue >> 8);
   FB = pct(AValue);

@@ -76,6 +76,7 @@ constinit const TXsbValueOps XsbOps_TST_AdjCoordinate = {OpsRead<TST_AdjCoordina
 
 TXsbEnumRegistry &G_XSB_DrawingEnums() {
   static TXsbEnumRegistry *registry = [] {
+    // raw new: kept for the whole run, never freed, so that no exit order matters
     auto *r = new TXsbEnumRegistry();
     for (int i = 0; i < XsbEnumCount_dml; ++i) r->AddEnum(*XsbEnums_dml[i]);
     return r;

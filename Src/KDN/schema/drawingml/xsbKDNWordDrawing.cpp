@@ -92,15 +92,16 @@ pic::TCT_DrwPicture *PictOf(dml::TCT_GraphicalObject *AGraphic) {
 
 pic::TCT_DrwPicture *MakePict(TXSBDocBase *AOwner, TXsbChild<dml::TCT_GraphicalObject> &AGraphic) {
   if (pic::TCT_DrwPicture *p = PictOf(AGraphic.get())) return p;
-  if (!AGraphic) AGraphic.reset(new dml::TCT_GraphicalObject(AOwner));
+  if (!AGraphic) AGraphic = std::make_unique<dml::TCT_GraphicalObject>(AOwner);
   dml::TCT_GraphicalObject *g = AGraphic.get();
   if (g->FXmlnsA.empty()) g->FXmlnsA = dml::kMainNsText;
-  if (!g->FA_GraphicData) g->FA_GraphicData.reset(new dml::TCT_GraphicalObjectData(AOwner));
+  if (!g->FA_GraphicData) g->FA_GraphicData = std::make_unique<dml::TCT_GraphicalObjectData>(AOwner);
   dml::TCT_GraphicalObjectData *data = g->FA_GraphicData.get();
   data->FUri = dml::kPictureNsText;
-  auto *p = new pic::TCT_DrwPicture(AOwner);
+  auto owned = std::make_unique<pic::TCT_DrwPicture>(AOwner);
+  pic::TCT_DrwPicture *p = owned.get();
   p->FXmlnsPic = dml::kPictureNsText;
-  data->FOwnedObject.reset(p);
+  data->FOwnedObject = std::move(owned);
   data->FObject = p;
   data->FObjectName = "pic:pic";
   return p;
@@ -111,7 +112,7 @@ pic::TCT_DrwPicture *MakePict(TXSBDocBase *AOwner, TXsbChild<dml::TCT_GraphicalO
 void MakeDocPr(TXSBDocBase *AOwner, TXsbChild<dml::TCT_NonVisualDrawingProps> &ADocPr,
                dml::TCT_GraphicalObject *AGraphic, int32_t AId, const std::string &ADescr) {
   if (ADocPr || !PictOf(AGraphic)) return;
-  ADocPr.reset(new dml::TCT_NonVisualDrawingProps(AOwner));
+  ADocPr = std::make_unique<dml::TCT_NonVisualDrawingProps>(AOwner);
   ADocPr->FId = AId + 1;
   ADocPr->FName = "Picture " + XmlIntToStr(AId);
   ADocPr->FDescr = ADescr;

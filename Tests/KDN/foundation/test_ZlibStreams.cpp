@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "docx/KDNZlibPas5.h"
+#include "foundation/KDNZlibPas5.h"
 
 using namespace kdn;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../../platform/CompoundFileBuilder.h"
+#include "CompoundFileBuilder.h"
 
 namespace kdn::test {
 

@@ -1,4 +1,4 @@
-#include "docx/KDNZlibPas5.h"
+#include "foundation/KDNZlibPas5.h"
 
 #include <zlib.h>
 
@@ -228,6 +228,7 @@ TDecompressionStream::TDecompressionStream(TStream *Source, int64_t ASize)
 }
 
 std::unique_ptr<TDecompressionStream> TDecompressionStream::CreateZip(TStream *Source, int64_t ASize) {
+  // raw new: the constructor is private to this factory
   return std::unique_ptr<TDecompressionStream>(new TDecompressionStream(Source, ASize));
 }
 
