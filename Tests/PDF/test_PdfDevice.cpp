@@ -147,7 +147,7 @@ TEST_F(PdfDeviceTest, CroppedPictureShowsItsCentre) {
   TBytesStream stream(TBytes(png.begin(), png.end()));
   auto *pict = static_cast<TKDNPictureBMP *>(pictures.AddPicture(&stream));
   ASSERT_NE(pict, nullptr);
-  pict->SetTempName(UTF8ToString(Doc->CreateOrGetImage(pict->Bitmap())));
+  G->SetImageName(pict, Doc->CreateOrGetImage(pict->Bitmap()));
   TKDNGraphicPicture graphic(pict);
   graphic.FWidth = 80;
   graphic.FHeight = 40;

@@ -12,6 +12,7 @@
 #include "model/KDNLogParas.h"
 #include "rtl/Streams.h"
 #include "rtl/Unicode.h"
+#include "component/KDNFormatRoutes.h"
 #include "vcl/QuorvelVcl.h"
 
 namespace kdn {
@@ -200,15 +201,21 @@ TEST_F(QuorvelTest, LoadClearsFirstAndFailuresKeepTheName) {
 TEST_F(QuorvelTest, MissingFormatsSaySo) {
   TQuorvel q;
   TMemoryStream m;
+  // Whichever readers and writers this build lacks say so, as their own exception class.
   for (TKDNFileType t : {aftDOC, aftRTF, aftHTML, aftODT}) {
-    EXPECT_THROW(q.LoadFromStream(&m, t), EQuorvelNotAvailable) << int(t);
+    if (!KDNFindReadRoute(t)) {
+      EXPECT_THROW(q.LoadFromStream(&m, t), EQuorvelNotAvailable) << int(t);
+    }
   }
   for (TKDNFileType t : {aftRTF, aftHTML}) {
-    EXPECT_THROW(q.SaveToStream(&m, t), EQuorvelNotAvailable) << int(t);
+    if (!KDNFindWriteRoute(t)) {
+      EXPECT_THROW(q.SaveToStream(&m, t), EQuorvelNotAvailable) << int(t);
+    }
   }
-  Write("a.rtf", "OLD");
-  EXPECT_THROW(q.SaveToFile(Name("a.rtf")), EQuorvelNotAvailable);
-  EXPECT_EQ(Read("a.rtf"), "OLD");
+  // A type that is never written keeps the old file.
+  Write("a.odt", "OLD");
+  EXPECT_EQ(test::ThrownMessage([&] { q.SaveToFile(Name("a.odt")); }), "Do not know how to write this file.");
+  EXPECT_EQ(Read("a.odt"), "OLD");
   // PDF replaces the old file when complete.
   Write("a.pdf", "OLD");
   q.SaveToFile(Name("a.pdf"));

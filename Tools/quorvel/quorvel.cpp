@@ -55,17 +55,23 @@ String FormatOf(const String &fileName) {
   return String();
 }
 
-// Runs a library step; a failure becomes a message and an exit code.
+// A message about a file names it, once.
+String AboutFile(const String &AFile, const String &AMessage) {
+  if (AFile.empty() || Pos(AFile, AMessage) > 0) return AMessage;
+  return AFile + u": " + AMessage;
+}
+
+// Runs a library step on AFile; a failure becomes a message naming the file and an exit code.
 template <class F>
-int Guarded(const F &step) {
+int Guarded(const String &AFile, const F &step) {
   try {
     step();
     return kDone;
   } catch (const EQuorvelNotAvailable &e) {
-    Say(e.Message());
+    Say(AboutFile(AFile, e.Message()));
     return kNotAvailable;
   } catch (const Exception &e) {
-    Say(e.Message());
+    Say(AboutFile(AFile, e.Message()));
     return kFileError;
   } catch (const std::bad_alloc &) {
     Say(u"out of memory");
@@ -155,9 +161,9 @@ int Convert(const String &in, const String &out, const std::vector<std::string> 
     return kUsage;
   }
   TQuorvelVcl doc;
-  int rc = Guarded([&] { doc.LoadFromFile(in); });
+  int rc = Guarded(in, [&] { doc.LoadFromFile(in); });
   if (rc != kDone) return rc;
-  return Guarded([&] {
+  return Guarded(out, [&] {
     if (pdf.Used)
       doc.SaveToFilePDF(out, pdf.PDFA, pdf.UserPassword, pdf.OwnerPassword, pdf.Permissions);
     else
@@ -189,10 +195,10 @@ int Render(const String &in, const String &out, const std::vector<std::string> &
     return kUsage;
   }
   TQuorvelVcl doc;
-  int rc = Guarded([&] { doc.LoadFromFile(in); });
+  int rc = Guarded(in, [&] { doc.LoadFromFile(in); });
   if (rc != kDone) return rc;
   std::vector<String> written;
-  rc = Guarded([&] {
+  rc = Guarded(out, [&] {
     TKDNPagePictures pictures(doc.Editor(), dpi);
     for (Integer i = 0; i < pictures.Count(); ++i) {
       String name = StringReplace(out, u"%d", IntToStr(i + 1), {});

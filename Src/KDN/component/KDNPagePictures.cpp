@@ -26,7 +26,8 @@ TKDNPagePictures::~TKDNPagePictures() {
 
 std::vector<uint32_t> TKDNPagePictures::PagePixels(Integer AIndex, Integer &AWidth, Integer &AHeight) {
   AWidth = AHeight = 0;
-  KDNPagePixelSize(FDoc, FGDI.get(), AWidth, AHeight);
+  // Each page in its own section's size and orientation.
+  KDNPagePixelSize(FDoc, FGDI.get(), AIndex, AWidth, AHeight);
   FGDI->SetSize(AWidth, AHeight);
   KDNPaintPage(FDoc, FGDI.get(), AIndex);
   std::vector<uint32_t> pixels;

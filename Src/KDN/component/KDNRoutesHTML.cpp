@@ -1,10 +1,19 @@
-// The HTML reader and writer in the document core's table of routes.
+// The HTML reader in the document core's table of routes, and the editor's importer of pasted
+// and appended HTML.
 #include "KDNFormatRoutes.h"
 #include "KDNFormatRoutesPriv.h"
+#include "formats/KDNReadHTML.h"
 
 namespace kdn {
 
-// No HTML reader or writer in this build yet: the core says so without touching the document.
-void KDNRegisterRoutesHTML() {}
+void KDNRegisterRoutesHTML() {
+  KDNRegisterReadRoute(aftHTML, [](TKDNLogDocEditor *AEditor, TStream *AStream) {
+    TKDNReadHTML reader(AEditor);
+    reader.LoadFromStream(AStream, false);
+  });
+  KDNRegisterImporter(aftHTML, [](TKDNLogDocEditor *AEditor) -> std::unique_ptr<TKDNImportDoc> {
+    return std::make_unique<TKDNReadHTML>(AEditor);
+  });
+}
 
 }  // namespace kdn

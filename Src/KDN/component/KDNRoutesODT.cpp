@@ -1,10 +1,15 @@
-// The ODT reader and writer in the document core's table of routes.
+// The ODT reader in the document core's table of routes (ODT is never written).
 #include "KDNFormatRoutes.h"
 #include "KDNFormatRoutesPriv.h"
+#include "formats/KDNReadODT.h"
 
 namespace kdn {
 
-// No ODT reader or writer in this build yet: the core says so without touching the document.
-void KDNRegisterRoutesODT() {}
+void KDNRegisterRoutesODT() {
+  KDNRegisterReadRoute(aftODT, [](TKDNLogDocEditor *AEditor, TStream *AStream) {
+    TKDNReadODT reader(AEditor);
+    reader.LoadFromStream(AStream);
+  });
+}
 
 }  // namespace kdn

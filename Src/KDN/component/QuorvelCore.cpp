@@ -10,6 +10,7 @@
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNLogParas.h"
+#include "ole/KDNCompoundFile.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
@@ -208,7 +209,8 @@ String TQuorvelCore::GetComponentVersion() const {
 
 TKDNFileType TQuorvelCore::GetFiletype(const String &AFilename) {
   String ext = LowerCase(ExtractFileExt(AFilename));
-  if (ext == u".docx") return aftDOCX;
+  // Templates and macro-enabled documents are the same WordprocessingML packages.
+  if (ext == u".docx" || ext == u".dotx" || ext == u".docm" || ext == u".dotm") return aftDOCX;
   if (ext == u".doc") return aftDOC;
   if (ext == u".rtf") return aftRTF;
   if (ext == u".html" || ext == u".htm") return aftHTML;
@@ -225,7 +227,33 @@ void TQuorvelCore::LoadFromFile(const String &AFilename) {
   FFilename = AFilename;
 }
 
+// What a file said to be a DOCX package really is, by its first bytes: a compound file is a Word
+// 97-2003 document, or a package encrypted with a password; anything but a zip archive is no
+// package at all.
+TKDNFileType TQuorvelCore::SniffDOCX(TStream *AStream) {
+  const Int64 at = AStream->Position();
+  uint8_t head[4] = {0, 0, 0, 0};
+  const Int64 got = AStream->Read(head, 4);
+  AStream->SetPosition(at);
+  if (got == 4 && head[0] == 'P' && head[1] == 'K') return aftDOCX;
+  if (TKDNCompoundFile::IsCompoundFile(AStream)) {
+    TKDNCompoundFile cf;
+    try {
+      cf.LoadFromStream(AStream);
+    } catch (const Exception &) {
+      AStream->SetPosition(at);
+      return aftDOC;  // the Word 97-2003 route names the damage
+    }
+    AStream->SetPosition(at);
+    if (cf.Find(0, u"EncryptionInfo") != TKDNCompoundFile::kNoEntry)
+      throw Exception(String(u"The document is encrypted with a password."));
+    return aftDOC;
+  }
+  throw Exception(String(u"The file is not a DOCX package (no zip archive)."));
+}
+
 void TQuorvelCore::LoadFromStream(TStream *AStream, TKDNFileType AFiletype) {
+  if (AFiletype == aftDOCX) AFiletype = SniffDOCX(AStream);
   // Decided before the document is touched: a type that cannot be read leaves it as it was.
   TKDNReadRoute route = nullptr;
   if (AFiletype != aftTXT) {

@@ -59,6 +59,7 @@ class TQuorvelCore : public TObject {
   const TKDNSaveTarget &SaveTarget() const { return *FSaveTarget; }
 
  private:
+  static TKDNFileType SniffDOCX(TStream *AStream);
   void LoadText(TStream *AStream);
 
   std::unique_ptr<TKDNErrorManager> FErrors;

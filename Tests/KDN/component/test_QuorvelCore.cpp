@@ -129,5 +129,34 @@ TEST_F(CoreTest, SafeSaveNamesTheFileAndTheReason) {
   EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
 }
 
+// A file named as a DOCX package is taken for what its bytes are: a compound file is a Word
+// 97-2003 document (or a package encrypted with a password), anything else but a zip archive is
+// refused as no package, without touching the document; templates and macro documents are packages.
+TEST_F(CoreTest, DocxFilesAreTakenForWhatTheirBytesAre) {
+  EXPECT_EQ(TQuorvelCore::GetFiletype(u"a.DOTX"), aftDOCX);
+  EXPECT_EQ(TQuorvelCore::GetFiletype(u"a.docm"), aftDOCX);
+  EXPECT_EQ(TQuorvelCore::GetFiletype(u"a.dotm"), aftDOCX);
+  TQuorvelCore core;
+  core.Editor()->SetPlainText(u"kept");
+  for (const char *bytes : {"", "%PDF-1.4", "\x89PNG\r\n", "{\\rtf1 x}"}) {
+    TMemoryStream m;
+    m.WriteBuffer(bytes, static_cast<Int64>(std::char_traits<char>::length(bytes)));
+    m.SetPosition(0);
+    EXPECT_EQ(test::ThrownMessage([&] { core.LoadFromStream(&m, aftDOCX); }),
+              "The file is not a DOCX package (no zip archive).")
+        << bytes;
+  }
+  EXPECT_EQ(core.Editor()->GetPlainText(), u"kept");
+  // A compound file: its header alone is damage for the Word 97-2003 route, or says that route is
+  // missing where this program has none.
+  const uint8_t signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  TMemoryStream cf;
+  cf.WriteBuffer(signature, 8);
+  cf.SetPosition(0);
+  std::string message = test::ThrownMessage([&] { core.LoadFromStream(&cf, aftDOCX); });
+  EXPECT_EQ(message.find("ZIP"), std::string::npos) << message;
+  EXPECT_NE(message, "The file is not a DOCX package (no zip archive).");
+}
+
 }  // namespace
 }  // namespace kdn
