@@ -347,6 +347,38 @@ void DescribeParas(std::string &AOut, TKDNLogParas *AParas) {
   }
 }
 
+// The list labels of the paragraphs, in the order the text save writes them.
+void CollectLabels(std::vector<String> &ALabels, TKDNLogParas *AParas) {
+  for (int i = 0; i < AParas->Count(); ++i) {
+    TKDNLogParaItem *item = AParas->GetItems(i);
+    if (item->Type_() == alptPara) {
+      ALabels.push_back(static_cast<TKDNLogPara *>(item)->ListLabelText());
+      continue;
+    }
+    auto *t = static_cast<TKDNTable *>(item);
+    for (int r = 0; r < t->Count(); ++r)
+      for (int c = 0; c < t->GetRows(r)->Count(); ++c)
+        CollectLabels(ALabels, static_cast<TKDNTableCell *>(t->GetRows(r)->GetItems(c))->Paras());
+  }
+}
+
+// The document's text save without the list labels: the generated program rebuilds paragraphs
+// and their text, not the list definitions the labels are counted from.
+String TextWithoutLabels(TKDNLogDocEditor *ADoc) {
+  String text = ADoc->FileText();
+  std::vector<String> labels;
+  CollectLabels(labels, ADoc->Paras());
+  size_t at = 0;
+  for (const String &label : labels) {
+    if (label.empty()) continue;
+    size_t found = text.find(label, at);
+    if (found == String::npos) continue;
+    text.erase(found, label.size());
+    at = found;
+  }
+  return text;
+}
+
 }  // namespace
 
 const std::vector<std::string> &FixtureNames() {
@@ -381,7 +413,7 @@ void BuildFixture(const std::string &AName, TKDNLogDocEditor *ADoc) {
 }
 
 std::string Describe(TKDNLogDocEditor *ADoc) {
-  std::string out = "text: " + StringToUTF8(ADoc->FileText()) + "\n";
+  std::string out = "text: " + StringToUTF8(TextWithoutLabels(ADoc)) + "\n";
   DescribeParas(out, ADoc->Paras());
   for (auto *set : {ADoc->Headers(), ADoc->Footers()}) {
     if (!set) continue;
