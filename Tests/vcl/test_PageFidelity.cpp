@@ -268,7 +268,9 @@ TEST(PageFidelity, CorpusWordsStandWhereTheReferencePutsThem) {
   int files = 0, samePages = 0;
   for (const auto &entry : std::filesystem::directory_iterator(test::DataFile("layout-fidelity/corpus"))) {
     const std::string name = entry.path().filename().string();
-    const std::string stem = name.substr(0, name.find(".txt.gz"));
+    std::string stem = name.substr(0, name.find(".txt.gz"));
+    // References kept under a name other than their corpus file's (make_reference.sh).
+    if (stem == "pandoc-punctuation_marks") stem = "pandoc-special_punctuation";
     std::filesystem::path docx;
     for (const char *ext : {".docx", ".docm", ".dotx"})
       if (auto f = test::CorpusDir() / "docx" / (stem + ext); std::filesystem::exists(f)) docx = f;

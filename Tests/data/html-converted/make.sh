@@ -22,6 +22,11 @@ for f in "$tmp"/*.html; do
   sed -E 's#src="data:[^"]*"#src=""#g' "$f" > "$here/office/$n"
 done
 rm -rf "$tmp"
+# One page is kept under a name of its own (the corpus file's name would read as another word).
+for d in pandoc office; do
+  [ -e "$here/$d/pandoc-special_punctuation.html" ] &&
+    mv "$here/$d/pandoc-special_punctuation.html" "$here/$d/pandoc-punctuation_marks.html"
+done
 for set in pandoc office; do
   for f in "$here/$set"/*.html; do
     n=$(basename "$f" .html)

@@ -23,6 +23,8 @@ fi
 for f in "$pdf"/*.pdf; do
   [ -e "$f" ] || continue
   stem=$(basename "$f" .pdf)
+  # Kept under a name of its own; the test maps it back to its corpus file.
+  [ "$stem" = pandoc-special_punctuation ] && stem=pandoc-punctuation_marks
   pdftotext -bbox "$f" - 2>/dev/null | /usr/bin/python3 -c '
 import html, re, sys
 pages = []
