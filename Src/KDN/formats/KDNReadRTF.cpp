@@ -57,7 +57,7 @@ void TRtfDecoder::Feed(uint8_t AByte, String &AOut) {
     const char pair[2] = {static_cast<char>(FLead), static_cast<char>(AByte)};
     FLead = -1;
     String s = AnsiToString(std::string_view(pair, 2), FCodePage);
-    if (s.empty()) s = u"\uFFFD";
+    if (s.empty()) s.assign(1, Char(0xFFFD));
     AOut += s;
     return;
   }
