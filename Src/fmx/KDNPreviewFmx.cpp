@@ -21,10 +21,15 @@ Integer R(double AValue) {
   return static_cast<Integer>(Round(AValue));
 }
 
-// Lays the whole document out for the device, at the text width of the painter's page area.
+// Lays the whole document out for the device within the painter's page area, at the text width
+// of the first section (the page area a printer or an export sets spans the whole sheet).
 void PaginateOn(TKDNLogDocEditor *ADoc, TKDNGDI *AGDI, TKDNClientArea *AArea) {
+  TKDNPaintDoc measure(AGDI);
+  measure.SetDocument(ADoc);
+  measure.CalcArea();
+  const TKDNClientArea *own = measure.Area();
   TKDNPaginatorDoc paginator(ADoc, AGDI, AArea);
-  paginator.Paginate(ADoc, (AArea->CX2() - AArea->CX1()) * 72.0 / AGDI->PixelsPerInchX(), true);
+  paginator.Paginate(ADoc, (own->CX2() - own->CX1()) * 72.0 / AGDI->PixelsPerInchX(), true);
 }
 
 // The scroll area takes the painter's page rectangle.

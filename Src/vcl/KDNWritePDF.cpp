@@ -1,9 +1,35 @@
 #include "KDNWritePDF.h"
 
-#include "component_pdf/KDNExportPDF.h"
+#include "KDNPreviewVcl.h"
+#include "foundation/KDNSafeFile.h"
+#include "layout/KDNGDIAbstract.h"
+#include "layout/KDNLogEditor.h"
+#include "layout/KDNLogPhyPosition.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
 #include "rtl/Exception.h"
+#include "rtl/Streams.h"
 
 namespace kdn {
+
+namespace {
+
+// The section of the first page: the one the first section-ending paragraph closes, else the
+// document's own.
+TKDNSEP *FirstSEP(TKDNLogDocEditor *ADoc) {
+  TKDNLogParas *paras = ADoc->Paras();
+  for (int i = 0; paras && i < paras->Count(); ++i)
+    if (paras->Items(i)->Type_() == alptPara)
+      if (TKDNSEP *sep = static_cast<TKDNLogPara *>(paras->Items(i))->SEP()) return sep;
+  return ADoc->SEP();
+}
+
+}  // namespace
+
+void TKDNPrinterPDF::NewPage(TObject *ASEP) {
+  FSEP = ASEP;
+  if (OnNewPage) OnNewPage(this);
+}
 
 TKDNWritePDF::TKDNWritePDF() = default;
 
@@ -20,11 +46,74 @@ TKDNWritePDF::TKDNWritePDF(bool APDFA, const String &AOpenPassword, const String
 TKDNWritePDF::~TKDNWritePDF() = default;
 
 void TKDNWritePDF::SaveToFile(const String &AFilename) {
-  KDNExportPDFToFile(FDoc, AFilename, FOptions);
+  if (AFilename.empty()) throw Exception(String(u"Filename is missing"));
+  TKDNSafeFile file(AFilename);
+  {
+    TFileStream stream(file.Name(), fmCreate);
+    SaveToStream(&stream);
+  }
+  file.Commit();
 }
 
 void TKDNWritePDF::SaveToStream(TStream *AStream) {
-  KDNExportPDF(FDoc, AStream, FOptions);
+  if (!FDoc) throw Exception(String(u"The PDF writer has no document"));
+  TKDNPdfExport pdf(FOptions);
+  TKDNPrintVcl print(nullptr);
+  print.SetDocument(FDoc);
+  TKDNPrinterPDF printer;
+  printer.OnNewPage = [this](TObject *ASender) { NewPage(ASender); };
+  TKDNPrinter *saved = G_KDNPrinter;
+  G_KDNPrinter = &printer;
+  FPDF = &pdf;
+  FKDNPrint = &print;
+  FCurrPage = 0;
+  bool areaSaved = false;
+  // Whatever happens: the print area, the printer and a layout for the screen come back.
+  auto restore = [&] {
+    if (areaSaved) print._RestoreArea();
+    FDoc->SetDirty(true);
+    FDoc->SetRepaint(true);
+    G_KDNPrinter->EndDoc();
+    G_KDNPrinter = saved;
+    FPDF = nullptr;
+    FKDNPrint = nullptr;
+  };
+  try {
+    G_KDNPrinter->BeginDoc();
+    // The device measures text on a page of the PDF: the first page exists before the layout, in
+    // the size of the first section (the print component places pages within that width).
+    pdf.AddPage(FirstSEP(FDoc));
+    print._SaveArea(pdf.PageWidth(), pdf.PageHeight(), pdf.GDI());
+    areaSaved = true;
+    pdf.SavePictures(FDoc->Pictures());
+    print.Print(pdf.GDI());
+    // Laid out now: the first page takes its own section's size too.
+    if (FDoc->Pages()->Count() > 0) pdf.SizePage(0, FDoc->Pages()->GetItems(0)->SEP());
+    pdf.SaveToStream(AStream);
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+}
+
+void TKDNWritePDF::NewPage(TObject *) {
+  if (!FPDF) return;
+  ++FCurrPage;
+  TKDNPhyPages *pages = FDoc->Pages();
+  TKDNPhyPage *page = FCurrPage < pages->Count() ? pages->GetItems(FCurrPage) : nullptr;
+  FPDF->AddPage(page && page->SEP() ? page->SEP() : FDoc->SEP());
+  FKDNPrint->_RestoreArea();
+  FKDNPrint->_SaveArea(FPDF->PageWidth(), FPDF->PageHeight(), FPDF->GDI());
+  // Every page starts at the device's left edge: one narrower than the first was placed centred
+  // in the first page's width.
+  if (page && page->FAbsX1 != 0) {
+    const double dx = -page->FAbsX1;
+    page->FAbsX1 += dx;
+    page->FAbsX2 += dx;
+    page->FAbsCX1 += dx;
+    page->FAbsCX2 += dx;
+  }
 }
 
 }  // namespace kdn

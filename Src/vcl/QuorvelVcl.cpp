@@ -1,7 +1,5 @@
 #include "QuorvelVcl.h"
 
-#include "component_pdf/KDNExportPDF.h"
-
 namespace kdn {
 
 TQuorvel::TQuorvel() {
@@ -10,17 +8,16 @@ TQuorvel::TQuorvel() {
 
 void TQuorvel::SaveToStream(TStream *AStream, TKDNFileType AFiletype) {
   if (AFiletype != aftPDF) return TQuorvelCore::SaveToStream(AStream, AFiletype);
-  KDNExportPDF(Editor(), AStream, TKDNPdfExportOptions());
+  TKDNWritePDF writer;
+  writer.SetDocument(Editor());
+  writer.SaveToStream(AStream);
 }
 
 void TQuorvel::SaveToFilePDF(const String &AFilename, bool APDFA, const String &AOpenPassword,
                              const String &APermissionsPassword, TKDNPdfEncryptionPermissions APermissions) {
-  TKDNPdfExportOptions options;
-  options.PDFA = APDFA;
-  options.OpenPassword = AOpenPassword;
-  options.PermissionsPassword = APermissionsPassword;
-  options.Permissions = APermissions;
-  KDNExportPDFToFile(Editor(), AFilename, options);
+  TKDNWritePDF writer(APDFA, AOpenPassword, APermissionsPassword, APermissions);
+  writer.SetDocument(Editor());
+  writer.SaveToFile(AFilename);
 }
 
 }  // namespace kdn

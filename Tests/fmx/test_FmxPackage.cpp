@@ -1,5 +1,5 @@
-// What the FMX deliverable carries: its shared library exports the FMX front end and the shared
-// core, but no Word 97-2003 reader, no report component and no PDF engine.
+// What the FMX deliverable carries: its shared library exports the FMX front end, the shared core
+// and the dataset copy routines, but no Word 97-2003 reader, no report component and no PDF engine.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -30,8 +30,9 @@ TEST(FmxPackage, CarriesNoDocReaderNoReportComponentAndNoPdfEngine) {
   ASSERT_TRUE(std::filesystem::exists(library)) << library;
   const std::string symbols = DefinedSymbols(library);
   // The library is there and exports what it should.
-  for (const char *wanted : {"kdn::TQuorvelFmx::", "kdn::TKDNPreviewFmx::", "kdn::TKDNPrintFmx::",
-                             "kdn::QuorvelFmxStart()", "kdn::TQuorvelCore::", "kdn::TKDNReadDOCX::"})
+  for (const char *wanted :
+       {"kdn::TQuorvelFmx::", "kdn::TKDNPreviewFmx::", "kdn::TKDNPrintFmx::", "kdn::QuorvelFmxStart()",
+        "kdn::TQuorvelCore::", "kdn::TKDNReadDOCX::", "kdn::FillFormFromDataSet(", "kdn::FillBookmarksFromDataSet("})
     EXPECT_NE(symbols.find(wanted), std::string::npos) << wanted;
   for (const char *unwanted : {"kdn::TKDNReadDOC::", "kdn::TKdMSWordStream", "kdn::TKDNReport",
                                "kdn::TPdfDocument::", "kdn::TKDNWritePDF", "kdn::TQuorvelVcl", "kdn::TKDNPreviewVcl"})

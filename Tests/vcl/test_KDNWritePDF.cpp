@@ -1,14 +1,20 @@
 // PDF export: one PDF per export, page sizes by section, options, and the failures.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 
 #include "PDF/KDNPdfEngine.h"
 #include "PdfText.h"
 #include "TestSupport.h"
-#include "layout/KDNLogEditor.h"
 #include "foundation/KDNFramework.h"
+#include "layout/KDNLogEditor.h"
+#include "layout/KDNLogPhyPosition.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNGraphics.h"
@@ -72,8 +78,8 @@ TEST(QuorvelPdf, PicturesAreImages) {
   ASSERT_NE(para->AppendPicture(bmp), nullptr);
   ASSERT_NE(para->AppendPicture(bmp), nullptr);
   // A picture run holds its own bitmap, shown at the size it is given.
-  auto *run = dynamic_cast<TKDNCharRunPicture *>(
-      para->AppendPicture(UTF8ToString(test::DataFile("images/gray.jpg").string())));
+  auto *run =
+      dynamic_cast<TKDNCharRunPicture *>(para->AppendPicture(UTF8ToString(test::DataFile("images/gray.jpg").string())));
   ASSERT_NE(run, nullptr);
   run->Bitmap()->Scale(1);
   const std::string pdf = Export(q);
@@ -139,6 +145,89 @@ TEST(QuorvelPdf, OptionsAndFailures) {
   EXPECT_NE(bytes.find("/Encrypt"), std::string::npos);
   // PDF/A and encryption exclude each other; the engine says so.
   EXPECT_NE(test::ThrownMessage([&] { TKDNWritePDF w(true, u"user", u"owner", {}); }), "no exception");
+}
+
+// Two sections, portrait then landscape: each PDF page in its own section's size, also the first
+// (whose page exists before the layout). The pages come from the print component's page starts.
+TEST(QuorvelPdf, EachPageHasItsOwnSectionsSize) {
+  TQuorvel q;
+  TKDNLogParas *paras = q.Editor()->Paras();
+  paras->SetPlainText(u"portrait page");
+  paras->AppendPara(u"landscape page");
+  q.Editor()->SEP()->FPageWidth = 792;
+  q.Editor()->SEP()->FPageHeight = 612;
+  TKDNSEP *first = paras->GetParas(0)->AddSEP(q.Editor()->SEP(), nullptr, astNextPage);
+  first->FPageWidth = 612;
+  first->FPageHeight = 792;
+  q.Editor()->SetDirty(true);
+  EXPECT_EQ(MediaBoxes(Export(q)), (std::vector<std::string>{"612x792", "792x612"}));
+  EXPECT_EQ(q.Editor()->Pages()->Count(), 2);
+}
+
+// The export borrows the process-wide printer and gives it back, also when writing fails; the
+// document is laid out again for the screen afterwards.
+TEST(QuorvelPdf, ThePrinterComesBackAfterAFailedExport) {
+  struct Failing : TMemoryStream {
+    Int64 Write(const void *, Int64) override { throw Exception(String(u"disk full")); }
+  };
+  TQuorvel q;
+  q.Editor()->SetFileText(u"One page");
+  TKDNPrinter *before = G_KDNPrinter;
+  ASSERT_NE(before, nullptr);
+  int starts = 0;
+  before->OnNewPage = [&](TObject *) { ++starts; };
+  Failing f;
+  EXPECT_EQ(test::ThrownMessage([&] { q.SaveToStream(&f, aftPDF); }), "disk full");
+  EXPECT_EQ(G_KDNPrinter, before);
+  EXPECT_TRUE(q.Editor()->Dirty());
+  // A good export after it works, and the printer of the process saw none of its pages.
+  EXPECT_EQ(MediaBoxes(Export(q)).size(), 1u);
+  EXPECT_EQ(G_KDNPrinter, before);
+  EXPECT_EQ(starts, 0);
+  before->OnNewPage = nullptr;
+}
+
+// Every page starts at the sheet's left edge: its text stands at its own left margin (72 points),
+// whether it is narrower than the first page or than the document's last section.
+TEST(QuorvelPdf, PagesOfDifferentWidthsKeepTheirMargins) {
+  if (std::system("pdftotext -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext not installed";
+  struct Case {
+    double firstW, firstH, lastW, lastH;
+    const char *boxes[2];
+  } cases[] = {{792, 612, 612, 792, {"792x612", "612x792"}}, {612, 792, 792, 612, {"612x792", "792x612"}}};
+  for (const Case &c : cases) {
+    TQuorvel q;
+    TKDNLogParas *paras = q.Editor()->Paras();
+    paras->SetPlainText(u"first");
+    paras->AppendPara(u"second");
+    q.Editor()->SEP()->FPageWidth = c.lastW;
+    q.Editor()->SEP()->FPageHeight = c.lastH;
+    q.Editor()->SEP()->FMargLeft = 72;
+    TKDNSEP *first = paras->GetParas(0)->AddSEP(q.Editor()->SEP(), nullptr, astNextPage);
+    first->FPageWidth = c.firstW;
+    first->FPageHeight = c.firstH;
+    q.Editor()->SetDirty(true);
+    const std::string pdf = Export(q);
+    EXPECT_EQ(MediaBoxes(pdf), (std::vector<std::string>{c.boxes[0], c.boxes[1]}));
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("quorvel-widths-" + std::to_string(getpid()) + ".pdf")).string();
+    std::ofstream(file, std::ios::binary) << pdf;
+    std::string html;
+    if (FILE *p = popen(("pdftotext -bbox '" + file + "' - 2>/dev/null").c_str(), "r")) {
+      char buf[4096];
+      size_t n;
+      while ((n = fread(buf, 1, sizeof buf, p)) > 0) html.append(buf, n);
+      pclose(p);
+    }
+    std::filesystem::remove(file);
+    for (const char *word : {"first", "second"}) {
+      std::smatch m;
+      ASSERT_TRUE(
+          std::regex_search(html, m, std::regex(std::string(R"re(<word xMin="([0-9.]+)"[^>]*>)re") + word + "<")))
+          << html;
+      EXPECT_NEAR(std::stod(m[1].str()), 72, 2) << word << " " << c.boxes[0];
+    }
+  }
 }
 
 }  // namespace

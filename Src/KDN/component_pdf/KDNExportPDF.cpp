@@ -1,16 +1,13 @@
 #include "KDNExportPDF.h"
 
+#include <string>
+
 #include "PDF/KDNGDIPDF.h"
 #include "PDF/KDNPdfEngine.h"
 #include "foundation/KDNFramework.h"
-#include "foundation/KDNSafeFile.h"
-#include "layout/KDNLogEditor.h"
-#include "layout/KDNLogPhyPosition.h"
-#include "layout/KDNPaintDoc.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNGraphics.h"
 #include "rtl/Streams.h"
-#include "rtl/Unicode.h"
 
 namespace kdn {
 
@@ -21,10 +18,50 @@ std::unique_ptr<TPdfEncryption> EncryptionOf(const TKDNPdfExportOptions &AOption
   return TPdfEncryption::New(elRC4_128, AOptions.OpenPassword, AOptions.PermissionsPassword, AOptions.Permissions);
 }
 
-// Every bitmap picture of the store becomes an image of the PDF, named for the device. A JPEG
-// keeps its own compressed bytes; other bitmaps go in as pixels, an equal one stored once.
-// Metafiles are drawn by the device itself.
-void SavePictures(TPdfDocument &APdf, TKDNGDIPDF &AGdi, TKDNPictures *APictures) {
+Integer Points(double AValue) {
+  return static_cast<Integer>(AValue + 0.5);
+}
+
+}  // namespace
+
+void KDNCheckPdfExportOptions(const TKDNPdfExportOptions &AOptions) {
+  if (std::unique_ptr<TPdfEncryption> encryption = EncryptionOf(AOptions))
+    TPdfDocument(false, 0, AOptions.PDFA, std::move(encryption));
+}
+
+TKDNPdfExport::TKDNPdfExport(const TKDNPdfExportOptions &AOptions)
+    : FPDF(std::make_unique<TPdfDocument>(false, 0, AOptions.PDFA, EncryptionOf(AOptions))),
+      FGDI(std::make_unique<TKDNGDIPDF>(FPDF->Canvas())) {
+  FGDI->FPrinting = true;
+}
+
+// The device draws on the document's canvas: it goes first.
+TKDNPdfExport::~TKDNPdfExport() {
+  FGDI.reset();
+  FPDF.reset();
+}
+
+TKDNGDI *TKDNPdfExport::GDI() const {
+  return FGDI.get();
+}
+
+void TKDNPdfExport::AddPage(TKDNSEP *ASEP) {
+  TPdfPage *page = FPDF->AddPage();
+  FPages.push_back(page);
+  SizePage(PageCount() - 1, ASEP);
+  FPDF->Canvas()->SetPage(page);
+  FGDI->SetSize(FWidth, FHeight);
+}
+
+void TKDNPdfExport::SizePage(Integer AIndex, TKDNSEP *ASEP) {
+  if (AIndex < 0 || AIndex >= PageCount() || !ASEP) return;
+  FWidth = Points(ASEP->GetPageWidth());
+  FHeight = Points(ASEP->GetPageHeight());
+  FPages[static_cast<size_t>(AIndex)]->SetPageWidth(FWidth);
+  FPages[static_cast<size_t>(AIndex)]->SetPageHeight(FHeight);
+}
+
+void TKDNPdfExport::SavePictures(TKDNPictures *APictures) {
   if (!APictures) return;
   for (int i = 0; i < APictures->Count(); ++i) {
     auto *bmp = dynamic_cast<TKDNPictureBMP *>(APictures->GetItems(i));
@@ -35,10 +72,10 @@ void SavePictures(TPdfDocument &APdf, TKDNGDIPDF &AGdi, TKDNPictures *APictures)
       const Int64 at = orig->Position();
       try {
         orig->SetPosition(0);
-        std::unique_ptr<TPdfImage> image(TPdfImage::CreateJpegDirect(&APdf, *orig, true));
+        std::unique_ptr<TPdfImage> image(TPdfImage::CreateJpegDirect(FPDF.get(), *orig, true));
         orig->SetPosition(at);
         name = "KDNJpg" + std::to_string(i);
-        APdf.AddXObject(name, image.release());
+        FPDF->AddXObject(name, image.release());
       } catch (const Exception &) {
         orig->SetPosition(at);
         name.clear();
@@ -47,63 +84,13 @@ void SavePictures(TPdfDocument &APdf, TKDNGDIPDF &AGdi, TKDNPictures *APictures)
     // Only a picture that is not a JPEG needs its pixels.
     if (TKDNBitmap *pixels = name.empty() ? bmp->Bitmap() : nullptr;
         pixels && pixels->PixWidth() > 0 && pixels->PixHeight() > 0)
-      name = APdf.CreateOrGetImage(pixels);
-    if (!name.empty()) AGdi.SetImageName(bmp, name);
+      name = FPDF->CreateOrGetImage(pixels);
+    if (!name.empty()) FGDI->SetImageName(bmp, name);
   }
 }
 
-}  // namespace
-
-void KDNCheckPdfExportOptions(const TKDNPdfExportOptions &AOptions) {
-  if (std::unique_ptr<TPdfEncryption> encryption = EncryptionOf(AOptions))
-    TPdfDocument(false, 0, AOptions.PDFA, std::move(encryption));
-}
-
-void KDNExportPDF(TKDNLogDocEditor *ADoc, TStream *AStream, const TKDNPdfExportOptions &AOptions) {
-  if (!ADoc) throw Exception(String(u"The PDF writer has no document"));
-  TPdfDocument pdf(false, 0, AOptions.PDFA, EncryptionOf(AOptions));
-  TKDNGDIPDF gdi(pdf.Canvas());
-  gdi.FPrinting = true;
-  // Laid out for the PDF device now; the screen lays out again for its own device afterwards.
-  struct TRelayout {
-    TKDNLogDocEditor *Doc;
-    ~TRelayout() {
-      Doc->SetDirty(true);
-      Doc->SetRepaint(true);
-    }
-  } relayout{ADoc};
-  // The device measures text on a page of the PDF: the first page exists before the layout.
-  TPdfPage *first = pdf.AddPage();
-  pdf.Canvas()->SetPage(first);
-  auto sizePage = [&](TPdfPage *APage, TKDNSEP *ASEP) {
-    const Integer w = static_cast<Integer>(ASEP->GetPageWidth() + 0.5);
-    const Integer h = static_cast<Integer>(ASEP->GetPageHeight() + 0.5);
-    APage->SetPageWidth(w);
-    APage->SetPageHeight(h);
-    pdf.Canvas()->SetPage(APage);
-    gdi.SetSize(w, h);
-  };
-  sizePage(first, ADoc->SEP());
-  SavePictures(pdf, gdi, ADoc->Pictures());
-  ADoc->SetDirty(true);
-  const Integer count = KDNPaginateForPaint(ADoc, &gdi);
-  for (Integer i = 0; i < count; ++i) {
-    // Each page has the size and orientation of its own section.
-    TKDNPhyPage *phy = ADoc->Pages()->GetItems(i);
-    sizePage(i == 0 ? first : pdf.AddPage(), phy && phy->SEP() ? phy->SEP() : ADoc->SEP());
-    KDNPaintPage(ADoc, &gdi, i);
-  }
-  pdf.SaveToStream(*AStream);
-}
-
-void KDNExportPDFToFile(TKDNLogDocEditor *ADoc, const String &AFilename, const TKDNPdfExportOptions &AOptions) {
-  if (AFilename.empty()) throw Exception(String(u"Filename is missing"));
-  TKDNSafeFile file(AFilename);
-  {
-    TFileStream stream(file.Name(), fmCreate);
-    KDNExportPDF(ADoc, &stream, AOptions);
-  }
-  file.Commit();
+void TKDNPdfExport::SaveToStream(TStream *AStream) {
+  FPDF->SaveToStream(*AStream);
 }
 
 }  // namespace kdn
