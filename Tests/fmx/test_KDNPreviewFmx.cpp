@@ -314,6 +314,32 @@ TEST_F(PrintTest, PdfHasThePagesAndTheTextOfTheDocument) {
                                << " words missing: " << ::testing::PrintToString(missing);
 }
 
+// Printed text keeps to the section's text width: a long paragraph ends before the right margin
+// (it was laid out across the whole sheet and ran off its edge).
+TEST_F(PrintTest, PrintedTextKeepsWithinTheMargins) {
+  TQuorvelFmx q;
+  String text;
+  for (int i = 0; i < 60; ++i) text += u"margin words ";
+  q.Editor()->Paras()->SetPlainText(text);
+  q.Editor()->SetDirty(true);
+  TKDNPrinterFile *printer = UseFilePrinter(kpoPNG, "page.png");
+  TKDNPrintFmx print(nullptr);
+  print.SetDocument(q.Editor());
+  print.Print();
+  ASSERT_EQ(printer->WrittenFiles().size(), 1u);
+  const std::string bytes = test::ReadFileBytes(Dir / "page-1.png");
+  const TKDNRasterImage page = KDNDecodePNG(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+  int right = 0;
+  for (int y = 0; y < page.Height; ++y)
+    for (int x = 0; x < page.Width; ++x)
+      if ((page.At(x, y) & 0xFF) < 128) right = std::max(right, x);
+  // The section's right margin, as a share of its page width, is free of ink.
+  TKDNSEP *sep = q.Editor()->SEP();
+  const double free = sep->GetMargRight() / sep->GetPageWidth();
+  EXPECT_GT(right, page.Width / 2);
+  EXPECT_LT(right, page.Width * (1 - free * 0.8)) << right << " of " << page.Width;
+}
+
 // A failure while printing drops the job: nothing half-written stays and the next print works.
 TEST_F(PrintTest, AFailureAbortsTheJobAndTheNextPrintWorks) {
   struct Failing : TKDNPrinterFile {
