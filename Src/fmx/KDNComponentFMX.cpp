@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fmx/QuorvelFmxStart.h"
 #include "foundation/KDNUtils.h"
 #include "layout/KDNGDIAbstract.h"
 #include "rtl/SysUtils.h"
@@ -29,6 +30,8 @@ TFmxScrollBar *NewScrollBar(TComponent *AOwner, TControl *AParent, TOrientation 
 // ---- TKDNControlFmx ----
 
 TKDNControlFmx::TKDNControlFmx(TComponent *AOwner) : TFmxControl(AOwner) {
+  // The deliverable's platform classes are in place before the first device is made.
+  QuorvelFmxStart();
   SetBounds(PositionX(), PositionY(), Single(200), Single(200));
   if (Designing()) return;
   FGDI = KDNCreate<TKDNGDI>();
@@ -219,6 +222,7 @@ bool TKDNControlScrollEditFmx::MouseCaptured() const {
 // ---- TKDNComponentFmx ----
 
 TKDNComponentFmx::TKDNComponentFmx(TComponent *AOwner) : TComponent(AOwner) {
+  QuorvelFmxStart();
   if (!Designing()) FGDI = KDNCreate<TKDNGDI>();
 }
 

@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "fmx/KDNComponentFMX.h"
@@ -219,6 +220,37 @@ TEST_F(ControlTest, NothingAtDesignTime) {
   EXPECT_EQ(key, VK_RETURN);
   TKDNComponentFmx comp(&designer);
   EXPECT_EQ(comp.GDI(), nullptr);
+}
+
+// The components run the deliverable's start-up themselves: a preview made first in a fresh
+// process already has the FMX factory behind it (checked in a process of its own).
+TEST(FmxStart, AControlMadeFirstInstallsTheFmxFactory) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        TKDNControlScrollEditFmx c(nullptr);
+        const bool fmx = dynamic_cast<TKDNBitmapFmx *>(KDNCreate<TKDNBitmap>().get()) != nullptr;
+        std::_Exit(fmx && dynamic_cast<TKDNPrinterFmx *>(G_KDNPrinter) ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// The edit variant's picture shows its drawn caret while it has the focus.
+TEST_F(ControlTest, EditControlPictureShowsTheDrawnCaret) {
+  TFmxControl form(nullptr);
+  auto *c = KDNOwned<TKDNControlScrollEditFmx>(&form);
+  c->SetParent(&form);
+  c->SetBounds(Single(0), Single(0), Single(200), Single(200));
+  c->GDI()->SetPaintColor(0xFFFFFF);
+  c->GDI()->RectangleF(0, 0, c->GDI()->Width(), c->GDI()->Height());
+  c->SetCaretPos(40, 61, 22);
+  c->Caret()->SetVisible(true);
+  c->SetFocus();
+  cairo_surface_t *s = c->PaintSurface();
+  EXPECT_EQ(At(s, 40, 50), 0xFF000000u);
+  EXPECT_EQ(At(s, 60, 50), 0xFFFFFFFFu);
+  form.SetFocus();
+  EXPECT_EQ(At(c->PaintSurface(), 40, 50), 0xFFFFFFFFu);
 }
 
 }  // namespace
