@@ -240,6 +240,8 @@ TEST(PageFidelity, FixturesStandWhereTheReferencePutsThem) {
       // settings ask for it) their sum.
       {"spacing_larger", 0.95},
       {"spacing_added", 0.95},
+      // Lines of an exact and of a least height.
+      {"spacing_exact", 0.9},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -311,13 +313,13 @@ TEST(PageFidelity, CorpusWordsStandWhereTheReferencePutsThem) {
   RecordProperty("files_at_0_8", std::to_string(reaching));
   RecordProperty("files_compared", std::to_string(shares.size()));
   // Recorded: page counts alike on 110 of 114 files (0.965); of the 107 compared, a median share
-  // of 0.812 and 55 files at 0.8 or more (0.333 and 30 before the line heights, section pages,
+  // of 0.833 and 56 files at 0.8 or more (0.333 and 30 before the line heights, section pages,
   // grid widths and empty labels were mended; 0.500 and 40 before fonts that ask for their
   // typographic metrics were spaced by them; 0.750 and 50 before the room between paragraphs
-  // became the larger of the two spaces).
+  // became the larger of the two spaces; 0.812 and 55 before lines of an exact height were).
   EXPECT_GE(pageShare, 0.96);
-  EXPECT_GE(median, 0.80);
-  EXPECT_GE(reaching, 54);
+  EXPECT_GE(median, 0.82);
+  EXPECT_GE(reaching, 55);
 }
 
 }  // namespace

@@ -593,7 +593,7 @@ bool TKDNPaginatorDoc::DoParaHeight(TKDNPhyPage *&APage, TKDNLogPara *APara, dou
       APage->Footnotes()->Add(note);
       APage->FFNotesHeight += std::nearbyint(note->Height());
     }
-    row->FY = static_cast<float>(AY + row->FAscent);
+    row->FY = static_cast<float>(AY + KDNRowBaseline(row, pd, FGDI));
     row->FXOffset += static_cast<float>(AX);
     APage->Rows()->Add(row);
     AY += KDNRowAdvance(row, pd, FGDI);
