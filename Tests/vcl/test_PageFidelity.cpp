@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "component/KDNPagePictures.h"
 #include "gdi/KDNFontsLinux.h"
 #include "rtl/Streams.h"
 #include "rtl/Unicode.h"
@@ -258,6 +259,23 @@ TEST(PageFidelity, FixturesStandWhereTheReferencePutsThem) {
     const double share = CompareFile(ref, ours).Share();
     std::printf("%-24s %.3f\n", c.name, share);
     EXPECT_GE(share, c.floor);
+  }
+}
+
+// Pages break at the same lines whatever the device: pictures at any resolution have the pages
+// of the PDF. The fixture's body leaves the last line of a page a fraction of a point to spare, so
+// a device that measured the lines a little taller would put it on the next page.
+TEST(PageFidelity, PagesBreakTheSameAtEveryResolution) {
+  if (!HavePdfToText()) GTEST_SKIP() << "pdftotext not installed";
+  const auto docx = test::DataFile("layout-fidelity/fixtures/pages_every_resolution.docx");
+  const size_t pdfPages = OurPages(docx).size();
+  // 100 lines, 50 to a page.
+  EXPECT_EQ(pdfPages, 2u);
+  for (Integer dpi : {48, 72, 96, 150, 300}) {
+    TQuorvelVcl doc;
+    TFileStream in(UTF8ToString(docx.string()), fmOpenRead);
+    doc.LoadFromStream(&in, aftDOCX);
+    EXPECT_EQ(static_cast<size_t>(TKDNPagePictures(doc.Editor(), dpi).Count()), pdfPages) << dpi << " dpi";
   }
 }
 
