@@ -186,6 +186,10 @@ class TKDNReadHTML : public TKDNImportDoc {
   TKDNReadHtmlOptions FOptions;
   TKDNLogPara *FListLast = nullptr;  // the last item of the innermost open list
   bool FListOpen = false;
+  bool FInItem = false;              // inside a list item of the innermost list
+  bool FItemDue = false;             // the paragraph being added starts a list item
+  TKDNLogPara *FItemPara = nullptr;  // the open item's paragraph while it is still empty
+  int FListStart = 0;                // the innermost ordered list's first number, 0 for 1
 };
 
 }  // namespace kdn
