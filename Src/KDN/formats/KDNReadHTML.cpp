@@ -929,7 +929,41 @@ void TKDNReadHTML::StartContent(TXsbHtmlDOMNode *ANode, bool AAddPara, const Str
   } else if (FAddParaOnCR && !ANode->ContentIsWhitespaceOrCRLF()) {
     AddPara();
   }
+  if (!FValues.FirstLetter.empty()) {
+    AddFirstLetter(ANode, AContent);
+    return;
+  }
   AddContent(AContent);
+}
+
+// The element's content with its first letter (a reference counts as one) in the format of the
+// element's "::first-letter" rules, the rest in the element's own.
+void TKDNReadHTML::AddFirstLetter(TXsbHtmlDOMNode *ANode, const String &AContent) {
+  size_t k = 0;
+  while (k < AContent.size() && (IsWsChar(AContent[k]) || AContent[k] == u'\r' || AContent[k] == u'\n')) ++k;
+  if (k == AContent.size()) {
+    AddContent(AContent);
+    return;
+  }
+  size_t end = k + 1;
+  if (AContent[k] == u'&') {
+    const size_t semi = AContent.find(u';', k);
+    if (semi != String::npos && semi - k <= 10) end = semi + 1;
+  } else if (AContent[k] >= 0xD800 && AContent[k] < 0xDC00 && end < AContent.size()) {
+    ++end;
+  }
+  Flush();
+  const TKDNHtmlCSSValues own = FValues;
+  const bool notDisp = FNotDispElem, abs = FAbsElement;
+  Save();
+  FCascade.CollectRules(own.FirstLetter, BaseSize(), FValues);
+  CollectCSSProps(ANode);
+  AddContent(AContent.substr(0, end));
+  Restore();
+  FValues = own;
+  FNotDispElem = notDisp;
+  FAbsElement = abs;
+  AddContent(AContent.substr(end));
 }
 
 void TKDNReadHTML::Start(TXsbHtmlDOMNode *ANode, bool AAddPara, bool AKeepContent) {

@@ -146,6 +146,7 @@ class TKDNReadHTML : public TKDNImportDoc {
   // CSS: collects the element's values (FValues) and applies them to the current formats.
   void DoCSS(TXsbHtmlDOMNode *ANode);
   void CollectCSSProps(TXsbHtmlDOMNode *ANode);
+  void AddFirstLetter(TXsbHtmlDOMNode *ANode, const String &AContent);
   double BaseSize() const;
 
   // Structure.

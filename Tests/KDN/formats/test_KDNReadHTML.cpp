@@ -635,5 +635,23 @@ TEST_F(ReadHTML, MissingPictureKeepsItsText) {
   EXPECT_FALSE(Chp(Para(0)->GetItems(1))->GetItalic());
 }
 
+// A "::first-letter" rule formats the first letter of the element's content as a run of its own.
+TEST_F(ReadHTML, FirstLetterRuleFormatsTheFirstLetter) {
+  Load(
+      "<html><head><style>p::first-letter{color:#ff0000;font-size:20pt} p{color:#0000ff}</style></head>"
+      "<body><p> Hello <b>you</b></p><p>&amp;c</p><div>no</div></body></html>");
+  ASSERT_EQ(Texts(), "Hello you|&c|no");
+  ASSERT_GE(Para(0)->Count(), 2);
+  EXPECT_EQ(StringToUTF8(Para(0)->GetItems(0)->GetText()), "H");
+  EXPECT_EQ(Chp(Para(0)->GetItems(0))->GetColor(), 0xFF0000u);
+  EXPECT_DOUBLE_EQ(Chp(Para(0)->GetItems(0))->GetSize(), 20);
+  EXPECT_EQ(StringToUTF8(Para(0)->GetItems(1)->GetText()), "ello ");
+  EXPECT_EQ(Chp(Para(0)->GetItems(1))->GetColor(), 0x0000FFu);
+  // A reference is one letter.
+  EXPECT_EQ(StringToUTF8(Para(1)->GetItems(0)->GetText()), "&");
+  EXPECT_EQ(Chp(Para(1)->GetItems(0))->GetColor(), 0xFF0000u);
+  EXPECT_EQ(Para(2)->Count(), 1);
+}
+
 }  // namespace
 }  // namespace kdn
