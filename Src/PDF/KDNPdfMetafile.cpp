@@ -89,11 +89,7 @@ Integer Clamp32(double v) {
 // ---- TPdfEnum
 
 TPdfEnum::TPdfEnum(TPdfCanvas *ACanvas) : Canvas(ACanvas) {
-  TPdfEnumState &s = FDC[0];
-  s = TPdfEnumState{};
-  s.penStyle = 0;
-  s.penNull = false;
-  s.brushNull = true;
+  FDC[0] = TPdfEnumState{};
 }
 
 void TPdfEnum::SetStrokeColor(Integer AValue) {
@@ -125,21 +121,20 @@ void TPdfEnum::SaveDC() {
 void TPdfEnum::RestoreDC(int32_t ARelative) {
   // As on screen: a restore without a saved state does nothing, one further back than the
   // first save goes back to the start.
-  const int64_t levels = ARelative < 0 ? -int64_t(ARelative) : int64_t(nDC) + 1 - ARelative;
-  nDC -= static_cast<int>(std::clamp<int64_t>(levels, 0, nDC));
+  nDC -= KDNEmfRestoreLevels(ARelative, nDC);
 }
 
 void TPdfEnum::NeedPen() {
   TPdfEnumState &s = DC();
-  if (s.penNull) {
+  if (s.pen.Null) {
     fStrokeColor = -1;
     fPenStyle = -1;
     fPenWidth = -1;
     return;
   }
-  SetStrokeColor(s.penColor);
-  if (s.penStyle != fPenStyle) {
-    switch (s.penStyle & 0xF) {
+  SetStrokeColor(s.pen.Color);
+  if (Integer(s.pen.Style) != fPenStyle) {
+    switch (s.pen.Style & 0xF) {
       case 1:
         Canvas->SetDash({4, 4}, 0);
         break;
@@ -155,7 +150,7 @@ void TPdfEnum::NeedPen() {
       default:
         Canvas->SetDash({}, 0);
     }
-    switch (s.penStyle & 0xF00) {
+    switch (s.pen.Style & 0xF00) {
       case 0x100:
         Canvas->SetLineCap(lcProjectingSquareEnd);
         break;
@@ -165,10 +160,10 @@ void TPdfEnum::NeedPen() {
       default:
         Canvas->SetLineCap(lcRound_End);
     }
-    fPenStyle = s.penStyle;
+    fPenStyle = Integer(s.pen.Style);
   }
-  if (Canvas->FWorldFactorX * s.penWidth * Canvas->FDevScaleX != fPenWidth) {
-    fPenWidth = Canvas->FWorldFactorX * (s.penWidth == 0 ? 1 : s.penWidth) * Canvas->FDevScaleX;
+  if (Canvas->FWorldFactorX * s.pen.Width * Canvas->FDevScaleX != fPenWidth) {
+    fPenWidth = Canvas->FWorldFactorX * (s.pen.Width == 0 ? 1 : s.pen.Width) * Canvas->FDevScaleX;
     Canvas->SetLineWidth(fPenWidth * Canvas->FFactorX);
   }
 }
@@ -179,17 +174,17 @@ void TPdfEnum::NeedBrushAndPen() {
     Canvas->Stroke();
   }
   NeedPen();
-  if (!DC().brushNull) SetFillColor(DC().brushColor);
+  if (!DC().brush.Null) SetFillColor(DC().brush.Color);
 }
 
 void TPdfEnum::FlushPenBrush() {
   const TPdfEnumState &s = DC();
-  if (s.brushNull) {
-    if (s.penNull)
+  if (s.brush.Null) {
+    if (s.pen.Null)
       NewPathKeep();
     else
       Canvas->Stroke();
-  } else if (s.penNull) {
+  } else if (s.pen.Null) {
     Canvas->Fill();
   } else {
     Canvas->FillStroke();
@@ -199,7 +194,7 @@ void TPdfEnum::FlushPenBrush() {
 void TPdfEnum::FinishFigure() {
   DC().moved = false;
   if (!Canvas->NewPathOpen()) {
-    if (DC().penNull)
+    if (DC().pen.Null)
       NewPathKeep();
     else
       Canvas->Stroke();
@@ -209,56 +204,40 @@ void TPdfEnum::FinishFigure() {
 void TPdfEnum::PenChanging(bool AWouldChange) {
   if (fInLined && AWouldChange) {
     fInLined = false;
-    if (!DC().penNull) Canvas->Stroke();
+    if (!DC().pen.Null) Canvas->Stroke();
   }
-}
-
-TPdfEnumObject *TPdfEnum::Object(uint32_t AHandle) {
-  if (AHandle == 0 || AHandle > obj.size()) return nullptr;
-  return &obj[AHandle - 1];
 }
 
 void TPdfEnum::SelectObjectFromIndex(uint32_t iObject) {
   TPdfEnumState &s = DC();
-  if (iObject & 0x80000000u) {
-    const uint32_t stock = iObject & 0x7FFFFFFFu;
-    static constexpr Integer kBrushes[5] = {0xFFFFFF, 0xAAAAAA, 0x808080, 0x666666, 0x000000};
-    if (stock <= 4) {
-      s.brushColor = kBrushes[stock];
-      s.brushNull = false;
-    } else if (stock == 5) {
-      s.brushNull = true;
-    } else if (stock == 6 || stock == 7) {
-      const Integer c = stock == 6 ? 0xFFFFFF : 0;
-      PenChanging(!(s.penColor == c && s.penNull));
-      s.penColor = c;
-      s.penNull = false;
-    } else if (stock == 8) {
-      PenChanging(!(s.penNull && s.penStyle == 5));
-      s.penStyle = 5;
-      s.penNull = true;
+  TKDNEmfSelection sel;
+  sel.Pen = s.pen;
+  sel.Brush = s.brush;
+  switch (fObjects.Select(iObject, sel)) {
+    case TKDNEmfObject::okPen:
+      PenChanging(!(sel.Pen == s.pen));
+      s.pen = sel.Pen;
+      break;
+    case TKDNEmfObject::okBrush:
+      s.brush = sel.Brush;
+      break;
+    case TKDNEmfObject::okFont: {
+      s.font = TPdfLogFont{};
+      s.font.Height = sel.Font.Height;
+      s.font.Width = sel.Font.Width;
+      s.font.Escapement = sel.Font.Escapement;
+      s.font.Orientation = sel.Font.Orientation;
+      s.font.Weight = sel.Font.Weight;
+      s.font.Italic = sel.Font.Italic;
+      s.font.Underline = sel.Font.Underline;
+      s.font.StrikeOut = sel.Font.StrikeOut;
+      s.font.CharSet = sel.Font.CharSet;
+      s.font.PitchAndFamily = sel.Font.PitchAndFamily;
+      for (size_t i = 0; i < 31 && i < sel.Font.FaceName.size(); ++i) s.font.FaceName[i] = sel.Font.FaceName[i];
+      const bool stock = (iObject & KDN_STOCK) != 0;
+      s.fontSpec = !stock && iObject < fFontSpecs.size() ? fFontSpecs[iObject] : TFontSpec{};
+      break;
     }
-    return;
-  }
-  TPdfEnumObject *o = Object(iObject);
-  if (!o) return;
-  switch (o->kind) {
-    case 1:
-      PenChanging(o->PenColor != s.penColor || o->PenWidth != s.penWidth || o->PenStyle != s.penStyle);
-      s.penColor = o->PenColor;
-      s.penStyle = o->PenStyle;
-      s.penWidth = o->PenWidth;
-      s.penNull = o->PenWidth < 0 || o->PenStyle == 5;
-      break;
-    case 2:
-      s.brushNull = o->BrushNull;
-      s.brushColor = o->BrushColor;
-      s.brushStyle = o->BrushStyle;
-      break;
-    case 6:
-      s.fontSpec = o->FontSpec;
-      s.font = o->LogFont;
-      break;
     default:
       break;
   }
@@ -274,7 +253,7 @@ void TPdfEnum::ScaleMatrix(const TPdfXForm *Custom, Integer iMode) {
       }
   if (fInLined) {
     fInLined = false;
-    if (!DC().penNull) Canvas->Stroke();
+    if (!DC().pen.Null) Canvas->Stroke();
   }
   TPdfEnumState &s = DC();
   Canvas->FViewSize = s.ViewportExt;
@@ -406,15 +385,26 @@ void TPdfEnum::HandleComment(uint8_t Kind, const uint8_t *Data, size_t Len) {
 }
 
 void TPdfEnum::CreateFont(uint32_t Handle, const TPdfLogFont &aLogFont) {
-  TPdfEnumObject *o = Object(Handle);
-  if (!o) return;
-  TPdfEnumObject f;
-  f.kind = 6;
-  f.LogFont = aLogFont;
-  f.FontSpec.angle =
-      static_cast<int16_t>((aLogFont.Orientation != 0 ? aLogFont.Orientation : aLogFont.Escapement) / 10);
+  TKDNEmfObject o;
+  o.Kind = TKDNEmfObject::okFont;
+  TKDNLogFont &f = o.Font;
+  f.Height = aLogFont.Height;
+  f.Width = aLogFont.Width;
+  f.Escapement = aLogFont.Escapement;
+  f.Orientation = aLogFont.Orientation;
+  f.Weight = aLogFont.Weight;
+  f.Italic = aLogFont.Italic != 0;
+  f.Underline = aLogFont.Underline != 0;
+  f.StrikeOut = aLogFont.StrikeOut != 0;
+  f.CharSet = aLogFont.CharSet;
+  f.PitchAndFamily = static_cast<uint8_t>((aLogFont.PitchAndFamily & 0xF0) | 0x06);
+  f.FaceName = FaceNameOf(aLogFont);
+  fObjects.Put(Handle, o);
+  if (!fObjects.Find(Handle)) return;
+  TFontSpec spec;
+  spec.angle = static_cast<int16_t>((aLogFont.Orientation != 0 ? aLogFont.Orientation : aLogFont.Escapement) / 10);
   // The text metrics of the face at the font's height, in logical units.
-  TKDNFontFace *face = KDNResolveFont(FaceNameOf(aLogFont), aLogFont.Weight >= 600, aLogFont.Italic != 0);
+  TKDNFontFace *face = KDNResolveFont(f.FaceName, aLogFont.Weight >= 600, aLogFont.Italic != 0);
   TKDNFontOutline m;
   double ascent = 0.8, descent = 0.2;  // of the em, when the face gives nothing
   if (face && KDNFontOutlineMetrics(face, m) && m.EmSquare > 0 && m.Ascent + m.Descent > 0) {
@@ -425,17 +415,17 @@ void TPdfEnum::CreateFont(uint32_t Handle, const TPdfLogFont &aLogFont) {
   // A height of 0 asks for the default size.
   const double em = aLogFont.Height < 0 ? h : (aLogFont.Height == 0 ? 16 : h / (ascent + descent));
   auto s16 = [](double v) { return static_cast<int16_t>(std::clamp<Int64>(RoundHalfAway(v), -32768, 32767)); };
-  f.FontSpec.ascent = s16(em * ascent);
-  f.FontSpec.descent = s16(em * descent);
-  f.FontSpec.cell = s16(em);
-  f.LogFont.PitchAndFamily = static_cast<uint8_t>((aLogFont.PitchAndFamily & 0xF0) | 0x06);
-  *o = f;
+  spec.ascent = s16(em * ascent);
+  spec.descent = s16(em * descent);
+  spec.cell = s16(em);
+  if (fFontSpecs.size() <= Handle) fFontSpecs.resize(size_t(Handle) + 1);
+  fFontSpecs[Handle] = spec;
 }
 
 void TPdfEnum::FillRectangle(const TPdfRectI &Rect, bool ResetNewPath) {
-  if (DC().brushNull) return;
+  if (DC().brush.Null) return;
   NewPathKeep();
-  SetFillColor(DC().brushColor);
+  SetFillColor(DC().brush.Color);
   const TPdfBox b = Canvas->BoxI(Rect, true);
   Canvas->Rectangle(b.Left, b.Top, b.Width, b.Height);
   Canvas->Fill();
@@ -501,12 +491,12 @@ void TPdfEnum::PolyPoly(const TKDNEmfRecord &R, bool APolygon, bool A16) {
     DC().moved = false;
   }
   const TPdfEnumState &s = DC();
-  if (!APolygon || s.brushNull) {
-    if (s.penNull)
+  if (!APolygon || s.brush.Null) {
+    if (s.pen.Null)
       NewPathKeep();
     else
       Canvas->Stroke();
-  } else if (s.penNull) {
+  } else if (s.pen.Null) {
     s.PolyFillMode == 1 ? Canvas->EoFill() : Canvas->Fill();
   } else {
     s.PolyFillMode == 1 ? Canvas->EofillStroke() : Canvas->FillStroke();
@@ -732,8 +722,8 @@ void TPdfEnum::TextOut(const TKDNEmfRecord &R, bool AWide) {
     }
   }
   // Opaque background.
-  const bool opaque =
-      !s.brushNull && s.brushColor != 0xFFFFFF && ((options & 2) || (s.BkMode == 2 && s.BkColor == s.brushColor));
+  const bool opaque = !s.brush.Null && s.brush.Color != 0xFFFFFF &&
+                      ((options & 2) || (s.BkMode == 2 && s.BkColor == Integer(s.brush.Color)));
   TPdfRectI back =
       clip ? rect : TPdfRectI{p0.X, p0.Y, Clamp32(x0 + std::trunc(W)), Clamp32(y0 + std::fabs(double(s.font.Height)))};
   NormalizeRectI(back);
@@ -802,13 +792,13 @@ void TPdfEnum::TextOut(const TKDNEmfRecord &R, bool AWide) {
   for (int line = 0; line < 2 && unit != 0; ++line) {
     if (!(line == 0 ? s.font.Underline : s.font.StrikeOut)) continue;
     const double u = line == 0 ? size / 8.0 / unit : size / -3.0 / unit;
-    const bool pn = s.penNull;
-    const Integer pc = s.penColor, ps = s.penStyle;
-    const float pw = s.penWidth;
-    s.penColor = s.textColor;
-    s.penStyle = 0;
-    s.penNull = false;
-    s.penWidth = static_cast<float>(size / 15.0 / unit);
+    const bool pn = s.pen.Null;
+    const Integer pc = s.pen.Color, ps = s.pen.Style;
+    const float pw = s.pen.Width;
+    s.pen.Color = s.textColor;
+    s.pen.Style = 0;
+    s.pen.Null = false;
+    s.pen.Width = static_cast<float>(size / 15.0 / unit);
     NeedPen();
     if (angle == 0) {
       Canvas->MoveToI(static_cast<float>(x0 - dx0), static_cast<float>(y0 - dy0 + u));
@@ -820,10 +810,10 @@ void TPdfEnum::TextOut(const TKDNEmfRecord &R, bool AWide) {
                       static_cast<float>(y0 + (u - dy0) * c - (W - dx0) * n));
     }
     Canvas->Stroke();
-    s.penNull = pn;
-    s.penColor = pc;
-    s.penStyle = ps;
-    s.penWidth = pw;
+    s.pen.Null = pn;
+    s.pen.Color = pc;
+    s.pen.Style = ps;
+    s.pen.Width = pw;
     NeedPen();
   }
   if (clip) {
@@ -845,7 +835,8 @@ void TPdfEnum::HandleRecord(const TKDNEmfRecord &R) {
   switch (type) {
     case EMR_HEADER: {
       const uint32_t handles = R.U16(56);
-      obj.assign(handles, TPdfEnumObject{});
+      fObjects.Reset(handles);
+      fFontSpecs.assign(handles, TFontSpec{});
       s.WindowOrg = {};
       s.ViewportOrg = {};
       s.MapMode = 1;
@@ -862,7 +853,7 @@ void TPdfEnum::HandleRecord(const TKDNEmfRecord &R) {
     case EMR_POLYBEZIER16: {
       const uint32_t n = R.U32(24);
       const TPointReader p = PointsAt(R, 28, n, Is16(type));
-      if (!s.penNull) NeedPen();
+      if (!s.pen.Null) NeedPen();
       if (n > 0) {
         Canvas->MoveToI(p[0].X, p[0].Y);
         for (uint32_t i = 1; i + 2 < n; i += 3)
@@ -878,8 +869,9 @@ void TPdfEnum::HandleRecord(const TKDNEmfRecord &R) {
     case EMR_POLYLINE16: {
       const uint32_t n = R.U32(24);
       const TPointReader p = PointsAt(R, 28, n, Is16(type));
-      if (s.penNull && s.brushNull) break;
       const bool polygon = type == EMR_POLYGON || type == EMR_POLYGON16;
+      // A line needs a pen, a polygon a pen or a brush.
+      if (s.pen.Null && (s.brush.Null || !polygon)) break;
       if (polygon)
         NeedBrushAndPen();
       else
@@ -893,7 +885,7 @@ void TPdfEnum::HandleRecord(const TKDNEmfRecord &R) {
       if (polygon) {
         Canvas->Closepath();
         FlushPenBrush();
-      } else if (s.penNull) {
+      } else if (s.pen.Null) {
         NewPathKeep();
       } else {
         Canvas->Stroke();
@@ -904,7 +896,7 @@ void TPdfEnum::HandleRecord(const TKDNEmfRecord &R) {
     case EMR_POLYBEZIERTO16: {
       const uint32_t n = R.U32(24);
       const TPointReader p = PointsAt(R, 28, n, Is16(type));
-      if (!s.penNull) NeedPen();
+      if (!s.pen.Null) NeedPen();
       if (!Canvas->NewPathOpen() && !s.moved) Canvas->MoveToI(s.position.X, s.position.Y);
       for (uint32_t i = 0; i + 2 < n; i += 3)
         Canvas->CurveToCI(p[i].X, p[i].Y, p[i + 1].X, p[i + 1].Y, p[i + 2].X, p[i + 2].Y);
@@ -916,7 +908,7 @@ void TPdfEnum::HandleRecord(const TKDNEmfRecord &R) {
     case EMR_POLYLINETO16: {
       const uint32_t n = R.U32(24);
       const TPointReader p = PointsAt(R, 28, n, Is16(type));
-      if (!s.penNull) NeedPen();
+      if (!s.pen.Null) NeedPen();
       if (!Canvas->NewPathOpen()) {
         NewPathKeep();
         if (!s.moved) Canvas->MoveToI(s.position.X, s.position.Y);
@@ -953,8 +945,8 @@ void TPdfEnum::HandleRecord(const TKDNEmfRecord &R) {
     case EMR_SETPIXELV: {
       const TPdfPointI p{R.S32(8), R.S32(12)};
       const Integer color = R.S32(16);
-      if (s.penWidth != 1) Canvas->SetLineWidth(Canvas->FWorldFactorX * Canvas->FDevScaleX * Canvas->FFactorX);
-      if (color != s.penColor) SetStrokeColor(color);
+      if (s.pen.Width != 1) Canvas->SetLineWidth(Canvas->FWorldFactorX * Canvas->FDevScaleX * Canvas->FFactorX);
+      if (color != Integer(s.pen.Color)) SetStrokeColor(color);
       s.position = p;
       Canvas->PointI(static_cast<float>(p.X), static_cast<float>(p.Y));
       Canvas->Stroke();
@@ -1024,25 +1016,10 @@ void TPdfEnum::HandleRecord(const TKDNEmfRecord &R) {
       SelectObjectFromIndex(R.U32(8));
       break;
     case EMR_CREATEPEN:
-      if (TPdfEnumObject *o = Object(R.U32(8))) {
-        *o = TPdfEnumObject{};
-        o->kind = 1;
-        o->PenStyle = R.S32(12);
-        o->PenWidth = static_cast<float>(R.S32(16));
-        o->PenColor = R.S32(24) & 0xFFFFFF;
-      }
-      break;
     case EMR_CREATEBRUSHINDIRECT:
-      if (TPdfEnumObject *o = Object(R.U32(8))) {
-        *o = TPdfEnumObject{};
-        o->kind = 2;
-        o->BrushStyle = R.S32(12);
-        o->BrushColor = R.S32(16) & 0xFFFFFF;
-        o->BrushNull = o->BrushStyle == 1;
-      }
-      break;
+    case EMR_EXTCREATEPEN:
     case EMR_DELETEOBJECT:
-      if (TPdfEnumObject *o = Object(R.U32(8))) o->kind = 0;
+      fObjects.Record(R);
       break;
     case EMR_ELLIPSE:
     case EMR_RECTANGLE: {
@@ -1083,7 +1060,7 @@ void TPdfEnum::HandleRecord(const TKDNEmfRecord &R) {
         Canvas->ARCI(cx, cy, w, h, st.X, st.Y, en.X, en.Y, cw, acArcTo, s.position);
         s.moved = false;
         fInLined = true;
-        if (!Canvas->NewPathOpen() && !s.penNull) Canvas->Stroke();
+        if (!Canvas->NewPathOpen() && !s.pen.Null) Canvas->Stroke();
       } else {
         NeedBrushAndPen();
         Canvas->ARCI(cx, cy, w, h, st.X, st.Y, en.X, en.Y, cw, type == EMR_CHORD ? acChoord : acPie, s.position);
@@ -1099,7 +1076,7 @@ void TPdfEnum::HandleRecord(const TKDNEmfRecord &R) {
       s.position = p;
       s.moved = false;
       fInLined = true;
-      if (!Canvas->NewPathOpen() && !s.penNull) Canvas->Stroke();
+      if (!Canvas->NewPathOpen() && !s.pen.Null) Canvas->Stroke();
       break;
     }
     case EMR_POLYDRAW:
@@ -1108,7 +1085,7 @@ void TPdfEnum::HandleRecord(const TKDNEmfRecord &R) {
       const TPointReader p = PointsAt(R, 28, n, type == EMR_POLYDRAW16);
       const uint8_t *types = R.Bytes(28 + size_t(n) * (type == EMR_POLYDRAW16 ? 4 : 8), n, 1);
       if (n == 0) break;
-      if (!s.penNull) NeedPen();
+      if (!s.pen.Null) NeedPen();
       for (uint32_t i = 0; i < n; ++i) {
         const uint8_t t = types[i] & ~1u;
         uint32_t last = i;
@@ -1154,22 +1131,22 @@ void TPdfEnum::HandleRecord(const TKDNEmfRecord &R) {
       Canvas->Closepath();
       break;
     case EMR_FILLPATH:
-      if (!s.brushNull) {
-        SetFillColor(s.brushColor);
+      if (!s.brush.Null) {
+        SetFillColor(s.brush.Color);
         Canvas->Fill();
       }
       NewPathKeep();
       Canvas->SetNewPathOpen(false);
       break;
     case EMR_STROKEANDFILLPATH:
-      if (!s.brushNull) {
+      if (!s.brush.Null) {
         NeedPen();
-        SetFillColor(s.brushColor);
-        if (s.penNull)
+        SetFillColor(s.brush.Color);
+        if (s.pen.Null)
           s.PolyFillMode == 1 ? Canvas->EoFill() : Canvas->Fill();
         else
           s.PolyFillMode == 1 ? Canvas->EofillStroke() : Canvas->FillStroke();
-      } else if (!s.penNull) {
+      } else if (!s.pen.Null) {
         NeedPen();
         Canvas->Stroke();
       }
@@ -1177,7 +1154,7 @@ void TPdfEnum::HandleRecord(const TKDNEmfRecord &R) {
       Canvas->SetNewPathOpen(false);
       break;
     case EMR_STROKEPATH:
-      if (!s.penNull) {
+      if (!s.pen.Null) {
         NeedPen();
         Canvas->Stroke();
       }
@@ -1195,10 +1172,16 @@ void TPdfEnum::HandleRecord(const TKDNEmfRecord &R) {
       break;
     }
     case EMR_FILLRGN: {
-      SelectObjectFromIndex(R.U32(28));
+      // The region's rectangles in the record's brush, which stays unselected.
+      const TKDNEmfObject *o = fObjects.Find(R.U32(28));
+      if (!o || o->Kind != TKDNEmfObject::okBrush || o->Brush.Null) break;
+      const uint32_t n = R.U32(32 + 8);
+      R.Bytes(32 + 32, n, 16);
+      const TKDNEmfBrush keep = s.brush;
+      s.brush = o->Brush;
       NeedBrushAndPen();
-      // The region's bounding rectangle, in the region data's header.
-      FillRectangle(RectAt(R, 32 + 16), false);
+      for (uint32_t i = 0; i < n; ++i) FillRectangle(RectAt(R, 32 + 32 + 16 * size_t(i)), false);
+      s.brush = keep;
       break;
     }
     case EMR_EXTSELECTCLIPRGN:
@@ -1244,18 +1227,6 @@ void TPdfEnum::HandleRecord(const TKDNEmfRecord &R) {
     case EMR_EXTTEXTOUTA:
     case EMR_EXTTEXTOUTW:
       TextOut(R, type == EMR_EXTTEXTOUTW);
-      break;
-    case EMR_EXTCREATEPEN:
-      if (TPdfEnumObject *o = Object(R.U32(8))) {
-        const uint32_t style = R.U32(28);
-        const Integer width = R.S32(32);
-        const Integer color = R.S32(40) & 0xFFFFFF;
-        *o = TPdfEnumObject{};
-        o->kind = 1;
-        o->PenColor = color;
-        o->PenWidth = static_cast<float>(width);
-        o->PenStyle = static_cast<Integer>(style & 0xF0F);
-      }
       break;
     case EMR_GRADIENTFILL:
       GradientFill(R);

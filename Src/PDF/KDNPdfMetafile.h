@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PDF/KDNPdfEngine.h"
+#include "gdi/KDNEmfObjects.h"
 
 namespace kdn {
 
@@ -29,17 +30,6 @@ struct TFontSpec {
   int16_t angle = 0, ascent = 0, descent = 0, cell = 0;
 };
 
-struct TPdfEnumObject {
-  Integer kind = 0;  // 0 none, 1 pen, 2 brush, 6 font
-  Integer PenColor = 0, PenStyle = 0;
-  float PenWidth = 0;
-  Integer BrushColor = 0;
-  bool BrushNull = false;
-  Integer BrushStyle = 0;
-  TFontSpec FontSpec;
-  TPdfLogFont LogFont;
-};
-
 struct TPdfEnumState {
   TPdfPointI position;
   bool moved = false;
@@ -49,11 +39,8 @@ struct TPdfEnumState {
   TPdfBox MetaRgn{}, ClipRgn{};
   bool ClipRgnNull = true;  // the meta box is the clip in force
   Integer MapMode = 1, PolyFillMode = 1, StretchBltMode = 3, ArcDirection = 1;
-  bool penNull = false;
-  Integer penColor = 0, penStyle = 0;
-  float penWidth = 0;
-  bool brushNull = true;
-  Integer brushColor = 0, brushStyle = 0;
+  TKDNEmfPen pen;
+  TKDNEmfBrush brush;
   Integer textColor = 0, textAlign = 0, BkMode = 0, BkColor = 0;
   TFontSpec fontSpec;
   TPdfLogFont font;
@@ -62,7 +49,7 @@ struct TPdfEnumState {
 // The state of one replay.
 class TPdfEnum : public TObject {
  public:
-  static constexpr int MaxStates = 32;
+  static constexpr int MaxStates = KDNEmfMaxStates;
   explicit TPdfEnum(TPdfCanvas *ACanvas);
 
   // Handles one record (raises EKDNEmfError for one that does not fit its bytes).
@@ -93,7 +80,6 @@ class TPdfEnum : public TObject {
   TPdfBox GetClipRect() const;
   TPdfEnumState &DC() { return FDC[static_cast<size_t>(nDC)]; }
   int Level() const { return nDC; }
-  const std::vector<TPdfEnumObject> &Objects() const { return obj; }
 
  private:
   void TextOut(const TKDNEmfRecord &R, bool AWide);
@@ -105,7 +91,6 @@ class TPdfEnum : public TObject {
   void FinishFigure();
   void NewPathKeep();
   void PenChanging(bool AWouldChange);
-  TPdfEnumObject *Object(uint32_t AHandle);
 
   Integer fStrokeColor = -1, fFillColor = -1, fPenStyle = -1;
   float fPenWidth = -1;
@@ -113,7 +98,9 @@ class TPdfEnum : public TObject {
   TPdfXForm fInitTransformMatrix;
   TPdfBox fInitMetaRgn{};
   TPdfCanvas *Canvas;
-  std::vector<TPdfEnumObject> obj;
+  // The handle table, shared with the screen player; the text metrics of each font handle.
+  TKDNEmfObjects fObjects;
+  std::vector<TFontSpec> fFontSpecs;
   int nDC = 0;
   TPdfEnumState FDC[MaxStates];
 };

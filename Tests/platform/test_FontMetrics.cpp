@@ -1,7 +1,8 @@
 // The vertical metrics the font store reads from the installed stand-in fonts, against the values
 // fontTools reads from the same files (Tests/data/fonts/line-metrics.txt, made by the script beside
 // it): a line is the Windows ascent plus descent plus only the external leading a Windows device
-// adds, never the whole line gap of the horizontal header.
+// adds, never the whole line gap of the horizontal header; a font that asks for its typographic
+// metrics is spaced by them.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -23,9 +24,10 @@ TEST(FontMetrics, LineGapIsTheWindowsExternalLeading) {
     if (line.empty() || line[0] == '#') continue;
     const size_t bar = line.find('|'), space = line.find(' ', bar);
     const std::string name = line.substr(0, bar), file = line.substr(bar + 1, space - bar - 1);
-    int em = 0, winAscent = 0, winDescent = 0, ascender = 0, descender = 0, lineGap = 0, leading = 0;
+    int em = 0, winAscent = 0, winDescent = 0, ascender = 0, descender = 0, lineGap = 0, ascent = 0, descent = 0,
+        leading = 0;
     std::istringstream(line.substr(space)) >> em >> winAscent >> winDescent >> ascender >> descender >> lineGap >>
-        leading;
+        ascent >> descent >> leading;
     const bool bold = file.find("-Bold") != std::string::npos;
     TKDNFontFace *face = KDNResolveFont(UTF8ToString(name), bold, false);
     ASSERT_NE(face, nullptr) << name;
@@ -37,8 +39,8 @@ TEST(FontMetrics, LineGapIsTheWindowsExternalLeading) {
     TKDNFontOutline m;
     ASSERT_TRUE(KDNFontOutlineMetrics(face, m)) << file;
     EXPECT_EQ(m.EmSquare, em) << file;
-    EXPECT_EQ(m.Ascent, winAscent) << file;
-    EXPECT_EQ(m.Descent, winDescent) << file;
+    EXPECT_EQ(m.Ascent, ascent) << file << " (the Windows ascent is " << winAscent << ")";
+    EXPECT_EQ(m.Descent, descent) << file << " (the Windows descent is " << winDescent << ")";
     EXPECT_EQ(m.LineGap, leading) << file << " (the header's line gap is " << lineGap << ")";
   }
   if (faces == 0) GTEST_SKIP() << "none of the stand-in fonts is installed";

@@ -224,9 +224,8 @@ TEST(PageFidelity, FixturesStandWhereTheReferencePutsThem) {
   } cases[] = {
       // Single-spaced lines: the line pitch is the font's Windows line height.
       {"lines_calibri", 0.95},
-      // The reference spaces Caladea by its horizontal header (1.15 em a line) where its Windows
-      // metrics, which a Windows device uses, give 1.3 em: only the first line of each page agrees.
-      {"lines_cambria", 0.08},
+      // Caladea asks for its typographic metrics (1.15 em a line, where its Windows ones give 1.3).
+      {"lines_cambria", 0.95},
       {"lines_arial", 0.95},
       {"lines_times", 0.95},
       {"lines_courier", 0.95},
@@ -308,11 +307,12 @@ TEST(PageFidelity, CorpusWordsStandWhereTheReferencePutsThem) {
   RecordProperty("files_at_0_8", std::to_string(reaching));
   RecordProperty("files_compared", std::to_string(shares.size()));
   // Recorded: page counts alike on 110 of 114 files (0.965); of the 107 compared, a median share
-  // of 0.500 and 40 files at 0.8 or more (0.333 and 30 before the line heights, section pages,
-  // grid widths and empty labels were mended).
+  // of 0.750 and 50 files at 0.8 or more (0.333 and 30 before the line heights, section pages,
+  // grid widths and empty labels were mended; 0.500 and 40 before fonts that ask for their
+  // typographic metrics were spaced by them).
   EXPECT_GE(pageShare, 0.96);
-  EXPECT_GE(median, 0.49);
-  EXPECT_GE(reaching, 39);
+  EXPECT_GE(median, 0.74);
+  EXPECT_GE(reaching, 49);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "docx/KDNReadWriteOPC5.h"
 #include "docx/KDNReadWriteZIP5.h"
 #include "docx/KDNZip5.h"
+#include "foundation/KDNErrors.h"
 #include "foundation/xsbKDNPSimpleDOM.h"
 #include "foundation/xsbKDNPUtils.h"
 #include "model/KDNDocProps.h"
@@ -151,6 +152,10 @@ void TDocxManager::LoadFromFile(const String &AFilename) {
 }
 
 void TDocxManager::LoadFromStream(TStream *AStream) {
+  if (TKDNErrorManager *errors = FErrors)
+    FOPC->FOnDamage = [errors](const String &, const String &AMessage) { errors->Warning(AMessage, 3600); };
+  else
+    FOPC->FOnDamage = nullptr;
   FOPC->OpenRead(AStream, FUseAltZip);
   if (std::unique_ptr<TStream> s = FOPC->ReadDocument()) {
     FDocxDocument->Clear();

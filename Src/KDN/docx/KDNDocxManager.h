@@ -14,6 +14,7 @@
 namespace kdn {
 
 class TKDNDOP;
+class TKDNErrorManager;
 class TKDNNumberings;
 class TKDNHyperlinks;
 class TKDNPictures;
@@ -86,6 +87,9 @@ class TDocxManager : public TObject {
   TOPC_DOCX *OPC() const { return FOPC.get(); }
   TOPCItem *CurrOPCItem() const { return FCurrOPCItem; }
 
+  // Optional: damage the reader recovers from (a part not matching its CRC-32) is recorded here as
+  // a warning; without it such a part is refused.
+  TKDNErrorManager *FErrors = nullptr;
   // Optional: schema messages and skipped pictures are appended here.
   TStringList *FErrorList = nullptr;
   // Optional, set by the writer: the document properties written into the property parts.

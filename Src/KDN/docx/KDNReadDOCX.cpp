@@ -59,7 +59,9 @@ uint32_t HexColor(const TST_HexColor &AColor) {
 TKDNReadDOCX::TKDNReadDOCX(TKDNLogDocEditor *ADoc)
     : FManager(std::make_unique<TDocxManager>(ADoc->DOP(), ADoc->Numberings(), ADoc->Hyperlinks(), ADoc->Pictures())),
       FDoc(ADoc),
-      FCurrDoc(ADoc) {}
+      FCurrDoc(ADoc) {
+  FManager->FErrors = ADoc->Errors();
+}
 
 TKDNReadDOCX::~TKDNReadDOCX() = default;
 

@@ -1,6 +1,7 @@
 #include "docx/KDNReadWriteOPC5.h"
 
 #include "docx/KDNReadWriteZIP5.h"
+#include "docx/KDNZip5.h"
 #include "rtl/Unicode.h"
 #include "schema/opc/xsbKDNOPCParts.h"
 
@@ -368,6 +369,7 @@ void TOPCContainer::OpenRead(TStream *AStream, bool AUseAlternateZip) {
   if (FState != opcsClosed) Raise(u"OPC is allready open");
   FZIP.reset();
   FZIP = CreateZipArchiveIntf(AUseAlternateZip);
+  FZIP->Zip()->FOnDamage = FOnDamage;
   Clear();
   FState = opcsRead;
   try {

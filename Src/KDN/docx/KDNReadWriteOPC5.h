@@ -1,6 +1,7 @@
 #pragma once
 // An Open Packaging Conventions package over the archive interface: content types and a tree of
 // relationships whose root stands for the package itself.
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -172,6 +173,10 @@ class TOPCContainer : public TObject {
   void SetXmlns(const String &AValue) { FXmlns = AValue; }
   TOPC_ContentTypes *ContentTypes() { return FContentTypes.get(); }
   TPruvZipArchiveIntf *Zip() const { return FZIP.get(); }
+
+  // Given to the archive opened for reading: told of a part that does not match its CRC-32, which
+  // is then read as it is (without a handler the damaged part is refused).
+  std::function<void(const String &APart, const String &AMessage)> FOnDamage;
 
  protected:
   friend class TOPCItem;

@@ -1109,7 +1109,8 @@ namespace {
 // description and is not written as one.
 std::string Description(const TKDNPicture *APicture) {
   const String &name = APicture->UserName();
-  const String suffix = u"." + APicture->Ext();
+  String suffix(1, u'.');
+  suffix += APicture->Ext();
   String base = name;
   if (suffix.size() > 1 && base.size() > suffix.size() &&
       base.compare(base.size() - suffix.size(), suffix.size(), suffix) == 0)
@@ -1381,7 +1382,10 @@ std::string FormulaText(const TKDNShapeTypeFormula &AFormula) {
   const TKDNShapeTypeVal *operands[] = {&AFormula.v, &AFormula.P1, &AFormula.P2};
   int count = 3;
   while (count > 1 && operands[count - 1]->Type_ == asfvUnknown) --count;
-  for (int i = 0; i < count; ++i) text += " " + value(*operands[i]);
+  for (int i = 0; i < count; ++i) {
+    text += ' ';
+    text += value(*operands[i]);
+  }
   return text;
 }
 
@@ -1401,7 +1405,8 @@ std::string PathText(const TKDNGrShapePath *APath) {
     for (int c = 0; c < coords.Count(); ++c) {
       for (const TKDNGrShapePathCoordItem *v : {&coords.Items(c)->X(), &coords.Items(c)->Y()}) {
         if (c > 0 || v != &coords.Items(c)->X()) text += ',';
-        text += (v->IsFmla ? "@" : "") + std::to_string(v->Val);
+        if (v->IsFmla) text += '@';
+        text += std::to_string(v->Val);
       }
     }
   }

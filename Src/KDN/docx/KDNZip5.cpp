@@ -22,6 +22,16 @@ constexpr uint16_t FlagDescriptor = 0x0008;
 constexpr uint16_t FlagUTF8 = 0x0800;
 // Deflate cannot expand more than about 1032 to 1; a header claiming more lies.
 constexpr uint64_t MaxDeflateRatio = 1032;
+// A package up to this size is read into memory whole when opened: its directory, headers and
+// parts are then taken without a system call each.
+constexpr int64_t WholeReadLimit = int64_t{64} << 20;
+
+int64_t G_InflateLimit = int64_t{1} << 30;
+
+String NumberString(int64_t n) {
+  std::string digits = std::to_string(n);
+  return String(digits.begin(), digits.end());
+}
 
 [[noreturn]] void RaiseNotValid() {
   throw Exception(NotValid);
@@ -243,6 +253,14 @@ bool SameTextAscii(StringView a, StringView b) {
 
 }  // namespace
 
+int64_t ZipInflateLimit() {
+  return G_InflateLimit;
+}
+
+void SetZipInflateLimit(int64_t ALimit) {
+  G_InflateLimit = ALimit;
+}
+
 TDateTime DosDateTimeToDateTime(uint32_t dosDateTime) {
   Word time = static_cast<Word>(dosDateTime & 0xFFFF), date = static_cast<Word>(dosDateTime >> 16);
   TDateTime result;
@@ -281,6 +299,12 @@ void TPruvZipFile::OpenRead() {
   Close();
   TStream *s = FParent->FStream;
   if (s == nullptr) throw Exception(std::string_view("ZIP file is not open"));
+  FParent->CountInflate(this);
+  FPos = 0;
+  if (!FChecked) {
+    FCheckedUpTo = 0;
+    FCrc = 0;
+  }
   s->Seek(FLocalFile.CompressedDataPos, soBeginning);
   switch (FLocalFile.CompressionMethod) {
     case 0:
@@ -300,15 +324,40 @@ void TPruvZipFile::Close() {
 }
 
 Int64 TPruvZipFile::Read(void *Buffer, Int64 Count) {
+  Int64 got;
   if (FUncompressed) {
     TStream *s = FParent->FStream;
     int64_t done = s->Position() - FLocalFile.CompressedDataPos;
     int64_t left = static_cast<int64_t>(FLocalFile.CompressedSize) - done;
     if (left <= 0 || Count <= 0) return 0;
-    return s->Read(Buffer, std::min<Int64>(Count, left));
+    FPos = done;
+    got = s->Read(Buffer, std::min<Int64>(Count, left));
+  } else if (FDStream) {
+    // Never more than the entry says it holds: the size was checked against the inflate limit.
+    int64_t left = static_cast<int64_t>(FLocalFile.UncompressedSize) - FPos;
+    if (left <= 0 || Count <= 0) return 0;
+    got = FDStream->Read(Buffer, std::min<Int64>(Count, left));
+  } else {
+    throw Exception(std::string_view("ZIP file is not open"));
   }
-  if (FDStream) return FDStream->Read(Buffer, Count);
-  throw Exception(std::string_view("ZIP file is not open"));
+  if (got > 0) {
+    Check(Buffer, FPos, got);
+    FPos += got;
+  }
+  return got;
+}
+
+void TPruvZipFile::Check(const void *ABuffer, int64_t AAt, int64_t ACount) {
+  if (FChecked || FIsEncrypted || AAt > FCheckedUpTo || AAt + ACount <= FCheckedUpTo) return;
+  const int64_t skip = FCheckedUpTo - AAt;
+  FCrc =
+      static_cast<uint32_t>(crc32(FCrc, static_cast<const Bytef *>(ABuffer) + skip, static_cast<uInt>(ACount - skip)));
+  FCheckedUpTo = AAt + ACount;
+  if (FCheckedUpTo < static_cast<int64_t>(FLocalFile.UncompressedSize)) return;
+  // A refused part is refused again when read again; a part the reader took is reported once.
+  if (FCrc != FLocalFile.Crc32)
+    FParent->Damaged(this, u"The part \"" + GetName() + u"\" is damaged: its data do not match their CRC-32");
+  FChecked = true;
 }
 
 Int64 TPruvZipFile::Write(const void *, Int64) {
@@ -332,9 +381,9 @@ Int64 TPruvZipFile::Seek(Int64 Offset, TSeekOrigin Origin) {
       default:
         RaiseDeliberatePlaceholder("__TODO__");
     }
-    return s->Position() - FLocalFile.CompressedDataPos;
+    return FPos = s->Position() - FLocalFile.CompressedDataPos;
   }
-  if (FDStream) return FDStream->Seek(Offset, Origin);
+  if (FDStream) return FPos = FDStream->Seek(Offset, Origin);
   throw Exception(std::string_view("ZIP file is not open"));
 }
 
@@ -463,18 +512,42 @@ void TPruvZipArchive::OpenRead(TStream *AStream) {
 void TPruvZipArchive::OpenWrite(const String &AFilename) {
   Close();
   FOwnedStream = std::make_unique<TFileStream>(AFilename, fmCreate);
-  FStream = FOwnedStream.get();
+  OpenWrite(FOwnedStream.get());
+}
+
+void TPruvZipArchive::OpenWrite(TStream *AStream) {
+  std::unique_ptr<TStream> owned = std::move(FOwnedStream);
+  Close();
+  FOwnedStream = std::move(owned);
+  FStream = AStream;
+  if (dynamic_cast<TMemoryStream *>(AStream) == nullptr) {
+    FWriteTarget = AStream;
+    FWriteBuffer = std::make_unique<TMemoryStream>();
+    FStream = FWriteBuffer.get();
+  }
   FOpenMode = zomWriting;
   FEndOfCentralDir = TEndOfCentralDir();
   FEndOfCentralDir.EndOfCentralDirSignature = TEndOfCentralDir::Signature;
 }
 
-void TPruvZipArchive::OpenWrite(TStream *AStream) {
-  Close();
-  FStream = AStream;
-  FOpenMode = zomWriting;
-  FEndOfCentralDir = TEndOfCentralDir();
-  FEndOfCentralDir.EndOfCentralDirSignature = TEndOfCentralDir::Signature;
+void TPruvZipArchive::CountInflate(TPruvZipFile *AEntry) {
+  if (AEntry->FCounted) return;
+  const int64_t size = AEntry->UncompressedSize();
+  if (size > FInflateLimit)
+    throw EZipPartError(u"The part \"" + AEntry->GetName() + u"\" inflates to " + NumberString(size) +
+                            u" bytes, more than the limit of " + NumberString(FInflateLimit) + u" bytes",
+                        AEntry->GetName());
+  if (size > FInflateLimit - FInflated)
+    throw EZipPartError(u"The package inflates to more than the limit of " + NumberString(FInflateLimit) +
+                            u" bytes (at the part \"" + AEntry->GetName() + u"\")",
+                        AEntry->GetName());
+  FInflated += size;
+  AEntry->FCounted = true;
+}
+
+void TPruvZipArchive::Damaged(TPruvZipFile *AEntry, const String &AMessage) {
+  if (!FOnDamage) throw EZipPartError(AMessage, AEntry->GetName());
+  FOnDamage(AEntry->GetName(), AMessage);
 }
 
 void TPruvZipArchive::IndexName(int index) {
@@ -485,6 +558,13 @@ void TPruvZipArchive::IndexName(int index) {
 
 void TPruvZipArchive::ReadFile() {
   FStreamSize = FStream->Size();
+  FInflated = 0;
+  if (FStreamSize <= WholeReadLimit && dynamic_cast<TMemoryStream *>(FStream) == nullptr) {
+    auto whole = std::make_unique<TMemoryStream>();
+    whole->LoadFromStream(FStream);
+    FOwnedStream = std::move(whole);
+    FStream = FOwnedStream.get();
+  }
   FHasBadEntries = false;
   FNameIndex.clear();
   FExactIndex.clear();
@@ -531,18 +611,23 @@ void TPruvZipArchive::ParseCentralHeaders() {
   const int64_t n = FEndOfCentralDir.TotalNumberOfEntriesOnThisDisk;
   // Checked before any entry exists: the records must fit into what the stream holds.
   if (pos > size || n * TCentralDirectoryFile::FixedSize > size - pos) RaiseNotValid();
-  uint8_t fixed[TCentralDirectoryFile::FixedSize];
+  // The directory is read in one go, with what follows it (the end record, a comment).
+  std::vector<uint8_t> dir(static_cast<size_t>(size - pos));
+  if (!ReadAt(FStream, pos, dir.data(), size - pos)) RaiseNotValid();
+  size_t at = 0;
+  auto take = [&](RawByteString &out, size_t len) {
+    if (len > dir.size() - at) RaiseNotValid();
+    out.assign(reinterpret_cast<const char *>(dir.data()) + at, len);
+    at += len;
+  };
   for (int64_t i = 0; i < n; ++i) {
     TCentralDirectoryFile rec;
-    if (!ReadAt(FStream, pos, fixed, sizeof fixed)) RaiseNotValid();
-    ParseCentral(fixed, rec);
-    pos += TCentralDirectoryFile::FixedSize;
-    if (!ReadBytesAt(FStream, pos, size, rec.FileName, rec.FilenameLength)) RaiseNotValid();
-    pos += rec.FilenameLength;
-    if (!ReadBytesAt(FStream, pos, size, rec.ExtraField, rec.ExtraFieldLength)) RaiseNotValid();
-    pos += rec.ExtraFieldLength;
-    if (!ReadBytesAt(FStream, pos, size, rec.FileComment, rec.FileCommentLength)) RaiseNotValid();
-    pos += rec.FileCommentLength;
+    if (dir.size() - at < static_cast<size_t>(TCentralDirectoryFile::FixedSize)) RaiseNotValid();
+    ParseCentral(dir.data() + at, rec);
+    at += TCentralDirectoryFile::FixedSize;
+    take(rec.FileName, rec.FilenameLength);
+    take(rec.ExtraField, rec.ExtraFieldLength);
+    take(rec.FileComment, rec.FileCommentLength);
     TPruvZipFile *e = Add();
     e->FDate = DosDateTimeToDateTime(rec.LastModFileTimeDate);
     e->FIsEncrypted = (rec.GeneralPurposeBitFlag & FlagEncrypted) != 0;
@@ -600,6 +685,7 @@ bool TPruvZipArchive::FindEntryEnd(TLocalFile &local, int64_t &next) {
       }
       if (n <= 0) break;
       crc = crc32(crc, buf.data(), static_cast<uInt>(n));
+      if (d->TotalOut() > FInflateLimit) return false;
     }
     if (!d->AtEnd() || d->TotalOut() > 0xFFFFFFFFLL) return false;
     int64_t end = start + d->TotalIn();
@@ -918,23 +1004,29 @@ void TPruvZipArchive::Close() {
       uint8_t end[TEndOfCentralDir::FixedSize];
       StoreEnd(end, FEndOfCentralDir);
       FStream->WriteBuffer(end, sizeof end);
-      // Bytes of an earlier, longer content of the stream must not look like part of the archive.
       int64_t total = FStream->Position();
+      if (FWriteBuffer) {
+        FWriteTarget->Seek(0, soBeginning);
+        FWriteTarget->WriteBuffer(FWriteBuffer->Memory(), total);
+        FStream = FWriteTarget;
+      }
+      // Bytes of an earlier, longer content of the stream must not look like part of the archive.
       if (FStream->Size() > total) FStream->SetSize(total);
     }
   } catch (...) {
-    FOpenMode = zomClosed;
-    Clear();
-    FNameIndex.clear();
-    FExactIndex.clear();
-    FOwnedStream.reset();
-    FStream = nullptr;
+    Reset();
     throw;
   }
+  Reset();
+}
+
+void TPruvZipArchive::Reset() {
   FOpenMode = zomClosed;
   Clear();
   FNameIndex.clear();
   FExactIndex.clear();
+  FWriteBuffer.reset();
+  FWriteTarget = nullptr;
   FOwnedStream.reset();
   FStream = nullptr;
 }

@@ -2,12 +2,14 @@
 // The library's own zip container: an archive of entries over one stream, read through its
 // central directory (or, without one, by scanning local headers) and written entry by entry.
 // Stored and deflated entries, one disk, no encryption, no zip64, no archive comment.
+#include <functional>
 #include <map>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
+#include "rtl/Exception.h"
 #include "rtl/ObjectList.h"
 #include "rtl/Streams.h"
 #include "rtl/Types.h"
@@ -85,6 +87,22 @@ enum TPruvZipOpenMode : uint8_t { zomClosed, zomReading, zomWriting };
 // dates outside 1980..2107 are clamped to that range.
 TDateTime DosDateTimeToDateTime(uint32_t dosDateTime);
 uint32_t DateTimeToDosDateTime(TDateTime value);
+
+// A part of an archive that cannot be given whole: its data do not match their CRC-32, or it (or the
+// package so far) inflates beyond the archive's limit. Names the part.
+class EZipPartError : public Exception {
+ public:
+  EZipPartError(const String &AMessage, const String &APart) : Exception(AMessage), FPart(APart) {}
+  const String &Part() const { return FPart; }
+
+ private:
+  String FPart;
+};
+
+// The inflate limit new archives start with (1 GiB unless set): no part, and not the parts read
+// from one package together, may inflate beyond it.
+int64_t ZipInflateLimit();
+void SetZipInflateLimit(int64_t ALimit);
 
 // New entries take their time stamps from the runtime clock (Now), which tests set.
 class TPruvZipArchive;
@@ -186,6 +204,18 @@ class TPruvZipFile : public TStream {
   TLocalFile FLocalFile;
   std::unique_ptr<TStream> FDStream;  // the inflating stream while a deflated entry is open
   bool FUncompressed = false;         // open and stored
+
+ private:
+  friend class TPruvZipArchive;
+  // Follows the bytes delivered in order from the start and checks them against the CRC-32 once
+  // all have passed.
+  void Check(const void *ABuffer, int64_t AAt, int64_t ACount);
+
+  int64_t FPos = 0;          // the position of the open entry's next byte
+  int64_t FCheckedUpTo = 0;  // bytes from the start that went through FCrc
+  uint32_t FCrc = 0;
+  bool FChecked = false;  // the CRC-32 was compared (once for each entry)
+  bool FCounted = false;  // the entry's size counts against the archive's inflate limit
 };
 
 class TPruvZipArchive : public TKDNObjectList<TPruvZipFile> {
@@ -223,6 +253,13 @@ class TPruvZipArchive : public TKDNObjectList<TPruvZipFile> {
   // The name as AddStream stores it (folders after a backslash or drive dropped, "/" separators).
   String NormalizeName(const String &AFilename) const;
 
+  // A part that does not match its CRC-32: with a handler, it is told and the bytes are given as
+  // they are (the reader recovers and records it); without one, EZipPartError is raised.
+  using TDamageEvent = std::function<void(const String &APart, const String &AMessage)>;
+  TDamageEvent FOnDamage;
+  // No part, and not the parts read together, may inflate beyond this many bytes (EZipPartError).
+  int64_t FInflateLimit = ZipInflateLimit();
+
   bool FStoreFolders = false;
   bool FStoreRelativePath = false;
   // How new entries are deflated: ctNormal at deflate's default level, ctMaximum at its best,
@@ -246,10 +283,20 @@ class TPruvZipArchive : public TKDNObjectList<TPruvZipFile> {
   void AddEntry(const RawByteString &name, TStream *source, bool folder, TPruvZipFile *&result,
                 const TPackedData *packed = nullptr);
   void IndexName(int index);
+  // Counts an entry about to be read against the inflate limit (once), raising when it passes it.
+  void CountInflate(TPruvZipFile *AEntry);
+  void Damaged(TPruvZipFile *AEntry, const String &AMessage);
+  // Closed, without entries or streams.
+  void Reset();
 
   TPruvZipOpenMode FOpenMode = zomClosed;
   TStream *FStream = nullptr;
   std::unique_ptr<TStream> FOwnedStream;
+  // Writing into a stream other than memory: the archive is made here and copied out by Close,
+  // so the file sees a few large writes instead of every header and block with seeks between.
+  std::unique_ptr<TMemoryStream> FWriteBuffer;
+  TStream *FWriteTarget = nullptr;  // not owned (or FOwnedStream)
+  int64_t FInflated = 0;            // bytes of the entries counted against the inflate limit
   int64_t FStreamSize = 0;
   uint32_t FEndOfCentralDirPos = 0;
   TEndOfCentralDir FEndOfCentralDir;

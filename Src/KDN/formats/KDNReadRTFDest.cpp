@@ -256,7 +256,10 @@ void TRtfDestField::ReadInstruction() {
   // Any other instruction, switches and all, is one field.
   const size_t rest = instr.find_first_of(u" \t");
   String text = name;
-  if (rest != String::npos) text += u" " + Trim(instr.substr(rest));
+  if (rest != String::npos) {
+    text += u' ';
+    text += Trim(instr.substr(rest));
+  }
   FField = CreateSimpleField(text);
   if (!FField) return;
   state.RunType = acrtSimpleField;
@@ -375,15 +378,6 @@ void TRtfDestStringParam::EndDest() {
     default:
       break;
   }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Bullets
-// ---------------------------------------------------------------------------------------------
-
-void TRtfDestListText::BeginDest() {
-  TRtfDestination::BeginDest();
-  if (FReader->FS.Paras) FReader->FS.Paras->SetAutoNumbering(anstBullet);
 }
 
 // ---------------------------------------------------------------------------------------------

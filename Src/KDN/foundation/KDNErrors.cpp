@@ -96,6 +96,8 @@ String WarningText(const String &AText, Integer ANumber) {
   if (const char16_t *prefix = WarningPrefix(ANumber)) return prefix + AText + u"\"";
   // The other numbers of the band range arrive formatted by the argument overload.
   if (ANumber >= 3500 && ANumber <= 3522) return AText;
+  // Damage in a file that its reader got over: the reader's text says what and where.
+  if (ANumber >= 3600 && ANumber <= 3699) return AText;
   return NumberText(u"Warning ", ANumber);
 }
 

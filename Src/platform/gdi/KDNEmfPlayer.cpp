@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gdi/KDNCanvasIntf.h"
+#include "gdi/KDNEmfObjects.h"
 #include "gdi/KDNEmfReader.h"
 #include "gdi/KDNFontsLinux.h"
 #include "gdi/KDNImageCodecs.h"
@@ -26,35 +27,12 @@ constexpr uint32_t EmrExcludeClipRect = 29;
 constexpr uint32_t EmrSelectClipPath = 67;
 constexpr uint32_t EmrAlphaBlend = 114;
 
-// The most saved states kept; deeper saves are ignored, as in the PDF replay.
-constexpr size_t MaxStates = 256;
-
-struct TFont {
-  double Height = 0;  // as given: negative the em, positive the cell
-  double Angle = 0;   // degrees, counter-clockwise
-  bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
-  String Face;
-};
-
-struct TObject {
-  enum TKind : uint8_t { okNone, okPen, okBrush, okFont } Kind = okNone;
-  uint32_t Color = 0, Style = 0;
-  double Width = 0;
-  bool Null = false;
-  TFont Font;
-};
-
 struct TState {
   int32_t MapMode = 1;
   double WinOrgX = 0, WinOrgY = 0, WinExtX = 1, WinExtY = 1;
   double VpOrgX = 0, VpOrgY = 0, VpExtX = 1, VpExtY = 1;
   cairo_matrix_t World{1, 0, 0, 1, 0, 0};
-  bool PenNull = false;
-  uint32_t PenColor = 0, PenStyle = 0;
-  double PenWidth = 0;  // 0: one device pixel
-  bool BrushNull = false;
-  uint32_t BrushColor = 0xFFFFFF;
-  TFont Font;
+  TKDNEmfSelection Sel;
   uint32_t TextColor = 0, BkColor = 0xFFFFFF, TextAlign = 0;
   int32_t BkMode = 2, PolyFillMode = 1, ArcDirection = 1;
   double CurX = 0, CurY = 0;
@@ -128,7 +106,6 @@ class TPlayer {
   void BaseClip();
   void ClipRects(const TKDNEmfRecord &R, size_t AOffset, uint32_t ASize, int32_t AMode);
   void Select(uint32_t AHandle);
-  TObject *Object(uint32_t AHandle) { return AHandle && AHandle < FObjects.size() ? &FObjects[AHandle] : nullptr; }
   void Poly(const TKDNEmfRecord &R, bool AClose, bool AFromCurrent);
   void PolyPoly(const TKDNEmfRecord &R, bool APolygon);
   void Bezier(const TKDNEmfRecord &R, bool AFromCurrent);
@@ -148,7 +125,7 @@ class TPlayer {
   double FBoxX, FBoxY, FBoxW, FBoxH;
   double FDevPerMmX = 1, FDevPerMmY = 1;
   std::vector<TState> FStates;
-  std::vector<TObject> FObjects;
+  TKDNEmfObjects FObjects;
   bool FInPath = false;
   cairo_path_t *FPath = nullptr;  // the last closed path bracket, in device units
   int FSaves = 0;                 // cairo saves beyond the playing's own
@@ -158,7 +135,7 @@ TPlayer::TPlayer(cairo_t *ACtx, const TKDNEmfReader &AReader, double AX, double 
     : C(ACtx), FReader(AReader), FBoxX(AX), FBoxY(AY), FBoxW(AW), FBoxH(AH) {
   cairo_get_matrix(C, &FOuter);
   FStates.emplace_back();
-  FObjects.resize(size_t(AReader.Handles()) + 1);
+  FObjects.Reset(AReader.Handles());
   // The frame (hundredths of a millimetre) in pixels of the reference device; the bounds when the
   // header gives no usable device or frame.
   const double dx = AReader.DeviceCx(), dy = AReader.DeviceCy();
@@ -269,9 +246,10 @@ bool TPlayer::ApplyDevice() {
 
 void TPlayer::Stroke() {
   const TState &s = S();
-  if (s.PenNull) return;
-  SetColor(C, s.PenColor);
-  double w = s.PenWidth;
+  const TKDNEmfPen &pen = s.Sel.Pen;
+  if (pen.Null) return;
+  SetColor(C, pen.Color);
+  double w = pen.Width;
   bool cosmetic = w <= 0;
   if (!cosmetic) {
     double ux = w, uy = 0;
@@ -285,7 +263,7 @@ void TPlayer::Stroke() {
     w = 1;
   }
   cairo_set_line_width(C, w);
-  switch (s.PenStyle & 0xF00) {
+  switch (pen.Style & 0xF00) {
     case KDN_PS_ENDCAP_SQUARE:
       cairo_set_line_cap(C, CAIRO_LINE_CAP_SQUARE);
       break;
@@ -295,7 +273,7 @@ void TPlayer::Stroke() {
     default:
       cairo_set_line_cap(C, cosmetic ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_ROUND);
   }
-  switch (s.PenStyle & 0xF000) {
+  switch (pen.Style & 0xF000) {
     case 0x1000:
       cairo_set_line_join(C, CAIRO_LINE_JOIN_BEVEL);
       break;
@@ -308,7 +286,7 @@ void TPlayer::Stroke() {
   static const double kDash[] = {4, 4}, kDot[] = {1, 1}, kDashDot[] = {4, 1, 1, 1}, kDashDotDot[] = {4, 1, 1, 1, 1, 1};
   const double *dash = nullptr;
   int n = 0;
-  switch (s.PenStyle & 0xF) {
+  switch (pen.Style & 0xF) {
     case KDN_PS_DASH:
       dash = kDash, n = 2;
       break;
@@ -333,8 +311,8 @@ void TPlayer::Stroke() {
 
 void TPlayer::Fill() {
   const TState &s = S();
-  if (s.BrushNull) return;
-  SetColor(C, s.BrushColor);
+  if (s.Sel.Brush.Null) return;
+  SetColor(C, s.Sel.Brush.Color);
   cairo_set_fill_rule(C, s.PolyFillMode == 2 ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
   cairo_fill_preserve(C);
 }
@@ -346,51 +324,11 @@ void TPlayer::FillAndStroke(bool AFill) {
 }
 
 void TPlayer::Select(uint32_t AHandle) {
-  TState &s = S();
-  if (AHandle & KDN_STOCK) {
-    const uint32_t stock = AHandle & 0x7FFFFFFFu;
-    // The same greys as the PDF replay.
-    static constexpr uint32_t kBrushes[5] = {0xFFFFFF, 0xAAAAAA, 0x808080, 0x666666, 0x000000};
-    if (stock <= KDN_BLACK_BRUSH) {
-      s.BrushColor = kBrushes[stock];
-      s.BrushNull = false;
-    } else if (stock == KDN_NULL_BRUSH) {
-      s.BrushNull = true;
-    } else if (stock == KDN_WHITE_PEN || stock == KDN_BLACK_PEN) {
-      s.PenColor = stock == KDN_WHITE_PEN ? 0xFFFFFF : 0;
-      s.PenNull = false;
-      s.PenStyle = 0;
-      s.PenWidth = 0;
-    } else if (stock == KDN_NULL_PEN) {
-      s.PenNull = true;
-    } else if (stock >= 10 && stock <= 17) {
-      s.Font = TFont{};
-    }
-    return;
-  }
-  const TObject *o = Object(AHandle);
-  if (!o) return;
-  switch (o->Kind) {
-    case TObject::okPen:
-      s.PenColor = o->Color;
-      s.PenStyle = o->Style;
-      s.PenWidth = o->Width;
-      s.PenNull = o->Null;
-      break;
-    case TObject::okBrush:
-      s.BrushColor = o->Color;
-      s.BrushNull = o->Null;
-      break;
-    case TObject::okFont:
-      s.Font = o->Font;
-      break;
-    default:
-      break;
-  }
+  FObjects.Select(AHandle, S().Sel);
 }
 
 void TPlayer::SaveDC() {
-  if (FStates.size() >= MaxStates) return;
+  if (FStates.size() >= size_t(KDNEmfMaxStates)) return;
   FStates.push_back(FStates.back());
   cairo_save(C);
   ++FSaves;
@@ -398,8 +336,7 @@ void TPlayer::SaveDC() {
 
 void TPlayer::RestoreDC(int32_t ARelative) {
   // Negative: that many states back; positive: the state of that number (1 the first saved).
-  int64_t levels = ARelative < 0 ? -int64_t(ARelative) : int64_t(FStates.size()) - ARelative;
-  for (; levels > 0 && FStates.size() > 1; --levels) {
+  for (int levels = KDNEmfRestoreLevels(ARelative, int(FStates.size()) - 1); levels > 0; --levels) {
     FStates.pop_back();
     cairo_restore(C);
     --FSaves;
@@ -547,8 +484,8 @@ void TPlayer::Text(const TKDNEmfRecord &R, bool AWide) {
     for (uint32_t i = 0; i < nChars; ++i) str += AnsiCharToChar(p[i]);
   }
   const bool glyphIds = (options & 0x10) != 0;
-  const TFont &f = s.Font;
-  TKDNFontFace *face = KDNResolveFont(f.Face, f.Bold, f.Italic);
+  const TKDNLogFont &f = s.Sel.Font;
+  TKDNFontFace *face = KDNResolveFont(f.FaceName, f.Weight >= 600, f.Italic);
   if (!face || !face->CairoFace || !Apply()) return;
   TKDNFontOutline m;
   double ascent = 0.8, descent = 0.2;  // of the em, when the face gives nothing
@@ -557,7 +494,8 @@ void TPlayer::Text(const TKDNEmfRecord &R, bool AWide) {
     descent = double(std::abs(m.Descent)) / m.EmSquare;
   }
   // A height of 0 asks for the default size.
-  const double em = f.Height < 0 ? -f.Height : (f.Height == 0 ? 16 : f.Height / (ascent + descent));
+  const double height = f.Height;
+  const double em = height < 0 ? -height : (height == 0 ? 16 : height / (ascent + descent));
   if (!(em > 0 && em < 1e6)) return;
   // The glyphs and their positions along the baseline, in logical units.
   struct TItem {
@@ -628,7 +566,8 @@ void TPlayer::Text(const TKDNEmfRecord &R, bool AWide) {
   cairo_get_matrix(C, &now);
   const bool flipY = now.xx * now.yy - now.xy * now.yx < 0;
   if (flipY) cairo_scale(C, 1, -1);
-  if (f.Angle != 0) cairo_rotate(C, -f.Angle * std::numbers::pi / 180 * (flipY ? -1 : 1));
+  const double angle = (f.Orientation != 0 ? f.Orientation : f.Escapement) / 10.0;
+  if (angle != 0) cairo_rotate(C, -angle * std::numbers::pi / 180 * (flipY ? -1 : 1));
   // Text too small to see, or too large to be a font size, is left out: the font engine fails on
   // such sizes.
   cairo_get_matrix(C, &now);
@@ -666,9 +605,9 @@ void TPlayer::Text(const TKDNEmfRecord &R, bool AWide) {
   if (s.TextAlign & KDN_TA_UPDATECP) s.CurX = refX + width;
 }
 
-void TPlayer::Bitmap(const TKDNEmfRecord &R, double ADX, double ADY, double ADW, double ADH, int32_t ASX,
-                     int32_t ASY, int32_t ASW, int32_t ASH, size_t AOffBmi, size_t ACbBmi, size_t AOffBits,
-                     size_t ACbBits, double AAlpha, int64_t ATransparent) {
+void TPlayer::Bitmap(const TKDNEmfRecord &R, double ADX, double ADY, double ADW, double ADH, int32_t ASX, int32_t ASY,
+                     int32_t ASW, int32_t ASH, size_t AOffBmi, size_t ACbBmi, size_t AOffBits, size_t ACbBits,
+                     double AAlpha, int64_t ATransparent) {
   TKDNRasterImage img;
   try {
     img = KDNDecodeDIB(R.Bytes(AOffBmi, ACbBmi, 1), ACbBmi, R.Bytes(AOffBits, ACbBits, 1), ACbBits);
@@ -697,8 +636,8 @@ void TPlayer::Bitmap(const TKDNEmfRecord &R, double ADX, double ADY, double ADW,
   }
   if (ATransparent >= 0) {
     // The colour key ($BBGGRR) becomes see-through.
-    const uint32_t key = 0xFF000000u | ((ATransparent & 0xFF) << 16) | (ATransparent & 0xFF00) |
-                         ((ATransparent >> 16) & 0xFF);
+    const uint32_t key =
+        0xFF000000u | ((ATransparent & 0xFF) << 16) | (ATransparent & 0xFF00) | ((ATransparent >> 16) & 0xFF);
     for (uint32_t &px : img.Pixels)
       if (px == key) px = 0;
   }
@@ -711,9 +650,8 @@ void TPlayer::Bitmap(const TKDNEmfRecord &R, double ADX, double ADY, double ADW,
   ASW = std::min(ASW, img.Width - ASX);
   ASH = std::min(ASH, img.Height - ASY);
   if (ADW == 0 || ADH == 0 || !Apply()) return;
-  cairo_surface_t *surf = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char *>(img.Pixels.data()),
-                                                              CAIRO_FORMAT_ARGB32, img.Width, img.Height,
-                                                              img.Width * 4);
+  cairo_surface_t *surf = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char *>(img.Pixels.data()), CAIRO_FORMAT_ARGB32, img.Width, img.Height, img.Width * 4);
   if (cairo_surface_status(surf) == CAIRO_STATUS_SUCCESS) {
     cairo_save(C);
     cairo_translate(C, ADX, ADY);
@@ -763,7 +701,8 @@ void TPlayer::Gradient(const TKDNEmfRecord &R) {
       continue;
     }
     cairo_rectangle(C, a.X, a.Y, b.X - a.X, b.Y - a.Y);
-    cairo_pattern_t *p = mode == 0 ? cairo_pattern_create_linear(a.X, 0, b.X, 0) : cairo_pattern_create_linear(0, a.Y, 0, b.Y);
+    cairo_pattern_t *p =
+        mode == 0 ? cairo_pattern_create_linear(a.X, 0, b.X, 0) : cairo_pattern_create_linear(0, a.Y, 0, b.Y);
     cairo_pattern_add_color_stop_rgb(p, 0, a.R, a.G, a.B);
     cairo_pattern_add_color_stop_rgb(p, 1, b.R, b.G, b.B);
     cairo_set_source(C, p);
@@ -1050,57 +989,11 @@ void TPlayer::Record(const TKDNEmfRecord &R) {
       Select(R.U32(8));
       break;
     case EMR_CREATEPEN:
-      if (TObject *o = Object(R.U32(8))) {
-        *o = TObject{};
-        o->Kind = TObject::okPen;
-        o->Style = R.U32(12);
-        o->Width = R.S32(16);
-        o->Color = R.U32(24) & 0xFFFFFF;
-        o->Null = (o->Style & 0xF) == KDN_PS_NULL;
-      }
-      break;
     case EMR_EXTCREATEPEN:
-      if (TObject *o = Object(R.U32(8))) {
-        const uint32_t style = R.U32(28);
-        *o = TObject{};
-        o->Kind = TObject::okPen;
-        o->Style = style & 0xFFFF;
-        // A cosmetic pen is one pixel wide whatever it says.
-        o->Width = (style & 0x10000) ? R.S32(32) : 0;
-        o->Color = R.U32(40) & 0xFFFFFF;
-        o->Null = (style & 0xF) == KDN_PS_NULL || R.U32(36) == KDN_BS_NULL;
-      }
-      break;
     case EMR_CREATEBRUSHINDIRECT:
-      if (TObject *o = Object(R.U32(8))) {
-        *o = TObject{};
-        o->Kind = TObject::okBrush;
-        o->Color = R.U32(16) & 0xFFFFFF;
-        o->Null = R.U32(12) == KDN_BS_NULL;
-      }
-      break;
     case EMR_EXTCREATEFONTINDIRECTW:
-      if (TObject *o = Object(R.U32(8))) {
-        const uint8_t *p = R.Bytes(12, 1, KDNLogFontSize);
-        *o = TObject{};
-        o->Kind = TObject::okFont;
-        TFont &f = o->Font;
-        f.Height = static_cast<int32_t>(KDNGetU32LE(p));
-        const int32_t esc = static_cast<int32_t>(KDNGetU32LE(p + 8)), orient = static_cast<int32_t>(KDNGetU32LE(p + 12));
-        f.Angle = (orient != 0 ? orient : esc) / 10.0;
-        f.Bold = static_cast<int32_t>(KDNGetU32LE(p + 16)) >= 600;
-        f.Italic = p[20] != 0;
-        f.Underline = p[21] != 0;
-        f.StrikeOut = p[22] != 0;
-        for (int i = 0; i < 32; ++i) {
-          const Char c = KDNGetU16LE(p + 28 + 2 * i);
-          if (!c) break;
-          f.Face += c;
-        }
-      }
-      break;
     case EMR_DELETEOBJECT:
-      if (TObject *o = Object(R.U32(8))) *o = TObject{};
+      FObjects.Record(R);
       break;
     case EMR_EXTTEXTOUTA:
     case EMR_EXTTEXTOUTW:
@@ -1118,12 +1011,12 @@ void TPlayer::Record(const TKDNEmfRecord &R) {
         auto i32 = [](double v) { return static_cast<int32_t>(std::clamp(std::trunc(v), -2e9, 2e9)); };
         Bitmap(R, x, y, w, h, i32(sx), i32(sy), i32(cx * R.F32(52)), i32(cy * R.F32(64)), offBmi, cbBmi, offBits,
                cbBits);
-      } else if ((rop == 0xF00021 && !s.BrushNull) || rop == 0x42 || rop == 0xFF0062) {
+      } else if ((rop == 0xF00021 && !s.Sel.Brush.Null) || rop == 0x42 || rop == 0xFF0062) {
         // A pattern, black or white fill of the destination.
         if (!Apply()) break;
         cairo_new_path(C);
         cairo_rectangle(C, x, y, w, h);
-        SetColor(C, rop == 0x42 ? 0 : rop == 0xFF0062 ? 0xFFFFFF : s.BrushColor);
+        SetColor(C, rop == 0x42 ? 0 : rop == 0xFF0062 ? 0xFFFFFF : s.Sel.Brush.Color);
         cairo_fill(C);
       }
       break;
@@ -1137,15 +1030,15 @@ void TPlayer::Record(const TKDNEmfRecord &R) {
       const uint32_t how = R.U32(40);
       const bool alpha = type == EmrAlphaBlend;
       const double constant = ((how >> 16) & 0xFF) / 255.0 * ((how >> 24) & 1 ? -1 : 1);
-      Bitmap(R, R.S32(24), R.S32(28), R.S32(32), R.S32(36), R.S32(44), R.S32(48), R.S32(100), R.S32(104), offBmi,
-             cbBmi, offBits, cbBits, alpha ? constant : 1, alpha ? -1 : int64_t(how & 0xFFFFFF));
+      Bitmap(R, R.S32(24), R.S32(28), R.S32(32), R.S32(36), R.S32(44), R.S32(48), R.S32(100), R.S32(104), offBmi, cbBmi,
+             offBits, cbBits, alpha ? constant : 1, alpha ? -1 : int64_t(how & 0xFFFFFF));
       break;
     }
     case EMR_STRETCHDIBITS: {
       const uint32_t offBmi = R.U32(48), cbBmi = R.U32(52), offBits = R.U32(56), cbBits = R.U32(60);
       if (cbBmi && cbBits)
-        Bitmap(R, R.S32(24), R.S32(28), R.S32(72), R.S32(76), R.S32(32), R.S32(36), R.S32(40), R.S32(44), offBmi,
-               cbBmi, offBits, cbBits);
+        Bitmap(R, R.S32(24), R.S32(28), R.S32(72), R.S32(76), R.S32(32), R.S32(36), R.S32(40), R.S32(44), offBmi, cbBmi,
+               offBits, cbBits);
       break;
     }
     case EMR_GRADIENTFILL:
@@ -1153,7 +1046,8 @@ void TPlayer::Record(const TKDNEmfRecord &R) {
       break;
     case EMR_FILLRGN:
       // The region's rectangles, in the brush of the record.
-      if (const TObject *o = Object(R.U32(28)); o && o->Kind == TObject::okBrush && !o->Null && Apply()) {
+      if (const TKDNEmfObject *o = FObjects.Find(R.U32(28));
+          o && o->Kind == TKDNEmfObject::okBrush && !o->Brush.Null && Apply()) {
         const uint32_t n = R.U32(32 + 8);
         const uint8_t *rects = R.Bytes(32 + 32, n, 16);
         cairo_new_path(C);
@@ -1163,7 +1057,7 @@ void TPlayer::Record(const TKDNEmfRecord &R) {
           cairo_rectangle(C, l, t, static_cast<int32_t>(KDNGetU32LE(q + 8)) - l,
                           static_cast<int32_t>(KDNGetU32LE(q + 12)) - t);
         }
-        SetColor(C, o->Color);
+        SetColor(C, o->Brush.Color);
         cairo_fill(C);
       }
       break;

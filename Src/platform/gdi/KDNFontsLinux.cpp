@@ -194,6 +194,16 @@ bool KDNFontOutlineMetrics(const TKDNFontFace *AFace, TKDNFontOutline &AMetrics)
   } else {
     AMetrics.LineGap = std::max<Integer>(0, ft->height - (ft->ascender - ft->descender));
   }
+  // A font that asks for its typographic metrics (the OS/2 table's "use typo metrics" flag) is
+  // spaced by them: its Windows ascent and descent only bound its glyphs' ink. The stand-in for the
+  // common serif body font sets it, and its typographic line matches the original's line height.
+  constexpr unsigned kUseTypoMetrics = 1u << 7;
+  if (os2 && os2->version != 0xFFFF && os2->version >= 4 && (os2->fsSelection & kUseTypoMetrics) &&
+      os2->sTypoAscender - os2->sTypoDescender > 0) {
+    AMetrics.Ascent = os2->sTypoAscender;
+    AMetrics.Descent = -os2->sTypoDescender;
+    AMetrics.LineGap = std::max<Integer>(0, os2->sTypoLineGap);
+  }
   if (post) {
     AMetrics.UnderscoreSize = static_cast<Integer>(post->underlineThickness);
     AMetrics.UnderscorePosition = static_cast<Integer>(post->underlinePosition);

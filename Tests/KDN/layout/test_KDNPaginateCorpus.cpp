@@ -15,9 +15,6 @@
 #include <vector>
 
 #include "TestSupport.h"
-
-#if __has_include("docx/KDNReadDOCX.h")
-#define QUORVEL_HAVE_DOCX_READER 1
 #include "docx/KDNReadDOCX.h"
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNUtils.h"
@@ -31,7 +28,6 @@
 #include "model/KDNLogParas.h"
 #include "model/KDNPhyRow.h"
 #include "rtl/Unicode.h"
-#endif
 
 namespace kdn {
 namespace {
@@ -85,8 +81,6 @@ TEST(PaginateCorpus, ReferenceTableCoversTheCorpus) {
   for (const auto &file : test::CorpusFiles("docx", {".docx"}))
     EXPECT_TRUE(refs.count(file.filename().string())) << file.filename();
 }
-
-#ifdef QUORVEL_HAVE_DOCX_READER
 
 // Words as the reference table keeps them: runs holding a letter or digit, outer punctuation off.
 std::vector<std::string> Words(const std::string &AText) {
@@ -219,16 +213,6 @@ TEST(PaginateCorpus, FixturesPaginateAsTheReferenceDoes) {
   };
   for (const auto &c : cases) EXPECT_EQ(FixturePages(c.File), c.Pages) << c.File;
 }
-
-#else
-
-TEST(PaginateCorpus, PageCountsAndFirstWordsAgainstTheReference) {
-  GTEST_SKIP() << "no DOCX reader visible to this program (docx/KDNReadDOCX.h; link kdn_docx into "
-                  "test_kdn_layout once the reader is there): the comparison with the reference page counts and "
-                  "first words waits for it";
-}
-
-#endif
 
 }  // namespace
 }  // namespace kdn
