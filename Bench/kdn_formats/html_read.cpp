@@ -80,7 +80,8 @@ const TInput &InputOf(int64_t AKind) {
     in.TotalBytes += static_cast<double>(bytes.size());
     in.Bytes.push_back(std::move(bytes));
   }
-  in.PeerSeconds = AKind <= 8 ? PandocSeconds(in.Files) : -1;
+  // QUORVEL_BENCH_NO_PEERS leaves pandoc out (for the memory figures alone).
+  in.PeerSeconds = AKind <= 8 && !std::getenv("QUORVEL_BENCH_NO_PEERS") ? PandocSeconds(in.Files) : -1;
   return in;
 }
 
