@@ -63,7 +63,7 @@ std::unique_ptr<TKDNBitmap> PlayMetafile(TMemoryStream *AData, double AWidth, do
   // A page picture needs no more than this many pixels a side.
   static constexpr double MaxSide = 4000;
   const auto side = [](double APoints) {
-    return static_cast<Integer>(std::clamp(std::round(APoints * 96 / 72), 1.0, MaxSide));
+    return static_cast<Integer>(std::clamp(static_cast<double>(Round(APoints * 96 / 72)), 1.0, MaxSide));
   };
   if (!(w > 0) || !(h > 0)) return nullptr;
   std::unique_ptr<TKDNBitmap> bmp = KDNCreate<TKDNBitmap>();
