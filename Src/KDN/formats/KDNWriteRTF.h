@@ -35,7 +35,7 @@ class TKDNGraphicPicture;
 class TKDNCharRunPicture;
 class TKDNPicture;
 struct TRtfFont;
-class TRtfListLabels;
+class TKDNListLabels;
 class TKDNBitmap;
 class TMemoryStream;
 
@@ -108,6 +108,12 @@ class TKDNWriteRTF : public TObject {
   void WBeginGroup() { FOut += '{'; }
   void WBeginGroup(const char *AName);
   void WEndGroup(int ACount = 1) { FOut.append(static_cast<size_t>(ACount), '}'); }
+  // A paragraph mark, never sub- or superscript: some readers drop a paragraph whose mark is.
+  void WPar() {
+    if (FSubSuper) WStr("\\nosupersub");
+    FSubSuper = false;
+    WStr("\\par");
+  }
   void WShpProp(const char *AName, int64_t AValue);
   void WBeginField(const String &AInstr);
   void WStrUC(const String &AText);
@@ -138,7 +144,9 @@ class TKDNWriteRTF : public TObject {
   bool FSelection = false;
   // The top-level table being written holds tables: its paragraphs name their level.
   bool FNestedTable = false;
-  std::unique_ptr<TRtfListLabels> FLabels;
+  // Labels for list paragraphs the layout has given none (a copied selection's).
+  std::unique_ptr<TKDNListLabels> FLabels;
+  bool FSubSuper = false;  // sub- or superscript was written since the last paragraph mark
 };
 
 }  // namespace kdn

@@ -149,6 +149,11 @@ TEST_F(RtfWrite, ParagraphMarks) {
   // The last paragraph of a document keeps a mark of its own.
   Doc->Paras()->GetParas(1)->SetPilcrow(true);
   EXPECT_EQ(CountWord(Body(Save()), "par"), 2);
+  // A mark is never sub- or superscript (a reader drops the text of a paragraph whose mark is).
+  Doc->Paras()->GetParas(1)->Items(0)->AddCHPX()->SetSubSuperscript(kdcssSuperscript);
+  body = Body(Save());
+  EXPECT_NE(body.find(" two\\nosupersub\\par}"), std::string::npos) << body;
+  EXPECT_EQ(CountWord(body, "nosupersub"), 1) << body;
 }
 
 TEST_F(RtfWrite, ParagraphProperties) {
