@@ -87,6 +87,8 @@ class TKDNWriteRTF : public TObject {
   int DoSimpleField(TKDNLogPara *APara, int AIndex);
   void DoNote(const TKDNCharRun *ARun);
   void DoTable(TKDNTable *ATable, int ADepth);
+  // The cell of the row above at left edge ALeft (whole points) belongs to a vertical merge.
+  bool MergeAbove(TKDNTable *ATable, TKDNTableRow *ARow, int64_t ALeft);
   void DoRowProps(TKDNTable *ATable, TKDNTableRow *ARow);
   void DoCellBorder(TKDNTable *ATable, TKDNTableCell *ACell, int ASide);
   void DoFrame(const TKDNParaFrame *AFrame);

@@ -455,6 +455,21 @@ void TKDNWriteRTF::DoTable(TKDNTable *ATable, int ADepth) {
   if (outer) FNestedTable = savedNested;
 }
 
+bool TKDNWriteRTF::MergeAbove(TKDNTable *ATable, TKDNTableRow *ARow, int64_t ALeft) {
+  const int index = ARow->Index();
+  if (index <= 0) return false;
+  TKDNTableRow *above = ATable->GetRows(index - 1);
+  double right = 0;
+  for (int c = 0; c < above->Count(); ++c) {
+    TKDNTableCell *cell = above->GetCells(c);
+    const int64_t left = Round(right);
+    right += cell->GetWidth();
+    if (left == ALeft) return cell->MergedRoot() || cell->Merged();
+    if (left > ALeft) break;
+  }
+  return false;
+}
+
 void TKDNWriteRTF::DoRowProps(TKDNTable *ATable, TKDNTableRow *ARow) {
   WStr("\\trowd");
   WProp("trftsWidth", 3);
@@ -484,9 +499,11 @@ void TKDNWriteRTF::DoRowProps(TKDNTable *ATable, TKDNTableRow *ARow) {
       sides();
       DoCellBorder(ATable, cell, 5);
     }
+    // A cell continues a merge only under a cell of a merge at its own left edge: a continuation
+    // with nothing to continue sends other readers looking for the merge's start without end.
     if (cell->MergedRoot())
       WStr("\\clvmgf");
-    else if (cell->Merged() || cell->MergedLast())
+    else if ((cell->Merged() || cell->MergedLast()) && MergeAbove(ATable, ARow, Round(right)))
       WStr("\\clvmrg");
     const double width = cell->GetWidth();
     WProp("clftsWidth", 3);

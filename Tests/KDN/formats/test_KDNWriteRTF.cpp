@@ -281,6 +281,44 @@ TEST_F(RtfWrite, TablesAndCells) {
   EXPECT_EQ(body.find("\\itap"), std::string::npos);
 }
 
+TEST_F(RtfWrite, AMergeContinuesOnlyUnderACellOfAMerge) {
+  // Two columns, three rows; cells by column and row.
+  TKDNTable *table = Doc->Paras()->AddTable(2, 3);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 2; ++c) table->GetCells(c, r)->SetWidth(100);
+  table->GetCells(0, 0)->SetMergedRoot(true);
+  table->GetCells(0, 1)->SetMerged(true);
+  table->GetCells(0, 1)->SetMergedLast(true);
+  // Flagged as continuing, with nothing above it to continue.
+  table->GetCells(1, 2)->SetMerged(true);
+  table->GetCells(1, 2)->SetMergedLast(true);
+  const std::string body = Body(Save());
+  EXPECT_EQ(CountOf(body, "\\clvmgf"), 1) << body;
+  EXPECT_EQ(CountOf(body, "\\clvmrg"), 1) << body;
+  const size_t row1 = body.find("\\row}");
+  ASSERT_NE(row1, std::string::npos);
+  EXPECT_GT(body.find("\\clvmrg"), row1);
+  EXPECT_LT(body.find("\\clvmrg"), body.find("\\row}", row1 + 1));
+}
+
+TEST_F(RtfWrite, ListLabelsAreTheLayouts) {
+  TKDNNumbering *last = Doc->Numberings()->Add(1, 1);
+  ASSERT_NE(last, nullptr);
+  TKDNNumberingsList *list = Doc->Numberings()->FindList(1);
+  list->Items(0)->FStyle = anstDecimal;
+  list->Items(0)->FText = u"%1.";
+  list->Items(1)->FStyle = anstLowerLetter;
+  list->Items(1)->FText = u"%1.%2)";
+  const int levels[] = {0, 1, 1, 0, 1};
+  for (int level : levels) Para(u"x")->AddPAPX()->SetNumbering(list->Items(level));
+  const std::string rtf = Save();
+  size_t at = 0;
+  for (const char *label : {"1.", "1.a)", "1.b)", "2.", "2.a)"}) {
+    at = rtf.find("{\\listtext\\pard\\plain " + std::string(label) + "\\tab}", at);
+    EXPECT_NE(at, std::string::npos) << label << " " << rtf;
+  }
+}
+
 TEST_F(RtfWrite, NestedTablesNameTheirLevel) {
   TKDNTable *outer = Doc->Paras()->AddTable(2, 1);
   TKDNLogParas *cell = outer->GetCells(0, 0)->Paras();
