@@ -110,6 +110,10 @@ class TKDNWriteRTF : public TObject {
   void WBeginGroup() { FOut += '{'; }
   void WBeginGroup(const char *AName);
   void WEndGroup(int ACount = 1) { FOut.append(static_cast<size_t>(ACount), '}'); }
+  // \\plain, and inside a cell the paragraph's table level again.
+  void WPlain();
+  // \\intbl (and \\itap) for a paragraph in a cell.
+  void WTableLevel();
   // A paragraph mark, never sub- or superscript: some readers drop a paragraph whose mark is.
   void WPar() {
     if (FSubSuper) WStr("\\nosupersub");
@@ -148,7 +152,9 @@ class TKDNWriteRTF : public TObject {
   bool FNestedTable = false;
   // Labels for list paragraphs the layout has given none (a copied selection's).
   std::unique_ptr<TKDNListLabels> FLabels;
-  bool FSubSuper = false;  // sub- or superscript was written since the last paragraph mark
+  bool FSubSuper = false;
+  int FParaDepth = 0;  // the table level of the paragraph being written  // sub- or superscript was written since the
+                       // last paragraph mark
 };
 
 }  // namespace kdn

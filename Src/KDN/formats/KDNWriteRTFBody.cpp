@@ -147,10 +147,10 @@ void TKDNWriteRTF::DoPara(TKDNLogPara *APara, int ADepth) {
     }
   }
   WStr("\\pard");
-  if (ADepth > 0) {
-    WStr("\\intbl");
-    if (ADepth > 1 || FNestedTable) WProp("itap", ADepth);
-  }
+  // The runs' \\plain says again that the paragraph is in a table (see WPlain).
+  const int savedDepth = FParaDepth;
+  FParaDepth = ADepth;
+  WTableLevel();
   TKDNPAPX *papx = APara->PAPX();
   if (TKDNNumbering *level = papx ? papx->GetStyledNumbering() : nullptr) DoListText(APara, level);
   DoTabs(APara);
@@ -180,6 +180,20 @@ void TKDNWriteRTF::DoPara(TKDNLogPara *APara, int ADepth) {
   if (TKDNGraphicObjList *graphics = APara->Graphics())
     for (int g = 0; g < graphics->Count(); ++g)
       if (dynamic_cast<TKDNGraphicRotate *>(graphics->Items(g))) DoGraphic(graphics->Items(g));
+  FParaDepth = savedDepth;
+}
+
+void TKDNWriteRTF::WTableLevel() {
+  if (FParaDepth <= 0) return;
+  WStr("\\intbl");
+  if (FParaDepth > 1 || FNestedTable) WProp("itap", FParaDepth);
+}
+
+void TKDNWriteRTF::WPlain() {
+  // Some readers take \\plain to end the paragraph's table state too (and search for the table's
+  // end without end): inside a cell the level follows it.
+  WStr("\\plain");
+  WTableLevel();
 }
 
 void TKDNWriteRTF::DoListText(TKDNLogPara *APara, const TKDNNumbering *ALevel) {
@@ -263,7 +277,7 @@ int TKDNWriteRTF::DoCharRun(TKDNLogPara *APara, int AIndex) {
   TKDNCharRun *run = APara->Items(AIndex);
   const TKDNCharRunType kind = run->Type_();
   if (kind == acrtSimpleField) return DoSimpleField(APara, AIndex);
-  if (kind == acrtText || kind == acrtHyperlink) WStr("\\plain");
+  if (kind == acrtText || kind == acrtHyperlink) WPlain();
   DoCHPX(APara, run);
   switch (kind) {
     case acrtText:
@@ -383,7 +397,8 @@ int TKDNWriteRTF::DoSimpleField(TKDNLogPara *APara, int AIndex) {
   for (; i < APara->Count(); ++i) {
     TKDNCharRun *run = APara->Items(i);
     if (run->Type_() != acrtSimpleField || static_cast<TKDNCharRunSimpleField *>(run)->SimpField() != field) break;
-    WStr("{\\plain");
+    WStr("{");
+    WPlain();
     DoCHPX(APara, run);
     WChar(' ');
     WStrUC(run->RawText());
@@ -395,7 +410,8 @@ int TKDNWriteRTF::DoSimpleField(TKDNLogPara *APara, int AIndex) {
 
 void TKDNWriteRTF::DoNote(const TKDNCharRun *ARun) {
   auto *mark = static_cast<const TKDNCharRunFootnote *>(ARun);
-  WStr("\\plain\\super\\chftn");
+  WPlain();
+  WStr("\\super\\chftn");
   FSubSuper = true;
   // An endnote is a footnote group marked \ftnalt.
   WStr(mark->FIsEndnote ? "{\\footnote\\ftnalt{}\\super\\chftn" : "{\\footnote{}\\super\\chftn");

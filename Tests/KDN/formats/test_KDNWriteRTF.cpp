@@ -279,6 +279,10 @@ TEST_F(RtfWrite, TablesAndCells) {
   EXPECT_EQ(CountOf(body, "\\cell"), 2 + 2);  // two \cellx, two \cell
   EXPECT_NE(body.find("\\row}\\pard"), std::string::npos);
   EXPECT_EQ(body.find("\\itap"), std::string::npos);
+  // A run's \\plain in a cell says again that it is in the table (other readers end the table's
+  // state at \\plain); outside, it does not.
+  EXPECT_EQ(CountOf(body, "\\plain\\intbl"), 2) << body;
+  EXPECT_EQ(CountOf(body, "\\plain"), 3) << body;
 }
 
 TEST_F(RtfWrite, AMergeContinuesOnlyUnderACellOfAMerge) {
@@ -331,6 +335,7 @@ TEST_F(RtfWrite, NestedTablesNameTheirLevel) {
   EXPECT_EQ(CountOf(body, "\\nestrow}"), 2);
   EXPECT_NE(body.find("\\pard\\intbl\\itap2\\q"), std::string::npos);
   EXPECT_NE(body.find(" deep\\nestcell"), std::string::npos);
+  EXPECT_NE(body.find("\\plain\\intbl\\itap2"), std::string::npos);
   // The outer cell's mark stands in a paragraph of the outer level after the inner table.
   EXPECT_NE(body.find("{\\nonesttables\\par}\\pard\\intbl\\itap1\\cell"), std::string::npos) << body;
   EXPECT_NE(body.find("\\pard\\intbl\\itap1\\q"), std::string::npos);
