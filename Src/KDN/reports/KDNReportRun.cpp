@@ -31,6 +31,12 @@ void TKDNReport::CreateReport() {
   if (FDataSet) FDataSet->Open();
   FDoc->BeginUpdate();
   try {
+    // A fresh result holds one empty paragraph, which would stand before the report; a second
+    // run appends to what the first wrote.
+    TKDNLogParas *body = FDoc->Paras();
+    if (body->Count() == 1 && body->First() && body->First()->Count() <= 1 && body->First()->GetPlainText().empty())
+      body->Clear();
+    FDoc->AssignProps(FTemplate->Editor());
     FRestart = true;
     while (FRestart) {
       FRestart = false;
@@ -60,6 +66,8 @@ void TKDNReport::CreateReport() {
         FDoc->Paras()->Insert(0, own);
       }
     }
+    FDoc->Headers()->Assign(FTemplate->Editor()->Headers());
+    FDoc->Footers()->Assign(FTemplate->Editor()->Footers());
     DoPostProcess();
     FDoc->Paras()->Validate();
   } catch (...) {
@@ -380,6 +388,9 @@ void TKDNReportBand::CreateReportTableCells() {
     if (src->Index() >= row->Count()) continue;
     FillCell(src, row->Cells(src->Index()));
   }
+  // The totals shown here are done with: the next print (after a restart, on a fresh copy of
+  // the table) starts them from zero instead of adding its first record and then clearing.
+  if (!done.empty()) FReport->FUsedAggs->ClearAndZero();
 }
 
 void TKDNReportBand::FillCell(TKDNTableCell *ASrc, TKDNTableCell *ADest) {
@@ -582,8 +593,53 @@ void TKDNReportBand::CreateReportTextCRLF(TKDNLogPara *&APara, const TKDNCharRun
   }
 }
 
-void TKDNReportBand::CreateReportGraphic(TKDNReportField *, TKDNLogPara *, bool) {}
+void TKDNReportBand::CreateReportGraphic(TKDNReportField *AField, TKDNLogPara *APara, bool AWrapRight) {
+  auto *db = dynamic_cast<TKDNReportFieldDb *>(AField);
+  if (!db || !db->FDataField || db->FDataField->IsNull()) return;
+  TMemoryStream stream;
+  db->FDataField->SaveToStream(&stream);
+  stream.SetPosition(0);
+  TKDNPictures *store = FReport->FDoc->Pictures();
+  TKDNPicture *picture = store && stream.Size() > 0 ? store->AddPicture(&stream) : nullptr;
+  if (!picture || picture->Width() <= 0 || picture->Height() <= 0) return;
+  auto *g = dynamic_cast<TKDNReportFieldGraphic *>(AField);
+  TKDNGraphicObj *obj = nullptr;
+  if (g && g->FSrcPara) {
+    TKDNGraphicPicture *pic = APara->AddPicture(picture, !AWrapRight);
+    if (pic && AWrapRight) pic->FAlign = agoaRight;
+    obj = pic;
+  } else {
+    obj = APara->Runs()->AddGraphic(std::make_unique<TKDNGraphicPicture>(picture))->Graphic();
+  }
+  if (!obj) return;
+  if (g && g->FSrcGraphic) obj->Assign(g->FSrcGraphic);
+  double pw = picture->Width(), ph = picture->Height();
+  double w = pw, h = ph;
+  double fw = g ? static_cast<double>(Round(g->FWidth)) : 0, fh = g ? static_cast<double>(Round(g->FHeight)) : 0;
+  if (fw > 0 && fh > 0) {
+    w = fw;
+    h = fh;
+  } else if (fw > 0) {
+    w = fw;
+    h = static_cast<double>(Round(fw * ph / pw));
+  } else if (fh > 0) {
+    h = fh;
+    w = static_cast<double>(Round(fh * pw / ph));
+  }
+  obj->SetWidth(w);
+  obj->SetHeight(h);
+}
 
-void TKDNReportBand::CreateReportBarcode(TKDNReportFieldBarcode *, TKDNLogPara *) {}
+void TKDNReportBand::CreateReportBarcode(TKDNReportFieldBarcode *AField, TKDNLogPara *APara) {
+  auto barcode = std::make_unique<TKDNGraphicBarcode>(AField->FCanvas, AField->FBarcodeType);
+  barcode->FFontsize = AField->FFontsize;
+  if (AField->FDataField) barcode->SetText(AField->FDataField->AsString());
+  if (AField->FCanvas) {
+    barcode->SetWidth(AField->FCanvas->Width());
+    barcode->SetHeight(AField->FCanvas->Height());
+  }
+  APara->Runs()->AddGraphic(std::move(barcode));
+  AField->UpdateAggregate();
+}
 
 }  // namespace kdn
