@@ -399,22 +399,23 @@ void TKDNReport::DoTemplateBand(TKDNReportBand *ABand, const std::vector<String>
       return;
     }
   }
-  if (ABand->FMode == arbmTextBox) return;
-
   // The band's range.
   TKDNLogPara *first = ABand->FirstPara();
   TKDNLogPara *last = ABand->LastPara();
+  if (!first || !last) return;
   TKDNTableCell *c1 = first->Cell();
   TKDNTableCell *c2 = last->Cell();
   if (!c1 && !c2) {
-    if (!ABand->FRowModeSet) ABand->FMode = arbmNormal;
-    ABand->FMode = arbmNormal;
+    if (ABand->FMode != arbmTextBox) ABand->FMode = arbmNormal;
     TKDNLogParas *paras = first->Paras();
     if (first != last && last->Paras() == paras)
       DoTemplateParas(paras, first->Index(), last->Index() - 1, nullptr, ABand);
     Integer lastRun = last->Count() - 1;
     if (ABand->FCommentSel->LastRun() && ABand->FCommentSel->LastRun()->Parent() == last->Runs())
       lastRun = ABand->FCommentSel->LastRun()->Index();
+    // The text boxes anchored in the last paragraph belong to the band as well (a band of one
+    // paragraph would otherwise never find its picture and barcode boxes).
+    DoTemplateFloating(last, ABand);
     DoTemplateCharRuns(last, 0, lastRun, nullptr, ABand);
     return;
   }

@@ -33,6 +33,7 @@ class TKDNTableRow;
 class TKDNTableCell;
 class TKDNGraphicObj;
 class TKDNGraphicShape;
+class TKDNGraphicRotate;
 class TKDNGraphicBMPCanvas;
 class TKDNParameter;
 class TKDNParameterList;
@@ -208,6 +209,9 @@ class TKDNReportFieldBarcode : public TKDNReportFieldDb {
 
   TKDNGraphicBMPCanvas *FCanvas;
   TKDNBarcodeType FBarcodeType;
+  // The paragraph a floating barcode box is anchored in; its barcode is placed at that
+  // paragraph's start. Nil for a box inline in the text.
+  TKDNLogPara *FSrcPara = nullptr;
   double FWidth = 0, FHeight = 0, FFontsize = 0;
 };
 
@@ -508,8 +512,9 @@ class TKDNReport : public TComponent {
                           TKDNReportBandContainer *AContainer);
   void DoTemplateField(TKDNCharRun *ARun, const String &AName, const String &AInstr, TKDNLogPara *APara,
                        TKDNTableCell *ACell, TKDNReportBandContainer *AContainer);
+  void DoTemplateFloating(TKDNLogPara *APara, TKDNReportBandContainer *AContainer);
   void DoTemplateTextBox(TKDNLogPara *APara, TKDNCharRun *ARun, TKDNReportBandContainer *AContainer,
-                         TKDNGraphicShape *AShape);
+                         TKDNGraphicRotate *AShape);
   void DoRowBandCells();
   void DoBandHierarchy();
   void DoBandParent(TKDNReportBand *ABand);

@@ -111,8 +111,9 @@ void TKDNReport::ExecuteBandFunction(const String &AName, TPruvUserFuncData *ADa
     for (Integer i = written ? written->Count() - 1 : -1; i >= 0 && !shape; --i)
       if (auto *p = dynamic_cast<TKDNLogPara *>(written->Items(i)); p && p->Graphics())
         shape = p->Graphics()->FindShapeById(band->FTextboxId);
-    if (!shape || !shape->TextBox()) return;
-    return;
+    auto *doc = shape && shape->TextBox() ? dynamic_cast<TKDNLogDocEditor *>(shape->TextBox()->Owner()) : nullptr;
+    if (!doc) return;
+    band->FParas = doc->Paras();
   }
   TKDNReportBand *caller = FCurrBand;
   TDataSet *callerDS = FCurrBandDS;
@@ -482,6 +483,10 @@ void TKDNReportBand::CopyPara(TKDNLogPara *ASrc, TKDNLogParas *ADest, bool AInCe
   }
   if (TKDNReportField *g = FindByPara(ASrc))
     CreateReportGraphic(g, para, static_cast<TKDNReportFieldGraphic *>(g)->FWrap == agow_ParaRight);
+  // A floating barcode box is not copied; its barcode takes its place at the paragraph's start.
+  for (Integer k = 0; k < Count(); ++k)
+    if (auto *bc = dynamic_cast<TKDNReportFieldBarcode *>(Items(k)); bc && bc->FSrcPara == ASrc)
+      CreateReportBarcode(bc, para);
   Integer i = 0;
   while (i < ASrc->Count()) {
     TKDNCharRun *t = ASrc->Items(i);
