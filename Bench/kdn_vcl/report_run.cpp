@@ -25,7 +25,9 @@
 using namespace kdn;
 
 // fontconfig keeps its configuration for the life of the process; not our leak.
-extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char *__lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
 
 namespace {
 
@@ -48,9 +50,10 @@ void FillClient(TClientDataSet *ADs, Integer ACount) {
 TSQLiteDataSet *MakeSQLite(TComponent *AOwner, Integer ACount) {
   auto *db = KDNOwned<TSQLiteConnection>(AOwner);
   db->Open(u":memory:");
-  db->ExecSQL(u"CREATE TABLE items (name VARCHAR(20), grp INTEGER, amount REAL);"
-              u"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < " +
-              IntToStr(ACount) + u") INSERT INTO items SELECT 'item ' || i, i / 10, i * 0.25 FROM n;");
+  db->ExecSQL(
+      u"CREATE TABLE items (name VARCHAR(20), grp INTEGER, amount REAL);"
+      u"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < " +
+      IntToStr(ACount) + u") INSERT INTO items SELECT 'item ' || i, i / 10, i * 0.25 FROM n;");
   auto *q = KDNOwned<TSQLiteDataSet>(AOwner);
   q->SetName(u"items");
   q->SetConnection(db);
@@ -58,7 +61,8 @@ TSQLiteDataSet *MakeSQLite(TComponent *AOwner, Integer ACount) {
   return q;
 }
 
-TKDNLogPara *AddPara(TKDNLogParas *AParas, bool &AFirst, std::initializer_list<std::pair<bool, const char16_t *>> APieces) {
+TKDNLogPara *AddPara(TKDNLogParas *AParas, bool &AFirst,
+                     std::initializer_list<std::pair<bool, const char16_t *>> APieces) {
   TKDNLogPara *p = AFirst ? AParas->First() : AParas->AppendPara();
   AFirst = false;
   for (auto [field, text] : APieces) {
@@ -122,9 +126,15 @@ void RunReport(benchmark::State &AState, bool ASQLite, void (*ATemplate)(TKDNRep
   AState.SetComplexityN(count);
 }
 
-void BM_ListMemory(benchmark::State &s) { RunReport(s, false, ListTemplate); }
-void BM_ListSQLite(benchmark::State &s) { RunReport(s, true, ListTemplate); }
-void BM_InvoiceMemory(benchmark::State &s) { RunReport(s, false, InvoiceTemplate); }
+void BM_ListMemory(benchmark::State &s) {
+  RunReport(s, false, ListTemplate);
+}
+void BM_ListSQLite(benchmark::State &s) {
+  RunReport(s, true, ListTemplate);
+}
+void BM_InvoiceMemory(benchmark::State &s) {
+  RunReport(s, false, InvoiceTemplate);
+}
 
 BENCHMARK(BM_ListMemory)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_ListSQLite)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();

@@ -389,6 +389,8 @@ class TKDNReportBand : public TKDNReportBandContainer {
   bool FDone = false;
   bool FRestart = false;
   bool FRowModeSet = false;
+  // The list a cell band's result table stands in (its FParas points into that table's cells).
+  TKDNLogParas *FBaseParas = nullptr;
 
  private:
   void CopyPara(TKDNLogPara *ASrc, TKDNLogParas *ADest, bool AInCell);
@@ -406,6 +408,8 @@ class TKDNReportTable : public TObject {
   explicit TKDNReportTable(TKDNErrorManager *AErrors) : FErrors(AErrors) {}
   void Clear();
   void DoCells();
+  void InitTable(TKDNTable *ATable);
+  TKDNLogParas *CopyCells(TKDNTableCell *ASrcCell);
   Integer RowCount() const;
   Integer ColCount() const { return FSrcCol2 - FSrcCol1 + 1; }
 

@@ -526,6 +526,31 @@ void TKDNReportTable::DoCells() {
   }
 }
 
+void TKDNReportTable::InitTable(TKDNTable *ATable) {
+  FDestTable = ATable;
+  ATable->Assign(FSrcTable, 0, FSrcRow1 ? FSrcRow1->Index() - 1 : -1, true);
+}
+
+TKDNLogParas *TKDNReportTable::CopyCells(TKDNTableCell *ASrcCell) {
+  if (!FDestTable || !FSrcRow1 || !FSrcRow2 || !ASrcCell) return nullptr;
+  TKDNTableRows *rows = FDestTable->Rows();
+  const Integer r1 = FSrcRow1->Index(), n = RowCount();
+  if (!FLoopInit) {
+    // One copy of the block per record of the main cell band; its band cells start empty.
+    for (Integer r = r1; r < r1 + n; ++r) {
+      TKDNTableRow *src = FSrcTable->Rows()->Items(r);
+      TKDNTableRow *copy = rows->Add();
+      copy->Assign(src, true);
+      for (TKDNTableCell *band : FBandCells)
+        if (band->Row() == src && band->Index() < copy->Count()) copy->Cells(band->Index())->Paras()->Clear();
+    }
+    FLoopInit = true;
+  }
+  Integer row = rows->Count() - n + (ASrcCell->Row()->Index() - r1);
+  if (row < 0 || row >= rows->Count() || ASrcCell->Index() >= rows->Items(row)->Count()) return nullptr;
+  return rows->Items(row)->Cells(ASrcCell->Index())->Paras();
+}
+
 // ---- The field scan
 
 void TKDNReport::DoTemplateParas(TKDNLogParas *AParas, Integer AFirst, Integer ALast, TKDNTableCell *ACell,

@@ -137,6 +137,10 @@ void TKDNReportBand::BeginBand() {
     FRptTable->FDestTable = dest;
     if (!FFillTable && FSrcRow) dest->Rows()->Delete(FSrcRow->Index());
   }
+  if (FMode == arbmTableCell && FRptTable && FRptTable->FSrcRow1) {
+    if (!FBaseParas) FBaseParas = FParas;
+    if (!FRptTable->FDestTable && FBaseParas) FRptTable->InitTable(FBaseParas->AddTable());
+  }
   if (FDataSet && !FRestart) {
     FDataSet->Open();
     FDataSet->First();
@@ -163,6 +167,12 @@ void TKDNReportBand::CreateReportLoop() {
   if (!FParas) return;
   Integer printedBefore = FTotalLines;
   while (!BandDone() && !FRestart) {
+    if (FMode == arbmTableCell && FRptTable && FRptTable->FDestTable) {
+      if (FIsMainBand) FRptTable->FLoopInit = false;
+      TKDNLogParas *cell = FRptTable->CopyCells(FirstPara() ? FirstPara()->Cell() : nullptr);
+      if (!cell) break;
+      FParas = cell;
+    }
     CreateReport();
     ++FLoopCount;
     ++FPageloops;

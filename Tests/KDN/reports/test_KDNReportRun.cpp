@@ -332,3 +332,41 @@ TEST(ReportRun, RowBands) {
     EXPECT_EQ(got, c.cells) << U8(c.band);
   }
 }
+
+TEST(ReportRun, CellBandsRepeatTheirBlockPerRecord) {
+  Fixture f;
+  f.t.Para(u"Labels");
+  TKDNLogParas *paras = f.report->Template()->Editor()->Paras();
+  TKDNTable *table = paras->AddTable(2, 3);
+  auto cell = [&](int col, int row) {
+    TKDNLogParas *cp = table->GetCells(col, row)->Paras();
+    return cp->Count() ? cp->First() : cp->AppendPara();
+  };
+  cell(0, 0)->AppendTextUncond(nullptr, u"Head");
+  cell(1, 0);
+  TKDNLogPara *band = cell(0, 1);
+  band->AppendField(u"x", u"MERGEFIELD name");
+  cell(1, 1)->AppendTextUncond(nullptr, u"static");
+  cell(0, 2)->AppendTextUncond(nullptr, u"below");
+  cell(1, 2);
+  TKDNComment *c = band->AppendComment(u"t", u"-band\nname: labels\ndataset: people");
+  f.report->Template()->Editor()->Comments()->Add(c);
+  f.report->CreateTemplate();
+  EXPECT_EQ(f.report->Bands()->Items(0)->Mode(), arbmTableCell);
+  EXPECT_TRUE(Messages(f.report).empty());
+  f.report->CreateReport();
+  Lines got;
+  TKDNLogParas *result = f.report->DOCX()->Editor()->Paras();
+  for (int i = 0; i < result->Count(); ++i)
+    if (auto *t = dynamic_cast<TKDNTable *>(result->Items(i)))
+      for (int r = 0; r < t->Rows()->Count(); ++r) {
+        std::string line;
+        for (int k = 0; k < t->Rows()->Items(r)->Count(); ++k) {
+          std::string text = U8(t->Rows()->Items(r)->Cells(k)->Paras()->GetPlainText());
+          while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+          line += (k ? "|" : "") + text;
+        }
+        got.push_back(line);
+      }
+  EXPECT_EQ(got, (Lines{"Head|", "Ann|static", "Bob|static", "Cy|static"}));
+}
