@@ -114,6 +114,9 @@ void TKDNReport::ExecuteBandFunction(const String &AName, TPruvUserFuncData *ADa
     auto *doc = shape && shape->TextBox() ? dynamic_cast<TKDNLogDocEditor *>(shape->TextBox()->Owner()) : nullptr;
     if (!doc) return;
     band->FParas = doc->Paras();
+    // The copied box still holds the template's text (the band's own fields unfilled): the band's
+    // output takes its place.
+    band->FParas->Clear();
   }
   TKDNReportBand *caller = FCurrBand;
   TDataSet *callerDS = FCurrBandDS;

@@ -212,3 +212,39 @@ TEST(ReportTextBoxes, PictureSizes) {
     EXPECT_EQ(U8(out->GetPlainText()).find("[Graphic]"), std::string::npos);
   }
 }
+
+TEST(ReportTextBoxes, ATextBoxBandWritesIntoTheCopiedBox) {
+  Fixture f;
+  for (const char16_t *code : {u"A1", u"B2"}) {
+    f.items->Append();
+    f.items->FieldByName(u"code")->SetAsString(code);
+    f.items->Post();
+  }
+  TKDNLogPara *p = f.t.Para(u"row {=EXECUTEBAND(\"box\")}");
+  TKDNGraphicShape *box = f.Box(p, 100, 50, {u"code "}, u"-Band");
+  dynamic_cast<TKDNLogDocEditor *>(box->TextBox()->Owner())->Paras()->First()->AppendField(u"x", u"MERGEFIELD code");
+  box->FShapeId = u"tb1";
+  box->FDescription = u"name: box\r\ntype: subreport";
+  f.t.Band(0, 0, u"-band\nname: rows\ndataset: items");
+  f.report->CreateTemplate();
+  EXPECT_TRUE(Messages(f.report).empty()) << (Messages(f.report).empty() ? "" : Messages(f.report)[0]);
+  f.report->CreateReport();
+  TKDNLogParas *paras = f.report->DOCX()->Editor()->Paras();
+  std::vector<std::string> boxes;
+  for (int i = 0; i < paras->Count(); ++i) {
+    TKDNLogPara *para = paras->GetParas(i);
+    EXPECT_EQ(U8(para->GetPlainText()), "row TRUE");
+    ASSERT_TRUE(para->Graphics() && para->Graphics()->Count() == 1);
+    auto *shape = dynamic_cast<TKDNGraphicShape *>(para->Graphics()->Items(0));
+    ASSERT_TRUE(shape && shape->TextBox());
+    auto *doc = dynamic_cast<TKDNLogDocEditor *>(shape->TextBox()->Owner());
+    ASSERT_NE(doc, nullptr);
+    std::string text = U8(doc->Paras()->GetPlainText());
+    for (char &ch : text)
+      if (ch == '\r' || ch == '\n') ch = '/';
+    boxes.push_back(text);
+  }
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0], "code A1") << "the band's output replaces the template's text in the box";
+  EXPECT_EQ(boxes[1], "code B2");
+}
