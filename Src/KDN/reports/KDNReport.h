@@ -398,6 +398,7 @@ class TKDNReportBand : public TKDNReportBandContainer {
   void CreateReportTextCRLF(TKDNLogPara *&APara, const TKDNCharRun *AFormat, const String &AText);
   void CreateReportGraphic(TKDNReportField *AField, TKDNLogPara *APara, bool AWrapRight);
   void CreateReportBarcode(TKDNReportFieldBarcode *AField, TKDNLogPara *APara);
+  TKDNCharRun *CreateImageFromList(TKDNLogPara *APara, TKDNCharRun *ARun, TKDNReportField *AField);
   void CreateReportTable(TKDNTable *ASrc, TKDNTable *ADest);
   void FillCell(TKDNTableCell *ASrc, TKDNTableCell *ADest);
 };

@@ -7,6 +7,7 @@
 #include "data/DBClient.h"
 #include "formula/KDNMask.h"
 #include "foundation/KDNErrors.h"
+#include "layout/KDNGDIAbstract.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
@@ -18,6 +19,7 @@
 #include "reports/KDNReport.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
+#include "ui/KDNUiGraphics.h"
 
 namespace kdn {
 
@@ -549,6 +551,7 @@ TKDNCharRun *TKDNReportBand::OutputField(TKDNReportField *AField, TKDNCharRun *A
     CreateReportGraphic(AField, APara, false);
     return nullptr;
   }
+  if (AField->FImageIndex) return CreateImageFromList(APara, ARun, AField);
   TKDNCharRun *out = nullptr;
   int hyperlink = -1;
   if (AField->FHyperlink.size() > 1 && AField->FHyperlink[0] == u'#') {
@@ -646,6 +649,30 @@ void TKDNReportBand::CreateReportGraphic(TKDNReportField *AField, TKDNLogPara *A
   }
   obj->SetWidth(w);
   obj->SetHeight(h);
+}
+
+TKDNCharRun *TKDNReportBand::CreateImageFromList(TKDNLogPara *APara, TKDNCharRun *ARun, TKDNReportField *AField) {
+  TImageList *images = FReport->FImageList;
+  const Integer n = AField->AsInteger();
+  if (images && n >= 0 && n < images->Count()) {
+    TBitmap bitmap;
+    if (images->GetBitmap(n, &bitmap)) {
+      TMemoryStream stream;
+      bitmap.SaveToStream(&stream);
+      stream.SetPosition(0);
+      // One stored picture per image, however many records show it.
+      TKDNPicture *picture = FReport->FDoc->Pictures()->AddPicture(&stream, u"bmp", u"ReportImage" + IntToStr(n));
+      if (picture && picture->Width() > 0 && picture->Height() > 0) {
+        TKDNGraphicObj *obj = APara->Runs()->AddGraphic(std::make_unique<TKDNGraphicPicture>(picture))->Graphic();
+        const double ppi = FReport->FGDI->PixelsPerInchX() > 0 ? FReport->FGDI->PixelsPerInchX() : 96;
+        obj->SetWidth(picture->Width() / ppi * 72);
+        obj->SetHeight(picture->Height() / ppi * 72);
+        return nullptr;
+      }
+    }
+  }
+  TKDNCharRun *out = APara->AppendTextUncond(ARun->CHPX(), u"<<Image>>");
+  return out;
 }
 
 void TKDNReportBand::CreateReportBarcode(TKDNReportFieldBarcode *AField, TKDNLogPara *APara) {

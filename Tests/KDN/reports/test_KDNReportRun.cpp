@@ -370,3 +370,46 @@ TEST(ReportRun, CellBandsRepeatTheirBlockPerRecord) {
       }
   EXPECT_EQ(got, (Lines{"Head|", "Ann|static", "Bob|static", "Cy|static"}));
 }
+
+TEST(ReportRun, ColumnBreakBeforePageBreakInTwoColumns) {
+  Fixture f;
+  f.report->Template()->Editor()->SEP()->AddCols(2, 36);
+  f.t.Para(u"{name}");
+  f.t.Band(0, 0, u"-band\nname: b\ndataset: people\npagebreaks: true\nmaxpageloops: 1");
+  EXPECT_EQ(f.Run(), (Lines{"Ann", "Bob", "Cy"}));
+  EXPECT_EQ(f.CountRuns(acrbtColumn), 1);
+  EXPECT_EQ(f.CountRuns(acrbtPageBreak), 1);
+}
+
+TEST(ReportRun, HyperlinksToAnExecuteBandArgument) {
+  Fixture f(1);
+  f.t.Para(u"{=EXECUTEBAND(\"sub\",\"https://example.com/a\")}");
+  f.t.Para(u"see {name \\* hyperlink: #1} and {name \\* hyperlink: #2}");
+  f.t.Band(0, 0, u"-band\nname: b\ndataset: people");
+  f.t.Band(1, 1, u"-band\nname: sub\ntype: subreport");
+  EXPECT_EQ(f.Run(), (Lines{"TRUE", "see Ann and Ann"}));
+  TKDNLogPara *p = f.report->DOCX()->Editor()->Paras()->GetParas(1);
+  std::vector<std::string> links;
+  for (int r = 0; r < p->Count(); ++r)
+    if (auto *h = dynamic_cast<TKDNCharRunHyperlink *>(p->Items(r)))
+      links.push_back(U8(h->Hyperlink()->Address()) + "=" + U8(h->GetText()));
+  EXPECT_EQ(links, (Lines{"https://example.com/a=Ann"})) << "#2 names no argument: plain text";
+}
+
+TEST(ReportRun, BookmarksAndCommentsInABandAreNotCopied) {
+  Fixture f(2);
+  TKDNLogPara *p = f.t.Para(u"{name} ");
+  p->AppendBookmark(u"mark");
+  TKDNComment *note = p->AppendComment(u"someone", u"a remark");
+  f.report->Template()->Editor()->Comments()->Add(note);
+  p->AppendTextUncond(nullptr, u"end");
+  f.t.Band(0, 0, u"-band\nname: b\ndataset: people");
+  EXPECT_EQ(f.Run(), (Lines{"Ann end", "Bob end"}));
+  TKDNLogDocEditor *doc = f.report->DOCX()->Editor();
+  EXPECT_EQ(doc->Bookmarks()->Count(), 0);
+  int linked = 0;
+  for (int i = 0; i < doc->Paras()->Count(); ++i)
+    for (int r = 0; r < doc->Paras()->GetParas(i)->Count(); ++r)
+      if (doc->Paras()->GetParas(i)->Items(r)->Type_() == acrtLinked) ++linked;
+  EXPECT_EQ(linked, 0) << "no bookmark, comment or band marker reaches the result";
+}

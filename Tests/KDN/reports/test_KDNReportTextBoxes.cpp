@@ -7,6 +7,7 @@
 #include "model/KDNCharRun.h"
 #include "model/KDNGraphics.h"
 #include "rtl/Streams.h"
+#include "ui/KDNUiGraphics.h"
 
 using namespace kdn;
 using namespace kdn::test;
@@ -247,4 +248,36 @@ TEST(ReportTextBoxes, ATextBoxBandWritesIntoTheCopiedBox) {
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0], "code A1") << "the band's output replaces the template's text in the box";
   EXPECT_EQ(boxes[1], "code B2");
+}
+
+TEST(ReportTextBoxes, ImageListPictures) {
+  struct Case {
+    bool list;
+    int index;
+    bool picture;
+  } cases[] = {{false, 0, false}, {true, 0, true}, {true, 1, true}, {true, 2, false}, {true, -1, false}};
+  for (const Case &c : cases) {
+    Fixture f;
+    TImageList images(16, 8);
+    TBitmap bmp;
+    bmp.SetSize(16, 8);
+    images.Add(&bmp);
+    images.Add(&bmp);
+    if (c.list) f.report->SetImageList(&images);
+    f.t.Para(u"[{extra.pic \\* FieldType: imageindex}]");
+    f.t.Band(0, 0, u"-band\nname: b\nuserdataset: extra");
+    f.report->SetOnUserDataSet(
+        [&](TObject *, TKDNReportBand *, TDataSet *ADataSet) { ADataSet->FindField(u"pic")->SetAsInteger(c.index); });
+    f.report->CreateTemplate();
+    f.report->CreateReport();
+    TKDNLogPara *out = f.report->DOCX()->Editor()->Paras()->GetParas(0);
+    int pictures = 0;
+    for (int r = 0; r < out->Count(); ++r)
+      if (auto *g = dynamic_cast<TKDNCharRunGraphic *>(out->Items(r))) {
+        ++pictures;
+        EXPECT_EQ(g->Graphic()->Width(), 16 * 72.0 / 96) << "the picture's pixels at the measuring device's resolution";
+      }
+    EXPECT_EQ(pictures, c.picture ? 1 : 0) << c.index;
+    EXPECT_EQ(U8(out->GetPlainText()), c.picture ? "[]" : "[<<Image>>]") << c.index;
+  }
 }
