@@ -11,6 +11,7 @@
 #include "layout/KDNGDIAbstract.h"
 #include "layout/KDNGDIWin.h"
 #include "layout/KDNLogEditor.h"
+#include "layout/KDNPaginateDoc.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNFields.h"
 #include "model/KDNLogPara.h"
@@ -178,7 +179,26 @@ void TKDNReport::LoadFromFile(const String &AFilename) {
 void TKDNReport::LoadFromStream(TStream *AStream) {
   Clear();
   FTemplate->LoadFromStream(AStream, aftDOCX);
+  // Band heights are measured from the template's laid-out rows.
+  Paginate(FTemplate->Editor());
   CreateTemplate();
+}
+
+void TKDNReport::Paginate(TKDNLogDocEditor *ADoc) {
+  TKDNSEP *sep = ADoc->SEP();
+  if (!sep) return;
+  TKDNClientArea area;
+  const double ppx = FGDI->PixelsPerInchX() / 72.0;
+  area.SetX1(0);
+  area.SetY1(0);
+  area.SetX2(static_cast<double>(Round(sep->GetPageWidth() * ppx)));
+  area.SetY2(static_cast<double>(Round(FGDI->PtToPixYF(sep->GetPageHeight()))));
+  area.SetCX1(static_cast<double>(Round(sep->GetMargLeft() * ppx)));
+  area.SetCY1(static_cast<double>(Round(FGDI->PtToPixYF(sep->GetMargTop()))));
+  area.SetCX2(static_cast<double>(Round((sep->GetPageWidth() - sep->GetMargRight()) * ppx)));
+  area.SetCY2(static_cast<double>(Round(FGDI->PtToPixYF(sep->GetPageHeight() - sep->GetMargBottom()))));
+  TKDNPaginatorDoc paginator(ADoc, FGDI.get(), &area);
+  paginator.Paginate(ADoc, area.CX2() - area.CX1(), false);
 }
 
 // ---- Value parsers of the band lines

@@ -448,6 +448,8 @@ class TKDNReport : public TComponent {
   bool GetParam(String &AText, String &AKey, String &AValue);
   void FmlaUserFunction(const String &AName, TPruvUserFuncData *AData);
   double ClientHeight() const;
+  // Lays the document out on the measuring device, a page of its main section at a time.
+  void Paginate(TKDNLogDocEditor *ADoc);
 
   TQuorvelCore *DOCX() const { return FDOCX.get(); }
   TQuorvelCore *Template() const { return FTemplate.get(); }

@@ -72,6 +72,7 @@ void TKDNReport::CreateReport() {
     FDoc->Footers()->Assign(FTemplate->Editor()->Footers());
     DoPostProcess();
     FDoc->Paras()->Validate();
+    Paginate(FDoc);
   } catch (...) {
     FDoc->EndUpdate();
     throw;

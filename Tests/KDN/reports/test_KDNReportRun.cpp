@@ -413,3 +413,25 @@ TEST(ReportRun, BookmarksAndCommentsInABandAreNotCopied) {
       if (doc->Paras()->GetParas(i)->Items(r)->Type_() == acrtLinked) ++linked;
   EXPECT_EQ(linked, 0) << "no bookmark, comment or band marker reaches the result";
 }
+
+TEST(ReportRun, PagesFillUpByHeight) {
+  Fixture f(5);
+  // Five records, each band a tall paragraph (a 150-point font), so that a page holds few of them.
+  TKDNLogPara *p = f.t.Para(u"{name} of {=PAGES()}");
+  TKDNCHPX big(f.report->Template()->Editor()->GetMasterCHP());
+  big.SetSize(150);
+  p->FormatAllUncond(&big);
+  f.t.Band(0, 0, u"-band\nname: b\ndataset: people\npagebreaks: true");
+  f.report->Paginate(f.report->Template()->Editor());
+  f.report->CreateTemplate();
+  TKDNReportBand *band = f.report->Bands()->Items(0);
+  double h = band->Height(), page = f.report->ClientHeight();
+  ASSERT_GT(h, 0) << "the template is laid out";
+  const int perPage = static_cast<int>(page / h);
+  ASSERT_GE(perPage, 1);
+  f.report->CreateReport();
+  const int pages = (5 + perPage - 1) / perPage;
+  EXPECT_EQ(f.CountRuns(acrbtPageBreak), pages - 1) << "band height " << h << " page " << page;
+  EXPECT_EQ(f.report->Data()->FCurrPage, pages);
+  EXPECT_EQ(ResultLines(f.report).front(), "Ann of " + std::to_string(pages));
+}
