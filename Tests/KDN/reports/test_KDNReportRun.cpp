@@ -7,6 +7,7 @@
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNLogTable.h"
+#include "rtl/SysUtils.h"
 
 using namespace kdn;
 using namespace kdn::test;
@@ -434,4 +435,21 @@ TEST(ReportRun, PagesFillUpByHeight) {
   EXPECT_EQ(f.CountRuns(acrbtPageBreak), pages - 1) << "band height " << h << " page " << page;
   EXPECT_EQ(f.report->Data()->FCurrPage, pages);
   EXPECT_EQ(ResultLines(f.report).front(), "Ann of " + std::to_string(pages));
+}
+
+TEST(ReportRun, AfterPrintFormulasAndApplicationFunctions) {
+  Fixture f;
+  f.t.Para(u"{name} {=TWICE(amount)}");
+  f.t.Band(0, 0, u"-band\nname: b\ndataset: people\nonafterprint: TALLY(1)\nonafterprint: TALLY(10)");
+  int tally = 0;
+  f.report->SetOnUserFunction([&](const String &AName, TPruvUserFuncData *AData) {
+    if (SameText(AName, u"TWICE")) AData->SetResultAsFloat(AData->GetAsFloat(0) * 2);
+    if (SameText(AName, u"TALLY")) {
+      tally += AData->GetAsInteger(0);
+      AData->SetResultAsBoolean(true);
+    }
+  });
+  EXPECT_EQ(f.Run(), (Lines{"Ann 2.00", "Bob 4.00", "Cy 6.00"}));
+  EXPECT_EQ(tally, 33) << "both after-print formulas after each of the three prints";
+  EXPECT_TRUE(Messages(f.report).empty());
 }
