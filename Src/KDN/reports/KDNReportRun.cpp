@@ -9,6 +9,7 @@
 #include "foundation/KDNErrors.h"
 #include "layout/KDNGDIAbstract.h"
 #include "layout/KDNLogEditor.h"
+#include "model/KDNBarcode.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNFields.h"
@@ -676,10 +677,58 @@ TKDNCharRun *TKDNReportBand::CreateImageFromList(TKDNLogPara *APara, TKDNCharRun
   return out;
 }
 
+namespace {
+
+// The picture a saved barcode carries for other readers: its bars drawn into a canvas of its own
+// (barcodes of one size share one canvas, which nothing draws, so every saved barcode would show
+// the same empty picture). Nil when the text cannot be encoded.
+TKDNGraphicBMPCanvas *BarcodePicture(TKDNPictures *AStore, TKDNGraphicBMPCanvas *AShared, TKDNBarcodeType AType,
+                                     const String &AText) {
+  if (!AStore || !AShared || AType == abctQR) return nullptr;
+  TKDNBarcode code;
+  code.FType = AType == abctUnknown ? abctEAN13 : AType;
+  code.SetText(AText);
+  std::vector<int32_t> lines;
+  code.DoLines(code.MakeData(), lines);
+  const auto n = static_cast<Integer>(lines.size());
+  TKDNBitmap *shared = AShared->Bitmap();
+  const Integer w = shared ? shared->GetPixWidth() : 0, h = shared ? shared->GetPixHeight() : 0;
+  if (!code.FValid || n <= 1 || w <= 0 || h <= 0) return nullptr;
+  const String name = AShared->IdName() + u"/" + KDNBarcodeNames[code.FType].Name + u"/" + AText;
+  if (auto *found = dynamic_cast<TKDNGraphicBMPCanvas *>(AStore->FindByIdName(name))) {
+    found->Use();
+    return found;
+  }
+  TKDNGraphicBMPCanvas *canvas = AStore->AddIfNotHas(name, w, h);
+  TKDNBitmap *bmp = canvas->Bitmap();
+  if (!bmp || !bmp->BeginScanlines()) return canvas;
+  const Integer m = std::max<Integer>(1, w / (n + 2));
+  const Integer full = h * 9 / 10;
+  for (Integer y = 0; y < h; ++y) {
+    auto *row = static_cast<uint32_t *>(bmp->GetScanline(y));
+    for (Integer x = 0; x < w; ++x) {
+      const Integer i = x / m - 1;
+      bool bar = false;
+      if (i >= 0 && i < n) {
+        const int32_t v = lines[static_cast<size_t>(i)];
+        bar = (v == 255 && y < full) || (v == 127 && y >= h * 6 / 10 && y < full);
+      }
+      row[x] = bar ? 0xFF000000u : 0xFFFFFFFFu;
+    }
+  }
+  bmp->EndScanlines();
+  return canvas;
+}
+
+}  // namespace
+
 void TKDNReportBand::CreateReportBarcode(TKDNReportFieldBarcode *AField, TKDNLogPara *APara) {
-  auto barcode = std::make_unique<TKDNGraphicBarcode>(AField->FCanvas, AField->FBarcodeType);
+  String text = AField->FDataField ? AField->FDataField->AsString() : String();
+  TKDNGraphicBMPCanvas *own =
+      text.empty() ? nullptr : BarcodePicture(FReport->FDoc->Pictures(), AField->FCanvas, AField->FBarcodeType, text);
+  auto barcode = std::make_unique<TKDNGraphicBarcode>(own ? own : AField->FCanvas, AField->FBarcodeType);
   barcode->FFontsize = AField->FFontsize;
-  if (AField->FDataField) barcode->SetText(AField->FDataField->AsString());
+  barcode->SetText(text);
   if (AField->FCanvas) {
     barcode->SetWidth(AField->FCanvas->Width());
     barcode->SetHeight(AField->FCanvas->Height());

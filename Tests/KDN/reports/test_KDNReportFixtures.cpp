@@ -222,6 +222,25 @@ TEST(ReportFixtureLabels, BarcodesDecodeToTheData) {
   }
   std::sort(lines.begin(), lines.end());
   EXPECT_EQ(lines, (std::vector<std::string>{"QV-0001", "QV-0002"}));
+
+  // The pictures the saved document carries for other readers show each barcode's own bars.
+  std::filesystem::create_directories(dir);
+  int saved = 0;
+  TKDNLogParas *paras = report->DOCX()->Editor()->Paras();
+  for (int i = 0; i < paras->Count(); ++i)
+    if (auto *p = dynamic_cast<TKDNLogPara *>(paras->Items(i)))
+      for (int r = 0; r < p->Count(); ++r)
+        if (auto *g = dynamic_cast<TKDNCharRunGraphic *>(p->Items(r)))
+          if (auto *bc = dynamic_cast<TKDNGraphicBarcode *>(g->Graphic())) {
+            ASSERT_NE(bc->Canvas(), nullptr);
+            TMemoryStream png;
+            bc->Canvas()->Bitmap()->SaveToStream(&png, aptPNG);
+            auto file = dir / ("barcode" + std::to_string(saved++) + ".png");
+            png.SaveToFile(file.string());
+            EXPECT_EQ(Output("zbarimg --raw -q '" + file.string() + "'"), U8(bc->FText) + "\n");
+          }
+  EXPECT_EQ(saved, 2);
+  std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -28,4 +28,11 @@ for name in list invoice table labels; do
       echo "LibreOffice PDF: qpdf check FAILED"; status=1; fi
   done
 done
+# The label sheet's barcodes as LibreOffice shows the saved result.
+soffice -env:UserInstallation=file:///tmp/lo-reports --headless --convert-to pdf --outdir "$tmp" \
+  /tmp/quorvel-report-labels-sql.docx >/dev/null 2>&1
+pdftoppm -r 150 -png "$tmp/quorvel-report-labels-sql.pdf" "$tmp/labels"
+codes=$(zbarimg --raw -q "$tmp"/labels*.png 2>/dev/null | sort | tr '\n' ' ')
+echo "barcodes as LibreOffice shows them: $codes"
+[ "$codes" = "QV-0001 QV-0002 " ] || status=1
 exit $status
