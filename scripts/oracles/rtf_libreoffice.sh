@@ -28,7 +28,8 @@ done
 # The second opinion where LibreOffice's text is odd (the corpus test names these files and why):
 # pandoc's plain text of the same file.
 mkdir -p Tests/data/rtf/pandoc/txt
-for stem in pandoc-table_simple pandoc-table_nested_malformed_itap rtfpipe-RtfPipe.Tests_Files_Issue50-2; do
+for stem in pandoc-table_simple pandoc-table_nested_malformed_itap rtfpipe-RtfPipe.Tests_Files_Issue50-2 \
+  rtfpipe-RtfPipe.Tests_Files_rtf2xml_ted_mixed_faces; do
   pandoc -f rtf -t plain "$CORPUS/$stem.rtf" -o "Tests/data/rtf/pandoc/txt/$stem.txt"
 done
 

@@ -99,21 +99,23 @@ void TKDNReadRTF::LoadFromStream(TStream *AStream, TKDNLogParas *AParas, bool) {
     data.resize(static_cast<size_t>(AStream->Read(data.data(), static_cast<Integer>(size))));
   }
   FDoc->BeginUpdate();
-  TKDNLogParas *paras = AParas;
   const bool whole = AParas == nullptr;
+  TKDNLogParas *paras = whole ? FDoc->Paras() : AParas;
+  // The list's numbering while typing would number every paragraph read: the file's own list
+  // words decide, and the typing state of a list added to comes back after the load.
   struct TEnd {
     TKDNLogDocEditor *Doc;
-    TKDNLogParas **Paras;
+    TKDNLogParas *Paras;
+    TKDNNumberingStyleType Numbering;
     ~TEnd() {
       // Also after a failure the list stays usable: one paragraph at least, a run in each.
-      if (*Paras) (*Paras)->Validate();
+      Paras->Validate();
+      Paras->SetAutoNumbering(Numbering);
       Doc->EndUpdate();
     }
-  } end{FDoc, &paras};
-  if (whole) {
-    FDoc->Clear();
-    paras = FDoc->Paras();
-  }
+  } end{FDoc, paras, whole ? anstNone : paras->AutoNumbering()};
+  if (whole) FDoc->Clear();
+  paras->SetAutoNumbering(anstNone);
   int code = 0;
   {
     TRtfReader reader(FDoc, paras, whole, FModifyLayout);
@@ -229,7 +231,8 @@ int TRtfReader::Parse(std::string_view AData) {
             FHexCount = 0;
             FHexValue = 0;
             FRIS = risNorm;
-            if (value != 0 || FSkipCount > 0) ParseChar(value);
+            if (value != 0 || FSkipCount > 0 || (FRDS == rdsNorm && FCurrDest && FCurrDest->WantsNul()))
+              ParseChar(value);
           }
         } else {
           return ecAssertion;
@@ -363,6 +366,8 @@ int TRtfReader::PushState() {
   item.InTable = FInTable;
   item.Nesting = FNesting;
   item.Uc = FUc;
+  item.Ls = FLs;
+  item.Ilvl = FIlvl;
   item.Dest = nullptr;
   item.OwnedDest.reset();
   item.SavedCurrDest = FCurrDest;
@@ -385,6 +390,8 @@ int TRtfReader::PopState() {
   FInTable = item.InTable;
   FNesting = item.Nesting;
   FUc = item.Uc;
+  FLs = item.Ls;
+  FIlvl = item.Ilvl;
   FSkipCount = 0;
   FCurrDest = item.SavedCurrDest;
   std::unique_ptr<TRtfDestination> owned = std::move(item.OwnedDest);
@@ -625,6 +632,8 @@ int TRtfReader::ChangeDest(TRtfIDEST ADest) {
       case idestAnnEnd:
       case idestPict:
       case idestBullet:
+      case idestListTable:
+      case idestListOverrideTable:
         FRDS = rdsSkip;
         return 0;
       default:
@@ -702,6 +711,13 @@ int TRtfReader::ChangeDest(TRtfIDEST ADest) {
     }
     case idestBullet: {
       auto d = std::make_unique<TRtfDestListText>(this, ADest);
+      TRtfDestination *p = d.get();
+      SetTOSDest(p, std::move(d));
+      break;
+    }
+    case idestListTable:
+    case idestListOverrideTable: {
+      auto d = std::make_unique<TRtfDestLists>(this, ADest);
       TRtfDestination *p = d.get();
       SetTOSDest(p, std::move(d));
       break;

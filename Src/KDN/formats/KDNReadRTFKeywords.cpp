@@ -5,6 +5,8 @@
 #include <array>
 #include <unordered_map>
 
+#include "model/KDNDocProps.h"
+
 namespace kdn {
 
 namespace {
@@ -60,7 +62,7 @@ constexpr std::array<TRtfKeyword, 257> KTable{{
     P("li", ipropLeftInd),
     P("ri", ipropRightInd),
     P("fi", ipropFirstInd),
-    P("ilvl", ipropNoEffect),
+    P("ilvl", ipropIlvl),
     P("chbrdr", ipropChBrdr),
     P("chcbpat", ipropChCbPat),
     P("sub", ipropSub),
@@ -287,7 +289,7 @@ constexpr std::array<TRtfKeyword, 257> KTable{{
     C("\\", u'\\'),
 }};
 
-constexpr std::array<TRtfKeyword, 12> KAdded{{
+constexpr std::array<TRtfKeyword, 41> KAdded{{
     C("lquote", u'\u2018'),
     C("rquote", u'\u2019'),
     C("emdash", u'\u2014'),
@@ -301,6 +303,37 @@ constexpr std::array<TRtfKeyword, 12> KAdded{{
     // An optional hyphen shows only where a line breaks there; the text keeps nothing.
     C("-", 0),
     PD("ftnalt", ipropEndnote, 1),
+    // The list tables: lists with their levels, and the numbers paragraphs refer to them by.
+    D("listtable", idestListTable),
+    D("listoverridetable", idestListOverrideTable),
+    P("list", ipropList),
+    P("listid", ipropListId),
+    P("listlevel", ipropListLevel),
+    P("leveltext", ipropLevelText),
+    P("levelnfc", ipropLevelNfc),
+    P("levelnfcn", ipropLevelNfc),
+    P("levelstartat", ipropLevelStartAt),
+    P("leveljc", ipropLevelJc),
+    P("levelfollow", ipropLevelFollow),
+    P("listoverride", ipropListOverride),
+    P("lfolevel", ipropLfoLevel),
+    // The older numbering of a paragraph: its level, kind, start and the text around the number.
+    PD("pnlvl", ipropPnLevel, 1),
+    PD("pnlvlbody", ipropPnLevel, 1),
+    // A paragraph that continues a list item without a number of its own.
+    PD("pnlvlcont", ipropPnLevel, 0),
+    P("pnlvlblt", ipropPnBullet),
+    PD("pndec", ipropPnStyle, anstDecimal),
+    PD("pnucrm", ipropPnStyle, anstUpperRoman),
+    PD("pnlcrm", ipropPnStyle, anstLowerRoman),
+    PD("pnucltr", ipropPnStyle, anstUpperLetter),
+    PD("pnlcltr", ipropPnStyle, anstLowerLetter),
+    PD("pnord", ipropPnStyle, anstDecimal),
+    PD("pncard", ipropPnStyle, anstDecimal),
+    PD("pnordt", ipropPnStyle, anstDecimal),
+    PD("pnstart", ipropPnStart, 1),
+    P("pntxta", ipropPnTextAfter),
+    P("pntxtb", ipropPnTextBefore),
 }};
 
 }  // namespace

@@ -42,7 +42,9 @@ enum TRtfIDEST : uint8_t {
   idestFooter,
   idestFooterFirst,
   idestFooterLeft,
-  idestBullet
+  idestBullet,
+  idestListTable,
+  idestListOverrideTable
 };
 
 // The effects a property word names.
@@ -147,6 +149,25 @@ enum TRtfIPROP : uint8_t {
   ipropSectStyle,
   ipropDataField,
   ipropEndnote,
+  // The list a paragraph belongs to and its level (\ls, \ilvl), and the words of the list
+  // tables and of the older paragraph numbering (\pn) that describe lists.
+  ipropIlvl,
+  ipropList,
+  ipropListId,
+  ipropListLevel,
+  ipropLevelText,
+  ipropLevelNfc,
+  ipropLevelStartAt,
+  ipropLevelJc,
+  ipropLevelFollow,
+  ipropListOverride,
+  ipropLfoLevel,
+  ipropPnLevel,
+  ipropPnBullet,
+  ipropPnStyle,
+  ipropPnStart,
+  ipropPnTextAfter,
+  ipropPnTextBefore,
   // Words read and left without effect (section, page and numbering setup, table borders...).
   ipropNoEffect
 };
@@ -162,8 +183,8 @@ struct TRtfKeyword {
 
 // The 257 words of the reader's table, in table order.
 std::span<const TRtfKeyword> RtfKeywordTable();
-// Words the reader knows beyond that table: the symbols of typographic characters and the note
-// switch, whose meaning would otherwise be lost.
+// Words the reader knows beyond that table: the symbols of typographic characters, the note
+// switch and the words that describe lists, whose meaning would otherwise be lost.
 std::span<const TRtfKeyword> RtfKeywordTableAdded();
 // The row of a lower-case word in either table; nullptr when neither holds it.
 const TRtfKeyword *RtfFindKeyword(std::string_view AWord);

@@ -3,6 +3,7 @@
 // property keywords, tables, and the destinations (font and colour tables, stylesheet, fields,
 // bookmarks, annotations, pictures, notes, headers and footers).
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -85,6 +86,8 @@ class TRtfDestination {
   // Takes the next ACount bytes as raw data (\bin); false when the destination has no use for them.
   virtual bool TakesRaw() const { return false; }
   virtual void WriteRaw(const uint8_t *, size_t) {}
+  // A \'00 is a byte of the destination's data (elsewhere it is dropped).
+  virtual bool WantsNul() const { return false; }
 
   TRtfIDEST FType;
   TRtfReader *FReader;
@@ -208,13 +211,71 @@ class TRtfDestStringParam : public TRtfDestination {
   void EndDest() override;
 };
 
-// \pn: the list is bulleted; nothing inside reaches the text.
+// \pn: the older numbering of the paragraphs that follow; nothing inside reaches the text.
 class TRtfDestListText : public TRtfDestination {
  public:
   using TRtfDestination::TRtfDestination;
-  void BeginDest() override;
-  void ParseChar(TRtfRIS, uint8_t) override {}
-  void ParseUnicode(Char) override {}
+  void ParseChar(TRtfRIS ARIS, uint8_t AByte) override;
+  void ParseUnicode(Char AChar) override;
+  void ApplyKeyword(TRtfIPROP AProp, int32_t AValue) override;
+  void EndGroup() override;
+  void EndDest() override;
+
+  int32_t FLevel = 1;  // 1 to 9; 0 continues an item without a number
+  bool FBullet = false;
+  TKDNNumberingStyleType FStyle = anstDecimal;
+  int32_t FStart = 1;
+  String FBefore, FAfter;
+  String *FTextTo = nullptr;  // the text group being read
+  int FTextGroup = -1;
+  bool FHasList = false;  // a list number (\ls) in the group: the list tables decide
+};
+
+// One level of a list of the list table.
+struct TRtfListLevelDef {
+  int32_t Nfc = 0;
+  int32_t Start = 1;
+  int32_t Jc = 0;
+  int32_t Follow = 0;
+  // As written: the length, then the characters, a level's number as its index (0 to 8).
+  String Text;
+  // The level's paragraph and character words, for the label and the item's indents.
+  std::vector<std::pair<TRtfIPROP, int32_t>> Words;
+};
+
+struct TRtfListDef {
+  std::vector<TRtfListLevelDef> Levels;
+  TKDNNumberingsList *Model = nullptr;  // made when a paragraph first refers to the list
+};
+
+// An entry of the override table: the number paragraphs use (\ls) for a list, with new starts.
+struct TRtfListOverride {
+  static constexpr int32_t KNoStart = INT32_MIN;
+  int32_t ListId = 0;
+  std::array<int32_t, 9> Start{KNoStart, KNoStart, KNoStart, KNoStart, KNoStart,
+                               KNoStart, KNoStart, KNoStart, KNoStart};
+  TKDNNumberingsList *Model = nullptr;
+};
+
+// \listtable and \listoverridetable.
+class TRtfDestLists : public TRtfDestination {
+ public:
+  using TRtfDestination::TRtfDestination;
+  void ParseChar(TRtfRIS ARIS, uint8_t AByte) override;
+  void ParseUnicode(Char AChar) override;
+  void ApplyKeyword(TRtfIPROP AProp, int32_t AValue) override;
+  void EndGroup() override;
+  void EndComposedValue() override { FTextGroup = -1; }
+  bool WantsNul() const override { return true; }
+
+ private:
+  int FListGroup = -1, FLevelGroup = -1, FTextGroup = -1, FOverrideGroup = -1, FLfoGroup = -1;
+  int32_t FListId = 0;
+  TRtfListDef FList;
+  TRtfListLevelDef FLevel;
+  int32_t FLs = 0;
+  int FLfo = 0;
+  TRtfListOverride FOverride;
 };
 
 class TRtfDestPict : public TRtfDestination {
@@ -302,6 +363,7 @@ struct TRtfStackItem {
   bool InTable = false;
   int32_t Nesting = 1;
   int32_t Uc = 1;
+  int32_t Ls = 0, Ilvl = 0;
   TRtfDestination *Dest = nullptr;             // the destination the group opened
   std::unique_ptr<TRtfDestination> OwnedDest;  // ... when the group owns it
   TRtfDestination *SavedCurrDest = nullptr;    // the current destination when it opened
@@ -333,6 +395,11 @@ class TRtfReader {
   std::unique_ptr<TKDNPAPX> NewPAPX() const;
   void BeginStory(TRtfDestStory *ADest);
   void EndStory(TRtfDestStory *ADest);
+  // Lists: the level of list ALs (the override table's number) that AIlvl names; nil for a list
+  // the tables do not hold.
+  TKDNNumbering *ListLevel(int32_t ALs, int32_t AIlvl);
+  // The older numbering read from a \pn group, for the paragraphs that follow.
+  void SetOlderNumbering(const TRtfDestListText &AGroup);
 
   TKDNLogDocEditor *FDoc;
   bool FWholeDocument;
@@ -347,8 +414,14 @@ class TRtfReader {
   String FGenerator;
   std::unique_ptr<TRtfDestFontTable> FFontTable;
   std::unique_ptr<TRtfDestColorTable> FColorTable;
+  std::unordered_map<int32_t, TRtfListDef> FListDefs;            // by \listid
+  std::unordered_map<int32_t, TRtfListOverride> FListOverrides;  // by \ls
 
  private:
+  TKDNNumberingsList *MakeList(const TRtfListDef &ADef);
+  // The paragraph numbering that \ls and \ilvl give, into the paragraph record.
+  void UpdateListNumbering();
+
   int ParseKeyword();
   int TranslateKeyword(std::string_view AWord, int32_t AParam, bool AHasParam);
   int ParseSpecial(TRtfIPFN AFunc, int32_t AParam);
@@ -397,6 +470,8 @@ class TRtfReader {
   int FStoryDepth = 0;
   int FHexCount = 0;
   int FHexValue = 0;
+  int32_t FLs = 0, FIlvl = 0;                                    // the paragraph's list and level, since \pard
+  std::unordered_map<String, TKDNNumberingsList *> FOlderLists;  // \pn numberings by kind
 };
 
 }  // namespace kdn

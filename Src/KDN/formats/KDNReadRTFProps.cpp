@@ -124,10 +124,8 @@ bool TRtfReader::ApplyParaKeyword(TKDNPAPX *APAP, TRtfIPROP AProp, int32_t AValu
 void TRtfReader::ApplyNewPara(TKDNLogPara *APara) {
   if (FPAP->Count() > 0) {
     TKDNPAPX *papx = APara->AddPAPX();
-    TKDNNumbering *numbering = papx->Has(kdpiNumbering) ? papx->GetNumbering() : nullptr;
     papx->Clear();
     papx->Assign(FPAP.get(), nullptr);
-    if (numbering) papx->SetNumbering(numbering);
   }
   if (FFrame) {
     TKDNParaFrame *frame = APara->AddFrame();
@@ -299,7 +297,8 @@ int TRtfReader::ApplyPropChange(TRtfIPROP AProp, int32_t AValue) {
       FNesting = 1;
       FFrame.reset();
       FCurrBorder = nullptr;
-      if (FS.Paras) FS.Paras->SetAutoNumbering(anstNone);
+      FLs = 0;
+      FIlvl = 0;
       FS.InheritPara = false;
       break;
     case ipropPlain:
@@ -307,7 +306,12 @@ int TRtfReader::ApplyPropChange(TRtfIPROP AProp, int32_t AValue) {
       FCurrBorder = nullptr;
       break;
     case ipropLs:
-      if (FS.Paras) FS.Paras->SetAutoNumbering(anstBullet);
+      FLs = AValue;
+      UpdateListNumbering();
+      break;
+    case ipropIlvl:
+      FIlvl = AValue;
+      UpdateListNumbering();
       break;
     case ipropCharStyle:
       if (auto it = FStyles.find(AValue); it != FStyles.end() && it->second->Type_() == astCharRun)

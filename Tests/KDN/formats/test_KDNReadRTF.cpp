@@ -16,6 +16,7 @@
 #include "model/KDNLogPara.h"
 #include "model/KDNLogTable.h"
 #include "rtl/CodePages.h"
+#include "rtl/Streams.h"
 #include "rtl/StringList.h"
 
 namespace kdn {
@@ -607,6 +608,101 @@ TEST_F(RtfRead, ASecondDestinationInAGroupHasNoEffect) {
   EXPECT_EQ(Body(), "a<fnref>b");
   EXPECT_EQ(test::DumpParas(Doc->Footnotes()->Paras()).find("<fn>note") != std::string::npos, true)
       << test::DumpParas(Doc->Footnotes()->Paras());
+}
+
+// ---- lists
+
+// The document's text save, lines joined by '\n', without the last line end.
+std::string FileLines(TKDNLogDocEditor *ADoc) {
+  std::string text = U8(ADoc->GetFileText());
+  std::string out;
+  for (char c : text)
+    if (c != '\r') out += c;
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+// A list table of one list (id 7) with the levels given, and its override table naming it \ls1
+// (and \ls2 as well, ALs2 holding what that entry adds).
+std::string Lists(const std::string &ALevels, const std::string &ALs2 = "") {
+  return R"({\*\listtable{\list\listtemplateid1)" + ALevels + R"({\listname ;}\listid7}})" +
+         R"({\*\listoverridetable{\listoverride\listid7\listoverridecount0\ls1})" +
+         (ALs2.empty() ? "" : R"({\listoverride\listid7)" + ALs2 + R"(\ls2})") + "}";
+}
+const std::string KDecimal =
+    R"({\listlevel\levelnfc0\levelstartat1{\leveltext\'02\'00.;}{\levelnumbers\'01;}\fi-360\li720})";
+const std::string KDecimal2 =
+    R"({\listlevel\levelnfc0\levelstartat1{\leveltext\'04\'00.\'01.;}{\levelnumbers\'01\'03;}})";
+const std::string KBullet = R"({\listlevel\levelnfc23{\leveltext\'01\u-3913 ?;}{\levelnumbers;}})";
+
+TEST_F(RtfRead, ListsNumberTheirParagraphsAsTheTablesSay) {
+  struct Case {
+    std::string Rtf;
+    const char *Text;
+  };
+  const Case cases[] = {
+      // a numbered list and its end at \pard; \listtext is the writer's copy of the label
+      {"{\\rtf1" + Lists(KDecimal) + R"(\pard\ls1{\listtext 9.\tab}a\par b\par\pard c\par})", "1.\ta\n2.\tb\nc"},
+      // levels: a deeper level counts anew under each item of the one above
+      {"{\\rtf1" + Lists(KDecimal + KDecimal2) + R"(\pard\ls1 a\par\ilvl1 b\par c\par\ilvl0 d\par\ilvl1 e\par})",
+       "1.\ta\n1.1.\tb\n1.2.\tc\n2.\td\n2.1.\te"},
+      // bullets show the level's bullet
+      {"{\\rtf1" + Lists(KBullet + KBullet) + R"(\pard\ls1 a\par\ilvl1 b\par})", "•\ta\n◦\tb"},
+      // roman numbers and letters, a start of their own, a space after the label
+      {"{\\rtf1" + Lists(R"({\listlevel\levelnfc2\levelstartat3\levelfollow1{\leveltext\'02\'00);}})") +
+           R"(\pard\ls1 a\par b\par})",
+       "iii) a\niv) b"},
+      {"{\\rtf1" + Lists(R"({\listlevel\levelnfc3{\leveltext\'03(\'00);}})") + R"(\pard\ls1 a\par})", "(A)\ta"},
+      // a second number for the same list goes on counting; one with a new start counts anew
+      {"{\\rtf1" + Lists(KDecimal, R"(\listoverridecount0)") + R"(\pard\ls1 a\par\pard\ls2 b\par})", "1.\ta\n2.\tb"},
+      {"{\\rtf1" + Lists(KDecimal, R"(\listoverridecount1{\lfolevel\listoverridestartat\levelstartat5})") +
+           R"(\pard\ls1 a\par\pard\ls2 b\par\pard\ls1 c\par})",
+       "1.\ta\n5.\tb\n2.\tc"},
+      // a number the tables do not hold is no list
+      {"{\\rtf1" + Lists(KDecimal) + R"(\pard\ls9 a\par})", "a"},
+      {R"({\rtf1\pard\ls1 a\par})", "a"},
+      // list keywords in a group end with it
+      {"{\\rtf1" + Lists(KDecimal) + R"(\pard{\ls1 a\par}b\par})", "1.\ta\nb"},
+      // the older numbering: kinds, the text around the number, bullets, levels
+      {R"({\rtf1{\*\pn\pnlvlbody\pndec\pnstart1{\pntxta )}}a\par b\par\pard c\par})", "1)\ta\n2)\tb\nc"},
+      {R"({\rtf1{\*\pn\pnlvlbody\pnucrm\pnstart4{\pntxtb (}{\pntxta )}}a\par})", "(IV)\ta"},
+      {R"({\rtf1{\*\pn\pnlvlblt\pnf1{\pntxtb \'b7}}a\par})", "•\ta"},
+      {R"({\rtf1{\*\pn\pnlvlcont}a\par})", "a"},
+      // ... which gives way to a list number: here one no table holds
+      {R"({\rtf1{\*\pn\pnlvlbody\pndec\ls3{\pntxta .}}\ls3 a\par})", "a"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Rtf);
+    Load(c.Rtf);
+    EXPECT_EQ(FileLines(Doc.get()), c.Text);
+  }
+}
+
+TEST_F(RtfRead, ListLevelsCarryTheirIndents) {
+  Load("{\\rtf1" + Lists(KDecimal) + R"(\pard\ls1 a\par})");
+  TKDNNumbering *level = Para(0)->PAPX()->GetNumbering();
+  ASSERT_NE(level, nullptr);
+  EXPECT_EQ(level->FStyle, anstDecimal);
+  EXPECT_EQ(U8(level->FText), "%1.");
+  EXPECT_DOUBLE_EQ(level->FPAPX->GetIndentLeft(), 36);
+  EXPECT_DOUBLE_EQ(level->FPAPX->GetIndentHanging(), 18);
+}
+
+TEST_F(RtfRead, TheTypingNumberingNeitherNumbersNorOutlivesALoad) {
+  // A list being typed into numbers the paragraphs typed, not those read; it goes on after.
+  Doc->Paras()->SetAutoNumbering(anstBullet);
+  TMemoryStream s;
+  const std::string rtf = R"({\rtf1 a\par b})";
+  s.Write(rtf.data(), static_cast<Integer>(rtf.size()));
+  s.SetPosition(0);
+  TKDNReadRTF reader(Doc.get());
+  reader.LoadFromStream(&s, Doc->Paras(), false);
+  EXPECT_EQ(FileLines(Doc.get()), "a\nb");
+  EXPECT_EQ(Doc->Paras()->AutoNumbering(), anstBullet);
+  // A whole document read after a list ends with no list being typed.
+  Load(R"({\rtf1 c\par d})");
+  EXPECT_EQ(FileLines(Doc.get()), "c\nd");
+  EXPECT_EQ(Doc->Paras()->AutoNumbering(), anstNone);
 }
 
 TEST_F(RtfRead, AppendAndPasteTargets) {

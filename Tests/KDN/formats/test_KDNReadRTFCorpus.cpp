@@ -107,6 +107,8 @@ const std::map<std::string, std::string> KLibreOfficeOdd = {
     {"pandoc-table_simple.rtf", "its rows have four cells but define one; LibreOffice drops three"},
     {"pandoc-table_nested_malformed_itap.rtf", "LibreOffice reads no text from it"},
     {"rtfpipe-RtfPipe.Tests_Files_Issue50-2.rtf", "its \\* lost their backslashes; LibreOffice keeps only the stars"},
+    {"rtfpipe-RtfPipe.Tests_Files_rtf2xml_ted_mixed_faces.rtf",
+     "LibreOffice moves the letters of a Symbol-font run to private-use code points"},
 };
 
 // The words of pandoc's plain text, without the rules it draws tables with.
@@ -157,8 +159,9 @@ TEST_F(RtfCorpus, TextMatchesLibreOffice) {
                                 : Oracle("txt", file, ".txt");
     if (!fs::exists(oracle)) continue;
     LoadFile(file);
-    // The plain text: line breaks separate words there, as in LibreOffice's text.
-    const auto ours = Words(U8(Doc->Paras()->GetPlainText()));
+    // The document's text save (what a `.txt` save writes): list labels, note marks and line
+    // breaks as in LibreOffice's text.
+    const auto ours = Words(U8(Doc->GetFileText()));
     const auto theirs = odd ? PandocWords(test::ReadFileBytes(oracle)) : Words(test::ReadFileBytes(oracle));
     const double f1 = F1(ours, theirs);
     ++compared;
@@ -174,9 +177,10 @@ TEST_F(RtfCorpus, TextMatchesLibreOffice) {
   RecordProperty("share", std::to_string(share));
   std::printf("text F1 >= 0.98 on %d of %d files (%.3f)\n", matched, compared, share);
   std::fwrite(report.str().data(), 1, report.str().size(), stdout);
-  // Measured 45 of 61 (0.738): the files below it show list numbers and note marks in
-  // LibreOffice's text, which the document's plain text does not carry.
-  EXPECT_GE(share, 0.73) << report.str();
+  // Measured 59 of 61 (0.967). Below: a Mac file whose Japanese text is in the code page its
+  // font's character set names (a font's character set has no effect here), and a malformed nested
+  // table whose pandoc text glues words across cells.
+  EXPECT_GE(share, 0.96) << report.str();
 }
 
 TEST_F(RtfCorpus, TablesMatchLibreOfficesDocx) {

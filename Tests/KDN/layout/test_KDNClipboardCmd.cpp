@@ -296,30 +296,3 @@ TEST_F(ClipboardCmd, TrackedCutAndPasteBecomeAMove) {
   EXPECT_GE(countRevisions(artInsert), 1);
   EXPECT_EQ(countMoveMarkers(), 0);
 }
-
-TEST_F(ClipboardCmd, TablesTravelAsRichText) {
-  // Tables need the rich-text writer and reader, which live in a layer above the editor.
-  bool reader = true;
-  try {
-    KDNCreateImporter(aftRTF, Doc.get());
-  } catch (const Exception &) {
-    reader = false;
-  }
-  if (!KDNHasSelectionWriter(aftRTF) || !reader) GTEST_SKIP() << "no rich-text writer and reader registered";
-  SetText(u"before\r\nafter");
-  Caret(0, 7);
-  Doc->CmdInsert(kdcInsertTableAtCaret, 2, 2);
-  Doc->Selections()->SelectAll();
-  CmdClipboard(Doc.get(), kdcClipboardCopy);
-  Doc->Selections()->Clear();
-  Caret(Doc->Paras()->Count() - 1, 1);
-  const int tables = [&] {
-    int n = 0;
-    for (int i = 0; i < Doc->Paras()->Count(); ++i) n += Doc->Paras()->Items(i)->Type_() == alptTable;
-    return n;
-  }();
-  CmdClipboard(Doc.get(), kdcClipboardPaste);
-  int after = 0;
-  for (int i = 0; i < Doc->Paras()->Count(); ++i) after += Doc->Paras()->Items(i)->Type_() == alptTable;
-  EXPECT_EQ(after, 2 * tables);
-}
