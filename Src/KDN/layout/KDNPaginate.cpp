@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "foundation/KDNFramework.h"
 #include "foundation/KDNUtils.h"
@@ -149,6 +150,7 @@ TKDNWordData::TKDNWordData(TKDNFontDataDoc *AFontData)
 TKDNWordData::~TKDNWordData() = default;
 
 void TKDNWordData::Clear(Integer ACRPos) {
+  FSourceAt = 0;
   FCRPos1 = FCRPos2 = ACRPos;
   FLeadingSpaceCount = FCharCount = FTrailingSpaceCount = 0;
   FLeadingSpaceWidth = FWidth = FTrailingSpaceWidth = 0;
@@ -169,10 +171,14 @@ double TKDNWordData::TextWidth(const String &AText) {
   return FGDI->TextWidthF(n == AText.size() ? AText : AText.substr(0, n));
 }
 
-bool TKDNWordData::NextWord(TKDNCharRun *&CR, String &Source, Integer &CRIndex) {
+bool TKDNWordData::NextWord(TKDNCharRun *&CR, String &ASource, Integer &CRIndex) {
   (void)CRIndex;
-  if (Source.empty() && CR && CR->Len() > 0) return false;
-  const bool wasEmpty = Source.empty();
+  if (ASource.empty() && CR && CR->Len() > 0) return false;
+  const bool wasEmpty = ASource.empty();
+  // The words taken are skipped, not erased: erasing each piece of a long unbroken stretch would
+  // move the rest of it every time.
+  if (FSourceAt > ASource.size()) FSourceAt = 0;
+  const std::u16string_view Source = std::u16string_view(ASource).substr(FSourceAt);
   FCR1 = CR;
   FCRPos1 = FCRPos2;
   FLeadingSpaceCount = FCharCount = FTrailingSpaceCount = 0;
@@ -181,18 +187,31 @@ bool TKDNWordData::NextWord(TKDNCharRun *&CR, String &Source, Integer &CRIndex) 
   size_t p = 0;
   while (p < Source.size() && CharIsSpaceLeading(Source[p])) ++p;
   FLeadingSpaceCount = static_cast<Integer>(p);
-  if (p > 0) FLeadingSpaceWidth = TextWidth(Source.substr(0, p));
+  if (p > 0) FLeadingSpaceWidth = TextWidth(String(Source.substr(0, p)));
   // The word: up to a space, or through a hyphen that follows a taken character.
+  const double avail = PaginateWidth();
+  // A word far wider than a row is taken only as far as a row reaches (a prefix of doubling
+  // length), so that cutting a long stretch into rows takes time in proportion to its length.
+  const bool capped = !FTabStop && type != acrtLinked;
+  size_t cap = capped ? kLongWord : String::npos;
   size_t q = p;
-  while (q < Source.size() && !CharIsSpace(Source[q])) {
-    ++q;
-    if (q < Source.size() && q > p && CharIsBreakingChar(Source[q])) {
+  for (bool ended = false; !ended;) {
+    ended = true;
+    while (q < Source.size() && !CharIsSpace(Source[q])) {
+      if (q - p >= cap) {
+        if ((Source[q - 1] & 0xFC00) == 0xD800) ++q;  // never between the halves of a pair
+        ended = TextWidth(String(Source.substr(p, q - p))) > avail;
+        cap *= 2;
+        break;
+      }
       ++q;
-      break;
+      if (q < Source.size() && q > p && CharIsBreakingChar(Source[q])) {
+        ++q;
+        break;
+      }
     }
   }
-  String word = Source.substr(p, q - p);
-  const double avail = PaginateWidth();
+  String word(Source.substr(p, q - p));
   double w = 0;
   bool measured = false;
   switch (type) {
@@ -286,13 +305,17 @@ bool TKDNWordData::NextWord(TKDNCharRun *&CR, String &Source, Integer &CRIndex) 
   if (!cut)
     while (t < Source.size() && CharIsSpaceTrailing(Source[t])) ++t;
   FTrailingSpaceCount = static_cast<Integer>(t - q);
-  if (FTrailingSpaceCount > 0) FTrailingSpaceWidth = TextWidth(Source.substr(q, t - q));
+  if (FTrailingSpaceCount > 0) FTrailingSpaceWidth = TextWidth(String(Source.substr(q, t - q)));
   FWidthAfterTab += FLeadingSpaceWidth + FTrailingSpaceWidth;
   FCRPos2 += static_cast<Integer>(t);
   // Shown text longer than the run (a drop-down's choice) still ends inside the run.
   if (CR && FCRPos2 > CR->Len() + 1) FCRPos2 = CR->Len() + 1;
   FCR2 = CR;
-  Source.erase(0, t);
+  FSourceAt += t;
+  if (FSourceAt >= ASource.size()) {
+    ASource.clear();
+    FSourceAt = 0;
+  }
   return !wasEmpty || (CR && CR->Len() == 0);
 }
 

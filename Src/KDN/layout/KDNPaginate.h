@@ -124,6 +124,10 @@ class TKDNWordData : public TObject {
   Integer FTabCount = 0;
   // Whether the paragraph's first row is still being filled (first tab handling).
   bool FOnFirstRow = true;
+  // Where the next word starts in the run's text (the words before it are taken).
+  size_t FSourceAt = 0;
+  // Words longer than this are measured piecewise when they may not fit a row.
+  static constexpr size_t kLongWord = 64;
 };
 
 // Places words on rows.

@@ -84,6 +84,27 @@ TEST_F(BreakTest, WordsWiderThanTheRowAreCutAndAlwaysAdvance) {
   EXPECT_EQ(Break(para, 5), (std::vector<std::string>{"1:ab", "3:cd", "5:ef", "7:gh", "9:ij"}));
 }
 
+// A stretch far longer than a row (measured piecewise) fills every row to the margin; a character
+// outside the basic plane is never split at a row's end.
+TEST_F(BreakTest, LongUnbrokenStretchFillsEveryRow) {
+  String text(1000, u'x');
+  TKDNLogPara *para = test::AddParas(Doc.Paras(), {text});
+  std::vector<std::string> rows = Break(para, 500);  // 62 characters of 8 pixels a row
+  ASSERT_EQ(rows.size(), 17u);
+  for (size_t i = 0; i + 1 < rows.size(); ++i)
+    EXPECT_EQ(rows[i], std::to_string(1 + 62 * i) + ":" + std::string(62, 'x'));
+  EXPECT_EQ(rows.back(), "993:" + std::string(8, 'x'));
+  // A surrogate pair across the 128th unit (the end of a measured prefix).
+  String pairs = String(127, u'y') + u"\U0001D11E" + String(300, u'y');
+  TKDNLogPara *wide = test::AddParas(Doc.Paras(), {pairs});
+  Paginator.Paginate(&Gdi, wide, 500);
+  for (int i = 0; i < wide->Rows()->Count(); ++i) {
+    const String row = wide->Rows()->Items(i)->PlainText();
+    ASSERT_FALSE(row.empty());
+    EXPECT_NE(row.back() & 0xFC00, 0xD800) << i;
+  }
+}
+
 TEST_F(BreakTest, IndentsNarrowTheRows) {
   TKDNLogPara *para = test::AddParas(Doc.Paras(), {u"aaaa bbbb cccc dddd"});
   para->AddPAPX()->SetIndentLeft(36);       // 48 pixels
