@@ -1449,6 +1449,11 @@ class TKDNNumberingsList : public TKDNObjectList<TKDNNumbering> {
  public:
   TKDNNumberings *FOwner;
   int32_t FId = 0;
+  // A list that only restyles or restarts levels of another list (by its id; -1: none) counts on
+  // with that list's items.
+  int32_t FCountsWithId = -1;
+  // The levels (one bit each) whose count starts again at this list's first item on them.
+  uint16_t FRestartLevels = 0;
 
   explicit TKDNNumberingsList(TKDNNumberings *AOwner) : FOwner(AOwner) {}
   TKDNNumbering *Add();
