@@ -112,6 +112,14 @@ void TOPC_DOCX::ItemClose(TOPCItem *AItem) {
 
 std::unique_ptr<TStream> TOPC_DOCX::ReadPart(TOPCItem *AItem) {
   if (!AItem) return nullptr;
+  // A part that a relationship names but the package does not hold is left out (it is damage,
+  // not a reason to refuse the document); only the main document part is required.
+  if (AItem != FDocument && (AItem->TargetMode() == otmExternal || Archive()->Find(AItem->AbsoluteTarget()) < 0)) {
+    if (FOnDamage)
+      FOnDamage(AItem->AbsoluteTarget(), u"The package names the part " + AItem->AbsoluteTarget() +
+                                             u" but does not hold it; the document is read without it.");
+    return nullptr;
+  }
   std::unique_ptr<TStream> s = ItemOpenStream(AItem);
   TOPCContainer::ItemClose(AItem);
   return s;
