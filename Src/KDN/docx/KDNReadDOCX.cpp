@@ -119,6 +119,8 @@ void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
     }
   }
   DoAppAndCore();
+  // What the model does not hold goes with the document to its next save.
+  if (FDoc->DocumentProps()) FManager->CollectPackageParts(FDoc->DocumentProps()->FPackageParts);
   AfterRead();
   Cleanup();
   FDoc->Revision()->SetTrackChanges(FManager->FTrackRevisions);

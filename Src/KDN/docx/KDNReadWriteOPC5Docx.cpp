@@ -253,9 +253,24 @@ void TOPC_DOCX::AddFromRoot(const String &AType, const String &ATarget, const St
   FContentTypes->AddOverride(item->AbsoluteTarget(), AContentType);
 }
 
+TOPCItem *TOPC_DOCX::AddCarried(TOPCItem *AOwner, const String &AId, const String &AType, const String &ATarget,
+                                bool AExternal, const String &APartName, const String &AContentType, TStream *AData) {
+  const String name = LowerCase(APartName);
+  if (!AExternal && FWrittenParts.count(name) && !FCarriedParts.count(name)) return nullptr;
+  TOPCItem *item = AOwner->Add(AId.empty() ? AOwner->MakeId() : AId, AType, ATarget, AExternal, String());
+  item->FState = opcsWrite;
+  if (AExternal || FCarriedParts.count(name)) return item;
+  FCarriedParts.insert(name);
+  WriteItem(item, AData);
+  if (!AContentType.empty() && FContentTypes->FindOverride(item->AbsoluteTarget()) < 0)
+    FContentTypes->AddOverride(item->AbsoluteTarget(), AContentType);
+  return item;
+}
+
 TOPCItem *TOPC_DOCX::CreateDocument() {
   if (FDocument) throw Exception(u"OPC workbook is open");
   FWrittenParts.clear();
+  FCarriedParts.clear();
   FDocument = CreatePart(FRoot.get(), opcrel::OfficeDocument, CTMain, u"word/document.xml");
   return FDocument;
 }

@@ -179,6 +179,7 @@ void TKDNWriteDOCX::SaveToStream(TStream *AStream) {
     DoStyles();
     DoMainDocument();
     DoNumbering();
+    if (FDoc->DocumentProps()) FManager->WritePackageParts(FDoc->DocumentProps()->FPackageParts);
   } catch (...) {
     FManager->CommitSaveToStream();
     throw;

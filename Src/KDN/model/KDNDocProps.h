@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -1496,6 +1497,21 @@ class TKDNNumberings : public TKDNObjectList<TKDNNumberingsList> {
 // Document properties and revision data
 // ---------------------------------------------------------------------------------------------
 
+// A part of the package a document was loaded from that the model does not hold (custom
+// properties, custom XML data, the glossary document, the font table ...): kept as it was read so
+// that a save carries it through unchanged, with its relationship and content type.
+struct TKDNPackagePart {
+  // The part whose relationship names it: empty for the package, "*" for the main document.
+  String Owner;
+  String Id;  // the relationship's id (kept below another carried part)
+  String Type;
+  String Target;  // as written in the relationship
+  bool External = false;
+  String Name;  // the part's name in the package, without a leading "/"
+  String ContentType;
+  std::string Data;
+};
+
 class TKDNDocumentProperties {
  public:
   String FTitle;
@@ -1516,6 +1532,8 @@ class TKDNDocumentProperties {
   String FApplication;
   String FAppVersion;
   String FFilename;
+  // Parents before the parts they relate to.
+  std::vector<TKDNPackagePart> FPackageParts;
   std::function<void(TKDNDocumentProperties *ASender)> FRevAddEvent;
   std::function<void(TKDNDocumentProperties *ASender)> FRevDelEvent;
 
