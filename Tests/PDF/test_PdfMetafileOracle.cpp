@@ -2,12 +2,15 @@
 // the suite made from small SVG drawings (Tests/data/emf, values in golden.txt, made by
 // make_golden.py) are replayed into PDF, which must be sound, give its text back and look like the
 // suite's picture at a grid of points.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "PDF/KDNPdfMetafile.h"
@@ -16,7 +19,9 @@
 #include "docx/KDNZip5.h"
 #include "gdi/KDNDIBitmap.h"
 #include "gdi/KDNEmfCanvas.h"
+#include "gdi/KDNEmfPlayer.h"
 #include "gdi/KDNEmfReader.h"
+#include "gdi/KDNWmfPlayer.h"
 #include "rtl/Streams.h"
 #include "rtl/Unicode.h"
 
@@ -251,6 +256,96 @@ TEST(PdfMetafileOracle, CorpusPicturesLookLikeTheSuitesPictures) {
     zip.GetItems(i)->_SaveToStream(&m);
     const uint8_t *p = static_cast<const uint8_t *>(m.Memory());
     CompareWithGolden(g, TBytes(p, p + m.Size()));
+  }
+}
+
+// Where a picture has ink: pixels that are not close to white.
+std::vector<uint8_t> Ink(int AW, int AH, const std::function<uint32_t(int, int)> &AAt) {
+  std::vector<uint8_t> ink(size_t(AW) * AH);
+  for (int y = 0; y < AH; ++y)
+    for (int x = 0; x < AW; ++x) ink[size_t(y) * AW + x] = !Near(AAt(x, y), 0xFFFFFF, 40);
+  return ink;
+}
+
+// The share of ink pixels of either picture that have ink of the other within ARadius pixels: 1
+// for the same shapes, 0 when one of them is blank and the other is not.
+double InkAgreement(const std::vector<uint8_t> &A, const std::vector<uint8_t> &B, int W, int H, int ARadius) {
+  auto near = [&](const std::vector<uint8_t> &AOther, int x, int y) {
+    for (int dy = -ARadius; dy <= ARadius; ++dy)
+      for (int dx = -ARadius; dx <= ARadius; ++dx) {
+        const int xx = x + dx, yy = y + dy;
+        if (xx >= 0 && yy >= 0 && xx < W && yy < H && AOther[size_t(yy) * W + xx]) return true;
+      }
+    return false;
+  };
+  size_t total = 0, matched = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const size_t i = size_t(y) * W + x;
+      if (A[i]) ++total, matched += near(B, x, y);
+      if (B[i]) ++total, matched += near(A, x, y);
+    }
+  return total ? double(matched) / double(total) : 1;
+}
+
+// The screen player's picture of the metafile at AW x AH pixels on white.
+std::vector<uint8_t> ScreenInk(const TBytes &AEmf, int AW, int AH) {
+  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, AW, AH);
+  cairo_t *cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  KDNPlayEmf(cr, AEmf.data(), AEmf.size(), 0, 0, AW, AH);
+  cairo_surface_flush(surface);
+  const unsigned char *data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  std::vector<uint8_t> ink = Ink(AW, AH, [&](int x, int y) {
+    uint32_t v;
+    std::memcpy(&v, data + size_t(y) * stride + 4 * size_t(x), 4);
+    return v & 0xFFFFFF;
+  });
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return ink;
+}
+
+// Every metafile of the shared corpus's documents, and the recorder's own, replays to the same
+// shapes on screen and in PDF (rasterised by an outside program at the same size).
+TEST(PdfMetafileOracle, ScreenAndPdfReplaysDrawTheSameShapes) {
+  if (!HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+  std::vector<std::pair<std::string, TBytes>> pictures{{"recorder", Showcase()}};
+  if (!test::CorpusDir().empty())
+    for (const auto &file : test::CorpusFiles("docx", {".docx"})) {
+      TPruvZipArchive zip;
+      // The corpus's damaged packages are the DOCX reader's tests; here only pictures count.
+      try {
+        zip.OpenRead(UTF8ToString(file.string()));
+      } catch (const Exception &) {
+        continue;
+      }
+      for (int i = 0; i < zip.Count(); ++i) {
+        const std::string name = StringToUTF8(zip.GetItems(i)->Name());
+        std::string ext = name.size() > 4 ? name.substr(name.size() - 4) : "";
+        for (char &c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (name.rfind("word/media/", 0) != 0 || (ext != ".emf" && ext != ".wmf")) continue;
+        TMemoryStream m;
+        zip.GetItems(i)->_SaveToStream(&m);
+        const uint8_t *p = static_cast<const uint8_t *>(m.Memory());
+        TBytes bytes(p, p + m.Size());
+        if (ext == ".wmf") bytes = KDNWmfToEmf(bytes.data(), bytes.size());
+        pictures.emplace_back(file.filename().string() + ":" + name, std::move(bytes));
+      }
+    }
+  for (const auto &[name, emf] : pictures) {
+    SCOPED_TRACE(name);
+    TRaster pdf;
+    ASSERT_TRUE(Rasterize(ReplayToPdf(emf), pdf));
+    const std::vector<uint8_t> a = Ink(pdf.W, pdf.H, [&](int x, int y) { return pdf.At(x, y); });
+    const std::vector<uint8_t> b = ScreenInk(emf, pdf.W, pdf.H);
+    const double agreement = InkAgreement(a, b, pdf.W, pdf.H, 2);
+    std::printf("%-60s %4d x %-4d %.3f\n", name.c_str(), pdf.W, pdf.H, agreement);
+    // Small text lands a pixel apart and the PDF leaves alpha-blended bitmaps out: 0.75 allows
+    // for that and still fails a blank or displaced picture.
+    EXPECT_GE(agreement, 0.75);
   }
 }
 

@@ -40,7 +40,11 @@ TEST(EmfObjects, PensAsTheRecordsMakeThem) {
       {"negative width", EMR_CREATEPEN, {1, 0, uint32_t(-2), 0, 0}, true, 0, 0},
       // ihPen, offBmi, cbBmi, offBits, cbBits, style, width, brush style, colour
       {"geometric", EMR_EXTCREATEPEN, {1, 0, 0, 0, 0, Geometric | 0x200, 5, KDN_BS_SOLID, 0xFF}, false, 5, 0x200},
-      {"cosmetic is one pixel", EMR_EXTCREATEPEN, {1, 0, 0, 0, 0, KDN_PS_DOT, 5, KDN_BS_SOLID, 0}, false, 0,
+      {"cosmetic is one pixel",
+       EMR_EXTCREATEPEN,
+       {1, 0, 0, 0, 0, KDN_PS_DOT, 5, KDN_BS_SOLID, 0},
+       false,
+       0,
        KDN_PS_DOT},
       {"hollow brush draws nothing", EMR_EXTCREATEPEN, {1, 0, 0, 0, 0, Geometric, 4, KDN_BS_NULL, 0}, true, 4, 0},
   };

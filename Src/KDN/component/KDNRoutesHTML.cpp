@@ -1,10 +1,28 @@
-// The HTML reader in the document core's table of routes, and the editor's importer of pasted
-// and appended HTML.
+// The HTML reader and writer in the document core's table of routes, and the editor's importer of
+// pasted and appended HTML.
 #include "KDNFormatRoutes.h"
 #include "KDNFormatRoutesPriv.h"
 #include "formats/KDNReadHTML.h"
+#include "formats/KDNWriteHTML.h"
 
 namespace kdn {
+
+namespace {
+
+// A save by file name gives the page its title and puts its pictures beside it, addressed relative
+// to the page; every picture file is listed so that a failed save removes it.
+void WriteHTML(TKDNLogDocEditor *AEditor, TStream *AStream, const TKDNSaveTarget &ATarget) {
+  TKDNWriteHTML writer(AEditor);
+  // A name without a folder is in the working folder; a stream has neither (no picture files).
+  const String folder = ATarget.Folder.empty() && !ATarget.FileName.empty() ? String(u"./") : ATarget.Folder;
+  writer.SetTempPath(folder);
+  writer.SetPageFolder(folder);
+  writer.SetTitle(ATarget.FileName);
+  writer.SetWrittenFiles(ATarget.WrittenFiles);
+  writer.SaveToStream(AStream);
+}
+
+}  // namespace
 
 void KDNRegisterRoutesHTML() {
   KDNRegisterReadRoute(aftHTML, [](TKDNLogDocEditor *AEditor, TStream *AStream) {
@@ -14,6 +32,7 @@ void KDNRegisterRoutesHTML() {
   KDNRegisterImporter(aftHTML, [](TKDNLogDocEditor *AEditor) -> std::unique_ptr<TKDNImportDoc> {
     return std::make_unique<TKDNReadHTML>(AEditor);
   });
+  KDNRegisterWriteRoute(aftHTML, WriteHTML);
 }
 
 }  // namespace kdn

@@ -225,6 +225,8 @@ void TDocxManager::AddBulletPicture(TOPCItem *AItem) {
 }
 
 void TDocxManager::ReadSettings() {
+  // Paragraph spacing collapses unless the settings ask for the space after and before to be added.
+  FDOP->FCollapseParaSpacing = true;
   std::unique_ptr<TStream> s = FOPC->ReadSettings();
   if (!s) return;
   FDocxSettings = std::make_unique<TXsbSimpleDOM>();
@@ -234,6 +236,8 @@ void TDocxManager::ReadSettings() {
   FTrackRevisions = n && IsOn(n);
   n = root->Find("w:settings/w:evenAndOddHeaders");
   FEvenHeaders = n && IsOn(n);
+  if ((n = root->Find("w:settings/w:compat/w:doNotUseHTMLParagraphAutoSpacing")) && IsOn(n))
+    FDOP->FCollapseParaSpacing = false;
   if ((n = root->Find("w:settings/w:defaultTabStop"))) FDOP->SetTabWidth(n->Attributes().FindValueInt("w:val") / 20.0);
   if ((n = root->Find("w:settings/w:documentProtection"))) {
     TKDNDOPProtection *p = FDOP->FProtection.get();

@@ -31,7 +31,14 @@ Integer R(double AValue) {
 bool WithScanlines(TKDNBitmap *ABitmap, auto ADraw) {
   if (!ABitmap || !ABitmap->BeginScanlines()) return false;
   const Integer w = ABitmap->GetPixWidth(), h = ABitmap->GetPixHeight();
-  if (w > 0 && h > 0) ADraw(static_cast<const uint32_t *>(ABitmap->GetScanline(0)), w, h, ABitmap->GetScanlineOffs());
+  // The row distance from the rows themselves: bitmaps differ in what their row offset counts
+  // (the whole row, or only the padding after its pixels).
+  if (w > 0 && h > 0) {
+    const auto *first = static_cast<const uint8_t *>(ABitmap->GetScanline(0));
+    const Integer stride =
+        h > 1 ? static_cast<Integer>(static_cast<const uint8_t *>(ABitmap->GetScanline(1)) - first) : 4 * w;
+    ADraw(reinterpret_cast<const uint32_t *>(first), w, h, stride);
+  }
   ABitmap->EndScanlines();
   return true;
 }
@@ -457,8 +464,13 @@ void TKDNGDIWin::DrawPict(Integer X, Integer Y, Integer AW, Integer AH, TKDNPict
   // The platform metafile plays the stored source bytes; a picture it cannot play shows as a
   // frame of its size.
   if (TMemoryStream *data = APicture->OrigData()) {
+    std::unique_ptr<TKDNMetafile> mf;
     try {
-      std::unique_ptr<TKDNMetafile> mf = KDNCreate<TKDNMetafile>();
+      mf = KDNCreate<TKDNMetafile>();
+    } catch (const Exception &) {
+      return;  // a platform without a metafile class draws metafile pictures as nothing
+    }
+    try {
       data->SetPosition(0);
       mf->LoadFromStream(data);
       auto *player = dynamic_cast<TKDNMetafileLinux *>(mf.get());

@@ -627,7 +627,11 @@ double TKDNPaginatorDoc::ParaSpacing(TKDNLogPara *APara, double AY) {
     const bool sameStyle = papx && nextPapx && papx->GetStyle() == nextPapx->GetStyle();
     if (sameStyle && papx->GetStyledContextualSpacing()) gap = 0;
     if (sameStyle && nextPapx->GetStyledContextualSpacing()) before = 0;
-    gap += std::max(0.0, before);
+    const TKDNDOP *dop = paras->DOP();
+    if (dop && dop->FCollapseParaSpacing)
+      gap = std::max(gap, before);
+    else
+      gap += std::max(0.0, before);
   }
   double px = FGDI->PtToPixYF(gap);
   if (papx)

@@ -1169,6 +1169,9 @@ class TKDNDOP {
   double FScreenWidth = 0.0;
   double FWebHeight = 0.0;
   bool FDefaultHdrsFtrs = false;
+  // The room between two paragraphs is the larger of the first's space after and the second's
+  // space before, not their sum (how DOCX files are spaced unless their settings ask for the sum).
+  bool FCollapseParaSpacing = false;
 
   TKDNDOP();
   ~TKDNDOP();

@@ -219,22 +219,34 @@ std::unique_ptr<TKDNPicture> TKDNGraphicBMPCanvas::CreateSame(TKDNPictures *AOwn
 
 // ---- TKDNGraphicMetafile ----
 
-TKDNGraphicMetafile::TKDNGraphicMetafile(TKDNPictures *AOwner)
-    : TKDNPicture(AOwner), FMetafile(KDNCreate<TKDNMetafile>()) {}
+namespace {
+// A platform without a metafile class (its factory refuses one) still loads and saves metafile
+// pictures: they keep their bytes and draw nothing.
+std::unique_ptr<TKDNMetafile> NewMetafile() {
+  try {
+    return KDNCreate<TKDNMetafile>();
+  } catch (const Exception &) {
+    return nullptr;
+  }
+}
+}  // namespace
+
+TKDNGraphicMetafile::TKDNGraphicMetafile(TKDNPictures *AOwner) : TKDNPicture(AOwner), FMetafile(NewMetafile()) {}
 
 TKDNGraphicMetafile::~TKDNGraphicMetafile() = default;
 
 uintptr_t TKDNGraphicMetafile::Handle() const {
-  return FMetafile->Handle();
+  return FMetafile ? FMetafile->Handle() : 0;
 }
 
 void TKDNGraphicMetafile::DecodeOrigData() {
+  if (!FMetafile) return;
   FOrigData->SetPosition(0);
   try {
     FMetafile->LoadFromStream(FOrigData.get());
   } catch (const Exception &) {
     // The bytes stay for writing back; the picture paints as empty.
-    FMetafile = KDNCreate<TKDNMetafile>();
+    FMetafile = NewMetafile();
   }
   FOrigData->SetPosition(0);
 }

@@ -178,6 +178,7 @@ class TKDNGraphicMetafile : public TKDNPicture {
   void LoadFromStream(TStream *AStream) override;
   std::unique_ptr<TKDNPicture> CreateSame(TKDNPictures *AOwner) const override;
 
+  // nullptr where the platform has no metafile class.
   TKDNMetafile *Metafile() const { return FMetafile.get(); }
   uintptr_t Handle() const;
 

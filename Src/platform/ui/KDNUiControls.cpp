@@ -331,18 +331,21 @@ void KDNUiKeyDown(Word AKey, Integer AKeyData) {
   const bool special =
       AKey == VK_TAB || AKey == VK_ESCAPE || AKey == VK_RETURN || (AKey >= VK_PRIOR && AKey <= VK_DOWN);
   if (special && !target->WantSpecialKey(AKey)) {
-    if (AKey != VK_TAB) return;
-    std::vector<TControl *> stops;
-    CollectTabStops(target->TopControl(), stops);
-    if (stops.empty()) return;
-    auto it = std::find(stops.begin(), stops.end(), target);
-    const ptrdiff_t at = it == stops.end() ? 0 : it - stops.begin();
-    const ptrdiff_t n = static_cast<ptrdiff_t>(stops.size());
-    const ptrdiff_t next = KDNUiKeyIsDown(VK_SHIFT) ? (at + n - 1) % n : (at + 1) % n;
-    stops[static_cast<size_t>(next)]->SetFocus();
+    if (AKey == VK_TAB) KDNUiFocusNext(target, KDNUiKeyIsDown(VK_SHIFT));
     return;
   }
   target->WMKeyDown(AKey, AKeyData);
+}
+
+void KDNUiFocusNext(TControl *AFrom, bool ABackward) {
+  std::vector<TControl *> stops;
+  CollectTabStops(AFrom->TopControl(), stops);
+  if (stops.empty()) return;
+  auto it = std::find(stops.begin(), stops.end(), AFrom);
+  const ptrdiff_t at = it == stops.end() ? 0 : it - stops.begin();
+  const ptrdiff_t n = static_cast<ptrdiff_t>(stops.size());
+  const ptrdiff_t next = ABackward ? (at + n - 1) % n : (at + 1) % n;
+  stops[static_cast<size_t>(next)]->SetFocus();
 }
 
 void KDNUiKeyUp(Word AKey, Integer AKeyData) {

@@ -265,6 +265,8 @@ TControl *KDNUiFocused();
 // navigation (Tab and Shift+Tab move the focus to the next tab stop of the same top control);
 // every other key reaches WMKeyDown. AKeyData as a key message carries it (bit 29: Alt).
 void KDNUiKeyDown(Word AKey, Integer AKeyData = 0);
+// Focus navigation: the focus moves from AFrom to the next (previous) tab stop of its top control.
+void KDNUiFocusNext(TControl *AFrom, bool ABackward);
 void KDNUiKeyUp(Word AKey, Integer AKeyData = 0);
 void KDNUiChar(Char AChar);
 // The wheel goes to the focused control (or ATop's hit control when nothing has the focus).

@@ -1,0 +1,197 @@
+#pragma once
+// Writes the document held by an editor as one HTML page: a head with the style element of the
+// CSS classes a first pass gathers, and a body with the page header, the main text, the notes and
+// the page footer. Pictures are written as files beside the page.
+//
+// The page is 7-bit text: document text goes out with entity references, attribute values with
+// character references, CSS names with CSS escapes and addresses percent-encoded, so that no
+// character is lost whatever the reader takes the page's code page to be. The writer never
+// changes the document: which class belongs to which format is its own business.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "formats/KDNWriteHTMLCSS.h"
+#include "rtl/Sets.h"
+#include "rtl/Types.h"
+
+namespace kdn {
+
+class TStream;
+class TStringList;
+class TKDNLogDocEditor;
+class TKDNLogParas;
+class TKDNLogPara;
+class TKDNTable;
+class TKDNCharRun;
+class TKDNCHPX;
+class TKDNPAPX;
+class TKDNNumbering;
+class TKDNGraphicObj;
+class TKDNGraphicRotate;
+class TKDNCharRunPicture;
+class TKDNDocPropBorder;
+class TKDNDocPropBordersView;
+class TKDNTabStops;
+
+enum TKDNHTMLWriteOption : uint8_t {
+  aweoSimpleCSS,
+  aweoSimpleFontTag,
+  aweoSaveImages,
+  aweoSaveFootnotes,
+  aweoSaveTextBoxes,
+  aweoUsePageWidth,
+  aweoUsePageMargins,
+  aweoSaveHeader,
+  aweoSaveFooter,
+  aweoColumns
+};
+using TKDNHTMLWriteOptions = TSet<TKDNHTMLWriteOption, 16>;
+
+// Every option but the two simple ones (which have no effect) and the column blocks.
+inline TKDNHTMLWriteOptions KDNHTMLWriteDefaultOptions() {
+  return {aweoSaveImages,     aweoSaveFootnotes, aweoSaveTextBoxes, aweoUsePageWidth,
+          aweoUsePageMargins, aweoSaveHeader,    aweoSaveFooter};
+}
+
+class TKDNWriteHTML : public TObject {
+ public:
+  explicit TKDNWriteHTML(TKDNLogDocEditor *ADoc);
+  ~TKDNWriteHTML() override;
+  TKDNWriteHTML(const TKDNWriteHTML &) = delete;
+  TKDNWriteHTML &operator=(const TKDNWriteHTML &) = delete;
+
+  // Writes the page. Pictures go to TempPath; with no TempPath no picture file is written (the
+  // page keeps its img elements), so that a save to a stream never puts files into the process's
+  // working folder.
+  void SaveToStream(TStream *AStream);
+  // Creates (replaces) the file. An empty TempPath becomes the file's folder, an empty Title the
+  // file's name with its extension.
+  void SaveToFile(const String &AFilename);
+
+  // The prefix of picture addresses in the page; empty: the pictures stand beside the page.
+  const String &ImgPath() const { return FImgPath; }
+  void SetImgPath(const String &AValue) { FImgPath = AValue; }
+  // The folder picture files are written to.
+  const String &TempPath() const { return FTempPath; }
+  void SetTempPath(const String &AValue) { FTempPath = AValue; }
+  TKDNHTMLWriteOptions Options() const { return FOptions; }
+  void SetOptions(TKDNHTMLWriteOptions AValue) { FOptions = AValue; }
+  const String &Title() const { return FTitle; }
+  void SetTitle(const String &AValue) { FTitle = AValue; }
+  // Held for the application; not written.
+  TStringList *Script() const { return FScript.get(); }
+  TStringList *ExtraCSS() const { return FExtraCSS.get(); }
+  // When set, every picture file written is added to it (so that a failed save can remove them).
+  void SetWrittenFiles(std::vector<String> *AList) { FWrittenFiles = AList; }
+  // The folder the page itself is written to, when known: pictures written there (or below it)
+  // are addressed relative to the page.
+  const String &PageFolder() const { return FPageFolder; }
+  void SetPageFolder(const String &AValue) { FPageFolder = AValue; }
+  TKDNCSS *CSS() const { return FCSS.get(); }
+
+ private:
+  // ---- the collect pass and the fixed selectors (KDNWriteHTML.cpp)
+  void CollectData();
+  void CollectParasData(TKDNLogParas *AParas);
+  void CollectPAPXData(TKDNLogPara *APara);
+  TKDNCSSSelector *CollectCHPXData(const std::string &ATag, const TKDNPAPX *APAPX, const TKDNCharRun *ARun,
+                                   const TKDNCHPX *ACHPX);
+  void CollectTableData(TKDNTable *ATable);
+  void CollectBordersData(TKDNCSSSelector *ASelector, const TKDNDocPropBordersView &ABorders);
+  void CollectBorderData(TKDNCSSSelector *ASelector, TKdCSSProp AProp, const TKDNDocPropBorder *ABorder);
+  // The selector equal to ASelector when there is one, else ASelector named APrefix + number.
+  TKDNCSSSelector *ShareOrAdd(std::unique_ptr<TKDNCSSSelector> ASelector, const char *APrefix);
+  void SetDefault();
+  TKDNLogDocEditor *HeaderDoc() const;
+  TKDNLogDocEditor *FooterDoc() const;
+
+  // ---- the body (KDNWriteHTMLBody.cpp)
+  void DoDocument();
+  void DoParas(TKDNLogParas *AParas, bool AInCell, TKDNGraphicRotate *AShape);
+  void DoPara(TKDNLogPara *APara, bool AInCell, TKDNGraphicRotate *AShape);
+  void DoCharRun(TKDNLogPara *APara, TKDNCharRun *ARun, TKDNGraphicRotate *AShape);
+  void DoTab(TKDNLogPara *APara, TKDNCharRun *ARun, TKDNGraphicRotate *AShape);
+  void DoNumberingBullet(TKDNLogParas *AParas, int &AIndex, bool AInCell);
+  void DoNumberingNum(TKDNLogParas *AParas, int &AIndex, bool AInCell);
+  void DoNumberingItem(TKDNLogPara *APara, bool AInCell);
+  void DoTable(TKDNTable *ATable);
+  void DoTextBox(TKDNLogDocEditor *AEditor);
+  void DoGraphic(TKDNGraphicObj *AGraphic);
+  void DoPicture(TKDNCharRunPicture *ARun);
+  void DoNoteRef(TKDNCharRun *ARun);
+  void EndTabSpan(bool ALine);
+  // The address under which the page refers to a picture file written to TempPath.
+  String PictureAddress(const String &AFileName) const;
+  // Writes the bytes as the picture file AFileName in TempPath; false when no file is written.
+  bool SavePicture(const String &AFileName, const uint8_t *AData, size_t ASize);
+
+  // ---- output
+  // Queues an attribute; the value is quoted unless it is only letters, digits and "-_.:/", and
+  // "&", quotes, angle brackets and every character above ASCII become character references.
+  void WAttr(const char *AName, const String &AValue);
+  void WAttr(const char *AName, const std::string &AValue);
+  void WAttr(const char *AName, Integer AValue);
+  void WAttrStyle(const std::string &AText);
+  void WTag(const char *AName);
+  void WTagCR(const char *AName);
+  void WEndTag(const char *AName);
+  void WEndTagCR(const char *AName);
+  void WStr(const char *AText) { FOut += AText; }
+  void WStr(const std::string &AText) { FOut += AText; }
+  void WCRLF() { FOut += "\r\n"; }
+  // Document text with entity references; marks that something was written in the paragraph.
+  void WStrEncoded(const String &AText);
+  void Flush();
+
+  TKDNCSSSelector *ParaSelector(const TKDNLogPara *APara) const;
+  TKDNCSSSelector *RunSelector(const TKDNCharRun *ARun) const;
+  TKDNCSSSelector *LevelSelector(const TKDNNumbering *ALevel) const;
+  TKDNCSSSelector *TableSelector(const TKDNTable *ATable) const;
+
+  std::vector<std::string> FAttrs;
+  TKDNLogDocEditor *FDoc;
+  TStream *FStream = nullptr;
+  std::string FOut;
+  std::unique_ptr<TKDNCSS> FCSS;
+  // Which class each format got: paragraphs by their property list, runs by the run (a run
+  // without properties of its own takes its class from its paragraph's style), list levels by
+  // the level, tables by the table.
+  std::unordered_map<const void *, TKDNCSSSelector *> FParaClass;
+  std::unordered_map<const void *, TKDNCSSSelector *> FRunClass;
+  std::unordered_map<const void *, TKDNCSSSelector *> FLevelClass;
+  std::unordered_map<const void *, TKDNCSSSelector *> FTableClass;
+  int FTabIndex = 0;
+  bool FTabSpanOpen = false;
+  bool FTextWritten = false;
+  TKDNCSSSelector *FSelDefFont = nullptr;
+  TKDNCSSSelector *FSelHR33 = nullptr;
+  bool FHasNumb = false;
+  bool FHasTable = false;
+  bool FHasHR33 = false;
+  bool FHasTextBox = false;
+  Integer FPictCnt = 0;
+  TKDNHTMLWriteOptions FOptions;
+  String FTitle;
+  String FImgPath;
+  String FTempPath;
+  String FPageFolder;
+  std::unique_ptr<TStringList> FScript;
+  std::unique_ptr<TStringList> FExtraCSS;
+  std::vector<String> *FWrittenFiles = nullptr;
+};
+
+// Text as HTML character data: entity references as the HTML vocabulary gives them, a character
+// outside the basic plane as one numeric reference, and no character that a page may not hold
+// (control characters but tab, CR and LF, lone surrogates, non-characters).
+std::string KDNHTMLEncodeText(const String &AText);
+// An attribute value's text: "&", quotes and angle brackets and every character above ASCII as
+// character references.
+std::string KDNHTMLEncodeAttr(const String &AText);
+// An address with every byte of its UTF-8 form that may not stand in an address percent-encoded
+// ("%" itself stays: an address may already be encoded).
+std::string KDNHTMLEncodeURL(const String &AAddress);
+
+}  // namespace kdn

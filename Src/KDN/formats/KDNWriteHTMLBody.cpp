@@ -1,0 +1,679 @@
+// The HTML writer's body: paragraph lists as p, ul, ol, li and table elements, runs as text, span,
+// a, br and img elements, tab positions as placed spans, text boxes as placed tables, pictures as
+// files beside the page, and notes as numbered anchors.
+#include <cmath>
+#include <memory>
+
+#include "formats/KDNWriteHTML.h"
+#include "foundation/KDNDefs.h"
+#include "foundation/KDNFramework.h"
+#include "foundation/KDNGraphicTypes.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNLogTable.h"
+#include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
+#include "rtl/Unicode.h"
+
+namespace kdn {
+
+namespace {
+
+TKDNNumbering *LevelOf(const TKDNLogParaItem *AItem) {
+  if (AItem->Type_() != alptPara) return nullptr;
+  const TKDNPAPX *papx = static_cast<const TKDNLogPara *>(AItem)->PAPX();
+  return papx ? papx->GetStyledNumbering() : nullptr;
+}
+
+// Points to screen pixels, halves to the even number.
+Integer ToPixels(double APoints, bool AVertical) {
+  KDNPlatformStartup();
+  const Integer ppi = AVertical ? (KDNScreenPPIY ? KDNScreenPPIY() : 96) : (KDNScreenPPIX ? KDNScreenPPIX() : 96);
+  return static_cast<Integer>(Round(APoints * ppi / 72.0));
+}
+
+String IntText(Integer AValue) {
+  return UTF8ToString(std::to_string(AValue));
+}
+
+// A picture kind every browser shows as it is.
+bool BrowserShows(TKDNPictureType AType) {
+  return AType == aptBMP || AType == aptJPG || AType == aptPNG || AType == aptGIF;
+}
+
+// The bytes of a picture of a kind no browser shows (metafiles, TIFF, raw) drawn into PNG; empty
+// when it cannot be drawn.
+std::unique_ptr<TMemoryStream> ToPNG(TMemoryStream *AData, TKDNPictureType AType, TKDNBitmap *ABitmap) {
+  auto png = std::make_unique<TMemoryStream>();
+  try {
+    std::unique_ptr<TKDNBitmap> own;
+    TKDNBitmap *bmp = ABitmap;
+    if (AData && AData->Size() > 0) {
+      own = KDNCreate<TKDNBitmap>();
+      const Int64 pos = AData->Position();
+      AData->SetPosition(0);
+      own->LoadFromStream(AData, AType);
+      AData->SetPosition(pos);
+      bmp = own.get();
+    }
+    if (!bmp || bmp->GetPixWidth() <= 0 || bmp->GetPixHeight() <= 0) return nullptr;
+    bmp->SaveToStream(png.get(), aptPNG);
+  } catch (const Exception &) {
+    return nullptr;
+  }
+  return png->Size() > 0 ? std::move(png) : nullptr;
+}
+
+bool IsAbsolutePath(const String &APath) {
+  if (!APath.empty() && APath[0] == u'/') return true;
+  // An address with a scheme ("http:", "file:") is taken as it is.
+  for (size_t i = 0; i < APath.size(); ++i) {
+    const Char c = APath[i];
+    if (c == u':') return i > 1;
+    const bool schemeChar = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (i > 0 && c >= u'0' && c <= u'9') ||
+                            c == u'+' || c == u'-' || c == u'.';
+    if (!schemeChar) return false;
+  }
+  return false;
+}
+
+bool HasScheme(const String &APath) {
+  return !APath.empty() && APath[0] != u'/' && IsAbsolutePath(APath);
+}
+
+String WithSlash(const String &APath) {
+  return APath.empty() || APath.back() == u'/' ? APath : APath + u'/';
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Paragraph lists
+// ---------------------------------------------------------------------------------------------
+
+void TKDNWriteHTML::DoParas(TKDNLogParas *AParas, bool AInCell, TKDNGraphicRotate *AShape) {
+  if (!AParas) return;
+  bool columns = false;
+  int i = 0;
+  while (i < AParas->Count()) {
+    TKDNLogParaItem *item = AParas->Items(i);
+    if (item->Type_() == alptTable) {
+      DoTable(static_cast<TKDNTable *>(item));
+      ++i;
+      continue;
+    }
+    auto *para = static_cast<TKDNLogPara *>(item);
+    if (FOptions.Contains(aweoColumns) && para->SEP()) {
+      if (columns) WEndTag("div");
+      columns = false;
+      TKDNSEP *sep = para->SEP();
+      if (sep->FCols && sep->FCols->Count() > 0) {
+        TKDNCSSSelector style;
+        const Integer count = sep->FCols->Count();
+        const double gap = sep->FCols->AverageColSpace();
+        style.AddInteger(KDNCSSProp("column-count"), count);
+        style.AddInteger(KDNCSSProp("-webkit-column-count"), count);
+        style.AddInteger(KDNCSSProp("-moz-column-count"), count);
+        style.AddSizePt(KDNCSSProp("column-gap"), gap);
+        style.AddSizePt(KDNCSSProp("-webkit-column-gap"), gap);
+        style.AddSizePt(KDNCSSProp("-moz-column-gap"), gap);
+        WAttrStyle(style.AsStringProps());
+        WTag("div");
+        columns = true;
+      }
+    }
+    TKDNNumbering *level = LevelOf(para);
+    if (!level) {
+      DoPara(para, AInCell, AShape);
+      ++i;
+    } else if (level->FStyle == anstBullet) {
+      DoNumberingBullet(AParas, i, AInCell);
+    } else {
+      DoNumberingNum(AParas, i, AInCell);
+    }
+  }
+  if (columns) WEndTag("div");
+}
+
+void TKDNWriteHTML::DoNumberingBullet(TKDNLogParas *AParas, int &AIndex, bool AInCell) {
+  const String &text = LevelOf(AParas->Items(AIndex))->FText;
+  const char *type = "disc";
+  if (text.empty())
+    type = "none";
+  else if (text[0] == 0xF0A1)
+    type = "circle";
+  else if (text[0] == 0xF070)
+    type = "square";
+  WAttrStyle(std::string("list-style-type: ") + type + ";");
+  WTagCR("ul");
+  while (AIndex < AParas->Count()) {
+    TKDNNumbering *level = LevelOf(AParas->Items(AIndex));
+    if (!level || level->FStyle != anstBullet) break;
+    DoNumberingItem(static_cast<TKDNLogPara *>(AParas->Items(AIndex)), AInCell);
+    ++AIndex;
+  }
+  WEndTagCR("ul");
+}
+
+void TKDNWriteHTML::DoNumberingNum(TKDNLogParas *AParas, int &AIndex, bool AInCell) {
+  const TKDNNumbering *first = LevelOf(AParas->Items(AIndex));
+  const Integer depth = first->FLevel;
+  const char *type = nullptr;
+  switch (first->FStyle) {
+    case anstNone:
+      type = "none";
+      break;
+    case anstBullet:
+      type = "disc";
+      break;
+    case anstDecimal:
+      type = "decimal";
+      break;
+    case anstLowerRoman:
+      type = "lower-roman";
+      break;
+    case anstUpperRoman:
+      type = "upper-roman";
+      break;
+    case anstLowerLetter:
+      type = "lower-latin";
+      break;
+    case anstUpperLetter:
+      type = "upper-latin";
+      break;
+    default:
+      break;
+  }
+  if (type) WAttrStyle(std::string("list-style-type: ") + type + ";");
+  WTagCR("ol");
+  // A list inside the list stands in the item before it (an ol holds only li elements); a list
+  // that comes first gets an item of its own without a marker.
+  bool itemOpen = false;
+  auto openForInner = [&] {
+    if (itemOpen) return;
+    WAttrStyle("list-style-type: none;");
+    WTagCR("li");
+    itemOpen = true;
+  };
+  bool firstItem = true;
+  while (AIndex < AParas->Count()) {
+    TKDNNumbering *level = LevelOf(AParas->Items(AIndex));
+    if (!level || level->FLevel < depth) break;
+    if (level->FLevel > depth && level->FStyle != anstBullet) {
+      openForInner();
+      DoNumberingNum(AParas, AIndex, AInCell);
+    } else if (level->FStyle == anstBullet && !(firstItem && first->FStyle == anstBullet)) {
+      openForInner();
+      DoNumberingBullet(AParas, AIndex, AInCell);
+    } else {
+      if (itemOpen) WEndTagCR("li");
+      itemOpen = false;
+      auto *para = static_cast<TKDNLogPara *>(AParas->Items(AIndex));
+      if (TKDNCSSSelector *sel = LevelSelector(level)) WAttr("class", sel->NameNoTag());
+      TKDNParaData data;
+      para->SetupParaData(&data);
+      if (data.FIndentLeft > 0) {
+        const double hanging = level->FPAPX ? level->FPAPX->GetIndentHanging() : 0;
+        TKDNCSSSelector style;
+        style.AddSizePt(KDNCSSProp("padding-left"), data.FIndentLeft - hanging);
+        WAttrStyle(style.AsStringProps());
+      }
+      WTagCR("li");
+      DoPara(para, AInCell, nullptr);
+      itemOpen = true;
+      ++AIndex;
+    }
+    firstItem = false;
+  }
+  if (itemOpen) WEndTagCR("li");
+  WEndTagCR("ol");
+}
+
+void TKDNWriteHTML::DoNumberingItem(TKDNLogPara *APara, bool AInCell) {
+  TKDNNumbering *level = LevelOf(APara);
+  if (TKDNCSSSelector *sel = level ? LevelSelector(level) : nullptr) WAttr("class", sel->NameNoTag());
+  TKDNParaData data;
+  APara->SetupParaData(&data);
+  if (data.FIndentLeft > 0) {
+    const double hanging = level && level->FPAPX ? level->FPAPX->GetIndentHanging() : 0;
+    TKDNCSSSelector style;
+    style.AddSizePt(KDNCSSProp("padding-left"), data.FIndentLeft - hanging);
+    WAttrStyle(style.AsStringProps());
+  }
+  WTagCR("li");
+  DoPara(APara, AInCell, nullptr);
+  WEndTagCR("li");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paragraphs and runs
+// ---------------------------------------------------------------------------------------------
+
+void TKDNWriteHTML::DoPara(TKDNLogPara *APara, bool AInCell, TKDNGraphicRotate *AShape) {
+  FTabIndex = 0;
+  FTabSpanOpen = false;
+  FTextWritten = false;
+  if (FOptions.Contains(aweoSaveTextBoxes)) {
+    auto textBox = [this](TKDNGraphicObj *AGraphic) {
+      if (!AGraphic || AGraphic->Type_() <= agtRotate) return;
+      auto *rotate = dynamic_cast<TKDNGraphicRotate *>(AGraphic);
+      TKDNGrTextBox *box = rotate ? rotate->TextBox() : nullptr;
+      if (auto *sub = box ? dynamic_cast<TKDNLogDocEditor *>(box->Owner()) : nullptr) DoTextBox(sub);
+    };
+    if (TKDNGraphicObjList *graphics = APara->Graphics())
+      for (int g = 0; g < graphics->Count(); ++g) textBox(graphics->Items(g));
+    for (int r = 0; r < APara->Count(); ++r)
+      if (APara->Items(r)->Type_() == acrtGraphic)
+        textBox(static_cast<TKDNCharRunGraphic *>(APara->Items(r))->Graphic());
+  }
+  TKDNNumbering *level = LevelOf(APara);
+  if (TKDNCSSSelector *sel = ParaSelector(APara)) WAttr("class", sel->NameNoTag());
+  if (level) {
+    TKDNCSSSelector style;
+    const TKDNPAPX *lp = level->FPAPX.get();
+    style.AddSizePt(KDNCSSProp("margin-left"), lp ? lp->GetIndentHanging() : 0);
+    style.AddSizePt(KDNCSSProp("margin-top"), 0);
+    const double spacing = lp ? lp->GetLineSpacing() : FDoc->GetMasterPAP()->FLineSpacing;
+    style.AddSizePt(KDNCSSProp("margin-bottom"), spacing - 1);
+    WAttrStyle(style.AsStringProps());
+  }
+  WTag("p");
+  if (TKDNGraphicObjList *graphics = APara->Graphics())
+    for (int g = 0; g < graphics->Count(); ++g) DoGraphic(graphics->Items(g));
+  bool skipRuns = false;
+  if (AInCell) {
+    // An empty cell paragraph shows a no-break space; one holding only a picture is not empty.
+    bool visible = !Trim(APara->GetPlainText()).empty();
+    for (int r = 0; !visible && r < APara->Count(); ++r) {
+      const TKDNCharRunType kind = APara->Items(r)->Type_();
+      visible = kind == acrtPicture || kind == acrtGraphic;
+    }
+    if (!visible) {
+      WStrEncoded(String(1, u'\u00A0'));
+      skipRuns = true;
+    }
+  }
+  if (!skipRuns) {
+    if (level) {
+      WAttr("class", std::string("DefaultFont"));
+      WTag("span");
+    }
+    const TKDNHyperlink *link = nullptr;
+    bool linkOpen = false;
+    for (int r = 0; r < APara->Count(); ++r) {
+      TKDNCharRun *run = APara->Items(r);
+      const bool isLink = run->Type_() == acrtHyperlink;
+      const TKDNHyperlink *runLink = isLink ? static_cast<TKDNCharRunHyperlink *>(run)->Hyperlink() : nullptr;
+      // Each link has an element of its own, also when two of them touch.
+      if (linkOpen && (!isLink || runLink != link)) {
+        WEndTag("a");
+        linkOpen = false;
+      }
+      if (isLink && !linkOpen) {
+        String href;
+        if (runLink && runLink->Type_() == ahtBookmark)
+          href = u"#" + runLink->Address();
+        else if (runLink)
+          href = runLink->Address();
+        WAttr("href", UTF8ToString(KDNHTMLEncodeURL(href)));
+        WTag("a");
+        linkOpen = true;
+        link = runLink;
+      }
+      DoCharRun(APara, run, AShape);
+    }
+    if (linkOpen) WEndTag("a");
+    if (level) WEndTag("span");
+  }
+  EndTabSpan(false);
+  if (!FTextWritten) WStrEncoded(String(1, u'\u00A0'));
+  WEndTagCR("p");
+}
+
+void TKDNWriteHTML::EndTabSpan(bool ALine) {
+  if (!FTabSpanOpen) return;
+  WEndTag("span");
+  if (ALine) WCRLF();
+  FTabSpanOpen = false;
+}
+
+void TKDNWriteHTML::DoCharRun(TKDNLogPara *APara, TKDNCharRun *ARun, TKDNGraphicRotate *AShape) {
+  const TKDNCharRunType kind = ARun->Type_();
+  const bool note = kind == acrtFootnote || kind == acrtFootnoteRef;
+  // Only what writes something gets its class span.
+  const bool shows = kind == acrtText || kind == acrtHyperlink || kind == acrtSimpleField || kind == acrtGraphic ||
+                     kind == acrtPicture || (note && FOptions.Contains(aweoSaveFootnotes));
+  TKDNCSSSelector *sel = shows ? RunSelector(ARun) : nullptr;
+  if (kind == acrtText || kind == acrtHyperlink || kind == acrtSimpleField)
+    if (ARun->RawText().empty()) sel = nullptr;
+  if (sel) {
+    WAttr("class", sel->NameNoTag());
+    WTag("span");
+  }
+  switch (kind) {
+    case acrtText:
+    case acrtHyperlink:
+    // A field's result is the text the document shows.
+    case acrtSimpleField:
+      WStrEncoded(ARun->RawText());
+      break;
+    case acrtTab:
+      DoTab(APara, ARun, AShape);
+      break;
+    case acrtBreak:
+      EndTabSpan(true);
+      if (static_cast<TKDNCharRunBreak *>(ARun)->BreakType() == acrbtLineBreak) WTag("br");
+      FTabIndex = 0;
+      break;
+    case acrtGraphic:
+      DoGraphic(static_cast<TKDNCharRunGraphic *>(ARun)->Graphic());
+      FTextWritten = true;
+      break;
+    case acrtPicture:
+      DoPicture(static_cast<TKDNCharRunPicture *>(ARun));
+      FTextWritten = true;
+      break;
+    case acrtLinked: {
+      auto *marker = static_cast<TKDNCharRunLinked *>(ARun);
+      if (marker->LinkedType() != acrltBookmark) break;
+      const TKDNCharRunLinkedPos pos = marker->Position();
+      if (pos != acrlpSingle && pos != acrlpFirst) break;
+      const TKDNBookmark *bookmark = marker->GetFirst()->AsBookmark();
+      if (!bookmark || bookmark->Name().empty() || bookmark->Name()[0] == u'_') break;
+      WAttr("name", bookmark->Name());
+      WTag("a");
+      WEndTag("a");
+      break;
+    }
+    case acrtFootnote:
+    case acrtFootnoteRef:
+      if (FOptions.Contains(aweoSaveFootnotes)) DoNoteRef(ARun);
+      break;
+    default:
+      break;
+  }
+  if (sel) WEndTag("span");
+}
+
+void TKDNWriteHTML::DoNoteRef(TKDNCharRun *ARun) {
+  auto *mark = static_cast<TKDNCharRunFootnote *>(ARun);
+  TKDNFootnotesList *list = mark->FIsEndnote ? FDoc->EndnotesList() : FDoc->FootnotesList();
+  auto *item = dynamic_cast<TKDNFootnoteItem *>(mark->Footnote());
+  const int index = list && item ? list->IndexOf(item) : -1;
+  const std::string n = std::to_string(index >= 0 ? index + 1 : 0);
+  const std::string kindName = mark->FIsEndnote ? "enote" : "fnote";
+  // The mark in the text and the mark in the note point at each other.
+  if (mark->IsRef()) {
+    WAttr("name", kindName + n);
+    WAttr("href", "#" + kindName + "Ref" + n);
+  } else {
+    WAttr("name", kindName + "Ref" + n);
+    WAttr("href", "#" + kindName + n);
+  }
+  WTag("a");
+  WStrEncoded(u"[" + ARun->GetText() + u"]");
+  WEndTag("a");
+}
+
+void TKDNWriteHTML::DoTab(TKDNLogPara *APara, TKDNCharRun *ARun, TKDNGraphicRotate *AShape) {
+  if (APara->Count() > 0 && APara->Items(0) == ARun) {
+    if (TKDNCSSSelector *sel = RunSelector(ARun)) WAttr("class", sel->NameNoTag());
+    WTag("span");
+    WStrEncoded(String(1, u'\u00A0'));
+    WEndTagCR("span");
+  }
+  EndTabSpan(false);
+  TKDNSEP *sep = FDoc->SEP();
+  const double pageWidth = sep ? sep->GetPageWidth() : 0;
+  const double margLeft = sep ? sep->GetMargLeft() : 0;
+  const double margRight = sep ? sep->GetMargRight() : 0;
+  double defTab = FDoc->DOP() ? FDoc->DOP()->FTabWidth : 36;
+  if (!(defTab > 0)) defTab = 36;
+  const double cellLeft = APara->Cell() ? APara->Cell()->GetLeft() : 0;
+  TKDNTabStops *tabs = APara->GetTabStops();
+  const int count = tabs ? tabs->Count() : 0;
+  TKDNCSSSelector style;
+  style.AddValue(KDNCSSProp("position"), KDNCSSValue("absolute"));
+  if (count > 0 && FTabIndex < count) {
+    const TKDNTabStop *stop = tabs->GetItems(FTabIndex);
+    switch (stop->FAlignment) {
+      case atsaLeft:
+        style.AddSizePt(KDNCSSProp("left"), stop->FPosition + cellLeft);
+        break;
+      case atsaCenter:
+        style.AddSizePt(KDNCSSProp("width"), pageWidth);
+        style.AddSizePt(KDNCSSProp("left"), stop->FPosition - pageWidth / 2 + cellLeft);
+        style.AddValue(KDNCSSProp("text-align"), KDNCSSValue("center"));
+        break;
+      case atsaRight:
+      case atsaDecimal:
+      case atsaNum:
+        style.AddSizePt(KDNCSSProp("right"), pageWidth - stop->FPosition - margLeft - margRight - cellLeft -
+                                                 (AShape ? AShape->FPosLeft : 0));
+        break;
+      default:
+        break;
+    }
+  } else if (count > 0) {
+    style.AddSizePt(KDNCSSProp("left"), (std::floor(tabs->Last()->FPosition / defTab) + 1) * defTab);
+  } else {
+    style.AddSizePt(KDNCSSProp("left"), margLeft + (FTabIndex + 1) * defTab);
+  }
+  WAttrStyle(style.AsStringProps());
+  WTag("span");
+  // A blank keeps the words on both sides of the tab apart for a reader of the text; at the start
+  // of the placed span it takes no room.
+  WStr(" ");
+  FTabSpanOpen = true;
+  ++FTabIndex;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tables and text boxes
+// ---------------------------------------------------------------------------------------------
+
+void TKDNWriteHTML::DoTable(TKDNTable *ATable) {
+  TKDNCSSSelector tableStyle;
+  if (TKDNTAPX *tapx = ATable->TAPX(); tapx && tapx->HasBorders()) {
+    TKDNDocPropBordersView view;
+    tapx->CopyTo(&view);
+    CollectBordersData(&tableStyle, view);
+  }
+  if (tableStyle.Count() == 0) tableStyle.AddValue(KDNCSSProp("border"), KDNCSSValue("none"));
+  WAttrStyle(tableStyle.AsStringProps());
+  WTagCR("table");
+  TKDNCSSSelector *cls = TableSelector(ATable);
+  for (int r = 0; r < ATable->Count(); ++r) {
+    TKDNTableRow *row = ATable->GetRows(r);
+    TKDNCSSSelector rowStyle;
+    rowStyle.AddSizePt(KDNCSSProp("height"), row->GetHeight());
+    WAttrStyle(rowStyle.AsStringProps());
+    WTagCR("tr");
+    for (int c = 0; c < row->Count(); ++c) {
+      TKDNTableCell *cell = row->GetCells(c);
+      if (cell->Merged()) continue;
+      TKDNCSSSelector style;
+      if (cell->FAlignVert == atcavTop)
+        style.AddValue(KDNCSSProp("vertical-align"), KDNCSSValue("top"));
+      else if (cell->FAlignVert == atcavBottom)
+        style.AddValue(KDNCSSProp("vertical-align"), KDNCSSValue("bottom"));
+      style.AddSizePt(KDNCSSProp("width"), cell->GetWidth());
+      const uint32_t fill = cell->GetFillColor();
+      if (fill != KDN_NO_COLOR && (fill & 0xFFFFFF) != 0xFFFFFF)
+        style.AddHex(KDNCSSProp("background"), fill & 0xFFFFFF);
+      if (TKDNTableCellProps *props = cell->Props(); props && props->FBorders && props->FBorders->Assigned())
+        CollectBordersData(&style, props->FBorders->View());
+      WAttrStyle(style.AsStringProps());
+      if (cell->FGridSpan > 1) WAttr("colspan", cell->FGridSpan);
+      if (cell->MergedRoot()) WAttr("rowspan", cell->CalcRowSpan());
+      if (cls) WAttr("class", cls->NameNoTag());
+      WTagCR("td");
+      DoParas(cell->Paras(), true, nullptr);
+      WEndTagCR("td");
+    }
+    WEndTagCR("tr");
+  }
+  WEndTagCR("table");
+}
+
+void TKDNWriteHTML::DoTextBox(TKDNLogDocEditor *AEditor) {
+  TKDNGrTextBox *box = AEditor->TextBox();
+  TKDNGraphicRotate *shape = box ? box->GrObj() : nullptr;
+  if (!shape) return;
+  TKDNCSSSelector style;
+  style.AddValue(KDNCSSProp("position"), KDNCSSValue("absolute"));
+  if (shape->FWrap == agowBehind) style.AddInteger(KDNCSSProp("z-index"), -1);
+  style.AddSizePt(KDNCSSProp("margin-left"), shape->FPosLeft);
+  style.AddSizePt(KDNCSSProp("margin-top"), shape->FPosTop);
+  style.AddSizePt(KDNCSSProp("width"), shape->FWidth);
+  style.AddSizePt(KDNCSSProp("height"), shape->FHeight);
+  style.AddBorder(shape->FStrokeWeight, KDNCSSValue("solid"), shape->FStrokeColor);
+  style.AddHex(KDNCSSProp("background"), shape->FFillColor == KDN_NO_COLOR ? 0xFFFFFF : shape->FFillColor & 0xFFFFFF);
+  style.AddPadding(0, 0, 0, 0);
+  WAttrStyle(style.AsStringProps());
+  WTagCR("table");
+  WTagCR("tr");
+  WAttrStyle("vertical-align: top;");
+  WTagCR("td");
+  TKDNCSSSelector inner;
+  inner.AddPadding(box->FMargLeft, box->FMargTop, box->FMargRight, box->FMargBottom);
+  WAttrStyle(inner.AsStringProps());
+  WTagCR("div");
+  DoParas(AEditor->Paras(), true, shape);
+  WEndTagCR("div");
+  WEndTagCR("td");
+  WEndTagCR("tr");
+  WEndTagCR("table");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Graphics and pictures
+// ---------------------------------------------------------------------------------------------
+
+String TKDNWriteHTML::PictureAddress(const String &AFileName) const {
+  const String prefix = FImgPath.empty() ? FTempPath : FImgPath;
+  const String page = WithSlash(FPageFolder);
+  // Beside the page, below it or under a relative prefix: an address relative to the page, which
+  // still holds when the page and its pictures move together.
+  if (prefix.empty() || (!page.empty() && WithSlash(prefix) == page)) return UTF8ToString(KDNHTMLEncodeURL(AFileName));
+  if (!page.empty() && prefix.rfind(page, 0) == 0)
+    return UTF8ToString(KDNHTMLEncodeURL(prefix.substr(page.size()) + AFileName));
+  if (!IsAbsolutePath(prefix) || HasScheme(prefix)) return UTF8ToString(KDNHTMLEncodeURL(prefix + AFileName));
+  // Elsewhere on this machine: only a file address reaches it.
+  KDNPlatformStartup();
+  const String url = KDNPathToUrl ? KDNPathToUrl(prefix + AFileName) : prefix + AFileName;
+  return UTF8ToString(KDNHTMLEncodeURL(url));
+}
+
+bool TKDNWriteHTML::SavePicture(const String &AFileName, const uint8_t *AData, size_t ASize) {
+  if (FTempPath.empty()) return false;
+  const String path = WithSlash(FTempPath) + AFileName;
+  // Listed before it is made, so that a file left half-written by a failure goes too.
+  if (FWrittenFiles) FWrittenFiles->push_back(path);
+  TFileStream file(path, fmCreate);
+  if (ASize > 0) file.WriteBuffer(AData, static_cast<Int64>(ASize));
+  return true;
+}
+
+void TKDNWriteHTML::DoGraphic(TKDNGraphicObj *AGraphic) {
+  if (!AGraphic) return;
+  ++FPictCnt;
+  if (AGraphic->Type_() == agtPicture) {
+    auto *graphic = static_cast<TKDNGraphicPicture *>(AGraphic);
+    TKDNPicture *picture = graphic->Picture();
+    TMemoryStream *data = picture ? picture->OrigData() : nullptr;
+    if (!data || data->Size() <= 0) return;
+    String ext = picture->Ext();
+    const auto *bytes = static_cast<const uint8_t *>(data->Memory());
+    size_t size = static_cast<size_t>(data->Size());
+    std::unique_ptr<TMemoryStream> png;
+    if (!BrowserShows(picture->OrigType()) && (png = ToPNG(data, picture->OrigType(), nullptr))) {
+      ext = u"png";
+      bytes = static_cast<const uint8_t *>(png->Memory());
+      size = static_cast<size_t>(png->Size());
+    }
+    if (ext.empty()) ext = String(KDNPictureTypeName[aptUnknown]);
+    const String name = u"Pict" + IntText(FPictCnt) + u"." + ext;
+    SavePicture(name, bytes, size);
+    WAttr("src", PictureAddress(name));
+    WAttr("alt", std::string("Missing picture"));
+    WAttr("width", ToPixels(AGraphic->FWidth, false));
+    WAttr("height", ToPixels(AGraphic->FHeight, true));
+    TKDNCSSSelector style;
+    const double padLeft = -graphic->FCropLeft * AGraphic->FWidth + AGraphic->FOMargLeft;
+    const double padTop = -graphic->FCropTop * AGraphic->FHeight + AGraphic->FOMargTop;
+    const double padRight = -graphic->FCropRight * AGraphic->FWidth + AGraphic->FOMargRight;
+    const double padBottom = -graphic->FCropBottom * AGraphic->FHeight + AGraphic->FOMargBottom;
+    if (padLeft > 0) style.AddSizePt(KDNCSSProp("padding-left"), padLeft);
+    if (padTop > 0) style.AddSizePt(KDNCSSProp("padding-top"), padTop);
+    if (padRight > 0) style.AddSizePt(KDNCSSProp("padding-right"), padRight);
+    if (padBottom > 0) style.AddSizePt(KDNCSSProp("padding-bottom"), padBottom);
+    switch (AGraphic->FWrap) {
+      case agow_ParaLeft:
+        style.AddValue(KDNCSSProp("float"), KDNCSSValue("left"));
+        break;
+      case agow_ParaRight:
+        style.AddValue(KDNCSSProp("float"), KDNCSSValue("right"));
+        break;
+      case agowBehind:
+      case agowInFront:
+        style.AddValue(KDNCSSProp("position"), KDNCSSValue("absolute"));
+        style.AddSizePt(KDNCSSProp("margin-left"), AGraphic->FPosLeft);
+        style.AddSizePt(KDNCSSProp("margin-top"), AGraphic->FPosTop);
+        style.AddInteger(KDNCSSProp("z-index"), AGraphic->FWrap == agowBehind ? -2 : 2);
+        break;
+      default:
+        break;
+    }
+    if (style.Count() > 0) WAttrStyle(style.AsStringProps());
+    WTagCR("img");
+    FTextWritten = true;
+  } else if (AGraphic->Type_() == agtHorizLine) {
+    auto *line = static_cast<TKDNGraphicHorizLine *>(AGraphic);
+    // A span shown as a block: a div would end the paragraph it stands in.
+    TKDNCSSSelector style;
+    style.AddValue(KDNCSSProp("display"), KDNCSSValue("block"));
+    style.AddSizePt(KDNCSSProp("margin-left"), line->FPosLeft);
+    style.AddSizePt(KDNCSSProp("width"), line->FWidth);
+    style.AddSizePt(KDNCSSProp("height"), line->FHeight);
+    style.AddHex(KDNCSSProp("background-color"), line->FFillColor & 0xFFFFFF);
+    WAttrStyle(style.AsStringProps());
+    WTag("span");
+    WEndTagCR("span");
+    FTextWritten = true;
+  }
+}
+
+void TKDNWriteHTML::DoPicture(TKDNCharRunPicture *ARun) {
+  ++FPictCnt;
+  TKDNPictureType type = ARun->OrigType();
+  TMemoryStream *data = ARun->Origdata();
+  const uint8_t *bytes = data ? static_cast<const uint8_t *>(data->Memory()) : nullptr;
+  size_t size = data ? static_cast<size_t>(data->Size()) : 0;
+  std::unique_ptr<TMemoryStream> png;
+  if ((!BrowserShows(type) || size == 0) && (png = ToPNG(size > 0 ? data : nullptr, type, ARun->Bitmap()))) {
+    type = aptPNG;
+    bytes = static_cast<const uint8_t *>(png->Memory());
+    size = static_cast<size_t>(png->Size());
+  }
+  const size_t typeIndex = type < KDNPictureTypeName.size() ? type : aptUnknown;
+  const String name = u"Pict" + IntText(FPictCnt) + u"." + String(KDNPictureTypeName[typeIndex]);
+  SavePicture(name, bytes, size);
+  TKDNBitmap *bitmap = ARun->Bitmap();
+  // The bitmap's pixels at the screen's 96 per inch, as points.
+  const double w = bitmap ? bitmap->GetPixWidth() * 0.75 : 0;
+  const double h = bitmap ? bitmap->GetPixHeight() * 0.75 : 0;
+  WAttr("src", PictureAddress(name));
+  WAttr("alt", std::string("Missing picture"));
+  WAttr("width", ToPixels(w, false));
+  WAttr("height", ToPixels(h, true));
+  WTagCR("img");
+}
+
+}  // namespace kdn

@@ -1,0 +1,313 @@
+#include "fmx/KDNFMX.h"
+
+#include <algorithm>
+
+#include "layout/KDNGDIWin.h"
+#include "rtl/Exception.h"
+#include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
+#include "ui/KDNUiPrinter.h"
+
+namespace kdn {
+
+namespace {
+Integer R(double AValue) {
+  return static_cast<Integer>(Round(AValue));
+}
+}  // namespace
+
+// ---- TKDNBitmapFmx ----
+
+TKDNBitmapFmx::TKDNBitmapFmx() : FBMP(std::make_unique<TFmxBitmap>()) {}
+TKDNBitmapFmx::~TKDNBitmapFmx() = default;
+
+uintptr_t TKDNBitmapFmx::GetHandle() {
+  return reinterpret_cast<uintptr_t>(FBMP->Handle());
+}
+
+void *TKDNBitmapFmx::GetScanline(Integer Index) {
+  if (!FBMData.Data || Index < 0 || Index >= FBMData.Height) return nullptr;
+  return FBMData.GetScanline(Index);
+}
+
+void TKDNBitmapFmx::LoadFromStream(TStream *AStream, TKDNPictureType) {
+  const Int64 at = AStream->Position();
+  try {
+    TFmxBitmap loaded;
+    loaded.LoadFromStream(AStream);
+    FBMP->Assign(&loaded);
+  } catch (const Exception &) {
+    AStream->SetPosition(at);
+  }
+}
+
+void TKDNBitmapFmx::SaveToStream(TStream *AStream, TKDNPictureType) {
+  FBMP->SaveToStream(AStream);
+}
+
+void TKDNBitmapFmx::Assign(TKDNBitmap *ABMP) {
+  if (ABMP == this) return;
+  if (!ABMP) {
+    FBMP->Assign(static_cast<const TFmxBitmap *>(nullptr));
+    return;
+  }
+  if (auto *fmx = dynamic_cast<TKDNBitmapFmx *>(ABMP)) {
+    FBMP->Assign(fmx->FBMP.get());
+  } else if (ABMP->PixWidth() > 0 && ABMP->PixHeight() > 0 && ABMP->BeginScanlines()) {
+    // Another implementation: the same 32-bit pixels, row by row.
+    TFmxBitmapSurface surface;
+    surface.SetSize(ABMP->PixWidth(), ABMP->PixHeight());
+    for (Integer y = 0; y < surface.Height(); ++y)
+      std::copy_n(static_cast<const uint8_t *>(ABMP->GetScanline(y)), surface.Pitch(), surface.Scanline(y));
+    ABMP->EndScanlines();
+    FBMP->Assign(&surface);
+  }
+  FWidth = ABMP->Width();
+  FHeight = ABMP->Height();
+}
+
+std::unique_ptr<TKDNBitmap> TKDNBitmapFmx::CreateSame() {
+  auto same = std::make_unique<TKDNBitmapFmx>();
+  same->Assign(this);
+  return same;
+}
+
+bool TKDNBitmapFmx::BeginScanlines() {
+  FBMP->Map(FBMData);
+  return true;
+}
+
+Integer TKDNBitmapFmx::GetScanlineOffs() const {
+  const Integer rest = FBMP->Width() % 4;
+  return rest == 0 ? 0 : 16 - 4 * rest;
+}
+
+void TKDNBitmapFmx::EndScanlines() {
+  FBMP->Unmap(FBMData);
+}
+
+// ---- TKDNTimerFmx ----
+
+TKDNTimerFmx::TKDNTimerFmx() : FTimer(std::make_unique<TTimer>(nullptr)) {
+  FTimer->OnTimer = [this](TObject *) {
+    if (OnTimer) OnTimer(this);
+  };
+}
+
+TKDNTimerFmx::~TKDNTimerFmx() = default;
+
+// ---- TKDNPrinterFmx ----
+
+Integer TKDNPrinterFmx::GetPageHeight() {
+  return Printer()->PageHeight();
+}
+Integer TKDNPrinterFmx::GetPageNumber() {
+  return Printer()->PageNumber();
+}
+Integer TKDNPrinterFmx::GetPageWidth() {
+  return Printer()->PageWidth();
+}
+bool TKDNPrinterFmx::GetPortrait() {
+  return Printer()->Orientation() == poPortrait;
+}
+String TKDNPrinterFmx::GetTitle() {
+  return Printer()->Title();
+}
+void TKDNPrinterFmx::SetPortrait(bool AValue) {
+  Printer()->SetOrientation(AValue ? poPortrait : poLandscape);
+}
+void TKDNPrinterFmx::SetTitle(const String &AValue) {
+  Printer()->SetTitle(AValue);
+}
+void TKDNPrinterFmx::Abort() {
+  Printer()->Abort();
+}
+void TKDNPrinterFmx::BeginDoc() {
+  Printer()->BeginDoc();
+}
+void TKDNPrinterFmx::EndDoc() {
+  Printer()->EndDoc();
+}
+void TKDNPrinterFmx::NewPage(TObject *ASEP) {
+  FSEP = ASEP;
+  if (OnNewPage) {
+    OnNewPage(this);
+    return;
+  }
+  Printer()->NewPage();
+}
+void TKDNPrinterFmx::Refresh() {
+  Printer()->Refresh();
+}
+bool TKDNPrinterFmx::Aborted() {
+  return Printer()->Aborted();
+}
+Integer TKDNPrinterFmx::Copies() {
+  return Printer()->Copies();
+}
+TStringList *TKDNPrinterFmx::Fonts() {
+  return Printer()->Fonts();
+}
+bool TKDNPrinterFmx::Printing() {
+  return Printer()->Printing();
+}
+void *TKDNPrinterFmx::Handle() {
+  return Printer()->Handle();
+}
+
+// ---- TKDNScrollBarFmx ----
+
+TKDNScrollBarFmx::TKDNScrollBarFmx() = default;
+
+TKDNScrollBarFmx::~TKDNScrollBarFmx() {
+  *FAlive = false;
+}
+
+void TKDNScrollBarFmx::SetLinked(TFmxScrollBar *AValue) {
+  FLinked = AValue;
+  if (!AValue) return;
+  AValue->OnChange = [this, alive = std::weak_ptr<bool>(FAlive)](TObject *) {
+    if (auto a = alive.lock(); a && *a) LinkedChanged();
+  };
+  FMin = R(AValue->Min());
+  FMax = R(AValue->Max());
+  FSmallChange = R(AValue->SmallChange());
+  FPosition = R(AValue->Value());
+}
+
+void TKDNScrollBarFmx::LinkedChanged() {
+  SetPosition(R(FLinked->Value()));
+}
+
+Integer TKDNScrollBarFmx::Width() const {
+  return FLinked ? R(FLinked->WidthF()) : 0;
+}
+
+Integer TKDNScrollBarFmx::Height() const {
+  return FLinked ? R(FLinked->HeightF()) : 0;
+}
+
+void TKDNScrollBarFmx::SetMin(Integer AValue) {
+  FMin = AValue;
+  if (FLinked) FLinked->SetMin(AValue);
+}
+
+void TKDNScrollBarFmx::SetMax(Integer AValue) {
+  FMax = AValue;
+  if (FLinked) FLinked->SetMax(AValue);
+}
+
+void TKDNScrollBarFmx::SetSmallChange(Integer AValue) {
+  FSmallChange = AValue;
+  if (FLinked) FLinked->SetSmallChange(AValue);
+}
+
+void TKDNScrollBarFmx::SetPageSize(double AValue) {
+  FPageSize = AValue;
+  if (FLinked) FLinked->SetViewportSize(AValue * 100);
+}
+
+void TKDNScrollBarFmx::SetPosition(Integer AValue) {
+  AValue = std::clamp(AValue, FMin, std::max(FMin, FMax));
+  if (AValue == FPosition) return;
+  FPosition = AValue;
+  if (OnChange) OnChange(this);
+  if (FLinked) {
+    TNotifyEvent handler = std::move(FLinked->OnChange);
+    FLinked->OnChange = nullptr;
+    FLinked->SetValue(AValue);
+    FLinked->OnChange = std::move(handler);
+  }
+}
+
+// ---- TKDNCaretFMX ----
+
+TKDNCaretFMX::TKDNCaretFMX(TComponent *AOwner) : FOwner(AOwner) {}
+
+TKDNCaretFMX::~TKDNCaretFMX() = default;
+
+void TKDNCaretFMX::SetEnabled(bool AValue) {
+  if (AValue == FEnabled) return;
+  FEnabled = AValue;
+  if (AValue) {
+    // The caret holds its timer (the owner keeps its components until it goes, and a disabled
+    // caret has none).
+    FTimer = std::make_unique<TTimer>(FOwner);
+    FTimer->SetInterval(500);
+    FTimer->OnTimer = [this](TObject *) { BlinkTimer(); };
+    FTimer->SetEnabled(true);
+  } else {
+    FTimer.reset();
+  }
+}
+
+void TKDNCaretFMX::BlinkTimer() {
+  if (!FVisible || !FBlink) return;
+  FIsVisible = !FIsVisible;
+  if (OnPaint) OnPaint(this);
+}
+
+void TKDNCaretFMX::SetVisible(bool AValue) {
+  if (AValue == FVisible) return;
+  FVisible = AValue;
+  FIsVisible = AValue;
+  if (OnPaint) OnPaint(this);
+}
+
+void TKDNCaretFMX::SetBlink(bool AValue) {
+  FBlink = AValue;
+  FIsVisible = true;
+}
+
+void TKDNCaretFMX::SetCaret(double AX, double AY, double AHeight) {
+  FX = AX;
+  FY = AY - 1;
+  FHeight = AHeight - 2;
+}
+
+// ---- Factory and start-up ----
+
+std::unique_ptr<TObject> KDNFmxClassFactory(const TKDNClassRef &AClass) {
+  if (AClass == KDNClassOf<TKDNBitmap>()) return std::make_unique<TKDNBitmapFmx>();
+  if (AClass == KDNClassOf<TKDNTimer>()) return std::make_unique<TKDNTimerFmx>();
+  if (AClass == KDNClassOf<TKDNGDI>()) return std::make_unique<TKDNGDIWin>();
+  KDNRaiseUnknownClass(AClass);
+}
+
+void KDNFmxStartup() {
+  // The printer object lives until the process ends; the global only points at it.
+  static std::unique_ptr<TKDNPrinterFmx> printer;
+  KDNPlatformStartup();
+  G_KDNClassFactory = KDNFmxClassFactory;
+  if (!printer) printer = std::make_unique<TKDNPrinterFmx>();
+  G_KDNPrinter = printer.get();
+}
+
+// ---- Logo ----
+
+void PaintLogoFMX(TFmxCanvas *ACanvas, const String &ACaption, const String &ASubCaption) {
+  constexpr TAlphaColor grey = 0xFF808080;
+  constexpr TAlphaColor orange = 0xFFF5A200;
+  ACanvas->Font.Family = u"Arial";
+  ACanvas->Font.Size = 26;
+  ACanvas->Font.Style = TFontStyles{fsBold};
+  ACanvas->Fill.Color = grey;
+  Single x = 5, y = 5;
+  ACanvas->FillText(x, y, u"KDN");
+  x += ACanvas->TextWidth(u"KDN");
+  const Single s = ACanvas->TextWidth(u" ");
+  const Single h = ACanvas->TextHeight(u"KDN");
+  ACanvas->DrawLine({x + s / 2, y + h - 6}, {x + s / 2, y + 6}, 1);
+  x += s;
+  ACanvas->Fill.Color = orange;
+  ACanvas->FillText(x, y, ACaption);
+  if (!ASubCaption.empty()) {
+    x = 5;
+    y += h;
+    ACanvas->Fill.Color = grey;
+    ACanvas->Font.Size = 16;
+    ACanvas->FillText(x, y, ASubCaption);
+  }
+}
+
+}  // namespace kdn

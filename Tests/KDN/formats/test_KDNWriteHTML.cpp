@@ -1,0 +1,397 @@
+// The HTML writer's page as text: head and title, the class model, paragraphs, runs, tabs, lists,
+// tables, bookmarks, notes, pictures, and the encodings that keep every character of names and
+// addresses whatever code page a reader assumes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "formats/KDNWriteHTML.h"
+#include "foundation/KDNErrors.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNLogTable.h"
+#include "rtl/Exception.h"
+#include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
+#include "rtl/Unicode.h"
+
+namespace kdn {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A white pixel as PNG.
+const std::vector<uint8_t> Png1x1 = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+                                     0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
+                                     0x00, 0x90, 0x77, 0x53, 0xDE, 0x00, 0x00, 0x00, 0x0C, 0x49, 0x44, 0x41, 0x54, 0x08,
+                                     0xD7, 0x63, 0xF8, 0xFF, 0xFF, 0x3F, 0x00, 0x05, 0xFE, 0x02, 0xFE, 0xDC, 0xCC, 0x59,
+                                     0xE7, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+size_t CountOf(const std::string &AText, const std::string &APart) {
+  size_t n = 0;
+  for (size_t at = AText.find(APart); at != std::string::npos; at = AText.find(APart, at + APart.size())) ++n;
+  return n;
+}
+
+// The style element's text.
+std::string StyleText(const std::string &AHtml) {
+  const size_t b = AHtml.find("<style>\r\n"), e = AHtml.find("</style>");
+  return b == std::string::npos || e == std::string::npos ? std::string() : AHtml.substr(b + 9, e - b - 9);
+}
+
+std::string Body(const std::string &AHtml) {
+  const size_t b = AHtml.find("<body");
+  return b == std::string::npos ? AHtml : AHtml.substr(b);
+}
+
+struct HtmlWrite : ::testing::Test {
+  TKDNErrorManager Errors;
+  std::unique_ptr<TKDNLogDocEditor> Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
+
+  HtmlWrite() {
+    Doc->GetMasterCHP()->FFontName = u"Arial";
+    Doc->GetMasterCHP()->FSize = 10;
+  }
+  std::string Save(TKDNHTMLWriteOptions AOptions = KDNHTMLWriteDefaultOptions(), const String &ATitle = {},
+                   const String &ATemp = {}) {
+    TMemoryStream out;
+    TKDNWriteHTML writer(Doc.get());
+    writer.SetOptions(AOptions);
+    writer.SetTitle(ATitle);
+    writer.SetTempPath(ATemp);
+    writer.SetPageFolder(ATemp);
+    writer.SaveToStream(&out);
+    std::string s(reinterpret_cast<const char *>(out.Memory()), static_cast<size_t>(out.Size()));
+    // Whatever the document holds, the page is 7-bit text.
+    for (char c : s) EXPECT_GE(static_cast<signed char>(c), 0) << s;
+    return s;
+  }
+  // A paragraph in the master format: no properties of its own, its runs neither.
+  TKDNLogPara *Para(const String &AText) {
+    TKDNLogPara *p = Doc->Paras()->AppendPara(AText);
+    if (p->PAPX()) p->PAPX()->Clear();
+    for (int r = 0; r < p->Count(); ++r)
+      if (p->Items(r)->CHPX()) p->Items(r)->DeleteCHPX();
+    return p;
+  }
+  static TKDNLogPara *CellPara(TKDNLogParas *ACell) {
+    return ACell->Count() > 0 ? ACell->GetParas(0) : ACell->AppendPara();
+  }
+  TKDNPicture *Picture() {
+    TMemoryStream s;
+    s.WriteBuffer(Png1x1.data(), static_cast<Int64>(Png1x1.size()));
+    s.SetPosition(0);
+    return Doc->Pictures()->AddPicture(&s, u"png");
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// The page
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(HtmlWrite, EmptyDocumentIsAWholePage) {
+  const std::string html = Save();
+  EXPECT_EQ(html.rfind("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n", 0), 0u) << html;
+  EXPECT_NE(html.find("<meta name=Generator content=\"Quorvel 2.00.49\">\r\n"), std::string::npos) << html;
+  EXPECT_EQ(html.find("<title>"), std::string::npos);
+  EXPECT_EQ(StyleText(html),
+            ".DefaultFont {font-family: Arial;font-size: 10.0pt;font-style: initial;color: #000000;font-weight: "
+            "400;text-decoration: normal;}\r\np {margin-top: 0.0pt;margin-bottom: 0.0pt;}\r\n");
+  EXPECT_NE(html.find("<p>&nbsp;</p>\r\n</body>\r\n</html>\r\n"), std::string::npos) << html;
+  EXPECT_EQ(CountOf(html, "<p"), 1u);
+}
+
+TEST_F(HtmlWrite, TitleIsEncodedAndOnlyWrittenWhenSet) {
+  Para(u"x");
+  EXPECT_EQ(Save().find("<title>"), std::string::npos);
+  EXPECT_NE(Save(KDNHTMLWriteDefaultOptions(), u"a<b & \u00e9\U0001F600")
+                .find("<title>a&lt;b &amp; &eacute;&#128512;</title><style>"),
+            std::string::npos)
+      << Save(KDNHTMLWriteDefaultOptions(), u"a<b");
+}
+
+TEST_F(HtmlWrite, SaveToFileTitlesThePageWithTheFileName) {
+  Para(u"x");
+  const fs::path dir = fs::temp_directory_path() / "quorvel-htmlw-title";
+  fs::create_directories(dir);
+  const fs::path file = dir / "My page.html";
+  TKDNWriteHTML(Doc.get()).SaveToFile(UTF8ToString(file.string()));
+  const std::string html = test::ReadFileBytes(file);
+  EXPECT_NE(html.find("<title>My page.html</title>"), std::string::npos) << html;
+  fs::remove_all(dir);
+}
+
+TEST_F(HtmlWrite, BodyStyleFollowsTheOptions) {
+  Para(u"x");
+  Doc->AppendFootnote()->AppendPlainText(u"note");
+  Doc->Headers()->AddDefault()->Paras()->AppendPara(u"head");
+  Doc->Footers()->AddDefault()->Paras()->AppendPara(u"foot");
+  const std::string none = Save(TKDNHTMLWriteOptions());
+  EXPECT_NE(none.find("<body class=DefaultFont style=\"position: relative;\">\r\n"), std::string::npos) << none;
+  for (const char *part : {">head<", ">foot<", ">note<", "<hr", ".HR33"})
+    EXPECT_EQ(none.find(part), std::string::npos) << part;
+  const std::string all = Save();
+  TKDNSEP *sep = Doc->SEP();
+  const std::string width = "width: " + StringToUTF8(FloatToStrF(sep->GetClientWidth(), ffFixed, 15, 1)) + "pt;";
+  EXPECT_NE(all.find("<body class=DefaultFont style=\"" + width + "margin-left: "), std::string::npos) << all;
+  const size_t head = all.find(">head<"), x = all.find(">x<"), hr = all.find("<hr class=HR33>"),
+               note = all.find(">note<"), foot = all.find(">foot<");
+  ASSERT_NE(foot, std::string::npos) << all;
+  EXPECT_LT(head, x);
+  EXPECT_LT(x, hr);
+  EXPECT_LT(hr, note);
+  EXPECT_LT(note, foot);
+  EXPECT_NE(StyleText(all).find(".HR33 {width: 33%;margin-left: 0;text-align: left;}"), std::string::npos);
+}
+
+TEST_F(HtmlWrite, NotesPointAtEachOther) {
+  Para(u"body");
+  Doc->AppendFootnote()->AppendPlainText(u"note");
+  const std::string html = Save();
+  EXPECT_NE(html.find("<a name=fnote1 href=\"#fnoteRef1\">[1]</a>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<a name=fnoteRef1 href=\"#fnote1\">[1]</a>"), std::string::npos) << html;
+  // Without the option the reference writes nothing.
+  TKDNHTMLWriteOptions options = KDNHTMLWriteDefaultOptions();
+  options.Exclude(aweoSaveFootnotes);
+  const std::string off = Save(options);
+  EXPECT_EQ(off.find("fnote"), std::string::npos) << off;
+  EXPECT_EQ(off.find("[1]"), std::string::npos) << off;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The class model
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(HtmlWrite, PlainParagraphHasOneRunClassAndNoParagraphClass) {
+  Para(u"plain");
+  const std::string css = StyleText(Save());
+  EXPECT_EQ(css.rfind("span.cx1 {font-size: 10.0pt;color: #000000;font-family: Arial;}\r\n.DefaultFont {", 0), 0u)
+      << css;
+  EXPECT_EQ(css.find("p.px"), std::string::npos);
+  EXPECT_NE(Save().find("<p><span class=cx1>plain</span></p>"), std::string::npos) << Save();
+}
+
+TEST_F(HtmlWrite, EqualFormatsShareAClassAndNumbersRunOverAllKinds) {
+  TKDNLogPara *a = Para(u"a");
+  a->Items(0)->AddCHPX()->SetBold(true);
+  a->AddPAPX()->SetAlignment(kdptaCenter);
+  TKDNLogPara *b = Para(u"b");
+  b->Items(0)->AddCHPX()->SetBold(true);
+  TKDNLogPara *c = Para(u"c");
+  TKDNCHPX *chpx = c->Items(0)->AddCHPX();
+  chpx->SetStrikeThrough(true);
+  chpx->SetUnderline(kdcuSingle);
+  chpx->SetBold(false);
+  const std::string html = Save();
+  const std::string css = StyleText(html);
+  // The paragraph's own format is complete: the master's space after comes with it.
+  EXPECT_NE(css.find("p.px1 {text-align: center;margin-bottom: 8.0pt;}"), std::string::npos) << css;
+  EXPECT_NE(css.find("span.cx2 {font-size: 10.0pt;color: #000000;font-family: Arial;font-weight: 700;}"),
+            std::string::npos)
+      << css;
+  EXPECT_NE(css.find("span.cx3 {font-size: 10.0pt;color: #000000;font-family: Arial;text-decoration: "
+                     "line-through;text-decoration: underline;}"),
+            std::string::npos)
+      << css;
+  EXPECT_EQ(CountOf(css, "font-weight: 700"), 1u);
+  EXPECT_NE(html.find("<p class=px1><span class=cx2>a</span></p>\r\n<p><span class=cx2>b</span></p>"),
+            std::string::npos)
+      << html;
+}
+
+TEST_F(HtmlWrite, ParagraphIndentsAndBorders) {
+  TKDNLogPara *p = Para(u"x");
+  TKDNPAPX *papx = p->AddPAPX();
+  papx->SetIndentHanging(18);
+  papx->AddBorders();
+  for (TKDNDocPropBorder *side :
+       {papx->GetBorderLeft(), papx->GetBorderTop(), papx->GetBorderRight(), papx->GetBorderBottom()})
+    side->SetVals(0.5, 0, stbSingle, 4);
+  const std::string css = StyleText(Save());
+  EXPECT_NE(css.find("p.px1 {text-indent: -18.0pt;"), std::string::npos) << css;
+  EXPECT_NE(css.find("border: 0.5pt solid #000000;padding: 4.0pt;}\r\n"), std::string::npos) << css;
+  // Sides that differ are written one by one.
+  papx->GetBorderTop()->SetVals(1, 0xFF0000, stbDouble, 0);
+  const std::string sides = StyleText(Save());
+  EXPECT_NE(
+      sides.find("border-left: 0.5pt solid #000000;padding-left: 4.0pt;border-top: 1pt double #ff0000;border-right"),
+      std::string::npos)
+      << sides;
+}
+
+TEST_F(HtmlWrite, FontNamesUseCssEscapes) {
+  TKDNLogPara *p = Para(u"x");
+  p->Items(0)->AddCHPX()->SetFontName(u"\u30E1\u30A4\u30EA\u30AA 3of9 <x>");
+  const std::string css = StyleText(Save());
+  EXPECT_NE(css.find("font-family: \\30E1 \\30A4 \\30EA \\30AA  \\33 of9 \\3C x\\3E ;"), std::string::npos) << css;
+}
+
+TEST_F(HtmlWrite, TheDocumentIsNotChanged) {
+  TKDNLogPara *p = Para(u"one");
+  p->AddPAPX()->SetAlignment(kdptaRight);
+  p->Runs()->Add()->SetText(u" two");
+  TKDNTable *table = Doc->Paras()->AddTable(1, 1);
+  table->TAPX();
+  CellPara(table->GetCells(0, 0)->Paras())->AppendPlainText(u"cell");
+  auto counts = [&] {
+    std::vector<int> out;
+    for (int r = 0; r < p->Count(); ++r) out.push_back(p->Items(r)->CHPX() ? p->Items(r)->CHPX()->Count() : -1);
+    out.push_back(p->PAPX()->Count());
+    if (table->TAPX()) out.push_back(table->TAPX()->Count());
+    return out;
+  };
+  const std::vector<int> before = counts();
+  Save();
+  EXPECT_EQ(counts(), before);
+  // Also when the save fails half-way.
+  struct TFailing : TMemoryStream {
+    Int64 Write(const void *, Int64) override { throw Exception(String(u"disk full")); }
+  } failing;
+  TKDNWriteHTML writer(Doc.get());
+  EXPECT_THROW(writer.SaveToStream(&failing), Exception);
+  EXPECT_EQ(counts(), before);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Body
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(HtmlWrite, TabStopPlacesASpan) {
+  TKDNLogPara *p = Para(u"A");
+  p->AddPAPX()->AddTabStops()->Add(72, atsaLeft, atslNone);
+  p->Runs()->AddTab();
+  p->Runs()->Add()->SetText(u"B");
+  const std::string html = Save();
+  EXPECT_NE(html.find("<span class=cx2>A</span><span style=\"position: absolute;left: 72.0pt;\"> <span "
+                      "class=cx2>B</span></span></p>"),
+            std::string::npos)
+      << html;
+}
+
+TEST_F(HtmlWrite, BulletsThenATable) {
+  TKDNLogPara *a = Para(u"one");
+  a->BeginNumbering(anstBullet);
+  TKDNLogPara *b = Para(u"two");
+  b->AddPAPX()->SetNumbering(a->PAPX()->GetNumbering());
+  TKDNTable *table = Doc->Paras()->AddTable(1, 1);
+  CellPara(table->GetCells(0, 0)->Paras())->AppendPlainText(u"cell");
+  const std::string html = Body(Save());
+  EXPECT_EQ(CountOf(html, "<ul"), 1u) << html;
+  EXPECT_EQ(CountOf(html, "<li"), 2u);
+  const size_t ul = html.find("</ul>"), tableAt = html.find("<table");
+  EXPECT_LT(ul, tableAt);
+  EXPECT_NE(StyleText(Save()).find("ol, ul {display: block;margin-left: 0;margin-right: 0;}"), std::string::npos);
+}
+
+TEST_F(HtmlWrite, NestedNumberedList) {
+  ASSERT_NE(Doc->Numberings()->Add(1, 8), nullptr);
+  TKDNNumberingsList *list = Doc->Numberings()->FindList(1);
+  list->Items(0)->FStyle = anstDecimal;
+  list->Items(1)->FStyle = anstLowerLetter;
+  Para(u"first")->AddPAPX()->SetNumbering(list->Items(0));
+  Para(u"inner")->AddPAPX()->SetNumbering(list->Items(1));
+  Para(u"second")->AddPAPX()->SetNumbering(list->Items(0));
+  const std::string html = Body(Save());
+  const size_t outer = html.find("<ol style=\"list-style-type: decimal;\">"),
+               inner = html.find("<ol style=\"list-style-type: lower-latin;\">");
+  ASSERT_NE(outer, std::string::npos) << html;
+  ASSERT_NE(inner, std::string::npos) << html;
+  const size_t first = html.find(">first<"), in = html.find(">inner<"), second = html.find(">second<");
+  EXPECT_LT(outer, first);
+  EXPECT_LT(first, inner);
+  EXPECT_LT(in, second);
+  // The inner list stands in the first item, which ends after it.
+  const size_t innerEnd = html.find("</ol>", in);
+  EXPECT_EQ(html.substr(innerEnd, 16), "</ol>\r\n</li>\r\n<l") << html;
+  EXPECT_EQ(CountOf(html, "</ol>"), 2u);
+}
+
+TEST_F(HtmlWrite, BookmarksAndLinks) {
+  TKDNLogPara *p = Para(u"");
+  p->AppendBookmark(u"_Toc1");
+  p->AppendBookmark(u"b\"k &1");
+  TKDNHyperlink *a = Doc->Hyperlinks()->Add(u"http://x/?a=1&b=\"2\" \u00e9", ahtURL);
+  TKDNHyperlink *b = Doc->Hyperlinks()->Add(u"http://y/", ahtURL);
+  TKDNHyperlink *c = Doc->Hyperlinks()->Add(u"b\"k &1", ahtBookmark);
+  p->AppendHyperlink(a, u"a1");
+  p->AppendHyperlink(a, u"a2");
+  p->AppendHyperlink(b, u"b");
+  p->AppendHyperlink(c, u"c");
+  const std::string html = Body(Save());
+  EXPECT_EQ(html.find("_Toc1"), std::string::npos) << html;
+  EXPECT_NE(html.find("<a name=\"b&quot;k &amp;1\"></a>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<a href=\"http://x/?a=1&amp;b=%222%22%20%C3%A9\"><span class=cx1>a1</span><span "
+                      "class=cx1>a2</span></a><a href=http://y/><span class=cx1>b</span></a>"),
+            std::string::npos)
+      << html;
+  EXPECT_NE(html.find("<a href=\"#b%22k%20&amp;1\">"), std::string::npos) << html;
+}
+
+TEST_F(HtmlWrite, TextKeepsEveryCharacter) {
+  Para(u"<&>\"' \u00a0\u00e9\u20ac\u0100 \U0001F600\x01\x85 \xD800!");
+  const std::string html = Body(Save());
+  EXPECT_NE(html.find(">&lt;&amp;&gt;&quot;' &nbsp;&eacute;&euro;&#256; &#128512;   &#65533;!<"), std::string::npos)
+      << html;
+}
+
+TEST_F(HtmlWrite, CellMergedOverTwoRows) {
+  TKDNTable *table = Doc->Paras()->AddTable(2, 2);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) CellPara(table->GetCells(c, r)->Paras());
+  table->MergeCells(0, 0, 0, 1);
+  const std::string html = Body(Save());
+  EXPECT_EQ(CountOf(html, "rowspan=2"), 1u) << html;
+  EXPECT_EQ(CountOf(html, "<td"), 3u);
+  // An empty cell paragraph shows a no-break space.
+  EXPECT_NE(html.find(">&nbsp;</p>"), std::string::npos) << html;
+  EXPECT_NE(StyleText(Save()).find("table, th, td {border-width: thin;border-style: solid;border-color: "
+                                   "#000000;border-collapse: collapse;border-spacing: 0.0pt;}\r\ntd p {"),
+            std::string::npos);
+}
+
+TEST_F(HtmlWrite, PicturesAreFilesBesideThePage) {
+  const fs::path dir = fs::temp_directory_path() / "quorvel-htmlw-pict";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const String folder = UTF8ToString(dir.string() + "/");
+  TKDNLogPara *p = Para(u"x");
+  TMemoryStream png;
+  png.WriteBuffer(Png1x1.data(), static_cast<Int64>(Png1x1.size()));
+  png.SetPosition(0);
+  p->Runs()->AddPicture(&png, aptPNG);
+  p->Runs()->AddGraphic(Picture())->Graphic()->FWrap = agowInLine;
+  const std::string html = Save(KDNHTMLWriteDefaultOptions(), {}, folder);
+  EXPECT_NE(html.find("<img src=Pict1.png alt=\"Missing picture\" width=1 height=1>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<img src=Pict2.png alt=\"Missing picture\""), std::string::npos) << html;
+  EXPECT_EQ(test::ReadFileBytes(dir / "Pict1.png").size(), Png1x1.size());
+  EXPECT_EQ(test::ReadFileBytes(dir / "Pict2.png").size(), Png1x1.size());
+  // A picture folder of its own below the page is addressed relative to the page, encoded.
+  TMemoryStream out;
+  TKDNWriteHTML writer(Doc.get());
+  fs::create_directories(dir / "my pics");
+  writer.SetTempPath(folder + u"my pics/");
+  writer.SetPageFolder(folder);
+  writer.SaveToStream(&out);
+  const std::string sub(reinterpret_cast<const char *>(out.Memory()), static_cast<size_t>(out.Size()));
+  EXPECT_NE(sub.find("<img src=\"my%20pics/Pict1.png\" "), std::string::npos) << sub;
+  EXPECT_EQ(sub.find("file:"), std::string::npos);
+  fs::remove_all(dir);
+  // Without a folder no picture file is written anywhere.
+  const std::string streamOnly = Save();
+  EXPECT_NE(streamOnly.find("<img src=Pict1.png "), std::string::npos);
+  EXPECT_FALSE(fs::exists("Pict1.png"));
+}
+
+}  // namespace
+}  // namespace kdn

@@ -1,0 +1,50 @@
+// What the FMX deliverable carries: its shared library exports the FMX front end and the shared
+// core, but no Word 97-2003 reader, no report component and no PDF engine.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace kdn {
+namespace {
+
+#ifdef QUORVEL_FMX_PKG
+
+std::string DefinedSymbols(const std::string &ALibrary) {
+  std::string out;
+  const std::string command = "nm -D -C --defined-only '" + ALibrary + "' 2>/dev/null";
+  if (FILE *p = popen(command.c_str(), "r")) {
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+TEST(FmxPackage, CarriesNoDocReaderNoReportComponentAndNoPdfEngine) {
+  if (std::system("command -v nm >/dev/null 2>&1") != 0) GTEST_SKIP() << "no nm here";
+  const std::string library = QUORVEL_FMX_PKG;
+  ASSERT_TRUE(std::filesystem::exists(library)) << library;
+  const std::string symbols = DefinedSymbols(library);
+  // The library is there and exports what it should.
+  for (const char *wanted : {"kdn::TQuorvelFmx::", "kdn::TKDNPreviewFmx::", "kdn::TKDNPrintFmx::",
+                             "kdn::QuorvelFmxStart()", "kdn::TQuorvelCore::", "kdn::TKDNReadDOCX::"})
+    EXPECT_NE(symbols.find(wanted), std::string::npos) << wanted;
+  for (const char *unwanted : {"kdn::TKDNReadDOC::", "kdn::TKdMSWordStream", "kdn::TKDNReport",
+                               "kdn::TPdfDocument::", "kdn::TKDNWritePDF", "kdn::TQuorvelVcl", "kdn::TKDNPreviewVcl"})
+    EXPECT_EQ(symbols.find(unwanted), std::string::npos) << unwanted;
+}
+
+#else
+
+TEST(FmxPackage, CarriesNoDocReaderNoReportComponentAndNoPdfEngine) {
+  GTEST_SKIP() << "built without the FMX deliverable";
+}
+
+#endif
+
+}  // namespace
+}  // namespace kdn

@@ -1,0 +1,364 @@
+// The FMX preview and print components: scroll ranges, wheel, page range and the white logo;
+// corpus documents previewed as the VCL preview shows them (its golden pictures in
+// Tests/data/preview, the same device underneath), after scrolling and resizing too; printing to
+// the file printer as PNG pages and as a PDF with the document's pages and text.
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "fmx/KDNPreviewFmx.h"
+#include "fmx/QuorvelFmx.h"
+#include "fmx/QuorvelFmxStart.h"
+#include "gdi/KDNImageCodecs.h"
+#include "layout/KDNGDIWin.h"
+#include "layout/KDNLogEditor.h"
+#include "layout/KDNLogPhyPosition.h"
+#include "layout/KDNPaintDoc.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "rtl/Streams.h"
+#include "rtl/Unicode.h"
+#include "ui/KDNUiPrinter.h"
+
+namespace kdn {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A preview of a document on a form: the scroll area is W x H (the bars come on top).
+struct View {
+  TFmxControl Form{nullptr};
+  TKDNPreviewFmx *Preview;
+  View(Integer AW, Integer AH) {
+    Preview = KDNOwned<TKDNPreviewFmx>(&Form);
+    Preview->SetParent(&Form);
+    Form.SetBounds(0, 0, AW + 17, AH + 18);
+    Preview->SetBounds(0, 0, AW + 17, AH + 18);
+  }
+};
+
+void ThreePages(TKDNLogDocEditor *ADoc) {
+  TKDNLogParas *paras = ADoc->Paras();
+  paras->SetPlainText(u"one");
+  paras->GetParas(0)->Runs()->AddBreak(acrbtPageBreak);
+  paras->AppendPara(u"two")->Runs()->AddBreak(acrbtPageBreak);
+  paras->AppendPara(u"three");
+  ADoc->SetDirty(true);
+}
+
+TKDNRasterImage ImageOf(cairo_surface_t *ASurface) {
+  TKDNRasterImage img;
+  img.Resize(cairo_image_surface_get_width(ASurface), cairo_image_surface_get_height(ASurface));
+  cairo_surface_flush(ASurface);
+  const int stride = cairo_image_surface_get_stride(ASurface);
+  const unsigned char *data = cairo_image_surface_get_data(ASurface);
+  for (int y = 0; y < img.Height; ++y)
+    std::memcpy(img.Pixels.data() + size_t(y) * img.Width, data + size_t(y) * stride, 4 * size_t(img.Width));
+  return img;
+}
+
+// The pages the preview shows (its device's part of the surface) against the VCL preview's golden
+// picture of the same view: at most 0.5 % of the pixels may differ by more than 48 in a channel.
+void ExpectAsVclGolden(TKDNPreviewFmx *APreview, const std::string &AName) {
+  cairo_surface_t *surface = APreview->PaintSurface();
+  ASSERT_NE(surface, nullptr);
+  const TKDNRasterImage got = ImageOf(surface);
+  const fs::path file = test::DataFile("preview/" + AName + ".png");
+  ASSERT_TRUE(fs::exists(file)) << file;
+  const std::string bytes = test::ReadFileBytes(file);
+  const TKDNRasterImage want = KDNDecodePNG(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+  const int w = std::min({APreview->GDI()->Width(), want.Width, got.Width});
+  const int h = std::min({APreview->GDI()->Height(), want.Height, got.Height});
+  ASSERT_GT(w, 300);
+  ASSERT_GT(h, 200);
+  size_t off = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t a = got.At(x, y), b = want.At(x, y);
+      for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 48) {
+          ++off;
+          break;
+        }
+    }
+  EXPECT_LE(off, size_t(w) * h / 200) << AName << ": " << off << " pixels differ";
+}
+
+struct PreviewTest : ::testing::Test {
+  void SetUp() override { QuorvelFmxStart(); }
+};
+
+TEST_F(PreviewTest, ScrollRangeCountsEveryPageAgainstTheArea) {
+  TQuorvelFmx q;
+  ThreePages(q.Editor());
+  View v(600, 600);
+  EXPECT_EQ(v.Preview->PgExtraPix(), 0);  // no parent when it was made
+  v.Preview->SetDocument(q.Editor());
+  ASSERT_NE(v.Preview->PaintSurface(), nullptr);
+  ASSERT_EQ(q.Editor()->Pages()->Count(), 3);
+  EXPECT_FALSE(q.Editor()->Dirty());
+  // Pages of 1123 pixels (A4 at 96 ppi, 1122.5 exactly): about 0..2769.
+  const double ph = v.Preview->PaintDocument()->Area()->Height();
+  EXPECT_NEAR(ph, 1123, 0.5);
+  const Integer max = static_cast<Integer>(std::nearbyint(3 * ph - 600));
+  EXPECT_NEAR(max, 2769, 1);
+  EXPECT_EQ(v.Preview->VScroll()->Max(), max);
+  EXPECT_EQ(v.Preview->VScroll()->Min(), 0);
+  EXPECT_DOUBLE_EQ(v.Preview->GetVertScroll()->Max(), max);
+  // Two notches towards the user: 30 pixels down; at the end the view stays there.
+  bool handled = false;
+  v.Preview->MouseWheel({}, -240, handled);
+  EXPECT_EQ(v.Preview->VScroll()->Position(), 30);
+  EXPECT_EQ(v.Preview->PaintDocument()->ScrollY(), 30);
+  v.Preview->MouseWheel({}, -120 * 1000, handled);
+  EXPECT_EQ(v.Preview->VScroll()->Position(), max);
+  v.Preview->MouseWheel({}, -240, handled);
+  EXPECT_EQ(v.Preview->VScroll()->Position(), max);
+  v.Preview->MouseWheel({}, 120 * 1000, handled);
+  EXPECT_EQ(v.Preview->VScroll()->Position(), 0);
+  // A taller view has a smaller range at once, without a new layout.
+  v.Form.SetBounds(0, 0, 617, 818);
+  v.Preview->SetBounds(0, 0, 617, 818);
+  EXPECT_EQ(v.Preview->VScroll()->Max(), max - 200);
+  // A preview made on a parent counts 20 points of extra space per page.
+  auto *second = KDNOwned<TKDNPreviewFmx>(&v.Form);
+  EXPECT_EQ(second->PgExtraPix(), 0);
+  EXPECT_EQ(second->Caret()->Enabled(), false);  // no blinking caret in the preview
+}
+
+// Without a document the preview is white with the logo (no frame).
+TEST_F(PreviewTest, WithoutADocumentTheLogoShowsOnWhite) {
+  View v(583, 382);
+  cairo_surface_t *s = v.Preview->PaintSurface();
+  ASSERT_NE(s, nullptr);
+  const TKDNRasterImage img = ImageOf(s);
+  EXPECT_EQ(img.At(0, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(img.At(300, 300), 0xFFFFFFFFu);
+  size_t grey = 0, orange = 0, red = 0;
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 400; ++x) {
+      const uint32_t p = img.At(x, y);
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      grey += r == g && g == b && r > 0x60 && r < 0xA0;
+      orange += r > 0xE0 && g > 0x90 && g < 0xB0 && b < 0x30;
+      red += r > 0xE0 && g < 0x30 && b < 0x30;
+    }
+  EXPECT_GT(grey, 100u);    // "KDN" and "Preview"
+  EXPECT_GT(orange, 100u);  // the caption
+  EXPECT_GT(red, 10u);      // the line in the red stroke
+}
+
+TEST_F(PreviewTest, PrintPageRangeReadsBackAsGiven) {
+  TKDNPrintFmx print(nullptr);
+  struct Case {
+    Integer set, first, last;
+  } cases[] = {{0, 1, INT_MAX}, {-3, 1, INT_MAX}, {INT_MAX, 1, INT_MAX}, {5, 5, 5}, {1, 1, 1}};
+  for (const Case &c : cases) {
+    print.SetFirstPage(c.set);
+    print.SetLastPage(c.set);
+    EXPECT_EQ(print.GetFirstPage(), c.first) << c.set;
+    EXPECT_EQ(print.GetLastPage(), c.last) << c.set;
+  }
+  print.Print();  // without a document nothing, not even a job
+  EXPECT_FALSE(G_KDNPrinter->Printing());
+}
+
+struct CorpusView {
+  const char *file;
+  const char *golden;
+};
+
+TEST_F(PreviewTest, CorpusDocumentsLookAsInTheVclPreview) {
+  KDN_REQUIRE_CORPUS();
+  const CorpusView views[] = {{"pandoc-0_level_headers.docx", "headers"},
+                              {"pandoc-image.docx", "image"},
+                              {"pandoc-table_one_header_row.docx", "table"}};
+  for (const CorpusView &c : views) {
+    TQuorvelFmx q;
+    q.LoadFromFile(UTF8ToString((test::CorpusDir() / "docx" / c.file).string()));
+    View v(583, 383);
+    v.Preview->SetDocument(q.Editor());
+    ExpectAsVclGolden(v.Preview, c.golden);
+  }
+}
+
+TEST_F(PreviewTest, ScrolledAndResizedViewsLookAsInTheVclPreview) {
+  KDN_REQUIRE_CORPUS();
+  TQuorvelFmx q;
+  q.LoadFromFile(UTF8ToString((test::CorpusDir() / "docx/pandoc-0_level_headers.docx").string()));
+  View v(583, 383);
+  v.Preview->SetDocument(q.Editor());
+  v.Preview->PaintSurface();
+  bool handled = false;
+  for (int i = 0; i < 70; ++i) v.Preview->MouseWheel({}, -120, handled);
+  v.Preview->HScroll()->SetPosition(100);
+  ExpectAsVclGolden(v.Preview, "headers-scrolled");
+  v.Form.SetBounds(0, 0, 400, 300);
+  v.Preview->SetBounds(0, 0, 400, 300);
+  ExpectAsVclGolden(v.Preview, "headers-resized");
+}
+
+// ---- Printing ----
+
+struct PrintTest : PreviewTest {
+  fs::path Dir;
+  void SetUp() override {
+    PreviewTest::SetUp();
+    Dir = fs::temp_directory_path() / ("quorvel-fmx-print-" + std::to_string(getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(Dir);
+    fs::create_directories(Dir);
+  }
+  void TearDown() override {
+    Printer()->SetBackEnd(std::make_unique<TKDNPrinterFile>());
+    fs::remove_all(Dir);
+  }
+  TKDNPrinterFile *UseFilePrinter(TKDNPrintOutput AOutput, const std::string &AName) {
+    auto file = std::make_unique<TKDNPrinterFile>();
+    file->SetOutput(AOutput);
+    file->SetFileName(UTF8ToString((Dir / AName).string()));
+    TKDNPrinterFile *result = file.get();
+    Printer()->SetBackEnd(std::move(file));
+    return result;
+  }
+};
+
+std::string Shell(const std::string &ACommand) {
+  std::string out;
+  if (FILE *p = popen(ACommand.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+bool HaveTool(const char *AName) {
+  return std::system((std::string("command -v ") + AName + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::vector<std::string> Words(const std::string &AText) {
+  std::vector<std::string> words;
+  std::istringstream in(AText);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+TEST_F(PrintTest, FilePrinterGivesAPicturePerPageOfTheRange) {
+  TQuorvelFmx q;
+  ThreePages(q.Editor());
+  TKDNPrinterFile *printer = UseFilePrinter(kpoPNG, "page.png");
+  TKDNPrintFmx print(nullptr);
+  print.SetDocument(q.Editor());
+  print.Print();
+  EXPECT_EQ(printer->WrittenFiles().size(), 3u);
+  EXPECT_TRUE(q.Editor()->Dirty());
+  const std::string bytes = test::ReadFileBytes(Dir / "page-1.png");
+  const TKDNRasterImage page = KDNDecodePNG(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+  EXPECT_EQ(page.Width, printer->GetPageWidth());
+  size_t ink = 0;
+  for (uint32_t p : page.Pixels) ink += (p & 0xFF) < 128;
+  EXPECT_GT(ink, 20u);
+  TKDNPrinterFile *again = UseFilePrinter(kpoPNG, "range.png");
+  print.SetFirstPage(2);
+  print.SetLastPage(3);
+  print.Print();
+  EXPECT_EQ(again->WrittenFiles().size(), 2u);
+}
+
+// The pages and words of the document, as the VCL print component gives them.
+TEST_F(PrintTest, PdfHasThePagesAndTheTextOfTheDocument) {
+  KDN_REQUIRE_CORPUS();
+  if (!HaveTool("pdfinfo") || !HaveTool("pdftotext")) GTEST_SKIP() << "no pdfinfo or pdftotext here";
+  TQuorvelFmx q;
+  q.LoadFromFile(UTF8ToString((test::CorpusDir() / "docx/pandoc-lists.docx").string()));
+  UseFilePrinter(kpoPDF, "out.pdf");
+  TKDNPrintFmx print(nullptr);
+  print.SetDocument(q.Editor());
+  print.Print();
+  const Integer pages = q.Editor()->Pages()->Count();
+  ASSERT_GT(pages, 0);
+  const std::string pdf = (Dir / "out.pdf").string();
+  const std::string info = Shell("pdfinfo '" + pdf + "'");
+  const size_t at = info.find("Pages:");
+  ASSERT_NE(at, std::string::npos) << info;
+  EXPECT_EQ(std::atoi(info.c_str() + at + 6), pages) << info;
+  TMemoryStream text;
+  q.SaveToStream(&text, aftTXT);
+  std::vector<std::string> want =
+      Words(std::string(reinterpret_cast<const char *>(text.Memory()), size_t(text.Size())));
+  std::erase_if(want,
+                [](const std::string &w) { return std::any_of(w.begin(), w.end(), [](char c) { return c & 0x80; }); });
+  ASSERT_GT(want.size(), 10u);
+  std::vector<std::string> got = Words(Shell("pdftotext -enc UTF-8 '" + pdf + "' -"));
+  std::sort(got.begin(), got.end());
+  std::vector<std::string> missing;
+  for (const std::string &w : want)
+    if (!std::binary_search(got.begin(), got.end(), w)) missing.push_back(w);
+  EXPECT_TRUE(missing.empty()) << missing.size() << " of " << want.size()
+                               << " words missing: " << ::testing::PrintToString(missing);
+}
+
+// A failure while printing drops the job: nothing half-written stays and the next print works.
+TEST_F(PrintTest, AFailureAbortsTheJobAndTheNextPrintWorks) {
+  struct Failing : TKDNPrinterFile {
+    void NewPage(TObject *) override { throw Exception(String(u"paper jam")); }
+  };
+  auto failing = std::make_unique<Failing>();
+  failing->SetOutput(kpoPNG);
+  failing->SetFileName(UTF8ToString((Dir / "page.png").string()));
+  Printer()->SetBackEnd(std::move(failing));
+  TQuorvelFmx q;
+  ThreePages(q.Editor());
+  TKDNPrintFmx print(nullptr);
+  print.SetDocument(q.Editor());
+  EXPECT_EQ(test::ThrownMessage([&] { print.Print(); }), "paper jam");
+  EXPECT_FALSE(G_KDNPrinter->Printing());
+  EXPECT_TRUE(fs::is_empty(Dir));
+  EXPECT_FALSE(print.GDI()->Printing());
+  TKDNPrinterFile *printer = UseFilePrinter(kpoPNG, "page.png");
+  print.Print();
+  EXPECT_EQ(printer->WrittenFiles().size(), 3u);
+}
+
+// The export entry paints on the given device and starts each further page through the printer.
+TEST_F(PrintTest, PrintOnADeviceStartsPagesThroughThePrinter) {
+  TQuorvelFmx q;
+  ThreePages(q.Editor());
+  TKDNPrintFmx print(nullptr);
+  print.SetDocument(q.Editor());
+  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 794, 1123);
+  cairo_t *cr = cairo_create(surface);
+  TKDNGDIWin gdi;
+  gdi.SetSize(794, 1123);
+  gdi.BeginPrint(cr);
+  int starts = 0;
+  G_KDNPrinter->OnNewPage = [&](TObject *) { ++starts; };
+  print._SaveArea(794, 1123, &gdi);
+  print.Print(&gdi);
+  print._RestoreArea();
+  G_KDNPrinter->OnNewPage = nullptr;
+  gdi.EndPrint();
+  EXPECT_EQ(starts, 2);
+  EXPECT_TRUE(q.Editor()->Dirty());
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+
+}  // namespace
+}  // namespace kdn
