@@ -236,6 +236,10 @@ TEST(PageFidelity, FixturesStandWhereTheReferencePutsThem) {
       {"numbering_empty_label", 0.9},
       // Columns as the grid and the table's width place them.
       {"table_widths", 0.9},
+      // The room between paragraphs: the larger of the spaces after and before, or (where the
+      // settings ask for it) their sum.
+      {"spacing_larger", 0.95},
+      {"spacing_added", 0.95},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -307,12 +311,13 @@ TEST(PageFidelity, CorpusWordsStandWhereTheReferencePutsThem) {
   RecordProperty("files_at_0_8", std::to_string(reaching));
   RecordProperty("files_compared", std::to_string(shares.size()));
   // Recorded: page counts alike on 110 of 114 files (0.965); of the 107 compared, a median share
-  // of 0.750 and 50 files at 0.8 or more (0.333 and 30 before the line heights, section pages,
+  // of 0.812 and 55 files at 0.8 or more (0.333 and 30 before the line heights, section pages,
   // grid widths and empty labels were mended; 0.500 and 40 before fonts that ask for their
-  // typographic metrics were spaced by them).
+  // typographic metrics were spaced by them; 0.750 and 50 before the room between paragraphs
+  // became the larger of the two spaces).
   EXPECT_GE(pageShare, 0.96);
-  EXPECT_GE(median, 0.74);
-  EXPECT_GE(reaching, 49);
+  EXPECT_GE(median, 0.80);
+  EXPECT_GE(reaching, 54);
 }
 
 }  // namespace
