@@ -154,7 +154,13 @@ void TKDNPaginatorImpl::DoSavedate(TKDNCharRunSimpleField *AField) {
 }
 
 void TKDNPaginatorImpl::DoFilename(TKDNCharRunSimpleField *AField) {
-  SetFieldText(AField, FMainDoc->DocumentProps() ? ExtractFileName(FMainDoc->DocumentProps()->FFilename) : String());
+  const String name = FMainDoc->DocumentProps() ? FMainDoc->DocumentProps()->FFilename : String();
+  // A document read from a stream has no name of its own: the field keeps the one it was saved with.
+  if (name.empty()) return;
+  // The \p switch (a flag, which the parameter list does not keep) asks for the whole path.
+  const String instr = LowerCase(AField->SimpField()->InstrText()) + u" ";
+  const bool path = instr.find(u"\\p ") != String::npos;
+  SetFieldText(AField, path ? name : ExtractFileName(name));
 }
 
 void TKDNPaginatorImpl::DoRef(TKDNCharRunSimpleField *AField) {
