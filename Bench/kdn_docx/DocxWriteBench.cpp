@@ -3,6 +3,7 @@
 // pages (linear growth shows in the per-page time). python3-docx times itself inside its own
 // process, so that starting the interpreter is not counted against it. The ratio is printed.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -66,6 +67,54 @@ void BM_LoadSave_Own(benchmark::State &state) {
   bench::TPass pass;
   if (!bench::OwnPass(state, InputOf(state.range(0)), LoadSave, gOwnPass, gPeerPass, pass)) return;
   if (state.range(0) > 0) state.counters["ms_per_page"] = pass.Wall * 1000 / static_cast<double>(state.range(0));
+}
+
+// Through files as users script it: each file loaded from its path and saved to a file, beside
+// the peer doing Document(path).save(path) in the same run, and beside the same work in memory.
+std::map<int64_t, bench::TPass> gPeerFilesPass, gOwnFilesPass;
+
+const fs::path &SavedFile() {
+  static const fs::path f =
+      fs::temp_directory_path() / ("quorvel-docx-write-bench-" + std::to_string(::getpid()) + ".docx");
+  return f;
+}
+
+void BM_LoadSaveFiles_python_docx(benchmark::State &state) {
+  static const std::string script = bench::PeerScript(
+      "import os, tempfile\nout = os.path.join(tempfile.gettempdir(), 'quorvel-docx-write-bench-peer.docx')\n",
+      "            d = docx.Document(name)\n            d.save(out)\n");
+  bench::RunPeer(state, InputOf(state.range(0)), script, "quorvel-docx-write-bench-files.py", gPeerFilesPass);
+}
+
+void BM_LoadSaveFiles_Own(benchmark::State &state) {
+  const bench::TInput &input = InputOf(state.range(0));
+  if (input.Files.empty()) return state.SkipWithError("no input files");
+  const String out = UTF8ToString(SavedFile().string());
+  std::vector<String> names;
+  for (const fs::path &f : input.Files) names.push_back(UTF8ToString(f.string()));
+  bench::TPass pass;
+  const auto t0 = std::chrono::steady_clock::now();
+  const double cpu0 = bench::ProcessCpuSeconds();
+  for (auto _ : state)
+    for (const String &name : names) {
+      TKDNErrorManager errors;
+      TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+      TKDNReadDOCX(&doc).LoadFromFile(name);
+      TKDNWriteDOCX(&doc).SaveToFile(out);
+    }
+  const double n = static_cast<double>(state.iterations());
+  pass = {std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / n,
+          (bench::ProcessCpuSeconds() - cpu0) / n};
+  fs::remove(SavedFile());
+  gOwnFilesPass[state.range(0)] = pass;
+  state.counters["files"] = static_cast<double>(input.Files.size());
+  bench::CountRatios(state, gPeerFilesPass, pass);
+  auto memory = gOwnPass.find(state.range(0));
+  if (memory != gOwnPass.end() && memory->second.Cpu > 0) {
+    state.counters["x_memory"] = pass.Cpu / memory->second.Cpu;
+    std::printf("load + save through files %.1f ms CPU, in memory %.1f ms CPU: files / memory %.3f\n", pass.Cpu * 1000,
+                memory->second.Cpu * 1000, pass.Cpu / memory->second.Cpu);
+  }
 }
 
 // The save alone, over documents loaded once before timing: what the writer's share is.
@@ -173,6 +222,8 @@ BENCHMARK(BM_LoadSave_python_docx)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadSave_Own)->Arg(0)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSaveFiles_python_docx)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSaveFiles_Own)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveOnly_Own)->Arg(0)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveOnly_DeflateFloor)->Arg(0)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
 

@@ -1,15 +1,18 @@
 // Deflate and inflate through the compression streams against zlib's own one-shot calls, and a
-// read-all/write-all pass over the corpus packages against libzip (when it is installed).
+// read-all/write-all pass over the corpus packages against libzip (when it is installed) at the
+// same levels, with the ratio printed.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TestSupport.h"
@@ -169,9 +172,13 @@ const std::vector<std::string> &Packages() {
   return packages;
 }
 
+// Seconds per corpus pass of libzip, for the ratio printed by the own pass.
+double gLibzipCorpusPass = 0;
+
 void BM_Corpus_ReadAllWriteAll_Own(benchmark::State &state) {
   if (Packages().empty()) state.SkipWithError("no corpus");
   int64_t bytes = 0;
+  const auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
     for (const std::string &pkg : Packages()) {
       TMemoryStream in, out;
@@ -192,6 +199,13 @@ void BM_Corpus_ReadAllWriteAll_Own(benchmark::State &state) {
       }
       bytes += static_cast<int64_t>(pkg.size());
     }
+  }
+  const double pass = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
+                      static_cast<double>(state.iterations());
+  if (gLibzipCorpusPass > 0) {
+    state.counters["x_libzip"] = pass / gLibzipCorpusPass;
+    std::printf("corpus read all, write all: own %.1f ms, libzip %.1f ms (same levels), own / libzip %.3f\n",
+                1000 * pass, 1000 * gLibzipCorpusPass, pass / gLibzipCorpusPass);
   }
   state.SetBytesProcessed(bytes);
 }
@@ -275,9 +289,20 @@ void BM_OpenPartsByName_libzip(benchmark::State &state) {
 // libzip first at every size, so that the own rows can print the ratio.
 BENCHMARK(BM_OpenPartsByName_libzip)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
+// The same work as the own pass: parts deflated at level 1 as the package writer does, and the
+// parts that are packed already (pictures, archives) not deflated again.
+bool PackedAlready(const void *AData, zip_uint64_t ASize) {
+  static constexpr std::string_view Signatures[] = {"\x89PNG\r\n\x1A\n", "\xFF\xD8\xFF", "GIF8", "PK\x03\x04"};
+  const std::string_view head(static_cast<const char *>(AData), static_cast<size_t>(std::min<zip_uint64_t>(ASize, 8)));
+  for (std::string_view signature : Signatures)
+    if (head.substr(0, signature.size()) == signature) return true;
+  return false;
+}
+
 void BM_Corpus_ReadAllWriteAll_libzip(benchmark::State &state) {
   if (Packages().empty()) state.SkipWithError("no corpus");
   int64_t bytes = 0;
+  const auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
     for (const std::string &pkg : Packages()) {
       bytes += static_cast<int64_t>(pkg.size());
@@ -302,8 +327,15 @@ void BM_Corpus_ReadAllWriteAll_libzip(benchmark::State &state) {
         void *data = std::malloc(st.size ? st.size : 1);
         zip_int64_t got = zip_fread(f, data, st.size);
         zip_fclose(f);
-        zip_source_t *part = zip_source_buffer(out, data, got > 0 ? static_cast<zip_uint64_t>(got) : 0, 1);
-        if (zip_file_add(out, st.name, part, ZIP_FL_ENC_GUESS) < 0) zip_source_free(part);
+        const zip_uint64_t size = got > 0 ? static_cast<zip_uint64_t>(got) : 0;
+        const bool packed = PackedAlready(data, size);
+        zip_source_t *part = zip_source_buffer(out, data, size, 1);
+        const zip_int64_t added = zip_file_add(out, st.name, part, ZIP_FL_ENC_GUESS);
+        if (added < 0)
+          zip_source_free(part);
+        else
+          zip_set_file_compression(out, static_cast<zip_uint64_t>(added), packed ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                   packed ? 0 : 1);
       }
       zip_close(out);
       zip_source_free(dst);
@@ -311,6 +343,8 @@ void BM_Corpus_ReadAllWriteAll_libzip(benchmark::State &state) {
       zip_error_fini(&err);
     }
   }
+  gLibzipCorpusPass = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
+                      static_cast<double>(state.iterations());
   state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_Corpus_ReadAllWriteAll_libzip)->Unit(benchmark::kMillisecond);

@@ -1,28 +1,36 @@
 // Paginating documents of 10, 100 and 500 sections on the raster device with the metric-compatible
 // fonts. The documents are the model-built ones of SyntheticDoc.h (the make-up of the synthetic
 // files in the shared perf folder), so that only layout is timed. The time per page must stay flat
-// as documents grow; the whole run is set beside the reference word processor's measured
-// conversion of the 500-section file to PDF (about 5.8 s on the project machine, 3.3 s of it
-// start-up); the render benchmark runs that conversion itself.
+// as documents grow. The real 500-section file is then converted to PDF beside the reference word
+// processor converting it in the same run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "SyntheticDoc.h"
+#include "TestSupport.h"
+#include "component_pdf/KDNExportPDF.h"
+#include "docx/KDNReadDOCX.h"
+#include "foundation/KDNErrors.h"
 #include "foundation/KDNUtils.h"
 #include "layout/KDNGDIWin.h"
 #include "layout/KDNLogEditor.h"
 #include "layout/KDNLogPhyPosition.h"
 #include "layout/KDNPaginateDoc.h"
+#include "layout/KDNPaintDoc.h"
+#include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
+#include "rtl/Streams.h"
+#include "rtl/Unicode.h"
 
 namespace {
 
 using namespace kdn;
-
-constexpr double kReferenceSeconds500 = 5.8;
 
 using bench::Build;
 
@@ -47,30 +55,58 @@ void BM_PaginateDocument(benchmark::State &state) {
 }
 BENCHMARK(BM_PaginateDocument)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
 
-// The 500-section document once, against the reference conversion time.
-void BM_Paginate500BesideReference(benchmark::State &state) {
-  auto doc = Build(500);
-  TKDNGDIWin gdi;
-  gdi.SetSize(10, 10);
-  TKDNClientArea area;
-  area.SetCY1(0);
-  area.SetCY2(gdi.PtToPixYF(792 - 144));
-  TKDNPaginatorDoc pag(&doc->Editor, &gdi, &area);
-  double total = 0;
-  int64_t runs = 0;
+// The real 500-section file of the perf folder converted to PDF (read, laid out, painted, written),
+// beside the reference word processor converting the same file to PDF in the same run; the share
+// of pagination in our conversion is printed too. Skipped without the perf folder or the peer.
+void BM_Convert500BesideReference(benchmark::State &state) {
+  const std::filesystem::path dir = test::PerfDir();
+  const std::filesystem::path file = dir.empty() ? std::filesystem::path() : dir / "synthetic-500.docx";
+  if (file.empty() || !std::filesystem::exists(file)) return state.SkipWithError("no perf folder");
+  double total = 0, paginating = 0;
+  int pages = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    pag.Paginate(&doc->Editor, doc->Editor.SEP()->GetClientWidth(), true);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadDOCX(&doc).LoadFromFile(UTF8ToString(file.string()));
+    TMemoryStream pdf;
+    KDNExportPDF(&doc, &pdf, TKDNPdfExportOptions{});
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    ++runs;
+    pages = doc.Pages()->Count();
+    // Pagination alone, on the document as loaded.
+    TKDNGDIWin gdi;
+    gdi.SetSize(10, 10);
+    doc.SetDirty(true);
+    t0 = std::chrono::steady_clock::now();
+    KDNPaginateForPaint(&doc, &gdi);
+    paginating += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
-  const double each = runs ? total / runs : 0;
-  state.counters["pages"] = doc->Editor.Pages()->Count();
-  state.counters["reference_ratio"] = each / kReferenceSeconds500;  // must stay below 0.05
-  std::printf("paginate 500 sections: %.3f s, %d pages; reference conversion %.1f s; ratio %.4f\n", each,
-              doc->Editor.Pages()->Count(), kReferenceSeconds500, each / kReferenceSeconds500);
+  const double each = total / static_cast<double>(state.iterations());
+  state.counters["pages"] = pages;
+  std::printf("convert synthetic-500.docx to PDF: %.3f s, %d pages (pagination alone %.3f s)\n", each, pages,
+              paginating / static_cast<double>(state.iterations()));
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0) {
+    std::printf("  peer not run (no soffice)\n");
+    return;
+  }
+  const std::filesystem::path out = std::filesystem::temp_directory_path() / "quorvel-bench-paginate";
+  std::filesystem::remove_all(out);
+  std::filesystem::create_directories(out);
+  const std::string command = "soffice -env:UserInstallation=file://" + (out / "profile").string() +
+                              " --headless --convert-to pdf --outdir '" + out.string() + "' '" + file.string() +
+                              "' >/dev/null 2>&1";
+  const auto t0 = std::chrono::steady_clock::now();
+  const int rc = std::system(command.c_str());
+  const double peer = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  std::filesystem::remove_all(out);
+  if (rc != 0) {
+    std::printf("  peer failed\n");
+    return;
+  }
+  state.counters["ratio_to_peer"] = each / peer;
+  std::printf("  peer conversion of the same file: %.2f s; ours / peer %.4f\n", peer, each / peer);
 }
-BENCHMARK(BM_Paginate500BesideReference)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Convert500BesideReference)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

@@ -3,9 +3,9 @@
 // second, the share of the time spent drawing text (TextOutF), and the time per page as the
 // documents grow. The peer runs in the same process run, on the same file: the reference word
 // processor converts it to PDF and pdftoppm rasterises that PDF to 96 dpi PNG pages; both are timed
-// and the ratios printed (the rasteriser also encodes and writes its PNG files; our pages stay in
-// memory). Without the perf folder the model-built document of the same make-up is rendered and
-// the peer is skipped.
+// and the ratios printed. Both do the same work: our pages too are encoded as PNG files and written
+// (to a scratch folder, removed after). Without the perf folder the model-built document of the same make-up is
+// rendered and the peer is skipped.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -18,9 +18,11 @@
 #include "SyntheticDoc.h"
 #include "TestSupport.h"
 #include "docx/KDNReadDOCX.h"
+#include "gdi/KDNImageCodecs.h"
 #include "layout/KDNGDIWin.h"
 #include "layout/KDNLogPhyPosition.h"
 #include "layout/KDNPaintDoc.h"
+#include "rtl/Streams.h"
 #include "rtl/Unicode.h"
 
 namespace {
@@ -93,27 +95,41 @@ void BM_RenderPages(benchmark::State &state) {
   Integer w = 0, h = 0;
   KDNPagePixelSize(&doc->Editor, &gdi, w, h);
   gdi.SetSize(w, h);
-  double total = 0;
+  double total = 0, encoding = 0;
   int64_t rendered = 0;
   gdi.FTextSeconds = 0;
+  const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "quorvel-bench-render-ours";
+  std::filesystem::create_directories(scratch);
+  TKDNRasterImage image;
+  image.Resize(w, h);
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < pages; ++i) {
       gdi.DC()->FillRect(0, 0, w, h, 0xFFFFFF);
       KDNPaintPage(&doc->Editor, &gdi, i);
-      benchmark::DoNotOptimize(gdi.GetBitmap());
+      const auto e0 = std::chrono::steady_clock::now();
+      image.Pixels.assign(gdi.GetBitmap(), gdi.GetBitmap() + static_cast<size_t>(w) * h);
+      TBytes png = KDNEncodePNG(image, KDNPagePngOptions);
+      TFileStream file((scratch / ("page-" + std::to_string(i + 1) + ".png")).string(), fmCreate);
+      file.WriteBuffer(png);
+      encoding += Seconds(e0);
     }
     total += Seconds(t0);
     rendered += pages;
   }
+  std::filesystem::remove_all(scratch);
   const double perPass = state.iterations() ? total / static_cast<double>(state.iterations()) : 0;
   state.counters["pages"] = pages;
   state.counters["pages_per_s"] = total > 0 ? rendered / total : 0;
   state.counters["ms_per_page"] = pages ? 1000 * perPass / pages : 0;
   state.counters["text_share"] = total > 0 ? gdi.FTextSeconds / total : 0;
-  std::printf("render %d sections (%s): %d pages, %.1f pages/s, %.2f ms a page, %.0f %% of the time in text drawing\n",
-              sections, fromFile ? "DOCX" : "model-built", pages, total > 0 ? rendered / total : 0,
-              pages ? 1000 * perPass / pages : 0, total > 0 ? 100 * gdi.FTextSeconds / total : 0);
+  state.counters["png_share"] = total > 0 ? encoding / total : 0;
+  std::printf(
+      "render %d sections (%s): %d pages, %.1f pages/s, %.2f ms a page, %.0f %% of the time in text drawing, %.0f %% "
+      "in PNG encoding and writing\n",
+      sections, fromFile ? "DOCX" : "model-built", pages, total > 0 ? rendered / total : 0,
+      pages ? 1000 * perPass / pages : 0, total > 0 ? 100 * gdi.FTextSeconds / total : 0,
+      total > 0 ? 100 * encoding / total : 0);
   double convert = -1, raster = -1;
   int peerPages = 0;
   RunPeer(PerfFile(sections), convert, raster, peerPages);

@@ -348,8 +348,15 @@ void TKDNGDIPDF::DrawF(const double AX, const double AY, TKDNGraphicObj *AGraphi
       break;
     }
     case agtPicture:
-    case agtBarcode:
       DrawPicture(static_cast<TKDNGraphicPicture *>(AGraphic), gx, gy, gw, gh);
+      break;
+    case agtBarcode:
+      // A barcode's picture is a canvas that barcodes of one size share; the bars of this
+      // barcode's own text are drawn, as on the screen (the fill colour is the bars' colour).
+      SetPaintColor(static_cast<TKDNGraphicPicture *>(AGraphic)->FFillColor);
+      DrawBarcode(static_cast<Integer>(RoundHalfAway(gx)), static_cast<Integer>(RoundHalfAway(gy)),
+                  static_cast<Integer>(RoundHalfAway(gw)), static_cast<Integer>(RoundHalfAway(gh)),
+                  static_cast<TKDNGraphicBarcode *>(AGraphic));
       break;
     case agtRectangle: {
       auto *r = static_cast<TKDNGraphicRectangle *>(AGraphic);

@@ -56,41 +56,54 @@ void PdfRandomValues(uint32_t (&AValues)[4]) {
           .count());
 }
 
-// The content of a stream in zlib format at the highest level, through the package code's
-// compression stream.
-void DeflateOnce(const uint8_t *AData, size_t ASize, TMemoryStream &AOut) {
-  TCompressionStream z(clMax, &AOut, false);
-  z.WriteBuffer(AData, static_cast<Int64>(ASize));
-  z.Finish();
+// The content of a stream in zlib format at ALevel.
+void DeflateOnce(const uint8_t *AData, size_t ASize, TMemoryStream &AOut, int ALevel) {
+  uLongf size = compressBound(static_cast<uLong>(ASize));
+  std::vector<uint8_t> out(size);
+  if (compress2(out.data(), &size, AData, static_cast<uLong>(ASize), ALevel) != Z_OK)
+    throw ECompressionError(u"PDF stream compression failed");
+  AOut.WriteBuffer(out.data(), static_cast<Int64>(size));
 }
 
-// A document deflates many small streams: one compressor state, reset for each, saves setting up
-// (and clearing) the compressor's tables every time. The bytes are those of DeflateOnce.
+// A document deflates many small streams: one compressor state for each level, reset for each
+// stream, saves setting up (and clearing) the compressor's tables every time. The bytes are those
+// of DeflateOnce.
 struct TPdfDeflater {
-  z_stream Z{};
-  bool Ready = false;
+  struct TState {
+    z_stream Z{};
+    int Level = -1;  // -1: not set up
+  };
+  TState Content, Pixels;  // the highest level, and any other
   std::vector<uint8_t> Out;
   ~TPdfDeflater() {
-    if (Ready) deflateEnd(&Z);
+    for (TState *s : {&Content, &Pixels})
+      if (s->Level >= 0) deflateEnd(&s->Z);
   }
 };
 
-void TPdfDocument::Deflate(const uint8_t *AData, size_t ASize, TMemoryStream &AOut) {
+void TPdfDocument::Deflate(const uint8_t *AData, size_t ASize, TMemoryStream &AOut, int ALevel) {
   if (!FDeflater) FDeflater = std::make_shared<TPdfDeflater>();
   auto *d = static_cast<TPdfDeflater *>(FDeflater.get());
-  if (!d->Ready) {
-    if (deflateInit(&d->Z, Z_BEST_COMPRESSION) != Z_OK) return DeflateOnce(AData, ASize, AOut);
-    d->Ready = true;
-  } else {
-    deflateReset(&d->Z);
+  TPdfDeflater::TState &state = ALevel == Z_BEST_COMPRESSION ? d->Content : d->Pixels;
+  if (state.Level >= 0 && state.Level != ALevel) {
+    deflateEnd(&state.Z);
+    state.Level = -1;
   }
-  d->Out.resize(deflateBound(&d->Z, static_cast<uLong>(ASize)));
-  d->Z.next_in = const_cast<Bytef *>(AData);
-  d->Z.avail_in = static_cast<uInt>(ASize);
-  d->Z.next_out = d->Out.data();
-  d->Z.avail_out = static_cast<uInt>(d->Out.size());
-  if (deflate(&d->Z, Z_FINISH) != Z_STREAM_END) throw ECompressionError(u"PDF stream compression failed");
-  AOut.WriteBuffer(d->Out.data(), static_cast<Int64>(d->Out.size() - d->Z.avail_out));
+  if (state.Level < 0) {
+    state.Z = z_stream{};
+    if (deflateInit(&state.Z, ALevel) != Z_OK) return DeflateOnce(AData, ASize, AOut, ALevel);
+    state.Level = ALevel;
+  } else {
+    deflateReset(&state.Z);
+  }
+  z_stream &z = state.Z;
+  d->Out.resize(deflateBound(&z, static_cast<uLong>(ASize)));
+  z.next_in = const_cast<Bytef *>(AData);
+  z.avail_in = static_cast<uInt>(ASize);
+  z.next_out = d->Out.data();
+  z.avail_out = static_cast<uInt>(d->Out.size());
+  if (deflate(&z, Z_FINISH) != Z_STREAM_END) throw ECompressionError(u"PDF stream compression failed");
+  AOut.WriteBuffer(d->Out.data(), static_cast<Int64>(d->Out.size() - z.avail_out));
 }
 
 // ---- TPdfObject
@@ -438,9 +451,9 @@ void TPdfStream::InternalWriteTo(TPdfWrite &W) {
     if (data->Size() >= 100) {
       packed = std::make_unique<TMemoryStream>();
       if (FDoc)
-        FDoc->Deflate(data->Memory(), static_cast<size_t>(data->Size()), *packed);
+        FDoc->Deflate(data->Memory(), static_cast<size_t>(data->Size()), *packed, FDeflateLevel);
       else
-        DeflateOnce(data->Memory(), static_cast<size_t>(data->Size()), *packed);
+        DeflateOnce(data->Memory(), static_cast<size_t>(data->Size()), *packed, FDeflateLevel);
       data = packed.get();
     } else {
       FFilter.clear();

@@ -8,7 +8,6 @@
 // of the cross-reference table): the object then belongs to the container and the caller keeps
 // only a plain pointer to it. An indirect object belongs to the cross-reference table; containers
 // hold a reference to it.
-#include "KDNPdfPermissions.h"
 #include <bitset>
 #include <functional>
 #include <map>
@@ -17,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "KDNPdfPermissions.h"
 #include "rtl/Exception.h"
 #include "rtl/ObjectList.h"
 #include "rtl/Sets.h"
@@ -339,8 +339,11 @@ class TPdfStream : public TPdfObject {
   bool DoNotEncrypt() const { return FDoNotEncrypt; }
   void SetDoNotEncrypt(bool AValue) { FDoNotEncrypt = AValue; }
   TMemoryStream &Data() const { return *FData; }
+  // zlib's level for the stream's content (the highest unless a kind of stream says otherwise).
+  int DeflateLevel() const { return FDeflateLevel; }
 
  protected:
+  int FDeflateLevel = 9;
   std::unique_ptr<TPdfDictionary> FAttributes;
   TPdfDictionary *FSecondaryAttributes = nullptr;
   bool FDoNotEncrypt = false;
@@ -898,6 +901,13 @@ struct THash128Rec {
 
 class TPdfImage : public TPdfXObject {
  public:
+  // zlib's level for image pixels. Measured on the corpus pictures: pixels deflate to within a few
+  // per cent of the highest level at a fraction of its time.
+  static constexpr int PixelDeflateLevel = 6;
+  // A 24- or 32-bit picture of at least this many pixels and at most 256 colours goes in as an
+  // indexed image.
+  static constexpr int MinIndexedPixels = 4096;
+
   // A bitmap of any pixel format (palettes become indexed images).
   TPdfImage(TPdfDocument *aDoc, TKDNDIBitmap *aImage, bool DontAddToFXref);
   // The platform bitmap (32 bits per pixel).
@@ -915,6 +925,9 @@ class TPdfImage : public TPdfXObject {
  private:
   TPdfImage(TPdfDocument *aDoc, bool DontAddToFXref) : TPdfXObject(aDoc, DontAddToFXref) {}
   void FromDIB(TKDNDIBitmap &B);
+  // A 24- or 32-bit picture of at most 256 colours as an indexed image; false (nothing written)
+  // for more colours.
+  bool FromFewColours(TKDNDIBitmap &B, int ABytesPerPixel);
   Integer fPixelHeight = 0, fPixelWidth = 0;
   THash128Rec fHash;
 };
@@ -957,7 +970,6 @@ class TPdfObjectStream : public TPdfXObject {
 };
 
 // ---- Encryption
-
 
 class TPdfEncryption : public TObject {
  public:
@@ -1281,8 +1293,8 @@ class TPdfDocument : public TObject {
   int BookMarkCount() const { return static_cast<int>(fBookMarks.size()); }
   int MissingBookMarkCount() const { return static_cast<int>(fMissingBookmarks.size()); }
 
-  // Deflates stream content in zlib format at the highest level, appending it to AOut.
-  void Deflate(const uint8_t *AData, size_t ASize, TMemoryStream &AOut);
+  // Deflates stream content in zlib format at ALevel, appending it to AOut.
+  void Deflate(const uint8_t *AData, size_t ASize, TMemoryStream &AOut, int ALevel = 9);
 
   // Objects freed with the document content (wrappers, destinations, outline entries).
   template <typename T>

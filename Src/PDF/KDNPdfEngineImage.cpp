@@ -1,6 +1,8 @@
 // Images, forms and the document's registry of XObjects.
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "PDF/KDNPdfEngine.h"
 #include "gdi/KDNDIBitmap.h"
@@ -126,22 +128,103 @@ TPdfImage::TPdfImage(TPdfDocument *aDoc, TKDNJpegPicture *aImage, bool DontAddTo
   FAttributes->AddItem("BitsPerComponent", 8);
 }
 
+bool TPdfImage::FromFewColours(TKDNDIBitmap &B, int ABytesPerPixel) {
+  // A small picture gains nothing worth a palette.
+  if (static_cast<int64_t>(fPixelWidth) * fPixelHeight < MinIndexedPixels) return false;
+  // Colours (0xRRGGBB) to their indexes through a small open-addressed table.
+  constexpr size_t Slots = 1024;
+  std::array<uint32_t, Slots> keys;
+  std::array<int16_t, Slots> index;
+  index.fill(-1);
+  std::vector<uint32_t> colours;
+  const size_t w = static_cast<size_t>(fPixelWidth);
+  std::vector<uint8_t> indexes(w * static_cast<size_t>(fPixelHeight));
+  for (int y = 0; y < fPixelHeight; ++y) {
+    const uint8_t *p = B.ScanLine(y);
+    uint8_t *out = indexes.data() + w * static_cast<size_t>(y);
+    uint32_t last = 0xFFFFFFFF;
+    uint8_t lastIndex = 0;
+    for (size_t x = 0; x < w; ++x, p += ABytesPerPixel) {
+      const uint32_t c = static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+      if (c != last) {
+        size_t slot = (c * 2654435761u) >> 22;
+        while (index[slot] >= 0 && keys[slot] != c) slot = (slot + 1) & (Slots - 1);
+        if (index[slot] < 0) {
+          if (colours.size() == 256) return false;
+          keys[slot] = c;
+          index[slot] = static_cast<int16_t>(colours.size());
+          colours.push_back(c);
+        }
+        last = c;
+        lastIndex = static_cast<uint8_t>(index[slot]);
+      }
+      out[x] = lastIndex;
+    }
+  }
+  // As few bits an index as the colours need; each row starts on a byte.
+  const int bits = colours.size() <= 2 ? 1 : colours.size() <= 4 ? 2 : colours.size() <= 16 ? 4 : 8;
+  std::string rgb;
+  rgb.reserve(colours.size() * 3);
+  for (uint32_t c : colours) {
+    rgb += static_cast<char>(c >> 16);
+    rgb += static_cast<char>(c >> 8);
+    rgb += static_cast<char>(c);
+  }
+  auto cs = TPdfArray::CreateNames(nullptr, {"Indexed", "DeviceRGB"});
+  cs->AddItem(std::make_unique<TPdfNumber>(static_cast<Integer>(colours.size()) - 1));
+  cs->AddItem(std::make_unique<TPdfPaletteText>(std::move(rgb)));
+  FAttributes->AddItem("ColorSpace", std::move(cs));
+  const size_t rowBytes = (w * static_cast<size_t>(bits) + 7) / 8;
+  std::vector<uint8_t> row(rowBytes);
+  for (int y = 0; y < fPixelHeight; ++y) {
+    const uint8_t *in = indexes.data() + w * static_cast<size_t>(y);
+    if (bits == 8) {
+      FWriter->Add(reinterpret_cast<const char *>(in), w);
+      continue;
+    }
+    std::fill(row.begin(), row.end(), uint8_t{0});
+    for (size_t x = 0; x < w; ++x) {
+      const size_t at = x * static_cast<size_t>(bits);
+      row[at / 8] |= static_cast<uint8_t>(in[x] << (8 - bits - at % 8));
+    }
+    FWriter->Add(reinterpret_cast<const char *>(row.data()), rowBytes);
+  }
+  if (ABytesPerPixel == 3 && B.TransparentMode() == tmFixed) {
+    // The colour key in index terms; a colour the picture does not have hides nothing.
+    const Integer c = B.TransparentColor();
+    const uint32_t key = static_cast<uint32_t>(c & 255) << 16 | static_cast<uint32_t>((c >> 8) & 255) << 8 |
+                         static_cast<uint32_t>((c >> 16) & 255);
+    for (size_t i = 0; i < colours.size(); ++i)
+      if (colours[i] == key) {
+        const double k = static_cast<double>(i);
+        FAttributes->AddItem("Mask", TPdfArray::CreateReals(nullptr, {k, k}));
+      }
+  }
+  FAttributes->AddItem("Width", fPixelWidth);
+  FAttributes->AddItem("Height", fPixelHeight);
+  FAttributes->AddItem("BitsPerComponent", bits);
+  return true;
+}
+
 void TPdfImage::FromDIB(TKDNDIBitmap &Source) {
   fPixelWidth = Source.Width();
   fPixelHeight = Source.Height();
   FAttributes->AddItem("Type", "XObject");
   FAttributes->AddItem("Subtype", "Image");
+  FDeflateLevel = PixelDeflateLevel;
   int bits = TKDNDIBitmap::BitsPerPixel(Source.PixelFormat());
   std::unique_ptr<TKDNDIBitmap> copy;
   TKDNDIBitmap *B = &Source;
   if (bits != 1 && bits != 4 && bits != 8) {
-    FAttributes->AddItem("ColorSpace", "DeviceRGB");
     if (bits != 24 && bits != 32) {
       copy = std::make_unique<TKDNDIBitmap>(Source);
       copy->SetPixelFormat(pf24bit);
       B = copy.get();
       bits = 24;
     }
+    // A picture of few colours (a GIF, a drawing) takes a third of the bytes or less as indexes.
+    if (FromFewColours(*B, bits / 8)) return;
+    FAttributes->AddItem("ColorSpace", "DeviceRGB");
     for (int y = 0; y < fPixelHeight; ++y) FWriter->AddRGB(B->ScanLine(y), bits / 8, fPixelWidth);
     if (bits == 24 && B->TransparentMode() == tmFixed) {
       Integer c = B->TransparentColor();

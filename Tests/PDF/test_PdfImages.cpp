@@ -282,5 +282,64 @@ TEST_F(PdfImageTest, RegistryErrors) {
   EXPECT_EQ(doc.GetXObjectIndex("zz"), -1);
 }
 
+// Pictures of few colours (a GIF, a drawing) go in as indexed images of as few bits an index as
+// their colours need, and their pixels come out as they went in; more colours stay RGB. A colour key
+// becomes the key colour's index.
+TEST_F(PdfImageTest, FewColoursBecomeIndexed) {
+  auto colour = [](int i) { return (i & 255) | (((i * 7) & 255) << 8) | ((i >> 8) << 16); };
+  const struct {
+    int colours;
+    TPixelFormat format;
+    int bits;  // 0: stays RGB
+  } cases[] = {{2, pf24bit, 1},   {3, pf32bit, 2},   {16, pf24bit, 4},
+               {200, pf32bit, 8}, {256, pf24bit, 8}, {257, pf24bit, 0}};
+  const int w = 100, h = 50;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.colours);
+    auto b = std::make_unique<TKDNDIBitmap>(w, h, c.format);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) b->SetPixel(x, y, colour((x + w * y) % c.colours));
+    if (c.format == pf24bit) b->SetTransparentColor(colour(1));
+    TPdfDocument doc;
+    doc.SetCompressionMethod(cmNone);
+    doc.AddPage();
+    TPdfBox at = PdfBox(0, 0, 50, 50);
+    doc.CreateOrGetImage(b.get(), &at);
+    const std::string f = Save(doc);
+    ExpectValidPdf(f);
+    const std::string object = ObjectText(f, 6), data = StreamData(f, 6);
+    if (c.bits == 0) {
+      EXPECT_NE(object.find("/ColorSpace/DeviceRGB"), std::string::npos) << object.substr(0, 200);
+      EXPECT_EQ(data.size(), static_cast<size_t>(w * h * 3));
+      continue;
+    }
+    const std::string head = "/ColorSpace[/Indexed/DeviceRGB " + std::to_string(c.colours - 1) + " <";
+    const size_t cs = object.find(head);
+    ASSERT_NE(cs, std::string::npos) << object.substr(0, 200);
+    EXPECT_NE(object.find("/BitsPerComponent " + std::to_string(c.bits)), std::string::npos);
+    if (c.format == pf24bit) {
+      EXPECT_NE(object.find("/Mask[1 1]"), std::string::npos);
+    }
+    std::string palette;
+    for (size_t i = cs + head.size(); object[i] != '>'; ++i)
+      if (object[i] != ' ') palette += object[i];
+    ASSERT_EQ(palette.size(), static_cast<size_t>(c.colours * 6));
+    const size_t rowBytes = (static_cast<size_t>(w) * c.bits + 7) / 8;
+    ASSERT_EQ(data.size(), rowBytes * h);
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const size_t bit = static_cast<size_t>(x) * c.bits;
+        const int byte = static_cast<uint8_t>(data[rowBytes * y + bit / 8]);
+        const int index = (byte >> (8 - c.bits - bit % 8)) & ((1 << c.bits) - 1);
+        const Integer want = b->Pixel(x, y);
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%02X%02X%02X", want & 255, (want >> 8) & 255, (want >> 16) & 255);
+        wrong += palette.substr(static_cast<size_t>(index) * 6, 6) != hex;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 }  // namespace
 }  // namespace kdn

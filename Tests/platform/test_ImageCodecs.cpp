@@ -126,6 +126,28 @@ TEST(ImageCodecs, EncodersRoundTrip) {
   EXPECT_EQ(Decode(KDNDecodeBMP, bmp).Pixels, opaque.Pixels);
 }
 
+// Every level and filter setting writes a PNG that decodes to the pixels given, opaque or not, of
+// rows wider than libpng's own buffers.
+TEST(ImageCodecs, PngSettingsRoundTrip) {
+  TKDNRasterImage page;
+  page.Resize(700, 40);
+  for (int y = 0; y < page.Height; ++y)
+    for (int x = 0; x < page.Width; ++x)
+      page.Pixels[static_cast<size_t>(y) * page.Width + x] =
+          (x / 7 + y) % 5 == 0 ? KDNPackPixel(static_cast<uint8_t>(x), 30, static_cast<uint8_t>(y * 6))
+                               : KDNPackPixel(255, 255, 255);
+  TKDNRasterImage clear = page;
+  clear.Pixels[5] = KDNPackPixel(0, 0, 0, 0);
+  for (const TKDNRasterImage *img : {&page, &clear})
+    for (int level : {0, 1, 3, 6, 9})
+      for (bool filter : {false, true}) {
+        SCOPED_TRACE(std::to_string(level) + (filter ? " filtered" : " unfiltered"));
+        TBytes b = KDNEncodePNG(*img, TKDNPngOptions{level, filter});
+        EXPECT_EQ(Decode(KDNDecodePNG, b).Pixels, img->Pixels);
+      }
+  EXPECT_EQ(Decode(KDNDecodePNG, KDNEncodePNG(page, KDNPagePngOptions)).Pixels, page.Pixels);
+}
+
 TEST(ImageCodecs, JpegEncoderLaysTransparencyOnWhite) {
   TKDNRasterImage src;
   src.Resize(16, 8);

@@ -41,7 +41,7 @@ TBytes TKDNPagePictures::PagePNG(Integer AIndex) {
   std::vector<uint32_t> pixels = PagePixels(AIndex, w, h);
   image.Resize(w, h);
   if (!pixels.empty()) image.Pixels = std::move(pixels);
-  return KDNEncodePNG(image);
+  return KDNEncodePNG(image, KDNPagePngOptions);
 }
 
 void TKDNPagePictures::SavePagePNG(Integer AIndex, const String &AFilename) {

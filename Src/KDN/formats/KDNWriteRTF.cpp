@@ -7,6 +7,7 @@
 
 #include "formats/KDNWriteRTFPriv.h"
 #include "foundation/KDNDefs.h"
+#include "layout/KDNListLabels.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
@@ -73,6 +74,8 @@ void TKDNWriteRTF::SaveToStream(TStream *AStream, TKDNLogSelection *ASelection) 
 
 void TKDNWriteRTF::DoMainDocument(TKDNLogParas *AParas) {
   if (FDoc->Bookmarks()) FDoc->Bookmarks()->Reindex();
+  // The list labels as the layout shows them, also for a document never laid out.
+  TKDNListLabels(FDoc, FDoc).NumberAll(FDoc->Paras());
   AddFont(FDoc->GetMasterCHP()->FFontName);
   // The tables always describe the whole document, so that a pasted part keeps its fonts.
   CollectParas(FDoc->Paras());

@@ -154,7 +154,13 @@ void TKDNPaginatorImpl::DoSavedate(TKDNCharRunSimpleField *AField) {
 }
 
 void TKDNPaginatorImpl::DoFilename(TKDNCharRunSimpleField *AField) {
-  SetFieldText(AField, FMainDoc->DocumentProps() ? ExtractFileName(FMainDoc->DocumentProps()->FFilename) : String());
+  const String name = FMainDoc->DocumentProps() ? FMainDoc->DocumentProps()->FFilename : String();
+  // A document read from a stream has no name of its own: the field keeps the one it was saved with.
+  if (name.empty()) return;
+  // The \p switch (a flag, which the parameter list does not keep) asks for the whole path.
+  const String instr = LowerCase(AField->SimpField()->InstrText()) + u" ";
+  const bool path = instr.find(u"\\p ") != String::npos;
+  SetFieldText(AField, path ? name : ExtractFileName(name));
 }
 
 void TKDNPaginatorImpl::DoRef(TKDNCharRunSimpleField *AField) {
@@ -593,7 +599,7 @@ bool TKDNPaginatorDoc::DoParaHeight(TKDNPhyPage *&APage, TKDNLogPara *APara, dou
       APage->Footnotes()->Add(note);
       APage->FFNotesHeight += std::nearbyint(note->Height());
     }
-    row->FY = static_cast<float>(AY + row->FAscent);
+    row->FY = static_cast<float>(AY + KDNRowBaseline(row, pd, FGDI));
     row->FXOffset += static_cast<float>(AX);
     APage->Rows()->Add(row);
     AY += KDNRowAdvance(row, pd, FGDI);
@@ -621,7 +627,11 @@ double TKDNPaginatorDoc::ParaSpacing(TKDNLogPara *APara, double AY) {
     const bool sameStyle = papx && nextPapx && papx->GetStyle() == nextPapx->GetStyle();
     if (sameStyle && papx->GetStyledContextualSpacing()) gap = 0;
     if (sameStyle && nextPapx->GetStyledContextualSpacing()) before = 0;
-    gap += std::max(0.0, before);
+    const TKDNDOP *dop = paras->DOP();
+    if (dop && dop->FCollapseParaSpacing)
+      gap = std::max(gap, before);
+    else
+      gap += std::max(0.0, before);
   }
   double px = FGDI->PtToPixYF(gap);
   if (papx)

@@ -229,6 +229,7 @@ void TKDNDOP::Clear() {
   FShowTableOutline = false;
   FInterpageSpace = 20.0;
   FWebLayout = false;
+  FCollapseParaSpacing = false;
 }
 
 void TKDNDOP::SetTabWidth(double AValue) {

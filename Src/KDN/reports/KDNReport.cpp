@@ -11,6 +11,7 @@
 #include "layout/KDNGDIAbstract.h"
 #include "layout/KDNGDIWin.h"
 #include "layout/KDNLogEditor.h"
+#include "layout/KDNPaginateDoc.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNFields.h"
 #include "model/KDNLogPara.h"
@@ -178,7 +179,26 @@ void TKDNReport::LoadFromFile(const String &AFilename) {
 void TKDNReport::LoadFromStream(TStream *AStream) {
   Clear();
   FTemplate->LoadFromStream(AStream, aftDOCX);
+  // Band heights are measured from the template's laid-out rows.
+  Paginate(FTemplate->Editor());
   CreateTemplate();
+}
+
+void TKDNReport::Paginate(TKDNLogDocEditor *ADoc) {
+  TKDNSEP *sep = ADoc->SEP();
+  if (!sep) return;
+  TKDNClientArea area;
+  const double ppx = FGDI->PixelsPerInchX() / 72.0;
+  area.SetX1(0);
+  area.SetY1(0);
+  area.SetX2(static_cast<double>(Round(sep->GetPageWidth() * ppx)));
+  area.SetY2(static_cast<double>(Round(FGDI->PtToPixYF(sep->GetPageHeight()))));
+  area.SetCX1(static_cast<double>(Round(sep->GetMargLeft() * ppx)));
+  area.SetCY1(static_cast<double>(Round(FGDI->PtToPixYF(sep->GetMargTop()))));
+  area.SetCX2(static_cast<double>(Round((sep->GetPageWidth() - sep->GetMargRight()) * ppx)));
+  area.SetCY2(static_cast<double>(Round(FGDI->PtToPixYF(sep->GetPageHeight() - sep->GetMargBottom()))));
+  TKDNPaginatorDoc paginator(ADoc, FGDI.get(), &area);
+  paginator.Paginate(ADoc, area.CX2() - area.CX1(), false);
 }
 
 // ---- Value parsers of the band lines
@@ -399,22 +419,23 @@ void TKDNReport::DoTemplateBand(TKDNReportBand *ABand, const std::vector<String>
       return;
     }
   }
-  if (ABand->FMode == arbmTextBox) return;
-
   // The band's range.
   TKDNLogPara *first = ABand->FirstPara();
   TKDNLogPara *last = ABand->LastPara();
+  if (!first || !last) return;
   TKDNTableCell *c1 = first->Cell();
   TKDNTableCell *c2 = last->Cell();
   if (!c1 && !c2) {
-    if (!ABand->FRowModeSet) ABand->FMode = arbmNormal;
-    ABand->FMode = arbmNormal;
+    if (ABand->FMode != arbmTextBox) ABand->FMode = arbmNormal;
     TKDNLogParas *paras = first->Paras();
     if (first != last && last->Paras() == paras)
       DoTemplateParas(paras, first->Index(), last->Index() - 1, nullptr, ABand);
     Integer lastRun = last->Count() - 1;
     if (ABand->FCommentSel->LastRun() && ABand->FCommentSel->LastRun()->Parent() == last->Runs())
       lastRun = ABand->FCommentSel->LastRun()->Index();
+    // The text boxes anchored in the last paragraph belong to the band as well (a band of one
+    // paragraph would otherwise never find its picture and barcode boxes).
+    DoTemplateFloating(last, ABand);
     DoTemplateCharRuns(last, 0, lastRun, nullptr, ABand);
     return;
   }

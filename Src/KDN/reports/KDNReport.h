@@ -33,6 +33,7 @@ class TKDNTableRow;
 class TKDNTableCell;
 class TKDNGraphicObj;
 class TKDNGraphicShape;
+class TKDNGraphicRotate;
 class TKDNGraphicBMPCanvas;
 class TKDNParameter;
 class TKDNParameterList;
@@ -208,6 +209,9 @@ class TKDNReportFieldBarcode : public TKDNReportFieldDb {
 
   TKDNGraphicBMPCanvas *FCanvas;
   TKDNBarcodeType FBarcodeType;
+  // The paragraph a floating barcode box is anchored in; its barcode is placed at that
+  // paragraph's start. Nil for a box inline in the text.
+  TKDNLogPara *FSrcPara = nullptr;
   double FWidth = 0, FHeight = 0, FFontsize = 0;
 };
 
@@ -385,6 +389,8 @@ class TKDNReportBand : public TKDNReportBandContainer {
   bool FDone = false;
   bool FRestart = false;
   bool FRowModeSet = false;
+  // The list a cell band's result table stands in (its FParas points into that table's cells).
+  TKDNLogParas *FBaseParas = nullptr;
 
  private:
   void CopyPara(TKDNLogPara *ASrc, TKDNLogParas *ADest, bool AInCell);
@@ -392,6 +398,7 @@ class TKDNReportBand : public TKDNReportBandContainer {
   void CreateReportTextCRLF(TKDNLogPara *&APara, const TKDNCharRun *AFormat, const String &AText);
   void CreateReportGraphic(TKDNReportField *AField, TKDNLogPara *APara, bool AWrapRight);
   void CreateReportBarcode(TKDNReportFieldBarcode *AField, TKDNLogPara *APara);
+  TKDNCharRun *CreateImageFromList(TKDNLogPara *APara, TKDNCharRun *ARun, TKDNReportField *AField);
   void CreateReportTable(TKDNTable *ASrc, TKDNTable *ADest);
   void FillCell(TKDNTableCell *ASrc, TKDNTableCell *ADest);
 };
@@ -402,6 +409,8 @@ class TKDNReportTable : public TObject {
   explicit TKDNReportTable(TKDNErrorManager *AErrors) : FErrors(AErrors) {}
   void Clear();
   void DoCells();
+  void InitTable(TKDNTable *ATable);
+  TKDNLogParas *CopyCells(TKDNTableCell *ASrcCell);
   Integer RowCount() const;
   Integer ColCount() const { return FSrcCol2 - FSrcCol1 + 1; }
 
@@ -439,6 +448,8 @@ class TKDNReport : public TComponent {
   bool GetParam(String &AText, String &AKey, String &AValue);
   void FmlaUserFunction(const String &AName, TPruvUserFuncData *AData);
   double ClientHeight() const;
+  // Lays the document out on the measuring device, a page of its main section at a time.
+  void Paginate(TKDNLogDocEditor *ADoc);
 
   TQuorvelCore *DOCX() const { return FDOCX.get(); }
   TQuorvelCore *Template() const { return FTemplate.get(); }
@@ -508,8 +519,9 @@ class TKDNReport : public TComponent {
                           TKDNReportBandContainer *AContainer);
   void DoTemplateField(TKDNCharRun *ARun, const String &AName, const String &AInstr, TKDNLogPara *APara,
                        TKDNTableCell *ACell, TKDNReportBandContainer *AContainer);
+  void DoTemplateFloating(TKDNLogPara *APara, TKDNReportBandContainer *AContainer);
   void DoTemplateTextBox(TKDNLogPara *APara, TKDNCharRun *ARun, TKDNReportBandContainer *AContainer,
-                         TKDNGraphicShape *AShape);
+                         TKDNGraphicRotate *AShape);
   void DoRowBandCells();
   void DoBandHierarchy();
   void DoBandParent(TKDNReportBand *ABand);

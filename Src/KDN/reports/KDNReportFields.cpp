@@ -526,6 +526,31 @@ void TKDNReportTable::DoCells() {
   }
 }
 
+void TKDNReportTable::InitTable(TKDNTable *ATable) {
+  FDestTable = ATable;
+  ATable->Assign(FSrcTable, 0, FSrcRow1 ? FSrcRow1->Index() - 1 : -1, true);
+}
+
+TKDNLogParas *TKDNReportTable::CopyCells(TKDNTableCell *ASrcCell) {
+  if (!FDestTable || !FSrcRow1 || !FSrcRow2 || !ASrcCell) return nullptr;
+  TKDNTableRows *rows = FDestTable->Rows();
+  const Integer r1 = FSrcRow1->Index(), n = RowCount();
+  if (!FLoopInit) {
+    // One copy of the block per record of the main cell band; its band cells start empty.
+    for (Integer r = r1; r < r1 + n; ++r) {
+      TKDNTableRow *src = FSrcTable->Rows()->Items(r);
+      TKDNTableRow *copy = rows->Add();
+      copy->Assign(src, true);
+      for (TKDNTableCell *band : FBandCells)
+        if (band->Row() == src && band->Index() < copy->Count()) copy->Cells(band->Index())->Paras()->Clear();
+    }
+    FLoopInit = true;
+  }
+  Integer row = rows->Count() - n + (ASrcCell->Row()->Index() - r1);
+  if (row < 0 || row >= rows->Count() || ASrcCell->Index() >= rows->Items(row)->Count()) return nullptr;
+  return rows->Items(row)->Cells(ASrcCell->Index())->Paras();
+}
+
 // ---- The field scan
 
 void TKDNReport::DoTemplateParas(TKDNLogParas *AParas, Integer AFirst, Integer ALast, TKDNTableCell *ACell,
@@ -535,6 +560,7 @@ void TKDNReport::DoTemplateParas(TKDNLogParas *AParas, Integer AFirst, Integer A
     if (auto *table = dynamic_cast<TKDNTable *>(item)) {
       DoTemplateTable(table, AContainer);
     } else if (auto *para = dynamic_cast<TKDNLogPara *>(item)) {
+      DoTemplateFloating(para, AContainer);
       DoTemplateCharRuns(para, 0, para->Count() - 1, ACell, AContainer);
     }
   }
@@ -555,7 +581,10 @@ void TKDNReport::DoTemplateCharRuns(TKDNLogPara *APara, Integer AFirst, Integer 
                                     TKDNReportBandContainer *AContainer) {
   for (Integer i = std::max(AFirst, 0); i <= ALast && i < APara->Count(); ++i) {
     TKDNCharRun *run = APara->Items(i);
-    if (auto *sf = dynamic_cast<TKDNCharRunSimpleField *>(run)) {
+    if (auto *gr = dynamic_cast<TKDNCharRunGraphic *>(run)) {
+      if (auto *shape = dynamic_cast<TKDNGraphicShape *>(gr->Graphic()); shape && shape->TextBox())
+        DoTemplateTextBox(nullptr, run, AContainer, shape);
+    } else if (auto *sf = dynamic_cast<TKDNCharRunSimpleField *>(run)) {
       if (TKDNSimpleField *f = sf->SimpField()) {
         String name = f->Name().empty() ? KDNMergeFieldName(f->InstrText()) : f->Name();
         DoTemplateField(run, name, f->InstrText(), APara, ACell, AContainer);
@@ -660,7 +689,132 @@ void TKDNReport::DoTemplateField(TKDNCharRun *ARun, const String &AName, const S
   field->AssignParams(&params);
 }
 
-void TKDNReport::DoTemplateTextBox(TKDNLogPara *, TKDNCharRun *, TKDNReportBandContainer *, TKDNGraphicShape *) {}
+namespace {
+
+TKDNLogParas *TextBoxParas(TKDNGraphicRotate *AShape) {
+  if (!AShape || !AShape->TextBox()) return nullptr;
+  auto *doc = dynamic_cast<TKDNLogDocEditor *>(AShape->TextBox()->Owner());
+  return doc ? doc->Paras() : nullptr;
+}
+
+std::vector<String> SplitLines(const String &AText) {
+  std::vector<String> lines;
+  size_t start = 0;
+  while (start <= AText.size()) {
+    size_t end = AText.find_first_of(u"\r\n", start);
+    if (end == String::npos) end = AText.size();
+    lines.push_back(AText.substr(start, end - start));
+    if (end < AText.size() && AText[end] == u'\r' && end + 1 < AText.size() && AText[end + 1] == u'\n') ++end;
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+void TKDNReport::DoTemplateFloating(TKDNLogPara *APara, TKDNReportBandContainer *AContainer) {
+  TKDNGraphicObjList *graphics = APara->Graphics();
+  for (Integer g = 0; graphics && g < graphics->Count(); ++g) {
+    auto *shape = dynamic_cast<TKDNGraphicRotate *>(graphics->Items(g));
+    if (!shape || !shape->TextBox() || shape->Type_() == agtRotate) continue;
+    TKDNLogParas *inner = TextBoxParas(shape);
+    if (!inner || inner->Count() == 0) continue;
+    auto *asShape = dynamic_cast<TKDNGraphicShape *>(shape);
+    if (asShape && asShape->FTitle == u"-Band") {
+      auto sel = std::make_unique<TKDNFieldSelectionImpl>();
+      sel->SetFirstPara(inner->First());
+      sel->SetLastPara(inner->Last());
+      auto band = std::make_unique<TKDNReportBand>(this, std::move(sel), nullptr);
+      TKDNReportBand *b = band.get();
+      b->FMode = arbmTextBox;
+      b->FTextboxId = asShape->FShapeId;
+      FCurrBand = b;
+      FBands->Add(std::move(band));
+      DoTemplateBand(b, SplitLines(asShape->FDescription));
+      continue;
+    }
+    DoTemplateTextBox(APara, nullptr, AContainer, shape);
+  }
+}
+
+void TKDNReport::DoTemplateTextBox(TKDNLogPara *APara, TKDNCharRun *ARun, TKDNReportBandContainer *AContainer,
+                                   TKDNGraphicRotate *AShape) {
+  TKDNLogParas *inner = TextBoxParas(AShape);
+  if (!inner || inner->Count() == 0) return;
+  TKDNLogPara *head = inner->First();
+  String first = Trim(head ? head->GetPlainText() : String());
+  bool picture = StartsText(u"-picture", first);
+  bool barcode = !picture && StartsText(u"-barcode", first);
+  if (!picture && !barcode) return;
+  AShape->FDoNotCopy = true;
+  String type, fieldName;
+  double width = 0, height = 0, fontsize = 0;
+  for (Integer i = 1; i < inner->Count(); ++i) {
+    auto *p = dynamic_cast<TKDNLogPara *>(inner->Items(i));
+    if (!p) continue;
+    String line = p->GetPlainText(), key, value;
+    if (!GetParam(line, key, value)) continue;
+    switch (KDNReportLookup(ReportBandParams(), key)) {
+      case arpiType:
+        type = value;
+        break;
+      case arpiField:
+        fieldName = value;
+        break;
+      case arpiWidth:
+        CheckParameterSize(key, value, width);
+        break;
+      case arpiHeight:
+        CheckParameterSize(key, value, height);
+        break;
+      case arpiFontSize:
+        CheckParameterSize(key, value, fontsize);
+        break;
+      default:
+        Errors()->Warning({key, AContainer->FName + u"/TextBox"}, 3508);
+        break;
+    }
+  }
+  if (fieldName.empty()) {
+    Errors()->Warning(u"Band: " + AContainer->FName + u"/Text box", 3517);
+    return;
+  }
+  TKDNFieldNameSplitter &sp = *FFldSplitter;
+  if (sp.Split(fieldName, AContainer->FDataSet) == 0) Errors()->Warning(fieldName, 3510);
+  TDataSet *ds = sp.FResDS;
+  if (!ds && !sp.FDsName.empty()) {
+    if (TClientDataSet *user = FUserDataSets->Find(sp.FDsName)) {
+      if (!user->FieldDefs().Find(sp.FFldName)) user->FieldDefs().Add(sp.FFldName, ftString, 2048);
+      ds = user;
+    }
+  }
+  if (!ds) {
+    Errors()->Warning({sp.FDsName, sp.FFldName}, 3501);
+    return;
+  }
+  if (picture) {
+    auto *g = static_cast<TKDNReportFieldGraphic *>(AContainer->AddFieldGraphic(ARun, ds, nullptr, sp.FFldName));
+    g->FSrcPara = ARun ? nullptr : APara;
+    g->FWidth = width;
+    g->FHeight = height;
+    g->FWrap = AShape->FWrap == agow_ParaRight ? agow_ParaRight : agow_ParaLeft;
+    return;
+  }
+  TKDNBarcodeType kind = KDNBarcodeTypeByName(type);
+  if (kind == abctUnknown) {
+    Errors()->Warning({type, AContainer->FName + u"/Text box"}, 3522);
+    kind = abctEAN13;
+  }
+  // Barcodes of one size share one canvas.
+  String canvasName = Format(u"Barcode%.0fx%.0f", {AShape->Width(), AShape->Height()});
+  TKDNGraphicBMPCanvas *canvas = FDoc->Pictures()->AddIfNotHas(canvasName, static_cast<Integer>(Round(AShape->Width())),
+                                                               static_cast<Integer>(Round(AShape->Height())));
+  auto *b = static_cast<TKDNReportFieldBarcode *>(AContainer->AddFieldBarcode(ARun, ds, kind, canvas, sp.FFldName));
+  b->FWidth = width;
+  b->FHeight = height;
+  b->FFontsize = fontsize;
+  b->FSrcPara = ARun ? nullptr : APara;
+}
 
 void TKDNReport::DoRowBandCells() {
   for (Integer i = 0; i < FBands->Count(); ++i) {

@@ -7,7 +7,9 @@
 #include "data/DBClient.h"
 #include "formula/KDNMask.h"
 #include "foundation/KDNErrors.h"
+#include "layout/KDNGDIAbstract.h"
 #include "layout/KDNLogEditor.h"
+#include "model/KDNBarcode.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNFields.h"
@@ -18,6 +20,7 @@
 #include "reports/KDNReport.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
+#include "ui/KDNUiGraphics.h"
 
 namespace kdn {
 
@@ -31,6 +34,12 @@ void TKDNReport::CreateReport() {
   if (FDataSet) FDataSet->Open();
   FDoc->BeginUpdate();
   try {
+    // A fresh result holds one empty paragraph, which would stand before the report; a second
+    // run appends to what the first wrote.
+    TKDNLogParas *body = FDoc->Paras();
+    if (body->Count() == 1 && body->First() && body->First()->Count() <= 1 && body->First()->GetPlainText().empty())
+      body->Clear();
+    FDoc->AssignProps(FTemplate->Editor());
     FRestart = true;
     while (FRestart) {
       FRestart = false;
@@ -60,8 +69,11 @@ void TKDNReport::CreateReport() {
         FDoc->Paras()->Insert(0, own);
       }
     }
+    FDoc->Headers()->Assign(FTemplate->Editor()->Headers());
+    FDoc->Footers()->Assign(FTemplate->Editor()->Footers());
     DoPostProcess();
     FDoc->Paras()->Validate();
+    Paginate(FDoc);
   } catch (...) {
     FDoc->EndUpdate();
     throw;
@@ -103,8 +115,12 @@ void TKDNReport::ExecuteBandFunction(const String &AName, TPruvUserFuncData *ADa
     for (Integer i = written ? written->Count() - 1 : -1; i >= 0 && !shape; --i)
       if (auto *p = dynamic_cast<TKDNLogPara *>(written->Items(i)); p && p->Graphics())
         shape = p->Graphics()->FindShapeById(band->FTextboxId);
-    if (!shape || !shape->TextBox()) return;
-    return;
+    auto *doc = shape && shape->TextBox() ? dynamic_cast<TKDNLogDocEditor *>(shape->TextBox()->Owner()) : nullptr;
+    if (!doc) return;
+    band->FParas = doc->Paras();
+    // The copied box still holds the template's text (the band's own fields unfilled): the band's
+    // output takes its place.
+    band->FParas->Clear();
   }
   TKDNReportBand *caller = FCurrBand;
   TDataSet *callerDS = FCurrBandDS;
@@ -127,6 +143,10 @@ void TKDNReportBand::BeginBand() {
     dest->Assign(FRptTable->FSrcTable, true);
     FRptTable->FDestTable = dest;
     if (!FFillTable && FSrcRow) dest->Rows()->Delete(FSrcRow->Index());
+  }
+  if (FMode == arbmTableCell && FRptTable && FRptTable->FSrcRow1) {
+    if (!FBaseParas) FBaseParas = FParas;
+    if (!FRptTable->FDestTable && FBaseParas) FRptTable->InitTable(FBaseParas->AddTable());
   }
   if (FDataSet && !FRestart) {
     FDataSet->Open();
@@ -154,6 +174,12 @@ void TKDNReportBand::CreateReportLoop() {
   if (!FParas) return;
   Integer printedBefore = FTotalLines;
   while (!BandDone() && !FRestart) {
+    if (FMode == arbmTableCell && FRptTable && FRptTable->FDestTable) {
+      if (FIsMainBand) FRptTable->FLoopInit = false;
+      TKDNLogParas *cell = FRptTable->CopyCells(FirstPara() ? FirstPara()->Cell() : nullptr);
+      if (!cell) break;
+      FParas = cell;
+    }
     CreateReport();
     ++FLoopCount;
     ++FPageloops;
@@ -380,6 +406,9 @@ void TKDNReportBand::CreateReportTableCells() {
     if (src->Index() >= row->Count()) continue;
     FillCell(src, row->Cells(src->Index()));
   }
+  // The totals shown here are done with: the next print (after a restart, on a fresh copy of
+  // the table) starts them from zero instead of adding its first record and then clearing.
+  if (!done.empty()) FReport->FUsedAggs->ClearAndZero();
 }
 
 void TKDNReportBand::FillCell(TKDNTableCell *ASrc, TKDNTableCell *ADest) {
@@ -471,6 +500,10 @@ void TKDNReportBand::CopyPara(TKDNLogPara *ASrc, TKDNLogParas *ADest, bool AInCe
   }
   if (TKDNReportField *g = FindByPara(ASrc))
     CreateReportGraphic(g, para, static_cast<TKDNReportFieldGraphic *>(g)->FWrap == agow_ParaRight);
+  // A floating barcode box is not copied; its barcode takes its place at the paragraph's start.
+  for (Integer k = 0; k < Count(); ++k)
+    if (auto *bc = dynamic_cast<TKDNReportFieldBarcode *>(Items(k)); bc && bc->FSrcPara == ASrc)
+      CreateReportBarcode(bc, para);
   Integer i = 0;
   while (i < ASrc->Count()) {
     TKDNCharRun *t = ASrc->Items(i);
@@ -520,6 +553,7 @@ TKDNCharRun *TKDNReportBand::OutputField(TKDNReportField *AField, TKDNCharRun *A
     CreateReportGraphic(AField, APara, false);
     return nullptr;
   }
+  if (AField->FImageIndex) return CreateImageFromList(APara, ARun, AField);
   TKDNCharRun *out = nullptr;
   int hyperlink = -1;
   if (AField->FHyperlink.size() > 1 && AField->FHyperlink[0] == u'#') {
@@ -582,8 +616,125 @@ void TKDNReportBand::CreateReportTextCRLF(TKDNLogPara *&APara, const TKDNCharRun
   }
 }
 
-void TKDNReportBand::CreateReportGraphic(TKDNReportField *, TKDNLogPara *, bool) {}
+void TKDNReportBand::CreateReportGraphic(TKDNReportField *AField, TKDNLogPara *APara, bool AWrapRight) {
+  auto *db = dynamic_cast<TKDNReportFieldDb *>(AField);
+  if (!db || !db->FDataField || db->FDataField->IsNull()) return;
+  TMemoryStream stream;
+  db->FDataField->SaveToStream(&stream);
+  stream.SetPosition(0);
+  TKDNPictures *store = FReport->FDoc->Pictures();
+  TKDNPicture *picture = store && stream.Size() > 0 ? store->AddPicture(&stream) : nullptr;
+  if (!picture || picture->Width() <= 0 || picture->Height() <= 0) return;
+  auto *g = dynamic_cast<TKDNReportFieldGraphic *>(AField);
+  TKDNGraphicObj *obj = nullptr;
+  if (g && g->FSrcPara) {
+    TKDNGraphicPicture *pic = APara->AddPicture(picture, !AWrapRight);
+    if (pic && AWrapRight) pic->FAlign = agoaRight;
+    obj = pic;
+  } else {
+    obj = APara->Runs()->AddGraphic(std::make_unique<TKDNGraphicPicture>(picture))->Graphic();
+  }
+  if (!obj) return;
+  if (g && g->FSrcGraphic) obj->Assign(g->FSrcGraphic);
+  double pw = picture->Width(), ph = picture->Height();
+  double w = pw, h = ph;
+  double fw = g ? static_cast<double>(Round(g->FWidth)) : 0, fh = g ? static_cast<double>(Round(g->FHeight)) : 0;
+  if (fw > 0 && fh > 0) {
+    w = fw;
+    h = fh;
+  } else if (fw > 0) {
+    w = fw;
+    h = static_cast<double>(Round(fw * ph / pw));
+  } else if (fh > 0) {
+    h = fh;
+    w = static_cast<double>(Round(fh * pw / ph));
+  }
+  obj->SetWidth(w);
+  obj->SetHeight(h);
+}
 
-void TKDNReportBand::CreateReportBarcode(TKDNReportFieldBarcode *, TKDNLogPara *) {}
+TKDNCharRun *TKDNReportBand::CreateImageFromList(TKDNLogPara *APara, TKDNCharRun *ARun, TKDNReportField *AField) {
+  TImageList *images = FReport->FImageList;
+  const Integer n = AField->AsInteger();
+  if (images && n >= 0 && n < images->Count()) {
+    TBitmap bitmap;
+    if (images->GetBitmap(n, &bitmap)) {
+      TMemoryStream stream;
+      bitmap.SaveToStream(&stream);
+      stream.SetPosition(0);
+      // One stored picture per image, however many records show it.
+      TKDNPicture *picture = FReport->FDoc->Pictures()->AddPicture(&stream, u"bmp", u"ReportImage" + IntToStr(n));
+      if (picture && picture->Width() > 0 && picture->Height() > 0) {
+        TKDNGraphicObj *obj = APara->Runs()->AddGraphic(std::make_unique<TKDNGraphicPicture>(picture))->Graphic();
+        const double ppi = FReport->FGDI->PixelsPerInchX() > 0 ? FReport->FGDI->PixelsPerInchX() : 96;
+        obj->SetWidth(picture->Width() / ppi * 72);
+        obj->SetHeight(picture->Height() / ppi * 72);
+        return nullptr;
+      }
+    }
+  }
+  TKDNCharRun *out = APara->AppendTextUncond(ARun->CHPX(), u"<<Image>>");
+  return out;
+}
+
+namespace {
+
+// The picture a saved barcode carries for other readers: its bars drawn into a canvas of its own
+// (barcodes of one size share one canvas, which nothing draws, so every saved barcode would show
+// the same empty picture). Nil when the text cannot be encoded.
+TKDNGraphicBMPCanvas *BarcodePicture(TKDNPictures *AStore, TKDNGraphicBMPCanvas *AShared, TKDNBarcodeType AType,
+                                     const String &AText) {
+  if (!AStore || !AShared || AType == abctQR) return nullptr;
+  TKDNBarcode code;
+  code.FType = AType == abctUnknown ? abctEAN13 : AType;
+  code.SetText(AText);
+  std::vector<int32_t> lines;
+  code.DoLines(code.MakeData(), lines);
+  const auto n = static_cast<Integer>(lines.size());
+  TKDNBitmap *shared = AShared->Bitmap();
+  const Integer w = shared ? shared->GetPixWidth() : 0, h = shared ? shared->GetPixHeight() : 0;
+  if (!code.FValid || n <= 1 || w <= 0 || h <= 0) return nullptr;
+  const String name = AShared->IdName() + u"/" + KDNBarcodeNames[code.FType].Name + u"/" + AText;
+  if (auto *found = dynamic_cast<TKDNGraphicBMPCanvas *>(AStore->FindByIdName(name))) {
+    found->Use();
+    return found;
+  }
+  TKDNGraphicBMPCanvas *canvas = AStore->AddIfNotHas(name, w, h);
+  TKDNBitmap *bmp = canvas->Bitmap();
+  if (!bmp || !bmp->BeginScanlines()) return canvas;
+  const Integer m = std::max<Integer>(1, w / (n + 2));
+  const Integer full = h * 9 / 10;
+  for (Integer y = 0; y < h; ++y) {
+    auto *row = static_cast<uint32_t *>(bmp->GetScanline(y));
+    for (Integer x = 0; x < w; ++x) {
+      const Integer i = x / m - 1;
+      bool bar = false;
+      if (i >= 0 && i < n) {
+        const int32_t v = lines[static_cast<size_t>(i)];
+        bar = (v == 255 && y < full) || (v == 127 && y >= h * 6 / 10 && y < full);
+      }
+      row[x] = bar ? 0xFF000000u : 0xFFFFFFFFu;
+    }
+  }
+  bmp->EndScanlines();
+  return canvas;
+}
+
+}  // namespace
+
+void TKDNReportBand::CreateReportBarcode(TKDNReportFieldBarcode *AField, TKDNLogPara *APara) {
+  String text = AField->FDataField ? AField->FDataField->AsString() : String();
+  TKDNGraphicBMPCanvas *own =
+      text.empty() ? nullptr : BarcodePicture(FReport->FDoc->Pictures(), AField->FCanvas, AField->FBarcodeType, text);
+  auto barcode = std::make_unique<TKDNGraphicBarcode>(own ? own : AField->FCanvas, AField->FBarcodeType);
+  barcode->FFontsize = AField->FFontsize;
+  barcode->SetText(text);
+  if (AField->FCanvas) {
+    barcode->SetWidth(AField->FCanvas->Width());
+    barcode->SetHeight(AField->FCanvas->Height());
+  }
+  APara->Runs()->AddGraphic(std::move(barcode));
+  AField->UpdateAggregate();
+}
 
 }  // namespace kdn

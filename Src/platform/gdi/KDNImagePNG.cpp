@@ -2,6 +2,7 @@
 // of jumping out of our frames.
 #include <png.h>
 
+#include <csetjmp>
 #include <cstring>
 #include <string>
 
@@ -44,7 +45,45 @@ TKDNRasterImage KDNDecodePNG(const uint8_t *AData, size_t ASize) {
   return img;
 }
 
-TBytes KDNEncodePNG(const TKDNRasterImage &AImage) {
+namespace {
+
+void AppendData(png_structp APng, png_bytep AData, size_t ALength) {
+  auto *out = static_cast<TBytes *>(png_get_io_ptr(APng));
+  out->insert(out->end(), AData, AData + ALength);
+}
+
+void NoFlush(png_structp) {}
+
+void WriteBody(png_structp APng, png_infop AInfo, const uint8_t *ARows, png_uint_32 AWidth, png_uint_32 AHeight,
+               int AChannels, const TKDNPngOptions &AOptions) {
+  png_set_IHDR(APng, AInfo, AWidth, AHeight, 8, AChannels == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(APng, AOptions.Level);
+  png_set_filter(APng, PNG_FILTER_TYPE_BASE, AOptions.Filter ? PNG_ALL_FILTERS : PNG_FILTER_NONE);
+  png_write_info(APng, AInfo);
+  const size_t stride = static_cast<size_t>(AWidth) * static_cast<size_t>(AChannels);
+  for (png_uint_32 y = 0; y < AHeight; ++y) png_write_row(APng, ARows + stride * y);
+  png_write_end(APng, AInfo);
+}
+
+// libpng leaves by longjmp on an error: this frame changes nothing after setjmp, and the writing
+// happens in a frame of its own.
+bool WriteRows(png_structp APng, png_infop AInfo, const uint8_t *ARows, png_uint_32 AWidth, png_uint_32 AHeight,
+               int AChannels, const TKDNPngOptions &AOptions) {
+  if (setjmp(png_jmpbuf(APng))) return false;
+  WriteBody(APng, AInfo, ARows, AWidth, AHeight, AChannels, AOptions);
+  return true;
+}
+
+struct WriteGuard {
+  png_structp Png = nullptr;
+  png_infop Info = nullptr;
+  ~WriteGuard() { png_destroy_write_struct(&Png, &Info); }
+};
+
+}  // namespace
+
+TBytes KDNEncodePNG(const TKDNRasterImage &AImage, const TKDNPngOptions &AOptions) {
   if (AImage.Width < 1 || AImage.Height < 1) throw Exception("Cannot save an empty bitmap as PNG");
   const bool opaque = AImage.IsOpaque();
   const int channels = opaque ? 3 : 4;
@@ -57,18 +96,23 @@ TBytes KDNEncodePNG(const TKDNRasterImage &AImage) {
     p[2] = c.B;
     if (!opaque) p[3] = c.A;
   }
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(AImage.Width);
-  image.height = static_cast<png_uint_32>(AImage.Height);
-  image.format = opaque ? PNG_FORMAT_RGB : PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_get_memory_size(image, size, 0, rows.data(), 0, nullptr)) Fail(image);
-  TBytes out(size);
-  if (!png_image_write_to_memory(&image, out.data(), &size, 0, rows.data(), 0, nullptr)) Fail(image);
-  out.resize(size);
+  // One pass into a buffer that grows as libpng writes: a fair guess of the size first.
+  TBytes out;
+  out.reserve(rows.size() / 8 + 1024);
+  WriteGuard guard;
+  guard.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (guard.Png == nullptr) throw Exception("Invalid PNG picture: out of memory");
+  guard.Info = png_create_info_struct(guard.Png);
+  if (guard.Info == nullptr) throw Exception("Invalid PNG picture: out of memory");
+  png_set_write_fn(guard.Png, &out, AppendData, NoFlush);
+  if (!WriteRows(guard.Png, guard.Info, rows.data(), static_cast<png_uint_32>(AImage.Width),
+                 static_cast<png_uint_32>(AImage.Height), channels, AOptions))
+    throw Exception("Invalid PNG picture: cannot be written");
   return out;
+}
+
+TBytes KDNEncodePNG(const TKDNRasterImage &AImage) {
+  return KDNEncodePNG(AImage, TKDNPngOptions{});
 }
 
 }  // namespace kdn

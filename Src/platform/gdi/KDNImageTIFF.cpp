@@ -1,5 +1,8 @@
 // TIFF through libtiff's RGBA interface: the first image of the file, read from memory, with
-// libtiff's messages kept per call instead of going to the process-wide handlers.
+// libtiff's messages kept per call instead of going to the process-wide handlers. TIFF pictures
+// are rare in documents and libtiff brings half a dozen libraries of its own, so it is loaded when
+// the first TIFF picture is read instead of with every process.
+#include <dlfcn.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -68,39 +71,86 @@ int OnWarning(TIFF *, void *, const char *, const char *, va_list) {
   throw Exception("Invalid TIFF picture: " + (s.Error.empty() ? std::string(AFallback) : s.Error));
 }
 
+// The functions of libtiff used here, found when the library is first needed.
+struct TTiffApi {
+  decltype(&TIFFOpenOptionsAlloc) OpenOptionsAlloc = nullptr;
+  decltype(&TIFFOpenOptionsFree) OpenOptionsFree = nullptr;
+  decltype(&TIFFOpenOptionsSetErrorHandlerExtR) SetErrorHandler = nullptr;
+  decltype(&TIFFOpenOptionsSetWarningHandlerExtR) SetWarningHandler = nullptr;
+  decltype(&TIFFOpenOptionsSetMaxSingleMemAlloc) SetMaxSingleMemAlloc = nullptr;
+  decltype(&TIFFClientOpenExt) ClientOpenExt = nullptr;
+  decltype(&TIFFClose) Close = nullptr;
+  decltype(&TIFFGetField) GetField = nullptr;
+  decltype(&TIFFGetFieldDefaulted) GetFieldDefaulted = nullptr;
+  decltype(&TIFFRGBAImageOK) RGBAImageOK = nullptr;
+  decltype(&TIFFReadRGBAImageOriented) ReadRGBAImageOriented = nullptr;
+  bool Loaded = false;
+};
+
+template <class F>
+bool Find(void *ALib, const char *AName, F &AFunction) {
+  AFunction = reinterpret_cast<F>(dlsym(ALib, AName));
+  return AFunction != nullptr;
+}
+
+const TTiffApi &TiffApi() {
+  static const TTiffApi api = [] {
+    TTiffApi a;
+    void *lib = nullptr;
+    for (const char *name : {"libtiff.so.6", "libtiff.so.5", "libtiff.so"})
+      if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL)) != nullptr) break;
+    if (!lib) return a;
+    // The library stays loaded for the life of the process.
+    a.Loaded =
+        Find(lib, "TIFFOpenOptionsAlloc", a.OpenOptionsAlloc) && Find(lib, "TIFFOpenOptionsFree", a.OpenOptionsFree) &&
+        Find(lib, "TIFFOpenOptionsSetErrorHandlerExtR", a.SetErrorHandler) &&
+        Find(lib, "TIFFOpenOptionsSetWarningHandlerExtR", a.SetWarningHandler) &&
+        Find(lib, "TIFFOpenOptionsSetMaxSingleMemAlloc", a.SetMaxSingleMemAlloc) &&
+        Find(lib, "TIFFClientOpenExt", a.ClientOpenExt) && Find(lib, "TIFFClose", a.Close) &&
+        Find(lib, "TIFFGetField", a.GetField) && Find(lib, "TIFFGetFieldDefaulted", a.GetFieldDefaulted) &&
+        Find(lib, "TIFFRGBAImageOK", a.RGBAImageOK) && Find(lib, "TIFFReadRGBAImageOriented", a.ReadRGBAImageOriented);
+    return a;
+  }();
+  return api;
+}
+
 struct TiffCloser {
+  const TTiffApi &Api;
   TIFF *Tif;
   ~TiffCloser() {
-    if (Tif) TIFFClose(Tif);
+    if (Tif) Api.Close(Tif);
   }
 };
 struct OptionsFree {
+  const TTiffApi &Api;
   TIFFOpenOptions *Opts;
-  ~OptionsFree() { TIFFOpenOptionsFree(Opts); }
+  ~OptionsFree() { Api.OpenOptionsFree(Opts); }
 };
 
 }  // namespace
 
 TKDNRasterImage KDNDecodeTIFF(const uint8_t *AData, size_t ASize) {
+  const TTiffApi &api = TiffApi();
+  if (!api.Loaded) throw Exception("Invalid TIFF picture: the TIFF library is not installed");
   Source src{AData, static_cast<toff_t>(ASize), 0, {}};
-  OptionsFree opts{TIFFOpenOptionsAlloc()};
-  TIFFOpenOptionsSetErrorHandlerExtR(opts.Opts, OnError, &src);
-  TIFFOpenOptionsSetWarningHandlerExtR(opts.Opts, OnWarning, &src);
-  TIFFOpenOptionsSetMaxSingleMemAlloc(opts.Opts, tmsize_t(KDNMaxImagePixels) * 4);
+  OptionsFree opts{api, api.OpenOptionsAlloc()};
+  api.SetErrorHandler(opts.Opts, OnError, &src);
+  api.SetWarningHandler(opts.Opts, OnWarning, &src);
+  api.SetMaxSingleMemAlloc(opts.Opts, tmsize_t(KDNMaxImagePixels) * 4);
   // "m": no memory mapping; reads go through ReadProc.
-  TIFF *tif = TIFFClientOpenExt("picture", "rm", &src, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
+  TIFF *tif = api.ClientOpenExt("picture", "rm", &src, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
                                 UnmapProc, opts.Opts);
   if (!tif) Fail(src, "not a TIFF file");
-  TiffCloser closer{tif};
+  TiffCloser closer{api, tif};
   uint32_t w = 0, h = 0;
-  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+  api.GetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+  api.GetField(tif, TIFFTAG_IMAGELENGTH, &h);
   KDNCheckImageSize("TIFF", w, h);
   char emsg[1024] = "";
-  if (!TIFFRGBAImageOK(tif, emsg)) throw Exception(std::string("Invalid TIFF picture: ") + emsg);
+  if (!api.RGBAImageOK(tif, emsg)) throw Exception(std::string("Invalid TIFF picture: ") + emsg);
   TKDNRasterImage img;
   img.Resize(static_cast<int>(w), static_cast<int>(h));
-  if (!TIFFReadRGBAImageOriented(tif, w, h, img.Pixels.data(), ORIENTATION_TOPLEFT, 1))
+  if (!api.ReadRGBAImageOriented(tif, w, h, img.Pixels.data(), ORIENTATION_TOPLEFT, 1))
     Fail(src, "unreadable image data");
   // libtiff hands out premultiplied R, G, B, A bytes in that order; rearrange to ARGB words.
   for (uint32_t &p : img.Pixels) {
@@ -109,8 +159,8 @@ TKDNRasterImage KDNDecodeTIFF(const uint8_t *AData, size_t ASize) {
   }
   float xres = 0, yres = 0;
   uint16_t unit = RESUNIT_INCH;
-  TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
-  if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres) && TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yres)) {
+  api.GetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+  if (api.GetField(tif, TIFFTAG_XRESOLUTION, &xres) && api.GetField(tif, TIFFTAG_YRESOLUTION, &yres)) {
     double f = unit == RESUNIT_CENTIMETER ? 2.54 : unit == RESUNIT_INCH ? 1.0 : 0.0;
     img.DpiX = xres * f;
     img.DpiY = yres * f;

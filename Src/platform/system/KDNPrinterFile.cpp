@@ -145,7 +145,7 @@ void TKDNPrinterFile::FinishPage() {
                 page.Pixels.begin() + size_t(y) * FPageWidth);
   const String name = PageFileName(FPageNumber);
   TFileStream file(name, fmCreate);
-  file.WriteBuffer(KDNEncodePNG(page));
+  file.WriteBuffer(KDNEncodePNG(page, KDNPagePngOptions));
   FWritten.push_back(name);
 }
 

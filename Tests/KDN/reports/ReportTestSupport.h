@@ -73,7 +73,12 @@ class TemplateBuilder {
 inline std::vector<std::string> ResultLines(TKDNReport *AReport) {
   std::vector<std::string> r;
   TKDNLogParas *paras = AReport->DOCX()->Editor()->Paras();
-  for (int i = 0; i < paras->Count(); ++i) r.push_back(U8(paras->Items(i)->GetPlainText()));
+  for (int i = 0; i < paras->Count(); ++i) {
+    std::string line = U8(paras->Items(i)->GetPlainText());
+    // A page or column break ends a paragraph's text with a line break.
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    r.push_back(line);
+  }
   return r;
 }
 
