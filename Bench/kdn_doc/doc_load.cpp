@@ -97,8 +97,8 @@ void BM_DocGrowth(benchmark::State &state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_DocGrowth)
-    ->RangeMultiplier(4)
-    ->Range(256, 16384)
+    ->RangeMultiplier(2)
+    ->Range(1024, 8192)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,9 @@
 // Reading HTML: the real pages and the pages converted from the DOCX corpus, and a generated page
 // of nested tables and spans at 1, 2, 4 and 8 times 1.25 MB (cost linear in size), each loaded into
 // an editor, beside pandoc reading the same files to plain text in the same run (when installed).
-// Counters: MB/s and seconds per file of this reader, pandoc's seconds, and pandoc / this ratio.
+// Counters: MB/s and seconds per file of this reader, pandoc's seconds, and pandoc / this ratio;
+// the peak memory of the load over the page's size (also for a 50 MB page, without pandoc, whose
+// run over it would take minutes).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,8 +80,30 @@ const TInput &InputOf(int64_t AKind) {
     in.TotalBytes += static_cast<double>(bytes.size());
     in.Bytes.push_back(std::move(bytes));
   }
-  in.PeerSeconds = PandocSeconds(in.Files);
+  // QUORVEL_BENCH_NO_PEERS leaves pandoc out (for the memory figures alone).
+  in.PeerSeconds = AKind <= 8 && !std::getenv("QUORVEL_BENCH_NO_PEERS") ? PandocSeconds(in.Files) : -1;
   return in;
+}
+
+// A line of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 when unknown.
+double StatusKB(const std::string &AKey) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(AKey + ":", 0) == 0) {
+      std::istringstream in(line.substr(AKey.size() + 1));
+      double kb = 0;
+      in >> kb;
+      return kb;
+    }
+  return 0;
+}
+
+// Sets the process's peak resident size back to its present size; false where it cannot.
+bool ResetPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
 }
 
 bool NoPaper(double &AWidth, double &AHeight) {
@@ -94,6 +119,8 @@ void BM_ReadHtml(benchmark::State &AState) {
     return;
   }
   double seconds = 0;
+  const bool peak = ResetPeak();
+  const double before = StatusKB("VmRSS");
   for (auto _ : AState) {
     auto start = std::chrono::steady_clock::now();
     for (const std::string &bytes : in.Bytes) {
@@ -107,6 +134,12 @@ void BM_ReadHtml(benchmark::State &AState) {
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   const double pass = seconds / static_cast<double>(AState.iterations());
+  // The input's bytes were read before; what the load adds at its peak, per byte of the page.
+  if (peak) {
+    const double added = (StatusKB("VmHWM") - before) * 1024;
+    AState.counters["peak_MB"] = added / 1e6;
+    AState.counters["peak_per_byte"] = added / in.TotalBytes;
+  }
   AState.counters["MB/s"] = in.TotalBytes / 1e6 / pass;
   AState.counters["s_per_file"] = pass / static_cast<double>(in.Files.size());
   AState.counters["files"] = static_cast<double>(in.Files.size());
@@ -115,8 +148,8 @@ void BM_ReadHtml(benchmark::State &AState) {
     AState.counters["pandoc_ratio"] = in.PeerSeconds / pass;
   }
 }
-// 0: the HTML sets; 1, 2, 4, 8: the generated page at that many times 1.25 MB.
-BENCHMARK(BM_ReadHtml)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1);
+// 0: the HTML sets; 1, 2, 4, 8, 40: the generated page at that many times 1.25 MB (40: 50 MB).
+BENCHMARK(BM_ReadHtml)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(40)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -220,8 +220,10 @@ TPdfFontTrueType::TPdfFontTrueType(TPdfDocument *ADoc, Integer AFontIndex, TPdfF
   TKDNFontOutline m;
   KDNFontOutlineMetrics(AFace, m);
   Integer em = m.EmSquare > 0 ? m.EmSquare : fEmSquare;
-  fAscent = Scale(m.Ascent, em);
-  fDescent = -Scale(std::abs(m.Descent), em);
+  // How far the glyphs reach, not the line's share of it (they differ for fonts spaced by their
+  // typographic metrics).
+  fAscent = Scale(m.InkAscent, em);
+  fDescent = -Scale(std::abs(m.InkDescent), em);
   fFontDescriptor = ADoc->Xref()->Add(std::make_unique<TPdfDictionary>(ADoc->Xref()));
   fFontDescriptor->SetSaveAtTheEnd(true);
   fFontDescriptor->AddItem("Type", "FontDescriptor");

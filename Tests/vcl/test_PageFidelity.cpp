@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "component/KDNPagePictures.h"
 #include "gdi/KDNFontsLinux.h"
 #include "rtl/Streams.h"
 #include "rtl/Unicode.h"
@@ -240,6 +241,8 @@ TEST(PageFidelity, FixturesStandWhereTheReferencePutsThem) {
       // settings ask for it) their sum.
       {"spacing_larger", 0.95},
       {"spacing_added", 0.95},
+      // Lines of an exact and of a least height.
+      {"spacing_exact", 0.9},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -256,6 +259,23 @@ TEST(PageFidelity, FixturesStandWhereTheReferencePutsThem) {
     const double share = CompareFile(ref, ours).Share();
     std::printf("%-24s %.3f\n", c.name, share);
     EXPECT_GE(share, c.floor);
+  }
+}
+
+// Pages break at the same lines whatever the device: pictures at any resolution have the pages
+// of the PDF. The fixture's body leaves the last line of a page a fraction of a point to spare, so
+// a device that measured the lines a little taller would put it on the next page.
+TEST(PageFidelity, PagesBreakTheSameAtEveryResolution) {
+  if (!HavePdfToText()) GTEST_SKIP() << "pdftotext not installed";
+  const auto docx = test::DataFile("layout-fidelity/fixtures/pages_every_resolution.docx");
+  const size_t pdfPages = OurPages(docx).size();
+  // 100 lines, 50 to a page.
+  EXPECT_EQ(pdfPages, 2u);
+  for (Integer dpi : {48, 72, 96, 150, 300}) {
+    TQuorvelVcl doc;
+    TFileStream in(UTF8ToString(docx.string()), fmOpenRead);
+    doc.LoadFromStream(&in, aftDOCX);
+    EXPECT_EQ(static_cast<size_t>(TKDNPagePictures(doc.Editor(), dpi).Count()), pdfPages) << dpi << " dpi";
   }
 }
 
@@ -311,13 +331,13 @@ TEST(PageFidelity, CorpusWordsStandWhereTheReferencePutsThem) {
   RecordProperty("files_at_0_8", std::to_string(reaching));
   RecordProperty("files_compared", std::to_string(shares.size()));
   // Recorded: page counts alike on 110 of 114 files (0.965); of the 107 compared, a median share
-  // of 0.812 and 55 files at 0.8 or more (0.333 and 30 before the line heights, section pages,
+  // of 0.833 and 56 files at 0.8 or more (0.333 and 30 before the line heights, section pages,
   // grid widths and empty labels were mended; 0.500 and 40 before fonts that ask for their
   // typographic metrics were spaced by them; 0.750 and 50 before the room between paragraphs
-  // became the larger of the two spaces).
+  // became the larger of the two spaces; 0.812 and 55 before lines of an exact height were).
   EXPECT_GE(pageShare, 0.96);
-  EXPECT_GE(median, 0.80);
-  EXPECT_GE(reaching, 54);
+  EXPECT_GE(median, 0.82);
+  EXPECT_GE(reaching, 55);
 }
 
 }  // namespace

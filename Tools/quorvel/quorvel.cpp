@@ -9,8 +9,11 @@
 
 #include "PDF/KDNPdfEngine.h"
 #include "component/KDNPagePictures.h"
+#include "foundation/KDNErrors.h"
+#include "layout/KDNLogEditor.h"
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
+#include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 #include "vcl/QuorvelVcl.h"
@@ -77,6 +80,15 @@ int Guarded(const String &AFile, const F &step) {
     Say(u"out of memory");
     return kFileError;
   }
+}
+
+// Damage the reader recovered from goes to stderr: a half-read document never passes for whole.
+void SayWarnings(const String &AFile, const TQuorvelVcl &ADoc) {
+  TKDNErrorManager *errors = ADoc.Editor() ? ADoc.Editor()->Errors() : nullptr;
+  if (!errors) return;
+  TStringList warnings;
+  errors->GetWarnings(warnings);
+  for (Integer i = 0; i < warnings.Count(); ++i) Say(AboutFile(AFile, u"warning: " + warnings[i]));
 }
 
 struct PdfOptions {
@@ -163,6 +175,7 @@ int Convert(const String &in, const String &out, const std::vector<std::string> 
   TQuorvelVcl doc;
   int rc = Guarded(in, [&] { doc.LoadFromFile(in); });
   if (rc != kDone) return rc;
+  SayWarnings(in, doc);
   return Guarded(out, [&] {
     if (pdf.Used)
       doc.SaveToFilePDF(out, pdf.PDFA, pdf.UserPassword, pdf.OwnerPassword, pdf.Permissions);
@@ -197,6 +210,7 @@ int Render(const String &in, const String &out, const std::vector<std::string> &
   TQuorvelVcl doc;
   int rc = Guarded(in, [&] { doc.LoadFromFile(in); });
   if (rc != kDone) return rc;
+  SayWarnings(in, doc);
   std::vector<String> written;
   rc = Guarded(out, [&] {
     TKDNPagePictures pictures(doc.Editor(), dpi);

@@ -1,10 +1,30 @@
 # Runs the example program on one input and checks the result.
-#   -DQUORVEL=... -DIN=... -DOUT=... -DEXPECT=same|fail [-DOPTIONS=...]
-# same: exit code 0 and OUT byte-equal to IN; fail: a non-zero exit code, a message, no OUT.
-file(REMOVE ${OUT})
+#   -DQUORVEL=... -DIN=... -DOUT=... -DEXPECT=same|fail|holds [-DOPTIONS=...] [-DCOMMAND=render]
+#   [-DMADE=file] [-DHOLDS=text]
+# same: exit code 0 and OUT byte-equal to IN; fail: a non-zero exit code, a message, no OUT;
+# holds: exit code 0 and MADE (OUT by default) holds the text HOLDS.
+if(NOT COMMAND)
+  set(COMMAND convert)
+endif()
+if(NOT MADE)
+  set(MADE ${OUT})
+endif()
+file(REMOVE ${OUT} ${MADE})
 separate_arguments(opts UNIX_COMMAND "${OPTIONS}")
-execute_process(COMMAND ${QUORVEL} convert ${IN} ${OUT} ${opts} RESULT_VARIABLE rc ERROR_VARIABLE err)
-if(EXPECT STREQUAL "same")
+execute_process(COMMAND ${QUORVEL} ${COMMAND} ${IN} ${OUT} ${opts} RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(EXPECT STREQUAL "holds")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "exit code ${rc}: ${err}")
+  endif()
+  if(NOT EXISTS ${MADE})
+    message(FATAL_ERROR "no ${MADE}")
+  endif()
+  file(READ ${MADE} made)
+  string(FIND "${made}" "${HOLDS}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "${MADE} does not hold \"${HOLDS}\"")
+  endif()
+elseif(EXPECT STREQUAL "same")
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "exit code ${rc}: ${err}")
   endif()

@@ -225,6 +225,12 @@ void TQuorvelCore::LoadFromFile(const String &AFilename) {
   TFileStream stream(AFilename, fmOpenRead | fmShareDenyNone);
   LoadFromStream(&stream, GetFiletype(AFilename));
   FFilename = AFilename;
+  NameDocument(AFilename);
+}
+
+// The name FILENAME fields show.
+void TQuorvelCore::NameDocument(const String &AFilename) {
+  if (TKDNDocumentProperties *props = FEditor ? FEditor->DocumentProps() : nullptr) props->FFilename = AFilename;
 }
 
 // What a file said to be a DOCX package really is, by its first bytes: a compound file is a Word
@@ -322,6 +328,7 @@ void TQuorvelCore::SaveToFile(const String &AFilename) {
     throw;
   }
   FFilename = AFilename;
+  NameDocument(AFilename);
 }
 
 void TQuorvelCore::CannotWrite() {

@@ -59,6 +59,7 @@ class TQuorvelCore : public TObject {
   const TKDNSaveTarget &SaveTarget() const { return *FSaveTarget; }
 
  private:
+  void NameDocument(const String &AFilename);
   static TKDNFileType SniffDOCX(TStream *AStream);
   void LoadText(TStream *AStream);
 

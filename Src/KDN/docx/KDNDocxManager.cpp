@@ -1,6 +1,9 @@
 #include "docx/KDNDocxManager.h"
 
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "docx/KDNDocxTemplates.h"
 #include "docx/KDNReadWriteOPC5.h"
@@ -481,6 +484,86 @@ void TDocxManager::WriteStyles() {
 
 void TDocxManager::WriteNumbering() {
   if (FDocxNumbering) WritePart(FDocxNumbering.get(), FOPC->CreateNumbering(), false);
+}
+
+namespace {
+
+// Relationship types (by their last segment) whose parts are carried through a save: the model
+// does not hold them and nothing the writer makes refers to them. Parts the body refers to by
+// relationship id (charts, embedded objects, diagrams) are left out: the saved body names its own.
+bool IsCarried(const String &AType, bool AFromPackage) {
+  const size_t slash = AType.rfind(u'/');
+  const String kind = slash == String::npos ? AType : AType.substr(slash + 1);
+  if (AFromPackage) return kind == u"custom-properties" || kind == u"thumbnail" || kind == u"customXml";
+  return kind == u"customXml" || kind == u"glossaryDocument" || kind == u"fontTable" || kind == u"webSettings" ||
+         kind == u"people";
+}
+
+}  // namespace
+
+void TDocxManager::CollectPackageParts(std::vector<TKDNPackagePart> &AParts) {
+  AParts.clear();
+  struct TTodo {
+    TOPCItem *Item;
+    String Owner;
+    bool Top;
+  };
+  std::vector<TTodo> todo;
+  if (TOPCItem *root = FOPC->Root())
+    for (int i = 0; i < root->Count(); ++i)
+      if (IsCarried(root->Items(i)->Type_(), true)) todo.push_back({root->Items(i), String(), true});
+  if (TOPCItem *doc = FOPC->Document())
+    for (int i = 0; i < doc->Count(); ++i)
+      if (IsCarried(doc->Items(i)->Type_(), false)) todo.push_back({doc->Items(i), u"*", true});
+  TOPC_ContentTypes *types = FOPC->ContentTypes();
+  std::unordered_set<String> taken;
+  // Breadth first, so that every part comes after the part that relates to it.
+  for (size_t t = 0; t < todo.size(); ++t) {
+    TOPCItem *item = todo[t].Item;
+    TKDNPackagePart part;
+    part.Owner = todo[t].Owner;
+    part.Type = item->Type_();
+    part.External = item->TargetMode() == otmExternal;
+    part.Target = item->GetTarget();
+    if (!todo[t].Top) part.Id = item->GetId();
+    if (!part.External) {
+      part.Name = item->AbsoluteTarget();
+      if (FOPC->Zip()->Find(part.Name) < 0) continue;  // named, not held
+      if (todo[t].Top) part.Target = u"/" + part.Name;
+      int at = types->FindOverride(u"/" + part.Name);
+      if (at < 0) at = types->FindOverride(part.Name);
+      if (at < 0) {
+        String ext = LowerCase(ExtractFileExt(part.Name));
+        if (!ext.empty()) ext.erase(0, 1);
+        at = types->FindDefault(ext);
+      }
+      if (at >= 0) part.ContentType = types->GetItems(at)->ContentType();
+      if (std::unique_ptr<TStream> data = FOPC->ItemOpenStream(item)) {
+        char buf[65536];
+        for (Int64 n; (n = data->Read(buf, sizeof buf)) > 0;) part.Data.append(buf, static_cast<size_t>(n));
+      }
+      if (taken.insert(LowerCase(part.Name)).second)
+        for (int i = 0; i < item->Count(); ++i) todo.push_back({item->Items(i), part.Name, false});
+    }
+    AParts.push_back(std::move(part));
+  }
+}
+
+void TDocxManager::WritePackageParts(const std::vector<TKDNPackagePart> &AParts) {
+  std::unordered_map<String, TOPCItem *> made;  // lower-cased names of the parts carried
+  for (const TKDNPackagePart &part : AParts) {
+    TOPCItem *owner = part.Owner.empty() ? FOPC->Root() : part.Owner == u"*" ? FOPC->Document() : nullptr;
+    if (!owner) {
+      auto it = made.find(LowerCase(part.Owner));
+      if (it == made.end()) continue;  // its owner was not carried
+      owner = it->second;
+    }
+    TMemoryStream data;
+    data.WriteBuffer(part.Data.data(), static_cast<Int64>(part.Data.size()));
+    TOPCItem *item =
+        FOPC->AddCarried(owner, part.Id, part.Type, part.Target, part.External, part.Name, part.ContentType, &data);
+    if (item && !part.External) made.emplace(LowerCase(part.Name), item);
+  }
 }
 
 void TDocxManager::CommitSaveToStream() {

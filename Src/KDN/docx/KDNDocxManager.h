@@ -7,6 +7,7 @@
 // hands out empty part documents, writes each when filled and closes the package.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "docx/KDNDocxParts.h"
 #include "rtl/Types.h"
@@ -20,6 +21,7 @@ class TKDNHyperlinks;
 class TKDNPictures;
 class TKDNPicture;
 class TKDNDocumentProperties;
+struct TKDNPackagePart;
 class TOPC_DOCX;
 class TOPCItem;
 class TStream;
@@ -38,6 +40,10 @@ class TDocxManager : public TObject {
   // ---- Loading
   void LoadFromFile(const String &AFilename);
   void LoadFromStream(TStream *AStream);
+  // The parts of the package read that the model does not hold and a save carries through
+  // unchanged (custom properties, custom XML data, the glossary document, the font table, web
+  // settings, people, the thumbnail), each with the parts it relates to.
+  void CollectPackageParts(std::vector<TKDNPackagePart> &AParts);
   // The header (footer) part the main document's relationship ArId names, which becomes the
   // package's current item; nullptr when there is none. The caller owns the result.
   std::unique_ptr<TDocxPartHolder> ReadHeader(const String &ArId);
@@ -68,6 +74,8 @@ class TDocxManager : public TObject {
   void WriteMainDocument();
   void WriteStyles();
   void WriteNumbering();
+  // The carried parts, after the document's own: a part of the same name the writer made wins.
+  void WritePackageParts(const std::vector<TKDNPackagePart> &AParts);
   // Closes the package: content types, relationship parts and the archive.
   void CommitSaveToStream();
 

@@ -68,6 +68,8 @@ TKDNReadDOCX::~TKDNReadDOCX() = default;
 void TKDNReadDOCX::LoadFromFile(const String &AFilename) {
   TFileStream f(AFilename, fmOpenRead | fmShareDenyWrite);
   LoadFromStream(&f);
+  // What a FILENAME field shows.
+  if (FDoc->DocumentProps()) FDoc->DocumentProps()->FFilename = AFilename;
 }
 
 void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
@@ -117,6 +119,8 @@ void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
     }
   }
   DoAppAndCore();
+  // What the model does not hold goes with the document to its next save.
+  if (FDoc->DocumentProps()) FManager->CollectPackageParts(FDoc->DocumentProps()->FPackageParts);
   AfterRead();
   Cleanup();
   FDoc->Revision()->SetTrackChanges(FManager->FTrackRevisions);
@@ -202,14 +206,6 @@ void TKDNReadDOCX::DoPara(TCT_P *AP, TKDNLogPara *APara) {
       APara->AddSEP(FDoc->SEP(), sep.release(), astUndefined);
     }
     DoPAPX(AP->FPPr.get(), APara->AddPAPX());
-    // A list item by its style alone counts on in the list that restarted its style's list.
-    if (FReadingBody && !FListNow.empty() && APara->PAPX()->Find(kdpiNumbering) < 0)
-      for (TKDNParaStyle *style = APara->PAPX()->GetStyle(); style;
-           style = dynamic_cast<TKDNParaStyle *>(style->FBasedOn)) {
-        if (!style->FPAPX || style->FPAPX->Find(kdpiNumbering) < 0) continue;
-        if (TKDNNumbering *level = RestartedLevel(style->FPAPX->GetNumbering())) APara->PAPX()->SetNumbering(level);
-        break;
-      }
     if (AP->FPPr->FFramePr) DoFrame(AP->FPPr->FFramePr.get(), APara);
   }
   if (APara->Count() == 0) APara->Runs()->Add();
@@ -241,14 +237,14 @@ bool TKDNReadDOCX::MakeSimpleField(TKDNLogPara *APara, int AFirst, const String 
 }
 
 void TKDNReadDOCX::EndComplexField(TKDNLogPara *APara, const TOpenField &AField, TKDNCharRunLinked *AEnd) {
-  // Only page numbers become simple fields, which painting fills in for each page; every other
+  // Only page numbers and the file name become simple fields, which painting fills in; every other
   // field (and one spanning paragraphs) stays a complex field showing its stored result, so that a
   // save writes it back as it was read. Inside a form field's result the result stays text, which
   // the form field shows.
   if (AField.Para != APara || FFormField.Data) return;
   const String instr = Trim(AField.Instr);
   const TKDNSimpleFieldType kind = KDNFieldKeywordType(AnsiUpperCase(instr.substr(0, instr.find(u' '))));
-  if (kind != asftPage && kind != asftNumpages) return;
+  if (kind != asftPage && kind != asftNumpages && kind != asftFilename) return;
   TKDNCharRuns *runs = APara->Runs();
   if (AField.Separator && AField.Separator->FParent != runs) return;
   const int first = AField.Separator ? AField.Separator->Index() + 1 : AEnd->Index();

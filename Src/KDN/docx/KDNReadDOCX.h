@@ -121,7 +121,6 @@ class TKDNReadDOCX : public TObject {
   // The list level of numbering instance ANumId, or nil.
   TKDNNumbering *FindNumbering(int ANumId, int ALevel);
   // The same level of the list that restarted ALevel's list in the body; nil when none did.
-  TKDNNumbering *RestartedLevel(TKDNNumbering *ALevel);
   void DoTAPX(const wml::TCT_TblPrBase *ATblPr, TKDNTAPX *ATAPX);
   void DoCellProps(const wml::TCT_TcPr *ATcPr, TKDNTableCellProps *AProps);
   void DoBorder(const wml::TCT_Border *ABorder, TKDNDocPropBorder *ADest);
@@ -258,9 +257,6 @@ class TKDNReadDOCX : public TObject {
   std::map<int32_t, int32_t> FNumAbstract;
   // Numbering instances with level overrides, each with a list of its own: instance id to list id.
   std::map<int32_t, int32_t> FNumLists;
-  // While the body is read: the list that counts for an abstract numbering since an instance with
-  // overrides restarted it (abstract id to list id).
-  std::map<int32_t, int32_t> FListNow;
   // The pictures of the numbering part's picture bullets by their id.
   std::map<int32_t, TKDNPicture *> FPicBullets;
   // The style sheet's styles by id, the first of each kind: every paragraph,

@@ -236,8 +236,9 @@ void TKDNReadDOCX::DoNumbering() {
       if (level) DoLevel(lvl, level);
     }
   }
-  // An instance that overrides levels (a new start, or a level of its own) counts on its own:
-  // its list is a copy of the abstract one with the overrides applied.
+  // An instance that overrides levels (a new start, or a level of its own) gets a copy of the
+  // abstract list with the overrides applied; it counts on with the abstract list's items, and
+  // a new start sets the count of its level back at the instance's first item there.
   for (int n = 0; n < numbering->FNumXsbList->Count(); ++n) {
     TCT_Num *num = numbering->FNumXsbList->GetItems(n);
     if (!num->FLvlOverrideXsbList || num->FLvlOverrideXsbList->Count() == 0) continue;
@@ -249,13 +250,17 @@ void TKDNReadDOCX::DoNumbering() {
     lists->Add(id, std::max(base->Count() - 1, 0));
     TKDNNumberingsList *list = lists->FindList(id);
     for (int l = 0; l < base->Count(); ++l) list->GetItems(l)->Assign(base->GetItems(l));
+    list->FCountsWithId = base->FId;
     for (int o = 0; o < num->FLvlOverrideXsbList->Count(); ++o) {
       TCT_NumLvl *over = num->FLvlOverrideXsbList->GetItems(o);
       if (!Has(over->FIlvl) || over->FIlvl < 0 || over->FIlvl > 8) continue;
       TKDNNumbering *level = list->Add(over->FIlvl);
       if (!level) level = list->GetItems(over->FIlvl);
       if (over->FLvl) DoLevel(over->FLvl.get(), level);
-      if (over->FStartOverride && Has(over->FStartOverride->FVal)) level->FStartVal = over->FStartOverride->FVal;
+      if (over->FStartOverride && Has(over->FStartOverride->FVal)) {
+        level->FStartVal = over->FStartOverride->FVal;
+        list->FRestartLevels |= static_cast<uint16_t>(1u << over->FIlvl);
+      }
     }
     FNumLists[num->FNumId] = list->FId;
   }
@@ -264,24 +269,9 @@ void TKDNReadDOCX::DoNumbering() {
 TKDNNumbering *TKDNReadDOCX::FindNumbering(int ANumId, int ALevel) {
   auto num = FNumAbstract.find(ANumId);
   if (num == FNumAbstract.end()) return nullptr;
-  const int32_t abstractId = num->second;
-  int32_t listId = abstractId;
-  if (auto own = FNumLists.find(ANumId); own != FNumLists.end()) {
-    listId = own->second;
-    // A restart in the body: the instances of the same abstract numbering that follow go on
-    // counting from it.
-    if (FReadingBody) FListNow[abstractId] = listId;
-  } else if (auto now = FListNow.find(abstractId); FReadingBody && now != FListNow.end()) {
-    listId = now->second;
-  }
+  int32_t listId = num->second;
+  if (auto own = FNumLists.find(ANumId); own != FNumLists.end()) listId = own->second;
   return ListLevel(listId, ALevel);
-}
-
-TKDNNumbering *TKDNReadDOCX::RestartedLevel(TKDNNumbering *ALevel) {
-  if (!ALevel || !ALevel->FNumList) return nullptr;
-  auto now = FListNow.find(ALevel->FNumList->FId);
-  if (now == FListNow.end() || now->second == ALevel->FNumList->FId) return nullptr;
-  return ListLevel(now->second, ALevel->FLevel);
 }
 
 TKDNNumbering *TKDNReadDOCX::ListLevel(int32_t AListId, int ALevel) {

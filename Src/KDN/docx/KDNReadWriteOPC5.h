@@ -266,6 +266,12 @@ class TOPC_DOCX : public TOPCContainer {
   // the part is written when a stream is given. An extension without a Default content type
   // gets one.
   TOPCItem *AddImage(int AIndex, const String &AExt, TStream *AStream);
+  // A part carried unchanged from the package a document was read from: a relationship of AOwner
+  // (under AId, or a new id when AId is empty), and for an internal target the part APartName
+  // with its content type, written once. A name the package already holds for a part of its own
+  // is not carried (nullptr).
+  TOPCItem *AddCarried(TOPCItem *AOwner, const String &AId, const String &AType, const String &ATarget, bool AExternal,
+                       const String &APartName, const String &AContentType, TStream *AData);
 
   TOPCItem *Document() const { return FDocument; }
   TOPCItem *CurrItem() const { return FCurrItem; }
@@ -285,6 +291,7 @@ class TOPC_DOCX : public TOPCContainer {
   TOPCItem *FNumbering = nullptr;
   TOPCItem *FStyles = nullptr;
   std::unordered_set<String> FWrittenParts;  // lower-cased names of the parts written
+  std::unordered_set<String> FCarriedParts;  // those of them carried from another package
 };
 
 // The kinds of part of a spreadsheet package that it creates and reads.

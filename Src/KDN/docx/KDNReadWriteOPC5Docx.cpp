@@ -112,6 +112,14 @@ void TOPC_DOCX::ItemClose(TOPCItem *AItem) {
 
 std::unique_ptr<TStream> TOPC_DOCX::ReadPart(TOPCItem *AItem) {
   if (!AItem) return nullptr;
+  // A part that a relationship names but the package does not hold is left out (it is damage,
+  // not a reason to refuse the document); only the main document part is required.
+  if (AItem != FDocument && (AItem->TargetMode() == otmExternal || Archive()->Find(AItem->AbsoluteTarget()) < 0)) {
+    if (FOnDamage)
+      FOnDamage(AItem->AbsoluteTarget(), u"The package names the part " + AItem->AbsoluteTarget() +
+                                             u" but does not hold it; the document is read without it.");
+    return nullptr;
+  }
   std::unique_ptr<TStream> s = ItemOpenStream(AItem);
   TOPCContainer::ItemClose(AItem);
   return s;
@@ -245,9 +253,24 @@ void TOPC_DOCX::AddFromRoot(const String &AType, const String &ATarget, const St
   FContentTypes->AddOverride(item->AbsoluteTarget(), AContentType);
 }
 
+TOPCItem *TOPC_DOCX::AddCarried(TOPCItem *AOwner, const String &AId, const String &AType, const String &ATarget,
+                                bool AExternal, const String &APartName, const String &AContentType, TStream *AData) {
+  const String name = LowerCase(APartName);
+  if (!AExternal && FWrittenParts.count(name) && !FCarriedParts.count(name)) return nullptr;
+  TOPCItem *item = AOwner->Add(AId.empty() ? AOwner->MakeId() : AId, AType, ATarget, AExternal, String());
+  item->FState = opcsWrite;
+  if (AExternal || FCarriedParts.count(name)) return item;
+  FCarriedParts.insert(name);
+  WriteItem(item, AData);
+  if (!AContentType.empty() && FContentTypes->FindOverride(item->AbsoluteTarget()) < 0)
+    FContentTypes->AddOverride(item->AbsoluteTarget(), AContentType);
+  return item;
+}
+
 TOPCItem *TOPC_DOCX::CreateDocument() {
   if (FDocument) throw Exception(u"OPC workbook is open");
   FWrittenParts.clear();
+  FCarriedParts.clear();
   FDocument = CreatePart(FRoot.get(), opcrel::OfficeDocument, CTMain, u"word/document.xml");
   return FDocument;
 }

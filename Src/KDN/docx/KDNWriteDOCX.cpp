@@ -179,6 +179,7 @@ void TKDNWriteDOCX::SaveToStream(TStream *AStream) {
     DoStyles();
     DoMainDocument();
     DoNumbering();
+    if (FDoc->DocumentProps()) FManager->WritePackageParts(FDoc->DocumentProps()->FPackageParts);
   } catch (...) {
     FManager->CommitSaveToStream();
     throw;
@@ -571,32 +572,46 @@ void TKDNWriteDOCX::DoNumbering() {
                                                  stnfDecimal,     stnfLowerRoman,  stnfUpperRoman,
                                                  stnfLowerLetter, stnfLowerLetter, stnfUpperLetter};
   static constexpr TST_Jc jc[] = {stjLeft, stjCenter, stjRight, stjBoth};
+  auto doLevel = [&](TKDNNumbering *ALevel, TCT_Lvl *ALvl, int AIndex) {
+    ALvl->FIlvl = AIndex;
+    // The two parenthesised kinds have no format of their own: decimal and lower letter
+    // keep the numbers, the level text carries the parenthesis.
+    ALvl->Create_NumFmt()->FVal =
+        ALevel->FStyleEx == anstxNone ? formats[ALevel->FStyle] : static_cast<TST_NumberFormat>(ALevel->FStyleEx);
+    if (ALevel->FSuffix > 0) ALvl->Create_Suff()->FVal = static_cast<TST_LevelSuffix>(ALevel->FSuffix);
+    int a = static_cast<int>(ALevel->FAlign);
+    ALvl->Create_LvlJc()->FVal = jc[a >= 0 && a < 4 ? a : 0];
+    if (!ALevel->FText.empty()) ALvl->Create_LvlText()->FVal = U8(ALevel->FText);
+    ALvl->Create_Start()->FVal = ALevel->FStartVal == std::numeric_limits<int32_t>::max() ? 1 : ALevel->FStartVal;
+    // A picture bullet is not written: an entry without its picture is not valid, and the
+    // picture would need a relationship of the numbering part. The level's text bullet stays.
+    if (ALevel->FCHPX) DoCHPX(ALevel->FCHPX.get(), ALvl->Create_RPr());
+    if (ALevel->FPAPX) DoPAPX(ALevel->FPAPX.get(), ALvl->Create_PPr());
+  };
   for (int i = 0; model && i < model->Count(); ++i) {
     TKDNNumberingsList *list = model->Items(i);
     TCT_Num *num = nums->Add();
     num->FNumId = list->FId + 1;
+    // A list that counts with another is an instance of that one's abstract list whose levels
+    // are its own, so that the count goes on across both as it did.
+    if (list->FCountsWithId >= 0 && model->FindList(list->FCountsWithId)) {
+      num->Create_AbstractNumId()->FVal = list->FCountsWithId;
+      TCT_NumLvlXsbList *overrides = num->Create_LvlOverrideXsbList();
+      for (int l = 0; l < list->Count(); ++l) {
+        TCT_NumLvl *over = overrides->Add();
+        over->FIlvl = l;
+        if (list->FRestartLevels >> l & 1)
+          over->Create_StartOverride()->FVal =
+              list->Items(l)->FStartVal == std::numeric_limits<int32_t>::max() ? 1 : list->Items(l)->FStartVal;
+        doLevel(list->Items(l), over->Create_Lvl(), l);
+      }
+      continue;
+    }
     num->Create_AbstractNumId()->FVal = list->FId;
     TCT_AbstractNum *abstract = abstracts->Add();
     abstract->FAbstractNumId = list->FId;
     TCT_LvlXsbList *levels = abstract->Create_LvlXsbList();
-    for (int l = 0; l < list->Count(); ++l) {
-      TKDNNumbering *level = list->Items(l);
-      TCT_Lvl *lvl = levels->Add();
-      lvl->FIlvl = l;
-      // The two parenthesised kinds have no format of their own: decimal and lower letter
-      // keep the numbers, the level text carries the parenthesis.
-      lvl->Create_NumFmt()->FVal =
-          level->FStyleEx == anstxNone ? formats[level->FStyle] : static_cast<TST_NumberFormat>(level->FStyleEx);
-      if (level->FSuffix > 0) lvl->Create_Suff()->FVal = static_cast<TST_LevelSuffix>(level->FSuffix);
-      int a = static_cast<int>(level->FAlign);
-      lvl->Create_LvlJc()->FVal = jc[a >= 0 && a < 4 ? a : 0];
-      if (!level->FText.empty()) lvl->Create_LvlText()->FVal = U8(level->FText);
-      lvl->Create_Start()->FVal = level->FStartVal == std::numeric_limits<int32_t>::max() ? 1 : level->FStartVal;
-      // A picture bullet is not written: an entry without its picture is not valid, and the
-      // picture would need a relationship of the numbering part. The level's text bullet stays.
-      if (level->FCHPX) DoCHPX(level->FCHPX.get(), lvl->Create_RPr());
-      if (level->FPAPX) DoPAPX(level->FPAPX.get(), lvl->Create_PPr());
-    }
+    for (int l = 0; l < list->Count(); ++l) doLevel(list->Items(l), levels->Add(), l);
   }
   part.Done();
   FManager->WriteNumbering();

@@ -210,6 +210,10 @@ bool ClosesParagraph(uint8_t ATag) {
   return ATag == kdtDIV || ATag == kdtTABLE || ATag == kdtTD || ATag == kdtTH || ATag == kdtTR;
 }
 
+bool IsList(uint8_t ATag) {
+  return ATag == kdtOL || ATag == kdtUL || ATag == kdtDIR;
+}
+
 uint8_t TagIdOf(std::string_view AName) {
   if (AName.empty() || AName.size() > 16) return KDNHtmlNoTag;
   String w(AName.begin(), AName.end());
@@ -382,8 +386,23 @@ int32_t TKDNHtmlDOM::GetAttributeId(std::string_view AName) {
 }
 
 void TKDNHtmlDOM::BeforeAddNode(std::string_view AQName) {
-  if (!FDoctype.empty() || FStack.size() <= 1) return;
-  if (ClosesParagraph(TagIdOf(AQName)) && IsParaOrHeading(Top()->FHtmlTag)) FStack.pop_back();
+  if (FStack.size() <= 1) return;
+  const uint8_t tag = TagIdOf(AQName);
+  if (tag == kdtLI) {
+    CloseOpenItem();
+    return;
+  }
+  if (!FDoctype.empty()) return;
+  if (ClosesParagraph(tag) && IsParaOrHeading(Top()->FHtmlTag)) FStack.pop_back();
+}
+
+// A list item's end tag may be left out: the next item or the end of its list closes it, with the
+// paragraph left open in it. An item of a list nested in the item stays open.
+void TKDNHtmlDOM::CloseOpenItem() {
+  if (FStack.size() > 3 && IsParaOrHeading(Top()->FHtmlTag) &&
+      static_cast<TXsbHtmlDOMNode *>(FStack[FStack.size() - 2])->FHtmlTag == kdtLI)
+    FStack.pop_back();
+  if (FStack.size() > 2 && Top()->FHtmlTag == kdtLI) FStack.pop_back();
 }
 
 int64_t TKDNHtmlDOM::LoadFromStreamHtml(TStream *AStream) {
@@ -462,7 +481,15 @@ void TKDNHtmlDOM::EndTag() {
     CheckText(Top());
     return;
   }
+  if (IsList(tag)) CloseOpenItem();
   if (ClosesParagraph(tag) && IsParaOrHeading(Top()->FHtmlTag) && FStack.size() > 2) FStack.pop_back();
+  // A stray end tag never closes the body or the page: what follows it would be no part of the
+  // body the reader walks, and the rest of the page would be lost.
+  const uint8_t top = Top()->FHtmlTag;
+  if ((top == kdtBODY || top == kdtHTML) && tag != top) {
+    CheckText(Top());
+    return;
+  }
   if (FStack.size() > 1) FStack.pop_back();
   CheckText(Top());
 }

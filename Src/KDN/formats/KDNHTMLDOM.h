@@ -93,6 +93,7 @@ class TKDNHtmlDOM : public TXsbSimpleDOM {
  private:
   TXsbHtmlDOMNode *Top() const { return static_cast<TXsbHtmlDOMNode *>(FStack.back()); }
   void AddText(std::string_view AText, TXsbHtmlDOMNode *ANode);
+  void CloseOpenItem();
   const char *FJustBegan = nullptr;  // the text position of the last start tag that stays open
 };
 

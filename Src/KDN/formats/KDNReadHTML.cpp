@@ -196,10 +196,14 @@ struct TKDNReadHTML::TFrame {
   bool Skip = false;     // the children are not walked
   bool SavedRaw = false;
   bool HasList = false;
+  bool HasItem = false;
   TKDNNumberingStyleType SavedNumbering = anstNone;
   TKDNBulletListStyle SavedBullet = ablsDefault;
   TKDNLogPara *SavedListLast = nullptr;
   bool SavedListOpen = false;
+  bool SavedInItem = false;
+  int SavedListStart = 0;
+  TKDNLogPara *SavedItemPara = nullptr;
   TKDNLogParas *SavedParas = nullptr;
   TKDNTableStack SavedTables;
   bool HasParas = false;
@@ -667,12 +671,17 @@ bool TKDNReadHTML::Enter(TXsbHtmlDOMNode *ANode, std::vector<TFrame> &AStack) {
       Save();
       f.Saved = true;
       f.Block = true;
-      if (FParas == Doc()->Paras() && !Doc()->ParentDoc()) {
+      // Only the page's own header and footer (children of the body) become the page's; those of
+      // its sections and articles stay where they stand in the text.
+      TXsbHtmlDOMNode *parent = ANode->Parent();
+      if (FParas == Doc()->Paras() && !Doc()->ParentDoc() && parent && parent->FHtmlTag == kdtBODY) {
         Flush();
         TKDNLogDocEditor *sub = tag == kdtHEADER ? Doc()->Headers()->AddDefault() : Doc()->Footers()->AddDefault();
         TKDNLogParas *list = sub->Paras();
+        // A new header or footer holds one empty paragraph (with an empty run): the page's text
+        // takes its place.
         if (list->Count() == 1 && list->_Last()->Type_() == alptPara &&
-            static_cast<TKDNLogPara *>(list->_Last())->Count() == 0)
+            static_cast<TKDNLogPara *>(list->_Last())->GetFileText().empty())
           list->Clear();
         f.HasParas = true;
         f.SavedParas = FParas;
@@ -764,6 +773,9 @@ bool TKDNReadHTML::Enter(TXsbHtmlDOMNode *ANode, std::vector<TFrame> &AStack) {
       f.SavedBullet = d->BulletStyle();
       f.SavedListLast = FListLast;
       f.SavedListOpen = FListOpen;
+      f.SavedInItem = FInItem;
+      f.SavedListStart = FListStart;
+      f.SavedItemPara = FItemPara;
       f.SavedParas = d;
       BlockStart();
       Start(ANode, false);
@@ -786,21 +798,41 @@ bool TKDNReadHTML::Enter(TXsbHtmlDOMNode *ANode, std::vector<TFrame> &AStack) {
       }
       FListLast = nullptr;
       FListOpen = true;
+      FInItem = false;
+      FItemPara = nullptr;
+      // An ordered list may start at another number than 1 (a list split by other text).
+      FListStart = 0;
+      if (tag == kdtOL) {
+        int32_t start = 0;
+        if (AttrInt(ANode, kdaStart, start) && start > 1) FListStart = std::min<int32_t>(start, 32767);
+      }
       break;
     }
     case kdtLI:
       Save();
       f.Saved = true;
       f.Block = true;
+      f.HasItem = true;
+      f.SavedInItem = FInItem;
+      f.SavedItemPara = FItemPara;
+      // Only the item's first paragraph carries its number; the item's own paragraph is the one
+      // its first block fills.
+      FItemDue = true;
+      FItemPara = nullptr;
       if (FOptions.Contains(arhoIgnoreAlignOnLI)) {
         FCurrPAPX->SetAlignment(kdptaLeft);
         Flush();
-        AddPara();
+        FItemPara = AddPara();
         FAddParaOnCR = false;
+        FItemDue = false;
+        FInItem = true;
         Start(ANode, false);
       } else {
         FAddParaOnCR = false;
+        FInItem = true;
         Start(ANode, true);
+        FItemPara = Dest()->Empty() || Dest()->_Last()->Type_() != alptPara ? nullptr : Dest()->Last();
+        FItemDue = false;
       }
       f.Padding = FValues.HasPaddingLeft;
       f.PaddingPt = FValues.PaddingLeft;
@@ -844,12 +876,19 @@ void TKDNReadHTML::Leave(TFrame &AFrame) {
         p->AddPAPX()->SetIndentLeft(p->PAPX()->GetIndentHanging() + AFrame.PaddingPt);
     }
   }
+  if (AFrame.HasItem) {
+    FInItem = AFrame.SavedInItem;
+    FItemPara = nullptr;
+  }
   if (AFrame.HasList) {
     // The enclosing list numbers on where it stopped.
     AFrame.SavedParas->SetAutoNumbering(AFrame.SavedNumbering);
     AFrame.SavedParas->SetBulletStyle(AFrame.SavedBullet);
     FListLast = AFrame.SavedListLast;
     FListOpen = AFrame.SavedListOpen;
+    FInItem = AFrame.SavedInItem;
+    FListStart = AFrame.SavedListStart;
+    FItemPara = AFrame.SavedItemPara;
   }
   if (tag == kdtPRE) FRawMode = AFrame.SavedRaw;
   if (AFrame.Table) {
@@ -890,7 +929,41 @@ void TKDNReadHTML::StartContent(TXsbHtmlDOMNode *ANode, bool AAddPara, const Str
   } else if (FAddParaOnCR && !ANode->ContentIsWhitespaceOrCRLF()) {
     AddPara();
   }
+  if (!FValues.FirstLetter.empty()) {
+    AddFirstLetter(ANode, AContent);
+    return;
+  }
   AddContent(AContent);
+}
+
+// The element's content with its first letter (a reference counts as one) in the format of the
+// element's "::first-letter" rules, the rest in the element's own.
+void TKDNReadHTML::AddFirstLetter(TXsbHtmlDOMNode *ANode, const String &AContent) {
+  size_t k = 0;
+  while (k < AContent.size() && (IsWsChar(AContent[k]) || AContent[k] == u'\r' || AContent[k] == u'\n')) ++k;
+  if (k == AContent.size()) {
+    AddContent(AContent);
+    return;
+  }
+  size_t end = k + 1;
+  if (AContent[k] == u'&') {
+    const size_t semi = AContent.find(u';', k);
+    if (semi != String::npos && semi - k <= 10) end = semi + 1;
+  } else if (AContent[k] >= 0xD800 && AContent[k] < 0xDC00 && end < AContent.size()) {
+    ++end;
+  }
+  Flush();
+  const TKDNHtmlCSSValues own = FValues;
+  const bool notDisp = FNotDispElem, abs = FAbsElement;
+  Save();
+  FCascade.CollectRules(own.FirstLetter, BaseSize(), FValues);
+  CollectCSSProps(ANode);
+  AddContent(AContent.substr(0, end));
+  Restore();
+  FValues = own;
+  FNotDispElem = notDisp;
+  FAbsElement = abs;
+  AddContent(AContent.substr(end));
 }
 
 void TKDNReadHTML::Start(TXsbHtmlDOMNode *ANode, bool AAddPara, bool AKeepContent) {
@@ -918,11 +991,24 @@ TKDNLogPara *TKDNReadHTML::AddPara() {
   TKDNLogParas *d = Dest();
   TKDNLogPara *prev = nullptr;
   if (!d->Empty() && d->_Last()->Type_() == alptPara) prev = static_cast<TKDNLogPara *>(d->_Last());
+  // The first block of a list item (a paragraph in the item) fills the item's still empty
+  // paragraph rather than leaving it as an empty numbered line.
+  if (FItemPara && prev == FItemPara && prev->Count() == 0) {
+    FItemPara = nullptr;
+    FAddParaOnCR = false;
+    return prev;
+  }
+  FItemPara = nullptr;
   TKDNLogPara *p = d->_Add(FCurrPAPX.get());
-  if (d->AutoNumbering() != anstNone) {
+  // Within a list, a paragraph that is not an item's first one is not numbered: it belongs to the
+  // item above it.
+  if (d->AutoNumbering() != anstNone && (FItemDue || !FInItem)) {
     // An item continues its own list, also after a nested list ended.
-    d->DoNumbering(p, FListOpen ? FListLast : prev);
-    if (FListOpen && p->PAPX() && p->PAPX()->GetNumbering()) FListLast = p;
+    TKDNLogPara *from = FListOpen ? FListLast : prev;
+    d->DoNumbering(p, from);
+    TKDNNumbering *level = p->PAPX() ? p->PAPX()->GetNumbering() : nullptr;
+    if (level && FListOpen && !from && FListStart > 1) level->FStartVal = FListStart;
+    if (FListOpen && level) FListLast = p;
   }
   p->SetPilcrow(true);
   if (FTableStack.Count() == 0 && FCurrBrdrs->Assigned()) p->AddPAPX()->Assign(FCurrBrdrs.get());
@@ -1533,6 +1619,10 @@ void TKDNReadHTML::DoIMG(TXsbHtmlDOMNode *ANode) {
     if (FAddParaOnCR) AddPara();
     MissingPicture();
     Restore();
+    // The picture's text stands in for it, as in a browser: without it the page loses its words
+    // (the labels of navigation pictures, a figure's description).
+    const String alt = Trim(U(AttrValue(ANode, kdaAlt)));
+    if (!alt.empty()) AddContent(alt);
     AddContent(U(ANode->FContent));
     return;
   }

@@ -146,6 +146,7 @@ class TKDNReadHTML : public TKDNImportDoc {
   // CSS: collects the element's values (FValues) and applies them to the current formats.
   void DoCSS(TXsbHtmlDOMNode *ANode);
   void CollectCSSProps(TXsbHtmlDOMNode *ANode);
+  void AddFirstLetter(TXsbHtmlDOMNode *ANode, const String &AContent);
   double BaseSize() const;
 
   // Structure.
@@ -186,6 +187,10 @@ class TKDNReadHTML : public TKDNImportDoc {
   TKDNReadHtmlOptions FOptions;
   TKDNLogPara *FListLast = nullptr;  // the last item of the innermost open list
   bool FListOpen = false;
+  bool FInItem = false;              // inside a list item of the innermost list
+  bool FItemDue = false;             // the paragraph being added starts a list item
+  TKDNLogPara *FItemPara = nullptr;  // the open item's paragraph while it is still empty
+  int FListStart = 0;                // the innermost ordered list's first number, 0 for 1
 };
 
 }  // namespace kdn

@@ -457,6 +457,14 @@ void TKDNHtmlCascade::Dump(TStringList &ALines) const {
   FCSS->DEBUG_Dump(indent, ALines);
 }
 
+void TKDNHtmlCascade::CollectRules(const std::vector<const TKdCSSSelector *> &ARules, double ABaseSize,
+                                   TKDNHtmlCSSValues &AValues) const {
+  AValues = TKDNHtmlCSSValues();
+  TProps props{};
+  for (const TKdCSSSelector *s : ARules) ApplyRule(s, props);
+  Map(props, ABaseSize, AValues);
+}
+
 void TKDNHtmlCascade::Collect(TXsbHtmlDOMNode *ANode, double ABaseSize, TKDNHtmlCSSValues &AValues) const {
   AValues = TKDNHtmlCSSValues();
   TProps props{};
@@ -509,6 +517,9 @@ void TKDNHtmlCascade::Collect(TXsbHtmlDOMNode *ANode, double ABaseSize, TKDNHtml
         break;
       case acptLink:
         if (link) ApplyRule(s, props);
+        break;
+      case acptFirstLetter:
+        AValues.FirstLetter.push_back(s);
         break;
       case acptNthChild: {
         int32_t nth = 0;

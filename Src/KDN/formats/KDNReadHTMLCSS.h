@@ -5,6 +5,7 @@
 // vocabulary stays inside this unit (its names clash with the model's).
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/KDNDefs.h"
 #include "rtl/Types.h"
@@ -12,6 +13,7 @@
 namespace kdn {
 
 class TKdCSS;
+class TKdCSSSelector;
 class TStringList;
 class TXsbHtmlDOMNode;
 
@@ -81,6 +83,8 @@ struct TKDNHtmlCSSValues {
   uint32_t CellFill = 0;
   bool Absolute = false;
   bool DisplayNone = false;
+  // The element's "::first-letter" rules (of the store), for its content's first letter.
+  std::vector<const TKdCSSSelector *> FirstLetter;
 };
 
 class TKDNHtmlCascade {
@@ -96,6 +100,9 @@ class TKDNHtmlCascade {
   void ReadCSSFile(const String &AFilename);
   // The values of ANode's rules and style attribute; ABaseSize is the enclosing font size (em).
   void Collect(TXsbHtmlDOMNode *ANode, double ABaseSize, TKDNHtmlCSSValues &AValues) const;
+  // The values of the given rules alone, in their order.
+  void CollectRules(const std::vector<const TKdCSSSelector *> &ARules, double ABaseSize,
+                    TKDNHtmlCSSValues &AValues) const;
   void Dump(TStringList &ALines) const;
 
  private:

@@ -142,6 +142,20 @@ TRtfReader::TRtfReader(TKDNLogDocEditor *ADoc, TKDNLogParas *AParas, bool AWhole
   FCHP = NewCHPX();
   FPAP = NewPAPX();
   FDecoder.SetCodePage(SystemCodePage());
+  // A whole document starts from RTF's defaults: 12-point text, single lines without space after
+  // paragraphs, and, for a file that does not give its page, a letter page with margins of 1.25
+  // and 1 inch.
+  if (AWholeDocument) {
+    ADoc->GetMasterPAP()->SetDefault(true);
+    ADoc->GetMasterCHP()->FSize = 12;
+  }
+  if (AWholeDocument && AModifyLayout)
+    if (TKDNSEP *sep = ADoc->SEP()) {
+      sep->FPageWidth = 612;
+      sep->FPageHeight = 792;
+      sep->FMargLeft = sep->FMargRight = 90;
+      sep->FMargTop = sep->FMargBottom = 72;
+    }
 }
 
 TRtfReader::~TRtfReader() = default;

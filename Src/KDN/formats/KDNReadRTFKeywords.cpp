@@ -132,8 +132,8 @@ constexpr std::array<TRtfKeyword, 257> KTable{{
     PD("rtlpar", ipropNoEffect, 1),
     P("ltrpar", ipropNoEffect),
     P("cbpat", ipropParaColor),
-    P("paperw", ipropNoEffect),
-    P("paperh", ipropNoEffect),
+    P("paperw", ipropPaperW),
+    P("paperh", ipropPaperH),
     P("margl", ipropMargL),
     P("margr", ipropMargR),
     P("margt", ipropMargT),
@@ -289,7 +289,7 @@ constexpr std::array<TRtfKeyword, 257> KTable{{
     C("\\", u'\\'),
 }};
 
-constexpr std::array<TRtfKeyword, 41> KAdded{{
+constexpr std::array<TRtfKeyword, 48> KAdded{{
     C("lquote", u'\u2018'),
     C("rquote", u'\u2019'),
     C("emdash", u'\u2014'),
@@ -334,6 +334,14 @@ constexpr std::array<TRtfKeyword, 41> KAdded{{
     PD("pnstart", ipropPnStart, 1),
     P("pntxta", ipropPnTextAfter),
     P("pntxtb", ipropPnTextBefore),
+    // The first section's page, which the document's one page setup takes.
+    P("pgwsxn", ipropSectPaperW),
+    P("pghsxn", ipropSectPaperH),
+    P("marglsxn", ipropSectMargL),
+    P("margrsxn", ipropSectMargR),
+    P("margtsxn", ipropSectMargT),
+    P("margbsxn", ipropSectMargB),
+    P("sect", ipropSect),
 }};
 
 }  // namespace

@@ -168,6 +168,16 @@ enum TRtfIPROP : uint8_t {
   ipropPnStart,
   ipropPnTextAfter,
   ipropPnTextBefore,
+  // The page: its size for the document, and size and margins of the first section.
+  ipropPaperW,
+  ipropPaperH,
+  ipropSectPaperW,
+  ipropSectPaperH,
+  ipropSectMargL,
+  ipropSectMargR,
+  ipropSectMargT,
+  ipropSectMargB,
+  ipropSect,
   // Words read and left without effect (section, page and numbering setup, table borders...).
   ipropNoEffect
 };

@@ -470,7 +470,8 @@ class TRtfReader {
   int FStoryDepth = 0;
   int FHexCount = 0;
   int FHexValue = 0;
-  int32_t FLs = 0, FIlvl = 0;                                    // the paragraph's list and level, since \pard
+  int32_t FLs = 0, FIlvl = 0;  // the paragraph's list and level, since \pard
+  bool FSectionEnded = false;  // a \sect came: later sections leave the page setup alone
   std::unordered_map<String, TKDNNumberingsList *> FOlderLists;  // \pn numberings by kind
 };
 

@@ -42,10 +42,9 @@ bool TRtfReader::ApplyCharKeyword(TKDNCHPX *ACHP, TRtfIPROP AProp, int32_t AValu
       ACHP->SetUnderlineColor(Color(AValue, master->FUnderlineColor));
       return true;
     case ipropFontSize: {
-      // The master's size is no property of its own; an inner group going back to it drops the
-      // size an outer group set.
+      // A size given is kept also where it is the master's: a style of the run may give another.
       const double size = AValue / 2.0;
-      if (size != master->FSize && size > 0)
+      if (size > 0)
         ACHP->SetSize(size);
       else
         ACHP->Remove(kdciSize);
@@ -284,6 +283,34 @@ int TRtfReader::ApplyPropChange(TRtfIPROP AProp, int32_t AValue) {
         if (AProp == ipropMargT) sep->FMargTop = v;
         if (AProp == ipropMargB) sep->FMargBottom = v;
       }
+      break;
+    case ipropPaperW:
+    case ipropPaperH:
+    case ipropSectPaperW:
+    case ipropSectPaperH:
+    case ipropSectMargL:
+    case ipropSectMargR:
+    case ipropSectMargT:
+    case ipropSectMargB: {
+      // The document has one page setup: the paper's, or the first section's where it has its own.
+      const bool section = AProp != ipropPaperW && AProp != ipropPaperH;
+      if (!FModifyLayout || !FWholeDocument || !FDoc->SEP() || (section && FSectionEnded)) break;
+      const double v = AValue / 20.0;
+      TKDNSEP *sep = FDoc->SEP();
+      if (AProp == ipropPaperW || AProp == ipropSectPaperW) {
+        if (AValue > 0) sep->FPageWidth = v;
+      } else if (AProp == ipropPaperH || AProp == ipropSectPaperH) {
+        if (AValue > 0) sep->FPageHeight = v;
+      } else if (AValue >= 0) {
+        if (AProp == ipropSectMargL) sep->FMargLeft = v;
+        if (AProp == ipropSectMargR) sep->FMargRight = v;
+        if (AProp == ipropSectMargT) sep->FMargTop = v;
+        if (AProp == ipropSectMargB) sep->FMargBottom = v;
+      }
+      break;
+    }
+    case ipropSect:
+      FSectionEnded = true;
       break;
     case ipropPar: {
       TKDNLogPara *para = GetPara();

@@ -2,11 +2,13 @@
 // tables, and the low-level output. The body is KDNWriteRTFBody.cpp.
 #include "formats/KDNWriteRTF.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 #include "formats/KDNWriteRTFPriv.h"
 #include "foundation/KDNDefs.h"
+#include "layout/KDNListLabels.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
@@ -73,6 +75,8 @@ void TKDNWriteRTF::SaveToStream(TStream *AStream, TKDNLogSelection *ASelection) 
 
 void TKDNWriteRTF::DoMainDocument(TKDNLogParas *AParas) {
   if (FDoc->Bookmarks()) FDoc->Bookmarks()->Reindex();
+  // The list labels as the layout shows them, also for a document never laid out.
+  TKDNListLabels(FDoc, FDoc).NumberAll(FDoc->Paras());
   AddFont(FDoc->GetMasterCHP()->FFontName);
   // The tables always describe the whole document, so that a pasted part keeps its fonts.
   CollectParas(FDoc->Paras());
@@ -475,10 +479,19 @@ void TKDNWriteRTF::WStream(TMemoryStream *AStream) {
   if (!AStream) return;
   const auto *bytes = static_cast<const uint8_t *>(AStream->Memory());
   const size_t size = static_cast<size_t>(AStream->Size());
-  for (size_t i = 0; i < size; ++i) {
-    const auto &h = HexStrs255[bytes[i]];
-    FOut += h[0];
-    FOut += h[1];
+  // In pieces that fill the buffer to its flush size, two digits a byte.
+  for (size_t i = 0; i < size;) {
+    const size_t room = FOut.size() < FlushSize ? (FlushSize - FOut.size() + 1) / 2 : 1;
+    const size_t n = std::min(room, size - i);
+    const size_t at = FOut.size();
+    FOut.resize(at + 2 * n);
+    char *out = FOut.data() + at;
+    for (size_t k = 0; k < n; ++k) {
+      const auto &h = HexStrs255[bytes[i + k]];
+      out[2 * k] = h[0];
+      out[2 * k + 1] = h[1];
+    }
+    i += n;
     if (FOut.size() >= FlushSize) Flush();
   }
 }

@@ -35,7 +35,7 @@ class TKDNGraphicPicture;
 class TKDNCharRunPicture;
 class TKDNPicture;
 struct TRtfFont;
-class TRtfListLabels;
+class TKDNListLabels;
 class TKDNBitmap;
 class TMemoryStream;
 
@@ -87,6 +87,8 @@ class TKDNWriteRTF : public TObject {
   int DoSimpleField(TKDNLogPara *APara, int AIndex);
   void DoNote(const TKDNCharRun *ARun);
   void DoTable(TKDNTable *ATable, int ADepth);
+  // The cell of the row above at left edge ALeft (whole points) belongs to a vertical merge.
+  bool MergeAbove(TKDNTable *ATable, TKDNTableRow *ARow, int64_t ALeft);
   void DoRowProps(TKDNTable *ATable, TKDNTableRow *ARow);
   void DoCellBorder(TKDNTable *ATable, TKDNTableCell *ACell, int ASide);
   void DoFrame(const TKDNParaFrame *AFrame);
@@ -108,6 +110,16 @@ class TKDNWriteRTF : public TObject {
   void WBeginGroup() { FOut += '{'; }
   void WBeginGroup(const char *AName);
   void WEndGroup(int ACount = 1) { FOut.append(static_cast<size_t>(ACount), '}'); }
+  // \\plain, and inside a cell the paragraph's table level again.
+  void WPlain();
+  // \\intbl (and \\itap) for a paragraph in a cell.
+  void WTableLevel();
+  // A paragraph mark, never sub- or superscript: some readers drop a paragraph whose mark is.
+  void WPar() {
+    if (FSubSuper) WStr("\\nosupersub");
+    FSubSuper = false;
+    WStr("\\par");
+  }
   void WShpProp(const char *AName, int64_t AValue);
   void WBeginField(const String &AInstr);
   void WStrUC(const String &AText);
@@ -138,7 +150,11 @@ class TKDNWriteRTF : public TObject {
   bool FSelection = false;
   // The top-level table being written holds tables: its paragraphs name their level.
   bool FNestedTable = false;
-  std::unique_ptr<TRtfListLabels> FLabels;
+  // Labels for list paragraphs the layout has given none (a copied selection's).
+  std::unique_ptr<TKDNListLabels> FLabels;
+  bool FSubSuper = false;
+  int FParaDepth = 0;  // the table level of the paragraph being written  // sub- or superscript was written since the
+                       // last paragraph mark
 };
 
 }  // namespace kdn

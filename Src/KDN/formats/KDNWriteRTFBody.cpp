@@ -11,6 +11,7 @@
 #include "foundation/KDNDefs.h"
 #include "foundation/KDNFramework.h"
 #include "foundation/KDNGraphicTypes.h"
+#include "layout/KDNListLabels.h"
 #include "layout/KDNLogEditor.h"
 #include "layout/KDNPaginateDoc.h"
 #include "model/KDNCharRun.h"
@@ -97,56 +98,6 @@ String HyperlinkInstr(const TKDNHyperlink *ALink) {
 
 }  // namespace
 
-String TRtfListLabels::Next(const TKDNNumbering *ALevel) {
-  const TKDNNumberingsList *list = ALevel->FNumList;
-  const int level = std::clamp(ALevel->FLevel, 0, 8);
-  TCount &count = FCounts[list ? static_cast<const void *>(list) : ALevel];
-  auto startOf = [&](int k) {
-    const TKDNNumbering *l = list && k < list->Count() ? list->Items(k) : ALevel;
-    return l->FStartVal > 0 ? l->FStartVal : 1;
-  };
-  auto at = [](int k) { return static_cast<size_t>(k); };
-  count.Value[at(level)] = count.Started[at(level)] ? count.Value[at(level)] + 1 : startOf(level);
-  for (int k = 0; k <= level; ++k)
-    if (!count.Started[at(k)]) {
-      if (k < level) count.Value[at(k)] = startOf(k);
-      count.Started[at(k)] = true;
-    }
-  for (int k = level + 1; k < 9; ++k) count.Started[at(k)] = false;
-  if (ALevel->FStyle == anstBullet || ALevel->FStyle == anstNone) return ALevel->FText;
-  auto number = [](TKDNNumberingStyleType AStyle, Integer AValue) -> String {
-    switch (AStyle) {
-      case anstLowerRoman:
-        return AValue > 0 ? LowerCase(IntToRoman(AValue)) : IntToStr(AValue);
-      case anstUpperRoman:
-        return AValue > 0 ? UpperCase(IntToRoman(AValue)) : IntToStr(AValue);
-      case anstLowerLetter:
-      case anstLowerLetterParen:
-        return KDNNumberToLetters(AValue);
-      case anstUpperLetter:
-        return UpperCase(KDNNumberToLetters(AValue));
-      default:
-        return IntToStr(AValue);
-    }
-  };
-  String text;
-  const String &pattern = ALevel->FText;
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == u'%' && i + 1 < pattern.size() && pattern[i + 1] >= u'1' && pattern[i + 1] <= u'9') {
-      const int k = pattern[i + 1] - u'1';
-      const TKDNNumbering *l = list && k < list->Count() ? list->Items(k) : ALevel;
-      // A higher level without a number kind of its own shows its count in decimals.
-      TKDNNumberingStyleType style = k == level ? ALevel->FStyle : l->FStyle;
-      if (style == anstBullet || style == anstNone) style = anstDecimal;
-      text += number(style, count.Value[at(k)]);
-      ++i;
-    } else {
-      text += pattern[i];
-    }
-  }
-  return text;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Headers, footers, paragraph lists
 // ---------------------------------------------------------------------------------------------
@@ -183,7 +134,7 @@ void TKDNWriteRTF::DoParas(TKDNLogParas *AParas, int ADepth) {
     // Every paragraph but the last of its list ends in a mark; the last one of a document or a
     // selection does when it has its own mark; the last one of a cell ends with the cell.
     const bool last = i + 1 == AParas->Count();
-    if (!last || (ADepth == 0 && para->Pilcrow())) WStr("\\par");
+    if (!last || (ADepth == 0 && para->Pilcrow())) WPar();
   }
 }
 
@@ -196,10 +147,10 @@ void TKDNWriteRTF::DoPara(TKDNLogPara *APara, int ADepth) {
     }
   }
   WStr("\\pard");
-  if (ADepth > 0) {
-    WStr("\\intbl");
-    if (ADepth > 1 || FNestedTable) WProp("itap", ADepth);
-  }
+  // The runs' \\plain says again that the paragraph is in a table (see WPlain).
+  const int savedDepth = FParaDepth;
+  FParaDepth = ADepth;
+  WTableLevel();
   TKDNPAPX *papx = APara->PAPX();
   if (TKDNNumbering *level = papx ? papx->GetStyledNumbering() : nullptr) DoListText(APara, level);
   DoTabs(APara);
@@ -229,13 +180,33 @@ void TKDNWriteRTF::DoPara(TKDNLogPara *APara, int ADepth) {
   if (TKDNGraphicObjList *graphics = APara->Graphics())
     for (int g = 0; g < graphics->Count(); ++g)
       if (dynamic_cast<TKDNGraphicRotate *>(graphics->Items(g))) DoGraphic(graphics->Items(g));
+  FParaDepth = savedDepth;
+}
+
+void TKDNWriteRTF::WTableLevel() {
+  if (FParaDepth <= 0) return;
+  WStr("\\intbl");
+  if (FParaDepth > 1 || FNestedTable) WProp("itap", FParaDepth);
+}
+
+void TKDNWriteRTF::WPlain() {
+  // Some readers take \\plain to end the paragraph's table state too (and search for the table's
+  // end without end): inside a cell the level follows it.
+  WStr("\\plain");
+  WTableLevel();
 }
 
 void TKDNWriteRTF::DoListText(TKDNLogPara *APara, const TKDNNumbering *ALevel) {
-  if (!FLabels) FLabels = std::make_unique<TRtfListLabels>();
-  // The label the layout shows; counted here for a document not laid out yet.
-  String label = FLabels->Next(ALevel);
-  if (!APara->NumbText().empty()) label = APara->NumbText();
+  // The label the layout shows: the document's paragraphs were numbered as the layout numbers
+  // them before writing; a copied selection's paragraphs are counted here.
+  String label = ALevel->FText;
+  if (ALevel->FStyle != anstBullet) {
+    if (APara->NumbText().empty()) {
+      if (!FLabels) FLabels = std::make_unique<TKDNListLabels>(FDoc, FDoc);
+      FLabels->Number(APara);
+    }
+    label = APara->NumbText();
+  }
   WStr("{\\listtext\\pard\\plain ");
   WStrUC(label);
   WStr("\\tab}");
@@ -306,7 +277,7 @@ int TKDNWriteRTF::DoCharRun(TKDNLogPara *APara, int AIndex) {
   TKDNCharRun *run = APara->Items(AIndex);
   const TKDNCharRunType kind = run->Type_();
   if (kind == acrtSimpleField) return DoSimpleField(APara, AIndex);
-  if (kind == acrtText || kind == acrtHyperlink) WStr("\\plain");
+  if (kind == acrtText || kind == acrtHyperlink) WPlain();
   DoCHPX(APara, run);
   switch (kind) {
     case acrtText:
@@ -409,6 +380,7 @@ void TKDNWriteRTF::DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle
     WStr("\\sub");
   else if (AFont.FSubSuperscript == kdcssSuperscript)
     WStr("\\super");
+  if (AFont.FSubSuperscript == kdcssSubscript || AFont.FSubSuperscript == kdcssSuperscript) FSubSuper = true;
   // Half points: 10.5 pt stays 10.5 pt.
   WProp("fs", Round(AFont.UnreducedSize() * 2));
   WProp("f", FontRef(AFont.FName));
@@ -425,7 +397,8 @@ int TKDNWriteRTF::DoSimpleField(TKDNLogPara *APara, int AIndex) {
   for (; i < APara->Count(); ++i) {
     TKDNCharRun *run = APara->Items(i);
     if (run->Type_() != acrtSimpleField || static_cast<TKDNCharRunSimpleField *>(run)->SimpField() != field) break;
-    WStr("{\\plain");
+    WStr("{");
+    WPlain();
     DoCHPX(APara, run);
     WChar(' ');
     WStrUC(run->RawText());
@@ -437,7 +410,9 @@ int TKDNWriteRTF::DoSimpleField(TKDNLogPara *APara, int AIndex) {
 
 void TKDNWriteRTF::DoNote(const TKDNCharRun *ARun) {
   auto *mark = static_cast<const TKDNCharRunFootnote *>(ARun);
-  WStr("\\plain\\super\\chftn");
+  WPlain();
+  WStr("\\super\\chftn");
+  FSubSuper = true;
   // An endnote is a footnote group marked \ftnalt.
   WStr(mark->FIsEndnote ? "{\\footnote\\ftnalt{}\\super\\chftn" : "{\\footnote{}\\super\\chftn");
   auto *note = dynamic_cast<TKDNFootnoteItem *>(mark->Footnote());
@@ -452,7 +427,7 @@ void TKDNWriteRTF::DoNote(const TKDNCharRun *ARun) {
         DoTable(static_cast<TKDNTable *>(item), 1);
       else
         DoPara(static_cast<TKDNLogPara *>(item), 0);
-      if (i < last && item->Type_() == alptPara) WStr("\\par");
+      if (i < last && item->Type_() == alptPara) WPar();
     }
   }
   WEndGroup();
@@ -496,6 +471,21 @@ void TKDNWriteRTF::DoTable(TKDNTable *ATable, int ADepth) {
   if (outer) FNestedTable = savedNested;
 }
 
+bool TKDNWriteRTF::MergeAbove(TKDNTable *ATable, TKDNTableRow *ARow, int64_t ALeft) {
+  const int index = ARow->Index();
+  if (index <= 0) return false;
+  TKDNTableRow *above = ATable->GetRows(index - 1);
+  double right = 0;
+  for (int c = 0; c < above->Count(); ++c) {
+    TKDNTableCell *cell = above->GetCells(c);
+    const int64_t left = Round(right);
+    right += cell->GetWidth();
+    if (left == ALeft) return cell->MergedRoot() || cell->Merged();
+    if (left > ALeft) break;
+  }
+  return false;
+}
+
 void TKDNWriteRTF::DoRowProps(TKDNTable *ATable, TKDNTableRow *ARow) {
   WStr("\\trowd");
   WProp("trftsWidth", 3);
@@ -525,9 +515,11 @@ void TKDNWriteRTF::DoRowProps(TKDNTable *ATable, TKDNTableRow *ARow) {
       sides();
       DoCellBorder(ATable, cell, 5);
     }
+    // A cell continues a merge only under a cell of a merge at its own left edge: a continuation
+    // with nothing to continue sends other readers looking for the merge's start without end.
     if (cell->MergedRoot())
       WStr("\\clvmgf");
-    else if (cell->Merged() || cell->MergedLast())
+    else if ((cell->Merged() || cell->MergedLast()) && MergeAbove(ATable, ARow, Round(right)))
       WStr("\\clvmrg");
     const double width = cell->GetWidth();
     WProp("clftsWidth", 3);

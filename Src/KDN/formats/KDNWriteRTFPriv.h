@@ -25,20 +25,6 @@ struct TRtfFont : TKDNFontDataDoc {
   double UnreducedSize() const { return FUnreducedSize > 0 ? FUnreducedSize : FSize; }
 };
 
-// The label of a list paragraph when the layout has given it none yet: the level's pattern with
-// each placeholder replaced by the count of its level, counted per list in document order.
-class TRtfListLabels {
- public:
-  String Next(const TKDNNumbering *ALevel);
-
- private:
-  struct TCount {
-    std::array<Integer, 9> Value{};
-    std::array<bool, 9> Started{};
-  };
-  std::map<const void *, TCount> FCounts;
-};
-
 // The \levelnfc number of a level's number kind (255: no number).
 int RtfLevelFormat(TKDNNumberingStyleType AStyle);
 

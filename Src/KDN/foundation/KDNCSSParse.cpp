@@ -860,7 +860,10 @@ void TKdCSSParser::DoRule(StringView ARule) {
     if (colon != String::npos && colon >= 1) {
       pseudo = GetPseudoType(StringView(subject).substr(colon + 1), argument);
       if (pseudo == acptNone) continue;
-      key = subject.substr(0, colon);
+      // A pseudo-element is written with two colons ("p::first-letter"), the older way with one.
+      const size_t keyEnd = subject[colon - 1] == u':' ? colon - 1 : colon;
+      if (keyEnd == 0) continue;
+      key = subject.substr(0, keyEnd);
     } else if (bracket != String::npos && bracket >= 1 && subject.find(u']', bracket) != String::npos) {
       continue;  // attribute selectors are not supported
     }

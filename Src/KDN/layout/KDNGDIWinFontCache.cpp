@@ -93,7 +93,8 @@ void TKDNFontCacheData::AddFont(TKDNCanvasLinux *ADC, Integer, TKDNFontFace *AFo
   FTM.SuperscriptOffset = m.SuperscriptOffsetY / em;
   FTM.Height = (m.Ascent + m.Descent) / em;
   FTM.LineHeight = (m.Ascent + m.Descent + m.LineGap) / em;
-  FTM.Ascent = m.Ascent * 1.05 / em;
+  // The same ascent as every other device measures: the pages break where the PDF's break.
+  FTM.Ascent = m.Ascent / em;
   FTM.Descent = m.Descent / em;
   FTM.BreakChar = m.BreakChar;
   if (m.SlopeRise != 0) FTM.ItalicCursorAngle = static_cast<double>(m.SlopeRun) / m.SlopeRise;

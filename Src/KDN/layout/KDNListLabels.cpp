@@ -63,7 +63,13 @@ void TKDNListLabels::Number(TKDNLogPara *APara) {
   };
   // Each list counts on its own: another list in between, or nested in it, leaves its counts as
   // they were. A deeper level starts again after an item of a higher one.
-  TListCount &count = FCounts[list ? static_cast<const void *>(list) : numb];
+  // A list that restyles or restarts another one shares that list's counts.
+  const TKDNNumberingsList *counter = list;
+  if (list && list->FCountsWithId >= 0 && list->FOwner)
+    if (const TKDNNumberingsList *base = list->FOwner->FindList(list->FCountsWithId)) counter = base;
+  TListCount &count = FCounts[counter ? static_cast<const void *>(counter) : numb];
+  if (list && (list->FRestartLevels >> level & 1) && FRestarted.insert({list, level}).second)
+    count.Started[level] = false;
   if (count.Started[level])
     ++count.Value[level];
   else

@@ -4,6 +4,8 @@
 // it lays out; the text export numbers a whole document the same way without laying it out.
 #include <array>
 #include <map>
+#include <set>
+#include <utility>
 
 #include "rtl/Types.h"
 
@@ -19,7 +21,10 @@ class TKDNListLabels {
   TKDNListLabels(TKDNLogDocEditor *AMainDoc, TObject *ASender) : FMainDoc(AMainDoc), FSender(ASender) {}
 
   // Every list starts counting anew.
-  void Clear() { FCounts.clear(); }
+  void Clear() {
+    FCounts.clear();
+    FRestarted.clear();
+  }
   // Counts APara when it is a numbered list paragraph and sets its number text; bullets and other
   // paragraphs are left as they are.
   void Number(TKDNLogPara *APara);
@@ -35,6 +40,8 @@ class TKDNListLabels {
   TKDNLogDocEditor *FMainDoc;
   TObject *FSender;
   std::map<const void *, TListCount> FCounts;
+  // The restarting levels of lists that have had their first item.
+  std::set<std::pair<const void *, Integer>> FRestarted;
 };
 
 }  // namespace kdn

@@ -275,7 +275,15 @@ String TKDNLogDocument::GetFileText() const {
   labels.NumberAll(FLogParas.get());
   String text;
   for (int i = 0; i < FLogParas->Count(); ++i) {
-    text += FLogParas->GetItems(i)->GetFileText();
+    TKDNLogParaItem *item = FLogParas->GetItems(i);
+    text += item->GetFileText();
+    // A dropped capital (in the text or in the margin) is a framed paragraph of its own that the
+    // page shows as the start of the paragraph it drops into.
+    auto *para = dynamic_cast<TKDNLogPara *>(item);
+    const Integer drop = para && para->Frame() ? para->Frame()->DropCap() : 0;
+    if ((drop == 1 || drop == 2) && i + 1 < FLogParas->Count() &&
+        dynamic_cast<TKDNLogPara *>(FLogParas->GetItems(i + 1)))
+      continue;
     text += u"\r\n";
   }
   return text;

@@ -58,13 +58,22 @@ double KDNRowAdvance(const TKDNPhyRow *ARow, const TKDNParaData *AParaData, TKDN
   if (ARow->FAscent > ARow->FLineHeight) return h;
   double advance = ARow->FLineHeight * KDNLineSpacingFactor(AParaData);
   if (AParaData && AGDI && AParaData->FLineSpacing > 0) {
-    const double fixed = AGDI->PtToPixYF(AParaData->FLineSpacing);
+    // An exact or least height is held, as every line spacing, in single lines of 12 pt.
+    const double fixed = AGDI->PtToPixYF(AParaData->FLineSpacing * 12.0);
     if (AParaData->FLineSpacingType == aplstExactly)
       advance = fixed;
     else if (AParaData->FLineSpacingType == aplstAtLeast)
       advance = std::max(advance, fixed);
   }
   return advance;
+}
+
+double KDNRowBaseline(const TKDNPhyRow *ARow, const TKDNParaData *AParaData, TKDNGDI *AGDI) {
+  if (!AParaData || AParaData->FLineSpacing <= 0 || ARow->FAscent > ARow->FLineHeight) return ARow->FAscent;
+  if (AParaData->FLineSpacingType != aplstExactly && AParaData->FLineSpacingType != aplstAtLeast) return ARow->FAscent;
+  const double advance = KDNRowAdvance(ARow, AParaData, AGDI);
+  if (AParaData->FLineSpacingType == aplstAtLeast && advance <= ARow->FLineHeight) return ARow->FAscent;
+  return advance - ARow->FDescent;
 }
 
 // ---------------------------------------------------------------------------------------------

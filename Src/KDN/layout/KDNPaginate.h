@@ -30,6 +30,9 @@ double KDNLineSpacingFactor(const TKDNParaData *AParaData);
 // How far a row moves the next one down, in pixels: a tall object its own height, else the line
 // height times the spacing multiple, or the fixed spacing in points (exactly, at least).
 double KDNRowAdvance(const TKDNPhyRow *ARow, const TKDNParaData *AParaData, TKDNGDI *AGDI);
+// How far below the row's top its baseline lies, in pixels: the ascent, except that a line of a
+// fixed height (exactly, or at least more than the text needs) stands its text on the line's foot.
+double KDNRowBaseline(const TKDNPhyRow *ARow, const TKDNParaData *AParaData, TKDNGDI *AGDI);
 
 // An area at a side of the rows: an indent or a graphic the text wraps around. Pixels.
 class TKDNFloatSize : public TObject {

@@ -154,7 +154,13 @@ void TKDNPaginatorImpl::DoSavedate(TKDNCharRunSimpleField *AField) {
 }
 
 void TKDNPaginatorImpl::DoFilename(TKDNCharRunSimpleField *AField) {
-  SetFieldText(AField, FMainDoc->DocumentProps() ? ExtractFileName(FMainDoc->DocumentProps()->FFilename) : String());
+  const String name = FMainDoc->DocumentProps() ? FMainDoc->DocumentProps()->FFilename : String();
+  // A document read from a stream has no name of its own: the field keeps the one it was saved with.
+  if (name.empty()) return;
+  // The \p switch (a flag, which the parameter list does not keep) asks for the whole path.
+  const String instr = LowerCase(AField->SimpField()->InstrText()) + u" ";
+  const bool path = instr.find(u"\\p ") != String::npos;
+  SetFieldText(AField, path ? name : ExtractFileName(name));
 }
 
 void TKDNPaginatorImpl::DoRef(TKDNCharRunSimpleField *AField) {
@@ -593,7 +599,7 @@ bool TKDNPaginatorDoc::DoParaHeight(TKDNPhyPage *&APage, TKDNLogPara *APara, dou
       APage->Footnotes()->Add(note);
       APage->FFNotesHeight += std::nearbyint(note->Height());
     }
-    row->FY = static_cast<float>(AY + row->FAscent);
+    row->FY = static_cast<float>(AY + KDNRowBaseline(row, pd, FGDI));
     row->FXOffset += static_cast<float>(AX);
     APage->Rows()->Add(row);
     AY += KDNRowAdvance(row, pd, FGDI);

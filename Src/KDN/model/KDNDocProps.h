@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -1452,6 +1453,11 @@ class TKDNNumberingsList : public TKDNObjectList<TKDNNumbering> {
  public:
   TKDNNumberings *FOwner;
   int32_t FId = 0;
+  // A list that only restyles or restarts levels of another list (by its id; -1: none) counts on
+  // with that list's items.
+  int32_t FCountsWithId = -1;
+  // The levels (one bit each) whose count starts again at this list's first item on them.
+  uint16_t FRestartLevels = 0;
 
   explicit TKDNNumberingsList(TKDNNumberings *AOwner) : FOwner(AOwner) {}
   TKDNNumbering *Add();
@@ -1494,6 +1500,21 @@ class TKDNNumberings : public TKDNObjectList<TKDNNumberingsList> {
 // Document properties and revision data
 // ---------------------------------------------------------------------------------------------
 
+// A part of the package a document was loaded from that the model does not hold (custom
+// properties, custom XML data, the glossary document, the font table ...): kept as it was read so
+// that a save carries it through unchanged, with its relationship and content type.
+struct TKDNPackagePart {
+  // The part whose relationship names it: empty for the package, "*" for the main document.
+  String Owner;
+  String Id;  // the relationship's id (kept below another carried part)
+  String Type;
+  String Target;  // as written in the relationship
+  bool External = false;
+  String Name;  // the part's name in the package, without a leading "/"
+  String ContentType;
+  std::string Data;
+};
+
 class TKDNDocumentProperties {
  public:
   String FTitle;
@@ -1514,6 +1535,8 @@ class TKDNDocumentProperties {
   String FApplication;
   String FAppVersion;
   String FFilename;
+  // Parents before the parts they relate to.
+  std::vector<TKDNPackagePart> FPackageParts;
   std::function<void(TKDNDocumentProperties *ASender)> FRevAddEvent;
   std::function<void(TKDNDocumentProperties *ASender)> FRevDelEvent;
 

@@ -16,6 +16,7 @@ const char16_t *const KDNCharRunBreakTypeName[6] = {u"LineBreak", u"PageBreak", 
                                                     u"Marker",    u"Separator", u"ContinuationSeparator"};
 
 void TKDNDocumentProperties::Clear() {
+  FPackageParts.clear();
   FTitle.clear();
   FAuthor.clear();
   FLastModifiedBy.clear();

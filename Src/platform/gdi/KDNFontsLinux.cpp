@@ -197,6 +197,8 @@ bool KDNFontOutlineMetrics(const TKDNFontFace *AFace, TKDNFontOutline &AMetrics)
   // A font that asks for its typographic metrics (the OS/2 table's "use typo metrics" flag) is
   // spaced by them: its Windows ascent and descent only bound its glyphs' ink. The stand-in for the
   // common serif body font sets it, and its typographic line matches the original's line height.
+  AMetrics.InkAscent = AMetrics.Ascent;
+  AMetrics.InkDescent = AMetrics.Descent;
   constexpr unsigned kUseTypoMetrics = 1u << 7;
   if (os2 && os2->version != 0xFFFF && os2->version >= 4 && (os2->fsSelection & kUseTypoMetrics) &&
       os2->sTypoAscender - os2->sTypoDescender > 0) {

@@ -38,6 +38,10 @@ struct TKDNFontOutline {
   Integer Ascent = 0;
   Integer Descent = 0;
   Integer LineGap = 0;
+  // The room the glyphs reach above and below the baseline (the Windows ascent and descent), which
+  // may exceed the line's ascent and descent of a font spaced by its typographic metrics.
+  Integer InkAscent = 0;
+  Integer InkDescent = 0;
   Integer UnderscoreSize = 0;
   Integer UnderscorePosition = 0;
   Integer SubscriptSizeY = 0;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "TestSupport.h"
@@ -11,6 +12,7 @@
 #include "component/QuorvelCore.h"
 #include "layout/KDNClipboardCmd.h"
 #include "layout/KDNLogEditor.h"
+#include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 
 namespace kdn {
@@ -29,6 +31,38 @@ TEST(RtfRoutes, TheCoreSavesRtfFilesAndCopiesRichText) {
   fs::remove(file);
   EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
   EXPECT_NE(rtf.find("saved \\{text\\}"), std::string::npos) << rtf;
+}
+
+// The RTF route, made to fail after writing its text: as a full disk would.
+TKDNWriteRoute GRtfRoute = nullptr;
+void FailingRtfRoute(TKDNLogDocEditor *AEditor, TStream *AStream, const TKDNSaveTarget &ATarget) {
+  GRtfRoute(AEditor, AStream, ATarget);
+  throw Exception(String(u"No space left on device"));
+}
+
+TEST(RtfRoutes, AFailedSaveLeavesAnExistingFileAsItWas) {
+  TQuorvelCore core;
+  core.Editor()->SetPlainText(u"new text");
+  const fs::path dir = fs::temp_directory_path() / ("quorvel-rtf-failed-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path file = dir / "kept.rtf";
+  const std::string before = "{\\rtf1 the text saved before}";
+  std::ofstream(file, std::ios::binary) << before;
+  GRtfRoute = KDNFindWriteRoute(aftRTF);
+  ASSERT_NE(GRtfRoute, nullptr);
+  KDNRegisterWriteRoute(aftRTF, FailingRtfRoute);
+  const std::string message = test::ThrownMessage([&] { core.SaveToFile(UTF8ToString(file.string())); });
+  KDNRegisterWriteRoute(aftRTF, GRtfRoute);
+  EXPECT_EQ(message, "No space left on device");
+  EXPECT_EQ(test::ReadFileBytes(file), before);
+  // Nothing else is left beside it.
+  int files = 0;
+  for ([[maybe_unused]] const auto &entry : fs::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 1);
+  // The route restored saves again.
+  core.SaveToFile(UTF8ToString(file.string()));
+  EXPECT_NE(test::ReadFileBytes(file).find("new text"), std::string::npos);
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include <sstream>
 #include <string>
 
-#include "../docx/DocxReadText.h"
 #include "../formats/TextWords.h"
 #include "TestSupport.h"
 #include "doc/KDNReadDOC.h"
@@ -34,8 +33,11 @@ namespace {
 // The share of files whose words matched when this test was last tuned; it must not drop.
 // 24 of 30 when last tuned. Besides the three refused files, these differ, and why:
 //   poi-61490.doc, poi-Bug52311.doc, poi-Bug51604.doc  the converters print list labels ("1.",
-//                                                       "2.3.1"); lists are not read here.
+//                                                       "2.3.1"); lists are not read here, so the
+//                                                       text save has no labels for them.
 constexpr double kShareFloor = 0.79;
+// The same among the files this reader reads (24 of 27): the Word 6 files are refused by design.
+constexpr double kLoadedShareFloor = 0.88;
 constexpr double kF1 = 0.98;
 // Files refused with a message, and why.
 const std::map<std::string, std::string> kRefused = {
@@ -100,11 +102,11 @@ TEST(ReadDOCCorpus, LoadsAndWordsMatch) {
       continue;
     }
     EXPECT_TRUE(refused == kRefused.end()) << "listed as refused but loads";
-    // The whole text, which catdoc gives, and the main text, which antiword and LibreOffice give:
-    // paragraphs one a line, a break a line feed, a tab a tab.
-    const std::string whole = kdn::test::DocText(doc.Paras());
+    // The document's text save: the whole text, which catdoc gives, and the main text, which
+    // antiword and LibreOffice give.
+    const std::string whole = StringToUTF8(doc.GetFileText());
     while (static_cast<size_t>(doc.Paras()->Count()) > mainParas) doc.Paras()->Delete(doc.Paras()->Count() - 1);
-    const std::string got = kdn::test::DocText(doc.Paras());
+    const std::string got = StringToUTF8(doc.GetFileText());
     auto first = antiword.find(name);
     auto second = catdoc.find(name);
     auto third = libreoffice.find(name);
@@ -128,4 +130,5 @@ TEST(ReadDOCCorpus, LoadsAndWordsMatch) {
   ::testing::Test::RecordProperty("doc_text_share", std::to_string(share));
   ::testing::Test::RecordProperty("doc_text_share_loaded", std::to_string(static_cast<double>(matched) / loaded));
   EXPECT_GE(share, kShareFloor);
+  EXPECT_GE(static_cast<double>(matched) / loaded, kLoadedShareFloor);
 }

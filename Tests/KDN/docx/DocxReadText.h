@@ -85,7 +85,18 @@ inline std::string ListLabel(TKDNNumbering *ALevel, ListCounters &ACounters) {
     static const char *const shown[] = {"\u2022", "\u25E6", "\u25AA"};
     return shown[level % 3];
   }
-  auto &counts = ACounters[ALevel->FNumList];
+  // A list that restyles or restarts another counts with it; a restart takes effect at its first
+  // item on that level.
+  TKDNNumberingsList *list = ALevel->FNumList;
+  const void *counter = list;
+  if (list && list->FCountsWithId >= 0 && list->FOwner && list->FOwner->FindList(list->FCountsWithId))
+    counter = list->FOwner->FindList(list->FCountsWithId);
+  auto &counts = ACounters[counter];
+  if (list && (list->FRestartLevels >> level & 1)) {
+    auto &restarted = ACounters[&list->FRestartLevels];
+    if (!restarted[static_cast<size_t>(level)]) counts[static_cast<size_t>(level)] = 0;
+    restarted[static_cast<size_t>(level)] = 1;
+  }
   if (counts[static_cast<size_t>(level)] == 0)
     counts[static_cast<size_t>(level)] = ALevel->FStartVal > 0 ? ALevel->FStartVal : 1;
   else

@@ -23,6 +23,7 @@
 #include "model/KDNLogTable.h"
 #include "model/KDNRevision.h"
 #include "rtl/Streams.h"
+#include "rtl/StringList.h"
 #include "rtl/Unicode.h"
 
 using namespace kdn;
@@ -265,17 +266,16 @@ TEST(DocxRead, HeadersAnEarlierSectionNamedCarryOn) {
 TEST(DocxRead, ATitlePageWithoutItsOwnHeaderShowsNone) {
   const std::string rels = Rel("rIdH", "header", "header1.xml") + Rel("rIdE", "header", "header2.xml") +
                            Rel("rIdF", "header", "header3.xml");
-  const kdn::test::Parts parts = {
-      {"word/header1.xml", "<w:hdr " + NS + ">" + P(R_("Head")) + "</w:hdr>"},
-      {"word/header2.xml", "<w:hdr " + NS + "><w:p/></w:hdr>"},
-      {"word/header3.xml", "<w:hdr " + NS + ">" + P(R_("First")) + "</w:hdr>"}};
+  const kdn::test::Parts parts = {{"word/header1.xml", "<w:hdr " + NS + ">" + P(R_("Head")) + "</w:hdr>"},
+                                  {"word/header2.xml", "<w:hdr " + NS + "><w:p/></w:hdr>"},
+                                  {"word/header3.xml", "<w:hdr " + NS + ">" + P(R_("First")) + "</w:hdr>"}};
   const struct {
     const char *Refs;
     bool TitlePage, EmptyFirst;
   } cases[] = {
       {"<w:headerReference w:type=\"default\" r:id=\"rIdH\"/>", true, true},
-      {"<w:headerReference w:type=\"default\" r:id=\"rIdH\"/><w:headerReference w:type=\"first\" r:id=\"rIdE\"/>",
-       true, true},
+      {"<w:headerReference w:type=\"default\" r:id=\"rIdH\"/><w:headerReference w:type=\"first\" r:id=\"rIdE\"/>", true,
+       true},
       {"<w:headerReference w:type=\"default\" r:id=\"rIdH\"/>", false, false},
       // Without a title page a first-page header is not shown (before: it was, on the first page).
       {"<w:headerReference w:type=\"default\" r:id=\"rIdH\"/><w:headerReference w:type=\"first\" r:id=\"rIdF\"/>",
@@ -297,8 +297,8 @@ TEST(DocxRead, ATitlePageWithoutItsOwnHeaderShowsNone) {
 // header is not shown (before: it was, on every second page).
 TEST(DocxRead, EvenPageHeadersOnlyWhereTheSettingsAskForThem) {
   for (const bool evenAndOdd : {false, true}) {
-    const std::string settings = "<w:settings " + NS + ">" + (evenAndOdd ? "<w:evenAndOddHeaders/>" : "") +
-                                 "</w:settings>";
+    const std::string settings =
+        "<w:settings " + NS + ">" + (evenAndOdd ? "<w:evenAndOddHeaders/>" : "") + "</w:settings>";
     Loaded doc(P(R_("body")) +
                    "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/>"
                    "<w:headerReference w:type=\"even\" r:id=\"rIdE\"/></w:sectPr>",
@@ -801,8 +801,8 @@ TEST(DocxRead, StylesByIdAndKind) {
   const std::string body =
       P(R_("a", "<w:rStyle w:val=\"S\"/>"), "<w:pStyle w:val=\"S\"/>") + P(R_("b"), "<w:pStyle w:val=\"s\"/>") +
       P(R_("c", "<w:rStyle w:val=\"Later\"/>"), "<w:pStyle w:val=\"OnlyChar\"/>") +
-      P(R_("d"), "<w:pStyle w:val=\"Before\"/>") +
-      "<w:tbl><w:tblPr><w:tblStyle w:val=\"S\"/></w:tblPr><w:tr><w:tc>" + P(R_("e")) + "</w:tc></w:tr></w:tbl>";
+      P(R_("d"), "<w:pStyle w:val=\"Before\"/>") + "<w:tbl><w:tblPr><w:tblStyle w:val=\"S\"/></w:tblPr><w:tr><w:tc>" +
+      P(R_("e")) + "</w:tc></w:tr></w:tbl>";
   TMemoryStream s;
   kdn::test::MakeDocx(s, body, Rel("rIdS", "styles", "styles.xml"), {{"word/styles.xml", styles}});
   TKDNErrorManager errors;
@@ -832,8 +832,7 @@ TEST(DocxRead, StylesByIdAndKind) {
 // XML reader starts small and grows as an element needs (here past 8, 16 and 32).
 TEST(DocxRead, ManyAttributesOnOneElement) {
   std::string declarations;
-  for (int i = 0; i < 30; ++i)
-    declarations += " xmlns:x" + std::to_string(i) + "=\"urn:x" + std::to_string(i) + "\"";
+  for (int i = 0; i < 30; ++i) declarations += " xmlns:x" + std::to_string(i) + "=\"urn:x" + std::to_string(i) + "\"";
   Loaded doc(P(R_("a")) + "<w:sectPr><w:pgMar" + declarations +
              " w:top=\"1440\" w:right=\"1000\" w:bottom=\"1200\" w:left=\"800\" w:header=\"700\" w:footer=\"600\" "
              "w:gutter=\"20\"/></w:sectPr>");
@@ -846,4 +845,47 @@ TEST(DocxRead, ManyAttributesOnOneElement) {
   EXPECT_DOUBLE_EQ(sep->FMargFooter, 30.0);
   EXPECT_DOUBLE_EQ(sep->FGutter, 1.0);
   EXPECT_EQ(doc.Text(), "a\n");
+}
+
+// Relationships may name parts the package does not hold: without its settings, font table, styles,
+// numbering, theme, header or footnotes the document loads with its text; only a missing main
+// document part refuses the package.
+TEST(DocxRead, MissingOptionalPartsAreLeftOut) {
+  const std::string body =
+      P(R_("kept")) + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdheader\"/></w:sectPr>";
+  const struct {
+    const char *Type;
+    const char *Target;
+  } parts[] = {{"settings", "settings.xml"},   {"fontTable", "fontTable.xml"},    {"styles", "styles.xml"},
+               {"numbering", "numbering.xml"}, {"theme", "theme/theme1.xml"},     {"header", "header1.xml"},
+               {"footnotes", "footnotes.xml"}, {"webSettings", "webSettings.xml"}};
+  std::string all;
+  for (const auto &part : parts) {
+    SCOPED_TRACE(part.Type);
+    const std::string rel = Rel(std::string("rId") + part.Type, part.Type, part.Target);
+    all += rel;
+    Loaded doc(body, rel + Rel("rIdH0", "customXml", "../customXml/item1.xml"));
+    EXPECT_EQ(doc.Text(), "kept\n");
+    // A part the reader looks for and misses is told as a warning naming it.
+    TStringList warnings;
+    doc.Errors.GetWarnings(warnings);
+    const std::string said = StringToUTF8(warnings.Text());
+    if (std::string(part.Type) != "fontTable" && std::string(part.Type) != "webSettings") {
+      EXPECT_NE(said.find(std::string("word/") + part.Target), std::string::npos) << said;
+    }
+  }
+  Loaded doc(body, all + Rel("rIdH", "header", "header2.xml"));
+  EXPECT_EQ(doc.Text(), "kept\n");
+  // The main document itself missing: the package is refused.
+  test::Parts noDocument = {{"[Content_Types].xml", "<Types/>"},
+                            {"_rels/.rels", Rels(Rel("rId1", "officeDocument", "word/gone.xml"))}};
+  TMemoryStream pkg;
+  auto zip = CreateZipArchiveIntf(true);
+  zip->SaveToStream(&pkg);
+  for (const auto &[name, data] : noDocument) zip->Write(UTF8ToString(name), Mem(data).get());
+  zip->Close();
+  pkg.SetPosition(0);
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc2(aldtMain, &errors, nullptr);
+  EXPECT_NE(test::ThrownMessage([&] { TKDNReadDOCX(&doc2).LoadFromStream(&pkg); }), "no exception");
 }

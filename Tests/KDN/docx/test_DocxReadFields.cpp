@@ -3,8 +3,13 @@
 // (begin, separator, end) around their result, also across paragraphs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "DocxReadFixture.h"
 #include "docx/KDNWriteDOCX.h"
+#include "layout/KDNGDIRecorder.h"
+#include "layout/KDNLogEditor.h"
+#include "layout/KDNPaginateDoc.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNFields.h"
 #include "model/KDNLogParas.h"
@@ -237,4 +242,41 @@ TEST(DocxReadFields, FormFieldsWithABookmarkInside) {
     SaveAndLoad(doc.Doc, again);
     EXPECT_NE(again.Bookmarks()->Find(c.Bookmark), nullptr);
   }
+}
+
+// A FILENAME field shows the name of the file the document was loaded from (its whole path with
+// \p); read from a stream, it keeps the name it was saved with.
+TEST(DocxReadFields, FileNameFieldsShowTheDocumentsName) {
+  const std::string body = P("<w:fldSimple w:instr=\" FILENAME \"><w:r><w:t>old.docx</w:t></w:r></w:fldSimple>") +
+                           P(Complex("FILENAME \\p", "<w:r><w:t>C:\\old.docx</w:t></w:r>"));
+  TMemoryStream pkg;
+  MakeDocx(pkg, body);
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "quorvel Quarterly report.docx";
+  pkg.SaveToFile(UTF8ToString(file.string()));
+  auto shown = [](TKDNLogDocEditor &ADoc) {
+    TKDNGDIRecorder gdi;
+    gdi.FLogging = false;
+    TKDNClientArea area;
+    area.SetCY1(0);
+    area.SetCY2(1000);
+    TKDNPaginatorDoc(&ADoc, &gdi, &area).Paginate(&ADoc, 500, true);
+    std::string out;
+    for (int i = 0; i < ADoc.Paras()->Count(); ++i)
+      out += StringToUTF8(static_cast<TKDNLogPara *>(ADoc.Paras()->GetItems(i))->GetText()) + "|";
+    return out;
+  };
+  {
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadDOCX(&doc).LoadFromFile(UTF8ToString(file.string()));
+    EXPECT_EQ(shown(doc), "quorvel Quarterly report.docx|" + file.string() + "|");
+  }
+  {
+    pkg.SetPosition(0);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadDOCX(&doc).LoadFromStream(&pkg);
+    EXPECT_EQ(shown(doc), "old.docx|C:\\old.docx|");
+  }
+  std::filesystem::remove(file);
 }

@@ -25,13 +25,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The share of loadable files at F1 >= 0.98 when last measured: 108 of 111 (0.973); it must not
+// The share of loadable files at F1 >= 0.98 when last measured: 109 of 111 (0.982); it must not
 // drop. The files below it, and why:
-//   pandoc-drop_cap.docx          the dropped capital is a framed paragraph of its own, so the
-//                                 export splits its word where LibreOffice joins it;
 //   pandoc-inline_formatting.docx, poi-capitalized.docx  text in capitals or small capitals is
 //                                 written as shown (upper case), LibreOffice writes it as stored.
-constexpr double kShareFloor = 0.97;
+constexpr double kShareFloor = 0.98;
 constexpr double kGoodF1 = 0.98;
 
 std::map<std::string, std::string> LibreOfficeTexts() {

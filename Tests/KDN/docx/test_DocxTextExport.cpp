@@ -39,3 +39,12 @@ TEST(DocxTextExport, LabelsNoteMarksAndBreaks) {
             "first\r\nsecond\r\n"
             "\r\n\t3.\tCell item\r\n\r\n");
 }
+
+// A dropped capital (in the text or in the margin) starts the word of the paragraph it drops into,
+// as the page shows it; a framed paragraph that is no drop cap keeps its own line.
+TEST(DocxTextExport, DropCapsJoinTheirParagraph) {
+  Loaded doc(P(R_("D"), "<w:framePr w:dropCap=\"drop\" w:lines=\"3\"/>") + P(R_("rop cap")) +
+             P(R_("M"), "<w:framePr w:dropCap=\"margin\"/>") + P(R_("argin")) +
+             P(R_("Framed"), "<w:framePr w:w=\"2000\" w:hAnchor=\"page\"/>") + P(R_("after")));
+  EXPECT_EQ(StringToUTF8(doc.Doc.GetFileText()), "Drop cap\r\nMargin\r\nFramed\r\nafter\r\n");
+}

@@ -42,11 +42,26 @@ TShape ShapeOf(TKDNLogDocEditor &ADoc) {
   return s;
 }
 
+// Whether LibreOffice's text of the file (committed beside the tests) holds a word.
+bool LibreOfficeHasText(const std::string &AFileName) {
+  static const std::string all = test::ReadFileBytes(test::DataFile("docx-text/libreoffice-texts.txt"));
+  const size_t at = all.find("\f" + AFileName + "\n");
+  if (at == std::string::npos) return false;
+  const size_t from = at + AFileName.size() + 2, to = all.find('\f', from);
+  const std::string text = all.substr(from, to == std::string::npos ? std::string::npos : to - from);
+  return text.find_first_not_of(" \t\r\n\v\xC2\xA0\xEF\xBB\xBF") != std::string::npos;
+}
+
+bool HasText(const std::string &AText) {
+  return AText.find_first_not_of(" \t\r\n\v\f") != std::string::npos;
+}
+
 TEST(DocxWriteRoundTrip, CorpusKeepsTextAndStructure) {
   KDN_REQUIRE_CORPUS();
   std::vector<fs::path> files = test::CorpusFiles("docx", {".docx"});
   int loaded = 0, kept = 0;
-  std::string differing;
+  int withText = 0;
+  std::string differing, empty;
   for (const fs::path &file : files) {
     SCOPED_TRACE(file.filename().string());
     TKDNErrorManager errors;
@@ -65,6 +80,10 @@ TEST(DocxWriteRoundTrip, CorpusKeepsTextAndStructure) {
     TKDNLogDocEditor second(aldtMain, &errors2, nullptr);
     TKDNReadDOCX(&second).LoadFromStream(&pkg);
     TShape after = ShapeOf(second);
+    // A file with text keeps it: an empty load saved and loaded empty again is not "kept".
+    const bool hasText = LibreOfficeHasText(file.filename().string());
+    withText += hasText;
+    if (hasText && (!HasText(before.Text) || !HasText(after.Text))) empty += file.filename().string() + " ";
     if (before.Text == after.Text && before.Items == after.Items && before.Tables == after.Tables)
       ++kept;
     else
@@ -72,6 +91,8 @@ TEST(DocxWriteRoundTrip, CorpusKeepsTextAndStructure) {
   }
   std::printf("round trip: %d of %d loaded files keep text and structure\n", kept, loaded);
   EXPECT_EQ(kept, loaded) << differing;
+  EXPECT_TRUE(empty.empty()) << "text lost: " << empty;
+  EXPECT_GT(withText, 100);  // the files LibreOffice finds text in
 }
 
 // Files whose second load is known to differ from the first, with the reason.

@@ -581,5 +581,77 @@ TEST_F(ReadHTML, TitleAndUtf8WithoutMeta) {
   EXPECT_EQ(Texts(), "caf\xC3\xA9");
 }
 
+// The document's text save (list labels as the page shows them, a paragraph a line) of pages with
+// lists as office programs and converters write them.
+TEST_F(ReadHTML, ListItemsCarryOneLabelEach) {
+  const TextCase cases[] = {
+      // A paragraph in an item fills the item's own paragraph: one label, not an empty item.
+      {"<ol><li><p>Foo</p></li><li><p>Bar</p></li></ol>", "1.\tFoo|2.\tBar|"},
+      // Later paragraphs of an item belong to it and carry no label of their own.
+      {"<ol><li><p>a</p><p>more</p></li><li>b</li></ol>", "1.\ta|more|2.\tb|"},
+      // A list split by other text goes on at the number its start attribute gives.
+      {"<ol><li>a</li><li>b</li></ol><p>text</p><ol start=\"3\"><li>c</li></ol>", "1.\ta|2.\tb|text|3.\tc|"},
+      {"<ol start=\"x\"><li>a</li></ol><ol start=\"-4\"><li>b</li></ol>", "1.\ta|1.\tb|"},
+      // Items whose end tags are left out: the next item and the list's end close them.
+      {"<ol><li>a<li>b<li><h1>c</h1>\n</ol><p>after</p>", "1.\ta|2.\tb|3.\tc|after|"},
+      {"<ul><li>a<ul><li>in</ul><li>b</ul>", "\xE2\x80\xA2\ta|\xE2\x80\xA2\tin|\xE2\x80\xA2\tb|"},
+      // After a nested list, the outer list numbers on.
+      {"<ol><li>one<ol type=a><li>x<li>y</ol><li>two</ol>", "1.\tone|a.\tx|b.\ty|2.\ttwo|"},
+  };
+  for (const TextCase &c : cases) {
+    Load(c.Html);
+    std::string text = StringToUTF8(Doc->GetFileText());
+    for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, "|");
+    EXPECT_EQ(text, c.Texts) << c.Html;
+  }
+}
+
+// End tags that close nothing open (a second "</li>", a list's end tag after it) leave the body
+// open: the rest of the page is still read.
+TEST_F(ReadHTML, StrayEndTagsKeepTheRestOfThePage) {
+  Load("<html><body><ul><li>a</li><li>b</li></li></ul><p>rest</p></ul></div><p>end</p></body></html>");
+  EXPECT_EQ(Texts(), "a|b|rest|end");
+}
+
+// The page's own header and footer go to the document's; those of its parts stay in the text.
+TEST_F(ReadHTML, HeadersOfPartsStayInTheText) {
+  Load(
+      "<body><header><p>top</p></header><div><header><h1>Title</h1></header><p>text</p></div>"
+      "<footer><p>bottom</p></footer></body>");
+  EXPECT_EQ(Texts(), "Title|text");
+
+  ASSERT_NE(Doc->Headers()->Default_(), nullptr);
+  EXPECT_EQ(Texts(Doc->Headers()->Default_()->Paras()), "top");
+  ASSERT_NE(Doc->Footers()->Default_(), nullptr);
+  EXPECT_EQ(Texts(Doc->Footers()->Default_()->Paras()), "bottom");
+}
+
+// A picture that is not there shows the marker and then its own text, as a browser would.
+TEST_F(ReadHTML, MissingPictureKeepsItsText) {
+  TempDir dir;
+  Reader->LoadFromFile(dir.Write("page.html", "<p><img src=\"home.png\" alt=\" Home \">next</p>"));
+  EXPECT_EQ(Texts(), " Missing Picture Homenext");
+  EXPECT_TRUE(Chp(Para(0)->GetItems(0))->GetItalic());
+  EXPECT_FALSE(Chp(Para(0)->GetItems(1))->GetItalic());
+}
+
+// A "::first-letter" rule formats the first letter of the element's content as a run of its own.
+TEST_F(ReadHTML, FirstLetterRuleFormatsTheFirstLetter) {
+  Load(
+      "<html><head><style>p::first-letter{color:#ff0000;font-size:20pt} p{color:#0000ff}</style></head>"
+      "<body><p> Hello <b>you</b></p><p>&amp;c</p><div>no</div></body></html>");
+  ASSERT_EQ(Texts(), "Hello you|&c|no");
+  ASSERT_GE(Para(0)->Count(), 2);
+  EXPECT_EQ(StringToUTF8(Para(0)->GetItems(0)->GetText()), "H");
+  EXPECT_EQ(Chp(Para(0)->GetItems(0))->GetColor(), 0xFF0000u);
+  EXPECT_DOUBLE_EQ(Chp(Para(0)->GetItems(0))->GetSize(), 20);
+  EXPECT_EQ(StringToUTF8(Para(0)->GetItems(1)->GetText()), "ello ");
+  EXPECT_EQ(Chp(Para(0)->GetItems(1))->GetColor(), 0x0000FFu);
+  // A reference is one letter.
+  EXPECT_EQ(StringToUTF8(Para(1)->GetItems(0)->GetText()), "&");
+  EXPECT_EQ(Chp(Para(1)->GetItems(0))->GetColor(), 0xFF0000u);
+  EXPECT_EQ(Para(2)->Count(), 1);
+}
+
 }  // namespace
 }  // namespace kdn

@@ -1,10 +1,13 @@
-// Real pages and pages converted from the DOCX corpus: every one loads, and its text matches a
-// second reader's plain text (pandoc's, made once by Tests/data/html-converted/make.sh) on
-// nearly every page. The shares are recorded and held by floors just under them.
+// Real pages and pages converted from the DOCX corpus: every one loads, and the document's text
+// save (list labels, line breaks, tables cell by cell) has the words of a second reader's plain text
+// (pandoc's, made once by Tests/data/html-converted/make.sh) on nearly every page. The shares are
+// recorded and held by floors just under them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,11 +17,8 @@
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNFramework.h"
 #include "layout/KDNLogEditor.h"
-#include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
-#include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
-#include "model/KDNLogTable.h"
 #include "rtl/Exception.h"
 #include "rtl/Unicode.h"
 
@@ -34,13 +34,23 @@ std::map<std::u16string, int> Words(const String &AText) {
   std::u16string w;
   auto flush = [&] {
     size_t b = 0, e = w.size();
-    auto isWordChar = [](Char c) { return c > 127 || (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z'); };
+    // Bullets are list marks of either side, not words.
+    auto isWordChar = [](Char c) {
+      if (c == 0x2022 || c == 0x25E6 || c == 0x25AA || c == 0xB7) return false;
+      return c > 127 || (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z');
+    };
     while (b < e && !isWordChar(w[b])) ++b;
     while (e > b && !isWordChar(w[e - 1])) --e;
     if (e > b) ++words[w.substr(b, e - b)];
     w.clear();
   };
   for (Char c : AText) {
+    // The other reader writes raised and lowered digits as characters of their own ("m²"); this
+    // document keeps them as digits formatted as superscript or subscript.
+    if (c == 0xB9) c = u'1';
+    if (c == 0xB2 || c == 0xB3) c = static_cast<Char>(u'2' + (c - 0xB2));
+    if (c == 0x2070 || (c >= 0x2074 && c <= 0x2079)) c = static_cast<Char>(u'0' + (c - 0x2070));
+    if (c >= 0x2080 && c <= 0x2089) c = static_cast<Char>(u'0' + (c - 0x2080));
     if (c <= u' ' || c == 0xA0 || c == 0x200B || c == 0x2028 || c == 0x2029 || c == 0xFEFF) {
       flush();
       continue;
@@ -52,70 +62,19 @@ std::map<std::u16string, int> Words(const String &AText) {
   return words;
 }
 
-// The text of a paragraph list: runs of text, tabs and line breaks (which the document's file text
-// leaves out), and the cells of tables.
-void AppendText(TKDNLogParas *AList, String &AText) {
-  for (int i = 0; i < AList->Count(); ++i) {
-    if (AList->Items(i)->Type_() == alptTable) {
-      TKDNTable *t = AList->GetTables(i);
-      for (int r = 0; r < t->Count(); ++r)
-        for (int c = 0; c < t->GetRows(r)->Count(); ++c) {
-          AppendText(t->GetRows(r)->GetCells(c)->Paras(), AText);
-          AText += u'\t';
-        }
-      continue;
-    }
-    TKDNLogPara *p = AList->GetParas(i);
-    for (int k = 0; k < p->Count(); ++k) {
-      TKDNCharRun *run = p->GetItems(k);
-      switch (run->Type_()) {
-        case acrtText:
-        case acrtHyperlink:
-          AText += run->GetText();
-          break;
-        case acrtTab:
-          AText += u'\t';
-          break;
-        case acrtBreak:
-          AText += u'\n';
-          break;
-        default:
-          break;
-      }
-    }
-    AText += u'\n';
+// Raised text the other reader has no character for it writes as "^(text)".
+String WithoutRaisedMarks(String AText) {
+  for (size_t at; (at = AText.find(u"^(")) != String::npos;) {
+    AText.erase(at, 2);
+    const size_t close = AText.find(u')', at);
+    if (close != String::npos) AText.erase(close, 1);
   }
-}
-
-// The other reader writes the numbers of list items ("1.", "b)", "iv.") at the start of their
-// lines; this document keeps them in its numbering, not in its text.
-String WithoutListNumbers(const String &AText) {
-  String out;
-  size_t i = 0;
-  while (i < AText.size()) {
-    size_t end = AText.find(u'\n', i);
-    if (end == String::npos) end = AText.size();
-    size_t b = i;
-    while (b < end && AText[b] == u' ') ++b;
-    size_t m = b;
-    while (m < end && m - b < 5 &&
-           ((AText[m] >= u'0' && AText[m] <= u'9') || (AText[m] >= u'a' && AText[m] <= u'z') ||
-            (AText[m] >= u'A' && AText[m] <= u'Z')))
-      ++m;
-    if (m > b && m < end && (AText[m] == u'.' || AText[m] == u')') && m + 1 < end && AText[m + 1] == u' ')
-      b = m + 1;
-    else
-      b = i;
-    out.append(AText, b, end - b);
-    out += u'\n';
-    i = end + 1;
-  }
-  return out;
+  return AText;
 }
 
 double F1(const String &AGot, const String &AWant) {
   auto got = Words(AGot);
-  auto want = Words(WithoutListNumbers(AWant));
+  auto want = Words(WithoutRaisedMarks(AWant));
   long nGot = 0, nWant = 0, common = 0;
   for (auto &[k, n] : got) nGot += n;
   for (auto &[k, n] : want) {
@@ -167,11 +126,14 @@ class HtmlCorpus : public ::testing::Test {
       if (!fs::exists(want)) want = ASet.Expected / (f.stem().string() + ".txt");
       if (!fs::exists(want)) continue;
       ++pages;
-      // The marker of a picture that is not
-      // beside the page is no text of the page.
-      String text;
-      AppendText(doc.Paras(), text);
-      for (size_t at; (at = text.find(u" Missing Picture ")) != String::npos;) text.erase(at, 17);
+      // The product's own text save (list labels, line breaks, tables cell by cell). The marker of
+      // a picture that is not beside the page is no text of the page.
+      String text = doc.GetFileText();
+      for (size_t at; (at = text.find(u" Missing Picture ")) != String::npos;) text.replace(at, 17, u" ");
+      // QUORVEL_HTML_TEXT_DUMP names a folder that gets each page's text, to compare by hand.
+      if (const char *dump = std::getenv("QUORVEL_HTML_TEXT_DUMP"))
+        std::ofstream(fs::path(dump) / (std::string(ASet.Name) + "-" + f.filename().string() + ".txt"))
+            << StringToUTF8(text);
       const double f1 = F1(text, UTF8ToString(test::ReadFileBytes(want)));
       if (f1 >= 0.98)
         ++good;
@@ -190,16 +152,24 @@ class HtmlCorpus : public ::testing::Test {
   static fs::path Converted() { return test::DataDir() / "html-converted"; }
 };
 
+// 38 of 40 when last tuned. The two that differ: the other reader leaves out the parameter tables
+// of libxslt1-dev-libxslt-functions.html and libxslt1-dev-libxslt-xsltlocale.html (tables in
+// tables), whose words this reader keeps.
 TEST_F(HtmlCorpus, RealPages) {
-  Run({"corpus", test::CorpusDir() / "html", Converted() / "expected" / "corpus", 0.74});
+  Run({"corpus", test::CorpusDir() / "html", Converted() / "expected" / "corpus", 0.94});
 }
 
+// 107 of 110 when last tuned. The three that differ: pandoc-metadata.html and
+// pandoc-metadata_after_normal.html put the title, authors and abstract in the page's own header,
+// which goes to the document's page header, not its text; poi-VariousPictures.html gives five
+// pictures next to each other, whose texts the other reader writes as one word in brackets.
 TEST_F(HtmlCorpus, PagesConvertedByPandoc) {
-  Run({"pandoc", Converted() / "pandoc", Converted() / "expected" / "pandoc", 0.89});
+  Run({"pandoc", Converted() / "pandoc", Converted() / "expected" / "pandoc", 0.97});
 }
 
+// 112 of 112 when last tuned.
 TEST_F(HtmlCorpus, PagesConvertedByTheOfficeSuite) {
-  Run({"office", Converted() / "office", Converted() / "expected" / "office", 0.88});
+  Run({"office", Converted() / "office", Converted() / "expected" / "office", 0.99});
 }
 
 }  // namespace

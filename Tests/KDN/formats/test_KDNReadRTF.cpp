@@ -196,10 +196,10 @@ TEST_F(RtfRead, AnEmptyInputLeavesOneParagraph) {
 // ---- character properties
 
 TEST_F(RtfRead, CharacterKeywords) {
-  // The master size is 10 points: \fs20 sets nothing, \fs25 sets 12.5.
+  // A size is kept also where it is the master's (RTF's 12 points for a document read).
   Load(R"({\rtf1{\colortbl;\red255\green0\blue0;\red0\green0\blue255;})"
        R"(\B b\b0 n\b1x {\i i}\ul u\ul0 n\uldb d\ulnone n{\ulwave w}{\ulth\ul0 z})"
-       R"({\strike s}{\fs25 f}{\fs20 m}{\fs30 big{\fs20 small}}{\cf2 c}{\cf5 d}{\super p}{\sub q}{\chcbpat1 h}})");
+       R"({\strike s}{\fs25 f}{\fs24 m}{\fs30 big{\fs24 small}}{\cf2 c}{\cf5 d}{\super p}{\sub q}{\chcbpat1 h}})");
   TKDNLogPara *p = Para(0);
   std::string got;
   for (int i = 0; i < p->Runs()->Count(); ++i) {
@@ -214,7 +214,7 @@ TEST_F(RtfRead, CharacterKeywords) {
   }
   EXPECT_EQ(got,
             "b:Bu0v0 n:u0v0 x :Bu0v0 i:BIu0v0 u:Bu1v0 n:Bu0v0 d:Bu3v0 n:Bu0v0 w:Bu15v0 z:Bu0v0 s:BSu0v0 "
-            "f:Bu0s12.5v0 m:Bu0v0 big:Bu0s15.0v0 small:Bu0v0 c:Bu0c255v0 d:Bu0c0v0 p:Bu0v2 q:Bu0v1 "
+            "f:Bu0s12.5v0 m:Bu0s12.0v0 big:Bu0s15.0v0 small:Bu0s12.0v0 c:Bu0c255v0 d:Bu0c0v0 p:Bu0v2 q:Bu0v1 "
             "h:Bu0v0h16711680 ");
 }
 
@@ -259,7 +259,11 @@ TEST_F(RtfRead, ParagraphKeywords) {
     TKDNPAPLineSpacingType SpacingType;
     TKDNPapTextAlign Align;
   };
+  // A document read starts from RTF's single lines without space after paragraphs.
+  Load(R"({\rtf1 x})");
   TKDNPAP *m = Doc->GetMasterPAP();
+  EXPECT_DOUBLE_EQ(m->FSpaceAfter, 0);
+  EXPECT_EQ(m->FLineSpacingType, aplstSingle);
   const double ml = m->FLineSpacing;
   const TKDNPAPLineSpacingType mt = m->FLineSpacingType;
   const Case cases[] = {
@@ -339,6 +343,28 @@ TEST_F(RtfRead, BordersFramesAndMargins) {
   s.SetPosition(0);
   reader.LoadFromStream(&s, false);
   EXPECT_DOUBLE_EQ(Doc->SEP()->FMargLeft, 36);
+}
+
+TEST_F(RtfRead, ThePageIsTheFilesOrRtfsDefault) {
+  struct Case {
+    const char *Rtf;
+    double Width, Height, Left, Top;
+  };
+  const Case cases[] = {
+      {R"({\rtf1 x})", 612, 792, 90, 72},  // a letter page, margins of 1.25 and 1 inch
+      {R"({\rtf1\paperw11906\paperh16838\margl1134 x})", 595.3, 841.9, 56.7, 72},
+      // the first section's page, not a later one's: the document has one page setup
+      {R"({\rtf1\paperw11906\sectd\pgwsxn14175\pghsxn9072\marglsxn720 x\sect\sectd\pgwsxn100 y})", 708.75, 453.6, 36,
+       72},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Rtf);
+    Load(c.Rtf);
+    EXPECT_NEAR(Doc->SEP()->FPageWidth, c.Width, 0.05);
+    EXPECT_NEAR(Doc->SEP()->FPageHeight, c.Height, 0.05);
+    EXPECT_NEAR(Doc->SEP()->FMargLeft, c.Left, 0.05);
+    EXPECT_NEAR(Doc->SEP()->FMargTop, c.Top, 0.05);
+  }
 }
 
 // ---- tables
@@ -486,6 +512,10 @@ TEST_F(RtfRead, Stylesheet) {
   ASSERT_TRUE(emph->FCHPX);
   EXPECT_TRUE(emph->FCHPX->GetItalic());
   EXPECT_EQ(Run(0, 1)->_CHPX()->GetStyle(), emph);
+  // A run's own size wins over its style's, also when it is the document's default size.
+  Load(R"({\rtf1{\stylesheet{\*\cs5\fs21 Small;}}{\cs5\fs24 x}})");
+  ASSERT_TRUE(Run(0, 0)->_CHPX() && Run(0, 0)->_CHPX()->Assigned(kdciSize));
+  EXPECT_DOUBLE_EQ(Run(0, 0)->_CHPX()->GetSize(), 12);
 }
 
 TEST_F(RtfRead, AnEntryWithoutPropertiesLeavesAnExistingStyleAlone) {

@@ -38,6 +38,13 @@ const std::vector<uint8_t> Png1x1 = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0
                                      0xD7, 0x63, 0xF8, 0xFF, 0xFF, 0x3F, 0x00, 0x05, 0xFE, 0x02, 0xFE, 0xDC, 0xCC, 0x59,
                                      0xE7, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
 
+// A placeable header (a box of 1000 x 500 units at 1000 per inch) before a metafile of a header
+// and the closing record.
+const std::vector<uint8_t> Wmf = {0xD7, 0xCD, 0xC6, 0x9A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xE8, 0x03,
+                                  0xF4, 0x01, 0xE8, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00,
+                                  0x09, 0x00, 0x00, 0x03, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00,
+                                  0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00};
+
 size_t CountOf(const std::string &AText, const std::string &APart) {
   size_t n = 0;
   for (size_t at = AText.find(APart); at != std::string::npos; at = AText.find(APart, at + APart.size())) ++n;
@@ -88,11 +95,11 @@ struct HtmlWrite : ::testing::Test {
   static TKDNLogPara *CellPara(TKDNLogParas *ACell) {
     return ACell->Count() > 0 ? ACell->GetParas(0) : ACell->AppendPara();
   }
-  TKDNPicture *Picture() {
+  TKDNPicture *Picture(const std::vector<uint8_t> &ABytes = Png1x1, const char16_t *AExt = u"png") {
     TMemoryStream s;
-    s.WriteBuffer(Png1x1.data(), static_cast<Int64>(Png1x1.size()));
+    s.WriteBuffer(ABytes.data(), static_cast<Int64>(ABytes.size()));
     s.SetPosition(0);
-    return Doc->Pictures()->AddPicture(&s, u"png");
+    return Doc->Pictures()->AddPicture(&s, AExt);
   }
 };
 
@@ -391,6 +398,52 @@ TEST_F(HtmlWrite, PicturesAreFilesBesideThePage) {
   const std::string streamOnly = Save();
   EXPECT_NE(streamOnly.find("<img src=Pict1.png "), std::string::npos);
   EXPECT_FALSE(fs::exists("Pict1.png"));
+}
+
+// A field's result is text the document shows.
+TEST_F(HtmlWrite, SimpleFieldResultIsWritten) {
+  TKDNLogPara *p = Para(u"page ");
+  auto *field =
+      p->Runs()->AddSimpleField(nullptr, std::make_unique<TKDNSimpleField>(u"PAGE", asftPage).release(), true);
+  field->SetText(u"7");
+  EXPECT_NE(Body(Save()).find(">page </span><span class=cx1>7</span></p>"), std::string::npos) << Save();
+}
+
+// A picture alone in a table cell is not an empty cell.
+TEST_F(HtmlWrite, PictureAloneInACellIsKept) {
+  TKDNTable *table = Doc->Paras()->AddTable(1, 1);
+  TKDNLogPara *cell = CellPara(table->GetCells(0, 0)->Paras());
+  TMemoryStream png;
+  png.WriteBuffer(Png1x1.data(), static_cast<Int64>(Png1x1.size()));
+  png.SetPosition(0);
+  cell->Runs()->AddPicture(&png, aptPNG);
+  const std::string html = Body(Save());
+  EXPECT_NE(html.find("<img src=Pict1.png"), std::string::npos) << html;
+  EXPECT_EQ(html.find("&nbsp;"), std::string::npos) << html;
+}
+
+// A metafile, which no browser shows, is written as the PNG it draws; a horizontal line inside a
+// paragraph does not end it.
+TEST_F(HtmlWrite, MetafilesBecomePngAndLinesStayInTheParagraph) {
+  const fs::path dir = fs::temp_directory_path() / "quorvel-htmlw-wmf";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  TKDNLogPara *p = Para(u"x");
+  TKDNGraphicObj *g = p->Runs()->AddGraphic(Picture(Wmf, u"wmf"))->Graphic();
+  g->FWrap = agowInLine;
+  auto line = std::make_unique<TKDNGraphicHorizLine>();
+  line->SetWidth(100);
+  line->SetHeight(2);
+  p->Runs()->AddGraphic(std::move(line));
+  const std::string html = Save(KDNHTMLWriteDefaultOptions(), {}, UTF8ToString(dir.string() + "/"));
+  EXPECT_NE(html.find("<img src=Pict1.png "), std::string::npos) << html;
+  EXPECT_EQ(test::ReadFileBytes(dir / "Pict1.png").substr(1, 3), "PNG");
+  EXPECT_FALSE(fs::exists(dir / "Pict1.wmf"));
+  EXPECT_EQ(html.find("<div"), std::string::npos) << html;
+  EXPECT_NE(html.find("<span style=\"display: block;margin-left: 0.0pt;width: 100.0pt;height: 2.0pt;"),
+            std::string::npos)
+      << html;
+  fs::remove_all(dir);
 }
 
 }  // namespace

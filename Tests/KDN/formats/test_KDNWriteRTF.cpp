@@ -149,6 +149,11 @@ TEST_F(RtfWrite, ParagraphMarks) {
   // The last paragraph of a document keeps a mark of its own.
   Doc->Paras()->GetParas(1)->SetPilcrow(true);
   EXPECT_EQ(CountWord(Body(Save()), "par"), 2);
+  // A mark is never sub- or superscript (a reader drops the text of a paragraph whose mark is).
+  Doc->Paras()->GetParas(1)->Items(0)->AddCHPX()->SetSubSuperscript(kdcssSuperscript);
+  body = Body(Save());
+  EXPECT_NE(body.find(" two\\nosupersub\\par}"), std::string::npos) << body;
+  EXPECT_EQ(CountWord(body, "nosupersub"), 1) << body;
 }
 
 TEST_F(RtfWrite, ParagraphProperties) {
@@ -274,6 +279,48 @@ TEST_F(RtfWrite, TablesAndCells) {
   EXPECT_EQ(CountOf(body, "\\cell"), 2 + 2);  // two \cellx, two \cell
   EXPECT_NE(body.find("\\row}\\pard"), std::string::npos);
   EXPECT_EQ(body.find("\\itap"), std::string::npos);
+  // A run's \\plain in a cell says again that it is in the table (other readers end the table's
+  // state at \\plain); outside, it does not.
+  EXPECT_EQ(CountOf(body, "\\plain\\intbl"), 2) << body;
+  EXPECT_EQ(CountOf(body, "\\plain"), 3) << body;
+}
+
+TEST_F(RtfWrite, AMergeContinuesOnlyUnderACellOfAMerge) {
+  // Two columns, three rows; cells by column and row.
+  TKDNTable *table = Doc->Paras()->AddTable(2, 3);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 2; ++c) table->GetCells(c, r)->SetWidth(100);
+  table->GetCells(0, 0)->SetMergedRoot(true);
+  table->GetCells(0, 1)->SetMerged(true);
+  table->GetCells(0, 1)->SetMergedLast(true);
+  // Flagged as continuing, with nothing above it to continue.
+  table->GetCells(1, 2)->SetMerged(true);
+  table->GetCells(1, 2)->SetMergedLast(true);
+  const std::string body = Body(Save());
+  EXPECT_EQ(CountOf(body, "\\clvmgf"), 1) << body;
+  EXPECT_EQ(CountOf(body, "\\clvmrg"), 1) << body;
+  const size_t row1 = body.find("\\row}");
+  ASSERT_NE(row1, std::string::npos);
+  EXPECT_GT(body.find("\\clvmrg"), row1);
+  EXPECT_LT(body.find("\\clvmrg"), body.find("\\row}", row1 + 1));
+}
+
+TEST_F(RtfWrite, ListLabelsAreTheLayouts) {
+  TKDNNumbering *last = Doc->Numberings()->Add(1, 1);
+  ASSERT_NE(last, nullptr);
+  TKDNNumberingsList *list = Doc->Numberings()->FindList(1);
+  list->Items(0)->FStyle = anstDecimal;
+  list->Items(0)->FText = u"%1.";
+  list->Items(1)->FStyle = anstLowerLetter;
+  list->Items(1)->FText = u"%1.%2)";
+  const int levels[] = {0, 1, 1, 0, 1};
+  for (int level : levels) Para(u"x")->AddPAPX()->SetNumbering(list->Items(level));
+  const std::string rtf = Save();
+  size_t at = 0;
+  for (const char *label : {"1.", "1.a)", "1.b)", "2.", "2.a)"}) {
+    at = rtf.find("{\\listtext\\pard\\plain " + std::string(label) + "\\tab}", at);
+    EXPECT_NE(at, std::string::npos) << label << " " << rtf;
+  }
 }
 
 TEST_F(RtfWrite, NestedTablesNameTheirLevel) {
@@ -288,6 +335,7 @@ TEST_F(RtfWrite, NestedTablesNameTheirLevel) {
   EXPECT_EQ(CountOf(body, "\\nestrow}"), 2);
   EXPECT_NE(body.find("\\pard\\intbl\\itap2\\q"), std::string::npos);
   EXPECT_NE(body.find(" deep\\nestcell"), std::string::npos);
+  EXPECT_NE(body.find("\\plain\\intbl\\itap2"), std::string::npos);
   // The outer cell's mark stands in a paragraph of the outer level after the inner table.
   EXPECT_NE(body.find("{\\nonesttables\\par}\\pard\\intbl\\itap1\\cell"), std::string::npos) << body;
   EXPECT_NE(body.find("\\pard\\intbl\\itap1\\q"), std::string::npos);

@@ -14,7 +14,6 @@
 #include <sstream>
 #include <string>
 
-#include "../docx/DocxReadText.h"
 #include "TestSupport.h"
 #include "TextWords.h"
 #include "formats/KDNReadODT.h"
@@ -81,8 +80,8 @@ TEST(ODTReadCorpus, LoadsAndWordsMatch) {
     EXPECT_FALSE(kBroken.count(name)) << "listed as broken but loads";
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), kSecondsPerFile);
     ++loaded;
-    // The document's text: paragraphs and cells one a line, a break a line feed, a tab a tab.
-    const std::string got = kdn::test::DocText(doc.Paras());
+    // The document's text save: list labels, paragraphs and cells one a line, line breaks.
+    const std::string got = StringToUTF8(doc.GetFileText());
     auto first = odt2txt.find(name);
     auto second = pandoc.find(name);
     ASSERT_NE(first, odt2txt.end());

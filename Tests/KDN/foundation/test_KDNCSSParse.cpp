@@ -202,6 +202,14 @@ TEST(CSSParse, PseudoClassesAndAttributeSelectors) {
   EXPECT_EQ(s.CSS.GetSelector(u"q:bogus"), nullptr);
   EXPECT_EQ(s.CSS.GetSelector(u"input"), nullptr);
   EXPECT_EQ(s.CSS.GetSelector(u"input[type=text]"), nullptr);
+  // A pseudo-element with two colons, or one, is keyed by its element.
+  for (const char16_t *text : {u"p::first-letter { color: red }", u"p:first-letter { color: red }"}) {
+    Sheet e(text);
+    TKdCSSSelector *p = e.CSS.GetSelector(u"p");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->FPseudo, acptFirstLetter);
+    EXPECT_EQ(e.CSS.GetSelector(u"p:"), nullptr);
+  }
   // A subject that begins with ":" stays whole.
   EXPECT_NE(s.CSS.GetSelector(u":root"), nullptr);
 

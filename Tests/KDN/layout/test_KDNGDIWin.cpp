@@ -131,7 +131,8 @@ TEST(GDIWinFonts, CacheEqualsTheFontFiles) {
     const TKDNTextmetrics &tm = *entry.GetTM();
     EXPECT_DOUBLE_EQ(tm.Height, (t.winAscent + t.winDescent) / em);
     EXPECT_DOUBLE_EQ(tm.LineHeight, (t.winAscent + t.winDescent + t.lineGap) / em);
-    EXPECT_DOUBLE_EQ(tm.Ascent, t.winAscent * 1.05 / em);
+    // The ascent as the PDF device measures it, so that both break the pages at the same lines.
+    EXPECT_DOUBLE_EQ(tm.Ascent, t.winAscent / em);
     EXPECT_DOUBLE_EQ(tm.Descent, t.winDescent / em);
     EXPECT_DOUBLE_EQ(tm.UnderscorePosition, t.ulPos / em);
     EXPECT_DOUBLE_EQ(tm.UnderscoreSize, t.ulThick / em);

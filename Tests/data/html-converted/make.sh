@@ -3,9 +3,12 @@
 #   pandoc/<name>.html     pandoc -s -t html of each ../shared/corpus/docx file
 #   office/<name>.html     LibreOffice --convert-to html of the same file (pictures dropped)
 #   expected/<set>/<name>.txt   pandoc -f html -t plain of each page (of these sets and of the
-#                          real pages in ../shared/corpus/html, set "corpus")
+#                          real pages in ../shared/corpus/html, set "corpus"), on lines 1000
+#                          wide so that no word of a narrow table column is cut; runs of blanks
+#                          and of rule characters are shortened (the comparison ignores them)
 # Run from the repository root with pandoc and LibreOffice installed.
 set -e
+plain() { pandoc -f html -t plain --columns=1000 "$1" 2>/dev/null | sed -E 's/ +/ /g; s/ $//; s/([-=_]){8,}/\1\1\1\1\1\1\1\1/g' > "$2" || true; }
 here=$(cd "$(dirname "$0")" && pwd)
 corpus=${QUORVEL_SHARED_DIR:-$here/../../../../shared}/corpus
 lo="-env:UserInstallation=file:///tmp/lo-html-oracle"
@@ -30,11 +33,11 @@ done
 for set in pandoc office; do
   for f in "$here/$set"/*.html; do
     n=$(basename "$f" .html)
-    pandoc -f html -t plain "$f" -o "$here/expected/$set/$n.txt" 2>/dev/null || true
+    plain "$f" "$here/expected/$set/$n.txt"
   done
 done
 for f in "$corpus"/html/*.html "$corpus"/html/*.html.db; do
   [ -f "$f" ] || continue
   n=$(basename "$f")
-  pandoc -f html -t plain "$f" -o "$here/expected/corpus/$n.txt" 2>/dev/null || true
+  plain "$f" "$here/expected/corpus/$n.txt"
 done

@@ -1,9 +1,11 @@
-// Loads arbitrary bytes as a DOCX document through the reader into an editor: must never crash or
-// hang; a package that cannot be read raises, and the editor stays usable either way.
+// Loads arbitrary bytes as a DOCX document through the reader into an editor and saves what loaded
+// (with the package parts it carries): must never crash or hang; a package that cannot be read
+// raises, and the editor stays usable either way.
 #include <cstddef>
 #include <cstdint>
 
 #include "docx/KDNReadDOCX.h"
+#include "docx/KDNWriteDOCX.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocData.h"
@@ -20,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   try {
     TKDNReadDOCX reader(&doc);
     reader.LoadFromStream(&in);
+    TMemoryStream out;
+    TKDNWriteDOCX(&doc).SaveToStream(&out);
   } catch (const Exception &) {
   }
   return 0;

@@ -1,0 +1,217 @@
+// Package parts the model does not hold (custom properties, custom XML data, the glossary
+// document, the font table, web settings, people, the thumbnail) go through a load and a save
+// unchanged, with their relationships and content types; over the corpus, every part of an
+// original package is in the saved one unless it is of a kind listed (with the reason) as one that
+// may go or that the writer makes again under a name of its own.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DocxReadFixture.h"
+#include "TestSupport.h"
+#include "docx/KDNZip5.h"
+#include "model/KDNDocProps.h"
+
+using namespace kdn;
+using namespace kdn::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The package's parts by name, with their bytes when asked for.
+std::map<std::string, std::string> PartsOf(TStream *APackage, bool ABytes = true) {
+  APackage->SetPosition(0);
+  TPruvZipArchive zip;
+  zip.OpenRead(APackage);
+  std::map<std::string, std::string> parts;
+  auto intf = CreateZipArchiveIntf(true);
+  APackage->SetPosition(0);
+  intf->LoadFromStream(APackage);
+  for (int i = 0; i < zip.Count(); ++i) {
+    const String name = zip.GetItems(i)->GetName();
+    std::string bytes;
+    if (auto s = ABytes ? intf->OpenStream(name) : nullptr) {
+      char buf[65536];
+      for (Int64 n; (n = s->Read(buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<size_t>(n));
+    }
+    parts[StringToUTF8(name)] = bytes;
+  }
+  return parts;
+}
+
+void Save(TKDNLogDocEditor &ADoc, TMemoryStream &AOut) {
+  TKDNWriteDOCX(&ADoc).SaveToStream(&AOut);
+}
+
+const std::string PR = "http://schemas.openxmlformats.org/package/2006/relationships";
+
+}  // namespace
+
+TEST(DocxCarriedParts, PartsTheModelDoesNotHoldGoThroughASave) {
+  const std::string customXml = "<root xmlns=\"urn:x\"><v>data bound to a content control</v></root>";
+  const std::string itemProps =
+      "<ds:datastoreItem ds:itemID=\"{11111111-2222-3333-4444-555555555555}\" "
+      "xmlns:ds=\"http://schemas.openxmlformats.org/officeDocument/2006/customXml\"/>";
+  const std::string custom =
+      "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties\"/>";
+  const std::string glossary = "<w:glossaryDocument " + NS + "><w:docParts/></w:glossaryDocument>";
+  const std::string fonts = "<w:fonts " + NS + "><w:font w:name=\"Calibri\"/></w:fonts>";
+  const std::string thumbnail = "\xFF\xD8\xFF\xE0 not much of a picture";
+  Parts parts = {
+      {"[Content_Types].xml",
+       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"jpeg\" "
+       "ContentType=\"image/jpeg\"/><Override PartName=\"/docProps/custom.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.custom-properties+xml\"/><Override "
+       "PartName=\"/word/glossary/document.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.glossary+xml\"/>"
+       "</Types>"},
+      {"_rels/.rels", Rels(Rel("rId1", "officeDocument", "word/document.xml") + "<Relationship Id=\"rId2\" Type=\"" +
+                           R + "custom-properties\" Target=\"docProps/custom.xml\"/><Relationship Id=\"rId3\" Type=\"" +
+                           PR + "/metadata/thumbnail\" Target=\"docProps/thumbnail.jpeg\"/>")},
+      {"word/document.xml", "<w:document " + NS + "><w:body>" + P(R_("text")) + "</w:body></w:document>"},
+      {"word/_rels/document.xml.rels",
+       Rels(Rel("rId1", "customXml", "../customXml/item1.xml") +
+            Rel("rId2", "glossaryDocument", "glossary/document.xml") + Rel("rId3", "fontTable", "fontTable.xml"))},
+      {"customXml/item1.xml", customXml},
+      {"customXml/_rels/item1.xml.rels", Rels(Rel("rId7", "customXmlProps", "itemProps1.xml"))},
+      {"customXml/itemProps1.xml", itemProps},
+      {"docProps/custom.xml", custom},
+      {"docProps/thumbnail.jpeg", thumbnail},
+      {"word/glossary/document.xml", glossary},
+      {"word/glossary/_rels/document.xml.rels", Rels(Rel("rId1", "fontTable", "fontTable.xml"))},
+      {"word/glossary/fontTable.xml", fonts},
+      {"word/fontTable.xml", fonts},
+  };
+  TMemoryStream pkg;
+  auto zip = CreateZipArchiveIntf(true);
+  zip->SaveToStream(&pkg);
+  for (const auto &[name, data] : parts) zip->Write(UTF8ToString(name), Mem(data).get());
+  zip->Close();
+  pkg.SetPosition(0);
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadDOCX(&doc).LoadFromStream(&pkg);
+  TMemoryStream saved;
+  Save(doc, saved);
+  auto out = PartsOf(&saved);
+  for (const char *name :
+       {"customXml/item1.xml", "customXml/itemProps1.xml", "docProps/custom.xml", "docProps/thumbnail.jpeg",
+        "word/glossary/document.xml", "word/glossary/fontTable.xml", "word/fontTable.xml"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(out.count(name));
+    for (const auto &[n, data] : parts) {
+      if (n == name) {
+        EXPECT_EQ(out[name], data);
+      }
+    }
+  }
+  // Their relationships: from the package, from the main document, and their own.
+  EXPECT_NE(out["_rels/.rels"].find("Target=\"/docProps/custom.xml\""), std::string::npos) << out["_rels/.rels"];
+  EXPECT_NE(out["_rels/.rels"].find(PR + "/metadata/thumbnail"), std::string::npos);
+  const std::string docRels = out["word/_rels/document.xml.rels"];
+  for (const char *type : {"/customXml\"", "/glossaryDocument\"", "/fontTable\""})
+    EXPECT_NE(docRels.find(type), std::string::npos) << type << docRels;
+  EXPECT_NE(out["customXml/_rels/item1.xml.rels"].find("Id=\"rId7\""), std::string::npos);
+  EXPECT_NE(out["word/glossary/_rels/document.xml.rels"].find("Target=\"fontTable.xml\""), std::string::npos);
+  // Their content types.
+  const std::string types = out["[Content_Types].xml"];
+  EXPECT_NE(types.find("custom-properties+xml"), std::string::npos) << types;
+  EXPECT_NE(types.find("document.glossary+xml"), std::string::npos) << types;
+  EXPECT_NE(types.find("image/jpeg"), std::string::npos) << types;
+  // And once more: a saved file saves as it was read.
+  TKDNErrorManager errors2;
+  TKDNLogDocEditor again(aldtMain, &errors2, nullptr);
+  saved.SetPosition(0);
+  TKDNReadDOCX(&again).LoadFromStream(&saved);
+  TMemoryStream second;
+  Save(again, second);
+  auto out2 = PartsOf(&second);
+  EXPECT_EQ(out2["customXml/itemProps1.xml"], itemProps);
+  EXPECT_EQ(out2["word/glossary/fontTable.xml"], fonts);
+}
+
+namespace {
+
+// The parts of an original package that a save may leave out, by name, and why.
+struct TMayGo {
+  const char *Pattern;
+  const char *Reason;
+};
+const TMayGo kMayGo[] = {
+    {".*/", "a folder entry of the archive, not a part"},
+    {"word/document[0-9]+\\.xml|word/_rels/document[0-9]+\\.xml\\.rels",
+     "the main document is written as word/document.xml"},
+    {"word/(header|footer)[0-9]+\\.xml|word/_rels/(header|footer)[0-9]+\\.xml\\.rels",
+     "headers and footers are written again under the writer's own numbering"},
+    {"word/media/.*",
+     "pictures are written again from the picture store under the writer's own names; those of "
+     "objects the model does not keep go with them"},
+    {"word/(diagrams|embeddings|charts|activeX|ink)/.*",
+     "parts of objects the model does not keep (diagrams, embedded objects, charts, controls, ink)"},
+    {"word/stylesWithEffects\\.xml", "an older version's copy of the styles; the model's styles are written"},
+    {"word/commentsExtended\\.xml|word/commentsIds\\.xml|word/commentsExtensible\\.xml",
+     "keyed to paragraph ids of the comments, which a save does not keep"},
+    {"word/intelligence[0-9]*\\.xml", "an editor's notes on the text as it was, which a save changes"},
+    {"word/_rels/(footnotes|endnotes|comments|numbering|settings)\\.xml\\.rels",
+     "the relationships of parts the writer makes again (their pictures, an attached template or data source)"},
+};
+
+// Note and comment parts go only when the document holds no note or comment (a part with only
+// the separator notes, or no comment).
+bool NotesOrCommentsGone(const std::string &AName, TKDNLogDocEditor &ADoc) {
+  if (AName == "word/footnotes.xml") return !ADoc.FootnotesList() || ADoc.FootnotesList()->Count() == 0;
+  if (AName == "word/endnotes.xml") return !ADoc.EndnotesList() || ADoc.EndnotesList()->Count() == 0;
+  if (AName == "word/comments.xml") return !ADoc.Comments() || ADoc.Comments()->Count() == 0;
+  return false;
+}
+
+}  // namespace
+
+TEST(DocxCarriedParts, CorpusSavesKeepThePackagesParts) {
+  KDN_REQUIRE_CORPUS();
+  int before = 0, kept = 0;
+  std::string unexplained;
+  std::map<std::string, int> gone;  // by reason
+  for (const fs::path &file : test::CorpusFiles("docx", {".docx"})) {
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TMemoryStream original;
+    original.LoadFromFile(file.string());
+    try {
+      TKDNReadDOCX(&doc).LoadFromStream(&original);
+    } catch (const Exception &) {
+      continue;  // the packages refused on purpose are listed, with their reasons, by the reader's tests
+    }
+    TMemoryStream saved;
+    Save(doc, saved);
+    auto was = PartsOf(&original, false), is = PartsOf(&saved, false);
+    for (const auto &[name, data] : was) {
+      ++before;
+      if (is.count(name)) {
+        ++kept;
+        continue;
+      }
+      const char *reason = nullptr;
+      for (const TMayGo &rule : kMayGo)
+        if (std::regex_match(name, std::regex(rule.Pattern))) reason = rule.Reason;
+      if (!reason && NotesOrCommentsGone(name, doc)) reason = "the document holds no note or comment";
+      if (reason)
+        ++gone[reason];
+      else
+        unexplained += file.filename().string() + ": " + name + "\n";
+    }
+  }
+  const double share = before ? static_cast<double>(kept) / before : 0;
+  RecordProperty("parts_kept_share", std::to_string(share));
+  std::printf("package parts kept by name: %d of %d (%.1f %%)\n", kept, before, share * 100);
+  for (const auto &[reason, n] : gone) std::printf("%5d gone: %s\n", n, reason.c_str());
+  EXPECT_TRUE(unexplained.empty()) << unexplained;
+  // 1458 of 1750 when last measured (0.833).
+  EXPECT_GE(share, 0.83);
+}

@@ -1,0 +1,36 @@
+#!/usr/bin/env python3
+"""Re-makes the damaged packages here (standard library only). Run from this folder.
+
+missing-parts.docx: the main document's relationships name settings, styles and a font table
+that the package does not hold; the document reads without them, with a warning for each.
+"""
+import zipfile
+
+W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"'
+R = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+PARTS = {
+    '[Content_Types].xml':
+        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+        '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+        '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+        '<Default Extension="xml" ContentType="application/xml"/>'
+        '<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.'
+        'wordprocessingml.document.main+xml"/></Types>',
+    '_rels/.rels':
+        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+        '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        f'<Relationship Id="rId1" Type="{R}officeDocument" Target="word/document.xml"/></Relationships>',
+    'word/_rels/document.xml.rels':
+        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+        '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        f'<Relationship Id="rId1" Type="{R}settings" Target="settings.xml"/>'
+        f'<Relationship Id="rId2" Type="{R}styles" Target="styles.xml"/>'
+        f'<Relationship Id="rId3" Type="{R}fontTable" Target="fontTable.xml"/></Relationships>',
+    'word/document.xml':
+        f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document {W}><w:body>'
+        '<w:p><w:r><w:t>The text is all here.</w:t></w:r></w:p></w:body></w:document>',
+}
+
+with zipfile.ZipFile('missing-parts.docx', 'w', zipfile.ZIP_DEFLATED) as z:
+    for name, text in PARTS.items():
+        z.writestr(zipfile.ZipInfo(name, date_time=(2020, 1, 1, 0, 0, 0)), text, zipfile.ZIP_DEFLATED)

@@ -1,0 +1,96 @@
+// Every corpus RTF file through the component to PDF: a complete PDF, and as many pages as
+// LibreOffice's PDF of the same file has (scripts/oracles/rtf_pages.sh made the counts once,
+// committed in Tests/data/rtf/libreoffice/pages.tsv).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "TestSupport.h"
+#include "layout/KDNLogEditor.h"
+#include "layout/KDNLogPhyPosition.h"
+#include "rtl/Unicode.h"
+#include "vcl/QuorvelVcl.h"
+
+namespace kdn {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Files that are not RTF one can read, with the message they end with.
+const std::map<std::string, std::string> KBroken = {
+    // cut off: the document's group is never closed
+    {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_3.rtf", "Error while reading RTF document (3)"},
+};
+
+std::map<std::string, int> LibreOfficePages() {
+  std::map<std::string, int> pages;
+  std::ifstream in(test::DataFile("rtf/libreoffice/pages.tsv"));
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string name;
+    int count = 0;
+    if (std::getline(fields, name, '\t') && fields >> count) pages[name] = count;
+  }
+  return pages;
+}
+
+TEST(RtfPages, EveryFileBecomesAPdfOfLibreOfficesPageCount) {
+  KDN_REQUIRE_CORPUS();
+  const auto reference = LibreOfficePages();
+  ASSERT_GT(reference.size(), 50u);
+  // This process's own folder, so that runs in other checkouts do not remove its files.
+  const fs::path dir = fs::temp_directory_path() / ("quorvel-rtf-pages-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  int converted = 0, compared = 0, samePages = 0;
+  std::string differing;
+  for (const auto &file : test::CorpusFiles("rtf", {".rtf", ".RTF"})) {
+    SCOPED_TRACE(file.filename().string());
+    const fs::path out = dir / (file.stem().string() + ".pdf");
+    TQuorvel q;
+    const std::string message = test::ThrownMessage([&] {
+      q.LoadFromFile(UTF8ToString(file.string()));
+      q.SaveToFile(UTF8ToString(out.string()));
+    });
+    const auto broken = KBroken.find(file.filename().string());
+    if (broken != KBroken.end()) {
+      EXPECT_EQ(message, broken->second);
+      EXPECT_FALSE(fs::exists(out));
+      continue;
+    }
+    ASSERT_EQ(message, "no exception");
+    ++converted;
+    const std::string pdf = test::ReadFileBytes(out);
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+    EXPECT_NE(pdf.find("%%EOF", pdf.size() > 16 ? pdf.size() - 16 : 0), std::string::npos);
+    fs::remove(out);
+    const auto ref = reference.find(file.filename().string());
+    if (ref == reference.end() || ref->second == 0) continue;
+    ++compared;
+    const int pages = q.Editor()->Pages()->Count();
+    if (pages == ref->second)
+      ++samePages;
+    else
+      differing +=
+          " " + file.filename().string() + " (" + std::to_string(pages) + " vs " + std::to_string(ref->second) + ")";
+  }
+  fs::remove_all(dir);
+  ASSERT_GT(compared, 0);
+  const double share = double(samePages) / compared;
+  RecordProperty("page_count_share", std::to_string(samePages) + "/" + std::to_string(compared));
+  std::printf("converted %d; same page count as LibreOffice on %d of %d (%.3f); differing:%s\n", converted, samePages,
+              compared, share, differing.c_str());
+  // Measured 56 of 63 (0.889) once a document read started from RTF's page, 12-point text and
+  // single lines. Of the others, one file's sections have pages of different sizes (the document
+  // has one page setup), one lost the backslashes of its control words (LibreOffice shows the
+  // words as text), one is Japanese in the code page its font names.
+  EXPECT_GE(share, 0.88) << differing;
+}
+
+}  // namespace
+}  // namespace kdn
