@@ -5,6 +5,7 @@
 // in step with the size; the large document is LibreOffice's RTF of the 500-section synthetic
 // DOCX (Tests/data/rtf/bench). Prints MB/s, time per file and the ratios.
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -158,18 +159,26 @@ void ComparePeers() {
   }
   if (Have("pandoc")) {
     const double start = Seconds([&] { std::system(("pandoc -f rtf -t plain " + tiny + " >/dev/null 2>&1").c_str()); });
+    // A file pandoc takes more than a minute over counts with that minute.
+    int stopped = 0;
     const double all = Seconds([&] {
-      for (const TInput &f : files) std::system(("pandoc -f rtf -t plain '" + f.Name + "' >/dev/null 2>&1").c_str());
+      for (const TInput &f : files) {
+        const int rc = std::system(("timeout 60 pandoc -f rtf -t plain '" + f.Name + "' >/dev/null 2>&1").c_str());
+        if (WIFEXITED(rc) && WEXITSTATUS(rc) == 124) ++stopped;
+      }
     });
     const double marginal = std::max(all - start * files.size(), 1e-9);
     std::printf(
-        "pandoc: %.4f s for the files less %.4f s start-up each: %.3f ms per file; this reader is %.1fx faster\n", all,
-        start, marginal * 1000 / files.size(), marginal / ours);
+        "pandoc: %.4f s for the files (%d stopped after a minute) less %.4f s start-up each: %.3f ms per file; this "
+        "reader is %.1fx faster\n",
+        all, stopped, start, marginal * 1000 / files.size(), marginal / ours);
   }
   if (Have("soffice")) {
     const std::string profile = "-env:UserInstallation=file://" + (tmp / "lo").string();
     const std::string cmd =
         "soffice " + profile + " --headless --norestore --convert-to txt --outdir '" + (tmp / "out").string() + "' ";
+    // The first start makes the profile; it is not timed.
+    std::system((cmd + tiny + " >/dev/null 2>&1").c_str());
     const double start = Seconds([&] { std::system((cmd + tiny + " >/dev/null 2>&1").c_str()); });
     std::string list;
     for (const TInput &f : files) list += " '" + f.Name + "'";

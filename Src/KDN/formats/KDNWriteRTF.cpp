@@ -2,6 +2,7 @@
 // tables, and the low-level output. The body is KDNWriteRTFBody.cpp.
 #include "formats/KDNWriteRTF.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -478,10 +479,19 @@ void TKDNWriteRTF::WStream(TMemoryStream *AStream) {
   if (!AStream) return;
   const auto *bytes = static_cast<const uint8_t *>(AStream->Memory());
   const size_t size = static_cast<size_t>(AStream->Size());
-  for (size_t i = 0; i < size; ++i) {
-    const auto &h = HexStrs255[bytes[i]];
-    FOut += h[0];
-    FOut += h[1];
+  // In pieces that fill the buffer to its flush size, two digits a byte.
+  for (size_t i = 0; i < size;) {
+    const size_t room = FOut.size() < FlushSize ? (FlushSize - FOut.size() + 1) / 2 : 1;
+    const size_t n = std::min(room, size - i);
+    const size_t at = FOut.size();
+    FOut.resize(at + 2 * n);
+    char *out = FOut.data() + at;
+    for (size_t k = 0; k < n; ++k) {
+      const auto &h = HexStrs255[bytes[i + k]];
+      out[2 * k] = h[0];
+      out[2 * k + 1] = h[1];
+    }
+    i += n;
     if (FOut.size() >= FlushSize) Flush();
   }
 }

@@ -56,10 +56,12 @@ double F1(const std::string &AWant, const std::string &AGot) {
   return 2 * p * r / (p + r);
 }
 
-// The share of written files whose LibreOffice text has F1 >= 0.98 against the original's was 105 of
-// 111 (94.6 %) when the data were made; held by this floor. LibreOffice moves superscript text
-// ahead of its paragraph in two of the files below the mark.
-constexpr double kLibreOfficeShare = 0.94;
+// The share of written files whose LibreOffice text has F1 >= 0.98 against the original's was 107 of
+// 111 (96.4 %) when the data were made, once a paragraph mark was no longer superscript (LibreOffice
+// dropped such paragraphs' text); held by this floor. Below it: LibreOffice shows the last paragraph
+// of a document at the first level of its list (two files), leaves a drop cap's frame out of its
+// text, and shows a text box's text that it leaves out for the original.
+constexpr double kLibreOfficeShare = 0.96;
 
 TEST(RtfWriteOracles, LibreOfficeReadsTheWrittenFilesAsTheOriginals) {
   const auto original = TextsByName("docx-text/libreoffice-texts.txt");
@@ -84,12 +86,6 @@ TEST(RtfWriteOracles, LibreOfficeReadsTheWrittenFilesAsTheOriginals) {
   EXPECT_GE(share, kLibreOfficeShare) << below;
 }
 
-// Written files pandoc does not finish reading within two minutes, with the reason.
-const std::map<std::string, std::string> kPandocExcused = {
-    {"pandoc-table_header_rowspan.docx", "vertically merged cells under a row of fewer cells"},
-    {"poi-bib-chernigovka.netdo.ru_download_docs_17459.docx", "large tables of vertically merged cells"},
-    {"poi-bug59058.docx", "large tables of vertically merged cells"}};
-
 TEST(RtfWriteOracles, UnrtfAndPandocReadEveryWrittenFile) {
   std::istringstream lines(test::ReadFileBytes(test::DataFile("rtf-write/outside-readers.txt")));
   std::string line, failing;
@@ -98,9 +94,7 @@ TEST(RtfWriteOracles, UnrtfAndPandocReadEveryWrittenFile) {
   while (std::getline(lines, line)) {
     if (line.empty()) continue;
     ++files;
-    const std::string name = line.substr(0, line.find(' '));
-    if (line.find("unrtf=ok") == std::string::npos ||
-        (line.find("pandoc=ok") == std::string::npos && !kPandocExcused.count(name)))
+    if (line.find("unrtf=ok") == std::string::npos || line.find("pandoc=ok") == std::string::npos)
       failing += line + "\n";
   }
   EXPECT_GT(files, 100);

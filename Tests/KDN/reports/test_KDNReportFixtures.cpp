@@ -251,3 +251,40 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) {
       return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_sqlite" : "_memory");
     });
+
+// What the scan makes of each fixture template: its bands (name, type, mode) and their fields.
+TEST(ReportFixtureScan, TemplatesScanToTheirBandsAndFields) {
+  struct Case {
+    const char *file;
+    const char16_t *main;
+    std::vector<std::string> bands;
+  } cases[] = {
+      {"list", u"customers", {"customers type 1 mode 0: db db db"}},
+      {"invoice",
+       u"orders",
+       {"customer type 6 mode 0: db", "lines type 1 mode 0: db db db", "totals type 7 mode 0: formula formula",
+        "closing type 3 mode 0: formula formula"}},
+      {"table", u"orders", {"rows type 1 mode 1: db db db formula"}},
+      {"labels", u"labels", {"labels type 1 mode 0: barcode db"}},
+  };
+  const char *kinds[] = {"unknown", "db", "formula", "graphic", "barcode", "parameter", "cell"};
+  for (const Case &c : cases) {
+    auto tmpl = DataFile(std::string("reports/") + c.file + ".docx");
+    if (!std::filesystem::exists(tmpl)) GTEST_SKIP() << "fixture missing";
+    Data data(false);
+    TComponent owner(nullptr);
+    auto *report = KDNOwned<TKDNReport>(&owner);
+    report->SetDataSet(data.sets.at(c.main));
+    report->LoadFromFile(UTF8ToString(tmpl.string()));
+    std::vector<std::string> got;
+    for (int b = 0; b < report->Bands()->Count(); ++b) {
+      TKDNReportBand *band = report->Bands()->Items(b);
+      std::string line =
+          U8(band->Name()) + " type " + std::to_string(band->Type_()) + " mode " + std::to_string(band->Mode()) + ":";
+      for (int i = 0; i < band->Count(); ++i) line += std::string(" ") + kinds[band->Items(i)->Type_()];
+      got.push_back(line);
+    }
+    EXPECT_EQ(got, c.bands) << c.file;
+    EXPECT_EQ(Messages(report), std::vector<std::string>{}) << c.file;
+  }
+}
