@@ -5,6 +5,10 @@
 #include "PDF/KDNGDIPDF.h"
 #include "PDF/KDNPdfEngine.h"
 #include "foundation/KDNFramework.h"
+#include "foundation/KDNSafeFile.h"
+#include "layout/KDNLogEditor.h"
+#include "layout/KDNLogPhyPosition.h"
+#include "layout/KDNPaintDoc.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNGraphics.h"
 #include "rtl/Streams.h"
@@ -91,6 +95,46 @@ void TKDNPdfExport::SavePictures(TKDNPictures *APictures) {
 
 void TKDNPdfExport::SaveToStream(TStream *AStream) {
   FPDF->SaveToStream(*AStream);
+}
+
+void KDNExportPDF(TKDNLogDocEditor *ADoc, TStream *AStream, const TKDNPdfExportOptions &AOptions) {
+  if (!ADoc) throw Exception(String(u"The PDF writer has no document"));
+  TKDNPdfExport pdf(AOptions);
+  try {
+    pdf.AddPage(ADoc->SEP());
+    pdf.SavePictures(ADoc->Pictures());
+    ADoc->SetDirty(true);
+    const Integer count = KDNPaginateForPaint(ADoc, pdf.GDI());
+    for (Integer i = 0; i < count; ++i) {
+      TKDNPhyPage *phy = ADoc->Pages()->GetItems(i);
+      TKDNSEP *sep = phy && phy->SEP() ? phy->SEP() : ADoc->SEP();
+      if (i == 0) {
+        pdf.SizePage(0, sep);
+        pdf.GDI()->SetSize(pdf.PageWidth(), pdf.PageHeight());
+      } else {
+        pdf.AddPage(sep);
+      }
+      KDNPaintPage(ADoc, pdf.GDI(), i);
+    }
+    pdf.SaveToStream(AStream);
+  } catch (...) {
+    ADoc->SetDirty(true);
+    ADoc->SetRepaint(true);
+    throw;
+  }
+  // Laid out for the PDF device: the screen lays it out again for its own.
+  ADoc->SetDirty(true);
+  ADoc->SetRepaint(true);
+}
+
+void KDNExportPDFToFile(TKDNLogDocEditor *ADoc, const String &AFilename, const TKDNPdfExportOptions &AOptions) {
+  if (AFilename.empty()) throw Exception(String(u"Filename is missing"));
+  TKDNSafeFile file(AFilename);
+  {
+    TFileStream stream(file.Name(), fmCreate);
+    KDNExportPDF(ADoc, &stream, AOptions);
+  }
+  file.Commit();
 }
 
 }  // namespace kdn

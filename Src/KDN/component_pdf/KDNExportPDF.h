@@ -34,6 +34,15 @@ struct TKDNPdfExportOptions {
 // with encryption).
 void KDNCheckPdfExportOptions(const TKDNPdfExportOptions &AOptions);
 
+class TKDNLogDocEditor;
+
+// The whole document as a PDF without a front end: laid out for the PDF device and every page
+// painted, each in its own section's size. The VCL deliverable exports through its PDF writer
+// component instead, which prints through the print component.
+void KDNExportPDF(TKDNLogDocEditor *ADoc, TStream *AStream, const TKDNPdfExportOptions &AOptions);
+// Through the safe-save file: AFilename is replaced only by a complete PDF.
+void KDNExportPDFToFile(TKDNLogDocEditor *ADoc, const String &AFilename, const TKDNPdfExportOptions &AOptions);
+
 class TKDNPdfExport : public TObject {
  public:
   explicit TKDNPdfExport(const TKDNPdfExportOptions &AOptions);
