@@ -92,6 +92,9 @@ function(quorvel_tests name dir)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${Q_LIBS} quorvel_testsupport GTest::gtest_main GTest::gmock)
+  # Every test runs in a process of its own: at a fixed address a test program starts without
+  # two million relocations of its data (half its start-up under the sanitizers).
+  target_link_options(${name} PRIVATE -no-pie)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${dir}
     DISCOVERY_MODE PRE_TEST

@@ -173,7 +173,6 @@ std::string PercentDecode(const std::string &AText) {
 // Corpus files their reader refuses, so that there is no page to write, with the reason.
 const std::map<std::string, std::string> kUnreadable = {
     {"poi-clusterfuzz-testcase-minimized-POIXWPFFuzzer-4959857092198400.docx", "not a zip package"},
-    {"poi-clusterfuzz-testcase-minimized-POIXWPFFuzzer-5569740188549120.docx", "a package without its settings part"},
     {"poi-clusterfuzz-testcase-minimized-POIXWPFFuzzer-6733884933668864.docx", "not a zip package"},
     {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_3.rtf", "damaged RTF that its reader refuses"}};
 
