@@ -1,5 +1,7 @@
 #include "QuorvelVcl.h"
 
+#include "component_pdf/KDNExportPDF.h"
+
 namespace kdn {
 
 TQuorvel::TQuorvel() {
@@ -8,16 +10,17 @@ TQuorvel::TQuorvel() {
 
 void TQuorvel::SaveToStream(TStream *AStream, TKDNFileType AFiletype) {
   if (AFiletype != aftPDF) return TQuorvelCore::SaveToStream(AStream, AFiletype);
-  TKDNWritePDF writer;
-  writer.SetDocument(Editor());
-  writer.SaveToStream(AStream);
+  KDNExportPDF(Editor(), AStream, TKDNPdfExportOptions());
 }
 
 void TQuorvel::SaveToFilePDF(const String &AFilename, bool APDFA, const String &AOpenPassword,
                              const String &APermissionsPassword, TKDNPdfEncryptionPermissions APermissions) {
-  TKDNWritePDF writer(APDFA, AOpenPassword, APermissionsPassword, APermissions);
-  writer.SetDocument(Editor());
-  writer.SaveToFile(AFilename);
+  TKDNPdfExportOptions options;
+  options.PDFA = APDFA;
+  options.OpenPassword = AOpenPassword;
+  options.PermissionsPassword = APermissionsPassword;
+  options.Permissions = APermissions;
+  KDNExportPDFToFile(Editor(), AFilename, options);
 }
 
 }  // namespace kdn
