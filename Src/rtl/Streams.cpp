@@ -243,7 +243,9 @@ Int64 TFileStream::Write(const void *Buffer, Int64 Count) {
   while (done < Count) {
     ssize_t n = ::write(FHandle, p + done, static_cast<size_t>(std::min<Int64>(Count - done, 1 << 30)));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    // A full disk, a quota or a failing device: the system's reason, not a bare short count.
+    if (n < 0) throw EWriteError(u"Cannot write to file \"" + FFileName + u"\". " + UTF8ToString(std::strerror(errno)));
+    if (n == 0) break;
     done += n;
   }
   return done;

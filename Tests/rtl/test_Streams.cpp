@@ -189,6 +189,19 @@ TEST(FileStream, MissingOrUncreatableFileRaisesWithItsName) {
   EXPECT_THROW(m.LoadFromFile(missing), EStreamError);
 }
 
+// A write the system refuses (here a device that is always full) names the file and the reason.
+TEST(FileStream, AFailedWriteSaysWhy) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  TFileStream f("/dev/full", fmOpenWrite);
+  const char bytes[16] = {};
+  try {
+    f.WriteBuffer(bytes, sizeof bytes);
+    FAIL() << "a write to a full device passed";
+  } catch (const EWriteError &e) {
+    EXPECT_EQ(e.Message(), u"Cannot write to file \"/dev/full\". No space left on device");
+  }
+}
+
 TEST(StringStream, EncodesInItsCodePage) {
   const String text = u"caf\u00e9 \u20ac";
   TStringStream ansi(text);  // the system ANSI code page, 1252
