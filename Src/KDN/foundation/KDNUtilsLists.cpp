@@ -108,7 +108,9 @@ void TKDNIndexObjectList::OpenGap(int AIndex, size_t ARoom) {
   if (gap < ARoom) {
     // Grow: the items after the gap move to the end of a larger buffer.
     size_t count = FItems.size() - gap;
-    size_t newSize = std::max(count + ARoom, count + count / 2 + 16);
+    // Most lists (a paragraph's runs, a cell's paragraphs) hold an item or two: a first buffer of
+    // a few slots, then growth by half.
+    size_t newSize = std::max(count + ARoom, count + count / 2 + 4);
     size_t tail = FItems.size() - FGapEnd;
     FItems.resize(newSize);
     std::move_backward(it(FGapEnd), it(FGapEnd + tail), FItems.end());
