@@ -9,42 +9,43 @@ namespace kdn {
 
 namespace {
 
-TKDNEmfRect RectAt(const TKDNEmfRecord &R, size_t AOffset) {
+TKDNRectI RectAt(const TKDNEmfRecord &R, size_t AOffset) {
   return {R.S32(AOffset), R.S32(AOffset + 4), R.S32(AOffset + 8), R.S32(AOffset + 12)};
 }
 
-TKDNEmfPoint PointAt(const TKDNEmfRecord &R, size_t AOffset) {
+TKDNPointI PointAt(const TKDNEmfRecord &R, size_t AOffset) {
   return {R.S32(AOffset), R.S32(AOffset + 4)};
 }
 
-TKDNEmfXForm XFormAt(const TKDNEmfRecord &R, size_t AOffset) {
+TKDNXForm XFormAt(const TKDNEmfRecord &R, size_t AOffset) {
   return {R.F32(AOffset),      R.F32(AOffset + 4),  R.F32(AOffset + 8),
           R.F32(AOffset + 12), R.F32(AOffset + 16), R.F32(AOffset + 20)};
 }
 
 // a first, then b.
-TKDNEmfXForm Multiply(const TKDNEmfXForm &a, const TKDNEmfXForm &b) {
-  return {a.M11 * b.M11 + a.M12 * b.M21, a.M11 * b.M12 + a.M12 * b.M22,      a.M21 * b.M11 + a.M22 * b.M21,
-          a.M21 * b.M12 + a.M22 * b.M22, a.Dx * b.M11 + a.Dy * b.M21 + b.Dx, a.Dx * b.M12 + a.Dy * b.M22 + b.Dy};
+TKDNXForm Multiply(const TKDNXForm &a, const TKDNXForm &b) {
+  return {a.eM11 * b.eM11 + a.eM12 * b.eM21,       a.eM11 * b.eM12 + a.eM12 * b.eM22,
+          a.eM21 * b.eM11 + a.eM22 * b.eM21,       a.eM21 * b.eM12 + a.eM22 * b.eM22,
+          a.eDx * b.eM11 + a.eDy * b.eM21 + b.eDx, a.eDx * b.eM12 + a.eDy * b.eM22 + b.eDy};
 }
 
 }  // namespace
 
 // ---- record views
 
-TKDNEmfPoints::TKDNEmfPoints(const TKDNEmfRecord &R, size_t AOffset, uint32_t ACount, bool AShort)
+TKDNPointIs::TKDNPointIs(const TKDNEmfRecord &R, size_t AOffset, uint32_t ACount, bool AShort)
     : FData(R.Bytes(AOffset, ACount, AShort ? 4 : 8)), FShort(AShort), FCount(ACount) {}
 
-TKDNEmfPoint TKDNEmfPoints::operator[](size_t i) const {
+TKDNPointI TKDNPointIs::operator[](size_t i) const {
   if (FShort) return {int16_t(KDNGetU16LE(FData + 4 * i)), int16_t(KDNGetU16LE(FData + 4 * i + 2))};
   return {static_cast<int32_t>(KDNGetU32LE(FData + 8 * i)), static_cast<int32_t>(KDNGetU32LE(FData + 8 * i + 4))};
 }
 
-std::vector<TKDNEmfRect> TKDNEmfRegion::Rects() const {
+std::vector<TKDNRectI> TKDNEmfRegion::Rects() const {
   // A 32-byte header (its rectangle count at 8), then the rectangles.
   const uint32_t n = FRecord.U32(FOffset + 8);
   const uint8_t *q = FRecord.Bytes(FOffset + 32, n, 16);
-  std::vector<TKDNEmfRect> out(n);
+  std::vector<TKDNRectI> out(n);
   for (uint32_t i = 0; i < n; ++i, q += 16)
     out[i] = {static_cast<int32_t>(KDNGetU32LE(q)), static_cast<int32_t>(KDNGetU32LE(q + 4)),
               static_cast<int32_t>(KDNGetU32LE(q + 8)), static_cast<int32_t>(KDNGetU32LE(q + 12))};
@@ -100,15 +101,27 @@ void TKDNEmfInterpreter::Play(TKDNEmfReader &AReader) {
   while (AReader.Next(r)) Record(r);
 }
 
-void TKDNEmfInterpreter::Transform(const TKDNEmfXForm &x, int32_t AMode) {
-  TKDNEmfXForm &w = State().World;
-  // A transform that is not a number, or out of all proportion, is not applied.
+void TKDNEmfInterpreter::SaveDC() {
+  if (FStates.size() >= size_t(KDNEmfMaxStates)) return;
+  FStates.push_back(FStates.back());
+  B.Saved();
+}
+
+void TKDNEmfInterpreter::RestoreDC(int32_t ARelative) {
+  const int levels = KDNEmfRestoreLevels(ARelative, Saved());
+  FStates.resize(FStates.size() - size_t(levels));
+  B.Restored(levels);
+  B.MappingChanged();
+}
+
+void TKDNEmfInterpreter::Transform(const TKDNXForm &x, int32_t AMode) {
+  TKDNXForm &w = State().World;
   bool finite = true;
-  for (double v : {x.M11, x.M12, x.M21, x.M22, x.Dx, x.Dy})
-    if (!(std::fabs(v) <= 1e7)) finite = false;
+  for (float v : {x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy})
+    if (!(std::fabs(v) <= 1e7f)) finite = false;
   if (finite) {
     if (AMode == 1)
-      w = TKDNEmfXForm{};
+      w = TKDNXForm{};
     else if (AMode == 2)
       w = Multiply(x, w);
     else if (AMode == 3)
@@ -147,7 +160,7 @@ void TKDNEmfInterpreter::Record(const TKDNEmfRecord &R) {
   const uint32_t type = R.Type;
   const bool small = type >= EMR_POLYBEZIER16 && type <= EMR_POLYDRAW16;
   auto poly = [&](TKDNEmfPolyKind AKind) {
-    const TKDNEmfPoints p(R, 28, R.U32(24), small);
+    const TKDNPointIs p(R, 28, R.U32(24), small);
     B.Poly(AKind, p);
     if ((AKind == epPolylineTo || AKind == epPolyBezierTo) && p.Count()) State().Position = p.Last();
   };
@@ -178,7 +191,7 @@ void TKDNEmfInterpreter::Record(const TKDNEmfRecord &R) {
     case EMR_POLYPOLYGON16: {
       const uint32_t nPolys = R.U32(24), total = R.U32(28);
       const uint8_t *counts = R.Bytes(32, nPolys, 4);
-      const TKDNEmfPoints p(R, 32 + size_t(nPolys) * 4, total, small);
+      const TKDNPointIs p(R, 32 + size_t(nPolys) * 4, total, small);
       std::vector<uint32_t> n(nPolys);
       uint64_t sum = 0;
       for (uint32_t i = 0; i < nPolys; ++i) sum += n[i] = KDNGetU32LE(counts + 4 * i);
@@ -189,7 +202,7 @@ void TKDNEmfInterpreter::Record(const TKDNEmfRecord &R) {
     case EMR_POLYDRAW:
     case EMR_POLYDRAW16: {
       const uint32_t n = R.U32(24);
-      const TKDNEmfPoints p(R, 28, n, small);
+      const TKDNPointIs p(R, 28, n, small);
       const uint8_t *types = R.Bytes(28 + size_t(n) * (small ? 4 : 8), n, 1);
       if (n == 0) break;
       B.PolyDraw(p, types);
@@ -251,7 +264,7 @@ void TKDNEmfInterpreter::Record(const TKDNEmfRecord &R) {
       B.MoveTo(s.Position);
       break;
     case EMR_LINETO: {
-      const TKDNEmfPoint p = PointAt(R, 8);
+      const TKDNPointI p = PointAt(R, 8);
       B.LineTo(p);
       State().Position = p;
       break;
@@ -321,18 +334,11 @@ void TKDNEmfInterpreter::Record(const TKDNEmfRecord &R) {
         B.FillRegion(o->Brush, TKDNEmfRegion(R, 32, R.U32(24)));
       break;
     case EMR_SAVEDC:
-      // A save beyond the stack's depth is ignored.
-      if (FStates.size() >= size_t(KDNEmfMaxStates)) break;
-      FStates.push_back(FStates.back());
-      B.Saved();
+      SaveDC();
       break;
-    case EMR_RESTOREDC: {
-      const int levels = KDNEmfRestoreLevels(R.S32(8), Saved());
-      FStates.resize(FStates.size() - size_t(levels));
-      B.Restored(levels);
-      B.MappingChanged();
+    case EMR_RESTOREDC:
+      RestoreDC(R.S32(8));
       break;
-    }
     case EMR_SETWORLDTRANSFORM:
       Transform(XFormAt(R, 8), 4);
       break;

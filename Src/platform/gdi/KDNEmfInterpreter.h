@@ -15,27 +15,14 @@
 
 namespace kdn {
 
-struct TKDNEmfPoint {
-  int32_t X = 0, Y = 0;
-};
-
-struct TKDNEmfRect {
-  int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
-};
-
-// A world transform: x' = x * M11 + y * M21 + Dx, y' = x * M12 + y * M22 + Dy.
-struct TKDNEmfXForm {
-  double M11 = 1, M12 = 0, M21 = 0, M22 = 1, Dx = 0, Dy = 0;
-};
-
 // The points of a record (32 or 16 bits each), checked against it when the view is made.
-class TKDNEmfPoints {
+class TKDNPointIs {
  public:
-  TKDNEmfPoints() = default;
-  TKDNEmfPoints(const TKDNEmfRecord &R, size_t AOffset, uint32_t ACount, bool AShort);
+  TKDNPointIs() = default;
+  TKDNPointIs(const TKDNEmfRecord &R, size_t AOffset, uint32_t ACount, bool AShort);
   uint32_t Count() const { return FCount; }
-  TKDNEmfPoint operator[](size_t i) const;
-  TKDNEmfPoint Last() const { return (*this)[FCount - 1]; }
+  TKDNPointI operator[](size_t i) const;
+  TKDNPointI Last() const { return (*this)[FCount - 1]; }
 
  private:
   const uint8_t *FData = nullptr;
@@ -50,7 +37,7 @@ class TKDNEmfRegion {
   TKDNEmfRegion(const TKDNEmfRecord &R, size_t AOffset, uint32_t ASize) : FRecord(R), FOffset(AOffset), FSize(ASize) {}
   // Whether the record has a region at all (a header of 32 bytes).
   bool Present() const { return FSize >= 32; }
-  std::vector<TKDNEmfRect> Rects() const;
+  std::vector<TKDNRectI> Rects() const;
 
  private:
   const TKDNEmfRecord &FRecord;
@@ -61,11 +48,11 @@ class TKDNEmfRegion {
 // One text output record.
 struct TKDNEmfText {
   const TKDNEmfRecord *Record = nullptr;
-  TKDNEmfRect Bounds;  // as the record gives them
-  TKDNEmfPoint Ref;
+  TKDNRectI Bounds;  // as the record gives them
+  TKDNPointI Ref;
   uint32_t Options = 0;
-  TKDNEmfRect Rect;  // the clipping or opaque rectangle
-  String Text;       // UTF-16, or glyph numbers with the glyph-index option
+  TKDNRectI Rect;  // the clipping or opaque rectangle
+  String Text;     // UTF-16, or glyph numbers with the glyph-index option
   bool HasAdvances() const { return FOffDx != 0; }
   // The advance of every character in logical units (read, and checked, on demand).
   std::vector<int32_t> Advances() const;
@@ -82,7 +69,7 @@ struct TKDNEmfBlit {
   int32_t X = 0, Y = 0, Cx = 0, Cy = 0;              // destination, logical units
   uint32_t Rop = 0;                                  // raster operation, blend function or colour key
   int32_t SrcX = 0, SrcY = 0, SrcCx = 0, SrcCy = 0;  // source, bitmap pixels
-  TKDNEmfXForm SrcXForm;                             // the source transform (blits only)
+  TKDNXForm SrcXForm;                                // the source transform (blits only)
   size_t OffBmi = 0, CbBmi = 0, OffBits = 0, CbBits = 0;
   bool HasBitmap() const { return CbBmi && CbBits; }
   // The decoded bitmap; raises EKDNEmfError for one that does not decode.
@@ -113,14 +100,14 @@ class TKDNEmfGradient {
 // The drawing state a saved state keeps.
 struct TKDNEmfState {
   int32_t MapMode = 1;
-  TKDNEmfPoint WindowOrg, ViewportOrg;
-  TKDNEmfPoint WindowExt{1, 1}, ViewportExt{1, 1};
-  TKDNEmfXForm World;
+  TKDNPointI WindowOrg, ViewportOrg;
+  TKDNPointI WindowExt{1, 1}, ViewportExt{1, 1};
+  TKDNXForm World;
   TKDNEmfSelection Sel;
   TKDNColorRef TextColor = 0, BkColor = 0xFFFFFF;
   uint32_t TextAlign = 0;
   int32_t BkMode = 2, PolyFillMode = 1, ArcDirection = 1, StretchBltMode = 3;
-  TKDNEmfPoint Position;  // the current position
+  TKDNPointI Position;  // the current position
 };
 
 enum TKDNEmfPolyKind : uint8_t { epPolygon, epPolyline, epPolyBezier, epPolylineTo, epPolyBezierTo };
@@ -142,18 +129,18 @@ class TKDNEmfBackEnd {
   // An object was selected; APrevious is the selection before.
   virtual void Selected(TKDNEmfObject::TKind AKind, uint32_t AHandle, const TKDNEmfSelection &APrevious) = 0;
 
-  virtual void Poly(TKDNEmfPolyKind AKind, const TKDNEmfPoints &APoints) = 0;
+  virtual void Poly(TKDNEmfPolyKind AKind, const TKDNPointIs &APoints) = 0;
   // ACounts: the points of each figure; the figures' points, in order, are APoints.
-  virtual void PolyPoly(bool APolygon, const std::vector<uint32_t> &ACounts, const TKDNEmfPoints &APoints) = 0;
+  virtual void PolyPoly(bool APolygon, const std::vector<uint32_t> &ACounts, const TKDNPointIs &APoints) = 0;
   // ATypes: one point type a point (move, line, curve; bit 0 closes the figure).
-  virtual void PolyDraw(const TKDNEmfPoints &APoints, const uint8_t *ATypes) = 0;
-  virtual void MoveTo(TKDNEmfPoint APoint) = 0;
-  virtual void LineTo(TKDNEmfPoint APoint) = 0;
-  virtual void Rectangle(const TKDNEmfRect &ABox) = 0;
-  virtual void Ellipse(const TKDNEmfRect &ABox) = 0;
-  virtual void RoundRect(const TKDNEmfRect &ABox, int32_t ACornerWidth, int32_t ACornerHeight) = 0;
-  virtual void Arc(TKDNEmfArcKind AKind, const TKDNEmfRect &ABox, TKDNEmfPoint AStart, TKDNEmfPoint AEnd) = 0;
-  virtual void SetPixel(TKDNEmfPoint APoint, TKDNColorRef AColor) = 0;
+  virtual void PolyDraw(const TKDNPointIs &APoints, const uint8_t *ATypes) = 0;
+  virtual void MoveTo(TKDNPointI APoint) = 0;
+  virtual void LineTo(TKDNPointI APoint) = 0;
+  virtual void Rectangle(const TKDNRectI &ABox) = 0;
+  virtual void Ellipse(const TKDNRectI &ABox) = 0;
+  virtual void RoundRect(const TKDNRectI &ABox, int32_t ACornerWidth, int32_t ACornerHeight) = 0;
+  virtual void Arc(TKDNEmfArcKind AKind, const TKDNRectI &ABox, TKDNPointI AStart, TKDNPointI AEnd) = 0;
+  virtual void SetPixel(TKDNPointI APoint, TKDNColorRef AColor) = 0;
   virtual void MiterLimit(float ALimit) = 0;
 
   virtual void BeginPath() = 0;
@@ -163,8 +150,8 @@ class TKDNEmfBackEnd {
   virtual void DrawPath(TKDNEmfPathOp AOp) = 0;
   virtual void SelectClipPath(int32_t AMode) = 0;
 
-  virtual void IntersectClipRect(const TKDNEmfRect &ARect) = 0;
-  virtual void ExcludeClipRect(const TKDNEmfRect &ARect) = 0;
+  virtual void IntersectClipRect(const TKDNRectI &ARect) = 0;
+  virtual void ExcludeClipRect(const TKDNRectI &ARect) = 0;
   virtual void SelectClipRegion(int32_t AMode, const TKDNEmfRegion &ARegion) = 0;
   virtual void SetMetaRegion() = 0;
   virtual void FillRegion(const TKDNEmfBrush &ABrush, const TKDNEmfRegion &ARegion) = 0;
@@ -190,8 +177,14 @@ class TKDNEmfInterpreter {
   bool InPath() const { return FInPath; }
   const TKDNEmfObjects &Objects() const { return FObjects; }
 
+  // What the state records do: a save beyond the depth of KDNEmfMaxStates is ignored; a restore
+  // goes back as KDNEmfRestoreLevels says; a transform that is not a number, or out of all
+  // proportion, is not applied (AMode as in MODIFYWORLDTRANSFORM, 4 sets it).
+  void SaveDC();
+  void RestoreDC(int32_t ARelative);
+  void Transform(const TKDNXForm &AXForm, int32_t AMode);
+
  private:
-  void Transform(const TKDNEmfXForm &AXForm, int32_t AMode);
   void Text(const TKDNEmfRecord &R, bool AWide);
 
   TKDNEmfBackEnd &B;

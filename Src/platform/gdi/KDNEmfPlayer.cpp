@@ -57,16 +57,16 @@ class TPlayer final : public TKDNEmfBackEnd {
   void Saved() override;
   void Restored(int ALevels) override;
   void Selected(TKDNEmfObject::TKind, uint32_t, const TKDNEmfSelection &) override {}
-  void Poly(TKDNEmfPolyKind AKind, const TKDNEmfPoints &P) override;
-  void PolyPoly(bool APolygon, const std::vector<uint32_t> &ACounts, const TKDNEmfPoints &P) override;
-  void PolyDraw(const TKDNEmfPoints &P, const uint8_t *ATypes) override;
-  void MoveTo(TKDNEmfPoint APoint) override;
-  void LineTo(TKDNEmfPoint APoint) override;
-  void Rectangle(const TKDNEmfRect &ABox) override;
-  void Ellipse(const TKDNEmfRect &ABox) override;
-  void RoundRect(const TKDNEmfRect &ABox, int32_t ACornerWidth, int32_t ACornerHeight) override;
-  void Arc(TKDNEmfArcKind AKind, const TKDNEmfRect &ABox, TKDNEmfPoint AStart, TKDNEmfPoint AEnd) override;
-  void SetPixel(TKDNEmfPoint APoint, TKDNColorRef AColor) override;
+  void Poly(TKDNEmfPolyKind AKind, const TKDNPointIs &P) override;
+  void PolyPoly(bool APolygon, const std::vector<uint32_t> &ACounts, const TKDNPointIs &P) override;
+  void PolyDraw(const TKDNPointIs &P, const uint8_t *ATypes) override;
+  void MoveTo(TKDNPointI APoint) override;
+  void LineTo(TKDNPointI APoint) override;
+  void Rectangle(const TKDNRectI &ABox) override;
+  void Ellipse(const TKDNRectI &ABox) override;
+  void RoundRect(const TKDNRectI &ABox, int32_t ACornerWidth, int32_t ACornerHeight) override;
+  void Arc(TKDNEmfArcKind AKind, const TKDNRectI &ABox, TKDNPointI AStart, TKDNPointI AEnd) override;
+  void SetPixel(TKDNPointI APoint, TKDNColorRef AColor) override;
   void MiterLimit(float ALimit) override { cairo_set_miter_limit(C, ALimit); }
   void BeginPath() override { cairo_new_path(C); }
   void EndPath() override;
@@ -76,8 +76,8 @@ class TPlayer final : public TKDNEmfBackEnd {
   void AbortPath() override;
   void DrawPath(TKDNEmfPathOp AOp) override;
   void SelectClipPath(int32_t AMode) override;
-  void IntersectClipRect(const TKDNEmfRect &ARect) override;
-  void ExcludeClipRect(const TKDNEmfRect &ARect) override;
+  void IntersectClipRect(const TKDNRectI &ARect) override;
+  void ExcludeClipRect(const TKDNRectI &ARect) override;
   void SelectClipRegion(int32_t AMode, const TKDNEmfRegion &ARegion) override;
   void SetMetaRegion() override {}
   void FillRegion(const TKDNEmfBrush &ABrush, const TKDNEmfRegion &ARegion) override;
@@ -103,6 +103,8 @@ class TPlayer final : public TKDNEmfBackEnd {
     if (!FI.InPath()) cairo_new_path(C);
   }
   void BaseClip();
+  // A region's rectangles as the context's path.
+  void AddRects(const std::vector<TKDNRectI> &ARects);
   // The path bracket, in device units, as the context's path; false when there is none.
   bool TakePath();
   void Bitmap(const TKDNEmfBlit &B, double ADX, double ADY, double ADW, double ADH, int32_t ASX, int32_t ASY,
@@ -119,7 +121,7 @@ class TPlayer final : public TKDNEmfBackEnd {
 };
 
 // A position the back end computes, as the whole logical unit a device context keeps.
-TKDNEmfPoint Whole(double AX, double AY) {
+TKDNPointI Whole(double AX, double AY) {
   auto i32 = [](double v) { return static_cast<int32_t>(std::nearbyint(std::clamp(v, -2147483648.0, 2147483647.0))); };
   return {i32(AX), i32(AY)};
 }
@@ -221,9 +223,9 @@ void TPlayer::PageMatrix(cairo_matrix_t &AMatrix) const {
 }
 
 bool TPlayer::Apply() {
-  const TKDNEmfXForm &w = S().World;
+  const TKDNXForm &w = S().World;
   cairo_matrix_t world, page, m;
-  cairo_matrix_init(&world, w.M11, w.M12, w.M21, w.M22, w.Dx, w.Dy);
+  cairo_matrix_init(&world, w.eM11, w.eM12, w.eM21, w.eM22, w.eDx, w.eDy);
   PageMatrix(page);
   cairo_matrix_multiply(&m, &world, &page);
   cairo_matrix_multiply(&m, &m, &FBase);
@@ -332,8 +334,8 @@ void TPlayer::Restored(int ALevels) {
   }
 }
 
-void TPlayer::Poly(TKDNEmfPolyKind AKind, const TKDNEmfPoints &p) {
-  const TKDNEmfPoint cur = S().Position;
+void TPlayer::Poly(TKDNEmfPolyKind AKind, const TKDNPointIs &p) {
+  const TKDNPointI cur = S().Position;
   if (p.Count() == 0 || !Apply()) return;
   NewFigure();
   const bool fromCurrent = AKind == epPolylineTo || AKind == epPolyBezierTo;
@@ -353,7 +355,7 @@ void TPlayer::Poly(TKDNEmfPolyKind AKind, const TKDNEmfPoints &p) {
   Figure(AKind == epPolygon);
 }
 
-void TPlayer::PolyPoly(bool APolygon, const std::vector<uint32_t> &ACounts, const TKDNEmfPoints &p) {
+void TPlayer::PolyPoly(bool APolygon, const std::vector<uint32_t> &ACounts, const TKDNPointIs &p) {
   if (!Apply()) return;
   NewFigure();
   size_t k = 0;
@@ -367,7 +369,7 @@ void TPlayer::PolyPoly(bool APolygon, const std::vector<uint32_t> &ACounts, cons
   Figure(APolygon);
 }
 
-void TPlayer::PolyDraw(const TKDNEmfPoints &p, const uint8_t *types) {
+void TPlayer::PolyDraw(const TKDNPointIs &p, const uint8_t *types) {
   const uint32_t n = p.Count();
   if (!Apply()) return;
   NewFigure();
@@ -392,11 +394,11 @@ void TPlayer::PolyDraw(const TKDNEmfPoints &p, const uint8_t *types) {
   Figure(false);
 }
 
-void TPlayer::MoveTo(TKDNEmfPoint APoint) {
+void TPlayer::MoveTo(TKDNPointI APoint) {
   if (FI.InPath() && Apply()) cairo_move_to(C, APoint.X, APoint.Y);
 }
 
-void TPlayer::LineTo(TKDNEmfPoint APoint) {
+void TPlayer::LineTo(TKDNPointI APoint) {
   if (!Apply()) return;
   NewFigure();
   if (!FI.InPath() || !cairo_has_current_point(C)) cairo_move_to(C, S().Position.X, S().Position.Y);
@@ -404,14 +406,14 @@ void TPlayer::LineTo(TKDNEmfPoint APoint) {
   Figure(false);
 }
 
-void TPlayer::Rectangle(const TKDNEmfRect &ABox) {
+void TPlayer::Rectangle(const TKDNRectI &ABox) {
   if (!Apply()) return;
   NewFigure();
   cairo_rectangle(C, ABox.Left, ABox.Top, double(ABox.Right) - ABox.Left, double(ABox.Bottom) - ABox.Top);
   Figure(true);
 }
 
-void TPlayer::RoundRect(const TKDNEmfRect &ABox, int32_t ACornerWidth, int32_t ACornerHeight) {
+void TPlayer::RoundRect(const TKDNRectI &ABox, int32_t ACornerWidth, int32_t ACornerHeight) {
   double l = ABox.Left, t = ABox.Top, r = ABox.Right, b = ABox.Bottom;
   if (l > r) std::swap(l, r);
   if (t > b) std::swap(t, b);
@@ -440,7 +442,7 @@ void TPlayer::RoundRect(const TKDNEmfRect &ABox, int32_t ACornerWidth, int32_t A
   Figure(true);
 }
 
-void TPlayer::Ellipse(const TKDNEmfRect &ABox) {
+void TPlayer::Ellipse(const TKDNRectI &ABox) {
   double l = ABox.Left, t = ABox.Top, r = ABox.Right, b = ABox.Bottom;
   if (l > r) std::swap(l, r);
   if (t > b) std::swap(t, b);
@@ -457,7 +459,7 @@ void TPlayer::Ellipse(const TKDNEmfRect &ABox) {
   Figure(true);
 }
 
-void TPlayer::Arc(TKDNEmfArcKind AKind, const TKDNEmfRect &ABox, TKDNEmfPoint AStart, TKDNEmfPoint AEnd) {
+void TPlayer::Arc(TKDNEmfArcKind AKind, const TKDNRectI &ABox, TKDNPointI AStart, TKDNPointI AEnd) {
   TKDNEmfState &s = S();
   double l = ABox.Left, t = ABox.Top, r = ABox.Right, b = ABox.Bottom;
   if (l > r) std::swap(l, r);
@@ -486,7 +488,7 @@ void TPlayer::Arc(TKDNEmfArcKind AKind, const TKDNEmfRect &ABox, TKDNEmfPoint AS
   Figure(AKind == eaChord || AKind == eaPie);
 }
 
-void TPlayer::SetPixel(TKDNEmfPoint APoint, TKDNColorRef AColor) {
+void TPlayer::SetPixel(TKDNPointI APoint, TKDNColorRef AColor) {
   if (!Apply()) return;
   cairo_new_path(C);
   cairo_rectangle(C, APoint.X, APoint.Y, 1, 1);
@@ -545,14 +547,14 @@ void TPlayer::SelectClipPath(int32_t AMode) {
   cairo_new_path(C);
 }
 
-void TPlayer::IntersectClipRect(const TKDNEmfRect &r) {
+void TPlayer::IntersectClipRect(const TKDNRectI &r) {
   if (!Apply()) return;
   cairo_new_path(C);
   cairo_rectangle(C, r.Left, r.Top, double(r.Right) - r.Left, double(r.Bottom) - r.Top);
   cairo_clip(C);
 }
 
-void TPlayer::ExcludeClipRect(const TKDNEmfRect &r) {
+void TPlayer::ExcludeClipRect(const TKDNRectI &r) {
   if (!Apply()) return;
   double x1, y1, x2, y2;
   cairo_clip_extents(C, &x1, &y1, &x2, &y2);
@@ -571,21 +573,23 @@ void TPlayer::SelectClipRegion(int32_t AMode, const TKDNEmfRegion &ARegion) {
     BaseClip();
   }
   if (!ARegion.Present() || (AMode != RgnAnd && AMode != RgnCopy)) return;
-  const std::vector<TKDNEmfRect> rects = ARegion.Rects();
+  const std::vector<TKDNRectI> rects = ARegion.Rects();
   if (!ApplyDevice()) return;
-  cairo_new_path(C);
-  for (const TKDNEmfRect &q : rects)
-    cairo_rectangle(C, q.Left, q.Top, double(q.Right) - q.Left, double(q.Bottom) - q.Top);
+  AddRects(rects);
   cairo_set_fill_rule(C, CAIRO_FILL_RULE_WINDING);
   cairo_clip(C);
 }
 
+void TPlayer::AddRects(const std::vector<TKDNRectI> &ARects) {
+  cairo_new_path(C);
+  for (const TKDNRectI &q : ARects)
+    cairo_rectangle(C, q.Left, q.Top, double(q.Right) - q.Left, double(q.Bottom) - q.Top);
+}
+
 void TPlayer::FillRegion(const TKDNEmfBrush &ABrush, const TKDNEmfRegion &ARegion) {
   if (!Apply()) return;
-  const std::vector<TKDNEmfRect> rects = ARegion.Rects();
-  cairo_new_path(C);
-  for (const TKDNEmfRect &q : rects)
-    cairo_rectangle(C, q.Left, q.Top, double(q.Right) - q.Left, double(q.Bottom) - q.Top);
+  const std::vector<TKDNRectI> rects = ARegion.Rects();
+  AddRects(rects);
   SetColor(C, ABrush.Color);
   cairo_fill(C);
 }
@@ -596,10 +600,10 @@ void TPlayer::Blit(const TKDNEmfBlit &b) {
     case EMR_STRETCHBLT:
       if (b.HasBitmap()) {
         // The source transform only moves and scales the source rectangle.
-        const double sx = b.SrcX + b.SrcXForm.Dx, sy = b.SrcY + b.SrcXForm.Dy;
+        const double sx = b.SrcX + double(b.SrcXForm.eDx), sy = b.SrcY + double(b.SrcXForm.eDy);
         auto i32 = [](double v) { return static_cast<int32_t>(std::clamp(std::trunc(v), -2e9, 2e9)); };
-        Bitmap(b, b.X, b.Y, b.Cx, b.Cy, i32(sx), i32(sy), i32(double(b.SrcCx) * b.SrcXForm.M11),
-               i32(double(b.SrcCy) * b.SrcXForm.M22));
+        Bitmap(b, b.X, b.Y, b.Cx, b.Cy, i32(sx), i32(sy), i32(double(b.SrcCx) * b.SrcXForm.eM11),
+               i32(double(b.SrcCy) * b.SrcXForm.eM22));
       } else if ((b.Rop == 0xF00021 && !S().Sel.Brush.Null) || b.Rop == 0x42 || b.Rop == 0xFF0062) {
         // A pattern, black or white fill of the destination.
         if (!Apply()) break;
