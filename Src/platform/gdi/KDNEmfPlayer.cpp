@@ -57,9 +57,9 @@ class TPlayer final : public TKDNEmfBackEnd {
   void Saved() override;
   void Restored(int ALevels) override;
   void Selected(TKDNEmfObject::TKind, uint32_t, const TKDNEmfSelection &) override {}
-  void Poly(TKDNEmfPolyKind AKind, const TKDNPointIs &P) override;
-  void PolyPoly(bool APolygon, const std::vector<uint32_t> &ACounts, const TKDNPointIs &P) override;
-  void PolyDraw(const TKDNPointIs &P, const uint8_t *ATypes) override;
+  void Poly(TKDNEmfPolyKind AKind, const TKDNEmfPoints &P) override;
+  void PolyPoly(bool APolygon, const std::vector<uint32_t> &ACounts, const TKDNEmfPoints &P) override;
+  void PolyDraw(const TKDNEmfPoints &P, const uint8_t *ATypes) override;
   void MoveTo(TKDNPointI APoint) override;
   void LineTo(TKDNPointI APoint) override;
   void Rectangle(const TKDNRectI &ABox) override;
@@ -334,7 +334,7 @@ void TPlayer::Restored(int ALevels) {
   }
 }
 
-void TPlayer::Poly(TKDNEmfPolyKind AKind, const TKDNPointIs &p) {
+void TPlayer::Poly(TKDNEmfPolyKind AKind, const TKDNEmfPoints &p) {
   const TKDNPointI cur = S().Position;
   if (p.Count() == 0 || !Apply()) return;
   NewFigure();
@@ -355,7 +355,7 @@ void TPlayer::Poly(TKDNEmfPolyKind AKind, const TKDNPointIs &p) {
   Figure(AKind == epPolygon);
 }
 
-void TPlayer::PolyPoly(bool APolygon, const std::vector<uint32_t> &ACounts, const TKDNPointIs &p) {
+void TPlayer::PolyPoly(bool APolygon, const std::vector<uint32_t> &ACounts, const TKDNEmfPoints &p) {
   if (!Apply()) return;
   NewFigure();
   size_t k = 0;
@@ -369,7 +369,7 @@ void TPlayer::PolyPoly(bool APolygon, const std::vector<uint32_t> &ACounts, cons
   Figure(APolygon);
 }
 
-void TPlayer::PolyDraw(const TKDNPointIs &p, const uint8_t *types) {
+void TPlayer::PolyDraw(const TKDNEmfPoints &p, const uint8_t *types) {
   const uint32_t n = p.Count();
   if (!Apply()) return;
   NewFigure();
