@@ -3,7 +3,7 @@
 // see KDNWmfPlayer.h): the interpreter decodes every record, keeps the drawing state a device
 // context has (mapping, world transform, current position, path bracket, selected objects through
 // the shared handle table, saved states) and hands each drawing to a back end in decoded form.
-// The screen player and the PDF replay are two back ends; what they draw differs only in how.
+// The screen player and the PDF replay are its two back ends.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -175,7 +175,6 @@ class TKDNEmfInterpreter {
   // The saved states below the one in force.
   int Saved() const { return int(FStates.size()) - 1; }
   bool InPath() const { return FInPath; }
-  const TKDNEmfObjects &Objects() const { return FObjects; }
 
   // What the state records do: a save beyond the depth of KDNEmfMaxStates is ignored; a restore
   // goes back as KDNEmfRestoreLevels says; a transform that is not a number, or out of all
