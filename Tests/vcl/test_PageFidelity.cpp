@@ -241,6 +241,8 @@ TEST(PageFidelity, FixturesStandWhereTheReferencePutsThem) {
       // settings ask for it) their sum.
       {"spacing_larger", 0.95},
       {"spacing_added", 0.95},
+      // Automatic spacing: 14 pt, none above the first paragraph, none between items of a list.
+      {"spacing_auto", 0.95},
       // Lines of an exact and of a least height.
       {"spacing_exact", 0.9},
   };
@@ -330,14 +332,15 @@ TEST(PageFidelity, CorpusWordsStandWhereTheReferencePutsThem) {
   RecordProperty("median_share", std::to_string(median));
   RecordProperty("files_at_0_8", std::to_string(reaching));
   RecordProperty("files_compared", std::to_string(shares.size()));
-  // Recorded: page counts alike on 110 of 114 files (0.965); of the 107 compared, a median share
-  // of 0.833 and 56 files at 0.8 or more (0.333 and 30 before the line heights, section pages,
+  // Recorded: page counts alike on 111 of 114 files (0.974); of the 108 compared, a median share
+  // of 0.864 and 57 files at 0.8 or more (0.333 and 30 before the line heights, section pages,
   // grid widths and empty labels were mended; 0.500 and 40 before fonts that ask for their
   // typographic metrics were spaced by them; 0.750 and 50 before the room between paragraphs
-  // became the larger of the two spaces; 0.812 and 55 before lines of an exact height were).
-  EXPECT_GE(pageShare, 0.96);
-  EXPECT_GE(median, 0.82);
-  EXPECT_GE(reaching, 55);
+  // became the larger of the two spaces; 0.812 and 55 before lines of an exact height were;
+  // 110 of 114 alike and 0.833 with 56 before automatic spacing was).
+  EXPECT_GE(pageShare, 0.97);
+  EXPECT_GE(median, 0.86);
+  EXPECT_GE(reaching, 56);
 }
 
 }  // namespace
