@@ -1,13 +1,17 @@
 // The document core: the table of format routes, types with no reader or writer, and the safe
 // save's treatment of file modes and symbolic links.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "CompoundFileBuilder.h"
 #include "TestSupport.h"
 #include "component/KDNFormatRoutes.h"
 #include "component/QuorvelCore.h"
@@ -129,6 +133,29 @@ TEST_F(CoreTest, SafeSaveNamesTheFileAndTheReason) {
   EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
 }
 
+// A write the system refuses half-way (here the limit on a file's size, as a full disk or a quota
+// refuses one) names the file the user saves, not the temporary file, with the system's reason;
+// the old file stays as it was and nothing else is left behind.
+TEST_F(CoreTest, ARefusedWriteNamesTheTargetAndTheReason) {
+  Write("a.txt", "old");
+  TQuorvelCore core;
+  core.Editor()->SetPlainText(String(200000, u'x'));
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;
+  void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string message = test::ThrownMessage([&] { core.SaveToFile(Name("a.txt")); });
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, handler);
+  EXPECT_EQ(message, "Cannot write to file \"" + StringToUTF8(Name("a.txt")) + "\". File too large");
+  EXPECT_EQ(Read("a.txt"), "old");
+  size_t files = 0;
+  for ([[maybe_unused]] const auto &e : fs::directory_iterator(Dir)) ++files;
+  EXPECT_EQ(files, 1u);
+}
+
 // A file named as a DOCX package is taken for what its bytes are: a compound file is a Word
 // 97-2003 document (or a package encrypted with a password), anything else but a zip archive is
 // refused as no package, without touching the document; templates and macro documents are packages.
@@ -156,6 +183,19 @@ TEST_F(CoreTest, DocxFilesAreTakenForWhatTheirBytesAre) {
   std::string message = test::ThrownMessage([&] { core.LoadFromStream(&cf, aftDOCX); });
   EXPECT_EQ(message.find("ZIP"), std::string::npos) << message;
   EXPECT_NE(message, "The file is not a DOCX package (no zip archive).");
+  // A package encrypted with a password is a compound file holding the encryption's description
+  // beside the encrypted package (before: "File is not a valid ZIP file").
+  test::TCompoundFileBuilder encrypted;
+  encrypted.Add("EncryptionInfo", std::vector<uint8_t>(248, 4));
+  encrypted.Add("EncryptedPackage", std::vector<uint8_t>(5000, 7));
+  encrypted.Build();
+  const std::vector<uint8_t> bytes = encrypted.Bytes();
+  TMemoryStream e;
+  e.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+  e.SetPosition(0);
+  EXPECT_EQ(test::ThrownMessage([&] { core.LoadFromStream(&e, aftDOCX); }),
+            "The document is encrypted with a password.");
+  EXPECT_EQ(core.Editor()->GetPlainText(), u"kept");
 }
 
 }  // namespace
