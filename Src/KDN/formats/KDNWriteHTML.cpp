@@ -316,10 +316,12 @@ void TKDNWriteHTML::CollectPAPXData(TKDNLogPara *APara) {
     default:
       break;
   }
-  if (data.FIndentLeft > 0) sel->AddSizePt(KDNCSSProp("margin-left"), data.FIndentLeft);
+  // A list item's place comes from its li element (the marker stands in the hanging indent).
+  const bool item = APara->PAPX()->GetStyledNumbering() != nullptr;
+  if (data.FIndentLeft > 0 && !item) sel->AddSizePt(KDNCSSProp("margin-left"), data.FIndentLeft);
   if (data.FIndentRight > 0) sel->AddSizePt(KDNCSSProp("margin-right"), data.FIndentRight);
-  if (data.FIndentFirstLine > 0) sel->AddSizePt(KDNCSSProp("text-indent"), data.FIndentFirstLine);
-  if (data.FIndentHanging != 0) sel->AddSizePt(KDNCSSProp("text-indent"), -data.FIndentHanging);
+  if (data.FIndentFirstLine > 0 && !item) sel->AddSizePt(KDNCSSProp("text-indent"), data.FIndentFirstLine);
+  if (data.FIndentHanging != 0 && !item) sel->AddSizePt(KDNCSSProp("text-indent"), -data.FIndentHanging);
   if (data.FSpaceBefore > 0) sel->AddSizePt(KDNCSSProp("margin-top"), data.FSpaceBefore);
   if (data.FSpaceAfter > 0) sel->AddSizePt(KDNCSSProp("margin-bottom"), data.FSpaceAfter);
   const Cardinal color = data.GetVisibleColor();

@@ -117,6 +117,9 @@ class TKDNWriteHTML : public TObject {
   void DoNumberingBullet(TKDNLogParas *AParas, int &AIndex, bool AInCell);
   void DoNumberingNum(TKDNLogParas *AParas, int &AIndex, bool AInCell);
   void DoNumberingItem(TKDNLogPara *APara, bool AInCell);
+  // Starts the li element of a list item whose list's items start at FListLeft; returns where
+  // the item's text starts.
+  double OpenItem(TKDNLogPara *APara, const TKDNNumbering *ALevel);
   void DoTable(TKDNTable *ATable);
   void DoTextBox(TKDNLogDocEditor *AEditor);
   void DoGraphic(TKDNGraphicObj *AGraphic);
@@ -163,6 +166,9 @@ class TKDNWriteHTML : public TObject {
   std::unordered_map<const void *, TKDNCSSSelector *> FRunClass;
   std::unordered_map<const void *, TKDNCSSSelector *> FLevelClass;
   std::unordered_map<const void *, TKDNCSSSelector *> FTableClass;
+  // Where the items of the list being written start, in points from the edge of the block that
+  // holds the list (the body, a cell, a text box).
+  double FListLeft = 0;
   int FTabIndex = 0;
   bool FTabSpanOpen = false;
   bool FTextWritten = false;

@@ -119,6 +119,9 @@ bool HasScheme(const String &APath) {
   return !APath.empty() && APath[0] != u'/' && IsAbsolutePath(APath);
 }
 
+// A browser indents a list's items by 40 pixels (30 points) from the list's own edge.
+constexpr double ListIndent = 30;
+
 String WithSlash(const String &APath) {
   return APath.empty() || APath.back() == u'/' ? APath : APath + u'/';
 }
@@ -131,6 +134,9 @@ String WithSlash(const String &APath) {
 
 void TKDNWriteHTML::DoParas(TKDNLogParas *AParas, bool AInCell, TKDNGraphicRotate *AShape) {
   if (!AParas) return;
+  // A list here (a cell, a text box) is placed from this block's own edge.
+  const double listLeft = FListLeft;
+  FListLeft = 0;
   bool columns = false;
   int i = 0;
   while (i < AParas->Count()) {
@@ -171,6 +177,23 @@ void TKDNWriteHTML::DoParas(TKDNLogParas *AParas, bool AInCell, TKDNGraphicRotat
     }
   }
   if (columns) WEndTag("div");
+  FListLeft = listLeft;
+}
+
+double TKDNWriteHTML::OpenItem(TKDNLogPara *APara, const TKDNNumbering *ALevel) {
+  if (TKDNCSSSelector *sel = ALevel ? LevelSelector(ALevel) : nullptr) WAttr("class", sel->NameNoTag());
+  TKDNParaData data;
+  APara->SetupParaData(&data);
+  // The item's text stands at the paragraph's left indent and its marker just before it, in the
+  // hanging indent; the lists around it supply that place but for the difference.
+  const double shift = data.FIndentLeft - FListLeft;
+  if (std::abs(shift) >= 0.05) {
+    TKDNCSSSelector style;
+    style.AddSizePt(KDNCSSProp("margin-left"), shift);
+    WAttrStyle(style.AsStringProps());
+  }
+  WTagCR("li");
+  return data.FIndentLeft;
 }
 
 void TKDNWriteHTML::DoNumberingBullet(TKDNLogParas *AParas, int &AIndex, bool AInCell) {
@@ -184,12 +207,15 @@ void TKDNWriteHTML::DoNumberingBullet(TKDNLogParas *AParas, int &AIndex, bool AI
     type = "square";
   WAttrStyle(std::string("list-style-type: ") + type + ";");
   WTagCR("ul");
+  const double outer = FListLeft;
+  FListLeft = outer + ListIndent;
   while (AIndex < AParas->Count()) {
     TKDNNumbering *level = LevelOf(AParas->Items(AIndex));
     if (!level || level->FStyle != anstBullet) break;
     DoNumberingItem(static_cast<TKDNLogPara *>(AParas->Items(AIndex)), AInCell);
     ++AIndex;
   }
+  FListLeft = outer;
   WEndTagCR("ul");
 }
 
@@ -224,6 +250,8 @@ void TKDNWriteHTML::DoNumberingNum(TKDNLogParas *AParas, int &AIndex, bool AInCe
   }
   if (type) WAttrStyle(std::string("list-style-type: ") + type + ";");
   WTagCR("ol");
+  const double outer = FListLeft, items = outer + ListIndent;
+  FListLeft = items;
   // A list inside the list stands in the item before it (an ol holds only li elements); a list
   // that comes first gets an item of its own without a marker.
   bool itemOpen = false;
@@ -231,6 +259,7 @@ void TKDNWriteHTML::DoNumberingNum(TKDNLogParas *AParas, int &AIndex, bool AInCe
     if (itemOpen) return;
     WAttrStyle("list-style-type: none;");
     WTagCR("li");
+    FListLeft = items;
     itemOpen = true;
   };
   bool firstItem = true;
@@ -245,18 +274,10 @@ void TKDNWriteHTML::DoNumberingNum(TKDNLogParas *AParas, int &AIndex, bool AInCe
       DoNumberingBullet(AParas, AIndex, AInCell);
     } else {
       if (itemOpen) WEndTagCR("li");
-      itemOpen = false;
       auto *para = static_cast<TKDNLogPara *>(AParas->Items(AIndex));
-      if (TKDNCSSSelector *sel = LevelSelector(level)) WAttr("class", sel->NameNoTag());
-      TKDNParaData data;
-      para->SetupParaData(&data);
-      if (data.FIndentLeft > 0) {
-        const double hanging = level->FPAPX ? level->FPAPX->GetIndentHanging() : 0;
-        TKDNCSSSelector style;
-        style.AddSizePt(KDNCSSProp("padding-left"), data.FIndentLeft - hanging);
-        WAttrStyle(style.AsStringProps());
-      }
-      WTagCR("li");
+      FListLeft = items;
+      // A deeper list that follows stands in this item, placed from its text's edge.
+      FListLeft = OpenItem(para, level);
       DoPara(para, AInCell, nullptr);
       itemOpen = true;
       ++AIndex;
@@ -264,21 +285,12 @@ void TKDNWriteHTML::DoNumberingNum(TKDNLogParas *AParas, int &AIndex, bool AInCe
     firstItem = false;
   }
   if (itemOpen) WEndTagCR("li");
+  FListLeft = outer;
   WEndTagCR("ol");
 }
 
 void TKDNWriteHTML::DoNumberingItem(TKDNLogPara *APara, bool AInCell) {
-  TKDNNumbering *level = LevelOf(APara);
-  if (TKDNCSSSelector *sel = level ? LevelSelector(level) : nullptr) WAttr("class", sel->NameNoTag());
-  TKDNParaData data;
-  APara->SetupParaData(&data);
-  if (data.FIndentLeft > 0) {
-    const double hanging = level && level->FPAPX ? level->FPAPX->GetIndentHanging() : 0;
-    TKDNCSSSelector style;
-    style.AddSizePt(KDNCSSProp("padding-left"), data.FIndentLeft - hanging);
-    WAttrStyle(style.AsStringProps());
-  }
-  WTagCR("li");
+  OpenItem(APara, LevelOf(APara));
   DoPara(APara, AInCell, nullptr);
   WEndTagCR("li");
 }
@@ -307,9 +319,9 @@ void TKDNWriteHTML::DoPara(TKDNLogPara *APara, bool AInCell, TKDNGraphicRotate *
   TKDNNumbering *level = LevelOf(APara);
   if (TKDNCSSSelector *sel = ParaSelector(APara)) WAttr("class", sel->NameNoTag());
   if (level) {
+    // The item places the paragraph: it has no indent of its own.
     TKDNCSSSelector style;
     const TKDNPAPX *lp = level->FPAPX.get();
-    style.AddSizePt(KDNCSSProp("margin-left"), lp ? lp->GetIndentHanging() : 0);
     style.AddSizePt(KDNCSSProp("margin-top"), 0);
     const double spacing = lp ? lp->GetLineSpacing() : FDoc->GetMasterPAP()->FLineSpacing;
     style.AddSizePt(KDNCSSProp("margin-bottom"), spacing - 1);

@@ -76,6 +76,19 @@ double KDNRowBaseline(const TKDNPhyRow *ARow, const TKDNParaData *AParaData, TKD
   return advance - ARow->FDescent;
 }
 
+bool KDNSameParaBorders(TKDNLogPara *AFirst, TKDNLogPara *ASecond) {
+  if (!AFirst || !ASecond || AFirst->Iterator() != ASecond->Iterator()) return false;
+  const TKDNParaData *a = AFirst->Rows() ? AFirst->Rows()->ParaData() : nullptr;
+  const TKDNParaData *b = ASecond->Rows() ? ASecond->Rows()->ParaData() : nullptr;
+  if (!a || !b || !a->HasBorders()) return false;
+  auto same = [](const TKDNDocPropBorder *x, const TKDNDocPropBorder *y) {
+    const bool drawn = x && x->Assigned();
+    return drawn == (y && y->Assigned()) && (!drawn || x->Equal(y));
+  };
+  const TKDNDocPropBordersView &p = *a->FBorders, &q = *b->FBorders;
+  return same(p.FLeft, q.FLeft) && same(p.FTop, q.FTop) && same(p.FRight, q.FRight) && same(p.FBottom, q.FBottom);
+}
+
 // ---------------------------------------------------------------------------------------------
 // TKDNFloatSizes
 // ---------------------------------------------------------------------------------------------

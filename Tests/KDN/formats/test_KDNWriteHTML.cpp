@@ -62,6 +62,52 @@ std::string Body(const std::string &AHtml) {
   return b == std::string::npos ? AHtml : AHtml.substr(b);
 }
 
+// The value in points of the last declaration of AProp in a declaration list; 0 when none.
+double DeclaredPt(const std::string &ADecls, const std::string &AProp) {
+  double value = 0;
+  for (size_t at = ADecls.find(AProp + ": "); at != std::string::npos; at = ADecls.find(AProp + ": ", at + 1))
+    if (at == 0 || ADecls[at - 1] == ';' || ADecls[at - 1] == '{' || ADecls[at - 1] == ' ')
+      value = std::stod(ADecls.substr(at + AProp.size() + 2));
+  return value;
+}
+
+// Where a browser starts the line that begins with AWord, in points from the body's edge: the
+// margins and paddings of the elements around it (from their class and their own style), 40
+// pixels for each list (the browser's own indent of list items), and the first-line indent of
+// its paragraph.
+double LineStart(const std::string &AHtml, const std::string &AWord) {
+  const std::string css = StyleText(AHtml);
+  auto rule = [&](const std::string &ASelector) {
+    const size_t at = css.find(ASelector + " {");
+    return at == std::string::npos ? std::string() : css.substr(at, css.find('}', at) - at);
+  };
+  const size_t body = AHtml.find("<body"), word = AHtml.find(">" + AWord + "<");
+  std::vector<std::pair<std::string, std::string>> open;  // the tag and its declarations
+  for (size_t at = AHtml.find('<', AHtml.find('>', body)); at < word; at = AHtml.find('<', at + 1)) {
+    const size_t end = AHtml.find('>', at);
+    const std::string tag = AHtml.substr(at + 1, end - at - 1);
+    const std::string name = tag.substr(0, tag.find(' '));
+    if (name[0] == '/') {
+      while (!open.empty() && open.back().first != name.substr(1)) open.pop_back();
+      if (!open.empty()) open.pop_back();
+      continue;
+    }
+    if (name == "br" || name == "img" || name == "hr") continue;
+    std::string decls;
+    if (const size_t c = tag.find(" class="); c != std::string::npos)
+      decls = rule(name + "." + tag.substr(c + 7, tag.find_first_of(" >", c + 7) - c - 7));
+    if (name == "ol" || name == "ul") decls = rule("ol, ul") + ";padding-left: 30.0pt;" + decls;
+    if (const size_t st = tag.find(" style=\""); st != std::string::npos)
+      decls += ";" + tag.substr(st + 8, tag.find('"', st + 8) - st - 8);
+    open.emplace_back(name, decls);
+  }
+  double left = 0;
+  for (const auto &[name, decls] : open) left += DeclaredPt(decls, "margin-left") + DeclaredPt(decls, "padding-left");
+  for (auto it = open.rbegin(); it != open.rend(); ++it)
+    if (it->first == "p") return left + DeclaredPt(it->second, "text-indent");
+  return left;
+}
+
 struct HtmlWrite : ::testing::Test {
   TKDNErrorManager Errors;
   std::unique_ptr<TKDNLogDocEditor> Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
@@ -322,6 +368,42 @@ TEST_F(HtmlWrite, NestedNumberedList) {
   const size_t innerEnd = html.find("</ol>", in);
   EXPECT_EQ(html.substr(innerEnd, 16), "</ol>\r\n</li>\r\n<l") << html;
   EXPECT_EQ(CountOf(html, "</ol>"), 2u);
+}
+
+// Each item's text stands at its paragraph's left indent, however deep its list: the lists
+// around it supply that place, the item only what differs, and the paragraph adds none.
+TEST_F(HtmlWrite, NestedItemsStandAtTheirIndent) {
+  ASSERT_NE(Doc->Numberings()->Add(1, 8), nullptr);
+  ASSERT_NE(Doc->Numberings()->Add(2, 8), nullptr);
+  TKDNNumberingsList *list = Doc->Numberings()->FindList(1), *bullets = Doc->Numberings()->FindList(2);
+  for (int i = 0; i < 3; ++i) {
+    list->Items(i)->FStyle = i == 1 ? anstLowerLetter : anstDecimal;
+    bullets->Items(i)->FText = String(1, u'\uF0B7');
+  }
+  struct TCase {
+    const char16_t *Text;
+    TKDNNumbering *Level;
+    double Left, Hanging;
+  };
+  const TCase cases[] = {{u"one", list->Items(0), 24, 24},     {u"inner", list->Items(1), 60, 24},
+                         {u"deeper", list->Items(2), 96, 24},  {u"two", list->Items(0), 24, 24},
+                         {u"dot", bullets->Items(0), 24, 24},  {u"dot2", bullets->Items(1), 60, 24},
+                         {u"dot3", bullets->Items(2), 96, 18}, {u"three", list->Items(0), 24, 24}};
+  for (const TCase &c : cases) {
+    c.Level->FPAPX->SetIndentLeft(c.Left);
+    c.Level->FPAPX->SetIndentHanging(c.Hanging);
+    TKDNPAPX *papx = Para(c.Text)->AddPAPX();
+    papx->SetNumbering(c.Level);
+    // The paragraph's own indent, which its level overrides, must not add to it.
+    papx->SetIndentLeft(c.Left);
+    papx->SetIndentHanging(c.Hanging);
+  }
+  Para(u"after")->AddPAPX()->SetIndentLeft(96);
+  const std::string html = Save();
+  for (const TCase &c : cases) EXPECT_NEAR(LineStart(html, StringToUTF8(c.Text)), c.Left, 0.05) << Body(html);
+  EXPECT_NEAR(LineStart(html, "after"), 96, 0.05);
+  // Items at the place the list gives them write no place of their own.
+  EXPECT_NE(Body(html).find("<li class=cx"), std::string::npos);
 }
 
 TEST_F(HtmlWrite, BookmarksAndLinks) {

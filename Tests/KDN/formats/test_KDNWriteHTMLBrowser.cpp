@@ -1,13 +1,17 @@
 // Saved pages as a browser shows them: three corpus documents written as HTML (pictures beside
 // them) and rendered by a headless browser. The pictures it made when they were committed were
-// looked at; a run checks that the page still renders to about as much ink as then, never blank.
+// looked at; a run checks that the page still renders to about as much ink as then, never blank,
+// and that the browser lays nested list items out where the document has them.
 // QUORVEL_HTML_BROWSER_OUT=<folder> keeps this run's pictures there, to look at or commit.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "docx/KDNReadDOCX.h"
@@ -16,6 +20,9 @@
 #include "gdi/KDNImageCodecs.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
 #include "rtl/Unicode.h"
 
 namespace kdn {
@@ -78,6 +85,66 @@ TEST(HtmlWriteBrowser, SavedPagesShowInABrowser) {
     if (keep) fs::copy_file(shot, fs::path(keep) / (std::string(name) + ".png"), fs::copy_options::overwrite_existing);
   }
   fs::remove_all(root);
+}
+
+// The browser's own measure of where each list item's text starts: the page with a script that
+// writes, for each item's paragraph, the left edge of its first character from the body's edge
+// in points, one a line, into an element of its own, and the page as the browser then holds it.
+std::vector<double> MeasuredItemStarts(const std::string &ABrowser, const fs::path &APage) {
+  std::string html = test::ReadFileBytes(APage);
+  const size_t end = html.rfind("</body>");
+  if (end == std::string::npos) return {};
+  html.insert(
+      end,
+      "<pre id=probe></pre><script>\n"
+      "var b = document.body.getBoundingClientRect().left, out = '';\n"
+      "document.querySelectorAll('li > p').forEach(function (p) {\n"
+      "  var w = document.createTreeWalker(p, NodeFilter.SHOW_TEXT), t = w.nextNode(), r = document.createRange();\n"
+      "  r.setStart(t, 0); r.setEnd(t, 1);\n"
+      "  out += ((r.getClientRects()[0].left - b) * 0.75).toFixed(1) + '\\n';\n"
+      "});\n"
+      "document.getElementById('probe').textContent = out;\n"
+      "</script>");
+  const fs::path probe = APage.parent_path() / "probe.html", dom = APage.parent_path() / "probe.txt";
+  std::ofstream(probe, std::ios::binary) << html;
+  const std::string command = ABrowser + " --headless --no-sandbox --disable-gpu --dump-dom 'file://" + probe.string() +
+                              "' >'" + dom.string() + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0) return {};
+  const std::string out = test::ReadFileBytes(dom);
+  const size_t from = out.find("<pre id=\"probe\">"), to = out.find("</pre>", from);
+  if (from == std::string::npos || to == std::string::npos) return {};
+  std::istringstream lines(out.substr(from + 16, to - from - 16));
+  std::vector<double> starts;
+  for (double x; lines >> x;) starts.push_back(x);
+  return starts;
+}
+
+// Nested lists as the browser lays them out: each item's text stands at its paragraph's left
+// indent, as in the document, however deep its list.
+TEST(HtmlWriteBrowser, ListItemsStandAtTheirIndent) {
+  KDN_REQUIRE_CORPUS();
+  const std::string browser = Browser();
+  if (browser.empty()) GTEST_SKIP() << "no headless browser installed";
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadDOCX(&doc).LoadFromFile(UTF8ToString((test::CorpusDir() / "docx" / "pandoc-lists.docx").string()));
+  std::vector<double> indents;
+  for (int i = 0; i < doc.Paras()->Count(); ++i) {
+    auto *para = dynamic_cast<TKDNLogPara *>(doc.Paras()->Items(i));
+    if (!para || !para->PAPX() || !para->PAPX()->GetStyledNumbering()) continue;
+    TKDNParaData data;
+    para->SetupParaData(&data);
+    indents.push_back(data.FIndentLeft);
+  }
+  ASSERT_GE(indents.size(), 8u);
+  const fs::path folder = fs::temp_directory_path() / ("quorvel-htmlw-lists-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const fs::path page = folder / "page.html";
+  TKDNWriteHTML(&doc).SaveToFile(UTF8ToString(page.string()));
+  const std::vector<double> starts = MeasuredItemStarts(browser, page);
+  fs::remove_all(folder);
+  ASSERT_EQ(starts.size(), indents.size());
+  for (size_t i = 0; i < starts.size(); ++i) EXPECT_NEAR(starts[i], indents[i], 1.0) << "item " << i;
 }
 
 }  // namespace

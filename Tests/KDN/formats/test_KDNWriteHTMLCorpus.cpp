@@ -50,12 +50,12 @@ std::string Compared(std::string AText) {
 
 // Word F1 at or above which two texts count as the same.
 constexpr double kF1 = 0.98;
-// Shares measured when this test was last tuned, held by floors just under them: 226 of 227 pages
-// read back alike, pandoc's text has the document's words for 223 of 226. The pages that differ:
+// Shares measured when this test was last tuned, held by floors just under them: 227 of 228 pages
+// read back alike, pandoc's text has the document's words for 225 of 228. The pages that differ:
 //   rtfpipe-RtfPipe.Tests_Files_RtfParserTest_6.rtf  its text holds control characters (text in
 //       another code page read as Windows-1252), which a page cannot hold: blanks stand there
 //   pandoc-table_with_list_cell.docx, rtfpipe-RtfPipe.Tests_Files_rtf2xml_list_in_table.rtf
-//       pandoc numbers the lists inside table cells in its own way
+//       pandoc draws these tables as grids of text, with its own list markers inside the cells
 constexpr double kReadBackFloor = 0.99;
 constexpr double kPandocFloor = 0.98;
 
@@ -263,7 +263,8 @@ TEST(HtmlWriteCorpus, EveryDocumentIsWrittenAndReadsBack) {
                            std::to_string(backCounts.Rows) + "/" + std::to_string(backCounts.Cells) + ")\n";
 
       // pandoc's plain text of the page, as the oracle script kept it.
-      auto it = pandoc.find(std::string(kind) + "/" + name);
+      // The script names each page by its folder and the extension in lower case.
+      auto it = pandoc.find(std::string(kind) + "/" + file.stem().string() + "." + kind);
       if (it != pandoc.end()) {
         ++pandocCompared;
         const double p1 = test::WordF1(Compared(WithoutPandocMarks(it->second)), Compared(plain));
