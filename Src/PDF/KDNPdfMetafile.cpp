@@ -9,7 +9,6 @@
 #include "gdi/KDNEmfReader.h"
 #include "gdi/KDNFontsLinux.h"
 #include "gdi/KDNImageCodecs.h"
-#include "rtl/CodePages.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 
@@ -17,71 +16,43 @@ namespace kdn {
 
 namespace {
 
-TPdfRectI RectAt(const TKDNEmfRecord &R, size_t AOffset) {
-  return {R.S32(AOffset), R.S32(AOffset + 4), R.S32(AOffset + 8), R.S32(AOffset + 12)};
+TPdfRectI RectOf(const TKDNRectI &r) {
+  return {r.Left, r.Top, r.Right, r.Bottom};
 }
 
-TPdfXForm XFormAt(const TKDNEmfRecord &R, size_t AOffset) {
-  return {R.F32(AOffset),      R.F32(AOffset + 4),  R.F32(AOffset + 8),
-          R.F32(AOffset + 12), R.F32(AOffset + 16), R.F32(AOffset + 20)};
+TPdfPointI PointOf(TKDNPointI p) {
+  return {p.X, p.Y};
 }
 
-// a first, then b.
-TPdfXForm Multiply(const TPdfXForm &a, const TPdfXForm &b) {
-  return {a.eM11 * b.eM11 + a.eM12 * b.eM21,       a.eM11 * b.eM12 + a.eM12 * b.eM22,
-          a.eM21 * b.eM11 + a.eM22 * b.eM21,       a.eM21 * b.eM12 + a.eM22 * b.eM22,
-          a.eDx * b.eM11 + a.eDy * b.eM21 + b.eDx, a.eDx * b.eM12 + a.eDy * b.eM22 + b.eDy};
-}
-
-TPdfLogFont LogFontAt(const TKDNEmfRecord &R, size_t AOffset) {
-  const uint8_t *p = R.Bytes(AOffset, 1, KDNLogFontSize);
-  TPdfLogFont f;
-  f.Height = static_cast<Integer>(KDNGetU32LE(p));
-  f.Width = static_cast<Integer>(KDNGetU32LE(p + 4));
-  f.Escapement = static_cast<Integer>(KDNGetU32LE(p + 8));
-  f.Orientation = static_cast<Integer>(KDNGetU32LE(p + 12));
-  f.Weight = static_cast<Integer>(KDNGetU32LE(p + 16));
-  f.Italic = p[20];
-  f.Underline = p[21];
-  f.StrikeOut = p[22];
-  f.CharSet = p[23];
-  f.OutPrecision = p[24];
-  f.ClipPrecision = p[25];
-  f.Quality = p[26];
-  f.PitchAndFamily = p[27];
-  for (int i = 0; i < 32; ++i) f.FaceName[i] = KDNGetU16LE(p + 28 + 2 * i);
-  f.FaceName[31] = 0;
-  return f;
-}
-
-String FaceNameOf(const TPdfLogFont &F) {
-  String s;
-  for (int i = 0; i < 32 && F.FaceName[i]; ++i) s += F.FaceName[i];
-  return s;
-}
-
-// Points of 32 or 16 bits.
-struct TPointReader {
-  const uint8_t *P;
-  bool Short;
-  TPdfPointI operator[](size_t i) const {
-    if (Short) return {int16_t(KDNGetU16LE(P + 4 * i)), int16_t(KDNGetU16LE(P + 4 * i + 2))};
-    return {static_cast<Integer>(KDNGetU32LE(P + 8 * i)), static_cast<Integer>(KDNGetU32LE(P + 8 * i + 4))};
-  }
-};
-
-TPointReader PointsAt(const TKDNEmfRecord &R, size_t AOffset, uint32_t ACount, bool AShort) {
-  return {R.Bytes(AOffset, ACount, AShort ? 4 : 8), AShort};
-}
-
-bool Is16(uint32_t AType) {
-  return AType >= EMR_POLYBEZIER16 && AType <= EMR_POLYDRAW16;
+TPdfXForm XFormOf(const TKDNXForm &x) {
+  return {x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy};
 }
 
 // Clamps a value read from a file into what a 32-bit integer holds.
 Integer Clamp32(double v) {
   if (!(v == v)) return 0;
   return static_cast<Integer>(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
+// The text metrics of a font in logical units.
+TFontSpec FontSpecOf(const TKDNLogFont &f) {
+  TFontSpec spec;
+  spec.angle = static_cast<int16_t>((f.Orientation != 0 ? f.Orientation : f.Escapement) / 10);
+  TKDNFontFace *face = KDNResolveFont(f.FaceName, f.Weight >= 600, f.Italic);
+  TKDNFontOutline m;
+  double ascent = 0.8, descent = 0.2;  // of the em, when the face gives nothing
+  if (face && KDNFontOutlineMetrics(face, m) && m.EmSquare > 0 && m.Ascent + m.Descent > 0) {
+    ascent = double(m.Ascent) / m.EmSquare;
+    descent = double(std::abs(m.Descent)) / m.EmSquare;
+  }
+  const double h = std::fabs(double(f.Height));
+  // A height of 0 asks for the default size.
+  const double em = f.Height < 0 ? h : (f.Height == 0 ? 16 : h / (ascent + descent));
+  auto s16 = [](double v) { return static_cast<int16_t>(std::clamp<Int64>(RoundHalfAway(v), -32768, 32767)); };
+  spec.ascent = s16(em * ascent);
+  spec.descent = s16(em * descent);
+  spec.cell = s16(em);
+  return spec;
 }
 
 }  // namespace
@@ -111,30 +82,17 @@ void TPdfEnum::NewPathKeep() {
   Canvas->SetNewPathOpen(open);
 }
 
-void TPdfEnum::SaveDC() {
-  // A save beyond the stack's depth is ignored.
-  if (nDC + 1 >= MaxStates) return;
-  FDC[nDC + 1] = FDC[nDC];
-  ++nDC;
-}
-
-void TPdfEnum::RestoreDC(int32_t ARelative) {
-  // As on screen: a restore without a saved state does nothing, one further back than the
-  // first save goes back to the start.
-  nDC -= KDNEmfRestoreLevels(ARelative, nDC);
-}
-
 void TPdfEnum::NeedPen() {
-  TPdfEnumState &s = DC();
-  if (s.pen.Null) {
+  const TKDNEmfState &s = State();
+  if (s.Sel.Pen.Null) {
     fStrokeColor = -1;
     fPenStyle = -1;
     fPenWidth = -1;
     return;
   }
-  SetStrokeColor(s.pen.Color);
-  if (Integer(s.pen.Style) != fPenStyle) {
-    switch (s.pen.Style & 0xF) {
+  SetStrokeColor(s.Sel.Pen.Color);
+  if (Integer(s.Sel.Pen.Style) != fPenStyle) {
+    switch (s.Sel.Pen.Style & 0xF) {
       case 1:
         Canvas->SetDash({4, 4}, 0);
         break;
@@ -150,7 +108,7 @@ void TPdfEnum::NeedPen() {
       default:
         Canvas->SetDash({}, 0);
     }
-    switch (s.pen.Style & 0xF00) {
+    switch (s.Sel.Pen.Style & 0xF00) {
       case 0x100:
         Canvas->SetLineCap(lcProjectingSquareEnd);
         break;
@@ -160,10 +118,10 @@ void TPdfEnum::NeedPen() {
       default:
         Canvas->SetLineCap(lcRound_End);
     }
-    fPenStyle = Integer(s.pen.Style);
+    fPenStyle = Integer(s.Sel.Pen.Style);
   }
-  if (Canvas->FWorldFactorX * s.pen.Width * Canvas->FDevScaleX != fPenWidth) {
-    fPenWidth = Canvas->FWorldFactorX * (s.pen.Width == 0 ? 1 : s.pen.Width) * Canvas->FDevScaleX;
+  if (Canvas->FWorldFactorX * s.Sel.Pen.Width * Canvas->FDevScaleX != fPenWidth) {
+    fPenWidth = Canvas->FWorldFactorX * (s.Sel.Pen.Width == 0 ? 1 : s.Sel.Pen.Width) * Canvas->FDevScaleX;
     Canvas->SetLineWidth(fPenWidth * Canvas->FFactorX);
   }
 }
@@ -174,17 +132,17 @@ void TPdfEnum::NeedBrushAndPen() {
     Canvas->Stroke();
   }
   NeedPen();
-  if (!DC().brush.Null) SetFillColor(DC().brush.Color);
+  if (!State().Sel.Brush.Null) SetFillColor(State().Sel.Brush.Color);
 }
 
 void TPdfEnum::FlushPenBrush() {
-  const TPdfEnumState &s = DC();
-  if (s.brush.Null) {
-    if (s.pen.Null)
+  const TKDNEmfSelection &s = State().Sel;
+  if (s.Brush.Null) {
+    if (s.Pen.Null)
       NewPathKeep();
     else
       Canvas->Stroke();
-  } else if (s.pen.Null) {
+  } else if (s.Pen.Null) {
     Canvas->Fill();
   } else {
     Canvas->FillStroke();
@@ -194,74 +152,61 @@ void TPdfEnum::FlushPenBrush() {
 void TPdfEnum::FinishFigure() {
   DC().moved = false;
   if (!Canvas->NewPathOpen()) {
-    if (DC().pen.Null)
+    if (State().Sel.Pen.Null)
       NewPathKeep();
     else
       Canvas->Stroke();
   }
 }
 
-void TPdfEnum::PenChanging(bool AWouldChange) {
-  if (fInLined && AWouldChange) {
-    fInLined = false;
-    if (!DC().pen.Null) Canvas->Stroke();
-  }
-}
-
-void TPdfEnum::SelectObjectFromIndex(uint32_t iObject) {
-  TPdfEnumState &s = DC();
-  TKDNEmfSelection sel;
-  sel.Pen = s.pen;
-  sel.Brush = s.brush;
-  switch (fObjects.Select(iObject, sel)) {
+void TPdfEnum::Selected(TKDNEmfObject::TKind AKind, uint32_t AHandle, const TKDNEmfSelection &APrevious) {
+  const TKDNEmfSelection &now = State().Sel;
+  switch (AKind) {
     case TKDNEmfObject::okPen:
-      PenChanging(!(sel.Pen == s.pen));
-      s.pen = sel.Pen;
+      // Lines drawn one by one are stroked with the pen they were drawn with.
+      if (fInLined && !(APrevious.Pen == now.Pen)) {
+        fInLined = false;
+        if (!APrevious.Pen.Null) Canvas->Stroke();
+      }
       break;
-    case TKDNEmfObject::okBrush:
-      s.brush = sel.Brush;
+    case TKDNEmfObject::okFont:
+      DC().fontSpec = (AHandle & KDN_STOCK) ? TFontSpec{} : FontSpecOf(now.Font);
       break;
-    case TKDNEmfObject::okFont: {
-      s.font = TPdfLogFont{};
-      s.font.Height = sel.Font.Height;
-      s.font.Width = sel.Font.Width;
-      s.font.Escapement = sel.Font.Escapement;
-      s.font.Orientation = sel.Font.Orientation;
-      s.font.Weight = sel.Font.Weight;
-      s.font.Italic = sel.Font.Italic;
-      s.font.Underline = sel.Font.Underline;
-      s.font.StrikeOut = sel.Font.StrikeOut;
-      s.font.CharSet = sel.Font.CharSet;
-      s.font.PitchAndFamily = sel.Font.PitchAndFamily;
-      for (size_t i = 0; i < 31 && i < sel.Font.FaceName.size(); ++i) s.font.FaceName[i] = sel.Font.FaceName[i];
-      const bool stock = (iObject & KDN_STOCK) != 0;
-      s.fontSpec = !stock && iObject < fFontSpecs.size() ? fFontSpecs[iObject] : TFontSpec{};
-      break;
-    }
     default:
       break;
   }
 }
 
+void TPdfEnum::Saved() {
+  FDC[static_cast<size_t>(FI.Saved())] = FDC[static_cast<size_t>(FI.Saved()) - 1];
+}
+
+void TPdfEnum::Header(const TKDNEmfReader &AReader) {
+  fInitTransformMatrix = TPdfXForm{};
+  State().World = TKDNXForm{};
+  MappingChanged();
+  InitMetaRgn({AReader.Bounds(0), AReader.Bounds(1), AReader.Bounds(2), AReader.Bounds(3)});
+}
+
 void TPdfEnum::ScaleMatrix(const TPdfXForm *Custom, Integer iMode) {
-  // A transform that is not a number, or out of all proportion, is not applied.
   if (Custom)
-    for (float v : {Custom->eM11, Custom->eM12, Custom->eM21, Custom->eM22, Custom->eDx, Custom->eDy})
-      if (!(std::fabs(v) <= 1e7f)) {
-        Custom = nullptr;
-        break;
-      }
+    FI.Transform({Custom->eM11, Custom->eM12, Custom->eM21, Custom->eM22, Custom->eDx, Custom->eDy}, iMode);
+  else
+    MappingChanged();
+}
+
+void TPdfEnum::MappingChanged() {
   if (fInLined) {
     fInLined = false;
-    if (!DC().pen.Null) Canvas->Stroke();
+    if (!State().Sel.Pen.Null) Canvas->Stroke();
   }
-  TPdfEnumState &s = DC();
-  Canvas->FViewSize = s.ViewportExt;
-  Canvas->FViewOrg = s.ViewportOrg;
-  Canvas->FWinSize = s.WindowExt;
-  Canvas->FWinOrg = s.WindowOrg;
+  const TKDNEmfState &s = State();
+  Canvas->FViewSize = {s.ViewportExt.X, s.ViewportExt.Y};
+  Canvas->FViewOrg = PointOf(s.ViewportOrg);
+  Canvas->FWinSize = {s.WindowExt.X, s.WindowExt.Y};
+  Canvas->FWinOrg = PointOf(s.WindowOrg);
   const Integer px = Canvas->FPrinterPxPerInch.X, py = Canvas->FPrinterPxPerInch.Y;
-  const Integer ex = s.WindowExt.cx, ey = s.WindowExt.cy;
+  const Integer ex = s.WindowExt.X, ey = s.WindowExt.Y;
   auto metric = [&](Integer mul) {
     Canvas->FViewSize = {px, -py};
     Canvas->FWinSize = {Clamp32(double(mul) * ex), Clamp32(double(mul) * ey)};
@@ -315,32 +260,14 @@ void TPdfEnum::ScaleMatrix(const TPdfXForm *Custom, Integer iMode) {
       Canvas->FWinSize.cx != 0 ? static_cast<float>(std::fabs(double(Canvas->FViewSize.cx) / Canvas->FWinSize.cx)) : 1;
   Canvas->FFactorY =
       Canvas->FWinSize.cy != 0 ? static_cast<float>(std::fabs(double(Canvas->FViewSize.cy) / Canvas->FWinSize.cy)) : 1;
-  if (Custom) {
-    switch (iMode) {
-      case 1:
-        s.transform = TPdfXForm{};
-        break;
-      case 2:
-        s.transform = Multiply(*Custom, s.transform);
-        break;
-      case 3:
-        s.transform = Multiply(s.transform, *Custom);
-        break;
-      case 4:
-        s.transform = *Custom;
-        break;
-      default:
-        break;
-    }
-  }
   // The factors follow the transform in force: after a multiplying record that is the product,
   // not the record's own matrix (a scale by 1/16 and back by 16 must leave the factors at 1).
-  const TPdfXForm &m = s.transform;
+  const TPdfXForm m = XFormOf(s.World);
   if (m.eM11 > 0 && m.eM22 > 0 && m.eM12 == 0 && m.eM21 == 0) {
     Canvas->FWorldFactorX = m.eM11;
     Canvas->FWorldFactorY = m.eM22;
-    Canvas->FWorldOffsetX = s.transform.eDx;
-    Canvas->FWorldOffsetY = s.transform.eDy;
+    Canvas->FWorldOffsetX = m.eDx;
+    Canvas->FWorldOffsetY = m.eDy;
   } else if (m.eM11 == m.eM22 && m.eM21 == -m.eM12) {
     Canvas->FAngle = static_cast<float>(std::asin(std::clamp(double(m.eM12), -1.0, 1.0)) * 57.29578);
     Canvas->FWorldCos = m.eM11;
@@ -354,7 +281,7 @@ void TPdfEnum::HandleComment(uint8_t Kind, const uint8_t *Data, size_t Len) {
     // Markers only make sense on a page of the document: a form has no place to point to.
     const auto &pages = doc->RawPages();
     if (std::find(pages.begin(), pages.end(), Canvas->PageOrNil()) == pages.end()) return;
-    const double top = Canvas->I2Y(DC().position.Y);
+    const double top = Canvas->I2Y(State().Position.Y);
     switch (Kind) {
       case pgcOutline:
         if (Len > 1) {
@@ -384,48 +311,10 @@ void TPdfEnum::HandleComment(uint8_t Kind, const uint8_t *Data, size_t Len) {
   }
 }
 
-void TPdfEnum::CreateFont(uint32_t Handle, const TPdfLogFont &aLogFont) {
-  TKDNEmfObject o;
-  o.Kind = TKDNEmfObject::okFont;
-  TKDNLogFont &f = o.Font;
-  f.Height = aLogFont.Height;
-  f.Width = aLogFont.Width;
-  f.Escapement = aLogFont.Escapement;
-  f.Orientation = aLogFont.Orientation;
-  f.Weight = aLogFont.Weight;
-  f.Italic = aLogFont.Italic != 0;
-  f.Underline = aLogFont.Underline != 0;
-  f.StrikeOut = aLogFont.StrikeOut != 0;
-  f.CharSet = aLogFont.CharSet;
-  f.PitchAndFamily = static_cast<uint8_t>((aLogFont.PitchAndFamily & 0xF0) | 0x06);
-  f.FaceName = FaceNameOf(aLogFont);
-  fObjects.Put(Handle, o);
-  if (!fObjects.Find(Handle)) return;
-  TFontSpec spec;
-  spec.angle = static_cast<int16_t>((aLogFont.Orientation != 0 ? aLogFont.Orientation : aLogFont.Escapement) / 10);
-  // The text metrics of the face at the font's height, in logical units.
-  TKDNFontFace *face = KDNResolveFont(f.FaceName, aLogFont.Weight >= 600, aLogFont.Italic != 0);
-  TKDNFontOutline m;
-  double ascent = 0.8, descent = 0.2;  // of the em, when the face gives nothing
-  if (face && KDNFontOutlineMetrics(face, m) && m.EmSquare > 0 && m.Ascent + m.Descent > 0) {
-    ascent = double(m.Ascent) / m.EmSquare;
-    descent = double(std::abs(m.Descent)) / m.EmSquare;
-  }
-  const double h = std::fabs(double(aLogFont.Height));
-  // A height of 0 asks for the default size.
-  const double em = aLogFont.Height < 0 ? h : (aLogFont.Height == 0 ? 16 : h / (ascent + descent));
-  auto s16 = [](double v) { return static_cast<int16_t>(std::clamp<Int64>(RoundHalfAway(v), -32768, 32767)); };
-  spec.ascent = s16(em * ascent);
-  spec.descent = s16(em * descent);
-  spec.cell = s16(em);
-  if (fFontSpecs.size() <= Handle) fFontSpecs.resize(size_t(Handle) + 1);
-  fFontSpecs[Handle] = spec;
-}
-
 void TPdfEnum::FillRectangle(const TPdfRectI &Rect, bool ResetNewPath) {
-  if (DC().brush.Null) return;
+  if (State().Sel.Brush.Null) return;
   NewPathKeep();
-  SetFillColor(DC().brush.Color);
+  SetFillColor(State().Sel.Brush.Color);
   const TPdfBox b = Canvas->BoxI(Rect, true);
   Canvas->Rectangle(b.Left, b.Top, b.Width, b.Height);
   Canvas->Fill();
@@ -461,121 +350,339 @@ void TPdfEnum::ExtSelectClipRgn(Integer iMode) {
 }
 
 TPdfBox TPdfEnum::GetClipRect() const {
-  const TPdfEnumState &s = FDC[static_cast<size_t>(nDC)];
+  const TPdfEnumState &s = DC();
   return s.ClipRgnNull ? s.MetaRgn : s.ClipRgn;
 }
 
-void TPdfEnum::PolyPoly(const TKDNEmfRecord &R, bool APolygon, bool A16) {
-  const uint32_t nPolys = R.U32(24), total = R.U32(28);
-  const uint8_t *counts = R.Bytes(32, nPolys, 4);
-  const size_t pointsAt = 32 + size_t(nPolys) * 4;
-  const TPointReader pts = PointsAt(R, pointsAt, total, A16);
-  uint64_t sum = 0;
-  for (uint32_t i = 0; i < nPolys; ++i) sum += KDNGetU32LE(counts + 4 * i);
-  if (sum > total) R.Fail("more points in the figures than in the record");
+void TPdfEnum::Poly(TKDNEmfPolyKind AKind, const TKDNEmfPoints &p) {
+  const TKDNEmfState &s = State();
+  const TKDNEmfPen &pen = s.Sel.Pen;
+  const uint32_t n = p.Count();
+  switch (AKind) {
+    case epPolyBezier:
+      if (!pen.Null) NeedPen();
+      if (n > 0) {
+        Canvas->MoveToI(p[0].X, p[0].Y);
+        for (uint32_t i = 1; i + 2 < n; i += 3)
+          Canvas->CurveToCI(p[i].X, p[i].Y, p[i + 1].X, p[i + 1].Y, p[i + 2].X, p[i + 2].Y);
+      }
+      FinishFigure();
+      break;
+    case epPolygon:
+    case epPolyline: {
+      const bool polygon = AKind == epPolygon;
+      // A line needs a pen, a polygon a pen or a brush.
+      if (pen.Null && (s.Sel.Brush.Null || !polygon)) break;
+      if (polygon)
+        NeedBrushAndPen();
+      else
+        NeedPen();
+      if (n > 0) {
+        Canvas->MoveToI(p[0].X, p[0].Y);
+        for (uint32_t i = 1; i < n; ++i) Canvas->LineToI(p[i].X, p[i].Y);
+      }
+      DC().moved = false;
+      if (polygon) {
+        Canvas->Closepath();
+        FlushPenBrush();
+      } else if (pen.Null) {
+        NewPathKeep();
+      } else {
+        Canvas->Stroke();
+      }
+      break;
+    }
+    case epPolyBezierTo:
+      if (!pen.Null) NeedPen();
+      if (!Canvas->NewPathOpen() && !DC().moved) Canvas->MoveToI(s.Position.X, s.Position.Y);
+      for (uint32_t i = 0; i + 2 < n; i += 3)
+        Canvas->CurveToCI(p[i].X, p[i].Y, p[i + 1].X, p[i + 1].Y, p[i + 2].X, p[i + 2].Y);
+      FinishFigure();
+      break;
+    case epPolylineTo:
+      if (!pen.Null) NeedPen();
+      if (!Canvas->NewPathOpen()) {
+        NewPathKeep();
+        if (!DC().moved) Canvas->MoveToI(s.Position.X, s.Position.Y);
+      }
+      for (uint32_t i = 0; i < n; ++i) Canvas->LineToI(p[i].X, p[i].Y);
+      FinishFigure();
+      break;
+  }
+}
+
+void TPdfEnum::PolyPoly(bool APolygon, const std::vector<uint32_t> &ACounts, const TKDNEmfPoints &pts) {
   NeedBrushAndPen();
   if (!Canvas->NewPathOpen()) NewPathKeep();
   size_t k = 0;
-  for (uint32_t i = 0; i < nPolys; ++i) {
-    const uint32_t n = KDNGetU32LE(counts + 4 * i);
+  for (const uint32_t n : ACounts) {
     if (n == 0) continue;
-    const TPdfPointI first = pts[k];
+    const TKDNPointI first = pts[k];
     Canvas->MoveToI(first.X, first.Y);
-    for (uint32_t j = 1; j < n; ++j) {
-      const TPdfPointI p = pts[k + j];
-      Canvas->LineToI(p.X, p.Y);
-      DC().position = p;
-    }
+    for (uint32_t j = 1; j < n; ++j) Canvas->LineToI(pts[k + j].X, pts[k + j].Y);
     if (APolygon) Canvas->LineToI(first.X, first.Y);
     k += n;
     DC().moved = false;
   }
-  const TPdfEnumState &s = DC();
-  if (!APolygon || s.brush.Null) {
-    if (s.pen.Null)
+  const TKDNEmfState &s = State();
+  if (!APolygon || s.Sel.Brush.Null) {
+    if (s.Sel.Pen.Null)
       NewPathKeep();
     else
       Canvas->Stroke();
-  } else if (s.pen.Null) {
+  } else if (s.Sel.Pen.Null) {
     s.PolyFillMode == 1 ? Canvas->EoFill() : Canvas->Fill();
   } else {
     s.PolyFillMode == 1 ? Canvas->EofillStroke() : Canvas->FillStroke();
   }
 }
 
-void TPdfEnum::GradientFill(const TKDNEmfRecord &R) {
-  const uint32_t nVer = R.U32(24), nTri = R.U32(28), mode = R.U32(32);
-  if (nVer == 0) return;
-  const uint8_t *v = R.Bytes(36, nVer, 16);
-  const size_t meshAt = 36 + size_t(nVer) * 16;
-  const size_t item = mode == 2 ? 12 : 8;
-  const uint8_t *mesh = R.Bytes(meshAt, nTri, item);
-  auto vertex = [&](uint32_t i, TPdfPointI &p) -> Integer {
-    if (i >= nVer) R.Fail("gradient vertex out of range");
-    const uint8_t *q = v + 16 * size_t(i);
-    p = {static_cast<Integer>(KDNGetU32LE(q)), static_cast<Integer>(KDNGetU32LE(q + 4))};
-    // The high bytes of the 16-bit red, green and blue.
-    return q[9] | (q[11] << 8) | (q[13] << 16);
-  };
-  NewPathKeep();
-  for (uint32_t t = 0; t < nTri; ++t) {
-    const uint8_t *m = mesh + item * t;
-    if (mode == 0 || mode == 1) {
-      TPdfPointI a, b;
-      const Integer c = vertex(KDNGetU32LE(m), a);
-      vertex(KDNGetU32LE(m + 4), b);
-      SetFillColor(c);
-      Canvas->MoveToI(a.X, a.Y);
-      Canvas->LineToI(a.X, b.Y);
-      Canvas->LineToI(b.X, b.Y);
-      Canvas->LineToI(b.X, a.Y);
-      Canvas->Closepath();
-      Canvas->Fill();
-    } else if (mode == 2) {
-      TPdfPointI a, b, c;
-      const Integer col = vertex(KDNGetU32LE(m), a);
-      vertex(KDNGetU32LE(m + 4), b);
-      vertex(KDNGetU32LE(m + 8), c);
-      SetFillColor(col);
-      Canvas->MoveToI(a.X, a.Y);
-      Canvas->LineToI(b.X, b.Y);
-      Canvas->LineToI(c.X, c.Y);
-      Canvas->LineToI(a.X, a.Y);
-      Canvas->Closepath();
-      Canvas->Fill();
+void TPdfEnum::PolyDraw(const TKDNEmfPoints &p, const uint8_t *types) {
+  const uint32_t n = p.Count();
+  if (!State().Sel.Pen.Null) NeedPen();
+  // Where a closed figure goes back to: the current position, then each figure's start.
+  TKDNPointI start = State().Position;
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint8_t t = types[i] & ~1u;
+    uint32_t last = i;
+    if (t == 2) {
+      Canvas->LineToI(p[i].X, p[i].Y);
+    } else if (t == 4) {
+      if (i + 2 >= n) break;
+      Canvas->CurveToCI(p[i].X, p[i].Y, p[i + 1].X, p[i + 1].Y, p[i + 2].X, p[i + 2].Y);
+      last = i + 2;
+      i += 2;
+    } else if (t == 6) {
+      Canvas->MoveToI(p[i].X, p[i].Y);
+      start = p[i];
+      continue;
+    } else {
+      break;
     }
+    if (types[last] & 1) {
+      Canvas->LineToI(start.X, start.Y);
+      start = p[last];
+    }
+  }
+  FinishFigure();
+}
+
+void TPdfEnum::MoveTo(TKDNPointI APoint) {
+  if (Canvas->NewPathOpen()) {
+    Canvas->MoveToI(APoint.X, APoint.Y);
+    DC().moved = true;
+  } else {
+    DC().moved = false;
   }
 }
 
-void TPdfEnum::DrawBitmap(const TKDNEmfRecord &R, Integer xSrc, Integer ySrc, Integer cxSrc, Integer cySrc,
-                          const TPdfXForm *SrcXForm, Integer Transparent, size_t offBmi, size_t cbBmi, size_t offBits,
-                          size_t cbBits, const TPdfRectI &Dest, bool FlipY) {
-  const uint8_t *bmi = R.Bytes(offBmi, cbBmi, 1);
-  const uint8_t *bits = R.Bytes(offBits, cbBits, 1);
-  if (cbBmi < 12) R.Fail("bitmap information cut short");
-  // A bitmap file in memory, decoded by the checked decoder.
-  TBytes file(14 + cbBmi + cbBits);
-  file[0] = 'B';
-  file[1] = 'M';
-  auto put = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) file[at + i] = uint8_t(v >> (8 * i));
+void TPdfEnum::LineTo(TKDNPointI p) {
+  const TKDNEmfState &s = State();
+  NeedPen();
+  if (!Canvas->NewPathOpen() && !DC().moved) Canvas->MoveToI(s.Position.X, s.Position.Y);
+  Canvas->LineToI(p.X, p.Y);
+  DC().moved = false;
+  fInLined = true;
+  if (!Canvas->NewPathOpen() && !s.Sel.Pen.Null) Canvas->Stroke();
+}
+
+void TPdfEnum::Rectangle(const TKDNRectI &ABox) {
+  NeedBrushAndPen();
+  const TPdfBox b = Canvas->BoxI(RectOf(ABox), true);
+  Canvas->Rectangle(b.Left, b.Top, b.Width, b.Height);
+  FlushPenBrush();
+}
+
+void TPdfEnum::Ellipse(const TKDNRectI &ABox) {
+  NeedBrushAndPen();
+  const TPdfBox b = Canvas->BoxI(RectOf(ABox), true);
+  Canvas->Ellipse(b.Left, b.Top, b.Width, b.Height);
+  FlushPenBrush();
+}
+
+void TPdfEnum::RoundRect(const TKDNRectI &ABox, int32_t ACornerWidth, int32_t ACornerHeight) {
+  TPdfRectI r = RectOf(ABox);
+  NormalizeRectI(r);
+  NeedBrushAndPen();
+  Canvas->RoundRectI(r.Left, r.Top, r.Right, r.Bottom, ACornerWidth, ACornerHeight);
+  FlushPenBrush();
+}
+
+void TPdfEnum::Arc(TKDNEmfArcKind AKind, const TKDNRectI &ABox, TKDNPointI st, TKDNPointI en) {
+  TKDNEmfState &s = State();
+  TPdfRectI r = RectOf(ABox);
+  NormalizeRectI(r);
+  const Integer cx = Clamp32((double(r.Left) + r.Right) / 2), cy = Clamp32((double(r.Top) + r.Bottom) / 2);
+  const Integer w = Clamp32(double(r.Right) - r.Left), h = Clamp32(double(r.Bottom) - r.Top);
+  const bool cw = s.ArcDirection == 2;
+  // Only an arc-to moves the current position.
+  TPdfPointI pos = PointOf(s.Position);
+  if (AKind == eaArc) {
+    NeedPen();
+    Canvas->ARCI(cx, cy, w, h, st.X, st.Y, en.X, en.Y, cw, acArc, pos);
+    Canvas->Stroke();
+  } else if (AKind == eaArcTo) {
+    NeedPen();
+    if (!Canvas->NewPathOpen() && !DC().moved) Canvas->MoveToI(s.Position.X, s.Position.Y);
+    Canvas->ARCI(cx, cy, w, h, st.X, st.Y, en.X, en.Y, cw, acArcTo, pos);
+    s.Position = {pos.X, pos.Y};
+    DC().moved = false;
+    fInLined = true;
+    if (!Canvas->NewPathOpen() && !s.Sel.Pen.Null) Canvas->Stroke();
+  } else {
+    NeedBrushAndPen();
+    Canvas->ARCI(cx, cy, w, h, st.X, st.Y, en.X, en.Y, cw, AKind == eaChord ? acChoord : acPie, pos);
+    FlushPenBrush();
+  }
+}
+
+void TPdfEnum::SetPixel(TKDNPointI p, TKDNColorRef AColor) {
+  const TKDNEmfPen &pen = State().Sel.Pen;
+  const Integer color = Integer(AColor);
+  if (pen.Width != 1) Canvas->SetLineWidth(Canvas->FWorldFactorX * Canvas->FDevScaleX * Canvas->FFactorX);
+  if (color != Integer(pen.Color)) SetStrokeColor(color);
+  Canvas->PointI(static_cast<float>(p.X), static_cast<float>(p.Y));
+  Canvas->Stroke();
+  DC().moved = false;
+  fPenWidth = -1;
+  NeedPen();
+}
+
+void TPdfEnum::MiterLimit(float ALimit) {
+  Canvas->SetMiterLimit(ALimit);
+}
+
+void TPdfEnum::BeginPath() {
+  Canvas->NewPath();
+  if (!DC().moved) {
+    Canvas->MoveToI(State().Position.X, State().Position.Y);
+    DC().moved = true;
+  }
+}
+
+void TPdfEnum::EndPath() {
+  Canvas->SetNewPathOpen(false);
+}
+
+void TPdfEnum::CloseFigure() {
+  Canvas->Closepath();
+}
+
+void TPdfEnum::AbortPath() {
+  NewPathKeep();
+  Canvas->SetNewPathOpen(false);
+}
+
+void TPdfEnum::DrawPath(TKDNEmfPathOp AOp) {
+  const TKDNEmfState &s = State();
+  const TKDNEmfSelection &sel = s.Sel;
+  switch (AOp) {
+    case eoFill:
+      if (!sel.Brush.Null) {
+        SetFillColor(sel.Brush.Color);
+        Canvas->Fill();
+      }
+      break;
+    case eoStrokeAndFill:
+      if (!sel.Brush.Null) {
+        NeedPen();
+        SetFillColor(sel.Brush.Color);
+        if (sel.Pen.Null)
+          s.PolyFillMode == 1 ? Canvas->EoFill() : Canvas->Fill();
+        else
+          s.PolyFillMode == 1 ? Canvas->EofillStroke() : Canvas->FillStroke();
+      } else if (!sel.Pen.Null) {
+        NeedPen();
+        Canvas->Stroke();
+      }
+      break;
+    case eoStroke:
+      if (!sel.Pen.Null) {
+        NeedPen();
+        Canvas->Stroke();
+      }
+      break;
+  }
+  NewPathKeep();
+  Canvas->SetNewPathOpen(false);
+}
+
+void TPdfEnum::IntersectClipRect(const TKDNRectI &ARect) {
+  DC().ClipRgn = IntersectClipRect(Canvas->BoxI(RectOf(ARect), true), DC().ClipRgn);
+}
+
+void TPdfEnum::FillRegion(const TKDNEmfBrush &ABrush, const TKDNEmfRegion &ARegion) {
+  const std::vector<TKDNRectI> rects = ARegion.Rects();
+  TKDNEmfBrush &brush = State().Sel.Brush;
+  const TKDNEmfBrush keep = brush;
+  brush = ABrush;
+  NeedBrushAndPen();
+  for (const TKDNRectI &r : rects) FillRectangle(RectOf(r), false);
+  brush = keep;
+}
+
+void TPdfEnum::Comment(const uint8_t *AData, size_t ASize) {
+  if (ASize > 1) HandleComment(AData[0], AData + 1, ASize - 1);
+}
+
+void TPdfEnum::Gradient(const TKDNEmfGradient &G) {
+  // The colour of a vertex: the high bytes of its 16-bit red, green and blue.
+  auto colour = [](const TKDNEmfGradient::TVertex &v) -> Integer {
+    return (v.R >> 8) | (v.G & 0xFF00) | ((v.B >> 8) << 16);
   };
-  put(2, static_cast<uint32_t>(file.size()));
-  put(10, static_cast<uint32_t>(14 + cbBmi));
-  std::memcpy(file.data() + 14, bmi, cbBmi);
-  if (cbBits) std::memcpy(file.data() + 14 + cbBmi, bits, cbBits);
-  if (FlipY && cbBmi >= 40) {
-    const uint32_t h = KDNGetU32LE(file.data() + 14 + 8);
-    put(14 + 8, static_cast<uint32_t>(-static_cast<int32_t>(h)));
+  NewPathKeep();
+  for (uint32_t t = 0; t < G.Items(); ++t) {
+    const TKDNEmfGradient::TVertex a = G.Vertex(t, 0), b = G.Vertex(t, 1);
+    const TKDNEmfGradient::TVertex c = G.Mode() == 2 ? G.Vertex(t, 2) : a;
+    SetFillColor(colour(a));
+    Canvas->MoveToI(a.X, a.Y);
+    if (G.Mode() == 2) {
+      Canvas->LineToI(b.X, b.Y);
+      Canvas->LineToI(c.X, c.Y);
+      Canvas->LineToI(a.X, a.Y);
+    } else {
+      Canvas->LineToI(a.X, b.Y);
+      Canvas->LineToI(b.X, b.Y);
+      Canvas->LineToI(b.X, a.Y);
+    }
+    Canvas->Closepath();
+    Canvas->Fill();
   }
-  TKDNRasterImage img;
-  try {
-    img = KDNDecodeBMP(file.data(), file.size());
-  } catch (const EKDNEmfError &) {
-    throw;
-  } catch (const Exception &e) {
-    R.Fail(e.what());
+}
+
+void TPdfEnum::Blit(const TKDNEmfBlit &b) {
+  const TPdfRectI dest{b.X, b.Y, b.Cx, b.Cy};
+  const TPdfXForm x = XFormOf(b.SrcXForm);
+  switch (b.Type) {
+    case EMR_BITBLT:
+    case EMR_STRETCHBLT:
+      if (b.HasBitmap())
+        DrawBitmap(b, &x, -1, dest, false);
+      else if (b.Rop == 0xF00021)
+        FillRectangle({b.X, b.Y, Clamp32(double(b.X) + b.Cx), Clamp32(double(b.Y) + b.Cy)}, true);
+      break;
+    case EMR_STRETCHDIBITS:
+      DrawBitmap(b, nullptr, -1, dest, State().World.eM22 < 0);
+      break;
+    case EMR_TRANSPARENTBLT:
+      if (b.HasBitmap()) DrawBitmap(b, &x, Integer(b.Rop & 0xFFFFFF), dest, false);
+      break;
+    default:
+      // Alpha-blended bitmaps are left out.
+      break;
   }
+}
+
+void TPdfEnum::DrawBitmap(const TKDNEmfBlit &B, const TPdfXForm *SrcXForm, Integer Transparent, const TPdfRectI &Dest,
+                          bool FlipY) {
+  TKDNRasterImage img = B.Decode();
+  // Rows stored the other way up (a picture drawn under a transform that turns the page upwards).
+  if (FlipY && B.CbBmi >= 40)
+    for (int y = 0; y < img.Height / 2; ++y)
+      std::swap_ranges(img.Pixels.begin() + std::ptrdiff_t(y) * img.Width,
+                       img.Pixels.begin() + std::ptrdiff_t(y + 1) * img.Width,
+                       img.Pixels.begin() + std::ptrdiff_t(img.Height - 1 - y) * img.Width);
+  const Integer xSrc = B.SrcX, ySrc = B.SrcY, cxSrc = B.SrcCx, cySrc = B.SrcCy;
   // The source rectangle, moved and scaled by the source transform.
   const TPdfXForm x = SrcXForm ? *SrcXForm : TPdfXForm{};
   Integer sx = Clamp32(std::trunc(double(xSrc) + x.eDx)), sy = Clamp32(std::trunc(double(ySrc) + x.eDy));
@@ -597,7 +704,8 @@ void TPdfEnum::DrawBitmap(const TKDNEmfRecord &R, Integer xSrc, Integer ySrc, In
       dib.SetPixel(xx, yy, over(c.R) | (over(c.G) << 8) | (over(c.B) << 16));
     }
   if (Transparent != -1) dib.SetTransparentColor(Transparent < 0 ? 0xFFFFFF : Transparent);
-  const TPdfBox box = Canvas->BoxI({Dest.Left, Dest.Top, Dest.Left + Dest.Right, Dest.Top + Dest.Bottom}, true);
+  const TPdfBox box = Canvas->BoxI(
+      {Dest.Left, Dest.Top, Clamp32(double(Dest.Left) + Dest.Right), Clamp32(double(Dest.Top) + Dest.Bottom)}, true);
   const TPdfBox clip = GetClipRect();
   if (clip.Width <= 0 || clip.Height <= 0)
     Canvas->Doc()->CreateOrGetImage(&dib, &box, nullptr);
@@ -606,52 +714,36 @@ void TPdfEnum::DrawBitmap(const TKDNEmfRecord &R, Integer xSrc, Integer ySrc, In
   Canvas->SetNewPathOpen(false);
 }
 
-void TPdfEnum::TextOut(const TKDNEmfRecord &R, bool AWide) {
-  TPdfEnumState &s = DC();
-  const TPdfPointI ref{R.S32(36), R.S32(40)};
-  const uint32_t nChars = R.U32(44);
-  if (nChars == 0) return;
-  const uint32_t offString = R.U32(48), options = R.U32(52);
-  TPdfRectI rect = RectAt(R, 56);
-  const uint32_t offDx = R.U32(72);
-  String str;
-  if (AWide) {
-    const uint8_t *p = R.Bytes(offString, nChars, 2);
-    str.resize(nChars);
-    for (uint32_t i = 0; i < nChars; ++i) str[i] = KDNGetU16LE(p + 2 * i);
-  } else {
-    // 8-bit text in the system code page, within its own bytes.
-    const uint8_t *p = R.Bytes(offString, nChars, 1);
-    for (uint32_t i = 0; i < nChars; ++i) str += AnsiCharToChar(p[i]);
-  }
+void TPdfEnum::Text(const TKDNEmfText &T) {
+  TKDNEmfState &s = State();
+  TPdfEnumState &ex = DC();
+  const TPdfPointI ref = PointOf(T.Ref);
+  const uint32_t nChars = static_cast<uint32_t>(T.Text.size());
+  const uint32_t options = T.Options;
+  TPdfRectI rect = RectOf(T.Rect);
+  const String &str = T.Text;
   const bool glyphs = (options & 0x10) != 0;
   const float sx = Canvas->FWorldFactorX < 0 ? -1.0f : 1.0f, sy = Canvas->FWorldFactorY < 0 ? -1.0f : 1.0f;
   const double kx = std::fabs(double(Canvas->FWorldFactorX) * Canvas->FFactorX * Canvas->FDevScaleX);
   const double ky = std::fabs(double(Canvas->FWorldFactorY) * Canvas->FFactorY * Canvas->FDevScaleY);
-  const double h = s.font.Height < 0 ? std::fabs(double(s.font.Height)) : std::abs(s.fontSpec.cell);
+  const double h = s.Sel.Font.Height < 0 ? std::fabs(double(s.Sel.Font.Height)) : std::abs(ex.fontSpec.cell);
   const float size = static_cast<float>(std::clamp(h * ky, 0.0, 2000.0));
   TPdfFontStyles style;
-  if (s.font.Weight >= 600) style.Include(pfsBold);
-  if (s.font.Italic) style.Include(pfsItalic);
-  Canvas->SetFont(StringToUTF8(FaceNameOf(s.font)), size, style);
+  if (s.Sel.Font.Weight >= 600) style.Include(pfsBold);
+  if (s.Sel.Font.Italic) style.Include(pfsItalic);
+  Canvas->SetFont(StringToUTF8(s.Sel.Font.FaceName), size, style);
   // Measured width in logical units.
   double m = 0;
   if (!glyphs && kx > 0) m = RoundHalfAway(Canvas->UnicodeTextWidth(str) / kx);
   TPdfCanvasRenderMetaFileTextPositioning pos = Canvas->fUseMetaFileTextPositioning;
   std::vector<Integer> adv;
   double t = m;
-  const bool useAdv = offDx != 0 && (!Canvas->Doc()->UseUniscribe() || glyphs);
+  const bool useAdv = T.HasAdvances() && (!Canvas->Doc()->UseUniscribe() || glyphs);
   if (useAdv) {
-    // With the vertical-advance option every character has two entries.
-    const uint32_t step = (options & 0x2000) ? 2 : 1;
-    const uint8_t *p = R.Bytes(offDx, uint64_t(nChars) * step, 4);
+    adv = T.Advances();
     double sum = 0;
-    adv.resize(nChars);
-    for (uint32_t i = 0; i < nChars; ++i) {
-      adv[i] = static_cast<Integer>(KDNGetU32LE(p + 4 * size_t(i) * step));
-      sum += adv[i];
-    }
-    if (double(R.S32(16)) - R.S32(8) > sum)
+    for (uint32_t i = 0; i < nChars; ++i) sum += adv[i];
+    if (double(T.Bounds.Right) - T.Bounds.Left > sum)
       adv.clear();
     else
       t = sum;
@@ -664,13 +756,13 @@ void TPdfEnum::TextOut(const TKDNEmfRecord &R, bool AWide) {
   if (m != 0) {
     const Integer blanks = static_cast<Integer>(std::count(str.begin(), str.end(), Char(32)));
     if (pos == tpSetTextJustification && (blanks == 0 || blanks > t - m)) pos = tpKerningFromAveragePosition;
-    if (pos == tpExactTextCharacterPositining && s.fontSpec.angle != 0) pos = tpKerningFromAveragePosition;
+    if (pos == tpExactTextCharacterPositining && ex.fontSpec.angle != 0) pos = tpKerningFromAveragePosition;
     if (pos == tpSetTextJustification) {
       Canvas->SetWordSpace(static_cast<float>((t - m) * kx / blanks));
       wordSpaced = true;
     } else if (pos == tpKerningFromAveragePosition) {
       const double z = t * 100 / m;
-      if (!((Canvas->fKerningHScaleBottom <= z && z <= Canvas->fKerningHScaleTop) || s.fontSpec.angle != 0)) {
+      if (!((Canvas->fKerningHScaleBottom <= z && z <= Canvas->fKerningHScaleTop) || ex.fontSpec.angle != 0)) {
         Canvas->SetHorizontalScaling(static_cast<float>(z));
         scaled = true;
       }
@@ -681,7 +773,7 @@ void TPdfEnum::TextOut(const TKDNEmfRecord &R, bool AWide) {
   // Alignment.
   const double W = t;
   double dx0 = 0, dy0;
-  switch (s.textAlign & 6) {
+  switch (s.TextAlign & 6) {
     case 6:
       dx0 = t / 2;
       break;
@@ -691,16 +783,16 @@ void TPdfEnum::TextOut(const TKDNEmfRecord &R, bool AWide) {
     default:
       dx0 = 0;
   }
-  if ((s.textAlign & 0x18) == 0x18)
-    dy0 = std::fabs(h) - std::abs(s.fontSpec.cell);
-  else if ((s.textAlign & 0x18) == 8)
-    dy0 = std::abs(s.fontSpec.descent);
+  if ((s.TextAlign & 0x18) == 0x18)
+    dy0 = std::fabs(h) - std::abs(ex.fontSpec.cell);
+  else if ((s.TextAlign & 0x18) == 8)
+    dy0 = std::abs(ex.fontSpec.descent);
   else
-    dy0 = -std::abs(s.fontSpec.ascent);
+    dy0 = -std::abs(ex.fontSpec.ascent);
   // The baseline sits ascent below the top; with a font of its cell height the two shifts agree.
   if (sy < 0) dy0 += std::fabs(h);
   if (sx < 0) dx0 += W;
-  const TPdfPointI p0 = (s.textAlign & 1) ? s.position : ref;
+  const TPdfPointI p0 = (s.TextAlign & 1) ? PointOf(s.Position) : ref;
   const double x0 = p0.X, y0 = p0.Y;
   // Clipping.
   bool clip = false;
@@ -711,21 +803,22 @@ void TPdfEnum::TextOut(const TKDNEmfRecord &R, bool AWide) {
       clipBox = Canvas->BoxI(rect, true);
       clip = true;
     } else if (clipping == tcClipExplicit) {
-      const TPdfRectI b = RectAt(R, 8);
+      const TPdfRectI b = RectOf(T.Bounds);
       if (b.Left < b.Right && b.Top < b.Bottom) {
         clipBox = Canvas->BoxI(b, true);
         clip = true;
       }
-    } else if (clipping == tcAlwaysClip && !s.ClipRgnNull) {
+    } else if (clipping == tcAlwaysClip && !ex.ClipRgnNull) {
       clipBox = GetClipRect();
       clip = true;
     }
   }
   // Opaque background.
-  const bool opaque = !s.brush.Null && s.brush.Color != 0xFFFFFF &&
-                      ((options & 2) || (s.BkMode == 2 && s.BkColor == Integer(s.brush.Color)));
+  const bool opaque = !s.Sel.Brush.Null && s.Sel.Brush.Color != 0xFFFFFF &&
+                      ((options & 2) || (s.BkMode == 2 && s.BkColor == s.Sel.Brush.Color));
   TPdfRectI back =
-      clip ? rect : TPdfRectI{p0.X, p0.Y, Clamp32(x0 + std::trunc(W)), Clamp32(y0 + std::fabs(double(s.font.Height)))};
+      clip ? rect
+           : TPdfRectI{p0.X, p0.Y, Clamp32(x0 + std::trunc(W)), Clamp32(y0 + std::fabs(double(s.Sel.Font.Height)))};
   NormalizeRectI(back);
   if (clip) {
     Canvas->GSave();
@@ -741,12 +834,12 @@ void TPdfEnum::TextOut(const TKDNEmfRecord &R, bool AWide) {
   } else if (opaque) {
     FillRectangle(back, true);
   }
-  SetFillColor(s.textColor);
+  SetFillColor(Integer(s.TextColor));
   Canvas->SetRightToLeftText((options & 0x80) != 0);
   Canvas->BeginText();
-  const double angle = s.fontSpec.angle;
+  const double angle = ex.fontSpec.angle;
   const double c = std::cos(angle * 0.01745329), n = std::sin(angle * 0.01745329);
-  const TPdfXForm &wt = s.transform;
+  const TPdfXForm wt = XFormOf(s.World);
   double x = x0, y = y0;
   auto plainXY = [&] {
     x = Canvas->FViewSize.cx >= 1 ? x0 - dx0 : x0 + dx0;
@@ -790,15 +883,14 @@ void TPdfEnum::TextOut(const TKDNEmfRecord &R, bool AWide) {
   // Underline and strike-out as lines.
   const double unit = double(Canvas->FWorldFactorX) * Canvas->FDevScaleX;
   for (int line = 0; line < 2 && unit != 0; ++line) {
-    if (!(line == 0 ? s.font.Underline : s.font.StrikeOut)) continue;
+    if (!(line == 0 ? s.Sel.Font.Underline : s.Sel.Font.StrikeOut)) continue;
     const double u = line == 0 ? size / 8.0 / unit : size / -3.0 / unit;
-    const bool pn = s.pen.Null;
-    const Integer pc = s.pen.Color, ps = s.pen.Style;
-    const float pw = s.pen.Width;
-    s.pen.Color = s.textColor;
-    s.pen.Style = 0;
-    s.pen.Null = false;
-    s.pen.Width = static_cast<float>(size / 15.0 / unit);
+    TKDNEmfPen &pen = s.Sel.Pen;
+    const TKDNEmfPen keep = pen;
+    pen.Color = s.TextColor;
+    pen.Style = 0;
+    pen.Null = false;
+    pen.Width = static_cast<float>(size / 15.0 / unit);
     NeedPen();
     if (angle == 0) {
       Canvas->MoveToI(static_cast<float>(x0 - dx0), static_cast<float>(y0 - dy0 + u));
@@ -810,10 +902,7 @@ void TPdfEnum::TextOut(const TKDNEmfRecord &R, bool AWide) {
                       static_cast<float>(y0 + (u - dy0) * c - (W - dx0) * n));
     }
     Canvas->Stroke();
-    s.pen.Null = pn;
-    s.pen.Color = pc;
-    s.pen.Style = ps;
-    s.pen.Width = pw;
+    pen = keep;
     NeedPen();
   }
   if (clip) {
@@ -825,416 +914,7 @@ void TPdfEnum::TextOut(const TKDNEmfRecord &R, bool AWide) {
     fPenWidth = -1;
   }
   Canvas->SetNewPathOpen(false);
-  if (s.textAlign & 1) s.position = {Clamp32(x0 + std::trunc(W)), p0.Y};
-}
-
-void TPdfEnum::HandleRecord(const TKDNEmfRecord &R) {
-  TPdfEnumState &s = DC();
-  const uint32_t type = R.Type;
-  bool remap = false;
-  switch (type) {
-    case EMR_HEADER: {
-      const uint32_t handles = R.U16(56);
-      fObjects.Reset(handles);
-      fFontSpecs.assign(handles, TFontSpec{});
-      s.WindowOrg = {};
-      s.ViewportOrg = {};
-      s.MapMode = 1;
-      s.PolyFillMode = 1;
-      s.StretchBltMode = 3;
-      s.ArcDirection = 1;
-      fInitTransformMatrix = TPdfXForm{};
-      const TPdfXForm id;
-      ScaleMatrix(&id, 4);
-      InitMetaRgn(RectAt(R, 8));
-      break;
-    }
-    case EMR_POLYBEZIER:
-    case EMR_POLYBEZIER16: {
-      const uint32_t n = R.U32(24);
-      const TPointReader p = PointsAt(R, 28, n, Is16(type));
-      if (!s.pen.Null) NeedPen();
-      if (n > 0) {
-        Canvas->MoveToI(p[0].X, p[0].Y);
-        for (uint32_t i = 1; i + 2 < n; i += 3)
-          Canvas->CurveToCI(p[i].X, p[i].Y, p[i + 1].X, p[i + 1].Y, p[i + 2].X, p[i + 2].Y);
-        s.position = p[n - 1];
-      }
-      FinishFigure();
-      break;
-    }
-    case EMR_POLYGON:
-    case EMR_POLYGON16:
-    case EMR_POLYLINE:
-    case EMR_POLYLINE16: {
-      const uint32_t n = R.U32(24);
-      const TPointReader p = PointsAt(R, 28, n, Is16(type));
-      const bool polygon = type == EMR_POLYGON || type == EMR_POLYGON16;
-      // A line needs a pen, a polygon a pen or a brush.
-      if (s.pen.Null && (s.brush.Null || !polygon)) break;
-      if (polygon)
-        NeedBrushAndPen();
-      else
-        NeedPen();
-      if (n > 0) {
-        Canvas->MoveToI(p[0].X, p[0].Y);
-        for (uint32_t i = 1; i < n; ++i) Canvas->LineToI(p[i].X, p[i].Y);
-        s.position = p[n - 1];
-      }
-      s.moved = false;
-      if (polygon) {
-        Canvas->Closepath();
-        FlushPenBrush();
-      } else if (s.pen.Null) {
-        NewPathKeep();
-      } else {
-        Canvas->Stroke();
-      }
-      break;
-    }
-    case EMR_POLYBEZIERTO:
-    case EMR_POLYBEZIERTO16: {
-      const uint32_t n = R.U32(24);
-      const TPointReader p = PointsAt(R, 28, n, Is16(type));
-      if (!s.pen.Null) NeedPen();
-      if (!Canvas->NewPathOpen() && !s.moved) Canvas->MoveToI(s.position.X, s.position.Y);
-      for (uint32_t i = 0; i + 2 < n; i += 3)
-        Canvas->CurveToCI(p[i].X, p[i].Y, p[i + 1].X, p[i + 1].Y, p[i + 2].X, p[i + 2].Y);
-      if (n > 0) s.position = p[n - 1];
-      FinishFigure();
-      break;
-    }
-    case EMR_POLYLINETO:
-    case EMR_POLYLINETO16: {
-      const uint32_t n = R.U32(24);
-      const TPointReader p = PointsAt(R, 28, n, Is16(type));
-      if (!s.pen.Null) NeedPen();
-      if (!Canvas->NewPathOpen()) {
-        NewPathKeep();
-        if (!s.moved) Canvas->MoveToI(s.position.X, s.position.Y);
-      }
-      for (uint32_t i = 0; i < n; ++i) Canvas->LineToI(p[i].X, p[i].Y);
-      if (n > 0) s.position = p[n - 1];
-      FinishFigure();
-      break;
-    }
-    case EMR_POLYPOLYLINE:
-    case EMR_POLYPOLYLINE16:
-      PolyPoly(R, false, type == EMR_POLYPOLYLINE16);
-      break;
-    case EMR_POLYPOLYGON:
-    case EMR_POLYPOLYGON16:
-      PolyPoly(R, true, type == EMR_POLYPOLYGON16);
-      break;
-    case EMR_SETWINDOWEXTEX:
-      s.WindowExt = {R.S32(8), R.S32(12)};
-      remap = true;
-      break;
-    case EMR_SETWINDOWORGEX:
-      s.WindowOrg = {R.S32(8), R.S32(12)};
-      remap = true;
-      break;
-    case EMR_SETVIEWPORTEXTEX:
-      s.ViewportExt = {R.S32(8), R.S32(12)};
-      remap = true;
-      break;
-    case EMR_SETVIEWPORTORGEX:
-      s.ViewportOrg = {R.S32(8), R.S32(12)};
-      remap = true;
-      break;
-    case EMR_SETPIXELV: {
-      const TPdfPointI p{R.S32(8), R.S32(12)};
-      const Integer color = R.S32(16);
-      if (s.pen.Width != 1) Canvas->SetLineWidth(Canvas->FWorldFactorX * Canvas->FDevScaleX * Canvas->FFactorX);
-      if (color != Integer(s.pen.Color)) SetStrokeColor(color);
-      s.position = p;
-      Canvas->PointI(static_cast<float>(p.X), static_cast<float>(p.Y));
-      Canvas->Stroke();
-      s.moved = false;
-      fPenWidth = -1;
-      NeedPen();
-      break;
-    }
-    case EMR_SETMAPMODE:
-      s.MapMode = R.S32(8);
-      remap = true;
-      break;
-    case EMR_SETBKMODE:
-      s.BkMode = R.S32(8);
-      break;
-    case EMR_SETPOLYFILLMODE:
-      s.PolyFillMode = R.S32(8);
-      break;
-    case EMR_SETSTRETCHBLTMODE:
-      s.StretchBltMode = R.S32(8);
-      break;
-    case EMR_SETTEXTALIGN:
-      s.textAlign = R.S32(8);
-      break;
-    case EMR_SETTEXTCOLOR:
-      s.textColor = R.S32(8) & 0xFFFFFF;
-      break;
-    case EMR_SETBKCOLOR:
-      s.BkColor = R.S32(8) & 0xFFFFFF;
-      break;
-    case EMR_SETARCDIRECTION:
-      s.ArcDirection = R.S32(8);
-      break;
-    case EMR_MOVETOEX:
-      s.position = {R.S32(8), R.S32(12)};
-      if (Canvas->NewPathOpen()) {
-        Canvas->MoveToI(s.position.X, s.position.Y);
-        s.moved = true;
-      } else {
-        s.moved = false;
-      }
-      break;
-    case EMR_SETMETARGN:
-      SetMetaRgn();
-      break;
-    case EMR_INTERSECTCLIPRECT:
-      s.ClipRgn = IntersectClipRect(Canvas->BoxI(RectAt(R, 8), true), s.ClipRgn);
-      break;
-    case EMR_SAVEDC:
-      SaveDC();
-      break;
-    case EMR_RESTOREDC:
-      RestoreDC(R.S32(8));
-      remap = true;
-      break;
-    case EMR_SETWORLDTRANSFORM: {
-      const TPdfXForm x = XFormAt(R, 8);
-      ScaleMatrix(&x, 4);
-      break;
-    }
-    case EMR_MODIFYWORLDTRANSFORM: {
-      const TPdfXForm x = XFormAt(R, 8);
-      ScaleMatrix(&x, R.S32(32));
-      break;
-    }
-    case EMR_SELECTOBJECT:
-      SelectObjectFromIndex(R.U32(8));
-      break;
-    case EMR_CREATEPEN:
-    case EMR_CREATEBRUSHINDIRECT:
-    case EMR_EXTCREATEPEN:
-    case EMR_DELETEOBJECT:
-      fObjects.Record(R);
-      break;
-    case EMR_ELLIPSE:
-    case EMR_RECTANGLE: {
-      NeedBrushAndPen();
-      const TPdfBox b = Canvas->BoxI(RectAt(R, 8), true);
-      if (type == EMR_ELLIPSE)
-        Canvas->Ellipse(b.Left, b.Top, b.Width, b.Height);
-      else
-        Canvas->Rectangle(b.Left, b.Top, b.Width, b.Height);
-      FlushPenBrush();
-      break;
-    }
-    case EMR_ROUNDRECT: {
-      TPdfRectI r = RectAt(R, 8);
-      NormalizeRectI(r);
-      NeedBrushAndPen();
-      Canvas->RoundRectI(r.Left, r.Top, r.Right, r.Bottom, R.S32(24), R.S32(28));
-      FlushPenBrush();
-      break;
-    }
-    case EMR_ARC:
-    case EMR_CHORD:
-    case EMR_PIE:
-    case EMR_ARCTO: {
-      TPdfRectI r = RectAt(R, 8);
-      NormalizeRectI(r);
-      const TPdfPointI st{R.S32(24), R.S32(28)}, en{R.S32(32), R.S32(36)};
-      const Integer cx = Clamp32((double(r.Left) + r.Right) / 2), cy = Clamp32((double(r.Top) + r.Bottom) / 2);
-      const Integer w = Clamp32(double(r.Right) - r.Left), h = Clamp32(double(r.Bottom) - r.Top);
-      const bool cw = s.ArcDirection == 2;
-      if (type == EMR_ARC) {
-        NeedPen();
-        Canvas->ARCI(cx, cy, w, h, st.X, st.Y, en.X, en.Y, cw, acArc, s.position);
-        Canvas->Stroke();
-      } else if (type == EMR_ARCTO) {
-        NeedPen();
-        if (!Canvas->NewPathOpen() && !s.moved) Canvas->MoveToI(s.position.X, s.position.Y);
-        Canvas->ARCI(cx, cy, w, h, st.X, st.Y, en.X, en.Y, cw, acArcTo, s.position);
-        s.moved = false;
-        fInLined = true;
-        if (!Canvas->NewPathOpen() && !s.pen.Null) Canvas->Stroke();
-      } else {
-        NeedBrushAndPen();
-        Canvas->ARCI(cx, cy, w, h, st.X, st.Y, en.X, en.Y, cw, type == EMR_CHORD ? acChoord : acPie, s.position);
-        FlushPenBrush();
-      }
-      break;
-    }
-    case EMR_LINETO: {
-      const TPdfPointI p{R.S32(8), R.S32(12)};
-      NeedPen();
-      if (!Canvas->NewPathOpen() && !s.moved) Canvas->MoveToI(s.position.X, s.position.Y);
-      Canvas->LineToI(p.X, p.Y);
-      s.position = p;
-      s.moved = false;
-      fInLined = true;
-      if (!Canvas->NewPathOpen() && !s.pen.Null) Canvas->Stroke();
-      break;
-    }
-    case EMR_POLYDRAW:
-    case EMR_POLYDRAW16: {
-      const uint32_t n = R.U32(24);
-      const TPointReader p = PointsAt(R, 28, n, type == EMR_POLYDRAW16);
-      const uint8_t *types = R.Bytes(28 + size_t(n) * (type == EMR_POLYDRAW16 ? 4 : 8), n, 1);
-      if (n == 0) break;
-      if (!s.pen.Null) NeedPen();
-      for (uint32_t i = 0; i < n; ++i) {
-        const uint8_t t = types[i] & ~1u;
-        uint32_t last = i;
-        if (t == 2) {
-          Canvas->LineToI(p[i].X, p[i].Y);
-        } else if (t == 4) {
-          if (i + 2 >= n) break;
-          Canvas->CurveToCI(p[i].X, p[i].Y, p[i + 1].X, p[i + 1].Y, p[i + 2].X, p[i + 2].Y);
-          last = i + 2;
-          i += 2;
-        } else if (t == 6) {
-          Canvas->MoveToI(p[i].X, p[i].Y);
-          s.position = p[i];
-          continue;
-        } else {
-          break;
-        }
-        if (types[last] & 1) {
-          Canvas->LineToI(s.position.X, s.position.Y);
-          s.position = p[last];
-        }
-      }
-      s.position = p[n - 1];
-      FinishFigure();
-      break;
-    }
-    case EMR_SETMITERLIMIT: {
-      const float v = R.F32(8);
-      if (v > 0.1f && v < 1e6f) Canvas->SetMiterLimit(v);
-      break;
-    }
-    case EMR_BEGINPATH:
-      Canvas->NewPath();
-      if (!s.moved) {
-        Canvas->MoveToI(s.position.X, s.position.Y);
-        s.moved = true;
-      }
-      break;
-    case EMR_ENDPATH:
-      Canvas->SetNewPathOpen(false);
-      break;
-    case EMR_CLOSEFIGURE:
-      Canvas->Closepath();
-      break;
-    case EMR_FILLPATH:
-      if (!s.brush.Null) {
-        SetFillColor(s.brush.Color);
-        Canvas->Fill();
-      }
-      NewPathKeep();
-      Canvas->SetNewPathOpen(false);
-      break;
-    case EMR_STROKEANDFILLPATH:
-      if (!s.brush.Null) {
-        NeedPen();
-        SetFillColor(s.brush.Color);
-        if (s.pen.Null)
-          s.PolyFillMode == 1 ? Canvas->EoFill() : Canvas->Fill();
-        else
-          s.PolyFillMode == 1 ? Canvas->EofillStroke() : Canvas->FillStroke();
-      } else if (!s.pen.Null) {
-        NeedPen();
-        Canvas->Stroke();
-      }
-      NewPathKeep();
-      Canvas->SetNewPathOpen(false);
-      break;
-    case EMR_STROKEPATH:
-      if (!s.pen.Null) {
-        NeedPen();
-        Canvas->Stroke();
-      }
-      NewPathKeep();
-      Canvas->SetNewPathOpen(false);
-      break;
-    case EMR_ABORTPATH:
-      NewPathKeep();
-      Canvas->SetNewPathOpen(false);
-      break;
-    case EMR_GDICOMMENT: {
-      const uint32_t cb = R.U32(8);
-      const uint8_t *d = R.Bytes(12, cb, 1);
-      if (cb > 1) HandleComment(d[0], d + 1, cb - 1);
-      break;
-    }
-    case EMR_FILLRGN: {
-      // The region's rectangles in the record's brush, which stays unselected.
-      const TKDNEmfObject *o = fObjects.Find(R.U32(28));
-      if (!o || o->Kind != TKDNEmfObject::okBrush || o->Brush.Null) break;
-      const uint32_t n = R.U32(32 + 8);
-      R.Bytes(32 + 32, n, 16);
-      const TKDNEmfBrush keep = s.brush;
-      s.brush = o->Brush;
-      NeedBrushAndPen();
-      for (uint32_t i = 0; i < n; ++i) FillRectangle(RectAt(R, 32 + 32 + 16 * size_t(i)), false);
-      s.brush = keep;
-      break;
-    }
-    case EMR_EXTSELECTCLIPRGN:
-      ExtSelectClipRgn(R.S32(12));
-      break;
-    case EMR_BITBLT:
-    case EMR_STRETCHBLT: {
-      const TPdfRectI dest{R.S32(24), R.S32(28), R.S32(32), R.S32(36)};
-      const uint32_t rop = R.U32(40);
-      const uint32_t offBmi = R.U32(84), cbBmi = R.U32(88), offBits = R.U32(92), cbBits = R.U32(96);
-      if (cbBmi && cbBits) {
-        const TPdfXForm x = XFormAt(R, 52);
-        const Integer cx = type == EMR_STRETCHBLT ? R.S32(100) : dest.Right;
-        const Integer cy = type == EMR_STRETCHBLT ? R.S32(104) : dest.Bottom;
-        DrawBitmap(R, R.S32(44), R.S32(48), cx, cy, &x, -1, offBmi, cbBmi, offBits, cbBits, dest, false);
-      } else if (rop == 0xF00021) {
-        FillRectangle({dest.Left, dest.Top, dest.Left + dest.Right, dest.Top + dest.Bottom}, true);
-      }
-      break;
-    }
-    case EMR_STRETCHDIBITS: {
-      const uint32_t offBmi = R.U32(48), cbBmi = R.U32(52), offBits = R.U32(56), cbBits = R.U32(60);
-      if (cbBmi && cbBits) {
-        const TPdfRectI dest{R.S32(24), R.S32(28), R.S32(72), R.S32(76)};
-        DrawBitmap(R, R.S32(32), R.S32(36), R.S32(40), R.S32(44), nullptr, -1, offBmi, cbBmi, offBits, cbBits, dest,
-                   s.transform.eM22 < 0);
-      }
-      break;
-    }
-    case EMR_TRANSPARENTBLT: {
-      const uint32_t offBmi = R.U32(84), cbBmi = R.U32(88), offBits = R.U32(92), cbBits = R.U32(96);
-      if (cbBmi && cbBits) {
-        const TPdfRectI dest{R.S32(24), R.S32(28), R.S32(32), R.S32(36)};
-        const TPdfXForm x = XFormAt(R, 52);
-        DrawBitmap(R, R.S32(44), R.S32(48), R.S32(100), R.S32(104), &x, R.S32(40) & 0xFFFFFF, offBmi, cbBmi, offBits,
-                   cbBits, dest, false);
-      }
-      break;
-    }
-    case EMR_EXTCREATEFONTINDIRECTW:
-      CreateFont(R.U32(8), LogFontAt(R, 12));
-      break;
-    case EMR_EXTTEXTOUTA:
-    case EMR_EXTTEXTOUTW:
-      TextOut(R, type == EMR_EXTTEXTOUTW);
-      break;
-    case EMR_GRADIENTFILL:
-      GradientFill(R);
-      break;
-    default:
-      break;
-  }
-  if (remap) ScaleMatrix(nullptr, 0);
+  if (s.TextAlign & 1) s.Position = {Clamp32(x0 + std::trunc(W)), p0.Y};
 }
 
 // ---- TPdfCanvas::RenderMetaFile
@@ -1272,16 +952,14 @@ void TPdfCanvas::RenderMetaFile(const TBytes &MF, float ScaleX, float ScaleY, fl
     if (res.X == 0 || res.Y == 0) res = CurrentPrinterRes();
     FPrinterPxPerInch = res;
   }
-  E->DC().WindowExt = {W, H};
-  E->DC().ViewportExt = {W, H};
+  E->State().WindowExt = {W, H};
+  E->State().ViewportExt = {W, H};
   FNewPath = false;
   // The replay's graphics state ends with it: its font is chosen again inside.
   Page()->SetFont(nullptr);
   GSave();
   try {
-    E->HandleRecord(reader.Header());
-    TKDNEmfRecord r;
-    while (reader.Next(r)) E->HandleRecord(r);
+    E->Play(reader);
   } catch (...) {
     GRestore();
     FNewPath = false;

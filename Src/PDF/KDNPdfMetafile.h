@@ -8,52 +8,36 @@
 #include <vector>
 
 #include "PDF/KDNPdfEngine.h"
-#include "gdi/KDNEmfObjects.h"
+#include "gdi/KDNEmfInterpreter.h"
 
 namespace kdn {
 
-class TKDNEmfRecord;
 class TKDNEmfCanvas;
 struct TKDNFontFace;
 
 enum TPdfGDIComment : uint8_t { pgcOutline, pgcBookmark, pgcLink, pgcLinkNoBorder };
 
-// What a metafile's font record holds (a LOGFONTW).
-struct TPdfLogFont {
-  Integer Height = 0, Width = 0, Escapement = 0, Orientation = 0, Weight = 0;
-  uint8_t Italic = 0, Underline = 0, StrikeOut = 0, CharSet = 0, OutPrecision = 0, ClipPrecision = 0, Quality = 0,
-          PitchAndFamily = 0;
-  Char FaceName[32] = {};
-};
-
+// A font's text metrics in logical units: its angle in degrees, ascent, descent and em.
 struct TFontSpec {
   int16_t angle = 0, ascent = 0, descent = 0, cell = 0;
 };
 
+// What the PDF replay keeps of a saved state beside the interpreter's drawing state.
 struct TPdfEnumState {
-  TPdfPointI position;
   bool moved = false;
-  TPdfSizeI WindowExt, ViewportExt;
-  TPdfPointI WindowOrg, ViewportOrg;
-  TPdfXForm transform;
   TPdfBox MetaRgn{}, ClipRgn{};
   bool ClipRgnNull = true;  // the meta box is the clip in force
-  Integer MapMode = 1, PolyFillMode = 1, StretchBltMode = 3, ArcDirection = 1;
-  TKDNEmfPen pen;
-  TKDNEmfBrush brush;
-  Integer textColor = 0, textAlign = 0, BkMode = 0, BkColor = 0;
-  TFontSpec fontSpec;
-  TPdfLogFont font;
+  TFontSpec fontSpec;       // of the selected font
 };
 
-// The state of one replay.
-class TPdfEnum : public TObject {
+// The PDF back end of the metafile interpreter: draws each record on the PDF canvas.
+class TPdfEnum : public TObject, private TKDNEmfBackEnd {
  public:
   static constexpr int MaxStates = KDNEmfMaxStates;
   explicit TPdfEnum(TPdfCanvas *ACanvas);
 
-  // Handles one record (raises EKDNEmfError for one that does not fit its bytes).
-  void HandleRecord(const TKDNEmfRecord &R);
+  // Replays the records after the header (raises EKDNEmfError for one that does not fit its bytes).
+  void Play(TKDNEmfReader &AReader) { FI.Play(AReader); }
 
   Integer StrokeColor() const { return fStrokeColor; }
   void SetStrokeColor(Integer AValue);
@@ -62,35 +46,66 @@ class TPdfEnum : public TObject {
   void ForgetFillColor() { fFillColor = -1; }
   const TPdfXForm &InitTransformMatrix() const { return fInitTransformMatrix; }
 
-  void SaveDC();
+  void SaveDC() { FI.SaveDC(); }
   // Negative: that many saved states back; positive: the state saved by that save (1 the first).
-  void RestoreDC(int32_t ARelative = -1);
+  void RestoreDC(int32_t ARelative = -1) { FI.RestoreDC(ARelative); }
   void NeedPen();
   void NeedBrushAndPen();
   void FlushPenBrush();
-  void SelectObjectFromIndex(uint32_t iObject);
+  // Applies a world transform (ACustom, by the mode of a transform record) and the mapping in force.
   void ScaleMatrix(const TPdfXForm *Custom, Integer iMode);
   void HandleComment(uint8_t Kind, const uint8_t *Data, size_t Len);
-  void CreateFont(uint32_t Handle, const TPdfLogFont &aLogFont);
   void FillRectangle(const TPdfRectI &Rect, bool ResetNewPath);
   void InitMetaRgn(const TPdfRectI &ClientRect);
   void SetMetaRgn();
   static TPdfBox IntersectClipRect(const TPdfBox &ClpRect, const TPdfBox &CurrRect);
   void ExtSelectClipRgn(Integer iMode);
   TPdfBox GetClipRect() const;
-  TPdfEnumState &DC() { return FDC[static_cast<size_t>(nDC)]; }
-  int Level() const { return nDC; }
+  // The interpreter's drawing state, and what the replay keeps beside it.
+  TKDNEmfState &State() { return FI.State(); }
+  TPdfEnumState &DC() { return FDC[static_cast<size_t>(FI.Saved())]; }
+  const TPdfEnumState &DC() const { return FDC[static_cast<size_t>(FI.Saved())]; }
+  int Level() const { return FI.Saved(); }
 
  private:
-  void TextOut(const TKDNEmfRecord &R, bool AWide);
-  void PolyPoly(const TKDNEmfRecord &R, bool APolygon, bool A16);
-  void GradientFill(const TKDNEmfRecord &R);
-  void DrawBitmap(const TKDNEmfRecord &R, Integer xSrc, Integer ySrc, Integer cxSrc, Integer cySrc,
-                  const TPdfXForm *SrcXForm, Integer Transparent, size_t offBmi, size_t cbBmi, size_t offBits,
-                  size_t cbBits, const TPdfRectI &Dest, bool FlipY);
+  // The back end.
+  void Header(const TKDNEmfReader &AReader) override;
+  void MappingChanged() override;
+  void Saved() override;
+  void Restored(int) override {}
+  void Selected(TKDNEmfObject::TKind AKind, uint32_t AHandle, const TKDNEmfSelection &APrevious) override;
+  void Poly(TKDNEmfPolyKind AKind, const TKDNEmfPoints &P) override;
+  void PolyPoly(bool APolygon, const std::vector<uint32_t> &ACounts, const TKDNEmfPoints &P) override;
+  void PolyDraw(const TKDNEmfPoints &P, const uint8_t *ATypes) override;
+  void MoveTo(TKDNPointI APoint) override;
+  void LineTo(TKDNPointI APoint) override;
+  void Rectangle(const TKDNRectI &ABox) override;
+  void Ellipse(const TKDNRectI &ABox) override;
+  void RoundRect(const TKDNRectI &ABox, int32_t ACornerWidth, int32_t ACornerHeight) override;
+  void Arc(TKDNEmfArcKind AKind, const TKDNRectI &ABox, TKDNPointI AStart, TKDNPointI AEnd) override;
+  void SetPixel(TKDNPointI APoint, TKDNColorRef AColor) override;
+  void MiterLimit(float ALimit) override;
+  void BeginPath() override;
+  void EndPath() override;
+  void CloseFigure() override;
+  void AbortPath() override;
+  void DrawPath(TKDNEmfPathOp AOp) override;
+  // The replay clips to rectangles only: clip paths and excluded rectangles are left out.
+  void SelectClipPath(int32_t) override {}
+  void IntersectClipRect(const TKDNRectI &ARect) override;
+  void ExcludeClipRect(const TKDNRectI &) override {}
+  void SelectClipRegion(int32_t AMode, const TKDNEmfRegion &) override { ExtSelectClipRgn(AMode); }
+  void SetMetaRegion() override { SetMetaRgn(); }
+  void FillRegion(const TKDNEmfBrush &ABrush, const TKDNEmfRegion &ARegion) override;
+  void Text(const TKDNEmfText &T) override;
+  void Blit(const TKDNEmfBlit &B) override;
+  void Gradient(const TKDNEmfGradient &G) override;
+  void Comment(const uint8_t *AData, size_t ASize) override;
+
+  void DrawBitmap(const TKDNEmfBlit &B, const TPdfXForm *SrcXForm, Integer Transparent, const TPdfRectI &Dest,
+                  bool FlipY);
   void FinishFigure();
   void NewPathKeep();
-  void PenChanging(bool AWouldChange);
 
   Integer fStrokeColor = -1, fFillColor = -1, fPenStyle = -1;
   float fPenWidth = -1;
@@ -98,10 +113,7 @@ class TPdfEnum : public TObject {
   TPdfXForm fInitTransformMatrix;
   TPdfBox fInitMetaRgn{};
   TPdfCanvas *Canvas;
-  // The handle table, shared with the screen player; the text metrics of each font handle.
-  TKDNEmfObjects fObjects;
-  std::vector<TFontSpec> fFontSpecs;
-  int nDC = 0;
+  TKDNEmfInterpreter FI{*this};
   TPdfEnumState FDC[MaxStates];
 };
 

@@ -48,10 +48,7 @@ TKDNWritePDF::~TKDNWritePDF() = default;
 void TKDNWritePDF::SaveToFile(const String &AFilename) {
   if (AFilename.empty()) throw Exception(String(u"Filename is missing"));
   TKDNSafeFile file(AFilename);
-  {
-    TFileStream stream(file.Name(), fmCreate);
-    SaveToStream(&stream);
-  }
+  file.Write([&](TStream *AStream) { SaveToStream(AStream); });
   file.Commit();
 }
 

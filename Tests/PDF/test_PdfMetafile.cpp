@@ -123,15 +123,15 @@ TEST_F(PdfMetafileTest, MappingModesAndWorldTransform) {
   TPdfEnum E(C);
   C->FDevScaleX = C->FDevScaleY = 1;
   C->FPrinterPxPerInch = {600, 600};
-  E.DC().MapMode = 2;
-  E.DC().WindowExt = {254, 254};
+  E.State().MapMode = 2;
+  E.State().WindowExt = {254, 254};
   E.ScaleMatrix(nullptr, 0);
   EXPECT_FLOAT_EQ(C->FFactorX, 600.0f / 2540);
   EXPECT_FLOAT_EQ(C->FFactorY, 600.0f / 2540);
   // Zero extents never divide.
-  E.DC().MapMode = 8;
-  E.DC().WindowExt = {0, 0};
-  E.DC().ViewportExt = {0, 0};
+  E.State().MapMode = 8;
+  E.State().WindowExt = {0, 0};
+  E.State().ViewportExt = {0, 0};
   E.ScaleMatrix(nullptr, 0);
   EXPECT_FLOAT_EQ(C->FFactorX, 1);
   EXPECT_TRUE(std::isfinite(C->I2X(5)));
@@ -144,10 +144,10 @@ TEST_F(PdfMetafileTest, MappingModesAndWorldTransform) {
   const TPdfXForm nan{std::nanf(""), 0, 0, 1, 0, 0};
   E.ScaleMatrix(&nan, 4);
   EXPECT_FLOAT_EQ(C->FWorldFactorX, 2);
-  EXPECT_FLOAT_EQ(E.DC().transform.eM11, 2);
+  EXPECT_FLOAT_EQ(E.State().World.eM11, 2);
   E.ScaleMatrix(&scale, 1);
-  EXPECT_FLOAT_EQ(E.DC().transform.eM11, 1);
-  EXPECT_FLOAT_EQ(E.DC().transform.eDx, 0);
+  EXPECT_FLOAT_EQ(E.State().World.eM11, 1);
+  EXPECT_FLOAT_EQ(E.State().World.eDx, 0);
   EXPECT_FLOAT_EQ(C->FWorldFactorX, 1);
 }
 
@@ -156,13 +156,13 @@ TEST_F(PdfMetafileTest, SavedStatesAreBounded) {
   // A restore at level 0 does nothing.
   E.RestoreDC();
   EXPECT_EQ(E.Level(), 0);
-  E.DC().textColor = 7;
+  E.State().TextColor = 7;
   for (int i = 0; i < 40; ++i) E.SaveDC();
   EXPECT_EQ(E.Level(), 31);
-  E.DC().textColor = 9;
+  E.State().TextColor = 9;
   for (int i = 0; i < 40; ++i) E.RestoreDC();
   EXPECT_EQ(E.Level(), 0);
-  EXPECT_EQ(E.DC().textColor, 7);
+  EXPECT_EQ(E.State().TextColor, 7);
   // Through the records too.
   TKDNEmfCanvas e(200, 100);
   for (int i = 0; i < 40; ++i) e.SaveDC();

@@ -241,8 +241,12 @@ TEST(PageFidelity, FixturesStandWhereTheReferencePutsThem) {
       // settings ask for it) their sum.
       {"spacing_larger", 0.95},
       {"spacing_added", 0.95},
+      // Automatic spacing: 14 pt, none above the first paragraph, none between items of a list.
+      {"spacing_auto", 0.95},
       // Lines of an exact and of a least height.
       {"spacing_exact", 0.9},
+      // Shaded and bordered paragraphs, a footnote.
+      {"shading_band", 0.9},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -260,6 +264,65 @@ TEST(PageFidelity, FixturesStandWhereTheReferencePutsThem) {
     std::printf("%-24s %.3f\n", c.name, share);
     EXPECT_GE(share, c.floor);
   }
+}
+
+// Shading as the reference paints it, down one pixel column of the first page at 96 ppi: two
+// paragraphs of one shading and one top border make one band (no white, no second line between
+// them), two of one shading without borders one band, two of different shadings two bands with
+// white between. The footnote's reference is raised and smaller than its neighbours, as its
+// character style says, in our PDF as in the reference's.
+TEST(PageFidelity, ShadedParagraphsFormTheReferenceBands) {
+  if (!FontsOfTheSetup()) GTEST_SKIP() << "fonts of the setup not installed";
+  const auto docx = test::DataFile("layout-fidelity/fixtures/shading_band.docx");
+  struct Run {
+    int Class, Y1, Y2;
+  };
+  std::vector<Run> ref;
+  std::ifstream in(test::DataFile("layout-fidelity/fixtures-reference/shading_band.bands.txt"));
+  for (Run r; in >> r.Class >> r.Y1 >> r.Y2;) ref.push_back(r);
+  ASSERT_EQ(ref.size(), 9u);
+  TQuorvelVcl doc;
+  TFileStream file(UTF8ToString(docx.string()), fmOpenRead);
+  doc.LoadFromStream(&file, aftDOCX);
+  TKDNPagePictures pictures(doc.Editor(), 96);
+  Integer width = 0, height = 0;
+  const std::vector<uint32_t> pixels = pictures.PagePixels(0, width, height);
+  ASSERT_GT(width, 650);
+  // The classes of make_bands.sh: white, the first fill, the second; other colours passed over.
+  const uint32_t fills[] = {0xFFFFFF, 0xD9E2F3, 0xFBE4D5};
+  std::vector<Run> ours;
+  for (int y = 0; y < height; ++y) {
+    const uint32_t px = pixels[static_cast<size_t>(y) * width + 650];
+    for (int c = 0; c < 3; ++c) {
+      bool near = true;
+      for (int shift : {16, 8, 0})
+        near = near &&
+               std::abs(static_cast<int>((px >> shift) & 0xFF) - static_cast<int>((fills[c] >> shift) & 0xFF)) <= 4;
+      if (!near) continue;
+      if (!ours.empty() && ours.back().Class == c)
+        ours.back().Y2 = y;
+      else
+        ours.push_back({c, y, y});
+      break;
+    }
+  }
+  ASSERT_EQ(ours.size(), ref.size());
+  for (size_t i = 0; i + 1 < ref.size(); ++i) {
+    EXPECT_EQ(ours[i].Class, ref[i].Class) << "run " << i;
+    EXPECT_NEAR(ours[i].Y2, ref[i].Y2, 6) << "run " << i;
+  }
+  if (!HavePdfToText()) GTEST_SKIP() << "pdftotext not installed";
+  // The reference "1" after "note" against "note" itself.
+  auto raised = [](const Page &APage) {
+    for (size_t i = 0; i + 1 < APage.Words.size(); ++i)
+      if (APage.Words[i].Text == "note" && APage.Words[i + 1].Text == "1") {
+        const Word &w = APage.Words[i], &r = APage.Words[i + 1];
+        return r.Y1 - r.Y0 < 0.85 * (w.Y1 - w.Y0) && r.Y1 < w.Y1 - 2;
+      }
+    return false;
+  };
+  EXPECT_TRUE(raised(ReadReference(test::DataFile("layout-fidelity/fixtures-reference/shading_band.txt.gz"))[0]));
+  EXPECT_TRUE(raised(OurPages(docx)[0]));
 }
 
 // Pages break at the same lines whatever the device: pictures at any resolution have the pages
@@ -330,14 +393,15 @@ TEST(PageFidelity, CorpusWordsStandWhereTheReferencePutsThem) {
   RecordProperty("median_share", std::to_string(median));
   RecordProperty("files_at_0_8", std::to_string(reaching));
   RecordProperty("files_compared", std::to_string(shares.size()));
-  // Recorded: page counts alike on 110 of 114 files (0.965); of the 107 compared, a median share
-  // of 0.833 and 56 files at 0.8 or more (0.333 and 30 before the line heights, section pages,
+  // Recorded: page counts alike on 111 of 114 files (0.974); of the 108 compared, a median share
+  // of 0.864 and 57 files at 0.8 or more (0.333 and 30 before the line heights, section pages,
   // grid widths and empty labels were mended; 0.500 and 40 before fonts that ask for their
   // typographic metrics were spaced by them; 0.750 and 50 before the room between paragraphs
-  // became the larger of the two spaces; 0.812 and 55 before lines of an exact height were).
-  EXPECT_GE(pageShare, 0.96);
-  EXPECT_GE(median, 0.82);
-  EXPECT_GE(reaching, 55);
+  // became the larger of the two spaces; 0.812 and 55 before lines of an exact height were;
+  // 110 of 114 alike and 0.833 with 56 before automatic spacing was).
+  EXPECT_GE(pageShare, 0.97);
+  EXPECT_GE(median, 0.86);
+  EXPECT_GE(reaching, 56);
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ enum { kDone = 0, kFileError = 1, kUsage = 2, kNotAvailable = 3 };
 int Usage(bool AAsked = false) {
   std::fprintf(AAsked ? stdout : stderr,
                "usage: quorvel --version\n"
-               "       quorvel convert IN OUT       (formats by extension: docx rtf html htm odt doc txt pdf)\n"
+               "       quorvel convert IN OUT       (formats by extension: docx rtf html htm odt doc txt pdf;\n"
+               "                                     dotx docm dotm are read as docx)\n"
                "         PDF options: --pdfa  --user-password P  --owner-password P\n"
                "                      --permissions print,edit,copy,annotate,forms,extract,assemble,print-high\n"
                "       quorvel render IN OUT-%%d.png [--dpi N]  (one picture per page, 96 dpi by default)\n");
@@ -46,9 +47,11 @@ void Say(const String &text) {
   std::fprintf(stderr, "quorvel: %s\n", StringToUTF8(text).c_str());
 }
 
-// The format name of a file extension, empty when it is not a document format.
-String FormatOf(const String &fileName) {
+// The format name of a file extension, empty when it is not a document format. Templates and
+// documents with macros are read as the packages they are, never written.
+String FormatOf(const String &fileName, bool AReading = false) {
   String ext = LowerCase(ExtractFileExt(fileName));
+  if (AReading && (ext == u".dotx" || ext == u".docm" || ext == u".dotm")) return u"DOCX";
   struct Entry {
     const char16_t *ext, *name;
   } table[] = {{u".docx", u"DOCX"}, {u".doc", u"DOC"}, {u".rtf", u"RTF"}, {u".html", u"HTML"},
@@ -149,9 +152,9 @@ bool ParsePdfOptions(const std::vector<std::string> &AArgs, PdfOptions &AOptions
 }
 
 int Convert(const String &in, const String &out, const std::vector<std::string> &options) {
-  String from = FormatOf(in), to = FormatOf(out);
+  String from = FormatOf(in, true), to = FormatOf(out);
   if (from.empty()) {
-    Say(Format(u"%s: unknown input format (use .docx, .rtf, .html, .odt, .doc or .txt)", {in}));
+    Say(Format(u"%s: unknown input format (use .docx, .dotx, .docm, .dotm, .rtf, .html, .odt, .doc or .txt)", {in}));
     return kUsage;
   }
   if (to.empty() || to == u"DOC" || to == u"ODT") {
@@ -202,9 +205,9 @@ int Render(const String &in, const String &out, const std::vector<std::string> &
       return kUsage;
     }
   }
-  String from = FormatOf(in);
+  String from = FormatOf(in, true);
   if (from.empty() || from == u"PDF") {
-    Say(Format(u"%s: unknown input format (use .docx, .rtf, .html, .odt, .doc or .txt)", {in}));
+    Say(Format(u"%s: unknown input format (use .docx, .dotx, .docm, .dotm, .rtf, .html, .odt, .doc or .txt)", {in}));
     return kUsage;
   }
   TQuorvelVcl doc;

@@ -47,10 +47,7 @@ TBytes TKDNPagePictures::PagePNG(Integer AIndex) {
 void TKDNPagePictures::SavePagePNG(Integer AIndex, const String &AFilename) {
   TBytes png = PagePNG(AIndex);
   TKDNSafeFile file(AFilename);
-  {
-    TFileStream stream(file.Name(), fmCreate);
-    stream.WriteBuffer(png);
-  }
+  file.Write([&](TStream *AStream) { AStream->WriteBuffer(png); });
   file.Commit();
 }
 

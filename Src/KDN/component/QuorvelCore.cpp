@@ -315,10 +315,7 @@ void TQuorvelCore::SaveToFile(const String &AFilename) {
     FSaveTarget->Folder = ExtractFilePath(AFilename);
     FSaveTarget->FileName = ExtractFileName(AFilename);
     FSaveTarget->WrittenFiles = &written;
-    {
-      TFileStream stream(file.Name(), fmCreate);
-      SaveToStream(&stream, type);
-    }
+    file.Write([&](TStream *AStream) { SaveToStream(AStream, type); });
     *FSaveTarget = TKDNSaveTarget();
     file.Commit();
   } catch (...) {

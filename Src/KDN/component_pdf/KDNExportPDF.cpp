@@ -130,10 +130,7 @@ void KDNExportPDF(TKDNLogDocEditor *ADoc, TStream *AStream, const TKDNPdfExportO
 void KDNExportPDFToFile(TKDNLogDocEditor *ADoc, const String &AFilename, const TKDNPdfExportOptions &AOptions) {
   if (AFilename.empty()) throw Exception(String(u"Filename is missing"));
   TKDNSafeFile file(AFilename);
-  {
-    TFileStream stream(file.Name(), fmCreate);
-    KDNExportPDF(ADoc, &stream, AOptions);
-  }
+  file.Write([&](TStream *AStream) { KDNExportPDF(ADoc, AStream, AOptions); });
   file.Commit();
 }
 

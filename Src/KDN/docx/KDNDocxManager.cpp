@@ -127,8 +127,28 @@ void TDocxManager::Report(const String &AMessage) {
   if (FErrorList) FErrorList->Add(AMessage);
 }
 
+void TDocxManager::Damaged(const String &AWhat) {
+  if (!FErrors) return;
+  const String text = u"The part \"" + FOPC->LastPartRead() + u"\" " + AWhat;
+  for (const TKDNErrorEntry &e : FErrors->Entries())
+    if (e.Text == text) return;
+  FErrors->Warning(text, 3600);
+}
+
 TXsbErrorEvent TDocxManager::ErrorHandler() {
-  return [this](TXsbPErrors *ASender) { Report(UTF8ToString(ASender->LastErrorText())); };
+  return [this](TXsbPErrors *ASender) {
+    switch (ASender->LastError()) {
+      case xemTooDeep:
+        Damaged(u"nests elements deeper than the reader keeps; the elements below that depth are left out.");
+        break;
+      case xemCutShort:
+        Damaged(u"is cut short: its data end before its elements are closed; what comes before is read.");
+        break;
+      default:
+        Report(UTF8ToString(ASender->LastErrorText()));
+        break;
+    }
+  };
 }
 
 std::unique_ptr<TDocxPartHolder> TDocxManager::NewPart(TDocxPartKind AKind) {

@@ -95,8 +95,9 @@ class TDocxManager : public TObject {
   TOPC_DOCX *OPC() const { return FOPC.get(); }
   TOPCItem *CurrOPCItem() const { return FCurrOPCItem; }
 
-  // Optional: damage the reader recovers from (a part not matching its CRC-32) is recorded here as
-  // a warning; without it such a part is refused.
+  // Optional: damage the reader recovers from (a part not matching its CRC-32, a missing part, a
+  // part cut short, elements nested too deep) is recorded here as a warning naming the part;
+  // without it a part not matching its CRC-32 is refused.
   TKDNErrorManager *FErrors = nullptr;
   // Optional: schema messages and skipped pictures are appended here.
   TStringList *FErrorList = nullptr;
@@ -109,6 +110,8 @@ class TDocxManager : public TObject {
 
  private:
   void Report(const String &AMessage);
+  // A warning that the part read last is damaged in the way AWhat says, once per part and way.
+  void Damaged(const String &AWhat);
   TXsbErrorEvent ErrorHandler();
   std::unique_ptr<TDocxPartHolder> NewPart(TDocxPartKind AKind);
   std::unique_ptr<TDocxPartHolder> ParsePart(TDocxPartKind AKind, std::unique_ptr<TStream> AStream);

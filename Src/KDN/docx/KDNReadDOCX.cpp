@@ -163,7 +163,12 @@ template void TKDNReadDOCX::DoParas(TKDNLogParas *, TCT_BlockContentXsbList *);
 
 void TKDNReadDOCX::DoBlock(TKDNLogParas *AParas, TCT_BlockContent *ABlock) {
   if (ABlock->FP) {
-    DoPara(ABlock->FP.get(), AParas->AppendPara());
+    TKDNLogPara *para = AParas->AppendPara();
+    DoPara(ABlock->FP.get(), para);
+    // Automatic spacing adds nothing above the first paragraph of the text or of a cell.
+    const TCT_PPr *ppr = ABlock->FP->FPPr.get();
+    if (AParas->Count() == 1 && ppr && ppr->FSpacing && IsOnValue(ppr->FSpacing->FBeforeAutospacing))
+      para->PAPX()->SetSpaceBefore(0);
   } else if (ABlock->FTbl) {
     DoTable(ABlock->FTbl.get(), AParas->AddTable());
   } else if (ABlock->FSdt) {
@@ -208,6 +213,17 @@ void TKDNReadDOCX::DoPara(TCT_P *AP, TKDNLogPara *APara) {
     DoPAPX(AP->FPPr.get(), APara->AddPAPX());
     if (AP->FPPr->FFramePr) DoFrame(AP->FPPr->FFramePr.get(), APara);
   }
+  const TCT_PPr *ppr = AP->FPPr.get();
+  const TCT_Spacing *spacing = ppr ? ppr->FSpacing.get() : nullptr;
+  const int32_t list =
+      ppr && ppr->FNumPr && ppr->FNumPr->FNumId && Has(ppr->FNumPr->FNumId->FVal) ? ppr->FNumPr->FNumId->FVal : 0;
+  if (FAutoSpacedItem && list != 0 && list == FAutoSpacedList && spacing && IsOnValue(spacing->FBeforeAutospacing)) {
+    FAutoSpacedItem->PAPX()->SetSpaceAfter(0);
+    APara->PAPX()->SetSpaceBefore(0);
+  }
+  const bool autoAfter = list != 0 && spacing && IsOnValue(spacing->FAfterAutospacing);
+  FAutoSpacedItem = autoAfter ? APara : nullptr;
+  FAutoSpacedList = autoAfter ? list : 0;
   if (APara->Count() == 0) APara->Runs()->Add();
 }
 
@@ -1050,6 +1066,11 @@ void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
     const TCT_Spacing *s = APPr->FSpacing.get();
     if (Has(s->FBefore)) APAPX->SetSpaceBefore(s->FBefore / 20.0);
     if (Has(s->FAfter)) APAPX->SetSpaceAfter(s->FAfter / 20.0);
+    // Automatic spacing (paragraphs that came from web pages) is a fixed 14 pt whatever the
+    // twips say; 5 pt where the settings turn the web-page spacing off.
+    const double autoSpace = FDoc->DOP()->FCollapseParaSpacing ? 14.0 : 5.0;
+    if (IsOnValue(s->FBeforeAutospacing)) APAPX->SetSpaceBefore(autoSpace);
+    if (IsOnValue(s->FAfterAutospacing)) APAPX->SetSpaceAfter(autoSpace);
     if (Has(s->FLine)) {
       APAPX->SetLineSpacing(s->FLine / 240.0);
       APAPX->SetLineSpacingType(s->FLineRule == stlsrExact     ? aplstExactly

@@ -253,6 +253,10 @@ class TKDNReadDOCX : public TObject {
   std::map<int32_t, TKDNComment *> FOpenComments;
   // Bookmarks begun between paragraphs, started in the next paragraph read.
   std::vector<std::pair<int32_t, String>> FPendingBookmarks;
+  // The paragraph read last when it was a list item spaced automatically after, with its list:
+  // automatic spacing falls away between items of one list.
+  TKDNLogPara *FAutoSpacedItem = nullptr;
+  int32_t FAutoSpacedList = 0;
   // The abstract numbering of each numbering instance by the instance's id.
   std::map<int32_t, int32_t> FNumAbstract;
   // Numbering instances with level overrides, each with a list of its own: instance id to list id.

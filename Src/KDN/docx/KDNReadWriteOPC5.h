@@ -275,6 +275,8 @@ class TOPC_DOCX : public TOPCContainer {
 
   TOPCItem *Document() const { return FDocument; }
   TOPCItem *CurrItem() const { return FCurrItem; }
+  // The name of the part whose stream was handed out last, for what is told about its content.
+  const String &LastPartRead() const { return FLastPartRead; }
   TOPCItemList &ResultList() { return FResultList; }
 
  private:
@@ -288,6 +290,7 @@ class TOPC_DOCX : public TOPCContainer {
   TOPCItemList FResultList;
   TOPCItem *FDocument = nullptr;
   TOPCItem *FCurrItem = nullptr;
+  String FLastPartRead;
   TOPCItem *FNumbering = nullptr;
   TOPCItem *FStyles = nullptr;
   std::unordered_set<String> FWrittenParts;  // lower-cased names of the parts written

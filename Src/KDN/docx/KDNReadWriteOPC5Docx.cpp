@@ -122,6 +122,7 @@ std::unique_ptr<TStream> TOPC_DOCX::ReadPart(TOPCItem *AItem) {
   }
   std::unique_ptr<TStream> s = ItemOpenStream(AItem);
   TOPCContainer::ItemClose(AItem);
+  FLastPartRead = AItem->AbsoluteTarget();
   return s;
 }
 

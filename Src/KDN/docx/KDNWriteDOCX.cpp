@@ -164,10 +164,7 @@ TKDNWriteDOCX::~TKDNWriteDOCX() = default;
 void TKDNWriteDOCX::SaveToFile(const String &AFilename) {
   // Through the safe-save file: the target is replaced only by a complete package.
   TKDNSafeFile file(AFilename);
-  {
-    TFileStream stream(file.Name(), fmCreate);
-    SaveToStream(&stream);
-  }
+  file.Write([&](TStream *AStream) { SaveToStream(AStream); });
   file.Commit();
 }
 

@@ -337,6 +337,11 @@ Int64 TPruvZipFile::Read(void *Buffer, Int64 Count) {
     int64_t left = static_cast<int64_t>(FLocalFile.UncompressedSize) - FPos;
     if (left <= 0 || Count <= 0) return 0;
     got = FDStream->Read(Buffer, std::min<Int64>(Count, left));
+    // The compressed data end before the part's size: it was cut short (told once, as the CRC-32).
+    if (got <= 0 && !FChecked) {
+      FParent->Damaged(this, u"The part \"" + GetName() + u"\" is damaged: its data end before its size");
+      FChecked = true;
+    }
   } else {
     throw Exception(std::string_view("ZIP file is not open"));
   }

@@ -63,6 +63,21 @@ TKDNSafeFile::~TKDNSafeFile() {
   if (!FName.empty()) std::remove(FName.c_str());
 }
 
+void TKDNSafeFile::Write(const std::function<void(TStream *AStream)> &AWrite) {
+  try {
+    TFileStream stream(FName, fmCreate);
+    AWrite(&stream);
+  } catch (const EWriteError &e) {
+    // The file the user named, then the system's reason.
+    String message = e.Message();
+    const String temporary = UTF8ToString(FName);
+    const size_t at = message.find(temporary);
+    if (at == String::npos) throw;
+    message.replace(at, temporary.size(), FTarget);
+    throw EWriteError(message);
+  }
+}
+
 void TKDNSafeFile::Commit() {
   // mkstemp makes the file readable by its owner alone: a saved file gets the mode the target had,
   // or that of any new file.

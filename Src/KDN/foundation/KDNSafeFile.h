@@ -2,11 +2,14 @@
 // The one way a file is saved: the content goes to a temporary file in the target's folder, which
 // Commit renames over the target; without Commit it is removed, so a failed save leaves an
 // existing file as it was.
+#include <functional>
 #include <string>
 
 #include "rtl/Types.h"
 
 namespace kdn {
+
+class TStream;
 
 class TKDNSafeFile {
  public:
@@ -19,6 +22,9 @@ class TKDNSafeFile {
   TKDNSafeFile &operator=(const TKDNSafeFile &) = delete;
   // The temporary file's name (UTF-8).
   const std::string &Name() const { return FName; }
+  // Writes the temporary file through AWrite. A write the system refuses (a full disk, a quota, a
+  // failing device) raises naming the target, not the temporary file, with the system's reason.
+  void Write(const std::function<void(TStream *AStream)> &AWrite);
   // Gives the temporary file the mode an existing target has (else the one the umask gives a new
   // file) and renames it over the target.
   void Commit();

@@ -78,14 +78,6 @@ void TKDNClientArea::SetY2(double V) {
 
 // ---- Indexed list ----
 
-Integer TKDNIndexObject::LazyIndex() const {
-  // The item holds its slot in the list's buffer; the slots after the gap are the gap's length
-  // beyond the positions.
-  const TKDNIndexObjectList *l = FLazyList;
-  const size_t slot = static_cast<size_t>(FIndex);
-  return static_cast<Integer>(slot < l->FGapStart ? slot : slot - (l->FGapEnd - l->FGapStart));
-}
-
 TKDNIndexObjectList::~TKDNIndexObjectList() {
   // No renumbering while the items go.
   FUpdating = true;
@@ -333,6 +325,7 @@ void TKDNIndexObjectList::Notify(TKDNIndexObject *, TKDNListNotification, int AI
 }
 
 void TKDNIndexObjectList::Changed(int AIndex) {
+  OrderChanged(AIndex);
   // A slot-numbered list has nothing to renumber.
   if (FLazy) return;
   FStaleFrom = std::min(FStaleFrom, AIndex);

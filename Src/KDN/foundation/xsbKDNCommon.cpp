@@ -180,7 +180,10 @@ TXSBAnyElement::TXSBAnyElement(TXSBDocBase *AOwner)
 TXSBAnyElement::~TXSBAnyElement() = default;
 
 TXSBBase *TXSBAnyElement::HandleElement(TXsbReadXML *AReader) {
-  if (FDepth >= kMaxDepth) return this;
+  if (FDepth >= kMaxDepth) {
+    XsbReport(this, xemTooDeep, AReader->QNameView());
+    return nullptr;
+  }
   if (!FChildren) FChildren = std::make_unique<TXSBAnyElements>(FOwner);
   TXSBAnyElement *child = FChildren->Add(AReader->QNameView(), AReader->HasText() ? AReader->Text() : std::string());
   child->FAssigneds = TXsbAssigneds{xaRead};
@@ -339,6 +342,7 @@ void TXPSAlternateContent::BeginHandle(TXSBBase *ACurrent) {
   FInChoice = false;
   FInFallback = false;
   FTaken = false;
+  FPassedOver = false;
 }
 
 TXSBBase *TXPSAlternateContent::HandleElement(TXsbReadXML *AReader) {
@@ -348,11 +352,23 @@ TXSBBase *TXPSAlternateContent::HandleElement(TXsbReadXML *AReader) {
   if (FMode == acmChoice) {
     auto *reader = dynamic_cast<TXSBReader *>(AReader);
     if (reader && reader->Depth() == FDepth + 1) {
-      // A child of mc:AlternateContent: the first choice is read; the fallback and any further
-      // choice stand for the same content and are skipped whole.
-      FInChoice = !FTaken && local == "Choice";
-      FTaken = FTaken || FInChoice;
-      return FInChoice ? this : nullptr;
+      // A child of mc:AlternateContent: the first choice the reader can take is read; the fallback
+      // and any further choice stand for the same content and are skipped whole. When a choice
+      // was passed over for what it requires and none taken, the fallback is read instead.
+      FInChoice = FInFallback = false;
+      if (FTaken) return nullptr;
+      if (local == "Choice") {
+        std::string_view needs;
+        TXsbXMLAttributeList *attrs = AReader->Attributes();
+        for (int i = 0; i < attrs->Count(); ++i)
+          if (attrs->NameView(i) == "Requires") needs = attrs->GetValues(i);
+        FInChoice = reader->CanTakeChoice(needs);
+        FPassedOver = FPassedOver || !FInChoice;
+      } else if (local == "Fallback") {
+        FInFallback = FPassedOver;
+      }
+      FTaken = FInChoice || FInFallback;
+      return FTaken ? this : nullptr;
     }
     if (FInChoice || FInFallback) return FCurrent->HandleElement(AReader);
     FInChoice = local == "Choice";
@@ -385,8 +401,11 @@ void TXSBReader::ReadCompatibility(TXsbXMLAttributeList *AAttributes) {
   int n = AAttributes->Count();
   for (int i = 0; i < n; ++i) {
     const std::string &name = AAttributes->GetAttributes(i);
-    if (name.size() > 6 && name.compare(0, 6, "xmlns:") == 0 && AAttributes->GetValues(i) == kMcNamespace)
-      FMcPrefixes.push_back(name.substr(6));
+    if (name.size() <= 6 || name.compare(0, 6, "xmlns:") != 0) continue;
+    if (AAttributes->GetValues(i) == kMcNamespace) FMcPrefixes.push_back(name.substr(6));
+    if (FUnshown && FUnshown(AAttributes->GetValues(i)) &&
+        std::find(FUnshownPrefixes.begin(), FUnshownPrefixes.end(), name.substr(6)) == FUnshownPrefixes.end())
+      FUnshownPrefixes.push_back(name.substr(6));
   }
   for (int i = 0; i < n; ++i) {
     const std::string &name = AAttributes->GetAttributes(i);
@@ -406,6 +425,19 @@ void TXSBReader::ReadCompatibility(TXsbXMLAttributeList *AAttributes) {
     }
   }
   ScopesChanged();
+}
+
+bool TXSBReader::CanTakeChoice(std::string_view ARequires) const {
+  size_t p = 0;
+  while (p < ARequires.size()) {
+    size_t e = ARequires.find_first_of(" \t\r\n", p);
+    if (e == std::string_view::npos) e = ARequires.size();
+    if (e > p && std::find(FUnshownPrefixes.begin(), FUnshownPrefixes.end(), ARequires.substr(p, e - p)) !=
+                     FUnshownPrefixes.end())
+      return false;
+    p = e + 1;
+  }
+  return true;
 }
 
 bool TXSBReader::IsIgnorable(std::string_view APrefix) const {
@@ -532,7 +564,8 @@ void TXSBReader::GeneralBeginTag() {
   if (FCurrent && Depth() > kMaxDepth) {
     // Deeper than any document nests: reported and skipped whole, so that writing and freeing
     // the tree cannot exhaust the stack.
-    if (FErrors) FErrors->Error(xemUnknownElement, QNameView(), 0);
+    if (FErrors && !FTooDeepReported) FErrors->Error(xemTooDeep, QNameView(), 0);
+    FTooDeepReported = true;
     FCurrent = nullptr;
   }
   if (!FCurrent || ignorable) {
@@ -566,6 +599,31 @@ void TXSBReader::GeneralBeginTag() {
       attrs->ClearNamespace();
   }
   FCurrent->AssignAttributes(attrs);
+}
+
+void TXSBReader::LoadPart(TStream *AStream) {
+  bool cut = false;
+  try {
+    LoadFromStream(AStream);
+  } catch (const EXsbCutShort &) {
+    cut = true;
+  }
+  if (!cut && FStack.empty()) return;
+  CloseOpenElements();
+  if (FErrors) FErrors->Error(xemCutShort, "", 0);
+}
+
+void TXSBReader::CloseOpenElements() {
+  // The text is gone with the reader's buffer: only the objects' own end-of-element work is done.
+  while (!FStack.empty()) {
+    const TFrame frame = FStack.back();
+    FStack.pop_back();
+    FCurrent = frame.Object;
+    const int depth = Depth();
+    if (depth <= FScopeDepth) LeaveScopes(depth);
+    if (frame.Object && frame.TagHooks) frame.Object->AfterTag();
+  }
+  FPendingEmpty = false;
 }
 
 void TXSBReader::EndTag() {

@@ -463,9 +463,9 @@ class TXSBAnyElement : public TXSBBase {
  public:
   explicit TXSBAnyElement(TXSBDocBase *AOwner);
   ~TXSBAnyElement() override;
-  // Keeps the child element too, so that nothing below a kept element is lost or merged. Below
-  // kMaxDepth levels the elements are taken by the deepest kept one, so that hostile nesting
-  // cannot exhaust the stack when the tree is written or freed.
+  // Keeps the child element too, so that nothing below a kept element is lost or merged. Elements
+  // below kMaxDepth levels are left out and reported, so that hostile nesting cannot exhaust the
+  // stack when the tree is written or freed.
   static constexpr int kMaxDepth = 64;
   TXSBBase *HandleElement(TXsbReadXML *AReader) override;
   void AssignAttributes(TXsbXMLAttributeList *AAttributes) override;
@@ -917,9 +917,11 @@ class TXPSAlternateContent : public TXSBBase {
   TXSBBase *FCurrent = nullptr;
   bool FInFallback = false;
   bool FInChoice = false;
-  // The reader's depth with mc:AlternateContent open, and whether a choice was taken in it.
+  // The reader's depth with mc:AlternateContent open, whether a choice (or the fallback) was taken
+  // in it, and whether a choice was passed over for what it requires.
   int FDepth = 0;
   bool FTaken = false;
+  bool FPassedOver = false;
 
  private:
   TMode FMode;
@@ -938,9 +940,20 @@ enum TXsbReaderMode : uint8_t {
 class TXSBReader : public TXsbReadXML {
  public:
   TXSBReader(TXsbPErrors *AErrors, TXSBBase *ARoot, TXsbReaderMode AMode = xrmCore);
-  // Elements nested deeper than this are skipped.
+  // Elements nested deeper than this are skipped, and reported once.
   static constexpr int kMaxDepth = 256;
   ~TXSBReader() override;
+
+  // Namespaces whose content the caller cannot show (AUnshown answers for a namespace name): an
+  // mc:Choice that requires one of them is not taken, and when no choice is, the mc:Fallback is
+  // read instead (the picture a file keeps of a chart, say).
+  void SetUnshownNamespaces(bool (*AUnshown)(std::string_view AUri)) { FUnshown = AUnshown; }
+  // Whether the choice whose Requires attribute is ARequires can be taken.
+  bool CanTakeChoice(std::string_view ARequires) const;
+
+  // Reads a part. Data that end inside markup, or before every element is closed, are damage the
+  // reader gets over: what was read stays, the open elements are closed and it is reported.
+  void LoadPart(TStream *AStream);
 
   void BeginTag() override;
   void EndTag() override;
@@ -975,6 +988,8 @@ class TXSBReader : public TXsbReadXML {
   // prefixes or alternate content begun at ADepth, and the text that follows a child element of
   // an element that keeps text.
   [[gnu::noinline]] void LeaveScopes(int ADepth);
+  // Ends every element still open, as their end tags would.
+  void CloseOpenElements();
   // Keeps FScopeDepth: after a scope of ignorable prefixes or alternate content begins or ends.
   void ScopesChanged();
   [[gnu::noinline]] void TakeTail(bool AWasEmpty);
@@ -1030,6 +1045,10 @@ class TXSBReader : public TXsbReadXML {
   // Every attribute of the current tag has the first plain prefix (set by PlainAttributes).
   mutable bool FFirstPrefixOnly = false;
   bool FSkipAttributes = false;
+  bool FTooDeepReported = false;
+  bool (*FUnshown)(std::string_view) = nullptr;
+  // Prefixes declared for namespaces that FUnshown names.
+  std::vector<std::string> FUnshownPrefixes;
   // An empty element started inside a text element: the text after it, for its end event.
   bool FPendingEmpty = false;
   std::string FEmptyTail;

@@ -616,10 +616,17 @@ uint32_t CalcHash_CRC32(std::string_view S) {
 // Error sink
 
 void TXsbPErrors::Error(TXsbErrorMsg Msg, std::string_view Args, int32_t ARow) {
+  FLastError = Msg;
   FErrorText = "Row " + std::to_string(ARow) + ": ";
-  FErrorText += Msg == xemUnknownAttribute ? "Unknown Attribute \"" : "Unknown Element \"";
-  FErrorText.append(Args);
-  FErrorText += '"';
+  if (Msg == xemCutShort) {
+    FErrorText += "Data end before the elements are closed";
+  } else {
+    FErrorText += Msg == xemUnknownAttribute ? "Unknown Attribute \""
+                  : Msg == xemTooDeep        ? "Elements nested too deep at \""
+                                             : "Unknown Element \"";
+    FErrorText.append(Args);
+    FErrorText += '"';
+  }
   if (FErrorEvent) FErrorEvent(this);
 }
 

@@ -105,7 +105,9 @@ uint32_t CalcHash_CRC32(StringView S);
 uint32_t CalcHash_CRC32(std::string_view S);
 
 // ---- Error sink of a schema document.
-enum TXsbErrorMsg : uint8_t { xemUnknownAttribute, xemUnknownElement };
+// Besides unknown content, damage the reader got over: elements nested deeper than it keeps (left
+// out) and a part whose data end inside its elements (what came before is kept).
+enum TXsbErrorMsg : uint8_t { xemUnknownAttribute, xemUnknownElement, xemTooDeep, xemCutShort };
 
 class TXsbPErrors;
 using TXsbErrorEvent = std::function<void(TXsbPErrors *Sender)>;
@@ -117,8 +119,11 @@ class TXsbPErrors {
   TXsbPErrors() = default;
   virtual ~TXsbPErrors() = default;
 
-  // LastErrorText := "Row <ARow>: Unknown Element \"<Args>\"" (or Attribute); then OnError.
+  // LastErrorText := "Row <ARow>: Unknown Element \"<Args>\"" (or Attribute, or the damage the
+  // message names); then OnError.
   void Error(TXsbErrorMsg Msg, std::string_view Args, int32_t ARow);
+  // The kind of the last message, so that a listener can tell damage from unknown content.
+  TXsbErrorMsg LastError() const { return FLastError; }
   void SetErrorEvent(TXsbErrorEvent AEvent) { FErrorEvent = std::move(AEvent); }
   const TXsbErrorEvent &OnError() const { return FErrorEvent; }
   const std::string &LastErrorText() const { return FErrorText; }
@@ -131,6 +136,7 @@ class TXsbPErrors {
   void GetDuplicates(TStrings & /*AStrings, kept for callers*/) const {}
 
   bool FNoDuplicates = false;
+  TXsbErrorMsg FLastError = xemUnknownElement;
   std::string FErrorText;
   TXsbErrorEvent FErrorEvent;
 };

@@ -22,7 +22,7 @@ inline bool IsWs(char c) {
 }
 
 [[noreturn]] void RaiseEof() {
-  throw Exception(kUnexpectedEof);
+  throw EXsbCutShort(kUnexpectedEof);
 }
 
 inline char *FindChar(char *p, char *e, char c) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/xsbKDNPXMLUtils.h"
+#include "rtl/Exception.h"
 #include "rtl/Sets.h"
 #include "rtl/Types.h"
 
@@ -19,6 +20,12 @@ class TStream;
 enum TKdBOM : uint8_t { kdbomNone, kdbomUTF8, kdbomUTF16BE, kdbomUTF16LE, kdbomUTF32BE, kdbomUTF32LE };
 enum TXsbAssigned : uint8_t { xaElements, xaAttributes, xaContent, xaRead };
 using TXsbAssigneds = TSet<TXsbAssigned, 8>;
+
+// The data end inside markup: the text was cut short. What was read before it has been reported.
+class EXsbCutShort : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 // Bytes of a Windows code page as text (the RTF reader converts its runs with it).
 String KdCodepageCvtText(uint32_t ACodePage, std::string_view AData);

@@ -432,10 +432,9 @@ void TKDNPhyPage::ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, doubl
   // A header's or footer's page starts where its band does; a position measured from the page
   // (not from the paragraph) is moved up by the band's distance from the top of the page it is
   // painted on, so that a footer's object placed on the page stays on it.
-  const bool fromParagraph =
-      (AGr->FVertPosType == agoptAbsolute && AGr->FVertPosRel == agovprParagraph) ||
-      (AGr->FVertPosType == agoptAlignment && AGr->FVertPos == agovpAbsolute &&
-       (AGr->FVertPosRel == agovprMargin || AGr->FVertPosRel == agovprParagraph));
+  const bool fromParagraph = (AGr->FVertPosType == agoptAbsolute && AGr->FVertPosRel == agovprParagraph) ||
+                             (AGr->FVertPosType == agoptAlignment && AGr->FVertPos == agovpAbsolute &&
+                              (AGr->FVertPosRel == agovprMargin || AGr->FVertPosRel == agovprParagraph));
   if (hdrftr && !fromParagraph && FPages->OwnerPage()) y -= (FAbsY1 - FPages->OwnerPage()->FAbsY1) / ppy * 72;
   AGr->FCalcPosTop = y;
 }

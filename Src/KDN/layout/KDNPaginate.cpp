@@ -76,6 +76,19 @@ double KDNRowBaseline(const TKDNPhyRow *ARow, const TKDNParaData *AParaData, TKD
   return advance - ARow->FDescent;
 }
 
+bool KDNSameParaBorders(TKDNLogPara *AFirst, TKDNLogPara *ASecond) {
+  if (!AFirst || !ASecond || AFirst->Iterator() != ASecond->Iterator()) return false;
+  const TKDNParaData *a = AFirst->Rows() ? AFirst->Rows()->ParaData() : nullptr;
+  const TKDNParaData *b = ASecond->Rows() ? ASecond->Rows()->ParaData() : nullptr;
+  if (!a || !b || !a->HasBorders()) return false;
+  auto same = [](const TKDNDocPropBorder *x, const TKDNDocPropBorder *y) {
+    const bool drawn = x && x->Assigned();
+    return drawn == (y && y->Assigned()) && (!drawn || x->Equal(y));
+  };
+  const TKDNDocPropBordersView &p = *a->FBorders, &q = *b->FBorders;
+  return same(p.FLeft, q.FLeft) && same(p.FTop, q.FTop) && same(p.FRight, q.FRight) && same(p.FBottom, q.FBottom);
+}
+
 // ---------------------------------------------------------------------------------------------
 // TKDNFloatSizes
 // ---------------------------------------------------------------------------------------------
@@ -647,7 +660,7 @@ void TKDNPaginator::Paginate(TKDNGDI *AGDI, TKDNLogPara *APara, double APaperWid
     FRowStack->TKDNWordData::Clear(1);
     const bool emptyRun = cr->Len() == 0;
     bool pushed = false;
-    FRowStack->FLogPos = cr->FStartPos;
+    FRowStack->FLogPos = cr->StartPos();
     // The guard only protects against a run whose words make no progress.
     for (int guard = 0; guard <= cr->Len() + 1 && FRowStack->NextWord(cr, FText, i); ++guard) {
       FRowStack->Push();

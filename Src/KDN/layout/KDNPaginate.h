@@ -33,6 +33,10 @@ double KDNRowAdvance(const TKDNPhyRow *ARow, const TKDNParaData *AParaData, TKDN
 // How far below the row's top its baseline lies, in pixels: the ascent, except that a line of a
 // fixed height (exactly, or at least more than the text needs) stands its text on the line's foot.
 double KDNRowBaseline(const TKDNPhyRow *ARow, const TKDNParaData *AParaData, TKDNGDI *AGDI);
+// Neighbouring paragraphs of one text with the same borders form one bordered block: the top line
+// (and its room) above the first only, the bottom line below the last only, the side lines and
+// the shading through the room between them.
+bool KDNSameParaBorders(TKDNLogPara *AFirst, TKDNLogPara *ASecond);
 
 // An area at a side of the rows: an indent or a graphic the text wraps around. Pixels.
 class TKDNFloatSize : public TObject {

@@ -634,8 +634,13 @@ double TKDNPaginatorDoc::ParaSpacing(TKDNLogPara *APara, double AY) {
       gap += std::max(0.0, before);
   }
   double px = FGDI->PtToPixYF(gap);
-  if (papx)
+  // The room of a bordered block's lines: below its last paragraph and above its first.
+  auto *next = nextItem->Type_() == alptPara ? static_cast<TKDNLogPara *>(nextItem) : nullptr;
+  const bool joined = next && KDNSameParaBorders(APara, next);
+  if (papx && !joined)
     if (TKDNDocPropBorder *b = papx->GetBorderBottom(); b && b->Assigned()) px += FGDI->PtToPixYF(b->Margin());
+  if (const TKDNParaData *nextPd = next && next->Rows() ? next->Rows()->ParaData() : nullptr; nextPd && !joined)
+    if (TKDNDocPropBorder *b = nextPd->FBorders->FTop; b && b->Assigned()) px += FGDI->PtToPixYF(b->Margin());
   return px;
 }
 

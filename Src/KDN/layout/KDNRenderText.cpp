@@ -8,6 +8,7 @@
 #include "layout/KDNGDIText.h"
 #include "layout/KDNLogEditor.h"
 #include "layout/KDNLogPhyPosition.h"
+#include "layout/KDNPaginate.h"
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNGraphics.h"
@@ -173,6 +174,7 @@ void TKDNTextRender::RenderTextBoxInline(TKDNGraphicRotate *AGr) {
 
 void TKDNTextRender::PaintPage() {
   FLastParaY2 = 0;
+  FJoinY2 = 0;
   TKDNTableRow *splitTop = nullptr, *splitBottom = nullptr;
   FPage->GetSplittedRows(splitTop, splitBottom);
   TKDNPhyRowsList *rows = FPage->Rows();
@@ -248,6 +250,7 @@ void TKDNTextRender::SetupPAPX(double ATop, double ABottom, TKDNLogPara *APara) 
   if (color == KDN_NO_COLOR && !borders) {
     if (FDOP) FGDI->SetPaintColor(FDOP->FColor);
     FLastParaY2 = 0;
+    FJoinY2 = 0;
     return;
   }
   TKDNTableCell *cell = APara->Cell();
@@ -263,10 +266,12 @@ void TKDNTextRender::PaintParaBorders(TKDNLogPara *APara, double AX1, double AY1
   const TKDNPAPX *papx = APara->PAPX();
   TKDNParaData *pd = APara->Rows() ? APara->Rows()->ParaData() : nullptr;
   TKDNDocPropBordersView *b = pd ? pd->FBorders.get() : nullptr;
+  const bool joinedAbove = KDNSameParaBorders(APara->Prev(), APara);
+  const bool joinedBelow = KDNSameParaBorders(APara, APara->Next());
   TKDNDocPropBorder *bl = b && Present(b->FLeft) ? b->FLeft : nullptr;
-  TKDNDocPropBorder *bt = b && Present(b->FTop) ? b->FTop : nullptr;
+  TKDNDocPropBorder *bt = b && Present(b->FTop) && !joinedAbove ? b->FTop : nullptr;
   TKDNDocPropBorder *br = b && Present(b->FRight) ? b->FRight : nullptr;
-  TKDNDocPropBorder *bb = b && Present(b->FBottom) ? b->FBottom : nullptr;
+  TKDNDocPropBorder *bb = b && Present(b->FBottom) && !joinedBelow ? b->FBottom : nullptr;
   const double indL = papx ? papx->GetIndentLeft() - papx->GetIndentHanging() : 0;
   const double indR = papx ? papx->GetIndentRight() : 0;
   const double sl = bl ? bl->_FSpace * P : 0, wl = bl ? bl->FWidth * P : 0;
@@ -275,17 +280,22 @@ void TKDNTextRender::PaintParaBorders(TKDNLogPara *APara, double AX1, double AY1
   const double sb = bb ? bb->_FSpace * P : 0, wb = bb ? bb->FWidth * P : 0;
   const double xl = AX1 - sl - wl + indL * P;
   const double xr = AX2 + sr + wr - indR * P;
-  double yt = AY1 - st - wt;
+  // A block's side lines and shading run on through the room between its paragraphs.
+  const double joinY = joinedAbove ? FJoinY2 : 0;
+  double yt = joinY > 0 ? joinY : AY1 - st - wt;
   const double yb = AY2 + sb + wb;
+  FJoinY2 = joinedBelow ? yb : 0;
   const Cardinal color = papx ? papx->GetStyleColor() : KDN_NO_COLOR;
   if (color == KDN_NO_COLOR)
     FLastParaY2 = 0;
   else {
     FGDI->SetPaintColor(color);
-    const double y1 = FLastParaY2 <= 0 ? AY1 - st : FLastParaY2 + 1;
+    // The shading continues without a gap from a band of its colour just above.
+    const double y1 = FLastParaY2 > 0 && FLastParaColor == color ? FLastParaY2 + 1 : joinY > 0 ? joinY : AY1 - st;
     FLastParaY2 = AY2 + sb;
     FGDI->RectangleF(AX1 - sl, y1, AX2 + sr, FLastParaY2);
   }
+  FLastParaColor = color;
   if (bl) {
     FGDI->SetPaintColor(bl->FColor);
     FGDI->LineVertF(yt, yb, xl, wl, true);
@@ -294,10 +304,10 @@ void TKDNTextRender::PaintParaBorders(TKDNLogPara *APara, double AX1, double AY1
     FGDI->SetPaintColor(br->FColor);
     FGDI->LineVertF(yt, yb, xr, wr, false);
   }
+  // A top line ends the band above; this paragraph's own shading goes on below it.
   if (bt) {
     FGDI->SetPaintColor(bt->FColor);
     FGDI->LineHorizF(xl, xr, yt, wt, true);
-    FLastParaY2 = 0;
   }
   if (bb) {
     FGDI->SetPaintColor(bb->FColor);

@@ -61,6 +61,11 @@ class TKDNTextRender : public TObject {
   double FPaintY1 = 0;
   double FPaintY2 = 0;
   double FLastParaY2 = 0;
+  // The colour of that shading: a band of another colour starts anew.
+  Cardinal FLastParaColor = 0;
+  // Bottom of the previous paragraph's side lines when the next one (of the same borders) goes on
+  // with them; 0 otherwise.
+  double FJoinY2 = 0;
   // Between the page's BeginClip and EndClip.
   bool FClipping = false;
   double FClipY1 = 0;

@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "gdi/KDNCanvasIntf.h"
-#include "gdi/KDNEmfObjects.h"
-#include "gdi/KDNEmfReader.h"
+#include "gdi/KDNEmfInterpreter.h"
 #include "gdi/KDNFontsLinux.h"
 #include "gdi/KDNImageCodecs.h"
 #include "rtl/CodePages.h"
@@ -21,22 +20,6 @@
 namespace kdn {
 
 namespace {
-
-// Records the reader has no name for.
-constexpr uint32_t EmrExcludeClipRect = 29;
-constexpr uint32_t EmrSelectClipPath = 67;
-constexpr uint32_t EmrAlphaBlend = 114;
-
-struct TState {
-  int32_t MapMode = 1;
-  double WinOrgX = 0, WinOrgY = 0, WinExtX = 1, WinExtY = 1;
-  double VpOrgX = 0, VpOrgY = 0, VpExtX = 1, VpExtY = 1;
-  cairo_matrix_t World{1, 0, 0, 1, 0, 0};
-  TKDNEmfSelection Sel;
-  uint32_t TextColor = 0, BkColor = 0xFFFFFF, TextAlign = 0;
-  int32_t BkMode = 2, PolyFillMode = 1, ArcDirection = 1;
-  double CurX = 0, CurY = 0;
-};
 
 bool Finite(const cairo_matrix_t &m) {
   for (double v : {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0})
@@ -62,36 +45,49 @@ void SetColor(cairo_t *c, uint32_t AColorRef) {
                        ((AColorRef >> 16) & 0xFF) / 255.0);
 }
 
-// Points of 32 or 16 bits.
-struct TPoints {
-  const uint8_t *P = nullptr;
-  bool Short = false;
-  uint32_t Count = 0;
-  double X(size_t i) const {
-    return Short ? int16_t(KDNGetU16LE(P + 4 * i)) : static_cast<int32_t>(KDNGetU32LE(P + 8 * i));
-  }
-  double Y(size_t i) const {
-    return Short ? int16_t(KDNGetU16LE(P + 4 * i + 2)) : static_cast<int32_t>(KDNGetU32LE(P + 8 * i + 4));
-  }
-};
-
-TPoints PointsAt(const TKDNEmfRecord &R, size_t AOffset, uint32_t ACount, bool AShort) {
-  return {R.Bytes(AOffset, ACount, AShort ? 4 : 8), AShort, ACount};
-}
-
-bool Is16(uint32_t AType) {
-  return AType >= EMR_POLYBEZIER16 && AType <= EMR_POLYDRAW16;
-}
-
-class TPlayer {
+class TPlayer final : public TKDNEmfBackEnd {
  public:
-  TPlayer(cairo_t *ACtx, const TKDNEmfReader &AReader, double AX, double AY, double AW, double AH);
-  void Record(const TKDNEmfRecord &R);
+  TPlayer(cairo_t *ACtx, double AX, double AY, double AW, double AH);
+  void Play(TKDNEmfReader &AReader) { FI.Play(AReader); }
   // Back to the context's state before the playing.
   void Finish();
 
+  void Header(const TKDNEmfReader &AReader) override;
+  void MappingChanged() override {}
+  void Saved() override;
+  void Restored(int ALevels) override;
+  void Selected(TKDNEmfObject::TKind, uint32_t, const TKDNEmfSelection &) override {}
+  void Poly(TKDNEmfPolyKind AKind, const TKDNEmfPoints &P) override;
+  void PolyPoly(bool APolygon, const std::vector<uint32_t> &ACounts, const TKDNEmfPoints &P) override;
+  void PolyDraw(const TKDNEmfPoints &P, const uint8_t *ATypes) override;
+  void MoveTo(TKDNPointI APoint) override;
+  void LineTo(TKDNPointI APoint) override;
+  void Rectangle(const TKDNRectI &ABox) override;
+  void Ellipse(const TKDNRectI &ABox) override;
+  void RoundRect(const TKDNRectI &ABox, int32_t ACornerWidth, int32_t ACornerHeight) override;
+  void Arc(TKDNEmfArcKind AKind, const TKDNRectI &ABox, TKDNPointI AStart, TKDNPointI AEnd) override;
+  void SetPixel(TKDNPointI APoint, TKDNColorRef AColor) override;
+  void MiterLimit(float ALimit) override { cairo_set_miter_limit(C, ALimit); }
+  void BeginPath() override { cairo_new_path(C); }
+  void EndPath() override;
+  void CloseFigure() override {
+    if (FI.InPath()) cairo_close_path(C);
+  }
+  void AbortPath() override;
+  void DrawPath(TKDNEmfPathOp AOp) override;
+  void SelectClipPath(int32_t AMode) override;
+  void IntersectClipRect(const TKDNRectI &ARect) override;
+  void ExcludeClipRect(const TKDNRectI &ARect) override;
+  void SelectClipRegion(int32_t AMode, const TKDNEmfRegion &ARegion) override;
+  void SetMetaRegion() override {}
+  void FillRegion(const TKDNEmfBrush &ABrush, const TKDNEmfRegion &ARegion) override;
+  void Text(const TKDNEmfText &T) override;
+  void Blit(const TKDNEmfBlit &ABlit) override;
+  void Gradient(const TKDNEmfGradient &G) override;
+  void Comment(const uint8_t *, size_t) override {}
+
  private:
-  TState &S() { return FStates.back(); }
+  TKDNEmfState &S() { return FI.State(); }
   // Sets the logical-to-device matrix; false when it has no inverse (nothing can be drawn then).
   bool Apply();
   bool ApplyDevice();
@@ -101,41 +97,46 @@ class TPlayer {
   void FillAndStroke(bool AFill);
   // A figure: drawn now, or added to the open path bracket.
   void Figure(bool AFill) {
-    if (!FInPath) FillAndStroke(AFill);
+    if (!FI.InPath()) FillAndStroke(AFill);
+  }
+  void NewFigure() {
+    if (!FI.InPath()) cairo_new_path(C);
   }
   void BaseClip();
-  void ClipRects(const TKDNEmfRecord &R, size_t AOffset, uint32_t ASize, int32_t AMode);
-  void Select(uint32_t AHandle);
-  void Poly(const TKDNEmfRecord &R, bool AClose, bool AFromCurrent);
-  void PolyPoly(const TKDNEmfRecord &R, bool APolygon);
-  void Bezier(const TKDNEmfRecord &R, bool AFromCurrent);
-  void ArcLike(const TKDNEmfRecord &R);
-  void Text(const TKDNEmfRecord &R, bool AWide);
-  void Bitmap(const TKDNEmfRecord &R, double ADX, double ADY, double ADW, double ADH, int32_t ASX, int32_t ASY,
-              int32_t ASW, int32_t ASH, size_t AOffBmi, size_t ACbBmi, size_t AOffBits, size_t ACbBits,
-              double AAlpha = 1, int64_t ATransparent = -1);
-  void Gradient(const TKDNEmfRecord &R);
-  void SaveDC();
-  void RestoreDC(int32_t ARelative);
+  // The arc from a1 to a2 of the ellipse of centre (cx, cy) and radii rx, ry, added to the path.
+  void EllipseArc(double cx, double cy, double rx, double ry, double a1, double a2, bool ACcw);
+  // A region's rectangles as the context's path.
+  void AddRects(const std::vector<TKDNRectI> &ARects);
+  // The path bracket, in device units, as the context's path; false when there is none.
+  bool TakePath();
+  void Bitmap(const TKDNEmfBlit &B, double ADX, double ADY, double ADW, double ADH, int32_t ASX, int32_t ASY,
+              int32_t ASW, int32_t ASH, double AAlpha = 1, int64_t ATransparent = -1);
 
   cairo_t *C;
-  const TKDNEmfReader &FReader;
+  TKDNEmfInterpreter FI{*this};
   cairo_matrix_t FOuter;  // the context's own matrix
   cairo_matrix_t FBase;   // reference-device pixels to the context's user units
   double FBoxX, FBoxY, FBoxW, FBoxH;
   double FDevPerMmX = 1, FDevPerMmY = 1;
-  std::vector<TState> FStates;
-  TKDNEmfObjects FObjects;
-  bool FInPath = false;
   cairo_path_t *FPath = nullptr;  // the last closed path bracket, in device units
   int FSaves = 0;                 // cairo saves beyond the playing's own
 };
 
-TPlayer::TPlayer(cairo_t *ACtx, const TKDNEmfReader &AReader, double AX, double AY, double AW, double AH)
-    : C(ACtx), FReader(AReader), FBoxX(AX), FBoxY(AY), FBoxW(AW), FBoxH(AH) {
+// A position the back end computes, as the whole logical unit a device context keeps.
+TKDNPointI Whole(double AX, double AY) {
+  auto i32 = [](double v) { return static_cast<int32_t>(std::nearbyint(std::clamp(v, -2147483648.0, 2147483647.0))); };
+  return {i32(AX), i32(AY)};
+}
+
+TPlayer::TPlayer(cairo_t *ACtx, double AX, double AY, double AW, double AH)
+    : C(ACtx), FBoxX(AX), FBoxY(AY), FBoxW(AW), FBoxH(AH) {
   cairo_get_matrix(C, &FOuter);
-  FStates.emplace_back();
-  FObjects.Reset(AReader.Handles());
+  cairo_save(C);
+  BaseClip();
+}
+
+void TPlayer::Header(const TKDNEmfReader &AReader) {
+  const double AX = FBoxX, AY = FBoxY, AW = FBoxW, AH = FBoxH;
   // The frame (hundredths of a millimetre) in pixels of the reference device; the bounds when the
   // header gives no usable device or frame.
   const double dx = AReader.DeviceCx(), dy = AReader.DeviceCy();
@@ -164,8 +165,6 @@ TPlayer::TPlayer(cairo_t *ACtx, const TKDNEmfReader &AReader, double AX, double 
   cairo_matrix_init_translate(&FBase, AX, AY);
   cairo_matrix_scale(&FBase, AW / (r - l), AH / (b - t));
   cairo_matrix_translate(&FBase, -l, -t);
-  cairo_save(C);
-  BaseClip();
 }
 
 void TPlayer::BaseClip() {
@@ -184,7 +183,7 @@ void TPlayer::Finish() {
 }
 
 void TPlayer::PageMatrix(cairo_matrix_t &AMatrix) const {
-  const TState &s = FStates.back();
+  const TKDNEmfState &s = FI.State();
   double sx = 1, sy = 1;
   auto fixed = [&](double AUnitsPerMm) {
     sx = FDevPerMmX / AUnitsPerMm;
@@ -208,9 +207,9 @@ void TPlayer::PageMatrix(cairo_matrix_t &AMatrix) const {
       break;
     case 7:
     case 8:
-      if (s.WinExtX != 0 && s.WinExtY != 0) {
-        sx = s.VpExtX / s.WinExtX;
-        sy = s.VpExtY / s.WinExtY;
+      if (s.WindowExt.X != 0 && s.WindowExt.Y != 0) {
+        sx = double(s.ViewportExt.X) / s.WindowExt.X;
+        sy = double(s.ViewportExt.Y) / s.WindowExt.Y;
       }
       if (s.MapMode == 7) {
         // Isotropic: both axes take the smaller scale.
@@ -222,13 +221,15 @@ void TPlayer::PageMatrix(cairo_matrix_t &AMatrix) const {
     default:
       break;
   }
-  cairo_matrix_init(&AMatrix, sx, 0, 0, sy, s.VpOrgX - s.WinOrgX * sx, s.VpOrgY - s.WinOrgY * sy);
+  cairo_matrix_init(&AMatrix, sx, 0, 0, sy, s.ViewportOrg.X - s.WindowOrg.X * sx, s.ViewportOrg.Y - s.WindowOrg.Y * sy);
 }
 
 bool TPlayer::Apply() {
-  cairo_matrix_t page, m;
+  const TKDNXForm &w = S().World;
+  cairo_matrix_t world, page, m;
+  cairo_matrix_init(&world, w.eM11, w.eM12, w.eM21, w.eM22, w.eDx, w.eDy);
   PageMatrix(page);
-  cairo_matrix_multiply(&m, &S().World, &page);
+  cairo_matrix_multiply(&m, &world, &page);
   cairo_matrix_multiply(&m, &m, &FBase);
   cairo_matrix_multiply(&m, &m, &FOuter);
   if (!Invertible(m)) return false;
@@ -245,7 +246,7 @@ bool TPlayer::ApplyDevice() {
 }
 
 void TPlayer::Stroke() {
-  const TState &s = S();
+  const TKDNEmfState &s = S();
   const TKDNEmfPen &pen = s.Sel.Pen;
   if (pen.Null) return;
   SetColor(C, pen.Color);
@@ -310,7 +311,7 @@ void TPlayer::Stroke() {
 }
 
 void TPlayer::Fill() {
-  const TState &s = S();
+  const TKDNEmfState &s = S();
   if (s.Sel.Brush.Null) return;
   SetColor(C, s.Sel.Brush.Color);
   cairo_set_fill_rule(C, s.PolyFillMode == 2 ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
@@ -323,166 +324,315 @@ void TPlayer::FillAndStroke(bool AFill) {
   cairo_new_path(C);
 }
 
-void TPlayer::Select(uint32_t AHandle) {
-  FObjects.Select(AHandle, S().Sel);
-}
-
-void TPlayer::SaveDC() {
-  if (FStates.size() >= size_t(KDNEmfMaxStates)) return;
-  FStates.push_back(FStates.back());
+void TPlayer::Saved() {
   cairo_save(C);
   ++FSaves;
 }
 
-void TPlayer::RestoreDC(int32_t ARelative) {
-  // Negative: that many states back; positive: the state of that number (1 the first saved).
-  for (int levels = KDNEmfRestoreLevels(ARelative, int(FStates.size()) - 1); levels > 0; --levels) {
-    FStates.pop_back();
+void TPlayer::Restored(int ALevels) {
+  for (; ALevels > 0; --ALevels) {
     cairo_restore(C);
     --FSaves;
   }
 }
 
-void TPlayer::Poly(const TKDNEmfRecord &R, bool AClose, bool AFromCurrent) {
-  const TPoints p = PointsAt(R, 28, R.U32(24), Is16(R.Type));
-  TState &s = S();
-  if (p.Count == 0 || !Apply()) return;
-  if (!FInPath) cairo_new_path(C);
-  if (AFromCurrent) {
-    if (!FInPath || !cairo_has_current_point(C)) cairo_move_to(C, s.CurX, s.CurY);
-    for (size_t i = 0; i < p.Count; ++i) cairo_line_to(C, p.X(i), p.Y(i));
+void TPlayer::Poly(TKDNEmfPolyKind AKind, const TKDNEmfPoints &p) {
+  const TKDNPointI cur = S().Position;
+  if (p.Count() == 0 || !Apply()) return;
+  NewFigure();
+  const bool fromCurrent = AKind == epPolylineTo || AKind == epPolyBezierTo;
+  size_t i = 0;
+  if (fromCurrent) {
+    if (!FI.InPath() || !cairo_has_current_point(C)) cairo_move_to(C, cur.X, cur.Y);
   } else {
-    cairo_move_to(C, p.X(0), p.Y(0));
-    for (size_t i = 1; i < p.Count; ++i) cairo_line_to(C, p.X(i), p.Y(i));
+    cairo_move_to(C, p[0].X, p[0].Y);
+    i = 1;
   }
-  if (AClose) cairo_close_path(C);
-  if (AFromCurrent || !AClose) {
-    s.CurX = p.X(p.Count - 1);
-    s.CurY = p.Y(p.Count - 1);
+  if (AKind == epPolyBezier || AKind == epPolyBezierTo) {
+    for (; i + 2 < p.Count(); i += 3) cairo_curve_to(C, p[i].X, p[i].Y, p[i + 1].X, p[i + 1].Y, p[i + 2].X, p[i + 2].Y);
+  } else {
+    for (; i < p.Count(); ++i) cairo_line_to(C, p[i].X, p[i].Y);
   }
-  Figure(AClose);
+  if (AKind == epPolygon) cairo_close_path(C);
+  Figure(AKind == epPolygon);
 }
 
-void TPlayer::PolyPoly(const TKDNEmfRecord &R, bool APolygon) {
-  const uint32_t nPolys = R.U32(24), total = R.U32(28);
-  const uint8_t *counts = R.Bytes(32, nPolys, 4);
-  const TPoints p = PointsAt(R, 32 + size_t(nPolys) * 4, total, Is16(R.Type));
-  uint64_t sum = 0;
-  for (uint32_t i = 0; i < nPolys; ++i) sum += KDNGetU32LE(counts + 4 * i);
-  if (sum > total) R.Fail("more points in the figures than in the record");
+void TPlayer::PolyPoly(bool APolygon, const std::vector<uint32_t> &ACounts, const TKDNEmfPoints &p) {
   if (!Apply()) return;
-  if (!FInPath) cairo_new_path(C);
+  NewFigure();
   size_t k = 0;
-  for (uint32_t i = 0; i < nPolys; ++i) {
-    const uint32_t n = KDNGetU32LE(counts + 4 * i);
+  for (const uint32_t n : ACounts) {
     if (n == 0) continue;
-    cairo_move_to(C, p.X(k), p.Y(k));
-    for (uint32_t j = 1; j < n; ++j) cairo_line_to(C, p.X(k + j), p.Y(k + j));
+    cairo_move_to(C, p[k].X, p[k].Y);
+    for (uint32_t j = 1; j < n; ++j) cairo_line_to(C, p[k + j].X, p[k + j].Y);
     if (APolygon) cairo_close_path(C);
     k += n;
   }
   Figure(APolygon);
 }
 
-void TPlayer::Bezier(const TKDNEmfRecord &R, bool AFromCurrent) {
-  const TPoints p = PointsAt(R, 28, R.U32(24), Is16(R.Type));
-  TState &s = S();
-  if (p.Count == 0 || !Apply()) return;
-  if (!FInPath) cairo_new_path(C);
-  size_t i = 0;
-  if (AFromCurrent) {
-    if (!FInPath || !cairo_has_current_point(C)) cairo_move_to(C, s.CurX, s.CurY);
-  } else {
-    cairo_move_to(C, p.X(0), p.Y(0));
-    i = 1;
+void TPlayer::PolyDraw(const TKDNEmfPoints &p, const uint8_t *types) {
+  const uint32_t n = p.Count();
+  if (!Apply()) return;
+  NewFigure();
+  if (!cairo_has_current_point(C)) cairo_move_to(C, S().Position.X, S().Position.Y);
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint8_t t = types[i] & 6;
+    uint32_t last = i;
+    if (t == 6) {
+      cairo_move_to(C, p[i].X, p[i].Y);
+      continue;
+    }
+    if (t == 2) {
+      cairo_line_to(C, p[i].X, p[i].Y);
+    } else if (t == 4 && i + 2 < n) {
+      cairo_curve_to(C, p[i].X, p[i].Y, p[i + 1].X, p[i + 1].Y, p[i + 2].X, p[i + 2].Y);
+      last = i += 2;
+    } else {
+      break;
+    }
+    if (types[last] & 1) cairo_close_path(C);
   }
-  for (; i + 2 < p.Count; i += 3) cairo_curve_to(C, p.X(i), p.Y(i), p.X(i + 1), p.Y(i + 1), p.X(i + 2), p.Y(i + 2));
-  s.CurX = p.X(p.Count - 1);
-  s.CurY = p.Y(p.Count - 1);
   Figure(false);
 }
 
-void TPlayer::ArcLike(const TKDNEmfRecord &R) {
-  TState &s = S();
-  double l = R.S32(8), t = R.S32(12), r = R.S32(16), b = R.S32(20);
+void TPlayer::MoveTo(TKDNPointI APoint) {
+  if (FI.InPath() && Apply()) cairo_move_to(C, APoint.X, APoint.Y);
+}
+
+void TPlayer::LineTo(TKDNPointI APoint) {
+  if (!Apply()) return;
+  NewFigure();
+  if (!FI.InPath() || !cairo_has_current_point(C)) cairo_move_to(C, S().Position.X, S().Position.Y);
+  cairo_line_to(C, APoint.X, APoint.Y);
+  Figure(false);
+}
+
+void TPlayer::Rectangle(const TKDNRectI &ABox) {
+  if (!Apply()) return;
+  NewFigure();
+  cairo_rectangle(C, ABox.Left, ABox.Top, double(ABox.Right) - ABox.Left, double(ABox.Bottom) - ABox.Top);
+  Figure(true);
+}
+
+void TPlayer::RoundRect(const TKDNRectI &ABox, int32_t ACornerWidth, int32_t ACornerHeight) {
+  double l = ABox.Left, t = ABox.Top, r = ABox.Right, b = ABox.Bottom;
   if (l > r) std::swap(l, r);
   if (t > b) std::swap(t, b);
-  const double cx = (l + r) / 2, cy = (t + b) / 2, rx = (r - l) / 2, ry = (b - t) / 2;
-  if (rx <= 0 || ry <= 0 || !Apply()) return;
-  if (!FInPath) cairo_new_path(C);
-  const uint32_t type = R.Type;
-  auto ellipse = [&](auto AddArc) {
-    cairo_save(C);
-    cairo_translate(C, cx, cy);
-    cairo_scale(C, rx, ry);
-    if (Sane(C)) AddArc();
-    cairo_restore(C);
-  };
-  if (type == EMR_ELLIPSE) {
+  const double rx = std::min(std::fabs(double(ACornerWidth)) / 2, (r - l) / 2);
+  const double ry = std::min(std::fabs(double(ACornerHeight)) / 2, (b - t) / 2);
+  if (!Apply()) return;
+  NewFigure();
+  if (rx <= 0 || ry <= 0) {
+    cairo_rectangle(C, l, t, r - l, b - t);
+  } else {
+    const double pi = std::numbers::pi;
+    auto corner = [&](double cx, double cy, double a) { EllipseArc(cx, cy, rx, ry, a, a + pi / 2, false); };
     cairo_new_sub_path(C);
-    ellipse([&] { cairo_arc(C, 0, 0, 1, 0, 2 * std::numbers::pi); });
+    corner(r - rx, t + ry, -pi / 2);
+    corner(r - rx, b - ry, 0);
+    corner(l + rx, b - ry, pi / 2);
+    corner(l + rx, t + ry, pi);
     cairo_close_path(C);
-    Figure(true);
-    return;
   }
-  const double a1 = std::atan2((R.S32(28) - cy) / ry, (R.S32(24) - cx) / rx);
-  double a2 = std::atan2((R.S32(36) - cy) / ry, (R.S32(32) - cx) / rx);
+  Figure(true);
+}
+
+// The centre and radii of the ellipse in a box; false for an empty one.
+bool Oval(const TKDNRectI &ABox, double &cx, double &cy, double &rx, double &ry) {
+  double l = ABox.Left, t = ABox.Top, r = ABox.Right, b = ABox.Bottom;
+  if (l > r) std::swap(l, r);
+  if (t > b) std::swap(t, b);
+  cx = (l + r) / 2, cy = (t + b) / 2, rx = (r - l) / 2, ry = (b - t) / 2;
+  return rx > 0 && ry > 0;
+}
+
+void TPlayer::EllipseArc(double cx, double cy, double rx, double ry, double a1, double a2, bool ACcw) {
+  cairo_save(C);
+  cairo_translate(C, cx, cy);
+  cairo_scale(C, rx, ry);
+  if (Sane(C)) ACcw ? cairo_arc_negative(C, 0, 0, 1, a1, a2) : cairo_arc(C, 0, 0, 1, a1, a2);
+  cairo_restore(C);
+}
+
+void TPlayer::Ellipse(const TKDNRectI &ABox) {
+  double cx, cy, rx, ry;
+  if (!Oval(ABox, cx, cy, rx, ry) || !Apply()) return;
+  NewFigure();
+  cairo_new_sub_path(C);
+  EllipseArc(cx, cy, rx, ry, 0, 2 * std::numbers::pi, false);
+  cairo_close_path(C);
+  Figure(true);
+}
+
+void TPlayer::Arc(TKDNEmfArcKind AKind, const TKDNRectI &ABox, TKDNPointI AStart, TKDNPointI AEnd) {
+  TKDNEmfState &s = S();
+  double cx, cy, rx, ry;
+  if (!Oval(ABox, cx, cy, rx, ry) || !Apply()) return;
+  NewFigure();
+  const double a1 = std::atan2((AStart.Y - cy) / ry, (AStart.X - cx) / rx);
+  double a2 = std::atan2((AEnd.Y - cy) / ry, (AEnd.X - cx) / rx);
   // Counter-clockwise on the page is towards smaller angles where y grows downwards.
   cairo_matrix_t page;
   PageMatrix(page);
   bool ccw = s.ArcDirection != 2;
   if (page.yy * page.xx < 0) ccw = !ccw;
   if (a2 == a1) a2 += ccw ? -2 * std::numbers::pi : 2 * std::numbers::pi;
-  if (type == EMR_ARC || type == EMR_CHORD) cairo_new_sub_path(C);
-  if (type == EMR_PIE) cairo_move_to(C, cx, cy);
-  if (type == EMR_ARCTO && (!FInPath || !cairo_has_current_point(C))) cairo_move_to(C, s.CurX, s.CurY);
-  ellipse([&] { ccw ? cairo_arc_negative(C, 0, 0, 1, a1, a2) : cairo_arc(C, 0, 0, 1, a1, a2); });
-  if (type == EMR_ARCTO) {
-    s.CurX = cx + rx * std::cos(a2);
-    s.CurY = cy + ry * std::sin(a2);
-  }
-  if (type == EMR_CHORD || type == EMR_PIE) cairo_close_path(C);
-  Figure(type == EMR_CHORD || type == EMR_PIE);
+  if (AKind == eaArc || AKind == eaChord) cairo_new_sub_path(C);
+  if (AKind == eaPie) cairo_move_to(C, cx, cy);
+  if (AKind == eaArcTo && (!FI.InPath() || !cairo_has_current_point(C))) cairo_move_to(C, s.Position.X, s.Position.Y);
+  EllipseArc(cx, cy, rx, ry, a1, a2, ccw);
+  if (AKind == eaArcTo) s.Position = Whole(cx + rx * std::cos(a2), cy + ry * std::sin(a2));
+  if (AKind == eaChord || AKind == eaPie) cairo_close_path(C);
+  Figure(AKind == eaChord || AKind == eaPie);
 }
 
-void TPlayer::ClipRects(const TKDNEmfRecord &R, size_t AOffset, uint32_t ASize, int32_t AMode) {
-  // A region: a 32-byte header (its rectangle count at 8) and the rectangles, in device units.
+void TPlayer::SetPixel(TKDNPointI APoint, TKDNColorRef AColor) {
+  if (!Apply()) return;
+  cairo_new_path(C);
+  cairo_rectangle(C, APoint.X, APoint.Y, 1, 1);
+  SetColor(C, AColor);
+  cairo_fill(C);
+}
+
+void TPlayer::EndPath() {
+  if (!FI.InPath()) return;
+  if (FPath) cairo_path_destroy(FPath);
+  // Kept in device units, so that later mapping changes do not move it.
+  cairo_identity_matrix(C);
+  FPath = cairo_copy_path(C);
+  cairo_new_path(C);
+}
+
+void TPlayer::AbortPath() {
+  cairo_new_path(C);
+  if (FPath) cairo_path_destroy(FPath);
+  FPath = nullptr;
+}
+
+bool TPlayer::TakePath() {
+  if (!FPath || FPath->status != CAIRO_STATUS_SUCCESS || !Apply()) return false;
+  cairo_identity_matrix(C);
+  cairo_new_path(C);
+  cairo_append_path(C, FPath);
+  cairo_path_destroy(FPath);
+  FPath = nullptr;
+  return true;
+}
+
+void TPlayer::DrawPath(TKDNEmfPathOp AOp) {
+  if (!TakePath()) return;
+  // The pen's width follows the mapping in force.
+  Apply();
+  if (AOp == eoFill) {
+    Fill();
+    cairo_new_path(C);
+  } else {
+    FillAndStroke(AOp == eoStrokeAndFill);
+  }
+}
+
+void TPlayer::SelectClipPath(int32_t AMode) {
+  // Only the clip modes that narrow or replace the clip.
+  if (AMode == 5 && FPath && FPath->status == CAIRO_STATUS_SUCCESS && Apply()) {
+    cairo_reset_clip(C);
+    BaseClip();
+  }
+  if (!TakePath()) return;
+  if (AMode == 1 || AMode == 5) {
+    cairo_set_fill_rule(C, S().PolyFillMode == 2 ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_clip(C);
+  }
+  cairo_new_path(C);
+}
+
+void TPlayer::IntersectClipRect(const TKDNRectI &r) {
+  if (!Apply()) return;
+  cairo_new_path(C);
+  cairo_rectangle(C, r.Left, r.Top, double(r.Right) - r.Left, double(r.Bottom) - r.Top);
+  cairo_clip(C);
+}
+
+void TPlayer::ExcludeClipRect(const TKDNRectI &r) {
+  if (!Apply()) return;
+  double x1, y1, x2, y2;
+  cairo_clip_extents(C, &x1, &y1, &x2, &y2);
+  cairo_new_path(C);
+  cairo_rectangle(C, x1, y1, x2 - x1, y2 - y1);
+  cairo_rectangle(C, r.Left, r.Top, double(r.Right) - r.Left, double(r.Bottom) - r.Top);
+  cairo_set_fill_rule(C, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_clip(C);
+}
+
+void TPlayer::SelectClipRegion(int32_t AMode, const TKDNEmfRegion &ARegion) {
+  // Only the modes that narrow or replace the clip; the rectangles are in device units.
   constexpr int32_t RgnAnd = 1, RgnCopy = 5;
   if (AMode == RgnCopy) {
     cairo_reset_clip(C);
     BaseClip();
   }
-  if (ASize < 32 || (AMode != RgnAnd && AMode != RgnCopy)) return;
-  const uint32_t n = R.U32(AOffset + 8);
-  const uint8_t *rects = R.Bytes(AOffset + 32, n, 16);
+  if (!ARegion.Present() || (AMode != RgnAnd && AMode != RgnCopy)) return;
+  const std::vector<TKDNRectI> rects = ARegion.Rects();
   if (!ApplyDevice()) return;
-  cairo_new_path(C);
-  for (uint32_t i = 0; i < n; ++i) {
-    const uint8_t *q = rects + 16 * size_t(i);
-    const double l = static_cast<int32_t>(KDNGetU32LE(q)), t = static_cast<int32_t>(KDNGetU32LE(q + 4));
-    const double r = static_cast<int32_t>(KDNGetU32LE(q + 8)), b = static_cast<int32_t>(KDNGetU32LE(q + 12));
-    cairo_rectangle(C, l, t, r - l, b - t);
-  }
+  AddRects(rects);
   cairo_set_fill_rule(C, CAIRO_FILL_RULE_WINDING);
   cairo_clip(C);
 }
 
-void TPlayer::Text(const TKDNEmfRecord &R, bool AWide) {
-  TState &s = S();
-  const uint32_t nChars = R.U32(44);
-  if (nChars == 0) return;
-  const uint32_t offString = R.U32(48), options = R.U32(52), offDx = R.U32(72);
-  const double rl = R.S32(56), rt = R.S32(60), rr = R.S32(64), rb = R.S32(68);
-  String str;
-  if (AWide) {
-    const uint8_t *p = R.Bytes(offString, nChars, 2);
-    str.resize(nChars);
-    for (uint32_t i = 0; i < nChars; ++i) str[i] = KDNGetU16LE(p + 2 * i);
-  } else {
-    // 8-bit text in the system code page.
-    const uint8_t *p = R.Bytes(offString, nChars, 1);
-    for (uint32_t i = 0; i < nChars; ++i) str += AnsiCharToChar(p[i]);
+void TPlayer::AddRects(const std::vector<TKDNRectI> &ARects) {
+  cairo_new_path(C);
+  for (const TKDNRectI &q : ARects)
+    cairo_rectangle(C, q.Left, q.Top, double(q.Right) - q.Left, double(q.Bottom) - q.Top);
+}
+
+void TPlayer::FillRegion(const TKDNEmfBrush &ABrush, const TKDNEmfRegion &ARegion) {
+  if (!Apply()) return;
+  const std::vector<TKDNRectI> rects = ARegion.Rects();
+  AddRects(rects);
+  SetColor(C, ABrush.Color);
+  cairo_fill(C);
+}
+
+void TPlayer::Blit(const TKDNEmfBlit &b) {
+  switch (b.Type) {
+    case EMR_BITBLT:
+    case EMR_STRETCHBLT:
+      if (b.HasBitmap()) {
+        // The source transform only moves and scales the source rectangle.
+        const double sx = b.SrcX + double(b.SrcXForm.eDx), sy = b.SrcY + double(b.SrcXForm.eDy);
+        auto i32 = [](double v) { return static_cast<int32_t>(std::clamp(std::trunc(v), -2e9, 2e9)); };
+        Bitmap(b, b.X, b.Y, b.Cx, b.Cy, i32(sx), i32(sy), i32(double(b.SrcCx) * b.SrcXForm.eM11),
+               i32(double(b.SrcCy) * b.SrcXForm.eM22));
+      } else if ((b.Rop == 0xF00021 && !S().Sel.Brush.Null) || b.Rop == 0x42 || b.Rop == 0xFF0062) {
+        // A pattern, black or white fill of the destination.
+        if (!Apply()) break;
+        cairo_new_path(C);
+        cairo_rectangle(C, b.X, b.Y, b.Cx, b.Cy);
+        SetColor(C, b.Rop == 0x42 ? 0 : b.Rop == 0xFF0062 ? 0xFFFFFF : S().Sel.Brush.Color);
+        cairo_fill(C);
+      }
+      break;
+    case EMR_ALPHABLEND:
+    case EMR_TRANSPARENTBLT: {
+      if (!b.HasBitmap()) break;
+      // Alpha blending: the blend function's constant alpha, negative when the source has alpha of
+      // its own; a transparent blit: its colour key.
+      const bool alpha = b.Type == EMR_ALPHABLEND;
+      const double constant = ((b.Rop >> 16) & 0xFF) / 255.0 * ((b.Rop >> 24) & 1 ? -1 : 1);
+      Bitmap(b, b.X, b.Y, b.Cx, b.Cy, b.SrcX, b.SrcY, b.SrcCx, b.SrcCy, alpha ? constant : 1,
+             alpha ? -1 : int64_t(b.Rop & 0xFFFFFF));
+      break;
+    }
+    default:
+      Bitmap(b, b.X, b.Y, b.Cx, b.Cy, b.SrcX, b.SrcY, b.SrcCx, b.SrcCy);
   }
+}
+
+void TPlayer::Text(const TKDNEmfText &T) {
+  TKDNEmfState &s = S();
+  const uint32_t options = T.Options;
+  const double rl = T.Rect.Left, rt = T.Rect.Top, rr = T.Rect.Right, rb = T.Rect.Bottom;
+  const String &str = T.Text;
   const bool glyphIds = (options & 0x10) != 0;
   const TKDNLogFont &f = s.Sel.Font;
   TKDNFontFace *face = KDNResolveFont(f.FaceName, f.Weight >= 600, f.Italic);
@@ -505,9 +655,7 @@ void TPlayer::Text(const TKDNEmfRecord &R, bool AWide) {
   };
   std::vector<TItem> items;
   items.reserve(str.size());
-  const uint8_t *dx = nullptr;
-  const uint32_t step = (options & 0x2000) ? 2 : 1;
-  if (offDx != 0) dx = R.Bytes(offDx, uint64_t(nChars) * step, 4);
+  const std::vector<int32_t> dx = T.HasAdvances() ? T.Advances() : std::vector<int32_t>();
   double x = 0;
   for (size_t i = 0; i < str.size(); ++i) {
     TKDNFontFace *use = face;
@@ -525,16 +673,16 @@ void TPlayer::Text(const TKDNEmfRecord &R, bool AWide) {
       }
     }
     items.push_back({use, g, x});
-    if (dx)
-      x += static_cast<int32_t>(KDNGetU32LE(dx + 4 * i * step));
+    if (!dx.empty())
+      x += dx[i];
     else
       x += double(KDNFontGlyphAdvance(use, g)) / std::max<Integer>(use->EmSquare, 1) * em;
   }
   const double width = x;
-  double refX = R.S32(36), refY = R.S32(40);
+  double refX = T.Ref.X, refY = T.Ref.Y;
   if (s.TextAlign & KDN_TA_UPDATECP) {
-    refX = s.CurX;
-    refY = s.CurY;
+    refX = s.Position.X;
+    refY = s.Position.Y;
   }
   // Where the run starts and where its baseline lies, from the reference point.
   double x0 = 0, base = em * ascent;
@@ -602,26 +750,19 @@ void TPlayer::Text(const TKDNEmfRecord &R, bool AWide) {
     cairo_fill(C);
   }
   cairo_restore(C);
-  if (s.TextAlign & KDN_TA_UPDATECP) s.CurX = refX + width;
+  if (s.TextAlign & KDN_TA_UPDATECP) s.Position = Whole(refX + width, refY);
 }
 
-void TPlayer::Bitmap(const TKDNEmfRecord &R, double ADX, double ADY, double ADW, double ADH, int32_t ASX, int32_t ASY,
-                     int32_t ASW, int32_t ASH, size_t AOffBmi, size_t ACbBmi, size_t AOffBits, size_t ACbBits,
-                     double AAlpha, int64_t ATransparent) {
-  TKDNRasterImage img;
-  try {
-    img = KDNDecodeDIB(R.Bytes(AOffBmi, ACbBmi, 1), ACbBmi, R.Bytes(AOffBits, ACbBits, 1), ACbBits);
-  } catch (const EKDNEmfError &) {
-    throw;
-  } catch (const Exception &e) {
-    R.Fail(e.what());
-  }
+void TPlayer::Bitmap(const TKDNEmfBlit &B, double ADX, double ADY, double ADW, double ADH, int32_t ASX, int32_t ASY,
+                     int32_t ASW, int32_t ASH, double AAlpha, int64_t ATransparent) {
+  TKDNRasterImage img = B.Decode();
   if (img.Width <= 0 || img.Height <= 0 || img.Width > 32767 || img.Height > 32767) return;
   if (AAlpha < 0) {
     // Alpha blending with the source's own alpha: a 32-bit bitmap of premultiplied pixels, which
     // the plain decoder takes as opaque when its header has no alpha mask.
     AAlpha = -AAlpha;
-    const uint8_t *info = R.Bytes(AOffBmi, ACbBmi, 1), *bits = R.Bytes(AOffBits, ACbBits, 1);
+    const uint8_t *info = B.Info(), *bits = B.Bits();
+    const size_t ACbBmi = B.CbBmi, ACbBits = B.CbBits;
     const size_t w = size_t(img.Width), h = size_t(img.Height);
     if (ACbBmi >= 16 && KDNGetU16LE(info + 14) == 32 && ACbBits / 4 / w >= h) {
       const bool topDown = static_cast<int32_t>(KDNGetU32LE(info + 8)) < 0;
@@ -669,29 +810,22 @@ void TPlayer::Bitmap(const TKDNEmfRecord &R, double ADX, double ADY, double ADW,
   cairo_surface_destroy(surf);
 }
 
-void TPlayer::Gradient(const TKDNEmfRecord &R) {
-  const uint32_t nVer = R.U32(24), nTri = R.U32(28), mode = R.U32(32);
-  if (nVer == 0 || mode > 2) return;
-  const uint8_t *v = R.Bytes(36, nVer, 16);
-  const size_t item = mode == 2 ? 12 : 8;
-  const uint8_t *mesh = R.Bytes(36 + size_t(nVer) * 16, nTri, item);
+void TPlayer::Gradient(const TKDNEmfGradient &G) {
   struct TVertex {
     double X, Y, R, G, B;
   };
-  auto vertex = [&](uint32_t i) -> TVertex {
-    if (i >= nVer) R.Fail("gradient vertex out of range");
-    const uint8_t *q = v + 16 * size_t(i);
-    return {double(static_cast<int32_t>(KDNGetU32LE(q))), double(static_cast<int32_t>(KDNGetU32LE(q + 4))),
-            KDNGetU16LE(q + 8) / 65535.0, KDNGetU16LE(q + 10) / 65535.0, KDNGetU16LE(q + 12) / 65535.0};
+  auto vertex = [&](uint32_t t, int k) -> TVertex {
+    const TKDNEmfGradient::TVertex v = G.Vertex(t, k);
+    return {double(v.X), double(v.Y), v.R / 65535.0, v.G / 65535.0, v.B / 65535.0};
   };
+  const uint32_t mode = G.Mode();
   if (!Apply()) return;
-  for (uint32_t t = 0; t < nTri; ++t) {
-    const uint8_t *q = mesh + item * t;
-    const TVertex a = vertex(KDNGetU32LE(q)), b = vertex(KDNGetU32LE(q + 4));
+  for (uint32_t t = 0; t < G.Items(); ++t) {
+    const TVertex a = vertex(t, 0), b = vertex(t, 1);
     cairo_new_path(C);
     if (mode == 2) {
       // A triangle takes its first corner's colour, as in the PDF export.
-      const TVertex c = vertex(KDNGetU32LE(q + 8));
+      const TVertex c = vertex(t, 2);
       cairo_move_to(C, a.X, a.Y);
       cairo_line_to(C, b.X, b.Y);
       cairo_line_to(C, c.X, c.Y);
@@ -711,371 +845,14 @@ void TPlayer::Gradient(const TKDNEmfRecord &R) {
   }
 }
 
-void TPlayer::Record(const TKDNEmfRecord &R) {
-  TState &s = S();
-  const uint32_t type = R.Type;
-  switch (type) {
-    case EMR_POLYBEZIER:
-    case EMR_POLYBEZIER16:
-      Bezier(R, false);
-      break;
-    case EMR_POLYBEZIERTO:
-    case EMR_POLYBEZIERTO16:
-      Bezier(R, true);
-      break;
-    case EMR_POLYGON:
-    case EMR_POLYGON16:
-      Poly(R, true, false);
-      break;
-    case EMR_POLYLINE:
-    case EMR_POLYLINE16:
-      Poly(R, false, false);
-      break;
-    case EMR_POLYLINETO:
-    case EMR_POLYLINETO16:
-      Poly(R, false, true);
-      break;
-    case EMR_POLYPOLYLINE:
-    case EMR_POLYPOLYLINE16:
-      PolyPoly(R, false);
-      break;
-    case EMR_POLYPOLYGON:
-    case EMR_POLYPOLYGON16:
-      PolyPoly(R, true);
-      break;
-    case EMR_SETWINDOWEXTEX:
-      s.WinExtX = R.S32(8);
-      s.WinExtY = R.S32(12);
-      break;
-    case EMR_SETWINDOWORGEX:
-      s.WinOrgX = R.S32(8);
-      s.WinOrgY = R.S32(12);
-      break;
-    case EMR_SETVIEWPORTEXTEX:
-      s.VpExtX = R.S32(8);
-      s.VpExtY = R.S32(12);
-      break;
-    case EMR_SETVIEWPORTORGEX:
-      s.VpOrgX = R.S32(8);
-      s.VpOrgY = R.S32(12);
-      break;
-    case EMR_SETMAPMODE:
-      s.MapMode = R.S32(8);
-      break;
-    case EMR_SETBKMODE:
-      s.BkMode = R.S32(8);
-      break;
-    case EMR_SETPOLYFILLMODE:
-      s.PolyFillMode = R.S32(8);
-      break;
-    case EMR_SETTEXTALIGN:
-      s.TextAlign = R.U32(8);
-      break;
-    case EMR_SETTEXTCOLOR:
-      s.TextColor = R.U32(8) & 0xFFFFFF;
-      break;
-    case EMR_SETBKCOLOR:
-      s.BkColor = R.U32(8) & 0xFFFFFF;
-      break;
-    case EMR_SETARCDIRECTION:
-      s.ArcDirection = R.S32(8);
-      break;
-    case EMR_SETMITERLIMIT: {
-      const float v = R.F32(8);
-      if (v >= 1 && v < 1e6f) cairo_set_miter_limit(C, v);
-      break;
-    }
-    case EMR_SETPIXELV:
-      if (Apply()) {
-        cairo_new_path(C);
-        cairo_rectangle(C, R.S32(8), R.S32(12), 1, 1);
-        SetColor(C, R.U32(16));
-        cairo_fill(C);
-      }
-      break;
-    case EMR_MOVETOEX:
-      s.CurX = R.S32(8);
-      s.CurY = R.S32(12);
-      if (FInPath && Apply()) cairo_move_to(C, s.CurX, s.CurY);
-      break;
-    case EMR_LINETO:
-      if (Apply()) {
-        if (!FInPath) cairo_new_path(C);
-        if (!FInPath || !cairo_has_current_point(C)) cairo_move_to(C, s.CurX, s.CurY);
-        s.CurX = R.S32(8);
-        s.CurY = R.S32(12);
-        cairo_line_to(C, s.CurX, s.CurY);
-        Figure(false);
-      }
-      break;
-    case EMR_RECTANGLE:
-      if (Apply()) {
-        if (!FInPath) cairo_new_path(C);
-        const double l = R.S32(8), t = R.S32(12), r = R.S32(16), b = R.S32(20);
-        cairo_rectangle(C, l, t, r - l, b - t);
-        Figure(true);
-      }
-      break;
-    case EMR_ROUNDRECT: {
-      double l = R.S32(8), t = R.S32(12), r = R.S32(16), b = R.S32(20);
-      if (l > r) std::swap(l, r);
-      if (t > b) std::swap(t, b);
-      const double rx = std::min(std::fabs(double(R.S32(24))) / 2, (r - l) / 2);
-      const double ry = std::min(std::fabs(double(R.S32(28))) / 2, (b - t) / 2);
-      if (!Apply()) break;
-      if (!FInPath) cairo_new_path(C);
-      if (rx <= 0 || ry <= 0) {
-        cairo_rectangle(C, l, t, r - l, b - t);
-      } else {
-        const double pi = std::numbers::pi;
-        auto corner = [&](double cx, double cy, double a) {
-          cairo_save(C);
-          cairo_translate(C, cx, cy);
-          cairo_scale(C, rx, ry);
-          if (Sane(C)) cairo_arc(C, 0, 0, 1, a, a + pi / 2);
-          cairo_restore(C);
-        };
-        cairo_new_sub_path(C);
-        corner(r - rx, t + ry, -pi / 2);
-        corner(r - rx, b - ry, 0);
-        corner(l + rx, b - ry, pi / 2);
-        corner(l + rx, t + ry, pi);
-        cairo_close_path(C);
-      }
-      Figure(true);
-      break;
-    }
-    case EMR_ELLIPSE:
-    case EMR_ARC:
-    case EMR_ARCTO:
-    case EMR_CHORD:
-    case EMR_PIE:
-      ArcLike(R);
-      break;
-    case EMR_POLYDRAW:
-    case EMR_POLYDRAW16: {
-      const uint32_t n = R.U32(24);
-      const bool small = type == EMR_POLYDRAW16;
-      const TPoints p = PointsAt(R, 28, n, small);
-      const uint8_t *types = R.Bytes(28 + size_t(n) * (small ? 4 : 8), n, 1);
-      if (n == 0 || !Apply()) break;
-      if (!FInPath) cairo_new_path(C);
-      if (!cairo_has_current_point(C)) cairo_move_to(C, s.CurX, s.CurY);
-      for (uint32_t i = 0; i < n; ++i) {
-        const uint8_t t = types[i] & 6;
-        uint32_t last = i;
-        if (t == 6) {
-          cairo_move_to(C, p.X(i), p.Y(i));
-          continue;
-        }
-        if (t == 2) {
-          cairo_line_to(C, p.X(i), p.Y(i));
-        } else if (t == 4 && i + 2 < n) {
-          cairo_curve_to(C, p.X(i), p.Y(i), p.X(i + 1), p.Y(i + 1), p.X(i + 2), p.Y(i + 2));
-          last = i += 2;
-        } else {
-          break;
-        }
-        if (types[last] & 1) cairo_close_path(C);
-      }
-      s.CurX = p.X(n - 1);
-      s.CurY = p.Y(n - 1);
-      Figure(false);
-      break;
-    }
-    case EMR_BEGINPATH:
-      cairo_new_path(C);
-      FInPath = true;
-      break;
-    case EMR_ENDPATH:
-      if (!FInPath) break;
-      FInPath = false;
-      if (FPath) cairo_path_destroy(FPath);
-      // Kept in device units, so that later mapping changes do not move it.
-      cairo_identity_matrix(C);
-      FPath = cairo_copy_path(C);
-      cairo_new_path(C);
-      break;
-    case EMR_CLOSEFIGURE:
-      if (FInPath) cairo_close_path(C);
-      break;
-    case EMR_ABORTPATH:
-      FInPath = false;
-      cairo_new_path(C);
-      if (FPath) cairo_path_destroy(FPath);
-      FPath = nullptr;
-      break;
-    case EMR_FILLPATH:
-    case EMR_STROKEPATH:
-    case EMR_STROKEANDFILLPATH:
-    case EmrSelectClipPath: {
-      if (!FPath || FPath->status != CAIRO_STATUS_SUCCESS || !Apply()) break;
-      // Only the clip modes that narrow or replace the clip.
-      const int32_t clipMode = type == EmrSelectClipPath ? R.S32(8) : 0;
-      if (clipMode == 5) {
-        cairo_reset_clip(C);
-        BaseClip();
-      }
-      cairo_identity_matrix(C);
-      cairo_new_path(C);
-      cairo_append_path(C, FPath);
-      cairo_path_destroy(FPath);
-      FPath = nullptr;
-      if (type == EmrSelectClipPath) {
-        if (clipMode == 1 || clipMode == 5) {
-          cairo_set_fill_rule(C, s.PolyFillMode == 2 ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-          cairo_clip(C);
-        }
-        cairo_new_path(C);
-        break;
-      }
-      // The pen's width follows the mapping in force.
-      Apply();
-      if (type == EMR_FILLPATH) {
-        Fill();
-        cairo_new_path(C);
-      } else {
-        FillAndStroke(type == EMR_STROKEANDFILLPATH);
-      }
-      break;
-    }
-    case EMR_INTERSECTCLIPRECT:
-      if (Apply()) {
-        cairo_new_path(C);
-        cairo_rectangle(C, R.S32(8), R.S32(12), double(R.S32(16)) - R.S32(8), double(R.S32(20)) - R.S32(12));
-        cairo_clip(C);
-      }
-      break;
-    case EmrExcludeClipRect:
-      if (Apply()) {
-        double x1, y1, x2, y2;
-        cairo_clip_extents(C, &x1, &y1, &x2, &y2);
-        cairo_new_path(C);
-        cairo_rectangle(C, x1, y1, x2 - x1, y2 - y1);
-        cairo_rectangle(C, R.S32(8), R.S32(12), double(R.S32(16)) - R.S32(8), double(R.S32(20)) - R.S32(12));
-        cairo_set_fill_rule(C, CAIRO_FILL_RULE_EVEN_ODD);
-        cairo_clip(C);
-      }
-      break;
-    case EMR_EXTSELECTCLIPRGN:
-      ClipRects(R, 16, R.U32(8), R.S32(12));
-      break;
-    case EMR_SETMETARGN:
-      break;
-    case EMR_SAVEDC:
-      SaveDC();
-      break;
-    case EMR_RESTOREDC:
-      RestoreDC(R.S32(8));
-      break;
-    case EMR_SETWORLDTRANSFORM:
-    case EMR_MODIFYWORLDTRANSFORM: {
-      cairo_matrix_t x;
-      cairo_matrix_init(&x, R.F32(8), R.F32(12), R.F32(16), R.F32(20), R.F32(24), R.F32(28));
-      // A transform that is not a number, or out of all proportion, is not applied.
-      if (!Finite(x)) break;
-      const int32_t mode = type == EMR_SETWORLDTRANSFORM ? 4 : R.S32(32);
-      if (mode == 1)
-        cairo_matrix_init_identity(&s.World);
-      else if (mode == 2)
-        cairo_matrix_multiply(&s.World, &x, &s.World);
-      else if (mode == 3)
-        cairo_matrix_multiply(&s.World, &s.World, &x);
-      else if (mode == 4)
-        s.World = x;
-      break;
-    }
-    case EMR_SELECTOBJECT:
-      Select(R.U32(8));
-      break;
-    case EMR_CREATEPEN:
-    case EMR_EXTCREATEPEN:
-    case EMR_CREATEBRUSHINDIRECT:
-    case EMR_EXTCREATEFONTINDIRECTW:
-    case EMR_DELETEOBJECT:
-      FObjects.Record(R);
-      break;
-    case EMR_EXTTEXTOUTA:
-    case EMR_EXTTEXTOUTW:
-      Text(R, type == EMR_EXTTEXTOUTW);
-      break;
-    case EMR_BITBLT:
-    case EMR_STRETCHBLT: {
-      const double x = R.S32(24), y = R.S32(28), w = R.S32(32), h = R.S32(36);
-      const uint32_t rop = R.U32(40);
-      const uint32_t offBmi = R.U32(84), cbBmi = R.U32(88), offBits = R.U32(92), cbBits = R.U32(96);
-      if (cbBmi && cbBits) {
-        // The source transform only moves and scales the source rectangle.
-        const double sx = R.S32(44) + double(R.F32(68)), sy = R.S32(48) + double(R.F32(72));
-        const double cx = type == EMR_STRETCHBLT ? R.S32(100) : w, cy = type == EMR_STRETCHBLT ? R.S32(104) : h;
-        auto i32 = [](double v) { return static_cast<int32_t>(std::clamp(std::trunc(v), -2e9, 2e9)); };
-        Bitmap(R, x, y, w, h, i32(sx), i32(sy), i32(cx * R.F32(52)), i32(cy * R.F32(64)), offBmi, cbBmi, offBits,
-               cbBits);
-      } else if ((rop == 0xF00021 && !s.Sel.Brush.Null) || rop == 0x42 || rop == 0xFF0062) {
-        // A pattern, black or white fill of the destination.
-        if (!Apply()) break;
-        cairo_new_path(C);
-        cairo_rectangle(C, x, y, w, h);
-        SetColor(C, rop == 0x42 ? 0 : rop == 0xFF0062 ? 0xFFFFFF : s.Sel.Brush.Color);
-        cairo_fill(C);
-      }
-      break;
-    }
-    case EmrAlphaBlend:
-    case EMR_TRANSPARENTBLT: {
-      const uint32_t offBmi = R.U32(84), cbBmi = R.U32(88), offBits = R.U32(92), cbBits = R.U32(96);
-      if (!cbBmi || !cbBits) break;
-      // Alpha blending: the blend function's constant alpha, negative when the source has alpha of
-      // its own; a transparent blit: its colour key.
-      const uint32_t how = R.U32(40);
-      const bool alpha = type == EmrAlphaBlend;
-      const double constant = ((how >> 16) & 0xFF) / 255.0 * ((how >> 24) & 1 ? -1 : 1);
-      Bitmap(R, R.S32(24), R.S32(28), R.S32(32), R.S32(36), R.S32(44), R.S32(48), R.S32(100), R.S32(104), offBmi, cbBmi,
-             offBits, cbBits, alpha ? constant : 1, alpha ? -1 : int64_t(how & 0xFFFFFF));
-      break;
-    }
-    case EMR_STRETCHDIBITS: {
-      const uint32_t offBmi = R.U32(48), cbBmi = R.U32(52), offBits = R.U32(56), cbBits = R.U32(60);
-      if (cbBmi && cbBits)
-        Bitmap(R, R.S32(24), R.S32(28), R.S32(72), R.S32(76), R.S32(32), R.S32(36), R.S32(40), R.S32(44), offBmi, cbBmi,
-               offBits, cbBits);
-      break;
-    }
-    case EMR_GRADIENTFILL:
-      Gradient(R);
-      break;
-    case EMR_FILLRGN:
-      // The region's rectangles, in the brush of the record.
-      if (const TKDNEmfObject *o = FObjects.Find(R.U32(28));
-          o && o->Kind == TKDNEmfObject::okBrush && !o->Brush.Null && Apply()) {
-        const uint32_t n = R.U32(32 + 8);
-        const uint8_t *rects = R.Bytes(32 + 32, n, 16);
-        cairo_new_path(C);
-        for (uint32_t i = 0; i < n; ++i) {
-          const uint8_t *q = rects + 16 * size_t(i);
-          const double l = static_cast<int32_t>(KDNGetU32LE(q)), t = static_cast<int32_t>(KDNGetU32LE(q + 4));
-          cairo_rectangle(C, l, t, static_cast<int32_t>(KDNGetU32LE(q + 8)) - l,
-                          static_cast<int32_t>(KDNGetU32LE(q + 12)) - t);
-        }
-        SetColor(C, o->Brush.Color);
-        cairo_fill(C);
-      }
-      break;
-    default:
-      // Records that change nothing on a raster picture, and unknown ones.
-      break;
-  }
-}
-
 }  // namespace
 
 void KDNPlayEmf(cairo_t *ACtx, const uint8_t *AData, size_t ASize, double AX, double AY, double AW, double AH) {
   TKDNEmfReader reader(AData, ASize);
   if (!ACtx || cairo_status(ACtx) != CAIRO_STATUS_SUCCESS || !(AW > 0 && AH > 0)) return;
-  TPlayer player(ACtx, reader, AX, AY, AW, AH);
+  TPlayer player(ACtx, AX, AY, AW, AH);
   try {
-    TKDNEmfRecord r;
-    while (reader.Next(r)) player.Record(r);
+    player.Play(reader);
   } catch (...) {
     player.Finish();
     throw;

@@ -1,13 +1,18 @@
 // The document core: the table of format routes, types with no reader or writer, and the safe
 // save's treatment of file modes and symbolic links.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "CompoundFileBuilder.h"
 #include "TestSupport.h"
 #include "component/KDNFormatRoutes.h"
 #include "component/QuorvelCore.h"
@@ -127,6 +132,45 @@ TEST_F(CoreTest, SafeSaveNamesTheFileAndTheReason) {
   std::string message = test::ThrownMessage([&] { TKDNSafeFile file(Name("no-such-folder/a.txt")); });
   EXPECT_NE(message.find("no-such-folder/a.txt"), std::string::npos) << message;
   EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
+  // A folder the user may not write in. Permission bits do not stop the superuser: the save is
+  // then tried by a child process that gives up those rights first.
+  fs::create_directories(Dir / "locked");
+  fs::permissions(Dir / "locked", fs::perms(0555));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    const std::string said = test::ThrownMessage([&] { TKDNSafeFile file(Name("locked/a.txt")); });
+    ::_exit(said == "Cannot create file \"" + StringToUTF8(Name("locked/a.txt")) + "\". Permission denied" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another message, 2: the rights could not be given up";
+  fs::permissions(Dir / "locked", fs::perms(0755));
+}
+
+// A write the system refuses half-way (here the limit on a file's size, as a full disk or a quota
+// refuses one) names the file the user saves, not the temporary file, with the system's reason;
+// the old file stays as it was and nothing else is left behind.
+TEST_F(CoreTest, ARefusedWriteNamesTheTargetAndTheReason) {
+  Write("a.txt", "old");
+  TQuorvelCore core;
+  core.Editor()->SetPlainText(String(200000, u'x'));
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;
+  void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string message = test::ThrownMessage([&] { core.SaveToFile(Name("a.txt")); });
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, handler);
+  EXPECT_EQ(message, "Cannot write to file \"" + StringToUTF8(Name("a.txt")) + "\". File too large");
+  EXPECT_EQ(Read("a.txt"), "old");
+  size_t files = 0;
+  for ([[maybe_unused]] const auto &e : fs::directory_iterator(Dir)) ++files;
+  EXPECT_EQ(files, 1u);
 }
 
 // A file named as a DOCX package is taken for what its bytes are: a compound file is a Word
@@ -156,6 +200,19 @@ TEST_F(CoreTest, DocxFilesAreTakenForWhatTheirBytesAre) {
   std::string message = test::ThrownMessage([&] { core.LoadFromStream(&cf, aftDOCX); });
   EXPECT_EQ(message.find("ZIP"), std::string::npos) << message;
   EXPECT_NE(message, "The file is not a DOCX package (no zip archive).");
+  // A package encrypted with a password is a compound file holding the encryption's description
+  // beside the encrypted package (before: "File is not a valid ZIP file").
+  test::TCompoundFileBuilder encrypted;
+  encrypted.Add("EncryptionInfo", std::vector<uint8_t>(248, 4));
+  encrypted.Add("EncryptedPackage", std::vector<uint8_t>(5000, 7));
+  encrypted.Build();
+  const std::vector<uint8_t> bytes = encrypted.Bytes();
+  TMemoryStream e;
+  e.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+  e.SetPosition(0);
+  EXPECT_EQ(test::ThrownMessage([&] { core.LoadFromStream(&e, aftDOCX); }),
+            "The document is encrypted with a password.");
+  EXPECT_EQ(core.Editor()->GetPlainText(), u"kept");
 }
 
 }  // namespace

@@ -716,3 +716,34 @@ TEST(DocxReadDrawings, VmlGroups) {
   }
   EXPECT_EQ(TextBoxText(graphics[0]), "grouped\n");
 }
+
+// Alternate content whose choice needs what the document cannot draw (a chart of the newer kind, a
+// classic chart) shows its fallback picture, DrawingML or VML, at the fallback's size; a choice the
+// reader can take (a shape) is read, its fallback not. The fixture's script names LibreOffice's
+// rendering of the same file (the two fallback pictures and the shape).
+TEST(DocxReadDrawings, ChartsShowTheirFallbackPicture) {
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc{aldtMain, &errors, nullptr};
+  TKDNReadDOCX(&doc).LoadFromFile(UTF8ToString(kdn::test::DataFile("docx-fallback/chart-fallback.docx").string()));
+  ASSERT_EQ(doc.Paras()->Count(), 3);
+  const struct {
+    TKDNGraphicType Type;
+    double Width, Height;
+    const char *Target;  // of the picture shown; empty for a shape
+  } expected[] = {
+      {agtPicture, 144, 72, "media/red.png"}, {agtPicture, 108, 54, "media/blue.png"}, {agtRectangle, 90, 45, ""}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    auto *para = dynamic_cast<TKDNLogPara *>(doc.Paras()->GetItems(i));
+    ASSERT_NE(para, nullptr);
+    std::vector<TKDNGraphicObj *> graphics = GraphicsOf(para);
+    ASSERT_EQ(graphics.size(), 1u);
+    EXPECT_EQ(graphics[0]->Type_(), expected[i].Type);
+    EXPECT_DOUBLE_EQ(graphics[0]->FWidth, expected[i].Width);
+    EXPECT_DOUBLE_EQ(graphics[0]->FHeight, expected[i].Height);
+    if (auto *pict = dynamic_cast<TKDNGraphicPicture *>(graphics[0])) {
+      ASSERT_NE(pict->Picture(), nullptr);
+      EXPECT_EQ(StringToUTF8(pict->Picture()->Target()), expected[i].Target);
+    }
+  }
+}

@@ -2,6 +2,7 @@
 // inflate beyond the archive's limit. Every fixture is generated here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -234,4 +235,110 @@ TEST(ZipDamage, TheDefaultLimitRefusesAPartOfTwoGigabytes) {
                                                                       std::to_string(size) +
                                                                       " bytes, more than the limit of 10000 bytes");
   SetZipInflateLimit(int64_t{1} << 30);
+}
+
+// Damage the DOCX reader gets over keeps what could be read and is recorded as a warning naming the
+// part, once: elements nested deeper than the reader keeps (in the body, and inside content kept
+// verbatim), a part whose XML ends inside its elements (within a tag or after one), and deflated
+// data that end before the part's size.
+TEST(ZipDamage, DamageTheReaderGetsOverIsAWarningNamingThePart) {
+  using kdn::test::NS;
+  using kdn::test::P;
+  using kdn::test::R_;
+  std::string deepBody, deepKept;
+  for (int i = 0; i < 300; ++i) deepBody += "<w:ins>" + R_("d");
+  for (int i = 0; i < 300; ++i) deepBody += "</w:ins>";
+  for (int i = 0; i < 100; ++i) deepKept += "<x:n k=\"" + std::to_string(i) + "\">";
+  for (int i = 0; i < 100; ++i) deepKept += "</x:n>";
+  const std::string drawing =
+      "<w:r><w:drawing><wp:inline xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\">"
+      "<wp:extent cx=\"12700\" cy=\"12700\"/><wp:docPr id=\"1\" name=\"p\"/>"
+      "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:graphicData "
+      "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic "
+      "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:spPr><a:extLst><a:ext uri=\"u\" "
+      "xmlns:x=\"urn:x\">" +
+      deepKept + "</a:ext></a:extLst></pic:spPr></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+  const std::string head = "<w:document " + NS + "><w:body>" + P(R_("before"));
+  const std::string tail = P(R_("after")) + "</w:body></w:document>";
+  const std::string deep = "nests elements deeper than the reader keeps";
+  const std::string cut = "is cut short: its data end before its elements are closed";
+  const std::string ends = "is damaged: its data end before its size";
+  const struct {
+    const char *Name;
+    std::string Document, Styles;
+    bool CutDeflated;  // the document's compressed data without their last 20 bytes
+    std::string Text;
+    std::vector<std::string> Warnings;  // "<part> <what>"
+  } cases[] = {
+      {"nested in the body", head + P(deepBody) + tail, "", false, "", {"word/document.xml " + deep}},
+      {"nested in kept content",
+       head + P(drawing) + tail,
+       "",
+       false,
+       "before\n\nafter\n",
+       {"word/document.xml " + deep}},
+      {"ends within a tag", head + "<w:p><w:r><w:t>cu", "", false, "before\ncu\n", {"word/document.xml " + cut}},
+      {"ends after a tag",
+       head + P(R_("whole")) + "<w:p>",
+       "",
+       false,
+       "before\nwhole\n\n",
+       {"word/document.xml " + cut}},
+      {"the styles end early",
+       head + tail,
+       "<w:styles " + NS + "><w:style w:type=\"paragraph\" w:styleId=\"A\">",
+       false,
+       "before\nafter\n",
+       {"word/styles.xml " + cut}},
+      {"deflated data cut", head + P(R_(std::string(3000, 'z'))) + tail, "", true, "", {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    kdn::test::Parts parts = {
+        {"[Content_Types].xml", "<Types/>"},
+        {"_rels/.rels", kdn::test::Rels(kdn::test::Rel("rId1", "officeDocument", "word/document.xml"))},
+        {"word/document.xml", c.Document},
+        {"word/_rels/document.xml.rels",
+         kdn::test::Rels(c.Styles.empty() ? "" : kdn::test::Rel("rId2", "styles", "styles.xml"))}};
+    if (!c.Styles.empty()) parts.push_back({"word/styles.xml", c.Styles});
+    std::string z = MakeZip(parts);
+    if (c.CutDeflated) {
+      const size_t local = z.find("word/document.xml") - 30;
+      SetField(z, "word/document.xml", 18, 20, Get32(z, local + 18) - 20);
+    }
+    TMemoryStream in;
+    Put(in, z);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc{aldtMain, &errors, nullptr};
+    TKDNReadDOCX(&doc).LoadFromStream(&in);
+    const std::string text = kdn::test::DocText(doc.Paras());
+    std::vector<std::string> warnings;
+    for (const TKDNErrorEntry &e : errors.Entries()) {
+      EXPECT_EQ(e.Number, 3600);
+      warnings.push_back(StringToUTF8(e.Text));
+    }
+    if (c.CutDeflated) {
+      // As much of the text as the data hold, and both what the package and what the XML tell.
+      EXPECT_EQ(text.rfind("before\n", 0), 0u) << text;
+      EXPECT_EQ(text.find("after"), std::string::npos) << text;
+      ASSERT_EQ(warnings.size(), 2u);
+      EXPECT_EQ(warnings[0], "The part \"word/document.xml\" " + ends);
+      EXPECT_EQ(warnings[1].rfind("The part \"word/document.xml\" " + cut, 0), 0u) << warnings[1];
+      continue;
+    }
+    if (std::string(c.Name) == "nested in the body") {
+      // The runs of the levels the reader keeps, none below them.
+      EXPECT_EQ(text.rfind("before\nd", 0), 0u) << text;
+      EXPECT_LT(std::count(text.begin(), text.end(), 'd'), 256);
+      EXPECT_NE(text.find("after"), std::string::npos);
+    } else {
+      EXPECT_EQ(text, c.Text);
+    }
+    ASSERT_EQ(warnings.size(), c.Warnings.size());
+    for (size_t i = 0; i < warnings.size(); ++i) {
+      const std::string &w = c.Warnings[i];
+      const std::string expected = "The part \"" + w.substr(0, w.find(' ')) + "\" " + w.substr(w.find(' ') + 1);
+      EXPECT_EQ(warnings[i].rfind(expected, 0), 0u) << warnings[i];
+    }
+  }
 }

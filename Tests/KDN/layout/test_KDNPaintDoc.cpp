@@ -275,7 +275,7 @@ TEST_F(PaintTest, HyperlinksGiveHitAreasOnScreenAndLinkRecordsWhenPrinting) {
   EXPECT_NE(Gdi.LogOf("SaveHyperlink")[0].find("\"http://example.org/\",true"), std::string::npos);
 }
 
-TEST_F(PaintTest, ShadingContinuesAndATopBorderBreaksIt) {
+TEST_F(PaintTest, ShadingContinuesAcrossATopBorder) {
   TKDNLogPara *a = Para(u"a");
   TKDNLogPara *b = Para(u"b");
   TKDNLogPara *c = Para(u"c");
@@ -292,15 +292,19 @@ TEST_F(PaintTest, ShadingContinuesAndATopBorderBreaksIt) {
   }
   ASSERT_EQ(bands.size(), 4u);
   const double top = Doc.Pages()->Items(0)->FAbsCY1;
-  // Each band starts one pixel below the one above, whatever the gap; the paragraph after the
-  // top border starts at its own top.
+  // Each band starts one pixel below the one above, whatever the gap: a top border line is drawn
+  // over the band, and the paragraph below it goes on with its shading (as the reference word
+  // processor paints it; before, the band broke below the bordered paragraph).
   EXPECT_DOUBLE_EQ(bands[0][1], top);
   EXPECT_DOUBLE_EQ(bands[1][1], bands[0][3] + 1);
   EXPECT_DOUBLE_EQ(bands[2][1], bands[1][3] + 1);
-  EXPECT_DOUBLE_EQ(bands[3][1], top + 60);
-  // The border line itself, 4 pixels above c's text.
+  EXPECT_DOUBLE_EQ(bands[3][1], bands[2][3] + 1);
+  // The border line itself, just above c's text, which stands lower by the line's room (4 px).
   const std::vector<std::string> rects = Gdi.LogOf("RectangleF");
-  EXPECT_NE(std::find(rects.begin(), rects.end(), "RectangleF 96,132,720,136"), rects.end());
+  EXPECT_NE(std::find(rects.begin(), rects.end(), "RectangleF 96,136,720,140"), rects.end());
+  const std::vector<std::string> text = Gdi.LogOf("TextOutF");
+  ASSERT_EQ(text.size(), 4u);
+  EXPECT_EQ(Args(text[2])[1] - Args(text[1])[1], 24);
 }
 
 TEST_F(PaintTest, AFootersTopBorderIsInsideItsClip) {

@@ -281,6 +281,38 @@ TEST(WmlMends, AlternateContentIsReadOnce) {
   EXPECT_EQ(d.R(0)->FContent->GetItems(0)->FT->FContent, "A");
 }
 
+// A choice that requires what the document cannot draw (a chart, wherever its namespace is
+// declared) is passed over for the fallback; a choice without such a need is read alone, and a
+// fallback without a choice passed over is not read.
+TEST(WmlMends, AlternateContentFallsBackForChartsAndDiagrams) {
+  const std::string chartex = "http://schemas.microsoft.com/office/drawing/2015/9/8/chartex";
+  const std::string diagram = "http://schemas.openxmlformats.org/drawingml/2006/diagram";
+  const struct {
+    std::string Content;
+    const char *Text;
+  } cases[] = {
+      {"<mc:Choice xmlns:cx1=\"" + chartex +
+           "\" Requires=\"cx1\"><w:t>A</w:t></mc:Choice>"
+           "<mc:Fallback><w:t>B</w:t></mc:Fallback>",
+       "B"},
+      {"<mc:Choice xmlns:dgm=\"" + diagram +
+           "\" Requires=\"w14 dgm\"><w:t>A</w:t></mc:Choice>"
+           "<mc:Choice Requires=\"w14\"><w:t>C</w:t></mc:Choice><mc:Fallback><w:t>B</w:t></mc:Fallback>",
+       "C"},
+      {"<mc:Choice Requires=\"wps\"><w:t>A</w:t></mc:Choice><mc:Fallback><w:t>B</w:t></mc:Fallback>", "A"},
+      {"<mc:Fallback><w:t>B</w:t></mc:Fallback>", ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Content);
+    TDoc d("<w:p><w:r><mc:AlternateContent>" + c.Content + "</mc:AlternateContent></w:r></w:p>");
+    EXPECT_TRUE(d.Reports.empty()) << d.Reports.front();
+    std::string text;
+    for (int i = 0; d.R(0)->FContent && i < d.R(0)->FContent->Count(); ++i)
+      if (d.R(0)->FContent->GetItems(i)->FT) text += d.R(0)->FContent->GetItems(i)->FT->FContent;
+    EXPECT_EQ(text, c.Text);
+  }
+}
+
 // Nesting deeper than any document is reported and skipped instead of exhausting the stack.
 TEST(WmlMends, DeepNestingIsSkipped) {
   std::string open, close;
@@ -290,7 +322,9 @@ TEST(WmlMends, DeepNestingIsSkipped) {
   }
   TDoc d("<w:p>" + open + close + "</w:p><w:p><w:r><w:t>after</w:t></w:r></w:p>");
   ASSERT_FALSE(d.Reports.empty());
-  EXPECT_EQ(d.Reports[0].rfind("Row 0: Unknown Element", 0), 0u) << d.Reports[0];
+  // Reported once, as the damage it is (before: as an unknown element).
+  ASSERT_EQ(d.Reports.size(), 1u);
+  EXPECT_EQ(d.Reports[0].rfind("Row 0: Elements nested too deep at \"", 0), 0u) << d.Reports[0];
   EXPECT_EQ(d.R(0, 1)->FContent->GetItems(0)->FT->FContent, "after");
   EXPECT_FALSE(d.Write().empty());
 }

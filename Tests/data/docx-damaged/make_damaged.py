@@ -3,6 +3,10 @@
 
 missing-parts.docx: the main document's relationships name settings, styles and a font table
 that the package does not hold; the document reads without them, with a warning for each.
+deep-nesting.docx: a paragraph whose tracked insertions nest 400 deep; the levels the reader keeps
+are read, the deeper ones are left out with a warning naming the part.
+cut-short.docx: the main document's XML ends in the middle of its second paragraph; the text up
+to there is read, with a warning naming the part.
 """
 import zipfile
 
@@ -31,6 +35,25 @@ PARTS = {
         '<w:p><w:r><w:t>The text is all here.</w:t></w:r></w:p></w:body></w:document>',
 }
 
-with zipfile.ZipFile('missing-parts.docx', 'w', zipfile.ZIP_DEFLATED) as z:
-    for name, text in PARTS.items():
-        z.writestr(zipfile.ZipInfo(name, date_time=(2020, 1, 1, 0, 0, 0)), text, zipfile.ZIP_DEFLATED)
+
+def write(file_name, parts):
+    with zipfile.ZipFile(file_name, 'w', zipfile.ZIP_DEFLATED) as z:
+        for name, text in parts.items():
+            z.writestr(zipfile.ZipInfo(name, date_time=(2020, 1, 1, 0, 0, 0)), text, zipfile.ZIP_DEFLATED)
+
+
+write('missing-parts.docx', PARTS)
+
+BODY_START = f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document {W}><w:body>'
+RUN = '<w:r><w:t>level</w:t></w:r>'
+PLAIN = dict(PARTS)
+PLAIN['word/_rels/document.xml.rels'] = (
+    '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+    '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"/>')
+write('deep-nesting.docx', dict(PLAIN, **{
+    'word/document.xml': BODY_START + '<w:p><w:r><w:t>Before the nesting.</w:t></w:r></w:p><w:p>'
+                         + '<w:ins>' * 400 + RUN + '</w:ins>' * 400
+                         + '</w:p><w:p><w:r><w:t>After the nesting.</w:t></w:r></w:p></w:body></w:document>'}))
+write('cut-short.docx', dict(PLAIN, **{
+    'word/document.xml': BODY_START + '<w:p><w:r><w:t>The first paragraph is whole.</w:t></w:r></w:p>'
+                         '<w:p><w:r><w:t>The second one is cut in the mid'}))

@@ -32,13 +32,22 @@ void RootWrite(TXsbGenerated *ARoot, const TXsbXMLAttributeList &AKept, TXsbWrit
   ARoot->TXsbGenerated::Write(AWriter);
 }
 
+// Charts and diagrams: the document has no drawing of its own for them, so alternate content that
+// requires them is read through its fallback, the picture the file keeps of them.
+bool Unshown(std::string_view AUri) {
+  return AUri == "http://schemas.openxmlformats.org/drawingml/2006/chart" ||
+         AUri == "http://schemas.openxmlformats.org/drawingml/2006/diagram" ||
+         (AUri.starts_with("http://schemas.microsoft.com/office/drawing/") && AUri.ends_with("/chartex"));
+}
+
 }  // namespace
 
 void XsbLoadPart(TXSBBase *ARoot, TXsbPErrors *AErrors, TStream *AStream) {
   // The text boxes of drawings and VML shapes hold WordprocessingML blocks.
   dml::G_XsbTxbxContentNew = &TCT_TxbxContent::New;
   TXSBReader reader(AErrors, ARoot, xrmWordprocessing);
-  reader.LoadFromStream(AStream);
+  reader.SetUnshownNamespaces(&Unshown);
+  reader.LoadPart(AStream);
 }
 
 void XsbSavePart(TXSBBase *ARoot, TStream *AStream) {

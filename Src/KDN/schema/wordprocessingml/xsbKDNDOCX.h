@@ -19,8 +19,9 @@ class TDocxPart : public TXSBDocBase {
   TDocxPart() : FRoot(std::make_unique<TRoot>(this)) { FErrors = &FSink; }
   ~TDocxPart() override = default;
 
-  // Reads a whole part into the root; errors of the XML text raise, unknown content is reported
-  // to the error sink and reading goes on.
+  // Reads a whole part into the root; errors of the XML text raise, unknown content and damage the
+  // reader gets over (a part cut short, elements nested too deep) are reported to the error sink
+  // and reading goes on.
   void LoadFromStream(TStream *AStream) { XsbLoadPart(FRoot.get(), &FSink, AStream); }
   // The declaration and the top element, every name under the prefix "w".
   void SaveToStream(TStream *AStream) { XsbSavePart(FRoot.get(), AStream); }
