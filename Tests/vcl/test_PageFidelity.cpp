@@ -247,6 +247,8 @@ TEST(PageFidelity, FixturesStandWhereTheReferencePutsThem) {
       {"spacing_exact", 0.9},
       // Shaded and bordered paragraphs, a footnote.
       {"shading_band", 0.9},
+      // Text boxes where their drawing group puts them, scaled by its coordinate space.
+      {"group_boxes", 0.95},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
