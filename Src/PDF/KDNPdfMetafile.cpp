@@ -354,7 +354,7 @@ TPdfBox TPdfEnum::GetClipRect() const {
   return s.ClipRgnNull ? s.MetaRgn : s.ClipRgn;
 }
 
-void TPdfEnum::Poly(TKDNEmfPolyKind AKind, const TKDNPointIs &p) {
+void TPdfEnum::Poly(TKDNEmfPolyKind AKind, const TKDNEmfPoints &p) {
   const TKDNEmfState &s = State();
   const TKDNEmfPen &pen = s.Sel.Pen;
   const uint32_t n = p.Count();
@@ -411,7 +411,7 @@ void TPdfEnum::Poly(TKDNEmfPolyKind AKind, const TKDNPointIs &p) {
   }
 }
 
-void TPdfEnum::PolyPoly(bool APolygon, const std::vector<uint32_t> &ACounts, const TKDNPointIs &pts) {
+void TPdfEnum::PolyPoly(bool APolygon, const std::vector<uint32_t> &ACounts, const TKDNEmfPoints &pts) {
   NeedBrushAndPen();
   if (!Canvas->NewPathOpen()) NewPathKeep();
   size_t k = 0;
@@ -437,7 +437,7 @@ void TPdfEnum::PolyPoly(bool APolygon, const std::vector<uint32_t> &ACounts, con
   }
 }
 
-void TPdfEnum::PolyDraw(const TKDNPointIs &p, const uint8_t *types) {
+void TPdfEnum::PolyDraw(const TKDNEmfPoints &p, const uint8_t *types) {
   const uint32_t n = p.Count();
   if (!State().Sel.Pen.Null) NeedPen();
   // Where a closed figure goes back to: the current position, then each figure's start.

@@ -74,9 +74,9 @@ class TPdfEnum : public TObject, private TKDNEmfBackEnd {
   void Saved() override;
   void Restored(int) override {}
   void Selected(TKDNEmfObject::TKind AKind, uint32_t AHandle, const TKDNEmfSelection &APrevious) override;
-  void Poly(TKDNEmfPolyKind AKind, const TKDNPointIs &P) override;
-  void PolyPoly(bool APolygon, const std::vector<uint32_t> &ACounts, const TKDNPointIs &P) override;
-  void PolyDraw(const TKDNPointIs &P, const uint8_t *ATypes) override;
+  void Poly(TKDNEmfPolyKind AKind, const TKDNEmfPoints &P) override;
+  void PolyPoly(bool APolygon, const std::vector<uint32_t> &ACounts, const TKDNEmfPoints &P) override;
+  void PolyDraw(const TKDNEmfPoints &P, const uint8_t *ATypes) override;
   void MoveTo(TKDNPointI APoint) override;
   void LineTo(TKDNPointI APoint) override;
   void Rectangle(const TKDNRectI &ABox) override;

@@ -33,10 +33,10 @@ TKDNXForm Multiply(const TKDNXForm &a, const TKDNXForm &b) {
 
 // ---- record views
 
-TKDNPointIs::TKDNPointIs(const TKDNEmfRecord &R, size_t AOffset, uint32_t ACount, bool AShort)
+TKDNEmfPoints::TKDNEmfPoints(const TKDNEmfRecord &R, size_t AOffset, uint32_t ACount, bool AShort)
     : FData(R.Bytes(AOffset, ACount, AShort ? 4 : 8)), FShort(AShort), FCount(ACount) {}
 
-TKDNPointI TKDNPointIs::operator[](size_t i) const {
+TKDNPointI TKDNEmfPoints::operator[](size_t i) const {
   if (FShort) return {int16_t(KDNGetU16LE(FData + 4 * i)), int16_t(KDNGetU16LE(FData + 4 * i + 2))};
   return {static_cast<int32_t>(KDNGetU32LE(FData + 8 * i)), static_cast<int32_t>(KDNGetU32LE(FData + 8 * i + 4))};
 }
@@ -160,7 +160,7 @@ void TKDNEmfInterpreter::Record(const TKDNEmfRecord &R) {
   const uint32_t type = R.Type;
   const bool small = type >= EMR_POLYBEZIER16 && type <= EMR_POLYDRAW16;
   auto poly = [&](TKDNEmfPolyKind AKind) {
-    const TKDNPointIs p(R, 28, R.U32(24), small);
+    const TKDNEmfPoints p(R, 28, R.U32(24), small);
     B.Poly(AKind, p);
     if ((AKind == epPolylineTo || AKind == epPolyBezierTo) && p.Count()) State().Position = p.Last();
   };
@@ -191,7 +191,7 @@ void TKDNEmfInterpreter::Record(const TKDNEmfRecord &R) {
     case EMR_POLYPOLYGON16: {
       const uint32_t nPolys = R.U32(24), total = R.U32(28);
       const uint8_t *counts = R.Bytes(32, nPolys, 4);
-      const TKDNPointIs p(R, 32 + size_t(nPolys) * 4, total, small);
+      const TKDNEmfPoints p(R, 32 + size_t(nPolys) * 4, total, small);
       std::vector<uint32_t> n(nPolys);
       uint64_t sum = 0;
       for (uint32_t i = 0; i < nPolys; ++i) sum += n[i] = KDNGetU32LE(counts + 4 * i);
@@ -202,7 +202,7 @@ void TKDNEmfInterpreter::Record(const TKDNEmfRecord &R) {
     case EMR_POLYDRAW:
     case EMR_POLYDRAW16: {
       const uint32_t n = R.U32(24);
-      const TKDNPointIs p(R, 28, n, small);
+      const TKDNEmfPoints p(R, 28, n, small);
       const uint8_t *types = R.Bytes(28 + size_t(n) * (small ? 4 : 8), n, 1);
       if (n == 0) break;
       B.PolyDraw(p, types);

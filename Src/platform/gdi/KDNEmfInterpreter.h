@@ -3,7 +3,7 @@
 // see KDNWmfPlayer.h): the interpreter decodes every record, keeps the drawing state a device
 // context has (mapping, world transform, current position, path bracket, selected objects through
 // the shared handle table, saved states) and hands each drawing to a back end in decoded form.
-// The screen player and the PDF replay are two back ends; what they draw differs only in how.
+// The screen player and the PDF replay are its two back ends.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -16,10 +16,10 @@
 namespace kdn {
 
 // The points of a record (32 or 16 bits each), checked against it when the view is made.
-class TKDNPointIs {
+class TKDNEmfPoints {
  public:
-  TKDNPointIs() = default;
-  TKDNPointIs(const TKDNEmfRecord &R, size_t AOffset, uint32_t ACount, bool AShort);
+  TKDNEmfPoints() = default;
+  TKDNEmfPoints(const TKDNEmfRecord &R, size_t AOffset, uint32_t ACount, bool AShort);
   uint32_t Count() const { return FCount; }
   TKDNPointI operator[](size_t i) const;
   TKDNPointI Last() const { return (*this)[FCount - 1]; }
@@ -129,11 +129,11 @@ class TKDNEmfBackEnd {
   // An object was selected; APrevious is the selection before.
   virtual void Selected(TKDNEmfObject::TKind AKind, uint32_t AHandle, const TKDNEmfSelection &APrevious) = 0;
 
-  virtual void Poly(TKDNEmfPolyKind AKind, const TKDNPointIs &APoints) = 0;
+  virtual void Poly(TKDNEmfPolyKind AKind, const TKDNEmfPoints &APoints) = 0;
   // ACounts: the points of each figure; the figures' points, in order, are APoints.
-  virtual void PolyPoly(bool APolygon, const std::vector<uint32_t> &ACounts, const TKDNPointIs &APoints) = 0;
+  virtual void PolyPoly(bool APolygon, const std::vector<uint32_t> &ACounts, const TKDNEmfPoints &APoints) = 0;
   // ATypes: one point type a point (move, line, curve; bit 0 closes the figure).
-  virtual void PolyDraw(const TKDNPointIs &APoints, const uint8_t *ATypes) = 0;
+  virtual void PolyDraw(const TKDNEmfPoints &APoints, const uint8_t *ATypes) = 0;
   virtual void MoveTo(TKDNPointI APoint) = 0;
   virtual void LineTo(TKDNPointI APoint) = 0;
   virtual void Rectangle(const TKDNRectI &ABox) = 0;
@@ -175,7 +175,6 @@ class TKDNEmfInterpreter {
   // The saved states below the one in force.
   int Saved() const { return int(FStates.size()) - 1; }
   bool InPath() const { return FInPath; }
-  const TKDNEmfObjects &Objects() const { return FObjects; }
 
   // What the state records do: a save beyond the depth of KDNEmfMaxStates is ignored; a restore
   // goes back as KDNEmfRestoreLevels says; a transform that is not a number, or out of all

@@ -57,9 +57,9 @@ class TPlayer final : public TKDNEmfBackEnd {
   void Saved() override;
   void Restored(int ALevels) override;
   void Selected(TKDNEmfObject::TKind, uint32_t, const TKDNEmfSelection &) override {}
-  void Poly(TKDNEmfPolyKind AKind, const TKDNPointIs &P) override;
-  void PolyPoly(bool APolygon, const std::vector<uint32_t> &ACounts, const TKDNPointIs &P) override;
-  void PolyDraw(const TKDNPointIs &P, const uint8_t *ATypes) override;
+  void Poly(TKDNEmfPolyKind AKind, const TKDNEmfPoints &P) override;
+  void PolyPoly(bool APolygon, const std::vector<uint32_t> &ACounts, const TKDNEmfPoints &P) override;
+  void PolyDraw(const TKDNEmfPoints &P, const uint8_t *ATypes) override;
   void MoveTo(TKDNPointI APoint) override;
   void LineTo(TKDNPointI APoint) override;
   void Rectangle(const TKDNRectI &ABox) override;
@@ -103,6 +103,8 @@ class TPlayer final : public TKDNEmfBackEnd {
     if (!FI.InPath()) cairo_new_path(C);
   }
   void BaseClip();
+  // The arc from a1 to a2 of the ellipse of centre (cx, cy) and radii rx, ry, added to the path.
+  void EllipseArc(double cx, double cy, double rx, double ry, double a1, double a2, bool ACcw);
   // A region's rectangles as the context's path.
   void AddRects(const std::vector<TKDNRectI> &ARects);
   // The path bracket, in device units, as the context's path; false when there is none.
@@ -334,7 +336,7 @@ void TPlayer::Restored(int ALevels) {
   }
 }
 
-void TPlayer::Poly(TKDNEmfPolyKind AKind, const TKDNPointIs &p) {
+void TPlayer::Poly(TKDNEmfPolyKind AKind, const TKDNEmfPoints &p) {
   const TKDNPointI cur = S().Position;
   if (p.Count() == 0 || !Apply()) return;
   NewFigure();
@@ -355,7 +357,7 @@ void TPlayer::Poly(TKDNEmfPolyKind AKind, const TKDNPointIs &p) {
   Figure(AKind == epPolygon);
 }
 
-void TPlayer::PolyPoly(bool APolygon, const std::vector<uint32_t> &ACounts, const TKDNPointIs &p) {
+void TPlayer::PolyPoly(bool APolygon, const std::vector<uint32_t> &ACounts, const TKDNEmfPoints &p) {
   if (!Apply()) return;
   NewFigure();
   size_t k = 0;
@@ -369,7 +371,7 @@ void TPlayer::PolyPoly(bool APolygon, const std::vector<uint32_t> &ACounts, cons
   Figure(APolygon);
 }
 
-void TPlayer::PolyDraw(const TKDNPointIs &p, const uint8_t *types) {
+void TPlayer::PolyDraw(const TKDNEmfPoints &p, const uint8_t *types) {
   const uint32_t n = p.Count();
   if (!Apply()) return;
   NewFigure();
@@ -425,13 +427,7 @@ void TPlayer::RoundRect(const TKDNRectI &ABox, int32_t ACornerWidth, int32_t ACo
     cairo_rectangle(C, l, t, r - l, b - t);
   } else {
     const double pi = std::numbers::pi;
-    auto corner = [&](double cx, double cy, double a) {
-      cairo_save(C);
-      cairo_translate(C, cx, cy);
-      cairo_scale(C, rx, ry);
-      if (Sane(C)) cairo_arc(C, 0, 0, 1, a, a + pi / 2);
-      cairo_restore(C);
-    };
+    auto corner = [&](double cx, double cy, double a) { EllipseArc(cx, cy, rx, ry, a, a + pi / 2, false); };
     cairo_new_sub_path(C);
     corner(r - rx, t + ry, -pi / 2);
     corner(r - rx, b - ry, 0);
@@ -442,30 +438,37 @@ void TPlayer::RoundRect(const TKDNRectI &ABox, int32_t ACornerWidth, int32_t ACo
   Figure(true);
 }
 
-void TPlayer::Ellipse(const TKDNRectI &ABox) {
+// The centre and radii of the ellipse in a box; false for an empty one.
+bool Oval(const TKDNRectI &ABox, double &cx, double &cy, double &rx, double &ry) {
   double l = ABox.Left, t = ABox.Top, r = ABox.Right, b = ABox.Bottom;
   if (l > r) std::swap(l, r);
   if (t > b) std::swap(t, b);
-  const double cx = (l + r) / 2, cy = (t + b) / 2, rx = (r - l) / 2, ry = (b - t) / 2;
-  if (rx <= 0 || ry <= 0 || !Apply()) return;
-  NewFigure();
-  cairo_new_sub_path(C);
+  cx = (l + r) / 2, cy = (t + b) / 2, rx = (r - l) / 2, ry = (b - t) / 2;
+  return rx > 0 && ry > 0;
+}
+
+void TPlayer::EllipseArc(double cx, double cy, double rx, double ry, double a1, double a2, bool ACcw) {
   cairo_save(C);
   cairo_translate(C, cx, cy);
   cairo_scale(C, rx, ry);
-  if (Sane(C)) cairo_arc(C, 0, 0, 1, 0, 2 * std::numbers::pi);
+  if (Sane(C)) ACcw ? cairo_arc_negative(C, 0, 0, 1, a1, a2) : cairo_arc(C, 0, 0, 1, a1, a2);
   cairo_restore(C);
+}
+
+void TPlayer::Ellipse(const TKDNRectI &ABox) {
+  double cx, cy, rx, ry;
+  if (!Oval(ABox, cx, cy, rx, ry) || !Apply()) return;
+  NewFigure();
+  cairo_new_sub_path(C);
+  EllipseArc(cx, cy, rx, ry, 0, 2 * std::numbers::pi, false);
   cairo_close_path(C);
   Figure(true);
 }
 
 void TPlayer::Arc(TKDNEmfArcKind AKind, const TKDNRectI &ABox, TKDNPointI AStart, TKDNPointI AEnd) {
   TKDNEmfState &s = S();
-  double l = ABox.Left, t = ABox.Top, r = ABox.Right, b = ABox.Bottom;
-  if (l > r) std::swap(l, r);
-  if (t > b) std::swap(t, b);
-  const double cx = (l + r) / 2, cy = (t + b) / 2, rx = (r - l) / 2, ry = (b - t) / 2;
-  if (rx <= 0 || ry <= 0 || !Apply()) return;
+  double cx, cy, rx, ry;
+  if (!Oval(ABox, cx, cy, rx, ry) || !Apply()) return;
   NewFigure();
   const double a1 = std::atan2((AStart.Y - cy) / ry, (AStart.X - cx) / rx);
   double a2 = std::atan2((AEnd.Y - cy) / ry, (AEnd.X - cx) / rx);
@@ -478,11 +481,7 @@ void TPlayer::Arc(TKDNEmfArcKind AKind, const TKDNRectI &ABox, TKDNPointI AStart
   if (AKind == eaArc || AKind == eaChord) cairo_new_sub_path(C);
   if (AKind == eaPie) cairo_move_to(C, cx, cy);
   if (AKind == eaArcTo && (!FI.InPath() || !cairo_has_current_point(C))) cairo_move_to(C, s.Position.X, s.Position.Y);
-  cairo_save(C);
-  cairo_translate(C, cx, cy);
-  cairo_scale(C, rx, ry);
-  if (Sane(C)) ccw ? cairo_arc_negative(C, 0, 0, 1, a1, a2) : cairo_arc(C, 0, 0, 1, a1, a2);
-  cairo_restore(C);
+  EllipseArc(cx, cy, rx, ry, a1, a2, ccw);
   if (AKind == eaArcTo) s.Position = Whole(cx + rx * std::cos(a2), cy + ry * std::sin(a2));
   if (AKind == eaChord || AKind == eaPie) cairo_close_path(C);
   Figure(AKind == eaChord || AKind == eaPie);

@@ -1,8 +1,8 @@
 #pragma once
-// Playing an enhanced metafile (EMF) onto a Cairo context: the records are read by the checked
-// reader and drawn with the same meaning as the PDF export gives them (mapping modes, window,
-// viewport and world transform, object table with stock objects, saved states, paths, clipping,
-// text with its advances, bitmaps).
+// Playing an enhanced metafile (EMF) onto a Cairo context: the Cairo back end of the record
+// interpreter the PDF export replays through too (KDNEmfInterpreter.h), so that both give the
+// records one meaning (mapping modes, window, viewport and world transform, object table with
+// stock objects, saved states, paths, clipping, text with its advances, bitmaps).
 #include <cstddef>
 #include <cstdint>
 

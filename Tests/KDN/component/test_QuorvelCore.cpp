@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -131,6 +132,22 @@ TEST_F(CoreTest, SafeSaveNamesTheFileAndTheReason) {
   std::string message = test::ThrownMessage([&] { TKDNSafeFile file(Name("no-such-folder/a.txt")); });
   EXPECT_NE(message.find("no-such-folder/a.txt"), std::string::npos) << message;
   EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
+  // A folder the user may not write in. Permission bits do not stop the superuser: the save is
+  // then tried by a child process that gives up those rights first.
+  fs::create_directories(Dir / "locked");
+  fs::permissions(Dir / "locked", fs::perms(0555));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    const std::string said = test::ThrownMessage([&] { TKDNSafeFile file(Name("locked/a.txt")); });
+    ::_exit(said == "Cannot create file \"" + StringToUTF8(Name("locked/a.txt")) + "\". Permission denied" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another message, 2: the rights could not be given up";
+  fs::permissions(Dir / "locked", fs::perms(0755));
 }
 
 // A write the system refuses half-way (here the limit on a file's size, as a full disk or a quota
