@@ -223,14 +223,14 @@ double CharXInText(TKDNLogPara *APara, Integer APos, TKDNGDI *AGDI, double APpx)
     TKDNCharRun *cr = APara->GetItems(i);
     inRow = inRow || cr == row->FCR1;
     if (!inRow || cr->Type_() != acrtText) continue;
-    const Integer from = std::max(cr->FStartPos, row->FLogPos1), to = std::min(cr->GetEndPos(), APos);
+    const Integer from = std::max(cr->StartPos(), row->FLogPos1), to = std::min(cr->GetEndPos(), APos);
     if (to <= from) {
-      if (cr->FStartPos >= APos) break;
+      if (cr->StartPos() >= APos) break;
       continue;
     }
     cr->SetupFontData(&font, APara->PAPX());
     AGDI->SetFont(&font);
-    width += AGDI->TextWidthF(font.ShownText(cr->GetText().substr(from - cr->FStartPos, to - from)));
+    width += AGDI->TextWidthF(font.ShownText(cr->GetText().substr(from - cr->StartPos(), to - from)));
   }
   return (row->X() + width) / APpx * 72;
 }
