@@ -1,7 +1,8 @@
 // Reading HTML: the real pages and the pages converted from the DOCX corpus, and a generated page
 // of nested tables and spans at 1, 2, 4 and 8 times 1.25 MB (cost linear in size), each loaded into
 // an editor, beside pandoc reading the same files to plain text in the same run (when installed).
-// Counters: MB/s and seconds per file of this reader, pandoc's seconds, and pandoc / this ratio;
+// Counters: MB/s and seconds per file of this reader, pandoc's seconds, and pandoc / this ratio,
+// also for a second load of the same files in the same process (warm);
 // the peak memory of the load over the page's size (also for a 50 MB page, without pandoc, whose
 // run over it would take minutes).
 #include <benchmark/benchmark.h>
@@ -118,11 +119,8 @@ void BM_ReadHtml(benchmark::State &AState) {
     AState.SkipWithError("no input files");
     return;
   }
-  double seconds = 0;
-  const bool peak = ResetPeak();
-  const double before = StatusKB("VmRSS");
-  for (auto _ : AState) {
-    auto start = std::chrono::steady_clock::now();
+  auto loadAll = [&] {
+    const auto start = std::chrono::steady_clock::now();
     for (const std::string &bytes : in.Bytes) {
       TKDNErrorManager errors;
       TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
@@ -131,8 +129,12 @@ void BM_ReadHtml(benchmark::State &AState) {
       reader.LoadFromStream(&s, false);
       benchmark::DoNotOptimize(doc.Paras());
     }
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  double seconds = 0;
+  const bool peak = ResetPeak();
+  const double before = StatusKB("VmRSS");
+  for (auto _ : AState) seconds += loadAll();
   const double pass = seconds / static_cast<double>(AState.iterations());
   // The input's bytes were read before; what the load adds at its peak, per byte of the page.
   if (peak) {
@@ -143,9 +145,19 @@ void BM_ReadHtml(benchmark::State &AState) {
   AState.counters["MB/s"] = in.TotalBytes / 1e6 / pass;
   AState.counters["s_per_file"] = pass / static_cast<double>(in.Files.size());
   AState.counters["files"] = static_cast<double>(in.Files.size());
+  // The same files once more, now into memory the process already holds: the timed pass above
+  // also pays for the system handing the process fresh pages (on a virtual machine the larger
+  // part of a first load), which a program that loads more than one page pays once.
+  // (After the timed loop; not for the page kept for the memory figures alone.)
+  double warm = 0;
+  if (AState.range(0) <= 8) {
+    warm = loadAll();
+    AState.counters["warm_s_per_file"] = warm / static_cast<double>(in.Files.size());
+  }
   if (in.PeerSeconds > 0) {
     AState.counters["pandoc_s"] = in.PeerSeconds;
     AState.counters["pandoc_ratio"] = in.PeerSeconds / pass;
+    if (warm > 0) AState.counters["pandoc_ratio_warm"] = in.PeerSeconds / warm;
   }
 }
 // 0: the HTML sets; 1, 2, 4, 8, 40: the generated page at that many times 1.25 MB (40: 50 MB).

@@ -1,6 +1,8 @@
 // Editing operations whose cost must grow with the work, not with its square: inserting paragraphs
 // at the front of a body one by one, deleting half of a body, pressing Enter again and again in
-// the middle of a body, and typing a long paragraph one character at a time. Each runs at sizes
+// the middle of a body, typing a long paragraph one character at a time, typing at the start of a
+// paragraph of many runs, putting runs in and taking them out at the front of such a paragraph,
+// and inserting and deleting rows at the top of a long table. Each runs at sizes
 // N, 2N, 4N and 8N; items_per_second stays flat when the growth is linear, and the ratio of the
 // time per item at 8N to that at N is printed after the table. Building and freeing
 // the document are not timed: only the edit is. Where the time per item still rises somewhat with
@@ -15,6 +17,7 @@
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogPos.h"
+#include "model/KDNLogTable.h"
 
 namespace {
 
@@ -98,6 +101,90 @@ void BM_Typing(benchmark::State &state) {
   PerItem(state, n);
 }
 BENCHMARK(BM_Typing)->Arg(8000)->Arg(16000)->Arg(32000)->Arg(64000)->Unit(benchmark::kMillisecond);
+
+// A paragraph of AParas runs of eight characters, every second one bold, so that they stay apart.
+TKDNLogPara *RunsPara(test::TreeTestDoc &ADoc, int ARuns) {
+  TKDNLogPara *para = ADoc.Body.AppendPara(u"");
+  TKDNCharRuns *runs = para->Runs();
+  runs->Clear();
+  TKDNCHPX bold(&ADoc.Model.MasterCHP);
+  bold.SetBold(true);
+  for (int i = 0; i < ARuns; ++i) runs->Add(i % 2 ? &bold : nullptr)->SetText(u"abcdefg ");
+  benchmark::DoNotOptimize(para->EndOfParaPos());
+  ADoc.Dirty.clear();
+  return para;
+}
+
+// 2000 characters typed at the start of a paragraph of N runs, the paragraph's end asked after
+// each (as the editor does to place the caret): the cost of a keystroke must not grow with the
+// runs after it.
+void BM_TypeAtParagraphStart(benchmark::State &state) {
+  const int n = static_cast<int>(state.range(0));
+  constexpr int kKeys = 2000;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = std::make_unique<test::TreeTestDoc>();
+    TKDNLogPara *para = RunsPara(*doc, n);
+    state.ResumeTiming();
+    for (int i = 0; i < kKeys; ++i) {
+      para->InsertText(u"a", 1);
+      benchmark::DoNotOptimize(para->EndOfParaPos());
+    }
+    state.PauseTiming();
+    doc.reset();
+    state.ResumeTiming();
+  }
+  PerItem(state, kKeys);
+}
+BENCHMARK(BM_TypeAtParagraphStart)->Arg(4000)->Arg(8000)->Arg(16000)->Arg(32000)->Unit(benchmark::kMillisecond);
+
+// 2000 runs put in before the first run of a paragraph of N runs and taken out again, the
+// position of the run in the middle asked after each.
+void BM_RunsAtParagraphStart(benchmark::State &state) {
+  const int n = static_cast<int>(state.range(0));
+  constexpr int kEdits = 2000;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = std::make_unique<test::TreeTestDoc>();
+    TKDNCharRuns *runs = RunsPara(*doc, n)->Runs();
+    state.ResumeTiming();
+    for (int i = 0; i < kEdits; ++i) {
+      runs->Insert(0)->SetText(u"xy");
+      benchmark::DoNotOptimize(runs->EndOfParaPos());
+    }
+    for (int i = 0; i < kEdits; ++i) {
+      runs->Delete(0);
+      benchmark::DoNotOptimize(runs->EndOfParaPos());
+    }
+    state.PauseTiming();
+    doc.reset();
+    state.ResumeTiming();
+  }
+  PerItem(state, 2 * kEdits);
+}
+BENCHMARK(BM_RunsAtParagraphStart)->Arg(4000)->Arg(8000)->Arg(16000)->Arg(32000)->Unit(benchmark::kMillisecond);
+
+// N rows inserted one by one at the top of a table, each asked for its index, then deleted from
+// the top again.
+void BM_TableRowsAtTop(benchmark::State &state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = std::make_unique<test::TreeTestDoc>();
+    TKDNTable *table = test::AddTable(&doc->Body, 1, 2);
+    state.ResumeTiming();
+    for (int i = 0; i < n; ++i) benchmark::DoNotOptimize(table->Insert(0)->Index());
+    for (int i = 0; i < n; ++i) {
+      table->DeleteRow(0);
+      benchmark::DoNotOptimize(table->GetRows(0)->Index());
+    }
+    state.PauseTiming();
+    doc.reset();
+    state.ResumeTiming();
+  }
+  PerItem(state, 2 * n);
+}
+BENCHMARK(BM_TableRowsAtTop)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

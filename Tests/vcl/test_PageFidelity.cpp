@@ -247,6 +247,8 @@ TEST(PageFidelity, FixturesStandWhereTheReferencePutsThem) {
       {"spacing_exact", 0.9},
       // Shaded and bordered paragraphs, a footnote.
       {"shading_band", 0.9},
+      // Text boxes where their drawing group puts them, scaled by its coordinate space.
+      {"group_boxes", 0.95},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -323,6 +325,44 @@ TEST(PageFidelity, ShadedParagraphsFormTheReferenceBands) {
   };
   EXPECT_TRUE(raised(ReadReference(test::DataFile("layout-fidelity/fixtures-reference/shading_band.txt.gz"))[0]));
   EXPECT_TRUE(raised(OurPages(docx)[0]));
+}
+
+// Floating pictures placed on the page and beside their anchor character stand where the reference
+// puts them (its boxes at 72 ppi, so pixels are points, made by the placement folder's script). A
+// picture centred on its character stood at the left margin before.
+TEST(PageFidelity, FloatingPicturesStandWhereTheReferencePutsThem) {
+  if (!FontsOfTheSetup()) GTEST_SKIP() << "fonts of the setup not installed";
+  std::ifstream in(test::DataFile("layout/placement/reference.txt"));
+  int fixtures = 0;
+  for (std::string name; in >> name;) {
+    int left = 0, top = 0, width = 0, height = 0;
+    in >> left >> top >> width >> height;
+    SCOPED_TRACE(name);
+    ++fixtures;
+    TQuorvelVcl doc;
+    TFileStream file(UTF8ToString(test::DataFile("layout/placement/" + name + ".docx").string()), fmOpenRead);
+    doc.LoadFromStream(&file, aftDOCX);
+    TKDNPagePictures pictures(doc.Editor(), 72);
+    Integer w = 0, h = 0;
+    const std::vector<uint32_t> pixels = pictures.PagePixels(0, w, h);
+    int x1 = w, y1 = h, x2 = -1, y2 = -1;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint32_t px = pixels[static_cast<size_t>(y) * w + x];
+        if (((px >> 16) & 255) > 200 && ((px >> 8) & 255) < 60 && (px & 255) < 60) {
+          x1 = std::min(x1, x);
+          y1 = std::min(y1, y);
+          x2 = std::max(x2, x);
+          y2 = std::max(y2, y);
+        }
+      }
+    ASSERT_GE(x2, 0) << "no picture painted";
+    EXPECT_NEAR(x1, left, 3);
+    EXPECT_NEAR(y1, top, 3);
+    EXPECT_NEAR(x2 - x1 + 1, width, 2);
+    EXPECT_NEAR(y2 - y1 + 1, height, 2);
+  }
+  EXPECT_EQ(fixtures, 3);
 }
 
 // Pages break at the same lines whatever the device: pictures at any resolution have the pages

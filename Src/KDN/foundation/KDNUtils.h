@@ -283,7 +283,7 @@ class TKDNIndexObject : public TObject {
 
  private:
   friend class TKDNIndexObjectList;
-  Integer LazyIndex() const;
+  inline Integer LazyIndex() const;
   TKDNIndexObjectList *FLazyList = nullptr;  // the lazy list holding the item, FIndex its slot
 };
 
@@ -362,6 +362,9 @@ class TKDNIndexObjectList : public TObject {
   // Renumbers from AIndex, or from an earlier position that went stale while the list was
   // updating; only remembers the position while it is.
   void Changed(int AIndex);
+  // Told first by Changed, also in a lazy list and while updating: the items from AIndex on moved
+  // (for subclasses that derive more from the order than the index).
+  virtual void OrderChanged(int /*AIndex*/) {}
   // Sets the index of every item from AFrom on.
   virtual void ReindexFrom(int AFrom);
   static void SetItemIndex(TKDNIndexObject *AObject, Integer AIndex) { AObject->FIndex = AIndex; }
@@ -393,6 +396,14 @@ class TKDNIndexObjectList : public TObject {
   bool FLazy = false;
   int FStaleFrom = std::numeric_limits<int>::max();
 };
+
+inline Integer TKDNIndexObject::LazyIndex() const {
+  // The item holds its slot in the list's buffer; the slots after the gap are the gap's length
+  // beyond the positions.
+  const TKDNIndexObjectList *l = FLazyList;
+  const size_t slot = static_cast<size_t>(FIndex);
+  return static_cast<Integer>(slot < l->FGapStart ? slot : slot - (l->FGapEnd - l->FGapStart));
+}
 
 // ---- Integer list, stack ----
 

@@ -78,14 +78,6 @@ void TKDNClientArea::SetY2(double V) {
 
 // ---- Indexed list ----
 
-Integer TKDNIndexObject::LazyIndex() const {
-  // The item holds its slot in the list's buffer; the slots after the gap are the gap's length
-  // beyond the positions.
-  const TKDNIndexObjectList *l = FLazyList;
-  const size_t slot = static_cast<size_t>(FIndex);
-  return static_cast<Integer>(slot < l->FGapStart ? slot : slot - (l->FGapEnd - l->FGapStart));
-}
-
 TKDNIndexObjectList::~TKDNIndexObjectList() {
   // No renumbering while the items go.
   FUpdating = true;
@@ -108,7 +100,9 @@ void TKDNIndexObjectList::OpenGap(int AIndex, size_t ARoom) {
   if (gap < ARoom) {
     // Grow: the items after the gap move to the end of a larger buffer.
     size_t count = FItems.size() - gap;
-    size_t newSize = std::max(count + ARoom, count + count / 2 + 16);
+    // Most lists (a paragraph's runs, a cell's paragraphs) hold an item or two: a first buffer of
+    // a few slots, then growth by half.
+    size_t newSize = std::max(count + ARoom, count + count / 2 + 4);
     size_t tail = FItems.size() - FGapEnd;
     FItems.resize(newSize);
     std::move_backward(it(FGapEnd), it(FGapEnd + tail), FItems.end());
@@ -331,6 +325,7 @@ void TKDNIndexObjectList::Notify(TKDNIndexObject *, TKDNListNotification, int AI
 }
 
 void TKDNIndexObjectList::Changed(int AIndex) {
+  OrderChanged(AIndex);
   // A slot-numbered list has nothing to renumber.
   if (FLazy) return;
   FStaleFrom = std::min(FStaleFrom, AIndex);

@@ -106,7 +106,7 @@ void CopySelection(TKDNLogDocEditor *ADoc) {
 // The run of APara that starts at ACharPos and the one that ends just before ACharPos2.
 TKDNCharRun *RunStartingAt(TKDNLogPara *APara, Integer ACharPos) {
   for (int i = 0; i < APara->Count(); ++i)
-    if (APara->GetItems(i)->FStartPos == ACharPos && APara->GetItems(i)->Len() > 0) return APara->GetItems(i);
+    if (APara->GetItems(i)->StartPos() == ACharPos && APara->GetItems(i)->Len() > 0) return APara->GetItems(i);
   return nullptr;
 }
 TKDNCharRun *RunEndingAt(TKDNLogPara *APara, Integer ACharPos) {

@@ -154,7 +154,7 @@ void TKDNImportText::LoadFromStream(TStream *AStream, TKDNLogParas *AParas, bool
 
 TKDNObserver::TKDNObserver(TKDNLogPara *APara1, TKDNLogPara *APara2, TKDNCharRun *ACharRun1, TKDNCharRun *ACharRun2)
     : FCharRun1(ACharRun1), FCharRun2(ACharRun2) {
-  if (APara1 && ACharRun1) FirstPos()->Assign(APara1, ACharRun1->FStartPos);
+  if (APara1 && ACharRun1) FirstPos()->Assign(APara1, ACharRun1->StartPos());
   if (APara2 && ACharRun2) LastPos()->Assign(APara2, ACharRun2->GetEndPos());
 }
 

@@ -206,6 +206,37 @@ void TKDNPhyPage::PrepareGraphics(TKDNGDI *AGDI) {
   for (int i = 0; i < FGrBehind->Count(); ++i) ApplyGraphicPosition(FGrBehind->Items(i), AGDI, ex);
 }
 
+namespace {
+
+// The left edge of the character at paragraph position APos in points from the text's left edge:
+// its row's start and the width of the row's text before it, each run measured in its own font.
+// Negative when the paragraph has no row holding the position.
+double CharXInText(TKDNLogPara *APara, Integer APos, TKDNGDI *AGDI, double APpx) {
+  TKDNPhyRows *rows = APara->Rows();
+  const int r = rows ? rows->FindRow(APos) : -1;
+  if (r < 0) return -1;
+  const TKDNPhyRow *row = rows->Items(r);
+  double width = 0;
+  TKDNFontDataDoc font;
+  bool inRow = false;
+  for (int i = 0; i < APara->Count(); ++i) {
+    TKDNCharRun *cr = APara->GetItems(i);
+    inRow = inRow || cr == row->FCR1;
+    if (!inRow || cr->Type_() != acrtText) continue;
+    const Integer from = std::max(cr->StartPos(), row->FLogPos1), to = std::min(cr->GetEndPos(), APos);
+    if (to <= from) {
+      if (cr->StartPos() >= APos) break;
+      continue;
+    }
+    cr->SetupFontData(&font, APara->PAPX());
+    AGDI->SetFont(&font);
+    width += AGDI->TextWidthF(font.ShownText(cr->GetText().substr(from - cr->StartPos(), to - from)));
+  }
+  return (row->X() + width) / APpx * 72;
+}
+
+}  // namespace
+
 void TKDNPhyPage::ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, double AExHeight) {
   if (!AGr || !FSEP) return;
   const double ppx = AGDI->PixelsPerInchX() > 0 ? AGDI->PixelsPerInchX() : 96;
@@ -225,6 +256,10 @@ void TKDNPhyPage::ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, doubl
     rt = (row->FY - row->FAscent) / ppy * 72 - para->PAPX()->GetSpaceBefore();
     rowsTop = para->Rows()->GetY1() / ppy * 72;
   }
+  // Placed relative to its character: that character's left edge, else the left margin.
+  double charX = ml;
+  if (AGr->FHorizPosRel == agohprCharacter && para && AGr->FAnchorPos > 0)
+    if (const double cx = CharXInText(para, AGr->FAnchorPos, AGDI, ppx); cx >= 0) charX = ml + cx;
   const bool hdrftr = FPages && (FPages->DocType() == aldtHeader || FPages->DocType() == aldtFooter);
   const double o = hdrftr ? 0 : mt + AExHeight;
   // Relative size first: the alignment below uses it.
@@ -290,7 +325,10 @@ void TKDNPhyPage::ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, doubl
                                   : pw - W;  // right edge on the page edge
           break;
         case agohprCharacter:
-          x = hp == agohpAbsolute ? start : hp == agohpLeft ? ml : hp == agohpCenter ? ml - W / 2 : ml - W;
+          x = hp == agohpAbsolute ? charX + AGr->FPosLeft
+              : hp == agohpLeft   ? charX
+              : hp == agohpCenter ? charX - W / 2
+                                  : charX - W;
           break;
         case agohprLeftMargin:
         case agohprOutsideMargin:
@@ -309,8 +347,10 @@ void TKDNPhyPage::ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, doubl
     case agoptAbsolute:
       switch (AGr->FHorizPosRel) {
         case agohprMargin:
-        case agohprCharacter:
           x = ml + AGr->FPosLeft;
+          break;
+        case agohprCharacter:
+          x = charX + AGr->FPosLeft;
           break;
         case agohprColumn:
           x = ml + AGr->FPosLeft + xo;

@@ -660,7 +660,7 @@ void TKDNPaginator::Paginate(TKDNGDI *AGDI, TKDNLogPara *APara, double APaperWid
     FRowStack->TKDNWordData::Clear(1);
     const bool emptyRun = cr->Len() == 0;
     bool pushed = false;
-    FRowStack->FLogPos = cr->FStartPos;
+    FRowStack->FLogPos = cr->StartPos();
     // The guard only protects against a run whose words make no progress.
     for (int guard = 0; guard <= cr->Len() + 1 && FRowStack->NextWord(cr, FText, i); ++guard) {
       FRowStack->Push();

@@ -78,13 +78,13 @@ void TKDNCharRun::SetText(const String &S) {
 void TKDNCharRun::SetText(String &&S) {
   if (GetReadOnlyActive()) return;
   FText = std::move(S);
-  if (FIndex >= 0 && FParent) FParent->Sync(FIndex);
+  if (Index() >= 0 && FParent) FParent->Sync(Index());
   MakeDirty();
 }
 
 void TKDNCharRun::SetRawText(const String &S) {
   FText = S;
-  if (FIndex >= 0 && FParent) FParent->Sync(FIndex);
+  if (Index() >= 0 && FParent) FParent->Sync(Index());
   MakeDirty();
 }
 
@@ -97,7 +97,7 @@ void TKDNCharRun::InsertChars(Integer AOffset, const String &S) {
   if (GetReadOnlyActive()) return;
   const size_t at = static_cast<size_t>(std::clamp<Integer>(AOffset, 0, Len()));
   FText.insert(at, S);
-  if (FIndex >= 0 && FParent) FParent->Sync(FIndex);
+  if (Index() >= 0 && FParent) FParent->Sync(Index());
   MakeDirty();
 }
 
@@ -106,21 +106,22 @@ Integer TKDNCharRun::DeleteChars(Integer AIndex, Integer ACount) {
   const Integer len = Len();
   if (AIndex < 1 || AIndex > len || ACount <= 0) return 0;
   FText.erase(static_cast<size_t>(AIndex - 1), static_cast<size_t>(std::min(ACount, len - AIndex + 1)));
-  if (FIndex >= 0 && FParent) FParent->Sync(FIndex);
+  if (Index() >= 0 && FParent) FParent->Sync(Index());
   MakeDirty();
   return len - AIndex + 1;
 }
 
 String TKDNCharRun::CopyText(Integer ACP1, Integer ACP2) const {
   const Integer len = static_cast<Integer>(FText.size());
-  Integer from = std::clamp(ACP1 - FStartPos, 0, len);
-  Integer to = std::clamp(ACP2 - FStartPos, 0, len);
+  const Integer start = StartPos();
+  Integer from = std::clamp(ACP1 - start, 0, len);
+  Integer to = std::clamp(ACP2 - start, 0, len);
   if (to <= from) return String();
   return FText.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
 }
 
 Char TKDNCharRun::CPGetChar(Integer Position) const {
-  Integer i = Position - FStartPos;
+  Integer i = Position - StartPos();
   if (i < 0 || i >= static_cast<Integer>(FText.size())) return 0;
   return FText[static_cast<size_t>(i)];
 }
@@ -135,11 +136,12 @@ Char TKDNCharRun::LastChar() const {
 
 bool TKDNCharRun::ScanCharNext(Integer &P) const {
   const Integer len = static_cast<Integer>(FText.size());
-  Integer i = P - FStartPos;
+  const Integer start = StartPos();
+  Integer i = P - start;
   if (len == 0 || i < 0 || i >= len) return false;
   while (i < len && !CharIsWhitespace(FText[static_cast<size_t>(i)])) ++i;
   while (i < len && CharIsWhitespace(FText[static_cast<size_t>(i)])) ++i;
-  P = FStartPos + i;
+  P = start + i;
   return i < len;
 }
 
@@ -147,7 +149,7 @@ void TKDNCharRun::Assign(const TKDNCharRun *CR) {
   if (!CR || CR == this) return;
   FText = CR->FText;
   FFlags = CR->FFlags;
-  FStartPos = CR->FStartPos;
+  FStartPos = CR->StartPos();
   if (CR->FCHPX) {
     auto chpx = std::make_unique<TKDNCHPX>(MasterCHPOf(FParent, CR->FCHPX.get()));
     TKDNRootData *src = CR->RootData();
@@ -163,7 +165,7 @@ void TKDNCharRun::Assign(const TKDNCharRun *CR) {
     FCHPX.reset();
   }
   if (CR->FRevision) FRevision = CR->FRevision->Clone();
-  if (FIndex >= 0 && FParent) FParent->ReindexFrom(FIndex);
+  if (Index() >= 0 && FParent) FParent->ReindexFrom(Index());
 }
 
 void TKDNCharRun::CopyBaseTo(TKDNCharRun *ADest) const {
@@ -300,13 +302,15 @@ void TKDNCharRun::MakeDirty() {
 }
 
 TKDNCharRun *TKDNCharRun::Next() const {
-  if (!FParent || FIndex < 0 || FIndex + 1 >= FParent->Count()) return nullptr;
-  return FParent->GetItems(FIndex + 1);
+  const Integer i = Index();
+  if (!FParent || i < 0 || i + 1 >= FParent->Count()) return nullptr;
+  return FParent->GetItems(i + 1);
 }
 
 TKDNCharRun *TKDNCharRun::Prev() const {
-  if (!FParent || FIndex <= 0 || FIndex > FParent->Count()) return nullptr;
-  return FParent->GetItems(FIndex - 1);
+  const Integer i = Index();
+  if (!FParent || i <= 0 || i > FParent->Count()) return nullptr;
+  return FParent->GetItems(i - 1);
 }
 
 TKDNCharRun *TKDNCharRun::First() const {
@@ -363,13 +367,13 @@ bool TKDNCharRun::IsComplexField() const {
 }
 
 TKDNCharRunLinked *TKDNCharRun::InsertLinkedBefore(TObject *AField, TKDNCharRunLinkedType AType) {
-  if (!FParent || FIndex < 0) return nullptr;
-  return FParent->InsertLinked(AField, FIndex, AType);
+  if (!FParent || Index() < 0) return nullptr;
+  return FParent->InsertLinked(AField, Index(), AType);
 }
 
 TKDNCharRunLinked *TKDNCharRun::InsertLinkedAfter(TObject *AField, TKDNCharRunLinkedType AType) {
-  if (!FParent || FIndex < 0) return nullptr;
-  return FParent->InsertLinked(AField, FIndex + 1, AType);
+  if (!FParent || Index() < 0) return nullptr;
+  return FParent->InsertLinked(AField, Index() + 1, AType);
 }
 
 // Hyperlink runs combine only on the same link: adjacent links that look alike but lead to
@@ -581,7 +585,7 @@ TKDNCharRun *TKDNCharRunSimpleField::NextNotField() const {
 }
 
 void TKDNCharRunSimpleField::DeleteText() {
-  if (!FParent || FIndex < 0) return;
+  if (!FParent || Index() < 0) return;
   for (;;) {
     TKDNCharRun *n = Next();
     if (!n || n->Type_() != acrtSimpleField || static_cast<TKDNCharRunSimpleField *>(n)->OwnsField()) break;
@@ -642,7 +646,7 @@ void TKDNCharRunFootnote::UpdateNumber() {
   if (number == FText) return;
   const bool resync = number.size() != FText.size();
   FText = std::move(number);
-  if (resync && FIndex >= 0 && FParent) FParent->Sync(FIndex);
+  if (resync && Index() >= 0 && FParent) FParent->Sync(Index());
   MakeDirty();
 }
 
@@ -777,7 +781,7 @@ TKDNCHPX *TKDNCharRunLinked::TextCHPX() const {
   const TKDNCharRunLinked *first = GetFirst();
   const TKDNCharRunLinked *last = GetLast();
   // Only the part of the group in this list is looked at.
-  int from = first->FParent == FParent ? first->Index() : FIndex;
+  int from = first->FParent == FParent ? first->Index() : Index();
   int to = last->FParent == FParent ? last->Index() : FParent->Count() - 1;
   if (from < 0 || to < 0) return nullptr;
   for (int i = from + 1; i < to && i < FParent->Count(); ++i) {

@@ -82,7 +82,6 @@ class TKDNCharRun : public TKDNIndexObject {
  public:
   String FText;
   TKDNCharRuns *FParent = nullptr;
-  Integer FStartPos = 1;
   TKDNCharRunFlags FFlags;
   std::unique_ptr<TKDNCHPX> FCHPX;
   std::unique_ptr<TKDNRevisionData> FRevision;
@@ -122,8 +121,8 @@ class TKDNCharRun : public TKDNIndexObject {
   Char CPGetChar(Integer Position) const;
   Char FirstChar() const;
   Char LastChar() const;
-  Integer GetEndPos() const { return FStartPos + Len(); }
-  Integer GetLastPos() const { return FStartPos + Len() - 1; }
+  Integer GetEndPos() const { return StartPos() + Len(); }
+  Integer GetLastPos() const { return StartPos() + Len() - 1; }
   bool ScanCharNext(Integer &P) const;
 
   TKDNCHPX *AddCHPX();
@@ -186,7 +185,9 @@ class TKDNCharRun : public TKDNIndexObject {
   String Text() const { return GetText(); }
   String PlainText() const { return GetPlainText(); }
   const String &RawText() const { return FText; }
-  Integer StartPos() const { return FStartPos; }
+  // The list numbers positions when they are asked for: a run after the last change gets its
+  // position then.
+  inline Integer StartPos() const;
   void SetStartPos(Integer AValue) { FStartPos = AValue; }
   Integer EndPos() const { return GetEndPos(); }
   TKDNCharRunFlags Flags() const { return FFlags; }
@@ -206,6 +207,10 @@ class TKDNCharRun : public TKDNIndexObject {
   // Copies CHPX, stored text and flags into a fresh run of the same kind.
   void CopyBaseTo(TKDNCharRun *ADest) const;
   TKDNRootData *RootData() const;
+
+ private:
+  // The start position as the list keeps it (see TKDNCharRuns); in no list, the position itself.
+  mutable Integer FStartPos = 1;
 };
 
 class TKDNCharRunTab : public TKDNCharRun {
@@ -440,8 +445,11 @@ class TKDNCharRunInstrText : public TKDNCharRun {
   const String &InstrId() const { return FInstrId; }
 };
 
-// The runs of one paragraph. Owns them; after every change run i has index i and start position 1 +
-// the stored lengths of the runs before it. Changes renumber from the first run that moved.
+// The runs of one paragraph. Owns them; run i has index i and start position 1 + the stored
+// lengths of the runs before it. Indexes follow from the runs' places, and a single edit moves
+// the positions after it at once without touching those runs, so that typing or putting a run in
+// costs the same in a paragraph of ten runs and of ten thousand; what a batch changes is numbered
+// when next asked for.
 class TKDNCharRuns : public TKDNIndexObjectList {
  public:
   TKDNRootData *FRootData;
@@ -459,7 +467,7 @@ class TKDNCharRuns : public TKDNIndexObjectList {
   TKDNCharRun *Items(int AIndex) const { return GetItems(AIndex); }
   TKDNCharRun *operator[](int AIndex) const { return GetItems(AIndex); }
 
-  // Sets each start position from run Index on, continuing from run Index's own start position.
+  // Run Index changed its length: the start positions after it move (told, numbered when asked).
   void Sync(Integer Index);
   // Refused silently for a protected run; a linked run is announced to OnDeleteCR first.
   void Delete(Integer AIndex);
@@ -574,6 +582,7 @@ class TKDNCharRuns : public TKDNIndexObjectList {
   friend class TKDNCharRun;
   void ReindexFrom(int AFrom) override;
   void Notify(TKDNIndexObject *AObject, TKDNListNotification AAction, int AIndex) override;
+  void OrderChanged(int AIndex) override;
 
  private:
   // Adds (AIndex < 0) or inserts the run; answers it.
@@ -582,7 +591,31 @@ class TKDNCharRuns : public TKDNIndexObjectList {
   std::unique_ptr<TKDNCharRun> SplitOff(TKDNCharRun *ACR, Integer ACP);
   bool MergeNext(Integer AIndex);
   std::unique_ptr<TKDNCharRun> CreateSameGraphic(const TKDNCharRun *ACR);
+  // Start positions, in three stretches: runs before FExact hold theirs; runs from FExact up to
+  // FKnown hold theirs less FShift, so that a single edit moves every later position by changing
+  // FShift alone; runs from FKnown on are numbered when asked for. An edit moves the border
+  // between the first two stretches to itself, which costs the distance from the last edit.
+  friend Integer TKDNCharRun::StartPos() const;
+  // Numbers up to ACR at AIndex; a run that does not stand there keeps what it holds.
+  Integer PositionOf(const TKDNCharRun *ACR, int AIndex) const;
+  // The start of run AIndex, which must be before FKnown.
+  Integer KnownStart(int AIndex) const;
+  // The end of run AIndex - 1 (1 for the first run); that run must be before FKnown.
+  Integer EndBefore(int AIndex) const;
+  // Moves the border between held and shifted positions to AIndex (at most FKnown).
+  void MoveExact(int AIndex) const;
+  // Every position from AIndex on is to be numbered again.
+  void Stale(int AIndex) const;
+  mutable int FExact = 0;
+  mutable int FKnown = 0;
+  mutable Integer FShift = 0;
 };
+
+inline Integer TKDNCharRun::StartPos() const {
+  if (!FParent) return FStartPos;
+  const Integer i = Index();
+  return i >= 0 && i >= FParent->FExact ? FParent->PositionOf(this, i) : FStartPos;
+}
 
 // The next "_Toc%.8d" bookmark name of a table-of-contents entry (process-wide counter).
 String KDNNextTOCBookmarkName();

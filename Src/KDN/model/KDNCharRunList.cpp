@@ -68,6 +68,7 @@ String KDNNextTOCBookmarkName() {
 // ---- Creation, numbering, ownership ----
 
 TKDNCharRuns::TKDNCharRuns(TKDNRootData *ARootData) : FRootData(ARootData) {
+  SetLazy(true);
   if (FRootData && FRootData->FDeleteCREvent) FDeleteCREvent = FRootData->FDeleteCREvent;
 }
 
@@ -78,29 +79,97 @@ TKDNCharRuns::~TKDNCharRuns() {
   FChangeEvent = nullptr;
 }
 
-void TKDNCharRuns::ReindexFrom(int AFrom) {
+// ---- Start positions ----
+
+Integer TKDNCharRuns::KnownStart(int AIndex) const {
+  const TKDNCharRun *r = GetItems(AIndex);
+  return AIndex < FExact ? r->FStartPos : r->FStartPos + FShift;
+}
+
+Integer TKDNCharRuns::EndBefore(int AIndex) const {
+  if (AIndex <= 0) return 1;
+  return KnownStart(AIndex - 1) + GetItems(AIndex - 1)->Len();
+}
+
+Integer TKDNCharRuns::PositionOf(const TKDNCharRun *ACR, int AIndex) const {
   const int n = Count();
-  if (AFrom < 0) AFrom = 0;
-  if (AFrom >= n) return;
-  Integer pos = 1;
-  if (AFrom > 0) {
-    const TKDNCharRun *prev = GetItems(AFrom - 1);
-    pos = prev->FStartPos + prev->Len();
-  }
-  for (int i = AFrom; i < n; ++i) {
-    TKDNCharRun *r = GetItems(i);
-    SetItemIndex(r, i);
-    if (r->Type_() == acrtFootnote || r->Type_() == acrtFootnoteRef) {
-      auto *f = static_cast<TKDNCharRunFootnote *>(r);
-      if (f->FFootnote) f->FText = IntToStr(f->FFootnote->Index() + 1);
+  if (AIndex >= n || GetItems(AIndex) != ACR) return ACR->FStartPos;
+  if (AIndex >= FKnown) {
+    // Runs numbered right after the held stretch join it.
+    const Integer shift = FExact == FKnown ? 0 : FShift;
+    Integer pos = EndBefore(FKnown);
+    for (int i = FKnown; i <= AIndex; ++i) {
+      const TKDNCharRun *r = GetItems(i);
+      r->FStartPos = pos - shift;
+      pos += r->Len();
     }
-    r->FStartPos = pos;
-    pos += r->Len();
+    if (shift == 0) FExact = AIndex + 1;
+    FKnown = AIndex + 1;
   }
+  return KnownStart(AIndex);
+}
+
+void TKDNCharRuns::MoveExact(int AIndex) const {
+  for (; FExact < AIndex; ++FExact) GetItems(FExact)->FStartPos += FShift;
+  while (FExact > AIndex) GetItems(--FExact)->FStartPos -= FShift;
+}
+
+void TKDNCharRuns::Stale(int AIndex) const {
+  FKnown = std::clamp(AIndex, 0, std::min(FKnown, Count()));
+  FExact = std::min(FExact, FKnown);
+}
+
+void TKDNCharRuns::OrderChanged(int AIndex) {
+  Stale(AIndex);
+}
+
+void TKDNCharRuns::ReindexFrom(int AFrom) {
+  // The runs' indexes follow from their places; only positions are numbered again.
+  Stale(AFrom);
 }
 
 void TKDNCharRuns::Notify(TKDNIndexObject *AObject, TKDNListNotification AAction, int AIndex) {
-  TKDNIndexObjectList::Notify(AObject, AAction, AIndex);
+  const int n = Count();
+  const int k = AIndex;
+  // What was known before the change (the list may have been cleared since).
+  FKnown = std::min(FKnown, AAction == lnAdded ? n - 1 : n + 1);
+  FExact = std::min(FExact, FKnown);
+  // A run taken out on its own leaves with its position (the runs before it numbered first).
+  if (AAction == lnExtracted && AObject && !Updating() && k >= 0 && k <= n) {
+    auto *r = static_cast<TKDNCharRun *>(AObject);
+    if (k >= FKnown) {
+      if (k > 0) PositionOf(GetItems(k - 1), k - 1);
+      r->FStartPos = EndBefore(k);
+    } else if (k >= FExact) {
+      r->FStartPos += FShift;
+    }
+  }
+  if (Updating() || k < 0) {
+    Stale(k);
+  } else if (AAction == lnAdded) {
+    // The runs after the new one keep their stretches one place further on.
+    if (FExact > k) ++FExact;
+    if (FKnown > k) {
+      ++FKnown;
+      // The new run starts where the run before ends and holds its start; the known runs after
+      // it move by what it adds.
+      const Integer s = EndBefore(k);
+      MoveExact(k);
+      auto *r = static_cast<TKDNCharRun *>(AObject);
+      r->FStartPos = s;
+      FExact = k + 1;
+      FShift += s + r->Len() - KnownStart(k + 1);
+    }
+  } else {
+    if (FExact > k) --FExact;
+    if (FKnown > k) --FKnown;
+    if (k < FKnown) {
+      // The run now at k starts where the run before ends, and the known runs after it with it.
+      const Integer moved = EndBefore(k) - KnownStart(k);
+      MoveExact(k);
+      FShift += moved;
+    }
+  }
   // The run is still whole here; the list frees it right after.
   if (AAction == lnDeleted && AObject) {
     auto *r = static_cast<TKDNCharRun *>(AObject);
@@ -110,14 +179,19 @@ void TKDNCharRuns::Notify(TKDNIndexObject *AObject, TKDNListNotification AAction
 }
 
 void TKDNCharRuns::Sync(Integer Index) {
+  // Only known runs after the changed one move; the others are numbered when asked for.
+  if (Index < 0 || Index + 1 >= FKnown || Index + 1 >= Count()) return;
+  const Integer moved = EndBefore(Index + 1) - KnownStart(Index + 1);
+  if (moved == 0) return;
+  MoveExact(Index + 1);
+  FShift += moved;
+}
+
+Integer TKDNCharRuns::EndOfParaPos() const {
   const int n = Count();
-  if (Index < 0 || Index >= n) return;
-  Integer pos = GetItems(Index)->FStartPos;
-  for (int i = Index; i < n; ++i) {
-    TKDNCharRun *r = GetItems(i);
-    r->FStartPos = pos;
-    pos += r->Len();
-  }
+  if (n == 0) return 0;
+  const TKDNCharRun *last = GetItems(n - 1);
+  return (n - 1 < FExact ? last->FStartPos : PositionOf(last, n - 1)) + last->Len();
 }
 
 void TKDNCharRuns::Delete(Integer AIndex) {
@@ -577,16 +651,16 @@ void TKDNCharRuns::SnatchGraphic(TKDNGraphicObj *AGraphic) {
 
 std::unique_ptr<TKDNCharRun> TKDNCharRuns::Split(TKDNCharRun *ACR, Integer ACP) {
   std::unique_ptr<TKDNCharRun> cr = SplitOff(ACR, ACP);
-  if (ACR->FIndex >= 0 && ACR->FParent == this) Sync(ACR->FIndex);
+  if (ACR->Index() >= 0 && ACR->FParent == this) Sync(ACR->Index());
   return cr;
 }
 
 // Cuts the stored text (never the case-transformed text) without renumbering.
 std::unique_ptr<TKDNCharRun> TKDNCharRuns::SplitOff(TKDNCharRun *ACR, Integer ACP) {
-  if (!ACR || ACP < ACR->FStartPos || ACP > ACR->GetLastPos()) throw Exception(u"Invalid pos in Split");
+  if (!ACR || ACP < ACR->StartPos() || ACP > ACR->GetLastPos()) throw Exception(u"Invalid pos in Split");
   if (ACR->IsAtom()) throw Exception(u"Char run is atom");
   std::unique_ptr<TKDNCharRun> cr = ACR->Clone();
-  const size_t at = static_cast<size_t>(ACP - ACR->FStartPos);
+  const size_t at = static_cast<size_t>(ACP - ACR->StartPos());
   cr->FText = ACR->FText.substr(at);
   ACR->FText.erase(at);
   ACR->MakeDirty();
@@ -615,7 +689,7 @@ void TKDNCharRuns::SplitAllAtChar(Char AChar) {
     if (r->IsAtom()) continue;
     size_t at = r->FText.find(AChar);
     if (at == String::npos || at + 1 >= r->FText.size()) continue;
-    SplitAndInsert(r, r->FStartPos + static_cast<Integer>(at) + 1);
+    SplitAndInsert(r, r->StartPos() + static_cast<Integer>(at) + 1);
   }
 }
 
@@ -750,10 +824,6 @@ TKDNCharRun *TKDNCharRuns::Prev(const TKDNCharRun *CR) const {
   return i > 0 ? GetItems(i - 1) : nullptr;
 }
 
-Integer TKDNCharRuns::EndOfParaPos() const {
-  return Count() > 0 ? Last()->GetEndPos() : 0;
-}
-
 namespace {
 
 TKDNCharRun *LastOfGroup(TKDNCharRun *ACR) {
@@ -782,10 +852,20 @@ TKDNCharRun *TKDNCharRuns::FindAbsolute(Integer CP, bool AReturnExact) const {
   // The last run starting at or before CP; runs of length 0 there come before the one holding CP.
   int lo = 0;
   int hi = n - 1;
+  if (FKnown < n) {
+    // Beyond the numbered runs the search numbers only as far as CP: the first run ending after
+    // it holds it, and every later one starts after it.
+    if (FKnown > 0 && CP < EndBefore(FKnown)) {
+      hi = FKnown - 1;
+    } else {
+      hi = FKnown;
+      while (hi < n - 1 && GetItems(hi)->GetEndPos() <= CP) ++hi;
+    }
+  }
   int found = -1;
   while (lo <= hi) {
     int mid = lo + (hi - lo) / 2;
-    if (GetItems(mid)->FStartPos <= CP) {
+    if (GetItems(mid)->StartPos() <= CP) {
       found = mid;
       lo = mid + 1;
     } else {
@@ -814,7 +894,7 @@ namespace {
 bool FindCharFrom(const TKDNCharRuns &ARuns, int AFrom, int AStep, TKDNCharRun *&CR, Integer P, Char &C) {
   for (int i = AFrom; i >= 0 && i < ARuns.Count(); i += AStep) {
     TKDNCharRun *r = ARuns.GetItems(i);
-    if (r->FStartPos <= P && P < r->GetEndPos()) {
+    if (r->StartPos() <= P && P < r->GetEndPos()) {
       CR = r;
       C = r->CPGetChar(P);
       return true;

@@ -203,6 +203,7 @@ void TKDNGraphicObj::Assign(const TKDNGraphicObj *AGraphicObj) {
   FVertPosType = s.FVertPosType;
   FHorizPos = s.FHorizPos;
   FHorizPosRel = s.FHorizPosRel;
+  FAnchorPos = s.FAnchorPos;
   FVertPosRel = s.FVertPosRel;
   FVertPos = s.FVertPos;
   FWidthRel = s.FWidthRel;

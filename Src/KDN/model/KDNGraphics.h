@@ -563,6 +563,9 @@ class TKDNGraphicObj : public TObject {
   TKDNGrObjPositionType FVertPosType = agoptAbsolute;
   TKDNGrObjHorizPos FHorizPos = agohpAbsolute;
   TKDNGrObjHorizPosRelative FHorizPosRel = agohprColumn;
+  // Paragraph position (from 1) of the character a floating object is anchored before, for a
+  // place relative to that character; 0 when not known.
+  Integer FAnchorPos = 0;
   TKDNGrObjVertPosRelative FVertPosRel = agovprParagraph;
   TKDNGrObjVertPos FVertPos = agovpAbsolute;
   TKDNGrObjWidthRelative FWidthRel = agowrPage;

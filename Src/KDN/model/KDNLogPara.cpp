@@ -185,7 +185,7 @@ TKDNLogParaItem *TKDNLogPara::Clone(TKDNLogParas *AParas, TKDNLogPos *ALogPos1, 
       dst->Add(ACR->Clone());
       return;
     }
-    AFrom = std::max(AFrom, ACR->FStartPos);
+    AFrom = std::max(AFrom, ACR->StartPos());
     ATo = std::min(ATo, ACR->GetEndPos());
     dst->Add(ACR->Clone(AFrom, ATo));
   };
@@ -194,7 +194,7 @@ TKDNLogParaItem *TKDNLogPara::Clone(TKDNLogParas *AParas, TKDNLogPos *ALogPos1, 
   } else {
     copyPart(cr1, cp1, cr1->GetEndPos());
     for (Integer i = cr1->Index() + 1; i < cr2->Index(); ++i) dst->Add(FCharRuns->GetItems(i)->Clone());
-    copyPart(cr2, cr2->FStartPos, cp2);
+    copyPart(cr2, cr2->StartPos(), cp2);
   }
   return p;
 }
@@ -297,14 +297,14 @@ String TKDNLogPara::AsPlainText(Integer ACharPos1, Integer ACharPos2) {
   if (!cr1 || !cr2 || ACharPos2 < ACharPos1) return String();
   auto part = [](TKDNCharRun *ACR, Integer AFrom, Integer ATo) {  // both included
     const String t = ACR->GetText();
-    const Integer a = std::clamp<Integer>(AFrom - ACR->FStartPos, 0, static_cast<Integer>(t.size()));
-    const Integer b = std::clamp<Integer>(ATo - ACR->FStartPos + 1, a, static_cast<Integer>(t.size()));
+    const Integer a = std::clamp<Integer>(AFrom - ACR->StartPos(), 0, static_cast<Integer>(t.size()));
+    const Integer b = std::clamp<Integer>(ATo - ACR->StartPos() + 1, a, static_cast<Integer>(t.size()));
     return t.substr(a, b - a);
   };
   if (cr1 == cr2) return part(cr1, ACharPos1, ACharPos2);
   String s = part(cr1, ACharPos1, cr1->GetLastPos());
   for (Integer i = cr1->Index() + 1; i < cr2->Index(); ++i) s += FCharRuns->GetItems(i)->GetText();
-  s += part(cr2, cr2->FStartPos, ACharPos2);
+  s += part(cr2, cr2->StartPos(), ACharPos2);
   return s;
 }
 
@@ -314,7 +314,7 @@ String TKDNLogPara::AsPlainTextLeft(Integer ACharPos) {
   String s;
   for (Integer i = 0; i < cr->Index(); ++i) s += FCharRuns->GetItems(i)->GetPlainText();
   const String t = cr->GetPlainText();
-  const Integer n = std::clamp<Integer>(ACharPos - cr->FStartPos, 0, static_cast<Integer>(t.size()));
+  const Integer n = std::clamp<Integer>(ACharPos - cr->StartPos(), 0, static_cast<Integer>(t.size()));
   return s + t.substr(0, n);
 }
 
@@ -322,7 +322,7 @@ String TKDNLogPara::AsPlainTextRight(Integer ACharPos) {
   TKDNCharRun *cr = FCharRuns->FindAbsolute(ACharPos, true);
   if (!cr) return String();
   const String t = cr->GetPlainText();
-  const Integer n = std::clamp<Integer>(ACharPos - cr->FStartPos, 0, static_cast<Integer>(t.size()));
+  const Integer n = std::clamp<Integer>(ACharPos - cr->StartPos(), 0, static_cast<Integer>(t.size()));
   String s = t.substr(n);
   for (Integer i = cr->Index() + 1; i < FCharRuns->Count(); ++i) s += FCharRuns->GetItems(i)->GetPlainText();
   return s;
@@ -330,13 +330,13 @@ String TKDNLogPara::AsPlainTextRight(Integer ACharPos) {
 
 Char TKDNLogPara::GetChar(Integer P) {
   TKDNCharRun *cr = FCharRuns->FindAbsolute(P, true);
-  if (!cr || P < cr->FStartPos || P > cr->GetLastPos()) return 0;
+  if (!cr || P < cr->StartPos() || P > cr->GetLastPos()) return 0;
   return cr->CPGetChar(P);
 }
 
 Char TKDNLogPara::CharAtPos(Integer CP) {
   TKDNCharRun *cr = FCharRuns->FindAbsolute(CP, true);
-  if (cr && CP < EndOfParaPos() && CP >= cr->FStartPos && CP <= cr->GetLastPos()) return cr->CPGetChar(CP);
+  if (cr && CP < EndOfParaPos() && CP >= cr->StartPos() && CP <= cr->GetLastPos()) return cr->CPGetChar(CP);
   return 13;
 }
 
@@ -525,11 +525,11 @@ TKDNCharRun *TKDNLogPara::MakeInsertionPoint(Integer ACP, bool AReturnLeftPart) 
   }
   TKDNCharRun *cr = FCharRuns->FindAbsolute(ACP, true);
   if (!cr) return nullptr;
-  if (ACP > cr->FStartPos && ACP <= cr->GetLastPos() && !cr->IsAtom()) {
+  if (ACP > cr->StartPos() && ACP <= cr->GetLastPos() && !cr->IsAtom()) {
     TKDNCharRun *right = FCharRuns->SplitAndInsert(cr, ACP);
     return AReturnLeftPart ? cr : right;
   }
-  if (ACP == cr->FStartPos && AReturnLeftPart && cr->Index() > 0) return FCharRuns->GetItems(cr->Index() - 1);
+  if (ACP == cr->StartPos() && AReturnLeftPart && cr->Index() > 0) return FCharRuns->GetItems(cr->Index() - 1);
   return cr;
 }
 
@@ -545,7 +545,7 @@ Integer TKDNLogPara::InsertIndexFor(Integer ACP, TKDNCharRun *&AAtom) {
     return cr->Index() + 1;
   }
   // At a run's start or end no split is needed; splitting there would only leave an empty run.
-  if (ACP <= cr->FStartPos) return cr->Index();
+  if (ACP <= cr->StartPos()) return cr->Index();
   if (ACP >= cr->GetEndPos()) return cr->Index() + 1;
   return FCharRuns->SplitAndInsert(cr, ACP)->Index();
 }
@@ -562,7 +562,7 @@ TKDNCharRun *TKDNLogPara::InsertNewRunAt(Integer ACP, const std::function<TKDNCh
 
 TKDNCharRun *TKDNLogPara::SplitAndInsertCR(TKDNCharRun *CR, Integer CP1, Integer CP2) {
   if (!CR || CR->IsAtom()) return CR;
-  const bool cutLeft = CP1 > CR->FStartPos;
+  const bool cutLeft = CP1 > CR->StartPos();
   const bool cutRight = CP2 < CR->GetLastPos();
   if (cutLeft && cutRight) {
     TKDNCharRun *mid = FCharRuns->SplitAndInsert(CR, CP1);
@@ -595,8 +595,9 @@ void TKDNLogPara::AppendPlainText(TKDNCHPX *ACHPX, const String &AText) {
     DoInheritCHPX(cr);
     if (ACHPX) cr->AddCHPX()->Inherit(ACHPX);
   }
+  // Appending to the last run moves no position; a new run after it starts where it ends.
   const int n = FCharRuns->Count();
-  if (n >= 2) FCharRuns->GetItems(n - 1)->FStartPos = FCharRuns->GetItems(n - 2)->GetEndPos();
+  if (n >= 2) FCharRuns->Sync(n - 2);
   InvalidateFind();
 }
 
@@ -689,7 +690,7 @@ void TKDNLogPara::InsertText(const String &S, Integer ACP, bool) {
   } else {
     cr = FCharRuns->FindAbsolute(ACP, true);
     if (!cr) cr = ACP < 1 ? CRFirst() : CRLast();
-    if (ACP == cr->FStartPos && cr->Len() > 0 && cr->Index() > 0) {
+    if (ACP == cr->StartPos() && cr->Len() > 0 && cr->Index() > 0) {
       TKDNCharRun *prev = FCharRuns->GetItems(cr->Index() - 1);
       if (IsEditableKind(prev)) cr = prev;
     }
@@ -699,7 +700,7 @@ void TKDNLogPara::InsertText(const String &S, Integer ACP, bool) {
     if (!cr) return;
     if (cr->IsAtom()) cr = FCharRuns->Insert(cr->Index() + 1);
   }
-  cr->InsertChars(ACP - cr->FStartPos, S);
+  cr->InsertChars(ACP - cr->StartPos(), S);
   Changed();
 }
 
@@ -711,7 +712,7 @@ TKDNCharRun *TKDNLogPara::InsertCharRun(Integer ACP) {
     TKDNCharRun *at = FCharRuns->FindAbsolute(ACP, true);
     if (!at) {
       cr = FCharRuns->Add();
-    } else if (ACP > at->FStartPos && ACP <= at->GetLastPos() && !at->IsAtom()) {
+    } else if (ACP > at->StartPos() && ACP <= at->GetLastPos() && !at->IsAtom()) {
       cr = FCharRuns->Insert(FCharRuns->SplitAndInsert(at, ACP)->Index());
     } else {
       cr = FCharRuns->Insert(ACP > at->GetLastPos() ? at->Index() + 1 : at->Index());
@@ -822,7 +823,7 @@ TKDNCharRun *TKDNLogPara::InsertBreak(TKDNCharRunBreakType ABreakType, Integer A
   TKDNCharRun *atom = nullptr;
   Integer idx = InsertIndexFor(ACharPos, atom);
   // A break typed at a tab goes before it; appended (past the end) it still goes last.
-  if (atom && atom->Type_() == acrtTab && ACharPos <= atom->FStartPos) idx = atom->Index();
+  if (atom && atom->Type_() == acrtTab && ACharPos <= atom->StartPos()) idx = atom->Index();
   TKDNCharRun *cr = FCharRuns->InsertBreak(ABreakType, idx);
   DoInheritCHPX(cr);
   Changed();

@@ -138,9 +138,9 @@ bool TKDNLogPara::FormatWord(TKDNCHPX *ACHPX, Integer ACharPos) {
   TKDNCharRun *cr1 = nullptr;
   TKDNCharRun *cr2 = nullptr;
   if (!WordAtPos(ACharPos, p1, p2, cr1, cr2)) return false;
-  if (ACharPos >= cr1->FStartPos && ACharPos <= cr1->GetLastPos()) {
+  if (ACharPos >= cr1->StartPos() && ACharPos <= cr1->GetLastPos()) {
     // Only a caret inside a word (after one of its characters) formats the whole word.
-    if (ACharPos - 1 < cr1->FStartPos || CharIsWhitespace(cr1->CPGetChar(ACharPos - 1))) return false;
+    if (ACharPos - 1 < cr1->StartPos() || CharIsWhitespace(cr1->CPGetChar(ACharPos - 1))) return false;
   }
   if (p2 < cr2->GetLastPos() && CharIsWhitespace(cr2->CPGetChar(p2))) ++p2;
   ApplyFormat(ACHPX, p1, p2);
@@ -367,7 +367,7 @@ void TKDNLogPara::SetupParaData(TKDNParaData *AParaData) {
 
 TKDNCharType TKDNLogPara::CharTypeAtPos(Integer CP) {
   TKDNCharRun *cr = FCharRuns->FindAbsolute(CP, true);
-  if (!cr || CP >= EndOfParaPos() || CP < cr->FStartPos || CP > cr->GetLastPos()) return actInvalid;
+  if (!cr || CP >= EndOfParaPos() || CP < cr->StartPos() || CP > cr->GetLastPos()) return actInvalid;
   const Char c = cr->CPGetChar(CP);
   if (CharIsWhitespace(c)) return actWhitespace;
   if (CharIsPunctuation(c)) return actPunctuation;

@@ -69,9 +69,6 @@ TKDNLogParas::TKDNLogParas(TKDNLogParaIterator *AIterator, TKDNRootData *AParaMa
 void TKDNLogParas::Init() {
   // Paragraph items keep nothing but their index, so positions are brought up to date when asked.
   SetLazy(true);
-  FFirstPos = std::make_unique<TKDNLogPos>();
-  FLastPos = std::make_unique<TKDNLogPos>();
-  FTempTab = std::make_unique<TKDNTabStop>(nullptr);
 }
 
 TKDNLogParas::~TKDNLogParas() {
@@ -182,6 +179,8 @@ TKDNLogPara *TKDNLogParas::ParaAtIndex(int AIndex) const {
 }
 
 TKDNLogPos *TKDNLogParas::GetFirstPos() {
+  // Made when first asked for: most lists (a cell's, a text box's) never are.
+  if (!FFirstPos) FFirstPos = std::make_unique<TKDNLogPos>();
   TKDNLogPara *p = First();
   if (p)
     FFirstPos->Assign(p, 1);
@@ -191,12 +190,18 @@ TKDNLogPos *TKDNLogParas::GetFirstPos() {
 }
 
 TKDNLogPos *TKDNLogParas::GetLastPos() {
+  if (!FLastPos) FLastPos = std::make_unique<TKDNLogPos>();
   TKDNLogPara *p = Last();
   if (p)
     FLastPos->AssignEnd(p);
   else
     FLastPos->Clear();
   return FLastPos.get();
+}
+
+TKDNTabStop *TKDNLogParas::TempTab() const {
+  if (!FTempTab) FTempTab = std::make_unique<TKDNTabStop>(nullptr);
+  return FTempTab.get();
 }
 
 Integer TKDNLogParas::Level() const {

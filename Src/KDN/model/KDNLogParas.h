@@ -128,7 +128,8 @@ class TKDNLogParas : public TKDNIndexObjectList {
   TNotifyEvent GetDeleteCREvent() const;
   void SetDeleteCREvent(const TNotifyEvent &AValue);
   TNotifyEvent OnDeleteCR() const { return GetDeleteCREvent(); }
-  TKDNTabStop *TempTab() const { return FTempTab.get(); }
+  // A scratch stop for the layout, made when first asked for.
+  TKDNTabStop *TempTab() const;
   const TKDNLogParaEvent &OnDirtyPara() const { return FDirtyParaEvent; }
   void SetOnDirtyPara(TKDNLogParaEvent AValue) { FDirtyParaEvent = std::move(AValue); }
   const TKDNFloatResEvent &OnParentWidth() const { return FWidthEvent; }
@@ -241,7 +242,7 @@ class TKDNLogParas : public TKDNIndexObjectList {
   TKDNFloatResEvent FWidthEvent;
   std::unique_ptr<TKDNLogPos> FFirstPos;
   std::unique_ptr<TKDNLogPos> FLastPos;
-  std::unique_ptr<TKDNTabStop> FTempTab;
+  mutable std::unique_ptr<TKDNTabStop> FTempTab;
   TKDNLogParaChangeEvent FParaChangeEvent;
 };
 

@@ -211,9 +211,9 @@ void TKDNTableCell::BorderChanged(TKDNDocPropBorder *ABorder, bool ALeft, bool A
   if (!ABorder || !FRow) return;
   if (ALeft && FIndex > 0 && FIndex < FRow->Count())
     FRow->GetCells(FIndex - 1)->FProps->AddBorderRight()->Assign(ABorder);
-  if (ATop && FRow->FIndex > 0 && FRow->FTable) {
+  if (ATop && FRow->Index() > 0 && FRow->FTable) {
     // Only the cell standing at the same column: a shorter row above has none to share it.
-    TKDNTableRow *above = FRow->FTable->GetRows(FRow->FIndex - 1);
+    TKDNTableRow *above = FRow->FTable->GetRows(FRow->Index() - 1);
     if (FIndex < above->Count()) above->GetCells(FIndex)->FProps->AddBorderBottom()->Assign(ABorder);
   }
 }
@@ -258,7 +258,7 @@ double TKDNTableCell::GetHeight() const {
   double h = FRow->GetHeight();
   if (GetMergedRoot() && FRow->FTable) {
     TKDNTable *t = FRow->FTable;
-    for (int r = FRow->FIndex + 1; r < t->Count(); ++r) {
+    for (int r = FRow->Index() + 1; r < t->Count(); ++r) {
       TKDNTableRow *row = t->GetRows(r);
       TKDNTableCell *c = row->CellN(FIndex);
       if (!c || !c->GetMerged()) break;
@@ -298,8 +298,8 @@ Integer TKDNTableCell::CalcGridSpan() const {
   if (!FRow || !FRow->FTable) return 1;
   TKDNTable *t = FRow->FTable;
   TKDNTableRow *other = nullptr;
-  if (FRow->FIndex > 0)
-    other = t->GetRows(FRow->FIndex - 1);
+  if (FRow->Index() > 0)
+    other = t->GetRows(FRow->Index() - 1);
   else if (t->Count() > 1)
     other = t->GetRows(1);
   if (!other) return 1;
@@ -312,7 +312,7 @@ Integer TKDNTableCell::CalcRowSpan() const {
   if (!GetMergedRoot() || !FRow || !FRow->FTable) return 1;
   TKDNTable *t = FRow->FTable;
   Integer span = 1;
-  for (int r = FRow->FIndex + 1; r < t->Count(); ++r) {
+  for (int r = FRow->Index() + 1; r < t->Count(); ++r) {
     TKDNTableRow *row = t->GetRows(r);
     if (FIndex >= row->Count() || !row->GetCells(FIndex)->GetMerged()) break;
     ++span;
@@ -323,7 +323,7 @@ Integer TKDNTableCell::CalcRowSpan() const {
 Integer TKDNTableCell::Compare(const TKDNTableCell *ACell) const {
   if (!ACell || Table() != ACell->Table()) throw Exception(String(u"Cell is not in the same table"));
   if (FRow == ACell->FRow) return ACell->FIndex - FIndex;
-  return ACell->FRow->FIndex - FRow->FIndex;
+  return ACell->FRow->Index() - FRow->Index();
 }
 
 bool TKDNTableCell::LastParaIsAutoHidden() const {
@@ -380,8 +380,8 @@ TKDNLogPara *TKDNTableCell::NextPara(TKDNLogParaItem *AItem) {
   if (TKDNTableCell *c = NextCellRight()) return EnterForward(FirstItem(c->FParas.get()));
   TKDNTable *t = Table();
   if (!t) return nullptr;
-  if (FRow->FIndex + 1 < t->Count()) {
-    TKDNTableCell *c = t->GetRows(FRow->FIndex + 1)->GetCells(0);
+  if (FRow->Index() + 1 < t->Count()) {
+    TKDNTableCell *c = t->GetRows(FRow->Index() + 1)->GetCells(0);
     return c ? EnterForward(FirstItem(c->FParas.get())) : nullptr;
   }
   if (TKDNLogParaItem *next = ItemAfter(t)) return EnterForward(next);
@@ -396,8 +396,8 @@ TKDNLogPara *TKDNTableCell::PrevPara(TKDNLogParaItem *AItem) {
   if (TKDNTableCell *c = NextCellLeft()) return c->FParas->Last();
   TKDNTable *t = Table();
   if (!t) return nullptr;
-  if (FRow->FIndex > 0) {
-    TKDNTableCell *c = t->GetRows(FRow->FIndex - 1)->Last();
+  if (FRow->Index() > 0) {
+    TKDNTableCell *c = t->GetRows(FRow->Index() - 1)->Last();
     return c ? c->FParas->Last() : nullptr;
   }
   if (TKDNLogParaItem *prev = ItemBefore(t)) return EnterBackward(prev);
@@ -439,7 +439,7 @@ TKDNTableCell *TKDNTableCell::NextCell() {
   if (!FRow) return nullptr;
   if (FIndex + 1 < FRow->Count()) return FRow->GetCells(FIndex + 1);
   TKDNTable *t = FRow->FTable;
-  if (t && FRow->FIndex + 1 < t->Count()) return t->GetRows(FRow->FIndex + 1)->GetCells(0);
+  if (t && FRow->Index() + 1 < t->Count()) return t->GetRows(FRow->Index() + 1)->GetCells(0);
   return nullptr;
 }
 
@@ -447,14 +447,14 @@ TKDNTableCell *TKDNTableCell::PrevCell() {
   if (!FRow) return nullptr;
   if (FIndex > 0) return FRow->GetCells(FIndex - 1);
   TKDNTable *t = FRow->FTable;
-  if (t && FRow->FIndex > 0) return t->GetRows(FRow->FIndex - 1)->Last();
+  if (t && FRow->Index() > 0) return t->GetRows(FRow->Index() - 1)->Last();
   return nullptr;
 }
 
 TKDNTableCell *TKDNTableCell::NextCellDown() {
   TKDNTable *t = Table();
   if (!t) return nullptr;
-  for (int r = FRow->FIndex + 1; r < t->Count(); ++r) {
+  for (int r = FRow->Index() + 1; r < t->Count(); ++r) {
     TKDNTableCell *c = t->GetRows(r)->CellN(FIndex);
     if (c && !c->GetMerged()) return c;
   }
@@ -464,7 +464,7 @@ TKDNTableCell *TKDNTableCell::NextCellDown() {
 TKDNTableCell *TKDNTableCell::NextCellUp() {
   TKDNTable *t = Table();
   if (!t) return nullptr;
-  for (int r = FRow->FIndex - 1; r >= 0; --r) {
+  for (int r = FRow->Index() - 1; r >= 0; --r) {
     TKDNTableCell *c = t->GetRows(r)->CellN(FIndex);
     if (c && !c->GetMerged()) return c;
   }
@@ -602,29 +602,32 @@ bool TKDNTableRow::HasText() const {
 }
 
 bool TKDNTableRow::IsTop() const {
-  return FIndex == 0;
+  return Index() == 0;
 }
 
 bool TKDNTableRow::IsBottom() const {
-  return FTable && FIndex == FTable->Count() - 1;
+  return FTable && Index() == FTable->Count() - 1;
 }
 
 bool TKDNTableRow::IsMergedChild(Integer AIndex) const {
-  if (!FTable || FIndex <= 0) return false;
+  const Integer index = Index();
+  if (!FTable || index <= 0) return false;
   TKDNTableCell *c = GetCells(AIndex);
-  return c && c == FTable->GetRows(FIndex - 1)->GetCells(AIndex);
+  return c && c == FTable->GetRows(index - 1)->GetCells(AIndex);
 }
 
 TKDNTableRow *TKDNTableRow::NextRow() const {
   if (!FTable) return nullptr;
-  if (FIndex + 1 < FTable->Count()) return FTable->GetRows(FIndex + 1);
+  const Integer index = Index();
+  if (index + 1 < FTable->Count()) return FTable->GetRows(index + 1);
   TKDNTableCell *outer = EnclosingCell(FTable);
   return outer ? outer->FRow->NextRow() : nullptr;
 }
 
 TKDNTableRow *TKDNTableRow::PrevRow() const {
   if (!FTable) return nullptr;
-  if (FIndex > 0) return FTable->GetRows(FIndex - 1);
+  const Integer index = Index();
+  if (index > 0) return FTable->GetRows(index - 1);
   TKDNTableCell *outer = EnclosingCell(FTable);
   return outer ? outer->FRow->PrevRow() : nullptr;
 }
@@ -641,7 +644,7 @@ TKDNMouseCellHit TKDNTableRow::Hit(double AX, double AY, TKDNTableCell *&ACell) 
     bool inside = AX >= c->FPixX1 && AX <= c->FPixX2;
     if (i == 0 && std::fabs(AX - c->FPixX1) <= KDN_HIT_EDGE) return amchLeftEdge;
     if (std::fabs(AX - c->FPixX2) <= KDN_HIT_EDGE) return amchRightEdge;
-    if (FIndex == 0 && inside && std::fabs(AY - FPixY1) <= KDN_HIT_TOP_EDGE) return amchTopEdge;
+    if (Index() == 0 && inside && std::fabs(AY - FPixY1) <= KDN_HIT_TOP_EDGE) return amchTopEdge;
     if (inside && std::fabs(AY - FPixY2) <= KDN_HIT_EDGE) return amchBottomEdge;
     if (inside) return amchInside;
   }
@@ -698,14 +701,23 @@ TKDNTableRows::TKDNTableRows(TKDNTable *ATable) : FTable(ATable) {}
 
 TKDNTableRows::~TKDNTableRows() = default;
 
-void TKDNTableRows::ReindexFrom(Integer AFrom) {
-  for (int i = std::max(AFrom, 0); i < FItems.Count(); ++i) FItems.Items(i)->FIndex = i;
+int TKDNTableRows::IndexOf(const TKDNTableRow *ARow) const {
+  const int i = ARow ? ARow->Index() : -1;
+  return i >= 0 && i < Count() && GetItems(i) == ARow ? i : -1;
+}
+
+int TKDNTableRows::Put(Integer AIndex, std::unique_ptr<TKDNTableRow> ARow) {
+  auto slot = std::make_unique<TKDNTableRowSlot>();
+  ARow->FTable = FTable;
+  ARow->FSlot = slot.get();
+  slot->FRow = std::move(ARow);
+  if (AIndex < 0) return FItems.Add(std::move(slot));
+  FItems.Insert(AIndex, std::move(slot));
+  return AIndex;
 }
 
 TKDNTableRow *TKDNTableRows::Add() {
-  TKDNTableRow *row = FItems.AddNew(std::make_unique<TKDNTableRow>(FTable));
-  row->FIndex = FItems.Count() - 1;
-  return row;
+  return GetItems(Put(-1, std::make_unique<TKDNTableRow>(FTable)));
 }
 
 int TKDNTableRows::Add(TKDNTableRow *ARow) {
@@ -713,10 +725,7 @@ int TKDNTableRows::Add(TKDNTableRow *ARow) {
 }
 
 int TKDNTableRows::Add(std::unique_ptr<TKDNTableRow> ARow) {
-  ARow->FTable = FTable;
-  int i = FItems.Add(std::move(ARow));
-  FItems.Items(i)->FIndex = i;
-  return i;
+  return Put(-1, std::move(ARow));
 }
 
 TKDNTableRow *TKDNTableRows::Insert(Integer AIndex) {
@@ -727,20 +736,18 @@ TKDNTableRow *TKDNTableRows::Insert(Integer AIndex) {
 }
 
 void TKDNTableRows::Insert(Integer AIndex, std::unique_ptr<TKDNTableRow> ARow) {
-  ARow->FTable = FTable;
-  FItems.Insert(AIndex, std::move(ARow));
-  ReindexFrom(AIndex);
+  if (AIndex < 0 || AIndex > Count()) RaiseListIndexError(AIndex);
+  Put(AIndex, std::move(ARow));
 }
 
 void TKDNTableRows::Delete(Integer AIndex) {
   FItems.Delete(AIndex);
-  ReindexFrom(AIndex);
 }
 
 std::unique_ptr<TKDNTableRow> TKDNTableRows::Extract(Integer AIndex) {
-  std::unique_ptr<TKDNTableRow> row = FItems.Extract(AIndex);
-  ReindexFrom(AIndex);
-  row->FIndex = -1;
+  std::unique_ptr<TKDNTableRowSlot> slot(static_cast<TKDNTableRowSlot *>(FItems.Extract(AIndex).release()));
+  std::unique_ptr<TKDNTableRow> row = std::move(slot->FRow);
+  row->FSlot = nullptr;
   return row;
 }
 
@@ -761,7 +768,7 @@ void TKDNTableRows::Assign(const TKDNTableRows *ARows, Integer ARow1, Integer AR
 }
 
 void TKDNTableRows::ClearContent() {
-  for (const auto &row : FItems) row->ClearContent();
+  for (const auto &row : *this) row->ClearContent();
 }
 
 // ---------------------------------------------------------------------------------------------

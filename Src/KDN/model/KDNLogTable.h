@@ -159,9 +159,10 @@ class TKDNTableCell : public TKDNLogParaIterator {
 };
 
 // A row of a table: an owning list of cells that keeps every cell's index at its place.
+class TKDNTableRowSlot;
+
 class TKDNTableRow : public TKDNIndexObjectList {
  public:
-  Integer FIndex = -1;
   TKDNTable *FTable = nullptr;
   double FHeight = 0;   // set height, points
   double FAHeight = 0;  // automatic height, points
@@ -179,8 +180,8 @@ class TKDNTableRow : public TKDNIndexObjectList {
   explicit TKDNTableRow(TKDNTable *ATable);
   ~TKDNTableRow() override;
 
-  // Properties.
-  Integer Index() const { return FIndex; }
+  // Properties. The row's place in its table (-1 in none).
+  inline Integer Index() const;
   TKDNTable *Table() const { return FTable; }
   double Width() const { return GetWidth(); }
   double Height() const { return GetHeight(); }
@@ -243,10 +244,25 @@ class TKDNTableRow : public TKDNIndexObjectList {
   double BottomBorderMaxSize(bool AIsInside) const;
 
  private:
+  friend class TKDNTableRows;
   double BorderMaxSize(bool AIsInside, bool ATop) const;
+  // Where the table keeps the row; nil in none.
+  TKDNTableRowSlot *FSlot = nullptr;
 };
 
-// The rows of one table, owned; every row's index is kept at its place.
+// The place of a row in its table's rows: an indexed item holding the row, so that rows inserted
+// or deleted anywhere move and renumber as the items of any indexed list do (a run of the rows
+// that is not near the last change moves once; no row is renumbered).
+class TKDNTableRowSlot : public TKDNIndexObject {
+ public:
+  std::unique_ptr<TKDNTableRow> FRow;
+};
+
+inline Integer TKDNTableRow::Index() const {
+  return FSlot ? FSlot->Index() : -1;
+}
+
+// The rows of one table, owned; every row knows its index at once.
 class TKDNTableRows : public TObject {
  public:
   TKDNTable *FTable = nullptr;
@@ -257,12 +273,12 @@ class TKDNTableRows : public TObject {
   TKDNTableRows &operator=(const TKDNTableRows &) = delete;
 
   int Count() const { return FItems.Count(); }
-  TKDNTableRow *GetItems(Integer Index) const { return FItems.Items(Index); }
-  TKDNTableRow *Items(Integer Index) const { return FItems.Items(Index); }
-  TKDNTableRow *operator[](Integer Index) const { return FItems.Items(Index); }
-  TKDNTableRow *First() const { return FItems.First(); }
-  TKDNTableRow *Last() const { return FItems.Last(); }
-  int IndexOf(const TKDNTableRow *ARow) const { return FItems.IndexOf(ARow); }
+  TKDNTableRow *GetItems(Integer Index) const { return FItems.ItemAs<TKDNTableRowSlot>(Index)->FRow.get(); }
+  TKDNTableRow *Items(Integer Index) const { return GetItems(Index); }
+  TKDNTableRow *operator[](Integer Index) const { return GetItems(Index); }
+  TKDNTableRow *First() const { return GetItems(0); }
+  TKDNTableRow *Last() const { return GetItems(Count() - 1); }
+  int IndexOf(const TKDNTableRow *ARow) const;
 
   // A new row appended and returned.
   TKDNTableRow *Add();
@@ -279,12 +295,33 @@ class TKDNTableRows : public TObject {
   void Assign(const TKDNTableRows *ARows, Integer ARow1, Integer ARow2, bool AAssignText);
   void ClearContent();
 
-  auto begin() const { return FItems.begin(); }
-  auto end() const { return FItems.end(); }
+  // Walks the rows in order; each step gives the owning pointer of a row.
+  class TIterator {
+   public:
+    TIterator(const TKDNIndexObjectList *AList, int AIndex) : FList(AList), FIndex(AIndex) {}
+    const std::unique_ptr<TKDNTableRow> &operator*() const { return FList->ItemAs<TKDNTableRowSlot>(FIndex)->FRow; }
+    TIterator &operator++() {
+      ++FIndex;
+      return *this;
+    }
+    bool operator!=(const TIterator &AOther) const { return FIndex != AOther.FIndex; }
+
+   private:
+    const TKDNIndexObjectList *FList;
+    int FIndex;
+  };
+  TIterator begin() const { return TIterator(&FItems, 0); }
+  TIterator end() const { return TIterator(&FItems, Count()); }
 
  private:
-  void ReindexFrom(Integer AFrom);
-  TKDNObjectList<TKDNTableRow> FItems;
+  // Numbered by place, as the rows keep nothing but their index.
+  class TSlots : public TKDNIndexObjectList {
+   public:
+    TSlots() { SetLazy(true); }
+  };
+  // Puts the row into a new slot at AIndex (appended when negative); answers its index.
+  int Put(Integer AIndex, std::unique_ptr<TKDNTableRow> ARow);
+  TSlots FItems;
 };
 
 // A table: the second kind of item of a paragraph list.

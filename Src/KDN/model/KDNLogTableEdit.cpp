@@ -78,7 +78,7 @@ TKDNTableRow *TKDNTable::InsertRow(TKDNTableCell *ACell, bool AAbove) {
   std::unique_ptr<TKDNTableRow> row = src->Clone();
   row->FHeight = src->GetHeight();
   TKDNTableRow *p = row.get();
-  FRows->Insert(src->FIndex + (AAbove ? 0 : 1), std::move(row));
+  FRows->Insert(src->Index() + (AAbove ? 0 : 1), std::move(row));
   return p;
 }
 
@@ -87,7 +87,7 @@ void TKDNTable::DeleteRow(Integer ARow) {
 }
 
 void TKDNTable::DeleteRow(TKDNTableCell *ACell) {
-  DeleteRow(ACell->FRow->FIndex);
+  DeleteRow(ACell->FRow->Index());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -126,7 +126,7 @@ void TKDNTable::DeleteCol(Integer ACol, Integer, bool AKeepSize) {
 void TKDNTable::DeleteCol(TKDNTableCell *ACell, bool AKeepSize) {
   // The cell is freed on the way.
   Integer col = ACell->Index();
-  Integer row = ACell->FRow->FIndex;
+  Integer row = ACell->FRow->Index();
   DeleteCol(col, row, AKeepSize);
 }
 
@@ -193,7 +193,7 @@ void TKDNTable::MergeCells(Integer ACol1, Integer ARow1, Integer ACol2, Integer 
 
 void TKDNTable::SetEmpty(TKDNTableCell *ACell1, TKDNTableCell *ACell2) {
   Integer c1 = ACell1->Index(), c2 = ACell2->Index();
-  Integer r1 = ACell1->FRow->FIndex, r2 = ACell2->FRow->FIndex;
+  Integer r1 = ACell1->FRow->Index(), r2 = ACell2->FRow->Index();
   if (c1 > c2) std::swap(c1, c2);
   if (r1 > r2) std::swap(r1, r2);
   for (int r = r1; r <= r2 && r < Count(); ++r) {

@@ -37,11 +37,11 @@ void TKDNPhyRow::Assign(const TKDNPhyRow *ARow) {
 }
 
 Integer TKDNPhyRow::FirstPos() const {
-  return FCR1 == nullptr ? 0 : FCR1->FStartPos + FCRPos1 - 1;
+  return FCR1 == nullptr ? 0 : FCR1->StartPos() + FCRPos1 - 1;
 }
 
 Integer TKDNPhyRow::LastPos() const {
-  return FCR2 == nullptr ? 0 : FCR2->FStartPos + FCRPos2;
+  return FCR2 == nullptr ? 0 : FCR2->StartPos() + FCRPos2;
 }
 
 Integer TKDNPhyRow::Len() const {

@@ -42,8 +42,8 @@ void LayOut(TKDNLogPara *APara, const std::vector<Integer> &AStarts) {
     TKDNCharRun *cr2 = APara->Runs()->FindAbsolute(last, true);
     row->FCR1 = cr1;
     row->FCR2 = cr2;
-    row->FCRPos1 = first - cr1->FStartPos + 1;
-    row->FCRPos2 = last - cr2->FStartPos + 1;
+    row->FCRPos1 = first - cr1->StartPos() + 1;
+    row->FCRPos2 = last - cr2->StartPos() + 1;
     row->FPara = APara;
   }
 }

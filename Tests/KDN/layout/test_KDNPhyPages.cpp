@@ -132,7 +132,7 @@ TEST_F(PagesTest, PagePlacementsAsTheReferenceRendersThem) {
   // Tests/data/layout/placement: a 100 x 50 pt picture on a 612 x 792 pt page with 72 pt margins,
   // rendered by the reference word processor at 72 dpi. Right on the page put its left edge at 512
   // (before: 540, the right margin), top of the page its top at 0 (before: 22, above the margin).
-  // Centred on a character stays as it was: the anchor character's x is not known here.
+  // Centred on a character: see PageFidelity.FloatingPicturesStandWhereTheReferencePutsThem.
   SEP.FPageWidth = 612;
   SEP.FPageHeight = 792;
   SEP.FMargLeft = SEP.FMargRight = SEP.FMargTop = SEP.FMargBottom = 72;

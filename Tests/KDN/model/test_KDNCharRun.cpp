@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "ModelTestDoc.h"
 #include "TestSupport.h"
@@ -319,6 +321,146 @@ TEST(CharRun, NoteNumbersTakeAsManyPositionsAsDigits) {
   mark->SetFootnote(nullptr);
   EXPECT_EQ(mark->Len(), 1);
   EXPECT_EQ(runs->Items(2)->StartPos(), 5);
+}
+
+// A note shown in roman numbers keeps its stored number, and the positions it takes, when runs
+// before it come and go.
+TEST(CharRun, RomanNoteNumbersStayWhenRunsMove) {
+  ModelTestDoc doc;
+  auto runs = MakeRuns(doc, {u"see"});
+  TKDNCharRunFootnote *mark = runs->AddFootnote();
+  runs->Add()->SetText(u"after");
+  TestNote note;
+  note.FNumStyle = anstLowerRoman;
+  note.FCharRun = mark;
+  note.SetIndex(3);
+  mark->SetFootnote(&note);
+  ASSERT_EQ(mark->RawText(), u"iv");
+  runs->Insert(0)->SetText(u"ab");
+  runs->Delete(1);
+  EXPECT_EQ(mark->RawText(), u"iv");
+  EXPECT_EQ(runs->Items(2)->StartPos(), 5);
+  EXPECT_EQ(runs->EndOfParaPos(), 10);
+}
+
+// Random edits of a paragraph's runs, one at a time and in blocks, against the lengths kept
+// beside them: every start position, the paragraph's end and the run found at a position are
+// right whenever asked, also when only one of them is asked between edits (so that positions
+// are read from every state the list passes through).
+TEST(CharRun, PositionsStayRightThroughRandomEdits) {
+  ModelTestDoc doc;
+  auto runs = doc.NewRuns();
+  auto other = doc.NewRuns();
+  std::vector<Integer> lens;
+  std::mt19937 rng(7);
+  auto text = [&rng](int AMin) { return String(static_cast<size_t>(AMin + static_cast<int>(rng() % 5)), u'x'); };
+  auto startOf = [&lens](int AIndex) {
+    Integer p = 1;
+    for (int i = 0; i < AIndex; ++i) p += lens[static_cast<size_t>(i)];
+    return p;
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const int n = runs->Count();
+    const int at = n ? static_cast<int>(rng() % static_cast<unsigned>(n)) : 0;
+    switch (rng() % 11) {
+      case 0:
+      case 1: {
+        const int where = n ? static_cast<int>(rng() % static_cast<unsigned>(n + 1)) : 0;
+        const String t = text(1);
+        runs->Insert(where)->SetText(t);
+        lens.insert(lens.begin() + where, static_cast<Integer>(t.size()));
+        break;
+      }
+      case 2:
+        runs->Add()->SetText(u"abc");
+        lens.push_back(3);
+        break;
+      case 3:
+        if (n) {
+          runs->Delete(at);
+          lens.erase(lens.begin() + at);
+        }
+        break;
+      case 4:
+        if (n) {
+          const Integer start = startOf(at);
+          std::unique_ptr<TKDNCharRun> taken = runs->Detach(at);
+          EXPECT_EQ(taken->StartPos(), start) << "step " << step;
+          lens.erase(lens.begin() + at);
+        }
+        break;
+      case 5:
+        if (n) {
+          const String t = text(0);
+          runs->Items(at)->InsertChars(1, t);
+          lens[static_cast<size_t>(at)] += static_cast<Integer>(t.size());
+        }
+        break;
+      case 6:
+        if (n && lens[static_cast<size_t>(at)] > 1) {
+          runs->Items(at)->DeleteChars(1, 1);
+          --lens[static_cast<size_t>(at)];
+        }
+        break;
+      case 7:
+        if (n) {
+          // Appending moves nothing until the list is told.
+          runs->Items(at)->Append(u"yz");
+          runs->Sync(at);
+          lens[static_cast<size_t>(at)] += 2;
+        }
+        break;
+      case 8:
+        if (n) {
+          // The tail goes to another list and comes back in one block.
+          runs->Move(at, other.get());
+          other->Move(0, runs.get());
+        }
+        break;
+      case 9:
+        if (n) {
+          const int k = static_cast<int>(rng() % static_cast<unsigned>(n - at)) + 1;
+          runs->DeleteRange(at, k);
+          lens.erase(lens.begin() + at, lens.begin() + at + k);
+        }
+        break;
+      case 10:
+        if (n > 1) {
+          const int to = static_cast<int>(rng() % static_cast<unsigned>(n));
+          runs->TKDNIndexObjectList::Move(at, to);
+          const Integer len = lens[static_cast<size_t>(at)];
+          lens.erase(lens.begin() + at);
+          lens.insert(lens.begin() + to, len);
+        }
+        break;
+    }
+    ASSERT_EQ(runs->Count(), static_cast<int>(lens.size())) << "step " << step;
+    const int count = runs->Count();
+    if (count == 0) {
+      EXPECT_EQ(runs->EndOfParaPos(), 0);
+      continue;
+    }
+    const Integer end = startOf(count);
+    switch (step % 3) {
+      case 0: {
+        const int i = static_cast<int>(rng() % static_cast<unsigned>(count));
+        ASSERT_EQ(runs->Items(i)->StartPos(), startOf(i)) << "step " << step << " run " << i;
+        break;
+      }
+      case 1: {
+        ASSERT_EQ(runs->EndOfParaPos(), end) << "step " << step;
+        const Integer cp = 1 + static_cast<Integer>(rng() % static_cast<unsigned>(end - 1));
+        TKDNCharRun *found = runs->FindAbsolute(cp, true);
+        ASSERT_NE(found, nullptr) << "step " << step;
+        ASSERT_LE(found->StartPos(), cp) << "step " << step;
+        ASSERT_GT(found->GetEndPos(), cp) << "step " << step;
+        break;
+      }
+      default:
+        for (int i = 0; i < count; ++i) ASSERT_EQ(runs->Items(i)->StartPos(), startOf(i)) << "step " << step;
+        ASSERT_EQ(runs->EndOfParaPos(), end) << "step " << step;
+    }
+  }
 }
 
 TEST(CharRun, LinkedGroupPositions) {

@@ -178,7 +178,7 @@ TEST(LogPara, AppendPlainTextJoinsOnlyLikeRuns) {
   EXPECT_EQ(Describe(p), u"abcd/efgh");
   ASSERT_NE(p->GetItems(1)->CHPX(), nullptr);
   EXPECT_TRUE(p->GetItems(1)->CHPX()->GetBold());
-  EXPECT_EQ(p->GetItems(1)->FStartPos, 5);
+  EXPECT_EQ(p->GetItems(1)->StartPos(), 5);
   p->AppendTab();
   p->AppendPlainText(nullptr, u"i");
   EXPECT_EQ(Describe(p), u"abcd/efgh/T/i");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <random>
 #include <vector>
 
 #include "ModelTestDoc.h"
@@ -43,6 +45,52 @@ TEST(KDNLogTable, RowsAndCellsKeepTheirIndexesAndOwners) {
   t->DeleteRow(0);
   EXPECT_EQ(r0->Index(), 0);
   EXPECT_TRUE(inserted->ReadOnly());  // new cells start outside every editable range
+}
+
+// Rows inserted, deleted, taken out and put back anywhere, checked against a plain list of them:
+// every row answers its index, the table finds it, and a row taken out answers -1.
+TEST(KDNLogTable, RowIndexesStayRightThroughRandomEdits) {
+  TableDoc d;
+  TKDNTable *t = AddTextTable(d.Body, {{u"a"}});
+  std::vector<TKDNTableRow *> model{t->GetRows(0)};
+  std::mt19937 rng(5);
+  for (int step = 0; step < 2000; ++step) {
+    const int n = t->Count();
+    const int at = static_cast<int>(rng() % static_cast<unsigned>(n + 1));
+    switch (rng() % 4) {
+      case 0:
+        model.insert(model.begin() + at, t->Insert(at));
+        break;
+      case 1:
+        if (at < n && n > 1) {
+          t->DeleteRow(at);
+          model.erase(model.begin() + at);
+        }
+        break;
+      case 2:
+        if (at < n && n > 1) {
+          std::unique_ptr<TKDNTableRow> row = t->FRows->Extract(at);
+          EXPECT_EQ(row->Index(), -1);
+          model.erase(model.begin() + at);
+          const int back = static_cast<int>(rng() % static_cast<unsigned>(n));
+          model.insert(model.begin() + back, row.get());
+          t->FRows->Insert(back, std::move(row));
+        }
+        break;
+      default:
+        model.push_back(t->Add());
+        break;
+    }
+    ASSERT_EQ(t->Count(), static_cast<int>(model.size()));
+    const int probe = static_cast<int>(rng() % model.size());
+    ASSERT_EQ(model[static_cast<size_t>(probe)]->Index(), probe) << "step " << step;
+    ASSERT_EQ(t->FRows->IndexOf(model[static_cast<size_t>(probe)]), probe) << "step " << step;
+    if (step % 50 == 0)
+      for (size_t i = 0; i < model.size(); ++i) {
+        ASSERT_EQ(t->GetRows(static_cast<int>(i)), model[i]) << "step " << step;
+        ASSERT_EQ(model[i]->Index(), static_cast<int>(i)) << "step " << step;
+      }
+  }
 }
 
 TEST(KDNLogTable, AddTableRefusesSizesOutsideTheLimits) {

@@ -163,7 +163,7 @@ std::unique_ptr<TKDNPhyRows> RowsOverRuns(TKDNCharRuns &ARuns) {
     row->SetCR2(cr);
     row->SetCRPos1(1);
     row->SetCRPos2(cr->Len());
-    row->SetLogPos1(cr->FStartPos);
+    row->SetLogPos1(cr->StartPos());
   }
   return rows;
 }
