@@ -749,6 +749,9 @@ TKDNGraphicObj *TKDNReadDOCX::DoVmlShape(vml::TCT_ShapeStd *shape, vml::TCT_Shap
       g->FWrap = agow_ParaLeft;
     else
       g->FWrap = agowInLine;
+  } else if (prop("position") == "absolute") {
+    // Placed on the page but saying nothing of wrapping: it floats, behind the text below stacking order 0.
+    g->FWrap = zIndex < 0 ? agowBehind : agowInFront;
   } else {
     g->FWrap = agowInLine;
   }

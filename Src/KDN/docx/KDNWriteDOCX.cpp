@@ -1269,6 +1269,15 @@ std::string Pt(double AValue) {
   return text;
 }
 
+// How text flows past a floating shape: beside it, or not at all (the shape lies in front of or
+// behind the text). Without it, a shape placed on the page is read back as lying in front.
+void WriteVmlWrap(vml::TCT_ShapeStd *AShape, const TKDNGraphicObj *AObj) {
+  if (!AShape->FV_EG_ShapeElements)
+    AShape->FV_EG_ShapeElements = std::make_unique<vml::TEG_ShapeElements>(AShape->FOwner);
+  const bool around = AObj->FWrap == agow_ParaLeft || AObj->FWrap == agow_ParaRight;
+  AShape->FV_EG_ShapeElements->Create_Wrap()->FType = around ? "square" : "none";
+}
+
 }  // namespace
 
 void TKDNWriteDOCX::DoHorizLine(TKDNGraphicHorizLine *ALine, TCT_R *AR) {
@@ -1314,6 +1323,7 @@ void TKDNWriteDOCX::DoRectangle(TKDNGraphicRectangle *ARect, TCT_R *AR, bool AIn
     rect->FStrokeweight = Pt(ARect->FStrokeWeight);
   }
   rect->FFillcolor = VmlColor(ARect->FFillColor);
+  if (!AInline) WriteVmlWrap(rect, ARect);
   // A rectangle that holds text keeps it (before: the text was lost on save).
   DoVmlTextBox(ARect->TextBox(), rect);
 }
@@ -1569,10 +1579,7 @@ void TKDNWriteDOCX::DoShape(TKDNGraphicShape *AShape, TCT_R *AR, bool AInline) {
     image->FR_Id = U8(FManager->WriteImage(picture));
     image->FO_Title = U8(picture->UserName());
   }
-  if (!AInline) {
-    vml::TCT_Wrap *wrap = shape->FV_EG_ShapeElements->Create_Wrap();
-    wrap->FType = around ? "square" : "none";
-  }
+  if (!AInline) WriteVmlWrap(shape, AShape);
   DoVmlTextBox(box, shape);
 }
 

@@ -717,6 +717,73 @@ TEST(DocxReadDrawings, VmlGroups) {
   EXPECT_EQ(TextBoxText(graphics[0]), "grouped\n");
 }
 
+// A VML shape or group placed on the page that says nothing of wrapping floats in front of the
+// text, or behind it below stacking order 0, so a group's text boxes stand where the group puts
+// them instead of flowing in the line; a shape placed in the text stays there. A floating shape
+// keeps how it floats through a save (before: a rectangle's wrap was dropped, so a text box that
+// text flowed around came back lying in front of it).
+TEST(DocxReadDrawings, VmlShapesPlacedOnThePageFloat) {
+  const std::string place = "position:absolute;margin-left:144pt;margin-top:216pt;width:216pt;height:144pt";
+  const std::string box = "<v:textbox>" + TxbxContent("boxed") + "</v:textbox>";
+  auto group = [&](const std::string &AStyle, const std::string &AWrap) {
+    return "<v:group style=\"" + place + AStyle +
+           "\" coordorigin=\"0,0\" coordsize=\"1000,1000\"><v:rect style=\"position:absolute;left:0;top:0;"
+           "width:1000;height:500\">" +
+           box + "</v:rect><v:rect style=\"position:absolute;left:0;top:500;width:500;height:500\">" + box +
+           "</v:rect>" + AWrap + "</v:group>";
+  };
+  const struct {
+    const char *Name;
+    std::string Vml;
+    TKDNGrObjWrap Wrap;  // of every graphic made
+  } cases[] = {
+      {"rectangle without wrap", "<v:rect style=\"" + place + "\">" + box + "</v:rect>", agowInFront},
+      {"rectangle without wrap below 0", "<v:rect style=\"" + place + ";z-index:-5\">" + box + "</v:rect>",
+       agowBehind},
+      {"group without wrap", group(";z-index:1", ""), agowInFront},
+      {"group without wrap below 0", group(";z-index:-1", ""), agowBehind},
+      {"group wrapped square", group("", "<w10:wrap type=\"square\"/>"), agow_ParaLeft},
+      {"rectangle wrapped square", "<v:rect style=\"" + place + "\">" + box + "<w10:wrap type=\"square\"/></v:rect>",
+       agow_ParaLeft},
+      {"rectangle wrapped none", "<v:rect style=\"" + place + "\">" + box + "<w10:wrap type=\"none\"/></v:rect>",
+       agowInFront},
+      {"rectangle not placed", "<v:rect style=\"width:72pt;height:36pt\">" + box + "</v:rect>", agowInLine},
+      {"rectangle placed in the line",
+       "<v:rect style=\"position:absolute;width:9pt;height:9pt;mso-position-horizontal:absolute;"
+       "mso-position-horizontal-relative:char;mso-position-vertical:absolute;mso-position-vertical-relative:line\">" +
+           box + "</v:rect>",
+       agowInLine},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Loaded doc(P(R_("body") + Pict(c.Vml)));
+    std::vector<TKDNGraphicObj *> graphics = GraphicsOf(doc.Para(0));
+    ASSERT_FALSE(graphics.empty());
+    for (TKDNGraphicObj *g : graphics) {
+      EXPECT_EQ(g->FWrap, c.Wrap);
+      EXPECT_EQ(TextBoxText(g), "boxed\n");
+    }
+    EXPECT_EQ(doc.Para(0)->Graphics() != nullptr, c.Wrap != agowInLine);
+    if (c.Wrap == agowInLine) continue;
+    TMemoryStream saved;
+    TKDNWriteDOCX(&doc.Doc).SaveToStream(&saved);
+    const std::string xml = kdn::test::PartText(saved, "word/document.xml");
+    EXPECT_NE(xml.find(c.Wrap == agow_ParaLeft ? "<w10:wrap type=\"square\"/>" : "<w10:wrap type=\"none\"/>"),
+              std::string::npos)
+        << xml;
+    saved.SetPosition(0);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor again{aldtMain, &errors, nullptr};
+    TKDNReadDOCX(&again).LoadFromStream(&saved);
+    std::vector<TKDNGraphicObj *> read = GraphicsOf(dynamic_cast<TKDNLogPara *>(again.Paras()->GetItems(0)));
+    ASSERT_EQ(read.size(), graphics.size()) << xml;
+    for (TKDNGraphicObj *g : read) {
+      EXPECT_EQ(g->FWrap, c.Wrap) << xml;
+      EXPECT_EQ(TextBoxText(g), "boxed\n");
+    }
+  }
+}
+
 // Alternate content whose choice needs what the document cannot draw (a chart of the newer kind, a
 // classic chart) shows its fallback picture, DrawingML or VML, at the fallback's size; a choice the
 // reader can take (a shape) is read, its fallback not. The fixture's script names LibreOffice's
