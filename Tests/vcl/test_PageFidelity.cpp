@@ -249,6 +249,7 @@ TEST(PageFidelity, FixturesStandWhereTheReferencePutsThem) {
       {"shading_band", 0.9},
       // Text boxes where their drawing group puts them, scaled by its coordinate space.
       {"group_boxes", 0.95},
+      {"group_vml", 0.95},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
