@@ -95,10 +95,31 @@ function(quorvel_tests name dir)
   # Every test runs in a process of its own: at a fixed address a test program starts without
   # two million relocations of its data (half its start-up under the sanitizers).
   target_link_options(${name} PRIVATE -no-pie)
+  if(QUORVEL_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUORVEL_UNITY_BATCH})
+    # Fixtures in a file's anonymous namespace are fine in a batch too.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    foreach(source IN LISTS sources)
+      file(RELATIVE_PATH relative ${CMAKE_CURRENT_SOURCE_DIR} ${source})
+      if(relative IN_LIST QUORVEL_UNITY_ALONE)
+        set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endif()
+  set(environment "QUORVEL_TEST_DATA=${PROJECT_SOURCE_DIR}/Tests/data;QUORVEL_SHARED=${QUORVEL_SHARED_DIR}")
+  if(QUORVEL_TEST_SUITES)
+    set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake)
+    file(GENERATE OUTPUT ${include_file} CONTENT
+"include([==[${PROJECT_SOURCE_DIR}/cmake/QuorvelSuites.cmake]==])
+quorvel_add_suites([==[$<TARGET_FILE:${name}>]==] [==[${CMAKE_CURRENT_SOURCE_DIR}/${dir}]==] [==[${environment}]==])
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+    return()
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${dir}
     DISCOVERY_MODE PRE_TEST
     # Listing the tests of a large binary takes seconds on a busy machine.
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QUORVEL_TEST_DATA=${PROJECT_SOURCE_DIR}/Tests/data;QUORVEL_SHARED=${QUORVEL_SHARED_DIR}")
+    PROPERTIES ENVIRONMENT "${environment}")
 endfunction()

@@ -6,6 +6,7 @@
 // time and its time without the start-up.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -132,7 +133,9 @@ void BM_Pandoc(benchmark::State &state) {
   }
   const std::string empty = Quoted(EmptyDocx());
   for (auto _ : state) {
-    const double start = Seconds("pandoc -f docx -t html -s -o /dev/null " + empty);
+    // The quickest of a few runs: the first one also loads the program from disk.
+    double start = Seconds("pandoc -f docx -t html -s -o /dev/null " + empty);
+    for (int k = 0; k < 3; ++k) start = std::min(start, Seconds("pandoc -f docx -t html -s -o /dev/null " + empty));
     double total = 0;
     for (const fs::path &file : input.Files)
       total += std::max(0.0, Seconds("pandoc -f docx -t html -s -o /dev/null " + Quoted(file)));
