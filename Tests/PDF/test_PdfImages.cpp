@@ -1,8 +1,10 @@
 // Images and forms: pixel formats, palettes, masks, reuse, JPEG pass-through, the registry.
 #include <gtest/gtest.h>
 // clang-format off
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 #include <jpeglib.h>
 // clang-format on
 
@@ -338,6 +340,108 @@ TEST_F(PdfImageTest, FewColoursBecomeIndexed) {
         wrong += palette.substr(static_cast<size_t>(index) * 6, 6) != hex;
       }
     EXPECT_EQ(wrong, 0);
+  }
+}
+
+// A platform bitmap that is not the Linux one: opaque pixels held as premultiplied ARGB rows, read
+// only through the row interface every bitmap offers (as the VCL deliverable's bitmap is).
+class TRowsBitmap : public TKDNBitmap {
+ public:
+  TRowsBitmap(int AWidth, int AHeight) : FW(AWidth), FH(AHeight), FRows(size_t(AWidth) * AHeight) {}
+  void Set(int X, int Y, uint32_t ARgb) {
+    FRows[size_t(Y) * FW + X] = KDNPackPixel(ARgb >> 16, (ARgb >> 8) & 255, ARgb & 255);
+  }
+  uintptr_t GetHandle() override { return 0; }
+  uintptr_t GetDC() override { return 0; }
+  void *GetScanline(Integer Index) override { return FRows.data() + size_t(Index) * FW; }
+  Integer GetPixHeight() const override { return FH; }
+  Integer GetPixWidth() const override { return FW; }
+  void SetPixSize(Integer, Integer) override {}
+  void LoadFromStream(TStream *, TKDNPictureType) override {}
+  void SaveToStream(TStream *, TKDNPictureType) override {}
+  void Assign(TKDNBitmap *) override {}
+  std::unique_ptr<TKDNBitmap> CreateSame() override { return nullptr; }
+  bool BeginScanlines() override { return true; }
+  Integer GetScanlineOffs() const override { return 4 * FW; }
+  void EndScanlines() override {}
+
+ private:
+  int FW, FH;
+  std::vector<uint32_t> FRows;
+};
+
+// The colours poppler paints for pictures of one colour and of a few, from a platform bitmap of
+// either kind and from 24- and 32-bit device-independent ones: each picture fills a 100-point page
+// in vertical stripes of its colours, and the middle of every stripe must show its colour.
+TEST_F(PdfImageTest, FewColourPicturesRenderInTheirColours) {
+  if (!HaveTool("pdftoppm")) GTEST_SKIP() << "poppler-utils not installed";
+  enum TSource { sRows, sLinux, sDib24, sDib32 };
+  const struct {
+    TSource source;
+    std::vector<uint32_t> colours;  // 0xRRGGBB, one stripe each
+  } cases[] = {{sRows, {0xFF0000}},
+               {sRows, {0x0000FF, 0xFFFF00}},
+               {sRows, {0x102030, 0x00C000, 0xFF8000, 0x8000FF}},
+               {sLinux, {0xFF0000}},
+               {sLinux, {0x00C000, 0x0000FF, 0xFF00FF}},
+               {sDib24, {0x00FF00}},
+               {sDib24, {0x0000FF, 0xFF0000}},
+               {sDib32, {0x0000FF}},
+               {sDib32, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x808080}}};
+  const int side = 100;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(::testing::Message() << "source " << c.source << ", " << c.colours.size() << " colours");
+    const int n = static_cast<int>(c.colours.size());
+    auto at = [&](int x) { return c.colours[size_t(x * n / side)]; };
+    TPdfDocument doc;
+    doc.SetDefaultPageWidth(side);
+    doc.SetDefaultPageHeight(side);
+    doc.AddPage();
+    TPdfBox box = PdfBox(0, 0, side, side);
+    if (c.source == sRows) {
+      TRowsBitmap b(side, side);
+      for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) b.Set(x, y, at(x));
+      doc.CreateOrGetImage(static_cast<TKDNBitmap *>(&b), &box);
+    } else if (c.source == sLinux) {
+      TKDNRasterImage img;
+      img.Resize(side, side);
+      for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+          img.Pixels[size_t(y) * side + x] = KDNPackPixel(at(x) >> 16, (at(x) >> 8) & 255, at(x) & 255);
+      TKDNBitmapLinux b;
+      b.SetImage(img);
+      doc.CreateOrGetImage(static_cast<TKDNBitmap *>(&b), &box);
+    } else {
+      TKDNDIBitmap b(side, side, c.source == sDib24 ? pf24bit : pf32bit);
+      for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+          const uint32_t rgb = at(x);
+          b.SetPixel(x, y, Integer(rgb >> 16 | (rgb & 0xFF00) | (rgb & 255) << 16));
+        }
+      doc.CreateOrGetImage(&b, &box);
+    }
+    const std::string path = TempFile(Save(doc));
+    std::string out;
+    ASSERT_EQ(RunTool("pdftoppm -r 72 -singlefile '" + path + "' '" + path + "'", out), 0) << out;
+    FILE *f = std::fopen((path + ".ppm").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    int w = 0, h = 0, max = 0;
+    const bool header = std::fscanf(f, "P6 %d %d %d", &w, &h, &max) == 3 && std::fgetc(f) != EOF;
+    std::vector<uint8_t> rgb(size_t(std::max(w, 0)) * std::max(h, 0) * 3);
+    const bool read = header && std::fread(rgb.data(), 1, rgb.size(), f) == rgb.size();
+    std::fclose(f);
+    std::remove((path + ".ppm").c_str());
+    std::remove(path.c_str());
+    ASSERT_TRUE(read && w == side && h == side && max == 255) << w << "x" << h;
+    for (int i = 0; i < n; ++i) {
+      const int x = (2 * i + 1) * side / (2 * n), y = side / 2;
+      const uint8_t *p = rgb.data() + (size_t(y) * side + x) * 3;
+      char got[8], want[8];
+      std::snprintf(got, sizeof got, "%02X%02X%02X", p[0], p[1], p[2]);
+      std::snprintf(want, sizeof want, "%06X", c.colours[size_t(i)]);
+      EXPECT_STREQ(got, want) << "stripe " << i;
+    }
   }
 }
 

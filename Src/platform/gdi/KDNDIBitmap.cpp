@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "foundation/KDNFramework.h"
-#include "gdi/KDNBitmapLinux.h"
 #include "gdi/KDNImageCodecs.h"
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
@@ -82,19 +81,21 @@ void TKDNDIBitmap::Allocate() {
 
 std::unique_ptr<TKDNDIBitmap> TKDNDIBitmap::FromBitmap(TKDNBitmap &ABitmap) {
   auto result = std::make_unique<TKDNDIBitmap>(ABitmap.PixWidth(), ABitmap.PixHeight(), pf32bit);
-  auto *linux = dynamic_cast<TKDNBitmapLinux *>(&ABitmap);
-  if (!linux || result->FWidth == 0 || result->FHeight == 0) return result;
-  TKDNRasterImage img = linux->ToImage();
-  for (int y = 0; y < img.Height && y < result->FHeight; ++y) {
+  // Read through the rows, which every kind of platform bitmap offers as premultiplied ARGB
+  // words: the Linux one and the VCL deliverable's alike.
+  if (result->FWidth == 0 || result->FHeight == 0 || !ABitmap.BeginScanlines()) return result;
+  for (int y = 0; y < result->FHeight; ++y) {
+    const auto *in = static_cast<const uint8_t *>(ABitmap.GetScanline(y));
     uint8_t *row = result->ScanLine(y);
-    for (int x = 0; x < img.Width && x < result->FWidth; ++x) {
-      TKDNStraightColor c = KDNUnpackPixel(img.At(x, y));
+    for (int x = 0; x < result->FWidth; ++x) {
+      TKDNStraightColor c = KDNUnpackPixel(KDNGetU32LE(in + size_t(x) * 4));
       row[x * 4] = c.B;
       row[x * 4 + 1] = c.G;
       row[x * 4 + 2] = c.R;
       row[x * 4 + 3] = c.A;
     }
   }
+  ABitmap.EndScanlines();
   return result;
 }
 
