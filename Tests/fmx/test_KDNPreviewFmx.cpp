@@ -237,17 +237,6 @@ struct PrintTest : PreviewTest {
   }
 };
 
-std::string Shell(const std::string &ACommand) {
-  std::string out;
-  if (FILE *p = popen(ACommand.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
 bool HaveTool(const char *AName) {
   return std::system((std::string("command -v ") + AName + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -294,7 +283,7 @@ TEST_F(PrintTest, PdfHasThePagesAndTheTextOfTheDocument) {
   const Integer pages = q.Editor()->Pages()->Count();
   ASSERT_GT(pages, 0);
   const std::string pdf = (Dir / "out.pdf").string();
-  const std::string info = Shell("pdfinfo '" + pdf + "'");
+  const std::string info = test::CommandOutput("pdfinfo '" + pdf + "'");
   const size_t at = info.find("Pages:");
   ASSERT_NE(at, std::string::npos) << info;
   EXPECT_EQ(std::atoi(info.c_str() + at + 6), pages) << info;
@@ -305,7 +294,7 @@ TEST_F(PrintTest, PdfHasThePagesAndTheTextOfTheDocument) {
   std::erase_if(want,
                 [](const std::string &w) { return std::any_of(w.begin(), w.end(), [](char c) { return c & 0x80; }); });
   ASSERT_GT(want.size(), 10u);
-  std::vector<std::string> got = Words(Shell("pdftotext -enc UTF-8 '" + pdf + "' -"));
+  std::vector<std::string> got = Words(test::CommandOutput("pdftotext -enc UTF-8 '" + pdf + "' -"));
   std::sort(got.begin(), got.end());
   std::vector<std::string> missing;
   for (const std::string &w : want)

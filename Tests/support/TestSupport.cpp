@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -92,6 +93,16 @@ std::map<std::string, int> PageCountsByName(const fs::path &AFile) {
     if (std::getline(fields, name, '\t') && fields >> count) pages[name] = count;
   }
   return pages;
+}
+
+std::string CommandOutput(const std::string &ACommand) {
+  std::string out;
+  if (FILE *p = popen(ACommand.c_str(), "r")) {
+    char buf[65536];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
 }
 
 std::string ThrownMessage(const std::function<void()> &f) {

@@ -28,6 +28,8 @@ std::map<std::string, std::string> TextsByName(const std::filesystem::path &AFil
 // The page counts a reference list keeps, by document name: a line of the name, a tab and the
 // count each, a line that begins with '#' being a comment. Empty when the file cannot be read.
 std::map<std::string, int> PageCountsByName(const std::filesystem::path &AFile);
+// What a shell command prints on its standard output; empty when it cannot be started.
+std::string CommandOutput(const std::string &ACommand);
 // Runs f and answers the UTF-8 message of the Exception it raised, or "no exception".
 std::string ThrownMessage(const std::function<void()> &f);
 

@@ -255,17 +255,6 @@ struct PrintTest : PreviewTest {
   }
 };
 
-std::string Shell(const std::string &ACommand) {
-  std::string out;
-  if (FILE *p = popen(ACommand.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
 bool HaveTool(const char *AName) {
   return std::system((std::string("command -v ") + AName + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -329,10 +318,10 @@ TEST_F(PrintTest, PdfHasThePagesAndTheTextOfTheDocument) {
   const Integer pages = q.Editor()->Pages()->Count();
   ASSERT_GT(pages, 0);
   const std::string pdf = (Dir / "out.pdf").string();
-  const std::string info = Shell("pdfinfo '" + pdf + "'");
+  const std::string info = test::CommandOutput("pdfinfo '" + pdf + "'");
   EXPECT_EQ(PdfPages(info), pages) << info;
   // The words of the body, in order, are the words the PDF shows.
-  const std::string shown = Shell("pdftotext -enc UTF-8 '" + pdf + "' -");
+  const std::string shown = test::CommandOutput("pdftotext -enc UTF-8 '" + pdf + "' -");
   // The plain-text save is 8-bit text: its words with other characters are left out.
   std::vector<std::string> want = Words(DocumentText(q));
   std::erase_if(want,
