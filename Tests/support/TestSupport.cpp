@@ -1,5 +1,8 @@
 #include "TestSupport.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +61,14 @@ std::vector<fs::path> CorpusFiles(const std::string &sub, const std::vector<std:
   }
   std::sort(out.begin(), out.end());
   return out;
+}
+
+fs::path FreshTestFolder(const std::string &APrefix) {
+  const fs::path dir = fs::temp_directory_path() / (APrefix + std::to_string(getpid()) + "-" +
+                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
 }
 
 std::string ReadFileBytes(const fs::path &path) {

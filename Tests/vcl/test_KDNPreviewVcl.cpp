@@ -231,10 +231,7 @@ struct PrintTest : PreviewTest {
   fs::path Dir;
   void SetUp() override {
     PreviewTest::SetUp();
-    Dir = fs::temp_directory_path() / ("quorvel-print-" + std::to_string(getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
+    Dir = test::FreshTestFolder("quorvel-print-");
   }
   void TearDown() override {
     Printer()->SetBackEnd(std::make_unique<TKDNPrinterFile>());
