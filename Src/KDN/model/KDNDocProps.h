@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/KDNDefs.h"
+#include "model/KDNModelStore.h"
 #include "rtl/ObjectList.h"
 #include "rtl/Types.h"
 
@@ -80,6 +81,7 @@ bool ThemeColorEqual(const TKDNThemeColor &A, const TKDNThemeColor &B);
 // The base of every value a property list owns.
 class TKDNDocPropOwnedObj : public TObject {
  public:
+  KDN_MODEL_STORED
   // A new, empty instance that a copy then fills.
   virtual std::unique_ptr<TKDNDocPropOwnedObj> CreateObj() const = 0;
   virtual void Assign(const TKDNDocPropOwnedObj *AOwnedObj) = 0;
@@ -292,6 +294,7 @@ struct TKDNPropItem {
 // record for every property they do not hold.
 class TKDNPropList {
  public:
+  KDN_MODEL_STORED
   TKDNPropList() = default;
   TKDNPropList(const TKDNPropList &) = delete;
   TKDNPropList &operator=(const TKDNPropList &) = delete;
@@ -370,7 +373,10 @@ class TKDNPropList {
 
  private:
   void FreeOwned(TKDNPropItem &AItem);
-  std::vector<std::unique_ptr<TKDNPropItem>> FItems;
+  // The records themselves, not pointers to them: a paragraph or run holds a few, and one block
+  // for all of them costs far less than a block for each. A record pointer stays valid until the
+  // next record is added to or removed from the same list.
+  mutable std::vector<TKDNPropItem, TKDNModelAllocator<TKDNPropItem>> FItems;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -952,6 +958,7 @@ using TKDNBorderSideEvent =
 
 class TKDNTableBorderProps {
  public:
+  KDN_MODEL_STORED
   std::unique_ptr<TKDNDocPropBorders> FBorders;
   std::unique_ptr<TKDNDocPropBorder> FBorderInsideH;
   std::unique_ptr<TKDNDocPropBorder> FBorderInsideV;
