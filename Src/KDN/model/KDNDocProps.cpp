@@ -35,6 +35,16 @@ void WriteSlot(uint64_t &ASlot, T AValue) {
 }
 }  // namespace
 
+TKDNPropText &TKDNPropText::operator=(const String &AValue) {
+  if (AValue.empty())
+    FText.reset();
+  else if (FText)
+    *FText = AValue;
+  else
+    FText = std::make_unique<String>(AValue);
+  return *this;
+}
+
 int32_t TKDNPropItem::ValInt() const {
   return ReadSlot<int32_t>(Slot);
 }
@@ -186,7 +196,7 @@ TObject *TKDNPropList::GetAsObject(int AId) const {
 }
 String TKDNPropList::GetAsString(int AId) const {
   const TKDNPropItem *p = GetAsProp(AId);
-  return p ? p->Str : String();
+  return p ? p->Str.Get() : String();
 }
 
 bool TKDNPropList::GetValue(int AId, int32_t &AValue) const {

@@ -271,9 +271,33 @@ enum TKDNPropIdType : uint8_t {
 
 // One property. Number, Boolean and reference values share one slot, so a value written under
 // one kind reads back through another as its bytes (an integer 1 reads as Boolean true).
+// The characters of a string value, held apart so that the records of the other kinds (nearly all
+// of them) stay small.
+class TKDNPropText {
+ public:
+  TKDNPropText() = default;
+  TKDNPropText(const TKDNPropText &ASource) { *this = ASource.Get(); }
+  TKDNPropText(TKDNPropText &&) = default;
+  TKDNPropText &operator=(const TKDNPropText &ASource) {
+    if (this != &ASource) *this = ASource.Get();
+    return *this;
+  }
+  TKDNPropText &operator=(TKDNPropText &&) = default;
+  TKDNPropText &operator=(const String &AValue);
+
+  const String &Get() const { return FText ? *FText : kNone; }
+  operator const String &() const { return Get(); }
+  operator StringView() const { return Get(); }
+  bool operator==(const TKDNPropText &AOther) const { return Get() == AOther.Get(); }
+
+ private:
+  static inline const String kNone;
+  std::unique_ptr<String> FText;
+};
+
 struct TKDNPropItem {
   int32_t Id = 0;
-  String Str;  // the characters of a string value
+  TKDNPropText Str;  // the characters of a string value
   uint64_t Slot = 0;
 
   int32_t ValInt() const;
