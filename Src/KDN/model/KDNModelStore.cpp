@@ -29,22 +29,18 @@ char *MapChunk() {
 }  // namespace
 
 TKDNModelStore::~TKDNModelStore() {
-  for (char *c = FLast; c;) {
-    char *before;
-    std::memcpy(&before, c, sizeof before);
-    munmap(c, kChunk);
-    c = before;
-  }
+  for (char *c : FChunks) munmap(c, kChunk);
 }
 
 void TKDNModelStore::NextChunk() {
-  char *c = MapChunk();
-  std::memcpy(c, &FLast, sizeof FLast);
-  if (!FFirst) FFirst = c;
-  FLast = c;
-  ++FChunkCount;
-  FCur = c + kStep;
-  FEnd = c + kChunk;
+  if (FChunks.empty() || FCurChunk + 1 >= FChunks.size()) {
+    FChunks.push_back(MapChunk());
+    FCurChunk = FChunks.size() - 1;
+  } else {
+    ++FCurChunk;
+  }
+  FCur = FChunks[FCurChunk];
+  FEnd = FCur + kChunk;
 }
 
 void *TKDNModelStore::Get(size_t ASize) {
@@ -77,24 +73,17 @@ void TKDNModelStore::Put(void *APointer, size_t ASize) {
   if (--FLive == 0) Reset();
 }
 
-// Every block is back: the chunks after the first go to the system and the first is handed out
-// from its start again.
+// Every block is back: blocks are handed out from the start of the first chunk again, and the
+// other chunks' pages may go back to the system (a page it has not taken back yet costs nothing
+// when it is written again).
 void TKDNModelStore::Reset() {
-  for (char *c = FLast; c && c != FFirst;) {
-    char *before;
-    std::memcpy(&before, c, sizeof before);
-    munmap(c, kChunk);
-    c = before;
-  }
   for (void *&f : FFree) f = nullptr;
-  FLast = FFirst;
-  FChunkCount = FFirst ? 1 : 0;
-  if (FFirst) {
-    char *none = nullptr;
-    std::memcpy(FFirst, &none, sizeof none);
-    FCur = FFirst + kStep;
-    FEnd = FFirst + kChunk;
-  }
+#ifdef MADV_FREE
+  for (size_t i = 1; i <= FCurChunk && i < FChunks.size(); ++i) madvise(FChunks[i], kChunk, MADV_FREE);
+#endif
+  FCurChunk = 0;
+  FCur = FChunks.empty() ? nullptr : FChunks[0];
+  FEnd = FCur ? FCur + kChunk : nullptr;
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -108,15 +97,9 @@ void KDNModelFree(void *APointer, size_t) {
 #else
 namespace {
 // Never destroyed: model objects may still be freed while the process ends.
-union TProcessStore {
-  TKDNModelStore Store;
-  constexpr TProcessStore() : Store() {}
-  ~TProcessStore() {}
-};
-constinit TProcessStore GStore;
-
 TKDNModelStore &Store() {
-  return GStore.Store;
+  static TKDNModelStore *store = new TKDNModelStore();
+  return *store;
 }
 }  // namespace
 

@@ -1,16 +1,18 @@
 #pragma once
 // The storage of the model's small objects (paragraphs, runs, run lists, tables, rows, cells,
-// property lists and their records): blocks of 8-byte size classes handed out from chunks of 2 MB
-// and kept on a free list per class when they come back. A large document is millions of such
-// objects; chunks that the system may back with huge pages make loading one cost a few hundred
-// fresh pages instead of a hundred thousand, and neighbours in the tree lie close together. When
-// every block has come back (the last document is freed) the chunks go back to the system, all
-// but the first, which is kept for the next document. One store for the process (the library has
-// no threads). Under the address sanitizer every block comes from the general allocator instead,
-// so that misuse of a freed object is still caught.
+// property lists and their records, the nodes of a page being read): blocks of 8-byte size classes
+// handed out from chunks of 2 MB and kept on a free list per class when they come back. A large
+// document is millions of such objects; chunks that the system may back with huge pages make
+// loading one cost a few hundred fresh pages instead of a hundred thousand, and neighbours in the
+// tree lie close together. When every block has come back (the last document is freed) the chunks
+// after the first are handed to the system to take back when it needs the memory, and until it
+// does the next document is laid out in them again without asking for fresh pages. One store for
+// the process (the library has no threads). Under the address sanitizer every block comes from the
+// general allocator instead, so that misuse of a freed object is still caught.
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <vector>
 
 namespace kdn {
 
@@ -20,7 +22,7 @@ class TKDNModelStore {
   static constexpr size_t kLargest = 1024;       // larger blocks go to the general allocator
   static constexpr size_t kChunk = 2 * 1024 * 1024;  // also the huge page size
 
-  constexpr TKDNModelStore() = default;
+  TKDNModelStore() = default;
   TKDNModelStore(const TKDNModelStore &) = delete;
   TKDNModelStore &operator=(const TKDNModelStore &) = delete;
   // Gives every chunk back, blocks handed out or not.
@@ -31,7 +33,8 @@ class TKDNModelStore {
   void Put(void *APointer, size_t ASize);
 
   size_t Live() const { return FLive; }
-  size_t Chunks() const { return FChunkCount; }
+  // The chunks blocks are handed out from (the first one up to the current one).
+  size_t ChunksInUse() const { return FChunks.empty() ? 0 : FCurChunk + 1; }
 
  private:
   void NextChunk();
@@ -40,10 +43,9 @@ class TKDNModelStore {
   void *FFree[kLargest / kStep + 1] = {};
   char *FCur = nullptr;
   char *FEnd = nullptr;
-  char *FFirst = nullptr;  // the first chunk; every chunk starts with the address of the one before
-  char *FLast = nullptr;
+  std::vector<char *> FChunks;  // in the order they were taken
+  size_t FCurChunk = 0;
   size_t FLive = 0;
-  size_t FChunkCount = 0;
 };
 
 void *KDNModelAllocate(size_t ASize);

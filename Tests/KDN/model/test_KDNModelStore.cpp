@@ -51,27 +51,40 @@ TEST(ModelStore, AFreedBlockServesItsOwnSizeClassOnly) {
   store.Put(keep, 40);
 }
 
-TEST(ModelStore, ChunksGoBackWhenEveryBlockHasComeBack) {
+TEST(ModelStore, WhenEveryBlockHasComeBackTheNextDocumentStartsAtTheFirstChunk) {
   TKDNModelStore store;
   std::vector<void *> blocks;
   // More than three chunks' worth of run-sized blocks.
   const size_t count = 3 * TKDNModelStore::kChunk / 96 + 100;
   for (size_t i = 0; i < count; ++i) blocks.push_back(store.Get(96));
-  const void *first = blocks.front();
-  EXPECT_GE(store.Chunks(), 4u);
+  EXPECT_GE(store.ChunksInUse(), 4u);
   EXPECT_EQ(store.Live(), count);
-  // Freed in another order than taken: while one block is out, the chunks stay.
+  // Freed in another order than taken: while one block is out, nothing starts over.
   for (size_t i = 0; i < count; i += 2) store.Put(blocks[i], 96);
   for (size_t i = count - 1; i > 1; --i)
     if (i % 2) store.Put(blocks[i], 96);
   EXPECT_EQ(store.Live(), 1u);
-  EXPECT_GE(store.Chunks(), 4u) << "a block is still out";
+  void *meanwhile = store.Get(96);
+  EXPECT_NE(meanwhile, blocks[1]) << "a block still out is not handed out twice";
+  store.Put(meanwhile, 96);
+  EXPECT_EQ(store.ChunksInUse(), 4u);
   store.Put(blocks[1], 96);
   EXPECT_EQ(store.Live(), 0u);
-  EXPECT_EQ(store.Chunks(), 1u) << "the first chunk is kept for the next document";
-  // The next document is laid out from the start of the kept chunk, whatever the size classes.
-  void *again = store.Get(200);
-  EXPECT_EQ(again, first);
-  std::memset(again, 0x5A, 200);
-  store.Put(again, 200);
+  EXPECT_EQ(store.ChunksInUse(), 1u);
+  // The next document is laid out from the start of the first chunk, whatever the size classes,
+  // and through the same chunks again; what is written there reads back.
+  std::vector<unsigned char *> again;
+  for (size_t i = 0; i < count / 2; ++i) {
+    auto *p = static_cast<unsigned char *>(store.Get(200));
+    std::memset(p, static_cast<int>(i & 0xFF), 200);
+    again.push_back(p);
+  }
+  EXPECT_EQ(static_cast<void *>(again.front()), blocks.front());
+  EXPECT_GE(store.ChunksInUse(), 4u);
+  for (size_t i = 0; i < again.size(); ++i) {
+    ASSERT_EQ(again[i][0], i & 0xFF);
+    ASSERT_EQ(again[i][199], i & 0xFF);
+  }
+  for (unsigned char *p : again) store.Put(p, 200);
+  EXPECT_EQ(store.ChunksInUse(), 1u);
 }
