@@ -16,6 +16,20 @@ file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 
+# Every public header at once in one translation unit, with only the install root on the include
+# path: each stands alone, and no two declare the same name.
+file(GLOB_RECURSE headers RELATIVE ${prefix}/include ${prefix}/include/quorvel/*.h)
+list(LENGTH headers count)
+if(count LESS 100)
+  message(FATAL_ERROR "only ${count} public headers installed")
+endif()
+set(every "")
+foreach(h IN LISTS headers)
+  string(APPEND every "#include <${h}>\n")
+endforeach()
+file(WRITE ${WORK_DIR}/every_header.cpp "${every}")
+run(${CXX} -std=c++20 -fsyntax-only -I${prefix}/include ${WORK_DIR}/every_header.cpp)
+
 # find_package(Quorvel)
 run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/build -G Ninja -DCMAKE_MAKE_PROGRAM=${NINJA}
     -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${prefix} "-DCMAKE_CXX_FLAGS=${FLAGS}"

@@ -45,19 +45,19 @@ double ToPoints(const TKdCSSPropValue *AValue, double ABaseSize) {
   double v = AValue->ValType == acvtInteger ? AValue->ValInt : AValue->ValFloat;
   if (AValue->ValUnit != kdcvLENGTH) return v;
   switch (AValue->SubUnit) {
-    case kdcuIN:
+    case css::kdcuIN:
       return v * 72;
-    case kdcuCM:
+    case css::kdcuCM:
       return v / 2.54 * 72;
-    case kdcuMM:
+    case css::kdcuMM:
       return v / 25.4 * 72;
-    case kdcuEM:
+    case css::kdcuEM:
       return v * ABaseSize;
-    case kdcuEX:
+    case css::kdcuEX:
       return v * 2;
-    case kdcuPica:
+    case css::kdcuPica:
       return v * 12;
-    case kdcuPX:
+    case css::kdcuPX:
       return v / 96 * 72;
     default:
       return v;

@@ -95,11 +95,11 @@ bool TKDNCSSPropSize::Equal(const TKDNCSSProp *AProp) const {
 std::string TKDNCSSPropSize::AsString() const {
   const double v = Finite(FValue);
   switch (FUnit) {
-    case kdcuPercent:
+    case css::kdcuPercent:
       return XmlFloatToStr(v * 100) + "%";
-    case kdcuEM:
+    case css::kdcuEM:
       return XmlFloatToStr(v, 2) + "em";
-    case kdcuPT:
+    case css::kdcuPT:
       return XmlFloatToStr(v, 1) + "pt";
     default:
       return {};
@@ -136,15 +136,15 @@ void TKDNCSSSelector::AddHex(TKdCSSProp AProp, Cardinal AValue) {
 }
 
 void TKDNCSSSelector::AddSizePt(TKdCSSProp AProp, double AValue) {
-  Add(std::make_unique<TKDNCSSPropSize>(AProp, AValue, kdcuPT));
+  Add(std::make_unique<TKDNCSSPropSize>(AProp, AValue, css::kdcuPT));
 }
 
 void TKDNCSSSelector::AddSizeEm(TKdCSSProp AProp, double AValue) {
-  Add(std::make_unique<TKDNCSSPropSize>(AProp, AValue, kdcuEM));
+  Add(std::make_unique<TKDNCSSPropSize>(AProp, AValue, css::kdcuEM));
 }
 
 void TKDNCSSSelector::AddSizePercent(TKdCSSProp AProp, double AValue) {
-  Add(std::make_unique<TKDNCSSPropSize>(AProp, AValue, kdcuPercent));
+  Add(std::make_unique<TKDNCSSPropSize>(AProp, AValue, css::kdcuPercent));
 }
 
 void TKDNCSSSelector::AddValue(TKdCSSProp AProp, TKdCSSValue AValue) {

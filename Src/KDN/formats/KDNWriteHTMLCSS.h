@@ -14,12 +14,14 @@ namespace kdn {
 
 class TStream;
 
-// The CSS vocabulary's property, keyword and unit ids. Their values are not spelled here: the
-// vocabulary's unit names clash with the document model's, so the writer names properties and
-// keywords by their CSS names (KDNCSSProp, KDNCSSValue).
+// The CSS vocabulary's property, keyword and unit ids, declared only: the writer names properties
+// and keywords by their CSS names (KDNCSSProp, KDNCSSValue).
 enum TKdCSSProp : uint8_t;
 enum TKdCSSValue : uint8_t;
+namespace css {
 enum TKdCSSUnit : uint8_t;
+}  // namespace css
+using css::TKdCSSUnit;
 
 // The property (keyword) of a CSS name such as "margin-left" ("line-through"); raises for a name
 // the vocabulary does not hold, which is a fault of the caller.

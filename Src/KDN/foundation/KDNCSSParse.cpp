@@ -136,7 +136,7 @@ String FormatMessage2(StringView AFormat, StringView A, StringView B) {
 struct TKdCSSClassified {
   TKdCSSValue Class = kdcvSTRING;
   double Number = 0;
-  TKdCSSUnit Unit = kdcuNone;
+  TKdCSSUnit Unit = css::kdcuNone;
   int32_t Color = 0;
   String Text;
   bool Valid = true;  // false for a malformed colour, which nothing may take
@@ -207,11 +207,11 @@ TKdCSSUnit LengthUnit(StringView AUnit) {
   static constexpr struct {
     const char16_t *Name;
     TKdCSSUnit Unit;
-  } units[] = {{u"in", kdcuIN}, {u"cm", kdcuCM}, {u"mm", kdcuMM},   {u"em", kdcuEM},
-               {u"ex", kdcuEX}, {u"pt", kdcuPT}, {u"pc", kdcuPica}, {u"px", kdcuPX}};
+  } units[] = {{u"in", css::kdcuIN}, {u"cm", css::kdcuCM}, {u"mm", css::kdcuMM},   {u"em", css::kdcuEM},
+               {u"ex", css::kdcuEX}, {u"pt", css::kdcuPT}, {u"pc", css::kdcuPica}, {u"px", css::kdcuPX}};
   for (const auto &u : units)
     if (AUnit == u.Name) return u.Unit;
-  return kdcuNone;
+  return css::kdcuNone;
 }
 
 // A ',' outside quotes (either quote opens and either closes) after the first character.
@@ -272,7 +272,7 @@ TKdCSSClassified Classify(StringView AText) {
       r.Class = r.Number == 0 ? kdcvZERO : kdcvFLOAT;
     } else if (unit == u"%") {
       r.Class = kdcvPERCENT;
-    } else if (TKdCSSUnit u = LengthUnit(unit); u != kdcuNone) {
+    } else if (TKdCSSUnit u = LengthUnit(unit); u != css::kdcuNone) {
       r.Class = kdcvLENGTH;
       r.Unit = u;
     } else {
@@ -310,10 +310,10 @@ void AddClassified(TKdCSSProperties &AProps, TKdCSSProp AMultiId, TKdCSSProp AId
       AProps.AddFloat(AMultiId, AId, AValue.Number, kdcvLENGTH, AValue.Unit);
       return;
     case kdcvPERCENT:
-      AProps.AddFloat(AMultiId, AId, AValue.Number, kdcvPERCENT, kdcuNone);
+      AProps.AddFloat(AMultiId, AId, AValue.Number, kdcvPERCENT, css::kdcuNone);
       return;
     case kdcvFLOAT:
-      AProps.AddFloat(AMultiId, AId, AValue.Number, kdcvDEFAULTVAL, kdcuNone);
+      AProps.AddFloat(AMultiId, AId, AValue.Number, kdcvDEFAULTVAL, css::kdcuNone);
       return;
     case kdcvINTEGER:
       AProps.AddInteger(AMultiId, AId, 0, kdcvINTEGER);
@@ -459,7 +459,7 @@ TKdCSSPropValue &TKdCSSProperties::Append(TKdCSSProp AMultiId, TKdCSSProp AId, T
 }
 
 void TKdCSSProperties::AddInteger(TKdCSSProp AMultiId, TKdCSSProp AId, int32_t AValue, TKdCSSValue AValUnit) {
-  Append(AMultiId, AId, acvtInteger, AValUnit, kdcuNone).ValInt = AValue;
+  Append(AMultiId, AId, acvtInteger, AValUnit, css::kdcuNone).ValInt = AValue;
 }
 
 void TKdCSSProperties::AddColor(TKdCSSProp AMultiId, TKdCSSProp AId, int32_t AValue) {
@@ -472,15 +472,15 @@ void TKdCSSProperties::AddFloat(TKdCSSProp AMultiId, TKdCSSProp AId, double AVal
 }
 
 void TKdCSSProperties::AddBoolean(TKdCSSProp AMultiId, TKdCSSProp AId, bool AValue, TKdCSSValue AValUnit) {
-  Append(AMultiId, AId, acvtBoolean, AValUnit, kdcuNone).ValBool = AValue;
+  Append(AMultiId, AId, acvtBoolean, AValUnit, css::kdcuNone).ValBool = AValue;
 }
 
 void TKdCSSProperties::AddString(TKdCSSProp AMultiId, TKdCSSProp AId, StringView AValue) {
-  Append(AMultiId, AId, acvtString, kdcvDEFAULTVAL, kdcuNone).ValStr = String(AValue);
+  Append(AMultiId, AId, acvtString, kdcvDEFAULTVAL, css::kdcuNone).ValStr = String(AValue);
 }
 
 void TKdCSSProperties::AddStrings(TKdCSSProp AMultiId, TKdCSSProp AId, StringView AValue) {
-  Append(AMultiId, AId, acvtStrings, kdcvDEFAULTVAL, kdcuNone).ValStr = String(AValue);
+  Append(AMultiId, AId, acvtStrings, kdcvDEFAULTVAL, css::kdcuNone).ValStr = String(AValue);
 }
 
 PKdCSSPropValue TKdCSSProperties::Find(TKdCSSProp AId) const {
@@ -509,7 +509,7 @@ TKdCSSPropSize TKdCSSProperties::GetSize(TKdCSSProp AId) const {
   }
   PKdCSSPropValue v = Find(AId);
   if (!v) return size;
-  size.Unit_ = v->ValUnit == kdcvPERCENT ? kdcuPercent : v->SubUnit;
+  size.Unit_ = v->ValUnit == kdcvPERCENT ? css::kdcuPercent : v->SubUnit;
   bool numeric = v->ValUnit == kdcvLENGTH || v->ValUnit == kdcvFLOAT || v->ValUnit == kdcvDEFAULTVAL ||
                  v->ValUnit == kdcvPERCENT || v->ValUnit == kdcvINTEGER;
   // The value member is read only when the record holds a number of that kind.
@@ -551,7 +551,7 @@ double TKdCSSProperties::GetPercent(TKdCSSProp AId) const {
 void TKdCSSProperties::UpdateFloat(TKdCSSProp AId, double AValue) {
   PKdCSSPropValue v = Find(AId);
   if (!v) {
-    AddFloat(kdcpNONE, AId, AValue, kdcvFLOAT, kdcuNone);
+    AddFloat(kdcpNONE, AId, AValue, kdcvFLOAT, css::kdcuNone);
     return;
   }
   // The record becomes a number even when it held something else.
@@ -573,7 +573,7 @@ void TKdCSSProperties::UpdateInt(TKdCSSProp AId, int32_t AValue) {
     v->ValType = acvtInteger;
     v->ValStr.clear();
     v->ValUnit = kdcvINTEGER;
-    v->SubUnit = kdcuNone;
+    v->SubUnit = css::kdcuNone;
   }
   v->ValInt = AValue;
 }
@@ -1031,15 +1031,15 @@ std::unique_ptr<TKdCSSSelector> KdCSSParseInline(StringView AValue) {
 
 double CSSPropSizeToPt(const TKdCSSPropSize &ASize) {
   switch (ASize.Unit_) {
-    case kdcuIN:
+    case css::kdcuIN:
       return ASize.Value * 72;
-    case kdcuCM:
+    case css::kdcuCM:
       return ASize.Value / 2.54 * 72;
-    case kdcuMM:
+    case css::kdcuMM:
       return ASize.Value / 25.4 * 72;
-    case kdcuEX:
+    case css::kdcuEX:
       return ASize.Value * 2;
-    case kdcuPica:
+    case css::kdcuPica:
       return ASize.Value * 12;
     default:
       return ASize.Value;
@@ -1047,8 +1047,8 @@ double CSSPropSizeToPt(const TKdCSSPropSize &ASize) {
 }
 
 double CSSGetPtSizeByUnit(double AValue, TKdCSSUnit AUnit, double AFontSize, int32_t APPI) {
-  if (AUnit == kdcuEM) return AValue * AFontSize;
-  if (AUnit == kdcuPX) return APPI > 0 ? AValue / APPI * 72 : AValue;
+  if (AUnit == css::kdcuEM) return AValue * AFontSize;
+  if (AUnit == css::kdcuPX) return APPI > 0 ? AValue / APPI * 72 : AValue;
   return CSSPropSizeToPt({AUnit, AValue});
 }
 

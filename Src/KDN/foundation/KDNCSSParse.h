@@ -69,7 +69,7 @@ struct TKdCSSPropValue {
   TKdCSSProp PropId = kdcpUNDEFINED;
   TKdCSSValType ValType = acvtInteger;
   TKdCSSValue ValUnit = kdcvDEFAULTVAL;  // the keyword, or the class of the value
-  TKdCSSUnit SubUnit = kdcuNone;         // the unit of a kdcvLENGTH value
+  TKdCSSUnit SubUnit = css::kdcuNone;         // the unit of a kdcvLENGTH value
   int32_t ValInt = 0;
   double ValFloat = 0;
   bool ValBool = false;
@@ -80,7 +80,7 @@ using TKdCSSPropValueArray = std::vector<TKdCSSPropValue>;
 using PKdCSSPropValueArray = TKdCSSPropValueArray *;
 
 struct TKdCSSPropSize {
-  TKdCSSUnit Unit_ = kdcuNone;
+  TKdCSSUnit Unit_ = css::kdcuNone;
   double Value = 0;
 };
 using PKdCSSPropSize = TKdCSSPropSize *;

@@ -320,6 +320,9 @@ enum TKdCSSValue : uint8_t {
 };
 constexpr int KdCSSValueCount = 167;
 
+// The units of a CSS value have a namespace of their own: the unit "none" shares its name with the
+// character underline "none" of the document model, and a program may include both.
+namespace css {
 enum TKdCSSUnit : uint8_t {
   kdcuNone,
   kdcuPercent,
@@ -336,6 +339,8 @@ enum TKdCSSUnit : uint8_t {
   kdcuRGBPercent,
   kdcuHex
 };
+}  // namespace css
+using css::TKdCSSUnit;
 
 // kdcptSIMPLE one value of the allowed list; kdcptMULTI a shorthand whose words go to the
 // sub-properties of its rule; kdcptCOMPLEX parsed by dedicated code; kdcptUNUSED known by name only.

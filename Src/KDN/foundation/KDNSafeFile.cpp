@@ -65,7 +65,10 @@ TKDNSafeFile::~TKDNSafeFile() {
 
 void TKDNSafeFile::Write(const std::function<void(TStream *AStream)> &AWrite) {
   try {
-    TFileStream stream(FName, fmCreate);
+    // Not opened truncating: the file system writes a file truncated and rewritten out to the
+    // disk as it is closed, which is the saver's time; mkstemp made it empty.
+    TFileStream stream(FName, fmOpenReadWrite);
+    if (stream.Size() > 0) stream.SetSize(0);
     AWrite(&stream);
   } catch (const EWriteError &e) {
     // The file the user named, then the system's reason.

@@ -3,9 +3,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace kdn {
@@ -19,13 +22,72 @@ constexpr std::string_view InvalidOp = "Invalid stream operation";
 // reaches back over all of it.
 constexpr int64_t MinLookahead = 262;
 
+// zlib's state of a deflate at the full window is a quarter of a megabyte in blocks of 64 KB. Set
+// up and freed for every part of a package, those blocks go back to the system at the top of the
+// heap and come back as fresh pages for the next part, which costs more than a small part's whole
+// deflate. So a thread keeps the large blocks zlib freed last and hands them out again for the
+// same size.
+class TZBlocks {
+ public:
+  TZBlocks() = default;
+  TZBlocks(const TZBlocks &) = delete;
+  TZBlocks &operator=(const TZBlocks &) = delete;
+  ~TZBlocks() {
+    for (TBlock &b : FBlocks) std::free(b.Memory);
+  }
+  void *Take(size_t ASize) {
+    for (TBlock &b : FBlocks)
+      if (b.Memory && b.Size == ASize) return std::exchange(b.Memory, nullptr);
+    return nullptr;
+  }
+  // False when it does not keep the block.
+  bool Keep(void *AMemory, size_t ASize) {
+    if (ASize < MinSize) return false;
+    for (TBlock &b : FBlocks)
+      if (!b.Memory) {
+        b = {AMemory, ASize};
+        return true;
+      }
+    // The oldest goes.
+    TBlock &b = FBlocks[FNext];
+    FNext = (FNext + 1) % FBlocks.size();
+    std::free(b.Memory);
+    b = {AMemory, ASize};
+    return true;
+  }
+
+ private:
+  static constexpr size_t MinSize = 4096;
+  struct TBlock {
+    void *Memory = nullptr;
+    size_t Size = 0;
+  };
+  // A deflate's five blocks and an inflate's two, for a few window sizes.
+  std::array<TBlock, 24> FBlocks;
+  size_t FNext = 0;
+};
+
+TZBlocks &ZBlocks() {
+  thread_local TZBlocks blocks;
+  return blocks;
+}
+
+// Each block carries its size before it, as zlib frees without one.
+constexpr size_t ZHeader = alignof(std::max_align_t);
+
 // zlib initialises whatever it reads of its blocks (as with its own allocator), so they are not
 // cleared first: a zero-filled window and hash table cost more than a small part's whole deflate.
 voidpf ZAlloc(voidpf, uInt items, uInt size) {
-  return std::malloc(static_cast<size_t>(items) * size);
+  const size_t n = static_cast<size_t>(items) * size;
+  void *block = ZBlocks().Take(n);
+  if (!block) block = std::malloc(n + ZHeader);
+  if (!block) return nullptr;
+  *static_cast<size_t *>(block) = n;
+  return static_cast<char *>(block) + ZHeader;
 }
-void ZFree(voidpf, voidpf block) {
-  std::free(block);
+void ZFree(voidpf, voidpf address) {
+  void *block = static_cast<char *>(address) - ZHeader;
+  if (!ZBlocks().Keep(block, *static_cast<size_t *>(block))) std::free(block);
 }
 
 void InitRec(z_stream &z) {
@@ -65,10 +127,20 @@ void TCustomZlibStream::Progress(TCustomZlibStream *Sender) {
 
 // ---- TCompressionStream ----
 
+namespace {
+
+// The output buffer of a deflate whose input size is known holds all of its output (stored
+// blocks at worst), so a small part takes a small buffer.
+int32_t DeflateBufferSize(int64_t ASizeHint) {
+  if (ASizeHint < 0) return TCustomZlibStream::BufferSize;
+  return static_cast<int32_t>(std::clamp<int64_t>(ASizeHint + ASizeHint / 8 + 64, 1024, TCustomZlibStream::BufferSize));
+}
+
+}  // namespace
+
 TCompressionStream::TCompressionStream(TCompressionLevel CompressionLevel, TStream *Dest, bool AsZip, int64_t ASizeHint)
-    : TCustomZlibStream(Dest), FTempBuffer(std::make_unique_for_overwrite<uint8_t[]>(TempBufferSize)) {
-  FZRec->next_out = FBuffer.get();
-  FZRec->avail_out = BufferSize;
+    : TCustomZlibStream(Dest, DeflateBufferSize(ASizeHint)),
+      FTempBuffer(std::make_unique_for_overwrite<uint8_t[]>(TempBufferSize)) {
   int level = ZLevels[CompressionLevel <= clMax ? CompressionLevel : clDefault];
   if (AsZip) {
     // A window that holds the whole input finds every match the full one would; the hash table
@@ -83,6 +155,8 @@ TCompressionStream::TCompressionStream(TCompressionLevel CompressionLevel, TStre
   } else {
     ZCompressCheck(deflateInit(FZRec.get(), level));
   }
+  FZRec->next_out = FBuffer.get();
+  FZRec->avail_out = static_cast<uInt>(FBufferSize);
 }
 
 TCompressionStream::~TCompressionStream() {
@@ -99,7 +173,7 @@ void TCompressionStream::WriteOut(int32_t count) {
   FStrm->WriteBuffer(FBuffer.get(), count);
   FStrmPos = FStrm->Position();
   FZRec->next_out = FBuffer.get();
-  FZRec->avail_out = BufferSize;
+  FZRec->avail_out = static_cast<uInt>(FBufferSize);
 }
 
 Int64 TCompressionStream::DoWrite(const void *Buffer, Int64 Count) {
@@ -114,7 +188,7 @@ Int64 TCompressionStream::DoWrite(const void *Buffer, Int64 Count) {
     while (FZRec->avail_in > 0) {
       ZCompressCheck(deflate(FZRec.get(), Z_NO_FLUSH));
       if (FZRec->avail_out == 0) {
-        WriteOut(BufferSize);
+        WriteOut(FBufferSize);
         Progress(this);
       }
     }
@@ -181,9 +255,9 @@ void TCompressionStream::Finish() {
   for (;;) {
     int code = ZCompressCheck(deflate(FZRec.get(), Z_FINISH));
     if (code == Z_STREAM_END || FZRec->avail_out != 0) break;
-    WriteOut(BufferSize);
+    WriteOut(FBufferSize);
   }
-  WriteOut(BufferSize - static_cast<int32_t>(FZRec->avail_out));
+  WriteOut(FBufferSize - static_cast<int32_t>(FZRec->avail_out));
 }
 
 Int64 TCompressionStream::Seek(Int64 Offset, TSeekOrigin Origin) {

@@ -52,7 +52,7 @@ class TCustomZlibStream : public TStream {
   TProgressEvent FOnProgress;
   std::unique_ptr<z_stream_s> FZRec;
   std::unique_ptr<uint8_t[]> FBuffer;  // output when deflating, input when inflating
-  int32_t FBufferSize;                 // BufferSize, or a zip entry's whole budget when that is less
+  int32_t FBufferSize;                 // BufferSize, or less when the data are known to be smaller
 };
 
 // Write-only: deflates what is written into Dest. The compressed data are complete only after

@@ -285,21 +285,21 @@ TEST(CSSParse, ValueClasses) {
     const char16_t *Text;
   };
   const Case cases[] = {
-      {u"width: 2.5in", kdcpWIDTH, kdcvLENGTH, acvtFloat, kdcuIN, 2.5, u""},
-      {u"width: 3PX", kdcpWIDTH, kdcvLENGTH, acvtFloat, kdcuPX, 3, u""},
-      {u"width: -.5em", kdcpWIDTH, kdcvLENGTH, acvtFloat, kdcuEM, -0.5, u""},
-      {u"width: 40%", kdcpWIDTH, kdcvPERCENT, acvtFloat, kdcuNone, 40, u""},
-      {u"width: 0", kdcpWIDTH, kdcvDEFAULTVAL, acvtInteger, kdcuNone, 0, u""},
-      {u"width: auto", kdcpWIDTH, kdcvAUTO, acvtInteger, kdcuNone, 0, u""},
-      {u"line-height: 1.2", kdcpLINE_HEIGHT, kdcvDEFAULTVAL, acvtFloat, kdcuNone, 1.2, u""},
-      {u"font-family: 'Courier New'", kdcpFONT_FAMILY, kdcvDEFAULTVAL, acvtString, kdcuNone, 0, u"Courier New"},
-      {u"font-family: Arial, \"Times New Roman\"", kdcpFONT_FAMILY, kdcvDEFAULTVAL, acvtStrings, kdcuNone, 0,
+      {u"width: 2.5in", kdcpWIDTH, kdcvLENGTH, acvtFloat, css::kdcuIN, 2.5, u""},
+      {u"width: 3PX", kdcpWIDTH, kdcvLENGTH, acvtFloat, css::kdcuPX, 3, u""},
+      {u"width: -.5em", kdcpWIDTH, kdcvLENGTH, acvtFloat, css::kdcuEM, -0.5, u""},
+      {u"width: 40%", kdcpWIDTH, kdcvPERCENT, acvtFloat, css::kdcuNone, 40, u""},
+      {u"width: 0", kdcpWIDTH, kdcvDEFAULTVAL, acvtInteger, css::kdcuNone, 0, u""},
+      {u"width: auto", kdcpWIDTH, kdcvAUTO, acvtInteger, css::kdcuNone, 0, u""},
+      {u"line-height: 1.2", kdcpLINE_HEIGHT, kdcvDEFAULTVAL, acvtFloat, css::kdcuNone, 1.2, u""},
+      {u"font-family: 'Courier New'", kdcpFONT_FAMILY, kdcvDEFAULTVAL, acvtString, css::kdcuNone, 0, u"Courier New"},
+      {u"font-family: Arial, \"Times New Roman\"", kdcpFONT_FAMILY, kdcvDEFAULTVAL, acvtStrings, css::kdcuNone, 0,
        u"Arial, \"Times New Roman\""},
-      {u"background-image: url(a.png)", kdcpBACKGROUND_IMAGE, kdcvDEFAULTVAL, acvtString, kdcuNone, 0, u"a.png"},
-      {u"content: \"x\"", kdcpCONTENT, kdcvDEFAULTVAL, acvtString, kdcuNone, 0, u"x"},
-      {u"position: initial", kdcpPOSITION, kdcvINITIAL, acvtInteger, kdcuNone, 0, u""},
+      {u"background-image: url(a.png)", kdcpBACKGROUND_IMAGE, kdcvDEFAULTVAL, acvtString, css::kdcuNone, 0, u"a.png"},
+      {u"content: \"x\"", kdcpCONTENT, kdcvDEFAULTVAL, acvtString, css::kdcuNone, 0, u"x"},
+      {u"position: initial", kdcpPOSITION, kdcvINITIAL, acvtInteger, css::kdcuNone, 0, u""},
       // A number with a unit of another vocabulary is a string, whole.
-      {u"rotation: 45fd", kdcpROTATION, kdcvDEFAULTVAL, acvtString, kdcuNone, 0, u"45fd"},
+      {u"rotation: 45fd", kdcpROTATION, kdcvDEFAULTVAL, acvtString, css::kdcuNone, 0, u"45fd"},
   };
   for (const Case &c : cases) {
     Inline in(c.Declaration);
@@ -364,7 +364,7 @@ TEST(CSSParse, FontShorthand) {
   EXPECT_EQ(p.GetValue(kdcpFONT_STYLE), kdcvITALIC);
   ASSERT_NE(p.Find(kdcpFONT_SIZE), nullptr);
   EXPECT_EQ(p.Find(kdcpFONT_SIZE)->ValUnit, kdcvLENGTH);
-  EXPECT_EQ(p.Find(kdcpFONT_SIZE)->SubUnit, kdcuPT);
+  EXPECT_EQ(p.Find(kdcpFONT_SIZE)->SubUnit, css::kdcuPT);
   EXPECT_EQ(p.Find(kdcpFONT_SIZE)->ValFloat, 12);
   EXPECT_EQ(p.Find(kdcpFONT_FAMILY)->ValStr, u"Arial");
   for (int i = 0; i < p.Count(); ++i) EXPECT_EQ(p.Items(i)->MultiId, kdcpFONT);
@@ -395,14 +395,14 @@ TEST(CSSParse, InlineStyleGetters) {
   EXPECT_EQ(sel->FName, u"inline");
   TKdCSSProperties &p = *sel->FProps;
   EXPECT_EQ(p.GetWidth().Value, 10);
-  EXPECT_EQ(p.GetWidth().Unit_, kdcuPT);
+  EXPECT_EQ(p.GetWidth().Unit_, css::kdcuPT);
   EXPECT_EQ(p.GetHeight().Value, 50);
-  EXPECT_EQ(p.GetHeight().Unit_, kdcuPercent);
+  EXPECT_EQ(p.GetHeight().Unit_, css::kdcuPercent);
   EXPECT_EQ(p.GetZIndex(), 3);
   EXPECT_DOUBLE_EQ(p.GetMsoWidthPercent(), 0.5);
   // Absent values.
   EXPECT_EQ(p.GetMarginTop().Value, 0);
-  EXPECT_EQ(p.GetMarginTop().Unit_, kdcuNone);
+  EXPECT_EQ(p.GetMarginTop().Unit_, css::kdcuNone);
   EXPECT_EQ(p.GetMsoRotation(), 0);
   EXPECT_EQ(p.GetMsoHeightPercent(), 0);
   EXPECT_EQ(p.GetMsoWrapStyle(), kdcvNONE);
@@ -423,7 +423,7 @@ TEST(CSSParse, WatermarkShapeStyle) {
   EXPECT_EQ(p.GetMarginTop().Value, 0);
   ASSERT_NE(p.Find(kdcpMARGIN_LEFT), nullptr);
   EXPECT_EQ(p.GetWidth().Value, 491.9);  // stored as double: no single-precision drift
-  EXPECT_EQ(p.GetWidth().Unit_, kdcuPT);
+  EXPECT_EQ(p.GetWidth().Unit_, css::kdcuPT);
   EXPECT_EQ(p.GetHeight().Value, 163.95);
   EXPECT_EQ(p.GetMsoRotation(), 315);
   EXPECT_EQ(p.GetZIndex(), -251655168);
@@ -506,10 +506,10 @@ TEST(CSSParse, LengthConversions) {
     double AtPPI;   // CSSGetPtSizeByUnit with font size 10 and 96 pixels per inch
   };
   const Case cases[] = {
-      {kdcuIN, 1, 72, 72}, {kdcuCM, 2.54, 72, 72}, {kdcuMM, 10, 28.346456692913385, 28.346456692913385},
-      {kdcuEX, 3, 6, 6},   {kdcuPica, 1, 12, 12},  {kdcuPX, 5, 5, 3.75},
-      {kdcuEM, 2, 2, 20},  {kdcuPT, 7, 7, 7},      {kdcuPercent, 50, 50, 50},
-      {kdcuNone, 4, 4, 4},
+      {css::kdcuIN, 1, 72, 72}, {css::kdcuCM, 2.54, 72, 72}, {css::kdcuMM, 10, 28.346456692913385, 28.346456692913385},
+      {css::kdcuEX, 3, 6, 6},   {css::kdcuPica, 1, 12, 12},  {css::kdcuPX, 5, 5, 3.75},
+      {css::kdcuEM, 2, 2, 20},  {css::kdcuPT, 7, 7, 7},      {css::kdcuPercent, 50, 50, 50},
+      {css::kdcuNone, 4, 4, 4},
   };
   for (const Case &c : cases) {
     EXPECT_NEAR(CSSPropSizeToPt({c.Unit, c.Value}), c.Points, 1e-9) << int(c.Unit);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/KDNGraphicTypes.h"
 #include "xsbgen/dml.h"
 
 namespace kdn {
@@ -29,21 +30,9 @@ enum TPruvDrwGradientFillDirection {
 enum TPruvDrwMirrorType { xdmtNone, xdmtHorizontal, xdmtVertical, xdmtBoth };
 enum TPruvDrwLineJoinType { xdljtNone, xdljtRound, xdljtBevel, xdljtMiter };
 enum TPruvDrwTextAlign { xdtaLeft, xdtaCentre, xdtaRight, xdtaJustify, xdtaJustifyLow, xdtaDistributed };
-enum TSpxClrSchemeColor {
-  cscLt1,
-  cscDk1,
-  cscLt2,
-  cscDk2,
-  cscAccent1,
-  cscAccent2,
-  cscAccent3,
-  cscAccent4,
-  cscAccent5,
-  cscAccent6,
-  cscHLink,
-  cscFolHLink,
-  cscExtList
-};
+// The drawing layer's name for the graphic types' scheme colours: one enumeration, so that a
+// program may include both headers.
+using TSpxClrSchemeColor = TKDNMsoClrSchemeColor;
 
 // The default scheme colours as $RRGGBB.
 extern const uint32_t SpxDefColorScheme[13];
