@@ -96,8 +96,8 @@ void KDNModelFree(void *APointer, size_t) {
 }
 #else
 namespace {
-// Never destroyed: model objects may still be freed while the process ends.
 TKDNModelStore &Store() {
+  // raw new: never destroyed, as model objects may still be freed while the process ends.
   static TKDNModelStore *store = new TKDNModelStore();
   return *store;
 }
