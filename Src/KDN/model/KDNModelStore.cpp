@@ -53,6 +53,14 @@ void *TKDNModelStore::Get(size_t ASize) {
     ++FLive;
     return p;
   }
+  // Before fresh memory: a freed block up to twice the size (the nodes of a page being read are
+  // freed while the document is built from them, and its objects are of other sizes).
+  for (size_t d = c + 1; d <= 2 * c && d <= kLargest / kStep; ++d)
+    if (void *p = FFree[d]) {
+      std::memcpy(&FFree[d], p, sizeof(void *));
+      ++FLive;
+      return p;
+    }
   if (static_cast<size_t>(FEnd - FCur) < size) NextChunk();
   void *p = FCur;
   FCur += size;
