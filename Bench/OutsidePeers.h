@@ -1,13 +1,19 @@
 #pragma once
 // Outside converters timed in the same run as a reader, as peers: a command per file (pandoc,
 // antiword), and LibreOffice's batch conversion to text with its start-up taken off (the same
-// batch of one small file, run just before, is subtracted).
+// batch of one small file, run just before, is subtracted); and a reader's corpus benchmark
+// beside them.
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "TestSupport.h"
+#include "rtl/Types.h"
 
 namespace kdn::bench {
 
@@ -54,6 +60,46 @@ inline double LibreOfficeMarginalSeconds(const std::vector<std::filesystem::path
   double all = run(AFiles);
   std::filesystem::remove_all(out);
   return one < 0 || all < 0 ? -1 : all - one;
+}
+
+// A reader's corpus benchmark: every corpus file below ASub with the extension AExt read first,
+// then ALoad over all of them in each pass; after this side, once, APeer run per file as
+// APeerCommand and LibreOffice's batch over the same files. The ratios go to the counters
+// ("x_" APeer, "x_libreoffice_marginal") and to a printed line that names AFormat.
+template <typename TLoad>
+void CorpusBesidePeers(benchmark::State &state, const std::string &ASub, const std::string &AExt, TLoad ALoad,
+                       const char *AFormat, const std::string &APeer, const std::string &APeerCommand) {
+  std::vector<std::filesystem::path> files;
+  std::vector<TBytes> bytes;
+  for (const std::filesystem::path &f : test::CorpusFiles(ASub, {AExt})) {
+    std::string b = test::ReadFileBytes(f);
+    files.push_back(f);
+    bytes.emplace_back(b.begin(), b.end());
+  }
+  if (files.empty()) {
+    state.SkipWithError("no corpus");
+    return;
+  }
+  double seconds = 0;
+  int64_t passes = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    for (const TBytes &b : bytes) ALoad(b);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++passes;
+  }
+  const double ours = seconds / static_cast<double>(passes);
+  // The peers once, after this side, in the same run.
+  const double peer = PerFileSeconds(APeer, APeerCommand, files);
+  const double office = LibreOfficeMarginalSeconds(files);
+  state.counters["files"] = static_cast<double>(files.size());
+  if (peer > 0) state.counters["x_" + APeer] = peer / ours;
+  if (office > 0) state.counters["x_libreoffice_marginal"] = office / ours;
+  std::printf(
+      "%s corpus, %zu files: this reader %.4f s, %s per file %.3f s (%.0fx), LibreOffice batch less start-up %.3f s "
+      "(%.0fx)\n",
+      AFormat, files.size(), ours, APeer.c_str(), peer, peer > 0 ? peer / ours : 0.0, office,
+      office > 0 ? office / ours : 0.0);
 }
 
 }  // namespace kdn::bench

@@ -3,9 +3,6 @@
 // run; and generated files of growing size, for the cost per paragraph.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,25 +22,6 @@
 namespace {
 
 using namespace kdn;
-namespace fs = std::filesystem;
-
-struct TCorpus {
-  std::vector<fs::path> Files;
-  std::vector<TBytes> Bytes;
-};
-
-const TCorpus &Corpus() {
-  static TCorpus corpus = [] {
-    TCorpus c;
-    for (const fs::path &f : test::CorpusFiles("doc", {".doc"})) {
-      std::string b = test::ReadFileBytes(f);
-      c.Files.push_back(f);
-      c.Bytes.emplace_back(b.begin(), b.end());
-    }
-    return c;
-  }();
-  return corpus;
-}
 
 void LoadOne(const TBytes &ABytes) {
   TBytesStream s(ABytes);
@@ -58,30 +36,7 @@ void LoadOne(const TBytes &ABytes) {
 }
 
 void BM_DocCorpus(benchmark::State &state) {
-  const TCorpus &c = Corpus();
-  if (c.Files.empty()) {
-    state.SkipWithError("no corpus");
-    return;
-  }
-  double seconds = 0;
-  int64_t passes = 0;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    for (const TBytes &b : c.Bytes) LoadOne(b);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ++passes;
-  }
-  const double ours = seconds / static_cast<double>(passes);
-  // The peers once, after this side, in the same run.
-  const double antiword = bench::PerFileSeconds("antiword", "antiword -w 0", c.Files);
-  const double office = bench::LibreOfficeMarginalSeconds(c.Files);
-  state.counters["files"] = static_cast<double>(c.Files.size());
-  if (antiword > 0) state.counters["x_antiword"] = antiword / ours;
-  if (office > 0) state.counters["x_libreoffice_marginal"] = office / ours;
-  std::printf(
-      "DOC corpus, %zu files: this reader %.4f s, antiword per file %.3f s (%.0fx), LibreOffice batch less "
-      "start-up %.3f s (%.0fx)\n",
-      c.Files.size(), ours, antiword, antiword > 0 ? antiword / ours : 0.0, office, office > 0 ? office / ours : 0.0);
+  bench::CorpusBesidePeers(state, "doc", ".doc", LoadOne, "DOC", "antiword", "antiword -w 0");
 }
 BENCHMARK(BM_DocCorpus)->Unit(benchmark::kMillisecond)->Iterations(5);
 

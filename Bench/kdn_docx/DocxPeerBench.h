@@ -1,7 +1,7 @@
 #pragma once
-// What the DOCX benchmarks share: their inputs (the corpus files this library handles, or one
-// synthetic document of 10, 100 or 500 sections) and the python3-docx peer run over the same files
-// in the same run, timed inside its own process so that starting the interpreter is not counted.
+// What the DOCX benchmarks share besides their input (InputOf, as for every benchmark of DOCX input):
+// the python3-docx peer run over the same files in the same run, timed inside its own process so
+// that starting the interpreter is not counted.
 // Both sides are timed by the wall clock and by the processor time their process used: on a busy
 // machine the wall clock also counts the waits for a free core, processor time does not.
 #include <benchmark/benchmark.h>
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
+#include "../PeerBench.h"
 
 namespace kdn::bench {
 
@@ -31,37 +31,6 @@ inline double ProcessCpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-struct TInput {
-  std::vector<fs::path> Files;
-  std::vector<std::string> Bytes;
-  double TotalBytes = 0;
-};
-
-// 0: the corpus files for which AHandles succeeds (the broken packages are refused by both sides,
-// so only the files handled here are compared); 10, 100, 500: the synthetic document of that size.
-template <typename THandles>
-const TInput &InputOf(int64_t AKind, THandles AHandles) {
-  static std::map<int64_t, TInput> inputs;
-  auto found = inputs.find(AKind);
-  if (found != inputs.end()) return found->second;
-  TInput &input = inputs[AKind];
-  std::vector<fs::path> candidates;
-  if (AKind == 0)
-    candidates = test::CorpusFiles("docx", {".docx"});
-  else if (!test::PerfDir().empty())
-    candidates.push_back(test::PerfDir() / ("synthetic-" + std::to_string(AKind) + ".docx"));
-  for (const fs::path &file : candidates) {
-    std::ifstream f(file, std::ios::binary);
-    if (!f) continue;
-    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (!AHandles(bytes)) continue;
-    input.Files.push_back(file);
-    input.TotalBytes += static_cast<double>(bytes.size());
-    input.Bytes.push_back(std::move(bytes));
-  }
-  return input;
 }
 
 // A python3-docx script run as "script PASSES FILE...": it must print the wall-clock and the

@@ -6,25 +6,15 @@
 // marginal time is compared. The ratios are printed.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "TestSupport.h"
-#include "docx/KDNReadDOCX.h"
-#include "docx/KDNWriteDOCX.h"
+#include "DocxSaveBench.h"
 #include "formats/KDNWriteRTF.h"
-#include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
-#include "model/KDNDocData.h"
-#include "model/KDNLogParas.h"
-#include "rtl/Exception.h"
 #include "rtl/Streams.h"
 
 using namespace kdn;
@@ -32,101 +22,30 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TInput {
-  std::vector<fs::path> Files;
-  std::vector<std::string> Bytes;
-};
-
-std::unique_ptr<TKDNLogDocEditor> Load(const std::string &ABytes, TKDNErrorManager *AErrors) {
-  TMemoryStream in;
-  in.WriteBuffer(ABytes.data(), static_cast<Int64>(ABytes.size()));
-  in.SetPosition(0);
-  auto doc = std::make_unique<TKDNLogDocEditor>(aldtMain, AErrors, nullptr);
-  TKDNReadDOCX(doc.get()).LoadFromStream(&in);
-  return doc;
-}
-
-bool LoadSave(const std::string &ABytes) {
-  TKDNErrorManager errors;
-  std::unique_ptr<TKDNLogDocEditor> doc;
-  try {
-    doc = Load(ABytes, &errors);
-  } catch (const Exception &) {
-    return false;
-  }
-  TMemoryStream out;
-  TKDNWriteRTF(doc.get()).SaveToStream(&out);
-  benchmark::DoNotOptimize(out.Size());
-  return true;
-}
-
-// 0: the corpus files this library loads; 10, 100, 500: the synthetic document of that size.
-const TInput &InputOf(int64_t AKind) {
-  static std::map<int64_t, TInput> inputs;
-  if (auto found = inputs.find(AKind); found != inputs.end()) return found->second;
-  TInput &input = inputs[AKind];
-  std::vector<fs::path> candidates;
-  if (AKind == 0)
-    candidates = test::CorpusFiles("docx", {".docx"});
-  else if (!test::PerfDir().empty())
-    candidates.push_back(test::PerfDir() / ("synthetic-" + std::to_string(AKind) + ".docx"));
-  for (const fs::path &file : candidates) {
-    std::ifstream f(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (bytes.empty() || !LoadSave(bytes)) continue;
-    input.Files.push_back(file);
-    input.Bytes.push_back(std::move(bytes));
-  }
-  return input;
-}
-
-double Seconds(const std::string &ACommand) {
-  const auto start = std::chrono::steady_clock::now();
-  const int rc = std::system((ACommand + " >/dev/null 2>&1").c_str());
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return rc == 0 ? s : -1;
-}
-
-std::string Quoted(const fs::path &APath) {
-  return "'" + APath.string() + "'";
-}
-
-// An empty document saved by this library: what the peers' start-up is measured on.
-fs::path EmptyDocx() {
-  const fs::path path = fs::temp_directory_path() / "quorvel-rtf-bench-empty.docx";
-  TKDNErrorManager errors;
-  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-  doc.Paras()->AppendPara(u"x");
-  TMemoryStream out;
-  TKDNWriteDOCX(&doc).SaveToStream(&out);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(out.Memory()), out.Size());
-  return path;
+void SaveRTF(TKDNLogDocEditor *ADoc, TStream *AStream) {
+  TKDNWriteRTF(ADoc).SaveToStream(AStream);
 }
 
 std::map<int64_t, double> gPandoc, gOffice, gOwn, gSave;
 
 void BM_Pandoc(benchmark::State &state) {
-  const TInput &input = InputOf(state.range(0));
-  if (input.Files.empty() || Seconds("pandoc --version") < 0) {
+  const bench::TInput &input = bench::SavableInput<SaveRTF>(state.range(0));
+  if (input.Files.empty() || bench::CommandSeconds("pandoc --version") < 0) {
     state.SkipWithError("no input or no pandoc");
     return;
   }
-  const std::string empty = Quoted(EmptyDocx());
+  const fs::path small = bench::SmallDocx("quorvel-rtf-bench-empty.docx");
   for (auto _ : state) {
-    const double start = Seconds("pandoc -f docx -t rtf -s -o /dev/null " + empty);
-    double total = 0;
-    for (const fs::path &file : input.Files)
-      total += std::max(0.0, Seconds("pandoc -f docx -t rtf -s -o /dev/null " + Quoted(file)));
-    const double marginal = std::max(1e-6, total - start * static_cast<double>(input.Files.size()));
-    state.SetIterationTime(marginal);
-    gPandoc[state.range(0)] = marginal;
-    state.counters["startup_ms"] = start * 1000;
+    const bench::TPerFileRun run = bench::PerFileRun("pandoc -f docx -t rtf -s -o /dev/null", small, input);
+    state.SetIterationTime(run.Marginal);
+    gPandoc[state.range(0)] = run.Marginal;
+    state.counters["startup_ms"] = run.Startup * 1000;
   }
 }
 
 void BM_LibreOffice(benchmark::State &state) {
-  const TInput &input = InputOf(state.range(0));
-  if (input.Files.empty() || Seconds("command -v soffice") < 0) {
+  const bench::TInput &input = bench::SavableInput<SaveRTF>(state.range(0));
+  if (input.Files.empty() || bench::CommandSeconds("command -v soffice") < 0) {
     state.SkipWithError("no input or no LibreOffice");
     return;
   }
@@ -135,14 +54,15 @@ void BM_LibreOffice(benchmark::State &state) {
   const std::string soffice =
       "soffice -env:UserInstallation=file:///tmp/lo-quorvel-rtf-bench --headless "
       "--convert-to rtf --outdir " +
-      Quoted(out) + " ";
+      bench::Quoted(out.string()) + " ";
+  const std::string small = bench::Quoted(bench::SmallDocx("quorvel-rtf-bench-empty.docx").string());
   // The first start makes the profile; it is not timed.
-  Seconds(soffice + Quoted(EmptyDocx()));
+  bench::CommandSeconds(soffice + small);
   for (auto _ : state) {
-    const double start = Seconds(soffice + Quoted(EmptyDocx()));
+    const double start = bench::CommandSeconds(soffice + small);
     std::string files;
-    for (const fs::path &file : input.Files) files += " " + Quoted(file);
-    const double total = Seconds(soffice + files);
+    for (const fs::path &file : input.Files) files += " " + bench::Quoted(file.string());
+    const double total = bench::CommandSeconds(soffice + files);
     const double marginal = std::max(1e-6, total - start);
     state.SetIterationTime(marginal);
     gOffice[state.range(0)] = marginal;
@@ -151,43 +71,12 @@ void BM_LibreOffice(benchmark::State &state) {
 }
 
 void BM_LoadSave_Own(benchmark::State &state) {
-  const TInput &input = InputOf(state.range(0));
-  if (input.Files.empty()) {
-    state.SkipWithError("no input files");
-    return;
-  }
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state)
-    for (const std::string &bytes : input.Bytes) LoadSave(bytes);
-  gOwn[state.range(0)] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                         static_cast<double>(state.iterations());
-  state.counters["files"] = static_cast<double>(input.Files.size());
+  bench::LoadSavePass<SaveRTF>(state, gOwn);
 }
 
 // The save alone, over documents loaded before timing; per page for the synthetic documents.
 void BM_SaveOnly_Own(benchmark::State &state) {
-  const TInput &input = InputOf(state.range(0));
-  std::vector<std::unique_ptr<TKDNErrorManager>> errors;
-  std::vector<std::unique_ptr<TKDNLogDocEditor>> docs;
-  for (const std::string &bytes : input.Bytes) {
-    errors.push_back(std::make_unique<TKDNErrorManager>());
-    docs.push_back(Load(bytes, errors.back().get()));
-  }
-  double written = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    written = 0;
-    for (auto &doc : docs) {
-      TMemoryStream out;
-      TKDNWriteRTF(doc.get()).SaveToStream(&out);
-      written += static_cast<double>(out.Size());
-    }
-  }
-  const double pass = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                      static_cast<double>(state.iterations());
-  gSave[state.range(0)] = pass;
-  state.counters["rtf_kB"] = written / 1000;
-  if (state.range(0) > 0) state.counters["ms_per_page"] = pass * 1000 / static_cast<double>(state.range(0));
+  bench::SaveOnlyPass<SaveRTF>(state, "rtf_kB", gSave);
 }
 
 }  // namespace
@@ -213,8 +102,6 @@ int main(int argc, char **argv) {
       std::printf(", LibreOffice (marginal) %8.1f ms: %.1fx faster", office->second * 1000, office->second / own);
     std::printf("\n");
   }
-  for (const auto &[kind, save] : gSave)
-    if (kind > 0)
-      std::printf("synthetic-%-4lld save only %8.2f ms per page\n", static_cast<long long>(kind), save * 1000 / kind);
+  bench::PrintSavePerPage(gSave);
   return 0;
 }

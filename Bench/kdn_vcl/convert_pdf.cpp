@@ -3,8 +3,16 @@
 // synthetic document alone. Each own row prints its ratio to LibreOffice's time ("x_faster") and
 // the process's peak resident memory. Without soffice the LibreOffice rows are skipped and the
 // own rows print no ratio.
+// The example program is measured the way users script it, start-up included: the corpus
+// converted by one call of `quorvel convert` per file beside LibreOffice's batch; the 100-section
+// synthetic document rendered to 96 dpi PNG pages by `quorvel render` beside LibreOffice's
+// conversion to PDF followed by `pdftoppm -r 96`; and `quorvel --version` beside /bin/true, the
+// least a process costs.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -18,6 +26,8 @@
 #include "rtl/Streams.h"
 #include "rtl/Unicode.h"
 #include "vcl/QuorvelVcl.h"
+
+extern char **environ;
 
 using namespace kdn;
 namespace fs = std::filesystem;
@@ -109,11 +119,162 @@ void ConvertOffice(benchmark::State &state, const std::string &ASet, const std::
   state.counters["files"] = static_cast<double>(AFiles.size());
 }
 
+// Runs AArgs (the program first) as a new process with its output discarded, as a script would;
+// its exit code, -1 when it could not be started or did not exit.
+int Spawn(const std::vector<std::string> &AArgs) {
+  std::vector<char *> argv;
+  for (const std::string &a : AArgs) argv.push_back(const_cast<char *>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t io;
+  posix_spawn_file_actions_init(&io);
+  posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int started = posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&io);
+  int status = 0;
+  if (started != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+double Since(std::chrono::steady_clock::time_point AStart) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - AStart).count();
+}
+
+// One call of the program per file into a scratch folder; files it refuses are counted.
+void ConvertProgram(benchmark::State &state, const std::string &ASet, const std::vector<fs::path> &AFiles) {
+  if (AFiles.empty()) {
+    state.SkipWithError("no input files here");
+    return;
+  }
+  const fs::path out = fs::temp_directory_path() / "quorvel-bench-program-out";
+  int64_t failed = 0;
+  double total = 0;
+  for (auto _ : state) {
+    fs::remove_all(out);
+    fs::create_directories(out);
+    failed = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (const fs::path &file : AFiles)
+      failed +=
+          Spawn({QUORVEL_PROGRAM, "convert", file.string(), (out / (file.stem().string() + ".pdf")).string()}) != 0;
+    total += Since(t0);
+  }
+  fs::remove_all(out);
+  const double pass = total / static_cast<double>(state.iterations());
+  auto office = gOfficePass.find(ASet);
+  if (office != gOfficePass.end()) state.counters["x_faster"] = office->second / pass;
+  state.counters["files"] = static_cast<double>(AFiles.size());
+  state.counters["refused"] = static_cast<double>(failed);
+  state.counters["ms_per_file"] = 1000 * pass / static_cast<double>(AFiles.size());
+}
+
+fs::path Synthetic100() {
+  fs::path p = test::PerfDir().empty() ? fs::path() : test::PerfDir() / "synthetic-100.docx";
+  return !p.empty() && fs::exists(p) ? p : fs::path();
+}
+
+size_t PngCount(const fs::path &ADir) {
+  size_t n = 0;
+  for (const auto &e : fs::directory_iterator(ADir)) n += e.path().extension() == ".png";
+  return n;
+}
+
+// Seconds of LibreOffice's conversion to PDF plus pdftoppm's 96 dpi pages of the 100-section file.
+double gOfficeRender = 0;
+
+void BM_Synthetic100Render_LibreOffice(benchmark::State &state) {
+  const fs::path file = Synthetic100();
+  if (file.empty() || !HaveSoffice() || std::system("command -v pdftoppm >/dev/null 2>&1") != 0) {
+    state.SkipWithError("no synthetic-100.docx, soffice or pdftoppm here");
+    return;
+  }
+  const fs::path out = fs::temp_directory_path() / "quorvel-bench-lo-render";
+  const std::string convert =
+      "soffice -env:UserInstallation=file:///tmp/lo-quorvel-bench --headless --convert-to pdf "
+      "--outdir '" +
+      out.string() + "' '" + file.string() + "' >/dev/null 2>&1";
+  const std::string raster =
+      "pdftoppm -r 96 -png '" + (out / "synthetic-100.pdf").string() + "' '" + (out / "page").string() + "'";
+  double total = 0;
+  size_t pages = 0;
+  for (auto _ : state) {
+    fs::remove_all(out);
+    const auto t0 = std::chrono::steady_clock::now();
+    if (std::system(convert.c_str()) != 0 || std::system(raster.c_str()) != 0) {
+      state.SkipWithError("soffice or pdftoppm failed");
+      return;
+    }
+    total += Since(t0);
+    pages = PngCount(out);
+  }
+  fs::remove_all(out);
+  gOfficeRender = total / static_cast<double>(state.iterations());
+  state.counters["pages"] = static_cast<double>(pages);
+}
+
+void BM_Synthetic100Render_Program(benchmark::State &state) {
+  const fs::path file = Synthetic100();
+  if (file.empty()) {
+    state.SkipWithError("no synthetic-100.docx here");
+    return;
+  }
+  const fs::path out = fs::temp_directory_path() / "quorvel-bench-program-render";
+  double total = 0;
+  size_t pages = 0;
+  for (auto _ : state) {
+    fs::remove_all(out);
+    fs::create_directories(out);
+    const auto t0 = std::chrono::steady_clock::now();
+    if (Spawn({QUORVEL_PROGRAM, "render", file.string(), (out / "page-%d.png").string(), "--dpi", "96"}) != 0) {
+      state.SkipWithError("quorvel render failed");
+      return;
+    }
+    total += Since(t0);
+    pages = PngCount(out);
+  }
+  fs::remove_all(out);
+  const double pass = total / static_cast<double>(state.iterations());
+  if (gOfficeRender > 0) state.counters["x_faster"] = gOfficeRender / pass;
+  state.counters["pages"] = static_cast<double>(pages);
+}
+
+// Milliseconds a start of AArgs takes, over 200 starts.
+double StartMilliseconds(benchmark::State &state, const std::vector<std::string> &AArgs) {
+  constexpr int kStarts = 200;
+  double total = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kStarts; ++i)
+      if (Spawn(AArgs) != 0) {
+        state.SkipWithError("the program failed");
+        return 0;
+      }
+    total += Since(t0);
+  }
+  const double ms = 1000 * total / static_cast<double>(state.iterations()) / kStarts;
+  state.counters["ms_per_start"] = ms;
+  return ms;
+}
+
+double gTrueStart = 0;
+
+void BM_Start_True(benchmark::State &state) {
+  gTrueStart = StartMilliseconds(state, {"/bin/true"});
+}
+void BM_Start_ProgramVersion(benchmark::State &state) {
+  const double ms = StartMilliseconds(state, {QUORVEL_PROGRAM, "--version"});
+  if (gTrueStart > 0 && ms > 0) state.counters["x_true"] = ms / gTrueStart;
+}
+
 void BM_CorpusToPdf_LibreOffice(benchmark::State &state) {
   ConvertOffice(state, "corpus", CorpusDocx());
 }
 void BM_CorpusToPdf_Own(benchmark::State &state) {
   ConvertOwn(state, "corpus", CorpusDocx());
+}
+void BM_CorpusToPdf_ProgramPerFile(benchmark::State &state) {
+  ConvertProgram(state, "corpus", CorpusDocx());
 }
 void BM_Synthetic500ToPdf_LibreOffice(benchmark::State &state) {
   ConvertOffice(state, "synthetic-500", Synthetic500());
@@ -126,8 +287,13 @@ void BM_Synthetic500ToPdf_Own(benchmark::State &state) {
 // as it is for a user converting a batch.
 BENCHMARK(BM_CorpusToPdf_LibreOffice)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_CorpusToPdf_Own)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_CorpusToPdf_ProgramPerFile)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Synthetic500ToPdf_LibreOffice)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Synthetic500ToPdf_Own)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Synthetic100Render_LibreOffice)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Synthetic100Render_Program)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Start_True)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Start_ProgramVersion)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "rtl/DateUtils.h"
 #include "rtl/Streams.h"
 #include "rtl/Unicode.h"
+#include "system/KDNLateLibrary.h"
 #include "system/KDNPlatformWin.h"
 
 namespace kdn {
@@ -160,32 +161,68 @@ Integer CodePageToCharSet(Cardinal ACodePage) {
   }
 }
 
+// lcms2 is loaded when the first PDF/A file is written: no other work needs it.
+struct TLcms {
+  decltype(&cmsBuildGamma) BuildGamma;
+  decltype(&cmsCreateRGBProfile) CreateRGBProfile;
+  decltype(&cmsFreeToneCurve) FreeToneCurve;
+  decltype(&cmsSetProfileVersion) SetProfileVersion;
+  decltype(&cmsSetDeviceClass) SetDeviceClass;
+  decltype(&cmsMLUalloc) MLUalloc;
+  decltype(&cmsMLUsetASCII) MLUsetASCII;
+  decltype(&cmsWriteTag) WriteTag;
+  decltype(&cmsMLUfree) MLUfree;
+  decltype(&cmsSaveProfileToMem) SaveProfileToMem;
+  decltype(&cmsCloseProfile) CloseProfile;
+};
+
+const TLcms &Lcms() {
+  static TKDNLateLibrary library("lcms2", {"liblcms2.so.2"});
+  static const TLcms api = [] {
+    TLcms a;
+    library.Find(a.BuildGamma, "cmsBuildGamma");
+    library.Find(a.CreateRGBProfile, "cmsCreateRGBProfile");
+    library.Find(a.FreeToneCurve, "cmsFreeToneCurve");
+    library.Find(a.SetProfileVersion, "cmsSetProfileVersion");
+    library.Find(a.SetDeviceClass, "cmsSetDeviceClass");
+    library.Find(a.MLUalloc, "cmsMLUalloc");
+    library.Find(a.MLUsetASCII, "cmsMLUsetASCII");
+    library.Find(a.WriteTag, "cmsWriteTag");
+    library.Find(a.MLUfree, "cmsMLUfree");
+    library.Find(a.SaveProfileToMem, "cmsSaveProfileToMem");
+    library.Find(a.CloseProfile, "cmsCloseProfile");
+    return a;
+  }();
+  return api;
+}
+
 // An sRGB display profile, ICC version 2, built once: the sRGB primaries and white point with one
 // gamma curve of 563/256 per channel, which keeps it near half a kilobyte.
 const std::string &SRGBProfile() {
   static const std::string profile = [] {
+    const TLcms &lcms = Lcms();
     std::string bytes;
     cmsCIExyY white = {0.3127, 0.3290, 1.0};
     cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve *gamma = cmsBuildGamma(nullptr, 563.0 / 256.0);
+    cmsToneCurve *gamma = lcms.BuildGamma(nullptr, 563.0 / 256.0);
     cmsToneCurve *curves[3] = {gamma, gamma, gamma};
-    cmsHPROFILE h = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(gamma);
+    cmsHPROFILE h = lcms.CreateRGBProfile(&white, &primaries, curves);
+    lcms.FreeToneCurve(gamma);
     if (!h) return bytes;
-    cmsSetProfileVersion(h, 2.1);
-    cmsSetDeviceClass(h, cmsSigDisplayClass);
-    cmsMLU *text = cmsMLUalloc(nullptr, 1);
-    cmsMLUsetASCII(text, "en", "US", "sRGB");
-    cmsWriteTag(h, cmsSigProfileDescriptionTag, text);
-    cmsMLUsetASCII(text, "en", "US", "No copyright, use freely");
-    cmsWriteTag(h, cmsSigCopyrightTag, text);
-    cmsMLUfree(text);
+    lcms.SetProfileVersion(h, 2.1);
+    lcms.SetDeviceClass(h, cmsSigDisplayClass);
+    cmsMLU *text = lcms.MLUalloc(nullptr, 1);
+    lcms.MLUsetASCII(text, "en", "US", "sRGB");
+    lcms.WriteTag(h, cmsSigProfileDescriptionTag, text);
+    lcms.MLUsetASCII(text, "en", "US", "No copyright, use freely");
+    lcms.WriteTag(h, cmsSigCopyrightTag, text);
+    lcms.MLUfree(text);
     cmsUInt32Number size = 0;
-    if (cmsSaveProfileToMem(h, nullptr, &size) && size > 0) {
+    if (lcms.SaveProfileToMem(h, nullptr, &size) && size > 0) {
       bytes.resize(size);
-      if (!cmsSaveProfileToMem(h, bytes.data(), &size)) bytes.clear();
+      if (!lcms.SaveProfileToMem(h, bytes.data(), &size)) bytes.clear();
     }
-    cmsCloseProfile(h);
+    lcms.CloseProfile(h);
     return bytes;
   }();
   return profile;

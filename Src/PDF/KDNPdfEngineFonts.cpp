@@ -21,6 +21,7 @@
 #include "rtl/CodePages.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
+#include "system/KDNLateLibrary.h"
 
 namespace kdn {
 
@@ -111,6 +112,80 @@ std::string Utf16Hex(char32_t ACode) {
   return Hex4(static_cast<Word>(0xD800 + (ACode >> 10))) + Hex4(static_cast<Word>(0xDC00 + (ACode & 0x3FF)));
 }
 
+// HarfBuzz and its subsetter are loaded when the first PDF needs them, not with every process
+// (they bring GLib and Graphite with them).
+struct THarfBuzz {
+  decltype(&hb_blob_create_from_file_or_fail) blob_create_from_file_or_fail;
+  decltype(&hb_blob_destroy) blob_destroy;
+  decltype(&hb_blob_get_data) blob_get_data;
+  decltype(&hb_face_create) face_create;
+  decltype(&hb_face_destroy) face_destroy;
+  decltype(&hb_face_get_glyph_count) face_get_glyph_count;
+  decltype(&hb_face_reference_blob) face_reference_blob;
+  decltype(&hb_set_add) set_add;
+  decltype(&hb_font_create) font_create;
+  decltype(&hb_font_destroy) font_destroy;
+  decltype(&hb_buffer_create) buffer_create;
+  decltype(&hb_buffer_destroy) buffer_destroy;
+  decltype(&hb_buffer_add_utf32) buffer_add_utf32;
+  decltype(&hb_buffer_set_direction) buffer_set_direction;
+  decltype(&hb_buffer_guess_segment_properties) buffer_guess_segment_properties;
+  decltype(&hb_buffer_get_glyph_infos) buffer_get_glyph_infos;
+  decltype(&hb_shape) shape;
+  decltype(&hb_unicode_funcs_get_default) unicode_funcs_get_default;
+  decltype(&hb_unicode_script) unicode_script;
+};
+
+const THarfBuzz &HarfBuzz() {
+  static TKDNLateLibrary library("HarfBuzz", {"libharfbuzz.so.0"});
+  static const THarfBuzz api = [] {
+    THarfBuzz a;
+    library.Find(a.blob_create_from_file_or_fail, "hb_blob_create_from_file_or_fail");
+    library.Find(a.blob_destroy, "hb_blob_destroy");
+    library.Find(a.blob_get_data, "hb_blob_get_data");
+    library.Find(a.face_create, "hb_face_create");
+    library.Find(a.face_destroy, "hb_face_destroy");
+    library.Find(a.face_get_glyph_count, "hb_face_get_glyph_count");
+    library.Find(a.face_reference_blob, "hb_face_reference_blob");
+    library.Find(a.set_add, "hb_set_add");
+    library.Find(a.font_create, "hb_font_create");
+    library.Find(a.font_destroy, "hb_font_destroy");
+    library.Find(a.buffer_create, "hb_buffer_create");
+    library.Find(a.buffer_destroy, "hb_buffer_destroy");
+    library.Find(a.buffer_add_utf32, "hb_buffer_add_utf32");
+    library.Find(a.buffer_set_direction, "hb_buffer_set_direction");
+    library.Find(a.buffer_guess_segment_properties, "hb_buffer_guess_segment_properties");
+    library.Find(a.buffer_get_glyph_infos, "hb_buffer_get_glyph_infos");
+    library.Find(a.shape, "hb_shape");
+    library.Find(a.unicode_funcs_get_default, "hb_unicode_funcs_get_default");
+    library.Find(a.unicode_script, "hb_unicode_script");
+    return a;
+  }();
+  return api;
+}
+
+struct THbSubset {
+  decltype(&hb_subset_input_create_or_fail) subset_input_create_or_fail;
+  decltype(&hb_subset_input_destroy) subset_input_destroy;
+  decltype(&hb_subset_input_unicode_set) subset_input_unicode_set;
+  decltype(&hb_subset_input_set_flags) subset_input_set_flags;
+  decltype(&hb_subset_or_fail) subset_or_fail;
+};
+
+const THbSubset &HbSubset() {
+  static TKDNLateLibrary library("HarfBuzz subsetter", {"libharfbuzz-subset.so.0"});
+  static const THbSubset api = [] {
+    THbSubset a;
+    library.Find(a.subset_input_create_or_fail, "hb_subset_input_create_or_fail");
+    library.Find(a.subset_input_destroy, "hb_subset_input_destroy");
+    library.Find(a.subset_input_unicode_set, "hb_subset_input_unicode_set");
+    library.Find(a.subset_input_set_flags, "hb_subset_input_set_flags");
+    library.Find(a.subset_or_fail, "hb_subset_or_fail");
+    return a;
+  }();
+  return api;
+}
+
 double gSubsetSeconds = 0;
 
 bool HasGlyfTable(const TKDNFontFace *AFace) {
@@ -144,27 +219,29 @@ std::string SubsetTag(const std::vector<char32_t> &AKeep, const std::string &ANa
 std::string PdfSubsetFont(const std::string &AFile, Integer AFaceIndex, const std::vector<char32_t> &AKeep) {
   auto start = std::chrono::steady_clock::now();
   std::string result;
-  hb_blob_t *blob = hb_blob_create_from_file_or_fail(AFile.c_str());
+  const THarfBuzz &hb = HarfBuzz();
+  const THbSubset &hbs = HbSubset();
+  hb_blob_t *blob = hb.blob_create_from_file_or_fail(AFile.c_str());
   if (blob) {
-    hb_face_t *face = hb_face_create(blob, static_cast<unsigned>(AFaceIndex));
-    hb_subset_input_t *input = hb_subset_input_create_or_fail();
-    if (input && hb_face_get_glyph_count(face) > 0) {
-      hb_set_t *unicodes = hb_subset_input_unicode_set(input);
-      for (char32_t c : AKeep) hb_set_add(unicodes, c);
+    hb_face_t *face = hb.face_create(blob, static_cast<unsigned>(AFaceIndex));
+    hb_subset_input_t *input = hbs.subset_input_create_or_fail();
+    if (input && hb.face_get_glyph_count(face) > 0) {
+      hb_set_t *unicodes = hbs.subset_input_unicode_set(input);
+      for (char32_t c : AKeep) hb.set_add(unicodes, c);
       // The glyph ids are the character codes of the Unicode twin, so they must stay as they are.
-      hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
-      if (hb_face_t *sub = hb_subset_or_fail(face, input)) {
-        hb_blob_t *out = hb_face_reference_blob(sub);
+      hbs.subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
+      if (hb_face_t *sub = hbs.subset_or_fail(face, input)) {
+        hb_blob_t *out = hb.face_reference_blob(sub);
         unsigned len = 0;
-        const char *data = hb_blob_get_data(out, &len);
+        const char *data = hb.blob_get_data(out, &len);
         if (data && len > 0) result.assign(data, len);
-        hb_blob_destroy(out);
-        hb_face_destroy(sub);
+        hb.blob_destroy(out);
+        hb.face_destroy(sub);
       }
     }
-    if (input) hb_subset_input_destroy(input);
-    hb_face_destroy(face);
-    hb_blob_destroy(blob);
+    if (input) hbs.subset_input_destroy(input);
+    hb.face_destroy(face);
+    hb.blob_destroy(blob);
   }
   gSubsetSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return result;
@@ -628,19 +705,21 @@ hb_font_t *ShapingFont(const TKDNFontFace *AFace) {
   struct TCache {
     std::map<const TKDNFontFace *, hb_font_t *> Fonts;
     ~TCache() {
-      for (auto &f : Fonts) hb_font_destroy(f.second);
+      for (auto &f : Fonts)
+        if (f.second) HarfBuzz().font_destroy(f.second);
     }
   };
   static TCache store;
   auto &cache = store.Fonts;
   auto it = cache.find(AFace);
   if (it != cache.end()) return it->second;
+  const THarfBuzz &hb = HarfBuzz();
   hb_font_t *font = nullptr;
-  if (hb_blob_t *blob = hb_blob_create_from_file_or_fail(AFace->File.c_str())) {
-    hb_face_t *face = hb_face_create(blob, static_cast<unsigned>(AFace->Index));
-    font = hb_font_create(face);
-    hb_face_destroy(face);
-    hb_blob_destroy(blob);
+  if (hb_blob_t *blob = hb.blob_create_from_file_or_fail(AFace->File.c_str())) {
+    hb_face_t *face = hb.face_create(blob, static_cast<unsigned>(AFace->Index));
+    font = hb.font_create(face);
+    hb.face_destroy(face);
+    hb.blob_destroy(blob);
   }
   cache[AFace] = font;
   return font;
@@ -652,14 +731,15 @@ std::vector<Word> ShapeRun(const TKDNFontFace *AFace, const std::vector<char32_t
   std::vector<Word> glyphs;
   hb_font_t *font = AFace ? ShapingFont(AFace) : nullptr;
   if (!font) return glyphs;
-  hb_buffer_t *buf = hb_buffer_create();
-  hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t *>(ACodes.data()), static_cast<int>(ACodes.size()),
+  const THarfBuzz &hb = HarfBuzz();
+  hb_buffer_t *buf = hb.buffer_create();
+  hb.buffer_add_utf32(buf, reinterpret_cast<const uint32_t *>(ACodes.data()), static_cast<int>(ACodes.size()),
                       static_cast<unsigned>(AStart), static_cast<int>(AEnd - AStart));
-  hb_buffer_set_direction(buf, ARightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-  hb_buffer_guess_segment_properties(buf);
-  hb_shape(font, buf, nullptr, 0);
+  hb.buffer_set_direction(buf, ARightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+  hb.buffer_guess_segment_properties(buf);
+  hb.shape(font, buf, nullptr, 0);
   unsigned n = 0;
-  hb_glyph_info_t *info = hb_buffer_get_glyph_infos(buf, &n);
+  hb_glyph_info_t *info = hb.buffer_get_glyph_infos(buf, &n);
   for (unsigned i = 0; i < n; ++i) {
     if (info[i].codepoint == 0 || info[i].codepoint > 0xFFFF) {
       glyphs.clear();
@@ -667,7 +747,7 @@ std::vector<Word> ShapeRun(const TKDNFontFace *AFace, const std::vector<char32_t
     }
     glyphs.push_back(static_cast<Word>(info[i].codepoint));
   }
-  hb_buffer_destroy(buf);
+  hb.buffer_destroy(buf);
   return glyphs;
 }
 
@@ -696,9 +776,10 @@ bool ShapeText(TPdfWrite &W, const Char *PW, TPdfFontTrueType *AFont, TPdfCanvas
   FriBidiParType base = ACanvas.RightToLeftText() ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
   if (!fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &base, levels.data())) return false;
   bool needed = false;
-  hb_unicode_funcs_t *ufuncs = hb_unicode_funcs_get_default();
+  const THarfBuzz &hb = HarfBuzz();
+  hb_unicode_funcs_t *ufuncs = hb.unicode_funcs_get_default();
   for (size_t i = 0; i < codes.size() && !needed; ++i)
-    needed = (levels[i] & 1) || !SimpleScript(hb_unicode_script(ufuncs, codes[i]));
+    needed = (levels[i] & 1) || !SimpleScript(hb.unicode_script(ufuncs, codes[i]));
   if (!needed) return false;
   if (ANextLine) {
     ACanvas.MoveToNextLine();

@@ -7,6 +7,7 @@
 
 #include "PDF/KDNPdfMetafile.h"
 #include "PdfTestSupport.h"
+#include "TestSupport.h"
 #include "gdi/KDNDIBitmap.h"
 #include "gdi/KDNEmfCanvas.h"
 #include "gdi/KDNEmfReader.h"
@@ -373,30 +374,24 @@ TEST_F(PdfMetafileTest, DamagedRecordsEndTheReplayWithAClearError) {
   EXPECT_NE(Replay(h).find(" re\n"), std::string::npos);
 }
 
-TBytes Words(std::initializer_list<uint32_t> AWords) {
-  TBytes b;
-  for (uint32_t w : AWords)
-    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(w >> (8 * i)));
-  return b;
-}
-
 TEST_F(PdfMetafileTest, OtherRecords) {
   TKDNEmfCanvas e(200, 100);
   // A pixel: a tiny square in its colour, then the pen's colour again.
-  e.RawRecord(EMR_SETPIXELV, Words({5, 6, 0x00FF00}));
+  e.RawRecord(EMR_SETPIXELV, test::RecordBody({5, 6, 0x00FF00}));
   // Poly-draw: move, line, Bezier with the close bit.
   e.RawRecord(EMR_POLYDRAW, [] {
-    TBytes b = Words({0, 0, 0, 0, 5, 0, 0, 10, 0, 10, 10, 20, 10, 20, 20});
+    TBytes b = test::RecordBody({0, 0, 0, 0, 5, 0, 0, 10, 0, 10, 10, 20, 10, 20, 20});
     for (uint8_t t : {6, 2, 4, 4, 5}) b.push_back(t);
     return b;
   }());
   // A gradient rectangle: one colour, the first vertex's (green here).
-  e.RawRecord(EMR_GRADIENTFILL, Words({0, 0, 0, 0, 2, 1, 0, 10, 10, 0xFF000000u, 0, 30, 30, 0x00FF0000, 0, 0, 1}));
+  e.RawRecord(EMR_GRADIENTFILL,
+              test::RecordBody({0, 0, 0, 0, 2, 1, 0, 10, 10, 0xFF000000u, 0, 30, 30, 0x00FF0000, 0, 0, 1}));
   // A pattern copy without bitmap fills its rectangle with the brush.
   e.SelectObject(KDN_STOCK | KDN_BLACK_BRUSH);
-  e.RawRecord(EMR_BITBLT, Words({0, 0, 0,          0, 40, 40, 10, 10, 0xF00021, 0, 0, 0x3F800000,
-                                 0, 0, 0x3F800000, 0, 0,  0,  0,  0,  0,        0, 0}));
-  e.RawRecord(EMR_SETMITERLIMIT, Words({0x40800000}));
+  e.RawRecord(EMR_BITBLT, test::RecordBody({0, 0, 0,          0, 40, 40, 10, 10, 0xF00021, 0, 0, 0x3F800000,
+                                            0, 0, 0x3F800000, 0, 0,  0,  0,  0,  0,        0, 0}));
+  e.RawRecord(EMR_SETMITERLIMIT, test::RecordBody({0x40800000}));
   const std::string s = Replay(e);
   EXPECT_NE(s.find("0 1 0 RG\n5 836 0 0 re\nS\n"), std::string::npos) << s;
   EXPECT_NE(s.find("0 842 m\n10 842 l\n10 832 20 832 20 822 c\n0 842 l\n"), std::string::npos) << s;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "gdi/KDNDIBitmap.h"
 #include "gdi/KDNEmfCanvas.h"
 #include "gdi/KDNEmfInterpreter.h"
@@ -144,14 +145,6 @@ class TRecorder : public TKDNEmfBackEnd {
   }
 };
 
-// A record's body from 32-bit values.
-TBytes Body(std::initializer_list<uint32_t> AValues) {
-  TBytes b;
-  for (uint32_t v : AValues)
-    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
-  return b;
-}
-
 TEST(EmfInterpreter, FiguresReachTheBackEndAsRecorded) {
   TKDNEmfCanvas e(200, 100);
   e.Polyline({{1, 2}, {3, 4}});
@@ -165,10 +158,10 @@ TEST(EmfInterpreter, FiguresReachTheBackEndAsRecorded) {
   e.Arc({0, 0, 100, 100}, {100, 50}, {50, 0});
   e.Chord({0, 0, 10, 10}, {1, 1}, {2, 2});
   e.Pie({0, 0, 10, 10}, {3, 3}, {4, 4});
-  e.RawRecord(EMR_SETPIXELV, Body({12, 13, 0xFF00FF}));
+  e.RawRecord(EMR_SETPIXELV, test::RecordBody({12, 13, 0xFF00FF}));
   // A miter limit below one means nothing.
-  e.RawRecord(EMR_SETMITERLIMIT, Body({0x40800000 /* 4.0f */}));
-  e.RawRecord(EMR_SETMITERLIMIT, Body({0x3F000000 /* 0.5f */}));
+  e.RawRecord(EMR_SETMITERLIMIT, test::RecordBody({0x40800000 /* 4.0f */}));
+  e.RawRecord(EMR_SETMITERLIMIT, test::RecordBody({0x3F000000 /* 0.5f */}));
   TRecorder rec;
   rec.Play(e.Finish());
   const std::vector<std::string> want{
@@ -199,10 +192,10 @@ TEST(EmfInterpreter, CurrentPositionMovesOnlyWithTheToRecords) {
   e.PolyPolygon({{{0, 0}, {1, 0}, {1, 1}}});
   e.LineTo(30, 40);
   e.SaveDC();
-  e.RawRecord(EMR_POLYLINETO, Body({0, 0, 0, 0, 2, 50, 51, 52, 53}));
-  e.RawRecord(EMR_POLYBEZIERTO16, Body({0, 0, 0, 0, 3, 1 | (2 << 16), 3 | (4 << 16), 60 | (61 << 16)}));
+  e.RawRecord(EMR_POLYLINETO, test::RecordBody({0, 0, 0, 0, 2, 50, 51, 52, 53}));
+  e.RawRecord(EMR_POLYBEZIERTO16, test::RecordBody({0, 0, 0, 0, 3, 1 | (2 << 16), 3 | (4 << 16), 60 | (61 << 16)}));
   e.RestoreDC(-1);
-  e.RawRecord(EMR_POLYDRAW, Body({0, 0, 0, 0, 2, 70, 71, 72, 73, 6 | (2 << 8)}));
+  e.RawRecord(EMR_POLYDRAW, test::RecordBody({0, 0, 0, 0, 2, 70, 71, 72, 73, 6 | (2 << 8)}));
   TRecorder rec;
   rec.Play(e.Finish());
   const std::vector<std::string> want{
@@ -283,19 +276,19 @@ TEST(EmfInterpreter, TextBitmapsGradientsRegionsAndComments) {
   TKDNDIBitmap bmp(3, 2, pf24bit);
   e.DrawBitmap({20, 30, 50, 70}, bmp);
   // A gradient of two rectangles' worth of vertices and one triangle.
-  e.RawRecord(EMR_GRADIENTFILL, Body({0, 0, 0,      0, 3, 1, 2,  //
-                                      1, 2, 0x1200, 0,           // vertex 0, red 0x12
-                                      3, 4, 0x3400, 0,           //
-                                      5, 6, 0x5600, 0,           //
-                                      0, 2, 1}));                // the triangle 0, 2, 1
+  e.RawRecord(EMR_GRADIENTFILL, test::RecordBody({0, 0, 0,      0, 3, 1, 2,  //
+                                                  1, 2, 0x1200, 0,           // vertex 0, red 0x12
+                                                  3, 4, 0x3400, 0,           //
+                                                  5, 6, 0x5600, 0,           //
+                                                  0, 2, 1}));                // the triangle 0, 2, 1
   // A gradient of an unknown mode draws nothing.
-  e.RawRecord(EMR_GRADIENTFILL, Body({0, 0, 0, 0, 1, 0, 7, 0, 0, 0, 0}));
-  const TBytes region = Body({32, 1, 2, 32, 0, 0, 9, 9, 1, 2, 3, 4, 5, 6, 7, 8});
-  TBytes clip = Body({uint32_t(region.size()), 5});
+  e.RawRecord(EMR_GRADIENTFILL, test::RecordBody({0, 0, 0, 0, 1, 0, 7, 0, 0, 0, 0}));
+  const TBytes region = test::RecordBody({32, 1, 2, 32, 0, 0, 9, 9, 1, 2, 3, 4, 5, 6, 7, 8});
+  TBytes clip = test::RecordBody({uint32_t(region.size()), 5});
   clip.insert(clip.end(), region.begin(), region.end());
   e.RawRecord(EMR_EXTSELECTCLIPRGN, clip);
   const uint32_t brush = e.CreateBrush(KDN_BS_SOLID, 0x000080);
-  TBytes fill = Body({0, 0, 0, 0, uint32_t(region.size()), brush});
+  TBytes fill = test::RecordBody({0, 0, 0, 0, uint32_t(region.size()), brush});
   fill.insert(fill.end(), region.begin(), region.end());
   e.RawRecord(EMR_FILLRGN, fill);
   const char note[] = "note";
@@ -324,7 +317,7 @@ TEST(EmfInterpreter, PathBrackets) {
   e.StrokeAndFillPath();
   e.BeginPath();
   e.RawRecord(EMR_ABORTPATH, {});
-  e.RawRecord(EMR_SELECTCLIPPATH, Body({1}));
+  e.RawRecord(EMR_SELECTCLIPPATH, test::RecordBody({1}));
   TRecorder rec;
   rec.Play(e.Finish());
   const std::vector<std::string> want{"header 1 @0,0",    "beginpath @0,0",    "lineto 5,5 @0,0",
@@ -344,14 +337,15 @@ TEST(EmfInterpreter, DamagedDataRaisesWhereItIsRead) {
     bool ReadRegions;
     bool Raises;
   } cases[] = {
-      {"points past the record", EMR_POLYLINE16, Body({0, 0, 0, 0, 50, 0}), true, true},
-      {"figure counts above the points", EMR_POLYPOLYGON16, Body({0, 0, 0, 0, 1, 2, 3, 0, 0}), true, true},
-      {"text past the record", EMR_EXTTEXTOUTW, Body({0, 0, 0, 0, 1, 0, 0, 0, 0, 9, 200, 0, 0, 0, 0, 0, 0}), true,
-       true},
-      {"comment past the record", EMR_GDICOMMENT, Body({64, 0}), true, true},
-      {"gradient vertex out of range", EMR_GRADIENTFILL, Body({0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 5}), true, true},
-      {"region read", EMR_EXTSELECTCLIPRGN, Body({32, 5, 32, 1, 40, 0, 0, 0, 0, 0}), true, true},
-      {"region left alone", EMR_EXTSELECTCLIPRGN, Body({32, 5, 32, 1, 40, 0, 0, 0, 0, 0}), false, false},
+      {"points past the record", EMR_POLYLINE16, test::RecordBody({0, 0, 0, 0, 50, 0}), true, true},
+      {"figure counts above the points", EMR_POLYPOLYGON16, test::RecordBody({0, 0, 0, 0, 1, 2, 3, 0, 0}), true, true},
+      {"text past the record", EMR_EXTTEXTOUTW, test::RecordBody({0, 0, 0, 0, 1, 0, 0, 0, 0, 9, 200, 0, 0, 0, 0, 0, 0}),
+       true, true},
+      {"comment past the record", EMR_GDICOMMENT, test::RecordBody({64, 0}), true, true},
+      {"gradient vertex out of range", EMR_GRADIENTFILL, test::RecordBody({0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 5}),
+       true, true},
+      {"region read", EMR_EXTSELECTCLIPRGN, test::RecordBody({32, 5, 32, 1, 40, 0, 0, 0, 0, 0}), true, true},
+      {"region left alone", EMR_EXTSELECTCLIPRGN, test::RecordBody({32, 5, 32, 1, 40, 0, 0, 0, 0, 0}), false, false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Name);

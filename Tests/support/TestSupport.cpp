@@ -1,6 +1,10 @@
 #include "TestSupport.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -59,12 +63,57 @@ std::vector<fs::path> CorpusFiles(const std::string &sub, const std::vector<std:
   return out;
 }
 
+fs::path FreshTestFolder(const std::string &APrefix) {
+  const fs::path dir = fs::temp_directory_path() / (APrefix + std::to_string(getpid()) + "-" +
+                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
 std::string ReadFileBytes(const fs::path &path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path.string());
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::map<std::string, std::string> TextsByName(const fs::path &AFile) {
+  std::map<std::string, std::string> texts;
+  const std::string all = ReadFileBytes(AFile);
+  for (size_t at = all.find('\f'); at != std::string::npos;) {
+    const size_t nameEnd = all.find('\n', at);
+    if (nameEnd == std::string::npos) break;
+    const size_t next = all.find('\f', nameEnd);
+    texts[all.substr(at + 1, nameEnd - at - 1)] =
+        all.substr(nameEnd + 1, next == std::string::npos ? std::string::npos : next - nameEnd - 1);
+    at = next;
+  }
+  return texts;
+}
+
+std::map<std::string, int> PageCountsByName(const fs::path &AFile) {
+  std::map<std::string, int> pages;
+  std::ifstream in(AFile);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string name;
+    int count = 0;
+    if (std::getline(fields, name, '\t') && fields >> count) pages[name] = count;
+  }
+  return pages;
+}
+
+std::string CommandOutput(const std::string &ACommand) {
+  std::string out;
+  if (FILE *p = popen(ACommand.c_str(), "r")) {
+    char buf[65536];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
 }
 
 std::string ThrownMessage(const std::function<void()> &f) {
@@ -128,6 +177,13 @@ std::vector<uint8_t> WmfOf(const std::vector<std::vector<uint16_t>> &ARecords) {
     b.push_back(uint8_t(v));
     b.push_back(uint8_t(v >> 8));
   }
+  return b;
+}
+
+std::vector<uint8_t> RecordBody(std::initializer_list<uint32_t> AValues) {
+  std::vector<uint8_t> b;
+  for (uint32_t v : AValues)
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
   return b;
 }
 

@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "PdfText.h"
@@ -23,35 +21,6 @@ namespace kdn {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::map<std::string, int> ReferencePages() {
-  std::map<std::string, int> pages;
-  std::ifstream in(test::DataFile("layout/corpus_pages_reference.tsv"));
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::string name;
-    int count = 0;
-    if (std::getline(fields, name, '\t') && fields >> count) pages[name] = count;
-  }
-  return pages;
-}
-
-// LibreOffice's PDF texts (pdftotext) by document name: a form feed, the name and a line end
-// begin each.
-std::map<std::string, std::string> ReferenceTexts() {
-  std::map<std::string, std::string> texts;
-  const std::string all = test::ReadFileBytes(test::DataFile("docx-text/libreoffice-pdf-texts.txt"));
-  for (size_t at = all.find('\f'); at != std::string::npos;) {
-    const size_t nameEnd = all.find('\n', at);
-    if (nameEnd == std::string::npos) break;
-    const size_t next = all.find('\f', nameEnd);
-    texts[all.substr(at + 1, nameEnd - at - 1)] =
-        all.substr(nameEnd + 1, next == std::string::npos ? std::string::npos : next - nameEnd - 1);
-    at = next;
-  }
-  return texts;
-}
 
 // The symbol-font codes of list bullets and formulas that LibreOffice's PDFs keep as private-use
 // characters, as the characters they draw (a bullet, a minus, a small square, a parenthesis and a
@@ -99,8 +68,9 @@ constexpr double kPdfTextShareFloor = 0.89;
 
 TEST(QuorvelCorpus, EveryDocxBecomesAPdfOrAClearMessage) {
   KDN_REQUIRE_CORPUS();
-  const auto reference = ReferencePages();
-  const auto texts = ReferenceTexts();
+  const auto reference = test::PageCountsByName(test::DataFile("layout/corpus_pages_reference.tsv"));
+  // LibreOffice's PDF texts (pdftotext).
+  const auto texts = test::TextsByName(test::DataFile("docx-text/libreoffice-pdf-texts.txt"));
   ASSERT_GT(texts.size(), 100u);
   int textCompared = 0, sameText = 0;
   std::string differing;

@@ -5,9 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "TestSupport.h"
@@ -27,22 +25,9 @@ const std::map<std::string, std::string> KBroken = {
     {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_3.rtf", "Error while reading RTF document (3)"},
 };
 
-std::map<std::string, int> LibreOfficePages() {
-  std::map<std::string, int> pages;
-  std::ifstream in(test::DataFile("rtf/libreoffice/pages.tsv"));
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::string name;
-    int count = 0;
-    if (std::getline(fields, name, '\t') && fields >> count) pages[name] = count;
-  }
-  return pages;
-}
-
 TEST(RtfPages, EveryFileBecomesAPdfOfLibreOfficesPageCount) {
   KDN_REQUIRE_CORPUS();
-  const auto reference = LibreOfficePages();
+  const auto reference = test::PageCountsByName(test::DataFile("rtf/libreoffice/pages.tsv"));
   ASSERT_GT(reference.size(), 50u);
   // This process's own folder, so that runs in other checkouts do not remove its files.
   const fs::path dir = fs::temp_directory_path() / ("quorvel-rtf-pages-" + std::to_string(getpid()));

@@ -2,6 +2,8 @@
 //   quorvel --version
 //   quorvel convert IN OUT [PDF options]   formats by the file extensions
 //   quorvel render IN OUT-%d.png [--dpi N] one picture per page
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -232,6 +234,11 @@ int Render(const String &in, const String &out, const std::vector<std::string> &
 }  // namespace
 
 int main(int argc, char **argv) {
+  // Memory freed is kept for the next page instead of going back to the system: each page picture
+  // takes a few megabytes, and faulting them in afresh for every page took most of a render. The
+  // process is short; what it keeps goes when it ends.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   if (argc < 2) return Usage();
   std::string cmd = argv[1];
   if ((cmd == "--help" || cmd == "-h") && argc == 2) return Usage(true);

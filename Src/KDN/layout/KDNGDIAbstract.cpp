@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <numbers>
 
 #include "foundation/KDNUtils.h"
@@ -16,8 +18,36 @@
 #include "rtl/Exception.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
+#include "system/KDNLateLibrary.h"
 
 namespace kdn {
+
+namespace {
+
+// The QR writer is loaded when the first QR code is drawn, not with every process. Its one
+// function that its headers do not hold is a C++ member, found by its mangled name.
+using TQREncode = ZXing::BitMatrix (ZXing::MultiFormatWriter::*)(const std::string &, int, int) const;
+
+TQREncode QREncode() {
+  static TKDNLateLibrary library("ZXing", {QUORVEL_ZXING_LIBRARY});
+  static const TQREncode encode = [] {
+    void *address =
+        library.Symbol("_ZNK5ZXing17MultiFormatWriter6encodeERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEii");
+    // A pointer to a member function that is not virtual is, in the C++ ABI of this platform, the
+    // function's address and an adjustment of `this` (none here).
+    struct {
+      void *Address;
+      std::ptrdiff_t Adjustment;
+    } raw{address, 0};
+    static_assert(sizeof raw == sizeof(TQREncode));
+    TQREncode f;
+    std::memcpy(&f, &raw, sizeof f);
+    return f;
+  }();
+  return encode;
+}
+
+}  // namespace
 
 TKDNGDI::TKDNGDI() : FFontData(std::make_unique<TKDNFontData>()) {}
 
@@ -285,13 +315,13 @@ void TKDNGDI::DrawBarcodeQR(Integer AX, Integer AY, Integer AWidth, Integer AHei
   ZXing::BitMatrix matrix;
   bool ok = !AGrBarcode->FText.empty();
   if (ok) {
+    // Outside the try: a writer that cannot be loaded is an error of its own, not a bad code.
+    const TQREncode encode = QREncode();
     try {
       // Level L (the writer's scale of 0..8 maps 0 and 1 to L) and a quiet zone of 4 modules.
-      matrix = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode)
-                   .setEncoding(ZXing::CharacterSet::UTF8)
-                   .setEccLevel(0)
-                   .setMargin(4)
-                   .encode(StringToUTF8(AGrBarcode->FText), 0, 0);
+      ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
+      writer.setEncoding(ZXing::CharacterSet::UTF8).setEccLevel(0).setMargin(4);
+      matrix = (writer.*encode)(StringToUTF8(AGrBarcode->FText), 0, 0);
     } catch (const std::exception &) {
       ok = false;
     }

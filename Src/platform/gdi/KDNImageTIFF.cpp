@@ -2,7 +2,6 @@
 // libtiff's messages kept per call instead of going to the process-wide handlers. TIFF pictures
 // are rare in documents and libtiff brings half a dozen libraries of its own, so it is loaded when
 // the first TIFF picture is read instead of with every process.
-#include <dlfcn.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 
 #include "gdi/KDNImageCodecs.h"
 #include "rtl/Exception.h"
+#include "system/KDNLateLibrary.h"
 
 namespace kdn {
 
@@ -71,7 +71,8 @@ int OnWarning(TIFF *, void *, const char *, const char *, va_list) {
   throw Exception("Invalid TIFF picture: " + (s.Error.empty() ? std::string(AFallback) : s.Error));
 }
 
-// The functions of libtiff used here, found when the library is first needed.
+// The functions of libtiff used here, found when the library is first needed
+// (system/KDNLateLibrary.h).
 struct TTiffApi {
   decltype(&TIFFOpenOptionsAlloc) OpenOptionsAlloc = nullptr;
   decltype(&TIFFOpenOptionsFree) OpenOptionsFree = nullptr;
@@ -84,31 +85,23 @@ struct TTiffApi {
   decltype(&TIFFGetFieldDefaulted) GetFieldDefaulted = nullptr;
   decltype(&TIFFRGBAImageOK) RGBAImageOK = nullptr;
   decltype(&TIFFReadRGBAImageOriented) ReadRGBAImageOriented = nullptr;
-  bool Loaded = false;
 };
 
-template <class F>
-bool Find(void *ALib, const char *AName, F &AFunction) {
-  AFunction = reinterpret_cast<F>(dlsym(ALib, AName));
-  return AFunction != nullptr;
-}
-
 const TTiffApi &TiffApi() {
+  static TKDNLateLibrary library("TIFF", {"libtiff.so.6", "libtiff.so.5", "libtiff.so"});
   static const TTiffApi api = [] {
     TTiffApi a;
-    void *lib = nullptr;
-    for (const char *name : {"libtiff.so.6", "libtiff.so.5", "libtiff.so"})
-      if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL)) != nullptr) break;
-    if (!lib) return a;
-    // The library stays loaded for the life of the process.
-    a.Loaded =
-        Find(lib, "TIFFOpenOptionsAlloc", a.OpenOptionsAlloc) && Find(lib, "TIFFOpenOptionsFree", a.OpenOptionsFree) &&
-        Find(lib, "TIFFOpenOptionsSetErrorHandlerExtR", a.SetErrorHandler) &&
-        Find(lib, "TIFFOpenOptionsSetWarningHandlerExtR", a.SetWarningHandler) &&
-        Find(lib, "TIFFOpenOptionsSetMaxSingleMemAlloc", a.SetMaxSingleMemAlloc) &&
-        Find(lib, "TIFFClientOpenExt", a.ClientOpenExt) && Find(lib, "TIFFClose", a.Close) &&
-        Find(lib, "TIFFGetField", a.GetField) && Find(lib, "TIFFGetFieldDefaulted", a.GetFieldDefaulted) &&
-        Find(lib, "TIFFRGBAImageOK", a.RGBAImageOK) && Find(lib, "TIFFReadRGBAImageOriented", a.ReadRGBAImageOriented);
+    library.Find(a.OpenOptionsAlloc, "TIFFOpenOptionsAlloc");
+    library.Find(a.OpenOptionsFree, "TIFFOpenOptionsFree");
+    library.Find(a.SetErrorHandler, "TIFFOpenOptionsSetErrorHandlerExtR");
+    library.Find(a.SetWarningHandler, "TIFFOpenOptionsSetWarningHandlerExtR");
+    library.Find(a.SetMaxSingleMemAlloc, "TIFFOpenOptionsSetMaxSingleMemAlloc");
+    library.Find(a.ClientOpenExt, "TIFFClientOpenExt");
+    library.Find(a.Close, "TIFFClose");
+    library.Find(a.GetField, "TIFFGetField");
+    library.Find(a.GetFieldDefaulted, "TIFFGetFieldDefaulted");
+    library.Find(a.RGBAImageOK, "TIFFRGBAImageOK");
+    library.Find(a.ReadRGBAImageOriented, "TIFFReadRGBAImageOriented");
     return a;
   }();
   return api;
@@ -130,8 +123,13 @@ struct OptionsFree {
 }  // namespace
 
 TKDNRasterImage KDNDecodeTIFF(const uint8_t *AData, size_t ASize) {
-  const TTiffApi &api = TiffApi();
-  if (!api.Loaded) throw Exception("Invalid TIFF picture: the TIFF library is not installed");
+  const TTiffApi &api = []() -> const TTiffApi & {
+    try {
+      return TiffApi();
+    } catch (const Exception &e) {
+      throw Exception("Invalid TIFF picture: " + std::string(e.what()));
+    }
+  }();
   Source src{AData, static_cast<toff_t>(ASize), 0, {}};
   OptionsFree opts{api, api.OpenOptionsAlloc()};
   api.SetErrorHandler(opts.Opts, OnError, &src);

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "../formats/TextWords.h"
@@ -48,20 +47,11 @@ const std::map<std::string, std::string> kRefused = {
 };
 constexpr double kSecondsPerFile = 20.0;
 
+// The texts of AFile below doc/; LibreOffice's begin with a byte-order mark, taken off.
 std::map<std::string, std::string> References(const std::string &AFile) {
-  std::map<std::string, std::string> texts;
-  const std::string all = kdn::test::ReadFileBytes(kdn::test::DataFile("doc/" + AFile));
-  for (size_t at = all.find('\f'); at != std::string::npos;) {
-    const size_t nameEnd = all.find('\n', at);
-    if (nameEnd == std::string::npos) break;
-    const size_t next = all.find('\f', nameEnd);
-    texts[all.substr(at + 1, nameEnd - at - 1)] =
-        all.substr(nameEnd + 1, next == std::string::npos ? std::string::npos : next - nameEnd - 1);
-    // LibreOffice's text starts with a byte-order mark.
-    std::string &text = texts[all.substr(at + 1, nameEnd - at - 1)];
+  std::map<std::string, std::string> texts = kdn::test::TextsByName(kdn::test::DataFile("doc/" + AFile));
+  for (auto &[name, text] : texts)
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-    at = next;
-  }
   return texts;
 }
 

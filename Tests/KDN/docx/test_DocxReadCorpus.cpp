@@ -39,27 +39,12 @@ std::vector<fs::path> CorpusDocx() {
   return files;
 }
 
-// LibreOffice's texts by document file name, from the one file that holds them all: each text
-// begins with a form feed, the document's name and a line end.
-std::map<std::string, std::string> ReferenceTexts() {
-  std::map<std::string, std::string> texts;
-  const std::string all = kdn::test::ReadFileBytes(kdn::test::DataFile("docx-text/libreoffice-texts.txt"));
-  for (size_t at = all.find('\f'); at != std::string::npos;) {
-    const size_t nameEnd = all.find('\n', at);
-    if (nameEnd == std::string::npos) break;
-    const size_t next = all.find('\f', nameEnd);
-    texts[all.substr(at + 1, nameEnd - at - 1)] =
-        all.substr(nameEnd + 1, next == std::string::npos ? std::string::npos : next - nameEnd - 1);
-    at = next;
-  }
-  return texts;
-}
-
 }  // namespace
 
 TEST(DocxReadCorpus, LoadsAndTextMatches) {
   KDN_REQUIRE_CORPUS();
-  const auto references = ReferenceTexts();
+  // LibreOffice's texts by document file name.
+  const auto references = kdn::test::TextsByName(kdn::test::DataFile("docx-text/libreoffice-texts.txt"));
   ASSERT_GT(references.size(), 100u);
   int total = 0, loaded = 0, compared = 0, matched = 0;
   std::string differing;

@@ -32,20 +32,6 @@ namespace {
 constexpr double kShareFloor = 0.98;
 constexpr double kGoodF1 = 0.98;
 
-std::map<std::string, std::string> LibreOfficeTexts() {
-  std::map<std::string, std::string> texts;
-  const std::string all = test::ReadFileBytes(test::DataFile("docx-text/libreoffice-texts.txt"));
-  for (size_t at = all.find('\f'); at != std::string::npos;) {
-    const size_t nameEnd = all.find('\n', at);
-    if (nameEnd == std::string::npos) break;
-    const size_t next = all.find('\f', nameEnd);
-    texts[all.substr(at + 1, nameEnd - at - 1)] =
-        all.substr(nameEnd + 1, next == std::string::npos ? std::string::npos : next - nameEnd - 1);
-    at = next;
-  }
-  return texts;
-}
-
 // The words of a text (runs between white space, the no-break space and the byte-order mark
 // counting as white space), sorted so that two lists can be compared as multisets.
 std::vector<std::string> Words(const std::string &AText) {
@@ -86,7 +72,7 @@ double WordF1(const std::string &AGot, const std::string &AWant) {
 
 TEST(DocxTextCorpus, TextExportMatchesLibreOffice) {
   KDN_REQUIRE_CORPUS();
-  const auto references = LibreOfficeTexts();
+  const auto references = test::TextsByName(test::DataFile("docx-text/libreoffice-texts.txt"));
   ASSERT_GT(references.size(), 100u);
   int loadable = 0, good = 0;
   std::string below;

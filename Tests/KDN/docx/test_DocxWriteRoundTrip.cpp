@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DocxReadText.h"
@@ -163,17 +164,12 @@ TEST(DocxWriteRoundTrip, CorpusKeepsFormattingModelToModel) {
 // the original) and a line end begin each.
 std::map<std::string, std::string> TextsByName(const std::string &AData, std::map<std::string, bool> *ASame) {
   std::map<std::string, std::string> texts;
-  const std::string all = test::ReadFileBytes(test::DataFile(AData));
-  for (size_t at = all.find('\f'); at != std::string::npos;) {
-    const size_t nameEnd = all.find('\n', at);
-    if (nameEnd == std::string::npos) break;
-    const size_t next = all.find('\f', nameEnd);
-    std::string name = all.substr(at + 1, nameEnd - at - 1);
+  for (auto &[marked, text] : test::TextsByName(test::DataFile(AData))) {
+    std::string name = marked;
     const bool same = name.size() > 5 && name.compare(name.size() - 5, 5, " same") == 0;
     if (same) name.resize(name.size() - 5);
     if (ASame) (*ASame)[name] = same;
-    texts[name] = all.substr(nameEnd + 1, next == std::string::npos ? std::string::npos : next - nameEnd - 1);
-    at = next;
+    texts[name] = std::move(text);
   }
   return texts;
 }

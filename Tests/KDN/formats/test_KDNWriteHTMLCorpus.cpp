@@ -135,20 +135,6 @@ std::vector<TKDNLogParas *> WrittenParts(TKDNLogDocEditor &ADoc) {
   return parts;
 }
 
-std::map<std::string, std::string> TextsByName(const std::string &AFile) {
-  std::map<std::string, std::string> texts;
-  const std::string all = test::ReadFileBytes(test::DataFile(AFile));
-  size_t at = all.find('\f');
-  while (at != std::string::npos) {
-    const size_t eol = all.find('\n', at);
-    const size_t next = all.find('\f', eol);
-    texts[all.substr(at + 1, eol - at - 1)] =
-        all.substr(eol + 1, next == std::string::npos ? std::string::npos : next - eol - 1);
-    at = next;
-  }
-  return texts;
-}
-
 // pandoc's plain text without its own marks: the alt text it shows for a picture, and the list
 // markers it numbers items with (its own count, not the document's labels).
 std::string WithoutPandocMarks(const std::string &AText) {
@@ -181,7 +167,7 @@ const std::map<std::string, std::string> kPictureExcused = {};
 
 TEST(HtmlWriteCorpus, EveryDocumentIsWrittenAndReadsBack) {
   KDN_REQUIRE_CORPUS();
-  const auto pandoc = TextsByName("html-writer/pandoc-texts.txt");
+  const auto pandoc = test::TextsByName(test::DataFile("html-writer/pandoc-texts.txt"));
   const char *keep = std::getenv("QUORVEL_HTML_WRITE_DIR");
   const fs::path root = keep ? fs::path(keep) : fs::temp_directory_path() / "quorvel-htmlw-corpus";
   int written = 0, readBack = 0, pandocSame = 0, pandocCompared = 0, pictures = 0;

@@ -15,21 +15,6 @@
 namespace kdn {
 namespace {
 
-// Texts kept one per document: a form feed, the file name and a line end begin each.
-std::map<std::string, std::string> TextsByName(const std::string &AData) {
-  std::map<std::string, std::string> texts;
-  const std::string all = test::ReadFileBytes(test::DataFile(AData));
-  for (size_t at = all.find('\f'); at != std::string::npos;) {
-    const size_t nameEnd = all.find('\n', at);
-    if (nameEnd == std::string::npos) break;
-    const size_t next = all.find('\f', nameEnd);
-    texts[all.substr(at + 1, nameEnd - at - 1)] =
-        all.substr(nameEnd + 1, next == std::string::npos ? std::string::npos : next - nameEnd - 1);
-    at = next;
-  }
-  return texts;
-}
-
 std::map<std::string, int> Words(const std::string &AText) {
   std::map<std::string, int> words;
   std::istringstream in(AText);
@@ -64,8 +49,8 @@ double F1(const std::string &AWant, const std::string &AGot) {
 constexpr double kLibreOfficeShare = 0.96;
 
 TEST(RtfWriteOracles, LibreOfficeReadsTheWrittenFilesAsTheOriginals) {
-  const auto original = TextsByName("docx-text/libreoffice-texts.txt");
-  const auto written = TextsByName("rtf-write/libreoffice-texts.txt");
+  const auto original = test::TextsByName(test::DataFile("docx-text/libreoffice-texts.txt"));
+  const auto written = test::TextsByName(test::DataFile("rtf-write/libreoffice-texts.txt"));
   ASSERT_GT(written.size(), 100u);
   int good = 0, compared = 0;
   std::string below;

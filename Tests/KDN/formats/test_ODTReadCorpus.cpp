@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "TestSupport.h"
@@ -40,26 +39,12 @@ constexpr double kF1 = 0.98;
 const std::set<std::string> kBroken = {};
 constexpr double kSecondsPerFile = 20.0;
 
-std::map<std::string, std::string> References(const std::string &AFile) {
-  std::map<std::string, std::string> texts;
-  const std::string all = kdn::test::ReadFileBytes(kdn::test::DataFile("odt/" + AFile));
-  for (size_t at = all.find('\f'); at != std::string::npos;) {
-    const size_t nameEnd = all.find('\n', at);
-    if (nameEnd == std::string::npos) break;
-    const size_t next = all.find('\f', nameEnd);
-    texts[all.substr(at + 1, nameEnd - at - 1)] =
-        all.substr(nameEnd + 1, next == std::string::npos ? std::string::npos : next - nameEnd - 1);
-    at = next;
-  }
-  return texts;
-}
-
 }  // namespace
 
 TEST(ODTReadCorpus, LoadsAndWordsMatch) {
   KDN_REQUIRE_CORPUS();
-  const auto odt2txt = References("odt2txt-texts.txt");
-  const auto pandoc = References("pandoc-texts.txt");
+  const auto odt2txt = kdn::test::TextsByName(kdn::test::DataFile("odt/odt2txt-texts.txt"));
+  const auto pandoc = kdn::test::TextsByName(kdn::test::DataFile("odt/pandoc-texts.txt"));
   ASSERT_GE(odt2txt.size(), 50u);
   int total = 0, loaded = 0, matched = 0;
   std::string differing;
