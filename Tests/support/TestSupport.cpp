@@ -1,6 +1,10 @@
 #include "TestSupport.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -59,6 +63,14 @@ std::vector<fs::path> CorpusFiles(const std::string &sub, const std::vector<std:
   return out;
 }
 
+fs::path FreshTestFolder(const std::string &APrefix) {
+  const fs::path dir = fs::temp_directory_path() / (APrefix + std::to_string(getpid()) + "-" +
+                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
 std::string ReadFileBytes(const fs::path &path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path.string());
@@ -92,6 +104,16 @@ std::map<std::string, int> PageCountsByName(const fs::path &AFile) {
     if (std::getline(fields, name, '\t') && fields >> count) pages[name] = count;
   }
   return pages;
+}
+
+std::string CommandOutput(const std::string &ACommand) {
+  std::string out;
+  if (FILE *p = popen(ACommand.c_str(), "r")) {
+    char buf[65536];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
 }
 
 std::string ThrownMessage(const std::function<void()> &f) {

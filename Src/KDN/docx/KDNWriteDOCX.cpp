@@ -163,8 +163,11 @@ TKDNWriteDOCX::~TKDNWriteDOCX() = default;
 
 void TKDNWriteDOCX::SaveToFile(const String &AFilename) {
   // Through the safe-save file: the target is replaced only by a complete package.
+  // The package is made in memory (as the archive would buffer it anyway) and written at once.
   TKDNSafeFile file(AFilename);
-  file.Write([&](TStream *AStream) { SaveToStream(AStream); });
+  TMemoryStream package;
+  SaveToStream(&package);
+  file.Write(package.Memory(), package.Size());
   file.Commit();
 }
 

@@ -1,8 +1,10 @@
 #include "KDNSafeFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -79,6 +81,33 @@ void TKDNSafeFile::Write(const std::function<void(TStream *AStream)> &AWrite) {
     message.replace(at, temporary.size(), FTarget);
     throw EWriteError(message);
   }
+}
+
+void TKDNSafeFile::Write(const void *AData, int64_t ACount) {
+  // Not opened truncating, as in Write above; mkstemp made the file empty.
+  const int fd = ::open(FName.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) CannotCreate(FTarget, errno);
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
+    const int error = errno;
+    ::close(fd);
+    CannotCreate(FTarget, error);
+  }
+  // A file system that cannot take the room ahead has the bytes written as they come; one that
+  // has not the room says so at the write.
+  if (ACount > 0) (void)::fallocate(fd, 0, 0, static_cast<off_t>(ACount));
+  const auto *p = static_cast<const char *>(AData);
+  for (int64_t done = 0; done < ACount;) {
+    const ssize_t n = ::write(fd, p + done, static_cast<size_t>(std::min<int64_t>(ACount - done, 1 << 30)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = n < 0 ? errno : EIO;
+      ::close(fd);
+      throw EWriteError(u"Cannot write to file \"" + FTarget + u"\". " + UTF8ToString(std::strerror(error)));
+    }
+    done += n;
+  }
+  ::close(fd);
 }
 
 void TKDNSafeFile::Commit() {

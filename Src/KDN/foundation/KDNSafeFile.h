@@ -2,6 +2,7 @@
 // The one way a file is saved: the content goes to a temporary file in the target's folder, which
 // Commit renames over the target; without Commit it is removed, so a failed save leaves an
 // existing file as it was.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -25,6 +26,10 @@ class TKDNSafeFile {
   // Writes the temporary file through AWrite. A write the system refuses (a full disk, a quota, a
   // failing device) raises naming the target, not the temporary file, with the system's reason.
   void Write(const std::function<void(TStream *AStream)> &AWrite);
+  // Writes ACount bytes as the temporary file's whole content, raising as Write does. The room for
+  // them is taken first, so the file system has nothing to write out to the disk when Commit
+  // replaces the target (a file written as it comes is, on some file systems).
+  void Write(const void *AData, int64_t ACount);
   // Gives the temporary file the mode an existing target has (else the one the umask gives a new
   // file) and renames it over the target.
   void Commit();

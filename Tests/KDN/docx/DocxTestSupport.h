@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "docx/KDNReadWriteZIP5.h"
 #include "docx/KDNZip5.h"
@@ -37,6 +39,27 @@ inline void ExpectMessage(const std::function<void()> &f, const std::string &mes
   } catch (const Exception &e) {
     EXPECT_EQ(std::string(e.what()), message);
   }
+}
+
+// Name and bytes of every entry of a package, in archive order.
+inline std::vector<std::pair<std::string, std::string>> PackageEntries(TMemoryStream &pkg) {
+  pkg.SetPosition(0);
+  auto zip = CreateZipArchiveIntf(true);
+  zip->LoadFromStream(&pkg);
+  std::vector<std::pair<std::string, std::string>> r;
+  for (int i = 0; i < zip->Count(); ++i) {
+    String name = zip->Zip()->GetItems(i)->Name();
+    auto s = zip->OpenStream(name);
+    r.emplace_back(StringToUTF8(name), ReadAll(*s));
+  }
+  return r;
+}
+
+// The bytes of one entry of a package; "<missing NAME>" when it has none of that name.
+inline std::string PackageEntry(TMemoryStream &pkg, const std::string &name) {
+  for (auto &[n, data] : PackageEntries(pkg))
+    if (n == name) return data;
+  return "<missing " + name + ">";
 }
 
 // A part of a saved package, without the blank before "/>" and the line breaks between elements;

@@ -1,15 +1,19 @@
 // The DOCX writer on documents built through the model: the parts of an empty document, header
 // references, switches written both ways, spacing, columns, merged cells and the safe file save.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include "DocxTestSupport.h"
+#include "TestSupport.h"
 #include "docx/KDNReadWriteZIP5.h"
 #include "docx/KDNWriteDOCX.h"
 #include "docx/KDNZip5.h"
@@ -158,6 +162,51 @@ TEST_F(DocxWrite, FileSaveReplacesTheFileOnlyWhenThePackageIsComplete) {
   EXPECT_EQ(now.str().substr(0, 2), "PK");
   EXPECT_FALSE(std::ifstream(path + ".~sav").good());
   std::remove(path.c_str());
+}
+
+// A package saved to a file is written whole, ending with the archive's directory, and holds the
+// text; a write the system refuses (here the limit on a file's size, as a full disk refuses one)
+// names the file and the reason, keeps the old file and leaves nothing behind.
+TEST_F(DocxWrite, AFileSaveIsWholeOrRefusedNamingTheFile) {
+  const std::string dir = testing::TempDir() + "docx_write_whole" + std::to_string(::getpid());
+  std::filesystem::create_directory(dir);
+  const std::string path = dir + "/a.docx";
+  { std::ofstream(path) << "old contents"; }
+  // Text that does not pack small, so the package is larger than the limit below.
+  std::u16string text;
+  for (uint32_t x = 1; text.size() < 40000;) {
+    x = x * 1103515245 + 12345;
+    text.push_back(static_cast<char16_t>(u'a' + (x >> 16) % 26));
+  }
+  Doc->Paras()->AppendPara(text);
+  TKDNWriteDOCX(Doc.get()).SaveToFile(UTF8ToString(path));
+  std::stringstream saved;
+  saved << std::ifstream(path, std::ios::binary).rdbuf();
+  const std::string bytes = saved.str();
+  ASSERT_GT(bytes.size(), 22u);
+  EXPECT_EQ(bytes.substr(bytes.size() - 22, 4), std::string("PK\x05\x06"));
+  TMemoryStream package;
+  package.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+  EXPECT_NE(PartText(package, "word/document.xml").find(StringToUTF8(text.substr(0, 100))), std::string::npos);
+
+  { std::ofstream(path) << "old contents"; }
+  struct rlimit saved_limit {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved_limit), 0);
+  struct rlimit small = saved_limit;
+  small.rlim_cur = 4096;
+  void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string message = test::ThrownMessage([&] { TKDNWriteDOCX(Doc.get()).SaveToFile(UTF8ToString(path)); });
+  ::setrlimit(RLIMIT_FSIZE, &saved_limit);
+  std::signal(SIGXFSZ, handler);
+  EXPECT_EQ(message, "Cannot write to file \"" + path + "\". File too large");
+  std::stringstream old;
+  old << std::ifstream(path).rdbuf();
+  EXPECT_EQ(old.str(), "old contents");
+  size_t files = 0;
+  for ([[maybe_unused]] const auto &e : std::filesystem::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 1u);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
