@@ -7,21 +7,15 @@
 #include <filesystem>
 #include <string>
 
+#include "TestSupport.h"
+
 namespace kdn {
 namespace {
 
 #ifdef QUORVEL_FMX_PKG
 
 std::string DefinedSymbols(const std::string &ALibrary) {
-  std::string out;
-  const std::string command = "nm -D -C --defined-only '" + ALibrary + "' 2>/dev/null";
-  if (FILE *p = popen(command.c_str(), "r")) {
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
+  return test::CommandOutput("nm -D -C --defined-only '" + ALibrary + "' 2>/dev/null");
 }
 
 TEST(FmxPackage, CarriesNoDocReaderNoReportComponentAndNoPdfEngine) {

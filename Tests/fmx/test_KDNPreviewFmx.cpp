@@ -218,10 +218,7 @@ struct PrintTest : PreviewTest {
   fs::path Dir;
   void SetUp() override {
     PreviewTest::SetUp();
-    Dir = fs::temp_directory_path() / ("quorvel-fmx-print-" + std::to_string(getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
+    Dir = test::FreshTestFolder("quorvel-fmx-print-");
   }
   void TearDown() override {
     Printer()->SetBackEnd(std::make_unique<TKDNPrinterFile>());
@@ -236,17 +233,6 @@ struct PrintTest : PreviewTest {
     return result;
   }
 };
-
-std::string Shell(const std::string &ACommand) {
-  std::string out;
-  if (FILE *p = popen(ACommand.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
 
 bool HaveTool(const char *AName) {
   return std::system((std::string("command -v ") + AName + " >/dev/null 2>&1").c_str()) == 0;
@@ -294,7 +280,7 @@ TEST_F(PrintTest, PdfHasThePagesAndTheTextOfTheDocument) {
   const Integer pages = q.Editor()->Pages()->Count();
   ASSERT_GT(pages, 0);
   const std::string pdf = (Dir / "out.pdf").string();
-  const std::string info = Shell("pdfinfo '" + pdf + "'");
+  const std::string info = test::CommandOutput("pdfinfo '" + pdf + "'");
   const size_t at = info.find("Pages:");
   ASSERT_NE(at, std::string::npos) << info;
   EXPECT_EQ(std::atoi(info.c_str() + at + 6), pages) << info;
@@ -305,7 +291,7 @@ TEST_F(PrintTest, PdfHasThePagesAndTheTextOfTheDocument) {
   std::erase_if(want,
                 [](const std::string &w) { return std::any_of(w.begin(), w.end(), [](char c) { return c & 0x80; }); });
   ASSERT_GT(want.size(), 10u);
-  std::vector<std::string> got = Words(Shell("pdftotext -enc UTF-8 '" + pdf + "' -"));
+  std::vector<std::string> got = Words(test::CommandOutput("pdftotext -enc UTF-8 '" + pdf + "' -"));
   std::sort(got.begin(), got.end());
   std::vector<std::string> missing;
   for (const std::string &w : want)

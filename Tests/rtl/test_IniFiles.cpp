@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "TestSupport.h"
 #include "rtl/Character.h"
 #include "rtl/CodePages.h"
 #include "rtl/Environment.h"
@@ -21,9 +22,7 @@ std::string U8(const String &s) {
 class IniTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    FDir = fs::temp_directory_path() / ("quorvel-ini-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(FDir);
+    FDir = kdn::test::FreshTestFolder("quorvel-ini-");
     FName = (FDir / "t.ini").string();
   }
   void TearDown() override { fs::remove_all(FDir); }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "TestSupport.h"
 #include "rtl/CodePages.h"
 #include "rtl/Streams.h"
 #include "rtl/Unicode.h"
@@ -16,12 +17,7 @@ namespace {
 // A fresh folder per test, removed afterwards.
 class TempDir {
  public:
-  TempDir() {
-    FPath = fs::temp_directory_path() / ("quorvel-rtl-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(FPath);
-    fs::create_directories(FPath);
-  }
+  TempDir() { FPath = kdn::test::FreshTestFolder("quorvel-rtl-"); }
   ~TempDir() { fs::remove_all(FPath); }
   std::string File(const std::string &name) const { return (FPath / name).string(); }
 

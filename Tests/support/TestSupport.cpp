@@ -1,6 +1,10 @@
 #include "TestSupport.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -59,6 +63,14 @@ std::vector<fs::path> CorpusFiles(const std::string &sub, const std::vector<std:
   return out;
 }
 
+fs::path FreshTestFolder(const std::string &APrefix) {
+  const fs::path dir = fs::temp_directory_path() / (APrefix + std::to_string(getpid()) + "-" +
+                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
 std::string ReadFileBytes(const fs::path &path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path.string());
@@ -92,6 +104,16 @@ std::map<std::string, int> PageCountsByName(const fs::path &AFile) {
     if (std::getline(fields, name, '\t') && fields >> count) pages[name] = count;
   }
   return pages;
+}
+
+std::string CommandOutput(const std::string &ACommand) {
+  std::string out;
+  if (FILE *p = popen(ACommand.c_str(), "r")) {
+    char buf[65536];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
 }
 
 std::string ThrownMessage(const std::function<void()> &f) {
@@ -138,6 +160,15 @@ std::vector<std::string> TextParagraphs(const std::string &AText, bool ABlankLin
   }
   flush();
   return result;
+}
+
+const std::vector<uint8_t> &WhitePixelPng() {
+  static const std::vector<uint8_t> png = {
+      0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+      0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x90, 0x77, 0x53, 0xDE, 0x00, 0x00, 0x00,
+      0x0C, 0x49, 0x44, 0x41, 0x54, 0x08, 0xD7, 0x63, 0xF8, 0xFF, 0xFF, 0x3F, 0x00, 0x05, 0xFE, 0x02, 0xFE, 0xDC,
+      0xCC, 0x59, 0xE7, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+  return png;
 }
 
 std::vector<uint8_t> WmfOf(const std::vector<std::vector<uint16_t>> &ARecords) {

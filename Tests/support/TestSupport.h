@@ -20,6 +20,9 @@ std::filesystem::path CorpusDir();
 std::filesystem::path PerfDir();
 // Every regular file below CorpusDir()/sub with one of the extensions (".docx"), sorted.
 std::vector<std::filesystem::path> CorpusFiles(const std::string &sub, const std::vector<std::string> &extensions);
+// A new empty folder for the running test in the temporary folder, named by APrefix, the process
+// (ctest runs tests side by side) and the test; the caller removes it.
+std::filesystem::path FreshTestFolder(const std::string &APrefix);
 // The whole content of a file; throws std::runtime_error when it cannot be read.
 std::string ReadFileBytes(const std::filesystem::path &path);
 // The texts a reference file keeps one per document, by document name: a form feed, the name and a
@@ -28,6 +31,8 @@ std::map<std::string, std::string> TextsByName(const std::filesystem::path &AFil
 // The page counts a reference list keeps, by document name: a line of the name, a tab and the
 // count each, a line that begins with '#' being a comment. Empty when the file cannot be read.
 std::map<std::string, int> PageCountsByName(const std::filesystem::path &AFile);
+// What a shell command prints on its standard output; empty when it cannot be started.
+std::string CommandOutput(const std::string &ACommand);
 // Runs f and answers the UTF-8 message of the Exception it raised, or "no exception".
 std::string ThrownMessage(const std::function<void()> &f);
 
@@ -35,6 +40,9 @@ std::string ThrownMessage(const std::function<void()> &f);
 // paragraph ends at an empty line and a single line break is a space (plain-text renderings);
 // otherwise every line is a paragraph.
 std::vector<std::string> TextParagraphs(const std::string &AText, bool ABlankLineEnds);
+
+// A white pixel as PNG.
+const std::vector<uint8_t> &WhitePixelPng();
 
 // A Windows metafile of words: the placeable header (box 0, 0 to 100, 50 at 96 to the inch), the
 // standard header and the records, each given as its function and parameters.

@@ -231,10 +231,7 @@ struct PrintTest : PreviewTest {
   fs::path Dir;
   void SetUp() override {
     PreviewTest::SetUp();
-    Dir = fs::temp_directory_path() / ("quorvel-print-" + std::to_string(getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
+    Dir = test::FreshTestFolder("quorvel-print-");
   }
   void TearDown() override {
     Printer()->SetBackEnd(std::make_unique<TKDNPrinterFile>());
@@ -254,17 +251,6 @@ struct PrintTest : PreviewTest {
     return n;
   }
 };
-
-std::string Shell(const std::string &ACommand) {
-  std::string out;
-  if (FILE *p = popen(ACommand.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
 
 bool HaveTool(const char *AName) {
   return std::system((std::string("command -v ") + AName + " >/dev/null 2>&1").c_str()) == 0;
@@ -329,10 +315,10 @@ TEST_F(PrintTest, PdfHasThePagesAndTheTextOfTheDocument) {
   const Integer pages = q.Editor()->Pages()->Count();
   ASSERT_GT(pages, 0);
   const std::string pdf = (Dir / "out.pdf").string();
-  const std::string info = Shell("pdfinfo '" + pdf + "'");
+  const std::string info = test::CommandOutput("pdfinfo '" + pdf + "'");
   EXPECT_EQ(PdfPages(info), pages) << info;
   // The words of the body, in order, are the words the PDF shows.
-  const std::string shown = Shell("pdftotext -enc UTF-8 '" + pdf + "' -");
+  const std::string shown = test::CommandOutput("pdftotext -enc UTF-8 '" + pdf + "' -");
   // The plain-text save is 8-bit text: its words with other characters are left out.
   std::vector<std::string> want = Words(DocumentText(q));
   std::erase_if(want,

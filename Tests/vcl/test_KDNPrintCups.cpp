@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "TestSupport.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
@@ -31,17 +32,6 @@ namespace kdn {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Shell(const std::string &ACommand) {
-  std::string out;
-  if (FILE *p = popen(ACommand.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
 
 void WriteFile(const fs::path &AFile, const std::string &AText) {
   std::ofstream(AFile) << AText;
@@ -133,11 +123,11 @@ TEST(PrintCups, AJobOfTheDocumentReachesTheDefaultDestination) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(fs::exists(job));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the backend finishes writing
-  const std::string info = Shell("pdfinfo '" + job.string() + "'");
+  const std::string info = test::CommandOutput("pdfinfo '" + job.string() + "'");
   const size_t pages = info.find("Pages:");
   ASSERT_NE(pages, std::string::npos) << info;
   EXPECT_EQ(std::atoi(info.c_str() + pages + 6), 2) << info;
-  const std::string text = Shell("pdftotext '" + job.string() + "' -");
+  const std::string text = test::CommandOutput("pdftotext '" + job.string() + "' -");
   EXPECT_NE(text.find("first page"), std::string::npos) << text;
   EXPECT_NE(text.find("second page"), std::string::npos) << text;
   Printer()->SetBackEnd(std::make_unique<TKDNPrinterFile>());

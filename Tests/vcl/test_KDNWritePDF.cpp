@@ -212,13 +212,7 @@ TEST(QuorvelPdf, PagesOfDifferentWidthsKeepTheirMargins) {
     const std::string file =
         (std::filesystem::temp_directory_path() / ("quorvel-widths-" + std::to_string(getpid()) + ".pdf")).string();
     std::ofstream(file, std::ios::binary) << pdf;
-    std::string html;
-    if (FILE *p = popen(("pdftotext -bbox '" + file + "' - 2>/dev/null").c_str(), "r")) {
-      char buf[4096];
-      size_t n;
-      while ((n = fread(buf, 1, sizeof buf, p)) > 0) html.append(buf, n);
-      pclose(p);
-    }
+    const std::string html = test::CommandOutput("pdftotext -bbox '" + file + "' - 2>/dev/null");
     std::filesystem::remove(file);
     for (const char *word : {"first", "second"}) {
       std::smatch m;

@@ -122,12 +122,7 @@ std::vector<Page> OurPages(const std::filesystem::path &ADocx) {
                            ("quorvel-fidelity-" + std::to_string(getpid()) + "-" + ADocx.stem().string() + ".pdf"))
                               .string();
   doc.SaveToFilePDF(UTF8ToString(pdf), false, String(), String(), {});
-  std::string html;
-  if (FILE *p = popen(("pdftotext -bbox '" + pdf + "' - 2>/dev/null").c_str(), "r")) {
-    char buf[65536];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) html.append(buf, n);
-    pclose(p);
-  }
+  const std::string html = test::CommandOutput("pdftotext -bbox '" + pdf + "' - 2>/dev/null");
   std::filesystem::remove(pdf);
   if (std::getenv("QUORVEL_SAVE_FIDELITY")) {
     std::ofstream(std::filesystem::temp_directory_path() / ("quorvel-fidelity-" + ADocx.stem().string() + ".html"))

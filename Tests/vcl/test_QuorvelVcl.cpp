@@ -23,12 +23,7 @@ namespace fs = std::filesystem;
 // A folder of its own per test, removed afterwards.
 struct QuorvelTest : ::testing::Test {
   fs::path Dir;
-  void SetUp() override {
-    Dir = fs::temp_directory_path() / ("quorvel-vcl-" + std::to_string(getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
-  }
+  void SetUp() override { Dir = test::FreshTestFolder("quorvel-vcl-"); }
   void TearDown() override { fs::remove_all(Dir); }
   String Name(const std::string &AFile) const { return UTF8ToString((Dir / AFile).string()); }
   void Write(const std::string &AFile, const std::string &ABytes) const {

@@ -229,19 +229,47 @@ std::string_view TrimView(std::string_view s) {
 
 }  // namespace
 
-std::string KDNHtmlDecodeBytes(std::string_view ABytes, std::string &ACharset) {
+namespace {
+
+// The prepared page handed to the markup reader as it is (it takes its own copy to work in).
+class TTextStream : public TStream {
+ public:
+  explicit TTextStream(std::string_view AText) : FText(AText) {}
+  Int64 Read(void *ABuffer, Int64 ACount) override {
+    const size_t n = std::min(static_cast<size_t>(std::max<Int64>(0, ACount)), FText.size() - FPos);
+    if (n) std::memcpy(ABuffer, FText.data() + FPos, n);
+    FPos += n;
+    return static_cast<Int64>(n);
+  }
+  Int64 Write(const void *, Int64) override { return 0; }
+  Int64 Seek(Int64 AOffset, TSeekOrigin AOrigin) override {
+    const Int64 base = AOrigin == soBeginning ? 0 : AOrigin == soCurrent ? static_cast<Int64>(FPos) : Size();
+    FPos = static_cast<size_t>(std::clamp<Int64>(base + AOffset, 0, Size()));
+    return static_cast<Int64>(FPos);
+  }
+  Int64 Size() override { return static_cast<Int64>(FText.size()); }
+  void SetSize(Int64) override {}
+
+ private:
+  std::string_view FText;
+  size_t FPos = 0;
+};
+
+// The page as UTF-8: ABytes themselves when they are UTF-8 already (a big page is not copied once
+// more), else the decoded text, kept in AHolder.
+std::string_view DecodeBytesView(std::string_view ABytes, std::string &ACharset, std::string &AHolder) {
   if (ABytes.substr(0, 3) == "\xEF\xBB\xBF") {
     ACharset = "utf-8";
     ABytes.remove_prefix(3);
-    return IsValidUTF8(ABytes) ? std::string(ABytes) : StringToUTF8(UTF8ToString(ABytes));
+    return IsValidUTF8(ABytes) ? ABytes : AHolder = StringToUTF8(UTF8ToString(ABytes));
   }
   if (ABytes.substr(0, 2) == "\xFF\xFE") {
     ACharset = "utf-16le";
-    return StringToUTF8(AnsiToString(ABytes.substr(2), CP_UTF16LE));
+    return AHolder = StringToUTF8(AnsiToString(ABytes.substr(2), CP_UTF16LE));
   }
   if (ABytes.substr(0, 2) == "\xFE\xFF") {
     ACharset = "utf-16be";
-    return StringToUTF8(AnsiToString(ABytes.substr(2), 1201));
+    return AHolder = StringToUTF8(AnsiToString(ABytes.substr(2), 1201));
   }
   std::string declared = DeclaredCharset(ABytes);
   if (declared.empty()) declared = XmlDeclaredEncoding(ABytes);
@@ -252,18 +280,25 @@ std::string KDNHtmlDecodeBytes(std::string_view ABytes, std::string &ACharset) {
   if (cp == CP_UTF16LE || cp == 1201) cp = 0;
   if (cp == CP_UTF8) {
     ACharset = declared;
-    return IsValidUTF8(ABytes) ? std::string(ABytes) : StringToUTF8(UTF8ToString(ABytes));
+    return IsValidUTF8(ABytes) ? ABytes : AHolder = StringToUTF8(UTF8ToString(ABytes));
   }
   if (cp != 0 && IsCodePageSupported(cp)) {
     ACharset = declared;
-    return StringToUTF8(AnsiToString(ABytes, cp));
+    return AHolder = StringToUTF8(AnsiToString(ABytes, cp));
   }
   if (IsValidUTF8(ABytes)) {
     ACharset = "utf-8";
-    return std::string(ABytes);
+    return ABytes;
   }
   ACharset = "windows-1252";
-  return StringToUTF8(AnsiToString(ABytes, 1252));
+  return AHolder = StringToUTF8(AnsiToString(ABytes, 1252));
+}
+
+}  // namespace
+
+std::string KDNHtmlDecodeBytes(std::string_view ABytes, std::string &ACharset) {
+  std::string holder;
+  return std::string(DecodeBytesView(ABytes, ACharset, holder));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -417,7 +452,11 @@ int64_t TKDNHtmlDOM::LoadFromStreamHtml(TStream *AStream) {
     got += n;
   }
   bytes.resize(static_cast<size_t>(got));
-  std::string text = PrepareMarkup(KDNHtmlDecodeBytes(bytes, FCharset));
+  std::string text;
+  {
+    std::string decoded;
+    text = PrepareMarkup(DecodeBytesView(bytes, FCharset, decoded));
+  }
   std::string().swap(bytes);
   if (text.find('<') == std::string::npos || text.size() < 3) {
     // No markup at all: the text is the page.
@@ -429,9 +468,7 @@ int64_t TKDNHtmlDOM::LoadFromStreamHtml(TStream *AStream) {
   size_t first = text.find('<');
   if (first > 0 && !HtmlIsOnlyWhitespaceOrCRLF(UTF8ToString(std::string_view(text).substr(0, first))))
     text.insert(0, "<!---->");
-  TBytes data(text.begin(), text.end());
-  std::string().swap(text);
-  TBytesStream stream(std::move(data));
+  TTextStream stream(text);
   try {
     TXsbSimpleDOM::LoadFromStreamHtml(&stream);
   } catch (const Exception &e) {

@@ -10,6 +10,7 @@
 
 #include "formats/KDNHTMLTypes.h"
 #include "foundation/xsbKDNPSimpleDOM.h"
+#include "model/KDNModelStore.h"
 #include "rtl/Types.h"
 
 namespace kdn {
@@ -22,6 +23,7 @@ constexpr uint8_t KDNHtmlNoTag = 0xFF;
 
 class TXsbHtmlDOMNode : public TXsbDOMNode {
  public:
+  KDN_MODEL_STORED
   explicit TXsbHtmlDOMNode(TXsbDOMNode *AParent) : TXsbDOMNode(AParent) {}
 
   // Numbers the new node among the element children of AParent.

@@ -418,7 +418,11 @@ void TKDNReadHTML::Walk(TXsbHtmlDOMNode *ABody) {
     }
     if (stack.size() == 1) break;
     Leave(stack.back());
+    // What lies inside a walked element is not looked at again (rules look at an element, its
+    // ancestors and its earlier siblings themselves): freed now, its room serves the document.
+    TXsbHtmlDOMNode *done = stack.back().Node;
     stack.pop_back();
+    done->Clear();
   }
 }
 

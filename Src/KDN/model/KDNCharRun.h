@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "foundation/KDNUtils.h"
+#include "model/KDNModelStore.h"
 #include "rtl/Sets.h"
 #include "rtl/Types.h"
 
@@ -80,6 +81,7 @@ constexpr Char KDN_CR_GRAPHIC_CHAR = u'\b';
 // case-transformed text GetText shows.
 class TKDNCharRun : public TKDNIndexObject {
  public:
+  KDN_MODEL_STORED
   String FText;
   TKDNCharRuns *FParent = nullptr;
   TKDNCharRunFlags FFlags;
@@ -452,6 +454,7 @@ class TKDNCharRunInstrText : public TKDNCharRun {
 // when next asked for.
 class TKDNCharRuns : public TKDNIndexObjectList {
  public:
+  KDN_MODEL_STORED
   TKDNRootData *FRootData;
   // Called with the run before a linked run is deleted.
   TKDNCharRunsNotifyEvent FDeleteCREvent;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "model/KDNModelStore.h"
 #include "rtl/Types.h"
 
 namespace kdn {
@@ -173,6 +174,7 @@ class TKDNFontDataDoc : public TKDNFontData {
 // The resolved measures of a paragraph kept by its layout rows.
 class TKDNParaData : public TObject {
  public:
+  KDN_MODEL_STORED
   TKDNPapTextAlign FAlignment{};
   double FIndentLeft = 0.0;
   double FIndentRight = 0.0;

@@ -35,6 +35,16 @@ void WriteSlot(uint64_t &ASlot, T AValue) {
 }
 }  // namespace
 
+TKDNPropText &TKDNPropText::operator=(const String &AValue) {
+  if (AValue.empty())
+    FText.reset();
+  else if (FText)
+    *FText = AValue;
+  else
+    FText = std::make_unique<String>(AValue);
+  return *this;
+}
+
 int32_t TKDNPropItem::ValInt() const {
   return ReadSlot<int32_t>(Slot);
 }
@@ -81,7 +91,7 @@ TKDNPropList::~TKDNPropList() = default;
 
 // The derived lists call this from their destructors, while the kind of each id is still known.
 void TKDNPropList::ReleaseAll() {
-  for (auto &item : FItems) FreeOwned(*item);
+  for (auto &item : FItems) FreeOwned(item);
   FItems.clear();
 }
 
@@ -105,17 +115,14 @@ void TKDNPropList::FreeOwned(TKDNPropItem &AItem) {
 }
 
 TKDNPropItem *TKDNPropList::Append(int AId) {
-  auto item = std::make_unique<TKDNPropItem>();
-  item->Id = AId;
-  TKDNPropItem *p = item.get();
-  // Most lists hold a few records: room for three at the first (the heap's smallest block holds
-  // that many) saves the small steps of growing.
-  if (FItems.capacity() == 0) FItems.reserve(3);
+  // Most lists hold a few records: room for four at the first saves the small steps of growing.
+  if (FItems.capacity() == 0) FItems.reserve(4);
   // Kept sorted by id: a new record goes after every record with an id not above its own.
   auto pos = std::upper_bound(FItems.begin(), FItems.end(), AId,
-                              [](int id, const std::unique_ptr<TKDNPropItem> &r) { return id < r->Id; });
-  FItems.insert(pos, std::move(item));
-  return p;
+                              [](int id, const TKDNPropItem &r) { return id < r.Id; });
+  auto item = FItems.emplace(pos);
+  item->Id = AId;
+  return &*item;
 }
 
 void TKDNPropList::AddBoolean(int AId, bool AValue) {
@@ -151,7 +158,7 @@ int TKDNPropList::Find(int AId) const {
   int lo = 0, hi = Count() - 1;
   while (lo <= hi) {
     int mid = (lo + hi) / 2;
-    int id = FItems[static_cast<size_t>(mid)]->Id;
+    int id = FItems[static_cast<size_t>(mid)].Id;
     if (id == AId) return mid;
     if (id < AId)
       lo = mid + 1;
@@ -163,12 +170,12 @@ int TKDNPropList::Find(int AId) const {
 
 TKDNPropItem *TKDNPropList::GetItems(int AIndex) const {
   if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
-  return FItems[static_cast<size_t>(AIndex)].get();
+  return &FItems[static_cast<size_t>(AIndex)];
 }
 
 TKDNPropItem *TKDNPropList::GetAsProp(int AId) const {
   int i = Find(AId);
-  return i >= 0 ? FItems[static_cast<size_t>(i)].get() : nullptr;
+  return i >= 0 ? &FItems[static_cast<size_t>(i)] : nullptr;
 }
 
 bool TKDNPropList::GetAsBoolean(int AId) const {
@@ -189,7 +196,7 @@ TObject *TKDNPropList::GetAsObject(int AId) const {
 }
 String TKDNPropList::GetAsString(int AId) const {
   const TKDNPropItem *p = GetAsProp(AId);
-  return p ? p->Str : String();
+  return p ? p->Str.Get() : String();
 }
 
 bool TKDNPropList::GetValue(int AId, int32_t &AValue) const {
@@ -301,13 +308,13 @@ void TKDNPropList::SetOwnedObjectVal(int AIndex, std::unique_ptr<TKDNDocPropOwne
 void TKDNPropList::Remove(int AId) {
   int i = Find(AId);
   if (i < 0) return;
-  FreeOwned(*FItems[static_cast<size_t>(i)]);
+  FreeOwned(FItems[static_cast<size_t>(i)]);
   FItems.erase(FItems.begin() + i);
 }
 
 // AfterChanged runs on the emptied list, so values derived from the list describe what is left.
 void TKDNPropList::Clear() {
-  for (auto &item : FItems) FreeOwned(*item);
+  for (auto &item : FItems) FreeOwned(item);
   FItems.clear();
   AfterChanged();
 }
@@ -323,26 +330,26 @@ void TKDNPropList::Toggle(int AId) {
 
 void TKDNPropList::Merge(const TKDNPropList *AList) {
   if (!AList) return;
-  for (const auto &src : AList->FItems) {
-    TKDNPropIdType kind = AList->KindOf(src->Id);
+  for (const TKDNPropItem &src : AList->FItems) {
+    TKDNPropIdType kind = AList->KindOf(src.Id);
     if (kind == kdcitOwnedObject || kind == kdcitUnknown) continue;
-    TKDNPropItem *dst = GetAsProp(src->Id);
-    if (!dst) dst = Append(src->Id);
-    dst->Str = src->Str;
-    dst->Slot = src->Slot;
+    TKDNPropItem *dst = GetAsProp(src.Id);
+    if (!dst) dst = Append(src.Id);
+    dst->Str = src.Str;
+    dst->Slot = src.Slot;
   }
   AfterChanged();
 }
 
 void TKDNPropList::Inherit(const TKDNPropList *AList) {
   if (!AList) return;
-  for (const auto &src : AList->FItems) {
-    TKDNPropIdType kind = AList->KindOf(src->Id);
+  for (const TKDNPropItem &src : AList->FItems) {
+    TKDNPropIdType kind = AList->KindOf(src.Id);
     if (kind == kdcitOwnedObject || kind == kdcitUnknown) continue;
-    if (Find(src->Id) >= 0) continue;
-    TKDNPropItem *dst = Append(src->Id);
-    dst->Str = src->Str;
-    dst->Slot = src->Slot;
+    if (Find(src.Id) >= 0) continue;
+    TKDNPropItem *dst = Append(src.Id);
+    dst->Str = src.Str;
+    dst->Slot = src.Slot;
   }
   AfterChanged();
 }
@@ -359,24 +366,25 @@ TKDNStyle *TargetStyle(const TKDNStyle *ASource, TKDNStyles *AStyles) {
 // The deep copy shared by both Assign overloads; AObject decides what an object value becomes.
 void TKDNPropList::CopyFrom(const TKDNPropList *AList, const std::function<TObject *(TObject *)> &AObject) {
   Clear();
-  for (const auto &src : AList->FItems) {
-    switch (KindOf(src->Id)) {
+  FItems.reserve(AList->FItems.size());
+  for (const TKDNPropItem &src : AList->FItems) {
+    switch (KindOf(src.Id)) {
       case kdcitUnknown:
         throw Exception(u"Unknown PropList item");
       case kdcitBoolean:
       case kdcitInteger:
       case kdcitFloat:
       case kdcitString: {
-        TKDNPropItem *dst = Append(src->Id);
-        dst->Str = src->Str;
-        dst->Slot = src->Slot;
+        TKDNPropItem *dst = Append(src.Id);
+        dst->Str = src.Str;
+        dst->Slot = src.Slot;
         break;
       }
       case kdcitObject:
-        if (TObject *o = AObject(src->ValObj())) AddObject(src->Id, o);
+        if (TObject *o = AObject(src.ValObj())) AddObject(src.Id, o);
         break;
       case kdcitOwnedObject:
-        AddOwnedObject(src->Id, src->ValOwnedObj());
+        AddOwnedObject(src.Id, src.ValOwnedObj());
         break;
     }
   }
@@ -403,8 +411,8 @@ void TKDNPropList::Assign(const TKDNPropList *AList, TKDNStyles *AStyles, TKDNSt
 bool TKDNPropList::Equal(const TKDNPropList *AList) const {
   if (!AList || Count() != AList->Count() || Count() == 0) return false;
   for (size_t i = 0; i < FItems.size(); ++i) {
-    const TKDNPropItem &a = *FItems[i];
-    const TKDNPropItem &b = *AList->FItems[i];
+    const TKDNPropItem &a = FItems[i];
+    const TKDNPropItem &b = AList->FItems[i];
     if (a.Id != b.Id) return false;
     switch (KindOf(a.Id)) {
       case kdcitBoolean:

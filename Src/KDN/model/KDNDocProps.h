@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/KDNDefs.h"
+#include "model/KDNModelStore.h"
 #include "rtl/ObjectList.h"
 #include "rtl/Types.h"
 
@@ -80,6 +81,7 @@ bool ThemeColorEqual(const TKDNThemeColor &A, const TKDNThemeColor &B);
 // The base of every value a property list owns.
 class TKDNDocPropOwnedObj : public TObject {
  public:
+  KDN_MODEL_STORED
   // A new, empty instance that a copy then fills.
   virtual std::unique_ptr<TKDNDocPropOwnedObj> CreateObj() const = 0;
   virtual void Assign(const TKDNDocPropOwnedObj *AOwnedObj) = 0;
@@ -269,9 +271,33 @@ enum TKDNPropIdType : uint8_t {
 
 // One property. Number, Boolean and reference values share one slot, so a value written under
 // one kind reads back through another as its bytes (an integer 1 reads as Boolean true).
+// The characters of a string value, held apart so that the records of the other kinds (nearly all
+// of them) stay small.
+class TKDNPropText {
+ public:
+  TKDNPropText() = default;
+  TKDNPropText(const TKDNPropText &ASource) { *this = ASource.Get(); }
+  TKDNPropText(TKDNPropText &&) = default;
+  TKDNPropText &operator=(const TKDNPropText &ASource) {
+    if (this != &ASource) *this = ASource.Get();
+    return *this;
+  }
+  TKDNPropText &operator=(TKDNPropText &&) = default;
+  TKDNPropText &operator=(const String &AValue);
+
+  const String &Get() const { return FText ? *FText : kNone; }
+  operator const String &() const { return Get(); }
+  operator StringView() const { return Get(); }
+  bool operator==(const TKDNPropText &AOther) const { return Get() == AOther.Get(); }
+
+ private:
+  static inline const String kNone;
+  std::unique_ptr<String> FText;
+};
+
 struct TKDNPropItem {
   int32_t Id = 0;
-  String Str;  // the characters of a string value
+  TKDNPropText Str;  // the characters of a string value
   uint64_t Slot = 0;
 
   int32_t ValInt() const;
@@ -292,6 +318,7 @@ struct TKDNPropItem {
 // record for every property they do not hold.
 class TKDNPropList {
  public:
+  KDN_MODEL_STORED
   TKDNPropList() = default;
   TKDNPropList(const TKDNPropList &) = delete;
   TKDNPropList &operator=(const TKDNPropList &) = delete;
@@ -370,7 +397,10 @@ class TKDNPropList {
 
  private:
   void FreeOwned(TKDNPropItem &AItem);
-  std::vector<std::unique_ptr<TKDNPropItem>> FItems;
+  // The records themselves, not pointers to them: a paragraph or run holds a few, and one block
+  // for all of them costs far less than a block for each. A record pointer stays valid until the
+  // next record is added to or removed from the same list.
+  mutable std::vector<TKDNPropItem, TKDNModelAllocator<TKDNPropItem>> FItems;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -952,6 +982,7 @@ using TKDNBorderSideEvent =
 
 class TKDNTableBorderProps {
  public:
+  KDN_MODEL_STORED
   std::unique_ptr<TKDNDocPropBorders> FBorders;
   std::unique_ptr<TKDNDocPropBorder> FBorderInsideH;
   std::unique_ptr<TKDNDocPropBorder> FBorderInsideV;

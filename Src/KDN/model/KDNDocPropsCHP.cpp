@@ -675,10 +675,10 @@ void TKDNCHPX::GetDebugList(TStringList &AList, const String &AIndent) const {
             b->GetDebugList(u"Border", AList, AIndent);
           continue;
         case kdciFontName:
-          line = u"FontName: " + p->Str;
+          line = u"FontName: " + p->Str.Get();
           break;
         case kdciEastAsia:
-          line = u"EastAsia: " + p->Str;
+          line = u"EastAsia: " + p->Str.Get();
           break;
         default:
           continue;

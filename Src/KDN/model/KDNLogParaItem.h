@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "foundation/KDNUtils.h"
+#include "model/KDNModelStore.h"
 #include "rtl/Types.h"
 
 namespace kdn {
@@ -25,6 +26,7 @@ enum TKDNLogParaType : uint8_t { alptPara, alptTable };
 // An item of a paragraph list. FIndex (from the base) is its 0-based place in the list.
 class TKDNLogParaItem : public TKDNIndexObject {
  public:
+  KDN_MODEL_STORED
   TKDNLogParaItem() = default;
   ~TKDNLogParaItem() override = default;
 

@@ -11,6 +11,7 @@
 #include "model/KDNCharRun.h"
 #include "model/KDNFields.h"
 #include "model/KDNLogParaItem.h"
+#include "model/KDNModelStore.h"
 #include "rtl/ObjectList.h"
 #include "rtl/Sets.h"
 #include "rtl/Types.h"
@@ -62,6 +63,7 @@ inline constexpr TKDNFindTextOption aftoWildcards = kdtoWildcards;
 // operations that span several items.
 class TKDNLogParas : public TKDNIndexObjectList {
  public:
+  KDN_MODEL_STORED
   TKDNLogParas(TKDNLogParaIterator *AIterator, TKDNRootData *AParaManager);
   TKDNLogParas(TKDNLogParaIterator *AIterator, TKDNRootData *AParaManager, TKDNTableCell *ACell);
   ~TKDNLogParas() override;

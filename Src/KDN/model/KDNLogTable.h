@@ -9,6 +9,7 @@
 
 #include "foundation/KDNDefs.h"
 #include "model/KDNLogParaItem.h"
+#include "model/KDNModelStore.h"
 #include "rtl/ObjectList.h"
 #include "rtl/Sets.h"
 
@@ -34,6 +35,7 @@ enum TKDNMouseCellHit : uint8_t { amchNone, amchInside, amchLeftEdge, amchTopEdg
 // answers navigation for the paragraphs in it.
 class TKDNTableCell : public TKDNLogParaIterator {
  public:
+  KDN_MODEL_STORED
   std::unique_ptr<TKDNLogParas> FParas;
   TKDNTableRow *FRow = nullptr;
   TKDNTableCellFlags FFlags;
@@ -163,6 +165,7 @@ class TKDNTableRowSlot;
 
 class TKDNTableRow : public TKDNIndexObjectList {
  public:
+  KDN_MODEL_STORED
   TKDNTable *FTable = nullptr;
   double FHeight = 0;   // set height, points
   double FAHeight = 0;  // automatic height, points
@@ -255,6 +258,7 @@ class TKDNTableRow : public TKDNIndexObjectList {
 // that is not near the last change moves once; no row is renumbered).
 class TKDNTableRowSlot : public TKDNIndexObject {
  public:
+  KDN_MODEL_STORED
   std::unique_ptr<TKDNTableRow> FRow;
 };
 
@@ -265,6 +269,7 @@ inline Integer TKDNTableRow::Index() const {
 // The rows of one table, owned; every row knows its index at once.
 class TKDNTableRows : public TObject {
  public:
+  KDN_MODEL_STORED
   TKDNTable *FTable = nullptr;
 
   explicit TKDNTableRows(TKDNTable *ATable);

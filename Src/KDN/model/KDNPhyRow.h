@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/KDNModelStore.h"
 #include "rtl/ObjectList.h"
 #include "rtl/Sets.h"
 #include "rtl/Types.h"
@@ -108,6 +109,7 @@ class TKDNPhyRow : public TObject {
 // The rows of one paragraph (owned) and the paragraph's resolved layout values.
 class TKDNPhyRows : public TKDNObjectList<TKDNPhyRow> {
  public:
+  KDN_MODEL_STORED
   TKDNPhyRows();
   ~TKDNPhyRows() override;
 

@@ -29,12 +29,7 @@ namespace fs = std::filesystem;
 
 struct CoreTest : ::testing::Test {
   fs::path Dir;
-  void SetUp() override {
-    Dir = fs::temp_directory_path() / ("quorvel-core-" + std::to_string(getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
-  }
+  void SetUp() override { Dir = test::FreshTestFolder("quorvel-core-"); }
   void TearDown() override { fs::remove_all(Dir); }
   String Name(const std::string &AFile) const { return UTF8ToString((Dir / AFile).string()); }
   void Write(const std::string &AFile, const std::string &ABytes) const {

@@ -6,9 +6,15 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "TestSupport.h"
 #include "docx/KDNReadWriteZIP5.h"
 #include "docx/KDNZip5.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNDocData.h"
+#include "model/KDNGraphics.h"
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
 #include "rtl/Unicode.h"
@@ -37,6 +43,36 @@ inline void ExpectMessage(const std::function<void()> &f, const std::string &mes
   } catch (const Exception &e) {
     EXPECT_EQ(std::string(e.what()), message);
   }
+}
+
+// The colour photo of the fixtures (images/rgb.png) as a new picture of ADoc.
+inline TKDNPicture *AddPhoto(TKDNLogDocEditor &ADoc) {
+  const std::string bytes = ReadFileBytes(DataFile("images/rgb.png"));
+  TMemoryStream s;
+  s.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  s.SetPosition(0);
+  return ADoc.Pictures()->AddPicture(&s, u"png");
+}
+
+// Name and bytes of every entry of a package, in archive order.
+inline std::vector<std::pair<std::string, std::string>> PackageEntries(TMemoryStream &pkg) {
+  pkg.SetPosition(0);
+  auto zip = CreateZipArchiveIntf(true);
+  zip->LoadFromStream(&pkg);
+  std::vector<std::pair<std::string, std::string>> r;
+  for (int i = 0; i < zip->Count(); ++i) {
+    String name = zip->Zip()->GetItems(i)->Name();
+    auto s = zip->OpenStream(name);
+    r.emplace_back(StringToUTF8(name), ReadAll(*s));
+  }
+  return r;
+}
+
+// The bytes of one entry of a package; "<missing NAME>" when it has none of that name.
+inline std::string PackageEntry(TMemoryStream &pkg, const std::string &name) {
+  for (auto &[n, data] : PackageEntries(pkg))
+    if (n == name) return data;
+  return "<missing " + name + ">";
 }
 
 // A part of a saved package, without the blank before "/>" and the line breaks between elements;

@@ -24,7 +24,8 @@
 using namespace kdn;
 using kdn::test::ExpectMessage;
 using kdn::test::Mem;
-using kdn::test::ReadAll;
+using kdn::test::PackageEntries;
+using kdn::test::PackageEntry;
 
 namespace {
 
@@ -58,25 +59,6 @@ void MakePackage(TMemoryStream &out, const std::string &docRels, Parts parts, co
   for (const auto &[name, data] : parts) zip->Write(UTF8ToString(name), Mem(data).get());
   zip->Close();
   out.SetPosition(0);
-}
-
-std::vector<std::pair<std::string, std::string>> Entries(TMemoryStream &pkg) {
-  pkg.SetPosition(0);
-  auto zip = CreateZipArchiveIntf(true);
-  zip->LoadFromStream(&pkg);
-  std::vector<std::pair<std::string, std::string>> r;
-  for (int i = 0; i < zip->Count(); ++i) {
-    String name = zip->Zip()->GetItems(i)->Name();
-    auto s = zip->OpenStream(name);
-    r.emplace_back(StringToUTF8(name), ReadAll(*s));
-  }
-  return r;
-}
-
-std::string Entry(TMemoryStream &pkg, const std::string &name) {
-  for (auto &[n, data] : Entries(pkg))
-    if (n == name) return data;
-  return "<missing " + name + ">";
 }
 
 int CountOf(const std::string &text, const std::string &what) {
@@ -291,25 +273,25 @@ TEST(DocxManager, EmptyDocumentSaved) {
   SaveEmpty(st, pkg);
   ResetClock();
   std::vector<std::string> names;
-  for (auto &[n, data] : Entries(pkg)) names.push_back(n);
+  for (auto &[n, data] : PackageEntries(pkg)) names.push_back(n);
   EXPECT_EQ(names, (std::vector<std::string>{"docProps/core.xml", "docProps/app.xml", "word/settings.xml",
                                              "word/theme/theme1.xml", "word/document.xml", "[Content_Types].xml",
                                              "_rels/.rels", "word/_rels/document.xml.rels"}));
-  std::string settings = Entry(pkg, "word/settings.xml");
+  std::string settings = PackageEntry(pkg, "word/settings.xml");
   EXPECT_NE(settings.find("<w:defaultTabStop w:val=\"720\""), std::string::npos);
   EXPECT_EQ(SettingsOrder(settings),
             (std::vector<std::string>{"w:zoom", "w:defaultTabStop", "w:hyphenationZone", "w:characterSpacingControl",
                                       "w:compat", "w:rsids", "m:mathPr", "w:themeFontLang", "w:clrSchemeMapping",
                                       "w:shapeDefaults", "w:decimalSymbol", "w:listSeparator"}));
-  std::string core = Entry(pkg, "docProps/core.xml");
+  std::string core = PackageEntry(pkg, "docProps/core.xml");
   EXPECT_NE(core.find(">2026-03-04T05:06:07Z</dcterms:modified>"), std::string::npos) << core;
   EXPECT_NE(core.find("<cp:revision>1</cp:revision>"), std::string::npos);
-  std::string app = Entry(pkg, "docProps/app.xml");
+  std::string app = PackageEntry(pkg, "docProps/app.xml");
   EXPECT_NE(app.find("<AppVersion>12.0000</AppVersion>"), std::string::npos);
-  std::string theme = Entry(pkg, "word/theme/theme1.xml");
+  std::string theme = PackageEntry(pkg, "word/theme/theme1.xml");
   EXPECT_EQ(CountOf(theme, "<a:font script="), 58);
   EXPECT_NE(theme.find("<a:font script=\"Khmr\" typeface=\"DaunPenh\""), std::string::npos);
-  std::string doc = Entry(pkg, "word/document.xml");
+  std::string doc = PackageEntry(pkg, "word/document.xml");
   EXPECT_NE(doc.find("xmlns:ve=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" xmlns:o="),
             std::string::npos);
   EXPECT_NE(doc.find(W + " xmlns:wne="), std::string::npos);
@@ -331,11 +313,11 @@ TEST(DocxManager, PartsWrittenDeclareTheirNamespaces) {
     m->CommitSaveToStream();
   }
   for (const char *part : {"word/styles.xml", "word/footer2.xml", "word/footnotes.xml", "word/document.xml"}) {
-    std::string xml = Entry(pkg, part);
+    std::string xml = PackageEntry(pkg, part);
     EXPECT_NE(xml.find(W), std::string::npos) << part << ": " << xml;
   }
-  EXPECT_NE(Entry(pkg, "word/footer2.xml").find("<w:ftr "), std::string::npos);
-  EXPECT_NE(Entry(pkg, "[Content_Types].xml").find("PartName=\"/word/footnotes.xml\""), std::string::npos);
+  EXPECT_NE(PackageEntry(pkg, "word/footer2.xml").find("<w:ftr "), std::string::npos);
+  EXPECT_NE(PackageEntry(pkg, "[Content_Types].xml").find("PartName=\"/word/footnotes.xml\""), std::string::npos);
 }
 
 TEST(DocxManager, SettingsAddedInTheSchemaOrder) {
@@ -350,7 +332,7 @@ TEST(DocxManager, SettingsAddedInTheSchemaOrder) {
     m.FEvenHeaders = true;
     m.FTrackRevisions = true;
   });
-  std::string settings = Entry(pkg, "word/settings.xml");
+  std::string settings = PackageEntry(pkg, "word/settings.xml");
   EXPECT_EQ(SettingsOrder(settings),
             (std::vector<std::string>{"w:zoom", "w:trackRevisions", "w:documentProtection", "w:defaultTabStop",
                                       "w:hyphenationZone", "w:evenAndOddHeaders", "w:characterSpacingControl",
@@ -439,15 +421,15 @@ TEST(DocxManager, PictureInBodyAndHeaderIsOnePartWithTwoRelationships) {
     m->CommitSaveToStream();
   }
   int media = 0;
-  for (auto &[n, data] : Entries(pkg))
+  for (auto &[n, data] : PackageEntries(pkg))
     if (n.starts_with("word/media/")) {
       ++media;
       EXPECT_EQ(n, "word/media/image1.png");
       EXPECT_EQ(data, png);
     }
   EXPECT_EQ(media, 1);
-  EXPECT_EQ(CountOf(Entry(pkg, "word/_rels/document.xml.rels"), "Target=\"media/image1.png\""), 1);
-  EXPECT_EQ(CountOf(Entry(pkg, "word/_rels/header1.xml.rels"), "Target=\"media/image1.png\""), 1);
+  EXPECT_EQ(CountOf(PackageEntry(pkg, "word/_rels/document.xml.rels"), "Target=\"media/image1.png\""), 1);
+  EXPECT_EQ(CountOf(PackageEntry(pkg, "word/_rels/header1.xml.rels"), "Target=\"media/image1.png\""), 1);
   // Loading it back stores the picture once.
   Stores back;
   back.Manager()->LoadFromStream(&pkg);
@@ -464,7 +446,7 @@ TEST(DocxManager, HyperlinksSaved) {
   EXPECT_EQ(st.hyperlinks.GetItems(0)->Id(), u"rId3");
   EXPECT_EQ(st.hyperlinks.GetItems(1)->Id(), u"");
   EXPECT_EQ(st.hyperlinks.GetItems(2)->Id(), u"rId4");
-  std::string rels = Entry(pkg, "word/_rels/document.xml.rels");
+  std::string rels = PackageEntry(pkg, "word/_rels/document.xml.rels");
   EXPECT_NE(rels.find("TargetMode=\"External\" Target=\"http://example.com/b\""), std::string::npos);
 }
 

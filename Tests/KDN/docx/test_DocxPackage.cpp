@@ -15,6 +15,8 @@
 using namespace kdn;
 using kdn::test::ExpectMessage;
 using kdn::test::Mem;
+using kdn::test::PackageEntries;
+using kdn::test::PackageEntry;
 using kdn::test::ReadAll;
 
 namespace {
@@ -40,26 +42,6 @@ std::string Rel(const std::string &id, const std::string &type, const std::strin
 }
 
 const std::string Types = "<Types><Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>";
-
-// Name and bytes of every entry of a package, in archive order.
-std::vector<std::pair<std::string, std::string>> Entries(TMemoryStream &pkg) {
-  pkg.SetPosition(0);
-  auto zip = CreateZipArchiveIntf(true);
-  zip->LoadFromStream(&pkg);
-  std::vector<std::pair<std::string, std::string>> r;
-  for (int i = 0; i < zip->Count(); ++i) {
-    String name = zip->Zip()->GetItems(i)->Name();
-    auto s = zip->OpenStream(name);
-    r.emplace_back(StringToUTF8(name), ReadAll(*s));
-  }
-  return r;
-}
-
-std::string Entry(TMemoryStream &pkg, const std::string &name) {
-  for (auto &[n, data] : Entries(pkg))
-    if (n == name) return data;
-  return "<missing " + name + ">";
-}
 
 }  // namespace
 
@@ -198,14 +180,14 @@ TEST(DocxPackage, WritesPartsRelationshipsAndContentTypes) {
     EXPECT_EQ(opc.Document(), nullptr);
   }
   std::vector<std::string> names;
-  for (auto &[n, data] : Entries(pkg)) names.push_back(n);
+  for (auto &[n, data] : PackageEntries(pkg)) names.push_back(n);
   EXPECT_EQ(names,
             (std::vector<std::string>{"docProps/core.xml", "docProps/app.xml", "word/settings.xml",
                                       "word/theme/theme1.xml", "word/media/image1.png", "word/media/image2.jpg",
                                       "word/header1.xml", "word/document.xml", "[Content_Types].xml", "_rels/.rels",
                                       "word/_rels/document.xml.rels", "word/_rels/header1.xml.rels"}));
-  EXPECT_EQ(Entry(pkg, "word/media/image1.png"), "png1");
-  std::string types = Entry(pkg, "[Content_Types].xml");
+  EXPECT_EQ(PackageEntry(pkg, "word/media/image1.png"), "png1");
+  std::string types = PackageEntry(pkg, "[Content_Types].xml");
   // The nine Defaults in order, one more for the extension that had none, no Override for a
   // picture.
   std::string defaults;
@@ -217,10 +199,10 @@ TEST(DocxPackage, WritesPartsRelationshipsAndContentTypes) {
   for (const char *part : {"/word/document.xml", "/docProps/core.xml", "/docProps/app.xml", "/word/settings.xml",
                            "/word/theme/theme1.xml", "/word/header1.xml"})
     EXPECT_NE(types.find(std::string("PartName=\"") + part + "\""), std::string::npos) << part;
-  std::string rels = Entry(pkg, "word/_rels/document.xml.rels");
+  std::string rels = PackageEntry(pkg, "word/_rels/document.xml.rels");
   EXPECT_NE(rels.find("xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\""), std::string::npos);
   EXPECT_NE(rels.find("Target=\"media/image1.png\" Type=\"" + R + "image\" Id=\"rId3\""), std::string::npos);
-  EXPECT_NE(Entry(pkg, "word/_rels/header1.xml.rels").find("Target=\"media/image1.png\""), std::string::npos);
+  EXPECT_NE(PackageEntry(pkg, "word/_rels/header1.xml.rels").find("Target=\"media/image1.png\""), std::string::npos);
 }
 
 TEST(DocxPackage, WritingNeedsTheMainDocument) {
@@ -282,13 +264,13 @@ TEST(XlsxPackage, PartsAreRowsOfOneTable) {
     ExpectMessage([&] { x.CreateDrawing(nullptr, 2); }, "OPC Item is not open.");
     x.Close();
   }
-  std::string types = Entry(pkg, "[Content_Types].xml");
+  std::string types = PackageEntry(pkg, "[Content_Types].xml");
   for (const char *s : {"Extension=\"vml\"", "Extension=\"bin\"", "Extension=\"gif\" ContentType=\"image/gif\"",
                         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\" "
                         "PartName=\"/xl/workbook.xml\"",
                         "ContentType=\"application/vnd.ms-office.chartstyle+xml\" PartName=\"/xl/charts/style2.xml\""})
     EXPECT_NE(types.find(s), std::string::npos) << s;
-  EXPECT_EQ(Entry(pkg, "xl/printerSettings/printerSettings1.bin"), "ps");
+  EXPECT_EQ(PackageEntry(pkg, "xl/printerSettings/printerSettings1.bin"), "ps");
 }
 
 TEST(XlsxPackage, Reading) {

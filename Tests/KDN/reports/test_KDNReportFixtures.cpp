@@ -176,17 +176,6 @@ TEST_P(ReportFixtures, RunAndCompareText) {
 
 namespace {
 
-std::string Output(const std::string &ACommand) {
-  std::string out;
-  FILE *p = ::popen(ACommand.c_str(), "r");
-  if (!p) return out;
-  char buf[512];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
-
 bool Have(const char *ATool) {
   return std::system((std::string("command -v ") + ATool + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -210,7 +199,7 @@ TEST(ReportFixtureLabels, BarcodesDecodeToTheData) {
   KDNExportPDFToFile(report->DOCX()->Editor(), UTF8ToString(pdf.string()), TKDNPdfExportOptions());
   EXPECT_EQ(std::system(("qpdf --check '" + pdf.string() + "' >/dev/null 2>&1").c_str()), 0);
   ASSERT_EQ(std::system(("pdftoppm -r 200 -png '" + pdf.string() + "' '" + (dir / "page").string() + "'").c_str()), 0);
-  std::string codes = Output("zbarimg --raw -q '" + dir.string() + "'/page*.png");
+  std::string codes = test::CommandOutput("zbarimg --raw -q '" + dir.string() + "'/page*.png");
   if (!std::getenv("QUORVEL_KEEP_REPORTS")) std::filesystem::remove_all(dir);
   std::vector<std::string> lines;
   size_t start = 0;
@@ -237,7 +226,7 @@ TEST(ReportFixtureLabels, BarcodesDecodeToTheData) {
             bc->Canvas()->Bitmap()->SaveToStream(&png, aptPNG);
             auto file = dir / ("barcode" + std::to_string(saved++) + ".png");
             png.SaveToFile(file.string());
-            EXPECT_EQ(Output("zbarimg --raw -q '" + file.string() + "'"), U8(bc->FText) + "\n");
+            EXPECT_EQ(test::CommandOutput("zbarimg --raw -q '" + file.string() + "'"), U8(bc->FText) + "\n");
           }
   EXPECT_EQ(saved, 2);
   std::filesystem::remove_all(dir);
