@@ -43,24 +43,47 @@ void TKDNModelStore::NextChunk() {
   FEnd = FCur + kChunk;
 }
 
+void TKDNModelStore::Push(size_t AClass, void *ABlock) {
+  std::memcpy(ABlock, &FFree[AClass], sizeof(void *));
+  FFree[AClass] = ABlock;
+  FHeld[AClass / 64] |= uint64_t{1} << (AClass % 64);
+}
+
+void *TKDNModelStore::Pop(size_t AClass) {
+  void *p = FFree[AClass];
+  std::memcpy(&FFree[AClass], p, sizeof(void *));
+  if (!FFree[AClass]) FHeld[AClass / 64] &= ~(uint64_t{1} << (AClass % 64));
+  return p;
+}
+
+size_t TKDNModelStore::LargerFree(size_t AClass) const {
+  size_t c = AClass + 1;
+  while (c < kClasses) {
+    const uint64_t bits = FHeld[c / 64] >> (c % 64);
+    if (bits) return c + static_cast<size_t>(__builtin_ctzll(bits));
+    c = (c / 64 + 1) * 64;
+  }
+  return 0;
+}
+
 void *TKDNModelStore::Get(size_t ASize) {
   if (ASize == 0) ASize = 1;
   if (ASize > kLargest) return ::operator new(ASize);
   const size_t c = (ASize + kStep - 1) / kStep;
   const size_t size = c * kStep;
-  if (void *p = FFree[c]) {
-    std::memcpy(&FFree[c], p, sizeof(void *));
+  if (FFree[c]) {
+    ++FLive;
+    return Pop(c);
+  }
+  // Before fresh memory: the smallest larger freed block, cut in two, the rest kept as a freed
+  // block of its own size (the nodes of a page being read are freed while the document is built
+  // from them, and its objects are of other sizes).
+  if (const size_t d = LargerFree(c)) {
+    char *p = static_cast<char *>(Pop(d));
+    Push(d - c, p + size);
     ++FLive;
     return p;
   }
-  // Before fresh memory: a freed block up to twice the size (the nodes of a page being read are
-  // freed while the document is built from them, and its objects are of other sizes).
-  for (size_t d = c + 1; d <= 2 * c && d <= kLargest / kStep; ++d)
-    if (void *p = FFree[d]) {
-      std::memcpy(&FFree[d], p, sizeof(void *));
-      ++FLive;
-      return p;
-    }
   if (static_cast<size_t>(FEnd - FCur) < size) NextChunk();
   void *p = FCur;
   FCur += size;
@@ -75,9 +98,7 @@ void TKDNModelStore::Put(void *APointer, size_t ASize) {
     ::operator delete(APointer);
     return;
   }
-  const size_t c = (ASize + kStep - 1) / kStep;
-  std::memcpy(APointer, &FFree[c], sizeof(void *));
-  FFree[c] = APointer;
+  Push((ASize + kStep - 1) / kStep, APointer);
   if (--FLive == 0) Reset();
 }
 
@@ -86,6 +107,7 @@ void TKDNModelStore::Put(void *APointer, size_t ASize) {
 // when it is written again).
 void TKDNModelStore::Reset() {
   for (void *&f : FFree) f = nullptr;
+  for (uint64_t &h : FHeld) h = 0;
 #ifdef MADV_FREE
   for (size_t i = 1; i <= FCurChunk && i < FChunks.size(); ++i) madvise(FChunks[i], kChunk, MADV_FREE);
 #endif

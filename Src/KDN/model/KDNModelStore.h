@@ -37,10 +37,17 @@ class TKDNModelStore {
   size_t ChunksInUse() const { return FChunks.empty() ? 0 : FCurChunk + 1; }
 
  private:
+  static constexpr size_t kClasses = kLargest / kStep + 1;
   void NextChunk();
   void Reset();
+  void Push(size_t AClass, void *ABlock);
+  void *Pop(size_t AClass);
+  // The smallest size class above AClass that holds a freed block; 0 when none does.
+  size_t LargerFree(size_t AClass) const;
 
-  void *FFree[kLargest / kStep + 1] = {};
+  void *FFree[kClasses] = {};
+  // Bit c is set while FFree[c] holds a block.
+  uint64_t FHeld[(kClasses + 63) / 64] = {};
   char *FCur = nullptr;
   char *FEnd = nullptr;
   std::vector<char *> FChunks;  // in the order they were taken

@@ -88,3 +88,72 @@ TEST(ModelStore, WhenEveryBlockHasComeBackTheNextDocumentStartsAtTheFirstChunk) 
   for (unsigned char *p : again) store.Put(p, 200);
   EXPECT_EQ(store.ChunksInUse(), 1u);
 }
+
+TEST(ModelStore, AFreedLargerBlockIsCutForSmallerRequestsBeforeFreshMemory) {
+  TKDNModelStore store;
+  void *keep = store.Get(40);  // keeps the store from starting over
+  auto *big = static_cast<unsigned char *>(store.Get(144));
+  store.Put(big, 144);
+  // 144 = 48 + 96: the front serves the first request, the rest is a freed block of its own.
+  void *a = store.Get(48);
+  EXPECT_EQ(a, big);
+  void *b = store.Get(90);  // class 89..96
+  EXPECT_EQ(b, big + 48);
+  void *fresh = store.Get(8);
+  EXPECT_TRUE(fresh < static_cast<void *>(big) || fresh >= static_cast<void *>(big + 144)) << "nothing is left of it";
+  // The smallest larger block is cut, not the first one found.
+  auto *small = static_cast<unsigned char *>(store.Get(24));
+  auto *large = static_cast<unsigned char *>(store.Get(400));
+  store.Put(large, 400);
+  store.Put(small, 24);
+  EXPECT_EQ(store.Get(16), small);
+  EXPECT_EQ(store.Get(8), small + 16);
+  EXPECT_EQ(store.Get(8), large);
+  EXPECT_EQ(store.Live(), 7u);
+  store.Put(keep, 40);
+  EXPECT_EQ(store.Live(), 6u);
+}
+
+TEST(ModelStore, BlocksCutFromFreedOnesNeverOverlapBlocksStillOut) {
+  struct TMarked {
+    unsigned char *P;
+    size_t Size;
+    unsigned char Mark;
+  };
+  TKDNModelStore store;
+  std::vector<TMarked> out;
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  auto intact = [](const TMarked &AB) {
+    for (size_t k = 0; k < AB.Size; ++k)
+      if (AB.P[k] != AB.Mark) return false;
+    return true;
+  };
+  // Mixed sizes taken and freed in random order; every live block keeps a mark of its own.
+  unsigned char mark = 0;
+  for (int step = 0; step < 20000; ++step) {
+    if (!out.empty() && next() % 5 < 2) {
+      const size_t i = next() % out.size();
+      ASSERT_TRUE(intact(out[i])) << "step " << step;
+      store.Put(out[i].P, out[i].Size);
+      out[i] = out.back();
+      out.pop_back();
+    } else {
+      const size_t size = 1 + next() % 300;
+      auto *p = static_cast<unsigned char *>(store.Get(size));
+      ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
+      mark = static_cast<unsigned char>(mark % 251 + 1);
+      std::memset(p, mark, size);
+      out.push_back({p, size, mark});
+    }
+  }
+  for (const TMarked &b : out) {
+    ASSERT_TRUE(intact(b));
+    store.Put(b.P, b.Size);
+  }
+  EXPECT_EQ(store.Live(), 0u);
+  EXPECT_EQ(store.ChunksInUse(), 1u);
+}
