@@ -298,7 +298,7 @@ bool TKDNCharRun::GetReadOnlyActive() const {
 }
 
 void TKDNCharRun::MakeDirty() {
-  if (FParent && FParent->FDirtyCREvent) FParent->FDirtyCREvent(this);
+  if (FParent) FParent->FireDirty(this);
 }
 
 TKDNCharRun *TKDNCharRun::Next() const {

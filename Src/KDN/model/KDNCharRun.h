@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "foundation/KDNUtils.h"
+#include "model/KDNDocData.h"
 #include "model/KDNModelStore.h"
 #include "rtl/Sets.h"
 #include "rtl/Types.h"
@@ -456,12 +457,8 @@ class TKDNCharRuns : public TKDNIndexObjectList {
  public:
   KDN_MODEL_STORED
   TKDNRootData *FRootData;
-  // Called with the run before a linked run is deleted.
-  TKDNCharRunsNotifyEvent FDeleteCREvent;
-  // Called by a run's MakeDirty.
-  TKDNCharRunsNotifyEvent FDirtyCREvent;
-  // Called when a run is freed.
-  TKDNCharRunChangeEvent FChangeEvent;
+  // Called with the run before a linked run is deleted; taken from the root data.
+  TKDNSharedNotifyEvent FDeleteCREvent;
 
   explicit TKDNCharRuns(TKDNRootData *ARootData);
   ~TKDNCharRuns() override;
@@ -574,20 +571,39 @@ class TKDNCharRuns : public TKDNIndexObjectList {
 
   // Properties.
   TKDNRootData *RootData() const { return FRootData; }
-  const TKDNCharRunsNotifyEvent &OnDeleteCR() const { return FDeleteCREvent; }
+  TKDNCharRunsNotifyEvent OnDeleteCR() const { return FDeleteCREvent.Get(); }
   void SetOnDeleteCR(TKDNCharRunsNotifyEvent AValue) { FDeleteCREvent = std::move(AValue); }
-  const TKDNCharRunsNotifyEvent &OnDirtyCR() const { return FDirtyCREvent; }
-  void SetOnDirtyCR(TKDNCharRunsNotifyEvent AValue) { FDirtyCREvent = std::move(AValue); }
-  const TKDNCharRunChangeEvent &OnChange() const { return FChangeEvent; }
-  void SetOnChange(TKDNCharRunChangeEvent AValue) { FChangeEvent = std::move(AValue); }
+  // Called by a run's MakeDirty: the owning paragraph's handler unless one was set here.
+  TKDNCharRunsNotifyEvent OnDirtyCR() const;
+  void SetOnDirtyCR(TKDNCharRunsNotifyEvent AValue);
+  // Called when a run is freed: the owning paragraph's handler unless one was set here.
+  TKDNCharRunChangeEvent OnChange() const;
+  void SetOnChange(TKDNCharRunChangeEvent AValue);
+  // The paragraph told of dirty and freed runs (nil: none); a handler set above goes before it.
+  TKDNLogPara *OwnerPara() const { return FOwnerPara; }
+  void SetOwnerPara(TKDNLogPara *AValue) { FOwnerPara = AValue; }
+  // Drops every handler and the owning paragraph.
+  void ClearEvents();
 
  protected:
   friend class TKDNCharRun;
   void ReindexFrom(int AFrom) override;
   void Notify(TKDNIndexObject *AObject, TKDNListNotification AAction, int AIndex) override;
   void OrderChanged(int AIndex) override;
+  void FireDirty(TKDNCharRun *ACR);
+  void FireChange(TKDNCharRun *ACR, TKDNCharRunChange AChange);
 
  private:
+  // Handlers set through SetOnDirtyCR / SetOnChange, apart because almost no list has one; a set
+  // handler (also an empty one) replaces the owning paragraph's.
+  struct TEvents {
+    TKDNCharRunsNotifyEvent Dirty;
+    TKDNCharRunChangeEvent Change;
+    bool DirtySet = false;
+    bool ChangeSet = false;
+  };
+  TKDNLogPara *FOwnerPara = nullptr;
+  std::unique_ptr<TEvents> FEvents;
   // Adds (AIndex < 0) or inserts the run; answers it.
   template <class T>
   T *Put(std::unique_ptr<T> ACR, Integer AIndex);

@@ -8,6 +8,7 @@
 #include "model/KDNDocProps.h"
 #include "model/KDNFields.h"
 #include "model/KDNGraphics.h"
+#include "model/KDNLogPara.h"
 #include "model/KDNLogParaItem.h"
 #include "rtl/Character.h"
 #include "rtl/Exception.h"
@@ -74,9 +75,56 @@ TKDNCharRuns::TKDNCharRuns(TKDNRootData *ARootData) : FRootData(ARootData) {
 
 TKDNCharRuns::~TKDNCharRuns() {
   // The runs go without telling anyone: the paragraph that listens is going too.
+  ClearEvents();
+}
+
+// ---- Handlers ----
+
+void TKDNCharRuns::ClearEvents() {
   FDeleteCREvent = nullptr;
-  FDirtyCREvent = nullptr;
-  FChangeEvent = nullptr;
+  FEvents.reset();
+  FOwnerPara = nullptr;
+}
+
+TKDNCharRunsNotifyEvent TKDNCharRuns::OnDirtyCR() const {
+  if (FEvents && FEvents->DirtySet) return FEvents->Dirty;
+  if (TKDNLogPara *p = FOwnerPara) return [p](TObject *) { p->DirtyCharRun(p); };
+  return nullptr;
+}
+
+void TKDNCharRuns::SetOnDirtyCR(TKDNCharRunsNotifyEvent AValue) {
+  if (!FEvents) FEvents = std::make_unique<TEvents>();
+  FEvents->Dirty = std::move(AValue);
+  FEvents->DirtySet = true;
+}
+
+TKDNCharRunChangeEvent TKDNCharRuns::OnChange() const {
+  if (FEvents && FEvents->ChangeSet) return FEvents->Change;
+  if (TKDNLogPara *p = FOwnerPara)
+    return [p](TKDNCharRun *ARun, TKDNCharRunChange AChange) { p->CharRunChange(ARun, AChange); };
+  return nullptr;
+}
+
+void TKDNCharRuns::SetOnChange(TKDNCharRunChangeEvent AValue) {
+  if (!FEvents) FEvents = std::make_unique<TEvents>();
+  FEvents->Change = std::move(AValue);
+  FEvents->ChangeSet = true;
+}
+
+void TKDNCharRuns::FireDirty(TKDNCharRun *ACR) {
+  if (FEvents && FEvents->DirtySet) {
+    if (FEvents->Dirty) FEvents->Dirty(ACR);
+  } else if (FOwnerPara) {
+    FOwnerPara->DirtyCharRun(FOwnerPara);
+  }
+}
+
+void TKDNCharRuns::FireChange(TKDNCharRun *ACR, TKDNCharRunChange AChange) {
+  if (FEvents && FEvents->ChangeSet) {
+    if (FEvents->Change) FEvents->Change(ACR, AChange);
+  } else if (FOwnerPara) {
+    FOwnerPara->CharRunChange(ACR, AChange);
+  }
 }
 
 // ---- Start positions ----
@@ -173,7 +221,7 @@ void TKDNCharRuns::Notify(TKDNIndexObject *AObject, TKDNListNotification AAction
   // The run is still whole here; the list frees it right after.
   if (AAction == lnDeleted && AObject) {
     auto *r = static_cast<TKDNCharRun *>(AObject);
-    if (FChangeEvent) FChangeEvent(r, acrcDeleted);
+    FireChange(r, acrcDeleted);
     r->MakeDirty();
   }
 }

@@ -35,6 +35,30 @@ enum TKDNChpSubSuperscript : uint8_t;
 enum TKDNPapTextAlign : uint8_t;
 enum TKDNPAPLineSpacingType : uint8_t;
 
+// A handler that every run list of a document takes a copy of: a copy shares the one stored
+// callable (which is never changed in place) instead of copying it, so that a list holds a
+// pointer where a whole callable would be.
+class TKDNSharedNotifyEvent {
+ public:
+  using TEvent = std::function<void(TObject *Sender)>;
+  TKDNSharedNotifyEvent() = default;
+  TKDNSharedNotifyEvent(std::nullptr_t) {}
+  TKDNSharedNotifyEvent &operator=(TEvent AValue) {
+    FEvent = AValue ? std::make_shared<const TEvent>(std::move(AValue)) : nullptr;
+    return *this;
+  }
+  TKDNSharedNotifyEvent &operator=(std::nullptr_t) {
+    FEvent.reset();
+    return *this;
+  }
+  explicit operator bool() const { return FEvent != nullptr; }
+  void operator()(TObject *ASender) const { (*FEvent)(ASender); }
+  TEvent Get() const { return FEvent ? *FEvent : TEvent(); }
+
+ private:
+  std::shared_ptr<const TEvent> FEvent;
+};
+
 // The kind of a (sub-)document.
 enum TKDNLogDocType : uint8_t { aldtMain, aldtTextBox, aldtHeader, aldtFooter, aldtFootnotes, aldtEndnotes };
 
@@ -62,7 +86,7 @@ class TKDNRootData : public TObject {
   TKDNShapeTypes *FShapeTypes = nullptr;
   bool FInheritCHPX = true;
   // Copied by every new run list into its delete event.
-  std::function<void(TObject *Sender)> FDeleteCREvent;
+  TKDNSharedNotifyEvent FDeleteCREvent;
 
   TKDNRootData(TKDNTAP *AMasterTAP, TKDNPAP *AMasterPAP, TKDNCHP *AMasterCHP, TKDNSEP *AMasterSEP,
                TKDNHyperlinks *AHyperlinks, TKDNNumberings *ANumberings, TKDNBookmarks *ABookmarks, TKDNStyles *AStyles,

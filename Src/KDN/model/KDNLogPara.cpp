@@ -63,8 +63,7 @@ TKDNLogPara::TKDNLogPara(TKDNLogParas *AOwner, TKDNLogParaIterator *AIterator) :
   FPAPX = std::make_unique<TKDNPAPX>(root ? root->FMasterPAP : nullptr);
   FCharRuns = std::make_unique<TKDNCharRuns>(root);
   if (root) FCharRuns->FDeleteCREvent = root->FDeleteCREvent;
-  FCharRuns->FDirtyCREvent = [this](TObject *) { DirtyCharRun(this); };
-  FCharRuns->FChangeEvent = [this](TKDNCharRun *ARun, TKDNCharRunChange AChange) { CharRunChange(ARun, AChange); };
+  FCharRuns->SetOwnerPara(this);
   FRows = std::make_unique<TKDNPhyRows>();
   FireDirty();
 }
@@ -72,11 +71,7 @@ TKDNLogPara::TKDNLogPara(TKDNLogParas *AOwner, TKDNLogParaIterator *AIterator) :
 TKDNLogPara::~TKDNLogPara() {
   // Only frees: the runs must not report their end to a list that may be half gone, and the
   // section record was handed on (or not) by the list's delete operation.
-  if (FCharRuns) {
-    FCharRuns->FDeleteCREvent = nullptr;
-    FCharRuns->FDirtyCREvent = nullptr;
-    FCharRuns->FChangeEvent = nullptr;
-  }
+  if (FCharRuns) FCharRuns->ClearEvents();
   FFind.reset();
   FCharRuns.reset();
   FSEP.reset();

@@ -312,7 +312,7 @@ void TKDNLogParas::SetInheritCHPX(bool AValue) {
 }
 
 TNotifyEvent TKDNLogParas::GetDeleteCREvent() const {
-  return FRootManager ? FRootManager->FDeleteCREvent : TNotifyEvent();
+  return FRootManager ? FRootManager->FDeleteCREvent.Get() : TNotifyEvent();
 }
 
 void TKDNLogParas::SetDeleteCREvent(const TNotifyEvent &AValue) {

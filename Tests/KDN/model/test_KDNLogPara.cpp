@@ -547,3 +547,38 @@ TEST(LogPara, NavigationThroughTheContainer) {
   EXPECT_EQ(b->RootIndex(), 1);
   EXPECT_EQ(b->Cell(), nullptr);
 }
+
+TEST(LogPara, RunsReportToTheirParagraphUntilAHandlerIsSetOnTheRunList) {
+  ParaTestDoc t;
+  TKDNLogPara *p = t.Add({u"a", u"b"});
+  std::vector<std::pair<TKDNLogPara *, String>> gone;
+  t.Paras->SetOnParaChange([&gone](TKDNLogPara *APara, TKDNCharRun *ACR, TKDNCharRunChange AChange) {
+    if (AChange == acrcDeleted) gone.emplace_back(APara, ACR->RawText());
+  });
+  int before = t.Dirty;
+  p->Runs()->Items(0)->SetText(u"aa");
+  EXPECT_GT(t.Dirty, before);
+  p->Runs()->Delete(0);
+  ASSERT_EQ(gone.size(), 1u);
+  EXPECT_EQ(gone[0].first, p);
+  EXPECT_EQ(gone[0].second, u"aa");
+  // What the list answers for its handlers reaches the paragraph too.
+  ASSERT_TRUE(p->Runs()->OnDirtyCR());
+  before = t.Dirty;
+  p->Runs()->OnDirtyCR()(nullptr);
+  EXPECT_GT(t.Dirty, before);
+  ASSERT_TRUE(p->Runs()->OnChange());
+  p->Runs()->OnChange()(p->Runs()->Items(0), acrcDeleted);
+  EXPECT_EQ(gone.size(), 2u);
+  // A handler set on the list takes the paragraph's place, an empty one too.
+  int own = 0;
+  p->Runs()->SetOnDirtyCR([&own](TObject *) { ++own; });
+  p->Runs()->SetOnChange(nullptr);
+  EXPECT_FALSE(p->Runs()->OnChange());
+  before = t.Dirty;
+  p->Runs()->Add()->SetText(u"c");
+  p->Runs()->Delete(0);
+  EXPECT_GE(own, 1);
+  EXPECT_EQ(t.Dirty, before);
+  EXPECT_EQ(gone.size(), 2u);
+}
