@@ -41,6 +41,9 @@ std::string ThrownMessage(const std::function<void()> &f);
 // otherwise every line is a paragraph.
 std::vector<std::string> TextParagraphs(const std::string &AText, bool ABlankLineEnds);
 
+// A white pixel as PNG.
+const std::vector<uint8_t> &WhitePixelPng();
+
 // A Windows metafile of words: the placeable header (box 0, 0 to 100, 50 at 96 to the inch), the
 // standard header and the records, each given as its function and parameters.
 std::vector<uint8_t> WmfOf(const std::vector<std::vector<uint16_t>> &ARecords);

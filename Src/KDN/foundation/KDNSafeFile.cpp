@@ -107,7 +107,11 @@ void TKDNSafeFile::Write(const void *AData, int64_t ACount) {
     }
     done += n;
   }
-  ::close(fd);
+  // A network file system may tell of a failed write only as the file closes.
+  if (::close(fd) != 0 && errno != EINTR) {
+    const int error = errno;
+    throw EWriteError(u"Cannot write to file \"" + FTarget + u"\". " + UTF8ToString(std::strerror(error)));
+  }
 }
 
 void TKDNSafeFile::Commit() {

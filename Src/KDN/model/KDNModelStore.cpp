@@ -99,8 +99,10 @@ void *KDNModelAllocate(size_t ASize) {
   return ::operator new(ASize);
 }
 
-void KDNModelFree(void *APointer, size_t) {
-  ::operator delete(APointer);
+// Given back with the size it was asked for: the sanitizer reports a block put back with another
+// size, which the store would file under the wrong size class.
+void KDNModelFree(void *APointer, size_t ASize) {
+  ::operator delete(APointer, ASize);
 }
 #else
 namespace {

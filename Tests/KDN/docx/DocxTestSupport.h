@@ -9,8 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "TestSupport.h"
 #include "docx/KDNReadWriteZIP5.h"
 #include "docx/KDNZip5.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNDocData.h"
+#include "model/KDNGraphics.h"
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
 #include "rtl/Unicode.h"
@@ -39,6 +43,15 @@ inline void ExpectMessage(const std::function<void()> &f, const std::string &mes
   } catch (const Exception &e) {
     EXPECT_EQ(std::string(e.what()), message);
   }
+}
+
+// The colour photo of the fixtures (images/rgb.png) as a new picture of ADoc.
+inline TKDNPicture *AddPhoto(TKDNLogDocEditor &ADoc) {
+  const std::string bytes = ReadFileBytes(DataFile("images/rgb.png"));
+  TMemoryStream s;
+  s.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  s.SetPosition(0);
+  return ADoc.Pictures()->AddPicture(&s, u"png");
 }
 
 // Name and bytes of every entry of a package, in archive order.

@@ -59,11 +59,7 @@ std::unique_ptr<TKDNLogDocEditor> SampleDocument(TKDNErrorManager &AErrors) {
   auto *comment = std::make_unique<TKDNComment>(nullptr).release();
   comment->Text()->Add(u"comment line");
   doc->Paras()->AppendPara(u"commented")->Runs()->AddLinked(nullptr, comment, acrltComment);
-  std::string bytes = test::ReadFileBytes(test::DataFile("images/rgb.png"));
-  TMemoryStream s;
-  s.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-  s.SetPosition(0);
-  TKDNPicture *pic = doc->Pictures()->AddPicture(&s, u"png");
+  TKDNPicture *pic = test::AddPhoto(*doc);
   TKDNGraphicObj *g = doc->Paras()->AppendPara()->Runs()->AddGraphic(pic)->Graphic();
   g->FWidth = 72;
   g->FHeight = 36;

@@ -37,11 +37,7 @@ struct DocxWriteShapes : ::testing::Test {
   std::string Xml;
 
   TKDNPicture *Png() {
-    std::string bytes = test::ReadFileBytes(test::DataFile("images/rgb.png"));
-    TMemoryStream s;
-    s.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-    s.SetPosition(0);
-    TKDNPicture *p = Doc->Pictures()->AddPicture(&s, u"png");
+    TKDNPicture *p = test::AddPhoto(*Doc);
     p->SetUserName(u"photo");
     return p;
   }
