@@ -23,9 +23,10 @@
 using namespace kdn;
 
 // fontconfig keeps its configuration for the life of the process; in a sanitizer build that is no
-// leak of ours, and the program's exit code must not say otherwise.
+// leak of ours, and the program's exit code must not say otherwise. The program carries fontconfig
+// itself, so its blocks are known by its functions' prefix rather than by its shared library.
 extern "C" const char *__lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
+  return "leak:libfontconfig.so\nleak:^Fc\n";
 }
 
 namespace {
