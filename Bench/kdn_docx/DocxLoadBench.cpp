@@ -115,6 +115,28 @@ void *operator new(size_t ASize) {
 void *operator new[](size_t ASize) {
   return CountedNew(ASize);
 }
+// The non-throwing forms too (the standard library's temporary buffers use them): a block from
+// the general allocator given back here would be freed by the wrong allocator.
+void *operator new(size_t ASize, const std::nothrow_t &) noexcept {
+  try {
+    return CountedNew(ASize);
+  } catch (const std::bad_alloc &) {
+    return nullptr;
+  }
+}
+void *operator new[](size_t ASize, const std::nothrow_t &) noexcept {
+  try {
+    return CountedNew(ASize);
+  } catch (const std::bad_alloc &) {
+    return nullptr;
+  }
+}
+void operator delete(void *APointer, const std::nothrow_t &) noexcept {
+  CountedDelete(APointer);
+}
+void operator delete[](void *APointer, const std::nothrow_t &) noexcept {
+  CountedDelete(APointer);
+}
 void operator delete(void *APointer) noexcept {
   CountedDelete(APointer);
 }
