@@ -10,7 +10,6 @@ TKDNLateLibrary::TKDNLateLibrary(const char *AWhat, std::initializer_list<const 
     : FWhat(AWhat), FFiles(AFiles.begin(), AFiles.end()) {}
 
 void *TKDNLateLibrary::Symbol(const char *ASymbol) {
-  std::lock_guard<std::mutex> guard(FLock);
   if (!FHandle) {
     std::string reason;
     for (const std::string &file : FFiles) {

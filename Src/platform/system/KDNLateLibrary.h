@@ -4,7 +4,6 @@
 // short process map and bind the library and the ones it needs in turn before doing anything.
 // Once loaded it stays for the life of the process.
 #include <initializer_list>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,7 +28,6 @@ class TKDNLateLibrary {
  private:
   std::string FWhat;
   std::vector<std::string> FFiles;
-  std::mutex FLock;
   void *FHandle = nullptr;
 };
 
