@@ -10,7 +10,9 @@ namespace kdn {
 namespace {
 
 // A chunk of kChunk bytes aligned to kChunk, so that the system can back it with huge pages.
-char *MapChunk() {
+// The first chunk is left to plain pages: a small document touches a few of them, where a huge
+// page would have the system clear the whole chunk before the first paragraph.
+char *MapChunk(bool AHuge) {
   const size_t size = TKDNModelStore::kChunk;
   void *p = mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
@@ -21,7 +23,7 @@ char *MapChunk() {
   char *tail = aligned + size;
   if (tail < raw + 2 * size) munmap(tail, static_cast<size_t>(raw + 2 * size - tail));
 #ifdef MADV_HUGEPAGE
-  madvise(aligned, size, MADV_HUGEPAGE);  // a hint; without it the chunk is plain pages
+  if (AHuge) madvise(aligned, size, MADV_HUGEPAGE);  // a hint; without it the chunk is plain pages
 #endif
   return aligned;
 }
@@ -34,7 +36,7 @@ TKDNModelStore::~TKDNModelStore() {
 
 void TKDNModelStore::NextChunk() {
   if (FChunks.empty() || FCurChunk + 1 >= FChunks.size()) {
-    FChunks.push_back(MapChunk());
+    FChunks.push_back(MapChunk(!FChunks.empty()));
     FCurChunk = FChunks.size() - 1;
   } else {
     ++FCurChunk;
