@@ -639,6 +639,9 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
 // when subsetting fails. Time spent in it is summed for benchmarks.
 std::string PdfSubsetFont(const std::string &AFile, Integer AFaceIndex, const std::vector<char32_t> &AKeep);
 double PdfSubsetSeconds();
+// Whether a character lies in a range whose script is certainly written without shaping, one
+// glyph a character; false for a character that only the shaping library can tell.
+bool PdfUnshapedCharacter(char32_t ACode);
 
 // ---- Pages and canvas
 
