@@ -5,12 +5,8 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
-#include <fcntl.h>
 #include <fribidi.h>
 #include <hb.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -190,22 +186,20 @@ std::string SubsetTag(const std::vector<char32_t> &AKeep, const std::string &ANa
 
 }  // namespace
 
-std::string PdfSubsetFont(const std::string &AFile, Integer AFaceIndex, const std::vector<char32_t> &AKeep) {
+std::string PdfSubsetFont(const TKDNFontFace *AFace, const std::vector<char32_t> &AKeep) {
   auto start = std::chrono::steady_clock::now();
   std::string result;
-  // Mapped, not read: of a large collection only the tables of one face are touched.
-  int fd = AFaceIndex >= 0 ? open(AFile.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-  struct stat info {};
-  if (fd >= 0 && fstat(fd, &info) == 0 && info.st_size > 0) {
-    auto size = static_cast<size_t>(info.st_size);
-    void *map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (map != MAP_FAILED) {
-      result = KDNCreateFontPackage(std::string_view(static_cast<const char *>(map), size),
-                                    static_cast<Cardinal>(AFaceIndex), AKeep);
-      munmap(map, size);
-    }
+  if (AFace && AFace->Index >= 0) {
+    auto index = static_cast<Cardinal>(AFace->Index);
+    // FreeType holds the font file mapped: the pages it has read already (character map, metrics)
+    // cost nothing again, where reading the file or mapping it afresh faults in every page.
+    FT_Face ft = FaceOf(AFace);
+    if (ft && ft->stream && ft->stream->base)
+      result = KDNCreateFontPackage(
+          std::string_view(reinterpret_cast<const char *>(ft->stream->base), ft->stream->size), index, AKeep);
+    else
+      result = KDNCreateFontPackage(ReadWholeFile(AFace->File), index, AKeep);
   }
-  if (fd >= 0) close(fd);
   gSubsetSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return result;
 }
@@ -390,7 +384,7 @@ void TPdfFontTrueType::SaveWinAnsiFont() {
   keep.erase(std::unique(keep.begin(), keep.end()), keep.end());
   std::string data;
   if (!fDoc->EmbeddedWholeTTF()) {
-    data = PdfSubsetFont(fFace->File, fFace->Index, keep);
+    data = PdfSubsetFont(fFace, keep);
     if (!data.empty()) fSubsetTag = SubsetTag(keep, fName);
   }
   // Only this face is embedded: a collection file whole would not be a valid FontFile2.
@@ -402,7 +396,7 @@ void TPdfFontTrueType::SaveWinAnsiFont() {
       FT_UInt g = 0;
       for (FT_ULong c = FT_Get_First_Char(ft, &g); g != 0; c = FT_Get_Next_Char(ft, c, &g))
         all.push_back(static_cast<char32_t>(c));
-      data = PdfSubsetFont(fFace->File, fFace->Index, all);
+      data = PdfSubsetFont(fFace, all);
     }
   }
   if (data.empty()) return;
