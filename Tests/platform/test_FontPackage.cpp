@@ -127,20 +127,20 @@ TEST(FontPackage, AWholeFaceOfACollection) {
 
 // ---- Damaged fonts
 
-uint32_t Get32(const std::string &S, size_t AAt) {
+uint32_t ReadLong(const std::string &S, size_t AAt) {
   uint32_t v = 0;
   for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(S[AAt + i]);
   return v;
 }
 
-void Put16(std::string &S, size_t AAt, uint32_t v) {
+void WriteWord(std::string &S, size_t AAt, uint32_t v) {
   S[AAt] = static_cast<char>(v >> 8);
   S[AAt + 1] = static_cast<char>(v);
 }
 
-void Put32(std::string &S, size_t AAt, uint32_t v) {
-  Put16(S, AAt, v >> 16);
-  Put16(S, AAt + 2, v & 0xFFFF);
+void WriteLong(std::string &S, size_t AAt, uint32_t v) {
+  WriteWord(S, AAt, v >> 16);
+  WriteWord(S, AAt + 2, v & 0xFFFF);
 }
 
 // The directory entry of a table in a single font.
@@ -153,7 +153,7 @@ size_t Entry(const std::string &AFont, const char *ATag) {
 }
 
 size_t TableAt(const std::string &AFont, const char *ATag) {
-  return Get32(AFont, Entry(AFont, ATag) + 8);
+  return ReadLong(AFont, Entry(AFont, ATag) + 8);
 }
 
 // Where glyph g's data starts in the glyph table of the fixture (its offsets are short) and in
@@ -185,33 +185,35 @@ TEST(FontPackage, DamagedFontsGiveNothing) {
       {"cut inside the header", [](std::string &s) { s.resize(11); }},
       {"cut inside the directory", [](std::string &s) { s.resize(40); }},
       {"outlines in CFF", [](std::string &s) { s.replace(0, 4, "OTTO"); }},
-      {"more tables than the directory holds", [](std::string &s) { Put16(s, 4, 0xFFFF); }},
-      {"a table past the end", [](std::string &s) { Put32(s, Entry(s, "glyf") + 8, static_cast<uint32_t>(s.size())); }},
-      {"a table longer than the file", [](std::string &s) { Put32(s, Entry(s, "hmtx") + 12, 0xFFFFFFF0); }},
+      {"more tables than the directory holds", [](std::string &s) { WriteWord(s, 4, 0xFFFF); }},
+      {"a table past the end",
+       [](std::string &s) { WriteLong(s, Entry(s, "glyf") + 8, static_cast<uint32_t>(s.size())); }},
+      {"a table longer than the file", [](std::string &s) { WriteLong(s, Entry(s, "hmtx") + 12, 0xFFFFFFF0); }},
       {"no character map", [](std::string &s) { s.replace(Entry(s, "cmap"), 4, "cmaq"); }},
       {"no glyph offsets", [](std::string &s) { s.replace(Entry(s, "loca"), 4, "locb"); }},
-      {"an unknown offset format", [](std::string &s) { Put16(s, TableAt(s, "head") + 50, 2); }},
-      {"no glyphs", [](std::string &s) { Put16(s, TableAt(s, "maxp") + 4, 0); }},
-      {"more glyphs than offsets", [](std::string &s) { Put16(s, TableAt(s, "maxp") + 4, 0x7FFF); }},
-      {"no metrics", [](std::string &s) { Put16(s, TableAt(s, "hhea") + 34, 0); }},
-      {"more metrics than glyphs", [](std::string &s) { Put16(s, TableAt(s, "hhea") + 34, 9); }},
-      {"glyph offsets running backwards", [](std::string &s) { Put16(s, TableAt(s, "loca") + 4, 0); }},
+      {"an unknown offset format", [](std::string &s) { WriteWord(s, TableAt(s, "head") + 50, 2); }},
+      {"no glyphs", [](std::string &s) { WriteWord(s, TableAt(s, "maxp") + 4, 0); }},
+      {"more glyphs than offsets", [](std::string &s) { WriteWord(s, TableAt(s, "maxp") + 4, 0x7FFF); }},
+      {"no metrics", [](std::string &s) { WriteWord(s, TableAt(s, "hhea") + 34, 0); }},
+      {"more metrics than glyphs", [](std::string &s) { WriteWord(s, TableAt(s, "hhea") + 34, 9); }},
+      {"glyph offsets running backwards", [](std::string &s) { WriteWord(s, TableAt(s, "loca") + 4, 0); }},
       {"the last glyph past the glyph table",
        [](std::string &s) {
-         Put16(s, TableAt(s, "loca") + 16, static_cast<uint32_t>(Get32(s, Entry(s, "glyf") + 12) / 2 + 2));
+         WriteWord(s, TableAt(s, "loca") + 16, static_cast<uint32_t>(ReadLong(s, Entry(s, "glyf") + 12) / 2 + 2));
        }},
-      {"a kept glyph's instructions past its end", [](std::string &s) { Put16(s, GlyphAt(s, 1) + 10 + 2, 0x4000); }},
-      {"a component the font lacks", [](std::string &s) { Put16(s, GlyphAt(s, 4) + 12, 8); }},
-      {"a composite containing itself", [](std::string &s) { Put16(s, GlyphAt(s, 4) + 12, 4); }},
-      {"two composites containing each other", [](std::string &s) { Put16(s, GlyphAt(s, 4) + 12, 5); }},
+      {"a kept glyph's instructions past its end",
+       [](std::string &s) { WriteWord(s, GlyphAt(s, 1) + 10 + 2, 0x4000); }},
+      {"a component the font lacks", [](std::string &s) { WriteWord(s, GlyphAt(s, 4) + 12, 8); }},
+      {"a composite containing itself", [](std::string &s) { WriteWord(s, GlyphAt(s, 4) + 12, 4); }},
+      {"two composites containing each other", [](std::string &s) { WriteWord(s, GlyphAt(s, 4) + 12, 5); }},
       {"a composite cut after its first flags",
-       [](std::string &s) { Put16(s, TableAt(s, "loca") + 12, static_cast<uint32_t>(GlyphStart(s, 5) + 12) / 2); }},
+       [](std::string &s) { WriteWord(s, TableAt(s, "loca") + 12, static_cast<uint32_t>(GlyphStart(s, 5) + 12) / 2); }},
       {"a face the single font does not have", [](std::string &) {}, 1},
       {"a face the collection does not have", [](std::string &) {}, 2, &ttc},
-      {"a collection counting more faces than it lists", [](std::string &s) { Put32(s, 8, 0x40000000); }, 0x3FFFFFFF,
-       &ttc},
-      {"a collection's face past the end", [](std::string &s) { Put32(s, 16, static_cast<uint32_t>(s.size() - 4)); }, 1,
-       &ttc},
+      {"a collection counting more faces than it lists", [](std::string &s) { WriteLong(s, 8, 0x40000000); },
+       0x3FFFFFFF, &ttc},
+      {"a collection's face past the end",
+       [](std::string &s) { WriteLong(s, 16, static_cast<uint32_t>(s.size() - 4)); }, 1, &ttc},
   };
   for (const TCase &c : cases) {
     std::string font = c.From ? *c.From : good;
