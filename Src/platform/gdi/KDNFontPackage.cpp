@@ -421,6 +421,32 @@ std::string Copy(TView AView) {
   return std::string(reinterpret_cast<const char *>(AView.P), AView.N);
 }
 
+// The names that say which font this is (copyright, family, style, unique name, full name,
+// version, PostScript name), in every language the font has them; the longer texts (licence,
+// description, sample text) stay with the font's own file. A record whose text lies outside the
+// table, or that names its language by a tag, is left out.
+std::string NamingRecords(TView AName) {
+  size_t count = AName.U16(2), storage = AName.U16(4);
+  std::string records, strings;
+  size_t kept = 0;
+  for (size_t i = 0; i < count && AName.Has(6 + i * 12, 12); ++i) {
+    size_t rec = 6 + i * 12;
+    uint16_t language = AName.U16(rec + 4), id = AName.U16(rec + 6), length = AName.U16(rec + 8);
+    size_t at = storage + AName.U16(rec + 10);
+    if (id > 6 || language >= 0x8000 || !AName.Has(at, length) || strings.size() + length > 0xFFFF) continue;
+    records += Copy(AName.Sub(rec, 8));
+    Put16(records, length);
+    Put16(records, static_cast<uint32_t>(strings.size()));
+    strings += Copy(AName.Sub(at, length));
+    ++kept;
+  }
+  std::string s;
+  Put16(s, 0);
+  Put16(s, static_cast<uint32_t>(kept));
+  Put16(s, static_cast<uint32_t>(6 + kept * 12));
+  return s + records + strings;
+}
+
 // The font file: the directory and each table at a 4-byte boundary, tables in tag order, and the
 // whole-file check sum in the head table.
 std::string WriteFont(std::vector<std::pair<uint32_t, std::string>> &ATables) {
@@ -537,8 +563,9 @@ std::string KDNCreateFontPackage(std::string_view AFont, Cardinal AFaceIndex, co
   out.emplace_back(Tag("cmap"),
                    BuildCharMap(static_cast<bool>(unicodeMap), unicode, static_cast<bool>(symbolMap), symbol));
   // The hinting programs and the tables a TrueType reader may consult, as they were.
-  for (uint32_t tag : {Tag("OS/2"), Tag("cvt "), Tag("fpgm"), Tag("prep"), Tag("gasp"), Tag("name")})
+  for (uint32_t tag : {Tag("OS/2"), Tag("cvt "), Tag("fpgm"), Tag("prep"), Tag("gasp")})
     if (const TTable *t = FindTable(tables, tag)) out.emplace_back(tag, Copy(t->Data));
+  if (const TTable *name = FindTable(tables, Tag("name"))) out.emplace_back(Tag("name"), NamingRecords(name->Data));
   // Glyph names go: the header of the post table, as version 3.
   if (const TTable *post = FindTable(tables, Tag("post")); post && post->Data.Has(0, 32)) {
     std::string post2 = Copy(post->Data.Sub(0, 32));

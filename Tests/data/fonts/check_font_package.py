@@ -55,12 +55,18 @@ for tag in allowed:
         faults.append("table %s %s" % (tag, "missing" if tag in orig else "added"))
 if "post" in sub and sub["post"].formatType != 3:
     faults.append("post format %s" % sub["post"].formatType)
-for tag in ("cvt ", "fpgm", "prep", "gasp", "name", "OS/2", "hhea", "maxp"):
+for tag in ("cvt ", "fpgm", "prep", "gasp", "OS/2", "hhea", "maxp"):
     a, b = (orig.reader[tag], sub.reader[tag]) if tag in orig and tag in sub else (b"", b"")
     if tag == "hhea":  # the number of full metrics may shrink; the metrics are compared below
         a, b = a[:34] + a[36:], b[:34] + b[36:]
     if a != b:
         faults.append("table %s changed" % tag)
+
+# The naming records that say which font it is (ids 0 to 6) stay, the longer texts go.
+if "name" in orig:
+    names = [(r.platformID, r.platEncID, r.langID, r.nameID, r.string) for r in orig["name"].names if r.nameID <= 6]
+    if [(r.platformID, r.platEncID, r.langID, r.nameID, r.string) for r in sub["name"].names] != names:
+        faults.append("naming records differ")
 
 n = orig["maxp"].numGlyphs
 if sub["maxp"].numGlyphs != n:
