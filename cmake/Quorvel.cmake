@@ -106,7 +106,8 @@ function(quorvel_tests name dir)
       endif()
     endforeach()
   endif()
-  set(environment "QUORVEL_TEST_DATA=${PROJECT_SOURCE_DIR}/Tests/data;QUORVEL_SHARED=${QUORVEL_SHARED_DIR}")
+  # The tests keep the font cache of the build tree, never the user's.
+  set(environment "QUORVEL_TEST_DATA=${PROJECT_SOURCE_DIR}/Tests/data;QUORVEL_SHARED=${QUORVEL_SHARED_DIR};XDG_CACHE_HOME=${PROJECT_BINARY_DIR}/test-cache")
   if(QUORVEL_TEST_SUITES)
     set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake)
     file(GENERATE OUTPUT ${include_file} CONTENT
