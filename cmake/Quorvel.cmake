@@ -122,5 +122,8 @@ quorvel_add_suites([==[$<TARGET_FILE:${name}>]==] [==[${CMAKE_CURRENT_SOURCE_DIR
     DISCOVERY_MODE PRE_TEST
     # Listing the tests of a large binary takes seconds on a busy machine.
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${environment}")
+    # A discovered test takes one value per property (a list comes apart): the data folder (the
+    # shared folder's default is the one set above) and the font cache's folder.
+    PROPERTIES ENVIRONMENT "QUORVEL_TEST_DATA=${PROJECT_SOURCE_DIR}/Tests/data"
+               ENVIRONMENT_MODIFICATION "XDG_CACHE_HOME=set:${PROJECT_BINARY_DIR}/test-cache")
 endfunction()
