@@ -326,7 +326,8 @@ TEST(FontCache, TheReaderRefusesEveryCutOrChangedFile) {
   data.Stamps = {{"/etc/fonts/fonts.conf", true, 1, 2, 3, 4}, {"/home/u/.fonts", false, 0, 0, 0, 0}};
   data.Families[{"Liberation Sans", 1}] = {true, "/f/LiberationSans-Bold.ttf", 0, "Liberation Sans"};
   data.Families[{"Nothing", 0}] = {};
-  data.Fallbacks[0x4E2D] = {true, "/f/wqy.ttc", 1, ""};
+  data.Files = {"/f/wqy.ttc"};
+  data.Fallbacks = {{0x2603, TKDNFontFallbackAnswer::kNoFace, 0}, {0x4E2D, 0, 1}};
   data.Listed = true;
   data.Listing = {"Carlito", "DejaVu Sans"};
   const std::string bytes = KDNFontCacheEncode(data);

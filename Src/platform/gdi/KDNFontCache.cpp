@@ -30,6 +30,7 @@ enum : uint8_t {
   kTagVariable = 'E',
   kTagStamp = 'S',
   kTagFamily = 'F',
+  kTagFile = 'P',
   kTagFallback = 'C',
   kTagListed = 'K',
   kTagListing = 'L',
@@ -72,6 +73,7 @@ class TReader {
   TReader(const char *AData, size_t ASize) : FData(AData), FSize(ASize) {}
   bool AtEnd() const { return FPos == FSize; }
   size_t Pos() const { return FPos; }
+  size_t Left() const { return FSize - FPos; }
   bool Byte(uint8_t &AValue) {
     if (FSize - FPos < 1) return false;
     AValue = static_cast<uint8_t>(FData[FPos++]);
@@ -153,10 +155,15 @@ std::string KDNFontCacheEncode(const TKDNFontAnswersFile &AData) {
     w.Answer(answer);
     w.Text(answer.Family);
   }
-  for (const auto &[code, answer] : AData.Fallbacks) {
+  for (const std::string &file : AData.Files) {
+    w.Byte(kTagFile);
+    w.Text(file);
+  }
+  for (const TKDNFontFallbackAnswer &f : AData.Fallbacks) {
     w.Byte(kTagFallback);
-    w.U32(static_cast<uint32_t>(code));
-    w.Answer(answer);
+    w.U32(static_cast<uint32_t>(f.Code));
+    w.U32(f.File);
+    w.U32(static_cast<uint32_t>(f.Index));
   }
   if (AData.Listed) w.Byte(kTagListed);
   for (const std::string &family : AData.Listing) {
@@ -209,11 +216,24 @@ bool KDNFontCacheDecode(const void *ABytes, size_t ASize, TKDNFontAnswersFile &A
         d.Families[{std::move(family), style}] = std::move(a);
         break;
       }
+      case kTagFile: {
+        std::string file;
+        ok = d.Fallbacks.empty() && r.Text(file) && !file.empty();
+        d.Files.push_back(std::move(file));
+        break;
+      }
       case kTagFallback: {
-        uint32_t code = 0;
-        TKDNFontAnswer a;
-        ok = r.U32(code) && code <= 0x10FFFF && r.Answer(a);
-        d.Fallbacks[static_cast<char32_t>(code)] = std::move(a);
+        // Ascending codes, so that the answers are found by halving. Room for as many as the
+        // rest of the file can hold (13 bytes each), so that thousands are read without regrowing.
+        if (d.Fallbacks.empty()) d.Fallbacks.reserve(r.Left() / 13 + 1);
+        TKDNFontFallbackAnswer f;
+        uint32_t code = 0, index = 0;
+        ok = r.U32(code) && code <= 0x10FFFF && (d.Fallbacks.empty() || code > d.Fallbacks.back().Code) &&
+             r.U32(f.File) && r.U32(index) && index <= 0x7FFFFFFF &&
+             (f.File == TKDNFontFallbackAnswer::kNoFace ? index == 0 : f.File < d.Files.size());
+        f.Code = static_cast<char32_t>(code);
+        f.Index = static_cast<Integer>(index);
+        d.Fallbacks.push_back(f);
         break;
       }
       case kTagListed:
@@ -427,7 +447,7 @@ void Save() {
 // fontconfig's fallback faces have writes a growing file a few times, not once a character.
 TKDNFontAnswersFile &Keeping() {
   TCacheState &s = Loaded();
-  if (!s.Stamped) {
+  if (!s.Stamped && !s.File.empty()) {
     s.Stamped = true;
     TKDNFontAnswersFile now;
     now.FontconfigVersion = static_cast<uint32_t>(FcGetVersion());
@@ -437,6 +457,7 @@ TKDNFontAnswersFile &Keeping() {
     // carried into the new file.
     if (s.Usable && s.Data.Stamps == now.Stamps && s.Data.Environment == now.Environment) {
       now.Families = std::move(s.Data.Families);
+      now.Files = std::move(s.Data.Files);
       now.Fallbacks = std::move(s.Data.Fallbacks);
       now.Listed = s.Data.Listed;
       now.Listing = std::move(s.Data.Listing);
@@ -468,11 +489,20 @@ const TKDNFontAnswer *KDNFontCacheFamily(const std::string &AFamily, bool ABold,
   return it == s.Data.Families.end() ? nullptr : &it->second;
 }
 
-const TKDNFontAnswer *KDNFontCacheFallback(char32_t ACode) {
+bool KDNFontCacheFallback(char32_t ACode, TKDNFontAnswer &AAnswer) {
   TCacheState &s = Loaded();
-  if (!s.Usable) return nullptr;
-  auto it = s.Data.Fallbacks.find(ACode);
-  return it == s.Data.Fallbacks.end() ? nullptr : &it->second;
+  if (!s.Usable) return false;
+  const auto &all = s.Data.Fallbacks;
+  auto it = std::lower_bound(all.begin(), all.end(), ACode,
+                             [](const TKDNFontFallbackAnswer &f, char32_t c) { return f.Code < c; });
+  if (it == all.end() || it->Code != ACode) return false;
+  AAnswer = TKDNFontAnswer();
+  if (it->File != TKDNFontFallbackAnswer::kNoFace) {
+    AAnswer.Found = true;
+    AAnswer.File = s.Data.Files[it->File];
+    AAnswer.Index = it->Index;
+  }
+  return true;
 }
 
 void KDNFontCacheKeepFamily(const std::string &AFamily, bool ABold, bool AItalic, const TKDNFontAnswer &AAnswer) {
@@ -481,7 +511,21 @@ void KDNFontCacheKeepFamily(const std::string &AFamily, bool ABold, bool AItalic
 }
 
 void KDNFontCacheKeepFallback(char32_t ACode, const TKDNFontAnswer &AAnswer) {
-  Keeping().Fallbacks[ACode] = AAnswer;
+  TKDNFontAnswersFile &data = Keeping();
+  TKDNFontFallbackAnswer f;
+  f.Code = ACode;
+  if (AAnswer.Found) {
+    auto file = std::find(data.Files.begin(), data.Files.end(), AAnswer.File);
+    f.File = static_cast<uint32_t>(file - data.Files.begin());
+    if (file == data.Files.end()) data.Files.push_back(AAnswer.File);
+    f.Index = AAnswer.Index;
+  }
+  auto it = std::lower_bound(data.Fallbacks.begin(), data.Fallbacks.end(), ACode,
+                             [](const TKDNFontFallbackAnswer &a, char32_t c) { return a.Code < c; });
+  if (it != data.Fallbacks.end() && it->Code == ACode)
+    *it = f;
+  else
+    data.Fallbacks.insert(it, f);
   Kept();
 }
 
@@ -501,6 +545,7 @@ void KDNFontCacheDrop() {
   TCacheState &s = Loaded();
   s.Usable = false;
   s.Data.Families.clear();
+  s.Data.Files.clear();
   s.Data.Fallbacks.clear();
   s.Data.Listed = false;
   s.Data.Listing.clear();

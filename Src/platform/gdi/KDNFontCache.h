@@ -51,6 +51,16 @@ struct TKDNFontAnswersVariable {
   bool operator==(const TKDNFontAnswersVariable &) const = default;
 };
 
+// The fallback face of a character: its file as a place in the file's list of font files (a
+// document of many characters that only one face has names that face once), kNoFace for none.
+struct TKDNFontFallbackAnswer {
+  static constexpr uint32_t kNoFace = 0xFFFFFFFF;
+  char32_t Code = 0;
+  uint32_t File = kNoFace;
+  Integer Index = 0;
+  bool operator==(const TKDNFontFallbackAnswer &) const = default;
+};
+
 // Everything one cache file holds.
 struct TKDNFontAnswersFile {
   uint32_t FontconfigVersion = 0;
@@ -58,8 +68,11 @@ struct TKDNFontAnswersFile {
   std::vector<TKDNFontAnswersStamp> Stamps;
   // By family as asked (UTF-8) and style (bit 0 bold, bit 1 italic).
   std::map<std::pair<std::string, uint8_t>, TKDNFontAnswer> Families;
-  // By character: the face fontconfig finds for a character no preferred face has.
-  std::map<char32_t, TKDNFontAnswer> Fallbacks;
+  // The font files the fallback answers name.
+  std::vector<std::string> Files;
+  // By character, ascending, each once: the face fontconfig finds for a character no preferred
+  // face has.
+  std::vector<TKDNFontFallbackAnswer> Fallbacks;
   // The family of every installed face, as fontconfig lists them, once listed.
   bool Listed = false;
   std::vector<std::string> Listing;
@@ -75,8 +88,9 @@ bool KDNFontCacheDecode(const void *ABytes, size_t ASize, TKDNFontAnswersFile &A
 // The cached answer for a family request; nullptr when fontconfig must be asked (no valid cache,
 // or the request is new). The pointer is good until the next call of this unit.
 const TKDNFontAnswer *KDNFontCacheFamily(const std::string &AFamily, bool ABold, bool AItalic);
-// The cached answer for the fallback face of a character, as KDNFontCacheFamily.
-const TKDNFontAnswer *KDNFontCacheFallback(char32_t ACode);
+// The cached answer for the fallback face of a character (Family left empty); false when
+// fontconfig must be asked.
+bool KDNFontCacheFallback(char32_t ACode, TKDNFontAnswer &AAnswer);
 // The cached list of installed families, as KDNFontCacheFamily.
 const std::vector<std::string> *KDNFontCacheListing();
 // Keeps what fontconfig answered (fontconfig has started in this process) and saves the cache.

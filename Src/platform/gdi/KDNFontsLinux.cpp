@@ -144,12 +144,12 @@ TKDNFontFace *MatchFamily(const String &AFamily, bool ABold, bool AItalic, bool 
 
 // The face fontconfig finds for a character (cached as MatchFamily's), whether or not it has it.
 TKDNFontFace *MatchCharacter(char32_t ACode) {
-  if (const TKDNFontAnswer *cached = KDNFontCacheFallback(ACode)) {
-    if (!cached->Found) return nullptr;
-    if (TKDNFontFace *face = OpenFace(cached->File, cached->Index, false, false)) return face;
+  TKDNFontAnswer answer;
+  if (KDNFontCacheFallback(ACode, answer)) {
+    if (!answer.Found) return nullptr;
+    if (TKDNFontFace *face = OpenFace(answer.File, answer.Index, false, false)) return face;
     KDNFontCacheDrop();
   }
-  TKDNFontAnswer answer;
   if (!AskFallback(ACode, answer)) return nullptr;
   KDNFontCacheKeepFallback(ACode, answer);
   return answer.Found ? OpenFace(answer.File, answer.Index, false, false) : nullptr;
