@@ -106,7 +106,8 @@ function(quorvel_tests name dir)
       endif()
     endforeach()
   endif()
-  set(environment "QUORVEL_TEST_DATA=${PROJECT_SOURCE_DIR}/Tests/data;QUORVEL_SHARED=${QUORVEL_SHARED_DIR}")
+  # The tests keep the font cache of the build tree, never the user's.
+  set(environment "QUORVEL_TEST_DATA=${PROJECT_SOURCE_DIR}/Tests/data;QUORVEL_SHARED=${QUORVEL_SHARED_DIR};XDG_CACHE_HOME=${PROJECT_BINARY_DIR}/test-cache")
   if(QUORVEL_TEST_SUITES)
     set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake)
     file(GENERATE OUTPUT ${include_file} CONTENT
@@ -121,5 +122,8 @@ quorvel_add_suites([==[$<TARGET_FILE:${name}>]==] [==[${CMAKE_CURRENT_SOURCE_DIR
     DISCOVERY_MODE PRE_TEST
     # Listing the tests of a large binary takes seconds on a busy machine.
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${environment}")
+    # A discovered test takes one value per property (a list comes apart): the data folder (the
+    # shared folder's default is the one set above) and the font cache's folder.
+    PROPERTIES ENVIRONMENT "QUORVEL_TEST_DATA=${PROJECT_SOURCE_DIR}/Tests/data"
+               ENVIRONMENT_MODIFICATION "XDG_CACHE_HOME=set:${PROJECT_BINARY_DIR}/test-cache")
 endfunction()

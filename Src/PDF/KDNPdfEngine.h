@@ -635,10 +635,13 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   bool fPrepared = false;
 };
 
-// The subset of a font file face keeping the original glyph ids and the given characters; empty
-// when subsetting fails. Time spent in it is summed for benchmarks.
-std::string PdfSubsetFont(const std::string &AFile, Integer AFaceIndex, const std::vector<char32_t> &AKeep);
+// The subset of a face keeping the original glyph ids and the given characters; empty when
+// subsetting fails. Time spent in it is summed for benchmarks.
+std::string PdfSubsetFont(const TKDNFontFace *AFace, const std::vector<char32_t> &AKeep);
 double PdfSubsetSeconds();
+// Whether a character lies in a range whose script is certainly written without shaping, one
+// glyph a character; false for a character that only the shaping library can tell.
+bool PdfUnshapedCharacter(char32_t ACode);
 
 // ---- Pages and canvas
 

@@ -6,7 +6,6 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 #include <fribidi.h>
-#include <hb-subset.h>
 #include <hb.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include <map>
 
 #include "PDF/KDNPdfEngine.h"
+#include "gdi/KDNFontPackage.h"
 #include "gdi/KDNFontsLinux.h"
 #include "rtl/CodePages.h"
 #include "rtl/SysUtils.h"
@@ -112,17 +112,13 @@ std::string Utf16Hex(char32_t ACode) {
   return Hex4(static_cast<Word>(0xD800 + (ACode >> 10))) + Hex4(static_cast<Word>(0xDC00 + (ACode & 0x3FF)));
 }
 
-// HarfBuzz and its subsetter are loaded when the first PDF needs them, not with every process
-// (they bring GLib and Graphite with them).
+// HarfBuzz is loaded when the first text needs shaping, not with every process (it brings GLib
+// and Graphite with it).
 struct THarfBuzz {
   decltype(&hb_blob_create_from_file_or_fail) blob_create_from_file_or_fail;
   decltype(&hb_blob_destroy) blob_destroy;
-  decltype(&hb_blob_get_data) blob_get_data;
   decltype(&hb_face_create) face_create;
   decltype(&hb_face_destroy) face_destroy;
-  decltype(&hb_face_get_glyph_count) face_get_glyph_count;
-  decltype(&hb_face_reference_blob) face_reference_blob;
-  decltype(&hb_set_add) set_add;
   decltype(&hb_font_create) font_create;
   decltype(&hb_font_destroy) font_destroy;
   decltype(&hb_buffer_create) buffer_create;
@@ -142,12 +138,8 @@ const THarfBuzz &HarfBuzz() {
     THarfBuzz a;
     library.Find(a.blob_create_from_file_or_fail, "hb_blob_create_from_file_or_fail");
     library.Find(a.blob_destroy, "hb_blob_destroy");
-    library.Find(a.blob_get_data, "hb_blob_get_data");
     library.Find(a.face_create, "hb_face_create");
     library.Find(a.face_destroy, "hb_face_destroy");
-    library.Find(a.face_get_glyph_count, "hb_face_get_glyph_count");
-    library.Find(a.face_reference_blob, "hb_face_reference_blob");
-    library.Find(a.set_add, "hb_set_add");
     library.Find(a.font_create, "hb_font_create");
     library.Find(a.font_destroy, "hb_font_destroy");
     library.Find(a.buffer_create, "hb_buffer_create");
@@ -159,28 +151,6 @@ const THarfBuzz &HarfBuzz() {
     library.Find(a.shape, "hb_shape");
     library.Find(a.unicode_funcs_get_default, "hb_unicode_funcs_get_default");
     library.Find(a.unicode_script, "hb_unicode_script");
-    return a;
-  }();
-  return api;
-}
-
-struct THbSubset {
-  decltype(&hb_subset_input_create_or_fail) subset_input_create_or_fail;
-  decltype(&hb_subset_input_destroy) subset_input_destroy;
-  decltype(&hb_subset_input_unicode_set) subset_input_unicode_set;
-  decltype(&hb_subset_input_set_flags) subset_input_set_flags;
-  decltype(&hb_subset_or_fail) subset_or_fail;
-};
-
-const THbSubset &HbSubset() {
-  static TKDNLateLibrary library("HarfBuzz subsetter", {"libharfbuzz-subset.so.0"});
-  static const THbSubset api = [] {
-    THbSubset a;
-    library.Find(a.subset_input_create_or_fail, "hb_subset_input_create_or_fail");
-    library.Find(a.subset_input_destroy, "hb_subset_input_destroy");
-    library.Find(a.subset_input_unicode_set, "hb_subset_input_unicode_set");
-    library.Find(a.subset_input_set_flags, "hb_subset_input_set_flags");
-    library.Find(a.subset_or_fail, "hb_subset_or_fail");
     return a;
   }();
   return api;
@@ -216,32 +186,19 @@ std::string SubsetTag(const std::vector<char32_t> &AKeep, const std::string &ANa
 
 }  // namespace
 
-std::string PdfSubsetFont(const std::string &AFile, Integer AFaceIndex, const std::vector<char32_t> &AKeep) {
+std::string PdfSubsetFont(const TKDNFontFace *AFace, const std::vector<char32_t> &AKeep) {
   auto start = std::chrono::steady_clock::now();
   std::string result;
-  const THarfBuzz &hb = HarfBuzz();
-  const THbSubset &hbs = HbSubset();
-  hb_blob_t *blob = hb.blob_create_from_file_or_fail(AFile.c_str());
-  if (blob) {
-    hb_face_t *face = hb.face_create(blob, static_cast<unsigned>(AFaceIndex));
-    hb_subset_input_t *input = hbs.subset_input_create_or_fail();
-    if (input && hb.face_get_glyph_count(face) > 0) {
-      hb_set_t *unicodes = hbs.subset_input_unicode_set(input);
-      for (char32_t c : AKeep) hb.set_add(unicodes, c);
-      // The glyph ids are the character codes of the Unicode twin, so they must stay as they are.
-      hbs.subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
-      if (hb_face_t *sub = hbs.subset_or_fail(face, input)) {
-        hb_blob_t *out = hb.face_reference_blob(sub);
-        unsigned len = 0;
-        const char *data = hb.blob_get_data(out, &len);
-        if (data && len > 0) result.assign(data, len);
-        hb.blob_destroy(out);
-        hb.face_destroy(sub);
-      }
-    }
-    if (input) hbs.subset_input_destroy(input);
-    hb.face_destroy(face);
-    hb.blob_destroy(blob);
+  if (AFace && AFace->Index >= 0) {
+    auto index = static_cast<Cardinal>(AFace->Index);
+    // FreeType holds the font file mapped: the pages it has read already (character map, metrics)
+    // cost nothing again, where reading the file or mapping it afresh faults in every page.
+    FT_Face ft = FaceOf(AFace);
+    if (ft && ft->stream && ft->stream->base)
+      result = KDNCreateFontPackage(
+          std::string_view(reinterpret_cast<const char *>(ft->stream->base), ft->stream->size), index, AKeep);
+    else
+      result = KDNCreateFontPackage(ReadWholeFile(AFace->File), index, AKeep);
   }
   gSubsetSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return result;
@@ -427,7 +384,7 @@ void TPdfFontTrueType::SaveWinAnsiFont() {
   keep.erase(std::unique(keep.begin(), keep.end()), keep.end());
   std::string data;
   if (!fDoc->EmbeddedWholeTTF()) {
-    data = PdfSubsetFont(fFace->File, fFace->Index, keep);
+    data = PdfSubsetFont(fFace, keep);
     if (!data.empty()) fSubsetTag = SubsetTag(keep, fName);
   }
   // Only this face is embedded: a collection file whole would not be a valid FontFile2.
@@ -439,7 +396,7 @@ void TPdfFontTrueType::SaveWinAnsiFont() {
       FT_UInt g = 0;
       for (FT_ULong c = FT_Get_First_Char(ft, &g); g != 0; c = FT_Get_Next_Char(ft, c, &g))
         all.push_back(static_cast<char32_t>(c));
-      data = PdfSubsetFont(fFace->File, fFace->Index, all);
+      data = PdfSubsetFont(fFace, all);
     }
   }
   if (data.empty()) return;
@@ -700,6 +657,13 @@ bool SimpleScript(hb_script_t AScript) {
   }
 }
 
+// Ranges whose every character is of a script SimpleScript accepts (or of none yet): text made
+// of them alone is written without loading the shaping library at all.
+constexpr std::pair<char32_t, char32_t> kUnshapedRanges[] = {
+    {0x0000, 0x03E1}, {0x03F0, 0x058F}, {0x10A0, 0x11FF}, {0x1C80, 0x1CBF}, {0x1D00, 0x27FF},   {0x2900, 0x2BFF},
+    {0x2C60, 0x2C7F}, {0x2D00, 0x2D2F}, {0x2DE0, 0x9FFF}, {0xA640, 0xA69F}, {0xA700, 0xA7FF},   {0xA960, 0xA97F},
+    {0xAB30, 0xAB6F}, {0xAC00, 0xFB17}, {0xFE00, 0xFE6F}, {0xFF00, 0xFFFF}, {0x1D400, 0x1D7FF}, {0x1F000, 0x3FFFF}};
+
 // The shaping font of a face, made once per face for the process.
 hb_font_t *ShapingFont(const TKDNFontFace *AFace) {
   struct TCache {
@@ -776,10 +740,13 @@ bool ShapeText(TPdfWrite &W, const Char *PW, TPdfFontTrueType *AFont, TPdfCanvas
   FriBidiParType base = ACanvas.RightToLeftText() ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
   if (!fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &base, levels.data())) return false;
   bool needed = false;
-  const THarfBuzz &hb = HarfBuzz();
-  hb_unicode_funcs_t *ufuncs = hb.unicode_funcs_get_default();
   for (size_t i = 0; i < codes.size() && !needed; ++i)
-    needed = (levels[i] & 1) || !SimpleScript(hb.unicode_script(ufuncs, codes[i]));
+    if (levels[i] & 1)
+      needed = true;
+    else if (!PdfUnshapedCharacter(codes[i])) {
+      const THarfBuzz &hb = HarfBuzz();
+      needed = !SimpleScript(hb.unicode_script(hb.unicode_funcs_get_default(), codes[i]));
+    }
   if (!needed) return false;
   if (ANextLine) {
     ACanvas.MoveToNextLine();
@@ -844,6 +811,12 @@ bool ShapeText(TPdfWrite &W, const Char *PW, TPdfFontTrueType *AFont, TPdfCanvas
 }
 
 }  // namespace
+
+bool PdfUnshapedCharacter(char32_t ACode) {
+  auto it = std::upper_bound(std::begin(kUnshapedRanges), std::end(kUnshapedRanges), ACode,
+                             [](char32_t c, const auto &r) { return c < r.first; });
+  return it != std::begin(kUnshapedRanges) && ACode <= std::prev(it)->second;
+}
 
 TPdfWrite &TPdfWrite::AddGlyphs(const Word *Glyphs, int GlyphsCount, TPdfCanvas &Canvas) {
   TPdfPage *page = Canvas.PageOrNil();

@@ -2,13 +2,16 @@
 // runs with fallback, the saved widths and ToUnicode map, and the embedded subset programs.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
+#include <set>
 
 #include "PDF/KDNPdfEngine.h"
 #include "PdfTestSupport.h"
 #include "gdi/KDNFontsLinux.h"
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
+#include "system/KDNLateLibrary.h"
 
 namespace kdn {
 namespace {
@@ -317,6 +320,53 @@ TEST_F(PdfFontTest, ShapingIsOffByDefaultAndLeavesSimpleTextAlone) {
   Take();
   C->ShowText(StringView(u"Grüße \u03B1\u03B2 \u0416"));
   EXPECT_EQ(Take(), plain);
+}
+
+std::string CodeText(char32_t c) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
+  return buf;
+}
+
+// The ranges that spare plain text the shaping library, against that library's own script of
+// every character in them.
+TEST_F(PdfFontTest, UnshapedRangesHoldOnlyScriptsWrittenWithoutShaping) {
+  TKDNLateLibrary library("HarfBuzz", {"libharfbuzz.so.0"});
+  void *(*funcs)() = nullptr;
+  uint32_t (*script)(void *, uint32_t) = nullptr;
+  try {
+    library.Find(funcs, "hb_unicode_funcs_get_default");
+    library.Find(script, "hb_unicode_script");
+  } catch (const Exception &) {
+    GTEST_SKIP() << "HarfBuzz not installed";
+  }
+  auto tag = [](const char *s) {
+    return static_cast<uint32_t>(s[0]) << 24 | static_cast<uint32_t>(s[1]) << 16 | static_cast<uint32_t>(s[2]) << 8 |
+           static_cast<uint32_t>(s[3]);
+  };
+  // Common, inherited, unknown, and the scripts of one glyph a character, left to right.
+  std::set<uint32_t> simple;
+  for (const char *s :
+       {"Zyyy", "Zinh", "Zzzz", "Latn", "Grek", "Cyrl", "Armn", "Geor", "Hani", "Hira", "Kana", "Hang", "Bopo"})
+    simple.insert(tag(s));
+  void *unicode = funcs();
+  std::vector<char32_t> wrong;
+  size_t covered = 0;
+  for (char32_t c = 0; c <= 0x10FFFF; ++c)
+    if (PdfUnshapedCharacter(c)) {
+      ++covered;
+      if (!simple.count(script(unicode, c)) && wrong.size() < 20) wrong.push_back(c);
+    }
+  std::string list;
+  for (char32_t c : wrong) list += CodeText(c) + " ";
+  EXPECT_TRUE(wrong.empty()) << "needing shaping: " << list;
+  EXPECT_GT(covered, 100000u);
+  for (char32_t c : {U'A', U'\u00E9', U'\u03B1', U'\u0416', U'\u0531', U'\u10D0', U'\u2014', U'\u4E2D', U'\uAC00',
+                     U'\uFF01', U'\U0001F600'})
+    EXPECT_TRUE(PdfUnshapedCharacter(c)) << CodeText(c);
+  // Coptic inside the Greek block, Hebrew, Arabic, Devanagari, Thai, Yi, Hebrew presentation forms.
+  for (char32_t c : {U'\u03E2', U'\u03EF', U'\u05D0', U'\u0627', U'\u0915', U'\u0E01', U'\uA000', U'\uFB1D'})
+    EXPECT_FALSE(PdfUnshapedCharacter(c)) << CodeText(c);
 }
 
 TEST_F(PdfFontTest, ShapedArabicIsWrittenInVisualOrderWithContextualForms) {

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "gdi/KDNFontCache.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 
@@ -67,12 +68,11 @@ TKDNFontFace *OpenFace(const std::string &AFile, int AIndex, bool ABold, bool AI
   return r;
 }
 
-// The best installed match for a family and style, and the family fontconfig found.
-TKDNFontFace *MatchFamily(const String &AFamily, bool ABold, bool AItalic, bool AExact) {
-  if (!FcInit()) return nullptr;
+// fontconfig's answer for a family and style; false when fontconfig cannot start.
+bool AskFamily(const std::string &AFamily, bool ABold, bool AItalic, TKDNFontAnswer &AAnswer) {
+  if (!FcInit()) return false;
   FcPattern *pattern = FcPatternCreate();
-  const std::string family = StringToUTF8(AFamily);
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(AFamily.c_str()));
   FcPatternAddInteger(pattern, FC_WEIGHT, ABold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, AItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
@@ -81,18 +81,78 @@ TKDNFontFace *MatchFamily(const String &AFamily, bool ABold, bool AItalic, bool 
   FcResult result;
   FcPattern *match = FcFontMatch(nullptr, pattern, &result);
   FcPatternDestroy(pattern);
-  TKDNFontFace *face = nullptr;
+  AAnswer = TKDNFontAnswer();
   if (match) {
     FcChar8 *file = nullptr, *found = nullptr;
-    int index = 0;
-    FcPatternGetInteger(match, FC_INDEX, 0, &index);
-    const bool sameFamily = FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch && found &&
-                            AnsiSameText(UTF8ToString(reinterpret_cast<const char *>(found)), AFamily);
-    if ((!AExact || sameFamily) && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-      face = OpenFace(reinterpret_cast<const char *>(file), index, ABold, AItalic);
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+      AAnswer.Found = true;
+      AAnswer.File = reinterpret_cast<const char *>(file);
+      FcPatternGetInteger(match, FC_INDEX, 0, &AAnswer.Index);
+      if (FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch && found)
+        AAnswer.Family = reinterpret_cast<const char *>(found);
+    }
     FcPatternDestroy(match);
   }
-  return face;
+  return true;
+}
+
+// fontconfig's answer for a face that has a character; false when fontconfig cannot start.
+bool AskFallback(char32_t ACode, TKDNFontAnswer &AAnswer) {
+  if (!FcInit()) return false;
+  FcPattern *pattern = FcPatternCreate();
+  FcCharSet *chars = FcCharSetCreate();
+  FcCharSetAddChar(chars, ACode);
+  FcPatternAddCharSet(pattern, FC_CHARSET, chars);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+  AAnswer = TKDNFontAnswer();
+  if (match) {
+    FcChar8 *file = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+      AAnswer.Found = true;
+      AAnswer.File = reinterpret_cast<const char *>(file);
+      FcPatternGetInteger(match, FC_INDEX, 0, &AAnswer.Index);
+    }
+    FcPatternDestroy(match);
+  }
+  FcCharSetDestroy(chars);
+  FcPatternDestroy(pattern);
+  return true;
+}
+
+// The best installed match for a family and style; with AExact only a face of that family. The
+// answer comes from the font cache when an earlier process asked the same.
+TKDNFontFace *MatchFamily(const String &AFamily, bool ABold, bool AItalic, bool AExact) {
+  const std::string family = StringToUTF8(AFamily);
+  auto accepted = [&](const TKDNFontAnswer &A) {
+    return A.Found && (!AExact || (!A.Family.empty() && AnsiSameText(UTF8ToString(A.Family), AFamily)));
+  };
+  if (const TKDNFontAnswer *cached = KDNFontCacheFamily(family, ABold, AItalic)) {
+    if (!accepted(*cached)) return nullptr;
+    if (TKDNFontFace *face = OpenFace(cached->File, cached->Index, ABold, AItalic)) return face;
+    // The face went away while the folders stayed as recorded: trust none of the cache.
+    KDNFontCacheDrop();
+  }
+  TKDNFontAnswer answer;
+  if (!AskFamily(family, ABold, AItalic, answer)) return nullptr;
+  KDNFontCacheKeepFamily(family, ABold, AItalic, answer);
+  return accepted(answer) ? OpenFace(answer.File, answer.Index, ABold, AItalic) : nullptr;
+}
+
+// The face fontconfig finds for a character (cached as MatchFamily's), whether or not it has it.
+TKDNFontFace *MatchCharacter(char32_t ACode) {
+  TKDNFontAnswer answer;
+  if (KDNFontCacheFallback(ACode, answer)) {
+    if (!answer.Found) return nullptr;
+    if (TKDNFontFace *face = OpenFace(answer.File, answer.Index, false, false)) return face;
+    KDNFontCacheDrop();
+  }
+  if (!AskFallback(ACode, answer)) return nullptr;
+  KDNFontCacheKeepFallback(ACode, answer);
+  return answer.Found ? OpenFace(answer.File, answer.Index, false, false) : nullptr;
 }
 
 }  // namespace
@@ -126,6 +186,31 @@ TKDNFontFace *KDNResolveFont(StringView AName, bool ABold, bool AItalic) {
   if (!face) face = MatchFamily(u"sans-serif", ABold, AItalic, false);
   byName.emplace(key, face);
   return face;
+}
+
+std::vector<String> KDNInstalledFamilies() {
+  std::vector<String> names;
+  if (const std::vector<std::string> *cached = KDNFontCacheListing()) {
+    for (const std::string &family : *cached) names.push_back(UTF8ToString(family));
+    return names;
+  }
+  if (!FcInit()) return names;
+  std::vector<std::string> families;
+  FcPattern *pattern = FcPatternCreate();
+  FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+  if (FcFontSet *fonts = FcFontList(nullptr, pattern, objects)) {
+    for (int i = 0; i < fonts->nfont; ++i) {
+      FcChar8 *family = nullptr;
+      if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family)
+        families.emplace_back(reinterpret_cast<const char *>(family));
+    }
+    FcFontSetDestroy(fonts);
+  }
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  KDNFontCacheKeepListing(families);
+  for (const std::string &family : families) names.push_back(UTF8ToString(family));
+  return names;
 }
 
 uint64_t KDNFontEngineCalls() {
@@ -231,28 +316,9 @@ TKDNFontFace *KDNFontFallback(const TKDNFontFace *AFace, char32_t ACode) {
       break;
     }
   }
-  if (!found && FcInit()) {
-    FcPattern *pattern = FcPatternCreate();
-    FcCharSet *chars = FcCharSetCreate();
-    FcCharSetAddChar(chars, ACode);
-    FcPatternAddCharSet(pattern, FC_CHARSET, chars);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result;
-    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
-    if (match) {
-      FcChar8 *file = nullptr;
-      int index = 0;
-      FcPatternGetInteger(match, FC_INDEX, 0, &index);
-      if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
-        TKDNFontFace *f = OpenFace(reinterpret_cast<const char *>(file), index, false, false);
-        if (f && KDNFontGlyph(f, ACode)) found = f;
-      }
-      FcPatternDestroy(match);
-    }
-    FcCharSetDestroy(chars);
-    FcPatternDestroy(pattern);
+  if (!found) {
+    TKDNFontFace *f = MatchCharacter(ACode);
+    if (f && KDNFontGlyph(f, ACode)) found = f;
   }
   if (!found) found = const_cast<TKDNFontFace *>(AFace);
   fallbacks.emplace(key, found);

@@ -7,6 +7,7 @@
 // metrics and advances are read unscaled, in font units.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "rtl/Types.h"
 
@@ -75,6 +76,8 @@ TKDNFontFace *KDNFontFallback(const TKDNFontFace *AFace, char32_t ACode);
 char32_t KDNSymbolToUnicode(StringView AFamily, char32_t ACode);
 // Whether AFamily is a symbol family whose codes KDNSymbolToUnicode maps.
 bool KDNIsSymbolFamily(StringView AFamily);
+// The family of every installed face, as fontconfig lists them (unsorted, with repeats).
+std::vector<String> KDNInstalledFamilies();
 // How many times the font engine was asked for a glyph, an advance or metrics so far (callers
 // that cache measures can show that repeated measuring asks nothing).
 uint64_t KDNFontEngineCalls();

@@ -1,6 +1,6 @@
 #pragma once
 // A shared library loaded at its first use instead of with the process. Work that only some
-// documents need (shaping and font subsets, colour profiles, QR codes) would otherwise make every
+// documents need (shaping, colour profiles, QR codes) would otherwise make every
 // short process map and bind the library and the ones it needs in turn before doing anything.
 // Once loaded it stays for the life of the process.
 #include <initializer_list>

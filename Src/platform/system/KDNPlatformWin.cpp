@@ -1,6 +1,5 @@
 #include "system/KDNPlatformWin.h"
 
-#include <fontconfig/fontconfig.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -8,6 +7,7 @@
 #include <filesystem>
 
 #include "gdi/KDNBitmapLinux.h"
+#include "gdi/KDNFontsLinux.h"
 #include "gdi/KDNImageCodecs.h"
 #include "gdi/KDNMetafileLinux.h"
 #include "rtl/CodePages.h"
@@ -376,20 +376,7 @@ void TKDNClipboardWin::SetAsStreamHTML(TStream *) {
 // Hooks
 
 std::vector<String> KDNFontFamilies() {
-  std::vector<String> names;
-  FcPattern *pattern = FcPatternCreate();
-  FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-  FcFontSet *fonts = FcFontList(nullptr, pattern, objects);
-  if (fonts) {
-    for (int i = 0; i < fonts->nfont; ++i) {
-      FcChar8 *family = nullptr;
-      if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family)
-        names.push_back(UTF8ToString(reinterpret_cast<const char *>(family)));
-    }
-    FcFontSetDestroy(fonts);
-  }
-  FcObjectSetDestroy(objects);
-  FcPatternDestroy(pattern);
+  std::vector<String> names = KDNInstalledFamilies();
   std::sort(names.begin(), names.end(), [](const String &a, const String &b) { return AnsiCompareText(a, b) < 0; });
   std::vector<String> result;
   for (const String &n : names) {

@@ -1,0 +1,35 @@
+// Reads arbitrary bytes as a font cache file: must never crash, hang or allocate without bound, and
+// what it accepts must come back the same through writing and reading again. Each input is also
+// read with its last eight bytes made the checksum of the rest (64-bit FNV-1a, as the file keeps
+// it), so that mutations reach the records behind the check.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "gdi/KDNFontCache.h"
+
+namespace {
+
+void ReadAndRoundTrip(const std::string &ABytes) {
+  using namespace kdn;
+  TKDNFontAnswersFile read;
+  if (!KDNFontCacheDecode(ABytes.data(), ABytes.size(), read)) return;
+  const std::string bytes = KDNFontCacheEncode(read);
+  TKDNFontAnswersFile again;
+  if (!KDNFontCacheDecode(bytes.data(), bytes.size(), again) || !(again == read)) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  std::string bytes(reinterpret_cast<const char *>(data), size);
+  ReadAndRoundTrip(bytes);
+  if (size >= 8) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (size_t i = 0; i + 8 < size; ++i) h = (h ^ data[i]) * 0x100000001b3ull;
+    for (int i = 0; i < 8; ++i) bytes[size - 8 + static_cast<size_t>(i)] = static_cast<char>(h >> (8 * i));
+    ReadAndRoundTrip(bytes);
+  }
+  return 0;
+}

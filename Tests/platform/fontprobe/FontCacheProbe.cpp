@@ -1,0 +1,50 @@
+// A program that asks the font layer what a conversion asks, in a process of its own as a
+// conversion does, for the font cache tests. Each argument is a request:
+//   NAME/STYLE   the face for a document font name (STYLE r, b, i or bi)
+//   U+XXXX       the face that shows a character the regular DejaVu Sans face lacks
+//   families     the installed families
+// Each answer is a line "= REQUEST<tab>ANSWER"; anything else on the output is not ours.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "gdi/KDNFontsLinux.h"
+#include "rtl/Unicode.h"
+#include "system/KDNPlatformWin.h"
+
+using namespace kdn;
+
+// fontconfig keeps its configuration for the life of the process: no leak of ours.
+extern "C" const char *__lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:^Fc\n";
+}
+
+namespace {
+
+std::string FaceAnswer(const TKDNFontFace *AFace) {
+  if (!AFace) return "none";
+  return AFace->File + "\t" + std::to_string(AFace->Index);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string request = argv[i];
+    std::string answer;
+    if (request == "families") {
+      for (const String &family : KDNFontFamilies()) answer += StringToUTF8(family) + "|";
+    } else if (request.rfind("U+", 0) == 0) {
+      const auto code = static_cast<char32_t>(std::strtoul(request.c_str() + 2, nullptr, 16));
+      answer = FaceAnswer(KDNFontFallback(KDNResolveFont(u"DejaVu Sans", false, false), code));
+    } else {
+      const size_t slash = request.rfind('/');
+      if (slash == std::string::npos) return 2;
+      const std::string style = request.substr(slash + 1);
+      answer = FaceAnswer(KDNResolveFont(UTF8ToString(request.substr(0, slash)), style.find('b') != std::string::npos,
+                                         style.find('i') != std::string::npos));
+    }
+    std::printf("= %s\t%s\n", request.c_str(), answer.c_str());
+  }
+  return 0;
+}

@@ -1,0 +1,347 @@
+// The font cache, from the outside: fresh processes of the probe program ask for faces as
+// conversions do, each with a cache folder of the test's own. Their answers are compared with
+// fontconfig's own answers, asked here directly; whether a process started fontconfig is told by
+// fontconfig itself, asked (FC_DEBUG) to report each configuration file it loads.
+#include <fontconfig/fontconfig.h>
+#include <gtest/gtest.h>
+#include <strings.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "gdi/KDNFontCache.h"
+#include "gdi/KDNFontsLinux.h"
+#include "rtl/Unicode.h"
+
+namespace kdn {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quoted(const std::string &AText) {
+  std::string q = "'";
+  for (char c : AText) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+struct TProbeRun {
+  std::map<std::string, std::string> Answers;
+  bool StartedFontconfig = false;
+};
+
+// Runs the probe program over the requests with the variables given ("NAME=VALUE") added to the
+// environment.
+TProbeRun RunProbe(const std::vector<std::string> &AVariables, const std::vector<std::string> &ARequests) {
+  std::string command = "env";
+  for (const std::string &v : AVariables) command += " " + Quoted(v);
+  command += " FC_DEBUG=1024 " + Quoted(QUORVEL_FONT_CACHE_PROBE);
+  for (const std::string &r : ARequests) command += " " + Quoted(r);
+  TProbeRun run;
+  std::istringstream out(test::CommandOutput(command + " 2>/dev/null"));
+  for (std::string line; std::getline(out, line);) {
+    if (line.find("Loading config file") != std::string::npos) run.StartedFontconfig = true;
+    if (line.rfind("= ", 0) != 0) continue;
+    const size_t tab = line.find('\t');
+    if (tab != std::string::npos) run.Answers[line.substr(2, tab - 2)] = line.substr(tab + 1);
+  }
+  return run;
+}
+
+// fontconfig's best face for a pattern, as "file<tab>index", with the face's family and whether
+// it has a character.
+struct TMatch {
+  std::string Face = "none";
+  std::string Family;
+  bool HasChar = false;
+};
+
+TMatch Match(FcPattern *APattern, char32_t AChar) {
+  FcPatternAddBool(APattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, APattern, FcMatchPattern);
+  FcDefaultSubstitute(APattern);
+  FcResult result;
+  TMatch m;
+  if (FcPattern *match = FcFontMatch(nullptr, APattern, &result)) {
+    FcChar8 *file = nullptr, *family = nullptr;
+    int index = 0;
+    FcCharSet *chars = nullptr;
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+      m.Face = std::string(reinterpret_cast<char *>(file)) + "\t" + std::to_string(index);
+    if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch) m.Family = reinterpret_cast<char *>(family);
+    m.HasChar = FcPatternGetCharSet(match, FC_CHARSET, 0, &chars) == FcResultMatch && FcCharSetHasChar(chars, AChar);
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(APattern);
+  return m;
+}
+
+TMatch MatchFamily(const std::string &AFamily, bool ABold, bool AItalic, char32_t AChar = 0) {
+  FcInit();
+  FcPattern *p = FcPatternCreate();
+  FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8 *>(AFamily.c_str()));
+  FcPatternAddInteger(p, FC_WEIGHT, ABold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(p, FC_SLANT, AItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  return Match(p, AChar);
+}
+
+TMatch MatchChar(char32_t AChar) {
+  FcInit();
+  FcPattern *p = FcPatternCreate();
+  FcCharSet *chars = FcCharSetCreate();
+  FcCharSetAddChar(chars, AChar);
+  FcPatternAddCharSet(p, FC_CHARSET, chars);
+  FcCharSetDestroy(chars);
+  return Match(p, AChar);
+}
+
+// The face a document font name gets: its stand-in family when fontconfig has a face of that
+// family, else DejaVu Sans, else whatever fontconfig has for sans-serif.
+std::string ExpectedFace(const std::string &AName, bool ABold, bool AItalic) {
+  const std::string family = StringToUTF8(KDNFontAlias(UTF8ToString(AName)));
+  for (const std::string &f : {family, std::string("DejaVu Sans")}) {
+    const TMatch m = MatchFamily(f, ABold, AItalic);
+    if (strcasecmp(m.Family.c_str(), f.c_str()) == 0) return m.Face;
+  }
+  return MatchFamily("sans-serif", ABold, AItalic).Face;
+}
+
+// The face for a character the regular DejaVu Sans lacks: DejaVu Sans or Serif when they have it,
+// else the face fontconfig finds for it if that face has it, else DejaVu Sans itself.
+std::string ExpectedFallback(char32_t AChar) {
+  for (const std::string &f : {std::string("DejaVu Sans"), std::string("DejaVu Serif")}) {
+    const TMatch m = MatchFamily(f, false, false, AChar);
+    if (strcasecmp(m.Family.c_str(), f.c_str()) == 0 && m.HasChar) return m.Face;
+  }
+  const TMatch m = MatchChar(AChar);
+  return m.HasChar ? m.Face : ExpectedFace("DejaVu Sans", false, false);
+}
+
+// The installed families, as a set of lower-case names.
+std::set<std::string> FamilySet(const std::string &AList) {
+  std::set<std::string> set;
+  std::istringstream in(AList);
+  for (std::string f; std::getline(in, f, '|');) {
+    for (char &c : f) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!f.empty() && f[0] != '@') set.insert(f);
+  }
+  return set;
+}
+
+std::string ExpectedFamilies() {
+  FcInit();
+  std::string list;
+  FcPattern *pattern = FcPatternCreate();
+  FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+  if (FcFontSet *fonts = FcFontList(nullptr, pattern, objects)) {
+    for (int i = 0; i < fonts->nfont; ++i) {
+      FcChar8 *family = nullptr;
+      if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch)
+        list += std::string(reinterpret_cast<char *>(family)) + "|";
+    }
+    FcFontSetDestroy(fonts);
+  }
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  return list;
+}
+
+// What fontconfig answers, request by request, for the probe's requests.
+std::map<std::string, std::string> Expected(const std::vector<std::string> &ARequests) {
+  std::map<std::string, std::string> expected;
+  for (const std::string &r : ARequests) {
+    if (r == "families") {
+      expected[r] = ExpectedFamilies();
+    } else if (r.rfind("U+", 0) == 0) {
+      expected[r] = ExpectedFallback(static_cast<char32_t>(std::strtoul(r.c_str() + 2, nullptr, 16)));
+    } else {
+      const std::string style = r.substr(r.rfind('/') + 1);
+      expected[r] = ExpectedFace(r.substr(0, r.rfind('/')), style.find('b') != std::string::npos,
+                                 style.find('i') != std::string::npos);
+    }
+  }
+  return expected;
+}
+
+void ExpectAnswers(const TProbeRun &ARun, const std::map<std::string, std::string> &AExpected,
+                   const std::string &AWhen) {
+  for (const auto &[request, answer] : AExpected) {
+    auto it = ARun.Answers.find(request);
+    ASSERT_NE(it, ARun.Answers.end()) << AWhen << ": no answer for " << request;
+    if (request == "families")
+      EXPECT_EQ(FamilySet(it->second), FamilySet(answer)) << AWhen;
+    else
+      EXPECT_EQ(it->second, answer) << AWhen << ": " << request;
+  }
+}
+
+const std::vector<std::string> kRequests = {
+    "Arial/r",  "Arial/b",     "Times New Roman/i",        "Calibri/bi", "Cambria/r", "Courier New/r", "DejaVu Sans/b",
+    "Symbol/r", "monospace/r", "Quorvel No Such Family/r", "U+4E2D",     "U+2603",    "U+1F600",       "families",
+};
+
+TEST(FontCache, AWarmProcessAnswersAsFontconfigWithoutStartingIt) {
+  const fs::path dir = test::FreshTestFolder("quorvel-fontcache-");
+  const std::vector<std::string> env = {"XDG_CACHE_HOME=" + dir.string()};
+  const auto expected = Expected(kRequests);
+  ASSERT_EQ(expected.at("Arial/r").find("none"), std::string::npos) << "no fonts installed";
+
+  const TProbeRun cold = RunProbe(env, kRequests);
+  ASSERT_TRUE(cold.StartedFontconfig) << "fontconfig reports no start: this test cannot see one";
+  ExpectAnswers(cold, expected, "cold");
+  const TProbeRun warm = RunProbe(env, kRequests);
+  EXPECT_FALSE(warm.StartedFontconfig);
+  ExpectAnswers(warm, expected, "warm");
+
+  // A new request goes to fontconfig; then the old and the new are both known.
+  const std::vector<std::string> more = {"Arial/i", "Calibri/r"};
+  const TProbeRun added = RunProbe(env, more);
+  EXPECT_TRUE(added.StartedFontconfig);
+  ExpectAnswers(added, Expected(more), "a new request");
+  std::vector<std::string> all = kRequests;
+  all.insert(all.end(), more.begin(), more.end());
+  const TProbeRun both = RunProbe(env, all);
+  EXPECT_FALSE(both.StartedFontconfig);
+  ExpectAnswers(both, Expected(all), "warm again");
+  fs::remove_all(dir);
+}
+
+TEST(FontCache, AFontAddedToAConfiguredFolderIsFound) {
+  if (std::system("/usr/bin/python3 -c 'import fontTools' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no fontTools";
+  const fs::path dir = test::FreshTestFolder("quorvel-fontcache-");
+  fs::create_directories(dir / "fonts");
+  fs::create_directories(dir / "fccache");
+  FcInit();
+  FcChar8 *system = FcConfigFilename(nullptr);
+  ASSERT_NE(system, nullptr);
+  // fontconfig's own cache of the new folder goes to a folder of the test's too.
+  std::ofstream(dir / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig>\n  <cachedir>"
+                                    << (dir / "fccache").string() << "</cachedir>\n  <include>"
+                                    << reinterpret_cast<char *>(system) << "</include>\n  <dir>"
+                                    << (dir / "fonts").string() << "</dir>\n</fontconfig>\n";
+  FcStrFree(system);
+  // A copy of DejaVu Sans under a family of its own.
+  const std::string source = MatchFamily("DejaVu Sans", false, false).Face;
+  ASSERT_NE(source, "none");
+  const std::string family = "Quorvel Cache Test Sans";
+  std::ofstream(dir / "rename.py") << "import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\n"
+                                      "for r in f['name'].names:\n"
+                                      "    if r.nameID in (1, 4, 16, 21): r.string = sys.argv[3]\n"
+                                      "    elif r.nameID in (6, 20): r.string = sys.argv[3].replace(' ', '')\n"
+                                      "f.save(sys.argv[2])\n";
+  const fs::path renamed = dir / "renamed.ttf";
+  ASSERT_EQ(
+      std::system(("/usr/bin/python3 " + Quoted((dir / "rename.py").string()) + " " +
+                   Quoted(source.substr(0, source.find('\t'))) + " " + Quoted(renamed.string()) + " " + Quoted(family))
+                      .c_str()),
+      0);
+
+  const std::vector<std::string> env = {"XDG_CACHE_HOME=" + (dir / "cache").string(),
+                                        "FONTCONFIG_FILE=" + (dir / "fonts.conf").string()};
+  // DejaVu Sans is asked too, so that the last step has every answer in the cache.
+  const std::vector<std::string> request = {family + "/r", "DejaVu Sans/r"};
+  const std::string dejavu = ExpectedFace("DejaVu Sans", false, false);
+  TProbeRun run = RunProbe(env, request);
+  EXPECT_EQ(run.Answers[request[0]], dejavu) << "before the font is there";
+  run = RunProbe(env, request);
+  EXPECT_FALSE(run.StartedFontconfig) << "the cache serves this configuration";
+  EXPECT_EQ(run.Answers[request[0]], dejavu);
+
+  const fs::path added = dir / "fonts" / "added.ttf";
+  fs::copy_file(renamed, added);
+  run = RunProbe(env, request);
+  EXPECT_TRUE(run.StartedFontconfig) << "the font folder changed";
+  EXPECT_EQ(run.Answers[request[0]], added.string() + "\t0");
+  run = RunProbe(env, request);
+  EXPECT_FALSE(run.StartedFontconfig);
+  EXPECT_EQ(run.Answers[request[0]], added.string() + "\t0");
+
+  // The font spoilt where it is: its folder looks as it did, but the face cannot be opened.
+  std::ofstream(added, std::ios::binary | std::ios::trunc) << "not a font";
+  run = RunProbe(env, request);
+  EXPECT_TRUE(run.StartedFontconfig) << "a cached face that cannot be opened";
+  EXPECT_EQ(run.Answers[request[0]], dejavu);
+  fs::remove_all(dir);
+}
+
+TEST(FontCache, ADamagedOrStaleCacheIsNotUsed) {
+  const fs::path dir = test::FreshTestFolder("quorvel-fontcache-");
+  const std::vector<std::string> env = {"XDG_CACHE_HOME=" + dir.string()};
+  const std::vector<std::string> requests = {"Arial/r", "Quorvel No Such Family/b", "U+4E2D", "families"};
+  const auto expected = Expected(requests);
+  ExpectAnswers(RunProbe(env, requests), expected, "cold");
+  std::vector<fs::path> files;
+  for (const auto &e : fs::directory_iterator(dir / "quorvel")) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 1u);
+  const std::string good = test::ReadFileBytes(files[0]);
+  ASSERT_GT(good.size(), 64u);
+
+  std::string garbage(4000, '\0');
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 2654435761u) >> 13);
+  std::string flipped = good;
+  flipped[flipped.size() / 2] ^= 0x20;
+  // A whole header, then a text that claims four gigabytes.
+  std::string huge = good.substr(0, 8 + 4 + 1 + 4) + "E" + std::string("\xF0\xFF\xFF\xFF", 4);
+  const struct {
+    const char *Name;
+    std::string Bytes;
+  } damages[] = {
+      {"garbage", garbage},
+      {"half of it", good.substr(0, good.size() / 2)},
+      {"one byte changed", flipped},
+      {"empty", ""},
+      {"a length past its end", huge},
+  };
+  for (const auto &d : damages) {
+    std::ofstream(files[0], std::ios::binary | std::ios::trunc) << d.Bytes;
+    const TProbeRun run = RunProbe(env, requests);
+    EXPECT_TRUE(run.StartedFontconfig) << d.Name;
+    ExpectAnswers(run, expected, d.Name);
+    EXPECT_FALSE(RunProbe(env, requests).StartedFontconfig) << d.Name << ": the cache is written anew";
+  }
+
+  // A setting fontconfig reads that changed: the language it prefers faces for.
+  EXPECT_TRUE(RunProbe({env[0], "FC_LANG=ja"}, requests).StartedFontconfig);
+
+  // A cache folder that cannot be made: no cache, the same answers.
+  std::ofstream(dir / "a-file") << "x";
+  const std::vector<std::string> nowhere = {"XDG_CACHE_HOME=" + (dir / "a-file").string()};
+  ExpectAnswers(RunProbe(nowhere, requests), expected, "no cache folder");
+  EXPECT_TRUE(RunProbe(nowhere, requests).StartedFontconfig);
+  fs::remove_all(dir);
+}
+
+// The file's reader takes back what its writer wrote, and nothing less or changed.
+TEST(FontCache, TheReaderRefusesEveryCutOrChangedFile) {
+  TKDNFontAnswersFile data;
+  data.FontconfigVersion = 21401;
+  data.Environment = {{"HOME", true, "/home/u"}, {"FONTCONFIG_FILE", false, ""}};
+  data.Stamps = {{"/etc/fonts/fonts.conf", true, 1, 2, 3, 4}, {"/home/u/.fonts", false, 0, 0, 0, 0}};
+  data.Families[{"Liberation Sans", 1}] = {true, "/f/LiberationSans-Bold.ttf", 0, "Liberation Sans"};
+  data.Families[{"Nothing", 0}] = {};
+  data.Files = {"/f/wqy.ttc"};
+  data.Fallbacks = {{0x2603, TKDNFontFallbackAnswer::kNoFace, 0}, {0x4E2D, 0, 1}};
+  data.Listed = true;
+  data.Listing = {"Carlito", "DejaVu Sans"};
+  const std::string bytes = KDNFontCacheEncode(data);
+  TKDNFontAnswersFile read;
+  ASSERT_TRUE(KDNFontCacheDecode(bytes.data(), bytes.size(), read));
+  EXPECT_EQ(read, data);
+  for (size_t n = 0; n < bytes.size(); ++n)
+    EXPECT_FALSE(KDNFontCacheDecode(bytes.data(), n, read)) << "cut to " << n << " bytes";
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    std::string changed = bytes;
+    changed[i] ^= 0x01;
+    EXPECT_FALSE(KDNFontCacheDecode(changed.data(), changed.size(), read)) << "byte " << i << " changed";
+  }
+}
+
+}  // namespace
+}  // namespace kdn
