@@ -518,16 +518,21 @@ std::string KDNCreateFontPackage(std::string_view AFont, Cardinal AFaceIndex, co
     if (!map(unicodeMap, c, unicode) || !map(symbolMap, c, symbol)) return {};
 
   std::vector<std::pair<uint32_t, std::string>> out;
+  // The font ends at the last kept glyph: the ids below it stay, and the empty glyphs after it
+  // would only add offsets and metrics to every embedded font.
+  size_t count = 1;
+  for (size_t g = 0; g < glyphCount; ++g)
+    if (marks[g] == gmKept) count = g + 1;
   // Glyph data: the kept glyphs as they were, every other glyph empty.
   std::string glyf2;
-  std::vector<uint32_t> loca2(glyphCount + 1);
-  for (size_t g = 0; g < glyphCount; ++g) {
+  std::vector<uint32_t> loca2(count + 1);
+  for (size_t g = 0; g < count; ++g) {
     loca2[g] = static_cast<uint32_t>(glyf2.size());
     if (marks[g] != gmKept) continue;
     glyf2 += Copy(glyphs.Glyph(g));
     PadTo4(glyf2);
   }
-  loca2[glyphCount] = static_cast<uint32_t>(glyf2.size());
+  loca2[count] = static_cast<uint32_t>(glyf2.size());
   // Short offsets count words, so they serve as long as the glyph data stays under 128 KB.
   bool longLoca = glyf2.size() > 0x1FFFE;
   std::string locaData;
@@ -539,24 +544,23 @@ std::string KDNCreateFontPackage(std::string_view AFont, Cardinal AFaceIndex, co
   // Metrics: the kept glyphs' as they were, the others cleared (the PDF gives every width itself).
   // Full entries end at the last kept glyph; the glyphs after it have a side bearing only, and the
   // advance of the last full entry, which is therefore kept.
-  size_t lastKept = 0;
-  for (size_t g = 0; g < glyphCount; ++g)
-    if (marks[g] == gmKept) lastKept = g;
-  size_t metrics2 = std::min(metrics, lastKept + 1);
+  size_t metrics2 = std::min(metrics, count);
   std::string hmtx2;
-  for (size_t g = 0; g < glyphCount; ++g) {
+  for (size_t g = 0; g < count; ++g) {
     bool kept = marks[g] == gmKept;
     if (g < metrics2) Put16(hmtx2, kept || g + 1 == metrics2 ? hmtx->Data.U16(g * 4) : 0);
     Put16(hmtx2, !kept ? 0 : g < metrics ? hmtx->Data.U16(g * 4 + 2) : hmtx->Data.U16(metrics * 4 + (g - metrics) * 2));
   }
   std::string hhea2 = Copy(hhea->Data);
   Set16(hhea2, 34, static_cast<uint32_t>(metrics2));
+  std::string maxp2 = Copy(maxp->Data);
+  Set16(maxp2, 4, static_cast<uint32_t>(count));
   std::string head2 = Copy(head->Data.Sub(0, 54));
   Set32(head2, 8, 0);
   Set16(head2, 50, longLoca ? 1 : 0);
   out.emplace_back(Tag("head"), std::move(head2));
   out.emplace_back(Tag("hhea"), std::move(hhea2));
-  out.emplace_back(Tag("maxp"), Copy(maxp->Data));
+  out.emplace_back(Tag("maxp"), std::move(maxp2));
   out.emplace_back(Tag("hmtx"), std::move(hmtx2));
   out.emplace_back(Tag("loca"), std::move(locaData));
   out.emplace_back(Tag("glyf"), std::move(glyf2));

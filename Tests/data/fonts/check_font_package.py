@@ -59,6 +59,8 @@ for tag in ("cvt ", "fpgm", "prep", "gasp", "OS/2", "hhea", "maxp"):
     a, b = (orig.reader[tag], sub.reader[tag]) if tag in orig and tag in sub else (b"", b"")
     if tag == "hhea":  # the number of full metrics may shrink; the metrics are compared below
         a, b = a[:34] + a[36:], b[:34] + b[36:]
+    if tag == "maxp":  # the glyph count is checked below
+        a, b = a[:4] + a[6:], b[:4] + b[6:]
     if a != b:
         faults.append("table %s changed" % tag)
 
@@ -68,9 +70,6 @@ if "name" in orig:
     if [(r.platformID, r.platEncID, r.langID, r.nameID, r.string) for r in sub["name"].names] != names:
         faults.append("naming records differ")
 
-n = orig["maxp"].numGlyphs
-if sub["maxp"].numGlyphs != n:
-    faults.append("glyph count %d, was %d" % (sub["maxp"].numGlyphs, n))
 oid, sid = orig.getGlyphID, sub.getGlyphID
 
 
@@ -105,6 +104,12 @@ while todo:
     glyph = glyf[orig.getGlyphName(g)]
     if glyph.isComposite():
         todo += [(oid(c.glyphName), d + 1) for c in glyph.components]
+
+# Ids stay, and the font ends at the last glyph kept.
+n = max(kept) + 1
+if sub["maxp"].numGlyphs != n:
+    faults.append("glyph count %d, the last kept glyph is %d" % (sub["maxp"].numGlyphs, n - 1))
+    n = min(n, sub["maxp"].numGlyphs)
 
 composites = 0
 loca, oloca = sub["loca"], orig["loca"]
