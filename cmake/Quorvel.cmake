@@ -127,3 +127,12 @@ quorvel_add_suites([==[$<TARGET_FILE:${name}>]==] [==[${CMAKE_CURRENT_SOURCE_DIR
     PROPERTIES ENVIRONMENT "QUORVEL_TEST_DATA=${PROJECT_SOURCE_DIR}/Tests/data"
                ENVIRONMENT_MODIFICATION "XDG_CACHE_HOME=set:${PROJECT_BINARY_DIR}/test-cache")
 endfunction()
+
+# The tests this directory has added keep the font cache of the build tree (the library keeps its
+# font lookups under XDG_CACHE_HOME), never the user's. Called at the end of a directory's tests.
+function(quorvel_test_caches)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  if(tests)
+    set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT "XDG_CACHE_HOME=${PROJECT_BINARY_DIR}/test-cache")
+  endif()
+endfunction()

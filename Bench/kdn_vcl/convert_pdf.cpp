@@ -4,7 +4,8 @@
 // the process's peak resident memory. Without soffice the LibreOffice rows are skipped and the
 // own rows print no ratio.
 // The example program is measured the way users script it, start-up included: the corpus
-// converted by one call of `quorvel convert` per file beside LibreOffice's batch; the 100-section
+// converted by one call of `quorvel convert` per file beside LibreOffice's batch (with the
+// program's cache of font lookups filled by an earlier pass, and without it); the 100-section
 // synthetic document rendered to 96 dpi PNG pages by `quorvel render` beside LibreOffice's
 // conversion to PDF followed by `pdftoppm -r 96`; and `quorvel --version` beside /bin/true, the
 // least a process costs.
@@ -141,24 +142,61 @@ double Since(std::chrono::steady_clock::time_point AStart) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - AStart).count();
 }
 
-// One call of the program per file into a scratch folder; files it refuses are counted.
-void ConvertProgram(benchmark::State &state, const std::string &ASet, const std::vector<fs::path> &AFiles) {
+// Points the program's cache of font lookups (kept on disk between its calls) at a scratch folder
+// for as long as it lives, so that a row neither uses nor disturbs the user's.
+class TScratchFontCache {
+ public:
+  TScratchFontCache() {
+    if (const char *old = std::getenv("XDG_CACHE_HOME")) FOld = old;
+    FHad = std::getenv("XDG_CACHE_HOME") != nullptr;
+    fs::remove_all(FDir);
+    setenv("XDG_CACHE_HOME", FDir.c_str(), 1);
+  }
+  ~TScratchFontCache() {
+    if (FHad)
+      setenv("XDG_CACHE_HOME", FOld.c_str(), 1);
+    else
+      unsetenv("XDG_CACHE_HOME");
+    fs::remove_all(FDir);
+  }
+  void Empty() const { fs::remove_all(FDir); }
+
+ private:
+  const fs::path FDir = fs::temp_directory_path() / "quorvel-bench-font-cache";
+  std::string FOld;
+  bool FHad = false;
+};
+
+// One call of the program per file into a scratch folder; files it refuses are counted. Warm: the
+// calls find the font lookups of an untimed pass over the same files, as when a user converts
+// files again; cold: each call starts with no cache, as the first call after fonts changed.
+void ConvertProgram(benchmark::State &state, const std::string &ASet, const std::vector<fs::path> &AFiles,
+                    bool AColdFonts) {
   if (AFiles.empty()) {
     state.SkipWithError("no input files here");
     return;
   }
   const fs::path out = fs::temp_directory_path() / "quorvel-bench-program-out";
+  TScratchFontCache fonts;
+  auto convert = [&](const fs::path &AFile) {
+    return Spawn({QUORVEL_PROGRAM, "convert", AFile.string(), (out / (AFile.stem().string() + ".pdf")).string()});
+  };
+  fs::remove_all(out);
+  fs::create_directories(out);
+  if (!AColdFonts)
+    for (const fs::path &file : AFiles) convert(file);
   int64_t failed = 0;
   double total = 0;
   for (auto _ : state) {
     fs::remove_all(out);
     fs::create_directories(out);
     failed = 0;
-    const auto t0 = std::chrono::steady_clock::now();
-    for (const fs::path &file : AFiles)
-      failed +=
-          Spawn({QUORVEL_PROGRAM, "convert", file.string(), (out / (file.stem().string() + ".pdf")).string()}) != 0;
-    total += Since(t0);
+    for (const fs::path &file : AFiles) {
+      if (AColdFonts) fonts.Empty();
+      const auto t0 = std::chrono::steady_clock::now();
+      failed += convert(file) != 0;
+      total += Since(t0);
+    }
   }
   fs::remove_all(out);
   const double pass = total / static_cast<double>(state.iterations());
@@ -274,7 +312,10 @@ void BM_CorpusToPdf_Own(benchmark::State &state) {
   ConvertOwn(state, "corpus", CorpusDocx());
 }
 void BM_CorpusToPdf_ProgramPerFile(benchmark::State &state) {
-  ConvertProgram(state, "corpus", CorpusDocx());
+  ConvertProgram(state, "corpus", CorpusDocx(), false);
+}
+void BM_CorpusToPdf_ProgramPerFileColdFonts(benchmark::State &state) {
+  ConvertProgram(state, "corpus", CorpusDocx(), true);
 }
 void BM_Synthetic500ToPdf_LibreOffice(benchmark::State &state) {
   ConvertOffice(state, "synthetic-500", Synthetic500());
@@ -288,6 +329,7 @@ void BM_Synthetic500ToPdf_Own(benchmark::State &state) {
 BENCHMARK(BM_CorpusToPdf_LibreOffice)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_CorpusToPdf_Own)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_CorpusToPdf_ProgramPerFile)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_CorpusToPdf_ProgramPerFileColdFonts)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Synthetic500ToPdf_LibreOffice)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Synthetic500ToPdf_Own)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Synthetic100Render_LibreOffice)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
