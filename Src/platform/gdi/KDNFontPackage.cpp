@@ -50,6 +50,16 @@ void Put32(std::string &S, uint32_t v) {
   Put16(S, v & 0xFFFF);
 }
 
+// The three words a reader's binary search over ACount entries of AUnit bytes starts from: the
+// largest power of two not above the count, times the unit; its logarithm; the rest, in bytes.
+void PutSearchRange(std::string &S, size_t ACount, size_t AUnit) {
+  size_t power = 1, log = 0;
+  while (power * 2 <= ACount) power *= 2, ++log;
+  Put16(S, static_cast<uint32_t>(power * AUnit));
+  Put16(S, static_cast<uint32_t>(log));
+  Put16(S, static_cast<uint32_t>((ACount - power) * AUnit));
+}
+
 void Set16(std::string &S, size_t AOffset, uint32_t v) {
   S[AOffset] = static_cast<char>(v >> 8 & 255);
   S[AOffset + 1] = static_cast<char>(v & 255);
@@ -338,16 +348,12 @@ std::string Format4(const TMapping &AMap, bool &ATruncated) {
   size_t length = size();
   segments.push_back({0xFFFF, 0xFFFF, 1, false, 0});
   size_t count = segments.size();
-  size_t power = 1, log = 0;
-  while (power * 2 <= count) power *= 2, ++log;
   std::string s;
   Put16(s, 4);
   Put16(s, static_cast<uint32_t>(length));
   Put16(s, 0);
   Put16(s, static_cast<uint32_t>(count * 2));
-  Put16(s, static_cast<uint32_t>(power * 2));
-  Put16(s, static_cast<uint32_t>(log));
-  Put16(s, static_cast<uint32_t>((count - power) * 2));
+  PutSearchRange(s, count, 2);
   for (const TSegment &g : segments) Put16(s, g.End);
   Put16(s, 0);
   for (const TSegment &g : segments) Put16(s, g.Start);
@@ -452,14 +458,10 @@ std::string NamingRecords(TView AName) {
 std::string WriteFont(std::vector<std::pair<uint32_t, std::string>> &ATables) {
   std::sort(ATables.begin(), ATables.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
   size_t count = ATables.size();
-  size_t power = 1, log = 0;
-  while (power * 2 <= count) power *= 2, ++log;
   std::string font;
   Put32(font, 0x00010000);
   Put16(font, static_cast<uint32_t>(count));
-  Put16(font, static_cast<uint32_t>(power * 16));
-  Put16(font, static_cast<uint32_t>(log));
-  Put16(font, static_cast<uint32_t>((count - power) * 16));
+  PutSearchRange(font, count, 16);
   size_t offset = 12 + count * 16, head = 0;
   for (const auto &[tag, data] : ATables) {
     if (tag == Tag("head")) head = offset;
