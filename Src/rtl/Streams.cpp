@@ -258,6 +258,13 @@ Int64 TFileStream::Seek(Int64 Offset, TSeekOrigin Origin) {
   return r;
 }
 
+// A regular file's size is one question to the system instead of three seeks.
+Int64 TFileStream::Size() {
+  struct stat st;
+  if (::fstat(FHandle, &st) == 0 && S_ISREG(st.st_mode)) return static_cast<Int64>(st.st_size);
+  return TStream::Size();
+}
+
 void TFileStream::SetSize(Int64 NewSize) {
   if (::ftruncate(FHandle, static_cast<off_t>(NewSize)) != 0)
     throw EStreamError(u"Cannot set the size of \"" + FFileName + u"\". " + UTF8ToString(std::strerror(errno)));

@@ -151,6 +151,7 @@ class TFileStream : public TStream {
   Int64 Read(void *Buffer, Int64 Count) override;
   Int64 Write(const void *Buffer, Int64 Count) override;
   Int64 Seek(Int64 Offset, TSeekOrigin Origin) override;
+  Int64 Size() override;
   void SetSize(Int64 NewSize) override;
   using TStream::Read;
   using TStream::Write;
