@@ -1,18 +1,17 @@
 #include "gdi/KDNFontCache.h"
 
-#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "foundation/KDNSafeFile.h"
 #include "rtl/Exception.h"
+#include "rtl/Streams.h"
 #include "rtl/Unicode.h"
 
 namespace kdn {
@@ -364,23 +363,15 @@ std::string CacheFile() {
 }
 
 bool ReadWhole(const std::string &APath, std::string &AOut) {
-  const int fd = ::open(APath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= kMaxFileSize;
-  if (ok) {
-    AOut.resize(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    while (done < AOut.size()) {
-      const ssize_t r = ::read(fd, AOut.data() + done, AOut.size() - done);
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) break;
-      done += static_cast<size_t>(r);
-    }
-    ok = done == AOut.size();
+  try {
+    TFileStream file(APath, fmOpenRead | fmShareDenyNone);
+    const Int64 size = file.Size();
+    if (size <= 0 || size > kMaxFileSize) return false;
+    AOut.resize(static_cast<size_t>(size));
+    return file.Read(AOut.data(), size) == size;
+  } catch (const Exception &) {
+    return false;  // no cache yet, or none this process may read
   }
-  ::close(fd);
-  return ok;
 }
 
 // Creates the folders of a path as a user's cache folder is made: readable by its owner alone.

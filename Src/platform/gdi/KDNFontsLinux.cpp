@@ -68,6 +68,29 @@ TKDNFontFace *OpenFace(const std::string &AFile, int AIndex, bool ABold, bool AI
   return r;
 }
 
+// fontconfig's best scalable face for APattern, which it takes over.
+TKDNFontAnswer AskFontconfig(FcPattern *APattern) {
+  FcPatternAddBool(APattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, APattern, FcMatchPattern);
+  FcDefaultSubstitute(APattern);
+  FcResult result;
+  FcPattern *match = FcFontMatch(nullptr, APattern, &result);
+  FcPatternDestroy(APattern);
+  TKDNFontAnswer answer;
+  if (match) {
+    FcChar8 *file = nullptr, *found = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+      answer.Found = true;
+      answer.File = reinterpret_cast<const char *>(file);
+      FcPatternGetInteger(match, FC_INDEX, 0, &answer.Index);
+      if (FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch && found)
+        answer.Family = reinterpret_cast<const char *>(found);
+    }
+    FcPatternDestroy(match);
+  }
+  return answer;
+}
+
 // fontconfig's answer for a family and style; false when fontconfig cannot start.
 bool AskFamily(const std::string &AFamily, bool ABold, bool AItalic, TKDNFontAnswer &AAnswer) {
   if (!FcInit()) return false;
@@ -75,51 +98,21 @@ bool AskFamily(const std::string &AFamily, bool ABold, bool AItalic, TKDNFontAns
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(AFamily.c_str()));
   FcPatternAddInteger(pattern, FC_WEIGHT, ABold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, AItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result;
-  FcPattern *match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
-  AAnswer = TKDNFontAnswer();
-  if (match) {
-    FcChar8 *file = nullptr, *found = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
-      AAnswer.Found = true;
-      AAnswer.File = reinterpret_cast<const char *>(file);
-      FcPatternGetInteger(match, FC_INDEX, 0, &AAnswer.Index);
-      if (FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch && found)
-        AAnswer.Family = reinterpret_cast<const char *>(found);
-    }
-    FcPatternDestroy(match);
-  }
+  AAnswer = AskFontconfig(pattern);
   return true;
 }
 
-// fontconfig's answer for a face that has a character; false when fontconfig cannot start.
+// fontconfig's answer for a face that has a character (its family is not kept); false when
+// fontconfig cannot start.
 bool AskFallback(char32_t ACode, TKDNFontAnswer &AAnswer) {
   if (!FcInit()) return false;
   FcPattern *pattern = FcPatternCreate();
   FcCharSet *chars = FcCharSetCreate();
   FcCharSetAddChar(chars, ACode);
   FcPatternAddCharSet(pattern, FC_CHARSET, chars);
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result;
-  FcPattern *match = FcFontMatch(nullptr, pattern, &result);
-  AAnswer = TKDNFontAnswer();
-  if (match) {
-    FcChar8 *file = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
-      AAnswer.Found = true;
-      AAnswer.File = reinterpret_cast<const char *>(file);
-      FcPatternGetInteger(match, FC_INDEX, 0, &AAnswer.Index);
-    }
-    FcPatternDestroy(match);
-  }
   FcCharSetDestroy(chars);
-  FcPatternDestroy(pattern);
+  AAnswer = AskFontconfig(pattern);
+  AAnswer.Family.clear();
   return true;
 }
 
