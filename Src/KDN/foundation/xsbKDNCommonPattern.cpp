@@ -297,11 +297,9 @@ inline bool FieldSet(const TXsbAttrDesc &a, const void *f, uint16_t AClassFlags)
   return false;
 }
 
-// The text of the attribute; false when it is not to be written. Strings and enumeration texts
-// are handed out where they lie; numbers are formatted into ABuf.
-bool FieldView(const TXsbAttrDesc &a, const void *f, uint16_t AClassFlags, std::string &ABuf, std::string_view &AText) {
-  AText = {};
-  if (!(a.Flags & xafAlways) && !FieldSet(a, f, AClassFlags)) return false;
+// The text of an attribute that is to be written (set, or written always). Strings and
+// enumeration texts are handed out where they lie; numbers are formatted into ABuf.
+std::string_view FieldView(const TXsbAttrDesc &a, const void *f, std::string &ABuf) {
   ABuf.clear();
   switch (a.Kind) {
     case xakInt: {
@@ -329,28 +327,28 @@ bool FieldView(const TXsbAttrDesc &a, const void *f, uint16_t AClassFlags, std::
       ABuf.assign(1, Get<uint8_t>(f) == 1 ? '1' : '0');
       break;
     case xakString:
-      AText = *static_cast<const std::string *>(f);
-      return true;
+      return *static_cast<const std::string *>(f);
     case xakEnum: {
       // A value outside the table (absent, or set out of range by a caller) has no text.
       int v = EnumValue(a, f);
-      if (v < a.Enum->Count) AText = a.Enum->Texts[v];
-      return true;
+      return v < a.Enum->Count ? std::string_view(a.Enum->Texts[v]) : std::string_view();
     }
     case xakCustom:
       a.Ops->Write(f, ABuf);
       break;
   }
-  AText = ABuf;
-  return true;
+  return ABuf;
 }
 
+// The text of the attribute; false (and no text) when it is not to be written.
 bool FieldText(const TXsbAttrDesc &a, const void *f, uint16_t AClassFlags, std::string &AText) {
+  if (!(a.Flags & xafAlways) && !FieldSet(a, f, AClassFlags)) {
+    AText.clear();
+    return false;
+  }
   std::string buf;
-  std::string_view text;
-  const bool written = FieldView(a, f, AClassFlags, buf, text);
-  AText.assign(text);
-  return written;
+  AText.assign(FieldView(a, f, buf));
+  return true;
 }
 
 }  // namespace
@@ -765,13 +763,12 @@ void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
 void TXsbGenerated::WriteAttributes(TXsbWriteXML *AWriter) {
   const TXsbClassDesc &d = ClassDesc();
   std::string buf;
-  std::string_view text;
   for (int i = 0; i < d.AttrCount; ++i) {
     const TXsbAttrDesc &a = d.Attrs[i];
     const void *f = FieldAt(d, i);
     // Most attributes of most objects are not set: that is asked here, without a call.
     if (!(a.Flags & xafAlways) && !FieldSet(a, f, d.Flags)) continue;
-    if (!FieldView(a, f, d.Flags, buf, text)) continue;
+    const std::string_view text = FieldView(a, f, buf);
     if (a.WriteName) {
       std::string raw(a.WriteName);
       raw += "=\"";

@@ -1,5 +1,6 @@
 #include "foundation/xsbKDNPXML.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -614,17 +615,17 @@ constexpr size_t WriteChunk = 32768;
 }  // namespace
 
 TXsbWriteXML::TXsbWriteXML() {
-  FAttributes.reserve(1024);
-  FOut.reserve(WriteChunk + 4096);
+  FAttributes.Reserve(1024);
+  FOut.Reserve(WriteChunk + 4096);
 }
 
 TXsbWriteXML::~TXsbWriteXML() = default;
 
 void TXsbWriteXML::SaveToStream(TStream *AStream) {
   // What was written for the previous target goes there first.
-  if (FStream && !FOut.empty()) {
-    FStream->WriteBuffer(FOut.data(), static_cast<Int64>(FOut.size()));
-    FOut.clear();
+  if (FStream && !FOut.Empty()) {
+    FStream->WriteBuffer(FOut.View().data(), static_cast<Int64>(FOut.Size()));
+    FOut.Clear();
   }
   FStream = AStream;
   Declaration();
@@ -646,19 +647,42 @@ void TXsbWriteXML::SaveToFile(const std::string &AFilenameUTF8) {
 // go out, so that a finished element (and so a finished document) is in the stream as soon as
 // the call that ends it returns.
 void TXsbWriteXML::Flush() {
-  if (FOut.empty()) return;
+  if (FOut.Empty()) return;
   if (!FStream) throw Exception("Write XML: no stream to write to");
-  if (FStack.Count() > 0 && FOut.size() < WriteChunk) return;
-  FStream->WriteBuffer(FOut.data(), static_cast<Int64>(FOut.size()));
-  FOut.clear();
+  if (FStack.Count() > 0 && FOut.Size() < WriteChunk) return;
+  FStream->WriteBuffer(FOut.View().data(), static_cast<Int64>(FOut.Size()));
+  FOut.Clear();
+}
+
+void TXsbWriteBuffer::Grow(size_t AMore) {
+  const size_t capacity = std::max(FSize + AMore, FCapacity * 2);
+  auto data = std::make_unique_for_overwrite<char[]>(capacity);
+  if (FSize > 0) std::memcpy(data.get(), FData.get(), FSize);
+  FData = std::move(data);
+  FCapacity = capacity;
 }
 
 void TXsbWriteXML::Declaration() {
-  FOut.append("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r");
+  FOut.Add("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r");
   Flush();
 }
 
-void TXsbWriteXML::AppendEscaped(std::string &out, std::string_view text, bool AAttribute) {
+namespace {
+
+inline void Put(std::string &AOut, const char *AData, size_t ACount) {
+  AOut.append(AData, ACount);
+}
+inline void Put(TXsbWriteBuffer &AOut, const char *AData, size_t ACount) {
+  AOut.Add(AData, ACount);
+}
+template <class TOut, size_t N>
+void Put(TOut &AOut, const char (&ALiteral)[N]) {
+  Put(AOut, ALiteral, N - 1);
+}
+
+// AppendEscaped for the writer's own buffer and for a caller's string alike.
+template <class TOut>
+void Escape(TOut &out, std::string_view text, bool AAttribute) {
   // 0: copy; 1: escape or drop; 2: a lead byte of a multi-byte sequence to check. A reader
   // hands on a literal CR as LF, and literal white space of an attribute value as a blank, so
   // those are written as character references to read back as they were.
@@ -681,34 +705,34 @@ void TXsbWriteXML::AppendEscaped(std::string &out, std::string_view text, bool A
   while (p < e) {
     const unsigned char *run = p;
     while (p < e && kClass[*p] == 0) ++p;
-    out.append(reinterpret_cast<const char *>(run), static_cast<size_t>(p - run));
+    Put(out, reinterpret_cast<const char *>(run), static_cast<size_t>(p - run));
     if (p >= e) break;
     unsigned char c = *p;
     if (kClass[c] == 1) {
       switch (c) {
         case '<':
-          out.append("&lt;");
+          Put(out, "&lt;");
           break;
         case '>':
-          out.append("&gt;");
+          Put(out, "&gt;");
           break;
         case '&':
-          out.append("&amp;");
+          Put(out, "&amp;");
           break;
         case '"':
-          out.append("&quot;");
+          Put(out, "&quot;");
           break;
         case '\'':
-          out.append("&apos;");
+          Put(out, "&apos;");
           break;
         case '\t':
-          out.append("&#9;");
+          Put(out, "&#9;");
           break;
         case '\n':
-          out.append("&#10;");
+          Put(out, "&#10;");
           break;
         case '\r':
-          out.append("&#13;");
+          Put(out, "&#13;");
           break;
         default:
           break;  // a control character XML 1.0 does not allow
@@ -722,7 +746,7 @@ void TXsbWriteXML::AppendEscaped(std::string &out, std::string_view text, bool A
     for (int k = 1; whole && k < len; ++k)
       if ((p[k] & 0xC0) != 0x80) whole = false;
     if (!whole) {
-      out.append("\xEF\xBF\xBD");
+      Put(out, "\xEF\xBF\xBD");
       ++p;
       continue;
     }
@@ -730,61 +754,73 @@ void TXsbWriteXML::AppendEscaped(std::string &out, std::string_view text, bool A
     for (int k = 1; k < len; ++k) cp = (cp << 6) | (p[k] & 0x3Fu);
     static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
     if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      out.append("\xEF\xBF\xBD");  // an encoded surrogate, an overlong form or beyond Unicode
+      Put(out, "\xEF\xBF\xBD");  // an encoded surrogate, an overlong form or beyond Unicode
     } else if (cp == 0xFFFE || cp == 0xFFFF) {
       // not characters in XML 1.0
     } else {
-      out.append(reinterpret_cast<const char *>(p), static_cast<size_t>(len));
+      Put(out, reinterpret_cast<const char *>(p), static_cast<size_t>(len));
     }
     p += len;
   }
 }
 
+}  // namespace
+
+void TXsbWriteXML::AppendEscaped(std::string &AOut, std::string_view AText, bool AAttribute) {
+  Escape(AOut, AText, AAttribute);
+}
+
+void TXsbWriteXML::AppendEscaped(TXsbWriteBuffer &AOut, std::string_view AText, bool AAttribute) {
+  Escape(AOut, AText, AAttribute);
+}
+
 void TXsbWriteXML::AppendQName(std::string_view AName) {
-  // A name with a prefix of its own (a:blip, v:shape) is written as it is. Names are short: a
-  // plain scan rather than a library call.
-  bool own = false;
-  for (char c : AName)
-    if (c == ':') {
-      own = true;
-      break;
+  // A name with a prefix of its own (a:blip, v:shape) is written as it is (it is written in no
+  // namespace of the writer's then). Names are short: a plain scan rather than a library call.
+  if (!FNamespace.empty()) {
+    bool own = false;
+    for (char c : AName)
+      if (c == ':') {
+        own = true;
+        break;
+      }
+    if (!own) {
+      FOut.Add(FNamespace);
+      FOut.Add(':');
     }
-  if (!FNamespace.empty() && !own) {
-    FOut.append(FNamespace);
-    FOut.push_back(':');
   }
-  FOut.append(AName);
+  FOut.Add(AName);
 }
 
 void TXsbWriteXML::AddAttribute(std::string_view AName, std::string_view AValue) {
   if (FUseAttrNS && !FNamespace.empty()) {
-    FAttributes.append(FNamespace);
-    FAttributes.push_back(':');
+    FAttributes.Add(FNamespace);
+    FAttributes.Add(':');
   }
-  FAttributes.append(AName);
-  FAttributes.append("=\"");
+  FAttributes.Add(AName);
+  FAttributes.Add("=\"");
   AppendEscaped(FAttributes, AValue, true);
-  FAttributes.append("\" ");
+  FAttributes.Add("\" ");
 }
 
 void TXsbWriteXML::AddAttr(std::string_view AText) {
-  FAttributes.append(AText);
+  FAttributes.Add(AText);
 }
 
 // '<', the qualified name and the pending attributes (which are then cleared).
 void TXsbWriteXML::OpenTag(std::string_view AName) {
-  FOut.push_back('<');
+  FOut.Add('<');
   AppendQName(AName);
-  if (!FAttributes.empty()) {
-    FOut.push_back(' ');
-    FOut.append(FAttributes);
-    FAttributes.clear();
+  if (!FAttributes.Empty()) {
+    FOut.Add(' ');
+    FOut.Add(FAttributes.View());
+    FAttributes.Clear();
   }
 }
 
 void TXsbWriteXML::BeginTag(std::string_view AName) {
   OpenTag(AName);
-  FOut.append(">\r");
+  FOut.Add(">\r");
   FStack.Push(AName);
   Flush();
 }
@@ -795,9 +831,9 @@ void TXsbWriteXML::EndTag() {
     FText.clear();
   }
   std::string name = FStack.Pop();
-  FOut.append("</");
+  FOut.Add("</");
   AppendQName(name);
-  FOut.append(">\r");
+  FOut.Add(">\r");
   Flush();
 }
 
@@ -809,24 +845,24 @@ void TXsbWriteXML::SimpleTag(std::string_view AName) {
     return;
   }
   OpenTag(AName);
-  FOut.append("/>\r");
+  FOut.Add("/>\r");
   Flush();
 }
 
 void TXsbWriteXML::SimpleTextTag(std::string_view AName, std::string_view AText) {
   OpenTag(AName);
-  FOut.push_back('>');
+  FOut.Add('>');
   AppendEscaped(FOut, AText);
-  FOut.append("</");
+  FOut.Add("</");
   AppendQName(AName);
-  FOut.append(">\r");
+  FOut.Add(">\r");
   Flush();
 }
 
 void TXsbWriteXML::EmptyTag(std::string_view AName) {
-  FOut.push_back('<');
+  FOut.Add('<');
   AppendQName(AName);
-  FOut.append("/>\r");
+  FOut.Add("/>\r");
   Flush();
 }
 
@@ -845,7 +881,7 @@ void TXsbWriteXML::PopNS() {
 }
 
 void TXsbWriteXML::WriteString(std::string_view AText) {
-  FOut.append(AText);
+  FOut.Add(AText);
   Flush();
 }
 

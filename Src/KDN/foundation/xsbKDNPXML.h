@@ -3,6 +3,7 @@
 // bytes of the parts; names and values become strings only when asked for.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -189,6 +190,44 @@ class TXsbStrStack {
   std::vector<std::string> FValues;
 };
 
+// The bytes the writer gathers. A piece (a name, a quote, a bracket) is copied inline; appending
+// it to a string is a library call that checks and grows the string for each one, and a saved
+// part is made of millions of them.
+class TXsbWriteBuffer {
+ public:
+  void Add(const char *AData, size_t ACount) {
+    if (ACount > FCapacity - FSize) Grow(ACount);
+    // An empty view may have no data at all, which the copy must not be given.
+    if (ACount > 0) std::memcpy(FData.get() + FSize, AData, ACount);
+    FSize += ACount;
+  }
+  void Add(std::string_view AText) { Add(AText.data(), AText.size()); }
+  // A literal: its length is known here, so the copy is a few moves.
+  template <size_t N>
+  void Add(const char (&ALiteral)[N]) {
+    Add(ALiteral, N - 1);
+  }
+  void Add(char AChar) {
+    if (FSize == FCapacity) Grow(1);
+    FData[FSize++] = AChar;
+  }
+  void Reserve(size_t ACapacity) {
+    if (ACapacity > FCapacity) Grow(ACapacity - FSize);
+  }
+  std::string_view View() const { return std::string_view(FData.get(), FSize); }
+  size_t Size() const { return FSize; }
+  bool Empty() const { return FSize == 0; }
+  void Clear() { FSize = 0; }
+
+ private:
+  // Room for AMore bytes beyond those held, at least twice the room there was.
+  void Grow(size_t AMore);
+
+  std::unique_ptr<char[]> FData;
+  size_t FSize = 0;
+  size_t FCapacity = 0;
+};
+
 // Writes XML as bytes: one tag per line, each line ended by a carriage return alone. Attributes
 // are gathered with AddAttribute before the tag that takes them; text for an element with
 // children is set through SetText before its EndTag. Text and values are UTF-8; characters that
@@ -228,7 +267,7 @@ class TXsbWriteXML : public TObject {
   void SetWriteIndent(bool AValue) { FWriteIndent = AValue; }
   const std::string &Text() const { return FText; }
   void SetText(std::string_view AText) { FText.assign(AText); }
-  std::string_view PendingAttributes() const { return FAttributes; }
+  std::string_view PendingAttributes() const { return FAttributes.View(); }
 
   void WriteString(std::string_view AText);
   void WriteString(const char *P, size_t ACount) { WriteString(std::string_view(P, ACount)); }
@@ -237,13 +276,14 @@ class TXsbWriteXML : public TObject {
   // and malformed UTF-8 replaced by U+FFFD. A CR is written as "&#13;", and in an attribute value
   // (AAttribute) a tab and an LF as "&#9;" and "&#10;", so that they read back unchanged.
   static void AppendEscaped(std::string &AOut, std::string_view AText, bool AAttribute = false);
+  static void AppendEscaped(TXsbWriteBuffer &AOut, std::string_view AText, bool AAttribute = false);
 
  protected:
   TStream *FStream = nullptr;
   std::unique_ptr<TStream> FOwnedStream;  // the file of SaveToFile
   bool FAborted = false;
   std::string FText;
-  std::string FAttributes;  // pending attributes, ready to be written
+  TXsbWriteBuffer FAttributes;  // pending attributes, ready to be written
   TXsbStrStack FStack;
   bool FWriteIndent = true;
   std::string FNamespace;
@@ -254,7 +294,7 @@ class TXsbWriteXML : public TObject {
   void AppendQName(std::string_view AName);
   void OpenTag(std::string_view AName);
   void Flush();
-  std::string FOut;  // the bytes of the current call, written in one piece
+  TXsbWriteBuffer FOut;  // the bytes of the current call, written in one piece
 };
 
 }  // namespace kdn
