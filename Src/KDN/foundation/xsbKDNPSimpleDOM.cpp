@@ -81,9 +81,6 @@ TXsbDOMAttribute *TXsbDOMAttributes::Add(std::string_view AName, std::string_vie
   return &FItems.emplace_back(AName, AValue);
 }
 
-TXsbDOMAttribute *TXsbDOMAttributes::Take(std::string &&AName, std::string &&AValue, int32_t AId) {
-  return &FItems.emplace_back(std::move(AName), std::move(AValue), AId);
-}
 TXsbDOMAttribute *TXsbDOMAttributes::Add(std::string_view AName, int32_t AValue) {
   return Add(AName, std::string_view(XmlIntToStr(AValue)));
 }
@@ -492,7 +489,8 @@ int64_t TXsbSimpleDOM::LoadFromStreamHtml(TStream *AStream) {
 }
 
 void TXsbSimpleDOM::BeginTag() {
-  // Names and values are copied once, into the node; the reader's decoded strings are taken over.
+  // Names and values are copied once, into the node, from where they lie in the reader's buffer
+  // (a value decoded first only when it holds a reference or white space to normalise).
   std::string_view name = QNameView();
   BeforeAddNode(name);
   TXsbDOMNode *n = FStack.back()->AddChild(name);
@@ -506,14 +504,17 @@ void TXsbSimpleDOM::BeginTag() {
   TXsbXMLAttributeList *attrs = Attributes();
   const int count = attrs->Count();
   if (count > 0) {
-    attrs->MakePending();
-    TXsbXmlAttributeArray &raw = attrs->Raw();
     n->FAttributes.Reserve(count);
     for (int i = 0; i < count; ++i) {
-      TXsbXmlAttribute &a = raw[static_cast<size_t>(i)];
-      const int32_t id = GetAttributeId(a.sAttr);
-      TXsbDOMAttribute *added = n->FAttributes.Take(std::move(a.sAttr), std::move(a.sVal), id);
-      if (added->FValue.find_first_of("\t\r\n") != std::string::npos) HtmlCheckText(added->FValue);
+      const std::string_view name = attrs->NameView(i);
+      TXsbDOMAttribute *added = n->FAttributes.Add(name, attrs->ValueView(i, FValueScratch), GetAttributeId(name));
+      // White space left in a value (written as references) is folded as in HTML text. Nearly
+      // every byte lies above '\r', the highest of the three: one test for those.
+      for (char c : added->FValue)
+        if (static_cast<unsigned char>(c) <= '\r' && (c == '\t' || c == '\r' || c == '\n')) {
+          HtmlCheckText(added->FValue);
+          break;
+        }
     }
   }
   FStack.push_back(n);

@@ -94,8 +94,6 @@ class TXsbDOMAttribute {
   TXsbDOMAttribute() = default;
   TXsbDOMAttribute(std::string_view AName, std::string_view AValue, int32_t AId = -1)
       : FName(AName), FId(AId), FValue(AValue) {}
-  TXsbDOMAttribute(std::string &&AName, std::string &&AValue, int32_t AId)
-      : FName(std::move(AName)), FId(AId), FValue(std::move(AValue)) {}
 
   const std::string &Name() const { return FName; }
   void SetName(std::string_view AValue) { FName.assign(AValue); }
@@ -120,8 +118,6 @@ class TXsbDOMAttributes {
  public:
   // Room for ACount attributes in all, so that adding up to them moves nothing.
   void Reserve(int ACount) { FItems.reserve(static_cast<size_t>(ACount)); }
-  // Appends an attribute taking the strings over.
-  TXsbDOMAttribute *Take(std::string &&AName, std::string &&AValue, int32_t AId);
   TXsbDOMAttribute *Add(std::string_view AName, std::string_view AValue);
   TXsbDOMAttribute *Add(std::string_view AName, const char *AValue) { return Add(AName, std::string_view(AValue)); }
   TXsbDOMAttribute *Add(std::string_view AName, const std::string &AValue) {
@@ -320,6 +316,9 @@ class TXsbSimpleDOM : public TXsbReadXML {
  protected:
   std::vector<TXsbDOMNode *> FStack;
   std::unique_ptr<TXsbDOMNode> FRoot;
+
+ private:
+  std::string FValueScratch;  // a value being decoded
 };
 
 }  // namespace kdn
