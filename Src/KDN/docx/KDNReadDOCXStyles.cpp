@@ -2,6 +2,8 @@
 // fonts, numbering definitions and the list level a paragraph refers to.
 #include <algorithm>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "docx/KDNDocxManager.h"
 #include "docx/KDNDocxWmlParts.h"
@@ -18,6 +20,14 @@
 namespace kdn {
 
 using namespace wml;
+
+namespace {
+bool IsAscii(std::string_view AText) {
+  for (char c : AText)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+}  // namespace
 
 void TKDNReadDOCX::DoTheme() {
   TXsbSimpleDOM *theme = FManager->DocxTheme();
@@ -91,12 +101,19 @@ void TKDNReadDOCX::DoStyles(TCT_Styles *AStyles) {
     if (s->FUiPriority && Has(s->FUiPriority->FVal)) style->FPriority = s->FUiPriority->FVal;
     if (s->FSemiHidden) style->FHidden = s->FSemiHidden->GetIsOn();
   }
+  // The sheet gets no style below, so an id is looked up once (most styles rest on the same few).
+  std::unordered_map<std::string_view, TKDNStyle *> found;
+  auto find = [&](const std::string &AId) {
+    auto [at, fresh] = found.try_emplace(AId, nullptr);
+    if (fresh) at->second = sheet->Find(UTF8ToString(AId));
+    return at->second;
+  };
   for (int i = 0; i < list->Count(); ++i) {
     TCT_Style *s = list->GetItems(i);
-    TKDNStyle *style = sheet->Find(UTF8ToString(s->FStyleId));
+    TKDNStyle *style = find(s->FStyleId);
     if (!style) continue;
     if (s->FBasedOn) {
-      TKDNStyle *base = sheet->Find(UTF8ToString(s->FBasedOn->FVal));
+      TKDNStyle *base = find(s->FBasedOn->FVal);
       // A style never rests on itself or on a style that rests on it.
       for (TKDNStyle *b = base; b; b = b->FBasedOn)
         if (b == style) {
@@ -131,8 +148,9 @@ const TKDNReadDOCX::TStyleKinds &TKDNReadDOCX::StylesOf(const std::string &AId) 
     }
   }
   auto found = FStyleIndex.find(AId);
-  if (found == FStyleIndex.end()) {
-    // Bytes that are not UTF-8 name the style whose id their conversion gives.
+  if (found == FStyleIndex.end() && !IsAscii(AId)) {
+    // Bytes that are not UTF-8 name the style whose id their conversion gives (ASCII converts to
+    // itself).
     const std::string converted = StringToUTF8(UTF8ToString(AId));
     if (converted != AId) found = FStyleIndex.find(converted);
   }

@@ -274,10 +274,9 @@ void DoCHPX(TKDNCHPX *ACHPX, TRPr *ARPr) {
         // The run's font stands for the scripts the list does not name itself: falling back to the
         // document's fonts would write the run in another font than it has.
         TCT_Fonts *fonts = ARPr->Create_RFonts();
-        const String name = ACHPX->GetFontName();
-        fonts->FAscii = U8(ACHPX->Find(kdciAscii) >= 0 ? ACHPX->GetAscii() : name);
-        fonts->FHAnsi = U8(ACHPX->Find(kdcihAnsi) >= 0 ? ACHPX->GethAnsi() : name);
-        fonts->FCs = U8(name);
+        fonts->FCs = U8(ACHPX->GetFontName());
+        fonts->FAscii = ACHPX->Find(kdciAscii) >= 0 ? U8(ACHPX->GetAscii()) : fonts->FCs;
+        fonts->FHAnsi = ACHPX->Find(kdcihAnsi) >= 0 ? U8(ACHPX->GethAnsi()) : fonts->FCs;
         if (ACHPX->Find(kdciEastAsia) >= 0) fonts->FEastAsia = U8(ACHPX->GetEastAsia());
         break;
       }
