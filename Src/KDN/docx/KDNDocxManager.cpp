@@ -561,6 +561,14 @@ void TDocxManager::CollectPackageParts(std::vector<TKDNPackagePart> &AParts) {
       if (std::unique_ptr<TStream> data = FOPC->ItemOpenStream(item)) {
         char buf[65536];
         for (Int64 n; (n = data->Read(buf, sizeof buf)) > 0;) part.Data.append(buf, static_cast<size_t>(n));
+        // Damaged data (read through the damage handler) never match the CRC-32, so a save packs
+        // what was read anew.
+        TPruvZipArchive *zip = FOPC->Zip()->Zip();
+        const int at = zip->Find(part.Name);
+        if (TPruvZipFile *entry = at >= 0 ? zip->Items(at) : nullptr; entry && entry->ReadDeflated(part.Packed)) {
+          part.PackedCrc32 = entry->FLocalFile.Crc32;
+          part.PackedSize = entry->UncompressedSize();
+        }
       }
       if (taken.insert(LowerCase(part.Name)).second)
         for (int i = 0; i < item->Count(); ++i) todo.push_back({item->Items(i), part.Name, false});
@@ -578,8 +586,7 @@ void TDocxManager::WritePackageParts(const std::vector<TKDNPackagePart> &AParts)
       if (it == made.end()) continue;  // its owner was not carried
       owner = it->second;
     }
-    TMemoryStream data;
-    data.WriteBuffer(part.Data.data(), static_cast<Int64>(part.Data.size()));
+    TPruvRepackStream data(part.Data, part.Packed, part.PackedCrc32, part.PackedSize);
     TOPCItem *item =
         FOPC->AddCarried(owner, part.Id, part.Type, part.Target, part.External, part.Name, part.ContentType, &data);
     if (item && !part.External) made.emplace(LowerCase(part.Name), item);
