@@ -371,7 +371,7 @@ void TPruvZipFile::Check(const void *ABuffer, int64_t AAt, int64_t ACount) {
   if (FChecked || FIsEncrypted || AAt > FCheckedUpTo || AAt + ACount <= FCheckedUpTo) return;
   const int64_t skip = FCheckedUpTo - AAt;
   FCrc =
-      static_cast<uint32_t>(crc32(FCrc, static_cast<const Bytef *>(ABuffer) + skip, static_cast<uInt>(ACount - skip)));
+      ZCrc32(FCrc, static_cast<const uint8_t *>(ABuffer) + skip, static_cast<size_t>(ACount - skip));
   FCheckedUpTo = AAt + ACount;
   if (FCheckedUpTo < static_cast<int64_t>(FLocalFile.UncompressedSize)) return;
   // A refused part is refused again when read again; a part the reader took is reported once.
@@ -711,7 +711,7 @@ bool TPruvZipArchive::FindEntryEnd(TLocalFile &local, int64_t &next) {
         return false;
       }
       if (n <= 0) break;
-      crc = crc32(crc, buf.data(), static_cast<uInt>(n));
+      crc = ZCrc32(static_cast<uint32_t>(crc), buf.data(), static_cast<size_t>(n));
       if (d->TotalOut() > FInflateLimit) return false;
     }
     if (!d->AtEnd() || d->TotalOut() > 0xFFFFFFFFLL) return false;
@@ -871,7 +871,7 @@ TPruvZipFile *TPruvZipArchive::AddStreamFast(const String &AFilename, TStream *A
   } else if (auto *re = dynamic_cast<TPruvRepackStream *>(AStream);
              re && !re->Stored().empty() && LevelOf(FWriteCompression) == clFastest &&
              re->Size() == static_cast<Int64>(re->StoredSize()) &&
-             crc32(0, static_cast<const Bytef *>(re->Memory()), static_cast<uInt>(re->StoredSize())) ==
+             ZCrc32(0, re->Memory(), re->StoredSize()) ==
                  re->StoredCrc32()) {
     // Only at the fastest level: one who asks for more packing gets the bytes deflated anew.
     TPackedData packed{re->Stored().data(), static_cast<int64_t>(re->Stored().size()), re->StoredCrc32(),
