@@ -2,9 +2,10 @@
 // run: the corpus documents this library loads, and the synthetic documents of 10, 100 and 500
 // pages (linear growth shows in the per-page time). python3-docx times itself inside its own
 // process, so that starting the interpreter is not counted against it. The ratio is printed.
-// The floor of a load + save is measured in the same run and printed beside it: zlib inflating
-// the input packages' parts and deflating the saved parts at the writer's level, and the bare XML
-// reader over the input's XML parts and the bare XML writer writing the saved XML parts again.
+// The floor of a load + save is measured in the same run and printed beside it: zlib inflating the
+// input packages' parts and deflating the saved parts at the writer's level, each checksummed with
+// the library's checksum (the fastest here), and the bare XML reader over the input's XML parts
+// and the bare XML writer writing the saved XML parts again.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -26,6 +27,7 @@
 #include "docx/KDNWriteDOCX.h"
 #include "docx/KDNZip5.h"
 #include "foundation/KDNErrors.h"
+#include "foundation/KDNZlibPas5.h"
 #include "foundation/xsbKDNPXML.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocData.h"
@@ -181,7 +183,8 @@ std::vector<std::string> SavedParts(const bench::TInput &AInput) {
   return parts;
 }
 
-// zlib alone deflating (raw, at the level the save uses) and checksumming the parts, one call each.
+// zlib alone deflating (raw, at the level the save uses) and checksumming the parts, one call each;
+// the checksum is the library's, the fastest there is here.
 void DeflateParts(const std::vector<std::string> &AParts, std::string &AOut) {
   for (const std::string &part : AParts) {
     // As the archive does: pictures already packed go into stored blocks, and the window fits the part.
@@ -197,7 +200,7 @@ void DeflateParts(const std::vector<std::string> &AParts, std::string &AOut) {
     z.next_out = reinterpret_cast<Bytef *>(AOut.data());
     z.avail_out = static_cast<uInt>(AOut.size());
     deflate(&z, Z_FINISH);
-    benchmark::DoNotOptimize(crc32(0, z.next_in - z.total_in, static_cast<uInt>(z.total_in)));
+    benchmark::DoNotOptimize(ZCrc32(0, z.next_in - z.total_in, z.total_in));
     deflateEnd(&z);
   }
 }
@@ -319,7 +322,7 @@ void BM_LoadSave_Floor(benchmark::State &state) {
       } else {
         out.assign(e.Data, std::min(e.Packed, e.Size));
       }
-      sink += crc32(0, reinterpret_cast<const Bytef *>(out.data()), static_cast<uInt>(out.size()));
+      sink += ZCrc32(0, out.data(), out.size());
     }
     const double cpuRead = bench::ProcessCpuSeconds();
     for (size_t i = 0; i < entries.size(); ++i) {

@@ -117,7 +117,7 @@ void TDocxManager::Clear() {
   FDocPropsApp->Clear();
   FDocxStyles.reset();
   FDocxNumbering.reset();
-  FDocxTheme.reset();
+  FThemeFonts.reset();
   FDocxSettings.reset();
   FOPC->Clear();
   FOPCDoc = FCurrOPCItem = nullptr;
@@ -162,6 +162,63 @@ std::unique_ptr<TDocxPartHolder> TDocxManager::ParsePart(TDocxPartKind AKind, st
   return part;
 }
 
+namespace {
+
+// Walks a theme part for the two typefaces the model takes from it, stopping once both are found:
+// the font scheme comes before the formats, which are most of a theme. As a path is followed in a
+// tree of the part, each step takes the first element of its name.
+class TThemeFontsReader : public TXsbReadXML {
+ public:
+  TDocxManager::TThemeFonts Fonts;
+
+  void BeginTag() override {
+    ++FDepth;
+    const std::string_view name = QNameView();
+    for (TPath &p : FPaths) {
+      if (p.Matched >= kSteps || FDepth != p.Matched + 1 || p.Taken[p.Matched]) continue;
+      if (name != Step(p, p.Matched)) continue;
+      p.Taken[p.Matched++] = true;
+      if (p.Matched < kSteps) {
+        p.Taken[p.Matched] = false;
+        continue;
+      }
+      TXsbXMLAttributeList *attributes = Attributes();
+      const int at = attributes->Find("typeface");
+      *p.Result = at >= 0 ? attributes->GetValues(at) : std::string();
+      if (++FFound == 2) Abort();
+    }
+  }
+  void EndTag() override {
+    for (TPath &p : FPaths)
+      if (p.Matched < kSteps && p.Matched == FDepth) --p.Matched;
+    --FDepth;
+  }
+
+ private:
+  static constexpr int kSteps = 5;
+  struct TPath {
+    std::string_view Font;  // the fourth step
+    std::optional<std::string> *Result;
+    int Matched = 0;  // the open elements at depths 1..Matched are the path's first steps
+    bool Taken[kSteps] = {};  // the element of that step was met under the current parent
+  };
+  static std::string_view Step(const TPath &APath, int AStep) {
+    static constexpr std::string_view kShared[] = {"a:theme", "a:themeElements", "a:fontScheme"};
+    return AStep < 3 ? kShared[AStep] : AStep == 3 ? APath.Font : "a:latin";
+  }
+  TPath FPaths[2] = {{"a:majorFont", &Fonts.Major}, {"a:minorFont", &Fonts.Minor}};
+  int FDepth = 0;
+  int FFound = 0;
+};
+
+}  // namespace
+
+TDocxManager::TThemeFonts TDocxManager::ReadThemeFonts(TStream *AStream) {
+  TThemeFontsReader reader;
+  reader.LoadFromStream(AStream);
+  return std::move(reader.Fonts);
+}
+
 void TDocxManager::LoadDOM(TXsbSimpleDOM &ADOM, std::unique_ptr<TStream> AStream) {
   ADOM.Clear();
   ADOM.LoadFromStream(AStream.get());
@@ -192,10 +249,7 @@ void TDocxManager::LoadFromStream(TStream *AStream) {
     for (TOPCItem *item : TOPCItemList(FOPC->ResultList()))
       if (!FPictures->FindByTarget(item->GetTarget())) AddPicture(item);
   ReadSettings();
-  if (std::unique_ptr<TStream> s = FOPC->ReadTheme()) {
-    FDocxTheme = std::make_unique<TXsbSimpleDOM>();
-    LoadDOM(*FDocxTheme, std::move(s));
-  }
+  if (std::unique_ptr<TStream> s = FOPC->ReadTheme()) FThemeFonts = ReadThemeFonts(s.get());
   FDocxStyles = ParsePart(dpkStyles, FOPC->ReadStyles());
   FDocxNumbering = ParsePart(dpkNumbering, FOPC->ReadNumbering());
   if (FDocxNumbering && FOPC->ReadNumberingImages())
@@ -561,6 +615,14 @@ void TDocxManager::CollectPackageParts(std::vector<TKDNPackagePart> &AParts) {
       if (std::unique_ptr<TStream> data = FOPC->ItemOpenStream(item)) {
         char buf[65536];
         for (Int64 n; (n = data->Read(buf, sizeof buf)) > 0;) part.Data.append(buf, static_cast<size_t>(n));
+        // Damaged data (read through the damage handler) never match the CRC-32, so a save packs
+        // what was read anew.
+        TPruvZipArchive *zip = FOPC->Zip()->Zip();
+        const int at = zip->Find(part.Name);
+        if (TPruvZipFile *entry = at >= 0 ? zip->Items(at) : nullptr; entry && entry->ReadDeflated(part.Packed)) {
+          part.PackedCrc32 = entry->FLocalFile.Crc32;
+          part.PackedSize = entry->UncompressedSize();
+        }
       }
       if (taken.insert(LowerCase(part.Name)).second)
         for (int i = 0; i < item->Count(); ++i) todo.push_back({item->Items(i), part.Name, false});
@@ -578,8 +640,7 @@ void TDocxManager::WritePackageParts(const std::vector<TKDNPackagePart> &AParts)
       if (it == made.end()) continue;  // its owner was not carried
       owner = it->second;
     }
-    TMemoryStream data;
-    data.WriteBuffer(part.Data.data(), static_cast<Int64>(part.Data.size()));
+    TPruvRepackStream data(part.Data, part.Packed, part.PackedCrc32, part.PackedSize);
     TOPCItem *item =
         FOPC->AddCarried(owner, part.Id, part.Type, part.Target, part.External, part.Name, part.ContentType, &data);
     if (item && !part.External) made.emplace(LowerCase(part.Name), item);

@@ -6,6 +6,7 @@
 // reader asks. On save it writes the parts built from templates (properties, settings, theme),
 // hands out empty part documents, writes each when filled and closes the package.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,7 +92,12 @@ class TDocxManager : public TObject {
   TXsbSimpleDOM *DocPropsCore() const { return FDocPropsCore.get(); }
   TXsbSimpleDOM *DocPropsApp() const { return FDocPropsApp.get(); }
   TXsbSimpleDOM *DocxSettings() const { return FDocxSettings.get(); }
-  TXsbSimpleDOM *DocxTheme() const { return FDocxTheme.get(); }
+  // The Latin typefaces of the theme's font scheme, when the package has a theme part (each absent
+  // where the theme does not name it).
+  struct TThemeFonts {
+    std::optional<std::string> Major, Minor;
+  };
+  const TThemeFonts *ThemeFonts() const { return FThemeFonts ? &*FThemeFonts : nullptr; }
   TOPC_DOCX *OPC() const { return FOPC.get(); }
   TOPCItem *CurrOPCItem() const { return FCurrOPCItem; }
 
@@ -116,6 +122,7 @@ class TDocxManager : public TObject {
   std::unique_ptr<TDocxPartHolder> NewPart(TDocxPartKind AKind);
   std::unique_ptr<TDocxPartHolder> ParsePart(TDocxPartKind AKind, std::unique_ptr<TStream> AStream);
   static void LoadDOM(TXsbSimpleDOM &ADOM, std::unique_ptr<TStream> AStream);
+  static TThemeFonts ReadThemeFonts(TStream *AStream);
   // The bytes of a picture relationship, or nullptr (reported) when it cannot be stored.
   std::unique_ptr<TStream> PictureData(TOPCItem *AItem, String &AExt);
   void AddPicture(TOPCItem *AItem);
@@ -131,7 +138,7 @@ class TDocxManager : public TObject {
   std::unique_ptr<TXsbSimpleDOM> FDocPropsApp;
   std::unique_ptr<TDocxPartHolder> FDocxDocument;
   std::unique_ptr<TXsbSimpleDOM> FDocxSettings;
-  std::unique_ptr<TXsbSimpleDOM> FDocxTheme;
+  std::optional<TThemeFonts> FThemeFonts;
   std::unique_ptr<TDocxPartHolder> FDocxStyles;
   std::unique_ptr<TDocxPartHolder> FDocxNumbering;
   TKDNDOP *FDOP;

@@ -30,15 +30,10 @@ bool IsAscii(std::string_view AText) {
 }  // namespace
 
 void TKDNReadDOCX::DoTheme() {
-  TXsbSimpleDOM *theme = FManager->DocxTheme();
+  const TDocxManager::TThemeFonts *theme = FManager->ThemeFonts();
   if (!theme) return;
-  TXsbDOMNode *root = theme->Root();
-  if (!root) return;
-  auto typeface = [&](const char *APath, String &AName) {
-    if (TXsbDOMNode *n = root->Find(APath)) AName = UTF8ToString(n->Attributes().FindValue("typeface"));
-  };
-  typeface("a:theme/a:themeElements/a:fontScheme/a:majorFont/a:latin", FDoc->Styles()->FMajorFont);
-  typeface("a:theme/a:themeElements/a:fontScheme/a:minorFont/a:latin", FDoc->Styles()->FMinorFont);
+  if (theme->Major) FDoc->Styles()->FMajorFont = UTF8ToString(*theme->Major);
+  if (theme->Minor) FDoc->Styles()->FMinorFont = UTF8ToString(*theme->Minor);
 }
 
 void TKDNReadDOCX::DoStyles(TCT_Styles *AStyles) {

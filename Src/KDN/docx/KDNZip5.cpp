@@ -318,6 +318,21 @@ void TPruvZipFile::OpenRead() {
   }
 }
 
+bool TPruvZipFile::ReadDeflated(std::string &ABytes) {
+  TStream *s = FParent->FStream;
+  const int64_t at = FLocalFile.CompressedDataPos, size = FLocalFile.CompressedSize;
+  if (s == nullptr || FLocalFile.CompressionMethod != 8 || FIsEncrypted || FIsFolder || size <= 0 || at <= 0 ||
+      at + size > FParent->FStreamSize)
+    return false;
+  ABytes.resize(static_cast<size_t>(size));
+  s->Seek(at, soBeginning);
+  if (s->Read(ABytes.data(), size) != size) {
+    ABytes.clear();
+    return false;
+  }
+  return true;
+}
+
 void TPruvZipFile::Close() {
   FDStream.reset();
   FUncompressed = false;
@@ -356,7 +371,7 @@ void TPruvZipFile::Check(const void *ABuffer, int64_t AAt, int64_t ACount) {
   if (FChecked || FIsEncrypted || AAt > FCheckedUpTo || AAt + ACount <= FCheckedUpTo) return;
   const int64_t skip = FCheckedUpTo - AAt;
   FCrc =
-      static_cast<uint32_t>(crc32(FCrc, static_cast<const Bytef *>(ABuffer) + skip, static_cast<uInt>(ACount - skip)));
+      ZCrc32(FCrc, static_cast<const uint8_t *>(ABuffer) + skip, static_cast<size_t>(ACount - skip));
   FCheckedUpTo = AAt + ACount;
   if (FCheckedUpTo < static_cast<int64_t>(FLocalFile.UncompressedSize)) return;
   // A refused part is refused again when read again; a part the reader took is reported once.
@@ -433,6 +448,13 @@ const TPruvPrepacked::TPacked &TPruvPrepacked::PackedFor(TZipCompressionType ACo
 
 TPruvPrepackedStream::TPruvPrepackedStream(TPruvPrepacked &AData) : FData(AData) {
   WriteBuffer(FData.Bytes().data(), static_cast<Int64>(FData.Bytes().size()));
+  SetPosition(0);
+}
+
+TPruvRepackStream::TPruvRepackStream(std::string_view ABytes, std::string_view AStored, uint32_t ACrc32,
+                                     uint32_t ASize)
+    : FStored(AStored), FCrc32(ACrc32), FSize(ASize) {
+  WriteBuffer(ABytes.data(), static_cast<Int64>(ABytes.size()));
   SetPosition(0);
 }
 
@@ -689,7 +711,7 @@ bool TPruvZipArchive::FindEntryEnd(TLocalFile &local, int64_t &next) {
         return false;
       }
       if (n <= 0) break;
-      crc = crc32(crc, buf.data(), static_cast<uInt>(n));
+      crc = ZCrc32(static_cast<uint32_t>(crc), buf.data(), static_cast<size_t>(n));
       if (d->TotalOut() > FInflateLimit) return false;
     }
     if (!d->AtEnd() || d->TotalOut() > 0xFFFFFFFFLL) return false;
@@ -845,6 +867,15 @@ TPruvZipFile *TPruvZipArchive::AddStreamFast(const String &AFilename, TStream *A
     const TPruvPrepacked::TPacked &p = pre->Data().PackedFor(FWriteCompression);
     TPackedData packed{p.Bytes.data(), static_cast<int64_t>(p.Bytes.size()), p.Crc32,
                        static_cast<int64_t>(bytes->size())};
+    AddEntry(name, nullptr, false, result, &packed);
+  } else if (auto *re = dynamic_cast<TPruvRepackStream *>(AStream);
+             re && !re->Stored().empty() && LevelOf(FWriteCompression) == clFastest &&
+             re->Size() == static_cast<Int64>(re->StoredSize()) &&
+             ZCrc32(0, re->Memory(), re->StoredSize()) ==
+                 re->StoredCrc32()) {
+    // Only at the fastest level: one who asks for more packing gets the bytes deflated anew.
+    TPackedData packed{re->Stored().data(), static_cast<int64_t>(re->Stored().size()), re->StoredCrc32(),
+                       static_cast<int64_t>(re->StoredSize())};
     AddEntry(name, nullptr, false, result, &packed);
   } else {
     AddEntry(name, AStream, false, result);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "rtl/Exception.h"
@@ -138,6 +139,23 @@ class TPruvPrepackedStream : public TMemoryStream {
   TPruvPrepacked &FData;
 };
 
+// Bytes that came out of an entry of another archive, with the entry's data as stored there
+// (deflated) and the CRC-32 and size its header gave: an archive deflating at its fastest writes
+// that stored form again instead of deflating the bytes anew, as long as the stream still holds
+// bytes of that CRC-32 and size. The stored form is not owned.
+class TPruvRepackStream : public TMemoryStream {
+ public:
+  TPruvRepackStream(std::string_view ABytes, std::string_view AStored, uint32_t ACrc32, uint32_t ASize);
+  std::string_view Stored() const { return FStored; }
+  uint32_t StoredCrc32() const { return FCrc32; }
+  uint32_t StoredSize() const { return FSize; }
+
+ private:
+  std::string_view FStored;
+  uint32_t FCrc32;
+  uint32_t FSize;
+};
+
 // A write stream for one new entry, made by TPruvZipArchive::CreateEntryWriter and added by
 // AddWritten. Its first bytes wait in memory, where they may be read and rewritten, and a small
 // entry is added from them as AddStream adds a stream. Past PendingLimit the entry is deflated as
@@ -189,6 +207,9 @@ class TPruvZipFile : public TStream {
   // Opens the entry, copies its uncompressed bytes to AStream and closes it.
   void _SaveToStream(TStream *AStream);
   int32_t GetCentralEntrySize() const;
+  // The entry's data as the archive stores them, when deflated (false for other methods, an
+  // encrypted entry, or data that do not lie whole within the archive).
+  bool ReadDeflated(std::string &ABytes);
 
   String GetName() const;
   String Name() const { return GetName(); }

@@ -55,13 +55,15 @@ TKDNSafeFile::TKDNSafeFile(const String &ATarget) : FTarget(ATarget) {
   size_t slash = FTargetPath.rfind('/');
   std::string pattern =
       (slash == std::string::npos ? std::string() : FTargetPath.substr(0, slash + 1)) + ".quorvel-XXXXXX";
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0) CannotCreate(ATarget, errno);
-  ::close(fd);
+  // Kept open: a save written in one piece goes through this descriptor, and Commit sets the
+  // mode through it, so that the file is looked up by name no more than once.
+  FHandle = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (FHandle < 0) CannotCreate(ATarget, errno);
   FName = pattern;
 }
 
 TKDNSafeFile::~TKDNSafeFile() {
+  if (FHandle >= 0) ::close(FHandle);
   if (!FName.empty()) std::remove(FName.c_str());
 }
 
@@ -84,15 +86,13 @@ void TKDNSafeFile::Write(const std::function<void(TStream *AStream)> &AWrite) {
 }
 
 void TKDNSafeFile::Write(const void *AData, int64_t ACount) {
-  // Not opened truncating, as in Write above; mkstemp made the file empty.
-  const int fd = ::open(FName.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) CannotCreate(FTarget, errno);
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
-    const int error = errno;
-    ::close(fd);
-    CannotCreate(FTarget, error);
-  }
+  const int fd = FHandle;
+  auto fail = [this](int AError) -> void {
+    throw EWriteError(u"Cannot write to file \"" + FTarget + u"\". " + UTF8ToString(std::strerror(AError)));
+  };
+  // mkstemp made the file empty; only a second whole write finds bytes to drop.
+  if (FWritten && (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)) fail(errno);
+  FWritten = true;
   // A file system that cannot take the room ahead has the bytes written as they come; one that
   // has not the room says so at the write.
   if (ACount > 0) (void)::fallocate(fd, 0, 0, static_cast<off_t>(ACount));
@@ -100,17 +100,8 @@ void TKDNSafeFile::Write(const void *AData, int64_t ACount) {
   for (int64_t done = 0; done < ACount;) {
     const ssize_t n = ::write(fd, p + done, static_cast<size_t>(std::min<int64_t>(ACount - done, 1 << 30)));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = n < 0 ? errno : EIO;
-      ::close(fd);
-      throw EWriteError(u"Cannot write to file \"" + FTarget + u"\". " + UTF8ToString(std::strerror(error)));
-    }
+    if (n <= 0) fail(n < 0 ? errno : EIO);
     done += n;
-  }
-  // A network file system may tell of a failed write only as the file closes.
-  if (::close(fd) != 0 && errno != EINTR) {
-    const int error = errno;
-    throw EWriteError(u"Cannot write to file \"" + FTarget + u"\". " + UTF8ToString(std::strerror(error)));
   }
 }
 
@@ -119,7 +110,14 @@ void TKDNSafeFile::Commit() {
   // or that of any new file.
   struct stat st;
   mode_t mode = ::stat(FTargetPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
-  if (::chmod(FName.c_str(), mode) != 0) CannotCreate(FTarget, errno);
+  if (::fchmod(FHandle, mode) != 0) CannotCreate(FTarget, errno);
+  // A network file system may tell of a failed write only as the file closes.
+  const int fd = FHandle;
+  FHandle = -1;
+  if (::close(fd) != 0 && errno != EINTR) {
+    const int error = errno;
+    throw EWriteError(u"Cannot write to file \"" + FTarget + u"\". " + UTF8ToString(std::strerror(error)));
+  }
   if (std::rename(FName.c_str(), FTargetPath.c_str()) != 0) CannotCreate(FTarget, errno);
   FName.clear();
 }

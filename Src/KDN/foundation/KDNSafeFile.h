@@ -31,13 +31,16 @@ class TKDNSafeFile {
   // replaces the target (a file written as it comes is, on some file systems).
   void Write(const void *AData, int64_t ACount);
   // Gives the temporary file the mode an existing target has (else the one the umask gives a new
-  // file) and renames it over the target.
+  // file), closes it (raising as Write does when the system reports a failed write only then) and
+  // renames it over the target.
   void Commit();
 
  private:
   String FTarget;
   std::string FTargetPath;  // the file really written: the link's target for a symbolic link
   std::string FName;
+  int FHandle = -1;  // the temporary file, open from its making until Commit
+  bool FWritten = false;
 };
 
 }  // namespace kdn

@@ -2,6 +2,10 @@
 
 #include <zlib.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -12,6 +16,74 @@
 #include <vector>
 
 namespace kdn {
+
+namespace {
+
+#if defined(__x86_64__)
+[[gnu::target("pclmul,sse4.1")]] inline __m128i Load16(const uint8_t *a) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i *>(a));
+}
+
+// One lane folded over the distance the constants give, then the next data added.
+[[gnu::target("pclmul,sse4.1")]] inline __m128i Fold16(__m128i ALane, __m128i AK, __m128i ANext) {
+  return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(ALane, AK, 0x11), _mm_clmulepi64_si128(ALane, AK, 0x00)),
+                       ANext);
+}
+
+// The CRC-32 of a run of whole 16-byte blocks (at least four), as the state before the final
+// inversion: four lanes are folded 64 bytes at a time by multiplying with x^k mod P for the
+// distance, then folded into one, reduced to 64 and to 32 bits, and the last step is a Barrett
+// reduction. The constants are those powers of x for the reflected polynomial 0x104C11DB7.
+[[gnu::target("pclmul,sse4.1")]] uint32_t FoldCrc32(uint32_t ACrc, const uint8_t *p, size_t n) {
+  alignas(16) static constexpr uint64_t kBy4[2] = {0x0154442bd4, 0x01c6e41596};
+  alignas(16) static constexpr uint64_t kBy1[2] = {0x01751997d0, 0x00ccaa009e};
+  alignas(16) static constexpr uint64_t kTo32[2] = {0x0163cd6124, 0};
+  alignas(16) static constexpr uint64_t kBarrett[2] = {0x01db710641, 0x01f7011641};
+  __m128i x1 = _mm_xor_si128(Load16(p), _mm_cvtsi32_si128(static_cast<int>(ACrc)));
+  __m128i x2 = Load16(p + 16), x3 = Load16(p + 32), x4 = Load16(p + 48);
+  p += 64;
+  n -= 64;
+  __m128i k = _mm_load_si128(reinterpret_cast<const __m128i *>(kBy4));
+  for (; n >= 64; p += 64, n -= 64) {
+    x1 = Fold16(x1, k, Load16(p));
+    x2 = Fold16(x2, k, Load16(p + 16));
+    x3 = Fold16(x3, k, Load16(p + 32));
+    x4 = Fold16(x4, k, Load16(p + 48));
+  }
+  k = _mm_load_si128(reinterpret_cast<const __m128i *>(kBy1));
+  x1 = Fold16(Fold16(Fold16(x1, k, x2), k, x3), k, x4);
+  for (; n >= 16; p += 16, n -= 16) x1 = Fold16(x1, k, Load16(p));
+  // 128 bits to 64, to 32, then the remainder modulo the polynomial.
+  const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
+  x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(x1, k, 0x10));
+  k = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(kTo32));
+  x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, low32), k, 0x00), _mm_srli_si128(x1, 4));
+  k = _mm_load_si128(reinterpret_cast<const __m128i *>(kBarrett));
+  __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x1, low32), k, 0x10);
+  t = _mm_clmulepi64_si128(_mm_and_si128(t, low32), k, 0x00);
+  return static_cast<uint32_t>(_mm_extract_epi32(_mm_xor_si128(x1, t), 1));
+}
+
+bool CanFold() {
+  static const bool can = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+  return can;
+}
+#endif
+
+}  // namespace
+
+uint32_t ZCrc32(uint32_t ACrc, const void *AData, size_t ALength) {
+  const auto *p = static_cast<const uint8_t *>(AData);
+#if defined(__x86_64__)
+  if (ALength >= 64 && CanFold()) {
+    const size_t whole = ALength & ~size_t{15};
+    ACrc = ~FoldCrc32(~ACrc, p, whole);
+    p += whole;
+    ALength -= whole;
+  }
+#endif
+  return ALength > 0 ? static_cast<uint32_t>(crc32_z(ACrc, p, ALength)) : ACrc;
+}
 
 namespace {
 
@@ -192,7 +264,7 @@ Int64 TCompressionStream::DoWrite(const void *Buffer, Int64 Count) {
         Progress(this);
       }
     }
-    FCRC32 = crc32(FCRC32, p, chunk);
+    FCRC32 = ZCrc32(static_cast<uint32_t>(FCRC32), p, chunk);
     p += chunk;
     left -= chunk;
   }

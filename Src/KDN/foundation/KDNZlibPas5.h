@@ -27,6 +27,11 @@ class EDecompressionError : public EZlibError {
 
 enum TCompressionLevel : uint8_t { clNone, clFastest, clDefault, clMax };
 
+// zlib's CRC-32 of ALength bytes continued from ACrc (0 to start). Where the processor multiplies
+// without carries, long runs are folded that way, several times faster than zlib's tables; every
+// zip entry read or written is checksummed whole, so this is a share of each load and save.
+uint32_t ZCrc32(uint32_t ACrc, const void *AData, size_t ALength);
+
 // Pass a zlib result of 0 or more through; raise on a negative one.
 int ZCompressCheck(int code);
 int ZDecompressCheck(int code);

@@ -1544,6 +1544,12 @@ struct TKDNPackagePart {
   String Name;  // the part's name in the package, without a leading "/"
   String ContentType;
   std::string Data;
+  // The part's data as the package stored them, deflated (empty when stored otherwise), with the
+  // CRC-32 and size that package gave: a save finding Data still of that CRC-32 and size writes
+  // these bytes again instead of deflating Data anew.
+  std::string Packed;
+  uint32_t PackedCrc32 = 0;
+  uint32_t PackedSize = 0;
 };
 
 class TKDNDocumentProperties {

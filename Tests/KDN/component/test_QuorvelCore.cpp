@@ -122,6 +122,28 @@ TEST_F(CoreTest, SafeSaveKeepsModesAndLinks) {
   ::umask(old);
 }
 
+// A save written in one piece, then written again (a writer that starts over) holds the second
+// content alone, whether the second is shorter or longer; without Commit nothing is left.
+TEST_F(CoreTest, SafeSaveWrittenTwiceHoldsTheLastContent) {
+  for (const std::string &second : {std::string("short"), std::string(5000, 'y')}) {
+    Write("twice.txt", "old");
+    TKDNSafeFile file(Name("twice.txt"));
+    const std::string first(3000, 'x');
+    file.Write(first.data(), static_cast<int64_t>(first.size()));
+    file.Write(second.data(), static_cast<int64_t>(second.size()));
+    file.Commit();
+    EXPECT_EQ(Read("twice.txt"), second);
+  }
+  {
+    TKDNSafeFile file(Name("twice.txt"));
+    file.Write("lost", 4);
+  }
+  EXPECT_EQ(Read("twice.txt"), std::string(5000, 'y'));
+  size_t files = 0;
+  for ([[maybe_unused]] const auto &e : fs::directory_iterator(Dir)) ++files;
+  EXPECT_EQ(files, 1u);
+}
+
 // A folder that does not exist: the error names the file and gives the system's reason.
 TEST_F(CoreTest, SafeSaveNamesTheFileAndTheReason) {
   std::string message = test::ThrownMessage([&] { TKDNSafeFile file(Name("no-such-folder/a.txt")); });

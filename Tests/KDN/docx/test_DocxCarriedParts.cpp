@@ -5,6 +5,7 @@
 // may go or that the writer makes again under a name of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -214,4 +215,93 @@ TEST(DocxCarriedParts, CorpusSavesKeepThePackagesParts) {
   EXPECT_TRUE(unexplained.empty()) << unexplained;
   // 1458 of 1750 when last measured (0.833).
   EXPECT_GE(share, 0.83);
+}
+
+namespace {
+
+// The stored (deflated) bytes of a package's entry, empty when it is not deflated.
+std::string StoredBytes(TMemoryStream &APackage, const std::string &AName) {
+  APackage.SetPosition(0);
+  TPruvZipArchive zip;
+  zip.OpenRead(&APackage);
+  std::string bytes;
+  const int at = zip.Find(UTF8ToString(AName));
+  if (at >= 0) zip.Items(at)->ReadDeflated(bytes);
+  return bytes;
+}
+
+// A package whose parts are deflated at the best level (not the level a save uses), with a font
+// table large enough that another level packs it otherwise.
+void MakeBestPacked(TMemoryStream &AOut, const std::string &AFonts) {
+  const Parts parts = {
+      {"[Content_Types].xml", "<Types/>"},
+      {"_rels/.rels", Rels(Rel("rId1", "officeDocument", "word/document.xml"))},
+      {"word/document.xml", "<w:document " + NS + "><w:body>" + P(R_("text")) + "</w:body></w:document>"},
+      {"word/_rels/document.xml.rels", Rels(Rel("rId3", "fontTable", "fontTable.xml"))},
+      {"word/fontTable.xml", AFonts}};
+  TPruvZipArchive zip;
+  zip.OpenWrite(&AOut);
+  zip.FWriteCompression = ctMaximum;
+  for (const auto &[name, data] : parts) zip.AddStream(UTF8ToString(name), Mem(data).get());
+  zip.Close();
+  AOut.SetPosition(0);
+}
+
+}  // namespace
+
+// A carried part goes into the saved package as the original package stored it, without being
+// deflated again; one changed in the model, or one whose data did not match their CRC-32 when
+// read, is deflated anew, so that the saved entry always holds the part's bytes.
+TEST(DocxCarriedParts, AnUnchangedPartKeepsItsStoredBytes) {
+  std::string fonts = "<w:fonts " + NS + ">";
+  for (int i = 0; i < 300; ++i)
+    fonts += "<w:font w:name=\"Font " + std::to_string(i * 7919 % 1000) + "\"><w:charset w:val=\"" +
+             std::to_string(i % 7) + "\"/></w:font>";
+  fonts += "</w:fonts>";
+  TMemoryStream pkg;
+  MakeBestPacked(pkg, fonts);
+  const std::string original = StoredBytes(pkg, "word/fontTable.xml");
+  ASSERT_FALSE(original.empty());
+
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  pkg.SetPosition(0);
+  TKDNReadDOCX(&doc).LoadFromStream(&pkg);
+  TMemoryStream saved;
+  Save(doc, saved);
+  EXPECT_EQ(StoredBytes(saved, "word/fontTable.xml"), original);
+  EXPECT_EQ(PartsOf(&saved)["word/fontTable.xml"], fonts);
+
+  // Changed in the model: the new bytes are packed.
+  std::vector<TKDNPackagePart> &carried = doc.DocumentProps()->FPackageParts;
+  auto table = std::find_if(carried.begin(), carried.end(),
+                            [](const TKDNPackagePart &p) { return p.Name == u"word/fontTable.xml"; });
+  ASSERT_NE(table, carried.end());
+  const std::string changed = fonts.substr(0, fonts.size() - 10) + "<!--x--></w:fonts>";
+  table->Data = changed;
+  TMemoryStream resaved;
+  Save(doc, resaved);
+  EXPECT_NE(StoredBytes(resaved, "word/fontTable.xml"), original);
+  EXPECT_EQ(PartsOf(&resaved)["word/fontTable.xml"], changed);
+
+  // The stored CRC-32 made wrong in both headers: the part is read as damaged and packed anew
+  // with the CRC-32 of what was read, which a reader without a damage handler accepts.
+  std::string bytes(reinterpret_cast<const char *>(pkg.Memory()), static_cast<size_t>(pkg.Size()));
+  int headers = 0;
+  for (size_t at = bytes.find("word/fontTable.xml"); at != std::string::npos;
+       at = bytes.find("word/fontTable.xml", at + 1)) {
+    const size_t crc = bytes.compare(at - 46, 4, "PK\x01\x02") == 0 ? at - 46 + 16 : at - 30 + 14;
+    bytes[crc] = static_cast<char>(bytes[crc] ^ 0x5A);
+    ++headers;
+  }
+  ASSERT_EQ(headers, 2);
+  TMemoryStream damaged;
+  damaged.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+  damaged.SetPosition(0);
+  TKDNErrorManager errors2;
+  TKDNLogDocEditor again(aldtMain, &errors2, nullptr);
+  TKDNReadDOCX(&again).LoadFromStream(&damaged);
+  TMemoryStream fixed;
+  Save(again, fixed);
+  EXPECT_EQ(PartsOf(&fixed)["word/fontTable.xml"], fonts);
 }

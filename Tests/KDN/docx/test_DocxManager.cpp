@@ -154,8 +154,9 @@ TEST(DocxManager, LoadsPartsDomsAndHyperlinks) {
   Stores st;
   auto m = st.Manager();
   m->LoadFromStream(&pkg);
-  ASSERT_NE(m->DocxTheme(), nullptr);
-  EXPECT_EQ(m->DocxTheme()->Root()->Find("a:theme")->Attributes().FindValue("name"), "T");
+  ASSERT_NE(m->ThemeFonts(), nullptr);
+  EXPECT_FALSE(m->ThemeFonts()->Major);
+  EXPECT_FALSE(m->ThemeFonts()->Minor);
   ASSERT_NE(m->DocxStyles(), nullptr);
   EXPECT_EQ(m->DocxNumbering(), nullptr);
   EXPECT_EQ(m->DocxSettings(), nullptr);
@@ -179,6 +180,60 @@ TEST(DocxManager, LoadsPartsDomsAndHyperlinks) {
   EXPECT_EQ(m->FindPictTargetByRId(u"rId1"), u"");
   EXPECT_EQ(m->ReadFootnotes(), nullptr);
   EXPECT_EQ(m->DocxStyles(), nullptr);
+}
+
+// The theme's Latin typefaces: at each step of the path the first element of the name counts, as
+// in a tree of the part; a typeface is absent where the path ends nowhere, empty where its element
+// names none. What follows the font scheme does not change them.
+TEST(DocxManager, ThemeFontsAreTheFontSchemesLatinTypefaces) {
+  const std::string A = "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
+  auto scheme = [](const std::string &AMajor, const std::string &AMinor) {
+    return "<a:fontScheme name=\"S\"><a:majorFont>" + AMajor + "</a:majorFont><a:minorFont>" + AMinor +
+           "</a:minorFont></a:fontScheme>";
+  };
+  struct Case {
+    std::string Elements;  // the content of the first a:themeElements
+    const char *Major;     // nullptr: absent
+    const char *Minor;
+  } cases[] = {
+      {"<a:clrScheme name=\"C\"/>" + scheme("<a:latin typeface=\"Calibri Light\"/><a:ea typeface=\"\"/>",
+                                              "<a:latin typeface=\"Calibri\"/>") +
+           "<a:fmtScheme><a:fontScheme><a:majorFont><a:latin typeface=\"Late\"/></a:majorFont></a:fontScheme>"
+           "</a:fmtScheme>",
+       "Calibri Light", "Calibri"},
+      {"<a:fontScheme><a:minorFont><a:latin typeface=\"Minor\"/></a:minorFont><a:majorFont><a:latin "
+       "typeface=\"Major\"/></a:majorFont></a:fontScheme>",
+       "Major", "Minor"},
+      {scheme("<a:font><a:latin typeface=\"Deeper\"/></a:font><a:latin typeface=\"First\"/><a:latin "
+              "typeface=\"Second\"/>",
+              "<a:latin/>"),
+       "First", ""},
+      {scheme("<a:latin typeface=\"A &amp; B\"/>", ""), "A & B", nullptr},
+      {"<a:fontScheme/>" + scheme("<a:latin typeface=\"Later\"/>", "<a:latin typeface=\"Later\"/>"), nullptr,
+       nullptr},
+  };
+  for (const Case &c : cases) {
+    for (const std::string &after : {std::string(), "<a:themeElements>" + scheme("<a:latin typeface=\"X\"/>", "") +
+                                                        "</a:themeElements>"}) {
+      const std::string theme =
+          "<a:theme " + A + " name=\"T\"><a:themeElements>" + c.Elements + "</a:themeElements>" + after + "</a:theme>";
+      TMemoryStream pkg;
+      MakePackage(pkg, Rel("rId1", "theme", "theme/theme1.xml"), {{"word/theme/theme1.xml", theme}});
+      Stores st;
+      auto m = st.Manager();
+      m->LoadFromStream(&pkg);
+      ASSERT_NE(m->ThemeFonts(), nullptr) << theme;
+      EXPECT_EQ(m->ThemeFonts()->Major.value_or("(absent)"), c.Major ? c.Major : "(absent)") << theme;
+      EXPECT_EQ(m->ThemeFonts()->Minor.value_or("(absent)"), c.Minor ? c.Minor : "(absent)") << theme;
+    }
+  }
+  // No theme part: nothing.
+  TMemoryStream pkg;
+  MakePackage(pkg, "", {});
+  Stores st;
+  auto m = st.Manager();
+  m->LoadFromStream(&pkg);
+  EXPECT_EQ(m->ThemeFonts(), nullptr);
 }
 
 TEST(DocxManager, PartsAreReadIntoSchemaObjects) {

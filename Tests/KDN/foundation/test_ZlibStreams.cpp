@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -89,6 +90,31 @@ TEST(ZlibStreams, CrcOfTheCheckString) {
   z.Write("6789", 4);
   z.Finish();
   EXPECT_EQ(z.CRC32Val(), 0xCBF43926u);
+}
+
+// The checksum of every length up to several folding blocks, at every alignment, continued from
+// a running value and in pieces, and over a buffer larger than the caches, equals zlib's own.
+TEST(ZlibStreams, Crc32EqualsZlibsForEveryLengthAndAlignment) {
+  std::string bytes(1 << 21, '\0');
+  uint32_t x = 12345;
+  for (char &c : bytes) {
+    x = x * 1103515245 + 12345;
+    c = static_cast<char>(x >> 23);
+  }
+  const auto *b = reinterpret_cast<const Bytef *>(bytes.data());
+  int wrong = 0;
+  for (size_t at = 0; at < 17; ++at)
+    for (size_t n = 0; n <= 700; ++n) {
+      const uint32_t seed = static_cast<uint32_t>(n * 2654435761u + at);
+      if (ZCrc32(seed, b + at, n) != crc32_z(seed, b + at, n)) ++wrong;
+    }
+  EXPECT_EQ(wrong, 0);
+  const uint32_t whole = static_cast<uint32_t>(crc32_z(0, b, bytes.size()));
+  EXPECT_EQ(ZCrc32(0, b, bytes.size()), whole);
+  uint32_t pieces = 0;
+  for (size_t at = 0, n = 1; at < bytes.size(); at += n, n = n * 3 + 1)
+    pieces = ZCrc32(pieces, b + at, std::min(n, bytes.size() - at));
+  EXPECT_EQ(pieces, whole);
 }
 
 TEST(ZlibStreams, RoundTripsInBothFormatsAndAllWriteSizes) {
