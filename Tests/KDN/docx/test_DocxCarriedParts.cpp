@@ -52,6 +52,16 @@ void Save(TKDNLogDocEditor &ADoc, TMemoryStream &AOut) {
 
 const std::string PR = "http://schemas.openxmlformats.org/package/2006/relationships";
 
+// A document loaded from a package, as a user opens a file.
+struct TOpened {
+  TKDNErrorManager Errors;
+  TKDNLogDocEditor Doc{aldtMain, &Errors, nullptr};
+  explicit TOpened(TMemoryStream &APackage) {
+    APackage.SetPosition(0);
+    TKDNReadDOCX(&Doc).LoadFromStream(&APackage);
+  }
+};
+
 }  // namespace
 
 TEST(DocxCarriedParts, PartsTheModelDoesNotHoldGoThroughASave) {
@@ -94,12 +104,9 @@ TEST(DocxCarriedParts, PartsTheModelDoesNotHoldGoThroughASave) {
   zip->SaveToStream(&pkg);
   for (const auto &[name, data] : parts) zip->Write(UTF8ToString(name), Mem(data).get());
   zip->Close();
-  pkg.SetPosition(0);
-  TKDNErrorManager errors;
-  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-  TKDNReadDOCX(&doc).LoadFromStream(&pkg);
+  TOpened opened(pkg);
   TMemoryStream saved;
-  Save(doc, saved);
+  Save(opened.Doc, saved);
   auto out = PartsOf(&saved);
   for (const char *name :
        {"customXml/item1.xml", "customXml/itemProps1.xml", "docProps/custom.xml", "docProps/thumbnail.jpeg",
@@ -126,12 +133,9 @@ TEST(DocxCarriedParts, PartsTheModelDoesNotHoldGoThroughASave) {
   EXPECT_NE(types.find("document.glossary+xml"), std::string::npos) << types;
   EXPECT_NE(types.find("image/jpeg"), std::string::npos) << types;
   // And once more: a saved file saves as it was read.
-  TKDNErrorManager errors2;
-  TKDNLogDocEditor again(aldtMain, &errors2, nullptr);
-  saved.SetPosition(0);
-  TKDNReadDOCX(&again).LoadFromStream(&saved);
+  TOpened again(saved);
   TMemoryStream second;
-  Save(again, second);
+  Save(again.Doc, second);
   auto out2 = PartsOf(&second);
   EXPECT_EQ(out2["customXml/itemProps1.xml"], itemProps);
   EXPECT_EQ(out2["word/glossary/fontTable.xml"], fonts);
@@ -263,24 +267,21 @@ TEST(DocxCarriedParts, AnUnchangedPartKeepsItsStoredBytes) {
   const std::string original = StoredBytes(pkg, "word/fontTable.xml");
   ASSERT_FALSE(original.empty());
 
-  TKDNErrorManager errors;
-  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-  pkg.SetPosition(0);
-  TKDNReadDOCX(&doc).LoadFromStream(&pkg);
+  TOpened opened(pkg);
   TMemoryStream saved;
-  Save(doc, saved);
+  Save(opened.Doc, saved);
   EXPECT_EQ(StoredBytes(saved, "word/fontTable.xml"), original);
   EXPECT_EQ(PartsOf(&saved)["word/fontTable.xml"], fonts);
 
   // Changed in the model: the new bytes are packed.
-  std::vector<TKDNPackagePart> &carried = doc.DocumentProps()->FPackageParts;
+  std::vector<TKDNPackagePart> &carried = opened.Doc.DocumentProps()->FPackageParts;
   auto table = std::find_if(carried.begin(), carried.end(),
                             [](const TKDNPackagePart &p) { return p.Name == u"word/fontTable.xml"; });
   ASSERT_NE(table, carried.end());
   const std::string changed = fonts.substr(0, fonts.size() - 10) + "<!--x--></w:fonts>";
   table->Data = changed;
   TMemoryStream resaved;
-  Save(doc, resaved);
+  Save(opened.Doc, resaved);
   EXPECT_NE(StoredBytes(resaved, "word/fontTable.xml"), original);
   EXPECT_EQ(PartsOf(&resaved)["word/fontTable.xml"], changed);
 
@@ -297,11 +298,8 @@ TEST(DocxCarriedParts, AnUnchangedPartKeepsItsStoredBytes) {
   ASSERT_EQ(headers, 2);
   TMemoryStream damaged;
   damaged.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
-  damaged.SetPosition(0);
-  TKDNErrorManager errors2;
-  TKDNLogDocEditor again(aldtMain, &errors2, nullptr);
-  TKDNReadDOCX(&again).LoadFromStream(&damaged);
+  TOpened again(damaged);
   TMemoryStream fixed;
-  Save(again, fixed);
+  Save(again.Doc, fixed);
   EXPECT_EQ(PartsOf(&fixed)["word/fontTable.xml"], fonts);
 }
