@@ -27,12 +27,11 @@ namespace fs = std::filesystem;
 const std::vector<uint8_t> &Png1x1 = test::WhitePixelPng();
 
 struct HtmlWriteRoutes : ::testing::Test {
-  fs::path Dir = fs::temp_directory_path() / "quorvel-htmlw-routes";
+  // A folder of each test's own: ctest runs the tests of this fixture side by side.
+  fs::path Dir = test::FreshTestFolder("quorvel-htmlw-routes-");
   TQuorvelCore Core;
 
   HtmlWriteRoutes() {
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
     TKDNLogPara *p = Core.Editor()->Paras()->AppendPara(u"caf\u00e9 & pictures");
     for (int i = 0; i < 2; ++i) {
       TMemoryStream png;
