@@ -189,6 +189,8 @@ class TThemeFontsReader : public TXsbReadXML {
     }
   }
   void EndTag() override {
+    // A stray end tag closes nothing, as in a tree of the part.
+    if (FDepth == 0) return;
     for (TPath &p : FPaths)
       if (p.Matched < kSteps && p.Matched == FDepth) --p.Matched;
     --FDepth;

@@ -215,8 +215,9 @@ TEST(DocxManager, ThemeFontsAreTheFontSchemesLatinTypefaces) {
   for (const Case &c : cases) {
     for (const std::string &after : {std::string(), "<a:themeElements>" + scheme("<a:latin typeface=\"X\"/>", "") +
                                                         "</a:themeElements>"}) {
-      const std::string theme =
-          "<a:theme " + A + " name=\"T\"><a:themeElements>" + c.Elements + "</a:themeElements>" + after + "</a:theme>";
+      // Stray end tags, before the theme and in it, close nothing that is not open.
+      const std::string theme = "</a:stray></a:theme><a:theme " + A + " name=\"T\"><a:themeElements>" + c.Elements +
+                                "</a:themeElements>" + after + "</a:theme></a:theme>";
       TMemoryStream pkg;
       MakePackage(pkg, Rel("rId1", "theme", "theme/theme1.xml"), {{"word/theme/theme1.xml", theme}});
       Stores st;
