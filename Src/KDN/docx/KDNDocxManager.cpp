@@ -201,7 +201,7 @@ class TThemeFontsReader : public TXsbReadXML {
   struct TPath {
     std::string_view Font;  // the fourth step
     std::optional<std::string> *Result;
-    int Matched = 0;  // the open elements at depths 1..Matched are the path's first steps
+    int Matched = 0;          // the open elements at depths 1..Matched are the path's first steps
     bool Taken[kSteps] = {};  // the element of that step was met under the current parent
   };
   static std::string_view Step(const TPath &APath, int AStep) {

@@ -370,8 +370,7 @@ Int64 TPruvZipFile::Read(void *Buffer, Int64 Count) {
 void TPruvZipFile::Check(const void *ABuffer, int64_t AAt, int64_t ACount) {
   if (FChecked || FIsEncrypted || AAt > FCheckedUpTo || AAt + ACount <= FCheckedUpTo) return;
   const int64_t skip = FCheckedUpTo - AAt;
-  FCrc =
-      ZCrc32(FCrc, static_cast<const uint8_t *>(ABuffer) + skip, static_cast<size_t>(ACount - skip));
+  FCrc = ZCrc32(FCrc, static_cast<const uint8_t *>(ABuffer) + skip, static_cast<size_t>(ACount - skip));
   FCheckedUpTo = AAt + ACount;
   if (FCheckedUpTo < static_cast<int64_t>(FLocalFile.UncompressedSize)) return;
   // A refused part is refused again when read again; a part the reader took is reported once.
@@ -451,8 +450,7 @@ TPruvPrepackedStream::TPruvPrepackedStream(TPruvPrepacked &AData) : FData(AData)
   SetPosition(0);
 }
 
-TPruvRepackStream::TPruvRepackStream(std::string_view ABytes, std::string_view AStored, uint32_t ACrc32,
-                                     uint32_t ASize)
+TPruvRepackStream::TPruvRepackStream(std::string_view ABytes, std::string_view AStored, uint32_t ACrc32, uint32_t ASize)
     : FStored(AStored), FCrc32(ACrc32), FSize(ASize) {
   WriteBuffer(ABytes.data(), static_cast<Int64>(ABytes.size()));
   SetPosition(0);
@@ -871,8 +869,7 @@ TPruvZipFile *TPruvZipArchive::AddStreamFast(const String &AFilename, TStream *A
   } else if (auto *re = dynamic_cast<TPruvRepackStream *>(AStream);
              re && !re->Stored().empty() && LevelOf(FWriteCompression) == clFastest &&
              re->Size() == static_cast<Int64>(re->StoredSize()) &&
-             ZCrc32(0, re->Memory(), re->StoredSize()) ==
-                 re->StoredCrc32()) {
+             ZCrc32(0, re->Memory(), re->StoredSize()) == re->StoredCrc32()) {
     // Only at the fastest level: one who asks for more packing gets the bytes deflated anew.
     TPackedData packed{re->Stored().data(), static_cast<int64_t>(re->Stored().size()), re->StoredCrc32(),
                        static_cast<int64_t>(re->StoredSize())};

@@ -196,8 +196,8 @@ TEST(DocxManager, ThemeFontsAreTheFontSchemesLatinTypefaces) {
     const char *Major;     // nullptr: absent
     const char *Minor;
   } cases[] = {
-      {"<a:clrScheme name=\"C\"/>" + scheme("<a:latin typeface=\"Calibri Light\"/><a:ea typeface=\"\"/>",
-                                              "<a:latin typeface=\"Calibri\"/>") +
+      {"<a:clrScheme name=\"C\"/>" +
+           scheme("<a:latin typeface=\"Calibri Light\"/><a:ea typeface=\"\"/>", "<a:latin typeface=\"Calibri\"/>") +
            "<a:fmtScheme><a:fontScheme><a:majorFont><a:latin typeface=\"Late\"/></a:majorFont></a:fontScheme>"
            "</a:fmtScheme>",
        "Calibri Light", "Calibri"},
@@ -209,12 +209,11 @@ TEST(DocxManager, ThemeFontsAreTheFontSchemesLatinTypefaces) {
               "<a:latin/>"),
        "First", ""},
       {scheme("<a:latin typeface=\"A &amp; B\"/>", ""), "A & B", nullptr},
-      {"<a:fontScheme/>" + scheme("<a:latin typeface=\"Later\"/>", "<a:latin typeface=\"Later\"/>"), nullptr,
-       nullptr},
+      {"<a:fontScheme/>" + scheme("<a:latin typeface=\"Later\"/>", "<a:latin typeface=\"Later\"/>"), nullptr, nullptr},
   };
   for (const Case &c : cases) {
-    for (const std::string &after : {std::string(), "<a:themeElements>" + scheme("<a:latin typeface=\"X\"/>", "") +
-                                                        "</a:themeElements>"}) {
+    for (const std::string &after :
+         {std::string(), "<a:themeElements>" + scheme("<a:latin typeface=\"X\"/>", "") + "</a:themeElements>"}) {
       // Stray end tags, before the theme and in it, close nothing that is not open.
       const std::string theme = "</a:stray></a:theme><a:theme " + A + " name=\"T\"><a:themeElements>" + c.Elements +
                                 "</a:themeElements>" + after + "</a:theme></a:theme>";
