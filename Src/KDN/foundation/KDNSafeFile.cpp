@@ -22,6 +22,10 @@ namespace {
   throw EFCreateError(Format(u"Cannot create file \"%s\". %s", {ATarget, UTF8ToString(std::strerror(AError))}));
 }
 
+[[noreturn]] void CannotWrite(const String &ATarget, int AError) {
+  throw EWriteError(u"Cannot write to file \"" + ATarget + u"\". " + UTF8ToString(std::strerror(AError)));
+}
+
 // The file a save of APath replaces: a chain of symbolic links is followed to its end (a relative
 // link is taken from the link's own folder), so the links keep pointing where they did.
 std::string ResolveLinks(std::string APath) {
@@ -73,6 +77,7 @@ void TKDNSafeFile::Write(const std::function<void(TStream *AStream)> &AWrite) {
     // disk as it is closed, which is the saver's time; mkstemp made it empty.
     TFileStream stream(FName, fmOpenReadWrite);
     if (stream.Size() > 0) stream.SetSize(0);
+    FWritten = true;
     AWrite(&stream);
   } catch (const EWriteError &e) {
     // The file the user named, then the system's reason.
@@ -87,11 +92,8 @@ void TKDNSafeFile::Write(const std::function<void(TStream *AStream)> &AWrite) {
 
 void TKDNSafeFile::Write(const void *AData, int64_t ACount) {
   const int fd = FHandle;
-  auto fail = [this](int AError) -> void {
-    throw EWriteError(u"Cannot write to file \"" + FTarget + u"\". " + UTF8ToString(std::strerror(AError)));
-  };
   // mkstemp made the file empty; only a second whole write finds bytes to drop.
-  if (FWritten && (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)) fail(errno);
+  if (FWritten && (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)) CannotWrite(FTarget, errno);
   FWritten = true;
   // A file system that cannot take the room ahead has the bytes written as they come; one that
   // has not the room says so at the write.
@@ -100,7 +102,7 @@ void TKDNSafeFile::Write(const void *AData, int64_t ACount) {
   for (int64_t done = 0; done < ACount;) {
     const ssize_t n = ::write(fd, p + done, static_cast<size_t>(std::min<int64_t>(ACount - done, 1 << 30)));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) fail(n < 0 ? errno : EIO);
+    if (n <= 0) CannotWrite(FTarget, n < 0 ? errno : EIO);
     done += n;
   }
 }
@@ -114,10 +116,7 @@ void TKDNSafeFile::Commit() {
   // A network file system may tell of a failed write only as the file closes.
   const int fd = FHandle;
   FHandle = -1;
-  if (::close(fd) != 0 && errno != EINTR) {
-    const int error = errno;
-    throw EWriteError(u"Cannot write to file \"" + FTarget + u"\". " + UTF8ToString(std::strerror(error)));
-  }
+  if (::close(fd) != 0 && errno != EINTR) CannotWrite(FTarget, errno);
   if (std::rename(FName.c_str(), FTargetPath.c_str()) != 0) CannotCreate(FTarget, errno);
   FName.clear();
 }

@@ -135,6 +135,15 @@ TEST_F(CoreTest, SafeSaveWrittenTwiceHoldsTheLastContent) {
     EXPECT_EQ(Read("twice.txt"), second);
   }
   {
+    // Through a stream first, then in one piece.
+    TKDNSafeFile file(Name("twice.txt"));
+    file.Write([](TStream *AStream) { AStream->WriteBuffer("streamed and longer", 19); });
+    file.Write("piece", 5);
+    file.Commit();
+    EXPECT_EQ(Read("twice.txt"), "piece");
+  }
+  Write("twice.txt", std::string(5000, 'y'));
+  {
     TKDNSafeFile file(Name("twice.txt"));
     file.Write("lost", 4);
   }
