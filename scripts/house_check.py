@@ -4,7 +4,7 @@
   house_check.py LAYERS_FILE [TREE]
 
 LAYERS_FILE is written by CMake at configure time (<build>/layers.txt), one library a line in
-the order of the layers: "library|dependency;...|prefix=folder;...".
+the order of the layers: "library|dependency;...|prefix=folder;...|handed-over folder;...".
 
 1. Layers: a file of a library includes only headers of its own folders and of the libraries
    it depends on, directly or through them ("model/X.h" from the foundation points up and is
@@ -22,6 +22,11 @@ the order of the layers: "library|dependency;...|prefix=folder;...".
    std::lround or std::llround is refused unless "// bare round: <why>" says why.
 6. Benchmarks stand on the libraries and the shared support, never on a test's own files: an
    include in Bench/ that names a Tests/ path is refused.
+7. Folders are libraries: every folder a library names exists; no library's folder lies inside
+   another library's folder, unless the outer library hands exactly that sub-folder over (CMake's
+   EXCLUDE: "ui" hands "ui/host" to the window host, which is built only where GTK is). A file of
+   a handed-over folder belongs to the library that takes it, and is included by that library's
+   prefix, never through the outer one's ("ui/host/X.h" is refused).
 
 With TREE (the source root), the rules that are not about layers (2 to 6) also hold for its
 Tests/, Bench/ and Tools/ folders. Generated code (a folder named "generated") is held to rule 4
@@ -55,24 +60,49 @@ PENDING = ()
 
 
 def read_layers(path):
+    """The libraries in order as (name, dependencies, [(prefix, folder)], handed-over folders)."""
     libs = []
     with open(path, encoding='utf-8') as f:
         text = f.read()
     for line in text.split('\n'):
         if not line:
             continue
-        name, deps, folders = (line.split('|') + ['', ''])[:3]
+        name, deps, folders, handed = (line.split('|') + ['', '', ''])[:4]
         own = []
         for entry in filter(None, folders.split(';')):
             prefix, _, folder = entry.partition('=')
-            own.append((prefix, folder))
-        libs.append((name, [d for d in deps.split(';') if d], own))
+            own.append((prefix, os.path.normpath(folder)))
+        libs.append((name, [d for d in deps.split(';') if d], own,
+                     [os.path.normpath(h) for h in handed.split(';') if h]))
     return libs
+
+
+def inside(path, folder):
+    """Whether PATH lies in FOLDER (or is it)."""
+    return path == folder or path.startswith(folder.rstrip(os.sep) + os.sep)
+
+
+def check_folders(libs, findings):
+    """Rule 7 over the folders of the layers file."""
+    folders = [(name, folder) for name, _, own, _ in libs for _, folder in own]
+    handed_over = {(name, h) for name, _, _, handed in libs for h in handed}
+    for name, _, own, handed in libs:
+        for folder in [f for _, f in own] + handed:
+            if not os.path.isdir(folder):
+                findings.append(f'{folder}: {name} names a folder that does not exist')
+    for name, folder in folders:
+        for outer, around in folders:
+            if outer == name or folder == around or not inside(folder, around):
+                continue
+            if (outer, folder) not in handed_over:
+                findings.append(f'{folder}: the folder of {name} lies inside the folder of {outer}, '
+                                'which does not hand it over (EXCLUDE); a library\'s folder is no '
+                                'part of another\'s')
 
 
 def visible_prefixes(libs):
     """For each library, the include prefixes it may use: its own and those below it."""
-    by_name = {name: (deps, own) for name, deps, own in libs}
+    by_name = {name: (deps, own) for name, deps, own, _ in libs}
     seen = {}
 
     def walk(name):
@@ -87,7 +117,7 @@ def visible_prefixes(libs):
         seen[name] = result
         return result
 
-    return {name: walk(name) for name, _, _ in libs}
+    return {name: walk(name) for name, _, _, _ in libs}
 
 
 def strip_comment(line):
@@ -106,7 +136,9 @@ def explained(lines, number, marker):
     return False
 
 
-def check_file(path, lib, allowed, owner_of, findings, bench=False):
+def check_file(path, lib, allowed, owner_of, findings, bench=False, handed=()):
+    """HANDED: (prefix, outer folder, handed-over folder, taker) for each folder handed over, to
+    refuse reaching into it through the prefix of the library around it."""
     try:
         with open(path, encoding='utf-8', errors='replace') as f:
             lines = f.read().split('\n')
@@ -140,6 +172,13 @@ def check_file(path, lib, allowed, owner_of, findings, bench=False):
             parts = target.split('/')
             if parts[0] == 'quorvel' and len(parts) > 2:
                 parts = parts[1:]
+            reached = [taker for prefix, outer, folder, taker in handed
+                       if prefix == parts[0] and len(parts) > 1
+                       and inside(os.path.normpath(os.path.join(outer, *parts[1:])), folder)]
+            if reached:
+                findings.append(f'{path}:{number}: includes "{target}" of {reached[0]} through the '
+                                'prefix of the folder around it; include it by its own prefix')
+                continue
             if len(parts) > 1 and parts[0] in owner_of and parts[0] not in allowed:
                 findings.append(f'{path}:{number}: includes "{target}" of {owner_of[parts[0]]}, '
                                 f'which {lib} does not stand on (the include points up or '
@@ -171,16 +210,23 @@ def main(argv):
     libs = read_layers(argv[1])
     visible = visible_prefixes(libs)
     owner_of = {}
-    for name, _, own in libs:
+    for name, _, own, _ in libs:
         for prefix, _ in own:
             owner_of.setdefault(prefix, name)
+    taker_of = {folder: name for name, _, own, _ in libs for _, folder in own}
+    handed = [(prefix, folder, h, taker_of.get(h, '?'))
+              for _, _, own, handed_over in libs for h in handed_over
+              for prefix, folder in own if inside(h, folder)]
     findings = []
-    for name, _, own in libs:
+    check_folders(libs, findings)
+    for name, _, own, handed_over in libs:
         for _, folder in own:
-            for root, _, files in os.walk(folder, followlinks=False):
+            for root, dirs, files in os.walk(folder, followlinks=False):
+                dirs[:] = sorted(d for d in dirs if os.path.join(root, d) not in handed_over)
                 for f in sorted(files):
                     if f.endswith(SOURCES):
-                        check_file(os.path.join(root, f), name, visible[name], owner_of, findings)
+                        check_file(os.path.join(root, f), name, visible[name], owner_of, findings,
+                                   handed=handed)
     if len(argv) == 3:
         for other in OTHER_FOLDERS:
             for root, dirs, files in os.walk(os.path.join(argv[2], other), followlinks=False):

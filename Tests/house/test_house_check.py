@@ -12,22 +12,27 @@ import house_check  # noqa: E402
 
 
 class HouseCheck(unittest.TestCase):
-    def run_check(self, files, tree=False):
-        """Two layers, low below high; returns the findings without the temporary path. With
-        TREE the temporary folder is also the source root (its Tests/, Bench/, Tools/)."""
+    LAYERS = ('lib_low|ZLIB::ZLIB|low={tmp}/src/low\n'
+              'lib_high|lib_low|high={tmp}/src/high;gen={tmp}/gen\n')
+
+    def run_check(self, files, tree=False, layers=LAYERS, folders=('src/low', 'src/high', 'gen')):
+        """By default two layers, low below high; returns the findings without the temporary
+        path. With TREE the temporary folder is also the source root (its Tests/, Bench/,
+        Tools/). FOLDERS are made before the check (a named folder must exist)."""
         with tempfile.TemporaryDirectory() as tmp:
+            for folder in folders:
+                os.makedirs(os.path.join(tmp, folder), exist_ok=True)
             for name, text in files.items():
                 path = os.path.join(tmp, name)
                 os.makedirs(os.path.dirname(path), exist_ok=True)
                 with open(path, 'w', encoding='utf-8') as f:
                     f.write(text)
-            layers = os.path.join(tmp, 'layers.txt')
-            with open(layers, 'w', encoding='utf-8') as f:
-                f.write(f'lib_low|ZLIB::ZLIB|low={tmp}/src/low\n')
-                f.write(f'lib_high|lib_low|high={tmp}/src/high;gen={tmp}/gen\n')
+            path = os.path.join(tmp, 'layers.txt')
+            with open(path, 'w', encoding='utf-8') as f:
+                f.write(layers.format(tmp=tmp))
             out = io.StringIO()
             with redirect_stdout(out):
-                rc = house_check.main(['house_check.py', layers] + ([tmp] if tree else []))
+                rc = house_check.main(['house_check.py', path] + ([tmp] if tree else []))
             return rc, out.getvalue().replace(tmp + '/', '').splitlines()
 
     def test_good_tree_passes(self):
@@ -134,6 +139,50 @@ class HouseCheck(unittest.TestCase):
                           'Bench/lib/Speed.cpp:1', 'Bench/lib/Speed.cpp:2', 'Tools/tool/main.cpp:1'])
         self.assertIn('includes "../../Tests/KDN/model/ModelDoc.h" of the tests', lines[3])
 
+    # The UI core's folder holds its window host's, which it hands over; the host stands on it.
+    NESTED = ('lib_ui||ui={tmp}/src/ui|{tmp}/src/ui/host\n'
+              'lib_host|lib_ui|uihost={tmp}/src/ui/host|\n'
+              'lib_app|lib_ui|app={tmp}/src/app|\n')
+
+    def test_handed_over_folder_is_its_takers(self):
+        rc, lines = self.run_check({
+            'src/ui/Ui.h': '#include "ui/Other.h"\n',
+            'src/ui/host/Host.cpp': '#include "uihost/Host.h"\n#include "ui/Ui.h"\n',
+            'src/app/App.cpp': '#include "ui/Ui.h"\n',
+        }, layers=self.NESTED, folders=('src/ui/host', 'src/app'))
+        self.assertEqual((rc, lines), (0, []))
+
+    def test_folders_that_are_no_library_are_refused(self):
+        cases = [
+            # A library's folder inside another's that the outer library does not hand over.
+            ('lib_ui||ui={tmp}/src/ui|\nlib_host|lib_ui|uihost={tmp}/src/ui/host|\n',
+             ('src/ui/host',),
+             'src/ui/host: the folder of lib_host lies inside the folder of lib_ui, which does not '
+             'hand it over'),
+            # A folder named in CMake that is not there.
+            ('lib_ui||ui={tmp}/src/ui;vcl={tmp}/src/vcl|\n', ('src/ui',),
+             'src/vcl: lib_ui names a folder that does not exist'),
+        ]
+        for layers, folders, finding in cases:
+            with self.subTest(finding=finding):
+                rc, lines = self.run_check({}, layers=layers, folders=folders)
+                self.assertEqual(rc, 1)
+                self.assertEqual(len(lines), 1, lines)
+                self.assertIn(finding, lines[0])
+
+    def test_handed_over_folder_is_not_reached_through_the_outer_prefix(self):
+        rc, lines = self.run_check({
+            'src/app/App.cpp': '#include "ui/host/Host.h"\n#include <quorvel/ui/host/Host.h>\n',
+            'src/ui/Ui.h': '#include "uihost/Host.h"\n',
+        }, layers=self.NESTED, folders=('src/ui/host', 'src/app'))
+        self.assertEqual(rc, 1)
+        self.assertEqual(len(lines), 3, lines)
+        # The outer library does not stand on what it hands over.
+        self.assertIn('src/ui/Ui.h:1: includes "uihost/Host.h" of lib_host, which lib_ui does not '
+                      'stand on', lines[0])
+        self.assertIn('src/app/App.cpp:1: includes "ui/host/Host.h" of lib_host through the prefix '
+                      'of the folder around it', lines[1])
+        self.assertIn('src/app/App.cpp:2: includes "quorvel/ui/host/Host.h" of lib_host', lines[2])
 
 if __name__ == '__main__':
     unittest.main()

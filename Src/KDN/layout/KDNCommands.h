@@ -9,7 +9,7 @@
 
 #include "rtl/Sets.h"
 #include "rtl/Types.h"
-#include "ui/KDNUiShift.h"
+#include "system/KDNShiftState.h"
 
 namespace kdn {
 

@@ -11,7 +11,7 @@
 #include "foundation/KDNFramework.h"
 #include "rtl/Sets.h"
 #include "rtl/Types.h"
-#include "ui/KDNUiShift.h"
+#include "system/KDNShiftState.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 
