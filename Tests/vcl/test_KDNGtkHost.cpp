@@ -53,9 +53,10 @@ TEST(GtkHost, WindowShowsThePreviewAndTakesWheelAndKeys) {
     host.Show();
     // Each way of scrolling redraws the window with what the preview shows.
     test::ExpectWindowFollowsThePreview(host, preview);
-    // A key makes the caret blink fast; 300 ms after it, slow again.
+    // A key makes the caret blink fast; 300 ms after it, slow again. The key is sent while the
+    // main loop runs: the clock that had stood still meanwhile would otherwise catch up at once.
     const std::string id = std::to_string(GDK_WINDOW_XID(gtk_widget_get_window(host.Window())));
-    ASSERT_EQ(std::system(("xdotool key --window " + id + " a >/dev/null 2>&1").c_str()), 0);
+    ASSERT_EQ(std::system(("(xdotool sleep 0.3 key --window " + id + " a >/dev/null 2>&1 &)").c_str()), 0);
     EXPECT_TRUE(test::PumpUntil([&] { return KDNUiCaretBlinkTime() == 100; }));
     EXPECT_TRUE(test::PumpUntil([&] { return KDNUiCaretBlinkTime() == 500; }));
     EXPECT_TRUE(preview->Focused());
