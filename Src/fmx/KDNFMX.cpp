@@ -86,16 +86,6 @@ void TKDNBitmapFmx::EndScanlines() {
   FBMP->Unmap(FBMData);
 }
 
-// ---- TKDNTimerFmx ----
-
-TKDNTimerFmx::TKDNTimerFmx() : FTimer(std::make_unique<TTimer>(nullptr)) {
-  FTimer->OnTimer = [this](TObject *) {
-    if (OnTimer) OnTimer(this);
-  };
-}
-
-TKDNTimerFmx::~TKDNTimerFmx() = default;
-
 // ---- TKDNScrollBarFmx ----
 
 TKDNScrollBarFmx::TKDNScrollBarFmx() = default;

@@ -8,7 +8,7 @@
 #include "fmx/KDNFmxControls.h"
 #include "foundation/KDNFramework.h"
 #include "frontend/KDNPreviewCore.h"
-#include "frontend/KDNPrintCore.h"
+#include "frontend/KDNUiBindings.h"
 
 namespace kdn {
 
@@ -45,25 +45,11 @@ class TKDNBitmapFmx : public TKDNBitmap {
   TBitmapData FBMData;
 };
 
-class TKDNTimerFmx : public TKDNTimer {
- public:
-  TKDNTimerFmx();
-  ~TKDNTimerFmx() override;
-
-  Integer GetTag() const override { return FTimer->Tag(); }
-  void SetTag(Integer AValue) override { FTimer->SetTag(AValue); }
-  Integer GetTimeout() const override { return FTimer->Interval(); }
-  void SetTimeout(Integer AValue) override { FTimer->SetInterval(AValue); }
-
- private:
-  std::unique_ptr<TTimer> FTimer;
-};
+// The timer over the UI core's timer component.
+class TKDNTimerFmx : public TKDNTimerUi {};
 
 // The library's printer object: forwards to the UI core's process-wide printer.
-class TKDNPrinterFmx : public TKDNPrinterUi {
- public:
-  TKDNPrinterFmx() = default;
-};
+class TKDNPrinterFmx : public TKDNPrinterUi {};
 
 // Lets shared code drive an FMX scroll bar through integers; the values are the mirror's own,
 // rounded from the bar's, and the page size is a fraction of the bar (its viewport size in

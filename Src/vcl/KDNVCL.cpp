@@ -90,16 +90,6 @@ bool TKDNBitmapVcl::BeginScanlines() {
   return true;
 }
 
-// ---- TKDNTimerVcl ----
-
-TKDNTimerVcl::TKDNTimerVcl() : FTimer(std::make_unique<TTimer>(nullptr)) {
-  FTimer->OnTimer = [this](TObject *) {
-    if (OnTimer) OnTimer(this);
-  };
-}
-
-TKDNTimerVcl::~TKDNTimerVcl() = default;
-
 // ---- TKDNScrollBarVcl ----
 
 TKDNScrollBarVcl::TKDNScrollBarVcl() {

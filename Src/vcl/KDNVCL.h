@@ -6,7 +6,7 @@
 
 #include "foundation/KDNFramework.h"
 #include "frontend/KDNPreviewCore.h"
-#include "frontend/KDNPrintCore.h"
+#include "frontend/KDNUiBindings.h"
 #include "ui/KDNUiControls.h"
 #include "ui/KDNUiGraphics.h"
 
@@ -50,26 +50,11 @@ class TKDNMetafileVcl : public TMetafile {
   TKDNMetafileVcl() = default;
 };
 
-class TKDNTimerVcl : public TKDNTimer {
- public:
-  // A timer with the platform's defaults: enabled, 1000 ms.
-  TKDNTimerVcl();
-  ~TKDNTimerVcl() override;
-
-  Integer GetTag() const override { return FTimer->Tag(); }
-  void SetTag(Integer AValue) override { FTimer->SetTag(AValue); }
-  Integer GetTimeout() const override { return FTimer->Interval(); }
-  void SetTimeout(Integer AValue) override { FTimer->SetInterval(AValue); }
-
- private:
-  std::unique_ptr<TTimer> FTimer;
-};
+// The timer over the UI core's timer component.
+class TKDNTimerVcl : public TKDNTimerUi {};
 
 // The library's printer object: forwards to the UI core's process-wide printer.
-class TKDNPrinterVcl : public TKDNPrinterUi {
- public:
-  TKDNPrinterVcl() = default;
-};
+class TKDNPrinterVcl : public TKDNPrinterUi {};
 
 // Lets shared code drive a scroll bar through integers and a notify event; the values are read
 // from the linked scroll bar.

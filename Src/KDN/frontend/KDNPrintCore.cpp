@@ -8,7 +8,6 @@
 #include "layout/KDNLogPhyPosition.h"
 #include "layout/KDNPaginateDoc.h"
 #include "layout/KDNPaintDoc.h"
-#include "ui/KDNUiPrinter.h"
 
 namespace kdn {
 
@@ -129,65 +128,6 @@ void TKDNPrintCore::_NextSheet(Integer APage, Integer ANewWidth, Integer ANewHei
   page->FAbsX2 += dx;
   page->FAbsCX1 += dx;
   page->FAbsCX2 += dx;
-}
-
-// ---- TKDNPrinterUi ----
-
-Integer TKDNPrinterUi::GetPageHeight() {
-  return Printer()->PageHeight();
-}
-Integer TKDNPrinterUi::GetPageNumber() {
-  return Printer()->PageNumber();
-}
-Integer TKDNPrinterUi::GetPageWidth() {
-  return Printer()->PageWidth();
-}
-bool TKDNPrinterUi::GetPortrait() {
-  return Printer()->Orientation() == poPortrait;
-}
-String TKDNPrinterUi::GetTitle() {
-  return Printer()->Title();
-}
-void TKDNPrinterUi::SetPortrait(bool AValue) {
-  Printer()->SetOrientation(AValue ? poPortrait : poLandscape);
-}
-void TKDNPrinterUi::SetTitle(const String &AValue) {
-  Printer()->SetTitle(AValue);
-}
-void TKDNPrinterUi::Abort() {
-  Printer()->Abort();
-}
-void TKDNPrinterUi::BeginDoc() {
-  Printer()->BeginDoc();
-}
-void TKDNPrinterUi::EndDoc() {
-  Printer()->EndDoc();
-}
-void TKDNPrinterUi::NewPage(TObject *ASEP) {
-  FSEP = ASEP;
-  if (OnNewPage) {
-    OnNewPage(this);
-    return;
-  }
-  Printer()->NewPage();
-}
-void TKDNPrinterUi::Refresh() {
-  Printer()->Refresh();
-}
-bool TKDNPrinterUi::Aborted() {
-  return Printer()->Aborted();
-}
-Integer TKDNPrinterUi::Copies() {
-  return Printer()->Copies();
-}
-TStringList *TKDNPrinterUi::Fonts() {
-  return Printer()->Fonts();
-}
-bool TKDNPrinterUi::Printing() {
-  return Printer()->Printing();
-}
-void *TKDNPrinterUi::Handle() {
-  return Printer()->Handle();
 }
 
 }  // namespace kdn

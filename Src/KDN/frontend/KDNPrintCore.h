@@ -1,8 +1,7 @@
 #pragma once
-// Printing as both front ends do it: the document laid out for a device within a page area, the
-// print component's work (page range, the print loop on the process-wide printer or on another
-// device, the page area of an export), and the printer object that forwards to the UI core's
-// printer. The front ends' print components derive from the core.
+// Printing as both front ends do it: the document laid out for a device within a page area, and
+// the print component's work (page range, the print loop on the process-wide printer or on another
+// device, the page area of an export). The front ends' print components derive from the core.
 #include <memory>
 
 #include "foundation/KDNFramework.h"
@@ -57,36 +56,6 @@ class TKDNPrintCore {
   TKDNGDI *FDevice = nullptr;
   std::unique_ptr<TKDNClientArea> FScrArea;
   std::unique_ptr<TKDNPaintDoc> FPaintDoc;
-};
-
-// The library's printer object of a front end: forwards every call to the UI core's process-wide
-// printer. A page start goes to OnNewPage when it is set, else to the printer.
-class TKDNPrinterUi : public TKDNPrinter {
- public:
-  TKDNPrinterUi() = default;
-
-  Integer GetPageHeight() override;
-  Integer GetPageNumber() override;
-  Integer GetPageWidth() override;
-  bool GetPortrait() override;
-  String GetTitle() override;
-  void SetPageHeight(Integer) override {}
-  void SetPageNumber(Integer) override {}
-  void SetPageWidth(Integer) override {}
-  void SetPortrait(bool AValue) override;
-  void SetTitle(const String &AValue) override;
-  void Abort() override;
-  void BeginDoc() override;
-  void EndDoc() override;
-  // Keeps the section, then calls OnNewPage when set, or else starts a new printer page.
-  void NewPage(TObject *ASEP) override;
-  void Refresh() override;
-  bool Aborted() override;
-  Integer Copies() override;
-  Integer Count() override { return 0; }
-  TStringList *Fonts() override;
-  bool Printing() override;
-  void *Handle() override;
 };
 
 }  // namespace kdn
