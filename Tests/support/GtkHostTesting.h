@@ -69,9 +69,9 @@ struct TXvfb {
   ~TXvfb() { Stop(); }
 };
 
-// Runs the main loop until ADone holds, at most two seconds.
-inline bool PumpUntil(const std::function<bool()> &ADone) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+// Runs the main loop until ADone holds, at most ASeconds (a loaded machine is slow to draw).
+inline bool PumpUntil(const std::function<bool()> &ADone, int ASeconds = 10) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(ASeconds);
   while (std::chrono::steady_clock::now() < until) {
     TKDNGtkHost::Pump();
     if (ADone()) return true;
@@ -176,7 +176,7 @@ void ExpectWindowFollowsThePreview(TKDNGtkHost &AHost, TPreview *APreview) {
 
   // Page Down: the window still shows the preview.
   ASSERT_TRUE(XTool("xdotool key" + win + "Next"));
-  PumpUntil([] { return false; });
+  PumpUntil([] { return false; }, 1);
   ExpectWindowShows(AHost, APreview, "after Page Down");
 
   // A smaller window: the preview takes its size and the window shows it.

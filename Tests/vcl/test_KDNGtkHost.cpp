@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "GtkHostTesting.h"
 #include "layout/KDNLogEditor.h"
@@ -44,8 +46,18 @@ TEST(GtkHost, WindowShowsThePreviewAndTakesWheelAndKeys) {
   KDNVclStartup();
   TQuorvelVcl q;
   test::FillTwoPages(q.Editor());
+  // The preview notes the keys that reach it and the caret's blink time as each arrives (the fast
+  // blink lasts only 300 ms, which a loaded machine may not show between two looks).
+  struct Noting : TKDNPreviewVcl {
+    using TKDNPreviewVcl::TKDNPreviewVcl;
+    std::vector<std::pair<Word, Integer>> Keys;
+    bool DoKeyDown(Word AKey, TShiftState AShift) override {
+      Keys.emplace_back(AKey, KDNUiCaretBlinkTime());
+      return TKDNPreviewVcl::DoKeyDown(AKey, AShift);
+    }
+  };
   TCustomControl form(nullptr);
-  auto *preview = KDNOwned<TKDNPreviewVcl>(&form);
+  auto *preview = KDNOwned<Noting>(&form);
   preview->SetParent(&form);
   preview->SetDocument(q.Editor());
   {
@@ -53,11 +65,12 @@ TEST(GtkHost, WindowShowsThePreviewAndTakesWheelAndKeys) {
     host.Show();
     // Each way of scrolling redraws the window with what the preview shows.
     test::ExpectWindowFollowsThePreview(host, preview);
-    // A key makes the caret blink fast; 300 ms after it, slow again. The key is sent while the
-    // main loop runs: the clock that had stood still meanwhile would otherwise catch up at once.
+    // A key makes the caret blink fast; 300 ms after it, slow again.
+    preview->Keys.clear();
     const std::string id = std::to_string(GDK_WINDOW_XID(gtk_widget_get_window(host.Window())));
-    ASSERT_EQ(std::system(("(xdotool sleep 0.3 key --window " + id + " a >/dev/null 2>&1 &)").c_str()), 0);
-    EXPECT_TRUE(test::PumpUntil([&] { return KDNUiCaretBlinkTime() == 100; }));
+    ASSERT_EQ(std::system(("xdotool key --window " + id + " a >/dev/null 2>&1").c_str()), 0);
+    ASSERT_TRUE(test::PumpUntil([&] { return !preview->Keys.empty(); }));
+    EXPECT_EQ(preview->Keys[0], std::make_pair(Word('A'), Integer(100)));
     EXPECT_TRUE(test::PumpUntil([&] { return KDNUiCaretBlinkTime() == 500; }));
     EXPECT_TRUE(preview->Focused());
   }

@@ -9,6 +9,7 @@
 #include "foundation/KDNErrors.h"
 #include "frontend/KDNPreviewCore.h"
 #include "frontend/KDNPrintCore.h"
+#include "frontend/KDNUiBindings.h"
 #include "layout/KDNGDIWin.h"
 #include "layout/KDNLogEditor.h"
 #include "layout/KDNLogPhyPosition.h"
