@@ -170,9 +170,12 @@ void TKDNCompoundFile::ReadDirectory() {
     }
     uint8_t type = e[66];
     entry.Type = type == 1 || type == 2 || type == 5 ? static_cast<TKDNStorageEntryType>(type) : asetUnknown;
-    entry.Left = u32(68);
-    entry.Right = u32(72);
-    entry.Child = u32(76);
+    // An unused entry links nowhere, whatever its bytes hold (writers leave zeros there).
+    if (entry.Type != asetUnknown) {
+      entry.Left = u32(68);
+      entry.Right = u32(72);
+      entry.Child = u32(76);
+    }
     entry.Start = u32(116);
     entry.Size = u32(120);
     // Files of 512-byte sectors may hold anything in the upper half of the size.
@@ -182,26 +185,41 @@ void TKDNCompoundFile::ReadDirectory() {
 }
 
 void TKDNCompoundFile::CheckTree() {
-  std::vector<bool> seen(FEntries.size(), false);
-  std::vector<uint32_t> todo{0};
-  seen[0] = true;
-  while (!todo.empty()) {
-    const TKDNStorageEntry &e = FEntries[todo.back()];
-    todo.pop_back();
+  // Every entry, reached from the root or not, since any may be asked for its children: each link
+  // lies inside the directory and leads to an entry no other link leads to, and no link returns to
+  // where it came from. Then every walk along the links ends, and visits an entry at most once.
+  const size_t count = FEntries.size();
+  std::vector<uint8_t> linkedTo(count, 0);
+  for (const TKDNStorageEntry &e : FEntries)
     for (uint32_t link : {e.Left, e.Right, e.Child}) {
       if (link == kNoEntry) continue;
-      if (link >= FEntries.size()) Damaged("a directory link points outside the directory");
-      if (seen[link]) Damaged("the directory tree has a cycle");
-      seen[link] = true;
-      todo.push_back(link);
+      if (link >= count) Damaged("a directory link points outside the directory");
+      if (link == 0 || linkedTo[link]) Damaged("the directory tree has a cycle");
+      linkedTo[link] = 1;
+    }
+  // With one link at most into each entry, the entries no link leads to start trees; an entry none
+  // of these trees holds lies on a cycle.
+  std::vector<bool> seen(count, false);
+  std::vector<uint32_t> todo;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (linkedTo[i]) continue;
+    todo.push_back(i);
+    while (!todo.empty()) {
+      const uint32_t at = todo.back();
+      todo.pop_back();
+      seen[at] = true;
+      const TKDNStorageEntry &e = FEntries[at];
+      for (uint32_t link : {e.Left, e.Right, e.Child})
+        if (link != kNoEntry) todo.push_back(link);
     }
   }
+  if (std::find(seen.begin(), seen.end(), false) != seen.end()) Damaged("the directory tree has a cycle");
 }
 
 std::vector<uint32_t> TKDNCompoundFile::Children(uint32_t AStorage) const {
   std::vector<uint32_t> out;
   if (AStorage >= FEntries.size()) return out;
-  // In order through the siblings' tree, which CheckTree found free of cycles.
+  // In order through the siblings' tree, which CheckTree found to be a tree, whatever the entry.
   std::vector<uint32_t> stack;
   uint32_t node = FEntries[AStorage].Child;
   while (node != kNoEntry || !stack.empty()) {
