@@ -39,6 +39,8 @@ void TKDNCompoundFile::LoadFromFile(const String &AFilename) {
 void TKDNCompoundFile::LoadFromStream(TStream *AStream) {
   FData.clear();
   FEntries.clear();
+  FKeep.clear();
+  FWritten.clear();
   FFat.clear();
   FMiniFat.clear();
   FMiniStream.clear();
@@ -155,6 +157,7 @@ void TKDNCompoundFile::ReadDirectory() {
   TBytes dir = Gather(chain, chain.size() * sector, false);
   const size_t count = dir.size() / kEntrySize;
   FEntries.resize(count);
+  FKeep.resize(count);
   for (size_t i = 0; i < count; ++i) {
     const uint8_t *e = dir.data() + i * kEntrySize;
     auto u32 = [e](size_t at) {
@@ -168,6 +171,8 @@ void TKDNCompoundFile::ReadDirectory() {
       if (ch == 0) break;
       entry.Name += ch;
     }
+    FKeep[i].Color = e[67];
+    std::memcpy(FKeep[i].Raw.data(), e + 80, FKeep[i].Raw.size());
     uint8_t type = e[66];
     entry.Type = type == 1 || type == 2 || type == 5 ? static_cast<TKDNStorageEntryType>(type) : asetUnknown;
     // An unused entry links nowhere, whatever its bytes hold (writers leave zeros there).
@@ -243,6 +248,8 @@ uint32_t TKDNCompoundFile::Find(uint32_t AStorage, const String &AName) const {
 
 TBytes TKDNCompoundFile::ReadStream(uint32_t AEntry) const {
   if (AEntry >= FEntries.size() || FEntries[AEntry].Type != asetStream) throw Exception(String(u"Not a stream"));
+  const auto written = FWritten.find(AEntry);
+  if (written != FWritten.end()) return written->second;
   const TKDNStorageEntry &e = FEntries[AEntry];
   if (e.Size == 0) return {};
   if (e.Size < FMiniCutoff) {
