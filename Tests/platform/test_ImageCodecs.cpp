@@ -233,7 +233,8 @@ TEST(ImageCodecs, HostileBitmapHeadersAreRefused) {
   TBytes good = Fixture("bmp24.bmp");
   auto with = [&](size_t at, std::initializer_list<uint8_t> bytes) {
     TBytes b = good;
-    std::copy(bytes.begin(), bytes.end(), b.begin() + at);
+    // Checked writes: a fixture shorter than the patch fails the case instead of writing past it.
+    for (uint8_t v : bytes) b.at(at++) = v;
     return b;
   };
   struct Case {

@@ -624,7 +624,9 @@ TEST(CharRun, CombineTests) {
 
   auto ins = std::make_unique<TKDNRevisionData>();
   ins->FRevType = artInsert;
-  ins->FAuthor = u"A";
+  // Built, then moved in: an assignment from a literal makes the optimizer warn of an overlap
+  // that cannot happen.
+  ins->FAuthor = String(u"A");
   t1->AddRevision(ins->Clone());
   EXPECT_FALSE(t1->CanCombine(t2));
   t2->AddRevision(ins->Clone());
