@@ -5,6 +5,7 @@
 #include "KDNFormatRoutes.h"
 #include "docx/KDNReadDOCX.h"
 #include "foundation/KDNErrors.h"
+#include "foundation/KDNMemoryBudget.h"
 #include "layout/KDNImportDoc.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocData.h"
@@ -222,6 +223,7 @@ TKDNFileType TQuorvelCore::GetFiletype(const String &AFilename) {
 
 void TQuorvelCore::LoadFromFile(const String &AFilename) {
   if (AFilename.empty()) throw Exception(String(u"Filename is missing"));
+  const TKDNLoadBudget budget(AFilename);  // names the file if the load outgrows its budget
   TFileStream stream(AFilename, fmOpenRead | fmShareDenyNone);
   LoadFromStream(&stream, GetFiletype(AFilename));
   FFilename = AFilename;
@@ -269,10 +271,16 @@ void TQuorvelCore::LoadFromStream(TStream *AStream, TKDNFileType AFiletype) {
     if (!route) NotAvailable(AFiletype, false);
   }
   Clear();
-  if (route)
-    route(FEditor.get(), AStream);
-  else
-    LoadText(AStream);
+  const TKDNLoadBudget budget;
+  try {
+    if (route)
+      route(FEditor.get(), AStream);
+    else
+      LoadText(AStream);
+  } catch (const EKDNMemoryBudget &) {
+    Clear();  // what the load built goes now, not with the next document
+    throw;
+  }
   FFilename.clear();
 }
 
