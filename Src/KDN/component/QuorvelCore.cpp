@@ -321,7 +321,7 @@ void TQuorvelCore::SaveToFile(const String &AFilename) {
   } catch (...) {
     *FSaveTarget = TKDNSaveTarget();
     // What the writer put beside the document goes with the failed save.
-    for (const String &name : written) DeleteFile(name);
+    KDNRemoveCreated(written);
     throw;
   }
   FFilename = AFilename;
