@@ -62,6 +62,7 @@ class TXsbHtmlDOMNode : public TXsbDOMNode {
   int32_t FECount = 0;              // element children created so far
   int32_t FIndex = -1;              // number among the parent's element children; -1 for text
   int32_t FPos = -1;                // position in the parent's child list
+  bool FFlatTable = false;          // a table the reader reads as a block (nested too deep)
 };
 
 class TKDNHtmlDOM : public TXsbSimpleDOM {

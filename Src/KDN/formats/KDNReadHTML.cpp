@@ -793,10 +793,14 @@ void TKDNReadHTML::EnterHeaderFooter(TFrame &f, TXsbHtmlDOMNode *ANode) {
 // Tables, rows and cells; rows and cells outside a table are read as blocks.
 void TKDNReadHTML::EnterTable(std::vector<TFrame> &AStack, TXsbHtmlDOMNode *ANode) {
   TFrame &f = AStack.back();
-  const bool tableOpen = FTableStack.Count() > 0;
+  // Rows and cells of a table read as a block are blocks too: they are no rows of the table
+  // around it.
+  const TXsbHtmlDOMNode *within = ANode->FHtmlTag == kdtTABLE ? nullptr : ANode->FindParent(kdtTABLE);
+  const bool tableOpen = FTableStack.Count() > 0 && !(within && within->FFlatTable);
   switch (ANode->FHtmlTag) {
     case kdtTABLE:
       if (FTableStack.Count() >= kMaxTableDepth) {
+        ANode->FFlatTable = true;
         Save();
         f.Saved = true;
         f.Block = true;
