@@ -6,12 +6,13 @@
 // the peak memory of the load over the page's size (also for a 50 MB page, without pandoc, whose
 // run over it would take minutes).
 // Deep nesting: a page of tables nested in one another, each cell holding a word, against a DOCX
-// of the same tables and words read by the DOCX reader; counters: seconds per MB of each input,
-// their ratio (HTML / DOCX), and the peak memory of the HTML load per byte of the page.
+// of the same tables and words read by the DOCX reader; counters: processor seconds per MB of each
+// input, their ratio (HTML / DOCX), and the peak memory of the HTML load per byte of the page.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -239,11 +240,18 @@ std::string NestedTablesDocx(int ALevels) {
   return zip;
 }
 
+// The processor time AWork takes (the process's, system time included): on a machine shared with
+// other work the clock on the wall says more about the others than about the load.
 template <typename F>
 double Seconds(F AWork) {
-  const auto start = std::chrono::steady_clock::now();
+  auto now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+  };
+  const double start = now();
   AWork();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return now() - start;
 }
 
 void BM_NestedTables(benchmark::State &AState) {
