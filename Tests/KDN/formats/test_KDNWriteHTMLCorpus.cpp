@@ -313,6 +313,20 @@ std::vector<TWrittenPage> WritePages(const fs::path &ARoot, std::initializer_lis
   return pages;
 }
 
+// The pages of every corpus document, written once for the checks below that run over all of them
+// (ctest runs a suite in one process), in a folder removed when the program ends.
+const std::vector<TWrittenPage> &AllPages() {
+  static const fs::path root = test::FreshTestFolder("quorvel-htmlw-pages-");
+  static const std::vector<TWrittenPage> pages = WritePages(root, {"docx", "rtf", "odt"});
+  static const struct TRemove {
+    ~TRemove() {
+      std::error_code ec;
+      fs::remove_all(root, ec);
+    }
+  } remove;
+  return pages;
+}
+
 // A file of one path a line, for the shell loops below.
 fs::path ListFile(const fs::path &ARoot, const std::string &AName, const std::vector<fs::path> &APaths) {
   const fs::path list = ARoot / AName;
@@ -392,7 +406,7 @@ TEST(HtmlWriteCorpus, TidyAndAStrictParserAcceptEveryPage) {
   if (test::CommandOutput("/usr/bin/python3 -c 'import html5lib; print(1)' 2>/dev/null") != "1\n")
     GTEST_SKIP() << "python3-html5lib is not installed";
   const fs::path root = test::FreshTestFolder("quorvel-htmlw-check-");
-  const std::vector<TWrittenPage> pages = WritePages(root, {"docx", "rtf", "odt"});
+  const std::vector<TWrittenPage> &pages = AllPages();
   ASSERT_GT(pages.size(), 200u);
   std::vector<fs::path> paths;
   std::map<std::string, std::string> nameOf;
@@ -426,16 +440,18 @@ TEST(HtmlWriteCorpus, TidyAndAStrictParserAcceptEveryPage) {
 // words agree on most pages. LibreOffice's texts of the corpus DOCX and RTF files are kept in
 // Tests/data (re-made by scripts/oracles/docx_texts.sh and rtf_libreoffice.sh); those of the ODT
 // files are made here, in one LibreOffice run (left out when LibreOffice is not installed).
-// Measured when this test was last tuned: MEASURED; a floor just under it. The pages below it:
-//   the page holds the header, footer and notes, which LibreOffice's text leaves out; pandoc draws
-//   tables with lists in their cells as grids with its own list markers.
-constexpr double kPandocFloor = 0.60;
+// Measured when this test was last tuned: 174 of 226 (0.770); a floor just under it. The pages
+// below it, and why: the page holds the header, footer and notes, which LibreOffice's text leaves
+// out (poi-Headers, poi-headerFooter, pandoc-notes ...); text boxes are placed tables; pandoc draws
+// tables as grids with its own list markers; RTF files whose text the RTF reader reads otherwise
+// than LibreOffice (damaged tables, character sets): the check runs the reader and the writer.
+constexpr double kPandocFloor = 0.76;
 
 TEST(HtmlWriteCorpus, PandocReadsEveryPageWithLibreOfficesText) {
   KDN_REQUIRE_CORPUS();
   if (test::CommandOutput("command -v pandoc").empty()) GTEST_SKIP() << "pandoc is not installed";
   const fs::path root = test::FreshTestFolder("quorvel-htmlw-pandoc-");
-  const std::vector<TWrittenPage> pages = WritePages(root, {"docx", "rtf", "odt"});
+  const std::vector<TWrittenPage> &pages = AllPages();
   ASSERT_GT(pages.size(), 200u);
   if (!test::CommandOutput("command -v soffice").empty()) {
     std::vector<fs::path> originals;
