@@ -3,7 +3,9 @@
 // removes what it made and leaves an older page as it was; the page reads back through the HTML
 // reader.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,6 +26,26 @@ namespace kdn {
 namespace {
 
 namespace fs = std::filesystem;
+
+// No file grows past ABytes while it lives (a full disk, as a save meets it); the signal the
+// system sends at the limit is ignored, so that the write fails instead.
+struct TFileSizeLimit {
+  rlimit FOld{};
+  void (*FOldHandler)(int) = nullptr;
+  explicit TFileSizeLimit(rlim_t ABytes) {
+    getrlimit(RLIMIT_FSIZE, &FOld);
+    FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = FOld;
+    limit.rlim_cur = ABytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~TFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &FOld);
+    std::signal(SIGXFSZ, FOldHandler);
+  }
+  TFileSizeLimit(const TFileSizeLimit &) = delete;
+  TFileSizeLimit &operator=(const TFileSizeLimit &) = delete;
+};
 
 int Entries(const fs::path &AFolder) {
   int entries = 0;
@@ -92,25 +114,31 @@ TEST_F(HtmlWriteRoutes, PicturesNeverReplaceAFile) {
   EXPECT_NE(html.find("<img src=page_files/Pict2.png "), std::string::npos) << html;
   EXPECT_EQ(test::ReadFileBytes(pictures / "Pict1_2.png").size(), Png1x1.size());
 
-  // A save that fails (the page's name is a folder's) after its pictures were written: the user's
-  // file stays, the pictures it made go, and so does the picture folder it made.
-  const fs::path folderPage = Dir / "shelf.html";
-  fs::create_directories(folderPage / "inside");
-  EXPECT_THROW(Core.SaveToFile(UTF8ToString(folderPage.string())), Exception);
+  // A save that fails after its pictures were written (the page does not fit under the file size
+  // limit): the pictures it made go, and so does the picture folder it made.
+  {
+    TFileSizeLimit limit(200);
+    EXPECT_THROW(Core.SaveToFile(UTF8ToString((Dir / "shelf.html").string())), Exception);
+  }
   EXPECT_FALSE(fs::exists(Dir / "shelf_files"));
-  EXPECT_TRUE(fs::exists(folderPage / "inside"));
+  EXPECT_FALSE(fs::exists(Dir / "shelf.html"));
 }
 
 TEST_F(HtmlWriteRoutes, FailedSaveRemovesOnlyWhatItMade) {
   const fs::path page = Dir / "page.htm", pictures = Dir / "page_files";
   fs::create_directories(pictures);
   std::ofstream(pictures / "Pict1.png", std::ios::binary) << "mine";
-  // The page cannot replace what has its name: a folder holding a file.
-  fs::create_directories(page / "keep");
-  EXPECT_THROW(Core.SaveToFile(UTF8ToString(page.string())), Exception);
-  EXPECT_TRUE(fs::exists(page / "keep"));
+  std::ofstream(page, std::ios::binary) << "old page";
+  // The new page does not fit under the file size limit; its pictures (Pict1_2.png beside the
+  // user's Pict1.png, and Pict2.png) are written before it.
+  {
+    TFileSizeLimit limit(200);
+    EXPECT_THROW(Core.SaveToFile(UTF8ToString(page.string())), Exception);
+  }
+  EXPECT_EQ(test::ReadFileBytes(page), "old page");
   EXPECT_EQ(test::ReadFileBytes(pictures / "Pict1.png"), "mine");
   EXPECT_EQ(Entries(pictures), 1);
+  EXPECT_EQ(Entries(Dir), 2);
 }
 
 // Two pages in one folder each show their own pictures.

@@ -2,7 +2,9 @@
 // tables, bookmarks, notes, pictures, and the encodings that keep every character of names and
 // addresses whatever code page a reader assumes.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -570,11 +572,20 @@ TEST_F(HtmlWrite, SaveToFileKeepsPicturesInTheFolderNamedAfterThePage) {
   TKDNWriteHTML(Doc.get()).SaveToFile(UTF8ToString((dir / "doc.html").string()));
   EXPECT_NE(test::ReadFileBytes(dir / "doc.html").find("<img src=doc_files/Pict1.png "), std::string::npos);
   EXPECT_EQ(test::ReadFileBytes(dir / "doc_files" / "Pict1.png").size(), Png1x1.size());
-  // The page's name is a folder's: the save fails after its picture was written.
-  fs::create_directories(dir / "bad.html" / "inside");
-  EXPECT_THROW(TKDNWriteHTML(Doc.get()).SaveToFile(UTF8ToString((dir / "bad.html").string())), Exception);
+  // The page does not fit under a file size limit: the save fails after its picture was written.
+  {
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old;
+    limit.rlim_cur = 200;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_THROW(TKDNWriteHTML(Doc.get()).SaveToFile(UTF8ToString((dir / "bad.html").string())), Exception);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, handler);
+  }
   EXPECT_FALSE(fs::exists(dir / "bad_files"));
-  EXPECT_TRUE(fs::exists(dir / "bad.html" / "inside"));
+  EXPECT_FALSE(fs::exists(dir / "bad.html"));
   fs::remove_all(dir);
 }
 
