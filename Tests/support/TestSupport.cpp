@@ -63,15 +63,6 @@ std::vector<fs::path> CorpusFiles(const std::string &sub, const std::vector<std:
   return out;
 }
 
-bool HaveCommand(const std::string &AName) {
-  return std::system(("command -v '" + AName + "' >/dev/null 2>&1").c_str()) == 0;
-}
-
-bool InCI() {
-  const char *ci = std::getenv("CI");
-  return ci && std::string(ci) == "true";
-}
-
 fs::path FreshTestFolder(const std::string &APrefix) {
   const fs::path dir = fs::temp_directory_path() / (APrefix + std::to_string(getpid()) + "-" +
                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());

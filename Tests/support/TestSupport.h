@@ -33,11 +33,6 @@ std::map<std::string, std::string> TextsByName(const std::filesystem::path &AFil
 std::map<std::string, int> PageCountsByName(const std::filesystem::path &AFile);
 // What a shell command prints on its standard output; empty when it cannot be started.
 std::string CommandOutput(const std::string &ACommand);
-// Whether a command of that name is on the path.
-bool HaveCommand(const std::string &AName);
-// Whether this is a CI run (CI=true), where scripts/setup has installed every outside tool a test
-// needs and a missing one is a fault of the setup, not a reason to skip.
-bool InCI();
 // Runs f and answers the UTF-8 message of the Exception it raised, or "no exception".
 std::string ThrownMessage(const std::function<void()> &f);
 
@@ -56,16 +51,6 @@ std::vector<uint8_t> WmfOf(const std::vector<std::vector<uint16_t>> &ARecords);
 std::vector<uint8_t> RecordBody(std::initializer_list<uint32_t> AValues);
 
 }  // namespace kdn::test
-
-// Skips the current test when an outside tool or service it needs (AWhat names it) is missing;
-// under CI=true fails it instead, so that a green CI means every suite ran.
-#define KDN_REQUIRE_TOOL(AHave, AWhat)                                                         \
-  do {                                                                                         \
-    if (!(AHave)) {                                                                            \
-      if (::kdn::test::InCI()) GTEST_FAIL() << AWhat << " missing: scripts/setup installs it"; \
-      GTEST_SKIP() << AWhat << " missing";                                                     \
-    }                                                                                          \
-  } while (0)
 
 // Skips the current test when the shared corpus is absent.
 #define KDN_REQUIRE_CORPUS()                                                \

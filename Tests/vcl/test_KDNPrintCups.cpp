@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "docx/KDNReadDOCX.h"
 #include "formats/KDNWriteHTML.h"

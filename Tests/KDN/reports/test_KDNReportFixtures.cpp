@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "ReportTestSupport.h"
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "component_pdf/KDNExportPDF.h"
 #include "data/DBSQLite.h"
