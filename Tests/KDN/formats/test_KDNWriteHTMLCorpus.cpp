@@ -17,6 +17,7 @@
 #include <string>
 
 #include "../docx/DocxReadText.h"
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "TextWords.h"
 #include "docx/KDNReadDOCX.h"
@@ -402,9 +403,9 @@ const std::map<std::string, std::string> kCheckerExcused = {};
 // strict parser, each run once over all pages.
 TEST(HtmlWriteCorpus, TidyAndAStrictParserAcceptEveryPage) {
   KDN_REQUIRE_CORPUS();
-  if (test::CommandOutput("command -v tidy").empty()) GTEST_SKIP() << "tidy is not installed";
-  if (test::CommandOutput("/usr/bin/python3 -c 'import html5lib; print(1)' 2>/dev/null") != "1\n")
-    GTEST_SKIP() << "python3-html5lib is not installed";
+  KDN_REQUIRE_TOOL(test::HaveCommand("tidy"), "tidy");
+  KDN_REQUIRE_TOOL(test::CommandOutput("/usr/bin/python3 -c 'import html5lib; print(1)' 2>/dev/null") == "1\n",
+                   "python3-html5lib");
   const fs::path root = test::FreshTestFolder("quorvel-htmlw-check-");
   const std::vector<TWrittenPage> &pages = AllPages();
   ASSERT_GT(pages.size(), 200u);
@@ -449,11 +450,12 @@ constexpr double kPandocFloor = 0.76;
 
 TEST(HtmlWriteCorpus, PandocReadsEveryPageWithLibreOfficesText) {
   KDN_REQUIRE_CORPUS();
-  if (test::CommandOutput("command -v pandoc").empty()) GTEST_SKIP() << "pandoc is not installed";
+  KDN_REQUIRE_TOOL(test::HaveCommand("pandoc"), "pandoc");
   const fs::path root = test::FreshTestFolder("quorvel-htmlw-pandoc-");
   const std::vector<TWrittenPage> &pages = AllPages();
   ASSERT_GT(pages.size(), 200u);
-  if (!test::CommandOutput("command -v soffice").empty()) {
+  // Without LibreOffice the ODT pages are left out.
+  if (test::HaveCommand("soffice")) {
     std::vector<fs::path> originals;
     for (const TWrittenPage &p : pages)
       if (p.Kind == "odt") originals.push_back(p.Original);
