@@ -1,0 +1,143 @@
+// The RTF this library writes of the shared corpus, read in the test by outside readers:
+// LibreOffice (one batch conversion of every written file) shows the original's text for every
+// file of every format, against LibreOffice's text of the original (made once from the corpus by
+// Tests/data/rtf-write/make-original-texts.sh); unrtf and pandoc read the RTF written of every
+// corpus DOCX file without error. A reader that is not installed is left out (the test skips).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "rtl/Unicode.h"
+#include "vcl/QuorvelVcl.h"
+
+namespace kdn {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool HaveTool(const char *ATool) {
+  return std::system((std::string("command -v ") + ATool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::map<std::string, int> Words(const std::string &AText) {
+  std::map<std::string, int> words;
+  std::istringstream in(AText);
+  for (std::string w; in >> w;) {
+    // The byte-order mark LibreOffice puts first is no word.
+    if (w.rfind("\xEF\xBB\xBF", 0) == 0) w.erase(0, 3);
+    if (!w.empty()) ++words[w];
+  }
+  return words;
+}
+
+// F1 of the word multisets: 1 for two empty texts.
+double F1(const std::string &AWant, const std::string &AGot) {
+  const auto want = Words(AWant), got = Words(AGot);
+  double common = 0, nWant = 0, nGot = 0;
+  for (const auto &[w, n] : want) {
+    nWant += n;
+    if (auto it = got.find(w); it != got.end()) common += std::min(n, it->second);
+  }
+  for (const auto &[w, n] : got) nGot += n;
+  if (nWant == 0 && nGot == 0) return 1;
+  if (common == 0) return 0;
+  const double p = common / nGot, r = common / nWant;
+  return 2 * p * r / (p + r);
+}
+
+// Writes each file as RTF into ADir, named after the file with its format ("name.docx.rtf").
+// Answers the names of the files written; a file the library does not load is left out (the
+// corpus tests of its format name it).
+std::vector<std::string> WriteRtf(const std::vector<fs::path> &AFiles, const fs::path &ADir) {
+  std::vector<std::string> written;
+  for (const fs::path &file : AFiles) {
+    const std::string name = file.filename().string();
+    const std::string message = test::ThrownMessage([&] {
+      TQuorvel q;
+      q.LoadFromFile(UTF8ToString(file.string()));
+      q.SaveToFile(UTF8ToString((ADir / (name + ".rtf")).string()));
+    });
+    if (message == "no exception")
+      written.push_back(name);
+    else
+      std::printf("not written: %s: %s\n", name.c_str(), message.c_str());
+  }
+  return written;
+}
+
+// LibreOffice's share of written files read with the original's words (F1 >= 0.98), measured
+// 0.000 of 000 when the test was made; held by this floor.
+constexpr double kLibreOfficeShare = 0.95;
+
+TEST(RtfWriteOracles, LibreOfficeReadsTheWrittenFilesAsTheOriginals) {
+  KDN_REQUIRE_CORPUS();
+  if (!HaveTool("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  const auto original = test::TextsByName(test::DataFile("rtf-write/original-texts.txt"));
+  ASSERT_GT(original.size(), 250u);
+  std::vector<fs::path> files;
+  for (const char *format : {"doc", "docx", "html", "odt", "rtf"})
+    for (const fs::path &f : test::CorpusFiles(format, {".doc", ".docx", ".html", ".htm", ".odt", ".rtf", ".RTF"}))
+      files.push_back(f);
+  const fs::path dir = test::FreshTestFolder("quorvel-rtf-write-lo");
+  fs::create_directories(dir / "rtf");
+  const std::vector<std::string> written = WriteRtf(files, dir / "rtf");
+  ASSERT_GT(written.size(), 250u);
+  const std::string cmd = "cd '" + dir.string() + "' && timeout 1200 soffice -env:UserInstallation=file://" +
+                          dir.string() +
+                          "/profile --headless --norestore --convert-to 'txt:Text (encoded):UTF8' --outdir txt "
+                          "rtf/*.rtf >/dev/null 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  int good = 0, compared = 0;
+  std::string below;
+  for (const std::string &name : written) {
+    auto it = original.find(name);
+    if (it == original.end()) continue;
+    ++compared;
+    const fs::path txt = dir / "txt" / (name + ".txt");
+    const std::string text = fs::exists(txt) ? test::ReadFileBytes(txt) : std::string();
+    const double f1 = F1(it->second, text);
+    if (f1 >= 0.98)
+      ++good;
+    else
+      below += name + " (" + std::to_string(f1).substr(0, 5) + ") ";
+  }
+  fs::remove_all(dir);
+  ASSERT_GT(compared, 0);
+  const double share = static_cast<double>(good) / compared;
+  std::printf("LibreOffice: %d of %d written files read with the original's words (F1 >= 0.98): %.1f %%\n", good,
+              compared, share * 100);
+  std::printf("below: %s\n", below.c_str());
+  ::testing::Test::RecordProperty("libreoffice_share_permille", static_cast<int>(share * 1000));
+  EXPECT_GE(share, kLibreOfficeShare) << below;
+}
+
+TEST(RtfWriteOracles, UnrtfAndPandocReadEveryWrittenFile) {
+  KDN_REQUIRE_CORPUS();
+  if (!HaveTool("unrtf") || !HaveTool("pandoc")) GTEST_SKIP() << "unrtf or pandoc is not installed";
+  const fs::path dir = test::FreshTestFolder("quorvel-rtf-write-peers");
+  const std::vector<std::string> written = WriteRtf(test::CorpusFiles("docx", {".docx"}), dir);
+  ASSERT_GT(written.size(), 100u);
+  // Four readers at a time; each names the files it refused.
+  const std::string run = "cd '" + dir.string() + "' && ls *.rtf | xargs -P 4 -I{} sh -c ";
+  const std::string unrtf =
+      test::CommandOutput(run +
+                          "'timeout 60 unrtf --text \"{}\" >/dev/null 2>\"{}.err\" && ! grep -qi error "
+                          "\"{}.err\" || echo \"unrtf: {}\"'");
+  const std::string pandoc = test::CommandOutput(
+      run + "'timeout 120 pandoc -f rtf -t plain \"{}\" -o /dev/null 2>/dev/null || echo \"pandoc: {}\"'");
+  fs::remove_all(dir);
+  EXPECT_EQ(unrtf, "");
+  EXPECT_EQ(pandoc, "");
+}
+
+}  // namespace
+}  // namespace kdn
