@@ -25,12 +25,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool HaveTool(const char *ATool) {
+bool SectionsToolHere(const char *ATool) {
   return std::system((std::string("command -v ") + ATool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 // Every page's size as pdfinfo gives it ("612x792"), first to last.
-std::vector<std::string> PageSizes(const fs::path &APdf) {
+std::vector<std::string> SectionPageSizes(const fs::path &APdf) {
   const std::string info = test::CommandOutput("pdfinfo -f 1 -l 100 '" + APdf.string() + "' 2>/dev/null");
   std::vector<std::string> sizes;
   std::regex line(R"(Page\s+\d+\s+size:\s+([\d.]+)\s+x\s+([\d.]+)\s+pts)");
@@ -66,11 +66,11 @@ void BuildSections(TQuorvel &AQ) {
   doc->SetDirty(true);
 }
 
-const std::vector<std::string> KExpected = {"612x792", "792x612", "792x612", "792x612",
-                                            "792x612", "792x612", "612x792"};
+const std::vector<std::string> KSectionPages = {"612x792", "792x612", "792x612", "792x612",
+                                                "792x612", "792x612", "612x792"};
 
 TEST(RtfSections, PagesOfEachSectionSurviveRtf) {
-  if (!HaveTool("pdfinfo")) GTEST_SKIP() << "pdfinfo is not installed";
+  if (!SectionsToolHere("pdfinfo")) GTEST_SKIP() << "pdfinfo is not installed";
   const fs::path dir = test::FreshTestFolder("quorvel-rtf-sections");
   const fs::path rtf = dir / "sections.rtf";
   {
@@ -79,20 +79,20 @@ TEST(RtfSections, PagesOfEachSectionSurviveRtf) {
     q.SaveToFile(UTF8ToString(rtf.string()));
     // The original's own pages.
     q.SaveToFile(UTF8ToString((dir / "original.pdf").string()));
-    EXPECT_EQ(PageSizes(dir / "original.pdf"), KExpected);
+    EXPECT_EQ(SectionPageSizes(dir / "original.pdf"), KSectionPages);
   }
   {
     TQuorvel q;
     q.LoadFromFile(UTF8ToString(rtf.string()));
     q.SaveToFile(UTF8ToString((dir / "ours.pdf").string()));
-    EXPECT_EQ(PageSizes(dir / "ours.pdf"), KExpected);
+    EXPECT_EQ(SectionPageSizes(dir / "ours.pdf"), KSectionPages);
   }
-  if (HaveTool("soffice")) {
+  if (SectionsToolHere("soffice")) {
     const std::string cmd = "cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
                             dir.string() +
                             "/lo --headless --norestore --convert-to pdf --outdir lo sections.rtf >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_EQ(PageSizes(dir / "lo" / "sections.pdf"), KExpected);
+    EXPECT_EQ(SectionPageSizes(dir / "lo" / "sections.pdf"), KSectionPages);
   }
   fs::remove_all(dir);
 }

@@ -16,8 +16,21 @@ for f in "$corpus"/*/*; do
   ext="${name##*.}"
   cp "$f" "$work/in/${name%.*}__$ext.$ext"
 done
-timeout 3000 soffice -env:UserInstallation=file:///tmp/lo-quorvel-rtf-originals --headless --norestore \
-  --convert-to "txt:Text (encoded):UTF8" --outdir "$work/txt" "$work"/in/* >/dev/null 2>&1 || true
+# A file that stops LibreOffice stops the batch: the files left without a text go again; when a
+# round converts none, the first of them (where LibreOffice stopped) is given up.
+touch "$work/given-up"
+while :; do
+  todo=()
+  for f in "$work"/in/*; do
+    copy=$(basename "$f")
+    [ -f "$work/txt/${copy%.*}.txt" ] || grep -qxF "$copy" "$work/given-up" || todo+=("$f")
+  done
+  [ "${#todo[@]}" -eq 0 ] && break
+  before=$(ls "$work/txt" | wc -l)
+  timeout 3000 soffice -env:UserInstallation=file:///tmp/lo-quorvel-rtf-originals --headless --norestore \
+    --convert-to "txt:Text (encoded):UTF8" --outdir "$work/txt" "${todo[@]}" >/dev/null 2>&1 || true
+  [ "$(ls "$work/txt" | wc -l)" -eq "$before" ] && basename "${todo[0]}" >>"$work/given-up"
+done
 {
   echo "LibreOffice's plain text of every shared corpus file: a form feed, the file's name and a line"
   echo "end begin each text."
