@@ -108,7 +108,10 @@ std::vector<std::string> ConvertToText(const fs::path &ADir) {
 }
 
 // LibreOffice's share of the written files of each format read with the original's words
-// (F1 >= 0.98), measured when the test was made; held by these floors.
+// (F1 >= 0.98), measured when the test was made (DOC 13 of 27, DOCX 106 of 112, HTML 27 of 39,
+// ODT 36 of 52, RTF 53 of 64); held by these floors. Most of what is below is lost on reading the
+// original here (the text of Word 6 and 95 files, ODT list labels), which the corpus tests of each
+// reader name.
 struct TOracleFormat {
   const char *Folder;
   double Floor;
@@ -143,17 +146,21 @@ TEST_P(RtfWriteOracles, LibreOfficeReadsTheWrittenFilesAsTheOriginals) {
       below += name + " (" + std::to_string(f1).substr(0, 5) + ") ";
   }
   fs::remove_all(dir);
+  // The test's name holds the format after a slash: its folder lies in one of the test's own.
+  if (dir.parent_path().filename().string().rfind("quorvel-rtf-write-lo-", 0) == 0) fs::remove_all(dir.parent_path());
   ASSERT_GT(compared, 0);
   const double share = static_cast<double>(good) / compared;
-  std::printf("LibreOffice: %d of %d written %s files read with the original's words (F1 >= 0.98): %.1f %%\n", good,
-              compared, format.c_str(), share * 100);
+  std::printf(
+      "LibreOffice: %d of %d written %s files read with the original's words (F1 >= 0.98): %.1f %%\nbelow: %s\n", good,
+      compared, format.c_str(), share * 100, below.c_str());
   ::testing::Test::RecordProperty("libreoffice_share_permille", static_cast<int>(share * 1000));
   EXPECT_GE(share, GetParam().Floor) << below;
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, RtfWriteOracles,
-                         ::testing::Values(TOracleFormat{"doc", 0}, TOracleFormat{"docx", 0}, TOracleFormat{"html", 0},
-                                           TOracleFormat{"odt", 0}, TOracleFormat{"rtf", 0}),
+                         ::testing::Values(TOracleFormat{"doc", 0.48}, TOracleFormat{"docx", 0.94},
+                                           TOracleFormat{"html", 0.69}, TOracleFormat{"odt", 0.69},
+                                           TOracleFormat{"rtf", 0.82}),
                          [](const auto &AInfo) { return std::string(AInfo.param.Folder); });
 
 TEST(RtfWriteOraclesPeers, UnrtfAndPandocReadEveryWrittenFile) {
