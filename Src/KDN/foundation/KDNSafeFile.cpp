@@ -56,6 +56,14 @@ mode_t CurrentUmask() {
 
 TKDNSafeFile::TKDNSafeFile(const String &ATarget) : FTarget(ATarget) {
   FTargetPath = ResolveLinks(StringToUTF8(ATarget));
+  // Only a regular file is replaced: a rename would put a plain file in the place of a pipe or a
+  // device, and a chain of links that does not end is no file at all.
+  struct stat st;
+  if (::lstat(FTargetPath.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) CannotCreate(ATarget, ELOOP);
+    if (!S_ISREG(st.st_mode))
+      throw EFCreateError(Format(u"Cannot create file \"%s\". It is not a regular file.", {ATarget}));
+  }
   size_t slash = FTargetPath.rfind('/');
   std::string pattern =
       (slash == std::string::npos ? std::string() : FTargetPath.substr(0, slash + 1)) + ".quorvel-XXXXXX";
@@ -111,7 +119,13 @@ void TKDNSafeFile::Commit() {
   // mkstemp makes the file readable by its owner alone: a saved file gets the mode the target had,
   // or that of any new file.
   struct stat st;
-  mode_t mode = ::stat(FTargetPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+  const bool existed = ::stat(FTargetPath.c_str(), &st) == 0;
+  mode_t mode = existed ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+  // The owner and group of the file replaced, as far as the process may give them (a process of
+  // the super-user saving over another user's file, or a user giving a file one of his groups);
+  // before the mode, which a change of owner may clear the set-id bits of.
+  if (existed && ::fchown(FHandle, st.st_uid, st.st_gid) != 0)
+    (void)::fchown(FHandle, static_cast<uid_t>(-1), st.st_gid);
   if (::fchmod(FHandle, mode) != 0) CannotCreate(FTarget, errno);
   // A network file system may tell of a failed write only as the file closes.
   const int fd = FHandle;
@@ -119,6 +133,53 @@ void TKDNSafeFile::Commit() {
   if (::close(fd) != 0 && errno != EINTR) CannotWrite(FTarget, errno);
   if (std::rename(FName.c_str(), FTargetPath.c_str()) != 0) CannotCreate(FTarget, errno);
   FName.clear();
+}
+
+bool KDNCreateNewFile(const String &APath, const void *AData, int64_t ACount) {
+  const std::string path = StringToUTF8(APath);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == EEXIST) return false;
+    CannotCreate(APath, errno);
+  }
+  const auto *p = static_cast<const char *>(AData);
+  int error = 0;
+  for (int64_t done = 0; done < ACount;) {
+    const ssize_t n = ::write(fd, p + done, static_cast<size_t>(std::min<int64_t>(ACount - done, 1 << 30)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : EIO;
+      break;
+    }
+    done += n;
+  }
+  if (::close(fd) != 0 && errno != EINTR && error == 0) error = errno;
+  if (error != 0) {
+    std::remove(path.c_str());
+    CannotWrite(APath, error);
+  }
+  return true;
+}
+
+bool KDNCreateNewFolder(const String &APath) {
+  std::string path = StringToUTF8(APath);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (::mkdir(path.c_str(), 0777) == 0) return true;
+  if (errno == EEXIST) return false;
+  CannotCreate(APath, errno);
+}
+
+void KDNRemoveCreated(const std::vector<String> &APaths) {
+  for (auto it = APaths.rbegin(); it != APaths.rend(); ++it) {
+    std::string path = StringToUTF8(*it);
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode))
+      ::rmdir(path.c_str());
+    else
+      ::unlink(path.c_str());
+  }
 }
 
 }  // namespace kdn

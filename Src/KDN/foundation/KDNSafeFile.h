@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "rtl/Types.h"
 
@@ -16,7 +17,8 @@ class TKDNSafeFile {
  public:
   // A symbolic link is followed, so that the save replaces the file it points to and the link
   // stays. Raises EFCreateError (naming the file and the system's reason) when the folder cannot
-  // take a new file.
+  // take a new file, when the target is there but not a regular file (a pipe, a device, a
+  // folder), and when it is a chain of links that does not end.
   explicit TKDNSafeFile(const String &ATarget);
   ~TKDNSafeFile();
   TKDNSafeFile(const TKDNSafeFile &) = delete;
@@ -30,9 +32,9 @@ class TKDNSafeFile {
   // them is taken first, so the file system has nothing to write out to the disk when Commit
   // replaces the target (a file written as it comes is, on some file systems).
   void Write(const void *AData, int64_t ACount);
-  // Gives the temporary file the mode an existing target has (else the one the umask gives a new
-  // file), closes it (raising as Write does when the system reports a failed write only then) and
-  // renames it over the target.
+  // Gives the temporary file the mode, owner and group an existing target has (the owner and group
+  // where the process may set them; else the mode the umask gives a new file), closes it (raising as Write does when
+  // the system reports a failed write only then) and renames it over the target.
   void Commit();
 
  private:
@@ -42,5 +44,18 @@ class TKDNSafeFile {
   int FHandle = -1;  // the temporary file, open from its making until Commit
   bool FWritten = false;
 };
+
+// Files a save puts beside its target (the pictures of an HTML page) are new files only: an
+// existing file of that name is never replaced, so nothing the save did not make is lost.
+// Makes APath with ACount bytes when no file or folder of that name exists (a symbolic link counts
+// as existing); false when the name is taken. Raises EFCreateError or EWriteError naming APath
+// otherwise, after removing what it made.
+bool KDNCreateNewFile(const String &APath, const void *AData, int64_t ACount);
+// Makes the folder APath; false when something of that name exists already. Raises EFCreateError
+// naming it when the system refuses.
+bool KDNCreateNewFolder(const String &APath);
+// Removes what a failed save made, in the reverse order of making: files, then the folders that
+// held them (a folder only when it is empty).
+void KDNRemoveCreated(const std::vector<String> &APaths);
 
 }  // namespace kdn
