@@ -28,6 +28,8 @@ namespace {
 // Tables nest no deeper than this; the rows and cells of deeper tables are read as paragraphs of
 // the innermost table's cell, so that a hostile file cannot build an unbounded tree.
 constexpr int kMaxTableDepth = 16;
+// The highest number a list may start at: a count far beyond it is no document's.
+constexpr int32_t kMaxListStart = 1 << 30;
 // Blanks that one text:s may stand for (its text:c); more is not text but an attack on memory.
 constexpr int kMaxSpaces = 1024;
 
@@ -454,7 +456,7 @@ void TKDNODTBodyReader::BeginList(std::string_view AName) {
   top.ItemHeader = AName == "text:list-header";
   top.ItemLabelled = false;
   std::string start = AttributeValue("text:start-value");
-  top.ItemStart = start.empty() ? -1 : std::max(0, XmlStrToIntDef(start, 1));
+  top.ItemStart = start.empty() ? -1 : std::clamp(XmlStrToIntDef(start, 1), 0, kMaxListStart);
 }
 
 void TKDNODTBodyReader::NumberPara() {

@@ -180,7 +180,8 @@ class TKDNODTStyleReader : public TXsbReadXML {
     } else {
       FLevel->Format = AttrValue(A, "style:num-format");
       if (HasAttr(A, "text:start-value"))
-        FLevel->Start = std::max(0, XmlStrToIntDef(AttrValue(A, "text:start-value"), 1));
+        // A count far beyond any document's would only run over.
+        FLevel->Start = std::clamp(XmlStrToIntDef(AttrValue(A, "text:start-value"), 1), 0, 1 << 30);
       if (HasAttr(A, "text:display-levels"))
         FLevel->DisplayLevels = std::clamp(XmlStrToIntDef(AttrValue(A, "text:display-levels"), 1), 1, level + 1);
     }
