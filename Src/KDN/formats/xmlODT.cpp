@@ -105,11 +105,6 @@ class TKDNODTStyleReader : public TXsbReadXML {
       FPropsTaken = false;
     } else if (AName == "text:list-style") {
       FList = FStyles->AddListStyle(AttrValue(a, "style:name"));
-    } else if (AName == "text:outline-style") {
-      if (!FStyles->FOutline) {
-        FStyles->FOutline = std::make_unique<TKDNOdtListStyle>();
-        FList = FStyles->FOutline.get();
-      }
     } else if (AName == "style:page-layout") {
       std::string layout = AttrValue(a, "style:name");
       FLayout = &FStyles->FPageLayouts.try_emplace(layout).first->second;
@@ -163,7 +158,7 @@ class TKDNODTStyleReader : public TXsbReadXML {
   }
 
   void BeginListLevel(std::string_view AName, const TXsbXMLAttributeList &A) {
-    const bool number = AName == "text:list-level-style-number" || AName == "text:outline-level-style";
+    const bool number = AName == "text:list-level-style-number";
     const bool bullet = AName == "text:list-level-style-bullet" || AName == "text:list-level-style-image";
     if (!number && !bullet) return;
     const int level = std::clamp(XmlStrToIntDef(AttrValue(A, "text:level"), 1), 1, TKDNOdtListStyle::kLevels) - 1;

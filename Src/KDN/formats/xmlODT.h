@@ -163,7 +163,7 @@ struct TKDNOdtListLevel {
   double IndentFirst = 0;
 };
 
-// A list style ("text:list-style", or the outline style of headings): up to ten levels.
+// A list style ("text:list-style"): up to ten levels.
 class TKDNOdtListStyle : public TObject {
  public:
   static constexpr int kLevels = 10;
@@ -210,8 +210,6 @@ class TKDNOdtStyles : public TObject {
   std::unique_ptr<TKDNValues> FTextStyles;
   TKDNObjectList<TKDNOdtListStyle> FListStyles;
   std::unordered_map<std::string, TKDNOdtListStyle *> FListIndex;
-  // The outline style of headings (styles part only), nil when there is none.
-  std::unique_ptr<TKDNOdtListStyle> FOutline;
   std::unordered_map<std::string, TKDNOdtPageLayout> FPageLayouts;
   std::vector<TKDNOdtMasterPage> FMasterPages;
 };
