@@ -33,8 +33,11 @@ function(quorvel_add_suites exe workdir)
   file(READ "${listing}" suites)
   foreach(suite IN LISTS suites)
     add_test("${suite}" "${exe}" "--gtest_filter=${suite}.*")
-    # A suite whose every test skipped itself (no outside tool, no corpus) is reported as skipped.
+    # A suite whose every test skipped itself (no outside tool, no corpus) is reported as skipped:
+    # the summary passes none and lists skipped tests only (a failed test's list would follow
+    # them), so that a suite whose tests failed is never taken for a skipped one.
     set_tests_properties("${suite}" PROPERTIES WORKING_DIRECTORY "${workdir}" ENVIRONMENT "${ARGN}"
-                         SKIP_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
+                         SKIP_REGULAR_EXPRESSION
+                         "\\[  PASSED  \\] 0 tests\\.\n\\[  SKIPPED \\] [0-9]+ tests?, listed below:\n(\\[  SKIPPED \\] [^\n]*\n)+([^[]|$)")
   endforeach()
 endfunction()

@@ -86,97 +86,19 @@ void TKDNBitmapFmx::EndScanlines() {
   FBMP->Unmap(FBMData);
 }
 
-// ---- TKDNTimerFmx ----
-
-TKDNTimerFmx::TKDNTimerFmx() : FTimer(std::make_unique<TTimer>(nullptr)) {
-  FTimer->OnTimer = [this](TObject *) {
-    if (OnTimer) OnTimer(this);
-  };
-}
-
-TKDNTimerFmx::~TKDNTimerFmx() = default;
-
-// ---- TKDNPrinterFmx ----
-
-Integer TKDNPrinterFmx::GetPageHeight() {
-  return Printer()->PageHeight();
-}
-Integer TKDNPrinterFmx::GetPageNumber() {
-  return Printer()->PageNumber();
-}
-Integer TKDNPrinterFmx::GetPageWidth() {
-  return Printer()->PageWidth();
-}
-bool TKDNPrinterFmx::GetPortrait() {
-  return Printer()->Orientation() == poPortrait;
-}
-String TKDNPrinterFmx::GetTitle() {
-  return Printer()->Title();
-}
-void TKDNPrinterFmx::SetPortrait(bool AValue) {
-  Printer()->SetOrientation(AValue ? poPortrait : poLandscape);
-}
-void TKDNPrinterFmx::SetTitle(const String &AValue) {
-  Printer()->SetTitle(AValue);
-}
-void TKDNPrinterFmx::Abort() {
-  Printer()->Abort();
-}
-void TKDNPrinterFmx::BeginDoc() {
-  Printer()->BeginDoc();
-}
-void TKDNPrinterFmx::EndDoc() {
-  Printer()->EndDoc();
-}
-void TKDNPrinterFmx::NewPage(TObject *ASEP) {
-  FSEP = ASEP;
-  if (OnNewPage) {
-    OnNewPage(this);
-    return;
-  }
-  Printer()->NewPage();
-}
-void TKDNPrinterFmx::Refresh() {
-  Printer()->Refresh();
-}
-bool TKDNPrinterFmx::Aborted() {
-  return Printer()->Aborted();
-}
-Integer TKDNPrinterFmx::Copies() {
-  return Printer()->Copies();
-}
-TStringList *TKDNPrinterFmx::Fonts() {
-  return Printer()->Fonts();
-}
-bool TKDNPrinterFmx::Printing() {
-  return Printer()->Printing();
-}
-void *TKDNPrinterFmx::Handle() {
-  return Printer()->Handle();
-}
-
 // ---- TKDNScrollBarFmx ----
 
 TKDNScrollBarFmx::TKDNScrollBarFmx() = default;
-
-TKDNScrollBarFmx::~TKDNScrollBarFmx() {
-  *FAlive = false;
-}
+TKDNScrollBarFmx::~TKDNScrollBarFmx() = default;
 
 void TKDNScrollBarFmx::SetLinked(TFmxScrollBar *AValue) {
   FLinked = AValue;
   if (!AValue) return;
-  AValue->OnChange = [this, alive = std::weak_ptr<bool>(FAlive)](TObject *) {
-    if (auto a = alive.lock(); a && *a) LinkedChanged();
-  };
+  AValue->OnChange = LinkedHandler([this] { return R(FLinked->Value()); });
   FMin = R(AValue->Min());
   FMax = R(AValue->Max());
   FSmallChange = R(AValue->SmallChange());
   FPosition = R(AValue->Value());
-}
-
-void TKDNScrollBarFmx::LinkedChanged() {
-  SetPosition(R(FLinked->Value()));
 }
 
 Integer TKDNScrollBarFmx::Width() const {
@@ -187,37 +109,13 @@ Integer TKDNScrollBarFmx::Height() const {
   return FLinked ? R(FLinked->HeightF()) : 0;
 }
 
-void TKDNScrollBarFmx::SetMin(Integer AValue) {
-  FMin = AValue;
-  if (FLinked) FLinked->SetMin(AValue);
-}
-
-void TKDNScrollBarFmx::SetMax(Integer AValue) {
-  FMax = AValue;
-  if (FLinked) FLinked->SetMax(AValue);
-}
-
-void TKDNScrollBarFmx::SetSmallChange(Integer AValue) {
-  FSmallChange = AValue;
-  if (FLinked) FLinked->SetSmallChange(AValue);
-}
-
 void TKDNScrollBarFmx::SetPageSize(double AValue) {
   FPageSize = AValue;
   if (FLinked) FLinked->SetViewportSize(AValue * 100);
 }
 
-void TKDNScrollBarFmx::SetPosition(Integer AValue) {
-  AValue = std::clamp(AValue, FMin, std::max(FMin, FMax));
-  if (AValue == FPosition) return;
-  FPosition = AValue;
-  if (OnChange) OnChange(this);
-  if (FLinked) {
-    TNotifyEvent handler = std::move(FLinked->OnChange);
-    FLinked->OnChange = nullptr;
-    FLinked->SetValue(AValue);
-    FLinked->OnChange = std::move(handler);
-  }
+void TKDNScrollBarFmx::PassOn(TKDNScrollValue AWhich, Integer AValue) {
+  PassOnTo(FLinked, AWhich, AValue, [this](Integer APosition) { FLinked->SetValue(APosition); });
 }
 
 // ---- TKDNCaretFMX ----

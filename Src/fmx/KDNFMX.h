@@ -7,6 +7,8 @@
 
 #include "fmx/KDNFmxControls.h"
 #include "foundation/KDNFramework.h"
+#include "frontend/KDNPreviewCore.h"
+#include "frontend/KDNUiBindings.h"
 
 namespace kdn {
 
@@ -43,52 +45,16 @@ class TKDNBitmapFmx : public TKDNBitmap {
   TBitmapData FBMData;
 };
 
-class TKDNTimerFmx : public TKDNTimer {
- public:
-  TKDNTimerFmx();
-  ~TKDNTimerFmx() override;
-
-  Integer GetTag() const override { return FTimer->Tag(); }
-  void SetTag(Integer AValue) override { FTimer->SetTag(AValue); }
-  Integer GetTimeout() const override { return FTimer->Interval(); }
-  void SetTimeout(Integer AValue) override { FTimer->SetInterval(AValue); }
-
- private:
-  std::unique_ptr<TTimer> FTimer;
-};
+// The timer over the UI core's timer component.
+class TKDNTimerFmx : public TKDNTimerUi {};
 
 // The library's printer object: forwards to the UI core's process-wide printer.
-class TKDNPrinterFmx : public TKDNPrinter {
- public:
-  TKDNPrinterFmx() = default;
+class TKDNPrinterFmx : public TKDNPrinterUi {};
 
-  Integer GetPageHeight() override;
-  Integer GetPageNumber() override;
-  Integer GetPageWidth() override;
-  bool GetPortrait() override;
-  String GetTitle() override;
-  void SetPageHeight(Integer) override {}
-  void SetPageNumber(Integer) override {}
-  void SetPageWidth(Integer) override {}
-  void SetPortrait(bool AValue) override;
-  void SetTitle(const String &AValue) override;
-  void Abort() override;
-  void BeginDoc() override;
-  void EndDoc() override;
-  // Keeps the section, then calls OnNewPage when set, or else starts a new printer page.
-  void NewPage(TObject *ASEP) override;
-  void Refresh() override;
-  bool Aborted() override;
-  Integer Copies() override;
-  Integer Count() override { return 0; }
-  TStringList *Fonts() override;
-  bool Printing() override;
-  void *Handle() override;
-};
-
-// Lets shared code drive an FMX scroll bar through integers; the page size is a fraction of the
-// bar (its viewport size in hundredths).
-class TKDNScrollBarFmx : public TObject {
+// Lets shared code drive an FMX scroll bar through integers; the values are the mirror's own,
+// rounded from the bar's, and the page size is a fraction of the bar (its viewport size in
+// hundredths).
+class TKDNScrollBarFmx : public TKDNScrollMirror {
  public:
   TKDNScrollBarFmx();
   ~TKDNScrollBarFmx() override;
@@ -97,32 +63,19 @@ class TKDNScrollBarFmx : public TObject {
   // Becomes the bar's change handler and copies its values, rounded.
   void SetLinked(TFmxScrollBar *AValue);
 
-  Integer Min() const { return FMin; }
-  Integer Max() const { return FMax; }
-  Integer SmallChange() const { return FSmallChange; }
   Integer LargeChange() const { return 1; }
-  Integer Position() const { return FPosition; }
   double PageSize() const { return FPageSize; }
   Integer Width() const;
   Integer Height() const;
-  void SetMin(Integer AValue);
-  void SetMax(Integer AValue);
-  void SetSmallChange(Integer AValue);
   void SetPageSize(double AValue);
-  // Clamped to Min..Max; when that changes the position, OnChange fires once and the bar follows
-  // without calling back.
-  void SetPosition(Integer AValue);
-  void ClickSmall() { SetPosition(FPosition + FSmallChange); }
   void ClickLarge() { SetPosition(FPosition + 1); }
 
-  TNotifyEvent OnChange;
+ protected:
+  bool HasLinked() const override { return FLinked != nullptr; }
+  void PassOn(TKDNScrollValue AWhich, Integer AValue) override;
 
  private:
-  void LinkedChanged();
-  // The bar may outlive the mirror: its handler asks this first.
-  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
   TFmxScrollBar *FLinked = nullptr;
-  Integer FMin = 0, FMax = 100, FSmallChange = 1, FPosition = 0;
   double FPageSize = 0;
 };
 

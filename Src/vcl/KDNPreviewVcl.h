@@ -2,43 +2,26 @@
 // The page preview control and the print component of the VCL deliverable. Both show or print a
 // document they do not own: the preview its pages one below the other, re-paginated whenever the
 // document is dirty; the print component a page range on the printer or on any graphics device.
-#include <climits>
+// What they do is the front ends' shared core; here is what VCL makes differ.
 #include <memory>
 
+#include "frontend/KDNPreviewCore.h"
+#include "frontend/KDNPrintCore.h"
 #include "vcl/KDNComponentVCL.h"
 #include "vcl/KDNVCL.h"
 
 namespace kdn {
 
-class TKDNLogDocEditor;
-class TKDNPaintDoc;
-class TKDNClientArea;
-
-class TKDNPreviewVcl : public TKDNControlEditVCL {
+class TKDNPreviewVcl : public TKDNControlEditVCL, public TKDNPreviewCore {
  public:
   explicit TKDNPreviewVcl(TComponent *AOwner);
   ~TKDNPreviewVcl() override;
 
-  TKDNLogDocEditor *Document() const { return FDocument; }
-  // Marks the document dirty and gives it to the painter.
-  void SetDocument(TKDNLogDocEditor *AValue);
-  bool ShowMargins() const { return FShowMargins; }
-  // Paints at once unless the component is being loaded.
-  void SetShowMargins(bool AValue);
-
-  // Paginates a dirty document for the screen device and sets the scroll ranges; places the pages.
-  void UpdateUI();
-  void CalcScrollMax();
-  void SetScroll(Integer AX, Integer AY);
-
   TKDNScrollBarVcl *VScroll() const { return FVScroll.get(); }
   TKDNScrollBarVcl *HScroll() const { return FHScroll.get(); }
-  TKDNPaintDoc *PaintDocument() const { return FPaintDoc.get(); }
-  Integer PgExtraPix() const { return FPgExtraPix; }
 
-  void BoundsChanged(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
-  // A notch towards the user moves the view 15 pixels down, within the range.
-  void DoTheMouseWheel(Integer AStep) override;
+  void BoundsChanged(Integer, Integer, Integer, Integer) override { FitScroll(); }
+  void DoTheMouseWheel(Integer AStep) override { Wheel(AStep); }
 
  protected:
   // The logo at design time or without a document; else the visible pages.
@@ -46,44 +29,14 @@ class TKDNPreviewVcl : public TKDNControlEditVCL {
   void PaintLogo();
 
  private:
-  void ScrollChanged();
-  TKDNLogDocEditor *FDocument = nullptr;
   std::unique_ptr<TKDNScrollBarVcl> FVScroll;
   std::unique_ptr<TKDNScrollBarVcl> FHScroll;
-  Integer FPgExtraPix = 0;
-  std::unique_ptr<TKDNPaintDoc> FPaintDoc;
-  bool FShowMargins = false;
 };
 
-class TKDNPrintVcl : public TKDNComponentVCL {
+class TKDNPrintVcl : public TKDNComponentVCL, public TKDNPrintCore {
  public:
   explicit TKDNPrintVcl(TComponent *AOwner);
   ~TKDNPrintVcl() override;
-
-  TKDNLogDocEditor *Document() const { return FDocument; }
-  void SetDocument(TKDNLogDocEditor *AValue);
-  // 1-based page numbers; 0, less or the largest integer mean the first page, or up to the end.
-  Integer GetFirstPage() const;
-  void SetFirstPage(Integer AValue);
-  Integer GetLastPage() const;
-  void SetLastPage(Integer AValue);
-
-  // Paginates for the printer and prints the page range. A failure aborts the printer's job, so
-  // that nothing half-written stays and the next print starts afresh.
-  void Print();
-  // Paints the page range on AGDI; the caller has set the page area (_SaveArea) and handles page
-  // starts through G_KDNPrinter.
-  void Print(TKDNGDI *AGDI);
-  void _SaveArea(Integer ANewWidth, Integer ANewHeight, TKDNGDI *AGDI);
-  void _RestoreArea();
-
-  TKDNPaintDoc *PaintDocument() const { return FPaintDoc.get(); }
-
- private:
-  void Paginate(TKDNGDI *AGDI);
-  TKDNLogDocEditor *FDocument = nullptr;
-  std::unique_ptr<TKDNClientArea> FScrArea;
-  std::unique_ptr<TKDNPaintDoc> FPaintDoc;
 };
 
 }  // namespace kdn

@@ -90,84 +90,13 @@ bool TKDNBitmapVcl::BeginScanlines() {
   return true;
 }
 
-// ---- TKDNTimerVcl ----
-
-TKDNTimerVcl::TKDNTimerVcl() : FTimer(std::make_unique<TTimer>(nullptr)) {
-  FTimer->OnTimer = [this](TObject *) {
-    if (OnTimer) OnTimer(this);
-  };
-}
-
-TKDNTimerVcl::~TKDNTimerVcl() = default;
-
-// ---- TKDNPrinterVcl ----
-
-Integer TKDNPrinterVcl::GetPageHeight() {
-  return Printer()->PageHeight();
-}
-Integer TKDNPrinterVcl::GetPageNumber() {
-  return Printer()->PageNumber();
-}
-Integer TKDNPrinterVcl::GetPageWidth() {
-  return Printer()->PageWidth();
-}
-bool TKDNPrinterVcl::GetPortrait() {
-  return Printer()->Orientation() == poPortrait;
-}
-String TKDNPrinterVcl::GetTitle() {
-  return Printer()->Title();
-}
-void TKDNPrinterVcl::SetPortrait(bool AValue) {
-  Printer()->SetOrientation(AValue ? poPortrait : poLandscape);
-}
-void TKDNPrinterVcl::SetTitle(const String &AValue) {
-  Printer()->SetTitle(AValue);
-}
-void TKDNPrinterVcl::Abort() {
-  Printer()->Abort();
-}
-void TKDNPrinterVcl::BeginDoc() {
-  Printer()->BeginDoc();
-}
-void TKDNPrinterVcl::EndDoc() {
-  Printer()->EndDoc();
-}
-void TKDNPrinterVcl::NewPage(TObject *ASEP) {
-  FSEP = ASEP;
-  if (OnNewPage) {
-    OnNewPage(this);
-    return;
-  }
-  Printer()->NewPage();
-}
-void TKDNPrinterVcl::Refresh() {
-  Printer()->Refresh();
-}
-bool TKDNPrinterVcl::Aborted() {
-  return Printer()->Aborted();
-}
-Integer TKDNPrinterVcl::Copies() {
-  return Printer()->Copies();
-}
-TStringList *TKDNPrinterVcl::Fonts() {
-  return Printer()->Fonts();
-}
-bool TKDNPrinterVcl::Printing() {
-  return Printer()->Printing();
-}
-void *TKDNPrinterVcl::Handle() {
-  return Printer()->Handle();
-}
-
 // ---- TKDNScrollBarVcl ----
 
 TKDNScrollBarVcl::TKDNScrollBarVcl() {
   Clear();
 }
 
-TKDNScrollBarVcl::~TKDNScrollBarVcl() {
-  *FAlive = false;
-}
+TKDNScrollBarVcl::~TKDNScrollBarVcl() = default;
 
 void TKDNScrollBarVcl::Clear() {
   FMin = 0;
@@ -179,27 +108,11 @@ void TKDNScrollBarVcl::Clear() {
 void TKDNScrollBarVcl::SetLinked(TScrollBar *AValue) {
   FLinked = AValue;
   if (!AValue) return;
-  AValue->OnChange = [this, alive = std::weak_ptr<bool>(FAlive)](TObject *) {
-    if (auto a = alive.lock(); a && *a) LinkedChanged();
-  };
+  AValue->OnChange = LinkedHandler([this] { return FLinked->Position(); });
   FMin = AValue->Min();
   FMax = AValue->Max();
   FSmallChange = AValue->SmallChange();
   FPosition = AValue->Position();
-}
-
-void TKDNScrollBarVcl::LinkedChanged() {
-  SetPosition(FLinked->Position());
-}
-
-void TKDNScrollBarVcl::SetMin(Integer AValue) {
-  FMin = AValue;
-  if (FLinked) FLinked->SetMin(AValue);
-}
-
-void TKDNScrollBarVcl::SetMax(Integer AValue) {
-  FMax = AValue;
-  if (FLinked) FLinked->SetMax(AValue);
 }
 
 void TKDNScrollBarVcl::SetPageSize(Integer AValue) {
@@ -207,28 +120,12 @@ void TKDNScrollBarVcl::SetPageSize(Integer AValue) {
   if (FLinked) FLinked->SetPageSize(AValue);
 }
 
-void TKDNScrollBarVcl::SetSmallChange(Integer AValue) {
-  FSmallChange = AValue;
-  if (FLinked) FLinked->SetSmallChange(AValue);
-}
-
 void TKDNScrollBarVcl::SetLargeChange(Integer AValue) {
   if (FLinked) FLinked->SetLargeChange(AValue);
 }
 
-void TKDNScrollBarVcl::SetPosition(Integer AValue) {
-  AValue = std::clamp(AValue, FMin, std::max(FMin, FMax));
-  if (AValue == FPosition) return;
-  FPosition = AValue;
-  // The scroll bar follows first, without calling the mirror back, so that a handler of OnChange
-  // reading Position (the scroll bar's) sees the new one.
-  if (FLinked) {
-    TNotifyEvent handler = std::move(FLinked->OnChange);
-    FLinked->OnChange = nullptr;
-    FLinked->SetPosition(AValue);
-    FLinked->OnChange = std::move(handler);
-  }
-  if (OnChange) OnChange(this);
+void TKDNScrollBarVcl::PassOn(TKDNScrollValue AWhich, Integer AValue) {
+  PassOnTo(FLinked, AWhich, AValue, [this](Integer APosition) { FLinked->SetPosition(APosition); });
 }
 
 // ---- Factory and start-up ----

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "foundation/KDNFramework.h"
+#include "frontend/KDNPreviewCore.h"
+#include "frontend/KDNUiBindings.h"
 #include "ui/KDNUiControls.h"
 #include "ui/KDNUiGraphics.h"
 
@@ -48,52 +50,15 @@ class TKDNMetafileVcl : public TMetafile {
   TKDNMetafileVcl() = default;
 };
 
-class TKDNTimerVcl : public TKDNTimer {
- public:
-  // A timer with the platform's defaults: enabled, 1000 ms.
-  TKDNTimerVcl();
-  ~TKDNTimerVcl() override;
-
-  Integer GetTag() const override { return FTimer->Tag(); }
-  void SetTag(Integer AValue) override { FTimer->SetTag(AValue); }
-  Integer GetTimeout() const override { return FTimer->Interval(); }
-  void SetTimeout(Integer AValue) override { FTimer->SetInterval(AValue); }
-
- private:
-  std::unique_ptr<TTimer> FTimer;
-};
+// The timer over the UI core's timer component.
+class TKDNTimerVcl : public TKDNTimerUi {};
 
 // The library's printer object: forwards to the UI core's process-wide printer.
-class TKDNPrinterVcl : public TKDNPrinter {
- public:
-  TKDNPrinterVcl() = default;
+class TKDNPrinterVcl : public TKDNPrinterUi {};
 
-  Integer GetPageHeight() override;
-  Integer GetPageNumber() override;
-  Integer GetPageWidth() override;
-  bool GetPortrait() override;
-  String GetTitle() override;
-  void SetPageHeight(Integer) override {}
-  void SetPageNumber(Integer) override {}
-  void SetPageWidth(Integer) override {}
-  void SetPortrait(bool AValue) override;
-  void SetTitle(const String &AValue) override;
-  void Abort() override;
-  void BeginDoc() override;
-  void EndDoc() override;
-  // Keeps the section, then calls OnNewPage when set, or else starts a new printer page.
-  void NewPage(TObject *ASEP) override;
-  void Refresh() override;
-  bool Aborted() override;
-  Integer Copies() override;
-  Integer Count() override { return 0; }
-  TStringList *Fonts() override;
-  bool Printing() override;
-  void *Handle() override;
-};
-
-// Lets shared code drive a scroll bar through integers and a notify event.
-class TKDNScrollBarVcl : public TObject {
+// Lets shared code drive a scroll bar through integers and a notify event; the values are read
+// from the linked scroll bar.
+class TKDNScrollBarVcl : public TKDNScrollMirror {
  public:
   TKDNScrollBarVcl();
   ~TKDNScrollBarVcl() override;
@@ -103,34 +68,25 @@ class TKDNScrollBarVcl : public TObject {
   // Becomes the scroll bar's change handler and copies its values.
   void SetLinked(TScrollBar *AValue);
 
-  // The linked scroll bar's values.
-  Integer Min() const { return FLinked->Min(); }
-  Integer Max() const { return FLinked->Max(); }
-  Integer SmallChange() const { return FLinked->SmallChange(); }
+  Integer Min() const override { return FLinked->Min(); }
+  Integer Max() const override { return FLinked->Max(); }
+  Integer SmallChange() const override { return FLinked->SmallChange(); }
+  Integer Position() const override { return FLinked->Position(); }
   Integer LargeChange() const { return FLinked->LargeChange(); }
-  Integer Position() const { return FLinked->Position(); }
   Integer PageSize() const { return FLinked->PageSize(); }
   Integer Width() const { return FLinked->Width(); }
   Integer Height() const { return FLinked->Height(); }
-  void SetMin(Integer AValue);
-  void SetMax(Integer AValue);
   void SetPageSize(Integer AValue);
-  void SetSmallChange(Integer AValue);
   void SetLargeChange(Integer AValue);
-  // Clamped to Min..Max; when that changes the position, the scroll bar follows without calling
-  // back, then OnChange fires once.
-  void SetPosition(Integer AValue);
-  void ClickSmall() { SetPosition(FPosition + FSmallChange); }
   void ClickLarge() { SetPosition(FPosition + (FLinked ? FLinked->LargeChange() : 0)); }
 
-  TNotifyEvent OnChange;
+ protected:
+  bool HasLinked() const override { return FLinked != nullptr; }
+  void PassOn(TKDNScrollValue AWhich, Integer AValue) override;
 
  private:
-  void LinkedChanged();
-  // The scroll bar may outlive the mirror: its handler asks this first.
-  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
   TScrollBar *FLinked = nullptr;
-  Integer FMin = 0, FMax = 100, FSmallChange = 1, FPosition = 0, FPageSize = 0;
+  Integer FPageSize = 0;
 };
 
 // The class factory of the VCL deliverable: TKDNBitmapVcl, TKDNMetafileVcl, TKDNTimerVcl and the

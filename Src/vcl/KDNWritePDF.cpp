@@ -1,6 +1,5 @@
-#include "KDNWritePDF.h"
+#include "vcl/KDNWritePDF.h"
 
-#include "KDNPreviewVcl.h"
 #include "foundation/KDNSafeFile.h"
 #include "layout/KDNGDIAbstract.h"
 #include "layout/KDNLogEditor.h"
@@ -9,6 +8,7 @@
 #include "model/KDNLogParas.h"
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
+#include "vcl/KDNPreviewVcl.h"
 
 namespace kdn {
 
@@ -100,17 +100,7 @@ void TKDNWritePDF::NewPage(TObject *) {
   TKDNPhyPages *pages = FDoc->Pages();
   TKDNPhyPage *page = FCurrPage < pages->Count() ? pages->GetItems(FCurrPage) : nullptr;
   FPDF->AddPage(page && page->SEP() ? page->SEP() : FDoc->SEP());
-  FKDNPrint->_RestoreArea();
-  FKDNPrint->_SaveArea(FPDF->PageWidth(), FPDF->PageHeight(), FPDF->GDI());
-  // Every page starts at the device's left edge: one narrower than the first was placed centred
-  // in the first page's width.
-  if (page && page->FAbsX1 != 0) {
-    const double dx = -page->FAbsX1;
-    page->FAbsX1 += dx;
-    page->FAbsX2 += dx;
-    page->FAbsCX1 += dx;
-    page->FAbsCX2 += dx;
-  }
+  FKDNPrint->_NextSheet(FCurrPage, FPDF->PageWidth(), FPDF->PageHeight(), FPDF->GDI());
 }
 
 }  // namespace kdn

@@ -135,7 +135,8 @@ TEST(PrinterFile, JobStatesAndAbort) {
     }
     return std::string("no exception");
   };
-  EXPECT_EQ(message([&] { p.BeginDoc(); }), "No file to print to");
+  EXPECT_EQ(message([&] { p.BeginDoc(); }),
+            "No printer is available: no printer is set up in the printing system and no file to print to is named");
   EXPECT_EQ(message([&] { p.EndDoc(); }), "Printer is not printing");
   EXPECT_EQ(message([&] { p.NewPage(nullptr); }), "Printer is not printing");
   EXPECT_EQ(p.Handle(), nullptr);

@@ -1,6 +1,7 @@
 // The window host under a private X server (Xvfb, started and stopped here): the window shows
-// the preview's own pixels, and the X server's wheel and key events (sent with xdotool) reach
-// the preview as the direct calls of the headless tests do. Skips without Xvfb or xdotool.
+// the preview's own pixels after every way of scrolling, and the X server's wheel, mouse and key
+// events (sent with xdotool) reach the preview as the direct calls of the headless tests do.
+// Skips without Xvfb or xdotool.
 #include <gtest/gtest.h>
 
 #ifdef QUORVEL_HAVE_GTK_HOST
@@ -11,6 +12,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "GtkHostTesting.h"
 #include "layout/KDNLogEditor.h"
@@ -42,38 +45,32 @@ TEST(GtkHost, WindowShowsThePreviewAndTakesWheelAndKeys) {
   ASSERT_TRUE(TKDNGtkHost::Init());
   KDNVclStartup();
   TQuorvelVcl q;
-  TKDNLogParas *paras = q.Editor()->Paras();
-  paras->SetPlainText(u"one");
-  paras->GetParas(0)->Runs()->AddBreak(acrbtPageBreak);
-  paras->AppendPara(u"two");
+  test::FillTwoPages(q.Editor());
+  // The preview notes the keys that reach it and the caret's blink time as each arrives (the fast
+  // blink lasts only 300 ms, which a loaded machine may not show between two looks).
+  struct Noting : TKDNPreviewVcl {
+    using TKDNPreviewVcl::TKDNPreviewVcl;
+    std::vector<std::pair<Word, Integer>> Keys;
+    bool DoKeyDown(Word AKey, TShiftState AShift) override {
+      Keys.emplace_back(AKey, KDNUiCaretBlinkTime());
+      return TKDNPreviewVcl::DoKeyDown(AKey, AShift);
+    }
+  };
   TCustomControl form(nullptr);
-  auto *preview = KDNOwned<TKDNPreviewVcl>(&form);
+  auto *preview = KDNOwned<Noting>(&form);
   preview->SetParent(&form);
   preview->SetDocument(q.Editor());
   {
     TKDNGtkHost host(preview, u"preview", 600, 400);
     host.Show();
-    ASSERT_TRUE(test::PumpUntil([&] { return host.Draws() > 0 && preview->Width() == 600; }));
-    // What the X server shows is the control's surface.
-    GdkWindow *window = gtk_widget_get_window(host.Canvas());
-    GdkPixbuf *shot = gdk_pixbuf_get_from_window(window, 0, 0, 600, 400);
-    ASSERT_NE(shot, nullptr);
-    cairo_surface_t *own = preview->PaintSurface();
-    const int differ = test::DifferingPixels(shot, own, 600, 400);
-    g_object_unref(shot);
-    EXPECT_EQ(differ, 0);
-
-    // One wheel notch towards the user over the window: 15 pixels down, as in the headless tests.
-    const std::string id = std::to_string(GDK_WINDOW_XID(gtk_widget_get_window(host.Window())));
-    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + id + " mousemove --window " + id +
-                           " 100 100 click 5 >/dev/null 2>&1")
-                              .c_str()),
-              0);
-    EXPECT_TRUE(test::PumpUntil([&] { return preview->VScroll()->Position() == 15; }))
-        << preview->VScroll()->Position();
+    // Each way of scrolling redraws the window with what the preview shows.
+    test::ExpectWindowFollowsThePreview(host, preview);
     // A key makes the caret blink fast; 300 ms after it, slow again.
+    preview->Keys.clear();
+    const std::string id = std::to_string(GDK_WINDOW_XID(gtk_widget_get_window(host.Window())));
     ASSERT_EQ(std::system(("xdotool key --window " + id + " a >/dev/null 2>&1").c_str()), 0);
-    EXPECT_TRUE(test::PumpUntil([&] { return KDNUiCaretBlinkTime() == 100; }));
+    ASSERT_TRUE(test::PumpUntil([&] { return !preview->Keys.empty(); }));
+    EXPECT_EQ(preview->Keys[0], std::make_pair(Word('A'), Integer(100)));
     EXPECT_TRUE(test::PumpUntil([&] { return KDNUiCaretBlinkTime() == 500; }));
     EXPECT_TRUE(preview->Focused());
   }

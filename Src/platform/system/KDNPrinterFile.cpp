@@ -85,7 +85,11 @@ TStringList *TKDNPrinterFile::Fonts() {
 
 void TKDNPrinterFile::BeginDoc() {
   if (FPrinting) throw Exception("Printing in progress");
-  if (FFileName.empty()) throw Exception("No file to print to");
+  // A file printer without a file is what a program has when the printing system offers no
+  // printer: said so, in the user's words.
+  if (FFileName.empty())
+    throw Exception(
+        "No printer is available: no printer is set up in the printing system and no file to print to is named");
   FAborted = false;
   FWritten.clear();
   FPageNumber = 1;

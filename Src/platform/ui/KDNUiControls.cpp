@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "rtl/SysUtils.h"
 #include "system/KDNTimerLinux.h"
 #include "ui/KDNUiCanvas.h"
 
@@ -175,7 +176,7 @@ cairo_surface_t *TControl::PaintSurface() {
 }
 
 void TControl::Invalidate() {
-  if (State().Invalidate) State().Invalidate(TopControl());
+  if (State().Invalidate) State().Invalidate(this);
 }
 
 TControl *TControl::TopControl() {
@@ -241,23 +242,51 @@ void TScrollBar::SetParams(Integer APosition, Integer AMin, Integer AMax) {
   if (OnChange) OnChange(this);
 }
 
+bool TScrollBar::Thumb(Integer &AArrow, Integer &AAt, Integer &ASize) const {
+  const Integer length = FKind == sbVertical ? Height() : Width();
+  AArrow = std::min(KDNScrollBarSize, length / 2);
+  const Integer track = length - 2 * AArrow;
+  const Integer range = FMax - FMin;
+  if (track <= 8 || range <= 0) return false;
+  ASize = std::max<Integer>(
+      8, FPageSize > 0 ? static_cast<Integer>(Int64(track) * FPageSize / (range + FPageSize)) : track / 8);
+  AAt = AArrow + static_cast<Integer>(Int64(FPosition - FMin) * (track - ASize) / range);
+  return true;
+}
+
 void TScrollBar::MouseDown(TMouseButton AButton, TShiftState, Integer AX, Integer AY) {
   if (AButton != mbLeft) return;
   const Integer along = FKind == sbVertical ? AY : AX;
   const Integer length = FKind == sbVertical ? Height() : Width();
-  const Integer arrow = std::min(KDNScrollBarSize, length / 2);
+  Integer arrow = 0, at = 0, size = 0;
+  const bool thumb = Thumb(arrow, at, size);
   if (along < arrow) {
     SetPosition(FPosition - FSmallChange);
   } else if (along >= length - arrow) {
     SetPosition(FPosition + FSmallChange);
+  } else if (thumb && along >= at && along < at + size) {
+    FGrip = along - at;
   } else {
     // The track: a page towards the click.
-    const Integer track = length - 2 * arrow;
-    const Integer range = FMax - FMin;
-    const Integer thumb =
-        range > 0 && track > 0 ? arrow + static_cast<Integer>(Int64(FPosition - FMin) * track / range) : arrow;
-    SetPosition(along < thumb ? FPosition - FLargeChange : FPosition + FLargeChange);
+    SetPosition(along < (thumb ? at : arrow) ? FPosition - FLargeChange : FPosition + FLargeChange);
   }
+}
+
+void TScrollBar::MouseMove(TShiftState, Integer AX, Integer AY) {
+  Integer arrow = 0, at = 0, size = 0;
+  if (FGrip < 0 || !Thumb(arrow, at, size)) return;
+  const Integer length = FKind == sbVertical ? Height() : Width();
+  const Integer free = length - 2 * arrow - size;
+  if (free <= 0) return;
+  // The thumb's start where the mouse holds it, as a position of the range.
+  const Integer start = (FKind == sbVertical ? AY : AX) - FGrip - arrow;
+  SetPosition(FMin + static_cast<Integer>(Round(static_cast<double>(start) * (FMax - FMin) / free)));
+}
+
+void TScrollBar::MouseUp(TMouseButton AButton, TShiftState AShift, Integer AX, Integer AY) {
+  if (AButton != mbLeft || FGrip < 0) return;
+  MouseMove(AShift, AX, AY);
+  FGrip = -1;
 }
 
 void TScrollBar::Paint() {
@@ -268,7 +297,8 @@ void TScrollBar::Paint() {
   c->FillRect({0, 0, w, h});
   const bool vertical = FKind == sbVertical;
   const Integer length = vertical ? h : w, thick = vertical ? w : h;
-  const Integer arrow = std::min(KDNScrollBarSize, length / 2);
+  Integer arrow = 0, at = 0, size = 0;
+  const bool thumb = Thumb(arrow, at, size);
   // The arrows' boxes and the thumb.
   c->Brush.Color = 0xC0C0C0;
   if (vertical) {
@@ -278,12 +308,7 @@ void TScrollBar::Paint() {
     c->FillRect({0, 0, arrow, thick});
     c->FillRect({length - arrow, 0, length, thick});
   }
-  const Integer track = length - 2 * arrow;
-  const Integer range = FMax - FMin;
-  if (track > 8 && range > 0) {
-    const Integer size = std::max<Integer>(
-        8, FPageSize > 0 ? static_cast<Integer>(Int64(track) * FPageSize / (range + FPageSize)) : track / 8);
-    const Integer at = arrow + static_cast<Integer>(Int64(FPosition - FMin) * (track - size) / range);
+  if (thumb) {
     c->Brush.Color = 0xA0A0A0;
     if (vertical)
       c->FillRect({2, at, thick - 2, at + size});
@@ -497,6 +522,15 @@ void KDNUiSetCaretBlinkTime(Integer AMilliseconds) {
   if (AMilliseconds <= 0 || AMilliseconds == s.BlinkTime) return;
   s.BlinkTime = AMilliseconds;
   if (s.BlinkTimer) s.BlinkTimer->SetTimeout(AMilliseconds);
+}
+
+bool KDNUiShows(const TControl *AShown, const TControl *AControl) {
+  if (!AShown || !AControl) return false;
+  for (const TControl *c = AControl; c; c = c->Parent())
+    if (c == AShown) return true;
+  for (const TControl *c = AShown->Parent(); c; c = c->Parent())
+    if (c == AControl) return true;
+  return false;
 }
 
 void KDNUiSetInvalidateHook(TKDNUiInvalidateProc AProc) {

@@ -141,7 +141,8 @@ class TControl : public TComponent {
   cairo_surface_t *Surface() const { return FSurface; }
   // The control's own canvas on its surface; valid during Paint.
   TCanvas *Canvas() const { return FCanvas.get(); }
-  // Asks the host to show the control again; a host without a window ignores it.
+  // Asks the host to show the control again: every window that shows it (the control itself, a
+  // control it lies in, or one that lies in it) draws again; a host without a window ignores it.
   void Invalidate();
   // Paints at once.
   void Repaint() { PaintSurface(); }
@@ -193,7 +194,7 @@ class TCustomControl : public TControl {
 };
 
 // A scroll bar: a position within Min..Max, moved by clicks on its arrows (small change) and its
-// track (large change); OnChange fires when the position changes.
+// track (large change), and by dragging its thumb; OnChange fires when the position changes.
 class TScrollBar : public TControl {
  public:
   explicit TScrollBar(TComponent *AOwner);
@@ -219,12 +220,20 @@ class TScrollBar : public TControl {
   TNotifyEvent OnChange;
 
   void MouseDown(TMouseButton AButton, TShiftState AShift, Integer AX, Integer AY) override;
+  // While the thumb is held, it follows the mouse along the track.
+  void MouseMove(TShiftState AShift, Integer AX, Integer AY) override;
+  void MouseUp(TMouseButton AButton, TShiftState AShift, Integer AX, Integer AY) override;
 
  protected:
   void Paint() override;
 
  private:
+  // The arrows' length and the thumb's start and length along the bar; false without a thumb
+  // (no range, or a track too short).
+  bool Thumb(Integer &AArrow, Integer &AAt, Integer &ASize) const;
   TScrollBarKind FKind = sbHorizontal;
+  // Where the thumb was taken, from its start; -1 while it is not held.
+  Integer FGrip = -1;
   Integer FMin = 0, FMax = 100, FPosition = 0;
   Integer FSmallChange = 1, FLargeChange = 1, FPageSize = 0;
 };
@@ -310,8 +319,12 @@ void KDNUiHideCaret(TControl *AOwner);
 Integer KDNUiCaretBlinkTime();
 void KDNUiSetCaretBlinkTime(Integer AMilliseconds);
 
-// What a window host does when a control asks to be shown again.
-using TKDNUiInvalidateProc = void (*)(TControl *ATop);
+// What a window host does when a control asks to be shown again (AControl: the control that
+// asked).
+using TKDNUiInvalidateProc = void (*)(TControl *AControl);
+// Whether a window that shows AShown draws again when AControl asks to be shown again: AControl
+// is AShown, lies in it, or holds it.
+bool KDNUiShows(const TControl *AShown, const TControl *AControl);
 void KDNUiSetInvalidateHook(TKDNUiInvalidateProc AProc);
 
 }  // namespace kdn

@@ -18,9 +18,10 @@ std::vector<TKDNGtkHost *> &Hosts() {
   return hosts;
 }
 
-void InvalidateTop(TControl *ATop) {
+// The shown control's surface holds its children; a control that holds it covers it.
+void InvalidateShown(TControl *AControl) {
   for (TKDNGtkHost *h : Hosts())
-    if (h->Control() == ATop && h->Canvas()) gtk_widget_queue_draw(h->Canvas());
+    if (h->Canvas() && KDNUiShows(h->Control(), AControl)) gtk_widget_queue_draw(h->Canvas());
 }
 
 TShiftState ShiftOf(guint AState) {
@@ -150,7 +151,7 @@ bool TKDNGtkHost::Init() {
 }
 
 TKDNGtkHost::TKDNGtkHost(TControl *AControl, const String &ATitle, int AWidth, int AHeight) : FControl(AControl) {
-  KDNUiSetInvalidateHook(InvalidateTop);
+  KDNUiSetInvalidateHook(InvalidateShown);
   Hosts().push_back(this);
   FWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(FWindow), StringToUTF8(ATitle).c_str());

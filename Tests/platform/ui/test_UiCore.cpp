@@ -274,6 +274,54 @@ TEST(UiScrollBar, ArrowsMoveBySmallChangeAndTheTrackByLargeChange) {
   EXPECT_EQ(bar.Position(), 50);
 }
 
+// The thumb taken with the mouse follows it along the track, and stays where it was let go.
+TEST(UiScrollBar, TheThumbFollowsTheMouseWhileHeld) {
+  TScrollBar bar(nullptr);
+  bar.SetKind(sbVertical);
+  bar.SetBounds(0, 0, 17, 200);
+  bar.SetMax(1000);
+  int changes = 0;
+  bar.OnChange = [&](TObject *) { ++changes; };
+  // At 0 the thumb (166 / 8 = 20 pixels of the 166-pixel track) starts below the upper arrow.
+  bar.MouseDown(mbLeft, {}, 8, 25);
+  EXPECT_EQ(bar.Position(), 0);
+  bar.MouseMove({}, 8, 98);  // 73 of the 146 pixels the thumb can travel: half the range
+  EXPECT_EQ(bar.Position(), 500);
+  bar.MouseMove({}, 8, 400);  // beyond the end
+  EXPECT_EQ(bar.Position(), 1000);
+  bar.MouseUp(mbLeft, {}, 8, 25);  // back where it was taken: the top
+  EXPECT_EQ(bar.Position(), 0);
+  bar.MouseMove({}, 8, 98);  // let go: moves do nothing
+  EXPECT_EQ(bar.Position(), 0);
+  EXPECT_EQ(changes, 3);
+}
+
+// A window draws again when the control it shows changes, a control in it (a scroll bar), or a
+// control it lies on (its form); not when another control of the form does.
+TEST(UiInvalidate, AWindowDrawsAgainForWhatItShows) {
+  TCustomControl form(nullptr);
+  auto *shown = KDNOwned<TCustomControl>(&form);
+  shown->SetParent(&form);
+  auto *bar = KDNOwned<TScrollBar>(&form);
+  bar->SetParent(shown);
+  auto *other = KDNOwned<TCustomControl>(&form);
+  other->SetParent(&form);
+  static std::vector<TControl *> asked;
+  asked.clear();
+  KDNUiSetInvalidateHook([](TControl *AControl) { asked.push_back(AControl); });
+  bar->SetPosition(10);
+  KDNUiSetInvalidateHook(nullptr);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], bar);
+  struct Case {
+    TControl *changed;
+    bool drawn;
+  } cases[] = {{shown, true}, {bar, true}, {&form, true}, {other, false}, {nullptr, false}};
+  for (const Case &c : cases) EXPECT_EQ(KDNUiShows(shown, c.changed), c.drawn) << c.changed;
+  EXPECT_TRUE(KDNUiShows(&form, bar));
+  EXPECT_FALSE(KDNUiShows(bar, other));
+}
+
 TEST(UiCanvas, RectangleLeavesOutItsRightAndBottomEdges) {
   TBitmap bmp;
   bmp.SetSize(10, 10);

@@ -1,0 +1,133 @@
+#include "frontend/KDNPrintCore.h"
+
+#include <climits>
+
+#include "foundation/KDNUtils.h"
+#include "layout/KDNGDIAbstract.h"
+#include "layout/KDNLogEditor.h"
+#include "layout/KDNLogPhyPosition.h"
+#include "layout/KDNPaginateDoc.h"
+#include "layout/KDNPaintDoc.h"
+
+namespace kdn {
+
+namespace {
+
+constexpr Integer kMaxInt = INT_MAX;
+
+// The scroll area takes the painter's page rectangle.
+void TakeArea(TKDNClientArea &AScrArea, const TKDNClientArea &AArea) {
+  AScrArea.SetX1(AArea.X1());
+  AScrArea.SetY1(AArea.Y1());
+  AScrArea.SetX2(AArea.X2());
+  AScrArea.SetY2(AArea.Y2());
+}
+
+}  // namespace
+
+void KDNPaginateOn(TKDNLogDocEditor *ADoc, TKDNGDI *AGDI, TKDNClientArea *AArea) {
+  TKDNPaintDoc measure(AGDI);
+  measure.SetDocument(ADoc);
+  measure.CalcArea();
+  const TKDNClientArea *own = measure.Area();
+  TKDNPaginatorDoc paginator(ADoc, AGDI, AArea);
+  paginator.Paginate(ADoc, (own->CX2() - own->CX1()) * 72.0 / AGDI->PixelsPerInchX(), true);
+}
+
+// ---- TKDNPrintCore ----
+
+TKDNPrintCore::TKDNPrintCore() : FScrArea(std::make_unique<TKDNClientArea>()) {}
+TKDNPrintCore::~TKDNPrintCore() = default;
+
+void TKDNPrintCore::StartPrint(TKDNGDI *AGDI) {
+  FDevice = AGDI;
+  if (!AGDI) return;
+  FPaintDoc = std::make_unique<TKDNPaintDoc>(AGDI);
+  FPaintDoc->SetScrArea(FScrArea.get());
+}
+
+void TKDNPrintCore::SetDocument(TKDNLogDocEditor *AValue) {
+  FDocument = AValue;
+  if (FPaintDoc) FPaintDoc->SetDocument(AValue);
+}
+
+Integer TKDNPrintCore::GetFirstPage() const {
+  return FPaintDoc ? FPaintDoc->FirstPage() + 1 : 1;
+}
+
+void TKDNPrintCore::SetFirstPage(Integer AValue) {
+  if (FPaintDoc) FPaintDoc->SetFirstPage(AValue <= 0 || AValue == kMaxInt ? 0 : AValue - 1);
+}
+
+Integer TKDNPrintCore::GetLastPage() const {
+  const Integer last = FPaintDoc ? FPaintDoc->LastPage() : kMaxInt;
+  return last < 10000001 ? last + 1 : kMaxInt;
+}
+
+void TKDNPrintCore::SetLastPage(Integer AValue) {
+  if (FPaintDoc) FPaintDoc->SetLastPage(AValue <= 0 || AValue == kMaxInt ? kMaxInt : AValue - 1);
+}
+
+void TKDNPrintCore::Paginate(TKDNGDI *AGDI) {
+  KDNPaginateOn(FDocument, AGDI, FPaintDoc->Area());
+  FPaintDoc->CalcPagesScroll();
+}
+
+void TKDNPrintCore::Print() {
+  if (!FDocument || !FPaintDoc) return;
+  TKDNPrinter *printer = KDNGetPrinter();
+  printer->BeginDoc();
+  FDevice->BeginPrint(printer->Handle());
+  FPaintDoc->SaveArea(printer->PageWidth(), printer->PageHeight(), FDevice);
+  TakeArea(*FScrArea, *FPaintDoc->Area());
+  try {
+    FDocument->SetDirty(true);
+    FDocument->SetRepaint(true);
+    Paginate(FDevice);
+    FPaintDoc->PaintDoc(false);
+  } catch (...) {
+    FDevice->EndPrint();
+    // The job is dropped rather than left open: no half-written output, and the next print can
+    // begin. The screen lays the document out again for its own device.
+    printer->Abort();
+    FDocument->SetDirty(true);
+    throw;
+  }
+  FDevice->EndPrint();
+  printer->EndDoc();
+  FDocument->SetDirty(true);
+}
+
+void TKDNPrintCore::Print(TKDNGDI *AGDI) {
+  if (!FDocument || !FPaintDoc) return;
+  FDocument->SetDirty(true);
+  TakeArea(*FScrArea, *FPaintDoc->Area());
+  FDocument->SetRepaint(true);
+  FPaintDoc->SetGDI(AGDI);
+  Paginate(AGDI);
+  FPaintDoc->PaintDoc(false);
+  FDocument->SetDirty(true);
+}
+
+void TKDNPrintCore::_SaveArea(Integer ANewWidth, Integer ANewHeight, TKDNGDI *AGDI) {
+  if (FPaintDoc) FPaintDoc->SaveArea(ANewWidth, ANewHeight, AGDI);
+}
+
+void TKDNPrintCore::_RestoreArea() {
+  if (FPaintDoc) FPaintDoc->RestoreArea();
+}
+
+void TKDNPrintCore::_NextSheet(Integer APage, Integer ANewWidth, Integer ANewHeight, TKDNGDI *AGDI) {
+  _RestoreArea();
+  _SaveArea(ANewWidth, ANewHeight, AGDI);
+  TKDNPhyPages *pages = FDocument ? FDocument->Pages() : nullptr;
+  TKDNPhyPage *page = pages && APage >= 0 && APage < pages->Count() ? pages->GetItems(APage) : nullptr;
+  if (!page || page->FAbsX1 == 0) return;
+  const double dx = -page->FAbsX1;
+  page->FAbsX1 += dx;
+  page->FAbsX2 += dx;
+  page->FAbsCX1 += dx;
+  page->FAbsCX2 += dx;
+}
+
+}  // namespace kdn

@@ -1,0 +1,149 @@
+// The preview and print core both front ends hold, on its own: printing with no printer says so
+// in the user's words, an export's next sheet takes its page to the sheet's left edge, and a
+// mirror passes its values on to the bar it links.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "TestSupport.h"
+#include "foundation/KDNErrors.h"
+#include "frontend/KDNPreviewCore.h"
+#include "frontend/KDNPrintCore.h"
+#include "frontend/KDNUiBindings.h"
+#include "layout/KDNGDIWin.h"
+#include "layout/KDNLogEditor.h"
+#include "layout/KDNLogPhyPosition.h"
+#include "layout/KDNPaintDoc.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "ui/KDNUiPrinter.h"
+
+namespace kdn {
+namespace {
+
+// A print component of no front end: the core on a device of its own.
+struct Printing : TKDNPrintCore {
+  explicit Printing(TKDNGDI *AGDI) { StartPrint(AGDI); }
+};
+
+struct Document {
+  TKDNErrorManager Errors;
+  TKDNLogDocEditor Editor{aldtMain, &Errors, nullptr};
+  // Two pages: the first paragraph ends in a page break.
+  Document() {
+    TKDNLogParas *paras = Editor.Paras();
+    paras->SetPlainText(u"one");
+    paras->GetParas(0)->Runs()->AddBreak(acrbtPageBreak);
+    paras->AppendPara(u"two");
+    Editor.SetDirty(true);
+  }
+};
+
+struct FrontCoreTest : ::testing::Test {
+  TKDNPrinterUi PrinterObject;
+  TKDNPrinter *Saved = nullptr;
+  void SetUp() override {
+    Saved = G_KDNPrinter;
+    G_KDNPrinter = &PrinterObject;
+  }
+  void TearDown() override {
+    G_KDNPrinter = Saved;
+    Printer()->SetBackEnd(std::make_unique<TKDNPrinterFile>());
+  }
+};
+
+// What a program has when the printing system offers no printer: a file printer without a file.
+TEST_F(FrontCoreTest, WithoutAPrinterPrintingSaysSoInTheUsersWords) {
+  Printer()->SetBackEnd(std::make_unique<TKDNPrinterFile>());
+  Document doc;
+  TKDNGDIWin gdi;
+  Printing print(&gdi);
+  print.SetDocument(&doc.Editor);
+  EXPECT_EQ(test::ThrownMessage([&] { print.Print(); }),
+            "No printer is available: no printer is set up in the printing system and no file to print to is named");
+  EXPECT_FALSE(G_KDNPrinter->Printing());
+  EXPECT_FALSE(gdi.Printing());
+}
+
+TEST_F(FrontCoreTest, AnExportsNextSheetStartsItsPageAtTheLeftEdge) {
+  Document doc;
+  TKDNGDIWin gdi;
+  gdi.SetSize(794, 1123);
+  Printing print(&gdi);
+  print.SetDocument(&doc.Editor);
+  print._SaveArea(794, 1123, &gdi);
+  print.Print(&gdi);
+  ASSERT_EQ(doc.Editor.Pages()->Count(), 2);
+  // The second page as a page narrower than the first stands: centred in the first one's width.
+  TKDNPhyPage *page = doc.Editor.Pages()->GetItems(1);
+  const double width = page->FAbsX2 - page->FAbsX1, text = page->FAbsCX2 - page->FAbsCX1;
+  const double margin = page->FAbsCX1 - page->FAbsX1;
+  page->FAbsX1 += 40;
+  page->FAbsX2 += 40;
+  page->FAbsCX1 += 40;
+  page->FAbsCX2 += 40;
+  print._NextSheet(1, 700, 1000, &gdi);
+  EXPECT_EQ(page->FAbsX1, 0);
+  EXPECT_DOUBLE_EQ(page->FAbsX2 - page->FAbsX1, width);
+  EXPECT_DOUBLE_EQ(page->FAbsCX2 - page->FAbsCX1, text);
+  EXPECT_DOUBLE_EQ(page->FAbsCX1 - page->FAbsX1, margin);
+  // The page area is the new sheet's.
+  EXPECT_NEAR(print.PaintDocument()->Area()->Width(), 700, 0.5);
+  print._RestoreArea();
+  // A page the layout does not have is passed over.
+  print._NextSheet(5, 700, 1000, &gdi);
+  print._RestoreArea();
+}
+
+// A mirror over a bar of integers: what it sets reaches the bar, the bar's moves reach the mirror
+// once, and the mirror's own moves do not come back from the bar.
+TEST_F(FrontCoreTest, AMirrorPassesItsValuesOnAndHearsTheBar) {
+  struct Bar {
+    Integer Min = 0, Max = 100, Small = 1, Position = 0;
+    TNotifyEvent OnChange;
+    void SetMin(Integer AValue) { Min = AValue; }
+    void SetMax(Integer AValue) { Max = AValue; }
+    void SetSmallChange(Integer AValue) { Small = AValue; }
+    void Move(Integer AValue) {
+      Position = AValue;
+      if (OnChange) OnChange(nullptr);
+    }
+  } bar;
+  struct Mirror : TKDNScrollMirror {
+    Bar *Linked;
+    explicit Mirror(Bar *ABar) : Linked(ABar) {
+      ABar->OnChange = LinkedHandler([this] { return Linked->Position; });
+    }
+    bool HasLinked() const override { return true; }
+    void PassOn(TKDNScrollValue AWhich, Integer AValue) override {
+      PassOnTo(Linked, AWhich, AValue, [this](Integer APosition) { Linked->Move(APosition); });
+    }
+  };
+  auto mirror = std::make_unique<Mirror>(&bar);
+  int changes = 0;
+  mirror->OnChange = [&](TObject *) { ++changes; };
+  mirror->SetMax(50);
+  mirror->SetSmallChange(7);
+  mirror->SetMin(5);
+  EXPECT_EQ(bar.Max, 50);
+  EXPECT_EQ(bar.Small, 7);
+  EXPECT_EQ(bar.Min, 5);
+  mirror->SetPosition(80);
+  EXPECT_EQ(bar.Position, 50);
+  EXPECT_EQ(mirror->Position(), 50);
+  EXPECT_EQ(changes, 1);
+  bar.Move(20);
+  EXPECT_EQ(mirror->Position(), 20);
+  EXPECT_EQ(changes, 2);
+  mirror->ClickSmall();
+  EXPECT_EQ(bar.Position, 27);
+  // The bar outlives the mirror: its moves reach nothing.
+  mirror.reset();
+  bar.Move(30);
+  EXPECT_EQ(changes, 3);
+}
+
+}  // namespace
+}  // namespace kdn
