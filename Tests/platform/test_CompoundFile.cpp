@@ -148,6 +148,61 @@ TEST(CompoundFile, DamagedFilesGiveClearErrors) {
   }
 }
 
+// Entries the root's tree does not reach are checked as well: any entry may be asked for its
+// children, and a walk from one must neither leave the directory nor go round for ever. The files
+// of these cases are replay seeds of the reader's fuzz target (damaged-orphan-N.cfb).
+TEST(CompoundFile, EntriesOutsideTheTreeAreCheckedToo) {
+  using B = TCompoundFileBuilder;
+  // Entry 1 is the stream; 2 and 3 are unused slots of the directory's sector, made into streams
+  // that nothing links to.
+  const struct {
+    const char *Damage;
+    std::vector<std::pair<int, std::pair<size_t, uint32_t>>> Links;  // entry, field offset, value
+    const char *Message;
+  } cases[] = {
+      {"an orphan's left link points past the directory",
+       {{2, {68, 4000}}},
+       "a directory link points outside the directory"},
+      {"an orphan's child link points past the directory",
+       {{3, {76, 77}}},
+       "a directory link points outside the directory"},
+      {"two orphans link to each other", {{2, {68, 3}}, {3, {72, 2}}}, "the directory tree has a cycle"},
+      {"an orphan links to itself", {{3, {76, 3}}}, "the directory tree has a cycle"},
+      {"an orphan links into the root's tree", {{2, {72, 1}}}, "the directory tree has a cycle"},
+      {"an orphan links to the root", {{2, {68, 0}}}, "the directory tree has a cycle"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Damage);
+    TCompoundFileBuilder b;
+    b.Add("Big", Pattern(5000, 4));
+    b.Build();
+    b.Dir.resize(4 * 128, 0);
+    for (int e : {2, 3}) {
+      b.Dir[B::EntryAt(e) + 66] = 2;
+      for (size_t field : {68u, 72u, 76u}) B::Set32(b.Dir, B::EntryAt(e) + field, B::kNone);
+    }
+    for (const auto &link : c.Links) B::Set32(b.Dir, B::EntryAt(link.first) + link.second.first, link.second.second);
+    TKDNCompoundFile f;
+    EXPECT_EQ(Message([&] {
+                Load(f, b.Bytes());
+                for (int i = 0; i < f.Count(); ++i) f.Children(static_cast<uint32_t>(i));
+              }),
+              std::string("Compound file is damaged: ") + c.Message);
+  }
+  // Unused entries may hold anything in their links: they are not followed.
+  TCompoundFileBuilder b;
+  b.Add("Big", Pattern(5000, 4));
+  b.Build();
+  b.Dir.resize(4 * 128, 0);
+  B::Set32(b.Dir, B::EntryAt(2) + 68, 4000);
+  B::Set32(b.Dir, B::EntryAt(3) + 72, 3);
+  TKDNCompoundFile f;
+  Load(f, b.Bytes());
+  EXPECT_TRUE(f.Children(2).empty());
+  EXPECT_TRUE(f.Children(3).empty());
+  EXPECT_EQ(f.ReadStream(f.Find(0, u"Big")), Pattern(5000, 4));
+}
+
 TEST(CompoundFile, ALoopInTheTableListIsCaught) {
   TCompoundFileBuilder b;
   b.Add("Big", Pattern(70000, 6));

@@ -1,5 +1,6 @@
 #include "KDNDOCStream.h"
 
+#include "foundation/KDNSafeFile.h"
 #include "ole/KDNCompoundFile.h"
 #include "rtl/Exception.h"
 
@@ -20,7 +21,8 @@ Char KDNDocCompressedChar(uint8_t AByte) {
   return AByte >= 0x80 && AByte <= 0x9F ? kCp1252High[AByte - 0x80] : static_cast<Char>(AByte);
 }
 
-TKdMSWordStream::TKdMSWordStream(std::unique_ptr<TMemoryStream> AStream) : FStream(std::move(AStream)) {}
+TKdMSWordStream::TKdMSWordStream(std::unique_ptr<TMemoryStream> AStream, bool AWritable, uint32_t AEntry)
+    : FStream(std::move(AStream)), FWritable(AWritable), FEntry(AEntry) {}
 
 TKdMSWordStream::~TKdMSWordStream() = default;
 
@@ -87,47 +89,150 @@ Int64 TKdMSWordStream::Seek(Int64 AOffset, int AOrigin) {
   return FStream->Seek(AOffset, AOrigin == 0 ? soBeginning : AOrigin == 1 ? soCurrent : soEnd);
 }
 
+void TKdMSWordStream::Put(const void *ABuffer, Int64 ASize) {
+  if (!FWritable) throw EWriteError(String(u"Stream is open for reading only"));
+  if (ASize > 0) FStream->WriteBuffer(ABuffer, ASize);
+}
+
+void TKdMSWordStream::Write(const void *ABuffer, Int64 ASize) {
+  Put(ABuffer, ASize);
+  FWrittenBytes += static_cast<int32_t>(ASize);
+}
+
+void TKdMSWordStream::WriteByte(uint8_t AValue) {
+  Write(&AValue, 1);
+}
+
+void TKdMSWordStream::WriteWord(uint16_t AValue) {
+  const uint8_t b[2] = {static_cast<uint8_t>(AValue), static_cast<uint8_t>(AValue >> 8)};
+  Write(b, 2);
+}
+
+void TKdMSWordStream::WriteLw(uint32_t AValue) {
+  const uint8_t b[4] = {static_cast<uint8_t>(AValue), static_cast<uint8_t>(AValue >> 8),
+                        static_cast<uint8_t>(AValue >> 16), static_cast<uint8_t>(AValue >> 24)};
+  Write(b, 4);
+}
+
+void TKdMSWordStream::WriteChar(Char AChar) {
+  const uint8_t b[2] = {static_cast<uint8_t>(AChar), static_cast<uint8_t>(AChar >> 8)};
+  Put(b, 2);
+}
+
+void TKdMSWordStream::WriteStr(const String &AText) {
+  std::string bytes(AText.size() * 2, '\0');
+  for (size_t i = 0; i < AText.size(); ++i) {
+    bytes[2 * i] = static_cast<char>(AText[i] & 0xFF);
+    bytes[2 * i + 1] = static_cast<char>(AText[i] >> 8);
+  }
+  Put(bytes.data(), static_cast<Int64>(bytes.size()));
+}
+
+void TKdMSWordStream::Pad(int ACount) {
+  if (ACount <= 0) return;
+  const std::string zeros(static_cast<size_t>(ACount), '\0');
+  Write(zeros.data(), ACount);
+}
+
 TKdMSWordStreams::TKdMSWordStreams() = default;
 
 TKdMSWordStreams::~TKdMSWordStreams() = default;
 
 void TKdMSWordStreams::OpenFile(const String &AName) {
   if (AName.empty()) throw Exception(String(u"Filename is missing"));
-  TFileStream file(AName, fmOpenRead | fmShareDenyWrite);
+  Close();
+  // Opened for writing when it is to be changed, so that a file the user may not change is
+  // refused now rather than at the save.
+  TFileStream file(AName, FModify ? fmOpenReadWrite | fmShareExclusive : fmOpenRead | fmShareDenyWrite);
+  std::unique_ptr<TKDNSafeFile> save;
+  if (FModify) {
+    if (!TKDNCompoundFile::IsCompoundFile(&file)) throw Exception(String(u"Can not open file: ") + AName);
+    save = std::make_unique<TKDNSafeFile>(AName);
+  }
   OpenStorage(&file, AName);
+  FFileName = AName;
+  FSave = std::move(save);
 }
 
 void TKdMSWordStreams::OpenRead(TStream *AStream) {
+  FModify = false;
   OpenStorage(AStream, String(u"the stream is not a compound file"));
 }
 
 void TKdMSWordStreams::OpenStorage(TStream *AStream, const String &AName) {
   Close();
   if (!TKDNCompoundFile::IsCompoundFile(AStream)) throw Exception(String(u"Can not open file: ") + AName);
-  FStorage = std::make_unique<TKDNCompoundFile>();
-  FStorage->LoadFromStream(AStream);
-  FDocStream = OpenStream(u"WordDocument", true);
-  FDataStream = OpenStream(u"Data", false);
+  auto storage = std::make_unique<TKDNCompoundFile>();
+  storage->LoadFromStream(AStream);
+  FStorage = std::move(storage);
+  try {
+    FDocStream = OpenStream(u"WordDocument", true);
+    FDataStream = OpenStream(u"Data", false);
+  } catch (...) {
+    FStorage.reset();
+    throw;
+  }
+}
+
+void TKdMSWordStreams::CreateFile(const String &AName) {
+  if (AName.empty()) throw Exception(String(u"Filename is missing"));
+  Close();
+  // The temporary file is made now: a folder that cannot take the file fails here, and the file
+  // already there stays until the commit.
+  auto save = std::make_unique<TKDNSafeFile>(AName);
+  auto storage = std::make_unique<TKDNCompoundFile>();
+  storage->New();
+  const uint32_t doc = storage->CreateStream(0, u"WordDocument");
+  const uint32_t table = storage->CreateStream(0, u"0Table");
+  FStorage = std::move(storage);
+  FSave = std::move(save);
+  FFileName = AName;
+  FDocStream = std::make_unique<TKdMSWordStream>(std::make_unique<TMemoryStream>(), true, doc);
+  FTblStream = std::make_unique<TKdMSWordStream>(std::make_unique<TMemoryStream>(), true, table);
 }
 
 std::unique_ptr<TKdMSWordStream> TKdMSWordStreams::OpenStream(const String &AName, bool ARequired) {
-  std::unique_ptr<TMemoryStream> m = FStorage ? FStorage->OpenStream(AName) : nullptr;
+  const uint32_t entry = FStorage ? FStorage->Find(0, AName) : TKDNCompoundFile::kNoEntry;
+  std::unique_ptr<TMemoryStream> m = entry != TKDNCompoundFile::kNoEntry ? FStorage->OpenStream(AName) : nullptr;
   if (!m) {
     if (ARequired) throw Exception(String(u"Can not open stream: ") + AName);
     return nullptr;
   }
-  return std::make_unique<TKdMSWordStream>(std::move(m));
+  return std::make_unique<TKdMSWordStream>(std::move(m), FModify, entry);
 }
 
 void TKdMSWordStreams::OpenTable(bool AUse1Table) {
+  // A table stream written so far is kept in the file before another opening takes its place.
+  if (FTblStream) Store(FTblStream.get());
+  FTblStream.reset();
   FTblStream = OpenStream(AUse1Table ? u"1Table" : u"0Table", true);
 }
 
+void TKdMSWordStreams::Store(const TKdMSWordStream *AStream) {
+  if (!AStream || !AStream->Writable() || !FStorage) return;
+  auto *m = static_cast<TMemoryStream *>(AStream->Stream());
+  if (!m) return;
+  FStorage->WriteStream(AStream->Entry(), TBytes(m->Memory(), m->Memory() + m->Size()));
+}
+
+void TKdMSWordStreams::Commit() {
+  if (!FStorage || FFileName.empty()) return;
+  for (const TKdMSWordStream *s : {FDocStream.get(), FTblStream.get(), FDataStream.get()}) Store(s);
+  const TBytes bytes = FStorage->SaveToBytes();
+  if (!FSave) FSave = std::make_unique<TKDNSafeFile>(FFileName);
+  FSave->Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+  FSave->Commit();
+  FSave.reset();
+}
+
 void TKdMSWordStreams::Close() {
+  Commit();
   FDocStream.reset();
   FTblStream.reset();
   FDataStream.reset();
   FStorage.reset();
+  FSave.reset();
+  FFileName.clear();
 }
 
 }  // namespace kdn

@@ -1,6 +1,9 @@
 #pragma once
 // The streams of a Word 97-2003 file: WordDocument, the table stream (0Table or 1Table) and the
-// optional Data stream, read from a compound file. Read only.
+// optional Data stream of a compound file, read, or written when the file is opened for changing
+// or made new. Each stream is held in memory; what is written reaches the file when the set is
+// committed or closed, through the safe save, so that an interrupted write leaves the old file.
+#include <cstdint>
 #include <memory>
 
 #include "rtl/Streams.h"
@@ -9,11 +12,13 @@
 namespace kdn {
 
 class TKDNCompoundFile;
+class TKDNSafeFile;
 
-// One stream of the file, held in memory. Reads past its end raise.
+// One stream of the file, held in memory. Reads past its end raise; so do writes to a stream
+// opened for reading.
 class TKdMSWordStream : public TObject {
  public:
-  explicit TKdMSWordStream(std::unique_ptr<TMemoryStream> AStream);
+  explicit TKdMSWordStream(std::unique_ptr<TMemoryStream> AStream, bool AWritable = false, uint32_t AEntry = 0);
   ~TKdMSWordStream() override;
 
   Int64 Read(void *ABuffer, Int64 ASize);
@@ -31,11 +36,37 @@ class TKdMSWordStream : public TObject {
   Int64 Size() { return FStream->Size(); }
   // The bytes in memory (Size() of them).
   const uint8_t *Memory() const { return FStream->Memory(); }
+  // The stream's bytes; its SetSize makes the stream longer or shorter.
   TStream *Stream() const { return FStream.get(); }
   void Close() { FStream.reset(); }
 
+  // Writes at the position, the stream growing as needed; each adds its size to WrittenBytes.
+  void Write(const void *ABuffer, Int64 ASize);
+  void WriteByte(uint8_t AValue);
+  void WriteWord(uint16_t AValue);
+  void WriteLw(uint32_t AValue);
+  // One UTF-16 code unit, or a text's code units without length or terminator; these leave
+  // WrittenBytes as it is.
+  void WriteChar(Char AChar);
+  void WriteStr(const String &AText);
+  // ACount zero bytes, through Write.
+  void Pad(int ACount);
+  // Remembers the position; AnchorSize is how far the stream has gone on from it.
+  void DropAnchor() { FAnchorPos = Pos(); }
+  Int64 AnchorSize() { return Pos() - FAnchorPos; }
+  int32_t WrittenBytes() const { return FWrittenBytes; }
+  bool Writable() const { return FWritable; }
+  // The stream's entry in its compound file.
+  uint32_t Entry() const { return FEntry; }
+
  private:
+  void Put(const void *ABuffer, Int64 ASize);
+
   std::unique_ptr<TMemoryStream> FStream;
+  bool FWritable = false;
+  uint32_t FEntry = 0;
+  int32_t FWrittenBytes = 0;
+  Int64 FAnchorPos = 0;
 };
 
 // The character of a byte of 8-bit ("compressed") text.
@@ -48,14 +79,43 @@ class TKdMSWordStreams : public TObject {
   TKdMSWordStreams(const TKdMSWordStreams &) = delete;
   TKdMSWordStreams &operator=(const TKdMSWordStreams &) = delete;
 
-  void OpenRead(const String &AName) { OpenFile(AName); }
+  void OpenRead(const String &AName) {
+    FModify = false;
+    OpenFile(AName);
+  }
+  // The streams opened for reading and writing; what is written replaces the file on Commit or
+  // Close.
+  void OpenModify(const String &AName) {
+    FModify = true;
+    OpenFile(AName);
+  }
+  // A new file, replacing any of that name on Commit or Close, with the streams WordDocument and
+  // 0Table.
+  void OpenWrite(const String &AName) {
+    FModify = false;
+    CreateFile(AName);
+  }
   // "Filename is missing" for an empty name, "Can not open file: " and the name for a file that
-  // is not a compound file; then WordDocument (required) and Data (when there).
+  // is not a compound file; then WordDocument (required) and Data (when there), read only or, when
+  // modifying, for writing too. A file opened for changing must be writable, and its folder must
+  // take a new file (EFCreateError otherwise).
   void OpenFile(const String &AName);
-  // The same from a stream (not owned; read whole at once).
+  // The same from a stream (not owned; read whole at once), read only.
   void OpenRead(TStream *AStream);
+  // 1Table or 0Table, for writing too when modifying; raises when it is not there.
   void OpenTable(bool AUse1Table);
+  // An empty compound file with the streams WordDocument and 0Table, both open for writing.
+  // Raises "Filename is missing" for an empty name, EFCreateError when the folder cannot take the
+  // file; an existing file stays as it is until Commit.
+  void CreateFile(const String &AName);
+  // Puts what was written into the file: the whole file laid out anew in a temporary file beside
+  // it, renamed over it. Nothing for a set opened for reading. A failure leaves the old file and
+  // the set as they were.
+  void Commit();
+  // Commits a set opened for writing (raising as Commit, the set then staying open), then closes
+  // the streams and the file. Freeing a set does not write: what was not committed is dropped.
   void Close();
+  bool Modify() const { return FModify; }
 
   TKdMSWordStream *DocStream() const { return FDocStream.get(); }
   TKdMSWordStream *TblStream() const { return FTblStream.get(); }
@@ -64,7 +124,13 @@ class TKdMSWordStreams : public TObject {
  private:
   void OpenStorage(TStream *AStream, const String &AName);
   std::unique_ptr<TKdMSWordStream> OpenStream(const String &AName, bool ARequired);
+  // Hands the bytes of a stream open for writing to the compound file.
+  void Store(const TKdMSWordStream *AStream);
 
+  bool FModify = false;
+  // The file and the temporary file of its next save, for a set opened for writing.
+  String FFileName;
+  std::unique_ptr<TKDNSafeFile> FSave;
   std::unique_ptr<TKDNCompoundFile> FStorage;
   std::unique_ptr<TKdMSWordStream> FDocStream;
   std::unique_ptr<TKdMSWordStream> FTblStream;

@@ -56,6 +56,14 @@ mode_t CurrentUmask() {
 
 TKDNSafeFile::TKDNSafeFile(const String &ATarget) : FTarget(ATarget) {
   FTargetPath = ResolveLinks(StringToUTF8(ATarget));
+  // Only a regular file is replaced: a rename would put a plain file in the place of a pipe or a
+  // device, and a chain of links that does not end is no file at all.
+  struct stat st;
+  if (::lstat(FTargetPath.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) CannotCreate(ATarget, ELOOP);
+    if (!S_ISREG(st.st_mode))
+      throw EFCreateError(Format(u"Cannot create file \"%s\". It is not a regular file.", {ATarget}));
+  }
   size_t slash = FTargetPath.rfind('/');
   std::string pattern =
       (slash == std::string::npos ? std::string() : FTargetPath.substr(0, slash + 1)) + ".quorvel-XXXXXX";
@@ -111,7 +119,13 @@ void TKDNSafeFile::Commit() {
   // mkstemp makes the file readable by its owner alone: a saved file gets the mode the target had,
   // or that of any new file.
   struct stat st;
-  mode_t mode = ::stat(FTargetPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+  const bool existed = ::stat(FTargetPath.c_str(), &st) == 0;
+  mode_t mode = existed ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+  // The owner and group of the file replaced, as far as the process may give them (a process of
+  // the super-user saving over another user's file, or a user giving a file one of his groups);
+  // before the mode, which a change of owner may clear the set-id bits of.
+  if (existed && ::fchown(FHandle, st.st_uid, st.st_gid) != 0)
+    (void)::fchown(FHandle, static_cast<uid_t>(-1), st.st_gid);
   if (::fchmod(FHandle, mode) != 0) CannotCreate(FTarget, errno);
   // A network file system may tell of a failed write only as the file closes.
   const int fd = FHandle;

@@ -16,7 +16,8 @@ class TKDNSafeFile {
  public:
   // A symbolic link is followed, so that the save replaces the file it points to and the link
   // stays. Raises EFCreateError (naming the file and the system's reason) when the folder cannot
-  // take a new file.
+  // take a new file, when the target is there but not a regular file (a pipe, a device, a
+  // folder), and when it is a chain of links that does not end.
   explicit TKDNSafeFile(const String &ATarget);
   ~TKDNSafeFile();
   TKDNSafeFile(const TKDNSafeFile &) = delete;
@@ -30,9 +31,9 @@ class TKDNSafeFile {
   // them is taken first, so the file system has nothing to write out to the disk when Commit
   // replaces the target (a file written as it comes is, on some file systems).
   void Write(const void *AData, int64_t ACount);
-  // Gives the temporary file the mode an existing target has (else the one the umask gives a new
-  // file), closes it (raising as Write does when the system reports a failed write only then) and
-  // renames it over the target.
+  // Gives the temporary file the mode, owner and group an existing target has (the owner and group
+  // where the process may set them; else the mode the umask gives a new file), closes it (raising as Write does when
+  // the system reports a failed write only then) and renames it over the target.
   void Commit();
 
  private:

@@ -39,6 +39,8 @@ void TKDNCompoundFile::LoadFromFile(const String &AFilename) {
 void TKDNCompoundFile::LoadFromStream(TStream *AStream) {
   FData.clear();
   FEntries.clear();
+  FKeep.clear();
+  FWritten.clear();
   FFat.clear();
   FMiniFat.clear();
   FMiniStream.clear();
@@ -155,6 +157,7 @@ void TKDNCompoundFile::ReadDirectory() {
   TBytes dir = Gather(chain, chain.size() * sector, false);
   const size_t count = dir.size() / kEntrySize;
   FEntries.resize(count);
+  FKeep.resize(count);
   for (size_t i = 0; i < count; ++i) {
     const uint8_t *e = dir.data() + i * kEntrySize;
     auto u32 = [e](size_t at) {
@@ -168,11 +171,16 @@ void TKDNCompoundFile::ReadDirectory() {
       if (ch == 0) break;
       entry.Name += ch;
     }
+    FKeep[i].Color = e[67];
+    std::memcpy(FKeep[i].Raw.data(), e + 80, FKeep[i].Raw.size());
     uint8_t type = e[66];
     entry.Type = type == 1 || type == 2 || type == 5 ? static_cast<TKDNStorageEntryType>(type) : asetUnknown;
-    entry.Left = u32(68);
-    entry.Right = u32(72);
-    entry.Child = u32(76);
+    // An unused entry links nowhere, whatever its bytes hold (writers leave zeros there).
+    if (entry.Type != asetUnknown) {
+      entry.Left = u32(68);
+      entry.Right = u32(72);
+      entry.Child = u32(76);
+    }
     entry.Start = u32(116);
     entry.Size = u32(120);
     // Files of 512-byte sectors may hold anything in the upper half of the size.
@@ -182,26 +190,41 @@ void TKDNCompoundFile::ReadDirectory() {
 }
 
 void TKDNCompoundFile::CheckTree() {
-  std::vector<bool> seen(FEntries.size(), false);
-  std::vector<uint32_t> todo{0};
-  seen[0] = true;
-  while (!todo.empty()) {
-    const TKDNStorageEntry &e = FEntries[todo.back()];
-    todo.pop_back();
+  // Every entry, reached from the root or not, since any may be asked for its children: each link
+  // lies inside the directory and leads to an entry no other link leads to, and no link returns to
+  // where it came from. Then every walk along the links ends, and visits an entry at most once.
+  const size_t count = FEntries.size();
+  std::vector<uint8_t> linkedTo(count, 0);
+  for (const TKDNStorageEntry &e : FEntries)
     for (uint32_t link : {e.Left, e.Right, e.Child}) {
       if (link == kNoEntry) continue;
-      if (link >= FEntries.size()) Damaged("a directory link points outside the directory");
-      if (seen[link]) Damaged("the directory tree has a cycle");
-      seen[link] = true;
-      todo.push_back(link);
+      if (link >= count) Damaged("a directory link points outside the directory");
+      if (link == 0 || linkedTo[link]) Damaged("the directory tree has a cycle");
+      linkedTo[link] = 1;
+    }
+  // With one link at most into each entry, the entries no link leads to start trees; an entry none
+  // of these trees holds lies on a cycle.
+  std::vector<bool> seen(count, false);
+  std::vector<uint32_t> todo;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (linkedTo[i]) continue;
+    todo.push_back(i);
+    while (!todo.empty()) {
+      const uint32_t at = todo.back();
+      todo.pop_back();
+      seen[at] = true;
+      const TKDNStorageEntry &e = FEntries[at];
+      for (uint32_t link : {e.Left, e.Right, e.Child})
+        if (link != kNoEntry) todo.push_back(link);
     }
   }
+  if (std::find(seen.begin(), seen.end(), false) != seen.end()) Damaged("the directory tree has a cycle");
 }
 
 std::vector<uint32_t> TKDNCompoundFile::Children(uint32_t AStorage) const {
   std::vector<uint32_t> out;
   if (AStorage >= FEntries.size()) return out;
-  // In order through the siblings' tree, which CheckTree found free of cycles.
+  // In order through the siblings' tree, which CheckTree found to be a tree, whatever the entry.
   std::vector<uint32_t> stack;
   uint32_t node = FEntries[AStorage].Child;
   while (node != kNoEntry || !stack.empty()) {
@@ -225,6 +248,8 @@ uint32_t TKDNCompoundFile::Find(uint32_t AStorage, const String &AName) const {
 
 TBytes TKDNCompoundFile::ReadStream(uint32_t AEntry) const {
   if (AEntry >= FEntries.size() || FEntries[AEntry].Type != asetStream) throw Exception(String(u"Not a stream"));
+  const auto written = FWritten.find(AEntry);
+  if (written != FWritten.end()) return written->second;
   const TKDNStorageEntry &e = FEntries[AEntry];
   if (e.Size == 0) return {};
   if (e.Size < FMiniCutoff) {

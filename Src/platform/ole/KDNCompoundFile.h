@@ -1,10 +1,14 @@
 #pragma once
-// A read-only compound file (structured storage): the header, the sector allocation table and its
+// A compound file (structured storage): the header, the sector allocation table and its
 // extension, the mini stream with its own table, and the directory of storages and streams. The
 // whole file is held in memory; every sector number, chain, size and directory link read from it
 // is checked, so a damaged or hostile file ends in an Exception, never in a loop or a read outside
-// the file.
+// the file. Streams may be added and rewritten in memory; saving lays the whole file out anew
+// (the sector size and the directory's entries, tree and class ids are kept) and replaces the
+// file through the safe save, so a failed save leaves the old file whole.
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +42,8 @@ class TKDNCompoundFile : public TObject {
   // for anything that does not hold together.
   void LoadFromStream(TStream *AStream);
   void LoadFromFile(const String &AFilename);
+  // Starts an empty file, the root alone: version 3 (512-byte sectors) or 4 (4096-byte sectors).
+  void New(uint32_t AMajorVersion = 3);
 
   int Count() const { return static_cast<int>(FEntries.size()); }
   const TKDNStorageEntry &Entries(int AIndex) const { return FEntries.at(static_cast<size_t>(AIndex)); }
@@ -51,7 +57,31 @@ class TKDNCompoundFile : public TObject {
   // root has no stream of that name.
   std::unique_ptr<TMemoryStream> OpenStream(const String &AName) const;
 
+  // A stream of that name below a storage, made empty when there is one, else added (the
+  // storage's tree is laid out again); answers its entry. Raises "Invalid stream name: " and the
+  // name for a name that is empty, longer than 31 characters or holds / \ : or !, and "Can not
+  // create stream: " and the name where a storage has that name.
+  uint32_t CreateStream(uint32_t AStorage, const String &AName);
+  // Replaces the content of a stream entry, of any length: it moves between the mini stream and
+  // sectors of its own as its size asks when the file is saved.
+  void WriteStream(uint32_t AEntry, TBytes AData);
+  // The file laid out anew: every entry the root's tree reaches, with its content; entries it does
+  // not reach are written unused. Raises as ReadStream for a stream whose chain is damaged.
+  TBytes SaveToBytes() const;
+  void SaveToStream(TStream *AStream) const;
+  // Through the safe save: a temporary file beside the target, renamed over it when whole.
+  void SaveToFile(const String &AFilename) const;
+
  private:
+  // What an entry carries beyond the fields above, kept as read: its colour in the tree, and the
+  // class id, state bits and times (bytes 80 to 115 of the entry); zero for entries made here.
+  struct TKeep {
+    uint8_t Color = 1;
+    std::array<uint8_t, 36> Raw{};
+  };
+  // Lays the children of a storage out as a balanced tree in the order of the format (shorter
+  // names first, then by upper-case code units), coloured so that it is a red-black tree.
+  void Rebalance(uint32_t AStorage);
   [[noreturn]] static void Damaged(const char *AWhy);
   uint32_t Read32(uint64_t AOffset) const;
   void ReadHeader();
@@ -80,6 +110,9 @@ class TKDNCompoundFile : public TObject {
   mutable std::vector<uint32_t> FMiniFat;
   mutable TBytes FMiniStream;
   std::vector<TKDNStorageEntry> FEntries;
+  std::vector<TKeep> FKeep;
+  // The content of streams written or created here, by entry; it replaces what the file holds.
+  std::map<uint32_t, TBytes> FWritten;
 };
 
 }  // namespace kdn
