@@ -35,8 +35,8 @@ std::vector<std::string> SectionPageSizes(const fs::path &APdf) {
   std::vector<std::string> sizes;
   std::regex line(R"(Page\s+\d+\s+size:\s+([\d.]+)\s+x\s+([\d.]+)\s+pts)");
   for (std::sregex_iterator i(info.begin(), info.end(), line), e; i != e; ++i)
-    sizes.push_back(std::to_string(std::lround(std::stod((*i)[1].str()))) + "x" +
-                    std::to_string(std::lround(std::stod((*i)[2].str()))));
+    sizes.push_back(std::to_string(RoundHalfAway(std::stod((*i)[1].str()))) + "x" +
+                    std::to_string(RoundHalfAway(std::stod((*i)[2].str()))));
   return sizes;
 }
 

@@ -441,12 +441,13 @@ TEST(HtmlWriteCorpus, TidyAndAStrictParserAcceptEveryPage) {
 // words agree on most pages. LibreOffice's texts of the corpus DOCX and RTF files are kept in
 // Tests/data (re-made by scripts/oracles/docx_texts.sh and rtf_libreoffice.sh); those of the ODT
 // files are made here, in one LibreOffice run (left out when LibreOffice is not installed).
-// Measured when this test was last tuned: 174 of 226 (0.770); a floor just under it. The pages
+// Measured when this test was last tuned: 171 of 226 (0.757), with the ODT reader giving list
+// labels; a floor just under it. The pages
 // below it, and why: the page holds the header, footer and notes, which LibreOffice's text leaves
 // out (poi-Headers, poi-headerFooter, pandoc-notes ...); text boxes are placed tables; pandoc draws
 // tables as grids with its own list markers; RTF files whose text the RTF reader reads otherwise
 // than LibreOffice (damaged tables, character sets): the check runs the reader and the writer.
-constexpr double kPandocFloor = 0.76;
+constexpr double kPandocFloor = 0.75;
 
 TEST(HtmlWriteCorpus, PandocReadsEveryPageWithLibreOfficesText) {
   KDN_REQUIRE_CORPUS();
