@@ -1,7 +1,8 @@
 # Installs the public headers (run at install time by cmake/QuorvelInstall.cmake). Inside the
 # library a header includes another of another folder by its short spelling ("rtl/X.h"); in the
 # installed tree that becomes <quorvel/rtl/X.h>, so consumers put only the install root on their
-# include path. Variables: ENTRIES (prefix=folder;...), FRONT_DOOR, DEST (include/quorvel).
+# include path. Variables: ENTRIES (prefix=folder;...), FRONT_DOORS (the folder of the front doors),
+# DEST (include/quorvel).
 set(prefixes "")
 foreach(entry IN LISTS ENTRIES)
   string(REPLACE "=" ";" entry "${entry}")
@@ -63,4 +64,7 @@ foreach(entry IN LISTS ENTRIES)
     install_header(${dir}/${h} ${root}/${prefix}/${h})
   endforeach()
 endforeach()
-install_header(${FRONT_DOOR} ${root}/quorvel.h)
+file(GLOB doors RELATIVE ${FRONT_DOORS} ${FRONT_DOORS}/*.h)
+foreach(h IN LISTS doors)
+  install_header(${FRONT_DOORS}/${h} ${root}/${h})
+endforeach()

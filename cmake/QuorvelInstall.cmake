@@ -1,4 +1,5 @@
-# Installation: the front door include/quorvel/quorvel.h and the public headers under
+# Installation: the front doors include/quorvel/quorvel.h (VCL) and quorvel-fmx.h and the public
+# headers under
 # include/quorvel/<prefix>/ (consumers write <quorvel/quorvel.h> or <quorvel/model/KDNDocProps.h>;
 # headers private to an implementation, ...Priv.h, stay out), the two shared deliverables, a CMake
 # package (find_package(Quorvel) -> Quorvel::QuorvelVclPkg, Quorvel::QuorvelFmxPkg) and pkg-config
@@ -20,7 +21,7 @@ foreach(entry IN LISTS quorvel_folders)
   list(APPEND entries "${prefix}=${dir}")
 endforeach()
 install(CODE "set(ENTRIES \"${entries}\")
-  set(FRONT_DOOR \"${PROJECT_SOURCE_DIR}/Src/frontdoor/quorvel/quorvel.h\")
+  set(FRONT_DOORS \"${PROJECT_SOURCE_DIR}/Src/frontdoor/quorvel\")
   set(DEST \"\${CMAKE_INSTALL_PREFIX}/${QUORVEL_INCLUDE_DIR}\")
   include(\"${PROJECT_SOURCE_DIR}/cmake/InstallHeaders.cmake\")")
 

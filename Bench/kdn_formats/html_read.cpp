@@ -5,9 +5,14 @@
 // also for a second load of the same files in the same process (warm);
 // the peak memory of the load over the page's size (also for a 50 MB page, without pandoc, whose
 // run over it would take minutes).
+// Deep nesting: a page of tables nested in one another, each cell holding a word, against a DOCX
+// of the same tables and words read by the DOCX reader; counters: processor seconds per MB of each
+// input, their ratio (HTML / DOCX), and the peak memory of the HTML load per byte of the page.
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +23,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "docx/KDNReadDOCX.h"
 #include "formats/KDNReadHTML.h"
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNFramework.h"
@@ -162,6 +168,130 @@ void BM_ReadHtml(benchmark::State &AState) {
 }
 // 0: the HTML sets; 1, 2, 4, 8, 40: the generated page at that many times 1.25 MB (40: 50 MB).
 BENCHMARK(BM_ReadHtml)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(40)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ALevels tables, each in the one cell of the table around it, each cell holding "cell".
+std::string NestedTablesHtml(int ALevels) {
+  std::string page = "<html><body>\n";
+  for (int i = 0; i < ALevels; ++i) page += "<table><tr><td>cell ";
+  for (int i = 0; i < ALevels; ++i) page += "</td></tr></table>";
+  return page + "\n</body></html>\n";
+}
+
+// The same as a DOCX (stored, not deflated, so that its bytes are the XML's).
+std::string NestedTablesDocx(int ALevels) {
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document "
+      "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
+  for (int i = 0; i < ALevels; ++i) xml += "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p>";
+  for (int i = 0; i < ALevels; ++i) xml += "<w:p/></w:tc></w:tr></w:tbl>";
+  xml += "<w:p/></w:body></w:document>";
+  const std::pair<std::string, std::string> parts[] = {
+      {"[Content_Types].xml",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+       "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
+       "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+       "ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
+      {"_rels/.rels",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+       "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+       "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+       "Target=\"word/document.xml\"/></Relationships>"},
+      {"word/document.xml", xml}};
+  std::string zip, central;
+  auto u16 = [](std::string &AOut, uint32_t AValue) {
+    AOut += static_cast<char>(AValue & 0xFF);
+    AOut += static_cast<char>((AValue >> 8) & 0xFF);
+  };
+  auto u32 = [&](std::string &AOut, uint32_t AValue) {
+    u16(AOut, AValue & 0xFFFF);
+    u16(AOut, AValue >> 16);
+  };
+  for (const auto &[name, data] : parts) {
+    const uint32_t crc =
+        static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef *>(data.data()), static_cast<uInt>(data.size())));
+    const auto offset = static_cast<uint32_t>(zip.size()), size = static_cast<uint32_t>(data.size());
+    u32(zip, 0x04034b50);
+    for (uint32_t v : {20u, 0u, 0u, 0u, 0u}) u16(zip, v);
+    u32(zip, crc);
+    u32(zip, size);
+    u32(zip, size);
+    u16(zip, static_cast<uint32_t>(name.size()));
+    u16(zip, 0);
+    zip += name + data;
+    u32(central, 0x02014b50);
+    for (uint32_t v : {20u, 20u, 0u, 0u, 0u, 0u}) u16(central, v);
+    u32(central, crc);
+    u32(central, size);
+    u32(central, size);
+    u16(central, static_cast<uint32_t>(name.size()));
+    for (uint32_t v : {0u, 0u, 0u, 0u}) u16(central, v);
+    u32(central, 0);
+    u32(central, offset);
+    central += name;
+  }
+  const auto at = static_cast<uint32_t>(zip.size());
+  zip += central;
+  u32(zip, 0x06054b50);
+  for (uint32_t v : {0u, 0u, 3u, 3u}) u16(zip, v);
+  u32(zip, static_cast<uint32_t>(central.size()));
+  u32(zip, at);
+  u16(zip, 0);
+  return zip;
+}
+
+// The processor time AWork takes (the process's, system time included): on a machine shared with
+// other work the clock on the wall says more about the others than about the load.
+template <typename F>
+double Seconds(F AWork) {
+  auto now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+  };
+  const double start = now();
+  AWork();
+  return now() - start;
+}
+
+void BM_NestedTables(benchmark::State &AState) {
+  KDNPrinterPaperSize = NoPaper;
+  const int levels = static_cast<int>(AState.range(0));
+  const std::string html = NestedTablesHtml(levels), docx = NestedTablesDocx(levels);
+  double htmlSeconds = 0, docxSeconds = 0, added = 0;
+  for (auto _ : AState) {
+    const bool peak = ResetPeak();
+    const double before = StatusKB("VmRSS");
+    htmlSeconds += Seconds([&] {
+      TKDNErrorManager errors;
+      TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+      TKDNReadHTML reader(&doc);
+      TBytesStream s(TBytes(html.begin(), html.end()));
+      reader.LoadFromStream(&s, false);
+      benchmark::DoNotOptimize(doc.Paras());
+    });
+    if (peak) added = std::max(added, (StatusKB("VmHWM") - before) * 1024);
+    docxSeconds += Seconds([&] {
+      TKDNErrorManager errors;
+      TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+      TBytesStream s(TBytes(docx.begin(), docx.end()));
+      TKDNReadDOCX(&doc).LoadFromStream(&s);
+      benchmark::DoNotOptimize(doc.Paras());
+    });
+  }
+  const double n = static_cast<double>(AState.iterations());
+  const double htmlPerMB = htmlSeconds / n / (static_cast<double>(html.size()) / 1e6);
+  const double docxPerMB = docxSeconds / n / (static_cast<double>(docx.size()) / 1e6);
+  AState.counters["html_MB"] = static_cast<double>(html.size()) / 1e6;
+  AState.counters["html_s_per_MB"] = htmlPerMB;
+  AState.counters["docx_s_per_MB"] = docxPerMB;
+  AState.counters["html_per_docx"] = htmlPerMB / docxPerMB;
+  if (added > 0) AState.counters["html_peak_per_byte"] = added / static_cast<double>(html.size());
+  std::printf("nested tables, %d levels: HTML %.3f s/MB, DOCX %.3f s/MB, ratio %.2f\n", levels, htmlPerMB, docxPerMB,
+              htmlPerMB / docxPerMB);
+}
+// 100,000 and 1,000,000 tables nested in one another (3.8 and 38 MB of HTML).
+BENCHMARK(BM_NestedTables)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -1,16 +1,12 @@
 #include "fmx/QuorvelFmx.h"
 
+#include "component/KDNFormatRoutes.h"
 #include "fmx/QuorvelFmxStart.h"
 
 namespace kdn {
 
-TQuorvelFmx::TQuorvelFmx() {
+TQuorvelFmx::TQuorvelFmx() : TQuorvelCore(kdnFmxPkg) {
   QuorvelFmxStart();
-}
-
-void TQuorvelFmx::LoadFromStream(TStream *AStream, TKDNFileType AFiletype) {
-  if (AFiletype == aftDOC || AFiletype == aftPDF) return;
-  TQuorvelCore::LoadFromStream(AStream, AFiletype);
 }
 
 }  // namespace kdn

@@ -1,6 +1,8 @@
 #pragma once
 // The document component of the FMX deliverable: the shared document core (it clears the
-// document before a load, like the VCL component); no PDF export, no Word 97-2003 reader.
+// document before a load, like the VCL component). This deliverable reads no Word 97-2003 files
+// and writes no PDF: such a load or save raises, and leaves the document, its file name and any
+// file of that name as they were.
 #include "component/QuorvelCore.h"
 
 namespace kdn {
@@ -9,9 +11,6 @@ class TQuorvelFmx : public TQuorvelCore {
  public:
   // Runs the deliverable's start-up (its formats and platform classes) before first use.
   TQuorvelFmx();
-  // DOC and PDF are not read in this deliverable: the document is left as it was and the load
-  // returns normally (a load by file name then holds the file's name).
-  void LoadFromStream(TStream *AStream, TKDNFileType AFiletype) override;
 };
 
 }  // namespace kdn

@@ -47,6 +47,15 @@ std::string IconvName(Cardinal cp) {
       return "UTF-16BE";
     case 10000:
       return "MACINTOSH";
+    // The Macintosh's East Asian code pages, by the Windows code page each extends.
+    case 10001:
+      return "CP932";
+    case 10002:
+      return "BIG5";
+    case 10003:
+      return "EUC-KR";
+    case 10008:
+      return "GB2312";
     case 20127:
       return "ASCII";
     case 20866:
@@ -114,6 +123,12 @@ String IconvDecode(std::string_view bytes, Cardinal cp) {
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
   }
+  // Code pages whose letters take combining marks (1255, 1258) hold the last letter back until
+  // the end of the input is told.
+  char *dst = reinterpret_cast<char *>(buf);
+  size_t dstLeft = sizeof buf;
+  iconv(cd, nullptr, nullptr, &dst, &dstLeft);
+  out.append(buf, (sizeof buf - dstLeft) / 2);
   return out;
 }
 
@@ -250,13 +265,25 @@ Char AnsiCharToChar(uint8_t AByte, Cardinal ACodePage) {
 }
 
 Cardinal CharsetToCodePage(int ACharset) {
+  const Cardinal cp = CharsetCodePage(ACharset);
+  if (cp) return cp;
+  return ACharset == 2 ? CP_SYMBOL : SystemCodePage();
+}
+
+Cardinal CharsetCodePage(int ACharset) {
   switch (ACharset) {
     case 0:
       return 1252;
-    case 2:
-      return CP_SYMBOL;
     case 77:
       return 10000;
+    case 78:
+      return 10001;
+    case 79:
+      return 10003;
+    case 80:
+      return 10008;
+    case 81:
+      return 10002;
     case 128:
       return 932;
     case 129:
@@ -288,7 +315,7 @@ Cardinal CharsetToCodePage(int ACharset) {
     case 255:
       return 437;
     default:
-      return SystemCodePage();
+      return 0;
   }
 }
 

@@ -29,9 +29,13 @@ bool IsCodePageSupported(Cardinal ACodePage);
 Char AnsiCharToChar(uint8_t AByte, Cardinal ACodePage = CP_ACP);
 
 // The code page of a font character set (the charset numbers of fonts and RTF \fcharset):
-// 0 ANSI 1252, 1 DEFAULT the system code page, 2 SYMBOL, 77 Mac 10000, 128 932, 129 949,
+// 0 ANSI 1252, 1 DEFAULT the system code page, 2 SYMBOL, 77 Mac 10000, 78 Mac Japanese 10001,
+// 79 Mac Korean 10003, 80 Mac Simplified Chinese 10008, 81 Mac Traditional Chinese 10002, 128 932, 129 949,
 // 130 1361, 134 936, 136 950, 161 1253, 162 1254, 163 1258, 177 1255, 178 1256, 186 1257,
 // 204 1251, 222 874, 238 1250, 255 OEM 437. Unknown charsets give the system code page.
 Cardinal CharsetToCodePage(int ACharset);
+// The code page a font character set names for its text, as above; 0 for DEFAULT (1), SYMBOL (2)
+// and character sets that name none, whose text is in the document's code page.
+Cardinal CharsetCodePage(int ACharset);
 
 }  // namespace kdn

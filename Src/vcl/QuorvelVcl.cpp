@@ -1,16 +1,12 @@
 #include "QuorvelVcl.h"
 
+#include "component/KDNFormatRoutes.h"
 #include "component_pdf/KDNExportPDF.h"
 
 namespace kdn {
 
-TQuorvel::TQuorvel() {
+TQuorvel::TQuorvel() : TQuorvelCore(kdnVclPkg) {
   QuorvelVclStart();
-}
-
-void TQuorvel::SaveToStream(TStream *AStream, TKDNFileType AFiletype) {
-  if (AFiletype != aftPDF) return TQuorvelCore::SaveToStream(AStream, AFiletype);
-  KDNExportPDF(Editor(), AStream, TKDNPdfExportOptions());
 }
 
 void TQuorvel::SaveToFilePDF(const String &AFilename, bool APDFA, const String &AOpenPassword,

@@ -1,5 +1,6 @@
 #pragma once
-// The document component of the VCL deliverable: the shared document core plus PDF export.
+// The document component of the VCL deliverable: the shared document core plus PDF export with
+// its options.
 #include "KDNWritePDF.h"
 #include "QuorvelVclStart.h"
 #include "component/QuorvelCore.h"
@@ -10,10 +11,9 @@ class TQuorvel : public TQuorvelCore {
  public:
   // Runs the deliverable's start-up (its formats and platform classes) before first use.
   TQuorvel();
-  // PDF goes through the PDF export, without PDF/A or encryption.
-  void SaveToStream(TStream *AStream, TKDNFileType AFiletype) override;
   // PDF/A and encryption (user = open password, owner = permissions password); Filename is not
-  // changed. Written to a temporary file first, like SaveToFile.
+  // changed. Written to a temporary file first, like SaveToFile. (A save as PDF by type writes
+  // neither.)
   void SaveToFilePDF(const String &AFilename, bool APDFA, const String &AOpenPassword,
                      const String &APermissionsPassword, TKDNPdfEncryptionPermissions APermissions);
 };

@@ -2,7 +2,7 @@
 
 #include "KDNVCL.h"
 #include "component/KDNFormatRoutes.h"
-#include "doc/KDNReadDOC.h"
+#include "component_pdf/KDNExportPDF.h"
 
 namespace kdn {
 
@@ -11,13 +11,11 @@ void QuorvelVclStart() {
   if (started) return;
   started = true;
   KDNStartFormats();
+  // Only this deliverable reads Word 97-2003 files and writes PDF.
+  KDNRegisterRoutesDOC();
+  KDNRegisterRoutesPDF();
   // The VCL class factory and printer.
   KDNVclStartup();
-  // Only this deliverable reads Word 97-2003 files.
-  KDNRegisterReadRoute(aftDOC, [](TKDNLogDocEditor *AEditor, TStream *AStream) {
-    TKDNReadDOC reader(AEditor);
-    reader.LoadFromStream(AStream);
-  });
 }
 
 }  // namespace kdn

@@ -4,5 +4,7 @@
 namespace kdn {
 
 void QuorvelVclStart();
+// Enters the Word 97-2003 reader in the table of formats (QuorvelVclStart calls it).
+void KDNRegisterRoutesDOC();
 
 }  // namespace kdn

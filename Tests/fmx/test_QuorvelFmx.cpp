@@ -1,5 +1,5 @@
 // The FMX document component shares the document core: it empties the document before a load.
-// What differs here: DOC and PDF are not read (the load returns and leaves the document), there is
+// What differs here: DOC and PDF are not read (the load raises and leaves the document), there is
 // no PDF export, and metafile pictures load and save without a metafile class. Registration.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -39,20 +39,33 @@ TEST(QuorvelFmx, LoadClearsTheDocumentFirst) {
   EXPECT_TRUE(q.Filename().empty());
 }
 
-// This deliverable reads neither DOC nor PDF: such a load returns, the document stays as it was,
-// and a load by name holds the name. (It raised "Do not know how to read this file." before.)
-TEST(QuorvelFmx, DocAndPdfLoadsLeaveTheDocument) {
+// This deliverable reads neither DOC nor PDF: such a load says so, and the document and its file
+// name stay as they were. (Before, the load returned as if done and took the new name.) A file
+// named as a DOCX package that is a Word 97-2003 file is refused alike.
+TEST(QuorvelFmx, DocAndPdfLoadsRaiseAndLeaveTheDocument) {
   const fs::path dir = fs::temp_directory_path() / ("quorvel-fmx-load-" + std::to_string(getpid()));
   fs::create_directories(dir);
-  for (const char *name : {"old.doc", "scan.pdf", "NOTES.DOC"}) {
-    TQuorvelFmx q;
-    q.Editor()->SetPlainText(u"kept");
-    const fs::path file = dir / name;
-    std::ofstream(file, std::ios::binary) << "%PDF-1.4 or a compound file; not read here";
-    const String path = UTF8ToString(file.string());
-    EXPECT_EQ(test::ThrownMessage([&] { q.LoadFromFile(path); }), "no exception") << name;
-    EXPECT_EQ(q.Editor()->GetPlainText(), u"kept") << name;
-    EXPECT_EQ(q.Filename(), path) << name;
+  TQuorvelFmx q;
+  const fs::path first = dir / "first.txt";
+  std::ofstream(first, std::ios::binary) << "kept";
+  q.LoadFromFile(UTF8ToString(first.string()));
+  const std::string compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  const struct {
+    const char *Name;
+    std::string Bytes;
+  } cases[] = {{"old.doc", compound},
+               {"scan.pdf", "%PDF-1.4"},
+               {"NOTES.DOC", "any bytes"},
+               {"noext", "text"},
+               {"word.docx", compound + std::string(504, '\0')}};
+  for (const auto &c : cases) {
+    const fs::path file = dir / c.Name;
+    std::ofstream(file, std::ios::binary) << c.Bytes;
+    EXPECT_EQ(test::ThrownMessage([&] { q.LoadFromFile(UTF8ToString(file.string())); }),
+              "Do not know how to read this file.")
+        << c.Name;
+    EXPECT_EQ(q.Editor()->GetPlainText(), u"kept") << c.Name;
+    EXPECT_EQ(q.Filename(), UTF8ToString(first.string())) << c.Name;
   }
   fs::remove_all(dir);
 }

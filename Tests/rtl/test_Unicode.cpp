@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "rtl/CodePages.h"
 #include "rtl/Exception.h"
 #include "rtl/ObjectList.h"
 #include "rtl/Sets.h"
@@ -116,4 +117,24 @@ TEST(ObjectList, OwnsAndChecksIndices) {
   EXPECT_EQ(list.Count(), 2);
   EXPECT_THROW(list.Items(2), EListError);
   EXPECT_THROW(list.Items(-1), EListError);
+}
+
+// A letter alone, last in its input, also in the code pages whose letters wait for combining marks;
+// the code page of each font character set of text.
+TEST(CodePages, ALetterAloneDecodes) {
+  struct Case {
+    Cardinal CodePage;
+    std::string Bytes;
+    String Text;
+  } cases[] = {
+      {1255, "\xF9", u"\u05E9"},      {1258, "\xC3", u"\u0102"},    {1251, "\xC0", u"\u0410"},
+      {874, "\xA1", u"\u0E01"},       {932, "\x82\xA0", u"\u3042"}, {1255, "\xF9\xEC", u"\u05E9\u05DC"},
+      {10001, "\x82\xA0", u"\u3042"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(AnsiToString(c.Bytes, c.CodePage), c.Text) << c.CodePage;
+  EXPECT_EQ(CharsetCodePage(177), 1255u);
+  EXPECT_EQ(CharsetCodePage(1), 0u);
+  EXPECT_EQ(CharsetCodePage(2), 0u);
+  EXPECT_EQ(CharsetCodePage(99), 0u);
+  EXPECT_EQ(CharsetToCodePage(2), CP_SYMBOL);
 }

@@ -1,7 +1,7 @@
 // Printing through the printing system: a private cupsd (its own configuration, Unix socket and
 // spool in a temporary folder, one queue whose backend writes each job into that folder) is the
 // default destination; the print component's job arrives there as one PDF with the document's
-// pages and text. Skips where cupsd cannot run.
+// pages and text. Skips where cupsd cannot run (fails in CI, which installs it).
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
@@ -93,11 +94,10 @@ struct TPrivateCups {
 };
 
 TEST(PrintCups, AJobOfTheDocumentReachesTheDefaultDestination) {
-  if (!KDNCupsLibrary().Loaded()) GTEST_SKIP() << "no printing-system library here";
-  if (std::system("command -v pdfinfo >/dev/null 2>&1 && command -v pdftotext >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "no pdfinfo or pdftotext here";
+  KDN_REQUIRE_TOOL(KDNCupsLibrary().Loaded(), "the printing-system library (libcups2)");
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdfinfo") && test::HaveCommand("pdftotext"), "pdfinfo or pdftotext");
   TPrivateCups cups;
-  if (!cups.Start()) GTEST_SKIP() << "cupsd cannot run here";
+  KDN_REQUIRE_TOOL(cups.Start(), "a cupsd that runs here (cups-daemon)");
   // The library asks this server from now on.
   setenv("CUPS_SERVER", (cups.Dir / "cups.sock").c_str(), 1);
   using TSetServer = void (*)(const char *);

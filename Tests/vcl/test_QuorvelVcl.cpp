@@ -8,11 +8,13 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "component/KDNFormatRoutes.h"
+#include "data/DBClient.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNLogParas.h"
 #include "rtl/Streams.h"
 #include "rtl/Unicode.h"
-#include "component/KDNFormatRoutes.h"
+#include "vcl/KDNReportVcl.h"
 #include "vcl/QuorvelVcl.h"
 
 namespace kdn {
@@ -216,6 +218,51 @@ TEST_F(QuorvelTest, MissingFormatsSaySo) {
   q.SaveToFile(Name("a.pdf"));
   EXPECT_EQ(Read("a.pdf").substr(0, 5), "%PDF-");
   EXPECT_EQ(q.Filename(), Name("a.pdf"));
+}
+
+// The VCL start-up enters what the table of formats gives this deliverable: every reader and
+// writer it lists for QuorvelVclPkg, and no other.
+TEST(QuorvelFormats, TheVclStartUpEntersWhatTheTableGivesIt) {
+  TQuorvelVcl q;
+  for (const TKDNFormat &format : KDNFormats()) {
+    SCOPED_TRACE(StringToUTF8(format.Name));
+    EXPECT_EQ(KDNFindReadRoute(format.Type) != nullptr, (format.Reads & kdnVclPkg) != 0);
+    EXPECT_EQ(KDNFindWriteRoute(format.Type) != nullptr, (format.Writes & kdnVclPkg) != 0);
+  }
+}
+
+// A report's result saves to every format the document component writes, by file name: PDF too
+// (it said "Do not know how to write this file." before).
+TEST_F(QuorvelTest, AReportsResultSavesToEveryFormatTheComponentWrites) {
+  TComponent owner(nullptr);
+  auto *customers = KDNOwned<TClientDataSet>(&owner);
+  customers->SetName(u"customers");
+  customers->FieldDefs().Add(u"id", ftInteger);
+  customers->FieldDefs().Add(u"name", ftString, 30);
+  customers->FieldDefs().Add(u"city", ftString, 30);
+  customers->CreateDataSet();
+  customers->Append();
+  customers->Fields(0)->SetAsInteger(7);
+  customers->Fields(1)->SetAsString(u"Anna");
+  customers->Fields(2)->SetAsString(u"Oslo");
+  customers->Post();
+  auto *report = KDNOwned<TKDNReportVcl>(&owner);
+  report->SetDataSet(customers);
+  report->LoadFromFile(UTF8ToString(test::DataFile("reports/list.docx").string()));
+  report->CreateReport();
+  int formats = 0;
+  for (const TKDNFormat &format : KDNFormats()) {
+    if (!(format.Writes & kdnVclPkg)) continue;
+    ++formats;
+    const std::string file = "result" + StringToUTF8(format.Extensions[0]);
+    SCOPED_TRACE(file);
+    EXPECT_EQ(test::ThrownMessage([&] { report->DOCX()->SaveToFile(Name(file)); }), "no exception");
+    ASSERT_TRUE(fs::exists(Dir / file));
+    EXPECT_GT(fs::file_size(Dir / file), 0u);
+  }
+  EXPECT_EQ(formats, 5);
+  EXPECT_EQ(Read("result.pdf").substr(0, 5), "%PDF-");
+  EXPECT_NE(Read("result.txt").find("No. 7: Anna, Oslo"), std::string::npos) << Read("result.txt");
 }
 
 }  // namespace

@@ -70,11 +70,11 @@ TEST(RtfPages, EveryFileBecomesAPdfOfLibreOfficesPageCount) {
   RecordProperty("page_count_share", std::to_string(samePages) + "/" + std::to_string(compared));
   std::printf("converted %d; same page count as LibreOffice on %d of %d (%.3f); differing:%s\n", converted, samePages,
               compared, share, differing.c_str());
-  // Measured 56 of 63 (0.889) once a document read started from RTF's page, 12-point text and
-  // single lines. Of the others, one file's sections have pages of different sizes (the document
-  // has one page setup), one lost the backslashes of its control words (LibreOffice shows the
-  // words as text), one is Japanese in the code page its font names.
-  EXPECT_GE(share, 0.88) << differing;
+  // Measured 58 of 63 (0.921) once each section kept its own page and text its font's character
+  // set. Of the others, one lost the backslashes of its control words (LibreOffice shows the words
+  // as text); the sections of another lay out on more pages here (two columns beside section
+  // headers that replace the document's).
+  EXPECT_GE(share, 0.92) << differing;
 }
 
 }  // namespace

@@ -1,24 +1,16 @@
-// The example program: converts and renders documents with the library.
+// The example program: converts and renders documents with the library, through its front door.
 //   quorvel --version
 //   quorvel convert IN OUT [PDF options]   formats by the file extensions
 //   quorvel render IN OUT-%d.png [--dpi N] one picture per page
 #include <malloc.h>
+#include <quorvel/quorvel.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include "PDF/KDNPdfEngine.h"
-#include "component/KDNPagePictures.h"
-#include "foundation/KDNErrors.h"
-#include "layout/KDNLogEditor.h"
-#include "rtl/Exception.h"
-#include "rtl/Streams.h"
-#include "rtl/StringList.h"
-#include "rtl/SysUtils.h"
-#include "rtl/Unicode.h"
-#include "vcl/QuorvelVcl.h"
 
 using namespace kdn;
 
@@ -31,18 +23,35 @@ extern "C" const char *__lsan_default_suppressions() {
 
 namespace {
 
-// Exit codes: 0 done, 1 a file could not be read or written, 2 wrong use, 3 not available yet.
-enum { kDone = 0, kFileError = 1, kUsage = 2, kNotAvailable = 3 };
+// Exit codes: 0 done, 1 a file could not be read or written, 2 wrong use.
+enum { kDone = 0, kFileError = 1, kUsage = 2 };
+
+// This program carries what the VCL deliverable carries.
+constexpr uint8_t kCarried = kdnVclPkg;
+
+// The extensions of the formats this program reads (writes), from the table of formats.
+std::string Extensions(bool AWrite) {
+  std::string list;
+  for (const TKDNFormat &format : KDNFormats()) {
+    if (!((AWrite ? format.Writes : format.Reads) & kCarried)) continue;
+    for (size_t i = 0; i < format.Extensions.size() && format.Extensions[i]; ++i) {
+      if (AWrite && i >= format.WrittenAs) break;
+      list += (list.empty() ? "" : " ") + StringToUTF8(format.Extensions[i]).substr(1);
+    }
+  }
+  return list;
+}
 
 // Asked for (--help) it goes to stdout and the program succeeds; after wrong use, to stderr.
 int Usage(bool AAsked = false) {
   std::fprintf(AAsked ? stdout : stderr,
                "usage: quorvel --version\n"
-               "       quorvel convert IN OUT       (formats by extension: docx rtf html htm odt doc txt pdf;\n"
-               "                                     dotx docm dotm are read as docx)\n"
+               "       quorvel convert IN OUT       formats by extension; reads %s, writes %s\n"
                "         PDF options: --pdfa  --user-password P  --owner-password P\n"
                "                      --permissions print,edit,copy,annotate,forms,extract,assemble,print-high\n"
-               "       quorvel render IN OUT-%%d.png [--dpi N]  (one picture per page, 96 dpi by default)\n");
+               "       quorvel render IN OUT.png [--dpi N]  one picture per page, numbered where OUT holds\n"
+               "                      %%d (or %%03d ...); 96 dpi by default\n",
+               Extensions(false).c_str(), Extensions(true).c_str());
   return AAsked ? kDone : kUsage;
 }
 
@@ -50,18 +59,13 @@ void Say(const String &text) {
   std::fprintf(stderr, "quorvel: %s\n", StringToUTF8(text).c_str());
 }
 
-// The format name of a file extension, empty when it is not a document format. Templates and
-// documents with macros are read as the packages they are, never written.
-String FormatOf(const String &fileName, bool AReading = false) {
-  String ext = LowerCase(ExtractFileExt(fileName));
-  if (AReading && (ext == u".dotx" || ext == u".docm" || ext == u".dotm")) return u"DOCX";
-  struct Entry {
-    const char16_t *ext, *name;
-  } table[] = {{u".docx", u"DOCX"}, {u".doc", u"DOC"}, {u".rtf", u"RTF"}, {u".html", u"HTML"},
-               {u".htm", u"HTML"},  {u".odt", u"ODT"}, {u".txt", u"TXT"}, {u".pdf", u"PDF"}};
-  for (const auto &e : table)
-    if (ext == e.ext) return e.name;
-  return String();
+// The format a file to read is in; says why and answers nullptr when this program reads none.
+const TKDNFormat *ReadFormat(const String &AFile) {
+  const TKDNFormat *format = KDNFormatOfFile(AFile);
+  if (format && (format->Reads & kCarried)) return format;
+  Say(Format(u"%s: %s (use %s)", {AFile, String(format ? u"this format cannot be read" : u"unknown input format"),
+                                  UTF8ToString(Extensions(false))}));
+  return nullptr;
 }
 
 // A message about a file names it, once.
@@ -76,9 +80,6 @@ int Guarded(const String &AFile, const F &step) {
   try {
     step();
     return kDone;
-  } catch (const EQuorvelNotAvailable &e) {
-    Say(AboutFile(AFile, e.Message()));
-    return kNotAvailable;
   } catch (const Exception &e) {
     Say(AboutFile(AFile, e.Message()));
     return kFileError;
@@ -97,29 +98,54 @@ void SayWarnings(const String &AFile, const TQuorvelVcl &ADoc) {
   for (Integer i = 0; i < warnings.Count(); ++i) Say(AboutFile(AFile, u"warning: " + warnings[i]));
 }
 
+// The options after IN OUT, as (name, value) pairs; an option that takes a value must have one.
+struct Options {
+  std::vector<std::pair<std::string, std::string>> Given;
+  // Fills Given from AArgs; false (after saying why) on an unknown option or a missing value.
+  bool Parse(const std::vector<std::string> &AArgs, const std::vector<std::string> &AFlags,
+             const std::vector<std::string> &AWithValue) {
+    for (size_t i = 0; i < AArgs.size(); ++i) {
+      const std::string &a = AArgs[i];
+      if (std::find(AFlags.begin(), AFlags.end(), a) != AFlags.end()) {
+        Given.emplace_back(a, std::string());
+      } else if (std::find(AWithValue.begin(), AWithValue.end(), a) != AWithValue.end()) {
+        // A value that looks like the next option is that option, not this one's value.
+        if (i + 1 >= AArgs.size() || AArgs[i + 1].rfind("--", 0) == 0) {
+          Say(Format(u"%s needs a value", {UTF8ToString(a)}));
+          return false;
+        }
+        Given.emplace_back(a, AArgs[++i]);
+      } else {
+        Say(Format(u"unknown option \"%s\"", {UTF8ToString(a)}));
+        return false;
+      }
+    }
+    return true;
+  }
+};
+
 struct PdfOptions {
   bool Used = false;
   bool PDFA = false;
   String UserPassword, OwnerPassword;
+  bool PermissionsGiven = false;
   TKDNPdfEncryptionPermissions Permissions;
 };
 
-// Fills AOptions from the words after IN OUT; false on a word it does not know.
+// Fills AOptions from the words after IN OUT; false (after saying why) on wrong use.
 bool ParsePdfOptions(const std::vector<std::string> &AArgs, PdfOptions &AOptions) {
-  bool permissionsGiven = false;
-  for (size_t i = 0; i < AArgs.size(); ++i) {
-    const std::string &a = AArgs[i];
-    bool hasValue = i + 1 < AArgs.size();
+  Options options;
+  if (!options.Parse(AArgs, {"--pdfa"}, {"--user-password", "--owner-password", "--permissions"})) return false;
+  for (const auto &[name, value] : options.Given) {
     AOptions.Used = true;
-    if (a == "--pdfa") {
+    if (name == "--pdfa") {
       AOptions.PDFA = true;
-    } else if (a == "--user-password" && hasValue) {
-      AOptions.UserPassword = UTF8ToString(AArgs[++i]);
-    } else if (a == "--owner-password" && hasValue) {
-      AOptions.OwnerPassword = UTF8ToString(AArgs[++i]);
-    } else if (a == "--permissions" && hasValue) {
-      permissionsGiven = true;
-      std::string list = AArgs[++i] + ",";
+    } else if (name == "--user-password") {
+      AOptions.UserPassword = UTF8ToString(value);
+    } else if (name == "--owner-password") {
+      AOptions.OwnerPassword = UTF8ToString(value);
+    } else {
+      AOptions.PermissionsGiven = true;
       static const struct {
         const char *name;
         TPdfEncryptionPermission value;
@@ -131,8 +157,9 @@ bool ParsePdfOptions(const std::vector<std::string> &AArgs, PdfOptions &AOptions
                    {"extract", epContentExtraction},
                    {"assemble", epDocumentAssembly},
                    {"print-high", epPrintingHighResolution}};
+      const std::string list = value + ",";
       for (size_t start = 0, comma; (comma = list.find(',', start)) != std::string::npos; start = comma + 1) {
-        std::string word = list.substr(start, comma - start);
+        const std::string word = list.substr(start, comma - start);
         if (word.empty() || word == "none") continue;
         bool found = false;
         for (const auto &n : names)
@@ -142,40 +169,39 @@ bool ParsePdfOptions(const std::vector<std::string> &AArgs, PdfOptions &AOptions
           return false;
         }
       }
-    } else {
-      Say(Format(u"unknown option \"%s\"", {UTF8ToString(a)}));
-      return false;
     }
   }
+  const bool encrypted = !AOptions.UserPassword.empty() || !AOptions.OwnerPassword.empty();
+  if (AOptions.PDFA && encrypted) {
+    Say(u"a PDF/A file cannot be encrypted: --pdfa takes no password");
+    return false;
+  }
+  if (AOptions.PermissionsGiven && !encrypted) {
+    Say(u"permissions hold only in an encrypted file: --permissions needs --owner-password");
+    return false;
+  }
+  if (!AOptions.UserPassword.empty() && AOptions.OwnerPassword.empty()) {
+    Say(u"a user password needs an owner password too (--owner-password)");
+    return false;
+  }
   // Without a list, an encrypted file allows everything but editing.
-  if (!permissionsGiven)
+  if (!AOptions.PermissionsGiven)
     AOptions.Permissions = {epPrinting,     epContentCopy,       epAuthoringComment,
                             epFillingForms, epContentExtraction, epPrintingHighResolution};
   return true;
 }
 
-int Convert(const String &in, const String &out, const std::vector<std::string> &options) {
-  String from = FormatOf(in, true), to = FormatOf(out);
-  if (from.empty()) {
-    Say(Format(u"%s: unknown input format (use .docx, .dotx, .docm, .dotm, .rtf, .html, .odt, .doc or .txt)", {in}));
-    return kUsage;
-  }
-  if (to.empty() || to == u"DOC" || to == u"ODT") {
-    Say(Format(u"%s: cannot write this format (use .docx, .rtf, .html, .txt or .pdf)", {out}));
-    return kUsage;
-  }
-  if (from == u"PDF") {
-    Say(Format(u"%s: PDF files cannot be read", {in}));
+int Convert(const String &in, const String &out, const std::vector<std::string> &args) {
+  if (!ReadFormat(in)) return kUsage;
+  const TKDNFormat *to = KDNFormatOfFile(out);
+  if (!to || !(to->Writes & kCarried) || !KDNWrittenAs(*to, out)) {
+    Say(Format(u"%s: cannot write this format (use %s)", {out, UTF8ToString(Extensions(true))}));
     return kUsage;
   }
   PdfOptions pdf;
-  if (!ParsePdfOptions(options, pdf)) return kUsage;
-  if (pdf.Used && to != u"PDF") {
+  if (!ParsePdfOptions(args, pdf)) return kUsage;
+  if (pdf.Used && to->Type != aftPDF) {
     Say(u"the PDF options need a .pdf output");
-    return kUsage;
-  }
-  if (!pdf.UserPassword.empty() && pdf.OwnerPassword.empty()) {
-    Say(u"a user password needs an owner password too (--owner-password)");
     return kUsage;
   }
   TQuorvelVcl doc;
@@ -190,29 +216,61 @@ int Convert(const String &in, const String &out, const std::vector<std::string> 
   });
 }
 
-int Render(const String &in, const String &out, const std::vector<std::string> &options) {
-  if (Pos(u"%d", out) == 0 || LowerCase(ExtractFileExt(out)) != u".png") {
-    Say(Format(u"%s: the output name must hold %%d (the page number) and end in .png", {out}));
+// The page-name pattern of render: one printf-style page number (%d, %3d, %03d), "%%" for a
+// percent sign, nothing else after a '%'.
+struct PageNames {
+  std::string Pattern;  // UTF-8, as given
+  bool Parse(const std::string &AOut) {
+    int numbers = 0;
+    for (size_t i = 0; i < AOut.size(); ++i) {
+      if (AOut[i] != '%') continue;
+      if (i + 1 < AOut.size() && AOut[i + 1] == '%') {
+        ++i;
+        continue;
+      }
+      size_t j = i + 1;
+      if (j < AOut.size() && AOut[j] == '0') ++j;
+      const size_t width = j;
+      while (j < AOut.size() && AOut[j] >= '0' && AOut[j] <= '9') ++j;
+      if (j >= AOut.size() || AOut[j] != 'd' || j - width > 2) return false;
+      ++numbers;
+      i = j;
+    }
+    Pattern = AOut;
+    return numbers == 1;
+  }
+  String Name(int APage) const {
+    std::vector<char> name(Pattern.size() + 64);
+    std::snprintf(name.data(), name.size(), Pattern.c_str(), APage);
+    return UTF8ToString(name.data());
+  }
+};
+
+// A whole decimal number, nothing after it.
+bool WholeNumber(const std::string &AText, int &AValue) {
+  if (AText.empty() || AText.size() > 9) return false;
+  for (char c : AText)
+    if (c < '0' || c > '9') return false;
+  AValue = std::atoi(AText.c_str());
+  return true;
+}
+
+int Render(const String &in, const String &out, const std::vector<std::string> &args) {
+  PageNames names;
+  if (!names.Parse(StringToUTF8(out)) || LowerCase(ExtractFileExt(out)) != u".png") {
+    Say(Format(u"%s: the output name must hold one page number (%%d, or %%03d for 001 ...) and end in .png", {out}));
     return kUsage;
   }
+  Options options;
+  if (!options.Parse(args, {}, {"--dpi"})) return kUsage;
   int dpi = 96;
-  for (size_t i = 0; i < options.size(); ++i) {
-    if (options[i] == "--dpi" && i + 1 < options.size()) {
-      dpi = std::atoi(options[++i].c_str());
-      if (dpi < 10 || dpi > 768) {
-        Say(u"--dpi takes a number from 10 to 768");
-        return kUsage;
-      }
-    } else {
-      Say(Format(u"unknown option \"%s\"", {UTF8ToString(options[i])}));
+  for (const auto &given : options.Given) {
+    if (!WholeNumber(given.second, dpi) || dpi < 10 || dpi > 768) {
+      Say(Format(u"--dpi takes a whole number from 10 to 768, not \"%s\"", {UTF8ToString(given.second)}));
       return kUsage;
     }
   }
-  String from = FormatOf(in, true);
-  if (from.empty() || from == u"PDF") {
-    Say(Format(u"%s: unknown input format (use .docx, .dotx, .docm, .dotm, .rtf, .html, .odt, .doc or .txt)", {in}));
-    return kUsage;
-  }
+  if (!ReadFormat(in)) return kUsage;
   TQuorvelVcl doc;
   int rc = Guarded(in, [&] { doc.LoadFromFile(in); });
   if (rc != kDone) return rc;
@@ -221,7 +279,7 @@ int Render(const String &in, const String &out, const std::vector<std::string> &
   rc = Guarded(out, [&] {
     TKDNPagePictures pictures(doc.Editor(), dpi);
     for (Integer i = 0; i < pictures.Count(); ++i) {
-      String name = StringReplace(out, u"%d", IntToStr(i + 1), {});
+      const String name = names.Name(i + 1);
       pictures.SavePagePNG(i, name);
       written.push_back(name);
     }
@@ -235,6 +293,10 @@ int Render(const String &in, const String &out, const std::vector<std::string> &
 }  // namespace
 
 int main(int argc, char **argv) {
+  // A write past the shell's limit on a file's size (ulimit -f) would end the process at once and
+  // leave its temporary files beside the output; refused instead, it fails like a full disk: the
+  // save says "File too large" and removes what it wrote.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Memory freed is kept for the next page instead of going back to the system: each page picture
   // takes a few megabytes, and faulting them in afresh for every page took most of a render. The
   // process is short; what it keeps goes when it ends.

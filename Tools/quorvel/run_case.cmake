@@ -1,8 +1,11 @@
 # Runs the example program on one input and checks the result.
-#   -DQUORVEL=... -DIN=... -DOUT=... -DEXPECT=same|fail|holds [-DOPTIONS=...] [-DCOMMAND=render]
-#   [-DMADE=file] [-DHOLDS=text]
+#   -DQUORVEL=... -DIN=... -DOUT=... -DEXPECT=same|fail|usage|holds [-DOPTIONS=...] [-DCOMMAND=render]
+#   [-DMADE=file] [-DHOLDS=text] [-DSAYS=text]
 # same: exit code 0 and OUT byte-equal to IN; fail: a non-zero exit code, a message, no OUT;
-# holds: exit code 0 and MADE (OUT by default) holds the text HOLDS.
+# usage: exit code 2 (wrong use), a message holding SAYS, no OUT; holds: exit code 0 and MADE (OUT
+# by default) holds the text HOLDS.
+# With -DTEXT=text a PDF made must show that text (pdftotext); with -DINK=1 a PNG made must have a
+# pixel that is not white (png_ink.py). Each check is left out, with a note, where its tool is missing.
 if(NOT COMMAND)
   set(COMMAND convert)
 endif()
@@ -24,6 +27,31 @@ if(EXPECT STREQUAL "holds")
   if(at LESS 0)
     message(FATAL_ERROR "${MADE} does not hold \"${HOLDS}\"")
   endif()
+  if(TEXT)
+    find_program(PDFTOTEXT pdftotext)
+    if(PDFTOTEXT)
+      execute_process(COMMAND ${PDFTOTEXT} -enc UTF-8 ${MADE} - OUTPUT_VARIABLE shown RESULT_VARIABLE prc)
+      string(REGEX REPLACE "[ \t\r\n]+" " " shown "${shown}")
+      string(FIND "${shown}" "${TEXT}" at)
+      if(NOT prc EQUAL 0 OR at LESS 0)
+        message(FATAL_ERROR "${MADE} does not show \"${TEXT}\": ${shown}")
+      endif()
+    else()
+      message(STATUS "pdftotext is not installed: the text of ${MADE} is not checked")
+    endif()
+  endif()
+  if(INK)
+    find_program(PYTHON3 python3)
+    if(PYTHON3)
+      get_filename_component(here ${CMAKE_CURRENT_LIST_FILE} DIRECTORY)
+      execute_process(COMMAND ${PYTHON3} ${here}/png_ink.py ${MADE} RESULT_VARIABLE ink)
+      if(NOT ink EQUAL 0)
+        message(FATAL_ERROR "${MADE} is blank or no PNG (${ink})")
+      endif()
+    else()
+      message(STATUS "python3 is not installed: the ink of ${MADE} is not checked")
+    endif()
+  endif()
 elseif(EXPECT STREQUAL "same")
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "exit code ${rc}: ${err}")
@@ -31,6 +59,15 @@ elseif(EXPECT STREQUAL "same")
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${IN} ${OUT} RESULT_VARIABLE diff)
   if(NOT diff EQUAL 0)
     message(FATAL_ERROR "${OUT} differs from ${IN}")
+  endif()
+elseif(EXPECT STREQUAL "usage")
+  string(FIND "${err}" "quorvel: " said)
+  string(FIND "${err}" "${SAYS}" at)
+  if(NOT rc EQUAL 2 OR said LESS 0 OR at LESS 0)
+    message(FATAL_ERROR "expected exit code 2 and \"${SAYS}\", got exit code ${rc}: ${err}")
+  endif()
+  if(EXISTS ${OUT})
+    message(FATAL_ERROR "wrong use left ${OUT}")
   endif()
 else()
   if(rc EQUAL 0 OR NOT err MATCHES "quorvel: ")

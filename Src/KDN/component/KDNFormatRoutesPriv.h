@@ -7,5 +7,6 @@ void KDNRegisterRoutesDOCX();
 void KDNRegisterRoutesRTF();
 void KDNRegisterRoutesHTML();
 void KDNRegisterRoutesODT();
+void KDNRegisterRoutesTXT();
 
 }  // namespace kdn

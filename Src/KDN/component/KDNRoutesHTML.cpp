@@ -9,13 +9,14 @@ namespace kdn {
 
 namespace {
 
-// A save by file name gives the page its title and puts its pictures beside it, addressed relative
-// to the page; every picture file is listed so that a failed save removes it.
+// A save by file name gives the page its title and puts its pictures in the folder named after
+// it, addressed relative to the page; every picture file and the folder, when made, are listed so
+// that a failed save removes them.
 void WriteHTML(TKDNLogDocEditor *AEditor, TStream *AStream, const TKDNSaveTarget &ATarget) {
   TKDNWriteHTML writer(AEditor);
   // A name without a folder is in the working folder; a stream has neither (no picture files).
   const String folder = ATarget.Folder.empty() && !ATarget.FileName.empty() ? String(u"./") : ATarget.Folder;
-  writer.SetTempPath(folder);
+  if (!ATarget.FileName.empty()) writer.SetTempPath(KDNHTMLPictureFolder(folder + ATarget.FileName));
   writer.SetPageFolder(folder);
   writer.SetTitle(ATarget.FileName);
   writer.SetWrittenFiles(ATarget.WrittenFiles);

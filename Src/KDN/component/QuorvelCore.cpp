@@ -5,12 +5,11 @@
 #include "KDNFormatRoutes.h"
 #include "docx/KDNReadDOCX.h"
 #include "foundation/KDNErrors.h"
-#include "layout/KDNImportDoc.h"
+#include "foundation/KDNMemoryBudget.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNLogParas.h"
-#include "ole/KDNCompoundFile.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
@@ -152,38 +151,22 @@ const char16_t *const kDefaultStyles =
     u"<w:pPr><w:spacing w:after=\"100\"/></w:pPr></w:style>\r\n"
     u"</w:styles>";
 
-// The message for a type that has no reader (writer) in this program.
-[[noreturn]] void NotAvailable(TKDNFileType AType, bool AWrite) {
-  const char16_t *what = nullptr;
-  switch (AType) {
-    case aftDOCX:
-      what = u"DOCX";
-      break;
-    case aftDOC:
-      what = u"Word 97-2003";
-      break;
-    case aftRTF:
-      what = u"RTF";
-      break;
-    case aftHTML:
-      what = u"HTML";
-      break;
-    case aftODT:
-      what = u"ODT";
-      break;
-    default:
-      break;
-  }
-  if (!what)
-    throw Exception(String(AWrite ? u"Do not know how to write this file." : u"Do not know how to read this file."));
+// The message for a type this deliverable does not carry.
+[[noreturn]] void Unknown(bool AWrite) {
+  throw Exception(String(AWrite ? u"Do not know how to write this file." : u"Do not know how to read this file."));
+}
+
+// The message for a type whose reader (writer) this program did not enter.
+[[noreturn]] void NotAvailable(const TKDNFormat &AFormat, bool AWrite) {
+  const String what = AFormat.Name;
   throw EQuorvelNotAvailable(Format(AWrite ? u"%s files cannot be written: this build has no %s writer"
                                            : u"%s files cannot be read: this build has no %s reader",
-                                    {String(what), String(what)}));
+                                    {what, what}));
 }
 
 }  // namespace
 
-TQuorvelCore::TQuorvelCore() {
+TQuorvelCore::TQuorvelCore(uint8_t ADeliverable) : FDeliverable(ADeliverable) {
   FErrors = std::make_unique<TKDNErrorManager>();
   FSaveTarget = std::make_unique<TKDNSaveTarget>();
   FEditor = std::make_unique<TKDNLogDocEditor>(aldtMain, FErrors.get(), nullptr);
@@ -208,20 +191,13 @@ String TQuorvelCore::GetComponentVersion() const {
 }
 
 TKDNFileType TQuorvelCore::GetFiletype(const String &AFilename) {
-  String ext = LowerCase(ExtractFileExt(AFilename));
-  // Templates and macro-enabled documents are the same WordprocessingML packages.
-  if (ext == u".docx" || ext == u".dotx" || ext == u".docm" || ext == u".dotm") return aftDOCX;
-  if (ext == u".doc") return aftDOC;
-  if (ext == u".rtf") return aftRTF;
-  if (ext == u".html" || ext == u".htm") return aftHTML;
-  if (ext == u".pdf") return aftPDF;
-  if (ext == u".odt") return aftODT;
-  if (ext == u".txt") return aftTXT;
-  return aftDOC;
+  const TKDNFormat *format = KDNFormatOfFile(AFilename);
+  return format ? format->Type : aftDOC;
 }
 
 void TQuorvelCore::LoadFromFile(const String &AFilename) {
   if (AFilename.empty()) throw Exception(String(u"Filename is missing"));
+  const TKDNLoadBudget budget(AFilename);  // names the file if the load outgrows its budget
   TFileStream stream(AFilename, fmOpenRead | fmShareDenyNone);
   LoadFromStream(&stream, GetFiletype(AFilename));
   FFilename = AFilename;
@@ -233,77 +209,23 @@ void TQuorvelCore::NameDocument(const String &AFilename) {
   if (TKDNDocumentProperties *props = FEditor ? FEditor->DocumentProps() : nullptr) props->FFilename = AFilename;
 }
 
-// What a file said to be a DOCX package really is, by its first bytes: a compound file is a Word
-// 97-2003 document, or a package encrypted with a password; anything but a zip archive is no
-// package at all.
-TKDNFileType TQuorvelCore::SniffDOCX(TStream *AStream) {
-  const Int64 at = AStream->Position();
-  uint8_t head[4] = {0, 0, 0, 0};
-  const Int64 got = AStream->Read(head, 4);
-  AStream->SetPosition(at);
-  if (got == 4 && head[0] == 'P' && head[1] == 'K') return aftDOCX;
-  if (TKDNCompoundFile::IsCompoundFile(AStream)) {
-    TKDNCompoundFile cf;
-    try {
-      cf.LoadFromStream(AStream);
-    } catch (const Exception &) {
-      AStream->SetPosition(at);
-      return aftDOC;  // the Word 97-2003 route names the damage
-    }
-    AStream->SetPosition(at);
-    if (cf.Find(0, u"EncryptionInfo") != TKDNCompoundFile::kNoEntry)
-      throw Exception(String(u"The document is encrypted with a password."));
-    return aftDOC;
-  }
-  throw Exception(String(u"The file is not a DOCX package (no zip archive)."));
-}
-
 void TQuorvelCore::LoadFromStream(TStream *AStream, TKDNFileType AFiletype) {
-  if (AFiletype == aftDOCX) AFiletype = SniffDOCX(AStream);
+  // What the stream really holds, where its format can tell from the first bytes.
+  if (TKDNSniffRoute sniff = KDNFindSniffRoute(AFiletype)) AFiletype = sniff(AStream);
   // Decided before the document is touched: a type that cannot be read leaves it as it was.
-  TKDNReadRoute route = nullptr;
-  if (AFiletype != aftTXT) {
-    // There is no PDF reader, and none is to come.
-    if (AFiletype == aftUnknown || AFiletype == aftPDF) throw Exception(String(u"Do not know how to read this file."));
-    route = KDNFindReadRoute(AFiletype);
-    if (!route) NotAvailable(AFiletype, false);
-  }
+  const TKDNFormat *format = KDNFormatOf(AFiletype);
+  if (!format || !format->Reads || (FDeliverable && !(format->Reads & FDeliverable))) Unknown(false);
+  TKDNReadRoute route = KDNFindReadRoute(AFiletype);
+  if (!route) NotAvailable(*format, false);
   Clear();
-  if (route)
+  const TKDNLoadBudget budget;
+  try {
     route(FEditor.get(), AStream);
-  else
-    LoadText(AStream);
-  FFilename.clear();
-}
-
-// What remains of the stream from its position, as text: after a byte-order mark in its
-// encoding, else UTF-8 when the bytes are UTF-8 (the code page of text files on this system), else
-// the 8-bit code page.
-void TQuorvelCore::LoadText(TStream *AStream) {
-  Int64 count = AStream->Size() - AStream->Position();
-  RawByteString bytes(static_cast<size_t>(count > 0 ? count : 0), '\0');
-  if (!bytes.empty()) AStream->ReadBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
-  String text = KDNDecodePlainText(bytes);
-  // The text save ends every paragraph with a line end; the last one closes the last paragraph
-  // rather than starting an empty one, so a saved file loads back with the same paragraphs.
-  if (!text.empty() && text.back() == u'\n') text.pop_back();
-  if (!text.empty() && text.back() == u'\r') text.pop_back();
-  // Files written on other systems end their lines with a lone LF or CR: each is a paragraph end.
-  String lines;
-  lines.reserve(text.size() + text.size() / 16);
-  for (size_t i = 0; i < text.size(); ++i) {
-    Char c = text[i];
-    if (c == u'\r' || c == u'\n') {
-      lines += u"\r\n";
-      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-    } else {
-      lines += c;
-    }
+  } catch (const EKDNMemoryBudget &) {
+    Clear();  // what the load built goes now, not with the next document
+    throw;
   }
-  FEditor->Clear();
-  FEditor->BeginUpdate();
-  FEditor->SetFileText(lines);
-  FEditor->EndUpdate();
+  FFilename.clear();
 }
 
 void TQuorvelCore::SaveToFile(const String &AFilename) {
@@ -321,37 +243,19 @@ void TQuorvelCore::SaveToFile(const String &AFilename) {
   } catch (...) {
     *FSaveTarget = TKDNSaveTarget();
     // What the writer put beside the document goes with the failed save.
-    for (const String &name : written) DeleteFile(name);
+    KDNRemoveCreated(written);
     throw;
   }
   FFilename = AFilename;
   NameDocument(AFilename);
 }
 
-void TQuorvelCore::CannotWrite() {
-  throw Exception(String(u"Do not know how to write this file."));
-}
-
 void TQuorvelCore::SaveToStream(TStream *AStream, TKDNFileType AFiletype) {
-  switch (AFiletype) {
-    case aftTXT: {
-      // UTF-8 without a byte-order mark: the code page of text files on this system, which holds
-      // every letter of the document.
-      const std::string text = StringToUTF8(FEditor->GetFileText());
-      if (!text.empty()) AStream->WriteBuffer(text.data(), static_cast<Int64>(text.size()));
-      return;
-    }
-    // No writer for these, and none is to come: raising keeps an existing file of that name as it was.
-    case aftUnknown:
-    case aftDOC:
-    case aftODT:
-    case aftPDF:
-      CannotWrite();
-    default:
-      break;
-  }
+  // Raising before anything is written keeps an existing file of that name as it was.
+  const TKDNFormat *format = KDNFormatOf(AFiletype);
+  if (!format || !format->Writes || (FDeliverable && !(format->Writes & FDeliverable))) Unknown(true);
   TKDNWriteRoute route = KDNFindWriteRoute(AFiletype);
-  if (!route) NotAvailable(AFiletype, true);
+  if (!route) NotAvailable(*format, true);
   route(FEditor.get(), AStream, *FSaveTarget);
 }
 

@@ -25,24 +25,28 @@ class EQuorvelNotAvailable : public Exception {
 
 class TQuorvelCore : public TObject {
  public:
-  // A new document: one empty paragraph and the built-in styles.
-  TQuorvelCore();
+  // A new document: one empty paragraph and the built-in styles. ADeliverable is the deliverable
+  // the component belongs to (kdnVclPkg, kdnFmxPkg of the table of formats): a type it carries no
+  // reader or writer of is refused as one nobody knows. 0: whatever this program entered.
+  explicit TQuorvelCore(uint8_t ADeliverable = 0);
   ~TQuorvelCore() override;
   TQuorvelCore(const TQuorvelCore &) = delete;
   TQuorvelCore &operator=(const TQuorvelCore &) = delete;
 
   // Empties the error list and the document.
   void Clear();
-  // The type by extension, ignoring case; any other extension, or none, is DOC.
+  // The type by extension (the table of formats), ignoring case; any other extension, or none, is
+  // DOC.
   static TKDNFileType GetFiletype(const String &AFilename);
 
   void LoadFromFile(const String &AFilename);
-  // Clears the document first; Filename is emptied after a load that returns normally.
+  // Clears the document first; Filename is emptied after a load that returns normally. A type
+  // that cannot be read raises before the document is touched.
   virtual void LoadFromStream(TStream *AStream, TKDNFileType AFiletype);
   // Writes a temporary file in the same folder and renames it over AFilename only when complete,
   // so a failed save leaves an existing file as it was.
   void SaveToFile(const String &AFilename);
-  // A save by file name passes the target's folder and name on to the writer (see SaveTarget).
+  // A save by file name passes the target's folder and name on to the writer.
   virtual void SaveToStream(TStream *AStream, TKDNFileType AFiletype);
 
   TKDNLogDocEditor *Editor() const { return FEditor.get(); }
@@ -52,17 +56,10 @@ class TQuorvelCore : public TObject {
   void SetComponentVersion(const String &) {}
   String ComponentVersion() const { return GetComponentVersion(); }
 
- protected:
-  [[noreturn]] static void CannotWrite();
-  // The file a save by name writes (its folder and name, and a list of the extra files a writer
-  // made); empty for a save to a stream.
-  const TKDNSaveTarget &SaveTarget() const { return *FSaveTarget; }
-
  private:
   void NameDocument(const String &AFilename);
-  static TKDNFileType SniffDOCX(TStream *AStream);
-  void LoadText(TStream *AStream);
 
+  uint8_t FDeliverable;
   std::unique_ptr<TKDNErrorManager> FErrors;
   std::unique_ptr<TKDNLogDocEditor> FEditor;
   String FFilename;

@@ -42,6 +42,9 @@ class TKDNLogDocEditor;
 void KDNExportPDF(TKDNLogDocEditor *ADoc, TStream *AStream, const TKDNPdfExportOptions &AOptions);
 // Through the safe-save file: AFilename is replaced only by a complete PDF.
 void KDNExportPDFToFile(TKDNLogDocEditor *ADoc, const String &AFilename, const TKDNPdfExportOptions &AOptions);
+// Enters the PDF writer (without PDF/A or encryption) in the table of formats; the start-up of the
+// deliverable that writes PDF calls it. Idempotent.
+void KDNRegisterRoutesPDF();
 
 class TKDNPdfExport : public TObject {
  public:

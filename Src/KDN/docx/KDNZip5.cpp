@@ -558,6 +558,31 @@ void TPruvZipArchive::OpenWrite(TStream *AStream) {
 void TPruvZipArchive::CountInflate(TPruvZipFile *AEntry) {
   if (AEntry->FCounted) return;
   const int64_t size = AEntry->UncompressedSize();
+  // Before the first part is inflated: a package whose parts say they hold more than the limit
+  // is refused now, not after a part of hundreds of megabytes has been inflated in vain. The part
+  // named is the largest one that alone exceeds the limit, else the one at which the parts' sum
+  // does.
+  if (!FTotalChecked) {
+    FTotalChecked = true;
+    int64_t total = 0;
+    TPruvZipFile *alone = nullptr, *over = nullptr;
+    for (int i = 0; i < Count(); ++i) {
+      TPruvZipFile *entry = Items(i);
+      const int64_t declared = entry->UncompressedSize();
+      if (declared > FInflateLimit && (!alone || declared > alone->UncompressedSize())) alone = entry;
+      total += declared;
+      if (!over && total > FInflateLimit) over = entry;
+    }
+    if (alone)
+      throw EZipPartError(u"The part \"" + alone->GetName() + u"\" inflates to " +
+                              NumberString(alone->UncompressedSize()) + u" bytes, more than the limit of " +
+                              NumberString(FInflateLimit) + u" bytes",
+                          alone->GetName());
+    if (over)
+      throw EZipPartError(u"The package inflates to more than the limit of " + NumberString(FInflateLimit) +
+                              u" bytes (at the part \"" + over->GetName() + u"\")",
+                          over->GetName());
+  }
   if (size > FInflateLimit)
     throw EZipPartError(u"The part \"" + AEntry->GetName() + u"\" inflates to " + NumberString(size) +
                             u" bytes, more than the limit of " + NumberString(FInflateLimit) + u" bytes",
@@ -584,6 +609,7 @@ void TPruvZipArchive::IndexName(int index) {
 void TPruvZipArchive::ReadFile() {
   FStreamSize = FStream->Size();
   FInflated = 0;
+  FTotalChecked = false;
   if (FStreamSize <= WholeReadLimit && dynamic_cast<TMemoryStream *>(FStream) == nullptr) {
     auto whole = std::make_unique<TMemoryStream>();
     whole->LoadFromStream(FStream);

@@ -318,6 +318,7 @@ class TPruvZipArchive : public TKDNObjectList<TPruvZipFile> {
   std::unique_ptr<TMemoryStream> FWriteBuffer;
   TStream *FWriteTarget = nullptr;  // not owned (or FOwnedStream)
   int64_t FInflated = 0;            // bytes of the entries counted against the inflate limit
+  bool FTotalChecked = false;       // the sizes all entries declare were held to the limit
   int64_t FStreamSize = 0;
   uint32_t FEndOfCentralDirPos = 0;
   TEndOfCentralDir FEndOfCentralDir;

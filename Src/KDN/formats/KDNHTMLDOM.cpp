@@ -421,7 +421,8 @@ int32_t TKDNHtmlDOM::GetAttributeId(std::string_view AName) {
 }
 
 void TKDNHtmlDOM::BeforeAddNode(std::string_view AQName) {
-  if (FStack.size() <= 1) return;
+  // Past the deepest level, the elements open are no element of the tree's stack to close.
+  if (FStack.size() <= 1 || FOverflow > 0) return;
   const uint8_t tag = TagIdOf(AQName);
   if (tag == kdtLI) {
     CloseOpenItem();
@@ -434,6 +435,7 @@ void TKDNHtmlDOM::BeforeAddNode(std::string_view AQName) {
 // A list item's end tag may be left out: the next item or the end of its list closes it, with the
 // paragraph left open in it. An item of a list nested in the item stays open.
 void TKDNHtmlDOM::CloseOpenItem() {
+  if (FOverflow > 0) return;
   if (FStack.size() > 3 && IsParaOrHeading(Top()->FHtmlTag) &&
       static_cast<TXsbHtmlDOMNode *>(FStack[FStack.size() - 2])->FHtmlTag == kdtLI)
     FStack.pop_back();
@@ -443,6 +445,8 @@ void TKDNHtmlDOM::CloseOpenItem() {
 int64_t TKDNHtmlDOM::LoadFromStreamHtml(TStream *AStream) {
   FDoctype.clear();
   FJustBegan = nullptr;
+  FJustBeganOverflow = false;
+  FOverflow = 0;
   Int64 size = std::max<Int64>(0, AStream->Size() - AStream->Position());
   std::string bytes(static_cast<size_t>(size), '\0');
   Int64 got = 0;
@@ -487,10 +491,19 @@ void TKDNHtmlDOM::BeginTag() {
   TXsbHtmlDOMNode *node = Top();
   node->FHtmlTag = tag;
   FJustBegan = nullptr;
-  if (IsVoid(tag))
+  FJustBeganOverflow = false;
+  if (IsVoid(tag)) {
     FStack.pop_back();
-  else
+  } else {
     FJustBegan = FText.pStart;
+    // An element opened at the deepest level stands beside the one before it, as its end tag
+    // will count: the tree (and every walk of it) stays within KDNHtmlMaxDepth levels.
+    if (FStack.size() > KDNHtmlMaxDepth) {
+      FStack.pop_back();
+      ++FOverflow;
+      FJustBeganOverflow = true;
+    }
+  }
   FHasText = false;
 }
 
@@ -498,8 +511,32 @@ void TKDNHtmlDOM::EndTag() {
   // The reader reports a self-closed start tag by an end tag right after it, before it captures
   // any further text.
   const bool selfClosing = FJustBegan && FJustBegan == FText.pStart;
+  const bool overflowed = FJustBeganOverflow;
   FJustBegan = nullptr;
+  FJustBeganOverflow = false;
   if (FStack.size() <= 1) return;
+  if (FOverflow > 0) {
+    TXsbHtmlDOMNode *top = Top();
+    TXsbXMLString endName{FHasNamespace ? FNamespace.pStart : FTag.pStart, FTag.pEnd};
+    MakeLowercase(endName);
+    if (IsVoid(TagIdOf(QNameView()))) {
+      CheckText(top);
+      return;
+    }
+    // An end tag past the deepest level closes the innermost element opened there.
+    --FOverflow;
+    if (selfClosing && overflowed && top->Count() > 0) {
+      TXsbHtmlDOMNode *node = top->GetItems(top->Count() - 1);
+      if (!node->FContent.empty()) {
+        std::string content;
+        content.swap(node->FContent);
+        AddText(content, top);
+      }
+      return;
+    }
+    CheckText(top);
+    return;
+  }
   if (selfClosing) {
     // "<a name=x/>text": the text after a closed element belongs to its parent.
     TXsbHtmlDOMNode *node = Top();

@@ -20,6 +20,10 @@ class TStream;
 
 // The tag id of an element whose name is not in the tag list: it matches no TKDNHTagId.
 constexpr uint8_t KDNHtmlNoTag = 0xFF;
+// The deepest the tree goes, in levels below the root (as browsers bound it): an element opened at
+// the deepest level holds nothing, what follows it up to its end tag stands beside it, so that
+// neither the tree nor a walk of it grows with hostile nesting.
+constexpr size_t KDNHtmlMaxDepth = 512;
 
 class TXsbHtmlDOMNode : public TXsbDOMNode {
  public:
@@ -58,6 +62,7 @@ class TXsbHtmlDOMNode : public TXsbDOMNode {
   int32_t FECount = 0;              // element children created so far
   int32_t FIndex = -1;              // number among the parent's element children; -1 for text
   int32_t FPos = -1;                // position in the parent's child list
+  bool FFlatTable = false;          // a table the reader reads as a block (nested too deep)
 };
 
 class TKDNHtmlDOM : public TXsbSimpleDOM {
@@ -97,6 +102,8 @@ class TKDNHtmlDOM : public TXsbSimpleDOM {
   void AddText(std::string_view AText, TXsbHtmlDOMNode *ANode);
   void CloseOpenItem();
   const char *FJustBegan = nullptr;  // the text position of the last start tag that stays open
+  bool FJustBeganOverflow = false;   // that element was opened past the deepest level
+  size_t FOverflow = 0;              // elements open past the deepest level
 };
 
 // The bytes of an HTML page as UTF-8, with the name of the encoding they were read in.

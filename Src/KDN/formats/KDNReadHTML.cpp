@@ -282,6 +282,8 @@ TXsbHtmlDOMNode *FindElement(TXsbHtmlDOMNode *ANode, TKDNHTagId ATag, int ADepth
 void TKDNReadHTML::Load(TStream *AStream, bool AAppend) {
   auto dom = std::make_unique<TKDNHtmlDOM>(FCascade.CSS());
   dom->LoadFromStreamHtml(AStream);
+  // The page's style comments went into the store as the tree was built.
+  FCascade.Changed();
   TXsbHtmlDOMNode *root = dom->Root();
   TXsbHtmlDOMNode *html = FindElement(root, kdtHTML, 0);
   TXsbHtmlDOMNode *head = FindElement(root, kdtHEAD, 2);
@@ -449,25 +451,83 @@ void TKDNReadHTML::BlockStart() {
 bool TKDNReadHTML::Enter(TXsbHtmlDOMNode *ANode, std::vector<TFrame> &AStack) {
   const uint8_t tag = ANode->FHtmlTag;
   if (tag == kdtTEXT) {
-    if (FAddParaOnCR && !ANode->ContentIsWhitespaceOrCRLF()) AddPara();
-    FCurrText += U(ANode->FContent);
-    Flush();
+    EnterText(ANode);
     return false;
   }
+  if (EnterLeaf(ANode)) return false;
+  AStack.emplace_back();
+  TFrame &f = AStack.back();
+  f.Node = ANode;
+  f.Kind = tag;
+  f.Begun = true;
   switch (tag) {
+    case kdtA:
+    case kdtB:
+    case kdtSTRONG:
+    case kdtI:
+    case kdtDFN:
+    case kdtU:
+    case kdtS:
+    case kdtSTRIKE:
+    case kdtCODE:
+    case kdtTT:
+    case kdtMARK:
+    case kdtSUB:
+    case kdtSUP:
+    case kdtBIG:
+    case kdtSMALL:
+    case kdtFONT:
+    case kdtQ:
+    case kdtBDO:
+      EnterCharacter(f, ANode);
+      break;
+    case kdtHEADER:
+    case kdtFOOTER:
+      EnterHeaderFooter(f, ANode);
+      break;
+    case kdtTABLE:
+    case kdtTR:
+    case kdtTD:
+    case kdtTH:
+      // Last: the table's caption pushes a frame of its own.
+      EnterTable(AStack, ANode);
+      break;
+    case kdtOL:
+    case kdtUL:
+    case kdtDIR:
+    case kdtLI:
+      EnterList(f, ANode);
+      break;
+    default:
+      EnterBlock(f, ANode);
+      break;
+  }
+  return true;
+}
+
+void TKDNReadHTML::EnterText(TXsbHtmlDOMNode *ANode) {
+  if (FAddParaOnCR && !ANode->ContentIsWhitespaceOrCRLF()) AddPara();
+  FCurrText += U(ANode->FContent);
+  Flush();
+}
+
+// Elements without children of their own to walk: skipped ones, lines, breaks, pictures, the base
+// address. True when ANode was one of them.
+bool TKDNReadHTML::EnterLeaf(TXsbHtmlDOMNode *ANode) {
+  switch (ANode->FHtmlTag) {
     case kdtSCRIPT:
     case kdtNOSCRIPT:
     case kdtIFRAME:
     case kdtSTYLE:
     case kdtHEAD:
     case kdtTITLE:
-      return false;
+      return true;
     case kdtHR: {
       Flush();
       if (FAddParaOnCR) AddPara();
       CurrentPara()->AppendHorizontalLine(agohatCentered, 1.5);
       AddContent(U(ANode->FContent));
-      return false;
+      return true;
     }
     case kdtBR: {
       Flush();
@@ -482,25 +542,23 @@ bool TKDNReadHTML::Enter(TXsbHtmlDOMNode *ANode, std::vector<TFrame> &AStack) {
       StartCSS(ANode);
       StartContent(ANode, false, content.substr(k));
       Restore();
-      return false;
+      return true;
     }
     case kdtIMG:
       DoIMG(ANode);
-      return false;
+      return true;
     case kdtBASE:
       FBaseURL.SetAsString(U(AttrValue(ANode, kdaHref)));
       AddContent(U(ANode->FContent));
-      return false;
+      return true;
     default:
-      break;
+      return false;
   }
+}
 
-  AStack.emplace_back();
-  TFrame &f = AStack.back();
-  f.Node = ANode;
-  f.Kind = tag;
-  f.Begun = true;
-  const bool tableOpen = FTableStack.Count() > 0;
+// Elements that change the character format of their content (and the quote and link marks).
+void TKDNReadHTML::EnterCharacter(TFrame &f, TXsbHtmlDOMNode *ANode) {
+  const uint8_t tag = ANode->FHtmlTag;
   switch (tag) {
     case kdtA: {
       Save();
@@ -600,6 +658,27 @@ bool TKDNReadHTML::Enter(TXsbHtmlDOMNode *ANode, std::vector<TFrame> &AStack) {
       }
       Start(ANode, false);
       break;
+    case kdtQ:
+      Save();
+      f.Saved = true;
+      FCurrText += u'"';
+      Start(ANode, false);
+      break;
+    case kdtBDO:
+      Save();
+      f.Saved = true;
+      if (AttrValue(ANode, kdaDir) == "rtl") FCurrCHPX->SetRTL(true);
+      Start(ANode, false);
+      break;
+    default:
+      break;
+  }
+}
+
+// Block elements: paragraphs, headings, quotes, preformatted text, divisions, and every other name.
+void TKDNReadHTML::EnterBlock(TFrame &f, TXsbHtmlDOMNode *ANode) {
+  const uint8_t tag = ANode->FHtmlTag;
+  switch (tag) {
     case kdtCENTER:
       Save();
       f.Saved = true;
@@ -658,52 +737,70 @@ bool TKDNReadHTML::Enter(TXsbHtmlDOMNode *ANode, std::vector<TFrame> &AStack) {
       StartContent(ANode, true, content);
       break;
     }
-    case kdtQ:
-      Save();
-      f.Saved = true;
-      FCurrText += u'"';
-      Start(ANode, false);
-      break;
-    case kdtBDO:
-      Save();
-      f.Saved = true;
-      if (AttrValue(ANode, kdaDir) == "rtl") FCurrCHPX->SetRTL(true);
-      Start(ANode, false);
-      break;
-    case kdtHEADER:
-    case kdtFOOTER: {
+    case kdtDIV:
       Save();
       f.Saved = true;
       f.Block = true;
-      // Only the page's own header and footer (children of the body) become the page's; those of
-      // its sections and articles stay where they stand in the text.
-      TXsbHtmlDOMNode *parent = ANode->Parent();
-      if (FParas == Doc()->Paras() && !Doc()->ParentDoc() && parent && parent->FHtmlTag == kdtBODY) {
-        Flush();
-        TKDNLogDocEditor *sub = tag == kdtHEADER ? Doc()->Headers()->AddDefault() : Doc()->Footers()->AddDefault();
-        TKDNLogParas *list = sub->Paras();
-        // A new header or footer holds one empty paragraph (with an empty run): the page's text
-        // takes its place.
-        if (list->Count() == 1 && list->_Last()->Type_() == alptPara &&
-            static_cast<TKDNLogPara *>(list->_Last())->GetFileText().empty())
-          list->Clear();
-        f.HasParas = true;
-        f.SavedParas = FParas;
-        std::swap(f.SavedTables, FTableStack);
-        f.SavedListLast = FListLast;
-        f.SavedListOpen = FListOpen;
-        FListLast = nullptr;
-        FListOpen = false;
-        FParas = list;
-        FAddParaOnCR = false;
-      } else {
+      BlockStart();
+      Start(ANode, false);
+      if (FNotDispElem || FAbsElement) f.Skip = true;
+      break;
+    default:
+      Save();
+      f.Saved = true;
+      if (IsBlockName(ANode)) {
+        f.Block = true;
         BlockStart();
       }
       Start(ANode, false);
       break;
-    }
+  }
+}
+
+// The page's own header and footer go into the document's; those of sections stay in the text.
+void TKDNReadHTML::EnterHeaderFooter(TFrame &f, TXsbHtmlDOMNode *ANode) {
+  const uint8_t tag = ANode->FHtmlTag;
+  Save();
+  f.Saved = true;
+  f.Block = true;
+  // Only the page's own header and footer (children of the body) become the page's; those of
+  // its sections and articles stay where they stand in the text.
+  TXsbHtmlDOMNode *parent = ANode->Parent();
+  if (FParas == Doc()->Paras() && !Doc()->ParentDoc() && parent && parent->FHtmlTag == kdtBODY) {
+    Flush();
+    TKDNLogDocEditor *sub = tag == kdtHEADER ? Doc()->Headers()->AddDefault() : Doc()->Footers()->AddDefault();
+    TKDNLogParas *list = sub->Paras();
+    // A new header or footer holds one empty paragraph (with an empty run): the page's text
+    // takes its place.
+    if (list->Count() == 1 && list->_Last()->Type_() == alptPara &&
+        static_cast<TKDNLogPara *>(list->_Last())->GetFileText().empty())
+      list->Clear();
+    f.HasParas = true;
+    f.SavedParas = FParas;
+    std::swap(f.SavedTables, FTableStack);
+    f.SavedListLast = FListLast;
+    f.SavedListOpen = FListOpen;
+    FListLast = nullptr;
+    FListOpen = false;
+    FParas = list;
+    FAddParaOnCR = false;
+  } else {
+    BlockStart();
+  }
+  Start(ANode, false);
+}
+
+// Tables, rows and cells; rows and cells outside a table are read as blocks.
+void TKDNReadHTML::EnterTable(std::vector<TFrame> &AStack, TXsbHtmlDOMNode *ANode) {
+  TFrame &f = AStack.back();
+  // Rows and cells of a table read as a block are blocks too: they are no rows of the table
+  // around it.
+  const TXsbHtmlDOMNode *within = ANode->FHtmlTag == kdtTABLE ? nullptr : ANode->FindParent(kdtTABLE);
+  const bool tableOpen = FTableStack.Count() > 0 && !(within && within->FFlatTable);
+  switch (ANode->FHtmlTag) {
     case kdtTABLE:
       if (FTableStack.Count() >= kMaxTableDepth) {
+        ANode->FFlatTable = true;
         Save();
         f.Saved = true;
         f.Block = true;
@@ -765,6 +862,13 @@ bool TKDNReadHTML::Enter(TXsbHtmlDOMNode *ANode, std::vector<TFrame> &AStack) {
       f.Saved = true;
       DoTD(ANode);
       break;
+  }
+}
+
+// Ordered and bulleted lists and their items.
+void TKDNReadHTML::EnterList(TFrame &f, TXsbHtmlDOMNode *ANode) {
+  const uint8_t tag = ANode->FHtmlTag;
+  switch (tag) {
     case kdtOL:
     case kdtUL:
     case kdtDIR: {
@@ -819,6 +923,11 @@ bool TKDNReadHTML::Enter(TXsbHtmlDOMNode *ANode, std::vector<TFrame> &AStack) {
       f.HasItem = true;
       f.SavedInItem = FInItem;
       f.SavedItemPara = FItemPara;
+      // An item with a number of its own starts counting anew from it.
+      if (int32_t value = 0; FListOpen && AttrInt(ANode, kdaValue, value) && value > 0) {
+        FListLast = nullptr;
+        FListStart = std::min<int32_t>(value, 32767);
+      }
       // Only the item's first paragraph carries its number; the item's own paragraph is the one
       // its first block fills.
       FItemDue = true;
@@ -841,25 +950,7 @@ bool TKDNReadHTML::Enter(TXsbHtmlDOMNode *ANode, std::vector<TFrame> &AStack) {
       f.Padding = FValues.HasPaddingLeft;
       f.PaddingPt = FValues.PaddingLeft;
       break;
-    case kdtDIV:
-      Save();
-      f.Saved = true;
-      f.Block = true;
-      BlockStart();
-      Start(ANode, false);
-      if (FNotDispElem || FAbsElement) f.Skip = true;
-      break;
-    default:
-      Save();
-      f.Saved = true;
-      if (IsBlockName(ANode)) {
-        f.Block = true;
-        BlockStart();
-      }
-      Start(ANode, false);
-      break;
   }
-  return true;
 }
 
 void TKDNReadHTML::Begin(TFrame &AFrame, std::vector<TFrame> &) {

@@ -120,7 +120,16 @@ class TKDNReadHTML : public TKDNImportDoc {
   void ReadHead(TXsbHtmlDOMNode *AHead);
   void ReadBody(TXsbHtmlDOMNode *ABody, bool AAppend);
   void Walk(TXsbHtmlDOMNode *ABody);
+  // Starts a child of the walk; true when it pushed a frame whose children are walked next.
   bool Enter(TXsbHtmlDOMNode *ANode, std::vector<TFrame> &AStack);
+  // The steps of Enter, by element group.
+  void EnterText(TXsbHtmlDOMNode *ANode);
+  bool EnterLeaf(TXsbHtmlDOMNode *ANode);
+  void EnterCharacter(TFrame &f, TXsbHtmlDOMNode *ANode);
+  void EnterBlock(TFrame &f, TXsbHtmlDOMNode *ANode);
+  void EnterHeaderFooter(TFrame &f, TXsbHtmlDOMNode *ANode);
+  void EnterTable(std::vector<TFrame> &AStack, TXsbHtmlDOMNode *ANode);
+  void EnterList(TFrame &f, TXsbHtmlDOMNode *ANode);
   void Begin(TFrame &AFrame, std::vector<TFrame> &AStack);
   void Leave(TFrame &AFrame);
 

@@ -218,7 +218,66 @@ bool ColorOf(const TKdCSSPropValue *v, uint32_t &c) {
   return true;
 }
 
-void Map(const TProps &AProps, double ABaseSize, TKDNHtmlCSSValues &V) {
+// A "font-size" value in points; -1 for a percentage (which changes nothing).
+double FontSizeOf(const TKdCSSPropValue *v, double ABaseSize) {
+  switch (v->ValUnit) {
+    case kdcvPERCENT:
+      return -1;
+    case kdcvXX_SMALL:
+      return 7;
+    case kdcvX_SMALL:
+      return 7.5;
+    case kdcvSMALL:
+      return 10;
+    case kdcvMEDIUM:
+      return 12;
+    case kdcvLARGE:
+      return 13.5;
+    case kdcvX_LARGE:
+      return 18;
+    case kdcvXX_LARGE:
+      return 24;
+    case kdcvSMALLER:
+      return ABaseSize * 0.8;
+    case kdcvLARGER:
+      return ABaseSize * 1.2;
+    default:
+      return ToPoints(v, ABaseSize);
+  }
+}
+
+TKDNHtmlCSSValues::TListStyle ListStyleOf(TKdCSSValue AValue) {
+  using V = TKDNHtmlCSSValues;
+  switch (AValue) {
+    case kdcvCIRCLE:
+      return V::lsCircle;
+    case kdcvDISC:
+      return V::lsDisc;
+    case kdcvSQUARE:
+      return V::lsSquare;
+    case kdcvNONE:
+      return V::lsHidden;
+    case kdcvLOWER_ROMAN:
+      return V::lsLowerRoman;
+    case kdcvUPPER_ROMAN:
+      return V::lsUpperRoman;
+    case kdcvDECIMAL:
+    case kdcvDECIMAL_LEADING_ZERO:
+      return V::lsDecimal;
+    case kdcvLOWER_ALPHA:
+    case kdcvLOWER_LATIN:
+      return V::lsLowerLatin;
+    case kdcvUPPER_ALPHA:
+    case kdcvUPPER_LATIN:
+      return V::lsUpperLatin;
+    default:
+      return V::lsInitial;
+  }
+}
+
+// The character properties: weight, style, decoration, size, family, colour, capitals; and the
+// background, which becomes the run's or the paragraph's fill.
+void MapFont(const TProps &AProps, double ABaseSize, TKDNHtmlCSSValues &V) {
   uint32_t c = 0;
   if (ColorOf(AProps[kdcpBACKGROUND_COLOR], c)) {
     V.HasParaColor = true;
@@ -239,43 +298,8 @@ void Map(const TProps &AProps, double ABaseSize, TKDNHtmlCSSValues &V) {
   }
   if (const TKdCSSPropValue *v = AProps[kdcpFONT_SIZE]) {
     V.HasFontSize = true;
-    double size = -1;
-    switch (v->ValUnit) {
-      case kdcvPERCENT:
-        break;
-      case kdcvXX_SMALL:
-        size = 7;
-        break;
-      case kdcvX_SMALL:
-        size = 7.5;
-        break;
-      case kdcvSMALL:
-        size = 10;
-        break;
-      case kdcvMEDIUM:
-        size = 12;
-        break;
-      case kdcvLARGE:
-        size = 13.5;
-        break;
-      case kdcvX_LARGE:
-        size = 18;
-        break;
-      case kdcvXX_LARGE:
-        size = 24;
-        break;
-      case kdcvSMALLER:
-        size = ABaseSize * 0.8;
-        break;
-      case kdcvLARGER:
-        size = ABaseSize * 1.2;
-        break;
-      default:
-        size = ToPoints(v, ABaseSize);
-        break;
-    }
     // A size of nothing would make the text vanish.
-    if (size > 0) V.Size = std::min(size, 1638.0);
+    if (const double size = FontSizeOf(v, ABaseSize); size > 0) V.Size = std::min(size, 1638.0);
   }
   if (const TKdCSSPropValue *v = AProps[kdcpFONT_FAMILY]) {
     if (v->ValType == acvtString || v->ValType == acvtStrings) {
@@ -293,6 +317,10 @@ void Map(const TProps &AProps, double ABaseSize, TKDNHtmlCSSValues &V) {
     V.Color = c;
   }
   if (const TKdCSSPropValue *v = AProps[kdcpTEXT_TRANSFORM]) V.AllCaps = v->ValUnit == kdcvUPPERCASE;
+}
+
+// The paragraph properties: alignment, margins, first-line indent, line height.
+void MapParagraph(const TProps &AProps, double ABaseSize, TKDNHtmlCSSValues &V) {
   if (const TKdCSSPropValue *v = AProps[kdcpTEXT_ALIGN]) {
     switch (v->ValUnit) {
       case kdcvCENTER:
@@ -323,6 +351,10 @@ void Map(const TProps &AProps, double ABaseSize, TKDNHtmlCSSValues &V) {
     V.HasLineSpacing = true;
     V.LineSpacing = v->ValFloat / 100;
   }
+}
+
+// The four sides' border width, colour and style, and their padding.
+void MapBorders(const TProps &AProps, double ABaseSize, TKDNHtmlCSSValues &V) {
   struct SideIds {
     TKdCSSProp Width, Color, Style, Padding;
   };
@@ -355,6 +387,11 @@ void Map(const TProps &AProps, double ABaseSize, TKDNHtmlCSSValues &V) {
       b.Padding = ToPoints(pad, ABaseSize);
     }
   }
+}
+
+// What the element's own handler reads: its box (width, height, vertical alignment, left padding,
+// float, position, display) and its list style.
+void MapElement(const TProps &AProps, double ABaseSize, TKDNHtmlCSSValues &V) {
   if (const TKdCSSPropValue *v = AProps[kdcpWIDTH]) {
     V.HasWidth = true;
     V.WidthAuto = v->ValUnit == kdcvAUTO;
@@ -382,43 +419,7 @@ void Map(const TProps &AProps, double ABaseSize, TKDNHtmlCSSValues &V) {
         break;
     }
   }
-  if (const TKdCSSPropValue *v = AProps[kdcpLIST_STYLE_TYPE]) {
-    switch (v->ValUnit) {
-      case kdcvCIRCLE:
-        V.ListStyle = TKDNHtmlCSSValues::lsCircle;
-        break;
-      case kdcvDISC:
-        V.ListStyle = TKDNHtmlCSSValues::lsDisc;
-        break;
-      case kdcvSQUARE:
-        V.ListStyle = TKDNHtmlCSSValues::lsSquare;
-        break;
-      case kdcvNONE:
-        V.ListStyle = TKDNHtmlCSSValues::lsHidden;
-        break;
-      case kdcvLOWER_ROMAN:
-        V.ListStyle = TKDNHtmlCSSValues::lsLowerRoman;
-        break;
-      case kdcvUPPER_ROMAN:
-        V.ListStyle = TKDNHtmlCSSValues::lsUpperRoman;
-        break;
-      case kdcvDECIMAL:
-      case kdcvDECIMAL_LEADING_ZERO:
-        V.ListStyle = TKDNHtmlCSSValues::lsDecimal;
-        break;
-      case kdcvLOWER_ALPHA:
-      case kdcvLOWER_LATIN:
-        V.ListStyle = TKDNHtmlCSSValues::lsLowerLatin;
-        break;
-      case kdcvUPPER_ALPHA:
-      case kdcvUPPER_LATIN:
-        V.ListStyle = TKDNHtmlCSSValues::lsUpperLatin;
-        break;
-      default:
-        V.ListStyle = TKDNHtmlCSSValues::lsInitial;
-        break;
-    }
-  }
+  if (const TKdCSSPropValue *v = AProps[kdcpLIST_STYLE_TYPE]) V.ListStyle = ListStyleOf(v->ValUnit);
   if (const TKdCSSPropValue *v = AProps[kdcpPADDING_LEFT]) {
     V.HasPaddingLeft = true;
     V.PaddingLeft = ToPoints(v, ABaseSize);
@@ -432,6 +433,13 @@ void Map(const TProps &AProps, double ABaseSize, TKDNHtmlCSSValues &V) {
   if (const TKdCSSPropValue *v = AProps[kdcpDISPLAY]) V.DisplayNone = v->ValUnit == kdcvNONE;
 }
 
+void Map(const TProps &AProps, double ABaseSize, TKDNHtmlCSSValues &V) {
+  MapFont(AProps, ABaseSize, V);
+  MapParagraph(AProps, ABaseSize, V);
+  MapBorders(AProps, ABaseSize, V);
+  MapElement(AProps, ABaseSize, V);
+}
+
 }  // namespace
 
 TKDNHtmlCascade::TKDNHtmlCascade() : FCSS(std::make_unique<TKdCSS>()) {
@@ -441,12 +449,14 @@ TKDNHtmlCascade::TKDNHtmlCascade() : FCSS(std::make_unique<TKdCSS>()) {
 TKDNHtmlCascade::~TKDNHtmlCascade() = default;
 
 void TKDNHtmlCascade::ReadCSS(StringView AText) {
+  Changed();
   TKdCSSParser parser(FCSS.get());
   parser.Parse(AText);
 }
 
 void TKDNHtmlCascade::ReadCSSFile(const String &AFilename) {
   if (!FileExists(AFilename)) return;
+  Changed();
   TFileStream f(AFilename, fmOpenRead | fmShareDenyNone);
   TKdCSSParser parser(FCSS.get());
   parser.LoadFromStream(f);
@@ -465,8 +475,23 @@ void TKDNHtmlCascade::CollectRules(const std::vector<const TKdCSSSelector *> &AR
   Map(props, ABaseSize, AValues);
 }
 
+bool TKDNHtmlCascade::HasTagRules(const TXsbHtmlDOMNode *ANode) const {
+  if (ANode->FQName.empty()) return false;
+  uint8_t &known = FTagRules[ANode->FHtmlTag];
+  // Names outside the tag list share one id: each is looked up.
+  if (known == 0 || ANode->FHtmlTag == KDNHtmlNoTag) known = FCSS->GetSelector(UTF8ToString(ANode->FQName)) ? 2 : 1;
+  return known == 2;
+}
+
 void TKDNHtmlCascade::Collect(TXsbHtmlDOMNode *ANode, double ABaseSize, TKDNHtmlCSSValues &AValues) const {
   AValues = TKDNHtmlCSSValues();
+  // Rules reach an element only under its tag name, its classes and its id, and its own style.
+  bool own = false;
+  for (int i = 0; i < ANode->FAttributes.Count() && !own; ++i) {
+    const int32_t id = ANode->FAttributes.GetItems(i)->FId;
+    own = id == kdaClass || id == kdaId || id == kdaStyle;
+  }
+  if (!own && !HasTagRules(ANode)) return;
   TProps props{};
   std::vector<const TKdCSSSelector *> combined;
   auto take = [&](const TKdCSSSelector *ASel) {

@@ -3,6 +3,7 @@
 // element (type, class, id, combinator and pseudo-class rules, then the style attribute), and the
 // winning values as lengths in points and colours, ready for the document model. The CSS
 // vocabulary stays inside this unit (its names clash with the model's).
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -94,7 +95,9 @@ class TKDNHtmlCascade {
   TKDNHtmlCascade(const TKDNHtmlCascade &) = delete;
   TKDNHtmlCascade &operator=(const TKDNHtmlCascade &) = delete;
 
+  // The store; whoever adds rules to it directly says so by Changed.
   TKdCSS *CSS() const { return FCSS.get(); }
+  void Changed() { FTagRules.fill(0); }
   void ReadCSS(StringView AText);
   // The file's rules when it exists.
   void ReadCSSFile(const String &AFilename);
@@ -106,7 +109,13 @@ class TKDNHtmlCascade {
   void Dump(TStringList &ALines) const;
 
  private:
+  // Whether the store holds rules under the element's tag name.
+  bool HasTagRules(const TXsbHtmlDOMNode *ANode) const;
+
   std::unique_ptr<TKdCSS> FCSS;
+  // By tag id: 0 not yet looked up, 1 no rules under the tag's name, 2 rules. Most elements of a
+  // page have no class, id or style of their own, and their tag no rules: nothing to collect.
+  mutable std::array<uint8_t, 256> FTagRules{};
 };
 
 }  // namespace kdn

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/xsbKDNPUtils.h"
@@ -15,6 +17,7 @@
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
 #include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 #include "xmlODT.h"
 
@@ -25,6 +28,8 @@ namespace {
 // Tables nest no deeper than this; the rows and cells of deeper tables are read as paragraphs of
 // the innermost table's cell, so that a hostile file cannot build an unbounded tree.
 constexpr int kMaxTableDepth = 16;
+// The highest number a list may start at: a count far beyond it is no document's.
+constexpr int32_t kMaxListStart = 1 << 30;
 // Blanks that one text:s may stand for (its text:c); more is not text but an attack on memory.
 constexpr int kMaxSpaces = 1024;
 
@@ -52,6 +57,8 @@ bool IsSkipped(std::string_view AName) {
       "text:hidden-text",
       "text:ruby-text",
       "text:soft-page-break",
+      // A list label as another program counted it: labels are counted here.
+      "text:number",
       "draw:text-box",
       "draw:frame",
       "draw:a",
@@ -94,13 +101,166 @@ bool IsRowGroup(std::string_view AName) {
   return AName == "table:table-header-rows" || AName == "table:table-rows" || AName == "table:table-row-group";
 }
 
-// Walks the body of the content part and builds paragraphs, runs and tables.
+// The lists of one load, as the model counts them: each list of the file (a list element that
+// does not continue another) is one model list over its list style, made when its first label
+// is needed; list styles come from the part being read, then from the styles part. A list that
+// names no style shows bullets (its paragraphs' styles do not number them).
+class TKDNODTLists {
+ public:
+  TKDNODTLists(TKDNNumberings *ANumberings, const TKDNOdtStyles *ALocal, const TKDNOdtStyles *AShared)
+      : FNumberings(ANumberings), FLocal(ALocal), FShared(AShared) {
+    static const char *const kBullets[] = {"\u2022", "\u25E6", "\u25AA"};
+    for (int i = 0; i < TKDNOdtListStyle::kLevels; ++i) {
+      FDefault.FDefined[i] = true;
+      TKDNOdtListLevel &level = FDefault.FLevels[i];
+      level.Bullet = true;
+      level.Format.clear();
+      level.BulletChar = kBullets[i % 3];
+      level.IndentLeft = 18.0 * (i + 1);
+      level.IndentFirst = -18.0;
+    }
+  }
+
+  // A list element at the top of a list: the index of its list record, a new one unless it
+  // continues another (by id, or the last list of its style).
+  int BeginList(const std::string &AStyle, const std::string &AId, const std::string &AContinueList,
+                bool AContinueNumbering) {
+    int index = -1;
+    if (auto it = FById.find(AContinueList); !AContinueList.empty() && it != FById.end()) {
+      index = it->second;
+    } else if (AContinueNumbering) {
+      auto last = FLastByStyle.find(AStyle);
+      if (last != FLastByStyle.end()) index = last->second;
+    }
+    if (index < 0) {
+      index = static_cast<int>(FLists.size());
+      FLists.push_back({FindStyle(AStyle), nullptr});
+    }
+    if (!AId.empty()) FById.emplace(AId, index);
+    FLastByStyle[AStyle] = index;
+    return index;
+  }
+
+  // The level a labelled paragraph of the list takes. AStart >= 0 starts the count again there.
+  TKDNNumbering *Level(int AList, int ALevel, int32_t AStart) {
+    if (AList < 0 || AList >= static_cast<int>(FLists.size()) || !FNumberings) return nullptr;
+    TRecord &rec = FLists[static_cast<size_t>(AList)];
+    if (!rec.Model) rec.Model = MakeList(rec.Style);
+    if (!rec.Model || rec.Model->Count() == 0) return nullptr;
+    const int level = std::clamp(ALevel, 0, rec.Model->Count() - 1);
+    if (AStart < 0) return rec.Model->GetItems(level);
+    // A new start: a list of the same levels that counts on with this one, anew from here.
+    TKDNNumberingsList *restart = NewList(rec.Model->Count() - 1);
+    if (!restart) return rec.Model->GetItems(level);
+    for (int l = 0; l < rec.Model->Count() && l < restart->Count(); ++l)
+      restart->GetItems(l)->Assign(rec.Model->GetItems(l));
+    restart->FCountsWithId = rec.Model->FId;
+    restart->FRestartLevels = static_cast<uint16_t>(1u << level);
+    restart->GetItems(level)->FStartVal = AStart;
+    return restart->GetItems(level);
+  }
+
+  // The text's left indent at a level of the list, for its paragraphs without a label.
+  double IndentOf(int AList, int ALevel) const {
+    if (AList < 0 || AList >= static_cast<int>(FLists.size())) return 0;
+    return FLists[static_cast<size_t>(AList)]
+        .Style->FLevels[std::clamp(ALevel, 0, TKDNOdtListStyle::kLevels - 1)]
+        .IndentLeft;
+  }
+
+ private:
+  struct TRecord {
+    const TKDNOdtListStyle *Style;
+    TKDNNumberingsList *Model;
+  };
+
+  const TKDNOdtListStyle *FindStyle(const std::string &AName) const {
+    const TKDNOdtListStyle *style = AName.empty() || !FLocal ? nullptr : FLocal->FindListStyle(AName);
+    if (!style && !AName.empty() && FShared) style = FShared->FindListStyle(AName);
+    return style ? style : &FDefault;
+  }
+
+  TKDNNumberingsList *NewList(int AMaxLevel) {
+    // Fresh ids, past those of lists the document already holds.
+    int32_t id = 0;
+    for (int i = 0; i < FNumberings->Count(); ++i) id = std::max(id, FNumberings->GetItems(i)->FId + 1);
+    FNumberings->Add(id, AMaxLevel);
+    return FNumberings->FindList(id);
+  }
+
+  TKDNNumberingsList *MakeList(const TKDNOdtListStyle *AStyle) {
+    // The model counts nine levels; deeper ones take the ninth.
+    TKDNNumberingsList *list = NewList(8);
+    if (!list) return nullptr;
+    for (int i = 0; i < list->Count(); ++i) {
+      const TKDNOdtListLevel &def = AStyle->FLevels[i];
+      TKDNNumbering *level = list->GetItems(i);
+      level->FStyleEx = anstxNone;
+      level->FAlign = kdptaLeft;
+      level->FSuffix = def.Follow;
+      level->FStartVal = def.Start;
+      if (!AStyle->FDefined[i]) {
+        // A level the style does not define shows no label.
+        level->FStyle = anstNone;
+        level->FText.clear();
+      } else if (def.Bullet) {
+        level->FStyle = anstBullet;
+        level->FText = UTF8ToString(def.BulletChar.empty() ? std::string("\u2022") : def.BulletChar);
+      } else {
+        level->FStyle = NumberStyle(def.Format);
+        String text = UTF8ToString(def.Prefix);
+        if (level->FStyle != anstNone) {
+          // The numbers of the levels the label shows, joined by points ("1.2.3").
+          for (int k = i - def.DisplayLevels + 1; k <= i; ++k) {
+            if (k < 0) continue;
+            if (k > i - def.DisplayLevels + 1 && k > 0) text += u'.';
+            text += u'%';
+            text += IntToStr(k + 1);
+          }
+        }
+        text += UTF8ToString(def.Suffix);
+        level->FText = text;
+      }
+      level->FPAPX->SetIndentLeft(def.IndentLeft);
+      if (def.IndentFirst < 0)
+        level->FPAPX->SetIndentHanging(-def.IndentFirst);
+      else
+        level->FPAPX->SetIndentFirstLine(def.IndentFirst);
+    }
+    return list;
+  }
+
+  static TKDNNumberingStyleType NumberStyle(const std::string &AFormat) {
+    if (AFormat.empty()) return anstNone;
+    if (AFormat == "a") return anstLowerLetter;
+    if (AFormat == "A") return anstUpperLetter;
+    if (AFormat == "i") return anstLowerRoman;
+    if (AFormat == "I") return anstUpperRoman;
+    // Arabic numbers, and the numbers of other scripts, count in decimals.
+    return anstDecimal;
+  }
+
+  TKDNNumberings *FNumberings;
+  const TKDNOdtStyles *FLocal;
+  const TKDNOdtStyles *FShared;
+  TKDNOdtListStyle FDefault;
+  std::vector<TRecord> FLists;
+  std::unordered_map<std::string, int> FById;
+  std::unordered_map<std::string, int> FLastByStyle;
+};
+
+// Walks the body of a part and builds paragraphs, runs and tables: the body text of the
+// content part, or the headers and footers of a master page of the styles part.
 class TKDNODTBodyReader : public TXsbReadXML {
  public:
-  // With ASubDocs, only the paragraphs of note bodies and text boxes are read, in document order:
-  // the other elements are searched for them, their own text is not read.
-  TKDNODTBodyReader(TKDNODT *AODT, TKDNLogParas *AParas, bool ASubDocs)
-      : FODT(AODT), FRoot(AParas), FSubDocs(ASubDocs) {
+  enum TMode : uint8_t {
+    kMain,     // the body text
+    kSubDocs,  // only the paragraphs of note bodies and text boxes, in document order: the other
+               // elements are searched for them, their own text is not read
+    kMaster,   // the headers and footers of one master page
+  };
+  TKDNODTBodyReader(const TKDNOdtStyles *AStyles, TKDNODTLists *ALists, TKDNLogParas *AParas, TMode AMode)
+      : FStyles(AStyles), FLists(ALists), FRoot(AParas), FMode(AMode) {
     SetMixedContent(true);
     SetPreserveSpaces(true);
   }
@@ -109,6 +269,13 @@ class TKDNODTBodyReader : public TXsbReadXML {
   void EndTag() override;
   // Closes what a truncated part left open.
   void Finish();
+  // For kMaster: the master page and where each of its headers and footers goes.
+  void SetMaster(const std::string &AName, std::vector<std::pair<std::string, TKDNLogParas *>> ATargets) {
+    FMaster = AName;
+    FTargets = std::move(ATargets);
+  }
+  // The style of the first paragraph of the body.
+  const std::string &FirstParaStyle() const { return FFirstParaStyle; }
 
  private:
   enum TKind : uint8_t {
@@ -128,6 +295,16 @@ class TKDNODTBodyReader : public TXsbReadXML {
     TKDNTableRow *Row = nullptr;         // kRow
     TKDNAutoTextStyle *Style = nullptr;  // kPara, kInline: the text style in force
     int TableDepth = 0;
+    // Inside a list: the list record, the level of its items, and the frame of the item whose
+    // paragraphs are read (-1 outside a list).
+    int List = -1;
+    int ListLevel = -1;
+    int Item = -1;
+    // kBlocks of a list item: a header item (no label), its new start, whether its label was
+    // given (to its first paragraph).
+    bool ItemHeader = false;
+    bool ItemLabelled = false;
+    int32_t ItemStart = -1;
   };
 
   TFrame &Top() { return FStack.back(); }
@@ -150,9 +327,18 @@ class TKDNODTBodyReader : public TXsbReadXML {
   void CloseRun();
   void EndPara();
 
-  TKDNODT *FODT;
+  void BeginList(std::string_view AName);
+  // Gives the paragraph just begun its list label, or its list's indent.
+  void NumberPara();
+
+  const TKDNOdtStyles *FStyles;
+  TKDNODTLists *FLists;
   TKDNLogParas *FRoot;
-  bool FSubDocs;
+  TMode FMode;
+  std::string FMaster;
+  std::vector<std::pair<std::string, TKDNLogParas *>> FTargets;
+  std::string FFirstParaStyle;
+  bool FFirstParaSeen = false;
   std::vector<TFrame> FStack;
   // The paragraph being read, the run text not yet given to its run, and the run.
   TKDNLogPara *FPara = nullptr;
@@ -174,7 +360,7 @@ std::string TKDNODTBodyReader::AttributeValue(std::string_view AName) const {
 TKDNAutoTextStyle *TKDNODTBodyReader::StyleOf(TKDNAutoTextStyle *AInherited) const {
   std::string name = AttributeValue("text:style-name");
   if (name.empty()) return AInherited;
-  TKDNAutoTextStyle *style = FODT->FindTextStyle(name);
+  TKDNAutoTextStyle *style = FStyles ? FStyles->FindTextStyle(name) : nullptr;
   return style ? style : AInherited;
 }
 
@@ -206,11 +392,34 @@ void TKDNODTBodyReader::BeginTag() {
 }
 
 void TKDNODTBodyReader::BeginOutside(std::string_view AName) {
+  size_t depth = FStack.size();
+  for (size_t i = 0; i < depth; ++i)
+    if (FStack[i].Kind != kOutside) {
+      Push(kSkip);
+      return;
+    }
+  if (FMode == kMaster) {
+    // office:document-styles/office:master-styles/style:master-page (of that name)/its headers.
+    static constexpr std::string_view kPath[] = {"office:document-styles", "office:master-styles", "style:master-page"};
+    bool onPath = depth < 3 && AName == kPath[depth];
+    if (onPath && depth == 2) onPath = AttributeValue("style:name") == FMaster;
+    if (onPath) {
+      Push(kOutside);
+      return;
+    }
+    if (depth == 3)
+      for (const auto &[name, paras] : FTargets)
+        if (AName == name) {
+          Push(kBlocks);
+          Top().Paras = paras;
+          return;
+        }
+    Push(kSkip);
+    return;
+  }
   // The path office:document-content/office:body/office:text, first match per level.
   static constexpr std::string_view kPath[] = {"office:document-content", "office:body", "office:text"};
-  size_t depth = FStack.size();
   bool onPath = depth < 3 && AName == kPath[depth];
-  for (size_t i = 0; i < depth && onPath; ++i) onPath = FStack[i].Kind == kOutside;
   if (!onPath || FDone) {
     Push(kSkip);
     return;
@@ -218,9 +427,53 @@ void TKDNODTBodyReader::BeginOutside(std::string_view AName) {
   Push(kOutside);
   if (depth == 2) {
     FDone = true;
-    Top().Kind = FSubDocs ? kSeek : kBlocks;
+    Top().Kind = FMode == kSubDocs ? kSeek : kBlocks;
     Top().Paras = FRoot;
   }
+}
+
+void TKDNODTBodyReader::BeginList(std::string_view AName) {
+  TFrame parent = Top();
+  Push(kBlocks);
+  TFrame &top = Top();
+  if (AName == "text:list") {
+    if (parent.List < 0 || parent.Item < 0) {
+      // A list of its own (at the top, or standing in an item's place outside an item).
+      top.List = FLists ? FLists->BeginList(AttributeValue("text:style-name"), AttributeValue("xml:id"),
+                                            AttributeValue("text:continue-list"),
+                                            AttributeValue("text:continue-numbering") == "true")
+                        : -1;
+      top.ListLevel = 0;
+    } else {
+      // A list in an item is the next level of the same list.
+      top.ListLevel = std::min(parent.ListLevel + 1, TKDNOdtListStyle::kLevels - 1);
+    }
+    top.Item = -1;
+    return;
+  }
+  // An item (or a header, an item without label) of the list around it.
+  top.Item = static_cast<int>(FStack.size()) - 1;
+  top.ItemHeader = AName == "text:list-header";
+  top.ItemLabelled = false;
+  std::string start = AttributeValue("text:start-value");
+  top.ItemStart = start.empty() ? -1 : std::clamp(XmlStrToIntDef(start, 1), 0, kMaxListStart);
+}
+
+void TKDNODTBodyReader::NumberPara() {
+  const TFrame &top = Top();
+  if (top.List < 0 || top.Item < 0 || !FLists || !FPara) return;
+  TFrame &item = FStack[static_cast<size_t>(top.Item)];
+  if (!item.ItemHeader && !item.ItemLabelled) {
+    // The label goes to the item's first paragraph.
+    item.ItemLabelled = true;
+    if (TKDNNumbering *level = FLists->Level(top.List, top.ListLevel, item.ItemStart)) {
+      FPara->AddPAPX()->SetNumbering(level);
+      return;
+    }
+  }
+  // The item's other paragraphs, and a header's, stand where the item's text stands.
+  const double indent = FLists->IndentOf(top.List, top.ListLevel);
+  if (indent != 0) FPara->AddPAPX()->SetIndentLeft(indent);
 }
 
 void TKDNODTBodyReader::BeginSeek(std::string_view AName) {
@@ -239,8 +492,18 @@ void TKDNODTBodyReader::BeginBlock(std::string_view AName) {
   if (top.Kind == kBlocks) {
     if (AName == "text:p" || AName == "text:h") {
       TKDNLogParas *paras = top.Paras;
+      std::string style = AttributeValue("text:style-name");
       Push(kPara);
       StartPara(paras);
+      if (!FFirstParaSeen) {
+        FFirstParaSeen = true;
+        FFirstParaStyle = style;
+      }
+      NumberPara();
+      return;
+    }
+    if (AName == "text:list" || AName == "text:list-item" || AName == "text:list-header") {
+      BeginList(AName);
       return;
     }
     if (AName == "table:table" && top.TableDepth < kMaxTableDepth) {
@@ -249,6 +512,8 @@ void TKDNODTBodyReader::BeginBlock(std::string_view AName) {
       Push(kTable);
       Top().Table = table;
       Top().TableDepth = depth;
+      // A table in a list item is no part of the list.
+      Top().List = Top().ListLevel = Top().Item = -1;
       return;
     }
     if (AName == "table:table") {
@@ -439,23 +704,117 @@ void TKDNReadODT::LoadFromStream(TStream *AStream) {
   FDoc->MasterPAP()->FInheritPAPX = false;
   FODT->OpenRead(AStream, true);
   FODT->ReadContent();
+  FODT->ReadStyles();
   if (FODT->HasText()) DoText();
 }
 
-void TKDNReadODT::DoText() {
-  // The main text first, then the text of notes and text boxes, as paragraphs after it.
-  for (bool subDocs : {false, true}) {
-    TKDNODTBodyReader reader(FODT.get(), FDoc->Paras(), subDocs);
-    FODT->Content()->SetPosition(0);
-    try {
-      reader.LoadFromStream(FODT->Content());
-    } catch (...) {
-      // What was read stays, whole: open paragraphs get their runs, open cells a paragraph.
-      reader.Finish();
-      throw;
-    }
-    reader.Finish();
+namespace {
+
+// Reads a part with a body reader; what a damaged part left open is closed, and its error passes
+// on.
+void ReadPart(TKDNODTBodyReader &AReader, TMemoryStream *APart) {
+  APart->SetPosition(0);
+  try {
+    AReader.LoadFromStream(APart);
+  } catch (...) {
+    // What was read stays, whole: open paragraphs get their runs, open cells a paragraph.
+    AReader.Finish();
+    throw;
   }
+  AReader.Finish();
+}
+
+}  // namespace
+
+void TKDNReadODT::DoText() {
+  TKDNODTLists lists(FDoc->Numberings(), FODT->ContentStyles(), FODT->SharedStyles());
+  // The main text first, then the text of notes and text boxes, as paragraphs after it.
+  TKDNODTBodyReader main(FODT->ContentStyles(), &lists, FDoc->Paras(), TKDNODTBodyReader::kMain);
+  ReadPart(main, FODT->Content());
+  TKDNODTBodyReader subDocs(FODT->ContentStyles(), &lists, FDoc->Paras(), TKDNODTBodyReader::kSubDocs);
+  ReadPart(subDocs, FODT->Content());
+  DoMasterPage(main.FirstParaStyle());
+}
+
+void TKDNReadODT::DoMasterPage(const std::string &AFirstParaStyle) {
+  TKDNOdtStyles *shared = FODT->SharedStyles();
+  if (shared->FMasterPages.empty()) return;
+  // The first paragraph's style names the master page the document starts with; the usual one
+  // otherwise.
+  std::string name;
+  if (const TKDNAutoParaStyle *p = FODT->ContentStyles()->FindParaStyle(AFirstParaStyle))
+    name = p->GetMasterPageName();
+  else if (const TKDNAutoParaStyle *q = shared->FindParaStyle(AFirstParaStyle))
+    name = q->GetMasterPageName();
+  const TKDNOdtMasterPage *master = shared->FindMasterPage(name.empty() ? "Standard" : name);
+  if (!master) master = shared->FindMasterPage("Standard");
+  if (!master) master = &shared->FMasterPages.front();
+  const TKDNOdtPageLayout *layout = shared->FindPageLayout(master->Layout);
+  TKDNSEP *sep = FDoc->SEP();
+  const bool header = master->Header || master->HeaderLeft || master->HeaderFirst;
+  const bool footer = master->Footer || master->FooterLeft || master->FooterFirst;
+  if (layout && sep && layout->Width > 0 && layout->Height > 0) {
+    sep->SetPageWidth(layout->Width);
+    sep->SetPageHeight(layout->Height);
+    sep->FMargLeft = layout->MargLeft;
+    sep->FMargRight = layout->MargRight;
+    // The page's margins hold the header and footer: the text starts below the header's room.
+    sep->FMargTop = layout->MargTop;
+    sep->FMargBottom = layout->MargBottom;
+    if (header) {
+      sep->FMargHeader = layout->MargTop;
+      sep->FMargTop = layout->MargTop + layout->HeaderHeight + layout->HeaderSpacing;
+    }
+    if (footer) {
+      sep->FMargFooter = layout->MargBottom;
+      sep->FMargBottom = layout->MargBottom + layout->FooterHeight + layout->FooterSpacing;
+    }
+  }
+  if (FODT->StylesPart()->Size() == 0 || (!header && !footer)) return;
+  std::vector<std::pair<std::string, TKDNLogParas *>> targets;
+  auto add = [&](bool AShown, const char *AName, TKDNLogDocEditor *AEditor) {
+    if (!AShown || !AEditor) return;
+    AEditor->Paras()->Clear();
+    targets.emplace_back(AName, AEditor->Paras());
+  };
+  TKDNHeadersFooters *headers = FDoc->Headers();
+  TKDNHeadersFooters *footers = FDoc->Footers();
+  add(master->Header, "style:header", headers->AddDefault());
+  add(master->HeaderLeft, "style:header-left", master->HeaderLeft ? headers->AddEven() : nullptr);
+  add(master->Footer, "style:footer", footers->AddDefault());
+  add(master->FooterLeft, "style:footer-left", master->FooterLeft ? footers->AddEven() : nullptr);
+  if (master->HeaderFirst || master->FooterFirst) {
+    if (sep) sep->FTitlePg = true;
+    add(master->HeaderFirst, "style:header-first", master->HeaderFirst ? headers->AddFirst() : nullptr);
+    add(master->HeaderFirst, "loext:header-first", master->HeaderFirst ? headers->AddFirst() : nullptr);
+    add(master->FooterFirst, "style:footer-first", master->FooterFirst ? footers->AddFirst() : nullptr);
+    add(master->FooterFirst, "loext:footer-first", master->FooterFirst ? footers->AddFirst() : nullptr);
+  }
+  // A first page without a header (footer) of its own shows the usual one: read again into its
+  // slot, as the model's first page shows only its own.
+  std::vector<std::pair<std::string, TKDNLogParas *>> again;
+  if (master->HeaderFirst || master->FooterFirst) {
+    if (!master->HeaderFirst && master->Header) add(true, "style:header", headers->AddFirst());
+    if (!master->FooterFirst && master->Footer) add(true, "style:footer", footers->AddFirst());
+    for (size_t i = 0; i < targets.size(); ++i)
+      for (size_t j = 0; j < i; ++j)
+        if (targets[j].first == targets[i].first) {
+          again.push_back(targets[i]);
+          targets.erase(targets.begin() + static_cast<std::ptrdiff_t>(i--));
+          break;
+        }
+  }
+  TKDNODTLists lists(FDoc->Numberings(), shared, nullptr);
+  for (auto *pass : {&targets, &again}) {
+    if (pass->empty()) continue;
+    TKDNODTBodyReader reader(shared, &lists, nullptr, TKDNODTBodyReader::kMaster);
+    reader.SetMaster(master->Name, std::move(*pass));
+    ReadPart(reader, FODT->StylesPart());
+  }
+  // A header without a paragraph of its own still has one.
+  for (TKDNHeadersFooters *set : {headers, footers})
+    for (TKDNLogDocEditor *e : {set->Default_(), set->Even(), set->First()})
+      if (e && e->Paras()->Count() == 0) e->Paras()->AppendPara();
 }
 
 }  // namespace kdn

@@ -1,8 +1,10 @@
 #pragma once
-// Loads the text of an OpenDocument text package into an editor: paragraphs and headings (list
-// items and section content as plain paragraphs), their text with font name, size, colour and
-// weight from the automatic text styles, and tables with their rows, cells and cell paragraphs.
+// Loads the text of an OpenDocument text package into an editor: paragraphs and headings (section
+// content as plain paragraphs), list items with the labels of their list styles, their text with
+// font name, size, colour and weight from the automatic text styles, tables with their rows,
+// cells and cell paragraphs, and the first master page's page size, margins, headers and footers.
 #include <memory>
+#include <string>
 
 #include "rtl/Types.h"
 
@@ -26,6 +28,8 @@ class TKDNReadODT : public TObject {
 
  private:
   void DoText();
+  // The page setup and the headers and footers of the master page the document starts with.
+  void DoMasterPage(const std::string &AFirstParaStyle);
 
   std::unique_ptr<TKDNODT> FODT;
   TKDNLogDocEditor *FDoc;

@@ -23,49 +23,74 @@ namespace kdn {
 namespace {
 
 bool IsDoubleByteCodePage(Cardinal ACodePage) {
-  return ACodePage == 932 || ACodePage == 936 || ACodePage == 949 || ACodePage == 950;
+  switch (ACodePage) {
+    case 932:
+    case 936:
+    case 949:
+    case 950:
+    case 10001:
+    case 10002:
+    case 10003:
+    case 10008:
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool IsLeadByte(Cardinal ACodePage, uint8_t AByte) {
-  if (ACodePage == 932) return (AByte >= 0x81 && AByte <= 0x9F) || (AByte >= 0xE0 && AByte <= 0xFC);
+  if (ACodePage == 932 || ACodePage == 10001)
+    return (AByte >= 0x81 && AByte <= 0x9F) || (AByte >= 0xE0 && AByte <= 0xFC);
   return AByte >= 0x81 && AByte <= 0xFE;
 }
 
 }  // namespace
 
+TRtfDecoder::TRtfDecoder() = default;
+
+TRtfDecoder::~TRtfDecoder() = default;
+
 void TRtfDecoder::SetCodePage(Cardinal ACodePage) {
-  if (ACodePage == FCodePage) return;
+  if (ACodePage == FCodePage && FTables) return;
   FCodePage = ACodePage;
   FLead = -1;
-  const bool dbcs = IsDoubleByteCodePage(ACodePage);
-  for (int b = 0; b < 256; ++b) {
-    FIsLead[b] = dbcs && IsLeadByte(ACodePage, static_cast<uint8_t>(b));
-    if (b < 0x80 && !dbcs) {
-      FTable[b] = static_cast<Char>(b);
-    } else if (FIsLead[b]) {
-      FTable[b] = 0xFFFD;
-    } else {
-      const char c = static_cast<char>(b);
-      String s = AnsiToString(std::string_view(&c, 1), ACodePage);
-      FTable[b] = s.size() == 1 ? s[0] : Char(0xFFFD);
+  std::unique_ptr<TTables> &tables = FCache[ACodePage];
+  if (!tables) {
+    tables = std::make_unique<TTables>();
+    const bool dbcs = IsDoubleByteCodePage(ACodePage);
+    for (int b = 0; b < 256; ++b) {
+      tables->IsLead[b] = dbcs && IsLeadByte(ACodePage, static_cast<uint8_t>(b));
+      if (b < 0x80 && !dbcs) {
+        tables->Chars[b] = static_cast<Char>(b);
+      } else if (tables->IsLead[b]) {
+        tables->Chars[b] = 0xFFFD;
+      } else {
+        const char c = static_cast<char>(b);
+        String s = AnsiToString(std::string_view(&c, 1), ACodePage);
+        tables->Chars[b] = s.size() == 1 ? s[0] : Char(0xFFFD);
+      }
     }
   }
+  FTables = tables.get();
 }
 
 void TRtfDecoder::Feed(uint8_t AByte, String &AOut) {
   if (FLead >= 0) {
     const char pair[2] = {static_cast<char>(FLead), static_cast<char>(AByte)};
     FLead = -1;
-    String s = AnsiToString(std::string_view(pair, 2), FCodePage);
-    if (s.empty()) s.assign(1, Char(0xFFFD));
-    AOut += s;
-    return;
+    const String s = AnsiToString(std::string_view(pair, 2), FCodePage);
+    if (s.size() == 1 && s[0] != 0xFFFD) {
+      AOut += s;
+      return;
+    }
+    // A byte that is no trail after a lead: the lead is lost, the byte stands for itself.
+    AOut.push_back(0xFFFD);
   }
-  if (FIsLead[AByte]) {
+  if (FTables->IsLead[AByte]) {
     FLead = AByte;
     return;
   }
-  AOut.push_back(FTable[AByte]);
+  AOut.push_back(FTables->Chars[AByte]);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -141,7 +166,8 @@ TRtfReader::TRtfReader(TKDNLogDocEditor *ADoc, TKDNLogParas *AParas, bool AWhole
   FFontTable = std::make_unique<TRtfDestFontTable>(this, idestFontTbl);
   FCHP = NewCHPX();
   FPAP = NewPAPX();
-  FDecoder.SetCodePage(SystemCodePage());
+  FAnsiCodePage = SystemCodePage();
+  FDecoder.SetCodePage(FAnsiCodePage);
   // A whole document starts from RTF's defaults: 12-point text, single lines without space after
   // paragraphs, and, for a file that does not give its page, a letter page with margins of 1.25
   // and 1 inch.
@@ -164,6 +190,8 @@ void TRtfReader::Finish() {
   // A note whose content never came (the input ended inside it) still gets its paragraph, so
   // that its mark in the text refers to a note.
   if (FNoteToStart || FMarkNote) GetPara();
+  // The document's section is the last one.
+  if (SectionsApply()) CompleteSection();
 }
 
 TKDNStyles *TRtfReader::Styles() const {
@@ -219,6 +247,8 @@ int TRtfReader::Parse(std::string_view AData) {
       case '}':
         AddText();
         ec = PopState();
+        // The document ends with its group: what follows (line ends, NULs, anything) is no text.
+        if (!ec && FDepth == 0) FPos = n;
         break;
       case '\\':
         ec = ParseKeyword();
@@ -382,6 +412,8 @@ int TRtfReader::PushState() {
   item.Uc = FUc;
   item.Ls = FLs;
   item.Ilvl = FIlvl;
+  item.CodeFont = FCodeFont;
+  item.CharClass = FCharClass;
   item.Dest = nullptr;
   item.OwnedDest.reset();
   item.SavedCurrDest = FCurrDest;
@@ -406,6 +438,9 @@ int TRtfReader::PopState() {
   FUc = item.Uc;
   FLs = item.Ls;
   FIlvl = item.Ilvl;
+  FCodeFont = item.CodeFont;
+  FCharClass = item.CharClass;
+  UpdateCodePage();
   FSkipCount = 0;
   FCurrDest = item.SavedCurrDest;
   std::unique_ptr<TRtfDestination> owned = std::move(item.OwnedDest);
@@ -469,9 +504,14 @@ void TRtfReader::SymbolChar(Char AChar) {
     --FSkipCount;
     return;
   }
-  // The escaped brace and backslash are bytes like any other for a destination's data.
+  // The escaped brace and backslash are bytes like any other for a destination's data, and the
+  // trail byte of a double-byte character.
   if (AChar < 0x80 && FCurrDest && !FCurrDest->HasDocText()) {
     FCurrDest->ParseChar(FRIS, static_cast<uint8_t>(AChar));
+    return;
+  }
+  if (AChar < 0x80 && FDecoder.Pending()) {
+    FDecoder.Feed(static_cast<uint8_t>(AChar), FText);
     return;
   }
   PrintChar(AChar);

@@ -8,6 +8,7 @@
 #include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
+#include "rtl/CodePages.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 
@@ -44,7 +45,7 @@ uint32_t TRtfDestColorTable::Color(int32_t AIndex, uint32_t ADefault) const {
 void TRtfDestFontTable::ParseChar(TRtfRIS, uint8_t AByte) {
   // A font's name is the text of its entry group, or of the table itself when entries are not
   // in groups of their own; alternative names lie deeper and are not the name.
-  if (FCurrFont && FGroupLevel <= 1) FReader->DecodeByte(AByte, *FCurrFont);
+  if (FCurrFont && FGroupLevel <= 1) FDecoder.Feed(AByte, *FCurrFont);
 }
 
 void TRtfDestFontTable::ParseUnicode(Char AChar) {
@@ -52,10 +53,29 @@ void TRtfDestFontTable::ParseUnicode(Char AChar) {
 }
 
 void TRtfDestFontTable::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
+  if (AProp == ipropFontCharset) {
+    if (!FCurrFont) return;
+    const Cardinal cp = CharsetCodePage(AValue);
+    if (cp && IsCodePageSupported(cp)) {
+      FCodePages[FCurrId] = cp;
+      FDecoder.SetCodePage(cp);
+    } else {
+      FCodePages.erase(FCurrId);
+    }
+    return;
+  }
   if (AProp != ipropFontNum) return;
   String &name = FFonts[AValue];
   name.clear();
   FCurrFont = &name;
+  FCurrId = AValue;
+  FCodePages.erase(AValue);
+  FDecoder.SetCodePage(FReader->AnsiCodePage());
+}
+
+Cardinal TRtfDestFontTable::CodePage(int32_t AId) const {
+  auto it = FCodePages.find(AId);
+  return it == FCodePages.end() ? 0 : it->second;
 }
 
 void TRtfDestFontTable::EndGroup() {

@@ -31,8 +31,10 @@ constexpr TRtfKeyword S(std::string_view AWord, TRtfIPFN AFunc) {
 
 constexpr std::array<TRtfKeyword, 257> KTable{{
     P("rtf", ipropNil),
-    P("rtlch", ipropNil),
-    P("ltrch", ipropNil),
+    // The direction of a run: its characters are again of the low class (\af is then the
+    // complex-script font, not the one that decodes bytes).
+    P("rtlch", ipropCharClass),
+    P("ltrch", ipropCharClass),
     P("ansicpg", ipropAnsiCpg),
     P("plain", ipropPlain),
     PD("b", ipropBold, 1),
@@ -109,12 +111,12 @@ constexpr std::array<TRtfKeyword, 257> KTable{{
     D("pntext", idestSkip),
     D("listtext", idestSkip),
     P("ls", ipropLs),
-    P("cols", ipropNoEffect),
-    PD("sbknone", ipropNoEffect, 0),
-    PD("sbkcol", ipropNoEffect, 1),
-    PD("sbkeven", ipropNoEffect, 2),
-    PD("sbkodd", ipropNoEffect, 3),
-    PD("sbkpage", ipropNoEffect, 4),
+    P("cols", ipropCols),
+    PD("sbknone", ipropSbk, 0),
+    PD("sbkcol", ipropSbk, 1),
+    PD("sbkeven", ipropSbk, 2),
+    PD("sbkodd", ipropSbk, 3),
+    PD("sbkpage", ipropSbk, 4),
     P("pgnx", ipropNoEffect),
     P("pgny", ipropNoEffect),
     PD("pgndec", ipropNoEffect, 0),
@@ -163,7 +165,7 @@ constexpr std::array<TRtfKeyword, 257> KTable{{
     D("doccomm", idestSkip),
     P("f", ipropFontNum),
     D("fonttbl", idestFontTbl),
-    PD("fcharset", ipropNoEffect, 0),
+    PD("fcharset", ipropFontCharset, 0),
     D("footer", idestFooter),
     D("footerf", idestFooterFirst),
     D("footerl", idestFooterLeft),
@@ -289,7 +291,7 @@ constexpr std::array<TRtfKeyword, 257> KTable{{
     C("\\", u'\\'),
 }};
 
-constexpr std::array<TRtfKeyword, 48> KAdded{{
+constexpr std::array<TRtfKeyword, 56> KAdded{{
     C("lquote", u'\u2018'),
     C("rquote", u'\u2019'),
     C("emdash", u'\u2014'),
@@ -334,7 +336,8 @@ constexpr std::array<TRtfKeyword, 48> KAdded{{
     PD("pnstart", ipropPnStart, 1),
     P("pntxta", ipropPnTextAfter),
     P("pntxtb", ipropPnTextBefore),
-    // The first section's page, which the document's one page setup takes.
+    // A section: its end, its defaults, page size, orientation, margins, columns and break (the
+    // break kinds are the rows of the table above).
     P("pgwsxn", ipropSectPaperW),
     P("pghsxn", ipropSectPaperH),
     P("marglsxn", ipropSectMargL),
@@ -342,6 +345,16 @@ constexpr std::array<TRtfKeyword, 48> KAdded{{
     P("margtsxn", ipropSectMargT),
     P("margbsxn", ipropSectMargB),
     P("sect", ipropSect),
+    P("sectd", ipropSectd),
+    PD("lndscpsxn", ipropSectLandscape, 1),
+    P("colsx", ipropColsX),
+    // The character sets of text: the default font, and the font that decodes the bytes of
+    // double-byte text (\dbch and \hich select the associated font \af for it).
+    P("deff", ipropDefFont),
+    P("af", ipropAssocFont),
+    PD("loch", ipropCharClass, 0),
+    PD("hich", ipropCharClass, 1),
+    PD("dbch", ipropCharClass, 2),
 }};
 
 }  // namespace

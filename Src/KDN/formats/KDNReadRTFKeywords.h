@@ -168,7 +168,7 @@ enum TRtfIPROP : uint8_t {
   ipropPnStart,
   ipropPnTextAfter,
   ipropPnTextBefore,
-  // The page: its size for the document, and size and margins of the first section.
+  // The page: the document's size, and each section's size and margins.
   ipropPaperW,
   ipropPaperH,
   ipropSectPaperW,
@@ -178,6 +178,16 @@ enum TRtfIPROP : uint8_t {
   ipropSectMargT,
   ipropSectMargB,
   ipropSect,
+  ipropSectd,
+  ipropSectLandscape,
+  ipropCols,
+  ipropColsX,
+  ipropSbk,
+  // Character sets.
+  ipropFontCharset,
+  ipropDefFont,
+  ipropAssocFont,
+  ipropCharClass,
   // Words read and left without effect (section, page and numbering setup, table borders...).
   ipropNoEffect
 };

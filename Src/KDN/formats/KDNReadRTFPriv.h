@@ -38,8 +38,14 @@ enum TRtfRIS : uint8_t { risNorm, risBin, risHex };
 class TRtfReader;
 
 // Bytes of a code page to UTF-16; the lead byte of a double-byte code page waits for its trail.
+// The byte tables of the code pages met are kept, so that text switching between fonts of
+// different character sets does not build them again.
 class TRtfDecoder {
  public:
+  TRtfDecoder();
+  ~TRtfDecoder();
+  TRtfDecoder(const TRtfDecoder &) = delete;
+  TRtfDecoder &operator=(const TRtfDecoder &) = delete;
   void SetCodePage(Cardinal ACodePage);
   Cardinal CodePage() const { return FCodePage; }
   // Appends what the byte completes to AOut.
@@ -49,9 +55,13 @@ class TRtfDecoder {
   void Reset() { FLead = -1; }
 
  private:
+  struct TTables {
+    std::array<Char, 256> Chars{};
+    std::array<bool, 256> IsLead{};
+  };
   Cardinal FCodePage = 0;
-  std::array<Char, 256> FTable{};
-  std::array<bool, 256> FIsLead{};
+  const TTables *FTables = nullptr;
+  std::unordered_map<Cardinal, std::unique_ptr<TTables>> FCache;
   int FLead = -1;
 };
 
@@ -118,9 +128,15 @@ class TRtfDestFontTable : public TRtfDestination {
   void EndGroup() override;
   // The name of font AId, "Arial" for a font the table does not hold.
   String GetFont(int32_t AId) const;
+  // The code page font AId's character set names for its text; 0 when it names none.
+  Cardinal CodePage(int32_t AId) const;
 
   std::unordered_map<int32_t, String> FFonts;
+  std::unordered_map<int32_t, Cardinal> FCodePages;
   String *FCurrFont = nullptr;
+  int32_t FCurrId = 0;
+  // A font's name is in its own character set.
+  TRtfDecoder FDecoder;
 };
 
 // A style entry of the stylesheet: its number and the properties its own keywords give.
@@ -364,6 +380,7 @@ struct TRtfStackItem {
   int32_t Nesting = 1;
   int32_t Uc = 1;
   int32_t Ls = 0, Ilvl = 0;
+  int32_t CodeFont = -1, CharClass = 0;
   TRtfDestination *Dest = nullptr;             // the destination the group opened
   std::unique_ptr<TRtfDestination> OwnedDest;  // ... when the group owns it
   TRtfDestination *SavedCurrDest = nullptr;    // the current destination when it opened
@@ -383,6 +400,8 @@ class TRtfReader {
 
   // ---- used by the destinations
   TKDNLogDocEditor *Doc() const { return FDoc; }
+  // The document's code page (\ansicpg, else the system's).
+  Cardinal AnsiCodePage() const { return FAnsiCodePage; }
   TKDNStyles *Styles() const;
   void DecodeByte(uint8_t AByte, String &AOut) { FDecoder.Feed(AByte, AOut); }
   uint32_t Color(int32_t AIndex, uint32_t ADefault) const { return FColorTable->Color(AIndex, ADefault); }
@@ -430,7 +449,23 @@ class TRtfReader {
   void ParseChar(uint8_t AByte);
   void PrintChar(Char AChar);
   void SymbolChar(Char AChar);
+  // A property keyword in document text, through the steps below by keyword group.
   int ApplyPropChange(TRtfIPROP AProp, int32_t AValue);
+  bool ApplyUnicodeKeyword(TRtfIPROP AProp, int32_t AValue);
+  void TrackCodePage(TRtfIPROP AProp, int32_t AValue);
+  bool ApplyBorderKeyword(TRtfIPROP AProp, int32_t AValue);
+  bool ApplyTabKeyword(TRtfIPROP AProp, int32_t AValue);
+  bool ApplyPageKeyword(TRtfIPROP AProp, int32_t AValue);
+  bool ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue);
+  // Returns whether the keyword was a table keyword; AError gets an error code.
+  bool ApplyTableKeyword(TRtfIPROP AProp, int32_t AValue, int &AError);
+  // Character sets: the code page that decodes the bytes of text, from the current font.
+  void UpdateCodePage();
+  // Sections: whether this input sets the document's page; the section that ends at a \sect;
+  // the columns and orientation of the section being read, into the document's section.
+  bool SectionsApply() const;
+  void EndSection();
+  void CompleteSection();
   int ChangeDest(TRtfIDEST ADest);
   void SetTOSDest(TRtfDestination *ADest, std::unique_ptr<TRtfDestination> AOwned);
   TRtfDestination *OuterDest() const;
@@ -471,7 +506,20 @@ class TRtfReader {
   int FHexCount = 0;
   int FHexValue = 0;
   int32_t FLs = 0, FIlvl = 0;  // the paragraph's list and level, since \pard
-  bool FSectionEnded = false;  // a \sect came: later sections leave the page setup alone
+  // Character sets.
+  Cardinal FAnsiCodePage = 0;  // \ansicpg, else the system's
+  int32_t FDefFont = -1;       // \deff
+  int32_t FCodeFont = -1;      // the font whose character set decodes text bytes
+  int32_t FCharClass = 0;      // 0 \loch, 1 \hich, 2 \dbch
+  // Sections. The document's section is the one being read; a \sect gives a copy of it to the
+  // paragraph it ends. \sectd starts a section from the document's page (\paperw, \margl ...).
+  struct TRtfPage {
+    double Width = 612, Height = 792, Left = 90, Right = 90, Top = 72, Bottom = 72;
+  } FDocPage;
+  bool FSectd = false;  // a \sectd came: the document's page words no longer change the section
+  bool FSectLandscape = false;
+  int32_t FColCount = 1;
+  double FColSpace = 36;
   std::unordered_map<String, TKDNNumberingsList *> FOlderLists;  // \pn numberings by kind
 };
 

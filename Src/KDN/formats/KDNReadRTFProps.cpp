@@ -87,7 +87,7 @@ bool TRtfReader::ApplyParaKeyword(TKDNPAPX *APAP, TRtfIPROP AProp, int32_t AValu
         APAP->SetIndentFirstLine(AValue / 20.0);
         APAP->Remove(kdpiIndentHanging);
       } else {
-        APAP->SetIndentHanging(-AValue / 20.0);
+        APAP->SetIndentHanging(-(AValue / 20.0));
         APAP->Remove(kdpiIndentFirstLine);
       }
       return true;
@@ -205,57 +205,114 @@ bool TRtfReader::DoFrame(TRtfIPROP AProp, int32_t AValue) {
 
 int TRtfReader::ApplyPropChange(TRtfIPROP AProp, int32_t AValue) {
   if (FRDS == rdsSkip) return 0;
-  if (AProp == ipropUnicodeSkip) {
-    FUc = std::clamp(AValue, 0, 16);
-    return 0;
-  }
-  if (AProp == ipropUnicode) {
-    // The character as a 16-bit code unit: negative values stand for units above 32767; a value
-    // beyond 16 bits, which some writers give, is the character itself.
-    if (AValue > 0xFFFF && AValue <= 0x10FFFF) {
-      PrintChar(static_cast<Char>(0xD800 + ((AValue - 0x10000) >> 10)));
-      PrintChar(static_cast<Char>(0xDC00 + ((AValue - 0x10000) & 0x3FF)));
-    } else {
-      PrintChar(static_cast<Char>(static_cast<uint16_t>(AValue)));
-    }
-    FSkipCount = FUc;
-    return 0;
-  }
+  if (ApplyUnicodeKeyword(AProp, AValue)) return 0;
   if (FCurrDest && !FCurrDest->HasDocText()) {
     FCurrDest->ApplyKeyword(AProp, AValue);
     return 0;
   }
   AddText();
+  TrackCodePage(AProp, AValue);
   if (ApplyParaKeyword(FPAP.get(), AProp, AValue)) return 0;
   if (ApplyCharKeyword(FCHP.get(), AProp, AValue)) return 0;
+  if (ApplyBorderKeyword(AProp, AValue) || ApplyTabKeyword(AProp, AValue) || ApplyPageKeyword(AProp, AValue) ||
+      ApplyTextKeyword(AProp, AValue))
+    return 0;
+  int error = 0;
+  if (ApplyTableKeyword(AProp, AValue, error)) return error;
+  DoFrame(AProp, AValue);
+  return 0;
+}
+
+bool TRtfReader::ApplyUnicodeKeyword(TRtfIPROP AProp, int32_t AValue) {
+  if (AProp == ipropUnicodeSkip) {
+    FUc = std::clamp(AValue, 0, 16);
+    return true;
+  }
+  if (AProp != ipropUnicode) return false;
+  // The character as a 16-bit code unit: negative values stand for units above 32767; a value
+  // beyond 16 bits, which some writers give, is the character itself.
+  if (AValue > 0xFFFF && AValue <= 0x10FFFF) {
+    PrintChar(static_cast<Char>(0xD800 + ((AValue - 0x10000) >> 10)));
+    PrintChar(static_cast<Char>(0xDC00 + ((AValue - 0x10000) & 0x3FF)));
+  } else {
+    PrintChar(static_cast<Char>(static_cast<uint16_t>(AValue)));
+  }
+  FSkipCount = FUc;
+  return true;
+}
+
+// The words that decide which code page decodes the bytes of text; each also goes on to its
+// other effect (a font's name, a document option).
+void TRtfReader::TrackCodePage(TRtfIPROP AProp, int32_t AValue) {
+  switch (AProp) {
+    case ipropAnsiCpg:
+      if (AValue > 0 && IsCodePageSupported(static_cast<Cardinal>(AValue)))
+        FAnsiCodePage = static_cast<Cardinal>(AValue);
+      break;
+    case ipropDefFont:
+      FDefFont = AValue;
+      break;
+    case ipropFontNum:
+      FCodeFont = AValue;
+      break;
+    case ipropAssocFont:
+      // The associated font decodes the high-ANSI and double-byte characters that follow.
+      if (FCharClass != 0) FCodeFont = AValue;
+      break;
+    case ipropCharClass:
+      FCharClass = AValue;
+      break;
+    case ipropPlain:
+      FCodeFont = FDefFont;
+      FCharClass = 0;
+      break;
+    default:
+      return;
+  }
+  UpdateCodePage();
+}
+
+void TRtfReader::UpdateCodePage() {
+  const Cardinal font = FCodeFont >= 0 ? FFontTable->CodePage(FCodeFont) : 0;
+  FDecoder.SetCodePage(font ? font : FAnsiCodePage);
+}
+
+bool TRtfReader::ApplyBorderKeyword(TRtfIPROP AProp, int32_t AValue) {
   switch (AProp) {
     case ipropChBrdr:
       FCurrBorder = FCHP->AddBorder();
-      break;
+      return true;
     case ipropBrdrt:
       FCurrBorder = FPAP->AddBorderTop();
-      break;
+      return true;
     case ipropBrdrb:
       FCurrBorder = FPAP->AddBorderBottom();
-      break;
+      return true;
     case ipropBrdrl:
       FCurrBorder = FPAP->AddBorderLeft();
-      break;
+      return true;
     case ipropBrdrr:
       FCurrBorder = FPAP->AddBorderRight();
-      break;
+      return true;
     case ipropBrdrStyle:
       if (FCurrBorder) FCurrBorder->FStyle = stbSingle;
-      break;
+      return true;
     case ipropBrdrW:
       if (FCurrBorder) FCurrBorder->FWidth = AValue / 20.0;
-      break;
+      return true;
     case ipropBrdrCf:
       if (FCurrBorder) FCurrBorder->FColor = Color(AValue, FCurrBorder->FColor);
-      break;
+      return true;
     case ipropBrSp:
       if (FCurrBorder) FCurrBorder->SetSpace(AValue / 20.0);
-      break;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TRtfReader::ApplyTabKeyword(TRtfIPROP AProp, int32_t AValue) {
+  switch (AProp) {
     case ipropTx: {
       // Tab stops are paragraph properties: they reach the paragraph that starts next.
       TKDNTabStop *tab = FPAP->AddTabStops(FDoc->DOP())->Add(AValue / 20.0, atsaLeft, atslNone);
@@ -263,60 +320,164 @@ int TRtfReader::ApplyPropChange(TRtfIPROP AProp, int32_t AValue) {
       if (FTabLeader != atslNone) tab->FLeader = FTabLeader;
       FTabAlignment = atsaLeft;
       FTabLeader = atslNone;
-      break;
+      return true;
     }
     case ipropTabAlign:
       if (AValue >= atsaLeft && AValue <= atsaDecimal) FTabAlignment = static_cast<TKDNTabStopAlignment>(AValue);
-      break;
+      return true;
     case ipropTabLeader:
       if (AValue >= atslDot && AValue <= atslHeavy) FTabLeader = static_cast<TKDNTabStopLeader>(AValue);
-      break;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The page and its sections
+// ---------------------------------------------------------------------------------------------
+
+bool TRtfReader::SectionsApply() const {
+  return FModifyLayout && FWholeDocument && FStoryDepth == 0 && FDoc->SEP();
+}
+
+bool TRtfReader::ApplyPageKeyword(TRtfIPROP AProp, int32_t AValue) {
+  switch (AProp) {
+    case ipropPaperW:
+    case ipropPaperH:
     case ipropMargL:
     case ipropMargR:
     case ipropMargT:
     case ipropMargB:
-      if (FModifyLayout && FWholeDocument && FDoc->SEP()) {
-        TKDNSEP *sep = FDoc->SEP();
-        const double v = AValue / 20.0;
-        if (AProp == ipropMargL) sep->FMargLeft = v;
-        if (AProp == ipropMargR) sep->FMargRight = v;
-        if (AProp == ipropMargT) sep->FMargTop = v;
-        if (AProp == ipropMargB) sep->FMargBottom = v;
-      }
-      break;
-    case ipropPaperW:
-    case ipropPaperH:
     case ipropSectPaperW:
     case ipropSectPaperH:
     case ipropSectMargL:
     case ipropSectMargR:
     case ipropSectMargT:
-    case ipropSectMargB: {
-      // The document has one page setup: the paper's, or the first section's where it has its own.
-      const bool section = AProp != ipropPaperW && AProp != ipropPaperH;
-      if (!FModifyLayout || !FWholeDocument || !FDoc->SEP() || (section && FSectionEnded)) break;
-      const double v = AValue / 20.0;
-      TKDNSEP *sep = FDoc->SEP();
-      if (AProp == ipropPaperW || AProp == ipropSectPaperW) {
-        if (AValue > 0) sep->FPageWidth = v;
-      } else if (AProp == ipropPaperH || AProp == ipropSectPaperH) {
-        if (AValue > 0) sep->FPageHeight = v;
-      } else if (AValue >= 0) {
-        if (AProp == ipropSectMargL) sep->FMargLeft = v;
-        if (AProp == ipropSectMargR) sep->FMargRight = v;
-        if (AProp == ipropSectMargT) sep->FMargTop = v;
-        if (AProp == ipropSectMargB) sep->FMargBottom = v;
-      }
+    case ipropSectMargB:
+    case ipropSectd:
+    case ipropSectLandscape:
+    case ipropCols:
+    case ipropColsX:
+    case ipropSbk:
+      break;
+    case ipropSect:
+      EndSection();
+      return true;
+    default:
+      return false;
+  }
+  if (!SectionsApply()) return true;
+  TKDNSEP *sep = FDoc->SEP();
+  const double v = AValue / 20.0;
+  // A page size is above 0 and a margin not below; other values keep what was there.
+  auto size = [&](double &ADoc, double TKDNSEP::*AField, bool ASection) {
+    if (AValue <= 0) return;
+    if (!ASection) ADoc = v;
+    if (ASection || !FSectd) sep->*AField = v;
+  };
+  auto margin = [&](double &ADoc, double TKDNSEP::*AField, bool ASection) {
+    if (AValue < 0) return;
+    if (!ASection) ADoc = v;
+    if (ASection || !FSectd) sep->*AField = v;
+  };
+  switch (AProp) {
+    case ipropPaperW:
+    case ipropSectPaperW:
+      size(FDocPage.Width, &TKDNSEP::FPageWidth, AProp == ipropSectPaperW);
+      break;
+    case ipropPaperH:
+    case ipropSectPaperH:
+      size(FDocPage.Height, &TKDNSEP::FPageHeight, AProp == ipropSectPaperH);
+      break;
+    case ipropMargL:
+    case ipropSectMargL:
+      margin(FDocPage.Left, &TKDNSEP::FMargLeft, AProp == ipropSectMargL);
+      break;
+    case ipropMargR:
+    case ipropSectMargR:
+      margin(FDocPage.Right, &TKDNSEP::FMargRight, AProp == ipropSectMargR);
+      break;
+    case ipropMargT:
+    case ipropSectMargT:
+      margin(FDocPage.Top, &TKDNSEP::FMargTop, AProp == ipropSectMargT);
+      break;
+    case ipropMargB:
+    case ipropSectMargB:
+      margin(FDocPage.Bottom, &TKDNSEP::FMargBottom, AProp == ipropSectMargB);
+      break;
+    case ipropSectd:
+      // A section starts from the document's page, one column, a new page.
+      FSectd = true;
+      sep->FPageWidth = FDocPage.Width;
+      sep->FPageHeight = FDocPage.Height;
+      sep->FMargLeft = FDocPage.Left;
+      sep->FMargRight = FDocPage.Right;
+      sep->FMargTop = FDocPage.Top;
+      sep->FMargBottom = FDocPage.Bottom;
+      sep->FType = astUndefined;
+      sep->ClearCols();
+      FSectLandscape = false;
+      FColCount = 1;
+      FColSpace = 36;
+      break;
+    case ipropSectLandscape:
+      FSectLandscape = AValue != 0;
+      break;
+    case ipropCols:
+      FColCount = std::clamp(AValue, 1, 64);
+      break;
+    case ipropColsX:
+      if (AValue >= 0) FColSpace = v;
+      break;
+    case ipropSbk: {
+      static constexpr TKDNSEPType KBreaks[] = {astContinous, astNextColumn, astEvenPage, astOddPage, astNextPage};
+      if (AValue >= 0 && AValue <= 4) sep->FType = KBreaks[AValue];
       break;
     }
-    case ipropSect:
-      FSectionEnded = true;
+    default:
       break;
+  }
+  return true;
+}
+
+void TRtfReader::CompleteSection() {
+  TKDNSEP *sep = FDoc->SEP();
+  if (FSectLandscape) sep->SetLandscape(true);
+  sep->AddCols(FColCount, FColSpace);
+}
+
+void TRtfReader::EndSection() {
+  // A section end ends its paragraph too; after a paragraph end it ends that paragraph's section.
+  if (FInTable) {
+    FInTable = false;
+    FNesting = 1;
+  }
+  TKDNLogPara *para = FS.CurrPara;
+  if (!para && !FS.FreshList && FS.Paras->Count() > 0)
+    para = dynamic_cast<TKDNLogPara *>(FS.Paras->GetItems(FS.Paras->Count() - 1));
+  // Two section ends in a row make a section of one empty paragraph.
+  if (!para || (para->SEP() && para != FS.CurrPara)) para = GetPara();
+  para->SetPilcrow(true);
+  FS.CurrPara = nullptr;
+  if (!SectionsApply()) return;
+  CompleteSection();
+  std::unique_ptr<TKDNSEP> own = FDoc->SEP()->Clone();
+  own->FMasterSEP = FDoc->SEP();
+  para->AddSEP(FDoc->SEP(), own.release(), astUndefined);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paragraph ends, breaks, lists and character styles
+// ---------------------------------------------------------------------------------------------
+
+bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
+  switch (AProp) {
     case ipropPar: {
       TKDNLogPara *para = GetPara();
       para->SetPilcrow(true);
       FS.CurrPara = nullptr;
-      break;
+      return true;
     }
     case ipropPard:
       FPAP->Clear();
@@ -327,50 +488,63 @@ int TRtfReader::ApplyPropChange(TRtfIPROP AProp, int32_t AValue) {
       FLs = 0;
       FIlvl = 0;
       FS.InheritPara = false;
-      break;
+      return true;
     case ipropPlain:
       FCHP->Clear();
       FCurrBorder = nullptr;
-      break;
+      return true;
     case ipropLs:
       FLs = AValue;
       UpdateListNumbering();
-      break;
+      return true;
     case ipropIlvl:
       FIlvl = AValue;
       UpdateListNumbering();
-      break;
+      return true;
     case ipropCharStyle:
       if (auto it = FStyles.find(AValue); it != FStyles.end() && it->second->Type_() == astCharRun)
         FCHP->SetStyle(static_cast<TKDNCharStyle *>(it->second));
-      break;
+      return true;
     case ipropTab: {
       TKDNCharRun *run = GetPara()->Runs()->AddTab();
       if (FCHP->Count()) run->SetCHPX(FCHP.get());
-      break;
+      return true;
     }
     case ipropLine:
       GetPara()->Runs()->AddBreak(acrbtLineBreak);
-      break;
+      return true;
     case ipropPage:
       GetPara()->Runs()->AddBreak(acrbtPageBreak);
-      break;
-    case ipropAnsiCpg:
-      if (AValue > 0 && IsCodePageSupported(static_cast<Cardinal>(AValue)))
-        FDecoder.SetCodePage(static_cast<Cardinal>(AValue));
-      break;
+      return true;
+    case ipropEndnote:
+      if (FNoteToStart) FNoteToStart->FEndnote = AValue != 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Table keywords
+// ---------------------------------------------------------------------------------------------
+
+bool TRtfReader::ApplyTableKeyword(TRtfIPROP AProp, int32_t AValue, int &AError) {
+  switch (AProp) {
     case ipropInTbl:
       FInTable = true;
-      break;
+      return true;
     case ipropITap:
-      if (AValue > TKDNReadRTF::MaxTableDepth) return ecTooDeep;
+      if (AValue > TKDNReadRTF::MaxTableDepth) {
+        AError = ecTooDeep;
+        return true;
+      }
       FNesting = std::max(AValue, 0);
       FInTable = AValue > 0;
-      break;
+      return true;
     case ipropTRowD:
       FS.RowDef.Clear();
       FCurrBorder = nullptr;
-      break;
+      return true;
     case ipropCellX: {
       TRtfRowDef &def = FS.RowDef;
       def.Pending.CellX = AValue;
@@ -378,32 +552,32 @@ int TRtfReader::ApplyPropChange(TRtfIPROP AProp, int32_t AValue) {
       def.Cells.back().Assign(def.Pending);
       def.Pending = TRtfCellDef();
       FCurrBorder = nullptr;
-      break;
+      return true;
     }
     case ipropClBrdrL:
       FCurrBorder = PendingCellBorders()->AddLeft();
-      break;
+      return true;
     case ipropClBrdrT:
       FCurrBorder = PendingCellBorders()->AddTop();
-      break;
+      return true;
     case ipropClBrdrR:
       FCurrBorder = PendingCellBorders()->AddRight();
-      break;
+      return true;
     case ipropClBrdrB:
       FCurrBorder = PendingCellBorders()->AddBottom();
-      break;
+      return true;
     case ipropClCbPat:
       FS.RowDef.Pending.Shading = AValue;
-      break;
+      return true;
     case ipropClShdRawNil:
       FS.RowDef.Pending.Shading = -1;
-      break;
+      return true;
     case ipropCellVAlign:
       FS.RowDef.Pending.VAlign = std::clamp(AValue, 0, 2);
-      break;
+      return true;
     case ipropTrRh:
       FS.RowDef.Height = AValue / 20.0;
-      break;
+      return true;
     case ipropTrPaddL:
     case ipropTrPaddT:
     case ipropTrPaddR:
@@ -416,7 +590,7 @@ int TRtfReader::ApplyPropChange(TRtfIPROP AProp, int32_t AValue) {
         if (AProp == ipropTrPaddR) tapx->SetCellMargRight(v);
         if (AProp == ipropTrPaddB) tapx->SetCellMargBottom(v);
       }
-      break;
+      return true;
     case ipropCell:
       // A cell end is a table paragraph even when \intbl was left out.
       if (!FInTable) {
@@ -429,21 +603,16 @@ int TRtfReader::ApplyPropChange(TRtfIPROP AProp, int32_t AValue) {
       CheckCell();
       FS.Cell = nullptr;
       FS.CurrPara = nullptr;
-      break;
+      return true;
     case ipropRow:
       if (FS.Row) ApplyOnRow(FS.Row);
       FS.Cell = nullptr;
       FS.Row = nullptr;
       FS.CurrPara = nullptr;
-      break;
-    case ipropEndnote:
-      if (FNoteToStart) FNoteToStart->FEndnote = AValue != 0;
-      break;
+      return true;
     default:
-      DoFrame(AProp, AValue);
-      break;
+      return false;
   }
-  return 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -546,10 +715,11 @@ void TRtfReader::CheckTable() {
 void TRtfReader::ApplyOnRow(TKDNTableRow *ARow) {
   const TRtfRowDef &def = FS.RowDef;
   const int n = std::min<int>(static_cast<int>(def.Cells.size()), ARow->Count());
-  int32_t prev = 0;
+  double prev = 0;
   for (int i = 0; i < n; ++i) {
     const TRtfCellDef &cd = def.Cells[i];
     TKDNTableCell *cell = ARow->Cells(i);
+    // In twips as doubles: edges far apart do not overflow.
     const double width = (cd.CellX - prev) / 20.0;
     prev = cd.CellX;
     if (width > 0) cell->SetWidth(width);

@@ -10,7 +10,9 @@
 
 #include "foundation/KDNDefs.h"
 #include "foundation/KDNHTMLNames.h"
+#include "foundation/KDNSafeFile.h"
 #include "foundation/xsbKDNPUtils.h"
+#include "layout/KDNListLabels.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
@@ -204,15 +206,38 @@ TKDNWriteHTML::TKDNWriteHTML(TKDNLogDocEditor *ADoc)
 
 TKDNWriteHTML::~TKDNWriteHTML() = default;
 
-void TKDNWriteHTML::SaveToFile(const String &AFilename) {
+String KDNHTMLPictureFolder(const String &AFileName) {
   // A name without a folder is in the working folder.
+  String folder = ExtractFilePath(AFileName);
+  if (folder.empty()) folder = u"./";
+  String name = ExtractFileName(AFileName);
+  const size_t dot = name.rfind(u'.');
+  if (dot != String::npos && dot > 0) name.erase(dot);
+  return folder + name + u"_files/";
+}
+
+void TKDNWriteHTML::SaveToFile(const String &AFilename) {
   String folder = ExtractFilePath(AFilename);
   if (folder.empty()) folder = u"./";
-  if (FTempPath.empty()) FTempPath = folder;
+  if (FTempPath.empty()) FTempPath = KDNHTMLPictureFolder(AFilename);
   if (FPageFolder.empty()) FPageFolder = folder;
   if (FTitle.empty()) FTitle = ExtractFileName(AFilename);
-  TFileStream stream(AFilename, fmCreate);
-  SaveToStream(&stream);
+  std::vector<String> made;
+  std::vector<String> *const callers = FWrittenFiles;
+  if (!FWrittenFiles) FWrittenFiles = &made;
+  const size_t before = FWrittenFiles->size();
+  try {
+    TKDNSafeFile file(AFilename);
+    file.Write([this](TStream *AStream) { SaveToStream(AStream); });
+    file.Commit();
+  } catch (...) {
+    KDNRemoveCreated(
+        std::vector<String>(FWrittenFiles->begin() + static_cast<std::ptrdiff_t>(before), FWrittenFiles->end()));
+    FWrittenFiles->resize(before);
+    FWrittenFiles = callers;
+    throw;
+  }
+  FWrittenFiles = callers;
 }
 
 void TKDNWriteHTML::SaveToStream(TStream *AStream) {
@@ -228,6 +253,8 @@ void TKDNWriteHTML::SaveToStream(TStream *AStream) {
   FSelDefFont = FSelHR33 = nullptr;
   FHasNumb = FHasTable = FHasHR33 = FHasTextBox = false;
   FPictCnt = 0;
+  FPictFolderReady = false;
+  FLabels = std::make_unique<TKDNListLabels>(FDoc, FDoc);
   CollectData();
   SetDefault();
   DoDocument();
@@ -504,8 +531,13 @@ void TKDNWriteHTML::DoDocument() {
   WAttrStyle(body.AsStringProps());
   WTagCR("body");
 
+  // The page's header and footer in elements of their own, which a reader keeps apart from the text.
   if (FOptions.Contains(aweoSaveHeader))
-    if (TKDNLogDocEditor *header = HeaderDoc()) DoParas(header->Paras(), false, nullptr);
+    if (TKDNLogDocEditor *header = HeaderDoc()) {
+      WTagCR("header");
+      DoParas(header->Paras(), false, nullptr);
+      WEndTagCR("header");
+    }
   DoParas(FDoc->Paras(), false, nullptr);
   // A document without paragraphs still shows its one empty line.
   if (!FDoc->Paras() || FDoc->Paras()->Count() == 0) {
@@ -524,7 +556,11 @@ void TKDNWriteHTML::DoDocument() {
     }
   }
   if (FOptions.Contains(aweoSaveFooter))
-    if (TKDNLogDocEditor *footer = FooterDoc()) DoParas(footer->Paras(), false, nullptr);
+    if (TKDNLogDocEditor *footer = FooterDoc()) {
+      WTagCR("footer");
+      DoParas(footer->Paras(), false, nullptr);
+      WEndTagCR("footer");
+    }
   WEndTagCR("body");
   WEndTagCR("html");
 }

@@ -35,6 +35,7 @@ class TKDNCharRunPicture;
 class TKDNDocPropBorder;
 class TKDNDocPropBordersView;
 class TKDNTabStops;
+class TKDNListLabels;
 
 enum TKDNHTMLWriteOption : uint8_t {
   aweoSimpleCSS,
@@ -84,7 +85,8 @@ class TKDNWriteHTML : public TObject {
   // Held for the application; not written.
   TStringList *Script() const { return FScript.get(); }
   TStringList *ExtraCSS() const { return FExtraCSS.get(); }
-  // When set, every picture file written is added to it (so that a failed save can remove them).
+  // When set, every picture file and folder made is added to it, in the order made (so that a
+  // failed save can remove them, KDNRemoveCreated).
   void SetWrittenFiles(std::vector<String> *AList) { FWrittenFiles = AList; }
   // The folder the page itself is written to, when known: pictures written there (or below it)
   // are addressed relative to the page.
@@ -128,8 +130,9 @@ class TKDNWriteHTML : public TObject {
   void EndTabSpan(bool ALine);
   // The address under which the page refers to a picture file written to TempPath.
   String PictureAddress(const String &AFileName) const;
-  // Writes the bytes as the picture file AFileName in TempPath; false when no file is written.
-  bool SavePicture(const String &AFileName, const uint8_t *AData, size_t ASize);
+  // Writes the bytes as a new picture file in TempPath, named "Pict" + number + "." + AExt unless
+  // that name is taken by other bytes; the name used, empty when no file is written.
+  String SavePicture(const String &AExt, const uint8_t *AData, size_t ASize);
 
   // ---- output
   // Queues an attribute; the value is quoted unless it is only letters, digits and "-_.:/", and
@@ -169,6 +172,8 @@ class TKDNWriteHTML : public TObject {
   // Where the items of the list being written start, in points from the edge of the block that
   // holds the list (the body, a cell, a text box).
   double FListLeft = 0;
+  // Counts the numbered paragraphs as they are written, for the numbers their lists show.
+  std::unique_ptr<TKDNListLabels> FLabels;
   int FTabIndex = 0;
   bool FTabSpanOpen = false;
   bool FTextWritten = false;
@@ -179,6 +184,7 @@ class TKDNWriteHTML : public TObject {
   bool FHasHR33 = false;
   bool FHasTextBox = false;
   Integer FPictCnt = 0;
+  bool FPictFolderReady = false;
   TKDNHTMLWriteOptions FOptions;
   String FTitle;
   String FImgPath;
@@ -188,6 +194,10 @@ class TKDNWriteHTML : public TObject {
   std::unique_ptr<TStringList> FExtraCSS;
   std::vector<String> *FWrittenFiles = nullptr;
 };
+
+// The folder a page saved as AFileName keeps its pictures in, beside it: the page's name without
+// its extension and "_files" ("report.html" keeps them in "report_files"), with a trailing "/".
+String KDNHTMLPictureFolder(const String &AFileName);
 
 // Text as HTML character data: entity references as the HTML vocabulary gives them, a character
 // outside the basic plane as one numeric reference, and no character that a page may not hold

@@ -4,13 +4,16 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "formats/KDNWriteHTML.h"
 #include "foundation/KDNDefs.h"
 #include "foundation/KDNFramework.h"
 #include "foundation/KDNGraphicTypes.h"
+#include "foundation/KDNSafeFile.h"
 #include "gdi/KDNCanvasLinux.h"
 #include "gdi/KDNMetafileLinux.h"
+#include "layout/KDNListLabels.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
@@ -121,6 +124,22 @@ bool HasScheme(const String &APath) {
 
 // A browser indents a list's items by 40 pixels (30 points) from the list's own edge.
 constexpr double ListIndent = 30;
+
+// How many names a picture tries before its save gives up.
+constexpr Integer MaxNameTries = 1000;
+
+// Whether the file APath holds exactly these bytes.
+bool HoldsBytes(const String &APath, const uint8_t *AData, size_t ASize) {
+  try {
+    TFileStream file(APath, fmOpenRead | fmShareDenyNone);
+    if (file.Size() != static_cast<Int64>(ASize)) return false;
+    std::vector<uint8_t> bytes(ASize);
+    if (ASize > 0 && file.Read(bytes.data(), static_cast<Int64>(ASize)) != static_cast<Int64>(ASize)) return false;
+    return ASize == 0 || std::equal(bytes.begin(), bytes.end(), AData);
+  } catch (const Exception &) {
+    return false;
+  }
+}
 
 String WithSlash(const String &APath) {
   return APath.empty() || APath.back() == u'/' ? APath : APath + u'/';
@@ -248,6 +267,12 @@ void TKDNWriteHTML::DoNumberingNum(TKDNLogParas *AParas, int &AIndex, bool AInCe
     default:
       break;
   }
+  // The list's numbers as the document shows them: a list split by other text, or one that starts
+  // elsewhere, goes on from its own number.
+  auto *firstPara = static_cast<TKDNLogPara *>(AParas->Items(AIndex));
+  FLabels->Number(firstPara);
+  const Integer firstValue = FLabels->LastValue();
+  if (firstValue != 1) WAttr("start", firstValue);
   if (type) WAttrStyle(std::string("list-style-type: ") + type + ";");
   WTagCR("ol");
   const double outer = FListLeft, items = outer + ListIndent;
@@ -263,6 +288,7 @@ void TKDNWriteHTML::DoNumberingNum(TKDNLogParas *AParas, int &AIndex, bool AInCe
     itemOpen = true;
   };
   bool firstItem = true;
+  Integer next = firstValue;  // the number a browser gives the next item
   while (AIndex < AParas->Count()) {
     TKDNNumbering *level = LevelOf(AParas->Items(AIndex));
     if (!level || level->FLevel < depth) break;
@@ -275,6 +301,10 @@ void TKDNWriteHTML::DoNumberingNum(TKDNLogParas *AParas, int &AIndex, bool AInCe
     } else {
       if (itemOpen) WEndTagCR("li");
       auto *para = static_cast<TKDNLogPara *>(AParas->Items(AIndex));
+      if (para != firstPara) FLabels->Number(para);
+      const Integer value = para == firstPara ? firstValue : FLabels->LastValue();
+      if (level->FStyle != anstBullet && value != next) WAttr("value", value);
+      if (level->FStyle != anstBullet) next = value + 1;
       FListLeft = items;
       // A deeper list that follows stands in this item, placed from its text's edge.
       FListLeft = OpenItem(para, level);
@@ -460,8 +490,14 @@ void TKDNWriteHTML::DoNoteRef(TKDNCharRun *ARun) {
     WAttr("name", kindName + "Ref" + n);
     WAttr("href", "#" + kindName + n);
   }
+  // The mark as the document shows it, raised (unless its class raises it already): brackets
+  // around it would join it to the word before it as other text.
+  const TKDNCSSSelector *sel = RunSelector(ARun);
+  const bool raised = sel && sel->Find(KDNCSSProp("vertical-align"));
   WTag("a");
-  WStrEncoded(u"[" + ARun->GetText() + u"]");
+  if (!raised) WTag("sup");
+  WStrEncoded(ARun->GetText());
+  if (!raised) WEndTag("sup");
   WEndTag("a");
 }
 
@@ -615,14 +651,26 @@ String TKDNWriteHTML::PictureAddress(const String &AFileName) const {
   return UTF8ToString(KDNHTMLEncodeURL(url));
 }
 
-bool TKDNWriteHTML::SavePicture(const String &AFileName, const uint8_t *AData, size_t ASize) {
-  if (FTempPath.empty()) return false;
-  const String path = WithSlash(FTempPath) + AFileName;
-  // Listed before it is made, so that a file left half-written by a failure goes too.
-  if (FWrittenFiles) FWrittenFiles->push_back(path);
-  TFileStream file(path, fmCreate);
-  if (ASize > 0) file.WriteBuffer(AData, static_cast<Int64>(ASize));
-  return true;
+String TKDNWriteHTML::SavePicture(const String &AExt, const uint8_t *AData, size_t ASize) {
+  if (FTempPath.empty()) return String();
+  const String folder = WithSlash(FTempPath);
+  if (!FPictFolderReady) {
+    if (KDNCreateNewFolder(folder) && FWrittenFiles) FWrittenFiles->push_back(folder);
+    FPictFolderReady = true;
+  }
+  const String base = u"Pict" + IntText(FPictCnt);
+  // A name another file holds is not taken over: the picture takes the next free one, unless that
+  // file holds these very bytes (the page saved there before).
+  for (Integer k = 1; k <= MaxNameTries; ++k) {
+    const String name = base + (k > 1 ? u"_" + IntText(k) : String()) + u"." + AExt;
+    const String path = folder + name;
+    if (KDNCreateNewFile(path, AData, static_cast<int64_t>(ASize))) {
+      if (FWrittenFiles) FWrittenFiles->push_back(path);
+      return name;
+    }
+    if (HoldsBytes(path, AData, ASize)) return name;
+  }
+  throw EFCreateError(Format(u"Cannot create file \"%s\". %s", {folder + base + u"." + AExt, String(u"File exists")}));
 }
 
 void TKDNWriteHTML::DoGraphic(TKDNGraphicObj *AGraphic) {
@@ -644,8 +692,8 @@ void TKDNWriteHTML::DoGraphic(TKDNGraphicObj *AGraphic) {
       size = static_cast<size_t>(png->Size());
     }
     if (ext.empty()) ext = String(KDNPictureTypeName[aptUnknown]);
-    const String name = u"Pict" + IntText(FPictCnt) + u"." + ext;
-    SavePicture(name, bytes, size);
+    String name = SavePicture(ext, bytes, size);
+    if (name.empty()) name = u"Pict" + IntText(FPictCnt) + u"." + ext;
     WAttr("src", PictureAddress(name));
     WAttr("alt", std::string("Missing picture"));
     WAttr("width", ToPixels(AGraphic->FWidth, false));
@@ -708,8 +756,9 @@ void TKDNWriteHTML::DoPicture(TKDNCharRunPicture *ARun) {
     size = static_cast<size_t>(png->Size());
   }
   const size_t typeIndex = type < KDNPictureTypeName.size() ? type : aptUnknown;
-  const String name = u"Pict" + IntText(FPictCnt) + u"." + String(KDNPictureTypeName[typeIndex]);
-  SavePicture(name, bytes, size);
+  const String ext(KDNPictureTypeName[typeIndex]);
+  String name = SavePicture(ext, bytes, size);
+  if (name.empty()) name = u"Pict" + IntText(FPictCnt) + u"." + ext;
   TKDNBitmap *bitmap = ARun->Bitmap();
   // The bitmap's pixels at the screen's 96 per inch, as points.
   const double w = bitmap ? bitmap->GetPixWidth() * 0.75 : 0;

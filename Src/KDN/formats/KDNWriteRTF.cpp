@@ -102,8 +102,13 @@ void TKDNWriteRTF::DoMainDocument(TKDNLogParas *AParas) {
   DoStyles();
   WStr("{\\*\\generator Quorvel_2.00.49}");
   if (FHasNumbering) DoNumberings();
-  // A copied selection is only the selected text: the headers and footers stay behind.
-  if (main && !FSelection) DoHeadersFooters();
+  // A copied selection is only the selected text: the headers, footers and sections stay behind.
+  if (main && !FSelection) {
+    CollectSections(AParas);
+    // The first section's setup comes before the headers and footers, which belong to it.
+    if (!FSections.empty()) DoSection(FSections.front());
+    DoHeadersFooters();
+  }
   DoParas(AParas, 0);
   WEndGroup();
 }
@@ -270,6 +275,56 @@ int TKDNWriteRTF::ListRef(const TKDNNumberingsList *AList) const {
 void TKDNWriteRTF::DoHeader() {
   WStr("{\\rtf1\\fbidis\\ansi\\ansicpg0\\uc1\\deff0\\fet2");
   DoSEP(FDoc->SEP());
+}
+
+void TKDNWriteRTF::CollectSections(TKDNLogParas *AParas) {
+  // A section ends at the paragraph that holds its setup; the document's own setup is the last
+  // section's, unless the body's last paragraph holds one (then nothing follows it).
+  std::vector<const TKDNSEP *> sections;
+  TKDNLogPara *last = AParas->Last();
+  for (int i = 0; i < AParas->Count(); ++i)
+    if (AParas->Items(i)->Type_() == alptPara)
+      if (auto *para = static_cast<TKDNLogPara *>(AParas->Items(i)); para->SEP() && para != last)
+        sections.push_back(para->SEP());
+  sections.push_back(last && last->SEP() ? last->SEP() : FDoc->SEP());
+  // One section of one column is the document's page, which the header gives.
+  if (sections.size() == 1 && (!sections.front() || !sections.front()->FCols || sections.front()->FCols->Count() < 2))
+    return;
+  FSections = std::move(sections);
+  FBody = AParas;
+  FLastBodyPara = last;
+}
+
+void TKDNWriteRTF::DoSection(const TKDNSEP *ASEP) {
+  WStr("\\sectd");
+  if (!ASEP) return;
+  switch (ASEP->FType) {
+    case astContinous:
+      WStr("\\sbknone");
+      break;
+    case astNextColumn:
+      WStr("\\sbkcol");
+      break;
+    case astEvenPage:
+      WStr("\\sbkeven");
+      break;
+    case astOddPage:
+      WStr("\\sbkodd");
+      break;
+    default:
+      break;
+  }
+  if (ASEP->GetPageWidth() > ASEP->GetPageHeight()) WStr("\\lndscpsxn");
+  WPropTwips("pgwsxn", ASEP->GetPageWidth());
+  WPropTwips("pghsxn", ASEP->GetPageHeight());
+  WPropTwips("marglsxn", ASEP->GetMargLeft());
+  WPropTwips("margrsxn", ASEP->GetMargRight());
+  WPropTwips("margtsxn", ASEP->GetMargTop());
+  WPropTwips("margbsxn", ASEP->GetMargBottom());
+  if (ASEP->FCols && ASEP->FCols->Count() > 1) {
+    WProp("cols", ASEP->FCols->Count());
+    WPropTwips("colsx", ASEP->FCols->AverageColSpace());
+  }
 }
 
 void TKDNWriteRTF::DoSEP(const TKDNSEP *ASEP) {

@@ -66,6 +66,10 @@ class TKDNWriteRTF : public TObject {
   void AddColor(uint32_t AColor);
   void DoHeader();
   void DoSEP(const TKDNSEP *ASEP);
+  // The sections of the body in order, when it has more than one or its one has columns.
+  void CollectSections(TKDNLogParas *AParas);
+  // \\sectd and a section's page size, orientation, margins, columns and break.
+  void DoSection(const TKDNSEP *ASEP);
   void DoFontTable();
   void DoColorTable();
   void DoStyles();
@@ -152,6 +156,11 @@ class TKDNWriteRTF : public TObject {
   bool FNestedTable = false;
   // Labels for list paragraphs the layout has given none (a copied selection's).
   std::unique_ptr<TKDNListLabels> FLabels;
+  // The sections of the body, which paragraphs end by \\sect; the next one to write.
+  std::vector<const TKDNSEP *> FSections;
+  size_t FNextSection = 0;
+  TKDNLogParas *FBody = nullptr;
+  TKDNLogPara *FLastBodyPara = nullptr;
   bool FSubSuper = false;
   int FParaDepth = 0;  // the table level of the paragraph being written  // sub- or superscript was written since the
                        // last paragraph mark

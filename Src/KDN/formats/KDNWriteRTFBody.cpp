@@ -131,6 +131,15 @@ void TKDNWriteRTF::DoParas(TKDNLogParas *AParas, int ADepth) {
     }
     auto *para = static_cast<TKDNLogPara *>(item);
     DoPara(para, ADepth);
+    // A paragraph that ends a section of the body ends with the section, which the next
+    // section's setup follows.
+    if (AParas == FBody && para->SEP() && para != FLastBodyPara && FNextSection + 1 < FSections.size()) {
+      if (FSubSuper) WStr("\\nosupersub");
+      FSubSuper = false;
+      WStr("\\sect");
+      DoSection(FSections[++FNextSection]);
+      continue;
+    }
     // Every paragraph but the last of its list ends in a mark; the last one of a document or a
     // selection does when it has its own mark; the last one of a cell ends with the cell.
     const bool last = i + 1 == AParas->Count();
@@ -139,13 +148,6 @@ void TKDNWriteRTF::DoParas(TKDNLogParas *AParas, int ADepth) {
 }
 
 void TKDNWriteRTF::DoPara(TKDNLogPara *APara, int ADepth) {
-  if (TKDNSEP *sep = APara->SEP()) {
-    WStr("\\sectd");
-    if (sep->FCols && sep->FCols->Count() > 0) {
-      WProp("cols", sep->FCols->Count());
-      WPropTwips("colsx", sep->FCols->AverageColSpace());
-    }
-  }
   WStr("\\pard");
   // The runs' \\plain says again that the paragraph is in a table (see WPlain).
   const int savedDepth = FParaDepth;

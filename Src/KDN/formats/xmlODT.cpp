@@ -1,5 +1,6 @@
 #include "xmlODT.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "docx/KDNReadWriteZIP5.h"
@@ -22,11 +23,23 @@ bool IsXmlBlank(char C) {
   return C == ' ' || C == '\t' || C == '\r' || C == '\n';
 }
 
-// Walks the content part up to its body text and files the automatic paragraph and text styles.
+std::string AttrValue(const TXsbXMLAttributeList &AAttrs, std::string_view AName) {
+  for (int i = 0; i < AAttrs.Count(); ++i)
+    if (AAttrs.GetAttributes(i) == AName) return AAttrs.GetValues(i);
+  return {};
+}
+
+bool HasAttr(const TXsbXMLAttributeList &AAttrs, std::string_view AName) {
+  for (int i = 0; i < AAttrs.Count(); ++i)
+    if (AAttrs.GetAttributes(i) == AName) return true;
+  return false;
+}
+
+// Walks a part's style sections (automatic styles, named styles, master pages) and files what
+// it finds; in the content part it stops at the body text, which comes after them.
 class TKDNODTStyleReader : public TXsbReadXML {
  public:
-  TKDNODTStyleReader(TKDNValues *AParaStyles, TKDNValues *ATextStyles)
-      : FParaStyles(AParaStyles), FTextStyles(ATextStyles) {}
+  TKDNODTStyleReader(TKDNOdtStyles *AStyles, std::string_view ARoot) : FStyles(AStyles), FRoot(ARoot) {}
   bool FHasText = false;
   bool FHasRoot = false;
 
@@ -35,54 +48,171 @@ class TKDNODTStyleReader : public TXsbReadXML {
     ++FDepth;
     if (FDepth == 1) {
       FHasRoot = true;
-      FInRoot = name == "office:document-content";
-    } else if (FDepth == 2 && FInRoot) {
-      FSection = name == "office:automatic-styles" ? kStyles : name == "office:body" ? kBody : kOther;
-    } else if (FDepth == 3 && FInRoot && FSection == kStyles && name == "style:style") {
-      FStyle = nullptr;
-      FPropsName = {};
-      std::string family = FindValue("style:family");
-      if (family == "paragraph") {
-        FStyle = FParaStyles->Add(std::make_unique<TKDNAutoParaStyle>(), *Attributes());
-        FPropsName = "style:paragraph-properties";
-      } else if (family == "text") {
-        FStyle = FTextStyles->Add(std::make_unique<TKDNAutoTextStyle>(), *Attributes());
-        FPropsName = "style:text-properties";
+      FInRoot = name == FRoot;
+      return;
+    }
+    if (!FInRoot) return;
+    if (FDepth == 2) {
+      FSection = name == "office:automatic-styles" || name == "office:styles" ? kStyles
+                 : name == "office:master-styles"                             ? kMasters
+                 : name == "office:body"                                      ? kBody
+                                                                              : kOther;
+      return;
+    }
+    if (FSection == kBody) {
+      if (FDepth == 3 && name == "office:text") {
+        // Automatic styles come before the body: nothing after this point is read here.
+        FHasText = true;
+        Abort();
       }
-      FPropsTaken = false;
-    } else if (FDepth == 4 && FStyle && !FPropsTaken && name == FPropsName) {
-      // Only the first such child counts, as for the first match of a path.
-      FStyle->FProps->Assign(*Attributes());
-      FPropsTaken = true;
-    } else if (FDepth == 3 && FInRoot && FSection == kBody && name == "office:text") {
-      // Automatic styles come before the body: nothing after this point is read here.
-      FHasText = true;
-      Abort();
+      return;
+    }
+    if (FSection == kStyles) {
+      if (FDepth == 3)
+        BeginStyle(name);
+      else
+        BeginStyleChild(name);
+    } else if (FSection == kMasters) {
+      BeginMaster(name);
     }
   }
   void EndTag() override {
-    if (FDepth == 3) FStyle = nullptr;
+    if (FDepth == 3) {
+      FStyle = nullptr;
+      FList = nullptr;
+      FLayout = nullptr;
+      FMaster = nullptr;
+    }
+    if (FDepth == 4) FLevel = nullptr;
     if (FDepth == 2) FSection = kOther;
     if (FDepth > 0) --FDepth;
   }
 
  private:
-  enum TSection { kOther, kStyles, kBody };
-  std::string FindValue(std::string_view AName) const {
+  enum TSection { kOther, kStyles, kMasters, kBody };
+
+  void BeginStyle(std::string_view AName) {
     const TXsbXMLAttributeList &a = *Attributes();
-    for (int i = 0; i < a.Count(); ++i)
-      if (a.GetAttributes(i) == AName) return a.GetValues(i);
-    return {};
+    if (AName == "style:style") {
+      std::string family = AttrValue(a, "style:family");
+      if (family == "paragraph") {
+        FStyle = FStyles->FParaStyles->Add(std::make_unique<TKDNAutoParaStyle>(), a);
+        FPropsName = "style:paragraph-properties";
+      } else if (family == "text") {
+        FStyle = FStyles->FTextStyles->Add(std::make_unique<TKDNAutoTextStyle>(), a);
+        FPropsName = "style:text-properties";
+      }
+      FPropsTaken = false;
+    } else if (AName == "text:list-style") {
+      FList = FStyles->AddListStyle(AttrValue(a, "style:name"));
+    } else if (AName == "style:page-layout") {
+      std::string layout = AttrValue(a, "style:name");
+      FLayout = &FStyles->FPageLayouts.try_emplace(layout).first->second;
+    }
   }
 
-  TKDNValues *FParaStyles;
-  TKDNValues *FTextStyles;
+  void BeginStyleChild(std::string_view AName) {
+    const TXsbXMLAttributeList &a = *Attributes();
+    if (FDepth == 4 && FStyle && !FPropsTaken && AName == FPropsName) {
+      // Only the first such child counts, as for the first match of a path.
+      FStyle->FProps->Assign(a);
+      FPropsTaken = true;
+    } else if (FDepth == 4 && FList) {
+      BeginListLevel(AName, a);
+    } else if (FDepth >= 5 && FLevel) {
+      if (AName == "style:list-level-properties") {
+        // The older way of placing a label: the room before it and its least width.
+        const double before = KDNOdfLengthToPt(AttrValue(a, "text:space-before"));
+        const double width = KDNOdfLengthToPt(AttrValue(a, "text:min-label-width"));
+        if (AttrValue(a, "text:list-level-position-and-space-mode") != "label-alignment") {
+          FLevel->IndentLeft = before + width;
+          FLevel->IndentFirst = -width;
+        }
+      } else if (AName == "style:list-level-label-alignment") {
+        FLevel->IndentLeft = KDNOdfLengthToPt(AttrValue(a, "fo:margin-left"));
+        FLevel->IndentFirst = KDNOdfLengthToPt(AttrValue(a, "fo:text-indent"));
+        std::string follow = AttrValue(a, "text:label-followed-by");
+        FLevel->Follow = follow == "space" ? 1 : follow == "nothing" ? 2 : 0;
+      }
+    } else if (FDepth == 4 && FLayout) {
+      if (AName == "style:page-layout-properties") {
+        FLayout->Width = KDNOdfLengthToPt(AttrValue(a, "fo:page-width"));
+        FLayout->Height = KDNOdfLengthToPt(AttrValue(a, "fo:page-height"));
+        FLayout->MargLeft = KDNOdfLengthToPt(AttrValue(a, "fo:margin-left"));
+        FLayout->MargRight = KDNOdfLengthToPt(AttrValue(a, "fo:margin-right"));
+        FLayout->MargTop = KDNOdfLengthToPt(AttrValue(a, "fo:margin-top"));
+        FLayout->MargBottom = KDNOdfLengthToPt(AttrValue(a, "fo:margin-bottom"));
+      }
+      FHeaderStyle = AName == "style:header-style" ? 1 : AName == "style:footer-style" ? 2 : 0;
+    } else if (FDepth == 5 && FLayout && FHeaderStyle && AName == "style:header-footer-properties") {
+      double height = KDNOdfLengthToPt(AttrValue(a, "fo:min-height"));
+      if (height <= 0) height = KDNOdfLengthToPt(AttrValue(a, "svg:height"));
+      if (FHeaderStyle == 1) {
+        FLayout->HeaderHeight = height;
+        FLayout->HeaderSpacing = KDNOdfLengthToPt(AttrValue(a, "fo:margin-bottom"));
+      } else {
+        FLayout->FooterHeight = height;
+        FLayout->FooterSpacing = KDNOdfLengthToPt(AttrValue(a, "fo:margin-top"));
+      }
+    }
+  }
+
+  void BeginListLevel(std::string_view AName, const TXsbXMLAttributeList &A) {
+    const bool number = AName == "text:list-level-style-number";
+    const bool bullet = AName == "text:list-level-style-bullet" || AName == "text:list-level-style-image";
+    if (!number && !bullet) return;
+    const int level = std::clamp(XmlStrToIntDef(AttrValue(A, "text:level"), 1), 1, TKDNOdtListStyle::kLevels) - 1;
+    if (FList->FDefined[level]) return;  // the first definition of a level counts
+    FList->FDefined[level] = true;
+    FLevel = &FList->FLevels[level];
+    FLevel->Bullet = bullet;
+    FLevel->Prefix = AttrValue(A, "style:num-prefix");
+    FLevel->Suffix = AttrValue(A, "style:num-suffix");
+    if (bullet) {
+      FLevel->Format.clear();
+      // A picture bullet shows as the usual bullet.
+      FLevel->BulletChar = AName == "text:list-level-style-image" ? "\u2022" : AttrValue(A, "text:bullet-char");
+    } else {
+      FLevel->Format = AttrValue(A, "style:num-format");
+      if (HasAttr(A, "text:start-value"))
+        // A count far beyond any document's would only run over.
+        FLevel->Start = std::clamp(XmlStrToIntDef(AttrValue(A, "text:start-value"), 1), 0, 1 << 30);
+      if (HasAttr(A, "text:display-levels"))
+        FLevel->DisplayLevels = std::clamp(XmlStrToIntDef(AttrValue(A, "text:display-levels"), 1), 1, level + 1);
+    }
+  }
+
+  void BeginMaster(std::string_view AName) {
+    const TXsbXMLAttributeList &a = *Attributes();
+    if (FDepth == 3 && AName == "style:master-page") {
+      FStyles->FMasterPages.push_back({AttrValue(a, "style:name"), AttrValue(a, "style:page-layout-name")});
+      FMaster = &FStyles->FMasterPages.back();
+      return;
+    }
+    if (FDepth != 4 || !FMaster) return;
+    // A header or footer that is not displayed is kept by the file but shows nowhere.
+    const bool shown = AttrValue(a, "style:display") != "false";
+    if (AName == "style:header") FMaster->Header = shown;
+    if (AName == "style:header-left") FMaster->HeaderLeft = shown;
+    if (AName == "style:header-first" || AName == "loext:header-first") FMaster->HeaderFirst = shown;
+    if (AName == "style:footer") FMaster->Footer = shown;
+    if (AName == "style:footer-left") FMaster->FooterLeft = shown;
+    if (AName == "style:footer-first" || AName == "loext:footer-first") FMaster->FooterFirst = shown;
+  }
+
+  TKDNOdtStyles *FStyles;
+  std::string_view FRoot;
   int FDepth = 0;
   bool FInRoot = false;
   TSection FSection = kOther;
   TKDNAttributes *FStyle = nullptr;
   std::string_view FPropsName;
   bool FPropsTaken = false;
+  TKDNOdtListStyle *FList = nullptr;
+  TKDNOdtListLevel *FLevel = nullptr;
+  TKDNOdtPageLayout *FLayout = nullptr;
+  int FHeaderStyle = 0;
+  TKDNOdtMasterPage *FMaster = nullptr;
 };
 
 }  // namespace
@@ -181,6 +311,9 @@ int32_t TKDNXmlProps::GetColor(std::string_view AQName) const {
 
 TKDNAutoParaStyle::TKDNAutoParaStyle() {
   FProps->AddString("style:name");
+  FProps->AddString("style:parent-style-name");
+  FProps->AddString("style:list-style-name");
+  FProps->AddString("style:master-page-name");
   FProps->AddSize("fo:margin-top");
   FProps->AddSize("fo:margin-left");
   FProps->AddSize("fo:margin-right");
@@ -220,12 +353,52 @@ TKDNAttributes *TKDNValues::Find(std::string_view AName) const {
   return it == FIndex.end() ? nullptr : it->second;
 }
 
+// ---- the styles of a part
+
+TKDNOdtStyles::TKDNOdtStyles()
+    : FParaStyles(std::make_unique<TKDNValues>()), FTextStyles(std::make_unique<TKDNValues>()) {}
+
+TKDNOdtStyles::~TKDNOdtStyles() = default;
+
+TKDNAutoParaStyle *TKDNOdtStyles::FindParaStyle(std::string_view AName) const {
+  return static_cast<TKDNAutoParaStyle *>(FParaStyles->Find(AName));
+}
+
+TKDNAutoTextStyle *TKDNOdtStyles::FindTextStyle(std::string_view AName) const {
+  return static_cast<TKDNAutoTextStyle *>(FTextStyles->Find(AName));
+}
+
+TKDNOdtListStyle *TKDNOdtStyles::FindListStyle(std::string_view AName) const {
+  auto it = FListIndex.find(std::string(AName));
+  return it == FListIndex.end() ? nullptr : it->second;
+}
+
+TKDNOdtListStyle *TKDNOdtStyles::AddListStyle(std::string_view AName) {
+  auto style = std::make_unique<TKDNOdtListStyle>();
+  style->FName.assign(AName);
+  TKDNOdtListStyle *added = FListStyles.AddNew(std::move(style));
+  FListIndex.try_emplace(added->FName, added);
+  return added;
+}
+
+const TKDNOdtPageLayout *TKDNOdtStyles::FindPageLayout(std::string_view AName) const {
+  auto it = FPageLayouts.find(std::string(AName));
+  return it == FPageLayouts.end() ? nullptr : &it->second;
+}
+
+const TKDNOdtMasterPage *TKDNOdtStyles::FindMasterPage(std::string_view AName) const {
+  for (const TKDNOdtMasterPage &m : FMasterPages)
+    if (m.Name == AName) return &m;
+  return nullptr;
+}
+
 // ---- the content model
 
 TKDNODT::TKDNODT()
     : FContent(std::make_unique<TMemoryStream>()),
-      FParaStyles(std::make_unique<TKDNValues>()),
-      FTextStyles(std::make_unique<TKDNValues>()) {}
+      FStylesPart(std::make_unique<TMemoryStream>()),
+      FContentStyles(std::make_unique<TKDNOdtStyles>()),
+      FSharedStyles(std::make_unique<TKDNOdtStyles>()) {}
 
 TKDNODT::~TKDNODT() = default;
 
@@ -255,7 +428,7 @@ void TKDNODT::DoContent() {
   size_t i = n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF ? 3 : 0;
   while (i < n && IsXmlBlank(static_cast<char>(p[i]))) ++i;
   if (i >= n || p[i] != '<') throw Exception(String(u"Can not open file. content.xml is not XML"));
-  TKDNODTStyleReader reader(FParaStyles.get(), FTextStyles.get());
+  TKDNODTStyleReader reader(FContentStyles.get(), "office:document-content");
   FContent->SetPosition(0);
   try {
     reader.LoadFromStream(FContent.get());
@@ -267,11 +440,33 @@ void TKDNODT::DoContent() {
 }
 
 TKDNAutoTextStyle *TKDNODT::FindTextStyle(std::string_view AName) const {
-  return static_cast<TKDNAutoTextStyle *>(FTextStyles->Find(AName));
+  return FContentStyles->FindTextStyle(AName);
 }
 
 TKDNAutoParaStyle *TKDNODT::FindParaStyle(std::string_view AName) const {
-  return static_cast<TKDNAutoParaStyle *>(FParaStyles->Find(AName));
+  return FContentStyles->FindParaStyle(AName);
+}
+
+void TKDNODT::ReadStyles() {
+  FStylesPart->Clear();
+  FSharedStyles = std::make_unique<TKDNOdtStyles>();
+  if (!FZIP || FZIP->Find(u"styles.xml") < 0) return;
+  try {
+    std::unique_ptr<TStream> entry = FZIP->OpenStream(u"styles.xml");
+    FStylesPart->LoadFromStream(entry.get());
+    const uint8_t *p = FStylesPart->Memory();
+    size_t n = static_cast<size_t>(FStylesPart->Size());
+    size_t i = n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF ? 3 : 0;
+    while (i < n && IsXmlBlank(static_cast<char>(p[i]))) ++i;
+    if (i >= n || p[i] != '<') throw Exception(String(u"styles.xml is not XML"));
+    TKDNODTStyleReader reader(FSharedStyles.get(), "office:document-styles");
+    FStylesPart->SetPosition(0);
+    reader.LoadFromStream(FStylesPart.get());
+  } catch (const Exception &) {
+    // What was filed before the damage stays; the part's bytes do not, so that no header is
+    // read from a part that does not parse.
+    FStylesPart->Clear();
+  }
 }
 
 }  // namespace kdn

@@ -1,11 +1,14 @@
 #pragma once
 // The content part of an OpenDocument text package: its bytes and the automatic paragraph and
-// text styles declared in it, with the properties the ODT reader uses held as typed values. Only
-// "content.xml" is read. Text is UTF-8, as in the part.
+// text styles declared in it, with the properties the ODT reader uses held as typed values; and
+// the package's styles part ("styles.xml", when there is one): its list styles, page layouts and
+// master pages, whose headers and footers the reader reads from its bytes. Text is UTF-8, as in
+// the parts.
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "rtl/ObjectList.h"
 #include "rtl/Streams.h"
@@ -95,11 +98,15 @@ class TKDNAttributes : public TObject {
   std::unique_ptr<TKDNXmlProps> FProps;
 };
 
-// An automatic paragraph style: name, margins, inner spacing, first-line indent, background.
+// A paragraph style: name, margins, inner spacing, first-line indent, background, and the list
+// style, parent style and master page it names.
 class TKDNAutoParaStyle : public TKDNAttributes {
  public:
   TKDNAutoParaStyle();
   std::string GetName() const override { return FProps->GetString("style:name"); }
+  std::string GetParentName() const { return FProps->GetString("style:parent-style-name"); }
+  std::string GetListStyleName() const { return FProps->GetString("style:list-style-name"); }
+  std::string GetMasterPageName() const { return FProps->GetString("style:master-page-name"); }
   double GetMargTop() const { return FProps->GetSize("fo:margin-top"); }
   double GetMargLeft() const { return FProps->GetSize("fo:margin-left"); }
   double GetMargRight() const { return FProps->GetSize("fo:margin-right"); }
@@ -139,6 +146,74 @@ class TKDNValues : public TObject {
   std::unordered_map<std::string, TKDNAttributes *> FIndex;
 };
 
+// One level of a list style (a number, bullet or picture level of "text:list-style").
+struct TKDNOdtListLevel {
+  bool Bullet = false;
+  // "1", "a", "A", "i", "I" as style:num-format writes them; empty: no number of its own.
+  std::string Format = "1";
+  std::string Prefix, Suffix;
+  std::string BulletChar;
+  int32_t Start = 1;
+  // How many levels' numbers the label shows (3 gives "1.2.3").
+  int32_t DisplayLevels = 1;
+  // What follows the label: 0 a tab, 1 a blank, 2 nothing.
+  int32_t Follow = 0;
+  // The text's left indent and the first line's indent relative to it, in points.
+  double IndentLeft = 0;
+  double IndentFirst = 0;
+};
+
+// A list style ("text:list-style"): up to ten levels.
+class TKDNOdtListStyle : public TObject {
+ public:
+  static constexpr int kLevels = 10;
+  std::string FName;
+  TKDNOdtListLevel FLevels[kLevels];
+  bool FDefined[kLevels] = {};
+};
+
+// A page layout's page (lengths in points; 0 when not given) and its header and footer room.
+struct TKDNOdtPageLayout {
+  double Width = 0, Height = 0;
+  double MargLeft = 0, MargRight = 0, MargTop = 0, MargBottom = 0;
+  // The least height of the header (footer) and its distance from the body.
+  double HeaderHeight = 0, HeaderSpacing = 0;
+  double FooterHeight = 0, FooterSpacing = 0;
+};
+
+// A master page: its layout, and which of its headers and footers it shows.
+struct TKDNOdtMasterPage {
+  std::string Name;
+  std::string Layout;
+  bool Header = false, HeaderLeft = false, HeaderFirst = false;
+  bool Footer = false, FooterLeft = false, FooterFirst = false;
+};
+
+// The styles one part declares: paragraph and text styles, list styles, page layouts and
+// master pages.
+class TKDNOdtStyles : public TObject {
+ public:
+  TKDNOdtStyles();
+  ~TKDNOdtStyles() override;
+  TKDNOdtStyles(const TKDNOdtStyles &) = delete;
+  TKDNOdtStyles &operator=(const TKDNOdtStyles &) = delete;
+
+  TKDNAutoParaStyle *FindParaStyle(std::string_view AName) const;
+  TKDNAutoTextStyle *FindTextStyle(std::string_view AName) const;
+  // The first list style of that name (names compare exactly), else nil.
+  TKDNOdtListStyle *FindListStyle(std::string_view AName) const;
+  TKDNOdtListStyle *AddListStyle(std::string_view AName);
+  const TKDNOdtPageLayout *FindPageLayout(std::string_view AName) const;
+  const TKDNOdtMasterPage *FindMasterPage(std::string_view AName) const;
+
+  std::unique_ptr<TKDNValues> FParaStyles;
+  std::unique_ptr<TKDNValues> FTextStyles;
+  TKDNObjectList<TKDNOdtListStyle> FListStyles;
+  std::unordered_map<std::string, TKDNOdtListStyle *> FListIndex;
+  std::unordered_map<std::string, TKDNOdtPageLayout> FPageLayouts;
+  std::vector<TKDNOdtMasterPage> FMasterPages;
+};
+
 class TKDNODT : public TObject {
  public:
   TKDNODT();
@@ -155,22 +230,31 @@ class TKDNODT : public TObject {
   void ReadContent();
   TKDNAutoTextStyle *FindTextStyle(std::string_view AName) const;
   TKDNAutoParaStyle *FindParaStyle(std::string_view AName) const;
+  // Reads "styles.xml" when the package has one that can be read; a damaged or missing styles
+  // part leaves the document without its named styles, page setup and headers, not unread.
+  void ReadStyles();
 
   // The bytes of "content.xml", as read.
   TMemoryStream *Content() const { return FContent.get(); }
+  // The bytes of "styles.xml" (empty when there is none).
+  TMemoryStream *StylesPart() const { return FStylesPart.get(); }
   // The part has a body text element ("office:document-content/office:body/office:text").
   bool HasText() const { return FHasText; }
-  TKDNValues *ParaStyles() const { return FParaStyles.get(); }
-  TKDNValues *TextStyles() const { return FTextStyles.get(); }
+  TKDNValues *ParaStyles() const { return FContentStyles->FParaStyles.get(); }
+  TKDNValues *TextStyles() const { return FContentStyles->FTextStyles.get(); }
+  // The automatic styles of the content part, and the styles of the styles part.
+  TKDNOdtStyles *ContentStyles() const { return FContentStyles.get(); }
+  TKDNOdtStyles *SharedStyles() const { return FSharedStyles.get(); }
 
  private:
   void DoContent();
 
   std::unique_ptr<TPruvZipArchiveIntf> FZIP;
   std::unique_ptr<TMemoryStream> FContent;
+  std::unique_ptr<TMemoryStream> FStylesPart;
   bool FHasText = false;
-  std::unique_ptr<TKDNValues> FParaStyles;
-  std::unique_ptr<TKDNValues> FTextStyles;
+  std::unique_ptr<TKDNOdtStyles> FContentStyles;
+  std::unique_ptr<TKDNOdtStyles> FSharedStyles;
 };
 
 }  // namespace kdn

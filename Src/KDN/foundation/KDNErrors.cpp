@@ -61,6 +61,8 @@ const char16_t *WarningPrefix(Integer ANumber) {
       return u"Missing graphic source in \"";
     case 3520:
       return u"Missing argument in formula \"";
+    case 3523:
+      return u"Missing range end of band \"";
     default:
       return nullptr;
   }

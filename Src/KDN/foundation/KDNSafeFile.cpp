@@ -135,4 +135,51 @@ void TKDNSafeFile::Commit() {
   FName.clear();
 }
 
+bool KDNCreateNewFile(const String &APath, const void *AData, int64_t ACount) {
+  const std::string path = StringToUTF8(APath);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == EEXIST) return false;
+    CannotCreate(APath, errno);
+  }
+  const auto *p = static_cast<const char *>(AData);
+  int error = 0;
+  for (int64_t done = 0; done < ACount;) {
+    const ssize_t n = ::write(fd, p + done, static_cast<size_t>(std::min<int64_t>(ACount - done, 1 << 30)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : EIO;
+      break;
+    }
+    done += n;
+  }
+  if (::close(fd) != 0 && errno != EINTR && error == 0) error = errno;
+  if (error != 0) {
+    std::remove(path.c_str());
+    CannotWrite(APath, error);
+  }
+  return true;
+}
+
+bool KDNCreateNewFolder(const String &APath) {
+  std::string path = StringToUTF8(APath);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (::mkdir(path.c_str(), 0777) == 0) return true;
+  if (errno == EEXIST) return false;
+  CannotCreate(APath, errno);
+}
+
+void KDNRemoveCreated(const std::vector<String> &APaths) {
+  for (auto it = APaths.rbegin(); it != APaths.rend(); ++it) {
+    std::string path = StringToUTF8(*it);
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode))
+      ::rmdir(path.c_str());
+    else
+      ::unlink(path.c_str());
+  }
+}
+
 }  // namespace kdn

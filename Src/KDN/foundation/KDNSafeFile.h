@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "rtl/Types.h"
 
@@ -43,5 +44,18 @@ class TKDNSafeFile {
   int FHandle = -1;  // the temporary file, open from its making until Commit
   bool FWritten = false;
 };
+
+// Files a save puts beside its target (the pictures of an HTML page) are new files only: an
+// existing file of that name is never replaced, so nothing the save did not make is lost.
+// Makes APath with ACount bytes when no file or folder of that name exists (a symbolic link counts
+// as existing); false when the name is taken. Raises EFCreateError or EWriteError naming APath
+// otherwise, after removing what it made.
+bool KDNCreateNewFile(const String &APath, const void *AData, int64_t ACount);
+// Makes the folder APath; false when something of that name exists already. Raises EFCreateError
+// naming it when the system refuses.
+bool KDNCreateNewFolder(const String &APath);
+// Removes what a failed save made, in the reverse order of making: files, then the folders that
+// held them (a folder only when it is empty).
+void KDNRemoveCreated(const std::vector<String> &APaths);
 
 }  // namespace kdn

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/KDNMemoryBudget.h"
 #include "foundation/xsbKDNPUtils.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -41,11 +42,14 @@ class TXsbPool {
 
   void *Get(size_t ASize) {
     if (ASize == 0) ASize = 1;
-    if (ASize > kLargest) return ::operator new(ASize);
+    if (ASize > kLargest) {
+      KDNBudgetTick();
+      return ::operator new(ASize);
+    }
     const size_t c = (ASize + kStep - 1) / kStep;
     const size_t size = c * kStep;
-    ++FLive;
     if (void *p = FFree[c]) {
+      ++FLive;
       KDN_XSB_UNPOISON(p, size);
       void *next = *static_cast<void **>(p);
       FFree[c] = next;
@@ -55,6 +59,7 @@ class TXsbPool {
       return p;
     }
     if (static_cast<size_t>(FEnd - FCur) < size) NextChunk();
+    ++FLive;
     void *p = FCur;
     FCur += size;
     KDN_XSB_UNPOISON(p, size);
@@ -96,6 +101,7 @@ class TXsbPool {
   // Out of line, so that handing out a block saves no registers for it.
   [[gnu::noinline]] void NextChunk() {
     if (FNext == FChunks.size()) {
+      KDNBudgetTick(true);  // fresh memory: a load may have grown past its budget
       FChunks.push_back(std::make_unique_for_overwrite<std::max_align_t[]>(kChunk / sizeof(std::max_align_t)));
       KDN_XSB_POISON(FChunks.back().get(), kChunk);
     }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "foundation/KDNMemoryBudget.h"
 #include "foundation/xsbKDNPPool.h"
 #include "foundation/xsbKDNPUtils.h"
 #include "rtl/Exception.h"
@@ -45,6 +46,7 @@ std::string_view FirstStep(std::string_view path, std::string_view &rest) {
 // free is caught also once the block would have been handed out again, and a tree that is never
 // freed is reported; the pool's own tests run it under the sanitizer with its free blocks poisoned.
 void *XsbDomAllocate(size_t ASize) {
+  KDNBudgetTick();
   return ::operator new(ASize);
 }
 

@@ -81,6 +81,7 @@ void TKDNListLabels::Number(TKDNLogPara *APara) {
       count.Started[k] = true;
     }
   for (Integer k = level + 1; k < 9; ++k) count.Started[k] = false;
+  FLastValue = count.Value[level];
   // Each number in the style of the level it counts; the label text around it stays as written.
   String text = numb->FText;
   if (numb->FStyle == anstNone) {

@@ -30,6 +30,8 @@ class TKDNListLabels {
   void Number(TKDNLogPara *APara);
   // Numbers every paragraph of AParas in document order, those of table cells included.
   void NumberAll(TKDNLogParas *AParas);
+  // The number the last paragraph counted by Number shows at its own level (0 before any).
+  Integer LastValue() const { return FLastValue; }
 
  private:
   // The counts of one list; a level not yet started counts from its start value.
@@ -42,6 +44,7 @@ class TKDNListLabels {
   std::map<const void *, TListCount> FCounts;
   // The restarting levels of lists that have had their first item.
   std::set<std::pair<const void *, Integer>> FRestarted;
+  Integer FLastValue = 0;
 };
 
 }  // namespace kdn

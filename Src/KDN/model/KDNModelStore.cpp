@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/KDNMemoryBudget.h"
+
 namespace kdn {
 
 namespace {
@@ -36,6 +38,7 @@ TKDNModelStore::~TKDNModelStore() {
 
 void TKDNModelStore::NextChunk() {
   if (FChunks.empty() || FCurChunk + 1 >= FChunks.size()) {
+    KDNBudgetTick(true);  // fresh memory: a load may have grown past its budget
     FChunks.push_back(MapChunk(!FChunks.empty()));
     FCurChunk = FChunks.size() - 1;
   } else {
@@ -70,7 +73,10 @@ size_t TKDNModelStore::LargerFree(size_t AClass) const {
 
 void *TKDNModelStore::Get(size_t ASize) {
   if (ASize == 0) ASize = 1;
-  if (ASize > kLargest) return ::operator new(ASize);
+  if (ASize > kLargest) {
+    KDNBudgetTick();
+    return ::operator new(ASize);
+  }
   const size_t c = (ASize + kStep - 1) / kStep;
   const size_t size = c * kStep;
   if (FFree[c]) {
@@ -120,6 +126,7 @@ void TKDNModelStore::Reset() {
 
 #if defined(__SANITIZE_ADDRESS__)
 void *KDNModelAllocate(size_t ASize) {
+  KDNBudgetTick();
   return ::operator new(ASize);
 }
 

@@ -423,6 +423,11 @@ void TKDNReport::DoTemplateBand(TKDNReportBand *ABand, const std::vector<String>
   TKDNLogPara *first = ABand->FirstPara();
   TKDNLogPara *last = ABand->LastPara();
   if (!first || !last) return;
+  // A comment whose range was never closed ends at its own start: the band would print its
+  // paragraph once per record with none of the fields after that point filled.
+  if (ABand->FMode != arbmTextBox && ABand->FCommentSel->FirstRun() &&
+      ABand->FCommentSel->LastRun() == ABand->FCommentSel->FirstRun())
+    Errors()->Warning(ABand->FName, 3523);
   TKDNTableCell *c1 = first->Cell();
   TKDNTableCell *c2 = last->Cell();
   if (!c1 && !c2) {
@@ -575,7 +580,10 @@ void TKDNReport::FmlaUserFunction(const String &AName, TPruvUserFuncData *AData)
         UnknownSymbol(sp.FDsName);
       } else if (TKDNReportField *f = band->Find(sp.FFldName)) {
         double v = 0;
-        if (f->FAgg->Find(sp.FAggName, v)) AData->SetResultAsFloat(v);
+        // A report footer totals every record; group footers (which clear what they read)
+        // total their group.
+        const bool wholeRun = FCurrBand && FCurrBand->FType == arbtReportFooter;
+        if (f->FAgg->Find(sp.FAggName, v, wholeRun)) AData->SetResultAsFloat(v);
       }
     }
   } else {

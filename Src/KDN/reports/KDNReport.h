@@ -324,7 +324,9 @@ class TKDNReportBand : public TKDNReportBandContainer {
   void BeginBand();
   bool BandDone();
   void CreateReportHeaders();
-  void CheckPageBreak();
+  // A break is due when this band, after AAbove more points printed above it, does not fit on
+  // the page (or after its number of records per page).
+  void CheckPageBreak(double AAbove = 0);
   double Height() const;
   void CreateReportTableRow();
   void CreateReportTableCells();

@@ -266,11 +266,21 @@ void TKDNReportBand::DoUserDataSets() {
 
 void TKDNReportBand::CreateReportHeaders() {
   Integer count = FHeaders->Count();
+  // Every condition first, so that the height of the headers about to print is known before the
+  // first of them prints.
+  std::vector<bool> changed(static_cast<size_t>(count), false);
+  double headersHeight = 0;
   for (Integer i = 0; i < count; ++i) {
     TKDNReportBand *h = FHeaders->Items(i);
     if (!h->FCondition) continue;
     h->FCondition->Evaluate();
-    if (!h->FCondition->ResChanged()) continue;
+    changed[static_cast<size_t>(i)] = h->FCondition->ResChanged();
+    if (changed[static_cast<size_t>(i)]) headersHeight += h->Height();
+  }
+  bool breakChecked = false;
+  for (Integer i = 0; i < count; ++i) {
+    if (!changed[static_cast<size_t>(i)]) continue;
+    TKDNReportBand *h = FHeaders->Items(i);
     if (h->FPending) {
       for (Integer j = i + 1; j < count; ++j) {
         TKDNReportBand *inner = FHeaders->Items(j);
@@ -282,6 +292,12 @@ void TKDNReportBand::CreateReportHeaders() {
       TKDNReportBand *f = h->FPending;
       h->FPending = nullptr;
       f->CreateReportSingle();
+    }
+    // A group header never stands alone at a page's foot: when the headers and this band's first
+    // record do not fit below the footers just printed, the break comes before the headers.
+    if (!breakChecked && FMode == arbmNormal && FReport->FOptPageBreaks) {
+      breakChecked = true;
+      CheckPageBreak(headersHeight);
     }
     Integer footers = FFooters->Count();
     if (i < footers) h->FPending = FFooters->Items(footers - 1 - i);
@@ -301,9 +317,10 @@ double TKDNReportBand::Height() const {
   return pix / ppi * 72;
 }
 
-void TKDNReportBand::CheckPageBreak() {
+void TKDNReportBand::CheckPageBreak(double AAbove) {
   TKDNReportData *data = FReport->CurrData();
-  bool due = FMaxPageloops > 0 ? FPageloops >= FMaxPageloops : Height() + data->FCurrHeight > FReport->ClientHeight();
+  bool due =
+      FMaxPageloops > 0 ? FPageloops >= FMaxPageloops : AAbove + Height() + data->FCurrHeight > FReport->ClientHeight();
   if (!due) return;
   data->FCurrHeight = 0;
   FReport->FPgFtrBands->CreateReport();
@@ -724,8 +741,12 @@ TKDNGraphicBMPCanvas *BarcodePicture(TKDNPictures *AStore, TKDNGraphicBMPCanvas 
 
 void TKDNReportBand::CreateReportBarcode(TKDNReportFieldBarcode *AField, TKDNLogPara *APara) {
   String text = AField->FDataField ? AField->FDataField->AsString() : String();
-  TKDNGraphicBMPCanvas *own =
-      text.empty() ? nullptr : BarcodePicture(FReport->FDoc->Pictures(), AField->FCanvas, AField->FBarcodeType, text);
+  if (text.empty()) {
+    // No value, no barcode: the symbol's own stand-in text would print a code nobody asked for.
+    AField->UpdateAggregate();
+    return;
+  }
+  TKDNGraphicBMPCanvas *own = BarcodePicture(FReport->FDoc->Pictures(), AField->FCanvas, AField->FBarcodeType, text);
   auto barcode = std::make_unique<TKDNGraphicBarcode>(own ? own : AField->FCanvas, AField->FBarcodeType);
   barcode->FFontsize = AField->FFontsize;
   barcode->SetText(text);

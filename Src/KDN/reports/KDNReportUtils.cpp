@@ -173,6 +173,14 @@ void TKDNReportAggregate::Update(double AValue) {
   }
   ++FCount;
   FSum += AValue;
+  if (FRun.Count == 0) {
+    FRun.Min = FRun.Max = AValue;
+  } else {
+    FRun.Min = std::min(FRun.Min, AValue);
+    FRun.Max = std::max(FRun.Max, AValue);
+  }
+  ++FRun.Count;
+  FRun.Sum += AValue;
 }
 
 Integer TKDNReportAggregate::GetCount() {
@@ -196,26 +204,26 @@ double TKDNReportAggregate::GetAverage() {
   return FCount <= 0 ? 0 : FSum / FCount;
 }
 
-bool TKDNReportAggregate::Find(const String &AName, double &AValue) {
+bool TKDNReportAggregate::Find(const String &AName, double &AValue, bool AWholeRun) {
   // The names are told apart by the sum of their letters' codes, so a permutation of a name's
   // letters selects the same aggregate.
   Integer sum = 0;
   for (Char c : LowerCase(AName)) sum += c;
   switch (sum) {
     case 324:  // min
-      AValue = GetMin();
+      AValue = AWholeRun ? FRun.Min : GetMin();
       return true;
     case 326:  // max
-      AValue = GetMax();
+      AValue = AWholeRun ? FRun.Max : GetMax();
       return true;
     case 341:  // sum
-      AValue = GetSum();
+      AValue = AWholeRun ? FRun.Sum : GetSum();
       return true;
     case 553:  // count
-      AValue = GetCount();
+      AValue = AWholeRun ? FRun.Count : GetCount();
       return true;
     case 731:  // average
-      AValue = GetAverage();
+      AValue = AWholeRun ? (FRun.Count <= 0 ? 0 : FRun.Sum / FRun.Count) : GetAverage();
       return true;
     default:
       return false;

@@ -141,22 +141,35 @@ class TKDNReportAggregateList;
 class TKDNReportAggregate : public TObject {
  public:
   TKDNReportAggregate(TKDNReportField *AField, TKDNReportAggregateList *AUsed) : FField(AField), FUsed(AUsed) {}
+  // Starts the values since the last read again; the values of the whole run stay.
   void Clear();
   void Update(double AValue);
-  void Update() { ++FCount; }
+  void Update() {
+    ++FCount;
+    ++FRun.Count;
+  }
   // Each read enters the aggregate in the report's list of used aggregates.
   Integer GetCount();
   double GetSum();
   double GetMin();
   double GetMax();
   double GetAverage();
-  // By the sum of the lower-cased name's code units: min, max, sum, count, average.
-  bool Find(const String &AName, double &AValue);
+  // By the sum of the lower-cased name's code units: min, max, sum, count, average. With
+  // AWholeRun the value over every record of the run, which no read clears (a report footer's
+  // total); the read then enters no list.
+  bool Find(const String &AName, double &AValue, bool AWholeRun = false);
 
   TKDNReportField *FField;
   TKDNReportAggregateList *FUsed;
   Integer FCount = 0;
   double FSum = 0, FMin = 0, FMax = 0;
+
+ private:
+  struct TValues {
+    Integer Count = 0;
+    double Sum = 0, Min = 0, Max = 0;
+  };
+  TValues FRun;
 };
 
 // Not owning; an aggregate may be listed more than once.

@@ -199,10 +199,29 @@ TEST(ZipDamage, TheInflateLimit) {
   SetUncompressedSize(lying, "big.bin", 1000);
   Put(in, lying);
   zip.OpenRead(&in);
+  zip.FInflateLimit = 200000;  // what the parts say they hold fits
   std::vector<std::string> told;
   zip.FOnDamage = [&](const String &APart, const String &) { told.push_back(StringToUTF8(APart)); };
   EXPECT_EQ(ReadEntry(zip, 2), std::string(1000, 'c'));
   EXPECT_EQ(told, std::vector<std::string>{"big.bin"});
+}
+
+// A package whose parts together say they inflate beyond the limit is refused at the first part
+// read, before any is inflated, though each part alone would fit.
+TEST(ZipDamage, ThePackageLimitIsHeldBeforeThePartsAreInflated) {
+  const std::string z = MakeZip({{"first.bin", std::string(70000, 'a')}, {"second.bin", std::string(70000, 'b')}});
+  TMemoryStream in;
+  Put(in, z);
+  TPruvZipArchive zip;
+  zip.OpenRead(&in);
+  zip.FInflateLimit = 100000;
+  ExpectMessage([&] { ReadEntry(zip, 0); },
+                "The package inflates to more than the limit of 100000 bytes (at the part \"second.bin\")");
+  // Within the limit, the same parts read as before.
+  zip.OpenRead(&in);
+  zip.FInflateLimit = 140000;
+  EXPECT_EQ(ReadEntry(zip, 0), std::string(70000, 'a'));
+  EXPECT_EQ(ReadEntry(zip, 1), std::string(70000, 'b'));
 }
 
 // The default limit (1 GiB) refuses the 2 GiB part of a 2 MB package without inflating it; the

@@ -2,7 +2,10 @@
 // the character set of the bytes, comments and CSS in style comments, and deep nesting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "formats/KDNHTMLDOM.h"
 #include "foundation/KDNCSSParse.h"
@@ -162,21 +165,47 @@ TEST(HtmlDOM, DoctypeAndCssInStyleComments) {
   EXPECT_EQ(sel->FProps->Find(kdcpCOLOR)->ValInt & 0xFFFFFF, 0xFF0000);
 }
 
-TEST(HtmlDOM, DeepNestingNeitherOverflowsNorLoses) {
+// Past the deepest level an element stands beside the innermost one, as browsers build it: the
+// tree (and so every walk of it) stays within KDNHtmlMaxDepth levels whatever the nesting, and
+// loses no element and no text; the end tags still close what they close.
+TEST(HtmlDOM, DeepNestingIsBoundedAndLosesNothing) {
   const int depth = 100000;
   std::string html;
-  html.reserve(depth * 12);
-  for (int i = 0; i < depth; ++i) html += "<div><span>";
+  html.reserve(depth * 26);
+  for (int i = 0; i < depth; ++i) html += "<div>a<span>b<br/>";
   html += "deep";
+  for (int i = 0; i < depth; ++i) html += "</span></div>";
+  html += "<p>after</p>";
   auto dom = Parse(html);
-  const TXsbHtmlDOMNode *n = dom->Root();
-  int levels = 0;
-  while (n->Count() && !n->GetItems(n->Count() - 1)->IsText()) {
-    n = n->GetItems(n->Count() - 1);
-    ++levels;
+  size_t deepest = 0;
+  int elements = 0, a = 0, b = 0;
+  std::vector<std::pair<const TXsbHtmlDOMNode *, size_t>> work{{dom->Root(), 0}};
+  while (!work.empty()) {
+    const auto [n, level] = work.back();
+    work.pop_back();
+    deepest = std::max(deepest, level);
+    for (int i = 0; i < n->Count(); ++i) {
+      const TXsbHtmlDOMNode *c = n->GetItems(i);
+      if (c->IsText()) continue;
+      ++elements;
+      a += c->FQName == "div" && c->FContent == "a";
+      b += c->FQName == "span" && c->FContent == "b";
+      work.emplace_back(c, level + 1);
+    }
   }
-  EXPECT_EQ(levels, 2 * depth);
-  EXPECT_EQ(n->FContent, "deep");
+  EXPECT_LE(deepest, KDNHtmlMaxDepth);
+  EXPECT_EQ(elements, 3 * depth + 1);
+  EXPECT_EQ(a, depth);
+  EXPECT_EQ(b, depth);
+  // The paragraph after the closed nest stands at the top again.
+  const TXsbHtmlDOMNode *last = dom->Root()->GetItems(dom->Root()->Count() - 1);
+  EXPECT_EQ(last->FQName, "p");
+  EXPECT_EQ(last->FContent, "after");
+  // A self-closed element past the deepest level gives the text after it to the element around it.
+  std::string closed;
+  for (size_t i = 0; i < KDNHtmlMaxDepth + 5; ++i) closed += "<div>";
+  closed += "<b/>tail";
+  EXPECT_NE(Tree(closed).find("b 'tail'"), std::string::npos);
 }
 
 }  // namespace

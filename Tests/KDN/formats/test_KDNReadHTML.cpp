@@ -575,6 +575,34 @@ TEST_F(ReadHTML, DeepNestingLoads) {
   EXPECT_NE(Texts().find("[table]"), std::string::npos);
 }
 
+// Tables nested deeper than the reader keeps are read as blocks, rows and cells included: they
+// add no rows to the innermost table kept, which holds its one cell, and every word stays.
+TEST_F(ReadHTML, TablesNestedTooDeepAddNoRowsToTheTableAroundThem) {
+  for (const int depth : {60, 3000}) {
+    std::string html;
+    for (int i = 0; i < depth; ++i) html += "<table><tr><td>w" + std::to_string(i) + " ";
+    for (int i = 0; i < depth; ++i) html += "</td></tr></table>";
+    Load(html);
+    TKDNLogParas *paras = Body();
+    TKDNTable *innermost = nullptr;
+    int tables = 0;
+    for (;;) {
+      TKDNTable *table = nullptr;
+      for (int i = 0; i < paras->Count() && !table; ++i) table = dynamic_cast<TKDNTable *>(paras->Items(i));
+      if (!table) break;
+      ++tables;
+      innermost = table;
+      EXPECT_EQ(table->Count(), 1) << "table " << tables;
+      paras = table->GetRows(0)->GetCells(0)->Paras();
+    }
+    ASSERT_NE(innermost, nullptr);
+    EXPECT_LT(tables, depth);
+    const std::string text = StringToUTF8(Doc->GetFileText());
+    EXPECT_NE(text.find("w0"), std::string::npos);
+    EXPECT_NE(text.find("w" + std::to_string(depth - 1)), std::string::npos);
+  }
+}
+
 TEST_F(ReadHTML, TitleAndUtf8WithoutMeta) {
   Load("<html><head><title> The  Title </title></head><body><p>caf\xC3\xA9</p></body></html>");
   EXPECT_EQ(StringToUTF8(Reader->Title()), "The Title");

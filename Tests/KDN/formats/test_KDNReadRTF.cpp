@@ -143,8 +143,20 @@ TEST_F(RtfRead, TextAndCharacters) {
       {R"({\rtf1\ansi\ansicpg932 \'82\'a0\'83\'41x})", "あアx"},
       {R"({\rtf1\ansi\ansicpg936 \'c4\'e3})", "你"},
       {R"({\rtf1\ansi\ansicpg1251\uc1\u8364\'88x})", "€x"},
-      // \fcharset has no effect on text
-      {R"({\rtf1{\fonttbl{\f0\fcharset204 X;}}\f0 \'e9})", "é"},
+      // bytes decode in the code page of the current font's character set, else the document's;
+      // a group, \plain (the default font) and the associated font of double-byte text choose it
+      {R"({\rtf1{\fonttbl{\f0\fcharset204 X;}}\f0 \'e9})", "й"},
+      {R"({\rtf1\ansicpg1251{\fonttbl{\f0\fcharset0 X;}{\f1 Y;}{\f2\fcharset1 Z;}}\f0\'c0\f1\'c0\f2\'c0\f7\'c0})",
+       "ÀААА"},
+      {R"({\rtf1\deff0{\fonttbl{\f0\fcharset0 A;}{\f1\fcharset128 J;}}{\f1 \'82\'a0}\'e9\f1\'82\'a0\plain\'e9})",
+       "あéあé"},
+      {R"({\rtf1{\fonttbl{\f0\fcharset0 A;}{\f1\fcharset128 J;}}\loch\f0\hich\af0\dbch\af1 \'82\'a0})", "あ"},
+      {R"({\rtf1{\fonttbl{\f0\fcharset0 A;}{\f1\fcharset128 J;}}\f0\rtlch\af1\ltrch \'e9})", "é"},
+      {R"({\rtf1{\fonttbl{\f1\fcharset134 S;}}\f1\uc2\u20320\'c4\'e3\'c4\'e3})", "你你"},
+      {R"({\rtf1\mac\ansicpg10001{\fonttbl\f0\fcharset77 H;\f1\fcharset78 K;}\f1 \'82\'a0\f0 \'a9})", "あ©"},
+      // a trail byte given as a character, escaped where it is a brace or a backslash
+      {R"({\rtf1{\fonttbl{\f1\fcharset128 J;}}\f1 \'83A\'95\\\'96\{})", "ア表本"},
+      {R"({\rtf1{\fonttbl{\f1\fcharset136 B;}}\f1 \'b3\\\'a5\'5c})", "許功"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Rtf);
@@ -159,7 +171,7 @@ TEST_F(RtfRead, ErrorsStopTheLoadWithTheirCode) {
     const char *Message;
   };
   const Case cases[] = {
-      {R"({\rtf1 x}})", "Error while reading RTF document (1)"},
+      {R"(}{\rtf1 x})", "Error while reading RTF document (1)"},
       {R"({\rtf1 x)", "Error while reading RTF document (3)"},
       {R"({\rtf1 \'zz})", "Error while reading RTF document (4)"},
       {"{\\rtf1 x\\", "Error while reading RTF document (7)"},
@@ -173,6 +185,94 @@ TEST_F(RtfRead, ErrorsStopTheLoadWithTheirCode) {
     // What was read stays, and the document is still usable.
     EXPECT_GE(Doc->Paras()->Count(), 1);
   }
+}
+
+TEST_F(RtfRead, WhatFollowsTheDocumentsGroupIsNoText) {
+  using namespace std::string_literals;
+  for (const std::string &tail : {"\r\n"s, "\r\n\0"s, "\0"s, "}"s, "junk{\\b y}\\par z"s, "\0\0{\\rtf1 w}"s}) {
+    SCOPED_TRACE(tail);
+    Load("{\\rtf1 x\\par}" + tail);
+    EXPECT_EQ(Body(), "x");
+    EXPECT_EQ(Doc->Paras()->Count(), 1);
+    EXPECT_EQ(U8(Doc->GetFileText()).find('\0'), std::string::npos);
+  }
+}
+
+// Every numeric word at the ends of the parameter's range, where each word has its effect: in the
+// font, colour, style and list tables, in text, in a row definition, a cell, a picture and a
+// bookmark. Under the undefined-behaviour sanitizer an overflow in negating, scaling or adding
+// a parameter stops the test; a load either ends or raises the reader's error.
+TEST_F(RtfRead, EveryNumericWordTakesTheEndsOfItsRange) {
+  std::vector<const TRtfKeyword *> words;
+  for (const TRtfKeyword &k : RtfKeywordTable())
+    if (k.Kind == kwdProp || (k.Kind == kwdSpec && k.Index == ipfnBin)) words.push_back(&k);
+  for (const TRtfKeyword &k : RtfKeywordTableAdded())
+    if (k.Kind == kwdProp) words.push_back(&k);
+  ASSERT_GT(words.size(), 200u);
+  for (const char *param : {"-2147483648", "2147483647"}) {
+    for (const TRtfKeyword *k : words) {
+      const std::string w = "\\" + std::string(k->Word) + param;
+      SCOPED_TRACE(w);
+      const std::string rtf =
+          "{\\rtf1\\ansi" + w + "{\\fonttbl{\\f0" + w + " Arial;}}{\\colortbl;" + w + ";}{\\stylesheet{\\s1" + w +
+          " A;}{\\*\\cs2" + w + " B;}}{\\*\\listtable{\\list{\\listlevel" + w +
+          "{\\leveltext\\'01\\'00;}{\\levelnumbers;}}\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1" + w +
+          "\\ls1}}{\\pn" + w + "}" + w + " x\\par\\trowd" + w + "\\cellx1000" + w + "\\cellx2000\\pard\\intbl" + w +
+          " a\\cell b\\cell\\row\\pard\\ls1" + w + " y{\\pict\\pngblip" + w + " 00}{\\*\\bkmkstart" + w +
+          " m}z{\\*\\bkmkend m}" + w + "\\sect" + w + " q\\par}";
+      const std::string error = LoadError(rtf);
+      EXPECT_TRUE(error == "no exception" || error.rfind("Error while reading RTF document", 0) == 0) << error;
+      EXPECT_GE(Doc->Paras()->Count(), 1);
+    }
+  }
+}
+
+// Sections: each paragraph that ends one holds its page, orientation, margins, columns and
+// break; the document's own section is the last one; \sectd starts a section from the document's
+// page (RTF's margins of 1.25 and 1 inch where the file gives none).
+TEST_F(RtfRead, SectionsKeepTheirPages) {
+  Load(R"({\rtf1\paperw12240\paperh15840\margl1000 a\par\sect\sectd\lndscpsxn\pgwsxn15840\pghsxn12240\marglsxn720)"
+       R"(\margtsxn500\cols2\colsx360\sbknone b\sect\sectd\lndscpsxn c\par\sect\sect\sectd d})");
+  EXPECT_EQ(Body(), "a\nb\nc\n\nd");
+  struct Section {
+    double Width, Height, Left, Right, Top;
+    int Cols;
+    TKDNSEPType Type;
+  };
+  const Section expected[] = {
+      {612, 792, 50, 90, 72, 0, astUndefined},
+      {792, 612, 36, 90, 25, 2, astContinous},
+      {792, 612, 50, 90, 72, 0, astUndefined},
+      {792, 612, 50, 90, 72, 0, astUndefined},  // an empty section of its own paragraph
+      {612, 792, 50, 90, 72, 0, astUndefined},  // the document's
+  };
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const TKDNSEP *sep = i < 4 ? Para(i)->SEP() : Doc->SEP();
+    ASSERT_NE(sep, nullptr);
+    const Section &e = expected[i];
+    EXPECT_DOUBLE_EQ(sep->GetPageWidth(), e.Width);
+    EXPECT_DOUBLE_EQ(sep->GetPageHeight(), e.Height);
+    EXPECT_DOUBLE_EQ(sep->GetMargLeft(), e.Left);
+    EXPECT_DOUBLE_EQ(sep->GetMargRight(), e.Right);
+    EXPECT_DOUBLE_EQ(sep->GetMargTop(), e.Top);
+    EXPECT_EQ(sep->FCols->Count(), e.Cols);
+    if (e.Cols) {
+      EXPECT_DOUBLE_EQ(sep->FCols->Items(0)->FSpace, 18);
+    }
+    EXPECT_EQ(sep->FType, e.Type);
+  }
+  EXPECT_EQ(Para(4)->SEP(), nullptr);
+  // An appended or pasted text ends its sections' paragraphs and leaves the page alone.
+  TKDNLogParas pasted(nullptr, Doc->ParaManager());
+  TKDNReadRTF reader(Doc.get());
+  TMemoryStream s;
+  const std::string rtf = R"({\rtf1\sectd\pgwsxn15840 p\sect q})";
+  s.Write(rtf.data(), static_cast<Integer>(rtf.size()));
+  s.SetPosition(0);
+  reader.LoadFromStream(&s, &pasted, false);
+  EXPECT_EQ(test::DumpParas(&pasted), "p\nq");
+  EXPECT_DOUBLE_EQ(Doc->SEP()->GetPageWidth(), 612);
 }
 
 TEST_F(RtfRead, MillionsOfOpenGroupsEndWithAClearError) {
@@ -231,6 +331,8 @@ TEST_F(RtfRead, FontTable) {
       // entries without groups of their own still name their fonts
       {R"({\rtf1{\fonttbl\f0\fswiss Helvetica;\f1\fmodern Courier;}\f1 x})", "Courier"},
       {R"({\rtf1{\fonttbl{\f0 \'c1\'c2;}}\f0 x})", "ÁÂ"},
+      // a name is in its font's character set
+      {R"({\rtf1\ansicpg1252{\fonttbl{\f0\fcharset128 \'82\'6c\'82\'72 \'96\'be\'92\'a9;}}\f0 x})", "ＭＳ 明朝"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Rtf);
@@ -353,9 +455,9 @@ TEST_F(RtfRead, ThePageIsTheFilesOrRtfsDefault) {
   const Case cases[] = {
       {R"({\rtf1 x})", 612, 792, 90, 72},  // a letter page, margins of 1.25 and 1 inch
       {R"({\rtf1\paperw11906\paperh16838\margl1134 x})", 595.3, 841.9, 56.7, 72},
-      // the first section's page, not a later one's: the document has one page setup
-      {R"({\rtf1\paperw11906\sectd\pgwsxn14175\pghsxn9072\marglsxn720 x\sect\sectd\pgwsxn100 y})", 708.75, 453.6, 36,
-       72},
+      // the last section's page; a section starts from the document's page
+      {R"({\rtf1\paperw11906\sectd\pgwsxn14175\pghsxn9072\marglsxn720 x\sect\sectd\margtsxn1000 y})", 595.3, 792, 90,
+       50},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Rtf);

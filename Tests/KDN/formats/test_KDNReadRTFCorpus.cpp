@@ -177,10 +177,9 @@ TEST_F(RtfCorpus, TextMatchesLibreOffice) {
   RecordProperty("share", std::to_string(share));
   std::printf("text F1 >= 0.98 on %d of %d files (%.3f)\n", matched, compared, share);
   std::fwrite(report.str().data(), 1, report.str().size(), stdout);
-  // Measured 59 of 61 (0.967). Below: a Mac file whose Japanese text is in the code page its
-  // font's character set names (a font's character set has no effect here), and a malformed nested
-  // table whose pandoc text glues words across cells.
-  EXPECT_GE(share, 0.96) << report.str();
+  // Measured 60 of 61 (0.984) once text decodes in its font's character set. Below: a malformed
+  // nested table whose pandoc text glues words across cells.
+  EXPECT_GE(share, 0.98) << report.str();
 }
 
 TEST_F(RtfCorpus, TablesMatchLibreOfficesDocx) {

@@ -2,7 +2,9 @@
 // tables, bookmarks, notes, pictures, and the encodings that keep every character of names and
 // addresses whatever code page a reader assumes.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "formats/KDNReadHTML.h"
 #include "formats/KDNWriteHTML.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
@@ -208,14 +211,20 @@ TEST_F(HtmlWrite, NotesPointAtEachOther) {
   Para(u"body");
   Doc->AppendFootnote()->AppendPlainText(u"note");
   const std::string html = Save();
-  EXPECT_NE(html.find("<a name=fnote1 href=\"#fnoteRef1\">[1]</a>"), std::string::npos) << html;
-  EXPECT_NE(html.find("<a name=fnoteRef1 href=\"#fnote1\">[1]</a>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<a name=fnote1 href=\"#fnoteRef1\"><sup>1</sup></a>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<a name=fnoteRef1 href=\"#fnote1\"><sup>1</sup></a>"), std::string::npos) << html;
+  // Read back, the mark stays the note's number, raised, right after the word it marks.
+  TKDNErrorManager errors;
+  TKDNLogDocEditor back(aldtMain, &errors, nullptr);
+  TBytesStream in(TBytes(html.begin(), html.end()));
+  TKDNReadHTML(&back).LoadFromStream(&in, false);
+  EXPECT_EQ(StringToUTF8(back.Paras()->GetParas(0)->GetPlainText()), "body1");
   // Without the option the reference writes nothing.
   TKDNHTMLWriteOptions options = KDNHTMLWriteDefaultOptions();
   options.Exclude(aweoSaveFootnotes);
   const std::string off = Save(options);
   EXPECT_EQ(off.find("fnote"), std::string::npos) << off;
-  EXPECT_EQ(off.find("[1]"), std::string::npos) << off;
+  EXPECT_EQ(off.find("<sup>"), std::string::npos) << off;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -366,6 +375,71 @@ TEST_F(HtmlWrite, NestedNumberedList) {
   EXPECT_EQ(CountOf(html, "</ol>"), 2u);
 }
 
+// The page keeps the numbers the document shows: a list that other text interrupts goes on from
+// its own number (start), an item that counts anew says so (value), and the page read back shows
+// the same labels.
+TEST_F(HtmlWrite, ListNumbersAreKeptAcrossOtherText) {
+  ASSERT_NE(Doc->Numberings()->Add(1, 8), nullptr);
+  ASSERT_NE(Doc->Numberings()->Add(2, 8), nullptr);
+  TKDNNumbering *first = Doc->Numberings()->FindList(1)->Items(0), *other = Doc->Numberings()->FindList(2)->Items(0);
+  first->FStyle = other->FStyle = anstDecimal;
+  first->FText = other->FText = u"%1.";
+  Para(u"one")->AddPAPX()->SetNumbering(first);
+  Para(u"two")->AddPAPX()->SetNumbering(first);
+  Para(u"between");
+  Para(u"three")->AddPAPX()->SetNumbering(first);
+  // Another list right after it, counting from its own start.
+  other->FStartVal = 7;
+  Para(u"seven")->AddPAPX()->SetNumbering(other);
+  Para(u"eight")->AddPAPX()->SetNumbering(other);
+  const std::string html = Save();
+  const std::string body = Body(html);
+  EXPECT_EQ(CountOf(body, "<ol"), 2u) << body;
+  EXPECT_EQ(body.find("<ol start="), body.rfind("<ol")) << body;
+  EXPECT_NE(body.find("<ol start=3 "), std::string::npos) << body;
+  EXPECT_NE(body.find("<li value=7"), std::string::npos) << body;
+  EXPECT_EQ(CountOf(body, "value="), 1u) << body;
+
+  TKDNErrorManager errors;
+  TKDNLogDocEditor back(aldtMain, &errors, nullptr);
+  TBytesStream in(TBytes(html.begin(), html.end()));
+  TKDNReadHTML(&back).LoadFromStream(&in, false);
+  (void)back.GetFileText();  // numbers the labels
+  std::string labels;
+  for (int i = 0; i < back.Paras()->Count(); ++i) {
+    auto *para = static_cast<TKDNLogPara *>(back.Paras()->Items(i));
+    labels += StringToUTF8(Trim(para->ListLabelText()) + u" " + para->GetPlainText()) + "|";
+  }
+  EXPECT_EQ(labels, "1. one|2. two| between|3. three|7. seven|8. eight|");
+}
+
+// The page's header and footer stand in header and footer elements, which a reader keeps apart
+// from the text; note marks keep their numbers.
+TEST_F(HtmlWrite, HeaderAndFooterStayApartWhenReadBack) {
+  Para(u"body");
+  for (TKDNLogDocEditor *sub : {Doc->Headers()->AddDefault(), Doc->Footers()->AddDefault()}) {
+    sub->Paras()->Clear();
+    sub->Paras()->AppendPara(sub == Doc->Headers()->Default_() ? u"head" : u"foot");
+  }
+  const std::string html = Save();
+  const size_t header = html.find("<header>"), footer = html.find("<footer>");
+  ASSERT_NE(header, std::string::npos) << html;
+  ASSERT_NE(footer, std::string::npos) << html;
+  EXPECT_LT(header, html.find(">head<"));
+  EXPECT_LT(html.find(">head<"), html.find("</header>"));
+  EXPECT_LT(footer, html.find(">foot<"));
+  EXPECT_LT(html.find(">foot<"), html.find("</footer>"));
+  TKDNErrorManager errors;
+  TKDNLogDocEditor back(aldtMain, &errors, nullptr);
+  TBytesStream in(TBytes(html.begin(), html.end()));
+  TKDNReadHTML(&back).LoadFromStream(&in, false);
+  EXPECT_EQ(Trim(back.GetFileText()), u"body");
+  ASSERT_NE(back.Headers()->Default_(), nullptr);
+  ASSERT_NE(back.Footers()->Default_(), nullptr);
+  EXPECT_EQ(Trim(back.Headers()->Default_()->GetFileText()), u"head");
+  EXPECT_EQ(Trim(back.Footers()->Default_()->GetFileText()), u"foot");
+}
+
 // Each item's text stands at its paragraph's left indent, however deep its list: the lists
 // around it supply that place, the item only what differs, and the paragraph adds none.
 TEST_F(HtmlWrite, NestedItemsStandAtTheirIndent) {
@@ -476,6 +550,43 @@ TEST_F(HtmlWrite, PicturesAreFilesBesideThePage) {
   const std::string streamOnly = Save();
   EXPECT_NE(streamOnly.find("<img src=Pict1.png "), std::string::npos);
   EXPECT_FALSE(fs::exists("Pict1.png"));
+}
+
+// A page saved by its file name keeps its pictures in the folder named after it; a failed save
+// removes the pictures and the folder it made.
+TEST_F(HtmlWrite, SaveToFileKeepsPicturesInTheFolderNamedAfterThePage) {
+  const struct {
+    const char16_t *Page, *Folder;
+  } names[] = {{u"a/report.html", u"a/report_files/"},
+               {u"page", u"./page_files/"},
+               {u"a/x.y.htm", u"a/x.y_files/"},
+               {u"a/.html", u"a/.html_files/"}};
+  for (const auto &n : names) EXPECT_EQ(StringToUTF8(KDNHTMLPictureFolder(n.Page)), StringToUTF8(n.Folder));
+
+  TKDNLogPara *p = Para(u"x");
+  TMemoryStream png;
+  png.WriteBuffer(Png1x1.data(), static_cast<Int64>(Png1x1.size()));
+  png.SetPosition(0);
+  p->Runs()->AddPicture(&png, aptPNG);
+  const fs::path dir = test::FreshTestFolder("quorvel-htmlw-files-");
+  TKDNWriteHTML(Doc.get()).SaveToFile(UTF8ToString((dir / "doc.html").string()));
+  EXPECT_NE(test::ReadFileBytes(dir / "doc.html").find("<img src=doc_files/Pict1.png "), std::string::npos);
+  EXPECT_EQ(test::ReadFileBytes(dir / "doc_files" / "Pict1.png").size(), Png1x1.size());
+  // The page does not fit under a file size limit: the save fails after its picture was written.
+  {
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old;
+    limit.rlim_cur = 200;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_THROW(TKDNWriteHTML(Doc.get()).SaveToFile(UTF8ToString((dir / "bad.html").string())), Exception);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, handler);
+  }
+  EXPECT_FALSE(fs::exists(dir / "bad_files"));
+  EXPECT_FALSE(fs::exists(dir / "bad.html"));
+  fs::remove_all(dir);
 }
 
 // A field's result is text the document shows.

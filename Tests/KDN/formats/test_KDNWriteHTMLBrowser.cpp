@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "docx/KDNReadDOCX.h"
 #include "formats/KDNWriteHTML.h"
@@ -54,7 +55,7 @@ TKDNRasterImage DecodeFile(const fs::path &AFile) {
 TEST(HtmlWriteBrowser, SavedPagesShowInABrowser) {
   KDN_REQUIRE_CORPUS();
   const std::string browser = Browser();
-  if (browser.empty()) GTEST_SKIP() << "no headless browser installed";
+  KDN_REQUIRE_TOOL(!browser.empty(), "a headless browser (chromium)");
   const char *keep = std::getenv("QUORVEL_HTML_BROWSER_OUT");
   const fs::path root = fs::temp_directory_path() / ("quorvel-htmlw-browser-" + std::to_string(::getpid()));
   for (const char *name : {"pandoc-tables", "pandoc-inline_images", "pandoc-lists"}) {
@@ -124,7 +125,7 @@ std::vector<double> MeasuredItemStarts(const std::string &ABrowser, const fs::pa
 TEST(HtmlWriteBrowser, ListItemsStandAtTheirIndent) {
   KDN_REQUIRE_CORPUS();
   const std::string browser = Browser();
-  if (browser.empty()) GTEST_SKIP() << "no headless browser installed";
+  KDN_REQUIRE_TOOL(!browser.empty(), "a headless browser (chromium)");
   TKDNErrorManager errors;
   TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
   TKDNReadDOCX(&doc).LoadFromFile(UTF8ToString((test::CorpusDir() / "docx" / "pandoc-lists.docx").string()));

@@ -1,13 +1,15 @@
 // Every corpus DOCX, RTF and ODT document, as its reader loads it, saved as an HTML page: its
-// pictures stand beside it and decode, the HTML reader reads it back with the document's words
-// and tables, and what outside readers made of the pages (Tests/data/html-writer, re-made by
-// make-oracles.sh there) agrees: tidy and a strict HTML5 parser find no error, and pandoc's plain
-// text of each page has the document's words.
+// pictures stand in the page's folder and decode, the HTML reader reads it back with the
+// document's words and tables (a DOCX page with the document's whole text: list numbers and note
+// marks in their places, header and footer apart from it), and outside readers run over the pages
+// written now agree: tidy and a strict HTML5 parser find no error, and pandoc's plain text of
+// each page has LibreOffice's text of the original document.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <regex>
@@ -15,6 +17,7 @@
 #include <string>
 
 #include "../docx/DocxReadText.h"
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "TextWords.h"
 #include "docx/KDNReadDOCX.h"
@@ -40,8 +43,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The texts compared: blanks for the brackets the page writes around a note's number, which
-// would otherwise join the number to the word before it.
+// The texts compared: white space (the no-break space of an empty paragraph included) as single
+// blanks, and blanks for brackets (which pandoc writes around a picture's alternative text).
 std::string Compared(std::string AText) {
   for (char &c : AText)
     if (c == '[' || c == ']') c = ' ';
@@ -51,13 +54,10 @@ std::string Compared(std::string AText) {
 // Word F1 at or above which two texts count as the same.
 constexpr double kF1 = 0.98;
 // Shares measured when this test was last tuned, held by floors just under them: 227 of 228 pages
-// read back alike, pandoc's text has the document's words for 225 of 228. The pages that differ:
+// read back alike. The page that differs:
 //   rtfpipe-RtfPipe.Tests_Files_RtfParserTest_6.rtf  its text holds control characters (text in
 //       another code page read as Windows-1252), which a page cannot hold: blanks stand there
-//   pandoc-table_with_list_cell.docx, rtfpipe-RtfPipe.Tests_Files_rtf2xml_list_in_table.rtf
-//       pandoc draws these tables as grids of text, with its own list markers inside the cells
 constexpr double kReadBackFloor = 0.99;
-constexpr double kPandocFloor = 0.98;
 
 struct TCounts {
   int Tables = 0, Rows = 0, Cells = 0;
@@ -104,10 +104,10 @@ void AppendText(TKDNLogParas *AParas, std::string &AText) {
         case acrtTab:
           AText += ' ';
           break;
-        // A note's number shows both in the text and in the note.
+        // A note's number shows both in the text and in the note, right after the word it marks.
         case acrtFootnote:
         case acrtFootnoteRef:
-          AText += ' ' + StringToUTF8(run->GetText()) + ' ';
+          AText += StringToUTF8(run->GetText());
           break;
         case acrtBreak:
           AText += '\n';
@@ -143,6 +143,14 @@ std::string WithoutPandocMarks(const std::string &AText) {
   return std::regex_replace(std::regex_replace(AText, alt, " "), marker, "$1");
 }
 
+// LibreOffice's text without the labels of list items ("1.", "a)", "2.3.", a bullet) at the start
+// of a line: pandoc numbers the lists of a page itself, so the two are compared without them.
+std::string WithoutLabels(const std::string &AText) {
+  static const std::regex label(
+      R"((^|\n)[ \t]*(?:(?:[0-9]+[.)])+[0-9]*|[A-Za-z][.)]|[ivxlcdmIVXLCDM]+[.)]|[-*+o]|\xE2\x80\xA2|\xE2\x97\xA6|\xE2\x96\xAA|\xEF\x82\xA7|\xC2\xB7)[ \t]+)");
+  return std::regex_replace(AText, label, "$1");
+}
+
 std::string PercentDecode(const std::string &AText) {
   std::string out;
   for (size_t i = 0; i < AText.size(); ++i) {
@@ -167,11 +175,10 @@ const std::map<std::string, std::string> kPictureExcused = {};
 
 TEST(HtmlWriteCorpus, EveryDocumentIsWrittenAndReadsBack) {
   KDN_REQUIRE_CORPUS();
-  const auto pandoc = test::TextsByName(test::DataFile("html-writer/pandoc-texts.txt"));
   const char *keep = std::getenv("QUORVEL_HTML_WRITE_DIR");
   const fs::path root = keep ? fs::path(keep) : fs::temp_directory_path() / "quorvel-htmlw-corpus";
-  int written = 0, readBack = 0, pandocSame = 0, pandocCompared = 0, pictures = 0;
-  std::string readBackDiffers, pandocDiffers;
+  int written = 0, readBack = 0, pictures = 0;
+  std::string readBackDiffers;
   for (const char *kind : {"docx", "rtf", "odt"}) {
     for (const fs::path &file : test::CorpusFiles(kind, {std::string(".") + kind})) {
       const std::string name = file.filename().string();
@@ -230,10 +237,16 @@ TEST(HtmlWriteCorpus, EveryDocumentIsWrittenAndReadsBack) {
       TKDNErrorManager backErrors;
       TKDNLogDocEditor back(aldtMain, &backErrors, nullptr);
       TKDNReadHTML(&back).LoadFromFile(UTF8ToString(page.string()));
+      // The header and footer read back as the page's own.
       TCounts backCounts;
-      Count(back.Paras(), backCounts);
       std::string backText;
-      AppendText(back.Paras(), backText);
+      std::vector<TKDNLogParas *> backParts{back.Paras()};
+      if (back.Headers() && back.Headers()->Default_()) backParts.push_back(back.Headers()->Default_()->Paras());
+      if (back.Footers() && back.Footers()->Default_()) backParts.push_back(back.Footers()->Default_()->Paras());
+      for (TKDNLogParas *part : backParts) {
+        Count(part, backCounts);
+        AppendText(part, backText);
+      }
       // An empty paragraph shows a no-break space, which is no word.
       const double f1 = test::WordF1(Compared(backText), Compared(plain));
       if (const char *dump = std::getenv("QUORVEL_HTML_TEXT_DUMP"); dump && name == dump)
@@ -248,17 +261,6 @@ TEST(HtmlWriteCorpus, EveryDocumentIsWrittenAndReadsBack) {
                            std::to_string(counts.Cells) + " read back " + std::to_string(backCounts.Tables) + "/" +
                            std::to_string(backCounts.Rows) + "/" + std::to_string(backCounts.Cells) + ")\n";
 
-      // pandoc's plain text of the page, as the oracle script kept it.
-      // The script names each page by its folder and the extension in lower case.
-      auto it = pandoc.find(std::string(kind) + "/" + file.stem().string() + "." + kind);
-      if (it != pandoc.end()) {
-        ++pandocCompared;
-        const double p1 = test::WordF1(Compared(WithoutPandocMarks(it->second)), Compared(plain));
-        if (p1 >= kF1)
-          ++pandocSame;
-        else
-          pandocDiffers += "  " + name + " (F1 " + std::to_string(p1).substr(0, 5) + ")\n";
-      }
       if (!keep) fs::remove_all(folder);
     }
   }
@@ -269,32 +271,244 @@ TEST(HtmlWriteCorpus, EveryDocumentIsWrittenAndReadsBack) {
               backShare * 100, readBackDiffers.c_str());
   ::testing::Test::RecordProperty("read_back_share_permille", static_cast<int>(backShare * 1000));
   EXPECT_GE(backShare, kReadBackFloor) << readBackDiffers;
-  ASSERT_GT(pandocCompared, 200);
-  const double pandocShare = static_cast<double>(pandocSame) / pandocCompared;
-  std::printf("pandoc's text of the pages has the document's words in %d of %d (%.1f %%)\n%s", pandocSame,
-              pandocCompared, pandocShare * 100, pandocDiffers.c_str());
-  ::testing::Test::RecordProperty("pandoc_share_permille", static_cast<int>(pandocShare * 1000));
-  EXPECT_GE(pandocShare, kPandocFloor) << pandocDiffers;
+}
+
+// Loads a corpus document with the reader of its kind; false (and the reason checked against the
+// list of unreadable files) when the reader refuses it.
+bool LoadDocument(const std::string &AKind, const fs::path &AFile, TKDNLogDocEditor &ADoc) {
+  const String path = UTF8ToString(AFile.string());
+  try {
+    if (AKind == "docx")
+      TKDNReadDOCX(&ADoc).LoadFromFile(path);
+    else if (AKind == "rtf")
+      TKDNReadRTF(&ADoc).LoadFromFile(path);
+    else
+      TKDNReadODT(&ADoc).LoadFromFile(path);
+  } catch (const Exception &e) {
+    EXPECT_TRUE(kUnreadable.count(AFile.filename().string())) << "not loaded: " << StringToUTF8(e.Message());
+    return false;
+  }
+  return true;
+}
+
+struct TWrittenPage {
+  std::string Kind;
+  fs::path Original, Page;
+};
+
+// Saves every corpus document of the kinds as a page (with its pictures) below ARoot, one folder
+// each.
+std::vector<TWrittenPage> WritePages(const fs::path &ARoot, std::initializer_list<const char *> AKinds) {
+  std::vector<TWrittenPage> pages;
+  for (const char *kind : AKinds)
+    for (const fs::path &file : test::CorpusFiles(kind, {std::string(".") + kind})) {
+      TKDNErrorManager errors;
+      TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+      if (!LoadDocument(kind, file, doc)) continue;
+      const fs::path folder = ARoot / (std::string(kind) + "-" + std::to_string(pages.size()));
+      fs::create_directories(folder);
+      const fs::path page = folder / "page.html";
+      TKDNWriteHTML(&doc).SaveToFile(UTF8ToString(page.string()));
+      pages.push_back({kind, file, page});
+    }
+  return pages;
+}
+
+// The pages of every corpus document, written once for the checks below that run over all of them
+// (ctest runs a suite in one process), in a folder removed when the program ends.
+const std::vector<TWrittenPage> &AllPages() {
+  static const fs::path root = test::FreshTestFolder("quorvel-htmlw-pages-");
+  static const std::vector<TWrittenPage> pages = WritePages(root, {"docx", "rtf", "odt"});
+  static const struct TRemove {
+    ~TRemove() {
+      std::error_code ec;
+      fs::remove_all(root, ec);
+    }
+  } remove;
+  return pages;
+}
+
+// A file of one path a line, for the shell loops below.
+fs::path ListFile(const fs::path &ARoot, const std::string &AName, const std::vector<fs::path> &APaths) {
+  const fs::path list = ARoot / AName;
+  std::ofstream out(list, std::ios::binary);
+  for (const fs::path &p : APaths) out << p.string() << '\n';
+  return list;
+}
+
+std::string Quoted(const fs::path &APath) {
+  std::string q = "'";
+  for (char c : APath.string()) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// A DOCX saved as a page and read back keeps its text as the text export gives it: list numbers
+// (also of a list that other text interrupts), note marks, and no header or footer in the body.
+// Measured when this test was last tuned: 98 of 112 loadable files (0.875); a floor just under it.
+// The files below it, and why:
+//   pandoc-notes, pandoc-link_in_notes, pandoc-sdt_in_footnote  the note texts, written after the
+//       text, read back as text
+//   pandoc-image_with_textbox_caption, pandoc-text_in_shape_format  text boxes are placed tables,
+//       whose text reads back as the page's
+//   pandoc-lists, pandoc-lists_sublist_reset, pandoc-german_styled_lists, pandoc-enumerated_headings,
+//   pandoc-task_list, poi-Numbering  labels that show the numbers of higher levels ("1.2.") or
+//       bullets other than the three a page names read back as lists of one level and plain bullets
+//   pandoc-drop_cap  the dropped capital, a paragraph of its own, reads back apart from its word
+//   pandoc-inline_formatting, poi-capitalized  the text export shows text set in capitals in capitals,
+//       the page holds it as stored
+constexpr double kDocxTextFloor = 0.87;
+
+TEST(HtmlWriteCorpus, DocxPagesReadBackWithTheDocumentsText) {
+  KDN_REQUIRE_CORPUS();
+  const fs::path root = test::FreshTestFolder("quorvel-htmlw-docx-text-");
+  int loadable = 0, same = 0;
+  std::string differs;
+  for (const fs::path &file : test::CorpusFiles("docx", {".docx"})) {
+    const std::string name = file.filename().string();
+    SCOPED_TRACE(name);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    if (!LoadDocument("docx", file, doc)) continue;
+    ++loadable;
+    const fs::path page = root / (file.stem().string() + ".html");
+    TKDNWriteHTML(&doc).SaveToFile(UTF8ToString(page.string()));
+    TKDNErrorManager backErrors;
+    TKDNLogDocEditor back(aldtMain, &backErrors, nullptr);
+    TKDNReadHTML(&back).LoadFromFile(UTF8ToString(page.string()));
+    const std::string want = StringToUTF8(doc.GetFileText()), got = StringToUTF8(back.GetFileText());
+    // QUORVEL_HTML_TEXT_DUMP: names of files whose texts to print.
+    if (const char *dump = std::getenv("QUORVEL_HTML_TEXT_DUMP");
+        dump && std::string(dump).find(name) != std::string::npos)
+      std::printf("---- document\n%s\n---- read back\n%s\n", want.c_str(), got.c_str());
+    // An empty paragraph shows a no-break space, which is no word.
+    const double f1 = test::WordF1(Compared(got), Compared(want));
+    if (f1 >= kF1)
+      ++same;
+    else
+      differs += "  " + name + " (F1 " + std::to_string(f1).substr(0, 5) + ")\n";
+  }
+  fs::remove_all(root);
+  ASSERT_GT(loadable, 100);
+  const double share = static_cast<double>(same) / loadable;
+  std::printf("DOCX pages read back with the document's text: %d of %d (%.1f %%)\n%s", same, loadable, share * 100,
+              differs.c_str());
+  ::testing::Test::RecordProperty("docx_text_share_permille", static_cast<int>(share * 1000));
+  EXPECT_GE(share, kDocxTextFloor) << differs;
 }
 
 // Pages an outside checker finds fault with, each with the reason (none so far).
 const std::map<std::string, std::string> kCheckerExcused = {};
 
+// The pages written now, checked by tidy (an exit status below 2: no error) and by html5lib's
+// strict parser, each run once over all pages.
 TEST(HtmlWriteCorpus, TidyAndAStrictParserAcceptEveryPage) {
-  std::istringstream lines(test::ReadFileBytes(test::DataFile("html-writer/checker-verdicts.txt")));
-  std::string line, failing;
-  int pages = 0;
-  std::getline(lines, line);  // the heading
-  while (std::getline(lines, line)) {
-    if (line.empty()) continue;
-    ++pages;
-    const std::string name = line.substr(0, line.find(' '));
-    if ((line.find(" tidy=ok") == std::string::npos || line.find(" html5lib=ok") == std::string::npos) &&
-        !kCheckerExcused.count(name))
-      failing += line + "\n";
+  KDN_REQUIRE_CORPUS();
+  KDN_REQUIRE_TOOL(test::HaveCommand("tidy"), "tidy");
+  KDN_REQUIRE_TOOL(test::CommandOutput("/usr/bin/python3 -c 'import html5lib; print(1)' 2>/dev/null") == "1\n",
+                   "python3-html5lib");
+  const fs::path root = test::FreshTestFolder("quorvel-htmlw-check-");
+  const std::vector<TWrittenPage> &pages = AllPages();
+  ASSERT_GT(pages.size(), 200u);
+  std::vector<fs::path> paths;
+  std::map<std::string, std::string> nameOf;
+  for (const TWrittenPage &p : pages) {
+    paths.push_back(p.Page);
+    nameOf[p.Page.string()] = p.Original.filename().string();
   }
-  EXPECT_GT(pages, 200);
+  const fs::path list = ListFile(root, "pages.txt", paths);
+  const std::string tidy = test::CommandOutput(
+      "while IFS= read -r p; do s=0; timeout 120 tidy -q -e \"$p\" >/dev/null 2>&1 || s=$?; "
+      "[ \"$s\" -ge 2 ] && echo \"$p\"; done < " +
+      Quoted(list));
+  const std::string strict = test::CommandOutput(
+      "/usr/bin/python3 -c '\nimport sys, html5lib\nfor p in open(sys.argv[1]).read().splitlines():\n"
+      "    try:\n        html5lib.HTMLParser(strict=True).parse(open(p, \"rb\").read())\n"
+      "    except Exception as e:\n        print(p)\n' " +
+      Quoted(list) + " 2>&1");
+  std::string failing;
+  for (const auto &[checker, output] : {std::pair{"tidy", tidy}, std::pair{"html5lib", strict}}) {
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+      const std::string name = nameOf.count(line) ? nameOf[line] : line;
+      if (!kCheckerExcused.count(name)) failing += std::string(checker) + ": " + name + "\n";
+    }
+  }
+  fs::remove_all(root);
   EXPECT_TRUE(failing.empty()) << failing;
+}
+
+// pandoc's plain text of each page written now against LibreOffice's text of the original: the
+// words agree on most pages. LibreOffice's texts of the corpus DOCX and RTF files are kept in
+// Tests/data (re-made by scripts/oracles/docx_texts.sh and rtf_libreoffice.sh); those of the ODT
+// files are made here, in one LibreOffice run (left out when LibreOffice is not installed).
+// Measured when this test was last tuned: 171 of 226 (0.757), with the ODT reader giving list
+// labels; a floor just under it. The pages
+// below it, and why: the page holds the header, footer and notes, which LibreOffice's text leaves
+// out (poi-Headers, poi-headerFooter, pandoc-notes ...); text boxes are placed tables; pandoc draws
+// tables as grids with its own list markers; RTF files whose text the RTF reader reads otherwise
+// than LibreOffice (damaged tables, character sets): the check runs the reader and the writer.
+constexpr double kPandocFloor = 0.75;
+
+TEST(HtmlWriteCorpus, PandocReadsEveryPageWithLibreOfficesText) {
+  KDN_REQUIRE_CORPUS();
+  KDN_REQUIRE_TOOL(test::HaveCommand("pandoc"), "pandoc");
+  const fs::path root = test::FreshTestFolder("quorvel-htmlw-pandoc-");
+  const std::vector<TWrittenPage> &pages = AllPages();
+  ASSERT_GT(pages.size(), 200u);
+  // Without LibreOffice the ODT pages are left out.
+  if (test::HaveCommand("soffice")) {
+    std::vector<fs::path> originals;
+    for (const TWrittenPage &p : pages)
+      if (p.Kind == "odt") originals.push_back(p.Original);
+    const fs::path list = ListFile(root, "odt.txt", originals);
+    test::CommandOutput("xargs -d '\\n' -a " + Quoted(list) + " timeout 900 soffice -env:UserInstallation=file://" +
+                        (root / "profile").string() + " --headless --convert-to 'txt:Text (encoded):UTF8' --outdir " +
+                        Quoted(root / "odt") + " >/dev/null 2>&1");
+  }
+  const auto docxTexts = test::TextsByName(test::DataFile("docx-text/libreoffice-texts.txt"));
+  // LibreOffice's text of the original; false when it made none.
+  auto officeText = [&](const TWrittenPage &APage, std::string &AText) {
+    if (APage.Kind == "docx") {
+      const auto it = docxTexts.find(APage.Original.filename().string());
+      if (it == docxTexts.end()) return false;
+      AText = it->second;
+      return true;
+    }
+    const std::string txt = APage.Original.stem().string() + ".txt";
+    const fs::path file = APage.Kind == "rtf" ? test::DataFile("rtf/libreoffice/txt/" + txt) : root / "odt" / txt;
+    if (!fs::exists(file)) return false;
+    AText = test::ReadFileBytes(file);
+    return true;
+  };
+  std::vector<fs::path> paths;
+  for (const TWrittenPage &p : pages) paths.push_back(p.Page);
+  const fs::path list = ListFile(root, "pages.txt", paths);
+  // Four pandoc runs side by side.
+  test::CommandOutput("xargs -d '\\n' -P 4 -I{} -a " + Quoted(list) +
+                      " sh -c 'timeout 120 pandoc -f html -t plain --wrap=none \"$1\" -o \"${1%.html}.pandoc.txt\" "
+                      "2>/dev/null' sh {}");
+  int compared = 0, same = 0;
+  std::string differs;
+  for (const TWrittenPage &p : pages) {
+    std::string office;
+    if (!officeText(p, office)) continue;
+    const fs::path pandoc = p.Page.parent_path() / "page.pandoc.txt";
+    ASSERT_TRUE(fs::exists(pandoc)) << p.Original.filename();
+    ++compared;
+    const double f1 =
+        test::WordF1(Compared(WithoutPandocMarks(test::ReadFileBytes(pandoc))), Compared(WithoutLabels(office)));
+    if (f1 >= kF1)
+      ++same;
+    else
+      differs += "  " + p.Original.filename().string() + " (F1 " + std::to_string(f1).substr(0, 5) + ")\n";
+  }
+  fs::remove_all(root);
+  ASSERT_GT(compared, 150);
+  const double share = static_cast<double>(same) / compared;
+  std::printf("pandoc's text of the pages has LibreOffice's words in %d of %d (%.1f %%)\n%s", same, compared,
+              share * 100, differs.c_str());
+  ::testing::Test::RecordProperty("pandoc_share_permille", static_cast<int>(share * 1000));
+  EXPECT_GE(share, kPandocFloor) << differs;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "RtfWriteSupport.h"
+#include "formats/KDNReadRTF.h"
 #include "formats/KDNWriteRTF.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
@@ -73,6 +74,58 @@ INSTANTIATE_TEST_SUITE_P(Texts, RtfWriteEscapes,
                                            EscapeCase{u"\u20ac", "\\u8364 \\'00"},
                                            EscapeCase{u"\uf0b7", "\\u61623 \\'00"},
                                            EscapeCase{u"\uffff", "\\u65535 \\'00"}));
+
+// Each section ends with \sect and the next section's page setup follows it; the first section's
+// setup comes before the body. Read back, every paragraph that ended a section holds its setup.
+TEST_F(RtfWrite, SectionsEndWithTheirPageSetupAndReadBack) {
+  TKDNSEP *master = Doc->SEP();
+  master->FPageWidth = 612;
+  master->FPageHeight = 792;
+  master->FMargLeft = master->FMargTop = master->FMargRight = master->FMargBottom = 72;
+  TKDNSEP *first = Para(u"a")->AddSEP(master, nullptr, astUndefined);
+  first->FPageWidth = 612;
+  first->FPageHeight = 792;
+  TKDNSEP *wide = Para(u"b")->AddSEP(master, nullptr, astContinous);
+  wide->FPageWidth = 792;
+  wide->FPageHeight = 612;
+  wide->FMargLeft = 36;
+  wide->AddCols(2, 18);
+  Para(u"c");
+  const std::string rtf = Save();
+  const std::string body = Body(rtf);
+  const std::string portrait =
+      "\\sectd\\pgwsxn12240\\pghsxn15840\\marglsxn1440\\margrsxn1440\\margtsxn1440\\margbsxn1440";
+  EXPECT_EQ(body.find(portrait), 0u) << body;
+  EXPECT_NE(body.find(" a\\sect\\sectd\\sbknone\\lndscpsxn\\pgwsxn15840\\pghsxn12240\\marglsxn720\\margrsxn1440"
+                      "\\margtsxn1440\\margbsxn1440\\cols2\\colsx360\\pard"),
+            std::string::npos)
+      << body;
+  EXPECT_NE(body.find(" b\\sect" + portrait + "\\pard"), std::string::npos) << body;
+  EXPECT_EQ(CountWord(body, "sect"), 2);
+  EXPECT_EQ(CountWord(body, "sectd"), 3);
+
+  TKDNErrorManager errors;
+  TKDNLogDocEditor back(aldtMain, &errors, nullptr);
+  TMemoryStream in;
+  in.Write(rtf.data(), static_cast<Integer>(rtf.size()));
+  in.SetPosition(0);
+  TKDNReadRTF(&back).LoadFromStream(&in, false);
+  ASSERT_EQ(back.Paras()->Count(), 3);
+  const TKDNSEP *sections[] = {back.Paras()->GetParas(0)->SEP(), back.Paras()->GetParas(1)->SEP(), back.SEP()};
+  ASSERT_NE(sections[0], nullptr);
+  ASSERT_NE(sections[1], nullptr);
+  EXPECT_EQ(back.Paras()->GetParas(2)->SEP(), nullptr);
+  const double widths[] = {612, 792, 612}, heights[] = {792, 612, 792}, lefts[] = {72, 36, 72};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_DOUBLE_EQ(sections[i]->GetPageWidth(), widths[i]);
+    EXPECT_DOUBLE_EQ(sections[i]->GetPageHeight(), heights[i]);
+    EXPECT_DOUBLE_EQ(sections[i]->GetMargLeft(), lefts[i]);
+    EXPECT_DOUBLE_EQ(sections[i]->GetMargTop(), 72);
+    EXPECT_EQ(sections[i]->FCols->Count(), i == 1 ? 2 : 0);
+  }
+  EXPECT_EQ(sections[1]->FType, astContinous);
+}
 
 TEST_F(RtfWrite, HeaderPageAndTablesOfABlackDocument) {
   Doc->SEP()->FPageWidth = 612;

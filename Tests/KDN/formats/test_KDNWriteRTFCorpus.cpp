@@ -56,7 +56,7 @@ TEST(RtfWriteCorpus, EveryLoadedDocxIsWrittenWhole) {
     TKDNWriteRTF(&doc).SaveToStream(&out);
     const std::string rtf(reinterpret_cast<const char *>(out.Memory()), static_cast<size_t>(out.Size()));
     SCOPED_TRACE(file.filename().string());
-    // The oracle script (Tests/data/rtf-write/make-oracles.sh) has the files kept for outside readers.
+    // Kept on request, to look at or to give to outside readers.
     if (const char *keep = std::getenv("QUORVEL_RTF_WRITE_DIR"))
       std::ofstream(fs::path(keep) / (file.stem().string() + ".rtf"), std::ios::binary) << rtf;
     ++written;

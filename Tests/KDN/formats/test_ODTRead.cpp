@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "docx/KDNReadDOCX.h"
 #include "docx/KDNReadWriteZIP5.h"
+#include "docx/KDNWriteDOCX.h"
 #include "formats/KDNReadODT.h"
 #include "formats/xmlODT.h"
 #include "foundation/KDNErrors.h"
@@ -369,4 +371,113 @@ TEST(ODTRead, TablesNestedBeyondTheLimitKeepTheirText) {
   EXPECT_EQ(depth, 16);
   ASSERT_EQ(paras->Count(), 1);
   EXPECT_EQ(StringToUTF8(paras->GetParas(0)->GetPlainText()), "deep");
+}
+
+namespace {
+
+// The lines of a text, each with its blanks and tabs made one blank and trimmed, without a byte
+// order mark.
+std::vector<std::string> NormalLines(const std::string &AText) {
+  std::string text = AText.rfind("\xEF\xBB\xBF", 0) == 0 ? AText.substr(3) : AText;
+  std::vector<std::string> lines;
+  std::string line;
+  bool blank = false;
+  auto flush = [&] {
+    lines.push_back(line);
+    line.clear();
+    blank = false;
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r') continue;
+    if (c == '\n') {
+      flush();
+    } else if (c == ' ' || c == '\t') {
+      blank = !line.empty();
+    } else {
+      if (blank) line += ' ';
+      blank = false;
+      line += c;
+    }
+  }
+  if (!line.empty()) flush();
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+std::vector<std::string> FileLines(TKDNLogDocEditor &ADoc) {
+  return NormalLines(StringToUTF8(ADoc.GetFileText()));
+}
+
+}  // namespace
+
+TEST(ODTRead, ListLabelsAreLibreOfficesAndLastThroughASave) {
+  // The package and LibreOffice's text of it are made by Tests/data/odt/fixtures/make_fixtures.py.
+  const std::vector<std::string> expected =
+      NormalLines(kdn::test::ReadFileBytes(kdn::test::DataFile("odt/fixtures/lists.txt")));
+  ASSERT_GT(expected.size(), 20u);
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadODT(&doc).LoadFromFile(UTF8ToString(kdn::test::DataFile("odt/fixtures/lists.odt").string()));
+  EXPECT_EQ(FileLines(doc), expected);
+  // A paragraph of an item after its first one has no label but the item's indent.
+  TKDNLogPara *second = nullptr;
+  for (int i = 0; i < doc.Paras()->Count(); ++i)
+    if (doc.Paras()->GetParas(i)->GetPlainText() == u"no label for this one") second = doc.Paras()->GetParas(i);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second->PAPX(), nullptr);
+  EXPECT_EQ(second->PAPX()->GetStyledNumbering(), nullptr);
+  EXPECT_NEAR(second->PAPX()->GetIndentLeft(), 36, 1e-6);
+
+  // The labels are the document's lists: a saved DOCX read back shows them alike.
+  TMemoryStream saved;
+  TKDNWriteDOCX(&doc).SaveToStream(&saved);
+  saved.SetPosition(0);
+  TKDNErrorManager errors2;
+  TKDNLogDocEditor back(aldtMain, &errors2, nullptr);
+  TKDNReadDOCX(&back).LoadFromStream(&saved);
+  EXPECT_EQ(FileLines(back), expected);
+}
+
+TEST(ODTRead, TheFirstMasterPageGivesPageSetupHeadersAndFooters) {
+  // Made by Tests/data/odt/fixtures/make_fixtures.py: the body's first paragraph names the master
+  // page "Wide" (A5 landscape); the master page "Standard" has a header that must not be read.
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadODT(&doc).LoadFromFile(UTF8ToString(kdn::test::DataFile("odt/fixtures/master.odt").string()));
+  constexpr double kCm = 72 / 2.54;
+  TKDNSEP *sep = doc.SEP();
+  EXPECT_NEAR(sep->GetPageWidth(), 21 * kCm, 1e-6);
+  EXPECT_NEAR(sep->GetPageHeight(), 14.8 * kCm, 1e-6);
+  EXPECT_NEAR(sep->GetMargLeft(), 2 * kCm, 1e-6);
+  EXPECT_NEAR(sep->GetMargRight(), 2.5 * kCm, 1e-6);
+  // The page's top margin holds the header (1 cm high, 0.5 cm above the text).
+  EXPECT_NEAR(sep->GetMargHeader(), 1 * kCm, 1e-6);
+  EXPECT_NEAR(sep->GetMargTop(), 2.5 * kCm, 1e-6);
+  EXPECT_NEAR(sep->GetMargFooter(), 1.5 * kCm, 1e-6);
+  EXPECT_NEAR(sep->GetMargBottom(), 2.5 * kCm, 1e-6);
+  EXPECT_TRUE(sep->FTitlePg);
+  auto text = [](TKDNLogDocEditor *AEditor) {
+    return AEditor ? StringToUTF8(AEditor->Paras()->GetParas(0)->GetPlainText()) : std::string("(none)");
+  };
+  EXPECT_EQ(text(doc.Headers()->Default_()), "Header on every page");
+  EXPECT_EQ(text(doc.Headers()->Even()), "Header on left pages");
+  EXPECT_EQ(text(doc.Headers()->First()), "Header on the first page");
+  EXPECT_EQ(text(doc.Footers()->Default_()), "Footer on every page");
+  EXPECT_EQ(text(doc.Footers()->Even()), "(none)") << "a footer that is not displayed is not read";
+  EXPECT_EQ(text(doc.Footers()->First()), "Footer on every page") << "the first page shows the usual footer";
+  EXPECT_EQ(FileLines(doc), std::vector<std::string>{"Body text."});
+
+  // Saved as DOCX and read back, the headers and the page stay.
+  TMemoryStream saved;
+  TKDNWriteDOCX(&doc).SaveToStream(&saved);
+  saved.SetPosition(0);
+  TKDNErrorManager errors2;
+  TKDNLogDocEditor back(aldtMain, &errors2, nullptr);
+  TKDNReadDOCX(&back).LoadFromStream(&saved);
+  EXPECT_EQ(text(back.Headers()->Default_()), "Header on every page");
+  EXPECT_EQ(text(back.Headers()->First()), "Header on the first page");
+  EXPECT_EQ(text(back.Footers()->Default_()), "Footer on every page");
+  EXPECT_NEAR(back.SEP()->GetPageWidth(), 21 * kCm, 0.1);
+  EXPECT_NEAR(back.SEP()->GetPageHeight(), 14.8 * kCm, 0.1);
 }

@@ -1,10 +1,9 @@
 // Every corpus ODT loads (or gives a clear error, for the files listed), and the text this reader
-// gives has the words of odt2txt's text of the same file, or of pandoc's where the two converters
-// disagree. The outside texts are committed in Tests/data/odt with the script that makes them.
+// gives (the document's text save, with list labels) has the words of LibreOffice's text of the
+// same file. LibreOffice's texts are committed in Tests/data/odt/libreoffice, made by
+// scripts/oracles/odt_libreoffice.sh.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,11 +27,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The share of loadable files whose words matched when this test was last tuned (51 of 52); it must
-// not drop. The file that still differs, and why:
-//   pandoc-imageIndex.odt  odt2txt also prints the index's title template (F1 0.95); pandoc leaves
-//                          out the index, whose entry and title this reader keeps.
-constexpr double kShareFloor = 0.98;
+// The share of loadable files whose words matched LibreOffice's when this test was last tuned
+// (47 of 52); it must not drop. The files that still differ, and why:
+//   pandoc-endnote.odt, pandoc-footnote.odt  the notes' text follows the main text here; LibreOffice's
+//                                            text leaves notes out
+//   pandoc-imageIndex.odt                    so does a picture frame's caption
+//   pandoc-referenceToChapter.odt            LibreOffice shows a chapter reference empty, here it
+//                                            shows the text the file holds
+//   pandoc-trackedChanges.odt                LibreOffice's text keeps the deleted words
+constexpr double kShareFloor = 0.90;
+// The share of loadable files whose words matched at least one outside converter (51 of 52); the
+// file that differs: pandoc-imageIndex.odt, where odt2txt also prints the index's title template
+// and pandoc and LibreOffice leave out the caption this reader keeps.
+constexpr double kAnyShareFloor = 0.98;
 // Word-multiset F1 at or above which two texts count as equal.
 constexpr double kF1 = 0.98;
 // Files that may not load, each with the reason.
@@ -41,7 +48,52 @@ constexpr double kSecondsPerFile = 20.0;
 
 }  // namespace
 
-TEST(ODTReadCorpus, LoadsAndWordsMatch) {
+TEST(ODTReadCorpus, LoadsAndWordsMatchLibreOffice) {
+  KDN_REQUIRE_CORPUS();
+  int total = 0, loaded = 0, matched = 0;
+  std::string differing;
+  for (const fs::path &file : kdn::test::CorpusFiles("odt", {".odt"})) {
+    const std::string name = file.filename().string();
+    SCOPED_TRACE(name);
+    ++total;
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    auto start = std::chrono::steady_clock::now();
+    try {
+      TKDNReadODT reader(&doc);
+      reader.LoadFromFile(UTF8ToString(file.string()));
+    } catch (const Exception &e) {
+      EXPECT_TRUE(kBroken.count(name)) << "not loaded: " << StringToUTF8(e.Message());
+      continue;
+    }
+    EXPECT_FALSE(kBroken.count(name)) << "listed as broken but loads";
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), kSecondsPerFile);
+    ++loaded;
+    // The document's text save: list labels, paragraphs and cells one a line, line breaks.
+    const std::string got = StringToUTF8(doc.GetFileText());
+    const fs::path oracle = kdn::test::DataDir() / "odt" / "libreoffice" / "txt" / (file.stem().string() + ".txt");
+    ASSERT_TRUE(fs::exists(oracle)) << "no LibreOffice text: re-make them with scripts/oracles/odt_libreoffice.sh";
+    std::string theirs = kdn::test::ReadFileBytes(oracle);
+    // LibreOffice starts its text with a byte order mark.
+    if (theirs.rfind("\xEF\xBB\xBF", 0) == 0) theirs.erase(0, 3);
+    const double f1 = kdn::test::WordF1(got, theirs);
+    if (std::getenv("QUORVEL_ODT_TEXT_DUMP")) std::printf("%s %.3f\n---\n%s\n", name.c_str(), f1, got.c_str());
+    if (f1 >= kF1)
+      ++matched;
+    else
+      differing += "  " + name + " (F1 " + std::to_string(f1) + ")\n";
+  }
+  ASSERT_GT(total, 0);
+  const double share = loaded ? static_cast<double>(matched) / loaded : 0;
+  std::printf("ODT corpus: %d files, %d loaded, words equal to LibreOffice's in %d (%.1f %%)\n%s", total, loaded,
+              matched, share * 100, differing.c_str());
+  ::testing::Test::RecordProperty("odt_text_share", std::to_string(share));
+  EXPECT_GE(share, kShareFloor) << differing;
+}
+
+// The words match at least one outside converter's text: odt2txt's, pandoc's or LibreOffice's
+// (they disagree on notes, frames, indexes and list labels).
+TEST(ODTReadCorpus, WordsMatchAnOutsideConverter) {
   KDN_REQUIRE_CORPUS();
   const auto odt2txt = kdn::test::TextsByName(kdn::test::DataFile("odt/odt2txt-texts.txt"));
   const auto pandoc = kdn::test::TextsByName(kdn::test::DataFile("odt/pandoc-texts.txt"));
@@ -71,18 +123,21 @@ TEST(ODTReadCorpus, LoadsAndWordsMatch) {
     auto second = pandoc.find(name);
     ASSERT_NE(first, odt2txt.end());
     ASSERT_NE(second, pandoc.end());
-    const double f1 = kdn::test::WordF1(got, first->second), f2 = kdn::test::WordF1(got, second->second);
-    if (std::getenv("QUORVEL_ODT_TEXT_DUMP"))
-      std::printf("%s odt2txt %.3f pandoc %.3f\n---\n%s\n", name.c_str(), f1, f2, got.c_str());
-    if (f1 >= kF1 || f2 >= kF1)
+    std::string lo = kdn::test::ReadFileBytes(kdn::test::DataDir() / "odt" / "libreoffice" / "txt" /
+                                              (file.stem().string() + ".txt"));
+    if (lo.rfind("\xEF\xBB\xBF", 0) == 0) lo.erase(0, 3);
+    const double f1 = kdn::test::WordF1(got, first->second), f2 = kdn::test::WordF1(got, second->second),
+                 f3 = kdn::test::WordF1(got, lo);
+    if (f1 >= kF1 || f2 >= kF1 || f3 >= kF1)
       ++matched;
     else
-      differing += "  " + name + " (odt2txt " + std::to_string(f1) + ", pandoc " + std::to_string(f2) + ")\n";
+      differing += "  " + name + " (odt2txt " + std::to_string(f1) + ", pandoc " + std::to_string(f2) +
+                   ", LibreOffice " + std::to_string(f3) + ")\n";
   }
   ASSERT_GT(total, 0);
   const double share = loaded ? static_cast<double>(matched) / loaded : 0;
   std::printf("ODT corpus: %d files, %d loaded, words equal in %d (%.1f %%)\n%s", total, loaded, matched, share * 100,
               differing.c_str());
   ::testing::Test::RecordProperty("odt_text_share", std::to_string(share));
-  EXPECT_GE(share, kShareFloor);
+  EXPECT_GE(share, kAnyShareFloor);
 }

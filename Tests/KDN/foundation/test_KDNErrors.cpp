@@ -34,10 +34,11 @@ TEST(KDNErrors, WarningTextsByNumber) {
       {3515, u"Missing condition in band \"Orders\""},
       {3517, u"Missing graphic source in \"Orders\""},
       {3520, u"Missing argument in formula \"Orders\""},
+      {3523, u"Missing range end of band \"Orders\""},
       {3501, u"Orders"},  // numbers of the range without a text of their own keep the given text
       {3522, u"Orders"},
       {3499, u"Warning 3499"},  // outside the range only the number is shown
-      {3523, u"Warning 3523"},
+      {3524, u"Warning 3524"},
       {-7, u"Warning -7"},
   };
   for (const auto &c : cases) {

@@ -58,7 +58,7 @@ class TemplateBuilder {
   TKDNComment *Band(Integer AFirst, Integer ALast, const String &ALines) {
     TKDNLogPara *first = FParas->GetParas(AFirst);
     TKDNComment *c = first->AppendComment(u"test", ALines);
-    if (ALast != AFirst) FParas->GetParas(ALast)->EndComment(c);
+    FParas->GetParas(ALast)->EndComment(c);
     FReport->Template()->Editor()->Comments()->Add(c);
     return c;
   }

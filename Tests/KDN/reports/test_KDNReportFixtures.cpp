@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "ReportTestSupport.h"
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "component_pdf/KDNExportPDF.h"
 #include "data/DBSQLite.h"
@@ -185,7 +186,7 @@ bool Have(const char *ATool) {
 // The label sheet's barcodes, exported to PDF and rendered, read back by an independent decoder
 // as the dataset's values; the PDF passes a structural check.
 TEST(ReportFixtureLabels, BarcodesDecodeToTheData) {
-  if (!Have("zbarimg") || !Have("pdftoppm") || !Have("qpdf")) GTEST_SKIP() << "zbarimg, pdftoppm or qpdf missing";
+  KDN_REQUIRE_TOOL(Have("zbarimg") && Have("pdftoppm") && Have("qpdf"), "zbarimg, pdftoppm or qpdf");
   auto tmpl = DataFile("reports/labels.docx");
   Data data(true);
   TComponent owner(nullptr);

@@ -129,17 +129,19 @@ TEST(ReportRun, NestedGroupsPrintInnerFootersFirst) {
       << "the inner group's footer prints before the outer one's, and a sum starts again after it is shown";
 }
 
-TEST(ReportRun, ReportFooterPrintsOnceAfterTheBody) {
+TEST(ReportRun, ReportFooterPrintsOnceAfterTheBodyWithTheTotalsOfEveryRecord) {
   Fixture f(5);
   f.t.Para(u"{grp}");
-  f.t.Para(u"{name}");
-  f.t.Para(u"group end");
-  f.t.Para(u"the end");
+  f.t.Para(u"{name} {amount}");
+  f.t.Para(u"group end {=lines.amount|sum}");
+  f.t.Para(u"the end {=lines.amount|sum} in {=lines.amount|count}, {=lines.amount|min} to {=lines.amount|max}");
   f.t.Band(0, 0, u"-band\nname: h\ntype: groupheader\ncondition: grp");
-  f.t.Band(1, 1, u"-band\nname: people\ndataset: people");
+  f.t.Band(1, 1, u"-band\nname: lines\ndataset: people");
   f.t.Band(2, 2, u"-band\nname: f\ntype: groupfooter");
   f.t.Band(3, 3, u"-band\nname: rf\ntype: reportfooter");
-  EXPECT_EQ(f.Run(), (Lines{"A", "Ann", "Bob", "Cy", "group end", "B", "Di", "Ed", "group end", "the end"}));
+  EXPECT_EQ(f.Run(), (Lines{"A", "Ann 1", "Bob 2", "Cy 3", "group end 6.00", "B", "Di 4", "Ed 5", "group end 9.00",
+                            "the end 15.00 in 5.00, 1.00 to 5.00"}))
+      << "the group footers total their groups, the report footer every record";
 }
 
 TEST(ReportRun, PageBreaks) {
@@ -152,6 +154,38 @@ TEST(ReportRun, PageBreaks) {
   EXPECT_EQ(got, (Lines{"page head", "Ann", "Bob", "page head", "Cy", "Di", "page head", "Ed"}));
   EXPECT_EQ(f.CountRuns(acrbtPageBreak), 2);
   EXPECT_EQ(f.report->Data()->FCurrPage, 3);
+}
+
+TEST(ReportRun, AGroupHeaderNeverStandsAloneAtAPagesFoot) {
+  // A page holds the first group and the second group's header, but not its first record (or
+  // three records); the second group's header would be the page's last line.
+  for (const char16_t *rule : {u"", u"\nmaxpageloops: 3"}) {
+    Fixture f(5);
+    f.t.Para(u"{grp}");
+    f.t.Para(u"{name}");
+    f.t.Para(u"end");
+    f.t.Band(0, 0, u"-band\nname: h\ntype: groupheader\ncondition: grp");
+    f.t.Band(1, 1, String(u"-band\nname: people\ndataset: people\npagebreaks: true") + rule);
+    f.t.Band(2, 2, u"-band\nname: f\ntype: groupfooter");
+    TKDNLogDocEditor *tmpl = f.report->Template()->Editor();
+    f.report->Paginate(tmpl);
+    auto height = [&](int i) { return tmpl->Paras()->Items(i)->PixHeight() / tmpl->Paras()->PPIY() * 72; };
+    const double header = height(0), line = height(1), footer = height(2);
+    ASSERT_GT(line, 0);
+    TKDNSEP *sep = tmpl->SEP();
+    const double client = 2 * header + 3 * line + footer + line / 2;
+    sep->SetPageHeight(sep->GetPageHeight() + client - sep->GetClientHeight());
+    EXPECT_EQ(f.Run(), (Lines{"A", "Ann", "Bob", "Cy", "end", "B", "Di", "Ed", "end"})) << U8(rule);
+    TKDNLogParas *paras = f.report->DOCX()->Editor()->Paras();
+    std::vector<std::string> beforeBreak;
+    for (int i = 0; i < paras->Count(); ++i) {
+      TKDNLogPara *p = paras->GetParas(i);
+      for (int r = 0; r < p->Count(); ++r)
+        if (auto *b = dynamic_cast<TKDNCharRunBreak *>(p->Items(r)); b && b->BreakType() == acrbtPageBreak)
+          beforeBreak.push_back(ResultLines(f.report)[static_cast<size_t>(i)]);
+    }
+    EXPECT_EQ(beforeBreak, (Lines{"end"})) << "the break comes before the header, after the footer; " << U8(rule);
+  }
 }
 
 TEST(ReportRun, PagesWithoutBreaksIsOne) {
@@ -351,6 +385,7 @@ TEST(ReportRun, CellBandsRepeatTheirBlockPerRecord) {
   cell(0, 2)->AppendTextUncond(nullptr, u"below");
   cell(1, 2);
   TKDNComment *c = band->AppendComment(u"t", u"-band\nname: labels\ndataset: people");
+  band->EndComment(c);
   f.report->Template()->Editor()->Comments()->Add(c);
   f.report->CreateTemplate();
   EXPECT_EQ(f.report->Bands()->Items(0)->Mode(), arbmTableCell);

@@ -158,6 +158,19 @@ TEST(ReportScan, BandRecognitionAndKeys) {
   }
 }
 
+TEST(ReportScan, ABandCommentWithoutItsRangeEndIsNamed) {
+  // The comment starts before the paragraph's text and its range is never closed: the band ends
+  // at its start and would print the text once per record with its field unfilled.
+  Fixture f;
+  TKDNLogPara *p = f.t.Para(u"");
+  TKDNComment *c = p->AppendComment(u"t", u"-band\nname: items");
+  f.report->Template()->Editor()->Comments()->Add(c);
+  p->AppendTextUncond(nullptr, u"Item ");
+  p->AppendField(u"\u00ABname\u00BB", u"MERGEFIELD name");
+  f.report->CreateTemplate();
+  EXPECT_EQ(Messages(f.report), (std::vector<std::string>{"3523 Missing range end of band \"items\""}));
+}
+
 TEST(ReportScan, ErrorsStopTheScanAndTheRun) {
   struct Case {
     const char16_t *first, *second;
@@ -214,9 +227,11 @@ TEST(ReportScan, RowModeAndTableRanges) {
   TKDNLogPara *cell = CellPara(table, 0, 0);
   // A band over one cell is a cell band; "rowmode: true" makes it a row band.
   TKDNComment *c = cell->AppendComment(u"t", u"-band\nname: cell");
+  cell->EndComment(c);
   f.report->Template()->Editor()->Comments()->Add(c);
   TKDNLogPara *cell2 = CellPara(table, 0, 1);
   TKDNComment *c2 = cell2->AppendComment(u"t", u"-band\nname: row\nrowmode: true");
+  cell2->EndComment(c2);
   f.report->Template()->Editor()->Comments()->Add(c2);
   f.report->CreateTemplate();
   EXPECT_EQ(f.report->Bands()->Find(u"cell", false)->Mode(), arbmTableCell);

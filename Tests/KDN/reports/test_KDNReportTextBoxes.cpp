@@ -150,9 +150,10 @@ TEST(ReportTextBoxes, ALowerCaseBandTitleIsNoBand) {
 
 TEST(ReportTextBoxes, BarcodeOutput) {
   Fixture f;
-  for (const char16_t *code : {u"4006381333931", u""}) {
+  for (const char16_t *code : {u"4006381333931", u"", static_cast<const char16_t *>(nullptr)}) {
     f.items->Append();
-    f.items->FieldByName(u"code")->SetAsString(code);
+    // The last record leaves the field NULL.
+    if (code) f.items->FieldByName(u"code")->SetAsString(code);
     f.items->Post();
   }
   TKDNLogPara *p = f.t.Para(u"code ");
@@ -170,8 +171,9 @@ TEST(ReportTextBoxes, BarcodeOutput) {
       if (auto *g = dynamic_cast<TKDNCharRunGraphic *>(para->Items(r)))
         if (auto *bc = dynamic_cast<TKDNGraphicBarcode *>(g->Graphic())) texts.push_back(U8(bc->FText));
   }
-  EXPECT_EQ(texts, (std::vector<std::string>{"4006381333931", "12345678"}))
-      << "an empty value leaves the barcode's own text";
+  EXPECT_EQ(paras->Count(), 3) << "one paragraph per record";
+  EXPECT_EQ(texts, (std::vector<std::string>{"4006381333931"}))
+      << "an empty or NULL value prints no barcode (not the symbol's stand-in text)";
 }
 
 TEST(ReportTextBoxes, PictureSizes) {

@@ -1,9 +1,9 @@
-// Runs fuzzed bytes through the HTML DOM and the HTML reader into an editor. Nothing may crash or
-// hang; the body that results is valid and its text can be made.
+// Runs fuzzed bytes through the HTML reader (and so the HTML DOM) into an editor, once per input:
+// a fresh load, or, when the last byte is odd, an append after a paragraph already there. Nothing
+// may crash or hang; the body that results is valid and its text can be made.
 #include <cstddef>
 #include <cstdint>
 
-#include "formats/KDNHTMLDOM.h"
 #include "formats/KDNReadHTML.h"
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNFramework.h"
@@ -15,6 +15,9 @@
 
 namespace {
 
+// Larger pages find nothing a smaller one would not, at a fraction of the inputs a second.
+constexpr size_t kMaxInput = 64 * 1024;
+
 bool NoPaper(double &AWidth, double &AHeight) {
   AWidth = AHeight = 0;
   return true;
@@ -24,22 +27,19 @@ bool NoPaper(double &AWidth, double &AHeight) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *AData, size_t ASize) {
   using namespace kdn;
+  if (ASize > kMaxInput) return 0;
   KDNPrinterPaperSize = NoPaper;
-  {
-    TKDNHtmlDOM dom(nullptr);
-    TBytesStream s(TBytes(AData, AData + ASize));
-    dom.LoadFromStreamHtml(&s);
-  }
   TKDNErrorManager errors;
   TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
   TKDNReadHTML reader(&doc);
   TBytesStream s(TBytes(AData, AData + ASize));
-  reader.LoadFromStream(&s, false);
+  if (ASize > 0 && (AData[ASize - 1] & 1)) {
+    doc.Paras()->AppendPara(u"x");
+    reader.LoadFromStream(&s, doc.Paras(), true);
+  } else {
+    reader.LoadFromStream(&s, false);
+  }
   if (doc.Paras()->Count() < 1) __builtin_trap();
-  (void)doc.GetFileText();
-  // Appending the same page to what is there must work too.
-  TBytesStream again(TBytes(AData, AData + ASize));
-  reader.LoadFromStream(&again, doc.Paras(), true);
   (void)doc.GetFileText();
   return 0;
 }

@@ -1,0 +1,179 @@
+// A load is held to a memory budget: small files that describe millions of empty paragraphs end
+// with a clear error naming the file, leave an empty document, and the next load works. The files
+// are made here: deflated XML in a zip written by the test, RTF and HTML text.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "TestSupport.h"
+#include "component/QuorvelCore.h"
+#include "foundation/KDNMemoryBudget.h"
+#include "layout/KDNLogEditor.h"
+#include "rtl/Unicode.h"
+
+namespace kdn {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Put16(std::string &AOut, uint32_t AValue) {
+  AOut += static_cast<char>(AValue & 0xFF);
+  AOut += static_cast<char>((AValue >> 8) & 0xFF);
+}
+void Put32(std::string &AOut, uint32_t AValue) {
+  Put16(AOut, AValue & 0xFFFF);
+  Put16(AOut, AValue >> 16);
+}
+
+std::string RawDeflate(const std::string &AData) {
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, static_cast<uLong>(AData.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(AData.data()));
+  z.avail_in = static_cast<uInt>(AData.size());
+  z.next_out = reinterpret_cast<Bytef *>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// A zip archive of deflated entries, written as the format describes it.
+std::string Zip(const std::vector<std::pair<std::string, std::string>> &AEntries) {
+  std::string out, central;
+  for (const auto &[name, data] : AEntries) {
+    const std::string packed = RawDeflate(data);
+    const uint32_t crc =
+        static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef *>(data.data()), static_cast<uInt>(data.size())));
+    const uint32_t at = static_cast<uint32_t>(out.size());
+    auto header = [&](std::string &AInto, bool ACentral) {
+      Put32(AInto, ACentral ? 0x02014b50 : 0x04034b50);
+      if (ACentral) Put16(AInto, 20);
+      for (uint32_t v : {20u, 0u, 8u, 0u, 0u}) Put16(AInto, v);  // version, flags, deflate, time, date
+      Put32(AInto, crc);
+      Put32(AInto, static_cast<uint32_t>(packed.size()));
+      Put32(AInto, static_cast<uint32_t>(data.size()));
+      Put16(AInto, static_cast<uint32_t>(name.size()));
+      Put16(AInto, 0);
+      if (ACentral) {
+        for (int i = 0; i < 3; ++i) Put16(AInto, 0);  // comment, disk, internal attributes
+        Put32(AInto, 0);
+        Put32(AInto, at);
+      }
+      AInto += name;
+    };
+    header(out, false);
+    out += packed;
+    header(central, true);
+  }
+  const uint32_t dir = static_cast<uint32_t>(out.size());
+  out += central;
+  Put32(out, 0x06054b50);
+  Put16(out, 0);
+  Put16(out, 0);
+  Put16(out, static_cast<uint32_t>(AEntries.size()));
+  Put16(out, static_cast<uint32_t>(AEntries.size()));
+  Put32(out, static_cast<uint32_t>(central.size()));
+  Put32(out, dir);
+  Put16(out, 0);
+  return out;
+}
+
+std::string Repeat(const std::string &AText, size_t ACount) {
+  std::string out;
+  out.reserve(AText.size() * ACount);
+  for (size_t i = 0; i < ACount; ++i) out += AText;
+  return out;
+}
+
+constexpr size_t kParagraphs = 2000000;  // gigabytes as a document; the budget below is 96 MB
+
+std::string DocxOfEmptyParagraphs() {
+  return Zip({{"[Content_Types].xml",
+               "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+               "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+               "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+               "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
+              {"_rels/.rels",
+               "<?xml version=\"1.0\"?><Relationships "
+               "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+               "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+               "Target=\"word/document.xml\"/></Relationships>"},
+              {"word/document.xml",
+               "<?xml version=\"1.0\"?><w:document "
+               "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
+                   Repeat("<w:p/>", kParagraphs) + "</w:body></w:document>"}});
+}
+
+std::string OdtOfEmptyParagraphs() {
+  return Zip({{"mimetype", "application/vnd.oasis.opendocument.text"},
+              {"META-INF/manifest.xml",
+               "<?xml version=\"1.0\"?><manifest:manifest "
+               "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\"><manifest:file-entry "
+               "manifest:full-path=\"/\" manifest:media-type=\"application/vnd.oasis.opendocument.text\"/>"
+               "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
+               "</manifest:manifest>"},
+              {"content.xml",
+               "<?xml version=\"1.0\"?><office:document-content "
+               "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+               "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:text>" +
+                   Repeat("<text:p/>", kParagraphs) + "</office:text></office:body></office:document-content>"}});
+}
+
+struct LoadBudgetTest : ::testing::Test {
+  fs::path Dir;
+  void SetUp() override {
+    Dir = test::FreshTestFolder("quorvel-budget-");
+    KDNSetMemoryBudget(96 << 20);
+  }
+  void TearDown() override {
+    KDNSetMemoryBudget(0);
+    fs::remove_all(Dir);
+  }
+};
+
+TEST_F(LoadBudgetTest, AnOversizedDocumentEndsTheLoadNamingTheFile) {
+  const struct {
+    const char *File;
+    std::string Bytes;
+  } cases[] = {
+      {"empty-paragraphs.docx", DocxOfEmptyParagraphs()},
+      {"empty-paragraphs.odt", OdtOfEmptyParagraphs()},
+      {"empty-paragraphs.rtf", "{\\rtf1\\ansi " + Repeat("\\par ", kParagraphs) + "}"},
+      {"empty-paragraphs.html", "<html><body>" + Repeat("<p></p>", kParagraphs) + "</body></html>"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.File);
+    const fs::path file = Dir / c.File;
+    std::ofstream(file, std::ios::binary) << c.Bytes;
+    TQuorvelCore core;
+    core.Editor()->SetPlainText(u"before");
+    const std::string message = test::ThrownMessage([&] { core.LoadFromFile(UTF8ToString(file.string())); });
+    EXPECT_EQ(message, "The document needs more memory than the limit of 96 MB allows: " + file.string());
+    // What the load built is gone, and the next load works.
+    EXPECT_EQ(core.Editor()->GetPlainText(), u"");
+    std::ofstream(Dir / "fine.rtf", std::ios::binary) << "{\\rtf1 fine}";
+    core.LoadFromFile(UTF8ToString((Dir / "fine.rtf").string()));
+    EXPECT_EQ(core.Editor()->GetPlainText(), u"fine");
+  }
+}
+
+// The default budget is a share of the machine's memory, not less than a document needs.
+TEST(LoadBudget, TheDefaultIsAShareOfTheMachineAtMostTwoGigabytes) {
+  KDNSetMemoryBudget(0);
+  EXPECT_GE(KDNMemoryBudget(), int64_t{256} << 20);
+  EXPECT_LE(KDNMemoryBudget(), int64_t{2} << 30);
+  KDNSetMemoryBudget(12345678);
+  EXPECT_EQ(KDNMemoryBudget(), 12345678);
+  KDNSetMemoryBudget(0);
+}
+
+}  // namespace
+}  // namespace kdn
