@@ -236,3 +236,28 @@ TEST(DocxKeptDrawings, ChartsTakeTheirSpace) {
     EXPECT_EQ(KDNPaginateForPaint(&opened.Doc, &gdi), pages) << height << " points";
   }
 }
+
+// The latent styles of a styles part, which the model does not use, go back as the bytes they came
+// in; the styles around them are read as ever.
+TEST(DocxKeptDrawings, LatentStylesGoBackAsTheirBytes) {
+  const std::string latent =
+      "<w:latentStyles w:defLockedState=\"0\" w:defUIPriority=\"99\" w:count=\"3\">\r\n"
+      "  <w:lsdException w:name=\"Normal\" w:uiPriority=\"0\" w:qFormat=\"1\"/>"
+      "<w:lsdException w:name=\"heading 1\" w:uiPriority=\"9\" w:qFormat=\"1\"/>"
+      "<w:lsdException w:name=\"Grid Table 1 Light\" w:uiPriority=\"46\"/></w:latentStyles>";
+  const std::string styles = "<w:styles " + NS + ">" + latent +
+                             "<w:style w:type=\"paragraph\" w:styleId=\"Big\"><w:name w:val=\"Big\"/>"
+                             "<w:rPr><w:sz w:val=\"48\"/></w:rPr></w:style></w:styles>";
+  Loaded doc(P(R_("text"), "<w:pStyle w:val=\"Big\"/>"), Rel("rId3", "styles", "styles.xml"),
+             {{"word/styles.xml", styles}});
+  TMemoryStream saved;
+  TKDNWriteDOCX(&doc.Doc).SaveToStream(&saved);
+  const std::string written = PackageEntry(saved, "word/styles.xml");
+  EXPECT_NE(written.find(latent), std::string::npos) << written;
+  EXPECT_NE(written.find("w:styleId=\"Big\""), std::string::npos);
+  // Once more from the saved file.
+  TChartsOpened again(saved);
+  TMemoryStream second;
+  TKDNWriteDOCX(&again.Doc).SaveToStream(&second);
+  EXPECT_NE(PackageEntry(second, "word/styles.xml").find(latent), std::string::npos);
+}
