@@ -1,14 +1,16 @@
 #pragma once
 // Outside converters timed in the same run as a reader, as peers: a command per file (pandoc,
-// antiword), and LibreOffice's batch conversion to text with its start-up taken off (the same
-// batch of one small file, run just before, is subtracted); and a reader's corpus benchmark
-// beside them.
+// antiword), and LibreOffice's batch conversion, each with its start-up taken off (start-up and
+// batch sampled alternately over several rounds, medians compared, and no ratio where the spread
+// swallows the difference); and a reader's corpus benchmark beside them.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,39 +29,124 @@ inline bool HaveCommand(const std::string &AName) {
   return std::system(("command -v " + AName + " > /dev/null 2>&1").c_str()) == 0;
 }
 
-// Seconds for running ACommand (with the file name appended) once per file; negative when the
-// command is not installed.
-inline double PerFileSeconds(const std::string &AProgram, const std::string &ACommand,
-                             const std::vector<std::filesystem::path> &AFiles) {
-  if (!HaveCommand(AProgram)) return -1;
-  auto start = std::chrono::steady_clock::now();
-  for (const auto &f : AFiles) {
-    if (std::system((ACommand + " " + Quoted(f.string()) + " > /dev/null 2>&1").c_str()) != 0) {
-      // A file the peer refuses still took its time.
-    }
-  }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// Seconds of running a shell command, its output discarded; negative when it failed.
+inline double CommandSeconds(const std::string &ACommand) {
+  const auto start = std::chrono::steady_clock::now();
+  const int rc = std::system((ACommand + " >/dev/null 2>&1").c_str());
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return rc == 0 ? s : -1;
 }
 
-// LibreOffice's seconds for converting the files to text in one batch, less those of a batch of
-// the first file alone; negative when soffice is not installed.
-inline double LibreOfficeMarginalSeconds(const std::vector<std::filesystem::path> &AFiles) {
-  if (!HaveCommand("soffice") || AFiles.empty()) return -1;
+// Samples of one timing: their median and the range they spread over (seconds; negative: none).
+struct TSpread {
+  double Median = -1, Low = -1, High = -1;
+  bool Valid() const { return Median >= 0; }
+};
+
+inline TSpread SpreadOf(std::vector<double> ASamples) {
+  TSpread s;
+  ASamples.erase(std::remove_if(ASamples.begin(), ASamples.end(), [](double v) { return v < 0; }), ASamples.end());
+  if (ASamples.empty()) return s;
+  std::sort(ASamples.begin(), ASamples.end());
+  const size_t n = ASamples.size();
+  s.Median = n % 2 ? ASamples[n / 2] : (ASamples[n / 2 - 1] + ASamples[n / 2]) / 2;
+  s.Low = ASamples.front();
+  s.High = ASamples.back();
+  return s;
+}
+
+// "1.234 s (1.200-1.300)": a median with its spread.
+inline std::string SpreadText(const TSpread &ASpread) {
+  if (!ASpread.Valid()) return "not run";
+  char text[96];
+  std::snprintf(text, sizeof text, "%.3f s (%.3f-%.3f)", ASpread.Median, ASpread.Low, ASpread.High);
+  return text;
+}
+
+// What a peer spends beyond its start-ups: a batch (one run over the files, or one run per file)
+// less Count start-ups. The start-up and the batch are sampled alternately, round after round, so
+// that a change in the machine's load touches both alike; one sample of each would let noise pass
+// for a difference (or make it negative).
+struct TPeerMarginal {
+  TSpread Startup, Batch;
+  double Count = 1;  // start-ups the batch holds
+  double Marginal() const { return Batch.Median - Count * Startup.Median; }
+  // The difference stands clear of the noise only if the fastest batch still outlasts the slowest
+  // start-ups it holds.
+  bool Measurable() const { return Startup.Valid() && Batch.Valid() && Batch.Low - Count * Startup.High > 0; }
+};
+
+inline TPeerMarginal AlternateRounds(const std::function<double()> &AStartup, const std::function<double()> &ABatch,
+                                     double ACount, int ARounds = 5) {
+  std::vector<double> startup, batch;
+  for (int r = 0; r < ARounds; ++r) {
+    startup.push_back(AStartup());
+    batch.push_back(ABatch());
+  }
+  TPeerMarginal m;
+  m.Startup = SpreadOf(startup);
+  m.Batch = SpreadOf(batch);
+  m.Count = ACount;
+  return m;
+}
+
+// How many times faster than the peer's marginal time AOurs is ("12.3x"), or "not measurable" when
+// the peer's spread swallows its marginal time.
+inline std::string RatioText(const TPeerMarginal &APeer, double AOurs) {
+  if (!APeer.Measurable() || AOurs <= 0) return "not measurable";
+  char text[48];
+  std::snprintf(text, sizeof text, "%.1fx", APeer.Marginal() / AOurs);
+  return text;
+}
+
+// "marginal 1.234 s (batch ..., start-up ...)", or why there is no marginal figure.
+inline std::string MarginalText(const TPeerMarginal &APeer) {
+  if (!APeer.Batch.Valid() || !APeer.Startup.Valid()) return "failed or not installed";
+  char text[64];
+  if (APeer.Measurable())
+    std::snprintf(text, sizeof text, "marginal %.3f s", APeer.Marginal());
+  else
+    std::snprintf(text, sizeof text, "marginal not measurable");
+  return std::string(text) + " (batch " + SpreadText(APeer.Batch) + ", start-up " + SpreadText(APeer.Startup) + ")";
+}
+
+// A command run once per file (the file name appended) beside the same command on ASmall, its
+// start-up; ARounds alternating rounds. Negative figures when the program is not installed.
+inline TPeerMarginal PerFilePeer(const std::string &AProgram, const std::string &ACommand,
+                                 const std::filesystem::path &ASmall, const std::vector<std::filesystem::path> &AFiles,
+                                 int ARounds = 3) {
+  if (!HaveCommand(AProgram) || AFiles.empty()) return {};
+  const std::string small = ACommand + " " + Quoted(ASmall.string());
+  CommandSeconds(small);  // loads the program from disk, untimed
+  return AlternateRounds([&] { return CommandSeconds(small); },
+                         [&] {
+                           const auto start = std::chrono::steady_clock::now();
+                           // A file the peer refuses still took its time.
+                           for (const auto &f : AFiles) CommandSeconds(ACommand + " " + Quoted(f.string()));
+                           return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                         },
+                         static_cast<double>(AFiles.size()), ARounds);
+}
+
+// LibreOffice's batch conversion of the files (to AFilter, "txt:Text" by default) beside a batch
+// of ASmall alone, its start-up; ARounds alternating rounds, with a profile of its own made before
+// the timing. Empty figures when soffice is not installed.
+inline TPeerMarginal LibreOfficePeer(const std::filesystem::path &ASmall,
+                                     const std::vector<std::filesystem::path> &AFiles,
+                                     const std::string &AFilter = "txt:Text", int ARounds = 3) {
+  if (!HaveCommand("soffice") || AFiles.empty()) return {};
   const std::string out = (std::filesystem::temp_directory_path() / "quorvel-bench-lo").string();
   const std::string base = "soffice -env:UserInstallation=file://" + out +
-                           "/profile --headless --convert-to txt:Text --outdir " + Quoted(out);
-  auto run = [&](const std::vector<std::filesystem::path> &AList) {
-    std::string cmd = base;
-    for (const auto &f : AList) cmd += " " + Quoted(f.string());
-    auto start = std::chrono::steady_clock::now();
-    if (std::system((cmd + " > /dev/null 2>&1").c_str()) != 0) return -1.0;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  };
-  run({AFiles.front()});  // the profile is made once, outside the timing
-  double one = run({AFiles.front()});
-  double all = run(AFiles);
+                           "/profile --headless --norestore --convert-to " + AFilter + " --outdir " +
+                           Quoted(out + "/out");
+  std::string all = base;
+  for (const auto &f : AFiles) all += " " + Quoted(f.string());
+  const std::string small = base + " " + Quoted(ASmall.string());
+  CommandSeconds(small);  // the profile is made once, untimed
+  TPeerMarginal m =
+      AlternateRounds([&] { return CommandSeconds(small); }, [&] { return CommandSeconds(all); }, 1, ARounds);
   std::filesystem::remove_all(out);
-  return one < 0 || all < 0 ? -1 : all - one;
+  return m;
 }
 
 // A reader's corpus benchmark: every corpus file below ASub with the extension AExt read first,
@@ -89,17 +176,15 @@ void CorpusBesidePeers(benchmark::State &state, const std::string &ASub, const s
     ++passes;
   }
   const double ours = seconds / static_cast<double>(passes);
-  // The peers once, after this side, in the same run.
-  const double peer = PerFileSeconds(APeer, APeerCommand, files);
-  const double office = LibreOfficeMarginalSeconds(files);
+  // The peers after this side, in the same run; the first file stands for a start-up.
+  const TPeerMarginal peer = PerFilePeer(APeer, APeerCommand, files.front(), files);
+  const TPeerMarginal office = LibreOfficePeer(files.front(), files);
   state.counters["files"] = static_cast<double>(files.size());
-  if (peer > 0) state.counters["x_" + APeer] = peer / ours;
-  if (office > 0) state.counters["x_libreoffice_marginal"] = office / ours;
-  std::printf(
-      "%s corpus, %zu files: this reader %.4f s, %s per file %.3f s (%.0fx), LibreOffice batch less start-up %.3f s "
-      "(%.0fx)\n",
-      AFormat, files.size(), ours, APeer.c_str(), peer, peer > 0 ? peer / ours : 0.0, office,
-      office > 0 ? office / ours : 0.0);
+  if (peer.Measurable()) state.counters["x_" + APeer] = peer.Marginal() / ours;
+  if (office.Measurable()) state.counters["x_libreoffice_marginal"] = office.Marginal() / ours;
+  std::printf("%s corpus, %zu files: this reader %.4f s; %s per file: %s: %s; LibreOffice batch: %s: %s\n", AFormat,
+              files.size(), ours, APeer.c_str(), MarginalText(peer).c_str(), RatioText(peer, ours).c_str(),
+              MarginalText(office).c_str(), RatioText(office, ours).c_str());
 }
 
 }  // namespace kdn::bench

@@ -2,7 +2,7 @@
 // What the benchmarks that take DOCX files as input share: the input (the corpus files the measured
 // side handles, or one synthetic document of 10, 100 or 500 sections, read once), and the timing of
 // a peer that is started once per file, whose start-up is measured on a small document in the same
-// run so that its marginal time can be shown beside its whole time.
+// run, alternately with the whole, so that its marginal time can be shown beside its whole time.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -50,33 +50,11 @@ const TInput &InputOf(int64_t AKind, THandles AHandles) {
   return input;
 }
 
-// Seconds of running a shell command, its output discarded; negative when it failed.
-inline double CommandSeconds(const std::string &ACommand) {
-  const auto start = std::chrono::steady_clock::now();
-  const int rc = std::system((ACommand + " >/dev/null 2>&1").c_str());
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return rc == 0 ? s : -1;
-}
-
-// A peer run once per file: its start-up, its whole time over the files, and that time less a
-// start-up per file.
-struct TPerFileRun {
-  double Startup = 0;
-  double Whole = 0;
-  double Marginal = 0;
-};
-
-// Runs ACommand (a file name appended) on ASmall, the quickest of a few runs (the first one also
-// loads the program from disk) being its start-up, then once on each input file.
-inline TPerFileRun PerFileRun(const std::string &ACommand, const std::filesystem::path &ASmall, const TInput &AInput) {
-  TPerFileRun run;
-  const std::string small = ACommand + " " + Quoted(ASmall.string());
-  run.Startup = CommandSeconds(small);
-  for (int k = 0; k < 3; ++k) run.Startup = std::min(run.Startup, CommandSeconds(small));
-  for (const std::filesystem::path &file : AInput.Files)
-    run.Whole += std::max(0.0, CommandSeconds(ACommand + " " + Quoted(file.string())));
-  run.Marginal = std::max(1e-6, run.Whole - run.Startup * static_cast<double>(AInput.Files.size()));
-  return run;
+// A peer run once per file over the input beside its start-up on ASmall (see PerFilePeer).
+inline TPeerMarginal PerFileRun(const std::string &ACommand, const std::filesystem::path &ASmall,
+                                const TInput &AInput) {
+  const std::string program = ACommand.substr(0, ACommand.find(' '));
+  return PerFilePeer(program, ACommand, ASmall, AInput.Files);
 }
 
 }  // namespace kdn::bench

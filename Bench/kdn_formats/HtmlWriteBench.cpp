@@ -6,6 +6,7 @@
 // time and its time without the start-up.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -39,7 +40,8 @@ void SaveHTML(TKDNLogDocEditor *ADoc, TStream *AStream) {
   writer.SaveToStream(AStream);
 }
 
-std::map<int64_t, double> gPandoc, gPandocWhole, gOwn, gSave;
+std::map<int64_t, bench::TPeerMarginal> gPandoc;
+std::map<int64_t, double> gOwn, gSave;
 
 void BM_Pandoc(benchmark::State &state) {
   const bench::TInput &input = bench::SavableInput<SaveHTML>(state.range(0));
@@ -49,11 +51,10 @@ void BM_Pandoc(benchmark::State &state) {
   }
   const fs::path small = bench::SmallDocx("quorvel-html-bench-empty.docx");
   for (auto _ : state) {
-    const bench::TPerFileRun run = bench::PerFileRun("pandoc -f docx -t html -s -o /dev/null", small, input);
-    state.SetIterationTime(run.Whole);
-    gPandoc[state.range(0)] = run.Marginal;
-    gPandocWhole[state.range(0)] = run.Whole;
-    state.counters["startup_ms"] = run.Startup * 1000;
+    const bench::TPeerMarginal run = bench::PerFileRun("pandoc -f docx -t html -s -o /dev/null", small, input);
+    state.SetIterationTime(std::max(run.Batch.Median, 1e-9));
+    gPandoc[state.range(0)] = run;
+    state.counters["startup_ms"] = run.Startup.Median * 1000;
   }
 }
 
@@ -81,9 +82,10 @@ int main(int argc, char **argv) {
     const std::string name = kind == 0 ? "corpus" : "synthetic-" + std::to_string(kind);
     auto pandoc = gPandoc.find(kind);
     std::printf("%-14s load + save as HTML %8.1f ms", name.c_str(), own * 1000);
-    if (pandoc != gPandoc.end())
-      std::printf(", pandoc %8.1f ms: %.1fx faster; pandoc without its start-ups %8.1f ms: %.1fx faster",
-                  gPandocWhole[kind] * 1000, gPandocWhole[kind] / own, pandoc->second * 1000, pandoc->second / own);
+    if (pandoc != gPandoc.end() && pandoc->second.Batch.Valid())
+      std::printf(", pandoc %8.1f ms: %.1fx faster; pandoc %s: %s faster", pandoc->second.Batch.Median * 1000,
+                  pandoc->second.Batch.Median / own, bench::MarginalText(pandoc->second).c_str(),
+                  bench::RatioText(pandoc->second, own).c_str());
     std::printf("\n");
   }
   bench::PrintSavePerPage(gSave);

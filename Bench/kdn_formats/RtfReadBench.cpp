@@ -1,11 +1,11 @@
 // Loading RTF into a document, beside pandoc (rtf to plain text) and LibreOffice (batch conversion
 // to text) on the same files in the same run. The corpus files are loaded in one process; each
-// peer's start-up is measured on one tiny file and subtracted, so that what is compared is the
-// time a file takes. Synthetic documents of N, 2N, 4N and 8N blocks show whether the time grows
+// peer's start-up is measured on one tiny file, alternately with its run over the files, and
+// subtracted, so that what is compared is the time a file takes (no ratio where the spread
+// swallows the difference). Synthetic documents of N, 2N, 4N and 8N blocks show whether the time grows
 // in step with the size; the large document is LibreOffice's RTF of the 500-section synthetic
 // DOCX (Tests/data/rtf/bench). Prints MB/s, time per file and the ratios.
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../OutsidePeers.h"
 #include "TestSupport.h"
 #include "formats/KDNReadRTF.h"
 #include "foundation/KDNErrors.h"
@@ -128,10 +129,6 @@ void BM_RtfLarge(benchmark::State &state) {
 }
 BENCHMARK(BM_RtfLarge)->Unit(benchmark::kMillisecond);
 
-bool Have(const char *ATool) {
-  return std::system((std::string("command -v ") + ATool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // The peers against this reader on the corpus: seconds per file for each, without start-up.
 void ComparePeers() {
   const std::vector<TInput> &files = Corpus();
@@ -157,36 +154,17 @@ void ComparePeers() {
     std::fputs("{\\rtf1 x}", f);
     std::fclose(f);
   }
-  if (Have("pandoc")) {
-    const double start = Seconds([&] { std::system(("pandoc -f rtf -t plain " + tiny + " >/dev/null 2>&1").c_str()); });
-    // A file pandoc takes more than a minute over counts with that minute.
-    int stopped = 0;
-    const double all = Seconds([&] {
-      for (const TInput &f : files) {
-        const int rc = std::system(("timeout 60 pandoc -f rtf -t plain '" + f.Name + "' >/dev/null 2>&1").c_str());
-        if (WIFEXITED(rc) && WEXITSTATUS(rc) == 124) ++stopped;
-      }
-    });
-    const double marginal = std::max(all - start * files.size(), 1e-9);
-    std::printf(
-        "pandoc: %.4f s for the files (%d stopped after a minute) less %.4f s start-up each: %.3f ms per file; this "
-        "reader is %.1fx faster\n",
-        all, stopped, start, marginal * 1000 / files.size(), marginal / ours);
-  }
-  if (Have("soffice")) {
-    const std::string profile = "-env:UserInstallation=file://" + (tmp / "lo").string();
-    const std::string cmd =
-        "soffice " + profile + " --headless --norestore --convert-to txt --outdir '" + (tmp / "out").string() + "' ";
-    // The first start makes the profile; it is not timed.
-    std::system((cmd + tiny + " >/dev/null 2>&1").c_str());
-    const double start = Seconds([&] { std::system((cmd + tiny + " >/dev/null 2>&1").c_str()); });
-    std::string list;
-    for (const TInput &f : files) list += " '" + f.Name + "'";
-    const double all = Seconds([&] { std::system((cmd + list + " >/dev/null 2>&1").c_str()); });
-    const double marginal = std::max(all - start, 1e-9);
-    std::printf("LibreOffice: batch %.3f s less start-up %.3f s: %.3f ms per file; this reader is %.1fx faster\n", all,
-                start, marginal * 1000 / files.size(), marginal / ours);
-  }
+  std::vector<fs::path> names;
+  for (const TInput &f : files) names.push_back(f.Name);
+  // A file pandoc takes more than a minute over counts with that minute.
+  const bench::TPeerMarginal pandoc = bench::PerFilePeer("pandoc", "timeout 60 pandoc -f rtf -t plain", tiny, names);
+  if (pandoc.Batch.Valid())
+    std::printf("pandoc per file: %s: this reader is %s faster\n", bench::MarginalText(pandoc).c_str(),
+                bench::RatioText(pandoc, ours).c_str());
+  const bench::TPeerMarginal office = bench::LibreOfficePeer(tiny, names, "txt");
+  if (office.Batch.Valid())
+    std::printf("LibreOffice batch: %s: this reader is %s faster\n", bench::MarginalText(office).c_str(),
+                bench::RatioText(office, ours).c_str());
   std::error_code ec;
   fs::remove_all(tmp, ec);
 }

@@ -3,7 +3,8 @@
 // library loads, and the synthetic documents of 10, 100 and 500 pages (the save's time per page
 // shows whether it grows linearly). pandoc starts once per file and LibreOffice once per batch;
 // their start-up, measured on an empty document in the same run, is taken off, so that only their
-// marginal time is compared. The ratios are printed.
+// marginal time is compared, start-up and batch sampled alternately; a ratio is printed only where
+// the peers' spread leaves a difference to compare.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -26,7 +27,8 @@ void SaveRTF(TKDNLogDocEditor *ADoc, TStream *AStream) {
   TKDNWriteRTF(ADoc).SaveToStream(AStream);
 }
 
-std::map<int64_t, double> gPandoc, gOffice, gOwn, gSave;
+std::map<int64_t, bench::TPeerMarginal> gPandoc, gOffice;
+std::map<int64_t, double> gOwn, gSave;
 
 void BM_Pandoc(benchmark::State &state) {
   const bench::TInput &input = bench::SavableInput<SaveRTF>(state.range(0));
@@ -36,10 +38,10 @@ void BM_Pandoc(benchmark::State &state) {
   }
   const fs::path small = bench::SmallDocx("quorvel-rtf-bench-empty.docx");
   for (auto _ : state) {
-    const bench::TPerFileRun run = bench::PerFileRun("pandoc -f docx -t rtf -s -o /dev/null", small, input);
-    state.SetIterationTime(run.Marginal);
-    gPandoc[state.range(0)] = run.Marginal;
-    state.counters["startup_ms"] = run.Startup * 1000;
+    const bench::TPeerMarginal run = bench::PerFileRun("pandoc -f docx -t rtf -s -o /dev/null", small, input);
+    state.SetIterationTime(std::max(run.Batch.Median, 1e-9));
+    gPandoc[state.range(0)] = run;
+    state.counters["startup_ms"] = run.Startup.Median * 1000;
   }
 }
 
@@ -49,24 +51,12 @@ void BM_LibreOffice(benchmark::State &state) {
     state.SkipWithError("no input or no LibreOffice");
     return;
   }
-  const fs::path out = fs::temp_directory_path() / "quorvel-rtf-bench-lo";
-  fs::create_directories(out);
-  const std::string soffice =
-      "soffice -env:UserInstallation=file:///tmp/lo-quorvel-rtf-bench --headless "
-      "--convert-to rtf --outdir " +
-      bench::Quoted(out.string()) + " ";
-  const std::string small = bench::Quoted(bench::SmallDocx("quorvel-rtf-bench-empty.docx").string());
-  // The first start makes the profile; it is not timed.
-  bench::CommandSeconds(soffice + small);
+  const fs::path small = bench::SmallDocx("quorvel-rtf-bench-empty.docx");
   for (auto _ : state) {
-    const double start = bench::CommandSeconds(soffice + small);
-    std::string files;
-    for (const fs::path &file : input.Files) files += " " + bench::Quoted(file.string());
-    const double total = bench::CommandSeconds(soffice + files);
-    const double marginal = std::max(1e-6, total - start);
-    state.SetIterationTime(marginal);
-    gOffice[state.range(0)] = marginal;
-    state.counters["startup_ms"] = start * 1000;
+    const bench::TPeerMarginal run = bench::LibreOfficePeer(small, input.Files, "rtf");
+    state.SetIterationTime(std::max(run.Batch.Median, 1e-9));
+    gOffice[state.range(0)] = run;
+    state.counters["startup_ms"] = run.Startup.Median * 1000;
   }
 }
 
@@ -97,9 +87,11 @@ int main(int argc, char **argv) {
     auto office = gOffice.find(kind);
     std::printf("%-14s load + save as RTF %8.1f ms", name.c_str(), own * 1000);
     if (pandoc != gPandoc.end())
-      std::printf(", pandoc (marginal) %8.1f ms: %.1fx faster", pandoc->second * 1000, pandoc->second / own);
+      std::printf(", pandoc %s: %s faster", bench::MarginalText(pandoc->second).c_str(),
+                  bench::RatioText(pandoc->second, own).c_str());
     if (office != gOffice.end())
-      std::printf(", LibreOffice (marginal) %8.1f ms: %.1fx faster", office->second * 1000, office->second / own);
+      std::printf(", LibreOffice %s: %s faster", bench::MarginalText(office->second).c_str(),
+                  bench::RatioText(office->second, own).c_str());
     std::printf("\n");
   }
   bench::PrintSavePerPage(gSave);

@@ -7,8 +7,10 @@
 // converted by one call of `quorvel convert` per file beside LibreOffice's batch (with the
 // program's cache of font lookups filled by an earlier pass, and without it); the 100-section
 // synthetic document rendered to 96 dpi PNG pages by `quorvel render` beside LibreOffice's
-// conversion to PDF followed by `pdftoppm -r 96`; and `quorvel --version` beside /bin/true, the
-// least a process costs.
+// conversion to PDF followed by `pdftoppm -r 96`; `quorvel --version` beside /bin/true, the
+// least a process costs; and one call per file (the corpus, and the one-page sample) beside
+// LibreOffice's batch and /bin/true in turns over several rounds, with processor time and page
+// faults per call.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -16,12 +18,14 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "../OutsidePeers.h"
 #include "TestSupport.h"
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
@@ -120,9 +124,16 @@ void ConvertOffice(benchmark::State &state, const std::string &ASet, const std::
   state.counters["files"] = static_cast<double>(AFiles.size());
 }
 
+// What a child process cost: processor seconds (user and system) and the page faults it took.
+struct TChildCost {
+  double Cpu = 0;
+  double Faults = 0;
+};
+
 // Runs AArgs (the program first) as a new process with its output discarded, as a script would;
-// its exit code, -1 when it could not be started or did not exit.
-int Spawn(const std::vector<std::string> &AArgs) {
+// its exit code, -1 when it could not be started or did not exit. ACost, when given, gains what
+// the process cost.
+int Spawn(const std::vector<std::string> &AArgs, TChildCost *ACost = nullptr) {
   std::vector<char *> argv;
   for (const std::string &a : AArgs) argv.push_back(const_cast<char *>(a.c_str()));
   argv.push_back(nullptr);
@@ -134,7 +145,13 @@ int Spawn(const std::vector<std::string> &AArgs) {
   const int started = posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&io);
   int status = 0;
-  if (started != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  rusage used{};
+  if (started != 0 || wait4(pid, &status, 0, &used) != pid || !WIFEXITED(status)) return -1;
+  if (ACost) {
+    ACost->Cpu += static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+                  static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
+    ACost->Faults += static_cast<double>(used.ru_minflt + used.ru_majflt);
+  }
   return WEXITSTATUS(status);
 }
 
@@ -324,6 +341,92 @@ void BM_Synthetic500ToPdf_Own(benchmark::State &state) {
   ConvertOwn(state, "synthetic-500", Synthetic500());
 }
 
+// The program as users script it, one call per corpus file, beside LibreOffice's batch over the
+// same files and beside as many calls of /bin/true (the least a process costs), taken in turns
+// over several rounds so that the machine's load touches all three alike. Printed: the medians
+// with their spread, and the ratios of the medians (none where the spreads overlap). Per call:
+// elapsed time, processor time and page faults of the program against /bin/true.
+void PerCallAlternating(benchmark::State &state, const char *AWhat, const std::vector<fs::path> &files) {
+  if (files.empty()) {
+    state.SkipWithError("no input files here");
+    return;
+  }
+  const bool office = HaveSoffice();
+  const fs::path out = fs::temp_directory_path() / "quorvel-bench-alternate-out";
+  TScratchFontCache fonts;
+  std::string batch =
+      "soffice -env:UserInstallation=file:///tmp/lo-quorvel-bench --headless --convert-to pdf --outdir '" +
+      (out / "lo").string() + "'";
+  for (const fs::path &f : files) batch += " '" + f.string() + "'";
+  batch += " >/dev/null 2>&1";
+  auto program = [&](TChildCost &ACost) {
+    for (const fs::path &f : files)
+      Spawn({QUORVEL_PROGRAM, "convert", f.string(), (out / (f.stem().string() + ".pdf")).string()}, &ACost);
+  };
+  fs::create_directories(out);
+  TChildCost warm;
+  program(warm);                           // fills the font lookups, as a user's earlier calls have
+  if (office) std::system(batch.c_str());  // makes LibreOffice's profile
+  const int rounds = static_cast<int>(state.range(0));
+  std::vector<double> ours, oursCpu, oursFaults, theirs, trueWall, trueCpu, trueFaults;
+  const double n = static_cast<double>(files.size());
+  for (auto _ : state) {
+    for (int r = 0; r < rounds; ++r) {
+      TChildCost cost;
+      auto t0 = std::chrono::steady_clock::now();
+      program(cost);
+      ours.push_back(Since(t0) / n);
+      oursCpu.push_back(cost.Cpu / n);
+      oursFaults.push_back(cost.Faults / n);
+      if (office) {
+        t0 = std::chrono::steady_clock::now();
+        theirs.push_back(std::system(batch.c_str()) == 0 ? Since(t0) / n : -1);
+      }
+      TChildCost none;
+      t0 = std::chrono::steady_clock::now();
+      for (size_t i = 0; i < files.size(); ++i) Spawn({"/bin/true"}, &none);
+      trueWall.push_back(Since(t0) / n);
+      trueCpu.push_back(none.Cpu / n);
+      trueFaults.push_back(none.Faults / n);
+    }
+  }
+  fs::remove_all(out);
+  const bench::TSpread o = bench::SpreadOf(ours), lo = bench::SpreadOf(theirs), t = bench::SpreadOf(trueWall);
+  const bench::TSpread oc = bench::SpreadOf(oursCpu), tc = bench::SpreadOf(trueCpu);
+  const bench::TSpread of = bench::SpreadOf(oursFaults), tf = bench::SpreadOf(trueFaults);
+  // A ratio of two medians, or "not measurable" when the two spreads overlap.
+  auto ratio = [](const bench::TSpread &ASlow, const bench::TSpread &AFast) -> std::string {
+    if (!ASlow.Valid() || !AFast.Valid() || AFast.Median <= 0) return "not run";
+    if (ASlow.Low <= AFast.High) return "not measurable";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2fx", ASlow.Median / AFast.Median);
+    return text;
+  };
+  std::printf("one call per file, %zu %s, %d rounds taken in turns (medians per file, spread):\n", files.size(), AWhat,
+              rounds);
+  std::printf("  quorvel convert    %s elapsed, %s processor, %.0f page faults (%.0f-%.0f)\n",
+              bench::SpreadText(o).c_str(), bench::SpreadText(oc).c_str(), of.Median, of.Low, of.High);
+  std::printf("  /bin/true          %s elapsed, %s processor, %.0f page faults (%.0f-%.0f)\n",
+              bench::SpreadText(t).c_str(), bench::SpreadText(tc).c_str(), tf.Median, tf.Low, tf.High);
+  if (office) std::printf("  LibreOffice batch  %s elapsed a file\n", bench::SpreadText(lo).c_str());
+  std::printf("  LibreOffice batch / quorvel: %s; quorvel / /bin/true: %s elapsed, %s processor\n",
+              ratio(lo, o).c_str(), ratio(o, t).c_str(), ratio(oc, tc).c_str());
+  if (lo.Valid() && o.Valid() && lo.Low > o.High) state.counters["x_libreoffice"] = lo.Median / o.Median;
+  if (oc.Valid() && tc.Median > 0) state.counters["cpu_x_true"] = oc.Median / tc.Median;
+  state.counters["faults_per_call"] = of.Median;
+  state.counters["faults_true"] = tf.Median;
+}
+
+void BM_CorpusPerCall_Alternating(benchmark::State &state) {
+  PerCallAlternating(state, "corpus files", CorpusDocx());
+}
+
+// The bundled one-page sample, twenty calls a round: what a short call costs beside a process.
+void BM_OnePagePerCall_Alternating(benchmark::State &state) {
+  const fs::path sample = fs::path(QUORVEL_SOURCE_DIR) / "Tools/samples/sample.docx";
+  PerCallAlternating(state, "calls on the one-page sample", std::vector<fs::path>(20, sample));
+}
+
 // LibreOffice first, so that the own rows can print the ratio. Its start-up is part of its time,
 // as it is for a user converting a batch.
 BENCHMARK(BM_CorpusToPdf_LibreOffice)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
@@ -336,6 +439,8 @@ BENCHMARK(BM_Synthetic100Render_LibreOffice)->Unit(benchmark::kSecond)->Iteratio
 BENCHMARK(BM_Synthetic100Render_Program)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Start_True)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Start_ProgramVersion)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_CorpusPerCall_Alternating)->Arg(5)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_OnePagePerCall_Alternating)->Arg(5)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

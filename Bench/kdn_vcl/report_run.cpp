@@ -141,8 +141,8 @@ BENCHMARK(BM_ListSQLite)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchma
 BENCHMARK(BM_InvoiceMemory)->RangeMultiplier(10)->Range(1000, 10000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // A 10,000-record list written as PDF (the run and the export), beside LibreOffice's conversion of
-// the same result, saved as DOCX, to PDF (its start-up taken off by a conversion of a one-line
-// document run just before).
+// the same result, saved as DOCX, to PDF (its start-up taken off: a conversion of a one-line
+// document, sampled alternately with the whole).
 void BM_ListToPdfBesideLibreOffice(benchmark::State &AState) {
   TComponent owner(nullptr);
   auto *ds = KDNOwned<TClientDataSet>(&owner);
@@ -171,23 +171,14 @@ void BM_ListToPdfBesideLibreOffice(benchmark::State &AState) {
     small.Editor()->Paras()->First()->AppendPlainText(u"x");
     const auto tiny = dir / "tiny.docx";
     small.SaveToFile(UTF8ToString(tiny.string()));
-    const std::string base = "soffice -env:UserInstallation=file://" + (dir / "profile").string() +
-                             " --headless --convert-to pdf --outdir " + bench::Quoted((dir / "out").string()) + " ";
-    auto run = [&](const std::filesystem::path &AFile) {
-      auto start = std::chrono::steady_clock::now();
-      if (std::system((base + bench::Quoted(AFile.string()) + " > /dev/null 2>&1").c_str()) != 0) return -1.0;
-      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    run(tiny);  // the profile is made outside the timing
-    double startup = run(tiny);
-    double theirs = run(docx);
-    if (startup >= 0 && theirs >= 0) {
-      AState.counters["libreoffice_s"] = theirs - startup;
-      AState.counters["ours_s"] = ours;
-      AState.counters["ratio_lo_over_ours"] = (theirs - startup) / ours;
-      std::printf("10,000-record list to PDF: ours %.2f s, LibreOffice %.2f s (less %.2f s start-up), ratio %.1f\n",
-                  ours, theirs - startup, startup, (theirs - startup) / ours);
+    const bench::TPeerMarginal office = bench::LibreOfficePeer(tiny, {docx}, "pdf");
+    AState.counters["ours_s"] = ours;
+    if (office.Measurable()) {
+      AState.counters["libreoffice_s"] = office.Marginal();
+      AState.counters["ratio_lo_over_ours"] = office.Marginal() / ours;
     }
+    std::printf("10,000-record list to PDF: ours %.2f s, LibreOffice %s: %s\n", ours,
+                bench::MarginalText(office).c_str(), bench::RatioText(office, ours).c_str());
   }
   std::filesystem::remove_all(dir);
 }
