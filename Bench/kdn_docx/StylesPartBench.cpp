@@ -80,7 +80,7 @@ std::string Package(const std::string &APrefix) {
     zip->Write(UTF8ToString(name), &m);
   }
   zip->Close();
-  return std::string(static_cast<const char *>(out.Memory()), static_cast<size_t>(out.Size()));
+  return std::string(reinterpret_cast<const char *>(out.Memory()), static_cast<size_t>(out.Size()));
 }
 
 double gSeconds[2];  // per load: latent styles as bytes, as objects

@@ -86,7 +86,7 @@ std::string Package(TNotes ANotes, bool AHeader) {
     zip->Write(UTF8ToString(name), &m);
   }
   zip->Close();
-  return std::string(static_cast<const char *>(out.Memory()), static_cast<size_t>(out.Size()));
+  return std::string(reinterpret_cast<const char *>(out.Memory()), static_cast<size_t>(out.Size()));
 }
 
 // The page sizes (points) pdfinfo reads from our PDF of APackage.
