@@ -100,7 +100,7 @@ std::vector<std::pair<double, double>> PageSizes(const std::string &APackage, co
   doc.SaveToFilePDF(UTF8ToString(pdf.string()), false, String(), String(), {});
   const std::string info = test::CommandOutput("pdfinfo -f 1 -l 99 '" + pdf.string() + "' 2>&1");
   std::vector<std::pair<double, double>> sizes;
-  const std::regex size("Page +[0-9]+ size: ([0-9.]+) x ([0-9.]+) pts");
+  const std::regex size("Page +[0-9]+ size: +([0-9.]+) x ([0-9.]+) pts");
   for (std::sregex_iterator it(info.begin(), info.end(), size), end; it != end; ++it)
     sizes.emplace_back(std::stod((*it)[1].str()), std::stod((*it)[2].str()));
   return sizes;
