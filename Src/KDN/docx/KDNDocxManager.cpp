@@ -1,5 +1,6 @@
 #include "docx/KDNDocxManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -93,7 +94,112 @@ TPruvPrepacked &ThemePacked() {
   return packed;
 }
 
+// Calls AOnValue(name start, value start, value length) for each attribute of the XML text AXml
+// (tags only, not text or comments) whose name has one of APrefixes ("r:" and the like).
+template <typename F>
+void ForEachPrefixedAttribute(const std::string &AXml, const std::vector<std::string> &APrefixes, F AOnValue) {
+  size_t i = 0;
+  const size_t n = AXml.size();
+  while ((i = AXml.find('<', i)) != std::string::npos) {
+    if (AXml.compare(i, 4, "<!--") == 0) {
+      i = AXml.find("-->", i);
+      if (i == std::string::npos) return;
+      continue;
+    }
+    ++i;
+    while (i < n && AXml[i] != '>') {
+      const char c = AXml[i];
+      if (c == '"' || c == '\'') {
+        const size_t close = AXml.find(c, i + 1);
+        if (close == std::string::npos) return;
+        i = close + 1;
+        continue;
+      }
+      const bool startsName = (c == ' ' || c == '\t' || c == '\n' || c == '\r') && i + 1 < n;
+      ++i;
+      if (!startsName) continue;
+      for (const std::string &prefix : APrefixes) {
+        if (AXml.compare(i, prefix.size(), prefix) != 0) continue;
+        size_t eq = i + prefix.size();
+        while (eq < n && AXml[eq] != '=' && AXml[eq] != '>' && AXml[eq] != ' ') ++eq;
+        size_t q = eq + 1;
+        while (q < n && (AXml[q] == ' ' || AXml[q] == '\t')) ++q;
+        if (eq >= n || AXml[eq] != '=' || q >= n || (AXml[q] != '"' && AXml[q] != '\'')) break;
+        const size_t close = AXml.find(AXml[q], q + 1);
+        if (close == std::string::npos) return;
+        AOnValue(q + 1, close - q - 1);
+        i = close + 1;
+        break;
+      }
+    }
+  }
+}
+
+// The prefixes (with their ':') that AText declares for the relationships namespace.
+void RelationshipPrefixes(const std::string &AText, std::vector<std::string> &APrefixes) {
+  static constexpr std::string_view kNames[] = {"http://schemas.openxmlformats.org/officeDocument/2006/relationships",
+                                                "http://purl.oclc.org/ooxml/officeDocument/relationships"};
+  for (size_t at = AText.find("xmlns:"); at != std::string::npos; at = AText.find("xmlns:", at + 6)) {
+    const size_t eq = AText.find('=', at);
+    if (eq == std::string::npos || eq + 1 >= AText.size()) return;
+    const char quote = AText[eq + 1];
+    const size_t close = AText.find(quote, eq + 2);
+    if (close == std::string::npos) return;
+    const std::string_view value(AText.data() + eq + 2, close - eq - 2);
+    for (std::string_view name : kNames)
+      if (value == name) {
+        std::string prefix = AText.substr(at + 6, eq - at - 6) + ":";
+        if (std::find(APrefixes.begin(), APrefixes.end(), prefix) == APrefixes.end()) APrefixes.push_back(prefix);
+      }
+  }
+}
+
+std::vector<std::string> KeptRelationshipPrefixes(const std::string &AXml, const std::string &ANamespaces) {
+  std::vector<std::string> prefixes;
+  RelationshipPrefixes(ANamespaces, prefixes);
+  RelationshipPrefixes(AXml, prefixes);
+  return prefixes;
+}
+
 }  // namespace
+
+std::vector<std::string> KeptRelationshipIds(const std::string &AXml, const std::string &ANamespaces) {
+  std::vector<std::string> ids;
+  ForEachPrefixedAttribute(AXml, KeptRelationshipPrefixes(AXml, ANamespaces), [&](size_t AAt, size_t ALength) {
+    std::string id = AXml.substr(AAt, ALength);
+    if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(std::move(id));
+  });
+  return ids;
+}
+
+std::vector<std::string> KeptDataRelIds(const std::string &AData) {
+  std::vector<std::string> ids;
+  for (size_t at = AData.find(" relId=\""); at != std::string::npos; at = AData.find(" relId=\"", at + 1)) {
+    const size_t from = at + 8, close = AData.find('"', from);
+    if (close == std::string::npos) break;
+    std::string id = AData.substr(from, close - from);
+    if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(std::move(id));
+  }
+  return ids;
+}
+
+std::string MapKeptRelationshipIds(const std::string &AXml, const std::string &ANamespaces,
+                                   const std::vector<std::pair<std::string, std::string>> &AIds) {
+  std::string out;
+  size_t copied = 0;
+  ForEachPrefixedAttribute(AXml, KeptRelationshipPrefixes(AXml, ANamespaces), [&](size_t AAt, size_t ALength) {
+    const std::string_view id(AXml.data() + AAt, ALength);
+    for (const auto &[from, to] : AIds)
+      if (id == from) {
+        out.append(AXml, copied, AAt - copied);
+        out += to;
+        copied = AAt + ALength;
+        break;
+      }
+  });
+  out.append(AXml, copied, std::string::npos);
+  return out;
+}
 
 TDocxManager::TDocxManager(TKDNDOP *ADOP, TKDNNumberings *ANumberings, TKDNHyperlinks *AHyperlinks,
                            TKDNPictures *APictures)
@@ -411,6 +517,7 @@ void TDocxManager::PatchApp(TXsbSimpleDOM &ADOM) {
   set("Template", p->FTemplate);
   set("Application", p->FApplication);
   set("Company", p->FCompany);
+  set("Manager", p->FManager);
   set("HyperlinkBase", p->FHyperlinkBase);
   set("AppVersion", p->FAppVersion);
 }
@@ -579,18 +686,28 @@ bool IsCarried(const String &AType, bool AFromPackage) {
 
 void TDocxManager::CollectPackageParts(std::vector<TKDNPackagePart> &AParts) {
   AParts.clear();
-  struct TTodo {
-    TOPCItem *Item;
-    String Owner;
-    bool Top;
-  };
-  std::vector<TTodo> todo;
+  std::vector<TCarry> todo;
   if (TOPCItem *root = FOPC->Root())
     for (int i = 0; i < root->Count(); ++i)
       if (IsCarried(root->Items(i)->Type_(), true)) todo.push_back({root->Items(i), String(), true});
   if (TOPCItem *doc = FOPC->Document())
     for (int i = 0; i < doc->Count(); ++i)
       if (IsCarried(doc->Items(i)->Type_(), false)) todo.push_back({doc->Items(i), u"*", true});
+  CollectParts(todo, AParts);
+}
+
+void TDocxManager::CollectRelated(const std::vector<String> &AIds, std::vector<TKDNPackagePart> &AParts) {
+  AParts.clear();
+  TOPCItem *owner = FCurrOPCItem ? FCurrOPCItem : FOPC->Document();
+  if (!owner) return;
+  std::vector<TCarry> todo;
+  for (const String &id : AIds)
+    if (TOPCItem *item = owner->Find(id)) todo.push_back({item, String(), true, true});
+  CollectParts(todo, AParts);
+}
+
+void TDocxManager::CollectParts(std::vector<TCarry> &ATodo, std::vector<TKDNPackagePart> &AParts) {
+  std::vector<TCarry> &todo = ATodo;
   TOPC_ContentTypes *types = FOPC->ContentTypes();
   std::unordered_set<String> taken;
   // Breadth first, so that every part comes after the part that relates to it.
@@ -601,7 +718,7 @@ void TDocxManager::CollectPackageParts(std::vector<TKDNPackagePart> &AParts) {
     part.Type = item->Type_();
     part.External = item->TargetMode() == otmExternal;
     part.Target = item->GetTarget();
-    if (!todo[t].Top) part.Id = item->GetId();
+    if (!todo[t].Top || todo[t].KeepId) part.Id = item->GetId();
     if (!part.External) {
       part.Name = item->AbsoluteTarget();
       if (FOPC->Zip()->Find(part.Name) < 0) continue;  // named, not held
@@ -627,7 +744,7 @@ void TDocxManager::CollectPackageParts(std::vector<TKDNPackagePart> &AParts) {
         }
       }
       if (taken.insert(LowerCase(part.Name)).second)
-        for (int i = 0; i < item->Count(); ++i) todo.push_back({item->Items(i), part.Name, false});
+        for (int i = 0; i < item->Count(); ++i) todo.push_back({item->Items(i), part.Name, false, false});
     }
     AParts.push_back(std::move(part));
   }
@@ -647,6 +764,59 @@ void TDocxManager::WritePackageParts(const std::vector<TKDNPackagePart> &AParts)
         FOPC->AddCarried(owner, part.Id, part.Type, part.Target, part.External, part.Name, part.ContentType, &data);
     if (item && !part.External) made.emplace(LowerCase(part.Name), item);
   }
+}
+
+void TDocxManager::ReserveNames(const std::vector<String> &ANames) {
+  for (const String &name : ANames) FOPC->ReserveName(name);
+}
+
+std::string TDocxManager::WriteKept(const TKDNKeptDrawing &AKept) {
+  TOPCItem *owner = FOPC->CurrItem() ? FOPC->CurrItem() : FOPCDoc;
+  std::unordered_map<String, TOPCItem *> made;  // lower-cased names of the parts carried
+  std::vector<std::pair<std::string, std::string>> ids;
+  // The drawing's own relationships first, those of parts that name others of them (a diagram's
+  // data naming its drawing) once those have their new ids; then the parts' own relationships.
+  std::vector<const TKDNPackagePart *> order;
+  for (int pass = 0; pass < 3; ++pass)
+    for (const TKDNPackagePart &part : AKept.Parts) {
+      const bool top = part.Owner.empty(), naming = top && !KeptDataRelIds(part.Data).empty();
+      if ((pass == 0 && top && !naming) || (pass == 1 && naming) || (pass == 2 && !top)) order.push_back(&part);
+    }
+  for (const TKDNPackagePart *kept : order) {
+    const TKDNPackagePart &part = *kept;
+    TOPCItem *from = owner;
+    if (!part.Owner.empty()) {
+      auto it = made.find(LowerCase(part.Owner));
+      if (it == made.end()) continue;  // its owner was not carried
+      from = it->second;
+    }
+    std::string renamed;
+    if (part.Owner.empty() && !KeptDataRelIds(part.Data).empty()) {
+      size_t copied = 0;
+      for (size_t at = part.Data.find(" relId=\""); at != std::string::npos; at = part.Data.find(" relId=\"", at + 1)) {
+        const size_t from = at + 8, close = part.Data.find('"', from);
+        if (close == std::string::npos) break;
+        const std::string_view id(part.Data.data() + from, close - from);
+        for (const auto &[was, is] : ids)
+          if (id == was) {
+            renamed.append(part.Data, copied, from - copied);
+            renamed += is;
+            copied = close;
+            break;
+          }
+      }
+      renamed.append(part.Data, copied, std::string::npos);
+    }
+    const std::string &bytes = renamed.empty() ? part.Data : renamed;
+    TPruvRepackStream data(bytes, part.Packed, part.PackedCrc32, part.PackedSize);
+    // The drawing's own relationships are numbered by the part it now stands in.
+    TOPCItem *item = FOPC->AddCarried(from, part.Owner.empty() ? String() : part.Id, part.Type, part.Target,
+                                      part.External, part.Name, part.ContentType, &data);
+    if (!item) continue;
+    if (part.Owner.empty()) ids.emplace_back(Utf8(part.Id), Utf8(item->GetId()));
+    if (!part.External) made.emplace(LowerCase(part.Name), item);
+  }
+  return MapKeptRelationshipIds(AKept.Xml, AKept.Namespaces, ids);
 }
 
 void TDocxManager::CommitSaveToStream() {

@@ -30,6 +30,19 @@ class TStringList;
 class TXsbSimpleDOM;
 class TXsbPErrors;
 
+struct TKDNKeptDrawing;
+
+// The relationship ids that the attributes of a kept drawing's XML name (attributes of a prefix
+// that AXml or ANamespaces declares for the relationships namespace), each once, in order.
+std::vector<std::string> KeptRelationshipIds(const std::string &AXml, const std::string &ANamespaces);
+// AXml with each relationship id of such an attribute replaced as AIds maps it (ids not in the
+// map stay).
+std::string MapKeptRelationshipIds(const std::string &AXml, const std::string &ANamespaces,
+                                   const std::vector<std::pair<std::string, std::string>> &AIds);
+
+// The relationship ids a diagram's data part names by its relId attributes, each once.
+std::vector<std::string> KeptDataRelIds(const std::string &AData);
+
 class TDocxManager : public TObject {
  public:
   // Keeps the editor's stores; none is owned.
@@ -45,6 +58,9 @@ class TDocxManager : public TObject {
   // unchanged (custom properties, custom XML data, the glossary document, the font table, web
   // settings, people, the thumbnail), each with the parts it relates to.
   void CollectPackageParts(std::vector<TKDNPackagePart> &AParts);
+  // The parts that relationships AIds of the part being read (the header or footer being converted,
+  // else the main document) name, each with the parts it relates to: what a kept drawing needs.
+  void CollectRelated(const std::vector<String> &AIds, std::vector<TKDNPackagePart> &AParts);
   // The header (footer) part the main document's relationship ArId names, which becomes the
   // package's current item; nullptr when there is none. The caller owns the result.
   std::unique_ptr<TDocxPartHolder> ReadHeader(const String &ArId);
@@ -77,6 +93,13 @@ class TDocxManager : public TObject {
   void WriteNumbering();
   // The carried parts, after the document's own: a part of the same name the writer made wins.
   void WritePackageParts(const std::vector<TKDNPackagePart> &AParts);
+  // Part names a save must leave to the parts of kept drawings: the writer's own pictures take
+  // other names.
+  void ReserveNames(const std::vector<String> &ANames);
+  // The parts a kept drawing relates to, related from the part being written (a header or footer
+  // while one is made, else the main document); the result is the drawing's XML naming the
+  // relationships as this package numbers them.
+  std::string WriteKept(const TKDNKeptDrawing &AKept);
   // Closes the package: content types, relationship parts and the archive.
   void CommitSaveToStream();
 
@@ -133,6 +156,17 @@ class TDocxManager : public TObject {
   void PatchApp(TXsbSimpleDOM &ADOM);
   void WriteSettings();
   void WritePart(TDocxPartHolder *ADocument, TOPCItem *AItem, bool AWithRel);
+  // A relationship to carry and the part it starts from: empty for the package, "*" for the main
+  // document, else the name of a carried part (Top: the relationship is made anew, under the id it
+  // had when KeepId).
+  struct TCarry {
+    TOPCItem *Item;
+    String Owner;
+    bool Top;
+    bool KeepId = false;
+  };
+  // The parts of ATodo's relationships, breadth first, with the parts they relate to.
+  void CollectParts(std::vector<TCarry> &ATodo, std::vector<TKDNPackagePart> &AParts);
 
   std::unique_ptr<TXsbSimpleDOM> FDocPropsCore;
   std::unique_ptr<TXsbSimpleDOM> FDocPropsApp;

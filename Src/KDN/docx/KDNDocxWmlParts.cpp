@@ -36,6 +36,10 @@ wml::TCT_Comments *DocxPartComments(TDocxPartHolder *APart) {
   wml::T__ROOT__ *root = RootOf(APart);
   return root ? root->FComments.get() : nullptr;
 }
+const TXsbXMLAttributeList *DocxPartRootAttributes(TDocxPartHolder *APart) {
+  wml::T__ROOT__ *root = RootOf(APart);
+  return root ? &root->FRootAttributes : nullptr;
+}
 wml::TCT_Styles *DocxPartStyles(TDocxPartHolder *APart) {
   wml::TDocxStyles *part = APart ? DocxStylesOf(APart) : nullptr;
   return part ? part->GetStyles() : nullptr;

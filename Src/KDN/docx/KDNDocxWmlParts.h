@@ -16,6 +16,8 @@ class TCT_Numbering;
 
 namespace kdn {
 
+class TXsbXMLAttributeList;
+
 // The parsed tree of a holder; nullptr when the holder is of another kind or the part lacks that
 // element.
 wml::TCT_Document *DocxPartDocument(TDocxPartHolder *APart);
@@ -25,5 +27,7 @@ wml::TCT_Endnotes *DocxPartEndnotes(TDocxPartHolder *APart);
 wml::TCT_Comments *DocxPartComments(TDocxPartHolder *APart);
 wml::TCT_Styles *DocxPartStyles(TDocxPartHolder *APart);
 wml::TCT_Numbering *DocxPartNumbering(TDocxPartHolder *APart);
+// The attributes of a part's root element as read (its namespace declarations among them).
+const TXsbXMLAttributeList *DocxPartRootAttributes(TDocxPartHolder *APart);
 
 }  // namespace kdn

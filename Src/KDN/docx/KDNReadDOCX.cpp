@@ -9,6 +9,7 @@
 #include "docx/KDNDocxManager.h"
 #include "docx/KDNDocxWmlParts.h"
 #include "docx/KDNReadDOCXPriv.h"
+#include "foundation/KDNErrors.h"
 #include "foundation/xsbKDNPSimpleDOM.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
@@ -107,6 +108,7 @@ void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
     DoHeadersFooters(body);
     if (TCT_BlockContentXsbList *blocks = body->FBlockContents.get()) {
       FReadingBody = true;
+      FPartRoot = DocxPartRootAttributes(FManager->DocxDocument());
       // Each block's schema objects are freed once it is converted, so that the schema tree and the
       // model made of it are never both whole: less memory at once, and the objects are freed while
       // still in the cache. Nothing read later looks back at a converted block.
@@ -116,9 +118,15 @@ void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
         block->Clear();
       }
       FReadingBody = false;
+      FPartRoot = nullptr;
     }
   }
   DoAppAndCore();
+  if (FNotDrawn > 0 && FDoc->Errors())
+    FDoc->Errors()->Warning(Format(u"charts are not drawn: %d drawings of the document (charts, diagrams, ink or "
+                                   u"embedded objects) are kept for a save and shown as blank space",
+                                   {FNotDrawn}),
+                            3601);
   // What the model does not hold goes with the document to its next save.
   if (FDoc->DocumentProps()) FManager->CollectPackageParts(FDoc->DocumentProps()->FPackageParts);
   AfterRead();

@@ -42,6 +42,8 @@ class TKDNTableStyle;
 enum TKDNNumberingStyleType : uint8_t;
 class TKDNGraphicObj;
 class TKDNGraphicRotate;
+struct TKDNKeptDrawing;
+class TXsbXMLAttributeList;
 class TXSBBase;
 
 template <typename T>
@@ -204,6 +206,16 @@ class TKDNReadDOCX : public TObject {
                              bool ATextBox, TKDNLogPara *APara, TKDNCharRun *&ARun);
   // Places AObj: a graphic run (returned) when in line, else one of the paragraph's objects.
   TKDNCharRun *PlaceGraphic(TKDNGraphicObj *AObj, TKDNLogPara *APara);
+  // The drawing being read as it was read, with the parts it relates to; nil outside the body,
+  // headers and footers, whose relationships the part being read resolves.
+  std::unique_ptr<TKDNKeptDrawing> KeepDrawing();
+  // The w:drawing being read, and the root attributes (namespace declarations) of the part being
+  // read: the main document's while its body is read, a header's or footer's while one is; nil
+  // elsewhere.
+  wp::TCT_WordDrawing *FDrawing = nullptr;
+  const TXsbXMLAttributeList *FPartRoot = nullptr;
+  // Drawings kept for a save that are not drawn, which the load reports once.
+  int FNotDrawn = 0;
 
   std::unique_ptr<TDocxManager> FManager;
   TKDNLogDocEditor *FDoc;

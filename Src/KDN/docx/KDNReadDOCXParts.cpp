@@ -1,4 +1,6 @@
 // The reader's parts beside the body: headers and footers, comments and the document properties.
+#include <cstring>
+
 #include "docx/KDNDocxManager.h"
 #include "docx/KDNDocxWmlParts.h"
 #include "docx/KDNReadDOCX.h"
@@ -102,9 +104,15 @@ void TKDNReadDOCX::DoHeaderFooter(bool AIsHeader, const String &ARId, TST_HdrFtr
   if (!target) return;
   FManager->SaveCurrOPCItem();
   struct Clear {
-    TDocxManager *M;
-    ~Clear() { M->ClearCurrOPCItem(); }
-  } clear{FManager.get()};
+    TKDNReadDOCX *R;
+    const TXsbXMLAttributeList *Root;
+    ~Clear() {
+      R->Manager()->ClearCurrOPCItem();
+      R->FPartRoot = Root;
+    }
+  } clear{this, FPartRoot};
+  // Drawings kept from the header resolve against its relationships.
+  FPartRoot = DocxPartRootAttributes(part.get());
   DropTextBoxesOf(target);
   target->Paras()->Clear();
   // Fields and tracked changes of the body do not reach into the header.
@@ -119,11 +127,27 @@ void TKDNReadDOCX::DoAppAndCore() {
   TKDNDocumentProperties *props = FDoc->DocumentProps();
   if (!props) return;
   props->Clear();
+  // Elements by their local names: packages name the core properties' namespace by any prefix or
+  // none.
+  auto local = [](const std::string &AName) {
+    const size_t colon = AName.find(':');
+    return colon == std::string::npos ? std::string_view(AName) : std::string_view(AName).substr(colon + 1);
+  };
+  auto child = [&](TXsbDOMNode *ANode, std::string_view AName) -> TXsbDOMNode * {
+    for (int i = 0; ANode && i < ANode->Count(); ++i)
+      if (local(ANode->Items(i)->QName()) == AName) return ANode->Items(i);
+    return nullptr;
+  };
   if (TXsbSimpleDOM *core = FManager->DocPropsCore(); core && core->Root()) {
-    if (TXsbDOMNode *root = core->Root()->Find("cp:coreProperties")) {
-      auto text = [&](const char *AName) { return UTF8ToString(root->GetContent(AName)); };
+    if (TXsbDOMNode *root = child(core->Root(), "coreProperties")) {
+      auto content = [&](const char *AName) {
+        const char *colon = std::strchr(AName, ':');
+        TXsbDOMNode *n = child(root, colon ? colon + 1 : AName);
+        return n ? n->Content() : std::string();
+      };
+      auto text = [&](const char *AName) { return UTF8ToString(content(AName)); };
       auto date = [&](const char *AName, TDateTime &AValue) {
-        std::string v = root->GetContent(AName);
+        std::string v = content(AName);
         if (!v.empty()) AValue = XmlStrToDateTime(v);
       };
       props->FTitle = text("dc:title");
@@ -141,11 +165,15 @@ void TKDNReadDOCX::DoAppAndCore() {
     }
   }
   if (TXsbSimpleDOM *app = FManager->DocPropsApp(); app && app->Root()) {
-    if (TXsbDOMNode *root = app->Root()->Find("Properties")) {
-      auto text = [&](const char *AName) { return UTF8ToString(root->GetContent(AName)); };
+    if (TXsbDOMNode *root = child(app->Root(), "Properties")) {
+      auto text = [&](const char *AName) {
+        TXsbDOMNode *n = child(root, AName);
+        return n ? UTF8ToString(n->Content()) : String();
+      };
       props->FTemplate = text("Template");
       props->FApplication = text("Application");
       props->FCompany = text("Company");
+      props->FManager = text("Manager");
       props->FHyperlinkBase = text("HyperlinkBase");
       props->FAppVersion = text("AppVersion");
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <numbers>
@@ -367,7 +368,12 @@ TKDNCharRun *TKDNReadDOCX::DoPict(wp::TCT_WordDrawing *ADrawing, TKDNLogPara *AP
   const double width = extent && Has(extent->FCx) ? extent->FCx / EmuPerPoint : 0;
   const double height = extent && Has(extent->FCy) ? extent->FCy / EmuPerPoint : 0;
   auto *group = dynamic_cast<wp::TCT_WordprocessingGroup *>(graphic);
-  if (!group) return DoDrawingObject(graphic, inl, anchor, width, height, 0, 0, APara);
+  if (!group) {
+    FDrawing = ADrawing;
+    TKDNCharRun *run = DoDrawingObject(graphic, inl, anchor, width, height, 0, 0, APara);
+    FDrawing = nullptr;
+    return run;
+  }
   // A group's shapes and pictures become objects of their own, placed where the group puts them.
   TKDNCharRun *first = nullptr;
   std::function<void(wp::TCT_WordprocessingGroup *, const TGroupMap &, int)> members =
@@ -499,8 +505,16 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
     }
     if (!obj) return nullptr;
   } else {
-    // Charts, diagrams and other graphics are kept by the schema only.
-    return nullptr;
+    // Charts, diagrams, ink and the like: the model holds them as they were read, for a save, in
+    // an object of their size that draws nothing.
+    std::unique_ptr<TKDNKeptDrawing> kept = KeepDrawing();
+    if (!kept) return nullptr;
+    auto blank = std::make_unique<TKDNGraphicRectangle>();
+    blank->FStroked = false;
+    blank->FFilled = false;
+    blank->FKept = std::move(kept);
+    obj = std::move(blank);
+    ++FNotDrawn;
   }
 
   TKDNGraphicObj *g = obj.get();
@@ -584,6 +598,41 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
   if (rot && rot->TextBox())
     DoTextBoxContent(rot, APara, dynamic_cast<wml::TCT_TxbxContent *>(wsp->FTxbx->FBox.FTxbxContent.get()));
   return run;
+}
+
+std::unique_ptr<TKDNKeptDrawing> TKDNReadDOCX::KeepDrawing() {
+  if (!FDrawing || FDrawing->FRaw.empty() || !FPartRoot) return nullptr;
+  auto kept = std::make_unique<TKDNKeptDrawing>();
+  kept->Xml = FDrawing->FRaw;
+  // The w:drawing's own declarations, and the part's of the other prefixes the drawing uses, go
+  // with it, to be declared where it is written.
+  kept->Namespaces = FDrawing->FRawAttributes;
+  for (int i = 0; i < FPartRoot->Count(); ++i) {
+    const std::string &name = FPartRoot->GetAttributes(i);
+    if (name.size() <= 6 || name.compare(0, 6, "xmlns:") != 0) continue;
+    if (kept->Namespaces.find(name + "=") != std::string::npos) continue;
+    const std::string use = name.substr(6) + ":";
+    bool used = false;
+    for (size_t at = kept->Xml.find(use); at != std::string::npos && !used; at = kept->Xml.find(use, at + 1))
+      used = at > 0 && std::strchr("< \t\r\n/", kept->Xml[at - 1]) != nullptr;
+    if (!used) continue;
+    if (!kept->Namespaces.empty()) kept->Namespaces += ' ';
+    kept->Namespaces += name + "=\"";
+    TXsbWriteXML::AppendEscaped(kept->Namespaces, FPartRoot->GetValues(i), true);
+    kept->Namespaces += '"';
+  }
+  std::vector<String> ids;
+  for (const std::string &id : KeptRelationshipIds(kept->Xml, kept->Namespaces)) ids.push_back(UTF8ToString(id));
+  FManager->CollectRelated(ids, kept->Parts);
+  // A diagram's data name the drawing made of them by a relationship of the part the diagram
+  // stands in (relId): that part goes with the others.
+  const size_t direct = ids.size();
+  for (const TKDNPackagePart &part : kept->Parts)
+    if (part.Owner.empty())
+      for (const std::string &id : KeptDataRelIds(part.Data))
+        if (std::find(ids.begin(), ids.end(), UTF8ToString(id)) == ids.end()) ids.push_back(UTF8ToString(id));
+  if (ids.size() > direct) FManager->CollectRelated(ids, kept->Parts);
+  return kept;
 }
 
 // ---- VML

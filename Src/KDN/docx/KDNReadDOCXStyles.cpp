@@ -39,6 +39,10 @@ void TKDNReadDOCX::DoTheme() {
 void TKDNReadDOCX::DoStyles(TCT_Styles *AStyles) {
   if (!AStyles) return;
   TKDNStyles *sheet = FDoc->Styles();
+  if (TCT_LatentStyles *latent = AStyles->FLatentStyles.get(); latent && latent->FWriteRaw) {
+    sheet->FLatentStylesAttributes = latent->FRawAttributes;
+    sheet->FLatentStyles = latent->FRaw;
+  }
   if (TCT_DocDefaults *defs = AStyles->FDocDefaults.get()) {
     if (defs->FPPrDefault) {
       sheet->FMasterPAP->SetDefault(true);

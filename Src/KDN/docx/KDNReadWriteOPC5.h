@@ -272,6 +272,8 @@ class TOPC_DOCX : public TOPCContainer {
   // is not carried (nullptr).
   TOPCItem *AddCarried(TOPCItem *AOwner, const String &AId, const String &AType, const String &ATarget, bool AExternal,
                        const String &APartName, const String &AContentType, TStream *AData);
+  // A part name (without a leading "/") that AddImage leaves to a carried part.
+  void ReserveName(const String &APartName);
 
   TOPCItem *Document() const { return FDocument; }
   TOPCItem *CurrItem() const { return FCurrItem; }
@@ -293,8 +295,9 @@ class TOPC_DOCX : public TOPCContainer {
   String FLastPartRead;
   TOPCItem *FNumbering = nullptr;
   TOPCItem *FStyles = nullptr;
-  std::unordered_set<String> FWrittenParts;  // lower-cased names of the parts written
-  std::unordered_set<String> FCarriedParts;  // those of them carried from another package
+  std::unordered_set<String> FWrittenParts;   // lower-cased names of the parts written
+  std::unordered_set<String> FCarriedParts;   // those of them carried from another package
+  std::unordered_set<String> FReservedParts;  // lower-cased names AddImage does not take
 };
 
 // The kinds of part of a spreadsheet package that it creates and reads.

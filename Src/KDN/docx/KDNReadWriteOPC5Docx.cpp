@@ -272,6 +272,7 @@ TOPCItem *TOPC_DOCX::CreateDocument() {
   if (FDocument) throw Exception(u"OPC workbook is open");
   FWrittenParts.clear();
   FCarriedParts.clear();
+  FReservedParts.clear();
   FDocument = CreatePart(FRoot.get(), opcrel::OfficeDocument, CTMain, u"word/document.xml");
   return FDocument;
 }
@@ -320,9 +321,17 @@ TOPCItem *TOPC_DOCX::CreateFooter(int AIndex) {
   return FCurrItem = CreatePart(CheckedDocument(), opcrel::Footer, CTFooter, Numbered(u"footer", AIndex, u".xml"));
 }
 
+void TOPC_DOCX::ReserveName(const String &APartName) {
+  FReservedParts.insert(LowerCase(APartName));
+}
+
 TOPCItem *TOPC_DOCX::AddImage(int AIndex, const String &AExt, TStream *AStream) {
   TOPCItem *owner = FCurrItem ? FCurrItem : CheckedDocument();
-  TOPCItem *item = CreatePart(owner, opcrel::Image, String(), Numbered(u"media/image", AIndex, u".") + AExt);
+  // The same picture always gets the same name, one that no carried part takes.
+  String target = Numbered(u"media/image", AIndex, u".") + AExt;
+  for (int k = 1; FReservedParts.count(LowerCase(u"word/" + target)); ++k)
+    target = Numbered(u"media/image", AIndex, (u"_" + IntToStr(k) + u".").c_str()) + AExt;
+  TOPCItem *item = CreatePart(owner, opcrel::Image, String(), target);
   // Every picture part needs a content type; pictures get no Override, so their extension needs
   // a Default.
   if (FContentTypes->FindDefault(AExt) < 0 && FContentTypes->FindDefault(LowerCase(AExt)) < 0)

@@ -174,7 +174,19 @@ void TKDNWriteDOCX::SaveToFile(const String &AFilename) {
 void TKDNWriteDOCX::SaveToStream(TStream *AStream) {
   FManager->FEvenHeaders = FDoc->Headers() && FDoc->Headers()->Even();
   FManager->FTrackRevisions = FDoc->Revision() && FDoc->Revision()->TrackChanges();
+  // The document's properties are written back; only the time of the change is this save's.
+  FManager->FDocumentProps = FDoc->DocumentProps();
   FManager->BeginSaveToStream(AStream);
+  // The parts of kept drawings keep their names; the writer's own pictures take others.
+  std::vector<String> kept;
+  KeptPartNames(FDoc->Paras(), kept);
+  for (TKDNHeadersFooters *set : {FDoc->Headers(), FDoc->Footers()})
+    if (set)
+      for (TKDNLogDocEditor *sub : {set->Even(), set->Default_(), set->First()})
+        if (sub) KeptPartNames(sub->Paras(), kept);
+  if (TKDNLogDocEditors *boxes = FDoc->TextBoxes())
+    for (int i = 0; i < boxes->Count(); ++i) KeptPartNames(boxes->Items(i)->Paras(), kept);
+  FManager->ReserveNames(kept);
   try {
     DoStyles();
     DoMainDocument();
@@ -468,6 +480,13 @@ void TKDNWriteDOCX::DoStyles() {
   }
   rpr->Create_Sz()->FVal = RoundI(chp->FSize * 2);
   TCT_Spacing *spacing = defaults->Create_PPrDefault()->Create_PPr()->Create_Spacing();
+  // The latent styles go back as the bytes they came in.
+  if (!FDoc->Styles()->FLatentStyles.empty()) {
+    TCT_LatentStyles *latent = styles->Create_LatentStyles();
+    latent->FRawAttributes = FDoc->Styles()->FLatentStylesAttributes;
+    latent->FRaw = FDoc->Styles()->FLatentStyles;
+    latent->FWriteRaw = true;
+  }
   spacing->FBefore = Twips(pap->FSpaceBefore);
   spacing->FAfter = Twips(pap->FSpaceAfter);
   spacing->FLine = RoundI(pap->FLineSpacing * 240);
@@ -667,6 +686,13 @@ void TKDNWriteDOCX::DoHeaderFooter(TKDNLogDocEditor *ADoc, int AIndex, bool AIsH
 }
 
 void TKDNWriteDOCX::DoNotes(bool AEndnotes) {
+  // A note's drawings are written as the model holds them: the notes part is given no
+  // relationships of its own while it is made.
+  FKeepDrawings = false;
+  struct Restore {
+    bool &Keep;
+    ~Restore() { Keep = true; }
+  } restore{FKeepDrawings};
   std::unique_ptr<TDocxPartHolder> holder = AEndnotes ? FManager->CreateEndnotes() : FManager->CreateFootnotes();
   TPartOf<TDocxDocument> part(holder.get());
   Declare(part.Root()->FRootAttributes);
@@ -789,6 +815,10 @@ void TKDNWriteDOCX::DoPara(TKDNLogPara *APara, TCT_P *AP) {
     for (int i = 0; i < graphics->Count(); ++i) {
       TKDNGraphicObj *graphic = graphics->Items(i);
       graphic->BeforeSave();
+      if (graphic->FKept && FKeepDrawings) {
+        DoKept(graphic, NewR(contents));
+        continue;
+      }
       TKDNPicture *pict = nullptr;
       if (graphic->Type_() == agtPicture || graphic->Type_() == agtBarcode)
         pict = static_cast<TKDNGraphicPicture *>(graphic)->Picture();
@@ -1062,6 +1092,10 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
       TKDNGraphicObj *graphic = static_cast<TKDNCharRunGraphic *>(run)->Graphic();
       if (!graphic) break;
       graphic->BeforeSave();
+      if (graphic->FKept && FKeepDrawings) {
+        DoKept(graphic, NewR(contents));
+        break;
+      }
       switch (graphic->Type_()) {
         case agtPicture:
         case agtBarcode:
@@ -1139,6 +1173,39 @@ std::string Description(const TKDNPicture *APicture) {
 }
 
 }  // namespace
+
+void TKDNWriteDOCX::KeptPartNames(TKDNLogParas *AParas, std::vector<String> &ANames) {
+  if (!AParas) return;
+  auto add = [&](TKDNGraphicObj *AGraphic) {
+    if (AGraphic && AGraphic->FKept)
+      for (const TKDNPackagePart &part : AGraphic->FKept->Parts)
+        if (!part.External) ANames.push_back(part.Name);
+  };
+  for (int i = 0; i < AParas->Count(); ++i) {
+    TKDNLogParaItem *item = AParas->Items(i);
+    if (item->Type_() == alptTable) {
+      auto *table = static_cast<TKDNTable *>(item);
+      for (int r = 0; r < table->Rows()->Count(); ++r) {
+        TKDNTableRow *row = table->Rows()->Items(r);
+        for (int c = 0; c < row->Count(); ++c) KeptPartNames(row->Cells(c)->Paras(), ANames);
+      }
+      continue;
+    }
+    auto *para = static_cast<TKDNLogPara *>(item);
+    if (TKDNGraphicObjList *graphics = para->Graphics())
+      for (int g = 0; g < graphics->Count(); ++g) add(graphics->Items(g));
+    for (int r = 0; r < para->Runs()->Count(); ++r)
+      if (TKDNCharRun *run = para->Runs()->GetItems(r); run->Type_() == acrtGraphic)
+        add(static_cast<TKDNCharRunGraphic *>(run)->Graphic());
+  }
+}
+
+void TKDNWriteDOCX::DoKept(TKDNGraphicObj *AGraphic, TCT_R *AR) {
+  wp::TCT_WordDrawing *drawing = NewInner(AR)->Create_Drawing();
+  drawing->FRaw = FManager->WriteKept(*AGraphic->FKept);
+  drawing->FRawAttributes = AGraphic->FKept->Namespaces;
+  drawing->FWriteRaw = true;
+}
 
 void TKDNWriteDOCX::DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture, TCT_R *AR, bool AAnchored) {
   if (!APicture || !EnsurePictureBytes(APicture)) return;

@@ -12,6 +12,7 @@ namespace kdn {
 class TDocxManager;
 class TKDNLogDocEditor;
 class TKDNLogParas;
+class TKDNGraphicObj;
 class TKDNLogPara;
 class TKDNTable;
 class TKDNSEP;
@@ -80,6 +81,10 @@ class TKDNWriteDOCX : public TObject {
   int DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents);
   void DoCharRun(TKDNCharRun *ARun, wml::TCT_R *AR);
   void DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture, wml::TCT_R *AR, bool AAnchored);
+  // A drawing the model does not hold, written again as it was read, with the parts it relates to.
+  void DoKept(TKDNGraphicObj *AGraphic, wml::TCT_R *AR);
+  // The names of the parts of AParas's kept drawings (and of those in their tables and text boxes).
+  void KeptPartNames(TKDNLogParas *AParas, std::vector<String> &ANames);
   void DoHorizLine(TKDNGraphicHorizLine *ALine, wml::TCT_R *AR);
   void DoRectangle(TKDNGraphicRectangle *ARect, wml::TCT_R *AR, bool AInline = false);
   void DoShape(TKDNGraphicShape *AShape, wml::TCT_R *AR, bool AInline);
@@ -99,6 +104,8 @@ class TKDNWriteDOCX : public TObject {
   int FShapeId = 1000;
   int FRevisionId = 0;
   int FPermissionId = 0;
+  // Kept drawings are written as they were read (not in notes, whose part relates to nothing).
+  bool FKeepDrawings = true;
   std::vector<TKDNComment *> FComments;
   // Parts the watermark fragments were read into; their pictures are owned by the saved parts.
   std::vector<std::unique_ptr<wml::TDocxDocument>> FFragments;  // in the order their first marker is met; not owned

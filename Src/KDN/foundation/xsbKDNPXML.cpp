@@ -147,6 +147,8 @@ int64_t TXsbReadXML::Load(TStream *AStream, bool AHtml) {
       r->FData = nullptr;
       r->FSize = 0;
       r->FEnd = r->FCur = r->FRowPos = nullptr;
+      r->FConstructStart = nullptr;
+      r->FSkipContent = false;
       r->FTag = r->FNamespace = r->FText = r->FComment = TXsbXMLString();
       r->FHasText = r->FHasNamespace = false;
       r->FAttrList->Clear();
@@ -254,6 +256,7 @@ void TXsbReadXML::Parse(bool AHtml) {
   while (p && p < FEnd && !FAborted) {
     char *q = p + 1;
     if (q >= FEnd) RaiseEof();
+    FConstructStart = p;
     switch (*q) {
       case '!':
         p = ParseBang(p, AHtml);
@@ -398,6 +401,24 @@ char *TXsbReadXML::ParseStartTag(char *p, bool AHtml) {
     next = CaptureText(gt + 1, AHtml);
   }
   BeginTag();
+  if (FSkipContent) {
+    FSkipContent = false;
+    if (!empty && !AHtml) {
+      // On to the element's end tag, which is reported as usual; what lies between is not.
+      const std::string_view name(s, static_cast<size_t>(n - s));
+      for (char *at = gt + 1;;) {
+        char *lt = FindSeq(at, e, "</");
+        if (!lt) RaiseEof();
+        char *after = lt + 2 + name.size();
+        if (after < e && std::string_view(lt + 2, name.size()) == name && (*after == '>' || IsWs(*after))) {
+          FHasText = false;
+          next = lt;
+          break;
+        }
+        at = lt + 2;
+      }
+    }
+  }
   if (empty) {
     FHasText = false;
     if (FMixedContent && !AHtml) next = CaptureText(gt + 1, false);

@@ -98,6 +98,13 @@ class TXsbReadXML : public TObject {
   std::string Text() const;
   // The raw bytes of the text range.
   std::string_view RawText() const { return FHasText ? FText.View() : std::string_view(); }
+  // The first byte of the construct being reported (the '<' of a tag) and the byte after its end,
+  // in the bytes being walked: a caller may keep an element's bytes as they were read.
+  const char *ConstructStart() const { return FConstructStart; }
+  const char *ConstructEnd() const { return FCur; }
+  // Called in BeginTag (XML mode): the walk goes on at the element's end tag, reporting nothing of
+  // its content. The element must hold no element of its own name.
+  void SkipContent() { FSkipContent = true; }
   // The content of the current comment, raw.
   std::string CommentText() const { return std::string(FComment.View()); }
   void ClearNamespace();
@@ -169,12 +176,14 @@ class TXsbReadXML : public TObject {
   std::string FConverted;
   char *FData = nullptr;
   size_t FSize = 0;
-  char *FEnd = nullptr;        // end of the bytes
-  char *FCur = nullptr;        // the byte after the construct being reported
-  char *FRowPos = nullptr;     // line feeds before this byte are counted in FRow
-  bool FTextHasCData = false;  // the text range holds CDATA sections
-  bool FHtml = false;          // the walk is in HTML mode
-  std::string FConvertedFrom;  // the declared encoding the buffer was converted from
+  char *FEnd = nullptr;                   // end of the bytes
+  char *FCur = nullptr;                   // the byte after the construct being reported
+  const char *FConstructStart = nullptr;  // the first byte of the construct being reported
+  bool FSkipContent = false;              // asked in BeginTag: the element's content is passed over
+  char *FRowPos = nullptr;                // line feeds before this byte are counted in FRow
+  bool FTextHasCData = false;             // the text range holds CDATA sections
+  bool FHtml = false;                     // the walk is in HTML mode
+  std::string FConvertedFrom;             // the declared encoding the buffer was converted from
   std::string FQNameBuf;
 };
 

@@ -187,6 +187,10 @@ void TKDNPaginatorDoc::Paginate(TKDNLogDocEditor *ADoc, double AWidth, double &A
   (void)ACanHaveColumns;  // sections' columns are not laid out
   if (!ADoc) return;
   TKDNLogDocEditor *outerDoc = FDoc;
+  // Headers, footers and notes are laid out in the middle of the body's run: the body's sections
+  // must outlive theirs.
+  std::vector<TKDNSEP *> outerSections = std::move(FSectionOf);
+  TKDNSEP *outerPageSEP = FPageSEP;
   FDoc = ADoc;
   Clear();
   FPaginator->ClearFieldData();
@@ -258,8 +262,8 @@ void TKDNPaginatorDoc::Paginate(TKDNLogDocEditor *ADoc, double AWidth, double &A
     dop->FWebHeight = 2 * (sep ? sep->FMargWeb : 18.0) + AY / FGDI->PixelsPerInchY() * 72;
   }
   if (endless && FArea) FArea->SetCY2(areaBottom);
-  FSectionOf.clear();
-  FPageSEP = nullptr;
+  FSectionOf = std::move(outerSections);
+  FPageSEP = outerPageSEP;
   ++FPaginateCount;
   FDoc = outerDoc;
 }

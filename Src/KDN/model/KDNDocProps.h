@@ -1307,6 +1307,10 @@ class TKDNStyles {
   std::unique_ptr<TKDNCHP> FMasterCHP;
   String FMajorFont;
   String FMinorFont;
+  // The latent style definitions of the DOCX styles part the sheet was read from, which the model
+  // does not use: kept as their bytes (UTF-8), the element's attributes and its content, for a save.
+  std::string FLatentStylesAttributes;
+  std::string FLatentStyles;
 
   TKDNStyles();
   ~TKDNStyles();
@@ -1552,6 +1556,17 @@ struct TKDNPackagePart {
   uint32_t PackedSize = 0;
 };
 
+// A drawing the model does not hold (a chart, a diagram, ink, an embedded object), kept as the
+// package had it, so that a save writes it again where it stood with the parts it relates to. The
+// graphic object that carries it shows the picture the file kept of it, or leaves its space blank.
+struct TKDNKeptDrawing {
+  std::string Xml;         // the element's content as read (UTF-8)
+  std::string Namespaces;  // declarations of the prefixes it uses that its part declared above it
+  // The parts it relates to: first those its own relationships name (Owner empty, Id the id that
+  // Xml names), then the parts those relate to (Owner the name of the part that relates to them).
+  std::vector<TKDNPackagePart> Parts;
+};
+
 class TKDNDocumentProperties {
  public:
   String FTitle;
@@ -1563,6 +1578,7 @@ class TKDNDocumentProperties {
   TDateTime FLastModified = 0.0;
   String FTemplate;
   String FCompany;
+  String FManager;
   String FComment;
   String FTags;
   String FSubject;

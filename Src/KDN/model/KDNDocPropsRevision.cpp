@@ -26,6 +26,7 @@ void TKDNDocumentProperties::Clear() {
   FLastModified = FCreated;
   FTemplate.clear();
   FCompany.clear();
+  FManager.clear();
   FComment.clear();
   FTags.clear();
   FSubject.clear();

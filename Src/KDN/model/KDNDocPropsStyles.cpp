@@ -208,6 +208,8 @@ void TKDNStyles::RetireAll() {
 // aside, unreachable by id but readable, until the sheet is freed.
 void TKDNStyles::Assign(const TKDNStyles *AStyles) {
   if (!AStyles || AStyles == this) return;
+  FLatentStylesAttributes = AStyles->FLatentStylesAttributes;
+  FLatentStyles = AStyles->FLatentStyles;
   std::vector<std::unique_ptr<TKDNStyle>> old = std::move(FItems);
   FItems.clear();
   FIndex.clear();
@@ -240,6 +242,8 @@ void TKDNStyles::Assign(const TKDNStyles *AStyles) {
 
 void TKDNStyles::Clear() {
   RetireAll();
+  FLatentStylesAttributes.clear();
+  FLatentStyles.clear();
   FMasterCHP->Clear();
   FMasterPAP->Clear();
   FMasterTAP->Clear();

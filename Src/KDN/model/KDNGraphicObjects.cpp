@@ -5,6 +5,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "model/KDNDocProps.h"
 #include "model/KDNGraphics.h"
 #include "rtl/SysUtils.h"
 
@@ -216,6 +217,7 @@ void TKDNGraphicObj::Assign(const TKDNGraphicObj *AGraphicObj) {
   FEditSyle = s.FEditSyle;
   FURL = s.FURL;
   FTitle = s.FTitle;
+  FKept = s.FKept ? std::make_unique<TKDNKeptDrawing>(*s.FKept) : nullptr;
 }
 
 bool TKDNGraphicObj::Hit(double X, double Y) const {

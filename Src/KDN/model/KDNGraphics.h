@@ -424,6 +424,7 @@ class TKDNShapeTypes : public TKDNObjectList<TKDNShapeType> {
 
 // ---- Graphic objects ----
 
+struct TKDNKeptDrawing;
 class TKDNGraphicObj;
 class TKDNGraphicRotate;
 class TKDNGraphicShape;
@@ -581,6 +582,9 @@ class TKDNGraphicObj : public TObject {
   double FPixAbsX = 0, FPixAbsY = 0;
   double FPixRotWidth = 0, FPixRotHeight = 0;
   bool FDoNotCopy = false;
+  // Set when the object stands for a drawing the model does not hold: the DOCX writer writes that
+  // drawing again instead of the object.
+  std::unique_ptr<TKDNKeptDrawing> FKept;
 };
 
 class TKDNGraphicLine : public TKDNGraphicObj {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -18,6 +19,7 @@
 #include "TestSupport.h"
 #include "docx/KDNZip5.h"
 #include "model/KDNDocProps.h"
+#include "rtl/DateUtils.h"
 
 using namespace kdn;
 using namespace kdn::test;
@@ -157,8 +159,8 @@ const TMayGo kMayGo[] = {
     {"word/media/.*",
      "pictures are written again from the picture store under the writer's own names; those of "
      "objects the model does not keep go with them"},
-    {"word/(diagrams|embeddings|charts|activeX|ink)/.*",
-     "parts of objects the model does not keep (diagrams, embedded objects, charts, controls, ink)"},
+    {"word/(embeddings|activeX)/.*",
+     "parts of embedded objects and controls (w:object, w:control), which the model does not keep"},
     {"word/stylesWithEffects\\.xml", "an older version's copy of the styles; the model's styles are written"},
     {"word/commentsExtended\\.xml|word/commentsIds\\.xml|word/commentsExtensible\\.xml",
      "keyed to paragraph ids of the comments, which a save does not keep"},
@@ -302,4 +304,141 @@ TEST(DocxCarriedParts, AnUnchangedPartKeepsItsStoredBytes) {
   TMemoryStream fixed;
   Save(again.Doc, fixed);
   EXPECT_EQ(PartsOf(&fixed)["word/fontTable.xml"], fonts);
+}
+
+// The document's properties go through a load and a save: each core property as it was read, the
+// company and manager of the extended properties; only the time of the change is the save's.
+TEST(DocxCarriedParts, DocumentPropertiesGoThroughASave) {
+  const std::string core =
+      "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+      "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
+      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><dc:title>A report &amp; its title</dc:title>"
+      "<dc:subject>Sales</dc:subject><dc:creator>Ann Author</dc:creator><cp:keywords>one two</cp:keywords>"
+      "<dc:description>What it says</dc:description><cp:lastModifiedBy>Bo Editor</cp:lastModifiedBy>"
+      "<cp:revision>12</cp:revision><dcterms:created xsi:type=\"dcterms:W3CDTF\">2019-05-06T07:08:09Z</dcterms:created>"
+      "<dcterms:modified xsi:type=\"dcterms:W3CDTF\">2020-01-01T00:00:00Z</dcterms:modified></cp:coreProperties>";
+  const std::string app =
+      "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
+      "<Company>Acme Works</Company><Manager>Cy Manager</Manager></Properties>";
+  const Parts parts = {
+      {"[Content_Types].xml", "<Types/>"},
+      {"_rels/.rels", Rels(Rel("rId1", "officeDocument", "word/document.xml") + "<Relationship Id=\"rId2\" Type=\"" +
+                           PR + "/metadata/core-properties\" Target=\"docProps/core.xml\"/>" +
+                           Rel("rId3", "extended-properties", "docProps/app.xml"))},
+      {"word/document.xml", "<w:document " + NS + "><w:body>" + P(R_("text")) + "</w:body></w:document>"},
+      {"docProps/core.xml", core},
+      {"docProps/app.xml", app}};
+  TMemoryStream pkg;
+  auto zip = CreateZipArchiveIntf(true);
+  zip->SaveToStream(&pkg);
+  for (const auto &[name, data] : parts) zip->Write(UTF8ToString(name), Mem(data).get());
+  zip->Close();
+  TOpened opened(pkg);
+  SetClock([] { return 0.0; }, [] { return EncodeDateTime(2026, 12, 13, 14, 15, 16, 0); });
+  TMemoryStream saved;
+  Save(opened.Doc, saved);
+  ResetClock();
+  const std::string savedCore = PackageEntry(saved, "docProps/core.xml");
+  const std::string savedApp = PackageEntry(saved, "docProps/app.xml");
+  for (const char *element : {"<dc:title>A report &amp; its title</dc:title>", "<dc:subject>Sales</dc:subject>",
+                              "<dc:creator>Ann Author</dc:creator>", "<cp:keywords>one two</cp:keywords>",
+                              "<dc:description>What it says</dc:description>",
+                              "<cp:lastModifiedBy>Bo Editor</cp:lastModifiedBy>", "<cp:revision>12</cp:revision>",
+                              ">2019-05-06T07:08:09Z</dcterms:created>", ">2026-12-13T14:15:16Z</dcterms:modified>"})
+    EXPECT_NE(savedCore.find(element), std::string::npos) << element << "\n" << savedCore;
+  for (const char *element : {"<Company>Acme Works</Company>", "<Manager>Cy Manager</Manager>"})
+    EXPECT_NE(savedApp.find(element), std::string::npos) << element << "\n" << savedApp;
+}
+
+namespace {
+
+// The text of element AName (the first, under any prefix or none) of an XML part, its references
+// decoded; a time to the second. Empty when absent.
+std::string ElementText(const std::string &AXml, const std::string &AName) {
+  const std::string local = AName.substr(AName.find(':') + 1);
+  std::smatch m;
+  if (!std::regex_search(AXml, m, std::regex("<([A-Za-z0-9]+:)?" + local + "( [^>]*)?>([^<]*)</"))) return {};
+  std::string text = m[3].str();
+  static const std::pair<const char *, const char *> kRefs[] = {
+      {"&apos;", "'"}, {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}};
+  for (const auto &[ref, ch] : kRefs)
+    for (size_t at; (at = text.find(ref)) != std::string::npos;) text.replace(at, std::strlen(ref), ch);
+  if (local == "created") text = std::regex_replace(text, std::regex("\\.[0-9]+Z$"), "Z");
+  return text;
+}
+
+// The drawings of the body, headers and footers: DrawingML drawings, VML pictures and embedded
+// objects, one for each alternate content (its fallback is the same drawing again).
+int DrawingsOf(const std::map<std::string, std::string> &AParts) {
+  int n = 0;
+  for (const auto &[name, part] : AParts) {
+    if (!std::regex_match(name, std::regex("word/(document|header[0-9]*|footer[0-9]*)\\.xml"))) continue;
+    std::string data = part;
+    for (size_t at; (at = data.find("<mc:Fallback")) != std::string::npos;) {
+      const size_t end = data.find("</mc:Fallback>", at);
+      data.erase(at, end == std::string::npos ? std::string::npos : end + 14 - at);
+    }
+    for (const std::string tag : {"<w:drawing", "<w:pict", "<w:object"})
+      for (size_t at = data.find(tag); at != std::string::npos; at = data.find(tag, at + 1))
+        n += at + tag.size() < data.size() && (data[at + tag.size()] == '>' || data[at + tag.size()] == ' ');
+  }
+  return n;
+}
+
+}  // namespace
+
+// Over the corpus, a save keeps every part of a chart, a diagram or ink with its bytes, every core
+// property as it was (but the time of the change), and as many drawings in the body, headers and
+// footers (a group may come back as its members).
+TEST(DocxCarriedParts, CorpusSavesKeepChartsPropertiesAndDrawings) {
+  KDN_REQUIRE_CORPUS();
+  std::string lost;
+  int files = 0, kept = 0, drawings = 0;
+  for (const fs::path &file : test::CorpusFiles("docx", {".docx"})) {
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TMemoryStream original;
+    original.LoadFromFile(file.string());
+    try {
+      TKDNReadDOCX(&doc).LoadFromStream(&original);
+    } catch (const Exception &) {
+      continue;
+    }
+    ++files;
+    TMemoryStream saved;
+    Save(doc, saved);
+    std::map<std::string, std::string> was;
+    try {
+      was = PartsOf(&original);
+    } catch (const Exception &) {
+      continue;  // a damaged package's bytes are not all to be had; the reader's tests see to it
+    }
+    auto is = PartsOf(&saved);
+    const std::string name = file.filename().string();
+    // A diagram's data name its drawing by a relationship of the main document, which a save
+    // numbers anew.
+    const std::regex relId(" relId=\"[^\"]*\"");
+    for (const auto &[part, data] : was)
+      if (std::regex_match(part, std::regex("word/(charts|diagrams|ink)/.*"))) {
+        ++kept;
+        if (!is.count(part) || std::regex_replace(is[part], relId, "") != std::regex_replace(data, relId, ""))
+          lost += name + ": " + part + " not kept\n";
+      }
+    for (const char *property : {"dc:title", "dc:subject", "dc:creator", "cp:keywords", "dc:description",
+                                 "cp:lastModifiedBy", "cp:revision", "dcterms:created"}) {
+      const std::string before = ElementText(was["docProps/core.xml"], property);
+      const std::string after = ElementText(is["docProps/core.xml"], property);
+      // A revision or a creation time the package does not give is the save's.
+      const bool given =
+          !before.empty() || (std::string(property) != "cp:revision" && std::string(property) != "dcterms:created");
+      if (before != after && given) lost += name + ": " + property + " \"" + before + "\" became \"" + after + "\"\n";
+    }
+    const int before = DrawingsOf(was), after = DrawingsOf(is);
+    drawings += before;
+    if (after < before)
+      lost += name + ": " + std::to_string(before) + " drawings, saved " + std::to_string(after) + "\n";
+  }
+  std::printf("%d files, %d chart/diagram/ink parts, %d drawings compared\n", files, kept, drawings);
+  EXPECT_GT(files, 0);
+  EXPECT_TRUE(lost.empty()) << lost;
 }

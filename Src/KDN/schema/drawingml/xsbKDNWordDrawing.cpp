@@ -126,12 +126,61 @@ void TCT_WordDrawing::BeforeTag(TXsbReadXML *AReader) {
   if (!FReader) FKeptPrefixes = AReader->IncludeNamespace();
   FReader = AReader;
   AReader->SetIncludeNamespace(true);
+  if (!FRawStart) {
+    FRawStart = AReader->ConstructStart();
+    // The drawing's own start tag, just before its first child: its attributes (namespace
+    // declarations) go with the content.
+    FRawAttributes.clear();
+    const char *gt = FRawStart;
+    while (gt && *(gt - 1) != '>' && *(gt - 1) != '<') --gt;
+    const char *open = gt ? gt - 1 : nullptr;
+    while (open && *open != '<') --open;
+    if (open && gt && *(gt - 1) == '>') {
+      const char *a = open + 1;
+      while (a < gt - 1 && *a != ' ' && *a != '\t' && *a != '\r' && *a != '\n' && *a != '/' && *a != '>') ++a;
+      const char *z = gt - 1;
+      if (z > a && *(z - 1) == '/') --z;
+      while (a < z && (*a == ' ' || *a == '\t' || *a == '\r' || *a == '\n')) ++a;
+      while (z > a && (*(z - 1) == ' ' || *(z - 1) == '\t' || *(z - 1) == '\r' || *(z - 1) == '\n')) --z;
+      FRawAttributes.assign(a, static_cast<size_t>(z - a));
+    }
+  }
 }
 
 void TCT_WordDrawing::AfterTag() {
   if (!FReader) return;
   FReader->SetIncludeNamespace(FKeptPrefixes);
+  // From the first child's start to the end of the child ending now; a part cut short ends
+  // without the bytes.
+  const char *end = FReader->ConstructEnd();
+  if (FRawStart && end && end > FRawStart) FRaw.assign(FRawStart, static_cast<size_t>(end - FRawStart));
   FReader = nullptr;
+}
+
+int TCT_WordDrawing::CheckAssigned() {
+  if (!FWriteRaw || FRaw.empty()) return TXsbGenerated::CheckAssigned();
+  if (!FRawAttributes.empty()) FAssigneds.Include(xaAttributes);
+  FAssigneds.Include(xaElements);
+  return 1;
+}
+
+void TCT_WordDrawing::WriteAttributes(TXsbWriteXML *AWriter) {
+  if (!FWriteRaw || FRaw.empty()) return TXsbGenerated::WriteAttributes(AWriter);
+  AWriter->AddAttr(FRawAttributes);
+}
+
+void TCT_WordDrawing::Write(TXsbWriteXML *AWriter) {
+  // Written again as it was read: set by the writer for a drawing the document does not hold.
+  if (!FWriteRaw || FRaw.empty()) return TXsbGenerated::Write(AWriter);
+  AWriter->WriteString(FRaw);
+}
+
+void TCT_WordDrawing::Clear() {
+  TXsbGenerated::Clear();
+  FRawStart = nullptr;
+  FRaw.clear();
+  FRawAttributes.clear();
+  FWriteRaw = false;
 }
 
 pic::TCT_DrwPicture *TCT_Anchor::GetPict() const {

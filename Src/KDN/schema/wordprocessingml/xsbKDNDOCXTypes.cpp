@@ -123,4 +123,72 @@ void XsbWriteOnOffChild(TXsbWriteXML *AWriter, TXSBBase *AChild, std::string_vie
   WriteOnOffElement(AWriter, static_cast<TCT_OnOff *>(AChild), AName);
 }
 
+// ---- Latent styles: passed over as bytes while the styles part is read, and written as those bytes
+// when a writer sets them.
+
+namespace {
+constexpr std::string_view kLatentOpen = "<w:latentStyles";
+}
+
+void TCT_Styles::BeforeTag(TXsbReadXML *AReader) {
+  FReader = AReader;
+  if (!AReader->CmpTag("latentStyles")) return;
+  const char *start = AReader->ConstructStart(), *end = AReader->ConstructEnd();
+  // The element's own bytes are written again under the part's prefix of the main namespace, so
+  // only an element under that prefix, with content, is passed over.
+  if (!start || !end || end - start <= static_cast<ptrdiff_t>(kLatentOpen.size()) || end[-2] == '/') return;
+  const std::string_view tag(start, static_cast<size_t>(end - start));
+  const char after = tag[kLatentOpen.size()];
+  if (tag.substr(0, kLatentOpen.size()) != kLatentOpen ||
+      (after != ' ' && after != '\t' && after != '\r' && after != '\n' && after != '>'))
+    return;
+  FLatentStart = end;
+  AReader->SkipContent();
+}
+
+void TCT_Styles::AfterTag() {
+  if (!FLatentStart || !FReader) return;
+  const char *start = FLatentStart;
+  FLatentStart = nullptr;
+  const char *close = FReader->ConstructStart();
+  if (!FLatentStyles || !close || close < start) return;
+  // The start tag ends at start; its attributes stand between its name and its '>'.
+  const char *open = start - 1;
+  while (*open != '<') --open;
+  std::string_view attributes(open + kLatentOpen.size(), static_cast<size_t>(start - 1 - open) - kLatentOpen.size());
+  while (!attributes.empty() && (attributes.front() == ' ' || attributes.front() == '\t' ||
+                                 attributes.front() == '\r' || attributes.front() == '\n'))
+    attributes.remove_prefix(1);
+  while (!attributes.empty() && (attributes.back() == ' ' || attributes.back() == '\t' || attributes.back() == '\r' ||
+                                 attributes.back() == '\n'))
+    attributes.remove_suffix(1);
+  FLatentStyles->FRawAttributes.assign(attributes);
+  FLatentStyles->FRaw.assign(start, static_cast<size_t>(close - start));
+  FLatentStyles->FWriteRaw = true;
+}
+
+int TCT_LatentStyles::CheckAssigned() {
+  if (!FWriteRaw) return TXsbGenerated::CheckAssigned();
+  if (!FRawAttributes.empty()) FAssigneds.Include(xaAttributes);
+  if (!FRaw.empty()) FAssigneds.Include(xaElements);
+  return 1;
+}
+
+void TCT_LatentStyles::WriteAttributes(TXsbWriteXML *AWriter) {
+  if (!FWriteRaw) return TXsbGenerated::WriteAttributes(AWriter);
+  AWriter->AddAttr(FRawAttributes);
+}
+
+void TCT_LatentStyles::Write(TXsbWriteXML *AWriter) {
+  if (!FWriteRaw) return TXsbGenerated::Write(AWriter);
+  AWriter->WriteString(FRaw);
+}
+
+void TCT_LatentStyles::Clear() {
+  TXsbGenerated::Clear();
+  FRawAttributes.clear();
+  FRaw.clear();
+  FWriteRaw = false;
+}
+
 }  // namespace kdn::wml
