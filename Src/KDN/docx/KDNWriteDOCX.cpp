@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "docx/KDNDocxManager.h"
@@ -1202,9 +1203,19 @@ void TKDNWriteDOCX::KeptPartNames(TKDNLogParas *AParas, std::vector<String> &ANa
 
 void TKDNWriteDOCX::DoKept(TKDNGraphicObj *AGraphic, TCT_R *AR) {
   wp::TCT_WordDrawing *drawing = NewInner(AR)->Create_Drawing();
-  drawing->FRaw = FManager->WriteKept(*AGraphic->FKept);
-  drawing->FRawAttributes = AGraphic->FKept->Namespaces;
+  const TKDNKeptDrawing &kept = *AGraphic->FKept;
+  drawing->FRaw = FManager->WriteKept(kept);
   drawing->FWriteRaw = true;
+  if (!kept.Whole) {
+    drawing->FRawAttributes = kept.Namespaces;
+    return;
+  }
+  // A whole element declares the prefixes it uses in its own start tag, after its name.
+  drawing->FWriteWhole = true;
+  if (kept.Namespaces.empty()) return;
+  size_t at = 1;
+  while (at < drawing->FRaw.size() && !std::strchr(" \t\r\n/>", drawing->FRaw[at])) ++at;
+  drawing->FRaw.insert(at, " " + kept.Namespaces);
 }
 
 void TKDNWriteDOCX::DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture, TCT_R *AR, bool AAnchored) {
