@@ -12,7 +12,10 @@ namespace kdn {
 namespace {
 
 // The share of each format's saved files that LibreOffice reads with the original's words
-// (F1 >= 0.98), measured when the test was made; held by floors just under.
+// (F1 >= 0.98), measured when the test was made (DOC 13 of 27, DOCX 111 of 112, HTML 21 of 39,
+// ODT 47 of 52, RTF 54 of 64); held by floors just under. What is below is lost on reading the
+// original here (the text of Word 6 and 95 files, ODT notes, broken RTF tables), which the corpus
+// tests of each reader name.
 struct TDocxOracleFormat {
   const char *Folder;
   double Floor;
@@ -32,9 +35,9 @@ TEST_P(DocxWriteLibreOffice, LibreOfficeReadsTheSavedFilesAsTheOriginals) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, DocxWriteLibreOffice,
-                         ::testing::Values(TDocxOracleFormat{"doc", 0.0}, TDocxOracleFormat{"docx", 0.0},
-                                           TDocxOracleFormat{"html", 0.0}, TDocxOracleFormat{"odt", 0.0},
-                                           TDocxOracleFormat{"rtf", 0.0}),
+                         ::testing::Values(TDocxOracleFormat{"doc", 0.47}, TDocxOracleFormat{"docx", 0.98},
+                                           TDocxOracleFormat{"html", 0.52}, TDocxOracleFormat{"odt", 0.89},
+                                           TDocxOracleFormat{"rtf", 0.83}),
                          [](const auto &AInfo) { return std::string(AInfo.param.Folder); });
 
 }  // namespace

@@ -594,9 +594,13 @@ void TKDNWriteDOCX::DoNumbering() {
   auto doLevel = [&](TKDNNumbering *ALevel, TCT_Lvl *ALvl, int AIndex) {
     ALvl->FIlvl = AIndex;
     // The two parenthesised kinds have no format of their own: decimal and lower letter
-    // keep the numbers, the level text carries the parenthesis.
-    ALvl->Create_NumFmt()->FVal =
-        ALevel->FStyleEx == anstxNone ? formats[ALevel->FStyle] : static_cast<TST_NumberFormat>(ALevel->FStyleEx);
+    // keep the numbers, the level text carries the parenthesis. The extended kind is a format
+    // that counts in decimals (read so from a package); a level that says it is a bullet, a
+    // letter or a roman number is that, whatever the extended kind it started with.
+    const bool counts = ALevel->FStyle == anstDecimal || ALevel->FStyle == anstDecimalParen;
+    ALvl->Create_NumFmt()->FVal = ALevel->FStyleEx == anstxNone || !counts
+                                      ? formats[ALevel->FStyle]
+                                      : static_cast<TST_NumberFormat>(ALevel->FStyleEx);
     if (ALevel->FSuffix > 0) ALvl->Create_Suff()->FVal = static_cast<TST_LevelSuffix>(ALevel->FSuffix);
     int a = static_cast<int>(ALevel->FAlign);
     ALvl->Create_LvlJc()->FVal = jc[a >= 0 && a < 4 ? a : 0];
