@@ -34,11 +34,15 @@ TEST_P(DocxWriteLibreOffice, LibreOfficeReadsTheSavedFilesAsTheOriginals) {
   EXPECT_GE(share, GetParam().Floor) << below;
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, DocxWriteLibreOffice,
-                         ::testing::Values(TDocxOracleFormat{"doc", 0.47}, TDocxOracleFormat{"docx", 0.98},
-                                           TDocxOracleFormat{"html", 0.52}, TDocxOracleFormat{"odt", 0.89},
-                                           TDocxOracleFormat{"rtf", 0.83}),
-                         [](const auto &AInfo) { return std::string(AInfo.param.Folder); });
+// One suite a format, so that each runs as a test of its own, in its own time.
+auto DocxFormatName = [](const auto &AInfo) { return std::string(AInfo.param.Folder); };
+INSTANTIATE_TEST_SUITE_P(Doc, DocxWriteLibreOffice, ::testing::Values(TDocxOracleFormat{"doc", 0.47}), DocxFormatName);
+INSTANTIATE_TEST_SUITE_P(Docx, DocxWriteLibreOffice, ::testing::Values(TDocxOracleFormat{"docx", 0.98}),
+                         DocxFormatName);
+INSTANTIATE_TEST_SUITE_P(Html, DocxWriteLibreOffice, ::testing::Values(TDocxOracleFormat{"html", 0.52}),
+                         DocxFormatName);
+INSTANTIATE_TEST_SUITE_P(Odt, DocxWriteLibreOffice, ::testing::Values(TDocxOracleFormat{"odt", 0.89}), DocxFormatName);
+INSTANTIATE_TEST_SUITE_P(Rtf, DocxWriteLibreOffice, ::testing::Values(TDocxOracleFormat{"rtf", 0.83}), DocxFormatName);
 
 }  // namespace
 }  // namespace kdn
