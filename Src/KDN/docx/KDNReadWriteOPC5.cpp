@@ -1,7 +1,7 @@
 #include "docx/KDNReadWriteOPC5.h"
 
-#include "docx/KDNReadWriteZIP5.h"
-#include "docx/KDNZip5.h"
+#include "foundation/KDNReadWriteZIP5.h"
+#include "foundation/KDNZip5.h"
 #include "rtl/Unicode.h"
 #include "schema/opc/xsbKDNOPCParts.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "docx/KDNReadWriteZIP5.h"
+#include "foundation/KDNReadWriteZIP5.h"
 #include "foundation/xsbKDNPUtils.h"
 #include "foundation/xsbKDNPXML.h"
 #include "rtl/Exception.h"

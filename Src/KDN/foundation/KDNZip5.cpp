@@ -1,4 +1,4 @@
-#include "docx/KDNZip5.h"
+#include "foundation/KDNZip5.h"
 
 #include <zlib.h>
 
