@@ -55,7 +55,7 @@ bool IsBlank(Char C) {
   return C <= u' ';
 }
 
-StringView Trim(StringView AText) {
+StringView TrimView(StringView AText) {
   size_t b = 0, e = AText.size();
   while (b < e && IsBlank(AText[b])) ++b;
   while (e > b && IsBlank(AText[e - 1])) --e;
@@ -168,7 +168,7 @@ bool RGBColor(StringView AText, int32_t &AColor) {
   size_t start = 0;
   while (true) {
     size_t comma = inner.find(u',', start);
-    StringView part = Trim(inner.substr(start, comma == StringView::npos ? StringView::npos : comma - start));
+    StringView part = TrimView(inner.substr(start, comma == StringView::npos ? StringView::npos : comma - start));
     if (components < 3) {
       int32_t channel;
       if (!part.empty() && part.back() == u'%') {
@@ -360,7 +360,7 @@ StringView NextWord(StringView &ARest) {
     }
   }
   StringView word = ARest.substr(0, i);
-  ARest = Trim(ARest.substr(i));
+  ARest = TrimView(ARest.substr(i));
   return word;
 }
 
@@ -800,7 +800,7 @@ void TKdCSSParser::Parse(StringView AText) {
   FCurrSel = nullptr;
   FError = false;
   // Comments out: each "/*" up to the next "*/"; an unterminated one runs to the end of the text.
-  StringView text = Trim(AText);
+  StringView text = TrimView(AText);
   String clean;
   clean.reserve(text.size());
   size_t pos = 0;
@@ -829,15 +829,15 @@ void TKdCSSParser::DoRule(StringView ARule) {
   StringView params;
   if (brace != StringView::npos) {
     size_t close = ARule.find(u'}', brace + 1);
-    params = Trim(ARule.substr(brace + 1, close == StringView::npos ? StringView::npos : close - brace - 1));
+    params = TrimView(ARule.substr(brace + 1, close == StringView::npos ? StringView::npos : close - brace - 1));
   }
-  String group = LowerCase(Trim(head));
+  String group = LowerCase(TrimView(head));
   FCurrSel = nullptr;
   bool paramsDone = false;
   size_t start = 0;
   while (start <= group.size()) {
     size_t comma = group.find(u',', start);
-    StringView piece = Trim(StringView(group).substr(start, comma == String::npos ? String::npos : comma - start));
+    StringView piece = TrimView(StringView(group).substr(start, comma == String::npos ? String::npos : comma - start));
     start = comma == String::npos ? group.size() + 1 : comma + 1;
     if (piece.empty() || !FCSS) continue;
 
@@ -897,15 +897,15 @@ void TKdCSSParser::DoParams(StringView AParams) {
   size_t start = 0;
   while (start <= AParams.size()) {
     size_t semi = AParams.find(u';', start);
-    StringView part = Trim(AParams.substr(start, semi == StringView::npos ? StringView::npos : semi - start));
+    StringView part = TrimView(AParams.substr(start, semi == StringView::npos ? StringView::npos : semi - start));
     start = semi == StringView::npos ? AParams.size() + 1 : semi + 1;
     if (part.size() >= important.size() && LowerCase(part.substr(part.size() - important.size())) == important)
       part = part.substr(0, part.size() - important.size());
     if (part.empty()) continue;
     size_t colon = part.find(u':');
     if (colon == StringView::npos) continue;
-    StringView name = Trim(part.substr(0, colon));
-    StringView value = Trim(part.substr(colon + 1));
+    StringView name = TrimView(part.substr(0, colon));
+    StringView value = TrimView(part.substr(colon + 1));
     if (name.empty() || value.empty() || !IsAsciiAlnum(name[0])) continue;
     TKdCSSProp prop = G_CSSPropNames()->Find(name);
     if (prop == kdcpUNDEFINED) continue;
