@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "doc/KDNDOCStream.h"
+#include "foundation/KDNMemoryBudget.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
@@ -228,12 +229,14 @@ struct TUpdateGuard {
 }  // namespace
 
 void TKDNReadDOC::LoadFromFile(const String &AFilename) {
+  const TKDNLoadBudget budget(AFilename);
   TUpdateGuard guard(FDoc);
   FStreams->OpenRead(AFilename);
   Load();
 }
 
 void TKDNReadDOC::LoadFromStream(TStream *AStream) {
+  const TKDNLoadBudget budget;
   TUpdateGuard guard(FDoc);
   FStreams->OpenRead(AStream);
   Load();

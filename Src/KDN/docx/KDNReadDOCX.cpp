@@ -10,6 +10,7 @@
 #include "docx/KDNDocxWmlParts.h"
 #include "docx/KDNReadDOCXPriv.h"
 #include "foundation/KDNErrors.h"
+#include "foundation/KDNMemoryBudget.h"
 #include "foundation/xsbKDNPSimpleDOM.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
@@ -67,6 +68,7 @@ TKDNReadDOCX::TKDNReadDOCX(TKDNLogDocEditor *ADoc)
 TKDNReadDOCX::~TKDNReadDOCX() = default;
 
 void TKDNReadDOCX::LoadFromFile(const String &AFilename) {
+  const TKDNLoadBudget budget(AFilename);
   TFileStream f(AFilename, fmOpenRead | fmShareDenyWrite);
   LoadFromStream(&f);
   // What a FILENAME field shows.
@@ -74,6 +76,7 @@ void TKDNReadDOCX::LoadFromFile(const String &AFilename) {
 }
 
 void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
+  const TKDNLoadBudget budget;
   FManager->LoadFromStream(AStream);
   FDoc->BeginUpdate();
   // Paragraphs made while reading take only the properties the file gives them, not those of the

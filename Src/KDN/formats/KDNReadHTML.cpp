@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "formats/KDNHTMLDOM.h"
+#include "foundation/KDNMemoryBudget.h"
 #include "foundation/KDNUtils.h"
 #include "foundation/xsbKDNPUtils.h"
 #include "layout/KDNLogEditor.h"
@@ -223,6 +224,7 @@ TKDNReadHTML::~TKDNReadHTML() = default;
 
 void TKDNReadHTML::LoadFromFile(const String &AFilename) {
   if (!FileExists(AFilename)) return;
+  const TKDNLoadBudget budget(AFilename);
   FFilename = AFilename;
   TFileStream f(AFilename, fmOpenRead | fmShareDenyNone);
   Int64 size = f.Size();
@@ -273,6 +275,7 @@ TXsbHtmlDOMNode *FindElement(TXsbHtmlDOMNode *ANode, TKDNHTagId ATag, int ADepth
 }  // namespace
 
 void TKDNReadHTML::Load(TStream *AStream, bool AAppend) {
+  const TKDNLoadBudget budget;
   auto dom = std::make_unique<TKDNHtmlDOM>(FCascade.CSS());
   dom->LoadFromStreamHtml(AStream);
   // The page's style comments went into the store as the tree was built.

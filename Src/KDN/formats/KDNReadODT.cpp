@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/KDNMemoryBudget.h"
 #include "foundation/xsbKDNPUtils.h"
 #include "foundation/xsbKDNPXML.h"
 #include "foundation/xsbKDNPXMLUtils.h"
@@ -685,11 +686,13 @@ TKDNReadODT::TKDNReadODT(TKDNLogDocEditor *ADoc) : FODT(std::make_unique<TKDNODT
 TKDNReadODT::~TKDNReadODT() = default;
 
 void TKDNReadODT::LoadFromFile(const String &AFilename) {
+  const TKDNLoadBudget budget(AFilename);
   TFileStream f(AFilename, fmOpenRead | fmShareDenyWrite);
   LoadFromStream(&f);
 }
 
 void TKDNReadODT::LoadFromStream(TStream *AStream) {
+  const TKDNLoadBudget budget;
   FDoc->Clear();
   FDoc->BeginUpdate();
   struct EndUpdate {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "formats/KDNReadRTFPriv.h"
+#include "foundation/KDNMemoryBudget.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocData.h"
 #include "model/KDNFields.h"
@@ -102,11 +103,13 @@ TKDNReadRTF::TKDNReadRTF(TKDNLogDocEditor *AEditor) : TKDNImportDoc(AEditor) {}
 TKDNReadRTF::~TKDNReadRTF() = default;
 
 void TKDNReadRTF::LoadFromFile(const String &AFilename) {
+  const TKDNLoadBudget budget(AFilename);
   TFileStream stream(AFilename, fmOpenRead | fmShareDenyNone);
   LoadFromStream(&stream, false);
 }
 
 void TKDNReadRTF::LoadFromFile(const String &AFilename, TKDNLogParas *AParas) {
+  const TKDNLoadBudget budget(AFilename);
   TFileStream stream(AFilename, fmOpenRead | fmShareDenyNone);
   LoadFromStream(&stream, AParas, false);
 }
@@ -116,6 +119,7 @@ void TKDNReadRTF::LoadFromStream(TStream *AStream, bool) {
 }
 
 void TKDNReadRTF::LoadFromStream(TStream *AStream, TKDNLogParas *AParas, bool) {
+  const TKDNLoadBudget budget;
   // The whole input at once: the tokenizer walks bytes in memory.
   std::string data;
   const Int64 size = AStream->Size() - AStream->Position();

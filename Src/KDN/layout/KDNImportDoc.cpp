@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "foundation/KDNMemoryBudget.h"
 #include "layout/KDNLogEditor.h"
 #include "layout/KDNLogPhyPosition.h"
 #include "model/KDNCharRun.h"
@@ -86,16 +87,19 @@ String KDNDecodePlainText(std::string_view ABytes) {
 }
 
 void TKDNImportText::LoadFromFile(const String &AFilename) {
+  const TKDNLoadBudget budget(AFilename);
   TFileStream stream(AFilename, fmOpenRead | fmShareDenyNone);
   LoadFromStream(&stream, false);
 }
 
 void TKDNImportText::LoadFromFile(const String &AFilename, TKDNLogParas *AParas) {
+  const TKDNLoadBudget budget(AFilename);
   TFileStream stream(AFilename, fmOpenRead | fmShareDenyNone);
   LoadFromStream(&stream, AParas, false);
 }
 
 void TKDNImportText::LoadFromStream(TStream *AStream, bool AAppend) {
+  const TKDNLoadBudget budget;
   if (!AAppend) FDoc->Clear();
   TKDNLogParas *body = FDoc->Paras();
   ReadLines(AStream, body);
@@ -108,6 +112,7 @@ void TKDNImportText::LoadFromStream(TStream *AStream, bool AAppend) {
 }
 
 void TKDNImportText::LoadFromStream(TStream *AStream, TKDNLogParas *AParas, bool) {
+  const TKDNLoadBudget budget;
   ReadLines(AStream, AParas);
 }
 

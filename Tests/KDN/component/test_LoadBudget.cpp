@@ -1,20 +1,32 @@
-// A load is held to a memory budget: small files that describe millions of empty paragraphs end
-// with a clear error naming the file, leave an empty document, and the next load works. The files
-// are made here: deflated XML in a zip written by the test, RTF and HTML text.
+// A load is held to a memory budget: small files that describe hundreds of thousands of empty
+// paragraphs end with a clear error naming the file, leave an empty document, and the next load
+// works; so does a load through a reader's own entry points, which programs call without the
+// document core. The files are made here: deflated XML in a zip written by the test, RTF, HTML and
+// plain text. The budget is small and the documents a few times larger, so that a load the budget
+// does not hold ends within seconds (and fails) instead of filling the machine.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "TestSupport.h"
 #include "component/QuorvelCore.h"
+#include "docx/KDNReadDOCX.h"
+#include "formats/KDNReadHTML.h"
+#include "formats/KDNReadODT.h"
+#include "formats/KDNReadRTF.h"
+#include "foundation/KDNErrors.h"
 #include "foundation/KDNMemoryBudget.h"
+#include "layout/KDNImportDoc.h"
 #include "layout/KDNLogEditor.h"
+#include "model/KDNLogParas.h"
+#include "rtl/Streams.h"
 #include "rtl/Unicode.h"
 
 namespace kdn {
@@ -93,7 +105,10 @@ std::string Repeat(const std::string &AText, size_t ACount) {
   return out;
 }
 
-constexpr size_t kParagraphs = 2000000;  // gigabytes as a document; the budget below is 96 MB
+// Several hundred megabytes as a model (more under the sanitizers); the budget is 24 MB.
+constexpr size_t kParagraphs = 150000;
+constexpr int64_t kBudget = int64_t{24} << 20;
+const std::string kOverBudget = "The document needs more memory than the limit of 24 MB allows";
 
 std::string DocxOfEmptyParagraphs() {
   return Zip({{"[Content_Types].xml",
@@ -131,7 +146,7 @@ struct LoadBudgetTest : ::testing::Test {
   fs::path Dir;
   void SetUp() override {
     Dir = test::FreshTestFolder("quorvel-budget-");
-    KDNSetMemoryBudget(96 << 20);
+    KDNSetMemoryBudget(kBudget);
   }
   void TearDown() override {
     KDNSetMemoryBudget(0);
@@ -156,12 +171,79 @@ TEST_F(LoadBudgetTest, AnOversizedDocumentEndsTheLoadNamingTheFile) {
     TQuorvelCore core;
     core.Editor()->SetPlainText(u"before");
     const std::string message = test::ThrownMessage([&] { core.LoadFromFile(UTF8ToString(file.string())); });
-    EXPECT_EQ(message, "The document needs more memory than the limit of 96 MB allows: " + file.string());
+    EXPECT_EQ(message, kOverBudget + ": " + file.string());
     // What the load built is gone, and the next load works.
     EXPECT_EQ(core.Editor()->GetPlainText(), u"");
     std::ofstream(Dir / "fine.rtf", std::ios::binary) << "{\\rtf1 fine}";
     core.LoadFromFile(UTF8ToString((Dir / "fine.rtf").string()));
     EXPECT_EQ(core.Editor()->GetPlainText(), u"fine");
+  }
+}
+
+// A program that calls a reader itself is held to the budget as well: through a file (the message
+// names it) and through a stream, and the editor takes the next load.
+TEST_F(LoadBudgetTest, AReadersOwnEntryPointsHoldTheBudget) {
+  using TLoad = std::function<void(TKDNLogDocEditor *, const String &)>;
+  auto fromStream = [](const String &AFile, const std::function<void(TStream *)> &ARead) {
+    TFileStream stream(AFile, fmOpenRead);
+    ARead(&stream);
+  };
+  const std::string docx = DocxOfEmptyParagraphs(), odt = OdtOfEmptyParagraphs();
+  const std::string rtf = "{\\rtf1\\ansi " + Repeat("\\par ", kParagraphs) + "}";
+  const std::string html = "<html><body>" + Repeat("<p></p>", kParagraphs) + "</body></html>";
+  const std::string text = Repeat("\r\n", kParagraphs);
+  const struct {
+    const char *Name;
+    const std::string &Bytes;
+    bool NamesFile;
+    TLoad Load;
+  } cases[] = {
+      {"docx file", docx, true, [](TKDNLogDocEditor *d, const String &f) { TKDNReadDOCX(d).LoadFromFile(f); }},
+      {"docx stream", docx, false,
+       [&](TKDNLogDocEditor *d, const String &f) {
+         fromStream(f, [d](TStream *s) { TKDNReadDOCX(d).LoadFromStream(s); });
+       }},
+      {"odt file", odt, true, [](TKDNLogDocEditor *d, const String &f) { TKDNReadODT(d).LoadFromFile(f); }},
+      {"odt stream", odt, false,
+       [&](TKDNLogDocEditor *d, const String &f) {
+         fromStream(f, [d](TStream *s) { TKDNReadODT(d).LoadFromStream(s); });
+       }},
+      {"rtf file", rtf, true, [](TKDNLogDocEditor *d, const String &f) { TKDNReadRTF(d).LoadFromFile(f); }},
+      {"rtf file into a list", rtf, true,
+       [](TKDNLogDocEditor *d, const String &f) { TKDNReadRTF(d).LoadFromFile(f, d->Paras()); }},
+      {"rtf stream", rtf, false,
+       [&](TKDNLogDocEditor *d, const String &f) {
+         fromStream(f, [d](TStream *s) { TKDNReadRTF(d).LoadFromStream(s, false); });
+       }},
+      {"rtf stream appended", rtf, false,
+       [&](TKDNLogDocEditor *d, const String &f) {
+         fromStream(f, [d](TStream *s) { TKDNReadRTF(d).LoadFromStream(s, d->Paras(), true); });
+       }},
+      {"html file", html, true, [](TKDNLogDocEditor *d, const String &f) { TKDNReadHTML(d).LoadFromFile(f); }},
+      {"html stream", html, false,
+       [&](TKDNLogDocEditor *d, const String &f) {
+         fromStream(f, [d](TStream *s) { TKDNReadHTML(d).LoadFromStream(s, false); });
+       }},
+      {"text file", text, true, [](TKDNLogDocEditor *d, const String &f) { TKDNImportText(d).LoadFromFile(f); }},
+      {"text stream appended", text, false,
+       [&](TKDNLogDocEditor *d, const String &f) {
+         fromStream(f, [d](TStream *s) { TKDNImportText(d).LoadFromStream(s, d->Paras(), true); });
+       }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const fs::path file = Dir / "bomb";
+    std::ofstream(file, std::ios::binary) << c.Bytes;
+    TKDNErrorManager errors;
+    auto doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &errors, nullptr);
+    const String name = UTF8ToString(file.string());
+    const std::string message = test::ThrownMessage([&] { c.Load(doc.get(), name); });
+    EXPECT_EQ(message, kOverBudget + (c.NamesFile ? ": " + file.string() : "."));
+    // The budget of one load does not stay with the next.
+    doc->Clear();
+    std::ofstream(file, std::ios::binary) << "{\\rtf1 fine}";
+    TKDNReadRTF(doc.get()).LoadFromFile(name);
+    EXPECT_EQ(doc->GetPlainText(), u"fine");
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "doc/KDNDOCTypes.h"
 #include "doc/KDNReadDOC.h"
 #include "foundation/KDNErrors.h"
+#include "foundation/KDNMemoryBudget.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
@@ -61,6 +63,38 @@ TEST(ReadDOC, ParagraphsEndAtTheirMarksWhichLeaveTheText) {
   EXPECT_EQ(l.Text(1), "World");
   // The second piece (a note, say) comes after the main text.
   EXPECT_EQ(l.Text(2), "Foot");
+}
+
+// A file of a few hundred kilobytes holds hundreds of thousands of paragraph marks: a load
+// through the reader's own entry points is held to the memory budget (a small one here, so that
+// a load it does not hold ends within seconds and fails), and the file's name is in the message.
+TEST(ReadDOC, ALoadOfTooManyParagraphsEndsWithTheBudgetsError) {
+  TDocBuilder b;
+  b.Pieces = {{std::u16string(150000, u'\r'), true}};
+  const std::vector<uint8_t> bytes = b.Bytes();
+  const std::filesystem::path dir = test::FreshTestFolder("quorvel-doc-budget-");
+  const std::filesystem::path file = dir / "marks.doc";
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  KDNSetMemoryBudget(int64_t{24} << 20);
+  for (const bool fromFile : {true, false}) {
+    SCOPED_TRACE(fromFile ? "file" : "stream");
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadDOC reader(&doc);
+    const std::string message = ThrownMessage([&] {
+      if (fromFile) {
+        reader.LoadFromFile(UTF8ToString(file.string()));
+      } else {
+        TBytesStream s(bytes);
+        reader.LoadFromStream(&s);
+      }
+    });
+    EXPECT_EQ(message, "The document needs more memory than the limit of 24 MB allows" +
+                           (fromFile ? ": " + file.string() : std::string(".")));
+  }
+  KDNSetMemoryBudget(0);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(ReadDOC, ControlCharactersAndFields) {
