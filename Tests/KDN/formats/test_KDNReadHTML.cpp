@@ -622,7 +622,8 @@ TEST_F(ReadHTML, ListItemsCarryOneLabelEach) {
       {"<ol start=\"x\"><li>a</li></ol><ol start=\"-4\"><li>b</li></ol>", "1.\ta|1.\tb|"},
       // Items whose end tags are left out: the next item and the list's end close them.
       {"<ol><li>a<li>b<li><h1>c</h1>\n</ol><p>after</p>", "1.\ta|2.\tb|3.\tc|after|"},
-      {"<ul><li>a<ul><li>in</ul><li>b</ul>", "\xE2\x80\xA2\ta|\xE2\x80\xA2\tin|\xE2\x80\xA2\tb|"},
+      // A list in an item is the next level of its list, with that level's bullet.
+      {"<ul><li>a<ul><li>in</ul><li>b</ul>", "\xE2\x80\xA2\ta|\xE2\x97\xA6\tin|\xE2\x80\xA2\tb|"},
       // After a nested list, the outer list numbers on.
       {"<ol><li>one<ol type=a><li>x<li>y</ol><li>two</ol>", "1.\tone|a.\tx|b.\ty|2.\ttwo|"},
   };
