@@ -383,6 +383,7 @@ void TKDNReadHTML::ReadBody(TXsbHtmlDOMNode *ABody, bool AAppend) {
   FListDepth = 0;
   FNoteMarks.clear();
   FNotesKind = -1;
+  FBodyNode = ABody;
   doc->BeginUpdate();
   struct EndUpdate {
     TKDNLogDocEditor *d;
@@ -864,7 +865,8 @@ bool TKDNReadHTML::EnterNotes(TFrame &f, TXsbHtmlDOMNode *ANode) {
   const bool endnotes = ANode->HasClass("endnotes");
   if (!endnotes && !ANode->HasClass("footnotes")) return false;
   TXsbHtmlDOMNode *parent = ANode->Parent();
-  if (FNotesKind >= 0 || FParas != Doc()->Paras() || Doc()->ParentDoc() || !parent || parent->FHtmlTag != kdtBODY)
+  if (FNotesKind >= 0 || FParas != Doc()->Paras() || Doc()->ParentDoc() || !parent ||
+      (parent != FBodyNode && parent->FHtmlTag != kdtBODY))
     return false;
   TKDNLogDocEditor *sub = endnotes ? Doc()->Endnotes() : Doc()->Footnotes();
   TKDNFootnotesList *list = endnotes ? Doc()->EndnotesList() : Doc()->FootnotesList();
@@ -902,6 +904,8 @@ bool TKDNReadHTML::EnterNoteMark(TFrame &f, TXsbHtmlDOMNode *ANode) {
     return false;
   const bool inNotes = FNotesKind == (endnote ? 1 : 0);
   if (ref != inNotes || (!inNotes && FNoteMarks.count({endnote, number}))) return false;
+  // A note starts in the notes' own paragraphs, not in a table among them.
+  if (inNotes && FTableStack.Count() > 0) return false;
   TKDNFootnotesList *list = endnote ? Doc()->EndnotesList() : Doc()->FootnotesList();
   if (!list) return false;
   Save();

@@ -217,7 +217,8 @@ class TKDNReadHTML : public TKDNImportDoc {
     TKDNNumberingStyleType Style;
   };
   std::map<std::pair<bool, int>, TNoteMark> FNoteMarks;
-  int FNotesKind = -1;  // inside the page's footnotes (0) or endnotes (1), else -1
+  int FNotesKind = -1;                   // inside the page's footnotes (0) or endnotes (1), else -1
+  TXsbHtmlDOMNode *FBodyNode = nullptr;  // the element whose children are the page's body
 };
 
 }  // namespace kdn

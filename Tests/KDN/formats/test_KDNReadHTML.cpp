@@ -635,6 +635,43 @@ TEST_F(ReadHTML, ListItemsCarryOneLabelEach) {
   }
 }
 
+// A page's notes: a block of footnotes or endnotes (a child of the body) whose notes each start
+// with a mark linked to the mark in the text. Marks and blocks that do not fit together stay text.
+TEST_F(ReadHTML, NoteBlocksBecomeTheDocumentsNotes) {
+  struct TCase {
+    const char *Html;
+    const char *Text;  // the body's text save, a paragraph a line ("|")
+    int Footnotes;
+  };
+  const TCase cases[] = {
+      {"<p>a<a name=fnote1 href=\"#fnoteRef1\"><sup>1</sup></a> b</p><hr class=HR33><div class=footnotes>\n"
+       "<p><a name=fnoteRef1 href=\"#fnote1\"><sup>1</sup></a>note</p></div>",
+       "a1 b|", 1},
+      // A mark whose note the page does not hold still marks a note.
+      {"<p>a<a name=fnote1 href=\"#fnoteRef1\">1</a></p>", "a1|", 1},
+      // Anchors that do not point at each other are anchors.
+      {"<p>a<a name=fnote1 href=\"#fnoteRef2\">1</a></p>", "a1|", 0},
+      {"<p>a<a name=fnoteRef1 href=\"#fnote1\">1</a></p>", "a1|", 0},
+      // A note does not start in a table among the notes; a block that is no child of the body is
+      // text of the page.
+      {"<div class=footnotes><table><tr><td><a name=fnoteRef1 href=\"#fnote1\">1</a>n</td></tr></table></div>", "|", 0},
+      {"<div><div class=footnotes><p>x</p></div></div>", "x|", 0},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Html);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    const std::string html = c.Html;
+    TBytesStream in(TBytes(html.begin(), html.end()));
+    TKDNReadHTML(&doc).LoadFromStream(&in, false);
+    std::string text = StringToUTF8(doc.GetFileText());
+    for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, "|");
+    EXPECT_EQ(text, c.Text);
+    EXPECT_EQ(doc.FootnotesList()->Count(), c.Footnotes);
+    (void)doc.Footnotes()->GetFileText();
+  }
+}
+
 // End tags that close nothing open (a second "</li>", a list's end tag after it) leave the body
 // open: the rest of the page is still read.
 TEST_F(ReadHTML, StrayEndTagsKeepTheRestOfThePage) {
