@@ -384,6 +384,7 @@ void TKDNReadHTML::ReadBody(TXsbHtmlDOMNode *ABody, bool AAppend) {
   FNoteMarks.clear();
   FNotesKind = -1;
   FBodyNode = ABody;
+  FBoxPara = nullptr;
   doc->BeginUpdate();
   struct EndUpdate {
     TKDNLogDocEditor *d;
@@ -957,6 +958,55 @@ void TKDNReadHTML::FinishNotes() {
   FNoteMarks.clear();
 }
 
+bool TKDNReadHTML::EnterTextBox(TFrame &f, TXsbHtmlDOMNode *ANode) {
+  if (FTableStack.Count() > 0 || FNotesKind >= 0 || FParas != Doc()->Paras() || Doc()->ParentDoc() ||
+      FOptions.Contains(arhoIgnoreAbsoluteElements))
+    return false;
+  // Only the table's own style places it: a style sheet that places every table makes no boxes.
+  std::string style = LowerA(AttrValue(ANode, kdaStyle));
+  style.erase(std::remove_if(style.begin(), style.end(), [](char c) { return c == ' ' || c == '\t'; }), style.end());
+  if (style.find("position:absolute") == std::string::npos) return false;
+  TKDNHtmlCSSValues box;
+  FCascade.Collect(ANode, BaseSize(), box);
+  if (!box.Absolute) return false;
+  Flush();
+  // A box stands before the paragraph that holds it: that paragraph is made now and filled by the
+  // block that follows.
+  TKDNLogParas *d = Dest();
+  TKDNLogPara *anchor = nullptr;
+  if (FAddParaOnCR || d->Empty() || d->_Last()->Type_() != alptPara) {
+    anchor = AddPara();
+    FBoxPara = anchor;
+  } else {
+    anchor = CurrentPara();
+  }
+  TKDNGraphicShape *shape = anchor->AddTextBox();
+  TKDNGrTextBox *text = shape ? shape->TextBox() : nullptr;
+  auto *sub = text ? dynamic_cast<TKDNLogDocEditor *>(text->Owner()) : nullptr;
+  if (!sub) return false;
+  if (box.HasMargin[0]) shape->FPosLeft = box.Margin[0];
+  if (box.HasMargin[1]) shape->FPosTop = box.Margin[1];
+  if (box.HasWidth && !box.WidthPercent && box.Width > 0) shape->FWidth = box.Width;
+  if (box.HasHeight && box.Height > 0) shape->FHeight = box.Height;
+  // The box's rows and cells are its frame, its text is the box's: read into the box's own
+  // paragraphs, as blocks.
+  Save();
+  f.Saved = true;
+  f.Block = true;
+  TKDNLogParas *list = sub->Paras();
+  if (HoldsOnlyEmptyPara(list)) list->Clear();
+  f.HasParas = true;
+  f.SavedParas = FParas;
+  std::swap(f.SavedTables, FTableStack);
+  f.SavedListLast = FListLast;
+  f.SavedListOpen = FListOpen;
+  FListLast = nullptr;
+  FListOpen = false;
+  FParas = list;
+  FAddParaOnCR = false;
+  return true;
+}
+
 // Tables, rows and cells; rows and cells outside a table are read as blocks.
 void TKDNReadHTML::EnterTable(std::vector<TFrame> &AStack, TXsbHtmlDOMNode *ANode) {
   TFrame &f = AStack.back();
@@ -966,6 +1016,7 @@ void TKDNReadHTML::EnterTable(std::vector<TFrame> &AStack, TXsbHtmlDOMNode *ANod
   const bool tableOpen = FTableStack.Count() > 0 && !(within && within->FFlatTable);
   switch (ANode->FHtmlTag) {
     case kdtTABLE:
+      if (EnterTextBox(f, ANode)) break;
       if (FTableStack.Count() >= kMaxTableDepth) {
         ANode->FFlatTable = true;
         Save();
@@ -1286,6 +1337,14 @@ TKDNLogPara *TKDNReadHTML::AddPara() {
     return prev;
   }
   FItemPara = nullptr;
+  if (FBoxPara && prev == FBoxPara && prev->Count() == 0) {
+    FBoxPara = nullptr;
+    FAddParaOnCR = false;
+    if (FCurrPAPX->Count() > 0) prev->AddPAPX()->Assign(FCurrPAPX.get(), nullptr);
+    return prev;
+  }
+  // (The box's own paragraphs come in between.)
+  if (FBoxPara && FBoxPara->Paras() == d) FBoxPara = nullptr;
   TKDNLogPara *p = d->_Add(FCurrPAPX.get());
   // Within a list, a paragraph that is not an item's first one is not numbered: it belongs to the
   // item above it.

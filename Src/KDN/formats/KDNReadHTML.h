@@ -136,6 +136,9 @@ class TKDNReadHTML : public TKDNImportDoc {
   bool EnterNoteMark(TFrame &f, TXsbHtmlDOMNode *ANode);
   // Marks whose note the page did not hold get an empty one.
   void FinishNotes();
+  // A table placed apart from the text (absolutely) is a text box of the paragraph before it;
+  // false when ANode is no such table or no text box can hold it here.
+  bool EnterTextBox(TFrame &f, TXsbHtmlDOMNode *ANode);
   void EnterTable(std::vector<TFrame> &AStack, TXsbHtmlDOMNode *ANode);
   void EnterList(TFrame &f, TXsbHtmlDOMNode *ANode);
   void Begin(TFrame &AFrame, std::vector<TFrame> &AStack);
@@ -219,6 +222,7 @@ class TKDNReadHTML : public TKDNImportDoc {
   std::map<std::pair<bool, int>, TNoteMark> FNoteMarks;
   int FNotesKind = -1;                   // inside the page's footnotes (0) or endnotes (1), else -1
   TXsbHtmlDOMNode *FBodyNode = nullptr;  // the element whose children are the page's body
+  TKDNLogPara *FBoxPara = nullptr;       // a paragraph made for a text box, which the next block fills
 };
 
 }  // namespace kdn

@@ -508,6 +508,18 @@ TEST_F(HtmlWrite, ThePageReadsBackWithTheDocumentsText) {
          Doc->EndnotesList()->Last()->FNumStyle = anstLowerRoman;
        },
        "wordi\r\n"},
+      // Last: the document keeps its text boxes.
+      {"text box",
+       [&] {
+         TKDNGraphicShape *shape = Para(u"before")->AddTextBox();
+         shape->FWidth = 100;
+         shape->FHeight = 50;
+         auto *box = dynamic_cast<TKDNLogDocEditor *>(shape->TextBox()->Owner());
+         box->Paras()->Clear();
+         box->Paras()->AppendPara(u"inside");
+         Para(u"after");
+       },
+       "before\r\nafter\r\n"},
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Name);
@@ -520,6 +532,10 @@ TEST_F(HtmlWrite, ThePageReadsBackWithTheDocumentsText) {
     TBytesStream in(TBytes(html.begin(), html.end()));
     TKDNReadHTML(&back).LoadFromStream(&in, false);
     EXPECT_EQ(StringToUTF8(back.GetFileText()), c.Text) << Body(html);
+    // What stands apart from the text reads back apart from it.
+    ASSERT_EQ(back.TextBoxes()->Count(), Doc->TextBoxes()->Count());
+    for (int i = 0; i < back.TextBoxes()->Count(); ++i)
+      EXPECT_EQ(back.TextBoxes()->Items(i)->GetFileText(), Doc->TextBoxes()->Items(i)->GetFileText());
   }
 }
 

@@ -248,6 +248,8 @@ TEST(HtmlWriteCorpus, EveryDocumentIsWrittenAndReadsBack) {
       // And the notes as the page's notes.
       if (back.FootnotesList()->Count() > 0) backParts.push_back(back.Footnotes()->Paras());
       if (back.EndnotesList()->Count() > 0) backParts.push_back(back.Endnotes()->Paras());
+      // And the text boxes as its text boxes.
+      for (int i = 0; i < back.TextBoxes()->Count(); ++i) backParts.push_back(back.TextBoxes()->Items(i)->Paras());
       for (TKDNLogParas *part : backParts) {
         Count(part, backCounts);
         AppendText(part, backText);
@@ -349,15 +351,14 @@ std::string Quoted(const fs::path &APath) {
 
 // A DOCX saved as a page and read back keeps its text as the text export gives it: list numbers
 // (also of a list that other text interrupts) and bullets by level, note marks (the notes read
-// back as notes), capitals, dropped capitals, and no header or footer in the body.
-// Measured when this test was last tuned: 107 of 112 loadable files (0.955); a floor just under it.
+// back as notes), capitals, dropped capitals, text boxes apart from the text, and no header or
+// footer in the body.
+// Measured when this test was last tuned: 109 of 112 loadable files (0.973); a floor just under it.
 // The files below it, and why:
 //   pandoc-lists_sublist_reset, pandoc-enumerated_headings, poi-Numbering  labels that show the
 //       numbers of higher levels ("1.2.") or a text of their own ("NEW-1-FORMAT", "a)"): a list of
 //       a page shows one number in its level's style
-//   pandoc-image_with_textbox_caption, pandoc-text_in_shape_format  text boxes are placed tables,
-//       whose text reads back as the page's; the text export leaves text boxes out
-constexpr double kDocxTextFloor = 0.95;
+constexpr double kDocxTextFloor = 0.97;
 
 TEST(HtmlWriteCorpus, DocxPagesReadBackWithTheDocumentsText) {
   KDN_REQUIRE_CORPUS();
