@@ -30,13 +30,6 @@ String U(std::string_view AUtf8) {
   return UTF8ToString(AUtf8);
 }
 
-std::string LowerA(std::string_view s) {
-  std::string r(s);
-  for (char &c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return r;
-}
-
 std::string_view TrimA(std::string_view s) {
   while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
   while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
@@ -106,13 +99,13 @@ TKDNHtmlLink::TKDNHtmlLink(const TXsbDOMAttributes &AAttributes) {
         FHref = U(a->FValue);
         break;
       case kdaHreflang:
-        FHrefLang = U(LowerA(a->FValue));
+        FHrefLang = U(LowerCase(a->FValue));
         break;
       case kdaType:
-        FType = U(LowerA(a->FValue));
+        FType = U(LowerCase(a->FValue));
         break;
       case kdaMedia: {
-        std::string v = LowerA(a->FValue);
+        std::string v = LowerCase(a->FValue);
         size_t s = 0;
         while (s < v.size()) {
           size_t e = v.find_first_of(", ", s);
@@ -125,7 +118,7 @@ TKDNHtmlLink::TKDNHtmlLink(const TXsbDOMAttributes &AAttributes) {
         break;
       }
       case kdaRel: {
-        String rel = U(LowerA(a->FValue));
+        String rel = U(LowerCase(a->FValue));
         FRelation = ahlrUnknown;
         for (int r = 0; r < ahlrUnknown; ++r)
           if (rel == KDNHtmlLinkRelationNames[r]) FRelation = static_cast<TKDNHtmlLinkRelation>(r);
@@ -667,7 +660,7 @@ void TKDNReadHTML::EnterCharacter(TFrame &f, TXsbHtmlDOMNode *ANode) {
       if (!FStrictHtml5) {
         if (const TXsbDOMAttribute *c = Attr(ANode, kdaColor))
           FCurrCHPX->SetColor(GetAttrColor(c->FValue, FCurrCHPX->GetColor()));
-        std::string face = LowerA(TrimA(AttrValue(ANode, kdaFace)));
+        std::string face = LowerCase(TrimA(AttrValue(ANode, kdaFace)));
         if (!face.empty()) FCurrCHPX->SetFontName(U(face));
         if (Attr(ANode, kdaSize)) {
           int32_t size = 3;
@@ -1622,7 +1615,7 @@ void TKDNReadHTML::CollectCSSProps(TXsbHtmlDOMNode *ANode) {
 // Attribute values
 
 TKDNPapTextAlign TKDNReadHTML::GetAttrAlign(std::string_view AValue) {
-  std::string v = LowerA(TrimA(AValue));
+  std::string v = LowerCase(TrimA(AValue));
   if (v == "right") return kdptaRight;
   if (v == "center") return kdptaCenter;
   if (v == "justify") return kdptaJustify;
@@ -1632,7 +1625,7 @@ TKDNPapTextAlign TKDNReadHTML::GetAttrAlign(std::string_view AValue) {
 uint32_t TKDNReadHTML::GetAttrColor(std::string_view AValue, uint32_t ADefault) {
   std::string_view v = TrimA(AValue);
   if (v.empty()) return ADefault;
-  if (v.size() >= 4 && LowerA(v.substr(0, 4)) == "rgb(") return RGBStrToColor(U(v)) & 0xFFFFFF;
+  if (v.size() >= 4 && LowerCase(v.substr(0, 4)) == "rgb(") return RGBStrToColor(U(v)) & 0xFFFFFF;
   if (v[0] == '#') {
     std::string_view h = v.substr(1);
     if (h.empty() || h.size() > 8) return ADefault;
@@ -1803,7 +1796,7 @@ void TKDNReadHTML::DoTD(TXsbHtmlDOMNode *ANode) {
           break;
         case kdaValign:
           if (!va) {
-            std::string v = LowerA(TrimA(a->FValue));
+            std::string v = LowerCase(TrimA(a->FValue));
             if (v == "top") cell->FAlignVert = atcavTop;
             if (v == "middle") cell->FAlignVert = atcavCenter;
             if (v == "bottom" || v == "baseline") cell->FAlignVert = atcavBottom;

@@ -11,8 +11,7 @@
 #include "foundation/KDNFramework.h"
 #include "foundation/KDNGraphicTypes.h"
 #include "foundation/KDNSafeFile.h"
-#include "gdi/KDNCanvasLinux.h"
-#include "gdi/KDNMetafileLinux.h"
+#include "gdi/KDNPicturePNG.h"
 #include "layout/KDNListLabels.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
@@ -51,58 +50,6 @@ String IntText(Integer AValue) {
 // A picture kind every browser shows as it is.
 bool BrowserShows(TKDNPictureType AType) {
   return AType == aptBMP || AType == aptJPG || AType == aptPNG || AType == aptGIF;
-}
-
-// A metafile played into a bitmap of its frame's size (else ASize, points) at the screen's 96
-// pixels per inch; nullptr when it cannot be played.
-std::unique_ptr<TKDNBitmap> PlayMetafile(TMemoryStream *AData, double AWidth, double AHeight) {
-  std::unique_ptr<TKDNMetafile> mf = KDNCreate<TKDNMetafile>();
-  AData->SetPosition(0);
-  mf->LoadFromStream(AData);
-  auto *player = dynamic_cast<TKDNMetafileLinux *>(mf.get());
-  if (!player) return nullptr;
-  const double w = player->FrameWidth() > 0 ? player->FrameWidth() : AWidth;
-  const double h = player->FrameHeight() > 0 ? player->FrameHeight() : AHeight;
-  // A page picture needs no more than this many pixels a side.
-  static constexpr double MaxSide = 4000;
-  const auto side = [](double APoints) {
-    return static_cast<Integer>(std::clamp(static_cast<double>(Round(APoints * 96 / 72)), 1.0, MaxSide));
-  };
-  if (!(w > 0) || !(h > 0)) return nullptr;
-  std::unique_ptr<TKDNBitmap> bmp = KDNCreate<TKDNBitmap>();
-  bmp->SetPixSize(side(w), side(h));
-  TKDNCanvasLinux canvas;
-  canvas.Attach(reinterpret_cast<cairo_t *>(bmp->GetDC()));
-  const bool played = player->Play(canvas, 0, 0, bmp->GetPixWidth(), bmp->GetPixHeight());
-  canvas.Attach(nullptr);
-  return played ? std::move(bmp) : nullptr;
-}
-
-// The bytes of a picture of a kind no browser shows (metafiles, TIFF, raw) drawn into PNG; empty
-// when it cannot be drawn. ASize is the picture's size in points, for a metafile without a frame.
-std::unique_ptr<TMemoryStream> ToPNG(TMemoryStream *AData, TKDNPictureType AType, TKDNBitmap *ABitmap,
-                                     double AWidth = 0, double AHeight = 0) {
-  auto png = std::make_unique<TMemoryStream>();
-  try {
-    std::unique_ptr<TKDNBitmap> own;
-    TKDNBitmap *bmp = ABitmap;
-    if (AData && AData->Size() > 0 && (AType == aptEMF || AType == aptWMF)) {
-      own = PlayMetafile(AData, AWidth, AHeight);
-      bmp = own.get();
-    } else if (AData && AData->Size() > 0) {
-      own = KDNCreate<TKDNBitmap>();
-      const Int64 pos = AData->Position();
-      AData->SetPosition(0);
-      own->LoadFromStream(AData, AType);
-      AData->SetPosition(pos);
-      bmp = own.get();
-    }
-    if (!bmp || bmp->GetPixWidth() <= 0 || bmp->GetPixHeight() <= 0) return nullptr;
-    bmp->SaveToStream(png.get(), aptPNG);
-  } catch (const Exception &) {
-    return nullptr;
-  }
-  return png->Size() > 0 ? std::move(png) : nullptr;
 }
 
 bool IsAbsolutePath(const String &APath) {
@@ -731,7 +678,7 @@ void TKDNWriteHTML::DoGraphic(TKDNGraphicObj *AGraphic) {
     size_t size = static_cast<size_t>(data->Size());
     std::unique_ptr<TMemoryStream> png;
     if (!BrowserShows(picture->OrigType()) &&
-        (png = ToPNG(data, picture->OrigType(), nullptr, AGraphic->FWidth, AGraphic->FHeight))) {
+        (png = KDNPictureToPNG(data, picture->OrigType(), nullptr, AGraphic->FWidth, AGraphic->FHeight))) {
       ext = u"png";
       bytes = static_cast<const uint8_t *>(png->Memory());
       size = static_cast<size_t>(png->Size());
@@ -795,7 +742,7 @@ void TKDNWriteHTML::DoPicture(TKDNCharRunPicture *ARun) {
   const uint8_t *bytes = data ? static_cast<const uint8_t *>(data->Memory()) : nullptr;
   size_t size = data ? static_cast<size_t>(data->Size()) : 0;
   std::unique_ptr<TMemoryStream> png;
-  if ((!BrowserShows(type) || size == 0) && (png = ToPNG(size > 0 ? data : nullptr, type, ARun->Bitmap()))) {
+  if ((!BrowserShows(type) || size == 0) && (png = KDNPictureToPNG(size > 0 ? data : nullptr, type, ARun->Bitmap()))) {
     type = aptPNG;
     bytes = static_cast<const uint8_t *>(png->Memory());
     size = static_cast<size_t>(png->Size());

@@ -17,7 +17,7 @@
 
 #include "DocxReadFixture.h"
 #include "TestSupport.h"
-#include "docx/KDNZip5.h"
+#include "foundation/KDNZip5.h"
 #include "model/KDNDocProps.h"
 #include "rtl/DateUtils.h"
 

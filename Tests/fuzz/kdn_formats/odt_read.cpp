@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "docx/KDNReadWriteZIP5.h"
 #include "formats/KDNReadODT.h"
 #include "foundation/KDNErrors.h"
+#include "foundation/KDNReadWriteZIP5.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocData.h"
 #include "rtl/Exception.h"
