@@ -956,7 +956,7 @@ bool TKDNReadHTML::EnterTextBox(TFrame &f, TXsbHtmlDOMNode *ANode) {
       FOptions.Contains(arhoIgnoreAbsoluteElements))
     return false;
   // Only the table's own style places it: a style sheet that places every table makes no boxes.
-  std::string style = LowerA(AttrValue(ANode, kdaStyle));
+  std::string style = LowerCase(AttrValue(ANode, kdaStyle));
   style.erase(std::remove_if(style.begin(), style.end(), [](char c) { return c == ' ' || c == '\t'; }), style.end());
   if (style.find("position:absolute") == std::string::npos) return false;
   TKDNHtmlCSSValues box;
