@@ -310,6 +310,7 @@ void MapFont(const TProps &AProps, double ABaseSize, TKDNHtmlCSSValues &V) {
     V.Color = c;
   }
   if (const TKdCSSPropValue *v = AProps[kdcpTEXT_TRANSFORM]) V.AllCaps = v->ValUnit == kdcvUPPERCASE;
+  if (const TKdCSSPropValue *v = AProps[kdcpFONT_VARIANT]) V.SmallCaps = v->ValUnit == kdcvSMALL_CAPS;
 }
 
 // The paragraph properties: alignment, margins, first-line indent, line height.

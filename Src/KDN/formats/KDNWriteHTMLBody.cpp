@@ -132,6 +132,14 @@ void TKDNWriteHTML::DoParas(TKDNLogParas *AParas, bool AInCell, TKDNGraphicRotat
         columns = true;
       }
     }
+    // A dropped capital (in the text or in the margin) is a framed paragraph of its own that the
+    // page shows as the start of the next paragraph.
+    const Integer drop = para->Frame() ? para->Frame()->DropCap() : 0;
+    if ((drop == 1 || drop == 2) && i + 1 < AParas->Count() && AParas->Items(i + 1)->Type_() == alptPara) {
+      FDropCap = para;
+      ++i;
+      continue;
+    }
     TKDNNumbering *level = LevelOf(para);
     if (!level) {
       DoPara(para, AInCell, AShape);
@@ -163,7 +171,9 @@ double TKDNWriteHTML::OpenItem(TKDNLogPara *APara, const TKDNNumbering *ALevel) 
 }
 
 void TKDNWriteHTML::DoNumberingBullet(TKDNLogParas *AParas, int &AIndex, bool AInCell) {
-  const String &text = LevelOf(AParas->Items(AIndex))->FText;
+  const TKDNNumbering *first = LevelOf(AParas->Items(AIndex));
+  const Integer depth = first->FLevel;
+  const String &text = first->FText;
   const char *type = "disc";
   if (text.empty())
     type = "none";
@@ -173,14 +183,37 @@ void TKDNWriteHTML::DoNumberingBullet(TKDNLogParas *AParas, int &AIndex, bool AI
     type = "square";
   WAttrStyle(std::string("list-style-type: ") + type + ";");
   WTagCR("ul");
-  const double outer = FListLeft;
-  FListLeft = outer + ListIndent;
+  const double outer = FListLeft, items = outer + ListIndent;
+  FListLeft = items;
+  // A deeper level is a list inside the item before it, as in a numbered list, so that the page
+  // keeps the levels (and the bullet each level shows).
+  bool itemOpen = false;
   while (AIndex < AParas->Count()) {
     TKDNNumbering *level = LevelOf(AParas->Items(AIndex));
-    if (!level || level->FStyle != anstBullet) break;
-    DoNumberingItem(static_cast<TKDNLogPara *>(AParas->Items(AIndex)), AInCell);
+    if (!level || level->FLevel < depth) break;
+    if (level->FLevel > depth) {
+      if (!itemOpen) {
+        WAttrStyle("list-style-type: none;");
+        WTagCR("li");
+        FListLeft = items;
+        itemOpen = true;
+      }
+      if (level->FStyle == anstBullet)
+        DoNumberingBullet(AParas, AIndex, AInCell);
+      else
+        DoNumberingNum(AParas, AIndex, AInCell);
+      continue;
+    }
+    if (level->FStyle != anstBullet) break;
+    if (itemOpen) WEndTagCR("li");
+    auto *para = static_cast<TKDNLogPara *>(AParas->Items(AIndex));
+    FListLeft = items;
+    FListLeft = OpenItem(para, level);
+    DoPara(para, AInCell, nullptr);
+    itemOpen = true;
     ++AIndex;
   }
+  if (itemOpen) WEndTagCR("li");
   FListLeft = outer;
   WEndTagCR("ul");
 }
@@ -239,12 +272,15 @@ void TKDNWriteHTML::DoNumberingNum(TKDNLogParas *AParas, int &AIndex, bool AInCe
   while (AIndex < AParas->Count()) {
     TKDNNumbering *level = LevelOf(AParas->Items(AIndex));
     if (!level || level->FLevel < depth) break;
-    if (level->FLevel > depth && level->FStyle != anstBullet) {
+    if (level->FLevel > depth) {
       openForInner();
-      DoNumberingNum(AParas, AIndex, AInCell);
+      if (level->FStyle == anstBullet)
+        DoNumberingBullet(AParas, AIndex, AInCell);
+      else
+        DoNumberingNum(AParas, AIndex, AInCell);
     } else if (level->FStyle == anstBullet && !(firstItem && first->FStyle == anstBullet)) {
-      openForInner();
-      DoNumberingBullet(AParas, AIndex, AInCell);
+      // Bullets at this level are a list beside this one, which goes on from its number after them.
+      break;
     } else {
       if (itemOpen) WEndTagCR("li");
       auto *para = static_cast<TKDNLogPara *>(AParas->Items(AIndex));
@@ -305,6 +341,15 @@ void TKDNWriteHTML::DoPara(TKDNLogPara *APara, bool AInCell, TKDNGraphicRotate *
     WAttrStyle(style.AsStringProps());
   }
   WTag("p");
+  if (TKDNLogPara *drop = FDropCap) {
+    FDropCap = nullptr;
+    WAttrStyle("float: left;");
+    WTag("span");
+    for (int r = 0; r < drop->Count(); ++r) DoCharRun(drop, drop->Items(r), AShape);
+    EndTabSpan(false);
+    WEndTag("span");
+    FTabIndex = 0;
+  }
   if (TKDNGraphicObjList *graphics = APara->Graphics())
     for (int g = 0; g < graphics->Count(); ++g) DoGraphic(graphics->Items(g));
   bool skipRuns = false;
