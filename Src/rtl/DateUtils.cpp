@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "rtl/SysUtils.h"
+#include "rtl/Unicode.h"
 
 namespace kdn {
 
@@ -38,12 +39,8 @@ TDateTime SystemNow(bool utc) {
   return d;
 }
 
-String Ascii(std::string_view s) {
-  return String(s.begin(), s.end());
-}
-
 String Num(int v, int width) {
-  String s = Ascii(std::to_string(v));
+  String s = Latin1ToString(std::to_string(v));
   if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<size_t>(width) - s.size(), u'0');
   return s;
 }
@@ -207,12 +204,6 @@ bool SplitNumbers(StringView s, Char sep, std::vector<int> &nums, std::vector<in
     if (s[i] != sep) return false;
     ++i;
   }
-}
-
-StringView TrimView(StringView s) {
-  while (!s.empty() && s.front() <= u' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() <= u' ') s.remove_suffix(1);
-  return s;
 }
 
 }  // namespace

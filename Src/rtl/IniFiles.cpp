@@ -7,12 +7,6 @@ namespace kdn {
 
 namespace {
 
-StringView TrimView(StringView s) {
-  while (!s.empty() && s.front() <= u' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() <= u' ') s.remove_suffix(1);
-  return s;
-}
-
 // The name of a "[name]" line, or false.
 bool SectionName(StringView line, StringView &name) {
   StringView t = TrimView(line);

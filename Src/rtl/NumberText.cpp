@@ -24,10 +24,6 @@ TVarRec::TVarRec(const std::string &v) : FKind(vtString), FString(UTF8ToString(v
 
 namespace {
 
-String Ascii(std::string_view s) {
-  return String(s.begin(), s.end());
-}
-
 // ---- Decimal digits of a double: value = 0.D1D2D3... x 10^Exp; no trailing zeros; empty = 0.
 
 struct TDigits {
@@ -122,7 +118,7 @@ String ExponentText(TDigits r, int precision, int expDigits, Char decimal) {
   int e = r.IsZero() ? 0 : r.Exp - 1;
   s.push_back(u'E');
   s.push_back(e < 0 ? u'-' : u'+');
-  String num = Ascii(std::to_string(std::abs(e)));
+  String num = Latin1ToString(std::to_string(std::abs(e)));
   if (static_cast<int>(num.size()) < expDigits) num.insert(0, static_cast<size_t>(expDigits) - num.size(), u'0');
   return (r.Negative ? u"-" : u"") + s + num;
 }
@@ -141,24 +137,24 @@ String GeneralText(double v, int precision, Char decimal) {
     s.push_back(static_cast<Char>(r.D[0]));
     if (n > 1) {
       s.push_back(decimal);
-      s += Ascii(r.D.substr(1));
+      s += Latin1ToString(r.D.substr(1));
     }
     s.push_back(u'E');
     if (e < 0) s.push_back(u'-');
-    s += Ascii(std::to_string(std::abs(e)));
+    s += Latin1ToString(std::to_string(std::abs(e)));
     return s;
   }
   if (r.Exp <= 0) {
     s += u'0';
     s.push_back(decimal);
     s.append(static_cast<size_t>(-r.Exp), u'0');
-    s += Ascii(r.D);
+    s += Latin1ToString(r.D);
     return s;
   }
   for (int i = 0; i < r.Exp; ++i) s.push_back(static_cast<Char>(DigitAt(r, i)));
   if (n > r.Exp) {
     s.push_back(decimal);
-    s += Ascii(r.D.substr(static_cast<size_t>(r.Exp)));
+    s += Latin1ToString(r.D.substr(static_cast<size_t>(r.Exp)));
   }
   return s;
 }
@@ -400,7 +396,7 @@ String FormatSection(StringView sec, double v, bool withSign, const TFormatSetti
         out.push_back(u'-');
       else if (sec[i + 1] == u'+')
         out.push_back(u'+');
-      String num = Ascii(std::to_string(std::abs(exponent)));
+      String num = Latin1ToString(std::to_string(std::abs(exponent)));
       if (static_cast<int>(num.size()) < expDigits) num.insert(0, static_cast<size_t>(expDigits) - num.size(), u'0');
       out += num;
       i += 1 + static_cast<size_t>(expDigits);
@@ -535,7 +531,7 @@ double StrToFloatDef(StringView S, double ADefault, const TFormatSettings &AForm
 // ---- Integers
 
 String IntToStr(Int64 AValue) {
-  return Ascii(std::to_string(AValue));
+  return Latin1ToString(std::to_string(AValue));
 }
 
 String IntToHex(uint64_t AValue, int ADigits) {
@@ -753,7 +749,7 @@ String FormatImpl(StringView f, const TVarRec *args, size_t count, const TFormat
         }
         if (precision > static_cast<int>(digits.size()))
           digits.insert(0, static_cast<size_t>(precision) - digits.size(), '0');
-        s = String(negative ? u"-" : u"").append(Ascii(digits));
+        s = String(negative ? u"-" : u"").append(Latin1ToString(digits));
         break;
       }
       case u'X': {

@@ -78,6 +78,12 @@ String Trim(StringView S) {
   return TrimRight(TrimLeft(S));
 }
 
+StringView TrimView(StringView S) {
+  while (!S.empty() && S.front() <= u' ') S.remove_prefix(1);
+  while (!S.empty() && S.back() <= u' ') S.remove_suffix(1);
+  return S;
+}
+
 String TrimLeft(StringView S) {
   size_t i = 0;
   while (i < S.size() && S[i] <= u' ') ++i;

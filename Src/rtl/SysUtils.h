@@ -167,6 +167,8 @@ String AnsiLowerCase(StringView S);
 String Trim(StringView S);
 String TrimLeft(StringView S);
 String TrimRight(StringView S);
+// The same as a view into S, without copying.
+StringView TrimView(StringView S);
 // The 1-based position of ASubStr in S at or after AOffset, 0 when absent.
 int Pos(StringView ASubStr, StringView S, int AOffset = 1);
 // ACount characters from the 1-based AIndex (clipped to the text).

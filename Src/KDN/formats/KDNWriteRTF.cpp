@@ -27,7 +27,7 @@ namespace kdn {
 namespace {
 
 // Output goes to the stream in blocks of about this size.
-constexpr size_t FlushSize = 1 << 16;
+constexpr size_t RtfFlushSize = 1 << 16;
 
 String FontKey(const String &AName) {
   return LowerCase(AName);
@@ -59,7 +59,7 @@ TKDNWriteRTF::~TKDNWriteRTF() = default;
 void TKDNWriteRTF::SaveToStream(TStream *AStream, TKDNLogSelection *ASelection) {
   FStream = AStream;
   FOut.clear();
-  FOut.reserve(FlushSize * 2);
+  FOut.reserve(RtfFlushSize * 2);
   if (!ASelection) {
     DoMainDocument(FDoc->Paras());
   } else {
@@ -527,7 +527,7 @@ void TKDNWriteRTF::WBeginField(const String &AInstr) {
 
 void TKDNWriteRTF::WStrUC(const String &AText) {
   AppendEscaped(FOut, AText);
-  if (FOut.size() >= FlushSize) Flush();
+  if (FOut.size() >= RtfFlushSize) Flush();
 }
 
 void TKDNWriteRTF::WStream(TMemoryStream *AStream) {
@@ -536,7 +536,7 @@ void TKDNWriteRTF::WStream(TMemoryStream *AStream) {
   const size_t size = static_cast<size_t>(AStream->Size());
   // In pieces that fill the buffer to its flush size, two digits a byte.
   for (size_t i = 0; i < size;) {
-    const size_t room = FOut.size() < FlushSize ? (FlushSize - FOut.size() + 1) / 2 : 1;
+    const size_t room = FOut.size() < RtfFlushSize ? (RtfFlushSize - FOut.size() + 1) / 2 : 1;
     const size_t n = std::min(room, size - i);
     const size_t at = FOut.size();
     FOut.resize(at + 2 * n);
@@ -547,7 +547,7 @@ void TKDNWriteRTF::WStream(TMemoryStream *AStream) {
       out[2 * k + 1] = h[1];
     }
     i += n;
-    if (FOut.size() >= FlushSize) Flush();
+    if (FOut.size() >= RtfFlushSize) Flush();
   }
 }
 

@@ -13,7 +13,7 @@ namespace kdn {
 
 namespace {
 
-int CompareTextAscii(StringView a, StringView b) {
+int CompareLookupText(StringView a, StringView b) {
   return CompareText(a, b);
 }
 
@@ -51,7 +51,7 @@ bool NotAbove(const TPruvFormulaValue &item, const TPruvFormulaValue &value) {
     case xfvtError:
       return item.vErr == value.vErr;
     case xfvtString:
-      return CompareTextAscii(item.vStr, value.vStr) <= 0;
+      return CompareLookupText(item.vStr, value.vStr) <= 0;
     default:
       return false;
   }

@@ -67,7 +67,7 @@ int32_t TSpxManager::FindTable(const String &) {
   return -1;
 }
 
-static bool IsDigit(Char c) {
+static bool IsDecimalDigit(Char c) {
   return c >= u'0' && c <= u'9';
 }
 static bool IsUpper(Char c) {
@@ -94,7 +94,7 @@ bool RowStrToRow(StringView S, int32_t &Row) {
   if (i >= S.size()) return false;
   int64_t v = 0;
   for (; i < S.size(); ++i) {
-    if (!IsDigit(S[i])) return false;
+    if (!IsDecimalDigit(S[i])) return false;
     v = v * 10 + (S[i] - u'0');
     if (v > SpxMaxRow + 1) return false;
   }
@@ -110,7 +110,7 @@ bool RefStrToColRow(StringView S, int32_t &Col, int32_t &Row, bool &ColAbs, bool
   // The trailing run of digits is the row.
   size_t end = S.size();
   size_t p = end;
-  while (p > 0 && IsDigit(S[p - 1])) --p;
+  while (p > 0 && IsDecimalDigit(S[p - 1])) --p;
   if (p == end) return false;
   int64_t row = 0;
   for (size_t i = p; i < end; ++i) {

@@ -55,13 +55,6 @@ bool IsBlank(Char C) {
   return C <= u' ';
 }
 
-StringView TrimView(StringView AText) {
-  size_t b = 0, e = AText.size();
-  while (b < e && IsBlank(AText[b])) ++b;
-  while (e > b && IsBlank(AText[e - 1])) --e;
-  return AText.substr(b, e - b);
-}
-
 bool StartsWithIC(StringView AText, StringView APrefix) {
   if (AText.size() < APrefix.size()) return false;
   return LowerCase(AText.substr(0, APrefix.size())) == APrefix;

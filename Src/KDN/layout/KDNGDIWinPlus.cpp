@@ -12,7 +12,7 @@ namespace kdn {
 
 namespace {
 
-constexpr Cardinal kOpaque = 0xFF000000;
+constexpr Cardinal kAlphaOpaque = 0xFF000000;
 
 Cardinal AlphaByte(double AAlpha) {
   return static_cast<Cardinal>(Round(std::clamp(AAlpha, 0.0, 1.0) * 255)) << 24;
@@ -99,7 +99,7 @@ void TKDNGDIPlusWin::SetFont(TKDNFontData *AData, Integer) {
   if (!AData) return;
   FFont = KDNResolveFont(AData->FName, AData->FBold, AData->FItalic);
   FFontSize = AData->FSize;
-  FFontBrush = (AData->FColor & 0xFFFFFF) + kOpaque;
+  FFontBrush = (AData->FColor & 0xFFFFFF) + kAlphaOpaque;
 }
 
 void TKDNGDIPlusWin::Line(const Integer X1, const Integer Y1, const Integer X2, const Integer Y2) {
@@ -341,7 +341,7 @@ void TKDNGDIPlusWin::DrawShape(const Integer X, const Integer Y, double XScale, 
     FPen.Width = 1;
     FPen.Dash = {3, 1};
   } else {
-    SetPen((AShape->FStrokeColor & 0xFFFFFF) + kOpaque,
+    SetPen((AShape->FStrokeColor & 0xFFFFFF) + kAlphaOpaque,
            static_cast<float>(Round(FGDI->PtToPixXF(AShape->FStrokeWeight))), AShape->FLineDashStyle,
            AShape->FLineStyle);
     SetBrush((static_cast<Cardinal>(Round(std::clamp(AShape->FFillAlpha, 0.0, 1.0) * 255)) << 24) +

@@ -136,7 +136,7 @@ void TKDNSelections::UpdateFromRevision(bool ACaretLast) {
 
 namespace {
 
-constexpr Integer KLastRow = 2147483647;
+constexpr Integer KSelLastRow = 2147483647;
 
 TKDNTable *TableOfCell(TKDNTableCell *ACell) {
   return ACell && ACell->Row() ? ACell->Row()->Table() : nullptr;
@@ -221,7 +221,8 @@ void TKDNSelections::CheckForCells() {
       if (!FAnchorCell && LData.Cell1) {
         FCaretPos->SetCell(LData.Cell1);
         FAnchorCell = LData.Cell1;
-        if (TKDNTable *LTable = TableOfCell(FAnchorCell)) LTable->Select(RowOf(FAnchorCell), LCmp <= 0 ? 0 : KLastRow);
+        if (TKDNTable *LTable = TableOfCell(FAnchorCell))
+          LTable->Select(RowOf(FAnchorCell), LCmp <= 0 ? 0 : KSelLastRow);
       }
       break;
     case apcrCellAndParaInSameCell:
@@ -230,7 +231,7 @@ void TKDNSelections::CheckForCells() {
         if (LBefore)
           LTable->Select(0, RowOf(LData.Cell2));
         else
-          LTable->Select(RowOf(LData.Cell2), KLastRow);
+          LTable->Select(RowOf(LData.Cell2), KSelLastRow);
       }
       LLeaveCellMode();
       break;
@@ -252,9 +253,9 @@ void TKDNSelections::CheckForCells() {
       auto *LTable2 = dynamic_cast<TKDNTable *>(LData.ParaItem2);
       if (LCmp <= 0) {
         if (LTable2) LTable2->Select(RowOf(LData.Cell2), 0);
-        if (LTable1) LTable1->Select(RowOf(LData.Cell1), KLastRow);
+        if (LTable1) LTable1->Select(RowOf(LData.Cell1), KSelLastRow);
       } else {
-        if (LTable2) LTable2->Select(RowOf(LData.Cell2), KLastRow);
+        if (LTable2) LTable2->Select(RowOf(LData.Cell2), KSelLastRow);
         if (LTable1) LTable1->Select(RowOf(LData.Cell1), 0);
       }
       LLeaveCellMode();
@@ -576,7 +577,7 @@ void TKDNSelections::TableInsertCol(bool ALeft) {
   else
     FCaretPos->MoveCellNext();
   if (TKDNTableCell *LNew = CaretCell(); LNew && TableOfCell(LNew) == LTable)
-    TableSelect(LTable, LNew->Index(), 0, LNew->Index(), KLastRow);
+    TableSelect(LTable, LNew->Index(), 0, LNew->Index(), KSelLastRow);
 }
 
 void TKDNSelections::TableInsertRow(TKDNTableCell *ACell, bool AAbove) {

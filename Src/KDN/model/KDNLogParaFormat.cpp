@@ -35,7 +35,7 @@ String BulletText(TKDNBulletListStyle AStyle) {
   return String();
 }
 
-bool HasProps(const TKDNCHPX *ACHPX) {
+bool HasCharProps(const TKDNCHPX *ACHPX) {
   return ACHPX && ACHPX->Count() > 0;
 }
 
@@ -96,7 +96,7 @@ void TKDNLogPara::FormatRange(TKDNCHPX *ACHPX, Integer ACharPos1, Integer ACharP
 }
 
 void TKDNLogPara::FormatAll(TKDNCHPX *ACHPX) {
-  if (!HasProps(ACHPX)) return;
+  if (!HasCharProps(ACHPX)) return;
   for (Integer i = 0; i < FCharRuns->Count(); ++i) {
     TKDNCharRun *cr = FCharRuns->GetItems(i);
     cr->AddCHPX()->Merge(ACHPX);
@@ -107,7 +107,7 @@ void TKDNLogPara::FormatAll(TKDNCHPX *ACHPX) {
 }
 
 void TKDNLogPara::FormatAllUncond(TKDNCHPX *ACHPX) {
-  if (!HasProps(ACHPX)) return;
+  if (!HasCharProps(ACHPX)) return;
   for (Integer i = 0; i < FCharRuns->Count(); ++i) {
     TKDNCharRun *cr = FCharRuns->GetItems(i);
     cr->DeleteCHPX();
@@ -118,7 +118,7 @@ void TKDNLogPara::FormatAllUncond(TKDNCHPX *ACHPX) {
 }
 
 void TKDNLogPara::FormatRangeUncond(TKDNCHPX *ACHPX, Integer ACharPos1, Integer ACharPos2) {
-  if (!HasProps(ACHPX)) return;
+  if (!HasCharProps(ACHPX)) return;
   if (!FCharRuns->FindAbsolute(ACharPos1, true) || !FCharRuns->FindAbsolute(ACharPos2, true)) return;
   TKDNCharRun *r1 = MakeInsertionPoint(ACharPos1, false);
   TKDNCharRun *r2 = MakeInsertionPoint(ACharPos2, true);

@@ -18,7 +18,7 @@ namespace kdn {
 
 namespace {
 
-struct Source {
+struct TiffSource {
   const uint8_t *Data;
   toff_t Size;
   toff_t Pos;
@@ -26,7 +26,7 @@ struct Source {
 };
 
 tmsize_t ReadProc(thandle_t h, void *buf, tmsize_t size) {
-  auto *s = static_cast<Source *>(h);
+  auto *s = static_cast<TiffSource *>(h);
   if (size <= 0 || s->Pos >= s->Size) return 0;
   toff_t n = std::min<toff_t>(static_cast<toff_t>(size), s->Size - s->Pos);
   std::memcpy(buf, s->Data + s->Pos, n);
@@ -37,7 +37,7 @@ tmsize_t WriteProc(thandle_t, void *, tmsize_t) {
   return 0;
 }
 toff_t SeekProc(thandle_t h, toff_t off, int whence) {
-  auto *s = static_cast<Source *>(h);
+  auto *s = static_cast<TiffSource *>(h);
   toff_t base = whence == SEEK_CUR ? s->Pos : whence == SEEK_END ? s->Size : 0;
   if (off > static_cast<toff_t>(INT64_MAX) - base) return static_cast<toff_t>(-1);
   s->Pos = base + off;
@@ -47,7 +47,7 @@ int CloseProc(thandle_t) {
   return 0;
 }
 toff_t SizeProc(thandle_t h) {
-  return static_cast<Source *>(h)->Size;
+  return static_cast<TiffSource *>(h)->Size;
 }
 int MapProc(thandle_t, void **, toff_t *) {
   return 0;
@@ -55,7 +55,7 @@ int MapProc(thandle_t, void **, toff_t *) {
 void UnmapProc(thandle_t, void *, toff_t) {}
 
 int OnError(TIFF *, void *user, const char *, const char *fmt, va_list ap) {
-  auto *s = static_cast<Source *>(user);
+  auto *s = static_cast<TiffSource *>(user);
   if (s->Error.empty()) {
     char buf[512];
     std::vsnprintf(buf, sizeof buf, fmt, ap);
@@ -67,7 +67,7 @@ int OnWarning(TIFF *, void *, const char *, const char *, va_list) {
   return 1;
 }
 
-[[noreturn]] void Fail(const Source &s, const char *AFallback) {
+[[noreturn]] void Fail(const TiffSource &s, const char *AFallback) {
   throw Exception("Invalid TIFF picture: " + (s.Error.empty() ? std::string(AFallback) : s.Error));
 }
 
@@ -130,7 +130,7 @@ TKDNRasterImage KDNDecodeTIFF(const uint8_t *AData, size_t ASize) {
       throw Exception("Invalid TIFF picture: " + std::string(e.what()));
     }
   }();
-  Source src{AData, static_cast<toff_t>(ASize), 0, {}};
+  TiffSource src{AData, static_cast<toff_t>(ASize), 0, {}};
   OptionsFree opts{api, api.OpenOptionsAlloc()};
   api.SetErrorHandler(opts.Opts, OnError, &src);
   api.SetWarningHandler(opts.Opts, OnWarning, &src);

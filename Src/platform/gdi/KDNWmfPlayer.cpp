@@ -15,8 +15,8 @@ namespace kdn {
 
 namespace {
 
-constexpr uint32_t PlaceableKey = 0x9AC6CDD7;
-constexpr size_t PlaceableSize = 22;
+constexpr uint32_t WmfPlaceableKey = 0x9AC6CDD7;
+constexpr size_t WmfPlaceableSize = 22;
 constexpr size_t HeaderSize = 18;
 
 [[noreturn]] void Fail(const std::string &AReason) {
@@ -291,7 +291,7 @@ TBytes KDNWmfToEmf(const uint8_t *AData, size_t ASize) {
   size_t pos = 0;
   double width = 0, height = 0;
   int32_t left = 0, top = 0, cx = 0, cy = 0;
-  if (ASize >= PlaceableSize && KDNGetU32LE(AData) == PlaceableKey) {
+  if (ASize >= WmfPlaceableSize && KDNGetU32LE(AData) == WmfPlaceableKey) {
     left = static_cast<int16_t>(KDNGetU16LE(AData + 6));
     top = static_cast<int16_t>(KDNGetU16LE(AData + 8));
     cx = static_cast<int16_t>(KDNGetU16LE(AData + 10)) - left;
@@ -301,7 +301,7 @@ TBytes KDNWmfToEmf(const uint8_t *AData, size_t ASize) {
       width = cx * 96.0 / inch;
       height = cy * 96.0 / inch;
     }
-    pos = PlaceableSize;
+    pos = WmfPlaceableSize;
   }
   if (ASize - pos < HeaderSize) Fail("no WMF header");
   const uint8_t *h = AData + pos;

@@ -13,11 +13,6 @@ TXsbNewFunc G_XsbTxbxContentNew = nullptr;
 
 namespace {
 
-std::string_view LocalOf(std::string_view AName) {
-  size_t colon = AName.rfind(':');
-  return colon == std::string_view::npos ? AName : AName.substr(colon + 1);
-}
-
 // Attributes of an element that the object taking it does not read are not handed to it.
 void SkipAttributesOf(TXsbReadXML *AReader) {
   if (auto *reader = dynamic_cast<TXSBReader *>(AReader)) reader->SkipAttributes();

@@ -124,4 +124,10 @@ const char *XsbEndTagAfter(std::string_view ABytes, const char *AAfter);
 // AOpen (its '<') to AClose (the byte after its end tag) and nothing else.
 std::string_view XsbAlternateAround(std::string_view ABytes, const char *AOpen, const char *AClose);
 
+// The part of a qualified XML name after its prefix.
+inline std::string_view LocalOf(std::string_view AName) {
+  size_t colon = AName.rfind(':');
+  return colon == std::string_view::npos ? AName : AName.substr(colon + 1);
+}
+
 }  // namespace kdn::dml

@@ -8,11 +8,6 @@ namespace kdn::dml {
 
 namespace {
 
-std::string_view LocalOf(std::string_view AName) {
-  size_t colon = AName.rfind(':');
-  return colon == std::string_view::npos ? AName : AName.substr(colon + 1);
-}
-
 struct TGraphicKind {
   const char *Local;
   const char *Name;  // as written
@@ -172,11 +167,6 @@ namespace kdn::wp {
 
 namespace {
 
-std::string_view LocalOf(std::string_view AName) {
-  size_t colon = AName.rfind(':');
-  return colon == std::string_view::npos ? AName : AName.substr(colon + 1);
-}
-
 pic::TCT_DrwPicture *PictOf(dml::TCT_GraphicalObject *AGraphic) {
   if (!AGraphic || !AGraphic->FA_GraphicData) return nullptr;
   dml::TCT_GraphicalObjectData *data = AGraphic->FA_GraphicData.get();
@@ -316,7 +306,7 @@ namespace {
 
 template <typename T>
 TXSBBase *PosHandle(T *APos, TXsbReadXML *AReader, const TXsbEnumInfo &AAlign) {
-  std::string_view local = LocalOf(AReader->QNameView());
+  std::string_view local = dml::LocalOf(AReader->QNameView());
   std::string text = AReader->HasText() ? AReader->Text() : std::string();
   if (local == "posOffset") {
     int32_t v;
