@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "formats/KDNHTMLDOM.h"
+#include "foundation/KDNFramework.h"
 #include "foundation/KDNMemoryBudget.h"
 #include "foundation/KDNUtils.h"
 #include "foundation/xsbKDNPUtils.h"
@@ -281,6 +282,9 @@ TXsbHtmlDOMNode *FindElement(TXsbHtmlDOMNode *ANode, TKDNHTagId ATag, int ADepth
 
 void TKDNReadHTML::Load(TStream *AStream, bool AAppend) {
   const TKDNLoadBudget budget;
+  // Link addresses and the base address are split by the platform's URL hook: installed here, so
+  // that a page reads the same whether or not something else in the process started the platform.
+  KDNPlatformStartup();
   auto dom = std::make_unique<TKDNHtmlDOM>(FCascade.CSS());
   dom->LoadFromStreamHtml(AStream);
   // The page's style comments went into the store as the tree was built.
@@ -774,6 +778,20 @@ void TKDNReadHTML::EnterBlock(TFrame &f, TXsbHtmlDOMNode *ANode) {
   }
 }
 
+// The element's content goes to AList, outside the tables and lists open around it, until the
+// element is left (which switches back).
+void TKDNReadHTML::SwitchParas(TFrame &f, TKDNLogParas *AList) {
+  f.HasParas = true;
+  f.SavedParas = FParas;
+  std::swap(f.SavedTables, FTableStack);
+  f.SavedListLast = FListLast;
+  f.SavedListOpen = FListOpen;
+  FListLast = nullptr;
+  FListOpen = false;
+  FParas = AList;
+  FAddParaOnCR = false;
+}
+
 // The page's own header and footer go into the document's; those of sections stay in the text.
 void TKDNReadHTML::EnterHeaderFooter(TFrame &f, TXsbHtmlDOMNode *ANode) {
   const uint8_t tag = ANode->FHtmlTag;
@@ -792,15 +810,7 @@ void TKDNReadHTML::EnterHeaderFooter(TFrame &f, TXsbHtmlDOMNode *ANode) {
     if (list->Count() == 1 && list->_Last()->Type_() == alptPara &&
         static_cast<TKDNLogPara *>(list->_Last())->GetFileText().empty())
       list->Clear();
-    f.HasParas = true;
-    f.SavedParas = FParas;
-    std::swap(f.SavedTables, FTableStack);
-    f.SavedListLast = FListLast;
-    f.SavedListOpen = FListOpen;
-    FListLast = nullptr;
-    FListOpen = false;
-    FParas = list;
-    FAddParaOnCR = false;
+    SwitchParas(f, list);
   } else {
     BlockStart();
   }
@@ -874,17 +884,9 @@ bool TKDNReadHTML::EnterNotes(TFrame &f, TXsbHtmlDOMNode *ANode) {
   Flush();
   TKDNLogParas *paras = sub->Paras();
   if (list->Count() == 0 && HoldsOnlyEmptyPara(paras)) paras->Clear();
-  f.HasParas = true;
   f.HasNotes = true;
-  f.SavedParas = FParas;
-  std::swap(f.SavedTables, FTableStack);
-  f.SavedListLast = FListLast;
-  f.SavedListOpen = FListOpen;
-  FListLast = nullptr;
-  FListOpen = false;
-  FParas = paras;
+  SwitchParas(f, paras);
   FNotesKind = endnotes ? 1 : 0;
-  FAddParaOnCR = false;
   Start(ANode, false);
   return true;
 }
@@ -991,15 +993,7 @@ bool TKDNReadHTML::EnterTextBox(TFrame &f, TXsbHtmlDOMNode *ANode) {
   f.Block = true;
   TKDNLogParas *list = sub->Paras();
   if (HoldsOnlyEmptyPara(list)) list->Clear();
-  f.HasParas = true;
-  f.SavedParas = FParas;
-  std::swap(f.SavedTables, FTableStack);
-  f.SavedListLast = FListLast;
-  f.SavedListOpen = FListOpen;
-  FListLast = nullptr;
-  FListOpen = false;
-  FParas = list;
-  FAddParaOnCR = false;
+  SwitchParas(f, list);
   return true;
 }
 

@@ -130,6 +130,8 @@ class TKDNReadHTML : public TKDNImportDoc {
   void EnterCharacter(TFrame &f, TXsbHtmlDOMNode *ANode);
   void EnterBlock(TFrame &f, TXsbHtmlDOMNode *ANode);
   void EnterHeaderFooter(TFrame &f, TXsbHtmlDOMNode *ANode);
+  // Sends what follows to AList until the frame is left.
+  void SwitchParas(TFrame &f, TKDNLogParas *AList);
   // The page's own footnotes or endnotes block; false when ANode is no such block.
   bool EnterNotes(TFrame &f, TXsbHtmlDOMNode *ANode);
   // A note's mark, in the text or at the start of its note; false when ANode is no such mark.
