@@ -6,13 +6,16 @@
 // ratio of the medians; the peak memory of the load over the page's size (also for a 50 MB page,
 // without pandoc, whose run over it would take minutes).
 // Deep nesting: a page of tables nested in one another, each cell holding a word, and a page of
-// divisions nested in one another, each starting with a word, against a DOCX of the same tables
-// (or paragraphs) and words read by the DOCX reader, the two timed in turns; counters: the median
-// processor seconds per MB of each input, their ratio (HTML / DOCX), and the peak memory of the
-// HTML load per byte of the page.
+// divisions nested in one another, each starting with a word, against the DOCX of the document the
+// HTML reader builds from it (the same tables, paragraphs and words) read by the DOCX reader, the
+// two timed in turns; for the tables also against the DOCX of the same nesting, whose reader
+// leaves out all that lies more than 256 elements deep (so builds a small part of the document).
+// Counters: the median processor seconds per MB of each input, their ratio (HTML / DOCX), and
+// the peak memory of the HTML load per byte of the page.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -159,17 +162,27 @@ std::string NestedHtml(int64_t AKind, int ALevels) {
   return page + "\n</body></html>\n";
 }
 
-// The same as a DOCX (stored, not deflated, so that its bytes are the XML's): the tables nested
-// alike, or as many paragraphs (what the divisions read as).
-std::string NestedDocx(int64_t AKind, int ALevels) {
+// The tables nest no deeper than this in what the HTML reader builds: the deeper ones are read as
+// paragraphs of the innermost cell.
+constexpr int kReadTableDepth = 48;
+
+// The same as a DOCX (stored, not deflated, so that its bytes are the XML's): as many paragraphs
+// for the divisions; for the tables, with AAsRead, the document the HTML reader builds from the
+// page (the tables nested kReadTableDepth deep, the deeper words paragraphs of the innermost cell),
+// else the tables nested alike (of which the DOCX reader keeps what lies less than 256 elements
+// deep: it builds far less).
+std::string NestedDocx(int64_t AKind, int ALevels, bool AAsRead) {
   std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document "
       "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
+  const std::string word = "<w:p><w:r><w:t>cell</w:t></w:r></w:p>";
   if (AKind == 0) {
-    for (int i = 0; i < ALevels; ++i) xml += "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p>";
-    for (int i = 0; i < ALevels; ++i) xml += "<w:p/></w:tc></w:tr></w:tbl>";
+    const int tables = AAsRead ? std::min(ALevels, kReadTableDepth) : ALevels;
+    for (int i = 0; i < tables; ++i) xml += "<w:tbl><w:tr><w:tc>" + word;
+    for (int i = tables; i < ALevels; ++i) xml += word;
+    for (int i = 0; i < tables; ++i) xml += "<w:p/></w:tc></w:tr></w:tbl>";
   } else {
-    for (int i = 0; i < ALevels; ++i) xml += "<w:p><w:r><w:t>cell</w:t></w:r></w:p>";
+    for (int i = 0; i < ALevels; ++i) xml += word;
   }
   xml += "<w:p/></w:body></w:document>";
   const std::pair<std::string, std::string> parts[] = {
@@ -241,44 +254,57 @@ double Seconds(F AWork) {
   return now() - start;
 }
 
-// Argument 0: tables (0) or divisions (1); argument 1: how deep they nest. The HTML load and the
-// DOCX load take turns, ARounds times; the ratio of their median seconds per MB is printed only
-// where their spreads do not overlap.
-void BM_Nested(benchmark::State &AState) {
-  KDNPrinterPaperSize = NoPaper;
-  const int64_t kind = AState.range(0);
-  const int levels = static_cast<int>(AState.range(1));
-  const std::string html = NestedHtml(kind, levels), docx = NestedDocx(kind, levels);
-  const double htmlMB = static_cast<double>(html.size()) / 1e6, docxMB = static_cast<double>(docx.size()) / 1e6;
-  double added = 0;
+// The HTML load and the DOCX load of ADocx take turns, three rounds; processor seconds per MB of
+// each input. The peak memory of the HTML loads (the most of them) goes to APeak.
+bench::TInTurns NestedInTurns(const std::string &AHtml, const std::string &ADocx, double &APeak) {
+  const double htmlMB = static_cast<double>(AHtml.size()) / 1e6, docxMB = static_cast<double>(ADocx.size()) / 1e6;
   auto htmlLoad = [&] {
     const bool peak = bench::ResetPeak();
     const double before = bench::StatusKB("VmRSS");
-    const double s = Seconds([&] { LoadHtml(html); });
-    if (peak) added = std::max(added, (bench::StatusKB("VmHWM") - before) * 1024);
+    const double s = Seconds([&] { LoadHtml(AHtml); });
+    if (peak) APeak = std::max(APeak, (bench::StatusKB("VmHWM") - before) * 1024);
     return s / htmlMB;
   };
   auto docxLoad = [&] {
     return Seconds([&] {
              TKDNErrorManager errors;
              TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-             TBytesStream s(TBytes(docx.begin(), docx.end()));
+             TBytesStream s(TBytes(ADocx.begin(), ADocx.end()));
              TKDNReadDOCX(&doc).LoadFromStream(&s);
              benchmark::DoNotOptimize(doc.Paras());
            }) /
            docxMB;
   };
-  bench::TInTurns times;
-  for (auto _ : AState) times = bench::InTurns(htmlLoad, docxLoad, 3);
-  AState.counters["html_MB"] = htmlMB;
+  return bench::InTurns(htmlLoad, docxLoad, 3);
+}
+
+// Argument 0: tables (0) or divisions (1); argument 1: how deep they nest. The ratio of the median
+// seconds per MB (HTML / DOCX) is counted only where the spreads do not overlap. The tables are
+// measured against the DOCX of what the HTML reader builds and also against the DOCX of the same
+// nesting, of which the DOCX reader builds only the outer part.
+void BM_Nested(benchmark::State &AState) {
+  KDNPrinterPaperSize = NoPaper;
+  const int64_t kind = AState.range(0);
+  const int levels = static_cast<int>(AState.range(1));
+  const std::string html = NestedHtml(kind, levels), docx = NestedDocx(kind, levels, true);
+  double added = 0;
+  bench::TInTurns times, alike;
+  for (auto _ : AState) {
+    times = NestedInTurns(html, docx, added);
+    if (kind == 0) alike = NestedInTurns(html, NestedDocx(kind, levels, false), added);
+  }
+  AState.counters["html_MB"] = static_cast<double>(html.size()) / 1e6;
   AState.counters["html_s_per_MB"] = times.Ours.Median;
   AState.counters["docx_s_per_MB"] = times.Peer.Median;
   if (times.Ours.Low > times.Peer.High || times.Peer.Low > times.Ours.High)
     AState.counters["html_per_docx"] = times.Ours.Median / times.Peer.Median;
   if (added > 0) AState.counters["html_peak_per_byte"] = added / static_cast<double>(html.size());
-  std::printf("nested %s, %d levels (HTML %.1f MB, DOCX %.1f MB), processor seconds per MB, 3 rounds in turns: %s\n",
-              kind == 0 ? "tables" : "divisions", levels, htmlMB, docxMB,
-              bench::InTurnsText(times, "DOCX reader").c_str());
+  std::printf("nested %s, %d levels (HTML %.1f MB), processor seconds per MB, 3 rounds in turns: %s\n",
+              kind == 0 ? "tables" : "divisions", levels, static_cast<double>(html.size()) / 1e6,
+              bench::InTurnsText(times, "DOCX reader on what the page reads as").c_str());
+  if (kind == 0)
+    std::printf("  the same against the DOCX of the same nesting (mostly left out by its reader): %s\n",
+                bench::InTurnsText(alike, "DOCX reader").c_str());
 }
 // 100,000 and 1,000,000 tables nested in one another (3.8 and 38 MB of HTML); 100,000 and 700,000
 // divisions (1.6 and 11 MB).

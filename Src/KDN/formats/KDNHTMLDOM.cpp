@@ -176,10 +176,13 @@ bool IsList(uint8_t ATag) {
   return ATag == kdtOL || ATag == kdtUL || ATag == kdtDIR;
 }
 
+// Looked up up to three times an element: the name is widened on the stack, not in a new string.
 uint8_t TagIdOf(std::string_view AName) {
-  if (AName.empty() || AName.size() > 16) return KDNHtmlNoTag;
-  String w(AName.begin(), AName.end());
-  int i = G_KDNHHTMLTags().IndexOf(w);
+  constexpr size_t kLongest = 16;
+  if (AName.empty() || AName.size() > kLongest) return KDNHtmlNoTag;
+  Char w[kLongest];
+  std::copy(AName.begin(), AName.end(), w);
+  int i = G_KDNHHTMLTags().IndexOf(StringView(w, AName.size()));
   return i < 0 ? KDNHtmlNoTag : static_cast<uint8_t>(i);
 }
 
