@@ -373,6 +373,7 @@ void TKDNReadHTML::ReadBody(TXsbHtmlDOMNode *ABody, bool AAppend) {
   FCurrPAPX = std::make_unique<TKDNPAPX>(doc->MasterPAP());
   FCurrCHPX = std::make_unique<TKDNCHPX>(doc->MasterCHP());
   FCurrBrdrs->Clear();
+  FSavedCount = 0;
   FCurrText.clear();
   FAddParaOnCR = false;
   FRawMode = false;
@@ -441,15 +442,25 @@ void TKDNReadHTML::Walk(TXsbHtmlDOMNode *ABody) {
 }
 
 void TKDNReadHTML::Save() {
-  FCHPXStack.Push(FCurrCHPX.get());
-  FPAPXStack.Push(FCurrPAPX.get());
-  FBrdrsStack.Push(FCurrBrdrs.get());
+  if (FSavedCount == FSaved.size())
+    FSaved.push_back({std::make_unique<TKDNCHPX>(FCurrCHPX->FCHP), std::make_unique<TKDNPAPX>(FCurrPAPX->FPAP),
+                      std::make_unique<TKDNDocPropBorders>()});
+  TSavedFormats &s = FSaved[FSavedCount++];
+  if (s.CHPX->FCHP != FCurrCHPX->FCHP) s.CHPX = std::make_unique<TKDNCHPX>(FCurrCHPX->FCHP);
+  if (s.PAPX->FPAP != FCurrPAPX->FPAP) s.PAPX = std::make_unique<TKDNPAPX>(FCurrPAPX->FPAP);
+  s.CHPX->Assign(FCurrCHPX.get(), nullptr);
+  // Copying keeps a paragraph mark's format the source lacks: the slot's earlier one goes first.
+  s.PAPX->FCHPX.reset();
+  s.PAPX->Assign(FCurrPAPX.get(), nullptr);
+  s.Brdrs->Assign(FCurrBrdrs.get());
 }
 
 void TKDNReadHTML::Restore() {
-  FCHPXStack.Pop(FCurrCHPX.get());
-  FPAPXStack.Pop(FCurrPAPX.get());
-  FBrdrsStack.Pop(FCurrBrdrs.get());
+  if (FSavedCount == 0) return;
+  const TSavedFormats &s = FSaved[--FSavedCount];
+  FCurrCHPX->Assign(s.CHPX.get(), nullptr);
+  FCurrPAPX->Assign(s.PAPX.get(), nullptr);
+  FCurrBrdrs->Assign(s.Brdrs.get());
 }
 
 void TKDNReadHTML::BlockStart() {
@@ -1522,8 +1533,7 @@ void TKDNReadHTML::FlushRaw() {
 // CSS
 
 double TKDNReadHTML::BaseSize() const {
-  TKDNCHPX *saved = FCHPXStack.Peek();
-  return saved ? saved->GetSize() : 12.0;
+  return FSavedCount > 0 ? FSaved[FSavedCount - 1].CHPX->GetSize() : 12.0;
 }
 
 void TKDNReadHTML::DoCSS(TXsbHtmlDOMNode *ANode) {
