@@ -441,6 +441,28 @@ void TKDNReadHTML::Walk(TXsbHtmlDOMNode *ABody) {
   }
 }
 
+namespace {
+
+// Most elements have no formatting of their own: their saved formats and the formats restored
+// after them are then empty both, which a copy would leave as they are.
+bool NoSides(const TKDNDocPropBorders *ABorders) {
+  return !ABorders->Left() && !ABorders->Top() && !ABorders->Right() && !ABorders->Bottom();
+}
+
+void CopyFormats(TKDNCHPX *ACHPX, const TKDNCHPX *AFrom) {
+  if (ACHPX->Count() > 0 || AFrom->Count() > 0) ACHPX->Assign(AFrom, nullptr);
+}
+
+void CopyFormats(TKDNPAPX *APAPX, const TKDNPAPX *AFrom) {
+  if (APAPX->Count() > 0 || AFrom->Count() > 0 || APAPX->FCHPX || AFrom->FCHPX) APAPX->Assign(AFrom, nullptr);
+}
+
+void CopyFormats(TKDNDocPropBorders *ABorders, const TKDNDocPropBorders *AFrom) {
+  if (!NoSides(ABorders) || !NoSides(AFrom)) ABorders->Assign(AFrom);
+}
+
+}  // namespace
+
 void TKDNReadHTML::Save() {
   if (FSavedCount == FSaved.size())
     FSaved.push_back({std::make_unique<TKDNCHPX>(FCurrCHPX->FCHP), std::make_unique<TKDNPAPX>(FCurrPAPX->FPAP),
@@ -448,19 +470,19 @@ void TKDNReadHTML::Save() {
   TSavedFormats &s = FSaved[FSavedCount++];
   if (s.CHPX->FCHP != FCurrCHPX->FCHP) s.CHPX = std::make_unique<TKDNCHPX>(FCurrCHPX->FCHP);
   if (s.PAPX->FPAP != FCurrPAPX->FPAP) s.PAPX = std::make_unique<TKDNPAPX>(FCurrPAPX->FPAP);
-  s.CHPX->Assign(FCurrCHPX.get(), nullptr);
+  CopyFormats(s.CHPX.get(), FCurrCHPX.get());
   // Copying keeps a paragraph mark's format the source lacks: the slot's earlier one goes first.
   s.PAPX->FCHPX.reset();
-  s.PAPX->Assign(FCurrPAPX.get(), nullptr);
-  s.Brdrs->Assign(FCurrBrdrs.get());
+  CopyFormats(s.PAPX.get(), FCurrPAPX.get());
+  CopyFormats(s.Brdrs.get(), FCurrBrdrs.get());
 }
 
 void TKDNReadHTML::Restore() {
   if (FSavedCount == 0) return;
   const TSavedFormats &s = FSaved[--FSavedCount];
-  FCurrCHPX->Assign(s.CHPX.get(), nullptr);
-  FCurrPAPX->Assign(s.PAPX.get(), nullptr);
-  FCurrBrdrs->Assign(s.Brdrs.get());
+  CopyFormats(FCurrCHPX.get(), s.CHPX.get());
+  CopyFormats(FCurrPAPX.get(), s.PAPX.get());
+  CopyFormats(FCurrBrdrs.get(), s.Brdrs.get());
 }
 
 void TKDNReadHTML::BlockStart() {
