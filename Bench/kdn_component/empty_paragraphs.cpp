@@ -6,10 +6,9 @@
 // earlier runs' freed memory: --benchmark_filter=BM_EmptyParagraphs/0/1000000.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "../ProcessMemory.h"
 #include "component/QuorvelCore.h"
 #include "foundation/KDNMemoryBudget.h"
 #include "foundation/KDNReadWriteZIP5.h"
@@ -20,27 +19,8 @@
 namespace {
 
 using namespace kdn;
-
-// A line of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 when unknown.
-double StatusKB(const std::string &AKey) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind(AKey + ":", 0) == 0) {
-      std::istringstream in(line.substr(AKey.size() + 1));
-      double kb = 0;
-      in >> kb;
-      return kb;
-    }
-  return 0;
-}
-
-// Sets the process's peak resident size back to its present size; false where it cannot.
-bool ResetPeak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-  clear.flush();
-  return static_cast<bool>(clear);
-}
+using bench::ResetPeak;
+using bench::StatusKB;
 
 std::string Repeat(const std::string &AText, int64_t ACount) {
   std::string out;

@@ -1,27 +1,33 @@
 // Reading HTML: the real pages and the pages converted from the DOCX corpus, and a generated page
 // of nested tables and spans at 1, 2, 4 and 8 times 1.25 MB (cost linear in size), each loaded into
-// an editor, beside pandoc reading the same files to plain text in the same run (when installed).
-// Counters: MB/s and seconds per file of this reader, pandoc's seconds, and pandoc / this ratio,
-// also for a second load of the same files in the same process (warm);
-// the peak memory of the load over the page's size (also for a 50 MB page, without pandoc, whose
-// run over it would take minutes).
-// Deep nesting: a page of tables nested in one another, each cell holding a word, against a DOCX
-// of the same tables and words read by the DOCX reader; counters: processor seconds per MB of each
-// input, their ratio (HTML / DOCX), and the peak memory of the HTML load per byte of the page.
+// an editor; beside pandoc reading the same files to plain text in the same run (when installed),
+// the two timed in turns over several rounds, medians compared (no ratio where the spreads overlap).
+// Counters: MB/s and seconds per file of this reader's first load, pandoc's median seconds and the
+// ratio of the medians; the peak memory of the load over the page's size (also for a 50 MB page,
+// without pandoc, whose run over it would take minutes).
+// Deep nesting: a page of tables nested in one another, each cell holding a word, and a page of
+// divisions nested in one another, each starting with a word, against the DOCX of the document the
+// HTML reader builds from it (the same tables, paragraphs and words) read by the DOCX reader, the
+// two timed in turns; for the tables also against the DOCX of the same nesting, whose reader
+// leaves out all that lies more than 256 elements deep (so builds a small part of the document).
+// Counters: the median processor seconds per MB of each input, their ratio (HTML / DOCX), and
+// the peak memory of the HTML load per byte of the page.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../OutsidePeers.h"
+#include "../ProcessMemory.h"
 #include "TestSupport.h"
 #include "docx/KDNReadDOCX.h"
 #include "formats/KDNReadHTML.h"
@@ -40,7 +46,6 @@ struct TInput {
   std::vector<fs::path> Files;
   std::vector<std::string> Bytes;
   double TotalBytes = 0;
-  double PeerSeconds = -1;  // pandoc over all files, once; negative when it cannot run
 };
 
 std::string Generated(int AParts) {
@@ -54,13 +59,11 @@ std::string Generated(int AParts) {
   return page + "</body></html>\n";
 }
 
+// pandoc over all the files, one call a file; negative when one fails.
 double PandocSeconds(const std::vector<fs::path> &AFiles) {
-  if (std::system("pandoc --version > /dev/null 2>&1") != 0) return -1;
-  auto start = std::chrono::steady_clock::now();
-  for (const fs::path &f : AFiles) {
-    std::string cmd = "pandoc -f html -t plain '" + f.string() + "' -o /dev/null 2>/dev/null";
-    if (std::system(cmd.c_str()) != 0) return -1;
-  }
+  const auto start = std::chrono::steady_clock::now();
+  for (const fs::path &f : AFiles)
+    if (bench::CommandSeconds("pandoc -f html -t plain " + bench::Quoted(f.string()) + " -o /dev/null") < 0) return -1;
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -87,35 +90,22 @@ const TInput &InputOf(int64_t AKind) {
     in.TotalBytes += static_cast<double>(bytes.size());
     in.Bytes.push_back(std::move(bytes));
   }
-  // QUORVEL_BENCH_NO_PEERS leaves pandoc out (for the memory figures alone).
-  in.PeerSeconds = AKind <= 8 && !std::getenv("QUORVEL_BENCH_NO_PEERS") ? PandocSeconds(in.Files) : -1;
   return in;
-}
-
-// A line of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 when unknown.
-double StatusKB(const std::string &AKey) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind(AKey + ":", 0) == 0) {
-      std::istringstream in(line.substr(AKey.size() + 1));
-      double kb = 0;
-      in >> kb;
-      return kb;
-    }
-  return 0;
-}
-
-// Sets the process's peak resident size back to its present size; false where it cannot.
-bool ResetPeak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-  clear.flush();
-  return static_cast<bool>(clear);
 }
 
 bool NoPaper(double &AWidth, double &AHeight) {
   AWidth = AHeight = 0;
   return true;
+}
+
+// One page loaded into a new editor.
+void LoadHtml(const std::string &ABytes) {
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadHTML reader(&doc);
+  TBytesStream s(TBytes(ABytes.begin(), ABytes.end()));
+  reader.LoadFromStream(&s, false);
+  benchmark::DoNotOptimize(doc.Paras());
 }
 
 void BM_ReadHtml(benchmark::State &AState) {
@@ -127,63 +117,73 @@ void BM_ReadHtml(benchmark::State &AState) {
   }
   auto loadAll = [&] {
     const auto start = std::chrono::steady_clock::now();
-    for (const std::string &bytes : in.Bytes) {
-      TKDNErrorManager errors;
-      TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-      TKDNReadHTML reader(&doc);
-      TBytesStream s(TBytes(bytes.begin(), bytes.end()));
-      reader.LoadFromStream(&s, false);
-      benchmark::DoNotOptimize(doc.Paras());
-    }
+    for (const std::string &bytes : in.Bytes) LoadHtml(bytes);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
   double seconds = 0;
-  const bool peak = ResetPeak();
-  const double before = StatusKB("VmRSS");
+  const bool peak = bench::ResetPeak();
+  const double before = bench::StatusKB("VmRSS");
   for (auto _ : AState) seconds += loadAll();
   const double pass = seconds / static_cast<double>(AState.iterations());
   // The input's bytes were read before; what the load adds at its peak, per byte of the page.
   if (peak) {
-    const double added = (StatusKB("VmHWM") - before) * 1024;
+    const double added = (bench::StatusKB("VmHWM") - before) * 1024;
     AState.counters["peak_MB"] = added / 1e6;
     AState.counters["peak_per_byte"] = added / in.TotalBytes;
   }
   AState.counters["MB/s"] = in.TotalBytes / 1e6 / pass;
   AState.counters["s_per_file"] = pass / static_cast<double>(in.Files.size());
   AState.counters["files"] = static_cast<double>(in.Files.size());
-  // The same files once more, now into memory the process already holds: the timed pass above
-  // also pays for the system handing the process fresh pages (on a virtual machine the larger
-  // part of a first load), which a program that loads more than one page pays once.
-  // (After the timed loop; not for the page kept for the memory figures alone.)
-  double warm = 0;
-  if (AState.range(0) <= 8) {
-    warm = loadAll();
-    AState.counters["warm_s_per_file"] = warm / static_cast<double>(in.Files.size());
-  }
-  if (in.PeerSeconds > 0) {
-    AState.counters["pandoc_s"] = in.PeerSeconds;
-    AState.counters["pandoc_ratio"] = in.PeerSeconds / pass;
-    if (warm > 0) AState.counters["pandoc_ratio_warm"] = in.PeerSeconds / warm;
-  }
+  // Beside pandoc, in turns (after the timed loop; not for the page kept for the memory figures
+  // alone). The first pass above also paid for the system handing the process fresh pages (on a
+  // virtual machine the larger part of a first load); these passes load into memory the process
+  // already holds, as a program that loads more than one page does.
+  // QUORVEL_BENCH_NO_PEERS leaves pandoc out (for the memory figures alone).
+  if (AState.range(0) > 8 || std::getenv("QUORVEL_BENCH_NO_PEERS") || !bench::HaveCommand("pandoc")) return;
+  const bench::TInTurns times = bench::InTurns(
+      loadAll, [&] { return PandocSeconds(in.Files); }, 3);
+  if (times.Ours.Valid()) AState.counters["warm_s_per_file"] = times.Ours.Median / static_cast<double>(in.Files.size());
+  if (times.Peer.Valid()) AState.counters["pandoc_s"] = times.Peer.Median;
+  if (times.Peer.Valid() && times.Peer.Low > times.Ours.High)
+    AState.counters["pandoc_ratio"] = times.Peer.Median / times.Ours.Median;
+  std::printf("HTML read, input %lld (%zu files, %.1f MB), 3 rounds in turns: %s\n",
+              static_cast<long long>(AState.range(0)), in.Files.size(), in.TotalBytes / 1e6,
+              bench::InTurnsText(times, "pandoc").c_str());
 }
 // 0: the HTML sets; 1, 2, 4, 8, 40: the generated page at that many times 1.25 MB (40: 50 MB).
 BENCHMARK(BM_ReadHtml)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(40)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// ALevels tables, each in the one cell of the table around it, each cell holding "cell".
-std::string NestedTablesHtml(int ALevels) {
+// The nested pages: tables (AKind 0), each in the one cell of the table around it, each cell
+// holding "cell"; or divisions (AKind 1), each starting with "cell" and holding the next.
+std::string NestedHtml(int64_t AKind, int ALevels) {
   std::string page = "<html><body>\n";
-  for (int i = 0; i < ALevels; ++i) page += "<table><tr><td>cell ";
-  for (int i = 0; i < ALevels; ++i) page += "</td></tr></table>";
+  for (int i = 0; i < ALevels; ++i) page += AKind == 0 ? "<table><tr><td>cell " : "<div>cell ";
+  for (int i = 0; i < ALevels; ++i) page += AKind == 0 ? "</td></tr></table>" : "</div>";
   return page + "\n</body></html>\n";
 }
 
-// The same as a DOCX (stored, not deflated, so that its bytes are the XML's).
-std::string NestedTablesDocx(int ALevels) {
+// The tables nest no deeper than this in what the HTML reader builds: the deeper ones are read as
+// paragraphs of the innermost cell.
+constexpr int kReadTableDepth = 48;
+
+// The same as a DOCX (stored, not deflated, so that its bytes are the XML's): as many paragraphs
+// for the divisions; for the tables, with AAsRead, the document the HTML reader builds from the
+// page (the tables nested kReadTableDepth deep, the deeper words paragraphs of the innermost cell),
+// else the tables nested alike (of which the DOCX reader keeps what lies less than 256 elements
+// deep: it builds far less).
+std::string NestedDocx(int64_t AKind, int ALevels, bool AAsRead) {
   std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document "
       "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
-  for (int i = 0; i < ALevels; ++i) xml += "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p>";
-  for (int i = 0; i < ALevels; ++i) xml += "<w:p/></w:tc></w:tr></w:tbl>";
+  const std::string word = "<w:p><w:r><w:t>cell</w:t></w:r></w:p>";
+  if (AKind == 0) {
+    const int tables = AAsRead ? std::min(ALevels, kReadTableDepth) : ALevels;
+    for (int i = 0; i < tables; ++i) xml += "<w:tbl><w:tr><w:tc>" + word;
+    for (int i = tables; i < ALevels; ++i) xml += word;
+    for (int i = 0; i < tables; ++i) xml += "<w:p/></w:tc></w:tr></w:tbl>";
+  } else {
+    for (int i = 0; i < ALevels; ++i) xml += word;
+  }
   xml += "<w:p/></w:body></w:document>";
   const std::pair<std::string, std::string> parts[] = {
       {"[Content_Types].xml",
@@ -254,44 +254,67 @@ double Seconds(F AWork) {
   return now() - start;
 }
 
-void BM_NestedTables(benchmark::State &AState) {
-  KDNPrinterPaperSize = NoPaper;
-  const int levels = static_cast<int>(AState.range(0));
-  const std::string html = NestedTablesHtml(levels), docx = NestedTablesDocx(levels);
-  double htmlSeconds = 0, docxSeconds = 0, added = 0;
-  for (auto _ : AState) {
-    const bool peak = ResetPeak();
-    const double before = StatusKB("VmRSS");
-    htmlSeconds += Seconds([&] {
-      TKDNErrorManager errors;
-      TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-      TKDNReadHTML reader(&doc);
-      TBytesStream s(TBytes(html.begin(), html.end()));
-      reader.LoadFromStream(&s, false);
-      benchmark::DoNotOptimize(doc.Paras());
-    });
-    if (peak) added = std::max(added, (StatusKB("VmHWM") - before) * 1024);
-    docxSeconds += Seconds([&] {
-      TKDNErrorManager errors;
-      TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-      TBytesStream s(TBytes(docx.begin(), docx.end()));
-      TKDNReadDOCX(&doc).LoadFromStream(&s);
-      benchmark::DoNotOptimize(doc.Paras());
-    });
-  }
-  const double n = static_cast<double>(AState.iterations());
-  const double htmlPerMB = htmlSeconds / n / (static_cast<double>(html.size()) / 1e6);
-  const double docxPerMB = docxSeconds / n / (static_cast<double>(docx.size()) / 1e6);
-  AState.counters["html_MB"] = static_cast<double>(html.size()) / 1e6;
-  AState.counters["html_s_per_MB"] = htmlPerMB;
-  AState.counters["docx_s_per_MB"] = docxPerMB;
-  AState.counters["html_per_docx"] = htmlPerMB / docxPerMB;
-  if (added > 0) AState.counters["html_peak_per_byte"] = added / static_cast<double>(html.size());
-  std::printf("nested tables, %d levels: HTML %.3f s/MB, DOCX %.3f s/MB, ratio %.2f\n", levels, htmlPerMB, docxPerMB,
-              htmlPerMB / docxPerMB);
+// The HTML load and the DOCX load of ADocx take turns, three rounds; processor seconds per MB of
+// each input. The peak memory of the HTML loads (the most of them) goes to APeak.
+bench::TInTurns NestedInTurns(const std::string &AHtml, const std::string &ADocx, double &APeak) {
+  const double htmlMB = static_cast<double>(AHtml.size()) / 1e6, docxMB = static_cast<double>(ADocx.size()) / 1e6;
+  auto htmlLoad = [&] {
+    const bool peak = bench::ResetPeak();
+    const double before = bench::StatusKB("VmRSS");
+    const double s = Seconds([&] { LoadHtml(AHtml); });
+    if (peak) APeak = std::max(APeak, (bench::StatusKB("VmHWM") - before) * 1024);
+    return s / htmlMB;
+  };
+  auto docxLoad = [&] {
+    return Seconds([&] {
+             TKDNErrorManager errors;
+             TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+             TBytesStream s(TBytes(ADocx.begin(), ADocx.end()));
+             TKDNReadDOCX(&doc).LoadFromStream(&s);
+             benchmark::DoNotOptimize(doc.Paras());
+           }) /
+           docxMB;
+  };
+  return bench::InTurns(htmlLoad, docxLoad, 3);
 }
-// 100,000 and 1,000,000 tables nested in one another (3.8 and 38 MB of HTML).
-BENCHMARK(BM_NestedTables)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Argument 0: tables (0) or divisions (1); argument 1: how deep they nest. The ratio of the median
+// seconds per MB (HTML / DOCX) is counted only where the spreads do not overlap. The tables are
+// measured against the DOCX of what the HTML reader builds and also against the DOCX of the same
+// nesting, of which the DOCX reader builds only the outer part.
+void BM_Nested(benchmark::State &AState) {
+  KDNPrinterPaperSize = NoPaper;
+  const int64_t kind = AState.range(0);
+  const int levels = static_cast<int>(AState.range(1));
+  const std::string html = NestedHtml(kind, levels), docx = NestedDocx(kind, levels, true);
+  double added = 0;
+  bench::TInTurns times, alike;
+  for (auto _ : AState) {
+    times = NestedInTurns(html, docx, added);
+    if (kind == 0) alike = NestedInTurns(html, NestedDocx(kind, levels, false), added);
+  }
+  AState.counters["html_MB"] = static_cast<double>(html.size()) / 1e6;
+  AState.counters["html_s_per_MB"] = times.Ours.Median;
+  AState.counters["docx_s_per_MB"] = times.Peer.Median;
+  if (times.Ours.Low > times.Peer.High || times.Peer.Low > times.Ours.High)
+    AState.counters["html_per_docx"] = times.Ours.Median / times.Peer.Median;
+  if (added > 0) AState.counters["html_peak_per_byte"] = added / static_cast<double>(html.size());
+  std::printf("nested %s, %d levels (HTML %.1f MB), processor seconds per MB, 3 rounds in turns: %s\n",
+              kind == 0 ? "tables" : "divisions", levels, static_cast<double>(html.size()) / 1e6,
+              bench::InTurnsText(times, "DOCX reader on what the page reads as").c_str());
+  if (kind == 0)
+    std::printf("  the same against the DOCX of the same nesting (mostly left out by its reader): %s\n",
+                bench::InTurnsText(alike, "DOCX reader").c_str());
+}
+// 100,000 and 1,000,000 tables nested in one another (3.8 and 38 MB of HTML); 100,000 and 700,000
+// divisions (1.6 and 11 MB).
+BENCHMARK(BM_Nested)
+    ->Args({0, 100000})
+    ->Args({0, 1000000})
+    ->Args({1, 100000})
+    ->Args({1, 700000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

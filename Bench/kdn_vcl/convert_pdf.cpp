@@ -386,7 +386,8 @@ void PerCallAlternating(benchmark::State &state, const char *AWhat, const std::v
   std::printf("  LibreOffice batch / quorvel: %s; quorvel / /bin/true: %s elapsed, %s processor\n",
               ratio(lo, o).c_str(), ratio(o, t).c_str(), ratio(oc, tc).c_str());
   if (lo.Valid() && o.Valid() && lo.Low > o.High) state.counters["x_libreoffice"] = lo.Median / o.Median;
-  if (oc.Valid() && tc.Median > 0) state.counters["cpu_x_true"] = oc.Median / tc.Median;
+  if (oc.Valid() && tc.Valid() && tc.Median > 0 && oc.Low > tc.High)
+    state.counters["cpu_x_true"] = oc.Median / tc.Median;
   state.counters["faults_per_call"] = of.Median;
   state.counters["faults_true"] = tf.Median;
 }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <unordered_map>
 
 #include "foundation/KDNCSSParse.h"
 #include "foundation/KDNHTMLUtils.h"
@@ -176,11 +179,28 @@ bool IsList(uint8_t ATag) {
   return ATag == kdtOL || ATag == kdtUL || ATag == kdtDIR;
 }
 
+// Tag names lower-cased (ASCII letters only, as the tag list compares them) to their ids; looked
+// up up to three times an element, so by the UTF-8 name as it stands, without a new string.
 uint8_t TagIdOf(std::string_view AName) {
-  if (AName.empty() || AName.size() > 16) return KDNHtmlNoTag;
-  String w(AName.begin(), AName.end());
-  int i = G_KDNHHTMLTags().IndexOf(w);
-  return i < 0 ? KDNHtmlNoTag : static_cast<uint8_t>(i);
+  constexpr size_t kLongest = 16;
+  struct THash {
+    using is_transparent = void;
+    size_t operator()(std::string_view AText) const { return std::hash<std::string_view>()(AText); }
+  };
+  static const std::unordered_map<std::string, uint8_t, THash, std::equal_to<>> ids = [] {
+    std::unordered_map<std::string, uint8_t, THash, std::equal_to<>> map;
+    for (size_t i = 0; i < KDNHTagCount; ++i) {
+      std::string name;
+      for (Char c : KDNHTagNames[i]) name += LowerChar(static_cast<char>(c));
+      map.emplace(name, static_cast<uint8_t>(i));  // a name listed twice keeps its first id
+    }
+    return map;
+  }();
+  if (AName.empty() || AName.size() > kLongest) return KDNHtmlNoTag;
+  char lower[kLongest];
+  for (size_t i = 0; i < AName.size(); ++i) lower[i] = LowerChar(AName[i]);
+  const auto found = ids.find(std::string_view(lower, AName.size()));
+  return found == ids.end() ? KDNHtmlNoTag : found->second;
 }
 
 std::string_view TrimView(std::string_view s) {

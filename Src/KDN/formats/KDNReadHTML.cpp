@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "formats/KDNHTMLDOM.h"
+#include "foundation/KDNFramework.h"
 #include "foundation/KDNMemoryBudget.h"
 #include "foundation/KDNUtils.h"
 #include "foundation/xsbKDNPUtils.h"
@@ -281,6 +282,9 @@ TXsbHtmlDOMNode *FindElement(TXsbHtmlDOMNode *ANode, TKDNHTagId ATag, int ADepth
 
 void TKDNReadHTML::Load(TStream *AStream, bool AAppend) {
   const TKDNLoadBudget budget;
+  // Link addresses and the base address are split by the platform's URL hook: installed here, so
+  // that a page reads the same whether or not something else in the process started the platform.
+  KDNPlatformStartup();
   auto dom = std::make_unique<TKDNHtmlDOM>(FCascade.CSS());
   dom->LoadFromStreamHtml(AStream);
   // The page's style comments went into the store as the tree was built.
@@ -369,6 +373,7 @@ void TKDNReadHTML::ReadBody(TXsbHtmlDOMNode *ABody, bool AAppend) {
   FCurrPAPX = std::make_unique<TKDNPAPX>(doc->MasterPAP());
   FCurrCHPX = std::make_unique<TKDNCHPX>(doc->MasterCHP());
   FCurrBrdrs->Clear();
+  FSavedCount = 0;
   FCurrText.clear();
   FAddParaOnCR = false;
   FRawMode = false;
@@ -436,16 +441,48 @@ void TKDNReadHTML::Walk(TXsbHtmlDOMNode *ABody) {
   }
 }
 
+namespace {
+
+// Most elements have no formatting of their own: their saved formats and the formats restored
+// after them are then empty both, which a copy would leave as they are.
+bool NoSides(const TKDNDocPropBorders *ABorders) {
+  return !ABorders->Left() && !ABorders->Top() && !ABorders->Right() && !ABorders->Bottom();
+}
+
+void CopyFormats(TKDNCHPX *ACHPX, const TKDNCHPX *AFrom) {
+  if (ACHPX->Count() > 0 || AFrom->Count() > 0) ACHPX->Assign(AFrom, nullptr);
+}
+
+void CopyFormats(TKDNPAPX *APAPX, const TKDNPAPX *AFrom) {
+  if (APAPX->Count() > 0 || AFrom->Count() > 0 || APAPX->FCHPX || AFrom->FCHPX) APAPX->Assign(AFrom, nullptr);
+}
+
+void CopyFormats(TKDNDocPropBorders *ABorders, const TKDNDocPropBorders *AFrom) {
+  if (!NoSides(ABorders) || !NoSides(AFrom)) ABorders->Assign(AFrom);
+}
+
+}  // namespace
+
 void TKDNReadHTML::Save() {
-  FCHPXStack.Push(FCurrCHPX.get());
-  FPAPXStack.Push(FCurrPAPX.get());
-  FBrdrsStack.Push(FCurrBrdrs.get());
+  if (FSavedCount == FSaved.size())
+    FSaved.push_back({std::make_unique<TKDNCHPX>(FCurrCHPX->FCHP), std::make_unique<TKDNPAPX>(FCurrPAPX->FPAP),
+                      std::make_unique<TKDNDocPropBorders>()});
+  TSavedFormats &s = FSaved[FSavedCount++];
+  if (s.CHPX->FCHP != FCurrCHPX->FCHP) s.CHPX = std::make_unique<TKDNCHPX>(FCurrCHPX->FCHP);
+  if (s.PAPX->FPAP != FCurrPAPX->FPAP) s.PAPX = std::make_unique<TKDNPAPX>(FCurrPAPX->FPAP);
+  CopyFormats(s.CHPX.get(), FCurrCHPX.get());
+  // Copying keeps a paragraph mark's format the source lacks: the slot's earlier one goes first.
+  s.PAPX->FCHPX.reset();
+  CopyFormats(s.PAPX.get(), FCurrPAPX.get());
+  CopyFormats(s.Brdrs.get(), FCurrBrdrs.get());
 }
 
 void TKDNReadHTML::Restore() {
-  FCHPXStack.Pop(FCurrCHPX.get());
-  FPAPXStack.Pop(FCurrPAPX.get());
-  FBrdrsStack.Pop(FCurrBrdrs.get());
+  if (FSavedCount == 0) return;
+  const TSavedFormats &s = FSaved[--FSavedCount];
+  CopyFormats(FCurrCHPX.get(), s.CHPX.get());
+  CopyFormats(FCurrPAPX.get(), s.PAPX.get());
+  CopyFormats(FCurrBrdrs.get(), s.Brdrs.get());
 }
 
 void TKDNReadHTML::BlockStart() {
@@ -774,6 +811,20 @@ void TKDNReadHTML::EnterBlock(TFrame &f, TXsbHtmlDOMNode *ANode) {
   }
 }
 
+// The element's content goes to AList, outside the tables and lists open around it, until the
+// element is left (which switches back).
+void TKDNReadHTML::SwitchParas(TFrame &f, TKDNLogParas *AList) {
+  f.HasParas = true;
+  f.SavedParas = FParas;
+  std::swap(f.SavedTables, FTableStack);
+  f.SavedListLast = FListLast;
+  f.SavedListOpen = FListOpen;
+  FListLast = nullptr;
+  FListOpen = false;
+  FParas = AList;
+  FAddParaOnCR = false;
+}
+
 // The page's own header and footer go into the document's; those of sections stay in the text.
 void TKDNReadHTML::EnterHeaderFooter(TFrame &f, TXsbHtmlDOMNode *ANode) {
   const uint8_t tag = ANode->FHtmlTag;
@@ -792,15 +843,7 @@ void TKDNReadHTML::EnterHeaderFooter(TFrame &f, TXsbHtmlDOMNode *ANode) {
     if (list->Count() == 1 && list->_Last()->Type_() == alptPara &&
         static_cast<TKDNLogPara *>(list->_Last())->GetFileText().empty())
       list->Clear();
-    f.HasParas = true;
-    f.SavedParas = FParas;
-    std::swap(f.SavedTables, FTableStack);
-    f.SavedListLast = FListLast;
-    f.SavedListOpen = FListOpen;
-    FListLast = nullptr;
-    FListOpen = false;
-    FParas = list;
-    FAddParaOnCR = false;
+    SwitchParas(f, list);
   } else {
     BlockStart();
   }
@@ -874,17 +917,9 @@ bool TKDNReadHTML::EnterNotes(TFrame &f, TXsbHtmlDOMNode *ANode) {
   Flush();
   TKDNLogParas *paras = sub->Paras();
   if (list->Count() == 0 && HoldsOnlyEmptyPara(paras)) paras->Clear();
-  f.HasParas = true;
   f.HasNotes = true;
-  f.SavedParas = FParas;
-  std::swap(f.SavedTables, FTableStack);
-  f.SavedListLast = FListLast;
-  f.SavedListOpen = FListOpen;
-  FListLast = nullptr;
-  FListOpen = false;
-  FParas = paras;
+  SwitchParas(f, paras);
   FNotesKind = endnotes ? 1 : 0;
-  FAddParaOnCR = false;
   Start(ANode, false);
   return true;
 }
@@ -991,15 +1026,7 @@ bool TKDNReadHTML::EnterTextBox(TFrame &f, TXsbHtmlDOMNode *ANode) {
   f.Block = true;
   TKDNLogParas *list = sub->Paras();
   if (HoldsOnlyEmptyPara(list)) list->Clear();
-  f.HasParas = true;
-  f.SavedParas = FParas;
-  std::swap(f.SavedTables, FTableStack);
-  f.SavedListLast = FListLast;
-  f.SavedListOpen = FListOpen;
-  FListLast = nullptr;
-  FListOpen = false;
-  FParas = list;
-  FAddParaOnCR = false;
+  SwitchParas(f, list);
   return true;
 }
 
@@ -1528,8 +1555,7 @@ void TKDNReadHTML::FlushRaw() {
 // CSS
 
 double TKDNReadHTML::BaseSize() const {
-  TKDNCHPX *saved = FCHPXStack.Peek();
-  return saved ? saved->GetSize() : 12.0;
+  return FSavedCount > 0 ? FSaved[FSavedCount - 1].CHPX->GetSize() : 12.0;
 }
 
 void TKDNReadHTML::DoCSS(TXsbHtmlDOMNode *ANode) {

@@ -130,6 +130,8 @@ class TKDNReadHTML : public TKDNImportDoc {
   void EnterCharacter(TFrame &f, TXsbHtmlDOMNode *ANode);
   void EnterBlock(TFrame &f, TXsbHtmlDOMNode *ANode);
   void EnterHeaderFooter(TFrame &f, TXsbHtmlDOMNode *ANode);
+  // Sends what follows to AList until the frame is left.
+  void SwitchParas(TFrame &f, TKDNLogParas *AList);
   // The page's own footnotes or endnotes block; false when ANode is no such block.
   bool EnterNotes(TFrame &f, TXsbHtmlDOMNode *ANode);
   // A note's mark, in the text or at the start of its note; false when ANode is no such mark.
@@ -189,10 +191,17 @@ class TKDNReadHTML : public TKDNImportDoc {
   String FCurrText;
   std::unique_ptr<TKDNPAPX> FCurrPAPX;
   std::unique_ptr<TKDNCHPX> FCurrCHPX;
-  TKDNPAPXStack FPAPXStack;
-  TKDNCHPXStack FCHPXStack;
   std::unique_ptr<TKDNDocPropBorders> FCurrBrdrs;
-  TKDNDocPropBordersStack FBrdrsStack;
+  // The formats saved for the enclosing elements, innermost last (FSavedCount of them). A slot
+  // stays for the next element as deep, so that saving, done for nearly every element, allocates
+  // nothing once the walk has been that deep.
+  struct TSavedFormats {
+    std::unique_ptr<TKDNCHPX> CHPX;
+    std::unique_ptr<TKDNPAPX> PAPX;
+    std::unique_ptr<TKDNDocPropBorders> Brdrs;
+  };
+  std::vector<TSavedFormats> FSaved;
+  size_t FSavedCount = 0;
   bool FRawMode = false;
   TKDNURLParts FBaseURL;
   String FCurrURL;

@@ -453,12 +453,30 @@ TEST_F(ReadHTML, LinksAnchorsAndBookmarks) {
   EXPECT_NE(Doc->Bookmarks()->Find(u"n1"), nullptr);
   EXPECT_EQ(dynamic_cast<TKDNCharRunHyperlink *>(RunX()), nullptr);
   EXPECT_EQ(ChpX()->GetUnderline(), kdcuNone);
-  // A relative address stays as written while no address is valid.
-  Load("<base href=\"http://example.org/\"><p><a href=\"page.html\">X</a></p>");
-  link = dynamic_cast<TKDNCharRunHyperlink *>(RunX());
-  ASSERT_NE(link, nullptr);
-  EXPECT_EQ(link->FHyperlink->FType, ahtURL);
-  EXPECT_EQ(StringToUTF8(link->FHyperlink->FAddress), "page.html");
+  // Addresses of links: a relative one stays as written without a base address and follows the
+  // base address once the page gives one, whether or not anything else in the process has started
+  // the platform before the load (one reader: its base address stays for later loads).
+  const struct {
+    const char *Html;
+    const char *Addresses;
+  } cases[] = {
+      {"<p><a href=\"page.html\">X</a></p>", "page.html|"},
+      {"<base href=\"http://example.org/\"><p><a href=\"page.html\">X</a></p>", "http://example.org/page.html|"},
+      {"<base href=\"http://example.org/\"><p><a href=\"https://other.org/a/b.html\">X</a></p>",
+       "https://other.org/a/b.html|"},
+  };
+  for (const auto &c : cases) {
+    Load(c.Html);
+    std::string addresses;
+    TKDNLogPara *para = ParaOfX();
+    ASSERT_NE(para, nullptr) << c.Html;
+    for (int i = 0; i < para->Count(); ++i)
+      if (auto *l = dynamic_cast<TKDNCharRunHyperlink *>(para->GetItems(i))) {
+        EXPECT_EQ(l->FHyperlink->FType, ahtURL) << c.Html;
+        addresses += StringToUTF8(l->FHyperlink->FAddress) + "|";
+      }
+    EXPECT_EQ(addresses, c.Addresses) << c.Html;
+  }
 }
 
 struct TempDir {
