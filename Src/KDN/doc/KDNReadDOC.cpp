@@ -8,6 +8,7 @@
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
+#include "model/KDNFields.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "rtl/Exception.h"
@@ -411,35 +412,218 @@ const R *FindRange(const std::vector<R> &ARanges, uint32_t AFc) {
 
 }  // namespace
 
+TKDNReadDOC::TPlc TKDNReadDOC::ReadPlc(uint32_t AFc, uint32_t ALcb, size_t ADataSize) const {
+  TPlc plc;
+  TKdMSWordStream *t = FStreams->TblStream();
+  if (ALcb < 4 || static_cast<uint64_t>(AFc) + ALcb > static_cast<uint64_t>(t->Size()) ||
+      (ALcb - 4) % (4 + ADataSize) != 0)
+    return plc;
+  const size_t n = (ALcb - 4) / (4 + ADataSize);
+  const uint8_t *p = t->Memory() + AFc;
+  for (size_t i = 0; i <= n; ++i) plc.Cps.push_back(static_cast<int32_t>(Get32(p + 4 * i)));
+  plc.Data = p + 4 * (n + 1);
+  plc.DataSize = ADataSize;
+  return plc;
+}
+
 void TKDNReadDOC::BuildDoc() {
-  // One piece of a paragraph's content: text of one set of character properties, a tab or a break.
+  const TKDNDocFibRgLw &lw = FFIB.FibRgLw;
+  const TKDNDocFibRgFcLcb &f = FFIB.FibRgFcLcb;
+  // The stories follow one another in this order; a count beyond the text ends the text there.
+  const int32_t total = FTextChunks.empty() ? 0 : FTextChunks.back().CP;
+  FStory[0] = 0;
+  const uint32_t counts[] = {lw.ccpText, lw.ccpFtn, lw.ccpHdd, lw.ccpAtn, lw.ccpEdn, lw.ccpTxbx, lw.ccpHdrTxbx};
+  for (size_t i = 0; i < 7; ++i)
+    FStory[i + 1] = static_cast<int32_t>(std::min<int64_t>(int64_t{FStory[i]} + counts[i], total));
+
+  // The marks of notes and comments in the main text.
+  std::map<int32_t, TMark> marks;
+  auto addMarks = [&](const TPlc &ARef, const TPlc &AText, TMark::TKind AKind) {
+    // Each mark needs its text's range: one position more than marks, and one to end the last.
+    if (ARef.Cps.size() < 2 || AText.Cps.size() < ARef.Cps.size()) return;
+    for (size_t i = 0; i + 1 < ARef.Cps.size(); ++i) marks.emplace(ARef.Cps[i], TMark{AKind, static_cast<uint32_t>(i)});
+  };
+  const bool notes = FDoc->Footnotes() && FDoc->Endnotes();
+  if (notes) {
+    FFtnTxt = ReadPlc(f.fcPlcffndTxt(), f.lcbPlcffndTxt(), 0);
+    FEdnTxt = ReadPlc(f.fcPlcfendTxt(), f.lcbPlcfendTxt(), 0);
+    addMarks(ReadPlc(f.fcPlcffndRef(), f.lcbPlcffndRef(), 2), FFtnTxt, TMark::kFootnote);
+    addMarks(ReadPlc(f.fcPlcfendRef(), f.lcbPlcfendRef(), 2), FEdnTxt, TMark::kEndnote);
+  }
+  if (FDoc->Comments()) {
+    FAtnTxt = ReadPlc(f.fcPlcfandTxt(), f.lcbPlcfandTxt(), 0);
+    FAtnRef = ReadPlc(f.fcPlcfandRef(), f.lcbPlcfandRef(), 30);
+    addMarks(FAtnRef, FAtnTxt, TMark::kComment);
+    // The authors' names: a list of strings, each a 16-bit length and that many UTF-16 units.
+    TKdMSWordStream *t = FStreams->TblStream();
+    const uint64_t fc = f.fcGrpXstAtnOwners(), lcb = f.lcbGrpXstAtnOwners();
+    if (fc + lcb <= static_cast<uint64_t>(t->Size())) {
+      const uint8_t *p = t->Memory() + fc;
+      for (size_t at = 0; at + 2 <= lcb;) {
+        const size_t cch = Get16(p + at);
+        at += 2;
+        if (at + 2 * cch > lcb) break;
+        String name;
+        for (size_t k = 0; k < cch; ++k) name.push_back(static_cast<Char>(Get16(p + at + 2 * k)));
+        FAtnOwners.push_back(std::move(name));
+        at += 2 * cch;
+      }
+    }
+  }
+
+  TKDNLogParas *body = FDoc->Paras();
+  BuildStory(FStory[0], FStory[1], body, nullptr, false, &marks);
+  FMainTextParas = body->Count();
+  if (notes) {
+    FDoc->FootnotesList()->Reindex();
+    FDoc->EndnotesList()->Reindex();
+  }
+  if (FDoc->Headers() && FDoc->Footers()) BuildHeadersFooters();
+  // Text boxes have no place of their own here: their text follows the main text.
+  BuildStory(FStory[5], FStory[6], body, nullptr, false, nullptr);
+  BuildStory(FStory[6], FStory[7], body, nullptr, false, nullptr);
+  // A document of only text boxes still has its paragraph.
+  if (body->Count() == 0) body->_Add()->Runs()->Add();
+}
+
+TKDNFootnoteItem *TKDNReadDOC::MakeNote(bool AEndnote, uint32_t AIndex) {
+  TKDNFootnotesList *list = AEndnote ? FDoc->EndnotesList() : FDoc->FootnotesList();
+  TKDNLogDocEditor *editor = AEndnote ? FDoc->Endnotes() : FDoc->Footnotes();
+  TKDNFootnoteItem *item = list->Add();
+  // Endnotes count in small roman numbers, footnotes in decimals, as Word shows them by default.
+  item->FNumStyle = AEndnote ? anstLowerRoman : anstDecimal;
+  const TPlc &text = AEndnote ? FEdnTxt : FFtnTxt;
+  const int32_t base = FStory[AEndnote ? 4 : 1], end = FStory[AEndnote ? 5 : 2];
+  const int32_t from = base + text.Cps[AIndex], to = base + text.Cps[AIndex + 1];
+  BuildStory(std::max(from, base), std::min(to, end), editor->Paras(), item, AEndnote, nullptr);
+  item->CalcLimits();
+  return item;
+}
+
+void TKDNReadDOC::MakeComment(TKDNLogPara *APara, uint32_t AIndex) {
+  // The author: the index of its name after the initials (a 16-bit length and nine UTF-16 units).
+  String author;
+  const uint8_t *atrd = FAtnRef.Data + size_t{AIndex} * FAtnRef.DataSize;
+  const uint16_t owner = Get16(atrd + 20);
+  if (owner < FAtnOwners.size()) author = FAtnOwners[owner];
+  const int32_t base = FStory[3];
+  const int32_t from = std::max(base, base + FAtnTxt.Cps[AIndex]);
+  const int32_t to = std::min(FStory[4], base + FAtnTxt.Cps[AIndex + 1]);
+  // The comment's paragraphs as lines; its own mark and other control characters go.
+  String lines;
+  for (Char c : FindText(from, std::max(from, to))) {
+    if (c == 0x0D)
+      lines += u"\r\n";
+    else if (c >= 0x20 || c == 0x09)
+      lines.push_back(c);
+  }
+  while (lines.size() >= 2 && lines.compare(lines.size() - 2, 2, u"\r\n") == 0) lines.resize(lines.size() - 2);
+  TKDNComment *comment = APara->AppendComment(author, String());
+  comment->Text()->SetText(lines);
+  FDoc->Comments()->Add(comment);
+}
+
+void TKDNReadDOC::BuildHeadersFooters() {
+  const TKDNDocFibRgFcLcb &f = FFIB.FibRgFcLcb;
+  const TPlc hdd = ReadPlc(f.fcPlcfHdd(), f.lcbPlcfHdd(), 0);
+  // Six stories of note separators, then six a section: even header, odd header, even footer,
+  // odd footer, first page header, first page footer. A section's empty story takes the one
+  // before it; the first section that has a story gives it.
+  constexpr size_t kSeparators = 6, kPerSection = 6;
+  if (hdd.Cps.size() < kSeparators + kPerSection + 1) return;
+  const size_t stories = hdd.Cps.size() - 1;
+  std::array<int32_t, kPerSection> from{}, to{};
+  std::array<bool, kPerSection> found{};
+  for (size_t i = kSeparators; i < stories; ++i) {
+    const size_t slot = (i - kSeparators) % kPerSection;
+    if (found[slot]) continue;
+    const int32_t a = FStory[2] + hdd.Cps[i], b = FStory[2] + hdd.Cps[i + 1];
+    // A story is its text and a paragraph mark that ends it.
+    if (a < FStory[2] || b > FStory[3] || b - a <= 1) continue;
+    found[slot] = true;
+    from[slot] = a;
+    to[slot] = b;
+  }
+  // The section's setup tells whether the first page has its own header and footer.
+  bool titlePage = false;
+  const TPlc sed = ReadPlc(f.fcPlcfSed(), f.lcbPlcfSed(), 12);
+  if (sed.Cps.size() >= 2) {
+    const uint32_t sepx = Get32(sed.Data + 2);
+    TKdMSWordStream *d = FStreams->DocStream();
+    if (sepx != 0xFFFFFFFF && uint64_t{sepx} + 2 <= static_cast<uint64_t>(d->Size())) {
+      const uint8_t *p = d->Memory() + sepx;
+      const size_t cb = std::min<uint64_t>(Get16(p), static_cast<uint64_t>(d->Size()) - sepx - 2);
+      ForEachSprm(p + 2, cb, [&](uint16_t code, const uint8_t *op, size_t) {
+        if (code == 0x300A) titlePage = op[0] != 0;  // sprmSFTitlePage
+      });
+    }
+  }
+  TKDNHeadersFooters *headers = FDoc->Headers();
+  TKDNHeadersFooters *footers = FDoc->Footers();
+  auto read = [&](size_t ASlot, TKDNLogDocEditor *AEditor) {
+    AEditor->Paras()->Clear();
+    BuildStory(from[ASlot], to[ASlot], AEditor->Paras(), nullptr, false, nullptr);
+    if (AEditor->Paras()->Count() == 0) AEditor->Paras()->AppendPara();
+  };
+  if (found[1]) read(1, headers->AddDefault());
+  if (found[0]) read(0, headers->AddEven());
+  if (found[3]) read(3, footers->AddDefault());
+  if (found[2]) read(2, footers->AddEven());
+  if (titlePage && (found[4] || found[5])) {
+    if (TKDNSEP *sep = FDoc->SEP()) sep->FTitlePg = true;
+    read(found[4] ? 4 : 1, headers->AddFirst());
+    if (found[5] || found[3]) read(found[5] ? 5 : 3, footers->AddFirst());
+  }
+}
+
+void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, TKDNFootnoteItem *ANote, bool AEndnote,
+                             const std::map<int32_t, TMark> *AMarks) {
+  if (ATo <= AFrom || FTextChunks.size() < 2) return;
+  // One piece of a paragraph's content: text of one set of character properties, a tab, a break,
+  // or the mark of a note or comment.
   struct TSegment {
-    enum TKind : uint8_t { kText, kTab, kLine, kPage } Kind;
+    enum TKind : uint8_t { kText, kTab, kLine, kPage, kMark } Kind;
     uint32_t Chpx;
     String Text;
+    TMark Mark{};
   };
   std::vector<TSegment> segments;
   // Per open field: true while its instruction is read, false in its result.
   std::vector<bool> fields;
-  size_t emitted = 0, consumed = 0;
   const TRange *chpx = nullptr;
+  // A note's first paragraph starts with the note's own mark.
+  bool noteMark = ANote != nullptr;
 
-  // The main text is the first ccpText characters.
-  const size_t mainText = FFIB.FibRgLw.ccpText;
-  FMainTextParas = 0;
   auto endPara = [&](const TRange *papx) {
-    if (consumed <= mainText) ++FMainTextParas;
-    TKDNLogPara *para = FDoc->Paras()->_Add();
+    TKDNLogPara *para = AParas->_Add();
     if (papx && papx->Prop) ReadPapx(para, papx->Prop);
+    if (noteMark) {
+      noteMark = false;
+      TKDNCharRunFootnote *mark = para->Runs()->AddFootnote();
+      mark->MakeEndnote(AEndnote);
+      mark->SetFootnote(ANote);
+      ANote->SetFNotePara(para);
+    }
     for (TSegment &s : segments) {
       TKDNCharRun *run;
-      if (s.Kind == TSegment::kTab)
+      if (s.Kind == TSegment::kMark) {
+        if (s.Mark.Kind == TMark::kComment) {
+          MakeComment(para, s.Mark.Index);
+          continue;
+        }
+        const bool endnote = s.Mark.Kind == TMark::kEndnote;
+        TKDNCharRunFootnote *ref = para->Runs()->AddFootnoteRef();
+        ref->MakeEndnote(endnote);
+        ref->SetFootnote(MakeNote(endnote, s.Mark.Index));
+        run = ref;
+      } else if (s.Kind == TSegment::kTab) {
         run = para->Runs()->AddTab();
-      else if (s.Kind == TSegment::kText)
+      } else if (s.Kind == TSegment::kText) {
         run = para->Runs()->Add();
-      else
+        run->SetText(std::move(s.Text));
+      } else {
         run = para->Runs()->AddBreak(s.Kind == TSegment::kLine ? acrbtLineBreak : acrbtPageBreak);
-      if (s.Kind == TSegment::kText) run->SetText(std::move(s.Text));
+      }
       if (s.Chpx) ReadChpx(run, s.Chpx);
     }
     if (para->Runs()->Count() == 0) para->Runs()->Add();
@@ -454,55 +638,59 @@ void TKDNReadDOC::BuildDoc() {
     }
   };
 
-  for (size_t i = 0; i + 1 < FTextChunks.size(); ++i) {
+  // The piece holding the first position, by halving.
+  auto it = std::upper_bound(FTextChunks.begin(), FTextChunks.end() - 1, AFrom,
+                             [](int32_t cp, const TKDNTextChunk &c) { return cp < c.CP; });
+  if (it == FTextChunks.begin()) throw Exception(String(u"Text error"));
+  size_t i = static_cast<size_t>(it - FTextChunks.begin()) - 1;
+  for (int32_t cp = AFrom; cp < ATo; ++cp) {
+    while (i + 1 < FTextChunks.size() && cp >= FTextChunks[i + 1].CP) ++i;
+    if (i + 1 >= FTextChunks.size()) throw Exception(String(u"Text error"));
     const TKDNTextChunk &piece = FTextChunks[i];
-    const uint32_t step = piece.Compressed ? 1 : 2;
-    for (size_t k = 0; k < piece.Text.size(); ++k) {
-      ++consumed;
-      const Char c = piece.Text[k];
-      const uint32_t fc = piece.Offs + static_cast<uint32_t>(k) * step;
-      if (!chpx || fc < chpx->Start || fc >= chpx->End) chpx = FindRange(FChpx, fc);
-      const uint32_t props = chpx ? chpx->Prop : 0;
-      const bool instruction = !fields.empty() && std::find(fields.begin(), fields.end(), true) != fields.end();
-      switch (c) {
-        case 0x0D:  // paragraph mark
-        case 0x07:  // cell and row mark
-          endPara(FindRange(FPapx, fc));
-          ++emitted;
-          continue;
-        case 0x13:  // a field begins: its instruction follows
-          if (fields.size() < kMaxFieldDepth) fields.push_back(true);
-          ++emitted;
-          continue;
-        case 0x14:  // the field's result follows
-          if (!fields.empty()) fields.back() = false;
-          ++emitted;
-          continue;
-        case 0x15:  // the field ends
-          if (!fields.empty()) fields.pop_back();
-          ++emitted;
-          continue;
-        default:
-          break;
-      }
-      ++emitted;
-      if (instruction) continue;
-      if (c == 0x09)
-        add(TSegment::kTab, props, c);
-      else if (c == 0x0B)
-        add(TSegment::kLine, props, c);
-      else if (c == 0x0C)
-        add(TSegment::kPage, props, c);
-      else if (c == 0x1E)
-        add(TSegment::kText, props, 0x2011);  // non-breaking hyphen
-      else if (c >= 0x20)
-        add(TSegment::kText, props, c);
-      // Other control characters (object anchors, note and comment marks, optional hyphens) go.
+    const size_t k = static_cast<size_t>(cp - piece.CP);
+    if (k >= piece.Text.size()) throw Exception(String(u"Text error"));
+    const Char c = piece.Text[k];
+    const uint32_t fc = piece.Offs + static_cast<uint32_t>(k) * (piece.Compressed ? 1 : 2);
+    if (!chpx || fc < chpx->Start || fc >= chpx->End) chpx = FindRange(FChpx, fc);
+    const uint32_t props = chpx ? chpx->Prop : 0;
+    const bool instruction = std::find(fields.begin(), fields.end(), true) != fields.end();
+    switch (c) {
+      case 0x0D:  // paragraph mark
+      case 0x07:  // cell and row mark
+        endPara(FindRange(FPapx, fc));
+        continue;
+      case 0x13:  // a field begins: its instruction follows
+        if (fields.size() < kMaxFieldDepth) fields.push_back(true);
+        continue;
+      case 0x14:  // the field's result follows
+        if (!fields.empty()) fields.back() = false;
+        continue;
+      case 0x15:  // the field ends
+        if (!fields.empty()) fields.pop_back();
+        continue;
+      default:
+        break;
     }
+    if (instruction) continue;
+    if (AMarks) {
+      if (auto m = AMarks->find(cp); m != AMarks->end()) {
+        segments.push_back({TSegment::kMark, props, String(), m->second});
+        continue;
+      }
+    }
+    if (c == 0x09)
+      add(TSegment::kTab, props, c);
+    else if (c == 0x0B)
+      add(TSegment::kLine, props, c);
+    else if (c == 0x0C)
+      add(TSegment::kPage, props, c);
+    else if (c == 0x1E)
+      add(TSegment::kText, props, 0x2011);  // non-breaking hyphen
+    else if (c >= 0x20)
+      add(TSegment::kText, props, c);
+    // Other control characters (object anchors, note marks, optional hyphens) go.
   }
-  if (!segments.empty()) endPara(nullptr);
-  // Every character of every piece was taken, once.
-  if (emitted != consumed || consumed != FText.size()) throw Exception(String(u"Text error"));
+  if (!segments.empty() || noteMark) endPara(nullptr);
 }
 
 void TKDNReadDOC::ReadPapx(TKDNLogPara *APara, uint32_t AOffs) {

@@ -1,7 +1,11 @@
 #pragma once
-// Loads the text of a Word 97-2003 document into an editor: the text of every piece of the piece
-// table (the main text, then the text of notes, headers and footers, comments and text boxes) as
-// paragraphs, with the paragraph and character properties of a handful of property codes.
+// Loads the text of a Word 97-2003 document into an editor: the main text as paragraphs, with the
+// paragraph and character properties of a handful of property codes; the notes, headers, footers
+// and comments of their own stories where the model holds them (notes at their marks, the headers
+// and footers of the first section that has them, comments at their marks); the text of text boxes
+// as paragraphs after the main text.
+#include <array>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -13,7 +17,9 @@ namespace kdn {
 class TStream;
 class TKDNLogDocEditor;
 class TKDNLogPara;
+class TKDNLogParas;
 class TKDNCharRun;
+class TKDNFootnoteItem;
 class TKDNDocPropBorder;
 class TKdMSWordStreams;
 
@@ -43,8 +49,7 @@ class TKDNReadDOC : public TObject {
   // Names of the paragraph property codes met and not applied, each once.
   const std::vector<String> &UnknownSprms() const { return FUnknownSprm; }
   const TKDNDocFIB &FIB() const { return FFIB; }
-  // How many of the paragraphs made are of the main text; those of notes, headers, footers,
-  // comments and text boxes follow them.
+  // How many of the paragraphs made are of the main text; those of text boxes follow them.
   int MainTextParas() const { return FMainTextParas; }
   const TKDNDocFonts &Fonts() const { return *FFonts; }
 
@@ -58,7 +63,28 @@ class TKDNReadDOC : public TObject {
   void ReadClx();
   void ReadText();
   void ReadPlcBte(uint32_t AFc, uint32_t ALcb, bool APapx, std::vector<TRange> &ARanges);
+  // Where a note or comment stands in the main text: its kind and its number among its kind.
+  struct TMark {
+    enum TKind : uint8_t { kFootnote, kEndnote, kComment } Kind;
+    uint32_t Index;
+  };
+  // A table of character positions (with ADataSize bytes of data each) in the table stream; no
+  // positions when it does not fit the stream or its own length.
+  struct TPlc {
+    std::vector<int32_t> Cps;
+    const uint8_t *Data = nullptr;
+    size_t DataSize = 0;
+  };
+  TPlc ReadPlc(uint32_t AFc, uint32_t ALcb, size_t ADataSize) const;
   void BuildDoc();
+  // Paragraphs of the characters [AFrom, ATo) into AParas: a note's text when ANote is given (its
+  // mark first), the marks of notes and comments at the positions of AMarks.
+  void BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, TKDNFootnoteItem *ANote, bool AEndnote,
+                  const std::map<int32_t, TMark> *AMarks);
+  // The note of a mark, its text read into the notes' editor.
+  TKDNFootnoteItem *MakeNote(bool AEndnote, uint32_t AIndex);
+  void MakeComment(TKDNLogPara *APara, uint32_t AIndex);
+  void BuildHeadersFooters();
   void ReadPapx(TKDNLogPara *APara, uint32_t AOffs);
   void ReadChpx(TKDNCharRun *ARun, uint32_t AOffs);
   void DoBorder(TKDNDocPropBorder *ABorder, const uint8_t *ABrc);
@@ -74,6 +100,11 @@ class TKDNReadDOC : public TObject {
   std::vector<TRange> FChpx;
   std::vector<TRange> FPapx;
   int FMainTextParas = 0;
+  // Where each story starts (main text, footnotes, headers, comments, endnotes, text boxes,
+  // header text boxes) and where the last ends.
+  std::array<int32_t, 8> FStory{};
+  TPlc FFtnTxt, FEdnTxt, FAtnTxt, FAtnRef;
+  std::vector<String> FAtnOwners;
 };
 
 }  // namespace kdn

@@ -372,3 +372,96 @@ TEST(DOCTypes, TablesHaveTheirSizesAndTellingEntries) {
   EXPECT_EQ(Doc_COLORREFs[13], 0x800000u);
   EXPECT_EQ(Doc_COLORREFs[16], 0xC0C0C0u);
 }
+
+namespace {
+
+// A document of every kind of story: a footnote, a comment and an endnote marked in the main text,
+// an odd-page header and footer and a first-page header, and a text box; with or without the
+// section's first-page flag.
+TDocBuilder StoriesDocument(bool ATitlePage) {
+  TDocBuilder b;
+  const std::u16string main = u"Text\x02 more\x05 end\x02\r";  // marks at 4, 10 and 15
+  const std::u16string ftn = u"\x02 Foot note\r";
+  const std::u16string hdd = u"Head\rFoot\rFirst\r";
+  const std::u16string atn = u"\x05Remark\r";
+  const std::u16string edn =
+      u"\x02"
+      u"End\r";
+  const std::u16string txbx = u"Box\r";
+  b.Pieces = {{main + ftn + hdd + atn + edn + txbx, true}};
+  b.Stories = {uint32_t(main.size()),
+               uint32_t(ftn.size()),
+               uint32_t(hdd.size()),
+               uint32_t(atn.size()),
+               uint32_t(edn.size()),
+               uint32_t(txbx.size()),
+               0};
+  std::vector<uint8_t> atrd(30, 0);  // author 0
+  b.Plcs = {
+      {4, {4, 17}, {1, 0}},    // footnote marks
+      {6, {0, 12, 12}, {}},    // footnote texts
+      {8, {10, 17}, atrd},     // comment marks
+      {10, {0, 8, 8}, {}},     // comment texts
+      {92, {15, 17}, {1, 0}},  // endnote marks
+      {94, {0, 5, 5}, {}},     // endnote texts
+      // Six empty separators; even header, odd header, even footer, odd footer, first header,
+      // first footer of the section; the end.
+      {22, {0, 0, 0, 0, 0, 0, 0, 0, 5, 5, 10, 16, 16, 16}, {}},
+  };
+  b.Blobs = {{72, {3, 0, 'A', 0, 'n', 0, 'n', 0}}};  // the authors' names
+  if (ATitlePage) b.SectionProps = {0x0A, 0x30, 1};  // sprmSFTitlePage
+  return b;
+}
+
+std::string ParasText(TKDNLogDocEditor *AEditor) {
+  if (!AEditor) return "(none)";
+  std::string s;
+  for (int i = 0; i < AEditor->Paras()->Count(); ++i)
+    s += (i ? "|" : "") + StringToUTF8(AEditor->Paras()->GetParas(i)->GetPlainText());
+  return s;
+}
+
+}  // namespace
+
+// Notes, headers, footers and comments have stories of their own: each goes to its place in the
+// model, not into the main text; text boxes, which have no place here, follow the main text.
+TEST(ReadDOC, StoriesGoToTheirPlaces) {
+  for (bool titlePage : {false, true}) {
+    SCOPED_TRACE(titlePage ? "first page of its own" : "no first page of its own");
+    TLoaded l;
+    l.Load(StoriesDocument(titlePage));
+    TKDNLogDocEditor &d = l.Doc;
+    ASSERT_EQ(l.Count(), 2);
+    EXPECT_EQ(l.Reader->MainTextParas(), 1);
+    EXPECT_EQ(l.Text(1), "Box");
+    // The main text: the note marks where the notes stand, numbered as Word numbers them.
+    std::string kinds;
+    for (int r = 0; r < l.Para(0)->Runs()->Count(); ++r) {
+      TKDNCharRun *run = l.Run(0, r);
+      if (auto *ref = dynamic_cast<TKDNCharRunFootnote *>(run))
+        kinds += std::string(ref->FIsEndnote ? "[endnote " : "[footnote ") + StringToUTF8(ref->GetText()) + "]";
+      else if (run->Type_() == acrtText)
+        kinds += StringToUTF8(run->GetText());
+    }
+    EXPECT_EQ(kinds, "Text[footnote 1] more end[endnote i]");
+    ASSERT_EQ(d.FootnotesList()->Count(), 1);
+    ASSERT_EQ(d.EndnotesList()->Count(), 1);
+    // Each note's text after its own mark.
+    EXPECT_EQ(ParasText(d.Footnotes()), " Foot note");
+    EXPECT_EQ(ParasText(d.Endnotes()), "End");
+    for (TKDNLogDocEditor *notes : {d.Footnotes(), d.Endnotes()})
+      EXPECT_EQ(notes->Paras()->GetParas(0)->Runs()->GetItems(0)->Type_(), acrtFootnote);
+    EXPECT_EQ(d.FootnotesList()->GetItems(0)->FNotePara(), d.Footnotes()->Paras()->GetParas(0));
+    // The comment, with its author, at its mark.
+    ASSERT_EQ(d.Comments()->Count(), 1);
+    EXPECT_EQ(StringToUTF8(d.Comments()->GetItems(0)->Text()->Text()), "Remark\r\n");
+    EXPECT_EQ(StringToUTF8(d.Comments()->GetItems(0)->Author()), "Ann");
+    // Headers and footers; the first page's only where the section asks for it.
+    EXPECT_EQ(ParasText(d.Headers()->Default_()), "Head");
+    EXPECT_EQ(ParasText(d.Footers()->Default_()), "Foot");
+    EXPECT_EQ(ParasText(d.Headers()->Even()), "(none)");
+    EXPECT_EQ(ParasText(d.Headers()->First()), titlePage ? "First" : "(none)");
+    EXPECT_EQ(ParasText(d.Footers()->First()), titlePage ? "Foot" : "(none)");
+    EXPECT_EQ(d.SEP()->FTitlePg, titlePage);
+  }
+}
