@@ -256,8 +256,9 @@ class TKDNODTBodyReader : public TXsbReadXML {
  public:
   enum TMode : uint8_t {
     kMain,     // the body text
-    kSubDocs,  // only the paragraphs of note bodies and text boxes, in document order: the other
-               // elements are searched for them, their own text is not read
+    kSubDocs,  // only the paragraphs of text boxes (and of note bodies when the notes are not read
+               // as notes), in document order: the other elements are searched for them, their
+               // own text is not read
     kMaster,   // the headers and footers of one master page
   };
   TKDNODTBodyReader(const TKDNOdtStyles *AStyles, TKDNODTLists *ALists, TKDNLogParas *AParas, TMode AMode)
@@ -277,6 +278,9 @@ class TKDNODTBodyReader : public TXsbReadXML {
   }
   // The style of the first paragraph of the body.
   const std::string &FirstParaStyle() const { return FFirstParaStyle; }
+  // For kMain and kSubDocs: notes are read into the document's notes at their marks (kMain) and
+  // not sought (kSubDocs).
+  void SetNotes(TKDNLogDocEditor *ADoc) { FNotesDoc = ADoc; }
 
  private:
   enum TKind : uint8_t {
@@ -306,18 +310,36 @@ class TKDNODTBodyReader : public TXsbReadXML {
     bool ItemHeader = false;
     bool ItemLabelled = false;
     int32_t ItemStart = -1;
+    // kBlocks of a note's body: the note, whose mark its first paragraph gets.
+    TKDNFootnoteItem *Note = nullptr;
+    bool Endnote = false;
+    bool NoteMarked = false;
+  };
+  // The paragraph being read when a note's body starts, taken up again after it.
+  struct TParaState {
+    TKDNLogPara *Para;
+    TKDNCharRun *Run;
+    TKDNAutoTextStyle *RunStyle;
+    String RunText;
+    bool AfterBlank;
   };
 
   TFrame &Top() { return FStack.back(); }
   void Push(TKind AKind) {
     TFrame f = FStack.empty() ? TFrame{kOutside} : Top();
     f.Kind = AKind;
+    // Only the frame of a note's body (or of the note) holds the note.
+    f.Note = nullptr;
+    f.NoteMarked = false;
     FStack.push_back(f);
   }
   void BeginOutside(std::string_view AName);
   void BeginSeek(std::string_view AName);
   void BeginBlock(std::string_view AName);
   void BeginInline(std::string_view AName);
+  void BeginNote();
+  void BeginNoteBody();
+  void EndNoteBody();
   void StartPara(TKDNLogParas *AParas);
   TKDNAutoTextStyle *StyleOf(TKDNAutoTextStyle *AInherited) const;
   std::string AttributeValue(std::string_view AName) const;
@@ -341,6 +363,8 @@ class TKDNODTBodyReader : public TXsbReadXML {
   std::string FFirstParaStyle;
   bool FFirstParaSeen = false;
   std::vector<TFrame> FStack;
+  TKDNLogDocEditor *FNotesDoc = nullptr;
+  std::vector<TParaState> FOuterParas;
   // The paragraph being read, the run text not yet given to its run, and the run.
   TKDNLogPara *FPara = nullptr;
   TKDNCharRun *FRun = nullptr;
@@ -478,7 +502,7 @@ void TKDNODTBodyReader::NumberPara() {
 }
 
 void TKDNODTBodyReader::BeginSeek(std::string_view AName) {
-  if (AName == "text:note-body" || AName == "draw:text-box") {
+  if ((AName == "text:note-body" && !FNotesDoc) || AName == "draw:text-box") {
     Push(kBlocks);
     Top().TableDepth = 0;
     return;
@@ -577,6 +601,21 @@ void TKDNODTBodyReader::BeginInline(std::string_view AName) {
     FAfterBlank = false;
     return;
   }
+  if (FNotesDoc && FMode == kMain) {
+    if (AName == "text:note") {
+      BeginNote();
+      return;
+    }
+    if (AName == "text:note-body" && Top().Note) {
+      BeginNoteBody();
+      return;
+    }
+    // The note's number is counted here.
+    if (AName == "text:note-citation") {
+      Push(kSkip);
+      return;
+    }
+  }
   if (IsSkipped(AName)) {
     Push(kSkip);
     return;
@@ -587,9 +626,62 @@ void TKDNODTBodyReader::BeginInline(std::string_view AName) {
   Top().Style = StyleOf(inherited);
 }
 
+void TKDNODTBodyReader::BeginNote() {
+  CloseRun();
+  const bool endnote = AttributeValue("text:note-class") == "endnote";
+  TKDNCharRunFootnote *ref = FPara->Runs()->AddFootnoteRef();
+  ref->MakeEndnote(endnote);
+  TKDNFootnoteItem *item = (endnote ? FNotesDoc->EndnotesList() : FNotesDoc->FootnotesList())->Add();
+  // Footnotes count in decimals, endnotes in small roman numbers, as the format's default.
+  item->FNumStyle = endnote ? anstLowerRoman : anstDecimal;
+  ref->SetFootnote(item);
+  FAfterBlank = false;
+  Push(kInline);
+  Top().Note = item;
+  Top().Endnote = endnote;
+}
+
+void TKDNODTBodyReader::BeginNoteBody() {
+  TFrame note = Top();
+  FOuterParas.push_back({FPara, FRun, FRunStyle, std::move(FRunText), FAfterBlank});
+  FPara = nullptr;
+  FRun = nullptr;
+  FRunStyle = nullptr;
+  FRunText.clear();
+  Push(kBlocks);
+  TFrame &top = Top();
+  top.Paras = (note.Endnote ? FNotesDoc->Endnotes() : FNotesDoc->Footnotes())->Paras();
+  top.Style = nullptr;
+  top.TableDepth = 0;
+  top.List = top.ListLevel = top.Item = -1;
+  top.Note = note.Note;
+  top.Endnote = note.Endnote;
+  top.NoteMarked = false;
+}
+
+void TKDNODTBodyReader::EndNoteBody() {
+  TFrame &top = Top();
+  // A note without a paragraph still has one, with its mark.
+  if (!top.NoteMarked) {
+    StartPara(top.Paras);
+    EndPara();
+  }
+  top.Note->CalcLimits();
+  TParaState outer = std::move(FOuterParas.back());
+  FOuterParas.pop_back();
+  FPara = outer.Para;
+  FRun = outer.Run;
+  FRunStyle = outer.RunStyle;
+  FRunText = std::move(outer.RunText);
+  FAfterBlank = outer.AfterBlank;
+}
+
 void TKDNODTBodyReader::EndTag() {
   if (FStack.empty()) return;  // an end tag without its start: ignored
   TKind kind = Top().Kind;
+  if (kind == kBlocks && Top().Note && FStack.size() >= 2 && FStack[FStack.size() - 2].Kind == kInline &&
+      FStack[FStack.size() - 2].Note == Top().Note)
+    EndNoteBody();
   if (kind == kPara) {
     EndPara();
     FStack.pop_back();
@@ -619,6 +711,18 @@ void TKDNODTBodyReader::StartPara(TKDNLogParas *AParas) {
   FRun = nullptr;
   FRunText.clear();
   FAfterBlank = true;
+  // The first paragraph of a note's body starts with the note's mark.
+  for (auto f = FStack.rbegin(); f != FStack.rend(); ++f) {
+    if (f->Kind != kBlocks || !f->Note) continue;
+    if (!f->NoteMarked && f->Paras == AParas) {
+      f->NoteMarked = true;
+      TKDNCharRunFootnote *mark = FPara->Runs()->AddFootnote();
+      mark->MakeEndnote(f->Endnote);
+      mark->SetFootnote(f->Note);
+      f->Note->SetFNotePara(FPara);
+    }
+    break;
+  }
   // The paragraph's own style is a paragraph style, which is not read.
   Top().Style = nullptr;
 }
@@ -731,10 +835,18 @@ void ReadPart(TKDNODTBodyReader &AReader, TMemoryStream *APart) {
 
 void TKDNReadODT::DoText() {
   TKDNODTLists lists(FDoc->Numberings(), FODT->ContentStyles(), FODT->SharedStyles());
-  // The main text first, then the text of notes and text boxes, as paragraphs after it.
+  // The main text first, with its notes at their marks, then the text of text boxes, as
+  // paragraphs after it.
+  TKDNLogDocEditor *notes = FDoc->Footnotes() && FDoc->Endnotes() ? FDoc : nullptr;
   TKDNODTBodyReader main(FODT->ContentStyles(), &lists, FDoc->Paras(), TKDNODTBodyReader::kMain);
+  main.SetNotes(notes);
   ReadPart(main, FODT->Content());
+  if (notes) {
+    FDoc->FootnotesList()->Reindex();
+    FDoc->EndnotesList()->Reindex();
+  }
   TKDNODTBodyReader subDocs(FODT->ContentStyles(), &lists, FDoc->Paras(), TKDNODTBodyReader::kSubDocs);
+  subDocs.SetNotes(notes);
   ReadPart(subDocs, FODT->Content());
   DoMasterPage(main.FirstParaStyle());
 }
