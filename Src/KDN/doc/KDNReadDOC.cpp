@@ -649,10 +649,12 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
     const TKDNTextChunk &piece = FTextChunks[i];
     const size_t k = static_cast<size_t>(cp - piece.CP);
     if (k >= piece.Text.size()) throw Exception(String(u"Text error"));
-    const Char c = piece.Text[k];
+    Char c = piece.Text[k];
     const uint32_t fc = piece.Offs + static_cast<uint32_t>(k) * (piece.Compressed ? 1 : 2);
     if (!chpx || fc < chpx->Start || fc >= chpx->End) chpx = FindRange(FChpx, fc);
     const uint32_t props = chpx ? chpx->Prop : 0;
+    // A symbol stands in the text as "(", the character itself in its properties.
+    if (c == 0x28 && props) c = SymbolChar(props, c);
     const bool instruction = std::find(fields.begin(), fields.end(), true) != fields.end();
     switch (c) {
       case 0x0D:  // paragraph mark
@@ -793,11 +795,30 @@ void TKDNReadDOC::ReadChpx(TKDNCharRun *ARun, uint32_t AOffs) {
       case 0x6A03:  // sprmCPicLocation
         ARun->AddCHPX();
         break;
+      case 0x6A09: {  // sprmCSymbol: the symbol's font (its character is taken with the text)
+        TKDNCHPX *x = ARun->AddCHPX();
+        if (TKDNDocFont *font = FFonts->GetItems(Get16(op))) x->SetFontName(font->FxszFfn);
+        break;
+      }
       default:
         break;
     }
   });
   ARun->DeleteCHPXIfEmpty();
+}
+
+Char TKDNReadDOC::SymbolChar(uint32_t AChpx, Char AChar) const {
+  TKdMSWordStream *d = FStreams->DocStream();
+  const uint32_t pageEnd = (AChpx / kPage + 1) * kPage - 1;
+  if (AChpx >= pageEnd) return AChar;
+  const uint8_t *p = d->Memory() + AChpx;
+  const size_t len = p[0];
+  if (AChpx + 1 + len > pageEnd) return AChar;
+  Char symbol = AChar;
+  ForEachSprm(p + 1, len, [&](uint16_t code, const uint8_t *op, size_t) {
+    if (code == 0x6A09) symbol = static_cast<Char>(Get16(op + 2));
+  });
+  return symbol;
 }
 
 void TKDNReadDOC::DoBorder(TKDNDocPropBorder *ABorder, const uint8_t *ABrc) {

@@ -87,6 +87,8 @@ class TKDNReadDOC : public TObject {
   void BuildHeadersFooters();
   void ReadPapx(TKDNLogPara *APara, uint32_t AOffs);
   void ReadChpx(TKDNCharRun *ARun, uint32_t AOffs);
+  // The character a symbol of the character properties at AChpx stands for; AChar without one.
+  Char SymbolChar(uint32_t AChpx, Char AChar) const;
   void DoBorder(TKDNDocPropBorder *ABorder, const uint8_t *ABrc);
   void AddUnknownSprm(uint16_t ACode);
 

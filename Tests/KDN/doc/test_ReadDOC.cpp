@@ -202,6 +202,22 @@ TEST(ReadDOC, CharacterProperties) {
   }
 }
 
+// A symbol stands in the text as "("; its character and font are in its properties. A "(" of
+// other properties stays itself.
+TEST(ReadDOC, SymbolsAreTheirOwnCharacterInTheirFont) {
+  TDocBuilder b;
+  b.Pieces = {{u"(a)(\r", true}};
+  b.Fonts = {u"Times New Roman", u"Symbol"};
+  b.CharRuns = {{0, 3, {}}, {3, 5, Op({0x09, 0x6A, 1, 0, 0x28, 0xF0})}};
+  TLoaded l;
+  l.Load(b);
+  ASSERT_EQ(l.Para(0)->Runs()->Count(), 2);
+  EXPECT_EQ(l.Run(0, 0)->GetText(), u"(a)");
+  EXPECT_EQ(l.Run(0, 1)->GetText(), u"\uF028");
+  ASSERT_NE(l.Run(0, 1)->CHPX(), nullptr);
+  EXPECT_EQ(StringToUTF8(l.Run(0, 1)->CHPX()->GetFontName()), "Symbol");
+}
+
 TEST(ReadDOC, AFontCodeBeyondTheTableKeepsTheDefaultFont) {
   TDocBuilder b;
   b.Pieces = {{u"text\r", true}};
