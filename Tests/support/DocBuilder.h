@@ -21,6 +21,7 @@ class TDocBuilder {
   struct TRun {
     int Cp1, Cp2;                // characters [Cp1, Cp2) of the whole text
     std::vector<uint8_t> Props;  // property codes with operands
+    uint16_t Istd = 0;           // of paragraph runs: the style
   };
 
   // A table of character positions with its data, for the block's offset and length fields
@@ -171,7 +172,7 @@ class TDocBuilder {
     for (size_t i = 0; i < n; ++i) {
       std::vector<uint8_t> body;
       if (APapx) {
-        std::vector<uint8_t> grp = {0, 0};  // style index
+        std::vector<uint8_t> grp = {static_cast<uint8_t>(ARuns[i].Istd), static_cast<uint8_t>(ARuns[i].Istd >> 8)};
         grp.insert(grp.end(), ARuns[i].Props.begin(), ARuns[i].Props.end());
         if (grp.size() % 2 == 0) grp.push_back(0);  // 2 x cb - 1 bytes
         body.push_back(static_cast<uint8_t>((grp.size() + 1) / 2));
@@ -180,7 +181,7 @@ class TDocBuilder {
         body.push_back(static_cast<uint8_t>(ARuns[i].Props.size()));
         body.insert(body.end(), ARuns[i].Props.begin(), ARuns[i].Props.end());
       }
-      if (ARuns[i].Props.empty()) continue;
+      if (ARuns[i].Props.empty() && ARuns[i].Istd == 0) continue;
       free = (free - body.size()) & ~size_t{1};
       std::copy(body.begin(), body.end(), page.begin() + static_cast<long>(free));
       page[4 * (n + 1) + i * entry] = static_cast<uint8_t>(free / 2);

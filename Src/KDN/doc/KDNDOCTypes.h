@@ -61,6 +61,8 @@ extern const std::array<std::string_view, KDNFibRgFcLcb97Count> KDNFibRgFcLcb97N
 struct TKDNDocFibRgFcLcb {
   std::array<uint32_t, KDNFibRgFcLcb97Count> Fields{};
   // The fields the reader uses, at their byte offsets / 4.
+  uint32_t fcStshf() const { return Fields[2]; }
+  uint32_t lcbStshf() const { return Fields[3]; }
   uint32_t fcPlcffndRef() const { return Fields[4]; }
   uint32_t lcbPlcffndRef() const { return Fields[5]; }
   uint32_t fcPlcffndTxt() const { return Fields[6]; }
@@ -87,6 +89,10 @@ struct TKDNDocFibRgFcLcb {
   uint32_t lcbPlcfendRef() const { return Fields[93]; }
   uint32_t fcPlcfendTxt() const { return Fields[94]; }
   uint32_t lcbPlcfendTxt() const { return Fields[95]; }
+  uint32_t fcPlfLst() const { return Fields[146]; }
+  uint32_t lcbPlfLst() const { return Fields[147]; }
+  uint32_t fcPlfLfo() const { return Fields[148]; }
+  uint32_t lcbPlfLfo() const { return Fields[149]; }
 };
 
 struct TKDNDocFIB {

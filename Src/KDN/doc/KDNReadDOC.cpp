@@ -252,6 +252,10 @@ void TKDNReadDOC::Load() {
   ReadText();
   ReadPlcBte(f.fcPlcfbteChpx(), f.lcbPlcfbteChpx(), false, FChpx);
   ReadPlcBte(f.fcPlcfbtePapx(), f.lcbPlcfbtePapx(), true, FPapx);
+  if (FDoc->Numberings()) {
+    ReadLists();
+    ReadStyles();
+  }
   BuildDoc();
 }
 
@@ -710,10 +714,18 @@ void TKDNReadDOC::ReadPapx(TKDNLogPara *APara, uint32_t AOffs) {
     at = 2;
   }
   if (AOffs + at + len > pageEnd || len < 2) return;
-  // The style index comes first and is not used.
+  // The style index comes first: the list of its style, unless the paragraph names its own.
+  const uint16_t istd = Get16(p + at);
+  int32_t ilfo = -1, ilvl = -1;
   ForEachSprm(p + at + 2, len - 2, [&](uint16_t code, const uint8_t *op, size_t size) {
     auto papx = [&] { return APara->AddPAPX(); };
     switch (code) {
+      case 0x460B:  // sprmPIlfo
+        ilfo = Get16(op);
+        break;
+      case 0x260A:  // sprmPIlvl
+        ilvl = op[0];
+        break;
       case 0x2403:  // sprmPJc80
         if (op[0] <= 2)
           papx()->SetAlignment(static_cast<TKDNPapTextAlign>(op[0]));
@@ -760,6 +772,232 @@ void TKDNReadDOC::ReadPapx(TKDNLogPara *APara, uint32_t AOffs) {
         break;
     }
   });
+  // The style's list, through the styles it is based on.
+  for (uint16_t s = istd, depth = 0; s < FStyleLists.size() && depth < 16 && (ilfo < 0 || ilvl < 0); ++depth) {
+    if (ilfo < 0) ilfo = FStyleLists[s].Ilfo;
+    if (ilvl < 0) ilvl = FStyleLists[s].Ilvl;
+    s = FStyleLists[s].Base;
+  }
+  if (ilfo > 0)
+    if (TKDNNumbering *level = ListLevel(static_cast<uint32_t>(ilfo), ilvl < 0 ? 0u : static_cast<uint32_t>(ilvl)))
+      APara->AddPAPX()->SetNumbering(level);
+}
+
+namespace {
+
+// A level of a list as stored (LVL): its fixed part, paragraph and character properties and its
+// label text, in which the characters at the places the fixed part names stand for the numbers of
+// levels. Answers the bytes it takes, 0 when it does not fit AAvail.
+template <typename TLevel>
+size_t ReadLevel(const uint8_t *AData, size_t AAvail, TLevel &ALevel) {
+  constexpr size_t kFixed = 28;
+  if (AAvail < kFixed + 2) return 0;
+  const size_t papx = AData[25], chpx = AData[24];
+  size_t at = kFixed + papx + chpx;
+  if (at + 2 > AAvail) return 0;
+  const size_t cch = Get16(AData + at);
+  at += 2;
+  if (at + 2 * cch > AAvail) return 0;
+  ALevel.Defined = true;
+  ALevel.Start = static_cast<int32_t>(Get32(AData));
+  ALevel.Nfc = AData[4];
+  ALevel.Follow = AData[15];
+  ForEachSprm(AData + kFixed, papx, [&](uint16_t code, const uint8_t *op, size_t) {
+    switch (code) {
+      case 0x840F:  // sprmPDxaLeft80
+      case 0x845E:  // sprmPDxaLeft
+        ALevel.IndentLeft = static_cast<int16_t>(Get16(op)) / 20.0;
+        break;
+      case 0x8411:  // sprmPDxaLeft180
+      case 0x8460:  // sprmPDxaLeft1
+        ALevel.IndentFirst = static_cast<int16_t>(Get16(op)) / 20.0;
+        break;
+      default:
+        break;
+    }
+  });
+  std::array<bool, 256> placeholder{};
+  for (size_t j = 0; j < 9 && AData[6 + j]; ++j) placeholder[AData[6 + j] - 1u] = true;
+  ALevel.Text.clear();
+  for (size_t k = 0; k < cch; ++k) {
+    Char c = static_cast<Char>(Get16(AData + at + 2 * k));
+    if (k < placeholder.size() && placeholder[k] && c < 9) {
+      ALevel.Text += u'%';
+      ALevel.Text += static_cast<Char>(u'1' + c);
+    } else {
+      // The bullets of the symbol fonts, as the text shows them.
+      if (c == 0xF0B7) c = 0x2022;
+      if (c == 0xF0A7) c = 0x25AA;
+      ALevel.Text += c;
+    }
+  }
+  return at + 2 * cch;
+}
+
+TKDNNumberingStyleType NfcStyle(uint8_t ANfc) {
+  switch (ANfc) {
+    case 1:
+      return anstUpperRoman;
+    case 2:
+      return anstLowerRoman;
+    case 3:
+      return anstUpperLetter;
+    case 4:
+      return anstLowerLetter;
+    case 23:
+      return anstBullet;
+    case 255:
+      return anstNone;
+    default:
+      // Decimals, and the numbers of other scripts, count in decimals.
+      return anstDecimal;
+  }
+}
+
+}  // namespace
+
+void TKDNReadDOC::ReadLists() {
+  const TKDNDocFibRgFcLcb &f = FFIB.FibRgFcLcb;
+  TKdMSWordStream *t = FStreams->TblStream();
+  const uint64_t size = static_cast<uint64_t>(t->Size());
+  // The lists (LSTF, 28 bytes each), then the levels of each: one for a simple list, else nine.
+  if (f.lcbPlfLst() >= 2 && uint64_t{f.fcPlfLst()} + f.lcbPlfLst() <= size) {
+    const uint8_t *p = t->Memory() + f.fcPlfLst();
+    const size_t count = static_cast<size_t>(std::max<int16_t>(0, static_cast<int16_t>(Get16(p))));
+    size_t levels = 2 + 28 * count;
+    const size_t avail = static_cast<size_t>(size - f.fcPlfLst());
+    for (size_t i = 0; i < count && 2 + 28 * (i + 1) <= avail; ++i) {
+      const uint8_t *lstf = p + 2 + 28 * i;
+      TDocList list;
+      list.Lsid = Get32(lstf);
+      const size_t n = (lstf[26] & 1) ? 1 : 9;
+      for (size_t l = 0; l < n && levels < avail; ++l) {
+        const size_t used = ReadLevel(p + levels, avail - levels, list.Levels[l]);
+        if (used == 0) {
+          levels = avail;
+          break;
+        }
+        levels += used;
+      }
+      FLists.push_back(std::move(list));
+    }
+  }
+  // The overrides (LFO, 16 bytes each), then for each its levels' new starts and formats.
+  if (f.lcbPlfLfo() >= 4 && uint64_t{f.fcPlfLfo()} + f.lcbPlfLfo() <= size) {
+    const uint8_t *p = t->Memory() + f.fcPlfLfo();
+    const size_t avail = static_cast<size_t>(size - f.fcPlfLfo());
+    const size_t count = std::min<size_t>(Get32(p), (avail - 4) / 16);
+    size_t data = 4 + 16 * count;
+    for (size_t i = 0; i < count; ++i) {
+      const uint8_t *lfo = p + 4 + 16 * i;
+      TDocLfo o;
+      o.Lsid = Get32(lfo);
+      const size_t levels = lfo[12];
+      // Each override's data: a position, then its levels.
+      if (data + 4 > avail) break;
+      data += 4;
+      {
+        for (size_t l = 0; l < levels && data + 8 <= avail; ++l) {
+          const uint32_t flags = Get32(p + data + 4);
+          const int32_t start = static_cast<int32_t>(Get32(p + data));
+          data += 8;
+          const size_t ilvl = flags & 0x0F;
+          if (ilvl < 9 && (flags & 0x10)) o.StartAt[ilvl] = start;
+          if (flags & 0x20) {
+            // A level of its own, which starts anew where it says.
+            TDocLevel own;
+            const size_t used = ReadLevel(p + data, avail - data, own);
+            if (used == 0) break;
+            data += used;
+            if (ilvl < 9) {
+              o.StartAt[ilvl] = own.Start;
+              o.Levels[ilvl] = std::move(own);
+            }
+          }
+        }
+      }
+      FLfos.push_back(o);
+    }
+  }
+}
+
+void TKDNReadDOC::ReadStyles() {
+  const TKDNDocFibRgFcLcb &f = FFIB.FibRgFcLcb;
+  TKdMSWordStream *t = FStreams->TblStream();
+  if (f.lcbStshf() < 4 || uint64_t{f.fcStshf()} + f.lcbStshf() > static_cast<uint64_t>(t->Size())) return;
+  const uint8_t *p = t->Memory() + f.fcStshf();
+  const size_t lcb = f.lcbStshf();
+  const size_t cbStshi = Get16(p);
+  if (2 + cbStshi > lcb || cbStshi < 4) return;
+  const size_t count = Get16(p + 2), cbBase = Get16(p + 4);
+  size_t at = 2 + cbStshi;
+  for (size_t i = 0; i < count && at + 2 <= lcb; ++i) {
+    const size_t cbStd = Get16(p + at);
+    at += 2;
+    TStyleList style;
+    if (cbStd >= cbBase && cbBase >= 10 && at + cbStd <= lcb) {
+      const uint8_t *std = p + at;
+      const unsigned stk = Get16(std + 2) & 0x0F;
+      style.Base = static_cast<uint16_t>(Get16(std + 2) >> 4);
+      // The name (a length, the text, a terminator), then the paragraph properties of a
+      // paragraph style, at an even place: a length, the style index, the property codes.
+      size_t k = cbBase;
+      if (k + 2 <= cbStd) k += 2 + 2 * size_t{Get16(std + k)} + 2;
+      k += k & 1;
+      if (stk == 1 && k + 2 <= cbStd) {
+        const size_t cbUpx = Get16(std + k);
+        if (cbUpx >= 2 && k + 2 + cbUpx <= cbStd)
+          ForEachSprm(std + k + 4, cbUpx - 2, [&](uint16_t code, const uint8_t *op, size_t) {
+            if (code == 0x460B) style.Ilfo = Get16(op);  // sprmPIlfo
+            if (code == 0x260A) style.Ilvl = op[0];      // sprmPIlvl
+          });
+      }
+    }
+    FStyleLists.push_back(style);
+    at += cbStd;
+  }
+}
+
+TKDNNumbering *TKDNReadDOC::ListLevel(uint32_t AIlfo, uint32_t AIlvl) {
+  if (AIlfo == 0 || AIlfo > FLfos.size() || AIlvl > 8) return nullptr;
+  TDocLfo &lfo = FLfos[AIlfo - 1];
+  if (!lfo.Model) {
+    auto list = std::find_if(FLists.begin(), FLists.end(), [&](const TDocList &l) { return l.Lsid == lfo.Lsid; });
+    if (list == FLists.end()) return nullptr;
+    TKDNNumberings *numberings = FDoc->Numberings();
+    int32_t id = 0;
+    for (int i = 0; i < numberings->Count(); ++i) id = std::max(id, numberings->GetItems(i)->FId + 1);
+    numberings->Add(id, 8);
+    lfo.Model = numberings->FindList(id);
+    if (!lfo.Model) return nullptr;
+    for (int i = 0; i < lfo.Model->Count() && i < 9; ++i) {
+      const size_t l = static_cast<size_t>(i);
+      const TDocLevel &def = lfo.Levels[l].Defined ? lfo.Levels[l] : list->Levels[l];
+      TKDNNumbering *level = lfo.Model->GetItems(i);
+      level->FStyleEx = anstxNone;
+      level->FAlign = kdptaLeft;
+      level->FSuffix = def.Follow <= 2 ? def.Follow : 0;
+      level->FStartVal = lfo.StartAt[l] >= 0 ? lfo.StartAt[l] : def.Start;
+      level->FStyle = def.Defined ? NfcStyle(def.Nfc) : anstNone;
+      level->FText = def.Defined ? def.Text : String();
+      level->FPAPX->SetIndentLeft(def.IndentLeft);
+      if (def.IndentFirst < 0)
+        level->FPAPX->SetIndentHanging(-def.IndentFirst);
+      else
+        level->FPAPX->SetIndentFirstLine(def.IndentFirst);
+    }
+    // Overrides of one list count on together, but one that gives its levels new starts counts
+    // on its own from there.
+    const bool restarts =
+        std::any_of(lfo.StartAt.begin(), lfo.StartAt.end(), [](int32_t AStart) { return AStart >= 0; });
+    for (const TDocLfo &other : FLfos) {
+      if (restarts || &other == &lfo || other.Lsid != lfo.Lsid || !other.Model || other.Model->FCountsWithId >= 0)
+        continue;
+      lfo.Model->FCountsWithId = other.Model->FId;
+      break;
+    }
+  }
+  return AIlvl < static_cast<uint32_t>(lfo.Model->Count()) ? lfo.Model->GetItems(static_cast<int>(AIlvl)) : nullptr;
 }
 
 void TKDNReadDOC::ReadChpx(TKDNCharRun *ARun, uint32_t AOffs) {

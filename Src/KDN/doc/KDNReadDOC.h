@@ -20,6 +20,8 @@ class TKDNLogPara;
 class TKDNLogParas;
 class TKDNCharRun;
 class TKDNFootnoteItem;
+class TKDNNumbering;
+class TKDNNumberingsList;
 class TKDNDocPropBorder;
 class TKdMSWordStreams;
 
@@ -85,6 +87,12 @@ class TKDNReadDOC : public TObject {
   TKDNFootnoteItem *MakeNote(bool AEndnote, uint32_t AIndex);
   void MakeComment(TKDNLogPara *APara, uint32_t AIndex);
   void BuildHeadersFooters();
+  // The lists (their levels' labels, starts and indents), the list overrides the paragraphs name,
+  // and the list of each paragraph style.
+  void ReadLists();
+  void ReadStyles();
+  // The model's level of a list override's level; nil when there is none.
+  TKDNNumbering *ListLevel(uint32_t AIlfo, uint32_t AIlvl);
   void ReadPapx(TKDNLogPara *APara, uint32_t AOffs);
   void ReadChpx(TKDNCharRun *ARun, uint32_t AOffs);
   // The character a symbol of the character properties at AChpx stands for; AChar without one.
@@ -107,6 +115,31 @@ class TKDNReadDOC : public TObject {
   std::array<int32_t, 8> FStory{};
   TPlc FFtnTxt, FEdnTxt, FAtnTxt, FAtnRef;
   std::vector<String> FAtnOwners;
+  struct TDocLevel {
+    bool Defined = false;
+    int32_t Start = 1;
+    uint8_t Nfc = 0;
+    uint8_t Follow = 0;
+    String Text;  // "%1" for the first level's number
+    double IndentLeft = 0, IndentFirst = 0;
+  };
+  struct TDocList {
+    uint32_t Lsid = 0;
+    std::array<TDocLevel, 9> Levels;
+  };
+  struct TDocLfo {
+    uint32_t Lsid = 0;
+    std::array<int32_t, 9> StartAt{-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    std::array<TDocLevel, 9> Levels;  // levels of its own; the list's where not Defined
+    TKDNNumberingsList *Model = nullptr;
+  };
+  struct TStyleList {
+    uint16_t Base = 0xFFF;
+    int32_t Ilfo = -1, Ilvl = -1;  // -1: not set by the style itself
+  };
+  std::vector<TDocList> FLists;
+  std::vector<TDocLfo> FLfos;
+  std::vector<TStyleList> FStyleLists;
 };
 
 }  // namespace kdn

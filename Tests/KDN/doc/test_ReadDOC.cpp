@@ -3,6 +3,7 @@
 // refuses; and the tables of property-code names, block fields and colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -216,6 +217,133 @@ TEST(ReadDOC, SymbolsAreTheirOwnCharacterInTheirFont) {
   EXPECT_EQ(l.Run(0, 1)->GetText(), u"\uF028");
   ASSERT_NE(l.Run(0, 1)->CHPX(), nullptr);
   EXPECT_EQ(StringToUTF8(l.Run(0, 1)->CHPX()->GetFontName()), "Symbol");
+}
+
+namespace {
+
+void Put(std::vector<uint8_t> &ABytes, uint32_t AValue, int ASize) {
+  // Sizes beyond four bytes repeat the value's last byte: zeros, or 0xFF for -1.
+  for (int i = 0; i < ASize; ++i) ABytes.push_back(static_cast<uint8_t>(AValue >> (8 * std::min(i, 3))));
+}
+
+// A list level as stored: start, number format, label (characters below 9 at the places APlaces
+// (1-based) stand for level numbers), left indent and first-line indent in twips.
+std::vector<uint8_t> Level(int32_t AStart, uint8_t ANfc, const std::u16string &AText, std::vector<uint8_t> APlaces,
+                           int16_t ALeft, int16_t AFirst) {
+  std::vector<uint8_t> v;
+  Put(v, static_cast<uint32_t>(AStart), 4);
+  v.push_back(ANfc);
+  v.push_back(0);
+  APlaces.resize(9, 0);
+  v.insert(v.end(), APlaces.begin(), APlaces.end());
+  v.push_back(0);  // a tab follows
+  Put(v, 0, 8);
+  const std::vector<uint8_t> papx = {0x0F, 0x84, static_cast<uint8_t>(ALeft),  static_cast<uint8_t>(ALeft >> 8),
+                                     0x11, 0x84, static_cast<uint8_t>(AFirst), static_cast<uint8_t>(AFirst >> 8)};
+  v.push_back(0);
+  v.push_back(static_cast<uint8_t>(papx.size()));
+  Put(v, 0, 2);
+  v.insert(v.end(), papx.begin(), papx.end());
+  Put(v, static_cast<uint32_t>(AText.size()), 2);
+  for (char16_t c : AText) Put(v, c, 2);
+  return v;
+}
+
+// A style sheet of two paragraph styles: Normal, and one based on it in the first list override.
+std::vector<uint8_t> ListStyles() {
+  std::vector<uint8_t> v;
+  Put(v, 18, 2);  // the sheet's header: two styles of 10-byte bases
+  Put(v, 2, 2);
+  Put(v, 10, 2);
+  Put(v, 0, 14);
+  auto style = [&](uint16_t ABase, const std::vector<uint8_t> &ASprms) {
+    std::vector<uint8_t> std;
+    Put(std, 0, 2);
+    Put(std, 1u | uint32_t{ABase} << 4, 2);  // a paragraph style
+    Put(std, 2, 2);
+    Put(std, 0, 4);
+    Put(std, 1, 2);  // the name "S"
+    Put(std, 'S', 2);
+    Put(std, 0, 2);
+    Put(std, static_cast<uint32_t>(2 + ASprms.size()), 2);
+    Put(std, 0, 2);
+    std.insert(std.end(), ASprms.begin(), ASprms.end());
+    if (std.size() % 2) std.push_back(0);
+    Put(std, 0, 2);
+    Put(v, static_cast<uint32_t>(std.size()), 2);
+    v.insert(v.end(), std.begin(), std.end());
+  };
+  style(0xFFF, {});
+  style(0, {0x0B, 0x46, 1, 0, 0x0A, 0x26, 0});
+  return v;
+}
+
+std::vector<uint8_t> InList(uint8_t AIlfo, uint8_t AIlvl) {
+  return {0x0B, 0x46, AIlfo, 0, 0x0A, 0x26, AIlvl};
+}
+
+}  // namespace
+
+// Paragraphs of lists show their labels as LibreOffice shows them: the levels' formats, overrides
+// of one list counting on together, an override that starts anew, a style's list, a bullet.
+TEST(ReadDOC, ListParagraphsShowTheirLabels) {
+  TDocBuilder b;
+  b.Pieces = {{u"one\rtwo\rthree\rrestart\rstyled\rbullet\r", true}};
+  // Two lists: one of nine levels ("1.", "1.1.", ...), and a simple bulleted one.
+  std::vector<uint8_t> lists;
+  Put(lists, 2, 2);
+  for (uint32_t lsid : {7u, 9u}) {
+    Put(lists, lsid, 4);
+    Put(lists, 0, 4);
+    Put(lists, 0xFFFF, 18);
+    lists.push_back(lsid == 9 ? 1 : 0);
+    lists.push_back(0);
+  }
+  for (uint8_t l = 0; l < 9; ++l) {
+    std::u16string text;
+    std::vector<uint8_t> places;
+    for (uint8_t k = 0; k <= l; ++k) {
+      places.push_back(static_cast<uint8_t>(text.size() + 1));
+      text += static_cast<char16_t>(k);
+      text += u'.';
+    }
+    const std::vector<uint8_t> level =
+        Level(1, l == 1 ? 4 : 0, text, places, static_cast<int16_t>(360 * (l + 1)), -360);
+    lists.insert(lists.end(), level.begin(), level.end());
+  }
+  const std::vector<uint8_t> bullet = Level(1, 23, u"\xF0B7", {}, 720, -360);
+  lists.insert(lists.end(), bullet.begin(), bullet.end());
+  // Four overrides: two of the first list, one of it starting its first level at 5, one of the
+  // second list.
+  std::vector<uint8_t> overrides;
+  Put(overrides, 4, 4);
+  for (uint32_t lsid : {7u, 7u, 7u, 9u}) {
+    Put(overrides, lsid, 4);
+    Put(overrides, 0, 8);
+    overrides.push_back(lsid == 7 && overrides.size() == 4 + 16 * 2 + 12 ? 1 : 0);
+    Put(overrides, 0, 3);
+  }
+  for (int i = 0; i < 4; ++i) {
+    Put(overrides, 0xFFFFFFFF, 4);
+    if (i == 2) {
+      Put(overrides, 5, 4);
+      Put(overrides, 0x10, 4);
+    }
+  }
+  b.Blobs = {{2, ListStyles()}, {146, lists}, {148, overrides}};
+  b.ParaRuns = {{0, 4, InList(1, 0)},   {4, 8, InList(1, 1)}, {8, 14, InList(2, 0)},
+                {14, 22, InList(3, 0)}, {22, 29, {}, 1},      {29, 36, InList(4, 0)}};
+  TLoaded l;
+  l.Load(b);
+  ASSERT_EQ(l.Count(), 6);
+  EXPECT_EQ(StringToUTF8(l.Doc.GetFileText()),
+            "1.\tone\r\n1.a.\ttwo\r\n2.\tthree\r\n5.\trestart\r\n3.\tstyled\r\n\u2022\tbullet\r\n");
+  // The level's indents.
+  ASSERT_NE(l.Para(1)->PAPX(), nullptr);
+  TKDNNumbering *level = l.Para(1)->PAPX()->GetNumbering();
+  ASSERT_NE(level, nullptr);
+  EXPECT_EQ(level->FPAPX->GetIndentLeft(), 36);
+  EXPECT_EQ(level->FPAPX->GetIndentHanging(), 18);
 }
 
 TEST(ReadDOC, AFontCodeBeyondTheTableKeepsTheDefaultFont) {

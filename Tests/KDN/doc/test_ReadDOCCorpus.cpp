@@ -30,19 +30,16 @@ namespace fs = std::filesystem;
 namespace {
 
 // The share of files whose words matched when this test was last tuned; it must not drop.
-// 24 of 30 when last tuned. Besides the three refused files, these differ, and why:
-//   poi-61490.doc, poi-Bug52311.doc, poi-Bug51604.doc  the converters print list labels ("1.",
-//                                                       "2.3.1"); lists are not read here, so the
-//                                                       text save has no labels for them.
-constexpr double kShareFloor = 0.79;
-// The same among the files this reader reads (24 of 27): the Word 6 files are refused by design.
-constexpr double kLoadedShareFloor = 0.88;
+// 27 of 30 when last tuned: all but the three refused files.
+constexpr double kShareFloor = 0.89;
+// The same among the files this reader reads (27 of 27): the Word 6 files are refused by design.
+constexpr double kLoadedShareFloor = 0.99;
 constexpr double kF1 = 0.98;
-// The share of files whose whole text save (notes at their marks, headers and footers apart) has
-// the words of LibreOffice's text: 20 of 30 when last tuned. Besides the refused files and the
-// list labels above, poi-Bug41898.doc (text boxes, which LibreOffice's text leaves out and this
-// reader puts after the main text), poi-Bug49908.doc (a symbol character), poi-AIOOB-Tap.doc.
-constexpr double kSavedShareFloor = 0.66;
+// The share of files whose whole text save (list labels, notes at their marks, headers and footers
+// apart) has the words of LibreOffice's text: 26 of 30 when last tuned. Besides the refused files,
+// poi-Bug41898.doc differs: its text is in text boxes, which LibreOffice's text leaves out and this
+// reader puts after the main text.
+constexpr double kSavedShareFloor = 0.86;
 // Files refused with a message, and why.
 const std::map<std::string, std::string> kRefused = {
     // Word 6 and Word 95 files: the format before Word 97, which this reader does not read.
