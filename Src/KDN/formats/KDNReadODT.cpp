@@ -17,6 +17,7 @@
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
+#include "model/KDNRevision.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
@@ -281,6 +282,9 @@ class TKDNODTBodyReader : public TXsbReadXML {
   // For kMain and kSubDocs: notes are read into the document's notes at their marks (kMain) and
   // not sought (kSubDocs).
   void SetNotes(TKDNLogDocEditor *ADoc) { FNotesDoc = ADoc; }
+  // For kMain: tracked changes are read into the document's revisions: deleted text where it was
+  // deleted, inserted text marked as inserted.
+  void SetRevisions(TKDNLogDocEditor *ADoc) { FRevisionDoc = ADoc; }
 
  private:
   enum TKind : uint8_t {
@@ -292,6 +296,7 @@ class TKDNODTBodyReader : public TXsbReadXML {
     kPara,     // the paragraph itself
     kInline,   // a span, link or other element of a paragraph whose text is read
     kSeek,     // looked through for note bodies and text boxes
+    kChanges,  // the record of tracked changes: their authors, dates and deleted text
   };
   struct TFrame {
     TKind Kind;
@@ -314,6 +319,15 @@ class TKDNODTBodyReader : public TXsbReadXML {
     TKDNFootnoteItem *Note = nullptr;
     bool Endnote = false;
     bool NoteMarked = false;
+    // kChanges: what the text read here is (0 nothing, 1 author, 2 date, 3 deleted text).
+    uint8_t ChangeField = 0;
+  };
+  // A tracked change as recorded.
+  struct TChange {
+    TKDNRevisionType Kind{};
+    std::string Author, Date;
+    std::string Deleted;
+    Integer Id = 0;
   };
   // The paragraph being read when a note's body starts, taken up again after it.
   struct TParaState {
@@ -338,6 +352,10 @@ class TKDNODTBodyReader : public TXsbReadXML {
   void BeginBlock(std::string_view AName);
   void BeginInline(std::string_view AName);
   void BeginNote();
+  void BeginChange(std::string_view AName);
+  void AddChangeText(const std::string &AText);
+  // The revision of a tracked change of the record, nil when it is not recorded.
+  std::unique_ptr<TKDNRevisionData> ChangeRevision(const std::string &AId) const;
   void BeginNoteBody();
   void EndNoteBody();
   void StartPara(TKDNLogParas *AParas);
@@ -364,6 +382,11 @@ class TKDNODTBodyReader : public TXsbReadXML {
   bool FFirstParaSeen = false;
   std::vector<TFrame> FStack;
   TKDNLogDocEditor *FNotesDoc = nullptr;
+  TKDNLogDocEditor *FRevisionDoc = nullptr;
+  std::unordered_map<std::string, TChange> FChanges;
+  std::string FChangeId;
+  // The insertion whose text is being read, empty outside one.
+  std::string FInsertion;
   std::vector<TParaState> FOuterParas;
   // The paragraph being read, the run text not yet given to its run, and the run.
   TKDNLogPara *FPara = nullptr;
@@ -411,7 +434,11 @@ void TKDNODTBodyReader::BeginTag() {
     case kInline:
       BeginInline(name);
       break;
+    case kChanges:
+      BeginChange(name);
+      break;
   }
+  if (HasText() && !FStack.empty() && Top().Kind == kChanges) AddChangeText(Text());
   // The text after a start tag is the element's first content.
   if (HasText() && !FStack.empty() && (Top().Kind == kPara || Top().Kind == kInline)) AddText(Text());
 }
@@ -515,6 +542,11 @@ void TKDNODTBodyReader::BeginSeek(std::string_view AName) {
 void TKDNODTBodyReader::BeginBlock(std::string_view AName) {
   TFrame &top = Top();
   if (top.Kind == kBlocks) {
+    if (AName == "text:tracked-changes" && FRevisionDoc && FMode == kMain) {
+      Push(kChanges);
+      Top().ChangeField = 0;
+      return;
+    }
     if (AName == "text:p" || AName == "text:h") {
       TKDNLogParas *paras = top.Paras;
       std::string style = AttributeValue("text:style-name");
@@ -601,6 +633,32 @@ void TKDNODTBodyReader::BeginInline(std::string_view AName) {
     FAfterBlank = false;
     return;
   }
+  if (FRevisionDoc && FMode == kMain) {
+    if (AName == "text:change") {
+      // Deleted text stands where it was deleted.
+      Push(kSkip);
+      const std::string id = AttributeValue("text:change-id");
+      auto it = FChanges.find(id);
+      if (it == FChanges.end() || it->second.Kind != artDelete || it->second.Deleted.empty()) return;
+      CloseRun();
+      TKDNCharRun *run = FPara->Runs()->Add();
+      run->SetText(UTF8ToString(it->second.Deleted));
+      if (std::unique_ptr<TKDNRevisionData> revision = ChangeRevision(id)) run->AddRevision(std::move(revision));
+      FAfterBlank = false;
+      return;
+    }
+    if (AName == "text:change-start" || AName == "text:change-end") {
+      Push(kSkip);
+      CloseRun();
+      const std::string id = AttributeValue("text:change-id");
+      auto it = FChanges.find(id);
+      if (AName == "text:change-end")
+        FInsertion.clear();
+      else if (it != FChanges.end() && it->second.Kind == artInsert)
+        FInsertion = id;
+      return;
+    }
+  }
   if (FNotesDoc && FMode == kMain) {
     if (AName == "text:note") {
       BeginNote();
@@ -639,6 +697,65 @@ void TKDNODTBodyReader::BeginNote() {
   Push(kInline);
   Top().Note = item;
   Top().Endnote = endnote;
+}
+
+void TKDNODTBodyReader::BeginChange(std::string_view AName) {
+  const uint8_t field = Top().ChangeField;
+  Push(kChanges);
+  TFrame &top = Top();
+  if (AName == "text:changed-region") {
+    FChangeId = AttributeValue("text:id");
+    if (FChangeId.empty()) FChangeId = AttributeValue("xml:id");
+    TChange &change = FChanges[FChangeId];
+    change.Id = static_cast<Integer>(FChanges.size());
+    top.ChangeField = 0;
+  } else if (AName == "text:deletion" || AName == "text:insertion" || AName == "text:format-change") {
+    FChanges[FChangeId].Kind = AName == "text:deletion"    ? artDelete
+                               : AName == "text:insertion" ? artInsert
+                                                           : artUnknown;
+    top.ChangeField = AName == "text:deletion" ? 3 : 0;
+  } else if (AName == "office:change-info") {
+    top.ChangeField = 0;
+  } else if (AName == "dc:creator" || AName == "dc:date") {
+    top.ChangeField = AName == "dc:creator" ? 1 : 2;
+  } else if (field == 3 && (AName == "text:s" || AName == "text:tab" || AName == "text:line-break" ||
+                            AName == "text:p" || AName == "text:h")) {
+    // Blanks, and paragraphs one after the other, part the deleted words.
+    AddChangeText(" ");
+  } else if (field == 3 && IsSkipped(AName)) {
+    top.ChangeField = 0;
+  }
+}
+
+void TKDNODTBodyReader::AddChangeText(const std::string &AText) {
+  TChange &change = FChanges[FChangeId];
+  switch (Top().ChangeField) {
+    case 1:
+      change.Author += AText;
+      break;
+    case 2:
+      change.Date += AText;
+      break;
+    case 3:
+      // Runs of blanks are one blank, as in the text.
+      for (char c : AText) {
+        if (IsOdfBlank(c)) {
+          if (!change.Deleted.empty() && change.Deleted.back() != ' ') change.Deleted += ' ';
+        } else {
+          change.Deleted += c;
+        }
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+std::unique_ptr<TKDNRevisionData> TKDNODTBodyReader::ChangeRevision(const std::string &AId) const {
+  auto it = FChanges.find(AId);
+  if (it == FChanges.end() || !FRevisionDoc->Revision()) return nullptr;
+  const TChange &c = it->second;
+  return FRevisionDoc->Revision()->FileAdd(c.Id, XmlStrToDateTime(c.Date), UTF8ToString(c.Author), c.Kind);
 }
 
 void TKDNODTBodyReader::BeginNoteBody() {
@@ -699,6 +816,7 @@ void TKDNODTBodyReader::EndTag() {
   FStack.pop_back();
   // The text after the end tag belongs to the element around it.
   if (!FFinishing && HasText() && !FStack.empty() && (Top().Kind == kPara || Top().Kind == kInline)) AddText(Text());
+  if (!FFinishing && HasText() && !FStack.empty() && Top().Kind == kChanges) AddChangeText(Text());
 }
 
 void TKDNODTBodyReader::Finish() {
@@ -773,6 +891,8 @@ void TKDNODTBodyReader::CloseRun() {
     if (int32_t weight = style->GetFontWeight(); weight != 0) chpx->SetBold(weight >= 600);
     FRun->DeleteCHPXIfEmpty();
   }
+  if (!FInsertion.empty())
+    if (std::unique_ptr<TKDNRevisionData> revision = ChangeRevision(FInsertion)) FRun->AddRevision(std::move(revision));
   FRun = nullptr;
   FRunStyle = nullptr;
 }
@@ -840,6 +960,7 @@ void TKDNReadODT::DoText() {
   TKDNLogDocEditor *notes = FDoc->Footnotes() && FDoc->Endnotes() ? FDoc : nullptr;
   TKDNODTBodyReader main(FODT->ContentStyles(), &lists, FDoc->Paras(), TKDNODTBodyReader::kMain);
   main.SetNotes(notes);
+  main.SetRevisions(FDoc);
   ReadPart(main, FODT->Content());
   if (notes) {
     FDoc->FootnotesList()->Reindex();

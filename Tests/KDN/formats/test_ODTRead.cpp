@@ -269,6 +269,34 @@ TEST(ODTRead, NotesStandAtTheirMarksAndTextBoxesFollowTheMainText) {
   EXPECT_TRUE(!papx || !papx->GetNumbering());
 }
 
+// Tracked changes: deleted text stands where it was deleted, as a deleted run with its author;
+// inserted text is marked inserted; a mark of a change not recorded leaves the text as it is.
+TEST(ODTRead, TrackedChangesKeepTheDeletedText) {
+  TLoaded l;
+  l.Load(Content("",
+                 "<text:tracked-changes><text:changed-region text:id=\"d1\"><text:deletion><office:change-info>"
+                 "<dc:creator>Ann</dc:creator><dc:date>2015-03-01T18:19:00</dc:date></office:change-info>"
+                 "<text:p>gone<text:s/>words</text:p><text:p>and  more</text:p></text:deletion></text:changed-region>"
+                 "<text:changed-region text:id=\"i1\"><text:insertion><office:change-info><dc:creator>Bob</dc:creator>"
+                 "</office:change-info></text:insertion></text:changed-region></text:tracked-changes>"
+                 "<text:p>Some <text:change text:change-id=\"d1\"/>text <text:change-start text:change-id=\"i1\"/>new "
+                 "<text:change-end text:change-id=\"i1\"/>end<text:change text:change-id=\"none\"/>.</text:p>"));
+  ASSERT_EQ(l.Doc.Paras()->Count(), 1);
+  EXPECT_EQ(l.Runs(0), "Some |gone words and more|text |new |end.");
+  struct {
+    int Run;
+    TKDNRevisionType Type;
+    const char *Author;
+  } expected[] = {
+      {0, artUnknown, ""}, {1, artDelete, "Ann"}, {2, artUnknown, ""}, {3, artInsert, "Bob"}, {4, artUnknown, ""}};
+  for (const auto &e : expected) {
+    SCOPED_TRACE(e.Run);
+    const TKDNRevisionData *r = l.Para(0)->Runs()->GetItems(e.Run)->FRevision.get();
+    EXPECT_EQ(r ? r->FRevType : artUnknown, e.Type);
+    EXPECT_EQ(r ? StringToUTF8(r->FAuthor) : "", e.Author);
+  }
+}
+
 TEST(ODTRead, TabsAndLineBreaksAreRunsOfTheirOwn) {
   TLoaded l;
   l.Load(Content("", "<text:p>a<text:tab/>b<text:line-break/>c</text:p>"));
