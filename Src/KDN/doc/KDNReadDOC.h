@@ -1,9 +1,10 @@
 #pragma once
 // Loads the text of a Word 97-2003 document into an editor: the main text as paragraphs, with the
-// paragraph and character properties of a handful of property codes; the notes, headers, footers
-// and comments of their own stories where the model holds them (notes at their marks, the headers
-// and footers of the first section that has them, comments at their marks); the text of text boxes
-// as paragraphs after the main text.
+// paragraph and character properties of a handful of property codes and the labels of their lists
+// (the paragraph's own, or its style's); the notes, headers, footers and comments of their own
+// stories where the model holds them (notes at their marks, the headers and footers of the first
+// section that has them, comments at their marks); the text of text boxes as paragraphs after the
+// main text.
 #include <array>
 #include <map>
 #include <memory>
