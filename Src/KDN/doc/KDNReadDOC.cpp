@@ -416,6 +416,16 @@ const R *FindRange(const std::vector<R> &ARanges, uint32_t AFc) {
 
 }  // namespace
 
+namespace {
+
+// A position of a story's table, relative to the story that starts at AStart, as a position of the
+// whole text within [AStart, AEnd].
+int32_t InStory(int32_t AStart, int32_t AEnd, int32_t ACp) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{AStart} + ACp, AStart, AEnd));
+}
+
+}  // namespace
+
 TKDNReadDOC::TPlc TKDNReadDOC::ReadPlc(uint32_t AFc, uint32_t ALcb, size_t ADataSize) const {
   TPlc plc;
   TKdMSWordStream *t = FStreams->TblStream();
@@ -498,8 +508,8 @@ TKDNFootnoteItem *TKDNReadDOC::MakeNote(bool AEndnote, uint32_t AIndex) {
   item->FNumStyle = AEndnote ? anstLowerRoman : anstDecimal;
   const TPlc &text = AEndnote ? FEdnTxt : FFtnTxt;
   const int32_t base = FStory[AEndnote ? 4 : 1], end = FStory[AEndnote ? 5 : 2];
-  const int32_t from = base + text.Cps[AIndex], to = base + text.Cps[AIndex + 1];
-  BuildStory(std::max(from, base), std::min(to, end), editor->Paras(), item, AEndnote, nullptr);
+  const int32_t from = InStory(base, end, text.Cps[AIndex]), to = InStory(base, end, text.Cps[AIndex + 1]);
+  BuildStory(from, std::max(from, to), editor->Paras(), item, AEndnote, nullptr);
   item->CalcLimits();
   return item;
 }
@@ -511,8 +521,8 @@ void TKDNReadDOC::MakeComment(TKDNLogPara *APara, uint32_t AIndex) {
   const uint16_t owner = Get16(atrd + 20);
   if (owner < FAtnOwners.size()) author = FAtnOwners[owner];
   const int32_t base = FStory[3];
-  const int32_t from = std::max(base, base + FAtnTxt.Cps[AIndex]);
-  const int32_t to = std::min(FStory[4], base + FAtnTxt.Cps[AIndex + 1]);
+  const int32_t from = InStory(base, FStory[4], FAtnTxt.Cps[AIndex]);
+  const int32_t to = InStory(base, FStory[4], FAtnTxt.Cps[AIndex + 1]);
   // The comment's paragraphs as lines; its own mark and other control characters go.
   String lines;
   for (Char c : FindText(from, std::max(from, to))) {
@@ -541,9 +551,9 @@ void TKDNReadDOC::BuildHeadersFooters() {
   for (size_t i = kSeparators; i < stories; ++i) {
     const size_t slot = (i - kSeparators) % kPerSection;
     if (found[slot]) continue;
-    const int32_t a = FStory[2] + hdd.Cps[i], b = FStory[2] + hdd.Cps[i + 1];
+    const int32_t a = InStory(FStory[2], FStory[3], hdd.Cps[i]), b = InStory(FStory[2], FStory[3], hdd.Cps[i + 1]);
     // A story is its text and a paragraph mark that ends it.
-    if (a < FStory[2] || b > FStory[3] || b - a <= 1) continue;
+    if (b - a <= 1) continue;
     found[slot] = true;
     from[slot] = a;
     to[slot] = b;
@@ -582,7 +592,8 @@ void TKDNReadDOC::BuildHeadersFooters() {
 
 void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, TKDNFootnoteItem *ANote, bool AEndnote,
                              const std::map<int32_t, TMark> *AMarks) {
-  if (ATo <= AFrom || FTextChunks.size() < 2) return;
+  // A note without text still gets its paragraph with its mark.
+  if ((ATo <= AFrom && !ANote) || FTextChunks.size() < 2) return;
   // One piece of a paragraph's content: text of one set of character properties, a tab, a break,
   // or the mark of a note or comment.
   struct TSegment {

@@ -609,3 +609,29 @@ TEST(ReadDOC, StoriesGoToTheirPlaces) {
     EXPECT_EQ(d.SEP()->FTitlePg, titlePage);
   }
 }
+
+// A note's text range as the file gives it, however wrong, stays within the notes' story; a note
+// left without text still has its paragraph with its mark.
+TEST(ReadDOC, NoteRangesStayWithinTheirStory) {
+  const struct {
+    const char *What;
+    std::vector<int32_t> Cps;
+    const char *Text;
+  } cases[] = {
+      {"as written", {0, 12, 12}, " Foot note"},
+      {"beyond the end", {0, 0x7FFFFFFF, 0x7FFFFFFF}, " Foot note"},
+      {"before the start", {-100, 12, 12}, " Foot note"},
+      {"the end before the start", {5, 2, 2}, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.What);
+    TDocBuilder b = StoriesDocument(false);
+    for (TDocBuilder::TPlc &plc : b.Plcs)
+      if (plc.Field == 6) plc.Cps = c.Cps;
+    TLoaded l;
+    l.Load(b);
+    EXPECT_EQ(ParasText(l.Doc.Footnotes()), c.Text);
+    ASSERT_EQ(l.Doc.FootnotesList()->Count(), 1);
+    EXPECT_EQ(l.Doc.Footnotes()->Paras()->GetParas(0)->Runs()->GetItems(0)->Type_(), acrtFootnote);
+  }
+}
