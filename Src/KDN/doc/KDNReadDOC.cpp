@@ -845,26 +845,6 @@ size_t ReadLevel(const uint8_t *AData, size_t AAvail, TLevel &ALevel) {
   return at + 2 * cch;
 }
 
-TKDNNumberingStyleType NfcStyle(uint8_t ANfc) {
-  switch (ANfc) {
-    case 1:
-      return anstUpperRoman;
-    case 2:
-      return anstLowerRoman;
-    case 3:
-      return anstUpperLetter;
-    case 4:
-      return anstLowerLetter;
-    case 23:
-      return anstBullet;
-    case 255:
-      return anstNone;
-    default:
-      // Decimals, and the numbers of other scripts, count in decimals.
-      return anstDecimal;
-  }
-}
-
 }  // namespace
 
 void TKDNReadDOC::ReadLists() {
@@ -989,7 +969,7 @@ TKDNNumbering *TKDNReadDOC::ListLevel(uint32_t AIlfo, uint32_t AIlvl) {
       level->FAlign = kdptaLeft;
       level->FSuffix = def.Follow <= 2 ? def.Follow : 0;
       level->FStartVal = lfo.StartAt[l] >= 0 ? lfo.StartAt[l] : def.Start;
-      level->FStyle = def.Defined ? NfcStyle(def.Nfc) : anstNone;
+      level->FStyle = def.Defined ? KDNNumberingStyleOfNfc(def.Nfc) : anstNone;
       level->FText = def.Defined ? def.Text : String();
       level->FPAPX->SetIndentLeft(def.IndentLeft);
       if (def.IndentFirst < 0)
