@@ -2,7 +2,8 @@
 // Writes small Word 97-2003 files for tests: the file information block, the text of the pieces
 // one after the other from byte 1024 of WordDocument, one page of character runs and one of
 // paragraph runs after it, and in the table stream the piece table (with optional property
-// modifiers before it), the two page lists and a font table.
+// modifiers before it), the two page lists, a font table, and any further tables of positions
+// (notes, headers, comments) with the stories' lengths and the first section's properties.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,9 +21,26 @@ class TDocBuilder {
   struct TRun {
     int Cp1, Cp2;                // characters [Cp1, Cp2) of the whole text
     std::vector<uint8_t> Props;  // property codes with operands
+    uint16_t Istd = 0;           // of paragraph runs: the style
+  };
+
+  // A table of character positions with its data, for the block's offset and length fields
+  // Field and Field + 1.
+  struct TPlc {
+    int Field;
+    std::vector<int32_t> Cps;
+    std::vector<uint8_t> Data;
   };
 
   std::vector<TPiece> Pieces;
+  // The lengths of the main text, footnotes, headers, comments, endnotes, text boxes and header
+  // text boxes; empty: all the text is main text.
+  std::vector<uint32_t> Stories;
+  std::vector<TPlc> Plcs;
+  // Raw bytes in the table stream for the fields Field and Field + 1.
+  std::vector<std::pair<int, std::vector<uint8_t>>> Blobs;
+  // The first section's property codes; empty: no section table.
+  std::vector<uint8_t> SectionProps;
   std::vector<TRun> CharRuns;
   std::vector<TRun> ParaRuns;  // each ends after a paragraph mark; Props after the style index
   std::vector<std::u16string> Fonts;
@@ -70,6 +88,14 @@ class TDocBuilder {
     int total = 0;
     for (const TPiece &p : Pieces) total += static_cast<int>(p.Text.size());
     Set32(doc, 64 + 12, static_cast<uint32_t>(total));  // ccpText
+    for (size_t i = 0; i < Stories.size() && i < 7; ++i)
+      Set32(doc, 64 + 12 + 4 * i + (i >= 3 ? 4 : 0), Stories[i]);  // ccpText .. ccpHdrTxbx
+    uint32_t sepxAt = 0;
+    if (!SectionProps.empty()) {
+      sepxAt = static_cast<uint32_t>(doc.size());
+      Put16(doc, static_cast<uint32_t>(SectionProps.size()));
+      doc.insert(doc.end(), SectionProps.begin(), SectionProps.end());
+    }
     doc.resize((doc.size() + 511) / 512 * 512, 0);
     // The piece table.
     table.insert(table.end(), Prcs.begin(), Prcs.end());
@@ -92,6 +118,24 @@ class TDocBuilder {
     // One page of each kind of run.
     WritePage(doc, table, CharRuns, false, field, 24);
     WritePage(doc, table, ParaRuns, true, field, 26);
+    std::vector<TPlc> plcs = Plcs;
+    if (!SectionProps.empty()) {
+      std::vector<uint8_t> sed(12, 0);
+      Set32(sed, 2, sepxAt);
+      plcs.push_back({12, {0, Stories.empty() ? total : static_cast<int32_t>(Stories[0])}, sed});
+    }
+    for (const TPlc &plc : plcs) {
+      const uint32_t at = static_cast<uint32_t>(table.size());
+      for (int32_t c : plc.Cps) Put32(table, static_cast<uint32_t>(c));
+      table.insert(table.end(), plc.Data.begin(), plc.Data.end());
+      field(plc.Field, at);
+      field(plc.Field + 1, static_cast<uint32_t>(table.size()) - at);
+    }
+    for (const auto &[index, bytes] : Blobs) {
+      field(index, static_cast<uint32_t>(table.size()));
+      field(index + 1, static_cast<uint32_t>(bytes.size()));
+      table.insert(table.end(), bytes.begin(), bytes.end());
+    }
     // Fonts.
     if (!Fonts.empty()) {
       uint32_t at = static_cast<uint32_t>(table.size());
@@ -128,7 +172,7 @@ class TDocBuilder {
     for (size_t i = 0; i < n; ++i) {
       std::vector<uint8_t> body;
       if (APapx) {
-        std::vector<uint8_t> grp = {0, 0};  // style index
+        std::vector<uint8_t> grp = {static_cast<uint8_t>(ARuns[i].Istd), static_cast<uint8_t>(ARuns[i].Istd >> 8)};
         grp.insert(grp.end(), ARuns[i].Props.begin(), ARuns[i].Props.end());
         if (grp.size() % 2 == 0) grp.push_back(0);  // 2 x cb - 1 bytes
         body.push_back(static_cast<uint8_t>((grp.size() + 1) / 2));
@@ -137,7 +181,7 @@ class TDocBuilder {
         body.push_back(static_cast<uint8_t>(ARuns[i].Props.size()));
         body.insert(body.end(), ARuns[i].Props.begin(), ARuns[i].Props.end());
       }
-      if (ARuns[i].Props.empty()) continue;
+      if (ARuns[i].Props.empty() && ARuns[i].Istd == 0) continue;
       free = (free - body.size()) & ~size_t{1};
       std::copy(body.begin(), body.end(), page.begin() + static_cast<long>(free));
       page[4 * (n + 1) + i * entry] = static_cast<uint8_t>(free / 2);

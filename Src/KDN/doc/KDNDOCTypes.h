@@ -61,6 +61,20 @@ extern const std::array<std::string_view, KDNFibRgFcLcb97Count> KDNFibRgFcLcb97N
 struct TKDNDocFibRgFcLcb {
   std::array<uint32_t, KDNFibRgFcLcb97Count> Fields{};
   // The fields the reader uses, at their byte offsets / 4.
+  uint32_t fcStshf() const { return Fields[2]; }
+  uint32_t lcbStshf() const { return Fields[3]; }
+  uint32_t fcPlcffndRef() const { return Fields[4]; }
+  uint32_t lcbPlcffndRef() const { return Fields[5]; }
+  uint32_t fcPlcffndTxt() const { return Fields[6]; }
+  uint32_t lcbPlcffndTxt() const { return Fields[7]; }
+  uint32_t fcPlcfandRef() const { return Fields[8]; }
+  uint32_t lcbPlcfandRef() const { return Fields[9]; }
+  uint32_t fcPlcfandTxt() const { return Fields[10]; }
+  uint32_t lcbPlcfandTxt() const { return Fields[11]; }
+  uint32_t fcPlcfSed() const { return Fields[12]; }
+  uint32_t lcbPlcfSed() const { return Fields[13]; }
+  uint32_t fcPlcfHdd() const { return Fields[22]; }
+  uint32_t lcbPlcfHdd() const { return Fields[23]; }
   uint32_t fcPlcfbteChpx() const { return Fields[24]; }
   uint32_t lcbPlcfbteChpx() const { return Fields[25]; }
   uint32_t fcPlcfbtePapx() const { return Fields[26]; }
@@ -69,6 +83,16 @@ struct TKDNDocFibRgFcLcb {
   uint32_t lcbSttbfffn() const { return Fields[31]; }
   uint32_t fcClx() const { return Fields[66]; }
   uint32_t lcbClx() const { return Fields[67]; }
+  uint32_t fcGrpXstAtnOwners() const { return Fields[72]; }
+  uint32_t lcbGrpXstAtnOwners() const { return Fields[73]; }
+  uint32_t fcPlcfendRef() const { return Fields[92]; }
+  uint32_t lcbPlcfendRef() const { return Fields[93]; }
+  uint32_t fcPlcfendTxt() const { return Fields[94]; }
+  uint32_t lcbPlcfendTxt() const { return Fields[95]; }
+  uint32_t fcPlfLst() const { return Fields[146]; }
+  uint32_t lcbPlfLst() const { return Fields[147]; }
+  uint32_t fcPlfLfo() const { return Fields[148]; }
+  uint32_t lcbPlfLfo() const { return Fields[149]; }
 };
 
 struct TKDNDocFIB {

@@ -8,6 +8,7 @@
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
+#include "model/KDNFields.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "rtl/Exception.h"
@@ -251,6 +252,10 @@ void TKDNReadDOC::Load() {
   ReadText();
   ReadPlcBte(f.fcPlcfbteChpx(), f.lcbPlcfbteChpx(), false, FChpx);
   ReadPlcBte(f.fcPlcfbtePapx(), f.lcbPlcfbtePapx(), true, FPapx);
+  if (FDoc->Numberings()) {
+    ReadLists();
+    ReadStyles();
+  }
   BuildDoc();
 }
 
@@ -411,35 +416,229 @@ const R *FindRange(const std::vector<R> &ARanges, uint32_t AFc) {
 
 }  // namespace
 
+namespace {
+
+// A position of a story's table, relative to the story that starts at AStart, as a position of the
+// whole text within [AStart, AEnd].
+int32_t InStory(int32_t AStart, int32_t AEnd, int32_t ACp) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{AStart} + ACp, AStart, AEnd));
+}
+
+}  // namespace
+
+TKDNReadDOC::TPlc TKDNReadDOC::ReadPlc(uint32_t AFc, uint32_t ALcb, size_t ADataSize) const {
+  TPlc plc;
+  TKdMSWordStream *t = FStreams->TblStream();
+  if (ALcb < 4 || static_cast<uint64_t>(AFc) + ALcb > static_cast<uint64_t>(t->Size()) ||
+      (ALcb - 4) % (4 + ADataSize) != 0)
+    return plc;
+  const size_t n = (ALcb - 4) / (4 + ADataSize);
+  const uint8_t *p = t->Memory() + AFc;
+  for (size_t i = 0; i <= n; ++i) plc.Cps.push_back(static_cast<int32_t>(Get32(p + 4 * i)));
+  plc.Data = p + 4 * (n + 1);
+  plc.DataSize = ADataSize;
+  return plc;
+}
+
 void TKDNReadDOC::BuildDoc() {
-  // One piece of a paragraph's content: text of one set of character properties, a tab or a break.
+  const TKDNDocFibRgLw &lw = FFIB.FibRgLw;
+  const TKDNDocFibRgFcLcb &f = FFIB.FibRgFcLcb;
+  // The stories follow one another in this order; a count beyond the text ends the text there.
+  const int32_t total = FTextChunks.empty() ? 0 : FTextChunks.back().CP;
+  FStory[0] = 0;
+  const uint32_t counts[] = {lw.ccpText, lw.ccpFtn, lw.ccpHdd, lw.ccpAtn, lw.ccpEdn, lw.ccpTxbx, lw.ccpHdrTxbx};
+  for (size_t i = 0; i < 7; ++i)
+    FStory[i + 1] = static_cast<int32_t>(std::min<int64_t>(int64_t{FStory[i]} + counts[i], total));
+
+  // The marks of notes and comments in the main text.
+  std::map<int32_t, TMark> marks;
+  auto addMarks = [&](const TPlc &ARef, const TPlc &AText, TMark::TKind AKind) {
+    // Each mark needs its text's range: one position more than marks, and one to end the last.
+    if (ARef.Cps.size() < 2 || AText.Cps.size() < ARef.Cps.size()) return;
+    for (size_t i = 0; i + 1 < ARef.Cps.size(); ++i) marks.emplace(ARef.Cps[i], TMark{AKind, static_cast<uint32_t>(i)});
+  };
+  const bool notes = FDoc->Footnotes() && FDoc->Endnotes();
+  if (notes) {
+    FFtnTxt = ReadPlc(f.fcPlcffndTxt(), f.lcbPlcffndTxt(), 0);
+    FEdnTxt = ReadPlc(f.fcPlcfendTxt(), f.lcbPlcfendTxt(), 0);
+    addMarks(ReadPlc(f.fcPlcffndRef(), f.lcbPlcffndRef(), 2), FFtnTxt, TMark::kFootnote);
+    addMarks(ReadPlc(f.fcPlcfendRef(), f.lcbPlcfendRef(), 2), FEdnTxt, TMark::kEndnote);
+  }
+  if (FDoc->Comments()) {
+    FAtnTxt = ReadPlc(f.fcPlcfandTxt(), f.lcbPlcfandTxt(), 0);
+    FAtnRef = ReadPlc(f.fcPlcfandRef(), f.lcbPlcfandRef(), 30);
+    addMarks(FAtnRef, FAtnTxt, TMark::kComment);
+    // The authors' names: a list of strings, each a 16-bit length and that many UTF-16 units.
+    TKdMSWordStream *t = FStreams->TblStream();
+    const uint64_t fc = f.fcGrpXstAtnOwners(), lcb = f.lcbGrpXstAtnOwners();
+    if (fc + lcb <= static_cast<uint64_t>(t->Size())) {
+      const uint8_t *p = t->Memory() + fc;
+      for (size_t at = 0; at + 2 <= lcb;) {
+        const size_t cch = Get16(p + at);
+        at += 2;
+        if (at + 2 * cch > lcb) break;
+        String name;
+        for (size_t k = 0; k < cch; ++k) name.push_back(static_cast<Char>(Get16(p + at + 2 * k)));
+        FAtnOwners.push_back(std::move(name));
+        at += 2 * cch;
+      }
+    }
+  }
+
+  TKDNLogParas *body = FDoc->Paras();
+  BuildStory(FStory[0], FStory[1], body, nullptr, false, &marks);
+  FMainTextParas = body->Count();
+  if (notes) {
+    FDoc->FootnotesList()->Reindex();
+    FDoc->EndnotesList()->Reindex();
+  }
+  if (FDoc->Headers() && FDoc->Footers()) BuildHeadersFooters();
+  // Text boxes have no place of their own here: their text follows the main text.
+  BuildStory(FStory[5], FStory[6], body, nullptr, false, nullptr);
+  BuildStory(FStory[6], FStory[7], body, nullptr, false, nullptr);
+  // A document of only text boxes still has its paragraph.
+  if (body->Count() == 0) body->_Add()->Runs()->Add();
+}
+
+TKDNFootnoteItem *TKDNReadDOC::MakeNote(bool AEndnote, uint32_t AIndex) {
+  TKDNFootnotesList *list = AEndnote ? FDoc->EndnotesList() : FDoc->FootnotesList();
+  TKDNLogDocEditor *editor = AEndnote ? FDoc->Endnotes() : FDoc->Footnotes();
+  TKDNFootnoteItem *item = list->Add();
+  // Endnotes count in small roman numbers, footnotes in decimals, as Word shows them by default.
+  item->FNumStyle = AEndnote ? anstLowerRoman : anstDecimal;
+  const TPlc &text = AEndnote ? FEdnTxt : FFtnTxt;
+  const int32_t base = FStory[AEndnote ? 4 : 1], end = FStory[AEndnote ? 5 : 2];
+  const int32_t from = InStory(base, end, text.Cps[AIndex]), to = InStory(base, end, text.Cps[AIndex + 1]);
+  BuildStory(from, std::max(from, to), editor->Paras(), item, AEndnote, nullptr);
+  item->CalcLimits();
+  return item;
+}
+
+void TKDNReadDOC::MakeComment(TKDNLogPara *APara, uint32_t AIndex) {
+  // The author: the index of its name after the initials (a 16-bit length and nine UTF-16 units).
+  String author;
+  const uint8_t *atrd = FAtnRef.Data + size_t{AIndex} * FAtnRef.DataSize;
+  const uint16_t owner = Get16(atrd + 20);
+  if (owner < FAtnOwners.size()) author = FAtnOwners[owner];
+  const int32_t base = FStory[3];
+  const int32_t from = InStory(base, FStory[4], FAtnTxt.Cps[AIndex]);
+  const int32_t to = InStory(base, FStory[4], FAtnTxt.Cps[AIndex + 1]);
+  // The comment's paragraphs as lines; its own mark and other control characters go.
+  String lines;
+  for (Char c : FindText(from, std::max(from, to))) {
+    if (c == 0x0D)
+      lines += u"\r\n";
+    else if (c >= 0x20 || c == 0x09)
+      lines.push_back(c);
+  }
+  while (lines.size() >= 2 && lines.compare(lines.size() - 2, 2, u"\r\n") == 0) lines.resize(lines.size() - 2);
+  TKDNComment *comment = APara->AppendComment(author, String());
+  comment->Text()->SetText(lines);
+  FDoc->Comments()->Add(comment);
+}
+
+void TKDNReadDOC::BuildHeadersFooters() {
+  const TKDNDocFibRgFcLcb &f = FFIB.FibRgFcLcb;
+  const TPlc hdd = ReadPlc(f.fcPlcfHdd(), f.lcbPlcfHdd(), 0);
+  // Six stories of note separators, then six a section: even header, odd header, even footer,
+  // odd footer, first page header, first page footer. A section's empty story takes the one
+  // before it; the first section that has a story gives it.
+  constexpr size_t kSeparators = 6, kPerSection = 6;
+  if (hdd.Cps.size() < kSeparators + kPerSection + 1) return;
+  const size_t stories = hdd.Cps.size() - 1;
+  std::array<int32_t, kPerSection> from{}, to{};
+  std::array<bool, kPerSection> found{};
+  for (size_t i = kSeparators; i < stories; ++i) {
+    const size_t slot = (i - kSeparators) % kPerSection;
+    if (found[slot]) continue;
+    const int32_t a = InStory(FStory[2], FStory[3], hdd.Cps[i]), b = InStory(FStory[2], FStory[3], hdd.Cps[i + 1]);
+    // A story is its text and a paragraph mark that ends it.
+    if (b - a <= 1) continue;
+    found[slot] = true;
+    from[slot] = a;
+    to[slot] = b;
+  }
+  // The section's setup tells whether the first page has its own header and footer.
+  bool titlePage = false;
+  const TPlc sed = ReadPlc(f.fcPlcfSed(), f.lcbPlcfSed(), 12);
+  if (sed.Cps.size() >= 2) {
+    const uint32_t sepx = Get32(sed.Data + 2);
+    TKdMSWordStream *d = FStreams->DocStream();
+    if (sepx != 0xFFFFFFFF && uint64_t{sepx} + 2 <= static_cast<uint64_t>(d->Size())) {
+      const uint8_t *p = d->Memory() + sepx;
+      const size_t cb = std::min<uint64_t>(Get16(p), static_cast<uint64_t>(d->Size()) - sepx - 2);
+      ForEachSprm(p + 2, cb, [&](uint16_t code, const uint8_t *op, size_t) {
+        if (code == 0x300A) titlePage = op[0] != 0;  // sprmSFTitlePage
+      });
+    }
+  }
+  TKDNHeadersFooters *headers = FDoc->Headers();
+  TKDNHeadersFooters *footers = FDoc->Footers();
+  auto read = [&](size_t ASlot, TKDNLogDocEditor *AEditor) {
+    AEditor->Paras()->Clear();
+    BuildStory(from[ASlot], to[ASlot], AEditor->Paras(), nullptr, false, nullptr);
+    if (AEditor->Paras()->Count() == 0) AEditor->Paras()->AppendPara();
+  };
+  if (found[1]) read(1, headers->AddDefault());
+  if (found[0]) read(0, headers->AddEven());
+  if (found[3]) read(3, footers->AddDefault());
+  if (found[2]) read(2, footers->AddEven());
+  if (titlePage && (found[4] || found[5])) {
+    if (TKDNSEP *sep = FDoc->SEP()) sep->FTitlePg = true;
+    read(found[4] ? 4 : 1, headers->AddFirst());
+    if (found[5] || found[3]) read(found[5] ? 5 : 3, footers->AddFirst());
+  }
+}
+
+void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, TKDNFootnoteItem *ANote, bool AEndnote,
+                             const std::map<int32_t, TMark> *AMarks) {
+  // A note without text still gets its paragraph with its mark.
+  if ((ATo <= AFrom && !ANote) || FTextChunks.size() < 2) return;
+  // One piece of a paragraph's content: text of one set of character properties, a tab, a break,
+  // or the mark of a note or comment.
   struct TSegment {
-    enum TKind : uint8_t { kText, kTab, kLine, kPage } Kind;
+    enum TKind : uint8_t { kText, kTab, kLine, kPage, kMark } Kind;
     uint32_t Chpx;
     String Text;
+    TMark Mark{};
   };
   std::vector<TSegment> segments;
   // Per open field: true while its instruction is read, false in its result.
   std::vector<bool> fields;
-  size_t emitted = 0, consumed = 0;
   const TRange *chpx = nullptr;
+  // A note's first paragraph starts with the note's own mark.
+  bool noteMark = ANote != nullptr;
 
-  // The main text is the first ccpText characters.
-  const size_t mainText = FFIB.FibRgLw.ccpText;
-  FMainTextParas = 0;
   auto endPara = [&](const TRange *papx) {
-    if (consumed <= mainText) ++FMainTextParas;
-    TKDNLogPara *para = FDoc->Paras()->_Add();
+    TKDNLogPara *para = AParas->_Add();
     if (papx && papx->Prop) ReadPapx(para, papx->Prop);
+    if (noteMark) {
+      noteMark = false;
+      TKDNCharRunFootnote *mark = para->Runs()->AddFootnote();
+      mark->MakeEndnote(AEndnote);
+      mark->SetFootnote(ANote);
+      ANote->SetFNotePara(para);
+    }
     for (TSegment &s : segments) {
       TKDNCharRun *run;
-      if (s.Kind == TSegment::kTab)
+      if (s.Kind == TSegment::kMark) {
+        if (s.Mark.Kind == TMark::kComment) {
+          MakeComment(para, s.Mark.Index);
+          continue;
+        }
+        const bool endnote = s.Mark.Kind == TMark::kEndnote;
+        TKDNCharRunFootnote *ref = para->Runs()->AddFootnoteRef();
+        ref->MakeEndnote(endnote);
+        ref->SetFootnote(MakeNote(endnote, s.Mark.Index));
+        run = ref;
+      } else if (s.Kind == TSegment::kTab) {
         run = para->Runs()->AddTab();
-      else if (s.Kind == TSegment::kText)
+      } else if (s.Kind == TSegment::kText) {
         run = para->Runs()->Add();
-      else
+        run->SetText(std::move(s.Text));
+      } else {
         run = para->Runs()->AddBreak(s.Kind == TSegment::kLine ? acrbtLineBreak : acrbtPageBreak);
-      if (s.Kind == TSegment::kText) run->SetText(std::move(s.Text));
+      }
       if (s.Chpx) ReadChpx(run, s.Chpx);
     }
     if (para->Runs()->Count() == 0) para->Runs()->Add();
@@ -454,55 +653,61 @@ void TKDNReadDOC::BuildDoc() {
     }
   };
 
-  for (size_t i = 0; i + 1 < FTextChunks.size(); ++i) {
+  // The piece holding the first position, by halving.
+  auto it = std::upper_bound(FTextChunks.begin(), FTextChunks.end() - 1, AFrom,
+                             [](int32_t cp, const TKDNTextChunk &c) { return cp < c.CP; });
+  if (it == FTextChunks.begin()) throw Exception(String(u"Text error"));
+  size_t i = static_cast<size_t>(it - FTextChunks.begin()) - 1;
+  for (int32_t cp = AFrom; cp < ATo; ++cp) {
+    while (i + 1 < FTextChunks.size() && cp >= FTextChunks[i + 1].CP) ++i;
+    if (i + 1 >= FTextChunks.size()) throw Exception(String(u"Text error"));
     const TKDNTextChunk &piece = FTextChunks[i];
-    const uint32_t step = piece.Compressed ? 1 : 2;
-    for (size_t k = 0; k < piece.Text.size(); ++k) {
-      ++consumed;
-      const Char c = piece.Text[k];
-      const uint32_t fc = piece.Offs + static_cast<uint32_t>(k) * step;
-      if (!chpx || fc < chpx->Start || fc >= chpx->End) chpx = FindRange(FChpx, fc);
-      const uint32_t props = chpx ? chpx->Prop : 0;
-      const bool instruction = !fields.empty() && std::find(fields.begin(), fields.end(), true) != fields.end();
-      switch (c) {
-        case 0x0D:  // paragraph mark
-        case 0x07:  // cell and row mark
-          endPara(FindRange(FPapx, fc));
-          ++emitted;
-          continue;
-        case 0x13:  // a field begins: its instruction follows
-          if (fields.size() < kMaxFieldDepth) fields.push_back(true);
-          ++emitted;
-          continue;
-        case 0x14:  // the field's result follows
-          if (!fields.empty()) fields.back() = false;
-          ++emitted;
-          continue;
-        case 0x15:  // the field ends
-          if (!fields.empty()) fields.pop_back();
-          ++emitted;
-          continue;
-        default:
-          break;
-      }
-      ++emitted;
-      if (instruction) continue;
-      if (c == 0x09)
-        add(TSegment::kTab, props, c);
-      else if (c == 0x0B)
-        add(TSegment::kLine, props, c);
-      else if (c == 0x0C)
-        add(TSegment::kPage, props, c);
-      else if (c == 0x1E)
-        add(TSegment::kText, props, 0x2011);  // non-breaking hyphen
-      else if (c >= 0x20)
-        add(TSegment::kText, props, c);
-      // Other control characters (object anchors, note and comment marks, optional hyphens) go.
+    const size_t k = static_cast<size_t>(cp - piece.CP);
+    if (k >= piece.Text.size()) throw Exception(String(u"Text error"));
+    Char c = piece.Text[k];
+    const uint32_t fc = piece.Offs + static_cast<uint32_t>(k) * (piece.Compressed ? 1 : 2);
+    if (!chpx || fc < chpx->Start || fc >= chpx->End) chpx = FindRange(FChpx, fc);
+    const uint32_t props = chpx ? chpx->Prop : 0;
+    // A symbol stands in the text as "(", the character itself in its properties.
+    if (c == 0x28 && props) c = SymbolChar(props, c);
+    const bool instruction = std::find(fields.begin(), fields.end(), true) != fields.end();
+    switch (c) {
+      case 0x0D:  // paragraph mark
+      case 0x07:  // cell and row mark
+        endPara(FindRange(FPapx, fc));
+        continue;
+      case 0x13:  // a field begins: its instruction follows
+        if (fields.size() < kMaxFieldDepth) fields.push_back(true);
+        continue;
+      case 0x14:  // the field's result follows
+        if (!fields.empty()) fields.back() = false;
+        continue;
+      case 0x15:  // the field ends
+        if (!fields.empty()) fields.pop_back();
+        continue;
+      default:
+        break;
     }
+    if (instruction) continue;
+    if (AMarks) {
+      if (auto m = AMarks->find(cp); m != AMarks->end()) {
+        segments.push_back({TSegment::kMark, props, String(), m->second});
+        continue;
+      }
+    }
+    if (c == 0x09)
+      add(TSegment::kTab, props, c);
+    else if (c == 0x0B)
+      add(TSegment::kLine, props, c);
+    else if (c == 0x0C)
+      add(TSegment::kPage, props, c);
+    else if (c == 0x1E)
+      add(TSegment::kText, props, 0x2011);  // non-breaking hyphen
+    else if (c >= 0x20)
+      add(TSegment::kText, props, c);
+    // Other control characters (object anchors, note marks, optional hyphens) go.
   }
-  if (!segments.empty()) endPara(nullptr);
-  // Every character of every piece was taken, once.
-  if (emitted != consumed || consumed != FText.size()) throw Exception(String(u"Text error"));
+  if (!segments.empty() || noteMark) endPara(nullptr);
 }
 
 void TKDNReadDOC::ReadPapx(TKDNLogPara *APara, uint32_t AOffs) {
@@ -520,10 +725,18 @@ void TKDNReadDOC::ReadPapx(TKDNLogPara *APara, uint32_t AOffs) {
     at = 2;
   }
   if (AOffs + at + len > pageEnd || len < 2) return;
-  // The style index comes first and is not used.
+  // The style index comes first: the list of its style, unless the paragraph names its own.
+  const uint16_t istd = Get16(p + at);
+  int32_t ilfo = -1, ilvl = -1;
   ForEachSprm(p + at + 2, len - 2, [&](uint16_t code, const uint8_t *op, size_t size) {
     auto papx = [&] { return APara->AddPAPX(); };
     switch (code) {
+      case 0x460B:  // sprmPIlfo
+        ilfo = Get16(op);
+        break;
+      case 0x260A:  // sprmPIlvl
+        ilvl = op[0];
+        break;
       case 0x2403:  // sprmPJc80
         if (op[0] <= 2)
           papx()->SetAlignment(static_cast<TKDNPapTextAlign>(op[0]));
@@ -570,6 +783,212 @@ void TKDNReadDOC::ReadPapx(TKDNLogPara *APara, uint32_t AOffs) {
         break;
     }
   });
+  // The style's list, through the styles it is based on.
+  for (uint16_t s = istd, depth = 0; s < FStyleLists.size() && depth < 16 && (ilfo < 0 || ilvl < 0); ++depth) {
+    if (ilfo < 0) ilfo = FStyleLists[s].Ilfo;
+    if (ilvl < 0) ilvl = FStyleLists[s].Ilvl;
+    s = FStyleLists[s].Base;
+  }
+  if (ilfo > 0)
+    if (TKDNNumbering *level = ListLevel(static_cast<uint32_t>(ilfo), ilvl < 0 ? 0u : static_cast<uint32_t>(ilvl)))
+      APara->AddPAPX()->SetNumbering(level);
+}
+
+namespace {
+
+// A level of a list as stored (LVL): its fixed part, paragraph and character properties and its
+// label text, in which the characters at the places the fixed part names stand for the numbers of
+// levels. Answers the bytes it takes, 0 when it does not fit AAvail.
+template <typename TLevel>
+size_t ReadLevel(const uint8_t *AData, size_t AAvail, TLevel &ALevel) {
+  constexpr size_t kFixed = 28;
+  if (AAvail < kFixed + 2) return 0;
+  const size_t papx = AData[25], chpx = AData[24];
+  size_t at = kFixed + papx + chpx;
+  if (at + 2 > AAvail) return 0;
+  const size_t cch = Get16(AData + at);
+  at += 2;
+  if (at + 2 * cch > AAvail) return 0;
+  ALevel.Defined = true;
+  ALevel.Start = static_cast<int32_t>(Get32(AData));
+  ALevel.Nfc = AData[4];
+  ALevel.Follow = AData[15];
+  ForEachSprm(AData + kFixed, papx, [&](uint16_t code, const uint8_t *op, size_t) {
+    switch (code) {
+      case 0x840F:  // sprmPDxaLeft80
+      case 0x845E:  // sprmPDxaLeft
+        ALevel.IndentLeft = static_cast<int16_t>(Get16(op)) / 20.0;
+        break;
+      case 0x8411:  // sprmPDxaLeft180
+      case 0x8460:  // sprmPDxaLeft1
+        ALevel.IndentFirst = static_cast<int16_t>(Get16(op)) / 20.0;
+        break;
+      default:
+        break;
+    }
+  });
+  std::array<bool, 256> placeholder{};
+  for (size_t j = 0; j < 9 && AData[6 + j]; ++j) placeholder[AData[6 + j] - 1u] = true;
+  ALevel.Text.clear();
+  for (size_t k = 0; k < cch; ++k) {
+    Char c = static_cast<Char>(Get16(AData + at + 2 * k));
+    if (k < placeholder.size() && placeholder[k] && c < 9) {
+      ALevel.Text += u'%';
+      ALevel.Text += static_cast<Char>(u'1' + c);
+    } else {
+      // The bullets of the symbol fonts, as the text shows them.
+      if (c == 0xF0B7) c = 0x2022;
+      if (c == 0xF0A7) c = 0x25AA;
+      ALevel.Text += c;
+    }
+  }
+  return at + 2 * cch;
+}
+
+}  // namespace
+
+void TKDNReadDOC::ReadLists() {
+  const TKDNDocFibRgFcLcb &f = FFIB.FibRgFcLcb;
+  TKdMSWordStream *t = FStreams->TblStream();
+  const uint64_t size = static_cast<uint64_t>(t->Size());
+  // The lists (LSTF, 28 bytes each), then the levels of each: one for a simple list, else nine.
+  if (f.lcbPlfLst() >= 2 && uint64_t{f.fcPlfLst()} + f.lcbPlfLst() <= size) {
+    const uint8_t *p = t->Memory() + f.fcPlfLst();
+    const size_t count = static_cast<size_t>(std::max<int16_t>(0, static_cast<int16_t>(Get16(p))));
+    size_t levels = 2 + 28 * count;
+    const size_t avail = static_cast<size_t>(size - f.fcPlfLst());
+    for (size_t i = 0; i < count && 2 + 28 * (i + 1) <= avail; ++i) {
+      const uint8_t *lstf = p + 2 + 28 * i;
+      TDocList list;
+      list.Lsid = Get32(lstf);
+      const size_t n = (lstf[26] & 1) ? 1 : 9;
+      for (size_t l = 0; l < n && levels < avail; ++l) {
+        const size_t used = ReadLevel(p + levels, avail - levels, list.Levels[l]);
+        if (used == 0) {
+          levels = avail;
+          break;
+        }
+        levels += used;
+      }
+      FLists.push_back(std::move(list));
+    }
+  }
+  // The overrides (LFO, 16 bytes each), then for each its levels' new starts and formats.
+  if (f.lcbPlfLfo() >= 4 && uint64_t{f.fcPlfLfo()} + f.lcbPlfLfo() <= size) {
+    const uint8_t *p = t->Memory() + f.fcPlfLfo();
+    const size_t avail = static_cast<size_t>(size - f.fcPlfLfo());
+    const size_t count = std::min<size_t>(Get32(p), (avail - 4) / 16);
+    size_t data = 4 + 16 * count;
+    for (size_t i = 0; i < count; ++i) {
+      const uint8_t *lfo = p + 4 + 16 * i;
+      TDocLfo o;
+      o.Lsid = Get32(lfo);
+      const size_t levels = lfo[12];
+      // Each override's data: a position, then its levels.
+      if (data + 4 > avail) break;
+      data += 4;
+      {
+        for (size_t l = 0; l < levels && data + 8 <= avail; ++l) {
+          const uint32_t flags = Get32(p + data + 4);
+          const int32_t start = static_cast<int32_t>(Get32(p + data));
+          data += 8;
+          const size_t ilvl = flags & 0x0F;
+          if (ilvl < 9 && (flags & 0x10)) o.StartAt[ilvl] = start;
+          if (flags & 0x20) {
+            // A level of its own, which starts anew where it says.
+            TDocLevel own;
+            const size_t used = ReadLevel(p + data, avail - data, own);
+            if (used == 0) break;
+            data += used;
+            if (ilvl < 9) {
+              o.StartAt[ilvl] = own.Start;
+              o.Levels[ilvl] = std::move(own);
+            }
+          }
+        }
+      }
+      FLfos.push_back(o);
+    }
+  }
+}
+
+void TKDNReadDOC::ReadStyles() {
+  const TKDNDocFibRgFcLcb &f = FFIB.FibRgFcLcb;
+  TKdMSWordStream *t = FStreams->TblStream();
+  if (f.lcbStshf() < 4 || uint64_t{f.fcStshf()} + f.lcbStshf() > static_cast<uint64_t>(t->Size())) return;
+  const uint8_t *p = t->Memory() + f.fcStshf();
+  const size_t lcb = f.lcbStshf();
+  const size_t cbStshi = Get16(p);
+  if (2 + cbStshi > lcb || cbStshi < 4) return;
+  const size_t count = Get16(p + 2), cbBase = Get16(p + 4);
+  size_t at = 2 + cbStshi;
+  for (size_t i = 0; i < count && at + 2 <= lcb; ++i) {
+    const size_t cbStd = Get16(p + at);
+    at += 2;
+    TStyleList style;
+    if (cbStd >= cbBase && cbBase >= 10 && at + cbStd <= lcb) {
+      const uint8_t *std = p + at;
+      const unsigned stk = Get16(std + 2) & 0x0F;
+      style.Base = static_cast<uint16_t>(Get16(std + 2) >> 4);
+      // The name (a length, the text, a terminator), then the paragraph properties of a
+      // paragraph style, at an even place: a length, the style index, the property codes.
+      size_t k = cbBase;
+      if (k + 2 <= cbStd) k += 2 + 2 * size_t{Get16(std + k)} + 2;
+      k += k & 1;
+      if (stk == 1 && k + 2 <= cbStd) {
+        const size_t cbUpx = Get16(std + k);
+        if (cbUpx >= 2 && k + 2 + cbUpx <= cbStd)
+          ForEachSprm(std + k + 4, cbUpx - 2, [&](uint16_t code, const uint8_t *op, size_t) {
+            if (code == 0x460B) style.Ilfo = Get16(op);  // sprmPIlfo
+            if (code == 0x260A) style.Ilvl = op[0];      // sprmPIlvl
+          });
+      }
+    }
+    FStyleLists.push_back(style);
+    at += cbStd;
+  }
+}
+
+TKDNNumbering *TKDNReadDOC::ListLevel(uint32_t AIlfo, uint32_t AIlvl) {
+  if (AIlfo == 0 || AIlfo > FLfos.size() || AIlvl > 8) return nullptr;
+  TDocLfo &lfo = FLfos[AIlfo - 1];
+  if (!lfo.Model) {
+    auto list = std::find_if(FLists.begin(), FLists.end(), [&](const TDocList &l) { return l.Lsid == lfo.Lsid; });
+    if (list == FLists.end()) return nullptr;
+    TKDNNumberings *numberings = FDoc->Numberings();
+    int32_t id = 0;
+    for (int i = 0; i < numberings->Count(); ++i) id = std::max(id, numberings->GetItems(i)->FId + 1);
+    numberings->Add(id, 8);
+    lfo.Model = numberings->FindList(id);
+    if (!lfo.Model) return nullptr;
+    for (int i = 0; i < lfo.Model->Count() && i < 9; ++i) {
+      const size_t l = static_cast<size_t>(i);
+      const TDocLevel &def = lfo.Levels[l].Defined ? lfo.Levels[l] : list->Levels[l];
+      TKDNNumbering *level = lfo.Model->GetItems(i);
+      level->FStyleEx = anstxNone;
+      level->FAlign = kdptaLeft;
+      level->FSuffix = def.Follow <= 2 ? def.Follow : 0;
+      level->FStartVal = lfo.StartAt[l] >= 0 ? lfo.StartAt[l] : def.Start;
+      level->FStyle = def.Defined ? KDNNumberingStyleOfNfc(def.Nfc) : anstNone;
+      level->FText = def.Defined ? def.Text : String();
+      level->FPAPX->SetIndentLeft(def.IndentLeft);
+      if (def.IndentFirst < 0)
+        level->FPAPX->SetIndentHanging(-def.IndentFirst);
+      else
+        level->FPAPX->SetIndentFirstLine(def.IndentFirst);
+    }
+    // Overrides of one list count on together, but one that gives its levels new starts counts
+    // on its own from there.
+    const bool restarts =
+        std::any_of(lfo.StartAt.begin(), lfo.StartAt.end(), [](int32_t AStart) { return AStart >= 0; });
+    for (const TDocLfo &other : FLfos) {
+      if (restarts || &other == &lfo || other.Lsid != lfo.Lsid || !other.Model || other.Model->FCountsWithId >= 0)
+        continue;
+      lfo.Model->FCountsWithId = other.Model->FId;
+      break;
+    }
+  }
+  return AIlvl < static_cast<uint32_t>(lfo.Model->Count()) ? lfo.Model->GetItems(static_cast<int>(AIlvl)) : nullptr;
 }
 
 void TKDNReadDOC::ReadChpx(TKDNCharRun *ARun, uint32_t AOffs) {
@@ -605,11 +1024,30 @@ void TKDNReadDOC::ReadChpx(TKDNCharRun *ARun, uint32_t AOffs) {
       case 0x6A03:  // sprmCPicLocation
         ARun->AddCHPX();
         break;
+      case 0x6A09: {  // sprmCSymbol: the symbol's font (its character is taken with the text)
+        TKDNCHPX *x = ARun->AddCHPX();
+        if (TKDNDocFont *font = FFonts->GetItems(Get16(op))) x->SetFontName(font->FxszFfn);
+        break;
+      }
       default:
         break;
     }
   });
   ARun->DeleteCHPXIfEmpty();
+}
+
+Char TKDNReadDOC::SymbolChar(uint32_t AChpx, Char AChar) const {
+  TKdMSWordStream *d = FStreams->DocStream();
+  const uint32_t pageEnd = (AChpx / kPage + 1) * kPage - 1;
+  if (AChpx >= pageEnd) return AChar;
+  const uint8_t *p = d->Memory() + AChpx;
+  const size_t len = p[0];
+  if (AChpx + 1 + len > pageEnd) return AChar;
+  Char symbol = AChar;
+  ForEachSprm(p + 1, len, [&](uint16_t code, const uint8_t *op, size_t) {
+    if (code == 0x6A09) symbol = static_cast<Char>(Get16(op + 2));
+  });
+  return symbol;
 }
 
 void TKDNReadDOC::DoBorder(TKDNDocPropBorder *ABorder, const uint8_t *ABrc) {

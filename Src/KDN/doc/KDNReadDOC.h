@@ -1,7 +1,12 @@
 #pragma once
-// Loads the text of a Word 97-2003 document into an editor: the text of every piece of the piece
-// table (the main text, then the text of notes, headers and footers, comments and text boxes) as
-// paragraphs, with the paragraph and character properties of a handful of property codes.
+// Loads the text of a Word 97-2003 document into an editor: the main text as paragraphs, with the
+// paragraph and character properties of a handful of property codes and the labels of their lists
+// (the paragraph's own, or its style's); the notes, headers, footers and comments of their own
+// stories where the model holds them (notes at their marks, the headers and footers of the first
+// section that has them, comments at their marks); the text of text boxes as paragraphs after the
+// main text.
+#include <array>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -13,7 +18,11 @@ namespace kdn {
 class TStream;
 class TKDNLogDocEditor;
 class TKDNLogPara;
+class TKDNLogParas;
 class TKDNCharRun;
+class TKDNFootnoteItem;
+class TKDNNumbering;
+class TKDNNumberingsList;
 class TKDNDocPropBorder;
 class TKdMSWordStreams;
 
@@ -43,8 +52,7 @@ class TKDNReadDOC : public TObject {
   // Names of the paragraph property codes met and not applied, each once.
   const std::vector<String> &UnknownSprms() const { return FUnknownSprm; }
   const TKDNDocFIB &FIB() const { return FFIB; }
-  // How many of the paragraphs made are of the main text; those of notes, headers, footers,
-  // comments and text boxes follow them.
+  // How many of the paragraphs made are of the main text; those of text boxes follow them.
   int MainTextParas() const { return FMainTextParas; }
   const TKDNDocFonts &Fonts() const { return *FFonts; }
 
@@ -58,9 +66,38 @@ class TKDNReadDOC : public TObject {
   void ReadClx();
   void ReadText();
   void ReadPlcBte(uint32_t AFc, uint32_t ALcb, bool APapx, std::vector<TRange> &ARanges);
+  // Where a note or comment stands in the main text: its kind and its number among its kind.
+  struct TMark {
+    enum TKind : uint8_t { kFootnote, kEndnote, kComment } Kind;
+    uint32_t Index;
+  };
+  // A table of character positions (with ADataSize bytes of data each) in the table stream; no
+  // positions when it does not fit the stream or its own length.
+  struct TPlc {
+    std::vector<int32_t> Cps;
+    const uint8_t *Data = nullptr;
+    size_t DataSize = 0;
+  };
+  TPlc ReadPlc(uint32_t AFc, uint32_t ALcb, size_t ADataSize) const;
   void BuildDoc();
+  // Paragraphs of the characters [AFrom, ATo) into AParas: a note's text when ANote is given (its
+  // mark first), the marks of notes and comments at the positions of AMarks.
+  void BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, TKDNFootnoteItem *ANote, bool AEndnote,
+                  const std::map<int32_t, TMark> *AMarks);
+  // The note of a mark, its text read into the notes' editor.
+  TKDNFootnoteItem *MakeNote(bool AEndnote, uint32_t AIndex);
+  void MakeComment(TKDNLogPara *APara, uint32_t AIndex);
+  void BuildHeadersFooters();
+  // The lists (their levels' labels, starts and indents), the list overrides the paragraphs name,
+  // and the list of each paragraph style.
+  void ReadLists();
+  void ReadStyles();
+  // The model's level of a list override's level; nil when there is none.
+  TKDNNumbering *ListLevel(uint32_t AIlfo, uint32_t AIlvl);
   void ReadPapx(TKDNLogPara *APara, uint32_t AOffs);
   void ReadChpx(TKDNCharRun *ARun, uint32_t AOffs);
+  // The character a symbol of the character properties at AChpx stands for; AChar without one.
+  Char SymbolChar(uint32_t AChpx, Char AChar) const;
   void DoBorder(TKDNDocPropBorder *ABorder, const uint8_t *ABrc);
   void AddUnknownSprm(uint16_t ACode);
 
@@ -74,6 +111,36 @@ class TKDNReadDOC : public TObject {
   std::vector<TRange> FChpx;
   std::vector<TRange> FPapx;
   int FMainTextParas = 0;
+  // Where each story starts (main text, footnotes, headers, comments, endnotes, text boxes,
+  // header text boxes) and where the last ends.
+  std::array<int32_t, 8> FStory{};
+  TPlc FFtnTxt, FEdnTxt, FAtnTxt, FAtnRef;
+  std::vector<String> FAtnOwners;
+  struct TDocLevel {
+    bool Defined = false;
+    int32_t Start = 1;
+    uint8_t Nfc = 0;
+    uint8_t Follow = 0;
+    String Text;  // "%1" for the first level's number
+    double IndentLeft = 0, IndentFirst = 0;
+  };
+  struct TDocList {
+    uint32_t Lsid = 0;
+    std::array<TDocLevel, 9> Levels;
+  };
+  struct TDocLfo {
+    uint32_t Lsid = 0;
+    std::array<int32_t, 9> StartAt{-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    std::array<TDocLevel, 9> Levels;  // levels of its own; the list's where not Defined
+    TKDNNumberingsList *Model = nullptr;
+  };
+  struct TStyleList {
+    uint16_t Base = 0xFFF;
+    int32_t Ilfo = -1, Ilvl = -1;  // -1: not set by the style itself
+  };
+  std::vector<TDocList> FLists;
+  std::vector<TDocLfo> FLfos;
+  std::vector<TStyleList> FStyleLists;
 };
 
 }  // namespace kdn

@@ -17,6 +17,7 @@
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
+#include "model/KDNRevision.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
@@ -256,8 +257,9 @@ class TKDNODTBodyReader : public TXsbReadXML {
  public:
   enum TMode : uint8_t {
     kMain,     // the body text
-    kSubDocs,  // only the paragraphs of note bodies and text boxes, in document order: the other
-               // elements are searched for them, their own text is not read
+    kSubDocs,  // only the paragraphs of text boxes (and of note bodies when the notes are not read
+               // as notes), in document order: the other elements are searched for them, their
+               // own text is not read
     kMaster,   // the headers and footers of one master page
   };
   TKDNODTBodyReader(const TKDNOdtStyles *AStyles, TKDNODTLists *ALists, TKDNLogParas *AParas, TMode AMode)
@@ -277,6 +279,12 @@ class TKDNODTBodyReader : public TXsbReadXML {
   }
   // The style of the first paragraph of the body.
   const std::string &FirstParaStyle() const { return FFirstParaStyle; }
+  // For kMain and kSubDocs: notes are read into the document's notes at their marks (kMain) and
+  // not sought (kSubDocs).
+  void SetNotes(TKDNLogDocEditor *ADoc) { FNotesDoc = ADoc; }
+  // For kMain: tracked changes are read into the document's revisions: deleted text where it was
+  // deleted, inserted text marked as inserted.
+  void SetRevisions(TKDNLogDocEditor *ADoc) { FRevisionDoc = ADoc; }
 
  private:
   enum TKind : uint8_t {
@@ -288,6 +296,7 @@ class TKDNODTBodyReader : public TXsbReadXML {
     kPara,     // the paragraph itself
     kInline,   // a span, link or other element of a paragraph whose text is read
     kSeek,     // looked through for note bodies and text boxes
+    kChanges,  // the record of tracked changes: their authors, dates and deleted text
   };
   struct TFrame {
     TKind Kind;
@@ -306,18 +315,49 @@ class TKDNODTBodyReader : public TXsbReadXML {
     bool ItemHeader = false;
     bool ItemLabelled = false;
     int32_t ItemStart = -1;
+    // kBlocks of a note's body: the note, whose mark its first paragraph gets.
+    TKDNFootnoteItem *Note = nullptr;
+    bool Endnote = false;
+    bool NoteMarked = false;
+    // kChanges: what the text read here is (0 nothing, 1 author, 2 date, 3 deleted text).
+    uint8_t ChangeField = 0;
+  };
+  // A tracked change as recorded.
+  struct TChange {
+    TKDNRevisionType Kind{};
+    std::string Author, Date;
+    std::string Deleted;
+    Integer Id = 0;
+  };
+  // The paragraph being read when a note's body starts, taken up again after it.
+  struct TParaState {
+    TKDNLogPara *Para;
+    TKDNCharRun *Run;
+    TKDNAutoTextStyle *RunStyle;
+    String RunText;
+    bool AfterBlank;
   };
 
   TFrame &Top() { return FStack.back(); }
   void Push(TKind AKind) {
     TFrame f = FStack.empty() ? TFrame{kOutside} : Top();
     f.Kind = AKind;
+    // Only the frame of a note's body (or of the note) holds the note.
+    f.Note = nullptr;
+    f.NoteMarked = false;
     FStack.push_back(f);
   }
   void BeginOutside(std::string_view AName);
   void BeginSeek(std::string_view AName);
   void BeginBlock(std::string_view AName);
   void BeginInline(std::string_view AName);
+  void BeginNote();
+  void BeginChange(std::string_view AName);
+  void AddChangeText(const std::string &AText);
+  // The revision of a tracked change of the record, nil when it is not recorded.
+  std::unique_ptr<TKDNRevisionData> ChangeRevision(const std::string &AId) const;
+  void BeginNoteBody();
+  void EndNoteBody();
   void StartPara(TKDNLogParas *AParas);
   TKDNAutoTextStyle *StyleOf(TKDNAutoTextStyle *AInherited) const;
   std::string AttributeValue(std::string_view AName) const;
@@ -341,6 +381,13 @@ class TKDNODTBodyReader : public TXsbReadXML {
   std::string FFirstParaStyle;
   bool FFirstParaSeen = false;
   std::vector<TFrame> FStack;
+  TKDNLogDocEditor *FNotesDoc = nullptr;
+  TKDNLogDocEditor *FRevisionDoc = nullptr;
+  std::unordered_map<std::string, TChange> FChanges;
+  std::string FChangeId;
+  // The insertion whose text is being read, empty outside one.
+  std::string FInsertion;
+  std::vector<TParaState> FOuterParas;
   // The paragraph being read, the run text not yet given to its run, and the run.
   TKDNLogPara *FPara = nullptr;
   TKDNCharRun *FRun = nullptr;
@@ -387,7 +434,11 @@ void TKDNODTBodyReader::BeginTag() {
     case kInline:
       BeginInline(name);
       break;
+    case kChanges:
+      BeginChange(name);
+      break;
   }
+  if (HasText() && !FStack.empty() && Top().Kind == kChanges) AddChangeText(Text());
   // The text after a start tag is the element's first content.
   if (HasText() && !FStack.empty() && (Top().Kind == kPara || Top().Kind == kInline)) AddText(Text());
 }
@@ -478,7 +529,7 @@ void TKDNODTBodyReader::NumberPara() {
 }
 
 void TKDNODTBodyReader::BeginSeek(std::string_view AName) {
-  if (AName == "text:note-body" || AName == "draw:text-box") {
+  if ((AName == "text:note-body" && !FNotesDoc) || AName == "draw:text-box") {
     Push(kBlocks);
     Top().TableDepth = 0;
     return;
@@ -491,6 +542,11 @@ void TKDNODTBodyReader::BeginSeek(std::string_view AName) {
 void TKDNODTBodyReader::BeginBlock(std::string_view AName) {
   TFrame &top = Top();
   if (top.Kind == kBlocks) {
+    if (AName == "text:tracked-changes" && FRevisionDoc && FMode == kMain) {
+      Push(kChanges);
+      Top().ChangeField = 0;
+      return;
+    }
     if (AName == "text:p" || AName == "text:h") {
       TKDNLogParas *paras = top.Paras;
       std::string style = AttributeValue("text:style-name");
@@ -577,6 +633,47 @@ void TKDNODTBodyReader::BeginInline(std::string_view AName) {
     FAfterBlank = false;
     return;
   }
+  if (FRevisionDoc && FMode == kMain) {
+    if (AName == "text:change") {
+      // Deleted text stands where it was deleted.
+      Push(kSkip);
+      const std::string id = AttributeValue("text:change-id");
+      auto it = FChanges.find(id);
+      if (it == FChanges.end() || it->second.Kind != artDelete || it->second.Deleted.empty()) return;
+      CloseRun();
+      TKDNCharRun *run = FPara->Runs()->Add();
+      run->SetText(UTF8ToString(it->second.Deleted));
+      if (std::unique_ptr<TKDNRevisionData> revision = ChangeRevision(id)) run->AddRevision(std::move(revision));
+      FAfterBlank = false;
+      return;
+    }
+    if (AName == "text:change-start" || AName == "text:change-end") {
+      Push(kSkip);
+      CloseRun();
+      const std::string id = AttributeValue("text:change-id");
+      auto it = FChanges.find(id);
+      if (AName == "text:change-end")
+        FInsertion.clear();
+      else if (it != FChanges.end() && it->second.Kind == artInsert)
+        FInsertion = id;
+      return;
+    }
+  }
+  if (FNotesDoc && FMode == kMain) {
+    if (AName == "text:note") {
+      BeginNote();
+      return;
+    }
+    if (AName == "text:note-body" && Top().Note) {
+      BeginNoteBody();
+      return;
+    }
+    // The note's number is counted here.
+    if (AName == "text:note-citation") {
+      Push(kSkip);
+      return;
+    }
+  }
   if (IsSkipped(AName)) {
     Push(kSkip);
     return;
@@ -587,9 +684,121 @@ void TKDNODTBodyReader::BeginInline(std::string_view AName) {
   Top().Style = StyleOf(inherited);
 }
 
+void TKDNODTBodyReader::BeginNote() {
+  CloseRun();
+  const bool endnote = AttributeValue("text:note-class") == "endnote";
+  TKDNCharRunFootnote *ref = FPara->Runs()->AddFootnoteRef();
+  ref->MakeEndnote(endnote);
+  TKDNFootnoteItem *item = (endnote ? FNotesDoc->EndnotesList() : FNotesDoc->FootnotesList())->Add();
+  // Footnotes count in decimals, endnotes in small roman numbers, as the format's default.
+  item->FNumStyle = endnote ? anstLowerRoman : anstDecimal;
+  ref->SetFootnote(item);
+  FAfterBlank = false;
+  Push(kInline);
+  Top().Note = item;
+  Top().Endnote = endnote;
+}
+
+void TKDNODTBodyReader::BeginChange(std::string_view AName) {
+  const uint8_t field = Top().ChangeField;
+  Push(kChanges);
+  TFrame &top = Top();
+  if (AName == "text:changed-region") {
+    FChangeId = AttributeValue("text:id");
+    if (FChangeId.empty()) FChangeId = AttributeValue("xml:id");
+    TChange &change = FChanges[FChangeId];
+    change.Id = static_cast<Integer>(FChanges.size());
+    top.ChangeField = 0;
+  } else if (AName == "text:deletion" || AName == "text:insertion" || AName == "text:format-change") {
+    FChanges[FChangeId].Kind = AName == "text:deletion"    ? artDelete
+                               : AName == "text:insertion" ? artInsert
+                                                           : artUnknown;
+    top.ChangeField = AName == "text:deletion" ? 3 : 0;
+  } else if (AName == "office:change-info") {
+    top.ChangeField = 0;
+  } else if (AName == "dc:creator" || AName == "dc:date") {
+    top.ChangeField = AName == "dc:creator" ? 1 : 2;
+  } else if (field == 3 && (AName == "text:s" || AName == "text:tab" || AName == "text:line-break" ||
+                            AName == "text:p" || AName == "text:h")) {
+    // Blanks, and paragraphs one after the other, part the deleted words.
+    AddChangeText(" ");
+  } else if (field == 3 && IsSkipped(AName)) {
+    top.ChangeField = 0;
+  }
+}
+
+void TKDNODTBodyReader::AddChangeText(const std::string &AText) {
+  TChange &change = FChanges[FChangeId];
+  switch (Top().ChangeField) {
+    case 1:
+      change.Author += AText;
+      break;
+    case 2:
+      change.Date += AText;
+      break;
+    case 3:
+      // Runs of blanks are one blank, as in the text.
+      for (char c : AText) {
+        if (IsOdfBlank(c)) {
+          if (!change.Deleted.empty() && change.Deleted.back() != ' ') change.Deleted += ' ';
+        } else {
+          change.Deleted += c;
+        }
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+std::unique_ptr<TKDNRevisionData> TKDNODTBodyReader::ChangeRevision(const std::string &AId) const {
+  auto it = FChanges.find(AId);
+  if (it == FChanges.end() || !FRevisionDoc->Revision()) return nullptr;
+  const TChange &c = it->second;
+  return FRevisionDoc->Revision()->FileAdd(c.Id, XmlStrToDateTime(c.Date), UTF8ToString(c.Author), c.Kind);
+}
+
+void TKDNODTBodyReader::BeginNoteBody() {
+  TFrame note = Top();
+  FOuterParas.push_back({FPara, FRun, FRunStyle, std::move(FRunText), FAfterBlank});
+  FPara = nullptr;
+  FRun = nullptr;
+  FRunStyle = nullptr;
+  FRunText.clear();
+  Push(kBlocks);
+  TFrame &top = Top();
+  top.Paras = (note.Endnote ? FNotesDoc->Endnotes() : FNotesDoc->Footnotes())->Paras();
+  top.Style = nullptr;
+  top.TableDepth = 0;
+  top.List = top.ListLevel = top.Item = -1;
+  top.Note = note.Note;
+  top.Endnote = note.Endnote;
+  top.NoteMarked = false;
+}
+
+void TKDNODTBodyReader::EndNoteBody() {
+  TFrame &top = Top();
+  // A note without a paragraph still has one, with its mark.
+  if (!top.NoteMarked) {
+    StartPara(top.Paras);
+    EndPara();
+  }
+  top.Note->CalcLimits();
+  TParaState outer = std::move(FOuterParas.back());
+  FOuterParas.pop_back();
+  FPara = outer.Para;
+  FRun = outer.Run;
+  FRunStyle = outer.RunStyle;
+  FRunText = std::move(outer.RunText);
+  FAfterBlank = outer.AfterBlank;
+}
+
 void TKDNODTBodyReader::EndTag() {
   if (FStack.empty()) return;  // an end tag without its start: ignored
   TKind kind = Top().Kind;
+  if (kind == kBlocks && Top().Note && FStack.size() >= 2 && FStack[FStack.size() - 2].Kind == kInline &&
+      FStack[FStack.size() - 2].Note == Top().Note)
+    EndNoteBody();
   if (kind == kPara) {
     EndPara();
     FStack.pop_back();
@@ -607,6 +816,7 @@ void TKDNODTBodyReader::EndTag() {
   FStack.pop_back();
   // The text after the end tag belongs to the element around it.
   if (!FFinishing && HasText() && !FStack.empty() && (Top().Kind == kPara || Top().Kind == kInline)) AddText(Text());
+  if (!FFinishing && HasText() && !FStack.empty() && Top().Kind == kChanges) AddChangeText(Text());
 }
 
 void TKDNODTBodyReader::Finish() {
@@ -619,6 +829,18 @@ void TKDNODTBodyReader::StartPara(TKDNLogParas *AParas) {
   FRun = nullptr;
   FRunText.clear();
   FAfterBlank = true;
+  // The first paragraph of a note's body starts with the note's mark.
+  for (auto f = FStack.rbegin(); f != FStack.rend(); ++f) {
+    if (f->Kind != kBlocks || !f->Note) continue;
+    if (!f->NoteMarked && f->Paras == AParas) {
+      f->NoteMarked = true;
+      TKDNCharRunFootnote *mark = FPara->Runs()->AddFootnote();
+      mark->MakeEndnote(f->Endnote);
+      mark->SetFootnote(f->Note);
+      f->Note->SetFNotePara(FPara);
+    }
+    break;
+  }
   // The paragraph's own style is a paragraph style, which is not read.
   Top().Style = nullptr;
 }
@@ -669,6 +891,8 @@ void TKDNODTBodyReader::CloseRun() {
     if (int32_t weight = style->GetFontWeight(); weight != 0) chpx->SetBold(weight >= 600);
     FRun->DeleteCHPXIfEmpty();
   }
+  if (!FInsertion.empty())
+    if (std::unique_ptr<TKDNRevisionData> revision = ChangeRevision(FInsertion)) FRun->AddRevision(std::move(revision));
   FRun = nullptr;
   FRunStyle = nullptr;
 }
@@ -731,10 +955,19 @@ void ReadPart(TKDNODTBodyReader &AReader, TMemoryStream *APart) {
 
 void TKDNReadODT::DoText() {
   TKDNODTLists lists(FDoc->Numberings(), FODT->ContentStyles(), FODT->SharedStyles());
-  // The main text first, then the text of notes and text boxes, as paragraphs after it.
+  // The main text first, with its notes at their marks, then the text of text boxes, as
+  // paragraphs after it.
+  TKDNLogDocEditor *notes = FDoc->Footnotes() && FDoc->Endnotes() ? FDoc : nullptr;
   TKDNODTBodyReader main(FODT->ContentStyles(), &lists, FDoc->Paras(), TKDNODTBodyReader::kMain);
+  main.SetNotes(notes);
+  main.SetRevisions(FDoc);
   ReadPart(main, FODT->Content());
+  if (notes) {
+    FDoc->FootnotesList()->Reindex();
+    FDoc->EndnotesList()->Reindex();
+  }
   TKDNODTBodyReader subDocs(FODT->ContentStyles(), &lists, FDoc->Paras(), TKDNODTBodyReader::kSubDocs);
+  subDocs.SetNotes(notes);
   ReadPart(subDocs, FODT->Content());
   DoMasterPage(main.FirstParaStyle());
 }

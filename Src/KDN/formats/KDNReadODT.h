@@ -2,7 +2,8 @@
 // Loads the text of an OpenDocument text package into an editor: paragraphs and headings (section
 // content as plain paragraphs), list items with the labels of their list styles, their text with
 // font name, size, colour and weight from the automatic text styles, tables with their rows,
-// cells and cell paragraphs, and the first master page's page size, margins, headers and footers.
+// cells and cell paragraphs, footnotes and endnotes at their marks, tracked insertions and
+// deletions, and the first master page's page size, margins, headers and footers.
 #include <memory>
 #include <string>
 

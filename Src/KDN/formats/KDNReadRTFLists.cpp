@@ -12,27 +12,6 @@ namespace kdn {
 
 namespace {
 
-// The number kinds of the list table (\levelnfc) the model counts in.
-TKDNNumberingStyleType NumberStyle(int32_t ANfc) {
-  switch (ANfc) {
-    case 1:
-      return anstUpperRoman;
-    case 2:
-      return anstLowerRoman;
-    case 3:
-      return anstUpperLetter;
-    case 4:
-      return anstLowerLetter;
-    case 23:
-      return anstBullet;
-    case 255:
-      return anstNone;
-    default:
-      // Ordinals, words and the other scripts' numbers count in decimals.
-      return anstDecimal;
-  }
-}
-
 String LevelPlaceholder(int AIndex) {
   String s(1, u'%');
   s += IntToStr(AIndex + 1);
@@ -167,7 +146,7 @@ TKDNNumberingsList *TRtfReader::MakeList(const TRtfListDef &ADef) {
   for (int i = 0; i < list->Count() && i < static_cast<int>(ADef.Levels.size()); ++i) {
     const TRtfListLevelDef &def = ADef.Levels[i];
     TKDNNumbering *level = list->GetItems(i);
-    level->FStyle = NumberStyle(def.Nfc);
+    level->FStyle = KDNNumberingStyleOfNfc(def.Nfc);
     level->FStyleEx = anstxNone;
     level->FText = LevelPattern(def.Text);
     level->FStartVal = def.Start;

@@ -1375,6 +1375,10 @@ enum TKDNNumberingStyleType : uint8_t {
   anstUpperLetter
 };
 extern const char16_t *const KDNNumberingStyleTypeName[9];
+// The kind a number format code of Word's lists (nfc: 1 upper roman, 2 lower roman, 3 upper
+// letter, 4 lower letter, 23 bullet, 255 none) is counted in; ordinals, words and the numbers of
+// other scripts count in decimals.
+TKDNNumberingStyleType KDNNumberingStyleOfNfc(int32_t ANfc);
 
 enum TKDNNumberingStyleExType : uint8_t {
   anstxDecimal,

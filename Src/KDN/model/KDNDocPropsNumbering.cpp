@@ -19,6 +19,25 @@ const char16_t *const KDNBulletListStyleName[7] = {u"Default", u"Disc", u"Circle
                                                    u"Check",   u"Righ", u"None"};
 const char16_t *const KDN_BULLET_FONT = u"Wingdings";
 
+TKDNNumberingStyleType KDNNumberingStyleOfNfc(int32_t ANfc) {
+  switch (ANfc) {
+    case 1:
+      return anstUpperRoman;
+    case 2:
+      return anstLowerRoman;
+    case 3:
+      return anstUpperLetter;
+    case 4:
+      return anstLowerLetter;
+    case 23:
+      return anstBullet;
+    case 255:
+      return anstNone;
+    default:
+      return anstDecimal;
+  }
+}
+
 namespace {
 // Ready-made lists number from 1, so every reader of a saved list starts where the editor did.
 constexpr int32_t ReadyMadeStart = 1;

@@ -3,6 +3,7 @@
 // refuses; and the tables of property-code names, block fields and colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -202,6 +203,149 @@ TEST(ReadDOC, CharacterProperties) {
   }
 }
 
+// A symbol stands in the text as "("; its character and font are in its properties. A "(" of
+// other properties stays itself.
+TEST(ReadDOC, SymbolsAreTheirOwnCharacterInTheirFont) {
+  TDocBuilder b;
+  b.Pieces = {{u"(a)(\r", true}};
+  b.Fonts = {u"Times New Roman", u"Symbol"};
+  b.CharRuns = {{0, 3, {}}, {3, 5, Op({0x09, 0x6A, 1, 0, 0x28, 0xF0})}};
+  TLoaded l;
+  l.Load(b);
+  ASSERT_EQ(l.Para(0)->Runs()->Count(), 2);
+  EXPECT_EQ(l.Run(0, 0)->GetText(), u"(a)");
+  EXPECT_EQ(l.Run(0, 1)->GetText(), u"\uF028");
+  ASSERT_NE(l.Run(0, 1)->CHPX(), nullptr);
+  EXPECT_EQ(StringToUTF8(l.Run(0, 1)->CHPX()->GetFontName()), "Symbol");
+}
+
+namespace {
+
+void Put(std::vector<uint8_t> &ABytes, uint32_t AValue, int ASize) {
+  // Sizes beyond four bytes repeat the value's last byte: zeros, or 0xFF for -1.
+  for (int i = 0; i < ASize; ++i) ABytes.push_back(static_cast<uint8_t>(AValue >> (8 * std::min(i, 3))));
+}
+
+// A list level as stored: start, number format, label (characters below 9 at the places APlaces
+// (1-based) stand for level numbers), left indent and first-line indent in twips.
+std::vector<uint8_t> Level(int32_t AStart, uint8_t ANfc, const std::u16string &AText, std::vector<uint8_t> APlaces,
+                           int16_t ALeft, int16_t AFirst) {
+  std::vector<uint8_t> v;
+  Put(v, static_cast<uint32_t>(AStart), 4);
+  v.push_back(ANfc);
+  v.push_back(0);
+  APlaces.resize(9, 0);
+  v.insert(v.end(), APlaces.begin(), APlaces.end());
+  v.push_back(0);  // a tab follows
+  Put(v, 0, 8);
+  const std::vector<uint8_t> papx = {0x0F, 0x84, static_cast<uint8_t>(ALeft),  static_cast<uint8_t>(ALeft >> 8),
+                                     0x11, 0x84, static_cast<uint8_t>(AFirst), static_cast<uint8_t>(AFirst >> 8)};
+  v.push_back(0);
+  v.push_back(static_cast<uint8_t>(papx.size()));
+  Put(v, 0, 2);
+  v.insert(v.end(), papx.begin(), papx.end());
+  Put(v, static_cast<uint32_t>(AText.size()), 2);
+  for (char16_t c : AText) Put(v, c, 2);
+  return v;
+}
+
+// A style sheet of two paragraph styles: Normal, and one based on it in the first list override.
+std::vector<uint8_t> ListStyles() {
+  std::vector<uint8_t> v;
+  Put(v, 18, 2);  // the sheet's header: two styles of 10-byte bases
+  Put(v, 2, 2);
+  Put(v, 10, 2);
+  Put(v, 0, 14);
+  auto style = [&](uint16_t ABase, const std::vector<uint8_t> &ASprms) {
+    std::vector<uint8_t> std;
+    Put(std, 0, 2);
+    Put(std, 1u | uint32_t{ABase} << 4, 2);  // a paragraph style
+    Put(std, 2, 2);
+    Put(std, 0, 4);
+    Put(std, 1, 2);  // the name "S"
+    Put(std, 'S', 2);
+    Put(std, 0, 2);
+    Put(std, static_cast<uint32_t>(2 + ASprms.size()), 2);
+    Put(std, 0, 2);
+    std.insert(std.end(), ASprms.begin(), ASprms.end());
+    if (std.size() % 2) std.push_back(0);
+    Put(std, 0, 2);
+    Put(v, static_cast<uint32_t>(std.size()), 2);
+    v.insert(v.end(), std.begin(), std.end());
+  };
+  style(0xFFF, {});
+  style(0, {0x0B, 0x46, 1, 0, 0x0A, 0x26, 0});
+  return v;
+}
+
+std::vector<uint8_t> InList(uint8_t AIlfo, uint8_t AIlvl) {
+  return {0x0B, 0x46, AIlfo, 0, 0x0A, 0x26, AIlvl};
+}
+
+}  // namespace
+
+// Paragraphs of lists show their labels as LibreOffice shows them: the levels' formats, overrides
+// of one list counting on together, an override that starts anew, a style's list, a bullet.
+TEST(ReadDOC, ListParagraphsShowTheirLabels) {
+  TDocBuilder b;
+  b.Pieces = {{u"one\rtwo\rthree\rrestart\rstyled\rbullet\r", true}};
+  // Two lists: one of nine levels ("1.", "1.1.", ...), and a simple bulleted one.
+  std::vector<uint8_t> lists;
+  Put(lists, 2, 2);
+  for (uint32_t lsid : {7u, 9u}) {
+    Put(lists, lsid, 4);
+    Put(lists, 0, 4);
+    Put(lists, 0xFFFF, 18);
+    lists.push_back(lsid == 9 ? 1 : 0);
+    lists.push_back(0);
+  }
+  for (uint8_t l = 0; l < 9; ++l) {
+    std::u16string text;
+    std::vector<uint8_t> places;
+    for (uint8_t k = 0; k <= l; ++k) {
+      places.push_back(static_cast<uint8_t>(text.size() + 1));
+      text += static_cast<char16_t>(k);
+      text += u'.';
+    }
+    const std::vector<uint8_t> level =
+        Level(1, l == 1 ? 4 : 0, text, places, static_cast<int16_t>(360 * (l + 1)), -360);
+    lists.insert(lists.end(), level.begin(), level.end());
+  }
+  const std::vector<uint8_t> bullet = Level(1, 23, u"\xF0B7", {}, 720, -360);
+  lists.insert(lists.end(), bullet.begin(), bullet.end());
+  // Four overrides: two of the first list, one of it starting its first level at 5, one of the
+  // second list.
+  std::vector<uint8_t> overrides;
+  Put(overrides, 4, 4);
+  for (uint32_t lsid : {7u, 7u, 7u, 9u}) {
+    Put(overrides, lsid, 4);
+    Put(overrides, 0, 8);
+    overrides.push_back(lsid == 7 && overrides.size() == 4 + 16 * 2 + 12 ? 1 : 0);
+    Put(overrides, 0, 3);
+  }
+  for (int i = 0; i < 4; ++i) {
+    Put(overrides, 0xFFFFFFFF, 4);
+    if (i == 2) {
+      Put(overrides, 5, 4);
+      Put(overrides, 0x10, 4);
+    }
+  }
+  b.Blobs = {{2, ListStyles()}, {146, lists}, {148, overrides}};
+  b.ParaRuns = {{0, 4, InList(1, 0)},   {4, 8, InList(1, 1)}, {8, 14, InList(2, 0)},
+                {14, 22, InList(3, 0)}, {22, 29, {}, 1},      {29, 36, InList(4, 0)}};
+  TLoaded l;
+  l.Load(b);
+  ASSERT_EQ(l.Count(), 6);
+  EXPECT_EQ(StringToUTF8(l.Doc.GetFileText()),
+            "1.\tone\r\n1.a.\ttwo\r\n2.\tthree\r\n5.\trestart\r\n3.\tstyled\r\n\u2022\tbullet\r\n");
+  // The level's indents.
+  ASSERT_NE(l.Para(1)->PAPX(), nullptr);
+  TKDNNumbering *level = l.Para(1)->PAPX()->GetNumbering();
+  ASSERT_NE(level, nullptr);
+  EXPECT_EQ(level->FPAPX->GetIndentLeft(), 36);
+  EXPECT_EQ(level->FPAPX->GetIndentHanging(), 18);
+}
+
 TEST(ReadDOC, AFontCodeBeyondTheTableKeepsTheDefaultFont) {
   TDocBuilder b;
   b.Pieces = {{u"text\r", true}};
@@ -371,4 +515,123 @@ TEST(DOCTypes, TablesHaveTheirSizesAndTellingEntries) {
   EXPECT_EQ(Doc_COLORREFs[0], 0xFF000000u);
   EXPECT_EQ(Doc_COLORREFs[13], 0x800000u);
   EXPECT_EQ(Doc_COLORREFs[16], 0xC0C0C0u);
+}
+
+namespace {
+
+// A document of every kind of story: a footnote, a comment and an endnote marked in the main text,
+// an odd-page header and footer and a first-page header, and a text box; with or without the
+// section's first-page flag.
+TDocBuilder StoriesDocument(bool ATitlePage) {
+  TDocBuilder b;
+  const std::u16string main = u"Text\x02 more\x05 end\x02\r";  // marks at 4, 10 and 15
+  const std::u16string ftn = u"\x02 Foot note\r";
+  const std::u16string hdd = u"Head\rFoot\rFirst\r";
+  const std::u16string atn = u"\x05Remark\r";
+  const std::u16string edn =
+      u"\x02"
+      u"End\r";
+  const std::u16string txbx = u"Box\r";
+  b.Pieces = {{main + ftn + hdd + atn + edn + txbx, true}};
+  b.Stories = {uint32_t(main.size()),
+               uint32_t(ftn.size()),
+               uint32_t(hdd.size()),
+               uint32_t(atn.size()),
+               uint32_t(edn.size()),
+               uint32_t(txbx.size()),
+               0};
+  std::vector<uint8_t> atrd(30, 0);  // author 0
+  b.Plcs = {
+      {4, {4, 17}, {1, 0}},    // footnote marks
+      {6, {0, 12, 12}, {}},    // footnote texts
+      {8, {10, 17}, atrd},     // comment marks
+      {10, {0, 8, 8}, {}},     // comment texts
+      {92, {15, 17}, {1, 0}},  // endnote marks
+      {94, {0, 5, 5}, {}},     // endnote texts
+      // Six empty separators; even header, odd header, even footer, odd footer, first header,
+      // first footer of the section; the end.
+      {22, {0, 0, 0, 0, 0, 0, 0, 0, 5, 5, 10, 16, 16, 16}, {}},
+  };
+  b.Blobs = {{72, {3, 0, 'A', 0, 'n', 0, 'n', 0}}};  // the authors' names
+  if (ATitlePage) b.SectionProps = {0x0A, 0x30, 1};  // sprmSFTitlePage
+  return b;
+}
+
+std::string ParasText(TKDNLogDocEditor *AEditor) {
+  if (!AEditor) return "(none)";
+  std::string s;
+  for (int i = 0; i < AEditor->Paras()->Count(); ++i)
+    s += (i ? "|" : "") + StringToUTF8(AEditor->Paras()->GetParas(i)->GetPlainText());
+  return s;
+}
+
+}  // namespace
+
+// Notes, headers, footers and comments have stories of their own: each goes to its place in the
+// model, not into the main text; text boxes, which have no place here, follow the main text.
+TEST(ReadDOC, StoriesGoToTheirPlaces) {
+  for (bool titlePage : {false, true}) {
+    SCOPED_TRACE(titlePage ? "first page of its own" : "no first page of its own");
+    TLoaded l;
+    l.Load(StoriesDocument(titlePage));
+    TKDNLogDocEditor &d = l.Doc;
+    ASSERT_EQ(l.Count(), 2);
+    EXPECT_EQ(l.Reader->MainTextParas(), 1);
+    EXPECT_EQ(l.Text(1), "Box");
+    // The main text: the note marks where the notes stand, numbered as Word numbers them.
+    std::string kinds;
+    for (int r = 0; r < l.Para(0)->Runs()->Count(); ++r) {
+      TKDNCharRun *run = l.Run(0, r);
+      if (auto *ref = dynamic_cast<TKDNCharRunFootnote *>(run))
+        kinds += std::string(ref->FIsEndnote ? "[endnote " : "[footnote ") + StringToUTF8(ref->GetText()) + "]";
+      else if (run->Type_() == acrtText)
+        kinds += StringToUTF8(run->GetText());
+    }
+    EXPECT_EQ(kinds, "Text[footnote 1] more end[endnote i]");
+    ASSERT_EQ(d.FootnotesList()->Count(), 1);
+    ASSERT_EQ(d.EndnotesList()->Count(), 1);
+    // Each note's text after its own mark.
+    EXPECT_EQ(ParasText(d.Footnotes()), " Foot note");
+    EXPECT_EQ(ParasText(d.Endnotes()), "End");
+    for (TKDNLogDocEditor *notes : {d.Footnotes(), d.Endnotes()})
+      EXPECT_EQ(notes->Paras()->GetParas(0)->Runs()->GetItems(0)->Type_(), acrtFootnote);
+    EXPECT_EQ(d.FootnotesList()->GetItems(0)->FNotePara(), d.Footnotes()->Paras()->GetParas(0));
+    // The comment, with its author, at its mark.
+    ASSERT_EQ(d.Comments()->Count(), 1);
+    EXPECT_EQ(StringToUTF8(d.Comments()->GetItems(0)->Text()->Text()), "Remark\r\n");
+    EXPECT_EQ(StringToUTF8(d.Comments()->GetItems(0)->Author()), "Ann");
+    // Headers and footers; the first page's only where the section asks for it.
+    EXPECT_EQ(ParasText(d.Headers()->Default_()), "Head");
+    EXPECT_EQ(ParasText(d.Footers()->Default_()), "Foot");
+    EXPECT_EQ(ParasText(d.Headers()->Even()), "(none)");
+    EXPECT_EQ(ParasText(d.Headers()->First()), titlePage ? "First" : "(none)");
+    EXPECT_EQ(ParasText(d.Footers()->First()), titlePage ? "Foot" : "(none)");
+    EXPECT_EQ(d.SEP()->FTitlePg, titlePage);
+  }
+}
+
+// A note's text range as the file gives it, however wrong, stays within the notes' story; a note
+// left without text still has its paragraph with its mark.
+TEST(ReadDOC, NoteRangesStayWithinTheirStory) {
+  const struct {
+    const char *What;
+    std::vector<int32_t> Cps;
+    const char *Text;
+  } cases[] = {
+      {"as written", {0, 12, 12}, " Foot note"},
+      {"beyond the end", {0, 0x7FFFFFFF, 0x7FFFFFFF}, " Foot note"},
+      {"before the start", {-100, 12, 12}, " Foot note"},
+      {"the end before the start", {5, 2, 2}, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.What);
+    TDocBuilder b = StoriesDocument(false);
+    for (TDocBuilder::TPlc &plc : b.Plcs)
+      if (plc.Field == 6) plc.Cps = c.Cps;
+    TLoaded l;
+    l.Load(b);
+    EXPECT_EQ(ParasText(l.Doc.Footnotes()), c.Text);
+    ASSERT_EQ(l.Doc.FootnotesList()->Count(), 1);
+    EXPECT_EQ(l.Doc.Footnotes()->Paras()->GetParas(0)->Runs()->GetItems(0)->Type_(), acrtFootnote);
+  }
 }

@@ -30,14 +30,16 @@ namespace fs = std::filesystem;
 namespace {
 
 // The share of files whose words matched when this test was last tuned; it must not drop.
-// 24 of 30 when last tuned. Besides the three refused files, these differ, and why:
-//   poi-61490.doc, poi-Bug52311.doc, poi-Bug51604.doc  the converters print list labels ("1.",
-//                                                       "2.3.1"); lists are not read here, so the
-//                                                       text save has no labels for them.
-constexpr double kShareFloor = 0.79;
-// The same among the files this reader reads (24 of 27): the Word 6 files are refused by design.
-constexpr double kLoadedShareFloor = 0.88;
+// 27 of 30 when last tuned: all but the three refused files.
+constexpr double kShareFloor = 0.89;
+// The same among the files this reader reads (27 of 27): the Word 6 files are refused by design.
+constexpr double kLoadedShareFloor = 0.99;
 constexpr double kF1 = 0.98;
+// The share of files whose whole text save (list labels, notes at their marks, headers and footers
+// apart) has the words of LibreOffice's text: 26 of 30 when last tuned. Besides the refused files,
+// poi-Bug41898.doc differs: its text is in text boxes, which LibreOffice's text leaves out and this
+// reader puts after the main text.
+constexpr double kSavedShareFloor = 0.86;
 // Files refused with a message, and why.
 const std::map<std::string, std::string> kRefused = {
     // Word 6 and Word 95 files: the format before Word 97, which this reader does not read.
@@ -63,7 +65,7 @@ TEST(ReadDOCCorpus, LoadsAndWordsMatch) {
   const auto catdoc = References("catdoc-texts.txt");
   const auto libreoffice = References("libreoffice-texts.txt");
   ASSERT_EQ(antiword.size() + catdoc.size(), 30u);
-  int total = 0, matched = 0;
+  int total = 0, matched = 0, saved = 0;
   std::string differing;
   for (const fs::path &file : kdn::test::CorpusFiles("doc", {".doc"})) {
     const std::string name = file.filename().string();
@@ -92,14 +94,15 @@ TEST(ReadDOCCorpus, LoadsAndWordsMatch) {
       continue;
     }
     EXPECT_TRUE(refused == kRefused.end()) << "listed as refused but loads";
-    // The document's text save: the whole text, which catdoc gives, and the main text, which
-    // antiword and LibreOffice give.
-    const std::string whole = StringToUTF8(doc.GetFileText());
-    while (static_cast<size_t>(doc.Paras()->Count()) > mainParas) doc.Paras()->Delete(doc.Paras()->Count() - 1);
-    const std::string got = StringToUTF8(doc.GetFileText());
     auto first = antiword.find(name);
     auto second = catdoc.find(name);
     auto third = libreoffice.find(name);
+    // The document's text save: the whole text, which catdoc gives, and the main text, which
+    // antiword and LibreOffice give.
+    const std::string whole = StringToUTF8(doc.GetFileText());
+    if (third != libreoffice.end() && kdn::test::WordF1(whole, third->second) >= kF1) ++saved;
+    while (static_cast<size_t>(doc.Paras()->Count()) > mainParas) doc.Paras()->Delete(doc.Paras()->Count() - 1);
+    const std::string got = StringToUTF8(doc.GetFileText());
     ASSERT_TRUE(first != antiword.end() || second != catdoc.end());
     const double f1 =
         first != antiword.end() ? kdn::test::WordF1(got, first->second) : kdn::test::WordF1(whole, second->second);
@@ -119,6 +122,9 @@ TEST(ReadDOCCorpus, LoadsAndWordsMatch) {
               loaded, matched, share * 100, 100.0 * matched / loaded, differing.c_str());
   ::testing::Test::RecordProperty("doc_text_share", std::to_string(share));
   ::testing::Test::RecordProperty("doc_text_share_loaded", std::to_string(static_cast<double>(matched) / loaded));
+  std::printf("DOC corpus: the text save has LibreOffice's words in %d\n", saved);
+  ::testing::Test::RecordProperty("doc_saved_text_share", std::to_string(static_cast<double>(saved) / total));
   EXPECT_GE(share, kShareFloor);
+  EXPECT_GE(static_cast<double>(saved) / total, kSavedShareFloor);
   EXPECT_GE(static_cast<double>(matched) / loaded, kLoadedShareFloor);
 }

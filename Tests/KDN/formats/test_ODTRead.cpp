@@ -229,19 +229,72 @@ TEST(ODTRead, MixedContentInDocumentOrder) {
   }
 }
 
-TEST(ODTRead, NotesAndTextBoxesFollowTheMainText) {
+TEST(ODTRead, NotesStandAtTheirMarksAndTextBoxesFollowTheMainText) {
   TLoaded l;
   l.Load(Content("",
-                 "<text:p>note<text:note><text:note-citation>1</text:note-citation><text:note-body>"
-                 "<text:p>body</text:p><text:p>second</text:p></text:note-body></text:note> after</text:p>"
+                 "<text:p>note<text:note text:note-class=\"footnote\"><text:note-citation>1</text:note-citation>"
+                 "<text:note-body><text:p>body</text:p><text:p>second</text:p></text:note-body></text:note> after"
+                 "<text:note text:note-class=\"endnote\"><text:note-citation>i</text:note-citation><text:note-body>"
+                 "<text:p>end <text:span>note</text:span></text:p></text:note-body></text:note>.</text:p>"
                  "<text:p>framed<draw:frame><draw:text-box><text:p>in box</text:p></draw:text-box></draw:frame>"
-                 "</text:p><text:p>last</text:p>"
+                 "</text:p><text:list><text:list-item><text:p>listed<text:note><text:note-body/></text:note>"
+                 "</text:p></text:list-item></text:list><text:p>last</text:p>"
                  "<text:tracked-changes><text:changed-region><text:deletion><text:p>x<text:note><text:note-body>"
                  "<text:p>deleted note</text:p></text:note-body></text:note></text:p></text:deletion>"
                  "</text:changed-region></text:tracked-changes>"));
   std::vector<std::string> texts;
   for (int i = 0; i < l.Doc.Paras()->Count(); ++i) texts.push_back(l.Text(i));
-  EXPECT_EQ(texts, (std::vector<std::string>{"note1 after", "framed", "last", "body", "second", "in box"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"note after.", "framed", "listed", "last", "in box"}));
+  // The marks in the text, each with its note's number (the file's own citation is not text).
+  EXPECT_EQ(l.Runs(0), "note|1| after|i|.");
+  auto paras = [](TKDNLogDocEditor *AEditor) {
+    std::vector<std::string> out;
+    for (int i = 0; i < AEditor->Paras()->Count(); ++i) {
+      TKDNCharRuns *runs = AEditor->Paras()->GetParas(i)->Runs();
+      std::string s;
+      for (int r = 0; r < runs->Count(); ++r)
+        s += runs->GetItems(r)->Type_() == acrtFootnote ? "[" + StringToUTF8(runs->GetItems(r)->GetText()) + "]"
+                                                        : StringToUTF8(runs->GetItems(r)->GetText());
+      out.push_back(s);
+    }
+    return out;
+  };
+  // Each note's first paragraph starts with its own mark; an empty note still has its paragraph.
+  EXPECT_EQ(paras(l.Doc.Footnotes()), (std::vector<std::string>{"[1]body", "second", "[2]"}));
+  EXPECT_EQ(paras(l.Doc.Endnotes()), (std::vector<std::string>{"[i]end note"}));
+  ASSERT_EQ(l.Doc.FootnotesList()->Count(), 2);
+  EXPECT_EQ(l.Doc.FootnotesList()->GetItems(0)->EndPara(), l.Doc.Footnotes()->Paras()->GetParas(1));
+  // The note in the list item is no list item of its own.
+  const TKDNPAPX *papx = l.Doc.Footnotes()->Paras()->GetParas(2)->PAPX();
+  EXPECT_TRUE(!papx || !papx->GetNumbering());
+}
+
+// Tracked changes: deleted text stands where it was deleted, as a deleted run with its author;
+// inserted text is marked inserted; a mark of a change not recorded leaves the text as it is.
+TEST(ODTRead, TrackedChangesKeepTheDeletedText) {
+  TLoaded l;
+  l.Load(Content("",
+                 "<text:tracked-changes><text:changed-region text:id=\"d1\"><text:deletion><office:change-info>"
+                 "<dc:creator>Ann</dc:creator><dc:date>2015-03-01T18:19:00</dc:date></office:change-info>"
+                 "<text:p>gone<text:s/>words</text:p><text:p>and  more</text:p></text:deletion></text:changed-region>"
+                 "<text:changed-region text:id=\"i1\"><text:insertion><office:change-info><dc:creator>Bob</dc:creator>"
+                 "</office:change-info></text:insertion></text:changed-region></text:tracked-changes>"
+                 "<text:p>Some <text:change text:change-id=\"d1\"/>text <text:change-start text:change-id=\"i1\"/>new "
+                 "<text:change-end text:change-id=\"i1\"/>end<text:change text:change-id=\"none\"/>.</text:p>"));
+  ASSERT_EQ(l.Doc.Paras()->Count(), 1);
+  EXPECT_EQ(l.Runs(0), "Some |gone words and more|text |new |end.");
+  struct {
+    int Run;
+    TKDNRevisionType Type;
+    const char *Author;
+  } expected[] = {
+      {0, artUnknown, ""}, {1, artDelete, "Ann"}, {2, artUnknown, ""}, {3, artInsert, "Bob"}, {4, artUnknown, ""}};
+  for (const auto &e : expected) {
+    SCOPED_TRACE(e.Run);
+    const TKDNRevisionData *r = l.Para(0)->Runs()->GetItems(e.Run)->FRevision.get();
+    EXPECT_EQ(r ? r->FRevType : artUnknown, e.Type);
+    EXPECT_EQ(r ? StringToUTF8(r->FAuthor) : "", e.Author);
+  }
 }
 
 TEST(ODTRead, TabsAndLineBreaksAreRunsOfTheirOwn) {

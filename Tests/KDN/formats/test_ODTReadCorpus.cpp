@@ -30,14 +30,13 @@ namespace fs = std::filesystem;
 namespace {
 
 // The share of loadable files whose words matched LibreOffice's when this test was last tuned
-// (47 of 52); it must not drop. The files that still differ, and why:
-//   pandoc-endnote.odt, pandoc-footnote.odt  the notes' text follows the main text here; LibreOffice's
-//                                            text leaves notes out
-//   pandoc-imageIndex.odt                    so does a picture frame's caption
+// (50 of 52, the notes standing at their marks and deleted text kept); it must not drop. The files
+// that still differ, and why:
+//   pandoc-imageIndex.odt                    a picture frame's caption follows the main text
+//                                            here; LibreOffice's text leaves it out
 //   pandoc-referenceToChapter.odt            LibreOffice shows a chapter reference empty, here it
 //                                            shows the text the file holds
-//   pandoc-trackedChanges.odt                LibreOffice's text keeps the deleted words
-constexpr double kShareFloor = 0.90;
+constexpr double kShareFloor = 0.95;
 // The share of loadable files whose words matched at least one outside converter (51 of 52); the
 // file that differs: pandoc-imageIndex.odt, where odt2txt also prints the index's title template
 // and pandoc and LibreOffice leave out the caption this reader keeps.
