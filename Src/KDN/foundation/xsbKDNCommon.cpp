@@ -164,7 +164,8 @@ void XsbWriteElement(TXsbWriteXML *AWriter, TXSBBase *AObject, std::string_view 
   }
 }
 
-TXsbLiteralNS::TXsbLiteralNS(TXsbWriteXML *AWriter, std::string_view AName) : TXsbLiteralNS(AWriter, HasPrefix(AName)) {}
+TXsbLiteralNS::TXsbLiteralNS(TXsbWriteXML *AWriter, std::string_view AName)
+    : TXsbLiteralNS(AWriter, HasPrefix(AName)) {}
 
 void TXsbLiteralNS::Push() {
   FWriter->PushNS("");
@@ -553,6 +554,9 @@ void TXSBReader::GeneralBeginTag() {
   }
 
   if (FCurrent && FMode == xrmWordprocessing && FCurrent->TraitTagHooks()) FCurrent->BeforeTag(this);
+  // The prefix, before it is dropped: the flattening knows the part's own elements by it.
+  const std::string_view prefix = FHasNamespace ? FNamespace.View() : std::string_view();
+  if (FStack.empty()) FMainPrefix = prefix;
   // After BeforeTag, which may keep the prefixes of what follows.
   bool dropPrefixes = FMode == xrmWordprocessing && !FIncludeNamespace;
   if (dropPrefixes) {
@@ -561,7 +565,7 @@ void TXSBReader::GeneralBeginTag() {
     FHasNamespace = false;
   }
   FStack.push_back({FCurrent, FCurrentKeepsText, FCurrent && FCurrent->TraitTagHooks()});
-  if (FCurrent && Depth() > kMaxDepth) {
+  if (FCurrent && KeptDepth() > kMaxDepth) {
     // Deeper than any document nests: reported and skipped whole, so that writing and freeing
     // the tree cannot exhaust the stack.
     if (FErrors && !FTooDeepReported) FErrors->Error(xemTooDeep, QNameView(), 0);
@@ -573,6 +577,7 @@ void TXSBReader::GeneralBeginTag() {
     FCurrentKeepsText = false;
     return;
   }
+  if (FFlattening && (FUnwrapFrom >= 0 || KeptDepth() > FFlattening->FromDepth) && Flatten(prefix)) return;
   if (FMode != xrmCore) {
     std::string_view local = FTag.View();
     if (local == "AlternateContent" && (FAlt.empty() || FCurrent != FAlt.back().Handler.get())) {
@@ -601,6 +606,32 @@ void TXSBReader::GeneralBeginTag() {
   FCurrent->AssignAttributes(attrs);
 }
 
+bool TXSBReader::Flatten(std::string_view APrefix) {
+  if (APrefix != FMainPrefix) return false;
+  const std::string_view local = FTag.View();
+  auto named = [local](std::span<const std::string_view> ANames) {
+    return std::find(ANames.begin(), ANames.end(), local) != ANames.end();
+  };
+  TFrame &frame = FStack.back();
+  if (FUnwrapFrom >= 0) {
+    // The properties of an unwrapped element would be taken for the enclosing object's own.
+    if (FStack.size() >= 2 && FStack[FStack.size() - 2].Unwrapped && named(FFlattening->Dropped)) {
+      FCurrent = nullptr;
+      FCurrentKeepsText = false;
+      return true;
+    }
+    if (!named(FFlattening->Unwrapped)) return false;
+  } else {
+    if (local != FFlattening->Start) return false;
+    FUnwrapFrom = Depth();
+    if (FErrors && !FFlattenReported) FErrors->Error(xemFlattened, QNameView(), 0);
+    FFlattenReported = true;
+  }
+  frame.Unwrapped = true;
+  ++FUnwrappedCount;
+  return true;
+}
+
 void TXSBReader::LoadPart(TStream *AStream) {
   bool cut = false;
   try {
@@ -624,6 +655,8 @@ void TXSBReader::CloseOpenElements() {
     if (frame.Object && frame.TagHooks) frame.Object->AfterTag();
   }
   FPendingEmpty = false;
+  FUnwrappedCount = 0;
+  FUnwrapFrom = -1;
 }
 
 void TXSBReader::EndTag() {
@@ -635,6 +668,10 @@ void TXSBReader::EndTag() {
   FCurrent = frame.Object;
   FCurrentKeepsText = frame.KeepsText;
   const int depth = Depth();
+  if (frame.Unwrapped) {
+    --FUnwrappedCount;
+    if (depth < FUnwrapFrom) FUnwrapFrom = -1;
+  }
   if (depth <= FScopeDepth) LeaveScopes(depth);
   if (!frame.Object) return;
   if (frame.TagHooks) frame.Object->AfterTag();
