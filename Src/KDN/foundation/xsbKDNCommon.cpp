@@ -344,6 +344,7 @@ void TXPSAlternateContent::BeginHandle(TXSBBase *ACurrent) {
   FInFallback = false;
   FTaken = false;
   FPassedOver = false;
+  FKeepWhole = false;
 }
 
 TXSBBase *TXPSAlternateContent::HandleElement(TXsbReadXML *AReader) {
@@ -365,6 +366,8 @@ TXSBBase *TXPSAlternateContent::HandleElement(TXsbReadXML *AReader) {
           if (attrs->NameView(i) == "Requires") needs = attrs->GetValues(i);
         FInChoice = reader->CanTakeChoice(needs);
         FPassedOver = FPassedOver || !FInChoice;
+        // Nothing follows to stand for it: read, so that a save can keep the whole content.
+        if (!FInChoice && reader->LastChild()) FInChoice = FKeepWhole = true;
       } else if (local == "Fallback") {
         FInFallback = FPassedOver;
       }
@@ -439,6 +442,48 @@ bool TXSBReader::CanTakeChoice(std::string_view ARequires) const {
     p = e + 1;
   }
   return true;
+}
+
+bool TXSBReader::LastChild() const {
+  const char *p = FTag.pEnd, *end = DataEnd();
+  if (!p || !end) return false;
+  // Past the start tag; an empty element has no content to walk.
+  char quote = 0;
+  for (; p < end && (quote || *p != '>'); ++p)
+    if (quote ? *p == quote : (*p == '"' || *p == '\'')) quote = quote ? 0 : *p;
+  if (p >= end) return false;
+  int depth = p[-1] == '/' ? 0 : 1;
+  ++p;
+  while (p < end) {
+    if (*p != '<') {
+      ++p;
+      continue;
+    }
+    if (end - p >= 4 && std::memcmp(p, "<!--", 4) == 0) {
+      const size_t close = std::string_view(p, static_cast<size_t>(end - p)).find("-->");
+      if (close == std::string_view::npos) return false;
+      p += close + 3;
+      continue;
+    }
+    if (end - p >= 9 && std::memcmp(p, "<![CDATA[", 9) == 0) {
+      const size_t close = std::string_view(p, static_cast<size_t>(end - p)).find("]]>");
+      if (close == std::string_view::npos) return false;
+      p += close + 3;
+      continue;
+    }
+    const bool closing = p + 1 < end && p[1] == '/', other = p + 1 < end && (p[1] == '?' || p[1] == '!');
+    if (!closing && !other && depth == 0) return false;  // a sibling follows
+    for (quote = 0; p < end && (quote || *p != '>'); ++p)
+      if (quote ? *p == quote : (*p == '"' || *p == '\'')) quote = quote ? 0 : *p;
+    if (p >= end) return false;
+    if (closing) {
+      if (--depth < 0) return true;  // the parent ends
+    } else if (!other && p[-1] != '/') {
+      ++depth;
+    }
+    ++p;
+  }
+  return false;
 }
 
 bool TXSBReader::IsIgnorable(std::string_view APrefix) const {

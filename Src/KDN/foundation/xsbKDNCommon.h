@@ -921,6 +921,9 @@ class TXPSAlternateContent : public TXSBBase {
   int FDepth = 0;
   bool FTaken = false;
   bool FPassedOver = false;
+  // A choice passed over with nothing after it to fall back on is read all the same, for its
+  // content to be kept as the whole alternate content.
+  bool FKeepWhole = false;
 
  private:
   TMode FMode;
@@ -949,6 +952,10 @@ class TXSBReader : public TXsbReadXML {
   void SetUnshownNamespaces(bool (*AUnshown)(std::string_view AUri)) { FUnshown = AUnshown; }
   // Whether the choice whose Requires attribute is ARequires can be taken.
   bool CanTakeChoice(std::string_view ARequires) const;
+  // Whether the element just started is the last child of its parent (read ahead in the bytes).
+  bool LastChild() const;
+  // Whether the content being read is a choice read for want of a fallback (TXPSAlternateContent).
+  bool KeepsAlternateWhole() const { return !FAlt.empty() && FAlt.back().Handler->FKeepWhole; }
 
   // Containers nested too deep for the tree are flattened rather than left out, so that their
   // text stays: an element of the part's own vocabulary (the prefix of its top element) named

@@ -342,3 +342,46 @@ TEST(DocxKeptDrawings, AlternateContentAndEmbeddedObjectsGoThroughSaves) {
   }
   std::filesystem::remove_all(dir);
 }
+
+// Alternate content whose fallback is no single picture goes through saves whole too, each where
+// it stood: a text box, a group of two shapes, a DrawingML text box, and none at all (the chart is
+// then blank space of its extent). The document shows the fallbacks it has.
+TEST(DocxKeptDrawings, AlternateContentOfEveryFallbackGoesThroughSaves) {
+  if (std::system("test -x /usr/bin/python3") != 0) GTEST_SKIP() << "no /usr/bin/python3";
+  const std::filesystem::path original = test::DataFile("docx-kept/alt-fallbacks.docx");
+  const std::string facts = KeptFacts(original);
+  ASSERT_EQ(Occurrences(facts, "alternate content\n"), 4) << facts;
+  const std::filesystem::path dir = test::FreshTestFolder("quorvel-alt-fallbacks");
+  TMemoryStream pkg;
+  pkg.LoadFromFile(original.string());
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("save " + std::to_string(round));
+    TChartsOpened opened(pkg);
+    // One object keeps each whole; a group's second shape is written with its first.
+    int whole = 0, withFirst = 0;
+    for (TKDNGraphicObj *graphic : BodyGraphics(opened.Doc)) {
+      ASSERT_TRUE(graphic->FKept && graphic->FKept->Whole);
+      ++(graphic->FKept->Xml.empty() ? withFirst : whole);
+    }
+    EXPECT_EQ(whole, 4);
+    EXPECT_EQ(withFirst, 1);
+    TMemoryStream saved;
+    TKDNWriteDOCX(&opened.Doc).SaveToStream(&saved);
+    const std::filesystem::path file = dir / ("saved" + std::to_string(round) + ".docx");
+    saved.SaveToFile(file.string());
+    EXPECT_EQ(KeptFacts(file), facts);
+    const std::string document = PackageEntry(saved, "word/document.xml");
+    EXPECT_EQ(Occurrences(document, "<v:rect "), 2) << "the group's shapes are written once";
+    size_t at = document.find("Before the charts");
+    for (const char *inOrder :
+         {"Chart one is not", "<v:group ", "<cx:chart ", "Chart four is not", "After the charts"}) {
+      const size_t next = document.find(inOrder, at);
+      EXPECT_NE(next, std::string::npos) << inOrder << " out of place in " << document;
+      at = next == std::string::npos ? at : next;
+    }
+    pkg.Clear();
+    saved.SetPosition(0);
+    pkg.CopyFrom(&saved, 0);
+  }
+  std::filesystem::remove_all(dir);
+}
