@@ -12,38 +12,9 @@ own between "Before the charts" and "After the charts":
 Each chart has its own part (word/charts/chartEx1.xml ... ) related from the document.
 kept_facts.py lists what a package says of them; a save that keeps them lists the same.
 """
-import zipfile
+from make_kept import A, C, CX, CX1, DECL, EMU, MC, O, OD, R, V, W, WP, inline, para, rels, run_para, write
 
-EMU = 12700
-W = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main'
-R = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
-WP = 'http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing'
 WPS = 'http://schemas.microsoft.com/office/word/2010/wordprocessingShape'
-A = 'http://schemas.openxmlformats.org/drawingml/2006/main'
-C = 'http://schemas.openxmlformats.org/drawingml/2006/chart'
-CX = 'http://schemas.microsoft.com/office/drawing/2014/chartex'
-CX1 = 'http://schemas.microsoft.com/office/drawing/2015/9/8/chartex'
-MC = 'http://schemas.openxmlformats.org/markup-compatibility/2006'
-V = 'urn:schemas-microsoft-com:vml'
-O = 'urn:schemas-microsoft-com:office:office'
-RELS = 'http://schemas.openxmlformats.org/package/2006/relationships'
-OD = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
-DECL = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
-
-
-def inline(pt_w, pt_h, doc_id, uri, graphic):
-    return (f'<w:drawing><wp:inline distT="0" distB="0" distL="0" distR="0">'
-            f'<wp:extent cx="{pt_w * EMU}" cy="{pt_h * EMU}"/><wp:docPr id="{doc_id}" name="Graphic {doc_id}"/>'
-            f'<a:graphic><a:graphicData uri="{uri}">{graphic}</a:graphicData></a:graphic>'
-            '</wp:inline></w:drawing>')
-
-
-def para(text):
-    return f'<w:p><w:r><w:t xml:space="preserve">{text}</w:t></w:r></w:p>'
-
-
-def run_para(content):
-    return f'<w:p><w:r>{content}</w:r></w:p>'
 
 
 def chart_ex(doc_id, rid):
@@ -89,11 +60,6 @@ chart_part = (DECL + f'<c:chartSpace xmlns:c="{C}"><c:chart><c:plotArea><c:layou
               '</c:chartSpace>')
 
 
-def rels(*items):
-    return (DECL + f'<Relationships xmlns="{RELS}">'
-            + ''.join(f'<Relationship Id="{i}" Type="{t}" Target="{g}"/>' for i, t, g in items) + '</Relationships>')
-
-
 CHARTEX = 'http://schemas.microsoft.com/office/2014/relationships/chartEx'
 EXCT = 'application/vnd.ms-office.chartex+xml'
 parts = {
@@ -119,6 +85,4 @@ parts = {
     'word/charts/chartEx4.xml': chart_ex_part(4),
 }
 
-with zipfile.ZipFile('alt-fallbacks.docx', 'w', zipfile.ZIP_DEFLATED) as z:
-    for name, data in parts.items():
-        z.writestr(zipfile.ZipInfo(name, date_time=(2020, 1, 1, 0, 0, 0)), data, zipfile.ZIP_DEFLATED)
+write('alt-fallbacks.docx', parts)
