@@ -12,7 +12,7 @@ namespace kdn {
 namespace {
 
 // The share of each format's saved files that LibreOffice reads with the original's words
-// (F1 >= 0.98), measured when the test was made (DOC 26 of 27, DOCX 111 of 112, HTML 21 of 39,
+// (F1 >= 0.98), measured when the test was made (DOC 26 of 27, DOCX 111 of 112, HTML 33 of 39,
 // ODT 50 of 52, RTF 54 of 64); held by floors just under. What is below is lost on reading the
 // original here (the text of Word 6 and 95 files, text boxes, broken RTF tables), which the corpus
 // tests of each reader name.
@@ -39,7 +39,7 @@ auto DocxFormatName = [](const auto &AInfo) { return std::string(AInfo.param.Fol
 INSTANTIATE_TEST_SUITE_P(Doc, DocxWriteLibreOffice, ::testing::Values(TDocxOracleFormat{"doc", 0.96}), DocxFormatName);
 INSTANTIATE_TEST_SUITE_P(Docx, DocxWriteLibreOffice, ::testing::Values(TDocxOracleFormat{"docx", 0.98}),
                          DocxFormatName);
-INSTANTIATE_TEST_SUITE_P(Html, DocxWriteLibreOffice, ::testing::Values(TDocxOracleFormat{"html", 0.52}),
+INSTANTIATE_TEST_SUITE_P(Html, DocxWriteLibreOffice, ::testing::Values(TDocxOracleFormat{"html", 0.84}),
                          DocxFormatName);
 INSTANTIATE_TEST_SUITE_P(Odt, DocxWriteLibreOffice, ::testing::Values(TDocxOracleFormat{"odt", 0.96}), DocxFormatName);
 INSTANTIATE_TEST_SUITE_P(Rtf, DocxWriteLibreOffice, ::testing::Values(TDocxOracleFormat{"rtf", 0.83}), DocxFormatName);

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // LibreOffice's share of the written files of each format read with the original's words
-// (F1 >= 0.98), measured when the test was made (DOC 25 of 27, DOCX 106 of 112, HTML 27 of 39,
+// (F1 >= 0.98), measured when the test was made (DOC 25 of 27, DOCX 106 of 112, HTML 33 of 39,
 // ODT 49 of 52, RTF 53 of 64); held by these floors. Most of what is below is lost on reading the
 // original here (the text of Word 6 and 95 files, text boxes, nested HTML list bullets), which the
 // corpus tests of each reader name; LibreOffice reads a few files otherwise than they say (it
@@ -45,7 +45,7 @@ TEST_P(RtfWriteOracles, LibreOfficeReadsTheWrittenFilesAsTheOriginals) {
 auto RtfFormatName = [](const auto &AInfo) { return std::string(AInfo.param.Folder); };
 INSTANTIATE_TEST_SUITE_P(Doc, RtfWriteOracles, ::testing::Values(TOracleFormat{"doc", 0.92}), RtfFormatName);
 INSTANTIATE_TEST_SUITE_P(Docx, RtfWriteOracles, ::testing::Values(TOracleFormat{"docx", 0.94}), RtfFormatName);
-INSTANTIATE_TEST_SUITE_P(Html, RtfWriteOracles, ::testing::Values(TOracleFormat{"html", 0.69}), RtfFormatName);
+INSTANTIATE_TEST_SUITE_P(Html, RtfWriteOracles, ::testing::Values(TOracleFormat{"html", 0.84}), RtfFormatName);
 INSTANTIATE_TEST_SUITE_P(Odt, RtfWriteOracles, ::testing::Values(TOracleFormat{"odt", 0.94}), RtfFormatName);
 INSTANTIATE_TEST_SUITE_P(Rtf, RtfWriteOracles, ::testing::Values(TOracleFormat{"rtf", 0.82}), RtfFormatName);
 

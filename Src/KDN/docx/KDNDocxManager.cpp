@@ -247,6 +247,11 @@ TXsbErrorEvent TDocxManager::ErrorHandler() {
       case xemTooDeep:
         Damaged(u"nests elements deeper than the reader keeps; the elements below that depth are left out.");
         break;
+      case xemFlattened:
+        Damaged(
+            u"nests tables deeper than the reader keeps; the deeper tables are read as text of the cell "
+            u"that holds them.");
+        break;
       case xemCutShort:
         Damaged(u"is cut short: its data end before its elements are closed; what comes before is read.");
         break;

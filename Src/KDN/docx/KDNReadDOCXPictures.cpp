@@ -63,15 +63,24 @@ TKDNCharRun *TKDNReadDOCX::DoPicture(TEG_RunInnerContent *AContent, TKDNLogPara 
   if (!whole || whole->empty()) return DoPictureOf(AContent, APara);
   const int runs = APara->Runs()->Count(), graphics = APara->Graphics() ? APara->Graphics()->Count() : 0;
   TKDNCharRun *run = DoPictureOf(AContent, APara);
-  // Kept with the one object made of it, which a save writes as the whole element.
-  TKDNGraphicObj *made = nullptr;
-  const int newRuns = APara->Runs()->Count() - runs;
-  const int newGraphics = (APara->Graphics() ? APara->Graphics()->Count() : 0) - graphics;
-  if (newRuns == 1 && newGraphics == 0 && run && run->Type_() == acrtGraphic)
-    made = static_cast<TKDNCharRunGraphic *>(run)->Graphic();
-  else if (newRuns == 0 && newGraphics == 1)
-    made = APara->Graphics()->Items(graphics);
-  if (made && !made->FKept) made->FKept = KeepXml(*whole, std::string(), true);
+  // The objects made of it (a picture, a text box, the shapes of a group): the first keeps the
+  // whole element, which a save writes in its place; the others are written with it.
+  std::vector<TKDNGraphicObj *> made;
+  for (int i = runs; i < APara->Runs()->Count(); ++i)
+    if (TKDNCharRun *r = APara->Runs()->GetItems(i);
+        r->Type_() == acrtGraphic && static_cast<TKDNCharRunGraphic *>(r)->Graphic())
+      made.push_back(static_cast<TKDNCharRunGraphic *>(r)->Graphic());
+  for (int i = graphics; APara->Graphics() && i < APara->Graphics()->Count(); ++i)
+    made.push_back(APara->Graphics()->Items(i));
+  // A drawing kept on its own (a chart read from a choice with no fallback) is kept whole instead.
+  if (made.empty() || (made.front()->FKept && made.front()->FKept->Whole)) return run;
+  std::unique_ptr<TKDNKeptDrawing> kept = KeepXml(*whole, std::string(), true);
+  if (!kept) return run;
+  made.front()->FKept = std::move(kept);
+  for (size_t i = 1; i < made.size(); ++i) {
+    made[i]->FKept = std::make_unique<TKDNKeptDrawing>();
+    made[i]->FKept->Whole = true;
+  }
   return run;
 }
 

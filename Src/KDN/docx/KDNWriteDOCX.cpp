@@ -821,7 +821,7 @@ void TKDNWriteDOCX::DoPara(TKDNLogPara *APara, TCT_P *AP) {
       TKDNGraphicObj *graphic = graphics->Items(i);
       graphic->BeforeSave();
       if (graphic->FKept && FKeepDrawings) {
-        DoKept(graphic, NewR(contents));
+        if (!graphic->FKept->Xml.empty()) DoKept(graphic, NewR(contents));
         continue;
       }
       TKDNPicture *pict = nullptr;
@@ -1098,7 +1098,7 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
       if (!graphic) break;
       graphic->BeforeSave();
       if (graphic->FKept && FKeepDrawings) {
-        DoKept(graphic, NewR(contents));
+        if (!graphic->FKept->Xml.empty()) DoKept(graphic, NewR(contents));
         break;
       }
       switch (graphic->Type_()) {

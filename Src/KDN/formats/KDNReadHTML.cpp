@@ -1950,12 +1950,21 @@ TKDNHtmlCSSValues::TListStyle TKDNReadHTML::GetNumberingStyle(TXsbHtmlDOMNode *A
 // ---------------------------------------------------------------------------------------------
 // Pictures
 
-void TKDNReadHTML::MissingPicture() {
-  Save();
-  FCurrCHPX->SetColor(0xFF0000);
-  FCurrCHPX->SetItalic(true);
-  AppendRun(CurrentPara(), u" Missing Picture ");
-  Restore();
+// A picture that is not there: an empty frame where it stood, of the size the page gives it (a
+// small square without one), its text (alt) kept as the frame's title. No marker text: a save
+// would make it words of the document.
+void TKDNReadHTML::MissingPicture(TXsbHtmlDOMNode *ANode) {
+  int32_t w = 0, h = 0;
+  AttrInt(ANode, kdaWidth, w);
+  AttrInt(ANode, kdaHeight, h);
+  constexpr int32_t kMissingSide = 16, kMostPixels = 10000;  // pixels
+  auto frame = std::make_unique<TKDNGraphicRectangle>();
+  frame->FFilled = false;
+  frame->FStrokeColor = 0xC0C0C0;
+  frame->FWidth = std::min(w > 0 ? w : kMissingSide, kMostPixels) * 72.0 / 96;
+  frame->FHeight = std::min(h > 0 ? h : kMissingSide, kMostPixels) * 72.0 / 96;
+  frame->FTitle = Trim(U(AttrValue(ANode, kdaAlt)));
+  CurrentPara()->Runs()->AddGraphic(std::move(frame));
 }
 
 void TKDNReadHTML::DoIMG(TXsbHtmlDOMNode *ANode) {
@@ -1994,7 +2003,7 @@ void TKDNReadHTML::DoIMG(TXsbHtmlDOMNode *ANode) {
   if (!picture) {
     Flush();
     if (FAddParaOnCR) AddPara();
-    MissingPicture();
+    MissingPicture(ANode);
     Restore();
     // The picture's text stands in for it, as in a browser: without it the page loses its words
     // (the labels of navigation pictures, a figure's description).

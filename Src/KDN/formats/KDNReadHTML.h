@@ -178,7 +178,7 @@ class TKDNReadHTML : public TKDNImportDoc {
   void PostProcessTABLE(TKDNTable *ATable);
   TKDNHtmlCSSValues::TListStyle GetNumberingStyle(TXsbHtmlDOMNode *ANode) const;
   void DoIMG(TXsbHtmlDOMNode *ANode);
-  void MissingPicture();
+  void MissingPicture(TXsbHtmlDOMNode *ANode);
 
   std::unique_ptr<TKDNCHPX> FCHPX;
   bool FStrictHtml5 = false;

@@ -164,7 +164,8 @@ void XsbWriteElement(TXsbWriteXML *AWriter, TXSBBase *AObject, std::string_view 
   }
 }
 
-TXsbLiteralNS::TXsbLiteralNS(TXsbWriteXML *AWriter, std::string_view AName) : TXsbLiteralNS(AWriter, HasPrefix(AName)) {}
+TXsbLiteralNS::TXsbLiteralNS(TXsbWriteXML *AWriter, std::string_view AName)
+    : TXsbLiteralNS(AWriter, HasPrefix(AName)) {}
 
 void TXsbLiteralNS::Push() {
   FWriter->PushNS("");
@@ -343,6 +344,7 @@ void TXPSAlternateContent::BeginHandle(TXSBBase *ACurrent) {
   FInFallback = false;
   FTaken = false;
   FPassedOver = false;
+  FKeepWhole = false;
 }
 
 TXSBBase *TXPSAlternateContent::HandleElement(TXsbReadXML *AReader) {
@@ -364,6 +366,8 @@ TXSBBase *TXPSAlternateContent::HandleElement(TXsbReadXML *AReader) {
           if (attrs->NameView(i) == "Requires") needs = attrs->GetValues(i);
         FInChoice = reader->CanTakeChoice(needs);
         FPassedOver = FPassedOver || !FInChoice;
+        // Nothing follows to stand for it: read, so that a save can keep the whole content.
+        if (!FInChoice && reader->LastChild()) FInChoice = FKeepWhole = true;
       } else if (local == "Fallback") {
         FInFallback = FPassedOver;
       }
@@ -438,6 +442,48 @@ bool TXSBReader::CanTakeChoice(std::string_view ARequires) const {
     p = e + 1;
   }
   return true;
+}
+
+bool TXSBReader::LastChild() const {
+  const char *p = FTag.pEnd, *end = DataEnd();
+  if (!p || !end) return false;
+  // Past the start tag; an empty element has no content to walk.
+  char quote = 0;
+  for (; p < end && (quote || *p != '>'); ++p)
+    if (quote ? *p == quote : (*p == '"' || *p == '\'')) quote = quote ? 0 : *p;
+  if (p >= end) return false;
+  int depth = p[-1] == '/' ? 0 : 1;
+  ++p;
+  while (p < end) {
+    if (*p != '<') {
+      ++p;
+      continue;
+    }
+    if (end - p >= 4 && std::memcmp(p, "<!--", 4) == 0) {
+      const size_t close = std::string_view(p, static_cast<size_t>(end - p)).find("-->");
+      if (close == std::string_view::npos) return false;
+      p += close + 3;
+      continue;
+    }
+    if (end - p >= 9 && std::memcmp(p, "<![CDATA[", 9) == 0) {
+      const size_t close = std::string_view(p, static_cast<size_t>(end - p)).find("]]>");
+      if (close == std::string_view::npos) return false;
+      p += close + 3;
+      continue;
+    }
+    const bool closing = p + 1 < end && p[1] == '/', other = p + 1 < end && (p[1] == '?' || p[1] == '!');
+    if (!closing && !other && depth == 0) return false;  // a sibling follows
+    for (quote = 0; p < end && (quote || *p != '>'); ++p)
+      if (quote ? *p == quote : (*p == '"' || *p == '\'')) quote = quote ? 0 : *p;
+    if (p >= end) return false;
+    if (closing) {
+      if (--depth < 0) return true;  // the parent ends
+    } else if (!other && p[-1] != '/') {
+      ++depth;
+    }
+    ++p;
+  }
+  return false;
 }
 
 bool TXSBReader::IsIgnorable(std::string_view APrefix) const {
@@ -553,6 +599,9 @@ void TXSBReader::GeneralBeginTag() {
   }
 
   if (FCurrent && FMode == xrmWordprocessing && FCurrent->TraitTagHooks()) FCurrent->BeforeTag(this);
+  // The prefix, before it is dropped: the flattening knows the part's own elements by it.
+  const std::string_view prefix = FHasNamespace ? FNamespace.View() : std::string_view();
+  if (FStack.empty()) FMainPrefix = prefix;
   // After BeforeTag, which may keep the prefixes of what follows.
   bool dropPrefixes = FMode == xrmWordprocessing && !FIncludeNamespace;
   if (dropPrefixes) {
@@ -561,7 +610,7 @@ void TXSBReader::GeneralBeginTag() {
     FHasNamespace = false;
   }
   FStack.push_back({FCurrent, FCurrentKeepsText, FCurrent && FCurrent->TraitTagHooks()});
-  if (FCurrent && Depth() > kMaxDepth) {
+  if (FCurrent && KeptDepth() > kMaxDepth) {
     // Deeper than any document nests: reported and skipped whole, so that writing and freeing
     // the tree cannot exhaust the stack.
     if (FErrors && !FTooDeepReported) FErrors->Error(xemTooDeep, QNameView(), 0);
@@ -573,6 +622,7 @@ void TXSBReader::GeneralBeginTag() {
     FCurrentKeepsText = false;
     return;
   }
+  if (FFlattening && (FUnwrapFrom >= 0 || KeptDepth() > FFlattening->FromDepth) && Flatten(prefix)) return;
   if (FMode != xrmCore) {
     std::string_view local = FTag.View();
     if (local == "AlternateContent" && (FAlt.empty() || FCurrent != FAlt.back().Handler.get())) {
@@ -601,6 +651,32 @@ void TXSBReader::GeneralBeginTag() {
   FCurrent->AssignAttributes(attrs);
 }
 
+bool TXSBReader::Flatten(std::string_view APrefix) {
+  if (APrefix != FMainPrefix) return false;
+  const std::string_view local = FTag.View();
+  auto named = [local](std::span<const std::string_view> ANames) {
+    return std::find(ANames.begin(), ANames.end(), local) != ANames.end();
+  };
+  TFrame &frame = FStack.back();
+  if (FUnwrapFrom >= 0) {
+    // The properties of an unwrapped element would be taken for the enclosing object's own.
+    if (FStack.size() >= 2 && FStack[FStack.size() - 2].Unwrapped && named(FFlattening->Dropped)) {
+      FCurrent = nullptr;
+      FCurrentKeepsText = false;
+      return true;
+    }
+    if (!named(FFlattening->Unwrapped)) return false;
+  } else {
+    if (local != FFlattening->Start) return false;
+    FUnwrapFrom = Depth();
+    if (FErrors && !FFlattenReported) FErrors->Error(xemFlattened, QNameView(), 0);
+    FFlattenReported = true;
+  }
+  frame.Unwrapped = true;
+  ++FUnwrappedCount;
+  return true;
+}
+
 void TXSBReader::LoadPart(TStream *AStream) {
   bool cut = false;
   try {
@@ -624,6 +700,8 @@ void TXSBReader::CloseOpenElements() {
     if (frame.Object && frame.TagHooks) frame.Object->AfterTag();
   }
   FPendingEmpty = false;
+  FUnwrappedCount = 0;
+  FUnwrapFrom = -1;
 }
 
 void TXSBReader::EndTag() {
@@ -635,6 +713,10 @@ void TXSBReader::EndTag() {
   FCurrent = frame.Object;
   FCurrentKeepsText = frame.KeepsText;
   const int depth = Depth();
+  if (frame.Unwrapped) {
+    --FUnwrappedCount;
+    if (depth < FUnwrapFrom) FUnwrapFrom = -1;
+  }
   if (depth <= FScopeDepth) LeaveScopes(depth);
   if (!frame.Object) return;
   if (frame.TagHooks) frame.Object->AfterTag();

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -91,12 +92,8 @@ class TXSBBase {
   // call). Without xrtKnown the object is asked.
   enum TXsbReadTrait : uint8_t { xrtKnown = 1, xrtKeepsText = 2, xrtTagHooks = 4, xrtGenericRead = 8 };
   uint8_t FReadTraits = 0;
-  bool TraitKeepsText() const {
-    return (FReadTraits & xrtKnown) ? (FReadTraits & xrtKeepsText) != 0 : KeepsText();
-  }
-  bool TraitTagHooks() const {
-    return !(FReadTraits & xrtKnown) || (FReadTraits & xrtTagHooks);
-  }
+  bool TraitKeepsText() const { return (FReadTraits & xrtKnown) ? (FReadTraits & xrtKeepsText) != 0 : KeepsText(); }
+  bool TraitTagHooks() const { return !(FReadTraits & xrtKnown) || (FReadTraits & xrtTagHooks); }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -553,8 +550,10 @@ inline bool XsbSameBytes(const char *A, const char *B, size_t N) {
       if (load(A + i, uint64_t()) != load(B + i, uint64_t())) return false;
     return load(A + N - 8, uint64_t()) == load(B + N - 8, uint64_t());
   }
-  if (N >= 4) return load(A, uint32_t()) == load(B, uint32_t()) && load(A + N - 4, uint32_t()) == load(B + N - 4, uint32_t());
-  if (N >= 2) return load(A, uint16_t()) == load(B, uint16_t()) && load(A + N - 2, uint16_t()) == load(B + N - 2, uint16_t());
+  if (N >= 4)
+    return load(A, uint32_t()) == load(B, uint32_t()) && load(A + N - 4, uint32_t()) == load(B + N - 4, uint32_t());
+  if (N >= 2)
+    return load(A, uint16_t()) == load(B, uint16_t()) && load(A + N - 2, uint16_t()) == load(B + N - 2, uint16_t());
   return N == 0 || A[0] == B[0];
 }
 
@@ -922,6 +921,9 @@ class TXPSAlternateContent : public TXSBBase {
   int FDepth = 0;
   bool FTaken = false;
   bool FPassedOver = false;
+  // A choice passed over with nothing after it to fall back on is read all the same, for its
+  // content to be kept as the whole alternate content.
+  bool FKeepWhole = false;
 
  private:
   TMode FMode;
@@ -950,6 +952,26 @@ class TXSBReader : public TXsbReadXML {
   void SetUnshownNamespaces(bool (*AUnshown)(std::string_view AUri)) { FUnshown = AUnshown; }
   // Whether the choice whose Requires attribute is ARequires can be taken.
   bool CanTakeChoice(std::string_view ARequires) const;
+  // Whether the element just started is the last child of its parent (read ahead in the bytes).
+  bool LastChild() const;
+  // Whether the content being read is a choice read for want of a fallback (TXPSAlternateContent).
+  bool KeepsAlternateWhole() const { return !FAlt.empty() && FAlt.back().Handler->FKeepWhole; }
+
+  // Containers nested too deep for the tree are flattened rather than left out, so that their
+  // text stays: an element of the part's own vocabulary (the prefix of its top element) named
+  // Start that begins deeper than FromDepth, and every element named in Unwrapped inside it, is
+  // unwrapped: its content is read into the object that encloses it. A child of an unwrapped
+  // element named in Dropped (its own properties) is skipped whole. Reported once.
+  struct TFlattening {
+    int FromDepth;
+    std::string_view Start;
+    std::span<const std::string_view> Unwrapped;
+    std::span<const std::string_view> Dropped;
+  };
+  void SetFlattening(const TFlattening *AFlattening) {
+    FFlattening = AFlattening;
+    FGeneralDepth = AFlattening && AFlattening->FromDepth < kMaxDepth ? AFlattening->FromDepth : kMaxDepth;
+  }
 
   // Reads a part. Data that end inside markup, or before every element is closed, are damage the
   // reader gets over: what was read stays, the open elements are closed and it is reported.
@@ -1029,7 +1051,8 @@ class TXSBReader : public TXsbReadXML {
   struct TFrame {
     TXSBBase *Object;
     bool KeepsText;
-    bool TagHooks;  // Object's AfterTag is to be called (known when the frame is made)
+    bool TagHooks;           // Object's AfterTag is to be called (known when the frame is made)
+    bool Unwrapped = false;  // the element's content went to Object (see TFlattening)
   };
   std::vector<TFrame> FStack;
   bool FCurrentKeepsText = false;  // FCurrent keeps text
@@ -1046,6 +1069,16 @@ class TXSBReader : public TXsbReadXML {
   mutable bool FFirstPrefixOnly = false;
   bool FSkipAttributes = false;
   bool FTooDeepReported = false;
+  const TFlattening *FFlattening = nullptr;
+  int FGeneralDepth = kMaxDepth;  // from this depth on every element takes the general path
+  std::string FMainPrefix;        // the prefix of the part's top element
+  int FUnwrappedCount = 0;        // unwrapped elements open
+  int FUnwrapFrom = -1;           // the depth of the element a flattening began at; -1 outside one
+  bool FFlattenReported = false;
+  // Whether the element just started is unwrapped or skipped by the flattening (which see).
+  [[gnu::noinline]] bool Flatten(std::string_view APrefix);
+  // The depth that counts against kMaxDepth: unwrapped elements add none.
+  int KeptDepth() const { return Depth() - FUnwrappedCount; }
   bool (*FUnshown)(std::string_view) = nullptr;
   // Prefixes declared for namespaces that FUnshown names.
   std::vector<std::string> FUnshownPrefixes;

@@ -425,7 +425,7 @@ void TXsbGenerated::ReadAttr(const TXsbClassDesc &d, int AIndex, std::string_vie
 }
 
 [[gnu::always_inline]] inline bool TXsbGenerated::ReadPlainAttr(const TXsbClassDesc &d, int AIndex,
-                                                                 std::string_view AText) {
+                                                                std::string_view AText) {
   // Only texts that no decoding changes are taken: digits, hexadecimal digits, enumeration
   // texts (which hold no reference nor white space), and other texts without either.
   const TXsbAttrDesc &a = d.Attrs[AIndex];
@@ -551,7 +551,8 @@ int TXsbGenerated::CheckAssigned() {
 }
 
 // A new item of the choice list AList holding its alternative AChild, made now.
-[[gnu::always_inline]] static inline TXSBBase *ReadChoiceItem(TXsbChoiceListBase *AList, int AChild, TXsbReadXML *AReader) {
+[[gnu::always_inline]] static inline TXSBBase *ReadChoiceItem(TXsbChoiceListBase *AList, int AChild,
+                                                              TXsbReadXML *AReader) {
   TXsbChoiceRecord *item = AList->Append();
   // The alternatives are single elements: no list, no group.
   TXSBBase *obj = AList->ItemDesc().Children[AChild].New(item->FOwner);
@@ -560,7 +561,7 @@ int TXsbGenerated::CheckAssigned() {
 }
 
 [[gnu::always_inline]] inline TXSBBase *TXsbGenerated::HandoutInNewItem(TXSBBaseObjectList *AList, int AChild,
-                                                                         TXsbReadXML *AReader) {
+                                                                        TXsbReadXML *AReader) {
   auto *item = static_cast<TXsbGenerated *>(AList->AddItem());
   item->FAssigneds = TXsbAssigneds{xaRead};
   return item->Handout(AChild, AReader);
@@ -650,8 +651,7 @@ inline TChildHit &ChildHitOf(const TXsbClassDesc &d, std::string_view name) {
   const TXsbChildDesc &r = d.Children[j];
   TXsbSlot &slot = Slot(d, r.Seq);
   if (!slot) slot.reset(d.Children[r.Seq].New(FOwner));
-  if (XsbChoiceList(r))
-    return ReadChoiceItem(static_cast<TXsbChoiceListBase *>(slot.get()), r.ItemChild, AReader);
+  if (XsbChoiceList(r)) return ReadChoiceItem(static_cast<TXsbChoiceListBase *>(slot.get()), r.ItemChild, AReader);
   return HandoutInNewItem(static_cast<TXSBBaseObjectList *>(slot.get()), r.ItemChild, AReader);
 }
 
@@ -720,8 +720,7 @@ inline uint8_t &AttrGuess(const TXsbClassDesc &d, int i) {
 }
 }  // namespace
 
-[[gnu::always_inline]] inline void TXsbGenerated::ReadAttributes(TXsbXMLAttributeList *AAttributes,
-                                                                 size_t APrefix) {
+[[gnu::always_inline]] inline void TXsbGenerated::ReadAttributes(TXsbXMLAttributeList *AAttributes, size_t APrefix) {
   const TXsbClassDesc &d = ClassDesc();
   const int count = AAttributes->Count();
   for (int i = 0; i < count; ++i) {
@@ -981,8 +980,8 @@ void TXsbChoiceListBase::Write(TXsbWriteXML *AWriter) {
   if (!cur ||
       (cur->FReadTraits & (TXSBBase::xrtKnown | TXSBBase::xrtKeepsText | TXSBBase::xrtTagHooks)) !=
           TXSBBase::xrtKnown ||
-      FMode != xrmWordprocessing || FIncludeNamespace ||
-      FStack.size() >= static_cast<size_t>(kMaxDepth) || FPlainPrefixes.empty() || FTag.View() == "AlternateContent")
+      FMode != xrmWordprocessing || FIncludeNamespace || FStack.size() >= static_cast<size_t>(FGeneralDepth) ||
+      FPlainPrefixes.empty() || FTag.View() == "AlternateContent")
     return false;
   const std::string &first = FPlainPrefixes.front();
   const size_t n = first.size();

@@ -623,6 +623,7 @@ void TXsbPErrors::Error(TXsbErrorMsg Msg, std::string_view Args, int32_t ARow) {
   } else {
     FErrorText += Msg == xemUnknownAttribute ? "Unknown Attribute \""
                   : Msg == xemTooDeep        ? "Elements nested too deep at \""
+                  : Msg == xemFlattened      ? "Elements flattened at \""
                                              : "Unknown Element \"";
     FErrorText.append(Args);
     FErrorText += '"';

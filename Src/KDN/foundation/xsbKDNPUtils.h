@@ -107,7 +107,7 @@ uint32_t CalcHash_CRC32(std::string_view S);
 // ---- Error sink of a schema document.
 // Besides unknown content, damage the reader got over: elements nested deeper than it keeps (left
 // out) and a part whose data end inside its elements (what came before is kept).
-enum TXsbErrorMsg : uint8_t { xemUnknownAttribute, xemUnknownElement, xemTooDeep, xemCutShort };
+enum TXsbErrorMsg : uint8_t { xemUnknownAttribute, xemUnknownElement, xemTooDeep, xemCutShort, xemFlattened };
 
 class TXsbPErrors;
 using TXsbErrorEvent = std::function<void(TXsbPErrors *Sender)>;

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -293,6 +294,30 @@ std::vector<TKDNGraphicObj *> BodyGraphics(TKDNLogDocEditor &ADoc) {
   return graphics;
 }
 
+// Opens the fixture AOriginal, has ACheck look at the document and save it, and compares what the
+// fixture's script lists of the saved package with what it lists of the original; twice, the
+// second time from the first save, as a user saves a file and opens it again.
+void ThroughTwoSaves(const std::string &AOriginal, const std::string &AFacts,
+                     const std::function<void(TChartsOpened &, TMemoryStream &)> &ACheck) {
+  const std::filesystem::path dir = test::FreshTestFolder("quorvel-kept-saves");
+  TMemoryStream pkg;
+  pkg.LoadFromFile(test::DataFile(AOriginal).string());
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("save " + std::to_string(round));
+    TChartsOpened opened(pkg);
+    TMemoryStream saved;
+    ACheck(opened, saved);
+    if (saved.Size() == 0) break;  // the check failed before the save
+    const std::filesystem::path file = dir / ("saved" + std::to_string(round) + ".docx");
+    saved.SaveToFile(file.string());
+    EXPECT_EQ(KeptFacts(file), AFacts);
+    pkg.Clear();
+    saved.SetPosition(0);
+    pkg.CopyFrom(&saved, 0);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 
 // Alternate content whose choice the model does not hold (charts of both kinds) goes through saves
@@ -301,16 +326,10 @@ std::vector<TKDNGraphicObj *> BodyGraphics(TKDNLogDocEditor &ADoc) {
 // script lists what the original package says of them; the saved packages say the same.
 TEST(DocxKeptDrawings, AlternateContentAndEmbeddedObjectsGoThroughSaves) {
   if (std::system("test -x /usr/bin/python3") != 0) GTEST_SKIP() << "no /usr/bin/python3";
-  const std::filesystem::path original = test::DataFile("docx-kept/kept-objects.docx");
-  const std::string facts = KeptFacts(original);
+  const std::string facts = KeptFacts(test::DataFile("docx-kept/kept-objects.docx"));
   ASSERT_EQ(Occurrences(facts, "alternate content\n"), 2) << facts;
   ASSERT_EQ(Occurrences(facts, "embedded object"), 1) << facts;
-  const std::filesystem::path dir = test::FreshTestFolder("quorvel-kept-objects");
-  TMemoryStream pkg;
-  pkg.LoadFromFile(original.string());
-  for (int round = 1; round <= 2; ++round) {
-    SCOPED_TRACE("save " + std::to_string(round));
-    TChartsOpened opened(pkg);
+  ThroughTwoSaves("docx-kept/kept-objects.docx", facts, [](TChartsOpened &opened, TMemoryStream &saved) {
     // What the document shows: the fallback pictures at their sizes, the object's preview.
     const struct {
       TKDNGraphicType Type;
@@ -326,19 +345,37 @@ TEST(DocxKeptDrawings, AlternateContentAndEmbeddedObjectsGoThroughSaves) {
       EXPECT_TRUE(graphics[i]->FKept && graphics[i]->FKept->Whole);
     }
     for (const std::string &warning : opened.Warnings()) EXPECT_NE(warning.rfind("charts are not drawn", 0), 0u);
-    TMemoryStream saved;
     TKDNWriteDOCX(&opened.Doc).SaveToStream(&saved);
-    const std::filesystem::path file = dir / ("saved" + std::to_string(round) + ".docx");
-    saved.SaveToFile(file.string());
-    EXPECT_EQ(KeptFacts(file), facts);
     // Each where it stood.
     const std::string document = PackageEntry(saved, "word/document.xml");
     const size_t before = document.find("Before the objects"), after = document.find("After the objects");
     const size_t first = document.find("AlternateContent"), object = document.rfind("</w:object>");
     EXPECT_TRUE(before < first && first < object && object < after) << document;
-    pkg.Clear();
-    saved.SetPosition(0);
-    pkg.CopyFrom(&saved, 0);
-  }
-  std::filesystem::remove_all(dir);
+  });
+}
+
+TEST(DocxKeptDrawings, AlternateContentOfEveryFallbackGoesThroughSaves) {
+  if (std::system("test -x /usr/bin/python3") != 0) GTEST_SKIP() << "no /usr/bin/python3";
+  const std::string facts = KeptFacts(test::DataFile("docx-kept/alt-fallbacks.docx"));
+  ASSERT_EQ(Occurrences(facts, "alternate content\n"), 4) << facts;
+  ThroughTwoSaves("docx-kept/alt-fallbacks.docx", facts, [](TChartsOpened &opened, TMemoryStream &saved) {
+    // One object keeps each whole; a group's second shape is written with its first.
+    int whole = 0, withFirst = 0;
+    for (TKDNGraphicObj *graphic : BodyGraphics(opened.Doc)) {
+      ASSERT_TRUE(graphic->FKept && graphic->FKept->Whole);
+      ++(graphic->FKept->Xml.empty() ? withFirst : whole);
+    }
+    EXPECT_EQ(whole, 4);
+    EXPECT_EQ(withFirst, 1);
+    TKDNWriteDOCX(&opened.Doc).SaveToStream(&saved);
+    const std::string document = PackageEntry(saved, "word/document.xml");
+    EXPECT_EQ(Occurrences(document, "<v:rect "), 2) << "the group's shapes are written once";
+    size_t at = document.find("Before the charts");
+    for (const char *inOrder :
+         {"Chart one is not", "<v:group ", "<cx:chart ", "Chart four is not", "After the charts"}) {
+      const size_t next = document.find(inOrder, at);
+      EXPECT_NE(next, std::string::npos) << inOrder << " out of place in " << document;
+      at = next == std::string::npos ? at : next;
+    }
+  });
 }

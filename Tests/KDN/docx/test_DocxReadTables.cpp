@@ -118,4 +118,85 @@ TEST(DocxReadTables, SectionStartType) {
   }
 }
 
+namespace {
+
+// A table nested ALevels deep, one row each; each level's first cell holds "L<level>" and then the
+// next table, its second cell (where ACells is 2) "M<level>"; the innermost cell holds "inner".
+// A cell is as wide as 100 + its level twips; AWrapped puts each first cell in a content control
+// and gives rows and tables their property exceptions.
+std::string NestedTables(int ALevels, int ACells, bool AWrapped) {
+  std::string open, close;
+  for (int level = 1; level <= ALevels; ++level) {
+    const std::string n = std::to_string(level);
+    const std::string tcPr = "<w:tcPr><w:tcW w:w=\"" + std::to_string(100 + level) + "\" w:type=\"dxa\"/></w:tcPr>";
+    open +=
+        "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid><w:gridCol "
+        "w:w=\"500\"/></w:tblGrid><w:tr>";
+    if (AWrapped)
+      open +=
+          "<w:tblPrEx><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPrEx><w:trPr><w:cantSplit/></w:trPr>"
+          "<w:sdt><w:sdtPr><w:alias w:val=\"c" +
+          n + "\"/></w:sdtPr><w:sdtContent>";
+    open += "<w:tc>" + tcPr + P(R_("L" + n));
+    std::string tail = "</w:tc>";
+    if (AWrapped) tail += "</w:sdtContent></w:sdt>";
+    if (ACells == 2) tail += "<w:tc>" + tcPr + P(R_("M" + n)) + "</w:tc>";
+    close = tail + "</w:tr></w:tbl>" + P("") + close;
+  }
+  return open + P(R_("inner")) + close;
+}
+
+// The cell that the first cell of each row leads to, from the body's first table down.
+std::vector<TKDNTableCell *> FirstCells(TKDNLogParas *AParas) {
+  std::vector<TKDNTableCell *> cells;
+  for (auto *table = dynamic_cast<TKDNTable *>(AParas->GetItems(0)); table;) {
+    TKDNTableCell *cell = table->GetRows(0)->GetCells(0);
+    cells.push_back(cell);
+    TKDNLogParas *inside = cell->Paras();
+    table = nullptr;
+    for (int i = 0; i < inside->Count() && !table; ++i) table = dynamic_cast<TKDNTable *>(inside->GetItems(i));
+  }
+  return cells;
+}
+
+}  // namespace
+
+// Tables nested deeper than the reader keeps as tables keep their text: the deeper tables' cells
+// are read, in order, as paragraphs of the deepest cell kept, whose own properties stay; the load
+// says so once.
+TEST(DocxReadTables, TablesNestedTooDeepKeepTheirText) {
+  struct Case {
+    int Levels, Cells;
+    bool Wrapped;
+  };
+  for (const Case &c : std::vector<Case>{{100, 1, false}, {100, 2, true}, {1000, 2, false}}) {
+    SCOPED_TRACE(testing::Message() << c.Levels << " levels, " << c.Cells << " cells, wrapped " << c.Wrapped);
+    Loaded doc(NestedTables(c.Levels, c.Cells, c.Wrapped) + P(R_("after")));
+    const std::string text = doc.Text();
+    size_t at = 0;
+    std::vector<std::string> expected;
+    for (int level = 1; level <= c.Levels; ++level) expected.push_back("L" + std::to_string(level));
+    expected.push_back("inner");
+    for (int level = c.Levels; c.Cells == 2 && level >= 1; --level) expected.push_back("M" + std::to_string(level));
+    expected.push_back("after");
+    int missing = 0;
+    for (const std::string &label : expected) {
+      const size_t found = text.find(label + "\n", at);
+      if (found == std::string::npos) {
+        if (++missing <= 3) ADD_FAILURE() << label << " is missing or out of order";
+      } else {
+        at = found + label.size();
+      }
+    }
+    EXPECT_EQ(missing, 0);
+    const std::vector<TKDNTableCell *> cells = FirstCells(doc.Doc.Paras());
+    ASSERT_FALSE(cells.empty());
+    EXPECT_LT(cells.size(), 100u) << "tables stay tables only to a depth the layout and writer can take";
+    EXPECT_GE(cells.size(), 30u);
+    EXPECT_DOUBLE_EQ(cells.back()->Props()->FWidth, (100.0 + static_cast<double>(cells.size())) / 20.0)
+        << "the deepest cell kept keeps its own width";
+    EXPECT_EQ(doc.Errors.WarningCount(), 1);
+  }
+}
+
 }  // namespace kdn::test

@@ -512,10 +512,10 @@ TEST_F(ReadHTML, PicturesBesideThePageOnly) {
   // A file that is not there, a network address and a path outside the page's folder.
   for (const char *src : {"absent.png", "http://example.org/pic.png", "data:image/png;base64,AAAA", "/etc/passwd"}) {
     Reader->LoadFromFile(dir.Write("page.html", std::string("<p><img src=\"") + src + "\"></p>"));
-    EXPECT_EQ(Texts(), " Missing Picture ") << src;
-    TKDNCHPX *c = Chp(Para(0)->GetItems(0));
-    EXPECT_EQ(c->GetColor(), 0xFF0000u) << src;
-    EXPECT_TRUE(c->GetItalic()) << src;
+    EXPECT_EQ(Texts(), "") << src;
+    auto *frame = dynamic_cast<TKDNCharRunGraphic *>(Para(0)->GetItems(0));
+    ASSERT_NE(frame, nullptr) << src;
+    EXPECT_EQ(frame->FGraphic->Type_(), agtRectangle) << src;
   }
   // The application may hand over a local file for any address.
   String local = UTF8ToString((dir.Path / "pic.png").string());
@@ -710,13 +710,28 @@ TEST_F(ReadHTML, HeadersOfPartsStayInTheText) {
   EXPECT_EQ(Texts(Doc->Footers()->Default_()->Paras()), "bottom");
 }
 
-// A picture that is not there shows the marker and then its own text, as a browser would.
+// A picture that is not there is an empty frame where it stood, of the page's size for it (a
+// small square without one), with its own text as the frame's title and after it, as a browser
+// shows it; no marker becomes words of the page, which a save would write into the document.
 TEST_F(ReadHTML, MissingPictureKeepsItsText) {
   TempDir dir;
-  Reader->LoadFromFile(dir.Write("page.html", "<p><img src=\"home.png\" alt=\" Home \">next</p>"));
-  EXPECT_EQ(Texts(), " Missing Picture Homenext");
-  EXPECT_TRUE(Chp(Para(0)->GetItems(0))->GetItalic());
-  EXPECT_FALSE(Chp(Para(0)->GetItems(1))->GetItalic());
+  struct Case {
+    const char *Img;
+    const char *Title;
+    double Width, Height;
+  } cases[] = {{"<img src=\"home.png\" alt=\" Home \">", "Home", 12, 12},
+               {"<img src=\"logo.png\" width=\"200\" height=\"40\" alt=\"Logo\">", "Logo", 150, 30},
+               {"<img src=\"wide.png\" width=\"96\">", "", 72, 12}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Img);
+    Reader->LoadFromFile(dir.Write("page.html", std::string("<p>") + c.Img + "next</p>"));
+    EXPECT_EQ(Texts(), std::string(c.Title) + "next");
+    auto *frame = dynamic_cast<TKDNCharRunGraphic *>(Para(0)->GetItems(0));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(StringToUTF8(frame->FGraphic->FTitle), c.Title);
+    EXPECT_DOUBLE_EQ(frame->FGraphic->FWidth, c.Width);
+    EXPECT_DOUBLE_EQ(frame->FGraphic->FHeight, c.Height);
+  }
 }
 
 // A "::first-letter" rule formats the first letter of the element's content as a run of its own.

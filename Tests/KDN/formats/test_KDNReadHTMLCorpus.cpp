@@ -126,10 +126,8 @@ class HtmlCorpus : public ::testing::Test {
       if (!fs::exists(want)) want = ASet.Expected / (f.stem().string() + ".txt");
       if (!fs::exists(want)) continue;
       ++pages;
-      // The product's own text save (list labels, line breaks, tables cell by cell). The marker of
-      // a picture that is not beside the page is no text of the page.
+      // The product's own text save (list labels, line breaks, tables cell by cell).
       String text = doc.GetFileText();
-      for (size_t at; (at = text.find(u" Missing Picture ")) != String::npos;) text.replace(at, 17, u" ");
       // QUORVEL_HTML_TEXT_DUMP names a folder that gets each page's text, to compare by hand.
       if (const char *dump = std::getenv("QUORVEL_HTML_TEXT_DUMP"))
         std::ofstream(fs::path(dump) / (std::string(ASet.Name) + "-" + f.filename().string() + ".txt"))

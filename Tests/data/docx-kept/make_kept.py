@@ -148,6 +148,13 @@ parts = {
     'word/media/image3.png': png(3, 3, (0, 160, 0)),
 }
 
-with zipfile.ZipFile('kept-objects.docx', 'w', zipfile.ZIP_DEFLATED) as z:
-    for name, data in parts.items():
-        z.writestr(zipfile.ZipInfo(name, date_time=(2020, 1, 1, 0, 0, 0)), data, zipfile.ZIP_DEFLATED)
+
+
+def write(path, package_parts):
+    with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
+        for name, data in package_parts.items():
+            z.writestr(zipfile.ZipInfo(name, date_time=(2020, 1, 1, 0, 0, 0)), data, zipfile.ZIP_DEFLATED)
+
+
+if __name__ == '__main__':
+    write('kept-objects.docx', parts)

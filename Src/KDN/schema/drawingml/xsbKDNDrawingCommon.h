@@ -121,8 +121,10 @@ const char *XsbStartTagBefore(std::string_view ABytes, const char *AFirstChild);
 // The byte after the end tag that follows AAfter, blanks between.
 const char *XsbEndTagAfter(std::string_view ABytes, const char *AAfter);
 // The bytes of the alternate content (mc:AlternateContent) whose fallback holds the element from
-// AOpen (its '<') to AClose (the byte after its end tag) and nothing else.
-std::string_view XsbAlternateAround(std::string_view ABytes, const char *AOpen, const char *AClose);
+// AOpen (its '<') to AClose (the byte after its end tag) and nothing else; with AChoice, whose
+// choice holds it.
+std::string_view XsbAlternateAround(std::string_view ABytes, const char *AOpen, const char *AClose,
+                                    bool AChoice = false);
 
 // The part of a qualified XML name after its prefix.
 inline std::string_view LocalOf(std::string_view AName) {

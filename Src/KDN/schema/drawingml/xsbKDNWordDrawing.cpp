@@ -128,14 +128,14 @@ const char *XsbEndTagAfter(std::string_view ABytes, const char *AAfter) {
   return EndTagOf(p, end, TagName(p, end));
 }
 
-std::string_view XsbAlternateAround(std::string_view ABytes, const char *AOpen, const char *AClose) {
+std::string_view XsbAlternateAround(std::string_view ABytes, const char *AOpen, const char *AClose, bool AChoice) {
   const char *begin = ABytes.data(), *end = begin + ABytes.size();
   if (!begin || !AOpen || !AClose || AOpen <= begin || AClose > end) return {};
   // The fallback's start tag right before the element, its end tag right after.
   const char *fallback = StartTagEndingAt(begin, AOpen);
   if (!fallback) return {};
   const std::string_view fallbackName = TagName(fallback, end);
-  if (LocalName(fallbackName) != "Fallback") return {};
+  if (LocalName(fallbackName) != (AChoice ? "Choice" : "Fallback")) return {};
   const char *afterFallback = EndTagOf(AClose, end, fallbackName);
   if (!afterFallback) return {};
   // Its parent: the first start tag before it that the tags between do not close.
@@ -239,7 +239,8 @@ void TCT_WordDrawing::AfterTag() {
   // alternate content keeps that content's bytes too.
   if (end)
     if (const char *close = dml::XsbEndTagAfter(FReader->Bytes(), end))
-      FAlternate = dml::XsbAlternateAround(FReader->Bytes(), FRawOpen, close);
+      if (auto *reader = dynamic_cast<TXSBReader *>(FReader))
+        FAlternate = dml::XsbAlternateAround(FReader->Bytes(), FRawOpen, close, reader->KeepsAlternateWhole());
   FReader = nullptr;
 }
 

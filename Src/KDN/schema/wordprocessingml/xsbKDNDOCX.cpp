@@ -40,6 +40,14 @@ bool Unshown(std::string_view AUri) {
          (AUri.starts_with("http://schemas.microsoft.com/office/drawing/") && AUri.ends_with("/chartex"));
 }
 
+// Tables nested deeper than the tree keeps: their paragraphs are read into the cell that holds
+// them (about 64 levels of tables stay tables), with the content controls and custom XML around
+// their rows and cells.
+constexpr std::string_view kUnwrapped[] = {"tbl", "tr", "tc", "sdt", "sdtContent", "customXml"};
+constexpr std::string_view kDropped[] = {"tblPr", "tblGrid", "tblPrEx",  "trPr",
+                                         "tcPr",  "sdtPr",   "sdtEndPr", "customXmlPr"};
+const TXSBReader::TFlattening kFlattening{TXSBReader::kMaxDepth - 64, "tbl", kUnwrapped, kDropped};
+
 }  // namespace
 
 void XsbLoadPart(TXSBBase *ARoot, TXsbPErrors *AErrors, TStream *AStream) {
@@ -47,6 +55,7 @@ void XsbLoadPart(TXSBBase *ARoot, TXsbPErrors *AErrors, TStream *AStream) {
   dml::G_XsbTxbxContentNew = &TCT_TxbxContent::New;
   TXSBReader reader(AErrors, ARoot, xrmWordprocessing);
   reader.SetUnshownNamespaces(&Unshown);
+  reader.SetFlattening(&kFlattening);
   reader.LoadPart(AStream);
 }
 
