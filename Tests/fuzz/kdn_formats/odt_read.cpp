@@ -7,6 +7,7 @@
 #include "docx/KDNReadWriteZIP5.h"
 #include "formats/KDNReadODT.h"
 #include "foundation/KDNErrors.h"
+#include "foundation/KDNMemoryBudget.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocData.h"
 #include "rtl/Exception.h"
@@ -14,6 +15,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   using namespace kdn;
+  // A bomb ends with the load budget's error, well before the fuzzer's own memory limit.
+  static const bool budget = (KDNSetMemoryBudget(int64_t{512} << 20), true);
+  (void)budget;
   TMemoryStream in;
   if (size > 0) in.WriteBuffer(data, static_cast<Int64>(size));
   in.SetPosition(0);

@@ -5,6 +5,7 @@
 
 #include "formats/KDNReadRTF.h"
 #include "foundation/KDNErrors.h"
+#include "foundation/KDNMemoryBudget.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocData.h"
 #include "model/KDNLogParas.h"
@@ -13,6 +14,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   using namespace kdn;
+  // A bomb ends with the load budget's error, well before the fuzzer's own memory limit.
+  static const bool budget = (KDNSetMemoryBudget(int64_t{512} << 20), true);
+  (void)budget;
   TKDNErrorManager errors;
   TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
   for (bool whole : {true, false}) {
