@@ -63,6 +63,39 @@ inline std::string SpreadText(const TSpread &ASpread) {
   return text;
 }
 
+// Two sides timed in turns, round after round (each call gives seconds, negative when it failed),
+// so that a change in the machine's load touches both alike.
+struct TInTurns {
+  TSpread Ours, Peer;
+};
+
+inline TInTurns InTurns(const std::function<double()> &AOurs, const std::function<double()> &APeer, int ARounds) {
+  std::vector<double> ours, peer;
+  for (int r = 0; r < ARounds; ++r) {
+    ours.push_back(AOurs());
+    peer.push_back(APeer());
+  }
+  return {SpreadOf(ours), SpreadOf(peer)};
+}
+
+// How many times the slower median is of the faster ("3.21x"), or "not measurable" when the two
+// spreads overlap, so that noise never passes for a difference.
+inline std::string MedianRatioText(const TSpread &ASlow, const TSpread &AFast) {
+  if (!ASlow.Valid() || !AFast.Valid() || AFast.Median <= 0) return "not run";
+  if (ASlow.Low <= AFast.High) return "not measurable";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2fx", ASlow.Median / AFast.Median);
+  return text;
+}
+
+// Both sides with their spreads, and the ratio: "ours 1.234 s (...), peer 2.345 s (...): 1.90x".
+inline std::string InTurnsText(const TInTurns &ATimes, const std::string &APeer) {
+  const bool slower = ATimes.Ours.Median > ATimes.Peer.Median;
+  return "ours " + SpreadText(ATimes.Ours) + ", " + APeer + " " + SpreadText(ATimes.Peer) + ": " +
+         (slower ? "ours slower, " + MedianRatioText(ATimes.Ours, ATimes.Peer)
+                 : "ours faster, " + MedianRatioText(ATimes.Peer, ATimes.Ours));
+}
+
 // What a peer spends beyond its start-ups: a batch (one run over the files, or one run per file)
 // less Count start-ups. The start-up and the batch are sampled alternately, round after round, so
 // that a change in the machine's load touches both alike; one sample of each would let noise pass

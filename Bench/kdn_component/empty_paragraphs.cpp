@@ -11,8 +11,8 @@
 #include <string>
 
 #include "component/QuorvelCore.h"
-#include "docx/KDNReadWriteZIP5.h"
 #include "foundation/KDNMemoryBudget.h"
+#include "foundation/KDNReadWriteZIP5.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNLogParas.h"
 #include "rtl/Streams.h"

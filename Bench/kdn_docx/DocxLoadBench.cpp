@@ -21,9 +21,9 @@
 
 #include "DocxPeerBench.h"
 #include "docx/KDNReadDOCX.h"
-#include "docx/KDNReadWriteZIP5.h"
-#include "docx/KDNZip5.h"
 #include "foundation/KDNErrors.h"
+#include "foundation/KDNReadWriteZIP5.h"
+#include "foundation/KDNZip5.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocData.h"
 #include "rtl/Exception.h"

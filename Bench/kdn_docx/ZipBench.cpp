@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "docx/KDNReadWriteZIP5.h"
-#include "docx/KDNZip5.h"
+#include "foundation/KDNReadWriteZIP5.h"
+#include "foundation/KDNZip5.h"
 #include "foundation/KDNZlibPas5.h"
 #include "rtl/Unicode.h"
 

@@ -9,9 +9,9 @@
 
 #include "../OutsidePeers.h"
 #include "TestSupport.h"
-#include "docx/KDNReadWriteZIP5.h"
 #include "formats/KDNReadODT.h"
 #include "foundation/KDNErrors.h"
+#include "foundation/KDNReadWriteZIP5.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocData.h"
 #include "model/KDNLogParas.h"

@@ -2,10 +2,10 @@
 // -500.docx, read by the DOCX reader) to 96 dpi page pictures on the raster device: pages per
 // second, the share of the time spent drawing text (TextOutF), and the time per page as the
 // documents grow. The peer runs in the same process run, on the same file: the reference word
-// processor converts it to PDF and pdftoppm rasterises that PDF to 96 dpi PNG pages; both are timed
-// and the ratios printed. Both do the same work: our pages too are encoded as PNG files and written
-// (to a scratch folder, removed after). Without the perf folder the model-built document of the same make-up is
-// rendered and the peer is skipped.
+// processor converts it to PDF and pdftoppm rasterises that PDF to 96 dpi PNG pages; the two sides
+// are timed in turns over three rounds and the ratio printed (none where the spreads overlap). Both do the same work:
+// our pages too are encoded as PNG files and written (to a scratch folder, removed after). Without the perf folder the
+// model-built document of the same make-up is rendered and the peer is skipped.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "../OutsidePeers.h"
 #include "SyntheticDoc.h"
 #include "TestSupport.h"
 #include "docx/KDNReadDOCX.h"
@@ -62,28 +63,23 @@ std::unique_ptr<bench::Doc> Load(int ASections, bool &AFromFile) {
   return doc;
 }
 
-// The peer on AFile: conversion to PDF, then rasterising the PDF at 96 dpi. -1 when it did not run.
-void RunPeer(const std::filesystem::path &AFile, double &AConvert, double &ARaster, int &APages) {
-  AConvert = ARaster = -1;
+// The peer on AFile: conversion to PDF, then rasterising the PDF at 96 dpi, in seconds (negative
+// when it did not run). AOut is its scratch folder; APages gains the pages it wrote.
+double PeerSeconds(const std::filesystem::path &AFile, const std::filesystem::path &AOut, int &APages) {
+  std::filesystem::remove_all(AOut / "pages");
+  std::filesystem::create_directories(AOut / "pages");
+  const std::string convert = "soffice -env:UserInstallation=file://" + (AOut / "profile").string() +
+                              " --headless --convert-to pdf --outdir '" + (AOut / "pages").string() + "' '" +
+                              AFile.string() + "'";
+  const double c = bench::CommandSeconds(convert);
+  if (c < 0) return -1;
+  const std::filesystem::path pdf = AOut / "pages" / (AFile.stem().string() + ".pdf");
+  const double r =
+      bench::CommandSeconds("pdftoppm -r 96 -png '" + pdf.string() + "' '" + (AOut / "pages" / "page").string() + "'");
+  if (r < 0) return -1;
   APages = 0;
-  if (AFile.empty() || std::system("command -v soffice >/dev/null 2>&1 && command -v pdftoppm >/dev/null 2>&1") != 0)
-    return;
-  const std::filesystem::path out = std::filesystem::temp_directory_path() / "quorvel-bench-render";
-  std::filesystem::remove_all(out);
-  std::filesystem::create_directories(out);
-  const std::string profile = "-env:UserInstallation=file://" + (out / "profile").string();
-  auto t0 = std::chrono::steady_clock::now();
-  const std::string convert = "soffice " + profile + " --headless --convert-to pdf --outdir '" + out.string() + "' '" +
-                              AFile.string() + "' >/dev/null 2>&1";
-  if (std::system(convert.c_str()) != 0) return;
-  AConvert = Seconds(t0);
-  const std::filesystem::path pdf = out / (AFile.stem().string() + ".pdf");
-  t0 = std::chrono::steady_clock::now();
-  const std::string raster = "pdftoppm -r 96 -png '" + pdf.string() + "' '" + (out / "page").string() + "'";
-  if (std::system(raster.c_str()) != 0) return;
-  ARaster = Seconds(t0);
-  for (const auto &e : std::filesystem::directory_iterator(out)) APages += e.path().extension() == ".png";
-  std::filesystem::remove_all(out);
+  for (const auto &e : std::filesystem::directory_iterator(AOut / "pages")) APages += e.path().extension() == ".png";
+  return c + r;
 }
 
 void BM_RenderPages(benchmark::State &state) {
@@ -102,7 +98,8 @@ void BM_RenderPages(benchmark::State &state) {
   std::filesystem::create_directories(scratch);
   TKDNRasterImage image;
   image.Resize(w, h);
-  for (auto _ : state) {
+  // Every page drawn, encoded as PNG and written: seconds.
+  auto pass = [&] {
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < pages; ++i) {
       gdi.DC()->FillRect(0, 0, w, h, 0xFFFFFF);
@@ -114,10 +111,12 @@ void BM_RenderPages(benchmark::State &state) {
       file.WriteBuffer(png);
       encoding += Seconds(e0);
     }
-    total += Seconds(t0);
+    return Seconds(t0);
+  };
+  for (auto _ : state) {
+    total += pass();
     rendered += pages;
   }
-  std::filesystem::remove_all(scratch);
   const double perPass = state.iterations() ? total / static_cast<double>(state.iterations()) : 0;
   state.counters["pages"] = pages;
   state.counters["pages_per_s"] = total > 0 ? rendered / total : 0;
@@ -130,21 +129,25 @@ void BM_RenderPages(benchmark::State &state) {
       sections, fromFile ? "DOCX" : "model-built", pages, total > 0 ? rendered / total : 0,
       pages ? 1000 * perPass / pages : 0, total > 0 ? 100 * gdi.FTextSeconds / total : 0,
       total > 0 ? 100 * encoding / total : 0);
-  double convert = -1, raster = -1;
-  int peerPages = 0;
-  RunPeer(PerfFile(sections), convert, raster, peerPages);
-  if (convert < 0 || raster < 0) {
+  const std::filesystem::path file = PerfFile(sections);
+  if (file.empty() || !bench::HaveCommand("soffice") || !bench::HaveCommand("pdftoppm")) {
+    std::filesystem::remove_all(scratch);
     std::printf("  peer not run (no perf file, soffice or pdftoppm)\n");
     return;
   }
+  // The peer in turns with this side, over three rounds, so that the machine's load touches both.
+  const std::filesystem::path out = std::filesystem::temp_directory_path() / "quorvel-bench-render";
+  int peerPages = 0;
+  PeerSeconds(file, out, peerPages);  // makes the peer's profile, untimed
+  const bench::TInTurns times = bench::InTurns(
+      pass, [&] { return PeerSeconds(file, out, peerPages); }, 3);
+  std::filesystem::remove_all(out);
+  std::filesystem::remove_all(scratch);
   state.counters["peer_pages"] = peerPages;
-  state.counters["ratio_to_rasteriser"] = raster > 0 ? perPass / raster : 0;
-  state.counters["ratio_to_peer"] = convert + raster > 0 ? perPass / (convert + raster) : 0;
-  std::printf(
-      "  peer: %d pages; conversion to PDF %.2f s, pdftoppm -r 96 %.2f s (%.1f pages/s)\n"
-      "  ratio ours / rasteriser %.3f, ours / conversion + rasteriser %.3f\n",
-      peerPages, convert, raster, raster > 0 ? peerPages / raster : 0, raster > 0 ? perPass / raster : 0,
-      perPass / (convert + raster));
+  if (times.Peer.Valid() && (times.Peer.Low > times.Ours.High || times.Ours.Low > times.Peer.High))
+    state.counters["ratio_to_peer"] = times.Ours.Median / times.Peer.Median;
+  std::printf("  peer: %d pages, conversion to PDF and pdftoppm -r 96; %s\n", peerPages,
+              bench::InTurnsText(times, "peer").c_str());
 }
 BENCHMARK(BM_RenderPages)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -14,7 +14,7 @@
 
 #include "PDF/KDNPdfEngine.h"
 #include "TestSupport.h"
-#include "docx/KDNZip5.h"
+#include "foundation/KDNZip5.h"
 #include "gdi/KDNDIBitmap.h"
 #include "gdi/KDNImageCodecs.h"
 #include "rtl/Streams.h"

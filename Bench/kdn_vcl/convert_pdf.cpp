@@ -1,16 +1,15 @@
 // DOCX to PDF through the document component beside LibreOffice headless on the same files, in
-// the same run: the whole corpus in one process (LibreOffice: one batch), and the 500-section
-// synthetic document alone. Each own row prints its ratio to LibreOffice's time ("x_faster") and
-// the process's peak resident memory. Without soffice the LibreOffice rows are skipped and the
-// own rows print no ratio.
+// the same run, each side taken in turns with the other over several rounds: the whole corpus in
+// one process (LibreOffice: one batch, its start-up included as for a user), and the 500-section
+// synthetic document alone. Printed: both medians with their spread and the ratio, or "not
+// measurable" where the spreads overlap; the counter "x_faster" only where they stand apart.
 // The example program is measured the way users script it, start-up included: the corpus
-// converted by one call of `quorvel convert` per file beside LibreOffice's batch (with the
-// program's cache of font lookups filled by an earlier pass, and without it); the 100-section
-// synthetic document rendered to 96 dpi PNG pages by `quorvel render` beside LibreOffice's
-// conversion to PDF followed by `pdftoppm -r 96`; `quorvel --version` beside /bin/true, the
-// least a process costs; and one call per file (the corpus, and the one-page sample) beside
-// LibreOffice's batch and /bin/true in turns over several rounds, with processor time and page
-// faults per call.
+// converted by one call of `quorvel convert` per file (with the program's cache of font lookups
+// filled by an earlier pass, and without it); the 100-section synthetic document rendered to
+// 96 dpi PNG pages by `quorvel render` beside LibreOffice's conversion to PDF followed by
+// `pdftoppm -r 96`; `quorvel --version` beside /bin/true, the least a process costs; and one call
+// per file (the corpus, and the one-page sample) beside LibreOffice's batch and /bin/true in
+// turns over several rounds, with processor time and page faults per call.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -60,68 +59,64 @@ double PeakMegabytes() {
   return static_cast<double>(u.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
-// Seconds per pass of LibreOffice, by set ("corpus", "synthetic-500"), for the own rows' ratio.
-std::map<std::string, double> gOfficePass;
-
-// Every file to a PDF in memory; broken files raise and are counted, as a user would see them.
-void ConvertOwn(benchmark::State &state, const std::string &ASet, const std::vector<fs::path> &AFiles) {
-  if (AFiles.empty()) {
-    state.SkipWithError("no input files here");
-    return;
-  }
-  int64_t failed = 0;
-  auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    failed = 0;
-    for (const fs::path &file : AFiles) {
-      try {
-        TQuorvel q;
-        q.LoadFromFile(UTF8ToString(file.string()));
-        TMemoryStream pdf;
-        q.SaveToStream(&pdf, aftPDF);
-        benchmark::DoNotOptimize(pdf.Size());
-      } catch (const Exception &) {
-        ++failed;
-      }
+// Seconds of one pass converting every file to a PDF in memory; broken files raise and are
+// counted in AFailed, as a user would see them.
+double OwnPass(const std::vector<fs::path> &AFiles, int64_t &AFailed) {
+  AFailed = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (const fs::path &file : AFiles) {
+    try {
+      TQuorvel q;
+      q.LoadFromFile(UTF8ToString(file.string()));
+      TMemoryStream pdf;
+      q.SaveToStream(&pdf, aftPDF);
+      benchmark::DoNotOptimize(pdf.Size());
+    } catch (const Exception &) {
+      ++AFailed;
     }
   }
-  const double pass = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
-                      static_cast<double>(state.iterations());
-  auto office = gOfficePass.find(ASet);
-  if (office != gOfficePass.end()) state.counters["x_faster"] = office->second / pass;
-  state.counters["files"] = static_cast<double>(AFiles.size());
-  state.counters["refused"] = static_cast<double>(failed);
-  state.counters["peak_MB"] = PeakMegabytes();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// One soffice batch over all files, with a profile of its own so that other runs don't collide.
-void ConvertOffice(benchmark::State &state, const std::string &ASet, const std::vector<fs::path> &AFiles) {
-  if (AFiles.empty()) {
-    state.SkipWithError("no input files here");
-    return;
-  }
-  if (!HaveSoffice()) {
-    state.SkipWithError("soffice is not installed");
-    return;
-  }
+// Seconds of one soffice batch over all files (negative when it failed), with a profile of its
+// own so that other runs don't collide; its start-up is part of its time, as it is for a user
+// converting a batch.
+double OfficePass(const std::vector<fs::path> &AFiles) {
   const fs::path out = fs::temp_directory_path() / "quorvel-bench-lo-out";
   std::string cmd =
       "soffice -env:UserInstallation=file:///tmp/lo-quorvel-bench --headless --convert-to pdf --outdir '" +
       out.string() + "'";
   for (const fs::path &f : AFiles) cmd += " '" + f.string() + "'";
-  cmd += " >/dev/null 2>&1";
-  auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    fs::remove_all(out);
-    if (std::system(cmd.c_str()) != 0) {
-      state.SkipWithError("soffice failed");
-      return;
-    }
-  }
-  gOfficePass[ASet] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
-                      static_cast<double>(state.iterations());
   fs::remove_all(out);
+  const double seconds = bench::CommandSeconds(cmd);
+  fs::remove_all(out);
+  return seconds;
+}
+
+// The files converted in this process beside LibreOffice's batch over them, taken in turns over
+// several rounds: medians with their spread, and the ratio where the spreads stand apart. Without
+// soffice only this side is timed.
+void BesideLibreOffice(benchmark::State &state, const char *AWhat, const std::vector<fs::path> &AFiles) {
+  if (AFiles.empty()) {
+    state.SkipWithError("no input files here");
+    return;
+  }
+  const int rounds = static_cast<int>(state.range(0));
+  const bool office = HaveSoffice();
+  if (office) OfficePass(AFiles);  // makes LibreOffice's profile, untimed
+  int64_t failed = 0;
+  bench::TInTurns times;
+  for (auto _ : state)
+    times = bench::InTurns([&] { return OwnPass(AFiles, failed); }, [&] { return office ? OfficePass(AFiles) : -1.0; },
+                           rounds);
+  std::printf("%s to PDF, %zu files, %d rounds in turns: %s\n", AWhat, AFiles.size(), rounds,
+              office ? bench::InTurnsText(times, "LibreOffice batch").c_str()
+                     : ("ours " + bench::SpreadText(times.Ours) + ", LibreOffice not installed").c_str());
+  if (times.Peer.Valid() && times.Peer.Low > times.Ours.High)
+    state.counters["x_faster"] = times.Peer.Median / times.Ours.Median;
   state.counters["files"] = static_cast<double>(AFiles.size());
+  state.counters["refused"] = static_cast<double>(failed);
+  state.counters["peak_MB"] = PeakMegabytes();
 }
 
 // What a child process cost: processor seconds (user and system) and the page faults it took.
@@ -187,8 +182,7 @@ class TScratchFontCache {
 // One call of the program per file into a scratch folder; files it refuses are counted. Warm: the
 // calls find the font lookups of an untimed pass over the same files, as when a user converts
 // files again; cold: each call starts with no cache, as the first call after fonts changed.
-void ConvertProgram(benchmark::State &state, const std::string &ASet, const std::vector<fs::path> &AFiles,
-                    bool AColdFonts) {
+void ConvertProgram(benchmark::State &state, const std::vector<fs::path> &AFiles, bool AColdFonts) {
   if (AFiles.empty()) {
     state.SkipWithError("no input files here");
     return;
@@ -217,8 +211,6 @@ void ConvertProgram(benchmark::State &state, const std::string &ASet, const std:
   }
   fs::remove_all(out);
   const double pass = total / static_cast<double>(state.iterations());
-  auto office = gOfficePass.find(ASet);
-  if (office != gOfficePass.end()) state.counters["x_faster"] = office->second / pass;
   state.counters["files"] = static_cast<double>(AFiles.size());
   state.counters["refused"] = static_cast<double>(failed);
   state.counters["ms_per_file"] = 1000 * pass / static_cast<double>(AFiles.size());
@@ -235,62 +227,57 @@ size_t PngCount(const fs::path &ADir) {
   return n;
 }
 
-// Seconds of LibreOffice's conversion to PDF plus pdftoppm's 96 dpi pages of the 100-section file.
-double gOfficeRender = 0;
-
-void BM_Synthetic100Render_LibreOffice(benchmark::State &state) {
-  const fs::path file = Synthetic100();
-  if (file.empty() || !HaveSoffice() || std::system("command -v pdftoppm >/dev/null 2>&1") != 0) {
-    state.SkipWithError("no synthetic-100.docx, soffice or pdftoppm here");
-    return;
-  }
-  const fs::path out = fs::temp_directory_path() / "quorvel-bench-lo-render";
-  const std::string convert =
-      "soffice -env:UserInstallation=file:///tmp/lo-quorvel-bench --headless --convert-to pdf "
-      "--outdir '" +
-      out.string() + "' '" + file.string() + "' >/dev/null 2>&1";
-  const std::string raster =
-      "pdftoppm -r 96 -png '" + (out / "synthetic-100.pdf").string() + "' '" + (out / "page").string() + "'";
-  double total = 0;
-  size_t pages = 0;
-  for (auto _ : state) {
-    fs::remove_all(out);
-    const auto t0 = std::chrono::steady_clock::now();
-    if (std::system(convert.c_str()) != 0 || std::system(raster.c_str()) != 0) {
-      state.SkipWithError("soffice or pdftoppm failed");
-      return;
-    }
-    total += Since(t0);
-    pages = PngCount(out);
-  }
-  fs::remove_all(out);
-  gOfficeRender = total / static_cast<double>(state.iterations());
-  state.counters["pages"] = static_cast<double>(pages);
-}
-
-void BM_Synthetic100Render_Program(benchmark::State &state) {
+// The 100-section file rendered to 96 dpi PNG pages by `quorvel render` beside LibreOffice's
+// conversion to PDF followed by `pdftoppm -r 96`, taken in turns over several rounds.
+void BM_Synthetic100Render_BesideLibreOffice(benchmark::State &state) {
   const fs::path file = Synthetic100();
   if (file.empty()) {
     state.SkipWithError("no synthetic-100.docx here");
     return;
   }
-  const fs::path out = fs::temp_directory_path() / "quorvel-bench-program-render";
-  double total = 0;
-  size_t pages = 0;
-  for (auto _ : state) {
-    fs::remove_all(out);
-    fs::create_directories(out);
+  const bool peer = HaveSoffice() && bench::HaveCommand("pdftoppm");
+  const fs::path ours = fs::temp_directory_path() / "quorvel-bench-program-render";
+  const fs::path theirs = fs::temp_directory_path() / "quorvel-bench-lo-render";
+  const std::string convert =
+      "soffice -env:UserInstallation=file:///tmp/lo-quorvel-bench --headless --convert-to pdf "
+      "--outdir '" +
+      theirs.string() + "' '" + file.string() + "'";
+  const std::string raster =
+      "pdftoppm -r 96 -png '" + (theirs / "synthetic-100.pdf").string() + "' '" + (theirs / "page").string() + "'";
+  size_t pages = 0, peerPages = 0;
+  auto program = [&] {
+    fs::remove_all(ours);
+    fs::create_directories(ours);
     const auto t0 = std::chrono::steady_clock::now();
-    if (Spawn({QUORVEL_PROGRAM, "render", file.string(), (out / "page-%d.png").string(), "--dpi", "96"}) != 0) {
-      state.SkipWithError("quorvel render failed");
-      return;
-    }
-    total += Since(t0);
-    pages = PngCount(out);
+    if (Spawn({QUORVEL_PROGRAM, "render", file.string(), (ours / "page-%d.png").string(), "--dpi", "96"}) != 0)
+      return -1.0;
+    const double s = Since(t0);
+    pages = PngCount(ours);
+    return s;
+  };
+  auto office = [&] {
+    if (!peer) return -1.0;
+    fs::remove_all(theirs);
+    const double c = bench::CommandSeconds(convert);
+    const double r = c < 0 ? -1 : bench::CommandSeconds(raster);
+    if (r < 0) return -1.0;
+    peerPages = PngCount(theirs);
+    return c + r;
+  };
+  if (peer) office();  // makes LibreOffice's profile, untimed
+  bench::TInTurns times;
+  for (auto _ : state) times = bench::InTurns(program, office, static_cast<int>(state.range(0)));
+  fs::remove_all(ours);
+  fs::remove_all(theirs);
+  if (!times.Ours.Valid()) {
+    state.SkipWithError("quorvel render failed");
+    return;
   }
-  fs::remove_all(out);
-  const double pass = total / static_cast<double>(state.iterations());
-  if (gOfficeRender > 0) state.counters["x_faster"] = gOfficeRender / pass;
+  std::printf("render synthetic-100 at 96 dpi, %zu pages (peer %zu): %s\n", pages, peerPages,
+              peer ? bench::InTurnsText(times, "LibreOffice + pdftoppm").c_str()
+                   : ("ours " + bench::SpreadText(times.Ours) + ", peer not installed").c_str());
+  if (times.Peer.Valid() && times.Peer.Low > times.Ours.High)
+    state.counters["x_faster"] = times.Peer.Median / times.Ours.Median;
   state.counters["pages"] = static_cast<double>(pages);
 }
 
@@ -322,23 +309,17 @@ void BM_Start_ProgramVersion(benchmark::State &state) {
   if (gTrueStart > 0 && ms > 0) state.counters["x_true"] = ms / gTrueStart;
 }
 
-void BM_CorpusToPdf_LibreOffice(benchmark::State &state) {
-  ConvertOffice(state, "corpus", CorpusDocx());
-}
-void BM_CorpusToPdf_Own(benchmark::State &state) {
-  ConvertOwn(state, "corpus", CorpusDocx());
+void BM_CorpusToPdf_BesideLibreOffice(benchmark::State &state) {
+  BesideLibreOffice(state, "corpus", CorpusDocx());
 }
 void BM_CorpusToPdf_ProgramPerFile(benchmark::State &state) {
-  ConvertProgram(state, "corpus", CorpusDocx(), false);
+  ConvertProgram(state, CorpusDocx(), false);
 }
 void BM_CorpusToPdf_ProgramPerFileColdFonts(benchmark::State &state) {
-  ConvertProgram(state, "corpus", CorpusDocx(), true);
+  ConvertProgram(state, CorpusDocx(), true);
 }
-void BM_Synthetic500ToPdf_LibreOffice(benchmark::State &state) {
-  ConvertOffice(state, "synthetic-500", Synthetic500());
-}
-void BM_Synthetic500ToPdf_Own(benchmark::State &state) {
-  ConvertOwn(state, "synthetic-500", Synthetic500());
+void BM_Synthetic500ToPdf_BesideLibreOffice(benchmark::State &state) {
+  BesideLibreOffice(state, "synthetic-500", Synthetic500());
 }
 
 // The program as users script it, one call per corpus file, beside LibreOffice's batch over the
@@ -394,14 +375,7 @@ void PerCallAlternating(benchmark::State &state, const char *AWhat, const std::v
   const bench::TSpread o = bench::SpreadOf(ours), lo = bench::SpreadOf(theirs), t = bench::SpreadOf(trueWall);
   const bench::TSpread oc = bench::SpreadOf(oursCpu), tc = bench::SpreadOf(trueCpu);
   const bench::TSpread of = bench::SpreadOf(oursFaults), tf = bench::SpreadOf(trueFaults);
-  // A ratio of two medians, or "not measurable" when the two spreads overlap.
-  auto ratio = [](const bench::TSpread &ASlow, const bench::TSpread &AFast) -> std::string {
-    if (!ASlow.Valid() || !AFast.Valid() || AFast.Median <= 0) return "not run";
-    if (ASlow.Low <= AFast.High) return "not measurable";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2fx", ASlow.Median / AFast.Median);
-    return text;
-  };
+  const auto ratio = bench::MedianRatioText;
   std::printf("one call per file, %zu %s, %d rounds taken in turns (medians per file, spread):\n", files.size(), AWhat,
               rounds);
   std::printf("  quorvel convert    %s elapsed, %s processor, %.0f page faults (%.0f-%.0f)\n",
@@ -427,16 +401,11 @@ void BM_OnePagePerCall_Alternating(benchmark::State &state) {
   PerCallAlternating(state, "calls on the one-page sample", std::vector<fs::path>(20, sample));
 }
 
-// LibreOffice first, so that the own rows can print the ratio. Its start-up is part of its time,
-// as it is for a user converting a batch.
-BENCHMARK(BM_CorpusToPdf_LibreOffice)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_CorpusToPdf_Own)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_CorpusToPdf_BesideLibreOffice)->Arg(3)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_CorpusToPdf_ProgramPerFile)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_CorpusToPdf_ProgramPerFileColdFonts)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_Synthetic500ToPdf_LibreOffice)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_Synthetic500ToPdf_Own)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_Synthetic100Render_LibreOffice)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_Synthetic100Render_Program)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Synthetic500ToPdf_BesideLibreOffice)->Arg(3)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Synthetic100Render_BesideLibreOffice)->Arg(3)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Start_True)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Start_ProgramVersion)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_CorpusPerCall_Alternating)->Arg(5)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

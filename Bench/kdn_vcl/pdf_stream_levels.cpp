@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "PdfText.h"
 #include "TestSupport.h"
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
@@ -26,24 +27,6 @@ struct TStreams {
   std::vector<std::string> Content, Fonts;
   size_t Files = 0;
 };
-
-std::string Inflated(const char *AData, size_t ASize) {
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) return {};
-  std::string out;
-  char buf[65536];
-  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(AData));
-  z.avail_in = static_cast<uInt>(ASize);
-  int rc = Z_OK;
-  while (rc == Z_OK) {
-    z.next_out = reinterpret_cast<Bytef *>(buf);
-    z.avail_out = sizeof buf;
-    rc = inflate(&z, Z_NO_FLUSH);
-    out.append(buf, sizeof buf - z.avail_out);
-  }
-  inflateEnd(&z);
-  return rc == Z_STREAM_END ? out : std::string();
-}
 
 // The flate streams of a PDF written by this library: a dictionary, "stream", the bytes of
 // /Length, "endstream". Font files carry /Length1 (TrueType) or /Subtype of a font program.
@@ -65,7 +48,7 @@ void Collect(const std::string &APdf, TStreams &AInto) {
       continue;
     const size_t size = std::stoul(head.substr(len + 8));
     if (body + size > APdf.size()) continue;
-    std::string plain = Inflated(APdf.data() + body, size);
+    std::string plain = test::pdftext::Inflate(APdf.data() + body, size);
     if (plain.empty()) continue;
     (head.find("/Length1") != std::string::npos || head.find("/FontFile") != std::string::npos ||
              head.find("/Subtype /Type1C") != std::string::npos || head.find("/Subtype/Type1C") != std::string::npos

@@ -12,10 +12,6 @@ namespace kdn {
 
 namespace {
 
-Integer R(double AValue) {
-  return static_cast<Integer>(Round(AValue));
-}
-
 TFmxScrollBar *NewScrollBar(TComponent *AOwner, TControl *AParent, TOrientation AOrientation) {
   auto *bar = KDNOwned<TFmxScrollBar>(AOwner);
   bar->SetOrientation(AOrientation);
@@ -55,7 +51,7 @@ void TKDNControlFmx::SetBounds(Single AX, Single AY, Single AWidth, Single AHeig
   // it works out from them (a scroll range) is for the new size.
   BoundsSet();
   FSetBoundsDone = true;
-  BoundsChanged(R(AX), R(AY), R(AWidth), R(AHeight));
+  BoundsChanged(RoundInt(AX), RoundInt(AY), RoundInt(AWidth), RoundInt(AHeight));
 }
 
 bool TKDNControlFmx::AltPictDraw() const {
@@ -73,8 +69,8 @@ void TKDNControlFmx::Paint() {
 
 void TKDNControlFmx::DoGDIPaint() {
   if (!FGDI) return;
-  const Integer w = std::min(R(WidthF()), FGDI->Width());
-  const Integer h = std::min(R(HeightF()), FGDI->Height());
+  const Integer w = std::min(RoundInt(WidthF()), FGDI->Width());
+  const Integer h = std::min(RoundInt(HeightF()), FGDI->Height());
   TFmxCanvas *canvas = Canvas();
   canvas->Stroke.Thickness = static_cast<Single>(FCaret->Width());
   BeforeGDIPaint();
@@ -101,7 +97,7 @@ void TKDNControlFmx::PaintCaret() {
   if (!FGDI || !FGDI->Ready()) return;
   FGDI->SetPenColor(0);
   FGDI->SetXorMode(true);
-  const Integer x = R(FCaret->X()), y = R(FCaret->Y()), hh = R(FCaret->Height());
+  const Integer x = RoundInt(FCaret->X()), y = RoundInt(FCaret->Y()), hh = RoundInt(FCaret->Height());
   for (Integer c = 0; c < FCaret->Width(); ++c) FGDI->LineF(x + c, y, x + c, y - hh);
   FGDI->SetXorMode(false);
 }
@@ -147,19 +143,19 @@ void TKDNControlFmx::DialogKey(Word &AKey, TShiftState AShift) {
 void TKDNControlFmx::MouseDown(TMouseButton AButton, TShiftState AShift, Single AX, Single AY) {
   TFmxControl::MouseDown(AButton, AShift, AX, AY);
   if (Designing()) return;
-  _MouseDown(AButton, AShift, R(AX), R(AY));
+  _MouseDown(AButton, AShift, RoundInt(AX), RoundInt(AY));
 }
 
 void TKDNControlFmx::MouseMove(TShiftState AShift, Single AX, Single AY) {
   TFmxControl::MouseMove(AShift, AX, AY);
   if (Designing()) return;
-  _MouseMove(AShift, R(AX), R(AY));
+  _MouseMove(AShift, RoundInt(AX), RoundInt(AY));
 }
 
 void TKDNControlFmx::MouseUp(TMouseButton AButton, TShiftState AShift, Single AX, Single AY) {
   TFmxControl::MouseUp(AButton, AShift, AX, AY);
   if (Designing()) return;
-  _MouseUp(AButton, AShift, R(AX), R(AY));
+  _MouseUp(AButton, AShift, RoundInt(AX), RoundInt(AY));
 }
 
 void TKDNControlFmx::MouseWheel(TShiftState, Integer AWheelDelta, bool &) {
@@ -186,13 +182,13 @@ TKDNControlScrollFmx::~TKDNControlScrollFmx() = default;
 
 void TKDNControlScrollFmx::BoundsSet() {
   if (!FGDI || !FScrArea) return;
-  FGDI->SetSize(R(WidthF() - FVertScroll->WidthF()), R(HeightF() - FHorizScroll->HeightF()));
+  FGDI->SetSize(RoundInt(WidthF() - FVertScroll->WidthF()), RoundInt(HeightF() - FHorizScroll->HeightF()));
   CalcAreas();
 }
 
 void TKDNControlScrollFmx::CalcAreas() {
   if (!FScrArea) return;
-  const Single w = Single(R(WidthF())), h = Single(R(HeightF()));
+  const Single w = Single(RoundInt(WidthF())), h = Single(RoundInt(HeightF()));
   const Single vw = FVertScroll->WidthF(), hh = FHorizScroll->HeightF();
   FScrArea->SetX1(FLeftGutterSz);
   FScrArea->SetY1(FTopGutterSz);

@@ -10,20 +10,10 @@
 
 namespace kdn {
 
-namespace {
-Integer R(double AValue) {
-  return static_cast<Integer>(Round(AValue));
-}
-}  // namespace
-
 // ---- TKDNBitmapFmx ----
 
-TKDNBitmapFmx::TKDNBitmapFmx() : FBMP(std::make_unique<TFmxBitmap>()) {}
+TKDNBitmapFmx::TKDNBitmapFmx() = default;
 TKDNBitmapFmx::~TKDNBitmapFmx() = default;
-
-uintptr_t TKDNBitmapFmx::GetHandle() {
-  return reinterpret_cast<uintptr_t>(FBMP->Handle());
-}
 
 void *TKDNBitmapFmx::GetScanline(Integer Index) {
   if (!FBMData.Data || Index < 0 || Index >= FBMData.Height) return nullptr;
@@ -66,12 +56,6 @@ void TKDNBitmapFmx::Assign(TKDNBitmap *ABMP) {
   FHeight = ABMP->Height();
 }
 
-std::unique_ptr<TKDNBitmap> TKDNBitmapFmx::CreateSame() {
-  auto same = std::make_unique<TKDNBitmapFmx>();
-  same->Assign(this);
-  return same;
-}
-
 bool TKDNBitmapFmx::BeginScanlines() {
   FBMP->Map(FBMData);
   return true;
@@ -94,19 +78,19 @@ TKDNScrollBarFmx::~TKDNScrollBarFmx() = default;
 void TKDNScrollBarFmx::SetLinked(TFmxScrollBar *AValue) {
   FLinked = AValue;
   if (!AValue) return;
-  AValue->OnChange = LinkedHandler([this] { return R(FLinked->Value()); });
-  FMin = R(AValue->Min());
-  FMax = R(AValue->Max());
-  FSmallChange = R(AValue->SmallChange());
-  FPosition = R(AValue->Value());
+  AValue->OnChange = LinkedHandler([this] { return RoundInt(FLinked->Value()); });
+  FMin = RoundInt(AValue->Min());
+  FMax = RoundInt(AValue->Max());
+  FSmallChange = RoundInt(AValue->SmallChange());
+  FPosition = RoundInt(AValue->Value());
 }
 
 Integer TKDNScrollBarFmx::Width() const {
-  return FLinked ? R(FLinked->WidthF()) : 0;
+  return FLinked ? RoundInt(FLinked->WidthF()) : 0;
 }
 
 Integer TKDNScrollBarFmx::Height() const {
-  return FLinked ? R(FLinked->HeightF()) : 0;
+  return FLinked ? RoundInt(FLinked->HeightF()) : 0;
 }
 
 void TKDNScrollBarFmx::SetPageSize(double AValue) {

@@ -12,36 +12,28 @@
 
 namespace kdn {
 
-class TKDNBitmapFmx : public TKDNBitmap {
+class TKDNBitmapFmx : public TKDNBitmapOver<TKDNBitmapFmx, TFmxBitmap> {
  public:
   TKDNBitmapFmx();
   ~TKDNBitmapFmx() override;
 
-  // The Cairo surface of the pixels; there is no device context (0).
-  uintptr_t GetHandle() override;
+  // There is no device context (0).
   uintptr_t GetDC() override { return 0; }
   // The row of the current mapping (BeginScanlines); nullptr outside one.
   void *GetScanline(Integer Index) override;
-  Integer GetPixHeight() const override { return FBMP->Height(); }
-  Integer GetPixWidth() const override { return FBMP->Width(); }
-  void SetPixSize(Integer APixWidth, Integer APixHeight) override { FBMP->SetSize(APixWidth, APixHeight); }
   // Any picture the platform reads, from the stream's position, whatever the type says; a failure
   // leaves the bitmap as it was, without error.
   void LoadFromStream(TStream *AStream, TKDNPictureType APictType) override;
   // PNG, whatever the type.
   void SaveToStream(TStream *AStream, TKDNPictureType APictType) override;
   void Assign(TKDNBitmap *ABMP) override;
-  std::unique_ptr<TKDNBitmap> CreateSame() override;
   // Maps the pixels for reading; rows are 4 x width bytes padded to 16.
   bool BeginScanlines() override;
   // The padding after a row's pixels: 0, 12, 8 or 4 bytes.
   Integer GetScanlineOffs() const override;
   void EndScanlines() override;
 
-  TFmxBitmap *BMP() const { return FBMP.get(); }
-
  private:
-  std::unique_ptr<TFmxBitmap> FBMP;
   TBitmapData FBMData;
 };
 

@@ -16,10 +16,6 @@ namespace kdn {
 
 namespace {
 
-Integer R(double AValue) {
-  return static_cast<Integer>(Round(AValue));
-}
-
 TFmxControl *&CaptureHolder() {
   static TFmxControl *holder = nullptr;
   return holder;
@@ -179,18 +175,10 @@ void TFmxCanvas::DrawBitmap(TFmxBitmap *ABitmap, const TRectF &ASrc, const TRect
   cairo_restore(FContext);
 }
 
-void TFmxCanvas::SelectFont() {
-  const std::string name = StringToUTF8(Font.Family);
-  cairo_select_font_face(FContext, name.c_str(),
-                         Font.Style.Contains(fsItalic) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                         Font.Style.Contains(fsBold) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(FContext, Font.Size);
-}
-
 void TFmxCanvas::FillText(Single AX, Single AY, const String &AText) {
   if (!FContext) return;
   cairo_save(FContext);
-  SelectFont();
+  CairoFont().Select(FContext);
   cairo_font_extents_t fe;
   cairo_font_extents(FContext, &fe);
   SetSource(FContext, Fill.Color, 1);
@@ -201,24 +189,11 @@ void TFmxCanvas::FillText(Single AX, Single AY, const String &AText) {
 }
 
 Single TFmxCanvas::TextWidth(const String &AText) {
-  if (!FContext) return 0;
-  cairo_save(FContext);
-  SelectFont();
-  cairo_text_extents_t te;
-  const std::string text = StringToUTF8(AText);
-  cairo_text_extents(FContext, text.c_str(), &te);
-  cairo_restore(FContext);
-  return static_cast<Single>(te.x_advance);
+  return static_cast<Single>(CairoFont().Advance(FContext, AText));
 }
 
 Single TFmxCanvas::TextHeight(const String &) {
-  if (!FContext) return 0;
-  cairo_save(FContext);
-  SelectFont();
-  cairo_font_extents_t fe;
-  cairo_font_extents(FContext, &fe);
-  cairo_restore(FContext);
-  return static_cast<Single>(fe.ascent + fe.descent);
+  return static_cast<Single>(CairoFont().LineHeight(FContext));
 }
 
 // ---- TFmxScrollBar ----
@@ -236,15 +211,15 @@ TFmxScrollBar::TFmxScrollBar(TComponent *AOwner) : TScrollBar(AOwner) {
 }
 
 void TFmxScrollBar::SetBounds(Single AX, Single AY, Single AWidth, Single AHeight) {
-  TScrollBar::SetBounds(R(AX), R(AY), R(AWidth), R(AHeight));
+  TScrollBar::SetBounds(RoundInt(AX), RoundInt(AY), RoundInt(AWidth), RoundInt(AHeight));
 }
 
 void TFmxScrollBar::Update() {
   FUpdating = true;
-  TScrollBar::SetParams(R(FValue), R(FMin), R(std::max(FMin, FMax)));
-  TScrollBar::SetSmallChange(std::max<Integer>(1, R(FSmallChange)));
-  TScrollBar::SetPageSize(R(FViewportSize));
-  TScrollBar::SetLargeChange(std::max<Integer>(1, R(FViewportSize > 0 ? FViewportSize : 10 * FSmallChange)));
+  TScrollBar::SetParams(RoundInt(FValue), RoundInt(FMin), RoundInt(std::max(FMin, FMax)));
+  TScrollBar::SetSmallChange(std::max<Integer>(1, RoundInt(FSmallChange)));
+  TScrollBar::SetPageSize(RoundInt(FViewportSize));
+  TScrollBar::SetLargeChange(std::max<Integer>(1, RoundInt(FViewportSize > 0 ? FViewportSize : 10 * FSmallChange)));
   FUpdating = false;
 }
 
@@ -292,7 +267,7 @@ void TFmxControl::SetBounds(Single AX, Single AY, Single AWidth, Single AHeight)
   FY = AY;
   FW = std::max<Single>(0, AWidth);
   FH = std::max<Single>(0, AHeight);
-  TControl::SetBounds(R(AX), R(AY), R(FW), R(FH));
+  TControl::SetBounds(RoundInt(AX), RoundInt(AY), RoundInt(FW), RoundInt(FH));
 }
 
 void TFmxControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {

@@ -144,7 +144,7 @@ class TFmxCanvas {
   Single TextHeight(const String &AText);
 
  private:
-  void SelectFont();
+  TKDNCairoFont CairoFont() const { return {Font.Family, Font.Style, Font.Size}; }
   cairo_t *FContext;
 };
 

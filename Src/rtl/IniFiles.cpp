@@ -34,19 +34,6 @@ bool KeyLine(StringView line, StringView &key, StringView &value) {
   return true;
 }
 
-bool IsValidUTF8(std::string_view b) {
-  size_t i = 0;
-  while (i < b.size()) {
-    unsigned char c = static_cast<unsigned char>(b[i]);
-    int len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    if (len == 0 || i + static_cast<size_t>(len) > b.size()) return false;
-    for (int k = 1; k < len; ++k)
-      if ((static_cast<unsigned char>(b[i + static_cast<size_t>(k)]) & 0xC0) != 0x80) return false;
-    i += static_cast<size_t>(len);
-  }
-  return true;
-}
-
 }  // namespace
 
 TIniFile::TIniFile(const std::string &AFileNameUTF8) : TIniFile(UTF8ToString(AFileNameUTF8)) {}

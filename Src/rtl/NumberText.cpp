@@ -650,6 +650,12 @@ Int64 Round(double AValue) {
 Int64 RoundHalfAway(double AValue) {
   return ToInt64(std::round(AValue));  // bare round: the one helper itself
 }
+Integer RoundInt(double AValue) {
+  const Int64 r = Round(AValue);
+  if (r > std::numeric_limits<Integer>::max()) return std::numeric_limits<Integer>::max();
+  if (r < std::numeric_limits<Integer>::min()) return std::numeric_limits<Integer>::min();
+  return static_cast<Integer>(r);
+}
 Int64 Trunc(double AValue) {
   return static_cast<Int64>(std::trunc(AValue));
 }

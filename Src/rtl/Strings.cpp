@@ -60,6 +60,13 @@ String LowerCase(StringView S) {
   return r;
 }
 
+std::string LowerCase(std::string_view S) {
+  std::string r(S);
+  for (char &c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return r;
+}
+
 String AnsiUpperCase(StringView S) {
   return MapCase(S, true);
 }

@@ -147,6 +147,8 @@ double StrToFloatDef(StringView S, double ADefault, const TFormatSettings &AForm
 Int64 Round(double AValue);
 // Rounds halves away from zero: 0.5 -> 1, -2.5 -> -3.
 Int64 RoundHalfAway(double AValue);
+// Round to a 32-bit integer (pixels, device units): past its range the nearest end, NaN 0.
+Integer RoundInt(double AValue);
 Int64 Trunc(double AValue);
 // A * B / C in 64 bits, rounded half away from zero; -1 when C is 0 or the result does not fit.
 Integer MulDiv(Integer A, Integer B, Integer C);
@@ -156,6 +158,8 @@ Integer MulDiv(Integer A, Integer B, Integer C);
 // ASCII letters only, as the platform's plain routines do.
 String UpperCase(StringView S);
 String LowerCase(StringView S);
+// The same over bytes (UTF-8 or ASCII names): other bytes are kept.
+std::string LowerCase(std::string_view S);
 // Every letter (full Unicode case mapping).
 String AnsiUpperCase(StringView S);
 String AnsiLowerCase(StringView S);

@@ -10,6 +10,10 @@ void AppendUTF8(char32_t ACodePoint, std::string &AOut);
 String UTF8ToString(std::string_view utf8);
 // Lone surrogates become U+FFFD.
 std::string StringToUTF8(StringView text);
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF, no cut sequence. Readers
+// that guess an encoding take bytes as UTF-8 only when this holds, so text in a code page is not
+// turned into replacement characters.
+bool IsValidUTF8(std::string_view ABytes);
 // Plain ASCII or Latin-1 text widened one byte per character (for literals built from bytes).
 String Latin1ToString(std::string_view bytes);
 

@@ -19,12 +19,37 @@ void TCanvas::SetColor(TColor AColor) {
                        ((AColor >> 16) & 0xFF) / 255.0);
 }
 
-void TCanvas::SelectFont() {
-  const std::string name = StringToUTF8(Font.Name);
-  cairo_select_font_face(FContext, name.c_str(),
-                         Font.Style.Contains(fsItalic) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                         Font.Style.Contains(fsBold) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(FContext, std::abs(Font.Size) * kScreenPPI / 72.0);
+void TKDNCairoFont::Select(cairo_t *AContext) const {
+  const std::string name = StringToUTF8(Family);
+  cairo_select_font_face(AContext, name.c_str(),
+                         Style.Contains(fsItalic) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                         Style.Contains(fsBold) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(AContext, Pixels);
+}
+
+double TKDNCairoFont::Advance(cairo_t *AContext, const String &AText) const {
+  if (!AContext) return 0;
+  cairo_save(AContext);
+  Select(AContext);
+  const std::string text = StringToUTF8(AText);
+  cairo_text_extents_t te;
+  cairo_text_extents(AContext, text.c_str(), &te);
+  cairo_restore(AContext);
+  return te.x_advance;
+}
+
+double TKDNCairoFont::LineHeight(cairo_t *AContext) const {
+  if (!AContext) return 0;
+  cairo_save(AContext);
+  Select(AContext);
+  cairo_font_extents_t fe;
+  cairo_font_extents(AContext, &fe);
+  cairo_restore(AContext);
+  return fe.ascent + fe.descent;
+}
+
+TKDNCairoFont TCanvas::CairoFont() const {
+  return {Font.Name, Font.Style, std::abs(Font.Size) * kScreenPPI / 72.0};
 }
 
 void TCanvas::MoveTo(Integer AX, Integer AY) {
@@ -91,7 +116,7 @@ void TCanvas::FillRect(const TRect &ARect) {
 void TCanvas::TextOut(Integer AX, Integer AY, const String &AText) {
   if (!FContext) return;
   cairo_save(FContext);
-  SelectFont();
+  CairoFont().Select(FContext);
   cairo_font_extents_t fe;
   cairo_font_extents(FContext, &fe);
   SetColor(Font.Color);
@@ -103,24 +128,11 @@ void TCanvas::TextOut(Integer AX, Integer AY, const String &AText) {
 }
 
 Integer TCanvas::TextWidth(const String &AText) {
-  if (!FContext) return 0;
-  cairo_save(FContext);
-  SelectFont();
-  const std::string text = StringToUTF8(AText);
-  cairo_text_extents_t te;
-  cairo_text_extents(FContext, text.c_str(), &te);
-  cairo_restore(FContext);
-  return static_cast<Integer>(RoundHalfAway(te.x_advance));
+  return static_cast<Integer>(RoundHalfAway(CairoFont().Advance(FContext, AText)));
 }
 
 Integer TCanvas::TextHeight(const String &) {
-  if (!FContext) return 0;
-  cairo_save(FContext);
-  SelectFont();
-  cairo_font_extents_t fe;
-  cairo_font_extents(FContext, &fe);
-  cairo_restore(FContext);
-  return static_cast<Integer>(RoundHalfAway(fe.ascent + fe.descent));
+  return static_cast<Integer>(RoundHalfAway(CairoFont().LineHeight(FContext)));
 }
 
 void TCanvas::Draw(Integer AX, Integer AY, TBitmap *ABitmap) {

@@ -51,6 +51,20 @@ class TFont {
   TFontStyles Style;
 };
 
+// A font on a Cairo context, as both class libraries' canvases use it: family, style and size in
+// the context's pixels. Measures are exact; each canvas rounds them as its class library does.
+struct TKDNCairoFont {
+  String Family;
+  TFontStyles Style;
+  double Pixels = 0;
+
+  // Makes this the context's font (the caller saves and restores the context around it).
+  void Select(cairo_t *AContext) const;
+  // The advance of AText, and the height of a line (ascent and descent); 0 without a context.
+  double Advance(cairo_t *AContext, const String &AText) const;
+  double LineHeight(cairo_t *AContext) const;
+};
+
 class TCanvas {
  public:
   // Draws on AContext (not owned).
@@ -84,7 +98,7 @@ class TCanvas {
   Integer PenY() const { return FPenY; }
 
  private:
-  void SelectFont();
+  TKDNCairoFont CairoFont() const;
   void SetColor(TColor AColor);
   cairo_t *FContext;
   Integer FPenX = 0, FPenY = 0;

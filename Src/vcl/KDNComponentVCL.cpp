@@ -15,10 +15,6 @@ namespace {
 // The window timer that brings the caret's blink back to normal after typing.
 constexpr Integer kBlinkTimer = 1001;
 
-Integer R(double AValue) {
-  return static_cast<Integer>(Round(AValue));
-}
-
 TScrollBar *NewScrollBar(TComponent *AOwner, TControl *AParent, TScrollBarKind AKind) {
   auto *bar = KDNOwned<TScrollBar>(AOwner);
   bar->SetKind(AKind);
@@ -193,7 +189,7 @@ void TKDNCaretVCL::SetHeight(double AValue) {
 void TKDNCaretVCL::CreateCaret() {
   KDNUiDestroyCaret();
   if (!FHandle) return;
-  KDNUiCreateCaret(FHandle, FWidth, R(FHeight));
+  KDNUiCreateCaret(FHandle, FWidth, RoundInt(FHeight));
   FValid = true;
 }
 
@@ -207,7 +203,7 @@ void TKDNCaretVCL::SetPos(double AX, double AY, double AHeight) {
   SetY(AY);
   SetHeight(AHeight);
   if (!FValid) CreateCaret();
-  KDNUiSetCaretPos(R(FX), R(FY - FHeight));
+  KDNUiSetCaretPos(RoundInt(FX), RoundInt(FY - FHeight));
   ShowCaret();
 }
 

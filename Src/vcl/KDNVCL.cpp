@@ -12,12 +12,8 @@ namespace kdn {
 
 // ---- TKDNBitmapVcl ----
 
-TKDNBitmapVcl::TKDNBitmapVcl() : FBMP(std::make_unique<TBitmap>()) {}
+TKDNBitmapVcl::TKDNBitmapVcl() = default;
 TKDNBitmapVcl::~TKDNBitmapVcl() = default;
-
-uintptr_t TKDNBitmapVcl::GetHandle() {
-  return reinterpret_cast<uintptr_t>(FBMP->Handle());
-}
 
 uintptr_t TKDNBitmapVcl::GetDC() {
   return reinterpret_cast<uintptr_t>(FBMP->Canvas()->Handle());
@@ -77,12 +73,6 @@ void TKDNBitmapVcl::Assign(TKDNBitmap *ABMP) {
   }
   FWidth = ABMP->Width();
   FHeight = ABMP->Height();
-}
-
-std::unique_ptr<TKDNBitmap> TKDNBitmapVcl::CreateSame() {
-  auto same = std::make_unique<TKDNBitmapVcl>();
-  same->Assign(this);
-  return same;
 }
 
 bool TKDNBitmapVcl::BeginScanlines() {

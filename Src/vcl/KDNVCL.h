@@ -12,18 +12,14 @@
 
 namespace kdn {
 
-class TKDNBitmapVcl : public TKDNBitmap {
+class TKDNBitmapVcl : public TKDNBitmapOver<TKDNBitmapVcl, TBitmap> {
  public:
   TKDNBitmapVcl();
   ~TKDNBitmapVcl() override;
 
-  // The Cairo surface of the pixels; GetDC the Cairo context of the bitmap's canvas.
-  uintptr_t GetHandle() override;
+  // The Cairo context of the bitmap's canvas.
   uintptr_t GetDC() override;
   void *GetScanline(Integer Index) override;
-  Integer GetPixHeight() const override { return FBMP->Height(); }
-  Integer GetPixWidth() const override { return FBMP->Width(); }
-  void SetPixSize(Integer APixWidth, Integer APixHeight) override { FBMP->SetSize(APixWidth, APixHeight); }
   // From the stream's start, by type: BMP (and unknown) read directly, PNG and GIF decoded, both
   // raising on damaged bytes; JPEG and TIFF decoded with failures swallowed (the bitmap stays as
   // it was); other types leave the bitmap unchanged.
@@ -31,17 +27,11 @@ class TKDNBitmapVcl : public TKDNBitmap {
   // BMP (and unknown), JPEG and PNG; any other type writes nothing.
   void SaveToStream(TStream *AStream, TKDNPictureType APictType) override;
   void Assign(TKDNBitmap *ABMP) override;
-  std::unique_ptr<TKDNBitmap> CreateSame() override;
   // The graphics devices draw a bitmap from its rows: they are offered as 32-bit premultiplied
   // ARGB words, GetScanlineOffs bytes apart.
   bool BeginScanlines() override;
   Integer GetScanlineOffs() const override { return FBMP->ScanLineSize(); }
   void EndScanlines() override {}
-
-  TBitmap *BMP() const { return FBMP.get(); }
-
- private:
-  std::unique_ptr<TBitmap> FBMP;
 };
 
 // The metafile the devices play: the UI core's metafile is the platform's holder itself.

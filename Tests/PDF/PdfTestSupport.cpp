@@ -2,7 +2,6 @@
 #include "PdfTestSupport.h"
 
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "PdfText.h"
 #include "rtl/DateUtils.h"
 #include "rtl/Streams.h"
 
@@ -131,21 +131,7 @@ std::string TakeContents(TPdfCanvas &ACanvas) {
 }
 
 std::string Inflate(const std::string &AData) {
-  std::string out;
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) return out;
-  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(AData.data()));
-  z.avail_in = static_cast<uInt>(AData.size());
-  char buf[16384];
-  int rc;
-  do {
-    z.next_out = reinterpret_cast<Bytef *>(buf);
-    z.avail_out = sizeof buf;
-    rc = inflate(&z, Z_NO_FLUSH);
-    out.append(buf, sizeof buf - z.avail_out);
-  } while (rc == Z_OK);
-  inflateEnd(&z);
-  return rc == Z_STREAM_END ? out : std::string();
+  return test::pdftext::Inflate(AData);
 }
 
 std::string StreamData(const std::string &AFile, int ANumber) {

@@ -16,7 +16,7 @@
 #include "PDF/KDNPdfMetafile.h"
 #include "PdfTestSupport.h"
 #include "TestSupport.h"
-#include "docx/KDNZip5.h"
+#include "foundation/KDNZip5.h"
 #include "gdi/KDNDIBitmap.h"
 #include "gdi/KDNEmfCanvas.h"
 #include "gdi/KDNEmfPlayer.h"

@@ -1,7 +1,9 @@
 // The FMX preview in the window host under a private X server (Xvfb, started and stopped here):
 // the window shows the preview's own pixels after every way of scrolling, which the X server's
-// events (sent with xdotool) do as the headless tests do. Skips without Xvfb or xdotool.
+// events (sent with xdotool) do as the headless tests do. Skips without Xvfb or xdotool, except in CI.
 #include <gtest/gtest.h>
+
+#include "RequireTool.h"
 
 #ifdef QUORVEL_HAVE_GTK_HOST
 #include <cairo.h>
@@ -29,14 +31,10 @@ namespace {
 
 #ifdef QUORVEL_HAVE_GTK_HOST
 
-bool HaveTool(const char *AName) {
-  return std::system((std::string("command -v ") + AName + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 TEST(FmxGtkHost, WindowShowsThePreviewAndTakesTheWheel) {
-  if (!HaveTool("Xvfb") || !HaveTool("xdotool")) GTEST_SKIP() << "no Xvfb or xdotool here";
+  KDN_REQUIRE_TOOL(test::HaveCommand("Xvfb") && test::HaveCommand("xdotool"), "Xvfb or xdotool");
   test::TXvfb server;
-  if (!server.Start(190)) GTEST_SKIP() << "Xvfb does not start here";
+  KDN_REQUIRE_TOOL(server.Start(190), "a starting Xvfb");
   setenv("DISPLAY", (":" + std::to_string(server.Display)).c_str(), 1);
   setenv("NO_AT_BRIDGE", "1", 1);
   ASSERT_TRUE(TKDNGtkHost::Init());
@@ -59,7 +57,7 @@ TEST(FmxGtkHost, WindowShowsThePreviewAndTakesTheWheel) {
 #else
 
 TEST(FmxGtkHost, WindowShowsThePreviewAndTakesTheWheel) {
-  GTEST_SKIP() << "built without GTK";
+  KDN_REQUIRE_TOOL(false, "GTK 3 (the window host is not built)");
 }
 
 #endif

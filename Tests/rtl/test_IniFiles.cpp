@@ -141,6 +141,8 @@ TEST_F(IniTest, KeepsTheEncodingOfTheFile) {
       {"[S]\r\nk=caf\xC3\xA9\r\n", u"caf\u00e9", "[S]\r\nk=caf\xC3\xA9\r\nw=\xE2\x82\xAC\r\n"},
       {"\xEF\xBB\xBF[S]\r\nk=x\r\n", u"x", "\xEF\xBB\xBF[S]\r\nk=x\r\nw=\xE2\x82\xAC\r\n"},
       {"[S]\r\nk=caf\xE9\r\n", u"caf\u00e9", "[S]\r\nk=caf\xE9\r\nw=\x80\r\n"},  // not UTF-8: the system code page
+      // Bytes of the code page that only look like UTF-8 (an overlong form): still the code page.
+      {"[S]\r\nk=\xC1\xAE\r\n", u"\u00C1\u00AE", "[S]\r\nk=\xC1\xAE\r\nw=\x80\r\n"},
   };
   for (const auto &c : cases) {
     Write(c.bytes);

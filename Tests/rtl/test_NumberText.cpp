@@ -375,6 +375,23 @@ TEST(Rounding, RoundHalvesToEvenTruncTowardZero) {
     EXPECT_EQ(RoundHalfAway(c.value), c.expected) << c.value;
     EXPECT_EQ(Round(c.value), c.expected) << c.value;
   }
+  // Rounding to 32 bits (pixels): halves to even as Python's round(); past the range the nearest
+  // end rather than a value wrapped to the other sign.
+  struct IntCase {
+    double value;
+    Integer expected;
+  };
+  const IntCase ints[] = {{2.5, 2},
+                          {3.5, 4},
+                          {-2.5, -2},
+                          {2147483646.6, 2147483647},
+                          {2147483648.0, 2147483647},
+                          {3e9, 2147483647},
+                          {-2147483648.4, -2147483647 - 1},
+                          {-3e9, -2147483647 - 1},
+                          {1e300, 2147483647},
+                          {std::numeric_limits<double>::quiet_NaN(), 0}};
+  for (const auto &c : ints) EXPECT_EQ(RoundInt(c.value), c.expected) << c.value;
 }
 
 TEST(IntToHex, MatchesTheReferenceTable) {

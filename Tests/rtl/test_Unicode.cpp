@@ -138,3 +138,33 @@ TEST(CodePages, ALetterAloneDecodes) {
   EXPECT_EQ(CharsetCodePage(99), 0u);
   EXPECT_EQ(CharsetToCodePage(2), CP_SYMBOL);
 }
+
+// Whether bytes are taken as UTF-8 when a reader guesses the encoding. Expected: whether Python's
+// strict decoder (bytes.decode("utf-8")) accepts the bytes.
+TEST(Unicode, ValidUTF8IsStrict) {
+  struct Case {
+    std::string bytes;
+    bool valid;
+  } cases[] = {
+      {"", true},
+      {"plain", true},
+      {"caf\xC3\xA9", true},
+      {"\xE2\x82\xAC", true},
+      {"\xF0\x9F\x98\x80", true},
+      {"\xF4\x8F\xBF\xBF", true},  // U+10FFFF, the last code point
+      {"\xED\x9F\xBF", true},      // U+D7FF, just below the surrogates
+      {"\xC3", false},             // cut sequences
+      {"\xE2\x82", false},
+      {"\xC0\xAF", false},  // overlong forms
+      {"\xC1\xAE", false},
+      {"\xE0\x80\xAF", false},
+      {"\xF0\x8F\xBF\xBF", false},
+      {"\xED\xA0\x80", false},      // an encoded surrogate
+      {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+      {"\xF5\x80\x80\x80", false},
+      {"\x80", false},  // a lone continuation byte
+      {"caf\xE9", false},
+      {"\xFF", false},
+  };
+  for (const auto &c : cases) EXPECT_EQ(IsValidUTF8(c.bytes), c.valid) << ::testing::PrintToString(c.bytes);
+}

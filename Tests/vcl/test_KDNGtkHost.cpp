@@ -1,8 +1,10 @@
 // The window host under a private X server (Xvfb, started and stopped here): the window shows
 // the preview's own pixels after every way of scrolling, and the X server's wheel, mouse and key
 // events (sent with xdotool) reach the preview as the direct calls of the headless tests do.
-// Skips without Xvfb or xdotool.
+// Skips without Xvfb or xdotool, except in CI.
 #include <gtest/gtest.h>
+
+#include "RequireTool.h"
 
 #ifdef QUORVEL_HAVE_GTK_HOST
 #include <cairo.h>
@@ -31,14 +33,10 @@ namespace {
 
 #ifdef QUORVEL_HAVE_GTK_HOST
 
-bool HaveTool(const char *AName) {
-  return std::system((std::string("command -v ") + AName + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 TEST(GtkHost, WindowShowsThePreviewAndTakesWheelAndKeys) {
-  if (!HaveTool("Xvfb") || !HaveTool("xdotool")) GTEST_SKIP() << "no Xvfb or xdotool here";
+  KDN_REQUIRE_TOOL(test::HaveCommand("Xvfb") && test::HaveCommand("xdotool"), "Xvfb or xdotool");
   test::TXvfb server;
-  if (!server.Start(90)) GTEST_SKIP() << "Xvfb does not start here";
+  KDN_REQUIRE_TOOL(server.Start(90), "a starting Xvfb");
   setenv("DISPLAY", (":" + std::to_string(server.Display)).c_str(), 1);
   // No accessibility bus here: GTK would wait for it.
   setenv("NO_AT_BRIDGE", "1", 1);
@@ -80,7 +78,7 @@ TEST(GtkHost, WindowShowsThePreviewAndTakesWheelAndKeys) {
 #else
 
 TEST(GtkHost, WindowShowsThePreviewAndTakesWheelAndKeys) {
-  GTEST_SKIP() << "built without GTK";
+  KDN_REQUIRE_TOOL(false, "GTK 3 (the window host is not built)");
 }
 
 #endif

@@ -86,6 +86,36 @@ TEST(QuorvelDefaultStyles, ALoadReplacesThem) {
   EXPECT_EQ(q.Editor()->Styles()->Count(), 0);
 }
 
+// Whatever reaches a new document first, it meets the built-in styles: a save before any other
+// use, and the editor after a load that was refused before it touched the document.
+TEST(QuorvelDefaultStyles, TheFirstUseFindsThem) {
+  const struct {
+    const char *Name;
+    void (*Use)(TQuorvel &);
+  } cases[] = {
+      {"saved at once", [](TQuorvel &) {}},
+      {"after a refused load",
+       [](TQuorvel &q) {
+         TStringStream pdf(RawByteString("%PDF-1.4"));
+         EXPECT_THROW(q.LoadFromStream(&pdf, aftPDF), Exception);
+       }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TQuorvel q;
+    c.Use(q);
+    TMemoryStream docx;
+    q.SaveToStream(&docx, aftDOCX);
+    TQuorvel back;
+    docx.SetPosition(0);
+    back.LoadFromStream(&docx, aftDOCX);
+    TKDNStyles *s = back.Editor()->Styles();
+    EXPECT_EQ(s->Count(), 22);
+    ASSERT_NE(s->GetParas(u"Heading1"), nullptr);
+    EXPECT_DOUBLE_EQ(s->GetParas(u"Heading1")->FPAPX->GetSpaceBefore(), 24.0);
+  }
+}
+
 // Read a second time into the same editor: the styles with the same ids are reused, their
 // properties read again.
 TEST(QuorvelDefaultStyles, ReadingTwiceReusesTheStyles) {

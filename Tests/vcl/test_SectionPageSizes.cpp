@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "docx/KDNReadWriteZIP5.h"
+#include "foundation/KDNReadWriteZIP5.h"
 #include "rtl/Streams.h"
 #include "rtl/Unicode.h"
 #include "vcl/QuorvelVcl.h"

@@ -171,8 +171,12 @@ TQuorvelCore::TQuorvelCore(uint8_t ADeliverable) : FDeliverable(ADeliverable) {
   FSaveTarget = std::make_unique<TKDNSaveTarget>();
   FEditor = std::make_unique<TKDNLogDocEditor>(aldtMain, FErrors.get(), nullptr);
   FEditor->Paras()->SetPlainText(String());
-  KDNReadXmlDefaultStyles(FEditor.get(), kDefaultStyles);
   KDNStartFormats();
+}
+
+void TQuorvelCore::ReadBuiltInStyles() const {
+  FStylesPending = false;
+  KDNReadXmlDefaultStyles(FEditor.get(), kDefaultStyles);
 }
 
 // The editor refers to the error manager: free it first.
@@ -182,6 +186,7 @@ TQuorvelCore::~TQuorvelCore() {
 }
 
 void TQuorvelCore::Clear() {
+  FStylesPending = false;  // emptied with the rest
   FErrors->Clear();
   FEditor->Clear();
 }
@@ -206,7 +211,7 @@ void TQuorvelCore::LoadFromFile(const String &AFilename) {
 
 // The name FILENAME fields show.
 void TQuorvelCore::NameDocument(const String &AFilename) {
-  if (TKDNDocumentProperties *props = FEditor ? FEditor->DocumentProps() : nullptr) props->FFilename = AFilename;
+  if (TKDNDocumentProperties *props = FEditor ? Editor()->DocumentProps() : nullptr) props->FFilename = AFilename;
 }
 
 void TQuorvelCore::LoadFromStream(TStream *AStream, TKDNFileType AFiletype) {
@@ -256,7 +261,7 @@ void TQuorvelCore::SaveToStream(TStream *AStream, TKDNFileType AFiletype) {
   if (!format || !format->Writes || (FDeliverable && !(format->Writes & FDeliverable))) Unknown(true);
   TKDNWriteRoute route = KDNFindWriteRoute(AFiletype);
   if (!route) NotAvailable(*format, true);
-  route(FEditor.get(), AStream, *FSaveTarget);
+  route(Editor(), AStream, *FSaveTarget);
 }
 
 }  // namespace kdn

@@ -49,7 +49,11 @@ class TQuorvelCore : public TObject {
   // A save by file name passes the target's folder and name on to the writer.
   virtual void SaveToStream(TStream *AStream, TKDNFileType AFiletype);
 
-  TKDNLogDocEditor *Editor() const { return FEditor.get(); }
+  // The document; a new one gets its built-in styles here, at its first use.
+  TKDNLogDocEditor *Editor() const {
+    if (FStylesPending) ReadBuiltInStyles();
+    return FEditor.get();
+  }
   const String &Filename() const { return FFilename; }
   String GetComponentVersion() const;
   // Accepted and ignored, so the value may be stored with a form without effect.
@@ -58,10 +62,14 @@ class TQuorvelCore : public TObject {
 
  private:
   void NameDocument(const String &AFilename);
+  void ReadBuiltInStyles() const;
 
   uint8_t FDeliverable;
   std::unique_ptr<TKDNErrorManager> FErrors;
   std::unique_ptr<TKDNLogDocEditor> FEditor;
+  // The built-in styles are not read yet: a load empties the sheet first, so a document that is
+  // loaded at once (a conversion) never reads them.
+  mutable bool FStylesPending = true;
   String FFilename;
   std::unique_ptr<TKDNSaveTarget> FSaveTarget;
 };

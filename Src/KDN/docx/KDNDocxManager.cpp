@@ -8,9 +8,9 @@
 
 #include "docx/KDNDocxTemplates.h"
 #include "docx/KDNReadWriteOPC5.h"
-#include "docx/KDNReadWriteZIP5.h"
-#include "docx/KDNZip5.h"
 #include "foundation/KDNErrors.h"
+#include "foundation/KDNReadWriteZIP5.h"
+#include "foundation/KDNZip5.h"
 #include "foundation/xsbKDNPSimpleDOM.h"
 #include "foundation/xsbKDNPUtils.h"
 #include "model/KDNDocProps.h"

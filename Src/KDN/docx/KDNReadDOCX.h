@@ -155,6 +155,7 @@ class TKDNReadDOCX : public TObject {
   // The graphic of a run's w:drawing, w:pict or w:object: the graphic run when it sits in the
   // text; nil when it floats (it is then the paragraph's) or when nothing was made.
   TKDNCharRun *DoPicture(wml::TEG_RunInnerContent *AContent, TKDNLogPara *APara);
+  TKDNCharRun *DoPictureOf(wml::TEG_RunInnerContent *AContent, TKDNLogPara *APara);
   // The stored picture that relationship ARId of the part being read names; nil when none.
   TKDNPicture *GetPictureByRId(const String &ARId);
   // A DrawingML graphic (picture, barcode, shape or text box): the graphic run when it sits in
@@ -209,6 +210,9 @@ class TKDNReadDOCX : public TObject {
   // The drawing being read as it was read, with the parts it relates to; nil outside the body,
   // headers and footers, whose relationships the part being read resolves.
   std::unique_ptr<TKDNKeptDrawing> KeepDrawing();
+  // AXml as read, with the parts it relates to: a w:drawing's content whose start tag's attributes
+  // are AOwnAttributes, or (AWhole) a whole element; nil where KeepDrawing's is.
+  std::unique_ptr<TKDNKeptDrawing> KeepXml(const std::string &AXml, const std::string &AOwnAttributes, bool AWhole);
   // The w:drawing being read, and the root attributes (namespace declarations) of the part being
   // read: the main document's while its body is read, a header's or footer's while one is; nil
   // elsewhere.

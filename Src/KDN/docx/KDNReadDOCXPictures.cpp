@@ -4,6 +4,7 @@
 #include "foundation/xsbKDNCommon.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
+#include "model/KDNDocProps.h"
 #include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "rtl/Unicode.h"
@@ -50,6 +51,31 @@ double VmlFraction(const std::string &AText) {
 }  // namespace
 
 TKDNCharRun *TKDNReadDOCX::DoPicture(TEG_RunInnerContent *AContent, TKDNLogPara *APara) {
+  // What the model does not hold of the graphic: the alternate content whose fallback it is (a
+  // chart shown by its fallback picture), else an embedded object whole (its OLE data).
+  const std::string *whole = nullptr;
+  if (AContent->FDrawing)
+    whole = &AContent->FDrawing->FAlternate;
+  else if (AContent->FPict)
+    whole = &AContent->FPict->FAlternate;
+  else if (AContent->FObject)
+    whole = AContent->FObject->FAlternate.empty() ? &AContent->FObject->FWhole : &AContent->FObject->FAlternate;
+  if (!whole || whole->empty()) return DoPictureOf(AContent, APara);
+  const int runs = APara->Runs()->Count(), graphics = APara->Graphics() ? APara->Graphics()->Count() : 0;
+  TKDNCharRun *run = DoPictureOf(AContent, APara);
+  // Kept with the one object made of it, which a save writes as the whole element.
+  TKDNGraphicObj *made = nullptr;
+  const int newRuns = APara->Runs()->Count() - runs;
+  const int newGraphics = (APara->Graphics() ? APara->Graphics()->Count() : 0) - graphics;
+  if (newRuns == 1 && newGraphics == 0 && run && run->Type_() == acrtGraphic)
+    made = static_cast<TKDNCharRunGraphic *>(run)->Graphic();
+  else if (newRuns == 0 && newGraphics == 1)
+    made = APara->Graphics()->Items(graphics);
+  if (made && !made->FKept) made->FKept = KeepXml(*whole, std::string(), true);
+  return run;
+}
+
+TKDNCharRun *TKDNReadDOCX::DoPictureOf(TEG_RunInnerContent *AContent, TKDNLogPara *APara) {
   if (AContent->FDrawing) return DoPict(AContent->FDrawing.get(), APara);
   vml::TEG_Vml *vmlItems = AContent->FPict     ? AContent->FPict->FV_EG_Vml.get()
                            : AContent->FObject ? AContent->FObject->FV_EG_Vml.get()

@@ -601,18 +601,47 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
 }
 
 std::unique_ptr<TKDNKeptDrawing> TKDNReadDOCX::KeepDrawing() {
-  if (!FDrawing || FDrawing->FRaw.empty() || !FPartRoot) return nullptr;
+  if (!FDrawing || FDrawing->FRaw.empty()) return nullptr;
+  return KeepXml(FDrawing->FRaw, FDrawing->FRawAttributes, false);
+}
+
+namespace {
+
+// The prefixes an alternate content's choices require (Requires="cx1 w14"): declared where the
+// choice is read, though no name of the choice need use them.
+bool RequiredPrefix(const std::string &AXml, std::string_view APrefix) {
+  for (size_t at = AXml.find("Requires=\""); at != std::string::npos; at = AXml.find("Requires=\"", at + 1)) {
+    const size_t from = at + 10, close = AXml.find('"', from);
+    if (close == std::string::npos) return false;
+    std::string_view list(AXml.data() + from, close - from);
+    while (!list.empty()) {
+      const size_t blank = list.find(' ');
+      if (list.substr(0, blank) == APrefix) return true;
+      if (blank == std::string_view::npos) break;
+      list.remove_prefix(blank + 1);
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<TKDNKeptDrawing> TKDNReadDOCX::KeepXml(const std::string &AXml, const std::string &AOwnAttributes,
+                                                       bool AWhole) {
+  if (AXml.empty() || !FPartRoot) return nullptr;
   auto kept = std::make_unique<TKDNKeptDrawing>();
-  kept->Xml = FDrawing->FRaw;
-  // The w:drawing's own declarations, and the part's of the other prefixes the drawing uses, go
-  // with it, to be declared where it is written.
-  kept->Namespaces = FDrawing->FRawAttributes;
+  kept->Xml = AXml;
+  kept->Whole = AWhole;
+  // The element's own declarations, and the part's of the other prefixes it uses, go with it, to
+  // be declared where it is written. A whole element declares its own in its start tag.
+  const std::string own = AWhole ? AXml.substr(0, AXml.find('>')) : AOwnAttributes;
+  if (!AWhole) kept->Namespaces = AOwnAttributes;
   for (int i = 0; i < FPartRoot->Count(); ++i) {
     const std::string &name = FPartRoot->GetAttributes(i);
     if (name.size() <= 6 || name.compare(0, 6, "xmlns:") != 0) continue;
-    if (kept->Namespaces.find(name + "=") != std::string::npos) continue;
+    if (own.find(name + "=") != std::string::npos || kept->Namespaces.find(name + "=") != std::string::npos) continue;
     const std::string use = name.substr(6) + ":";
-    bool used = false;
+    bool used = RequiredPrefix(kept->Xml, name.substr(6));
     for (size_t at = kept->Xml.find(use); at != std::string::npos && !used; at = kept->Xml.find(use, at + 1))
       used = at > 0 && std::strchr("< \t\r\n/", kept->Xml[at - 1]) != nullptr;
     if (!used) continue;

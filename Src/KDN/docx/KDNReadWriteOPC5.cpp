@@ -1,7 +1,8 @@
 #include "docx/KDNReadWriteOPC5.h"
 
-#include "docx/KDNReadWriteZIP5.h"
-#include "docx/KDNZip5.h"
+#include "foundation/KDNReadWriteZIP5.h"
+#include "foundation/KDNZip5.h"
+#include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 #include "schema/opc/xsbKDNOPCParts.h"
 
@@ -11,13 +12,6 @@ namespace {
 
 const String ContentTypesName = u"[Content_Types].xml";
 constexpr std::string_view ContentTypesNamespace = "http://schemas.openxmlformats.org/package/2006/content-types";
-
-String LowerAscii(const String &s) {
-  String r = s;
-  for (Char &c : r)
-    if (c >= u'A' && c <= u'Z') c = static_cast<Char>(c + 32);
-  return r;
-}
 
 String TrimOneSlash(String s) {
   if (!s.empty() && s.front() == u'/') s.erase(0, 1);
@@ -127,7 +121,7 @@ String TOPCItem::AbsolutePath() const {
 }
 
 TOPCItem *TOPCItem::Find(const String &AId) const {
-  auto it = FIdIndex.find(LowerAscii(AId));
+  auto it = FIdIndex.find(LowerCase(AId));
   return it == FIdIndex.end() ? nullptr : FChilds[static_cast<size_t>(it->second)].second.get();
 }
 
@@ -166,7 +160,7 @@ TOPCItem *TOPCItem::FindByType(const String &ATypeName) const {
 }
 
 TOPCItem *TOPCItem::AddChild(const String &AId, std::unique_ptr<TOPCItem> AChild) {
-  FIdIndex.emplace(LowerAscii(AId), Count());
+  FIdIndex.emplace(LowerCase(AId), Count());
   if (!FTargetIndexStale) FTargetIndex.emplace(AChild->GetTarget(), Count());
   FChilds.emplace_back(AId, std::move(AChild));
   return FChilds.back().second.get();
@@ -227,7 +221,7 @@ namespace {
 std::vector<TRel> LoadRels(TOPCItem *item, TPruvZipArchiveIntf *zip, std::unordered_set<String> &done) {
   std::vector<TRel> rels;
   if (item->FTargetMode == otmExternal) return rels;
-  String key = item->IsRoot() ? String(u"/") : LowerAscii(item->AbsoluteTarget());
+  String key = item->IsRoot() ? String(u"/") : LowerCase(item->AbsoluteTarget());
   if (!done.insert(key).second) return rels;
   String name = item->MakeFilename_rels();
   if (zip->Find(name) < 0) return rels;

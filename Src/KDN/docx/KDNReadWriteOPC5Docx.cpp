@@ -1,6 +1,6 @@
 // The word-processing package over the OPC container.
 #include "docx/KDNReadWriteOPC5.h"
-#include "docx/KDNReadWriteZIP5.h"
+#include "foundation/KDNReadWriteZIP5.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 

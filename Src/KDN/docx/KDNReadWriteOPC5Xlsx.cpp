@@ -1,6 +1,6 @@
 // The spreadsheet package over the OPC container. Its operations are rows of one table.
 #include "docx/KDNReadWriteOPC5.h"
-#include "docx/KDNReadWriteZIP5.h"
+#include "foundation/KDNReadWriteZIP5.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "docx/KDNDocxManager.h"
@@ -593,9 +594,13 @@ void TKDNWriteDOCX::DoNumbering() {
   auto doLevel = [&](TKDNNumbering *ALevel, TCT_Lvl *ALvl, int AIndex) {
     ALvl->FIlvl = AIndex;
     // The two parenthesised kinds have no format of their own: decimal and lower letter
-    // keep the numbers, the level text carries the parenthesis.
-    ALvl->Create_NumFmt()->FVal =
-        ALevel->FStyleEx == anstxNone ? formats[ALevel->FStyle] : static_cast<TST_NumberFormat>(ALevel->FStyleEx);
+    // keep the numbers, the level text carries the parenthesis. The extended kind is a format
+    // that counts in decimals (read so from a package); a level that says it is a bullet, a
+    // letter or a roman number is that, whatever the extended kind it started with.
+    const bool counts = ALevel->FStyle == anstDecimal || ALevel->FStyle == anstDecimalParen;
+    ALvl->Create_NumFmt()->FVal = ALevel->FStyleEx == anstxNone || !counts
+                                      ? formats[ALevel->FStyle]
+                                      : static_cast<TST_NumberFormat>(ALevel->FStyleEx);
     if (ALevel->FSuffix > 0) ALvl->Create_Suff()->FVal = static_cast<TST_LevelSuffix>(ALevel->FSuffix);
     int a = static_cast<int>(ALevel->FAlign);
     ALvl->Create_LvlJc()->FVal = jc[a >= 0 && a < 4 ? a : 0];
@@ -1202,9 +1207,19 @@ void TKDNWriteDOCX::KeptPartNames(TKDNLogParas *AParas, std::vector<String> &ANa
 
 void TKDNWriteDOCX::DoKept(TKDNGraphicObj *AGraphic, TCT_R *AR) {
   wp::TCT_WordDrawing *drawing = NewInner(AR)->Create_Drawing();
-  drawing->FRaw = FManager->WriteKept(*AGraphic->FKept);
-  drawing->FRawAttributes = AGraphic->FKept->Namespaces;
+  const TKDNKeptDrawing &kept = *AGraphic->FKept;
+  drawing->FRaw = FManager->WriteKept(kept);
   drawing->FWriteRaw = true;
+  if (!kept.Whole) {
+    drawing->FRawAttributes = kept.Namespaces;
+    return;
+  }
+  // A whole element declares the prefixes it uses in its own start tag, after its name.
+  drawing->FWriteWhole = true;
+  if (kept.Namespaces.empty()) return;
+  size_t at = 1;
+  while (at < drawing->FRaw.size() && !std::strchr(" \t\r\n/>", drawing->FRaw[at])) ++at;
+  drawing->FRaw.insert(at, " " + kept.Namespaces);
 }
 
 void TKDNWriteDOCX::DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture, TCT_R *AR, bool AAnchored) {

@@ -31,13 +31,6 @@ String U(std::string_view AUtf8) {
   return UTF8ToString(AUtf8);
 }
 
-std::string LowerA(std::string_view s) {
-  std::string r(s);
-  for (char &c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return r;
-}
-
 std::string_view TrimA(std::string_view s) {
   while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
   while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
@@ -107,13 +100,13 @@ TKDNHtmlLink::TKDNHtmlLink(const TXsbDOMAttributes &AAttributes) {
         FHref = U(a->FValue);
         break;
       case kdaHreflang:
-        FHrefLang = U(LowerA(a->FValue));
+        FHrefLang = U(LowerCase(a->FValue));
         break;
       case kdaType:
-        FType = U(LowerA(a->FValue));
+        FType = U(LowerCase(a->FValue));
         break;
       case kdaMedia: {
-        std::string v = LowerA(a->FValue);
+        std::string v = LowerCase(a->FValue);
         size_t s = 0;
         while (s < v.size()) {
           size_t e = v.find_first_of(", ", s);
@@ -126,7 +119,7 @@ TKDNHtmlLink::TKDNHtmlLink(const TXsbDOMAttributes &AAttributes) {
         break;
       }
       case kdaRel: {
-        String rel = U(LowerA(a->FValue));
+        String rel = U(LowerCase(a->FValue));
         FRelation = ahlrUnknown;
         for (int r = 0; r < ahlrUnknown; ++r)
           if (rel == KDNHtmlLinkRelationNames[r]) FRelation = static_cast<TKDNHtmlLinkRelation>(r);
@@ -213,6 +206,11 @@ struct TKDNReadHTML::TFrame {
   TKDNTable *TableObj = nullptr;
   bool Padding = false;  // a list item's padding-left
   double PaddingPt = 0;
+  bool SavedListFirst = false;
+  int SavedListDepth = 0;
+  TKDNLogParas *SavedListParas = nullptr;
+  int SavedNumberingLevel = 0;
+  bool HasNotes = false;  // the page's notes block: the destination and the kind return on leaving
 };
 
 TKDNReadHTML::TKDNReadHTML(TKDNLogDocEditor *AEditor)
@@ -377,6 +375,12 @@ void TKDNReadHTML::ReadBody(TXsbHtmlDOMNode *ABody, bool AAppend) {
   FCurrURL.clear();
   FListLast = nullptr;
   FListOpen = false;
+  FListParas = nullptr;
+  FListDepth = 0;
+  FNoteMarks.clear();
+  FNotesKind = -1;
+  FBodyNode = ABody;
+  FBoxPara = nullptr;
   doc->BeginUpdate();
   struct EndUpdate {
     TKDNLogDocEditor *d;
@@ -392,6 +396,7 @@ void TKDNReadHTML::ReadBody(TXsbHtmlDOMNode *ABody, bool AAppend) {
   Walk(ABody);
   Restore();
   Flush();
+  FinishNotes();
   if (own) {
     FParas->Validate();
   } else if (!FParas->Empty() && FParas->_Last()->Type_() == alptPara) {
@@ -526,6 +531,13 @@ bool TKDNReadHTML::EnterLeaf(TXsbHtmlDOMNode *ANode) {
     case kdtTITLE:
       return true;
     case kdtHR: {
+      // The line that parts the text from its notes is no line of the text.
+      if (ANode->HasClass("hr33"))
+        for (TXsbHtmlDOMNode *next = ANode->NextSibling(); next; next = next->NextSibling()) {
+          if (next->IsText() && next->ContentIsWhitespaceOrCRLF()) continue;
+          if (next->FHtmlTag == kdtDIV && (next->HasClass("footnotes") || next->HasClass("endnotes"))) return true;
+          break;
+        }
       Flush();
       if (FAddParaOnCR) AddPara();
       CurrentPara()->AppendHorizontalLine(agohatCentered, 1.5);
@@ -564,6 +576,7 @@ void TKDNReadHTML::EnterCharacter(TFrame &f, TXsbHtmlDOMNode *ANode) {
   const uint8_t tag = ANode->FHtmlTag;
   switch (tag) {
     case kdtA: {
+      if (EnterNoteMark(f, ANode)) break;
       Save();
       f.Saved = true;
       f.HasURL = true;
@@ -650,7 +663,7 @@ void TKDNReadHTML::EnterCharacter(TFrame &f, TXsbHtmlDOMNode *ANode) {
       if (!FStrictHtml5) {
         if (const TXsbDOMAttribute *c = Attr(ANode, kdaColor))
           FCurrCHPX->SetColor(GetAttrColor(c->FValue, FCurrCHPX->GetColor()));
-        std::string face = LowerA(TrimA(AttrValue(ANode, kdaFace)));
+        std::string face = LowerCase(TrimA(AttrValue(ANode, kdaFace)));
         if (!face.empty()) FCurrCHPX->SetFontName(U(face));
         if (Attr(ANode, kdaSize)) {
           int32_t size = 3;
@@ -741,6 +754,7 @@ void TKDNReadHTML::EnterBlock(TFrame &f, TXsbHtmlDOMNode *ANode) {
       break;
     }
     case kdtDIV:
+      if (EnterNotes(f, ANode)) break;
       Save();
       f.Saved = true;
       f.Block = true;
@@ -793,6 +807,202 @@ void TKDNReadHTML::EnterHeaderFooter(TFrame &f, TXsbHtmlDOMNode *ANode) {
   Start(ANode, false);
 }
 
+namespace {
+
+// A note's anchor name: "fnote" or "enote", "Ref" for the mark that starts the note itself, and
+// the note's number ("fnote3", "enoteRef12"); false for any other name.
+bool NoteAnchor(std::string_view AName, bool &AEndnote, bool &ARef, int &ANumber) {
+  if (AName.size() < 6 || (AName[0] != 'f' && AName[0] != 'e') || AName.substr(1, 4) != "note") return false;
+  AEndnote = AName[0] == 'e';
+  std::string_view rest = AName.substr(5);
+  ARef = rest.substr(0, 3) == "Ref";
+  if (ARef) rest.remove_prefix(3);
+  if (rest.empty() || rest.size() > 6) return false;
+  ANumber = 0;
+  for (char c : rest) {
+    if (c < '0' || c > '9') return false;
+    ANumber = ANumber * 10 + (c - '0');
+  }
+  return true;
+}
+
+// The style a note's number is shown in, from the mark's text on the page.
+TKDNNumberingStyleType NoteNumberStyle(const TXsbHtmlDOMNode *AMark, int ANumber) {
+  std::string text;
+  std::vector<const TXsbHtmlDOMNode *> work{AMark};
+  while (!work.empty() && text.size() < 64) {
+    const TXsbHtmlDOMNode *n = work.back();
+    work.pop_back();
+    text += n->FContent;
+    for (int i = n->Count() - 1; i >= 0; --i) work.push_back(n->GetItems(i));
+  }
+  const String shown = Trim(UTF8ToString(text));
+  if (ANumber <= 0 || shown.empty()) return anstDecimal;
+  const String roman = IntToRoman(ANumber);
+  const String letters(static_cast<size_t>(std::min((ANumber - 1) / 26 + 1, 1000)),
+                       static_cast<Char>(u'a' + (ANumber - 1) % 26));
+  if (shown == LowerCase(roman)) return anstLowerRoman;
+  if (shown == roman) return anstUpperRoman;
+  if (shown == letters) return anstLowerLetter;
+  if (shown == UpperCase(letters)) return anstUpperLetter;
+  return anstDecimal;
+}
+
+// The note body's one empty paragraph, which the first note takes the place of.
+bool HoldsOnlyEmptyPara(TKDNLogParas *AParas) {
+  return AParas->Count() == 1 && AParas->_Last()->Type_() == alptPara &&
+         static_cast<TKDNLogPara *>(AParas->_Last())->GetFileText().empty();
+}
+
+}  // namespace
+
+// A page's notes stand after its text in a block of their kind; each note starts with a mark that
+// links to the mark in the text. Read into the document's notes, they are no text of the page.
+bool TKDNReadHTML::EnterNotes(TFrame &f, TXsbHtmlDOMNode *ANode) {
+  const bool endnotes = ANode->HasClass("endnotes");
+  if (!endnotes && !ANode->HasClass("footnotes")) return false;
+  TXsbHtmlDOMNode *parent = ANode->Parent();
+  if (FNotesKind >= 0 || FParas != Doc()->Paras() || Doc()->ParentDoc() || !parent ||
+      (parent != FBodyNode && parent->FHtmlTag != kdtBODY))
+    return false;
+  TKDNLogDocEditor *sub = endnotes ? Doc()->Endnotes() : Doc()->Footnotes();
+  TKDNFootnotesList *list = endnotes ? Doc()->EndnotesList() : Doc()->FootnotesList();
+  if (!sub || !list) return false;
+  Save();
+  f.Saved = true;
+  f.Block = true;
+  Flush();
+  TKDNLogParas *paras = sub->Paras();
+  if (list->Count() == 0 && HoldsOnlyEmptyPara(paras)) paras->Clear();
+  f.HasParas = true;
+  f.HasNotes = true;
+  f.SavedParas = FParas;
+  std::swap(f.SavedTables, FTableStack);
+  f.SavedListLast = FListLast;
+  f.SavedListOpen = FListOpen;
+  FListLast = nullptr;
+  FListOpen = false;
+  FParas = paras;
+  FNotesKind = endnotes ? 1 : 0;
+  FAddParaOnCR = false;
+  Start(ANode, false);
+  return true;
+}
+
+bool TKDNReadHTML::EnterNoteMark(TFrame &f, TXsbHtmlDOMNode *ANode) {
+  if (Doc()->ParentDoc() || (FNotesKind < 0 && FParas != Doc()->Paras())) return false;
+  bool endnote = false, ref = false, toEndnote = false, toRef = false;
+  int number = 0, toNumber = 0;
+  if (!NoteAnchor(AttrValue(ANode, kdaName), endnote, ref, number)) return false;
+  // The mark in the text and the mark in the note point at each other.
+  const std::string href = AttrValue(ANode, kdaHref);
+  if (href.size() < 2 || href[0] != '#' || !NoteAnchor(std::string_view(href).substr(1), toEndnote, toRef, toNumber) ||
+      toEndnote != endnote || toRef == ref || toNumber != number)
+    return false;
+  const bool inNotes = FNotesKind == (endnote ? 1 : 0);
+  if (ref != inNotes || (!inNotes && FNoteMarks.count({endnote, number}))) return false;
+  // A note starts in the notes' own paragraphs, not in a table among them.
+  if (inNotes && FTableStack.Count() > 0) return false;
+  TKDNFootnotesList *list = endnote ? Doc()->EndnotesList() : Doc()->FootnotesList();
+  if (!list) return false;
+  Save();
+  f.Saved = true;
+  // The mark's number comes from its note, not from the page's text.
+  f.Skip = true;
+  StartCSS(ANode);
+  if (FAddParaOnCR) AddPara();
+  TKDNLogPara *para = CurrentPara();
+  if (!inNotes) {
+    TKDNCharRunFootnote *mark = para->Runs()->AddFootnoteRef();
+    mark->MakeEndnote(endnote);
+    FNoteMarks[{endnote, number}] = {mark, NoteNumberStyle(ANode, number)};
+    return true;
+  }
+  // The note's mark starts its paragraph: blanks before it are no text of the note.
+  if (HtmlIsOnlyWhitespaceOrCRLF(FCurrText)) FCurrText.clear();
+  TKDNFootnoteItem *item = list->Add();
+  item->FNumStyle = NoteNumberStyle(ANode, number);
+  list->Reindex();
+  TKDNCharRunFootnote *own = para->Runs()->AddFootnote();
+  own->MakeEndnote(endnote);
+  own->SetFootnote(item);
+  item->SetFNotePara(para);
+  if (auto it = FNoteMarks.find({endnote, number}); it != FNoteMarks.end()) {
+    it->second.Run->SetFootnote(item);
+    FNoteMarks.erase(it);
+  }
+  return true;
+}
+
+void TKDNReadHTML::FinishNotes() {
+  for (const auto &[key, mark] : FNoteMarks) {
+    TKDNLogDocEditor *sub = key.first ? Doc()->Endnotes() : Doc()->Footnotes();
+    TKDNFootnotesList *list = key.first ? Doc()->EndnotesList() : Doc()->FootnotesList();
+    TKDNLogParas *paras = sub->Paras();
+    TKDNLogPara *para = list->Count() == 0 && HoldsOnlyEmptyPara(paras) ? static_cast<TKDNLogPara *>(paras->_Last())
+                                                                        : paras->AppendPara();
+    TKDNFootnoteItem *item = list->Add();
+    item->FNumStyle = mark.Style;
+    list->Reindex();
+    TKDNCharRunFootnote *own = para->Runs()->AddFootnote();
+    own->MakeEndnote(key.first);
+    own->SetFootnote(item);
+    item->SetFNotePara(para);
+    item->CalcLimits();
+    mark.Run->SetFootnote(item);
+  }
+  FNoteMarks.clear();
+}
+
+bool TKDNReadHTML::EnterTextBox(TFrame &f, TXsbHtmlDOMNode *ANode) {
+  if (FTableStack.Count() > 0 || FNotesKind >= 0 || FParas != Doc()->Paras() || Doc()->ParentDoc() ||
+      FOptions.Contains(arhoIgnoreAbsoluteElements))
+    return false;
+  // Only the table's own style places it: a style sheet that places every table makes no boxes.
+  std::string style = LowerCase(AttrValue(ANode, kdaStyle));
+  style.erase(std::remove_if(style.begin(), style.end(), [](char c) { return c == ' ' || c == '\t'; }), style.end());
+  if (style.find("position:absolute") == std::string::npos) return false;
+  TKDNHtmlCSSValues box;
+  FCascade.Collect(ANode, BaseSize(), box);
+  if (!box.Absolute) return false;
+  Flush();
+  // A box stands before the paragraph that holds it: that paragraph is made now and filled by the
+  // block that follows.
+  TKDNLogParas *d = Dest();
+  TKDNLogPara *anchor = nullptr;
+  if (FAddParaOnCR || d->Empty() || d->_Last()->Type_() != alptPara) {
+    anchor = AddPara();
+    FBoxPara = anchor;
+  } else {
+    anchor = CurrentPara();
+  }
+  TKDNGraphicShape *shape = anchor->AddTextBox();
+  TKDNGrTextBox *text = shape ? shape->TextBox() : nullptr;
+  auto *sub = text ? dynamic_cast<TKDNLogDocEditor *>(text->Owner()) : nullptr;
+  if (!sub) return false;
+  if (box.HasMargin[0]) shape->FPosLeft = box.Margin[0];
+  if (box.HasMargin[1]) shape->FPosTop = box.Margin[1];
+  if (box.HasWidth && !box.WidthPercent && box.Width > 0) shape->FWidth = box.Width;
+  if (box.HasHeight && box.Height > 0) shape->FHeight = box.Height;
+  // The box's rows and cells are its frame, its text is the box's: read into the box's own
+  // paragraphs, as blocks.
+  Save();
+  f.Saved = true;
+  f.Block = true;
+  TKDNLogParas *list = sub->Paras();
+  if (HoldsOnlyEmptyPara(list)) list->Clear();
+  f.HasParas = true;
+  f.SavedParas = FParas;
+  std::swap(f.SavedTables, FTableStack);
+  f.SavedListLast = FListLast;
+  f.SavedListOpen = FListOpen;
+  FListLast = nullptr;
+  FListOpen = false;
+  FParas = list;
+  FAddParaOnCR = false;
+  return true;
+}
+
 // Tables, rows and cells; rows and cells outside a table are read as blocks.
 void TKDNReadHTML::EnterTable(std::vector<TFrame> &AStack, TXsbHtmlDOMNode *ANode) {
   TFrame &f = AStack.back();
@@ -802,6 +1012,7 @@ void TKDNReadHTML::EnterTable(std::vector<TFrame> &AStack, TXsbHtmlDOMNode *ANod
   const bool tableOpen = FTableStack.Count() > 0 && !(within && within->FFlatTable);
   switch (ANode->FHtmlTag) {
     case kdtTABLE:
+      if (EnterTextBox(f, ANode)) break;
       if (FTableStack.Count() >= kMaxTableDepth) {
         ANode->FFlatTable = true;
         Save();
@@ -907,7 +1118,18 @@ void TKDNReadHTML::EnterList(TFrame &f, TXsbHtmlDOMNode *ANode) {
         if (style == V::lsHidden) b = ablsNone;
         d->SetBulletStyle(b);
       }
-      FListLast = nullptr;
+      // A list inside an item of a list is that list's next level: of the same list when both
+      // are bulleted or both numbered, else a list of its own at that level.
+      const bool nested = FListOpen && FInItem && FListParas == d;
+      const bool sameKind = (f.SavedNumbering == anstBullet) == (tag != kdtOL);
+      f.SavedListFirst = FListFirst;
+      f.SavedListDepth = FListDepth;
+      f.SavedListParas = FListParas;
+      f.SavedNumberingLevel = d->NumberingLevel();
+      FListDepth = nested ? std::min(FListDepth + 1, 8) : 0;
+      FListParas = d;
+      d->SetNumberingLevel(FListDepth);
+      FListFirst = true;
       FListOpen = true;
       FInItem = false;
       FItemPara = nullptr;
@@ -917,6 +1139,9 @@ void TKDNReadHTML::EnterList(TFrame &f, TXsbHtmlDOMNode *ANode) {
         int32_t start = 0;
         if (AttrInt(ANode, kdaStart, start) && start > 1) FListStart = std::min<int32_t>(start, 32767);
       }
+      // A list of its own when it starts at a number of its own: the level it would share counts
+      // from 1 in the lists that follow.
+      if (!nested || !sameKind || FListStart > 1) FListLast = nullptr;
       break;
     }
     case kdtLI:
@@ -929,6 +1154,7 @@ void TKDNReadHTML::EnterList(TFrame &f, TXsbHtmlDOMNode *ANode) {
       // An item with a number of its own starts counting anew from it.
       if (int32_t value = 0; FListOpen && AttrInt(ANode, kdaValue, value) && value > 0) {
         FListLast = nullptr;
+        FListFirst = true;
         FListStart = std::min<int32_t>(value, 32767);
       }
       // Only the item's first paragraph carries its number; the item's own paragraph is the one
@@ -987,11 +1213,21 @@ void TKDNReadHTML::Leave(TFrame &AFrame) {
     FInItem = AFrame.SavedInItem;
     FListStart = AFrame.SavedListStart;
     FItemPara = AFrame.SavedItemPara;
+    FListFirst = AFrame.SavedListFirst;
+    FListDepth = AFrame.SavedListDepth;
+    FListParas = AFrame.SavedListParas;
+    AFrame.SavedParas->SetNumberingLevel(AFrame.SavedNumberingLevel);
   }
   if (tag == kdtPRE) FRawMode = AFrame.SavedRaw;
   if (AFrame.Table) {
     Flush();
     FTableStack.Pop();
+  }
+  if (AFrame.HasNotes) {
+    Flush();
+    TKDNFootnotesList *list = FNotesKind == 1 ? Doc()->EndnotesList() : Doc()->FootnotesList();
+    for (int i = 0; i < list->Count(); ++i) list->Items(i)->CalcLimits();
+    FNotesKind = -1;
   }
   if (AFrame.HasParas) {
     Flush();
@@ -1097,6 +1333,14 @@ TKDNLogPara *TKDNReadHTML::AddPara() {
     return prev;
   }
   FItemPara = nullptr;
+  if (FBoxPara && prev == FBoxPara && prev->Count() == 0) {
+    FBoxPara = nullptr;
+    FAddParaOnCR = false;
+    if (FCurrPAPX->Count() > 0) prev->AddPAPX()->Assign(FCurrPAPX.get(), nullptr);
+    return prev;
+  }
+  // (The box's own paragraphs come in between.)
+  if (FBoxPara && FBoxPara->Paras() == d) FBoxPara = nullptr;
   TKDNLogPara *p = d->_Add(FCurrPAPX.get());
   // Within a list, a paragraph that is not an item's first one is not numbered: it belongs to the
   // item above it.
@@ -1105,7 +1349,15 @@ TKDNLogPara *TKDNReadHTML::AddPara() {
     TKDNLogPara *from = FListOpen ? FListLast : prev;
     d->DoNumbering(p, from);
     TKDNNumbering *level = p->PAPX() ? p->PAPX()->GetNumbering() : nullptr;
-    if (level && FListOpen && !from && FListStart > 1) level->FStartVal = FListStart;
+    // A new list inside another one starts at the level its nesting gives.
+    if (level && FListOpen && !from && FListDepth > 0) {
+      p->ChangeMultilevelLevel(FListDepth);
+      level = p->PAPX()->GetNumbering();
+    }
+    // A nested list numbers in its own style (a browser shows "1." under "1." unless told).
+    if (level && FListOpen && d->AutoNumbering() != anstBullet) level->FStyle = d->AutoNumbering();
+    if (level && FListOpen && FListFirst && FListStart > 1) level->FStartVal = FListStart;
+    if (level && FListOpen) FListFirst = false;
     if (FListOpen && level) FListLast = p;
   }
   p->SetPilcrow(true);
@@ -1305,6 +1557,7 @@ void TKDNReadHTML::CollectCSSProps(TXsbHtmlDOMNode *ANode) {
   if (!V.FontName.empty()) FCurrCHPX->SetFontName(V.FontName);
   if (V.HasColor) FCurrCHPX->SetColor(V.Color);
   if (V.AllCaps) FCurrCHPX->SetAllCaps(true);
+  if (V.SmallCaps >= 0) FCurrCHPX->SetSmallCaps(V.SmallCaps > 0);
   if (V.HasHover) FCurrCHPX->SetColorHLinkHoover(V.Hover);
   if (V.HasVisited) FCurrCHPX->SetColorHLinkVisited(V.Visited);
   if (V.Align >= 0) FCurrPAPX->SetAlignment(static_cast<TKDNPapTextAlign>(V.Align));
@@ -1365,7 +1618,7 @@ void TKDNReadHTML::CollectCSSProps(TXsbHtmlDOMNode *ANode) {
 // Attribute values
 
 TKDNPapTextAlign TKDNReadHTML::GetAttrAlign(std::string_view AValue) {
-  std::string v = LowerA(TrimA(AValue));
+  std::string v = LowerCase(TrimA(AValue));
   if (v == "right") return kdptaRight;
   if (v == "center") return kdptaCenter;
   if (v == "justify") return kdptaJustify;
@@ -1375,7 +1628,7 @@ TKDNPapTextAlign TKDNReadHTML::GetAttrAlign(std::string_view AValue) {
 uint32_t TKDNReadHTML::GetAttrColor(std::string_view AValue, uint32_t ADefault) {
   std::string_view v = TrimA(AValue);
   if (v.empty()) return ADefault;
-  if (v.size() >= 4 && LowerA(v.substr(0, 4)) == "rgb(") return RGBStrToColor(U(v)) & 0xFFFFFF;
+  if (v.size() >= 4 && LowerCase(v.substr(0, 4)) == "rgb(") return RGBStrToColor(U(v)) & 0xFFFFFF;
   if (v[0] == '#') {
     std::string_view h = v.substr(1);
     if (h.empty() || h.size() > 8) return ADefault;
@@ -1546,7 +1799,7 @@ void TKDNReadHTML::DoTD(TXsbHtmlDOMNode *ANode) {
           break;
         case kdaValign:
           if (!va) {
-            std::string v = LowerA(TrimA(a->FValue));
+            std::string v = LowerCase(TrimA(a->FValue));
             if (v == "top") cell->FAlignVert = atcavTop;
             if (v == "middle") cell->FAlignVert = atcavCenter;
             if (v == "bottom" || v == "baseline") cell->FAlignVert = atcavBottom;

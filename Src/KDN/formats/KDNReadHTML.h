@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@ class TStringList;
 class TXsbDOMAttributes;
 class TXsbHtmlDOMNode;
 class TKDNHtmlDOM;
+class TKDNCharRunFootnote;
 class TKDNLogPara;
 class TKDNLogParas;
 
@@ -128,6 +130,15 @@ class TKDNReadHTML : public TKDNImportDoc {
   void EnterCharacter(TFrame &f, TXsbHtmlDOMNode *ANode);
   void EnterBlock(TFrame &f, TXsbHtmlDOMNode *ANode);
   void EnterHeaderFooter(TFrame &f, TXsbHtmlDOMNode *ANode);
+  // The page's own footnotes or endnotes block; false when ANode is no such block.
+  bool EnterNotes(TFrame &f, TXsbHtmlDOMNode *ANode);
+  // A note's mark, in the text or at the start of its note; false when ANode is no such mark.
+  bool EnterNoteMark(TFrame &f, TXsbHtmlDOMNode *ANode);
+  // Marks whose note the page did not hold get an empty one.
+  void FinishNotes();
+  // A table placed apart from the text (absolutely) is a text box of the paragraph before it;
+  // false when ANode is no such table or no text box can hold it here.
+  bool EnterTextBox(TFrame &f, TXsbHtmlDOMNode *ANode);
   void EnterTable(std::vector<TFrame> &AStack, TXsbHtmlDOMNode *ANode);
   void EnterList(TFrame &f, TXsbHtmlDOMNode *ANode);
   void Begin(TFrame &AFrame, std::vector<TFrame> &AStack);
@@ -196,10 +207,22 @@ class TKDNReadHTML : public TKDNImportDoc {
   TKDNReadHtmlOptions FOptions;
   TKDNLogPara *FListLast = nullptr;  // the last item of the innermost open list
   bool FListOpen = false;
-  bool FInItem = false;              // inside a list item of the innermost list
-  bool FItemDue = false;             // the paragraph being added starts a list item
-  TKDNLogPara *FItemPara = nullptr;  // the open item's paragraph while it is still empty
-  int FListStart = 0;                // the innermost ordered list's first number, 0 for 1
+  bool FInItem = false;                // inside a list item of the innermost list
+  bool FItemDue = false;               // the paragraph being added starts a list item
+  TKDNLogPara *FItemPara = nullptr;    // the open item's paragraph while it is still empty
+  int FListStart = 0;                  // the innermost ordered list's first number, 0 for 1
+  bool FListFirst = false;             // the innermost list has had no item yet
+  int FListDepth = 0;                  // how deep the innermost list stands in the lists around it
+  TKDNLogParas *FListParas = nullptr;  // where the innermost list's items go
+  // Note marks in the text not yet given their note, by kind (endnote) and number.
+  struct TNoteMark {
+    TKDNCharRunFootnote *Run;
+    TKDNNumberingStyleType Style;
+  };
+  std::map<std::pair<bool, int>, TNoteMark> FNoteMarks;
+  int FNotesKind = -1;                   // inside the page's footnotes (0) or endnotes (1), else -1
+  TXsbHtmlDOMNode *FBodyNode = nullptr;  // the element whose children are the page's body
+  TKDNLogPara *FBoxPara = nullptr;       // a paragraph made for a text box, which the next block fills
 };
 
 }  // namespace kdn

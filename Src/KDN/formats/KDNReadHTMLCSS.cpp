@@ -19,13 +19,6 @@ namespace {
 
 using TProps = std::array<const TKdCSSPropValue *, KdCSSPropCount>;
 
-std::string LowerA(std::string_view s) {
-  std::string r(s);
-  for (char &c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return r;
-}
-
 std::string_view TrimA(std::string_view s) {
   while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
   while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
@@ -161,14 +154,14 @@ bool MatchStep(const TKdCSSCombinator *c, const TXsbHtmlDOMNode *n) {
       return a && UTF8ToString(a->FValue) == c->FName;
     }
     case acstClass:
-      return n->HasClass(LowerA(TrimA(StringToUTF8(c->FName))));
+      return n->HasClass(LowerCase(TrimA(StringToUTF8(c->FName))));
     case acstElementClass:
     case acstElementId: {
       if (n->FHtmlTag != c->FTag) return false;
       const String &name = c->FName;
       size_t mark = name.find(c->FSelType == acstElementClass ? u'.' : u'#');
       String item = mark == String::npos ? name : name.substr(mark + 1);
-      if (c->FSelType == acstElementClass) return n->HasClass(LowerA(StringToUTF8(item)));
+      if (c->FSelType == acstElementClass) return n->HasClass(LowerCase(StringToUTF8(item)));
       const TXsbDOMAttribute *a = Attr(n, kdaId);
       return a && UTF8ToString(a->FValue) == item;
     }
@@ -317,6 +310,7 @@ void MapFont(const TProps &AProps, double ABaseSize, TKDNHtmlCSSValues &V) {
     V.Color = c;
   }
   if (const TKdCSSPropValue *v = AProps[kdcpTEXT_TRANSFORM]) V.AllCaps = v->ValUnit == kdcvUPPERCASE;
+  if (const TKdCSSPropValue *v = AProps[kdcpFONT_VARIANT]) V.SmallCaps = v->ValUnit == kdcvSMALL_CAPS;
 }
 
 // The paragraph properties: alignment, margins, first-line indent, line height.
@@ -513,7 +507,7 @@ void TKDNHtmlCascade::Collect(TXsbHtmlDOMNode *ANode, double ABaseSize, TKDNHtml
       size_t blank = v.find(' ');
       std::string_view item = TrimA(v.substr(0, blank));
       if (!item.empty()) {
-        String lower = UTF8ToString(LowerA(item));
+        String lower = UTF8ToString(LowerCase(item));
         const TKdCSSSelector *s = FCSS->GetSelector(tagName + AMark + lower);
         take(s ? s : FCSS->GetSelector(String(1, AMark) + lower));
       }

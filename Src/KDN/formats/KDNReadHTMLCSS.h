@@ -51,7 +51,8 @@ struct TKDNHtmlCSSValues {
   int8_t Underline = -1;  // 0 none, 1 single
   int8_t Strike = -1;
   bool AllCaps = false;
-  double Size = 0;  // points, 0 when not given
+  int8_t SmallCaps = -1;  // -1: not given
+  double Size = 0;        // points, 0 when not given
   bool HasFontSize = false;
   String FontName;
   bool HasColor = false;

@@ -254,6 +254,7 @@ void TKDNWriteHTML::SaveToStream(TStream *AStream) {
   FHasNumb = FHasTable = FHasHR33 = FHasTextBox = false;
   FPictCnt = 0;
   FPictFolderReady = false;
+  FDropCap = nullptr;
   FLabels = std::make_unique<TKDNListLabels>(FDoc, FDoc);
   CollectData();
   SetDefault();
@@ -382,6 +383,11 @@ TKDNCSSSelector *TKDNWriteHTML::CollectCHPXData(const std::string &ATag, const T
     sel->AddValue(KDNCSSProp("vertical-align"), KDNCSSValue("sub"));
   else if (font.FSubSuperscript == kdcssSuperscript)
     sel->AddValue(KDNCSSProp("vertical-align"), KDNCSSValue("super"));
+  // Text set in capitals is stored as typed: the page shows it as the document does.
+  if (font.FAllCaps)
+    sel->AddValue(KDNCSSProp("text-transform"), KDNCSSValue("uppercase"));
+  else if (font.FSmallCaps)
+    sel->AddValue(KDNCSSProp("font-variant"), KDNCSSValue("small-caps"));
   return ShareOrAdd(std::move(sel), (ATag + ".cx").c_str());
 }
 
@@ -548,11 +554,17 @@ void TKDNWriteHTML::DoDocument() {
   if (FOptions.Contains(aweoSaveFootnotes)) {
     const std::pair<TKDNFootnotesList *, TKDNLogDocEditor *> notes[] = {{FDoc->FootnotesList(), FDoc->Footnotes()},
                                                                         {FDoc->EndnotesList(), FDoc->Endnotes()}};
-    for (const auto &[list, sub] : notes) {
+    // Each kind of note in a block of its own, which a reader keeps apart from the text.
+    const char *kinds[] = {"footnotes", "endnotes"};
+    for (int k = 0; k < 2; ++k) {
+      const auto &[list, sub] = notes[k];
       if (!list || list->Count() == 0 || !sub) continue;
       WAttr("class", std::string("HR33"));
       WTag("hr");
+      WAttr("class", std::string(kinds[k]));
+      WTagCR("div");
       DoParas(sub->Paras(), false, nullptr);
+      WEndTagCR("div");
     }
   }
   if (FOptions.Contains(aweoSaveFooter))

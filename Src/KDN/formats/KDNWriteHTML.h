@@ -174,6 +174,8 @@ class TKDNWriteHTML : public TObject {
   double FListLeft = 0;
   // Counts the numbered paragraphs as they are written, for the numbers their lists show.
   std::unique_ptr<TKDNListLabels> FLabels;
+  // A dropped capital's paragraph, written floated at the start of the paragraph it drops into.
+  TKDNLogPara *FDropCap = nullptr;
   int FTabIndex = 0;
   bool FTabSpanOpen = false;
   bool FTextWritten = false;

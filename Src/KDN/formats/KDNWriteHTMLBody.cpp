@@ -11,8 +11,7 @@
 #include "foundation/KDNFramework.h"
 #include "foundation/KDNGraphicTypes.h"
 #include "foundation/KDNSafeFile.h"
-#include "gdi/KDNCanvasLinux.h"
-#include "gdi/KDNMetafileLinux.h"
+#include "gdi/KDNPicturePNG.h"
 #include "layout/KDNListLabels.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
@@ -51,58 +50,6 @@ String IntText(Integer AValue) {
 // A picture kind every browser shows as it is.
 bool BrowserShows(TKDNPictureType AType) {
   return AType == aptBMP || AType == aptJPG || AType == aptPNG || AType == aptGIF;
-}
-
-// A metafile played into a bitmap of its frame's size (else ASize, points) at the screen's 96
-// pixels per inch; nullptr when it cannot be played.
-std::unique_ptr<TKDNBitmap> PlayMetafile(TMemoryStream *AData, double AWidth, double AHeight) {
-  std::unique_ptr<TKDNMetafile> mf = KDNCreate<TKDNMetafile>();
-  AData->SetPosition(0);
-  mf->LoadFromStream(AData);
-  auto *player = dynamic_cast<TKDNMetafileLinux *>(mf.get());
-  if (!player) return nullptr;
-  const double w = player->FrameWidth() > 0 ? player->FrameWidth() : AWidth;
-  const double h = player->FrameHeight() > 0 ? player->FrameHeight() : AHeight;
-  // A page picture needs no more than this many pixels a side.
-  static constexpr double MaxSide = 4000;
-  const auto side = [](double APoints) {
-    return static_cast<Integer>(std::clamp(static_cast<double>(Round(APoints * 96 / 72)), 1.0, MaxSide));
-  };
-  if (!(w > 0) || !(h > 0)) return nullptr;
-  std::unique_ptr<TKDNBitmap> bmp = KDNCreate<TKDNBitmap>();
-  bmp->SetPixSize(side(w), side(h));
-  TKDNCanvasLinux canvas;
-  canvas.Attach(reinterpret_cast<cairo_t *>(bmp->GetDC()));
-  const bool played = player->Play(canvas, 0, 0, bmp->GetPixWidth(), bmp->GetPixHeight());
-  canvas.Attach(nullptr);
-  return played ? std::move(bmp) : nullptr;
-}
-
-// The bytes of a picture of a kind no browser shows (metafiles, TIFF, raw) drawn into PNG; empty
-// when it cannot be drawn. ASize is the picture's size in points, for a metafile without a frame.
-std::unique_ptr<TMemoryStream> ToPNG(TMemoryStream *AData, TKDNPictureType AType, TKDNBitmap *ABitmap,
-                                     double AWidth = 0, double AHeight = 0) {
-  auto png = std::make_unique<TMemoryStream>();
-  try {
-    std::unique_ptr<TKDNBitmap> own;
-    TKDNBitmap *bmp = ABitmap;
-    if (AData && AData->Size() > 0 && (AType == aptEMF || AType == aptWMF)) {
-      own = PlayMetafile(AData, AWidth, AHeight);
-      bmp = own.get();
-    } else if (AData && AData->Size() > 0) {
-      own = KDNCreate<TKDNBitmap>();
-      const Int64 pos = AData->Position();
-      AData->SetPosition(0);
-      own->LoadFromStream(AData, AType);
-      AData->SetPosition(pos);
-      bmp = own.get();
-    }
-    if (!bmp || bmp->GetPixWidth() <= 0 || bmp->GetPixHeight() <= 0) return nullptr;
-    bmp->SaveToStream(png.get(), aptPNG);
-  } catch (const Exception &) {
-    return nullptr;
-  }
-  return png->Size() > 0 ? std::move(png) : nullptr;
 }
 
 bool IsAbsolutePath(const String &APath) {
@@ -185,6 +132,14 @@ void TKDNWriteHTML::DoParas(TKDNLogParas *AParas, bool AInCell, TKDNGraphicRotat
         columns = true;
       }
     }
+    // A dropped capital (in the text or in the margin) is a framed paragraph of its own that the
+    // page shows as the start of the next paragraph.
+    const Integer drop = para->Frame() ? para->Frame()->DropCap() : 0;
+    if ((drop == 1 || drop == 2) && i + 1 < AParas->Count() && AParas->Items(i + 1)->Type_() == alptPara) {
+      FDropCap = para;
+      ++i;
+      continue;
+    }
     TKDNNumbering *level = LevelOf(para);
     if (!level) {
       DoPara(para, AInCell, AShape);
@@ -216,7 +171,9 @@ double TKDNWriteHTML::OpenItem(TKDNLogPara *APara, const TKDNNumbering *ALevel) 
 }
 
 void TKDNWriteHTML::DoNumberingBullet(TKDNLogParas *AParas, int &AIndex, bool AInCell) {
-  const String &text = LevelOf(AParas->Items(AIndex))->FText;
+  const TKDNNumbering *first = LevelOf(AParas->Items(AIndex));
+  const Integer depth = first->FLevel;
+  const String &text = first->FText;
   const char *type = "disc";
   if (text.empty())
     type = "none";
@@ -226,14 +183,37 @@ void TKDNWriteHTML::DoNumberingBullet(TKDNLogParas *AParas, int &AIndex, bool AI
     type = "square";
   WAttrStyle(std::string("list-style-type: ") + type + ";");
   WTagCR("ul");
-  const double outer = FListLeft;
-  FListLeft = outer + ListIndent;
+  const double outer = FListLeft, items = outer + ListIndent;
+  FListLeft = items;
+  // A deeper level is a list inside the item before it, as in a numbered list, so that the page
+  // keeps the levels (and the bullet each level shows).
+  bool itemOpen = false;
   while (AIndex < AParas->Count()) {
     TKDNNumbering *level = LevelOf(AParas->Items(AIndex));
-    if (!level || level->FStyle != anstBullet) break;
-    DoNumberingItem(static_cast<TKDNLogPara *>(AParas->Items(AIndex)), AInCell);
+    if (!level || level->FLevel < depth) break;
+    if (level->FLevel > depth) {
+      if (!itemOpen) {
+        WAttrStyle("list-style-type: none;");
+        WTagCR("li");
+        FListLeft = items;
+        itemOpen = true;
+      }
+      if (level->FStyle == anstBullet)
+        DoNumberingBullet(AParas, AIndex, AInCell);
+      else
+        DoNumberingNum(AParas, AIndex, AInCell);
+      continue;
+    }
+    if (level->FStyle != anstBullet) break;
+    if (itemOpen) WEndTagCR("li");
+    auto *para = static_cast<TKDNLogPara *>(AParas->Items(AIndex));
+    FListLeft = items;
+    FListLeft = OpenItem(para, level);
+    DoPara(para, AInCell, nullptr);
+    itemOpen = true;
     ++AIndex;
   }
+  if (itemOpen) WEndTagCR("li");
   FListLeft = outer;
   WEndTagCR("ul");
 }
@@ -292,12 +272,15 @@ void TKDNWriteHTML::DoNumberingNum(TKDNLogParas *AParas, int &AIndex, bool AInCe
   while (AIndex < AParas->Count()) {
     TKDNNumbering *level = LevelOf(AParas->Items(AIndex));
     if (!level || level->FLevel < depth) break;
-    if (level->FLevel > depth && level->FStyle != anstBullet) {
+    if (level->FLevel > depth) {
       openForInner();
-      DoNumberingNum(AParas, AIndex, AInCell);
+      if (level->FStyle == anstBullet)
+        DoNumberingBullet(AParas, AIndex, AInCell);
+      else
+        DoNumberingNum(AParas, AIndex, AInCell);
     } else if (level->FStyle == anstBullet && !(firstItem && first->FStyle == anstBullet)) {
-      openForInner();
-      DoNumberingBullet(AParas, AIndex, AInCell);
+      // Bullets at this level are a list beside this one, which goes on from its number after them.
+      break;
     } else {
       if (itemOpen) WEndTagCR("li");
       auto *para = static_cast<TKDNLogPara *>(AParas->Items(AIndex));
@@ -358,6 +341,15 @@ void TKDNWriteHTML::DoPara(TKDNLogPara *APara, bool AInCell, TKDNGraphicRotate *
     WAttrStyle(style.AsStringProps());
   }
   WTag("p");
+  if (TKDNLogPara *drop = FDropCap) {
+    FDropCap = nullptr;
+    WAttrStyle("float: left;");
+    WTag("span");
+    for (int r = 0; r < drop->Count(); ++r) DoCharRun(drop, drop->Items(r), AShape);
+    EndTabSpan(false);
+    WEndTag("span");
+    FTabIndex = 0;
+  }
   if (TKDNGraphicObjList *graphics = APara->Graphics())
     for (int g = 0; g < graphics->Count(); ++g) DoGraphic(graphics->Items(g));
   bool skipRuns = false;
@@ -686,7 +678,7 @@ void TKDNWriteHTML::DoGraphic(TKDNGraphicObj *AGraphic) {
     size_t size = static_cast<size_t>(data->Size());
     std::unique_ptr<TMemoryStream> png;
     if (!BrowserShows(picture->OrigType()) &&
-        (png = ToPNG(data, picture->OrigType(), nullptr, AGraphic->FWidth, AGraphic->FHeight))) {
+        (png = KDNPictureToPNG(data, picture->OrigType(), nullptr, AGraphic->FWidth, AGraphic->FHeight))) {
       ext = u"png";
       bytes = static_cast<const uint8_t *>(png->Memory());
       size = static_cast<size_t>(png->Size());
@@ -750,7 +742,7 @@ void TKDNWriteHTML::DoPicture(TKDNCharRunPicture *ARun) {
   const uint8_t *bytes = data ? static_cast<const uint8_t *>(data->Memory()) : nullptr;
   size_t size = data ? static_cast<size_t>(data->Size()) : 0;
   std::unique_ptr<TMemoryStream> png;
-  if ((!BrowserShows(type) || size == 0) && (png = ToPNG(size > 0 ? data : nullptr, type, ARun->Bitmap()))) {
+  if ((!BrowserShows(type) || size == 0) && (png = KDNPictureToPNG(size > 0 ? data : nullptr, type, ARun->Bitmap()))) {
     type = aptPNG;
     bytes = static_cast<const uint8_t *>(png->Memory());
     size = static_cast<size_t>(png->Size());

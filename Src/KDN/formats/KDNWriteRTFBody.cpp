@@ -11,6 +11,7 @@
 #include "foundation/KDNDefs.h"
 #include "foundation/KDNFramework.h"
 #include "foundation/KDNGraphicTypes.h"
+#include "gdi/KDNPicturePNG.h"
 #include "layout/KDNListLabels.h"
 #include "layout/KDNLogEditor.h"
 #include "layout/KDNPaginateDoc.h"
@@ -684,28 +685,6 @@ int16_t LE16(const uint8_t *P) {
   return static_cast<int16_t>(static_cast<uint16_t>(P[0] | P[1] << 8));
 }
 
-std::unique_ptr<TMemoryStream> ToPNG(TMemoryStream *AData, TKDNPictureType AType, TKDNBitmap *ABitmap) {
-  auto png = std::make_unique<TMemoryStream>();
-  try {
-    std::unique_ptr<TKDNBitmap> own;
-    TKDNBitmap *bmp = ABitmap;
-    if (AData && AData->Size() > 0) {
-      own = KDNCreate<TKDNBitmap>();
-      TMemoryStream *data = AData;
-      const Int64 pos = data->Position();
-      data->SetPosition(0);
-      own->LoadFromStream(data, AType);
-      data->SetPosition(pos);
-      bmp = own.get();
-    }
-    if (!bmp || bmp->GetPixWidth() <= 0 || bmp->GetPixHeight() <= 0) return nullptr;
-    bmp->SaveToStream(png.get(), aptPNG);
-  } catch (const Exception &) {
-    return nullptr;
-  }
-  return png->Size() > 0 ? std::move(png) : nullptr;
-}
-
 TPictData PictData(TKDNPictureType AType, TMemoryStream *AData, TKDNBitmap *ABitmap) {
   TPictData out;
   out.Data = AData;
@@ -749,7 +728,7 @@ TPictData PictData(TKDNPictureType AType, TMemoryStream *AData, TKDNBitmap *ABit
       default:
         break;
     }
-  if (std::unique_ptr<TMemoryStream> png = ToPNG(size > 0 ? AData : nullptr, AType, ABitmap)) {
+  if (std::unique_ptr<TMemoryStream> png = KDNPictureToPNG(size > 0 ? AData : nullptr, AType, ABitmap)) {
     out.Own = std::move(png);
     out.Data = out.Own.get();
     out.Kind = "\\pngblip";

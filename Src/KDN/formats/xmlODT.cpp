@@ -3,21 +3,15 @@
 #include <algorithm>
 #include <cctype>
 
-#include "docx/KDNReadWriteZIP5.h"
+#include "foundation/KDNReadWriteZIP5.h"
 #include "foundation/xsbKDNPUtils.h"
 #include "foundation/xsbKDNPXML.h"
 #include "rtl/Exception.h"
+#include "rtl/SysUtils.h"
 
 namespace kdn {
 
 namespace {
-
-std::string LowerAscii(std::string_view S) {
-  std::string out(S);
-  for (char &c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 bool IsXmlBlank(char C) {
   return C == ' ' || C == '\t' || C == '\r' || C == '\n';
@@ -247,7 +241,7 @@ double KDNOdfLengthToPt(std::string_view AValue) {
   double number = XmlStrToFloatDef(AValue.substr(start, i - start), 0);
   size_t end = AValue.size();
   while (end > i && IsXmlBlank(AValue[end - 1])) --end;
-  std::string unit = LowerAscii(AValue.substr(i, end - i));
+  std::string unit = LowerCase(AValue.substr(i, end - i));
   double factor;
   if (unit == "cm")
     factor = 72 / 2.54;
@@ -335,7 +329,7 @@ TKDNAutoTextStyle::TKDNAutoTextStyle() {
 }
 
 int32_t TKDNAutoTextStyle::GetFontWeight() const {
-  std::string w = LowerAscii(FProps->GetString("fo:font-weight"));
+  std::string w = LowerCase(FProps->GetString("fo:font-weight"));
   if (w == "normal") return 400;
   if (w == "bold") return 700;
   return XmlStrToIntDef(w, 0);
@@ -344,12 +338,12 @@ int32_t TKDNAutoTextStyle::GetFontWeight() const {
 TKDNAttributes *TKDNValues::Add(std::unique_ptr<TKDNAttributes> AAttributes, const TXsbXMLAttributeList &AAttrs) {
   AAttributes->FProps->Assign(AAttrs);
   TKDNAttributes *style = FItems.AddNew(std::move(AAttributes));
-  FIndex.try_emplace(LowerAscii(style->GetName()), style);
+  FIndex.try_emplace(LowerCase(style->GetName()), style);
   return style;
 }
 
 TKDNAttributes *TKDNValues::Find(std::string_view AName) const {
-  auto it = FIndex.find(LowerAscii(AName));
+  auto it = FIndex.find(LowerCase(AName));
   return it == FIndex.end() ? nullptr : it->second;
 }
 

@@ -10,6 +10,7 @@
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
+#include "rtl/SysUtils.h"
 
 namespace kdn {
 
@@ -54,24 +55,16 @@ bool IsBlank(Char C) {
   return C <= u' ';
 }
 
-StringView Trim(StringView AText) {
+StringView TrimView(StringView AText) {
   size_t b = 0, e = AText.size();
   while (b < e && IsBlank(AText[b])) ++b;
   while (e > b && IsBlank(AText[e - 1])) --e;
   return AText.substr(b, e - b);
 }
 
-// CSS names and units are ASCII; other letters keep their case.
-String LowerAscii(StringView AText) {
-  String s(AText);
-  for (Char &c : s)
-    if (c >= u'A' && c <= u'Z') c = static_cast<Char>(c + 32);
-  return s;
-}
-
 bool StartsWithIC(StringView AText, StringView APrefix) {
   if (AText.size() < APrefix.size()) return false;
-  return LowerAscii(AText.substr(0, APrefix.size())) == APrefix;
+  return LowerCase(AText.substr(0, APrefix.size())) == APrefix;
 }
 
 bool IsAsciiAlnum(Char C) {
@@ -175,7 +168,7 @@ bool RGBColor(StringView AText, int32_t &AColor) {
   size_t start = 0;
   while (true) {
     size_t comma = inner.find(u',', start);
-    StringView part = Trim(inner.substr(start, comma == StringView::npos ? StringView::npos : comma - start));
+    StringView part = TrimView(inner.substr(start, comma == StringView::npos ? StringView::npos : comma - start));
     if (components < 3) {
       int32_t channel;
       if (!part.empty() && part.back() == u'%') {
@@ -246,7 +239,7 @@ TKdCSSClassified Classify(StringView AText) {
   size_t run = 0;
   while (run < AText.size() && IsNumberChar(AText[run])) ++run;
   if (run == 0) {
-    String lower = LowerAscii(AText);
+    String lower = LowerCase(AText);
     int color = G_KDNHHTMLColors().IndexOf(lower);
     int value = G_CSSValNames()->IndexOf(lower);
     if (color >= 0) {
@@ -267,7 +260,7 @@ TKdCSSClassified Classify(StringView AText) {
   } else if (!TryFloat(AText.substr(0, run), r.Number)) {
     failed = true;
   } else {
-    String unit = LowerAscii(AText.substr(run));
+    String unit = LowerCase(AText.substr(run));
     if (unit.empty()) {
       r.Class = r.Number == 0 ? kdcvZERO : kdcvFLOAT;
     } else if (unit == u"%") {
@@ -367,7 +360,7 @@ StringView NextWord(StringView &ARest) {
     }
   }
   StringView word = ARest.substr(0, i);
-  ARest = Trim(ARest.substr(i));
+  ARest = TrimView(ARest.substr(i));
   return word;
 }
 
@@ -737,7 +730,7 @@ TKdCSSSelector *TKdCSSSelectors::Add(StringView AName, TKdCSSSelector *APropsOwn
 }
 
 TKdCSSSelector *TKdCSSSelectors::GetItems(StringView AName) {
-  auto found = FByName.find(LowerAscii(AName));
+  auto found = FByName.find(LowerCase(AName));
   return found == FByName.end() ? nullptr : found->second.get();
 }
 
@@ -787,7 +780,7 @@ void TKdCSSParser::AddError(const String &AMsg) {
 }
 
 TKdCSSPseudoType TKdCSSParser::GetPseudoType(StringView AText, String &AArgument) const {
-  String text = LowerAscii(AText);
+  String text = LowerCase(AText);
   size_t open = text.find(u'(');
   String name = (open != String::npos && open >= 1) ? text.substr(0, open) : text;
   for (int i = 1; i < KdCSSPseudoTypeCount; ++i) {
@@ -807,7 +800,7 @@ void TKdCSSParser::Parse(StringView AText) {
   FCurrSel = nullptr;
   FError = false;
   // Comments out: each "/*" up to the next "*/"; an unterminated one runs to the end of the text.
-  StringView text = Trim(AText);
+  StringView text = TrimView(AText);
   String clean;
   clean.reserve(text.size());
   size_t pos = 0;
@@ -836,15 +829,15 @@ void TKdCSSParser::DoRule(StringView ARule) {
   StringView params;
   if (brace != StringView::npos) {
     size_t close = ARule.find(u'}', brace + 1);
-    params = Trim(ARule.substr(brace + 1, close == StringView::npos ? StringView::npos : close - brace - 1));
+    params = TrimView(ARule.substr(brace + 1, close == StringView::npos ? StringView::npos : close - brace - 1));
   }
-  String group = LowerAscii(Trim(head));
+  String group = LowerCase(TrimView(head));
   FCurrSel = nullptr;
   bool paramsDone = false;
   size_t start = 0;
   while (start <= group.size()) {
     size_t comma = group.find(u',', start);
-    StringView piece = Trim(StringView(group).substr(start, comma == String::npos ? String::npos : comma - start));
+    StringView piece = TrimView(StringView(group).substr(start, comma == String::npos ? String::npos : comma - start));
     start = comma == String::npos ? group.size() + 1 : comma + 1;
     if (piece.empty() || !FCSS) continue;
 
@@ -904,15 +897,15 @@ void TKdCSSParser::DoParams(StringView AParams) {
   size_t start = 0;
   while (start <= AParams.size()) {
     size_t semi = AParams.find(u';', start);
-    StringView part = Trim(AParams.substr(start, semi == StringView::npos ? StringView::npos : semi - start));
+    StringView part = TrimView(AParams.substr(start, semi == StringView::npos ? StringView::npos : semi - start));
     start = semi == StringView::npos ? AParams.size() + 1 : semi + 1;
-    if (part.size() >= important.size() && LowerAscii(part.substr(part.size() - important.size())) == important)
+    if (part.size() >= important.size() && LowerCase(part.substr(part.size() - important.size())) == important)
       part = part.substr(0, part.size() - important.size());
     if (part.empty()) continue;
     size_t colon = part.find(u':');
     if (colon == StringView::npos) continue;
-    StringView name = Trim(part.substr(0, colon));
-    StringView value = Trim(part.substr(colon + 1));
+    StringView name = TrimView(part.substr(0, colon));
+    StringView value = TrimView(part.substr(colon + 1));
     if (name.empty() || value.empty() || !IsAsciiAlnum(name[0])) continue;
     TKdCSSProp prop = G_CSSPropNames()->Find(name);
     if (prop == kdcpUNDEFINED) continue;

@@ -7,6 +7,7 @@
 #include "foundation/xsbKDNPUtils.h"
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
 
 namespace kdn {
 
@@ -16,13 +17,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
   while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
   return s;
-}
-
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (char &c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return r;
 }
 
 // Splits "a/b/c" into its first step and the rest.
@@ -183,7 +177,7 @@ double TXsbDOMAttributes::FindValueFloatDef(std::string_view AName, double ADefa
 
 bool TXsbDOMAttributes::FindValueBool(std::string_view AName) const {
   TXsbDOMAttribute *a = Find(AName);
-  return a && (Lower(a->FValue) == "true" || a->FValue == "1");
+  return a && (LowerCase(a->FValue) == "true" || a->FValue == "1");
 }
 
 bool TXsbDOMAttributes::FindValueBoolDef(std::string_view AName, bool ADefault) const {

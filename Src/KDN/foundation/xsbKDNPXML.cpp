@@ -9,6 +9,7 @@
 #include "rtl/CodePages.h"
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 
 namespace kdn {
@@ -45,13 +46,6 @@ inline bool StartsWith(const char *p, const char *e, std::string_view s) {
   return e - p >= static_cast<std::ptrdiff_t>(s.size()) && std::memcmp(p, s.data(), s.size()) == 0;
 }
 
-std::string LowerAscii(std::string_view s) {
-  std::string r(s);
-  for (char &c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return r;
-}
-
 // Widens bytes taken as Latin-1 to UTF-8.
 void AppendLatin1(std::string_view s, std::string &out) {
   for (char ch : s) {
@@ -75,7 +69,7 @@ String KdCodepageCvtText(uint32_t ACodePage, std::string_view AData) {
 }
 
 uint32_t XsbEncodingToCodePage(std::string_view AEncoding) {
-  std::string e = LowerAscii(AEncoding);
+  std::string e = LowerCase(AEncoding);
   struct Entry {
     const char *name;
     uint32_t cp;
@@ -209,7 +203,7 @@ void TXsbReadXML::ConvertEncoding() {
   if (q == std::string_view::npos || q > close) return;
   size_t q2 = head.find(head[q], q + 1);
   if (q2 == std::string_view::npos || q2 > close) return;
-  std::string encoding = LowerAscii(head.substr(q + 1, q2 - q - 1));
+  std::string encoding = LowerCase(head.substr(q + 1, q2 - q - 1));
   uint32_t cp = XsbEncodingToCodePage(encoding);
   if (cp == 0 || cp == CP_UTF8 || cp == CP_UTF16LE || cp == 1201 || !IsCodePageSupported(cp)) return;
   // A byte-order mark of UTF-8 says more than the declaration.
@@ -224,7 +218,7 @@ void TXsbReadXML::Declaration() {
   if (!CmpTag("xml")) return;
   std::string enc;
   if (!FAttrList->Find("encoding", enc)) return;
-  std::string lower = LowerAscii(enc);
+  std::string lower = LowerCase(enc);
   if (lower == "utf-8" || (!FConvertedFrom.empty() && lower == FConvertedFrom)) return;
   throw Exception("Unsupported encoding of xml: \"" + enc + "\". Must be utf-8");
 }

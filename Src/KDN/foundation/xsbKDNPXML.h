@@ -102,6 +102,10 @@ class TXsbReadXML : public TObject {
   // in the bytes being walked: a caller may keep an element's bytes as they were read.
   const char *ConstructStart() const { return FConstructStart; }
   const char *ConstructEnd() const { return FCur; }
+  // All the bytes being walked, so that a caller keeping an element's bytes can look around it.
+  std::string_view Bytes() const {
+    return FData && FEnd ? std::string_view(FData, static_cast<size_t>(FEnd - FData)) : std::string_view();
+  }
   // Called in BeginTag (XML mode): the walk goes on at the element's end tag, reporting nothing of
   // its content. The element must hold no element of its own name.
   void SkipContent() { FSkipContent = true; }

@@ -13,14 +13,6 @@
 
 namespace kdn {
 
-namespace {
-
-Integer R(double AValue) {
-  return static_cast<Integer>(Round(AValue));
-}
-
-}  // namespace
-
 // ---- TKDNScrollMirror ----
 
 TKDNScrollMirror::~TKDNScrollMirror() {
@@ -73,7 +65,7 @@ void TKDNPreviewCore::StartPreview(TControl *AControl, TKDNGDI *AGDI, TKDNArea *
   FH->OnChange = [this](TObject *) { ScrollChanged(); };
   FPaintDoc = std::make_unique<TKDNPaintDoc>(AGDI);
   FPaintDoc->SetScrArea(AScrArea);
-  if (AControl->Parent()) FPgExtraPix = R(AGDI->PtToPixYF(20));
+  if (AControl->Parent()) FPgExtraPix = RoundInt(AGDI->PtToPixYF(20));
 }
 
 void TKDNPreviewCore::SetDocument(TKDNLogDocEditor *AValue) {
@@ -122,8 +114,8 @@ void TKDNPreviewCore::CalcScrollMax() {
   const Integer n = FDocument->Pages() ? FDocument->Pages()->Count() : 0;
   // The scroll area's own size, right and bottom edges left out.
   const double areaH = FView->Y2() - FView->Y1(), areaW = FView->X2() - FView->X1();
-  FV->SetMax(std::max<Integer>(0, R((FPgExtraPix + ph) * n + FPgExtraPix - areaH)));
-  FH->SetMax(std::max<Integer>(0, R(pw - areaW)));
+  FV->SetMax(std::max<Integer>(0, RoundInt((FPgExtraPix + ph) * n + FPgExtraPix - areaH)));
+  FH->SetMax(std::max<Integer>(0, RoundInt(pw - areaW)));
 }
 
 void TKDNPreviewCore::SetScroll(Integer AX, Integer AY) {

@@ -23,10 +23,6 @@ double RadToDeg(double ARad) {
   return ARad * 180.0 / std::numbers::pi;
 }
 
-Integer R(double AValue) {
-  return static_cast<Integer>(Round(AValue));
-}
-
 // Draws the pixels of a bitmap through the helper; false when its rows cannot be reached.
 bool WithScanlines(TKDNBitmap *ABitmap, auto ADraw) {
   if (!ABitmap || !ABitmap->BeginScanlines()) return false;
@@ -168,11 +164,11 @@ Integer TKDNGDIWin::PhysicalPPIY() {
 }
 
 Integer TKDNGDIWin::PixelsPerInchX() {
-  return R(PhysicalPPIX() * FZoom);
+  return RoundInt(PhysicalPPIX() * FZoom);
 }
 
 Integer TKDNGDIWin::PixelsPerInchY() {
-  return R(PhysicalPPIY() * FZoom);
+  return RoundInt(PhysicalPPIY() * FZoom);
 }
 
 void TKDNGDIWin::BeginPrint(void *AHandle) {
@@ -182,7 +178,7 @@ void TKDNGDIWin::BeginPrint(void *AHandle) {
   Integer ppi = FPrinterPPI;
   if (ppi <= 0 && AHandle) {
     const double scale = FDC->ContextScale();
-    if (scale > 0 && std::fabs(scale - 1) > 1e-9) ppi = R(72 / scale);
+    if (scale > 0 && std::fabs(scale - 1) > 1e-9) ppi = RoundInt(72 / scale);
   }
   FPrintPPIX = FPrintPPIY = ppi > 0 ? ppi : 0;
   FGDIP->SetDC(FDC.get());
@@ -228,7 +224,7 @@ void TKDNGDIWin::EndMatrix() {
 }
 
 void TKDNGDIWin::BeginClip(double AX1, double AY1, double AX2, double AY2) {
-  FDC->ClipRect(R(AX1), R(AY1), R(AX2), R(AY2));
+  FDC->ClipRect(RoundInt(AX1), RoundInt(AY1), RoundInt(AX2), RoundInt(AY2));
   FClip = true;
 }
 
@@ -307,7 +303,7 @@ void TKDNGDIWin::SetTextAlign(TXGDIHorizTextAlign HPos, TXGDIVertTextAlign VPos)
 }
 
 void TKDNGDIWin::TextOutF(double AX, double AY, const String &AText) {
-  const Integer x = R(AX + FRowCRWidths), y = R(FSubSuperOffs + AY);
+  const Integer x = RoundInt(AX + FRowCRWidths), y = RoundInt(FSubSuperOffs + AY);
   double handed = 0;
   Font()->TextOut(FDC.get(), FCurrPixSize, x, y, AText, handed);
   FRowCRWidths += handed;
@@ -346,15 +342,15 @@ void TKDNGDIWin::Test() {
 // ---- Lines and shapes ----
 
 void TKDNGDIWin::MoveToF(const double AX, const double AY) {
-  FCurrX = R(AX);
-  FCurrY = R(AY);
-  FDC->MoveTo(R(AX), R(AY));
+  FCurrX = RoundInt(AX);
+  FCurrY = RoundInt(AY);
+  FDC->MoveTo(RoundInt(AX), RoundInt(AY));
 }
 
 void TKDNGDIWin::LineToF(const double AX, const double AY) {
-  FDC->LineTo(R(AX), R(AY));
-  FCurrX = R(AX);
-  FCurrY = R(AY);
+  FDC->LineTo(RoundInt(AX), RoundInt(AY));
+  FCurrX = RoundInt(AX);
+  FCurrY = RoundInt(AY);
 }
 
 void TKDNGDIWin::LineF(double AX1, double AY1, double AX2, double AY2) {
@@ -364,11 +360,11 @@ void TKDNGDIWin::LineF(double AX1, double AY1, double AX2, double AY2) {
 }
 
 void TKDNGDIWin::RectangleF(const double AX1, const double AY1, const double AX2, const double AY2) {
-  FDC->Rectangle(R(AX1), R(AY1), R(AX2) + 1, R(AY2) + 1);
+  FDC->Rectangle(RoundInt(AX1), RoundInt(AY1), RoundInt(AX2) + 1, RoundInt(AY2) + 1);
 }
 
 void TKDNGDIWin::RectOutlineF(const double AX1, const double AY1, const double AX2, const double AY2) {
-  const Integer x1 = R(AX1), y1 = R(AY1), x2 = R(AX2), y2 = R(AY2);
+  const Integer x1 = RoundInt(AX1), y1 = RoundInt(AY1), x2 = RoundInt(AX2), y2 = RoundInt(AY2);
   FDC->MoveTo(x1, y1);
   FDC->LineTo(x2, y1);
   FDC->LineTo(x2, y2);
@@ -377,7 +373,7 @@ void TKDNGDIWin::RectOutlineF(const double AX1, const double AY1, const double A
 }
 
 void TKDNGDIWin::CircleF(const double AX, const double AY, const double ARadius) {
-  FDC->Ellipse(R(AX - ARadius), R(AY - ARadius), R(AX + ARadius), R(AY + ARadius));
+  FDC->Ellipse(RoundInt(AX - ARadius), RoundInt(AY - ARadius), RoundInt(AX + ARadius), RoundInt(AY + ARadius));
 }
 
 void TKDNGDIWin::CircleAlpha(const double AX, const double AY, const double ARadius, const double AAlpha,
@@ -395,7 +391,7 @@ void TKDNGDIWin::DrawGrip(const Integer AX, const Integer AY, PKDNGraphicGrip AG
 
 void TKDNGDIWin::DrawShape(const double AX, const double AY, double AXScale, double AYScale, TKDNGraphicShape *AGraphic,
                            bool AOutline) {
-  FGDIP->DrawShape(R(AX), R(AY), AXScale, AYScale, AGraphic, AOutline);
+  FGDIP->DrawShape(RoundInt(AX), RoundInt(AY), AXScale, AYScale, AGraphic, AOutline);
 }
 
 void TKDNGDIWin::Point(Integer X, Integer Y) {
@@ -445,7 +441,8 @@ void TKDNGDIWin::QuarterArc(Integer X1, Integer Y1, Integer X2, Integer Y2, bool
 void TKDNGDIWin::DrawF(double AX, double AY, double AWidth, double AHeight, TKDNBitmap *ABitmap) {
   // (AX, AY) is the bottom-left corner.
   WithScanlines(ABitmap, [&](const uint32_t *APixels, Integer w, Integer h, Integer AStride) {
-    FGDIP->DrawImage(APixels, w, h, AStride, R(AX), R(AY - AHeight), R(AWidth), R(AHeight), 0, 0, w, h);
+    FGDIP->DrawImage(APixels, w, h, AStride, RoundInt(AX), RoundInt(AY - AHeight), RoundInt(AWidth), RoundInt(AHeight),
+                     0, 0, w, h);
   });
 }
 
@@ -488,7 +485,8 @@ struct TCrop {
   Integer X, Y, W, H;
 };
 TCrop CropOf(Integer w, Integer h, double ALeft, double ATop, double ARight, double ABottom) {
-  return {R(w * ALeft), R(h * ATop), R(w * (1 - ARight) - w * ALeft), R(h * (1 - ABottom) - h * ATop)};
+  return {RoundInt(w * ALeft), RoundInt(h * ATop), RoundInt(w * (1 - ARight) - w * ALeft),
+          RoundInt(h * (1 - ABottom) - h * ATop)};
 }
 }  // namespace
 
@@ -496,8 +494,8 @@ void TKDNGDIWin::DrawPictAlt(Integer X, Integer Y, TKDNGraphicPicture *APicture)
   if (!APicture || !APicture->FPicture) return;
   auto *bmp = dynamic_cast<TKDNPictureBMP *>(APicture->FPicture);
   if (!bmp) return;
-  const Integer left = R(PtToPixXF(APicture->FCalcPosLeft)), top = R(PtToPixYF(APicture->FCalcPosTop));
-  const Integer width = R(PtToPixXF(APicture->FWidth)), height = R(PtToPixYF(APicture->FHeight));
+  const Integer left = RoundInt(PtToPixXF(APicture->FCalcPosLeft)), top = RoundInt(PtToPixYF(APicture->FCalcPosTop));
+  const Integer width = RoundInt(PtToPixXF(APicture->FWidth)), height = RoundInt(PtToPixYF(APicture->FHeight));
   WithScanlines(bmp->Bitmap(), [&](const uint32_t *APixels, Integer w, Integer h, Integer AStride) {
     const TCrop c = CropOf(w, h, APicture->FCropLeft, APicture->FCropTop, APicture->FCropRight, APicture->FCropBottom);
     FDC->SmoothResetTransform();
@@ -524,15 +522,15 @@ void TKDNGDIWin::DrawSelectedBitmap(TKDNGraphicPicture *AGraphic, TKDNGrEditCoor
 }
 
 void TKDNGDIWin::DrawF(const double AX, const double AY, TKDNGraphicObj *AGraphic) {
-  Draw(R(AX), R(AY), AGraphic);
+  Draw(RoundInt(AX), RoundInt(AY), AGraphic);
 }
 
 void TKDNGDIWin::Draw(Integer X, Integer Y, TKDNGraphicObj *AGraphic) {
   if (!AGraphic) return;
-  const Integer left = R(PtToPixXF(AGraphic->FCalcPosLeft)) + X;
-  const Integer top = R(PtToPixYF(AGraphic->FCalcPosTop)) + Y;
-  const Integer width = R(PtToPixXF(AGraphic->FWidth));
-  const Integer height = R(PtToPixYF(AGraphic->FHeight));
+  const Integer left = RoundInt(PtToPixXF(AGraphic->FCalcPosLeft)) + X;
+  const Integer top = RoundInt(PtToPixYF(AGraphic->FCalcPosTop)) + Y;
+  const Integer width = RoundInt(PtToPixXF(AGraphic->FWidth));
+  const Integer height = RoundInt(PtToPixYF(AGraphic->FHeight));
   AGraphic->FPixRotWidth = PixelsPerInchX() / 72.0 * AGraphic->FRotWidth;
   AGraphic->FPixRotHeight = PtToPixYF(AGraphic->FRotHeight);
   AGraphic->FPixAbsX = left;
@@ -544,7 +542,7 @@ void TKDNGDIWin::Draw(Integer X, Integer Y, TKDNGraphicObj *AGraphic) {
   switch (AGraphic->Type_()) {
     case agtLine: {
       auto *line = static_cast<TKDNGraphicLine *>(AGraphic);
-      SetPenWidth(R(PtToPixXF(line->FStrokeWeight)));
+      SetPenWidth(RoundInt(PtToPixXF(line->FStrokeWeight)));
       SetPenColor(line->FStrokeColor);
       LineF(left, top, left + width, top + height);
       break;
@@ -591,7 +589,7 @@ void TKDNGDIWin::Draw(Integer X, Integer Y, TKDNGraphicObj *AGraphic) {
         DrawPict(left, top, width, height, pict);
       }
       if (pictObj->FStroked) {
-        const Integer pw = R(PtToPixXF(pictObj->FStrokeWeight));
+        const Integer pw = RoundInt(PtToPixXF(pictObj->FStrokeWeight));
         FGDIP->SetPen((pictObj->FStrokeColor & 0xFFFFFF) + kOpaque, static_cast<float>(pw), pictObj->FLineDashStyle,
                       pictObj->FLineStyle);
         const Integer half = pw / 2;
@@ -608,7 +606,7 @@ void TKDNGDIWin::Draw(Integer X, Integer Y, TKDNGraphicObj *AGraphic) {
       }
       if (rect->FStroked) {
         SetPaintColor(rect->FStrokeColor);
-        SetPenWidth(R(PtToPixXF(rect->FStrokeWeight)));
+        SetPenWidth(RoundInt(PtToPixXF(rect->FStrokeWeight)));
         RectOutlineF(left, top, left + width, top + height);
       }
       break;
@@ -621,7 +619,7 @@ void TKDNGDIWin::Draw(Integer X, Integer Y, TKDNGraphicObj *AGraphic) {
       auto *obj = static_cast<TKDNGraphicRotate *>(AGraphic);
       SetBrushColor(obj->FFillColor);
       SetPenColor(obj->FStrokeColor);
-      SetPenWidth(obj->FStroked ? R(PtToPixXF(obj->FStrokeWeight)) : 0);
+      SetPenWidth(obj->FStroked ? RoundInt(PtToPixXF(obj->FStrokeWeight)) : 0);
       // Not stroked or not filled leaves the outline or the inside alone.
       FDC->FPenNone = !obj->FStroked;
       FDC->FBrushNone = !obj->FFilled;

@@ -14,6 +14,7 @@
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
+#include "rtl/Unicode.h"
 
 namespace kdn {
 
@@ -28,44 +29,6 @@ TKDNImportText::TKDNImportText(TKDNLogDocEditor *AEditor) : FDoc(AEditor) {}
 TKDNImportText::~TKDNImportText() = default;
 
 namespace {
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF, no cut sequence.
-bool IsValidUTF8(std::string_view ABytes) {
-  size_t i = 0;
-  const size_t n = ABytes.size();
-  while (i < n) {
-    const auto b = static_cast<unsigned char>(ABytes[i]);
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    int extra;
-    char32_t cp;
-    if (b >= 0xC2 && b <= 0xDF) {
-      extra = 1;
-      cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      extra = 2;
-      cp = b & 0x0F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      extra = 3;
-      cp = b & 0x07;
-    } else {
-      return false;
-    }
-    if (i + static_cast<size_t>(extra) >= n) return false;
-    for (int k = 1; k <= extra; ++k) {
-      const auto c = static_cast<unsigned char>(ABytes[i + static_cast<size_t>(k)]);
-      if ((c & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-        (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-      return false;
-    i += static_cast<size_t>(extra) + 1;
-  }
-  return true;
-}
 
 // Lines split at CR LF, CR or LF; a line end at the very end starts no further line.
 std::vector<String> SplitLines(const String &AText) {

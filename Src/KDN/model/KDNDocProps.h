@@ -1562,6 +1562,9 @@ struct TKDNPackagePart {
 struct TKDNKeptDrawing {
   std::string Xml;         // the element's content as read (UTF-8)
   std::string Namespaces;  // declarations of the prefixes it uses that its part declared above it
+  // Xml is a whole element (alternate content, an embedded object) written in the drawing's place;
+  // the model draws what it holds of it (the fallback picture, the object's picture).
+  bool Whole = false;
   // The parts it relates to: first those its own relationships name (Owner empty, Id the id that
   // Xml names), then the parts those relate to (Owner the name of the part that relates to them).
   std::vector<TKDNPackagePart> Parts;

@@ -14,15 +14,6 @@ namespace {
 constexpr Integer kMaxInt = std::numeric_limits<Integer>::max();
 constexpr double kFixedDegree = 65536.0;
 
-// Halves to even, and held within 32 bits so that no operand makes the conversion undefined.
-Integer RoundInt(double AValue) {
-  if (std::isnan(AValue)) return 0;
-  double r = std::nearbyint(AValue);
-  if (r >= 2147483647.0) return kMaxInt;
-  if (r <= -2147483648.0) return std::numeric_limits<Integer>::min();
-  return static_cast<Integer>(r);
-}
-
 Integer TruncInt(double AValue) {
   return RoundInt(std::trunc(AValue));
 }

@@ -41,8 +41,8 @@ struct TView {
 };
 
 void Put16(std::string &S, uint32_t v) {
-  S += static_cast<char>(v >> 8 & 255);
-  S += static_cast<char>(v & 255);
+  const char bytes[2] = {static_cast<char>(v >> 8 & 255), static_cast<char>(v & 255)};
+  S.append(bytes, 2);
 }
 
 void Put32(std::string &S, uint32_t v) {
@@ -74,14 +74,18 @@ void PadTo4(std::string &S) {
   while (S.size() % 4) S += '\0';
 }
 
+// The sum of the big-endian words, a last partial word padded with zeros. Every table and the
+// whole font are summed, so the whole words go without a bound check each.
 uint32_t CheckSum(const std::string &S) {
+  const auto *p = reinterpret_cast<const uint8_t *>(S.data());
+  const size_t whole = S.size() / 4 * 4;
   uint32_t sum = 0;
-  for (size_t i = 0; i < S.size(); i += 4) {
-    uint32_t v = 0;
-    for (size_t k = 0; k < 4; ++k) v = v << 8 | (i + k < S.size() ? static_cast<uint8_t>(S[i + k]) : 0u);
-    sum += v;
-  }
-  return sum;
+  for (size_t i = 0; i < whole; i += 4)
+    sum += static_cast<uint32_t>(p[i]) << 24 | static_cast<uint32_t>(p[i + 1]) << 16 |
+           static_cast<uint32_t>(p[i + 2]) << 8 | p[i + 3];
+  uint32_t last = 0;
+  for (size_t i = whole; i < S.size(); ++i) last |= static_cast<uint32_t>(p[i]) << (24 - 8 * (i - whole));
+  return sum + last;
 }
 
 struct TTable {
@@ -229,8 +233,12 @@ bool ReadLoca(TView ALoca, TView AGlyf, size_t ACount, bool ALong, TGlyphs &AGly
   if (!ALoca.Has(0, (ACount + 1) * (ALong ? 4 : 2))) return false;
   AGlyphs.Glyf = AGlyf;
   AGlyphs.Loca.resize(ACount + 1);
+  const uint8_t *p = ALoca.P;  // every offset lies inside, as checked above
   for (size_t g = 0; g <= ACount; ++g) {
-    uint32_t at = ALong ? ALoca.U32(g * 4) : static_cast<uint32_t>(ALoca.U16(g * 2)) * 2;
+    const uint8_t *e = ALong ? p + g * 4 : p + g * 2;
+    uint32_t at = ALong ? static_cast<uint32_t>(e[0]) << 24 | static_cast<uint32_t>(e[1]) << 16 |
+                              static_cast<uint32_t>(e[2]) << 8 | e[3]
+                        : (static_cast<uint32_t>(e[0]) << 8 | e[1]) * 2;
     if ((g > 0 && at < AGlyphs.Loca[g - 1]) || at > AGlyf.N) return false;
     AGlyphs.Loca[g] = at;
   }
@@ -458,24 +466,33 @@ std::string NamingRecords(TView AName) {
 std::string WriteFont(std::vector<std::pair<uint32_t, std::string>> &ATables) {
   std::sort(ATables.begin(), ATables.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
   size_t count = ATables.size();
+  size_t size = 12 + count * 16;
+  for (const auto &table : ATables) size += (table.second.size() + 3) / 4 * 4;
   std::string font;
+  font.reserve(size);
   Put32(font, 0x00010000);
   Put16(font, static_cast<uint32_t>(count));
   PutSearchRange(font, count, 16);
   size_t offset = 12 + count * 16, head = 0;
+  // The whole file's sum is the directory's plus each table's: every table starts on a word and
+  // is padded with zeros, which is how its own sum counts it.
+  uint32_t tablesSum = 0;
   for (const auto &[tag, data] : ATables) {
     if (tag == Tag("head")) head = offset;
+    const uint32_t sum = CheckSum(data);
+    tablesSum += sum;
     Put32(font, tag);
-    Put32(font, CheckSum(data));
+    Put32(font, sum);
     Put32(font, static_cast<uint32_t>(offset));
     Put32(font, static_cast<uint32_t>(data.size()));
     offset += (data.size() + 3) / 4 * 4;
   }
+  const uint32_t fileSum = CheckSum(font) + tablesSum;
   for (const auto &table : ATables) {
     font += table.second;
     PadTo4(font);
   }
-  Set32(font, head + 8, 0xB1B0AFBAu - CheckSum(font));
+  Set32(font, head + 8, 0xB1B0AFBAu - fileSum);
   return font;
 }
 
@@ -531,27 +548,34 @@ std::string KDNCreateFontPackage(std::string_view AFont, Cardinal AFaceIndex, co
   for (size_t g = 0; g < count; ++g) {
     loca2[g] = static_cast<uint32_t>(glyf2.size());
     if (marks[g] != gmKept) continue;
-    glyf2 += Copy(glyphs.Glyph(g));
+    const TView glyph = glyphs.Glyph(g);
+    glyf2.append(reinterpret_cast<const char *>(glyph.P), glyph.N);
     PadTo4(glyf2);
   }
   loca2[count] = static_cast<uint32_t>(glyf2.size());
   // Short offsets count words, so they serve as long as the glyph data stays under 128 KB.
   bool longLoca = glyf2.size() > 0x1FFFE;
-  std::string locaData;
-  for (uint32_t at : loca2)
+  // Both tables are written into their final size: a font has thousands of glyphs.
+  std::string locaData(loca2.size() * (longLoca ? 4 : 2), '\0');
+  for (size_t g = 0; g < loca2.size(); ++g)
     if (longLoca)
-      Put32(locaData, at);
+      Set32(locaData, g * 4, loca2[g]);
     else
-      Put16(locaData, at / 2);
+      Set16(locaData, g * 2, loca2[g] / 2);
   // Metrics: the kept glyphs' as they were, the others cleared (the PDF gives every width itself).
   // Full entries end at the last kept glyph; the glyphs after it have a side bearing only, and the
   // advance of the last full entry, which is therefore kept.
   size_t metrics2 = std::min(metrics, count);
-  std::string hmtx2;
-  for (size_t g = 0; g < count; ++g) {
+  std::string hmtx2(metrics2 * 2 + count * 2, '\0');
+  for (size_t g = 0, at = 0; g < count; ++g) {
     bool kept = marks[g] == gmKept;
-    if (g < metrics2) Put16(hmtx2, kept || g + 1 == metrics2 ? hmtx->Data.U16(g * 4) : 0);
-    Put16(hmtx2, !kept ? 0 : g < metrics ? hmtx->Data.U16(g * 4 + 2) : hmtx->Data.U16(metrics * 4 + (g - metrics) * 2));
+    if (g < metrics2) {
+      if (kept || g + 1 == metrics2) Set16(hmtx2, at, hmtx->Data.U16(g * 4));
+      at += 2;
+    }
+    if (kept)
+      Set16(hmtx2, at, g < metrics ? hmtx->Data.U16(g * 4 + 2) : hmtx->Data.U16(metrics * 4 + (g - metrics) * 2));
+    at += 2;
   }
   std::string hhea2 = Copy(hhea->Data);
   Set16(hhea2, 34, static_cast<uint32_t>(metrics2));

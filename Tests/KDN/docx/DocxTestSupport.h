@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "docx/KDNReadWriteZIP5.h"
-#include "docx/KDNZip5.h"
+#include "foundation/KDNReadWriteZIP5.h"
+#include "foundation/KDNZip5.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocData.h"
 #include "model/KDNGraphics.h"

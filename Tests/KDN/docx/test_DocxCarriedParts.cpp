@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,7 +18,7 @@
 
 #include "DocxReadFixture.h"
 #include "TestSupport.h"
-#include "docx/KDNZip5.h"
+#include "foundation/KDNZip5.h"
 #include "model/KDNDocProps.h"
 #include "rtl/DateUtils.h"
 
@@ -159,8 +160,7 @@ const TMayGo kMayGo[] = {
     {"word/media/.*",
      "pictures are written again from the picture store under the writer's own names; those of "
      "objects the model does not keep go with them"},
-    {"word/(embeddings|activeX)/.*",
-     "parts of embedded objects and controls (w:object, w:control), which the model does not keep"},
+    {"word/activeX/.*", "parts of controls (w:control), which the model does not keep"},
     {"word/stylesWithEffects\\.xml", "an older version's copy of the styles; the model's styles are written"},
     {"word/commentsExtended\\.xml|word/commentsIds\\.xml|word/commentsExtensible\\.xml",
      "keyed to paragraph ids of the comments, which a save does not keep"},
@@ -387,9 +387,37 @@ int DrawingsOf(const std::map<std::string, std::string> &AParts) {
 
 }  // namespace
 
-// Over the corpus, a save keeps every part of a chart, a diagram or ink with its bytes, every core
-// property as it was (but the time of the change), and as many drawings in the body, headers and
-// footers (a group may come back as its members).
+namespace {
+
+// The content type [Content_Types].xml gives part AName (without its leading '/'): its override,
+// else the default of its extension; empty when none.
+std::string ContentTypeOf(const std::map<std::string, std::string> &AParts, const std::string &AName) {
+  auto types = AParts.find("[Content_Types].xml");
+  if (types == AParts.end()) return {};
+  auto lower = [](std::string AText) {
+    for (char &c : AText) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return AText;
+  };
+  const std::string name = lower("/" + AName), ext = lower(AName.substr(AName.rfind('.') + 1));
+  std::string byDefault;
+  const std::regex entry("<(Override|Default) ([^>]*)>");
+  const std::regex key("(PartName|Extension)=\"([^\"]*)\""), type("ContentType=\"([^\"]*)\"");
+  for (std::sregex_iterator it(types->second.begin(), types->second.end(), entry), end; it != end; ++it) {
+    const std::string attrs = (*it)[2].str();
+    std::smatch k, t;
+    if (!std::regex_search(attrs, k, key) || !std::regex_search(attrs, t, type)) continue;
+    if (k[1] == "PartName" && lower(k[2].str()) == name) return t[1].str();
+    if (k[1] == "Extension" && lower(k[2].str()) == ext) byDefault = t[1].str();
+  }
+  return byDefault;
+}
+
+}  // namespace
+
+// Over the corpus, a save keeps every part of a chart, a diagram, ink or an embedded object with
+// its bytes and content type, every core property as it was (but the time of the change), and as
+// many drawings in the body, headers and footers (a group may come back as its members). The files
+// the reader refuses are named with the reason.
 TEST(DocxCarriedParts, CorpusSavesKeepChartsPropertiesAndDrawings) {
   KDN_REQUIRE_CORPUS();
   std::string lost;
@@ -401,7 +429,8 @@ TEST(DocxCarriedParts, CorpusSavesKeepChartsPropertiesAndDrawings) {
     original.LoadFromFile(file.string());
     try {
       TKDNReadDOCX(&doc).LoadFromStream(&original);
-    } catch (const Exception &) {
+    } catch (const Exception &e) {
+      std::printf("refused: %s: %s\n", file.filename().string().c_str(), e.what());
       continue;
     }
     ++files;
@@ -419,10 +448,13 @@ TEST(DocxCarriedParts, CorpusSavesKeepChartsPropertiesAndDrawings) {
     // numbers anew.
     const std::regex relId(" relId=\"[^\"]*\"");
     for (const auto &[part, data] : was)
-      if (std::regex_match(part, std::regex("word/(charts|diagrams|ink)/.*"))) {
+      if (std::regex_match(part, std::regex("word/(charts|diagrams|ink|embeddings)/.*"))) {
         ++kept;
         if (!is.count(part) || std::regex_replace(is[part], relId, "") != std::regex_replace(data, relId, ""))
           lost += name + ": " + part + " not kept\n";
+        else if (ContentTypeOf(is, part) != ContentTypeOf(was, part))
+          lost += name + ": " + part + " of type " + ContentTypeOf(was, part) + " saved as \"" +
+                  ContentTypeOf(is, part) + "\"\n";
       }
     for (const char *property : {"dc:title", "dc:subject", "dc:creator", "cp:keywords", "dc:description",
                                  "cp:lastModifiedBy", "cp:revision", "dcterms:created"}) {
@@ -438,7 +470,7 @@ TEST(DocxCarriedParts, CorpusSavesKeepChartsPropertiesAndDrawings) {
     if (after < before)
       lost += name + ": " + std::to_string(before) + " drawings, saved " + std::to_string(after) + "\n";
   }
-  std::printf("%d files, %d chart/diagram/ink parts, %d drawings compared\n", files, kept, drawings);
+  std::printf("%d files, %d chart/diagram/ink/embedded parts, %d drawings compared\n", files, kept, drawings);
   EXPECT_GT(files, 0);
   EXPECT_TRUE(lost.empty()) << lost;
 }

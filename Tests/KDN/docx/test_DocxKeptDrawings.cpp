@@ -4,8 +4,11 @@
 // records one warning, and the drawing takes its extent in the layout.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "DocxReadFixture.h"
 #include "TestSupport.h"
@@ -264,4 +267,78 @@ TEST(DocxKeptDrawings, LatentStylesGoBackAsTheirBytes) {
   TMemoryStream second;
   TKDNWriteDOCX(&again.Doc).SaveToStream(&second);
   EXPECT_NE(PackageEntry(second, "word/styles.xml").find(content), std::string::npos);
+}
+
+namespace {
+
+// What Tests/data/docx-kept/kept_facts.py lists of a package's alternate content and embedded
+// objects; empty when the script cannot run.
+std::string KeptFacts(const std::filesystem::path &APackage) {
+  return test::CommandOutput("/usr/bin/python3 '" + test::DataFile("docx-kept/kept_facts.py").string() + "' '" +
+                             APackage.string() + "' 2>&1");
+}
+
+// The graphics of the body's paragraphs, in order.
+std::vector<TKDNGraphicObj *> BodyGraphics(TKDNLogDocEditor &ADoc) {
+  std::vector<TKDNGraphicObj *> graphics;
+  for (int i = 0; i < ADoc.Paras()->Count(); ++i) {
+    auto *para = dynamic_cast<TKDNLogPara *>(ADoc.Paras()->Items(i));
+    if (!para) continue;
+    if (para->Graphics())
+      for (int g = 0; g < para->Graphics()->Count(); ++g) graphics.push_back(para->Graphics()->Items(g));
+    for (int r = 0; r < para->Runs()->Count(); ++r)
+      if (auto *run = dynamic_cast<TKDNCharRunGraphic *>(para->Runs()->GetItems(r)); run && run->Graphic())
+        graphics.push_back(run->Graphic());
+  }
+  return graphics;
+}
+
+}  // namespace
+
+// Alternate content whose choice the model does not hold (charts of both kinds) goes through saves
+// whole, with the parts it relates to, while the document shows its fallback picture; an embedded
+// object goes through with its OLE data and its preview, which the document shows. The fixture's
+// script lists what the original package says of them; the saved packages say the same.
+TEST(DocxKeptDrawings, AlternateContentAndEmbeddedObjectsGoThroughSaves) {
+  if (std::system("test -x /usr/bin/python3") != 0) GTEST_SKIP() << "no /usr/bin/python3";
+  const std::filesystem::path original = test::DataFile("docx-kept/kept-objects.docx");
+  const std::string facts = KeptFacts(original);
+  ASSERT_EQ(Occurrences(facts, "alternate content\n"), 2) << facts;
+  ASSERT_EQ(Occurrences(facts, "embedded object"), 1) << facts;
+  const std::filesystem::path dir = test::FreshTestFolder("quorvel-kept-objects");
+  TMemoryStream pkg;
+  pkg.LoadFromFile(original.string());
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("save " + std::to_string(round));
+    TChartsOpened opened(pkg);
+    // What the document shows: the fallback pictures at their sizes, the object's preview.
+    const struct {
+      TKDNGraphicType Type;
+      double Width, Height;
+    } shown[] = {{agtPicture, 144, 72}, {agtPicture, 108, 54}, {agtShape, 72, 36}};
+    const std::vector<TKDNGraphicObj *> graphics = BodyGraphics(opened.Doc);
+    ASSERT_EQ(graphics.size(), std::size(shown));
+    for (size_t i = 0; i < graphics.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(graphics[i]->Type_(), shown[i].Type);
+      EXPECT_DOUBLE_EQ(graphics[i]->FWidth, shown[i].Width);
+      EXPECT_DOUBLE_EQ(graphics[i]->FHeight, shown[i].Height);
+      EXPECT_TRUE(graphics[i]->FKept && graphics[i]->FKept->Whole);
+    }
+    for (const std::string &warning : opened.Warnings()) EXPECT_NE(warning.rfind("charts are not drawn", 0), 0u);
+    TMemoryStream saved;
+    TKDNWriteDOCX(&opened.Doc).SaveToStream(&saved);
+    const std::filesystem::path file = dir / ("saved" + std::to_string(round) + ".docx");
+    saved.SaveToFile(file.string());
+    EXPECT_EQ(KeptFacts(file), facts);
+    // Each where it stood.
+    const std::string document = PackageEntry(saved, "word/document.xml");
+    const size_t before = document.find("Before the objects"), after = document.find("After the objects");
+    const size_t first = document.find("AlternateContent"), object = document.rfind("</w:object>");
+    EXPECT_TRUE(before < first && first < object && object < after) << document;
+    pkg.Clear();
+    saved.SetPosition(0);
+    pkg.CopyFrom(&saved, 0);
+  }
+  std::filesystem::remove_all(dir);
 }

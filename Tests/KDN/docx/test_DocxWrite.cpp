@@ -14,11 +14,11 @@
 
 #include "DocxTestSupport.h"
 #include "TestSupport.h"
-#include "docx/KDNReadWriteZIP5.h"
 #include "docx/KDNWriteDOCX.h"
-#include "docx/KDNZip5.h"
 #include "foundation/KDNDefs.h"
 #include "foundation/KDNErrors.h"
+#include "foundation/KDNReadWriteZIP5.h"
+#include "foundation/KDNZip5.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
@@ -69,6 +69,43 @@ TEST_F(DocxWrite, OnlyAFirstPageHeaderIsHeaderThreeWithTitlePage) {
   std::string doc = Document();
   EXPECT_NE(doc.find("w:headerReference w:type=\"first\""), std::string::npos) << doc;
   EXPECT_NE(doc.find("<w:titlePg w:val=\"on\"/>"), std::string::npos) << doc;
+}
+
+// A list level made by its kind alone (by a reader of another format or by the editor, its
+// extended kind as it started) is written as that kind: a bullet as a bullet, not as a number; a
+// format that counts in decimals, read so from a package, as it was read.
+TEST_F(DocxWrite, ListLevelsKeepTheirNumberFormat) {
+  const struct {
+    TKDNNumberingStyleType Style;
+    TKDNNumberingStyleExType StyleEx;
+    const char *Format;
+  } cases[] = {{anstBullet, anstxDecimal, "bullet"},
+               {anstNone, anstxDecimal, "none"},
+               {anstLowerRoman, anstxDecimal, "lowerRoman"},
+               {anstUpperLetter, anstxDecimal, "upperLetter"},
+               {anstLowerLetter, anstxDecimal, "lowerLetter"},
+               {anstDecimal, anstxDecimal, "decimal"},
+               {anstBullet, anstxNone, "bullet"},
+               {anstDecimal, anstxChineseCounting, "chineseCounting"},
+               {anstDecimalParen, anstxNone, "decimal"}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    TKDNNumbering *level = Doc->Numberings()->Add(static_cast<int>(i), 0);
+    level->FStyle = cases[i].Style;
+    level->FStyleEx = cases[i].StyleEx;
+    level->FText = u"%1.";
+  }
+  Doc->Paras()->AppendPara(u"item");
+  Save();
+  const std::string numbering = PartText(Pkg, "word/numbering.xml");
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    const std::string open = "<w:abstractNum w:abstractNumId=\"" + std::to_string(i) + "\"";
+    const size_t at = numbering.find(open), end = numbering.find("</w:abstractNum>", at);
+    ASSERT_NE(at, std::string::npos) << numbering;
+    EXPECT_NE(numbering.substr(at, end - at).find("<w:numFmt w:val=\"" + std::string(cases[i].Format) + "\""),
+              std::string::npos)
+        << numbering.substr(at, end - at);
+  }
 }
 
 TEST_F(DocxWrite, SwitchesAreWrittenOffAsWellAsOn) {

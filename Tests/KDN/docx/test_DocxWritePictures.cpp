@@ -8,11 +8,11 @@
 
 #include "DocxTestSupport.h"
 #include "TestSupport.h"
-#include "docx/KDNReadWriteZIP5.h"
 #include "docx/KDNWriteDOCX.h"
-#include "docx/KDNZip5.h"
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNGraphicTypes.h"
+#include "foundation/KDNReadWriteZIP5.h"
+#include "foundation/KDNZip5.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNBarcode.h"
 #include "model/KDNCharRun.h"

@@ -10,8 +10,8 @@
 
 #include "DocxTestSupport.h"
 #include "TestSupport.h"
-#include "docx/KDNReadWriteZIP5.h"
-#include "docx/KDNZip5.h"
+#include "foundation/KDNReadWriteZIP5.h"
+#include "foundation/KDNZip5.h"
 #include "foundation/KDNZlibPas5.h"
 #include "rtl/DateUtils.h"
 #include "rtl/Unicode.h"

@@ -9,8 +9,8 @@
 
 #include "DocxReadFixture.h"
 #include "DocxTestSupport.h"
-#include "docx/KDNReadWriteZIP5.h"
-#include "docx/KDNZip5.h"
+#include "foundation/KDNReadWriteZIP5.h"
+#include "foundation/KDNZip5.h"
 #include "rtl/Unicode.h"
 
 using namespace kdn;

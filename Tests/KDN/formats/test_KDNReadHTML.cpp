@@ -622,7 +622,8 @@ TEST_F(ReadHTML, ListItemsCarryOneLabelEach) {
       {"<ol start=\"x\"><li>a</li></ol><ol start=\"-4\"><li>b</li></ol>", "1.\ta|1.\tb|"},
       // Items whose end tags are left out: the next item and the list's end close them.
       {"<ol><li>a<li>b<li><h1>c</h1>\n</ol><p>after</p>", "1.\ta|2.\tb|3.\tc|after|"},
-      {"<ul><li>a<ul><li>in</ul><li>b</ul>", "\xE2\x80\xA2\ta|\xE2\x80\xA2\tin|\xE2\x80\xA2\tb|"},
+      // A list in an item is the next level of its list, with that level's bullet.
+      {"<ul><li>a<ul><li>in</ul><li>b</ul>", "\xE2\x80\xA2\ta|\xE2\x97\xA6\tin|\xE2\x80\xA2\tb|"},
       // After a nested list, the outer list numbers on.
       {"<ol><li>one<ol type=a><li>x<li>y</ol><li>two</ol>", "1.\tone|a.\tx|b.\ty|2.\ttwo|"},
   };
@@ -631,6 +632,43 @@ TEST_F(ReadHTML, ListItemsCarryOneLabelEach) {
     std::string text = StringToUTF8(Doc->GetFileText());
     for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, "|");
     EXPECT_EQ(text, c.Texts) << c.Html;
+  }
+}
+
+// A page's notes: a block of footnotes or endnotes (a child of the body) whose notes each start
+// with a mark linked to the mark in the text. Marks and blocks that do not fit together stay text.
+TEST_F(ReadHTML, NoteBlocksBecomeTheDocumentsNotes) {
+  struct TCase {
+    const char *Html;
+    const char *Text;  // the body's text save, a paragraph a line ("|")
+    int Footnotes;
+  };
+  const TCase cases[] = {
+      {"<p>a<a name=fnote1 href=\"#fnoteRef1\"><sup>1</sup></a> b</p><hr class=HR33><div class=footnotes>\n"
+       "<p><a name=fnoteRef1 href=\"#fnote1\"><sup>1</sup></a>note</p></div>",
+       "a1 b|", 1},
+      // A mark whose note the page does not hold still marks a note.
+      {"<p>a<a name=fnote1 href=\"#fnoteRef1\">1</a></p>", "a1|", 1},
+      // Anchors that do not point at each other are anchors.
+      {"<p>a<a name=fnote1 href=\"#fnoteRef2\">1</a></p>", "a1|", 0},
+      {"<p>a<a name=fnoteRef1 href=\"#fnote1\">1</a></p>", "a1|", 0},
+      // A note does not start in a table among the notes; a block that is no child of the body is
+      // text of the page.
+      {"<div class=footnotes><table><tr><td><a name=fnoteRef1 href=\"#fnote1\">1</a>n</td></tr></table></div>", "|", 0},
+      {"<div><div class=footnotes><p>x</p></div></div>", "x|", 0},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Html);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    const std::string html = c.Html;
+    TBytesStream in(TBytes(html.begin(), html.end()));
+    TKDNReadHTML(&doc).LoadFromStream(&in, false);
+    std::string text = StringToUTF8(doc.GetFileText());
+    for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, "|");
+    EXPECT_EQ(text, c.Text);
+    EXPECT_EQ(doc.FootnotesList()->Count(), c.Footnotes);
+    (void)doc.Footnotes()->GetFileText();
   }
 }
 

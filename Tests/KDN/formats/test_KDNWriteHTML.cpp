@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -213,12 +214,15 @@ TEST_F(HtmlWrite, NotesPointAtEachOther) {
   const std::string html = Save();
   EXPECT_NE(html.find("<a name=fnote1 href=\"#fnoteRef1\"><sup>1</sup></a>"), std::string::npos) << html;
   EXPECT_NE(html.find("<a name=fnoteRef1 href=\"#fnote1\"><sup>1</sup></a>"), std::string::npos) << html;
-  // Read back, the mark stays the note's number, raised, right after the word it marks.
+  // Read back, the mark is the note's mark right after the word it marks, and the note's text
+  // is the note's, not the page's.
   TKDNErrorManager errors;
   TKDNLogDocEditor back(aldtMain, &errors, nullptr);
   TBytesStream in(TBytes(html.begin(), html.end()));
   TKDNReadHTML(&back).LoadFromStream(&in, false);
-  EXPECT_EQ(StringToUTF8(back.Paras()->GetParas(0)->GetPlainText()), "body1");
+  EXPECT_EQ(StringToUTF8(back.GetFileText()), "body1\r\n");
+  ASSERT_EQ(back.FootnotesList()->Count(), 1) << html;
+  EXPECT_EQ(StringToUTF8(back.Footnotes()->GetFileText()), StringToUTF8(Doc->Footnotes()->GetFileText())) << html;
   // Without the option the reference writes nothing.
   TKDNHTMLWriteOptions options = KDNHTMLWriteDefaultOptions();
   options.Exclude(aweoSaveFootnotes);
@@ -438,6 +442,101 @@ TEST_F(HtmlWrite, HeaderAndFooterStayApartWhenReadBack) {
   ASSERT_NE(back.Footers()->Default_(), nullptr);
   EXPECT_EQ(Trim(back.Headers()->Default_()->GetFileText()), u"head");
   EXPECT_EQ(Trim(back.Footers()->Default_()->GetFileText()), u"foot");
+}
+
+// What the page must carry for its text to read back as the document's: capitals, a dropped
+// capital, the levels of a list (each with its own bullet), bullets between numbers, note marks in
+// the style their notes number in. Each case builds a document; the page read back has its text.
+TEST_F(HtmlWrite, ThePageReadsBackWithTheDocumentsText) {
+  ASSERT_NE(Doc->Numberings()->Add(1, 8), nullptr);
+  ASSERT_NE(Doc->Numberings()->Add(2, 8), nullptr);
+  TKDNNumberingsList *bullets = Doc->Numberings()->FindList(1), *numbers = Doc->Numberings()->FindList(2);
+  for (int i = 0; i < 3; ++i) {
+    bullets->Items(i)->FStyle = anstBullet;
+    bullets->Items(i)->FText = String(1, u'\uF0B7');
+    numbers->Items(i)->FStyle = anstDecimal;
+    numbers->Items(i)->FText = u"%" + IntToStr(i + 1) + u".";
+  }
+  auto item = [this](const char16_t *AText, TKDNNumbering *ALevel) { Para(AText)->AddPAPX()->SetNumbering(ALevel); };
+  struct TCase {
+    const char *Name;
+    std::function<void()> Build;
+    const char *Text;
+  };
+  const TCase cases[] = {
+      {"capitals",
+       [&] {
+         TKDNLogPara *p = Para(u"caps");
+         p->Items(0)->AddCHPX()->SetAllCaps(true);
+         p->Runs()->Add()->SetText(u" and ");
+         p->Runs()->Add()->SetText(u"small");
+         p->Items(p->Count() - 1)->AddCHPX()->SetSmallCaps(true);
+       },
+       "CAPS and SMALL\r\n"},
+      {"dropped capital",
+       [&] {
+         Para(u"D")->AddFrame()->SetDropCap(1);
+         Para(u"rop cap.");
+       },
+       "Drop cap.\r\n"},
+      {"bullets at three levels",
+       [&] {
+         item(u"a", bullets->Items(0));
+         item(u"b", bullets->Items(1));
+         item(u"c", bullets->Items(2));
+         item(u"d", bullets->Items(0));
+       },
+       "\xE2\x80\xA2\ta\r\n\xE2\x97\xA6\tb\r\n\xE2\x96\xAA\tc\r\n\xE2\x80\xA2\td\r\n"},
+      {"bullets between numbers",
+       [&] {
+         item(u"one", numbers->Items(0));
+         item(u"dot", bullets->Items(0));
+         item(u"two", numbers->Items(0));
+       },
+       "1.\tone\r\n\xE2\x80\xA2\tdot\r\n2.\ttwo\r\n"},
+      {"numbers under bullets",
+       [&] {
+         item(u"dot", bullets->Items(0));
+         item(u"one", numbers->Items(1));
+         item(u"two", numbers->Items(1));
+       },
+       "\xE2\x80\xA2\tdot\r\n1.\tone\r\n2.\ttwo\r\n"},
+      {"endnote in roman numbers",
+       [&] {
+         Para(u"word");
+         Doc->AppendEndnote()->AppendPlainText(u"note");
+         Doc->EndnotesList()->Last()->FNumStyle = anstLowerRoman;
+       },
+       "wordi\r\n"},
+      // Last: the document keeps its text boxes.
+      {"text box",
+       [&] {
+         TKDNGraphicShape *shape = Para(u"before")->AddTextBox();
+         shape->FWidth = 100;
+         shape->FHeight = 50;
+         auto *box = dynamic_cast<TKDNLogDocEditor *>(shape->TextBox()->Owner());
+         box->Paras()->Clear();
+         box->Paras()->AppendPara(u"inside");
+         Para(u"after");
+       },
+       "before\r\nafter\r\n"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Doc->Paras()->Clear();
+    c.Build();
+    ASSERT_EQ(StringToUTF8(Doc->GetFileText()), c.Text);
+    const std::string html = Save();
+    TKDNErrorManager errors;
+    TKDNLogDocEditor back(aldtMain, &errors, nullptr);
+    TBytesStream in(TBytes(html.begin(), html.end()));
+    TKDNReadHTML(&back).LoadFromStream(&in, false);
+    EXPECT_EQ(StringToUTF8(back.GetFileText()), c.Text) << Body(html);
+    // What stands apart from the text reads back apart from it.
+    ASSERT_EQ(back.TextBoxes()->Count(), Doc->TextBoxes()->Count());
+    for (int i = 0; i < back.TextBoxes()->Count(); ++i)
+      EXPECT_EQ(back.TextBoxes()->Items(i)->GetFileText(), Doc->TextBoxes()->Items(i)->GetFileText());
+  }
 }
 
 // Each item's text stands at its paragraph's left indent, however deep its list: the lists

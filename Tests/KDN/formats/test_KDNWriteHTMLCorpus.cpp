@@ -53,10 +53,8 @@ std::string Compared(std::string AText) {
 
 // Word F1 at or above which two texts count as the same.
 constexpr double kF1 = 0.98;
-// Shares measured when this test was last tuned, held by floors just under them: 227 of 228 pages
-// read back alike. The page that differs:
-//   rtfpipe-RtfPipe.Tests_Files_RtfParserTest_6.rtf  its text holds control characters (text in
-//       another code page read as Windows-1252), which a page cannot hold: blanks stand there
+// Shares measured when this test was last tuned, held by floors just under them: 228 of 228 pages
+// read back alike.
 constexpr double kReadBackFloor = 0.99;
 
 struct TCounts {
@@ -116,6 +114,10 @@ void AppendText(TKDNLogParas *AParas, std::string &AText) {
           break;
       }
     }
+    // A dropped capital is the start of the paragraph it drops into, as the page shows it.
+    const Integer drop = para->Frame() ? para->Frame()->DropCap() : 0;
+    if ((drop == 1 || drop == 2) && i + 1 < AParas->Count() && dynamic_cast<TKDNLogPara *>(AParas->Items(i + 1)))
+      continue;
     AText += '\n';
   }
 }
@@ -237,12 +239,17 @@ TEST(HtmlWriteCorpus, EveryDocumentIsWrittenAndReadsBack) {
       TKDNErrorManager backErrors;
       TKDNLogDocEditor back(aldtMain, &backErrors, nullptr);
       TKDNReadHTML(&back).LoadFromFile(UTF8ToString(page.string()));
-      // The header and footer read back as the page's own.
+      // The header and footer read back as the page's own, the notes as its notes.
       TCounts backCounts;
       std::string backText;
       std::vector<TKDNLogParas *> backParts{back.Paras()};
       if (back.Headers() && back.Headers()->Default_()) backParts.push_back(back.Headers()->Default_()->Paras());
       if (back.Footers() && back.Footers()->Default_()) backParts.push_back(back.Footers()->Default_()->Paras());
+      // And the notes as the page's notes.
+      if (back.FootnotesList()->Count() > 0) backParts.push_back(back.Footnotes()->Paras());
+      if (back.EndnotesList()->Count() > 0) backParts.push_back(back.Endnotes()->Paras());
+      // And the text boxes as its text boxes.
+      for (int i = 0; i < back.TextBoxes()->Count(); ++i) backParts.push_back(back.TextBoxes()->Items(i)->Paras());
       for (TKDNLogParas *part : backParts) {
         Count(part, backCounts);
         AppendText(part, backText);
@@ -343,20 +350,15 @@ std::string Quoted(const fs::path &APath) {
 }
 
 // A DOCX saved as a page and read back keeps its text as the text export gives it: list numbers
-// (also of a list that other text interrupts), note marks, and no header or footer in the body.
-// Measured when this test was last tuned: 98 of 112 loadable files (0.875); a floor just under it.
+// (also of a list that other text interrupts) and bullets by level, note marks (the notes read
+// back as notes), capitals, dropped capitals, text boxes apart from the text, and no header or
+// footer in the body.
+// Measured when this test was last tuned: 109 of 112 loadable files (0.973); a floor just under it.
 // The files below it, and why:
-//   pandoc-notes, pandoc-link_in_notes, pandoc-sdt_in_footnote  the note texts, written after the
-//       text, read back as text
-//   pandoc-image_with_textbox_caption, pandoc-text_in_shape_format  text boxes are placed tables,
-//       whose text reads back as the page's
-//   pandoc-lists, pandoc-lists_sublist_reset, pandoc-german_styled_lists, pandoc-enumerated_headings,
-//   pandoc-task_list, poi-Numbering  labels that show the numbers of higher levels ("1.2.") or
-//       bullets other than the three a page names read back as lists of one level and plain bullets
-//   pandoc-drop_cap  the dropped capital, a paragraph of its own, reads back apart from its word
-//   pandoc-inline_formatting, poi-capitalized  the text export shows text set in capitals in capitals,
-//       the page holds it as stored
-constexpr double kDocxTextFloor = 0.87;
+//   pandoc-lists_sublist_reset, pandoc-enumerated_headings, poi-Numbering  labels that show the
+//       numbers of higher levels ("1.2.") or a text of their own ("NEW-1-FORMAT", "a)"): a list of
+//       a page shows one number in its level's style
+constexpr double kDocxTextFloor = 0.97;
 
 TEST(HtmlWriteCorpus, DocxPagesReadBackWithTheDocumentsText) {
   KDN_REQUIRE_CORPUS();

@@ -10,11 +10,11 @@
 
 #include "TestSupport.h"
 #include "docx/KDNReadDOCX.h"
-#include "docx/KDNReadWriteZIP5.h"
 #include "docx/KDNWriteDOCX.h"
 #include "formats/KDNReadODT.h"
 #include "formats/xmlODT.h"
 #include "foundation/KDNErrors.h"
+#include "foundation/KDNReadWriteZIP5.h"
 #include "foundation/xsbKDNPXMLUtils.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"

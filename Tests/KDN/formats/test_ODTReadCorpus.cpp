@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -46,16 +48,20 @@ constexpr double kF1 = 0.98;
 const std::set<std::string> kBroken = {};
 constexpr double kSecondsPerFile = 20.0;
 
-}  // namespace
+struct TCorpusCount {
+  int Total = 0;
+  int Loaded = 0;
+};
 
-TEST(ODTReadCorpus, LoadsAndWordsMatchLibreOffice) {
-  KDN_REQUIRE_CORPUS();
-  int total = 0, loaded = 0, matched = 0;
-  std::string differing;
+// Loads every corpus ODT; a file that does not load must be listed in kBroken (and a listed one
+// must not load). Hands each loaded file and its text save (list labels, paragraphs and cells one
+// a line, line breaks) to AEach.
+TCorpusCount ForEachLoaded(const std::function<void(const fs::path &, const std::string &)> &AEach) {
+  TCorpusCount count;
   for (const fs::path &file : kdn::test::CorpusFiles("odt", {".odt"})) {
     const std::string name = file.filename().string();
     SCOPED_TRACE(name);
-    ++total;
+    ++count.Total;
     TKDNErrorManager errors;
     TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
     auto start = std::chrono::steady_clock::now();
@@ -68,21 +74,40 @@ TEST(ODTReadCorpus, LoadsAndWordsMatchLibreOffice) {
     }
     EXPECT_FALSE(kBroken.count(name)) << "listed as broken but loads";
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), kSecondsPerFile);
-    ++loaded;
-    // The document's text save: list labels, paragraphs and cells one a line, line breaks.
-    const std::string got = StringToUTF8(doc.GetFileText());
-    const fs::path oracle = kdn::test::DataDir() / "odt" / "libreoffice" / "txt" / (file.stem().string() + ".txt");
-    ASSERT_TRUE(fs::exists(oracle)) << "no LibreOffice text: re-make them with scripts/oracles/odt_libreoffice.sh";
-    std::string theirs = kdn::test::ReadFileBytes(oracle);
-    // LibreOffice starts its text with a byte order mark.
-    if (theirs.rfind("\xEF\xBB\xBF", 0) == 0) theirs.erase(0, 3);
-    const double f1 = kdn::test::WordF1(got, theirs);
+    ++count.Loaded;
+    AEach(file, StringToUTF8(doc.GetFileText()));
+  }
+  return count;
+}
+
+// LibreOffice's text of a corpus file, without the byte order mark it starts with; nothing when
+// it was not made.
+std::optional<std::string> LibreOfficeText(const fs::path &AFile) {
+  const fs::path oracle = kdn::test::DataDir() / "odt" / "libreoffice" / "txt" / (AFile.stem().string() + ".txt");
+  if (!fs::exists(oracle)) return std::nullopt;
+  std::string text = kdn::test::ReadFileBytes(oracle);
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  return text;
+}
+
+}  // namespace
+
+TEST(ODTReadCorpus, LoadsAndWordsMatchLibreOffice) {
+  KDN_REQUIRE_CORPUS();
+  int matched = 0;
+  std::string differing;
+  const TCorpusCount count = ForEachLoaded([&](const fs::path &file, const std::string &got) {
+    const std::string name = file.filename().string();
+    const std::optional<std::string> theirs = LibreOfficeText(file);
+    ASSERT_TRUE(theirs) << "no LibreOffice text: re-make them with scripts/oracles/odt_libreoffice.sh";
+    const double f1 = kdn::test::WordF1(got, *theirs);
     if (std::getenv("QUORVEL_ODT_TEXT_DUMP")) std::printf("%s %.3f\n---\n%s\n", name.c_str(), f1, got.c_str());
     if (f1 >= kF1)
       ++matched;
     else
       differing += "  " + name + " (F1 " + std::to_string(f1) + ")\n";
-  }
+  });
+  const int total = count.Total, loaded = count.Loaded;
   ASSERT_GT(total, 0);
   const double share = loaded ? static_cast<double>(matched) / loaded : 0;
   std::printf("ODT corpus: %d files, %d loaded, words equal to LibreOffice's in %d (%.1f %%)\n%s", total, loaded,
@@ -98,42 +123,23 @@ TEST(ODTReadCorpus, WordsMatchAnOutsideConverter) {
   const auto odt2txt = kdn::test::TextsByName(kdn::test::DataFile("odt/odt2txt-texts.txt"));
   const auto pandoc = kdn::test::TextsByName(kdn::test::DataFile("odt/pandoc-texts.txt"));
   ASSERT_GE(odt2txt.size(), 50u);
-  int total = 0, loaded = 0, matched = 0;
+  int matched = 0;
   std::string differing;
-  for (const fs::path &file : kdn::test::CorpusFiles("odt", {".odt"})) {
+  const TCorpusCount count = ForEachLoaded([&](const fs::path &file, const std::string &got) {
     const std::string name = file.filename().string();
-    SCOPED_TRACE(name);
-    ++total;
-    TKDNErrorManager errors;
-    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-    auto start = std::chrono::steady_clock::now();
-    try {
-      TKDNReadODT reader(&doc);
-      reader.LoadFromFile(UTF8ToString(file.string()));
-    } catch (const Exception &e) {
-      EXPECT_TRUE(kBroken.count(name)) << "not loaded: " << StringToUTF8(e.Message());
-      continue;
-    }
-    EXPECT_FALSE(kBroken.count(name)) << "listed as broken but loads";
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), kSecondsPerFile);
-    ++loaded;
-    // The document's text save: list labels, paragraphs and cells one a line, line breaks.
-    const std::string got = StringToUTF8(doc.GetFileText());
     auto first = odt2txt.find(name);
     auto second = pandoc.find(name);
     ASSERT_NE(first, odt2txt.end());
     ASSERT_NE(second, pandoc.end());
-    std::string lo = kdn::test::ReadFileBytes(kdn::test::DataDir() / "odt" / "libreoffice" / "txt" /
-                                              (file.stem().string() + ".txt"));
-    if (lo.rfind("\xEF\xBB\xBF", 0) == 0) lo.erase(0, 3);
     const double f1 = kdn::test::WordF1(got, first->second), f2 = kdn::test::WordF1(got, second->second),
-                 f3 = kdn::test::WordF1(got, lo);
+                 f3 = kdn::test::WordF1(got, LibreOfficeText(file).value_or(""));
     if (f1 >= kF1 || f2 >= kF1 || f3 >= kF1)
       ++matched;
     else
       differing += "  " + name + " (odt2txt " + std::to_string(f1) + ", pandoc " + std::to_string(f2) +
                    ", LibreOffice " + std::to_string(f3) + ")\n";
-  }
+  });
+  const int total = count.Total, loaded = count.Loaded;
   ASSERT_GT(total, 0);
   const double share = loaded ? static_cast<double>(matched) / loaded : 0;
   std::printf("ODT corpus: %d files, %d loaded, words equal in %d (%.1f %%)\n%s", total, loaded, matched, share * 100,

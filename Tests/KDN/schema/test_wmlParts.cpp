@@ -185,6 +185,7 @@ TEST(WmlParts, BlocksRowsAndMarksKeepTheirOrder) {
       "</w:tr>\r</w:tbl>\r<w:bookmarkEnd w:id=\"1\" />\r<w:p/>\r");
 }
 
+// Latent styles go out as the bytes they came in (only the start tag is the writer's own).
 TEST(WmlParts, StylesAreWrittenDefaultsLatentStylesStyles) {
   std::string in = std::string("<w:styles ") + kW +
                    "><w:style w:type=\"paragraph\" w:styleId=\"\"><w:name w:val=\"N\"/></w:style>"
@@ -196,7 +197,7 @@ TEST(WmlParts, StylesAreWrittenDefaultsLatentStylesStyles) {
   EXPECT_EQ(reports, (std::vector<std::string>{"Row 0: Unknown Attribute \"type=unknownKind\""}));
   EXPECT_EQ(AfterTop(out),
             "<w:docDefaults>\r<w:rPrDefault>\r<w:rPr>\r<w:sz w:val=\"22\" />\r</w:rPr>\r</w:rPrDefault>\r"
-            "</w:docDefaults>\r<w:latentStyles w:count=\"2\" >\r<w:lsdException w:name=\"\" />\r</w:latentStyles>\r"
+            "</w:docDefaults>\r<w:latentStyles w:count=\"2\">\r<w:lsdException/></w:latentStyles>\r"
             "<w:style w:type=\"paragraph\" >\r<w:name w:val=\"N\" />\r</w:style>\r<w:style w:styleId=\"X\" />\r"
             "</w:styles>\r");
 }

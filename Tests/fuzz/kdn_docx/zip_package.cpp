@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "docx/KDNReadWriteOPC5.h"
-#include "docx/KDNReadWriteZIP5.h"
-#include "docx/KDNZip5.h"
+#include "foundation/KDNReadWriteZIP5.h"
+#include "foundation/KDNZip5.h"
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
 

@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "docx/KDNReadWriteZIP5.h"
 #include "formats/KDNReadODT.h"
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNMemoryBudget.h"
+#include "foundation/KDNReadWriteZIP5.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocData.h"
 #include "rtl/Exception.h"

@@ -112,4 +112,16 @@ TXsbEnumRegistry &G_XSB_DrawingEnums();
 // The generated classes look values up per type instead and report unknown texts.
 int DrawingStrToEnum(std::string_view AName);
 
+// ---------------------------------------------------------------------------------------------
+// The bytes of elements as they were read (ABytes: all the bytes of the part being read), for
+// content the document keeps without holding it. Each answers nullptr or empty when the bytes
+// are not as asked.
+// The '<' of the start tag of the element whose first child begins at AFirstChild.
+const char *XsbStartTagBefore(std::string_view ABytes, const char *AFirstChild);
+// The byte after the end tag that follows AAfter, blanks between.
+const char *XsbEndTagAfter(std::string_view ABytes, const char *AAfter);
+// The bytes of the alternate content (mc:AlternateContent) whose fallback holds the element from
+// AOpen (its '<') to AClose (the byte after its end tag) and nothing else.
+std::string_view XsbAlternateAround(std::string_view ABytes, const char *AOpen, const char *AClose);
+
 }  // namespace kdn::dml

@@ -73,6 +73,99 @@ void TCT_GraphicalObjectData::Clear() {
   FObject = nullptr;
 }
 
+// ---- Bytes of elements as read
+
+namespace {
+
+bool Blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The qualified name of the tag whose '<' is at ATag (after '/' for an end tag).
+std::string_view TagName(const char *ATag, const char *AEnd) {
+  const char *a = ATag + 1;
+  if (a < AEnd && *a == '/') ++a;
+  const char *z = a;
+  while (z < AEnd && !Blank(*z) && *z != '>' && *z != '/') ++z;
+  return std::string_view(a, static_cast<size_t>(z - a));
+}
+
+// The start tag ending just before AAt (blanks between): its '<', else nullptr.
+const char *StartTagEndingAt(const char *ABegin, const char *AAt) {
+  const char *p = AAt;
+  while (p > ABegin && Blank(*(p - 1))) --p;
+  if (p <= ABegin || *(p - 1) != '>' || (p - 1 > ABegin && *(p - 2) == '/')) return nullptr;
+  const char *open = p - 1;
+  while (open > ABegin && *open != '<') --open;
+  if (*open != '<' || open + 1 >= p || open[1] == '/' || open[1] == '!' || open[1] == '?') return nullptr;
+  return open;
+}
+
+// The byte after the end tag of the name AName that follows AAt (blanks between), else nullptr.
+const char *EndTagOf(const char *AAt, const char *AEnd, std::string_view AName) {
+  const char *p = AAt;
+  while (p < AEnd && Blank(*p)) ++p;
+  if (AEnd - p < 3 || p[0] != '<' || p[1] != '/' || TagName(p, AEnd) != AName) return nullptr;
+  p += 2 + AName.size();
+  while (p < AEnd && Blank(*p)) ++p;
+  return p < AEnd && *p == '>' ? p + 1 : nullptr;
+}
+
+std::string_view LocalName(std::string_view AName) {
+  const size_t colon = AName.rfind(':');
+  return colon == std::string_view::npos ? AName : AName.substr(colon + 1);
+}
+
+}  // namespace
+
+const char *XsbStartTagBefore(std::string_view ABytes, const char *AFirstChild) {
+  const char *begin = ABytes.data(), *end = begin + ABytes.size();
+  if (!begin || AFirstChild <= begin || AFirstChild > end) return nullptr;
+  return StartTagEndingAt(begin, AFirstChild);
+}
+
+const char *XsbEndTagAfter(std::string_view ABytes, const char *AAfter) {
+  const char *begin = ABytes.data(), *end = begin + ABytes.size();
+  if (!begin || AAfter < begin || AAfter >= end) return nullptr;
+  const char *p = AAfter;
+  while (p < end && Blank(*p)) ++p;
+  if (end - p < 3 || p[0] != '<' || p[1] != '/') return nullptr;
+  return EndTagOf(p, end, TagName(p, end));
+}
+
+std::string_view XsbAlternateAround(std::string_view ABytes, const char *AOpen, const char *AClose) {
+  const char *begin = ABytes.data(), *end = begin + ABytes.size();
+  if (!begin || !AOpen || !AClose || AOpen <= begin || AClose > end) return {};
+  // The fallback's start tag right before the element, its end tag right after.
+  const char *fallback = StartTagEndingAt(begin, AOpen);
+  if (!fallback) return {};
+  const std::string_view fallbackName = TagName(fallback, end);
+  if (LocalName(fallbackName) != "Fallback") return {};
+  const char *afterFallback = EndTagOf(AClose, end, fallbackName);
+  if (!afterFallback) return {};
+  // Its parent: the first start tag before it that the tags between do not close.
+  int depth = 0;
+  for (const char *p = fallback - 1; p >= begin; --p) {
+    if (*p != '<') continue;
+    if (p + 1 >= end || p[1] == '!' || p[1] == '?') continue;
+    if (p[1] == '/') {
+      ++depth;
+      continue;
+    }
+    const char *gt = p;
+    while (gt < fallback && *gt != '>') ++gt;
+    if (gt >= fallback) return {};
+    if (*(gt - 1) == '/') continue;  // an empty element
+    if (depth-- > 0) continue;
+    const std::string_view name = TagName(p, end);
+    if (LocalName(name) != "AlternateContent") return {};
+    const char *close = EndTagOf(afterFallback, end, name);
+    if (!close) return {};
+    return std::string_view(p, static_cast<size_t>(close - p));
+  }
+  return {};
+}
+
 }  // namespace kdn::dml
 
 namespace kdn::wp {
@@ -131,15 +224,13 @@ void TCT_WordDrawing::BeforeTag(TXsbReadXML *AReader) {
     // The drawing's own start tag, just before its first child: its attributes (namespace
     // declarations) go with the content.
     FRawAttributes.clear();
-    const char *gt = FRawStart;
-    while (gt && *(gt - 1) != '>' && *(gt - 1) != '<') --gt;
-    const char *open = gt ? gt - 1 : nullptr;
-    while (open && *open != '<') --open;
-    if (open && gt && *(gt - 1) == '>') {
+    FRawOpen = dml::XsbStartTagBefore(AReader->Bytes(), FRawStart);
+    if (const char *open = FRawOpen) {
+      const char *gt = FRawStart;
+      while (*(gt - 1) != '>') --gt;
       const char *a = open + 1;
       while (a < gt - 1 && *a != ' ' && *a != '\t' && *a != '\r' && *a != '\n' && *a != '/' && *a != '>') ++a;
       const char *z = gt - 1;
-      if (z > a && *(z - 1) == '/') --z;
       while (a < z && (*a == ' ' || *a == '\t' || *a == '\r' || *a == '\n')) ++a;
       while (z > a && (*(z - 1) == ' ' || *(z - 1) == '\t' || *(z - 1) == '\r' || *(z - 1) == '\n')) --z;
       FRawAttributes.assign(a, static_cast<size_t>(z - a));
@@ -154,6 +245,11 @@ void TCT_WordDrawing::AfterTag() {
   // without the bytes.
   const char *end = FReader->ConstructEnd();
   if (FRawStart && end && end > FRawStart) FRaw.assign(FRawStart, static_cast<size_t>(end - FRawStart));
+  // After the last child the drawing's end tag follows: a drawing that is the fallback of
+  // alternate content keeps that content's bytes too.
+  if (end)
+    if (const char *close = dml::XsbEndTagAfter(FReader->Bytes(), end))
+      FAlternate = dml::XsbAlternateAround(FReader->Bytes(), FRawOpen, close);
   FReader = nullptr;
 }
 
@@ -181,6 +277,9 @@ void TCT_WordDrawing::Clear() {
   FRaw.clear();
   FRawAttributes.clear();
   FWriteRaw = false;
+  FRawOpen = nullptr;
+  FAlternate.clear();
+  FWriteWhole = false;
 }
 
 pic::TCT_DrwPicture *TCT_Anchor::GetPict() const {

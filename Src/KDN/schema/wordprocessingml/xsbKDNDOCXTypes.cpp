@@ -1,5 +1,6 @@
 #include "schema/wordprocessingml/xsbKDNDOCXTypes.h"
 
+#include "schema/drawingml/xsbKDNDrawingCommon.h"
 #include "xsbgen/wml.h"
 
 namespace kdn::wml {
@@ -121,6 +122,74 @@ void WriteOnOffElement(TXsbWriteXML *AWriter, TCT_OnOff *AValue, std::string_vie
 
 void XsbWriteOnOffChild(TXsbWriteXML *AWriter, TXSBBase *AChild, std::string_view AName) {
   WriteOnOffElement(AWriter, static_cast<TCT_OnOff *>(AChild), AName);
+}
+
+void XsbWriteDrawingChild(TXsbWriteXML *AWriter, TXSBBase *AChild, std::string_view AName) {
+  auto *drawing = static_cast<wp::TCT_WordDrawing *>(AChild);
+  if (drawing->FWriteRaw && drawing->FWriteWhole && !drawing->FRaw.empty())
+    AWriter->WriteString(drawing->FRaw);
+  else
+    XsbWriteElement(AWriter, AChild, AName, false);
+}
+
+// ---- VML pictures and embedded objects: the bytes they were read from, and those of the
+// alternate content they are the fallback of, for content the document keeps without holding it.
+
+namespace {
+
+// At the first child of AElement: where its start tag begins.
+template <typename T>
+void TakeOpen(T *AElement, TXsbReadXML *AReader) {
+  if (AElement->FReader) return;
+  AElement->FReader = AReader;
+  AElement->FRawOpen = dml::XsbStartTagBefore(AReader->Bytes(), AReader->ConstructStart());
+}
+
+// At the end of a child of AElement: when the element's end tag follows, its bytes end there.
+template <typename T>
+const char *TakeClose(T *AElement) {
+  if (!AElement->FReader || !AElement->FRawOpen) return nullptr;
+  const char *end = AElement->FReader->ConstructEnd();
+  const char *close = end ? dml::XsbEndTagAfter(AElement->FReader->Bytes(), end) : nullptr;
+  if (close) AElement->FAlternate = dml::XsbAlternateAround(AElement->FReader->Bytes(), AElement->FRawOpen, close);
+  return close;
+}
+
+}  // namespace
+
+void TCT_Picture::BeforeTag(TXsbReadXML *AReader) {
+  TakeOpen(this, AReader);
+  TXsbGenerated::BeforeTag(AReader);
+}
+
+void TCT_Picture::AfterTag() {
+  TXsbGenerated::AfterTag();
+  TakeClose(this);
+}
+
+void TCT_Picture::Clear() {
+  TXsbGenerated::Clear();
+  FReader = nullptr;
+  FRawOpen = nullptr;
+  FAlternate.clear();
+}
+
+void TCT_Object::BeforeTag(TXsbReadXML *AReader) {
+  TakeOpen(this, AReader);
+  TXsbGenerated::BeforeTag(AReader);
+}
+
+void TCT_Object::AfterTag() {
+  TXsbGenerated::AfterTag();
+  if (const char *close = TakeClose(this)) FWhole.assign(FRawOpen, static_cast<size_t>(close - FRawOpen));
+}
+
+void TCT_Object::Clear() {
+  TXsbGenerated::Clear();
+  FReader = nullptr;
+  FRawOpen = nullptr;
+  FAlternate.clear();
+  FWhole.clear();
 }
 
 // ---- Latent styles: passed over as bytes while the styles part is read, and written as those bytes

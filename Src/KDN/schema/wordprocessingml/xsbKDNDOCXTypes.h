@@ -48,5 +48,7 @@ class TCT_OnOff;
 void WriteOnOffElement(TXsbWriteXML *AWriter, TCT_OnOff *AValue, std::string_view AName);
 // The same for a child slot of a generated class.
 void XsbWriteOnOffChild(TXsbWriteXML *AWriter, TXSBBase *AChild, std::string_view AName);
+// A run's w:drawing, or the whole element written in its place (wp::TCT_WordDrawing FWriteWhole).
+void XsbWriteDrawingChild(TXsbWriteXML *AWriter, TXSBBase *AChild, std::string_view AName);
 
 }  // namespace kdn::wml

@@ -1,4 +1,4 @@
-#include "docx/KDNZip5.h"
+#include "foundation/KDNZip5.h"
 
 #include <zlib.h>
 
@@ -10,6 +10,7 @@
 #include "rtl/CodePages.h"
 #include "rtl/DateUtils.h"
 #include "rtl/Placeholder.h"
+#include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 
 namespace kdn {
@@ -214,30 +215,10 @@ bool IsAscii(std::string_view s) {
   return true;
 }
 
-bool IsValidUTF8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (n < 0) return false;
-    for (int k = 1; k <= n; ++k)
-      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-    i += static_cast<size_t>(n) + 1;
-  }
-  return true;
-}
-
 // Names of entries: UTF-8 when flagged or when they are valid UTF-8, else one byte a character.
 String ZipNameToString(const RawByteString &bytes, uint16_t flags) {
   if ((flags & FlagUTF8) != 0 || IsValidUTF8(bytes)) return UTF8ToString(bytes);
   return AnsiToString(bytes);
-}
-
-std::string LowerAscii(std::string_view s) {
-  std::string r(s);
-  for (char &c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return r;
 }
 
 bool SameTextAscii(StringView a, StringView b) {
@@ -602,7 +583,7 @@ void TPruvZipArchive::Damaged(TPruvZipFile *AEntry, const String &AMessage) {
 
 void TPruvZipArchive::IndexName(int index) {
   const std::string &name = Items(index)->FLocalFile.FileName;
-  FNameIndex.emplace(LowerAscii(name), index);
+  FNameIndex.emplace(LowerCase(name), index);
   FExactIndex.emplace(name, index);
 }
 
@@ -833,7 +814,7 @@ bool TPruvZipArchive::ParseLocalHeaders() {
 
 int TPruvZipArchive::Find(const String &AFilename) const {
   std::string key = StringToUTF8(AFilename);
-  auto it = FNameIndex.find(LowerAscii(key));
+  auto it = FNameIndex.find(LowerCase(key));
   if (it != FNameIndex.end()) return it->second;
   if (IsAscii(key)) return -1;
   // Names stored one byte a character do not match the UTF-8 key; compare the texts.

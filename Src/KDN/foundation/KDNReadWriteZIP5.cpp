@@ -1,6 +1,6 @@
-#include "docx/KDNReadWriteZIP5.h"
+#include "foundation/KDNReadWriteZIP5.h"
 
-#include "docx/KDNZip5.h"
+#include "foundation/KDNZip5.h"
 #include "rtl/Placeholder.h"
 #include "rtl/Unicode.h"
 

@@ -18,12 +18,14 @@ namespace kdn::test {
 
 namespace pdftext {
 
-inline std::string Inflate(const std::string &AData) {
+// The bytes of a zlib stream (a PDF's /FlateDecode data); empty when they do not inflate whole,
+// so that a damaged stream never passes for a short one.
+inline std::string Inflate(const char *AData, size_t ASize) {
   std::string out;
   z_stream z{};
   if (inflateInit(&z) != Z_OK) return out;
-  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(AData.data()));
-  z.avail_in = static_cast<uInt>(AData.size());
+  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(AData));
+  z.avail_in = static_cast<uInt>(ASize);
   char buf[65536];
   int rc = Z_OK;
   while (rc == Z_OK) {
@@ -33,7 +35,11 @@ inline std::string Inflate(const std::string &AData) {
     out.append(buf, sizeof buf - z.avail_out);
   }
   inflateEnd(&z);
-  return out;
+  return rc == Z_STREAM_END ? out : std::string();
+}
+
+inline std::string Inflate(const std::string &AData) {
+  return Inflate(AData.data(), AData.size());
 }
 
 // The text between "N 0 obj" and "endobj"; empty when absent.

@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""Lists what a DOCX package says of its alternate content and embedded objects (standard library
+only): for each mc:AlternateContent and w:object of the main document, in order, the namespaces
+its choices require and its graphic data names, and every part it reaches through relationships
+(its own, and those of the parts it reaches), with the relationship's type, the part's name,
+content type and the SHA-1 of its bytes. Relationship ids are left out: a save may number them
+anew. Usage: kept_facts.py PACKAGE.docx
+"""
+import hashlib
+import posixpath
+import sys
+import xml.parsers.expat
+import zipfile
+
+MC = 'http://schemas.openxmlformats.org/markup-compatibility/2006'
+W = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main'
+R = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
+A = 'http://schemas.openxmlformats.org/drawingml/2006/main'
+PR = '{http://schemas.openxmlformats.org/package/2006/relationships}'
+CT = '{http://schemas.openxmlformats.org/package/2006/content-types}'
+
+z = zipfile.ZipFile(sys.argv[1])
+
+
+def relationships(part):
+    folder, name = posixpath.split(part)
+    rels = posixpath.join(folder, '_rels', name + '.rels')
+    if rels not in z.namelist():
+        return {}
+    import xml.etree.ElementTree as ET
+    out = {}
+    for r in ET.fromstring(z.read(rels)).iter(PR + 'Relationship'):
+        target = r.get('Target')
+        if r.get('TargetMode') != 'External':
+            target = target.lstrip('/') if target.startswith('/') else posixpath.normpath(posixpath.join(folder, target))
+        out[r.get('Id')] = (r.get('Type'), target, r.get('TargetMode') == 'External')
+    return out
+
+
+def content_type(part):
+    import xml.etree.ElementTree as ET
+    types = ET.fromstring(z.read('[Content_Types].xml'))
+    for o in types.iter(CT + 'Override'):
+        if o.get('PartName').lstrip('/').lower() == part.lower():
+            return o.get('ContentType')
+    ext = part.rsplit('.', 1)[-1].lower()
+    for d in types.iter(CT + 'Default'):
+        if d.get('Extension').lower() == ext:
+            return d.get('ContentType')
+    return '(none)'
+
+
+def reach(part, rid, depth, out, seen):
+    rels = relationships(part)
+    if rid not in rels:
+        out.append('  ' * depth + 'missing relationship')
+        return
+    kind, target, external = rels[rid]
+    if external:
+        out.append('  ' * depth + f'{kind} external {target}')
+        return
+    if target not in z.namelist():
+        out.append('  ' * depth + f'{kind} {target} not in the package')
+        return
+    data = z.read(target)
+    out.append('  ' * depth + f'{kind} {target} {content_type(target)} {hashlib.sha1(data).hexdigest()}')
+    if target in seen:
+        return
+    seen.add(target)
+    for sub in sorted(relationships(target), key=lambda i: relationships(target)[i][1]):
+        reach(target, sub, depth + 1, out, seen)
+
+
+facts = []
+scopes = {}
+depth = [0]  # nesting inside a listed element
+current = []
+
+
+def start_ns(prefix, uri):
+    scopes.setdefault(prefix, []).append(uri)
+
+
+def end_ns(prefix):
+    scopes[prefix].pop()
+
+
+def start(name, attrs):
+    uri, _, local = name.rpartition(' ')
+    listed = (uri, local) in ((MC, 'AlternateContent'), (W, 'object'))
+    if depth[0] == 0 and listed:
+        current.append('alternate content' if local == 'AlternateContent' else 'embedded object')
+    if depth[0] > 0 or listed:
+        depth[0] += 1
+        if (uri, local) == (MC, 'Choice'):
+            for p in attrs.get('Requires', '').split():
+                current.append(f'  requires {scopes[p][-1] if scopes.get(p) else "an undeclared prefix " + p}')
+        if (uri, local) == (A, 'graphicData'):
+            current.append(f'  graphic {attrs.get("uri")}')
+        for key, value in attrs.items():
+            if key.rpartition(' ')[0] == R:
+                found = []
+                reach('word/document.xml', value, 1, found, set())
+                current.extend(found)
+
+
+def end(name):
+    if depth[0] > 0:
+        depth[0] -= 1
+        if depth[0] == 0:
+            facts.extend(current)
+            current.clear()
+
+
+p = xml.parsers.expat.ParserCreate(namespace_separator=' ')
+p.StartNamespaceDeclHandler = start_ns
+p.EndNamespaceDeclHandler = end_ns
+p.StartElementHandler = start
+p.EndElementHandler = end
+p.Parse(z.read('word/document.xml'), True)
+print('\n'.join(facts))

@@ -1,0 +1,145 @@
+#pragma once
+// How the write tests have LibreOffice read what this library wrote of the shared corpus: each
+// corpus file saved in the format under test, LibreOffice's text of every written file made in the
+// test (batches of a few files, each with a time limit, a file left without a text converted once
+// more alone), and the words compared with LibreOffice's text of the original (made once from the
+// corpus by Tests/data/rtf-write/make-original-texts.sh).
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "rtl/Unicode.h"
+#include "vcl/QuorvelVcl.h"
+
+namespace kdn::test {
+
+inline bool OracleToolHere(const char *ATool) {
+  return std::system((std::string("command -v ") + ATool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+inline std::map<std::string, int> WrittenWords(const std::string &AText) {
+  std::map<std::string, int> words;
+  std::istringstream in(AText);
+  for (std::string w; in >> w;) {
+    // The byte-order mark LibreOffice puts first is no word.
+    if (w.rfind("\xEF\xBB\xBF", 0) == 0) w.erase(0, 3);
+    if (!w.empty()) ++words[w];
+  }
+  return words;
+}
+
+// F1 of the word multisets: 1 for two empty texts.
+inline double WrittenF1(const std::string &AWant, const std::string &AGot) {
+  const auto want = WrittenWords(AWant), got = WrittenWords(AGot);
+  double common = 0, nWant = 0, nGot = 0;
+  for (const auto &[w, n] : want) {
+    nWant += n;
+    if (auto it = got.find(w); it != got.end()) common += std::min(n, it->second);
+  }
+  for (const auto &[w, n] : got) nGot += n;
+  if (nWant == 0 && nGot == 0) return 1;
+  if (common == 0) return 0;
+  const double p = common / nGot, r = common / nWant;
+  return 2 * p * r / (p + r);
+}
+
+// Saves each file into ADir with the extension AExt after its own name ("name.docx.rtf"), the
+// saved file's type following that extension. Answers the names of the corpus files saved; a file
+// the library does not load is left out (the corpus tests of its format name it).
+inline std::vector<std::string> WriteCorpusAs(const std::vector<std::filesystem::path> &AFiles,
+                                              const std::filesystem::path &ADir, const std::string &AExt) {
+  std::vector<std::string> written;
+  for (const std::filesystem::path &file : AFiles) {
+    const std::string name = file.filename().string();
+    const std::string message = ThrownMessage([&] {
+      TQuorvel q;
+      q.LoadFromFile(UTF8ToString(file.string()));
+      q.SaveToFile(UTF8ToString((ADir / (name + AExt)).string()));
+    });
+    if (message == "no exception")
+      written.push_back(name);
+    else
+      std::printf("not written: %s: %s\n", name.c_str(), message.c_str());
+  }
+  return written;
+}
+
+// LibreOffice's text of every file of AIn, into AOut as the file's stem with ".txt", with the
+// profile AProfile: batches of a few files, each with a time limit, so that a file LibreOffice
+// hangs on costs one batch; the files a batch left without a text are converted once more alone.
+// Answers those LibreOffice gave no text for even then.
+inline std::vector<std::string> LibreOfficeTexts(const std::filesystem::path &AIn, const std::filesystem::path &AOut,
+                                                 const std::filesystem::path &AProfile) {
+  namespace fs = std::filesystem;
+  fs::create_directories(AOut);
+  std::vector<std::string> names;
+  for (const auto &e : fs::directory_iterator(AIn)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  auto textOf = [&](const std::string &AName) { return AOut / (fs::path(AName).stem().string() + ".txt"); };
+  auto convert = [&](const std::vector<std::string> &ABatch, int ASeconds) {
+    std::string cmd = "cd '" + AIn.string() + "' && timeout -k 10 " + std::to_string(ASeconds) +
+                      " soffice -env:UserInstallation=file://" + AProfile.string() +
+                      " --headless --norestore --convert-to 'txt:Text (encoded):UTF8' --outdir '" + AOut.string() + "'";
+    for (const std::string &name : ABatch) cmd += " '" + name + "'";
+    if (std::system((cmd + " >/dev/null 2>&1").c_str()) != 0) std::printf("LibreOffice ended with an error\n");
+  };
+  constexpr size_t kBatch = 12;
+  for (size_t from = 0; from < names.size(); from += kBatch)
+    convert(
+        std::vector<std::string>(names.begin() + static_cast<std::ptrdiff_t>(from),
+                                 names.begin() + static_cast<std::ptrdiff_t>(std::min(names.size(), from + kBatch))),
+        240);
+  std::vector<std::string> givenUp;
+  for (const std::string &name : names) {
+    if (fs::exists(textOf(name))) continue;
+    convert({name}, 120);
+    if (!fs::exists(textOf(name))) givenUp.push_back(name);
+  }
+  return givenUp;
+}
+
+// The share of the files of AFormat's corpus folder that LibreOffice reads, saved with the
+// extension AExt, with the words of LibreOffice's text of the original (F1 >= 0.98), among those
+// whose original LibreOffice reads; the files below are listed in ABelow with their F1.
+inline double LibreOfficeShare(const std::string &AFormat, const std::string &AExt, std::string &ABelow,
+                               int &ACompared) {
+  namespace fs = std::filesystem;
+  const auto original = TextsByName(DataFile("rtf-write/original-texts.txt"));
+  const fs::path dir = FreshTestFolder("quorvel-write-lo-" + AExt.substr(1) + "-" + AFormat);
+  fs::create_directories(dir / "out");
+  const std::vector<std::string> written =
+      WriteCorpusAs(CorpusFiles(AFormat, {".doc", ".docx", ".html", ".htm", ".odt", ".rtf"}), dir / "out", AExt);
+  for (const std::string &name : LibreOfficeTexts(dir / "out", dir / "txt", dir / "profile"))
+    std::printf("LibreOffice gave no text of %s\n", name.c_str());
+  int good = 0;
+  ACompared = 0;
+  for (const std::string &name : written) {
+    auto it = original.find(name);
+    if (it == original.end()) continue;
+    ++ACompared;
+    const fs::path txt = dir / "txt" / (name + ".txt");
+    const std::string text = fs::exists(txt) ? ReadFileBytes(txt) : std::string();
+    const double f1 = WrittenF1(it->second, text);
+    if (f1 >= 0.98)
+      ++good;
+    else
+      ABelow += name + " (" + std::to_string(f1).substr(0, 5) + ") ";
+  }
+  fs::remove_all(dir);
+  // The test's name holds the format after a slash: its folder lies in one of the test's own.
+  if (dir.parent_path().filename().string().rfind("quorvel-write-lo-", 0) == 0) fs::remove_all(dir.parent_path());
+  const double share = ACompared ? static_cast<double>(good) / ACompared : 0;
+  std::printf(
+      "LibreOffice: %d of %d %s files saved as %s read with the original's words (F1 >= 0.98): %.1f %%\n"
+      "below: %s\n",
+      good, ACompared, AFormat.c_str(), AExt.c_str(), share * 100, ABelow.c_str());
+  return share;
+}
+
+}  // namespace kdn::test

@@ -1,0 +1,48 @@
+// The DOCX this library writes of every shared corpus file of every format (DOCX, ODT, RTF, HTML,
+// DOC), read by LibreOffice in the test (Tests/vcl/WriteOracles.h, in batches), shows LibreOffice's
+// text of the original. Skipped where LibreOffice is not installed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TestSupport.h"
+#include "WriteOracles.h"
+
+namespace kdn {
+namespace {
+
+// The share of each format's saved files that LibreOffice reads with the original's words
+// (F1 >= 0.98), measured when the test was made (DOC 13 of 27, DOCX 111 of 112, HTML 21 of 39,
+// ODT 47 of 52, RTF 54 of 64); held by floors just under. What is below is lost on reading the
+// original here (the text of Word 6 and 95 files, ODT notes, broken RTF tables), which the corpus
+// tests of each reader name.
+struct TDocxOracleFormat {
+  const char *Folder;
+  double Floor;
+};
+
+class DocxWriteLibreOffice : public ::testing::TestWithParam<TDocxOracleFormat> {};
+
+TEST_P(DocxWriteLibreOffice, LibreOfficeReadsTheSavedFilesAsTheOriginals) {
+  KDN_REQUIRE_CORPUS();
+  if (!test::OracleToolHere("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  std::string below;
+  int compared = 0;
+  const double share = test::LibreOfficeShare(GetParam().Folder, ".docx", below, compared);
+  ASSERT_GT(compared, 10);
+  ::testing::Test::RecordProperty("libreoffice_share_permille", static_cast<int>(share * 1000));
+  EXPECT_GE(share, GetParam().Floor) << below;
+}
+
+// One suite a format, so that each runs as a test of its own, in its own time.
+auto DocxFormatName = [](const auto &AInfo) { return std::string(AInfo.param.Folder); };
+INSTANTIATE_TEST_SUITE_P(Doc, DocxWriteLibreOffice, ::testing::Values(TDocxOracleFormat{"doc", 0.47}), DocxFormatName);
+INSTANTIATE_TEST_SUITE_P(Docx, DocxWriteLibreOffice, ::testing::Values(TDocxOracleFormat{"docx", 0.98}),
+                         DocxFormatName);
+INSTANTIATE_TEST_SUITE_P(Html, DocxWriteLibreOffice, ::testing::Values(TDocxOracleFormat{"html", 0.52}),
+                         DocxFormatName);
+INSTANTIATE_TEST_SUITE_P(Odt, DocxWriteLibreOffice, ::testing::Values(TDocxOracleFormat{"odt", 0.89}), DocxFormatName);
+INSTANTIATE_TEST_SUITE_P(Rtf, DocxWriteLibreOffice, ::testing::Values(TDocxOracleFormat{"rtf", 0.83}), DocxFormatName);
+
+}  // namespace
+}  // namespace kdn
