@@ -408,6 +408,15 @@ TKDNPhyRows *TKDNLogPara::Rows() const {
 
 namespace {
 const String kNoText;
+
+// One of a paragraph's rare texts set; the block that holds them is made for the first one that
+// is not empty.
+template <class TTexts>
+void SetRareText(std::unique_ptr<TTexts> &ATexts, String TTexts::*AText, const String &AValue) {
+  if (!ATexts && AValue.empty()) return;
+  if (!ATexts) ATexts = std::make_unique<TTexts>();
+  (*ATexts).*AText = AValue;
+}
 }  // namespace
 
 const String &TKDNLogPara::Name() const {
@@ -415,9 +424,7 @@ const String &TKDNLogPara::Name() const {
 }
 
 void TKDNLogPara::SetName(const String &AValue) {
-  if (!FTexts && AValue.empty()) return;
-  if (!FTexts) FTexts = std::make_unique<TTexts>();
-  FTexts->Name = AValue;
+  SetRareText(FTexts, &TTexts::Name, AValue);
 }
 
 const String &TKDNLogPara::NumbText() const {
@@ -425,9 +432,7 @@ const String &TKDNLogPara::NumbText() const {
 }
 
 void TKDNLogPara::SetNumbText(const String &AValue) {
-  if (!FTexts && AValue.empty()) return;
-  if (!FTexts) FTexts = std::make_unique<TTexts>();
-  FTexts->NumbText = AValue;
+  SetRareText(FTexts, &TTexts::NumbText, AValue);
 }
 
 double TKDNLogPara::PixHeight() {
