@@ -185,7 +185,8 @@ inline TPeerMarginal LibreOfficePeer(const std::filesystem::path &ASmall,
 // A reader's corpus benchmark: every corpus file below ASub with the extension AExt read first,
 // then ALoad over all of them in each pass; after this side, once, APeer run per file as
 // APeerCommand and LibreOffice's batch over the same files. The ratios go to the counters
-// ("x_" APeer, "x_libreoffice_marginal") and to a printed line that names AFormat.
+// ("x_" APeer, "x_libreoffice_marginal") and to a printed line that names AFormat. The slowest
+// file (each file's fastest pass, the largest of those) goes to "slowest_file_ms" and is named.
 template <typename TLoad>
 void CorpusBesidePeers(benchmark::State &state, const std::string &ASub, const std::string &AExt, TLoad ALoad,
                        const char *AFormat, const std::string &APeer, const std::string &APeerCommand) {
@@ -202,17 +203,26 @@ void CorpusBesidePeers(benchmark::State &state, const std::string &ASub, const s
   }
   double seconds = 0;
   int64_t passes = 0;
+  std::vector<double> fastest(bytes.size(), 1e300);
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    for (const TBytes &b : bytes) ALoad(b);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      ALoad(bytes[i]);
+      const double one = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      seconds += one;
+      fastest[i] = std::min(fastest[i], one);
+    }
     ++passes;
   }
   const double ours = seconds / static_cast<double>(passes);
+  const size_t slowest = static_cast<size_t>(std::max_element(fastest.begin(), fastest.end()) - fastest.begin());
   // The peers after this side, in the same run; the first file stands for a start-up.
   const TPeerMarginal peer = PerFilePeer(APeer, APeerCommand, files.front(), files);
   const TPeerMarginal office = LibreOfficePeer(files.front(), files);
   state.counters["files"] = static_cast<double>(files.size());
+  state.counters["slowest_file_ms"] = fastest[slowest] * 1000;
+  std::printf("%s corpus, slowest file: %s, %.1f ms\n", AFormat, files[slowest].filename().c_str(),
+              fastest[slowest] * 1000);
   if (peer.Measurable()) state.counters["x_" + APeer] = peer.Marginal() / ours;
   if (office.Measurable()) state.counters["x_libreoffice_marginal"] = office.Marginal() / ours;
   std::printf("%s corpus, %zu files: this reader %.4f s; %s per file: %s: %s; LibreOffice batch: %s: %s\n", AFormat,

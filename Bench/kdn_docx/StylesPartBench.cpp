@@ -10,14 +10,12 @@
 #include <cstdio>
 #include <string>
 
+#include "ZipPackage.h"
 #include "docx/KDNReadDOCX.h"
 #include "foundation/KDNErrors.h"
-#include "foundation/KDNReadWriteZIP5.h"
-#include "foundation/KDNZip5.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocData.h"
 #include "rtl/Streams.h"
-#include "rtl/Unicode.h"
 
 using namespace kdn;
 
@@ -57,7 +55,7 @@ std::string Package(const std::string &APrefix) {
     body += "<w:p><w:r><w:t>Line " + std::to_string(i) +
             " of a page of plain text, long enough to wrap once on the page.</w:t></w:r></w:p>";
   const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-  const std::pair<const char *, std::string> parts[] = {
+  return test::ZipPackage({
       {"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
       {"_rels/.rels",
        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -69,18 +67,7 @@ std::string Package(const std::string &APrefix) {
            rel + "/styles\" Target=\"styles.xml\"/></Relationships>"},
       {"word/document.xml", "<w:document xmlns:w=\"" + kW + "\"><w:body>" + body + "</w:body></w:document>"},
       {"word/styles.xml", StylesPart(APrefix)},
-  };
-  TMemoryStream out;
-  auto zip = CreateZipArchiveIntf(true);
-  zip->SaveToStream(&out);
-  for (const auto &[name, data] : parts) {
-    TMemoryStream m;
-    m.WriteBuffer(data.data(), static_cast<Int64>(data.size()));
-    m.SetPosition(0);
-    zip->Write(UTF8ToString(name), &m);
-  }
-  zip->Close();
-  return std::string(reinterpret_cast<const char *>(out.Memory()), static_cast<size_t>(out.Size()));
+  });
 }
 
 double gSeconds[2];  // per load: latent styles as bytes, as objects

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "foundation/KDNReadWriteZIP5.h"
+#include "ZipPackage.h"
 #include "rtl/Streams.h"
 #include "rtl/Unicode.h"
 #include "vcl/QuorvelVcl.h"
@@ -63,7 +63,7 @@ std::string Package(TNotes ANotes, bool AHeader) {
   std::string rels;
   if (ANotes != kNoPart) rels += "<Relationship Id=\"rId8\" Type=\"" + kRel + "footnotes\" Target=\"footnotes.xml\"/>";
   if (AHeader) rels += "<Relationship Id=\"rId9\" Type=\"" + kRel + "header\" Target=\"header1.xml\"/>";
-  std::vector<std::pair<std::string, std::string>> parts = {
+  test::TPackageParts parts = {
       {"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
       {"_rels/.rels",
        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -76,17 +76,7 @@ std::string Package(TNotes ANotes, bool AHeader) {
   };
   if (ANotes != kNoPart) parts.push_back({"word/footnotes.xml", notes});
   if (AHeader) parts.push_back({"word/header1.xml", "<w:hdr " + kW + ">" + Para("The header.") + "</w:hdr>"});
-  TMemoryStream out;
-  auto zip = CreateZipArchiveIntf(true);
-  zip->SaveToStream(&out);
-  for (const auto &[name, data] : parts) {
-    TMemoryStream m;
-    m.WriteBuffer(data.data(), static_cast<Int64>(data.size()));
-    m.SetPosition(0);
-    zip->Write(UTF8ToString(name), &m);
-  }
-  zip->Close();
-  return std::string(reinterpret_cast<const char *>(out.Memory()), static_cast<size_t>(out.Size()));
+  return test::ZipPackage(parts);
 }
 
 // The page sizes (points) pdfinfo reads from our PDF of APackage.

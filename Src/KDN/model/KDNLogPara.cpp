@@ -64,7 +64,6 @@ TKDNLogPara::TKDNLogPara(TKDNLogParas *AOwner, TKDNLogParaIterator *AIterator) :
   FCharRuns = std::make_unique<TKDNCharRuns>(root);
   if (root) FCharRuns->FDeleteCREvent = root->FDeleteCREvent;
   FCharRuns->SetOwnerPara(this);
-  FRows = std::make_unique<TKDNPhyRows>();
   FireDirty();
 }
 
@@ -103,10 +102,8 @@ void TKDNLogPara::Clear() {
   FSEP.reset();
   FGraphics.reset();
   FFind.reset();
-  FNumbText.clear();
-  // Emptied, not freed: layout and hit tests reach the rows of any paragraph they meet.
+  FTexts.reset();
   if (FRows) FRows->Clear();
-  FName.clear();
 }
 
 void TKDNLogPara::ClearText() {
@@ -251,7 +248,7 @@ String TKDNLogPara::ListLabelText() const {
   TKDNNumbering *level = FPAPX ? FPAPX->GetStyledNumbering() : nullptr;
   if (!level) return String();
   static constexpr Char kBullets[3] = {u'\u2022', u'\u25E6', u'\u25AA'};
-  String label = level->FStyle == anstBullet ? String(1, kBullets[std::clamp(level->FLevel, 0, 8) % 3]) : FNumbText;
+  String label = level->FStyle == anstBullet ? String(1, kBullets[std::clamp(level->FLevel, 0, 8) % 3]) : NumbText();
   if (label.empty()) return label;
   if (level->FSuffix == 0) label += u'\t';
   if (level->FSuffix == 1) label += u' ';
@@ -402,6 +399,40 @@ Integer TKDNLogPara::RootIndex() const {
     list = outer->Paras();
   }
   return item->Index();
+}
+
+TKDNPhyRows *TKDNLogPara::Rows() const {
+  if (!FRows) FRows = std::make_unique<TKDNPhyRows>();
+  return FRows.get();
+}
+
+namespace {
+const String kNoText;
+
+// One of a paragraph's rare texts set; the block that holds them is made for the first one that
+// is not empty.
+template <class TTexts>
+void SetRareText(std::unique_ptr<TTexts> &ATexts, String TTexts::*AText, const String &AValue) {
+  if (!ATexts && AValue.empty()) return;
+  if (!ATexts) ATexts = std::make_unique<TTexts>();
+  (*ATexts).*AText = AValue;
+}
+}  // namespace
+
+const String &TKDNLogPara::Name() const {
+  return FTexts ? FTexts->Name : kNoText;
+}
+
+void TKDNLogPara::SetName(const String &AValue) {
+  SetRareText(FTexts, &TTexts::Name, AValue);
+}
+
+const String &TKDNLogPara::NumbText() const {
+  return FTexts ? FTexts->NumbText : kNoText;
+}
+
+void TKDNLogPara::SetNumbText(const String &AValue) {
+  SetRareText(FTexts, &TTexts::NumbText, AValue);
 }
 
 double TKDNLogPara::PixHeight() {

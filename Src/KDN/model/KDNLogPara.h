@@ -115,7 +115,8 @@ class TKDNLogPara : public TKDNLogParaItem {
   // --- properties
   TKDNPAPX *PAPX() const { return FPAPX.get(); }
   TKDNSEP *SEP() const { return FSEP.get(); }
-  TKDNPhyRows *Rows() const { return FRows.get(); }
+  // Made when layout first asks for them: a paragraph that is only read and written has none.
+  TKDNPhyRows *Rows() const;
   TKDNCharRuns *Runs() const { return FCharRuns.get(); }
   bool Pilcrow() const { return FPilcrow; }
   void SetPilcrow(bool AValue) { FPilcrow = AValue; }
@@ -123,10 +124,10 @@ class TKDNLogPara : public TKDNLogParaItem {
   TKDNLogParaIterator *Iterator() const { return FIterator; }
   void SetIterator(TKDNLogParaIterator *AValue) { FIterator = AValue; }
   TKDNParaFrame *Frame() const { return FFrame.get(); }
-  const String &Name() const { return FName; }
-  void SetName(const String &AValue) { FName = AValue; }
-  const String &NumbText() const { return FNumbText; }
-  void SetNumbText(const String &AValue) { FNumbText = AValue; }
+  const String &Name() const;
+  void SetName(const String &AValue);
+  const String &NumbText() const;
+  void SetNumbText(const String &AValue);
   KDNLogParaFindData *FindData() const { return FFind.get(); }
   TKDNCHPX *TempCHPX() const { return GetTempCHPX(); }
   TKDNPAPX *TempPAPX() const { return GetTempPAPX(); }
@@ -313,11 +314,17 @@ class TKDNLogPara : public TKDNLogParaItem {
   std::unique_ptr<TKDNPAPX> FPAPX;
   std::unique_ptr<TKDNSEP> FSEP;
   std::unique_ptr<KDNLogParaFindData> FFind;
-  std::unique_ptr<TKDNPhyRows> FRows;
+  mutable std::unique_ptr<TKDNPhyRows> FRows;
   std::unique_ptr<TKDNGraphicObjList> FGraphics;
-  String FNumbText;
   std::unique_ptr<TKDNParaFrame> FFrame;
-  String FName;
+  // The list label text and the name, which few paragraphs have: one pointer instead of two
+  // strings in every paragraph.
+  struct TTexts {
+    KDN_MODEL_STORED
+    String NumbText;
+    String Name;
+  };
+  std::unique_ptr<TTexts> FTexts;
   bool FPilcrow = false;
 
  private:

@@ -259,8 +259,8 @@ double TKDNLogParas::PaginatedPixWidth() const {
     TKDNLogParaItem *item = GetItems(i);
     if (item->Type_() == alptTable)
       w = std::max(w, item->PixWidth());
-    else if (TKDNPhyRows *rows = static_cast<TKDNLogPara *>(item)->Rows())
-      w = std::max(w, rows->Width());
+    else
+      w = std::max(w, item->PixWidth());  // a paragraph not laid out has no rows, and width 0
   }
   return w;
 }

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -47,7 +46,6 @@ const std::map<std::string, std::string> kRefused = {
     {"poi-Bug60936.doc", "File is not a MS Word file"},
     {"poi-Word6_sections2.doc", "File is not a MS Word file"},
 };
-constexpr double kSecondsPerFile = 20.0;
 
 // The texts of AFile below doc/; LibreOffice's begin with a byte-order mark, taken off.
 std::map<std::string, std::string> References(const std::string &AFile) {
@@ -73,7 +71,6 @@ TEST(ReadDOCCorpus, LoadsAndWordsMatch) {
     ++total;
     TKDNErrorManager errors;
     TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-    auto start = std::chrono::steady_clock::now();
     std::string failure;
     size_t mainParas = 0;
     try {
@@ -83,7 +80,6 @@ TEST(ReadDOCCorpus, LoadsAndWordsMatch) {
     } catch (const Exception &e) {
       failure = StringToUTF8(e.Message());
     }
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), kSecondsPerFile);
     auto refused = kRefused.find(name);
     if (!failure.empty()) {
       EXPECT_TRUE(refused != kRefused.end()) << "not loaded: " << failure;

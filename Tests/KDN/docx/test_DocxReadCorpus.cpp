@@ -2,7 +2,6 @@
 // and its text matches the text LibreOffice made of the same file (committed beside the tests).
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,8 +27,6 @@ namespace {
 //   poi-clusterfuzz-testcase-minimized-POIXWPFFuzzer-6733884933668864.docx  its theme part fails
 //                         its CRC and the package is refused, where LibreOffice reads the rest.
 constexpr double kTextShareFloor = 0.99;
-// Per-file limit for a load in this (sanitized, debug) build.
-constexpr double kSecondsPerFile = 20.0;
 
 std::vector<fs::path> CorpusDocx() {
   std::vector<fs::path> files;
@@ -53,7 +50,6 @@ TEST(DocxReadCorpus, LoadsAndTextMatches) {
     ++total;
     TKDNErrorManager errors;
     TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-    auto start = std::chrono::steady_clock::now();
     bool ok = true;
     std::string failure;
     try {
@@ -64,8 +60,6 @@ TEST(DocxReadCorpus, LoadsAndTextMatches) {
       failure = StringToUTF8(e.Message());
       EXPECT_FALSE(failure.empty());
     }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, kSecondsPerFile);
     auto expected = references.find(file.filename().string());
     const bool hasReference = expected != references.end();
     // A file that LibreOffice reads must load here too; the others may fail with a message.

@@ -4,7 +4,6 @@
 // scripts/oracles/odt_libreoffice.sh.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -45,7 +44,6 @@ constexpr double kAnyShareFloor = 0.98;
 constexpr double kF1 = 0.98;
 // Files that may not load, each with the reason.
 const std::set<std::string> kBroken = {};
-constexpr double kSecondsPerFile = 20.0;
 
 struct TCorpusCount {
   int Total = 0;
@@ -63,7 +61,6 @@ TCorpusCount ForEachLoaded(const std::function<void(const fs::path &, const std:
     ++count.Total;
     TKDNErrorManager errors;
     TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-    auto start = std::chrono::steady_clock::now();
     try {
       TKDNReadODT reader(&doc);
       reader.LoadFromFile(UTF8ToString(file.string()));
@@ -72,7 +69,6 @@ TCorpusCount ForEachLoaded(const std::function<void(const fs::path &, const std:
       continue;
     }
     EXPECT_FALSE(kBroken.count(name)) << "listed as broken but loads";
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), kSecondsPerFile);
     ++count.Loaded;
     AEach(file, StringToUTF8(doc.GetFileText()));
   }

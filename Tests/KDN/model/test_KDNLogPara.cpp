@@ -482,6 +482,41 @@ TEST(LogPara, ClearKeepsAnEmptyRowList) {
   EXPECT_TRUE(p->Name().empty());
 }
 
+// The name and the list label text, which few paragraphs have, are held apart from the rest: each
+// step sets one, and both read back as set; an empty text clears one without the other, and Clear
+// clears both.
+TEST(LogPara, NameAndLabelTextReadBackAsSet) {
+  ParaTestDoc t;
+  TKDNLogPara *p = t.Add({u"ab"});
+  const struct {
+    const char *what;
+    void (*step)(TKDNLogPara *);
+    const char16_t *name, *label;
+  } steps[] = {
+      {"nothing set", [](TKDNLogPara *) {}, u"", u""},
+      {"an empty name on a paragraph without either", [](TKDNLogPara *q) { q->SetName(u""); }, u"", u""},
+      {"a label", [](TKDNLogPara *q) { q->SetNumbText(u"1."); }, u"", u"1."},
+      {"a name beside the label", [](TKDNLogPara *q) { q->SetName(u"intro"); }, u"intro", u"1."},
+      {"the label emptied", [](TKDNLogPara *q) { q->SetNumbText(u""); }, u"intro", u""},
+      {"another name", [](TKDNLogPara *q) { q->SetName(u"body"); }, u"body", u""},
+      {"the name emptied", [](TKDNLogPara *q) { q->SetName(u""); }, u"", u""},
+      {"both set, then cleared",
+       [](TKDNLogPara *q) {
+         q->SetName(u"x");
+         q->SetNumbText(u"2.");
+         q->Clear();
+       },
+       u"", u""},
+      {"a label after Clear", [](TKDNLogPara *q) { q->SetNumbText(u"a)"); }, u"", u"a)"},
+  };
+  for (const auto &s : steps) {
+    SCOPED_TRACE(s.what);
+    s.step(p);
+    EXPECT_EQ(p->Name(), String(s.name));
+    EXPECT_EQ(p->NumbText(), String(s.label));
+  }
+}
+
 TEST(LogPara, AssignCopiesFromAnotherDocument) {
   ParaTestDoc from;
   ParaTestDoc to;

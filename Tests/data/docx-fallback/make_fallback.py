@@ -10,48 +10,13 @@ Alternate content as word processors write it for graphics that older readers ca
 LibreOffice shows the two fallback pictures and the shape (`soffice --convert-to pdf`, then
 `pdfimages -list` lists exactly 2 images: 4 x 2 and 2 x 2).
 """
-import struct
-import zipfile
-import zlib
+import os
+import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from docx_fixture import C, CX1, EMU, MC, OD, R, RELS, W, WP, inline, picture, png, write_package  # noqa: E402
 
-def png(width, height, rgb):
-    raw = b''.join(b'\x00' + bytes(rgb) * width for _ in range(height))
-
-    def chunk(kind, data):
-        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
-
-    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)) +
-            chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
-
-
-EMU = 12700
-W = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main'
-R = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
-WP = 'http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing'
-A = 'http://schemas.openxmlformats.org/drawingml/2006/main'
-PIC = 'http://schemas.openxmlformats.org/drawingml/2006/picture'
-C = 'http://schemas.openxmlformats.org/drawingml/2006/chart'
-CX1 = 'http://schemas.microsoft.com/office/drawing/2015/9/8/chartex'
 WPS = 'http://schemas.microsoft.com/office/word/2010/wordprocessingShape'
-MC = 'http://schemas.openxmlformats.org/markup-compatibility/2006'
-RELS = 'http://schemas.openxmlformats.org/package/2006/relationships'
-OD = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
-
-
-def inline(pt_w, pt_h, doc_id, uri, graphic):
-    return (f'<w:drawing><wp:inline distT="0" distB="0" distL="0" distR="0">'
-            f'<wp:extent cx="{pt_w * EMU}" cy="{pt_h * EMU}"/><wp:docPr id="{doc_id}" name="Graphic {doc_id}"/>'
-            f'<a:graphic xmlns:a="{A}"><a:graphicData uri="{uri}">{graphic}</a:graphicData></a:graphic>'
-            '</wp:inline></w:drawing>')
-
-
-def picture(pt_w, pt_h, doc_id, rid):
-    return inline(pt_w, pt_h, doc_id, PIC,
-                  f'<pic:pic xmlns:pic="{PIC}"><pic:nvPicPr><pic:cNvPr id="0" name="fallback.png"/><pic:cNvPicPr/>'
-                  f'</pic:nvPicPr><pic:blipFill><a:blip r:embed="{rid}"/><a:stretch><a:fillRect/></a:stretch>'
-                  f'</pic:blipFill><pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="{pt_w * EMU}" cy="{pt_h * EMU}"/>'
-                  '</a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>')
 
 
 def para(text, alternate=''):
@@ -60,18 +25,18 @@ def para(text, alternate=''):
 
 chartex = (f'<mc:AlternateContent><mc:Choice xmlns:cx1="{CX1}" Requires="cx1">'
            + inline(144, 72, 1, CX1, '<cx:chart xmlns:cx="http://schemas.microsoft.com/office/drawing/2014/chartex" '
-                    'r:id="rIdChartEx"/>')
-           + '</mc:Choice><mc:Fallback>' + picture(144, 72, 2, 'rIdRed') + '</mc:Fallback></mc:AlternateContent>')
+                    'r:id="rIdChartEx"/>', declare_a=True)
+           + '</mc:Choice><mc:Fallback>' + picture(144, 72, 2, 'rIdRed', declare_a=True) + '</mc:Fallback></mc:AlternateContent>')
 classic = ('<mc:AlternateContent><mc:Choice Requires="c">'
-           + inline(108, 54, 3, C, '<c:chart r:id="rIdChart"/>')
+           + inline(108, 54, 3, C, '<c:chart r:id="rIdChart"/>', declare_a=True)
            + '</mc:Choice><mc:Fallback><w:pict><v:shape id="f2" style="width:108pt;height:54pt" '
            'xmlns:v="urn:schemas-microsoft-com:vml"><v:imagedata r:id="rIdBlue" o:title="" '
            'xmlns:o="urn:schemas-microsoft-com:office:office"/></v:shape></w:pict></mc:Fallback></mc:AlternateContent>')
 shape = ('<mc:AlternateContent><mc:Choice Requires="wps">'
          + inline(90, 45, 4, WPS, '<wps:wsp><wps:cNvSpPr/><wps:spPr><a:xfrm><a:off x="0" y="0"/>'
                   f'<a:ext cx="{90 * EMU}" cy="{45 * EMU}"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom>'
-                  '<a:solidFill><a:srgbClr val="00A000"/></a:solidFill></wps:spPr><wps:bodyPr/></wps:wsp>')
-         + '</mc:Choice><mc:Fallback>' + picture(90, 45, 5, 'rIdRed') + '</mc:Fallback></mc:AlternateContent>')
+                  '<a:solidFill><a:srgbClr val="00A000"/></a:solidFill></wps:spPr><wps:bodyPr/></wps:wsp>', declare_a=True)
+         + '</mc:Choice><mc:Fallback>' + picture(90, 45, 5, 'rIdRed', declare_a=True) + '</mc:Fallback></mc:AlternateContent>')
 
 document = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document xmlns:w="{W}" xmlns:r="{R}" '
             f'xmlns:wp="{WP}" xmlns:mc="{MC}" xmlns:c="{C}" xmlns:wps="{WPS}" mc:Ignorable="">'
@@ -114,6 +79,4 @@ parts = {
     'word/media/blue.png': png(2, 2, (0, 0, 220)),
 }
 
-with zipfile.ZipFile('chart-fallback.docx', 'w', zipfile.ZIP_DEFLATED) as z:
-    for name, data in parts.items():
-        z.writestr(zipfile.ZipInfo(name, date_time=(2020, 1, 1, 0, 0, 0)), data, zipfile.ZIP_DEFLATED)
+write_package('chart-fallback.docx', parts)

@@ -12,7 +12,12 @@ own between "Before the charts" and "After the charts":
 Each chart has its own part (word/charts/chartEx1.xml ... ) related from the document.
 kept_facts.py lists what a package says of them; a save that keeps them lists the same.
 """
-from make_kept import A, C, CX, CX1, DECL, EMU, MC, O, OD, R, V, W, WP, inline, para, rels, run_para, write
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from docx_fixture import EMU, write_package  # noqa: E402
+from make_kept import A, C, CX, CX1, DECL, MC, O, OD, R, V, W, WP, inline, para, rels, run_para  # noqa: E402
 
 WPS = 'http://schemas.microsoft.com/office/word/2010/wordprocessingShape'
 
@@ -85,4 +90,4 @@ parts = {
     'word/charts/chartEx4.xml': chart_ex_part(4),
 }
 
-write('alt-fallbacks.docx', parts)
+write_package('alt-fallbacks.docx', parts)

@@ -13,51 +13,16 @@ of text ("Before the objects", "After the objects"):
 kept_facts.py lists what a package says of these (namespaces resolved, parts reached through
 relationships, their content types and bytes); a save that keeps them lists the same.
 """
-import struct
-import zipfile
-import zlib
+import os
+import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from docx_fixture import A, C, CX1, MC, OD, R, RELS, W, WP, inline, picture, png, write_package  # noqa: E402
 
-def png(width, height, rgb):
-    raw = b''.join(b'\x00' + bytes(rgb) * width for _ in range(height))
-
-    def chunk(kind, data):
-        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
-
-    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)) +
-            chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
-
-
-EMU = 12700
-W = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main'
-R = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
-WP = 'http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing'
-A = 'http://schemas.openxmlformats.org/drawingml/2006/main'
-PIC = 'http://schemas.openxmlformats.org/drawingml/2006/picture'
-C = 'http://schemas.openxmlformats.org/drawingml/2006/chart'
 CX = 'http://schemas.microsoft.com/office/drawing/2014/chartex'
-CX1 = 'http://schemas.microsoft.com/office/drawing/2015/9/8/chartex'
-MC = 'http://schemas.openxmlformats.org/markup-compatibility/2006'
 V = 'urn:schemas-microsoft-com:vml'
 O = 'urn:schemas-microsoft-com:office:office'
-RELS = 'http://schemas.openxmlformats.org/package/2006/relationships'
-OD = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
 MSR = 'http://schemas.microsoft.com/office/2011/relationships/'
-
-
-def inline(pt_w, pt_h, doc_id, uri, graphic):
-    return (f'<w:drawing><wp:inline distT="0" distB="0" distL="0" distR="0">'
-            f'<wp:extent cx="{pt_w * EMU}" cy="{pt_h * EMU}"/><wp:docPr id="{doc_id}" name="Graphic {doc_id}"/>'
-            f'<a:graphic><a:graphicData uri="{uri}">{graphic}</a:graphicData></a:graphic>'
-            '</wp:inline></w:drawing>')
-
-
-def picture(pt_w, pt_h, doc_id, rid):
-    return inline(pt_w, pt_h, doc_id, PIC,
-                  f'<pic:pic xmlns:pic="{PIC}"><pic:nvPicPr><pic:cNvPr id="0" name="fallback.png"/><pic:cNvPicPr/>'
-                  f'</pic:nvPicPr><pic:blipFill><a:blip r:embed="{rid}"/><a:stretch><a:fillRect/></a:stretch>'
-                  f'</pic:blipFill><pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="{pt_w * EMU}" cy="{pt_h * EMU}"/>'
-                  '</a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>')
 
 
 def para(text):
@@ -149,12 +114,5 @@ parts = {
 }
 
 
-
-def write(path, package_parts):
-    with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
-        for name, data in package_parts.items():
-            z.writestr(zipfile.ZipInfo(name, date_time=(2020, 1, 1, 0, 0, 0)), data, zipfile.ZIP_DEFLATED)
-
-
 if __name__ == '__main__':
-    write('kept-objects.docx', parts)
+    write_package('kept-objects.docx', parts)

@@ -1,0 +1,53 @@
+"""What the scripts that re-make the small DOCX fixtures share (standard library only): the
+namespaces, a PNG of one colour, DrawingML inline graphics and pictures, and the package writer
+(entries dated 2020-01-01 so that a file re-made from the same parts has the same bytes)."""
+import struct
+import zipfile
+import zlib
+
+EMU = 12700
+W = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main'
+R = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
+WP = 'http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing'
+A = 'http://schemas.openxmlformats.org/drawingml/2006/main'
+PIC = 'http://schemas.openxmlformats.org/drawingml/2006/picture'
+C = 'http://schemas.openxmlformats.org/drawingml/2006/chart'
+CX1 = 'http://schemas.microsoft.com/office/drawing/2015/9/8/chartex'
+MC = 'http://schemas.openxmlformats.org/markup-compatibility/2006'
+RELS = 'http://schemas.openxmlformats.org/package/2006/relationships'
+OD = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+
+
+def png(width, height, rgb):
+    raw = b''.join(b'\x00' + bytes(rgb) * width for _ in range(height))
+
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
+
+
+def inline(pt_w, pt_h, doc_id, uri, graphic, declare_a=False):
+    """An inline drawing; declare_a puts the DrawingML namespace on a:graphic instead of leaving it
+    to the document element."""
+    a = f' xmlns:a="{A}"' if declare_a else ''
+    return (f'<w:drawing><wp:inline distT="0" distB="0" distL="0" distR="0">'
+            f'<wp:extent cx="{pt_w * EMU}" cy="{pt_h * EMU}"/><wp:docPr id="{doc_id}" name="Graphic {doc_id}"/>'
+            f'<a:graphic{a}><a:graphicData uri="{uri}">{graphic}</a:graphicData></a:graphic>'
+            '</wp:inline></w:drawing>')
+
+
+def picture(pt_w, pt_h, doc_id, rid, declare_a=False):
+    return inline(pt_w, pt_h, doc_id, PIC,
+                  f'<pic:pic xmlns:pic="{PIC}"><pic:nvPicPr><pic:cNvPr id="0" name="fallback.png"/><pic:cNvPicPr/>'
+                  f'</pic:nvPicPr><pic:blipFill><a:blip r:embed="{rid}"/><a:stretch><a:fillRect/></a:stretch>'
+                  f'</pic:blipFill><pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="{pt_w * EMU}" cy="{pt_h * EMU}"/>'
+                  '</a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>', declare_a)
+
+
+def write_package(path, parts):
+    """Writes the parts (name -> text or bytes), deflated, in their order."""
+    with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
+        for name, data in parts.items():
+            z.writestr(zipfile.ZipInfo(name, date_time=(2020, 1, 1, 0, 0, 0)), data, zipfile.ZIP_DEFLATED)
