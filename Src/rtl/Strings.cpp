@@ -78,6 +78,12 @@ String Trim(StringView S) {
   return TrimRight(TrimLeft(S));
 }
 
+std::string_view TrimView(std::string_view S) {
+  while (!S.empty() && static_cast<unsigned char>(S.front()) <= ' ') S.remove_prefix(1);
+  while (!S.empty() && static_cast<unsigned char>(S.back()) <= ' ') S.remove_suffix(1);
+  return S;
+}
+
 StringView TrimView(StringView S) {
   while (!S.empty() && S.front() <= u' ') S.remove_prefix(1);
   while (!S.empty() && S.back() <= u' ') S.remove_suffix(1);

@@ -169,6 +169,7 @@ String TrimLeft(StringView S);
 String TrimRight(StringView S);
 // The same as a view into S, without copying.
 StringView TrimView(StringView S);
+std::string_view TrimView(std::string_view S);
 // The 1-based position of ASubStr in S at or after AOffset, 0 when absent.
 int Pos(StringView ASubStr, StringView S, int AOffset = 1);
 // ACount characters from the 1-based AIndex (clipped to the text).

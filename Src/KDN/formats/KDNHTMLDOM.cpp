@@ -12,6 +12,7 @@
 #include "rtl/CodePages.h"
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 
 namespace kdn {
@@ -201,12 +202,6 @@ uint8_t TagIdOf(std::string_view AName) {
   for (size_t i = 0; i < AName.size(); ++i) lower[i] = LowerChar(AName[i]);
   const auto found = ids.find(std::string_view(lower, AName.size()));
   return found == ids.end() ? KDNHtmlNoTag : found->second;
-}
-
-std::string_view TrimView(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return s;
 }
 
 }  // namespace
@@ -582,6 +577,13 @@ void TKDNHtmlDOM::DoSTYLE(StringView AText) {
   if (!FCSS) return;
   TKdCSSParser parser(FCSS);
   parser.Parse(AText);
+}
+
+const TXsbDOMAttribute *FindHtmlAttr(const TXsbHtmlDOMNode *ANode, TKDNHAttributeId AId) {
+  const TXsbDOMAttributes &a = ANode->FAttributes;
+  for (int i = 0; i < a.Count(); ++i)
+    if (a.GetItems(i)->FId == AId) return a.GetItems(i);
+  return nullptr;
 }
 
 }  // namespace kdn

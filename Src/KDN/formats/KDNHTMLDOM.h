@@ -25,6 +25,10 @@ constexpr uint8_t KDNHtmlNoTag = 0xFF;
 // neither the tree nor a walk of it grows with hostile nesting.
 constexpr size_t KDNHtmlMaxDepth = 512;
 
+class TXsbHtmlDOMNode;
+// The attribute of ANode with the id AId, or null.
+const TXsbDOMAttribute *FindHtmlAttr(const TXsbHtmlDOMNode *ANode, TKDNHAttributeId AId);
+
 class TXsbHtmlDOMNode : public TXsbDOMNode {
  public:
   KDN_MODEL_STORED

@@ -32,29 +32,16 @@ String U(std::string_view AUtf8) {
   return UTF8ToString(AUtf8);
 }
 
-std::string_view TrimA(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return s;
-}
-
-const TXsbDOMAttribute *Attr(const TXsbHtmlDOMNode *ANode, TKDNHAttributeId AId) {
-  const TXsbDOMAttributes &a = ANode->FAttributes;
-  for (int i = 0; i < a.Count(); ++i)
-    if (a.GetItems(i)->FId == AId) return a.GetItems(i);
-  return nullptr;
-}
-
 std::string AttrValue(const TXsbHtmlDOMNode *ANode, TKDNHAttributeId AId) {
-  const TXsbDOMAttribute *a = Attr(ANode, AId);
+  const TXsbDOMAttribute *a = FindHtmlAttr(ANode, AId);
   return a ? a->FValue : std::string();
 }
 
 // An integer attribute: optional sign and digits, nothing else.
 bool AttrInt(const TXsbHtmlDOMNode *ANode, TKDNHAttributeId AId, int32_t &AValue) {
-  const TXsbDOMAttribute *a = Attr(ANode, AId);
+  const TXsbDOMAttribute *a = FindHtmlAttr(ANode, AId);
   if (!a) return false;
-  std::string_view v = TrimA(a->FValue);
+  std::string_view v = TrimView(a->FValue);
   if (!v.empty() && v[0] == '+') v.remove_prefix(1);
   return XmlTryStrToInt(v, AValue);
 }
@@ -619,7 +606,7 @@ void TKDNReadHTML::EnterCharacter(TFrame &f, TXsbHtmlDOMNode *ANode) {
       f.HasURL = true;
       f.SavedURL = FCurrURL;
       std::string name = AttrValue(ANode, kdaName);
-      const TXsbDOMAttribute *href = Attr(ANode, kdaHref);
+      const TXsbDOMAttribute *href = FindHtmlAttr(ANode, kdaHref);
       if (!name.empty()) {
         String n = U(name);
         if (!FStrictHtml5 && !Doc()->Bookmarks()->Find(n)) {
@@ -698,11 +685,11 @@ void TKDNReadHTML::EnterCharacter(TFrame &f, TXsbHtmlDOMNode *ANode) {
       Save();
       f.Saved = true;
       if (!FStrictHtml5) {
-        if (const TXsbDOMAttribute *c = Attr(ANode, kdaColor))
+        if (const TXsbDOMAttribute *c = FindHtmlAttr(ANode, kdaColor))
           FCurrCHPX->SetColor(GetAttrColor(c->FValue, FCurrCHPX->GetColor()));
-        std::string face = LowerCase(TrimA(AttrValue(ANode, kdaFace)));
+        std::string face = LowerCase(TrimView(AttrValue(ANode, kdaFace)));
         if (!face.empty()) FCurrCHPX->SetFontName(U(face));
-        if (Attr(ANode, kdaSize)) {
+        if (FindHtmlAttr(ANode, kdaSize)) {
           int32_t size = 3;
           if (!AttrInt(ANode, kdaSize, size)) size = 3;
           static constexpr double sizes[] = {8, 10, 12, 13.5, 18, 24, 36};
@@ -746,7 +733,7 @@ void TKDNReadHTML::EnterBlock(TFrame &f, TXsbHtmlDOMNode *ANode) {
       f.Block = true;
       FAddParaOnCR = false;
       if (!FStrictHtml5)
-        if (const TXsbDOMAttribute *a = Attr(ANode, kdaAlign)) FCurrPAPX->SetAlignment(GetAttrAlign(a->FValue));
+        if (const TXsbDOMAttribute *a = FindHtmlAttr(ANode, kdaAlign)) FCurrPAPX->SetAlignment(GetAttrAlign(a->FValue));
       Start(ANode, true);
       break;
     case kdtH1:
@@ -1644,7 +1631,7 @@ void TKDNReadHTML::CollectCSSProps(TXsbHtmlDOMNode *ANode) {
 // Attribute values
 
 TKDNPapTextAlign TKDNReadHTML::GetAttrAlign(std::string_view AValue) {
-  std::string v = LowerCase(TrimA(AValue));
+  std::string v = LowerCase(TrimView(AValue));
   if (v == "right") return kdptaRight;
   if (v == "center") return kdptaCenter;
   if (v == "justify") return kdptaJustify;
@@ -1652,7 +1639,7 @@ TKDNPapTextAlign TKDNReadHTML::GetAttrAlign(std::string_view AValue) {
 }
 
 uint32_t TKDNReadHTML::GetAttrColor(std::string_view AValue, uint32_t ADefault) {
-  std::string_view v = TrimA(AValue);
+  std::string_view v = TrimView(AValue);
   if (v.empty()) return ADefault;
   if (v.size() >= 4 && LowerCase(v.substr(0, 4)) == "rgb(") return RGBStrToColor(U(v)) & 0xFFFFFF;
   if (v[0] == '#') {
@@ -1679,14 +1666,14 @@ uint32_t TKDNReadHTML::GetAttrColor(std::string_view AValue, uint32_t ADefault) 
 }
 
 int TKDNReadHTML::GetAttrSize(std::string_view AValue, double &AValue2) {
-  std::string_view v = TrimA(AValue);
+  std::string_view v = TrimView(AValue);
   if (v.empty()) {
     AValue2 = 0;
     return 1;
   }
   if (v.back() == '%') {
     double d = 0;
-    if (!XmlTryStrToFloat(TrimA(v.substr(0, v.size() - 1)), d)) d = 0.1;
+    if (!XmlTryStrToFloat(TrimView(v.substr(0, v.size() - 1)), d)) d = 0.1;
     AValue2 = std::clamp(d / 100, 0.0, 1.0);
     if (AValue2 == 0 && d != 0) AValue2 = 0.001;
     return 2;
@@ -1739,7 +1726,7 @@ void TKDNReadHTML::DoTableStart(TFrame &AFrame) {
       table->FTAPX->SetWidthType(atwtPoints);
     }
   } else if (!FStrictHtml5) {
-    if (const TXsbDOMAttribute *a = Attr(node, kdaWidth)) {
+    if (const TXsbDOMAttribute *a = FindHtmlAttr(node, kdaWidth)) {
       double v = 0;
       int kind = GetAttrSize(a->FValue, v);
       if (kind == 2) {
@@ -1825,7 +1812,7 @@ void TKDNReadHTML::DoTD(TXsbHtmlDOMNode *ANode) {
           break;
         case kdaValign:
           if (!va) {
-            std::string v = LowerCase(TrimA(a->FValue));
+            std::string v = LowerCase(TrimView(a->FValue));
             if (v == "top") cell->FAlignVert = atcavTop;
             if (v == "middle") cell->FAlignVert = atcavCenter;
             if (v == "bottom" || v == "baseline") cell->FAlignVert = atcavBottom;
@@ -1968,7 +1955,7 @@ void TKDNReadHTML::MissingPicture(TXsbHtmlDOMNode *ANode) {
 }
 
 void TKDNReadHTML::DoIMG(TXsbHtmlDOMNode *ANode) {
-  const TXsbDOMAttribute *src = Attr(ANode, kdaSrc);
+  const TXsbDOMAttribute *src = FindHtmlAttr(ANode, kdaSrc);
   if (!src) {
     AddContent(U(ANode->FContent));
     return;

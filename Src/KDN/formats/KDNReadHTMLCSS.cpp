@@ -19,19 +19,6 @@ namespace {
 
 using TProps = std::array<const TKdCSSPropValue *, KdCSSPropCount>;
 
-std::string_view TrimA(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return s;
-}
-
-const TXsbDOMAttribute *Attr(const TXsbHtmlDOMNode *ANode, TKDNHAttributeId AId) {
-  const TXsbDOMAttributes &a = ANode->FAttributes;
-  for (int i = 0; i < a.Count(); ++i)
-    if (a.GetItems(i)->FId == AId) return a.GetItems(i);
-  return nullptr;
-}
-
 // A length in points: in, cm, mm, em (of the enclosing size), ex, pc and px convert; points,
 // percentages and bare numbers stay as they are.
 double ToPoints(const TKdCSSPropValue *AValue, double ABaseSize) {
@@ -150,11 +137,11 @@ bool MatchStep(const TKdCSSCombinator *c, const TXsbHtmlDOMNode *n) {
     case acstElement:
       return n->FHtmlTag == c->FTag;
     case acstId: {
-      const TXsbDOMAttribute *a = Attr(n, kdaId);
+      const TXsbDOMAttribute *a = FindHtmlAttr(n, kdaId);
       return a && UTF8ToString(a->FValue) == c->FName;
     }
     case acstClass:
-      return n->HasClass(LowerCase(TrimA(StringToUTF8(c->FName))));
+      return n->HasClass(LowerCase(TrimView(StringToUTF8(c->FName))));
     case acstElementClass:
     case acstElementId: {
       if (n->FHtmlTag != c->FTag) return false;
@@ -162,7 +149,7 @@ bool MatchStep(const TKdCSSCombinator *c, const TXsbHtmlDOMNode *n) {
       size_t mark = name.find(c->FSelType == acstElementClass ? u'.' : u'#');
       String item = mark == String::npos ? name : name.substr(mark + 1);
       if (c->FSelType == acstElementClass) return n->HasClass(LowerCase(StringToUTF8(item)));
-      const TXsbDOMAttribute *a = Attr(n, kdaId);
+      const TXsbDOMAttribute *a = FindHtmlAttr(n, kdaId);
       return a && UTF8ToString(a->FValue) == item;
     }
   }
@@ -500,12 +487,12 @@ void TKDNHtmlCascade::Collect(TXsbHtmlDOMNode *ANode, double ABaseSize, TKDNHtml
   if (!tagName.empty()) take(FCSS->GetSelector(tagName));
   // Rules of the tag with the class (or id) hide those of the class (or id) alone.
   auto keyed = [&](TKDNHAttributeId AId, Char AMark) {
-    const TXsbDOMAttribute *a = Attr(ANode, AId);
+    const TXsbDOMAttribute *a = FindHtmlAttr(ANode, AId);
     if (!a) return;
     std::string_view v = a->FValue;
     while (!v.empty()) {
       size_t blank = v.find(' ');
-      std::string_view item = TrimA(v.substr(0, blank));
+      std::string_view item = TrimView(v.substr(0, blank));
       if (!item.empty()) {
         String lower = UTF8ToString(LowerCase(item));
         const TKdCSSSelector *s = FCSS->GetSelector(tagName + AMark + lower);
@@ -525,7 +512,7 @@ void TKDNHtmlCascade::Collect(TXsbHtmlDOMNode *ANode, double ABaseSize, TKDNHtml
     else
       ApplyRule(s, props);
   }
-  const bool link = ANode->FHtmlTag == kdtA && Attr(ANode, kdaHref);
+  const bool link = ANode->FHtmlTag == kdtA && FindHtmlAttr(ANode, kdaHref);
   for (const TKdCSSSelector *s : pseudo) {
     switch (s->FPseudo) {
       case acptHover:
@@ -550,7 +537,7 @@ void TKDNHtmlCascade::Collect(TXsbHtmlDOMNode *ANode, double ABaseSize, TKDNHtml
     }
   }
   std::unique_ptr<TKdCSSSelector> inl;
-  if (const TXsbDOMAttribute *st = Attr(ANode, kdaStyle)) {
+  if (const TXsbDOMAttribute *st = FindHtmlAttr(ANode, kdaStyle)) {
     inl = KdCSSParseInline(UTF8ToString(st->FValue));
     if (inl) ApplyRule(inl.get(), props);
   }
