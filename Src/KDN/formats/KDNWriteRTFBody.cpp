@@ -193,6 +193,10 @@ void TKDNWriteRTF::WTableLevel() {
 }
 
 void TKDNWriteRTF::WPlain() {
+  // A sub- or superscript run ends with its own keyword before \\plain: some readers start a new
+  // line at a superscript run that \\plain ends.
+  if (FSubSuper) WStr("\\nosupersub");
+  FSubSuper = false;
   // Some readers take \\plain to end the paragraph's table state too (and search for the table's
   // end without end): inside a cell the level follows it.
   WStr("\\plain");

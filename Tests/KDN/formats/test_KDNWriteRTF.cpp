@@ -209,6 +209,23 @@ TEST_F(RtfWrite, ParagraphMarks) {
   EXPECT_EQ(CountWord(body, "nosupersub"), 1) << body;
 }
 
+TEST_F(RtfWrite, ASubOrSuperscriptRunEndsBeforeTheNextRunsPlain) {
+  // A reader starts a new line at a superscript run that \plain ends ("Normal" and "super" would
+  // no longer be one word).
+  TKDNLogPara *p = Para(u"Normal");
+  TKDNCharRun *super = p->Runs()->Add();
+  super->SetText(u"super");
+  super->AddCHPX()->SetSubSuperscript(kdcssSuperscript);
+  TKDNCharRun *sub = p->Runs()->Add();
+  sub->SetText(u"sub");
+  sub->AddCHPX()->SetSubSuperscript(kdcssSubscript);
+  p->Runs()->Add()->SetText(u" again");
+  const std::string body = Body(Save());
+  EXPECT_NE(body.find(" super\\nosupersub\\plain"), std::string::npos) << body;
+  EXPECT_NE(body.find(" sub\\nosupersub\\plain"), std::string::npos) << body;
+  EXPECT_EQ(CountWord(body, "nosupersub"), 2) << body;
+}
+
 TEST_F(RtfWrite, ParagraphProperties) {
   TKDNLogPara *p = Para(u"x");
   TKDNPAPX *papx = p->AddPAPX();
