@@ -1,6 +1,7 @@
 #include "KDNReadDOC.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "doc/KDNDOCStream.h"
@@ -9,6 +10,7 @@
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "rtl/Exception.h"
@@ -21,6 +23,13 @@ namespace {
 constexpr uint32_t kPage = 512;
 // Fields nest no deeper than this; deeper starts are taken as plain characters to drop.
 constexpr size_t kMaxFieldDepth = 64;
+// The bytes of a shape's anchor record (FSPA) and of a text box's record (FTXBXS).
+constexpr size_t kFspaSize = 26;
+constexpr size_t kFtxbxsSize = 22;
+// Sizes and places a file states beyond any page are cut to what a page can hold.
+constexpr double kMaxPoints = 100000.0;
+// Text flows beside a shape only where this much room is left beside it.
+constexpr double kMinWrapRoom = 72.0;
 
 uint16_t Get16(const uint8_t *p) {
   return static_cast<uint16_t>(p[0] | p[1] << 8);
@@ -485,6 +494,8 @@ void TKDNReadDOC::BuildDoc() {
     }
   }
 
+  if (FDoc->TextBoxes() && FDoc->ShapeTypes()) ReadTextBoxes(marks);
+
   TKDNLogParas *body = FDoc->Paras();
   BuildStory(FStory[0], FStory[1], body, nullptr, false, &marks);
   FMainTextParas = body->Count();
@@ -493,11 +504,93 @@ void TKDNReadDOC::BuildDoc() {
     FDoc->EndnotesList()->Reindex();
   }
   if (FDoc->Headers() && FDoc->Footers()) BuildHeadersFooters();
-  // Text boxes have no place of their own here: their text follows the main text.
-  BuildStory(FStory[5], FStory[6], body, nullptr, false, nullptr);
+  // The text of text boxes no shape of the main text showed follows the main text, and so does
+  // that of the headers' text boxes.
+  if (FTextBoxStories.empty()) {
+    BuildStory(FStory[5], FStory[6], body, nullptr, false, nullptr);
+  } else {
+    for (const TTextBoxStory &box : FTextBoxStories)
+      if (!box.Shown) BuildStory(box.From, box.To, body, nullptr, false, nullptr);
+  }
   BuildStory(FStory[6], FStory[7], body, nullptr, false, nullptr);
   // A document of only text boxes still has its paragraph.
   if (body->Count() == 0) body->_Add()->Runs()->Add();
+}
+
+void TKDNReadDOC::ReadTextBoxes(std::map<int32_t, TMark> &AMarks) {
+  const TKDNDocFibRgFcLcb &f = FFIB.FibRgFcLcb;
+  // The text boxes' ranges of their story, each with the id of the shape that shows it; the last
+  // record only ends the last range.
+  const TPlc txbx = ReadPlc(f.fcPlcftxbxTxt(), f.lcbPlcftxbxTxt(), kFtxbxsSize);
+  if (txbx.Cps.size() < 2) return;
+  for (size_t i = 0; i + 1 < txbx.Cps.size(); ++i) {
+    const uint8_t *rec = txbx.Data + i * kFtxbxsSize;
+    const int32_t from = InStory(FStory[5], FStory[6], txbx.Cps[i]);
+    const int32_t to = InStory(FStory[5], FStory[6], txbx.Cps[i + 1]);
+    FTextBoxStories.push_back({from, std::max(from, to)});
+    // A deleted text box kept for reuse shows nowhere.
+    const bool reusable = Get16(rec + 8) != 0;
+    if (i + 2 < txbx.Cps.size() && !reusable) FTextBoxOfShape.emplace(Get32(rec + 14), i);
+  }
+  // The shapes anchored in the main text: those whose id is a text box's are its marks.
+  FSpaMom = ReadPlc(f.fcPlcSpaMom(), f.lcbPlcSpaMom(), kFspaSize);
+  for (size_t i = 0; i + 1 < FSpaMom.Cps.size(); ++i)
+    if (FTextBoxOfShape.count(Get32(FSpaMom.Data + i * kFspaSize)))
+      AMarks.emplace(FSpaMom.Cps[i], TMark{TMark::kTextBox, static_cast<uint32_t>(i)});
+}
+
+void TKDNReadDOC::MakeTextBox(TKDNLogPara *APara, uint32_t AIndex) {
+  const uint8_t *spa = FSpaMom.Data + size_t{AIndex} * kFspaSize;
+  TTextBoxStory &story = FTextBoxStories[FTextBoxOfShape.at(Get32(spa))];
+  // The shape's rectangle in twips, from its anchor's place of reference.
+  auto twips = [&](size_t AAt) {
+    return std::clamp(static_cast<int32_t>(Get32(spa + AAt)) / 20.0, -kMaxPoints, kMaxPoints);
+  };
+  const double left = twips(4), top = twips(8), right = twips(12), bottom = twips(16);
+  const uint16_t flags = Get16(spa + 20);
+  const unsigned bx = (flags >> 1) & 3, by = (flags >> 3) & 3, wr = (flags >> 5) & 15, wrk = (flags >> 9) & 15;
+  const bool below = (flags & 0x4000) != 0;
+
+  TKDNShapeType *type = FDoc->ShapeTypes()->AddIfNotHasTextBox();
+  type->Release();  // the shape counts its own use
+  auto shape = std::make_unique<TKDNGraphicShape>(type);
+  TKDNGraphicShape *g = shape.get();
+  TKDNGrTextBox *box = g->AddTextBox();
+  g->FWidth = std::min(std::fabs(right - left), kMaxPoints);
+  g->FHeight = std::min(std::fabs(bottom - top), kMaxPoints);
+  g->FHorizPosRel = bx == 0 ? agohprMargin : bx == 1 ? agohprPage : agohprColumn;
+  g->FVertPosRel = by == 0 ? agovprMargin : by == 1 ? agovprPage : agovprParagraph;
+  const double client = FDoc->Width();
+  if (wr == 3) {
+    // Text as if the shape were not there: in front of it or behind it, at its place.
+    g->FWrap = below ? agowBehind : agowInFront;
+    g->FPosLeft = std::min(left, right);
+    g->FPosTop = std::min(top, bottom);
+  } else if (wr != 1 && g->FWidth <= client - kMinWrapRoom) {
+    // Text beside the shape: on the side the file names, else on the side with more room.
+    if (wrk == 1)
+      g->FWrap = agow_ParaRight;
+    else if (wrk == 2)
+      g->FWrap = agow_ParaLeft;
+    else
+      g->FWrap = client - std::max(left, right) > std::min(left, right) ? agow_ParaLeft : agow_ParaRight;
+  } else {
+    // No text beside it: the text goes on under it, as under an object in the line.
+    g->FWrap = agowInLine;
+  }
+  if (g->FWrap == agowInLine) {
+    APara->Runs()->AddGraphic(std::move(shape));
+  } else {
+    // The shape stands before the character that follows its anchor.
+    g->FAnchorPos = 1;
+    for (int i = 0; i < APara->Runs()->Count(); ++i) g->FAnchorPos += APara->Runs()->GetItems(i)->Len();
+    APara->AddGraphic(std::move(shape));
+  }
+  TKDNLogDocEditor *sub = FDoc->AddTextBox(APara, box);
+  sub->Paras()->Clear();
+  BuildStory(story.From, story.To, sub->Paras(), nullptr, false, nullptr);
+  if (sub->Paras()->Count() == 0) sub->Paras()->AppendPara();
+  story.Shown = true;
 }
 
 TKDNFootnoteItem *TKDNReadDOC::MakeNote(bool AEndnote, uint32_t AIndex) {
@@ -624,6 +717,10 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
       if (s.Kind == TSegment::kMark) {
         if (s.Mark.Kind == TMark::kComment) {
           MakeComment(para, s.Mark.Index);
+          continue;
+        }
+        if (s.Mark.Kind == TMark::kTextBox) {
+          MakeTextBox(para, s.Mark.Index);
           continue;
         }
         const bool endnote = s.Mark.Kind == TMark::kEndnote;
