@@ -374,6 +374,10 @@ class TKDNODTBodyReader : public TXsbReadXML {
   std::unique_ptr<TKDNRevisionData> ChangeRevision(const std::string &AId) const;
   void BeginNoteBody();
   void EndNoteBody();
+  // The paragraph being read is set aside while a note's body or a text box is read (with the
+  // blank rule's state it is taken up again with), and taken up again after it.
+  void SaveOuterPara(bool AAfterBlank);
+  void RestoreOuterPara();
   // A frame: its attributes are kept until its text box (if it has one) is met.
   void BeginFrame();
   // A child of a frame: its first text box becomes a shape at the frame's anchor, whose text is
@@ -808,13 +812,27 @@ std::unique_ptr<TKDNRevisionData> TKDNODTBodyReader::ChangeRevision(const std::s
   return FRevisionDoc->Revision()->FileAdd(c.Id, XmlStrToDateTime(c.Date), UTF8ToString(c.Author), c.Kind);
 }
 
-void TKDNODTBodyReader::BeginNoteBody() {
-  TFrame note = Top();
-  FOuterParas.push_back({FPara, FRun, FRunStyle, std::move(FRunText), FAfterBlank});
+void TKDNODTBodyReader::SaveOuterPara(bool AAfterBlank) {
+  FOuterParas.push_back({FPara, FRun, FRunStyle, std::move(FRunText), AAfterBlank});
   FPara = nullptr;
   FRun = nullptr;
   FRunStyle = nullptr;
   FRunText.clear();
+}
+
+void TKDNODTBodyReader::RestoreOuterPara() {
+  TParaState outer = std::move(FOuterParas.back());
+  FOuterParas.pop_back();
+  FPara = outer.Para;
+  FRun = outer.Run;
+  FRunStyle = outer.RunStyle;
+  FRunText = std::move(outer.RunText);
+  FAfterBlank = outer.AfterBlank;
+}
+
+void TKDNODTBodyReader::BeginNoteBody() {
+  TFrame note = Top();
+  SaveOuterPara(FAfterBlank);
   Push(kBlocks);
   TFrame &top = Top();
   top.Paras = (note.Endnote ? FNotesDoc->Endnotes() : FNotesDoc->Footnotes())->Paras();
@@ -834,13 +852,7 @@ void TKDNODTBodyReader::EndNoteBody() {
     EndPara();
   }
   top.Note->CalcLimits();
-  TParaState outer = std::move(FOuterParas.back());
-  FOuterParas.pop_back();
-  FPara = outer.Para;
-  FRun = outer.Run;
-  FRunStyle = outer.RunStyle;
-  FRunText = std::move(outer.RunText);
-  FAfterBlank = outer.AfterBlank;
+  RestoreOuterPara();
 }
 
 void TKDNODTBodyReader::BeginFrame() {
@@ -896,11 +908,7 @@ void TKDNODTBodyReader::BeginFrameChild(std::string_view AName) {
   TKDNLogDocEditor *sub = FBoxes->AddTextBox(para, box);
   sub->Paras()->Clear();
   // A frame in the line is a character: a blank after it is kept.
-  FOuterParas.push_back({FPara, FRun, FRunStyle, std::move(FRunText), inLine ? false : FAfterBlank});
-  FPara = nullptr;
-  FRun = nullptr;
-  FRunStyle = nullptr;
-  FRunText.clear();
+  SaveOuterPara(inLine ? false : FAfterBlank);
   ++FBoxDepth;
   Push(kBlocks);
   TFrame &top = Top();
@@ -915,13 +923,7 @@ void TKDNODTBodyReader::EndTextBox() {
   // A text box holds at least one paragraph.
   if (Top().Paras->Count() == 0) Top().Paras->AppendPara();
   --FBoxDepth;
-  TParaState outer = std::move(FOuterParas.back());
-  FOuterParas.pop_back();
-  FPara = outer.Para;
-  FRun = outer.Run;
-  FRunStyle = outer.RunStyle;
-  FRunText = std::move(outer.RunText);
-  FAfterBlank = outer.AfterBlank;
+  RestoreOuterPara();
 }
 
 void TKDNODTBodyReader::EndTag() {

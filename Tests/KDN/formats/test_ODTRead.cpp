@@ -463,6 +463,18 @@ std::vector<std::string> NormalLines(const std::string &AText) {
   return lines;
 }
 
+// A document saved as DOCX and read back.
+struct TReadBack {
+  TKDNErrorManager Errors;
+  TKDNLogDocEditor Doc{aldtMain, &Errors, nullptr};
+  explicit TReadBack(TKDNLogDocEditor &ASource) {
+    TMemoryStream saved;
+    TKDNWriteDOCX(&ASource).SaveToStream(&saved);
+    saved.SetPosition(0);
+    TKDNReadDOCX(&Doc).LoadFromStream(&saved);
+  }
+};
+
 std::vector<std::string> FileLines(TKDNLogDocEditor &ADoc) {
   return NormalLines(StringToUTF8(ADoc.GetFileText()));
 }
@@ -488,12 +500,8 @@ TEST(ODTRead, ListLabelsAreLibreOfficesAndLastThroughASave) {
   EXPECT_NEAR(second->PAPX()->GetIndentLeft(), 36, 1e-6);
 
   // The labels are the document's lists: a saved DOCX read back shows them alike.
-  TMemoryStream saved;
-  TKDNWriteDOCX(&doc).SaveToStream(&saved);
-  saved.SetPosition(0);
-  TKDNErrorManager errors2;
-  TKDNLogDocEditor back(aldtMain, &errors2, nullptr);
-  TKDNReadDOCX(&back).LoadFromStream(&saved);
+  TReadBack saved(doc);
+  TKDNLogDocEditor &back = saved.Doc;
   EXPECT_EQ(FileLines(back), expected);
 }
 
@@ -527,12 +535,8 @@ TEST(ODTRead, TheFirstMasterPageGivesPageSetupHeadersAndFooters) {
   EXPECT_EQ(FileLines(doc), std::vector<std::string>{"Body text."});
 
   // Saved as DOCX and read back, the headers and the page stay.
-  TMemoryStream saved;
-  TKDNWriteDOCX(&doc).SaveToStream(&saved);
-  saved.SetPosition(0);
-  TKDNErrorManager errors2;
-  TKDNLogDocEditor back(aldtMain, &errors2, nullptr);
-  TKDNReadDOCX(&back).LoadFromStream(&saved);
+  TReadBack saved(doc);
+  TKDNLogDocEditor &back = saved.Doc;
   EXPECT_EQ(text(back.Headers()->Default_()), "Header on every page");
   EXPECT_EQ(text(back.Headers()->First()), "Header on the first page");
   EXPECT_EQ(text(back.Footers()->Default_()), "Footer on every page");
@@ -677,12 +681,8 @@ TEST(ODTRead, FramesWithTextBoxesStandAtTheirAnchors) {
   EXPECT_NEAR(nested[0].Shape->Width(), 2 * kCm, 1e-6);
 
   // Saved as DOCX and read back: the same text boxes in the same paragraphs, of the same size.
-  TMemoryStream saved;
-  TKDNWriteDOCX(&doc).SaveToStream(&saved);
-  saved.SetPosition(0);
-  TKDNErrorManager errors2;
-  TKDNLogDocEditor back(aldtMain, &errors2, nullptr);
-  TKDNReadDOCX(&back).LoadFromStream(&saved);
+  TReadBack saved(doc);
+  TKDNLogDocEditor &back = saved.Doc;
   EXPECT_EQ(FileLines(back), expected);
   const std::vector<TBoxSeen> again = BoxesOf(back.Paras());
   ASSERT_EQ(again.size(), boxes.size());
