@@ -89,11 +89,11 @@ class TKDNReadDOC : public TObject {
   // The note of a mark, its text read into the notes' editor.
   TKDNFootnoteItem *MakeNote(bool AEndnote, uint32_t AIndex);
   void MakeComment(TKDNLogPara *APara, uint32_t AIndex);
-  // The shapes anchored in the main text that hold a text box: their marks, and the text boxes'
-  // ranges of the text-box story.
+  // The shapes anchored in the main text that show text boxes (their own, or those of the group
+  // they are): their marks, and the text boxes' ranges of the text-box story.
   void ReadTextBoxes(std::map<int32_t, TMark> &AMarks);
-  // The text box of the shape AIndex of the main text's shapes, anchored in APara before the
-  // character that follows, with its text.
+  // The text boxes of the shape AIndex of the main text's shapes, anchored in APara before the
+  // character that follows, with their text.
   void MakeTextBox(TKDNLogPara *APara, uint32_t AIndex);
   void BuildHeadersFooters();
   // The lists (their levels' labels, starts and indents), the list overrides the paragraphs name,
@@ -132,8 +132,14 @@ class TKDNReadDOC : public TObject {
     bool Shown = false;
   };
   std::vector<TTextBoxStory> FTextBoxStories;
-  // The shape id of a text box's shape to its story's index.
-  std::map<uint32_t, size_t> FTextBoxOfShape;
+  // The text boxes a shape of the main text shows (by the shape's index): the story of each, and
+  // its rectangle in points from the anchor's place of reference; those of a group are its members.
+  struct TPlacedTextBox {
+    size_t Story;
+    bool InGroup;
+    double Left, Top, Right, Bottom;
+  };
+  std::map<uint32_t, std::vector<TPlacedTextBox>> FShapeTextBoxes;
   struct TDocLevel {
     bool Defined = false;
     int32_t Start = 1;
