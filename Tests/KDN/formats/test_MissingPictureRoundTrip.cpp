@@ -23,21 +23,12 @@
 #include "model/KDNLogParas.h"
 #include "rtl/Streams.h"
 #include "rtl/Unicode.h"
-#include "system/KDNPlatformWin.h"
 
 namespace kdn {
 namespace {
 
 struct MissingPictureRoundTrip : ::testing::Test {
-  static bool NoPaper(double &AWidth, double &AHeight) {
-    AWidth = AHeight = 0;
-    return true;
-  }
-  TKDNPrinterPaperSizeFunc FOldPaper = KDNPrinterPaperSize;
   TKDNErrorManager Errors;
-
-  MissingPictureRoundTrip() { KDNPrinterPaperSize = NoPaper; }
-  ~MissingPictureRoundTrip() override { KDNPrinterPaperSize = FOldPaper; }
 
   std::unique_ptr<TKDNLogDocEditor> NewDoc() { return std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr); }
 
