@@ -55,8 +55,8 @@ struct MissingPictureRoundTrip : ::testing::Test {
 };
 
 // A page with a titled and an untitled missing picture, saved in each format and read back by
-// that format's reader: both frames return in line, of their size, with their titles (letters
-// outside ASCII and markup characters included), and no title stands in the text.
+// that format's reader: both frames return in line, of their size, as outlines, with their titles
+// (letters outside ASCII and markup characters included), and no title stands in the text.
 TEST_F(MissingPictureRoundTrip, EachFormatKeepsTheFrameAndItsTitle) {
   const std::string title =
       "Zur\xC3\xBC"
@@ -106,6 +106,11 @@ TEST_F(MissingPictureRoundTrip, EachFormatKeepsTheFrameAndItsTitle) {
       SCOPED_TRACE(i);
       EXPECT_EQ(frames[i]->Type_(), agtRectangle);
       EXPECT_EQ(frames[i]->FWrap, agowInLine);
+      // An outline only, drawn as the reader drew it.
+      auto *frame = static_cast<TKDNGraphicRotate *>(frames[i]);
+      EXPECT_FALSE(frame->FFilled);
+      EXPECT_TRUE(frame->FStroked);
+      EXPECT_EQ(frame->FStrokeColor, 0xC0C0C0u);
       EXPECT_EQ(StringToUTF8(frames[i]->FTitle), want[i].Title);
       EXPECT_NEAR(frames[i]->FWidth, want[i].Width, 0.05);
       EXPECT_NEAR(frames[i]->FHeight, want[i].Height, 0.05);
