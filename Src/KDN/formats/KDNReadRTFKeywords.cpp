@@ -291,7 +291,7 @@ constexpr std::array<TRtfKeyword, 257> KTable{{
     C("\\", u'\\'),
 }};
 
-constexpr std::array<TRtfKeyword, 56> KAdded{{
+constexpr std::array<TRtfKeyword, 66> KAdded{{
     C("lquote", u'\u2018'),
     C("rquote", u'\u2019'),
     C("emdash", u'\u2014'),
@@ -355,6 +355,18 @@ constexpr std::array<TRtfKeyword, 56> KAdded{{
     PD("loch", ipropCharClass, 0),
     PD("hich", ipropCharClass, 1),
     PD("dbch", ipropCharClass, 2),
+    // A drawn shape: its place on the page, its wrap, its properties (each a name and a value in
+    // groups of their own) and the text it holds.
+    D("shpinst", idestShpInst),
+    P("shpleft", ipropShpLeft),
+    P("shptop", ipropShpTop),
+    P("shpright", ipropShpRight),
+    P("shpbottom", ipropShpBottom),
+    P("shpwr", ipropShpWrap),
+    P("shpfblwtxt", ipropShpBehind),
+    P("sn", ipropShpName),
+    P("sv", ipropShpValue),
+    P("shptxt", ipropShpText),
 }};
 
 }  // namespace
