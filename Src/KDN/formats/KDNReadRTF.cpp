@@ -9,6 +9,7 @@
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocData.h"
 #include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
@@ -612,6 +613,11 @@ void TRtfReader::BeginStory(TRtfDestStory *ADest) {
   if (ADest->FType == idestFootnote) {
     // The mark in the text now; the note itself when its content starts (\ftnalt may come first).
     ADest->FRef = GetPara()->Runs()->AddFootnoteRef();
+  } else if (ADest->FType == idestShpTxt) {
+    // The box stands where the shape does; its text is a sub-document of the main document,
+    // wherever the shape lies.
+    TKDNLogPara *para = GetPara();
+    ADest->FEditor = FDoc->AddTextBox(para, ADest->FShape->AddTextBox(para)->TextBox());
   } else {
     TKDNHeadersFooters *set = nullptr;
     switch (ADest->FType) {
@@ -788,11 +794,34 @@ int TRtfReader::ChangeDest(TRtfIDEST ADest) {
       break;
     }
     case idestShpInst: {
+      FSkipShapeResult = false;
       auto d = std::make_unique<TRtfDestShape>(this, ADest);
       TRtfDestination *p = d.get();
       SetTOSDest(p, std::move(d));
       break;
     }
+    case idestShpTxt: {
+      // Outside a shape the words are read as text, as before shapes were read.
+      auto *shape = dynamic_cast<TRtfDestShape *>(FCurrDest);
+      if (!shape) break;
+      // One text per shape; text boxes within text boxes as deep as MostStories allows.
+      const bool take = !shape->FHasText && FStoryDepth < MostStories && FDoc->TextBoxes() && FDoc->ShapeTypes();
+      shape->FHasText = true;
+      if (!take) {
+        FRDS = rdsSkip;
+        break;
+      }
+      auto d = std::make_unique<TRtfDestStory>(this, ADest);
+      d->FShape = shape;
+      TRtfDestination *p = d.get();
+      SetTOSDest(p, std::move(d));
+      break;
+    }
+    case idestShpRslt:
+      // What a shape shows a reader without shapes: passed over when the shape's text was read.
+      if (FSkipShapeResult) FRDS = rdsSkip;
+      FSkipShapeResult = false;
+      break;
     case idestShpPict:
     case idestNestTableProps:
       break;

@@ -554,9 +554,6 @@ void TRtfDestShape::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
     case ipropShpBehind:
       FBehind = AValue != 0;
       break;
-    case ipropShpText:
-      FHasText = true;
-      break;
     case ipropShpName:
     case ipropShpValue:
       FPart = AProp == ipropShpName ? fpName : fpValue;
@@ -580,39 +577,73 @@ void TRtfDestShape::EndGroup() {
   TRtfDestination::EndGroup();
 }
 
-void TRtfDestShape::EndDest() {
-  TRtfDestination::EndDest();
-  auto prop = [this](const char16_t *AName, Integer ADefault) {
-    auto it = FProps.find(AName);
-    return it == FProps.end() ? ADefault : StrToIntDef(Trim(it->second), ADefault);
-  };
-  // Only an empty rectangle: what a picture that was not there left.
-  if (FHasText || prop(u"shapeType", 0) != 1 || FProps.count(u"pib")) return;
-  constexpr double MostPoints = 31680;  // the largest page side
-  auto frame = std::make_unique<TKDNGraphicRectangle>();
-  frame->FWidth = std::clamp((double(FRight) - FLeft) / 20, 0.0, MostPoints);
-  frame->FHeight = std::clamp((double(FBottom) - FTop) / 20, 0.0, MostPoints);
+namespace {
+
+constexpr double MostPoints = 31680;  // the largest page side
+
+}  // namespace
+
+Integer TRtfDestShape::Prop(const char16_t *AName, Integer ADefault) const {
+  auto it = FProps.find(AName);
+  return it == FProps.end() ? ADefault : StrToIntDef(Trim(it->second), ADefault);
+}
+
+void TRtfDestShape::ApplyProps(TKDNGraphicRotate *AObj) const {
+  AObj->FWidth = std::clamp((double(FRight) - FLeft) / 20, 0.0, MostPoints);
+  AObj->FHeight = std::clamp((double(FBottom) - FTop) / 20, 0.0, MostPoints);
   // Colours are written blue first.
   auto rgb = [](Integer AColor) {
     const auto c = static_cast<uint32_t>(AColor);
     return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
   };
-  frame->FFilled = prop(u"fFilled", 1) != 0;
-  frame->FFillColor = rgb(prop(u"fillColor", 0xFFFFFF));
-  frame->FStroked = prop(u"fLine", 1) != 0;
-  frame->FStrokeColor = rgb(prop(u"lineColor", 0));
-  frame->FStrokeWeight = std::clamp(prop(u"lineWidth", 9525) / 12700.0, 0.0, 1000.0);
-  if (auto it = FProps.find(u"wzDescription"); it != FProps.end()) frame->FTitle = it->second;
-  TKDNLogPara *para = FReader->GetPara();
-  if (prop(u"fPseudoInline", 0) != 0) {
-    frame->FWrap = agowInLine;
-    para->Runs()->AddGraphic(std::move(frame));
+  AObj->FFilled = Prop(u"fFilled", 1) != 0;
+  AObj->FFillColor = rgb(Prop(u"fillColor", 0xFFFFFF));
+  AObj->FStroked = Prop(u"fLine", 1) != 0;
+  AObj->FStrokeColor = rgb(Prop(u"lineColor", 0));
+  AObj->FStrokeWeight = std::clamp(Prop(u"lineWidth", 9525) / 12700.0, 0.0, 1000.0);
+  if (auto it = FProps.find(u"wzDescription"); it != FProps.end()) AObj->FTitle = it->second;
+  if (AObj->FWrap == agowInLine) return;
+  AObj->FPosLeft = std::clamp(FLeft / 20.0, -MostPoints, MostPoints);
+  AObj->FPosTop = std::clamp(FTop / 20.0, -MostPoints, MostPoints);
+}
+
+void TRtfDestShape::Place(std::unique_ptr<TKDNGraphicRotate> AObj, TKDNLogPara *APara) const {
+  if (Prop(u"fPseudoInline", 0) != 0) {
+    AObj->FWrap = agowInLine;
+    ApplyProps(AObj.get());
+    APara->Runs()->AddGraphic(std::move(AObj));
     return;
   }
-  frame->FPosLeft = std::clamp(FLeft / 20.0, -MostPoints, MostPoints);
-  frame->FPosTop = std::clamp(FTop / 20.0, -MostPoints, MostPoints);
-  frame->FWrap = FWrap == 2 || FWrap == 4 || FWrap == 5 ? agow_ParaLeft : FBehind ? agowBehind : agowInFront;
-  para->AddGraphic(std::move(frame));
+  AObj->FWrap = FWrap == 2 || FWrap == 4 || FWrap == 5 ? agow_ParaLeft : FBehind ? agowBehind : agowInFront;
+  ApplyProps(AObj.get());
+  APara->AddGraphic(std::move(AObj));
+}
+
+TKDNGraphicRotate *TRtfDestShape::AddTextBox(TKDNLogPara *APara) {
+  std::unique_ptr<TKDNGraphicRotate> obj;
+  if (Prop(u"shapeType", 202) == 1) {
+    obj = std::make_unique<TKDNGraphicRectangle>();
+  } else {
+    // A text box, and any other outline holding text, is drawn as a box.
+    TKDNShapeType *type = FReader->Doc()->ShapeTypes()->AddIfNotHasTextBox();
+    type->Release();  // the shape counts its own use
+    obj = std::make_unique<TKDNGraphicShape>(type);
+  }
+  TKDNGraphicRotate *box = obj.get();
+  box->AddTextBox();
+  Place(std::move(obj), APara);
+  FBox = box;
+  return box;
+}
+
+void TRtfDestShape::EndDest() {
+  TRtfDestination::EndDest();
+  FReader->FSkipShapeResult = FBox != nullptr;
+  // Properties that came after the text still count.
+  if (FBox) ApplyProps(FBox);
+  // Only an empty rectangle: what a picture that was not there left.
+  if (FHasText || Prop(u"shapeType", 0) != 1 || FProps.count(u"pib")) return;
+  Place(std::make_unique<TKDNGraphicRectangle>(), FReader->GetPara());
 }
 
 }  // namespace kdn

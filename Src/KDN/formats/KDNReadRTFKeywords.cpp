@@ -291,7 +291,7 @@ constexpr std::array<TRtfKeyword, 257> KTable{{
     C("\\", u'\\'),
 }};
 
-constexpr std::array<TRtfKeyword, 66> KAdded{{
+constexpr std::array<TRtfKeyword, 67> KAdded{{
     C("lquote", u'\u2018'),
     C("rquote", u'\u2019'),
     C("emdash", u'\u2014'),
@@ -356,7 +356,7 @@ constexpr std::array<TRtfKeyword, 66> KAdded{{
     PD("hich", ipropCharClass, 1),
     PD("dbch", ipropCharClass, 2),
     // A drawn shape: its place on the page, its wrap, its properties (each a name and a value in
-    // groups of their own) and the text it holds.
+    // groups of their own), the text it holds, and what a reader without shapes shows instead.
     D("shpinst", idestShpInst),
     P("shpleft", ipropShpLeft),
     P("shptop", ipropShpTop),
@@ -366,7 +366,8 @@ constexpr std::array<TRtfKeyword, 66> KAdded{{
     P("shpfblwtxt", ipropShpBehind),
     P("sn", ipropShpName),
     P("sv", ipropShpValue),
-    P("shptxt", ipropShpText),
+    D("shptxt", idestShpTxt),
+    D("shprslt", idestShpRslt),
 }};
 
 }  // namespace

@@ -45,7 +45,9 @@ enum TRtfIDEST : uint8_t {
   idestBullet,
   idestListTable,
   idestListOverrideTable,
-  idestShpInst
+  idestShpInst,
+  idestShpTxt,
+  idestShpRslt
 };
 
 // The effects a property word names.
@@ -189,7 +191,7 @@ enum TRtfIPROP : uint8_t {
   ipropDefFont,
   ipropAssocFont,
   ipropCharClass,
-  // A drawn shape: its place, wrap, a property's name and value, and its text.
+  // A drawn shape: its place, wrap, and a property's name and value.
   ipropShpLeft,
   ipropShpTop,
   ipropShpRight,
@@ -198,7 +200,6 @@ enum TRtfIPROP : uint8_t {
   ipropShpBehind,
   ipropShpName,
   ipropShpValue,
-  ipropShpText,
   // Words read and left without effect (section, page and numbering setup, table borders...).
   ipropNoEffect
 };

@@ -21,6 +21,7 @@ namespace kdn {
 class TKDNLogPara;
 class TKDNLogParas;
 class TKDNParaFrame;
+class TKDNGraphicRotate;
 class TKDNTable;
 class TKDNTableRow;
 class TKDNTableCell;
@@ -314,8 +315,9 @@ class TRtfDestPict : public TRtfDestination {
   int32_t FCropLeft = 0, FCropTop = 0, FCropRight = 0, FCropBottom = 0, FTag = 0;
 };
 
-// A drawn shape (\shpinst): its place, wrap and properties. An empty rectangle becomes a frame of
-// the text, titled with its description; other shapes are passed over.
+// A drawn shape (\shpinst): its place, wrap and properties. A shape with text (\shptxt) becomes a
+// text box, an empty rectangle a frame of the text titled with its description; other shapes are
+// passed over.
 class TRtfDestShape : public TRtfDestination {
  public:
   using TRtfDestination::TRtfDestination;
@@ -324,19 +326,30 @@ class TRtfDestShape : public TRtfDestination {
   void ApplyKeyword(TRtfIPROP AProp, int32_t AValue) override;
   void EndGroup() override;
   void EndDest() override;
+  // The object that holds the shape's text, placed in APara with what the shape gave so far (the
+  // document holds text boxes).
+  TKDNGraphicRotate *AddTextBox(TKDNLogPara *APara);
 
   int32_t FLeft = 0, FTop = 0, FRight = 0, FBottom = 0;  // twips
   int32_t FWrap = 0;
   bool FBehind = false;
-  bool FHasText = false;
+  bool FHasText = false;              // a \shptxt came
+  TKDNGraphicRotate *FBox = nullptr;  // the text box it made
   // The property whose name or value is being read, at the group level it opened in.
   enum { fpNone, fpName, fpValue } FPart = fpNone;
   int FPartLevel = 0;
   String FName;
   std::unordered_map<String, String> FProps;
+
+ private:
+  Integer Prop(const char16_t *AName, Integer ADefault) const;
+  // The size, outline and fill the shape's properties give AObj; its place unless in the line.
+  void ApplyProps(TKDNGraphicRotate *AObj) const;
+  // Into APara: in the line where the shape stands, or floating from the paragraph.
+  void Place(std::unique_ptr<TKDNGraphicRotate> AObj, TKDNLogPara *APara) const;
 };
 
-// A note, header or footer: its content is document text of another paragraph list.
+// A note, header, footer or text box: its content is document text of another paragraph list.
 class TRtfDestStory : public TRtfDestination {
  public:
   TRtfDestStory(TRtfReader *AReader, TRtfIDEST AType);
@@ -348,7 +361,8 @@ class TRtfDestStory : public TRtfDestination {
   bool FEndnote = false;
   TKDNCharRunFootnote *FRef = nullptr;  // the note's mark in the text that refers to it
   TKDNFootnoteItem *FItem = nullptr;
-  TKDNLogDocEditor *FEditor = nullptr;  // the header or footer
+  TKDNLogDocEditor *FEditor = nullptr;  // the header, footer or text box
+  TRtfDestShape *FShape = nullptr;      // the shape whose text this is
   bool FNeedsMark = false;
   // The reader's story outside the note, while the note is read.
   struct TSaved;
@@ -457,6 +471,8 @@ class TRtfReader {
   std::unique_ptr<TRtfDestColorTable> FColorTable;
   std::unordered_map<int32_t, TRtfListDef> FListDefs;            // by \listid
   std::unordered_map<int32_t, TRtfListOverride> FListOverrides;  // by \ls
+  // The last shape became a text box: the text its \shprslt shows other readers is not read.
+  bool FSkipShapeResult = false;
 
  private:
   TKDNNumberingsList *MakeList(const TRtfListDef &ADef);
@@ -525,6 +541,7 @@ class TRtfReader {
   TRtfDestStory *FNoteToStart = nullptr;
   TRtfDestStory *FMarkNote = nullptr;  // the note whose first paragraph is still to come
   int FStoryDepth = 0;
+  static constexpr int MostStories = 4;  // text boxes within text boxes, and a note's or header's
   int FHexCount = 0;
   int FHexValue = 0;
   int32_t FLs = 0, FIlvl = 0;  // the paragraph's list and level, since \pard

@@ -620,9 +620,14 @@ void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic) {
   // An empty frame (where a picture was not there) is a rectangle shape; in the text it stands
   // in its line as a character would.
   const bool frame = AGraphic->Type_() == agtRectangle && !rotate->TextBox() && !AGraphic->FKept;
-  if (inlined && !picture && !frame) return;  // an inline drawing has no form in the text
+  TKDNGrTextBox *box = picture ? nullptr : rotate->TextBox();
+  auto *text = box ? dynamic_cast<TKDNLogDocEditor *>(box->Owner()) : nullptr;
+  // A text box in the line is a shape marked so, as an empty frame is; other drawings in the line
+  // have no form in the text.
+  const bool shape = !inlined || frame || text;
+  if (!shape && !picture) return;
   WBeginGroup();
-  if (!inlined || frame) {
+  if (shape) {
     WStr("\\shp{\\*\\shpinst");
     const double left = inlined ? 0 : AGraphic->FPosLeft, top = inlined ? 0 : AGraphic->FPosTop;
     WPropTwips("shpleft", left);
@@ -648,13 +653,17 @@ void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic) {
       WShpProp("shapeType", 202);
     else if (picture)
       WShpProp("shapeType", 75);
-    else if (frame)
+    else if (frame || (text && AGraphic->Type_() == agtRectangle))
       WShpProp("shapeType", 1);
+    else if (text && AGraphic->Type_() == agtRoundRect)
+      WShpProp("shapeType", 2);
+    else if (text && AGraphic->Type_() == agtEllipse)
+      WShpProp("shapeType", 3);
     // Degrees clockwise in 16.16 fixed point.
     if (rotate->FAngle != 0) WShpProp("rotation", Round(-rotate->FAngle * 180 / std::numbers::pi * 65536));
-  }
-  if (frame) {
     if (inlined) WShpProp("fPseudoInline", 1);
+  }
+  if (AGraphic->Type_() != agtShape && (frame || text)) {
     if (!rotate->FFilled) WShpProp("fFilled", 0);
     WShpProp("fillColor", SwapRB(rotate->FFillColor));
     if (!rotate->FStroked) WShpProp("fLine", 0);
@@ -671,19 +680,18 @@ void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic) {
     WShpProp("fillColor", SwapRB(rotate->FFillColor));
     if (rotate->FStrokeColor != 0) WShpProp("lineColor", SwapRB(rotate->FStrokeColor));
     if (rotate->FStrokeWeight != 0) WShpProp("lineWidth", Round(rotate->FStrokeWeight * 12700));
-    if (TKDNGrTextBox *box = rotate->TextBox())
-      if (auto *sub = dynamic_cast<TKDNLogDocEditor *>(box->Owner())) {
-        WStr("{\\shptxt ");
-        DoParas(sub->Paras(), 0);
-        WEndGroup();
-      }
+  }
+  if (text) {
+    WStr("{\\shptxt ");
+    DoParas(text->Paras(), 0);
+    WEndGroup();
   }
   if (picture) {
     if (!inlined) WStr("{\\sp {\\sn pib}{\\sv {\\shpwr2\\shpwrk3");
     DoPicture(picture);
     if (!inlined) WEndGroup(3);
   }
-  if (!inlined || frame) WEndGroup();
+  if (shape) WEndGroup();
   WEndGroup();
 }
 
