@@ -641,8 +641,12 @@ void TRtfReader::BeginStory(TRtfDestStory *ADest) {
   ADest->FSaved->Story = std::move(FS);
   FS = TRtfStory();
   if (ADest->FEditor) {
+    // One empty paragraph, which the text's first takes over: an input that ends early leaves
+    // no story without paragraphs.
     ADest->FEditor->Paras()->Clear();
+    ADest->FEditor->Paras()->AppendPara();
     FS.Paras = ADest->FEditor->Paras();
+    FS.FreshList = FS.Paras;
   } else {
     FNoteToStart = ADest;
   }
