@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -23,6 +22,7 @@
 #include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 
 namespace kdn {
@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 
 std::string Num(double AValue) {
   std::ostringstream out;
-  out << std::round(AValue * 10) / 10;
+  out << Round(AValue * 100) / 100.0;
   return out.str();
 }
 
@@ -186,8 +186,10 @@ TEST_F(RtfTextBoxes, LibreOfficesTextBoxesAreRead) {
   // LibreOffice writes both boxes of textboxes.docx as floating rectangles holding text (see
   // make_textboxes.py).
   Load(test::ReadFileBytes(BoxesDir() / "libreoffice-textboxes.rtf"));
+  // Its sides in whole twips, one less than the points' (2879 for 144 pt).
   EXPECT_EQ(Boxes(Doc.get()),
-            "rect 144x72 float at 36,12: Floating words/Second box line | rect 180x36 float at 0,-36.1: Inline words");
+            "rect 143.95x71.95 float at 36,12: Floating words/Second box line | rect 179.95x35.95 float at 0,-36.05: "
+            "Inline words");
   EXPECT_EQ(Body(), "Before the floating box.\nIn the line:  and on.\nAfter the boxes.");
 }
 
