@@ -131,6 +131,12 @@ void TKDNWriteRTF::DoParas(TKDNLogParas *AParas, int ADepth) {
       continue;
     }
     auto *para = static_cast<TKDNLogPara *>(item);
+    // A drop cap followed by its paragraph is written at that paragraph's start.
+    if (para->Frame() && para->Frame()->FDropCap > 0 && !para->SEP() && i + 1 < AParas->Count() &&
+        AParas->Items(i + 1)->Type_() == alptPara) {
+      FDropCap = para;
+      continue;
+    }
     DoPara(para, ADepth);
     // A paragraph that ends a section of the body ends with the section, which the next
     // section's setup follows.
@@ -154,11 +160,16 @@ void TKDNWriteRTF::DoPara(TKDNLogPara *APara, int ADepth) {
   const int savedDepth = FParaDepth;
   FParaDepth = ADepth;
   WTableLevel();
+  if (APara == FLastLevelPara) WProp("s", FLastLevelStyle);
   TKDNPAPX *papx = APara->PAPX();
   if (TKDNNumbering *level = papx ? papx->GetStyledNumbering() : nullptr) DoListText(APara, level);
   DoTabs(APara);
   if (APara->Frame()) DoFrame(APara->Frame());
   DoPAPX(APara);
+  if (TKDNLogPara *drop = FDropCap) {
+    FDropCap = nullptr;
+    for (int i = 0; i < drop->Count(); ++i) i = DoCharRun(drop, i);
+  }
   // A note or a text box written inside a link's field has paragraphs of its own: the field's
   // state is this paragraph's.
   bool linkOpen = false;
@@ -217,9 +228,27 @@ void TKDNWriteRTF::DoListText(TKDNLogPara *APara, const TKDNNumbering *ALevel) {
   WStr("{\\listtext\\pard\\plain ");
   WStrUC(label);
   WStr("\\tab}");
-  const int list = ListRef(ALevel->FNumList);
+  const int list = ListRef(WrittenList(ALevel));
   if (list >= 0) WProp("ls", list + 1);
   WProp("ilvl", ALevel->FLevel);
+}
+
+const TKDNNumberingsList *TKDNWriteRTF::WrittenList(const TKDNNumbering *ALevel) {
+  const TKDNNumberingsList *list = ALevel->FNumList;
+  const TKDNNumberingsList *base = CountsWith(list);
+  if (!base) base = list;
+  const int level = std::clamp<int>(ALevel->FLevel, 0, 8);
+  // The first item on a level that the list starts anew starts the shared count anew.
+  if (base != list && (list->FRestartLevels >> level & 1)) FCountStart[base] = list;
+  auto it = FCountStart.find(base);
+  if (it == FCountStart.end() || it->second == list) return list;
+  // An item that counts on after a new start goes into the list that made it, when that list shows
+  // the item's level alike.
+  const TKDNNumberingsList *start = it->second;
+  const TKDNNumbering *own = level < start->Count() ? start->GetItems(level) : nullptr;
+  if (own && own->FStyle == ALevel->FStyle && own->FStyleEx == ALevel->FStyleEx && own->FText == ALevel->FText)
+    return start;
+  return list;
 }
 
 void TKDNWriteRTF::DoTabs(TKDNLogPara *APara) {
