@@ -2,14 +2,19 @@
 // notes, lists, tables and pictures.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "RequireTool.h"
 #include "RtfWriteSupport.h"
+#include "TestSupport.h"
 #include "formats/KDNReadRTF.h"
 #include "formats/KDNWriteRTF.h"
 #include "foundation/KDNErrors.h"
+#include "layout/KDNListLabels.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
@@ -23,6 +28,7 @@
 #include "model/KDNLogTable.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
+#include "rtl/Unicode.h"
 
 namespace kdn {
 namespace {
@@ -454,6 +460,240 @@ TEST_F(RtfWrite, LevelKindsAndStarts) {
   // The label counts from the start; the higher levels without a number of their own count in
   // decimals.
   EXPECT_NE(rtf.find("{\\listtext\\pard\\plain 5.\\tab}"), std::string::npos) << rtf;
+}
+
+// ---- Lists as other readers count them, and the labels read back here
+
+// A list of ALevels levels ("%1." decimal, then "%2." lower letters, "%3)" lower roman).
+TKDNNumberingsList *MakeList(TKDNLogDocEditor *ADoc, int AId, int ALevels) {
+  ADoc->Numberings()->Add(AId, ALevels - 1);
+  TKDNNumberingsList *list = ADoc->Numberings()->FindList(AId);
+  const TKDNNumberingStyleType kinds[] = {anstDecimal, anstLowerLetter, anstLowerRoman};
+  const char16_t *texts[] = {u"%1.", u"%2.", u"%3)"};
+  for (int k = 0; k < ALevels; ++k) {
+    list->Items(k)->FStyle = kinds[k % 3];
+    list->Items(k)->FText = texts[k % 3];
+  }
+  return list;
+}
+
+// A paragraph of the text on level ALevel of AList (no list: nil).
+void ListPara(TKDNLogDocEditor *ADoc, const char16_t *AText, TKDNNumberingsList *AList = nullptr, int ALevel = 0) {
+  TKDNLogPara *p = ADoc->Paras()->AppendPara(AText);
+  if (AList) p->AddPAPX()->SetNumbering(AList->Items(ALevel));
+}
+
+struct ListCase {
+  const char *Name;
+  void (*Build)(TKDNLogDocEditor *);
+  // The paragraphs as the page shows them: label and text.
+  std::vector<std::string> Shown;
+};
+
+const ListCase ListCases[] = {
+    // A second list that starts the first one's count anew; the first one's items after it count
+    // on from the new start.
+    {"Restart",
+     [](TKDNLogDocEditor *ADoc) {
+       TKDNNumberingsList *a = MakeList(ADoc, 1, 1);
+       TKDNNumberingsList *b = MakeList(ADoc, 2, 1);
+       b->FCountsWithId = 1;
+       b->FRestartLevels = 1;
+       for (const char16_t *t : {u"one", u"two", u"three"}) ListPara(ADoc, t, a);
+       ListPara(ADoc, u"between");
+       ListPara(ADoc, u"again", b);
+       ListPara(ADoc, u"on", a);
+       ListPara(ADoc, u"further", a);
+     },
+     {"1. one", "2. two", "3. three", "between", "1. again", "2. on", "3. further"}},
+    // A list continued across another paragraph, by itself and by a list that counts with it.
+    {"Continued",
+     [](TKDNLogDocEditor *ADoc) {
+       TKDNNumberingsList *a = MakeList(ADoc, 1, 2);
+       TKDNNumberingsList *c = MakeList(ADoc, 2, 2);
+       c->FCountsWithId = 1;
+       ListPara(ADoc, u"one", a);
+       ListPara(ADoc, u"sub", a, 1);
+       ListPara(ADoc, u"between");
+       ListPara(ADoc, u"two", c);
+       ListPara(ADoc, u"sub", c, 1);
+       ListPara(ADoc, u"three", a);
+       ListPara(ADoc, u"end");
+     },
+     {"1. one", "a. sub", "between", "2. two", "a. sub", "3. three", "end"}},
+    // A deep level, on the document's last paragraph.
+    {"DeepLast",
+     [](TKDNLogDocEditor *ADoc) {
+       TKDNNumberingsList *a = MakeList(ADoc, 1, 3);
+       ListPara(ADoc, u"first", a);
+       ListPara(ADoc, u"second", a, 1);
+       ListPara(ADoc, u"third", a, 2);
+     },
+     {"1. first", "a. second", "i) third"}},
+    // The last paragraph on the level of the one before it.
+    {"LastLevelAgain",
+     [](TKDNLogDocEditor *ADoc) {
+       TKDNNumberingsList *a = MakeList(ADoc, 1, 2);
+       ListPara(ADoc, u"top", a);
+       ListPara(ADoc, u"sub", a, 1);
+       ListPara(ADoc, u"next", a, 1);
+     },
+     {"1. top", "a. sub", "b. next"}},
+};
+
+void PrintTo(const ListCase &ACase, std::ostream *AOut) {
+  *AOut << ACase.Name;
+}
+
+std::string ShownText(TKDNLogPara *APara) {
+  std::string text;
+  for (int i = 0; i < APara->Count(); ++i)
+    if (APara->Items(i)->Type_() == acrtText) text += StringToUTF8(APara->Items(i)->RawText());
+  const std::string label = StringToUTF8(APara->NumbText());
+  return label.empty() ? text : label + " " + text;
+}
+
+// The paragraphs of a document with their labels, as the layout numbers them.
+std::vector<std::string> Shown(TKDNLogDocEditor *ADoc) {
+  TKDNListLabels(ADoc, ADoc).NumberAll(ADoc->Paras());
+  std::vector<std::string> shown;
+  for (int i = 0; i < ADoc->Paras()->Count(); ++i) shown.push_back(ShownText(ADoc->Paras()->GetParas(i)));
+  return shown;
+}
+
+struct RtfWriteLists : RtfWrite, ::testing::WithParamInterface<ListCase> {};
+
+TEST_P(RtfWriteLists, LabelsReadBackAsShown) {
+  GetParam().Build(Doc.get());
+  ASSERT_EQ(Shown(Doc.get()), GetParam().Shown);
+  const std::string rtf = Save();
+  TKDNErrorManager errors;
+  TKDNLogDocEditor back(aldtMain, &errors, nullptr);
+  TMemoryStream in;
+  in.Write(rtf.data(), static_cast<Integer>(rtf.size()));
+  in.SetPosition(0);
+  TKDNReadRTF(&back).LoadFromStream(&in, false);
+  EXPECT_EQ(Shown(&back), GetParam().Shown) << rtf;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RtfWriteLists, ::testing::ValuesIn(ListCases),
+                         [](const auto &AInfo) { return std::string(AInfo.param.Name); });
+
+// Other readers count the items of one \listid together and take a new start only from a list's
+// own level: a list that counts on with another names that one's id, one that starts anew has
+// its own, and the items after it are written in it.
+TEST_F(RtfWrite, ListsThatCountTogetherShareTheirListId) {
+  ListCases[0].Build(Doc.get());
+  TKDNNumberingsList *c = MakeList(Doc.get(), 3, 1);
+  c->FCountsWithId = 1;
+  ListPara(Doc.get(), u"last", c);
+  const std::string rtf = Save();
+  EXPECT_NE(rtf.find("{\\*\\listoverridetable{\\listoverride\\listid1000\\listoverridecount0\\ls1}"
+                     "{\\listoverride\\listid1001\\listoverridecount0\\ls2}"
+                     "{\\listoverride\\listid1000\\listoverridecount0\\ls3}}"),
+            std::string::npos)
+      << rtf;
+  const char *written[] = {"1.\\tab}\\ls1", "2.\\tab}\\ls1", "3.\\tab}\\ls1", "1.\\tab}\\ls2",
+                           "2.\\tab}\\ls2", "3.\\tab}\\ls2", "4.\\tab}\\ls2"};
+  size_t at = 0;
+  for (const char *w : written) {
+    at = rtf.find(w, at);
+    ASSERT_NE(at, std::string::npos) << w << " " << rtf;
+  }
+}
+
+// A reader that takes the last paragraph's level only from its style finds it there; the style
+// has the name of the paragraph's own.
+TEST_F(RtfWrite, TheLastParagraphsLevelIsInItsStyle) {
+  ListCases[3].Build(Doc.get());
+  std::string rtf = Save();
+  EXPECT_NE(rtf.find("{\\s0\\ilvl1 Normal;}}"), std::string::npos) << rtf;
+  EXPECT_EQ(CountWord(rtf, "s"), 2) << rtf;
+  EXPECT_NE(rtf.find("\\pard\\s0{\\listtext\\pard\\plain b.\\tab}\\ls1\\ilvl1"), std::string::npos) << rtf;
+  TKDNParaStyle *style = Doc->Styles()->AddPara(u"List Para");
+  Doc->Paras()->GetParas(2)->PAPX()->SetStyle(style);
+  rtf = Save();
+  EXPECT_NE(rtf.find("{\\s1\\ilvl1 List Para;}}"), std::string::npos) << rtf;
+  // On the first level it needs none.
+  Doc->Paras()->GetParas(2)->PAPX()->SetNumbering(Doc->Numberings()->FindList(1)->Items(0));
+  EXPECT_EQ(CountWord(Save(), "s"), 0);
+}
+
+// A drop cap of three lines, its letter 28 points high, before the rest of its word; then another
+// paragraph.
+void DropCapDocument(TKDNLogDocEditor *ADoc) {
+  TKDNLogPara *drop = ADoc->Paras()->AppendPara(u"D");
+  ADoc->Paras()->AppendPara(u"rop cap.");
+  ADoc->Paras()->AppendPara(u"Next.");
+  drop->Items(0)->AddCHPX()->SetSize(28);
+  TKDNParaFrame *frame = drop->AddFrame();
+  frame->FDropCap = 1;
+  frame->FLines = 3;
+  frame->FWrap = 2;
+}
+
+// Readers that leave frames out of the text keep a drop cap's letter where it begins the next
+// paragraph; read back here, the word is whole and the letter keeps its size.
+TEST_F(RtfWrite, ADropCapBeginsItsParagraph) {
+  DropCapDocument(Doc.get());
+  const std::string rtf = Save();
+  const std::string body = Body(rtf);
+  EXPECT_EQ(CountWord(body, "par"), 1) << body;
+  EXPECT_EQ(CountWord(body, "wraparound"), 0) << body;
+  EXPECT_NE(body.find("\\fs56\\f0 D\\plain\\cf0\\fs20\\f0 rop cap.\\par"), std::string::npos) << body;
+  TKDNErrorManager errors;
+  TKDNLogDocEditor back(aldtMain, &errors, nullptr);
+  TMemoryStream in;
+  in.Write(rtf.data(), static_cast<Integer>(rtf.size()));
+  in.SetPosition(0);
+  TKDNReadRTF(&back).LoadFromStream(&in, false);
+  EXPECT_EQ(Shown(&back), (std::vector<std::string>{"Drop cap.", "Next."}));
+  ASSERT_GT(back.Paras()->GetParas(0)->Count(), 1);
+  ASSERT_NE(back.Paras()->GetParas(0)->Items(0)->CHPX(), nullptr);
+  EXPECT_EQ(back.Paras()->GetParas(0)->Items(0)->CHPX()->GetSize(), 28);
+  // A drop cap with no paragraph after it stays a frame of its own.
+  Doc->Paras()->Clear();
+  Para(u"D")->AddFrame()->FDropCap = 1;
+  EXPECT_NE(Body(Save()).find("\\wrapdefault\\ql\\sl259\\slmult1\\sa160\\plain\\cf0\\fs20\\f0 D}"), std::string::npos)
+      << Save();
+}
+
+// LibreOffice reads the labels of every list case as they are shown, and a drop cap's letter in
+// its word.
+TEST(RtfWriteListsPeer, LibreOfficeShowsTheLabels) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  namespace fs = std::filesystem;
+  const fs::path dir = test::FreshTestFolder("quorvel-rtf-lists");
+  std::vector<std::pair<std::string, std::vector<std::string>>> expected;
+  TKDNErrorManager errors;
+  auto write = [&](const std::string &AName, TKDNLogDocEditor &ADoc) {
+    TMemoryStream out;
+    TKDNWriteRTF(&ADoc).SaveToStream(&out);
+    std::ofstream(dir / (AName + ".rtf"), std::ios::binary)
+        .write(reinterpret_cast<const char *>(out.Memory()), static_cast<std::streamsize>(out.Size()));
+  };
+  for (const ListCase &c : ListCases) {
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    c.Build(&doc);
+    write(c.Name, doc);
+    expected.emplace_back(c.Name, c.Shown);
+  }
+  {
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    DropCapDocument(&doc);
+    write("DropCap", doc);
+    expected.emplace_back("DropCap", std::vector<std::string>{"Drop cap.", "Next."});
+  }
+  test::CommandOutput("cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                      (dir / "profile").string() +
+                      " --headless --convert-to 'txt:Text (encoded):UTF8' *.rtf >/dev/null 2>&1");
+  for (const auto &[name, shown] : expected) {
+    SCOPED_TRACE(name);
+    std::string text = test::ReadFileBytes(dir / (name + ".txt"));
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    EXPECT_EQ(test::TextParagraphs(text, false), shown);
+  }
+  fs::remove_all(dir);
 }
 
 TEST_F(RtfWrite, SelectionInsideOneParagraph) {
