@@ -483,9 +483,12 @@ void TKDNWriteRTF::DoNumberings() {
   WStr("{\\*\\listoverridetable");
   for (int p = 0; p < lists->Count(); ++p) {
     // A list that goes on with another's count names that list, so that readers count both as
-    // one; one that starts the count anew keeps its own (readers take no start from an override).
+    // one; one that starts the count anew keeps its own (readers take no start from an override),
+    // and so does one that shows its levels otherwise.
     const TKDNNumberingsList *list = lists->Items(p);
     const TKDNNumberingsList *base = list->FRestartLevels == 0 ? CountsWith(list) : nullptr;
+    for (int k = 0; base && k < list->Count(); ++k)
+      if (k >= base->Count() || !RtfLevelsAlike(list->Items(k), base->Items(k))) base = nullptr;
     WStr("{\\listoverride");
     WProp("listid", (base ? ListRef(base) : p) + 1000);
     WProp("listoverridecount", 0);

@@ -59,6 +59,10 @@ int RtfLevelFormat(TKDNNumberingStyleType AStyle) {
   return 0;
 }
 
+bool RtfLevelsAlike(const TKDNNumbering *A, const TKDNNumbering *B) {
+  return A && B && A->FStyle == B->FStyle && A->FStyleEx == B->FStyleEx && A->FText == B->FText;
+}
+
 namespace {
 
 constexpr const char *const BorderStyleKeywords[] = {
@@ -245,10 +249,7 @@ const TKDNNumberingsList *TKDNWriteRTF::WrittenList(const TKDNNumbering *ALevel)
   // An item that counts on after a new start goes into the list that made it, when that list shows
   // the item's level alike.
   const TKDNNumberingsList *start = it->second;
-  const TKDNNumbering *own = level < start->Count() ? start->GetItems(level) : nullptr;
-  if (own && own->FStyle == ALevel->FStyle && own->FStyleEx == ALevel->FStyleEx && own->FText == ALevel->FText)
-    return start;
-  return list;
+  return level < start->Count() && RtfLevelsAlike(start->GetItems(level), ALevel) ? start : list;
 }
 
 void TKDNWriteRTF::DoTabs(TKDNLogPara *APara) {

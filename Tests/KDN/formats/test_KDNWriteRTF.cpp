@@ -586,15 +586,21 @@ TEST_F(RtfWrite, ListsThatCountTogetherShareTheirListId) {
   ListCases[0].Build(Doc.get());
   TKDNNumberingsList *c = MakeList(Doc.get(), 3, 1);
   c->FCountsWithId = 1;
-  ListPara(Doc.get(), u"last", c);
+  ListPara(Doc.get(), u"alike", c);
+  // A list that shows its items otherwise keeps its own id (readers would show the other's).
+  TKDNNumberingsList *d = MakeList(Doc.get(), 4, 1);
+  d->FCountsWithId = 1;
+  d->Items(0)->FText = u"(%1)";
+  ListPara(Doc.get(), u"unlike", d);
   const std::string rtf = Save();
   EXPECT_NE(rtf.find("{\\*\\listoverridetable{\\listoverride\\listid1000\\listoverridecount0\\ls1}"
                      "{\\listoverride\\listid1001\\listoverridecount0\\ls2}"
-                     "{\\listoverride\\listid1000\\listoverridecount0\\ls3}}"),
+                     "{\\listoverride\\listid1000\\listoverridecount0\\ls3}"
+                     "{\\listoverride\\listid1003\\listoverridecount0\\ls4}}"),
             std::string::npos)
       << rtf;
   const char *written[] = {"1.\\tab}\\ls1", "2.\\tab}\\ls1", "3.\\tab}\\ls1", "1.\\tab}\\ls2",
-                           "2.\\tab}\\ls2", "3.\\tab}\\ls2", "4.\\tab}\\ls2"};
+                           "2.\\tab}\\ls2", "3.\\tab}\\ls2", "4.\\tab}\\ls2", "(5)\\tab}\\ls4"};
   size_t at = 0;
   for (const char *w : written) {
     at = rtf.find(w, at);
