@@ -291,7 +291,7 @@ constexpr std::array<TRtfKeyword, 257> KTable{{
     C("\\", u'\\'),
 }};
 
-constexpr std::array<TRtfKeyword, 56> KAdded{{
+constexpr std::array<TRtfKeyword, 58> KAdded{{
     C("lquote", u'\u2018'),
     C("rquote", u'\u2019'),
     C("emdash", u'\u2014'),
@@ -355,6 +355,10 @@ constexpr std::array<TRtfKeyword, 56> KAdded{{
     PD("loch", ipropCharClass, 0),
     PD("hich", ipropCharClass, 1),
     PD("dbch", ipropCharClass, 2),
+    // A drop cap: the keywords of a framed paragraph, or of a group of letters that begin a
+    // paragraph (they become a drop-cap paragraph of their own when the group ends).
+    P("dropcapt", ipropDropCapT),
+    P("dropcapli", ipropDropCapLi),
 }};
 
 }  // namespace

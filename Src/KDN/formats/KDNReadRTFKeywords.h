@@ -188,6 +188,9 @@ enum TRtfIPROP : uint8_t {
   ipropDefFont,
   ipropAssocFont,
   ipropCharClass,
+  // A drop cap's kind and lines (\dropcapt, \dropcapli).
+  ipropDropCapT,
+  ipropDropCapLi,
   // Words read and left without effect (section, page and numbering setup, table borders...).
   ipropNoEffect
 };

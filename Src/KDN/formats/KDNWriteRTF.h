@@ -164,7 +164,7 @@ class TKDNWriteRTF : public TObject {
   TKDNLogPara *FLastLevelPara = nullptr;
   int FLastLevelStyle = -1;
   // A drop-cap paragraph not yet written: its letters begin the next paragraph, where readers
-  // that leave frames out of the text keep them.
+  // that leave frames out of the text keep them (ours makes a drop cap of them again).
   TKDNLogPara *FDropCap = nullptr;
   // A selection is written (no headers and footers).
   bool FSelection = false;

@@ -171,8 +171,15 @@ void TKDNWriteRTF::DoPara(TKDNLogPara *APara, int ADepth) {
   if (APara->Frame()) DoFrame(APara->Frame());
   DoPAPX(APara);
   if (TKDNLogPara *drop = FDropCap) {
+    // In a group of their own with the drop cap's words, which end with the group for readers that
+    // take paragraph words at the paragraph's end, and make a drop cap of them again here.
     FDropCap = nullptr;
+    WBeginGroup();
+    const TKDNParaFrame *frame = drop->Frame();
+    if (frame->FLines > 0 && frame->FLines != TKDNParaFrame::KDN_FRAME_UNSET) WProp("dropcapli", frame->FLines);
+    WProp("dropcapt", frame->FDropCap);
     for (int i = 0; i < drop->Count(); ++i) i = DoCharRun(drop, i);
+    WEndGroup();
   }
   // A note or a text box written inside a link's field has paragraphs of its own: the field's
   // state is this paragraph's.

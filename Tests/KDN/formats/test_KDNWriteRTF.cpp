@@ -639,29 +639,62 @@ void DropCapDocument(TKDNLogDocEditor *ADoc) {
 }
 
 // Readers that leave frames out of the text keep a drop cap's letter where it begins the next
-// paragraph; read back here, the word is whole and the letter keeps its size.
+// paragraph, in a group with the drop cap's words; read back here, it is the drop cap it was.
 TEST_F(RtfWrite, ADropCapBeginsItsParagraph) {
   DropCapDocument(Doc.get());
   const std::string rtf = Save();
   const std::string body = Body(rtf);
   EXPECT_EQ(CountWord(body, "par"), 1) << body;
   EXPECT_EQ(CountWord(body, "wraparound"), 0) << body;
-  EXPECT_NE(body.find("\\fs56\\f0 D\\plain\\cf0\\fs20\\f0 rop cap.\\par"), std::string::npos) << body;
+  EXPECT_NE(body.find("{\\dropcapli3\\dropcapt1\\plain\\cf0\\fs56\\f0 D}\\plain\\cf0\\fs20\\f0 rop cap.\\par"),
+            std::string::npos)
+      << body;
   TKDNErrorManager errors;
   TKDNLogDocEditor back(aldtMain, &errors, nullptr);
   TMemoryStream in;
   in.Write(rtf.data(), static_cast<Integer>(rtf.size()));
   in.SetPosition(0);
   TKDNReadRTF(&back).LoadFromStream(&in, false);
-  EXPECT_EQ(Shown(&back), (std::vector<std::string>{"Drop cap.", "Next."}));
-  ASSERT_GT(back.Paras()->GetParas(0)->Count(), 1);
+  ASSERT_EQ(Shown(&back), (std::vector<std::string>{"D", "rop cap.", "Next."}));
+  const TKDNParaFrame *frame = back.Paras()->GetParas(0)->Frame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->FDropCap, 1);
+  EXPECT_EQ(frame->FLines, 3);
   ASSERT_NE(back.Paras()->GetParas(0)->Items(0)->CHPX(), nullptr);
   EXPECT_EQ(back.Paras()->GetParas(0)->Items(0)->CHPX()->GetSize(), 28);
+  for (int i = 1; i < 3; ++i) EXPECT_EQ(back.Paras()->GetParas(i)->Frame(), nullptr) << i;
   // A drop cap with no paragraph after it stays a frame of its own.
   Doc->Paras()->Clear();
   Para(u"D")->AddFrame()->FDropCap = 1;
   EXPECT_NE(Body(Save()).find("\\wrapdefault\\ql\\sl259\\slmult1\\sa160\\plain\\cf0\\fs20\\f0 D}"), std::string::npos)
       << Save();
+}
+
+// Drop-cap words read here: on a framed paragraph (as other writers write a drop cap), and on a
+// group of letters that begins a paragraph.
+TEST(RtfReadDropCaps, FramedParagraphsAndLetterGroups) {
+  const std::pair<const char *, int> cases[] = {
+      {"{\\rtf1\\pard\\pvpara\\phcol\\dropcapli2\\dropcapt2{\\fs56 W}\\par\\pard ord}", 2},
+      {"{\\rtf1\\pard\\ls1{\\dropcapli2\\dropcapt2\\fs56 W}ord}", 2},
+      // Words without letters make no drop cap, and end with their group.
+      {"{\\rtf1\\pard{\\dropcapli2\\dropcapt2}W\\par ord}", 0},
+  };
+  for (const auto &[rtf, kind] : cases) {
+    SCOPED_TRACE(rtf);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TMemoryStream in;
+    in.Write(rtf, static_cast<Integer>(std::string(rtf).size()));
+    in.SetPosition(0);
+    TKDNReadRTF(&doc).LoadFromStream(&in, false);
+    ASSERT_EQ(Shown(&doc), (std::vector<std::string>{"W", "ord"}));
+    const TKDNParaFrame *frame = doc.Paras()->GetParas(0)->Frame();
+    EXPECT_EQ(frame ? frame->FDropCap : 0, kind);
+    if (kind) {
+      EXPECT_EQ(frame->FLines, 2);
+    }
+    EXPECT_TRUE(!doc.Paras()->GetParas(1)->Frame() || doc.Paras()->GetParas(1)->Frame()->FDropCap == 0);
+  }
 }
 
 // LibreOffice reads the labels of every list case as they are shown, and a drop cap's letter in
