@@ -2,6 +2,7 @@
 // and properties, runs, hyperlinks, simple fields, bookmarks, notes, tables (nested ones too),
 // floating shapes and pictures.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -253,9 +254,15 @@ const TKDNNumberingsList *TKDNWriteRTF::WrittenList(const TKDNNumbering *ALevel)
   if (base != list && (list->FRestartLevels >> level & 1)) FCountStart[base] = list;
   auto it = FCountStart.find(base);
   if (it == FCountStart.end() || it->second == list) return list;
+  const TKDNNumberingsList *start = it->second;
+  // An item above the levels started anew counts on where it did, and the next items of the
+  // levels below it count anew there too: the new start is over.
+  if (level < std::countr_zero(static_cast<unsigned>(start->FRestartLevels))) {
+    FCountStart.erase(it);
+    return list;
+  }
   // An item that counts on after a new start goes into the list that made it, when that list shows
   // the item's level alike.
-  const TKDNNumberingsList *start = it->second;
   return level < start->Count() && RtfLevelsAlike(start->GetItems(level), ALevel) ? start : list;
 }
 

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "RequireTool.h"
@@ -506,6 +508,25 @@ const ListCase ListCases[] = {
        ListPara(ADoc, u"further", a);
      },
      {"1. one", "2. two", "3. three", "between", "1. again", "2. on", "3. further"}},
+    // A new start of a deeper level (at 5) ends at the next item above it.
+    {"RestartOfADeeperLevel",
+     [](TKDNLogDocEditor *ADoc) {
+       TKDNNumberingsList *a = MakeList(ADoc, 1, 2);
+       TKDNNumberingsList *b = MakeList(ADoc, 2, 2);
+       b->FCountsWithId = 1;
+       b->FRestartLevels = 2;
+       b->Items(1)->FStartVal = 5;
+       ListPara(ADoc, u"one", a);
+       ListPara(ADoc, u"sub", a, 1);
+       ListPara(ADoc, u"two", a);
+       ListPara(ADoc, u"sub", a, 1);
+       ListPara(ADoc, u"again", b, 1);
+       ListPara(ADoc, u"on", a, 1);
+       ListPara(ADoc, u"three", a);
+       ListPara(ADoc, u"deep", a, 1);
+       ListPara(ADoc, u"end");
+     },
+     {"1. one", "a. sub", "2. two", "a. sub", "e. again", "f. on", "3. three", "a. deep", "end"}},
     // A list continued across another paragraph, by itself and by a list that counts with it.
     {"Continued",
      [](TKDNLogDocEditor *ADoc) {
@@ -540,6 +561,12 @@ const ListCase ListCases[] = {
      },
      {"1. top", "a. sub", "b. next"}},
 };
+
+const ListCase &CaseNamed(std::string_view AName) {
+  for (const ListCase &c : ListCases)
+    if (AName == c.Name) return c;
+  throw std::invalid_argument("no list case of that name");
+}
 
 void PrintTo(const ListCase &ACase, std::ostream *AOut) {
   *AOut << ACase.Name;
@@ -583,7 +610,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RtfWriteLists, ::testing::ValuesIn(ListCases),
 // own level: a list that counts on with another names that one's id, one that starts anew has
 // its own, and the items after it are written in it.
 TEST_F(RtfWrite, ListsThatCountTogetherShareTheirListId) {
-  ListCases[0].Build(Doc.get());
+  CaseNamed("Restart").Build(Doc.get());
   TKDNNumberingsList *c = MakeList(Doc.get(), 3, 1);
   c->FCountsWithId = 1;
   ListPara(Doc.get(), u"alike", c);
@@ -611,7 +638,7 @@ TEST_F(RtfWrite, ListsThatCountTogetherShareTheirListId) {
 // A reader that takes the last paragraph's level only from its style finds it there; the style
 // has the name of the paragraph's own.
 TEST_F(RtfWrite, TheLastParagraphsLevelIsInItsStyle) {
-  ListCases[3].Build(Doc.get());
+  CaseNamed("LastLevelAgain").Build(Doc.get());
   std::string rtf = Save();
   EXPECT_NE(rtf.find("{\\s0\\ilvl1 Normal;}}"), std::string::npos) << rtf;
   EXPECT_EQ(CountWord(rtf, "s"), 2) << rtf;
