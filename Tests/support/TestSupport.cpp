@@ -93,6 +93,36 @@ std::map<std::string, std::string> TextsByName(const fs::path &AFile) {
   return texts;
 }
 
+std::multiset<std::string> BlankSeparatedWords(const std::string &AText) {
+  std::multiset<std::string> words;
+  std::string word;
+  auto flush = [&] {
+    if (!word.empty()) words.insert(word);
+    word.clear();
+  };
+  for (size_t i = 0; i < AText.size();) {
+    const auto b = [&](size_t k) { return i + k < AText.size() ? static_cast<unsigned char>(AText[i + k]) : 0u; };
+    size_t blank = 0;  // bytes of a blank at i
+    if (b(0) <= 0x20)
+      blank = 1;
+    else if (b(0) == 0xC2 && b(1) == 0xA0)
+      blank = 2;
+    else if (b(0) == 0xE2 && b(1) == 0x80 && (b(2) <= 0x8B || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF))
+      blank = 3;
+    else if ((b(0) == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) || (b(0) == 0xE3 && b(1) == 0x80 && b(2) == 0x80) ||
+             (b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF))
+      blank = 3;
+    if (blank) {
+      flush();
+      i += blank;
+    } else {
+      word.push_back(AText[i++]);
+    }
+  }
+  flush();
+  return words;
+}
+
 std::map<std::string, int> PageCountsByName(const fs::path &AFile) {
   std::map<std::string, int> pages;
   std::ifstream in(AFile);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ std::map<std::string, std::string> TextsByName(const std::filesystem::path &AFil
 // The page counts a reference list keeps, by document name: a line of the name, a tab and the
 // count each, a line that begins with '#' being a comment. Empty when the file cannot be read.
 std::map<std::string, int> PageCountsByName(const std::filesystem::path &AFile);
+// The words of a UTF-8 text with blanks of every kind as separators: control characters, the
+// space, the no-break and typographic spaces (U+00A0, U+2000-U+200B, U+202F, U+205F, U+3000), the
+// line and paragraph separators and the byte-order mark. Converters write such blanks where the
+// document has plain spaces, which makes no word.
+std::multiset<std::string> BlankSeparatedWords(const std::string &AText);
 // What a shell command prints on its standard output; empty when it cannot be started.
 std::string CommandOutput(const std::string &ACommand);
 // Runs f and answers the UTF-8 message of the Exception it raised, or "no exception".

@@ -8,8 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
-#include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,30 +24,58 @@ inline bool OracleToolHere(const char *ATool) {
   return std::system((std::string("command -v ") + ATool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-inline std::map<std::string, int> WrittenWords(const std::string &AText) {
-  std::map<std::string, int> words;
-  std::istringstream in(AText);
-  for (std::string w; in >> w;) {
-    // The byte-order mark LibreOffice puts first is no word.
-    if (w.rfind("\xEF\xBB\xBF", 0) == 0) w.erase(0, 3);
-    if (!w.empty()) ++words[w];
-  }
-  return words;
+// F1 of the word multisets: 1 for two empty texts.
+inline double WrittenF1(const std::multiset<std::string> &AWant, const std::multiset<std::string> &AGot) {
+  if (AWant.empty() && AGot.empty()) return 1;
+  std::vector<std::string> common;
+  std::set_intersection(AWant.begin(), AWant.end(), AGot.begin(), AGot.end(), std::back_inserter(common));
+  if (common.empty()) return 0;
+  const double p = double(common.size()) / double(AGot.size()), r = double(common.size()) / double(AWant.size());
+  return 2 * p * r / (p + r);
 }
 
-// F1 of the word multisets: 1 for two empty texts.
 inline double WrittenF1(const std::string &AWant, const std::string &AGot) {
-  const auto want = WrittenWords(AWant), got = WrittenWords(AGot);
-  double common = 0, nWant = 0, nGot = 0;
-  for (const auto &[w, n] : want) {
-    nWant += n;
-    if (auto it = got.find(w); it != got.end()) common += std::min(n, it->second);
-  }
-  for (const auto &[w, n] : got) nGot += n;
-  if (nWant == 0 && nGot == 0) return 1;
-  if (common == 0) return 0;
-  const double p = common / nGot, r = common / nWant;
-  return 2 * p * r / (p + r);
+  return WrittenF1(BlankSeparatedWords(AWant), BlankSeparatedWords(AGot));
+}
+
+// Corpus files whose LibreOffice text of the original is no measure of their text, with why: the
+// text another reader makes of the original is the comparison (Tests/data/rtf-write/
+// second-opinion-texts.txt, made by make-second-opinions.sh beside it). The RTF files are those the
+// RTF reader's corpus test names.
+inline const std::map<std::string, std::string> &LibreOfficeMisreadsTheOriginal() {
+  static const std::map<std::string, std::string> files = {
+      {"poi-Bug41898.doc", "LibreOffice reads no text of it; antiword reads its two lines"},
+      {"libwebp-dev-template.html", "LibreOffice drops the text \"<%= @body %>\" that a browser shows"},
+      {"pandoc-referenceToChapter.odt", "LibreOffice's text leaves out the chapter name a chapter field shows"},
+      {"pandoc-table_simple.rtf", "its rows have four cells but define one; LibreOffice drops three"},
+      {"pandoc-table_nested_malformed_itap.rtf", "LibreOffice reads no text from it"},
+      {"rtfpipe-RtfPipe.Tests_Files_Issue50-2.rtf", "its \\* lost their backslashes; LibreOffice keeps only the stars"},
+      {"rtfpipe-RtfPipe.Tests_Files_rtf2xml_ted_mixed_faces.rtf",
+       "LibreOffice moves the letters of a Symbol-font run to private-use code points"},
+  };
+  return files;
+}
+
+// Corpus files that are no comparison, with why.
+inline const std::map<std::string, std::string> &NoComparison() {
+  static const std::map<std::string, std::string> files = {
+      {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_0.rtf",
+       "a '/' before the document's group: LibreOffice opens it as plain text"},
+      {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_6.rtf",
+       "one control word, no group: LibreOffice opens it as plain text"},
+      {"poi-clusterfuzz-testcase-minimized-POIXWPFFuzzer-5569740188549120.docx",
+       "its package is damaged: no outside reader (LibreOffice, pandoc, python-docx) reads it"},
+  };
+  return files;
+}
+
+// The words of a second reader's text: without the rules pandoc draws tables with, nor antiword's
+// mark where a picture stands.
+inline std::multiset<std::string> SecondOpinionWords(const std::string &AText) {
+  std::multiset<std::string> words = BlankSeparatedWords(AText);
+  for (auto it = words.begin(); it != words.end();)
+    it = it->find_first_not_of("-+|=:") == std::string::npos || *it == "[pic]" ? words.erase(it) : std::next(it);
+  return words;
 }
 
 // Saves each file into ADir with the extension AExt after its own name ("name.docx.rtf"), the
@@ -111,6 +140,7 @@ inline double LibreOfficeShare(const std::string &AFormat, const std::string &AE
                                int &ACompared) {
   namespace fs = std::filesystem;
   const auto original = TextsByName(DataFile("rtf-write/original-texts.txt"));
+  const auto second = TextsByName(DataFile("rtf-write/second-opinion-texts.txt"));
   const fs::path dir = FreshTestFolder("quorvel-write-lo-" + AExt.substr(1) + "-" + AFormat);
   fs::create_directories(dir / "out");
   const std::vector<std::string> written =
@@ -120,12 +150,21 @@ inline double LibreOfficeShare(const std::string &AFormat, const std::string &AE
   int good = 0;
   ACompared = 0;
   for (const std::string &name : written) {
+    if (auto no = NoComparison().find(name); no != NoComparison().end()) {
+      std::printf("not compared: %s: %s\n", name.c_str(), no->second.c_str());
+      continue;
+    }
+    const bool misread = LibreOfficeMisreadsTheOriginal().count(name) > 0;
     auto it = original.find(name);
-    if (it == original.end()) continue;
+    if (!misread && it == original.end()) continue;
     ++ACompared;
     const fs::path txt = dir / "txt" / (name + ".txt");
     const std::string text = fs::exists(txt) ? ReadFileBytes(txt) : std::string();
-    const double f1 = WrittenF1(it->second, text);
+    // A second opinion that is missing is an empty text: the file counts below.
+    const auto opinion = second.find(name);
+    const double f1 = misread ? WrittenF1(SecondOpinionWords(opinion != second.end() ? opinion->second : std::string()),
+                                          BlankSeparatedWords(text))
+                              : WrittenF1(it->second, text);
     if (f1 >= 0.98)
       ++good;
     else

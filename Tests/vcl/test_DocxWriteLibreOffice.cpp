@@ -12,10 +12,11 @@ namespace kdn {
 namespace {
 
 // The share of each format's saved files that LibreOffice reads with the original's words
-// (F1 >= 0.98), measured when the test was made (DOC 26 of 27, DOCX 111 of 112, HTML 33 of 39,
-// ODT 50 of 52, RTF 54 of 64); held by floors just under. What is below is lost on reading the
-// original here (the text of Word 6 and 95 files, text boxes, broken RTF tables), which the corpus
-// tests of each reader name.
+// (F1 >= 0.98), measured when the floors were set (DOC 27 of 27, DOCX 111 of 111, HTML 34 of 39,
+// ODT 51 of 52, RTF 61 of 62); held by floors just under. Files whose LibreOffice text of the
+// original is no measure are compared with another reader's text, or not at all (WriteOracles.h
+// says which and why). Below: the text of an ODT frame, which LibreOffice's text leaves out; the alt
+// text of HTML pictures that are not there; a malformed RTF table.
 struct TDocxOracleFormat {
   const char *Folder;
   double Floor;
@@ -36,13 +37,13 @@ TEST_P(DocxWriteLibreOffice, LibreOfficeReadsTheSavedFilesAsTheOriginals) {
 
 // One suite a format, so that each runs as a test of its own, in its own time.
 auto DocxFormatName = [](const auto &AInfo) { return std::string(AInfo.param.Folder); };
-INSTANTIATE_TEST_SUITE_P(Doc, DocxWriteLibreOffice, ::testing::Values(TDocxOracleFormat{"doc", 0.96}), DocxFormatName);
-INSTANTIATE_TEST_SUITE_P(Docx, DocxWriteLibreOffice, ::testing::Values(TDocxOracleFormat{"docx", 0.98}),
+INSTANTIATE_TEST_SUITE_P(Doc, DocxWriteLibreOffice, ::testing::Values(TDocxOracleFormat{"doc", 0.99}), DocxFormatName);
+INSTANTIATE_TEST_SUITE_P(Docx, DocxWriteLibreOffice, ::testing::Values(TDocxOracleFormat{"docx", 0.99}),
                          DocxFormatName);
-INSTANTIATE_TEST_SUITE_P(Html, DocxWriteLibreOffice, ::testing::Values(TDocxOracleFormat{"html", 0.84}),
+INSTANTIATE_TEST_SUITE_P(Html, DocxWriteLibreOffice, ::testing::Values(TDocxOracleFormat{"html", 0.87}),
                          DocxFormatName);
-INSTANTIATE_TEST_SUITE_P(Odt, DocxWriteLibreOffice, ::testing::Values(TDocxOracleFormat{"odt", 0.96}), DocxFormatName);
-INSTANTIATE_TEST_SUITE_P(Rtf, DocxWriteLibreOffice, ::testing::Values(TDocxOracleFormat{"rtf", 0.83}), DocxFormatName);
+INSTANTIATE_TEST_SUITE_P(Odt, DocxWriteLibreOffice, ::testing::Values(TDocxOracleFormat{"odt", 0.98}), DocxFormatName);
+INSTANTIATE_TEST_SUITE_P(Rtf, DocxWriteLibreOffice, ::testing::Values(TDocxOracleFormat{"rtf", 0.98}), DocxFormatName);
 
 }  // namespace
 }  // namespace kdn

@@ -18,11 +18,12 @@ namespace {
 namespace fs = std::filesystem;
 
 // LibreOffice's share of the written files of each format read with the original's words
-// (F1 >= 0.98), measured when the test was made (DOC 25 of 27, DOCX 106 of 112, HTML 33 of 39,
-// ODT 49 of 52, RTF 53 of 64); held by these floors. Most of what is below is lost on reading the
-// original here (the text of Word 6 and 95 files, text boxes, nested HTML list bullets), which the
-// corpus tests of each reader name; LibreOffice reads a few files otherwise than they say (it
-// takes no list level on the last paragraph, nor a list's restart).
+// (F1 >= 0.98), measured when the floors were set (DOC 26 of 27, DOCX 106 of 111, HTML 34 of 39,
+// ODT 50 of 52, RTF 61 of 62); held by these floors. Files whose LibreOffice text of the original
+// is no measure are compared with another reader's text, or not at all (WriteOracles.h says which
+// and why). Below: LibreOffice reads the list labels and the drop cap of the RTF written of a few
+// files otherwise, keeps the text of an RTF shape in its text (not of a DOCX one), and leaves out
+// the text of ODT frames; our HTML reader keeps the alt text of pictures that are not there.
 struct TOracleFormat {
   const char *Folder;
   double Floor;
@@ -43,11 +44,11 @@ TEST_P(RtfWriteOracles, LibreOfficeReadsTheWrittenFilesAsTheOriginals) {
 
 // One suite a format, so that each runs as a test of its own, in its own time.
 auto RtfFormatName = [](const auto &AInfo) { return std::string(AInfo.param.Folder); };
-INSTANTIATE_TEST_SUITE_P(Doc, RtfWriteOracles, ::testing::Values(TOracleFormat{"doc", 0.92}), RtfFormatName);
-INSTANTIATE_TEST_SUITE_P(Docx, RtfWriteOracles, ::testing::Values(TOracleFormat{"docx", 0.94}), RtfFormatName);
-INSTANTIATE_TEST_SUITE_P(Html, RtfWriteOracles, ::testing::Values(TOracleFormat{"html", 0.84}), RtfFormatName);
-INSTANTIATE_TEST_SUITE_P(Odt, RtfWriteOracles, ::testing::Values(TOracleFormat{"odt", 0.94}), RtfFormatName);
-INSTANTIATE_TEST_SUITE_P(Rtf, RtfWriteOracles, ::testing::Values(TOracleFormat{"rtf", 0.82}), RtfFormatName);
+INSTANTIATE_TEST_SUITE_P(Doc, RtfWriteOracles, ::testing::Values(TOracleFormat{"doc", 0.96}), RtfFormatName);
+INSTANTIATE_TEST_SUITE_P(Docx, RtfWriteOracles, ::testing::Values(TOracleFormat{"docx", 0.95}), RtfFormatName);
+INSTANTIATE_TEST_SUITE_P(Html, RtfWriteOracles, ::testing::Values(TOracleFormat{"html", 0.87}), RtfFormatName);
+INSTANTIATE_TEST_SUITE_P(Odt, RtfWriteOracles, ::testing::Values(TOracleFormat{"odt", 0.96}), RtfFormatName);
+INSTANTIATE_TEST_SUITE_P(Rtf, RtfWriteOracles, ::testing::Values(TOracleFormat{"rtf", 0.98}), RtfFormatName);
 
 TEST(RtfWriteOraclesPeers, UnrtfAndPandocReadEveryWrittenFile) {
   KDN_REQUIRE_CORPUS();

@@ -53,25 +53,8 @@ std::string WordDiff(const std::multiset<std::string> &AOurs, const std::multise
   return s;
 }
 
-// Words of a text with blanks of every kind (and control characters) as separators.
 std::multiset<std::string> Words(const std::string &AText) {
-  std::multiset<std::string> words;
-  String text = UTF8ToString(AText);
-  String word;
-  auto flush = [&] {
-    if (!word.empty()) words.insert(StringToUTF8(word));
-    word.clear();
-  };
-  for (Char c : text) {
-    const bool blank = c <= u' ' || c == 0xA0 || c == 0xFEFF || (c >= 0x2000 && c <= 0x200B) || c == 0x2028 ||
-                       c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-    if (blank)
-      flush();
-    else
-      word.push_back(c);
-  }
-  flush();
-  return words;
+  return test::BlankSeparatedWords(AText);
 }
 
 double F1(const std::multiset<std::string> &A, const std::multiset<std::string> &B) {
