@@ -2,6 +2,7 @@
 // notes, lists, tables and pictures.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -64,6 +65,14 @@ struct RtfWrite : ::testing::Test {
   }
 };
 
+// Reads RTF text into ADoc.
+void ReadInto(TKDNLogDocEditor *ADoc, const std::string &ARtf) {
+  TMemoryStream in;
+  in.Write(ARtf.data(), static_cast<Integer>(ARtf.size()));
+  in.SetPosition(0);
+  TKDNReadRTF(ADoc).LoadFromStream(&in, false);
+}
+
 struct EscapeCase {
   const char16_t *Text;
   const char *Written;
@@ -114,10 +123,7 @@ TEST_F(RtfWrite, SectionsEndWithTheirPageSetupAndReadBack) {
 
   TKDNErrorManager errors;
   TKDNLogDocEditor back(aldtMain, &errors, nullptr);
-  TMemoryStream in;
-  in.Write(rtf.data(), static_cast<Integer>(rtf.size()));
-  in.SetPosition(0);
-  TKDNReadRTF(&back).LoadFromStream(&in, false);
+  ReadInto(&back, rtf);
   ASSERT_EQ(back.Paras()->Count(), 3);
   const TKDNSEP *sections[] = {back.Paras()->GetParas(0)->SEP(), back.Paras()->GetParas(1)->SEP(), back.SEP()};
   ASSERT_NE(sections[0], nullptr);
@@ -485,81 +491,72 @@ void ListPara(TKDNLogDocEditor *ADoc, const char16_t *AText, TKDNNumberingsList 
   if (AList) p->AddPAPX()->SetNumbering(AList->Items(ALevel));
 }
 
+// A list of a case: its levels, the list (by its place in the case) whose count it goes on with,
+// the levels it starts anew (bits) and the start of its second level.
+struct ListDef {
+  int Levels;
+  int CountsWith = -1;
+  uint16_t Restarts = 0;
+  int SecondStart = 0;
+};
+
+// A paragraph of a case: its text, list (by its place in the case; -1: none) and level.
+struct ItemDef {
+  const char16_t *Text;
+  int List = -1;
+  int Level = 0;
+};
+
 struct ListCase {
   const char *Name;
-  void (*Build)(TKDNLogDocEditor *);
+  std::vector<ListDef> Lists;
+  std::vector<ItemDef> Items;
   // The paragraphs as the page shows them: label and text.
   std::vector<std::string> Shown;
+
+  void Build(TKDNLogDocEditor *ADoc) const {
+    std::vector<TKDNNumberingsList *> lists;
+    for (const ListDef &def : Lists) {
+      TKDNNumberingsList *list = MakeList(ADoc, static_cast<int>(lists.size()) + 1, def.Levels);
+      if (def.CountsWith >= 0) list->FCountsWithId = def.CountsWith + 1;
+      list->FRestartLevels = def.Restarts;
+      if (def.Levels > 1) list->Items(1)->FStartVal = def.SecondStart;
+      lists.push_back(list);
+    }
+    for (const ItemDef &item : Items)
+      ListPara(ADoc, item.Text, item.List >= 0 ? lists[static_cast<size_t>(item.List)] : nullptr, item.Level);
+  }
 };
 
 const ListCase ListCases[] = {
     // A second list that starts the first one's count anew; the first one's items after it count
     // on from the new start.
     {"Restart",
-     [](TKDNLogDocEditor *ADoc) {
-       TKDNNumberingsList *a = MakeList(ADoc, 1, 1);
-       TKDNNumberingsList *b = MakeList(ADoc, 2, 1);
-       b->FCountsWithId = 1;
-       b->FRestartLevels = 1;
-       for (const char16_t *t : {u"one", u"two", u"three"}) ListPara(ADoc, t, a);
-       ListPara(ADoc, u"between");
-       ListPara(ADoc, u"again", b);
-       ListPara(ADoc, u"on", a);
-       ListPara(ADoc, u"further", a);
-     },
+     {{1}, {1, 0, 1}},
+     {{u"one", 0}, {u"two", 0}, {u"three", 0}, {u"between"}, {u"again", 1}, {u"on", 0}, {u"further", 0}},
      {"1. one", "2. two", "3. three", "between", "1. again", "2. on", "3. further"}},
     // A new start of a deeper level (at 5) ends at the next item above it.
     {"RestartOfADeeperLevel",
-     [](TKDNLogDocEditor *ADoc) {
-       TKDNNumberingsList *a = MakeList(ADoc, 1, 2);
-       TKDNNumberingsList *b = MakeList(ADoc, 2, 2);
-       b->FCountsWithId = 1;
-       b->FRestartLevels = 2;
-       b->Items(1)->FStartVal = 5;
-       ListPara(ADoc, u"one", a);
-       ListPara(ADoc, u"sub", a, 1);
-       ListPara(ADoc, u"two", a);
-       ListPara(ADoc, u"sub", a, 1);
-       ListPara(ADoc, u"again", b, 1);
-       ListPara(ADoc, u"on", a, 1);
-       ListPara(ADoc, u"three", a);
-       ListPara(ADoc, u"deep", a, 1);
-       ListPara(ADoc, u"end");
-     },
+     {{2}, {2, 0, 2, 5}},
+     {{u"one", 0},
+      {u"sub", 0, 1},
+      {u"two", 0},
+      {u"sub", 0, 1},
+      {u"again", 1, 1},
+      {u"on", 0, 1},
+      {u"three", 0},
+      {u"deep", 0, 1},
+      {u"end"}},
      {"1. one", "a. sub", "2. two", "a. sub", "e. again", "f. on", "3. three", "a. deep", "end"}},
     // A list continued across another paragraph, by itself and by a list that counts with it.
     {"Continued",
-     [](TKDNLogDocEditor *ADoc) {
-       TKDNNumberingsList *a = MakeList(ADoc, 1, 2);
-       TKDNNumberingsList *c = MakeList(ADoc, 2, 2);
-       c->FCountsWithId = 1;
-       ListPara(ADoc, u"one", a);
-       ListPara(ADoc, u"sub", a, 1);
-       ListPara(ADoc, u"between");
-       ListPara(ADoc, u"two", c);
-       ListPara(ADoc, u"sub", c, 1);
-       ListPara(ADoc, u"three", a);
-       ListPara(ADoc, u"end");
-     },
+     {{2}, {2, 0}},
+     {{u"one", 0}, {u"sub", 0, 1}, {u"between"}, {u"two", 1}, {u"sub", 1, 1}, {u"three", 0}, {u"end"}},
      {"1. one", "a. sub", "between", "2. two", "a. sub", "3. three", "end"}},
     // A deep level, on the document's last paragraph.
-    {"DeepLast",
-     [](TKDNLogDocEditor *ADoc) {
-       TKDNNumberingsList *a = MakeList(ADoc, 1, 3);
-       ListPara(ADoc, u"first", a);
-       ListPara(ADoc, u"second", a, 1);
-       ListPara(ADoc, u"third", a, 2);
-     },
-     {"1. first", "a. second", "i) third"}},
+    {"DeepLast", {{3}}, {{u"first", 0}, {u"second", 0, 1}, {u"third", 0, 2}}, {"1. first", "a. second", "i) third"}},
     // The last paragraph on the level of the one before it.
-    {"LastLevelAgain",
-     [](TKDNLogDocEditor *ADoc) {
-       TKDNNumberingsList *a = MakeList(ADoc, 1, 2);
-       ListPara(ADoc, u"top", a);
-       ListPara(ADoc, u"sub", a, 1);
-       ListPara(ADoc, u"next", a, 1);
-     },
-     {"1. top", "a. sub", "b. next"}},
+    {"LastLevelAgain", {{2}}, {{u"top", 0}, {u"sub", 0, 1}, {u"next", 0, 1}}, {"1. top", "a. sub", "b. next"}},
 };
 
 const ListCase &CaseNamed(std::string_view AName) {
@@ -596,10 +593,7 @@ TEST_P(RtfWriteLists, LabelsReadBackAsShown) {
   const std::string rtf = Save();
   TKDNErrorManager errors;
   TKDNLogDocEditor back(aldtMain, &errors, nullptr);
-  TMemoryStream in;
-  in.Write(rtf.data(), static_cast<Integer>(rtf.size()));
-  in.SetPosition(0);
-  TKDNReadRTF(&back).LoadFromStream(&in, false);
+  ReadInto(&back, rtf);
   EXPECT_EQ(Shown(&back), GetParam().Shown) << rtf;
 }
 
@@ -678,10 +672,7 @@ TEST_F(RtfWrite, ADropCapBeginsItsParagraph) {
       << body;
   TKDNErrorManager errors;
   TKDNLogDocEditor back(aldtMain, &errors, nullptr);
-  TMemoryStream in;
-  in.Write(rtf.data(), static_cast<Integer>(rtf.size()));
-  in.SetPosition(0);
-  TKDNReadRTF(&back).LoadFromStream(&in, false);
+  ReadInto(&back, rtf);
   ASSERT_EQ(Shown(&back), (std::vector<std::string>{"D", "rop cap.", "Next."}));
   const TKDNParaFrame *frame = back.Paras()->GetParas(0)->Frame();
   ASSERT_NE(frame, nullptr);
@@ -710,10 +701,7 @@ TEST(RtfReadDropCaps, FramedParagraphsAndLetterGroups) {
     SCOPED_TRACE(rtf);
     TKDNErrorManager errors;
     TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-    TMemoryStream in;
-    in.Write(rtf, static_cast<Integer>(std::string(rtf).size()));
-    in.SetPosition(0);
-    TKDNReadRTF(&doc).LoadFromStream(&in, false);
+    ReadInto(&doc, rtf);
     ASSERT_EQ(Shown(&doc), (std::vector<std::string>{"W", "ord"}));
     const TKDNParaFrame *frame = doc.Paras()->GetParas(0)->Frame();
     EXPECT_EQ(frame ? frame->FDropCap : 0, kind);
