@@ -44,7 +44,6 @@ inline double WrittenF1(const std::string &AWant, const std::string &AGot) {
 // RTF reader's corpus test names.
 inline const std::map<std::string, std::string> &LibreOfficeMisreadsTheOriginal() {
   static const std::map<std::string, std::string> files = {
-      {"poi-Bug41898.doc", "LibreOffice reads no text of it; antiword reads its two lines"},
       {"libwebp-dev-template.html", "LibreOffice drops the text \"<%= @body %>\" that a browser shows"},
       {"pandoc-referenceToChapter.odt", "LibreOffice's text leaves out the chapter name a chapter field shows"},
       {"pandoc-table_simple.rtf", "its rows have four cells but define one; LibreOffice drops three"},
@@ -69,12 +68,11 @@ inline const std::map<std::string, std::string> &NoComparison() {
   return files;
 }
 
-// The words of a second reader's text: without the rules pandoc draws tables with, nor antiword's
-// mark where a picture stands.
+// The words of a second reader's text: without the rules pandoc draws tables with.
 inline std::multiset<std::string> SecondOpinionWords(const std::string &AText) {
   std::multiset<std::string> words = BlankSeparatedWords(AText);
   for (auto it = words.begin(); it != words.end();)
-    it = it->find_first_not_of("-+|=:") == std::string::npos || *it == "[pic]" ? words.erase(it) : std::next(it);
+    it = it->find_first_not_of("-+|=:") == std::string::npos ? words.erase(it) : std::next(it);
   return words;
 }
 

@@ -85,6 +85,10 @@ struct TKDNDocFibRgFcLcb {
   uint32_t lcbClx() const { return Fields[67]; }
   uint32_t fcGrpXstAtnOwners() const { return Fields[72]; }
   uint32_t lcbGrpXstAtnOwners() const { return Fields[73]; }
+  uint32_t fcPlcSpaMom() const { return Fields[80]; }
+  uint32_t lcbPlcSpaMom() const { return Fields[81]; }
+  uint32_t fcDggInfo() const { return Fields[100]; }
+  uint32_t lcbDggInfo() const { return Fields[101]; }
   uint32_t fcPlcfendRef() const { return Fields[92]; }
   uint32_t lcbPlcfendRef() const { return Fields[93]; }
   uint32_t fcPlcfendTxt() const { return Fields[94]; }
@@ -93,6 +97,8 @@ struct TKDNDocFibRgFcLcb {
   uint32_t lcbPlfLst() const { return Fields[147]; }
   uint32_t fcPlfLfo() const { return Fields[148]; }
   uint32_t lcbPlfLfo() const { return Fields[149]; }
+  uint32_t fcPlcftxbxTxt() const { return Fields[112]; }
+  uint32_t lcbPlcftxbxTxt() const { return Fields[113]; }
 };
 
 struct TKDNDocFIB {

@@ -1,6 +1,7 @@
 #include "KDNReadDOC.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "doc/KDNDOCStream.h"
@@ -9,6 +10,7 @@
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "rtl/Exception.h"
@@ -21,6 +23,13 @@ namespace {
 constexpr uint32_t kPage = 512;
 // Fields nest no deeper than this; deeper starts are taken as plain characters to drop.
 constexpr size_t kMaxFieldDepth = 64;
+// The bytes of a shape's anchor record (FSPA) and of a text box's record (FTXBXS).
+constexpr size_t kFspaSize = 26;
+constexpr size_t kFtxbxsSize = 22;
+// Sizes and places a file states beyond any page are cut to what a page can hold.
+constexpr double kMaxPoints = 100000.0;
+// Text flows beside a shape only where this much room is left beside it.
+constexpr double kMinWrapRoom = 72.0;
 
 uint16_t Get16(const uint8_t *p) {
   return static_cast<uint16_t>(p[0] | p[1] << 8);
@@ -485,6 +494,8 @@ void TKDNReadDOC::BuildDoc() {
     }
   }
 
+  if (FDoc->TextBoxes() && FDoc->ShapeTypes()) ReadTextBoxes(marks);
+
   TKDNLogParas *body = FDoc->Paras();
   BuildStory(FStory[0], FStory[1], body, nullptr, false, &marks);
   FMainTextParas = body->Count();
@@ -493,11 +504,256 @@ void TKDNReadDOC::BuildDoc() {
     FDoc->EndnotesList()->Reindex();
   }
   if (FDoc->Headers() && FDoc->Footers()) BuildHeadersFooters();
-  // Text boxes have no place of their own here: their text follows the main text.
-  BuildStory(FStory[5], FStory[6], body, nullptr, false, nullptr);
+  // The text of text boxes no shape of the main text showed follows the main text, and so does
+  // that of the headers' text boxes.
+  if (FTextBoxStories.empty()) {
+    BuildStory(FStory[5], FStory[6], body, nullptr, false, nullptr);
+  } else {
+    for (const TTextBoxStory &box : FTextBoxStories)
+      if (!box.Shown) BuildStory(box.From, box.To, body, nullptr, false, nullptr);
+  }
   BuildStory(FStory[6], FStory[7], body, nullptr, false, nullptr);
   // A document of only text boxes still has its paragraph.
   if (body->Count() == 0) body->_Add()->Runs()->Add();
+}
+
+namespace {
+
+// The shapes of the main text's drawing that stand in a group: the id of the outermost group and
+// the shape's rectangle as fractions of that group's.
+struct TGroupMember {
+  uint32_t Group;
+  double Left, Top, Right, Bottom;
+};
+
+// How a group's own coordinates map to fractions of the outermost group's rectangle, per axis:
+// A + B * coordinate.
+struct TGroupMap {
+  double AX = 0, BX = 1, AY = 0, BY = 1;
+};
+
+// One drawing record: its kind, and its body within the bytes read.
+struct TArtRecord {
+  uint16_t Type = 0;
+  const uint8_t *Body = nullptr;
+  uint32_t Len = 0;
+};
+
+// The record at AAt of [AAt, AEnd), and AAt moved past it; false when none fits there.
+bool NextArtRecord(const uint8_t *&AAt, const uint8_t *AEnd, TArtRecord &ARecord) {
+  if (AEnd - AAt < 8) return false;
+  ARecord.Type = Get16(AAt + 2);
+  ARecord.Len = Get32(AAt + 4);
+  if (ARecord.Len > static_cast<size_t>(AEnd - AAt - 8)) return false;
+  ARecord.Body = AAt + 8;
+  AAt += 8 + ARecord.Len;
+  return true;
+}
+
+constexpr uint16_t kArtDgContainer = 0xF002, kArtSpgrContainer = 0xF003, kArtSpContainer = 0xF004;
+constexpr uint16_t kArtFSPGR = 0xF009, kArtFSP = 0xF00A, kArtChildAnchor = 0xF00F;
+// Groups nest no deeper than this; deeper members are not placed.
+constexpr int kMaxGroupDepth = 16;
+
+// A shape's id, and the rectangles of its group coordinates and of its place in its group.
+struct TArtShape {
+  uint32_t Id = 0;
+  bool HasGroupRect = false, HasChildRect = false;
+  double Group[4] = {}, Child[4] = {};
+};
+
+TArtShape ReadArtShape(const TArtRecord &AContainer) {
+  TArtShape shape;
+  const uint8_t *at = AContainer.Body, *end = AContainer.Body + AContainer.Len;
+  TArtRecord r;
+  auto rect = [](const TArtRecord &ARecord, double *AOut) {
+    for (int i = 0; i < 4; ++i) AOut[i] = static_cast<int32_t>(Get32(ARecord.Body + 4 * i));
+  };
+  while (NextArtRecord(at, end, r)) {
+    if (r.Type == kArtFSP && r.Len >= 4) shape.Id = Get32(r.Body);
+    if (r.Type == kArtFSPGR && r.Len >= 16) shape.HasGroupRect = true, rect(r, shape.Group);
+    if (r.Type == kArtChildAnchor && r.Len >= 16) shape.HasChildRect = true, rect(r, shape.Child);
+  }
+  return shape;
+}
+
+// The members of a group (its first shape is the group itself), as fractions of the outermost
+// group AOuter through AMap.
+void ReadArtGroup(const TArtRecord &AGroup, uint32_t AOuter, const TGroupMap &AMap, int ADepth,
+                  std::map<uint32_t, TGroupMember> &AOut) {
+  const uint8_t *at = AGroup.Body, *end = AGroup.Body + AGroup.Len;
+  TArtRecord r;
+  bool first = true;
+  while (NextArtRecord(at, end, r)) {
+    if (first) {
+      first = false;
+      continue;  // the group's own shape
+    }
+    if (r.Type == kArtSpContainer) {
+      const TArtShape m = ReadArtShape(r);
+      if (m.Id && m.HasChildRect)
+        AOut.try_emplace(m.Id, TGroupMember{AOuter, AMap.AX + AMap.BX * m.Child[0], AMap.AY + AMap.BY * m.Child[1],
+                                            AMap.AX + AMap.BX * m.Child[2], AMap.AY + AMap.BY * m.Child[3]});
+    } else if (r.Type == kArtSpgrContainer && ADepth < kMaxGroupDepth) {
+      // A group in the group: its own coordinates map onto its place in this one.
+      const uint8_t *inner = r.Body;
+      TArtRecord own;
+      if (!NextArtRecord(inner, r.Body + r.Len, own) || own.Type != kArtSpContainer) continue;
+      const TArtShape g = ReadArtShape(own);
+      const double w = g.Group[2] - g.Group[0], h = g.Group[3] - g.Group[1];
+      if (!g.HasGroupRect || !g.HasChildRect || w == 0 || h == 0) continue;
+      TGroupMap map;
+      map.BX = AMap.BX * (g.Child[2] - g.Child[0]) / w;
+      map.AX = AMap.AX + AMap.BX * g.Child[0] - map.BX * g.Group[0];
+      map.BY = AMap.BY * (g.Child[3] - g.Child[1]) / h;
+      map.AY = AMap.AY + AMap.BY * g.Child[1] - map.BY * g.Group[1];
+      ReadArtGroup(r, AOuter, map, ADepth + 1, AOut);
+    }
+  }
+}
+
+// The members of the groups of the main text's drawing, in the drawing records at [AData,
+// AData + ALen).
+std::map<uint32_t, TGroupMember> ReadArtGroups(const uint8_t *AData, size_t ALen) {
+  std::map<uint32_t, TGroupMember> out;
+  const uint8_t *at = AData, *end = AData + ALen;
+  TArtRecord r;
+  // The drawing group first, then each drawing after a byte that says whose it is (0: the main
+  // text's).
+  if (!NextArtRecord(at, end, r)) return out;
+  while (at < end) {
+    const uint8_t owner = *at++;
+    if (!NextArtRecord(at, end, r)) break;
+    if (owner != 0 || r.Type != kArtDgContainer) continue;
+    const uint8_t *in = r.Body, *inEnd = r.Body + r.Len;
+    TArtRecord top;
+    while (NextArtRecord(in, inEnd, top)) {
+      if (top.Type != kArtSpgrContainer) continue;
+      // The drawing's shapes; the groups among them are the outermost groups.
+      const uint8_t *shapes = top.Body, *shapesEnd = top.Body + top.Len;
+      TArtRecord g;
+      while (NextArtRecord(shapes, shapesEnd, g)) {
+        if (g.Type != kArtSpgrContainer) continue;
+        const uint8_t *own = g.Body;
+        TArtRecord first;
+        if (!NextArtRecord(own, g.Body + g.Len, first) || first.Type != kArtSpContainer) continue;
+        const TArtShape group = ReadArtShape(first);
+        const double w = group.Group[2] - group.Group[0], h = group.Group[3] - group.Group[1];
+        if (!group.Id || !group.HasGroupRect || w == 0 || h == 0) continue;
+        TGroupMap map;
+        map.BX = 1 / w;
+        map.AX = -group.Group[0] / w;
+        map.BY = 1 / h;
+        map.AY = -group.Group[1] / h;
+        ReadArtGroup(g, group.Id, map, 1, out);
+      }
+    }
+    break;
+  }
+  return out;
+}
+
+}  // namespace
+
+void TKDNReadDOC::ReadTextBoxes(std::map<int32_t, TMark> &AMarks) {
+  const TKDNDocFibRgFcLcb &f = FFIB.FibRgFcLcb;
+  // The text boxes' ranges of their story, each with the id of the shape that shows it; the last
+  // record only ends the last range.
+  const TPlc txbx = ReadPlc(f.fcPlcftxbxTxt(), f.lcbPlcftxbxTxt(), kFtxbxsSize);
+  if (txbx.Cps.size() < 2) return;
+  std::map<uint32_t, size_t> boxOfShape;
+  for (size_t i = 0; i + 1 < txbx.Cps.size(); ++i) {
+    const uint8_t *rec = txbx.Data + i * kFtxbxsSize;
+    const int32_t from = InStory(FStory[5], FStory[6], txbx.Cps[i]);
+    const int32_t to = InStory(FStory[5], FStory[6], txbx.Cps[i + 1]);
+    FTextBoxStories.push_back({from, std::max(from, to)});
+    // A deleted text box kept for reuse shows nowhere.
+    const bool reusable = Get16(rec + 8) != 0;
+    if (i + 2 < txbx.Cps.size() && !reusable) boxOfShape.emplace(Get32(rec + 14), i);
+  }
+  // The shapes anchored in the main text: a text box's shape, or a group holding text boxes.
+  FSpaMom = ReadPlc(f.fcPlcSpaMom(), f.lcbPlcSpaMom(), kFspaSize);
+  if (FSpaMom.Cps.size() < 2) return;
+  std::map<uint32_t, TGroupMember> members;
+  TKdMSWordStream *t = FStreams->TblStream();
+  const uint64_t fc = f.fcDggInfo(), lcb = f.lcbDggInfo();
+  if (lcb && fc + lcb <= static_cast<uint64_t>(t->Size())) members = ReadArtGroups(t->Memory() + fc, lcb);
+  for (size_t i = 0; i + 1 < FSpaMom.Cps.size(); ++i) {
+    const uint8_t *spa = FSpaMom.Data + i * kFspaSize;
+    const uint32_t spid = Get32(spa);
+    double rect[4];
+    for (int k = 0; k < 4; ++k)
+      rect[k] = std::clamp(static_cast<int32_t>(Get32(spa + 4 + 4 * k)) / 20.0, -kMaxPoints, kMaxPoints);
+    std::vector<TPlacedTextBox> &boxes = FShapeTextBoxes[static_cast<uint32_t>(i)];
+    if (auto it = boxOfShape.find(spid); it != boxOfShape.end()) {
+      boxes.push_back({it->second, false, rect[0], rect[1], rect[2], rect[3]});
+    } else {
+      // The text boxes of a group, each at its place within the group's rectangle.
+      const double w = rect[2] - rect[0], h = rect[3] - rect[1];
+      for (const auto &[id, m] : members)
+        if (auto box = boxOfShape.find(id); m.Group == spid && box != boxOfShape.end())
+          boxes.push_back({box->second, true, rect[0] + m.Left * w, rect[1] + m.Top * h, rect[0] + m.Right * w,
+                           rect[1] + m.Bottom * h});
+    }
+    if (boxes.empty())
+      FShapeTextBoxes.erase(static_cast<uint32_t>(i));
+    else
+      AMarks.emplace(FSpaMom.Cps[i], TMark{TMark::kTextBox, static_cast<uint32_t>(i)});
+  }
+}
+
+void TKDNReadDOC::MakeTextBox(TKDNLogPara *APara, uint32_t AIndex) {
+  const uint8_t *spa = FSpaMom.Data + size_t{AIndex} * kFspaSize;
+  const uint16_t flags = Get16(spa + 20);
+  const unsigned bx = (flags >> 1) & 3, by = (flags >> 3) & 3, wr = (flags >> 5) & 15, wrk = (flags >> 9) & 15;
+  const bool below = (flags & 0x4000) != 0;
+  for (const TPlacedTextBox &placed : FShapeTextBoxes.at(AIndex)) {
+    TTextBoxStory &story = FTextBoxStories[placed.Story];
+    // The rectangle in points, from its anchor's place of reference.
+    const double left = std::min(placed.Left, placed.Right), right = std::max(placed.Left, placed.Right);
+    const double top = std::min(placed.Top, placed.Bottom), bottom = std::max(placed.Top, placed.Bottom);
+    TKDNShapeType *type = FDoc->ShapeTypes()->AddIfNotHasTextBox();
+    type->Release();  // the shape counts its own use
+    auto shape = std::make_unique<TKDNGraphicShape>(type);
+    TKDNGraphicShape *g = shape.get();
+    TKDNGrTextBox *box = g->AddTextBox();
+    g->FWidth = std::min(right - left, kMaxPoints);
+    g->FHeight = std::min(bottom - top, kMaxPoints);
+    g->FHorizPosRel = bx == 0 ? agohprMargin : bx == 1 ? agohprPage : agohprColumn;
+    g->FVertPosRel = by == 0 ? agovprMargin : by == 1 ? agovprPage : agovprParagraph;
+    const double client = FDoc->Width();
+    if (wr == 3 || placed.InGroup) {
+      // Text as if the shape were not there (and the members of a group, which the text cannot
+      // flow around one by one): in front of it or behind it, at its place.
+      g->FWrap = below ? agowBehind : agowInFront;
+      g->FPosLeft = left;
+      g->FPosTop = top;
+    } else if (wr != 1 && g->FWidth <= client - kMinWrapRoom) {
+      // Text beside the shape: on the side the file names, else on the side with more room.
+      if (wrk == 1)
+        g->FWrap = agow_ParaRight;
+      else if (wrk == 2)
+        g->FWrap = agow_ParaLeft;
+      else
+        g->FWrap = client - right > left ? agow_ParaLeft : agow_ParaRight;
+    } else {
+      // No text beside it: the text goes on under it, as under an object in the line.
+      g->FWrap = agowInLine;
+    }
+    if (g->FWrap == agowInLine) {
+      APara->Runs()->AddGraphic(std::move(shape));
+    } else {
+      // The shape stands before the character that follows its anchor.
+      g->FAnchorPos = 1;
+      for (int i = 0; i < APara->Runs()->Count(); ++i) g->FAnchorPos += APara->Runs()->GetItems(i)->Len();
+      APara->AddGraphic(std::move(shape));
+    }
+    TKDNLogDocEditor *sub = FDoc->AddTextBox(APara, box);
+    sub->Paras()->Clear();
+    BuildStory(story.From, story.To, sub->Paras(), nullptr, false, nullptr);
+    if (sub->Paras()->Count() == 0) sub->Paras()->AppendPara();
+    story.Shown = true;
+  }
 }
 
 TKDNFootnoteItem *TKDNReadDOC::MakeNote(bool AEndnote, uint32_t AIndex) {
@@ -624,6 +880,10 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
       if (s.Kind == TSegment::kMark) {
         if (s.Mark.Kind == TMark::kComment) {
           MakeComment(para, s.Mark.Index);
+          continue;
+        }
+        if (s.Mark.Kind == TMark::kTextBox) {
+          MakeTextBox(para, s.Mark.Index);
           continue;
         }
         const bool endnote = s.Mark.Kind == TMark::kEndnote;

@@ -3,8 +3,9 @@
 // paragraph and character properties of a handful of property codes and the labels of their lists
 // (the paragraph's own, or its style's); the notes, headers, footers and comments of their own
 // stories where the model holds them (notes at their marks, the headers and footers of the first
-// section that has them, comments at their marks); the text of text boxes as paragraphs after the
-// main text.
+// section that has them, comments at their marks); the text boxes anchored in the main text as
+// text-box shapes at their anchors, of their size and place, holding their text; the text of other
+// text boxes (those of headers, and any without an anchor) as paragraphs after the main text.
 #include <array>
 #include <map>
 #include <memory>
@@ -52,7 +53,8 @@ class TKDNReadDOC : public TObject {
   // Names of the paragraph property codes met and not applied, each once.
   const std::vector<String> &UnknownSprms() const { return FUnknownSprm; }
   const TKDNDocFIB &FIB() const { return FFIB; }
-  // How many of the paragraphs made are of the main text; those of text boxes follow them.
+  // How many of the paragraphs made are of the main text; those of text boxes without an anchor in
+  // it follow them.
   int MainTextParas() const { return FMainTextParas; }
   const TKDNDocFonts &Fonts() const { return *FFonts; }
 
@@ -68,7 +70,7 @@ class TKDNReadDOC : public TObject {
   void ReadPlcBte(uint32_t AFc, uint32_t ALcb, bool APapx, std::vector<TRange> &ARanges);
   // Where a note or comment stands in the main text: its kind and its number among its kind.
   struct TMark {
-    enum TKind : uint8_t { kFootnote, kEndnote, kComment } Kind;
+    enum TKind : uint8_t { kFootnote, kEndnote, kComment, kTextBox } Kind;
     uint32_t Index;
   };
   // A table of character positions (with ADataSize bytes of data each) in the table stream; no
@@ -87,6 +89,12 @@ class TKDNReadDOC : public TObject {
   // The note of a mark, its text read into the notes' editor.
   TKDNFootnoteItem *MakeNote(bool AEndnote, uint32_t AIndex);
   void MakeComment(TKDNLogPara *APara, uint32_t AIndex);
+  // The shapes anchored in the main text that show text boxes (their own, or those of the group
+  // they are): their marks, and the text boxes' ranges of the text-box story.
+  void ReadTextBoxes(std::map<int32_t, TMark> &AMarks);
+  // The text boxes of the shape AIndex of the main text's shapes, anchored in APara before the
+  // character that follows, with their text.
+  void MakeTextBox(TKDNLogPara *APara, uint32_t AIndex);
   void BuildHeadersFooters();
   // The lists (their levels' labels, starts and indents), the list overrides the paragraphs name,
   // and the list of each paragraph style.
@@ -116,6 +124,22 @@ class TKDNReadDOC : public TObject {
   std::array<int32_t, 8> FStory{};
   TPlc FFtnTxt, FEdnTxt, FAtnTxt, FAtnRef;
   std::vector<String> FAtnOwners;
+  // The shapes of the main text (their anchors and file shape addresses), and the text boxes: their
+  // ranges of the whole text, and whether a shape showed them.
+  TPlc FSpaMom;
+  struct TTextBoxStory {
+    int32_t From, To;
+    bool Shown = false;
+  };
+  std::vector<TTextBoxStory> FTextBoxStories;
+  // The text boxes a shape of the main text shows (by the shape's index): the story of each, and
+  // its rectangle in points from the anchor's place of reference; those of a group are its members.
+  struct TPlacedTextBox {
+    size_t Story;
+    bool InGroup;
+    double Left, Top, Right, Bottom;
+  };
+  std::map<uint32_t, std::vector<TPlacedTextBox>> FShapeTextBoxes;
   struct TDocLevel {
     bool Defined = false;
     int32_t Start = 1;

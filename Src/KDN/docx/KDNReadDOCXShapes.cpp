@@ -937,6 +937,8 @@ TKDNGraphicObj *TKDNReadDOCX::DoVmlShape(vml::TCT_ShapeStd *shape, vml::TCT_Shap
   }
   g->FURL = UTF8ToString(shape->FHref);
   g->FTitle = UTF8ToString(shape->FTitle);
+  // A drawn object other than a free shape holds its alternative text as its title.
+  if (!shapeObj && g->FTitle.empty()) g->FTitle = UTF8ToString(shape->FAlt);
   if (rot) {
     rot->FFilled = shape->IsFilled();
     if (shape->FFilled == XSB_ABSENT_ENUM && ownType) rot->FFilled = typeSource->IsFilled();

@@ -1407,6 +1407,10 @@ void TKDNWriteDOCX::DoRectangle(TKDNGraphicRectangle *ARect, TCT_R *AR, bool AIn
     rect->FStrokeweight = Pt(ARect->FStrokeWeight);
   }
   rect->FFillcolor = VmlColor(ARect->FFillColor);
+  // An outline alone (an empty frame) stays one: a reader fills a rectangle that does not say.
+  if (!ARect->FFilled) rect->FFilled = vml::sttfF;
+  // The title is the shape's alternative text (a picture that was not there keeps its words so).
+  rect->FAlt = StringToUTF8(ARect->FTitle);
   if (!AInline) WriteVmlWrap(rect, ARect);
   // A rectangle that holds text keeps it (before: the text was lost on save).
   DoVmlTextBox(ARect->TextBox(), rect);

@@ -1938,8 +1938,9 @@ TKDNHtmlCSSValues::TListStyle TKDNReadHTML::GetNumberingStyle(TXsbHtmlDOMNode *A
 // Pictures
 
 // A picture that is not there: an empty frame where it stood, of the size the page gives it (a
-// small square without one), its text (alt) kept as the frame's title. No marker text: a save
-// would make it words of the document.
+// small square without one), its text (alt) kept as the frame's title and nowhere else. Neither
+// that text nor a marker becomes words of the paragraph: a picture is no text, and a save would
+// make them words of the document.
 void TKDNReadHTML::MissingPicture(TXsbHtmlDOMNode *ANode) {
   int32_t w = 0, h = 0;
   AttrInt(ANode, kdaWidth, w);
@@ -1951,6 +1952,7 @@ void TKDNReadHTML::MissingPicture(TXsbHtmlDOMNode *ANode) {
   frame->FWidth = std::min(w > 0 ? w : kMissingSide, kMostPixels) * 72.0 / 96;
   frame->FHeight = std::min(h > 0 ? h : kMissingSide, kMostPixels) * 72.0 / 96;
   frame->FTitle = Trim(U(AttrValue(ANode, kdaAlt)));
+  frame->FWrap = agowInLine;
   CurrentPara()->Runs()->AddGraphic(std::move(frame));
 }
 
@@ -1992,10 +1994,6 @@ void TKDNReadHTML::DoIMG(TXsbHtmlDOMNode *ANode) {
     if (FAddParaOnCR) AddPara();
     MissingPicture(ANode);
     Restore();
-    // The picture's text stands in for it, as in a browser: without it the page loses its words
-    // (the labels of navigation pictures, a figure's description).
-    const String alt = Trim(U(AttrValue(ANode, kdaAlt)));
-    if (!alt.empty()) AddContent(alt);
     AddContent(U(ANode->FContent));
     return;
   }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "KDNReadODTFrames.h"
 #include "foundation/KDNMemoryBudget.h"
 #include "foundation/xsbKDNPUtils.h"
 #include "foundation/xsbKDNPXML.h"
@@ -14,6 +15,7 @@
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
+#include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
@@ -32,6 +34,9 @@ namespace {
 constexpr int kMaxTableDepth = 16;
 // The highest number a list may start at: a count far beyond it is no document's.
 constexpr int32_t kMaxListStart = 1 << 30;
+// Frames in text boxes in frames nest no deeper than this; a deeper frame is skipped with its
+// text, so that a hostile file cannot build an unbounded tree of sub-documents.
+constexpr size_t kMaxFrameDepth = 8;
 // Blanks that one text:s may stand for (its text:c); more is not text but an attack on memory.
 constexpr int kMaxSpaces = 1024;
 
@@ -257,9 +262,9 @@ class TKDNODTBodyReader : public TXsbReadXML {
  public:
   enum TMode : uint8_t {
     kMain,     // the body text
-    kSubDocs,  // only the paragraphs of text boxes (and of note bodies when the notes are not read
-               // as notes), in document order: the other elements are searched for them, their
-               // own text is not read
+    kSubDocs,  // only the paragraphs of note bodies, when the notes are not read as notes, in
+               // document order: the other elements are searched for them, their own text is not
+               // read
     kMaster,   // the headers and footers of one master page
   };
   TKDNODTBodyReader(const TKDNOdtStyles *AStyles, TKDNODTLists *ALists, TKDNLogParas *AParas, TMode AMode)
@@ -285,6 +290,13 @@ class TKDNODTBodyReader : public TXsbReadXML {
   // For kMain: tracked changes are read into the document's revisions: deleted text where it was
   // deleted, inserted text marked as inserted.
   void SetRevisions(TKDNLogDocEditor *ADoc) { FRevisionDoc = ADoc; }
+  // For kMain and kMaster: frames that hold a text box become text-box shapes at their anchors,
+  // their text sub-documents of ADoc; their graphic styles are looked up in ALocal, then AShared.
+  void SetTextBoxes(TKDNLogDocEditor *ADoc, const TKDNOdtStyles *ALocal, const TKDNOdtStyles *AShared) {
+    FBoxes = ADoc;
+    FLocalStyles = ALocal;
+    FSharedStyles = AShared;
+  }
 
  private:
   enum TKind : uint8_t {
@@ -295,7 +307,8 @@ class TKDNODTBodyReader : public TXsbReadXML {
     kRow,      // cells go to the frame's row
     kPara,     // the paragraph itself
     kInline,   // a span, link or other element of a paragraph whose text is read
-    kSeek,     // looked through for note bodies and text boxes
+    kSeek,     // looked through for note bodies
+    kFrame,    // a frame: its text box is read, the rest of it skipped
     kChanges,  // the record of tracked changes: their authors, dates and deleted text
   };
   struct TFrame {
@@ -319,6 +332,8 @@ class TKDNODTBodyReader : public TXsbReadXML {
     TKDNFootnoteItem *Note = nullptr;
     bool Endnote = false;
     bool NoteMarked = false;
+    // kBlocks of a text box's text.
+    bool TextBox = false;
     // kChanges: what the text read here is (0 nothing, 1 author, 2 date, 3 deleted text).
     uint8_t ChangeField = 0;
   };
@@ -345,6 +360,7 @@ class TKDNODTBodyReader : public TXsbReadXML {
     // Only the frame of a note's body (or of the note) holds the note.
     f.Note = nullptr;
     f.NoteMarked = false;
+    f.TextBox = false;
     FStack.push_back(f);
   }
   void BeginOutside(std::string_view AName);
@@ -358,6 +374,21 @@ class TKDNODTBodyReader : public TXsbReadXML {
   std::unique_ptr<TKDNRevisionData> ChangeRevision(const std::string &AId) const;
   void BeginNoteBody();
   void EndNoteBody();
+  // The paragraph being read is set aside while a note's body or a text box is read (with the
+  // blank rule's state it is taken up again with), and taken up again after it.
+  void SaveOuterPara(bool AAfterBlank);
+  void RestoreOuterPara();
+  // A frame: its attributes are kept until its text box (if it has one) is met.
+  void BeginFrame();
+  // A child of a frame: its first text box becomes a shape at the frame's anchor, whose text is
+  // read next; anything else is skipped.
+  void BeginFrameChild(std::string_view AName);
+  void EndTextBox();
+  // Frames become text boxes here, and this one is not nested too deep.
+  bool TakesFrame() const { return FBoxes && FFrames.size() < kMaxFrameDepth; }
+  // The paragraph a frame that stands between blocks is anchored in: the one before it, else a
+  // new empty one.
+  TKDNLogPara *BlockAnchor(TKDNLogParas *AParas);
   void StartPara(TKDNLogParas *AParas);
   TKDNAutoTextStyle *StyleOf(TKDNAutoTextStyle *AInherited) const;
   std::string AttributeValue(std::string_view AName) const;
@@ -388,6 +419,18 @@ class TKDNODTBodyReader : public TXsbReadXML {
   // The insertion whose text is being read, empty outside one.
   std::string FInsertion;
   std::vector<TParaState> FOuterParas;
+  // The frames open around the element read, innermost last, and whether each one's text box was
+  // read (only the first counts).
+  struct TFrameRecord {
+    TKDNOdtFrame Attrs;
+    bool Read = false;
+  };
+  std::vector<TFrameRecord> FFrames;
+  TKDNLogDocEditor *FBoxes = nullptr;
+  const TKDNOdtStyles *FLocalStyles = nullptr;
+  const TKDNOdtStyles *FSharedStyles = nullptr;
+  // Text boxes open around the element read.
+  int FBoxDepth = 0;
   // The paragraph being read, the run text not yet given to its run, and the run.
   TKDNLogPara *FPara = nullptr;
   TKDNCharRun *FRun = nullptr;
@@ -436,6 +479,9 @@ void TKDNODTBodyReader::BeginTag() {
       break;
     case kChanges:
       BeginChange(name);
+      break;
+    case kFrame:
+      BeginFrameChild(name);
       break;
   }
   if (HasText() && !FStack.empty() && Top().Kind == kChanges) AddChangeText(Text());
@@ -529,13 +575,13 @@ void TKDNODTBodyReader::NumberPara() {
 }
 
 void TKDNODTBodyReader::BeginSeek(std::string_view AName) {
-  if ((AName == "text:note-body" && !FNotesDoc) || AName == "draw:text-box") {
+  if (AName == "text:note-body" && !FNotesDoc) {
     Push(kBlocks);
     Top().TableDepth = 0;
     return;
   }
-  // Deleted text, comments and forms hold no note or text box of the document.
-  const bool other = AName != "text:note" && AName != "draw:frame" && IsSkipped(AName);
+  // Deleted text, comments and forms hold no note of the document.
+  const bool other = AName != "text:note" && AName != "draw:frame" && AName != "draw:text-box" && IsSkipped(AName);
   Push(other ? kSkip : kSeek);
 }
 
@@ -552,7 +598,7 @@ void TKDNODTBodyReader::BeginBlock(std::string_view AName) {
       std::string style = AttributeValue("text:style-name");
       Push(kPara);
       StartPara(paras);
-      if (!FFirstParaSeen) {
+      if (!FFirstParaSeen && FBoxDepth == 0) {
         FFirstParaSeen = true;
         FFirstParaStyle = style;
       }
@@ -576,6 +622,10 @@ void TKDNODTBodyReader::BeginBlock(std::string_view AName) {
     if (AName == "table:table") {
       // Too deep: its rows and cells are read as block containers of the cell it stands in.
       Push(kBlocks);
+      return;
+    }
+    if (AName == "draw:frame" && TakesFrame()) {
+      BeginFrame();
       return;
     }
     if (IsBlockContainer(AName) || IsRowGroup(AName) || AName == "table:table-row" || AName == "table:table-cell") {
@@ -674,6 +724,10 @@ void TKDNODTBodyReader::BeginInline(std::string_view AName) {
       return;
     }
   }
+  if (AName == "draw:frame" && TakesFrame()) {
+    BeginFrame();
+    return;
+  }
   if (IsSkipped(AName)) {
     Push(kSkip);
     return;
@@ -758,13 +812,27 @@ std::unique_ptr<TKDNRevisionData> TKDNODTBodyReader::ChangeRevision(const std::s
   return FRevisionDoc->Revision()->FileAdd(c.Id, XmlStrToDateTime(c.Date), UTF8ToString(c.Author), c.Kind);
 }
 
-void TKDNODTBodyReader::BeginNoteBody() {
-  TFrame note = Top();
-  FOuterParas.push_back({FPara, FRun, FRunStyle, std::move(FRunText), FAfterBlank});
+void TKDNODTBodyReader::SaveOuterPara(bool AAfterBlank) {
+  FOuterParas.push_back({FPara, FRun, FRunStyle, std::move(FRunText), AAfterBlank});
   FPara = nullptr;
   FRun = nullptr;
   FRunStyle = nullptr;
   FRunText.clear();
+}
+
+void TKDNODTBodyReader::RestoreOuterPara() {
+  TParaState outer = std::move(FOuterParas.back());
+  FOuterParas.pop_back();
+  FPara = outer.Para;
+  FRun = outer.Run;
+  FRunStyle = outer.RunStyle;
+  FRunText = std::move(outer.RunText);
+  FAfterBlank = outer.AfterBlank;
+}
+
+void TKDNODTBodyReader::BeginNoteBody() {
+  TFrame note = Top();
+  SaveOuterPara(FAfterBlank);
   Push(kBlocks);
   TFrame &top = Top();
   top.Paras = (note.Endnote ? FNotesDoc->Endnotes() : FNotesDoc->Footnotes())->Paras();
@@ -784,18 +852,85 @@ void TKDNODTBodyReader::EndNoteBody() {
     EndPara();
   }
   top.Note->CalcLimits();
-  TParaState outer = std::move(FOuterParas.back());
-  FOuterParas.pop_back();
-  FPara = outer.Para;
-  FRun = outer.Run;
-  FRunStyle = outer.RunStyle;
-  FRunText = std::move(outer.RunText);
-  FAfterBlank = outer.AfterBlank;
+  RestoreOuterPara();
+}
+
+void TKDNODTBodyReader::BeginFrame() {
+  CloseRun();
+  TFrameRecord &frame = FFrames.emplace_back();
+  frame.Attrs.AnchorType = AttributeValue("text:anchor-type");
+  frame.Attrs.StyleName = AttributeValue("draw:style-name");
+  frame.Attrs.X = AttributeValue("svg:x");
+  frame.Attrs.Y = AttributeValue("svg:y");
+  frame.Attrs.Width = AttributeValue("svg:width");
+  frame.Attrs.Height = AttributeValue("svg:height");
+  frame.Attrs.ZIndex = AttributeValue("draw:z-index");
+  Push(kFrame);
+}
+
+TKDNLogPara *TKDNODTBodyReader::BlockAnchor(TKDNLogParas *AParas) {
+  if (!AParas) return nullptr;
+  if (AParas->Count() > 0)
+    if (auto *last = dynamic_cast<TKDNLogPara *>(AParas->GetItems(AParas->Count() - 1))) return last;
+  TKDNLogPara *para = AParas->_Add();
+  para->Runs()->Add();
+  return para;
+}
+
+void TKDNODTBodyReader::BeginFrameChild(std::string_view AName) {
+  TFrameRecord &frame = FFrames.back();
+  if (AName != "draw:text-box" || frame.Read) {
+    // Pictures, objects and their descriptions are not read; a second text box is not shown.
+    Push(kSkip);
+    return;
+  }
+  frame.Read = true;
+  frame.Attrs.MinWidth = AttributeValue("fo:min-width");
+  frame.Attrs.MinHeight = AttributeValue("fo:min-height");
+  std::unique_ptr<TKDNGraphicShape> shape =
+      KDNMakeOdtTextFrame(frame.Attrs, FLocalStyles, FSharedStyles, FBoxes->ShapeTypes(), FBoxes->Width());
+  TKDNLogPara *para = FPara ? FPara : BlockAnchor(Top().Paras);
+  if (!shape || !para) {
+    Push(kSkip);
+    return;
+  }
+  TKDNGrTextBox *box = shape->TextBox();
+  const bool inLine = shape->FWrap == agowInLine;
+  if (inLine) {
+    para->Runs()->AddGraphic(std::move(shape));
+  } else {
+    // The frame stands before the character that follows it in the paragraph.
+    shape->FAnchorPos = 1;
+    for (int i = 0; i < para->Runs()->Count(); ++i) shape->FAnchorPos += para->Runs()->GetItems(i)->Len();
+    para->AddGraphic(std::move(shape));
+  }
+  // Text boxes are sub-documents of the main document, wherever their anchor lies.
+  TKDNLogDocEditor *sub = FBoxes->AddTextBox(para, box);
+  sub->Paras()->Clear();
+  // A frame in the line is a character: a blank after it is kept.
+  SaveOuterPara(inLine ? false : FAfterBlank);
+  ++FBoxDepth;
+  Push(kBlocks);
+  TFrame &top = Top();
+  top.Paras = sub->Paras();
+  top.TextBox = true;
+  top.Style = nullptr;
+  top.TableDepth = 0;
+  top.List = top.ListLevel = top.Item = -1;
+}
+
+void TKDNODTBodyReader::EndTextBox() {
+  // A text box holds at least one paragraph.
+  if (Top().Paras->Count() == 0) Top().Paras->AppendPara();
+  --FBoxDepth;
+  RestoreOuterPara();
 }
 
 void TKDNODTBodyReader::EndTag() {
   if (FStack.empty()) return;  // an end tag without its start: ignored
   TKind kind = Top().Kind;
+  if (kind == kBlocks && Top().TextBox) EndTextBox();
+  if (kind == kFrame) FFrames.pop_back();
   if (kind == kBlocks && Top().Note && FStack.size() >= 2 && FStack[FStack.size() - 2].Kind == kInline &&
       FStack[FStack.size() - 2].Note == Top().Note)
     EndNoteBody();
@@ -955,20 +1090,21 @@ void ReadPart(TKDNODTBodyReader &AReader, TMemoryStream *APart) {
 
 void TKDNReadODT::DoText() {
   TKDNODTLists lists(FDoc->Numberings(), FODT->ContentStyles(), FODT->SharedStyles());
-  // The main text first, with its notes at their marks, then the text of text boxes, as
-  // paragraphs after it.
+  // The main text, with its notes at their marks and its text boxes at their anchors.
   TKDNLogDocEditor *notes = FDoc->Footnotes() && FDoc->Endnotes() ? FDoc : nullptr;
   TKDNODTBodyReader main(FODT->ContentStyles(), &lists, FDoc->Paras(), TKDNODTBodyReader::kMain);
   main.SetNotes(notes);
   main.SetRevisions(FDoc);
+  main.SetTextBoxes(FDoc, FODT->ContentStyles(), FODT->SharedStyles());
   ReadPart(main, FODT->Content());
   if (notes) {
     FDoc->FootnotesList()->Reindex();
     FDoc->EndnotesList()->Reindex();
+  } else {
+    // Without notes of its own the document takes the notes' text after the main text.
+    TKDNODTBodyReader subDocs(FODT->ContentStyles(), &lists, FDoc->Paras(), TKDNODTBodyReader::kSubDocs);
+    ReadPart(subDocs, FODT->Content());
   }
-  TKDNODTBodyReader subDocs(FODT->ContentStyles(), &lists, FDoc->Paras(), TKDNODTBodyReader::kSubDocs);
-  subDocs.SetNotes(notes);
-  ReadPart(subDocs, FODT->Content());
   DoMasterPage(main.FirstParaStyle());
 }
 
@@ -1045,6 +1181,7 @@ void TKDNReadODT::DoMasterPage(const std::string &AFirstParaStyle) {
     if (pass->empty()) continue;
     TKDNODTBodyReader reader(shared, &lists, nullptr, TKDNODTBodyReader::kMaster);
     reader.SetMaster(master->Name, std::move(*pass));
+    reader.SetTextBoxes(FDoc, shared, nullptr);
     ReadPart(reader, FODT->StylesPart());
   }
   // A header without a paragraph of its own still has one.

@@ -702,6 +702,7 @@ int TRtfReader::ChangeDest(TRtfIDEST ADest) {
       case idestBullet:
       case idestListTable:
       case idestListOverrideTable:
+      case idestShpInst:
         FRDS = rdsSkip;
         return 0;
       default:
@@ -792,6 +793,12 @@ int TRtfReader::ChangeDest(TRtfIDEST ADest) {
     }
     case idestPict: {
       auto d = std::make_unique<TRtfDestPict>(this, ADest);
+      TRtfDestination *p = d.get();
+      SetTOSDest(p, std::move(d));
+      break;
+    }
+    case idestShpInst: {
+      auto d = std::make_unique<TRtfDestShape>(this, ADest);
       TRtfDestination *p = d.get();
       SetTOSDest(p, std::move(d));
       break;

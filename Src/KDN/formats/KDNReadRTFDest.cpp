@@ -522,4 +522,97 @@ void TRtfDestPict::EndDest() {
   FStream.Clear();
 }
 
+// ---------------------------------------------------------------------------------------------
+// Shapes
+// ---------------------------------------------------------------------------------------------
+
+void TRtfDestShape::ParseChar(TRtfRIS ARIS, uint8_t AByte) {
+  if (FPart != fpNone) TRtfDestination::ParseChar(ARIS, AByte);
+}
+
+void TRtfDestShape::ParseUnicode(Char AChar) {
+  if (FPart != fpNone) TRtfDestination::ParseUnicode(AChar);
+}
+
+void TRtfDestShape::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
+  switch (AProp) {
+    case ipropShpLeft:
+      FLeft = AValue;
+      break;
+    case ipropShpTop:
+      FTop = AValue;
+      break;
+    case ipropShpRight:
+      FRight = AValue;
+      break;
+    case ipropShpBottom:
+      FBottom = AValue;
+      break;
+    case ipropShpWrap:
+      FWrap = AValue;
+      break;
+    case ipropShpBehind:
+      FBehind = AValue != 0;
+      break;
+    case ipropShpText:
+      FHasText = true;
+      break;
+    case ipropShpName:
+    case ipropShpValue:
+      FPart = AProp == ipropShpName ? fpName : fpValue;
+      FPartLevel = FGroupLevel;
+      FText.clear();
+      break;
+    default:
+      break;
+  }
+}
+
+void TRtfDestShape::EndGroup() {
+  if (FPart != fpNone && FGroupLevel == FPartLevel) {
+    if (FPart == fpName)
+      FName = Trim(FText);
+    else if (!FName.empty())
+      FProps[FName] = FText;
+    FPart = fpNone;
+    FText.clear();
+  }
+  TRtfDestination::EndGroup();
+}
+
+void TRtfDestShape::EndDest() {
+  TRtfDestination::EndDest();
+  auto prop = [this](const char16_t *AName, Integer ADefault) {
+    auto it = FProps.find(AName);
+    return it == FProps.end() ? ADefault : StrToIntDef(Trim(it->second), ADefault);
+  };
+  // Only an empty rectangle: what a picture that was not there left.
+  if (FHasText || prop(u"shapeType", 0) != 1 || FProps.count(u"pib")) return;
+  constexpr double MostPoints = 31680;  // the largest page side
+  auto frame = std::make_unique<TKDNGraphicRectangle>();
+  frame->FWidth = std::clamp((double(FRight) - FLeft) / 20, 0.0, MostPoints);
+  frame->FHeight = std::clamp((double(FBottom) - FTop) / 20, 0.0, MostPoints);
+  // Colours are written blue first.
+  auto rgb = [](Integer AColor) {
+    const auto c = static_cast<uint32_t>(AColor);
+    return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+  };
+  frame->FFilled = prop(u"fFilled", 1) != 0;
+  frame->FFillColor = rgb(prop(u"fillColor", 0xFFFFFF));
+  frame->FStroked = prop(u"fLine", 1) != 0;
+  frame->FStrokeColor = rgb(prop(u"lineColor", 0));
+  frame->FStrokeWeight = std::clamp(prop(u"lineWidth", 9525) / 12700.0, 0.0, 1000.0);
+  if (auto it = FProps.find(u"wzDescription"); it != FProps.end()) frame->FTitle = it->second;
+  TKDNLogPara *para = FReader->GetPara();
+  if (prop(u"fPseudoInline", 0) != 0) {
+    frame->FWrap = agowInLine;
+    para->Runs()->AddGraphic(std::move(frame));
+    return;
+  }
+  frame->FPosLeft = std::clamp(FLeft / 20.0, -MostPoints, MostPoints);
+  frame->FPosTop = std::clamp(FTop / 20.0, -MostPoints, MostPoints);
+  frame->FWrap = FWrap == 2 || FWrap == 4 || FWrap == 5 ? agow_ParaLeft : FBehind ? agowBehind : agowInFront;
+  para->AddGraphic(std::move(frame));
+}
+
 }  // namespace kdn

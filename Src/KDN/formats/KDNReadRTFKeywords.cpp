@@ -291,7 +291,7 @@ constexpr std::array<TRtfKeyword, 257> KTable{{
     C("\\", u'\\'),
 }};
 
-constexpr std::array<TRtfKeyword, 58> KAdded{{
+constexpr std::array<TRtfKeyword, 68> KAdded{{
     C("lquote", u'\u2018'),
     C("rquote", u'\u2019'),
     C("emdash", u'\u2014'),
@@ -359,6 +359,18 @@ constexpr std::array<TRtfKeyword, 58> KAdded{{
     // paragraph (they become a drop-cap paragraph of their own when the group ends).
     P("dropcapt", ipropDropCapT),
     P("dropcapli", ipropDropCapLi),
+    // A drawn shape: its place on the page, its wrap, its properties (each a name and a value in
+    // groups of their own) and the text it holds.
+    D("shpinst", idestShpInst),
+    P("shpleft", ipropShpLeft),
+    P("shptop", ipropShpTop),
+    P("shpright", ipropShpRight),
+    P("shpbottom", ipropShpBottom),
+    P("shpwr", ipropShpWrap),
+    P("shpfblwtxt", ipropShpBehind),
+    P("sn", ipropShpName),
+    P("sv", ipropShpValue),
+    P("shptxt", ipropShpText),
 }};
 
 }  // namespace

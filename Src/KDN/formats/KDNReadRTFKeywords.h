@@ -44,7 +44,8 @@ enum TRtfIDEST : uint8_t {
   idestFooterLeft,
   idestBullet,
   idestListTable,
-  idestListOverrideTable
+  idestListOverrideTable,
+  idestShpInst
 };
 
 // The effects a property word names.
@@ -191,6 +192,16 @@ enum TRtfIPROP : uint8_t {
   // A drop cap's kind and lines (\dropcapt, \dropcapli).
   ipropDropCapT,
   ipropDropCapLi,
+  // A drawn shape: its place, wrap, a property's name and value, and its text.
+  ipropShpLeft,
+  ipropShpTop,
+  ipropShpRight,
+  ipropShpBottom,
+  ipropShpWrap,
+  ipropShpBehind,
+  ipropShpName,
+  ipropShpValue,
+  ipropShpText,
   // Words read and left without effect (section, page and numbering setup, table borders...).
   ipropNoEffect
 };

@@ -314,6 +314,28 @@ class TRtfDestPict : public TRtfDestination {
   int32_t FCropLeft = 0, FCropTop = 0, FCropRight = 0, FCropBottom = 0, FTag = 0;
 };
 
+// A drawn shape (\shpinst): its place, wrap and properties. An empty rectangle becomes a frame of
+// the text, titled with its description; other shapes are passed over.
+class TRtfDestShape : public TRtfDestination {
+ public:
+  using TRtfDestination::TRtfDestination;
+  void ParseChar(TRtfRIS ARIS, uint8_t AByte) override;
+  void ParseUnicode(Char AChar) override;
+  void ApplyKeyword(TRtfIPROP AProp, int32_t AValue) override;
+  void EndGroup() override;
+  void EndDest() override;
+
+  int32_t FLeft = 0, FTop = 0, FRight = 0, FBottom = 0;  // twips
+  int32_t FWrap = 0;
+  bool FBehind = false;
+  bool FHasText = false;
+  // The property whose name or value is being read, at the group level it opened in.
+  enum { fpNone, fpName, fpValue } FPart = fpNone;
+  int FPartLevel = 0;
+  String FName;
+  std::unordered_map<String, String> FProps;
+};
+
 // A note, header or footer: its content is document text of another paragraph list.
 class TRtfDestStory : public TRtfDestination {
  public:

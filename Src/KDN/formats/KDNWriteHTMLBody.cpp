@@ -665,6 +665,39 @@ String TKDNWriteHTML::SavePicture(const String &AExt, const uint8_t *AData, size
   throw EFCreateError(Format(u"Cannot create file \"%s\". %s", {folder + base + u"." + AExt, String(u"File exists")}));
 }
 
+namespace {
+
+// A rectangle that draws nothing inside its outline and holds no text, and stands for no drawing
+// kept from a DOCX.
+bool IsEmptyFrame(const TKDNGraphicObj *AGraphic) {
+  if (AGraphic->Type_() != agtRectangle || AGraphic->FKept) return false;
+  const auto *frame = static_cast<const TKDNGraphicRectangle *>(AGraphic);
+  return !frame->FFilled && !frame->TextBox();
+}
+
+// Where a floating picture or frame stands: beside the text, or placed over or under it.
+void AddPlacement(TKDNCSSSelector &AStyle, const TKDNGraphicObj *AGraphic) {
+  switch (AGraphic->FWrap) {
+    case agow_ParaLeft:
+      AStyle.AddValue(KDNCSSProp("float"), KDNCSSValue("left"));
+      break;
+    case agow_ParaRight:
+      AStyle.AddValue(KDNCSSProp("float"), KDNCSSValue("right"));
+      break;
+    case agowBehind:
+    case agowInFront:
+      AStyle.AddValue(KDNCSSProp("position"), KDNCSSValue("absolute"));
+      AStyle.AddSizePt(KDNCSSProp("margin-left"), AGraphic->FPosLeft);
+      AStyle.AddSizePt(KDNCSSProp("margin-top"), AGraphic->FPosTop);
+      AStyle.AddInteger(KDNCSSProp("z-index"), AGraphic->FWrap == agowBehind ? -2 : 2);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
 void TKDNWriteHTML::DoGraphic(TKDNGraphicObj *AGraphic) {
   if (!AGraphic) return;
   ++FPictCnt;
@@ -699,25 +732,23 @@ void TKDNWriteHTML::DoGraphic(TKDNGraphicObj *AGraphic) {
     if (padTop > 0) style.AddSizePt(KDNCSSProp("padding-top"), padTop);
     if (padRight > 0) style.AddSizePt(KDNCSSProp("padding-right"), padRight);
     if (padBottom > 0) style.AddSizePt(KDNCSSProp("padding-bottom"), padBottom);
-    switch (AGraphic->FWrap) {
-      case agow_ParaLeft:
-        style.AddValue(KDNCSSProp("float"), KDNCSSValue("left"));
-        break;
-      case agow_ParaRight:
-        style.AddValue(KDNCSSProp("float"), KDNCSSValue("right"));
-        break;
-      case agowBehind:
-      case agowInFront:
-        style.AddValue(KDNCSSProp("position"), KDNCSSValue("absolute"));
-        style.AddSizePt(KDNCSSProp("margin-left"), AGraphic->FPosLeft);
-        style.AddSizePt(KDNCSSProp("margin-top"), AGraphic->FPosTop);
-        style.AddInteger(KDNCSSProp("z-index"), AGraphic->FWrap == agowBehind ? -2 : 2);
-        break;
-      default:
-        break;
-    }
+    AddPlacement(style, AGraphic);
     if (style.Count() > 0) WAttrStyle(style.AsStringProps());
     WTagCR("img");
+    FTextWritten = true;
+  } else if (IsEmptyFrame(AGraphic)) {
+    // An empty frame stands where a picture was not there: a picture of no data, whose text is the
+    // frame's title, as the page it came from had it. A reader finds no picture and makes the frame
+    // again; a browser shows the text in its place.
+    WAttr("src", std::string("data:,"));
+    WAttr("alt", AGraphic->FTitle);
+    WAttr("width", ToPixels(AGraphic->FWidth, false));
+    WAttr("height", ToPixels(AGraphic->FHeight, true));
+    TKDNCSSSelector style;
+    AddPlacement(style, AGraphic);
+    if (style.Count() > 0) WAttrStyle(style.AsStringProps());
+    // No line after it: a line end in the paragraph would be read as a space of its text.
+    WTag("img");
     FTextWritten = true;
   } else if (AGraphic->Type_() == agtHorizLine) {
     auto *line = static_cast<TKDNGraphicHorizLine *>(AGraphic);

@@ -661,14 +661,18 @@ void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic) {
   auto *rotate = static_cast<TKDNGraphicRotate *>(AGraphic);
   auto *picture = dynamic_cast<TKDNGraphicPicture *>(AGraphic);
   const bool inlined = AGraphic->FWrap == agowInLine;
-  if (inlined && !picture) return;  // an inline drawing has no form in the text
+  // An empty frame (where a picture was not there) is a rectangle shape; in the text it stands
+  // in its line as a character would.
+  const bool frame = AGraphic->Type_() == agtRectangle && !rotate->TextBox() && !AGraphic->FKept;
+  if (inlined && !picture && !frame) return;  // an inline drawing has no form in the text
   WBeginGroup();
-  if (!inlined) {
+  if (!inlined || frame) {
     WStr("\\shp{\\*\\shpinst");
-    WPropTwips("shpleft", AGraphic->FPosLeft);
-    WPropTwips("shptop", AGraphic->FPosTop);
-    WPropTwips("shpright", AGraphic->FPosLeft + AGraphic->FWidth);
-    WPropTwips("shpbottom", AGraphic->FPosTop + AGraphic->FHeight);
+    const double left = inlined ? 0 : AGraphic->FPosLeft, top = inlined ? 0 : AGraphic->FPosTop;
+    WPropTwips("shpleft", left);
+    WPropTwips("shptop", top);
+    WPropTwips("shpright", left + AGraphic->FWidth);
+    WPropTwips("shpbottom", top + AGraphic->FHeight);
     const bool paraWrap = AGraphic->FWrap == agow_ParaLeft || AGraphic->FWrap == agow_ParaRight;
     if (AGraphic->FHorizPosRel == agohprMargin)
       WStr("\\shpbxmargin");
@@ -688,8 +692,24 @@ void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic) {
       WShpProp("shapeType", 202);
     else if (picture)
       WShpProp("shapeType", 75);
+    else if (frame)
+      WShpProp("shapeType", 1);
     // Degrees clockwise in 16.16 fixed point.
     if (rotate->FAngle != 0) WShpProp("rotation", Round(-rotate->FAngle * 180 / std::numbers::pi * 65536));
+  }
+  if (frame) {
+    if (inlined) WShpProp("fPseudoInline", 1);
+    if (!rotate->FFilled) WShpProp("fFilled", 0);
+    WShpProp("fillColor", SwapRB(rotate->FFillColor));
+    if (!rotate->FStroked) WShpProp("fLine", 0);
+    WShpProp("lineColor", SwapRB(rotate->FStrokeColor));
+    WShpProp("lineWidth", Round(rotate->FStrokeWeight * 12700));
+    // The title is the shape's description: a picture that was not there keeps its words so.
+    if (!AGraphic->FTitle.empty()) {
+      WStr("{\\sp{\\sn wzDescription}{\\sv ");
+      WStrUC(AGraphic->FTitle);
+      WEndGroup(2);
+    }
   }
   if (AGraphic->Type_() == agtShape) {
     WShpProp("fillColor", SwapRB(rotate->FFillColor));
@@ -707,7 +727,7 @@ void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic) {
     DoPicture(picture);
     if (!inlined) WEndGroup(3);
   }
-  if (!inlined) WEndGroup();
+  if (!inlined || frame) WEndGroup();
   WEndGroup();
 }
 

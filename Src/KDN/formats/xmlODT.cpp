@@ -95,6 +95,9 @@ class TKDNODTStyleReader : public TXsbReadXML {
       } else if (family == "text") {
         FStyle = FStyles->FTextStyles->Add(std::make_unique<TKDNAutoTextStyle>(), a);
         FPropsName = "style:text-properties";
+      } else if (family == "graphic") {
+        FStyle = FStyles->FGraphicStyles->Add(std::make_unique<TKDNAutoGraphicStyle>(), a);
+        FPropsName = "style:graphic-properties";
       }
       FPropsTaken = false;
     } else if (AName == "text:list-style") {
@@ -335,6 +338,15 @@ int32_t TKDNAutoTextStyle::GetFontWeight() const {
   return XmlStrToIntDef(w, 0);
 }
 
+TKDNAutoGraphicStyle::TKDNAutoGraphicStyle() {
+  for (const char *name :
+       {"style:name", "style:parent-style-name", "style:wrap", "style:run-through", "style:horizontal-pos",
+        "style:horizontal-rel", "style:vertical-pos", "style:vertical-rel", "fo:border", "fo:border-top", "fo:padding",
+        "fo:padding-left", "fo:padding-top", "fo:padding-right", "fo:padding-bottom", "fo:background-color",
+        "draw:fill", "draw:fill-color"})
+    FProps->AddString(name);
+}
+
 TKDNAttributes *TKDNValues::Add(std::unique_ptr<TKDNAttributes> AAttributes, const TXsbXMLAttributeList &AAttrs) {
   AAttributes->FProps->Assign(AAttrs);
   TKDNAttributes *style = FItems.AddNew(std::move(AAttributes));
@@ -350,7 +362,9 @@ TKDNAttributes *TKDNValues::Find(std::string_view AName) const {
 // ---- the styles of a part
 
 TKDNOdtStyles::TKDNOdtStyles()
-    : FParaStyles(std::make_unique<TKDNValues>()), FTextStyles(std::make_unique<TKDNValues>()) {}
+    : FParaStyles(std::make_unique<TKDNValues>()),
+      FTextStyles(std::make_unique<TKDNValues>()),
+      FGraphicStyles(std::make_unique<TKDNValues>()) {}
 
 TKDNOdtStyles::~TKDNOdtStyles() = default;
 
@@ -360,6 +374,10 @@ TKDNAutoParaStyle *TKDNOdtStyles::FindParaStyle(std::string_view AName) const {
 
 TKDNAutoTextStyle *TKDNOdtStyles::FindTextStyle(std::string_view AName) const {
   return static_cast<TKDNAutoTextStyle *>(FTextStyles->Find(AName));
+}
+
+TKDNAutoGraphicStyle *TKDNOdtStyles::FindGraphicStyle(std::string_view AName) const {
+  return static_cast<TKDNAutoGraphicStyle *>(FGraphicStyles->Find(AName));
 }
 
 TKDNOdtListStyle *TKDNOdtStyles::FindListStyle(std::string_view AName) const {

@@ -131,6 +131,17 @@ class TKDNAutoTextStyle : public TKDNAttributes {
   int32_t GetFontWeight() const;
 };
 
+// A graphic style (of frames): its name, the style it derives from, and the properties of its
+// frames' wrap, place, border, inner spacing and fill as written (empty when not set here).
+class TKDNAutoGraphicStyle : public TKDNAttributes {
+ public:
+  TKDNAutoGraphicStyle();
+  std::string GetName() const override { return FProps->GetString("style:name"); }
+  std::string GetParentName() const { return FProps->GetString("style:parent-style-name"); }
+  // One of the properties listed in the constructor; empty when it is not set.
+  std::string Get(std::string_view AQName) const { return FProps->GetString(AQName); }
+};
+
 // Styles by name, compared without regard to case; the first of equal names is the one found.
 class TKDNValues : public TObject {
  public:
@@ -189,7 +200,7 @@ struct TKDNOdtMasterPage {
   bool Footer = false, FooterLeft = false, FooterFirst = false;
 };
 
-// The styles one part declares: paragraph and text styles, list styles, page layouts and
+// The styles one part declares: paragraph, text and graphic styles, list styles, page layouts and
 // master pages.
 class TKDNOdtStyles : public TObject {
  public:
@@ -200,6 +211,7 @@ class TKDNOdtStyles : public TObject {
 
   TKDNAutoParaStyle *FindParaStyle(std::string_view AName) const;
   TKDNAutoTextStyle *FindTextStyle(std::string_view AName) const;
+  TKDNAutoGraphicStyle *FindGraphicStyle(std::string_view AName) const;
   // The first list style of that name (names compare exactly), else nil.
   TKDNOdtListStyle *FindListStyle(std::string_view AName) const;
   TKDNOdtListStyle *AddListStyle(std::string_view AName);
@@ -208,6 +220,7 @@ class TKDNOdtStyles : public TObject {
 
   std::unique_ptr<TKDNValues> FParaStyles;
   std::unique_ptr<TKDNValues> FTextStyles;
+  std::unique_ptr<TKDNValues> FGraphicStyles;
   TKDNObjectList<TKDNOdtListStyle> FListStyles;
   std::unordered_map<std::string, TKDNOdtListStyle *> FListIndex;
   std::unordered_map<std::string, TKDNOdtPageLayout> FPageLayouts;

@@ -21,6 +21,7 @@
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
+#include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "rtl/Exception.h"
@@ -633,5 +634,121 @@ TEST(ReadDOC, NoteRangesStayWithinTheirStory) {
     EXPECT_EQ(ParasText(l.Doc.Footnotes()), c.Text);
     ASSERT_EQ(l.Doc.FootnotesList()->Count(), 1);
     EXPECT_EQ(l.Doc.Footnotes()->Paras()->GetParas(0)->Runs()->GetItems(0)->Type_(), acrtFootnote);
+  }
+}
+
+namespace {
+
+void Le32(std::vector<uint8_t> &AOut, uint32_t AValue) {
+  for (int i = 0; i < 4; ++i) AOut.push_back(static_cast<uint8_t>(AValue >> (8 * i)));
+}
+
+// A shape anchor record: the shape's id, its rectangle in twips and its flags (place of reference,
+// wrap, wrap side, behind the text).
+std::vector<uint8_t> Fspa(uint32_t ASpid, int32_t ALeft, int32_t ATop, int32_t ARight, int32_t ABottom,
+                          uint16_t AFlags) {
+  std::vector<uint8_t> out;
+  Le32(out, ASpid);
+  for (int32_t v : {ALeft, ATop, ARight, ABottom}) Le32(out, static_cast<uint32_t>(v));
+  out.push_back(static_cast<uint8_t>(AFlags));
+  out.push_back(static_cast<uint8_t>(AFlags >> 8));
+  Le32(out, 0);
+  return out;
+}
+
+// A text box record: the id of the shape that shows it (0 for the last, which only ends the
+// ranges); a deleted box kept for reuse when AReusable.
+std::vector<uint8_t> Ftxbxs(uint32_t ALid, bool AReusable = false) {
+  std::vector<uint8_t> out;
+  Le32(out, 1);
+  Le32(out, 0);
+  out.push_back(AReusable ? 1 : 0);
+  out.push_back(0);
+  Le32(out, 0);
+  Le32(out, ALid);
+  Le32(out, 0);
+  return out;
+}
+
+uint16_t SpaFlags(unsigned ABx, unsigned ABy, unsigned AWr, unsigned AWrk, bool ABelow) {
+  return static_cast<uint16_t>(ABx << 1 | ABy << 3 | AWr << 5 | AWrk << 9 | (ABelow ? 0x4000 : 0));
+}
+
+}  // namespace
+
+// A text box whose shape is anchored in the main text is a text-box shape at its anchor, of the
+// shape's size, wrapped and placed as the anchor record says, holding its text; a text box no
+// shape of the main text shows (and a deleted one) keeps its text after the main text.
+TEST(ReadDOC, TextBoxesStandAtTheirAnchors) {
+  const struct {
+    const char *What;
+    uint16_t Flags;
+    TKDNGrObjWrap Wrap;
+    double Left, Top;
+    TKDNGrObjHorizPosRelative HorizRel;
+    TKDNGrObjVertPosRelative VertRel;
+  } cases[] = {
+      {"beside, on the side with more room", SpaFlags(2, 2, 2, 0, false), agow_ParaLeft, 0, 0, agohprColumn,
+       agovprParagraph},
+      {"beside, text on the left only", SpaFlags(2, 2, 2, 1, false), agow_ParaRight, 0, 0, agohprColumn,
+       agovprParagraph},
+      {"in front of the text, placed on the page", SpaFlags(1, 1, 3, 0, false), agowInFront, 36, 18, agohprPage,
+       agovprPage},
+      {"behind the text, placed in the margins", SpaFlags(0, 0, 3, 0, true), agowBehind, 36, 18, agohprMargin,
+       agovprMargin},
+      {"no text beside it", SpaFlags(2, 2, 1, 0, false), agowInLine, 0, 0, agohprColumn, agovprParagraph},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.What);
+    TDocBuilder b;
+    const std::u16string main =
+        u"Before\x08"
+        u"after\r";  // the anchor at 6
+    const std::u16string txbx = u"Box one\rBox two\rGone\r\r";
+    b.Pieces = {{main + txbx, true}};
+    b.Stories = {uint32_t(main.size()), 0, 0, 0, 0, uint32_t(txbx.size()), 0};
+    std::vector<uint8_t> boxes;
+    for (const auto &r : {Ftxbxs(1025), Ftxbxs(1030), Ftxbxs(1026, true), Ftxbxs(0)})
+      boxes.insert(boxes.end(), r.begin(), r.end());
+    b.Plcs = {
+        // The shape 1025 at 6: 1 inch from the left, a quarter inch down, 2 by 1 inches.
+        {80, {6, int32_t(main.size())}, Fspa(1025, 720, 360, 3600, 1800, c.Flags)},
+        {112, {0, 8, 16, 21, 22}, boxes},
+    };
+    TLoaded l;
+    l.Load(b);
+    EXPECT_EQ(l.Reader->MainTextParas(), 1);
+    ASSERT_EQ(l.Count(), 4);
+    EXPECT_EQ(l.Text(0), "Beforeafter");
+    EXPECT_EQ(l.Text(1), "Box two");
+    EXPECT_EQ(l.Text(2), "Gone");
+    ASSERT_EQ(l.Doc.TextBoxes()->Count(), 1);
+    TKDNLogDocEditor *box = l.Doc.TextBoxes()->GetItems(0);
+    EXPECT_EQ(box->OwnerPara(), l.Para(0));
+    EXPECT_EQ(ParasText(box), "Box one");
+    const TKDNGraphicObj *g = nullptr;
+    if (c.Wrap == agowInLine) {
+      ASSERT_EQ(l.Para(0)->Runs()->Count(), 3);
+      auto *run = dynamic_cast<TKDNCharRunGraphic *>(l.Run(0, 1));
+      ASSERT_NE(run, nullptr);
+      g = run->Graphic();
+    } else {
+      ASSERT_EQ(l.Para(0)->Graphics()->Count(), 1);
+      g = l.Para(0)->Graphics()->GetItems(0);
+      EXPECT_EQ(g->FAnchorPos, 7);
+    }
+    auto *shape = dynamic_cast<const TKDNGraphicShape *>(g);
+    ASSERT_NE(shape, nullptr);
+    ASSERT_NE(shape->TextBox(), nullptr);
+    EXPECT_EQ(shape->TextBox()->Owner(), box);
+    EXPECT_EQ(shape->FWrap, c.Wrap);
+    EXPECT_DOUBLE_EQ(shape->Width(), 144);
+    EXPECT_DOUBLE_EQ(shape->Height(), 72);
+    EXPECT_DOUBLE_EQ(shape->FPosLeft, c.Left);
+    EXPECT_DOUBLE_EQ(shape->FPosTop, c.Top);
+    if (c.Wrap == agowInFront || c.Wrap == agowBehind) {
+      EXPECT_EQ(shape->FHorizPosRel, c.HorizRel);
+      EXPECT_EQ(shape->FVertPosRel, c.VertRel);
+    }
   }
 }

@@ -35,10 +35,10 @@ constexpr double kShareFloor = 0.89;
 constexpr double kLoadedShareFloor = 0.99;
 constexpr double kF1 = 0.98;
 // The share of files whose whole text save (list labels, notes at their marks, headers and footers
-// apart) has the words of LibreOffice's text: 26 of 30 when last tuned. Besides the refused files,
-// poi-Bug41898.doc differs: its text is in text boxes, which LibreOffice's text leaves out and this
-// reader puts after the main text.
-constexpr double kSavedShareFloor = 0.86;
+// apart) has the words of LibreOffice's text: 27 of 30 when last tuned, all but the refused files
+// (the text boxes of poi-Bug41898.doc, members of a group, stand at their places as text boxes,
+// whose text LibreOffice's text leaves out, as the text save does).
+constexpr double kSavedShareFloor = 0.89;
 // Files refused with a message, and why.
 const std::map<std::string, std::string> kRefused = {
     // Word 6 and Word 95 files: the format before Word 97, which this reader does not read.

@@ -711,8 +711,8 @@ TEST_F(ReadHTML, HeadersOfPartsStayInTheText) {
 }
 
 // A picture that is not there is an empty frame where it stood, of the page's size for it (a
-// small square without one), with its own text as the frame's title and after it, as a browser
-// shows it; no marker becomes words of the page, which a save would write into the document.
+// small square without one), with its own text as the frame's title only: neither that text nor a
+// marker becomes words of the paragraph, which a save would write into the document.
 TEST_F(ReadHTML, MissingPictureKeepsItsText) {
   TempDir dir;
   struct Case {
@@ -725,7 +725,8 @@ TEST_F(ReadHTML, MissingPictureKeepsItsText) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Img);
     Reader->LoadFromFile(dir.Write("page.html", std::string("<p>") + c.Img + "next</p>"));
-    EXPECT_EQ(Texts(), std::string(c.Title) + "next");
+    EXPECT_EQ(Texts(), "next");
+    EXPECT_EQ(Para(0)->Count(), 2);
     auto *frame = dynamic_cast<TKDNCharRunGraphic *>(Para(0)->GetItems(0));
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(StringToUTF8(frame->FGraphic->FTitle), c.Title);

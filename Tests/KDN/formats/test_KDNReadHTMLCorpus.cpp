@@ -1,6 +1,6 @@
 // Real pages and pages converted from the DOCX corpus: every one loads, and the document's text
 // save (list labels, line breaks, tables cell by cell) has the words of a second reader's plain text
-// (pandoc's, made once by Tests/data/html-converted/make.sh) on nearly every page. The shares are
+// (pandoc's without the pictures, made once by Tests/data/html-converted/make.sh) on nearly every page. The shares are
 // recorded and held by floors just under them.
 #include <gtest/gtest.h>
 
@@ -157,12 +157,11 @@ TEST_F(HtmlCorpus, RealPages) {
   Run({"corpus", test::CorpusDir() / "html", Converted() / "expected" / "corpus", 0.94});
 }
 
-// 107 of 110 when last tuned. The three that differ: pandoc-metadata.html and
+// 108 of 110 when last tuned. The two that differ: pandoc-metadata.html and
 // pandoc-metadata_after_normal.html put the title, authors and abstract in the page's own header,
-// which goes to the document's page header, not its text; poi-VariousPictures.html gives five
-// pictures next to each other, whose texts the other reader writes as one word in brackets.
+// which goes to the document's page header, not its text.
 TEST_F(HtmlCorpus, PagesConvertedByPandoc) {
-  Run({"pandoc", Converted() / "pandoc", Converted() / "expected" / "pandoc", 0.97});
+  Run({"pandoc", Converted() / "pandoc", Converted() / "expected" / "pandoc", 0.98});
 }
 
 // 112 of 112 when last tuned.

@@ -20,6 +20,7 @@
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
+#include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
@@ -229,7 +230,7 @@ TEST(ODTRead, MixedContentInDocumentOrder) {
   }
 }
 
-TEST(ODTRead, NotesStandAtTheirMarksAndTextBoxesFollowTheMainText) {
+TEST(ODTRead, NotesStandAtTheirMarksAndTextBoxesAtTheirAnchors) {
   TLoaded l;
   l.Load(Content("",
                  "<text:p>note<text:note text:note-class=\"footnote\"><text:note-citation>1</text:note-citation>"
@@ -244,7 +245,11 @@ TEST(ODTRead, NotesStandAtTheirMarksAndTextBoxesFollowTheMainText) {
                  "</text:changed-region></text:tracked-changes>"));
   std::vector<std::string> texts;
   for (int i = 0; i < l.Doc.Paras()->Count(); ++i) texts.push_back(l.Text(i));
-  EXPECT_EQ(texts, (std::vector<std::string>{"note after.", "framed", "listed", "last", "in box"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"note after.", "framed", "listed", "last"}));
+  // The frame's text is a text box anchored where the frame stands.
+  ASSERT_EQ(l.Doc.TextBoxes()->Count(), 1);
+  EXPECT_EQ(l.Doc.TextBoxes()->GetItems(0)->OwnerPara(), l.Para(1));
+  EXPECT_EQ(StringToUTF8(l.Doc.TextBoxes()->GetItems(0)->Paras()->GetParas(0)->GetPlainText()), "in box");
   // The marks in the text, each with its note's number (the file's own citation is not text).
   EXPECT_EQ(l.Runs(0), "note|1| after|i|.");
   auto paras = [](TKDNLogDocEditor *AEditor) {
@@ -458,6 +463,18 @@ std::vector<std::string> NormalLines(const std::string &AText) {
   return lines;
 }
 
+// A document saved as DOCX and read back.
+struct TReadBack {
+  TKDNErrorManager Errors;
+  TKDNLogDocEditor Doc{aldtMain, &Errors, nullptr};
+  explicit TReadBack(TKDNLogDocEditor &ASource) {
+    TMemoryStream saved;
+    TKDNWriteDOCX(&ASource).SaveToStream(&saved);
+    saved.SetPosition(0);
+    TKDNReadDOCX(&Doc).LoadFromStream(&saved);
+  }
+};
+
 std::vector<std::string> FileLines(TKDNLogDocEditor &ADoc) {
   return NormalLines(StringToUTF8(ADoc.GetFileText()));
 }
@@ -483,12 +500,8 @@ TEST(ODTRead, ListLabelsAreLibreOfficesAndLastThroughASave) {
   EXPECT_NEAR(second->PAPX()->GetIndentLeft(), 36, 1e-6);
 
   // The labels are the document's lists: a saved DOCX read back shows them alike.
-  TMemoryStream saved;
-  TKDNWriteDOCX(&doc).SaveToStream(&saved);
-  saved.SetPosition(0);
-  TKDNErrorManager errors2;
-  TKDNLogDocEditor back(aldtMain, &errors2, nullptr);
-  TKDNReadDOCX(&back).LoadFromStream(&saved);
+  TReadBack saved(doc);
+  TKDNLogDocEditor &back = saved.Doc;
   EXPECT_EQ(FileLines(back), expected);
 }
 
@@ -522,15 +535,163 @@ TEST(ODTRead, TheFirstMasterPageGivesPageSetupHeadersAndFooters) {
   EXPECT_EQ(FileLines(doc), std::vector<std::string>{"Body text."});
 
   // Saved as DOCX and read back, the headers and the page stay.
-  TMemoryStream saved;
-  TKDNWriteDOCX(&doc).SaveToStream(&saved);
-  saved.SetPosition(0);
-  TKDNErrorManager errors2;
-  TKDNLogDocEditor back(aldtMain, &errors2, nullptr);
-  TKDNReadDOCX(&back).LoadFromStream(&saved);
+  TReadBack saved(doc);
+  TKDNLogDocEditor &back = saved.Doc;
   EXPECT_EQ(text(back.Headers()->Default_()), "Header on every page");
   EXPECT_EQ(text(back.Headers()->First()), "Header on the first page");
   EXPECT_EQ(text(back.Footers()->Default_()), "Footer on every page");
   EXPECT_NEAR(back.SEP()->GetPageWidth(), 21 * kCm, 0.1);
   EXPECT_NEAR(back.SEP()->GetPageHeight(), 14.8 * kCm, 0.1);
+}
+
+namespace {
+
+// A text box as read: where its shape stands and what it holds.
+struct TBoxSeen {
+  int Para;     // the paragraph of the main text it is anchored in
+  bool InLine;  // a graphic run of the paragraph, else one of its floating objects
+  const TKDNGraphicShape *Shape;
+  std::vector<std::string> Lines;  // its paragraphs' texts
+};
+
+std::vector<std::string> ParaTexts(TKDNLogDocEditor *AEditor) {
+  std::vector<std::string> out;
+  for (int i = 0; AEditor && i < AEditor->Paras()->Count(); ++i)
+    out.push_back(StringToUTF8(AEditor->Paras()->GetParas(i)->GetPlainText()));
+  return out;
+}
+
+TKDNLogDocEditor *BoxDoc(const TKDNGraphicObj *AObj) {
+  auto *rot = dynamic_cast<const TKDNGraphicRotate *>(AObj);
+  return rot && rot->TextBox() ? dynamic_cast<TKDNLogDocEditor *>(rot->TextBox()->Owner()) : nullptr;
+}
+
+// The text boxes anchored in the paragraphs of AParas, in paragraph order, those in the line first.
+std::vector<TBoxSeen> BoxesOf(TKDNLogParas *AParas) {
+  std::vector<TBoxSeen> out;
+  for (int i = 0; i < AParas->Count(); ++i) {
+    TKDNLogPara *p = AParas->GetParas(i);
+    for (int r = 0; r < p->Runs()->Count(); ++r)
+      if (auto *g = dynamic_cast<TKDNCharRunGraphic *>(p->Runs()->GetItems(r)))
+        if (TKDNLogDocEditor *box = BoxDoc(g->Graphic()))
+          out.push_back({i, true, dynamic_cast<const TKDNGraphicShape *>(g->Graphic()), ParaTexts(box)});
+    for (int k = 0; p->Graphics() && k < p->Graphics()->Count(); ++k)
+      if (TKDNLogDocEditor *box = BoxDoc(p->Graphics()->GetItems(k)))
+        out.push_back({i, false, dynamic_cast<const TKDNGraphicShape *>(p->Graphics()->GetItems(k)), ParaTexts(box)});
+  }
+  return out;
+}
+
+}  // namespace
+
+// Frames that hold text boxes (made by Tests/data/odt/fixtures/make_fixtures.py) are text-box
+// shapes where they are anchored: of the frame's size, in the line, beside the text or in front
+// of it as the anchor and the style say; their text is not main text, which is LibreOffice's
+// text of the file; a DOCX save read back keeps them as text boxes.
+TEST(ODTRead, FramesWithTextBoxesStandAtTheirAnchors) {
+  const std::vector<std::string> expected =
+      NormalLines(kdn::test::ReadFileBytes(kdn::test::DataFile("odt/fixtures/frames.txt")));
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadODT(&doc).LoadFromFile(UTF8ToString(kdn::test::DataFile("odt/fixtures/frames.odt").string()));
+  EXPECT_EQ(FileLines(doc), expected);
+
+  constexpr double kCm = 72 / 2.54;
+  const struct {
+    int Para;
+    bool InLine;
+    std::vector<std::string> Lines;
+    double Width, Height;
+    bool AutoFit;
+    TKDNGrObjWrap Wrap;
+    double Left, Top;  // the place of a frame in front of the text
+    Integer AnchorPos;
+    bool Stroked, Filled;
+    double Padding;
+  } cases[] = {
+      // Anchored to the paragraph, text beside it (the named style's), on the left as its own
+      // style says; the named style's border and inner spacing.
+      {0,
+       false,
+       {"Paragraph frame text", "Second line in the frame"},
+       5 * kCm,
+       3 * kCm,
+       false,
+       agow_ParaLeft,
+       0,
+       0,
+       19,
+       true,
+       false,
+       0.15 * kCm},
+      // Anchored to a character, in front of the text at its own place; filled, no border.
+      {1,
+       false,
+       {"Character frame text"},
+       4 * kCm,
+       2 * kCm,
+       false,
+       agowInFront,
+       1 * kCm,
+       0.5 * kCm,
+       11,
+       false,
+       true,
+       0.15 * kCm},
+      // As a character: a graphic run of the line, growing from its least height.
+      {2, true, {"Inline frame text "}, 3 * kCm, 1 * kCm, true, agowInLine, 0, 0, 0, true, false, 0},
+      // No text beside it: in the flow; the picture frame in it is not read, its caption is.
+      {3, true, {"Illustration 1: A caption"}, 6 * kCm, 2 * kCm, true, agowInLine, 0, 0, 0, false, false, 0.15 * kCm},
+      // Anchored to the page between paragraphs: in the paragraph before it (after the frame in
+      // its line), at its place.
+      {3, false, {"Page frame text"}, 4 * kCm, 1 * kCm, false, agowInFront, 12 * kCm, 20 * kCm, 2, false, false, 0},
+  };
+  const std::vector<TBoxSeen> boxes = BoxesOf(doc.Paras());
+  ASSERT_EQ(boxes.size(), std::size(cases));
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto &c = cases[i];
+    const TBoxSeen &b = boxes[i];
+    EXPECT_EQ(b.Para, c.Para);
+    EXPECT_EQ(b.InLine, c.InLine);
+    EXPECT_EQ(b.Lines, c.Lines);
+    ASSERT_NE(b.Shape, nullptr);
+    EXPECT_NEAR(b.Shape->Width(), c.Width, 1e-6);
+    EXPECT_NEAR(b.Shape->Height(), c.Height, 1e-6);
+    EXPECT_EQ(b.Shape->TextBox()->FAutoFit, c.AutoFit);
+    EXPECT_EQ(b.Shape->FWrap, c.Wrap);
+    EXPECT_NEAR(b.Shape->FPosLeft, c.Left, 1e-6);
+    EXPECT_NEAR(b.Shape->FPosTop, c.Top, 1e-6);
+    if (!c.InLine) {
+      EXPECT_EQ(b.Shape->FAnchorPos, c.AnchorPos);
+    }
+    EXPECT_EQ(b.Shape->FStroked, c.Stroked);
+    EXPECT_EQ(b.Shape->FFilled, c.Filled);
+    EXPECT_NEAR(b.Shape->TextBox()->FMargLeft, c.Padding, 1e-6);
+    EXPECT_NEAR(b.Shape->TextBox()->FMargTop, c.Padding, 1e-6);
+  }
+  EXPECT_EQ(boxes[1].Shape->FFillColor, 0xFFFF00u);
+  // A frame in a text box is a text box in that text box's paragraph.
+  TKDNLogDocEditor *outer = BoxDoc(boxes[2].Shape);
+  ASSERT_NE(outer, nullptr);
+  const std::vector<TBoxSeen> nested = BoxesOf(outer->Paras());
+  ASSERT_EQ(nested.size(), 1u);
+  EXPECT_TRUE(nested[0].InLine);
+  EXPECT_EQ(nested[0].Lines, std::vector<std::string>{"Nested frame text"});
+  EXPECT_NEAR(nested[0].Shape->Width(), 2 * kCm, 1e-6);
+
+  // Saved as DOCX and read back: the same text boxes in the same paragraphs, of the same size.
+  TReadBack saved(doc);
+  TKDNLogDocEditor &back = saved.Doc;
+  EXPECT_EQ(FileLines(back), expected);
+  const std::vector<TBoxSeen> again = BoxesOf(back.Paras());
+  ASSERT_EQ(again.size(), boxes.size());
+  for (size_t i = 0; i < again.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(again[i].Para, boxes[i].Para);
+    EXPECT_EQ(again[i].Lines, boxes[i].Lines);
+    ASSERT_NE(again[i].Shape, nullptr);
+    EXPECT_NEAR(again[i].Shape->Width(), boxes[i].Shape->Width(), 0.1);
+    EXPECT_NEAR(again[i].Shape->Height(), boxes[i].Shape->Height(), 0.1);
+  }
 }

@@ -29,16 +29,19 @@ namespace fs = std::filesystem;
 namespace {
 
 // The share of loadable files whose words matched LibreOffice's when this test was last tuned
-// (50 of 52, the notes standing at their marks and deleted text kept); it must not drop. The files
-// that still differ, and why:
-//   pandoc-imageIndex.odt                    a picture frame's caption follows the main text
-//                                            here; LibreOffice's text leaves it out
+// (50 of 52, the notes standing at their marks, deleted text kept and frames' text in text boxes
+// at their anchors); it must not drop. The files that still differ, and why:
+//   pandoc-imageWithCaption.odt              the document is one empty paragraph with a frame;
+//                                            LibreOffice's text of it is the frame's caption
+//                                            (of another file whose frame stands alike after an
+//                                            index, and of frames after text, it leaves frames
+//                                            out, as this text does)
 //   pandoc-referenceToChapter.odt            LibreOffice shows a chapter reference empty, here it
 //                                            shows the text the file holds
 constexpr double kShareFloor = 0.95;
 // The share of loadable files whose words matched at least one outside converter (51 of 52); the
-// file that differs: pandoc-imageIndex.odt, where odt2txt also prints the index's title template
-// and pandoc and LibreOffice leave out the caption this reader keeps.
+// file that differs: pandoc-imageWithCaption.odt, whose frame's caption all three print, while
+// this text, like LibreOffice's of the other files, leaves the text of text boxes out.
 constexpr double kAnyShareFloor = 0.98;
 // Word-multiset F1 at or above which two texts count as equal.
 constexpr double kF1 = 0.98;

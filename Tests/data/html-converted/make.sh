@@ -5,10 +5,11 @@
 #   expected/<set>/<name>.txt   pandoc -f html -t plain of each page (of these sets and of the
 #                          real pages in ../shared/corpus/html, set "corpus"), on lines 1000
 #                          wide so that no word of a narrow table column is cut; runs of blanks
-#                          and of rule characters are shortened (the comparison ignores them)
+#                          and of rule characters are shortened (the comparison ignores them);
+#                          pictures are left out, their alternative text too (no-pictures.lua)
 # Run from the repository root with pandoc and LibreOffice installed.
 set -e
-plain() { pandoc -f html -t plain --columns=1000 "$1" 2>/dev/null | sed -E 's/ +/ /g; s/ $//; s/([-=_]){8,}/\1\1\1\1\1\1\1\1/g' > "$2" || true; }
+plain() { pandoc -f html -t plain --columns=1000 --lua-filter="$here/no-pictures.lua" "$1" 2>/dev/null | sed -E 's/ +/ /g; s/ $//; s/([-=_]){8,}/\1\1\1\1\1\1\1\1/g' > "$2" || true; }
 here=$(cd "$(dirname "$0")" && pwd)
 corpus=${QUORVEL_SHARED_DIR:-$here/../../../../shared}/corpus
 lo="-env:UserInstallation=file:///tmp/lo-html-oracle"

@@ -1,13 +1,11 @@
 #!/usr/bin/env bash
 # Re-makes second-opinion-texts.txt: another reader's plain text (UTF-8) of the corpus files whose
 # LibreOffice text is no measure of their text (the write tests name them, with why): pandoc for
-# RTF and HTML, antiword for DOC, odt2txt for ODT. A form feed, the file's name and a line end begin
-# each text. Usage: Tests/data/rtf-write/make-second-opinions.sh [CORPUS_DIR]
+# RTF and HTML, odt2txt for ODT. A form feed, the file's name and a line end begin each text. Usage: Tests/data/rtf-write/make-second-opinions.sh [CORPUS_DIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 corpus=$(cd "${1:-$here/../../../../shared/corpus}" && pwd)
 files=(
-  doc/poi-Bug41898.doc
   html/libwebp-dev-template.html
   odt/pandoc-referenceToChapter.odt
   rtf/pandoc-table_simple.rtf
@@ -21,7 +19,6 @@ files=(
   for f in "${files[@]}"; do
     printf '\f%s\n' "$(basename "$f")"
     case "$f" in
-      *.doc) antiword -w 0 "$corpus/$f" ;;
       *.odt) odt2txt --encoding=UTF-8 "$corpus/$f" ;;
       *.rtf) pandoc -f rtf -t plain "$corpus/$f" ;;
       *.html) pandoc -f html -t plain "$corpus/$f" ;;

@@ -1,0 +1,34 @@
+#pragma once
+// The frames of an OpenDocument text that hold a text box ("draw:frame" with "draw:text-box"),
+// as the model's text-box shapes: of the frame's size, wrapped and placed as its anchor and its
+// graphic style say, with the frame's border, fill and inner spacing.
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kdn {
+
+class TKDNGraphicShape;
+class TKDNOdtStyles;
+class TKDNShapeTypes;
+
+// The attributes of one "draw:frame" and of the "draw:text-box" in it, as written.
+struct TKDNOdtFrame {
+  // "paragraph", "char", "as-char", "page" or "frame" (empty: "paragraph").
+  std::string AnchorType;
+  std::string StyleName;
+  std::string X, Y, Width, Height;
+  std::string ZIndex;
+  // The text box's least size, for a frame that grows with its text.
+  std::string MinWidth, MinHeight;
+};
+
+// A text-box shape for AFrame (its text box made, without text). The graphic style is looked up
+// in ALocal, then AShared (either may be nil), and so are the styles it derives from.
+// AClientWidth is the text's width, which a frame without a width of its own takes and against
+// which the side of a frame that text flows around is chosen. Never nil when ATypes is given.
+std::unique_ptr<TKDNGraphicShape> KDNMakeOdtTextFrame(const TKDNOdtFrame &AFrame, const TKDNOdtStyles *ALocal,
+                                                      const TKDNOdtStyles *AShared, TKDNShapeTypes *ATypes,
+                                                      double AClientWidth);
+
+}  // namespace kdn
