@@ -12,11 +12,11 @@ namespace kdn {
 namespace {
 
 // The share of each format's saved files that LibreOffice reads with the original's words
-// (F1 >= 0.98), measured when the floors were set (DOC 27 of 27, DOCX 111 of 111, HTML 34 of 39,
+// (F1 >= 0.98), measured when the floors were set (DOC 27 of 27, DOCX 111 of 111, HTML 39 of 39,
 // ODT 51 of 52, RTF 61 of 62); held by floors just under. Files whose LibreOffice text of the
 // original is no measure are compared with another reader's text, or not at all (WriteOracles.h
-// says which and why). Below: the text of an ODT frame, which LibreOffice's text leaves out; the alt
-// text of HTML pictures that are not there; a malformed RTF table.
+// says which and why). Below: an ODT frame that LibreOffice's text of the original shows and of
+// the saved text box leaves out; a malformed nested RTF table.
 struct TDocxOracleFormat {
   const char *Folder;
   double Floor;
@@ -40,7 +40,7 @@ auto DocxFormatName = [](const auto &AInfo) { return std::string(AInfo.param.Fol
 INSTANTIATE_TEST_SUITE_P(Doc, DocxWriteLibreOffice, ::testing::Values(TDocxOracleFormat{"doc", 0.99}), DocxFormatName);
 INSTANTIATE_TEST_SUITE_P(Docx, DocxWriteLibreOffice, ::testing::Values(TDocxOracleFormat{"docx", 0.99}),
                          DocxFormatName);
-INSTANTIATE_TEST_SUITE_P(Html, DocxWriteLibreOffice, ::testing::Values(TDocxOracleFormat{"html", 0.87}),
+INSTANTIATE_TEST_SUITE_P(Html, DocxWriteLibreOffice, ::testing::Values(TDocxOracleFormat{"html", 0.99}),
                          DocxFormatName);
 INSTANTIATE_TEST_SUITE_P(Odt, DocxWriteLibreOffice, ::testing::Values(TDocxOracleFormat{"odt", 0.98}), DocxFormatName);
 INSTANTIATE_TEST_SUITE_P(Rtf, DocxWriteLibreOffice, ::testing::Values(TDocxOracleFormat{"rtf", 0.98}), DocxFormatName);

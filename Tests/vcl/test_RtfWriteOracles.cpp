@@ -18,12 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // LibreOffice's share of the written files of each format read with the original's words
-// (F1 >= 0.98), measured when the floors were set (DOC 26 of 27, DOCX 106 of 111, HTML 34 of 39,
-// ODT 50 of 52, RTF 61 of 62); held by these floors. Files whose LibreOffice text of the original
+// (F1 >= 0.98), measured when the floors were set (DOC 27 of 27, DOCX 110 of 111, HTML 39 of 39,
+// ODT 51 of 52, RTF 61 of 62); held by these floors. Files whose LibreOffice text of the original
 // is no measure are compared with another reader's text, or not at all (WriteOracles.h says which
-// and why). Below: LibreOffice reads the list labels and the drop cap of the RTF written of a few
-// files otherwise, keeps the text of an RTF shape in its text (not of a DOCX one), and leaves out
-// the text of ODT frames; our HTML reader keeps the alt text of pictures that are not there.
+// and why). Below: LibreOffice keeps the text of an RTF shape in its text but leaves out that of a
+// DOCX one and of an ODT frame; a malformed nested RTF table whose second opinion glues words.
 struct TOracleFormat {
   const char *Folder;
   double Floor;
@@ -44,10 +43,10 @@ TEST_P(RtfWriteOracles, LibreOfficeReadsTheWrittenFilesAsTheOriginals) {
 
 // One suite a format, so that each runs as a test of its own, in its own time.
 auto RtfFormatName = [](const auto &AInfo) { return std::string(AInfo.param.Folder); };
-INSTANTIATE_TEST_SUITE_P(Doc, RtfWriteOracles, ::testing::Values(TOracleFormat{"doc", 0.96}), RtfFormatName);
-INSTANTIATE_TEST_SUITE_P(Docx, RtfWriteOracles, ::testing::Values(TOracleFormat{"docx", 0.95}), RtfFormatName);
-INSTANTIATE_TEST_SUITE_P(Html, RtfWriteOracles, ::testing::Values(TOracleFormat{"html", 0.87}), RtfFormatName);
-INSTANTIATE_TEST_SUITE_P(Odt, RtfWriteOracles, ::testing::Values(TOracleFormat{"odt", 0.96}), RtfFormatName);
+INSTANTIATE_TEST_SUITE_P(Doc, RtfWriteOracles, ::testing::Values(TOracleFormat{"doc", 0.99}), RtfFormatName);
+INSTANTIATE_TEST_SUITE_P(Docx, RtfWriteOracles, ::testing::Values(TOracleFormat{"docx", 0.99}), RtfFormatName);
+INSTANTIATE_TEST_SUITE_P(Html, RtfWriteOracles, ::testing::Values(TOracleFormat{"html", 0.99}), RtfFormatName);
+INSTANTIATE_TEST_SUITE_P(Odt, RtfWriteOracles, ::testing::Values(TOracleFormat{"odt", 0.98}), RtfFormatName);
 INSTANTIATE_TEST_SUITE_P(Rtf, RtfWriteOracles, ::testing::Values(TOracleFormat{"rtf", 0.98}), RtfFormatName);
 
 TEST(RtfWriteOraclesPeers, UnrtfAndPandocReadEveryWrittenFile) {

@@ -431,6 +431,16 @@ int TRtfReader::PushState() {
 int TRtfReader::PopState() {
   if (FDepth <= 0) return ecStackUnderflow;
   if (FCurrDest) FCurrDest->EndGroup();
+  // A group of drop-cap letters inside a paragraph ends their paragraph: they are the drop cap
+  // of the text that follows.
+  if (FDropCapDepth == FDepth) {
+    TKDNLogPara *drop = FDropCap > 0 ? FS.CurrPara : nullptr;
+    if (drop && drop->Count() > 0) {
+      drop->SetPilcrow(true);
+      FS.CurrPara = nullptr;
+    }
+    EndDropCap(drop);
+  }
   TRtfStackItem &item = *FItems[FDepth - 1];
   FRDS = item.RDS;
   FRIS = item.RIS;

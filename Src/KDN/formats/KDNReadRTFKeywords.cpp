@@ -291,7 +291,7 @@ constexpr std::array<TRtfKeyword, 257> KTable{{
     C("\\", u'\\'),
 }};
 
-constexpr std::array<TRtfKeyword, 67> KAdded{{
+constexpr std::array<TRtfKeyword, 69> KAdded{{
     C("lquote", u'\u2018'),
     C("rquote", u'\u2019'),
     C("emdash", u'\u2014'),
@@ -355,6 +355,10 @@ constexpr std::array<TRtfKeyword, 67> KAdded{{
     PD("loch", ipropCharClass, 0),
     PD("hich", ipropCharClass, 1),
     PD("dbch", ipropCharClass, 2),
+    // A drop cap: the keywords of a framed paragraph, or of a group of letters that begin a
+    // paragraph (they become a drop-cap paragraph of their own when the group ends).
+    P("dropcapt", ipropDropCapT),
+    P("dropcapli", ipropDropCapLi),
     // A drawn shape: its place on the page, its wrap, its properties (each a name and a value in
     // groups of their own), the text it holds, and what a reader without shapes shows instead.
     D("shpinst", idestShpInst),

@@ -191,6 +191,9 @@ enum TRtfIPROP : uint8_t {
   ipropDefFont,
   ipropAssocFont,
   ipropCharClass,
+  // A drop cap's kind and lines (\dropcapt, \dropcapli).
+  ipropDropCapT,
+  ipropDropCapLi,
   // A drawn shape: its place, wrap, and a property's name and value.
   ipropShpLeft,
   ipropShpTop,

@@ -503,6 +503,8 @@ class TRtfReader {
   // the columns and orientation of the section being read, into the document's section.
   bool SectionsApply() const;
   void EndSection();
+  // APara is a drop cap of the kind and lines read (none without text); the words are used up.
+  void EndDropCap(TKDNLogPara *APara);
   void CompleteSection();
   int ChangeDest(TRtfIDEST ADest);
   void SetTOSDest(TRtfDestination *ADest, std::unique_ptr<TRtfDestination> AOwned);
@@ -545,6 +547,9 @@ class TRtfReader {
   int FHexCount = 0;
   int FHexValue = 0;
   int32_t FLs = 0, FIlvl = 0;  // the paragraph's list and level, since \pard
+  // A drop cap's kind and lines since \pard, and the group depth that gave them.
+  int32_t FDropCap = 0, FDropCapLines = 0;
+  int FDropCapDepth = -1;
   // Character sets.
   Cardinal FAnsiCodePage = 0;  // \ansicpg, else the system's
   int32_t FDefFont = -1;       // \deff

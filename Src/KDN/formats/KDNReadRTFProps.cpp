@@ -120,6 +120,19 @@ bool TRtfReader::ApplyParaKeyword(TKDNPAPX *APAP, TRtfIPROP AProp, int32_t AValu
   }
 }
 
+void TRtfReader::EndDropCap(TKDNLogPara *APara) {
+  if (APara && APara->Count() > 0) {
+    TKDNParaFrame *frame = APara->Frame() ? APara->Frame() : APara->AddFrame();
+    frame->FDropCap = FDropCap;
+    if (FDropCapLines > 0) frame->FLines = FDropCapLines;
+    // The letters of a numbered paragraph carry no label of their own.
+    if (APara->PAPX()) APara->PAPX()->Remove(kdpiNumbering);
+  }
+  FDropCap = 0;
+  FDropCapLines = 0;
+  FDropCapDepth = -1;
+}
+
 void TRtfReader::ApplyNewPara(TKDNLogPara *APara) {
   if (FPAP->Count() > 0) {
     TKDNPAPX *papx = APara->AddPAPX();
@@ -477,9 +490,19 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
       TKDNLogPara *para = GetPara();
       para->SetPilcrow(true);
       FS.CurrPara = nullptr;
+      // A framed paragraph with drop-cap words is the drop cap.
+      if (FDropCap > 0) EndDropCap(para);
       return true;
     }
+    case ipropDropCapT:
+    case ipropDropCapLi:
+      (AProp == ipropDropCapT ? FDropCap : FDropCapLines) = AValue;
+      FDropCapDepth = FDepth;
+      return true;
     case ipropPard:
+      FDropCap = 0;
+      FDropCapLines = 0;
+      FDropCapDepth = -1;
       FPAP->Clear();
       FInTable = false;
       FNesting = 1;

@@ -94,6 +94,14 @@ void TKDNWriteRTF::DoMainDocument(TKDNLogParas *AParas) {
   }
   CollectStylesData();
   CollectNumberingsData();
+  if (TKDNLogParaItem *item = AParas->_Last(); item && item->Type_() == alptPara) {
+    auto *last = static_cast<TKDNLogPara *>(item);
+    const TKDNNumbering *level = last->PAPX() ? last->PAPX()->GetStyledNumbering() : nullptr;
+    if (level && level->FLevel > 0) {
+      FLastLevelPara = last;
+      FLastLevelStyle = static_cast<int>(FStyles.size());
+    }
+  }
 
   DoHeader();
   WStr("{\\*\\ftnsep\\pard\\plain\\chftnsep }{\\*\\ftnsepc\\pard\\plain\\chftnsepc}");
@@ -268,6 +276,12 @@ int TKDNWriteRTF::ListRef(const TKDNNumberingsList *AList) const {
   return it == FListIndex.end() ? -1 : it->second;
 }
 
+const TKDNNumberingsList *TKDNWriteRTF::CountsWith(const TKDNNumberingsList *AList) const {
+  if (!AList || AList->FCountsWithId < 0 || !AList->FOwner) return nullptr;
+  const TKDNNumberingsList *base = AList->FOwner->FindList(AList->FCountsWithId);
+  return base != AList && ListRef(base) >= 0 ? base : nullptr;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Header and tables
 // ---------------------------------------------------------------------------------------------
@@ -364,7 +378,7 @@ void TKDNWriteRTF::DoColorTable() {
 }
 
 void TKDNWriteRTF::DoStyles() {
-  if (FStyles.empty()) return;
+  if (FStyles.empty() && !FLastLevelPara) return;
   WStr("{\\stylesheet");
   for (size_t i = 0; i < FStyles.size(); ++i) {
     if (FStyles[i]->Type_() != astCharRun) continue;
@@ -378,6 +392,18 @@ void TKDNWriteRTF::DoStyles() {
     DoFontData(font, nullptr);
     WChar(' ');
     WStrUC(style->FName);
+    WStr(";}");
+  }
+  if (FLastLevelPara) {
+    // The last paragraph's level, under the name of its own style, so that a reader that knows the
+    // style adds none.
+    const TKDNNumbering *level = FLastLevelPara->PAPX()->GetStyledNumbering();
+    const TKDNParaStyle *own = FLastLevelPara->PAPX()->GetStyle();
+    WStr("{\\s");
+    WInt(FLastLevelStyle);
+    WProp("ilvl", level->FLevel);
+    WChar(' ');
+    WStrUC(own && !own->FName.empty() ? own->FName : String(u"Normal"));
     WStr(";}");
   }
   WEndGroup();
@@ -456,8 +482,15 @@ void TKDNWriteRTF::DoNumberings() {
   WEndGroup();
   WStr("{\\*\\listoverridetable");
   for (int p = 0; p < lists->Count(); ++p) {
+    // A list that goes on with another's count names that list, so that readers count both as
+    // one; one that starts the count anew keeps its own (readers take no start from an override),
+    // and so does one that shows its levels otherwise.
+    const TKDNNumberingsList *list = lists->Items(p);
+    const TKDNNumberingsList *base = list->FRestartLevels == 0 ? CountsWith(list) : nullptr;
+    for (int k = 0; base && k < list->Count(); ++k)
+      if (k >= base->Count() || !RtfLevelsAlike(list->Items(k), base->Items(k))) base = nullptr;
     WStr("{\\listoverride");
-    WProp("listid", p + 1000);
+    WProp("listid", (base ? ListRef(base) : p) + 1000);
     WProp("listoverridecount", 0);
     WProp("ls", p + 1);
     WEndGroup();

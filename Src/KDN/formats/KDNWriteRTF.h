@@ -134,6 +134,10 @@ class TKDNWriteRTF : public TObject {
   int ColorRef(uint32_t AColor) const;
   int StyleRef(const TKDNStyle *AStyle) const;
   int ListRef(const TKDNNumberingsList *AList) const;
+  // The list whose count AList goes on with, when it counts with another one (else nil).
+  const TKDNNumberingsList *CountsWith(const TKDNNumberingsList *AList) const;
+  // The list whose \\ls a paragraph of ALevel names (see FCountStart).
+  const TKDNNumberingsList *WrittenList(const TKDNNumbering *ALevel);
 
   TKDNLogDocEditor *FDoc;
   TStream *FStream = nullptr;
@@ -150,6 +154,18 @@ class TKDNWriteRTF : public TObject {
   // The position of each list in the document's lists.
   std::unordered_map<const TKDNNumberingsList *, int> FListIndex;
   bool FHasNumbering = false;
+  // Readers count a list's items by its \\listid and take no new start from an override: a list
+  // that starts a shared count anew is a list of its own, and the items that count on after it are
+  // written in it. The list that last started each shared count (by the list counted with).
+  std::unordered_map<const TKDNNumberingsList *, const TKDNNumberingsList *> FCountStart;
+  // The body's last paragraph when it is on a deeper list level: some readers take the level of
+  // the document's last paragraph only from its style, which the stylesheet gives it (number
+  // FLastLevelStyle).
+  TKDNLogPara *FLastLevelPara = nullptr;
+  int FLastLevelStyle = -1;
+  // A drop-cap paragraph not yet written: its letters begin the next paragraph, where readers
+  // that leave frames out of the text keep them (ours makes a drop cap of them again).
+  TKDNLogPara *FDropCap = nullptr;
   // A selection is written (no headers and footers).
   bool FSelection = false;
   // The top-level table being written holds tables: its paragraphs name their level.
@@ -161,9 +177,9 @@ class TKDNWriteRTF : public TObject {
   size_t FNextSection = 0;
   TKDNLogParas *FBody = nullptr;
   TKDNLogPara *FLastBodyPara = nullptr;
+  // Sub- or superscript was written since the last paragraph mark.
   bool FSubSuper = false;
-  int FParaDepth = 0;  // the table level of the paragraph being written  // sub- or superscript was written since the
-                       // last paragraph mark
+  int FParaDepth = 0;  // the table level of the paragraph being written
 };
 
 }  // namespace kdn

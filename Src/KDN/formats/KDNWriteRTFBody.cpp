@@ -2,6 +2,7 @@
 // and properties, runs, hyperlinks, simple fields, bookmarks, notes, tables (nested ones too),
 // floating shapes and pictures.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -57,6 +58,10 @@ int RtfLevelFormat(TKDNNumberingStyleType AStyle) {
       return 4;
   }
   return 0;
+}
+
+bool RtfLevelsAlike(const TKDNNumbering *A, const TKDNNumbering *B) {
+  return A && B && A->FStyle == B->FStyle && A->FStyleEx == B->FStyleEx && A->FText == B->FText;
 }
 
 namespace {
@@ -131,6 +136,12 @@ void TKDNWriteRTF::DoParas(TKDNLogParas *AParas, int ADepth) {
       continue;
     }
     auto *para = static_cast<TKDNLogPara *>(item);
+    // A drop cap followed by its paragraph is written at that paragraph's start.
+    if (para->Frame() && para->Frame()->FDropCap > 0 && !para->SEP() && i + 1 < AParas->Count() &&
+        AParas->Items(i + 1)->Type_() == alptPara) {
+      FDropCap = para;
+      continue;
+    }
     DoPara(para, ADepth);
     // A paragraph that ends a section of the body ends with the section, which the next
     // section's setup follows.
@@ -154,11 +165,23 @@ void TKDNWriteRTF::DoPara(TKDNLogPara *APara, int ADepth) {
   const int savedDepth = FParaDepth;
   FParaDepth = ADepth;
   WTableLevel();
+  if (APara == FLastLevelPara) WProp("s", FLastLevelStyle);
   TKDNPAPX *papx = APara->PAPX();
   if (TKDNNumbering *level = papx ? papx->GetStyledNumbering() : nullptr) DoListText(APara, level);
   DoTabs(APara);
   if (APara->Frame()) DoFrame(APara->Frame());
   DoPAPX(APara);
+  if (TKDNLogPara *drop = FDropCap) {
+    // In a group of their own with the drop cap's words, which end with the group for readers that
+    // take paragraph words at the paragraph's end, and make a drop cap of them again here.
+    FDropCap = nullptr;
+    WBeginGroup();
+    const TKDNParaFrame *frame = drop->Frame();
+    if (frame->FLines > 0 && frame->FLines != TKDNParaFrame::KDN_FRAME_UNSET) WProp("dropcapli", frame->FLines);
+    WProp("dropcapt", frame->FDropCap);
+    for (int i = 0; i < drop->Count(); ++i) i = DoCharRun(drop, i);
+    WEndGroup();
+  }
   // A note or a text box written inside a link's field has paragraphs of its own: the field's
   // state is this paragraph's.
   bool linkOpen = false;
@@ -217,9 +240,30 @@ void TKDNWriteRTF::DoListText(TKDNLogPara *APara, const TKDNNumbering *ALevel) {
   WStr("{\\listtext\\pard\\plain ");
   WStrUC(label);
   WStr("\\tab}");
-  const int list = ListRef(ALevel->FNumList);
+  const int list = ListRef(WrittenList(ALevel));
   if (list >= 0) WProp("ls", list + 1);
   WProp("ilvl", ALevel->FLevel);
+}
+
+const TKDNNumberingsList *TKDNWriteRTF::WrittenList(const TKDNNumbering *ALevel) {
+  const TKDNNumberingsList *list = ALevel->FNumList;
+  const TKDNNumberingsList *base = CountsWith(list);
+  if (!base) base = list;
+  const int level = std::clamp<int>(ALevel->FLevel, 0, 8);
+  // The first item on a level that the list starts anew starts the shared count anew.
+  if (base != list && (list->FRestartLevels >> level & 1)) FCountStart[base] = list;
+  auto it = FCountStart.find(base);
+  if (it == FCountStart.end() || it->second == list) return list;
+  const TKDNNumberingsList *start = it->second;
+  // An item above the levels started anew counts on where it did, and the next items of the
+  // levels below it count anew there too: the new start is over.
+  if (level < std::countr_zero(static_cast<unsigned>(start->FRestartLevels))) {
+    FCountStart.erase(it);
+    return list;
+  }
+  // An item that counts on after a new start goes into the list that made it, when that list shows
+  // the item's level alike.
+  return level < start->Count() && RtfLevelsAlike(start->GetItems(level), ALevel) ? start : list;
 }
 
 void TKDNWriteRTF::DoTabs(TKDNLogPara *APara) {

@@ -28,4 +28,7 @@ struct TRtfFont : TKDNFontDataDoc {
 // The \levelnfc number of a level's number kind (255: no number).
 int RtfLevelFormat(TKDNNumberingStyleType AStyle);
 
+// Two levels show their labels alike (kind and text).
+bool RtfLevelsAlike(const TKDNNumbering *A, const TKDNNumbering *B);
+
 }  // namespace kdn

@@ -1,8 +1,11 @@
 #include "foundation/KDNHTMLNames.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <unordered_map>
+
+#include "rtl/Unicode.h"
 
 namespace kdn {
 
@@ -314,6 +317,66 @@ const TKDNNameIndex &G_KDNHHTMLEnteties() {
     return list;
   }();
   return entities;
+}
+
+void KDNHtmlAppendDecoded(std::string_view ARaw, std::string &AOut) {
+  // No name HTML knows is longer; a longer run is no reference.
+  constexpr size_t kLongestName = 32;
+  size_t i = 0;
+  while (i < ARaw.size()) {
+    const size_t amp = ARaw.find('&', i);
+    if (amp == std::string_view::npos) {
+      AOut.append(ARaw.substr(i));
+      return;
+    }
+    AOut.append(ARaw.substr(i, amp - i));
+    i = amp + 1;
+    const size_t semi = ARaw.find(';', i);
+    if (semi == std::string_view::npos || semi == i || semi - i > kLongestName) {
+      AOut.push_back('&');
+      continue;
+    }
+    const std::string_view name = ARaw.substr(i, semi - i);
+    uint32_t cp = 0;
+    if (name[0] == '#') {
+      const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+      const std::string_view digits = name.substr(hex ? 2 : 1);
+      bool ok = !digits.empty();
+      for (char c : digits) {
+        int d = -1;
+        if (c >= '0' && c <= '9') d = c - '0';
+        if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        if (d < 0) ok = false;
+        if (!ok) break;
+        cp = std::min<uint32_t>(cp * (hex ? 16 : 10) + static_cast<uint32_t>(d), 0x110000);
+      }
+      if (!ok) {
+        AOut.push_back('&');
+        continue;
+      }
+      if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
+    } else if (name == "amp") {
+      cp = '&';
+    } else if (name == "lt") {
+      cp = '<';
+    } else if (name == "gt") {
+      cp = '>';
+    } else if (name == "quot") {
+      cp = '"';
+    } else if (name == "apos") {
+      cp = '\'';
+    } else {
+      const int at = G_KDNHHTMLEnteties().IndexOf(String(name.begin(), name.end()));
+      if (at < 0) {
+        AOut.push_back('&');
+        continue;
+      }
+      cp = static_cast<uint32_t>(G_KDNHHTMLEnteties().Values(at));
+    }
+    AppendUTF8(cp, AOut);
+    i = semi + 1;
+  }
 }
 
 String KDNHtmlEntityEncodeStr(StringView AText) {

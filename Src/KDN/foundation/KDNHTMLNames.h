@@ -264,6 +264,11 @@ const TKDNNameIndex &G_KDNHHTMLEnteties();
 // The colour of an HTML colour name (any case), ADefault when the name is not one.
 uint32_t GetHtmlColor(StringView AName, uint32_t ADefault);
 
+// Appends the UTF-8 text ARaw to AOut with HTML's character references decoded: numeric ones and
+// the named ones HTML knows become their characters (nothing, surrogates and numbers past Unicode
+// the replacement character); anything else stays as written, as a browser shows it.
+void KDNHtmlAppendDecoded(std::string_view ARaw, std::string &AOut);
+
 // AText with every character that has an entity name written as that entity, other characters
 // above 255 as decimal references, everything else as it is.
 String KDNHtmlEntityEncodeStr(StringView AText);

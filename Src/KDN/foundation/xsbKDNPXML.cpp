@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "foundation/KDNHTMLNames.h"
 #include "foundation/xsbKDNPUtils.h"
 #include "rtl/CodePages.h"
 #include "rtl/Exception.h"
@@ -523,7 +524,7 @@ std::string TXsbReadXML::Text() const {
   auto plain = [this, &out](std::string_view part, bool decode) {
     if (FHtml) {
       if (decode)
-        XsbAppendDecoded(part, out);
+        KDNHtmlAppendDecoded(part, out);
       else
         out.append(part);
     } else {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/KDNHTMLNames.h"
 #include "foundation/xsbKDNPUtils.h"
 #include "rtl/Exception.h"
 #include "rtl/ObjectList.h"
@@ -173,7 +174,7 @@ std::string_view TXsbXMLAttributeList::DecodedValue(std::string_view ARaw, std::
   if (FXmlWhiteSpace)
     XsbAppendAttributeValue(ARaw, AScratch);
   else
-    XsbAppendDecoded(ARaw, AScratch);
+    KDNHtmlAppendDecoded(ARaw, AScratch);
   return AScratch;
 }
 
@@ -194,7 +195,7 @@ void TXsbXMLAttributeList::MakeStrings(int ACount, bool ADecode, bool AXmlWhiteS
       a.sVal.assign(v.data(), v.size());
     } else {
       a.sVal.clear();
-      XsbAppendDecoded(v, a.sVal);
+      KDNHtmlAppendDecoded(v, a.sVal);
     }
     a.Flag = 0;
   }

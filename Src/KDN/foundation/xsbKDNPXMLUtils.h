@@ -148,7 +148,8 @@ class TXsbXMLAttributeList {
   // The reader fills the raw ranges in place, then calls TakeRaw. The strings of the entries are
   // made only by MakePending (or by the accessors that need them).
   TXsbXmlAttributeArray &Raw() { return FAttributes; }
-  // AXmlWhiteSpace: literal white space of values is normalised as XML does (not in HTML).
+  // AXmlWhiteSpace: literal white space of values is normalised as XML does; without it (HTML) the
+  // values keep it and HTML's named references are decoded too.
   void MakeStrings(int ACount, bool ADecode, bool AXmlWhiteSpace = true);
   // Takes the first ACount raw entries as the attributes; their strings are made on first use
   // (most readers dispatch on the raw names and values and never need them).

@@ -735,6 +735,30 @@ TEST_F(ReadHTML, MissingPictureKeepsItsText) {
   }
 }
 
+// Attribute values decode the references HTML names as a browser does: a picture's text and a
+// link's address keep their letters; what is no reference stays as written.
+TEST_F(ReadHTML, AttributeValuesDecodeHtmlsCharacterReferences) {
+  TempDir dir;
+  const struct {
+    const char *Alt, *Title;
+  } cases[] = {
+      {"Zur&uuml;ck", "Zur\u00FCck"},       {"caf&eacute; &euro;5", "caf\u00E9 \u20AC5"},
+      {"a &amp; b &lt;c&gt;", "a & b <c>"}, {"&#x41;&#66;", "AB"},
+      {"R&D &bogus; &", "R&D &bogus; &"},   {"&#0;&#xD800;", "\uFFFD\uFFFD"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Alt);
+    Reader->LoadFromFile(dir.Write("page.html", std::string("<p><img src=\"none.png\" alt=\"") + c.Alt + "\">x</p>"));
+    auto *frame = dynamic_cast<TKDNCharRunGraphic *>(Para(0)->GetItems(0));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(StringToUTF8(frame->FGraphic->FTitle), c.Title);
+  }
+  Load("<p><a href=\"caf&eacute;.html\">X</a></p>");
+  auto *link = dynamic_cast<TKDNCharRunHyperlink *>(RunX());
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(StringToUTF8(link->FHyperlink->FAddress), "caf\u00E9.html");
+}
+
 // A "::first-letter" rule formats the first letter of the element's content as a run of its own.
 TEST_F(ReadHTML, FirstLetterRuleFormatsTheFirstLetter) {
   Load(

@@ -2,14 +2,22 @@
 // notes, lists, tables and pictures.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "RequireTool.h"
 #include "RtfWriteSupport.h"
+#include "TestSupport.h"
 #include "formats/KDNReadRTF.h"
 #include "formats/KDNWriteRTF.h"
 #include "foundation/KDNErrors.h"
+#include "layout/KDNListLabels.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
@@ -23,6 +31,7 @@
 #include "model/KDNLogTable.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
+#include "rtl/Unicode.h"
 
 namespace kdn {
 namespace {
@@ -55,6 +64,14 @@ struct RtfWrite : ::testing::Test {
     return p == std::string::npos ? ARtf : ARtf.substr(p + 30);
   }
 };
+
+// Reads RTF text into ADoc.
+void ReadInto(TKDNLogDocEditor *ADoc, const std::string &ARtf) {
+  TMemoryStream in;
+  in.Write(ARtf.data(), static_cast<Integer>(ARtf.size()));
+  in.SetPosition(0);
+  TKDNReadRTF(ADoc).LoadFromStream(&in, false);
+}
 
 struct EscapeCase {
   const char16_t *Text;
@@ -106,10 +123,7 @@ TEST_F(RtfWrite, SectionsEndWithTheirPageSetupAndReadBack) {
 
   TKDNErrorManager errors;
   TKDNLogDocEditor back(aldtMain, &errors, nullptr);
-  TMemoryStream in;
-  in.Write(rtf.data(), static_cast<Integer>(rtf.size()));
-  in.SetPosition(0);
-  TKDNReadRTF(&back).LoadFromStream(&in, false);
+  ReadInto(&back, rtf);
   ASSERT_EQ(back.Paras()->Count(), 3);
   const TKDNSEP *sections[] = {back.Paras()->GetParas(0)->SEP(), back.Paras()->GetParas(1)->SEP(), back.SEP()};
   ASSERT_NE(sections[0], nullptr);
@@ -454,6 +468,286 @@ TEST_F(RtfWrite, LevelKindsAndStarts) {
   // The label counts from the start; the higher levels without a number of their own count in
   // decimals.
   EXPECT_NE(rtf.find("{\\listtext\\pard\\plain 5.\\tab}"), std::string::npos) << rtf;
+}
+
+// ---- Lists as other readers count them, and the labels read back here
+
+// A list of ALevels levels ("%1." decimal, then "%2." lower letters, "%3)" lower roman).
+TKDNNumberingsList *MakeList(TKDNLogDocEditor *ADoc, int AId, int ALevels) {
+  ADoc->Numberings()->Add(AId, ALevels - 1);
+  TKDNNumberingsList *list = ADoc->Numberings()->FindList(AId);
+  const TKDNNumberingStyleType kinds[] = {anstDecimal, anstLowerLetter, anstLowerRoman};
+  const char16_t *texts[] = {u"%1.", u"%2.", u"%3)"};
+  for (int k = 0; k < ALevels; ++k) {
+    list->Items(k)->FStyle = kinds[k % 3];
+    list->Items(k)->FText = texts[k % 3];
+  }
+  return list;
+}
+
+// A paragraph of the text on level ALevel of AList (no list: nil).
+void ListPara(TKDNLogDocEditor *ADoc, const char16_t *AText, TKDNNumberingsList *AList = nullptr, int ALevel = 0) {
+  TKDNLogPara *p = ADoc->Paras()->AppendPara(AText);
+  if (AList) p->AddPAPX()->SetNumbering(AList->Items(ALevel));
+}
+
+// A list of a case: its levels, the list (by its place in the case) whose count it goes on with,
+// the levels it starts anew (bits) and the start of its second level.
+struct ListDef {
+  int Levels;
+  int CountsWith = -1;
+  uint16_t Restarts = 0;
+  int SecondStart = 0;
+};
+
+// A paragraph of a case: its text, list (by its place in the case; -1: none) and level.
+struct ItemDef {
+  const char16_t *Text;
+  int List = -1;
+  int Level = 0;
+};
+
+struct ListCase {
+  const char *Name;
+  std::vector<ListDef> Lists;
+  std::vector<ItemDef> Items;
+  // The paragraphs as the page shows them: label and text.
+  std::vector<std::string> Shown;
+
+  void Build(TKDNLogDocEditor *ADoc) const {
+    std::vector<TKDNNumberingsList *> lists;
+    for (const ListDef &def : Lists) {
+      TKDNNumberingsList *list = MakeList(ADoc, static_cast<int>(lists.size()) + 1, def.Levels);
+      if (def.CountsWith >= 0) list->FCountsWithId = def.CountsWith + 1;
+      list->FRestartLevels = def.Restarts;
+      if (def.Levels > 1) list->Items(1)->FStartVal = def.SecondStart;
+      lists.push_back(list);
+    }
+    for (const ItemDef &item : Items)
+      ListPara(ADoc, item.Text, item.List >= 0 ? lists[static_cast<size_t>(item.List)] : nullptr, item.Level);
+  }
+};
+
+const ListCase ListCases[] = {
+    // A second list that starts the first one's count anew; the first one's items after it count
+    // on from the new start.
+    {"Restart",
+     {{1}, {1, 0, 1}},
+     {{u"one", 0}, {u"two", 0}, {u"three", 0}, {u"between"}, {u"again", 1}, {u"on", 0}, {u"further", 0}},
+     {"1. one", "2. two", "3. three", "between", "1. again", "2. on", "3. further"}},
+    // A new start of a deeper level (at 5) ends at the next item above it.
+    {"RestartOfADeeperLevel",
+     {{2}, {2, 0, 2, 5}},
+     {{u"one", 0},
+      {u"sub", 0, 1},
+      {u"two", 0},
+      {u"sub", 0, 1},
+      {u"again", 1, 1},
+      {u"on", 0, 1},
+      {u"three", 0},
+      {u"deep", 0, 1},
+      {u"end"}},
+     {"1. one", "a. sub", "2. two", "a. sub", "e. again", "f. on", "3. three", "a. deep", "end"}},
+    // A list continued across another paragraph, by itself and by a list that counts with it.
+    {"Continued",
+     {{2}, {2, 0}},
+     {{u"one", 0}, {u"sub", 0, 1}, {u"between"}, {u"two", 1}, {u"sub", 1, 1}, {u"three", 0}, {u"end"}},
+     {"1. one", "a. sub", "between", "2. two", "a. sub", "3. three", "end"}},
+    // A deep level, on the document's last paragraph.
+    {"DeepLast", {{3}}, {{u"first", 0}, {u"second", 0, 1}, {u"third", 0, 2}}, {"1. first", "a. second", "i) third"}},
+    // The last paragraph on the level of the one before it.
+    {"LastLevelAgain", {{2}}, {{u"top", 0}, {u"sub", 0, 1}, {u"next", 0, 1}}, {"1. top", "a. sub", "b. next"}},
+};
+
+const ListCase &CaseNamed(std::string_view AName) {
+  for (const ListCase &c : ListCases)
+    if (AName == c.Name) return c;
+  throw std::invalid_argument("no list case of that name");
+}
+
+void PrintTo(const ListCase &ACase, std::ostream *AOut) {
+  *AOut << ACase.Name;
+}
+
+std::string ShownText(TKDNLogPara *APara) {
+  std::string text;
+  for (int i = 0; i < APara->Count(); ++i)
+    if (APara->Items(i)->Type_() == acrtText) text += StringToUTF8(APara->Items(i)->RawText());
+  const std::string label = StringToUTF8(APara->NumbText());
+  return label.empty() ? text : label + " " + text;
+}
+
+// The paragraphs of a document with their labels, as the layout numbers them.
+std::vector<std::string> Shown(TKDNLogDocEditor *ADoc) {
+  TKDNListLabels(ADoc, ADoc).NumberAll(ADoc->Paras());
+  std::vector<std::string> shown;
+  for (int i = 0; i < ADoc->Paras()->Count(); ++i) shown.push_back(ShownText(ADoc->Paras()->GetParas(i)));
+  return shown;
+}
+
+struct RtfWriteLists : RtfWrite, ::testing::WithParamInterface<ListCase> {};
+
+TEST_P(RtfWriteLists, LabelsReadBackAsShown) {
+  GetParam().Build(Doc.get());
+  ASSERT_EQ(Shown(Doc.get()), GetParam().Shown);
+  const std::string rtf = Save();
+  TKDNErrorManager errors;
+  TKDNLogDocEditor back(aldtMain, &errors, nullptr);
+  ReadInto(&back, rtf);
+  EXPECT_EQ(Shown(&back), GetParam().Shown) << rtf;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RtfWriteLists, ::testing::ValuesIn(ListCases),
+                         [](const auto &AInfo) { return std::string(AInfo.param.Name); });
+
+// Other readers count the items of one \listid together and take a new start only from a list's
+// own level: a list that counts on with another names that one's id, one that starts anew has
+// its own, and the items after it are written in it.
+TEST_F(RtfWrite, ListsThatCountTogetherShareTheirListId) {
+  CaseNamed("Restart").Build(Doc.get());
+  TKDNNumberingsList *c = MakeList(Doc.get(), 3, 1);
+  c->FCountsWithId = 1;
+  ListPara(Doc.get(), u"alike", c);
+  // A list that shows its items otherwise keeps its own id (readers would show the other's).
+  TKDNNumberingsList *d = MakeList(Doc.get(), 4, 1);
+  d->FCountsWithId = 1;
+  d->Items(0)->FText = u"(%1)";
+  ListPara(Doc.get(), u"unlike", d);
+  const std::string rtf = Save();
+  EXPECT_NE(rtf.find("{\\*\\listoverridetable{\\listoverride\\listid1000\\listoverridecount0\\ls1}"
+                     "{\\listoverride\\listid1001\\listoverridecount0\\ls2}"
+                     "{\\listoverride\\listid1000\\listoverridecount0\\ls3}"
+                     "{\\listoverride\\listid1003\\listoverridecount0\\ls4}}"),
+            std::string::npos)
+      << rtf;
+  const char *written[] = {"1.\\tab}\\ls1", "2.\\tab}\\ls1", "3.\\tab}\\ls1", "1.\\tab}\\ls2",
+                           "2.\\tab}\\ls2", "3.\\tab}\\ls2", "4.\\tab}\\ls2", "(5)\\tab}\\ls4"};
+  size_t at = 0;
+  for (const char *w : written) {
+    at = rtf.find(w, at);
+    ASSERT_NE(at, std::string::npos) << w << " " << rtf;
+  }
+}
+
+// A reader that takes the last paragraph's level only from its style finds it there; the style
+// has the name of the paragraph's own.
+TEST_F(RtfWrite, TheLastParagraphsLevelIsInItsStyle) {
+  CaseNamed("LastLevelAgain").Build(Doc.get());
+  std::string rtf = Save();
+  EXPECT_NE(rtf.find("{\\s0\\ilvl1 Normal;}}"), std::string::npos) << rtf;
+  EXPECT_EQ(CountWord(rtf, "s"), 2) << rtf;
+  EXPECT_NE(rtf.find("\\pard\\s0{\\listtext\\pard\\plain b.\\tab}\\ls1\\ilvl1"), std::string::npos) << rtf;
+  TKDNParaStyle *style = Doc->Styles()->AddPara(u"List Para");
+  Doc->Paras()->GetParas(2)->PAPX()->SetStyle(style);
+  rtf = Save();
+  EXPECT_NE(rtf.find("{\\s1\\ilvl1 List Para;}}"), std::string::npos) << rtf;
+  // On the first level it needs none.
+  Doc->Paras()->GetParas(2)->PAPX()->SetNumbering(Doc->Numberings()->FindList(1)->Items(0));
+  EXPECT_EQ(CountWord(Save(), "s"), 0);
+}
+
+// A drop cap of three lines, its letter 28 points high, before the rest of its word; then another
+// paragraph.
+void DropCapDocument(TKDNLogDocEditor *ADoc) {
+  TKDNLogPara *drop = ADoc->Paras()->AppendPara(u"D");
+  ADoc->Paras()->AppendPara(u"rop cap.");
+  ADoc->Paras()->AppendPara(u"Next.");
+  drop->Items(0)->AddCHPX()->SetSize(28);
+  TKDNParaFrame *frame = drop->AddFrame();
+  frame->FDropCap = 1;
+  frame->FLines = 3;
+  frame->FWrap = 2;
+}
+
+// Readers that leave frames out of the text keep a drop cap's letter where it begins the next
+// paragraph, in a group with the drop cap's words; read back here, it is the drop cap it was.
+TEST_F(RtfWrite, ADropCapBeginsItsParagraph) {
+  DropCapDocument(Doc.get());
+  const std::string rtf = Save();
+  const std::string body = Body(rtf);
+  EXPECT_EQ(CountWord(body, "par"), 1) << body;
+  EXPECT_EQ(CountWord(body, "wraparound"), 0) << body;
+  EXPECT_NE(body.find("{\\dropcapli3\\dropcapt1\\plain\\cf0\\fs56\\f0 D}\\plain\\cf0\\fs20\\f0 rop cap.\\par"),
+            std::string::npos)
+      << body;
+  TKDNErrorManager errors;
+  TKDNLogDocEditor back(aldtMain, &errors, nullptr);
+  ReadInto(&back, rtf);
+  ASSERT_EQ(Shown(&back), (std::vector<std::string>{"D", "rop cap.", "Next."}));
+  const TKDNParaFrame *frame = back.Paras()->GetParas(0)->Frame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->FDropCap, 1);
+  EXPECT_EQ(frame->FLines, 3);
+  ASSERT_NE(back.Paras()->GetParas(0)->Items(0)->CHPX(), nullptr);
+  EXPECT_EQ(back.Paras()->GetParas(0)->Items(0)->CHPX()->GetSize(), 28);
+  for (int i = 1; i < 3; ++i) EXPECT_EQ(back.Paras()->GetParas(i)->Frame(), nullptr) << i;
+  // A drop cap with no paragraph after it stays a frame of its own.
+  Doc->Paras()->Clear();
+  Para(u"D")->AddFrame()->FDropCap = 1;
+  EXPECT_NE(Body(Save()).find("\\wrapdefault\\ql\\sl259\\slmult1\\sa160\\plain\\cf0\\fs20\\f0 D}"), std::string::npos)
+      << Save();
+}
+
+// Drop-cap words read here: on a framed paragraph (as other writers write a drop cap), and on a
+// group of letters that begins a paragraph.
+TEST(RtfReadDropCaps, FramedParagraphsAndLetterGroups) {
+  const std::pair<const char *, int> cases[] = {
+      {"{\\rtf1\\pard\\pvpara\\phcol\\dropcapli2\\dropcapt2{\\fs56 W}\\par\\pard ord}", 2},
+      {"{\\rtf1\\pard\\ls1{\\dropcapli2\\dropcapt2\\fs56 W}ord}", 2},
+      // Words without letters make no drop cap, and end with their group.
+      {"{\\rtf1\\pard{\\dropcapli2\\dropcapt2}W\\par ord}", 0},
+  };
+  for (const auto &[rtf, kind] : cases) {
+    SCOPED_TRACE(rtf);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    ReadInto(&doc, rtf);
+    ASSERT_EQ(Shown(&doc), (std::vector<std::string>{"W", "ord"}));
+    const TKDNParaFrame *frame = doc.Paras()->GetParas(0)->Frame();
+    EXPECT_EQ(frame ? frame->FDropCap : 0, kind);
+    if (kind) {
+      EXPECT_EQ(frame->FLines, 2);
+    }
+    EXPECT_TRUE(!doc.Paras()->GetParas(1)->Frame() || doc.Paras()->GetParas(1)->Frame()->FDropCap == 0);
+  }
+}
+
+// LibreOffice reads the labels of every list case as they are shown, and a drop cap's letter in
+// its word.
+TEST(RtfWriteListsPeer, LibreOfficeShowsTheLabels) {
+  if (!test::HaveCommand("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  namespace fs = std::filesystem;
+  const fs::path dir = test::FreshTestFolder("quorvel-rtf-lists");
+  std::vector<std::pair<std::string, std::vector<std::string>>> expected;
+  TKDNErrorManager errors;
+  auto write = [&](const std::string &AName, TKDNLogDocEditor &ADoc) {
+    TMemoryStream out;
+    TKDNWriteRTF(&ADoc).SaveToStream(&out);
+    std::ofstream(dir / (AName + ".rtf"), std::ios::binary)
+        .write(reinterpret_cast<const char *>(out.Memory()), static_cast<std::streamsize>(out.Size()));
+  };
+  for (const ListCase &c : ListCases) {
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    c.Build(&doc);
+    write(c.Name, doc);
+    expected.emplace_back(c.Name, c.Shown);
+  }
+  {
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    DropCapDocument(&doc);
+    write("DropCap", doc);
+    expected.emplace_back("DropCap", std::vector<std::string>{"Drop cap.", "Next."});
+  }
+  test::CommandOutput("cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                      (dir / "profile").string() +
+                      " --headless --convert-to 'txt:Text (encoded):UTF8' *.rtf >/dev/null 2>&1");
+  for (const auto &[name, shown] : expected) {
+    SCOPED_TRACE(name);
+    std::string text = test::ReadFileBytes(dir / (name + ".txt"));
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    EXPECT_EQ(test::TextParagraphs(text, false), shown);
+  }
+  fs::remove_all(dir);
 }
 
 TEST_F(RtfWrite, SelectionInsideOneParagraph) {
