@@ -740,14 +740,7 @@ void TKDNReadDOC::MakeTextBox(TKDNLogPara *APara, uint32_t AIndex) {
       // No text beside it: the text goes on under it, as under an object in the line.
       g->FWrap = agowInLine;
     }
-    if (g->FWrap == agowInLine) {
-      APara->Runs()->AddGraphic(std::move(shape));
-    } else {
-      // The shape stands before the character that follows its anchor.
-      g->FAnchorPos = 1;
-      for (int i = 0; i < APara->Runs()->Count(); ++i) g->FAnchorPos += APara->Runs()->GetItems(i)->Len();
-      APara->AddGraphic(std::move(shape));
-    }
+    APara->PlaceGraphicAtEnd(std::move(shape));
     TKDNLogDocEditor *sub = FDoc->AddTextBox(APara, box);
     sub->Paras()->Clear();
     BuildStory(story.From, story.To, sub->Paras(), nullptr, false, nullptr);

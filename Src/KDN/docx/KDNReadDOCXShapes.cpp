@@ -258,12 +258,7 @@ TKDNCharRun *TKDNReadDOCX::PlaceGraphic(TKDNGraphicObj *AObj, TKDNLogPara *APara
   // Sizes and positions a file states beyond any page are cut to what a page can hold.
   for (double *v : {&AObj->FWidth, &AObj->FHeight, &AObj->FPosLeft, &AObj->FPosTop})
     *v = std::isfinite(*v) ? std::clamp(*v, -MaxPoints, MaxPoints) : 0;
-  if (AObj->FWrap == agowInLine) return APara->Runs()->AddGraphic(std::unique_ptr<TKDNGraphicObj>(AObj));
-  // The object stands before the character that follows it in the paragraph.
-  AObj->FAnchorPos = 1;
-  for (int i = 0; i < APara->Runs()->Count(); ++i) AObj->FAnchorPos += APara->Runs()->GetItems(i)->Len();
-  APara->AddGraphic(std::unique_ptr<TKDNGraphicObj>(AObj));
-  return nullptr;
+  return APara->PlaceGraphicAtEnd(std::unique_ptr<TKDNGraphicObj>(AObj));
 }
 
 void TKDNReadDOCX::DoTextBoxContent(TKDNGraphicRotate *AObj, TKDNLogPara *APara, wml::TCT_TxbxContent *AContent) {

@@ -896,14 +896,7 @@ void TKDNODTBodyReader::BeginFrameChild(std::string_view AName) {
   }
   TKDNGrTextBox *box = shape->TextBox();
   const bool inLine = shape->FWrap == agowInLine;
-  if (inLine) {
-    para->Runs()->AddGraphic(std::move(shape));
-  } else {
-    // The frame stands before the character that follows it in the paragraph.
-    shape->FAnchorPos = 1;
-    for (int i = 0; i < para->Runs()->Count(); ++i) shape->FAnchorPos += para->Runs()->GetItems(i)->Len();
-    para->AddGraphic(std::move(shape));
-  }
+  para->PlaceGraphicAtEnd(std::move(shape));
   // Text boxes are sub-documents of the main document, wherever their anchor lies.
   TKDNLogDocEditor *sub = FBoxes->AddTextBox(para, box);
   sub->Paras()->Clear();

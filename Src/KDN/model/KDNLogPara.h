@@ -236,6 +236,10 @@ class TKDNLogPara : public TKDNLogParaItem {
   // --- floating objects
   // Adopts AGraphic; returns it (nil for nil).
   TKDNGraphicObj *AddGraphic(std::unique_ptr<TKDNGraphicObj> AGraphic);
+  // Places AGraphic after the paragraph's text so far, as readers meet it: a character of the line
+  // when it wraps in line (answers its run), else a floating object anchored before the character
+  // that follows (answers nullptr).
+  TKDNCharRun *PlaceGraphicAtEnd(std::unique_ptr<TKDNGraphicObj> AGraphic);
   TKDNGraphicPicture *AddPicture(TKDNPicture *APicture, bool ALeft);
   TKDNGraphicPicture *AddPicture(const String &AFilename, bool ALeft);
   TKDNGraphicPicture *AddPicture(const String &AFilename);

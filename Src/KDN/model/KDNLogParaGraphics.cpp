@@ -181,6 +181,15 @@ TKDNGraphicObj *TKDNLogPara::AddGraphic(std::unique_ptr<TKDNGraphicObj> AGraphic
   return graphic;
 }
 
+TKDNCharRun *TKDNLogPara::PlaceGraphicAtEnd(std::unique_ptr<TKDNGraphicObj> AGraphic) {
+  if (!AGraphic) return nullptr;
+  if (AGraphic->FWrap == agowInLine) return Runs()->AddGraphic(std::move(AGraphic));
+  AGraphic->FAnchorPos = 1;
+  for (int i = 0; i < Runs()->Count(); ++i) AGraphic->FAnchorPos += Runs()->GetItems(i)->Len();
+  AddGraphic(std::move(AGraphic));
+  return nullptr;
+}
+
 TKDNGraphicPicture *TKDNLogPara::AddPicture(TKDNPicture *APicture, bool ALeft) {
   if (!APicture) return nullptr;
   auto obj = std::make_unique<TKDNGraphicPicture>(APicture);
