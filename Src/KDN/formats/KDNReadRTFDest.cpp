@@ -608,15 +608,12 @@ void TRtfDestShape::ApplyProps(TKDNGraphicRotate *AObj) const {
 }
 
 void TRtfDestShape::Place(std::unique_ptr<TKDNGraphicRotate> AObj, TKDNLogPara *APara) const {
-  if (Prop(u"fPseudoInline", 0) != 0) {
+  if (Prop(u"fPseudoInline", 0) != 0)
     AObj->FWrap = agowInLine;
-    ApplyProps(AObj.get());
-    APara->Runs()->AddGraphic(std::move(AObj));
-    return;
-  }
-  AObj->FWrap = FWrap == 2 || FWrap == 4 || FWrap == 5 ? agow_ParaLeft : FBehind ? agowBehind : agowInFront;
+  else
+    AObj->FWrap = FWrap == 2 || FWrap == 4 || FWrap == 5 ? agow_ParaLeft : FBehind ? agowBehind : agowInFront;
   ApplyProps(AObj.get());
-  APara->AddGraphic(std::move(AObj));
+  APara->PlaceGraphicAtEnd(std::move(AObj));
 }
 
 TKDNGraphicRotate *TRtfDestShape::AddTextBox(TKDNLogPara *APara) {

@@ -345,7 +345,7 @@ class TRtfDestShape : public TRtfDestination {
   Integer Prop(const char16_t *AName, Integer ADefault) const;
   // The size, outline and fill the shape's properties give AObj; its place unless in the line.
   void ApplyProps(TKDNGraphicRotate *AObj) const;
-  // Into APara: in the line where the shape stands, or floating from the paragraph.
+  // Into APara where the shape stands: in the line, or floating before the text that follows.
   void Place(std::unique_ptr<TKDNGraphicRotate> AObj, TKDNLogPara *APara) const;
 };
 
