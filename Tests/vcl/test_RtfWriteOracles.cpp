@@ -19,10 +19,10 @@ namespace fs = std::filesystem;
 
 // LibreOffice's share of the written files of each format read with the original's words
 // (F1 >= 0.98), measured when the floors were set (DOC 27 of 27, DOCX 110 of 111, HTML 39 of 39,
-// ODT 51 of 52, RTF 61 of 62); held by these floors. Files whose LibreOffice text of the original
+// ODT 52 of 52, RTF 61 of 62); held by these floors. Files whose LibreOffice text of the original
 // is no measure are compared with another reader's text, or not at all (WriteOracles.h says which
-// and why). Below: LibreOffice keeps the text of an RTF shape in its text but leaves out that of a
-// DOCX one and of an ODT frame; a malformed nested RTF table whose second opinion glues words.
+// and why). Below: LibreOffice keeps the text of a floating RTF shape in its text but leaves out
+// that of a DOCX one; a malformed nested RTF table whose second opinion glues words.
 struct TOracleFormat {
   const char *Folder;
   double Floor;
@@ -46,7 +46,7 @@ auto RtfFormatName = [](const auto &AInfo) { return std::string(AInfo.param.Fold
 INSTANTIATE_TEST_SUITE_P(Doc, RtfWriteOracles, ::testing::Values(TOracleFormat{"doc", 0.99}), RtfFormatName);
 INSTANTIATE_TEST_SUITE_P(Docx, RtfWriteOracles, ::testing::Values(TOracleFormat{"docx", 0.99}), RtfFormatName);
 INSTANTIATE_TEST_SUITE_P(Html, RtfWriteOracles, ::testing::Values(TOracleFormat{"html", 0.99}), RtfFormatName);
-INSTANTIATE_TEST_SUITE_P(Odt, RtfWriteOracles, ::testing::Values(TOracleFormat{"odt", 0.98}), RtfFormatName);
+INSTANTIATE_TEST_SUITE_P(Odt, RtfWriteOracles, ::testing::Values(TOracleFormat{"odt", 0.99}), RtfFormatName);
 INSTANTIATE_TEST_SUITE_P(Rtf, RtfWriteOracles, ::testing::Values(TOracleFormat{"rtf", 0.98}), RtfFormatName);
 
 TEST(RtfWriteOraclesPeers, UnrtfAndPandocReadEveryWrittenFile) {

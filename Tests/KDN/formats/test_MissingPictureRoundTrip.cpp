@@ -122,8 +122,9 @@ TEST_F(MissingPictureRoundTrip, EachFormatKeepsTheFrameAndItsTitle) {
 
 // Shapes as other writers put them in RTF: an empty rectangle becomes a frame (in the line when it
 // stands in for a character, else floating at its place and wrap), titled with its description;
-// a rectangle holding text and a picture shape make none; parameters at the ends of their range
-// give a frame of bounded size. No property text reaches the document's text.
+// a rectangle holding text is a text box (floating, its text in a box of its own), a picture shape
+// makes no frame; parameters at the ends of their range give a frame of bounded size. No property
+// text reaches the document's text.
 TEST_F(MissingPictureRoundTrip, RtfShapesBecomeFramesOnlyWhenEmptyRectangles) {
   const std::string rect = "{\\sp{\\sn shapeType}{\\sv 1}}";
   const std::string described = "{\\sp{\\sn wzDescription}{\\sv Logo}}";
@@ -141,8 +142,8 @@ TEST_F(MissingPictureRoundTrip, RtfShapesBecomeFramesOnlyWhenEmptyRectangles) {
        agow_ParaLeft, 72, 72},
       {"floating, behind", "\\shpleft20\\shptop0\\shpright40\\shpbottom20\\shpwr3\\shpfblwtxt1" + rect + described, -1,
        agowBehind, 1, 1},
-      {"text box", "\\shpleft0\\shptop0\\shpright480\\shpbottom240" + rect + described + "{\\shptxt Inside\\par}", 0,
-       agowInLine, 0, 0},
+      {"text box", "\\shpleft0\\shptop0\\shpright480\\shpbottom240" + rect + described + "{\\shptxt Inside\\par}", -1,
+       agowInFront, 0, 24},
       {"picture",
        "\\shpleft0\\shptop0\\shpright480\\shpbottom240{\\sp{\\sn shapeType}{\\sv 75}}" + described +
            "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picw1\\pich1 89504e47}}}",
@@ -166,6 +167,9 @@ TEST_F(MissingPictureRoundTrip, RtfShapesBecomeFramesOnlyWhenEmptyRectangles) {
     if (c.Frames == 0) continue;
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->Type_(), agtRectangle);
+    // A text box keeps its text in a box of its own, not in the paragraph.
+    const auto *rotatable = dynamic_cast<const TKDNGraphicRotate *>(frame);
+    EXPECT_EQ(rotatable && rotatable->TextBox(), std::string(c.Name) == "text box");
     EXPECT_EQ(StringToUTF8(frame->FTitle), "Logo");
     EXPECT_EQ(frame->FWrap, c.Wrap);
     EXPECT_DOUBLE_EQ(frame->FPosLeft, c.Left);
