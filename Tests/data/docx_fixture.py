@@ -1,6 +1,7 @@
 """What the scripts that re-make the small DOCX fixtures share (standard library only): the
-namespaces, a PNG of one colour, DrawingML inline graphics and pictures, and the package writer
-(entries dated 2020-01-01 so that a file re-made from the same parts has the same bytes)."""
+namespaces, the two parts every package begins with, a PNG of one colour, DrawingML inline graphics
+and pictures, and the package writer (entries dated 2020-01-01 so that a file re-made from the same
+parts has the same bytes)."""
 import struct
 import zipfile
 import zlib
@@ -44,6 +45,23 @@ def picture(pt_w, pt_h, doc_id, rid, declare_a=False):
                   f'</pic:nvPicPr><pic:blipFill><a:blip r:embed="{rid}"/><a:stretch><a:fillRect/></a:stretch>'
                   f'</pic:blipFill><pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="{pt_w * EMU}" cy="{pt_h * EMU}"/>'
                   '</a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>', declare_a)
+
+
+def first_parts():
+    """The content types (relationships, XML, the main document) and the package's relationship to
+    word/document.xml: the parts a package's other parts follow."""
+    return {
+        '[Content_Types].xml':
+            '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+            '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+            '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+            '<Default Extension="xml" ContentType="application/xml"/>'
+            '<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.'
+            'wordprocessingml.document.main+xml"/></Types>',
+        '_rels/.rels':
+            f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="{RELS}">'
+            f'<Relationship Id="rId1" Type="{OD}officeDocument" Target="word/document.xml"/></Relationships>',
+    }
 
 
 def write_package(path, parts):

@@ -16,7 +16,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
-from docx_fixture import A, EMU, MC, OD, R, RELS, W, WP, write_package  # noqa: E402
+from docx_fixture import A, EMU, MC, R, W, WP, first_parts, write_package  # noqa: E402
 
 WPS = 'http://schemas.microsoft.com/office/word/2010/wordprocessingShape'
 
@@ -61,16 +61,7 @@ document = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document
             'w:left="1417" w:header="708" w:footer="708" w:gutter="0"/></w:sectPr></w:body></w:document>')
 
 parts = {
-    '[Content_Types].xml':
-        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
-        '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
-        '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
-        '<Default Extension="xml" ContentType="application/xml"/>'
-        '<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.'
-        'wordprocessingml.document.main+xml"/></Types>',
-    '_rels/.rels':
-        f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="{RELS}">'
-        f'<Relationship Id="rId1" Type="{OD}officeDocument" Target="word/document.xml"/></Relationships>',
+    **first_parts(),
     'word/document.xml': document,
 }
 
