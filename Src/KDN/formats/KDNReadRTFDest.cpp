@@ -551,6 +551,9 @@ void TRtfDestShape::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
     case ipropShpWrap:
       FWrap = AValue;
       break;
+    case ipropShpWrapSide:
+      FWrapSide = AValue;
+      break;
     case ipropShpBehind:
       FBehind = AValue != 0;
       break;
@@ -611,7 +614,9 @@ void TRtfDestShape::Place(std::unique_ptr<TKDNGraphicRotate> AObj, TKDNLogPara *
   if (Prop(u"fPseudoInline", 0) != 0)
     AObj->FWrap = agowInLine;
   else
-    AObj->FWrap = FWrap == 2 || FWrap == 4 || FWrap == 5 ? agow_ParaLeft : FBehind ? agowBehind : agowInFront;
+    AObj->FWrap = FWrap == 2 || FWrap == 4 || FWrap == 5 ? (FWrapSide == 1 ? agow_ParaRight : agow_ParaLeft)
+                  : FBehind                              ? agowBehind
+                                                         : agowInFront;
   ApplyProps(AObj.get());
   APara->PlaceGraphicAtEnd(std::move(AObj));
 }

@@ -291,7 +291,7 @@ constexpr std::array<TRtfKeyword, 257> KTable{{
     C("\\", u'\\'),
 }};
 
-constexpr std::array<TRtfKeyword, 69> KAdded{{
+constexpr std::array<TRtfKeyword, 70> KAdded{{
     C("lquote", u'\u2018'),
     C("rquote", u'\u2019'),
     C("emdash", u'\u2014'),
@@ -367,6 +367,7 @@ constexpr std::array<TRtfKeyword, 69> KAdded{{
     P("shpright", ipropShpRight),
     P("shpbottom", ipropShpBottom),
     P("shpwr", ipropShpWrap),
+    P("shpwrk", ipropShpWrapSide),
     P("shpfblwtxt", ipropShpBehind),
     P("sn", ipropShpName),
     P("sv", ipropShpValue),

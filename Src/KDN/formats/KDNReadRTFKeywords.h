@@ -200,6 +200,7 @@ enum TRtfIPROP : uint8_t {
   ipropShpRight,
   ipropShpBottom,
   ipropShpWrap,
+  ipropShpWrapSide,
   ipropShpBehind,
   ipropShpName,
   ipropShpValue,

@@ -332,6 +332,7 @@ class TRtfDestShape : public TRtfDestination {
 
   int32_t FLeft = 0, FTop = 0, FRight = 0, FBottom = 0;  // twips
   int32_t FWrap = 0;
+  int32_t FWrapSide = 0;  // 1: text on the shape's left only, 2: on its right only
   bool FBehind = false;
   bool FHasText = false;              // a \shptxt came
   TKDNGraphicRotate *FBox = nullptr;  // the text box it made

@@ -693,6 +693,17 @@ void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic) {
     else
       WStr("\\shpbypara");
     if (paraWrap) WStr("\\shpbyignore");
+    // How text flows by a floating shape: beside it, on the side its wrap names, or not at all
+    // (the shape in front of the text or behind it).
+    if (!inlined && !picture) {
+      if (paraWrap) {
+        WProp("shpwr", 2);
+        WProp("shpwrk", AGraphic->FWrap == agow_ParaLeft ? 2 : 1);
+      } else {
+        WProp("shpwr", 3);
+        WProp("shpfblwtxt", AGraphic->FWrap == agowBehind ? 1 : 0);
+      }
+    }
     if (AGraphic->Type_() == agtShape && rotate->TextBox())
       WShpProp("shapeType", 202);
     else if (picture)

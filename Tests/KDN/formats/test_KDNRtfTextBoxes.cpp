@@ -39,6 +39,7 @@ std::string Num(double AValue) {
 struct TBox {
   std::string Kind;  // "shape", "rect" or "other"
   bool Inline = false;
+  TKDNGrObjWrap Wrap = agowInLine;
   double Width = 0, Height = 0, Left = 0, Top = 0;  // points; the place of a floating box
   std::string Dump;                                 // its paragraphs joined by '/'
   std::string Text;                                 // its text as the text export gives it
@@ -57,6 +58,7 @@ std::vector<TBox> BoxesOf(TKDNLogDocEditor *ADoc) {
     if (obj) {
       b.Kind = dynamic_cast<TKDNGraphicShape *>(obj) ? "shape" : obj->Type_() == agtRectangle ? "rect" : "other";
       b.Inline = obj->FWrap == agowInLine;
+      b.Wrap = obj->FWrap;
       b.Width = obj->FWidth, b.Height = obj->FHeight, b.Left = obj->FPosLeft, b.Top = obj->FPosTop;
     }
     out.push_back(b);
@@ -216,6 +218,7 @@ TEST_F(RtfTextBoxes, DocxTextBoxesKeepTheirTextSizeAndPlaceThroughRtf) {
       SCOPED_TRACE(want[i].Text);
       EXPECT_EQ(got[i].Text, want[i].Text);
       EXPECT_EQ(got[i].Inline, want[i].Inline);
+      EXPECT_EQ(got[i].Wrap, want[i].Wrap);
       // Sizes and places go through whole twips.
       EXPECT_NEAR(got[i].Width, want[i].Width, 0.05);
       EXPECT_NEAR(got[i].Height, want[i].Height, 0.05);
@@ -228,6 +231,22 @@ TEST_F(RtfTextBoxes, DocxTextBoxesKeepTheirTextSizeAndPlaceThroughRtf) {
   EXPECT_GE(withBoxes, 1);
   EXPECT_EQ(Boxes(LoadDocx(BoxesDir() / "textboxes.docx", &Errors).get()),
             "shape 144x72 float at 36,12: Floating words/Second box line | shape 180x36 inline: Inline words");
+}
+
+// A floating box keeps how the text flows by it: beside it on either side, or not at all with the
+// box in front of the text or behind it.
+TEST_F(RtfTextBoxes, AFloatingBoxsWrapGoesThroughRtf) {
+  for (const TKDNGrObjWrap wrap : {agow_ParaLeft, agow_ParaRight, agowBehind, agowInFront}) {
+    SCOPED_TRACE(static_cast<int>(wrap));
+    Load(Rtf("Text " + Shape(TextBoxType, "{\\shptxt \\pard Boxed\\par}")));
+    ASSERT_EQ(BoxesOf(Doc.get()).size(), 1u);
+    Doc->TextBoxes()->Items(0)->TextBox()->GrObj()->FWrap = wrap;
+    Load(WriteRtf(Doc.get()));
+    const std::vector<TBox> got = BoxesOf(Doc.get());
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].Wrap, wrap);
+    EXPECT_EQ(got[0].Dump, "Boxed");
+  }
 }
 
 // LibreOffice's text of a PDF it made of AFiles, by file name: the lines pdftotext -raw gives in
