@@ -282,11 +282,14 @@ int Render(const String &in, const String &out, const std::vector<std::string> &
       const String name = names.Name(i + 1);
       pictures.SavePagePNG(i, name);
       written.push_back(name);
+      KDNNoteCreated(name);
     }
   });
-  // A failed render leaves no partial set of pages behind.
+  // A failed or stopped render leaves no partial set of pages behind.
   if (rc != kDone)
-    for (const String &name : written) DeleteFile(name);
+    KDNRemoveCreated(written);
+  else
+    KDNKeepCreated(written);
   return rc;
 }
 
@@ -297,6 +300,8 @@ int main(int argc, char **argv) {
   // leave its temporary files beside the output; refused instead, it fails like a full disk: the
   // save says "File too large" and removes what it wrote.
   std::signal(SIGXFSZ, SIG_IGN);
+  // Ctrl-C, a kill or a closed terminal during a save remove what the save made so far.
+  KDNRemoveCreatedOnSignals();
   // Memory freed is kept for the next page instead of going back to the system: each page picture
   // takes a few megabytes, and faulting them in afresh for every page took most of a render. The
   // process is short; what it keeps goes when it ends.

@@ -245,6 +245,7 @@ void TQuorvelCore::SaveToFile(const String &AFilename) {
     file.Write([&](TStream *AStream) { SaveToStream(AStream, type); });
     *FSaveTarget = TKDNSaveTarget();
     file.Commit();
+    KDNKeepCreated(written);
   } catch (...) {
     *FSaveTarget = TKDNSaveTarget();
     // What the writer put beside the document goes with the failed save.

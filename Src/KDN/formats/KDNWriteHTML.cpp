@@ -230,6 +230,8 @@ void TKDNWriteHTML::SaveToFile(const String &AFilename) {
     TKDNSafeFile file(AFilename);
     file.Write([this](TStream *AStream) { SaveToStream(AStream); });
     file.Commit();
+    // A caller that gave the list keeps what is on it once its own save is done.
+    if (!callers) KDNKeepCreated(made);
   } catch (...) {
     KDNRemoveCreated(
         std::vector<String>(FWrittenFiles->begin() + static_cast<std::ptrdiff_t>(before), FWrittenFiles->end()));

@@ -647,7 +647,13 @@ String TKDNWriteHTML::SavePicture(const String &AExt, const uint8_t *AData, size
   if (FTempPath.empty()) return String();
   const String folder = WithSlash(FTempPath);
   if (!FPictFolderReady) {
-    if (KDNCreateNewFolder(folder) && FWrittenFiles) FWrittenFiles->push_back(folder);
+    if (KDNCreateNewFolder(folder)) {
+      // Without a list of what the save made, nobody removes it on a failure or a signal.
+      if (FWrittenFiles)
+        FWrittenFiles->push_back(folder);
+      else
+        KDNKeepCreated({folder});
+    }
     FPictFolderReady = true;
   }
   const String base = u"Pict" + IntText(FPictCnt);
@@ -657,7 +663,10 @@ String TKDNWriteHTML::SavePicture(const String &AExt, const uint8_t *AData, size
     const String name = base + (k > 1 ? u"_" + IntText(k) : String()) + u"." + AExt;
     const String path = folder + name;
     if (KDNCreateNewFile(path, AData, static_cast<int64_t>(ASize))) {
-      if (FWrittenFiles) FWrittenFiles->push_back(path);
+      if (FWrittenFiles)
+        FWrittenFiles->push_back(path);
+      else
+        KDNKeepCreated({path});
       return name;
     }
     if (HoldsBytes(path, AData, ASize)) return name;

@@ -1,6 +1,7 @@
 #include "KDNSafeFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
@@ -45,6 +48,78 @@ std::string ResolveLinks(std::string APath) {
   return APath;
 }
 
+// The signals on which a program may ask for what the saves under way made to be removed.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// What the saves under way made: files and folders beside their targets, and the names of
+// temporary files. A signal handler reads it, so it changes only while those signals are held back
+// (the handler never sees it half changed), and it needs no construction at run time.
+constinit std::vector<std::string> G_Created;
+
+// Holds the ending signals back for a scope; one that arrives meanwhile is taken at its end.
+class TEndingSignalsHeld {
+ public:
+  TEndingSignalsHeld() {
+    sigset_t set;
+    ::sigemptyset(&set);
+    for (int s : kEndingSignals) ::sigaddset(&set, s);
+    ::pthread_sigmask(SIG_BLOCK, &set, &FOld);
+  }
+  ~TEndingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &FOld, nullptr); }
+  TEndingSignalsHeld(const TEndingSignalsHeld &) = delete;
+  TEndingSignalsHeld &operator=(const TEndingSignalsHeld &) = delete;
+
+ private:
+  sigset_t FOld;
+};
+
+void NoteCreated(const std::string &APath) {
+  TEndingSignalsHeld held;
+  G_Created.push_back(APath);
+}
+
+void ForgetCreated(const std::string &APath) {
+  TEndingSignalsHeld held;
+  for (auto it = G_Created.rbegin(); it != G_Created.rend(); ++it) {
+    if (*it == APath) {
+      G_Created.erase(std::next(it).base());
+      return;
+    }
+  }
+}
+
+// Only what a signal handler may call: the last made goes first, so a folder is empty by its turn.
+void RemoveOnSignal(int ASignal) {
+  const int saved = errno;
+  for (auto it = G_Created.rbegin(); it != G_Created.rend(); ++it)
+    if (::unlink(it->c_str()) != 0 && (errno == EISDIR || errno == EPERM)) ::rmdir(it->c_str());
+  errno = saved;
+  // The handler was reset as it was entered: the signal, held back until the handler returns,
+  // then ends the process as it would have.
+  ::raise(ASignal);
+}
+
+// Whether a file without a name can be reopened and named through /proc (not where /proc is not
+// mounted, as in some confined processes).
+bool CanNameUnnamedFiles() {
+  static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+  return can;
+}
+
+std::string FolderOf(const std::string &APath) {
+  const size_t slash = APath.rfind('/');
+  return slash == std::string::npos ? std::string(".") : APath.substr(0, slash + 1);
+}
+
+// Writes a folder's entries out to the disk, so that a rename in it survives a power cut. A file
+// system that cannot do that for a folder does without.
+void SyncFolder(const std::string &AFolder) {
+  const int fd = ::open(AFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
 mode_t CurrentUmask() {
   // The process's umask can only be read by setting it; set it straight back.
   mode_t mask = ::umask(0);
@@ -65,18 +140,35 @@ TKDNSafeFile::TKDNSafeFile(const String &ATarget) : FTarget(ATarget) {
       throw EFCreateError(Format(u"Cannot create file \"%s\". It is not a regular file.", {ATarget}));
   }
   size_t slash = FTargetPath.rfind('/');
+  // Kept open: a save written in one piece goes through this descriptor, and Commit sets the
+  // mode through it, so that the file is looked up by name no more than once. A file without a
+  // name goes with the process however it ends; a file system that cannot make one (or a folder
+  // the process may not write in, which then says why) gets a named temporary file.
+  if (CanNameUnnamedFiles()) {
+    FHandle = ::open(FolderOf(FTargetPath).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (FHandle >= 0) {
+      FUnnamed = true;
+      FName = "/proc/self/fd/" + std::to_string(FHandle);
+      return;
+    }
+  }
   std::string pattern =
       (slash == std::string::npos ? std::string() : FTargetPath.substr(0, slash + 1)) + ".quorvel-XXXXXX";
-  // Kept open: a save written in one piece goes through this descriptor, and Commit sets the
-  // mode through it, so that the file is looked up by name no more than once.
-  FHandle = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (FHandle < 0) CannotCreate(ATarget, errno);
-  FName = pattern;
+  {
+    TEndingSignalsHeld held;
+    FHandle = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (FHandle < 0) CannotCreate(ATarget, errno);
+    FName = pattern;
+    G_Created.push_back(FName);
+  }
 }
 
 TKDNSafeFile::~TKDNSafeFile() {
   if (FHandle >= 0) ::close(FHandle);
-  if (!FName.empty()) std::remove(FName.c_str());
+  if (!FName.empty() && !FUnnamed) {
+    std::remove(FName.c_str());
+    ForgetCreated(FName);
+  }
 }
 
 void TKDNSafeFile::Write(const std::function<void(TStream *AStream)> &AWrite) {
@@ -127,20 +219,56 @@ void TKDNSafeFile::Commit() {
   if (existed && ::fchown(FHandle, st.st_uid, st.st_gid) != 0)
     (void)::fchown(FHandle, static_cast<uid_t>(-1), st.st_gid);
   if (::fchmod(FHandle, mode) != 0) CannotCreate(FTarget, errno);
-  // A network file system may tell of a failed write only as the file closes.
+  // The content reaches the disk before the name points at it: after a power cut the name holds
+  // the old content or the new, not an empty file.
+  if (::fsync(FHandle) != 0 && errno != EINVAL) CannotWrite(FTarget, errno);
   const int fd = FHandle;
   FHandle = -1;
-  if (::close(fd) != 0 && errno != EINTR) CannotWrite(FTarget, errno);
-  if (std::rename(FName.c_str(), FTargetPath.c_str()) != 0) CannotCreate(FTarget, errno);
+  if (FUnnamed) {
+    // The file gets a name of its own beside the target, which the rename then takes over; the
+    // ending signals wait meanwhile, so the name never outlives the save.
+    TEndingSignalsHeld held;
+    std::string named;
+    for (int attempt = 0;; ++attempt) {
+      named = FolderOf(FTargetPath) + ".quorvel-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+      if (::linkat(AT_FDCWD, FName.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+      if (errno != EEXIST || attempt >= 1000) {
+        const int error = errno;
+        ::close(fd);
+        CannotCreate(FTarget, error);
+      }
+    }
+    // A network file system may tell of a failed write only as the file closes.
+    if (::close(fd) != 0 && errno != EINTR) {
+      const int error = errno;
+      ::unlink(named.c_str());
+      CannotWrite(FTarget, error);
+    }
+    if (std::rename(named.c_str(), FTargetPath.c_str()) != 0) {
+      const int error = errno;
+      ::unlink(named.c_str());
+      CannotCreate(FTarget, error);
+    }
+  } else {
+    if (::close(fd) != 0 && errno != EINTR) CannotWrite(FTarget, errno);
+    if (std::rename(FName.c_str(), FTargetPath.c_str()) != 0) CannotCreate(FTarget, errno);
+    ForgetCreated(FName);
+  }
   FName.clear();
+  SyncFolder(FolderOf(FTargetPath));
 }
 
 bool KDNCreateNewFile(const String &APath, const void *AData, int64_t ACount) {
   const std::string path = StringToUTF8(APath);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    if (errno == EEXIST) return false;
-    CannotCreate(APath, errno);
+  int fd;
+  {
+    TEndingSignalsHeld held;
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) return false;
+      CannotCreate(APath, errno);
+    }
+    G_Created.push_back(path);
   }
   const auto *p = static_cast<const char *>(AData);
   int error = 0;
@@ -156,6 +284,7 @@ bool KDNCreateNewFile(const String &APath, const void *AData, int64_t ACount) {
   if (::close(fd) != 0 && errno != EINTR && error == 0) error = errno;
   if (error != 0) {
     std::remove(path.c_str());
+    ForgetCreated(path);
     CannotWrite(APath, error);
   }
   return true;
@@ -164,21 +293,57 @@ bool KDNCreateNewFile(const String &APath, const void *AData, int64_t ACount) {
 bool KDNCreateNewFolder(const String &APath) {
   std::string path = StringToUTF8(APath);
   while (path.size() > 1 && path.back() == '/') path.pop_back();
-  if (::mkdir(path.c_str(), 0777) == 0) return true;
-  if (errno == EEXIST) return false;
-  CannotCreate(APath, errno);
+  int error;
+  {
+    TEndingSignalsHeld held;
+    if (::mkdir(path.c_str(), 0777) == 0) {
+      G_Created.push_back(path);
+      return true;
+    }
+    error = errno;
+  }
+  if (error == EEXIST) return false;
+  CannotCreate(APath, error);
 }
 
 void KDNRemoveCreated(const std::vector<String> &APaths) {
   for (auto it = APaths.rbegin(); it != APaths.rend(); ++it) {
     std::string path = StringToUTF8(*it);
     while (path.size() > 1 && path.back() == '/') path.pop_back();
+    ForgetCreated(path);
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) continue;
     if (S_ISDIR(st.st_mode))
       ::rmdir(path.c_str());
     else
       ::unlink(path.c_str());
+  }
+}
+
+void KDNNoteCreated(const String &APath) {
+  std::string path = StringToUTF8(APath);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  NoteCreated(path);
+}
+
+void KDNKeepCreated(const std::vector<String> &APaths) {
+  for (const String &p : APaths) {
+    std::string path = StringToUTF8(p);
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    ForgetCreated(path);
+  }
+}
+
+void KDNRemoveCreatedOnSignals() {
+  for (int s : kEndingSignals) {
+    struct sigaction old {};
+    if (::sigaction(s, nullptr, &old) != 0 || old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO)) continue;
+    struct sigaction act {};
+    act.sa_handler = RemoveOnSignal;
+    ::sigemptyset(&act.sa_mask);
+    for (int other : kEndingSignals) ::sigaddset(&act.sa_mask, other);
+    act.sa_flags = SA_RESETHAND;
+    ::sigaction(s, &act, nullptr);
   }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The one way a file is saved: the content goes to a temporary file in the target's folder, which
-// Commit renames over the target; without Commit it is removed, so a failed save leaves an
-// existing file as it was.
+// Commit writes out to the disk and renames over the target; without Commit it is removed, so a
+// failed save leaves an existing file as it was. Where the file system allows, the temporary file
+// has no name until Commit, so a process ended in the middle of a save leaves nothing behind.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,7 +24,7 @@ class TKDNSafeFile {
   ~TKDNSafeFile();
   TKDNSafeFile(const TKDNSafeFile &) = delete;
   TKDNSafeFile &operator=(const TKDNSafeFile &) = delete;
-  // The temporary file's name (UTF-8).
+  // A name the temporary file is opened by (UTF-8): its place in /proc for a file without a name.
   const std::string &Name() const { return FName; }
   // Writes the temporary file through AWrite. A write the system refuses (a full disk, a quota, a
   // failing device) raises naming the target, not the temporary file, with the system's reason.
@@ -33,8 +34,10 @@ class TKDNSafeFile {
   // replaces the target (a file written as it comes is, on some file systems).
   void Write(const void *AData, int64_t ACount);
   // Gives the temporary file the mode, owner and group an existing target has (the owner and group
-  // where the process may set them; else the mode the umask gives a new file), closes it (raising as Write does when
-  // the system reports a failed write only then) and renames it over the target.
+  // where the process may set them; else the mode the umask gives a new file), writes it out to
+  // the disk and closes it (raising as Write does when the system reports a failed write only
+  // then), renames it over the target and writes the folder's new entry out to the disk, so that
+  // after a power cut the name holds either the old content or the new, never an empty file.
   void Commit();
 
  private:
@@ -43,6 +46,7 @@ class TKDNSafeFile {
   std::string FName;
   int FHandle = -1;  // the temporary file, open from its making until Commit
   bool FWritten = false;
+  bool FUnnamed = false;  // made without a name: Commit gives it one
 };
 
 // Files a save puts beside its target (the pictures of an HTML page) are new files only: an
@@ -57,5 +61,14 @@ bool KDNCreateNewFolder(const String &APath);
 // Removes what a failed save made, in the reverse order of making: files, then the folders that
 // held them (a folder only when it is empty).
 void KDNRemoveCreated(const std::vector<String> &APaths);
+// What a save made beside its target (through KDNCreateNewFile and KDNCreateNewFolder, or noted
+// with KDNNoteCreated) is listed for KDNRemoveCreatedOnSignals until the save keeps it
+// (KDNKeepCreated, once the save has succeeded) or removes it (KDNRemoveCreated).
+void KDNNoteCreated(const String &APath);
+void KDNKeepCreated(const std::vector<String> &APaths);
+// For a program: SIGINT, SIGTERM and SIGHUP (where the program has not set them otherwise) first
+// remove what the saves under way made and the names of temporary files, then end the process as
+// the signal would have. A library does not take a program's signals by itself.
+void KDNRemoveCreatedOnSignals();
 
 }  // namespace kdn

@@ -1,19 +1,25 @@
 // The safe save over what is not a plain file of the user's: another user's file keeps its owner,
 // group and mode when the process may set them (tests run as the super-user in CI); a pipe, a
 // device or a loop of links is refused with a message naming the file, and left as it was.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "foundation/KDNSafeFile.h"
 #include "rtl/Exception.h"
+#include "rtl/Streams.h"
 #include "rtl/Unicode.h"
 
 using namespace kdn;
@@ -85,4 +91,80 @@ TEST_F(SafeFileTargets, WhatIsNotARegularFileIsRefused) {
     EXPECT_TRUE(c.Kept(target));
   }
   for (const auto &e : fs::directory_iterator(Dir)) EXPECT_NE(e.path().filename().string().rfind(".quorvel-", 0), 0u);
+}
+
+namespace {
+
+// The names in a folder, sorted.
+std::vector<std::string> Names(const fs::path &ADir) {
+  std::vector<std::string> names;
+  for (const auto &e : fs::recursive_directory_iterator(ADir)) names.push_back(fs::relative(e.path(), ADir).string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// While a save is written, its folder shows nothing new where the file system can hold a file
+// without a name: a process that dies then leaves nothing.
+TEST_F(SafeFileTargets, AFileUnderWayHasNoNameUntilCommit) {
+  const int probe = ::open(Dir.c_str(), O_TMPFILE | O_RDWR, 0600);
+  if (probe < 0) GTEST_SKIP() << "this file system makes no file without a name";
+  ::close(probe);
+  std::ofstream(Dir / "doc.txt") << "old";
+  {
+    TKDNSafeFile file(UTF8ToString((Dir / "doc.txt").string()));
+    file.Write([](TStream *AStream) { AStream->WriteBuffer("new content", 11); });
+    EXPECT_EQ(Names(Dir), std::vector<std::string>{"doc.txt"});
+    file.Commit();
+  }
+  EXPECT_EQ(Names(Dir), std::vector<std::string>{"doc.txt"});
+  EXPECT_EQ(test::ReadFileBytes(Dir / "doc.txt"), "new content");
+  // A new file gets the mode the umask gives, as a named temporary file would have.
+  Save(Dir / "new.txt", "x");
+  struct stat st;
+  ASSERT_EQ(::stat((Dir / "new.txt").c_str(), &st), 0);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+}
+
+// A program that asks for it has what its saves under way made removed when a signal ends it: the
+// pictures and their folder beside a page, the page's temporary file, and the pages of a render
+// written so far. What an earlier save finished stays, and the process still ends by the signal.
+TEST_F(SafeFileTargets, AnEndingSignalRemovesWhatTheSaveUnderWayMade) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    fs::remove_all(Dir);
+    fs::create_directories(Dir);
+    std::ofstream(Dir / "before.html") << "kept";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // As a program started from a terminal has them (a shell's background job ignores SIGINT).
+      for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
+      KDNRemoveCreatedOnSignals();
+      // A save that finished: its pictures are kept.
+      const String kept = UTF8ToString((Dir / "done_files").string());
+      std::vector<String> done;
+      if (KDNCreateNewFolder(kept)) done.push_back(kept);
+      if (KDNCreateNewFile(kept + u"/Pict1.png", "png", 3)) done.push_back(kept + u"/Pict1.png");
+      KDNKeepCreated(done);
+      // A save under way.
+      const String folder = UTF8ToString((Dir / "page_files").string());
+      KDNCreateNewFolder(folder);
+      KDNCreateNewFile(folder + u"/Pict1.png", "png", 3);
+      KDNCreateNewFile(folder + u"/Pict2.png", "png", 3);
+      std::ofstream(Dir / "page-1.png") << "a rendered page";
+      KDNNoteCreated(UTF8ToString((Dir / "page-1.png").string()));
+      TKDNSafeFile file(UTF8ToString((Dir / "page.html").string()));
+      file.Write("<html>", 6);
+      ::raise(signal);
+      ::_exit(3);  // not reached when the signal ends the process
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+    EXPECT_EQ(Names(Dir), (std::vector<std::string>{"before.html", "done_files", "done_files/Pict1.png"}));
+  }
 }
