@@ -221,35 +221,57 @@ TKDNReadDOC::~TKDNReadDOC() = default;
 
 namespace {
 
-// The editor leaves its update state however the load ends.
-struct TUpdateGuard {
-  TKDNLogDocEditor *Doc;
-  bool Inherit;
-  explicit TUpdateGuard(TKDNLogDocEditor *ADoc) : Doc(ADoc), Inherit(ADoc->MasterPAP()->FInheritPAPX) {
-    Doc->Clear();
-    Doc->BeginUpdate();
-    Doc->MasterPAP()->FInheritPAPX = false;
+// The editor is cleared and held in its update while the load fills it. The update ends as the
+// load's last step, where a failure (the memory budget, say) passes on as the load's own; after a
+// failed load it ends too, and what it raises then gives way to the failure that ended the load.
+class TUpdate {
+ public:
+  explicit TUpdate(TKDNLogDocEditor *ADoc) : FDoc(ADoc), FInherit(ADoc->MasterPAP()->FInheritPAPX) {
+    FDoc->Clear();
+    FDoc->BeginUpdate();
+    FDoc->MasterPAP()->FInheritPAPX = false;
   }
-  ~TUpdateGuard() {
-    Doc->MasterPAP()->FInheritPAPX = Inherit;
-    Doc->EndUpdate();
+  template <typename F>
+  void Run(F ALoad) {
+    try {
+      ALoad();
+    } catch (...) {
+      try {
+        End();
+      } catch (...) {
+      }
+      throw;
+    }
+    End();
   }
+
+ private:
+  void End() {
+    FDoc->MasterPAP()->FInheritPAPX = FInherit;
+    FDoc->EndUpdate();
+  }
+  TKDNLogDocEditor *FDoc;
+  bool FInherit;
 };
 
 }  // namespace
 
 void TKDNReadDOC::LoadFromFile(const String &AFilename) {
   const TKDNLoadBudget budget(AFilename);
-  TUpdateGuard guard(FDoc);
-  FStreams->OpenRead(AFilename);
-  Load();
+  TUpdate update(FDoc);
+  update.Run([&] {
+    FStreams->OpenRead(AFilename);
+    Load();
+  });
 }
 
 void TKDNReadDOC::LoadFromStream(TStream *AStream) {
   const TKDNLoadBudget budget;
-  TUpdateGuard guard(FDoc);
-  FStreams->OpenRead(AStream);
-  Load();
+  TUpdate update(FDoc);
+  update.Run([&] {
+    FStreams->OpenRead(AStream);
+    Load();
+  });
 }
 
 void TKDNReadDOC::Load() {
