@@ -2,16 +2,20 @@
 // its limit, and large enough that the table's sectors are listed beyond the header), in 512- and
 // 4096-byte sectors, read back by our reader and by python3-olefile (Tests/data/cfb/olefile_check.py,
 // which also checks free sectors, the file's length and the directory's red-black trees); streams
-// rewritten in a file read back leave the others as they were.
+// rewritten in a file read back leave the others as they were, and every entry keeps its name's
+// bytes as the file held them, however odd.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "CompoundFileBuilder.h"
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "ole/KDNCompoundFile.h"
 #include "rtl/Exception.h"
@@ -183,4 +187,65 @@ TEST_F(CompoundWrite, NamesAreChecked) {
   EXPECT_EQ(f.CreateStream(0, u"SAME"), s);
   EXPECT_TRUE(f.ReadStream(s).empty());
   EXPECT_EQ(f.Children(0).size(), 1u);
+}
+
+// A rewrite keeps each entry's name as the file holds it: the name's bytes and its length field,
+// also where the two disagree (a length of 0, an odd one, one past the field, no terminator), so
+// that no reader, ours or another, finds an entry renamed. olefile names the entries alike before
+// and after.
+TEST_F(CompoundWrite, ARewriteKeepsOddNamesAsStored) {
+  const struct {
+    const char *What;
+    uint32_t Length;    // the name-length field
+    bool Unterminated;  // the name's bytes fill the field to its end
+  } cases[] = {{"a length of 0", 0, false},
+               {"an odd length", 7, false},
+               {"a length past the field", 200, false},
+               {"no terminator", 64, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.What);
+    test::TCompoundFileBuilder b;
+    b.Add("WordDocument", Filled(600, 1));
+    b.Add("Odd", Filled(100, 2));
+    b.Build();
+    const size_t at = test::TCompoundFileBuilder::EntryAt(2);
+    if (c.Unterminated)
+      for (size_t k = 0; k < 32; ++k) test::TCompoundFileBuilder::Set16(b.Dir, at + 2 * k, u'A' + k % 26);
+    test::TCompoundFileBuilder::Set16(b.Dir, at + 64, c.Length);
+    const std::vector<uint8_t> in = b.Bytes();
+    TKDNCompoundFile f;
+    TBytesStream s(TBytes(in.begin(), in.end()));
+    f.LoadFromStream(&s);
+    f.WriteStream(f.Find(0, u"WordDocument"), Filled(5000, 3));
+    const TBytes out = f.SaveToBytes();
+    // The directory's first sector, from the header.
+    const uint32_t dir = out[48] | out[49] << 8 | out[50] << 16 | static_cast<uint32_t>(out[51]) << 24;
+    for (int e = 0; e < 3; ++e) {
+      const uint8_t *was = b.Dir.data() + test::TCompoundFileBuilder::EntryAt(e);
+      const uint8_t *now = out.data() + (uint64_t{dir} + 1) * 512 + test::TCompoundFileBuilder::EntryAt(e);
+      EXPECT_EQ(std::vector<uint8_t>(now, now + 66), std::vector<uint8_t>(was, was + 66)) << "entry " << e;
+    }
+    // Read again, the odd entry is the stream it was.
+    TKDNCompoundFile g;
+    TBytesStream again(out);
+    g.LoadFromStream(&again);
+    ASSERT_EQ(g.Count(), f.Count());
+    EXPECT_EQ(g.Entries(2).Name, f.Entries(2).Name);
+    EXPECT_EQ(g.ReadStream(2), Filled(100, 2));
+    KDN_REQUIRE_TOOL(OlefileThere(), "python3-olefile");
+    const fs::path before = Dir / "before.cfb", after = Dir / "after.cfb";
+    std::ofstream(before, std::ios::binary)
+        .write(reinterpret_cast<const char *>(in.data()), static_cast<std::streamsize>(in.size()));
+    std::ofstream(after, std::ios::binary)
+        .write(reinterpret_cast<const char *>(out.data()), static_cast<std::streamsize>(out.size()));
+    auto names = [](const fs::path &AFile) {
+      return test::CommandOutput(
+          "/usr/bin/python3 -c 'import olefile,sys; o=olefile.OleFileIO(sys.argv[1]); "
+          "print([e.name if e else None for e in o.direntries])' '" +
+          AFile.string() + "' 2>&1");
+    };
+    const std::string want = names(before);
+    EXPECT_NE(want.find("WordDocument"), std::string::npos) << want;
+    EXPECT_EQ(names(after), want);
+  }
 }

@@ -1,8 +1,16 @@
 #include "KDNDOCStream.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "foundation/KDNSafeFile.h"
 #include "ole/KDNCompoundFile.h"
 #include "rtl/Exception.h"
+#include "rtl/Unicode.h"
 
 namespace kdn {
 
@@ -134,13 +142,52 @@ void TKdMSWordStream::Pad(int ACount) {
   Write(zeros.data(), ACount);
 }
 
+// flock locks belong to the open file, not to the process, so two sets of one process exclude
+// each other as sets of two processes do.
+struct TKdMSWordStreams::TFileLock {
+  int Fd = -1;
+  explicit TFileLock(int AFd) : Fd(AFd) {}
+  ~TFileLock() { ::close(Fd); }
+  TFileLock(const TFileLock &) = delete;
+  TFileLock &operator=(const TFileLock &) = delete;
+};
+
 TKdMSWordStreams::TKdMSWordStreams() = default;
 
 TKdMSWordStreams::~TKdMSWordStreams() = default;
 
+std::unique_ptr<TKdMSWordStreams::TFileLock> TKdMSWordStreams::LockFile(const String &AName, bool AExclusive,
+                                                                        bool ACreate) {
+  const std::string path = StringToUTF8(AName);
+  // A set that commits replaces the file by a new one under the same name: a lock taken on the
+  // file that was there counts only while it is still the file of that name.
+  for (int tries = 0; tries < 16; ++tries) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    auto lock = std::make_unique<TFileLock>(fd);
+    struct stat held {};
+    if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) return nullptr;
+    if (::flock(fd, (AExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+      if (errno == EWOULDBLOCK) {
+        const String text = u"\". The file is in use";
+        if (ACreate) throw EFCreateError(u"Cannot create file \"" + AName + text);
+        throw EFOpenError(u"Cannot open file \"" + AName + text);
+      }
+      // A file system without locks: the file is used as it is.
+      return lock;
+    }
+    struct stat now {};
+    if (::stat(path.c_str(), &now) != 0 || (now.st_dev == held.st_dev && now.st_ino == held.st_ino)) return lock;
+  }
+  return nullptr;
+}
+
 void TKdMSWordStreams::OpenFile(const String &AName) {
   if (AName.empty()) throw Exception(String(u"Filename is missing"));
   Close();
+  // Shared while reading, exclusive while changing; taken before the file is read, so that what is
+  // read is what the lock holds.
+  std::unique_ptr<TFileLock> lock = LockFile(AName, FModify, false);
   // Opened for writing when it is to be changed, so that a file the user may not change is
   // refused now rather than at the save.
   TFileStream file(AName, FModify ? fmOpenReadWrite | fmShareExclusive : fmOpenRead | fmShareDenyWrite);
@@ -150,8 +197,10 @@ void TKdMSWordStreams::OpenFile(const String &AName) {
     save = std::make_unique<TKDNSafeFile>(AName);
   }
   OpenStorage(&file, AName);
+  FWriting = FModify;
   FFileName = AName;
   FSave = std::move(save);
+  FLock = std::move(lock);
 }
 
 void TKdMSWordStreams::OpenRead(TStream *AStream) {
@@ -177,6 +226,8 @@ void TKdMSWordStreams::OpenStorage(TStream *AStream, const String &AName) {
 void TKdMSWordStreams::CreateFile(const String &AName) {
   if (AName.empty()) throw Exception(String(u"Filename is missing"));
   Close();
+  // The file there is held exclusively from now, as the new one will be once committed.
+  std::unique_ptr<TFileLock> lock = LockFile(AName, true, true);
   // The temporary file is made now: a folder that cannot take the file fails here, and the file
   // already there stays until the commit.
   auto save = std::make_unique<TKDNSafeFile>(AName);
@@ -186,6 +237,8 @@ void TKdMSWordStreams::CreateFile(const String &AName) {
   const uint32_t table = storage->CreateStream(0, u"0Table");
   FStorage = std::move(storage);
   FSave = std::move(save);
+  FLock = std::move(lock);
+  FWriting = true;
   FFileName = AName;
   FDocStream = std::make_unique<TKdMSWordStream>(std::make_unique<TMemoryStream>(), true, doc);
   FTblStream = std::make_unique<TKdMSWordStream>(std::make_unique<TMemoryStream>(), true, table);
@@ -216,13 +269,16 @@ void TKdMSWordStreams::Store(const TKdMSWordStream *AStream) {
 }
 
 void TKdMSWordStreams::Commit() {
-  if (!FStorage || FFileName.empty()) return;
+  if (!FStorage || !FWriting) return;
   for (const TKdMSWordStream *s : {FDocStream.get(), FTblStream.get(), FDataStream.get()}) Store(s);
   const TBytes bytes = FStorage->SaveToBytes();
   if (!FSave) FSave = std::make_unique<TKDNSafeFile>(FFileName);
   FSave->Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+  // The new file is held before it takes the name, so that no other set opens it in between.
+  std::unique_ptr<TFileLock> lock = LockFile(UTF8ToString(FSave->Name()), true, true);
   FSave->Commit();
   FSave.reset();
+  if (lock) FLock = std::move(lock);
 }
 
 void TKdMSWordStreams::Close() {
@@ -233,6 +289,8 @@ void TKdMSWordStreams::Close() {
   FStorage.reset();
   FSave.reset();
   FFileName.clear();
+  FWriting = false;
+  FLock.reset();
 }
 
 }  // namespace kdn

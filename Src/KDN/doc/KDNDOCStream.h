@@ -3,6 +3,9 @@
 // optional Data stream of a compound file, read, or written when the file is opened for changing
 // or made new. Each stream is held in memory; what is written reaches the file when the set is
 // committed or closed, through the safe save, so that an interrupted write leaves the old file.
+// A set holds an advisory lock (flock) on its file from open to close: shared while it reads, so
+// that no set changes the file meanwhile, and exclusive while it changes or replaces it, so that
+// no other set reads or changes it; an open the lock of another set forbids fails at once.
 #include <cstdint>
 #include <memory>
 
@@ -98,7 +101,8 @@ class TKdMSWordStreams : public TObject {
   // "Filename is missing" for an empty name, "Can not open file: " and the name for a file that
   // is not a compound file; then WordDocument (required) and Data (when there), read only or, when
   // modifying, for writing too. A file opened for changing must be writable, and its folder must
-  // take a new file (EFCreateError otherwise).
+  // take a new file (EFCreateError otherwise). EFOpenError ("... The file is in use") when another
+  // set holds the file: one that changes it, or, for a set that is to change it, one that reads it.
   void OpenFile(const String &AName);
   // The same from a stream (not owned; read whole at once), read only.
   void OpenRead(TStream *AStream);
@@ -106,14 +110,15 @@ class TKdMSWordStreams : public TObject {
   void OpenTable(bool AUse1Table);
   // An empty compound file with the streams WordDocument and 0Table, both open for writing.
   // Raises "Filename is missing" for an empty name, EFCreateError when the folder cannot take the
-  // file; an existing file stays as it is until Commit.
+  // file or another set holds the file there; an existing file stays as it is until Commit.
   void CreateFile(const String &AName);
-  // Puts what was written into the file: the whole file laid out anew in a temporary file beside
-  // it, renamed over it. Nothing for a set opened for reading. A failure leaves the old file and
-  // the set as they were.
+  // Puts what was written into the file of a set opened for changing or made new: the whole file
+  // laid out anew in a temporary file beside it, renamed over it. A set opened for reading leaves
+  // its file untouched. A failure leaves the old file and the set as they were.
   void Commit();
-  // Commits a set opened for writing (raising as Commit, the set then staying open), then closes
-  // the streams and the file. Freeing a set does not write: what was not committed is dropped.
+  // Commits a set opened for changing or made new (raising as Commit, the set then staying open),
+  // then closes the streams and the file. Freeing a set does not write: what was not committed is
+  // dropped.
   void Close();
   bool Modify() const { return FModify; }
 
@@ -127,9 +132,17 @@ class TKdMSWordStreams : public TObject {
   // Hands the bytes of a stream open for writing to the compound file.
   void Store(const TKdMSWordStream *AStream);
 
+  struct TFileLock;
+  // Answers the lock on the file, or nil where the file cannot be opened (the caller's own open
+  // says why); raises, naming AName, where another set's lock forbids it.
+  static std::unique_ptr<TFileLock> LockFile(const String &AName, bool AExclusive, bool ACreate);
+
   bool FModify = false;
-  // The file and the temporary file of its next save, for a set opened for writing.
+  // Opened for changing or made new: only such a set writes its file.
+  bool FWriting = false;
+  // The file and the temporary file of its next save, for a set that writes.
   String FFileName;
+  std::unique_ptr<TFileLock> FLock;
   std::unique_ptr<TKDNSafeFile> FSave;
   std::unique_ptr<TKDNCompoundFile> FStorage;
   std::unique_ptr<TKdMSWordStream> FDocStream;

@@ -221,35 +221,57 @@ TKDNReadDOC::~TKDNReadDOC() = default;
 
 namespace {
 
-// The editor leaves its update state however the load ends.
-struct TUpdateGuard {
-  TKDNLogDocEditor *Doc;
-  bool Inherit;
-  explicit TUpdateGuard(TKDNLogDocEditor *ADoc) : Doc(ADoc), Inherit(ADoc->MasterPAP()->FInheritPAPX) {
-    Doc->Clear();
-    Doc->BeginUpdate();
-    Doc->MasterPAP()->FInheritPAPX = false;
+// The editor is cleared and held in its update while the load fills it. The update ends as the
+// load's last step, where a failure (the memory budget, say) passes on as the load's own; after a
+// failed load it ends too, and what it raises then gives way to the failure that ended the load.
+class TUpdate {
+ public:
+  explicit TUpdate(TKDNLogDocEditor *ADoc) : FDoc(ADoc), FInherit(ADoc->MasterPAP()->FInheritPAPX) {
+    FDoc->Clear();
+    FDoc->BeginUpdate();
+    FDoc->MasterPAP()->FInheritPAPX = false;
   }
-  ~TUpdateGuard() {
-    Doc->MasterPAP()->FInheritPAPX = Inherit;
-    Doc->EndUpdate();
+  template <typename F>
+  void Run(F ALoad) {
+    try {
+      ALoad();
+    } catch (...) {
+      try {
+        End();
+      } catch (...) {
+      }
+      throw;
+    }
+    End();
   }
+
+ private:
+  void End() {
+    FDoc->MasterPAP()->FInheritPAPX = FInherit;
+    FDoc->EndUpdate();
+  }
+  TKDNLogDocEditor *FDoc;
+  bool FInherit;
 };
 
 }  // namespace
 
 void TKDNReadDOC::LoadFromFile(const String &AFilename) {
   const TKDNLoadBudget budget(AFilename);
-  TUpdateGuard guard(FDoc);
-  FStreams->OpenRead(AFilename);
-  Load();
+  TUpdate update(FDoc);
+  update.Run([&] {
+    FStreams->OpenRead(AFilename);
+    Load();
+  });
 }
 
 void TKDNReadDOC::LoadFromStream(TStream *AStream) {
   const TKDNLoadBudget budget;
-  TUpdateGuard guard(FDoc);
-  FStreams->OpenRead(AStream);
-  Load();
+  TUpdate update(FDoc);
+  update.Run([&] {
+    FStreams->OpenRead(AStream);
+    Load();
+  });
 }
 
 void TKDNReadDOC::Load() {
@@ -844,16 +866,29 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
   // A note without text still gets its paragraph with its mark.
   if ((ATo <= AFrom && !ANote) || FTextChunks.size() < 2) return;
   // One piece of a paragraph's content: text of one set of character properties, a tab, a break,
-  // or the mark of a note or comment.
+  // the mark of a note or comment, or a field whose value the layout computes (its instruction in
+  // Instr, the result the file stored in Text).
   struct TSegment {
-    enum TKind : uint8_t { kText, kTab, kLine, kPage, kMark } Kind;
+    enum TKind : uint8_t { kText, kTab, kLine, kPage, kMark, kField } Kind;
     uint32_t Chpx;
     String Text;
     TMark Mark{};
+    String Instr;
   };
   std::vector<TSegment> segments;
-  // Per open field: true while its instruction is read, false in its result.
-  std::vector<bool> fields;
+  // Paragraphs ended so far: a field's result that reaches into another paragraph stays text.
+  size_t ended = 0;
+  // Text joins the segment before it only from this one on: a field's result starts its own.
+  size_t joinFrom = 0;
+  // Per open field: its instruction while it is read, and where its result's segments start.
+  struct TOpenField {
+    bool InInstruction = true;
+    String Instr;
+    bool Live = false;  // a page number, page count or date, at the top level
+    size_t ResultFrom = 0;
+    size_t Para = 0;
+  };
+  std::vector<TOpenField> fields;
   const TRange *chpx = nullptr;
   // A note's first paragraph starts with the note's own mark.
   bool noteMark = ANote != nullptr;
@@ -889,6 +924,10 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
       } else if (s.Kind == TSegment::kText) {
         run = para->Runs()->Add();
         run->SetText(std::move(s.Text));
+      } else if (s.Kind == TSegment::kField) {
+        // The layout fills the value in for each page; until then it shows the stored result.
+        run = para->Runs()->AddSimpleField(nullptr, CreateSimpleField(s.Instr).release(), true);
+        if (!s.Text.empty()) run->SetText(std::move(s.Text));
       } else {
         run = para->Runs()->AddBreak(s.Kind == TSegment::kLine ? acrbtLineBreak : acrbtPageBreak);
       }
@@ -896,13 +935,34 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
     }
     if (para->Runs()->Count() == 0) para->Runs()->Add();
     segments.clear();
+    joinFrom = 0;
+    ++ended;
+  };
+  // A field of a kind the layout computes becomes one field run of its result, when the result is
+  // plain text within the paragraph; any other field keeps its result as text.
+  auto endField = [&](const TOpenField &AField, uint32_t props) {
+    if (!AField.Live || AField.Para != ended || AField.ResultFrom > segments.size()) return;
+    String shown;
+    uint32_t chpx = props;
+    for (size_t k = AField.ResultFrom; k < segments.size(); ++k) {
+      if (segments[k].Kind != TSegment::kText) return;
+      if (k == AField.ResultFrom) chpx = segments[k].Chpx;
+      shown += segments[k].Text;
+    }
+    segments.resize(AField.ResultFrom);
+    segments.push_back({TSegment::kField, chpx, std::move(shown), TMark{}, AField.Instr});
+  };
+  auto liveKind = [](const String &AInstr) {
+    const String instr = Trim(AInstr);
+    const TKDNSimpleFieldType kind = KDNFieldKeywordType(AnsiUpperCase(instr.substr(0, instr.find(u' '))));
+    return kind == asftPage || kind == asftNumpages || kind == asftDate;
   };
   auto add = [&](TSegment::TKind kind, uint32_t props, Char c) {
-    if (kind == TSegment::kText && !segments.empty() && segments.back().Kind == TSegment::kText &&
+    if (kind == TSegment::kText && segments.size() > joinFrom && segments.back().Kind == TSegment::kText &&
         segments.back().Chpx == props) {
       segments.back().Text += c;
     } else {
-      segments.push_back({kind, props, kind == TSegment::kText ? String(1, c) : String()});
+      segments.push_back({kind, props, kind == TSegment::kText ? String(1, c) : String(), TMark{}, String()});
     }
   };
 
@@ -923,28 +983,50 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
     const uint32_t props = chpx ? chpx->Prop : 0;
     // A symbol stands in the text as "(", the character itself in its properties.
     if (c == 0x28 && props) c = SymbolChar(props, c);
-    const bool instruction = std::find(fields.begin(), fields.end(), true) != fields.end();
+    const bool instruction =
+        std::find_if(fields.begin(), fields.end(), [](const TOpenField &f) { return f.InInstruction; }) != fields.end();
     switch (c) {
       case 0x0D:  // paragraph mark
       case 0x07:  // cell and row mark
         endPara(FindRange(FPapx, fc));
         continue;
       case 0x13:  // a field begins: its instruction follows
-        if (fields.size() < kMaxFieldDepth) fields.push_back(true);
+        if (fields.size() < kMaxFieldDepth) fields.emplace_back();
         continue;
       case 0x14:  // the field's result follows
-        if (!fields.empty()) fields.back() = false;
+        if (!fields.empty() && fields.back().InInstruction) {
+          TOpenField &f = fields.back();
+          f.InInstruction = false;
+          f.Live = fields.size() == 1 && liveKind(f.Instr);
+          f.ResultFrom = segments.size();
+          f.Para = ended;
+          if (f.Live) joinFrom = segments.size();
+        }
         continue;
       case 0x15:  // the field ends
-        if (!fields.empty()) fields.pop_back();
+        if (!fields.empty()) {
+          TOpenField f = std::move(fields.back());
+          fields.pop_back();
+          // A field without a result shows nothing until the layout gives its value.
+          if (f.InInstruction && fields.empty() && liveKind(f.Instr)) {
+            f.Live = true;
+            f.ResultFrom = segments.size();
+            f.Para = ended;
+          }
+          endField(f, props);
+        }
         continue;
       default:
         break;
     }
-    if (instruction) continue;
+    if (instruction) {
+      // Only the instruction of the field read now is kept; those of fields inside it go.
+      if (fields.back().InInstruction && fields.size() == 1) fields.back().Instr += c;
+      continue;
+    }
     if (AMarks) {
       if (auto m = AMarks->find(cp); m != AMarks->end()) {
-        segments.push_back({TSegment::kMark, props, String(), m->second});
+        segments.push_back({TSegment::kMark, props, String(), m->second, String()});
         continue;
       }
     }

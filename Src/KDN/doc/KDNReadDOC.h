@@ -6,6 +6,8 @@
 // section that has them, comments at their marks); the text boxes anchored in the main text as
 // text-box shapes at their anchors, of their size and place, holding their text; the text of other
 // text boxes (those of headers, and any without an anchor) as paragraphs after the main text.
+// Fields show their stored results; page numbers, page counts and dates become field runs whose
+// values the layout gives (each page its own number in a footer).
 #include <array>
 #include <map>
 #include <memory>

@@ -171,6 +171,8 @@ void TKDNCompoundFile::ReadDirectory() {
       if (ch == 0) break;
       entry.Name += ch;
     }
+    FKeep[i].NameRead = true;
+    std::memcpy(FKeep[i].NameRaw.data(), e, FKeep[i].NameRaw.size());
     FKeep[i].Color = e[67];
     std::memcpy(FKeep[i].Raw.data(), e + 80, FKeep[i].Raw.size());
     uint8_t type = e[66];

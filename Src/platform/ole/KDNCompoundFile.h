@@ -4,8 +4,9 @@
 // whole file is held in memory; every sector number, chain, size and directory link read from it
 // is checked, so a damaged or hostile file ends in an Exception, never in a loop or a read outside
 // the file. Streams may be added and rewritten in memory; saving lays the whole file out anew
-// (the sector size and the directory's entries, tree and class ids are kept) and replaces the
-// file through the safe save, so a failed save leaves the old file whole.
+// (the sector size and the directory's entries, with their names as stored, tree and class ids
+// are kept) and replaces the file through the safe save, so a failed save leaves the old file
+// whole.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -73,11 +74,15 @@ class TKDNCompoundFile : public TObject {
   void SaveToFile(const String &AFilename) const;
 
  private:
-  // What an entry carries beyond the fields above, kept as read: its colour in the tree, and the
-  // class id, state bits and times (bytes 80 to 115 of the entry); zero for entries made here.
+  // What an entry carries beyond the fields above, kept as read: its colour in the tree, the class
+  // id, state bits and times (bytes 80 to 115 of the entry), and the name's bytes with their length
+  // field (bytes 0 to 65) as the file holds them, whatever Name made of them, so that a rewrite
+  // never renames an entry; zero for entries made here, whose names are laid out from Name.
   struct TKeep {
     uint8_t Color = 1;
     std::array<uint8_t, 36> Raw{};
+    bool NameRead = false;
+    std::array<uint8_t, 66> NameRaw{};
   };
   // Lays the children of a storage out as a balanced tree in the order of the format (shorter
   // names first, then by upper-case code units), coloured so that it is a red-black tree.

@@ -229,9 +229,13 @@ TBytes TKDNCompoundFile::SaveToBytes() const {
     Put32(e + 76, kNoEntry);
     if (i >= FEntries.size() || !used[i] || FEntries[i].Type == asetUnknown) continue;
     const TKDNStorageEntry &entry = FEntries[i];
-    const size_t chars = std::min(entry.Name.size(), kMaxName);
-    for (size_t c = 0; c < chars; ++c) Put16(e + 2 * c, entry.Name[c]);
-    Put16(e + 64, static_cast<uint32_t>((chars + 1) * 2));
+    if (FKeep[i].NameRead) {
+      std::memcpy(e, FKeep[i].NameRaw.data(), FKeep[i].NameRaw.size());
+    } else {
+      const size_t chars = std::min(entry.Name.size(), kMaxName);
+      for (size_t c = 0; c < chars; ++c) Put16(e + 2 * c, entry.Name[c]);
+      Put16(e + 64, static_cast<uint32_t>((chars + 1) * 2));
+    }
     e[66] = static_cast<uint8_t>(entry.Type);
     e[67] = FKeep[i].Color;
     Put32(e + 68, entry.Left);
