@@ -6,7 +6,7 @@
 namespace kdn {
 
 void KDNRegisterRoutesDOC() {
-  KDNRegisterReadRoute(aftDOC, [](TKDNLogDocEditor *AEditor, TStream *AStream) {
+  KDNRegisterReadRoute(aftDOC, [](TKDNLogDocEditor *AEditor, TStream *AStream, const String &) {
     TKDNReadDOC reader(AEditor);
     reader.LoadFromStream(AStream);
   });

@@ -53,16 +53,18 @@ TEST(QuorvelFmx, DocAndPdfLoadsRaiseAndLeaveTheDocument) {
   const struct {
     const char *Name;
     std::string Bytes;
-  } cases[] = {{"old.doc", compound},
-               {"scan.pdf", "%PDF-1.4"},
-               {"NOTES.DOC", "any bytes"},
-               {"noext", "text"},
-               {"word.docx", compound + std::string(504, '\0')}};
+    const char *Is;
+  } cases[] = {
+      {"old.doc", compound, "in a format this library does not read (Word 97-2003)"},
+      {"scan.pdf", "%PDF-1.4", "a PDF document"},
+      {"NOTES.DOC", "any bytes", "in a format this library does not read (Word 97-2003)"},
+      {"noext", "text", "in a format this library does not read (Word 97-2003)"},
+      {"word.docx", compound + std::string(504, '\0'), "in a format this library does not read (Word 97-2003)"}};
   for (const auto &c : cases) {
     const fs::path file = dir / c.Name;
     std::ofstream(file, std::ios::binary) << c.Bytes;
     EXPECT_EQ(test::ThrownMessage([&] { q.LoadFromFile(UTF8ToString(file.string())); }),
-              "Do not know how to read this file.")
+              "Do not know how to read this file. \"" + file.string() + "\" is " + c.Is + ".")
         << c.Name;
     EXPECT_EQ(q.Editor()->GetPlainText(), u"kept") << c.Name;
     EXPECT_EQ(q.Filename(), UTF8ToString(first.string())) << c.Name;

@@ -160,8 +160,31 @@ TEST(PrinterFile, JobStatesAndAbort) {
 
   p.SetFileName(UTF8ToString((dir.Path / "missing folder" / "x.pdf").string()));
   p.SetOutput(kpoPDF);
-  EXPECT_EQ(message([&] { p.BeginDoc(); }).rfind("Cannot create the print file", 0), 0u);
+  EXPECT_EQ(message([&] { p.BeginDoc(); }), "Cannot create the print file " +
+                                                (dir.Path / "missing folder" / "x.pdf").string() +
+                                                ": No such file or directory");
   EXPECT_FALSE(p.Printing());
+  // The name says what the job writes, whatever Output was: pictures for ".png", a PDF document
+  // for ".pdf"; never one kind under the other's name.
+  const struct {
+    TKDNPrintOutput Set;
+    const char *Name, *Written, *Magic;
+    TKDNPrintOutput Is;
+  } named[] = {{kpoPDF, "named.png", "named-1.png", "\x89PNG", kpoPNG},
+               {kpoPNG, "named.pdf", "named.pdf", "%PDF", kpoPDF},
+               {kpoPDF, "NAMED.PNG", "NAMED-1.PNG", "\x89PNG", kpoPNG}};
+  for (const auto &n : named) {
+    SCOPED_TRACE(n.Name);
+    p.SetOutput(n.Set);
+    p.SetFileName(UTF8ToString((dir.Path / n.Name).string()));
+    p.BeginDoc();
+    p.EndDoc();
+    EXPECT_EQ(p.Output(), n.Is);
+    EXPECT_EQ(test::ReadFileBytes(dir.Path / n.Written).substr(0, 4), n.Magic);
+    if (std::string(n.Written) != n.Name) {
+      EXPECT_FALSE(fs::exists(dir.Path / n.Name));
+    }
+  }
   EXPECT_GT(p.Fonts()->Count(), 0);
   EXPECT_EQ(p.Copies(), 1);
 }

@@ -181,7 +181,8 @@ TEST_F(QuorvelTest, LoadClearsFirstAndFailuresKeepTheName) {
   q.LoadFromFile(Name("a.txt"));
   // A PDF is not read, and says so: document and name untouched.
   Write("b.pdf", "%PDF-1.4");
-  EXPECT_EQ(test::ThrownMessage([&] { q.LoadFromFile(Name("b.pdf")); }), "Do not know how to read this file.");
+  EXPECT_EQ(test::ThrownMessage([&] { q.LoadFromFile(Name("b.pdf")); }),
+            "Do not know how to read this file. \"" + StringToUTF8(Name("b.pdf")) + "\" is a PDF document.");
   EXPECT_EQ(q.Editor()->GetPlainText(), u"first");
   EXPECT_EQ(q.Filename(), Name("a.txt"));
   // A missing file: the stream error passes, document and name untouched.

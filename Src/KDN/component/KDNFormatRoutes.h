@@ -30,7 +30,9 @@ struct TKDNSaveTarget {
 };
 
 // A reader gets an editor the core has just cleared and reads the stream from its position.
-using TKDNReadRoute = void (*)(TKDNLogDocEditor *AEditor, TStream *AStream);
+// AFileName is the file the stream reads (empty for a stream of the program's own), for readers
+// that take files beside the document (the pictures and style sheets of an HTML page).
+using TKDNReadRoute = void (*)(TKDNLogDocEditor *AEditor, TStream *AStream, const String &AFileName);
 using TKDNWriteRoute = void (*)(TKDNLogDocEditor *AEditor, TStream *AStream, const TKDNSaveTarget &ATarget);
 // What a stream said to be of a type really holds, from its first bytes (the position is kept);
 // raises for what no reader can take.

@@ -40,7 +40,7 @@ TKDNFileType SniffDOCX(TStream *AStream) {
 
 void KDNRegisterRoutesDOCX() {
   KDNRegisterSniffRoute(aftDOCX, SniffDOCX);
-  KDNRegisterReadRoute(aftDOCX, [](TKDNLogDocEditor *AEditor, TStream *AStream) {
+  KDNRegisterReadRoute(aftDOCX, [](TKDNLogDocEditor *AEditor, TStream *AStream, const String &) {
     TKDNReadDOCX reader(AEditor);
     reader.LoadFromStream(AStream);
   });

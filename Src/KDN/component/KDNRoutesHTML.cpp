@@ -26,8 +26,10 @@ void WriteHTML(TKDNLogDocEditor *AEditor, TStream *AStream, const TKDNSaveTarget
 }  // namespace
 
 void KDNRegisterRoutesHTML() {
-  KDNRegisterReadRoute(aftHTML, [](TKDNLogDocEditor *AEditor, TStream *AStream) {
+  KDNRegisterReadRoute(aftHTML, [](TKDNLogDocEditor *AEditor, TStream *AStream, const String &AFileName) {
     TKDNReadHTML reader(AEditor);
+    // A page read from a file finds its pictures and style sheets beside it.
+    reader.SetFileName(AFileName);
     reader.LoadFromStream(AStream, false);
   });
   KDNRegisterImporter(aftHTML, [](TKDNLogDocEditor *AEditor) -> std::unique_ptr<TKDNImportDoc> {

@@ -6,7 +6,7 @@
 namespace kdn {
 
 void KDNRegisterRoutesODT() {
-  KDNRegisterReadRoute(aftODT, [](TKDNLogDocEditor *AEditor, TStream *AStream) {
+  KDNRegisterReadRoute(aftODT, [](TKDNLogDocEditor *AEditor, TStream *AStream, const String &) {
     TKDNReadODT reader(AEditor);
     reader.LoadFromStream(AStream);
   });

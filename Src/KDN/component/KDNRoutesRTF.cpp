@@ -14,7 +14,7 @@ namespace kdn {
 namespace {
 
 // The core hands over an editor it has cleared; the reader fills the whole document.
-void ReadRTF(TKDNLogDocEditor *AEditor, TStream *AStream) {
+void ReadRTF(TKDNLogDocEditor *AEditor, TStream *AStream, const String &) {
   TKDNReadRTF reader(AEditor);
   reader.LoadFromStream(AStream, false);
 }

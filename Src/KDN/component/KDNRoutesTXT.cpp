@@ -13,7 +13,7 @@ namespace {
 // What remains of the stream from its position, as text: after a byte-order mark in its
 // encoding, else UTF-8 when the bytes are UTF-8 (the code page of text files on this system), else
 // the 8-bit code page.
-void ReadTXT(TKDNLogDocEditor *AEditor, TStream *AStream) {
+void ReadTXT(TKDNLogDocEditor *AEditor, TStream *AStream, const String &) {
   Int64 count = AStream->Size() - AStream->Position();
   RawByteString bytes(static_cast<size_t>(count > 0 ? count : 0), '\0');
   if (!bytes.empty()) AStream->ReadBuffer(bytes.data(), static_cast<Int64>(bytes.size()));

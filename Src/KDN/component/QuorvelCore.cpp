@@ -1,5 +1,7 @@
 #include "QuorvelCore.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "KDNFormatRoutes.h"
@@ -10,6 +12,7 @@
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNLogParas.h"
+#include "ole/KDNCompoundFile.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
@@ -151,9 +154,66 @@ const char16_t *const kDefaultStyles =
     u"<w:pPr><w:spacing w:after=\"100\"/></w:pPr></w:style>\r\n"
     u"</w:styles>";
 
-// The message for a type this deliverable does not carry.
-[[noreturn]] void Unknown(bool AWrite) {
-  throw Exception(String(AWrite ? u"Do not know how to write this file." : u"Do not know how to read this file."));
+// The message for a type this deliverable does not carry; a file is named, with what it is where
+// its first bytes tell.
+[[noreturn]] void Unknown(bool AWrite, const String &AFile = String(), const String &AWhat = String()) {
+  String message = AWrite ? u"Do not know how to write this file." : u"Do not know how to read this file.";
+  if (!AFile.empty())
+    message += u" \"" + AFile + u"\" " +
+               (!AWhat.empty() ? u"is " + AWhat + u"."
+                               : String(AWrite ? u"names a format this library does not write."
+                                               : u"is in a format this library does not read."));
+  throw Exception(message);
+}
+
+// What a file really holds, by the signature of its first bytes, where that is another format
+// than its name says: a package, a compound file or an RTF file is read as what it is, whatever
+// its name, and a picture or a PDF file is no document at all (AWhat says what it is). Text
+// formats without a signature (HTML, plain text) keep the type their name gives.
+TKDNFileType ContentType(TStream *AStream, TKDNFileType ANamed, String &AWhat) {
+  const Int64 at = AStream->Position();
+  uint8_t head[80] = {};
+  const Int64 got = AStream->Read(head, sizeof head);
+  AStream->SetPosition(at);
+  const auto starts = [&](const char *ASignature, size_t ALength, size_t AAt = 0) {
+    return got >= static_cast<Int64>(AAt + ALength) && std::memcmp(head + AAt, ASignature, ALength) == 0;
+  };
+  if (starts("PK\x03\x04", 4)) {
+    // An OpenDocument package names its kind in a first entry "mimetype", stored as it is.
+    if (starts("mimetype", 8, 30) && starts("application/vnd.oasis.opendocument.text", 39, 38)) return aftODT;
+    if (ANamed != aftODT) return aftDOCX;
+    // Named as OpenDocument without saying so first: a package is known by its content types,
+    // which the archive's directory at its end lists.
+    const Int64 size = AStream->Size();
+    const Int64 from = std::max<Int64>(at, size - 65536);
+    std::string tail(static_cast<size_t>(size - from), '\0');
+    AStream->SetPosition(from);
+    tail.resize(static_cast<size_t>(std::max<Int64>(0, AStream->Read(tail.data(), static_cast<Int64>(tail.size())))));
+    AStream->SetPosition(at);
+    return tail.find("[Content_Types].xml") != std::string::npos ? aftDOCX : aftODT;
+  }
+  if (TKDNCompoundFile::IsCompoundFile(AStream)) return ANamed == aftDOCX ? aftDOCX : aftDOC;
+  if (starts("{\\rtf", 5)) return aftRTF;
+  static const struct {
+    const char *Signature;
+    size_t Length;
+    const char16_t *What;
+  } kNoDocuments[] = {
+      {"\x89PNG\r\n\x1a\n", 8, u"a PNG picture"},
+      {"\xff\xd8\xff", 3, u"a JPEG picture"},
+      {"GIF87a", 6, u"a GIF picture"},
+      {"GIF89a", 6, u"a GIF picture"},
+      {"%PDF-", 5, u"a PDF document"},
+      {"II*\0", 4, u"a TIFF picture"},
+      {"MM\0*", 4, u"a TIFF picture"},
+  };
+  for (const auto &n : kNoDocuments) {
+    if (starts(n.Signature, n.Length)) {
+      AWhat = n.What;
+      return aftUnknown;
+    }
+  }
+  return ANamed;
 }
 
 // The message for a type whose reader (writer) this program did not enter.
@@ -204,7 +264,16 @@ void TQuorvelCore::LoadFromFile(const String &AFilename) {
   if (AFilename.empty()) throw Exception(String(u"Filename is missing"));
   const TKDNLoadBudget budget(AFilename);  // names the file if the load outgrows its budget
   TFileStream stream(AFilename, fmOpenRead | fmShareDenyNone);
-  LoadFromStream(&stream, GetFiletype(AFilename));
+  // The reader is told the file, for what lies beside it (the pictures of an HTML page), and
+  // messages name it.
+  FLoadingFile = AFilename;
+  try {
+    LoadFromStream(&stream, GetFiletype(AFilename));
+  } catch (...) {
+    FLoadingFile.clear();
+    throw;
+  }
+  FLoadingFile.clear();
   FFilename = AFilename;
   NameDocument(AFilename);
 }
@@ -215,17 +284,28 @@ void TQuorvelCore::NameDocument(const String &AFilename) {
 }
 
 void TQuorvelCore::LoadFromStream(TStream *AStream, TKDNFileType AFiletype) {
-  // What the stream really holds, where its format can tell from the first bytes.
+  // What the stream really holds, where its format can tell from the first bytes: never the bytes
+  // of one format read as another.
+  String what;
+  AFiletype = ContentType(AStream, AFiletype, what);
+  if (AFiletype == aftUnknown) Unknown(false, FLoadingFile, what);
   if (TKDNSniffRoute sniff = KDNFindSniffRoute(AFiletype)) AFiletype = sniff(AStream);
   // Decided before the document is touched: a type that cannot be read leaves it as it was.
   const TKDNFormat *format = KDNFormatOf(AFiletype);
-  if (!format || !format->Reads || (FDeliverable && !(format->Reads & FDeliverable))) Unknown(false);
+  if (!format || !format->Reads || (FDeliverable && !(format->Reads & FDeliverable)))
+    Unknown(false, FLoadingFile,
+            format ? u"in a format this library does not read (" + String(format->Name) + u")" : String());
   TKDNReadRoute route = KDNFindReadRoute(AFiletype);
   if (!route) NotAvailable(*format, false);
+  // A Word 97-2003 file is always a compound file; the reader, which reads a stream, cannot name
+  // the file that is none.
+  if (AFiletype == aftDOC && !FLoadingFile.empty() && !TKDNCompoundFile::IsCompoundFile(AStream))
+    throw Exception(
+        Format(u"The file \"%s\" is not a Word 97-2003 document: the stream is not a compound file", {FLoadingFile}));
   Clear();
   const TKDNLoadBudget budget;
   try {
-    route(FEditor.get(), AStream);
+    route(FEditor.get(), AStream, FLoadingFile);
   } catch (const EKDNMemoryBudget &) {
     Clear();  // what the load built goes now, not with the next document
     throw;

@@ -71,6 +71,7 @@ class TQuorvelCore : public TObject {
   // loaded at once (a conversion) never reads them.
   mutable bool FStylesPending = true;
   String FFilename;
+  String FLoadingFile;  // the file LoadFromFile is reading, for the reader and the messages
   std::unique_ptr<TKDNSaveTarget> FSaveTarget;
 };
 

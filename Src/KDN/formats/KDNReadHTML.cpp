@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "formats/KDNHTMLDOM.h"
+#include "foundation/KDNErrors.h"
 #include "foundation/KDNFramework.h"
 #include "foundation/KDNMemoryBudget.h"
 #include "foundation/KDNUtils.h"
@@ -1981,12 +1982,21 @@ void TKDNReadHTML::DoIMG(TXsbHtmlDOMNode *ANode) {
   }
   TKDNPicture *picture = Doc()->Pictures()->FindByIdName(source);
   if (!picture && !path.empty()) {
-    try {
-      TFileStream f(path, fmOpenRead | fmShareDenyNone);
-      picture = Doc()->Pictures()->AddPicture(&f);
-      if (picture) picture->SetIdName(source);
-    } catch (const Exception &) {
-      picture = nullptr;
+    TBytes bytes;
+    String why;
+    if (!HtmlReadFileBeside(path, KDNMemoryBudget(), bytes, why)) {
+      // The page still shows where the picture stood.
+      Doc()->Errors()->Warning(Format(u"The picture \"%s\" is not read: %s", {source, why}), 3600);
+    } else {
+      try {
+        TBytesStream f(std::move(bytes));
+        picture = Doc()->Pictures()->AddPicture(&f);
+        if (picture) picture->SetIdName(source);
+      } catch (const EKDNMemoryBudget &) {
+        throw;
+      } catch (const Exception &) {
+        picture = nullptr;
+      }
     }
   }
   if (!picture) {

@@ -88,6 +88,9 @@ class TKDNReadHTML : public TKDNImportDoc {
   void LoadFromFile(const String &AFilename, TKDNLogParas *AParas) override;
   void LoadFromStream(TStream *AStream, bool AAppend) override;
   void LoadFromStream(TStream *AStream, TKDNLogParas *AParas, bool AAppend) override;
+  // The file a stream to be read holds, so that the pictures and style sheets beside the page are
+  // found (LoadFromFile sets it itself); empty for a page that is no file.
+  void SetFileName(const String &AFilename) { FFilename = AFilename; }
 
   void DEBUG_DumpCSS(TStringList &ALines) const;
   void DEBUG_DumpCSS(const String &AFilename) const;

@@ -7,6 +7,8 @@
 
 #include "formats/KDNHTMLDOM.h"
 #include "foundation/KDNCSSParse.h"
+#include "foundation/KDNHTMLUtils.h"
+#include "foundation/KDNMemoryBudget.h"
 #include "foundation/xsbKDNPUtils.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
@@ -436,9 +438,12 @@ void TKDNHtmlCascade::ReadCSS(StringView AText) {
 }
 
 void TKDNHtmlCascade::ReadCSSFile(const String &AFilename) {
-  if (!FileExists(AFilename)) return;
+  // A style sheet that is no plain file, or larger than a load may take, is left out.
+  TBytes bytes;
+  String why;
+  if (!HtmlReadFileBeside(AFilename, KDNMemoryBudget(), bytes, why)) return;
   Changed();
-  TFileStream f(AFilename, fmOpenRead | fmShareDenyNone);
+  TBytesStream f(std::move(bytes));
   TKdCSSParser parser(FCSS.get());
   parser.LoadFromStream(f);
 }

@@ -1,6 +1,12 @@
 #include "foundation/KDNHTMLUtils.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "foundation/KDNFramework.h"
 #include "rtl/SysUtils.h"
@@ -80,13 +86,52 @@ bool HtmlFindFileOnDisk(const String &ABaseFilename, const String &AURL, String 
     const String decoded = dir + PercentDecode(AURL);
     if (decoded != candidates.back()) candidates.push_back(decoded);
   }
+  // Whatever stands there, so that a reader can say why it takes no pipe or device for a file.
   for (const String &c : candidates)
-    if (FileExists(c)) {
+    if (struct stat st; ::stat(StringToUTF8(c).c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
       AFilename = c;
       return true;
     }
   AFilename.clear();
   return false;
+}
+
+bool HtmlReadFileBeside(const String &APath, int64_t AMaxBytes, TBytes &AData, String &AWhy) {
+  AData.clear();
+  // Without blocking: opening a pipe for reading waits for a writer.
+  const int fd = ::open(StringToUTF8(APath).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    AWhy = UTF8ToString(std::strerror(errno));
+    return false;
+  }
+  struct stat st;
+  bool ok = false;
+  if (::fstat(fd, &st) != 0)
+    AWhy = UTF8ToString(std::strerror(errno));
+  else if (!S_ISREG(st.st_mode))
+    AWhy = u"it is not a regular file";
+  else if (st.st_size > AMaxBytes)
+    AWhy = Format(u"it is larger than the memory budget of %d MB", {Integer(AMaxBytes >> 20)});
+  else {
+    AData.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    ok = true;
+    while (done < AData.size()) {
+      const ssize_t n = ::read(fd, AData.data() + done, AData.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        AWhy = UTF8ToString(std::strerror(errno));
+        ok = false;
+        break;
+      }
+      if (n == 0) break;  // cut short while it was read: what is there
+      done += static_cast<size_t>(n);
+    }
+    AData.resize(done);
+  }
+  ::close(fd);
+  if (!ok) AData.clear();
+  return ok;
 }
 
 String TKDNURLParts::GetAsString() const {

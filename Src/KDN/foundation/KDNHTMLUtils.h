@@ -18,6 +18,11 @@ bool HtmlIsOnlyWhitespaceOrCRLF(StringView S);
 // file exists; otherwise false with AFilename empty.
 bool HtmlFindFileOnDisk(const String &ABaseFilename, const String &AURL, String &AFilename);
 
+// Reads a file a page refers to (a picture, a style sheet) whole: only a regular file of at most
+// AMaxBytes, opened so that a pipe or a device in its place never blocks the read. False with the
+// reason in AWhy otherwise.
+bool HtmlReadFileBeside(const String &APath, int64_t AMaxBytes, TBytes &AData, String &AWhy);
+
 // A URL split into its parts through the KDNDecodeURL hook (nothing is valid while the hook is not
 // installed). Valid are web (http, https), mail (mailto) and file addresses.
 class TKDNURLParts : public TObject {

@@ -2,8 +2,12 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "gdi/KDNImageCodecs.h"
@@ -36,12 +40,13 @@ void TKDNPrinterFile::Release() {
   FSurface = nullptr;
 }
 
-void TKDNPrinterFile::Fail(const char *AWhat) {
+void TKDNPrinterFile::Fail(const char *AWhat, int AError) {
   String name = FFileName;
   Release();
   FPrinting = false;
   FPageNumber = 0;
-  throw Exception(std::string(AWhat) + " " + StringToUTF8(name));
+  throw Exception(std::string(AWhat) + " " + StringToUTF8(name) +
+                  (AError ? std::string(": ") + std::strerror(AError) : ""));
 }
 
 void TKDNPrinterFile::SetPixelsPerInch(Integer AValue) {
@@ -90,6 +95,11 @@ void TKDNPrinterFile::BeginDoc() {
   if (FFileName.empty())
     throw Exception(
         "No printer is available: no printer is set up in the printing system and no file to print to is named");
+  // The file's name says what it holds: a job named "out.png" never writes a PDF document under
+  // that name, nor one named "out.pdf" pictures.
+  const std::string ext = std::filesystem::path(StringToUTF8(FFileName)).extension().string();
+  if (ext.size() == 4 && (ext[1] | 0x20) == 'p' && (ext[2] | 0x20) == 'n' && (ext[3] | 0x20) == 'g') FOutput = kpoPNG;
+  if (ext.size() == 4 && (ext[1] | 0x20) == 'p' && (ext[2] | 0x20) == 'd' && (ext[3] | 0x20) == 'f') FOutput = kpoPDF;
   FAborted = false;
   FWritten.clear();
   FPageNumber = 1;
@@ -97,6 +107,10 @@ void TKDNPrinterFile::BeginDoc() {
   const double scale = 72.0 / FPixelsPerInch;
   if (FOutput == kpoPDF) {
     const std::string path = StringToUTF8(FFileName);
+    // Made here first, for the system's reason when it cannot be (cairo only says it failed).
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) Fail("Cannot create the print file", errno);
+    ::close(fd);
     FSurface = cairo_pdf_surface_create(path.c_str(), FPageWidth * scale, FPageHeight * scale);
     if (cairo_surface_status(FSurface) != CAIRO_STATUS_SUCCESS) Fail("Cannot create the print file");
     const std::string title = StringToUTF8(FTitle);

@@ -49,7 +49,8 @@ class TKDNPrinterFile : public TKDNPrinter {
   void *Handle() override { return FContext; }
 
   // Where the job goes: the PDF file, or the pattern of the PNG pages ("out.png" gives
-  // "out-1.png", "out-2.png", ...).
+  // "out-1.png", "out-2.png", ...). A name ending in ".pdf" or ".png" sets Output as the job
+  // begins.
   const String &FileName() const { return FFileName; }
   void SetFileName(const String &AValue) { FFileName = AValue; }
   TKDNPrintOutput Output() const { return FOutput; }
@@ -66,7 +67,7 @@ class TKDNPrinterFile : public TKDNPrinter {
   void StartPage();
   void FinishPage();
   void Release();
-  [[noreturn]] void Fail(const char *AWhat);
+  [[noreturn]] void Fail(const char *AWhat, int AError = 0);
   String FFileName;
   TKDNPrintOutput FOutput = kpoPDF;
   Integer FPixelsPerInch = 96;

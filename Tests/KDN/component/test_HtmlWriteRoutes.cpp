@@ -4,6 +4,7 @@
 // reader.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -14,12 +15,16 @@
 #include "TestSupport.h"
 #include "component/QuorvelCore.h"
 #include "formats/KDNReadHTML.h"
+#include "foundation/KDNErrors.h"
+#include "foundation/KDNMemoryBudget.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
+#include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
+#include "rtl/StringList.h"
 #include "rtl/Unicode.h"
 
 namespace kdn {
@@ -167,6 +172,56 @@ TEST_F(HtmlWriteRoutes, SaveToAStreamWritesNoPictureFiles) {
   fs::current_path(before);
   EXPECT_GT(out.Size(), 0);
   EXPECT_EQ(Entries(Dir), 0);
+}
+
+}  // namespace
+}  // namespace kdn
+
+namespace kdn {
+namespace {
+
+// A page read through the document core from its file finds the pictures beside it, as a page
+// read by the HTML reader from its file does: a save to HTML and back keeps them.
+TEST_F(HtmlWriteRoutes, APageLoadedFromItsFileHasThePicturesBesideIt) {
+  const fs::path page = Dir / "page.html";
+  Core.SaveToFile(UTF8ToString(page.string()));
+  TQuorvelCore back;
+  back.LoadFromFile(UTF8ToString(page.string()));
+  EXPECT_EQ(back.Editor()->Pictures()->Count(), 2);
+  TStringList warnings;
+  back.Editor()->Errors()->GetWarnings(warnings);
+  EXPECT_EQ(warnings.Count(), 0) << StringToUTF8(warnings.Text());
+  // Read from a stream, the page has no place: its pictures are empty frames.
+  TQuorvelCore stream;
+  TFileStream f(UTF8ToString(page.string()), fmOpenRead);
+  stream.LoadFromStream(&f, aftHTML);
+  EXPECT_EQ(stream.Editor()->Pictures()->Count(), 0);
+}
+
+// What stands where a picture should be and is no plain file, or holds more than a load may take,
+// never blocks or fills the memory: the page reads, with a warning and the picture's frame.
+TEST_F(HtmlWriteRoutes, APictureThatIsNoPlainFileNeverBlocksTheLoad) {
+  ASSERT_EQ(::mkfifo((Dir / "pipe.png").c_str(), 0644), 0);
+  std::ofstream(Dir / "big.png", std::ios::binary) << std::string(17 << 20, 'x');
+  const struct {
+    const char *Src, *Why;
+  } cases[] = {{"pipe.png", "it is not a regular file"},
+               {"big.png", "it is larger than the memory budget of 16 MB"},
+               {"../../../../../../../../../dev/zero", "it is not a regular file"}};
+  KDNSetMemoryBudget(16 << 20);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Src);
+    std::ofstream(Dir / "page.html") << "<p>before <img src=\"" << c.Src << "\" width=\"20\" height=\"10\"> after</p>";
+    TQuorvelCore core;
+    core.LoadFromFile(UTF8ToString((Dir / "page.html").string()));
+    EXPECT_EQ(StringToUTF8(core.Editor()->Paras()->GetPlainText()).find("before"), 0u);
+    EXPECT_EQ(core.Editor()->Pictures()->Count(), 0);
+    TStringList warnings;
+    core.Editor()->Errors()->GetWarnings(warnings);
+    EXPECT_EQ(StringToUTF8(warnings.Text()),
+              "The picture \"" + std::string(c.Src) + "\" is not read: " + c.Why + "\r\n");
+  }
+  KDNSetMemoryBudget(0);
 }
 
 }  // namespace

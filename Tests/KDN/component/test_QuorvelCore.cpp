@@ -200,21 +200,26 @@ TEST_F(CoreTest, ARefusedWriteNamesTheTargetAndTheReason) {
 }
 
 // A file named as a DOCX package is taken for what its bytes are: a compound file is a Word
-// 97-2003 document (or a package encrypted with a password), anything else but a zip archive is
-// refused as no package, without touching the document; templates and macro documents are packages.
+// 97-2003 document (or a package encrypted with a password), a picture or a PDF file is no
+// document, and anything else but a zip archive is refused as no package, without touching the
+// document; templates and macro documents are packages.
 TEST_F(CoreTest, DocxFilesAreTakenForWhatTheirBytesAre) {
   EXPECT_EQ(TQuorvelCore::GetFiletype(u"a.DOTX"), aftDOCX);
   EXPECT_EQ(TQuorvelCore::GetFiletype(u"a.docm"), aftDOCX);
   EXPECT_EQ(TQuorvelCore::GetFiletype(u"a.dotm"), aftDOCX);
   TQuorvelCore core;
   core.Editor()->SetPlainText(u"kept");
-  for (const char *bytes : {"", "%PDF-1.4", "\x89PNG\r\n", "{\\rtf1 x}"}) {
+  const struct {
+    const char *Bytes, *Message;
+  } refused[] = {{"", "The file is not a DOCX package (no zip archive)."},
+                 {"<html>", "The file is not a DOCX package (no zip archive)."},
+                 {"%PDF-1.4", "Do not know how to read this file."},
+                 {"\x89PNG\r\n\x1a\n", "Do not know how to read this file."}};
+  for (const auto &r : refused) {
     TMemoryStream m;
-    m.WriteBuffer(bytes, static_cast<Int64>(std::char_traits<char>::length(bytes)));
+    m.WriteBuffer(r.Bytes, static_cast<Int64>(std::char_traits<char>::length(r.Bytes)));
     m.SetPosition(0);
-    EXPECT_EQ(test::ThrownMessage([&] { core.LoadFromStream(&m, aftDOCX); }),
-              "The file is not a DOCX package (no zip archive).")
-        << bytes;
+    EXPECT_EQ(test::ThrownMessage([&] { core.LoadFromStream(&m, aftDOCX); }), r.Message) << r.Bytes;
   }
   EXPECT_EQ(core.Editor()->GetPlainText(), u"kept");
   // A compound file: its header alone is damage for the Word 97-2003 route, or says that route is
@@ -239,6 +244,65 @@ TEST_F(CoreTest, DocxFilesAreTakenForWhatTheirBytesAre) {
   EXPECT_EQ(test::ThrownMessage([&] { core.LoadFromStream(&e, aftDOCX); }),
             "The document is encrypted with a password.");
   EXPECT_EQ(core.Editor()->GetPlainText(), u"kept");
+}
+
+}  // namespace
+}  // namespace kdn
+
+namespace kdn {
+namespace {
+
+// A file is read as what its first bytes say it is, whatever its name: a package, an
+// OpenDocument file or an RTF file under another format's name is read as itself, and a picture
+// or a PDF file is refused with a message naming it; never are its bytes read as text.
+TEST_F(CoreTest, AFileIsReadAsWhatItHoldsWhateverItsName) {
+  std::string docx;
+  {
+    TQuorvelCore core;
+    core.Editor()->SetPlainText(u"signature text");
+    TMemoryStream m;
+    core.SaveToStream(&m, aftDOCX);
+    docx.assign(reinterpret_cast<const char *>(m.Memory()), static_cast<size_t>(m.Size()));
+  }
+  const std::string odt = test::ReadFileBytes(test::DataFile("odt/fixtures/lists.odt"));
+  const std::vector<uint8_t> &png = test::WhitePixelPng();
+  const struct {
+    const char *Kind;
+    std::string Bytes;
+    const char *Text;  // a document's words, or nullptr for a refusal
+    const char *Is;
+  } contents[] = {
+      {"docx", docx, "signature text", nullptr},
+      {"odt", odt, nullptr, nullptr},
+      {"rtf", "{\\rtf1\\ansi signature text\\par}", "signature text", nullptr},
+      {"png", std::string(png.begin(), png.end()), nullptr, "a PNG picture"},
+      {"pdf", "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<<>>\nendobj\n", nullptr, "a PDF document"},
+  };
+  for (const auto &c : contents) {
+    for (const char *ext : {".rtf", ".html", ".txt", ".docx", ".odt"}) {
+      const std::string file = std::string("as-") + c.Kind + ext;
+      SCOPED_TRACE(file);
+      Write(file, c.Bytes);
+      TQuorvelCore core;
+      if (c.Is) {
+        EXPECT_EQ(test::ThrownMessage([&] { core.LoadFromFile(Name(file)); }),
+                  "Do not know how to read this file. \"" + StringToUTF8(Name(file)) + "\" is " + c.Is + ".");
+        continue;
+      }
+      core.LoadFromFile(Name(file));
+      const std::string text = StringToUTF8(core.Editor()->Paras()->GetPlainText());
+      if (c.Text)
+        EXPECT_EQ(text.find(c.Text), 0u) << text;
+      else
+        EXPECT_TRUE(!text.empty() && text.find("PK") == std::string::npos && text.find("mimetype") == std::string::npos)
+            << text.substr(0, 200);
+    }
+  }
+  // Text formats have no signature: an HTML page named .txt is the page's text, tags and all.
+  Write("page.txt", "<p>tagged</p>");
+  TQuorvelCore core;
+  core.LoadFromFile(Name("page.txt"));
+  EXPECT_EQ(StringToUTF8(core.Editor()->Paras()->GetPlainText()).find("<p>tagged</p>"), 0u);
 }
 
 }  // namespace
