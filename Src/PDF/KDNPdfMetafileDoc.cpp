@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "PDF/KDNPdfMetafile.h"
 #include "gdi/KDNEmfCanvas.h"
 #include "gdi/KDNEmfReader.h"
 #include "rtl/SysUtils.h"
-#include "ui/KDNUiPrinter.h"
 
 namespace kdn {
 
@@ -235,15 +238,67 @@ struct TPrinterInfo {
   Integer PhysW = 0, PhysH = 0;
 };
 
-// The default destination of the printing system (libcups, loaded at run time).
-TPrinterInfo AskCups() {
-  const TKDNCupsDestInfo dest = KDNCupsDefaultDest();
+// The lines of a small text file; none when it cannot be read.
+std::vector<std::string> FileLines(const std::string &APath) {
+  std::vector<std::string> lines;
+  std::ifstream in(APath);
+  for (std::string line; lines.size() < 100000 && std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The word after APrefix at the start of ALine ("Default office" gives "office").
+bool WordAfter(const std::string &ALine, const std::string &APrefix, std::string &AWord) {
+  if (ALine.compare(0, APrefix.size(), APrefix) != 0) return false;
+  const size_t from = ALine.find_first_not_of(" \t", APrefix.size());
+  if (from == std::string::npos || from == APrefix.size()) return false;
+  AWord = ALine.substr(from, ALine.find_first_of(" \t>/", from) - from);
+  return !AWord.empty();
+}
+
+// The default printer as this machine's printing set-up names it, read from its files without
+// asking the printing system's server, which may be far away or down: a conversion to a file never
+// waits on it. The user's choice (~/.cups/lpoptions), else the machine's (lpoptions, then the
+// server's own list of printers), then that printer's description: its default resolution and page
+// size. Without a printer set up here, none (the caller's default).
+TPrinterInfo LocalPrinter() {
   TPrinterInfo info;
-  info.Present = dest.Present;
-  info.DpiX = dest.DpiX;
-  info.DpiY = dest.DpiY;
-  info.PhysW = dest.PhysW;
-  info.PhysH = dest.PhysH;
+  const char *home = std::getenv("HOME");
+  std::string name;
+  for (const std::string &file :
+       {std::string(home ? home : "") + "/.cups/lpoptions", std::string("/etc/cups/lpoptions")})
+    for (const std::string &line : FileLines(file))
+      if (name.empty()) WordAfter(line, "Default", name);
+  if (name.empty())
+    for (const std::string &line : FileLines("/etc/cups/printers.conf"))
+      if (name.empty()) WordAfter(line, "<DefaultPrinter", name);
+  if (name.empty() || name.find("..") != std::string::npos) return info;
+  std::string resolution, page;
+  const std::vector<std::string> ppd = FileLines("/etc/cups/ppd/" + name + ".ppd");
+  for (const std::string &line : ppd) {
+    if (resolution.empty()) WordAfter(line, "*DefaultResolution:", resolution);
+    if (page.empty()) WordAfter(line, "*DefaultPageSize:", page);
+  }
+  info.Present = true;
+  int x = 0, y = 0;
+  const int got = std::sscanf(resolution.c_str(), "%dx%d", &x, &y);
+  if (got >= 1 && x > 0 && x <= 2400) info.DpiX = info.DpiY = x;
+  if (got == 2 && y > 0 && y <= 2400) info.DpiY = y;
+  // "*PaperDimension A4/A4: "595 842"": the page in points.
+  for (const std::string &line : ppd) {
+    std::string key;
+    if (page.empty() || !WordAfter(line, "*PaperDimension", key) || key != page) continue;
+    const size_t quote = line.find('"');
+    double w = 0, h = 0;
+    if (quote != std::string::npos && std::sscanf(line.c_str() + quote + 1, "%lf %lf", &w, &h) == 2 && w > 0 && h > 0 &&
+        w < 20000 && h < 20000) {
+      info.PhysW = static_cast<Integer>(w * info.DpiX / 72 + 0.5);
+      info.PhysH = static_cast<Integer>(h * info.DpiY / 72 + 0.5);
+    }
+    break;
+  }
   return info;
 }
 
@@ -256,8 +311,8 @@ TPrinterInfo PrinterInfo() {
     if (!info.Present) info = TPrinterInfo{};
     return info;
   }
-  // The printing system is asked once a process.
-  static const TPrinterInfo cached = AskCups();
+  // The machine's set-up is read once a process.
+  static const TPrinterInfo cached = LocalPrinter();
   return cached;
 }
 

@@ -1,6 +1,16 @@
 // Documents drawn on metafile canvases, forms made from metafiles, comment markers, printer queries.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "PDF/KDNPdfMetafile.h"
@@ -168,6 +178,52 @@ TEST_F(PdfMetafilePagesTest, ShortLinkMarkerIsIgnored) {
   const std::string pdf = Save(doc);
   EXPECT_EQ(pdf.find("/Annots"), std::string::npos);
   ExpectValidPdf(pdf);
+}
+
+// The printer's resolution a metafile is replayed at comes from this machine's printing set-up
+// without a word to the printing system's server: a conversion to a file never waits on a server
+// that is far away or down. The server here is a socket that never answers; a process that asked
+// it would connect to it.
+TEST_F(PdfMetafilePagesTest, ThePrintersResolutionNeedsNoServer) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("quorvel-no-server-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / ".cups");
+  std::ofstream(dir / ".cups" / "lpoptions") << "Default far-away-printer\n";
+  const std::string socketPath = (dir / "server.sock").string();
+  const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  ASSERT_GE(server, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.size(), sizeof addr.sun_path);
+  std::strcpy(addr.sun_path, socketPath.c_str());
+  ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(server, 4), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setenv("HOME", dir.c_str(), 1);
+    ::setenv("CUPS_SERVER", socketPath.c_str(), 1);
+    SetPdfPrinterQuery(nullptr);
+    const TPdfPointI res = CurrentPrinterRes();
+    ::_exit(res.X == 300 && res.Y == 300 ? 0 : 1);
+  }
+  // Until the child is done (20 s at most): any connection to the server fails the test.
+  bool connected = false, done = false;
+  int status = 0;
+  for (int waited = 0; waited < 200 && !connected && !done; ++waited) {
+    pollfd p{server, POLLIN, 0};
+    connected = ::poll(&p, 1, 100) > 0;
+    done = ::waitpid(child, &status, WNOHANG) == child;
+  }
+  if (!done) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  ::close(server);
+  fs::remove_all(dir);
+  EXPECT_FALSE(connected) << "the printing system's server was asked";
+  EXPECT_TRUE(done && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no answer, or one other than 300 dpi";
 }
 
 TEST_F(PdfMetafilePagesTest, PrinterQueries) {

@@ -62,8 +62,17 @@ void TKDNPaintDoc::CalcPagesScroll() {
   const double ppx = FGDI->PixelsPerInchX() / 72.0;
   double t = gap;
   TKDNPhyPages *pages = FDocument->Pages();
-  for (int i = 0; i < pages->Count(); ++i) {
-    TKDNPhyPage *p = pages->GetItems(i);
+  // A printed page lands at the top, where the first does: only the first page and the pages to
+  // print are placed, each at the top, so that printing one page of a long document costs what
+  // that page holds, not what the document holds.
+  const bool printing = FGDI->Printing();
+  const int from = printing ? std::max(0, FFirstPage) : 0;
+  const int to = printing ? std::min(FLastPage, pages->Count() - 1) : pages->Count() - 1;
+  // The first page is the printed pages' reference even when it is not printed itself.
+  const int start = printing && from > 0 && pages->Count() > 0 ? -1 : from;
+  for (int i = start; i <= to; i = i < 0 ? from : i + 1) {
+    TKDNPhyPage *p = pages->GetItems(i < 0 ? 0 : i);
+    if (printing) t = gap;
     // Each page has the size and margins of its own section.
     TKDNSEP *sep = p->SEP() ? p->SEP() : FDocument->SEP();
     const double W = sep->GetPageWidth() * ppx;

@@ -150,6 +150,22 @@ TEST_F(PaintTest, PrintedPageRangesAndNewPageCalls) {
   }
 }
 
+// Printing some pages places only those (and the first, where printed pages land): a page
+// picture or a PDF page of a long document costs what its page holds, not what the document holds.
+TEST_F(PaintTest, PrintingAPagePlacesThatPageAlone) {
+  for (int i = 0; i < 16; ++i) Para(String(u"p") + IntToStr(i));
+  Paginate();
+  ASSERT_EQ(Doc.Pages()->Count(), 4);
+  const double untouched = -12345;
+  for (int i = 0; i < 4; ++i) Doc.Pages()->Items(i)->FAbsY1 = untouched;
+  Paint(true, 2, 2);
+  EXPECT_DOUBLE_EQ(Doc.Pages()->Items(0)->FAbsY1, 0);
+  EXPECT_DOUBLE_EQ(Doc.Pages()->Items(1)->FAbsY1, untouched);
+  EXPECT_DOUBLE_EQ(Doc.Pages()->Items(2)->FAbsY1, 0);
+  EXPECT_DOUBLE_EQ(Doc.Pages()->Items(3)->FAbsY1, untouched);
+  EXPECT_GE(TextX(Gdi, "p10"), 0);
+}
+
 TEST_F(PaintTest, CentreAndRightTabsAndWholeDotLeaders) {
   // Stop at 150 pt (200 px); "text" after the tab is 32 px wide.
   struct Case {
