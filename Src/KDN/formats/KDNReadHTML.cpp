@@ -1922,9 +1922,10 @@ void TKDNReadHTML::PostProcessTABLE(TKDNTable *ATable) {
     }
     ATable->MergeCells(col, r0, col, last);
   }
-  // A table in a cell learns its width only when the tables around it have shared out theirs, so the
-  // outermost table sizes the columns of every table inside it, from the outside in.
-  if (ATable->Paras() && ATable->Paras()->Cell()) return;
+  // A table in a cell of a table still open learns its width only when that table has shared out
+  // its own, so the outermost table this page opened sizes the columns of every table inside it,
+  // from the outside in. (A page read into a cell of the document's table sizes its tables at once.)
+  if (FTableStack.Count() > 0) return;
   std::vector<TKDNTable *> pending{ATable};
   while (!pending.empty()) {
     TKDNTable *table = pending.back();

@@ -43,7 +43,12 @@ struct HtmlTableWidths : ::testing::Test {
     reader.LoadFromStream(&s, false);
   }
   TKDNTable *Table(int AIndex = 0) { return Doc->Paras()->GetTables(AIndex); }
-  static TKDNTable *Inner(TKDNTableCell *ACell) { return ACell->Paras()->GetTables(0); }
+  // The first table in a cell.
+  static TKDNTable *Inner(TKDNTableCell *ACell) {
+    for (int i = 0; i < ACell->Paras()->Count(); ++i)
+      if (ACell->Paras()->Items(i)->Type_() == alptTable) return static_cast<TKDNTable *>(ACell->Paras()->Items(i));
+    return nullptr;
+  }
   static double Width(TKDNTable *ATable, int ARow, int ACell) {
     return ATable->GetRows(ARow)->GetCells(ACell)->CalculatedWidth();
   }
@@ -95,6 +100,15 @@ TEST_F(HtmlTableWidths, NestedTableTakesTheWidthOfItsCell) {
   TKDNTable *innermost = Inner(inner->GetRows(0)->GetCells(1));
   ASSERT_NE(innermost, nullptr);
   EXPECT_DOUBLE_EQ(Width(innermost, 0, 0), 162.5);
+  // A page read into a cell of the document's table: its table has that cell's width.
+  TKDNTableCell *cell = Table()->GetRows(0)->GetCells(0);
+  TKDNReadHTML reader(Doc.get());
+  const std::string page = "<table><tr><td>d</td><td>e</td></tr></table>";
+  TBytesStream s(TBytes(page.begin(), page.end()));
+  reader.LoadFromStream(&s, cell->Paras(), true);
+  ASSERT_NE(Inner(cell), nullptr);
+  EXPECT_DOUBLE_EQ(Width(Inner(cell), 0, 0), 37.5);
+  EXPECT_DOUBLE_EQ(Width(Inner(cell), 0, 1), 37.5);
 }
 
 // A "width" attribute is in pixels whether or not it says so; other units and text that is no
