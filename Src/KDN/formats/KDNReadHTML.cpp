@@ -1870,7 +1870,7 @@ double LongestUnbreakable(TKDNLogParas *AParas) {
         if (run->Type_() == acrtGraphic) {
           end();
           auto *g = static_cast<TKDNCharRunGraphic *>(run);
-          if (g->Graphic() && !g->FFullWidth) longest = std::max(longest, g->Graphic()->TotWidth());
+          if (g->Graphic() && !g->FullWidth()) longest = std::max(longest, g->Graphic()->TotWidth());
           continue;
         }
         if (run->Type_() != acrtText && run->Type_() != acrtHyperlink) {
