@@ -9,6 +9,7 @@
 #include "foundation/KDNMemoryBudget.h"
 #include "foundation/KDNUtils.h"
 #include "foundation/xsbKDNPUtils.h"
+#include "gdi/KDNFontsLinux.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNFields.h"
@@ -1679,6 +1680,9 @@ int TKDNReadHTML::GetAttrSize(std::string_view AValue, double &AValue2) {
     if (AValue2 == 0 && d != 0) AValue2 = 0.001;
     return 2;
   }
+  // Pixels are the attribute's unit: pages write it out ("22px") as often as they leave it off.
+  if (v.size() > 2 && (v[v.size() - 2] | 0x20) == 'p' && (v.back() | 0x20) == 'x')
+    v = TrimView(v.substr(0, v.size() - 2));
   double px = 0;
   if (!XmlTryStrToFloat(v, px)) px = 150;
   AValue2 = px * 72 / 96;
@@ -1837,6 +1841,71 @@ void TKDNReadHTML::DoTD(TXsbHtmlDOMNode *ANode) {
   FCurrBrdrs->Clear();
 }
 
+namespace {
+
+// The width in points of the widest piece of a cell's content that no row can break: a word (up to
+// a blank, or through a hyphen that follows a letter) or an inline picture, in the cell's
+// paragraphs and in the tables inside them. Measured with the faces the text is painted with.
+double LongestUnbreakable(TKDNLogParas *AParas) {
+  double longest = 0;
+  std::vector<TKDNLogParas *> lists{AParas};
+  while (!lists.empty()) {
+    TKDNLogParas *paras = lists.back();
+    lists.pop_back();
+    for (int i = 0; paras && i < paras->Count(); ++i) {
+      TKDNLogParaItem *item = paras->Items(i);
+      if (item->Type_() == alptTable) {
+        auto *table = static_cast<TKDNTable *>(item);
+        for (int r = 0; r < table->Count(); ++r)
+          for (int c = 0; c < table->GetRows(r)->Count(); ++c) lists.push_back(table->GetRows(r)->GetCells(c)->Paras());
+        continue;
+      }
+      auto *para = static_cast<TKDNLogPara *>(item);
+      double word = 0;
+      auto end = [&] {
+        longest = std::max(longest, word);
+        word = 0;
+      };
+      for (int k = 0; k < para->Count(); ++k) {
+        TKDNCharRun *run = para->Items(k);
+        if (run->Type_() == acrtGraphic) {
+          end();
+          auto *g = static_cast<TKDNCharRunGraphic *>(run);
+          if (g->Graphic() && !g->FullWidth()) longest = std::max(longest, g->Graphic()->TotWidth());
+          continue;
+        }
+        if (run->Type_() != acrtText && run->Type_() != acrtHyperlink) {
+          end();
+          continue;
+        }
+        const TKDNCHPX *chpx = run->GetValidCHPX();
+        if (!chpx) continue;
+        TKDNFontFace *face = KDNResolveFont(chpx->GetFontName(), chpx->GetBold(), chpx->GetItalic());
+        const double scale = face && face->EmSquare > 0 ? chpx->GetSize() / face->EmSquare : 0;
+        const String &text = run->RawText();
+        for (size_t at = 0; at < text.size(); ++at) {
+          char32_t code = text[at];
+          if ((code & 0xFC00) == 0xD800 && at + 1 < text.size() && (text[at + 1] & 0xFC00) == 0xDC00)
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[++at] - 0xDC00);
+          if (code <= u' ' || code == 0xA0 || code == 0x200B) {
+            end();
+            continue;
+          }
+          if (face) {
+            TKDNFontFace *shows = KDNFontGlyph(face, code) ? face : KDNFontFallback(face, code);
+            word += KDNFontGlyphAdvance(shows, KDNFontGlyph(shows, code)) * scale;
+          }
+          if (code == u'-' && word > 0) end();
+        }
+      }
+      end();
+    }
+  }
+  return longest;
+}
+
+}  // namespace
+
 void TKDNReadHTML::PostProcessTABLE(TKDNTable *ATable) {
   TKDNTableCell *cell = nullptr;
   int32_t rows = 0;
@@ -1854,6 +1923,27 @@ void TKDNReadHTML::PostProcessTABLE(TKDNTable *ATable) {
     }
     ATable->MergeCells(col, r0, col, last);
   }
+  // A table in a cell of a table still open learns its width only when that table has shared out
+  // its own, so the outermost table this page opened sizes the columns of every table inside it,
+  // from the outside in. (A page read into a cell of the document's table sizes its tables at once.)
+  if (FTableStack.Count() > 0) return;
+  std::vector<TKDNTable *> pending{ATable};
+  while (!pending.empty()) {
+    TKDNTable *table = pending.back();
+    pending.pop_back();
+    SizeColumns(table);
+    for (int r = 0; r < table->Count(); ++r) {
+      TKDNTableRow *row = table->GetRows(r);
+      for (int i = 0; i < row->Count(); ++i) {
+        TKDNLogParas *paras = row->GetCells(i)->Paras();
+        for (int k = 0; paras && k < paras->Count(); ++k)
+          if (paras->Items(k)->Type_() == alptTable) pending.push_back(static_cast<TKDNTable *>(paras->Items(k)));
+      }
+    }
+  }
+}
+
+void TKDNReadHTML::SizeColumns(TKDNTable *ATable) {
   // Column widths: cells that know their width give it to their column, the others share the rest.
   const double W = ATable->CalculatedWidth();
   std::vector<double> widths(32, 0.0);
@@ -1894,14 +1984,50 @@ void TKDNReadHTML::PostProcessTABLE(TKDNTable *ATable) {
     for (int i = 0; i < columns; ++i)
       if (widths[static_cast<size_t>(i)] <= 0) widths[static_cast<size_t>(i)] = share;
   }
-  if (!incomplete) return;
+  // A column narrower than its longest word takes the room it needs from the table's spare width
+  // and from the columns wider than theirs, while the table has that room: rows break between
+  // words, not inside them.
+  std::vector<double> least(static_cast<size_t>(columns), 0.0);
+  for (int r = 0; r < ATable->Count(); ++r) {
+    TKDNTableRow *row = ATable->GetRows(r);
+    int k = 0;
+    for (int i = 0; i < row->Count() && k < columns; ++i) {
+      TKDNTableCell *c = row->GetCells(i);
+      const int span = std::max(1, c->GridSpan());
+      if (span == 1) {
+        // The cell's margins and a point for rounding to the device's pixels.
+        if (const double word = LongestUnbreakable(c->Paras()); word > 0)
+          least[static_cast<size_t>(k)] =
+              std::max(least[static_cast<size_t>(k)], word + c->GetWidth() - c->TextWidth() + 1);
+      }
+      k += span;
+    }
+  }
+  double need = 0, slack = 0, total = 0;
+  for (size_t i = 0; i < least.size(); ++i) {
+    total += widths[i];
+    need += std::max(0.0, least[i] - widths[i]);
+    slack += std::max(0.0, widths[i] - least[i]);
+  }
+  const double spare = std::max(0.0, W - total);
+  const bool refit = need > 0 && need <= spare + slack;
+  if (refit) {
+    const double taken = std::max(0.0, need - spare);
+    for (size_t i = 0; i < least.size(); ++i) {
+      if (widths[i] < least[i])
+        widths[i] = least[i];
+      else if (slack > 0)
+        widths[i] -= (widths[i] - least[i]) * taken / slack;
+    }
+  }
+  if (!incomplete && !refit) return;
   for (int r = 0; r < ATable->Count(); ++r) {
     TKDNTableRow *row = ATable->GetRows(r);
     int k = 0;
     for (int i = 0; i < row->Count(); ++i) {
       TKDNTableCell *c = row->GetCells(i);
       const int span = std::max(1, c->GridSpan());
-      if (c->CalculatedWidth() <= 0) {
+      if (refit || c->CalculatedWidth() <= 0) {
         double w = 0;
         for (int s = 0; s < span && k + s < columns; ++s) w += widths[static_cast<size_t>(k + s)];
         c->SetWidth(w);

@@ -179,6 +179,7 @@ class TKDNReadHTML : public TKDNImportDoc {
   void DoTD(TXsbHtmlDOMNode *ANode);
   void DoTR(TXsbHtmlDOMNode *ANode);
   void PostProcessTABLE(TKDNTable *ATable);
+  void SizeColumns(TKDNTable *ATable);
   TKDNHtmlCSSValues::TListStyle GetNumberingStyle(TXsbHtmlDOMNode *ANode) const;
   void DoIMG(TXsbHtmlDOMNode *ANode);
   void MissingPicture(TXsbHtmlDOMNode *ANode);

@@ -13,6 +13,12 @@
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
 
+// Table columns are sized by the words' widths in their fonts; fontconfig keeps a little of its
+// configuration parse unreachable, not ours to free.
+extern "C" const char *__lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 // Larger pages find nothing a smaller one would not, at a fraction of the inputs a second.
