@@ -380,7 +380,9 @@ bool TRtfReader::ApplyPageKeyword(TRtfIPROP AProp, int32_t AValue) {
     default:
       return false;
   }
-  if (!SectionsApply()) return true;
+  // The page and section words of a note, header, footer, text box or field result are no part of
+  // the body's sections.
+  if (!SectionsApply() || FCurrDest) return true;
   TKDNSEP *sep = FDoc->SEP();
   const double v = AValue / 20.0;
   // A page size is above 0 and a margin not below; other values keep what was there.
@@ -465,6 +467,13 @@ void TRtfReader::EndSection() {
   if (FInTable) {
     FInTable = false;
     FNesting = 1;
+  }
+  // Sections are the body's: inside a note, header, footer, text box or field result a section end
+  // ends only the paragraph there (a note's text may not have begun yet).
+  if (FStoryDepth > 0 || FCurrDest) {
+    GetPara()->SetPilcrow(true);
+    FS.CurrPara = nullptr;
+    return;
   }
   TKDNLogPara *para = FS.CurrPara;
   if (!para && !FS.FreshList && FS.Paras->Count() > 0)
