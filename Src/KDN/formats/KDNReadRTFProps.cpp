@@ -171,10 +171,14 @@ bool TRtfReader::DoFrame(TRtfIPROP AProp, int32_t AValue) {
       return false;
   }
   // Like the other paragraph keywords, the frame reaches the next paragraph that starts.
-  if (!FFrame) FFrame = std::make_unique<TKDNParaFrame>();
+  // A new frame stands in the text and is placed from the page until its words say otherwise; a
+  // later word keeps the anchors given before it (writers give them first).
+  if (!FFrame) {
+    FFrame = std::make_unique<TKDNParaFrame>();
+    FFrame->FVAnchor = 0;
+    FFrame->FHAnchor = 2;
+  }
   TKDNParaFrame *frame = FFrame.get();
-  frame->FVAnchor = 0;
-  frame->FHAnchor = 2;
   switch (AProp) {
     case ipropAbsH:
       frame->FH = AValue;

@@ -424,7 +424,8 @@ TEST_F(RtfRead, TabStopsAreParagraphProperties) {
 }
 
 TEST_F(RtfRead, BordersFramesAndMargins) {
-  Load(R"({\rtf1\margl720\pard\brdrb\brdrdb\brdrw30\brsp20\phpg\posx1440 A\par\pard\posx1440\phmrg B\par})");
+  Load(R"({\rtf1\margl720\pard\brdrb\brdrdb\brdrw30\brsp20\phpg\posx1440 A\par\pard\posx1440\phmrg B\par)"
+       R"(\pard\phmrg\pvpg\posx100\posy200\absw300 C\par})");
   TKDNDocPropBorder *b = Para(0)->PAPX()->GetBorderBottom();
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->FStyle, stbSingle);
@@ -435,6 +436,13 @@ TEST_F(RtfRead, BordersFramesAndMargins) {
   EXPECT_EQ(Para(0)->Frame()->FX, 1440);
   ASSERT_NE(Para(1)->Frame(), nullptr);
   EXPECT_EQ(Para(1)->Frame()->FHAnchor, 1);
+  // Anchors given first stay with the position and size that follow.
+  ASSERT_NE(Para(2)->Frame(), nullptr);
+  EXPECT_EQ(Para(2)->Frame()->FHAnchor, 1);
+  EXPECT_EQ(Para(2)->Frame()->FVAnchor, 2);
+  EXPECT_EQ(Para(2)->Frame()->FX, 100);
+  EXPECT_EQ(Para(2)->Frame()->FY, 200);
+  EXPECT_EQ(Para(2)->Frame()->FW, 300);
   EXPECT_DOUBLE_EQ(Doc->SEP()->FMargLeft, 36);
   // A paste leaves the page alone.
   TKDNReadRTF reader(Doc.get());
