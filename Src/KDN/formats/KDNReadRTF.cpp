@@ -678,6 +678,7 @@ void TRtfReader::StartNote() {
   TKDNLogDocEditor *notes = dest->FEndnote ? FDoc->Endnotes() : FDoc->Footnotes();
   TKDNFootnotesList *list = dest->FEndnote ? FDoc->EndnotesList() : FDoc->FootnotesList();
   dest->FItem = list->Add();
+  dest->FItem->FNumStyle = FNoteFormat[dest->FEndnote ? 1 : 0];
   dest->FRef->MakeEndnote(dest->FEndnote);
   dest->FRef->SetFootnote(dest->FItem);
   FS.Paras = notes->Paras();

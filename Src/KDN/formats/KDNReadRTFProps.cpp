@@ -555,6 +555,14 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
     case ipropEndnote:
       if (FNoteToStart) FNoteToStart->FEndnote = AValue != 0;
       return true;
+    case ipropNoteFormat:
+    case ipropEndnoteFormat: {
+      // Symbols have no kind of their own in the document: those notes count in arabic numbers.
+      static constexpr TKDNNumberingStyleType KFormats[] = {anstDecimal,    anstLowerLetter, anstUpperLetter,
+                                                            anstLowerRoman, anstUpperRoman,  anstDecimal};
+      if (AValue >= 0 && AValue <= 5) FNoteFormat[AProp == ipropEndnoteFormat ? 1 : 0] = KFormats[AValue];
+      return true;
+    }
     default:
       return false;
   }

@@ -336,6 +336,87 @@ TEST_F(RtfWrite, NotesAreWrittenInline) {
   EXPECT_EQ(body.find("{\\endnote"), std::string::npos);
 }
 
+// The marks a paragraph list shows for its notes, in order.
+std::vector<std::string> NoteMarks(TKDNLogParas *AParas) {
+  std::vector<std::string> marks;
+  for (int i = 0; i < AParas->Count(); ++i)
+    if (auto *para = dynamic_cast<TKDNLogPara *>(AParas->GetItems(i)))
+      for (int r = 0; r < para->Count(); ++r)
+        if (auto *mark = dynamic_cast<TKDNCharRunFootnote *>(para->Items(r)))
+          marks.push_back(StringToUTF8(mark->GetText()));
+  return marks;
+}
+
+// Each way of numbering notes is written for footnotes and endnotes apart, and read back: the marks
+// in the text and in the notes show as they did.
+TEST_F(RtfWrite, NoteNumberFormatsAreKept) {
+  const struct {
+    TKDNNumberingStyleType Style;
+    const char *Word;
+    std::vector<std::string> Marks;
+  } formats[] = {
+      {anstDecimal, "ar", {"1", "2"}},      {anstLowerLetter, "alc", {"a", "b"}}, {anstUpperLetter, "auc", {"A", "B"}},
+      {anstLowerRoman, "rlc", {"i", "ii"}}, {anstUpperRoman, "ruc", {"I", "II"}},
+  };
+  const int n = static_cast<int>(std::size(formats));
+  for (int f = 0; f < n; ++f) {
+    // Endnotes take another format than footnotes, so that the two cannot be mixed up.
+    const auto &foot = formats[f], &end = formats[(f + 3) % n];
+    SCOPED_TRACE(std::string(foot.Word) + " " + end.Word);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    doc.Paras()->AppendPara(u"Test text");
+    doc.AppendFootnote()->AppendPlainText(u"foot one");
+    doc.AppendEndnote()->AppendPlainText(u"end one");
+    doc.AppendFootnote()->AppendPlainText(u"foot two");
+    doc.AppendEndnote()->AppendPlainText(u"end two");
+    for (int i = 0; i < 2; ++i) {
+      doc.FootnotesList()->Items(i)->FNumStyle = foot.Style;
+      doc.EndnotesList()->Items(i)->FNumStyle = end.Style;
+    }
+    TMemoryStream out;
+    TKDNWriteRTF(&doc).SaveToStream(&out);
+    const std::string rtf(reinterpret_cast<const char *>(out.Memory()), static_cast<size_t>(out.Size()));
+    EXPECT_EQ(CountWord(rtf, std::string("ftnn") + foot.Word), 1) << rtf;
+    EXPECT_EQ(CountWord(rtf, std::string("aftnn") + end.Word), 1) << rtf;
+    TKDNLogDocEditor back(aldtMain, &errors, nullptr);
+    ReadInto(&back, rtf);
+    ASSERT_EQ(back.FootnotesList()->Count(), 2);
+    ASSERT_EQ(back.EndnotesList()->Count(), 2);
+    std::vector<std::string> body = {foot.Marks[0], end.Marks[0], foot.Marks[1], end.Marks[1]};
+    EXPECT_EQ(NoteMarks(back.Paras()), body);
+    EXPECT_EQ(NoteMarks(back.Footnotes()->Paras()), foot.Marks);
+    EXPECT_EQ(NoteMarks(back.Endnotes()->Paras()), end.Marks);
+  }
+}
+
+// The reader takes the document's and the section's words for the notes that follow; symbols,
+// which the document has no kind for, count in arabic numbers.
+TEST(RtfReadNotes, NumberFormatWords) {
+  const struct {
+    const char *Words;
+    TKDNNumberingStyleType Foot, End;
+  } cases[] = {
+      {"", anstDecimal, anstDecimal},
+      {"\\ftnnrlc\\aftnnrlc", anstLowerRoman, anstLowerRoman},
+      {"\\ftnnruc\\aftnnalc", anstUpperRoman, anstLowerLetter},
+      {"\\ftnnauc\\aftnnar", anstUpperLetter, anstDecimal},
+      {"\\ftnnchi\\aftnnchi", anstDecimal, anstDecimal},
+      {"\\ftnnrlc\\sectd\\sftnnalc\\saftnnruc", anstLowerLetter, anstUpperRoman},
+      {"\\ftnnalc\\ftnnar9", anstLowerLetter, anstDecimal},  // a value outside the kinds changes nothing
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Words);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    ReadInto(&doc, std::string("{\\rtf1") + c.Words + " x{\\footnote a}{\\footnote\\ftnalt b}}");
+    ASSERT_EQ(doc.FootnotesList()->Count(), 1);
+    ASSERT_EQ(doc.EndnotesList()->Count(), 1);
+    EXPECT_EQ(doc.FootnotesList()->Items(0)->FNumStyle, c.Foot);
+    EXPECT_EQ(doc.EndnotesList()->Items(0)->FNumStyle, c.End);
+  }
+}
+
 TEST_F(RtfWrite, NoteInsideALinkLeavesTheLinkOpen) {
   TKDNHyperlink *a = Doc->Hyperlinks()->Add(u"http://a/", ahtURL);
   TKDNLogPara *p = Para(u"");
