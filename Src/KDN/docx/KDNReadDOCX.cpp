@@ -85,56 +85,60 @@ void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
   // read-only, so while it is enforced the runs this reader fills would stay empty. It is enforced
   // again once the document is read.
   TKDNDOPProtection *protection = FDoc->DOP()->FProtection.get();
-  struct EndUpdate {
-    TKDNLogDocEditor *Doc;
-    bool Inherit;
-    TKDNDOPProtection *Protection;
-    bool Enforced;
-    ~EndUpdate() {
-      Doc->MasterPAP()->FInheritPAPX = Inherit;
-      if (Protection) Protection->FEnforcement = Enforced;
-      Doc->EndUpdate();
-    }
-  } guard{FDoc, FDoc->MasterPAP()->FInheritPAPX, protection, protection && protection->FEnforcement};
+  const bool inherit = FDoc->MasterPAP()->FInheritPAPX;
+  const bool enforced = protection && protection->FEnforcement;
   FDoc->MasterPAP()->FInheritPAPX = false;
   if (protection) protection->FEnforcement = false;
-  DoPAP();
-  DoCHP();
-  DoTheme();
-  if (FManager->DocxNumbering()) DoNumbering();
-  if (FManager->DocxStyles()) DoStyles(DocxPartStyles(FManager->DocxStyles()));
-  DoFootnotesEndnotes();
-  DoComments();
-  if (TCT_Document *doc = DocxPartDocument(FManager->DocxDocument()); doc && doc->FBody) {
-    TCT_Body *body = doc->FBody.get();
-    if (body->FSectPr) DoSEP(body->FSectPr.get(), FDoc->SEP());
-    DoHeadersFooters(body);
-    if (TCT_BlockContentXsbList *blocks = body->FBlockContents.get()) {
-      FReadingBody = true;
-      FPartRoot = DocxPartRootAttributes(FManager->DocxDocument());
-      // Each block's schema objects are freed once it is converted, so that the schema tree and the
-      // model made of it are never both whole: less memory at once, and the objects are freed while
-      // still in the cache. Nothing read later looks back at a converted block.
-      for (int i = 0; i < blocks->Count(); ++i) {
-        TCT_BlockContent *block = blocks->GetItems(i);
-        DoBlock(FDoc->Paras(), block);
-        block->Clear();
+  // The update ends also after a failure, as a step of the load rather than from a destructor: it
+  // can raise too (the load's budget), and then that error ends the load.
+  auto end = [&] {
+    FDoc->MasterPAP()->FInheritPAPX = inherit;
+    if (protection) protection->FEnforcement = enforced;
+    FDoc->EndUpdate();
+  };
+  try {
+    DoPAP();
+    DoCHP();
+    DoTheme();
+    if (FManager->DocxNumbering()) DoNumbering();
+    if (FManager->DocxStyles()) DoStyles(DocxPartStyles(FManager->DocxStyles()));
+    DoFootnotesEndnotes();
+    DoComments();
+    if (TCT_Document *doc = DocxPartDocument(FManager->DocxDocument()); doc && doc->FBody) {
+      TCT_Body *body = doc->FBody.get();
+      if (body->FSectPr) DoSEP(body->FSectPr.get(), FDoc->SEP());
+      DoHeadersFooters(body);
+      if (TCT_BlockContentXsbList *blocks = body->FBlockContents.get()) {
+        FReadingBody = true;
+        FPartRoot = DocxPartRootAttributes(FManager->DocxDocument());
+        // Each block's schema objects are freed once it is converted, so that the schema tree and the
+        // model made of it are never both whole: less memory at once, and the objects are freed while
+        // still in the cache. Nothing read later looks back at a converted block.
+        for (int i = 0; i < blocks->Count(); ++i) {
+          TCT_BlockContent *block = blocks->GetItems(i);
+          DoBlock(FDoc->Paras(), block);
+          block->Clear();
+        }
+        FReadingBody = false;
+        FPartRoot = nullptr;
       }
-      FReadingBody = false;
-      FPartRoot = nullptr;
     }
+    DoAppAndCore();
+    if (FNotDrawn > 0 && FDoc->Errors())
+      FDoc->Errors()->Warning(Format(u"charts are not drawn: %d drawings of the document (charts, diagrams, ink or "
+                                     u"embedded objects) are kept for a save and shown as blank space",
+                                     {FNotDrawn}),
+                              3601);
+    // What the model does not hold goes with the document to its next save.
+    if (FDoc->DocumentProps()) FManager->CollectPackageParts(FDoc->DocumentProps()->FPackageParts);
+    AfterRead();
+    Cleanup();
+    FDoc->Revision()->SetTrackChanges(FManager->FTrackRevisions);
+  } catch (...) {
+    end();
+    throw;
   }
-  DoAppAndCore();
-  if (FNotDrawn > 0 && FDoc->Errors())
-    FDoc->Errors()->Warning(Format(u"charts are not drawn: %d drawings of the document (charts, diagrams, ink or "
-                                   u"embedded objects) are kept for a save and shown as blank space",
-                                   {FNotDrawn}),
-                            3601);
-  // What the model does not hold goes with the document to its next save.
-  if (FDoc->DocumentProps()) FManager->CollectPackageParts(FDoc->DocumentProps()->FPackageParts);
-  AfterRead();
-  Cleanup();
-  FDoc->Revision()->SetTrackChanges(FManager->FTrackRevisions);
+  end();
 }
 
 void TKDNReadDOCX::DoPAP() {

@@ -278,8 +278,9 @@ void TKDNReadDOCX::DoTextBoxContent(TKDNGraphicRotate *AObj, TKDNLogPara *APara,
     TTrack Track;
     TFormField Form;
     ~Restore() {
+      // Moves and swaps only: a destructor that allocated could raise.
       R->FFieldsStack.swap(Fields);
-      R->FTrack = Track;
+      R->FTrack = std::move(Track);
       R->FFormField = Form;
     }
   } restore{this, fields, track, form};

@@ -376,27 +376,26 @@ void TKDNReadHTML::ReadBody(TXsbHtmlDOMNode *ABody, bool AAppend) {
   FBodyNode = ABody;
   FBoxPara = nullptr;
   doc->BeginUpdate();
-  struct EndUpdate {
-    TKDNLogDocEditor *d;
-    ~EndUpdate() {
-      try {
-        d->EndUpdate();
-      } catch (...) {
-      }
+  // The update ends also after a failure, as a step of the load rather than from a destructor: it
+  // can raise too (the load's budget), and then that error ends the load.
+  try {
+    Save();
+    Start(ABody, false);
+    Walk(ABody);
+    Restore();
+    Flush();
+    FinishNotes();
+    if (own) {
+      FParas->Validate();
+    } else if (!FParas->Empty() && FParas->_Last()->Type_() == alptPara) {
+      // Content for pasting ends without a paragraph end of its own, as pasted text does.
+      static_cast<TKDNLogPara *>(FParas->_Last())->SetPilcrow(false);
     }
-  } end{doc};
-  Save();
-  Start(ABody, false);
-  Walk(ABody);
-  Restore();
-  Flush();
-  FinishNotes();
-  if (own) {
-    FParas->Validate();
-  } else if (!FParas->Empty() && FParas->_Last()->Type_() == alptPara) {
-    // Content for pasting ends without a paragraph end of its own, as pasted text does.
-    static_cast<TKDNLogPara *>(FParas->_Last())->SetPilcrow(false);
+  } catch (...) {
+    doc->EndUpdate();
+    throw;
   }
+  doc->EndUpdate();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1047,20 +1047,25 @@ void TKDNReadODT::LoadFromStream(TStream *AStream) {
   const TKDNLoadBudget budget;
   FDoc->Clear();
   FDoc->BeginUpdate();
-  struct EndUpdate {
-    TKDNLogDocEditor *Doc;
-    bool Inherit;
-    ~EndUpdate() {
-      Doc->MasterPAP()->FInheritPAPX = Inherit;
-      Doc->EndUpdate();
-    }
-  } guard{FDoc, FDoc->MasterPAP()->FInheritPAPX};
   // Paragraphs take only what the file gives them, not the properties of the one before.
+  const bool inherit = FDoc->MasterPAP()->FInheritPAPX;
   FDoc->MasterPAP()->FInheritPAPX = false;
-  FODT->OpenRead(AStream, true);
-  FODT->ReadContent();
-  FODT->ReadStyles();
-  if (FODT->HasText()) DoText();
+  // The update ends also after a failure, as a step of the load rather than from a destructor: it
+  // can raise too (the load's budget), and then that error ends the load.
+  auto end = [&] {
+    FDoc->MasterPAP()->FInheritPAPX = inherit;
+    FDoc->EndUpdate();
+  };
+  try {
+    FODT->OpenRead(AStream, true);
+    FODT->ReadContent();
+    FODT->ReadStyles();
+    if (FODT->HasText()) DoText();
+  } catch (...) {
+    end();
+    throw;
+  }
+  end();
 }
 
 namespace {

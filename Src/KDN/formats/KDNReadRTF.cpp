@@ -133,27 +133,37 @@ void TKDNReadRTF::LoadFromStream(TStream *AStream, TKDNLogParas *AParas, bool) {
   TKDNLogParas *paras = whole ? FDoc->Paras() : AParas;
   // The list's numbering while typing would number every paragraph read: the file's own list
   // words decide, and the typing state of a list added to comes back after the load.
-  struct TEnd {
-    TKDNLogDocEditor *Doc;
-    TKDNLogParas *Paras;
-    TKDNNumberingStyleType Numbering;
-    ~TEnd() {
-      // Also after a failure the list stays usable: one paragraph at least, a run in each.
-      Paras->Validate();
-      Paras->SetAutoNumbering(Numbering);
-      Doc->EndUpdate();
+  const TKDNNumberingStyleType numbering = whole ? anstNone : paras->AutoNumbering();
+  // The load's last step, also after a failure; a step of its own rather than a destructor's work,
+  // because it allocates and the load's budget can end it there. The list stays usable: one
+  // paragraph at least, a run in each; the editor's update ends whatever happens.
+  auto end = [&] {
+    try {
+      paras->Validate();
+    } catch (...) {
+      paras->SetAutoNumbering(numbering);
+      FDoc->EndUpdate();
+      throw;
     }
-  } end{FDoc, paras, whole ? anstNone : paras->AutoNumbering()};
-  if (whole) FDoc->Clear();
-  paras->SetAutoNumbering(anstNone);
-  int code = 0;
-  {
-    TRtfReader reader(FDoc, paras, whole, FModifyLayout);
-    code = reader.Parse(data);
-    reader.Finish();
+    paras->SetAutoNumbering(numbering);
+    FDoc->EndUpdate();
+  };
+  try {
+    if (whole) FDoc->Clear();
+    paras->SetAutoNumbering(anstNone);
+    int code = 0;
+    {
+      TRtfReader reader(FDoc, paras, whole, FModifyLayout);
+      code = reader.Parse(data);
+      reader.Finish();
+    }
+    if (code) throw EKDNReadRTF(Format(u"Error while reading RTF document (%d)", {code}), code);
+    paras->CombineCharRuns();
+  } catch (...) {
+    end();
+    throw;
   }
-  if (code) throw EKDNReadRTF(Format(u"Error while reading RTF document (%d)", {code}), code);
-  paras->CombineCharRuns();
+  end();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -668,6 +678,7 @@ void TRtfReader::StartNote() {
   TKDNLogDocEditor *notes = dest->FEndnote ? FDoc->Endnotes() : FDoc->Footnotes();
   TKDNFootnotesList *list = dest->FEndnote ? FDoc->EndnotesList() : FDoc->FootnotesList();
   dest->FItem = list->Add();
+  dest->FItem->FNumStyle = FNoteFormat[dest->FEndnote ? 1 : 0];
   dest->FRef->MakeEndnote(dest->FEndnote);
   dest->FRef->SetFootnote(dest->FItem);
   FS.Paras = notes->Paras();

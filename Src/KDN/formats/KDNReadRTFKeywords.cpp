@@ -291,7 +291,7 @@ constexpr std::array<TRtfKeyword, 257> KTable{{
     C("\\", u'\\'),
 }};
 
-constexpr std::array<TRtfKeyword, 70> KAdded{{
+constexpr std::array<TRtfKeyword, 94> KAdded{{
     C("lquote", u'\u2018'),
     C("rquote", u'\u2019'),
     C("emdash", u'\u2014'),
@@ -305,6 +305,30 @@ constexpr std::array<TRtfKeyword, 70> KAdded{{
     // An optional hyphen shows only where a line breaks there; the text keeps nothing.
     C("-", 0),
     PD("ftnalt", ipropEndnote, 1),
+    PD("ftnnar", ipropNoteFormat, 0),
+    PD("ftnnalc", ipropNoteFormat, 1),
+    PD("ftnnauc", ipropNoteFormat, 2),
+    PD("ftnnrlc", ipropNoteFormat, 3),
+    PD("ftnnruc", ipropNoteFormat, 4),
+    PD("ftnnchi", ipropNoteFormat, 5),
+    PD("aftnnar", ipropEndnoteFormat, 0),
+    PD("aftnnalc", ipropEndnoteFormat, 1),
+    PD("aftnnauc", ipropEndnoteFormat, 2),
+    PD("aftnnrlc", ipropEndnoteFormat, 3),
+    PD("aftnnruc", ipropEndnoteFormat, 4),
+    PD("aftnnchi", ipropEndnoteFormat, 5),
+    PD("sftnnar", ipropNoteFormat, 0),
+    PD("sftnnalc", ipropNoteFormat, 1),
+    PD("sftnnauc", ipropNoteFormat, 2),
+    PD("sftnnrlc", ipropNoteFormat, 3),
+    PD("sftnnruc", ipropNoteFormat, 4),
+    PD("sftnnchi", ipropNoteFormat, 5),
+    PD("saftnnar", ipropEndnoteFormat, 0),
+    PD("saftnnalc", ipropEndnoteFormat, 1),
+    PD("saftnnauc", ipropEndnoteFormat, 2),
+    PD("saftnnrlc", ipropEndnoteFormat, 3),
+    PD("saftnnruc", ipropEndnoteFormat, 4),
+    PD("saftnnchi", ipropEndnoteFormat, 5),
     // The list tables: lists with their levels, and the numbers paragraphs refer to them by.
     D("listtable", idestListTable),
     D("listoverridetable", idestListOverrideTable),

@@ -152,6 +152,11 @@ enum TRtfIPROP : uint8_t {
   ipropSectStyle,
   ipropDataField,
   ipropEndnote,
+  // How notes are numbered (\ftnnar ... for footnotes, \aftnnar ... for endnotes, and the
+  // section's \sftnn..., \saftnn...): 0 arabic, 1 and 2 lower and upper letters, 3 and 4 lower
+  // and upper roman numbers, 5 symbols.
+  ipropNoteFormat,
+  ipropEndnoteFormat,
   // The list a paragraph belongs to and its level (\ls, \ilvl), and the words of the list
   // tables and of the older paragraph numbering (\pn) that describe lists.
   ipropIlvl,

@@ -542,6 +542,8 @@ class TRtfReader {
   TKDNTabStopLeader FTabLeader = atslNone;
   std::unique_ptr<TKDNParaFrame> FFrame;  // frame keywords since \pard, for the next paragraph
   TRtfDestStory *FNoteToStart = nullptr;
+  // How footnotes and endnotes are numbered, for the notes that follow.
+  TKDNNumberingStyleType FNoteFormat[2] = {anstDecimal, anstDecimal};
   TRtfDestStory *FMarkNote = nullptr;  // the note whose first paragraph is still to come
   int FStoryDepth = 0;
   static constexpr int MostStories = 4;  // text boxes within text boxes, and a note's or header's

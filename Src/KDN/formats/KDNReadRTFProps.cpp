@@ -171,10 +171,14 @@ bool TRtfReader::DoFrame(TRtfIPROP AProp, int32_t AValue) {
       return false;
   }
   // Like the other paragraph keywords, the frame reaches the next paragraph that starts.
-  if (!FFrame) FFrame = std::make_unique<TKDNParaFrame>();
+  // A new frame stands in the text and is placed from the page until its words say otherwise; a
+  // later word keeps the anchors given before it (writers give them first).
+  if (!FFrame) {
+    FFrame = std::make_unique<TKDNParaFrame>();
+    FFrame->FVAnchor = 0;
+    FFrame->FHAnchor = 2;
+  }
   TKDNParaFrame *frame = FFrame.get();
-  frame->FVAnchor = 0;
-  frame->FHAnchor = 2;
   switch (AProp) {
     case ipropAbsH:
       frame->FH = AValue;
@@ -380,7 +384,9 @@ bool TRtfReader::ApplyPageKeyword(TRtfIPROP AProp, int32_t AValue) {
     default:
       return false;
   }
-  if (!SectionsApply()) return true;
+  // The page and section words of a note, header, footer, text box or field result are no part of
+  // the body's sections.
+  if (!SectionsApply() || FCurrDest) return true;
   TKDNSEP *sep = FDoc->SEP();
   const double v = AValue / 20.0;
   // A page size is above 0 and a margin not below; other values keep what was there.
@@ -466,6 +472,13 @@ void TRtfReader::EndSection() {
     FInTable = false;
     FNesting = 1;
   }
+  // Sections are the body's: inside a note, header, footer, text box or field result a section end
+  // ends only the paragraph there (a note's text may not have begun yet).
+  if (FStoryDepth > 0 || FCurrDest) {
+    GetPara()->SetPilcrow(true);
+    FS.CurrPara = nullptr;
+    return;
+  }
   TKDNLogPara *para = FS.CurrPara;
   if (!para && !FS.FreshList && FS.Paras->Count() > 0)
     para = dynamic_cast<TKDNLogPara *>(FS.Paras->GetItems(FS.Paras->Count() - 1));
@@ -542,6 +555,14 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
     case ipropEndnote:
       if (FNoteToStart) FNoteToStart->FEndnote = AValue != 0;
       return true;
+    case ipropNoteFormat:
+    case ipropEndnoteFormat: {
+      // Symbols have no kind of their own in the document: those notes count in arabic numbers.
+      static constexpr TKDNNumberingStyleType KFormats[] = {anstDecimal,    anstLowerLetter, anstUpperLetter,
+                                                            anstLowerRoman, anstUpperRoman,  anstDecimal};
+      if (AValue >= 0 && AValue <= 5) FNoteFormat[AProp == ipropEndnoteFormat ? 1 : 0] = KFormats[AValue];
+      return true;
+    }
     default:
       return false;
   }

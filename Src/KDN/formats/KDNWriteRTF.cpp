@@ -289,6 +289,29 @@ const TKDNNumberingsList *TKDNWriteRTF::CountsWith(const TKDNNumberingsList *ALi
 void TKDNWriteRTF::DoHeader() {
   WStr("{\\rtf1\\fbidis\\ansi\\ansicpg0\\uc1\\deff0\\fet2");
   DoSEP(FDoc->SEP());
+  // How the notes count, from the first note of each kind (the document numbers all of a kind alike).
+  for (const bool endnote : {false, true}) {
+    const TKDNFootnotesList *notes = endnote ? FDoc->EndnotesList() : FDoc->FootnotesList();
+    if (!notes || notes->Count() == 0) continue;
+    WStr(endnote ? "\\aftnn" : "\\ftnn");
+    switch (notes->Items(0)->FNumStyle) {
+      case anstLowerLetter:
+        WStr("alc");
+        break;
+      case anstUpperLetter:
+        WStr("auc");
+        break;
+      case anstLowerRoman:
+        WStr("rlc");
+        break;
+      case anstUpperRoman:
+        WStr("ruc");
+        break;
+      default:
+        WStr("ar");
+        break;
+    }
+  }
 }
 
 void TKDNWriteRTF::CollectSections(TKDNLogParas *AParas) {

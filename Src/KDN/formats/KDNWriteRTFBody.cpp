@@ -136,8 +136,10 @@ void TKDNWriteRTF::DoParas(TKDNLogParas *AParas, int ADepth) {
       continue;
     }
     auto *para = static_cast<TKDNLogPara *>(item);
-    // A drop cap followed by its paragraph is written at that paragraph's start.
-    if (para->Frame() && para->Frame()->FDropCap > 0 && !para->SEP() && i + 1 < AParas->Count() &&
+    // A drop cap (in the text or in the margin) followed by its paragraph is written at that
+    // paragraph's start; any other framed paragraph is a paragraph of the frame.
+    const Integer drop = para->Frame() ? para->Frame()->DropCap() : 0;
+    if ((drop == 1 || drop == 2) && !para->SEP() && i + 1 < AParas->Count() &&
         AParas->Items(i + 1)->Type_() == alptPara) {
       FDropCap = para;
       continue;

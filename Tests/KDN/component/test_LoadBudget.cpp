@@ -5,9 +5,13 @@
 // plain text. The budget is small and the documents a few times larger, so that a load the budget
 // does not hold ends within seconds (and fails) instead of filling the machine.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -110,7 +114,7 @@ constexpr size_t kParagraphs = 150000;
 constexpr int64_t kBudget = int64_t{24} << 20;
 const std::string kOverBudget = "The document needs more memory than the limit of 24 MB allows";
 
-std::string DocxOfEmptyParagraphs() {
+std::string DocxOfEmptyParagraphs(size_t ACount = kParagraphs) {
   return Zip({{"[Content_Types].xml",
                "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
                "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
@@ -124,10 +128,10 @@ std::string DocxOfEmptyParagraphs() {
               {"word/document.xml",
                "<?xml version=\"1.0\"?><w:document "
                "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
-                   Repeat("<w:p/>", kParagraphs) + "</w:body></w:document>"}});
+                   Repeat("<w:p/>", ACount) + "</w:body></w:document>"}});
 }
 
-std::string OdtOfEmptyParagraphs() {
+std::string OdtOfEmptyParagraphs(size_t ACount = kParagraphs) {
   return Zip({{"mimetype", "application/vnd.oasis.opendocument.text"},
               {"META-INF/manifest.xml",
                "<?xml version=\"1.0\"?><manifest:manifest "
@@ -139,7 +143,7 @@ std::string OdtOfEmptyParagraphs() {
                "<?xml version=\"1.0\"?><office:document-content "
                "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
                "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:text>" +
-                   Repeat("<text:p/>", kParagraphs) + "</office:text></office:body></office:document-content>"}});
+                   Repeat("<text:p/>", ACount) + "</office:text></office:body></office:document-content>"}});
 }
 
 struct LoadBudgetTest : ::testing::Test {
@@ -245,6 +249,99 @@ TEST_F(LoadBudgetTest, AReadersOwnEntryPointsHoldTheBudget) {
     TKDNReadRTF(doc.get()).LoadFromFile(name);
     EXPECT_EQ(doc->GetPlainText(), u"fine");
   }
+}
+
+// The process's resident bytes (as the budget counts them).
+int64_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  long long size = 0, resident = 0;
+  statm >> size >> resident;
+  return static_cast<int64_t>(resident) * ::sysconf(_SC_PAGESIZE);
+}
+
+// Runs AWork in a child process, where a load takes its memory afresh (in this process it would
+// take again what an earlier load freed, without growing). The child's exit code, or 100 plus the
+// signal that ended it.
+int InChild(const std::function<int()> &AWork) {
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int code = 99;
+    try {
+      code = AWork();
+    } catch (...) {
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// A budget can run out anywhere in a load, also in a reader's last steps (making the paragraphs
+// valid, ending the editor's update), which run after the content is read: each reader loads a
+// document under budgets from half of what its load takes to nearly all of it, and every load ends
+// with the document or with the budget's error, never with the process's end.
+TEST(LoadBudgetEnd, ABudgetRunningOutAtTheEndOfALoadEndsItWithTheBudgetsError) {
+  constexpr size_t kCount = 12000;
+  const fs::path dir = test::FreshTestFolder("quorvel-budget-end-");
+  const struct {
+    const char *Name;
+    std::string Bytes;
+    std::function<void(TKDNLogDocEditor *, const String &)> Load;
+  } cases[] = {
+      {"rtf", "{\\rtf1\\ansi " + Repeat("\\par ", kCount) + "}",
+       [](TKDNLogDocEditor *d, const String &f) { TKDNReadRTF(d).LoadFromFile(f); }},
+      {"docx", DocxOfEmptyParagraphs(kCount),
+       [](TKDNLogDocEditor *d, const String &f) { TKDNReadDOCX(d).LoadFromFile(f); }},
+      {"html", "<html><body>" + Repeat("<p></p>", kCount) + "</body></html>",
+       [](TKDNLogDocEditor *d, const String &f) { TKDNReadHTML(d).LoadFromFile(f); }},
+      {"odt", OdtOfEmptyParagraphs(kCount),
+       [](TKDNLogDocEditor *d, const String &f) { TKDNReadODT(d).LoadFromFile(f); }},
+  };
+  enum { kLoaded = 0, kOverBudget = 1, kOtherError = 2 };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const fs::path file = dir / (std::string("empty.") + c.Name);
+    std::ofstream(file, std::ios::binary) << c.Bytes;
+    const String name = UTF8ToString(file.string());
+    // Loads under ABudget; AGrowth, when given, gets what the load took.
+    auto load = [&](int64_t ABudget, int AGrowth) {
+      return InChild([&] {
+        KDNSetMemoryBudget(ABudget);
+        TKDNErrorManager errors;
+        TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+        const int64_t before = ResidentBytes();
+        try {
+          c.Load(&doc, name);
+        } catch (const EKDNMemoryBudget &) {
+          return static_cast<int>(kOverBudget);
+        } catch (...) {
+          return static_cast<int>(kOtherError);
+        }
+        const int64_t growth = ResidentBytes() - before;
+        if (AGrowth >= 0 && ::write(AGrowth, &growth, sizeof growth) != sizeof growth) return 3;
+        return static_cast<int>(kLoaded);
+      });
+    };
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    ASSERT_EQ(load(int64_t{1} << 40, pipeEnds[1]), kLoaded);
+    int64_t growth = 0;
+    ASSERT_EQ(::read(pipeEnds[0], &growth, sizeof growth), static_cast<ssize_t>(sizeof growth));
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    ASSERT_GT(growth, int64_t{4} << 20);
+    int over = 0;
+    for (int percent = 50; percent < 100; percent += 5) {
+      SCOPED_TRACE(percent);
+      const int code = load(std::max<int64_t>(growth * percent / 100, 1), -1);
+      EXPECT_TRUE(code == kLoaded || code == kOverBudget) << "the load ended with " << code;
+      over += code == kOverBudget;
+    }
+    EXPECT_GT(over, 0);
+  }
+  fs::remove_all(dir);
 }
 
 // The default budget is a share of the machine's memory, not less than a document needs.

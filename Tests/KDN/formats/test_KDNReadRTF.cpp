@@ -424,7 +424,8 @@ TEST_F(RtfRead, TabStopsAreParagraphProperties) {
 }
 
 TEST_F(RtfRead, BordersFramesAndMargins) {
-  Load(R"({\rtf1\margl720\pard\brdrb\brdrdb\brdrw30\brsp20\phpg\posx1440 A\par\pard\posx1440\phmrg B\par})");
+  Load(R"({\rtf1\margl720\pard\brdrb\brdrdb\brdrw30\brsp20\phpg\posx1440 A\par\pard\posx1440\phmrg B\par)"
+       R"(\pard\phmrg\pvpg\posx100\posy200\absw300 C\par})");
   TKDNDocPropBorder *b = Para(0)->PAPX()->GetBorderBottom();
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->FStyle, stbSingle);
@@ -435,6 +436,13 @@ TEST_F(RtfRead, BordersFramesAndMargins) {
   EXPECT_EQ(Para(0)->Frame()->FX, 1440);
   ASSERT_NE(Para(1)->Frame(), nullptr);
   EXPECT_EQ(Para(1)->Frame()->FHAnchor, 1);
+  // Anchors given first stay with the position and size that follow.
+  ASSERT_NE(Para(2)->Frame(), nullptr);
+  EXPECT_EQ(Para(2)->Frame()->FHAnchor, 1);
+  EXPECT_EQ(Para(2)->Frame()->FVAnchor, 2);
+  EXPECT_EQ(Para(2)->Frame()->FX, 100);
+  EXPECT_EQ(Para(2)->Frame()->FY, 200);
+  EXPECT_EQ(Para(2)->Frame()->FW, 300);
   EXPECT_DOUBLE_EQ(Doc->SEP()->FMargLeft, 36);
   // A paste leaves the page alone.
   TKDNReadRTF reader(Doc.get());
@@ -740,6 +748,62 @@ TEST_F(RtfRead, ASecondDestinationInAGroupHasNoEffect) {
   EXPECT_EQ(Body(), "a<fnref>b");
   EXPECT_EQ(test::DumpParas(Doc->Footnotes()->Paras()).find("<fn>note") != std::string::npos, true)
       << test::DumpParas(Doc->Footnotes()->Paras());
+}
+
+// A section's words inside a note, header, footer, annotation, text box, field, bookmark or picture
+// end at most the paragraph there: the body keeps one section and its page, and its text.
+TEST_F(RtfRead, SectionWordsInsideADestinationLeaveTheBodysSectionsAlone) {
+  const char *const words[] = {
+      "\\sect",       "\\sectd",       "\\sbkpage",     "\\sbknone",   "\\pgwsxn5000",
+      "\\pghsxn5000", "\\marglsxn100", "\\margtsxn100", "\\lndscpsxn", "\\cols3\\colsx100",
+      "\\paperw5000", "\\paperh5000",  "\\margl100",    "\\margb100",  "\\sect\\sectd\\pgwsxn5000\\cols2\\sect"};
+  // Each destination around the words (the text "inner" stands beside them), and whether its
+  // text is the body's.
+  const struct {
+    const char *Before, *After;
+    bool InBody;
+  } dests[] = {
+      {"{\\footnote ", " inner}", false},
+      {"{\\footnote\\pard inner ", " more}", false},
+      {"{\\footnote\\ftnalt ", " inner}", false},
+      {"{\\header ", " inner}", false},
+      {"{\\headerf ", " inner}", false},
+      {"{\\headerl ", " inner}", false},
+      {"{\\footer ", " inner}", false},
+      {"{\\footerf ", " inner}", false},
+      {"{\\footerl ", " inner}", false},
+      {"{\\*\\atrfstart 1}x{\\*\\atrfend 1}{\\*\\atnauthor me}\\chatn{\\*\\annotation{\\*\\atnref 1} ", " inner}",
+       false},
+      {"{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright2000\\shpbottom1000{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt ",
+       " inner}}}", false},
+      {"{\\field{\\*\\fldinst ", " PAGE}{\\fldrslt 1}}", false},
+      {"{\\field{\\*\\fldinst PAGE}{\\fldrslt ", " inner}}", true},
+      {"{\\footnote{\\field{\\*\\fldinst PAGE}{\\fldrslt ", " inner}}}", false},
+      {"{\\header{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt ", " inner}}}}", false},
+      {"{\\*\\bkmkstart ", " name}", false},
+      {"{\\pict\\pngblip ", " 89}", false},
+      {"{\\*\\generator ", " inner}", false},
+      {"{\\stylesheet{\\s1 ", " inner;}}", false},
+  };
+  for (const auto &d : dests)
+    for (const char *w : words) {
+      const std::string rtf = std::string("{\\rtf1 A") + d.Before + w + d.After + "B\\par C}";
+      SCOPED_TRACE(rtf);
+      ASSERT_NO_THROW(Load(rtf));
+      for (int i = 0; i < Doc->Paras()->Count(); ++i) EXPECT_EQ(Para(i)->SEP(), nullptr) << i;
+      const TKDNSEP *sep = Doc->SEP();
+      EXPECT_DOUBLE_EQ(sep->GetPageWidth(), 612);
+      EXPECT_DOUBLE_EQ(sep->GetPageHeight(), 792);
+      EXPECT_DOUBLE_EQ(sep->GetMargLeft(), 90);
+      EXPECT_DOUBLE_EQ(sep->GetMargTop(), 72);
+      EXPECT_DOUBLE_EQ(sep->GetMargBottom(), 72);
+      EXPECT_LE(sep->FCols->Count(), 1);
+      const std::string body = test::DumpParas(Doc->Paras(), "/");
+      EXPECT_EQ(body.rfind("A", 0), 0u) << body;
+      EXPECT_LT(body.find('A'), body.find('B')) << body;
+      EXPECT_EQ(body.substr(body.size() - 2), "/C") << body;
+      EXPECT_EQ(body.find("inner") != std::string::npos, d.InBody) << body;
+    }
 }
 
 // ---- lists

@@ -2,10 +2,12 @@
 // notes, lists, tables and pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -14,6 +16,7 @@
 #include "RequireTool.h"
 #include "RtfWriteSupport.h"
 #include "TestSupport.h"
+#include "docx/KDNReadDOCX.h"
 #include "formats/KDNReadRTF.h"
 #include "formats/KDNWriteRTF.h"
 #include "foundation/KDNErrors.h"
@@ -331,6 +334,87 @@ TEST_F(RtfWrite, NotesAreWrittenInline) {
   // An endnote is a footnote group marked as the other kind of note.
   EXPECT_NE(body.find("{\\footnote\\ftnalt{}\\super\\chftn\\pard"), std::string::npos) << body;
   EXPECT_EQ(body.find("{\\endnote"), std::string::npos);
+}
+
+// The marks a paragraph list shows for its notes, in order.
+std::vector<std::string> NoteMarks(TKDNLogParas *AParas) {
+  std::vector<std::string> marks;
+  for (int i = 0; i < AParas->Count(); ++i)
+    if (auto *para = dynamic_cast<TKDNLogPara *>(AParas->GetItems(i)))
+      for (int r = 0; r < para->Count(); ++r)
+        if (auto *mark = dynamic_cast<TKDNCharRunFootnote *>(para->Items(r)))
+          marks.push_back(StringToUTF8(mark->GetText()));
+  return marks;
+}
+
+// Each way of numbering notes is written for footnotes and endnotes apart, and read back: the marks
+// in the text and in the notes show as they did.
+TEST_F(RtfWrite, NoteNumberFormatsAreKept) {
+  const struct {
+    TKDNNumberingStyleType Style;
+    const char *Word;
+    std::vector<std::string> Marks;
+  } formats[] = {
+      {anstDecimal, "ar", {"1", "2"}},      {anstLowerLetter, "alc", {"a", "b"}}, {anstUpperLetter, "auc", {"A", "B"}},
+      {anstLowerRoman, "rlc", {"i", "ii"}}, {anstUpperRoman, "ruc", {"I", "II"}},
+  };
+  const int n = static_cast<int>(std::size(formats));
+  for (int f = 0; f < n; ++f) {
+    // Endnotes take another format than footnotes, so that the two cannot be mixed up.
+    const auto &foot = formats[f], &end = formats[(f + 3) % n];
+    SCOPED_TRACE(std::string(foot.Word) + " " + end.Word);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    doc.Paras()->AppendPara(u"Test text");
+    doc.AppendFootnote()->AppendPlainText(u"foot one");
+    doc.AppendEndnote()->AppendPlainText(u"end one");
+    doc.AppendFootnote()->AppendPlainText(u"foot two");
+    doc.AppendEndnote()->AppendPlainText(u"end two");
+    for (int i = 0; i < 2; ++i) {
+      doc.FootnotesList()->Items(i)->FNumStyle = foot.Style;
+      doc.EndnotesList()->Items(i)->FNumStyle = end.Style;
+    }
+    TMemoryStream out;
+    TKDNWriteRTF(&doc).SaveToStream(&out);
+    const std::string rtf(reinterpret_cast<const char *>(out.Memory()), static_cast<size_t>(out.Size()));
+    EXPECT_EQ(CountWord(rtf, std::string("ftnn") + foot.Word), 1) << rtf;
+    EXPECT_EQ(CountWord(rtf, std::string("aftnn") + end.Word), 1) << rtf;
+    TKDNLogDocEditor back(aldtMain, &errors, nullptr);
+    ReadInto(&back, rtf);
+    ASSERT_EQ(back.FootnotesList()->Count(), 2);
+    ASSERT_EQ(back.EndnotesList()->Count(), 2);
+    std::vector<std::string> body = {foot.Marks[0], end.Marks[0], foot.Marks[1], end.Marks[1]};
+    EXPECT_EQ(NoteMarks(back.Paras()), body);
+    EXPECT_EQ(NoteMarks(back.Footnotes()->Paras()), foot.Marks);
+    EXPECT_EQ(NoteMarks(back.Endnotes()->Paras()), end.Marks);
+  }
+}
+
+// The reader takes the document's and the section's words for the notes that follow; symbols,
+// which the document has no kind for, count in arabic numbers.
+TEST(RtfReadNotes, NumberFormatWords) {
+  const struct {
+    const char *Words;
+    TKDNNumberingStyleType Foot, End;
+  } cases[] = {
+      {"", anstDecimal, anstDecimal},
+      {"\\ftnnrlc\\aftnnrlc", anstLowerRoman, anstLowerRoman},
+      {"\\ftnnruc\\aftnnalc", anstUpperRoman, anstLowerLetter},
+      {"\\ftnnauc\\aftnnar", anstUpperLetter, anstDecimal},
+      {"\\ftnnchi\\aftnnchi", anstDecimal, anstDecimal},
+      {"\\ftnnrlc\\sectd\\sftnnalc\\saftnnruc", anstLowerLetter, anstUpperRoman},
+      {"\\ftnnalc\\ftnnar9", anstLowerLetter, anstDecimal},  // a value outside the kinds changes nothing
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Words);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    ReadInto(&doc, std::string("{\\rtf1") + c.Words + " x{\\footnote a}{\\footnote\\ftnalt b}}");
+    ASSERT_EQ(doc.FootnotesList()->Count(), 1);
+    ASSERT_EQ(doc.EndnotesList()->Count(), 1);
+    EXPECT_EQ(doc.FootnotesList()->Items(0)->FNumStyle, c.Foot);
+    EXPECT_EQ(doc.EndnotesList()->Items(0)->FNumStyle, c.End);
+  }
 }
 
 TEST_F(RtfWrite, NoteInsideALinkLeavesTheLinkOpen) {
@@ -710,6 +794,94 @@ TEST(RtfReadDropCaps, FramedParagraphsAndLetterGroups) {
     }
     EXPECT_TRUE(!doc.Paras()->GetParas(1)->Frame() || doc.Paras()->GetParas(1)->Frame()->FDropCap == 0);
   }
+}
+
+// frames.docx (made by Tests/data/rtf/frames/make_frames.py): three paragraphs with the same frame
+// between two paragraphs without one.
+std::unique_ptr<TKDNLogDocEditor> LoadFramesDocx(TKDNErrorManager *AErrors) {
+  auto doc = std::make_unique<TKDNLogDocEditor>(aldtMain, AErrors, nullptr);
+  TKDNReadDOCX(doc.get()).LoadFromFile(UTF8ToString(test::DataFile("rtf/frames/frames.docx").string()));
+  return doc;
+}
+
+const std::vector<std::string> kFramesText = {"Before the frame.", "First line of the frame.",
+                                              "Test a checkbox within a textbox", "Third line of the frame.",
+                                              "After the frame."};
+
+std::vector<std::string> TrimmedShown(TKDNLogDocEditor *ADoc) {
+  std::vector<std::string> shown = Shown(ADoc);
+  for (std::string &s : shown) {
+    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+  }
+  return shown;
+}
+
+// A frame of several paragraphs (a frame the file gives without a drop cap) keeps every paragraph
+// in it: each is written with the frame's words and read back in the frame.
+TEST(RtfWriteFrames, EveryParagraphOfAFrameIsKept) {
+  TKDNErrorManager errors;
+  std::unique_ptr<TKDNLogDocEditor> doc = LoadFramesDocx(&errors);
+  ASSERT_EQ(TrimmedShown(doc.get()), kFramesText);
+  TMemoryStream out;
+  TKDNWriteRTF(doc.get()).SaveToStream(&out);
+  const std::string rtf(reinterpret_cast<const char *>(out.Memory()), static_cast<size_t>(out.Size()));
+  EXPECT_EQ(CountWord(rtf, "dropcapt"), 0) << rtf;
+  EXPECT_EQ(CountWord(rtf, "absw"), 3) << rtf;
+  TKDNLogDocEditor back(aldtMain, &errors, nullptr);
+  ReadInto(&back, rtf);
+  ASSERT_EQ(TrimmedShown(&back), kFramesText) << rtf;
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const TKDNParaFrame *frame = back.Paras()->GetParas(i)->Frame();
+    if (i == 0 || i == 4) {
+      EXPECT_EQ(frame, nullptr);
+      continue;
+    }
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->FW, 4320);
+    EXPECT_EQ(frame->FX, 1440);
+    EXPECT_EQ(frame->FY, 720);
+    EXPECT_EQ(frame->FHAnchor, 1);  // the margin
+    EXPECT_TRUE(frame->FDropCap != 1 && frame->FDropCap != 2) << frame->FDropCap;
+  }
+}
+
+// LibreOffice lays out the paragraphs of our RTF's frame as it does those of the DOCX. Its text
+// export leaves frames out (of the DOCX as well), so the pages are compared: their lines as
+// pdftotext reads them, sorted.
+TEST(RtfWriteFramesPeer, LibreOfficeShowsEveryParagraphOfTheFrame) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "poppler-utils");
+  namespace fs = std::filesystem;
+  const fs::path dir = test::FreshTestFolder("quorvel-rtf-frames");
+  fs::copy_file(test::DataFile("rtf/frames/frames.docx"), dir / "frames.docx");
+  TKDNErrorManager errors;
+  std::unique_ptr<TKDNLogDocEditor> doc = LoadFramesDocx(&errors);
+  TMemoryStream out;
+  TKDNWriteRTF(doc.get()).SaveToStream(&out);
+  std::ofstream(dir / "ours.rtf", std::ios::binary)
+      .write(reinterpret_cast<const char *>(out.Memory()), static_cast<std::streamsize>(out.Size()));
+  test::CommandOutput("cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                      (dir / "profile").string() + " --headless --convert-to pdf frames.docx ours.rtf >/dev/null 2>&1");
+  auto lines = [&](const char *APdf) {
+    std::vector<std::string> result;
+    std::istringstream text(test::CommandOutput("pdftotext -raw '" + (dir / APdf).string() + "' - 2>/dev/null"));
+    for (std::string line; std::getline(text, line);) {
+      line.erase(std::remove(line.begin(), line.end(), '\f'), line.end());
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      while (!line.empty() && line.front() == ' ') line.erase(0, 1);
+      if (!line.empty()) result.push_back(line);
+    }
+    std::sort(result.begin(), result.end());
+    return result;
+  };
+  const std::vector<std::string> want = lines("frames.pdf"), got = lines("ours.pdf");
+  std::vector<std::string> all = kFramesText;
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(want, all) << "LibreOffice's pages of the DOCX";
+  EXPECT_EQ(got, want);
+  fs::remove_all(dir);
 }
 
 // LibreOffice reads the labels of every list case as they are shown, and a drop cap's letter in
