@@ -68,6 +68,22 @@ double KDNRowAdvance(const TKDNPhyRow *ARow, const TKDNParaData *AParaData, TKDN
   return advance;
 }
 
+double KDNLayoutRound(double APixels, double APPI) {
+  return std::nearbyint(APixels * KDN_LAYOUT_PPI / APPI) * APPI / KDN_LAYOUT_PPI;
+}
+
+double KDNLayoutCeil(double APixels, double APPI) {
+  return std::ceil(APixels * KDN_LAYOUT_PPI / APPI) * APPI / KDN_LAYOUT_PPI;
+}
+
+double KDNLayoutPixels(double AReferencePixels, double APPI) {
+  return AReferencePixels * APPI / KDN_LAYOUT_PPI;
+}
+
+double KDNLayoutSlack(double APPI) {
+  return 0.001 * APPI / 72.0;
+}
+
 double KDNRowBaseline(const TKDNPhyRow *ARow, const TKDNParaData *AParaData, TKDNGDI *AGDI) {
   if (!AParaData || AParaData->FLineSpacing <= 0 || ARow->FAscent > ARow->FLineHeight) return ARow->FAscent;
   if (AParaData->FLineSpacingType != aplstExactly && AParaData->FLineSpacingType != aplstAtLeast) return ARow->FAscent;
@@ -93,7 +109,7 @@ bool KDNSameParaBorders(TKDNLogPara *AFirst, TKDNLogPara *ASecond) {
 // TKDNFloatSizes
 // ---------------------------------------------------------------------------------------------
 
-void TKDNFloatSizes::Add(Integer AWidth, Integer AHeight, bool AAlignRigth) {
+void TKDNFloatSizes::Add(double AWidth, double AHeight, bool AAlignRigth) {
   auto item = std::make_unique<TKDNFloatSize>();
   item->FWidth = AWidth;
   item->FHeight = AHeight;
@@ -119,11 +135,11 @@ void TKDNFloatSizes::SetIndents(double ALeft, double ARight, double AFirstLine, 
 }
 
 void TKDNFloatSizes::AddApply() {
-  const double f = Ppx(FGDI);
-  if (FIndentLeft != 0) Add(static_cast<Integer>(std::nearbyint(FIndentLeft * f)), KDN_ENDLESS_HEIGHT, false);
-  if (FIndentRight != 0) Add(static_cast<Integer>(std::nearbyint(FIndentRight * f)), KDN_ENDLESS_HEIGHT, true);
+  const double f = Ppx(FGDI), ppi = FGDI ? FGDI->PixelsPerInchX() : KDN_LAYOUT_PPI;
+  if (FIndentLeft != 0) Add(KDNLayoutRound(FIndentLeft * f, ppi), KDN_ENDLESS_HEIGHT, false);
+  if (FIndentRight != 0) Add(KDNLayoutRound(FIndentRight * f, ppi), KDN_ENDLESS_HEIGHT, true);
   // Gone after the first row.
-  if (FIndentFirstLine != 0) Add(static_cast<Integer>(std::nearbyint(f * (FIndentFirstLine + FIndentLeft))), 1, false);
+  if (FIndentFirstLine != 0) Add(KDNLayoutRound(f * (FIndentFirstLine + FIndentLeft), ppi), 1, false);
 }
 
 void TKDNFloatSizes::Dec(double AHeight) {
@@ -490,7 +506,9 @@ void TKDNRowPaginateStack::Push() {
     placeOnly = true;
   }
   if (!placeOnly) {
-    const bool overflow = PaginateWidth() < FRowWidth + FLeadingSpaceWidth + FWidth && FCharCount > 0;
+    const bool overflow =
+        PaginateWidth() + KDNLayoutSlack(FGDI->PixelsPerInchX()) < FRowWidth + FLeadingSpaceWidth + FWidth &&
+        FCharCount > 0;
     // An empty row takes the word whatever its width: every row holds at least one character.
     if (overflow && FRowWidth > 0) {
       if (!FRow->FCR2) UpdateRow(FCR2, FCRPos2 - 1);
@@ -621,7 +639,7 @@ double TKDNPaginator::TextStartAfterLabel(TKDNLogPara *APara) {
   FGDI->SetFont(&font);
   const double ppx = FGDI->PixelsPerInchX() / 72.0;
   const double width = FGDI->TextWidthF(text);
-  double end = RoundHalfAway(papx->NumberingNumIndent() * ppx) + width;
+  double end = KDNLayoutRound(papx->NumberingNumIndent() * ppx, FGDI->PixelsPerInchX()) + width;
   if (level->FAlign == kdptaCenter)
     end -= width / 2;
   else if (level->FAlign == kdptaRight)
@@ -632,7 +650,8 @@ double TKDNPaginator::TextStartAfterLabel(TKDNLogPara *APara) {
   // only rounding pushes past the indent from moving the text a whole tab stop.
   if (end <= FRowStack->FFloatSize->GetXOffset() + ppx) return 0;
   const double stepPx = step * ppx;
-  return (std::floor(end / stepPx) + 1) * stepPx;
+  // A label ending on a stop goes on to the next one at every resolution.
+  return (std::floor(end / stepPx + 1e-9) + 1) * stepPx;
 }
 
 void TKDNPaginator::Paginate(TKDNGDI *AGDI, TKDNLogPara *APara, double APaperWidth) {
@@ -649,7 +668,7 @@ void TKDNPaginator::Paginate(TKDNGDI *AGDI, TKDNLogPara *APara, double APaperWid
   FRowStack->Clear(APara);
   FRowStack->FFloatSize->FPaperWidth = APaperWidth;
   if (const double start = TextStartAfterLabel(APara); start > 0)
-    FRowStack->FFloatSize->Add(static_cast<Integer>(std::ceil(start)), 1, false);
+    FRowStack->FFloatSize->Add(KDNLayoutCeil(start, AGDI->PixelsPerInchX()), 1, false);
   const Integer count = APara->Count();
   FRowStack->BeginRow(count > 0 ? APara->GetItems(0) : nullptr, 1, true);
   // A field's new value may drop the later runs of its old one: the count is read each time.
