@@ -21,11 +21,15 @@ namespace kdn {
 
 namespace {
 
-constexpr double KDN_MIN_ROW_WIDTH = 20;
+constexpr double KDN_MIN_ROW_WIDTH = 20;  // reference pixels
 constexpr Integer KDN_ENDLESS_HEIGHT = 2147483647;
 
 double Ppx(TKDNGDI *AGDI) {
   return AGDI ? AGDI->PixelsPerInchX() / 72.0 : 96.0 / 72.0;
+}
+
+double Ppi(TKDNGDI *AGDI) {
+  return AGDI ? AGDI->PixelsPerInchX() : KDN_LAYOUT_PPI;
 }
 
 bool IsRowBreak(const TKDNCharRun *CR) {
@@ -135,7 +139,7 @@ void TKDNFloatSizes::SetIndents(double ALeft, double ARight, double AFirstLine, 
 }
 
 void TKDNFloatSizes::AddApply() {
-  const double f = Ppx(FGDI), ppi = FGDI ? FGDI->PixelsPerInchX() : KDN_LAYOUT_PPI;
+  const double f = Ppx(FGDI), ppi = Ppi(FGDI);
   if (FIndentLeft != 0) Add(KDNLayoutRound(FIndentLeft * f, ppi), KDN_ENDLESS_HEIGHT, false);
   if (FIndentRight != 0) Add(KDNLayoutRound(FIndentRight * f, ppi), KDN_ENDLESS_HEIGHT, true);
   // Gone after the first row.
@@ -156,7 +160,8 @@ void TKDNFloatSizes::Clear() {
 }
 
 double TKDNFloatSizes::PaginateWidth() const {
-  return std::max(KDN_MIN_ROW_WIDTH, FPaperWidth - FGraphicWidth);
+  // The narrowest row in reference pixels, so that it is as narrow at every resolution.
+  return std::max(KDNLayoutPixels(KDN_MIN_ROW_WIDTH, Ppi(FGDI)), FPaperWidth - FGraphicWidth);
 }
 
 double TKDNFloatSizes::GetWidth() const {
@@ -227,7 +232,7 @@ bool TKDNWordData::NextWord(TKDNCharRun *&CR, String &ASource, Integer &CRIndex)
   FLeadingSpaceCount = static_cast<Integer>(p);
   if (p > 0) FLeadingSpaceWidth = TextWidth(String(Source.substr(0, p)));
   // The word: up to a space, or through a hyphen that follows a taken character.
-  const double avail = PaginateWidth();
+  const double avail = PaginateWidth() + KDNLayoutSlack(Ppi(FGDI));
   // A word far wider than a row is taken only as far as a row reaches (a prefix of doubling
   // length), so that cutting a long stretch into rows takes time in proportion to its length.
   const bool capped = !FTabStop && type != acrtLinked;
