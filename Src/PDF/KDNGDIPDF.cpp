@@ -9,6 +9,7 @@
 #include "gdi/KDNFontsLinux.h"
 #include "gdi/KDNMetafileLinux.h"
 #include "gdi/KDNWmfPlayer.h"
+#include "layout/KDNGDIWin.h"
 #include "model/KDNDocData.h"
 #include "model/KDNGraphics.h"
 #include "rtl/SysUtils.h"
@@ -31,7 +32,9 @@ float F(double AValue) {
 
 }  // namespace
 
-TKDNGDIPDF::TKDNGDIPDF(TPdfCanvas *ACanvas) : FCanvas(ACanvas) {}
+TKDNGDIPDF::TKDNGDIPDF(TPdfCanvas *ACanvas) : FCanvas(ACanvas), FMeasure(std::make_unique<TKDNFontCache>()) {}
+
+TKDNGDIPDF::~TKDNGDIPDF() = default;
 
 void TKDNGDIPDF::SetBrushColor(const Cardinal AValue) {
   FBrushColor = AValue;
@@ -74,11 +77,23 @@ void TKDNGDIPDF::SetFontLF(TKDNFontData *AData) {
   if (AData->FStrikeOut) style.Include(pfsStrikeOut);
   FSubSuperOffs = AData->FSubSuperOffs != 0 ? RoundHalfAway(AData->FSubSuperOffs) : 0;
   FFontColor = AData->FColor;
-  double size = std::min<double>(RoundHalfAway(AData->FSize), 512.0);
-  // Measured and drawn at the same (capped) size, so what layout measured is what is written.
+  // The exact size, as on the screen (a 10.5-point run stays 10.5 points); measured and drawn at
+  // the same (capped) size, so what layout measured is what is written.
+  const double size = std::min(AData->FSize, 512.0);
   FSymbolFamily = KDNIsSymbolFamily(AData->FName) ? AData->FName : String();
-  const String family = FSymbolFamily.empty() ? AData->FName.substr(0, 31) : String(u"DejaVu Sans");
+  String family = FSymbolFamily.empty() ? AData->FName.substr(0, 31) : String(u"DejaVu Sans");
+  // The face the screen and the printer show for the name, also for a family that is not
+  // installed: the pages then break alike on every output.
+  if (FSymbolFamily.empty() && !(FCanvas->Doc() && FCanvas->Doc()->StandardFontsReplace()))
+    if (TKDNFontFace *face = KDNResolveFont(AData->FName, AData->FBold, AData->FItalic)) family = face->Family;
   FFont = FCanvas->SetFont(StringToUTF8(family), F(size), style);
+  FMeasured = nullptr;
+  if (FFont && FFont->TrueTypeFontsIndex() != 0) {
+    String key = AData->FName;
+    if (AData->FBold) key += u"Bold";
+    if (AData->FItalic) key += u"Italic";
+    FMeasured = FMeasure->UpdateFont(nullptr, 0, static_cast<TPdfFontTrueType *>(FFont)->Face(), key, AData->FName);
+  }
 }
 
 String TKDNGDIPDF::Shown(const String &AText) const {
@@ -162,6 +177,9 @@ void TKDNGDIPDF::TextOutF(double AX, double AY, const String &ACodes) {
 
 double TKDNGDIPDF::TextWidthF(const String &ACodes) {
   if (!FCanvas->PageOrNil()) return 0;
+  // Without the justification, as on the screen: the painter moves on by it, and the device
+  // itself shifts the rest of the row by the spacing it added.
+  if (FMeasured && FMeasured->FFace) return FMeasured->TextWidth(FFontSize, ACodes);
   const String AText = Shown(ACodes);
   if (FBreakExtra == 0) return FCanvas->UnicodeTextWidth(AText);
   // As on the screen, a width leaves out the word spacing of a justified row: the painter moves on

@@ -2,6 +2,7 @@
 // The graphics device that paints laid-out pages onto a page of the PDF engine. It works in
 // points (72 pixels per inch) and maps the layout's downward y onto the PDF's upward one.
 #include <map>
+#include <memory>
 #include <string>
 
 #include "layout/KDNGDIAbstract.h"
@@ -11,12 +12,15 @@ namespace kdn {
 class TPdfCanvas;
 class TKDNPicture;
 class TPdfFont;
+class TKDNFontCache;
+class TKDNFontCacheData;
 
 class TKDNGDIPDF : public TKDNGDI {
  public:
   static constexpr StringView KDNClassName = u"TKDNGDIPDF";
   // Keeps ACanvas; never frees it.
   explicit TKDNGDIPDF(TPdfCanvas *ACanvas);
+  ~TKDNGDIPDF() override;
 
   PLongwordArray GetBitmap() override { return nullptr; }
   Cardinal GetBrushColor() override { return FBrushColor; }
@@ -106,6 +110,11 @@ class TKDNGDIPDF : public TKDNGDI {
   TPdfCanvas *FCanvas;
   double FWidthPt = 0, FHeightPt = 0;
   TPdfFont *FFont = nullptr;
+  // Text is measured as the raster device measures it: the exact advances of the face shown, at
+  // the exact size, so that a document breaks into the same rows and pages on every output. One
+  // entry a family and style; FMeasured is the current font's, nil for a standard font.
+  std::unique_ptr<TKDNFontCache> FMeasure;
+  TKDNFontCacheData *FMeasured = nullptr;
   double FFontSize = 0;
   // The symbol family (Symbol, Wingdings) of the current font, empty for any other: its codes
   // are written as the Unicode characters they stand for, in a font that has them.

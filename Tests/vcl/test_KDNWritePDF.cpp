@@ -11,6 +11,7 @@
 
 #include "PDF/KDNPdfEngine.h"
 #include "PdfText.h"
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "foundation/KDNFramework.h"
 #include "layout/KDNLogEditor.h"
@@ -220,6 +221,66 @@ TEST(QuorvelPdf, PagesOfDifferentWidthsKeepTheirMargins) {
           std::regex_search(html, m, std::regex(std::string(R"re(<word xMin="([0-9.]+)"[^>]*>)re") + word + "<")))
           << html;
       EXPECT_NEAR(std::stod(m[1].str()), 72, 2) << word << " " << c.boxes[0];
+    }
+  }
+}
+
+// The words of pdftotext -bbox's output: text, left and right edge in points.
+struct TBoxWord {
+  std::string Text;
+  double XMin, XMax;
+};
+
+std::vector<TBoxWord> BoxWords(const std::string &APdf) {
+  const std::string file =
+      (std::filesystem::temp_directory_path() / ("quorvel-words-" + std::to_string(getpid()) + ".pdf")).string();
+  std::ofstream(file, std::ios::binary) << APdf;
+  const std::string html = test::CommandOutput("pdftotext -bbox '" + file + "' - 2>/dev/null");
+  std::filesystem::remove(file);
+  std::vector<TBoxWord> words;
+  static const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="([0-9.]+)"[^>]*>([^<]*)<)re");
+  for (std::sregex_iterator i(html.begin(), html.end(), word), e; i != e; ++i)
+    words.push_back({(*i)[3].str(), std::stod((*i)[1].str()), std::stod((*i)[2].str())});
+  return words;
+}
+
+// A centred and a right-aligned paragraph with a large left indent in a one-cell table: their
+// words stand between the indent and the cell's right edge, read back and after a DOCX round trip
+// (before: the rows were centred in the whole cell shifted by the indent, past its right edge).
+TEST(QuorvelPdf, AlignedTextWithAnIndentStaysInsideItsCell) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "pdftotext");
+  for (const char *align : {"qc", "qr"}) {
+    const std::string rtf = std::string(R"({\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Sans;}})"
+                                        R"(\paperw12240\paperh15840\margl1440\margr1440\margt1440\margb1440 )"
+                                        R"(\trowd\trgaph0\trleft0\cellx8505\pard\intbl\)") +
+                            align +
+                            R"(\li5670\f0\fs24 Centred text in the rest\line second line\cell\row)"
+                            R"(\pard\par})";
+    for (bool roundTrip : {false, true}) {
+      SCOPED_TRACE(std::string(align) + (roundTrip ? " after DOCX" : ""));
+      TQuorvel q;
+      TMemoryStream in;
+      in.WriteBuffer(rtf.data(), static_cast<Integer>(rtf.size()));
+      in.SetPosition(0);
+      q.LoadFromStream(&in, aftRTF);
+      if (roundTrip) {
+        TMemoryStream docx;
+        q.SaveToStream(&docx, aftDOCX);
+        docx.SetPosition(0);
+        q.LoadFromStream(&docx, aftDOCX);
+      }
+      const std::vector<TBoxWord> words = BoxWords(Export(q));
+      int seen = 0;
+      for (const TBoxWord &w : words) {
+        if (w.Text != "Centred" && w.Text != "text" && w.Text != "in" && w.Text != "the" && w.Text != "rest" &&
+            w.Text != "second" && w.Text != "line")
+          continue;
+        ++seen;
+        // The indent starts at 72 + 283.5 points, the cell ends at 72 + 425.25.
+        EXPECT_GE(w.XMin, 355.5 - 0.5) << w.Text;
+        EXPECT_LE(w.XMax, 497.25 + 0.5) << w.Text;
+      }
+      EXPECT_EQ(seen, 7);
     }
   }
 }

@@ -69,7 +69,9 @@ void TKDNPrintCore::SetLastPage(Integer AValue) {
 }
 
 void TKDNPrintCore::Paginate(TKDNGDI *AGDI) {
-  KDNPaginateOn(FDocument, AGDI, FPaintDoc->Area());
+  // On the document's own pages, as an export to PDF and page pictures lay it out: a sheet of
+  // another size than the page does not move the page breaks.
+  KDNPaginateForPaint(FDocument, AGDI);
   FPaintDoc->CalcPagesScroll();
 }
 

@@ -301,7 +301,8 @@ enum TKDNPhyPageSplittedCell : uint8_t { appscNone, appscTop, appscBottom, appsc
 
 // No header or footer of that kind on the page.
 inline constexpr double KDN_NO_HDRFTR_EXTENT = -1.0;
-// Room left above the notes of a page for the separator line, in pixels.
+// Room left above the notes of a page for the separator line, in reference pixels (the
+// paginator scales it to the device).
 inline constexpr double KDN_FNOTES_SEPARATOR_HEIGHT = 20.0;
 
 // One laid-out page: its rectangles in device pixels, the rows shown on it (not owned), the room

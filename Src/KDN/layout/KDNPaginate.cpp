@@ -21,11 +21,15 @@ namespace kdn {
 
 namespace {
 
-constexpr double KDN_MIN_ROW_WIDTH = 20;
+constexpr double KDN_MIN_ROW_WIDTH = 20;  // reference pixels
 constexpr Integer KDN_ENDLESS_HEIGHT = 2147483647;
 
 double Ppx(TKDNGDI *AGDI) {
   return AGDI ? AGDI->PixelsPerInchX() / 72.0 : 96.0 / 72.0;
+}
+
+double Ppi(TKDNGDI *AGDI) {
+  return AGDI ? AGDI->PixelsPerInchX() : KDN_LAYOUT_PPI;
 }
 
 bool IsRowBreak(const TKDNCharRun *CR) {
@@ -68,6 +72,22 @@ double KDNRowAdvance(const TKDNPhyRow *ARow, const TKDNParaData *AParaData, TKDN
   return advance;
 }
 
+double KDNLayoutRound(double APixels, double APPI) {
+  return std::nearbyint(APixels * KDN_LAYOUT_PPI / APPI) * APPI / KDN_LAYOUT_PPI;
+}
+
+double KDNLayoutCeil(double APixels, double APPI) {
+  return std::ceil(APixels * KDN_LAYOUT_PPI / APPI) * APPI / KDN_LAYOUT_PPI;
+}
+
+double KDNLayoutPixels(double AReferencePixels, double APPI) {
+  return AReferencePixels * APPI / KDN_LAYOUT_PPI;
+}
+
+double KDNLayoutSlack(double APPI) {
+  return 0.001 * APPI / 72.0;
+}
+
 double KDNRowBaseline(const TKDNPhyRow *ARow, const TKDNParaData *AParaData, TKDNGDI *AGDI) {
   if (!AParaData || AParaData->FLineSpacing <= 0 || ARow->FAscent > ARow->FLineHeight) return ARow->FAscent;
   if (AParaData->FLineSpacingType != aplstExactly && AParaData->FLineSpacingType != aplstAtLeast) return ARow->FAscent;
@@ -93,7 +113,7 @@ bool KDNSameParaBorders(TKDNLogPara *AFirst, TKDNLogPara *ASecond) {
 // TKDNFloatSizes
 // ---------------------------------------------------------------------------------------------
 
-void TKDNFloatSizes::Add(Integer AWidth, Integer AHeight, bool AAlignRigth) {
+void TKDNFloatSizes::Add(double AWidth, double AHeight, bool AAlignRigth) {
   auto item = std::make_unique<TKDNFloatSize>();
   item->FWidth = AWidth;
   item->FHeight = AHeight;
@@ -119,11 +139,11 @@ void TKDNFloatSizes::SetIndents(double ALeft, double ARight, double AFirstLine, 
 }
 
 void TKDNFloatSizes::AddApply() {
-  const double f = Ppx(FGDI);
-  if (FIndentLeft != 0) Add(static_cast<Integer>(std::nearbyint(FIndentLeft * f)), KDN_ENDLESS_HEIGHT, false);
-  if (FIndentRight != 0) Add(static_cast<Integer>(std::nearbyint(FIndentRight * f)), KDN_ENDLESS_HEIGHT, true);
+  const double f = Ppx(FGDI), ppi = Ppi(FGDI);
+  if (FIndentLeft != 0) Add(KDNLayoutRound(FIndentLeft * f, ppi), KDN_ENDLESS_HEIGHT, false);
+  if (FIndentRight != 0) Add(KDNLayoutRound(FIndentRight * f, ppi), KDN_ENDLESS_HEIGHT, true);
   // Gone after the first row.
-  if (FIndentFirstLine != 0) Add(static_cast<Integer>(std::nearbyint(f * (FIndentFirstLine + FIndentLeft))), 1, false);
+  if (FIndentFirstLine != 0) Add(KDNLayoutRound(f * (FIndentFirstLine + FIndentLeft), ppi), 1, false);
 }
 
 void TKDNFloatSizes::Dec(double AHeight) {
@@ -140,7 +160,8 @@ void TKDNFloatSizes::Clear() {
 }
 
 double TKDNFloatSizes::PaginateWidth() const {
-  return std::max(KDN_MIN_ROW_WIDTH, FPaperWidth - FGraphicWidth);
+  // The narrowest row in reference pixels, so that it is as narrow at every resolution.
+  return std::max(KDNLayoutPixels(KDN_MIN_ROW_WIDTH, Ppi(FGDI)), FPaperWidth - FGraphicWidth);
 }
 
 double TKDNFloatSizes::GetWidth() const {
@@ -211,7 +232,7 @@ bool TKDNWordData::NextWord(TKDNCharRun *&CR, String &ASource, Integer &CRIndex)
   FLeadingSpaceCount = static_cast<Integer>(p);
   if (p > 0) FLeadingSpaceWidth = TextWidth(String(Source.substr(0, p)));
   // The word: up to a space, or through a hyphen that follows a taken character.
-  const double avail = PaginateWidth();
+  const double avail = PaginateWidth() + KDNLayoutSlack(Ppi(FGDI));
   // A word far wider than a row is taken only as far as a row reaches (a prefix of doubling
   // length), so that cutting a long stretch into rows takes time in proportion to its length.
   const bool capped = !FTabStop && type != acrtLinked;
@@ -490,7 +511,9 @@ void TKDNRowPaginateStack::Push() {
     placeOnly = true;
   }
   if (!placeOnly) {
-    const bool overflow = PaginateWidth() < FRowWidth + FLeadingSpaceWidth + FWidth && FCharCount > 0;
+    const bool overflow =
+        PaginateWidth() + KDNLayoutSlack(FGDI->PixelsPerInchX()) < FRowWidth + FLeadingSpaceWidth + FWidth &&
+        FCharCount > 0;
     // An empty row takes the word whatever its width: every row holds at least one character.
     if (overflow && FRowWidth > 0) {
       if (!FRow->FCR2) UpdateRow(FCR2, FCRPos2 - 1);
@@ -621,7 +644,7 @@ double TKDNPaginator::TextStartAfterLabel(TKDNLogPara *APara) {
   FGDI->SetFont(&font);
   const double ppx = FGDI->PixelsPerInchX() / 72.0;
   const double width = FGDI->TextWidthF(text);
-  double end = RoundHalfAway(papx->NumberingNumIndent() * ppx) + width;
+  double end = KDNLayoutRound(papx->NumberingNumIndent() * ppx, FGDI->PixelsPerInchX()) + width;
   if (level->FAlign == kdptaCenter)
     end -= width / 2;
   else if (level->FAlign == kdptaRight)
@@ -632,7 +655,8 @@ double TKDNPaginator::TextStartAfterLabel(TKDNLogPara *APara) {
   // only rounding pushes past the indent from moving the text a whole tab stop.
   if (end <= FRowStack->FFloatSize->GetXOffset() + ppx) return 0;
   const double stepPx = step * ppx;
-  return (std::floor(end / stepPx) + 1) * stepPx;
+  // A label ending on a stop goes on to the next one at every resolution.
+  return (std::floor(end / stepPx + 1e-9) + 1) * stepPx;
 }
 
 void TKDNPaginator::Paginate(TKDNGDI *AGDI, TKDNLogPara *APara, double APaperWidth) {
@@ -649,7 +673,7 @@ void TKDNPaginator::Paginate(TKDNGDI *AGDI, TKDNLogPara *APara, double APaperWid
   FRowStack->Clear(APara);
   FRowStack->FFloatSize->FPaperWidth = APaperWidth;
   if (const double start = TextStartAfterLabel(APara); start > 0)
-    FRowStack->FFloatSize->Add(static_cast<Integer>(std::ceil(start)), 1, false);
+    FRowStack->FFloatSize->Add(KDNLayoutCeil(start, AGDI->PixelsPerInchX()), 1, false);
   const Integer count = APara->Count();
   FRowStack->BeginRow(count > 0 ? APara->GetItems(0) : nullptr, 1, true);
   // A field's new value may drop the later runs of its old one: the count is read each time.

@@ -30,6 +30,19 @@ double KDNLineSpacingFactor(const TKDNParaData *AParaData);
 // How far a row moves the next one down, in pixels: a tall object its own height, else the line
 // height times the spacing multiple, or the fixed spacing in points (exactly, at least).
 double KDNRowAdvance(const TKDNPhyRow *ARow, const TKDNParaData *AParaData, TKDNGDI *AGDI);
+// Layout rounds to whole pixels of one reference resolution, whatever the device's, and lets a
+// row or a page take what overflows it by less than a thousandth of a point: a document then
+// breaks into the same rows and pages on the screen, in page pictures, on a printer and in a PDF,
+// each laid out at its own resolution. At the reference resolution a whole pixel is a pixel.
+inline constexpr double KDN_LAYOUT_PPI = 96.0;
+// APixels of a device of APPI pixels per inch, rounded (KDNLayoutCeil: up) to whole reference
+// pixels.
+double KDNLayoutRound(double APixels, double APPI);
+double KDNLayoutCeil(double APixels, double APPI);
+// AReferencePixels reference pixels in pixels of a device of APPI pixels per inch.
+double KDNLayoutPixels(double AReferencePixels, double APPI);
+// What a row or page may overflow by and still hold what it is given, in pixels of APPI.
+double KDNLayoutSlack(double APPI);
 // How far below the row's top its baseline lies, in pixels: the ascent, except that a line of a
 // fixed height (exactly, or at least more than the text needs) stands its text on the line's foot.
 double KDNRowBaseline(const TKDNPhyRow *ARow, const TKDNParaData *AParaData, TKDNGDI *AGDI);
@@ -56,7 +69,7 @@ class TKDNFloatSizes : public TKDNObjectList<TKDNFloatSize> {
  public:
   TKDNFloatSizes() = default;
 
-  void Add(Integer AWidth, Integer AHeight, bool AAlignRigth);
+  void Add(double AWidth, double AHeight, bool AAlignRigth);
   // The paragraph's indents (points): each non-zero one replaces what was there.
   void Apply(const TKDNPAPX *APAPX, bool AIsCell);
   void SetIndents(double ALeft, double ARight, double AFirstLine, double AHanging);
@@ -170,7 +183,7 @@ class TKDNRowPaginateStack : public TKDNWordData {
   bool FKeepTrailingSpaces = false;
   bool FNextIsLineBreak = false;
   bool FRowForced = false;
-  Integer FPixGrWidthL = 0, FPixGrHeightL = 0, FPixGrWidthR = 0, FPixGrHeightR = 0;
+  double FPixGrWidthL = 0, FPixGrHeightL = 0, FPixGrWidthR = 0, FPixGrHeightR = 0;
 };
 
 // Breaks one paragraph into rows for one device and width.
@@ -193,10 +206,10 @@ class TKDNPaginator : public TObject {
 
   bool KeepTrailingSpaces() const { return FRowStack->FKeepTrailingSpaces; }
   void SetKeepTrailingSpaces(bool AValue) { FRowStack->FKeepTrailingSpaces = AValue; }
-  void SetPixGrWidthL(Integer AValue) { FRowStack->FPixGrWidthL = AValue; }
-  void SetPixGrHeightL(Integer AValue) { FRowStack->FPixGrHeightL = AValue; }
-  void SetPixGrWidthR(Integer AValue) { FRowStack->FPixGrWidthR = AValue; }
-  void SetPixGrHeightR(Integer AValue) { FRowStack->FPixGrHeightR = AValue; }
+  void SetPixGrWidthL(double AValue) { FRowStack->FPixGrWidthL = AValue; }
+  void SetPixGrHeightL(double AValue) { FRowStack->FPixGrHeightL = AValue; }
+  void SetPixGrWidthR(double AValue) { FRowStack->FPixGrWidthR = AValue; }
+  void SetPixGrHeightR(double AValue) { FRowStack->FPixGrHeightR = AValue; }
   TKDNFloatSizes *FloatSize() const { return FRowStack->FloatSize(); }
   TKDNRowPaginateStack *RowStack() const { return FRowStack.get(); }
 

@@ -273,14 +273,16 @@ TKDNPhyPage *TKDNPaginatorDoc::AddPage(TKDNLogDocEditor *ADoc, TKDNLogPara *APar
   // Room for notes (and their separator) only on a page that shows some.
   page->FFNotesHeight = 0;
   if (ADoc == FMainDoc) {
+    // One reference pixel below a header's (above a footer's) overflow.
+    const double px = KDNLayoutPixels(1, FGDI->PixelsPerInchY());
     TKDNHeadersFooters *h = ADoc->Headers();
     TKDNHeadersFooters *f = ADoc->Footers();
-    if (h && h->Default_()) page->FDefHdrExHeight = h->PixHeightDef() + 1.0;
-    if (h && h->First()) page->FFirstHdrExHeight = h->PixHeightFirst() + 1.0;
-    if (h && h->Even()) page->FEvenHdrExHeight = h->PixHeightEven() + 1.0;
-    if (f && f->Default_()) page->FDefFtrExHeight = f->PixHeightDef() + 1.0;
-    if (f && f->First()) page->FFirstFtrExHeight = f->PixHeightFirst() + 1.0;
-    if (f && f->Even()) page->FEvenFtrExHeight = f->PixHeightEven() + 1.0;
+    if (h && h->Default_()) page->FDefHdrExHeight = h->PixHeightDef() + px;
+    if (h && h->First()) page->FFirstHdrExHeight = h->PixHeightFirst() + px;
+    if (h && h->Even()) page->FEvenHdrExHeight = h->PixHeightEven() + px;
+    if (f && f->Default_()) page->FDefFtrExHeight = f->PixHeightDef() + px;
+    if (f && f->First()) page->FFirstFtrExHeight = f->PixHeightFirst() + px;
+    if (f && f->Even()) page->FEvenFtrExHeight = f->PixHeightEven() + px;
   }
   return page;
 }
@@ -325,12 +327,12 @@ void TKDNPaginatorDoc::PlaceEndnotes(TKDNPhyPage *&APage, double &AY) {
   for (TKDNFootnoteItem *note : FEndnoteRefs) {
     if (!note->FNotePara() || note->FNotePara()->Paras() != notes->Paras()) continue;
     note->CalcLimits();
-    const double h = std::nearbyint(note->Height());
-    const double extra = h + (APage->Footnotes()->Count() == 0 ? KDN_FNOTES_SEPARATOR_HEIGHT : 0);
+    const double h = KDNLayoutRound(note->Height(), FGDI->PixelsPerInchY());
+    const double extra = h + (APage->Footnotes()->Count() == 0 ? SeparatorHeight() : 0);
     // A note that does not fit under the text goes to a new page; one taller than a page stays.
-    if ((APage->Rows()->Count() > 0 || APage->Footnotes()->Count() > 0) && BodyHeight(APage) - extra < AY)
+    if ((APage->Rows()->Count() > 0 || APage->Footnotes()->Count() > 0) && BodyHeight(APage) - extra + Slack() < AY)
       NewPage(APage, FMainDoc->Paras()->Last(), AY);
-    if (APage->Footnotes()->Count() == 0) APage->FFNotesHeight = KDN_FNOTES_SEPARATOR_HEIGHT;
+    if (APage->Footnotes()->Count() == 0) APage->FFNotesHeight = SeparatorHeight();
     APage->Footnotes()->Add(note);
     APage->FFNotesHeight += h;
   }
@@ -367,8 +369,8 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
     if (TKDNGraphicObjList *grs = para->Graphics())
       for (int g = 0; g < grs->Count(); ++g) {
         TKDNGraphicObj *gr = grs->Items(g);
-        const double w = std::nearbyint(FGDI->PtToPixXF(gr->TotWidth()));
-        const double h = std::nearbyint(FGDI->PtToPixYF(gr->TotHeight()));
+        const double w = KDNLayoutRound(FGDI->PtToPixXF(gr->TotWidth()), FGDI->PixelsPerInchX());
+        const double h = KDNLayoutRound(FGDI->PtToPixYF(gr->TotHeight()), FGDI->PixelsPerInchY());
         if (gr->FWrap == agow_ParaLeft) {
           wl = std::max(wl, w);
           hl = std::max(hl, h);
@@ -377,10 +379,10 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
           hr = std::max(hr, h);
         }
       }
-    FPaginator->SetPixGrWidthL(static_cast<Integer>(wl));
-    FPaginator->SetPixGrHeightL(static_cast<Integer>(hl));
-    FPaginator->SetPixGrWidthR(static_cast<Integer>(wr));
-    FPaginator->SetPixGrHeightR(static_cast<Integer>(hr));
+    FPaginator->SetPixGrWidthL(wl);
+    FPaginator->SetPixGrHeightL(hl);
+    FPaginator->SetPixGrWidthR(wr);
+    FPaginator->SetPixGrHeightR(hr);
     FPaginator->Paginate(FGDI, para, ppx * SectionWidth(AParas, i, AWidth));
   }
   FPaginator->SetPixGrHeightL(0);
@@ -389,6 +391,14 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
 
 void TKDNPaginatorDoc::DoParaNumbering(TKDNLogPara *APara) {
   FListLabels.Number(APara);
+}
+
+double TKDNPaginatorDoc::SeparatorHeight() const {
+  return KDNLayoutPixels(KDN_FNOTES_SEPARATOR_HEIGHT, FGDI->PixelsPerInchY());
+}
+
+double TKDNPaginatorDoc::Slack() const {
+  return KDNLayoutSlack(FGDI->PixelsPerInchY());
 }
 
 double TKDNPaginatorDoc::BodyHeight(TKDNPhyPage *APage) const {
@@ -449,7 +459,7 @@ double TKDNPaginatorDoc::NotesHeightOf(TKDNLogPara *APara, TKDNPhyRow *ARow, std
     if (!note) continue;
     note->CalcLimits();
     ANotes.push_back(note);
-    h += std::nearbyint(note->Height());
+    h += KDNLayoutRound(note->Height(), FGDI->PixelsPerInchY());
   }
   return h;
 }
@@ -567,7 +577,7 @@ bool TKDNPaginatorDoc::KeptChainFits(TKDNPhyPage *APage, TKDNLogParas *AParas, i
   }
   const double body = BodyHeight(APage);
   // A chain taller than a whole page is not moved: it could not be kept on any page.
-  return y <= body || y - AY > body;
+  return y <= body + Slack() || y - AY > body;
 }
 
 bool TKDNPaginatorDoc::DoParaHeight(TKDNPhyPage *&APage, TKDNLogPara *APara, double &AY, double &AX) {
@@ -585,8 +595,8 @@ bool TKDNPaginatorDoc::DoParaHeight(TKDNPhyPage *&APage, TKDNLogPara *APara, dou
     bool breakPage = i > 0 && rows->Items(i - 1)->IsPageBreak() && FDoc->Type_() == aldtMain;
     if (!breakPage && APage->Rows()->Count() > 0) {
       double extraNotes = 0;
-      if (!notes.empty()) extraNotes = notesH + (APage->Footnotes()->Count() == 0 ? KDN_FNOTES_SEPARATOR_HEIGHT : 0);
-      breakPage = BodyHeight(APage) - extraNotes < AY + rowH;
+      if (!notes.empty()) extraNotes = notesH + (APage->Footnotes()->Count() == 0 ? SeparatorHeight() : 0);
+      breakPage = BodyHeight(APage) - extraNotes + Slack() < AY + rowH;
     }
     if (breakPage) {
       NewPage(APage, APara, AY);
@@ -599,9 +609,9 @@ bool TKDNPaginatorDoc::DoParaHeight(TKDNPhyPage *&APage, TKDNLogPara *APara, dou
     }
     for (TKDNFootnoteItem *note : notes) {
       if (APage->Footnotes()->IndexOf(note) >= 0) continue;
-      if (APage->Footnotes()->Count() == 0) APage->FFNotesHeight = KDN_FNOTES_SEPARATOR_HEIGHT;
+      if (APage->Footnotes()->Count() == 0) APage->FFNotesHeight = SeparatorHeight();
       APage->Footnotes()->Add(note);
-      APage->FFNotesHeight += std::nearbyint(note->Height());
+      APage->FFNotesHeight += KDNLayoutRound(note->Height(), FGDI->PixelsPerInchY());
     }
     row->FY = static_cast<float>(AY + KDNRowBaseline(row, pd, FGDI));
     row->FXOffset += static_cast<float>(AX);
@@ -762,7 +772,7 @@ bool TKDNPaginatorDoc::DoTableHeight(TKDNPhyPage *&APage, TKDNTable *ATable, dou
 
 void TKDNPaginatorDoc::DoFootnotesHeight(TKDNFootnotesView *AList) {
   if (!AList) return;
-  double y = KDN_FNOTES_SEPARATOR_HEIGHT;
+  double y = SeparatorHeight();
   for (int i = 0; i < AList->Count(); ++i) {
     TKDNFootnoteItem *note = AList->Items(i);
     TKDNLogPara *para = note->StartPara();

@@ -98,6 +98,10 @@ class TKDNPaginatorDoc : public TObject {
   bool KeptChainFits(TKDNPhyPage *APage, TKDNLogParas *AParas, int AIndex, double AY);
   // Height left for body text on the page.
   double BodyHeight(TKDNPhyPage *APage) const;
+  // The room above a page's notes for their separator, and the overflow a page lets pass, in
+  // pixels of the device.
+  double SeparatorHeight() const;
+  double Slack() const;
   // The text width in points of the item AIndex of AParas: its section's for the main body,
   // else AWidth.
   double SectionWidth(TKDNLogParas *AParas, int AIndex, double AWidth) const;

@@ -215,8 +215,9 @@ void TKDNTextRender::PaintPage() {
       }
       prevPara = para;
     }
-    const double width = cell ? cell->ClientWidth() * FGDI->PixelsPerInchX() / 72.0 : row->PagWidth();
-    // A row's X already holds its cell's offset.
+    // A row is aligned within the width it was broken against: its cell's text width, or the
+    // column's, less its indents. Its X already holds the left indent and its cell's offset.
+    const double width = row->PagWidth();
     TKDNGraphicObjView *inlineBoxes = FPage->TxtBoxInline();
     inlineBoxes->Clear();
     FTextPrint->PrintRow(FPage->HitAreas(), FPage, row, FPaintX, FPaintY1 + row->Y(), width, cell ? -1 : 0);

@@ -992,6 +992,61 @@ TEST_F(PaintTest, ARowSplitByThePageBreakHasItsBordersOnBothPages) {
   }
 }
 
+// Every alignment places the rows of an indented paragraph in a cell between its indents, inside
+// the cell (before: centred and right-aligned rows were placed in the cell's whole width shifted
+// by the left indent, so they ran past the cell's right edge).
+TEST_F(PaintTest, AlignedRowsOfAnIndentedParagraphStayInsideTheirCell) {
+  struct Case {
+    TKDNPapTextAlign align;
+    double left, right;  // indents in points
+  };
+  for (const Case &c :
+       {Case{kdptaLeft, 150, 0}, Case{kdptaCenter, 150, 0}, Case{kdptaRight, 150, 0}, Case{kdptaJustify, 150, 0},
+        Case{kdptaLeft, 90, 45}, Case{kdptaCenter, 90, 45}, Case{kdptaRight, 90, 45}, Case{kdptaJustify, 90, 45}}) {
+    SCOPED_TRACE(testing::Message() << "alignment " << static_cast<int>(c.align) << ", indents " << c.left << " "
+                                    << c.right);
+    Doc.Paras()->Clear();
+    TKDNTable *table = test::AddTable(Doc.Paras(), 1, 1);
+    TKDNTableCell *cell = table->GetRows(0)->GetCells(0);
+    cell->SetWidth(300);  // 400 px
+    cell->Props()->FMargLeftSet = cell->Props()->FMargRightSet = true;
+    cell->Props()->FMargLeft = cell->Props()->FMargRight = 6;  // 8 px
+    cell->Paras()->Clear();
+    TKDNLogPara *p = test::AddParas(cell->Paras(), {u"Centred text in the rest of the cell, over some rows"});
+    p->AddPAPX()->SetAlignment(c.align);
+    p->PAPX()->SetIndentLeft(c.left);
+    p->PAPX()->SetIndentRight(c.right);
+    Paginate();
+    ASSERT_GE(p->Rows()->Count(), 2);
+    Paint(true);
+    const double ppx = 96.0 / 72, cx = Doc.Pages()->Items(0)->FAbsCX1;
+    const double from = cx + cell->FPixX1 + 8 + c.left * ppx, to = cx + cell->FPixX2 - 8 - c.right * ppx;
+    ASSERT_NEAR(cell->FPixX2 - cell->FPixX1, 400, 1e-3);
+    // The pieces of text in call order: each row's, with the justification in force (8 px a
+    // character, the spaces of a justified row wider by the extra).
+    double extra = 0;
+    int pieces = 0;
+    for (const std::string &line : Gdi.Log()) {
+      if (line.rfind("SetTextJustificationF ", 0) == 0) extra = Args(line)[0];
+      if (line.rfind("TextOutF ", 0) != 0) continue;
+      std::string text = line.substr(line.find('"') + 1);
+      text = text.substr(0, text.rfind('"'));
+      while (!text.empty() && text.back() == ' ') text.pop_back();  // trailing room is not shown
+      const double x = Args(line)[0];
+      const double end = x + 8.0 * text.size() + extra * std::count(text.begin(), text.end(), ' ');
+      EXPECT_GE(x, from - 1e-3) << text;
+      EXPECT_LE(end, to + 1e-3) << text;
+      if (c.align == kdptaCenter) {
+        EXPECT_NEAR(x - from, to - end, 8.0) << text;
+      } else if (c.align == kdptaRight) {
+        EXPECT_NEAR(end, to, 8.0) << text;
+      }
+      ++pieces;
+    }
+    EXPECT_EQ(pieces, p->Rows()->Count());
+  }
+}
+
 TEST_F(PaintTest, ProtectedDocumentsMarkTheirEditableRegionsAndFootnotesCanBeHighlighted) {
   TKDNLogPara *p = test::AddRunsPara(Doc.Paras(), {u"fixed", u"free"});
   // Runs are read-only under protection unless a permission freed them.
