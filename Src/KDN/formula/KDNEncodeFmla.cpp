@@ -46,6 +46,12 @@ void TPruvFormulaEncoder::Error(int Number, const String &Text) {
   if (FManager && FManager->Errors()) FManager->Errors()->Error(Text, Number);
 }
 
+bool TPruvFormulaEncoder::NotEncoded() {
+  Error(4006, FFormula);
+  FDone = true;
+  return false;
+}
+
 int32_t TPruvFormulaEncoder::Precedence(uint8_t Code) {
   switch (Code) {
     case ptgIsect:
@@ -213,7 +219,7 @@ bool TPruvFormulaEncoder::AddCellRef(int &Index) {
   int32_t sheet1 = 0, sheet2 = 0;
   if (FTokens->Items(i)->TokenType == xttWorkbookName) {
     String book = FTokens->Items(i)->vStr;
-    if (book != u"0") throw Exception(u"Unknown workbook \"" + book + u"\" name");
+    if (book != u"0") return NotEncoded();
     ++i;
   }
   if (i < count && FTokens->Items(i)->TokenType == xttSheetName) {
@@ -299,7 +305,9 @@ bool TPruvFormulaEncoder::AddCellRef(int &Index) {
     AddOperand(std::move(p));
     Index = i + 1;
   } else if (sheets > 0 || i > Index) {
-    throw Exception("Unknown sheet reference type: \"" + Hex2(t0) + "\"");
+    // A prefix before what is no reference (a function call, a table, nothing): text the
+    // tokenizer let through that makes no formula.
+    return NotEncoded();
   } else {
     Index = i + 1;
   }
@@ -437,7 +445,7 @@ bool TPruvFormulaEncoder::ParseToken(int &Index) {
     case xttR1C1AbsRow:
     case xttSheetName:
     case xttWorkbookName:
-      AddCellRef(Index);
+      if (!AddCellRef(Index)) return false;
       FPrevToken = tt;
       return true;
     case xttName: {
