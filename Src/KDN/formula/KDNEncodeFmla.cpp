@@ -199,17 +199,21 @@ void TPruvFormulaEncoder::CloseGroup() {
   } else if (code == ptgUserFunc) {
     group.Bytes[1] = static_cast<uint8_t>(group.ArgCount > 255 ? 255 : group.ArgCount);
   } else if (code == ptgArray) {
-    int32_t rows = group.Rows;
-    int32_t cols = 0;
-    if (rows > 0) {
-      if (group.ArgCount % rows != 0) Error(4022, String());
-      cols = group.ArgCount / rows;
-    }
-    group.Bytes.resize(1);
-    PtgsPut16(group.Bytes, static_cast<uint16_t>(cols));
-    PtgsPut32(group.Bytes, static_cast<uint32_t>(rows));
+    FinishArray(group);
   }
   FPostfix.push_back(std::move(group));
+}
+
+void TPruvFormulaEncoder::FinishArray(Ptg &AGroup) {
+  int32_t rows = AGroup.Rows;
+  int32_t cols = 0;
+  if (rows > 0) {
+    if (AGroup.ArgCount % rows != 0) Error(4022, String());
+    cols = AGroup.ArgCount / rows;
+  }
+  AGroup.Bytes.resize(1);
+  PtgsPut16(AGroup.Bytes, static_cast<uint16_t>(cols));
+  PtgsPut32(AGroup.Bytes, static_cast<uint32_t>(rows));
 }
 
 bool TPruvFormulaEncoder::AddCellRef(int &Index) {
@@ -518,8 +522,10 @@ bool TPruvFormulaEncoder::InfixToPostfix() {
     Ptg moved = std::move(FStack.back());
     FStack.pop_back();
     if (!FPStack.empty() && FPStack.back() == FStack.size()) {
-      // A group left open (its ")" is missing): written as it stands.
+      // A group left open (its ")" is missing): written as it stands, an array with its size, so
+      // that the code holds whole tokens.
       FPStack.pop_back();
+      if (moved.Bytes[0] == ptgArray) FinishArray(moved);
       FPostfix.push_back(std::move(moved));
       continue;
     }

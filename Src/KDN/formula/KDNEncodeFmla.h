@@ -52,6 +52,8 @@ class TPruvFormulaEncoder {
   TPruvTokenType NextToken(int Index, int Offset) const;
   TPruvTokenType NextNonBlank(int Index) const;
   void CloseGroup();
+  // Writes an array's columns and rows after its code (error 4022 for rows of unequal length).
+  void FinishArray(Ptg &AGroup);
   void Error(int Number, const String &Text);
   // Text the encoder cannot compile: error 4006 with the formula, and encoding ends; false.
   bool NotEncoded();

@@ -123,6 +123,9 @@ TEST(Encoder, ReportedErrorsMakeTheCompileFail) {
       {u"[Book1]Sheet1!A1", 4006},
       {u"'[Book1]Sheet1'!A1", 4006},
       {u"EXECUTEBAND(\"items\", name, me:(i!ems\n(it))", 4006},
+      // An array left open is written whole all the same.
+      {u"{1,2", 4005},
+      {u"(\"ab\"54,2)--{-", 4005},
   };
   for (const auto &c : cases) {
     test::FormulaRig rig;
