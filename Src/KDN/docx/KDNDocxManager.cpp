@@ -765,9 +765,11 @@ void TDocxManager::WritePackageParts(const std::vector<TKDNPackagePart> &AParts)
       owner = it->second;
     }
     TPruvRepackStream data(part.Data, part.Packed, part.PackedCrc32, part.PackedSize);
+    const bool again = !part.External && FOPC->Carried(part.Name);
     TOPCItem *item =
         FOPC->AddCarried(owner, part.Id, part.Type, part.Target, part.External, part.Name, part.ContentType, &data);
-    if (item && !part.External) made.emplace(LowerCase(part.Name), item);
+    // A part a kept drawing carried already has its relationships: they are not made twice.
+    if (item && !part.External && !again) made.emplace(LowerCase(part.Name), item);
   }
 }
 
@@ -814,12 +816,16 @@ std::string TDocxManager::WriteKept(const TKDNKeptDrawing &AKept) {
     }
     const std::string &bytes = renamed.empty() ? part.Data : renamed;
     TPruvRepackStream data(bytes, part.Packed, part.PackedCrc32, part.PackedSize);
+    const bool again = !part.External && FOPC->Carried(part.Name);
     // The drawing's own relationships are numbered by the part it now stands in.
     TOPCItem *item = FOPC->AddCarried(from, part.Owner.empty() ? String() : part.Id, part.Type, part.Target,
                                       part.External, part.Name, part.ContentType, &data);
     if (!item) continue;
     if (part.Owner.empty()) ids.emplace_back(Utf8(part.Id), Utf8(item->GetId()));
-    if (!part.External) made.emplace(LowerCase(part.Name), item);
+    // A part carried before (another drawing of the same chart) is written once, and so are its
+    // relationships: only the relationship to it is new, and the parts it relates to are not
+    // related again.
+    if (!part.External && !again) made.emplace(LowerCase(part.Name), item);
   }
   return MapKeptRelationshipIds(AKept.Xml, AKept.Namespaces, ids);
 }

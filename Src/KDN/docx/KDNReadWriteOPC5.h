@@ -272,6 +272,9 @@ class TOPC_DOCX : public TOPCContainer {
   // is not carried (nullptr).
   TOPCItem *AddCarried(TOPCItem *AOwner, const String &AId, const String &AType, const String &ATarget, bool AExternal,
                        const String &APartName, const String &AContentType, TStream *AData);
+  // Whether AddCarried wrote the part APartName in this save: a part carried again (another
+  // drawing of the same chart) gets a relationship, but its own relationships are there already.
+  bool Carried(const String &APartName) const;
   // A part name (without a leading "/") that AddImage leaves to a carried part.
   void ReserveName(const String &APartName);
 

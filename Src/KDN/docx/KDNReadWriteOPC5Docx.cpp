@@ -321,6 +321,10 @@ TOPCItem *TOPC_DOCX::CreateFooter(int AIndex) {
   return FCurrItem = CreatePart(CheckedDocument(), opcrel::Footer, CTFooter, Numbered(u"footer", AIndex, u".xml"));
 }
 
+bool TOPC_DOCX::Carried(const String &APartName) const {
+  return FCarriedParts.count(LowerCase(APartName)) > 0;
+}
+
 void TOPC_DOCX::ReserveName(const String &APartName) {
   FReservedParts.insert(LowerCase(APartName));
 }

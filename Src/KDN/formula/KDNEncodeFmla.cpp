@@ -46,6 +46,12 @@ void TPruvFormulaEncoder::Error(int Number, const String &Text) {
   if (FManager && FManager->Errors()) FManager->Errors()->Error(Text, Number);
 }
 
+bool TPruvFormulaEncoder::NotEncoded() {
+  Error(4006, FFormula);
+  FDone = true;
+  return false;
+}
+
 int32_t TPruvFormulaEncoder::Precedence(uint8_t Code) {
   switch (Code) {
     case ptgIsect:
@@ -193,17 +199,21 @@ void TPruvFormulaEncoder::CloseGroup() {
   } else if (code == ptgUserFunc) {
     group.Bytes[1] = static_cast<uint8_t>(group.ArgCount > 255 ? 255 : group.ArgCount);
   } else if (code == ptgArray) {
-    int32_t rows = group.Rows;
-    int32_t cols = 0;
-    if (rows > 0) {
-      if (group.ArgCount % rows != 0) Error(4022, String());
-      cols = group.ArgCount / rows;
-    }
-    group.Bytes.resize(1);
-    PtgsPut16(group.Bytes, static_cast<uint16_t>(cols));
-    PtgsPut32(group.Bytes, static_cast<uint32_t>(rows));
+    FinishArray(group);
   }
   FPostfix.push_back(std::move(group));
+}
+
+void TPruvFormulaEncoder::FinishArray(Ptg &AGroup) {
+  int32_t rows = AGroup.Rows;
+  int32_t cols = 0;
+  if (rows > 0) {
+    if (AGroup.ArgCount % rows != 0) Error(4022, String());
+    cols = AGroup.ArgCount / rows;
+  }
+  AGroup.Bytes.resize(1);
+  PtgsPut16(AGroup.Bytes, static_cast<uint16_t>(cols));
+  PtgsPut32(AGroup.Bytes, static_cast<uint32_t>(rows));
 }
 
 bool TPruvFormulaEncoder::AddCellRef(int &Index) {
@@ -213,7 +223,7 @@ bool TPruvFormulaEncoder::AddCellRef(int &Index) {
   int32_t sheet1 = 0, sheet2 = 0;
   if (FTokens->Items(i)->TokenType == xttWorkbookName) {
     String book = FTokens->Items(i)->vStr;
-    if (book != u"0") throw Exception(u"Unknown workbook \"" + book + u"\" name");
+    if (book != u"0") return NotEncoded();
     ++i;
   }
   if (i < count && FTokens->Items(i)->TokenType == xttSheetName) {
@@ -299,7 +309,9 @@ bool TPruvFormulaEncoder::AddCellRef(int &Index) {
     AddOperand(std::move(p));
     Index = i + 1;
   } else if (sheets > 0 || i > Index) {
-    throw Exception("Unknown sheet reference type: \"" + Hex2(t0) + "\"");
+    // A prefix before what is no reference (a function call, a table, nothing): text the
+    // tokenizer let through that makes no formula.
+    return NotEncoded();
   } else {
     Index = i + 1;
   }
@@ -437,7 +449,7 @@ bool TPruvFormulaEncoder::ParseToken(int &Index) {
     case xttR1C1AbsRow:
     case xttSheetName:
     case xttWorkbookName:
-      AddCellRef(Index);
+      if (!AddCellRef(Index)) return false;
       FPrevToken = tt;
       return true;
     case xttName: {
@@ -510,8 +522,10 @@ bool TPruvFormulaEncoder::InfixToPostfix() {
     Ptg moved = std::move(FStack.back());
     FStack.pop_back();
     if (!FPStack.empty() && FPStack.back() == FStack.size()) {
-      // A group left open (its ")" is missing): written as it stands.
+      // A group left open (its ")" is missing): written as it stands, an array with its size, so
+      // that the code holds whole tokens.
       FPStack.pop_back();
+      if (moved.Bytes[0] == ptgArray) FinishArray(moved);
       FPostfix.push_back(std::move(moved));
       continue;
     }

@@ -43,6 +43,7 @@ class TPruvFormulaEncoder {
   void AddOperator(Ptg T);
   void AddPostfix(Ptg T);
   void AddOperand(Ptg T) { AddPostfix(std::move(T)); }
+  // A reference and its prefixes; false when they make none (see NotEncoded).
   bool AddCellRef(int &Index);
   Ptg AllocPtgs(uint8_t Id);
   uint8_t Peek() const;
@@ -51,7 +52,11 @@ class TPruvFormulaEncoder {
   TPruvTokenType NextToken(int Index, int Offset) const;
   TPruvTokenType NextNonBlank(int Index) const;
   void CloseGroup();
+  // Writes an array's columns and rows after its code (error 4022 for rows of unequal length).
+  void FinishArray(Ptg &AGroup);
   void Error(int Number, const String &Text);
+  // Text the encoder cannot compile: error 4006 with the formula, and encoding ends; false.
+  bool NotEncoded();
 
   TSpxManager *FManager;
   String FFormula;

@@ -973,6 +973,12 @@ class TXSBReader : public TXsbReadXML {
     FGeneralDepth = AFlattening && AFlattening->FromDepth < kMaxDepth ? AFlattening->FromDepth : kMaxDepth;
   }
 
+  // What makes the object for the WordprocessingML content of a text box (w:txbxContent) in a
+  // drawing or VML shape: set by the loader of WordprocessingML parts; without it the content is
+  // kept as it was read.
+  void SetTxbxContentNew(TXsbNewFunc ANew) { FTxbxContentNew = ANew; }
+  TXsbNewFunc TxbxContentNew() const { return FTxbxContentNew; }
+
   // Reads a part. Data that end inside markup, or before every element is closed, are damage the
   // reader gets over: what was read stays, the open elements are closed and it is reported.
   void LoadPart(TStream *AStream);
@@ -1047,6 +1053,7 @@ class TXSBReader : public TXsbReadXML {
   std::string TailText(const char *AFrom) const;
 
   TXsbReaderMode FMode;
+  TXsbNewFunc FTxbxContentNew = nullptr;
   // The enclosing objects, each with whether it keeps text (asked once, when it becomes current).
   struct TFrame {
     TXSBBase *Object;

@@ -8,6 +8,7 @@
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNHTMLNames.h"
 #include "foundation/KDNUtils.h"
+#include "rtl/Exception.h"
 #include "rtl/SysUtils.h"
 
 namespace kdn {
@@ -36,7 +37,15 @@ void TKDNReportFormula::SetFormula(const String &AFormula) {
   if (text.empty()) return;
   int32_t size = 0;
   TPruvPtgs code;
-  if (PruvEncodeFormula(FManager->SpxManager(), text, code, size, true)) {
+  bool compiled = false;
+  try {
+    compiled = PruvEncodeFormula(FManager->SpxManager(), text, code, size, true);
+  } catch (const Exception &) {
+    // Whatever keeps the engine from compiling the text, it is the template's formula that is
+    // wrong: reported as the engine reports a formula it cannot read, and the scan goes on.
+    if (FManager->Errors()) FManager->Errors()->Error(text, 4006);
+  }
+  if (compiled) {
     FPtgs = std::move(code);
     FPtgsSz = size;
   }

@@ -6,12 +6,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "DocxReadFixture.h"
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNGDIRecorder.h"
@@ -226,6 +229,110 @@ TEST(DocxKeptDrawings, ChartsGoThroughSaves) {
   TMemoryStream second;
   TKDNWriteDOCX(&again.Doc).SaveToStream(&second);
   ExpectChartsKept(second, "saved twice");
+}
+
+namespace {
+
+// A package whose body has three chart drawings of one chart part (word/charts/chart2.xml, with
+// its workbook, colours and style): the first two under relationships of their own, the third
+// under the first one's.
+void MakeSharedChartPackage(TMemoryStream &AOut) {
+  const std::string root =
+      "<w:document " + NS + " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" " +
+      "xmlns:wp14=\"http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing\" xmlns:a=\"" + kMainNs +
+      "\" xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" mc:Ignorable=\"wp14\">";
+  const std::string body = P(R_("Before the charts")) + P("<w:r>" + ChartDrawing("rId5", 100, false) + "</w:r>") +
+                           P("<w:r>" + ChartDrawing("rId6", 100, false) + "</w:r>") +
+                           P("<w:r>" + ChartDrawing("rId5", 100, true) + "</w:r>" + R_("Beside")) +
+                           P(R_("After the charts"));
+  const Parts parts = {
+      {"[Content_Types].xml",
+       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+       "<Default Extension=\"xlsx\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet\"/>"
+       "<Override PartName=\"/word/charts/chart2.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.drawingml.chart+xml\"/></Types>"},
+      {"_rels/.rels", Rels(Rel("rId1", "officeDocument", "word/document.xml"))},
+      {"word/document.xml", root + "<w:body>" + body + "</w:body></w:document>"},
+      {"word/_rels/document.xml.rels",
+       Rels(Rel("rId5", "chart", "charts/chart2.xml") + Rel("rId6", "chart", "charts/chart2.xml"))},
+      {"word/charts/chart2.xml", ChartPart(2)},
+      {"word/charts/_rels/chart2.xml.rels", ChartRels(2)},
+      {"word/charts/colors2.xml", kColors},
+      {"word/charts/style2.xml", kStyle},
+      {"word/embeddings/Microsoft_Excel_Worksheet2.xlsx", kWorkbook},
+  };
+  auto zip = CreateZipArchiveIntf(true);
+  zip->SaveToStream(&AOut);
+  for (const auto &[name, data] : parts) zip->Write(UTF8ToString(name), Mem(data).get());
+  zip->Close();
+  AOut.SetPosition(0);
+}
+
+// What an independent reader (python-docx) makes of a saved package: the entry names given more
+// than once, then for each chart drawing of the body, in order, the part its relationship leads
+// to and the parts that part relates to (type, name, size).
+const char *const kChartsListing = R"py(import re, sys, zipfile
+import docx
+z = zipfile.ZipFile(sys.argv[1])
+names = z.namelist()
+print('twice:', sorted({n for n in names if names.count(n) > 1}))
+d = docx.Document(sys.argv[1])
+for rid in re.findall(r'<c:chart [^>]*r:id="([^"]+)"', z.read('word/document.xml').decode()):
+    chart = d.part.related_parts[rid]
+    print(chart.partname, len(chart.blob))
+    for rel in sorted(chart.rels.values(), key=lambda r: r.reltype):
+        print(' ', rel.reltype.rsplit('/', 1)[1], rel.target_part.partname, len(rel.target_part.blob))
+)py";
+
+}  // namespace
+
+// Drawings that share a chart part: a save writes the part, its relationships and the parts it
+// relates to once, and every drawing's relationship leads to it, twice over.
+TEST(DocxKeptDrawings, AChartSharedByDrawingsIsWrittenOnce) {
+  TMemoryStream pkg;
+  MakeSharedChartPackage(pkg);
+  std::vector<std::string> listings;
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("save " + std::to_string(round));
+    TChartsOpened opened(pkg);
+    TMemoryStream saved;
+    ASSERT_NO_THROW(TKDNWriteDOCX(&opened.Doc).SaveToStream(&saved));
+    std::map<std::string, int> entries;
+    for (const auto &[name, data] : PackageEntries(saved)) ++entries[name];
+    for (const auto &[name, count] : entries) EXPECT_EQ(count, 1) << name;
+    const std::string document = PackageEntry(saved, "word/document.xml");
+    const std::vector<std::string> ids = ChartIds(document);
+    ASSERT_EQ(ids.size(), 3u) << document;
+    for (const std::string &id : ids) {
+      const std::string target = TargetOf(saved, id);
+      EXPECT_TRUE(target == "/word/charts/chart2.xml" || target == "charts/chart2.xml") << id << " " << target;
+    }
+    EXPECT_EQ(PackageEntry(saved, "word/charts/chart2.xml"), ChartPart(2));
+    const std::string rels = PackageEntry(saved, "word/charts/_rels/chart2.xml.rels");
+    EXPECT_EQ(Occurrences(rels, "<Relationship "), 3) << rels;
+    for (const char *target : {"style2.xml", "colors2.xml", "../embeddings/Microsoft_Excel_Worksheet2.xlsx"})
+      EXPECT_EQ(Occurrences(rels, "Target=\"" + std::string(target) + "\""), 1) << rels;
+    EXPECT_EQ(PackageEntry(saved, "word/embeddings/Microsoft_Excel_Worksheet2.xlsx"), kWorkbook);
+    EXPECT_EQ(Occurrences(PackageEntry(saved, "[Content_Types].xml"), "drawingml.chart+xml"), 1);
+    if (::testing::Test::HasFailure()) return;
+    // The other reader finds the same chart behind each drawing.
+    const std::filesystem::path dir = test::FreshTestFolder("quorvel-shared-chart");
+    saved.SaveToFile((dir / "saved.docx").string());
+    std::ofstream(dir / "list.py") << kChartsListing;
+    listings.push_back(test::CommandOutput("/usr/bin/python3 '" + (dir / "list.py").string() + "' '" +
+                                           (dir / "saved.docx").string() + "' 2>&1"));
+    std::filesystem::remove_all(dir);
+    pkg.Clear();
+    saved.SetPosition(0);
+    pkg.CopyFrom(&saved, 0);
+  }
+  KDN_REQUIRE_TOOL(std::system("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1") == 0, "python-docx");
+  std::string chart = "/word/charts/chart2.xml " + std::to_string(ChartPart(2).size()) + "\n" +
+                      "  chartColorStyle /word/charts/colors2.xml " + std::to_string(kColors.size()) + "\n" +
+                      "  chartStyle /word/charts/style2.xml " + std::to_string(kStyle.size()) + "\n" +
+                      "  package /word/embeddings/Microsoft_Excel_Worksheet2.xlsx " + std::to_string(kWorkbook.size()) +
+                      "\n";
+  for (const std::string &listing : listings) EXPECT_EQ(listing, "twice: []\n" + chart + chart + chart);
 }
 
 // A chart takes its extent on the page: two charts of 400 points do not fit on one page with

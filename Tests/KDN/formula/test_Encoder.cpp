@@ -113,7 +113,19 @@ TEST(Encoder, ReportedErrorsMakeTheCompileFail) {
       {u"Tbl[Col]*2", 4006},  // table references are not encoded
       {u"PI(1)", 4021},       // a fixed-count function with too many arguments
       {u"MOD(1)", 4020},      // ... and with too few
-      {u"SUM()", 4020},      {u"IF(1,2,3,4)", 4021},
+      {u"SUM()", 4020},
+      {u"IF(1,2,3,4)", 4021},
+      // A sheet or workbook prefix before what is no reference, or a workbook other than this one.
+      {u"Sheet1!SUM(1)", 4006},
+      {u"'My sheet'!PI()+1", 4006},
+      {u"S1:S2!Tbl[Col]", 4006},
+      {u"1+[0]S!F(2)", 4006},
+      {u"[Book1]Sheet1!A1", 4006},
+      {u"'[Book1]Sheet1'!A1", 4006},
+      {u"EXECUTEBAND(\"items\", name, me:(i!ems\n(it))", 4006},
+      // An array left open is written whole all the same.
+      {u"{1,2", 4005},
+      {u"(\"ab\"54,2)--{-", 4005},
   };
   for (const auto &c : cases) {
     test::FormulaRig rig;
@@ -142,11 +154,10 @@ TEST(Encoder, EmptyFormulaLeavesTheCodeAlone) {
   EXPECT_EQ(size, 3);
 }
 
-TEST(Encoder, UnknownWorkbookRaises) {
+TEST(Encoder, AWorkbookNamedZeroIsThisOne) {
   test::FormulaRig rig;
   TPruvPtgs code;
   int32_t size = 0;
-  EXPECT_THROW(PruvEncodeFormula(&rig.Manager, u"[Book1]Sheet1!A1", code, size, true), Exception);
   // A workbook named 0 is this one: a cell on a sheet.
   EXPECT_TRUE(PruvEncodeFormula(&rig.Manager, u"[0]Sheet1!A1", code, size, true));
   ASSERT_FALSE(code.empty());

@@ -192,6 +192,38 @@ TEST(ReportScan, ErrorsStopTheScanAndTheRun) {
   }
 }
 
+// A formula the engine cannot compile, in a merge field or in a band's formula lines, is the
+// template's error: the scan records the engine's message for it and returns, and the run refuses.
+TEST(ReportScan, MalformedFormulasAreTheTemplatesErrors) {
+  const char16_t *formulas[] = {
+      u"Sheet1!SUM(1)",                                 // a function call after a sheet prefix
+      u"'My sheet'!PI()+1",                             // ... a quoted one
+      u"S1:S2!Tbl[Col]",                                // a table after a prefix
+      u"[Book1]Sheet1!A1",                              // another workbook
+      u"EXECUTEBAND(\"items\", name, me:(i!ems\n(it)",  // as the template-scan fuzzing found it
+      u"1+#",                                           // a character of no formula
+  };
+  for (const char16_t *formula : formulas) {
+    for (const String &where :
+         {String(u"field"), String(u"expression"), String(u"condition"), String(u"onafterprint")}) {
+      SCOPED_TRACE(U8(where) + ": " + U8(formula));
+      if (where != u"field" && String(formula).find(u'\n') != String::npos) continue;  // a band line ends there
+      Fixture f;
+      TKDNLogPara *p = f.t.Para(u"x ");
+      String band = u"-band\nname: a";
+      if (where == u"field")
+        p->AppendField(u"f", u"MERGEFIELD \"=" + String(formula) + u"\"");
+      else
+        band += u"\n" + where + u": " + formula;
+      f.t.Band(0, 0, band);
+      ASSERT_NO_THROW(f.report->CreateTemplate());
+      EXPECT_EQ(f.report->Bands()->Count(), 1);
+      EXPECT_TRUE(Has(Messages(f.report), "4006 Error in formula: " + U8(formula))) << Messages(f.report).size();
+      EXPECT_EQ(ThrownMessage([&] { f.report->CreateReport(); }), "Can not create report, there are errors");
+    }
+  }
+}
+
 TEST(ReportScan, Hierarchy) {
   Fixture f;
   for (int i = 0; i < 7; ++i) f.t.Para(u"p");

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "DmlSupport.h"
+#include "WmlSupport.h"
 #include "schema/drawingml/xsbKDNVML.h"
 
 using namespace kdn;
@@ -109,6 +110,53 @@ TEST(DmlMends, EveryVmlShapeReadsItsTextBox) {
     EXPECT_TRUE(part.Reports.empty()) << kind;
     EXPECT_NE(out.find("<w:txbxContent>"), std::string::npos) << out;
   }
+}
+
+// How a text box's content is read depends on the reader alone, not on what the process read
+// before: a reader told how reads it into the WordprocessingML classes, any other keeps it as it
+// was read; before a document part was loaded and after.
+TEST(DmlMends, TextBoxContentReadsTheSameWhateverWasReadBefore) {
+  const std::string pict =
+      "<w:pict><v:shape style=\"width:10pt\"><v:textbox><w:txbxContent><w:p><w:r><w:t>in</w:t></w:r></w:p>"
+      "</w:txbxContent></v:textbox></v:shape></w:pict>";
+  auto textboxOf = [](test::TDrawingPart &APart) -> vml::TCT_Textbox * {
+    if (APart.Items.size() != 1 || !APart.Vml(0) || !APart.Vml(0)->Vml.Shape()) return nullptr;
+    vml::TEG_ShapeElements *elements = APart.Vml(0)->Vml.Shape()->FV_EG_ShapeElements.get();
+    return elements ? elements->FV_Textbox.get() : nullptr;
+  };
+  auto readBoth = [&](const char *AWhen) {
+    SCOPED_TRACE(AWhen);
+    test::TDrawingPart kept;
+    kept.Read(test::DocumentWith(pict));
+    EXPECT_TRUE(kept.Reports.empty()) << kept.Reports.front();
+    vml::TCT_Textbox *box = textboxOf(kept);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->FBox.FTxbxContent, nullptr);
+    EXPECT_EQ(box->FBox.FAnyElements.Count(), 1);
+    const std::string written = kept.WriteItem(0);
+    EXPECT_NE(written.find("<w:t>in</w:t>"), std::string::npos) << written;
+
+    test::TDrawingPart read;
+    {
+      const std::string xml = test::DocumentWith(pict);
+      TBytesStream in(TBytes(xml.begin(), xml.end()));
+      TXSBReader reader(read.Errors(), &read, xrmWordprocessing);
+      reader.SetTxbxContentNew(&wml::TCT_TxbxContent::New);
+      reader.LoadFromStream(&in);
+    }
+    EXPECT_TRUE(read.Reports.empty()) << read.Reports.front();
+    box = textboxOf(read);
+    ASSERT_NE(box, nullptr);
+    auto *content = dynamic_cast<wml::TCT_TxbxContent *>(box->FBox.FTxbxContent.get());
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->FBlockContents->Count(), 1);
+    EXPECT_EQ(box->FBox.FAnyElements.Count(), 0);
+  };
+  readBoth("before");
+  test::TWmlPart<wml::TDocxDocument> document;
+  document.Read(test::WmlDocument("<w:p><w:r>" + pict + "</w:r></w:p>"));
+  EXPECT_TRUE(document.Reports.empty()) << document.Reports.front();
+  readBoth("after a document part was read");
 }
 
 TEST(DmlMends, ThemeFillListsKeepEveryFillAndTransformsWithoutValue) {

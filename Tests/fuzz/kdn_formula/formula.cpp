@@ -1,5 +1,5 @@
-// Formula text through the tokenizer, the encoder and the evaluator: no crash, no hang, only the
-// library's own exceptions.
+// Formula text through the tokenizer, the encoder and the evaluator: no crash, no hang; text that
+// makes no formula is reported, and only evaluation may raise the library's own exceptions.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -23,11 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (bool strict : {true, false}) {
     TPruvPtgs code;
     int32_t codeSize = 0;
+    // Text that makes no formula is reported, never raised.
+    PruvEncodeFormula(&manager, formula, code, codeSize, strict);
     try {
-      PruvEncodeFormula(&manager, formula, code, codeSize, strict);
       if (!code.empty()) evaluator.EvaluateStr(0, 2, 3, code);
     } catch (const Exception &) {
-      // Malformed code and unknown workbooks end a run with the library's exception.
+      // Malformed code ends a run with the library's exception.
     }
   }
   return 0;

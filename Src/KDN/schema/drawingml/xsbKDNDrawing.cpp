@@ -9,8 +9,6 @@
 
 namespace kdn::dml {
 
-TXsbNewFunc G_XsbTxbxContentNew = nullptr;
-
 namespace {
 
 // Attributes of an element that the object taking it does not read are not handed to it.
@@ -100,7 +98,9 @@ void TXsbOrdered::Clear() {
 
 // ---------------------------------------------------------------------------------------------
 void TXsbTxbxHolder::BeforeTag(TXsbReadXML *AReader) {
-  if (!G_XsbTxbxContentNew || AReader->Tag() != "txbxContent") return;
+  auto *reader = dynamic_cast<TXSBReader *>(AReader);
+  if (!reader || !reader->TxbxContentNew() || AReader->Tag() != "txbxContent") return;
+  FContentNew = reader->TxbxContentNew();
   FReader = AReader;
   FKeptPrefixes = AReader->IncludeNamespace();
   AReader->SetIncludeNamespace(false);
@@ -110,12 +110,13 @@ void TXsbTxbxHolder::AfterTag(TXsbReadXML * /*AReader*/) {
   if (!FReader) return;
   FReader->SetIncludeNamespace(FKeptPrefixes);
   FReader = nullptr;
+  FContentNew = nullptr;
 }
 
 TXSBBase *TXsbTxbxHolder::Handle(TXSBBase * /*ABox*/, TXsbReadXML *AReader) {
   if (LocalOf(AReader->QNameView()) != "txbxContent") return nullptr;
-  if (G_XsbTxbxContentNew) {
-    FTxbxContent.reset(G_XsbTxbxContentNew(FOwner));
+  if (FContentNew) {
+    FTxbxContent.reset(FContentNew(FOwner));
     FTxbxContent->FAssigneds = TXsbAssigneds{xaRead};
     return FTxbxContent.get();
   }

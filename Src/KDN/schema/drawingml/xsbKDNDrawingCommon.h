@@ -79,17 +79,15 @@ extern const TXsbOrderedKind XsbKinds_FillList[6];
 extern const TXsbOrderedKind XsbKinds_WpgMembers[6];
 extern const TXsbOrderedKind XsbKinds_Vml[11];
 
-// The reader of the WordprocessingML content of a text box (w:txbxContent), registered by the
-// WordprocessingML binding; without one the content is kept as it was read.
-extern TXsbNewFunc G_XsbTxbxContentNew;
-
-// Text box content for the DrawingML and VML text boxes: read by the registered reader with the
-// WordprocessingML prefixes dropped, or kept verbatim.
+// Text box content for the DrawingML and VML text boxes: read into the object the reader makes
+// for it (TXSBReader::SetTxbxContentNew, which the WordprocessingML part loader sets), with the
+// WordprocessingML prefixes dropped, or kept verbatim. The reader alone decides, so that a part
+// reads the same whatever the process read before.
 class TXsbTxbxHolder {
  public:
   explicit TXsbTxbxHolder(TXSBDocBase *AOwner) : FAnyElements(AOwner), FOwner(AOwner) {}
   // Before a child element of the text box starts: WordprocessingML content is read without
-  // prefixes when a reader is registered.
+  // prefixes when the reader makes an object for it.
   void BeforeTag(TXsbReadXML *AReader);
   void AfterTag(TXsbReadXML *AReader);
   TXSBBase *Handle(TXSBBase *ABox, TXsbReadXML *AReader);
@@ -97,12 +95,13 @@ class TXsbTxbxHolder {
   void Write(TXsbWriteXML *AWriter);
   void Clear();
 
-  std::unique_ptr<TXSBBase> FTxbxContent;  // read by the registered reader
+  std::unique_ptr<TXSBBase> FTxbxContent;  // read into the object the reader made
   TXSBAnyElements FAnyElements;            // kept as read otherwise
 
  private:
   TXSBDocBase *FOwner;
   TXsbReadXML *FReader = nullptr;
+  TXsbNewFunc FContentNew = nullptr;  // the reader's, while its text box content is read
   bool FKeptPrefixes = false;
 };
 

@@ -51,9 +51,9 @@ const TXSBReader::TFlattening kFlattening{TXSBReader::kMaxDepth - 64, "tbl", kUn
 }  // namespace
 
 void XsbLoadPart(TXSBBase *ARoot, TXsbPErrors *AErrors, TStream *AStream) {
-  // The text boxes of drawings and VML shapes hold WordprocessingML blocks.
-  dml::G_XsbTxbxContentNew = &TCT_TxbxContent::New;
   TXSBReader reader(AErrors, ARoot, xrmWordprocessing);
+  // The text boxes of drawings and VML shapes hold WordprocessingML blocks.
+  reader.SetTxbxContentNew(&TCT_TxbxContent::New);
   reader.SetUnshownNamespaces(&Unshown);
   reader.SetFlattening(&kFlattening);
   reader.LoadPart(AStream);
