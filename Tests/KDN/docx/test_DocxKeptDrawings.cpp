@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DocxReadFixture.h"
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNGDIRecorder.h"
@@ -325,7 +326,7 @@ void ThroughTwoSaves(const std::string &AOriginal, const std::string &AFacts,
 // object goes through with its OLE data and its preview, which the document shows. The fixture's
 // script lists what the original package says of them; the saved packages say the same.
 TEST(DocxKeptDrawings, AlternateContentAndEmbeddedObjectsGoThroughSaves) {
-  if (std::system("test -x /usr/bin/python3") != 0) GTEST_SKIP() << "no /usr/bin/python3";
+  KDN_REQUIRE_TOOL(test::HaveCommand("python3"), "python3");
   const std::string facts = KeptFacts(test::DataFile("docx-kept/kept-objects.docx"));
   ASSERT_EQ(Occurrences(facts, "alternate content\n"), 2) << facts;
   ASSERT_EQ(Occurrences(facts, "embedded object"), 1) << facts;
@@ -355,7 +356,7 @@ TEST(DocxKeptDrawings, AlternateContentAndEmbeddedObjectsGoThroughSaves) {
 }
 
 TEST(DocxKeptDrawings, AlternateContentOfEveryFallbackGoesThroughSaves) {
-  if (std::system("test -x /usr/bin/python3") != 0) GTEST_SKIP() << "no /usr/bin/python3";
+  KDN_REQUIRE_TOOL(test::HaveCommand("python3"), "python3");
   const std::string facts = KeptFacts(test::DataFile("docx-kept/alt-fallbacks.docx"));
   ASSERT_EQ(Occurrences(facts, "alternate content\n"), 4) << facts;
   ThroughTwoSaves("docx-kept/alt-fallbacks.docx", facts, [](TChartsOpened &opened, TMemoryStream &saved) {
