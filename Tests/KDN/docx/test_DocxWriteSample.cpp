@@ -128,7 +128,7 @@ TEST(DocxWriteSamplePeers, OutsideReadersFindWhatTheDocumentHolds) {
       test::BlankSeparatedWords(test::CommandOutput(in + "pdftotext sample.pdf -"));
   for (const char *word : {"First", "header", "paragraph", "Bold", "not", "bold", "After", "table", "Has", "commented",
                            "float", "Last", "note", "text"})
-    EXPECT_EQ(shown.count(word), 1u + (std::string(word) == "paragraph")) << word;
+    EXPECT_EQ(shown.count(word), std::string(word) == "First" || std::string(word) == "paragraph" ? 2u : 1u) << word;
   EXPECT_EQ(
       test::CommandOutput(
           in + "/usr/bin/python3 -c 'import docx\n"
@@ -139,7 +139,8 @@ TEST(DocxWriteSamplePeers, OutsideReadersFindWhatTheDocumentHolds) {
                "print(\"inline shapes\", len(d.inline_shapes), d.inline_shapes[0].width, d.inline_shapes[0].height)\n"
                "s = d.sections[0]\n"
                "print(\"different first page\", s.different_first_page_header_footer, \"header\",\n"
-               "      s.first_page_header.paragraphs[0].text, \"page\", s.page_width, s.page_height)' 2>&1"),
+               "      \" \".join(p.text for p in s.first_page_header.paragraphs).strip(), \"page\", s.page_width, "
+               "s.page_height)' 2>&1"),
       "paragraphs 8\ntables 1 rows 2 cols 2\ninline shapes 1 914400 457200\n"
       "different first page True header First header page 7560310 10692130\n");
   const std::vector<std::string> plain =

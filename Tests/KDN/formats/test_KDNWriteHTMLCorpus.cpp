@@ -442,7 +442,7 @@ TEST(HtmlWriteCorpus, TidyAndAStrictParserAcceptEveryPage) {
 // words agree on most pages. LibreOffice's texts of the corpus DOCX, ODT and RTF files (the
 // originals, which do not change) are kept in Tests/data (re-made by scripts/oracles/docx_texts.sh,
 // odt_libreoffice.sh and rtf_libreoffice.sh).
-// Measured when this test was last tuned: 171 of 226 (0.757), with the ODT reader giving list
+// Measured when this test was last tuned: 173 of 226 (0.765), with the ODT reader giving list
 // labels; a floor just under it. The pages
 // below it, and why: the page holds the header, footer and notes, which LibreOffice's text leaves
 // out (poi-Headers, poi-headerFooter, pandoc-notes ...); text boxes are placed tables; pandoc draws
