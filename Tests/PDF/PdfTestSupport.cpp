@@ -42,10 +42,6 @@ std::string Save(TPdfDocument &ADoc, TDateTime AModDate) {
   return std::string(reinterpret_cast<const char *>(m.Memory()), static_cast<size_t>(m.Size()));
 }
 
-bool HaveTool(const std::string &AName) {
-  return std::system(("command -v " + AName + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 int RunTool(const std::string &ACommand, std::string &AOutput) {
   AOutput.clear();
   FILE *pipe = popen((ACommand + " 2>&1").c_str(), "r");
@@ -80,7 +76,7 @@ std::string TempFile(const std::string &ABytes, const std::string &ASuffix) {
 }
 
 std::string QpdfProblems(const std::string &ABytes, bool &ASkipped, const std::string &APassword) {
-  ASkipped = !HaveTool("qpdf");
+  ASkipped = !test::HaveCommand("qpdf");
   if (ASkipped) return std::string();
   std::string path = TempFile(ABytes);
   std::string out;
@@ -99,12 +95,12 @@ void ExpectValidPdf(const std::string &ABytes, const std::string &APassword) {
   std::string out;
   std::string upw = APassword.empty() ? "" : " -upw '" + APassword + "'";
   // poppler takes the owner password only as such.
-  if (!APassword.empty() && HaveTool("pdfinfo") && RunTool("pdfinfo" + upw + " '" + path + "'", out) != 0)
+  if (!APassword.empty() && test::HaveCommand("pdfinfo") && RunTool("pdfinfo" + upw + " '" + path + "'", out) != 0)
     upw = " -opw '" + APassword + "'";
-  if (HaveTool("pdfinfo")) {
+  if (test::HaveCommand("pdfinfo")) {
     EXPECT_EQ(RunTool("pdfinfo" + upw + " '" + path + "'", out), 0) << out;
   }
-  if (HaveTool("pdftoppm")) {
+  if (test::HaveCommand("pdftoppm")) {
     EXPECT_EQ(RunTool("pdftoppm -r 10 -f 1 -l 2" + upw + " '" + path + "' " + path + "_png", out), 0) << out;
     EXPECT_EQ(out.find("Error"), std::string::npos) << out;
     RunTool("rm -f '" + path + "_png'*", out);

@@ -1,11 +1,12 @@
 #pragma once
 // Helpers of the PDF engine tests: a fixed clock and file identifier, saving to bytes, and the
-// command-line checkers (qpdf, poppler) run when they are installed.
+// command-line checkers (qpdf, poppler) run when they are installed (a missing one fails in CI).
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "PDF/KDNPdfEngine.h"
+#include "RequireTool.h"
 
 namespace kdn::pdftest {
 
@@ -18,8 +19,6 @@ class PdfTest : public ::testing::Test {
 
 // The saved bytes of a document.
 std::string Save(TPdfDocument &ADoc, TDateTime AModDate = 0);
-// Whether a command-line program is installed.
-bool HaveTool(const std::string &AName);
 // Runs a shell command; its standard output and error, and the exit status.
 int RunTool(const std::string &ACommand, std::string &AOutput);
 // Writes bytes to a new temporary file and returns its path.

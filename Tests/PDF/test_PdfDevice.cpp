@@ -242,7 +242,7 @@ double Mismatch(cairo_surface_t *A, cairo_surface_t *B) {
 }
 
 TEST_F(PdfDeviceTest, PagesLookLikeTheRasterDevice) {
-  if (!HaveTool("pdftoppm")) GTEST_SKIP() << "poppler-utils not installed";
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
   for (int variant = 0; variant < 3; ++variant) {
     SCOPED_TRACE(variant);
     TPdfDocument doc;

@@ -40,7 +40,7 @@ TEST_F(PdfDeviceMetafileTest, EmfPicturesBecomeFormsDrawnOnce) {
   if (const char *dir = std::getenv("QUORVEL_EMF_OUT")) std::ofstream(std::string(dir) + "/device.pdf") << pdf;
   ExpectValidPdf(pdf);
   EXPECT_NE(pdf.find("/Subtype/Form"), std::string::npos);
-  if (HaveTool("pdftotext")) {
+  if (test::HaveCommand("pdftotext")) {
     std::string text;
     RunTool("pdftotext " + TempFile(pdf) + " -", text);
     size_t first = text.find("Recorded text");

@@ -172,7 +172,7 @@ TEST_F(PdfDocumentTest, FontFamiliesAndFallback) {
   TPdfDocument doc;
   const std::vector<std::string> &fonts = doc.TrueTypeFonts();
   EXPECT_EQ(doc.ScreenLogPixels(), 96);
-  if (fonts.empty()) GTEST_SKIP() << "no fonts installed";
+  KDN_REQUIRE_TOOL(!fonts.empty(), "the fonts of scripts/setup");
   for (size_t i = 1; i < fonts.size(); ++i) EXPECT_NE(fonts[i - 1], fonts[i]);
   String expected;
   for (const std::string &f : fonts)
@@ -237,7 +237,7 @@ TEST_F(PdfDocumentTest, PDFA1Structure) {
   EXPECT_NE(xmp.find("Fish &amp; Chips &lt;&quot;best&quot;&gt;"), std::string::npos);
   EXPECT_NE(xmp.find("<pdfaid:part>1</pdfaid:part><pdfaid:conformance>A</pdfaid:conformance>"), std::string::npos);
   ExpectValidPdf(f);
-  if (!HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
+  KDN_REQUIRE_TOOL(test::HaveCommand("python3"), "python3");
   std::string path = TempFile(xmp, ".xml"), out;
   std::string py =
       "python3 -c \"import sys,xml.etree.ElementTree as E; r=E.parse(sys.argv[1]).getroot(); "

@@ -71,7 +71,7 @@ std::string RichEncryptedFile(TPdfEncryptionLevel ALevel, TPdfEncryptionPermissi
 }
 
 TEST_F(PdfEncryptionTest, DecryptsWithBothPasswords) {
-  if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  KDN_REQUIRE_TOOL(test::HaveCommand("qpdf"), "qpdf");
   for (TPdfEncryptionLevel level : {elRC4_40, elRC4_128}) {
     std::string f = RichEncryptedFile(level, {epPrinting, epContentCopy});
     EXPECT_EQ(f.find("Hidden words"), std::string::npos);
@@ -118,7 +118,7 @@ TEST_F(PdfEncryptionTest, PasswordsAndKeys) {
   ASSERT_NE(enc, nullptr);
   EXPECT_EQ(enc->InternalKey().size(), 16u);
   std::string f = Save(doc);
-  if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  KDN_REQUIRE_TOOL(test::HaveCommand("qpdf"), "qpdf");
   ExpectValidPdf(f, "0123456789abcdefghijklmnopqrstuv");
   ExpectValidPdf(f, "0123456789abcdefghijklmnopqrstuvIGNORED");
   ExpectValidPdf(f, "\x80owner");  // the euro sign in Windows-1252

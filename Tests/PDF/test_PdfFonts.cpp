@@ -201,7 +201,7 @@ TEST_F(PdfFontTest, CharactersBeyondTheBmpAreOneGlyph) {
   EXPECT_GT(C->UnicodeTextWidth(StringView(u"\U0001F600")), 0);
   std::string file = Save(*Doc);
   EXPECT_NE(file.find("<" + m[1].str() + "> <D83DDE00>"), std::string::npos);
-  if (!HaveTool("pdftotext")) return;
+  if (!test::HaveCommand("pdftotext")) return;
   // A page written whole, read back.
   TPdfDocument doc;
   doc.AddPage();
@@ -240,7 +240,7 @@ TEST_F(PdfFontTest, OnlyWinAnsiMakesNoTwin) {
 
 TEST_F(PdfFontTest, OneFaceOfACollection) {
   Integer index = Doc->GetTrueTypeFontIndex("WenQuanYi Zen Hei");
-  if (index < 0) GTEST_SKIP() << "no CJK collection font installed";
+  KDN_REQUIRE_TOOL(index >= 0, "a CJK collection font (fonts-wqy-zenhei)");
   TPdfFontTrueType *f = TT("WenQuanYi Zen Hei");
   C->ShowText(StringView(u"\u4E2D\u6587"));
   std::string file = Save(*Doc);
@@ -265,8 +265,8 @@ TEST_F(PdfFontTest, EmbeddingSwitches) {
 // The exported text comes back exactly, the fonts are embedded subset CID TrueType fonts, and the
 // embedded program keeps the original glyph ids.
 TEST_F(PdfFontTest, MultilingualDocumentThroughTheTools) {
-  if (!HaveTool("pdffonts") || !HaveTool("pdftotext")) GTEST_SKIP() << "poppler-utils not installed";
-  if (Doc->GetTrueTypeFontIndex("WenQuanYi Zen Hei") < 0) GTEST_SKIP() << "no CJK font installed";
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdffonts") && test::HaveCommand("pdftotext"), "poppler-utils");
+  KDN_REQUIRE_TOOL(Doc->GetTrueTypeFontIndex("WenQuanYi Zen Hei") >= 0, "a CJK font (fonts-wqy-zenhei)");
   Doc->SetCompressionMethod(cmFlateDecode);
   const char16_t *lines[] = {u"Latin: Grüße, café", u"Ελληνικά: αβγ", u"Кириллица: Жук", u"中文: 你好世界"};
   TT("Arial");
@@ -285,7 +285,7 @@ TEST_F(PdfFontTest, MultilingualDocumentThroughTheTools) {
   EXPECT_EQ(Count(out, "CID TrueType"), 2) << out;
   EXPECT_EQ(Count(out, "yes yes no") + Count(out, "yes yes yes"), 3) << out;
   EXPECT_EQ(Count(out, "Identity-H       yes yes yes"), 2) << out;
-  if (std::system("/usr/bin/python3 -c 'import fontTools' >/dev/null 2>&1") != 0) return;
+  if (!test::HavePythonModule("fontTools")) return;
   // The program of the CJK face: the glyph of U+4E2D is still 8953.
   std::string script =
       "import sys,re,zlib,io\n"
@@ -338,7 +338,7 @@ TEST_F(PdfFontTest, UnshapedRangesHoldOnlyScriptsWrittenWithoutShaping) {
     library.Find(funcs, "hb_unicode_funcs_get_default");
     library.Find(script, "hb_unicode_script");
   } catch (const Exception &) {
-    GTEST_SKIP() << "HarfBuzz not installed";
+    KDN_REQUIRE_TOOL(false, "HarfBuzz (libharfbuzz-dev)");
   }
   auto tag = [](const char *s) {
     return static_cast<uint32_t>(s[0]) << 24 | static_cast<uint32_t>(s[1]) << 16 | static_cast<uint32_t>(s[2]) << 8 |
@@ -371,7 +371,7 @@ TEST_F(PdfFontTest, UnshapedRangesHoldOnlyScriptsWrittenWithoutShaping) {
 
 TEST_F(PdfFontTest, ShapedArabicIsWrittenInVisualOrderWithContextualForms) {
   TKDNFontFace *dejavu = KDNResolveFont(u"DejaVu Sans", false, false);
-  if (!dejavu || KDNFontGlyph(dejavu, 0x0633) == 0) GTEST_SKIP() << "no Arabic font";
+  KDN_REQUIRE_TOOL(dejavu && KDNFontGlyph(dejavu, 0x0633) != 0, "an Arabic font (fonts-dejavu-core)");
   Doc->SetUseUniscribe(true);
   Doc->SetFontFallBackName(u"DejaVu Sans");
   TT("Arial");

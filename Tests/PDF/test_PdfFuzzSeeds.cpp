@@ -27,7 +27,7 @@ TEST_F(PdfFuzzSeedsTest, SeedFilesPassTheCheckers) {
     // sound and readers open it.
     bool skipped = false;
     EXPECT_EQ(QpdfProblems(pdf, skipped), "");
-    if (HaveTool("pdfinfo")) {
+    if (test::HaveCommand("pdfinfo")) {
       std::string path = TempFile(pdf), out;
       EXPECT_EQ(RunTool("pdfinfo '" + path + "'", out), 0) << out;
       std::remove(path.c_str());

@@ -60,7 +60,7 @@ std::unique_ptr<TKDNDIBitmap> Gradient(int w, int h, TPixelFormat pf, int seed =
 // The lines of pdfimages -list after the two heading lines; empty when it is not installed.
 std::vector<std::string> ImageList(const std::string &AFile) {
   std::vector<std::string> lines;
-  if (!HaveTool("pdfimages")) return lines;
+  if (!test::HaveCommand("pdfimages")) return lines;
   std::string path = TempFile(AFile), out;
   RunTool("pdfimages -list '" + path + "'", out);
   std::remove(path.c_str());
@@ -260,7 +260,7 @@ TEST_F(PdfImageTest, FormWithCanvas) {
   std::string f = Save(doc);
   EXPECT_NE(f.find("/Subtype/Form/BBox[0 0 100 50]/Matrix [1 0 0 1 0 0]/Resources<</Font<</F1 "), std::string::npos);
   ExpectValidPdf(f);
-  if (HaveTool("pdftotext")) {
+  if (test::HaveCommand("pdftotext")) {
     std::string path = TempFile(f), out;
     RunTool("pdftotext '" + path + "' -", out);
     EXPECT_EQ(std::count(out.begin(), out.end(), 'F'), 2) << out;
@@ -374,7 +374,7 @@ class TRowsBitmap : public TKDNBitmap {
 // either kind and from 24- and 32-bit device-independent ones: each picture fills a 100-point page
 // in vertical stripes of its colours, and the middle of every stripe must show its colour.
 TEST_F(PdfImageTest, FewColourPicturesRenderInTheirColours) {
-  if (!HaveTool("pdftoppm")) GTEST_SKIP() << "poppler-utils not installed";
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
   enum TSource { sRows, sLinux, sDib24, sDib32 };
   const struct {
     TSource source;

@@ -140,7 +140,7 @@ struct TRaster {
 };
 
 bool Rasterize(const std::string &APdf, TRaster &AOut) {
-  if (!HaveTool("pdftoppm")) return false;
+  if (!test::HaveCommand("pdftoppm")) return false;
   const std::string file = TempFile(APdf);
   std::string out;
   if (RunTool("pdftoppm -r 96 -singlefile " + file + " " + file, out) != 0) return false;
@@ -184,7 +184,7 @@ void CompareWithGolden(const TGolden &g, const TBytes &emf) {
     std::ofstream(std::string(dir) + "/" + g.Name + ".pdf", std::ios::binary) << pdf;
   ExpectValidPdf(pdf);
   if (g.Note == "partial") return;
-  if (!g.Text.empty() && HaveTool("pdftotext")) {
+  if (!g.Text.empty() && test::HaveCommand("pdftotext")) {
     std::string text;
     RunTool("pdftotext " + TempFile(pdf) + " -", text);
     EXPECT_EQ(Words(text), g.Text);
@@ -311,7 +311,7 @@ std::vector<uint8_t> ScreenInk(const TBytes &AEmf, int AW, int AH) {
 // Every metafile of the shared corpus's documents, and the recorder's own, replays to the same
 // shapes on screen and in PDF (rasterised by an outside program at the same size).
 TEST(PdfMetafileOracle, ScreenAndPdfReplaysDrawTheSameShapes) {
-  if (!HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
   std::vector<std::pair<std::string, TBytes>> pictures{{"recorder", Showcase()}};
   if (!test::CorpusDir().empty())
     for (const auto &file : test::CorpusFiles("docx", {".docx"})) {

@@ -32,7 +32,7 @@ TKDNLogFont Font(int32_t AHeight) {
 
 std::string PdfText(const std::string &APdf) {
   std::string out;
-  if (!HaveTool("pdftotext")) return "<no pdftotext>";
+  if (!test::HaveCommand("pdftotext")) return "<no pdftotext>";
   const std::string file = TempFile(APdf);
   RunTool("pdftotext -layout " + file + " -", out);
   return out;

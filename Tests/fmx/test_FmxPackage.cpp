@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "RequireTool.h"
 #include "TestSupport.h"
 
 namespace kdn {
@@ -19,7 +20,7 @@ std::string DefinedSymbols(const std::string &ALibrary) {
 }
 
 TEST(FmxPackage, CarriesNoDocReaderNoReportComponentAndNoPdfEngine) {
-  if (std::system("command -v nm >/dev/null 2>&1") != 0) GTEST_SKIP() << "no nm here";
+  KDN_REQUIRE_TOOL(test::HaveCommand("nm"), "nm (binutils)");
   const std::string library = QUORVEL_FMX_PKG;
   ASSERT_TRUE(std::filesystem::exists(library)) << library;
   const std::string symbols = DefinedSymbols(library);

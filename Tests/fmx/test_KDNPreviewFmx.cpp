@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "fmx/KDNPreviewFmx.h"
 #include "fmx/QuorvelFmx.h"
@@ -234,10 +235,6 @@ struct PrintTest : PreviewTest {
   }
 };
 
-bool HaveTool(const char *AName) {
-  return std::system((std::string("command -v ") + AName + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 std::vector<std::string> Words(const std::string &AText) {
   std::vector<std::string> words;
   std::istringstream in(AText);
@@ -270,7 +267,7 @@ TEST_F(PrintTest, FilePrinterGivesAPicturePerPageOfTheRange) {
 // The pages and words of the document, as the VCL print component gives them.
 TEST_F(PrintTest, PdfHasThePagesAndTheTextOfTheDocument) {
   KDN_REQUIRE_CORPUS();
-  if (!HaveTool("pdfinfo") || !HaveTool("pdftotext")) GTEST_SKIP() << "no pdfinfo or pdftotext here";
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdfinfo") && test::HaveCommand("pdftotext"), "poppler-utils");
   TQuorvelFmx q;
   q.LoadFromFile(UTF8ToString((test::CorpusDir() / "docx/pandoc-lists.docx").string()));
   UseFilePrinter(kpoPDF, "out.pdf");

@@ -33,11 +33,6 @@ std::vector<uint8_t> Filled(size_t ASize, uint8_t ASeed) {
   return v;
 }
 
-bool OlefileThere() {
-  static const bool there = test::CommandOutput("/usr/bin/python3 -c 'import olefile; print(1)' 2>/dev/null") == "1\n";
-  return there;
-}
-
 // olefile's listing of a file: "version N sector N", a line per stream, "ok" (or "!error ...").
 std::string ListingOf(const fs::path &AFile, bool ATrees = true) {
   return test::CommandOutput("/usr/bin/python3 '" + test::DataFile("cfb/olefile_check.py").string() + "' " +
@@ -103,11 +98,9 @@ TEST_F(CompoundWrite, StreamsOfEverySizeReadBack) {
       ASSERT_NE(got, back.end()) << s.Name;
       EXPECT_EQ(got->second, Filled(s.Size, seed++)) << s.Name;
     }
-    if (OlefileThere()) {
-      EXPECT_EQ(ListingOf(file), want);
-    }
+    KDN_REQUIRE_TOOL(test::HavePythonModule("olefile"), "python3-olefile");
+    EXPECT_EQ(ListingOf(file), want);
   }
-  if (!OlefileThere()) GTEST_SKIP() << "python3-olefile is not installed";
 }
 
 // A file read, one stream replaced, one grown past the mini stream's limit and one shrunk into
@@ -148,16 +141,15 @@ TEST_F(CompoundWrite, RewrittenStreamsLeaveTheOthers) {
       EXPECT_EQ(back.count(w.first) ? back.at(w.first) : TBytes{}, w.second) << w.first;
       listing += ListingRow(w.first, w.second);
     }
-    if (OlefileThere()) {
-      EXPECT_EQ(ListingOf(file), listing + "ok\n");
-    }
+    KDN_REQUIRE_TOOL(test::HavePythonModule("olefile"), "python3-olefile");
+    EXPECT_EQ(ListingOf(file), listing + "ok\n");
   }
 }
 
 // Many streams below the root and below a storage: each storage's children make a valid red-black
 // tree in the format's order, which olefile's check walks, and every name is found again.
 TEST_F(CompoundWrite, ManyStreamsMakeAValidTree) {
-  if (!OlefileThere()) GTEST_SKIP() << "python3-olefile is not installed";
+  KDN_REQUIRE_TOOL(test::HavePythonModule("olefile"), "python3-olefile");
   for (int count : {1, 2, 3, 7, 8, 40}) {
     SCOPED_TRACE(count);
     TKDNCompoundFile f;
@@ -232,7 +224,7 @@ TEST_F(CompoundWrite, ARewriteKeepsOddNamesAsStored) {
     ASSERT_EQ(g.Count(), f.Count());
     EXPECT_EQ(g.Entries(2).Name, f.Entries(2).Name);
     EXPECT_EQ(g.ReadStream(2), Filled(100, 2));
-    KDN_REQUIRE_TOOL(OlefileThere(), "python3-olefile");
+    KDN_REQUIRE_TOOL(test::HavePythonModule("olefile"), "python3-olefile");
     const fs::path before = Dir / "before.cfb", after = Dir / "after.cfb";
     std::ofstream(before, std::ios::binary)
         .write(reinterpret_cast<const char *>(in.data()), static_cast<std::streamsize>(in.size()));

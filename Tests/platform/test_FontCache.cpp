@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "gdi/KDNFontCache.h"
 #include "gdi/KDNFontsLinux.h"
@@ -214,7 +215,7 @@ TEST(FontCache, AWarmProcessAnswersAsFontconfigWithoutStartingIt) {
 }
 
 TEST(FontCache, AFontAddedToAConfiguredFolderIsFound) {
-  if (std::system("/usr/bin/python3 -c 'import fontTools' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no fontTools";
+  KDN_REQUIRE_TOOL(test::HavePythonModule("fontTools"), "python3-fonttools");
   const fs::path dir = test::FreshTestFolder("quorvel-fontcache-");
   fs::create_directories(dir / "fonts");
   fs::create_directories(dir / "fccache");

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "gdi/KDNFontsLinux.h"
 #include "rtl/Unicode.h"
@@ -43,7 +44,7 @@ TEST(FontMetrics, LineGapIsTheWindowsExternalLeading) {
     EXPECT_EQ(m.Descent, descent) << file << " (the Windows descent is " << winDescent << ")";
     EXPECT_EQ(m.LineGap, leading) << file << " (the header's line gap is " << lineGap << ")";
   }
-  if (faces == 0) GTEST_SKIP() << "none of the stand-in fonts is installed";
+  KDN_REQUIRE_TOOL(faces > 0, "the stand-in fonts of scripts/setup");
   // Single-spaced 11 pt Carlito, the most common body text: 13.43 pt a line, as the word processor
   // spaces it (its header's line gap of 452 units is all taken up by the Windows metrics).
   TKDNFontFace *carlito = KDNResolveFont(u"Calibri", false, false);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "gdi/KDNFontPackage.h"
 
@@ -15,11 +16,6 @@ namespace kdn {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool HaveFontTools() {
-  static const bool have = std::system("/usr/bin/python3 -c 'import fontTools' >/dev/null 2>&1") == 0;
-  return have;
-}
 
 // The first of the paths that exists; empty when none does.
 std::string Installed(std::initializer_list<const char *> APaths) {
@@ -79,11 +75,11 @@ void CheckCases(const std::vector<TOracleCase> &ACases) {
     EXPECT_GE(Field(verdict, "composites"), c.Composites) << verdict;
     EXPECT_GE(Field(verdict, "depth"), c.Depth) << verdict;
   }
-  if (run == 0) GTEST_SKIP() << "none of the fonts is installed";
+  KDN_REQUIRE_TOOL(run > 0, "the fonts of scripts/setup");
 }
 
 TEST(FontPackage, DrawnFixturesAgreeWithTheOracle) {
-  if (!HaveFontTools()) GTEST_SKIP() << "fontTools not installed";
+  KDN_REQUIRE_TOOL(test::HavePythonModule("fontTools"), "python3-fonttools");
   const std::string dir = (test::DataDir() / "fonts").string();
   CheckCases({
       // A composite of a composite, a character beyond the BMP sharing a glyph, a glyph no kept
@@ -98,7 +94,7 @@ TEST(FontPackage, DrawnFixturesAgreeWithTheOracle) {
 }
 
 TEST(FontPackage, InstalledFontsAgreeWithTheOracle) {
-  if (!HaveFontTools()) GTEST_SKIP() << "fontTools not installed";
+  KDN_REQUIRE_TOOL(test::HavePythonModule("fontTools"), "python3-fonttools");
   const std::string liberation = Installed({"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
                                             "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"});
   const std::string dejavu = Installed({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
@@ -117,7 +113,7 @@ TEST(FontPackage, InstalledFontsAgreeWithTheOracle) {
 // A whole face (what the engine embeds of a collection when it cannot subset): every character
 // of the plane, so that the character map needs many segments.
 TEST(FontPackage, AWholeFaceOfACollection) {
-  if (!HaveFontTools()) GTEST_SKIP() << "fontTools not installed";
+  KDN_REQUIRE_TOOL(test::HavePythonModule("fontTools"), "python3-fonttools");
   std::u32string all;
   for (char32_t c = 0x20; c < 0xFFFE; ++c)
     if (c < 0xD800 || c > 0xDFFF) all += c;

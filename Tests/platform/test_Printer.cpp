@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "gdi/KDNImageCodecs.h"
 #include "rtl/StringList.h"
@@ -46,9 +47,8 @@ void PrintTwoPages(TKDNPrinterFile &p) {
   p.EndDoc();
 }
 
-// The page count pdfinfo reports; -1 when pdfinfo is not installed.
+// The page count pdfinfo reports.
 int PdfPages(const fs::path &pdf) {
-  if (std::system("command -v pdfinfo >/dev/null 2>&1") != 0) return -1;
   std::string cmd = "pdfinfo '" + pdf.string() + "' 2>/dev/null";
   std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(cmd.c_str(), "r"), pclose);
   char line[512];
@@ -97,9 +97,8 @@ TEST(PrinterFile, PrintsOnePdfWithAPagePerPage) {
   PrintTwoPages(p);
   const fs::path pdf = dir.Path / "out.pdf";
   EXPECT_EQ(kdn::test::ReadFileBytes(pdf).substr(0, 5), "%PDF-");
-  const int pages = PdfPages(pdf);
-  if (pages < 0) GTEST_SKIP() << "pdfinfo is not installed";
-  EXPECT_EQ(pages, 2);
+  KDN_REQUIRE_TOOL(kdn::test::HaveCommand("pdfinfo"), "poppler-utils");
+  EXPECT_EQ(PdfPages(pdf), 2);
 }
 
 TEST(PrinterFile, NewPageHandlerTakesOverThePageBreak) {

@@ -1,9 +1,9 @@
 #pragma once
 // How the write tests have LibreOffice read what this library wrote of the shared corpus: each
 // corpus file saved in the format under test, LibreOffice's text of every written file made in the
-// test (batches of a few files, each with a time limit, a file left without a text converted once
-// more alone), and the words compared with LibreOffice's text of the original (made once from the
-// corpus by Tests/data/rtf-write/make-original-texts.sh).
+// test (in one run, with a time limit), and the words compared with LibreOffice's text of the
+// original (which does not change: made once from the corpus by
+// Tests/data/rtf-write/make-original-texts.sh).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -12,17 +12,15 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "rtl/Unicode.h"
 #include "vcl/QuorvelVcl.h"
 
 namespace kdn::test {
-
-inline bool OracleToolHere(const char *ATool) {
-  return std::system((std::string("command -v ") + ATool + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // F1 of the word multisets: 1 for two empty texts.
 inline double WrittenF1(const std::multiset<std::string> &AWant, const std::multiset<std::string> &AGot) {
@@ -98,35 +96,33 @@ inline std::vector<std::string> WriteCorpusAs(const std::vector<std::filesystem:
 }
 
 // LibreOffice's text of every file of AIn, into AOut as the file's stem with ".txt", with the
-// profile AProfile: batches of a few files, each with a time limit, so that a file LibreOffice
-// hangs on costs one batch; the files a batch left without a text are converted once more alone.
-// Answers those LibreOffice gave no text for even then.
+// profile AProfile. LibreOffice takes seconds of processor time to start and little a file, so the
+// files go in one run; a file that stops it stops the run, and the files left without a text go
+// again, the first of them (where it stopped) given up when a run converts none. The time limit
+// keeps the test inside ctest's. Answers those LibreOffice gave no text for.
 inline std::vector<std::string> LibreOfficeTexts(const std::filesystem::path &AIn, const std::filesystem::path &AOut,
                                                  const std::filesystem::path &AProfile) {
   namespace fs = std::filesystem;
   fs::create_directories(AOut);
-  std::vector<std::string> names;
-  for (const auto &e : fs::directory_iterator(AIn)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
+  std::vector<std::string> todo;
+  for (const auto &e : fs::directory_iterator(AIn)) todo.push_back(e.path().filename().string());
+  std::sort(todo.begin(), todo.end());
   auto textOf = [&](const std::string &AName) { return AOut / (fs::path(AName).stem().string() + ".txt"); };
-  auto convert = [&](const std::vector<std::string> &ABatch, int ASeconds) {
-    std::string cmd = "cd '" + AIn.string() + "' && timeout -k 10 " + std::to_string(ASeconds) +
-                      " soffice -env:UserInstallation=file://" + AProfile.string() +
-                      " --headless --norestore --convert-to 'txt:Text (encoded):UTF8' --outdir '" + AOut.string() + "'";
-    for (const std::string &name : ABatch) cmd += " '" + name + "'";
-    if (std::system((cmd + " >/dev/null 2>&1").c_str()) != 0) std::printf("LibreOffice ended with an error\n");
-  };
-  constexpr size_t kBatch = 12;
-  for (size_t from = 0; from < names.size(); from += kBatch)
-    convert(
-        std::vector<std::string>(names.begin() + static_cast<std::ptrdiff_t>(from),
-                                 names.begin() + static_cast<std::ptrdiff_t>(std::min(names.size(), from + kBatch))),
-        240);
   std::vector<std::string> givenUp;
-  for (const std::string &name : names) {
-    if (fs::exists(textOf(name))) continue;
-    convert({name}, 120);
-    if (!fs::exists(textOf(name))) givenUp.push_back(name);
+  while (!todo.empty()) {
+    std::string cmd = "cd '" + AIn.string() + "' && timeout -k 10 400 soffice -env:UserInstallation=file://" +
+                      AProfile.string() + " --headless --norestore --convert-to 'txt:Text (encoded):UTF8' --outdir '" +
+                      AOut.string() + "'";
+    for (const std::string &name : todo) cmd += " '" + name + "'";
+    if (std::system((cmd + " >/dev/null 2>&1").c_str()) != 0) std::printf("LibreOffice ended with an error\n");
+    std::vector<std::string> left;
+    for (const std::string &name : todo)
+      if (!fs::exists(textOf(name))) left.push_back(name);
+    if (left.size() == todo.size()) {
+      givenUp.push_back(left.front());
+      left.erase(left.begin());
+    }
+    todo = std::move(left);
   }
   return givenUp;
 }

@@ -1,10 +1,11 @@
 // The DOCX this library writes of every shared corpus file of every format (DOCX, ODT, RTF, HTML,
 // DOC), read by LibreOffice in the test (Tests/vcl/WriteOracles.h, in batches), shows LibreOffice's
-// text of the original. Skipped where LibreOffice is not installed.
+// text of the original. Skipped where LibreOffice is not installed (failed in CI).
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "WriteOracles.h"
 
@@ -26,7 +27,7 @@ class DocxWriteLibreOffice : public ::testing::TestWithParam<TDocxOracleFormat> 
 
 TEST_P(DocxWriteLibreOffice, LibreOfficeReadsTheSavedFilesAsTheOriginals) {
   KDN_REQUIRE_CORPUS();
-  if (!test::OracleToolHere("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
   std::string below;
   int compared = 0;
   const double share = test::LibreOfficeShare(GetParam().Folder, ".docx", below, compared);

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "gdi/KDNImageCodecs.h"
 #include "layout/KDNGDIWin.h"
@@ -252,10 +253,6 @@ struct PrintTest : PreviewTest {
   }
 };
 
-bool HaveTool(const char *AName) {
-  return std::system((std::string("command -v ") + AName + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 std::vector<std::string> Words(const std::string &AText) {
   std::vector<std::string> words;
   std::istringstream in(AText);
@@ -305,7 +302,7 @@ TEST_F(PrintTest, FilePrinterGivesAPicturePerPageOfTheRange) {
 
 TEST_F(PrintTest, PdfHasThePagesAndTheTextOfTheDocument) {
   KDN_REQUIRE_CORPUS();
-  if (!HaveTool("pdfinfo") || !HaveTool("pdftotext")) GTEST_SKIP() << "no pdfinfo or pdftotext here";
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdfinfo") && test::HaveCommand("pdftotext"), "poppler-utils");
   TQuorvelVcl q;
   q.LoadFromFile(UTF8ToString((test::CorpusDir() / "docx/pandoc-lists.docx").string()));
   UseFilePrinter(kpoPDF, "out.pdf");

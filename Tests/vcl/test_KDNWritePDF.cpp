@@ -191,7 +191,7 @@ TEST(QuorvelPdf, ThePrinterComesBackAfterAFailedExport) {
 // Every page starts at the sheet's left edge: its text stands at its own left margin (72 points),
 // whether it is narrower than the first page or than the document's last section.
 TEST(QuorvelPdf, PagesOfDifferentWidthsKeepTheirMargins) {
-  if (std::system("pdftotext -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext not installed";
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "poppler-utils");
   struct Case {
     double firstW, firstH, lastW, lastH;
     const char *boxes[2];

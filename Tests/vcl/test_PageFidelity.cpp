@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "component/KDNPagePictures.h"
 #include "gdi/KDNFontsLinux.h"
@@ -109,7 +110,7 @@ std::vector<Page> ParseBBox(const std::string &AHtml) {
 }
 
 bool HavePdfToText() {
-  return std::system("pdftotext -v >/dev/null 2>&1") == 0;
+  return test::HaveCommand("pdftotext");
 }
 
 // Our PDF of a file, read back with pdftotext.
@@ -212,8 +213,8 @@ TEST(PageFidelity, TheMeasureFailsBlankAndShiftedPages) {
 // Small documents, one for each way our pages went astray, each with the share it reaches now:
 // every page with its own section's size, and its words where the reference has them.
 TEST(PageFidelity, FixturesStandWhereTheReferencePutsThem) {
-  if (!HavePdfToText()) GTEST_SKIP() << "pdftotext not installed";
-  if (!FontsOfTheSetup()) GTEST_SKIP() << "fonts of the setup not installed";
+  KDN_REQUIRE_TOOL(HavePdfToText(), "poppler-utils");
+  KDN_REQUIRE_TOOL(FontsOfTheSetup(), "the fonts of scripts/setup");
   const struct {
     const char *name;
     double floor;
@@ -270,7 +271,7 @@ TEST(PageFidelity, FixturesStandWhereTheReferencePutsThem) {
 // white between. The footnote's reference is raised and smaller than its neighbours, as its
 // character style says, in our PDF as in the reference's.
 TEST(PageFidelity, ShadedParagraphsFormTheReferenceBands) {
-  if (!FontsOfTheSetup()) GTEST_SKIP() << "fonts of the setup not installed";
+  KDN_REQUIRE_TOOL(FontsOfTheSetup(), "the fonts of scripts/setup");
   const auto docx = test::DataFile("layout-fidelity/fixtures/shading_band.docx");
   struct Run {
     int Class, Y1, Y2;
@@ -309,7 +310,7 @@ TEST(PageFidelity, ShadedParagraphsFormTheReferenceBands) {
     EXPECT_EQ(ours[i].Class, ref[i].Class) << "run " << i;
     EXPECT_NEAR(ours[i].Y2, ref[i].Y2, 6) << "run " << i;
   }
-  if (!HavePdfToText()) GTEST_SKIP() << "pdftotext not installed";
+  KDN_REQUIRE_TOOL(HavePdfToText(), "poppler-utils");
   // The reference "1" after "note" against "note" itself.
   auto raised = [](const Page &APage) {
     for (size_t i = 0; i + 1 < APage.Words.size(); ++i)
@@ -327,7 +328,7 @@ TEST(PageFidelity, ShadedParagraphsFormTheReferenceBands) {
 // puts them (its boxes at 72 ppi, so pixels are points, made by the placement folder's script). A
 // picture centred on its character stood at the left margin before.
 TEST(PageFidelity, FloatingPicturesStandWhereTheReferencePutsThem) {
-  if (!FontsOfTheSetup()) GTEST_SKIP() << "fonts of the setup not installed";
+  KDN_REQUIRE_TOOL(FontsOfTheSetup(), "the fonts of scripts/setup");
   std::ifstream in(test::DataFile("layout/placement/reference.txt"));
   int fixtures = 0;
   for (std::string name; in >> name;) {
@@ -365,7 +366,7 @@ TEST(PageFidelity, FloatingPicturesStandWhereTheReferencePutsThem) {
 // of the PDF. The fixture's body leaves the last line of a page a fraction of a point to spare, so
 // a device that measured the lines a little taller would put it on the next page.
 TEST(PageFidelity, PagesBreakTheSameAtEveryResolution) {
-  if (!HavePdfToText()) GTEST_SKIP() << "pdftotext not installed";
+  KDN_REQUIRE_TOOL(HavePdfToText(), "poppler-utils");
   const auto docx = test::DataFile("layout-fidelity/fixtures/pages_every_resolution.docx");
   const size_t pdfPages = OurPages(docx).size();
   // 100 lines, 50 to a page.
@@ -380,8 +381,8 @@ TEST(PageFidelity, PagesBreakTheSameAtEveryResolution) {
 
 TEST(PageFidelity, CorpusWordsStandWhereTheReferencePutsThem) {
   KDN_REQUIRE_CORPUS();
-  if (!HavePdfToText()) GTEST_SKIP() << "pdftotext not installed";
-  if (!FontsOfTheSetup()) GTEST_SKIP() << "fonts of the setup not installed";
+  KDN_REQUIRE_TOOL(HavePdfToText(), "poppler-utils");
+  KDN_REQUIRE_TOOL(FontsOfTheSetup(), "the fonts of scripts/setup");
   // Files we do not read, with the reason.
   const std::map<std::string, std::string> broken = {
       {"poi-clusterfuzz-testcase-minimized-POIXWPFFuzzer-6733884933668864",

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
@@ -24,10 +25,6 @@ namespace kdn {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool SectionsToolHere(const char *ATool) {
-  return std::system((std::string("command -v ") + ATool + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // Every page's size as pdfinfo gives it ("612x792"), first to last.
 std::vector<std::string> SectionPageSizes(const fs::path &APdf) {
@@ -70,7 +67,7 @@ const std::vector<std::string> KSectionPages = {"612x792", "792x612", "792x612",
                                                 "792x612", "792x612", "612x792"};
 
 TEST(RtfSections, PagesOfEachSectionSurviveRtf) {
-  if (!SectionsToolHere("pdfinfo")) GTEST_SKIP() << "pdfinfo is not installed";
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdfinfo"), "poppler-utils");
   const fs::path dir = test::FreshTestFolder("quorvel-rtf-sections");
   const fs::path rtf = dir / "sections.rtf";
   {
@@ -87,13 +84,13 @@ TEST(RtfSections, PagesOfEachSectionSurviveRtf) {
     q.SaveToFile(UTF8ToString((dir / "ours.pdf").string()));
     EXPECT_EQ(SectionPageSizes(dir / "ours.pdf"), KSectionPages);
   }
-  if (SectionsToolHere("soffice")) {
-    const std::string cmd = "cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
-                            dir.string() +
-                            "/lo --headless --norestore --convert-to pdf --outdir lo sections.rtf >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_EQ(SectionPageSizes(dir / "lo" / "sections.pdf"), KSectionPages);
-  }
+  // LibreOffice lays out the written RTF with the same pages.
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  const std::string cmd = "cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                          dir.string() +
+                          "/lo --headless --norestore --convert-to pdf --outdir lo sections.rtf >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(SectionPageSizes(dir / "lo" / "sections.pdf"), KSectionPages);
   fs::remove_all(dir);
 }
 

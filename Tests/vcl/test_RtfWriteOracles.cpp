@@ -2,13 +2,14 @@
 // LibreOffice (Tests/vcl/WriteOracles.h, in batches) shows the original's text for every
 // file of every format, against LibreOffice's text of the original (made once from the corpus by
 // Tests/data/rtf-write/make-original-texts.sh); unrtf and pandoc read the RTF written of every
-// corpus DOCX file without error. A reader that is not installed is left out (the test skips).
+// corpus DOCX file without error. A reader that is not installed skips the test (fails it in CI).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "WriteOracles.h"
 
@@ -32,7 +33,7 @@ class RtfWriteOracles : public ::testing::TestWithParam<TOracleFormat> {};
 
 TEST_P(RtfWriteOracles, LibreOfficeReadsTheWrittenFilesAsTheOriginals) {
   KDN_REQUIRE_CORPUS();
-  if (!test::OracleToolHere("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
   std::string below;
   int compared = 0;
   const double share = test::LibreOfficeShare(GetParam().Folder, ".rtf", below, compared);
@@ -51,8 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Rtf, RtfWriteOracles, ::testing::Values(TOracleFormat{"
 
 TEST(RtfWriteOraclesPeers, UnrtfAndPandocReadEveryWrittenFile) {
   KDN_REQUIRE_CORPUS();
-  if (!test::OracleToolHere("unrtf") || !test::OracleToolHere("pandoc"))
-    GTEST_SKIP() << "unrtf or pandoc is not installed";
+  KDN_REQUIRE_TOOL(test::HaveCommand("unrtf"), "unrtf");
+  KDN_REQUIRE_TOOL(test::HaveCommand("pandoc"), "pandoc");
   const fs::path dir = test::FreshTestFolder("quorvel-rtf-write-peers");
   const std::vector<std::string> written = test::WriteCorpusAs(test::CorpusFiles("docx", {".docx"}), dir, ".rtf");
   ASSERT_GT(written.size(), 100u);

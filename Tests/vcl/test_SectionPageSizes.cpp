@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "ZipPackage.h"
 #include "rtl/Streams.h"
@@ -97,7 +98,7 @@ std::vector<std::pair<double, double>> PageSizes(const std::string &APackage, co
 }
 
 TEST(SectionPageSizes, EachSectionKeepsItsSizeWhateverTheNotes) {
-  if (test::CommandOutput("command -v pdfinfo").empty()) GTEST_SKIP() << "pdfinfo not installed";
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdfinfo"), "poppler-utils");
   const fs::path folder = test::FreshTestFolder("section-sizes");
   const std::vector<std::pair<double, double>> expected = {{595.3, 841.9}, {841.9, 595.3}, {612, 792}};
   const struct {

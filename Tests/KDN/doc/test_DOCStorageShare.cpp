@@ -30,11 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Whether the outside reader of compound files is there.
-inline bool HaveOlefile() {
-  return std::system("/usr/bin/python3 -c 'import olefile' 2>/dev/null") == 0;
-}
-
 String ShareName(const fs::path &APath) {
   return UTF8ToString(APath.string());
 }
@@ -263,7 +258,7 @@ TEST_F(DOCStorageShare, ASecondWriterIsRefusedUntilTheFirstCloses) {
   EXPECT_EQ(std::string(reinterpret_cast<const char *>(d->Memory() + size), 22),
             std::string("f\0i\0r\0s\0t\0s\0e\0c\0o\0n\0d\0", 22));
   check.Close();
-  KDN_REQUIRE_TOOL(HaveOlefile(), "python3-olefile");
+  KDN_REQUIRE_TOOL(test::HavePythonModule("olefile"), "python3-olefile");
   const std::string listed = test::CommandOutput(
       "/usr/bin/python3 -c 'import olefile,sys; o=olefile.OleFileIO(sys.argv[1]); "
       "d=o.openstream(\"WordDocument\").read(); print(len(d), d[-22:].decode(\"utf-16-le\"))' '" +

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "doc/KDNDOCStream.h"
 #include "doc/KDNReadDOC.h"
@@ -29,10 +30,6 @@ using namespace kdn;
 namespace fs = std::filesystem;
 
 namespace {
-
-bool OlefilePresent() {
-  return test::CommandOutput("/usr/bin/python3 -c 'import olefile; print(1)' 2>/dev/null") == "1\n";
-}
 
 std::string OlefileLines(const fs::path &AFile, bool ATrees) {
   return test::CommandOutput("/usr/bin/python3 '" + test::DataFile("cfb/olefile_check.py").string() + "' " +
@@ -114,7 +111,7 @@ TEST_F(DOCStreamWrite, ANewFileHoldsWhatWasWritten) {
   EXPECT_EQ(test::ThrownMessage([&] { set.OpenTable(true); }), "Can not open stream: 1Table");
   set.Close();
   EXPECT_FALSE(LeftoverTemporaries(Dir));
-  if (!OlefilePresent()) GTEST_SKIP() << "python3-olefile is not installed";
+  KDN_REQUIRE_TOOL(test::HavePythonModule("olefile"), "python3-olefile");
   char crc[16];
   std::snprintf(crc, sizeof crc, "%08lx", crc32(0, want.data(), static_cast<uInt>(want.size())));
   const std::vector<uint8_t> zeros(5000, 0);
@@ -230,6 +227,8 @@ TEST_F(DOCStreamWrite, AChangedCorpusDocumentKeepsItsOtherStreamsAndText) {
   KDN_REQUIRE_CORPUS();
   const fs::path original = test::CorpusDir() / "doc" / "poi-footnote.doc";
   if (!fs::exists(original)) GTEST_SKIP() << "poi-footnote.doc is not in the corpus";
+  KDN_REQUIRE_TOOL(test::HavePythonModule("olefile"), "python3-olefile");
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
   const fs::path file = Dir / "changed.doc";
   fs::copy_file(original, file);
   const std::string text = ReaderText(original);
@@ -250,16 +249,15 @@ TEST_F(DOCStreamWrite, AChangedCorpusDocumentKeepsItsOtherStreamsAndText) {
     t->Pad(5000);
     set.Close();
   }
-  const std::string grown = OlefilePresent() ? OlefileLines(file, false) : "";
+  const std::string grown = OlefileLines(file, false);
   EXPECT_EQ(ReaderText(file), text);
-  std::string libreoffice;
-  if (test::CommandOutput("command -v soffice") != "") {
+  {
     const fs::path out = Dir / "lo";
-    const std::string run = "soffice -env:UserInstallation=file://" + (Dir / "profile").string() +
+    const std::string run = "timeout 300 soffice -env:UserInstallation=file://" + (Dir / "profile").string() +
                             " --headless --convert-to txt:Text --outdir '" + out.string() + "' '" + original.string() +
                             "' '" + file.string() + "' >/dev/null 2>&1";
     test::CommandOutput(run);
-    libreoffice = test::ReadFileBytes(out / "changed.txt");
+    const std::string libreoffice = test::ReadFileBytes(out / "changed.txt");
     EXPECT_FALSE(libreoffice.empty());
     EXPECT_EQ(libreoffice, test::ReadFileBytes(out / "poi-footnote.txt"));
   }
@@ -272,7 +270,6 @@ TEST_F(DOCStreamWrite, AChangedCorpusDocumentKeepsItsOtherStreamsAndText) {
     set.Close();
   }
   EXPECT_EQ(ReaderText(file), text);
-  if (!OlefilePresent()) GTEST_SKIP() << "python3-olefile is not installed";
   // The listing of the original, but the table stream's line while it was grown.
   const std::string before = OlefileLines(original, false);
   EXPECT_EQ(OlefileLines(file, false), before);

@@ -326,7 +326,7 @@ TEST(DocxKeptDrawings, AChartSharedByDrawingsIsWrittenOnce) {
     saved.SetPosition(0);
     pkg.CopyFrom(&saved, 0);
   }
-  KDN_REQUIRE_TOOL(std::system("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1") == 0, "python-docx");
+  KDN_REQUIRE_TOOL(test::HavePythonModule("docx"), "python-docx");
   std::string chart = "/word/charts/chart2.xml " + std::to_string(ChartPart(2).size()) + "\n" +
                       "  chartColorStyle /word/charts/colors2.xml " + std::to_string(kColors.size()) + "\n" +
                       "  chartStyle /word/charts/style2.xml " + std::to_string(kStyle.size()) + "\n" +
@@ -432,7 +432,7 @@ void ThroughTwoSaves(const std::string &AOriginal, const std::string &AFacts,
 // object goes through with its OLE data and its preview, which the document shows. The fixture's
 // script lists what the original package says of them; the saved packages say the same.
 TEST(DocxKeptDrawings, AlternateContentAndEmbeddedObjectsGoThroughSaves) {
-  if (std::system("test -x /usr/bin/python3") != 0) GTEST_SKIP() << "no /usr/bin/python3";
+  KDN_REQUIRE_TOOL(test::HaveCommand("python3"), "python3");
   const std::string facts = KeptFacts(test::DataFile("docx-kept/kept-objects.docx"));
   ASSERT_EQ(Occurrences(facts, "alternate content\n"), 2) << facts;
   ASSERT_EQ(Occurrences(facts, "embedded object"), 1) << facts;
@@ -462,7 +462,7 @@ TEST(DocxKeptDrawings, AlternateContentAndEmbeddedObjectsGoThroughSaves) {
 }
 
 TEST(DocxKeptDrawings, AlternateContentOfEveryFallbackGoesThroughSaves) {
-  if (std::system("test -x /usr/bin/python3") != 0) GTEST_SKIP() << "no /usr/bin/python3";
+  KDN_REQUIRE_TOOL(test::HaveCommand("python3"), "python3");
   const std::string facts = KeptFacts(test::DataFile("docx-kept/alt-fallbacks.docx"));
   ASSERT_EQ(Occurrences(facts, "alternate content\n"), 4) << facts;
   ThroughTwoSaves("docx-kept/alt-fallbacks.docx", facts, [](TChartsOpened &opened, TMemoryStream &saved) {

@@ -1,6 +1,7 @@
 // Load, save and load again over the shared corpus: the document's file text, its paragraph and
 // table counts, and model to model every run's formatting, fields, bookmarks, comments, notes,
-// pictures and revisions survive the writer. Skips without the corpus.
+// pictures and revisions survive the writer. Skips without the corpus. How LibreOffice reads what
+// the writer saves today is tested in Tests/vcl/test_DocxWriteLibreOffice.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "DocxReadText.h"
 #include "DocxRoundTrip.h"
 #include "TestSupport.h"
 #include "docx/KDNReadDOCX.h"
@@ -158,71 +158,6 @@ TEST(DocxWriteRoundTrip, CorpusKeepsFormattingModelToModel) {
   EXPECT_TRUE(differing.empty()) << differing;
   // A mended difference leaves the list.
   EXPECT_TRUE(unexpectedlyKept.empty()) << unexpectedlyKept;
-}
-
-// Texts kept one per document: a form feed, the file name (with " same" when the text is that of
-// the original) and a line end begin each.
-std::map<std::string, std::string> TextsByName(const std::string &AData, std::map<std::string, bool> *ASame) {
-  std::map<std::string, std::string> texts;
-  for (auto &[marked, text] : test::TextsByName(test::DataFile(AData))) {
-    std::string name = marked;
-    const bool same = name.size() > 5 && name.compare(name.size() - 5, 5, " same") == 0;
-    if (same) name.resize(name.size() - 5);
-    if (ASame) (*ASame)[name] = same;
-    texts[name] = std::move(text);
-  }
-  return texts;
-}
-
-// LibreOffice opened every saved corpus package; its text of the saved file equalled its text of
-// the original for this share when the values were taken (they are kept as test data).
-constexpr double kLibreOfficeSavedShare = 0.93;
-
-TEST(DocxWriteRoundTrip, SavedFilesReadInLibreOfficeAsTheOriginalsAndAsThisReaderReadsThem) {
-  KDN_REQUIRE_CORPUS();
-  std::map<std::string, bool> same;
-  const auto original = TextsByName("docx-text/libreoffice-texts.txt", nullptr);
-  const auto saved = TextsByName("docx-write/libreoffice-saved-texts.txt", &same);
-  int equalToOriginal = 0;
-  for (const auto &[name, isSame] : same) equalToOriginal += isSame;
-  const double savedShare = static_cast<double>(equalToOriginal) / static_cast<double>(same.size());
-  std::printf("LibreOffice: %d of %zu saved files read as their originals (%.1f %%)\n", equalToOriginal, same.size(),
-              savedShare * 100);
-  EXPECT_GE(savedShare, kLibreOfficeSavedShare);
-  // What this library saves now must still read, after loading it again, as LibreOffice read the
-  // saved file: a writer change that loses text shows here.
-  int compared = 0, matched = 0;
-  std::string differing;
-  for (const fs::path &file : test::CorpusFiles("docx", {".docx"})) {
-    const std::string name = file.filename().string();
-    auto found = same.find(name);
-    if (found == same.end()) continue;
-    TKDNErrorManager errors;
-    TKDNLogDocEditor first(aldtMain, &errors, nullptr);
-    try {
-      TKDNReadDOCX(&first).LoadFromFile(UTF8ToString(file.string()));
-    } catch (const Exception &) {
-      continue;
-    }
-    TMemoryStream pkg;
-    TKDNWriteDOCX(&first).SaveToStream(&pkg);
-    pkg.SetPosition(0);
-    TKDNErrorManager errors2;
-    TKDNLogDocEditor second(aldtMain, &errors2, nullptr);
-    TKDNReadDOCX(&second).LoadFromStream(&pkg);
-    const std::string &want = found->second ? original.at(name) : saved.at(name);
-    ++compared;
-    if (test::NormaliseSpace(want) == test::NormaliseSpace(test::DocText(second.Paras())))
-      ++matched;
-    else
-      differing += name + " ";
-  }
-  ASSERT_GT(compared, 100);
-  const double share = static_cast<double>(matched) / compared;
-  std::printf("saved and loaded again: text equal to LibreOffice's in %d of %d (%.1f %%)\n", matched, compared,
-              share * 100);
-  // The reader's own share over the originals.
-  EXPECT_GE(share, 0.89) << differing;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "DocxTestSupport.h"
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "docx/KDNReadWriteOPC5.h"
 #include "foundation/KDNReadWriteZIP5.h"
@@ -222,7 +223,7 @@ TEST(OPC, WrittenPackageReadsBack) {
   EXPECT_GE(ct->FindOverride(u"/word/styles.xml"), 0);
   EXPECT_LT(ct->FindOverride(u"/word/media/image1.png"), 0);
   // Other tools agree.
-  if (std::system("command -v python3 >/dev/null 2>&1") == 0) {
+  if (kdn::test::HaveCommand("python3")) {
     auto path = std::filesystem::temp_directory_path() / ("kdn_opc_" + std::to_string(::getpid()) + ".docx");
     {
       TFileStream f(path.string(), fmCreate);

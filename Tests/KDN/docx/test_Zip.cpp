@@ -9,6 +9,7 @@
 #include <string>
 
 #include "DocxTestSupport.h"
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "foundation/KDNReadWriteZIP5.h"
 #include "foundation/KDNZip5.h"
@@ -122,10 +123,6 @@ std::string StreamedZip(const std::string &name, const std::string &data, bool w
   uint32_t cdSize = static_cast<uint32_t>(z.size()) - cd;
   z += "PK\x05\x06" + Le16(0) + Le16(0) + Le16(1) + Le16(1) + Le32(cdSize) + Le32(cd) + Le16(0);
   return z;
-}
-
-bool HaveTool(const char *cmd) {
-  return std::system((std::string("command -v ") + cmd + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 std::filesystem::path TempFile(const std::string &name) {
@@ -515,8 +512,8 @@ TEST(Zip, PrepackedBytesMakeTheSameArchive) {
 }
 
 TEST(Zip, WrittenArchivesPassOtherTools) {
-  bool haveUnzip = HaveTool("unzip"), havePython = HaveTool("python3");
-  if (!haveUnzip && !havePython) GTEST_SKIP() << "neither unzip nor python3 here";
+  const bool haveUnzip = kdn::test::HaveCommand("unzip"), havePython = kdn::test::HaveCommand("python3");
+  KDN_REQUIRE_TOOL(haveUnzip || havePython, "unzip or python3");
   auto path = TempFile("tools.zip");
   {
     TFileStream f(path.string(), fmCreate);

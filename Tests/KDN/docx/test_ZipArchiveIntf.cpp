@@ -10,6 +10,7 @@
 #include <string>
 
 #include "DocxTestSupport.h"
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "foundation/KDNReadWriteZIP5.h"
 #include "foundation/KDNZip5.h"
@@ -37,7 +38,7 @@ std::vector<String> Names(TPruvZipArchiveIntf &a) {
 }
 
 bool HaveUnzip() {
-  return std::system("command -v unzip >/dev/null 2>&1") == 0;
+  return kdn::test::HaveCommand("unzip");
 }
 
 }  // namespace

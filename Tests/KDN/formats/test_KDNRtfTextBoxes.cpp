@@ -253,9 +253,9 @@ TEST_F(RtfTextBoxes, AFloatingBoxsWrapGoesThroughRtf) {
 // content order, sorted, since overlapping boxes interleave otherwise.
 std::map<std::string, std::vector<std::string>> LibreOfficeLines(const fs::path &ADir,
                                                                  const std::vector<std::string> &AFiles) {
-  std::string cmd = "cd '" + ADir.string() +
-                    "' && timeout 300 soffice -env:UserInstallation=file:///tmp/lo-rtfboxes-test --headless "
-                    "--convert-to pdf";
+  // A profile of the test's own, so that runs side by side do not meet in one.
+  std::string cmd = "cd '" + ADir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                    (ADir / "profile").string() + " --headless --norestore --convert-to pdf";
   for (const std::string &f : AFiles) cmd += " '" + f + "'";
   test::CommandOutput(cmd + " >/dev/null 2>&1");
   std::map<std::string, std::vector<std::string>> out;
@@ -286,6 +286,7 @@ TEST(RtfTextBoxesLibreOffice, OurRtfShowsWhatTheDocxShows) {
   ASSERT_FALSE(lines["textboxes.docx"].empty()) << "LibreOffice made no PDF";
   EXPECT_EQ(lines["ours.rtf"], lines["textboxes.docx"]);
   EXPECT_NE(std::find(lines["ours.rtf"].begin(), lines["ours.rtf"].end(), "Inline words"), lines["ours.rtf"].end());
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -32,9 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Browser() {
-  for (const char *name : {"chromium", "chromium-browser"})
-    if (std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0) return name;
-  return {};
+  return test::HaveCommand("chromium") ? "chromium" : "";
 }
 
 // The share of pixels that are not close to white.

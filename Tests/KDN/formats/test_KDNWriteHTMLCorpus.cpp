@@ -406,8 +406,7 @@ const std::map<std::string, std::string> kCheckerExcused = {};
 TEST(HtmlWriteCorpus, TidyAndAStrictParserAcceptEveryPage) {
   KDN_REQUIRE_CORPUS();
   KDN_REQUIRE_TOOL(test::HaveCommand("tidy"), "tidy");
-  KDN_REQUIRE_TOOL(test::CommandOutput("/usr/bin/python3 -c 'import html5lib; print(1)' 2>/dev/null") == "1\n",
-                   "python3-html5lib");
+  KDN_REQUIRE_TOOL(test::HavePythonModule("html5lib"), "python3-html5lib");
   const fs::path root = test::FreshTestFolder("quorvel-htmlw-check-");
   const std::vector<TWrittenPage> &pages = AllPages();
   ASSERT_GT(pages.size(), 200u);
@@ -440,10 +439,10 @@ TEST(HtmlWriteCorpus, TidyAndAStrictParserAcceptEveryPage) {
 }
 
 // pandoc's plain text of each page written now against LibreOffice's text of the original: the
-// words agree on most pages. LibreOffice's texts of the corpus DOCX and RTF files are kept in
-// Tests/data (re-made by scripts/oracles/docx_texts.sh and rtf_libreoffice.sh); those of the ODT
-// files are made here, in one LibreOffice run (left out when LibreOffice is not installed).
-// Measured when this test was last tuned: 171 of 226 (0.757), with the ODT reader giving list
+// words agree on most pages. LibreOffice's texts of the corpus DOCX, ODT and RTF files (the
+// originals, which do not change) are kept in Tests/data (re-made by scripts/oracles/docx_texts.sh,
+// odt_libreoffice.sh and rtf_libreoffice.sh).
+// Measured when this test was last tuned: 173 of 226 (0.765), with the ODT reader giving list
 // labels; a floor just under it. The pages
 // below it, and why: the page holds the header, footer and notes, which LibreOffice's text leaves
 // out (poi-Headers, poi-headerFooter, pandoc-notes ...); text boxes are placed tables; pandoc draws
@@ -457,16 +456,6 @@ TEST(HtmlWriteCorpus, PandocReadsEveryPageWithLibreOfficesText) {
   const fs::path root = test::FreshTestFolder("quorvel-htmlw-pandoc-");
   const std::vector<TWrittenPage> &pages = AllPages();
   ASSERT_GT(pages.size(), 200u);
-  // Without LibreOffice the ODT pages are left out.
-  if (test::HaveCommand("soffice")) {
-    std::vector<fs::path> originals;
-    for (const TWrittenPage &p : pages)
-      if (p.Kind == "odt") originals.push_back(p.Original);
-    const fs::path list = ListFile(root, "odt.txt", originals);
-    test::CommandOutput("xargs -d '\\n' -a " + Quoted(list) + " timeout 900 soffice -env:UserInstallation=file://" +
-                        (root / "profile").string() + " --headless --convert-to 'txt:Text (encoded):UTF8' --outdir " +
-                        Quoted(root / "odt") + " >/dev/null 2>&1");
-  }
   const auto docxTexts = test::TextsByName(test::DataFile("docx-text/libreoffice-texts.txt"));
   // LibreOffice's text of the original; false when it made none.
   auto officeText = [&](const TWrittenPage &APage, std::string &AText) {
@@ -477,7 +466,7 @@ TEST(HtmlWriteCorpus, PandocReadsEveryPageWithLibreOfficesText) {
       return true;
     }
     const std::string txt = APage.Original.stem().string() + ".txt";
-    const fs::path file = APage.Kind == "rtf" ? test::DataFile("rtf/libreoffice/txt/" + txt) : root / "odt" / txt;
+    const fs::path file = test::DataFile(APage.Kind + "/libreoffice/txt/" + txt);
     if (!fs::exists(file)) return false;
     AText = test::ReadFileBytes(file);
     return true;

@@ -887,7 +887,7 @@ TEST(RtfWriteFramesPeer, LibreOfficeShowsEveryParagraphOfTheFrame) {
 // LibreOffice reads the labels of every list case as they are shown, and a drop cap's letter in
 // its word.
 TEST(RtfWriteListsPeer, LibreOfficeShowsTheLabels) {
-  if (!test::HaveCommand("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
   namespace fs = std::filesystem;
   const fs::path dir = test::FreshTestFolder("quorvel-rtf-lists");
   std::vector<std::pair<std::string, std::vector<std::string>>> expected;

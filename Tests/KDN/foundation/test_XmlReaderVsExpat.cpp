@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "ZipPartsForTests.h"
 #include "foundation/xsbKDNPXML.h"
@@ -80,7 +81,7 @@ struct TExpatStream {
 
 TEST(XmlReaderVsExpat, EveryCorpusPartGivesTheSameEvents) {
 #if !QUORVEL_HAVE_EXPAT
-  GTEST_SKIP() << "expat is not installed";
+  KDN_REQUIRE_TOOL(false, "expat (libexpat1-dev, found when the build is configured)");
 #else
   KDN_REQUIRE_CORPUS();
   int compared = 0, refused = 0;
@@ -127,7 +128,7 @@ TEST(XmlReaderVsExpat, EveryCorpusPartGivesTheSameEvents) {
 // them on its own.
 TEST(XmlReaderVsExpat, LineEndsAndWhiteSpaceOfValues) {
 #if !QUORVEL_HAVE_EXPAT
-  GTEST_SKIP() << "expat is not installed";
+  KDN_REQUIRE_TOOL(false, "expat (libexpat1-dev, found when the build is configured)");
 #else
   const char *docs[] = {
       "<a>\r\nline\rtwo</a>",

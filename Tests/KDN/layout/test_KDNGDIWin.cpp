@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "KDNGDITestSupport.h"
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "foundation/KDNFramework.h"
 #include "gdi/KDNEmfCanvas.h"
@@ -112,7 +113,7 @@ TEST(GDIWinFonts, CacheEqualsTheFontFiles) {
   for (const FontTable &t : tables) {
     TKDNFontFace *face = KDNResolveFont(UTF8ToString(t.name), t.bold, t.italic);
     ASSERT_NE(face, nullptr);
-    if (face->File.substr(face->File.rfind('/') + 1) != t.file) GTEST_SKIP() << "font not installed: " << t.file;
+    KDN_REQUIRE_TOOL(face->File.substr(face->File.rfind('/') + 1) == t.file, "the font " << t.file);
     TKDNFontCacheData entry;
     entry.AddFont(nullptr, 96, face, UTF8ToString(t.name));
     EXPECT_EQ(entry.FEmSquare, t.em);
@@ -836,7 +837,7 @@ TEST(GDIWinRender, TestPageMatchesGolden) {
   // The golden page was drawn with the fonts the setup installs.
   for (auto [name, family] :
        {std::pair{u"Arial", u"Liberation Sans"}, std::pair{u"Calibri", u"Carlito"}, std::pair{u"Cambria", u"Caladea"}})
-    if (KDNResolveFont(name, false, false)->Family != family) GTEST_SKIP() << "fonts of the setup not installed";
+    KDN_REQUIRE_TOOL(KDNResolveFont(name, false, false)->Family == family, "the fonts of scripts/setup");
   TKDNGDIWin gdi;
   gdi.SetSize(600, 340);
   TKDNPictures pictures;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "KDNGDITestSupport.h"
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "TreeTestDoc.h"
 #include "foundation/KDNErrors.h"
@@ -39,7 +40,7 @@ struct PagePictureTest : ::testing::Test {
 
   void SetUp() override {
     for (auto [name, family] : {std::pair{u"Arial", u"Liberation Sans"}, std::pair{u"Calibri", u"Carlito"}})
-      if (KDNResolveFont(name, false, false)->Family != family) GTEST_SKIP() << "fonts of the setup not installed";
+      KDN_REQUIRE_TOOL(KDNResolveFont(name, false, false)->Family == family, "the fonts of scripts/setup");
     Doc.MasterCHP()->FSize = 11;
     Doc.MasterPAP()->FSpaceAfter = 6;
     Doc.SEP()->FPageWidth = 612;

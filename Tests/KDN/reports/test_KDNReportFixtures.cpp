@@ -175,18 +175,12 @@ TEST_P(ReportFixtures, RunAndCompareText) {
   if (!std::getenv("QUORVEL_KEEP_REPORTS")) std::filesystem::remove(out);
 }
 
-namespace {
-
-bool Have(const char *ATool) {
-  return std::system((std::string("command -v ") + ATool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-}  // namespace
-
 // The label sheet's barcodes, exported to PDF and rendered, read back by an independent decoder
 // as the dataset's values; the PDF passes a structural check.
 TEST(ReportFixtureLabels, BarcodesDecodeToTheData) {
-  KDN_REQUIRE_TOOL(Have("zbarimg") && Have("pdftoppm") && Have("qpdf"), "zbarimg, pdftoppm or qpdf");
+  KDN_REQUIRE_TOOL(test::HaveCommand("zbarimg"), "zbar-tools");
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
+  KDN_REQUIRE_TOOL(test::HaveCommand("qpdf"), "qpdf");
   auto tmpl = DataFile("reports/labels.docx");
   Data data(true);
   TComponent owner(nullptr);

@@ -1,0 +1,126 @@
+// Every DOCX file of the shared corpus, loaded and saved by this library now, read by two outside
+// readers beside its original: pandoc's plain text and python-docx's body (its paragraphs' text and
+// the number of tables) are the same for both, but for the files named below with why (and those
+// no outside reader reads, WriteOracles.h). A saved file python-docx cannot open fails the test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "RequireTool.h"
+#include "TestSupport.h"
+#include "WriteOracles.h"
+
+namespace kdn {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The files whose saved copy a reader reads otherwise than the original, each with why.
+const std::map<std::string, std::string> kPandocDiffers = {
+    {"poi-drawing.docx",
+     "pandoc takes a table's first row as its header when the look is given by its value alone; the saved look "
+     "names its attributes (firstRow=\"0\")"},
+    {"poi-bug59058.docx",
+     "pandoc keeps the blanks at the ends of a text without xml:space=\"preserve\", which this reader (and "
+     "LibreOffice) drop"},
+    {"poi-Numbering.docx",
+     "pandoc takes no number format from mc:AlternateContent in the original; the saved file writes its decimal "
+     "fallback, which pandoc numbers"},
+    {"pandoc-ns0-reference.docx", "pandoc reads no text from the original (its elements use the prefix ns0)"},
+};
+
+const std::string kInSdt = "content in w:sdt, which python-docx does not list; the saved file holds plain paragraphs";
+const std::string kSmartTags = "text in smart tags, which python-docx does not read; the saved file holds plain runs";
+const std::map<std::string, std::string> kPythonDocxDiffers = {
+    {"pandoc-nested_anchors_in_header.docx", kInSdt},
+    {"pandoc-nested_sdt.docx", kInSdt},
+    {"poi-Bug54771a.docx", kInSdt},
+    {"pandoc-nested_smart_tags.docx", kSmartTags},
+    {"poi-drawing.docx", kSmartTags},
+    {"poi-smarttag-snippet.docx", kSmartTags},
+    {"pandoc-unicode.docx", "the reader takes w:sym characters as text without their symbol font"},
+    {"pandoc-normalize.docx",
+     "python-docx keeps the blanks of a text without xml:space=\"preserve\", which this reader (and LibreOffice) "
+     "drop"},
+};
+
+// The text with every run of blanks one space, none at the ends.
+std::string Collapsed(const std::string &AText) {
+  std::string out;
+  for (const std::string &word : test::TextParagraphs(AText, false)) out += (out.empty() ? "" : " ") + word;
+  return out;
+}
+
+// Checks the readers' verdicts against the list of known differences: a file that differs and is
+// not listed fails, and so does a listed file that no longer differs (it leaves the list).
+void ExpectKnown(const char *AReader, const std::vector<std::string> &ADiffer, int ACompared,
+                 const std::map<std::string, std::string> &AKnown) {
+  std::string unexpected, mended;
+  for (const std::string &name : ADiffer)
+    if (!AKnown.count(name)) unexpected += "  " + name + "\n";
+  for (const auto &[name, why] : AKnown)
+    if (std::find(ADiffer.begin(), ADiffer.end(), name) == ADiffer.end()) mended += "  " + name + "\n";
+  std::printf("%s: %d of %d saved files read as their originals\n", AReader,
+              ACompared - static_cast<int>(ADiffer.size()), ACompared);
+  EXPECT_TRUE(unexpected.empty()) << AReader << " reads these saved files otherwise than their originals:\n"
+                                  << unexpected;
+  EXPECT_TRUE(mended.empty()) << AReader << " now reads these as their originals (take them off the list):\n" << mended;
+}
+
+TEST(DocxWritePeers, PandocAndPythonDocxReadTheSavedFilesAsTheOriginals) {
+  KDN_REQUIRE_CORPUS();
+  KDN_REQUIRE_TOOL(test::HaveCommand("pandoc"), "pandoc");
+  KDN_REQUIRE_TOOL(test::HavePythonModule("docx"), "python3-docx");
+  const fs::path dir = test::FreshTestFolder("quorvel-docx-write-peers");
+  fs::create_directories(dir / "saved");
+  const fs::path corpus = test::CorpusDir() / "docx";
+  const std::vector<std::string> written =
+      test::WriteCorpusAs(test::CorpusFiles("docx", {".docx"}), dir / "saved", ".docx");
+  ASSERT_GT(written.size(), 100u);
+  // A list of the originals and of the saved files, one per line, for the readers.
+  std::string list;
+  for (const std::string &name : written)
+    list += (corpus / name).string() + "\n" + (dir / "saved" / (name + ".docx")).string() + "\n";
+  std::FILE *f = std::fopen((dir / "files.txt").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(list.data(), 1, list.size(), f);
+  std::fclose(f);
+  // pandoc's text of each file into the saved files' folder, four at a time; python-docx's of all
+  // in one run.
+  test::CommandOutput(
+      "cd '" + dir.string() + "' && xargs -d '\\n' -P 4 -I{} -a files.txt sh -c 'timeout 120 pandoc " +
+      "-f docx -t plain --wrap=none \"$1\" -o \"saved/$(basename \"$1\").pandoc.txt\" 2>/dev/null' sh {}");
+  test::CommandOutput("cd '" + dir.string() + "' && xargs -d '\\n' -a files.txt /usr/bin/python3 '" +
+                      test::DataFile("docx-write/body_texts.py").string() + "' > python-docx.txt");
+  const auto bodies = test::TextsByName(dir / "python-docx.txt");
+  std::vector<std::string> pandocDiffers, pythonDocxDiffers;
+  std::string unopened;
+  for (const std::string &name : written) {
+    if (test::NoComparison().count(name)) continue;
+    const fs::path original = dir / "saved" / (name + ".pandoc.txt"),
+                   saved = dir / "saved" / (name + ".docx.pandoc.txt");
+    if (!fs::exists(original) || !fs::exists(saved) ||
+        Collapsed(test::ReadFileBytes(original)) != Collapsed(test::ReadFileBytes(saved)))
+      pandocDiffers.push_back(name);
+    const auto first = bodies.find(name), second = bodies.find(name + ".docx");
+    if (second == bodies.end() || second->second.rfind("error:", 0) == 0) unopened += name + " ";
+    if (first == bodies.end() || second == bodies.end() || first->second != second->second)
+      pythonDocxDiffers.push_back(name);
+  }
+  fs::remove_all(dir);
+  EXPECT_TRUE(unopened.empty()) << "python-docx cannot open the saved " << unopened;
+  const int compared = static_cast<int>(written.size()) -
+                       static_cast<int>(std::count_if(written.begin(), written.end(), [](const std::string &AName) {
+                         return test::NoComparison().count(AName) > 0;
+                       }));
+  ExpectKnown("pandoc", pandocDiffers, compared, kPandocDiffers);
+  ExpectKnown("python-docx", pythonDocxDiffers, compared, kPythonDocxDiffers);
+}
+
+}  // namespace
+}  // namespace kdn
