@@ -587,11 +587,14 @@ void TKDNWriteHTML::DoTab(TKDNLogPara *APara, TKDNCharRun *ARun, TKDNGraphicRota
   const TKDNTabStop *stop = StopOf(APara, FTabIndex);
   const bool boxed = FSegmentBox;
   const bool after = boxed && FSegmentAfter;
-  // The box of the text before: a right stop's box goes on over the text after the tab. A blank
-  // keeps the words on both sides of the tab apart for a reader of the text; at the end of the
-  // box it takes no room.
+  // The box of the text before: a right stop's box goes on over the text after the tab. A kept
+  // blank ends it: the words on both sides of the tab stay apart when the text before passes the
+  // stop, and for a reader of the text.
   if (boxed) {
+    WAttrStyle("white-space: pre;");
+    WTag("span");
     WStr(" ");
+    WEndTag("span");
     WEndTag("span");
     --FTabSpans;
   }

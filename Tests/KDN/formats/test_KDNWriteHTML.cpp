@@ -340,11 +340,13 @@ TEST_F(HtmlWrite, TabsNeverPlaceTextOverTheTextBefore) {
     const char *Expected;
   } cases[] = {
       {"left stop", atsaLeft,
-       "<p class=px1><span style=\"display: inline-block;min-width: 72.0pt;\"><span class=cx2>A</span> </span>"
+       "<p class=px1><span style=\"display: inline-block;min-width: 72.0pt;\"><span class=cx2>A</span><span "
+       "style=\"white-space: pre;\"> </span></span>"
        "<span class=cx2>B</span></p>"},
       {"right stop", atsaRight,
        "<p class=px1><span style=\"display: inline-flex;justify-content: space-between;min-width: 72.0pt;\"><span>"
-       "<span class=cx2>A</span> </span><span><span class=cx2>B</span></span></span></p>"},
+       "<span class=cx2>A</span><span style=\"white-space: pre;\"> </span></span><span><span "
+       "class=cx2>B</span></span></span></p>"},
       {"default stops", atsaClear,
        "<p><span class=cx1>A</span><span class=cx1 style=\"white-space: pre;tab-size: 36.0pt;\">\t</span>"
        "<span class=cx1>B</span></p>"},
