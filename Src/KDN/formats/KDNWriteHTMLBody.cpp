@@ -390,14 +390,14 @@ void TKDNWriteHTML::DoPara(TKDNLogPara *APara, bool AInCell, TKDNGraphicRotate *
     APara->SetupParaData(&data);
     if (level && !FItemLabel.empty()) {
       // The label in the hanging indent before the text, as the document shows it; a longer one
-      // moves the text on. The blank after it keeps label and text apart for a reader of the text
-      // and takes no room at the edge of the box.
+      // moves the text on. The kept blank after it keeps label and text apart, also for a reader
+      // of the text.
       const double hanging = data.FIndentHanging;
       if (hanging >= 0.05) {
         TKDNCSSSelector style;
         style.AddSizePt(KDNCSSProp("min-width"), hanging);
         style.AddSizePt(KDNCSSProp("margin-left"), -hanging);
-        WAttrStyle("display: inline-block;" + style.AsStringProps());
+        WAttrStyle("display: inline-block;white-space: pre;" + style.AsStringProps());
       }
       WTag("span");
       WStrEncoded(FItemLabel + u" ");
