@@ -119,15 +119,21 @@ class TKDNWriteHTML : public TObject {
   void DoNumberingBullet(TKDNLogParas *AParas, int &AIndex, bool AInCell);
   void DoNumberingNum(TKDNLogParas *AParas, int &AIndex, bool AInCell);
   void DoNumberingItem(TKDNLogPara *APara, bool AInCell);
-  // Starts the li element of a list item whose list's items start at FListLeft; returns where
-  // the item's text starts.
-  double OpenItem(TKDNLogPara *APara, const TKDNNumbering *ALevel);
+  // Starts the element ATag (li, or div for an item that shows its label as text) of a list item
+  // whose list's items start at FListLeft; returns where the item's text starts.
+  double OpenItem(TKDNLogPara *APara, const TKDNNumbering *ALevel, const char *ATag);
   void DoTable(TKDNTable *ATable);
   void DoTextBox(TKDNLogDocEditor *AEditor);
   void DoGraphic(TKDNGraphicObj *AGraphic);
   void DoPicture(TKDNCharRunPicture *ARun);
   void DoNoteRef(TKDNCharRun *ARun);
+  // Ends the boxes of the text between tabs that are open.
   void EndTabSpan(bool ALine);
+  // The stop the tab with this number in its row goes to; nil for a default stop.
+  const TKDNTabStop *StopOf(TKDNLogPara *APara, int ATab) const;
+  // Starts the box of the text from run AFromRun to the next tab of the row, when where that text
+  // starts and the tab's stop are known.
+  void OpenTabSegment(TKDNLogPara *APara, int AFromRun);
   // The address under which the page refers to a picture file written to TempPath.
   String PictureAddress(const String &AFileName) const;
   // Writes the bytes as a new picture file in TempPath, named "Pict" + number + "." + AExt unless
@@ -177,7 +183,18 @@ class TKDNWriteHTML : public TObject {
   // A dropped capital's paragraph, written floated at the start of the paragraph it drops into.
   TKDNLogPara *FDropCap = nullptr;
   int FTabIndex = 0;
-  bool FTabSpanOpen = false;
+  // The label the next list item shows as text, when its list cannot show it.
+  String FItemLabel;
+  // The run being written, the span elements of tab boxes open, and the box of the text before
+  // the next tab: whether there is one and it is a right stop's, and whether (and where, in
+  // points from the margin) the text after the last tab starts for sure.
+  int FRunAt = 0;
+  double FRowStart = 0;
+  int FTabSpans = 0;
+  bool FSegmentBox = false;
+  bool FSegmentAfter = false;
+  bool FSegmentKnown = false;
+  double FSegmentStart = 0;
   bool FTextWritten = false;
   TKDNCSSSelector *FSelDefFont = nullptr;
   TKDNCSSSelector *FSelHR33 = nullptr;

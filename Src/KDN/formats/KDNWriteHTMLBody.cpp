@@ -11,6 +11,7 @@
 #include "foundation/KDNFramework.h"
 #include "foundation/KDNGraphicTypes.h"
 #include "foundation/KDNSafeFile.h"
+#include "foundation/xsbKDNPUtils.h"
 #include "gdi/KDNPicturePNG.h"
 #include "layout/KDNListLabels.h"
 #include "layout/KDNLogEditor.h"
@@ -154,7 +155,7 @@ void TKDNWriteHTML::DoParas(TKDNLogParas *AParas, bool AInCell, TKDNGraphicRotat
   FListLeft = listLeft;
 }
 
-double TKDNWriteHTML::OpenItem(TKDNLogPara *APara, const TKDNNumbering *ALevel) {
+double TKDNWriteHTML::OpenItem(TKDNLogPara *APara, const TKDNNumbering *ALevel, const char *ATag) {
   if (TKDNCSSSelector *sel = ALevel ? LevelSelector(ALevel) : nullptr) WAttr("class", sel->NameNoTag());
   TKDNParaData data;
   APara->SetupParaData(&data);
@@ -166,7 +167,7 @@ double TKDNWriteHTML::OpenItem(TKDNLogPara *APara, const TKDNNumbering *ALevel) 
     style.AddSizePt(KDNCSSProp("margin-left"), shift);
     WAttrStyle(style.AsStringProps());
   }
-  WTagCR("li");
+  WTagCR(ATag);
   return data.FIndentLeft;
 }
 
@@ -208,7 +209,7 @@ void TKDNWriteHTML::DoNumberingBullet(TKDNLogParas *AParas, int &AIndex, bool AI
     if (itemOpen) WEndTagCR("li");
     auto *para = static_cast<TKDNLogPara *>(AParas->Items(AIndex));
     FListLeft = items;
-    FListLeft = OpenItem(para, level);
+    FListLeft = OpenItem(para, level, "li");
     DoPara(para, AInCell, nullptr);
     itemOpen = true;
     ++AIndex;
@@ -247,23 +248,30 @@ void TKDNWriteHTML::DoNumberingNum(TKDNLogParas *AParas, int &AIndex, bool AInCe
     default:
       break;
   }
+  // A label a browser does not make from the item's number ("2.1", "(a)") stands in the item as
+  // text, and the list and its items are blocks without marks: a reader of the page would number
+  // any list anew.
+  const bool ownMarks =
+      first->FText.find(u'%') == String::npos || (type && first->FText == u"%" + IntText(depth + 1) + u".");
+  const char *listTag = ownMarks ? "ol" : "div", *itemTag = ownMarks ? "li" : "div";
+  if (!ownMarks) type = nullptr;
   // The list's numbers as the document shows them: a list split by other text, or one that starts
   // elsewhere, goes on from its own number.
   auto *firstPara = static_cast<TKDNLogPara *>(AParas->Items(AIndex));
   FLabels->Number(firstPara);
   const Integer firstValue = FLabels->LastValue();
-  if (firstValue != 1) WAttr("start", firstValue);
+  if (firstValue != 1 && ownMarks) WAttr("start", firstValue);
   if (type) WAttrStyle(std::string("list-style-type: ") + type + ";");
-  WTagCR("ol");
-  const double outer = FListLeft, items = outer + ListIndent;
+  WTagCR(listTag);
+  const double outer = FListLeft, items = outer + (ownMarks ? ListIndent : 0);
   FListLeft = items;
   // A list inside the list stands in the item before it (an ol holds only li elements); a list
   // that comes first gets an item of its own without a marker.
   bool itemOpen = false;
   auto openForInner = [&] {
     if (itemOpen) return;
-    WAttrStyle("list-style-type: none;");
-    WTagCR("li");
+    if (ownMarks) WAttrStyle("list-style-type: none;");
+    WTagCR(itemTag);
     FListLeft = items;
     itemOpen = true;
   };
@@ -282,28 +290,30 @@ void TKDNWriteHTML::DoNumberingNum(TKDNLogParas *AParas, int &AIndex, bool AInCe
       // Bullets at this level are a list beside this one, which goes on from its number after them.
       break;
     } else {
-      if (itemOpen) WEndTagCR("li");
+      if (itemOpen) WEndTagCR(itemTag);
       auto *para = static_cast<TKDNLogPara *>(AParas->Items(AIndex));
       if (para != firstPara) FLabels->Number(para);
       const Integer value = para == firstPara ? firstValue : FLabels->LastValue();
-      if (level->FStyle != anstBullet && value != next) WAttr("value", value);
+      if (level->FStyle != anstBullet && value != next && ownMarks) WAttr("value", value);
       if (level->FStyle != anstBullet) next = value + 1;
       FListLeft = items;
       // A deeper list that follows stands in this item, placed from its text's edge.
-      FListLeft = OpenItem(para, level);
+      FListLeft = OpenItem(para, level, itemTag);
+      if (!ownMarks) FItemLabel = Trim(para->NumbText());
       DoPara(para, AInCell, nullptr);
+      FItemLabel.clear();
       itemOpen = true;
       ++AIndex;
     }
     firstItem = false;
   }
-  if (itemOpen) WEndTagCR("li");
+  if (itemOpen) WEndTagCR(itemTag);
   FListLeft = outer;
-  WEndTagCR("ol");
+  WEndTagCR(listTag);
 }
 
 void TKDNWriteHTML::DoNumberingItem(TKDNLogPara *APara, bool AInCell) {
-  OpenItem(APara, LevelOf(APara));
+  OpenItem(APara, LevelOf(APara), "li");
   DoPara(APara, AInCell, nullptr);
   WEndTagCR("li");
 }
@@ -314,7 +324,9 @@ void TKDNWriteHTML::DoNumberingItem(TKDNLogPara *APara, bool AInCell) {
 
 void TKDNWriteHTML::DoPara(TKDNLogPara *APara, bool AInCell, TKDNGraphicRotate *AShape) {
   FTabIndex = 0;
-  FTabSpanOpen = false;
+  FTabSpans = 0;
+  FSegmentBox = false;
+  FSegmentKnown = false;
   FTextWritten = false;
   if (FOptions.Contains(aweoSaveTextBoxes)) {
     auto textBox = [this](TKDNGraphicObj *AGraphic) {
@@ -345,6 +357,9 @@ void TKDNWriteHTML::DoPara(TKDNLogPara *APara, bool AInCell, TKDNGraphicRotate *
     FDropCap = nullptr;
     WAttrStyle("float: left;");
     WTag("span");
+    // Its runs are not the paragraph's: no boxes.
+    FRunAt = -1;
+    FSegmentKnown = false;
     for (int r = 0; r < drop->Count(); ++r) DoCharRun(drop, drop->Items(r), AShape);
     EndTabSpan(false);
     WEndTag("span");
@@ -370,6 +385,30 @@ void TKDNWriteHTML::DoPara(TKDNLogPara *APara, bool AInCell, TKDNGraphicRotate *
       WAttr("class", std::string("DefaultFont"));
       WTag("span");
     }
+    // The first row starts at the first-line indent; a list item's text at the left indent.
+    TKDNParaData data;
+    APara->SetupParaData(&data);
+    if (level && !FItemLabel.empty()) {
+      // The label in the hanging indent before the text, as the document shows it; a longer one
+      // moves the text on. The kept blank after it keeps label and text apart, also for a reader
+      // of the text.
+      const double hanging = data.FIndentHanging;
+      if (hanging >= 0.05) {
+        TKDNCSSSelector style;
+        style.AddSizePt(KDNCSSProp("min-width"), hanging);
+        style.AddSizePt(KDNCSSProp("margin-left"), -hanging);
+        WAttrStyle("display: inline-block;white-space: pre;" + style.AsStringProps());
+      }
+      WTag("span");
+      WStrEncoded(FItemLabel + u" ");
+      WEndTag("span");
+      FItemLabel.clear();
+    }
+    FRowStart = data.FIndentLeft;
+    FSegmentStart = level ? FRowStart : FRowStart + data.FIndentFirstLine - data.FIndentHanging;
+    FSegmentKnown = true;
+    FTabIndex = 0;
+    OpenTabSegment(APara, 0);
     const TKDNHyperlink *link = nullptr;
     bool linkOpen = false;
     for (int r = 0; r < APara->Count(); ++r) {
@@ -392,9 +431,11 @@ void TKDNWriteHTML::DoPara(TKDNLogPara *APara, bool AInCell, TKDNGraphicRotate *
         linkOpen = true;
         link = runLink;
       }
+      FRunAt = r;
       DoCharRun(APara, run, AShape);
     }
     if (linkOpen) WEndTag("a");
+    EndTabSpan(false);
     if (level) WEndTag("span");
   }
   EndTabSpan(false);
@@ -403,10 +444,10 @@ void TKDNWriteHTML::DoPara(TKDNLogPara *APara, bool AInCell, TKDNGraphicRotate *
 }
 
 void TKDNWriteHTML::EndTabSpan(bool ALine) {
-  if (!FTabSpanOpen) return;
-  WEndTag("span");
+  if (FTabSpans <= 0) return;
+  for (; FTabSpans > 0; --FTabSpans) WEndTag("span");
   if (ALine) WCRLF();
-  FTabSpanOpen = false;
+  FSegmentBox = false;
 }
 
 void TKDNWriteHTML::DoCharRun(TKDNLogPara *APara, TKDNCharRun *ARun, TKDNGraphicRotate *AShape) {
@@ -436,6 +477,10 @@ void TKDNWriteHTML::DoCharRun(TKDNLogPara *APara, TKDNCharRun *ARun, TKDNGraphic
       EndTabSpan(true);
       if (static_cast<TKDNCharRunBreak *>(ARun)->BreakType() == acrbtLineBreak) WTag("br");
       FTabIndex = 0;
+      // The next row starts at the left indent.
+      FSegmentKnown = FRunAt >= 0;
+      FSegmentStart = FRowStart;
+      OpenTabSegment(APara, FRunAt + 1);
       break;
     case acrtGraphic:
       DoGraphic(static_cast<TKDNCharRunGraphic *>(ARun)->Graphic());
@@ -493,57 +538,88 @@ void TKDNWriteHTML::DoNoteRef(TKDNCharRun *ARun) {
   WEndTag("a");
 }
 
-void TKDNWriteHTML::DoTab(TKDNLogPara *APara, TKDNCharRun *ARun, TKDNGraphicRotate *AShape) {
-  if (APara->Count() > 0 && APara->Items(0) == ARun) {
-    if (TKDNCSSSelector *sel = RunSelector(ARun)) WAttr("class", sel->NameNoTag());
-    WTag("span");
-    WStrEncoded(String(1, u'\u00A0'));
-    WEndTagCR("span");
-  }
-  EndTabSpan(false);
-  TKDNSEP *sep = FDoc->SEP();
-  const double pageWidth = sep ? sep->GetPageWidth() : 0;
-  const double margLeft = sep ? sep->GetMargLeft() : 0;
-  const double margRight = sep ? sep->GetMargRight() : 0;
-  double defTab = FDoc->DOP() ? FDoc->DOP()->FTabWidth : 36;
-  if (!(defTab > 0)) defTab = 36;
-  const double cellLeft = APara->Cell() ? APara->Cell()->GetLeft() : 0;
+// Where a tab takes the text after it. A browser does not know where the text before a tab ends,
+// so a tab is never placed from the page's edge (the text before it could reach past that place
+// and the two would print over each other): the text between two tabs flows, in a box that
+// reaches at least to the next stop. Past a stop the text just goes on; default stops are the
+// browser's own tab stops, which lie after the text before them as the document's do.
+const TKDNTabStop *TKDNWriteHTML::StopOf(TKDNLogPara *APara, int ATab) const {
   TKDNTabStops *tabs = APara->GetTabStops();
-  const int count = tabs ? tabs->Count() : 0;
-  TKDNCSSSelector style;
-  style.AddValue(KDNCSSProp("position"), KDNCSSValue("absolute"));
-  if (count > 0 && FTabIndex < count) {
-    const TKDNTabStop *stop = tabs->GetItems(FTabIndex);
-    switch (stop->FAlignment) {
-      case atsaLeft:
-        style.AddSizePt(KDNCSSProp("left"), stop->FPosition + cellLeft);
-        break;
-      case atsaCenter:
-        style.AddSizePt(KDNCSSProp("width"), pageWidth);
-        style.AddSizePt(KDNCSSProp("left"), stop->FPosition - pageWidth / 2 + cellLeft);
-        style.AddValue(KDNCSSProp("text-align"), KDNCSSValue("center"));
-        break;
-      case atsaRight:
-      case atsaDecimal:
-      case atsaNum:
-        style.AddSizePt(KDNCSSProp("right"), pageWidth - stop->FPosition - margLeft - margRight - cellLeft -
-                                                 (AShape ? AShape->FPosLeft : 0));
-        break;
-      default:
-        break;
+  if (!tabs || ATab >= tabs->Count()) return nullptr;
+  const TKDNTabStop *stop = tabs->GetItems(ATab);
+  return stop->FAlignment == atsaClear ? nullptr : stop;
+}
+
+void TKDNWriteHTML::OpenTabSegment(TKDNLogPara *APara, int AFromRun) {
+  FSegmentBox = false;
+  if (!FSegmentKnown) return;
+  // The next tab of this row.
+  int tab = -1;
+  for (int r = AFromRun; r < APara->Count(); ++r) {
+    const TKDNCharRunType kind = APara->Items(r)->Type_();
+    if (kind == acrtBreak) break;
+    if (kind == acrtTab) {
+      tab = r;
+      break;
     }
-  } else if (count > 0) {
-    style.AddSizePt(KDNCSSProp("left"), (std::floor(tabs->Last()->FPosition / defTab) + 1) * defTab);
-  } else {
-    style.AddSizePt(KDNCSSProp("left"), margLeft + (FTabIndex + 1) * defTab);
   }
-  WAttrStyle(style.AsStringProps());
+  const TKDNTabStop *stop = tab >= 0 ? StopOf(APara, FTabIndex) : nullptr;
+  const double reach = stop ? stop->FPosition - FSegmentStart : 0;
+  if (!stop || reach < 0.05) return;
+  TKDNCSSSelector style;
+  const bool after = stop->FAlignment == atsaRight || stop->FAlignment == atsaDecimal || stop->FAlignment == atsaNum;
+  style.AddSizePt(KDNCSSProp("min-width"), reach);
+  // A right stop: the text before the tab and the text after it at the two ends of the box.
+  WAttrStyle(std::string(after ? "display: inline-flex;justify-content: space-between;" : "display: inline-block;") +
+             style.AsStringProps());
   WTag("span");
-  // A blank keeps the words on both sides of the tab apart for a reader of the text; at the start
-  // of the placed span it takes no room.
-  WStr(" ");
-  FTabSpanOpen = true;
+  ++FTabSpans;
+  if (after) {
+    WTag("span");
+    ++FTabSpans;
+  }
+  FSegmentBox = true;
+  FSegmentAfter = after;
+}
+
+void TKDNWriteHTML::DoTab(TKDNLogPara *APara, TKDNCharRun *ARun, TKDNGraphicRotate *AShape) {
+  (void)AShape;
+  const TKDNTabStop *stop = StopOf(APara, FTabIndex);
+  const bool boxed = FSegmentBox;
+  const bool after = boxed && FSegmentAfter;
+  // The box of the text before: a right stop's box goes on over the text after the tab. A kept
+  // blank ends it: the words on both sides of the tab stay apart when the text before passes the
+  // stop, and for a reader of the text.
+  if (boxed) {
+    WAttrStyle("white-space: pre;");
+    WTag("span");
+    WStr(" ");
+    WEndTag("span");
+    WEndTag("span");
+    --FTabSpans;
+  }
+  if (after) {
+    WTag("span");
+    ++FTabSpans;
+  }
+  if (!boxed) {
+    // The browser's tab: to the next default stop after the text before it.
+    double defTab = FDoc->DOP() ? FDoc->DOP()->FTabWidth : 36;
+    if (!(defTab > 0)) defTab = 36;
+    TKDNCSSSelector style;
+    style.AddValue(KDNCSSProp("white-space"), KDNCSSValue("pre"));
+    if (TKDNCSSSelector *sel = RunSelector(ARun)) WAttr("class", sel->NameNoTag());
+    WAttrStyle(style.AsStringProps() + "tab-size: " + XmlFloatToStr(defTab, 1) + "pt;");
+    WTag("span");
+    WStr("\t");
+    WEndTag("span");
+  }
   ++FTabIndex;
+  // The text after a left stop's box starts at the stop (or further right, when the text before
+  // passed it); after a right stop or a browser's tab nobody knows where.
+  FSegmentKnown = boxed && !after;
+  if (FSegmentKnown) FSegmentStart = stop->FPosition;
+  OpenTabSegment(APara, FRunAt + 1);
 }
 
 // ---------------------------------------------------------------------------------------------

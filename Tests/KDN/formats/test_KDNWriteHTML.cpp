@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "formats/KDNReadHTML.h"
 #include "formats/KDNWriteHTML.h"
@@ -329,16 +330,49 @@ TEST_F(HtmlWrite, TheDocumentIsNotChanged) {
 // Body
 // ---------------------------------------------------------------------------------------------
 
-TEST_F(HtmlWrite, TabStopPlacesASpan) {
+// A tab takes the text after it to its stop through a box that holds the text before it and
+// reaches at least to the stop, so that a browser never puts the text after a tab over the text
+// before it; a default stop is the browser's own tab.
+TEST_F(HtmlWrite, TabsNeverPlaceTextOverTheTextBefore) {
+  struct Case {
+    const char *Name;
+    TKDNTabStopAlignment Align;  // atsaClear: no stop of the paragraph's own
+    const char *Expected;
+  } cases[] = {
+      {"left stop", atsaLeft,
+       "<p class=px1><span style=\"display: inline-block;min-width: 72.0pt;\"><span class=cx2>A</span><span "
+       "style=\"white-space: pre;\"> </span></span>"
+       "<span class=cx2>B</span></p>"},
+      {"right stop", atsaRight,
+       "<p class=px1><span style=\"display: inline-flex;justify-content: space-between;min-width: 72.0pt;\"><span>"
+       "<span class=cx2>A</span><span style=\"white-space: pre;\"> </span></span><span><span "
+       "class=cx2>B</span></span></span></p>"},
+      {"default stops", atsaClear,
+       "<p><span class=cx1>A</span><span class=cx1 style=\"white-space: pre;tab-size: 36.0pt;\">\t</span>"
+       "<span class=cx1>B</span></p>"},
+  };
+  Doc->DOP()->FTabWidth = 36;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Doc->Paras()->Clear();
+    TKDNLogPara *p = Para(u"A");
+    if (c.Align != atsaClear) p->AddPAPX()->AddTabStops()->Add(72, c.Align, atslNone);
+    p->Runs()->AddTab();
+    p->Runs()->Add()->SetText(u"B");
+    const std::string html = Save();
+    EXPECT_NE(html.find(c.Expected), std::string::npos) << html;
+    EXPECT_EQ(html.find("position: absolute"), std::string::npos) << html;
+  }
+  // A stop left of where the text before the tab starts is passed: a default stop takes the tab.
+  Doc->Paras()->Clear();
   TKDNLogPara *p = Para(u"A");
+  p->AddPAPX()->SetIndentLeft(100);
   p->AddPAPX()->AddTabStops()->Add(72, atsaLeft, atslNone);
   p->Runs()->AddTab();
   p->Runs()->Add()->SetText(u"B");
   const std::string html = Save();
-  EXPECT_NE(html.find("<span class=cx2>A</span><span style=\"position: absolute;left: 72.0pt;\"> <span "
-                      "class=cx2>B</span></span></p>"),
-            std::string::npos)
-      << html;
+  EXPECT_EQ(html.find("min-width"), std::string::npos) << html;
+  EXPECT_NE(html.find("tab-size: 36.0pt;\">\t</span><span class=cx2>B</span>"), std::string::npos) << html;
 }
 
 TEST_F(HtmlWrite, BulletsThenATable) {
@@ -731,6 +765,50 @@ TEST_F(HtmlWrite, MetafilesBecomePngAndLinesStayInTheParagraph) {
   EXPECT_NE(html.find("<span style=\"display: block;margin-left: 0.0pt;width: 100.0pt;height: 2.0pt;"),
             std::string::npos)
       << html;
+  fs::remove_all(dir);
+}
+
+// Labels that a browser's list marks cannot show ("2.1", "2.3.1") stand in the items as the
+// document shows them; the page read back, and LibreOffice's text of it, show the same labels.
+TEST_F(HtmlWrite, MultiLevelLabelsAreShownAsTheDocumentShowsThem) {
+  ASSERT_NE(Doc->Numberings()->Add(1, 8), nullptr);
+  TKDNNumberingsList *list = Doc->Numberings()->FindList(1);
+  const char16_t *texts[] = {u"%1.", u"%1.%2", u"%1.%2.%3"};
+  for (int l = 0; l < 3; ++l) {
+    list->Items(l)->FStyle = anstDecimal;
+    list->Items(l)->FText = texts[l];
+  }
+  const struct {
+    int Level;
+    const char16_t *Text;
+  } items[] = {{0, u"one"}, {0, u"two"}, {1, u"twoone"}, {1, u"twotwo"}, {1, u"twothree"}, {2, u"deep"}, {0, u"three"}};
+  for (const auto &item : items) Para(item.Text)->AddPAPX()->SetNumbering(list->Items(item.Level));
+  const std::string html = Save();
+  const std::vector<std::string> shown = {"1. one",       "2. two",     "2.1 twoone", "2.2 twotwo",
+                                          "2.3 twothree", "2.3.1 deep", "3. three"};
+
+  TKDNErrorManager errors;
+  TKDNLogDocEditor back(aldtMain, &errors, nullptr);
+  TBytesStream in(TBytes(html.begin(), html.end()));
+  TKDNReadHTML(&back).LoadFromStream(&in, false);
+  (void)back.GetFileText();  // numbers the labels
+  std::vector<std::string> read;
+  for (int i = 0; i < back.Paras()->Count(); ++i) {
+    auto *para = static_cast<TKDNLogPara *>(back.Paras()->Items(i));
+    String label = Trim(para->ListLabelText());
+    read.push_back(StringToUTF8(label.empty() ? Trim(para->GetPlainText()) : label + u" " + para->GetPlainText()));
+  }
+  EXPECT_EQ(read, shown) << Body(html);
+
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  const fs::path dir = test::FreshTestFolder("quorvel-htmlw-labels-");
+  std::ofstream(dir / "labels.html", std::ios::binary) << html;
+  test::CommandOutput("cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                      (dir / "profile").string() +
+                      " --headless --convert-to 'txt:Text (encoded):UTF8' labels.html >/dev/null 2>&1");
+  std::string text = test::ReadFileBytes(dir / "labels.txt");
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  EXPECT_EQ(test::TextParagraphs(text, false), shown) << text;
   fs::remove_all(dir);
 }
 

@@ -1,7 +1,8 @@
 // Saved pages as a browser shows them: three corpus documents written as HTML (pictures beside
 // them) and rendered by a headless browser. The pictures it made when they were committed were
 // looked at; a run checks that the page still renders to about as much ink as then, never blank,
-// and that the browser lays nested list items out where the document has them.
+// that the browser lays nested list items out where the document has them, and that no two words
+// of a line print over each other.
 // QUORVEL_HTML_BROWSER_OUT=<folder> keeps this run's pictures there, to look at or commit.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -116,6 +117,68 @@ std::vector<double> MeasuredItemStarts(const std::string &ABrowser, const fs::pa
   std::vector<double> starts;
   for (double x; lines >> x;) starts.push_back(x);
   return starts;
+}
+
+// The page with a script run over it in the browser: the script writes its findings into the
+// element "probe", and the text of that element is returned.
+std::string RunProbe(const std::string &ABrowser, const fs::path &APage, const std::string &AScript) {
+  std::string html = test::ReadFileBytes(APage);
+  const size_t end = html.rfind("</body>");
+  if (end == std::string::npos) return {};
+  html.insert(end, "<pre id=probe></pre><script>\n" + AScript + "</script>");
+  const fs::path probe = APage.parent_path() / "probe.html", dom = APage.parent_path() / "probe.txt";
+  std::ofstream(probe, std::ios::binary) << html;
+  const std::string command = ABrowser +
+                              " --headless --no-sandbox --disable-gpu --window-size=800,1000 --dump-dom 'file://" +
+                              probe.string() + "' >'" + dom.string() + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0) return {};
+  const std::string out = test::ReadFileBytes(dom);
+  const size_t from = out.find("<pre id=\"probe\">"), to = out.find("</pre>", from);
+  if (from == std::string::npos || to == std::string::npos) return {};
+  return out.substr(from + 16, to - from - 16);
+}
+
+// Every word's box as the browser lays the page out, and the pairs of words on one line whose
+// boxes overlap: "words N", then one line "A|B" for each such pair.
+const char *const OverlapScript =
+    "var words = [], out = '';\n"
+    "var w = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT), t;\n"
+    "while ((t = w.nextNode())) {\n"
+    "  if (t.parentNode.id == 'probe' || t.parentNode.nodeName == 'SCRIPT') continue;\n"
+    "  var re = /\\S+/g, m;\n"
+    "  while ((m = re.exec(t.data))) {\n"
+    "    var r = document.createRange(); r.setStart(t, m.index); r.setEnd(t, m.index + m[0].length);\n"
+    "    var b = r.getBoundingClientRect();\n"
+    "    if (b.width > 0) words.push({s: m[0], l: b.left, r: b.right, t: b.top, b: b.bottom});\n"
+    "  }\n"
+    "}\n"
+    "out += 'words ' + words.length + '\\n';\n"
+    "for (var i = 0; i < words.length; ++i) for (var j = i + 1; j < words.length; ++j) {\n"
+    "  var a = words[i], c = words[j];\n"
+    "  var v = Math.min(a.b, c.b) - Math.max(a.t, c.t), h = Math.min(a.r, c.r) - Math.max(a.l, c.l);\n"
+    "  if (v > 0.5 * Math.min(a.b - a.t, c.b - c.t) && h > 0.5) out += a.s + '|' + c.s + '\\n';\n"
+    "}\n"
+    "document.getElementById('probe').textContent = out;\n";
+
+// The bundled sample as a page: a tab after a long run of text takes the text after it on, never
+// back over the text before it, so no two words of a line overlap.
+TEST(HtmlWriteBrowser, WordsOfTheSampleStandApart) {
+  const std::string browser = Browser();
+  KDN_REQUIRE_TOOL(!browser.empty(), "a headless browser (chromium)");
+  const fs::path sample = test::DataDir() / ".." / ".." / "Tools" / "samples" / "sample.docx";
+  ASSERT_TRUE(fs::exists(sample)) << sample;
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadDOCX(&doc).LoadFromFile(UTF8ToString(sample.string()));
+  const fs::path folder = fs::temp_directory_path() / ("quorvel-htmlw-words-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const fs::path page = folder / "page.html";
+  TKDNWriteHTML(&doc).SaveToFile(UTF8ToString(page.string()));
+  const std::string found = RunProbe(browser, page, OverlapScript);
+  fs::remove_all(folder);
+  ASSERT_EQ(found.rfind("words ", 0), 0u) << found;
+  EXPECT_GT(std::stoi(found.substr(6)), 20) << found;
+  EXPECT_EQ(found.substr(found.find('\n') + 1), "") << found;
 }
 
 // Nested lists as the browser lays them out: each item's text stands at its paragraph's left

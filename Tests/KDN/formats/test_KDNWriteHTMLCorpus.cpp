@@ -31,11 +31,13 @@
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 
 namespace kdn {
@@ -91,6 +93,9 @@ void AppendText(TKDNLogParas *AParas, std::string &AText) {
       continue;
     }
     auto *para = static_cast<TKDNLogPara *>(AParas->Items(i));
+    // A list label is shown text: a list mark of the page, or text where the page cannot mark it.
+    const TKDNNumbering *level = para->PAPX() ? para->PAPX()->GetStyledNumbering() : nullptr;
+    if (level && level->FStyle != anstBullet) AText += StringToUTF8(Trim(para->ListLabelText())) + ' ';
     for (int k = 0; k < para->Count(); ++k) {
       TKDNCharRun *run = para->Items(k);
       switch (run->Type_()) {
@@ -138,10 +143,12 @@ std::vector<TKDNLogParas *> WrittenParts(TKDNLogDocEditor &ADoc) {
 }
 
 // pandoc's plain text without its own marks: the alt text it shows for a picture, and the list
-// markers it numbers items with (its own count, not the document's labels).
+// markers it numbers items with (its own count, not the document's labels), and the labels the
+// page shows as text ("2.1"), as LibreOffice's are left out.
 std::string WithoutPandocMarks(const std::string &AText) {
   static const std::regex alt(R"(\[Missing picture\])");
-  static const std::regex marker(R"((^|\n)[ \t]*(?:[0-9]+[.)]|[A-Za-z][.)]|[ivxlcdmIVXLCDM]+[.)]|[-*+])[ \t]+)");
+  static const std::regex marker(
+      R"((^|\n)[ \t]*(?:(?:[0-9]+[.)])+[0-9]*|[A-Za-z][.)]|[ivxlcdmIVXLCDM]+[.)]|[-*+])[ \t]+)");
   return std::regex_replace(std::regex_replace(AText, alt, " "), marker, "$1");
 }
 
@@ -250,6 +257,7 @@ TEST(HtmlWriteCorpus, EveryDocumentIsWrittenAndReadsBack) {
       if (back.EndnotesList()->Count() > 0) backParts.push_back(back.Endnotes()->Paras());
       // And the text boxes as its text boxes.
       for (int i = 0; i < back.TextBoxes()->Count(); ++i) backParts.push_back(back.TextBoxes()->Items(i)->Paras());
+      (void)back.GetFileText();  // numbers the labels
       for (TKDNLogParas *part : backParts) {
         Count(part, backCounts);
         AppendText(part, backText);
