@@ -160,7 +160,6 @@ TKDNPictureBMP::TKDNPictureBMP(TKDNPictures *AOwner) : TKDNPicture(AOwner), FBit
 TKDNPictureBMP::~TKDNPictureBMP() = default;
 
 bool TKDNPictureBMP::HeaderSize(Integer &AWidth, Integer &AHeight) {
-  if (!FUndecoded) return false;
   if (FHeader == 0) {
     int w = 0, h = 0;
     const auto *bytes = static_cast<const uint8_t *>(FOrigData->Memory());

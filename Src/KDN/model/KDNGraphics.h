@@ -145,7 +145,8 @@ class TKDNPictureBMP : public TKDNPicture {
 
  private:
   void Decode() const;
-  // The size from the bytes' header while they are not decoded (measuring needs no pixels).
+  // The size the bytes' header tells, which decoding gives too (measuring needs no pixels); bytes
+  // whose header is sound but whose pixels are damaged keep that size and draw as nothing.
   bool HeaderSize(Integer &AWidth, Integer &AHeight);
   // The bytes were loaded and the bitmap does not show them yet.
   mutable bool FUndecoded = false;

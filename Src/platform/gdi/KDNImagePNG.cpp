@@ -41,8 +41,9 @@ TKDNRasterImage KDNDecodePNG(const uint8_t *AData, size_t ASize) {
     // Blue, green, red, alpha bytes are the pixel words already: decoded in place and
     // premultiplied there, without a second picture-sized buffer.
     if (!png_image_finish_read(&image, nullptr, img.Pixels.data(), 0, nullptr)) Fail(image);
-    for (uint32_t &p : img.Pixels)
-      if ((p >> 24) != 0xFF) p = KDNPackPixel(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24));
+    uint32_t *p = img.Pixels.data();
+    for (uint32_t *end = p + img.Pixels.size(); p < end; ++p)
+      if ((*p >> 24) != 0xFF) *p = KDNPackPixel(uint8_t(*p >> 16), uint8_t(*p >> 8), uint8_t(*p), uint8_t(*p >> 24));
   } else {
     std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) Fail(image);
