@@ -5,6 +5,7 @@
 // process's peak resident memory during it, and the ratio of the PDF save to the peer.
 #include <benchmark/benchmark.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +17,6 @@
 
 #include "../ProcessMemory.h"
 #include "PictureDocx.h"
-#include "TestSupport.h"
 #include "rtl/Streams.h"
 #include "rtl/Unicode.h"
 #include "vcl/QuorvelVcl.h"
@@ -43,7 +43,9 @@ const TInput &Input() {
     TInput r;
     r.Docx = test::PicturesDocx(r.Count, r.Side);
     for (int i = 1; i <= r.Count; ++i) r.Pngs.push_back(test::OneColourPng(r.Side, static_cast<uint8_t>(20 * i)));
-    const std::filesystem::path folder = test::FreshTestFolder("bench_picture_saves");
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("quorvel_bench_pictures_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
     r.Path = (folder / "pictures.docx").string();
     std::ofstream(r.Path, std::ios::binary) << r.Docx;
     return r;
