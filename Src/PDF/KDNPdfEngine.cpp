@@ -447,7 +447,7 @@ void TPdfStream::InternalWriteTo(TPdfWrite &W) {
   FWriter->Save();
   TMemoryStream *data = FData.get();
   std::unique_ptr<TMemoryStream> packed;
-  if (FFilter == "FlateDecode") {
+  if (FFilter == "FlateDecode" && !FPacked) {
     if (data->Size() >= 100) {
       packed = std::make_unique<TMemoryStream>();
       if (FDoc)

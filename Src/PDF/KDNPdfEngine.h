@@ -344,6 +344,7 @@ class TPdfStream : public TPdfObject {
 
  protected:
   int FDeflateLevel = 9;
+  bool FPacked = false;  // FData holds the deflated bytes already
   std::unique_ptr<TPdfDictionary> FAttributes;
   TPdfDictionary *FSecondaryAttributes = nullptr;
   bool FDoNotEncrypt = false;
@@ -931,6 +932,11 @@ class TPdfImage : public TPdfXObject {
   // A 24- or 32-bit picture of at most 256 colours as an indexed image; false (nothing written)
   // for more colours.
   bool FromFewColours(TKDNDIBitmap &B, int ABytesPerPixel);
+  // Pixels that will be deflated are deflated as they are written, between these two: the image
+  // holds only its compressed bytes, not the raw pixels (192 MB for 8000 x 8000).
+  void BeginPixels(size_t ARawBytes);
+  void EndPixels();
+  std::unique_ptr<TStream> FPacker;
   Integer fPixelHeight = 0, fPixelWidth = 0;
   THash128Rec fHash;
 };

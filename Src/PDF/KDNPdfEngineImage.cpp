@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "PDF/KDNPdfEngine.h"
+#include "foundation/KDNZlibPas5.h"
 #include "gdi/KDNDIBitmap.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
@@ -128,6 +129,24 @@ TPdfImage::TPdfImage(TPdfDocument *aDoc, TKDNJpegPicture *aImage, bool DontAddTo
   FAttributes->AddItem("BitsPerComponent", 8);
 }
 
+void TPdfImage::BeginPixels(size_t ARawBytes) {
+  // Pixels under 100 bytes are not deflated (the stream's own rule); a stream written at once
+  // gives the same bytes as the stream deflated when the document is written.
+  if (FFilter != "FlateDecode" || ARawBytes < 100) return;
+  FWriter->Save();
+  FPacker = std::make_unique<TCompressionStream>(clDefault, FData.get(), false);
+  FWriter = std::make_unique<TPdfWrite>(FDoc, FPacker.get());
+}
+
+void TPdfImage::EndPixels() {
+  if (!FPacker) return;
+  FWriter->Save();
+  static_cast<TCompressionStream *>(FPacker.get())->Finish();
+  FPacker.reset();
+  FWriter = std::make_unique<TPdfWrite>(FDoc, FData.get());
+  FPacked = true;
+}
+
 bool TPdfImage::FromFewColours(TKDNDIBitmap &B, int ABytesPerPixel) {
   // A small picture gains nothing worth a palette.
   if (static_cast<int64_t>(fPixelWidth) * fPixelHeight < MinIndexedPixels) return false;
@@ -176,6 +195,7 @@ bool TPdfImage::FromFewColours(TKDNDIBitmap &B, int ABytesPerPixel) {
   FAttributes->AddItem("ColorSpace", std::move(cs));
   const size_t rowBytes = (w * static_cast<size_t>(bits) + 7) / 8;
   std::vector<uint8_t> row(rowBytes);
+  BeginPixels(rowBytes * static_cast<size_t>(fPixelHeight));
   for (int y = 0; y < fPixelHeight; ++y) {
     const uint8_t *in = indexes.data() + w * static_cast<size_t>(y);
     if (bits == 8) {
@@ -189,6 +209,7 @@ bool TPdfImage::FromFewColours(TKDNDIBitmap &B, int ABytesPerPixel) {
     }
     FWriter->Add(reinterpret_cast<const char *>(row.data()), rowBytes);
   }
+  EndPixels();
   if (ABytesPerPixel == 3 && B.TransparentMode() == tmFixed) {
     // The colour key in index terms; a colour the picture does not have hides nothing.
     const Integer c = B.TransparentColor();
@@ -225,7 +246,9 @@ void TPdfImage::FromDIB(TKDNDIBitmap &Source) {
     // A picture of few colours (a GIF, a drawing) takes a third of the bytes or less as indexes.
     if (FromFewColours(*B, bits / 8)) return;
     FAttributes->AddItem("ColorSpace", "DeviceRGB");
+    BeginPixels(size_t{3} * static_cast<size_t>(fPixelWidth) * static_cast<size_t>(fPixelHeight));
     for (int y = 0; y < fPixelHeight; ++y) FWriter->AddRGB(B->ScanLine(y), bits / 8, fPixelWidth);
+    EndPixels();
     if (bits == 24 && B->TransparentMode() == tmFixed) {
       Integer c = B->TransparentColor();
       double r = c & 255, g = (c >> 8) & 255, b = (c >> 16) & 255;
@@ -250,8 +273,10 @@ void TPdfImage::FromDIB(TKDNDIBitmap &Source) {
     cs->AddItem(std::make_unique<TPdfNumber>(255));
     cs->AddItem(std::make_unique<TPdfPaletteText>(std::move(rgb)));
     FAttributes->AddItem("ColorSpace", std::move(cs));
+    BeginPixels(static_cast<size_t>(fPixelWidth) * static_cast<size_t>(fPixelHeight));
     for (int y = 0; y < fPixelHeight; ++y)
       FWriter->Add(reinterpret_cast<const char *>(B->ScanLine(y)), static_cast<size_t>(fPixelWidth));
+    EndPixels();
   }
   FAttributes->AddItem("Width", fPixelWidth);
   FAttributes->AddItem("Height", fPixelHeight);

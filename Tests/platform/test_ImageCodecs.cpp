@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "TestSupport.h"
 #include "gdi/KDNImageCodecs.h"
@@ -280,4 +283,49 @@ TEST(ImageCodecs, RunLengthEscapesStayInsideThePicture) {
   TKDNRasterImage img = Decode(KDNDecodeBMP, b);
   EXPECT_EQ(img.Width, 4);
   EXPECT_EQ(img.Height, 2);
+}
+
+// Measuring a picture reads its header: the size is the one decoding gives, for every format and
+// variant of the fixtures (and a bigger picture of each encoder), and a header that is cut short
+// or claims more than the decoders take tells no size, so that the caller decodes.
+TEST(ImageCodecs, HeaderSizeIsTheDecodedSize) {
+  const std::pair<const char *, Decoder> files[] = {
+      {"animated.gif", KDNDecodeGIF},   {"baseline.jpg", KDNDecodeJPEG},    {"bmp1.bmp", KDNDecodeBMP},
+      {"bmp24.bmp", KDNDecodeBMP},      {"bmp32a.bmp", KDNDecodeBMP},       {"bmp4.bmp", KDNDecodeBMP},
+      {"bmp8rle.bmp", KDNDecodeBMP},    {"cmyk.jpg", KDNDecodeJPEG},        {"gray.jpg", KDNDecodeJPEG},
+      {"gray.tif", KDNDecodeTIFF},      {"gray16.png", KDNDecodePNG},       {"interlaced.gif", KDNDecodeGIF},
+      {"interlaced.png", KDNDecodePNG}, {"lzw.tif", KDNDecodeTIFF},         {"palette.png", KDNDecodePNG},
+      {"plain.tif", KDNDecodeTIFF},     {"progressive.jpg", KDNDecodeJPEG}, {"rgb.png", KDNDecodePNG},
+      {"rgba.png", KDNDecodePNG},       {"rgba.tif", KDNDecodeTIFF},        {"transparent.gif", KDNDecodeGIF}};
+  std::vector<std::tuple<std::string, TBytes, Decoder>> pictures;
+  for (const auto &[file, decode] : files) pictures.emplace_back(file, Fixture(file), decode);
+  TKDNRasterImage wide;
+  wide.Resize(300, 7);
+  for (uint32_t &p : wide.Pixels) p = 0xFF204080;
+  pictures.emplace_back("encoded bmp", KDNEncodeBMP(wide), KDNDecodeBMP);
+  pictures.emplace_back("encoded png", KDNEncodePNG(wide), KDNDecodePNG);
+  pictures.emplace_back("encoded jpg", KDNEncodeJPEG(wide), KDNDecodeJPEG);
+  for (const auto &[name, bytes, decode] : pictures) {
+    SCOPED_TRACE(name);
+    const TKDNRasterImage img = Decode(decode, bytes);
+    int w = 0, h = 0;
+    ASSERT_TRUE(KDNRasterSize(bytes.data(), bytes.size(), w, h));
+    EXPECT_EQ(w, img.Width);
+    EXPECT_EQ(h, img.Height);
+    // Cut inside the header: no size, and nothing read past the bytes given.
+    const size_t cut = name.ends_with("jpg") ? 12 : 8;
+    TBytes head(bytes.begin(), bytes.begin() + cut);
+    EXPECT_FALSE(KDNRasterSize(head.data(), head.size(), w, h));
+  }
+  // A PNG header claiming 40000 x 40000 pixels: more than the decoders take.
+  TBytes huge = KDNEncodePNG(wide);
+  for (int i : {16, 20}) {
+    huge[i] = 0;
+    huge[i + 1] = 0;
+    huge[i + 2] = 0x9C;
+    huge[i + 3] = 0x40;
+  }
+  int w = 0, h = 0;
+  EXPECT_FALSE(KDNRasterSize(huge.data(), huge.size(), w, h));
+  EXPECT_FALSE(KDNRasterSize(nullptr, 0, w, h));
 }

@@ -316,6 +316,7 @@ void TQuorvelCore::LoadFromStream(TStream *AStream, TKDNFileType AFiletype) {
 void TQuorvelCore::SaveToFile(const String &AFilename) {
   if (AFilename.empty()) throw Exception(String(u"Filename is missing"));
   TKDNFileType type = GetFiletype(AFilename);
+  const TKDNLoadBudget budget(AFilename);  // a save decodes pictures: held as a load, naming the file
   std::vector<String> written;
   TKDNSafeFile file(AFilename);
   try {
@@ -342,6 +343,7 @@ void TQuorvelCore::SaveToStream(TStream *AStream, TKDNFileType AFiletype) {
   if (!format || !format->Writes || (FDeliverable && !(format->Writes & FDeliverable))) Unknown(true);
   TKDNWriteRoute route = KDNFindWriteRoute(AFiletype);
   if (!route) NotAvailable(*format, true);
+  const TKDNLoadBudget budget;
   route(Editor(), AStream, *FSaveTarget);
 }
 

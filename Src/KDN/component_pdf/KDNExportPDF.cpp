@@ -5,6 +5,7 @@
 #include "PDF/KDNGDIPDF.h"
 #include "PDF/KDNPdfEngine.h"
 #include "foundation/KDNFramework.h"
+#include "foundation/KDNMemoryBudget.h"
 #include "foundation/KDNSafeFile.h"
 #include "layout/KDNLogEditor.h"
 #include "layout/KDNLogPhyPosition.h"
@@ -85,10 +86,13 @@ void TKDNPdfExport::SavePictures(TKDNPictures *APictures) {
         name.clear();
       }
     }
-    // Only a picture that is not a JPEG needs its pixels.
+    // Only a picture that is not a JPEG needs its pixels; decoded here, they go once written, so
+    // that the document holds one decoded picture at a time (pages draw the image by its name).
+    const bool held = bmp->Decoded();
     if (TKDNBitmap *pixels = name.empty() ? bmp->Bitmap() : nullptr;
         pixels && pixels->PixWidth() > 0 && pixels->PixHeight() > 0)
       name = FPDF->CreateOrGetImage(pixels);
+    if (!held) bmp->FreePixels();
     if (!name.empty()) FGDI->SetImageName(bmp, name);
   }
 }
@@ -99,6 +103,7 @@ void TKDNPdfExport::SaveToStream(TStream *AStream) {
 
 void KDNExportPDF(TKDNLogDocEditor *ADoc, TStream *AStream, const TKDNPdfExportOptions &AOptions) {
   if (!ADoc) throw Exception(String(u"The PDF writer has no document"));
+  const TKDNLoadBudget budget;
   TKDNPdfExport pdf(AOptions);
   try {
     pdf.AddPage(ADoc->SEP());
@@ -129,6 +134,7 @@ void KDNExportPDF(TKDNLogDocEditor *ADoc, TStream *AStream, const TKDNPdfExportO
 
 void KDNExportPDFToFile(TKDNLogDocEditor *ADoc, const String &AFilename, const TKDNPdfExportOptions &AOptions) {
   if (AFilename.empty()) throw Exception(String(u"Filename is missing"));
+  const TKDNLoadBudget budget(AFilename);  // names the file if the save outgrows its budget
   TKDNSafeFile file(AFilename);
   file.Write([&](TStream *AStream) { KDNExportPDF(ADoc, AStream, AOptions); });
   file.Commit();

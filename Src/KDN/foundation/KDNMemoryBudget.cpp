@@ -75,15 +75,27 @@ TKDNLoadBudget::~TKDNLoadBudget() {
   G_Name.clear();
 }
 
-void budget_detail::Check() {
-  G_Ticks = 0;
+namespace {
+
+void CheckGrowth(int64_t AMore) {
   const int64_t budget = KDNMemoryBudget();
-  if (ResidentBytes() - G_Start <= budget) return;
+  if (ResidentBytes() - G_Start + AMore <= budget) return;
   // Raised once: what is freed while the load unwinds, and anything it makes on the way, must not
   // raise again.
-  G_Active = false;
+  budget_detail::G_Active = false;
   String text = u"The document needs more memory than the limit of " + SizeText(budget) + u" allows";
   throw EKDNMemoryBudget(G_Name.empty() ? text + u"." : text + u": " + G_Name);
+}
+
+}  // namespace
+
+void budget_detail::Check() {
+  G_Ticks = 0;
+  CheckGrowth(0);
+}
+
+void KDNBudgetReserve(int64_t ABytes) {
+  if (budget_detail::G_Active) CheckGrowth(ABytes > 0 ? ABytes : 0);
 }
 
 }  // namespace kdn

@@ -25,8 +25,9 @@ int64_t KDNMemoryBudget();
 // 0 gives the default back.
 void KDNSetMemoryBudget(int64_t ABytes);
 
-// While one lives, loads are held to the budget. Nested budgets (a load within a load) count
-// from the outermost, which names the file.
+// While one lives, loads are held to the budget, and saves too (laying out and writing a document
+// decode its pictures). Nested budgets (a load within a load) count from the outermost, which
+// names the file.
 class TKDNLoadBudget {
  public:
   explicit TKDNLoadBudget(const String &AName = String());
@@ -40,6 +41,10 @@ extern bool G_Active;     // a load is held to the budget and has not been stopp
 extern uint32_t G_Ticks;  // fresh blocks since the last look at the process's size
 void Check();
 }  // namespace budget_detail
+
+// Said before taking ABytes in one piece (a decoded picture): raises EKDNMemoryBudget when the
+// process's growth and ABytes together pass the budget, before the memory is taken.
+void KDNBudgetReserve(int64_t ABytes);
 
 // Said by a store when it takes a fresh chunk of memory (ABig), or for each block it hands out
 // where blocks come one by one from the general allocator: the process's size is looked at for

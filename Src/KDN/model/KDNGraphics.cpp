@@ -6,7 +6,10 @@
 #include <cstring>
 
 #include "foundation/KDNFramework.h"
+#include "foundation/KDNMemoryBudget.h"
 #include "foundation/KDNUtils.h"
+#include "gdi/KDNBitmapLinux.h"
+#include "gdi/KDNImageCodecs.h"
 #include "rtl/SysUtils.h"
 
 namespace kdn {
@@ -156,12 +159,35 @@ TKDNPictureBMP::TKDNPictureBMP(TKDNPictures *AOwner) : TKDNPicture(AOwner), FBit
 
 TKDNPictureBMP::~TKDNPictureBMP() = default;
 
+bool TKDNPictureBMP::HeaderSize(Integer &AWidth, Integer &AHeight) {
+  if (FHeader == 0) {
+    int w = 0, h = 0;
+    const auto *bytes = static_cast<const uint8_t *>(FOrigData->Memory());
+    const auto size = static_cast<size_t>(FOrigData->Size());
+    // Bytes of another kind than the picture's are left to the bitmap, which may refuse them.
+    FHeader = KDNRasterTypeFromBytes(bytes, size) == FOrigType && KDNRasterSize(bytes, size, w, h) ? 1 : -1;
+    FHeaderWidth = w;
+    FHeaderHeight = h;
+  }
+  AWidth = FHeaderWidth;
+  AHeight = FHeaderHeight;
+  return FHeader > 0;
+}
+
 Integer TKDNPictureBMP::GetHeight() {
-  return Bitmap()->PixHeight();
+  Integer w = 0, h = 0;
+  return HeaderSize(w, h) ? h : Bitmap()->PixHeight();
 }
 
 Integer TKDNPictureBMP::GetWidth() {
-  return Bitmap()->PixWidth();
+  Integer w = 0, h = 0;
+  return HeaderSize(w, h) ? w : Bitmap()->PixWidth();
+}
+
+void TKDNPictureBMP::FreePixels() {
+  if (FUndecoded || FOrigData->Size() == 0) return;
+  FBitmap->SetPixSize(0, 0);
+  FUndecoded = true;
 }
 
 void TKDNPictureBMP::Assign(TKDNPicture *APicture) {
@@ -170,6 +196,7 @@ void TKDNPictureBMP::Assign(TKDNPicture *APicture) {
   if (!bmp) return;
   // A copy of bytes not decoded yet is decoded when it is first asked for, as its source is.
   FUndecoded = bmp->FUndecoded;
+  FHeader = 0;
   if (!FUndecoded) FBitmap->Assign(bmp->FBitmap.get());
 }
 
@@ -177,6 +204,11 @@ void TKDNPictureBMP::Decode() const {
   FUndecoded = false;
   try {
     FBitmap->LoadFromStream(FOrigData.get(), FOrigType);
+  } catch (const EKDNMemoryBudget &) {
+    // Not a fault of the bytes: the load or save that asked ends, and the picture stays as it came.
+    FUndecoded = true;
+    FOrigData->SetPosition(0);
+    throw;
   } catch (const Exception &) {
     // Bytes that do not decode draw as nothing; they are still saved as they came.
     FBitmap->Assign(nullptr);
@@ -191,6 +223,7 @@ void TKDNPictureBMP::LoadFromFile(const String &AFilename) {
 void TKDNPictureBMP::LoadFromStream(TStream *AStream) {
   TKDNPicture::LoadFromStream(AStream);
   FUndecoded = true;
+  FHeader = 0;
 }
 
 void TKDNPictureBMP::SaveToStream(TStream *AStream) {

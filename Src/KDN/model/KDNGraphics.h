@@ -134,14 +134,25 @@ class TKDNPictureBMP : public TKDNPicture {
     if (FUndecoded) Decode();
     return FBitmap.get();
   }
+  // Whether the pixels are held now.
+  bool Decoded() const { return !FUndecoded; }
+  // Lets the pixels go where the bytes can give them again, as a writer does once it has written
+  // a picture: a save holds one decoded picture at a time.
+  void FreePixels();
 
  protected:
   std::unique_ptr<TKDNBitmap> FBitmap;
 
  private:
   void Decode() const;
+  // The size the bytes' header tells, which decoding gives too (measuring needs no pixels); bytes
+  // whose header is sound but whose pixels are damaged keep that size and draw as nothing.
+  bool HeaderSize(Integer &AWidth, Integer &AHeight);
   // The bytes were loaded and the bitmap does not show them yet.
   mutable bool FUndecoded = false;
+  // The header's size, once read: 0 unknown, 1 known, -1 not told by the header.
+  int8_t FHeader = 0;
+  Integer FHeaderWidth = 0, FHeaderHeight = 0;
 };
 
 enum TKDNGraphicBMPCanvasUpdate : uint8_t { agbcuNever, agbcuOnce, agbcuPaginate };

@@ -84,15 +84,20 @@ std::unique_ptr<TKDNDIBitmap> TKDNDIBitmap::FromBitmap(TKDNBitmap &ABitmap) {
   // Read through the rows, which every kind of platform bitmap offers as premultiplied ARGB
   // words: the Linux one and the VCL deliverable's alike.
   if (result->FWidth == 0 || result->FHeight == 0 || !ABitmap.BeginScanlines()) return result;
+  const size_t rowBytes = size_t(result->FWidth) * 4;
   for (int y = 0; y < result->FHeight; ++y) {
     const auto *in = static_cast<const uint8_t *>(ABitmap.GetScanline(y));
     uint8_t *row = result->ScanLine(y);
-    for (int x = 0; x < result->FWidth; ++x) {
-      TKDNStraightColor c = KDNUnpackPixel(KDNGetU32LE(in + size_t(x) * 4));
-      row[x * 4] = c.B;
-      row[x * 4 + 1] = c.G;
-      row[x * 4 + 2] = c.R;
-      row[x * 4 + 3] = c.A;
+    // An opaque pixel's word, stored little-endian, is already blue, green, red, alpha: the row is
+    // copied whole and only pixels with some transparency are taken back to straight colour.
+    std::memcpy(row, in, rowBytes);
+    for (size_t at = 3; at < rowBytes; at += 4) {
+      if (row[at] == 255) continue;
+      TKDNStraightColor c = KDNUnpackPixel(KDNGetU32LE(in + at - 3));
+      row[at - 3] = c.B;
+      row[at - 2] = c.G;
+      row[at - 1] = c.R;
+      row[at] = c.A;
     }
   }
   ABitmap.EndScanlines();

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/KDNMemoryBudget.h"
+#include "gdi/KDNBitmapLinux.h"
 #include "gdi/KDNImageCodecs.h"
 #include "rtl/Exception.h"
 
@@ -18,6 +20,9 @@ void KDNCheckImageSize(const char *AFormat, int64_t AWidth, int64_t AHeight) {
 }
 
 void TKDNRasterImage::Resize(int AWidth, int AHeight) {
+  // A large picture is refused before its memory is taken when it would pass the budget of the
+  // load or save that decodes it.
+  KDNBudgetReserve(int64_t{4} * std::max(AWidth, 0) * std::max(AHeight, 0));
   Width = AWidth;
   Height = AHeight;
   Pixels.assign(static_cast<size_t>(AWidth) * static_cast<size_t>(AHeight), 0u);
@@ -352,6 +357,140 @@ TBytes KDNEncodeBMP(const TKDNRasterImage &AImage) {
     b.resize(start + stride, 0);
   }
   return b;
+}
+
+// ---- A picture's size from its header: measuring a picture (layout, writers that state its
+// size) needs no pixels. Only a size the decoder would accept is given; any doubt gives none and
+// the caller decodes.
+
+namespace {
+
+uint16_t BigEndian16(const uint8_t *p) {
+  return uint16_t((p[0] << 8) | p[1]);
+}
+uint32_t BigEndian32(const uint8_t *p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+bool SizeAccepted(int64_t AWidth, int64_t AHeight) {
+  return AWidth >= 1 && AHeight >= 1 && AWidth <= KDNMaxImageSide && AHeight <= KDNMaxImageSide &&
+         AWidth * AHeight <= KDNMaxImagePixels;
+}
+
+// The signature, then the IHDR chunk, which must come first.
+bool SizeOfPng(const uint8_t *P, size_t N, int64_t &W, int64_t &H) {
+  if (N < 24 || std::memcmp(P + 12, "IHDR", 4) != 0) return false;
+  W = BigEndian32(P + 16);
+  H = BigEndian32(P + 20);
+  return true;
+}
+
+// The first start-of-frame segment. The decoder gives the frame's size unscaled.
+bool SizeOfJpeg(const uint8_t *P, size_t N, int64_t &W, int64_t &H) {
+  size_t at = 2;
+  while (at + 4 <= N) {
+    if (P[at] != 0xFF) return false;
+    const uint8_t marker = P[at + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no segment
+      at += 2;
+      continue;
+    }
+    if (marker == 0xD9 || marker == 0xDA) return false;  // end, or pixels before any frame
+    const size_t length = BigEndian16(P + at + 2);
+    if (length < 2) return false;
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (length < 7 || at + 9 > N) return false;
+      H = BigEndian16(P + at + 5);
+      W = BigEndian16(P + at + 7);
+      return true;
+    }
+    at += 2 + length;
+  }
+  return false;
+}
+
+// The logical screen; a GIF that leaves it 0 takes its first frame's size, found by decoding.
+bool SizeOfGif(const uint8_t *P, size_t N, int64_t &W, int64_t &H) {
+  if (N < 10) return false;
+  W = KDNGetU16LE(P + 6);
+  H = KDNGetU16LE(P + 8);
+  return W > 0 && H > 0;
+}
+
+// The information header after the 14-byte file header; a negative height is a top-down bitmap.
+bool SizeOfBmp(const uint8_t *P, size_t N, int64_t &W, int64_t &H) {
+  if (N < 14 + 12) return false;
+  const uint8_t *info = P + 14;
+  const uint32_t size = KDNGetU32LE(info);
+  if (size == 12) {
+    W = KDNGetU16LE(info + 4);
+    H = static_cast<int16_t>(KDNGetU16LE(info + 6));
+  } else if (size >= 40 && size <= 124 && N >= 14 + size) {
+    W = static_cast<int32_t>(KDNGetU32LE(info + 4));
+    H = static_cast<int32_t>(KDNGetU32LE(info + 8));
+  } else {
+    return false;
+  }
+  if (H < 0) H = -H;
+  return true;
+}
+
+// The image width and length tags of the first directory (classic TIFF, either byte order).
+bool SizeOfTiff(const uint8_t *P, size_t N, int64_t &W, int64_t &H) {
+  if (N < 8) return false;
+  const bool big = P[0] == 'M';
+  auto u16 = [&](size_t at) { return big ? BigEndian16(P + at) : KDNGetU16LE(P + at); };
+  auto u32 = [&](size_t at) { return big ? BigEndian32(P + at) : KDNGetU32LE(P + at); };
+  const size_t dir = u32(4);
+  if (dir < 8 || dir > N - 2) return false;
+  const size_t count = u16(dir);
+  if (count > (N - dir - 2) / 12) return false;
+  W = H = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t e = dir + 2 + 12 * i;
+    const uint16_t tag = u16(e), type = u16(e + 2);
+    if ((tag != 256 && tag != 257) || u32(e + 4) != 1) continue;
+    const int64_t value = type == 3 ? u16(e + 8) : type == 4 ? u32(e + 8) : -1;
+    if (value < 0) return false;
+    (tag == 256 ? W : H) = value;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool KDNRasterSize(const uint8_t *AData, size_t ASize, int &AWidth, int &AHeight) {
+  if (!AData) return false;
+  int64_t w = 0, h = 0;
+  bool known = false;
+  switch (KDNRasterTypeFromBytes(AData, ASize)) {
+    case aptPNG:
+      known = SizeOfPng(AData, ASize, w, h);
+      break;
+    case aptJPG:
+      known = SizeOfJpeg(AData, ASize, w, h);
+      break;
+    case aptGIF:
+      known = SizeOfGif(AData, ASize, w, h);
+      break;
+    case aptBMP:
+      known = SizeOfBmp(AData, ASize, w, h);
+      break;
+    case aptTIF:
+      known = SizeOfTiff(AData, ASize, w, h);
+      break;
+    default:
+      break;
+  }
+  if (!known || !SizeAccepted(w, h)) return false;
+  AWidth = static_cast<int>(w);
+  AHeight = static_cast<int>(h);
+  return true;
 }
 
 }  // namespace kdn

@@ -34,6 +34,11 @@ constexpr int KDNMaxImageSide = 32767;
 // Raises unless 1 <= width, height <= KDNMaxImageSide and width * height <= KDNMaxImagePixels.
 void KDNCheckImageSize(const char *AFormat, int64_t AWidth, int64_t AHeight);
 
+// The size in pixels that decoding the bytes gives, read from the header of a PNG, JPEG, GIF, BMP
+// or TIFF file without decoding: false when the header does not tell it for certain or tells a
+// size the decoders refuse (then decoding decides).
+bool KDNRasterSize(const uint8_t *AData, size_t ASize, int &AWidth, int &AHeight);
+
 // Little-endian numbers in file headers.
 inline uint16_t KDNGetU16LE(const uint8_t *p) {
   return uint16_t(p[0] | (p[1] << 8));

@@ -2,6 +2,7 @@
 // of jumping out of our frames.
 #include <png.h>
 
+#include <bit>
 #include <csetjmp>
 #include <cstring>
 #include <string>
@@ -34,13 +35,22 @@ TKDNRasterImage KDNDecodePNG(const uint8_t *AData, size_t ASize) {
   image.format = PNG_FORMAT_BGRA;
   // Without a gamma chunk, 16-bit samples are sRGB like 8-bit ones, not linear light.
   image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
-  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) Fail(image);
   TKDNRasterImage img;
   img.Resize(static_cast<int>(image.width), static_cast<int>(image.height));
-  for (size_t i = 0; i < img.Pixels.size(); ++i) {
-    const uint8_t *p = rgba.data() + 4 * i;
-    img.Pixels[i] = KDNPackPixel(p[2], p[1], p[0], p[3]);
+  if constexpr (std::endian::native == std::endian::little) {
+    // Blue, green, red, alpha bytes are the pixel words already: decoded in place and
+    // premultiplied there, without a second picture-sized buffer.
+    if (!png_image_finish_read(&image, nullptr, img.Pixels.data(), 0, nullptr)) Fail(image);
+    uint32_t *p = img.Pixels.data();
+    for (uint32_t *end = p + img.Pixels.size(); p < end; ++p)
+      if ((*p >> 24) != 0xFF) *p = KDNPackPixel(uint8_t(*p >> 16), uint8_t(*p >> 8), uint8_t(*p), uint8_t(*p >> 24));
+  } else {
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) Fail(image);
+    for (size_t i = 0; i < img.Pixels.size(); ++i) {
+      const uint8_t *p = rgba.data() + 4 * i;
+      img.Pixels[i] = KDNPackPixel(p[2], p[1], p[0], p[3]);
+    }
   }
   return img;
 }

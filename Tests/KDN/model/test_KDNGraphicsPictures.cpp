@@ -164,9 +164,10 @@ TEST(KDNPictures, UndecodableMetafileKeepsItsBytes) {
   EXPECT_EQ(meta->Width(), 0);
 }
 
-// A bitmap's bytes are decoded when the picture is first measured or drawn: bytes that do not
-// decode give an empty bitmap instead of failing the load, and are kept to be saved as they came;
-// a copy made before decoding decodes to the same picture.
+// A bitmap's bytes are decoded when the picture is first drawn, and measured from their header
+// without decoding: bytes that do not decode give an empty bitmap instead of failing the load (of
+// the size their header tells, if it is sound), and are kept to be saved as they came; a copy made
+// before decoding decodes to the same picture.
 TEST(KDNPictures, BitmapsDecodeWhenAskedFor) {
   const TBytes png = FileBytes("rgb.png");
   const struct {
@@ -174,11 +175,12 @@ TEST(KDNPictures, BitmapsDecodeWhenAskedFor) {
     const char16_t *Ext;
     TBytes Bytes;
     bool Decodes;
+    Integer Width;  // measured, before and after decoding
   } cases[] = {
-      {"png", u"png", png, true},
-      {"gif", u"gif", FileBytes("transparent.gif"), true},
-      {"truncated png", u"png", TBytes(png.begin(), png.begin() + 40), false},
-      {"not a gif", u"gif", TBytes{'G', 'I', 'F', '8', '9', 'a', 1, 2, 3}, false},
+      {"png", u"png", png, true, 4},
+      {"gif", u"gif", FileBytes("transparent.gif"), true, 4},
+      {"truncated png", u"png", TBytes(png.begin(), png.begin() + 40), false, 4},
+      {"not a gif", u"gif", TBytes{'G', 'I', 'F', '8', '9', 'a', 1, 2, 3}, false, 0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Name);
@@ -189,8 +191,12 @@ TEST(KDNPictures, BitmapsDecodeWhenAskedFor) {
     TKDNPictures other;
     std::unique_ptr<TKDNPicture> copy = bmp->CreateSame(&other);
     copy->Assign(bmp);
-    EXPECT_EQ(bmp->Width() > 0, c.Decodes);
-    EXPECT_EQ(bmp->Bitmap()->PixWidth(), bmp->Width());
+    EXPECT_EQ(bmp->Width(), c.Width);
+    if (c.Width > 0) {
+      EXPECT_FALSE(bmp->Decoded()) << "measured without decoding";
+    }
+    EXPECT_EQ(bmp->Bitmap()->PixWidth() > 0, c.Decodes);
+    EXPECT_EQ(bmp->Width(), c.Width);
     EXPECT_EQ(copy->Width(), bmp->Width());
     EXPECT_EQ(copy->Height(), bmp->Height());
     TMemoryStream saved;

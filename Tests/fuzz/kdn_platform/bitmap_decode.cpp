@@ -1,8 +1,11 @@
 // Any bytes loaded as a picture: a bitmap either takes them or raises the platform exception.
+// Where the header tells a size, it is the size the bitmap decodes to.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "gdi/KDNBitmapLinux.h"
+#include "gdi/KDNImageCodecs.h"
 #include "rtl/Streams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -13,9 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   TKDNPictureType declared = size ? Types[data[0] % 7] : aptUnknown;
   TMemoryStream m;
   if (size > 1) m.WriteBuffer(data + 1, static_cast<Int64>(size - 1));
+  int w = 0, h = 0;
+  const bool told = size > 1 && KDNRasterSize(data + 1, size - 1, w, h);
   TKDNBitmapLinux b;
   try {
     b.LoadFromStream(&m, declared);
+    if (told && (b.GetPixWidth() != w || b.GetPixHeight() != h)) std::abort();
   } catch (const Exception &) {
   }
   return 0;
