@@ -29,9 +29,12 @@ function(quorvel_expose name prefix dir)
   set_property(GLOBAL APPEND PROPERTY QUORVEL_LAYER_FOLDERS "${name}|${prefix}|${dir}")
 endfunction()
 
-# quorvel_library(NAME DIRS dir... [EXCLUDE dir...] [PREFIX prefix] [DEPS lib...])
+# quorvel_library(NAME DIRS dir... [EXCLUDE dir...] [PREFIX prefix] [DEPS lib...] [LINKS lib...])
 # A static library of every .cpp below the given folders (globbed, so adding a unit needs no
-# edit here). A folder without sources yet gives an interface library, so later libraries can
+# edit here). DEPS are the libraries whose headers its sources include (the house check refuses
+# one that none includes); LINKS are libraries it only needs at link time, whose headers it does
+# not see (the model calls the platform's start-up through the foundation's factory, but names
+# none of the platform's headers). A folder without sources yet gives an interface library, so later libraries can
 # already name it. Each folder is included by its own name ("KDN/model" as "model/X.h"), or, for
 # a library of one folder, by PREFIX. A folder named here must exist. A library's folder lies
 # inside another library's folder only where that other library hands the sub-folder over with
@@ -49,7 +52,7 @@ function(quorvel_batches target size alone)
 endfunction()
 
 function(quorvel_library name)
-  cmake_parse_arguments(Q "" "PREFIX" "DIRS;EXCLUDE;DEPS" ${ARGN})
+  cmake_parse_arguments(Q "" "PREFIX" "DIRS;EXCLUDE;DEPS;LINKS" ${ARGN})
   set(sources "")
   foreach(dir IN LISTS Q_DIRS Q_EXCLUDE)
     if(NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
@@ -82,12 +85,18 @@ function(quorvel_library name)
   if(sources)
     add_library(${name} STATIC ${sources})
     target_link_libraries(${name} PUBLIC quorvel_includes ${Q_DEPS})
+    foreach(lib IN LISTS Q_LINKS)
+      target_link_libraries(${name} INTERFACE "$<LINK_ONLY:${lib}>")
+    endforeach()
     if(QUORVEL_UNITY_LIBRARIES)
       quorvel_batches(${name} 8 "${QUORVEL_UNITY_LIBRARY_ALONE}" ${sources})
     endif()
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE quorvel_includes ${Q_DEPS})
+    foreach(lib IN LISTS Q_LINKS)
+      target_link_libraries(${name} INTERFACE "$<LINK_ONLY:${lib}>")
+    endforeach()
   endif()
   list(LENGTH Q_DIRS count)
   if(Q_PREFIX AND NOT count EQUAL 1)
@@ -102,12 +111,14 @@ function(quorvel_library name)
   endforeach()
   set_property(GLOBAL APPEND PROPERTY QUORVEL_LIBRARIES ${name})
   set_property(GLOBAL PROPERTY QUORVEL_DEPS_${name} ${Q_DEPS})
+  set_property(GLOBAL PROPERTY QUORVEL_LINKS_${name} ${Q_LINKS})
   set_property(GLOBAL PROPERTY QUORVEL_EXCLUDED_${name} ${excluded})
 endfunction()
 
 # quorvel_write_layers(FILE)
 # Writes the libraries in their order with their folders and dependencies, one line each:
-# "library|dependency;...|prefix=folder;...|handed-over folder;...". The layer check reads it.
+# "library|dependency;...|prefix=folder;...|handed-over folder;...|link-only library;...". The
+# layer check reads it.
 function(quorvel_write_layers file)
   get_property(libs GLOBAL PROPERTY QUORVEL_LIBRARIES)
   get_property(folders GLOBAL PROPERTY QUORVEL_LAYER_FOLDERS)
@@ -125,7 +136,8 @@ function(quorvel_write_layers file)
       endif()
     endforeach()
     get_property(excluded GLOBAL PROPERTY QUORVEL_EXCLUDED_${lib})
-    string(APPEND text "${lib}|${deps}|${own}|${excluded}\n")
+    get_property(links GLOBAL PROPERTY QUORVEL_LINKS_${lib})
+    string(APPEND text "${lib}|${deps}|${own}|${excluded}|${links}\n")
   endforeach()
   file(WRITE ${file}.tmp "${text}")
   file(COPY_FILE ${file}.tmp ${file} ONLY_IF_DIFFERENT)

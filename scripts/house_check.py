@@ -4,7 +4,8 @@
   house_check.py LAYERS_FILE [TREE]
 
 LAYERS_FILE is written by CMake at configure time (<build>/layers.txt), one library a line in
-the order of the layers: "library|dependency;...|prefix=folder;...|handed-over folder;...".
+the order of the layers: "library|dependency;...|prefix=folder;...|handed-over folder;...|
+link-only library;...".
 
 1. Layers: a file of a library includes only headers of its own folders and of the libraries
    it depends on, directly or through them ("model/X.h" from the foundation points up and is
@@ -27,13 +28,18 @@ the order of the layers: "library|dependency;...|prefix=folder;...|handed-over f
    EXCLUDE: "ui" hands "ui/host" to the window host, which is built only where GTK is). A file of
    a handed-over folder belongs to the library that takes it, and is included by that library's
    prefix, never through the outer one's ("ui/host/X.h" is refused).
+8. The declared graph is the real one: each library a library names in DEPS is one whose headers
+   some source of it includes; a dependency nothing includes would let a later file reach past
+   its floor unseen. A library needed only at link time is named under LINKS, which gives no
+   headers.
 
 With TREE (the source root), the rules that are not about layers (2 to 6) also hold for its
 Tests/, Bench/ and Tools/ folders. Generated code (a folder named "generated") is held to rule 4
 by its generator, whose factories hand each object they make to the owning list that asked.
 
 Prints one line per finding ("file:line: ...") and exits 1 if there is any. Standard library
-only, one pass over the text: it runs in CI beside the tests.
+only, a pass over the text (the dependency rule reads the library sources once more): it runs in
+CI beside the tests.
 """
 import os
 import re
@@ -60,14 +66,15 @@ PENDING = ()
 
 
 def read_layers(path):
-    """The libraries in order as (name, dependencies, [(prefix, folder)], handed-over folders)."""
+    """The libraries in order as (name, dependencies, [(prefix, folder)], handed-over folders).
+    The link-only libraries (the fifth field) give no headers, so no rule reads them."""
     libs = []
     with open(path, encoding='utf-8') as f:
         text = f.read()
     for line in text.split('\n'):
         if not line:
             continue
-        name, deps, folders, handed = (line.split('|') + ['', '', ''])[:4]
+        name, deps, folders, handed = (line.split('|') + ['', '', '', ''])[:4]
         own = []
         for entry in filter(None, folders.split(';')):
             prefix, _, folder = entry.partition('=')
@@ -75,6 +82,45 @@ def read_layers(path):
         libs.append((name, [d for d in deps.split(';') if d], own,
                      [os.path.normpath(h) for h in handed.split(';') if h]))
     return libs
+
+
+def check_dependencies(libs, findings):
+    """Rule 8: each library of the layers that a library names in DEPS is one whose headers some
+    file of its folders includes (directly, by that library's prefix). A library with no files
+    yet (CMake makes it an interface library, so that later ones can name it) is not judged."""
+    owner_of = {}
+    for name, _, own, _ in libs:
+        for prefix, _ in own:
+            owner_of.setdefault(prefix, name)
+    names = {name for name, _, _, _ in libs}
+    for name, deps, own, handed in libs:
+        used = set()
+        has_files = False
+        for _, folder in own:
+            for root, dirs, files in os.walk(folder, followlinks=False):
+                dirs[:] = [d for d in dirs if os.path.join(root, d) not in handed]
+                for f in files:
+                    if not f.endswith(SOURCES):
+                        continue
+                    has_files = True
+                    try:
+                        with open(os.path.join(root, f), encoding='utf-8', errors='replace') as src:
+                            text = src.read()
+                    except OSError:
+                        continue
+                    for line in text.split('\n'):
+                        m = INCLUDE.match(line)
+                        if m:
+                            parts = m.group(1).split('/')
+                            if parts[0] == 'quorvel' and len(parts) > 2:
+                                parts = parts[1:]
+                            if len(parts) > 1 and parts[0] in owner_of:
+                                used.add(owner_of[parts[0]])
+        for dep in deps if has_files else ():
+            if dep in names and dep not in used:
+                findings.append(f'{name}: depends on {dep} (DEPS in Src/CMakeLists.txt), but none of '
+                                f'its files includes a header of {dep}; drop it, or name it under '
+                                'LINKS where only linking needs it')
 
 
 def inside(path, folder):
@@ -219,6 +265,7 @@ def main(argv):
               for prefix, folder in own if inside(h, folder)]
     findings = []
     check_folders(libs, findings)
+    check_dependencies(libs, findings)
     for name, _, own, handed_over in libs:
         for _, folder in own:
             for root, dirs, files in os.walk(folder, followlinks=False):

@@ -209,13 +209,44 @@ bool SplitNumbers(StringView s, Char sep, std::vector<int> &nums, std::vector<in
 }  // namespace
 
 bool IsLeapYear(Word Year) {
-  return Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0);
+  return IsGregorianLeapYear(Year);
+}
+
+bool IsGregorianLeapYear(Int64 AYear) {
+  return (AYear % 4 == 0 && AYear % 100 != 0) || AYear % 400 == 0;
+}
+
+int GregorianMonthDays(Int64 AYear, Int64 AMonth) {
+  static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (AMonth < 1 || AMonth > 12) return 0;
+  return AMonth == 2 && IsGregorianLeapYear(AYear) ? 29 : days[AMonth - 1];
+}
+
+// Both directions count in eras of 400 years (146097 days) from 0000-03-01, so that the leap day
+// ends the year.
+Int64 DaysFromCivil(Int64 AYear, Int64 AMonth, Int64 ADay) {
+  const Int64 y = AYear - (AMonth <= 2);
+  const Int64 era = (y >= 0 ? y : y - 399) / 400;
+  const Int64 yoe = y - era * 400;
+  const Int64 doy = (153 * (AMonth + (AMonth > 2 ? -3 : 9)) + 2) / 5 + ADay - 1;
+  const Int64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(Int64 ADays, int &AYear, int &AMonth, int &ADay) {
+  const Int64 z = ADays + 719468;
+  const Int64 era = (z >= 0 ? z : z - 146096) / 146097;
+  const Int64 doe = z - era * 146097;
+  const Int64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const Int64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const Int64 mp = (5 * doy + 2) / 153;
+  ADay = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  AMonth = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  AYear = static_cast<int>(yoe + era * 400 + (AMonth <= 2));
 }
 
 Word DaysInAMonth(Word Year, Word Month) {
-  static const Word days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (Month < 1 || Month > 12) return 0;
-  return Month == 2 && IsLeapYear(Year) ? 29 : days[Month - 1];
+  return static_cast<Word>(GregorianMonthDays(Year, Month));
 }
 
 Word DaysInMonth(TDateTime AValue) {

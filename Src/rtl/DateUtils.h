@@ -13,6 +13,16 @@ constexpr double SecsPerDay = 24 * 60 * 60;
 constexpr double MSecsPerDay = 24 * 60 * 60 * 1000.0;
 
 bool IsLeapYear(Word Year);
+
+// The proleptic Gregorian calendar for any year, 0 and below included (the arithmetic of the
+// formula engine's date serials and of XML schema dates).
+bool IsGregorianLeapYear(Int64 AYear);
+// Days of the month (0 for a month outside 1..12).
+int GregorianMonthDays(Int64 AYear, Int64 AMonth);
+// Days from 1970-01-01 to the date (months 1..12; a day past the month's end counts on).
+Int64 DaysFromCivil(Int64 AYear, Int64 AMonth, Int64 ADay);
+// The date ADays days after 1970-01-01.
+void CivilFromDays(Int64 ADays, int &AYear, int &AMonth, int &ADay);
 // Days of the month (0 for a month outside 1..12).
 Word DaysInAMonth(Word Year, Word Month);
 Word DaysInMonth(TDateTime AValue);

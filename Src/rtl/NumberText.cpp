@@ -652,6 +652,9 @@ Integer RoundInt(double AValue) {
   if (r < std::numeric_limits<Integer>::min()) return std::numeric_limits<Integer>::min();
   return static_cast<Integer>(r);
 }
+Integer RoundI(double AValue) {
+  return static_cast<Integer>(RoundHalfAway(AValue));
+}
 Int64 Trunc(double AValue) {
   return static_cast<Int64>(std::trunc(AValue));
 }

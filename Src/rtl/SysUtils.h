@@ -149,6 +149,8 @@ Int64 Round(double AValue);
 Int64 RoundHalfAway(double AValue);
 // Round to a 32-bit integer (pixels, device units): past its range the nearest end, NaN 0.
 Integer RoundInt(double AValue);
+// RoundHalfAway taken to a 32-bit integer as a cast takes it (lengths in device and file units).
+Integer RoundI(double AValue);
 Int64 Trunc(double AValue);
 // A * B / C in 64 bits, rounded half away from zero; -1 when C is 0 or the result does not fit.
 Integer MulDiv(Integer A, Integer B, Integer C);

@@ -13,7 +13,10 @@ import house_check  # noqa: E402
 
 class HouseCheck(unittest.TestCase):
     LAYERS = ('lib_low|ZLIB::ZLIB|low={tmp}/src/low\n'
-              'lib_high|lib_low|high={tmp}/src/high;gen={tmp}/gen\n')
+              'lib_high||high={tmp}/src/high;gen={tmp}/gen\n')
+    # The same two layers with high standing on low.
+    STACKED = ('lib_low|ZLIB::ZLIB|low={tmp}/src/low\n'
+               'lib_high|lib_low|high={tmp}/src/high;gen={tmp}/gen\n')
 
     def run_check(self, files, tree=False, layers=LAYERS, folders=('src/low', 'src/high', 'gen')):
         """By default two layers, low below high; returns the findings without the temporary
@@ -46,8 +49,29 @@ class HouseCheck(unittest.TestCase):
                                   'void F(int *p) {\n'
                                   '  // plain delete: handed over by a C library that frees with delete\n'
                                   '  delete p;\n}\n'),
-        })
+        }, layers=self.STACKED)
         self.assertEqual((rc, lines), (0, []))
+
+    def test_dependency_no_file_includes_is_refused(self):
+        layers = ('lib_low||low={tmp}/src/low||\n'
+                  'lib_mid|lib_low|mid={tmp}/src/mid||\n'
+                  'lib_high|lib_mid;lib_low;ZLIB::ZLIB|high={tmp}/src/high||\n'
+                  'lib_top|lib_low|top={tmp}/src/top||lib_high\n'
+                  'lib_new|lib_low|new={tmp}/src/new||\n')
+        rc, lines = self.run_check({
+            'src/low/Low.h': '#include <vector>\n',
+            'src/mid/Mid.h': '#include "low/Low.h"\n',
+            # Reaches low through mid only: mid, named and not used, is refused; an outside
+            # library is not judged.
+            'src/high/High.cpp': '#include <quorvel/low/Low.h>\n',
+            # Linked only (LINKS): no header of it is asked for.
+            'src/top/Top.cpp': '#include "low/Low.h"\n',
+        }, layers=layers, folders=('src/low', 'src/mid', 'src/high', 'src/top', 'src/new'))
+        self.assertEqual(rc, 1)
+        # lib_new has no files yet: nothing to judge.
+        self.assertEqual(lines, ['lib_high: depends on lib_mid (DEPS in Src/CMakeLists.txt), but none '
+                                 'of its files includes a header of lib_mid; drop it, or name it '
+                                 'under LINKS where only linking needs it'])
 
     def test_upward_include_is_refused(self):
         rc, lines = self.run_check({

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "rtl/DateUtils.h"
 #include "rtl/Unicode.h"
@@ -118,6 +119,40 @@ TEST_F(DateTest, LeapYearsAndTimes) {
   Word y, m, d;
   DecodeDate(1e300, y, m, d);  // far outside the calendar: no crash
   DecodeDate(std::nan(""), y, m, d);
+}
+
+// The calendar of any year (the formula engine's and the schema dates') agrees with the date
+// encoding of years 1..9999 and runs on before year 1 and past 9999.
+TEST_F(DateTest, GregorianCalendarOfAnyYear) {
+  for (Word year :
+       {Word(1), Word(4), Word(100), Word(1600), Word(1899), Word(1900), Word(2000), Word(2024), Word(9999)})
+    for (Word month = 1; month <= 12; ++month) {
+      const Word last = DaysInAMonth(year, month);
+      for (Word day : {Word(1), last}) {
+        const Int64 days = DaysFromCivil(year, month, day);
+        EXPECT_EQ(days + 25569, EncodeDate(year, month, day)) << year << '-' << month << '-' << day;
+        int y = 0, m = 0, d = 0;
+        CivilFromDays(days, y, m, d);
+        EXPECT_EQ(std::tuple(y, m, d), std::tuple(int(year), int(month), int(day)));
+      }
+    }
+  struct Case {
+    Int64 year, month, day, days;
+  } cases[] = {{1970, 1, 1, 0},       {0, 3, 1, -719468},     {0, 2, 29, -719469},
+               {-1, 12, 31, -719529}, {-400, 2, 29, -865566}, {10000, 1, 1, 2932897}};
+  for (const auto &c : cases) {
+    EXPECT_EQ(DaysFromCivil(c.year, c.month, c.day), c.days) << c.year;
+    int y = 0, m = 0, d = 0;
+    CivilFromDays(c.days, y, m, d);
+    EXPECT_EQ(std::tuple(Int64(y), Int64(m), Int64(d)), std::tuple(c.year, c.month, c.day));
+  }
+  EXPECT_TRUE(IsGregorianLeapYear(0));
+  EXPECT_TRUE(IsGregorianLeapYear(-4));
+  EXPECT_FALSE(IsGregorianLeapYear(-100));
+  EXPECT_FALSE(IsGregorianLeapYear(2100));
+  EXPECT_EQ(GregorianMonthDays(-400, 2), 29);
+  EXPECT_EQ(GregorianMonthDays(65636, 2), 29);  // past the 16-bit years of DaysInAMonth
+  EXPECT_EQ(GregorianMonthDays(2024, 0), 0);
 }
 
 TEST_F(DateTest, FormatDateTimeMatchesTheReferenceTable) {

@@ -36,7 +36,8 @@ std::string Extensions(bool AWrite) {
     if (!((AWrite ? format.Writes : format.Reads) & kCarried)) continue;
     for (size_t i = 0; i < format.Extensions.size() && format.Extensions[i]; ++i) {
       if (AWrite && i >= format.WrittenAs) break;
-      list += (list.empty() ? "" : " ") + StringToUTF8(format.Extensions[i]).substr(1);
+      if (!list.empty()) list += ' ';
+      list += StringToUTF8(format.Extensions[i]).substr(1);
     }
   }
   return list;

@@ -333,8 +333,12 @@ TOPCItem *TOPC_DOCX::AddImage(int AIndex, const String &AExt, TStream *AStream) 
   TOPCItem *owner = FCurrItem ? FCurrItem : CheckedDocument();
   // The same picture always gets the same name, one that no carried part takes.
   String target = Numbered(u"media/image", AIndex, u".") + AExt;
-  for (int k = 1; FReservedParts.count(LowerCase(u"word/" + target)); ++k)
-    target = Numbered(u"media/image", AIndex, (u"_" + IntToStr(k) + u".").c_str()) + AExt;
+  for (int k = 1; FReservedParts.count(LowerCase(u"word/" + target)); ++k) {
+    String suffix(u"_");
+    suffix += IntToStr(k);
+    suffix += u'.';
+    target = Numbered(u"media/image", AIndex, suffix.c_str()) + AExt;
+  }
   TOPCItem *item = CreatePart(owner, opcrel::Image, String(), target);
   // Every picture part needs a content type; pictures get no Override, so their extension needs
   // a Default.

@@ -51,9 +51,6 @@ void DoTAPX(TKDNTAPX *ATAPX, TCT_TblPrBase *ATblPr);
 
 constexpr uint32_t NoColor = 0xFF000000u;
 
-int RoundI(double AValue) {
-  return static_cast<int>(RoundHalfAway(AValue));
-}
 int Twips(double APoints) {
   return RoundI(APoints * 20);
 }

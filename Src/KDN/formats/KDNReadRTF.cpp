@@ -6,6 +6,7 @@
 
 #include "formats/KDNReadRTFPriv.h"
 #include "foundation/KDNMemoryBudget.h"
+#include "foundation/KDNUtils.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocData.h"
 #include "model/KDNFields.h"
@@ -232,12 +233,6 @@ bool IsLetter(uint8_t c) {
 }
 bool IsDigit(uint8_t c) {
   return c >= '0' && c <= '9';
-}
-int HexDigit(uint8_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace

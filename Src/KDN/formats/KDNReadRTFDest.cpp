@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/KDNReadRTFPriv.h"
+#include "foundation/KDNUtils.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNFields.h"
 #include "model/KDNGraphics.h"
@@ -423,13 +424,6 @@ void WritePlaceableHeader(TMemoryStream &AStream) {
   PutWord(AStream, sum);
 }
 
-int HexNibble(uint8_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 void TRtfDestPict::ParseChar(TRtfRIS ARIS, uint8_t AByte) {
@@ -438,7 +432,7 @@ void TRtfDestPict::ParseChar(TRtfRIS ARIS, uint8_t AByte) {
     return;
   }
   // Blanks and anything else between the digits are no data.
-  const int d = HexNibble(AByte);
+  const int d = HexDigit(AByte);
   if (d < 0) return;
   if (FCurrByteUpper) {
     FCurrByte = static_cast<uint8_t>(d << 4);

@@ -6,6 +6,7 @@
 #include "formula/KDNEvaluateFmla.h"
 #include "formula/KDNFormulaLocale.h"
 #include "formula/KDNFormulaText.h"
+#include "rtl/DateUtils.h"
 
 namespace kdn {
 
@@ -15,15 +16,6 @@ constexpr double MaxSerial = 2958465;  // 31 December 9999
 
 // ---- Calendar: date serials count days from 30 December 1899 -----------------------------------
 
-int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;  // days since 1970-01-01
-}
-
 constexpr int64_t SerialOf1970 = 25569;
 
 double SerialOf(int64_t y, int64_t m, int64_t d) {
@@ -31,24 +23,7 @@ double SerialOf(int64_t y, int64_t m, int64_t d) {
 }
 
 void CivilOf(double serial, int32_t &y, int32_t &m, int32_t &d) {
-  int64_t z = static_cast<int64_t>(std::floor(serial)) - SerialOf1970 + 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  d = static_cast<int32_t>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int32_t>(mp < 10 ? mp + 3 : mp - 9);
-  y = static_cast<int32_t>(yoe + era * 400 + (m <= 2));
-}
-
-bool IsLeap(int64_t y) {
-  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-int32_t MonthDays(int64_t y, int64_t m) {
-  static const int32_t days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && IsLeap(y) ? 29 : days[m - 1];
+  CivilFromDays(static_cast<int64_t>(std::floor(serial)) - SerialOf1970, y, m, d);
 }
 
 // The serial moved by AMonths months, the day kept within the month.
@@ -58,7 +33,7 @@ double AddMonths(double serial, int64_t AMonths) {
   int64_t total = int64_t(y) * 12 + (m - 1) + AMonths;
   int64_t ny = total >= 0 ? total / 12 : (total - 11) / 12;
   int64_t nm = total - ny * 12 + 1;
-  return SerialOf(ny, nm, std::min<int64_t>(d, MonthDays(ny, nm)));
+  return SerialOf(ny, nm, std::min<int64_t>(d, GregorianMonthDays(ny, nm)));
 }
 
 // Monday 0 ... Sunday 6.
@@ -207,14 +182,14 @@ double DaysBetween(double d1, double d2, int32_t basis) {
   CivilOf(d1, y1, m1, a1);
   CivilOf(d2, y2, m2, a2);
   double days = (y2 - y1) * 360.0 + (m2 - m1) * 30.0 + (a2 - a1);
-  if (basis == 0 && m1 == 2 && m2 > 2 && y1 == y2) days -= IsLeap(y1) ? 1 : 2;
+  if (basis == 0 && m1 == 2 && m2 > 2 && y1 == y2) days -= IsGregorianLeapYear(y1) ? 1 : 2;
   return days;
 }
 
 double DaysInYear(double d, int32_t basis) {
   int32_t y, m, a;
   CivilOf(d, y, m, a);
-  if (basis == 1) return IsLeap(y) ? 366 : 365;
+  if (basis == 1) return IsGregorianLeapYear(y) ? 366 : 365;
   if (basis == 3) return 365;
   return 360;
 }
@@ -662,7 +637,7 @@ void TValueStack::DoDays360(int32_t ACount) {
     if (d1 == 31) d1 = 30;
     if (d2 == 31) d2 = 30;
   } else {
-    const bool startLastOfFeb = m1 == 2 && d1 == MonthDays(y1, 2);
+    const bool startLastOfFeb = m1 == 2 && d1 == GregorianMonthDays(y1, 2);
     if (startLastOfFeb) d1 = 30;
     if (d1 == 31) d1 = 30;
     if (d2 == 31) {
@@ -701,7 +676,7 @@ void TValueStack::DoEOMonth() {
   double moved = AddMonths(std::floor(start), static_cast<int64_t>(std::trunc(months)));
   int32_t y, m, d;
   CivilOf(moved, y, m, d);
-  double r = SerialOf(y, m, MonthDays(y, m));
+  double r = SerialOf(y, m, GregorianMonthDays(y, m));
   if (!InDateRange(r))
     Push(errNum);
   else
@@ -868,8 +843,8 @@ void TValueStack::DoYearfrac(int32_t ACount) {
   switch (basis) {
     case 0: {
       int32_t a = d1, b = d2;
-      const bool startLastFeb = m1 == 2 && d1 == MonthDays(y1, 2);
-      const bool endLastFeb = m2 == 2 && d2 == MonthDays(y2, 2);
+      const bool startLastFeb = m1 == 2 && d1 == GregorianMonthDays(y1, 2);
+      const bool endLastFeb = m2 == 2 && d2 == GregorianMonthDays(y2, 2);
       if (startLastFeb && endLastFeb) b = 30;
       if (startLastFeb) a = 30;
       if (b == 31 && a >= 30) b = 30;
@@ -882,11 +857,11 @@ void TValueStack::DoYearfrac(int32_t ACount) {
       bool withinYear = y1 == y2 || (y2 == y1 + 1 && (m2 < m1 || (m2 == m1 && d2 <= d1)));
       if (withinYear) {
         bool leap = false;
-        if (y1 == y2 && IsLeap(y1))
+        if (y1 == y2 && IsGregorianLeapYear(y1))
           leap = true;
         else {
           for (int32_t y = y1; y <= y2 && !leap; ++y) {
-            if (!IsLeap(y)) continue;
+            if (!IsGregorianLeapYear(y)) continue;
             double feb29 = SerialOf(y, 2, 29);
             if (feb29 >= start && feb29 <= end) leap = true;
           }

@@ -470,18 +470,7 @@ void TValueStack::DoRoman(int32_t ACount) {
     Push(errValue);
     return;
   }
-  static const struct {
-    int32_t value;
-    const char16_t *text;
-  } pairs[] = {{1000, u"M"}, {900, u"CM"}, {500, u"D"}, {400, u"CD"}, {100, u"C"}, {90, u"XC"}, {50, u"L"},
-               {40, u"XL"},  {10, u"X"},   {9, u"IX"},  {5, u"V"},    {4, u"IV"},  {1, u"I"}};
-  String out;
-  for (const auto &p : pairs)
-    while (n >= p.value) {
-      out += p.text;
-      n -= p.value;
-    }
-  Push(out);
+  Push(IntToRoman(n));
 }
 
 void TValueStack::DoValue() {

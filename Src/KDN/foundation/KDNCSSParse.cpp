@@ -128,13 +128,6 @@ struct TKdCSSClassified {
   bool Valid = true;  // false for a malformed colour, which nothing may take
 };
 
-int HexDigit(Char C) {
-  if (C >= u'0' && C <= u'9') return C - u'0';
-  if (C >= u'a' && C <= u'f') return C - u'a' + 10;
-  if (C >= u'A' && C <= u'F') return C - u'A' + 10;
-  return -1;
-}
-
 // "#rgb" or "#rrggbb"; anything else is no colour.
 bool HexColor(StringView AText, int32_t &AColor) {
   StringView digits = AText.substr(1);

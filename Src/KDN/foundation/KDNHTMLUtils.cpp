@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "foundation/KDNFramework.h"
+#include "foundation/KDNUtils.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 
@@ -32,19 +33,12 @@ bool HtmlIsOnlyWhitespaceOrCRLF(StringView S) {
 
 namespace {
 
-int HexValue(Char c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
 // %XX escapes are bytes of UTF-8; a '%' without two hex digits stays as it is.
 String PercentDecode(StringView S) {
   std::string bytes = StringToUTF8(S), out;
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == '%' && i + 2 < bytes.size()) {
-      const int hi = HexValue(Char(uint8_t(bytes[i + 1]))), lo = HexValue(Char(uint8_t(bytes[i + 2])));
+      const int hi = HexDigit(uint8_t(bytes[i + 1])), lo = HexDigit(uint8_t(bytes[i + 2]));
       if (hi >= 0 && lo >= 0) {
         out += char(hi * 16 + lo);
         i += 2;

@@ -124,6 +124,13 @@ inline bool Within(double AValue, double ALow, double AHigh) {
 void Swap(int &A, int &B);
 void Swap(double &A, double &B);
 
+// The value of a hexadecimal digit (either case), -1 for any other character or byte.
+inline int HexDigit(char32_t AChar) {
+  if (AChar >= U'0' && AChar <= U'9') return static_cast<int>(AChar - U'0');
+  if (AChar >= U'a' && AChar <= U'f') return static_cast<int>(AChar - U'a') + 10;
+  if (AChar >= U'A' && AChar <= U'F') return static_cast<int>(AChar - U'A') + 10;
+  return -1;
+}
 int HexStrToInt(StringView AText);
 int BinStrToInt(StringView AText);
 String IntToBinStr(int AValue, int ADigits);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "foundation/KDNByteOrder.h"
 #include "foundation/KDNZlibPas5.h"
 #include "rtl/CodePages.h"
 #include "rtl/DateUtils.h"
@@ -44,13 +45,6 @@ uint16_t Get16(const uint8_t *p) {
 uint32_t Get32(const uint8_t *p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
          (static_cast<uint32_t>(p[3]) << 24);
-}
-void Put16(uint8_t *p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t *p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 // Reads exactly n bytes at pos; false on a short read.

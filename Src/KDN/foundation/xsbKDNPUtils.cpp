@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/KDNUtils.h"
 #include "rtl/DateUtils.h"
 #include "rtl/Exception.h"
 #include "rtl/Placeholder.h"
@@ -35,13 +36,6 @@ bool EqualsLower(std::string_view s, std::string_view lowerWord) {
   for (size_t i = 0; i < s.size(); ++i)
     if (LowerAscii(s[i]) != lowerWord[i]) return false;
   return true;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // Hexadecimal digits only, at most 8 of them; the bits are taken as they are.
@@ -89,33 +83,7 @@ int ColumnNumber(std::string_view s, size_t first, size_t last) {
   return r;
 }
 
-// Days since 1970-01-01 of a proleptic Gregorian date.
-int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(int64_t z, int &y, int &m, int &d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  y = static_cast<int>(yoe + era * 400 + (m <= 2));
-}
-
 constexpr int64_t kDelta1970 = 25569;  // 1970-01-01 as a day serial
-
-bool IsLeap(int y) {
-  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
 
 // The 15 significant digits of |v| and the decimal exponent of the first one.
 void SignificantDigits(double v, std::string &digits, int &exponent) {
@@ -230,10 +198,8 @@ bool XmlTryStrToBool(std::string_view S, bool &AValue) {
 }
 
 bool XsbTryEncodeDate(int AYear, int AMonth, int ADay, TDateTime &ADate) {
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (AYear < 1 || AYear > 9999 || AMonth < 1 || AMonth > 12 || ADay < 1) return false;
-  int dim = kDays[AMonth - 1] + (AMonth == 2 && IsLeap(AYear) ? 1 : 0);
-  if (ADay > dim) return false;
+  if (ADay > GregorianMonthDays(AYear, AMonth)) return false;
   ADate = static_cast<TDateTime>(DaysFromCivil(AYear, AMonth, ADay) + kDelta1970);
   return true;
 }

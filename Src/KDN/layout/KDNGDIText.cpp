@@ -24,10 +24,6 @@ namespace kdn {
 
 namespace {
 
-Integer RoundI(double AValue) {
-  return static_cast<Integer>(RoundHalfAway(AValue));
-}
-
 constexpr Char KDN_PILCROW = u'\u00B6';
 
 }  // namespace

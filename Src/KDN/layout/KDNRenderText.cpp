@@ -22,10 +22,6 @@ namespace kdn {
 
 namespace {
 
-Integer RoundI(double AValue) {
-  return static_cast<Integer>(RoundHalfAway(AValue));
-}
-
 bool Present(const TKDNDocPropBorder *ABorder) {
   return ABorder && ABorder->FStyle != stbNil && ABorder->FStyle != stbNone;
 }

@@ -541,12 +541,6 @@ uint32_t TKDNCHPX::GetStyledUnderlineColor() const {
 }
 
 namespace {
-int HexDigit(Char c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  return -1;
-}
 
 // The characters as a decimal integer; false when they are not one.
 bool ParseInt(const String &S, int &AValue) {

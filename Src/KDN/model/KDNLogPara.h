@@ -218,6 +218,9 @@ class TKDNLogPara : public TKDNLogParaItem {
   TKDNCharRunHyperlink *InsertHyperlink(TKDNCHPX *ACHPX, TKDNHyperlink *AHyperlink, const String &AText,
                                         Integer ACharPos);
   TKDNCharRunHyperlink *InsertHyperlink(TKDNHyperlink *AHyperlink, const String &AText, Integer ACharPos);
+  // Gives the run of linked text the document's character style "Hyperlink" when the style sheet
+  // has one (merged into a style the run already names).
+  void UseHyperlinkStyle(TKDNCharRun *ACR);
   TKDNCharRunFootnote *InsertFootnote(Integer ACharPos);
   TKDNCharRunFootnote *InsertFootnoteRef(Integer ACharPos);
   TKDNGraphicPicture *InsertPicture(TKDNPicture *APicture, Integer ACharPos);
@@ -340,7 +343,6 @@ class TKDNLogPara : public TKDNLogParaItem {
   Integer InsertIndexFor(Integer ACP, TKDNCharRun *&AAtom);
   TKDNCharRun *InsertNewRunAt(Integer ACP, const std::function<TKDNCharRun *(Integer AIndex)> &AMake,
                               bool ATakeAtomCHPX);
-  void UseHyperlinkStyle(TKDNCharRun *ACR);
   TKDNBookmark *NewBookmark(const String &AName);
   TKDNComplexField *DoAppendFormField(TKDNCHPX *ACHPX, TKDNComplexField *AField, const String &AShown, bool ACheckBox);
   TKDNComplexField *DoInsertFormField(Integer ACharPos, TKDNComplexField *AField, const String &AShown);

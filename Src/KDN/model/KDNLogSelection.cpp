@@ -68,21 +68,6 @@ const char16_t *BulletText(TKDNBulletListStyle AStyle) {
   return u"";
 }
 
-// Linked text gets the document's character style "Hyperlink" when the style sheet has one.
-void UseHyperlinkStyle(TKDNLogPara *APara, TKDNCharRun *ACR) {
-  TKDNRootData *root = APara->Paras() ? APara->Paras()->RootData() : nullptr;
-  if (!ACR || !root || !root->FStyles) return;
-  TKDNCharStyle *style = root->FStyles->GetCharRuns(u"Hyperlink");
-  if (!style) style = dynamic_cast<TKDNCharStyle *>(root->FStyles->FindByName(u"Hyperlink", astCharRun));
-  if (!style) return;
-  TKDNCHPX *chpx = ACR->AddCHPX();
-  if (chpx->GetStyle()) {
-    if (style->FCHPX) chpx->Merge(style->FCHPX.get());
-  } else {
-    chpx->SetStyle(style);
-  }
-}
-
 TKDNNumbering *NumberingOf(TKDNLogPara *APara) {
   return APara && APara->PAPX() ? APara->PAPX()->GetNumbering() : nullptr;
 }
@@ -536,7 +521,7 @@ TKDNHyperlink *TKDNLogSelection::MakeHyperlink(const String &AAddress, TKDNHyper
   if (!first || !last) return link;
   TKDNCharRuns *runs = para->Runs();
   const Integer i1 = first->Index(), i2 = last->Index();
-  for (Integer i = i1; i <= i2 && i < runs->Count(); ++i) UseHyperlinkStyle(para, runs->MakeHyperlink(link, i));
+  for (Integer i = i1; i <= i2 && i < runs->Count(); ++i) para->UseHyperlinkStyle(runs->MakeHyperlink(link, i));
   return link;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/KDNByteOrder.h"
 #include "gdi/KDNDIBitmap.h"
 #include "gdi/KDNEmfReader.h"
 #include "rtl/Exception.h"
@@ -55,7 +56,7 @@ void TKDNEmfCanvas::End() {
 }
 
 void TKDNEmfCanvas::Put32(uint32_t AValue) {
-  for (int i = 0; i < 4; ++i) FBytes.push_back(uint8_t(AValue >> (8 * i)));
+  Append32(FBytes, AValue);
 }
 
 void TKDNEmfCanvas::PutF(float AValue) {

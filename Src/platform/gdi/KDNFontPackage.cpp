@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "foundation/KDNByteOrder.h"
+
 namespace kdn {
 
 namespace {
@@ -40,24 +42,14 @@ struct TView {
   TView Rest(size_t AOffset) const { return AOffset <= N ? TView{P + AOffset, N - AOffset} : TView{}; }
 };
 
-void Put16(std::string &S, uint32_t v) {
-  const char bytes[2] = {static_cast<char>(v >> 8 & 255), static_cast<char>(v & 255)};
-  S.append(bytes, 2);
-}
-
-void Put32(std::string &S, uint32_t v) {
-  Put16(S, v >> 16);
-  Put16(S, v & 0xFFFF);
-}
-
 // The three words a reader's binary search over ACount entries of AUnit bytes starts from: the
 // largest power of two not above the count, times the unit; its logarithm; the rest, in bytes.
 void PutSearchRange(std::string &S, size_t ACount, size_t AUnit) {
   size_t power = 1, log = 0;
   while (power * 2 <= ACount) power *= 2, ++log;
-  Put16(S, static_cast<uint32_t>(power * AUnit));
-  Put16(S, static_cast<uint32_t>(log));
-  Put16(S, static_cast<uint32_t>((ACount - power) * AUnit));
+  Append16BE(S, static_cast<uint32_t>(power * AUnit));
+  Append16BE(S, static_cast<uint32_t>(log));
+  Append16BE(S, static_cast<uint32_t>((ACount - power) * AUnit));
 }
 
 void Set16(std::string &S, size_t AOffset, uint32_t v) {
@@ -357,28 +349,28 @@ std::string Format4(const TMapping &AMap, bool &ATruncated) {
   segments.push_back({0xFFFF, 0xFFFF, 1, false, 0});
   size_t count = segments.size();
   std::string s;
-  Put16(s, 4);
-  Put16(s, static_cast<uint32_t>(length));
-  Put16(s, 0);
-  Put16(s, static_cast<uint32_t>(count * 2));
+  Append16BE(s, 4);
+  Append16BE(s, static_cast<uint32_t>(length));
+  Append16BE(s, 0);
+  Append16BE(s, static_cast<uint32_t>(count * 2));
   PutSearchRange(s, count, 2);
-  for (const TSegment &g : segments) Put16(s, g.End);
-  Put16(s, 0);
-  for (const TSegment &g : segments) Put16(s, g.Start);
-  for (const TSegment &g : segments) Put16(s, g.Delta);
+  for (const TSegment &g : segments) Append16BE(s, g.End);
+  Append16BE(s, 0);
+  for (const TSegment &g : segments) Append16BE(s, g.Start);
+  for (const TSegment &g : segments) Append16BE(s, g.Delta);
   size_t word = 0;
   for (size_t i = 0; i < count; ++i) {
     if (!segments[i].Array) {
-      Put16(s, 0);
+      Append16BE(s, 0);
       continue;
     }
     // Counted from this entry of the offsets to the segment's first entry of the glyph array.
-    Put16(s, static_cast<uint32_t>((count - i + word) * 2));
+    Append16BE(s, static_cast<uint32_t>((count - i + word) * 2));
     word += segments[i].End - segments[i].Start + 1;
   }
   for (const TSegment &g : segments)
     if (g.Array)
-      for (size_t k = 0; k <= g.End - g.Start; ++k) Put16(s, AMap[g.First + k].second);
+      for (size_t k = 0; k <= g.End - g.Start; ++k) Append16BE(s, AMap[g.First + k].second);
   return s;
 }
 
@@ -392,15 +384,15 @@ std::string Format12(const TMapping &AMap) {
     i = j;
   }
   std::string s;
-  Put16(s, 12);
-  Put16(s, 0);
-  Put32(s, static_cast<uint32_t>(16 + groups.size() * 12));
-  Put32(s, 0);
-  Put32(s, static_cast<uint32_t>(groups.size()));
+  Append16BE(s, 12);
+  Append16BE(s, 0);
+  Append32BE(s, static_cast<uint32_t>(16 + groups.size() * 12));
+  Append32BE(s, 0);
+  Append32BE(s, static_cast<uint32_t>(groups.size()));
   for (auto [first, last] : groups) {
-    Put32(s, AMap[first].first);
-    Put32(s, AMap[last].first);
-    Put32(s, AMap[first].second);
+    Append32BE(s, AMap[first].first);
+    Append32BE(s, AMap[last].first);
+    Append32BE(s, AMap[first].second);
   }
   return s;
 }
@@ -418,13 +410,13 @@ std::string BuildCharMap(bool AHasUnicode, const TMapping &AUnicode, bool AHasSy
       subtables.emplace_back(10, Format12(AUnicode));
   }
   std::string s;
-  Put16(s, 0);
-  Put16(s, static_cast<uint32_t>(subtables.size()));
+  Append16BE(s, 0);
+  Append16BE(s, static_cast<uint32_t>(subtables.size()));
   size_t offset = 4 + subtables.size() * 8;
   for (const auto &[encoding, data] : subtables) {
-    Put16(s, 3);
-    Put16(s, encoding);
-    Put32(s, static_cast<uint32_t>(offset));
+    Append16BE(s, 3);
+    Append16BE(s, encoding);
+    Append32BE(s, static_cast<uint32_t>(offset));
     offset += data.size();
   }
   for (const auto &sub : subtables) s += sub.second;
@@ -449,15 +441,15 @@ std::string NamingRecords(TView AName) {
     size_t at = storage + AName.U16(rec + 10);
     if (id > 6 || language >= 0x8000 || !AName.Has(at, length) || strings.size() + length > 0xFFFF) continue;
     records += Copy(AName.Sub(rec, 8));
-    Put16(records, length);
-    Put16(records, static_cast<uint32_t>(strings.size()));
+    Append16BE(records, length);
+    Append16BE(records, static_cast<uint32_t>(strings.size()));
     strings += Copy(AName.Sub(at, length));
     ++kept;
   }
   std::string s;
-  Put16(s, 0);
-  Put16(s, static_cast<uint32_t>(kept));
-  Put16(s, static_cast<uint32_t>(6 + kept * 12));
+  Append16BE(s, 0);
+  Append16BE(s, static_cast<uint32_t>(kept));
+  Append16BE(s, static_cast<uint32_t>(6 + kept * 12));
   return s + records + strings;
 }
 
@@ -470,8 +462,8 @@ std::string WriteFont(std::vector<std::pair<uint32_t, std::string>> &ATables) {
   for (const auto &table : ATables) size += (table.second.size() + 3) / 4 * 4;
   std::string font;
   font.reserve(size);
-  Put32(font, 0x00010000);
-  Put16(font, static_cast<uint32_t>(count));
+  Append32BE(font, 0x00010000);
+  Append16BE(font, static_cast<uint32_t>(count));
   PutSearchRange(font, count, 16);
   size_t offset = 12 + count * 16, head = 0;
   // The whole file's sum is the directory's plus each table's: every table starts on a word and
@@ -481,10 +473,10 @@ std::string WriteFont(std::vector<std::pair<uint32_t, std::string>> &ATables) {
     if (tag == Tag("head")) head = offset;
     const uint32_t sum = CheckSum(data);
     tablesSum += sum;
-    Put32(font, tag);
-    Put32(font, sum);
-    Put32(font, static_cast<uint32_t>(offset));
-    Put32(font, static_cast<uint32_t>(data.size()));
+    Append32BE(font, tag);
+    Append32BE(font, sum);
+    Append32BE(font, static_cast<uint32_t>(offset));
+    Append32BE(font, static_cast<uint32_t>(data.size()));
     offset += (data.size() + 3) / 4 * 4;
   }
   const uint32_t fileSum = CheckSum(font) + tablesSum;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/KDNByteOrder.h"
 #include "foundation/KDNMemoryBudget.h"
 #include "gdi/KDNBitmapLinux.h"
 #include "gdi/KDNImageCodecs.h"
@@ -299,17 +300,6 @@ TKDNRasterImage KDNDecodeBMP(const uint8_t *AData, size_t ASize) {
   return img;
 }
 
-namespace {
-void Put16(TBytes &b, uint32_t v) {
-  b.push_back(uint8_t(v));
-  b.push_back(uint8_t(v >> 8));
-}
-void Put32(TBytes &b, uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
-}  // namespace
-
 TBytes KDNEncodeBMP(const TKDNRasterImage &AImage) {
   if (AImage.Width < 1 || AImage.Height < 1) throw Exception("Cannot save an empty bitmap as BMP");
   const bool opaque = AImage.IsOpaque();
@@ -322,27 +312,27 @@ TBytes KDNEncodeBMP(const TKDNRasterImage &AImage) {
   b.reserve(offBits + imageSize);
   b.push_back('B');
   b.push_back('M');
-  Put32(b, offBits + imageSize);
-  Put32(b, 0);
-  Put32(b, offBits);
-  Put32(b, infoSize);
-  Put32(b, uint32_t(AImage.Width));
-  Put32(b, uint32_t(AImage.Height));  // bottom-up
-  Put16(b, 1);
-  Put16(b, bpp);
-  Put32(b, opaque ? BI_RGB : BI_BITFIELDS);
-  Put32(b, imageSize);
+  Append32(b, offBits + imageSize);
+  Append32(b, 0);
+  Append32(b, offBits);
+  Append32(b, infoSize);
+  Append32(b, uint32_t(AImage.Width));
+  Append32(b, uint32_t(AImage.Height));  // bottom-up
+  Append16(b, 1);
+  Append16(b, bpp);
+  Append32(b, opaque ? BI_RGB : BI_BITFIELDS);
+  Append32(b, imageSize);
   auto ppm = [](double dpi) { return uint32_t((dpi > 0 ? dpi : 96.0) / 0.0254 + 0.5); };
-  Put32(b, ppm(AImage.DpiX));
-  Put32(b, ppm(AImage.DpiY));
-  Put32(b, 0);
-  Put32(b, 0);
+  Append32(b, ppm(AImage.DpiX));
+  Append32(b, ppm(AImage.DpiY));
+  Append32(b, 0);
+  Append32(b, 0);
   if (!opaque) {
-    Put32(b, 0x00FF0000);
-    Put32(b, 0x0000FF00);
-    Put32(b, 0x000000FF);
-    Put32(b, 0xFF000000);
-    Put32(b, 0x73524742);             // 'sRGB' colour space
+    Append32(b, 0x00FF0000);
+    Append32(b, 0x0000FF00);
+    Append32(b, 0x000000FF);
+    Append32(b, 0xFF000000);
+    Append32(b, 0x73524742);          // 'sRGB' colour space
     b.resize(b.size() + 36 + 12, 0);  // end points and gamma, unused for sRGB
   }
   for (int y = AImage.Height - 1; y >= 0; --y) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "KDNCompoundFile.h"
+#include "foundation/KDNByteOrder.h"
 #include "foundation/KDNSafeFile.h"
 #include "rtl/Character.h"
 #include "rtl/Exception.h"
@@ -21,15 +22,6 @@ constexpr uint32_t kEntrySize = 128;
 constexpr uint32_t kMiniCutoff = 4096;
 constexpr uint32_t kMiniSector = 64;
 constexpr size_t kMaxName = 31;
-
-void Put16(uint8_t *AAt, uint32_t AValue) {
-  AAt[0] = static_cast<uint8_t>(AValue);
-  AAt[1] = static_cast<uint8_t>(AValue >> 8);
-}
-
-void Put32(uint8_t *AAt, uint32_t AValue) {
-  for (int i = 0; i < 4; ++i) AAt[i] = static_cast<uint8_t>(AValue >> (8 * i));
-}
 
 // The order of names in a storage's tree: shorter names first, names of one length by their
 // code units in upper case.

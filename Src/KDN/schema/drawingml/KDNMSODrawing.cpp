@@ -14,10 +14,6 @@ constinit const uint32_t SpxDefColorScheme[13] = {0xFFFFFF, 0x000000, 0xEEECE1, 
 
 namespace {
 
-int32_t RoundI(double AValue) {
-  return static_cast<int32_t>(RoundHalfAway(AValue));
-}
-
 [[noreturn]] void Fail(const char *AMessage) {
   throw Exception(std::string_view(AMessage));
 }
