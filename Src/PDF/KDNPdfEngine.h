@@ -20,6 +20,7 @@
 #include "rtl/Exception.h"
 #include "rtl/ObjectList.h"
 #include "rtl/Sets.h"
+#include "rtl/Streams.h"
 #include "rtl/Types.h"
 
 namespace kdn {
