@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "data/DB.h"
 #include "data/DBClient.h"
@@ -320,7 +321,7 @@ TEST(DataSetSQLite, InMemoryDatabase) {
 
 // A database written by the database's own command-line program reads the same.
 TEST(DataSetSQLite, DatabaseMadeByTheCommandLineProgram) {
-  if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "sqlite3 is not installed";
+  KDN_REQUIRE_TOOL(kdn::test::HaveCommand("sqlite3"), "sqlite3");
   auto file = TempDb("cli.db");
   std::string cmd = "sqlite3 '" + file.string() + "' \"" + U8(kSchema) + "\"";
   ASSERT_EQ(std::system(cmd.c_str()), 0);

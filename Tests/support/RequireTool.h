@@ -42,6 +42,7 @@ inline constexpr TOutsideTool kOutsideCommands[] = {
     {"python3", "python3"},
     {"Xvfb", "xvfb"},
     {"xdotool", "xdotool"},
+    {"sqlite3", "sqlite3"},
 };
 
 inline constexpr TOutsideTool kOutsidePythonModules[] = {

@@ -68,7 +68,8 @@ def main(argv):
     files = sorted(p for p in (root / "Tests").rglob("*") if p.suffix in (".cpp", ".h") and p.is_file())
     for path in files:
         rel = path.relative_to(root)
-        if rel.parts[:2] == ("Tests", "data"):
+        # Tests/data holds the fixtures; the test sources beside them (the datasets' tests) count.
+        if rel.parts[:2] == ("Tests", "data") and len(rel.parts) > 3:
             continue
         text = path.read_text(errors="replace")
         if rel == SUPPORT:
