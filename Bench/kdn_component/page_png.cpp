@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -42,7 +43,7 @@ const std::vector<TKDNRasterImage> &Pages() {
       std::vector<uint32_t> pixels = pictures.PagePixels(i, w, h);
       TKDNRasterImage img;
       img.Resize(w, h);
-      img.Pixels = std::move(pixels);
+      if (pixels.size() == img.Pixels.size()) std::copy(pixels.begin(), pixels.end(), img.Pixels.begin());
       r.push_back(std::move(img));
     }
     return r;

@@ -930,9 +930,14 @@ class TPdfImage : public TPdfXObject {
  private:
   TPdfImage(TPdfDocument *aDoc, bool DontAddToFXref) : TPdfXObject(aDoc, DontAddToFXref) {}
   void FromDIB(TKDNDIBitmap &B);
-  // A 24- or 32-bit picture of at most 256 colours as an indexed image; false (nothing written)
-  // for more colours.
-  bool FromFewColours(TKDNDIBitmap &B, int ABytesPerPixel);
+  // Row Y of a 24- or 32-bit picture as blue, green, red (and alpha) bytes, read once or twice
+  // in order: the pointer holds until the next call. Reading rows spares a platform bitmap a copy
+  // of its whole picture.
+  using TRows = std::function<const uint8_t *(int)>;
+  // A 24- or 32-bit picture; AKeyed (24 bits only) makes AKey, $00BBGGRR, transparent.
+  void FromTrueColour(const TRows &ARows, int ABytesPerPixel, bool AKeyed, Integer AKey);
+  // ... of at most 256 colours as an indexed image; false (nothing written) for more colours.
+  bool FromFewColours(const TRows &ARows, int ABytesPerPixel, bool AKeyed, Integer AKey);
   // Pixels that will be deflated are deflated as they are written, between these two: the image
   // holds only its compressed bytes, not the raw pixels (192 MB for 8000 x 8000).
   void BeginPixels(size_t ARawBytes);
@@ -1316,6 +1321,8 @@ class TPdfDocument : public TObject {
 
  private:
   friend class TPdfOutlineEntry;
+  // Draws the image AName at DrawAt (clipped to ClipRc where given); nothing without DrawAt.
+  void DrawImage(const std::string &AName, const TPdfBox *DrawAt, const TPdfBox *ClipRc);
   void CreateFileID();
   void CreatePDFA1();
   void WriteXmpPacket();

@@ -84,6 +84,38 @@ void HashImageBytes(THash128Rec &H, const uint8_t *P, size_t N) {
   H.c3 += H.c1;
 }
 
+// The rows of a platform bitmap in straight colour, converted one at a time into a row of its
+// own: a bitmap without readable rows reads as rows of zeros, as its copy would.
+class TBitmapRows {
+ public:
+  explicit TBitmapRows(TKDNBitmap &ABitmap)
+      : FBitmap(ABitmap), FWidth(std::max<Integer>(ABitmap.PixWidth(), 0)), FRow(size_t(FWidth) * 4) {}
+  bool Begin() {
+    FOpen = FWidth > 0 && FBitmap.PixHeight() > 0 && FBitmap.BeginScanlines();
+    return FOpen;
+  }
+  void End() {
+    if (FOpen) FBitmap.EndScanlines();
+    FOpen = false;
+  }
+  const uint8_t *Row(int Y) {
+    if (!FOpen) return FRow.data();
+    const auto *in = static_cast<const uint8_t *>(FBitmap.GetScanline(Y));
+    // An opaque row's words are its straight colours already: read where it lies.
+    bool opaque = true;
+    for (size_t at = 3; at < FRow.size() && opaque; at += 4) opaque = in[at] == 255;
+    if (opaque) return in;
+    TKDNDIBitmap::StraightRow(in, FRow.data(), FWidth);
+    return FRow.data();
+  }
+
+ private:
+  TKDNBitmap &FBitmap;
+  Integer FWidth;
+  std::vector<uint8_t> FRow;
+  bool FOpen = false;
+};
+
 }  // namespace
 
 uint32_t PdfCrc32c(uint32_t ACrc, const uint8_t *P, size_t N, bool ASoftware) {
@@ -98,8 +130,17 @@ TPdfImage::TPdfImage(TPdfDocument *aDoc, TKDNDIBitmap *aImage, bool DontAddToFXr
 }
 
 TPdfImage::TPdfImage(TPdfDocument *aDoc, TKDNBitmap *aImage, bool DontAddToFXref) : TPdfXObject(aDoc, DontAddToFXref) {
-  std::unique_ptr<TKDNDIBitmap> dib = TKDNDIBitmap::FromBitmap(*aImage);
-  FromDIB(*dib);
+  // Written from the bitmap's rows: a copy of a large picture would cost its whole size again.
+  fPixelWidth = std::max<Integer>(aImage->PixWidth(), 0);
+  fPixelHeight = std::max<Integer>(aImage->PixHeight(), 0);
+  FAttributes->AddItem("Type", "XObject");
+  FAttributes->AddItem("Subtype", "Image");
+  FDeflateLevel = PixelDeflateLevel;
+  TBitmapRows rows(*aImage);
+  rows.Begin();
+  const TRows read = [&rows](int Y) { return rows.Row(Y); };
+  if (!FromFewColours(read, 4, false, 0)) FromTrueColour(read, 4, false, 0);
+  rows.End();
 }
 
 TPdfImage::TPdfImage(TPdfDocument *aDoc, TKDNJpegPicture *aImage, bool DontAddToFXref)
@@ -147,37 +188,39 @@ void TPdfImage::EndPixels() {
   FPacked = true;
 }
 
-bool TPdfImage::FromFewColours(TKDNDIBitmap &B, int ABytesPerPixel) {
+bool TPdfImage::FromFewColours(const TRows &ARows, int ABytesPerPixel, bool AKeyed, Integer AKey) {
   // A small picture gains nothing worth a palette.
   if (static_cast<int64_t>(fPixelWidth) * fPixelHeight < MinIndexedPixels) return false;
-  // Colours (0xRRGGBB) to their indexes through a small open-addressed table.
+  // Colours (0xRRGGBB) to their indexes through a small open-addressed table, found in a first
+  // reading of the rows; the second writes the indexes row by row, so that no picture-sized
+  // buffer of them is needed.
   constexpr size_t Slots = 1024;
   std::array<uint32_t, Slots> keys;
   std::array<int16_t, Slots> index;
   index.fill(-1);
   std::vector<uint32_t> colours;
+  auto slotOf = [&](uint32_t c) {
+    size_t slot = (c * 2654435761u) >> 22;
+    while (index[slot] >= 0 && keys[slot] != c) slot = (slot + 1) & (Slots - 1);
+    return slot;
+  };
+  auto colourAt = [](const uint8_t *p) {
+    return static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+  };
   const size_t w = static_cast<size_t>(fPixelWidth);
-  std::vector<uint8_t> indexes(w * static_cast<size_t>(fPixelHeight));
   for (int y = 0; y < fPixelHeight; ++y) {
-    const uint8_t *p = B.ScanLine(y);
-    uint8_t *out = indexes.data() + w * static_cast<size_t>(y);
+    const uint8_t *p = ARows(y);
     uint32_t last = 0xFFFFFFFF;
-    uint8_t lastIndex = 0;
     for (size_t x = 0; x < w; ++x, p += ABytesPerPixel) {
-      const uint32_t c = static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
-      if (c != last) {
-        size_t slot = (c * 2654435761u) >> 22;
-        while (index[slot] >= 0 && keys[slot] != c) slot = (slot + 1) & (Slots - 1);
-        if (index[slot] < 0) {
-          if (colours.size() == 256) return false;
-          keys[slot] = c;
-          index[slot] = static_cast<int16_t>(colours.size());
-          colours.push_back(c);
-        }
-        last = c;
-        lastIndex = static_cast<uint8_t>(index[slot]);
-      }
-      out[x] = lastIndex;
+      const uint32_t c = colourAt(p);
+      if (c == last) continue;
+      last = c;
+      const size_t slot = slotOf(c);
+      if (index[slot] >= 0) continue;
+      if (colours.size() == 256) return false;
+      keys[slot] = c;
+      index[slot] = static_cast<int16_t>(colours.size());
+      colours.push_back(c);
     }
   }
   // As few bits an index as the colours need; each row starts on a byte.
@@ -197,24 +240,30 @@ bool TPdfImage::FromFewColours(TKDNDIBitmap &B, int ABytesPerPixel) {
   std::vector<uint8_t> row(rowBytes);
   BeginPixels(rowBytes * static_cast<size_t>(fPixelHeight));
   for (int y = 0; y < fPixelHeight; ++y) {
-    const uint8_t *in = indexes.data() + w * static_cast<size_t>(y);
-    if (bits == 8) {
-      FWriter->Add(reinterpret_cast<const char *>(in), w);
-      continue;
-    }
+    const uint8_t *p = ARows(y);
     std::fill(row.begin(), row.end(), uint8_t{0});
-    for (size_t x = 0; x < w; ++x) {
-      const size_t at = x * static_cast<size_t>(bits);
-      row[at / 8] |= static_cast<uint8_t>(in[x] << (8 - bits - at % 8));
+    uint32_t last = 0xFFFFFFFF;
+    uint8_t lastIndex = 0;
+    for (size_t x = 0; x < w; ++x, p += ABytesPerPixel) {
+      const uint32_t c = colourAt(p);
+      if (c != last) {
+        last = c;
+        lastIndex = static_cast<uint8_t>(index[slotOf(c)]);
+      }
+      if (bits == 8) {
+        row[x] = lastIndex;
+      } else {
+        const size_t at = x * static_cast<size_t>(bits);
+        row[at / 8] |= static_cast<uint8_t>(lastIndex << (8 - bits - at % 8));
+      }
     }
     FWriter->Add(reinterpret_cast<const char *>(row.data()), rowBytes);
   }
   EndPixels();
-  if (ABytesPerPixel == 3 && B.TransparentMode() == tmFixed) {
+  if (ABytesPerPixel == 3 && AKeyed) {
     // The colour key in index terms; a colour the picture does not have hides nothing.
-    const Integer c = B.TransparentColor();
-    const uint32_t key = static_cast<uint32_t>(c & 255) << 16 | static_cast<uint32_t>((c >> 8) & 255) << 8 |
-                         static_cast<uint32_t>((c >> 16) & 255);
+    const uint32_t key = static_cast<uint32_t>(AKey & 255) << 16 | static_cast<uint32_t>((AKey >> 8) & 255) << 8 |
+                         static_cast<uint32_t>((AKey >> 16) & 255);
     for (size_t i = 0; i < colours.size(); ++i)
       if (colours[i] == key) {
         const double k = static_cast<double>(i);
@@ -225,6 +274,20 @@ bool TPdfImage::FromFewColours(TKDNDIBitmap &B, int ABytesPerPixel) {
   FAttributes->AddItem("Height", fPixelHeight);
   FAttributes->AddItem("BitsPerComponent", bits);
   return true;
+}
+
+void TPdfImage::FromTrueColour(const TRows &ARows, int ABytesPerPixel, bool AKeyed, Integer AKey) {
+  FAttributes->AddItem("ColorSpace", "DeviceRGB");
+  BeginPixels(size_t{3} * static_cast<size_t>(fPixelWidth) * static_cast<size_t>(fPixelHeight));
+  for (int y = 0; y < fPixelHeight; ++y) FWriter->AddRGB(ARows(y), ABytesPerPixel, fPixelWidth);
+  EndPixels();
+  if (ABytesPerPixel == 3 && AKeyed) {
+    double r = AKey & 255, g = (AKey >> 8) & 255, b = (AKey >> 16) & 255;
+    FAttributes->AddItem("Mask", TPdfArray::CreateReals(nullptr, {r, r, g, g, b, b}));
+  }
+  FAttributes->AddItem("Width", fPixelWidth);
+  FAttributes->AddItem("Height", fPixelHeight);
+  FAttributes->AddItem("BitsPerComponent", 8);
 }
 
 void TPdfImage::FromDIB(TKDNDIBitmap &Source) {
@@ -244,16 +307,11 @@ void TPdfImage::FromDIB(TKDNDIBitmap &Source) {
       bits = 24;
     }
     // A picture of few colours (a GIF, a drawing) takes a third of the bytes or less as indexes.
-    if (FromFewColours(*B, bits / 8)) return;
-    FAttributes->AddItem("ColorSpace", "DeviceRGB");
-    BeginPixels(size_t{3} * static_cast<size_t>(fPixelWidth) * static_cast<size_t>(fPixelHeight));
-    for (int y = 0; y < fPixelHeight; ++y) FWriter->AddRGB(B->ScanLine(y), bits / 8, fPixelWidth);
-    EndPixels();
-    if (bits == 24 && B->TransparentMode() == tmFixed) {
-      Integer c = B->TransparentColor();
-      double r = c & 255, g = (c >> 8) & 255, b = (c >> 16) & 255;
-      FAttributes->AddItem("Mask", TPdfArray::CreateReals(nullptr, {r, r, g, g, b, b}));
-    }
+    const TRows rows = [B](int Y) { return static_cast<const uint8_t *>(B->ScanLine(Y)); };
+    const bool keyed = B->TransparentMode() == tmFixed;
+    if (!FromFewColours(rows, bits / 8, keyed, B->TransparentColor()))
+      FromTrueColour(rows, bits / 8, keyed, B->TransparentColor());
+    return;
   } else {
     if (bits != 8) {
       copy = std::make_unique<TKDNDIBitmap>(Source);
@@ -450,8 +508,31 @@ std::string TPdfDocument::GetXObjectImageName(const THash128Rec &Hash, Integer W
 
 std::string TPdfDocument::CreateOrGetImage(TKDNBitmap *B, const TPdfBox *DrawAt, const TPdfBox *ClipRc) {
   if (!B) return std::string();
-  std::unique_ptr<TKDNDIBitmap> dib = TKDNDIBitmap::FromBitmap(*B);
-  return CreateOrGetImage(dib.get(), DrawAt, ClipRc);
+  // Re-encoding as JPEG needs the whole picture; otherwise the rows are read as they are written.
+  if (fForceJPEGCompression != 0) {
+    std::unique_ptr<TKDNDIBitmap> dib = TKDNDIBitmap::FromBitmap(*B);
+    return CreateOrGetImage(dib.get(), DrawAt, ClipRc);
+  }
+  const Integer w = std::max<Integer>(B->PixWidth(), 0), h = std::max<Integer>(B->PixHeight(), 0);
+  THash128Rec hash;
+  std::string name;
+  if (!fForceNoBitmapReuse) {
+    // The hash of the 32-bit copy the other overload would make, so that both find one image.
+    hash = {0, 0x5376F6B9u, 0x932688C1u, 0xBA0A537Du};
+    TBitmapRows rows(*B);
+    rows.Begin();
+    for (int y = 0; y < h; ++y) HashImageBytes(hash, rows.Row(y), size_t(w) * 4);
+    rows.End();
+    name = GetXObjectImageName(hash, w, h);
+  }
+  if (name.empty()) {
+    name = "KDNImg" + std::to_string(FXObjectList->ItemCount());
+    auto made = std::make_unique<TPdfImage>(this, B, true);
+    made->SetHash(hash);
+    AddXObject(name, std::move(made));
+  }
+  DrawImage(name, DrawAt, ClipRc);
+  return name;
 }
 
 std::string TPdfDocument::CreateOrGetImage(TKDNDIBitmap *B, const TPdfBox *DrawAt, const TPdfBox *ClipRc) {
@@ -489,14 +570,17 @@ std::string TPdfDocument::CreateOrGetImage(TKDNDIBitmap *B, const TPdfBox *DrawA
       AddXObject(name, std::move(made));
     }
   }
-  if (DrawAt) {
-    if (ClipRc)
-      FCanvas->DrawXObjectEx(DrawAt->Left, DrawAt->Top, DrawAt->Width, DrawAt->Height, ClipRc->Left, ClipRc->Top,
-                             ClipRc->Width, ClipRc->Height, name);
-    else
-      FCanvas->DrawXObject(DrawAt->Left, DrawAt->Top, DrawAt->Width, DrawAt->Height, name);
-  }
+  DrawImage(name, DrawAt, ClipRc);
   return name;
+}
+
+void TPdfDocument::DrawImage(const std::string &AName, const TPdfBox *DrawAt, const TPdfBox *ClipRc) {
+  if (!DrawAt) return;
+  if (ClipRc)
+    FCanvas->DrawXObjectEx(DrawAt->Left, DrawAt->Top, DrawAt->Width, DrawAt->Height, ClipRc->Left, ClipRc->Top,
+                           ClipRc->Width, ClipRc->Height, AName);
+  else
+    FCanvas->DrawXObject(DrawAt->Left, DrawAt->Top, DrawAt->Width, DrawAt->Height, AName);
 }
 
 }  // namespace kdn

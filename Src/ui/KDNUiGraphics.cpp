@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cstring>
+#include <utility>
 
 #include "gdi/KDNBitmapLinux.h"
 #include "gdi/KDNImageCodecs.h"
@@ -101,6 +102,12 @@ void TBitmap::SetImage(const TKDNRasterImage &AImage) {
   for (int y = 0; y < AImage.Height; ++y)
     std::memcpy(dib.ScanLine(y), AImage.Pixels.data() + size_t(y) * AImage.Width, 4 * size_t(AImage.Width));
   FDib = std::move(dib);
+}
+
+void TBitmap::SetImage(TKDNRasterImage &&AImage) {
+  Release();
+  FDib = TKDNDIBitmap::Adopt32(AImage.Width, AImage.Height, std::move(AImage.Pixels));
+  AImage = TKDNRasterImage();
 }
 
 TKDNRasterImage TBitmap::ToImage() const {

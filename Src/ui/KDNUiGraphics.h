@@ -57,6 +57,8 @@ class TBitmap : public TObject {
 
   // The pixels of a decoded picture (32 bits), and the bitmap as one.
   void SetImage(const TKDNRasterImage &AImage);
+  // Takes the decoded picture's pixels over instead of copying them.
+  void SetImage(TKDNRasterImage &&AImage);
   TKDNRasterImage ToImage() const;
 
  private:

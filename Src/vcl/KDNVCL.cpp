@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "gdi/KDNImageCodecs.h"
 #include "layout/KDNGDIWin.h"
@@ -69,7 +70,7 @@ void TKDNBitmapVcl::Assign(TKDNBitmap *ABMP) {
                     4 * size_t(img.Width));
       ABMP->EndScanlines();
     }
-    FBMP->SetImage(img);
+    FBMP->SetImage(std::move(img));
   }
   FWidth = ABMP->Width();
   FHeight = ABMP->Height();

@@ -180,6 +180,44 @@ TEST_F(PdfImageTest, PlatformBitmap) {
   EXPECT_EQ(StreamData(f, 6).substr(0, 6), std::string("\xFF\0\0\xFF\0\0", 6));
 }
 
+// A platform bitmap is written from its rows as they are read: the image must be the one its
+// straight-colour copy gives, byte for byte, and either found again by the other.
+TEST_F(PdfImageTest, APlatformBitmapIsWrittenAsItsCopyWouldBe) {
+  for (const bool few : {true, false}) {
+    SCOPED_TRACE(few ? "three colours" : "a colour a pixel");
+    TKDNRasterImage img;
+    img.Resize(200, 80);
+    for (int y = 0; y < img.Height; ++y)
+      for (int x = 0; x < img.Width; ++x) {
+        const int k = x * 3 / img.Width;
+        // Every fourth row is half transparent: its colours are stored premultiplied.
+        const uint8_t alpha = y % 4 == 0 ? 128 : 255;
+        img.Pixels[size_t(y) * img.Width + x] = few ? KDNPackPixel(uint8_t(k * 90), uint8_t(200 - k * 50), 40, alpha)
+                                                    : KDNPackPixel(uint8_t(x), uint8_t(y * 3), uint8_t(x * y), alpha);
+      }
+    TKDNBitmapLinux bmp;
+    bmp.SetImage(img);
+    std::unique_ptr<TKDNDIBitmap> copy = TKDNDIBitmap::FromBitmap(bmp);
+    std::string files[2];
+    for (int i = 0; i < 2; ++i) {
+      TPdfDocument doc;
+      doc.AddPage();
+      EXPECT_EQ(i == 0 ? doc.CreateOrGetImage(&bmp) : doc.CreateOrGetImage(copy.get()), "KDNImg0");
+      // The other kind of the same picture is the same image.
+      EXPECT_EQ(i == 0 ? doc.CreateOrGetImage(copy.get()) : doc.CreateOrGetImage(&bmp), "KDNImg0");
+      files[i] = Save(doc);
+    }
+    EXPECT_FALSE(ObjectText(files[0], 6).empty());
+    EXPECT_EQ(ObjectText(files[0], 6), ObjectText(files[1], 6));
+    // Few colours go in as indexes; many as three bytes a pixel.
+    const size_t bytes = StreamData(files[0], 6).size();
+    if (few)
+      EXPECT_LE(bytes, size_t{200 * 80});
+    else
+      EXPECT_EQ(bytes, size_t{3 * 200 * 80});
+  }
+}
+
 TEST_F(PdfImageTest, JpegPassThrough) {
   std::string gray = MakeJpeg(1, 9, 7), colour = MakeJpeg(3, 12, 5);
   TPdfDocument doc;

@@ -86,5 +86,32 @@ TEST(DIBitmap, FromPlatformBitmapAndJpeg) {
   EXPECT_EQ(loaded.Bytes(), jpeg.Bytes());
 }
 
+// A decoded picture becomes a bitmap without a second picture-sized buffer, and a large one lies
+// on a 2 MB boundary (where huge pages can back it); small and large blocks both work.
+TEST(DIBitmap, ADecodedPictureIsAdoptedWithoutACopy) {
+  for (const int side : {40, 3000}) {
+    SCOPED_TRACE(side);
+    TKDNRasterImage img;
+    img.Resize(side, side / 2);
+    const bool large = img.Pixels.size() * 4 >= KDNLargePixelBlock;
+    EXPECT_EQ(large, side == 3000);
+    if (large) {
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(img.Pixels.data()) % (uintptr_t{2} << 20), 0u);
+    }
+    for (size_t i = 0; i < img.Pixels.size(); ++i) img.Pixels[i] = KDNPackPixel(uint8_t(i), 7, 9);
+    const uint32_t *words = img.Pixels.data();
+    TKDNDIBitmap dib = TKDNDIBitmap::Adopt32(img.Width, img.Height, std::move(img.Pixels));
+    EXPECT_EQ(reinterpret_cast<const uint32_t *>(dib.ScanLine(0)), words);
+    EXPECT_EQ(dib.ScanLineSize(), side * 4);
+    EXPECT_EQ(dib.Pixel(side - 1, side / 2 - 1), Integer(uint8_t(size_t(side) * (side / 2) - 1)) | 7 << 8 | 9 << 16);
+    TKDNDIBitmap copy = dib;
+    copy.SetPixel(0, 0, 0x0000FF);
+    EXPECT_EQ(copy.Pixel(0, 0), 0x0000FF);
+    EXPECT_EQ(dib.Pixel(0, 0), 0 | 7 << 8 | 9 << 16);
+  }
+  // The words must fill the size they claim.
+  EXPECT_THROW(TKDNDIBitmap::Adopt32(3, 3, TKDNPixelWords(8)), Exception);
+}
+
 }  // namespace
 }  // namespace kdn

@@ -1,5 +1,7 @@
 #include "KDNPagePictures.h"
 
+#include <algorithm>
+
 #include "foundation/KDNSafeFile.h"
 #include "gdi/KDNImageCodecs.h"
 #include "layout/KDNGDIWin.h"
@@ -40,7 +42,7 @@ TBytes TKDNPagePictures::PagePNG(Integer AIndex) {
   Integer w = 0, h = 0;
   std::vector<uint32_t> pixels = PagePixels(AIndex, w, h);
   image.Resize(w, h);
-  if (!pixels.empty()) image.Pixels = std::move(pixels);
+  if (pixels.size() == image.Pixels.size()) std::copy(pixels.begin(), pixels.end(), image.Pixels.begin());
   return KDNEncodePNG(image, KDNPagePngOptions);
 }
 

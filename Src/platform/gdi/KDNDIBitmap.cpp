@@ -76,7 +76,35 @@ void TKDNDIBitmap::Allocate() {
   int bits = BitsPerPixel(FPixelFormat);
   if (bits == 15) bits = 16;
   FStride = static_cast<Integer>(((int64_t(FWidth) * bits + 31) / 32) * 4);
-  FPixels.assign(static_cast<size_t>(FStride) * FHeight, 0);
+  FPixels.assign(static_cast<size_t>(FStride) / 4 * FHeight, 0);
+}
+
+TKDNDIBitmap TKDNDIBitmap::Adopt32(Integer AWidth, Integer AHeight, TKDNPixelWords &&APixels) {
+  if (AWidth < 0 || AHeight < 0 || AWidth > KDNMaxImageSide || AHeight > KDNMaxImageSide ||
+      int64_t(AWidth) * AHeight > KDNMaxImagePixels || APixels.size() != size_t(AWidth) * size_t(AHeight))
+    throw Exception(u"Invalid bitmap size");
+  TKDNDIBitmap result;
+  result.FWidth = AWidth;
+  result.FHeight = AHeight;
+  result.FPixelFormat = pf32bit;
+  result.FStride = AWidth * 4;
+  result.FPixels = std::move(APixels);
+  return result;
+}
+
+void TKDNDIBitmap::StraightRow(const uint8_t *AIn, uint8_t *AOut, Integer AWidth) {
+  // An opaque pixel's word, stored little-endian, is already blue, green, red, alpha: the row is
+  // copied whole and only pixels with some transparency are taken back to straight colour.
+  const size_t rowBytes = size_t(AWidth) * 4;
+  if (AOut != AIn) std::memcpy(AOut, AIn, rowBytes);
+  for (size_t at = 3; at < rowBytes; at += 4) {
+    if (AOut[at] == 255) continue;
+    TKDNStraightColor c = KDNUnpackPixel(KDNGetU32LE(AOut + at - 3));
+    AOut[at - 3] = c.B;
+    AOut[at - 2] = c.G;
+    AOut[at - 1] = c.R;
+    AOut[at] = c.A;
+  }
 }
 
 std::unique_ptr<TKDNDIBitmap> TKDNDIBitmap::FromBitmap(TKDNBitmap &ABitmap) {
@@ -84,22 +112,8 @@ std::unique_ptr<TKDNDIBitmap> TKDNDIBitmap::FromBitmap(TKDNBitmap &ABitmap) {
   // Read through the rows, which every kind of platform bitmap offers as premultiplied ARGB
   // words: the Linux one and the VCL deliverable's alike.
   if (result->FWidth == 0 || result->FHeight == 0 || !ABitmap.BeginScanlines()) return result;
-  const size_t rowBytes = size_t(result->FWidth) * 4;
-  for (int y = 0; y < result->FHeight; ++y) {
-    const auto *in = static_cast<const uint8_t *>(ABitmap.GetScanline(y));
-    uint8_t *row = result->ScanLine(y);
-    // An opaque pixel's word, stored little-endian, is already blue, green, red, alpha: the row is
-    // copied whole and only pixels with some transparency are taken back to straight colour.
-    std::memcpy(row, in, rowBytes);
-    for (size_t at = 3; at < rowBytes; at += 4) {
-      if (row[at] == 255) continue;
-      TKDNStraightColor c = KDNUnpackPixel(KDNGetU32LE(in + at - 3));
-      row[at - 3] = c.B;
-      row[at - 2] = c.G;
-      row[at - 1] = c.R;
-      row[at] = c.A;
-    }
-  }
+  for (int y = 0; y < result->FHeight; ++y)
+    StraightRow(static_cast<const uint8_t *>(ABitmap.GetScanline(y)), result->ScanLine(y), result->FWidth);
   ABitmap.EndScanlines();
   return result;
 }

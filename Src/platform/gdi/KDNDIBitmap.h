@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "gdi/KDNPixelMemory.h"
 #include "rtl/Types.h"
 
 namespace kdn {
@@ -27,6 +28,12 @@ class TKDNDIBitmap : public TObject {
   TKDNDIBitmap(Integer AWidth, Integer AHeight, TPixelFormat APixelFormat);
   // A 32-bit copy of a platform bitmap (colours without premultiplication, alpha kept).
   static std::unique_ptr<TKDNDIBitmap> FromBitmap(TKDNBitmap &ABitmap);
+  // A 32-bit bitmap taking over AWidth x AHeight pixel words (rows top-down, no padding) without
+  // copying them: a decoded picture becomes a bitmap without a second picture-sized buffer.
+  static TKDNDIBitmap Adopt32(Integer AWidth, Integer AHeight, TKDNPixelWords &&APixels);
+  // A platform bitmap's row (premultiplied ARGB words) as blue, green, red, alpha bytes of
+  // straight colour, as FromBitmap stores it.
+  static void StraightRow(const uint8_t *AIn, uint8_t *AOut, Integer AWidth);
 
   Integer Width() const { return FWidth; }
   Integer Height() const { return FHeight; }
@@ -37,8 +44,12 @@ class TKDNDIBitmap : public TObject {
   static int BitsPerPixel(TPixelFormat AFormat);
   // Bytes of one row, padded to a multiple of four.
   Integer ScanLineSize() const { return FStride; }
-  uint8_t *ScanLine(Integer Row) { return FPixels.data() + static_cast<size_t>(Row) * FStride; }
-  const uint8_t *ScanLine(Integer Row) const { return FPixels.data() + static_cast<size_t>(Row) * FStride; }
+  uint8_t *ScanLine(Integer Row) {
+    return reinterpret_cast<uint8_t *>(FPixels.data()) + static_cast<size_t>(Row) * FStride;
+  }
+  const uint8_t *ScanLine(Integer Row) const {
+    return reinterpret_cast<const uint8_t *>(FPixels.data()) + static_cast<size_t>(Row) * FStride;
+  }
 
   // Palette formats only: 2, 16 or 256 entries.
   std::vector<TKDNPaletteEntry> &Palette() { return FPalette; }
@@ -63,7 +74,8 @@ class TKDNDIBitmap : public TObject {
   void Allocate();
   Integer FWidth = 0, FHeight = 0, FStride = 0;
   TPixelFormat FPixelFormat = pf24bit;
-  std::vector<uint8_t> FPixels;
+  // Words, so that a row's four-byte padding divides evenly and decoded pictures can be adopted.
+  TKDNPixelWords FPixels;
   std::vector<TKDNPaletteEntry> FPalette;
   TTransparentMode FTransparentMode = tmAuto;
   Integer FTransparentColor = 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "gdi/KDNPixelMemory.h"
 #include "rtl/Types.h"
 
 namespace kdn {
@@ -16,7 +17,7 @@ namespace kdn {
 struct TKDNRasterImage {
   int Width = 0;
   int Height = 0;
-  std::vector<uint32_t> Pixels;
+  TKDNPixelWords Pixels;
   // Resolution stored in the file, pixels per inch; 0 when the file gives none.
   double DpiX = 0;
   double DpiY = 0;

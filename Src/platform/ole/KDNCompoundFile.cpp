@@ -3,20 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "KDNCompoundFileLayout.h"
 #include "rtl/Exception.h"
 #include "rtl/SysUtils.h"
 
 namespace kdn {
 
-namespace {
-
-constexpr uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
-constexpr uint32_t kFreeSect = 0xFFFFFFFF;
-constexpr uint32_t kHeaderDifat = 109;
-constexpr uint32_t kEntrySize = 128;
-
-}  // namespace
+using namespace compound_layout;
 
 void TKDNCompoundFile::Damaged(const char *AWhy) {
   throw Exception(std::string("Compound file is damaged: ") + AWhy);

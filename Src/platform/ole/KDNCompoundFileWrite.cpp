@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "KDNCompoundFile.h"
+#include "KDNCompoundFileLayout.h"
 #include "foundation/KDNByteOrder.h"
 #include "foundation/KDNSafeFile.h"
 #include "rtl/Character.h"
@@ -11,14 +12,12 @@
 
 namespace kdn {
 
+using namespace compound_layout;
+
 namespace {
 
-constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
-constexpr uint32_t kFreeSect = 0xFFFFFFFF;
 constexpr uint32_t kFatSect = 0xFFFFFFFD;
 constexpr uint32_t kDifSect = 0xFFFFFFFC;
-constexpr uint32_t kHeaderDifat = 109;
-constexpr uint32_t kEntrySize = 128;
 constexpr uint32_t kMiniCutoff = 4096;
 constexpr uint32_t kMiniSector = 64;
 constexpr size_t kMaxName = 31;
@@ -249,7 +248,6 @@ TBytes TKDNCompoundFile::SaveToBytes() const {
     Put32(e + 124, static_cast<uint32_t>(size >> 32));
   }
   // The header.
-  static constexpr uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   std::memcpy(h, kSignature, 8);
   Put16(h + 24, 0x3E);
   Put16(h + 26, v4 ? 4 : 3);
