@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "PaperHook.h"
 #include "TestSupport.h"
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
@@ -27,24 +28,10 @@
 namespace kdn {
 namespace {
 
-bool NoPaper(double &AWidth, double &AHeight) {
-  AWidth = AHeight = 0;
-  return true;
-}
-
 struct EditSessionTest : ::testing::Test {
-  TKDNPrinterPaperSizeFunc FOldPaper = KDNPrinterPaperSize;
+  test::TPaperHook Paper;
   TKDNErrorManager Errors;
-  std::unique_ptr<TKDNLogDocEditor> Doc;
-
-  EditSessionTest() {
-    KDNPrinterPaperSize = NoPaper;
-    Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
-  }
-  ~EditSessionTest() override {
-    Doc.reset();
-    KDNPrinterPaperSize = FOldPaper;
-  }
+  std::unique_ptr<TKDNLogDocEditor> Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
 
   // Types the text one keystroke at a time.
   static void Type(TKDNLogDocEditor &ADoc, const char16_t *AText) {

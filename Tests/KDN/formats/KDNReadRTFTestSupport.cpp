@@ -22,11 +22,6 @@ std::string U8(const String &AText) {
 
 namespace {
 
-bool NoPaper(double &AWidth, double &AHeight) {
-  AWidth = AHeight = 0;
-  return true;
-}
-
 std::string Num(double AValue) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%g", AValue);
@@ -96,7 +91,6 @@ std::string DumpParas(TKDNLogParas *AParas, const char *ASeparator) {
 }
 
 RtfFixture::RtfFixture() {
-  KDNPrinterPaperSize = NoPaper;
   Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "PaperHook.h"
 #include "formats/KDNReadRTF.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
@@ -24,6 +25,7 @@ std::string U8(const String &AText);
 std::string DumpParas(TKDNLogParas *AParas, const char *ASeparator = "\n");
 
 struct RtfFixture : ::testing::Test {
+  TPaperHook Paper;
   TKDNErrorManager Errors;
   std::unique_ptr<TKDNLogDocEditor> Doc;
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 
+#include "PaperHook.h"
 #include "TestSupport.h"
 #include "formats/KDNHTMLDOM.h"
 #include "formats/KDNReadHTML.h"
@@ -31,24 +32,14 @@ namespace kdn {
 namespace {
 
 struct ReadHTML : ::testing::Test {
-  static bool NoPaper(double &AWidth, double &AHeight) {
-    AWidth = AHeight = 0;
-    return true;
-  }
-  TKDNPrinterPaperSizeFunc FOldPaper = KDNPrinterPaperSize;
+  test::TPaperHook Paper;
   TKDNErrorManager Errors;
   std::unique_ptr<TKDNLogDocEditor> Doc;
   std::unique_ptr<TKDNReadHTML> Reader;
 
   ReadHTML() {
-    KDNPrinterPaperSize = NoPaper;
     Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
     Reader = std::make_unique<TKDNReadHTML>(Doc.get());
-  }
-  ~ReadHTML() override {
-    Reader.reset();
-    Doc.reset();
-    KDNPrinterPaperSize = FOldPaper;
   }
 
   void Load(const std::string &AHtml, bool AAppend = false) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "PaperHook.h"
 #include "TestSupport.h"
 #include "formats/KDNReadHTML.h"
 #include "foundation/KDNErrors.h"
@@ -97,15 +98,9 @@ struct CorpusSet {
 
 class HtmlCorpus : public ::testing::Test {
  protected:
-  static bool NoPaper(double &AWidth, double &AHeight) {
-    AWidth = AHeight = 0;
-    return true;
-  }
-
   void Run(const CorpusSet &ASet) {
     if (!fs::is_directory(ASet.Pages)) GTEST_SKIP() << "no pages at " << ASet.Pages;
-    TKDNPrinterPaperSizeFunc old = KDNPrinterPaperSize;
-    KDNPrinterPaperSize = NoPaper;
+    const test::TPaperHook paper;
     int pages = 0, good = 0;
     std::string misses;
     std::vector<fs::path> files;
@@ -138,7 +133,6 @@ class HtmlCorpus : public ::testing::Test {
       else
         misses += " " + f.filename().string() + "=" + std::to_string(f1).substr(0, 5);
     }
-    KDNPrinterPaperSize = old;
     ASSERT_GT(pages, 0);
     const double share = double(good) / pages;
     RecordProperty(std::string(ASet.Name) + "_share", std::to_string(share));

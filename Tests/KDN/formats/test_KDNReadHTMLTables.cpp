@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "PaperHook.h"
 #include "PdfText.h"
 #include "component_pdf/KDNExportPDF.h"
 #include "formats/KDNReadHTML.h"
@@ -22,19 +23,9 @@ namespace kdn {
 namespace {
 
 struct HtmlTableWidths : ::testing::Test {
-  static bool NoPaper(double &AWidth, double &AHeight) {
-    AWidth = AHeight = 0;
-    return true;
-  }
-  TKDNPrinterPaperSizeFunc FOldPaper = KDNPrinterPaperSize;
+  test::TPaperHook Paper;
   TKDNErrorManager Errors;
   std::unique_ptr<TKDNLogDocEditor> Doc;
-
-  HtmlTableWidths() { KDNPrinterPaperSize = NoPaper; }
-  ~HtmlTableWidths() override {
-    Doc.reset();
-    KDNPrinterPaperSize = FOldPaper;
-  }
 
   void Load(const std::string &AHtml) {
     Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);

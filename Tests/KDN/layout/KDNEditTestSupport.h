@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "PaperHook.h"
 #include "TreeTestDoc.h"
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNFramework.h"
@@ -18,22 +19,11 @@
 namespace kdn::test {
 
 struct EditFixture : ::testing::Test {
-  static bool NoPaper(double &AWidth, double &AHeight) {
-    AWidth = AHeight = 0;
-    return true;
-  }
-  TKDNPrinterPaperSizeFunc FOldPaper = KDNPrinterPaperSize;
+  TPaperHook Paper;
   TKDNErrorManager Errors;
   std::unique_ptr<TKDNLogDocEditor> Doc;
 
-  EditFixture() {
-    KDNPrinterPaperSize = NoPaper;
-    Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
-  }
-  ~EditFixture() override {
-    Doc.reset();
-    KDNPrinterPaperSize = FOldPaper;
-  }
+  EditFixture() { Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr); }
 
   // The body from file text, the caret at its start.
   void SetText(const String &AText) {

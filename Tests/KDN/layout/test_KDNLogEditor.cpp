@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "PaperHook.h"
 #include "TestSupport.h"
 #include "TreeTestDoc.h"
 #include "foundation/KDNErrors.h"
@@ -30,13 +31,10 @@
 namespace kdn {
 namespace {
 
+using test::NoPaper;
 using test::Shape;
+using test::TPaperHook;
 using test::U8;
-
-bool NoPaper(double &AWidth, double &AHeight) {
-  AWidth = AHeight = 0;
-  return true;
-}
 
 bool LetterPaper(double &AWidth, double &AHeight) {
   AWidth = 215.9;
@@ -44,18 +42,8 @@ bool LetterPaper(double &AWidth, double &AHeight) {
   return true;
 }
 
-// Installs a paper-size hook for one test.
-class PaperHook {
- public:
-  explicit PaperHook(TKDNPrinterPaperSizeFunc AHook) : FOld(KDNPrinterPaperSize) { KDNPrinterPaperSize = AHook; }
-  ~PaperHook() { KDNPrinterPaperSize = FOld; }
-
- private:
-  TKDNPrinterPaperSizeFunc FOld;
-};
-
 struct EditorTest : ::testing::Test {
-  PaperHook Paper{NoPaper};
+  TPaperHook Paper;
   TKDNErrorManager Errors;
   std::unique_ptr<TKDNLogDocEditor> Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
 
@@ -64,7 +52,7 @@ struct EditorTest : ::testing::Test {
 
 TEST_F(EditorTest, DefaultPageIsA4WhenThePaperHookAnswersNothing) {
   for (TKDNPrinterPaperSizeFunc hook : {static_cast<TKDNPrinterPaperSizeFunc>(nullptr), &NoPaper}) {
-    PaperHook paper(hook);
+    TPaperHook paper(hook);
     TKDNLogDocEditor doc(aldtMain, &Errors, nullptr);
     TKDNSEP *sep = doc.SEP();
     EXPECT_DOUBLE_EQ(sep->GetPageWidth(), 595.2755905511812);
@@ -75,7 +63,7 @@ TEST_F(EditorTest, DefaultPageIsA4WhenThePaperHookAnswersNothing) {
     EXPECT_NEAR(sep->GetMargHeader(), 35.433, 0.001);
     EXPECT_NEAR(sep->GetMargFooter(), 35.433, 0.001);
   }
-  PaperHook letter(LetterPaper);
+  TPaperHook letter(LetterPaper);
   TKDNLogDocEditor doc(aldtMain, &Errors, nullptr);
   EXPECT_DOUBLE_EQ(doc.SEP()->GetPageWidth(), 612.0);
   EXPECT_DOUBLE_EQ(doc.SEP()->GetPageHeight(), 792.0);
@@ -230,7 +218,7 @@ TEST_F(EditorTest, AssignOfHeaderSetsCopiesOnlyTheSlotsTheSourceHas) {
 }
 
 TEST_F(EditorTest, AssignIntoASubDocumentKeepsTheParentsPageSetup) {
-  PaperHook letter(LetterPaper);
+  TPaperHook letter(LetterPaper);
   TKDNErrorManager otherErrors;
   TKDNLogDocEditor other(aldtMain, &otherErrors, nullptr);
   other.SEP()->FMargLeft = 10;
