@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "PDF/KDNPdfEngine.h"
+#include "foundation/KDNFramework.h"
 #include "foundation/KDNZlibPas5.h"
 #include "gdi/KDNDIBitmap.h"
 #include "rtl/Streams.h"

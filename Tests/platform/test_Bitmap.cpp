@@ -165,6 +165,35 @@ TEST(BitmapLinux, PixelSizeScanLinesAndDrawing) {
   EXPECT_EQ(b.Handle(), 0u);
 }
 
+// A decoded picture's pixels become the surface's own without a copy, and live as long as the
+// surface: a drawing that still holds it after the bitmap is gone reads them safely.
+TEST(BitmapLinux, ADecodedPictureIsTakenOverByItsSurface) {
+  TKDNRasterImage img;
+  img.Resize(40, 30);
+  for (size_t i = 0; i < img.Pixels.size(); ++i) img.Pixels[i] = KDNPackPixel(uint8_t(i), 50, 60);
+  img.DpiX = 150;
+  const uint32_t *words = img.Pixels.data();
+  cairo_surface_t *held = nullptr;
+  {
+    TKDNBitmapLinux b;
+    b.SetImage(std::move(img));
+    EXPECT_EQ(b.GetScanline(0), words);
+    EXPECT_EQ(b.PixWidth(), 40);
+    EXPECT_EQ(b.DpiX(), 150);
+    EXPECT_EQ(b.ToImage().At(39, 29), KDNPackPixel(uint8_t(40 * 30 - 1), 50, 60));
+    held = cairo_surface_reference(b.Surface());
+  }
+  cairo_surface_t *copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 30);
+  cairo_t *cr = cairo_create(copy);
+  cairo_set_source_surface(cr, held, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(copy);
+  EXPECT_EQ(reinterpret_cast<const uint32_t *>(cairo_image_surface_get_data(copy))[41], KDNPackPixel(41, 50, 60));
+  cairo_surface_destroy(copy);
+  cairo_surface_destroy(held);
+}
+
 TEST(BitmapLinux, AssignAndCreateSameCopyPixelsAndPointSize) {
   TKDNBitmapLinux a;
   a.LoadFromStream(FixtureStream("rgba.png").get(), aptUnknown);

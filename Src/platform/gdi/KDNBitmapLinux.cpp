@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "gdi/KDNImageCodecs.h"
 #include "rtl/Streams.h"
@@ -118,6 +120,37 @@ void TKDNBitmapLinux::SetImage(const TKDNRasterImage &AImage) {
   FDpiY = AImage.DpiY;
 }
 
+void TKDNBitmapLinux::SetImage(TKDNRasterImage &&AImage) {
+  const Integer w = AImage.Width, h = AImage.Height;
+  if (w <= 0 || h <= 0 || cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w) != 4 * w ||
+      AImage.Pixels.size() != size_t(w) * size_t(h)) {
+    SetImage(static_cast<const TKDNRasterImage &>(AImage));
+    return;
+  }
+  KDNCheckImageSize("bitmap", w, h);
+  // The surface owns the words from here: freed when its last reference goes, which may be a
+  // drawing's that outlives the bitmap.
+  static const cairo_user_data_key_t kPixels{};
+  auto store = std::make_unique<TKDNPixelWords>(std::move(AImage.Pixels));
+  cairo_surface_t *s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char *>(store->data()),
+                                                           CAIRO_FORMAT_ARGB32, w, h, 4 * w);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(s, &kPixels, store.get(), [](void *AStore) {
+        delete static_cast<TKDNPixelWords *>(AStore);
+      }) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    throw Exception("Cannot create a bitmap of " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
+  }
+  store.release();
+  Release();
+  FSurface = s;
+  FPixWidth = w;
+  FPixHeight = h;
+  FDpiX = AImage.DpiX;
+  FDpiY = AImage.DpiY;
+  AImage = TKDNRasterImage();
+}
+
 void TKDNBitmapLinux::LoadFromStream(TStream *AStream, TKDNPictureType APictType) {
   AStream->SetPosition(0);
   const Int64 size = AStream->Size();
@@ -147,7 +180,7 @@ void TKDNBitmapLinux::LoadFromStream(TStream *AStream, TKDNPictureType APictType
     default:
       return;  // metafiles and raw data are not bitmaps
   }
-  SetImage(img);
+  SetImage(std::move(img));
 }
 
 void TKDNBitmapLinux::SaveToStream(TStream *AStream, TKDNPictureType APictType) {
@@ -190,7 +223,7 @@ void TKDNBitmapLinux::Assign(TKDNBitmap *ABMP) {
         std::memcpy(img.Pixels.data() + size_t(y) * w, ABMP->GetScanline(y), 4 * size_t(w));
       ABMP->EndScanlines();
     }
-    SetImage(img);
+    SetImage(std::move(img));
   }
   FWidth = ABMP->Width();
   FHeight = ABMP->Height();

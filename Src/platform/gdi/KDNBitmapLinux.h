@@ -46,6 +46,8 @@ class TKDNBitmapLinux : public TKDNBitmap {
   // The pixels as a raster image, and replacing them by one.
   TKDNRasterImage ToImage() const;
   void SetImage(const TKDNRasterImage &AImage);
+  // Takes the decoded picture's pixels over as the surface's own, instead of copying them.
+  void SetImage(TKDNRasterImage &&AImage);
 
  private:
   void Release();

@@ -5,6 +5,7 @@
 // is therefore mapped on a 2 MB boundary and offered huge pages (where the system gives them,
 // a fault per 2 MB); smaller blocks come from the heap.
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <new>
 #include <vector>
