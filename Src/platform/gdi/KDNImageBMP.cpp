@@ -441,13 +441,16 @@ bool SizeOfTiff(const uint8_t *P, size_t N, int64_t &W, int64_t &H) {
   const size_t count = u16(dir);
   if (count > (N - dir - 2) / 12) return false;
   W = H = 0;
+  // A tag given twice counts the first time, as the decoder counts it.
+  bool seenW = false, seenH = false;
   for (size_t i = 0; i < count; ++i) {
     const size_t e = dir + 2 + 12 * i;
     const uint16_t tag = u16(e), type = u16(e + 2);
-    if ((tag != 256 && tag != 257) || u32(e + 4) != 1) continue;
+    if ((tag != 256 && tag != 257) || u32(e + 4) != 1 || (tag == 256 ? seenW : seenH)) continue;
     const int64_t value = type == 3 ? u16(e + 8) : type == 4 ? u32(e + 8) : -1;
     if (value < 0) return false;
     (tag == 256 ? W : H) = value;
+    (tag == 256 ? seenW : seenH) = true;
   }
   return true;
 }
