@@ -136,6 +136,7 @@ void TKDNBitmapLinux::SetImage(TKDNRasterImage &&AImage) {
                                                            CAIRO_FORMAT_ARGB32, w, h, 4 * w);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
       cairo_surface_set_user_data(s, &kPixels, store.get(), [](void *AStore) {
+        // plain delete: Cairo hands the words back through a C callback when the surface goes.
         delete static_cast<TKDNPixelWords *>(AStore);
       }) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(s);
