@@ -151,7 +151,8 @@ class ReportFixtures : public ::testing::TestWithParam<std::tuple<Fixture, bool>
 TEST_P(ReportFixtures, RunAndCompareText) {
   const auto &[fixture, sqlite] = GetParam();
   auto tmpl = DataFile(std::string("reports/") + fixture.name + ".docx");
-  if (!std::filesystem::exists(tmpl)) GTEST_SKIP() << "fixture missing";
+  // The templates are committed beside the test: one missing is a fault, not a reason to skip.
+  ASSERT_TRUE(std::filesystem::exists(tmpl)) << tmpl;
   Data data(sqlite);
   TComponent owner(nullptr);
   auto *report = KDNOwned<TKDNReport>(&owner);
@@ -254,7 +255,7 @@ TEST(ReportFixtureScan, TemplatesScanToTheirBandsAndFields) {
   const char *kinds[] = {"unknown", "db", "formula", "graphic", "barcode", "parameter", "cell"};
   for (const Case &c : cases) {
     auto tmpl = DataFile(std::string("reports/") + c.file + ".docx");
-    if (!std::filesystem::exists(tmpl)) GTEST_SKIP() << "fixture missing";
+    ASSERT_TRUE(std::filesystem::exists(tmpl)) << tmpl;
     Data data(false);
     TComponent owner(nullptr);
     auto *report = KDNOwned<TKDNReport>(&owner);

@@ -53,9 +53,7 @@ struct Fixture {
 
 // A 200 x 100 pixel PNG.
 TBytes Png200x100() {
-  // Written by the platform's own bitmap, saved as PNG through the picture store's reader.
-  static const uint8_t kHeader[] = {0x89, 'P', 'N', 'G'};
-  (void)kHeader;
+  // A committed fixture: 200 x 100 pixels.
   TBytes bytes;
   std::string file = ReadFileBytes(DataFile("reports/picture200x100.png"));
   bytes.assign(file.begin(), file.end());
@@ -178,7 +176,7 @@ TEST(ReportTextBoxes, BarcodeOutput) {
 
 TEST(ReportTextBoxes, PictureSizes) {
   TBytes png = Png200x100();
-  if (png.empty()) GTEST_SKIP() << "picture fixture missing";
+  ASSERT_FALSE(png.empty()) << "reports/picture200x100.png";
   struct Case {
     const char16_t *lines;
     double w, h;
