@@ -685,7 +685,9 @@ enum TKDNPapId : uint8_t {
   kdpiBorderBottom,
   kdpiShade,
   kdpiTabStops,
-  kdpiRevision
+  kdpiRevision,
+  // Appended so that the ordinals above keep their stored values.
+  kdpiPageBreakBefore
 };
 
 TKDNPropIdType PapxVarType(TKDNPapId AId);
@@ -738,6 +740,7 @@ class TKDNPAPX : public TKDNPropList {
   bool GetContextualSpacing() const;
   bool GetNoWrap() const;
   bool GetKeepNext() const;
+  bool GetPageBreakBefore() const;
   TKDNPapTextAlign GetAlignment() const;
   uint32_t GetColor() const;
   int32_t GetOutlineLevel() const;
@@ -762,6 +765,7 @@ class TKDNPAPX : public TKDNPropList {
   void SetContextualSpacing(bool AValue);
   void SetNoWrap(bool AValue);
   void SetKeepNext(bool AValue);
+  void SetPageBreakBefore(bool AValue);
   void SetAlignment(TKDNPapTextAlign AValue);
   void SetColor(uint32_t AValue);
   void SetOutlineLevel(int32_t AValue);

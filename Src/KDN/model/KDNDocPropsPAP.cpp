@@ -14,12 +14,13 @@ TKDNPropIdType PapxVarType(TKDNPapId AId) {
   if (AId <= kdpiSpaceAfter) return kdcitFloat;
   if (AId <= kdpiNumbering) return kdcitObject;
   if (AId <= kdpiRevision) return kdcitOwnedObject;
+  if (AId == kdpiPageBreakBefore) return kdcitBoolean;
   return kdcitUnknown;
 }
 
 namespace {
 TKDNPropIdType PapKind(int AId) {
-  return AId < 0 || AId > kdpiRevision ? kdcitUnknown : PapxVarType(static_cast<TKDNPapId>(AId));
+  return AId < 0 || AId > kdpiPageBreakBefore ? kdcitUnknown : PapxVarType(static_cast<TKDNPapId>(AId));
 }
 
 double TKDNPAP::*const MasterFloat[] = {&TKDNPAP::FIndentLeft,    &TKDNPAP::FIndentRight, &TKDNPAP::FIndentFirstLine,
@@ -160,6 +161,10 @@ bool TKDNPAPX::GetNoWrap() const {
 bool TKDNPAPX::GetKeepNext() const {
   return GetAsBoolean(kdpiKeepNext);
 }
+
+bool TKDNPAPX::GetPageBreakBefore() const {
+  return GetAsBoolean(kdpiPageBreakBefore);
+}
 TKDNPapTextAlign TKDNPAPX::GetAlignment() const {
   int32_t v;
   return GetValue(kdpiAlignment, v) ? static_cast<TKDNPapTextAlign>(v & 0xFF) : FPAP->FAlignment;
@@ -258,6 +263,10 @@ void TKDNPAPX::SetNoWrap(bool AValue) {
 }
 void TKDNPAPX::SetKeepNext(bool AValue) {
   if (AValue != GetKeepNext()) SetAsBoolean(kdpiKeepNext, AValue);
+}
+
+void TKDNPAPX::SetPageBreakBefore(bool AValue) {
+  if (AValue != GetPageBreakBefore()) SetAsBoolean(kdpiPageBreakBefore, AValue);
 }
 void TKDNPAPX::SetAlignment(TKDNPapTextAlign AValue) {
   if (AValue != GetAlignment()) SetAsInteger(kdpiAlignment, AValue);
@@ -540,6 +549,9 @@ void TKDNPAPX::GetDebugList(TStringList &AList, const String &AIndent) const {
         break;
       case kdpiKeepNext:
         line = u"KeepNext: " + BoolText(p->ValBool());
+        break;
+      case kdpiPageBreakBefore:
+        line = u"PageBreakBefore: " + BoolText(p->ValBool());
         break;
       case kdpiAlignment: {
         int a = p->ValInt() & 0xFF;
