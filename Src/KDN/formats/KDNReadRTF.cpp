@@ -120,6 +120,18 @@ void TKDNReadRTF::LoadFromStream(TStream *AStream, bool) {
   LoadFromStream(AStream, nullptr, false);
 }
 
+namespace {
+
+// Where the document's group begins: after blanks and a UTF-8 byte-order mark at most; npos when
+// the input does not begin with it.
+size_t RtfStart(std::string_view AData) {
+  const size_t bom = AData.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  const size_t at = AData.find_first_not_of(" \t\r\n", bom);
+  return at != std::string_view::npos && AData.substr(at).starts_with("{\\rtf") ? at : std::string_view::npos;
+}
+
+}  // namespace
+
 void TKDNReadRTF::LoadFromStream(TStream *AStream, TKDNLogParas *AParas, bool) {
   const TKDNLoadBudget budget;
   // The whole input at once: the tokenizer walks bytes in memory.
@@ -129,6 +141,11 @@ void TKDNReadRTF::LoadFromStream(TStream *AStream, TKDNLogParas *AParas, bool) {
     data.resize(static_cast<size_t>(size));
     data.resize(static_cast<size_t>(AStream->Read(data.data(), static_cast<Integer>(size))));
   }
+  // Markup or noise is never taken for text: RTF begins with its group.
+  const size_t start = RtfStart(data);
+  if (start == std::string::npos)
+    throw EKDNReadRTF(Format(u"Error while reading RTF document (%d)", {int(ecNotRtf)}), ecNotRtf);
+  data.erase(0, start);
   FDoc->BeginUpdate();
   const bool whole = AParas == nullptr;
   TKDNLogParas *paras = whole ? FDoc->Paras() : AParas;

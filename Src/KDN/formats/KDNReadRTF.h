@@ -21,12 +21,14 @@ class EKDNReadRTF : public Exception {
   int FCode;
 };
 
-// Error codes of a load that stops: 1 a group closed that was not open, 3 groups still open at
+// Error codes of a load that stops: 1 a group closed that was not open, 2 the input does not
+// begin with {\rtf (after blanks and a byte-order mark), 3 groups still open at
 // the end, 4 a character after \' that is not a hex digit, 5 a table row of an unknown kind,
 // 6 an impossible input state, 7 the input ends inside a control word, 8 groups or tables nested
 // beyond what the reader accepts, 9 a numeric parameter outside the 32-bit range.
 enum TRtfErrorCode : int {
   ecStackUnderflow = 1,
+  ecNotRtf = 2,
   ecUnmatchedBrace = 3,
   ecInvalidHex = 4,
   ecBadTable = 5,
@@ -47,7 +49,8 @@ class TKDNReadRTF : public TKDNImportDoc {
   void LoadFromStream(TStream *AStream, bool AAppend) override;
   // Fills AParas (the editor's own list to append, a detached list to paste), or clears the
   // document and fills it when AParas is nil. Raises EKDNReadRTF for unreadable input; what was
-  // read before stays, and the editor's update is ended either way.
+  // read before stays, and the editor's update is ended either way. Input that is not RTF is
+  // refused before the document or the list is touched.
   void LoadFromStream(TStream *AStream, TKDNLogParas *AParas, bool AAppend) override;
 
   // The deepest nesting of groups, and of tables, that a load accepts.

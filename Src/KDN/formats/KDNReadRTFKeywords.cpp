@@ -291,7 +291,7 @@ constexpr std::array<TRtfKeyword, 257> KTable{{
     C("\\", u'\\'),
 }};
 
-constexpr std::array<TRtfKeyword, 94> KAdded{{
+constexpr std::array<TRtfKeyword, 97> KAdded{{
     C("lquote", u'\u2018'),
     C("rquote", u'\u2019'),
     C("emdash", u'\u2014'),
@@ -397,6 +397,9 @@ constexpr std::array<TRtfKeyword, 94> KAdded{{
     P("sv", ipropShpValue),
     D("shptxt", idestShpTxt),
     D("shprslt", idestShpRslt),
+    PD("slmult", ipropSlMult, 0),
+    PD("v", ipropHidden, 1),
+    PD("pagebb", ipropPageBreakBefore, 1),
 }};
 
 }  // namespace

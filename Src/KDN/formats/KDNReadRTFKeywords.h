@@ -209,6 +209,11 @@ enum TRtfIPROP : uint8_t {
   ipropShpBehind,
   ipropShpName,
   ipropShpValue,
+  // How \sl counts (\slmult1 lines, else twips), hidden text (\v) and a page break before a
+  // paragraph (\pagebb).
+  ipropSlMult,
+  ipropHidden,
+  ipropPageBreakBefore,
   // Words read and left without effect (section, page and numbering setup, table borders...).
   ipropNoEffect
 };

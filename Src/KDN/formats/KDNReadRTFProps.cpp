@@ -68,6 +68,9 @@ bool TRtfReader::ApplyCharKeyword(TKDNCHPX *ACHP, TRtfIPROP AProp, int32_t AValu
     case ipropFontNum:
       ACHP->SetFontName(FFontTable->GetFont(AValue));
       return true;
+    case ipropHidden:
+      ACHP->SetHidden(AValue != 0);
+      return true;
     default:
       return false;
   }
@@ -101,6 +104,8 @@ bool TRtfReader::ApplyParaKeyword(TKDNPAPX *APAP, TRtfIPROP AProp, int32_t AValu
       APAP->SetSpaceAfter(AValue / 20.0);
       return true;
     case ipropLineSpacing:
+      // Twips (held, like every spacing, in lines of 240 twips): negative exactly, positive at
+      // least, unless \slmult1 counts them as lines. \slmult may come before or after.
       if (AValue < 0) {
         APAP->SetLineSpacing(std::abs(static_cast<double>(AValue)) / 240.0);
         APAP->SetLineSpacingType(aplstExactly);
@@ -109,8 +114,26 @@ bool TRtfReader::ApplyParaKeyword(TKDNPAPX *APAP, TRtfIPROP AProp, int32_t AValu
         APAP->Remove(kdpiLineSpacing);
         APAP->Remove(kdpiLineSpacingType);
       } else {
+        const bool multiple = APAP->Find(kdpiLineSpacingType) >= 0 && APAP->GetLineSpacingType() == aplstMultiple;
         APAP->SetLineSpacing(AValue / 240.0);
+        APAP->SetLineSpacingType(multiple ? aplstMultiple : aplstAtLeast);
       }
+      return true;
+    case ipropSlMult: {
+      const bool given = APAP->Find(kdpiLineSpacingType) >= 0;
+      const TKDNPAPLineSpacingType type = APAP->GetLineSpacingType();
+      if (AValue != 0) {
+        if (!given || type != aplstExactly) APAP->SetLineSpacingType(aplstMultiple);
+      } else if (given && type == aplstMultiple) {
+        if (APAP->Find(kdpiLineSpacing) >= 0)
+          APAP->SetLineSpacingType(aplstAtLeast);
+        else
+          APAP->Remove(kdpiLineSpacingType);
+      }
+      return true;
+    }
+    case ipropPageBreakBefore:
+      APAP->SetPageBreakBefore(AValue != 0);
       return true;
     case ipropParaColor:
       APAP->SetColor(Color(AValue, APAP->GetColor()));

@@ -3,6 +3,7 @@
 #include "formats/KDNWriteRTF.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 
@@ -19,6 +20,7 @@
 #include "model/KDNLogParas.h"
 #include "model/KDNLogSelection.h"
 #include "model/KDNLogTable.h"
+#include "rtl/CodePages.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 
@@ -33,8 +35,27 @@ String FontKey(const String &AName) {
   return LowerCase(AName);
 }
 
+// The code page the header names: a reader that skips \\u shows its bytes.
+constexpr Cardinal RtfCodePage = 1252;
+
+// The byte of a character in that code page; 0 when it has none.
+uint8_t RtfAnsiByte(Char c) {
+  // From A0 hex on the code page is Latin-1; below, 32 bytes of its own.
+  if (c >= 0xA0 && c <= 0xFF) return static_cast<uint8_t>(c);
+  static const std::array<Char, 32> high = [] {
+    std::array<Char, 32> t{};
+    for (int i = 0; i < 32; ++i) t[i] = AnsiCharToChar(static_cast<uint8_t>(0x80 + i), RtfCodePage);
+    return t;
+  }();
+  if (c < 0x100) return 0;
+  for (int i = 0; i < 32; ++i)
+    if (high[i] == c) return static_cast<uint8_t>(0x80 + i);
+  return 0;
+}
+
 // Document text: the three characters of the syntax after a backslash, the rest of ASCII as it
-// is, everything else as \\uN with the skipped fallback \\'00 (the header says \\uc1).
+// is, everything else as \\uN followed by one fallback character (the header says \\uc1): the
+// code page's byte for it, else a question mark.
 void AppendEscaped(std::string &AOut, StringView AText) {
   for (Char c : AText) {
     if (c == u'\\' || c == u'{' || c == u'}') {
@@ -43,8 +64,10 @@ void AppendEscaped(std::string &AOut, StringView AText) {
     } else if (c < 128) {
       AOut += static_cast<char>(c);
     } else {
-      char buf[16];
-      const int n = std::snprintf(buf, sizeof(buf), "\\u%u \\'00", static_cast<unsigned>(c));
+      char buf[24];
+      const uint8_t b = RtfAnsiByte(c);
+      const int n = b ? std::snprintf(buf, sizeof(buf), "\\u%u\\'%02x", static_cast<unsigned>(c), b)
+                      : std::snprintf(buf, sizeof(buf), "\\u%u?", static_cast<unsigned>(c));
       AOut.append(buf, static_cast<size_t>(n));
     }
   }
@@ -287,7 +310,7 @@ const TKDNNumberingsList *TKDNWriteRTF::CountsWith(const TKDNNumberingsList *ALi
 // ---------------------------------------------------------------------------------------------
 
 void TKDNWriteRTF::DoHeader() {
-  WStr("{\\rtf1\\fbidis\\ansi\\ansicpg0\\uc1\\deff0\\fet2");
+  WStr("{\\rtf1\\fbidis\\ansi\\ansicpg1252\\uc1\\deff0\\fet2");
   DoSEP(FDoc->SEP());
   // How the notes count, from the first note of each kind (the document numbers all of a kind alike).
   for (const bool endnote : {false, true}) {
@@ -412,6 +435,8 @@ void TKDNWriteRTF::DoStyles() {
     TRtfFont font;
     font.Apply(FDoc->GetMasterCHP());
     font.Apply(style);
+    font.ApplyHidden(FDoc->GetMasterCHP());
+    font.ApplyHidden(style);
     DoFontData(font, nullptr);
     WChar(' ');
     WStrUC(style->FName);

@@ -29,13 +29,43 @@
 
 namespace kdn {
 
+// How far a BasedOn chain is followed (a chain could close on itself).
+constexpr int RtfMaxStyleDepth = 64;
+
 void TRtfFont::Setup(TKDNLogDocEditor *ADoc, const TKDNPAPX *APAPX, const TKDNCharRun *ARun) {
-  Apply(ARun->CHPX() ? ARun->CHPX()->FCHP : ADoc->GetMasterCHP());
+  const TKDNCHP *master = ARun->CHPX() ? ARun->CHPX()->FCHP : ADoc->GetMasterCHP();
+  Apply(master);
+  ApplyHidden(master);
   if (APAPX) {
-    if (const TKDNParaStyle *style = APAPX->GetStyle()) Apply(style);
-    if (APAPX->FCHPX && !ARun->CHPX() && ARun->RawText().empty()) Apply(APAPX->FCHPX.get());
+    if (const TKDNParaStyle *style = APAPX->GetStyle()) {
+      Apply(style);
+      ApplyHidden(style);
+    }
+    if (APAPX->FCHPX && !ARun->CHPX() && ARun->RawText().empty()) {
+      Apply(APAPX->FCHPX.get());
+      ApplyHidden(APAPX->FCHPX.get());
+    }
   }
-  if (ARun->CHPX()) Apply(ARun->CHPX());
+  if (ARun->CHPX()) {
+    Apply(ARun->CHPX());
+    ApplyHidden(ARun->CHPX());
+  }
+}
+
+void TRtfFont::ApplyHidden(const TKDNStyle *AStyle, int ADepth) {
+  if (!AStyle || ADepth > RtfMaxStyleDepth) return;
+  ApplyHidden(AStyle->FBasedOn, ADepth + 1);
+  if (AStyle->Type_() == astCharRun)
+    ApplyHidden(static_cast<const TKDNCharStyle *>(AStyle)->FCHPX.get(), ADepth + 1);
+  else if (AStyle->Type_() == astPara)
+    ApplyHidden(static_cast<const TKDNParaStyle *>(AStyle)->FCHPX.get(), ADepth + 1);
+}
+
+void TRtfFont::ApplyHidden(const TKDNCHPX *ACHPX, int ADepth) {
+  if (!ACHPX || ADepth > RtfMaxStyleDepth) return;
+  if (const TKDNCharStyle *style = ACHPX->GetStyle()) ApplyHidden(style, ADepth + 1);
+  bool hidden;
+  if (ACHPX->GetValue(kdciHidden, hidden)) FHidden = hidden;
 }
 
 int RtfLevelFormat(TKDNNumberingStyleType AStyle) {
@@ -287,6 +317,23 @@ void TKDNWriteRTF::DoTabs(TKDNLogPara *APara) {
   }
 }
 
+namespace {
+
+// The paragraph's own page break before, else its style's along the BasedOn chain.
+bool PageBreakBefore(const TKDNPAPX *APAPX) {
+  if (!APAPX) return false;
+  bool v;
+  if (APAPX->GetValue(kdpiPageBreakBefore, v)) return v;
+  int depth = 0;
+  for (const TKDNStyle *s = APAPX->GetStyle(); s && depth <= RtfMaxStyleDepth; s = s->FBasedOn, ++depth)
+    if (auto *ps = dynamic_cast<const TKDNParaStyle *>(s);
+        ps && ps->FPAPX && ps->FPAPX->GetValue(kdpiPageBreakBefore, v))
+      return v;
+  return false;
+}
+
+}  // namespace
+
 void TKDNWriteRTF::DoPAPX(TKDNLogPara *APara) {
   TKDNParaData data;
   APara->SetupParaData(&data);
@@ -305,6 +352,7 @@ void TKDNWriteRTF::DoPAPX(TKDNLogPara *APara) {
   }
   WPropTwipsNZ("sb", data.FSpaceBefore);
   WPropTwipsNZ("sa", data.FSpaceAfter);
+  if (PageBreakBefore(APara->PAPX())) WStr("\\pagebb");
   if (data.FBorders && data.FBorders->Assigned()) {
     DoBorder("brdrl", data.FBorders->FLeft);
     DoBorder("brdrt", data.FBorders->FTop);
@@ -429,6 +477,10 @@ void TKDNWriteRTF::DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle
   } else if (style >= 0) {
     WStr("\\ulnone");
   }
+  if (AFont.FHidden)
+    WStr("\\v");
+  else if (style >= 0)
+    WStr("\\v0");
   if (AFont.FSubSuperscript == kdcssSubscript)
     WStr("\\sub");
   else if (AFont.FSubSuperscript == kdcssSuperscript)

@@ -12,6 +12,9 @@ namespace kdn {
 class TKDNLogDocEditor;
 class TKDNPAPX;
 class TKDNCharRun;
+class TKDNCHP;
+class TKDNCHPX;
+class TKDNStyle;
 class TKDNNumbering;
 
 enum TKDNNumberingStyleType : uint8_t;
@@ -22,7 +25,12 @@ struct TRtfFont : TKDNFontDataDoc {
   // Master record, paragraph style, paragraph mark (for the empty run of an empty paragraph) and
   // the run's own properties, as the layout takes them.
   void Setup(TKDNLogDocEditor *ADoc, const TKDNPAPX *APAPX, const TKDNCharRun *ARun);
+  // The hidden flag through the same layers (the render font does not carry it).
+  void ApplyHidden(const TKDNCHP *ACHP) { FHidden = ACHP->FHidden; }
+  void ApplyHidden(const TKDNStyle *AStyle, int ADepth = 0);
+  void ApplyHidden(const TKDNCHPX *ACHPX, int ADepth = 0);
   double UnreducedSize() const { return FUnreducedSize > 0 ? FUnreducedSize : FSize; }
+  bool FHidden = false;
 };
 
 // The \levelnfc number of a level's number kind (255: no number).

@@ -9,12 +9,15 @@
 #include "KDNReadRTFTestSupport.h"
 #include "TestSupport.h"
 #include "formats/KDNReadRTFKeywords.h"
+#include "layout/KDNGDIRecorder.h"
+#include "layout/KDNPaintDoc.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNFields.h"
 #include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogTable.h"
+#include "model/KDNPhyRow.h"
 #include "rtl/CodePages.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
@@ -171,7 +174,6 @@ TEST_F(RtfRead, ErrorsStopTheLoadWithTheirCode) {
     const char *Message;
   };
   const Case cases[] = {
-      {R"(}{\rtf1 x})", "Error while reading RTF document (1)"},
       {R"({\rtf1 x)", "Error while reading RTF document (3)"},
       {R"({\rtf1 \'zz})", "Error while reading RTF document (4)"},
       {"{\\rtf1 x\\", "Error while reading RTF document (7)"},
@@ -184,6 +186,50 @@ TEST_F(RtfRead, ErrorsStopTheLoadWithTheirCode) {
     EXPECT_EQ(LoadError(c.Rtf), c.Message);
     // What was read stays, and the document is still usable.
     EXPECT_GE(Doc->Paras()->Count(), 1);
+  }
+}
+
+// Input that does not begin with the document's group is refused, before anything is cleared or
+// added: markup or noise never becomes text.
+TEST_F(RtfRead, InputThatIsNotRtfIsRefused) {
+  using namespace std::string_literals;
+  const std::string refused[] = {
+      ""s,
+      " \r\n\t"s,
+      "hello world"s,
+      "<html><body><p>{\\rtf1 x}</p></body></html>"s,
+      "}{\\rtf1 x}"s,
+      "/{\\rtf1 x}"s,
+      "\\rtf1 x"s,
+      "{\\foo{\\rtf1 x}}"s,
+      "{ \\rtf1 x}"s,
+      "\0{\\rtf1 x}"s,
+      "\xFF\xFE{\0\\\0r\0t\0f\0"s,
+      "\xEF\xBB\xBF\xEF\xBB\xBF{\\rtf1 x}"s,
+  };
+  for (const std::string &in : refused) {
+    SCOPED_TRACE(in);
+    Load("{\\rtf1 kept}");
+    EXPECT_EQ(LoadError(in), "Error while reading RTF document (2)");
+    EXPECT_EQ(Body(), "kept");
+    // Appended or pasted, the list is left alone too.
+    TMemoryStream s;
+    s.Write(in.data(), static_cast<Integer>(in.size()));
+    s.SetPosition(0);
+    TKDNLogParas paste(nullptr, Doc->ParaManager());
+    try {
+      TKDNReadRTF(Doc.get()).LoadFromStream(&s, &paste, false);
+      ADD_FAILURE() << "no exception";
+    } catch (const EKDNReadRTF &e) {
+      EXPECT_EQ(e.Code(), 2);
+    }
+    EXPECT_EQ(paste.Count(), 0);
+  }
+  // Blanks and a UTF-8 byte-order mark may come first.
+  for (const std::string &in : {"\xEF\xBB\xBF{\\rtf1 x}"s, "\r\n {\\rtf1 x}"s, "\xEF\xBB\xBF\n\t{\\rtf x}"s}) {
+    SCOPED_TRACE(in);
+    Load(in);
+    EXPECT_EQ(Body(), "x");
   }
 }
 
@@ -318,6 +364,28 @@ TEST_F(RtfRead, CharacterKeywords) {
             "h:Bu0v0h16711680 ");
 }
 
+TEST_F(RtfRead, HiddenTextAndPageBreaksBeforeAreKept) {
+  Load(R"({\rtf1{\stylesheet{\s1\pagebb Chapter;}{\*\cs2\v Secret;}}\pard a{\v hidden}b\v c\v0 d\par)"
+       R"(\pard\pagebb e\par\pard f\par\pard\s1 g\par})");
+  TKDNLogPara *p = Para(0);
+  std::string got;
+  for (int i = 0; i < p->Runs()->Count(); ++i) {
+    TKDNCharRun *r = p->Runs()->GetItems(i);
+    got += U8(r->GetText()) + (r->_CHPX() && r->_CHPX()->GetHidden() ? "(v) " : " ");
+  }
+  EXPECT_EQ(got, "a hidden(v) b c(v) d ");
+  auto breakBefore = [&](int AIndex) { return Para(AIndex)->PAPX() && Para(AIndex)->PAPX()->GetPageBreakBefore(); };
+  EXPECT_FALSE(breakBefore(0));
+  EXPECT_TRUE(breakBefore(1));
+  EXPECT_FALSE(breakBefore(2));
+  auto *chapter = dynamic_cast<TKDNParaStyle *>(Doc->Styles()->FindByName(u"Chapter", astPara));
+  ASSERT_TRUE(chapter && chapter->FPAPX);
+  EXPECT_TRUE(chapter->FPAPX->GetPageBreakBefore());
+  auto *secret = dynamic_cast<TKDNCharStyle *>(Doc->Styles()->FindByName(u"Secret", astCharRun));
+  ASSERT_TRUE(secret && secret->FCHPX);
+  EXPECT_TRUE(secret->FCHPX->GetHidden());
+}
+
 TEST_F(RtfRead, FontTable) {
   struct Case {
     const char *Rtf;
@@ -373,7 +441,7 @@ TEST_F(RtfRead, ParagraphKeywords) {
       {R"(\fi360\ri100)", 0, 5, 18, 0, 0, m->FSpaceAfter, ml, mt, kdptaLeft},
       {R"(\fi0)", 0, 0, 0, 0, 0, m->FSpaceAfter, ml, mt, kdptaLeft},
       {R"(\sl-240)", 0, 0, 0, 0, 0, m->FSpaceAfter, 1, aplstExactly, kdptaLeft},
-      {R"(\sl360)", 0, 0, 0, 0, 0, m->FSpaceAfter, 1.5, mt, kdptaLeft},
+      {R"(\sl360)", 0, 0, 0, 0, 0, m->FSpaceAfter, 1.5, aplstAtLeast, kdptaLeft},
       {R"(\sl360\sl0)", 0, 0, 0, 0, 0, m->FSpaceAfter, ml, mt, kdptaLeft},
       {R"(\sb120\sa240\qc)", 0, 0, 0, 0, 6, 12, ml, mt, kdptaCenter},
       {R"(\qr)", 0, 0, 0, 0, 0, m->FSpaceAfter, ml, mt, kdptaRight},
@@ -393,6 +461,64 @@ TEST_F(RtfRead, ParagraphKeywords) {
     EXPECT_DOUBLE_EQ(p->GetLineSpacing(), c.Spacing);
     EXPECT_EQ(p->GetLineSpacingType(), c.SpacingType);
     EXPECT_EQ(p->GetAlignment(), c.Align);
+  }
+}
+
+// \sl counts twips, at least the value when positive and exactly its size when negative, unless
+// \slmult1 (before or after it) makes it a count of lines; spacing is held in lines of 240 twips.
+TEST_F(RtfRead, LineSpacingIsTwipsUnlessSlMultSaysLines) {
+  struct Case {
+    const char *Keywords;
+    double Spacing;
+    TKDNPAPLineSpacingType Type;
+  };
+  const Case cases[] = {
+      {R"(\sl24)", 0.1, aplstAtLeast},
+      {R"(\sl24\slmult0)", 0.1, aplstAtLeast},
+      {R"(\slmult0\sl24)", 0.1, aplstAtLeast},
+      {R"(\sl276\slmult1)", 1.15, aplstMultiple},
+      {R"(\slmult1\sl276)", 1.15, aplstMultiple},
+      {R"(\sl480\slmult1\slmult0)", 2, aplstAtLeast},
+      {R"(\sl-300)", 1.25, aplstExactly},
+      {R"(\sl-300\slmult0)", 1.25, aplstExactly},
+      {R"(\sl-300\slmult1)", 1.25, aplstExactly},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Keywords);
+    Load(std::string("{\\rtf1{\\stylesheet{\\s1") + c.Keywords + " Spaced;}}{\\header\\pard" + c.Keywords +
+         " h\\par}\\pard" + c.Keywords + " A\\par}");
+    const TKDNPAPX *para = Para(0)->PAPX();
+    ASSERT_NE(Doc->Headers()->Default_(), nullptr);
+    const TKDNPAPX *head = Doc->Headers()->Default_()->Paras()->GetParas(0)->PAPX();
+    auto *style = dynamic_cast<TKDNParaStyle *>(Doc->Styles()->FindByName(u"Spaced", astPara));
+    ASSERT_TRUE(style && style->FPAPX);
+    for (const TKDNPAPX *p : {para, head, static_cast<const TKDNPAPX *>(style->FPAPX.get())}) {
+      ASSERT_NE(p, nullptr);
+      EXPECT_DOUBLE_EQ(p->GetLineSpacing(), c.Spacing);
+      EXPECT_EQ(p->GetLineSpacingType(), c.Type);
+    }
+  }
+}
+
+// A row of a table whose paragraphs are spaced "at least 24 twips" is as high as its text: the
+// next row starts below it, in the body and in a header.
+TEST_F(RtfRead, TableRowsSpacedAtLeastATinyHeightDoNotOverlap) {
+  const std::string table =
+      R"(\trowd\cellx3000\cellx6000\pard\intbl\sl24 Header cell one\cell Header cell two\cell\row)"
+      R"(\trowd\cellx3000\cellx6000\pard\intbl\sl24 Body cell one\cell Body cell two\cell\row)";
+  Load("{\\rtf1{\\header " + table + "}" + table + "\\pard after\\par}");
+  TKDNGDIRecorder gdi;
+  gdi.FLogging = false;
+  KDNPaginateForPaint(Doc.get(), &gdi);
+  for (TKDNLogParas *paras : {Doc->Paras(), Doc->Headers()->Default_()->Paras()}) {
+    TKDNTable *t = nullptr;
+    for (int i = 0; i < paras->Count() && !t; ++i) t = dynamic_cast<TKDNTable *>(paras->GetItems(i));
+    ASSERT_NE(t, nullptr) << test::DumpParas(paras);
+    ASSERT_EQ(t->Rows()->Count(), 2);
+    TKDNTableRow *first = t->GetRows(0);
+    const TKDNPhyRow *text = first->GetCells(0)->Paras()->First()->Rows()->Items(0);
+    // Before: the second row began 1.65 points below the first, over its text.
+    EXPECT_GE(t->GetRows(1)->FPixY1 - first->FPixY1, text->FAscent + text->FDescent);
   }
 }
 

@@ -32,13 +32,11 @@ using test::U8;
 const std::map<std::string, std::string> KBroken = {
     // cut off: the document's group is never closed
     {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_3.rtf", "Error while reading RTF document (3)"},
-};
-
-// Files that do not start as RTF, which LibreOffice opens as plain text: their text is no
-// comparison.
-const std::set<std::string> KNotRtf = {
-    "rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_0.rtf",  // a '/' before the document's group
-    "rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_6.rtf",  // one control word, no group
+    // they do not start as RTF (LibreOffice opens them as plain text)
+    {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_0.rtf",  // a '/' before the document's group
+     "Error while reading RTF document (2)"},
+    {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_6.rtf",  // one control word, no group
+     "Error while reading RTF document (2)"},
 };
 
 // The words one side has more of than the other, a few of each, for the report.
@@ -136,7 +134,7 @@ TEST_F(RtfCorpus, TextMatchesLibreOffice) {
   int compared = 0, matched = 0;
   std::ostringstream report;
   for (const fs::path &file : CorpusRtf()) {
-    if (KBroken.count(file.filename().string()) || KNotRtf.count(file.filename().string())) continue;
+    if (KBroken.count(file.filename().string())) continue;
     const bool odd = KLibreOfficeOdd.count(file.filename().string()) > 0;
     const fs::path oracle = odd ? test::DataDir() / "rtf" / "pandoc" / "txt" / (file.stem().string() + ".txt")
                                 : Oracle("txt", file, ".txt");

@@ -90,10 +90,78 @@ TEST_P(RtfWriteEscapes, DocumentTextIsEscaped) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, RtfWriteEscapes,
                          ::testing::Values(EscapeCase{u"a{b}c", "a\\{b\\}c"}, EscapeCase{u"a\\b", "a\\\\b"},
-                                           EscapeCase{u"\u00e9", "\\u233 \\'00"},
-                                           EscapeCase{u"\u20ac", "\\u8364 \\'00"},
-                                           EscapeCase{u"\uf0b7", "\\u61623 \\'00"},
-                                           EscapeCase{u"\uffff", "\\u65535 \\'00"}));
+                                           // the fallback is the letter's byte in code page
+                                           // 1252 (as Python's cp1252 codec gives it), else '?'
+                                           EscapeCase{u"\u00e9", "\\u233\\'e9"}, EscapeCase{u"\u00ef", "\\u239\\'ef"},
+                                           EscapeCase{u"\u20ac", "\\u8364\\'80"}, EscapeCase{u"\u0153", "\\u339\\'9c"},
+                                           EscapeCase{u"\u2026", "\\u8230\\'85"}, EscapeCase{u"\u0416", "\\u1046?"},
+                                           EscapeCase{u"\uf0b7", "\\u61623?"}, EscapeCase{u"\uffff", "\\u65535?"}));
+
+// Hidden text and a page break before a paragraph (its own or its style's) are written and read
+// back.
+TEST_F(RtfWrite, HiddenTextAndPageBreaksBeforeReadBack) {
+  TKDNParaStyle *chapter = Doc->Styles()->AddPara(u"Chapter");
+  chapter->FPAPX = std::make_unique<TKDNPAPX>(Doc->GetMasterPAP());
+  chapter->FPAPX->SetPageBreakBefore(true);
+  TKDNCharStyle *secret = Doc->Styles()->AddChar(u"cs9", u"Secret");
+  secret->FCHPX->SetHidden(true);
+  // A new paragraph continues the one before it: the paragraphs are made first.
+  TKDNLogPara *p = Para(u"shown");
+  TKDNLogPara *own = Para(u"own break");
+  TKDNLogPara *styled = Para(u"style break");
+  Para(u"none");
+  p->Runs()->Add()->SetText(u"hidden");
+  p->Items(1)->AddCHPX()->SetHidden(true);
+  p->Runs()->Add()->SetText(u"styled");
+  p->Items(2)->AddCHPX()->SetStyle(secret);
+  own->AddPAPX()->SetPageBreakBefore(true);
+  styled->AddPAPX()->SetStyle(chapter);
+  const std::string rtf = Save();
+  EXPECT_EQ(CountWord(Body(rtf), "pagebb"), 2) << rtf;
+  TKDNLogDocEditor back(aldtMain, &Errors, nullptr);
+  ReadInto(&back, rtf);
+  ASSERT_EQ(back.Paras()->Count(), 4);
+  TKDNLogPara *first = back.Paras()->GetParas(0);
+  std::string runs;
+  for (int i = 0; i < first->Runs()->Count(); ++i) {
+    TKDNCharRun *r = first->Runs()->GetItems(i);
+    runs += StringToUTF8(r->GetText()) + (r->_CHPX() && r->_CHPX()->GetHidden() ? "(v) " : " ");
+  }
+  EXPECT_EQ(runs, "shown hidden(v) styled(v) ");
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const TKDNPAPX *papx = back.Paras()->GetParas(i)->PAPX();
+    EXPECT_EQ(papx && papx->GetPageBreakBefore(), i == 1 || i == 2);
+  }
+}
+
+// Each kind of line spacing reads back as the lines it makes: at least and exactly a height, or a
+// number of lines (single, one and a half and double are such numbers).
+TEST_F(RtfWrite, EachLineSpacingReadsBackTheSame) {
+  struct Case {
+    TKDNPAPLineSpacingType Type;
+    double Spacing;
+    TKDNPAPLineSpacingType Back;
+  };
+  const Case cases[] = {
+      {aplstAtLeast, 0.1, aplstAtLeast},    {aplstAtLeast, 1.5, aplstAtLeast}, {aplstExactly, 1.25, aplstExactly},
+      {aplstMultiple, 1.15, aplstMultiple}, {aplstSingle, 1, aplstMultiple},   {aplst1_5Lines, 1.5, aplstMultiple},
+      {aplstDouble, 2, aplstMultiple},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.Type) + " " + std::to_string(c.Spacing));
+    Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
+    TKDNPAPX *papx = Para(u"x")->AddPAPX();
+    papx->SetLineSpacing(c.Spacing);
+    papx->SetLineSpacingType(c.Type);
+    TKDNLogDocEditor back(aldtMain, &Errors, nullptr);
+    ReadInto(&back, Save());
+    const TKDNPAPX *read = back.Paras()->GetParas(0)->PAPX();
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetLineSpacingType(), c.Back);
+    EXPECT_DOUBLE_EQ(read->GetLineSpacing(), c.Spacing);
+  }
+}
 
 // Each section ends with \sect and the next section's page setup follows it; the first section's
 // setup comes before the body. Read back, every paragraph that ended a section holds its setup.
@@ -150,7 +218,7 @@ TEST_F(RtfWrite, HeaderPageAndTablesOfABlackDocument) {
   Doc->SEP()->FMargLeft = Doc->SEP()->FMargTop = Doc->SEP()->FMargRight = Doc->SEP()->FMargBottom = 72;
   Para(u"one");
   const std::string rtf = Save();
-  EXPECT_EQ(rtf.rfind("{\\rtf1\\fbidis\\ansi\\ansicpg0\\uc1\\deff0\\fet2"
+  EXPECT_EQ(rtf.rfind("{\\rtf1\\fbidis\\ansi\\ansicpg1252\\uc1\\deff0\\fet2"
                       "\\paperw12240\\paperh15840\\margl1440\\margt1440\\margr1440\\margb1440",
                       0),
             0u)
@@ -282,7 +350,7 @@ TEST_F(RtfWrite, NamesAndAddressesAreEscaped) {
   EXPECT_NE(rtf.find("{\\f0\\fnil\\fcharset0 F\\{1\\};}"), std::string::npos) << rtf;
   EXPECT_NE(rtf.find("{\\field{\\*\\fldinst HYPERLINK \"http://x/\\}\\\\%22\"}{\\fldrslt "), std::string::npos) << rtf;
   EXPECT_NE(rtf.find("{\\*\\bkmkstart b\\}k}{\\*\\bkmkend b\\}k}"), std::string::npos) << rtf;
-  EXPECT_NE(rtf.find(" My\\}\\\\Style\\u233 \\'00;}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find(" My\\}\\\\Style\\u233\\'e9;}"), std::string::npos) << rtf;
 }
 
 TEST_F(RtfWrite, EachHyperlinkGetsItsOwnField) {
