@@ -96,7 +96,8 @@ class TKDNWriteRTF : public TObject {
   void DoRowProps(TKDNTable *ATable, TKDNTableRow *ARow);
   void DoCellBorder(TKDNTable *ATable, TKDNTableCell *ACell, int ASide);
   void DoFrame(const TKDNParaFrame *AFrame);
-  void DoGraphic(TKDNGraphicObj *AGraphic);
+  // AInFlow: the graphic is a run of the text, which stands in its line whatever its wrap says.
+  void DoGraphic(TKDNGraphicObj *AGraphic, bool AInFlow = false);
   void DoPicture(const TKDNCharRunPicture *ARun);
   void DoPicture(const TKDNGraphicPicture *AGraphic);
   void DoPictureData(TKDNPictureType AType, TMemoryStream *AData, double AGoalW, double AGoalH, Integer APixW,

@@ -412,7 +412,7 @@ int TKDNWriteRTF::DoCharRun(TKDNLogPara *APara, int AIndex) {
       if (!dynamic_cast<TKDNGraphicRotate *>(graphic)) break;
       graphic->BeforeSave();
       if (!APara->Frame()) {
-        DoGraphic(graphic);
+        DoGraphic(graphic, true);
       } else if (auto *picture = dynamic_cast<TKDNGraphicPicture *>(graphic)) {
         WBeginGroup();
         DoPicture(picture);
@@ -711,10 +711,12 @@ void TKDNWriteRTF::DoFrame(const TKDNParaFrame *AFrame) {
   if (AFrame->FWrap >= 0 && AFrame->FWrap < 6) WStr(wraps[AFrame->FWrap]);
 }
 
-void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic) {
+void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic, bool AInFlow) {
   auto *rotate = static_cast<TKDNGraphicRotate *>(AGraphic);
   auto *picture = dynamic_cast<TKDNGraphicPicture *>(AGraphic);
-  const bool inlined = AGraphic->FWrap == agowInLine;
+  // A graphic run is laid out in its line: readers that keep the default wrap of a new object
+  // (pictures read from web pages, RTF and VML) leave it saying otherwise.
+  const bool inlined = AInFlow || AGraphic->FWrap == agowInLine;
   // An empty frame (where a picture was not there) is a rectangle shape; in the text it stands
   // in its line as a character would.
   const bool frame = AGraphic->Type_() == agtRectangle && !rotate->TextBox() && !AGraphic->FKept;

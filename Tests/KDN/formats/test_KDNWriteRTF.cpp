@@ -952,6 +952,39 @@ TEST(RtfWriteFramesPeer, LibreOfficeShowsEveryParagraphOfTheFrame) {
   fs::remove_all(dir);
 }
 
+// A reader that skips \u shows the fallback bytes in the header's code page: unrtf's text
+// (which prints those bytes as Latin-1) keeps the letters, and pandoc, which reads \u, agrees.
+TEST(RtfWriteFallbackPeer, ReadersWithoutUnicodeShowTheLetters) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("unrtf"), "unrtf");
+  KDN_REQUIRE_TOOL(test::HaveCommand("pandoc"), "pandoc");
+  namespace fs = std::filesystem;
+  const fs::path dir = test::FreshTestFolder("quorvel-rtf-fallback");
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  doc.Paras()->AppendPara(u"caf\u00e9, na\u00efve, \u00c5ngstr\u00f6m");
+  TMemoryStream out;
+  TKDNWriteRTF(&doc).SaveToStream(&out);
+  std::ofstream(dir / "ours.rtf", std::ios::binary)
+      .write(reinterpret_cast<const char *>(out.Memory()), static_cast<std::streamsize>(out.Size()));
+  const std::string latin1 = test::CommandOutput("unrtf --text '" + (dir / "ours.rtf").string() + "' 2>/dev/null");
+  std::string unrtf;
+  for (const char c : latin1) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b < 0x80) {
+      unrtf += c;
+    } else {
+      unrtf += static_cast<char>(0xC0 | (b >> 6));
+      unrtf += static_cast<char>(0x80 | (b & 0x3F));
+    }
+  }
+  // Before: "caf, nave, ngstrm".
+  EXPECT_NE(unrtf.find("café, naïve, Ångström"), std::string::npos) << unrtf;
+  const std::string pandoc =
+      test::CommandOutput("pandoc -f rtf -t plain '" + (dir / "ours.rtf").string() + "' 2>/dev/null");
+  EXPECT_NE(pandoc.find("café, naïve, Ångström"), std::string::npos) << pandoc;
+  fs::remove_all(dir);
+}
+
 // LibreOffice reads the labels of every list case as they are shown, and a drop cap's letter in
 // its word.
 TEST(RtfWriteListsPeer, LibreOfficeShowsTheLabels) {

@@ -2,12 +2,18 @@
 // groups.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "KDNReadRTFTestSupport.h"
+#include "RequireTool.h"
 #include "RtfWriteSupport.h"
 #include "TestSupport.h"
+#include "formats/KDNReadHTML.h"
+#include "formats/KDNReadRTF.h"
 #include "formats/KDNWriteRTF.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
@@ -112,6 +118,54 @@ TEST_F(RtfWritePictures, KindsWithoutKeywordAreKept) {
     EXPECT_NE(rtf.find("{{\\pict\\picwgoal200\\pichgoal100" + c.Head), std::string::npos)
         << std::string(c.Ext, c.Ext + 3) << " " << rtf;
   }
+}
+
+// A picture of a web page stands in the text between its paragraphs; saved as RTF it stays there,
+// for this reader and for LibreOffice (before: a floating shape without a result, shown by none).
+TEST(RtfWritePicturesPeer, AWebPagesPictureStaysBetweenItsParagraphs) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("python3"), "python3");
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  namespace fs = std::filesystem;
+  const fs::path dir = test::FreshTestFolder("quorvel-rtf-webpicture");
+  // A red box of 60 x 30 pixels as PNG.
+  test::CommandOutput(
+      "/usr/bin/python3 -c '\nimport struct, sys, zlib\n"
+      "def chunk(t, d): return struct.pack(\">I\", len(d)) + t + d + struct.pack(\">I\", zlib.crc32(t + d))\n"
+      "rows = b\"\".join(b\"\\0\" + b\"\\xff\\0\\0\" * 60 for _ in range(30))\n"
+      "open(sys.argv[1], \"wb\").write(b\"\\x89PNG\\r\\n\\x1a\\n\" + chunk(b\"IHDR\", struct.pack(\">IIBBBBB\", 60, "
+      "30, 8, 2, 0, 0, 0))"
+      " + chunk(b\"IDAT\", zlib.compress(rows)) + chunk(b\"IEND\", b\"\"))' '" +
+      (dir / "red.png").string() + "'");
+  ASSERT_TRUE(fs::exists(dir / "red.png"));
+  std::ofstream(dir / "page.html")
+      << "<html><body><p>Before.</p><p><img src=\"red.png\"></p><p>After: this line must be below the red "
+         "box.</p></body></html>";
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadHTML(&doc).LoadFromFile(String((dir / "page.html").u16string()));
+  TMemoryStream out;
+  TKDNWriteRTF(&doc).SaveToStream(&out);
+  const std::string rtf(reinterpret_cast<const char *>(out.Memory()), static_cast<size_t>(out.Size()));
+  EXPECT_TRUE(test::Balanced(rtf));
+  std::ofstream(dir / "ours.rtf", std::ios::binary) << rtf;
+
+  TKDNLogDocEditor back(aldtMain, &errors, nullptr);
+  out.SetPosition(0);
+  TKDNReadRTF(&back).LoadFromStream(&out, false);
+  const std::string page = test::DumpParas(doc.Paras());
+  ASSERT_EQ(page.find("Before.\n<img "), 0u) << page;
+  EXPECT_EQ(test::DumpParas(back.Paras()), page);
+
+  test::CommandOutput("cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                      (dir / "profile").string() + " --headless --convert-to html ours.rtf >/dev/null 2>&1");
+  const std::string html = test::ReadFileBytes(dir / "ours.html");
+  const size_t before = html.find("Before."), img = html.find("<img"), after = html.find("After:");
+  ASSERT_NE(before, std::string::npos) << html;
+  ASSERT_NE(after, std::string::npos) << html;
+  EXPECT_NE(img, std::string::npos) << html;
+  EXPECT_LT(before, img);
+  EXPECT_LT(img, after);
+  fs::remove_all(dir);
 }
 
 }  // namespace
