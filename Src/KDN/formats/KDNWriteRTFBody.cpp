@@ -803,6 +803,12 @@ void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic, bool AInFlow) {
     if (!inlined) WEndGroup(3);
   }
   if (shape) WEndGroup();
+  // A reader that shows no picture of a shape shows its result: the picture itself.
+  if (picture && !inlined) {
+    WStr("{\\shprslt ");
+    DoPicture(picture);
+    WEndGroup();
+  }
   WEndGroup();
 }
 

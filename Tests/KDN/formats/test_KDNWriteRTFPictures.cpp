@@ -17,6 +17,7 @@
 #include "formats/KDNWriteRTF.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
+#include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
 #include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
@@ -88,8 +89,12 @@ TEST_F(RtfWritePictures, FloatingPictureIsOneBalancedShapeGroup) {
   const std::string pict =
       "{\\sp {\\sn pib}{\\sv {\\shpwr2\\shpwrk3{\\pict\\picwgoal1440\\pichgoal720\\pngblip"
       "\\picw1\\pich1 " +
-      Hex(Png1x1.data(), Png1x1.size()) + "}}}}}}";
+      Hex(Png1x1.data(), Png1x1.size()) + "}}}}}";
   EXPECT_NE(rtf.find(pict, at), std::string::npos) << rtf;
+  // Then what a reader without shape pictures shows, and the shape's group closes.
+  const std::string result = "{\\shprslt {\\pict\\picwgoal1440\\pichgoal720\\pngblip\\picw1\\pich1 " +
+                             Hex(Png1x1.data(), Png1x1.size()) + "}}}";
+  EXPECT_NE(rtf.find(pict + result, at), std::string::npos) << rtf;
 }
 
 TEST_F(RtfWritePictures, KindsWithoutKeywordAreKept) {
@@ -165,6 +170,38 @@ TEST(RtfWritePicturesPeer, AWebPagesPictureStaysBetweenItsParagraphs) {
   EXPECT_NE(img, std::string::npos) << html;
   EXPECT_LT(before, img);
   EXPECT_LT(img, after);
+
+  // A floating picture is shown once, by this reader and by LibreOffice (before: by neither).
+  TKDNLogDocEditor floating(aldtMain, &errors, nullptr);
+  TKDNLogPara *p = floating.Paras()->AppendPara(u"Beside the picture.");
+  TKDNPicture *red = nullptr;
+  {
+    TMemoryStream s;
+    const std::string bytes = test::ReadFileBytes(dir / "red.png");
+    s.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+    s.SetPosition(0);
+    red = floating.Pictures()->AddPicture(&s, u"png");
+  }
+  ASSERT_NE(red, nullptr);
+  p->AddPicture(red, true)->FWrap = agowInFront;
+  TMemoryStream saved;
+  TKDNWriteRTF(&floating).SaveToStream(&saved);
+  std::ofstream(dir / "float.rtf", std::ios::binary)
+      .write(reinterpret_cast<const char *>(saved.Memory()), static_cast<std::streamsize>(saved.Size()));
+  TKDNLogDocEditor read(aldtMain, &errors, nullptr);
+  saved.SetPosition(0);
+  TKDNReadRTF(&read).LoadFromStream(&saved, false);
+  int pictures = 0;
+  for (int i = 0; i < read.Paras()->Count(); ++i)
+    if (auto *para = dynamic_cast<TKDNLogPara *>(read.Paras()->GetItems(i))) {
+      for (int r = 0; r < para->Runs()->Count(); ++r) pictures += para->Runs()->GetItems(r)->Type_() == acrtGraphic;
+      if (para->Graphics()) pictures += para->Graphics()->Count();
+    }
+  EXPECT_EQ(pictures, 1) << test::DumpParas(read.Paras());
+  test::CommandOutput("cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                      (dir / "profile").string() + " --headless --convert-to html float.rtf >/dev/null 2>&1");
+  const std::string shown = test::ReadFileBytes(dir / "float.html");
+  EXPECT_EQ(test::CountOf(shown, "<img"), 1) << shown;
   fs::remove_all(dir);
 }
 
