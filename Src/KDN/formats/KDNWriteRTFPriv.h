@@ -6,6 +6,7 @@
 #include <map>
 
 #include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
 
 namespace kdn {
 
