@@ -325,8 +325,9 @@ void TQuorvelCore::SaveToFile(const String &AFilename) {
     FSaveTarget->WrittenFiles = &written;
     file.Write([&](TStream *AStream) { SaveToStream(AStream, type); });
     *FSaveTarget = TKDNSaveTarget();
-    file.Commit();
-    KDNKeepCreated(written);
+    // The page and what it refers to are kept in one step with the rename: a signal finds the
+    // old page or the new one with all its pictures.
+    file.Commit([&] { KDNKeepCreated(written); });
   } catch (...) {
     *FSaveTarget = TKDNSaveTarget();
     // What the writer put beside the document goes with the failed save.
