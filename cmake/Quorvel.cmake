@@ -33,8 +33,8 @@ endfunction()
 # A static library of every .cpp below the given folders (globbed, so adding a unit needs no
 # edit here). DEPS are the libraries whose headers its sources include (the house check refuses
 # one that none includes); LINKS are libraries it only needs at link time, whose headers it does
-# not see (the model calls the platform's start-up through the foundation's factory, but names
-# none of the platform's headers). A folder without sources yet gives an interface library, so later libraries can
+# not see (a library that reaches another only through the foundation's class factory; none
+# does today). A folder without sources yet gives an interface library, so later libraries can
 # already name it. Each folder is included by its own name ("KDN/model" as "model/X.h"), or, for
 # a library of one folder, by PREFIX. A folder named here must exist. A library's folder lies
 # inside another library's folder only where that other library hands the sub-folder over with
