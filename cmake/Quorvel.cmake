@@ -33,8 +33,8 @@ endfunction()
 # A static library of every .cpp below the given folders (globbed, so adding a unit needs no
 # edit here). DEPS are the libraries whose headers its sources include (the house check refuses
 # one that none includes); LINKS are libraries it only needs at link time, whose headers it does
-# not see (the model calls the platform's start-up through the foundation's factory, but names
-# none of the platform's headers). A folder without sources yet gives an interface library, so later libraries can
+# not see (a library that reaches another only through the foundation's class factory; none
+# does today). A folder without sources yet gives an interface library, so later libraries can
 # already name it. Each folder is included by its own name ("KDN/model" as "model/X.h"), or, for
 # a library of one folder, by PREFIX. A folder named here must exist. A library's folder lies
 # inside another library's folder only where that other library hands the sub-folder over with
@@ -113,6 +113,63 @@ function(quorvel_library name)
   set_property(GLOBAL PROPERTY QUORVEL_DEPS_${name} ${Q_DEPS})
   set_property(GLOBAL PROPERTY QUORVEL_LINKS_${name} ${Q_LINKS})
   set_property(GLOBAL PROPERTY QUORVEL_EXCLUDED_${name} ${excluded})
+endfunction()
+
+# quorvel_header_check()
+# Every header of the libraries compiles on its own: batches (QUORVEL_UNITY_LIBRARIES) put a header
+# after others that declare what it names, which hides a missing include or declaration from every
+# build but those without batches (the fuzz builds). One small source per header includes it and
+# nothing else, in an object library per library (<library>_headers, all of them behind the target
+# quorvel_headers) that sees what the library sees. Generated headers are their generator's.
+function(quorvel_header_check)
+  get_property(folders GLOBAL PROPERTY QUORVEL_LAYER_FOLDERS)
+  set(libs "")
+  foreach(entry IN LISTS folders)
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry 0 lib)
+    list(GET entry 2 dir)
+    string(FIND "${dir}/" "${PROJECT_SOURCE_DIR}/Src/" at)
+    if(NOT at EQUAL 0)
+      continue()
+    endif()
+    get_property(excluded GLOBAL PROPERTY QUORVEL_EXCLUDED_${lib})
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${dir}/*.h)
+    foreach(header IN LISTS headers)
+      set(handed FALSE)
+      foreach(other IN LISTS excluded)
+        string(FIND "${header}" "${other}/" at)
+        if(at EQUAL 0)
+          set(handed TRUE)
+        endif()
+      endforeach()
+      if(handed)
+        continue()
+      endif()
+      file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${header})
+      set(source ${PROJECT_BINARY_DIR}/header_check/${relative}.cpp)
+      # Written only when it changes, so a configure compiles nothing again.
+      file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${header}\"\n")
+      list(APPEND sources_${lib} ${source})
+      list(APPEND libs ${lib})
+    endforeach()
+  endforeach()
+  # The front doors, each with what its deliverable gives an application.
+  set(doors quorvel quorvel-fmx)
+  set(deliverables QuorvelVclPkg QuorvelFmxPkg)
+  foreach(door lib IN ZIP_LISTS doors deliverables)
+    set(source ${PROJECT_BINARY_DIR}/header_check/Src/frontdoor/quorvel/${door}.h.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "#include <quorvel/${door}.h>\n")
+    list(APPEND sources_${lib} ${source})
+    list(APPEND libs ${lib})
+  endforeach()
+  list(REMOVE_DUPLICATES libs)
+  add_custom_target(quorvel_headers)
+  foreach(lib IN LISTS libs)
+    add_library(${lib}_headers OBJECT ${sources_${lib}})
+    target_link_libraries(${lib}_headers PRIVATE ${lib})
+    set_target_properties(${lib}_headers PROPERTIES UNITY_BUILD OFF)
+    add_dependencies(quorvel_headers ${lib}_headers)
+  endforeach()
 endfunction()
 
 # quorvel_write_layers(FILE)

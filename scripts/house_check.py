@@ -37,7 +37,8 @@ With TREE (the source root), the rules that are not about layers (2 to 6) also h
 Tests/, Bench/ and Tools/ folders. Generated code (a folder named "generated") is held to rule 4
 by its generator, whose factories hand each object they make to the owning list that asked.
 
-Prints one line per finding ("file:line: ...") and exits 1 if there is any. Standard library
+Prints one line per finding ("file:line: ...") and exits 1 if there is any; exits 2 on wrong use
+(a missing or unreadable input), after saying why; --help prints this text. Standard library
 only, a pass over the text (the dependency rule reads the library sources once more): it runs in
 CI beside the tests.
 """
@@ -250,10 +251,21 @@ def check_file(path, lib, allowed, owner_of, findings, bench=False, handed=()):
 
 
 def main(argv):
+    # Exit codes: 0 the rules hold (or the usage was asked for), 1 a rule is broken, 2 wrong use.
+    if len(argv) == 2 and argv[1] in ('-h', '--help'):
+        print(__doc__.strip())
+        return 0
     if len(argv) not in (2, 3):
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    libs = read_layers(argv[1])
+    if len(argv) == 3 and not os.path.isdir(argv[2]):
+        print(f'house_check.py: the source tree {argv[2]} is no folder', file=sys.stderr)
+        return 2
+    try:
+        libs = read_layers(argv[1])
+    except (OSError, UnicodeDecodeError) as e:
+        print(f'house_check.py: cannot read the layers file {argv[1]}: {getattr(e, "strerror", None) or e}', file=sys.stderr)
+        return 2
     visible = visible_prefixes(libs)
     owner_of = {}
     for name, _, own, _ in libs:

@@ -78,14 +78,14 @@ TSQLiteConnection::~TSQLiteConnection() {
   Close();
 }
 
-void TSQLiteConnection::Open(const String &ADatabase) {
+void TSQLiteConnection::Open(const String &ADatabase, bool ACreate) {
   Close();
   std::string name = StringToUTF8(ADatabase);
   sqlite3 *db = nullptr;
-  int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | (ACreate ? SQLITE_OPEN_CREATE : 0), nullptr);
   if (rc != SQLITE_OK) {
     std::string msg =
-        std::string("Can not open database \"") + name + "\": " + (db ? sqlite3_errmsg(db) : "out of memory");
+        std::string("Cannot open database \"") + name + "\": " + (db ? sqlite3_errmsg(db) : "out of memory");
     sqlite3_close(db);
     throw Exception(std::string_view(msg));
   }

@@ -16,8 +16,10 @@ class TSQLiteConnection : public TComponent {
   explicit TSQLiteConnection(TComponent *AOwner);
   ~TSQLiteConnection() override;
 
-  // A file name, or ":memory:"; a file that does not exist is created.
-  void Open(const String &ADatabase);
+  // A file name, or ":memory:". A database that does not exist is refused ("Cannot open database
+  // "name": ..."), never made empty in its place, unless ACreate asks for a new one: a mistyped
+  // name then says so instead of leaving an empty file and failing at the first query.
+  void Open(const String &ADatabase, bool ACreate = false);
   void Close();
   bool Connected() const { return FDb != nullptr; }
   // Runs statements that return no rows; raises with the database's message on failure.

@@ -104,7 +104,7 @@ struct SQLiteRows {
 
   SQLiteRows() : file(TempDb("customers.db")) {
     db = KDNOwned<TSQLiteConnection>(&owner);
-    db->Open(UTF8ToString(file.string()));
+    db->Open(UTF8ToString(file.string()), true);
     db->ExecSQL(kSchema);
     customers = KDNOwned<TSQLiteDataSet>(&owner);
     customers->SetName(u"customer");
@@ -336,4 +336,42 @@ TEST(DataSetSQLite, DatabaseMadeByTheCommandLineProgram) {
   EXPECT_EQ(Dump(q), Dump(mem.customers));
   db->Close();
   std::filesystem::remove(file);
+}
+
+// A database opened for reading is never made (before: a mistyped name left an empty database
+// file behind, and the first query said "no such table", naming no file); one asked for is.
+TEST(DataSetSQLite, OpeningNeverMakesADatabaseUnlessAsked) {
+  const auto missing = TempDb("nonexist.db");
+  const auto made = TempDb("made.db");
+  const auto noFolder = TempDb("no-folder") / "x.db";
+  const struct {
+    std::filesystem::path File;
+    bool Create;
+    const char *Says;  // nullptr: opens
+  } cases[] = {
+      {missing, false, "unable to open database file"},
+      {noFolder, true, "unable to open database file"},
+      {made, true, nullptr},
+      {made, false, nullptr},  // what the case before made
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.File.string() + (c.Create ? " (create)" : ""));
+    TComponent owner(nullptr);
+    auto *db = KDNOwned<TSQLiteConnection>(&owner);
+    if (c.Says) {
+      EXPECT_EQ(ThrownMessage([&] { db->Open(UTF8ToString(c.File.string()), c.Create); }),
+                "Cannot open database \"" + c.File.string() + "\": " + c.Says);
+      EXPECT_FALSE(db->Connected());
+      EXPECT_FALSE(std::filesystem::exists(c.File));
+      continue;
+    }
+    db->Open(UTF8ToString(c.File.string()), c.Create);
+    if (c.Create) db->ExecSQL(u"CREATE TABLE customers (id INTEGER); INSERT INTO customers VALUES (7);");
+    auto *q = KDNOwned<TSQLiteDataSet>(&owner);
+    q->SetConnection(db);
+    q->SetSQL(u"SELECT id FROM customers");
+    q->Open();
+    EXPECT_EQ(q->Fields(0)->AsInteger(), 7);
+  }
+  std::filesystem::remove(made);
 }

@@ -93,8 +93,9 @@ TEST(QuorvelFmx, NoPdfDocOrOdtWritingAndFilenameChecks) {
   // An existing file of that name stays as it was.
   const fs::path file = fs::temp_directory_path() / ("quorvel-fmx-keep-" + std::to_string(getpid()) + ".pdf");
   std::ofstream(file, std::ios::binary) << "before";
-  EXPECT_EQ(test::ThrownMessage([&] { q.SaveToFile(UTF8ToString(file.string())); }),
-            "Do not know how to write this file.");
+  EXPECT_EQ(
+      test::ThrownMessage([&] { q.SaveToFile(UTF8ToString(file.string())); }),
+      "Do not know how to write this file. \"" + file.string() + "\" names a format this library does not write.");
   EXPECT_EQ(test::ReadFileBytes(file), "before");
   fs::remove(file);
 }

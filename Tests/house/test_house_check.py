@@ -5,7 +5,7 @@ import os
 import sys
 import tempfile
 import unittest
-from contextlib import redirect_stdout
+from contextlib import redirect_stderr, redirect_stdout
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts'))
 import house_check  # noqa: E402
@@ -207,6 +207,42 @@ class HouseCheck(unittest.TestCase):
         self.assertIn('src/app/App.cpp:1: includes "ui/host/Host.h" of lib_host through the prefix '
                       'of the folder around it', lines[1])
         self.assertIn('src/app/App.cpp:2: includes "quorvel/ui/host/Host.h" of lib_host', lines[2])
+
+
+class HouseCheckUse(unittest.TestCase):
+    """Asked for its usage, the check gives it and succeeds; an input that is not there is wrong
+    use (exit 2, a message naming it), never a traceback with the exit code of broken rules."""
+
+    def run_main(self, args):
+        out, err = io.StringIO(), io.StringIO()
+        with redirect_stdout(out), redirect_stderr(err):
+            rc = house_check.main(['house_check.py'] + args)
+        return rc, out.getvalue(), err.getvalue()
+
+    def test_help_and_missing_inputs(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            layers = os.path.join(tmp, 'layers.txt')
+            with open(layers, 'w', encoding='utf-8') as f:
+                f.write('')
+            missing = os.path.join(tmp, 'no-such-layers.txt')
+            cases = [
+                (['--help'], 0, 'house_check.py LAYERS_FILE [TREE]', ''),
+                (['-h'], 0, 'house_check.py LAYERS_FILE [TREE]', ''),
+                ([], 2, '', 'house_check.py LAYERS_FILE [TREE]'),
+                ([missing], 2, '', 'no-such-layers.txt'),
+                ([tmp], 2, '', tmp),
+                ([layers, os.path.join(tmp, 'no-such-tree')], 2, '', 'no-such-tree'),
+            ]
+            for args, code, says, complains in cases:
+                with self.subTest(args=args):
+                    rc, out, err = self.run_main(args)
+                    self.assertEqual(rc, code, out + err)
+                    self.assertIn(says, out)
+                    self.assertIn(complains, err)
+                    self.assertNotIn('Traceback', err)
+                    if complains and code == 2 and args:
+                        self.assertTrue(err.startswith('house_check.py: '), err)
+
 
 if __name__ == '__main__':
     unittest.main()

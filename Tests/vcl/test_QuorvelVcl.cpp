@@ -149,7 +149,10 @@ TEST_F(QuorvelTest, UnwritableTypesRaiseAndKeepTheOldFile) {
   q.Editor()->SetPlainText(u"new");
   for (const char *file : {"old.doc", "old.odt", "old.xyz", "old"}) {
     Write(file, "OLD CONTENT");
-    EXPECT_EQ(test::ThrownMessage([&] { q.SaveToFile(Name(file)); }), "Do not know how to write this file.") << file;
+    EXPECT_EQ(test::ThrownMessage([&] { q.SaveToFile(Name(file)); }),
+              "Do not know how to write this file. \"" + StringToUTF8(Name(file)) +
+                  "\" names a format this library does not write.")
+        << file;
     EXPECT_EQ(Read(file), "OLD CONTENT") << file;
   }
   EXPECT_TRUE(q.Filename().empty());
@@ -212,7 +215,9 @@ TEST_F(QuorvelTest, MissingFormatsSaySo) {
   }
   // A type that is never written keeps the old file.
   Write("a.odt", "OLD");
-  EXPECT_EQ(test::ThrownMessage([&] { q.SaveToFile(Name("a.odt")); }), "Do not know how to write this file.");
+  EXPECT_EQ(test::ThrownMessage([&] { q.SaveToFile(Name("a.odt")); }),
+            "Do not know how to write this file. \"" + StringToUTF8(Name("a.odt")) +
+                "\" names a format this library does not write.");
   EXPECT_EQ(Read("a.odt"), "OLD");
   // PDF replaces the old file when complete.
   Write("a.pdf", "OLD");

@@ -44,7 +44,7 @@ TEST(RtfPages, EveryFileBecomesAPdfOfLibreOfficesPageCount) {
     });
     const auto broken = KBroken.find(file.filename().string());
     if (broken != KBroken.end()) {
-      EXPECT_EQ(message, broken->second);
+      EXPECT_EQ(message, broken->second + (": " + file.string()));  // a load by name names the file
       EXPECT_FALSE(fs::exists(out));
       continue;
     }

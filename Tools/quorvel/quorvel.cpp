@@ -279,11 +279,18 @@ int Render(const String &in, const String &out, const std::vector<std::string> &
   std::vector<String> written;
   rc = Guarded(out, [&] {
     TKDNPagePictures pictures(doc.Editor(), dpi);
+    written.reserve(static_cast<size_t>(pictures.Count()));
     for (Integer i = 0; i < pictures.Count(); ++i) {
       const String name = names.Name(i + 1);
-      pictures.SavePagePNG(i, name);
-      written.push_back(name);
-      KDNNoteCreated(name);
+      const TBytes png = pictures.PagePNG(i);
+      TKDNSafeFile file(name);
+      file.Write(png.data(), static_cast<int64_t>(png.size()));
+      // Listed for removal in one step with the rename: a signal never finds a page in place
+      // that it would not remove.
+      file.Commit([&] {
+        written.push_back(name);
+        KDNNoteCreated(name);
+      });
     }
   });
   // A failed or stopped render leaves no partial set of pages behind.
@@ -301,7 +308,7 @@ int main(int argc, char **argv) {
   // leave its temporary files beside the output; refused instead, it fails like a full disk: the
   // save says "File too large" and removes what it wrote.
   std::signal(SIGXFSZ, SIG_IGN);
-  // Ctrl-C, a kill or a closed terminal during a save remove what the save made so far.
+  // Ctrl-C, Ctrl-\, a kill or a closed terminal during a save remove what the save made so far.
   KDNRemoveCreatedOnSignals();
   // Memory freed is kept for the next page instead of going back to the system: each page picture
   // takes a few megabytes, and faulting them in afresh for every page took most of a render. The

@@ -1,6 +1,7 @@
 #include "KDNFormatRoutes.h"
 
 #include "KDNFormatRoutesPriv.h"
+#include "rtl/Exception.h"
 #include "rtl/SysUtils.h"
 
 namespace kdn {
@@ -79,6 +80,13 @@ TKDNWriteRoute KDNFindWriteRoute(TKDNFileType AType) {
 
 TKDNSniffRoute KDNFindSniffRoute(TKDNFileType AType) {
   return AType <= aftTXT ? Routes().Sniff[AType] : nullptr;
+}
+
+void KDNNameFileIn(Exception &AError, const String &AFile) {
+  String message = AError.Message();
+  if (AFile.empty() || message.find(AFile) != String::npos) return;
+  if (!message.empty() && message.back() == u'.') message.pop_back();
+  AError.SetMessage(message + u": " + AFile);
 }
 
 void KDNStartFormats() {

@@ -8,15 +8,22 @@
 #include "formats/KDNWriteRTF.h"
 #include "layout/KDNClipboardCmd.h"
 #include "layout/KDNImportDoc.h"
+#include "rtl/Exception.h"
 
 namespace kdn {
 
 namespace {
 
-// The core hands over an editor it has cleared; the reader fills the whole document.
-void ReadRTF(TKDNLogDocEditor *AEditor, TStream *AStream, const String &) {
+// The core hands over an editor it has cleared; the reader fills the whole document. Its
+// messages ("Error while reading RTF document (N)") name no file: a load by name adds it.
+void ReadRTF(TKDNLogDocEditor *AEditor, TStream *AStream, const String &AFileName) {
   TKDNReadRTF reader(AEditor);
-  reader.LoadFromStream(AStream, false);
+  try {
+    reader.LoadFromStream(AStream, false);
+  } catch (Exception &e) {
+    KDNNameFileIn(e, AFileName);
+    throw;
+  }
 }
 
 }  // namespace

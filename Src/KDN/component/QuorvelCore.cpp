@@ -5,6 +5,7 @@
 #include <string>
 
 #include "KDNFormatRoutes.h"
+#include "KDNFormatRoutesPriv.h"
 #include "docx/KDNReadDOCX.h"
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNMemoryBudget.h"
@@ -166,13 +167,51 @@ const char16_t *const kDefaultStyles =
   throw Exception(message);
 }
 
+// Whether the first bytes are an HTML page: after a byte-order mark (UTF-8 or UTF-16), blanks, an
+// XML declaration and comments, the document type "html" or an html, head or body element.
+bool LooksLikeHTML(const uint8_t *AHead, size_t ACount) {
+  size_t i = 0, step = 1, low = 0;  // low: where in a UTF-16 unit its low byte lies
+  if (ACount >= 3 && AHead[0] == 0xEF && AHead[1] == 0xBB && AHead[2] == 0xBF) {
+    i = 3;
+  } else if (ACount >= 2 && ((AHead[0] == 0xFF && AHead[1] == 0xFE) || (AHead[0] == 0xFE && AHead[1] == 0xFF))) {
+    i = 2, step = 2, low = AHead[0] == 0xFF ? 0 : 1;
+  }
+  std::string text;  // the ASCII characters from the start, in lower case
+  for (; i + step <= ACount; i += step) {
+    if (step == 2 && AHead[i + 1 - low] != 0) break;
+    const uint8_t c = AHead[i + low];
+    text += static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+  }
+  size_t at = 0;
+  for (;;) {
+    at = text.find_first_not_of(" \t\r\n\f", at);
+    if (at == std::string::npos) return false;
+    const char *end = text.compare(at, 4, "<!--") == 0 ? "-->" : text.compare(at, 2, "<?") == 0 ? "?>" : nullptr;
+    if (!end) break;
+    at = text.find(end, at + 2);
+    if (at == std::string::npos) return false;
+    at += std::strlen(end);
+  }
+  for (const char *start : {"<!doctype html", "<html", "<head", "<body"}) {
+    const size_t n = std::strlen(start);
+    if (text.compare(at, n, start) != 0) continue;
+    const char after = at + n < text.size() ? text[at + n] : '\0';
+    if (after == '>' || after == '/' || after == ' ' || after == '\t' || after == '\r' || after == '\n' ||
+        after == '\f')
+      return true;
+  }
+  return false;
+}
+
 // What a file really holds, by the signature of its first bytes, where that is another format
 // than its name says: a package, a compound file or an RTF file is read as what it is, whatever
-// its name, and a picture or a PDF file is no document at all (AWhat says what it is). Text
-// formats without a signature (HTML, plain text) keep the type their name gives.
-TKDNFileType ContentType(TStream *AStream, TKDNFileType ANamed, String &AWhat) {
+// its name, and a picture or a PDF file is no document at all (AWhat says what it is). A file
+// loaded by name (AByName) that begins as an HTML page is read as one, unless its name says plain
+// text: the name of a stream's type is the caller's word, and a text file shows markup as the text
+// it is, losing nothing.
+TKDNFileType ContentType(TStream *AStream, TKDNFileType ANamed, bool AByName, String &AWhat) {
   const Int64 at = AStream->Position();
-  uint8_t head[80] = {};
+  uint8_t head[1024] = {};
   const Int64 got = AStream->Read(head, sizeof head);
   AStream->SetPosition(at);
   const auto starts = [&](const char *ASignature, size_t ALength, size_t AAt = 0) {
@@ -213,6 +252,7 @@ TKDNFileType ContentType(TStream *AStream, TKDNFileType ANamed, String &AWhat) {
       return aftUnknown;
     }
   }
+  if (AByName && ANamed != aftTXT && got > 0 && LooksLikeHTML(head, static_cast<size_t>(got))) return aftHTML;
   return ANamed;
 }
 
@@ -287,9 +327,16 @@ void TQuorvelCore::LoadFromStream(TStream *AStream, TKDNFileType AFiletype) {
   // What the stream really holds, where its format can tell from the first bytes: never the bytes
   // of one format read as another.
   String what;
-  AFiletype = ContentType(AStream, AFiletype, what);
+  AFiletype = ContentType(AStream, AFiletype, !FLoadingFile.empty(), what);
   if (AFiletype == aftUnknown) Unknown(false, FLoadingFile, what);
-  if (TKDNSniffRoute sniff = KDNFindSniffRoute(AFiletype)) AFiletype = sniff(AStream);
+  if (TKDNSniffRoute sniff = KDNFindSniffRoute(AFiletype)) {
+    try {
+      AFiletype = sniff(AStream);
+    } catch (Exception &e) {
+      KDNNameFileIn(e, FLoadingFile);  // "not a package", "encrypted": of the file loaded
+      throw;
+    }
+  }
   // Decided before the document is touched: a type that cannot be read leaves it as it was.
   const TKDNFormat *format = KDNFormatOf(AFiletype);
   if (!format || !format->Reads || (FDeliverable && !(format->Reads & FDeliverable)))
@@ -325,8 +372,9 @@ void TQuorvelCore::SaveToFile(const String &AFilename) {
     FSaveTarget->WrittenFiles = &written;
     file.Write([&](TStream *AStream) { SaveToStream(AStream, type); });
     *FSaveTarget = TKDNSaveTarget();
-    file.Commit();
-    KDNKeepCreated(written);
+    // The page and what it refers to are kept in one step with the rename: a signal finds the
+    // old page or the new one with all its pictures.
+    file.Commit([&] { KDNKeepCreated(written); });
   } catch (...) {
     *FSaveTarget = TKDNSaveTarget();
     // What the writer put beside the document goes with the failed save.
@@ -340,7 +388,8 @@ void TQuorvelCore::SaveToFile(const String &AFilename) {
 void TQuorvelCore::SaveToStream(TStream *AStream, TKDNFileType AFiletype) {
   // Raising before anything is written keeps an existing file of that name as it was.
   const TKDNFormat *format = KDNFormatOf(AFiletype);
-  if (!format || !format->Writes || (FDeliverable && !(format->Writes & FDeliverable))) Unknown(true);
+  if (!format || !format->Writes || (FDeliverable && !(format->Writes & FDeliverable)))
+    Unknown(true, FSaveTarget->FileName.empty() ? String() : FSaveTarget->Folder + FSaveTarget->FileName);
   TKDNWriteRoute route = KDNFindWriteRoute(AFiletype);
   if (!route) NotAvailable(*format, true);
   const TKDNLoadBudget budget;

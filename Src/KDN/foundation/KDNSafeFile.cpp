@@ -49,7 +49,7 @@ std::string ResolveLinks(std::string APath) {
 }
 
 // The signals on which a program may ask for what the saves under way made to be removed.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // What the saves under way made: files and folders beside their targets, and the names of
 // temporary files. A signal handler reads it, so it changes only while those signals are held back
@@ -207,7 +207,7 @@ void TKDNSafeFile::Write(const void *AData, int64_t ACount) {
   }
 }
 
-void TKDNSafeFile::Commit() {
+void TKDNSafeFile::Commit(const std::function<void()> &AInPlace) {
   // mkstemp makes the file readable by its owner alone: a saved file gets the mode the target had,
   // or that of any new file.
   struct stat st;
@@ -224,37 +224,42 @@ void TKDNSafeFile::Commit() {
   if (::fsync(FHandle) != 0 && errno != EINVAL) CannotWrite(FTarget, errno);
   const int fd = FHandle;
   FHandle = -1;
-  if (FUnnamed) {
-    // The file gets a name of its own beside the target, which the rename then takes over; the
-    // ending signals wait meanwhile, so the name never outlives the save.
+  // From here until the caller's list is updated, the ending signals wait: a signal handled
+  // between the rename and that update would remove what the file in place refers to.
+  {
     TEndingSignalsHeld held;
-    std::string named;
-    for (int attempt = 0;; ++attempt) {
-      named = FolderOf(FTargetPath) + ".quorvel-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-      if (::linkat(AT_FDCWD, FName.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
-      if (errno != EEXIST || attempt >= 1000) {
+    if (FUnnamed) {
+      // The file gets a name of its own beside the target, which the rename then takes over, so
+      // the name never outlives the save.
+      std::string named;
+      for (int attempt = 0;; ++attempt) {
+        named = FolderOf(FTargetPath) + ".quorvel-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        if (::linkat(AT_FDCWD, FName.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+        if (errno != EEXIST || attempt >= 1000) {
+          const int error = errno;
+          ::close(fd);
+          CannotCreate(FTarget, error);
+        }
+      }
+      // A network file system may tell of a failed write only as the file closes.
+      if (::close(fd) != 0 && errno != EINTR) {
         const int error = errno;
-        ::close(fd);
+        ::unlink(named.c_str());
+        CannotWrite(FTarget, error);
+      }
+      if (std::rename(named.c_str(), FTargetPath.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(named.c_str());
         CannotCreate(FTarget, error);
       }
+    } else {
+      if (::close(fd) != 0 && errno != EINTR) CannotWrite(FTarget, errno);
+      if (std::rename(FName.c_str(), FTargetPath.c_str()) != 0) CannotCreate(FTarget, errno);
+      ForgetCreated(FName);
     }
-    // A network file system may tell of a failed write only as the file closes.
-    if (::close(fd) != 0 && errno != EINTR) {
-      const int error = errno;
-      ::unlink(named.c_str());
-      CannotWrite(FTarget, error);
-    }
-    if (std::rename(named.c_str(), FTargetPath.c_str()) != 0) {
-      const int error = errno;
-      ::unlink(named.c_str());
-      CannotCreate(FTarget, error);
-    }
-  } else {
-    if (::close(fd) != 0 && errno != EINTR) CannotWrite(FTarget, errno);
-    if (std::rename(FName.c_str(), FTargetPath.c_str()) != 0) CannotCreate(FTarget, errno);
-    ForgetCreated(FName);
+    FName.clear();
+    if (AInPlace) AInPlace();
   }
-  FName.clear();
   SyncFolder(FolderOf(FTargetPath));
 }
 

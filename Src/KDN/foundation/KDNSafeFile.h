@@ -38,7 +38,11 @@ class TKDNSafeFile {
   // the disk and closes it (raising as Write does when the system reports a failed write only
   // then), renames it over the target and writes the folder's new entry out to the disk, so that
   // after a power cut the name holds either the old content or the new, never an empty file.
-  void Commit();
+  // AInPlace runs right after the rename with the ending signals held from before it, so that a
+  // save changes the list of what a signal removes (KDNKeepCreated, KDNNoteCreated) in the same
+  // step as it puts the file in place: a signal then finds either the old state or the whole new
+  // one.
+  void Commit(const std::function<void()> &AInPlace = nullptr);
 
  private:
   String FTarget;
@@ -66,7 +70,7 @@ void KDNRemoveCreated(const std::vector<String> &APaths);
 // (KDNKeepCreated, once the save has succeeded) or removes it (KDNRemoveCreated).
 void KDNNoteCreated(const String &APath);
 void KDNKeepCreated(const std::vector<String> &APaths);
-// For a program: SIGINT, SIGTERM and SIGHUP (where the program has not set them otherwise) first
+// For a program: SIGINT, SIGTERM, SIGHUP and SIGQUIT (where the program has not set them otherwise) first
 // remove what the saves under way made and the names of temporary files, then end the process as
 // the signal would have. A library does not take a program's signals by itself.
 void KDNRemoveCreatedOnSignals();

@@ -305,5 +305,111 @@ TEST_F(CoreTest, AFileIsReadAsWhatItHoldsWhateverItsName) {
   EXPECT_EQ(StringToUTF8(core.Editor()->Paras()->GetPlainText()).find("<p>tagged</p>"), 0u);
 }
 
+// An HTML page loaded by a name of another format is read as the page it is (before: an RTF name
+// read its markup as the document's text and reported success): after a byte-order mark, blanks,
+// an XML declaration and comments, the document type or the html, head or body element says so.
+// A .txt name keeps the text, markup and all; a page that only mentions such a word stays what
+// its name says.
+TEST_F(CoreTest, AnHtmlPageUnderAnotherNameIsReadAsAPage) {
+  const std::string body = "<p>Page words</p></body></html>";
+  const std::string utf16 = [&] {
+    std::string bytes = "\xFF\xFE";
+    for (char c : "<HTML><body>" + body) bytes += std::string{c, '\0'};
+    return bytes;
+  }();
+  const std::string utf16be = [&] {
+    std::string bytes = "\xFE\xFF";
+    for (char c : "\n<html>" + body) bytes += std::string{'\0', c};
+    return bytes;
+  }();
+  const struct {
+    const char *Case;
+    std::string Bytes;
+  } pages[] = {
+      {"doctype", "<!DOCTYPE html>\n<html><body>" + body},
+      {"upper case after blanks", " \r\n\t<HTML lang=\"en\"><BODY>" + body},
+      {"utf-8 mark", "\xEF\xBB\xBF<html><body>" + body},
+      {"utf-16 mark", utf16},
+      {"utf-16 big-endian mark", utf16be},
+      {"declaration and comment", "<?xml version=\"1.0\"?>\n<!-- saved -->\n<html xmlns=\"x\"><body>" + body},
+      {"head first", "<head><title>t</title></head><body>" + body},
+      {"body first", "<body>" + body},
+  };
+  for (const auto &page : pages) {
+    for (const char *name : {"page.rtf", "page.doc", "page.docx", "page.odt", "page"}) {
+      SCOPED_TRACE(std::string(page.Case) + " as " + name);
+      Write(name, page.Bytes);
+      TQuorvelCore core;
+      core.LoadFromFile(Name(name));
+      const std::string text = StringToUTF8(core.Editor()->Paras()->GetPlainText());
+      EXPECT_EQ(text.find("Page words"), 0u) << text;
+      EXPECT_EQ(text.find('<'), std::string::npos) << text;
+      EXPECT_EQ(core.Filename(), Name(name));
+    }
+  }
+  // What only looks alike is not taken for a page: a .txt keeps its markup, and an RTF file that
+  // mentions html stays RTF.
+  const struct {
+    const char *Name, *Bytes, *Text;
+  } kept[] = {
+      {"page.txt", "<!DOCTYPE html><html><body><p>Page words</p></body></html>", "<!DOCTYPE html>"},
+      {"note.txt", "<html>", "<html>"},
+      {"words.rtf", "{\\rtf1\\ansi <html><body>x\\par}", "<html><body>x"},
+  };
+  for (const auto &k : kept) {
+    SCOPED_TRACE(k.Name);
+    Write(k.Name, k.Bytes);
+    TQuorvelCore core;
+    core.LoadFromFile(Name(k.Name));
+    EXPECT_EQ(StringToUTF8(core.Editor()->Paras()->GetPlainText()).find(k.Text), 0u);
+  }
+  // A stream's type is the caller's word: the bytes of a page read as the text they are.
+  TStringStream stream{RawByteString("<html><body>" + body)};
+  TQuorvelCore core;
+  core.LoadFromStream(&stream, aftTXT);
+  EXPECT_EQ(StringToUTF8(core.Editor()->Paras()->GetPlainText()).find("<html>"), 0u);
+}
+
+// A load or save by name that fails names the file, after the message (before: the DOCX, RTF and
+// unknown-type messages named none, and a library caller could not tell which file); a stream's
+// messages stay as they were.
+TEST_F(CoreTest, FailuresOfALoadOrSaveByNameNameTheFile) {
+  test::TCompoundFileBuilder encrypted;
+  encrypted.Add("EncryptionInfo", std::vector<uint8_t>(248, 4));
+  encrypted.Add("EncryptedPackage", std::vector<uint8_t>(5000, 7));
+  encrypted.Build();
+  const std::vector<uint8_t> locked = encrypted.Bytes();
+  const struct {
+    const char *Name;
+    std::string Bytes;
+    const char *Message;
+  } loads[] = {
+      {"plain.docx", "not a package", "The file is not a DOCX package (no zip archive): "},
+      {"locked.docx", std::string(locked.begin(), locked.end()), "The document is encrypted with a password: "},
+      {"bad-hex.rtf", "{\\rtf1 \\'zz}", "Error while reading RTF document (4): "},
+      {"open.rtf", "{\\rtf1 x", "Error while reading RTF document (3): "},
+  };
+  for (const auto &l : loads) {
+    SCOPED_TRACE(l.Name);
+    Write(l.Name, l.Bytes);
+    TQuorvelCore core;
+    EXPECT_EQ(test::ThrownMessage([&] { core.LoadFromFile(Name(l.Name)); }), l.Message + StringToUTF8(Name(l.Name)));
+  }
+  TQuorvelCore core;
+  core.Editor()->SetPlainText(u"new");
+  for (const char *name : {"out.doc", "out.odt", "out"}) {
+    SCOPED_TRACE(name);
+    Write(name, "OLD");
+    EXPECT_EQ(test::ThrownMessage([&] { core.SaveToFile(Name(name)); }),
+              "Do not know how to write this file. \"" + StringToUTF8(Name(name)) +
+                  "\" names a format this library does not write.");
+    EXPECT_EQ(Read(name), "OLD");
+  }
+  TMemoryStream m;
+  EXPECT_EQ(test::ThrownMessage([&] { core.SaveToStream(&m, aftDOC); }), "Do not know how to write this file.");
+  TStringStream rtf{RawByteString("{\\rtf1 x")};
+  EXPECT_EQ(test::ThrownMessage([&] { core.LoadFromStream(&rtf, aftRTF); }), "Error while reading RTF document (3)");
+}
+
 }  // namespace
 }  // namespace kdn

@@ -79,7 +79,7 @@ struct Data {
       file = std::filesystem::temp_directory_path() / ("quorvel-report-" + std::to_string(::getpid()) + ".db");
       std::filesystem::remove(file);
       auto *db = KDNOwned<TSQLiteConnection>(&owner);
-      db->Open(UTF8ToString(file.string()));
+      db->Open(UTF8ToString(file.string()), true);
       for (const Table &t : Tables()) {
         String sql = u"CREATE TABLE " + String(t.name) + u" (";
         for (size_t c = 0; c < t.columns.size(); ++c)

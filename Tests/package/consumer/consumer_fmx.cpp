@@ -21,6 +21,7 @@ int main(int argc, char **argv) {
     doc.SaveToFile(kdn::UTF8ToString(out + "/out.pdf"));
     return 1;
   } catch (const kdn::Exception &e) {
-    return std::string(e.what()) == "Do not know how to write this file." ? 0 : 1;
+    // The message names the file after its first sentence.
+    return std::string(e.what()).rfind("Do not know how to write this file. \"" + out + "/out.pdf\"", 0) == 0 ? 0 : 1;
   }
 }

@@ -1,0 +1,188 @@
+#!/usr/bin/env python3
+"""Stops the example program with an ending signal in the middle of its saves, again and again,
+and checks that each stop leaves a whole state behind.
+
+  interrupted_saves.py QUORVEL DIR
+
+- convert to HTML over an older page: each signal (SIGTERM, SIGINT, SIGHUP, SIGQUIT) comes the
+  moment the new page takes the old one's name, or at a random moment of the save. Afterwards the
+  folder holds the old page and nothing new, or the new page with every picture it refers to;
+  never a temporary file.
+- render: the signal comes the moment a page picture appears, or at a random moment. A stopped
+  render leaves no page picture; one that ended first leaves them all.
+
+Each run is bounded in time and the runs in number. Exit code 0 when every stop left a whole
+state, 1 otherwise (each failure printed), 2 when the program could not be run at all.
+"""
+import os
+import random
+import re
+import resource
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import time
+import zlib
+
+RUNS = 8          # of each kind
+LIMIT = 120       # seconds one run may take
+PICTURES = 200
+SIGNALS = (signal.SIGTERM, signal.SIGQUIT, signal.SIGINT, signal.SIGHUP)
+
+
+def png(r, g, b):
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 1, 1, 8, 2, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(bytes([0, r, g, b]))) + chunk(b'IEND', b''))
+
+
+def write_inputs(folder):
+    """An RTF document of PICTURES different pictures, and a text of many pages."""
+    with open(os.path.join(folder, 'pictures.rtf'), 'w', encoding='ascii') as f:
+        f.write('{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ')
+        for i in range(PICTURES):
+            f.write('Picture %d {\\pict\\pngblip\\picw1\\pich1\\picwgoal288\\pichgoal288 %s}\\par\n'
+                    % (i, png(i, 255 - i, (7 * i) % 256).hex()))
+        f.write('}')
+    with open(os.path.join(folder, 'pages.txt'), 'w', encoding='ascii') as f:
+        f.write('A line of text that fills the pages one after the other.\n' * 600)
+    with open(os.path.join(folder, 'old.txt'), 'w', encoding='ascii') as f:
+        f.write('The older page.\n')
+
+
+def no_core():
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+
+def start(quorvel, args, cwd):
+    return subprocess.Popen([quorvel] + args, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                            preexec_fn=no_core)
+
+
+def stop_when(proc, ready, sig, delay):
+    """Sends SIG as soon as READY() holds (polling), or after DELAY seconds when DELAY is set.
+    Returns the program's exit code (negative: ended by a signal)."""
+    begun = time.monotonic()
+    while proc.poll() is None and time.monotonic() - begun < LIMIT:
+        if (delay is not None and time.monotonic() - begun >= delay) or (delay is None and ready()):
+            proc.send_signal(sig)
+            break
+    try:
+        proc.wait(timeout=LIMIT)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+        return None
+    return proc.returncode
+
+
+def listing(folder):
+    found = set()
+    for root, _, files in os.walk(folder):
+        for name in files:
+            found.add(os.path.relpath(os.path.join(root, name), folder))
+    return found
+
+
+def referenced(page):
+    with open(page, encoding='utf-8', errors='replace') as f:
+        # The value quoted or not, as a page may write it.
+        return {next(v for v in m if v) for m in re.findall(r'<img[^>]*?\bsrc=(?:"([^"]+)"|\'([^\']+)\'|([^\s>]+))',
+                                                                f.read())}
+
+
+def check_save(quorvel, work, run, rng, failures):
+    folder = os.path.join(work, 'save-%d' % run)
+    os.makedirs(folder)
+    for name in ('pictures.rtf', 'old.txt'):
+        shutil.copy(os.path.join(work, name), folder)
+    if subprocess.run([quorvel, 'convert', 'old.txt', 'out.html'], cwd=folder, capture_output=True).returncode:
+        print('the older page could not be made')
+        return False
+    before = listing(folder)
+    with open(os.path.join(folder, 'out.html'), 'rb') as f:
+        old = f.read()
+    inode = os.stat(os.path.join(folder, 'out.html')).st_ino
+    sig = SIGNALS[run % len(SIGNALS)]
+
+    def replaced():
+        try:
+            return os.stat(os.path.join(folder, 'out.html')).st_ino != inode
+        except OSError:
+            return False
+    delay = None if run % 2 == 0 else rng.uniform(0.0, 1.5)
+    proc = start(quorvel, ['convert', 'pictures.rtf', 'out.html'], folder)
+    rc = stop_when(proc, replaced, sig, delay)
+    what = 'save run %d (%s, %s)' % (run, signal.Signals(sig).name,
+                                      'at the rename' if delay is None else 'after %.2f s' % delay)
+    if rc is None:
+        failures.append(what + ': did not end')
+        return True
+    after = listing(folder)
+    temporary = sorted(n for n in after if os.path.basename(n).startswith('.quorvel-'))
+    if temporary:
+        failures.append('%s: left temporary files %s' % (what, temporary))
+    with open(os.path.join(folder, 'out.html'), 'rb') as f:
+        page = f.read()
+    if page == old:
+        if after != before:
+            failures.append('%s: the old page stayed, but beside it now %s' % (what, sorted(after - before)))
+    else:
+        pictures = referenced(os.path.join(folder, 'out.html'))
+        missing = sorted(p for p in pictures if not os.path.exists(os.path.join(folder, p)))
+        if len(pictures) != PICTURES or missing:
+            failures.append('%s (exit %s): the new page refers to %d pictures, %d of them missing'
+                            % (what, rc, len(pictures), len(missing)))
+    print('%s: exit %s, %s page' % (what, rc, 'old' if page == old else 'new'))
+    return True
+
+
+def check_render(quorvel, work, run, rng, failures):
+    folder = os.path.join(work, 'render-%d' % run)
+    os.makedirs(folder)
+    shutil.copy(os.path.join(work, 'pages.txt'), folder)
+    sig = SIGNALS[run % len(SIGNALS)]
+    delay = None if run % 2 == 0 else rng.uniform(0.0, 2.0)
+    proc = start(quorvel, ['render', 'pages.txt', 'p%d.png', '--dpi', '20'], folder)
+    rc = stop_when(proc, lambda: os.path.exists(os.path.join(folder, 'p1.png')), sig, delay)
+    what = 'render run %d (%s, %s)' % (run, signal.Signals(sig).name,
+                                        'at the first page' if delay is None else 'after %.2f s' % delay)
+    if rc is None:
+        failures.append(what + ': did not end')
+        return
+    pages = sorted(n for n in listing(folder) if n.endswith('.png') or n.startswith('.quorvel-'))
+    if rc != 0 and pages:
+        failures.append('%s: stopped (exit %s) and left %s' % (what, rc, pages))
+    if rc == 0 and not pages:
+        failures.append('%s: ended without pages' % what)
+    print('%s: exit %s, %d files left' % (what, rc, len(pages)))
+
+
+def main(argv):
+    if len(argv) != 3:
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    quorvel, work = os.path.abspath(argv[1]), os.path.abspath(argv[2])
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    write_inputs(work)
+    rng = random.Random(4711)
+    failures = []
+    for run in range(RUNS):
+        if not check_save(quorvel, work, run, rng, failures):
+            return 2
+    for run in range(RUNS):
+        check_render(quorvel, work, run, rng, failures)
+    for failure in failures:
+        print('FAILED: ' + failure)
+    if not failures:
+        shutil.rmtree(work, ignore_errors=True)
+        print('every stop left a whole state')
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
