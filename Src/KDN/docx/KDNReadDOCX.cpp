@@ -1121,6 +1121,8 @@ void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
   }
   if (APPr->FContextualSpacing) APAPX->SetContextualSpacing(IsOn(APPr->FContextualSpacing));
   if (APPr->FKeepNext) APAPX->SetKeepNext(IsOn(APPr->FKeepNext));
+  // Also when off: a paragraph turns off the break its style gives it (as headings do after the first).
+  if (APPr->FPageBreakBefore) APAPX->SetAsBoolean(kdpiPageBreakBefore, IsOn(APPr->FPageBreakBefore));
   if (APPr->FJc) {
     switch (APPr->FJc->FVal) {
       case stjLeft:
