@@ -282,8 +282,8 @@ TEST(WmlMends, AlternateContentIsReadOnce) {
 }
 
 // A choice that requires what the document cannot draw (a chart, or any namespace the reader does
-// not know, wherever its namespace is declared) is passed over for the fallback; a choice without such a need is read alone, and a
-// fallback without a choice passed over is not read.
+// not know, wherever its namespace is declared) is passed over for the fallback; a choice without
+// such a need is read alone, and a fallback without a choice passed over is not read.
 TEST(WmlMends, AlternateContentFallsBackForChartsAndDiagrams) {
   const std::string chartex = "http://schemas.microsoft.com/office/drawing/2015/9/8/chartex";
   const std::string diagram = "http://schemas.openxmlformats.org/drawingml/2006/diagram";
