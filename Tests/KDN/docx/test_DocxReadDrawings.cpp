@@ -239,21 +239,18 @@ TEST(DocxReadDrawings, VmlShapeTypeStrokeFillAndTextBox) {
 TEST(DocxReadDrawings, TextBoxesThatGrowToTheirText) {
   const std::string wps = Drawing(
       true, "", "", "", WpsUri,
-      Wsp("<a:prstGeom prst=\"rect\"/>",
-          "<wps:txbx>" + TxbxContent("grows") + "</wps:txbx><wps:bodyPr lIns=\"12700\"><a:spAutoFit/></wps:bodyPr>",
+      Wsp("<a:prstGeom prst=\"rect\"/>", "<wps:txbx>" + TxbxContent("grows") +
+                                              "</wps:txbx><wps:bodyPr lIns=\"12700\"><a:spAutoFit/></wps:bodyPr>",
           true),
       "cx=\"1270000\" cy=\"635\"");
   const std::string vml = Pict(
-      "<v:shape style=\"width:50pt;height:1pt\"><v:textbox style=\"mso-fit-shape-to-text:t\" "
-      "inset=\"1pt,2pt,3pt,4pt\">" +
+      "<v:shape style=\"width:50pt;height:1pt\"><v:textbox style=\"mso-fit-shape-to-text:t\" inset=\"1pt,2pt,3pt,4pt\">" +
       TxbxContent("grows too") + "</v:textbox></v:shape>");
-  const std::string fixed =
-      Pict("<v:shape style=\"width:50pt;height:20pt\"><v:textbox>" + TxbxContent("fixed") + "</v:textbox></v:shape>");
+  const std::string fixed = Pict("<v:shape style=\"width:50pt;height:20pt\"><v:textbox>" + TxbxContent("fixed") +
+                                 "</v:textbox></v:shape>");
   // A rectangle holding text (a page number box of a footer, say) keeps it through the save too.
-  const std::string rect = Pict(
-      "<v:rect style=\"position:absolute;width:11pt;height:23pt;margin-left:400pt\">"
-      "<v:textbox inset=\"0,0,0,0\">" +
-      TxbxContent("in a rectangle") + "</v:textbox></v:rect>");
+  const std::string rect = Pict("<v:rect style=\"position:absolute;width:11pt;height:23pt;margin-left:400pt\">"
+                                "<v:textbox inset=\"0,0,0,0\">" + TxbxContent("in a rectangle") + "</v:textbox></v:rect>");
   Loaded doc(P(R_("a") + wps) + P(R_("b") + vml) + P(R_("c") + fixed) + P(R_("d") + rect));
   TKDNLogDocEditor again{aldtMain, &doc.Errors, nullptr};
   kdn::test::SaveAndLoad(doc.Doc, again);
@@ -741,7 +738,8 @@ TEST(DocxReadDrawings, VmlShapesPlacedOnThePageFloat) {
     TKDNGrObjWrap Wrap;  // of every graphic made
   } cases[] = {
       {"rectangle without wrap", "<v:rect style=\"" + place + "\">" + box + "</v:rect>", agowInFront},
-      {"rectangle without wrap below 0", "<v:rect style=\"" + place + ";z-index:-5\">" + box + "</v:rect>", agowBehind},
+      {"rectangle without wrap below 0", "<v:rect style=\"" + place + ";z-index:-5\">" + box + "</v:rect>",
+       agowBehind},
       {"group without wrap", group(";z-index:1", ""), agowInFront},
       {"group without wrap below 0", group(";z-index:-1", ""), agowBehind},
       {"group wrapped square", group("", "<w10:wrap type=\"square\"/>"), agow_ParaLeft},
