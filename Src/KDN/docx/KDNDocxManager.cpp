@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "docx/KDNDocxTemplates.h"
+#include "docx/KDNDocxWmlParts.h"
 #include "docx/KDNReadWriteOPC5.h"
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNReadWriteZIP5.h"
@@ -20,6 +21,7 @@
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
+#include "schema/wordprocessingml/xsbKDNDOCX.h"
 
 namespace kdn {
 
@@ -233,6 +235,11 @@ void TDocxManager::Report(const String &AMessage) {
   if (FErrorList) FErrorList->Add(AMessage);
 }
 
+namespace {
+constexpr const char16_t *kCutShort =
+    u"is cut short: its data end before its elements are closed; what comes before is read.";
+}  // namespace
+
 void TDocxManager::Damaged(const String &AWhat) {
   if (!FErrors) return;
   const String text = u"The part \"" + FOPC->LastPartRead() + u"\" " + AWhat;
@@ -253,7 +260,11 @@ TXsbErrorEvent TDocxManager::ErrorHandler() {
             u"that holds them.");
         break;
       case xemCutShort:
-        Damaged(u"is cut short: its data end before its elements are closed; what comes before is read.");
+        // The main part's is told once its reading shows that something was read.
+        if (FReadingMain)
+          FMainCutShort = true;
+        else
+          Damaged(kCutShort);
         break;
       default:
         Report(UTF8ToString(ASender->LastErrorText()));
@@ -352,7 +363,24 @@ void TDocxManager::LoadFromStream(TStream *AStream) {
   FOPC->OpenRead(AStream, FUseAltZip);
   if (std::unique_ptr<TStream> s = FOPC->ReadDocument()) {
     FDocxDocument->Clear();
-    FDocxDocument->LoadFromStream(s.get());
+    FReadingMain = true;
+    FMainCutShort = false;
+    try {
+      FDocxDocument->LoadFromStream(s.get());
+    } catch (...) {
+      FReadingMain = false;
+      throw;
+    }
+    FReadingMain = false;
+    // Without its top element read (the holder makes one for writing) there is no document, only
+    // an empty one in its place: the part is not XML, or not a document, which is no damage to
+    // read around. A secondary part in that state is read around (a warning), as the document
+    // stands without it.
+    const wml::TCT_Document *top = DocxPartDocument(FDocxDocument.get());
+    if (!top || !top->Available())
+      throw Exception(u"The main document part \"" + FOPC->LastPartRead() +
+                      u"\" cannot be read: it is not XML holding a document element.");
+    if (FMainCutShort) Damaged(kCutShort);
   }
   // Pictures of the body in relationship order, then those of headers, footers and notes that the
   // store does not have yet.

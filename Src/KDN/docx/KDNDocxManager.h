@@ -182,6 +182,9 @@ class TDocxManager : public TObject {
   std::unique_ptr<TOPC_DOCX> FOPC;
   TOPCItem *FOPCDoc = nullptr;
   TOPCItem *FCurrOPCItem = nullptr;
+  // While the main part is read, and whether it was cut short.
+  bool FReadingMain = false;
+  bool FMainCutShort = false;
 };
 
 }  // namespace kdn

@@ -31,6 +31,9 @@ using namespace wml;
 
 namespace {
 
+// The largest font size a word processor gives a run, in points (3276 half points).
+constexpr double kMaxFontSize = 1638;
+
 // A child slot of any holder (the property classes hold theirs sparsely).
 template <typename TSlot>
 bool IsOn(const TSlot &AValue) {
@@ -1026,7 +1029,9 @@ static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles
       if (!theme.empty()) ACHPX->SetFontName(theme);
     }
   }
-  if (ARPr->FSz && Has(ARPr->FSz->FVal)) ACHPX->SetSize(ARPr->FSz->FVal / 2.0);
+  // A size out of range is ignored, as no size given; a huge one is taken at the largest a run can have.
+  if (ARPr->FSz && Has(ARPr->FSz->FVal) && ARPr->FSz->FVal > 0)
+    ACHPX->SetSize(std::min(ARPr->FSz->FVal / 2.0, kMaxFontSize));
   if (ARPr->FB) ACHPX->SetBold(IsOn(ARPr->FB));
   if (ARPr->FI) ACHPX->SetItalic(IsOn(ARPr->FI));
   if (ARPr->FStrike) ACHPX->SetStrikeThrough(IsOn(ARPr->FStrike));
@@ -1121,6 +1126,8 @@ void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
   }
   if (APPr->FContextualSpacing) APAPX->SetContextualSpacing(IsOn(APPr->FContextualSpacing));
   if (APPr->FKeepNext) APAPX->SetKeepNext(IsOn(APPr->FKeepNext));
+  // Also when off: a paragraph turns off the break its style gives it (as headings do after the first).
+  if (APPr->FPageBreakBefore) APAPX->SetAsBoolean(kdpiPageBreakBefore, IsOn(APPr->FPageBreakBefore));
   if (APPr->FJc) {
     switch (APPr->FJc->FVal) {
       case stjLeft:

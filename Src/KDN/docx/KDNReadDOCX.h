@@ -156,6 +156,8 @@ class TKDNReadDOCX : public TObject {
   // text; nil when it floats (it is then the paragraph's) or when nothing was made.
   TKDNCharRun *DoPicture(wml::TEG_RunInnerContent *AContent, TKDNLogPara *APara);
   TKDNCharRun *DoPictureOf(wml::TEG_RunInnerContent *AContent, TKDNLogPara *APara);
+  // The graphics of the fallback of alternate content (its bytes, as read in the part being read).
+  TKDNCharRun *DoFallbackOf(const std::string &AAlternate, TKDNLogPara *APara);
   // The stored picture that relationship ARId of the part being read names; nil when none.
   TKDNPicture *GetPictureByRId(const String &ARId);
   // A DrawingML graphic (picture, barcode, shape or text box): the graphic run when it sits in

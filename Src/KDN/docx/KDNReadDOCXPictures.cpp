@@ -1,5 +1,7 @@
 // The graphics of a run: DrawingML graphics go to the drawing reader, VML picture frames become
 // picture runs over the document's picture store, other VML shapes go to the shape reader.
+#include "docx/KDNDocxParts.h"
+#include "docx/KDNDocxWmlParts.h"
 #include "docx/KDNReadDOCX.h"
 #include "foundation/xsbKDNCommon.h"
 #include "layout/KDNLogEditor.h"
@@ -7,6 +9,7 @@
 #include "model/KDNDocProps.h"
 #include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
+#include "rtl/Streams.h"
 #include "rtl/Unicode.h"
 #include "xsbgen/dml.h"
 #include "xsbgen/pic.h"
@@ -60,18 +63,31 @@ TKDNCharRun *TKDNReadDOCX::DoPicture(TEG_RunInnerContent *AContent, TKDNLogPara 
     whole = &AContent->FPict->FAlternate;
   else if (AContent->FObject)
     whole = AContent->FObject->FAlternate.empty() ? &AContent->FObject->FWhole : &AContent->FObject->FAlternate;
-  if (!whole || whole->empty()) return DoPictureOf(AContent, APara);
+  // A drawing of a choice taken: when the model makes nothing of it, the fallback stands in.
+  const std::string *choiceOf =
+      AContent->FDrawing && !AContent->FDrawing->FChoiceOf.empty() ? &AContent->FDrawing->FChoiceOf : nullptr;
+  if ((!whole || whole->empty()) && !choiceOf) return DoPictureOf(AContent, APara);
   const int runs = APara->Runs()->Count(), graphics = APara->Graphics() ? APara->Graphics()->Count() : 0;
   TKDNCharRun *run = DoPictureOf(AContent, APara);
   // The objects made of it (a picture, a text box, the shapes of a group): the first keeps the
   // whole element, which a save writes in its place; the others are written with it.
   std::vector<TKDNGraphicObj *> made;
-  for (int i = runs; i < APara->Runs()->Count(); ++i)
-    if (TKDNCharRun *r = APara->Runs()->GetItems(i);
-        r->Type_() == acrtGraphic && static_cast<TKDNCharRunGraphic *>(r)->Graphic())
-      made.push_back(static_cast<TKDNCharRunGraphic *>(r)->Graphic());
-  for (int i = graphics; APara->Graphics() && i < APara->Graphics()->Count(); ++i)
-    made.push_back(APara->Graphics()->Items(i));
+  auto collect = [&] {
+    for (int i = runs; i < APara->Runs()->Count(); ++i)
+      if (TKDNCharRun *r = APara->Runs()->GetItems(i);
+          r->Type_() == acrtGraphic && static_cast<TKDNCharRunGraphic *>(r)->Graphic())
+        made.push_back(static_cast<TKDNCharRunGraphic *>(r)->Graphic());
+    for (int i = graphics; APara->Graphics() && i < APara->Graphics()->Count(); ++i)
+      made.push_back(APara->Graphics()->Items(i));
+  };
+  collect();
+  if (made.empty() && choiceOf) {
+    // The whole alternate content is what a save writes, the choice with the fallback.
+    run = DoFallbackOf(*choiceOf, APara);
+    whole = choiceOf;
+    collect();
+  }
+  if (!whole || whole->empty()) return run;
   // A drawing kept on its own (a chart read from a choice with no fallback) is kept whole instead.
   if (made.empty() || (made.front()->FKept && made.front()->FKept->Whole)) return run;
   std::unique_ptr<TKDNKeptDrawing> kept = KeepXml(*whole, std::string(), true);
@@ -82,6 +98,65 @@ TKDNCharRun *TKDNReadDOCX::DoPicture(TEG_RunInnerContent *AContent, TKDNLogPara 
     made[i]->FKept->Whole = true;
   }
   return run;
+}
+
+TKDNCharRun *TKDNReadDOCX::DoFallbackOf(const std::string &AAlternate, TKDNLogPara *APara) {
+  // The alternate content's prefix, its fallback's content and the namespaces both declare.
+  const size_t nameEnd = AAlternate.find_first_of(" \t\r\n>/");
+  const size_t colon = AAlternate.find(':');
+  if (nameEnd == std::string::npos || AAlternate.empty() || AAlternate[0] != '<') return nullptr;
+  const std::string prefix = colon < nameEnd ? AAlternate.substr(1, colon) : std::string();
+  const std::string open = "<" + prefix + "Fallback", close = "</" + prefix + "Fallback";
+  size_t at = AAlternate.rfind(open);
+  while (at != std::string::npos && at > 0 &&
+         std::string_view(" \t\r\n>/").find(AAlternate[at + open.size()]) == std::string_view::npos)
+    at = AAlternate.rfind(open, at - 1);
+  const size_t startEnd = at == std::string::npos ? at : AAlternate.find('>', at);
+  const size_t end = AAlternate.rfind(close);
+  if (startEnd == std::string::npos || end == std::string::npos || end <= startEnd || AAlternate[startEnd - 1] == '/')
+    return nullptr;
+  std::string declarations;
+  auto declare = [&](std::string_view ATag) {
+    for (size_t p = ATag.find("xmlns"); p != std::string_view::npos; p = ATag.find("xmlns", p + 5)) {
+      const size_t eq = ATag.find('=', p);
+      if (eq == std::string_view::npos || eq + 1 >= ATag.size()) break;
+      const char quote = ATag[eq + 1];
+      const size_t q = ATag.find(quote, eq + 2);
+      if (q == std::string_view::npos) break;
+      const std::string_view name = ATag.substr(p, eq - p);
+      if (declarations.find(" " + std::string(name) + "=") == std::string::npos)
+        declarations += " " + std::string(ATag.substr(p, q + 1 - p));
+    }
+  };
+  if (FPartRoot)
+    for (int i = 0; i < FPartRoot->Count(); ++i) {
+      declarations += " " + FPartRoot->GetAttributes(i) + "=\"";
+      TXsbWriteXML::AppendEscaped(declarations, FPartRoot->GetValues(i), true);
+      declarations += '"';
+    }
+  declare(std::string_view(AAlternate).substr(0, AAlternate.find('>')));
+  declare(std::string_view(AAlternate).substr(at, startEnd - at));
+  const std::string xml = "<w:document" + declarations + "><w:body><w:p><w:r>" +
+                          AAlternate.substr(startEnd + 1, end - startEnd - 1) + "</w:r></w:p></w:body></w:document>";
+  std::unique_ptr<TDocxPartHolder> part = CreateDocxPart(dpkDocument, nullptr);
+  TMemoryStream bytes;
+  bytes.WriteBuffer(xml.data(), static_cast<int64_t>(xml.size()));
+  bytes.SetPosition(0);
+  part->LoadFromStream(&bytes);
+  TCT_Document *doc = DocxPartDocument(part.get());
+  TCT_BlockContentXsbList *blocks = doc && doc->FBody ? doc->FBody->FBlockContents.get() : nullptr;
+  TCT_P *p = blocks && blocks->Count() > 0 ? blocks->GetItems(0)->FP.get() : nullptr;
+  TEG_PContent *content =
+      p && p->FEG_PContents && p->FEG_PContents->Count() > 0 ? p->FEG_PContents->GetItems(0) : nullptr;
+  TEG_RunInnerContentXsbList *items = content && content->FR ? content->FR->FContent.get() : nullptr;
+  TKDNCharRun *first = nullptr;
+  for (int i = 0; items && i < items->Count(); ++i) {
+    TEG_RunInnerContent *item = items->GetItems(i);
+    if (!item->FDrawing && !item->FPict && !item->FObject) continue;
+    TKDNCharRun *run = DoPictureOf(item, APara);
+    if (!first) first = run;
+  }
+  return first;
 }
 
 TKDNCharRun *TKDNReadDOCX::DoPictureOf(TEG_RunInnerContent *AContent, TKDNLogPara *APara) {

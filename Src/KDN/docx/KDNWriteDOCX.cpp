@@ -335,6 +335,9 @@ void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TCT_PPr *APPr) {
       case kdpiKeepNext:
         SetOn(APPr->Create_KeepNext(), APAPX->BoolValue(i));
         break;
+      case kdpiPageBreakBefore:
+        SetOn(APPr->Create_PageBreakBefore(), APAPX->BoolValue(i));
+        break;
       case kdpiAlignment: {
         static constexpr TST_Jc jc[] = {stjLeft, stjCenter, stjRight, stjBoth};
         int a = static_cast<int>(APAPX->GetAlignment());

@@ -784,6 +784,109 @@ TEST(DocxReadDrawings, VmlShapesPlacedOnThePageFloat) {
   }
 }
 
+// Alternate content whose choice the document does not show falls back on its fallback picture,
+// in every story: a choice that requires a namespace the reader does not know (passed over as it
+// is read), and a shape the model cannot draw (an outline of its own, read and found to make
+// nothing). A choice the model shows is read alone. A save keeps the whole alternate content
+// (outside the notes).
+TEST(DocxReadDrawings, AFallbackStandsInForAChoiceNotShown) {
+  const std::string mc = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+  const std::string ext = "cx=\"762000\" cy=\"381000\"";  // 60 x 30 pt
+  // The w:drawing of a graphic, without the run around it.
+  auto drawingOf = [&](const std::string &AUri, const std::string &AGraphic) {
+    const std::string run = Drawing(true, "", "", "", AUri, AGraphic, ext);
+    return run.substr(5, run.size() - 11);
+  };
+  const std::string dmlPicture = drawingOf(PicUri, PicGraphic("logo", "rIdLogo"));
+  const std::string vmlPicture = "<w:pict " + VmlNs +
+                                 "><v:shape style=\"width:60pt;height:30pt\"><v:imagedata r:id=\"rIdLogo\" "
+                                 "o:title=\"\"/></v:shape></w:pict>";
+  const std::string later = drawingOf("urn:x-later", "<xl:thing xmlns:xl=\"urn:x-later\"/>");
+  const std::string outline =
+      drawingOf(WpsUri, Wsp("<a:custGeom><a:pathLst/></a:custGeom><a:solidFill><a:srgbClr val=\"00A000\"/>"
+                            "</a:solidFill>",
+                            "<wps:bodyPr/>"));
+  const std::string rect = drawingOf(WpsUri, Wsp("<a:prstGeom prst=\"rect\"/>", "<wps:bodyPr/>"));
+  auto alternate = [&](const std::string &ARequires, const std::string &AChoice, const std::string &AFallback) {
+    return "<w:r><mc:AlternateContent xmlns:mc=\"" + mc + "\"><mc:Choice xmlns:xl=\"urn:x-later\" Requires=\"" +
+           ARequires + "\">" + AChoice + "</mc:Choice><mc:Fallback>" + AFallback +
+           "</mc:Fallback></mc:AlternateContent></w:r>";
+  };
+  const struct {
+    const char *Name;
+    std::string Run;
+    TKDNGraphicType Type;
+    const char *Kept;  // what the saved package keeps of the choice; empty: the choice is not kept whole
+  } kinds[] = {
+      {"a namespace not known", alternate("xl", later, dmlPicture), agtPicture, "urn:x-later"},
+      {"a shape not drawn", alternate("wps", outline, vmlPicture), agtPicture, "a:custGeom"},
+      {"a shape drawn", alternate("wps", rect, dmlPicture), agtRectangle, ""},
+  };
+  const std::string png = kdn::test::ReadFileBytes(kdn::test::DataFile("images/rgb.png"));
+  const std::string logo = Rel("rIdLogo", "image", "media/logo.png");
+  const char *stories[] = {"body", "header", "footer", "footnote", "text box"};
+  for (const auto &k : kinds)
+    for (const std::string story : stories) {
+      SCOPED_TRACE(std::string(k.Name) + " in the " + story);
+      auto storyPart = [&](const std::string &ATag, const std::string &AInner) {
+        return "<w:" + ATag + " " + kdn::test::NS + ">" + AInner + "</w:" + ATag + ">";
+      };
+      const std::string plain = P(R_("text"));
+      const std::string withGraphic = P(R_("logo ") + k.Run);
+      std::string body = story == "body" ? withGraphic : plain;
+      if (story == "footnote") body = P(R_("noted") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>");
+      if (story == "text box")
+        body = P(Pict("<v:shape style=\"width:200pt;height:80pt\"><v:textbox><w:txbxContent>" + withGraphic +
+                      "</w:txbxContent></v:textbox></v:shape>"));
+      body +=
+          "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/>"
+          "<w:footerReference w:type=\"default\" r:id=\"rIdF\"/></w:sectPr>";
+      const kdn::test::Parts parts = {
+          {"word/header1.xml", storyPart("hdr", story == "header" ? withGraphic : plain)},
+          {"word/footer1.xml", storyPart("ftr", story == "footer" ? withGraphic : plain)},
+          {"word/footnotes.xml",
+           storyPart("footnotes",
+                     "<w:footnote w:id=\"1\">" + (story == "footnote" ? withGraphic : plain) + "</w:footnote>")},
+          {"word/_rels/header1.xml.rels", kdn::test::Rels(logo)},
+          {"word/_rels/footer1.xml.rels", kdn::test::Rels(logo)},
+          {"word/_rels/footnotes.xml.rels", kdn::test::Rels(logo)},
+          {"word/media/logo.png", png}};
+      Loaded doc(body,
+                 logo + Rel("rIdH", "header", "header1.xml") + Rel("rIdF", "footer", "footer1.xml") +
+                     Rel("rIdN", "footnotes", "footnotes.xml"),
+                 parts);
+      TKDNLogParas *paras = story == "body"                    ? doc.Doc.Paras()
+                            : story == "header"                ? doc.Doc.Headers()->Default_()->Paras()
+                            : story == "footer"                ? doc.Doc.Footers()->Default_()->Paras()
+                            : story == "footnote"              ? doc.Doc.Footnotes()->Paras()
+                            : doc.Doc.TextBoxes()->Count() > 0 ? doc.Doc.TextBoxes()->GetItems(0)->Paras()
+                                                               : nullptr;
+      ASSERT_NE(paras, nullptr);
+      std::vector<TKDNGraphicObj *> graphics;
+      for (int i = 0; i < paras->Count(); ++i)
+        if (auto *para = dynamic_cast<TKDNLogPara *>(paras->GetItems(i)))
+          for (TKDNGraphicObj *g : GraphicsOf(para)) graphics.push_back(g);
+      ASSERT_EQ(graphics.size(), 1u);
+      EXPECT_EQ(graphics[0]->Type_(), k.Type);
+      EXPECT_DOUBLE_EQ(graphics[0]->FWidth, 60);
+      EXPECT_DOUBLE_EQ(graphics[0]->FHeight, 30);
+      if (auto *pict = dynamic_cast<TKDNGraphicPicture *>(graphics[0])) {
+        ASSERT_NE(pict->Picture(), nullptr);
+        EXPECT_EQ(StringToUTF8(pict->Picture()->Target()), "media/logo.png");
+      }
+      // Notes keep the picture for a save, not the whole alternate content (drawings kept whole are
+      // written with relationships of the main document or a header or footer only).
+      if (!*k.Kept || story == "footnote") continue;
+      TMemoryStream saved;
+      TKDNWriteDOCX(&doc.Doc).SaveToStream(&saved);
+      std::string xml;
+      for (const auto &[name, data] : kdn::test::PackageEntries(saved))
+        if (name.ends_with(".xml")) xml += data;
+      EXPECT_NE(xml.find(k.Kept), std::string::npos) << xml;
+      EXPECT_NE(xml.find("Fallback>"), std::string::npos) << xml;
+    }
+}
+
 // Alternate content whose choice needs what the document cannot draw (a chart of the newer kind, a
 // classic chart) shows its fallback picture, DrawingML or VML, at the fallback's size; a choice the
 // reader can take (a shape) is read, its fallback not. The fixture's script names LibreOffice's

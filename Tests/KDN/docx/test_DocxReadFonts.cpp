@@ -108,3 +108,33 @@ TEST(DocxReadFonts, ParagraphMarkFormattingStaysOnTheMark) {
   EXPECT_TRUE(empty.FBold);
   EXPECT_DOUBLE_EQ(empty.FSize, 20.0);
 }
+
+// A size out of range (negative, nought) is no size: the text takes the size its defaults or style
+// give, as where none is given; a size beyond the largest a run can have is taken at that largest.
+// Before, a negative size went to the run and the PDF export failed on it.
+TEST(DocxReadFonts, ASizeOutOfRangeIsNotTaken) {
+  struct Case {
+    const char *Defaults;  // the run properties of the document defaults
+    const char *Style;     // of the paragraph's style
+    const char *Run;       // of the run
+    double Expected;       // the size the text is drawn at
+  } cases[] = {
+      {"<w:sz w:val=\"24\"/>", "", "<w:sz w:val=\"-40\"/>", 12},
+      {"<w:sz w:val=\"24\"/>", "", "<w:sz w:val=\"0\"/>", 12},
+      {"<w:sz w:val=\"24\"/>", "<w:sz w:val=\"-40\"/>", "", 12},
+      {"<w:sz w:val=\"-40\"/>", "<w:sz w:val=\"28\"/>", "", 14},
+      {"<w:sz w:val=\"-40\"/>", "", "<w:sz w:val=\"18\"/>", 9},
+      {"<w:sz w:val=\"24\"/>", "", "<w:sz w:val=\"99999\"/>", 1638},
+  };
+  const std::string rels = Rel("rIdS", "styles", "styles.xml");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.Defaults) + " | " + c.Style + " | " + c.Run);
+    const std::string styles = "<w:styles " + NS + "><w:docDefaults><w:rPrDefault><w:rPr>" + c.Defaults +
+                               "</w:rPr></w:rPrDefault></w:docDefaults><w:style w:type=\"paragraph\" "
+                               "w:styleId=\"Odd\"><w:name w:val=\"Odd\"/><w:rPr>" +
+                               c.Style + "</w:rPr></w:style></w:styles>";
+    Loaded doc(P(R_("text", c.Run), "<w:pStyle w:val=\"Odd\"/>"), rels, {{"word/styles.xml", styles}});
+    EXPECT_GT(doc.Doc.Styles()->FMasterCHP->FSize, 0);
+    EXPECT_DOUBLE_EQ(RenderFont(doc.Para(0), 0).FSize, c.Expected);
+  }
+}

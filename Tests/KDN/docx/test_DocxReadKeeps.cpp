@@ -53,3 +53,44 @@ TEST(DocxReadKeeps, TableHeaderRowsSurviveSaveAndLoad) {
     for (int r = 0; r < 4; ++r) EXPECT_EQ(table->GetRows(r)->Header(), expected[r]) << r;
   }
 }
+
+// A page break before a paragraph, said directly or by the paragraph's style (as heading styles
+// do), is read and written back (before: nobody read it, and every save dropped it).
+TEST(DocxReadKeeps, PageBreakBeforeSurvivesSaveAndLoad) {
+  const std::string styles = "<w:styles " + NS +
+                             "><w:style w:type=\"paragraph\" w:styleId=\"Chapter\"><w:name w:val=\"Chapter\"/>"
+                             "<w:pPr><w:pageBreakBefore/></w:pPr></w:style></w:styles>";
+  Loaded doc(P(R_("One")) + P(R_("Two"), "<w:pageBreakBefore/>") + P(R_("Three"), "<w:pStyle w:val=\"Chapter\"/>") +
+                 P(R_("Four"), "<w:pStyle w:val=\"Chapter\"/><w:pageBreakBefore w:val=\"0\"/>"),
+             Rel("rIdS", "styles", "styles.xml"), {{"word/styles.xml", styles}});
+  TMemoryStream saved;
+  TKDNWriteDOCX(&doc.Doc).SaveToStream(&saved);
+  const std::string body = PartText(saved, "word/document.xml");
+  const std::string savedStyles = PartText(saved, "word/styles.xml");
+  EXPECT_NE(body.find("<w:pageBreakBefore"), std::string::npos) << body;
+  EXPECT_NE(savedStyles.find("<w:pageBreakBefore"), std::string::npos) << savedStyles;
+  saved.SetPosition(0);
+  TKDNErrorManager errors;
+  TKDNLogDocEditor again(aldtMain, &errors, nullptr);
+  TKDNReadDOCX(&again).LoadFromStream(&saved);
+  // Each paragraph's own value (-1: none of its own) and the value of its style.
+  const struct {
+    int Own;
+    bool ByStyle;
+  } expected[] = {{-1, false}, {1, false}, {-1, true}, {0, true}};
+  for (TKDNLogDocEditor *d : {&doc.Doc, &again}) {
+    ASSERT_EQ(d->Paras()->Count(), 4);
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(std::to_string(i) + (d == &again ? " saved" : " read") + "\n" + body + "\n" + savedStyles);
+      auto *para = dynamic_cast<TKDNLogPara *>(d->Paras()->GetItems(i));
+      ASSERT_NE(para, nullptr);
+      const TKDNPAPX *papx = para->PAPX();
+      const bool has = papx && papx->Find(kdpiPageBreakBefore) >= 0;
+      EXPECT_EQ(has ? int(papx->GetPageBreakBefore()) : -1, expected[i].Own);
+      TKDNParaStyle *style = papx ? papx->GetStyle() : nullptr;
+      const bool byStyle =
+          style && style->FPAPX && style->FPAPX->Find(kdpiPageBreakBefore) >= 0 && style->FPAPX->GetPageBreakBefore();
+      EXPECT_EQ(byStyle, expected[i].ByStyle);
+    }
+  }
+}

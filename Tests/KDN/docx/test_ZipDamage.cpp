@@ -361,3 +361,58 @@ TEST(ZipDamage, DamageTheReaderGetsOverIsAWarningNamingThePart) {
     }
   }
 }
+
+// A main document part that is not XML holding a document (not XML at all, empty, another top
+// element) is the load's error: there is nothing to read around (before: an empty document and a
+// warning that the part is cut short). The same in a part the document stands without (styles, a
+// header) stays a warning, and the text is read.
+TEST(ZipDamage, AMainPartThatIsNoDocumentIsTheLoadsError) {
+  using kdn::test::NS;
+  using kdn::test::P;
+  using kdn::test::R_;
+  const std::string document = "<w:document " + NS + "><w:body>" + P(R_("text")) +
+                               "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId3\"/></w:sectPr>"
+                               "</w:body></w:document>";
+  const std::string header = "<w:hdr " + NS + ">" + P(R_("head")) + "</w:hdr>";
+  const std::string styles = "<w:styles " + NS + "/>";
+  const std::string notXml = "<<<not xml";
+  const std::string error =
+      "The main document part \"word/document.xml\" cannot be read: it is not XML holding a document element.";
+  const struct {
+    const char *Name;
+    std::string Document, Styles, Header;
+    std::string Failure;  // the load's error; none: the warning below
+    std::string Warned;   // the part a warning names
+  } cases[] = {
+      {"main part not XML", notXml, styles, header, error, ""},
+      {"main part empty", "", styles, header, error, ""},
+      {"main part of another top element", "<?xml version=\"1.0\"?><other/>", styles, header, error, ""},
+      {"styles not XML", document, notXml, header, "", "word/styles.xml"},
+      {"header not XML", document, styles, notXml, "", "word/header1.xml"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string rels =
+        kdn::test::Rel("rId2", "styles", "styles.xml") + kdn::test::Rel("rId3", "header", "header1.xml");
+    TMemoryStream in;
+    Put(in, MakeZip({{"[Content_Types].xml", "<Types/>"},
+                     {"_rels/.rels", kdn::test::Rels(kdn::test::Rel("rId1", "officeDocument", "word/document.xml"))},
+                     {"word/document.xml", c.Document},
+                     {"word/_rels/document.xml.rels", kdn::test::Rels(rels)},
+                     {"word/styles.xml", c.Styles},
+                     {"word/header1.xml", c.Header}}));
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc{aldtMain, &errors, nullptr};
+    if (!c.Failure.empty()) {
+      ExpectMessage([&] { TKDNReadDOCX(&doc).LoadFromStream(&in); }, c.Failure);
+      // Nothing claims that the part was read in part.
+      EXPECT_EQ(errors.Entries().size(), 0u);
+      continue;
+    }
+    TKDNReadDOCX(&doc).LoadFromStream(&in);
+    EXPECT_EQ(kdn::test::DocText(doc.Paras()), "text\n");
+    ASSERT_EQ(errors.Entries().size(), 1u);
+    EXPECT_EQ(StringToUTF8(errors.Entries()[0].Text).rfind("The part \"" + c.Warned + "\" is cut short", 0), 0u)
+        << StringToUTF8(errors.Entries()[0].Text);
+  }
+}

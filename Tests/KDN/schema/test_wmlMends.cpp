@@ -281,9 +281,9 @@ TEST(WmlMends, AlternateContentIsReadOnce) {
   EXPECT_EQ(d.R(0)->FContent->GetItems(0)->FT->FContent, "A");
 }
 
-// A choice that requires what the document cannot draw (a chart, wherever its namespace is
-// declared) is passed over for the fallback; a choice without such a need is read alone, and a
-// fallback without a choice passed over is not read.
+// A choice that requires what the document cannot draw (a chart, or any namespace the reader does
+// not know, wherever its namespace is declared) is passed over for the fallback; a choice without
+// such a need is read alone, and a fallback without a choice passed over is not read.
 TEST(WmlMends, AlternateContentFallsBackForChartsAndDiagrams) {
   const std::string chartex = "http://schemas.microsoft.com/office/drawing/2015/9/8/chartex";
   const std::string diagram = "http://schemas.openxmlformats.org/drawingml/2006/diagram";
@@ -300,6 +300,14 @@ TEST(WmlMends, AlternateContentFallsBackForChartsAndDiagrams) {
            "<mc:Choice Requires=\"w14\"><w:t>C</w:t></mc:Choice><mc:Fallback><w:t>B</w:t></mc:Fallback>",
        "C"},
       {"<mc:Choice Requires=\"wps\"><w:t>A</w:t></mc:Choice><mc:Fallback><w:t>B</w:t></mc:Fallback>", "A"},
+      // A namespace the reader does not know, however the choice declares it.
+      {"<mc:Choice xmlns:xl=\"urn:x-later\" Requires=\"xl\"><w:t>A</w:t></mc:Choice>"
+       "<mc:Fallback><w:t>B</w:t></mc:Fallback>",
+       "B"},
+      {"<mc:Choice xmlns:w16=\"http://schemas.microsoft.com/office/word/2023/wordml\" Requires=\"wps w16\">"
+       "<w:t>A</w:t></mc:Choice><mc:Choice Requires=\"wps\"><w:t>C</w:t></mc:Choice>"
+       "<mc:Fallback><w:t>B</w:t></mc:Fallback>",
+       "C"},
       {"<mc:Fallback><w:t>B</w:t></mc:Fallback>", ""},
   };
   for (const auto &c : cases) {

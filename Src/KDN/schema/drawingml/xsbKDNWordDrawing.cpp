@@ -106,6 +106,30 @@ const char *EndTagOf(const char *AAt, const char *AEnd, std::string_view AName) 
   return p < AEnd && *p == '>' ? p + 1 : nullptr;
 }
 
+// The byte after the end tag of the element named AName whose content goes on at AAt, past
+// elements of that name nested in it; nullptr when the bytes end first.
+const char *CloseOf(const char *AAt, const char *AEnd, std::string_view AName) {
+  int depth = 0;
+  for (const char *p = AAt; p < AEnd; ++p) {
+    if (*p != '<') continue;
+    const bool closing = p + 1 < AEnd && p[1] == '/';
+    const char *name = p + (closing ? 2 : 1);
+    if (AEnd - name <= static_cast<std::ptrdiff_t>(AName.size()) || std::string_view(name, AName.size()) != AName ||
+        !(Blank(name[AName.size()]) || name[AName.size()] == '>' || name[AName.size()] == '/'))
+      continue;
+    const char *gt = name + AName.size();
+    while (gt < AEnd && *gt != '>') ++gt;
+    if (gt >= AEnd) return nullptr;
+    if (!closing) {
+      if (*(gt - 1) != '/') ++depth;
+    } else if (depth-- == 0) {
+      return gt + 1;
+    }
+    p = gt;
+  }
+  return nullptr;
+}
+
 std::string_view LocalName(std::string_view AName) {
   const size_t colon = AName.rfind(':');
   return colon == std::string_view::npos ? AName : AName.substr(colon + 1);
@@ -155,6 +179,8 @@ std::string_view XsbAlternateAround(std::string_view ABytes, const char *AOpen, 
     const std::string_view name = TagName(p, end);
     if (LocalName(name) != "AlternateContent") return {};
     const char *close = EndTagOf(afterFallback, end, name);
+    // A choice may have the fallback after it.
+    if (!close && AChoice) close = CloseOf(afterFallback, end, name);
     if (!close) return {};
     return std::string_view(p, static_cast<size_t>(close - p));
   }
@@ -239,8 +265,11 @@ void TCT_WordDrawing::AfterTag() {
   // alternate content keeps that content's bytes too.
   if (end)
     if (const char *close = dml::XsbEndTagAfter(FReader->Bytes(), end))
-      if (auto *reader = dynamic_cast<TXSBReader *>(FReader))
+      if (auto *reader = dynamic_cast<TXSBReader *>(FReader)) {
         FAlternate = dml::XsbAlternateAround(FReader->Bytes(), FRawOpen, close, reader->KeepsAlternateWhole());
+        // Alone in a choice taken: the fallback may stand in for a drawing the document cannot show.
+        if (FAlternate.empty()) FChoiceOf = dml::XsbAlternateAround(FReader->Bytes(), FRawOpen, close, true);
+      }
   FReader = nullptr;
 }
 
@@ -271,6 +300,7 @@ void TCT_WordDrawing::Clear() {
   FRawOpen = nullptr;
   FAlternate.clear();
   FWriteWhole = false;
+  FChoiceOf.clear();
 }
 
 pic::TCT_DrwPicture *TCT_Anchor::GetPict() const {

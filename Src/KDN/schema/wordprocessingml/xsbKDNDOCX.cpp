@@ -1,6 +1,9 @@
 // The part roots' own reading and writing and the loading and saving of a part.
 #include "schema/wordprocessingml/xsbKDNDOCX.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "rtl/Streams.h"
 #include "schema/drawingml/xsbKDNDrawingCommon.h"
 
@@ -32,12 +35,30 @@ void RootWrite(TXsbGenerated *ARoot, const TXsbXMLAttributeList &AKept, TXsbWrit
   ARoot->TXsbGenerated::Write(AWriter);
 }
 
-// Charts and diagrams: the document has no drawing of its own for them, so alternate content that
-// requires them is read through its fallback, the picture the file keeps of them.
+// What the document reads: alternate content whose choice requires any other namespace (charts,
+// diagrams, ink, canvases, whatever a later word processor adds) is read through its fallback,
+// the picture or shape the file keeps for readers that do not know it.
 bool Unshown(std::string_view AUri) {
-  return AUri == "http://schemas.openxmlformats.org/drawingml/2006/chart" ||
-         AUri == "http://schemas.openxmlformats.org/drawingml/2006/diagram" ||
-         (AUri.starts_with("http://schemas.microsoft.com/office/drawing/") && AUri.ends_with("/chartex"));
+  static constexpr std::string_view kKnown[] = {
+      "http://schemas.openxmlformats.org/wordprocessingml/2006/main",
+      "http://purl.oclc.org/ooxml/wordprocessingml/main",
+      "http://schemas.openxmlformats.org/officeDocument/2006/relationships",
+      "http://purl.oclc.org/ooxml/officeDocument/relationships",
+      "http://schemas.openxmlformats.org/markup-compatibility/2006",
+      "http://schemas.openxmlformats.org/officeDocument/2006/math",
+      "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing",
+      "http://schemas.openxmlformats.org/drawingml/2006/main",
+      "http://schemas.openxmlformats.org/drawingml/2006/picture",
+      "http://schemas.microsoft.com/office/word/2010/wordprocessingShape",
+      "http://schemas.microsoft.com/office/word/2010/wordprocessingGroup",
+      "http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing",
+      "http://schemas.microsoft.com/office/word/2010/wordml",
+      "http://schemas.microsoft.com/office/drawing/2010/main",
+      "urn:schemas-microsoft-com:vml",
+      "urn:schemas-microsoft-com:office:office",
+      "urn:schemas-microsoft-com:office:word",
+  };
+  return std::find(std::begin(kKnown), std::end(kKnown), AUri) == std::end(kKnown);
 }
 
 // Tables nested deeper than the tree keeps: their paragraphs are read into the cell that holds
