@@ -308,10 +308,6 @@ const std::map<std::string, std::string> &Known() {
       // Formats without a way to say it.
       {"TabStop|HTML", "cannot: HTML has no tab stops"},
       // Being mended on the RTF and HTML branches: drop these lines on merge.
-      {"PageBreakBefore|DOCX>RTF", "RTF writer: no \\pagebb (mended on merge, rtf)"},
-      {"PageBreakBefore|RTF", "RTF reader: \\pagebb not read (mended on merge, rtf)"},
-      {"Hidden|DOCX>RTF", "RTF writer: no \\v (mended on merge, rtf)"},
-      {"Hidden|RTF", "RTF reader: \\v not read (mended on merge, rtf)"},
       {"PageBreakBefore|DOCX>HTML", "HTML writer: no page-break-before (mended on merge, html)"},
       {"PageBreakBefore|HTML", "HTML reader: page-break-before not read (mended on merge, html)"},
       {"Hidden|DOCX>HTML", "HTML writer: hidden text not said (mended on merge, html)"},
