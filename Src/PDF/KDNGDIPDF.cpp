@@ -74,7 +74,8 @@ void TKDNGDIPDF::SetFontLF(TKDNFontData *AData) {
   TPdfFontStyles style;
   if (AData->FBold) style.Include(pfsBold);
   if (AData->FItalic) style.Include(pfsItalic);
-  if (AData->FStrikeOut) style.Include(pfsStrikeOut);
+  // The line is the device's to draw (TextOutF); a struck run shares the font of the plain one.
+  FStrikeOut = AData->FStrikeOut;
   FSubSuperOffs = AData->FSubSuperOffs != 0 ? RoundHalfAway(AData->FSubSuperOffs) : 0;
   FFontColor = AData->FColor;
   // The exact size, as on the screen (a 10.5-point run stays 10.5 points); measured and drawn at
@@ -148,6 +149,8 @@ void TKDNGDIPDF::GetTextMetric() {
     FTM.BreakChar = m.BreakChar;
     FTM.UnderscoreSize = m.UnderscoreSize * f;
     FTM.UnderscorePosition = m.UnderscorePosition * f;
+    FStrikePos = m.StrikeoutPosition * f;
+    FStrikeSize = m.StrikeoutSize * f;
     if (m.SlopeRise != 0) FTM.ItalicCursorAngle = static_cast<double>(m.SlopeRun) / m.SlopeRise;
   } else {
     FTM.Height = FFontSize;
@@ -156,6 +159,8 @@ void TKDNGDIPDF::GetTextMetric() {
     FTM.UnderscoreSize = 1;
     FTM.UnderscorePosition = FFontSize * 0.25;
     FTM.SubscriptSize = FTM.SubscriptOffset = FTM.SuperscriptSize = FTM.SuperscriptOffset = FFontSize * 0.5;
+    FStrikePos = FFontSize * 0.26;
+    FStrikeSize = FFontSize * 0.05;
   }
   FTM.Valid = true;
 }
@@ -163,7 +168,9 @@ void TKDNGDIPDF::GetTextMetric() {
 void TKDNGDIPDF::TextOutF(double AX, double AY, const String &ACodes) {
   const String AText = Shown(ACodes);
   SetFontColor(FFontColor);
-  FCanvas->TextOutW(F(AX + FRowCRWidths), F(MapY(AY) - FSubSuperOffs), AText);
+  const double x = AX + FRowCRWidths;
+  FCanvas->TextOutW(F(x), F(MapY(AY) - FSubSuperOffs), AText);
+  if (FStrikeOut && FCanvas->PageOrNil()) StrikeOut(x, MapY(AY) - FSubSuperOffs, FCanvas->UnicodeTextWidth(AText));
   // The layout places the runs of a justified row without the word spacing; the runs after this
   // one move right by what the spacing added to it.
   if (FBreakExtra != 0 && FCanvas->PageOrNil()) {
@@ -173,6 +180,15 @@ void TKDNGDIPDF::TextOutF(double AX, double AY, const String &ACodes) {
     FCanvas->SetWordSpace(F(FBreakExtra));
     FRowCRWidths += spaced - plain;
   }
+}
+
+void TKDNGDIPDF::StrikeOut(double AX, double ABaseline, double AWidth) {
+  if (AWidth <= 0) return;
+  // At least a hairline, as the raster device's pixel.
+  const double size = std::max(FStrikeSize, 0.5);
+  FCanvas->NewPath();
+  FCanvas->Rectangle(F(AX), F(ABaseline + FStrikePos - size / 2), F(AWidth), F(size));
+  FCanvas->Fill();
 }
 
 double TKDNGDIPDF::TextWidthF(const String &ACodes) {
