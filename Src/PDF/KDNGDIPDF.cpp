@@ -71,9 +71,6 @@ void TKDNGDIPDF::SetSize(const Integer AWidth, const Integer AHeight) {
 // ---- Text
 
 void TKDNGDIPDF::SetFontLF(TKDNFontData *AData) {
-  TPdfFontStyles style;
-  if (AData->FBold) style.Include(pfsBold);
-  if (AData->FItalic) style.Include(pfsItalic);
   // The line is the device's to draw (TextOutF); a struck run shares the font of the plain one.
   FStrikeOut = AData->FStrikeOut;
   FSubSuperOffs = AData->FSubSuperOffs != 0 ? RoundHalfAway(AData->FSubSuperOffs) : 0;
@@ -87,7 +84,10 @@ void TKDNGDIPDF::SetFontLF(TKDNFontData *AData) {
   // installed: the pages then break alike on every output.
   if (FSymbolFamily.empty() && !(FCanvas->Doc() && FCanvas->Doc()->StandardFontsReplace()))
     if (TKDNFontFace *face = KDNResolveFont(AData->FName, AData->FBold, AData->FItalic)) family = face->Family;
-  FFont = FCanvas->SetFont(StringToUTF8(family), F(size), style);
+  FFamily = StringToUTF8(family);
+  FBold = AData->FBold;
+  FItalic = AData->FItalic;
+  FFont = SelectFont(size);
   FMeasured = nullptr;
   if (FFont && FFont->TrueTypeFontsIndex() != 0) {
     String key = AData->FName;
@@ -95,6 +95,14 @@ void TKDNGDIPDF::SetFontLF(TKDNFontData *AData) {
     if (AData->FItalic) key += u"Italic";
     FMeasured = FMeasure->UpdateFont(nullptr, 0, static_cast<TPdfFontTrueType *>(FFont)->Face(), key, AData->FName);
   }
+}
+
+TPdfFont *TKDNGDIPDF::SelectFont(double APoints) {
+  TPdfFontStyles style;
+  if (FBold) style.Include(pfsBold);
+  if (FItalic) style.Include(pfsItalic);
+  FPoints = APoints;
+  return FCanvas->SetFont(FFamily, F(APoints), style);
 }
 
 String TKDNGDIPDF::Shown(const String &AText) const {
@@ -131,6 +139,7 @@ String TKDNGDIPDF::Shown(const String &AText) const {
 
 void TKDNGDIPDF::SetFont(TKDNFontData *AData) {
   SetFontLF(AData);
+  FSmallCaps = AData->ShowsSmallCaps();
   FFontSize = std::min(PtToPixYF(AData->FSize), 512.0);
   FCanvas->SetRGBFillColor(CanvasColor(AData->FColor));
   GetTextMetric();
@@ -166,6 +175,10 @@ void TKDNGDIPDF::GetTextMetric() {
 }
 
 void TKDNGDIPDF::TextOutF(double AX, double AY, const String &ACodes) {
+  if (FSmallCaps) {
+    SmallCapsOut(AX, AY, ACodes);
+    return;
+  }
   const String AText = Shown(ACodes);
   SetFontColor(FFontColor);
   const double x = AX + FRowCRWidths;
@@ -182,6 +195,27 @@ void TKDNGDIPDF::TextOutF(double AX, double AY, const String &ACodes) {
   }
 }
 
+void TKDNGDIPDF::SmallCapsOut(double AX, double AY, const String &AText) {
+  // Each part as plain text at its size, one after the other; one strike line across them all, at
+  // the full size's place.
+  const bool strike = FStrikeOut;
+  const double full = FFontSize, points = FPoints, start = AX + FRowCRWidths;
+  FStrikeOut = FSmallCaps = false;
+  double x = AX;
+  for (const TKDNCapsPart &part : KDNSmallCapsParts(AText)) {
+    const double scale = part.Small ? KDNSmallCapsScale : 1;
+    FFontSize = full * scale;
+    if (FFont) SelectFont(points * scale);
+    TextOutF(x, AY, part.Text);
+    x += TextWidthF(part.Text);
+  }
+  FFontSize = full;
+  if (FFont) SelectFont(points);
+  FSmallCaps = true;
+  FStrikeOut = strike;
+  if (FStrikeOut && FCanvas->PageOrNil()) StrikeOut(start, MapY(AY) - FSubSuperOffs, x + FRowCRWidths - start);
+}
+
 void TKDNGDIPDF::StrikeOut(double AX, double ABaseline, double AWidth) {
   if (AWidth <= 0) return;
   // At least a hairline, as the raster device's pixel.
@@ -193,6 +227,15 @@ void TKDNGDIPDF::StrikeOut(double AX, double ABaseline, double AWidth) {
 
 double TKDNGDIPDF::TextWidthF(const String &ACodes) {
   if (!FCanvas->PageOrNil()) return 0;
+  if (FSmallCaps) {
+    // Widths scale with the size.
+    FSmallCaps = false;
+    double width = 0;
+    for (const TKDNCapsPart &part : KDNSmallCapsParts(ACodes))
+      width += TextWidthF(part.Text) * (part.Small ? KDNSmallCapsScale : 1);
+    FSmallCaps = true;
+    return width;
+  }
   // Without the justification, as on the screen: the painter moves on by it, and the device
   // itself shifts the rest of the row by the spacing it added.
   if (FMeasured && FMeasured->FFace) return FMeasured->TextWidth(FFontSize, ACodes);

@@ -117,6 +117,45 @@ TEST_F(PdfDeviceTest, StruckTextIsCrossedOutAcrossItsWidth) {
   }
 }
 
+// Small capitals: the capital at the font's size, the lower-case letters as capitals at four
+// fifths of it, written one after the other as measured; struck through at the full size's place.
+TEST_F(PdfDeviceTest, SmallCapitalsKeepTheCapitalsFullSize) {
+  TKDNFontData d;
+  d.FName = u"Arial";
+  d.FSize = 20;
+  G->SetFont(&d);
+  const double capital = G->TextWidthF(u"H");
+  d.FSmallCaps = d.FStrikeOut = true;
+  G->SetFont(&d);
+  G->BeginRow();
+  EXPECT_NEAR(G->TextWidthF(u"Hh"), capital * 1.8, 1e-6);
+  Take();
+  G->TextOutF(10, 100, u"Hh");
+  const std::string out = Take();
+  // The font is at 20 points already: the first part is written as it is, the second after a
+  // switch to 16 points, and the size goes back to 20 after it.
+  const size_t first = out.find("(H) Tj"), small = out.find(" 16 Tf"), full = out.find(" 20 Tf"),
+               strike = out.find(" re\nf\n");
+  ASSERT_NE(small, std::string::npos) << out;
+  ASSERT_NE(full, std::string::npos) << out;
+  EXPECT_LT(first, small) << out;
+  EXPECT_LT(small, out.find("(H) Tj", first + 1)) << out;
+  EXPECT_LT(out.find("(H) Tj", first + 1), full) << out;
+  EXPECT_NE(out.find("10 742 Td"), std::string::npos) << out;
+  std::ostringstream second;
+  second << 10 + capital;
+  EXPECT_NE(out.find(second.str().substr(0, 5)), std::string::npos) << second.str() << "\n" << out;
+  ASSERT_NE(strike, std::string::npos) << out;
+  std::istringstream nums(out.substr(out.rfind('\n', strike) + 1));
+  double x = 0, y = 0, w = 0, h = 0;
+  nums >> x >> y >> w >> h;
+  EXPECT_NEAR(x, 10, 0.01);
+  EXPECT_NEAR(w, capital * 1.8, 0.05);
+  // A later text is written at the full size.
+  G->TextOutF(100, 100, u"H");
+  EXPECT_EQ(Take().find(" 16 Tf"), std::string::npos);
+}
+
 TEST_F(PdfDeviceTest, JustificationShiftsTheRestOfTheRow) {
   Font(u"Arial", 10);
   G->BeginRow();
