@@ -26,9 +26,9 @@ void ReadAndRoundTrip(const std::string &ABytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string bytes(reinterpret_cast<const char *>(data), size);
   ReadAndRoundTrip(bytes);
-  if (size >= 16) {
+  if (size >= 24) {
     const size_t length = size_t(data[12]) | size_t(data[13]) << 8 | size_t(data[14]) << 16 | size_t(data[15]) << 24;
-    if (length <= size - 16 - 8) {
+    if (length <= size - 24) {
       uint64_t h = 0xcbf29ce484222325ull;
       for (size_t i = 0; i < 16 + length; ++i) h = (h ^ data[i]) * 0x100000001b3ull;
       for (int i = 0; i < 8; ++i) bytes[16 + length + static_cast<size_t>(i)] = static_cast<char>(h >> (8 * i));
