@@ -71,10 +71,8 @@ void TKDNGDIPDF::SetSize(const Integer AWidth, const Integer AHeight) {
 // ---- Text
 
 void TKDNGDIPDF::SetFontLF(TKDNFontData *AData) {
-  TPdfFontStyles style;
-  if (AData->FBold) style.Include(pfsBold);
-  if (AData->FItalic) style.Include(pfsItalic);
-  if (AData->FStrikeOut) style.Include(pfsStrikeOut);
+  // The line is the device's to draw (TextOutF); a struck run shares the font of the plain one.
+  FStrikeOut = AData->FStrikeOut;
   FSubSuperOffs = AData->FSubSuperOffs != 0 ? RoundHalfAway(AData->FSubSuperOffs) : 0;
   FFontColor = AData->FColor;
   // The exact size, as on the screen (a 10.5-point run stays 10.5 points); measured and drawn at
@@ -86,7 +84,10 @@ void TKDNGDIPDF::SetFontLF(TKDNFontData *AData) {
   // installed: the pages then break alike on every output.
   if (FSymbolFamily.empty() && !(FCanvas->Doc() && FCanvas->Doc()->StandardFontsReplace()))
     if (TKDNFontFace *face = KDNResolveFont(AData->FName, AData->FBold, AData->FItalic)) family = face->Family;
-  FFont = FCanvas->SetFont(StringToUTF8(family), F(size), style);
+  FFamily = StringToUTF8(family);
+  FBold = AData->FBold;
+  FItalic = AData->FItalic;
+  FFont = SelectFont(size);
   FMeasured = nullptr;
   if (FFont && FFont->TrueTypeFontsIndex() != 0) {
     String key = AData->FName;
@@ -94,6 +95,14 @@ void TKDNGDIPDF::SetFontLF(TKDNFontData *AData) {
     if (AData->FItalic) key += u"Italic";
     FMeasured = FMeasure->UpdateFont(nullptr, 0, static_cast<TPdfFontTrueType *>(FFont)->Face(), key, AData->FName);
   }
+}
+
+TPdfFont *TKDNGDIPDF::SelectFont(double APoints) {
+  TPdfFontStyles style;
+  if (FBold) style.Include(pfsBold);
+  if (FItalic) style.Include(pfsItalic);
+  FPoints = APoints;
+  return FCanvas->SetFont(FFamily, F(APoints), style);
 }
 
 String TKDNGDIPDF::Shown(const String &AText) const {
@@ -130,6 +139,7 @@ String TKDNGDIPDF::Shown(const String &AText) const {
 
 void TKDNGDIPDF::SetFont(TKDNFontData *AData) {
   SetFontLF(AData);
+  FSmallCaps = AData->ShowsSmallCaps();
   FFontSize = std::min(PtToPixYF(AData->FSize), 512.0);
   FCanvas->SetRGBFillColor(CanvasColor(AData->FColor));
   GetTextMetric();
@@ -148,6 +158,8 @@ void TKDNGDIPDF::GetTextMetric() {
     FTM.BreakChar = m.BreakChar;
     FTM.UnderscoreSize = m.UnderscoreSize * f;
     FTM.UnderscorePosition = m.UnderscorePosition * f;
+    FStrikePos = m.StrikeoutPosition * f;
+    FStrikeSize = m.StrikeoutSize * f;
     if (m.SlopeRise != 0) FTM.ItalicCursorAngle = static_cast<double>(m.SlopeRun) / m.SlopeRise;
   } else {
     FTM.Height = FFontSize;
@@ -156,14 +168,22 @@ void TKDNGDIPDF::GetTextMetric() {
     FTM.UnderscoreSize = 1;
     FTM.UnderscorePosition = FFontSize * 0.25;
     FTM.SubscriptSize = FTM.SubscriptOffset = FTM.SuperscriptSize = FTM.SuperscriptOffset = FFontSize * 0.5;
+    FStrikePos = FFontSize * 0.26;
+    FStrikeSize = FFontSize * 0.05;
   }
   FTM.Valid = true;
 }
 
 void TKDNGDIPDF::TextOutF(double AX, double AY, const String &ACodes) {
+  if (FSmallCaps) {
+    SmallCapsOut(AX, AY, ACodes);
+    return;
+  }
   const String AText = Shown(ACodes);
   SetFontColor(FFontColor);
-  FCanvas->TextOutW(F(AX + FRowCRWidths), F(MapY(AY) - FSubSuperOffs), AText);
+  const double x = AX + FRowCRWidths;
+  FCanvas->TextOutW(F(x), F(MapY(AY) - FSubSuperOffs), AText);
+  if (FStrikeOut && FCanvas->PageOrNil()) StrikeOut(x, MapY(AY) - FSubSuperOffs, FCanvas->UnicodeTextWidth(AText));
   // The layout places the runs of a justified row without the word spacing; the runs after this
   // one move right by what the spacing added to it.
   if (FBreakExtra != 0 && FCanvas->PageOrNil()) {
@@ -175,8 +195,47 @@ void TKDNGDIPDF::TextOutF(double AX, double AY, const String &ACodes) {
   }
 }
 
+void TKDNGDIPDF::SmallCapsOut(double AX, double AY, const String &AText) {
+  // Each part as plain text at its size, one after the other; one strike line across them all, at
+  // the full size's place.
+  const bool strike = FStrikeOut;
+  const double full = FFontSize, points = FPoints, start = AX + FRowCRWidths;
+  FStrikeOut = FSmallCaps = false;
+  double x = AX;
+  for (const TKDNCapsPart &part : KDNSmallCapsParts(AText)) {
+    const double scale = part.Small ? KDNSmallCapsScale : 1;
+    FFontSize = full * scale;
+    if (FFont) SelectFont(points * scale);
+    TextOutF(x, AY, part.Text);
+    x += TextWidthF(part.Text);
+  }
+  FFontSize = full;
+  if (FFont) SelectFont(points);
+  FSmallCaps = true;
+  FStrikeOut = strike;
+  if (FStrikeOut && FCanvas->PageOrNil()) StrikeOut(start, MapY(AY) - FSubSuperOffs, x + FRowCRWidths - start);
+}
+
+void TKDNGDIPDF::StrikeOut(double AX, double ABaseline, double AWidth) {
+  if (AWidth <= 0) return;
+  // At least a hairline, as the raster device's pixel.
+  const double size = std::max(FStrikeSize, 0.5);
+  FCanvas->NewPath();
+  FCanvas->Rectangle(F(AX), F(ABaseline + FStrikePos - size / 2), F(AWidth), F(size));
+  FCanvas->Fill();
+}
+
 double TKDNGDIPDF::TextWidthF(const String &ACodes) {
   if (!FCanvas->PageOrNil()) return 0;
+  if (FSmallCaps) {
+    // Widths scale with the size.
+    FSmallCaps = false;
+    double width = 0;
+    for (const TKDNCapsPart &part : KDNSmallCapsParts(ACodes))
+      width += TextWidthF(part.Text) * (part.Small ? KDNSmallCapsScale : 1);
+    FSmallCaps = true;
+    return width;
+  }
   // Without the justification, as on the screen: the painter moves on by it, and the device
   // itself shifts the rest of the row by the spacing it added.
   if (FMeasured && FMeasured->FFace) return FMeasured->TextWidth(FFontSize, ACodes);

@@ -120,6 +120,18 @@ class TKDNGDIPDF : public TKDNGDI {
   // are written as the Unicode characters they stand for, in a font that has them.
   String FSymbolFamily;
   String Shown(const String &AText) const;
+  // The strike-out line of struck text, drawn by the device (the PDF font has no such style):
+  // its centre above the baseline and its thickness, in points, from the face's metrics.
+  void StrikeOut(double AX, double ABaseline, double AWidth);
+  // TextOutF of small capitals: the parts of KDNSmallCapsParts, each at its size.
+  void SmallCapsOut(double AX, double AY, const String &AText);
+  // The current font as the canvas selects it, so that a part of small capitals is written smaller.
+  std::string FFamily;
+  double FPoints = 0;
+  bool FBold = false, FItalic = false;
+  TPdfFont *SelectFont(double APoints);
+  bool FStrikeOut = false;
+  double FStrikePos = 0, FStrikeSize = 0;
   double FSubSuperOffs = 0;
   Cardinal FBrushColor = 0, FFontColor = 0, FPenColor = 0;
   double FPenWidth = 1;

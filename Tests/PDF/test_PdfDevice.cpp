@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
 #include "PDF/KDNGDIPDF.h"
 #include "PDF/KDNPdfEngine.h"
@@ -72,6 +73,87 @@ TEST_F(PdfDeviceTest, TextPlacementSizeAndMetrics) {
   EXPECT_GT(G->TM().Ascent, 8.5);
   EXPECT_LT(G->TM().Ascent, 9.6);
   EXPECT_NEAR(G->TextWidthF(u"  "), 2 * 2.78, 0.01);
+}
+
+TEST_F(PdfDeviceTest, StruckTextIsCrossedOutAcrossItsWidth) {
+  // The line of struck text is the device's: a bar of the text's colour across the text (also the
+  // word spacing of a justified row), above the baseline, as thick as the face's strike-out.
+  struct Case {
+    bool Strike;
+    double BreakExtra;
+  } cases[] = {{false, 0}, {true, 0}, {true, 4}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Strike << " " << c.BreakExtra);
+    TKDNFontData d;
+    d.FName = u"Arial";
+    d.FSize = 20;
+    d.FColor = 0x0000FF;
+    d.FStrikeOut = c.Strike;
+    G->SetFont(&d);
+    G->BeginRow();
+    G->SetTextJustificationF(c.BreakExtra, 0);
+    const double width = G->TextWidthF(u"a struck word") + 2 * c.BreakExtra;
+    Take();
+    G->TextOutF(10, 100, u"a struck word");
+    const std::string out = Take();
+    G->SetTextJustificationF(0, 0);
+    const size_t re = out.find(" re\nf\n");
+    if (!c.Strike) {
+      EXPECT_EQ(re, std::string::npos) << out;
+      continue;
+    }
+    ASSERT_NE(re, std::string::npos) << out;
+    std::istringstream nums(out.substr(out.rfind('\n', re) + 1));
+    double x = 0, y = 0, w = 0, h = 0;
+    nums >> x >> y >> w >> h;
+    EXPECT_NEAR(x, 10, 0.01);
+    EXPECT_NEAR(w, width, 0.05);
+    // Baseline at 842 - 100; Arial's strike-out lies about a quarter of the size above it.
+    EXPECT_GT(y, 742 + 3);
+    EXPECT_LT(y + h, 742 + 9);
+    EXPECT_GT(h, 0.8);
+    EXPECT_LT(h, 3);
+    EXPECT_NE(out.find("0 0 1 rg"), std::string::npos) << out;
+  }
+}
+
+// Small capitals: the capital at the font's size, the lower-case letters as capitals at four
+// fifths of it, written one after the other as measured; struck through at the full size's place.
+TEST_F(PdfDeviceTest, SmallCapitalsKeepTheCapitalsFullSize) {
+  TKDNFontData d;
+  d.FName = u"Arial";
+  d.FSize = 20;
+  G->SetFont(&d);
+  const double capital = G->TextWidthF(u"H");
+  d.FSmallCaps = d.FStrikeOut = true;
+  G->SetFont(&d);
+  G->BeginRow();
+  EXPECT_NEAR(G->TextWidthF(u"Hh"), capital * 1.8, 1e-6);
+  Take();
+  G->TextOutF(10, 100, u"Hh");
+  const std::string out = Take();
+  // The font is at 20 points already: the first part is written as it is, the second after a
+  // switch to 16 points, and the size goes back to 20 after it.
+  const size_t first = out.find("(H) Tj"), small = out.find(" 16 Tf"), full = out.find(" 20 Tf"),
+               strike = out.find(" re\nf\n");
+  ASSERT_NE(small, std::string::npos) << out;
+  ASSERT_NE(full, std::string::npos) << out;
+  EXPECT_LT(first, small) << out;
+  EXPECT_LT(small, out.find("(H) Tj", first + 1)) << out;
+  EXPECT_LT(out.find("(H) Tj", first + 1), full) << out;
+  EXPECT_NE(out.find("10 742 Td"), std::string::npos) << out;
+  std::ostringstream second;
+  second << 10 + capital;
+  EXPECT_NE(out.find(second.str().substr(0, 5)), std::string::npos) << second.str() << "\n" << out;
+  ASSERT_NE(strike, std::string::npos) << out;
+  std::istringstream nums(out.substr(out.rfind('\n', strike) + 1));
+  double x = 0, y = 0, w = 0, h = 0;
+  nums >> x >> y >> w >> h;
+  EXPECT_NEAR(x, 10, 0.01);
+  EXPECT_NEAR(w, capital * 1.8, 0.05);
+  // A later text is written at the full size.
+  G->TextOutF(100, 100, u"H");
+  EXPECT_EQ(Take().find(" 16 Tf"), std::string::npos);
 }
 
 TEST_F(PdfDeviceTest, JustificationShiftsTheRestOfTheRow) {
@@ -193,6 +275,7 @@ void PaintFixture(TKDNGDI &G, int AVariant) {
   d.FName = AVariant == 0 ? u"Arial" : u"Times New Roman";
   d.FSize = 24;
   d.FBold = AVariant == 1;
+  d.FStrikeOut = AVariant == 3;
   G.SetFont(&d);
   G.SetFontColor(0);
   G.SetTextAlign(xhtaLeft, xvtaBaseline);
@@ -243,7 +326,8 @@ double Mismatch(cairo_surface_t *A, cairo_surface_t *B) {
 
 TEST_F(PdfDeviceTest, PagesLookLikeTheRasterDevice) {
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
-  for (int variant = 0; variant < 3; ++variant) {
+  // Variant 3 is struck through: the line is drawn on both devices.
+  for (int variant = 0; variant < 4; ++variant) {
     SCOPED_TRACE(variant);
     TPdfDocument doc;
     doc.SetDefaultPageWidth(240);

@@ -272,6 +272,39 @@ TEST(FontCache, AFontAddedToAConfiguredFolderIsFound) {
   fs::remove_all(dir);
 }
 
+// A process reads the answers it asks for and not the others: one damaged answer it does not ask
+// for costs it nothing (before: the whole file was read and checked at every start, so that one
+// damaged byte anywhere, as every answer ever kept, weighed on each process). The damaged answer
+// itself is asked of fontconfig again and the file written anew with every answer.
+TEST(FontCache, AProcessReadsOnlyTheAnswersItAsksFor) {
+  const fs::path dir = test::FreshTestFolder("quorvel-fontcache-");
+  const std::vector<std::string> env = {"XDG_CACHE_HOME=" + dir.string()};
+  const std::vector<std::string> asked = {"Arial/r", "U+4E2D", "families"};
+  const std::vector<std::string> other = {"Quorvel Other Family/b", "U+2603"};
+  std::vector<std::string> all = asked;
+  all.insert(all.end(), other.begin(), other.end());
+  ASSERT_TRUE(RunProbe(env, all).StartedFontconfig);
+  std::vector<fs::path> files;
+  for (const auto &e : fs::directory_iterator(dir / "quorvel")) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 1u);
+  std::string bytes = test::ReadFileBytes(files[0]);
+  const size_t name = bytes.find("Quorvel Other Family");
+  ASSERT_NE(name, std::string::npos);
+  bytes[name + 8] ^= 0x20;
+  std::ofstream(files[0], std::ios::binary | std::ios::trunc) << bytes;
+
+  const TProbeRun run = RunProbe(env, asked);
+  EXPECT_FALSE(run.StartedFontconfig);
+  ExpectAnswers(run, Expected(asked), "the damaged answer not asked for");
+  const TProbeRun damaged = RunProbe(env, other);
+  EXPECT_TRUE(damaged.StartedFontconfig);
+  ExpectAnswers(damaged, Expected(other), "the damaged answer asked for");
+  const TProbeRun again = RunProbe(env, all);
+  EXPECT_FALSE(again.StartedFontconfig) << "the file is written anew with every answer";
+  ExpectAnswers(again, Expected(all), "written anew");
+  fs::remove_all(dir);
+}
+
 TEST(FontCache, ADamagedOrStaleCacheIsNotUsed) {
   const fs::path dir = test::FreshTestFolder("quorvel-fontcache-");
   const std::vector<std::string> env = {"XDG_CACHE_HOME=" + dir.string()};

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include "PDF/KDNPdfEngine.h"
@@ -282,6 +283,75 @@ TEST(QuorvelPdf, AlignedTextWithAnIndentStaysInsideItsCell) {
       }
       EXPECT_EQ(seen, 7);
     }
+  }
+}
+
+// The longest stretch of dark pixels in any one row of the first page, rendered by poppler at 100
+// pixels per inch: a line across a text makes one as long as the text; letters alone make short
+// ones.
+int LongestDarkRun(const std::string &APdf) {
+  const std::filesystem::path dir = test::FreshTestFolder("strike");
+  const std::string pdf = (dir / "page.pdf").string(), out = (dir / "page").string();
+  std::ofstream(pdf, std::ios::binary) << APdf;
+  test::CommandOutput("pdftoppm -r 100 -gray -singlefile -f 1 -l 1 '" + pdf + "' '" + out + "'");
+  const std::string pgm = test::ReadFileBytes(out + ".pgm");
+  std::istringstream head(pgm);
+  std::string magic;
+  int w = 0, h = 0, maxval = 0;
+  head >> magic >> w >> h >> maxval;
+  const size_t start = static_cast<size_t>(head.tellg()) + 1;
+  if (magic != "P5" || w <= 0 || h <= 0 || pgm.size() < start + size_t(w) * h) return -1;
+  int longest = 0;
+  for (int y = 0; y < h; ++y) {
+    int run = 0;
+    for (int x = 0; x < w; ++x) {
+      run = static_cast<uint8_t>(pgm[start + size_t(y) * w + x]) < 128 ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+  }
+  return longest;
+}
+
+// Struck text is crossed out in the PDF, whichever format said so (before: the PDF showed it
+// plain, while the page pictures and printing drew the line).
+TEST(QuorvelPdf, StruckTextIsCrossedOut) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
+  const std::string rtfText = R"({\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Sans;}}\pard\f0\fs48 )";
+  struct Case {
+    const char *Name;
+    TKDNFileType Type;
+    std::string Source;
+    bool RoundTrip;  // through the DOCX writer and reader
+    bool Struck;
+  } cases[] = {
+      {"plain", aftRTF, rtfText + R"(strike strike strike\par})", false, false},
+      {"RTF", aftRTF, rtfText + R"(\strike strike strike strike\strike0\par})", false, true},
+      {"DOCX", aftRTF, rtfText + R"(\strike strike strike strike\strike0\par})", true, true},
+      {"HTML s", aftHTML, R"(<html><body><p style="font-size:24pt"><s>strike strike strike</s></p></body></html>)",
+       false, true},
+      {"CSS", aftHTML,
+       R"(<html><body><p style="font-size:24pt;text-decoration:line-through">strike strike strike</p></body></html>)",
+       false, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TQuorvel q;
+    TMemoryStream in;
+    in.WriteBuffer(c.Source.data(), static_cast<Integer>(c.Source.size()));
+    in.SetPosition(0);
+    q.LoadFromStream(&in, c.Type);
+    if (c.RoundTrip) {
+      TMemoryStream docx;
+      q.SaveToStream(&docx, aftDOCX);
+      docx.SetPosition(0);
+      q.LoadFromStream(&docx, aftDOCX);
+    }
+    // The three words span about 300 pixels; a letter's longest dark row is a small part of that.
+    const int longest = LongestDarkRun(Export(q));
+    if (c.Struck)
+      EXPECT_GT(longest, 200);
+    else
+      EXPECT_LT(longest, 60);
   }
 }
 

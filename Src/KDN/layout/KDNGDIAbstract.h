@@ -226,6 +226,9 @@ class TKDNGDI : public TObject {
   double FZoom = 1.0;
   bool FPrinting = false;
   bool FAltPictDraw = false;
+  // The current font shows small capitals: the devices measure and draw each text through
+  // KDNSmallCapsParts, its lower-case letters as capitals at KDNSmallCapsScale of the size.
+  bool FSmallCaps = false;
 
  private:
   void DrawBarcodeQR(Integer AX, Integer AY, Integer AWidth, Integer AHeight, TKDNGraphicBarcode *AGrBarcode);

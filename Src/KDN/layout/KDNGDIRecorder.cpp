@@ -194,6 +194,20 @@ void TKDNGDIRecorder::BeginRow() {
 }
 
 void TKDNGDIRecorder::TextOutF(double AX, double AY, const String &AText) {
+  if (FSmallCaps) {
+    // Each part logged as its own text at its size, as the raster device draws it.
+    const double full = FCurrPixSize;
+    FSmallCaps = false;
+    double x = AX;
+    for (const TKDNCapsPart &part : KDNSmallCapsParts(AText)) {
+      FCurrPixSize = part.Small ? full * KDNSmallCapsScale : full;
+      TextOutF(x, AY, part.Text);
+      x += TextWidthF(part.Text);
+    }
+    FCurrPixSize = full;
+    FSmallCaps = true;
+    return;
+  }
   double handed = 0;
   if (FBreakExtra > 0)
     for (Char c : AText)
@@ -207,6 +221,12 @@ void TKDNGDIRecorder::TextLabel(const String &AText, Integer AX, Integer AY, TKD
 }
 
 double TKDNGDIRecorder::TextWidthF(const String &AText) {
+  if (FSmallCaps) {
+    double width = 0;
+    for (const TKDNCapsPart &part : KDNSmallCapsParts(AText))
+      width += TextEm(part.Text) * FCurrPixSize * (part.Small ? KDNSmallCapsScale : 1);
+    return width;
+  }
   return TextEm(AText) * FCurrPixSize;
 }
 
@@ -220,6 +240,7 @@ void TKDNGDIRecorder::SetFont(TKDNFontData *AData) {
   if (!AData) return;
   FFontName = AData->FName;
   FCurrPixSize = AData->FSize * PixelsPerInchY() / 72.0;
+  FSmallCaps = AData->ShowsSmallCaps();
   FSubSuperOffs = AData->FSubSuperOffs != 0 ? PtToPixYF(AData->FSubSuperOffs) : 0.0;
   FFontColor = AData->FColor;
   Note("SetFont", {T(AData->FName), N(AData->FSize), B(AData->FBold), B(AData->FItalic)});

@@ -256,6 +256,7 @@ void TKDNGDIWin::SetFont(TKDNFontData *AData) {
   FSubSuperOffs = AData->FSubSuperOffs != 0 ? PtToPixYF(AData->FSubSuperOffs) : 0.0;
   FDC->FStrikeOut = AData->FStrikeOut;
   FDC->FTextColor = AData->FColor & 0xFFFFFF;
+  FSmallCaps = AData->ShowsSmallCaps();
   // The exact size, not whole points: what is measured is what is drawn.
   FCurrPixSize = PixelsPerInchY() * AData->FSize / 72.0;
   TKDNFontFace *face = KDNResolveFont(AData->FName, AData->FBold, AData->FItalic);
@@ -264,6 +265,7 @@ void TKDNGDIWin::SetFont(TKDNFontData *AData) {
 
 void TKDNGDIWin::DoSetFont(const String &AName, double ASize, Cardinal AColor) {
   FDC->FStrikeOut = false;
+  FSmallCaps = false;
   FDC->FTextColor = AColor & 0xFFFFFF;
   FCurrPixSize = PixelsPerInchY() * ASize / 72.0;
   FCurrFont = FFontCache->UpdateFont(FDC.get(), PixelsPerInchY(), KDNResolveFont(AName, false, false), AName, AName);
@@ -289,6 +291,12 @@ void TKDNGDIWin::GetTextMetric() {
 
 double TKDNGDIWin::TextWidthF(const String &AText) {
   if (AText.empty()) return 0;
+  if (FSmallCaps) {
+    double width = 0;
+    for (const TKDNCapsPart &part : KDNSmallCapsParts(AText))
+      width += Font()->TextWidth(part.Small ? FCurrPixSize * KDNSmallCapsScale : FCurrPixSize, part.Text);
+    return width;
+  }
   return Font()->TextWidth(FCurrPixSize, AText);
 }
 
@@ -303,10 +311,35 @@ void TKDNGDIWin::SetTextAlign(TXGDIHorizTextAlign HPos, TXGDIVertTextAlign VPos)
 }
 
 void TKDNGDIWin::TextOutF(double AX, double AY, const String &AText) {
+  if (FSmallCaps) {
+    SmallCapsOut(AX, AY, AText);
+    return;
+  }
   const Integer x = RoundInt(AX + FRowCRWidths), y = RoundInt(FSubSuperOffs + AY);
   double handed = 0;
   Font()->TextOut(FDC.get(), FCurrPixSize, x, y, AText, handed);
   FRowCRWidths += handed;
+}
+
+void TKDNGDIWin::SmallCapsOut(double AX, double AY, const String &AText) {
+  // Each part as plain text at its size, one after the other; one strike line across them all, at
+  // the full size's place.
+  const bool strike = FDC->FStrikeOut;
+  const double full = FCurrPixSize, start = AX + FRowCRWidths;
+  FDC->FStrikeOut = false;
+  FSmallCaps = false;
+  double x = AX;
+  for (const TKDNCapsPart &part : KDNSmallCapsParts(AText)) {
+    FCurrPixSize = part.Small ? full * KDNSmallCapsScale : full;
+    TextOutF(x, AY, part.Text);
+    x += TextWidthF(part.Text);
+  }
+  FCurrPixSize = full;
+  FSmallCaps = true;
+  FDC->FStrikeOut = strike;
+  if (strike && FDC->FTextAlignV == 1)
+    FDC->StrikeLine(RoundInt(start), RoundInt(FSubSuperOffs + AY), x + FRowCRWidths - start,
+                    Font()->FStrikePosEm * full, Font()->FStrikeSizeEm * full);
 }
 
 void TKDNGDIWin::TextLabel(const String &AText, Integer AX, Integer AY, TKDNTextLableStyle AStyle) {

@@ -211,6 +211,8 @@ class TKDNGDIWin : public TKDNGDI {
 
   void Draw(Integer X, Integer Y, TKDNGraphicObj *AGraphic);
   void DoSetFont(const String &AName, double ASize, Cardinal AColor);
+  // TextOutF of small capitals: the parts of KDNSmallCapsParts, each at its size.
+  void SmallCapsOut(double AX, double AY, const String &AText);
   void SetDefaultData();
   void DrawPict(Integer X, Integer Y, Integer AW, Integer AH, TKDNPicture *APicture);
   void DrawPictAlt(Integer X, Integer Y, TKDNGraphicPicture *APicture);

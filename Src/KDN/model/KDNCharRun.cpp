@@ -50,8 +50,8 @@ TKDNRootData *TKDNCharRun::RootData() const {
 String TKDNCharRun::GetText() const {
   if (FCHPX && FCHPX->FTextTransform) {
     if (FCHPX->GetAllCaps()) return AnsiUpperCase(FText);
-    // Small capitals are capitals too, drawn smaller (SetupFontData).
-    if (FCHPX->GetSmallCaps()) return AnsiUpperCase(FText);
+    // Small capitals keep the stored case: the device shows the lower-case letters as smaller
+    // capitals and the capitals at full size (TKDNFontData::ShownText).
   }
   return FText;
 }
@@ -250,9 +250,6 @@ void TKDNCharRun::SetupFontData(TKDNFontDataDoc *AFontData, const TKDNPAPX *APAP
     if (APAPX->FCHPX && !FCHPX && FText.empty()) AFontData->Apply(APAPX->FCHPX.get());
   }
   if (FCHPX) AFontData->Apply(FCHPX.get());
-  // Small capitals: the whole run in capitals at four fifths of the size (the capitals it has
-  // among them too, which a finer layout would keep at full size).
-  if (AFontData->FSmallCaps && !AFontData->FAllCaps) AFontData->FSize = AFontData->FSize * 4 / 5;
 }
 
 void TKDNCharRun::AddRevision(std::unique_ptr<TKDNRevisionData> ARevision) {

@@ -93,7 +93,8 @@ class TKDNCharRun : public TKDNIndexObject {
   explicit TKDNCharRun(TKDNCharRuns *AParent, const TKDNCHPX *AList = nullptr);
   ~TKDNCharRun() override;
 
-  // The text as shown: upper-cased for AllCaps and SmallCaps of the run's own properties.
+  // The text as shown: upper-cased for AllCaps of the run's own properties (small capitals keep
+  // the stored case, which tells the device the letters it shows smaller).
   virtual String GetText() const;
   // Stored text, flags, start position, a copy of the CHPX (styles translated into this document)
   // and a clone of the revision data; then the list renumbers.

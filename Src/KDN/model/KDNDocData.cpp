@@ -94,7 +94,25 @@ void TKDNFontData::Assign(const TKDNFontData *AFontData) {
 }
 
 String TKDNFontData::ShownText(const String &AText) const {
-  return FAllCaps || FSmallCaps ? AnsiUpperCase(AText) : AText;
+  return FAllCaps ? AnsiUpperCase(AText) : AText;
+}
+
+std::vector<TKDNCapsPart> KDNSmallCapsParts(const String &AText) {
+  std::vector<TKDNCapsPart> parts;
+  const size_t n = AText.size();
+  for (size_t i = 0; i < n;) {
+    // A character with its low surrogate, if it has one.
+    const bool pair =
+        AText[i] >= 0xD800 && AText[i] <= 0xDBFF && i + 1 < n && AText[i + 1] >= 0xDC00 && AText[i + 1] <= 0xDFFF;
+    const size_t len = pair ? 2 : 1;
+    const String one = AText.substr(i, len);
+    const String upper = AnsiUpperCase(one);
+    const bool small = upper != one;
+    if (parts.empty() || parts.back().Small != small) parts.push_back({String(), small});
+    parts.back().Text += upper;
+    i += len;
+  }
+  return parts;
 }
 
 Cardinal TKDNFontData::GetVisibleColor() const {

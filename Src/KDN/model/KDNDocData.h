@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "model/KDNModelStore.h"
 #include "rtl/Types.h"
@@ -96,6 +97,17 @@ class TKDNRootData : public TObject {
   TKDNRootData &operator=(const TKDNRootData &) = delete;
 };
 
+// The size of the smaller capitals of small capitals, as a share of the font's size.
+inline constexpr double KDNSmallCapsScale = 0.8;
+// A stretch of text as small capitals show it: in capitals, and whether at the smaller size.
+struct TKDNCapsPart {
+  String Text;
+  bool Small = false;
+};
+// AText as small capitals show it, in text order: each stretch of lower-case letters in capitals at
+// the smaller size, each stretch of anything else (capitals, digits, spaces, signs) at full size.
+std::vector<TKDNCapsPart> KDNSmallCapsParts(const String &AText);
+
 // The resolved font of a run as layout and the graphics device use it.
 class TKDNFontData : public TObject {
  public:
@@ -110,7 +122,8 @@ class TKDNFontData : public TObject {
   double FULSize = 0.0;
   Byte FCharSet = 0;
   bool FStrikeOut = false;
-  // Text shown in capitals; small capitals are also drawn smaller (see TKDNCharRun::SetupFontData).
+  // Text shown in capitals; small capitals show the lower-case letters as capitals at
+  // KDNSmallCapsScale of the size, the rest at the full size (the device does, KDNSmallCapsParts).
   bool FAllCaps = false;
   bool FSmallCaps = false;
   // Vertical offset of sub- or superscript text in points, positive downwards.
@@ -131,8 +144,11 @@ class TKDNFontData : public TObject {
   void Assign(const TKDNFontData *AFontData);
   // Black for the automatic colour.
   Cardinal GetVisibleColor() const;
-  // AText as this font shows it: in capitals for capitals and small capitals.
+  // AText as this font hands it to the device: in capitals for capitals; for small capitals as it
+  // is, the device telling the letters it shows smaller by their case.
   String ShownText(const String &AText) const;
+  // Small capitals without capitals: what the device shows through KDNSmallCapsParts.
+  bool ShowsSmallCaps() const { return FSmallCaps && !FAllCaps; }
 
   const String &Name() const { return FName; }
   void SetName(const String &AValue) { FName = AValue; }

@@ -439,10 +439,13 @@ void TKDNCanvasLinux::GlyphRun(const std::vector<TKDNGlyphItem> &AGlyphs, double
     cairo_show_glyphs(FCtx, run.data(), static_cast<int>(run.size()));
   }
   cairo_restore(FCtx);
-  if (AStrikeSize > 0 && AWidth > 0) {
-    const double top = RoundHalfAway(baseline - AStrikePos - AStrikeSize / 2);
-    FillRect(x, top, x + AWidth, top + std::max<double>(1.0, RoundHalfAway(AStrikeSize)), FTextColor);
-  }
+  StrikeLine(x, baseline, AWidth, AStrikePos, AStrikeSize);
+}
+
+void TKDNCanvasLinux::StrikeLine(double AX, double ABaseline, double AWidth, double APos, double ASize) {
+  if (!FCtx || ASize <= 0 || AWidth <= 0) return;
+  const double top = RoundHalfAway(ABaseline - APos - ASize / 2);
+  FillRect(AX, top, AX + AWidth, top + std::max<double>(1.0, RoundHalfAway(ASize)), FTextColor);
 }
 
 double TKDNCanvasLinux::ContextScale() const {

@@ -124,6 +124,9 @@ class TKDNCanvasLinux {
   // em, in FTextColor, placed by the text alignment at the reference point (AX, AY); AAscent and
   // ADescent (pixels) place the baseline. Without transparency the text's cell is filled in
   // FBackColor first. A strike line of AStrikeSize pixels lies AStrikePos above the baseline.
+  // The strike-out line of text whose baseline is at ABaseline: APos above it, ASize thick (at least
+  // a pixel), in the text colour, from AX over AWidth.
+  void StrikeLine(double AX, double ABaseline, double AWidth, double APos, double ASize);
   void GlyphRun(const std::vector<TKDNGlyphItem> &AGlyphs, double AX, double AY, double APixelSize, double AWidth,
                 double AAscent, double ADescent, double AStrikePos = 0, double AStrikeSize = 0);
   // The horizontal scale of the context's own matrix (1 on the off-screen surface).

@@ -1,5 +1,6 @@
 #include "gdi/KDNFontCache.h"
 
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,24 +20,20 @@ namespace kdn {
 namespace {
 
 constexpr char kMagic[8] = {'Q', 'V', 'F', 'O', 'N', 'T', 'S', '\n'};
-constexpr uint32_t kFormat = 1;
+constexpr uint32_t kFormat = 2;
 // Far above what a machine's fonts make (a few hundred bytes a request), and a bound on what a
 // damaged file can make us read.
 constexpr int64_t kMaxFileSize = 16 << 20;
+// The header holds what the answers depend on (a few hundred paths at most), not the answers.
+constexpr uint32_t kMaxHeader = 1 << 20;
+// Magic, format and the header's length.
+constexpr size_t kPrefix = sizeof(kMagic) + 4 + 4;
 
-enum : uint8_t {
-  kTagVersion = 'V',
-  kTagVariable = 'E',
-  kTagStamp = 'S',
-  kTagFamily = 'F',
-  kTagFile = 'P',
-  kTagFallback = 'C',
-  kTagListed = 'K',
-  kTagListing = 'L',
-  kTagEnd = 'Z',
-};
+// The sections after the header, in file order.
+enum TSectionId : int { kFamilies, kFiles, kFallbacks, kListing, kSections };
+constexpr size_t kFallbackSize = 16;
 
-// FNV-1a: tells a file damaged in the middle from a whole one.
+// FNV-1a: tells a damaged record from a whole one.
 uint64_t Checksum(const char *AData, size_t ASize) {
   uint64_t h = 0xcbf29ce484222325ull;
   for (size_t i = 0; i < ASize; ++i) h = (h ^ static_cast<uint8_t>(AData[i])) * 0x100000001b3ull;
@@ -61,6 +58,17 @@ class TWriter {
     Text(A.File);
     U32(static_cast<uint32_t>(A.Index));
   }
+  // A record: its length, its bytes and the checksum of both.
+  void Record(const std::string &APayload) {
+    const size_t at = FOut.size();
+    Text(APayload);
+    U64(Checksum(FOut.data() + at, FOut.size() - at));
+  }
+  void Raw(const std::string &ABytes) { FOut += ABytes; }
+  void PutU32(size_t AAt, uint32_t AValue) {
+    for (int i = 0; i < 4; ++i) FOut[AAt + i] = static_cast<char>(static_cast<uint8_t>(AValue >> (8 * i)));
+  }
+  size_t Size() const { return FOut.size(); }
   std::string &Out() { return FOut; }
 
  private:
@@ -102,14 +110,16 @@ class TReader {
     AValue = static_cast<int64_t>(u);
     return true;
   }
-  // A text holds no NUL: every one is a path, a name or a value the system takes as a C string.
-  bool Text(std::string &AValue) {
+  // Bytes led by their length.
+  bool Bytes(std::string &AValue) {
     uint32_t n = 0;
     if (!U32(n) || n > FSize - FPos) return false;
     AValue.assign(FData + FPos, n);
     FPos += n;
-    return AValue.find('\0') == std::string::npos;
+    return true;
   }
+  // A text holds no NUL: every one is a path, a name or a value the system takes as a C string.
+  bool Text(std::string &AValue) { return Bytes(AValue) && AValue.find('\0') == std::string::npos; }
   bool Answer(TKDNFontAnswer &A) {
     uint32_t index = 0;
     if (!Flag(A.Found) || !Text(A.File) || !U32(index) || index > 0x7FFFFFFF) return false;
@@ -124,138 +134,439 @@ class TReader {
   size_t FPos = 0;
 };
 
+// Where a section lies in the file, and how many entries it holds.
+struct TSection {
+  uint64_t Offset = 0;
+  uint64_t Length = 0;
+  uint32_t Count = 0;
+};
+
+// What the header holds beside the answers' sections.
+struct THeader {
+  uint32_t FontconfigVersion = 0;
+  std::vector<TKDNFontAnswersVariable> Environment;
+  std::vector<TKDNFontAnswersStamp> Stamps;
+  bool Listed = false;
+  TSection Sections[kSections];
+};
+
+bool ReadHeader(const char *AData, size_t ASize, THeader &AHeader) {
+  TReader r(AData, ASize);
+  uint32_t n = 0;
+  if (!r.U32(AHeader.FontconfigVersion) || !r.U32(n) || n > r.Left()) return false;
+  for (uint32_t i = 0; i < n; ++i) {
+    TKDNFontAnswersVariable v;
+    if (!r.Text(v.Name) || !r.Flag(v.Set) || !r.Text(v.Value) || (!v.Set && !v.Value.empty())) return false;
+    AHeader.Environment.push_back(std::move(v));
+  }
+  if (!r.U32(n) || n > r.Left()) return false;
+  for (uint32_t i = 0; i < n; ++i) {
+    TKDNFontAnswersStamp s;
+    if (!r.Text(s.Path) || !r.Flag(s.Present) || !r.I64(s.Modified) || !r.I64(s.Changed) || !r.I64(s.Size) ||
+        !r.U64(s.Inode) || s.Path.empty())
+      return false;
+    AHeader.Stamps.push_back(std::move(s));
+  }
+  if (!r.Flag(AHeader.Listed)) return false;
+  for (TSection &section : AHeader.Sections)
+    if (!r.U64(section.Offset) || !r.U64(section.Length) || !r.U32(section.Count)) return false;
+  return r.AtEnd();
+}
+
+// The header's sections follow it one after the other and end with the file; each is large
+// enough for its entries' fixed part.
+bool SectionsFit(const THeader &AHeader, uint64_t AHeaderEnd, uint64_t AFileSize) {
+  uint64_t at = AHeaderEnd;
+  for (int i = 0; i < kSections; ++i) {
+    const TSection &s = AHeader.Sections[i];
+    if (s.Offset != at || s.Length > AFileSize - at) return false;
+    at += s.Length;
+    const uint64_t fixed = i == kFallbacks ? kFallbackSize * uint64_t(s.Count) : 4 * uint64_t(s.Count);
+    if (i == kFallbacks ? s.Length != fixed : s.Length < fixed) return false;
+    if (i == kListing && s.Count != (AHeader.Listed ? 1u : 0u)) return false;
+  }
+  return at == AFileSize;
+}
+
+// A family record's bytes: the request, then fontconfig's answer.
+bool ReadFamily(const std::string &APayload, std::string &AFamily, uint8_t &AStyle, TKDNFontAnswer &AAnswer) {
+  TReader r(APayload.data(), APayload.size());
+  return r.Text(AFamily) && r.Byte(AStyle) && AStyle < 4 && r.Answer(AAnswer) && r.Text(AAnswer.Family) &&
+         (AAnswer.Found || AAnswer.Family.empty()) && r.AtEnd();
+}
+
+bool ReadListing(const std::string &APayload, std::vector<std::string> &AListing) {
+  TReader r(APayload.data(), APayload.size());
+  uint32_t n = 0;
+  if (!r.U32(n) || n > r.Left() / 4) return false;
+  AListing.resize(n);
+  for (std::string &family : AListing)
+    if (!r.Text(family)) return false;
+  return r.AtEnd();
+}
+
+// One fallback entry: the character, the file's place and the face's index, then the low half
+// of their checksum.
+bool ReadFallback(const char *AEntry, size_t AFiles, TKDNFontFallbackAnswer &AFallback) {
+  TReader r(AEntry, kFallbackSize);
+  uint32_t code = 0, index = 0, check = 0;
+  r.U32(code);
+  r.U32(AFallback.File);
+  r.U32(index);
+  r.U32(check);
+  AFallback.Code = static_cast<char32_t>(code);
+  AFallback.Index = static_cast<Integer>(index);
+  return check == static_cast<uint32_t>(Checksum(AEntry, 12)) && code <= 0x10FFFF && index <= 0x7FFFFFFF &&
+         (AFallback.File == TKDNFontFallbackAnswer::kNoFace ? index == 0 : AFallback.File < AFiles);
+}
+
 }  // namespace
 
+// The file: magic, format, the header's length, the header (fontconfig's version, the
+// environment, the stamps, whether the families were listed, where each section lies), the
+// checksum of all that; then the sections. The families and the files each start with the offsets
+// of their records (from the section's start; families in request order), each record being its
+// length, its bytes and their checksum; the fallbacks are entries of a fixed size in character
+// order; the listing is one record. So a process reads the header and then only the records its
+// requests lead it to, each checked on its own.
 std::string KDNFontCacheEncode(const TKDNFontAnswersFile &AData) {
+  TWriter sections[kSections];
+  uint32_t counts[kSections] = {};
+  auto records = [&](int AId, const std::vector<std::string> &APayloads) {
+    TWriter &w = sections[AId];
+    counts[AId] = static_cast<uint32_t>(APayloads.size());
+    for (size_t i = 0; i < APayloads.size(); ++i) w.U32(0);
+    for (size_t i = 0; i < APayloads.size(); ++i) {
+      w.PutU32(4 * i, static_cast<uint32_t>(w.Size()));
+      w.Record(APayloads[i]);
+    }
+  };
+  std::vector<std::string> payloads;
+  for (const auto &[key, answer] : AData.Families) {
+    TWriter p;
+    p.Text(key.first);
+    p.Byte(key.second);
+    p.Answer(answer);
+    p.Text(answer.Family);
+    payloads.push_back(std::move(p.Out()));
+  }
+  records(kFamilies, payloads);
+  records(kFiles, AData.Files);
+  for (const TKDNFontFallbackAnswer &f : AData.Fallbacks) {
+    TWriter e;
+    e.U32(static_cast<uint32_t>(f.Code));
+    e.U32(f.File);
+    e.U32(static_cast<uint32_t>(f.Index));
+    e.U32(static_cast<uint32_t>(Checksum(e.Out().data(), 12)));
+    sections[kFallbacks].Raw(e.Out());
+  }
+  counts[kFallbacks] = static_cast<uint32_t>(AData.Fallbacks.size());
+  if (AData.Listed) {
+    TWriter p;
+    p.U32(static_cast<uint32_t>(AData.Listing.size()));
+    for (const std::string &family : AData.Listing) p.Text(family);
+    records(kListing, {p.Out()});
+  }
+
+  TWriter h;
+  h.U32(AData.FontconfigVersion);
+  h.U32(static_cast<uint32_t>(AData.Environment.size()));
+  for (const TKDNFontAnswersVariable &v : AData.Environment) {
+    h.Text(v.Name);
+    h.Byte(v.Set ? 1 : 0);
+    h.Text(v.Value);
+  }
+  h.U32(static_cast<uint32_t>(AData.Stamps.size()));
+  for (const TKDNFontAnswersStamp &s : AData.Stamps) {
+    h.Text(s.Path);
+    h.Byte(s.Present ? 1 : 0);
+    h.U64(static_cast<uint64_t>(s.Modified));
+    h.U64(static_cast<uint64_t>(s.Changed));
+    h.U64(static_cast<uint64_t>(s.Size));
+    h.U64(s.Inode);
+  }
+  h.Byte(AData.Listed ? 1 : 0);
+  const size_t headerSize = h.Size() + kSections * 20;
+  uint64_t at = kPrefix + headerSize + 8;
+  for (int i = 0; i < kSections; ++i) {
+    h.U64(at);
+    h.U64(sections[i].Size());
+    h.U32(counts[i]);
+    at += sections[i].Size();
+  }
   TWriter w;
   for (char c : kMagic) w.Byte(static_cast<uint8_t>(c));
   w.U32(kFormat);
-  w.Byte(kTagVersion);
-  w.U32(AData.FontconfigVersion);
-  for (const TKDNFontAnswersVariable &v : AData.Environment) {
-    w.Byte(kTagVariable);
-    w.Text(v.Name);
-    w.Byte(v.Set ? 1 : 0);
-    w.Text(v.Value);
-  }
-  for (const TKDNFontAnswersStamp &s : AData.Stamps) {
-    w.Byte(kTagStamp);
-    w.Text(s.Path);
-    w.Byte(s.Present ? 1 : 0);
-    w.U64(static_cast<uint64_t>(s.Modified));
-    w.U64(static_cast<uint64_t>(s.Changed));
-    w.U64(static_cast<uint64_t>(s.Size));
-    w.U64(s.Inode);
-  }
-  for (const auto &[key, answer] : AData.Families) {
-    w.Byte(kTagFamily);
-    w.Text(key.first);
-    w.Byte(key.second);
-    w.Answer(answer);
-    w.Text(answer.Family);
-  }
-  for (const std::string &file : AData.Files) {
-    w.Byte(kTagFile);
-    w.Text(file);
-  }
-  for (const TKDNFontFallbackAnswer &f : AData.Fallbacks) {
-    w.Byte(kTagFallback);
-    w.U32(static_cast<uint32_t>(f.Code));
-    w.U32(f.File);
-    w.U32(static_cast<uint32_t>(f.Index));
-  }
-  if (AData.Listed) w.Byte(kTagListed);
-  for (const std::string &family : AData.Listing) {
-    w.Byte(kTagListing);
-    w.Text(family);
-  }
-  w.Byte(kTagEnd);
-  w.U64(Checksum(w.Out().data(), w.Out().size()));
+  w.U32(static_cast<uint32_t>(h.Size()));
+  w.Raw(h.Out());
+  w.U64(Checksum(w.Out().data(), w.Size()));
+  for (TWriter &section : sections) w.Raw(section.Out());
   return std::move(w.Out());
 }
+
+namespace {
+
+// The header of a file's first bytes; false for anything but a whole, undamaged header of this
+// format. AHeaderEnd: where the sections start.
+bool ReadPrefix(const char *AData, size_t ASize, uint64_t AFileSize, THeader &AHeader, uint64_t &AHeaderEnd) {
+  if (ASize < kPrefix || std::memcmp(AData, kMagic, sizeof(kMagic)) != 0) return false;
+  TReader r(AData + sizeof(kMagic), ASize - sizeof(kMagic));
+  uint32_t format = 0, length = 0;
+  if (!r.U32(format) || format != kFormat || !r.U32(length) || length > kMaxHeader) return false;
+  if (ASize < kPrefix + length + 8) return false;
+  TReader sum(AData + kPrefix + length, 8);
+  uint64_t stored = 0;
+  sum.U64(stored);
+  if (stored != Checksum(AData, kPrefix + length) || !ReadHeader(AData + kPrefix, length, AHeader)) return false;
+  AHeaderEnd = kPrefix + length + 8;
+  return SectionsFit(AHeader, AHeaderEnd, AFileSize);
+}
+
+// The record at a section's offset table entry AIndex, checked; false when it is not whole.
+bool RecordIn(const char *ASection, const TSection &AInfo, uint32_t AIndex, uint64_t AExpected, std::string &APayload,
+              uint64_t &AEnd) {
+  TReader offsets(ASection + 4 * uint64_t(AIndex), 4);
+  uint32_t offset = 0;
+  offsets.U32(offset);
+  if (offset != AExpected || offset > AInfo.Length || AInfo.Length - offset < 12) return false;
+  TReader r(ASection + offset, AInfo.Length - offset);
+  uint64_t sum = 0;
+  if (!r.Bytes(APayload) || !r.U64(sum) || sum != Checksum(ASection + offset, 4 + APayload.size())) return false;
+  AEnd = offset + 4 + APayload.size() + 8;
+  return true;
+}
+
+}  // namespace
 
 bool KDNFontCacheDecode(const void *ABytes, size_t ASize, TKDNFontAnswersFile &AData) {
   AData = TKDNFontAnswersFile();
   const auto *data = static_cast<const char *>(ABytes);
-  if (!data || ASize < sizeof(kMagic) + 4 || std::memcmp(data, kMagic, sizeof(kMagic)) != 0) return false;
-  TReader r(data + sizeof(kMagic), ASize - sizeof(kMagic));
-  uint32_t format = 0;
-  if (!r.U32(format) || format != kFormat) return false;
+  THeader header;
+  uint64_t at = 0;
+  if (!data || !ReadPrefix(data, ASize, ASize, header, at)) return false;
   TKDNFontAnswersFile d;
-  bool version = false;
-  for (;;) {
-    uint8_t tag = 0;
-    if (!r.Byte(tag)) return false;
-    if (tag == kTagEnd) break;
-    bool ok = false;
-    switch (tag) {
-      case kTagVersion:
-        ok = !version && r.U32(d.FontconfigVersion);
-        version = true;
-        break;
-      case kTagVariable: {
-        TKDNFontAnswersVariable v;
-        ok = r.Text(v.Name) && r.Flag(v.Set) && r.Text(v.Value) && (v.Set || v.Value.empty());
-        d.Environment.push_back(std::move(v));
-        break;
-      }
-      case kTagStamp: {
-        TKDNFontAnswersStamp s;
-        ok = r.Text(s.Path) && r.Flag(s.Present) && r.I64(s.Modified) && r.I64(s.Changed) && r.I64(s.Size) &&
-             r.U64(s.Inode) && !s.Path.empty();
-        d.Stamps.push_back(std::move(s));
-        break;
-      }
-      case kTagFamily: {
-        std::string family;
-        uint8_t style = 0;
-        TKDNFontAnswer a;
-        ok = r.Text(family) && r.Byte(style) && style < 4 && r.Answer(a) && r.Text(a.Family) &&
-             (a.Found || a.Family.empty());
-        d.Families[{std::move(family), style}] = std::move(a);
-        break;
-      }
-      case kTagFile: {
-        std::string file;
-        ok = d.Fallbacks.empty() && r.Text(file) && !file.empty();
-        d.Files.push_back(std::move(file));
-        break;
-      }
-      case kTagFallback: {
-        // Ascending codes, so that the answers are found by halving. Room for as many as the
-        // rest of the file can hold (13 bytes each), so that thousands are read without regrowing.
-        if (d.Fallbacks.empty()) d.Fallbacks.reserve(r.Left() / 13 + 1);
-        TKDNFontFallbackAnswer f;
-        uint32_t code = 0, index = 0;
-        ok = r.U32(code) && code <= 0x10FFFF && (d.Fallbacks.empty() || code > d.Fallbacks.back().Code) &&
-             r.U32(f.File) && r.U32(index) && index <= 0x7FFFFFFF &&
-             (f.File == TKDNFontFallbackAnswer::kNoFace ? index == 0 : f.File < d.Files.size());
-        f.Code = static_cast<char32_t>(code);
-        f.Index = static_cast<Integer>(index);
-        d.Fallbacks.push_back(f);
-        break;
-      }
-      case kTagListed:
-        ok = !d.Listed;
-        d.Listed = true;
-        break;
-      case kTagListing: {
-        std::string family;
-        ok = d.Listed && r.Text(family);
-        d.Listing.push_back(std::move(family));
-        break;
-      }
-      default:
-        break;
-    }
-    if (!ok) return false;
+  d.FontconfigVersion = header.FontconfigVersion;
+  d.Environment = std::move(header.Environment);
+  d.Stamps = std::move(header.Stamps);
+  d.Listed = header.Listed;
+  // Every record where the one before it ends, so that no byte of the file goes unchecked.
+  auto walk = [&](int AId, auto ATake) {
+    const TSection &s = header.Sections[AId];
+    const char *section = data + s.Offset;
+    uint64_t expected = 4 * uint64_t(s.Count);
+    std::string payload;
+    for (uint32_t i = 0; i < s.Count; ++i)
+      if (!RecordIn(section, s, i, expected, payload, expected) || !ATake(payload)) return false;
+    return expected == s.Length;
+  };
+  const bool families = walk(kFamilies, [&](const std::string &APayload) {
+    std::string family;
+    uint8_t style = 0;
+    TKDNFontAnswer a;
+    if (!ReadFamily(APayload, family, style, a)) return false;
+    std::pair<std::string, uint8_t> key(std::move(family), style);
+    // Strictly ascending, as the writer's map leaves them: each request once, found by halving.
+    if (!d.Families.empty() && !(std::prev(d.Families.end())->first < key)) return false;
+    d.Families.emplace_hint(d.Families.end(), std::move(key), std::move(a));
+    return true;
+  });
+  if (!families) return false;
+  const bool files = walk(kFiles, [&](const std::string &APayload) {
+    if (APayload.empty() || APayload.find('\0') != std::string::npos) return false;
+    d.Files.push_back(APayload);
+    return true;
+  });
+  if (!files) return false;
+  const TSection &fallbacks = header.Sections[kFallbacks];
+  d.Fallbacks.reserve(fallbacks.Count);
+  for (uint32_t i = 0; i < fallbacks.Count; ++i) {
+    TKDNFontFallbackAnswer f;
+    if (!ReadFallback(data + fallbacks.Offset + kFallbackSize * i, d.Files.size(), f) ||
+        (!d.Fallbacks.empty() && f.Code <= d.Fallbacks.back().Code))
+      return false;
+    d.Fallbacks.push_back(f);
   }
-  const size_t summed = sizeof(kMagic) + r.Pos();
-  uint64_t sum = 0;
-  if (!version || !r.U64(sum) || !r.AtEnd() || sum != Checksum(data, summed)) return false;
+  if (header.Listed && !walk(kListing, [&](const std::string &APayload) { return ReadListing(APayload, d.Listing); }))
+    return false;
   AData = std::move(d);
   return true;
 }
+
+namespace {
+
+// A cache file opened for looking answers up: the header read and checked at once, each answer
+// read from the file when asked for, by halving the section's sorted entries, and checked on its
+// own. A record that is not whole is no answer (fontconfig is asked instead). The file is read,
+// not mapped: one that another program cuts short under us only gives failed reads.
+class TCacheView {
+ public:
+  TCacheView() = default;
+  ~TCacheView() { Close(); }
+  TCacheView(const TCacheView &) = delete;
+  TCacheView &operator=(const TCacheView &) = delete;
+
+  bool Open(const std::string &APath) {
+    Close();
+    FFd = ::open(APath.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (FFd < 0 || ::fstat(FFd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > kMaxFileSize) {
+      Close();
+      return false;
+    }
+    FSize = static_cast<uint64_t>(st.st_size);
+    std::string prefix;
+    uint64_t end = 0;
+    if (!Read(0, kPrefix, prefix)) return Fail();
+    TReader r(prefix.data() + sizeof(kMagic) + 4, 4);
+    uint32_t length = 0;
+    r.U32(length);
+    std::string head;
+    if (length > kMaxHeader || !Read(0, kPrefix + length + 8, head) ||
+        !ReadPrefix(head.data(), head.size(), FSize, FHeader, end))
+      return Fail();
+    return true;
+  }
+  const THeader &Header() const { return FHeader; }
+
+  bool Family(const std::string &AFamily, uint8_t AStyle, TKDNFontAnswer &AAnswer) {
+    const std::pair<std::string, uint8_t> key(AFamily, AStyle);
+    const TSection &s = FHeader.Sections[kFamilies];
+    std::string payload, family;
+    uint8_t style = 0;
+    TKDNFontAnswer a;
+    const auto at = [&](uint32_t AIndex) {
+      if (!RecordAt(s, AIndex, payload) || !ReadFamily(payload, family, style, a)) return 0;
+      const std::pair<std::string, uint8_t> found(family, style);
+      return found == key ? 2 : (found < key ? -1 : 1);
+    };
+    return Halve(s.Count, at) && (AAnswer = std::move(a), true);
+  }
+
+  bool Fallback(char32_t ACode, TKDNFontAnswer &AAnswer) {
+    const TSection &s = FHeader.Sections[kFallbacks];
+    const uint32_t files = FHeader.Sections[kFiles].Count;
+    std::string entry;
+    TKDNFontFallbackAnswer f;
+    const auto at = [&](uint32_t AIndex) {
+      if (!Read(s.Offset + kFallbackSize * AIndex, kFallbackSize, entry) || !ReadFallback(entry.data(), files, f))
+        return 0;
+      return f.Code == ACode ? 2 : (f.Code < ACode ? -1 : 1);
+    };
+    if (!Halve(s.Count, at)) return false;
+    AAnswer = TKDNFontAnswer();
+    if (f.File == TKDNFontFallbackAnswer::kNoFace) return true;
+    std::string file;
+    if (!RecordAt(FHeader.Sections[kFiles], f.File, file) || file.empty() || file.find('\0') != std::string::npos)
+      return false;
+    AAnswer.Found = true;
+    AAnswer.File = std::move(file);
+    AAnswer.Index = f.Index;
+    return true;
+  }
+
+  bool Listing(std::vector<std::string> &AListing) {
+    std::string payload;
+    return FHeader.Listed && RecordAt(FHeader.Sections[kListing], 0, payload) && ReadListing(payload, AListing);
+  }
+
+  // Every answer of a damaged file that is whole, one by one, into AOut (which keeps what it holds
+  // for a request the file has no whole answer for).
+  template <class FPut>
+  void Salvage(TKDNFontAnswersFile &AOut, FPut APutFallback) {
+    const TSection &families = FHeader.Sections[kFamilies];
+    std::string payload, family;
+    for (uint32_t i = 0; i < families.Count; ++i) {
+      uint8_t style = 0;
+      TKDNFontAnswer a;
+      if (RecordAt(families, i, payload) && ReadFamily(payload, family, style, a))
+        AOut.Families.try_emplace({family, style}, std::move(a));
+    }
+    const TSection &fallbacks = FHeader.Sections[kFallbacks];
+    for (uint32_t i = 0; i < fallbacks.Count; ++i) {
+      TKDNFontFallbackAnswer f;
+      TKDNFontAnswer a;
+      if (!Read(fallbacks.Offset + kFallbackSize * i, kFallbackSize, payload) ||
+          !ReadFallback(payload.data(), FHeader.Sections[kFiles].Count, f))
+        continue;
+      if (f.File != TKDNFontFallbackAnswer::kNoFace) {
+        if (!RecordAt(FHeader.Sections[kFiles], f.File, a.File) || a.File.empty() ||
+            a.File.find('\0') != std::string::npos)
+          continue;
+        a.Found = true;
+        a.Index = f.Index;
+      }
+      APutFallback(AOut, f.Code, a);
+    }
+    if (!AOut.Listed && Listing(AOut.Listing)) AOut.Listed = true;
+  }
+
+ private:
+  int FFd = -1;
+  uint64_t FSize = 0;
+  THeader FHeader;
+
+  bool Fail() {
+    Close();
+    return false;
+  }
+  // Halving over ACount sorted entries; AAt(i) tells entry i below the key (-1), above it (1),
+  // the key (2), or damaged (0). A damaged entry is passed over for the next whole one above it,
+  // so that it only costs the requests that need it. True when the key was found (AAt's state is
+  // then the key's).
+  template <class F>
+  static bool Halve(uint32_t ACount, F AAt) {
+    uint32_t low = 0, high = ACount;
+    while (low < high) {
+      const uint32_t mid = low + (high - low) / 2;
+      uint32_t probe = mid;
+      int order = AAt(probe);
+      while (order == 0 && ++probe < high) order = AAt(probe);
+      if (order == 2) return true;
+      if (order < 0)
+        low = probe + 1;
+      else
+        high = mid;
+    }
+    return false;
+  }
+  void Close() {
+    if (FFd >= 0) ::close(FFd);
+    FFd = -1;
+    FHeader = THeader();
+  }
+  bool Read(uint64_t AOffset, uint64_t ALength, std::string &AOut) {
+    if (FFd < 0 || AOffset > FSize || ALength > FSize - AOffset) return false;
+    AOut.resize(ALength);
+    size_t done = 0;
+    while (done < ALength) {
+      const ssize_t n = ::pread(FFd, AOut.data() + done, ALength - done, static_cast<off_t>(AOffset + done));
+      if (n <= 0) return false;
+      done += static_cast<size_t>(n);
+    }
+    return true;
+  }
+  // The record that the section's offset table names at AIndex, checked.
+  bool RecordAt(const TSection &ASection, uint32_t AIndex, std::string &APayload) {
+    std::string bytes;
+    if (AIndex >= ASection.Count || !Read(ASection.Offset + 4 * uint64_t(AIndex), 4, bytes)) return false;
+    TReader offset(bytes.data(), 4);
+    uint32_t at = 0, length = 0;
+    offset.U32(at);
+    if (at < 4 * uint64_t(ASection.Count) || at > ASection.Length || ASection.Length - at < 12 ||
+        !Read(ASection.Offset + at, 4, bytes))
+      return false;
+    TReader size(bytes.data(), 4);
+    size.U32(length);
+    if (length > ASection.Length - at - 12 || !Read(ASection.Offset + at, 4 + uint64_t(length) + 8, bytes))
+      return false;
+    TReader r(bytes.data(), bytes.size());
+    uint64_t sum = 0;
+    if (!r.Bytes(APayload) || !r.U64(sum) || sum != Checksum(bytes.data(), 4 + length)) return false;
+    return true;
+  }
+};
+
+}  // namespace
 
 namespace {
 
@@ -362,6 +673,76 @@ std::string CacheFile() {
   return folder + "/quorvel/fonts-" + program + ".cache";
 }
 
+struct TCacheState {
+  bool Loaded = false;
+  bool Usable = false;    // answers may be served from View and Data
+  bool Stamped = false;   // Data's stamps are this process's fontconfig's, and it holds the file's answers
+  bool ExitSave = false;  // the save at exit is registered
+  std::string File;       // empty: no cache
+  // The file as the first request found it; answers are looked up in it until fontconfig starts.
+  TCacheView View;
+  // The answers this process used: those read from View, and once stamped all of the file's and
+  // those fontconfig gave.
+  TKDNFontAnswersFile Data;
+  unsigned Kept = 0;  // answers kept in this process
+  unsigned Unsaved = 0;
+};
+
+TCacheState &State() {
+  static TCacheState state;
+  return state;
+}
+
+// The header alone is read and checked here, whatever the number of answers the file holds.
+TCacheState &Loaded() {
+  TCacheState &s = State();
+  if (s.Loaded) return s;
+  s.Loaded = true;
+  s.File = CacheFile();
+  if (s.File.empty() || !s.View.Open(s.File)) return s;
+  const THeader &h = s.View.Header();
+  bool valid = h.FontconfigVersion == static_cast<uint32_t>(FcGetVersion()) && h.Environment == CurrentEnvironment() &&
+               !h.Stamps.empty();
+  for (size_t i = 0; valid && i < h.Stamps.size(); ++i) valid = StampOf(h.Stamps[i].Path) == h.Stamps[i];
+  s.Usable = valid;
+  return s;
+}
+
+uint8_t StyleOf(bool ABold, bool AItalic) {
+  return static_cast<uint8_t>((ABold ? 1 : 0) | (AItalic ? 2 : 0));
+}
+
+TKDNFontAnswer FallbackAnswer(const TKDNFontAnswersFile &AData, const TKDNFontFallbackAnswer &AFallback) {
+  TKDNFontAnswer a;
+  if (AFallback.File != TKDNFontFallbackAnswer::kNoFace) {
+    a.Found = true;
+    a.File = AData.Files[AFallback.File];
+    a.Index = AFallback.Index;
+  }
+  return a;
+}
+
+std::vector<TKDNFontFallbackAnswer>::iterator FindFallback(TKDNFontAnswersFile &AData, char32_t ACode) {
+  return std::lower_bound(AData.Fallbacks.begin(), AData.Fallbacks.end(), ACode,
+                          [](const TKDNFontFallbackAnswer &a, char32_t c) { return a.Code < c; });
+}
+
+void PutFallback(TKDNFontAnswersFile &AData, char32_t ACode, const TKDNFontAnswer &AAnswer) {
+  TKDNFontFallbackAnswer f;
+  f.Code = ACode;
+  if (AAnswer.Found) {
+    auto file = std::find(AData.Files.begin(), AData.Files.end(), AAnswer.File);
+    f.File = static_cast<uint32_t>(file - AData.Files.begin());
+    if (file == AData.Files.end()) AData.Files.push_back(AAnswer.File);
+    f.Index = AAnswer.Index;
+  }
+  auto it = FindFallback(AData, ACode);
+  if (it != AData.Fallbacks.end() && it->Code == ACode)
+    *it = f;
+  else
+    AData.Fallbacks.insert(it, f);
+}
+
 bool ReadWhole(const std::string &APath, std::string &AOut) {
   try {
     TFileStream file(APath, fmOpenRead | fmShareDenyNone);
@@ -382,42 +763,6 @@ void MakeFolders(const std::string &AFolder) {
   }
 }
 
-struct TCacheState {
-  bool Loaded = false;
-  bool Usable = false;    // answers may be served from Data
-  bool Stamped = false;   // Data's stamps are this process's fontconfig's
-  bool ExitSave = false;  // the save at exit is registered
-  std::string File;       // empty: no cache
-  TKDNFontAnswersFile Data;
-  unsigned Kept = 0;  // answers kept in this process
-  unsigned Unsaved = 0;
-};
-
-TCacheState &State() {
-  static TCacheState state;
-  return state;
-}
-
-TCacheState &Loaded() {
-  TCacheState &s = State();
-  if (s.Loaded) return s;
-  s.Loaded = true;
-  s.File = CacheFile();
-  std::string bytes;
-  if (s.File.empty() || !ReadWhole(s.File, bytes) || !KDNFontCacheDecode(bytes.data(), bytes.size(), s.Data)) {
-    s.Data = TKDNFontAnswersFile();
-    return s;
-  }
-  bool valid = s.Data.FontconfigVersion == static_cast<uint32_t>(FcGetVersion()) &&
-               s.Data.Environment == CurrentEnvironment() && !s.Data.Stamps.empty();
-  for (size_t i = 0; valid && i < s.Data.Stamps.size(); ++i) valid = StampOf(s.Data.Stamps[i].Path) == s.Data.Stamps[i];
-  if (valid)
-    s.Usable = true;
-  else
-    s.Data = TKDNFontAnswersFile();
-  return s;
-}
-
 void Save() {
   TCacheState &s = State();
   if (s.File.empty() || s.Unsaved == 0) return;
@@ -436,6 +781,8 @@ void Save() {
 // Takes the answer into the cache. The file is written at once for the first answers, then at
 // each doubling of their number and at the process's end: a document of many characters that only
 // fontconfig's fallback faces have writes a growing file a few times, not once a character.
+// fontconfig has started: the whole file is read now (as it is on disk, another process may have
+// added to it), to be written again with the new answers.
 TKDNFontAnswersFile &Keeping() {
   TCacheState &s = Loaded();
   if (!s.Stamped && !s.File.empty()) {
@@ -446,12 +793,32 @@ TKDNFontAnswersFile &Keeping() {
     now.Stamps = CurrentStamps();
     // Answers read from a file whose record differs from what fontconfig reads now are not
     // carried into the new file.
-    if (s.Usable && s.Data.Stamps == now.Stamps && s.Data.Environment == now.Environment) {
-      now.Families = std::move(s.Data.Families);
-      now.Files = std::move(s.Data.Files);
-      now.Fallbacks = std::move(s.Data.Fallbacks);
-      now.Listed = s.Data.Listed;
-      now.Listing = std::move(s.Data.Listing);
+    const THeader &h = s.View.Header();
+    if (s.Usable && h.Stamps == now.Stamps && h.Environment == now.Environment) {
+      std::string bytes;
+      TKDNFontAnswersFile old;
+      if (ReadWhole(s.File, bytes) && KDNFontCacheDecode(bytes.data(), bytes.size(), old) &&
+          old.FontconfigVersion == now.FontconfigVersion && old.Stamps == now.Stamps &&
+          old.Environment == now.Environment) {
+        now.Families = std::move(old.Families);
+        now.Files = std::move(old.Files);
+        now.Fallbacks = std::move(old.Fallbacks);
+        now.Listed = old.Listed;
+        now.Listing = std::move(old.Listing);
+      }
+      // What this process read stays, also from a file damaged where it did not read.
+      for (auto &[key, answer] : s.Data.Families) now.Families[key] = answer;
+      for (const TKDNFontFallbackAnswer &f : s.Data.Fallbacks) PutFallback(now, f.Code, FallbackAnswer(s.Data, f));
+      if (s.Data.Listed) {
+        now.Listed = true;
+        now.Listing = std::move(s.Data.Listing);
+      }
+      // A damaged file (the whole one did not read back): its answers that are whole stay too.
+      if (bytes.empty() || old.Stamps.empty())
+        s.View.Salvage(now, [](TKDNFontAnswersFile &AOut, char32_t ACode, const TKDNFontAnswer &AAnswer) {
+          auto it = FindFallback(AOut, ACode);
+          if (it == AOut.Fallbacks.end() || it->Code != ACode) PutFallback(AOut, ACode, AAnswer);
+        });
     } else {
       s.Usable = false;
     }
@@ -476,53 +843,47 @@ void Kept() {
 const TKDNFontAnswer *KDNFontCacheFamily(const std::string &AFamily, bool ABold, bool AItalic) {
   TCacheState &s = Loaded();
   if (!s.Usable) return nullptr;
-  auto it = s.Data.Families.find({AFamily, static_cast<uint8_t>((ABold ? 1 : 0) | (AItalic ? 2 : 0))});
-  return it == s.Data.Families.end() ? nullptr : &it->second;
+  const std::pair<std::string, uint8_t> key(AFamily, StyleOf(ABold, AItalic));
+  auto it = s.Data.Families.find(key);
+  if (it != s.Data.Families.end()) return &it->second;
+  TKDNFontAnswer answer;
+  if (s.Stamped || !s.View.Family(AFamily, key.second, answer)) return nullptr;
+  return &s.Data.Families.emplace(key, std::move(answer)).first->second;
 }
 
 bool KDNFontCacheFallback(char32_t ACode, TKDNFontAnswer &AAnswer) {
   TCacheState &s = Loaded();
   if (!s.Usable) return false;
-  const auto &all = s.Data.Fallbacks;
-  auto it = std::lower_bound(all.begin(), all.end(), ACode,
-                             [](const TKDNFontFallbackAnswer &f, char32_t c) { return f.Code < c; });
-  if (it == all.end() || it->Code != ACode) return false;
-  AAnswer = TKDNFontAnswer();
-  if (it->File != TKDNFontFallbackAnswer::kNoFace) {
-    AAnswer.Found = true;
-    AAnswer.File = s.Data.Files[it->File];
-    AAnswer.Index = it->Index;
+  auto it = FindFallback(s.Data, ACode);
+  if (it != s.Data.Fallbacks.end() && it->Code == ACode) {
+    AAnswer = FallbackAnswer(s.Data, *it);
+    return true;
   }
+  if (s.Stamped || !s.View.Fallback(ACode, AAnswer)) return false;
+  PutFallback(s.Data, ACode, AAnswer);
   return true;
 }
 
 void KDNFontCacheKeepFamily(const std::string &AFamily, bool ABold, bool AItalic, const TKDNFontAnswer &AAnswer) {
-  Keeping().Families[{AFamily, static_cast<uint8_t>((ABold ? 1 : 0) | (AItalic ? 2 : 0))}] = AAnswer;
+  Keeping().Families[{AFamily, StyleOf(ABold, AItalic)}] = AAnswer;
   Kept();
 }
 
 void KDNFontCacheKeepFallback(char32_t ACode, const TKDNFontAnswer &AAnswer) {
-  TKDNFontAnswersFile &data = Keeping();
-  TKDNFontFallbackAnswer f;
-  f.Code = ACode;
-  if (AAnswer.Found) {
-    auto file = std::find(data.Files.begin(), data.Files.end(), AAnswer.File);
-    f.File = static_cast<uint32_t>(file - data.Files.begin());
-    if (file == data.Files.end()) data.Files.push_back(AAnswer.File);
-    f.Index = AAnswer.Index;
-  }
-  auto it = std::lower_bound(data.Fallbacks.begin(), data.Fallbacks.end(), ACode,
-                             [](const TKDNFontFallbackAnswer &a, char32_t c) { return a.Code < c; });
-  if (it != data.Fallbacks.end() && it->Code == ACode)
-    *it = f;
-  else
-    data.Fallbacks.insert(it, f);
+  PutFallback(Keeping(), ACode, AAnswer);
   Kept();
 }
 
 const std::vector<std::string> *KDNFontCacheListing() {
   TCacheState &s = Loaded();
-  return s.Usable && s.Data.Listed ? &s.Data.Listing : nullptr;
+  if (!s.Usable) return nullptr;
+  if (!s.Data.Listed && !s.Stamped) {
+    std::vector<std::string> listing;
+    if (!s.View.Listing(listing)) return nullptr;
+    s.Data.Listed = true;
+    s.Data.Listing = std::move(listing);
+  }
+  return s.Data.Listed ? &s.Data.Listing : nullptr;
 }
 
 void KDNFontCacheKeepListing(const std::vector<std::string> &AFamilies) {

@@ -8,8 +8,11 @@
 // it holds what they depend on: fontconfig's version, the environment variables that steer it, and
 // every configuration file, font folder and fontconfig cache folder it reads, each with its times
 // and size or as absent. The first request of a process reads the file and looks at each of those
-// paths again: any difference and no answer of it is used. A file that cannot be written (no home,
-// a read-only folder) only means no cache; a damaged file is ignored and written anew.
+// paths again: any difference and no answer of it is used. A process reads the file's header and
+// then only the answers it asks for, each found by halving and checked on its own, so that a start
+// costs the same however many answers earlier processes kept. A file that cannot be written (no
+// home, a read-only folder) only means no cache; a damaged header, or a damaged answer, is not
+// used, and the file is written anew with what fontconfig answers instead.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -81,8 +84,9 @@ struct TKDNFontAnswersFile {
 
 // The bytes of a cache file holding AData.
 std::string KDNFontCacheEncode(const TKDNFontAnswersFile &AData);
-// Reads the bytes of a cache file: false, with AData cleared, for anything but a whole, undamaged
-// file of this format. Bounded by ASize in time and memory.
+// Reads the bytes of a whole cache file (as a process does before writing it again): false, with
+// AData cleared, for anything but a whole, undamaged file of this format. Bounded by ASize in time
+// and memory.
 bool KDNFontCacheDecode(const void *ABytes, size_t ASize, TKDNFontAnswersFile &AData);
 
 // The cached answer for a family request; nullptr when fontconfig must be asked (no valid cache,

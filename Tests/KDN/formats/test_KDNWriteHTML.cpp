@@ -506,7 +506,8 @@ TEST_F(HtmlWrite, ThePageReadsBackWithTheDocumentsText) {
          p->Runs()->Add()->SetText(u"small");
          p->Items(p->Count() - 1)->AddCHPX()->SetSmallCaps(true);
        },
-       "CAPS and SMALL\r\n"},
+       // Small capitals keep their letters' case (the page shows them as small capitals).
+       "CAPS and small\r\n"},
       {"dropped capital",
        [&] {
          Para(u"D")->AddFrame()->SetDropCap(1);

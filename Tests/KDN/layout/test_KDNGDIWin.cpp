@@ -296,6 +296,41 @@ TEST(GDIWinText, LongRowIsDrawnWhereMeasured) {
   }
 }
 
+// Small capitals: the capital at full height, the lower-case letters as capitals four fifths as
+// high, and the text drawn as wide as it was measured (before: the whole text was shrunk).
+TEST(GDIWinText, SmallCapitalsKeepTheCapitalsFullSize) {
+  Device d(400, 60);
+  TKDNFontData f = Font(u"Liberation Sans", 30);
+  f.FSmallCaps = true;
+  d.gdi.SetFont(&f);
+  d.gdi.SetTextAlign(xhtaLeft, xvtaBaseline);
+  const double width = d.gdi.TextWidthF(u"Hh");
+  d.gdi.TextOutF(10, 50, u"Hh|");
+  const auto inRow = InkColumns(d.gdi, 0, 399, 0, 59);
+  // The height of the ink in a stretch of columns.
+  auto inkHeight = [&](int x1, int x2) {
+    int top = -1, bottom = -1;
+    for (int y = 0; y < 60; ++y)
+      for (int x = x1; x <= x2; ++x)
+        if (Ink(Pixel(d.gdi, x, y)) >= 40) {
+          if (top < 0) top = y;
+          bottom = y;
+        }
+    return top < 0 ? 0 : bottom - top + 1;
+  };
+  TKDNFontData plain = Font(u"Liberation Sans", 30);
+  d.gdi.SetFont(&plain);
+  const double capital = d.gdi.TextWidthF(u"H");
+  const int big = inkHeight(10, 10 + static_cast<int>(capital) - 2);
+  const int small = inkHeight(static_cast<int>(10 + capital) + 1, static_cast<int>(10 + width) - 2);
+  EXPECT_NEAR(small, big * 0.8, 1.5) << big;
+  EXPECT_NEAR(width, capital * 1.8, 0.01);
+  // The bar after them stands where it stands alone at the measured width.
+  test::White(d.gdi);
+  d.gdi.TextOutF(10 + width, 50, u"|");
+  EXPECT_NEAR(inRow.second, InkColumns(d.gdi, 0, 399, 0, 59).second, 1);
+}
+
 // Every glyph stands at the rounded running sum: three advances of 3.4 px give 0, 3 and 7, and
 // the text ends at 10; spaces get the break extra, which is handed back.
 TEST(GDIWinText, GlyphsAtTheRoundedRunningSum) {

@@ -907,12 +907,12 @@ TEST_F(PaintTest, AStyleGivesItsListLabelAndItsSpaceBefore) {
 }
 
 TEST_F(PaintTest, CapitalsOfAStyleAndSmallCapitals) {
-  // A style in capitals (a run of it switching them off again), and small capitals: capitals
-  // drawn at four fifths of the size (before: a style's capitals were dropped and small capitals
-  // came out in lower case).
+  // A style in capitals (a run of it switching them off again), and small capitals: the capitals
+  // at full size, the lower-case letters as capitals at four fifths of the size, measured as
+  // drawn (before: a style's capitals were dropped, and small capitals shrank the capitals too).
   TKDNParaStyle *title = Doc.Styles()->AddPara(u"Title");
   title->FCHPX->SetAllCaps(true);
-  TKDNLogPara *small = test::AddRunsPara(Doc.Paras(), {u"Small"});
+  TKDNLogPara *small = test::AddRunsPara(Doc.Paras(), {u"Small", u" after"});
   small->GetItems(0)->AddCHPX()->SetSmallCaps(true);
   TKDNLogPara *heading = test::AddRunsPara(Doc.Paras(), {u"heading ", u"kept"});
   heading->AddPAPX()->SetStyle(title);
@@ -921,11 +921,17 @@ TEST_F(PaintTest, CapitalsOfAStyleAndSmallCapitals) {
   Paint(true);
   EXPECT_NE(TextX(Gdi, "HEADING "), -1);
   EXPECT_NE(TextX(Gdi, "kept"), -1);
-  EXPECT_NE(TextX(Gdi, "SMALL"), -1);
-  const std::vector<std::string> fonts = Gdi.LogOf("SetFont");
-  EXPECT_NE(std::find(fonts.begin(), fonts.end(), "SetFont \"Arial\",9.6,false,false"), fonts.end());
   // The row is laid out with the text it shows: 8 characters of 8 px, then "kept".
   EXPECT_DOUBLE_EQ(TextX(Gdi, "kept") - TextX(Gdi, "HEADING "), 64);
+  // 12 points are 16 px, a character half of that: "S" 8 px wide, then four of 6.4 px.
+  const std::vector<std::string> fonts = Gdi.LogOf("SetFont");
+  EXPECT_NE(std::find(fonts.begin(), fonts.end(), "SetFont \"Arial\",12,false,false"), fonts.end());
+  EXPECT_EQ(std::find(fonts.begin(), fonts.end(), "SetFont \"Arial\",9.6,false,false"), fonts.end());
+  const double s = TextX(Gdi, "S");
+  ASSERT_NE(s, -1);
+  EXPECT_EQ(TextX(Gdi, "SMALL"), -1);
+  EXPECT_DOUBLE_EQ(TextX(Gdi, "MALL") - s, 8);
+  EXPECT_NEAR(TextX(Gdi, " after") - s, 8 + 4 * 6.4, 1e-9);
 }
 
 TEST_F(PaintTest, AStylesContextualSpacingJoinsItsParagraphs) {

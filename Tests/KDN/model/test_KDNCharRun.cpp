@@ -109,7 +109,8 @@ TEST(CharRun, CaseTransformShowsButDoesNotCount) {
   runs->Items(2)->AddCHPX()->SetSmallCaps(true);
   EXPECT_EQ(runs->Items(0)->GetText(), u"ABC");
   EXPECT_EQ(runs->Items(0)->GetPlainText(), u"abc");
-  EXPECT_EQ(runs->Items(2)->GetText(), u"X");  // small capitals are capitals
+  // Small capitals keep the stored case: the device shows the lower-case letters smaller.
+  EXPECT_EQ(runs->Items(2)->GetText(), u"x");
   // The sharp s may widen when shown in capitals; positions follow the stored text.
   runs->Items(1)->SetText(u"stra\u00DFe");
   EXPECT_EQ(runs->Items(1)->Len(), 6);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "ModelTestDoc.h"
+#include "model/KDNDocData.h"
+#include "rtl/Unicode.h"
 
 using namespace kdn;
 using kdn::test::ModelTestDoc;
@@ -174,6 +176,35 @@ TEST(RenderFont, ClearAssignAndVisibleColour) {
   EXPECT_EQ(b.FFillColor, 0x00FF00u);
   EXPECT_EQ(b.FBorder, &border);
   EXPECT_EQ(b.FRevision, &revB);
+}
+
+// Small capitals: the lower-case letters as capitals at the smaller size, the rest (capitals
+// among them) at the full size; all capitals win over small capitals.
+TEST(RenderFont, SmallCapitalsShowOnlyTheLowerCaseLettersSmaller) {
+  struct Case {
+    String Text;
+    std::vector<std::pair<String, bool>> Parts;
+  } cases[] = {
+      {u"Small", {{u"S", false}, {u"MALL", true}}},
+      {u"ABC def", {{u"ABC ", false}, {u"DEF", true}}},
+      {u"stra\u00DFe 2", {{u"STRASSE", true}, {u" 2", false}}},
+      {u"\u0394\u03B5\u03BB\u03C4\u03B1", {{u"\u0394", false}, {u"\u0395\u039B\u03A4\u0391", true}}},
+      {u"x\U0001F600y", {{u"X", true}, {u"\U0001F600", false}, {u"Y", true}}},
+      {u"", {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(StringToUTF8(c.Text));
+    std::vector<std::pair<String, bool>> parts;
+    for (const TKDNCapsPart &p : KDNSmallCapsParts(c.Text)) parts.emplace_back(p.Text, p.Small);
+    EXPECT_EQ(parts, c.Parts);
+  }
+  TKDNFontData font;
+  font.FSmallCaps = true;
+  EXPECT_EQ(font.ShownText(u"Small"), u"Small");
+  EXPECT_TRUE(font.ShowsSmallCaps());
+  font.FAllCaps = true;
+  EXPECT_EQ(font.ShownText(u"Small"), u"SMALL");
+  EXPECT_FALSE(font.ShowsSmallCaps());
 }
 
 TEST(RenderFont, LineNumberFont) {
