@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
+#include <unicode/unorm2.h>
 
 #include <algorithm>
 #include <chrono>
@@ -108,6 +109,20 @@ std::string Utf16Hex(char32_t ACode) {
   if (ACode < 0x10000) return Hex4(static_cast<Word>(ACode));
   ACode -= 0x10000;
   return Hex4(static_cast<Word>(0xD800 + (ACode >> 10))) + Hex4(static_cast<Word>(0xDC00 + (ACode & 0x3FF)));
+}
+
+// What a character's glyph reads as when text is extracted: a presentation form, which shaping
+// chose for a letter in its context, reads as the letters it shows.
+std::string ExtractedText(char32_t ACode) {
+  const bool form = (ACode >= 0xFB1D && ACode <= 0xFDFF) || (ACode >= 0xFE70 && ACode <= 0xFEFF);
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2 *nfkc = form ? unorm2_getNFKCInstance(&status) : nullptr;
+  UChar in[1] = {static_cast<UChar>(ACode)}, out[8];
+  const int32_t n = nfkc && U_SUCCESS(status) ? unorm2_normalize(nfkc, in, 1, out, 8, &status) : 0;
+  if (n <= 0 || U_FAILURE(status)) return Utf16Hex(ACode);
+  std::string hex;
+  for (int32_t i = 0; i < n; ++i) hex += Hex4(out[i]);
+  return hex;
 }
 
 double gSubsetSeconds = 0;
@@ -417,7 +432,7 @@ void TPdfFontTrueType::SaveUnicodeFont() {
     for (size_t i = start; i < end; ++i)
       if (used[i].Width || used[i].Glyph) {
         ++count;
-        lines += '<' + Hex4(used[i].Glyph) + "> <" + Utf16Hex(w->fUsedWideChar[i]) + ">\n";
+        lines += '<' + Hex4(used[i].Glyph) + "> <" + ExtractedText(w->fUsedWideChar[i]) + ">\n";
       }
     text += std::to_string(count) + " beginbfchar\n" + lines + "endbfchar\n";
   }
