@@ -1121,6 +1121,8 @@ void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
   }
   if (APPr->FContextualSpacing) APAPX->SetContextualSpacing(IsOn(APPr->FContextualSpacing));
   if (APPr->FKeepNext) APAPX->SetKeepNext(IsOn(APPr->FKeepNext));
+  // The paragraph's own direction: its rows start on the right and its indents are mirrored.
+  if (APPr->FBidi) APAPX->FRTL = IsOn(APPr->FBidi);
   if (APPr->FJc) {
     switch (APPr->FJc->FVal) {
       case stjLeft:

@@ -193,6 +193,11 @@ void TKDNGDIRecorder::BeginRow() {
   Note("BeginRow", {});
 }
 
+void TKDNGDIRecorder::SetRightToLeftText(bool AValue) {
+  TKDNGDI::SetRightToLeftText(AValue);
+  Note("SetRightToLeftText", {B(AValue)});
+}
+
 void TKDNGDIRecorder::TextOutF(double AX, double AY, const String &AText) {
   double handed = 0;
   if (FBreakExtra > 0)
