@@ -27,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct TFixture {
-  const char *Name;  // file name, with the extension that tells the format
+  const char *Name;  // file name, with the extension that tells the format; the stems differ
   std::string Content;
 };
 
@@ -53,8 +53,8 @@ std::string Docx(const std::string &ABody) {
         "<Relationship Id=\"rId1\" "
         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
         "Target=\"word/document.xml\"/></Relationships>"},
-       {"word/document.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document xmlns:w=\"" +
-                                 w + "\"><w:body>" + ABody + "</w:body></w:document>"}});
+       {"word/document.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document xmlns:w=\"" + w +
+                                 "\"><w:body>" + ABody + "</w:body></w:document>"}});
 }
 
 std::string Run(const std::string &AText, bool ARtl = false) {
@@ -80,12 +80,12 @@ std::vector<TFixture> Fixtures() {
       {"rtl-arabic-number.html", Html("<div dir=\"rtl\"><p>" + kMarhaban + " " + kBilalam + " 2024</p></div>")},
       {"rtl-hebrew-runs.docx",
        Docx("<w:p><w:pPr><w:bidi/></w:pPr>" + Run(kShalom + " " + kOlam, true) + Run(" 42 abc") + "</w:p>")},
-      {"arabic-across-runs.docx", Docx("<w:p>" + Run("start ") + Run(kMarhaban, true) + Run(" " + kBilalam + " end") +
-                                       "</w:p>")},
+      {"arabic-across-runs.docx",
+       Docx("<w:p>" + Run("start ") + Run(kMarhaban, true) + Run(" " + kBilalam + " end") + "</w:p>")},
       {"rtl-arabic-latin.docx",
        Docx("<w:p><w:pPr><w:bidi/></w:pPr>" + Run("PDF ") + Run(kMarhaban + " " + kBilalam, true) + "</w:p>")},
       {"rtl-hebrew-number.rtf", Rtf("\\pard\\rtlpar " + kShalomRtf + " 7 xyz\\par")},
-      {"arabic-in-latin.rtf", Rtf("\\pard\\ltrpar abc " + kMarhabanRtf + " def\\par")},
+      {"arabic-between-latin.rtf", Rtf("\\pard\\ltrpar abc " + kMarhabanRtf + " def\\par")},
   };
 }
 
