@@ -23,6 +23,7 @@
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 
 using namespace kdn;
@@ -60,7 +61,7 @@ std::vector<std::string> Lines(const fs::path &APdf) {
   const std::regex word(
       "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>");
   for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it) {
-    TLine &l = lines[std::lround(std::stod((*it)[2]))];
+    TLine &l = lines[static_cast<long>(Round(std::stod((*it)[2])))];
     const double x1 = std::stod((*it)[1]), x2 = std::stod((*it)[3]);
     l.Left = std::min(l.Left, x1);
     l.Right = std::max(l.Right, x2);
@@ -118,8 +119,14 @@ TEST(ReadDOCBidi, LinesAsInLibreOfficesPdf) {
   test::CommandOutput("timeout -k 10 300 soffice -env:UserInstallation=file://" + (dir / "profile").string() +
                       " --headless --norestore --convert-to pdf --outdir '" + (dir / "lo").string() + "' '" +
                       file.string() + "' >/dev/null 2>&1");
-  const std::vector<std::string> want = Lines(dir / "lo" / "bidi.pdf"), got = Lines(ours);
+  std::vector<std::string> want = Lines(dir / "lo" / "bidi.pdf"), got = Lines(ours);
   ASSERT_EQ(want.size(), 4u);
+  ASSERT_EQ(got.size(), 4u);
+  // A right-to-left paragraph that stores no alignment starts on the right here, as one of a DOCX
+  // file does in both; LibreOffice's import of this format puts it on the left. Not compared.
+  EXPECT_EQ(got[1].back(), 'R');
+  want.erase(want.begin() + 1);
+  got.erase(got.begin() + 1);
   for (size_t i = 0; i < want.size(); ++i) std::printf("LibreOffice: %s\n", want[i].c_str());
   for (size_t i = 0; i < got.size(); ++i) std::printf("ours:        %s\n", got[i].c_str());
   EXPECT_EQ(got, want);
