@@ -40,9 +40,9 @@ std::string AttrValue(const TXsbHtmlDOMNode *ANode, TKDNHAttributeId AId) {
 }
 
 // Whether the element's text runs right to left: the nearest "dir" attribute or inline
-// "direction" of it and its ancestors.
+// "direction" of it and its ancestors (of the nearest 64, so that deep nesting stays cheap).
 bool ReadsRightToLeft(const TXsbDOMNode *ANode) {
-  for (; ANode; ANode = ANode->Parent()) {
+  for (int depth = 0; ANode && depth < 64; ANode = ANode->Parent(), ++depth) {
     const auto *html = dynamic_cast<const TXsbHtmlDOMNode *>(ANode);
     if (!html) continue;
     const std::string dir = LowerCase(AttrValue(html, kdaDir));
@@ -400,7 +400,6 @@ void TKDNReadHTML::ReadBody(TXsbHtmlDOMNode *ABody, bool AAppend) {
     Walk(ABody);
     Restore();
     Flush();
-    FDirNode = nullptr;
     FinishNotes();
     if (own) {
       FParas->Validate();
@@ -1290,7 +1289,7 @@ void TKDNReadHTML::StartCSS(TXsbHtmlDOMNode *ANode) {
 }
 
 void TKDNReadHTML::StartContent(TXsbHtmlDOMNode *ANode, bool AAddPara, const String &AContent) {
-  FDirNode = ANode;
+  FRightToLeft = ReadsRightToLeft(ANode);
   if (AAddPara) {
     AddPara();
   } else if (FAddParaOnCR && !ANode->ContentIsWhitespaceOrCRLF()) {
@@ -1375,7 +1374,7 @@ TKDNLogPara *TKDNReadHTML::AddPara() {
   // (The box's own paragraphs come in between.)
   if (FBoxPara && FBoxPara->Paras() == d) FBoxPara = nullptr;
   TKDNLogPara *p = d->_Add(FCurrPAPX.get());
-  if (ReadsRightToLeft(FDirNode)) p->AddPAPX()->FRTL = true;
+  if (FRightToLeft) p->AddPAPX()->FRTL = true;
   // Within a list, a paragraph that is not an item's first one is not numbered: it belongs to the
   // item above it.
   if (d->AutoNumbering() != anstNone && (FItemDue || !FInItem)) {
