@@ -5,6 +5,7 @@
 #include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -402,6 +403,39 @@ TEST(GDIWinPlus, BrightenRectLevels) {
     gdi.GDIP()->BrightenRect(c.level, 2, 2, 12, 12);
     EXPECT_EQ(Pixel(gdi, 5, 5), c.pixel) << c.level;
     EXPECT_EQ(Pixel(gdi, 15, 15), 0u) << c.level;
+  }
+}
+
+// Smooth text (labels, text along shapes) shows right-to-left words from the right: in "של"
+// (shin, lamed) and "با" (beh, alef) the tall second letter, the only ink in the word's top
+// quarter, stands on the left.
+TEST(GDIWinPlus, SmoothTextReadsRightToLeft) {
+  for (const char16_t *text : {u"\u05E9\u05DC", u"\u0628\u0627"}) {
+    SCOPED_TRACE(StringToUTF8(text));
+    Device d(200, 100);
+    TKDNFontData f = Font(u"DejaVu Sans", 36);
+    d.gdi.GDIP()->SetFont(&f);
+    d.gdi.GDIP()->TextOut(text, 20, 10);
+    int left = 200, right = -1, top = 100, bottom = -1;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 200; ++x)
+        if (Ink(Pixel(d.gdi, x, y)) > 128) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(right, left) << "no ink";
+    double sum = 0;
+    int count = 0;
+    for (int y = top; y <= top + (bottom - top) / 4; ++y)
+      for (int x = left; x <= right; ++x)
+        if (Ink(Pixel(d.gdi, x, y)) > 128) {
+          sum += x;
+          ++count;
+        }
+    ASSERT_GT(count, 0);
+    EXPECT_LT(sum / count, (left + right) / 2.0);
   }
 }
 
