@@ -8,6 +8,7 @@
 #include "gdi/KDNEmfReader.h"
 #include "gdi/KDNFontsLinux.h"
 #include "gdi/KDNMetafileLinux.h"
+#include "gdi/KDNTextShaping.h"
 #include "gdi/KDNWmfPlayer.h"
 #include "layout/KDNGDIWin.h"
 #include "model/KDNDocData.h"
@@ -182,7 +183,20 @@ void TKDNGDIPDF::TextOutF(double AX, double AY, const String &ACodes) {
   const String AText = Shown(ACodes);
   SetFontColor(FFontColor);
   const double x = AX + FRowCRWidths;
+  // The text calls of the platform order right-to-left text and shape the scripts that need it
+  // themselves: so does this device, whatever the document's shaping setting says.
+  TPdfDocument *doc = FCanvas->Doc();
+  const bool shaping = doc && (RightToLeftText() || KDNTextNeedsShaping(AText));
+  const bool wasShaping = doc && doc->UseUniscribe();
+  if (shaping) {
+    doc->SetUseUniscribe(true);
+    FCanvas->SetRightToLeftText(RightToLeftText());
+  }
   FCanvas->TextOutW(F(x), F(MapY(AY) - FSubSuperOffs), AText);
+  if (shaping) {
+    doc->SetUseUniscribe(wasShaping);
+    FCanvas->SetRightToLeftText(false);
+  }
   if (FStrikeOut && FCanvas->PageOrNil()) StrikeOut(x, MapY(AY) - FSubSuperOffs, FCanvas->UnicodeTextWidth(AText));
   // The layout places the runs of a justified row without the word spacing; the runs after this
   // one move right by what the spacing added to it.

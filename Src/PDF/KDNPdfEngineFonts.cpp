@@ -5,8 +5,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
-#include <fribidi.h>
-#include <hb.h>
+#include <unicode/unorm2.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,10 +17,10 @@
 #include "PDF/KDNPdfEngine.h"
 #include "gdi/KDNFontPackage.h"
 #include "gdi/KDNFontsLinux.h"
+#include "gdi/KDNTextShaping.h"
 #include "rtl/CodePages.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
-#include "system/KDNLateLibrary.h"
 
 namespace kdn {
 
@@ -112,48 +111,18 @@ std::string Utf16Hex(char32_t ACode) {
   return Hex4(static_cast<Word>(0xD800 + (ACode >> 10))) + Hex4(static_cast<Word>(0xDC00 + (ACode & 0x3FF)));
 }
 
-// HarfBuzz is loaded when the first text needs shaping, not with every process (it brings GLib
-// and Graphite with it).
-struct THarfBuzz {
-  decltype(&hb_blob_create_from_file_or_fail) blob_create_from_file_or_fail;
-  decltype(&hb_blob_destroy) blob_destroy;
-  decltype(&hb_face_create) face_create;
-  decltype(&hb_face_destroy) face_destroy;
-  decltype(&hb_font_create) font_create;
-  decltype(&hb_font_destroy) font_destroy;
-  decltype(&hb_buffer_create) buffer_create;
-  decltype(&hb_buffer_destroy) buffer_destroy;
-  decltype(&hb_buffer_add_utf32) buffer_add_utf32;
-  decltype(&hb_buffer_set_direction) buffer_set_direction;
-  decltype(&hb_buffer_guess_segment_properties) buffer_guess_segment_properties;
-  decltype(&hb_buffer_get_glyph_infos) buffer_get_glyph_infos;
-  decltype(&hb_shape) shape;
-  decltype(&hb_unicode_funcs_get_default) unicode_funcs_get_default;
-  decltype(&hb_unicode_script) unicode_script;
-};
-
-const THarfBuzz &HarfBuzz() {
-  static TKDNLateLibrary library("HarfBuzz", {"libharfbuzz.so.0"});
-  static const THarfBuzz api = [] {
-    THarfBuzz a;
-    library.Find(a.blob_create_from_file_or_fail, "hb_blob_create_from_file_or_fail");
-    library.Find(a.blob_destroy, "hb_blob_destroy");
-    library.Find(a.face_create, "hb_face_create");
-    library.Find(a.face_destroy, "hb_face_destroy");
-    library.Find(a.font_create, "hb_font_create");
-    library.Find(a.font_destroy, "hb_font_destroy");
-    library.Find(a.buffer_create, "hb_buffer_create");
-    library.Find(a.buffer_destroy, "hb_buffer_destroy");
-    library.Find(a.buffer_add_utf32, "hb_buffer_add_utf32");
-    library.Find(a.buffer_set_direction, "hb_buffer_set_direction");
-    library.Find(a.buffer_guess_segment_properties, "hb_buffer_guess_segment_properties");
-    library.Find(a.buffer_get_glyph_infos, "hb_buffer_get_glyph_infos");
-    library.Find(a.shape, "hb_shape");
-    library.Find(a.unicode_funcs_get_default, "hb_unicode_funcs_get_default");
-    library.Find(a.unicode_script, "hb_unicode_script");
-    return a;
-  }();
-  return api;
+// What a character's glyph reads as when text is extracted: a presentation form, which shaping
+// chose for a letter in its context, reads as the letters it shows.
+std::string ExtractedText(char32_t ACode) {
+  const bool form = (ACode >= 0xFB1D && ACode <= 0xFDFF) || (ACode >= 0xFE70 && ACode <= 0xFEFF);
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2 *nfkc = form ? unorm2_getNFKCInstance(&status) : nullptr;
+  UChar in[1] = {static_cast<UChar>(ACode)}, out[8];
+  const int32_t n = nfkc && U_SUCCESS(status) ? unorm2_normalize(nfkc, in, 1, out, 8, &status) : 0;
+  if (n <= 0 || U_FAILURE(status)) return Utf16Hex(ACode);
+  std::string hex;
+  for (int32_t i = 0; i < n; ++i) hex += Hex4(out[i]);
+  return hex;
 }
 
 double gSubsetSeconds = 0;
@@ -463,7 +432,7 @@ void TPdfFontTrueType::SaveUnicodeFont() {
     for (size_t i = start; i < end; ++i)
       if (used[i].Width || used[i].Glyph) {
         ++count;
-        lines += '<' + Hex4(used[i].Glyph) + "> <" + Utf16Hex(w->fUsedWideChar[i]) + ">\n";
+        lines += '<' + Hex4(used[i].Glyph) + "> <" + ExtractedText(w->fUsedWideChar[i]) + ">\n";
       }
     text += std::to_string(count) + " beginbfchar\n" + lines + "endbfchar\n";
   }
@@ -635,83 +604,14 @@ void GlyphFromChar(TPdfWrite &W, char32_t ACh, TPdfCanvas &ACanvas, bool &ANextL
 
 namespace {
 
-// Scripts that read correctly without shaping: one glyph a character, left to right.
-bool SimpleScript(hb_script_t AScript) {
-  switch (AScript) {
-    case HB_SCRIPT_COMMON:
-    case HB_SCRIPT_INHERITED:
-    case HB_SCRIPT_UNKNOWN:
-    case HB_SCRIPT_LATIN:
-    case HB_SCRIPT_GREEK:
-    case HB_SCRIPT_CYRILLIC:
-    case HB_SCRIPT_ARMENIAN:
-    case HB_SCRIPT_GEORGIAN:
-    case HB_SCRIPT_HAN:
-    case HB_SCRIPT_HIRAGANA:
-    case HB_SCRIPT_KATAKANA:
-    case HB_SCRIPT_HANGUL:
-    case HB_SCRIPT_BOPOMOFO:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// Ranges whose every character is of a script SimpleScript accepts (or of none yet): text made
-// of them alone is written without loading the shaping library at all.
-constexpr std::pair<char32_t, char32_t> kUnshapedRanges[] = {
-    {0x0000, 0x03E1}, {0x03F0, 0x058F}, {0x10A0, 0x11FF}, {0x1C80, 0x1CBF}, {0x1D00, 0x27FF},   {0x2900, 0x2BFF},
-    {0x2C60, 0x2C7F}, {0x2D00, 0x2D2F}, {0x2DE0, 0x9FFF}, {0xA640, 0xA69F}, {0xA700, 0xA7FF},   {0xA960, 0xA97F},
-    {0xAB30, 0xAB6F}, {0xAC00, 0xFB17}, {0xFE00, 0xFE6F}, {0xFF00, 0xFFFF}, {0x1D400, 0x1D7FF}, {0x1F000, 0x3FFFF}};
-
-// The shaping font of a face, made once per face for the process.
-hb_font_t *ShapingFont(const TKDNFontFace *AFace) {
-  struct TCache {
-    std::map<const TKDNFontFace *, hb_font_t *> Fonts;
-    ~TCache() {
-      for (auto &f : Fonts)
-        if (f.second) HarfBuzz().font_destroy(f.second);
-    }
-  };
-  static TCache store;
-  auto &cache = store.Fonts;
-  auto it = cache.find(AFace);
-  if (it != cache.end()) return it->second;
-  const THarfBuzz &hb = HarfBuzz();
-  hb_font_t *font = nullptr;
-  if (hb_blob_t *blob = hb.blob_create_from_file_or_fail(AFace->File.c_str())) {
-    hb_face_t *face = hb.face_create(blob, static_cast<unsigned>(AFace->Index));
-    font = hb.font_create(face);
-    hb.face_destroy(face);
-    hb.blob_destroy(blob);
-  }
-  cache[AFace] = font;
-  return font;
-}
-
 // The glyphs of a run of code points in visual order; empty when the font lacks any of them.
 std::vector<Word> ShapeRun(const TKDNFontFace *AFace, const std::vector<char32_t> &ACodes, size_t AStart, size_t AEnd,
                            bool ARightToLeft) {
   std::vector<Word> glyphs;
-  hb_font_t *font = AFace ? ShapingFont(AFace) : nullptr;
-  if (!font) return glyphs;
-  const THarfBuzz &hb = HarfBuzz();
-  hb_buffer_t *buf = hb.buffer_create();
-  hb.buffer_add_utf32(buf, reinterpret_cast<const uint32_t *>(ACodes.data()), static_cast<int>(ACodes.size()),
-                      static_cast<unsigned>(AStart), static_cast<int>(AEnd - AStart));
-  hb.buffer_set_direction(buf, ARightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-  hb.buffer_guess_segment_properties(buf);
-  hb.shape(font, buf, nullptr, 0);
-  unsigned n = 0;
-  hb_glyph_info_t *info = hb.buffer_get_glyph_infos(buf, &n);
-  for (unsigned i = 0; i < n; ++i) {
-    if (info[i].codepoint == 0 || info[i].codepoint > 0xFFFF) {
-      glyphs.clear();
-      break;
-    }
-    glyphs.push_back(static_cast<Word>(info[i].codepoint));
+  for (const TKDNShapedGlyph &g : KDNShapeRun(AFace, ACodes, AStart, AEnd, ARightToLeft)) {
+    if (g.Glyph == 0 || g.Glyph > 0xFFFF) return {};
+    glyphs.push_back(static_cast<Word>(g.Glyph));
   }
-  hb.buffer_destroy(buf);
   return glyphs;
 }
 
@@ -721,69 +621,19 @@ std::vector<Word> ShapeRun(const TKDNFontFace *AFace, const std::vector<char32_t
 bool ShapeText(TPdfWrite &W, const Char *PW, TPdfFontTrueType *AFont, TPdfCanvas &ACanvas, bool &ANextLine) {
   std::vector<char32_t> codes;
   std::vector<size_t> units;  // the first code unit of each code point
-  for (size_t i = 0; PW[i]; ++i) {
-    char32_t c = PW[i];
-    units.push_back(i);
-    if (c >= 0xD800 && c < 0xDC00 && PW[i + 1] >= 0xDC00 && PW[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (PW[i + 1] - 0xDC00);
-      ++i;
-    }
-    codes.push_back(c);
-  }
-  const auto n = static_cast<FriBidiStrIndex>(codes.size());
-  std::vector<FriBidiCharType> types(codes.size());
-  std::vector<FriBidiBracketType> brackets(codes.size());
-  std::vector<FriBidiLevel> levels(codes.size());
-  std::vector<FriBidiChar> fchars(codes.begin(), codes.end());
-  fribidi_get_bidi_types(fchars.data(), n, types.data());
-  fribidi_get_bracket_types(fchars.data(), n, types.data(), brackets.data());
-  FriBidiParType base = ACanvas.RightToLeftText() ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
-  if (!fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &base, levels.data())) return false;
+  KDNCodePoints(StringView(PW), codes, units);
+  const std::vector<TKDNBidiRun> runs = KDNVisualRuns(codes, ACanvas.RightToLeftText());
   bool needed = false;
-  for (size_t i = 0; i < codes.size() && !needed; ++i)
-    if (levels[i] & 1)
-      needed = true;
-    else if (!PdfUnshapedCharacter(codes[i])) {
-      const THarfBuzz &hb = HarfBuzz();
-      needed = !SimpleScript(hb.unicode_script(hb.unicode_funcs_get_default(), codes[i]));
-    }
+  for (const TKDNBidiRun &r : runs)
+    for (size_t i = r.Start; i < r.End && !needed; ++i) needed = r.RightToLeft() || KDNComplexScript(codes[i]);
   if (!needed) return false;
   if (ANextLine) {
     ACanvas.MoveToNextLine();
     ANextLine = false;
   }
-  struct TRun {
-    size_t Start, End;
-    int Level;
-  };
-  std::vector<TRun> runs;
-  for (size_t i = 0; i < codes.size();) {
-    size_t j = i;
-    while (j < codes.size() && levels[j] == levels[i]) ++j;
-    runs.push_back({i, j, levels[i]});
-    i = j;
-  }
-  // Visual order: from the highest level down to the lowest odd one, reverse every sequence of
-  // runs at that level or above.
-  int highest = 0, lowestOdd = 255;
-  for (const TRun &r : runs) {
-    highest = std::max(highest, r.Level);
-    if (r.Level & 1) lowestOdd = std::min(lowestOdd, r.Level);
-  }
-  for (int level = highest; level >= lowestOdd && level > 0; --level)
-    for (size_t i = 0; i < runs.size();) {
-      if (runs[i].Level < level) {
-        ++i;
-        continue;
-      }
-      size_t j = i;
-      while (j < runs.size() && runs[j].Level >= level) ++j;
-      std::reverse(runs.begin() + static_cast<std::ptrdiff_t>(i), runs.begin() + static_cast<std::ptrdiff_t>(j));
-      i = j;
-    }
   TPdfPage *page = ACanvas.Page();
-  for (const TRun &r : runs) {
-    bool rtl = r.Level & 1;
+  for (const TKDNBidiRun &r : runs) {
+    bool rtl = r.RightToLeft();
     TPdfFontTrueType *font = AFont;
     std::vector<Word> glyphs = ShapeRun(font->Face(), codes, r.Start, r.End, rtl);
     if (glyphs.empty())
@@ -813,9 +663,7 @@ bool ShapeText(TPdfWrite &W, const Char *PW, TPdfFontTrueType *AFont, TPdfCanvas
 }  // namespace
 
 bool PdfUnshapedCharacter(char32_t ACode) {
-  auto it = std::upper_bound(std::begin(kUnshapedRanges), std::end(kUnshapedRanges), ACode,
-                             [](char32_t c, const auto &r) { return c < r.first; });
-  return it != std::begin(kUnshapedRanges) && ACode <= std::prev(it)->second;
+  return KDNUnshapedCharacter(ACode);
 }
 
 TPdfWrite &TPdfWrite::AddGlyphs(const Word *Glyphs, int GlyphsCount, TPdfCanvas &Canvas) {

@@ -390,10 +390,13 @@ TEST_F(PdfFontTest, ShapedArabicIsWrittenInVisualOrderWithContextualForms) {
   EXPECT_EQ(glyphAt(0), KDNFontGlyph(dejavu, 0x0645)) << "meem first";
   EXPECT_EQ(glyphAt(1), KDNFontGlyph(dejavu, 0xFEFC)) << "lam-alef final ligature";
   EXPECT_EQ(glyphAt(2), KDNFontGlyph(dejavu, 0xFEB3)) << "initial seen last";
-  // The ToUnicode map holds the characters the forms were recorded under.
+  // The ToUnicode map reads each form as the letters it shows, as text is extracted from a PDF:
+  // the initial seen as seen, the ligature as lam and alef.
   std::string file = Save(*Doc);
-  EXPECT_NE(file.find("<FEB3>"), std::string::npos);
-  EXPECT_NE(file.find("<FEFC>"), std::string::npos);
+  EXPECT_NE(file.find("<" + hex.substr(8, 4) + "> <0633>"), std::string::npos);
+  EXPECT_NE(file.find("<" + hex.substr(4, 4) + "> <06440627>"), std::string::npos);
+  EXPECT_EQ(file.find("<FEB3>"), std::string::npos);
+  EXPECT_EQ(file.find("<FEFC>"), std::string::npos);
 }
 
 }  // namespace

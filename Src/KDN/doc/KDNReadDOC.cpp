@@ -1062,10 +1062,14 @@ void TKDNReadDOC::ReadPapx(TKDNLogPara *APara, uint32_t AOffs) {
   if (AOffs + at + len > pageEnd || len < 2) return;
   // The style index comes first: the list of its style, unless the paragraph names its own.
   const uint16_t istd = Get16(p + at);
-  int32_t ilfo = -1, ilvl = -1;
+  int32_t ilfo = -1, ilvl = -1, jc80 = -1;
+  bool bidi = false;
   ForEachSprm(p + at + 2, len - 2, [&](uint16_t code, const uint8_t *op, size_t size) {
     auto papx = [&] { return APara->AddPAPX(); };
     switch (code) {
+      case 0x2441:  // sprmPFBiDi
+        bidi = op[0] != 0;
+        break;
       case 0x460B:  // sprmPIlfo
         ilfo = Get16(op);
         break;
@@ -1073,6 +1077,7 @@ void TKDNReadDOC::ReadPapx(TKDNLogPara *APara, uint32_t AOffs) {
         ilvl = op[0];
         break;
       case 0x2403:  // sprmPJc80
+        jc80 = op[0];
         if (op[0] <= 2)
           papx()->SetAlignment(static_cast<TKDNPapTextAlign>(op[0]));
         else if (op[0] <= 5)
@@ -1118,6 +1123,13 @@ void TKDNReadDOC::ReadPapx(TKDNLogPara *APara, uint32_t AOffs) {
         break;
     }
   });
+  if (bidi) {
+    // A right-to-left paragraph: the stored alignment is the one seen on the page, the model's is
+    // where its rows start.
+    TKDNPAPX *x = APara->AddPAPX();
+    x->FRTL = true;
+    if (jc80 == 0 || jc80 == 2) x->SetAlignment(jc80 == 0 ? kdptaRight : kdptaLeft);
+  }
   // The style's list, through the styles it is based on.
   for (uint16_t s = istd, depth = 0; s < FStyleLists.size() && depth < 16 && (ilfo < 0 || ilvl < 0); ++depth) {
     if (ilfo < 0) ilfo = FStyleLists[s].Ilfo;

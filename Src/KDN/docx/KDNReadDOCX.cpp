@@ -1128,6 +1128,8 @@ void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
   if (APPr->FKeepNext) APAPX->SetKeepNext(IsOn(APPr->FKeepNext));
   // Also when off: a paragraph turns off the break its style gives it (as headings do after the first).
   if (APPr->FPageBreakBefore) APAPX->SetAsBoolean(kdpiPageBreakBefore, IsOn(APPr->FPageBreakBefore));
+  // The paragraph's own direction: its rows start on the right and its indents are mirrored.
+  if (APPr->FBidi) APAPX->FRTL = IsOn(APPr->FBidi);
   if (APPr->FJc) {
     switch (APPr->FJc->FVal) {
       case stjLeft:

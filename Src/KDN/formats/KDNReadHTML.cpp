@@ -39,6 +39,22 @@ std::string AttrValue(const TXsbHtmlDOMNode *ANode, TKDNHAttributeId AId) {
   return a ? a->FValue : std::string();
 }
 
+// Whether the element's text runs right to left: the nearest "dir" attribute or inline
+// "direction" of it and its ancestors (of the nearest 64, so that deep nesting stays cheap).
+bool ReadsRightToLeft(const TXsbDOMNode *ANode) {
+  for (int depth = 0; ANode && depth < 64; ANode = ANode->Parent(), ++depth) {
+    const auto *html = dynamic_cast<const TXsbHtmlDOMNode *>(ANode);
+    if (!html) continue;
+    const std::string dir = LowerCase(AttrValue(html, kdaDir));
+    if (dir == "rtl" || dir == "ltr") return dir == "rtl";
+    std::string style = LowerCase(AttrValue(html, kdaStyle));
+    std::erase_if(style, [](char c) { return c == ' ' || c == '\t'; });
+    if (style.find("direction:rtl") != std::string::npos) return true;
+    if (style.find("direction:ltr") != std::string::npos) return false;
+  }
+  return false;
+}
+
 // An integer attribute: optional sign and digits, nothing else.
 bool AttrInt(const TXsbHtmlDOMNode *ANode, TKDNHAttributeId AId, int32_t &AValue) {
   const TXsbDOMAttribute *a = FindHtmlAttr(ANode, AId);
@@ -1273,6 +1289,7 @@ void TKDNReadHTML::StartCSS(TXsbHtmlDOMNode *ANode) {
 }
 
 void TKDNReadHTML::StartContent(TXsbHtmlDOMNode *ANode, bool AAddPara, const String &AContent) {
+  FRightToLeft = ReadsRightToLeft(ANode);
   if (AAddPara) {
     AddPara();
   } else if (FAddParaOnCR && !ANode->ContentIsWhitespaceOrCRLF()) {
@@ -1357,6 +1374,7 @@ TKDNLogPara *TKDNReadHTML::AddPara() {
   // (The box's own paragraphs come in between.)
   if (FBoxPara && FBoxPara->Paras() == d) FBoxPara = nullptr;
   TKDNLogPara *p = d->_Add(FCurrPAPX.get());
+  if (FRightToLeft) p->AddPAPX()->FRTL = true;
   // Within a list, a paragraph that is not an item's first one is not numbered: it belongs to the
   // item above it.
   if (d->AutoNumbering() != anstNone && (FItemDue || !FInItem)) {

@@ -235,6 +235,7 @@ class TKDNReadHTML : public TKDNImportDoc {
   std::map<std::pair<bool, int>, TNoteMark> FNoteMarks;
   int FNotesKind = -1;                   // inside the page's footnotes (0) or endnotes (1), else -1
   TXsbHtmlDOMNode *FBodyNode = nullptr;  // the element whose children are the page's body
+  bool FRightToLeft = false;             // the element whose content comes now reads right to left
   TKDNLogPara *FBoxPara = nullptr;       // a paragraph made for a text box, which the next block fills
 };
 

@@ -434,6 +434,7 @@ int TRtfReader::PushState() {
   item.CHP->Assign(FCHP.get(), nullptr);
   item.PAP->Clear();
   item.PAP->Assign(FPAP.get(), nullptr);
+  item.PAP->FRTL = FPAP->FRTL;
   item.InTable = FInTable;
   item.Nesting = FNesting;
   item.Uc = FUc;
@@ -470,6 +471,7 @@ int TRtfReader::PopState() {
   FCHP->Assign(item.CHP.get(), nullptr);
   FPAP->Clear();
   FPAP->Assign(item.PAP.get(), nullptr);
+  FPAP->FRTL = item.PAP->FRTL;
   FInTable = item.InTable;
   FNesting = item.Nesting;
   FUc = item.Uc;

@@ -82,6 +82,8 @@ enum TRtfIPROP : uint8_t {
   ipropBrSp,
   ipropLs,
   ipropJust,
+  // The paragraph reads right to left (1) or left to right (0).
+  ipropRtlPar,
   ipropSpaceBefore,
   ipropSpaceAfter,
   ipropLineSpacing,

@@ -97,6 +97,9 @@ bool TRtfReader::ApplyParaKeyword(TKDNPAPX *APAP, TRtfIPROP AProp, int32_t AValu
     case ipropJust:
       APAP->SetAlignment(static_cast<TKDNPapTextAlign>(std::clamp(AValue, 0, 3)));
       return true;
+    case ipropRtlPar:
+      APAP->FRTL = AValue != 0;
+      return true;
     case ipropSpaceBefore:
       APAP->SetSpaceBefore(AValue / 20.0);
       return true;
@@ -157,10 +160,11 @@ void TRtfReader::EndDropCap(TKDNLogPara *APara) {
 }
 
 void TRtfReader::ApplyNewPara(TKDNLogPara *APara) {
-  if (FPAP->Count() > 0) {
+  if (FPAP->Count() > 0 || FPAP->FRTL) {
     TKDNPAPX *papx = APara->AddPAPX();
     papx->Clear();
     papx->Assign(FPAP.get(), nullptr);
+    papx->FRTL = FPAP->FRTL;
   }
   if (FFrame) {
     TKDNParaFrame *frame = APara->AddFrame();
@@ -540,6 +544,7 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
       FDropCapLines = 0;
       FDropCapDepth = -1;
       FPAP->Clear();
+      FPAP->FRTL = false;
       FInTable = false;
       FNesting = 1;
       FFrame.reset();

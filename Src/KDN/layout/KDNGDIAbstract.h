@@ -96,6 +96,10 @@ class TKDNGDI : public TObject {
   // Called by the row painter before it paints a row.
   virtual void BeginRow() {}
   virtual void TextOutF(double AX, double AY, const String &AText) = 0;
+  // Following text reads right to left (its neutrals and its order within one call), as a
+  // right-to-left reading flag of the platform's text calls; widths do not change.
+  virtual void SetRightToLeftText(bool AValue) { FRightToLeftText = AValue; }
+  bool RightToLeftText() const { return FRightToLeftText; }
   virtual void TextLabel(const String &AText, Integer AX, Integer AY, TKDNTextLableStyle AStyle) = 0;
   virtual double TextWidthF(const String &AText) = 0;
   // Every break character of following text gets ABreakExtra pixels more; 0 switches it off.
@@ -225,6 +229,7 @@ class TKDNGDI : public TObject {
   double FCurrY = 0;
   double FZoom = 1.0;
   bool FPrinting = false;
+  bool FRightToLeftText = false;
   bool FAltPictDraw = false;
   // The current font shows small capitals: the devices measure and draw each text through
   // KDNSmallCapsParts, its lower-case letters as capitals at KDNSmallCapsScale of the size.

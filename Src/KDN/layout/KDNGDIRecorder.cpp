@@ -193,6 +193,11 @@ void TKDNGDIRecorder::BeginRow() {
   Note("BeginRow", {});
 }
 
+void TKDNGDIRecorder::SetRightToLeftText(bool AValue) {
+  TKDNGDI::SetRightToLeftText(AValue);
+  Note("SetRightToLeftText", {B(AValue)});
+}
+
 void TKDNGDIRecorder::TextOutF(double AX, double AY, const String &AText) {
   if (FSmallCaps) {
     // Each part logged as its own text at its size, as the raster device draws it.

@@ -94,6 +94,7 @@ class TKDNGDIRecorder : public TKDNGDI {
   void EndMatrix() override;
   void BeginRow() override;
   void TextOutF(double AX, double AY, const String &AText) override;
+  void SetRightToLeftText(bool AValue) override;
   void TextLabel(const String &AText, Integer AX, Integer AY, TKDNTextLableStyle AStyle) override;
   double TextWidthF(const String &AText) override;
   double SetTextJustificationF(const double ABreakExtra, const Integer ABreakCount) override;

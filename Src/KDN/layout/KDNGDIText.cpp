@@ -5,6 +5,7 @@
 
 #include "foundation/KDNDefs.h"
 #include "foundation/KDNFramework.h"
+#include "gdi/KDNTextShaping.h"
 #include "layout/KDNGDIAbstract.h"
 #include "layout/KDNLogPhyPosition.h"
 #include "layout/KDNSelections.h"
@@ -91,6 +92,69 @@ String TKDNTextPrint::RunText(TKDNCharRun *ARun, Integer AFrom, Integer ATo) {
   return s.substr(AFrom, ATo - AFrom);
 }
 
+bool TKDNTextPrint::OrderPieces(TKDNLogPara *APara, std::vector<TRowPiece> &APieces) {
+  const TKDNPAPX *papx = APara->PAPX();
+  const bool rtl = papx && papx->FRTL;
+  // The row's text as one paragraph of the bidirectional algorithm: a tab is a segment separator,
+  // any other run without text an object (a neutral).
+  std::vector<String> texts(APieces.size());
+  bool needed = rtl;
+  for (size_t i = 0; i < APieces.size(); ++i) {
+    const TRowPiece &p = APieces[i];
+    if (p.CR->Type_() == acrtTab)
+      texts[i] = u"\t";
+    else if (p.CR->Type_() == acrtText || p.CR->Type_() == acrtHyperlink || p.CR->Type_() == acrtSimpleField ||
+             p.CR->Type_() == acrtFootnoteRef || p.CR->Type_() == acrtFootnote)
+      texts[i] = RunText(p.CR, p.From, p.To);
+    if (texts[i].empty()) texts[i] = u"\uFFFC";
+    needed = needed || KDNTextNeedsShaping(texts[i]);
+  }
+  if (!needed) return false;
+  std::vector<char32_t> codes;
+  std::vector<size_t> owner;  // the piece of each code point
+  std::vector<Integer> unit;  // its code unit within the piece's text
+  for (size_t i = 0; i < APieces.size(); ++i) {
+    std::vector<char32_t> c;
+    std::vector<size_t> u;
+    KDNCodePoints(texts[i], c, u);
+    for (size_t k = 0; k < c.size(); ++k) {
+      codes.push_back(c[k]);
+      owner.push_back(i);
+      unit.push_back(static_cast<Integer>(u[k]));
+    }
+  }
+  const std::vector<int> levels = KDNBidiLevels(codes, rtl);
+  // A text run splits where the level changes; other runs take the level of their first character.
+  std::vector<TRowPiece> split;
+  for (size_t k = 0; k < codes.size();) {
+    const TRowPiece &p = APieces[owner[k]];
+    size_t j = k + 1;
+    while (j < codes.size() && owner[j] == owner[k]) ++j;
+    if (p.CR->Type_() != acrtText) {
+      split.push_back(p);
+      split.back().Level = levels[k];
+      k = j;
+      continue;
+    }
+    for (size_t m = k; m < j;) {
+      size_t n = m + 1;
+      while (n < j && levels[n] == levels[m]) ++n;
+      TRowPiece part = p;
+      part.From = p.From + unit[m];
+      part.To = n < j ? p.From + unit[n] : p.To;
+      part.Level = levels[m];
+      split.push_back(part);
+      m = n;
+    }
+    k = j;
+  }
+  std::vector<int> pieceLevels;
+  for (const TRowPiece &p : split) pieceLevels.push_back(p.Level);
+  APieces.clear();
+  for (size_t i : KDNVisualOrder(pieceLevels)) APieces.push_back(split[i]);
+  return true;
+}
+
 void TKDNTextPrint::PrintRow(TKDNHitAreas *AHitAreas, TKDNPhyPage *APage, TKDNPhyRow *Row, double X, double Y,
                              double Width, Integer) {
   FHitAreas = AHitAreas;
@@ -115,16 +179,33 @@ void TKDNTextPrint::PrintRow(TKDNHitAreas *AHitAreas, TKDNPhyPage *APage, TKDNPh
   else if (align == kdptaRight)
     x = Row->X() + X + Width - Row->Width();
   FGDI->BeginRow();
-  TKDNCharRun *cr = Row->CR1();
-  TKDNCharRun *last = Row->CR2();
-  Integer index = 0;
-  while (index < para->Count() && para->GetItems(index) != cr) ++index;
-  while (cr) {
-    const bool isLast = cr == last;
-    // The row's offsets are 1-based and inclusive.
-    const Integer from = cr == Row->CR1() ? Row->CRPos1() - 1 : 0;
-    const Integer to = isLast ? Row->CRPos2() : cr->Len();
-    const bool endsPara = index == para->Count() - 1 && to >= cr->Len();
+  // The row's pieces in logical order: a run with its offsets (0-based, end exclusive).
+  std::vector<TRowPiece> pieces;
+  {
+    TKDNCharRun *cr = Row->CR1();
+    TKDNCharRun *last = Row->CR2();
+    Integer index = 0;
+    while (index < para->Count() && para->GetItems(index) != cr) ++index;
+    while (cr) {
+      const bool isLast = cr == last;
+      // The row's offsets are 1-based and inclusive.
+      const Integer from = cr == Row->CR1() ? Row->CRPos1() - 1 : 0;
+      const Integer to = isLast ? Row->CRPos2() : cr->Len();
+      pieces.push_back({cr, index, from, to, isLast, 0});
+      if (isLast) break;
+      ++index;
+      cr = index < para->Count() ? para->GetItems(index) : nullptr;
+    }
+  }
+  const bool bidi = OrderPieces(para, pieces);
+  for (const TRowPiece &piece : pieces) {
+    TKDNCharRun *cr = piece.CR;
+    const bool isLast = piece.IsLast;
+    const Integer from = piece.From, to = piece.To;
+    // Pieces shown in visual order move on after every one of them.
+    const bool advance = !isLast || bidi;
+    const bool endsPara = piece.Index == para->Count() - 1 && to >= cr->Len();
+    if (bidi) FGDI->SetRightToLeftText((piece.Level & 1) != 0);
     switch (cr->Type_()) {
       case acrtTab:
         if (!isLast || Row->SameCR()) DoTab(para, static_cast<TKDNCharRunTab *>(cr), Y, x);
@@ -136,7 +217,7 @@ void TKDNTextPrint::PrintRow(TKDNHitAreas *AHitAreas, TKDNPhyPage *APage, TKDNPh
         TKDNGraphicObj *gr = static_cast<TKDNCharRunGraphic *>(cr)->Graphic();
         if (gr) {
           DoGraphic(Y, x, gr);
-          if (!isLast) x += FGDI->PtToPixXF(gr->FRotWidth);
+          if (advance) x += FGDI->PtToPixXF(gr->FRotWidth);
         }
         break;
       }
@@ -144,7 +225,7 @@ void TKDNTextPrint::PrintRow(TKDNHitAreas *AHitAreas, TKDNPhyPage *APage, TKDNPh
         TKDNBitmap *bmp = static_cast<TKDNCharRunPicture *>(cr)->Bitmap();
         if (bmp) {
           DoPicture(Y, x, bmp);
-          if (!isLast) x += FGDI->PtToPixXF(bmp->Width());
+          if (advance) x += FGDI->PtToPixXF(bmp->Width());
         }
         break;
       }
@@ -152,7 +233,7 @@ void TKDNTextPrint::PrintRow(TKDNHitAreas *AHitAreas, TKDNPhyPage *APage, TKDNPh
         const String text = DoCRLinked(para, x, Y, static_cast<TKDNCharRunLinked *>(cr));
         if (!text.empty()) {
           PrintTextMarker(para, cr, text, cr->StartPos(), endsPara, Y, x);
-          if (!isLast) x += FLastWidth;
+          if (advance) x += FLastWidth;
         }
         break;
       }
@@ -164,14 +245,12 @@ void TKDNTextPrint::PrintRow(TKDNHitAreas *AHitAreas, TKDNPhyPage *APage, TKDNPh
           FLastWidth = FGDI->TextWidthF(FFontData->ShownText(text));
         } else
           PrintTextMarker(para, cr, text, cr->StartPos() + from, endsPara, Y, x);
-        if (!isLast) x += FLastWidth;
+        if (advance) x += FLastWidth;
         break;
       }
     }
-    if (isLast) break;
-    ++index;
-    cr = index < para->Count() ? para->GetItems(index) : nullptr;
   }
+  if (bidi) FGDI->SetRightToLeftText(false);
   FGDI->SetTextJustification(0, 0);
 }
 

@@ -5,6 +5,7 @@
 // inline graphics and pictures, form fields, hyperlink areas and link records) and a paragraph's
 // list label.
 #include <memory>
+#include <vector>
 
 #include "rtl/Types.h"
 
@@ -75,6 +76,17 @@ class TKDNTextPrint : public TObject {
  private:
   // The text a run shows on this page (page-number fields take the page's number).
   String RunText(TKDNCharRun *ARun, Integer AFrom, Integer ATo);
+  // A run's part on a row: offsets 0-based, end exclusive; Level its embedding level.
+  struct TRowPiece {
+    TKDNCharRun *CR = nullptr;
+    Integer Index = 0, From = 0, To = 0;
+    bool IsLast = false;
+    int Level = 0;
+  };
+  // Puts the row's pieces in the order they are shown from left to right, split where the
+  // direction changes, when the paragraph or its text reads right to left; false when the row
+  // keeps its logical order.
+  bool OrderPieces(TKDNLogPara *APara, std::vector<TRowPiece> &APieces);
   void DoTab(TKDNLogPara *APara, TKDNCharRunTab *ATab, double Y, double &X);
   void PrintTextMarker(TKDNLogPara *APara, TKDNCharRun *ARun, const String &AText, Integer AOffset, bool AParaMark,
                        double Y, double X);

@@ -317,7 +317,7 @@ void TKDNGDIWin::TextOutF(double AX, double AY, const String &AText) {
   }
   const Integer x = RoundInt(AX + FRowCRWidths), y = RoundInt(FSubSuperOffs + AY);
   double handed = 0;
-  Font()->TextOut(FDC.get(), FCurrPixSize, x, y, AText, handed);
+  Font()->TextOut(FDC.get(), FCurrPixSize, x, y, AText, handed, RightToLeftText());
   FRowCRWidths += handed;
 }
 

@@ -34,11 +34,14 @@ class TKDNFontCacheData : public TObject {
   double TextWidth(double APixelSize, const String &AText);
   // Draws the text with the reference point (X, Y), every advance rounded from the running sum,
   // each space FBrkCharExtra wider; AWidth returns the justification space handed out.
-  bool TextOut(TKDNCanvasLinux *ADC, double APixelSize, Integer X, Integer Y, const String &AText, double &AWidth);
+  // Right-to-left and complex-script text is ordered and shaped (ARightToLeft: it reads right to
+  // left as a whole).
+  bool TextOut(TKDNCanvasLinux *ADC, double APixelSize, Integer X, Integer Y, const String &AText, double &AWidth,
+               bool ARightToLeft = false);
   // The glyphs TextOut draws, each at its offset from the text's start; returns the text's drawn
   // width and in AJustification the justification space handed out.
   double PlaceGlyphs(double APixelSize, const String &AText, std::vector<TKDNGlyphItem> &AGlyphs,
-                     double &AJustification);
+                     double &AJustification, bool ARightToLeft = false);
   // The advance of a character of any code, as a fraction of the em.
   double UCCharWidth(char32_t AChar);
 
@@ -61,6 +64,15 @@ class TKDNFontCacheData : public TObject {
     bool Draw = true;  // control characters advance without a glyph
   };
   using TPage = std::array<TGlyph, 256>;
+  // A glyph of ordered or shaped text: advance and offset as em fractions.
+  struct TShaped {
+    TKDNFontFace *Face = nullptr;
+    uint32_t Glyph = 0;
+    double Width = 0, XOffset = 0;
+    bool Space = false, Draw = true;
+  };
+  // The glyphs of text that needs ordering or shaping, in the order shown.
+  std::vector<TShaped> Shape(const String &AText, bool ARightToLeft);
   const TGlyph &Lookup(char32_t ACode);
   TGlyph Resolve(char32_t ACode) const;
   // Pages of 256 codes, filled on first use; page 0 at creation.

@@ -1,6 +1,7 @@
 // The font cache of the raster device: advances and metrics of a face as em fractions.
 #include <cmath>
 
+#include "gdi/KDNTextShaping.h"
 #include "layout/KDNGDIWin.h"
 #include "rtl/SysUtils.h"
 
@@ -114,7 +115,54 @@ double TKDNFontCacheData::CharWidth(double APixelSize, Char AChar) {
   return Lookup(AChar).Width * APixelSize;
 }
 
+std::vector<TKDNFontCacheData::TShaped> TKDNFontCacheData::Shape(const String &AText, bool ARightToLeft) {
+  std::vector<TShaped> out;
+  std::vector<char32_t> codes;
+  std::vector<size_t> units;
+  KDNCodePoints(AText, codes, units);
+  auto unshaped = [&](size_t AIndex) {
+    const TGlyph &g = Lookup(codes[AIndex]);
+    out.push_back({g.Face, g.Glyph, g.Width, 0, codes[AIndex] == u' ', g.Draw && g.Face});
+  };
+  for (const TKDNBidiRun &r : KDNVisualRuns(codes, ARightToLeft)) {
+    bool shape = r.RightToLeft();
+    for (size_t i = r.Start; i < r.End && !shape; ++i) shape = KDNComplexScript(codes[i]);
+    std::vector<TKDNShapedGlyph> glyphs;
+    TKDNFontFace *face = FFace;
+    if (shape && face && !FMapSymbols) {
+      glyphs = KDNShapeRun(face, codes, r.Start, r.End, r.RightToLeft());
+      // A run the face cannot show is shaped in the fallback face of its first missing character.
+      for (size_t i = r.Start; i < r.End && glyphs.empty(); ++i)
+        if (codes[i] >= 0x20 && KDNFontGlyph(FFace, codes[i]) == 0) {
+          face = KDNFontFallback(FFace, codes[i]);
+          if (face) glyphs = KDNShapeRun(face, codes, r.Start, r.End, r.RightToLeft());
+          break;
+        }
+    }
+    if (glyphs.empty()) {
+      // Character by character, right-to-left runs from their end.
+      if (r.RightToLeft())
+        for (size_t i = r.End; i > r.Start; --i) unshaped(i - 1);
+      else
+        for (size_t i = r.Start; i < r.End; ++i) unshaped(i);
+      continue;
+    }
+    const double em = face->EmSquare > 0 ? face->EmSquare : 2048;
+    for (const TKDNShapedGlyph &g : glyphs) {
+      const char32_t code = codes[g.Cluster];
+      const bool draw = code >= 0x20 && code != 0x7F && code != 0x00AD;
+      out.push_back({face, g.Glyph, g.Advance / em, g.XOffset / em, code == u' ', draw});
+    }
+  }
+  return out;
+}
+
 double TKDNFontCacheData::TextWidth(double APixelSize, const String &AText) {
+  if (KDNTextNeedsShaping(AText)) {
+    double shaped = 0;
+    for (const TShaped &g : Shape(AText, false)) shaped += g.Width;
+    return shaped * APixelSize;
+  }
   double em = 0;
   const size_t n = AText.size();
   for (size_t i = 0; i < n; ++i) {
@@ -132,12 +180,25 @@ double TKDNFontCacheData::TextWidth(double APixelSize, const String &AText) {
 }
 
 double TKDNFontCacheData::PlaceGlyphs(double APixelSize, const String &AText, std::vector<TKDNGlyphItem> &AGlyphs,
-                                      double &AJustification) {
+                                      double &AJustification, bool ARightToLeft) {
   AJustification = 0;
   AGlyphs.clear();
   AGlyphs.reserve(AText.size());
   double sum = 0;
   Int64 prev = 0;
+  if (KDNTextNeedsShaping(AText) || ARightToLeft) {
+    // In the order shown, each glyph where the rounded running sum put the end of the one before.
+    for (const TShaped &g : Shape(AText, ARightToLeft)) {
+      sum += g.Width * APixelSize;
+      if (FBrkCharExtra > 0 && g.Space) {
+        sum += FBrkCharExtra;
+        AJustification += FBrkCharExtra;
+      }
+      if (g.Draw) AGlyphs.push_back({g.Face, g.Glyph, static_cast<double>(prev) + g.XOffset * APixelSize});
+      prev = Round(sum);
+    }
+    return static_cast<double>(prev);
+  }
   const size_t n = AText.size();
   for (size_t i = 0; i < n; ++i) {
     char32_t code = AText[i];
@@ -162,11 +223,11 @@ double TKDNFontCacheData::PlaceGlyphs(double APixelSize, const String &AText, st
 }
 
 bool TKDNFontCacheData::TextOut(TKDNCanvasLinux *ADC, double APixelSize, Integer X, Integer Y, const String &AText,
-                                double &AWidth) {
+                                double &AWidth, bool ARightToLeft) {
   AWidth = 0;
   if (!ADC) return true;
   std::vector<TKDNGlyphItem> glyphs;
-  const double width = PlaceGlyphs(APixelSize, AText, glyphs, AWidth);
+  const double width = PlaceGlyphs(APixelSize, AText, glyphs, AWidth, ARightToLeft);
   const bool strike = ADC->FStrikeOut;
   ADC->GlyphRun(glyphs, X, Y, APixelSize, width, FAscentEm * APixelSize, FDescentEm * APixelSize,
                 strike ? FStrikePosEm * APixelSize : 0, strike ? FStrikeSizeEm * APixelSize : 0);

@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
+#include "gdi/KDNFontsLinux.h"
+#include "gdi/KDNTextShaping.h"
 #include "rtl/SysUtils.h"
 
 namespace kdn {
@@ -637,6 +641,37 @@ void TKDNCanvasLinux::SmoothImage(const uint32_t *APixels, Integer AWidth, Integ
   cairo_surface_destroy(src);
 }
 
+namespace {
+
+// The glyphs of a text in the face as shown from left to right, with their advances in font
+// units: right-to-left runs from their end and complex scripts shaped, as the text calls show them.
+std::vector<std::pair<uint32_t, double>> ShownGlyphs(TKDNFontFace *AFace, const String &AText) {
+  std::vector<std::pair<uint32_t, double>> out;
+  auto plain = [&](char32_t ACode) {
+    const uint32_t g = KDNFontGlyph(AFace, ACode);
+    out.emplace_back(g, KDNFontGlyphAdvance(AFace, g));
+  };
+  if (!KDNTextNeedsShaping(AText)) {
+    for (Char c : AText) plain(c);
+    return out;
+  }
+  std::vector<char32_t> codes;
+  std::vector<size_t> units;
+  KDNCodePoints(AText, codes, units);
+  for (const TKDNBidiRun &r : KDNVisualRuns(codes, false)) {
+    const std::vector<TKDNShapedGlyph> shaped = KDNShapeRun(AFace, codes, r.Start, r.End, r.RightToLeft());
+    for (const TKDNShapedGlyph &g : shaped) out.emplace_back(g.Glyph, g.Advance);
+    if (!shaped.empty()) continue;
+    if (r.RightToLeft())
+      for (size_t i = r.End; i > r.Start; --i) plain(codes[i - 1]);
+    else
+      for (size_t i = r.Start; i < r.End; ++i) plain(codes[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
 void TKDNCanvasLinux::SmoothTextExtent(TKDNFontFace *AFace, double APixelSize, const String &AText, double &AWidth,
                                        double &AHeight) {
   AWidth = AHeight = 0;
@@ -644,7 +679,7 @@ void TKDNCanvasLinux::SmoothTextExtent(TKDNFontFace *AFace, double APixelSize, c
   TKDNFontOutline m;
   KDNFontOutlineMetrics(AFace, m);
   const double em = m.EmSquare > 0 ? m.EmSquare : 2048;
-  for (Char c : AText) AWidth += KDNFontGlyphAdvance(AFace, KDNFontGlyph(AFace, c)) / em * APixelSize;
+  for (const auto &g : ShownGlyphs(AFace, AText)) AWidth += g.second / em * APixelSize;
   AHeight = (m.Ascent + m.Descent + m.LineGap) / em * APixelSize;
 }
 
@@ -657,10 +692,9 @@ void TKDNCanvasLinux::SmoothText(TKDNFontFace *AFace, double APixelSize, const S
   std::vector<cairo_glyph_t> glyphs;
   double x = AX;
   const double baseline = AY + m.Ascent / em * APixelSize;
-  for (Char c : AText) {
-    const uint32_t g = KDNFontGlyph(AFace, c);
-    glyphs.push_back({g, x, baseline});
-    x += KDNFontGlyphAdvance(AFace, g) / em * APixelSize;
+  for (const auto &g : ShownGlyphs(AFace, AText)) {
+    glyphs.push_back({g.first, x, baseline});
+    x += g.second / em * APixelSize;
   }
   SmoothBegin();
   SetARGB(FCtx, AColor);

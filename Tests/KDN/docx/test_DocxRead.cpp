@@ -124,6 +124,14 @@ TEST(DocxRead, ParagraphPropertiesAndSection) {
   EXPECT_DOUBLE_EQ(sep->FMargTop, 72.0);
 }
 
+// The paragraph's own bidi mark makes it right to left; off or absent, it stays left to right.
+TEST(DocxRead, BidiParagraphsAreRightToLeft) {
+  Loaded doc(P(R_("a"), "<w:bidi/>") + P(R_("b"), "<w:bidi w:val=\"0\"/>") + P(R_("c"), "<w:bidi w:val=\"true\"/>") +
+             P(R_("d"), "<w:jc w:val=\"left\"/>"));
+  const bool want[] = {true, false, true, false};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(doc.Para(i)->PAPX() && doc.Para(i)->PAPX()->FRTL, want[i]) << i;
+}
+
 TEST(DocxRead, RunProperties) {
   Loaded doc(P(R_("a",
                   "<w:b/><w:i w:val=\"0\"/><w:sz w:val=\"28\"/><w:color w:val=\"FF0000\"/>"

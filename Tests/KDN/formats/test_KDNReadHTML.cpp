@@ -162,6 +162,17 @@ TEST_F(ReadHTML, PagesBecomeParagraphsOfText) {
   }
 }
 
+// A paragraph reads right to left under the nearest "dir" of rtl or inline direction of rtl,
+// its own or an ancestor's; "ltr" nearer to it wins.
+TEST_F(ReadHTML, DirectionMakesParagraphsRightToLeft) {
+  Load(
+      "<div dir=\"rtl\"><p>a</p><p dir=\"ltr\">b</p></div><p>c</p><p style=\"direction: rtl\">d</p>"
+      "<div style=\"direction:rtl\"><div dir=\"LTR\"><p>e</p></div></div><h1 dir=\"rtl\">f</h1>");
+  ASSERT_EQ(Texts(), "a|b|c|d|e|f");
+  const bool want[] = {true, false, false, true, false, true};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(Para(i)->PAPX() && Para(i)->PAPX()->FRTL, want[i]) << Text(Para(i));
+}
+
 TEST_F(ReadHTML, BlankParagraphHasNoRunAndPreKeepsBlanks) {
   Load("<p>   </p>");
   ASSERT_EQ(Body()->Count(), 1);

@@ -64,6 +64,8 @@ TEST(RtfKeywordTable, TellingRows) {
       {"qc", kwdProp, ipropJust, 1, true},
       {"qr", kwdProp, ipropJust, 2, true},
       {"qj", kwdProp, ipropJust, 3, true},
+      {"rtlpar", kwdProp, ipropRtlPar, 1, true},
+      {"ltrpar", kwdProp, ipropRtlPar, 0, true},
       {"pard", kwdProp, ipropPard, 1, true},
       {"par", kwdProp, ipropPar, 1, true},
       {"clvertalc", kwdProp, ipropCellVAlign, 1, true},
@@ -165,6 +167,19 @@ TEST_F(RtfRead, TextAndCharacters) {
     SCOPED_TRACE(c.Rtf);
     Load(c.Rtf);
     EXPECT_EQ(Body(), c.Body);
+  }
+}
+
+// The word rtlpar makes the paragraphs that follow right to left until ltrpar or pard; a group
+// restores the direction it started with.
+TEST_F(RtfRead, RtlParMakesParagraphsRightToLeft) {
+  Load(
+      "{\\rtf1 \\rtlpar a\\par b\\par\\ltrpar c\\par\\rtlpar d\\par\\pard e\\par"
+      "{\\rtlpar f\\par}g\\par}");
+  const bool want[] = {true, true, false, true, false, true, false};
+  for (int i = 0; i < 7; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Para(i)->PAPX() && Para(i)->PAPX()->FRTL, want[i]);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -355,6 +356,55 @@ TEST(GDIWinText, GlyphsAtTheRoundedRunningSum) {
   EXPECT_DOUBLE_EQ(handed, 0);
 }
 
+// Text is drawn in the order it is read: a right-to-left word from its last letter, brackets of
+// right-to-left text mirrored, numbers and Latin words left to right inside it, and Arabic letters
+// in their joined forms. The glyphs expected are the font's own for the characters as shown from
+// left to right (for Arabic the presentation form of each letter in its place). Measuring agrees
+// with drawing, and ordering alone changes no width.
+TEST(GDIWinText, RightToLeftGlyphOrderAndJoinedForms) {
+  TKDNFontCacheData entry;
+  TKDNFontFace *face = KDNResolveFont(u"DejaVu Sans", false, false);
+  ASSERT_NE(face, nullptr);
+  entry.AddFont(nullptr, 96, face, u"DejaVu Sans");
+  const double px = 16;
+  struct Case {
+    const char16_t *text;
+    bool rtl;  // the text reads right to left as a whole
+    std::u32string shown;
+    bool sameWidth;  // ordering only: the width of the characters one by one
+  };
+  const Case cases[] = {
+      {u"\u05E9\u05DC\u05D5\u05DD", false, U"\u05DD\u05D5\u05DC\u05E9", true},
+      {u"A \u05D0\u05D1 B", false, U"A \u05D1\u05D0 B", true},
+      {u"\u05D0\u05D1 12", true, U"12 \u05D1\u05D0", true},
+      {u"ab \u05D0", true, U"\u05D0 ab", true},
+      {u"(\u05D0)", true, U"(\u05D0)", true},
+      {u"\u0628\u0628\u0628", false, U"\uFE90\uFE92\uFE91", false},
+      {u"\u0628\u0628 1", true, U"1 \uFE90\uFE91", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(StringToUTF8(c.text));
+    std::vector<TKDNGlyphItem> glyphs;
+    double handed = 0;
+    const double drawn = entry.PlaceGlyphs(px, c.text, glyphs, handed, c.rtl);
+    ASSERT_EQ(glyphs.size(), c.shown.size());
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+      EXPECT_EQ(glyphs[i].Face, face) << i;
+      EXPECT_EQ(glyphs[i].Glyph, KDNFontGlyph(face, c.shown[i])) << i;
+      if (i > 0) {
+        EXPECT_GT(glyphs[i].X, glyphs[i - 1].X) << i;
+      }
+    }
+    const double measured = entry.TextWidth(px, c.text);
+    EXPECT_NEAR(drawn, measured, 1);
+    if (c.sameWidth) {
+      double sum = 0;
+      for (char16_t ch : std::u16string_view(c.text)) sum += entry.CharWidth(px, ch);
+      EXPECT_NEAR(measured, sum, 1e-9);
+    }
+  }
+}
+
 // Justification widens every space of the drawn text by the break extra and moves later text of
 // the row; the measured width leaves it out; BeginRow cancels it.
 TEST(GDIWinText, JustificationMovesLaterText) {
@@ -388,6 +438,39 @@ TEST(GDIWinPlus, BrightenRectLevels) {
     gdi.GDIP()->BrightenRect(c.level, 2, 2, 12, 12);
     EXPECT_EQ(Pixel(gdi, 5, 5), c.pixel) << c.level;
     EXPECT_EQ(Pixel(gdi, 15, 15), 0u) << c.level;
+  }
+}
+
+// Smooth text (labels, text along shapes) shows right-to-left words from the right: in "של"
+// (shin, lamed) and "با" (beh, alef) the tall second letter, the only ink in the word's top
+// quarter, stands on the left.
+TEST(GDIWinPlus, SmoothTextReadsRightToLeft) {
+  for (const char16_t *text : {u"\u05E9\u05DC", u"\u0628\u0627"}) {
+    SCOPED_TRACE(StringToUTF8(text));
+    Device d(200, 100);
+    TKDNFontData f = Font(u"DejaVu Sans", 36);
+    d.gdi.GDIP()->SetFont(&f);
+    d.gdi.GDIP()->TextOut(text, 20, 10);
+    int left = 200, right = -1, top = 100, bottom = -1;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 200; ++x)
+        if (Ink(Pixel(d.gdi, x, y)) > 128) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(right, left) << "no ink";
+    double sum = 0;
+    int count = 0;
+    for (int y = top; y <= top + (bottom - top) / 4; ++y)
+      for (int x = left; x <= right; ++x)
+        if (Ink(Pixel(d.gdi, x, y)) > 128) {
+          sum += x;
+          ++count;
+        }
+    ASSERT_GT(count, 0);
+    EXPECT_LT(sum / count, (left + right) / 2.0);
   }
 }
 

@@ -1122,5 +1122,86 @@ TEST_F(PaintTest, TextBoxContentIsAlignedVertically) {
     EXPECT_DOUBLE_EQ(y, top + c.offset + boxDoc->Paras()->First()->Rows()->Items(0)->Y());
   }
 }
+
+// A row shows its runs in the order of the bidirectional algorithm: a right-to-left stretch of a
+// left-to-right paragraph, also one that spans runs, reads from its end; a right-to-left
+// paragraph places its runs from the right, its start alignment on the right and its end
+// alignment on the left, with numbers and Latin words left to right inside it. Every character
+// is 8 px wide; each piece is drawn with the direction it reads in. Offsets are from the text
+// area's left edge, or for right-aligned rows from where an 8-character right-aligned row starts.
+TEST_F(PaintTest, RowsShowTheirRunsInVisualOrder) {
+  struct Piece {
+    const char *text;
+    double offset;
+    bool rtl;
+  };
+  struct Case {
+    const char *name;
+    std::initializer_list<String> runs;
+    bool rtl;
+    TKDNPapTextAlign align;
+    bool fromRight;
+    std::vector<Piece> pieces;
+  };
+  const Case cases[] = {
+      {"Hebrew word in a Latin row",
+       {u"A ", u"\u05E9\u05DC\u05D5\u05DD", u" B"},
+       false,
+       kdptaLeft,
+       false,
+       {{"A ", 0, false}, {"\u05E9\u05DC\u05D5\u05DD", 16, true}, {" B", 48, false}}},
+      {"Hebrew stretch over two runs",
+       {u"ab ", u"\u05D0\u05D1", u" \u05D2\u05D3", u" cd"},
+       false,
+       kdptaLeft,
+       false,
+       {{"ab ", 0, false}, {" \u05D2\u05D3", 24, true}, {"\u05D0\u05D1", 48, true}, {" cd", 64, false}}},
+      {"Latin first in a right-to-left row",
+       {u"abc ", u"\u05E9\u05DC\u05D5\u05DD"},
+       true,
+       kdptaLeft,
+       true,
+       {{"\u05E9\u05DC\u05D5\u05DD", 0, true}, {" ", 32, true}, {"abc", 40, false}}},
+      {"Number after a Hebrew word",
+       {u"\u05E9\u05DC\u05D5\u05DD 123"},
+       true,
+       kdptaLeft,
+       true,
+       {{"123", 0, false}, {"\u05E9\u05DC\u05D5\u05DD ", 24, true}}},
+      {"Right-to-left row aligned to its end",
+       {u"\u05E9\u05DC\u05D5\u05DD", u" ab"},
+       true,
+       kdptaRight,
+       false,
+       {{"ab", 0, false}, {" ", 16, true}, {"\u05E9\u05DC\u05D5\u05DD", 24, true}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Doc.Paras()->Clear();
+    TKDNLogPara *ref = test::AddParas(Doc.Paras(), {u"refxyzwv"});
+    ref->AddPAPX()->SetAlignment(kdptaRight);
+    TKDNLogPara *p = test::AddRunsPara(Doc.Paras(), c.runs);
+    p->AddPAPX()->FRTL = c.rtl;
+    p->PAPX()->SetAlignment(c.align);
+    Paginate();
+    Paint(true);
+    const double base = c.fromRight ? TextX(Gdi, "refxyzwv") : Doc.Pages()->Items(0)->FAbsCX1;
+    ASSERT_GT(base, 0);
+    // The pieces as drawn, each with the direction in force.
+    std::vector<std::string> drawn;
+    bool rtl = false;
+    for (const std::string &l : Gdi.Log()) {
+      if (l.rfind("SetRightToLeftText ", 0) == 0) rtl = l.find("true") != std::string::npos;
+      if (l.rfind("TextOutF ", 0) != 0 || l.find("refxyzwv") != std::string::npos) continue;
+      const std::string text = l.substr(l.find('"'));
+      drawn.push_back(text + " at " + std::to_string(Args(l)[0] - base) + (rtl ? " rtl" : " ltr"));
+    }
+    std::vector<std::string> want;
+    for (const Piece &piece : c.pieces)
+      want.push_back("\"" + std::string(piece.text) + "\" at " + std::to_string(piece.offset) +
+                     (piece.rtl ? " rtl" : " ltr"));
+    EXPECT_EQ(drawn, want);
+  }
+}
 }  // namespace
 }  // namespace kdn

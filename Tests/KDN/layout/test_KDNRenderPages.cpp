@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -27,6 +28,7 @@
 #include "model/KDNLogTable.h"
 #include "model/KDNPhyRow.h"
 #include "rtl/Streams.h"
+#include "rtl/Unicode.h"
 
 namespace kdn {
 namespace {
@@ -249,6 +251,57 @@ TEST_F(PagePictureTest, TextBoxesUnderlinesAndMarks) {
   test::AddParas(boxDoc->Paras(), {body});
   boxDoc->Paras()->GetParas(0)->GetItems(0)->AddCHPX()->SetBold(true);
   Check("page-textbox.png");
+}
+
+// A page picture shows right-to-left words from their first letter on the right: in "של" (shin,
+// lamed) and "با" (beh, alef) the tall letter, the only ink in the top quarter of the word, is
+// the second one and stands on the left. A right-to-left paragraph stands on the right of the
+// text area, a left-to-right one on the left.
+TEST_F(PagePictureTest, RightToLeftWordsReadFromTheRight) {
+  struct Case {
+    const char16_t *text;
+    bool rtl;
+  };
+  for (const Case &c : {Case{u"\u05E9\u05DC", false}, Case{u"\u05E9\u05DC", true}, Case{u"\u0628\u0627", false},
+                        Case{u"\u0628\u0627", true}}) {
+    SCOPED_TRACE(StringToUTF8(c.text) + (c.rtl ? " rtl" : " ltr"));
+    Doc.Paras()->Clear();
+    Para(c.text)->AddPAPX()->FRTL = c.rtl;
+    Doc.Paras()->GetParas(0)->GetItems(0)->AddCHPX()->SetSize(36);
+    std::unique_ptr<TKDNGDI> owner = KDNCreateGDI();
+    auto &gdi = static_cast<TKDNGDIWin &>(*owner);
+    ASSERT_GE(KDNPaginateForPaint(&Doc, &gdi), 1);
+    Integer w = 0, h = 0;
+    KDNPagePixelSize(&Doc, &gdi, w, h);
+    gdi.SetSize(w, h);
+    test::White(gdi);
+    KDNPaintPage(&Doc, &gdi, 0);
+    int left = w, right = -1, top = h, bottom = -1;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (Ink(Pixel(gdi, x, y)) > 128) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(right, left) << "no ink";
+    double sum = 0;
+    int count = 0;
+    for (int y = top; y <= top + (bottom - top) / 4; ++y)
+      for (int x = left; x <= right; ++x)
+        if (Ink(Pixel(gdi, x, y)) > 128) {
+          sum += x;
+          ++count;
+        }
+    ASSERT_GT(count, 0);
+    EXPECT_LT(sum / count, (left + right) / 2.0) << "the tall letter stands on the left";
+    // The text area is 96 px to 720 px: a right-to-left word ends at its right edge.
+    if (c.rtl)
+      EXPECT_NEAR(right, 720, 8);
+    else
+      EXPECT_NEAR(left, 96, 8);
+  }
 }
 }  // namespace
 }  // namespace kdn
