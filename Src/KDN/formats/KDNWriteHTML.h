@@ -34,6 +34,7 @@ class TKDNGraphicRotate;
 class TKDNCharRunPicture;
 class TKDNDocPropBorder;
 class TKDNDocPropBordersView;
+class TKDNTabStop;
 class TKDNTabStops;
 class TKDNListLabels;
 
