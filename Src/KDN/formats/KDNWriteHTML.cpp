@@ -426,11 +426,14 @@ TKDNCSSSelector *TKDNWriteHTML::CollectCHPXData(const std::string &ATag, const T
     sel->AddValue(KDNCSSProp("text-transform"), KDNCSSValue("uppercase"));
   else if (font.FSmallCaps)
     sel->AddValue(KDNCSSProp("font-variant"), KDNCSSValue("small-caps"));
-  // Hidden text stays in the page, not shown.
-  bool hidden = FDoc->GetMasterCHP() && FDoc->GetMasterCHP()->FHidden;
-  if (APAPX) ApplyHidden(APAPX->GetStyle(), 0, hidden);
-  ApplyHidden(ARun ? ARun->CHPX() : ACHPX, 0, hidden);
-  if (hidden) sel->AddValue(KDNCSSProp("display"), KDNCSSValue("none"));
+  // Hidden text stays in the page, not shown (a list item's class is not its text's: a hidden
+  // label does not hide the item).
+  if (ARun) {
+    bool hidden = FDoc->GetMasterCHP() && FDoc->GetMasterCHP()->FHidden;
+    if (APAPX) ApplyHidden(APAPX->GetStyle(), 0, hidden);
+    ApplyHidden(ARun->CHPX(), 0, hidden);
+    if (hidden) sel->AddValue(KDNCSSProp("display"), KDNCSSValue("none"));
+  }
   return ShareOrAdd(std::move(sel), (ATag + ".cx").c_str());
 }
 

@@ -857,6 +857,14 @@ TEST_F(HtmlWrite, HiddenTextIsWrittenHidden) {
   style->FCHPX->SetHidden(true);
   p->Runs()->Add()->SetText(u" styled");
   p->Items(3)->AddCHPX()->SetStyle(style);
+  // A list whose labels are hidden: its item's text is shown.
+  ASSERT_NE(Doc->Numberings()->Add(1, 8), nullptr);
+  TKDNNumbering *level = Doc->Numberings()->FindList(1)->Items(0);
+  level->FStyle = anstDecimal;
+  level->FText = u"%1.";
+  if (!level->FCHPX) level->FCHPX = std::make_unique<TKDNCHPX>(Doc->MasterCHP());
+  level->FCHPX->SetHidden(true);
+  Para(u"item")->AddPAPX()->SetNumbering(level);
   const std::string html = Save();
   const std::string css = StyleText(html);
   auto hidden = [&](const std::string &AText) {
@@ -869,6 +877,14 @@ TEST_F(HtmlWrite, HiddenTextIsWrittenHidden) {
   EXPECT_TRUE(hidden("secret")) << html;
   EXPECT_FALSE(hidden(" again")) << html;
   EXPECT_TRUE(hidden(" styled")) << html;
+  EXPECT_FALSE(hidden("item")) << html;
+  const size_t li = html.find("<li class=");
+  ASSERT_NE(li, std::string::npos) << html;
+  // (Its class may be a run's of equal format.)
+  const std::string liClass = "." + html.substr(li + 10, html.find_first_of(" >", li + 10) - li - 10) + " {";
+  const size_t rule = css.find(liClass);
+  ASSERT_NE(rule, std::string::npos) << liClass << css;
+  EXPECT_EQ(css.substr(rule, css.find('}', rule) - rule).find("display"), std::string::npos) << css;
   TKDNErrorManager errors;
   TKDNLogDocEditor back(aldtMain, &errors, nullptr);
   TBytesStream in(TBytes(html.begin(), html.end()));
