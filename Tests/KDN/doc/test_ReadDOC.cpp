@@ -525,7 +525,8 @@ TEST(ReadDOC, APictureLeftOutIsSaidOnce) {
     TStringList warnings;
     l.Errors.GetWarnings(warnings);
     ASSERT_EQ(warnings.Count(), c.Warnings) << StringToUTF8(warnings.Text());
-    for (int i = 0; i < warnings.Count(); ++i) EXPECT_EQ(StringToUTF8(warnings[i]), "pictures are not read from Word 97-2003 files");
+    for (int i = 0; i < warnings.Count(); ++i)
+      EXPECT_EQ(StringToUTF8(warnings[i]), "pictures are not read from Word 97-2003 files");
   }
 }
 
