@@ -392,6 +392,7 @@ void TKDNReadHTML::ReadBody(TXsbHtmlDOMNode *ABody, bool AAppend) {
   FSavedCount = 0;
   FCurrText.clear();
   FAddParaOnCR = false;
+  FPageBreakDue = false;
   FRawMode = false;
   FCurrURL.clear();
   FListLast = nullptr;

@@ -601,6 +601,12 @@ TEST_F(ReadHTML, PageBreaksBeforeElements) {
     }
     EXPECT_EQ(got, c.Paras);
   }
+  // A break that found no paragraph in its page is not the next page's.
+  Reader = std::make_unique<TKDNReadHTML>(Doc.get());
+  Load("<p>a</p><div style=\"page-break-before:always\"></div>");
+  Load("<p>b</p>");
+  EXPECT_EQ(Texts(), "b");
+  EXPECT_FALSE(Para(0)->PAPX() && Para(0)->PAPX()->GetPageBreakBefore());
 }
 
 // Text a page does not show is hidden text of the document, from the style attribute or a class;
