@@ -57,6 +57,34 @@ inline std::string OneColourPng(uint32_t ASide, uint8_t ARed) {
          PngChunk("IEND", "");
 }
 
+// A PNG of one colour (red in the high byte), AWidth x AHeight pixels; with APerMetre above 0 it
+// states its resolution (pHYs) in pixels per metre when AUnit is 1, an aspect ratio only when 0.
+inline std::string SolidPng(uint32_t AWidth, uint32_t AHeight, uint32_t ARgb, uint32_t APerMetre = 0,
+                            uint8_t AUnit = 1) {
+  std::string header;
+  PngPutBE32(header, AWidth);
+  PngPutBE32(header, AHeight);
+  header += std::string("\x08\x02\x00\x00\x00", 5);
+  std::string row(1, '\0');
+  for (uint32_t x = 0; x < AWidth; ++x)
+    row += {static_cast<char>(ARgb >> 16), static_cast<char>(ARgb >> 8), static_cast<char>(ARgb)};
+  std::string rows;
+  for (uint32_t y = 0; y < AHeight; ++y) rows += row;
+  uLongf size = compressBound(static_cast<uLong>(rows.size()));
+  std::string packed(size, '\0');
+  compress(reinterpret_cast<Bytef *>(packed.data()), &size, reinterpret_cast<const Bytef *>(rows.data()),
+           static_cast<uLong>(rows.size()));
+  packed.resize(size);
+  std::string phys;
+  if (APerMetre > 0) {
+    PngPutBE32(phys, APerMetre);
+    PngPutBE32(phys, APerMetre);
+    phys = PngChunk("pHYs", phys + static_cast<char>(AUnit));
+  }
+  return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + phys + PngChunk("IDAT", packed) +
+         PngChunk("IEND", "");
+}
+
 // ACount pictures, each in a paragraph of its own, 2 inches a side.
 inline std::string PicturesDocx(int ACount, uint32_t ASide) {
   const std::string ns =

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "doc/KDNDOCStream.h"
+#include "foundation/KDNErrors.h"
 #include "foundation/KDNMemoryBudget.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
@@ -288,6 +289,10 @@ void TKDNReadDOC::Load() {
     ReadStyles();
   }
   BuildDoc();
+  // What the document lost, said once: pictures in the text, or the pictures the drawing keeps.
+  if (!FHoldsPictures) FHoldsPictures = DrawingHoldsPictures();
+  if (FHoldsPictures && FDoc->Errors())
+    FDoc->Errors()->Warning(String(u"pictures are not read from Word 97-2003 files"), 3601);
 }
 
 void TKDNReadDOC::ReadFIB() {
@@ -572,6 +577,7 @@ bool NextArtRecord(const uint8_t *&AAt, const uint8_t *AEnd, TArtRecord &ARecord
   return true;
 }
 
+constexpr uint16_t kArtDggContainer = 0xF000, kArtBStoreContainer = 0xF001;
 constexpr uint16_t kArtDgContainer = 0xF002, kArtSpgrContainer = 0xF003, kArtSpContainer = 0xF004;
 constexpr uint16_t kArtFSPGR = 0xF009, kArtFSP = 0xF00A, kArtChildAnchor = 0xF00F;
 // Groups nest no deeper than this; deeper members are not placed.
@@ -1040,6 +1046,8 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
       add(TSegment::kText, props, 0x2011);  // non-breaking hyphen
     else if (c >= 0x20)
       add(TSegment::kText, props, c);
+    else if (c == 0x01 && props && !FHoldsPictures)
+      FHoldsPictures = IsPictureMark(props);
     // Other control characters (object anchors, note marks, optional hyphens) go.
   }
   if (!segments.empty() || noteMark) endPara(nullptr);
@@ -1381,6 +1389,36 @@ void TKDNReadDOC::ReadChpx(TKDNCharRun *ARun, uint32_t AOffs) {
     }
   });
   ARun->DeleteCHPXIfEmpty();
+}
+
+bool TKDNReadDOC::IsPictureMark(uint32_t AChpx) const {
+  TKdMSWordStream *d = FStreams->DocStream();
+  const uint32_t pageEnd = (AChpx / kPage + 1) * kPage - 1;
+  if (AChpx >= pageEnd) return false;
+  const uint8_t *p = d->Memory() + AChpx;
+  const size_t len = p[0];
+  if (AChpx + 1 + len > pageEnd) return false;
+  bool picture = false;
+  ForEachSprm(p + 1, len, [&](uint16_t code, const uint8_t *, size_t) {
+    if (code == 0x6A03) picture = true;  // sprmCPicLocation: where its picture is stored
+  });
+  return picture;
+}
+
+bool TKDNReadDOC::DrawingHoldsPictures() const {
+  const TKDNDocFibRgFcLcb &f = FFIB.FibRgFcLcb;
+  TKdMSWordStream *t = FStreams->TblStream();
+  const uint64_t fc = f.fcDggInfo(), lcb = f.lcbDggInfo();
+  if (!lcb || fc + lcb > static_cast<uint64_t>(t->Size())) return false;
+  // The drawing group's store of pictures: a record holding at least one entry.
+  const uint8_t *at = t->Memory() + fc, *end = at + lcb;
+  TArtRecord group, r;
+  if (!NextArtRecord(at, end, group) || group.Type != kArtDggContainer) return false;
+  at = group.Body;
+  end = group.Body + group.Len;
+  while (NextArtRecord(at, end, r))
+    if (r.Type == kArtBStoreContainer && r.Len >= 8) return true;
+  return false;
 }
 
 Char TKDNReadDOC::SymbolChar(uint32_t AChpx, Char AChar) const {

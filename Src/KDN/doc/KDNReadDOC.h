@@ -108,6 +108,10 @@ class TKDNReadDOC : public TObject {
   void ReadChpx(TKDNCharRun *ARun, uint32_t AOffs);
   // The character a symbol of the character properties at AChpx stands for; AChar without one.
   Char SymbolChar(uint32_t AChpx, Char AChar) const;
+  // Whether the character properties at AChpx mark a picture in the text (its stored place).
+  bool IsPictureMark(uint32_t AChpx) const;
+  // Whether the file's drawing keeps pictures (of shapes floating over or beside the text).
+  bool DrawingHoldsPictures() const;
   void DoBorder(TKDNDocPropBorder *ABorder, const uint8_t *ABrc);
   void AddUnknownSprm(uint16_t ACode);
 
@@ -121,6 +125,8 @@ class TKDNReadDOC : public TObject {
   std::vector<TRange> FChpx;
   std::vector<TRange> FPapx;
   int FMainTextParas = 0;
+  // The file holds pictures, which are not read.
+  bool FHoldsPictures = false;
   // Where each story starts (main text, footnotes, headers, comments, endnotes, text boxes,
   // header text boxes) and where the last ends.
   std::array<int32_t, 8> FStory{};

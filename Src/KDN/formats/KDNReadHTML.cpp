@@ -93,6 +93,33 @@ bool IsBlockName(const TXsbHtmlDOMNode *ANode) {
   }
 }
 
+// Whether the element starts paragraphs of its own (a page break before it has a paragraph to go
+// to); text-level elements do not.
+bool StartsBlock(const TXsbHtmlDOMNode *ANode) {
+  switch (ANode->FHtmlTag) {
+    case kdtP:
+    case kdtH1:
+    case kdtH2:
+    case kdtH3:
+    case kdtH4:
+    case kdtH5:
+    case kdtH6:
+    case kdtBLOCKQUOTE:
+    case kdtPRE:
+    case kdtUL:
+    case kdtOL:
+    case kdtDIR:
+    case kdtLI:
+    case kdtTABLE:
+    case kdtTR:
+    case kdtTD:
+    case kdtTH:
+      return true;
+    default:
+      return IsBlockName(ANode);
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -381,6 +408,7 @@ void TKDNReadHTML::ReadBody(TXsbHtmlDOMNode *ABody, bool AAppend) {
   FSavedCount = 0;
   FCurrText.clear();
   FAddParaOnCR = false;
+  FPageBreakDue = false;
   FRawMode = false;
   FCurrURL.clear();
   FListLast = nullptr;
@@ -1200,6 +1228,8 @@ void TKDNReadHTML::EnterList(TFrame &f, TXsbHtmlDOMNode *ANode) {
         FItemDue = false;
         FInItem = true;
         Start(ANode, false);
+        // The item's paragraph came before its CSS.
+        if (FItemPara) TakePageBreak(FItemPara);
       } else {
         FAddParaOnCR = false;
         FInItem = true;
@@ -1353,6 +1383,12 @@ TKDNLogParas *TKDNReadHTML::Dest() {
   return t->LastCell()->Paras();
 }
 
+void TKDNReadHTML::TakePageBreak(TKDNLogPara *APara) {
+  if (!FPageBreakDue) return;
+  FPageBreakDue = false;
+  APara->AddPAPX()->SetPageBreakBefore(true);
+}
+
 TKDNLogPara *TKDNReadHTML::AddPara() {
   TKDNLogParas *d = Dest();
   TKDNLogPara *prev = nullptr;
@@ -1362,6 +1398,7 @@ TKDNLogPara *TKDNReadHTML::AddPara() {
   if (FItemPara && prev == FItemPara && prev->Count() == 0) {
     FItemPara = nullptr;
     FAddParaOnCR = false;
+    TakePageBreak(prev);
     return prev;
   }
   FItemPara = nullptr;
@@ -1369,12 +1406,14 @@ TKDNLogPara *TKDNReadHTML::AddPara() {
     FBoxPara = nullptr;
     FAddParaOnCR = false;
     if (FCurrPAPX->Count() > 0) prev->AddPAPX()->Assign(FCurrPAPX.get(), nullptr);
+    TakePageBreak(prev);
     return prev;
   }
   // (The box's own paragraphs come in between.)
   if (FBoxPara && FBoxPara->Paras() == d) FBoxPara = nullptr;
   TKDNLogPara *p = d->_Add(FCurrPAPX.get());
   if (FRightToLeft) p->AddPAPX()->FRTL = true;
+  TakePageBreak(p);
   // Within a list, a paragraph that is not an item's first one is not numbered: it belongs to the
   // item above it.
   if (d->AutoNumbering() != anstNone && (FItemDue || !FInItem)) {
@@ -1593,6 +1632,11 @@ void TKDNReadHTML::CollectCSSProps(TXsbHtmlDOMNode *ANode) {
   if (V.HasHover) FCurrCHPX->SetColorHLinkHoover(V.Hover);
   if (V.HasVisited) FCurrCHPX->SetColorHLinkVisited(V.Visited);
   if (V.Align >= 0) FCurrPAPX->SetAlignment(static_cast<TKDNPapTextAlign>(V.Align));
+  // Content that is not shown is kept as hidden text (a division's children are left out).
+  if (V.DisplayNone) FCurrCHPX->SetHidden(true);
+  // The break goes before the first paragraph the element starts, not before every paragraph
+  // inside it as a property of the formats would; inline elements have none.
+  if (V.PageBreakBefore > 0 && !isBody && !V.DisplayNone && StartsBlock(ANode)) FPageBreakDue = true;
   for (int s = 0; s < 4; ++s) {
     if (!V.HasMargin[s]) continue;
     const double pt = V.Margin[s];
@@ -2081,6 +2125,67 @@ TKDNHtmlCSSValues::TListStyle TKDNReadHTML::GetNumberingStyle(TXsbHtmlDOMNode *A
 // ---------------------------------------------------------------------------------------------
 // Pictures
 
+namespace {
+
+uint32_t BigEndian32(const uint8_t *P) {
+  return uint32_t(P[0]) << 24 | uint32_t(P[1]) << 16 | uint32_t(P[2]) << 8 | uint32_t(P[3]);
+}
+
+uint16_t BigEndian16(const uint8_t *P) {
+  return static_cast<uint16_t>(P[0] << 8 | P[1]);
+}
+
+// The resolution a PNG (its pHYs chunk in pixels per metre) or a JPEG (its JFIF density in dots
+// per inch or per centimetre) states, in pixels per inch; false when it states none, or one no
+// picture has.
+bool StatedResolution(const TMemoryStream *AData, double &AX, double &AY) {
+  if (!AData) return false;
+  const uint8_t *p = AData->Memory();
+  const auto size = static_cast<size_t>(const_cast<TMemoryStream *>(AData)->Size());
+  double x = 0, y = 0;
+  static constexpr uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (size >= 8 && std::equal(kPng, kPng + 8, p)) {
+    // pHYs stands before the picture data.
+    for (size_t at = 8; at + 8 <= size;) {
+      const uint32_t length = BigEndian32(p + at);
+      const std::string_view type(reinterpret_cast<const char *>(p + at + 4), 4);
+      if (type == "IDAT" || type == "IEND" || length > size - at - 8) break;
+      if (type == "pHYs" && length >= 9) {
+        if (p[at + 16] != 1) break;  // no unit: an aspect ratio only
+        x = BigEndian32(p + at + 8) * 0.0254;
+        y = BigEndian32(p + at + 12) * 0.0254;
+        break;
+      }
+      at += 12 + size_t{length};
+    }
+  } else if (size >= 4 && p[0] == 0xFF && p[1] == 0xD8) {
+    // The JFIF segment is the first after the start of the picture.
+    if (size >= 18 && p[2] == 0xFF && p[3] == 0xE0 &&
+        std::string_view(reinterpret_cast<const char *>(p + 6), 5) == std::string_view("JFIF\0", 5)) {
+      const uint8_t unit = p[13];
+      const double per = unit == 1 ? 1 : unit == 2 ? 2.54 : 0;  // 0: an aspect ratio only
+      x = BigEndian16(p + 14) * per;
+      y = BigEndian16(p + 16) * per;
+    }
+  }
+  constexpr double kLeast = 10, kMost = 10000;
+  if (x < kLeast || y < kLeast || x > kMost || y > kMost) return false;
+  AX = x;
+  AY = y;
+  return true;
+}
+
+// The size a picture has of its own, in points: its pixels at the resolution it states, else at
+// 96 to the inch, as a browser shows them (a metafile's size is given at 96 to the inch too).
+void PictureSize(TKDNPicture *APicture, double &AWidth, double &AHeight) {
+  double x = 96, y = 96;
+  StatedResolution(APicture->OrigData(), x, y);
+  AWidth = APicture->Width() * 72.0 / x;
+  AHeight = APicture->Height() * 72.0 / y;
+}
+
+}  // namespace
+
 // A picture that is not there: an empty frame where it stood, of the size the page gives it (a
 // small square without one), its text (alt) kept as the frame's title and nowhere else. Neither
 // that text nor a marker becomes words of the paragraph: a picture is no text, and a save would
@@ -2159,12 +2264,15 @@ void TKDNReadHTML::DoIMG(TXsbHtmlDOMNode *ANode) {
   } else {
     TKDNCharRunGraphic *run = para->Runs()->AddGraphic(picture);
     graphic = run ? run->FGraphic.get() : nullptr;
+    // A picture of the text's flow: a character of its line, not an object placed over the page.
+    if (graphic) graphic->FWrap = agowInLine;
   }
   if (graphic) {
     int32_t w = 0, h = 0;
     AttrInt(ANode, kdaWidth, w);
     AttrInt(ANode, kdaHeight, h);
-    double pw = graphic->Width(), ph = graphic->Height();
+    double pw = 0, ph = 0;
+    PictureSize(picture, pw, ph);
     const double ww = w * 72.0 / 96, hh = h * 72.0 / 96;
     if (w > 0 && h > 0) {
       pw = ww;

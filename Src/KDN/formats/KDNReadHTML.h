@@ -183,6 +183,8 @@ class TKDNReadHTML : public TKDNImportDoc {
   TKDNHtmlCSSValues::TListStyle GetNumberingStyle(TXsbHtmlDOMNode *ANode) const;
   void DoIMG(TXsbHtmlDOMNode *ANode);
   void MissingPicture(TXsbHtmlDOMNode *ANode);
+  // Gives APara the page break an element asked for, once.
+  void TakePageBreak(TKDNLogPara *APara);
 
   std::unique_ptr<TKDNCHPX> FCHPX;
   bool FStrictHtml5 = false;
@@ -215,6 +217,8 @@ class TKDNReadHTML : public TKDNImportDoc {
   bool FAddParaOnCR = false;
   bool FAbsElement = false;
   bool FNotDispElem = false;
+  // An element asked for a page break before it: the next paragraph added takes it.
+  bool FPageBreakDue = false;
   String FTitle;
   TKDNGetFileEvent FGetFileEvent;
   TKDNReadHtmlOptions FOptions;

@@ -304,6 +304,13 @@ void MapFont(const TProps &AProps, double ABaseSize, TKDNHtmlCSSValues &V) {
 
 // The paragraph properties: alignment, margins, first-line indent, line height.
 void MapParagraph(const TProps &AProps, double ABaseSize, TKDNHtmlCSSValues &V) {
+  if (const TKdCSSPropValue *v = AProps[kdcpPAGE_BREAK_BEFORE]) {
+    // A break to a left or right page is a page break too.
+    if (v->ValUnit == kdcvALWAYS || v->ValUnit == kdcvLEFT || v->ValUnit == kdcvRIGHT)
+      V.PageBreakBefore = 1;
+    else if (v->ValUnit == kdcvAUTO || v->ValUnit == kdcvAVOID)
+      V.PageBreakBefore = 0;
+  }
   if (const TKdCSSPropValue *v = AProps[kdcpTEXT_ALIGN]) {
     switch (v->ValUnit) {
       case kdcvCENTER:

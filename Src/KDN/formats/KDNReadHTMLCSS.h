@@ -70,7 +70,8 @@ struct TKDNHtmlCSSValues {
   double TextIndent = 0;
   bool HasLineSpacing = false;
   double LineSpacing = 0;
-  TBorderSide Sides[4];  // top, right, bottom, left
+  int8_t PageBreakBefore = -1;  // -1: not given
+  TBorderSide Sides[4];         // top, right, bottom, left
   // Read by the element's own handler.
   bool HasWidth = false, WidthPercent = false, WidthAuto = false;
   double Width = 0;  // points, or a fraction of 1 for a percentage

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KDNReadODTFrames.h"
+#include "foundation/KDNErrors.h"
 #include "foundation/KDNMemoryBudget.h"
 #include "foundation/xsbKDNPUtils.h"
 #include "foundation/xsbKDNPXML.h"
@@ -15,6 +16,7 @@
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
+#include "model/KDNFields.h"
 #include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
@@ -368,6 +370,9 @@ class TKDNODTBodyReader : public TXsbReadXML {
   void BeginBlock(std::string_view AName);
   void BeginInline(std::string_view AName);
   void BeginNote();
+  // A page number or page count: a field of the page it shows on. False for any other element,
+  // and for a number the page's own field cannot show.
+  bool BeginPageField(std::string_view AName, TKDNAutoTextStyle *AInherited);
   void BeginChange(std::string_view AName);
   void AddChangeText(const std::string &AText);
   // The revision of a tracked change of the record, nil when it is not recorded.
@@ -728,6 +733,7 @@ void TKDNODTBodyReader::BeginInline(std::string_view AName) {
     BeginFrame();
     return;
   }
+  if (BeginPageField(AName, inherited)) return;
   if (IsSkipped(AName)) {
     Push(kSkip);
     return;
@@ -736,6 +742,31 @@ void TKDNODTBodyReader::BeginInline(std::string_view AName) {
   CloseRun();
   Push(kInline);
   Top().Style = StyleOf(inherited);
+}
+
+bool TKDNODTBodyReader::BeginPageField(std::string_view AName, TKDNAutoTextStyle *AInherited) {
+  const char16_t *instr = nullptr;
+  if (AName == "text:page-count") {
+    instr = u"NUMPAGES";
+  } else if (AName == "text:page-number") {
+    // The number of the page before or after, or one moved by an offset, is not the page's own:
+    // it keeps the text it was saved with.
+    const std::string select = AttributeValue("text:select-page");
+    const std::string adjust = AttributeValue("text:page-adjust");
+    if ((select.empty() || select == "current") && XmlStrToIntDef(adjust, 0) == 0) instr = u"PAGE";
+  }
+  if (!instr) return false;
+  CloseRun();
+  // The layout gives each page its own value; until then the field shows the text it was saved
+  // with, read into it as into a span.
+  std::unique_ptr<TKDNSimpleField> field = CreateSimpleField(instr);
+  FRun = FPara->Runs()->AddSimpleField(nullptr, field.release(), true);
+  Push(kInline);
+  Top().Style = StyleOf(AInherited);
+  FRunStyle = Top().Style;
+  // A field is text: a blank after it is kept.
+  FAfterBlank = false;
+  return true;
 }
 
 void TKDNODTBodyReader::BeginNote() {
@@ -1043,6 +1074,17 @@ void TKDNReadODT::LoadFromFile(const String &AFilename) {
   LoadFromStream(&f);
 }
 
+namespace {
+
+// Whether a part of the package shows a picture (an image of a frame) anywhere.
+bool HoldsPicture(TMemoryStream *APart) {
+  if (!APart || APart->Size() <= 0) return false;
+  const std::string_view bytes(reinterpret_cast<const char *>(APart->Memory()), static_cast<size_t>(APart->Size()));
+  return bytes.find("<draw:image") != std::string_view::npos;
+}
+
+}  // namespace
+
 void TKDNReadODT::LoadFromStream(TStream *AStream) {
   const TKDNLoadBudget budget;
   FDoc->Clear();
@@ -1061,6 +1103,9 @@ void TKDNReadODT::LoadFromStream(TStream *AStream) {
     FODT->ReadContent();
     FODT->ReadStyles();
     if (FODT->HasText()) DoText();
+    // Say what the document lost, once.
+    if (FDoc->Errors() && (HoldsPicture(FODT->Content()) || HoldsPicture(FODT->StylesPart())))
+      FDoc->Errors()->Warning(String(u"pictures are not read from ODT files"), 3601);
   } catch (...) {
     end();
     throw;

@@ -118,6 +118,41 @@ std::string Hex6Lower(Cardinal AColor) {
   return buf;
 }
 
+// Style chains longer than this are taken as ending there (a damaged file can make a loop).
+constexpr int kMaxStyleDepth = 64;
+
+// Whether text is hidden, as the records in force say, later ones over earlier: a style's chain
+// root first, then the list's character style, then the list's own value.
+void ApplyHidden(const TKDNCHPX *ACHPX, int ADepth, bool &AHidden);
+
+void ApplyHidden(const TKDNStyle *AStyle, int ADepth, bool &AHidden) {
+  if (!AStyle || ADepth > kMaxStyleDepth) return;
+  ApplyHidden(AStyle->FBasedOn, ADepth + 1, AHidden);
+  if (AStyle->Type_() == astCharRun)
+    ApplyHidden(static_cast<const TKDNCharStyle *>(AStyle)->FCHPX.get(), ADepth + 1, AHidden);
+  else if (AStyle->Type_() == astPara)
+    ApplyHidden(static_cast<const TKDNParaStyle *>(AStyle)->FCHPX.get(), ADepth + 1, AHidden);
+}
+
+void ApplyHidden(const TKDNCHPX *ACHPX, int ADepth, bool &AHidden) {
+  if (!ACHPX || ADepth > kMaxStyleDepth) return;
+  ApplyHidden(ACHPX->GetStyle(), ADepth + 1, AHidden);
+  if (ACHPX->Find(kdciHidden) >= 0) AHidden = ACHPX->GetHidden();
+}
+
+// The same for a paragraph's page break before: its own value, else its style chain's.
+bool BreaksPageBefore(const TKDNPAPX *APAPX) {
+  if (!APAPX) return false;
+  if (APAPX->Find(kdpiPageBreakBefore) >= 0) return APAPX->GetPageBreakBefore();
+  int depth = 0;
+  for (const TKDNStyle *s = APAPX->GetStyle(); s && depth <= kMaxStyleDepth; s = s->FBasedOn, ++depth)
+    if (s->Type_() == astPara)
+      if (const TKDNPAPX *own = static_cast<const TKDNParaStyle *>(s)->FPAPX.get();
+          own && own->Find(kdpiPageBreakBefore) >= 0)
+        return own->GetPageBreakBefore();
+  return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -357,6 +392,7 @@ void TKDNWriteHTML::CollectPAPXData(TKDNLogPara *APara) {
   const Cardinal color = data.GetVisibleColor();
   if (color != 0xFFFFFF) sel->AddHex(KDNCSSProp("background-color"), color);
   if (data.FBorders && data.FBorders->Assigned()) CollectBordersData(sel.get(), *data.FBorders);
+  if (BreaksPageBefore(APara->PAPX())) sel->AddValue(KDNCSSProp("page-break-before"), KDNCSSValue("always"));
   if (sel->Count() == 0) return;
   FParaClass[APara->PAPX()] = ShareOrAdd(std::move(sel), "p.px");
 }
@@ -390,6 +426,14 @@ TKDNCSSSelector *TKDNWriteHTML::CollectCHPXData(const std::string &ATag, const T
     sel->AddValue(KDNCSSProp("text-transform"), KDNCSSValue("uppercase"));
   else if (font.FSmallCaps)
     sel->AddValue(KDNCSSProp("font-variant"), KDNCSSValue("small-caps"));
+  // Hidden text stays in the page, not shown (a list item's class is not its text's: a hidden
+  // label does not hide the item).
+  if (ARun) {
+    bool hidden = FDoc->GetMasterCHP() && FDoc->GetMasterCHP()->FHidden;
+    if (APAPX) ApplyHidden(APAPX->GetStyle(), 0, hidden);
+    ApplyHidden(ARun->CHPX(), 0, hidden);
+    if (hidden) sel->AddValue(KDNCSSProp("display"), KDNCSSValue("none"));
+  }
   return ShareOrAdd(std::move(sel), (ATag + ".cx").c_str());
 }
 

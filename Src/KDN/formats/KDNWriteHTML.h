@@ -125,7 +125,8 @@ class TKDNWriteHTML : public TObject {
   double OpenItem(TKDNLogPara *APara, const TKDNNumbering *ALevel, const char *ATag);
   void DoTable(TKDNTable *ATable);
   void DoTextBox(TKDNLogDocEditor *AEditor);
-  void DoGraphic(TKDNGraphicObj *AGraphic);
+  // AInLine: the object is held by a run of the text, not placed by the paragraph.
+  void DoGraphic(TKDNGraphicObj *AGraphic, bool AInLine);
   void DoPicture(TKDNCharRunPicture *ARun);
   void DoNoteRef(TKDNCharRun *ARun);
   // Ends the boxes of the text between tabs that are open.

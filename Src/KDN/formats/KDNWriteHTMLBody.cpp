@@ -366,7 +366,7 @@ void TKDNWriteHTML::DoPara(TKDNLogPara *APara, bool AInCell, TKDNGraphicRotate *
     FTabIndex = 0;
   }
   if (TKDNGraphicObjList *graphics = APara->Graphics())
-    for (int g = 0; g < graphics->Count(); ++g) DoGraphic(graphics->Items(g));
+    for (int g = 0; g < graphics->Count(); ++g) DoGraphic(graphics->Items(g), false);
   bool skipRuns = false;
   if (AInCell) {
     // An empty cell paragraph shows a no-break space; one holding only a picture is not empty.
@@ -483,7 +483,7 @@ void TKDNWriteHTML::DoCharRun(TKDNLogPara *APara, TKDNCharRun *ARun, TKDNGraphic
       OpenTabSegment(APara, FRunAt + 1);
       break;
     case acrtGraphic:
-      DoGraphic(static_cast<TKDNCharRunGraphic *>(ARun)->Graphic());
+      DoGraphic(static_cast<TKDNCharRunGraphic *>(ARun)->Graphic(), true);
       FTextWritten = true;
       break;
     case acrtPicture:
@@ -760,8 +760,10 @@ bool IsEmptyFrame(const TKDNGraphicObj *AGraphic) {
   return !frame->FFilled && !frame->TextBox();
 }
 
-// Where a floating picture or frame stands: beside the text, or placed over or under it.
-void AddPlacement(TKDNCSSSelector &AStyle, const TKDNGraphicObj *AGraphic) {
+// Where a floating picture or frame stands: beside the text, or placed over or under it. One held
+// by a run is a character of its line, as the layout shows it, whatever its wrap says.
+void AddPlacement(TKDNCSSSelector &AStyle, const TKDNGraphicObj *AGraphic, bool AInLine) {
+  if (AInLine) return;
   switch (AGraphic->FWrap) {
     case agow_ParaLeft:
       AStyle.AddValue(KDNCSSProp("float"), KDNCSSValue("left"));
@@ -783,7 +785,7 @@ void AddPlacement(TKDNCSSSelector &AStyle, const TKDNGraphicObj *AGraphic) {
 
 }  // namespace
 
-void TKDNWriteHTML::DoGraphic(TKDNGraphicObj *AGraphic) {
+void TKDNWriteHTML::DoGraphic(TKDNGraphicObj *AGraphic, bool AInLine) {
   if (!AGraphic) return;
   ++FPictCnt;
   if (AGraphic->Type_() == agtPicture) {
@@ -809,17 +811,24 @@ void TKDNWriteHTML::DoGraphic(TKDNGraphicObj *AGraphic) {
     WAttr("width", ToPixels(AGraphic->FWidth, false));
     WAttr("height", ToPixels(AGraphic->FHeight, true));
     TKDNCSSSelector style;
-    const double padLeft = -graphic->FCropLeft * AGraphic->FWidth + AGraphic->FOMargLeft;
-    const double padTop = -graphic->FCropTop * AGraphic->FHeight + AGraphic->FOMargTop;
-    const double padRight = -graphic->FCropRight * AGraphic->FWidth + AGraphic->FOMargRight;
-    const double padBottom = -graphic->FCropBottom * AGraphic->FHeight + AGraphic->FOMargBottom;
+    // The distance kept from the text around it is a floating object's; in the line a picture
+    // takes its own width, as the layout gives it.
+    const double keep = AInLine ? 0 : 1;
+    const double padLeft = -graphic->FCropLeft * AGraphic->FWidth + keep * AGraphic->FOMargLeft;
+    const double padTop = -graphic->FCropTop * AGraphic->FHeight + keep * AGraphic->FOMargTop;
+    const double padRight = -graphic->FCropRight * AGraphic->FWidth + keep * AGraphic->FOMargRight;
+    const double padBottom = -graphic->FCropBottom * AGraphic->FHeight + keep * AGraphic->FOMargBottom;
     if (padLeft > 0) style.AddSizePt(KDNCSSProp("padding-left"), padLeft);
     if (padTop > 0) style.AddSizePt(KDNCSSProp("padding-top"), padTop);
     if (padRight > 0) style.AddSizePt(KDNCSSProp("padding-right"), padRight);
     if (padBottom > 0) style.AddSizePt(KDNCSSProp("padding-bottom"), padBottom);
-    AddPlacement(style, AGraphic);
+    AddPlacement(style, AGraphic, AInLine);
     if (style.Count() > 0) WAttrStyle(style.AsStringProps());
-    WTagCR("img");
+    // In the line no line end after it: it would be read as a space of the text.
+    if (AInLine)
+      WTag("img");
+    else
+      WTagCR("img");
     FTextWritten = true;
   } else if (IsEmptyFrame(AGraphic)) {
     // An empty frame stands where a picture was not there: a picture of no data, whose text is the
@@ -830,7 +839,7 @@ void TKDNWriteHTML::DoGraphic(TKDNGraphicObj *AGraphic) {
     WAttr("width", ToPixels(AGraphic->FWidth, false));
     WAttr("height", ToPixels(AGraphic->FHeight, true));
     TKDNCSSSelector style;
-    AddPlacement(style, AGraphic);
+    AddPlacement(style, AGraphic, AInLine);
     if (style.Count() > 0) WAttrStyle(style.AsStringProps());
     // No line after it: a line end in the paragraph would be read as a space of its text.
     WTag("img");

@@ -894,6 +894,18 @@ void TKdCSSParser::DoParams(StringView AParams) {
     StringView value = TrimView(part.substr(colon + 1));
     if (name.empty() || value.empty() || !IsAsciiAlnum(name[0])) continue;
     TKdCSSProp prop = G_CSSPropNames()->Find(name);
+    if (prop == kdcpUNDEFINED && LowerCase(name) == u"break-before") {
+      // The newer name of page-break-before, whose "always" it calls "page" (or names the side);
+      // breaks to a column are no page breaks.
+      const String v = LowerCase(value);
+      if (v == u"page" || v == u"recto" || v == u"verso")
+        value = u"always";
+      else if (v == u"avoid-page")
+        value = u"avoid";
+      else if (v != u"auto" && v != u"avoid" && v != u"left" && v != u"right")
+        continue;
+      prop = kdcpPAGE_BREAK_BEFORE;
+    }
     if (prop == kdcpUNDEFINED) continue;
     DoValues(prop, value);
   }

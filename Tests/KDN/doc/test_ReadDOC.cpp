@@ -26,6 +26,7 @@
 #include "model/KDNLogParas.h"
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
+#include "rtl/StringList.h"
 #include "rtl/Unicode.h"
 
 using namespace kdn;
@@ -443,6 +444,89 @@ TEST(ReadDOC, AFileWithoutDataStreamLoadsAndOneWithItToo) {
     TLoaded l;
     l.Load(b);
     EXPECT_EQ(l.Text(0), "text");
+  }
+}
+
+namespace {
+
+// A drawing record: its version and instance, its kind and its body.
+std::vector<uint8_t> ArtRecord(uint16_t AVerInstance, uint16_t AType, const std::vector<uint8_t> &ABody) {
+  std::vector<uint8_t> out = {static_cast<uint8_t>(AVerInstance), static_cast<uint8_t>(AVerInstance >> 8),
+                              static_cast<uint8_t>(AType), static_cast<uint8_t>(AType >> 8)};
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(ABody.size() >> shift));
+  out.insert(out.end(), ABody.begin(), ABody.end());
+  return out;
+}
+
+}  // namespace
+
+// Pictures are not read from Word 97-2003 files: a file that holds one (in the text, or kept by
+// its drawing for shapes) says so, once however many it holds; a file without pictures says
+// nothing.
+TEST(ReadDOC, APictureLeftOutIsSaidOnce) {
+  // sprmCPicLocation, where the picture of a picture mark is stored; sprmCFSpec.
+  const std::vector<uint8_t> picture = Op({0x03, 0x6A, 0, 0, 0, 0, 0x55, 0x08, 1});
+  // The drawing group with a store of one picture entry, and one with none.
+  std::vector<uint8_t> records = ArtRecord(0x0000, 0xF006, std::vector<uint8_t>(16, 0));
+  const std::vector<uint8_t> entries =
+      ArtRecord(0x001F, 0xF001, ArtRecord(0x0062, 0xF007, std::vector<uint8_t>(36, 0)));
+  records.insert(records.end(), entries.begin(), entries.end());
+  const std::vector<uint8_t> store = ArtRecord(0x000F, 0xF000, records);
+  const std::vector<uint8_t> noStore =
+      ArtRecord(0x000F, 0xF000, ArtRecord(0x0000, 0xF006, std::vector<uint8_t>(16, 0)));
+  const struct {
+    const char *What;
+    std::u16string Text;
+    std::vector<TDocBuilder::TRun> Runs;
+    std::vector<uint8_t> Drawing;
+    int Warnings;
+  } cases[] = {
+      {"plain text", u"a b\r", {}, {}, 0},
+      {"a picture in the text",
+       u"a\x01"
+       u"b\r",
+       {{0, 1, {}}, {1, 2, picture}, {2, 4, {}}},
+       {},
+       1},
+      {"two pictures",
+       u"\x01"
+       u"a\x01\r",
+       {{0, 1, picture}, {1, 2, {}}, {2, 4, picture}},
+       {},
+       1},
+      {"a mark of no picture",
+       u"a\x01"
+       u"b\r",
+       {},
+       {},
+       0},
+      {"pictures kept by the drawing",
+       u"a\x08"
+       u"b\r",
+       {},
+       store,
+       1},
+      {"a drawing without pictures",
+       u"a\x08"
+       u"b\r",
+       {},
+       noStore,
+       0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.What);
+    TDocBuilder b;
+    b.Pieces = {{c.Text, true}};
+    b.CharRuns = c.Runs;
+    b.WithData = true;
+    if (!c.Drawing.empty()) b.Blobs = {{100, c.Drawing}};  // fcDggInfo
+    TLoaded l;
+    l.Load(b);
+    TStringList warnings;
+    l.Errors.GetWarnings(warnings);
+    ASSERT_EQ(warnings.Count(), c.Warnings) << StringToUTF8(warnings.Text());
+    for (int i = 0; i < warnings.Count(); ++i)
+      EXPECT_EQ(StringToUTF8(warnings[i]), "pictures are not read from Word 97-2003 files");
   }
 }
 

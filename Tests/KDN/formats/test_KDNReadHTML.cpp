@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "PaperHook.h"
+#include "PictureDocx.h"
 #include "TestSupport.h"
 #include "formats/KDNHTMLDOM.h"
 #include "formats/KDNReadHTML.h"
@@ -525,6 +526,132 @@ TEST_F(ReadHTML, PicturesBesideThePageOnly) {
   Load("<p><img src=\"http://example.org/x.png\"></p>");
   EXPECT_EQ(Texts(), "");
   EXPECT_EQ(Para(0)->GetItems(0)->Type_(), acrtGraphic);
+}
+
+// The header of a JPEG of the size given whose JFIF segment states a density in AUnit (1 dots per
+// inch, 2 per centimetre, 0 an aspect ratio only): enough for its size, which is all a load reads.
+std::string JpegHead(uint16_t AWidth, uint16_t AHeight, uint8_t AUnit, uint16_t ADensity) {
+  auto be16 = [](uint16_t v) { return std::string{static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)}; };
+  return std::string("\xFF\xD8\xFF\xE0", 4) + be16(16) + std::string("JFIF\0\x01\x01", 7) + static_cast<char>(AUnit) +
+         be16(ADensity) + be16(ADensity) + std::string("\0\0", 2) + std::string("\xFF\xC0", 2) + be16(11) + '\x08' +
+         be16(AHeight) + be16(AWidth) + std::string("\x01\x01\x11\x00", 4) + std::string("\xFF\xD9", 2);
+}
+
+// A picture without a size of its own on the page is as large as a browser shows it: its pixels at
+// 96 to the inch, unless the file states its resolution. Whatever its size, a picture of the text
+// is a character of its line.
+TEST_F(ReadHTML, PicturesTakeTheSizeTheirPixelsHave) {
+  const struct {
+    const char *Name;
+    std::string Bytes;
+    const char *Attrs;
+    double Width, Height;  // points
+  } cases[] = {
+      {"plain.png", test::SolidPng(120, 60, 0x808080), "", 90, 45},
+      {"plain.png", test::SolidPng(120, 60, 0x808080), " width=60", 45, 22.5},
+      // 11811 pixels per metre: 300 to the inch.
+      {"300dpi.png", test::SolidPng(120, 60, 0x808080, 11811), "", 28.8, 14.4},
+      {"aspect.png", test::SolidPng(120, 60, 0x808080, 11811, 0), "", 90, 45},
+      {"150dpi.jpg", JpegHead(300, 150, 1, 150), "", 144, 72},
+      {"per-cm.jpg", JpegHead(300, 150, 2, 100), "", 300 * 72 / 254.0, 150 * 72 / 254.0},
+      {"aspect.jpg", JpegHead(300, 150, 0, 1), "", 225, 112.5},
+  };
+  TempDir dir;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.Name) + c.Attrs);
+    dir.Write(c.Name, c.Bytes);
+    Reader = std::make_unique<TKDNReadHTML>(Doc.get());
+    Reader->LoadFromFile(dir.Write("page.html", std::string("<p>a<img src=\"") + c.Name + "\"" + c.Attrs + ">b</p>"));
+    auto *run = dynamic_cast<TKDNCharRunGraphic *>(Para(0)->GetItems(1));
+    ASSERT_NE(run, nullptr) << Texts();
+    ASSERT_EQ(run->Graphic()->Type_(), agtPicture);
+    // (A resolution per metre is not a whole number per inch.)
+    EXPECT_NEAR(run->Graphic()->Width(), c.Width, 1e-3);
+    EXPECT_NEAR(run->Graphic()->Height(), c.Height, 1e-3);
+    EXPECT_EQ(run->Graphic()->FWrap, agowInLine);
+  }
+  // A floating picture floats, of the same size.
+  dir.Write("plain.png", test::SolidPng(120, 60, 0x808080));
+  Reader = std::make_unique<TKDNReadHTML>(Doc.get());
+  Reader->LoadFromFile(dir.Write("page.html", "<p>a<img src=plain.png style=\"float:right\">b</p>"));
+  ASSERT_NE(Para(0)->Graphics(), nullptr);
+  ASSERT_EQ(Para(0)->Graphics()->Count(), 1);
+  const TKDNGraphicObj *floating = Para(0)->Graphics()->Items(0);
+  EXPECT_EQ(floating->FWrap, agow_ParaRight);
+  EXPECT_NEAR(floating->Width(), 90, 1e-9);
+}
+
+// A page break asked for before an element goes before the first paragraph it starts, whether the
+// style attribute or a style sheet asks, by the older name or the newer; elements inside text
+// have none.
+TEST_F(ReadHTML, PageBreaksBeforeElements) {
+  const struct {
+    const char *Html;
+    const char *Paras;  // each paragraph's text, "^" before one that starts a page
+  } cases[] = {
+      {"<p>a</p><p style=\"page-break-before:always\">b</p><p>c</p>", "a|^b|c"},
+      {"<p>a</p><p style=\"break-before: page\">b</p><p>c</p>", "a|^b|c"},
+      {"<p>a</p><p style=\"page-break-before:right\">b</p>", "a|^b"},
+      {"<p>a</p><p style=\"break-before:recto\">b</p>", "a|^b"},
+      {"<style>h2{page-break-before:always}</style><p>a</p><h2>b</h2><p>c</p>", "a|^b|c"},
+      {"<style>.np{break-before:page}</style><p>a</p><div class=np><p>b</p><p>c</p></div><p>d</p>", "a|^b|c|d"},
+      {"<style>.np{page-break-before:always}</style><p>a</p><div class=np>b<p>c</p></div>", "a|^b|c"},
+      {"<p>a</p><p style=\"page-break-before:auto\">b</p>", "a|b"},
+      {"<p>a</p><p style=\"break-before:column\">b</p>", "a|b"},
+      {"<p>a <span style=\"page-break-before:always\">b</span></p><p>c</p>", "a b|c"},
+      {"<p>a</p><ul><li style=\"page-break-before:always\">b</li><li>c</li></ul>", "a|^b|c"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Html);
+    Reader = std::make_unique<TKDNReadHTML>(Doc.get());
+    Load(c.Html);
+    std::string got;
+    for (int i = 0; i < Body()->Count(); ++i) {
+      TKDNLogPara *p = Para(i);
+      got += std::string(i ? "|" : "") + (p->PAPX() && p->PAPX()->GetPageBreakBefore() ? "^" : "") + Text(p);
+    }
+    EXPECT_EQ(got, c.Paras);
+  }
+  // A break that found no paragraph in its page is not the next page's.
+  Reader = std::make_unique<TKDNReadHTML>(Doc.get());
+  Load("<p>a</p><div style=\"page-break-before:always\"></div>");
+  Load("<p>b</p>");
+  EXPECT_EQ(Texts(), "b");
+  EXPECT_FALSE(Para(0)->PAPX() && Para(0)->PAPX()->GetPageBreakBefore());
+}
+
+// Text a page does not show is hidden text of the document, from the style attribute or a class;
+// the text around it is shown.
+TEST_F(ReadHTML, TextThatIsNotShownIsHidden) {
+  const struct {
+    const char *Html;
+    bool Hidden;
+  } cases[] = {
+      {"<p>a<span style=\"display:none\">X</span>b</p>", true},
+      {"<style>.h{display:none}</style><p>a<span class=h>X</span>b</p>", true},
+      {"<style>span.h{display:none}</style><p>a<span class=\"x h\">X</span>b</p>", true},
+      {"<style>#h{display:none}</style><p>a<span id=h>X</span>b</p>", true},
+      {"<p>a<span style=\"display:none\"><b>X</b></span>b</p>", true},
+      {"<p style=\"display:none\">X</p>", true},
+      {"<p>a<span style=\"display:inline\">X</span>b</p>", false},
+      {"<style>.h{display:none}</style><p class=g>a<span class=g>X</span>b</p>", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Html);
+    Reader = std::make_unique<TKDNReadHTML>(Doc.get());
+    Load(c.Html);
+    TKDNCharRun *x = RunX();
+    ASSERT_NE(x, nullptr) << Texts();
+    EXPECT_EQ(Chp(x)->GetHidden(), c.Hidden);
+    for (int i = 0; i < Para(0)->Count(); ++i) {
+      if (Para(0)->GetItems(i) == x) continue;
+      EXPECT_FALSE(Chp(Para(0)->GetItems(i))->GetHidden()) << i;
+    }
+  }
+  // A division not shown keeps only its own text, hidden.
+  Load("<p>a</p><div style=\"display:none\">X<p>gone</p></div><p>b</p>");
+  EXPECT_EQ(Texts(), "a|X|b");
+  EXPECT_TRUE(Chp(RunX())->GetHidden());
 }
 
 TEST_F(ReadHTML, FilesLoseTheirScriptBlocksAndLoadIntoTheGivenList) {

@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "PictureDocx.h"
 #include "RequireTool.h"
 #include "TestSupport.h"
+#include "docx/KDNReadDOCX.h"
+#include "docx/KDNWriteDOCX.h"
 #include "formats/KDNReadHTML.h"
 #include "formats/KDNWriteHTML.h"
 #include "foundation/KDNErrors.h"
@@ -721,6 +724,180 @@ TEST_F(HtmlWrite, SaveToFileKeepsPicturesInTheFolderNamedAfterThePage) {
   EXPECT_FALSE(fs::exists(dir / "bad_files"));
   EXPECT_FALSE(fs::exists(dir / "bad.html"));
   fs::remove_all(dir);
+}
+
+// The attributes and style of the first img element of a page; empty when there is none.
+std::string ImgTag(const std::string &AHtml) {
+  const size_t at = AHtml.find("<img ");
+  return at == std::string::npos ? std::string() : AHtml.substr(at, AHtml.find('>', at) - at + 1);
+}
+
+// A picture held by a run of the text is a character of its line, as the layout shows it, whatever
+// its wrap says: it is written in the paragraph's flow with its size, never placed over the page.
+// One the paragraph places in front of or behind its text is placed.
+TEST_F(HtmlWrite, PicturesOfTheTextStandInTheirLine) {
+  const struct {
+    bool InRun;
+    TKDNGrObjWrap Wrap;
+    bool Placed;
+  } cases[] = {
+      {true, agowInLine, false},  {true, agowInFront, false}, {true, agowBehind, false},
+      {false, agowInFront, true}, {false, agowBehind, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.InRun) + " " + std::to_string(c.Wrap));
+    Doc->Clear();
+    Para(u"Before.");
+    TKDNLogPara *p = Para(u"");
+    TKDNGraphicObj *g = nullptr;
+    if (c.InRun) {
+      g = p->Runs()->AddGraphic(Picture())->Graphic();
+    } else {
+      g = p->AddPicture(Picture(), true);
+    }
+    g->FWrap = c.Wrap;
+    g->SetWidth(90);
+    g->SetHeight(45);
+    Para(u"After.");
+    const std::string html = Body(Save());
+    const std::string img = ImgTag(html);
+    EXPECT_NE(img.find(" width=120 height=60"), std::string::npos) << img;
+    EXPECT_EQ(img.find("position: absolute") != std::string::npos, c.Placed) << img;
+    // The distance a floating object keeps from the text around it is no room in the line.
+    EXPECT_EQ(img.find("padding-left: 9.0pt;") != std::string::npos, c.Placed) << img;
+    // In the paragraph between the two others.
+    EXPECT_LT(html.find("Before."), html.find("<img "));
+    EXPECT_LT(html.find("<img "), html.find("After."));
+  }
+}
+
+// A picture of a page without a size of its own, read and saved again as a page, directly and
+// through a DOCX save, keeps its size in pixels and its place in the text.
+TEST_F(HtmlWrite, APagesPictureKeepsItsSizeAndPlaceThroughSaves) {
+  const fs::path dir = test::FreshTestFolder("quorvel-htmlw-again");
+  std::ofstream(dir / "red.png", std::ios::binary) << test::SolidPng(120, 60, 0xFF0000);
+  std::ofstream(dir / "page.html", std::ios::binary)
+      << "<html><body><p>Before.</p><p><img src=\"red.png\"></p><p>After: this line must be below the red box.</p>"
+         "</body></html>";
+  TKDNReadHTML(Doc.get()).LoadFromFile(UTF8ToString((dir / "page.html").string()));
+  const String folder = UTF8ToString((dir / "out").string() + "/");
+  fs::create_directories(dir / "out");
+  const std::string direct = Body(Save(KDNHTMLWriteDefaultOptions(), {}, folder));
+  TKDNErrorManager errors;
+  TKDNLogDocEditor back(aldtMain, &errors, nullptr);
+  {
+    TMemoryStream docx;
+    TKDNWriteDOCX(Doc.get()).SaveToStream(&docx);
+    docx.SetPosition(0);
+    TKDNReadDOCX(&back).LoadFromStream(&docx);
+  }
+  Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
+  TMemoryStream out;
+  TKDNWriteHTML writer(&back);
+  writer.SetTempPath(folder);
+  writer.SetPageFolder(folder);
+  writer.SaveToStream(&out);
+  const std::string throughDocx = Body(std::string(reinterpret_cast<const char *>(out.Memory()), out.Size()));
+  for (const std::string &html : {direct, throughDocx}) {
+    const std::string img = ImgTag(html);
+    EXPECT_NE(img.find(" width=120 height=60"), std::string::npos) << img;
+    EXPECT_EQ(img.find("position"), std::string::npos) << img;
+    EXPECT_LT(html.find("Before."), html.find("<img "));
+    EXPECT_LT(html.find("<img "), html.find("After: this"));
+  }
+  fs::remove_all(dir);
+}
+
+// A paragraph that starts a page says so to a browser's print and to a reader of the page, from
+// its own properties or its style's.
+TEST_F(HtmlWrite, PageBreaksBeforeParagraphs) {
+  Para(u"one");
+  Para(u"two")->AddPAPX()->SetPageBreakBefore(true);
+  TKDNParaStyle *style = Doc->Styles()->AddPara(u"Chapter");
+  style->FPAPX->SetPageBreakBefore(true);
+  Para(u"three")->AddPAPX()->SetStyle(style);
+  Para(u"four")->AddPAPX()->SetIndentLeft(10);
+  const std::string html = Save();
+  const std::string css = StyleText(html);
+  // The class of each paragraph, and whether it breaks the page.
+  auto breaks = [&](const std::string &AText) {
+    const size_t at = html.rfind("<p", html.find(">" + AText + "<"));
+    const std::string tag = html.substr(at, html.find('>', at) - at);
+    const size_t c = tag.find(" class=");
+    if (c == std::string::npos) return false;
+    const std::string rule = "p." + tag.substr(c + 7) + " {";
+    const size_t r = css.find(rule);
+    return r != std::string::npos &&
+           css.substr(r, css.find('}', r) - r).find("page-break-before: always;") != std::string::npos;
+  };
+  EXPECT_FALSE(breaks("one"));
+  EXPECT_TRUE(breaks("two")) << html;
+  EXPECT_TRUE(breaks("three")) << html;
+  EXPECT_FALSE(breaks("four")) << html;
+  // Read back, the two paragraphs start their pages.
+  TKDNErrorManager errors;
+  TKDNLogDocEditor back(aldtMain, &errors, nullptr);
+  TBytesStream in(TBytes(html.begin(), html.end()));
+  TKDNReadHTML(&back).LoadFromStream(&in, false);
+  std::string got;
+  for (int i = 0; i < back.Paras()->Count(); ++i) {
+    TKDNLogPara *p = back.Paras()->GetParas(i);
+    got += std::string(i ? "|" : "") + (p->PAPX() && p->PAPX()->GetPageBreakBefore() ? "^" : "") +
+           StringToUTF8(p->GetPlainText());
+  }
+  EXPECT_EQ(got, "one|^two|^three|four");
+}
+
+// Hidden text stays in the page, not shown; read back it is hidden again. Text around it is shown.
+TEST_F(HtmlWrite, HiddenTextIsWrittenHidden) {
+  TKDNLogPara *p = Para(u"shown ");
+  p->Runs()->Add()->SetText(u"secret");
+  p->Items(1)->AddCHPX()->SetHidden(true);
+  p->Runs()->Add()->SetText(u" again");
+  TKDNCharStyle *style = Doc->Styles()->AddChar(u"Quiet");
+  style->FCHPX->SetHidden(true);
+  p->Runs()->Add()->SetText(u" styled");
+  p->Items(3)->AddCHPX()->SetStyle(style);
+  // A list whose labels are hidden: its item's text is shown.
+  ASSERT_NE(Doc->Numberings()->Add(1, 8), nullptr);
+  TKDNNumbering *level = Doc->Numberings()->FindList(1)->Items(0);
+  level->FStyle = anstDecimal;
+  level->FText = u"%1.";
+  if (!level->FCHPX) level->FCHPX = std::make_unique<TKDNCHPX>(Doc->MasterCHP());
+  level->FCHPX->SetHidden(true);
+  Para(u"item")->AddPAPX()->SetNumbering(level);
+  const std::string html = Save();
+  const std::string css = StyleText(html);
+  auto hidden = [&](const std::string &AText) {
+    const size_t at = html.rfind("<span class=", html.find(">" + AText + "<"));
+    const std::string name = html.substr(at + 12, html.find('>', at) - at - 12);
+    const size_t r = css.find("span." + name + " {");
+    return r != std::string::npos && css.substr(r, css.find('}', r) - r).find("display: none;") != std::string::npos;
+  };
+  EXPECT_FALSE(hidden("shown ")) << html;
+  EXPECT_TRUE(hidden("secret")) << html;
+  EXPECT_FALSE(hidden(" again")) << html;
+  EXPECT_TRUE(hidden(" styled")) << html;
+  EXPECT_FALSE(hidden("item")) << html;
+  const size_t li = html.find("<li class=");
+  ASSERT_NE(li, std::string::npos) << html;
+  // (Its class may be a run's of equal format.)
+  const std::string liClass = "." + html.substr(li + 10, html.find_first_of(" >", li + 10) - li - 10) + " {";
+  const size_t rule = css.find(liClass);
+  ASSERT_NE(rule, std::string::npos) << liClass << css;
+  EXPECT_EQ(css.substr(rule, css.find('}', rule) - rule).find("display"), std::string::npos) << css;
+  TKDNErrorManager errors;
+  TKDNLogDocEditor back(aldtMain, &errors, nullptr);
+  TBytesStream in(TBytes(html.begin(), html.end()));
+  TKDNReadHTML(&back).LoadFromStream(&in, false);
+  TKDNLogPara *read = back.Paras()->GetParas(0);
+  std::string got;
+  for (int i = 0; i < read->Count(); ++i) {
+    TKDNCHPX *chpx = read->Items(i)->CHPX();
+    got += (chpx && chpx->GetHidden() ? "[" : "") + StringToUTF8(read->Items(i)->GetText()) +
+           (chpx && chpx->GetHidden() ? "]" : "");
+  }
+  EXPECT_EQ(got, "shown [secret] again[ styled]");
 }
 
 // A field's result is text the document shows.

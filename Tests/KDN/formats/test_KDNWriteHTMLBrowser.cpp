@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "PictureDocx.h"
 #include "RequireTool.h"
 #include "TestSupport.h"
 #include "docx/KDNReadDOCX.h"
+#include "formats/KDNReadHTML.h"
 #include "formats/KDNWriteHTML.h"
 #include "foundation/KDNErrors.h"
 #include "gdi/KDNImageCodecs.h"
@@ -207,6 +209,41 @@ TEST(HtmlWriteBrowser, ListItemsStandAtTheirIndent) {
   fs::remove_all(folder);
   ASSERT_EQ(starts.size(), indents.size());
   for (size_t i = 0; i < starts.size(); ++i) EXPECT_NEAR(starts[i], indents[i], 1.0) << "item " << i;
+}
+
+// A page's picture between two paragraphs, read and saved again as a page: the browser shows it
+// between them, at its size, over neither.
+TEST(HtmlWriteBrowser, APagesPictureStaysBetweenItsParagraphs) {
+  const std::string browser = Browser();
+  KDN_REQUIRE_TOOL(!browser.empty(), "a headless browser (chromium)");
+  const fs::path folder = test::FreshTestFolder("quorvel-htmlw-flow");
+  std::ofstream(folder / "red.png", std::ios::binary) << test::SolidPng(120, 60, 0xFF0000);
+  std::ofstream(folder / "in.html", std::ios::binary)
+      << "<html><body><p>Before.</p><p><img src=\"red.png\"></p><p>After: this line must be below the red box.</p>"
+         "</body></html>";
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadHTML(&doc).LoadFromFile(UTF8ToString((folder / "in.html").string()));
+  const fs::path page = folder / "page.html";
+  TKDNWriteHTML(&doc).SaveToFile(UTF8ToString(page.string()));
+  const std::string found =
+      RunProbe(browser, page,
+               "var out = '', ps = document.querySelectorAll('p'), before, after;\n"
+               "ps.forEach(function (p) {\n"
+               "  if (p.textContent.indexOf('Before.') >= 0) before = p.getBoundingClientRect();\n"
+               "  if (p.textContent.indexOf('After:') >= 0) after = p.getBoundingClientRect();\n"
+               "});\n"
+               "var i = document.querySelector('img').getBoundingClientRect();\n"
+               "out = [before.bottom, i.top, i.bottom, after.top, i.width, i.height].join(' ');\n"
+               "document.getElementById('probe').textContent = out;\n");
+  fs::remove_all(folder);
+  std::istringstream values(found);
+  double beforeBottom = 0, top = 0, bottom = 0, afterTop = 0, width = 0, height = 0;
+  ASSERT_TRUE(values >> beforeBottom >> top >> bottom >> afterTop >> width >> height) << found;
+  EXPECT_GE(top, beforeBottom - 0.5) << found;
+  EXPECT_LE(bottom, afterTop + 0.5) << found;
+  EXPECT_NEAR(width, 120, 0.5) << found;
+  EXPECT_NEAR(height, 60, 0.5) << found;
 }
 
 }  // namespace

@@ -3,12 +3,16 @@
 // with row groups, and the errors for packages that are not readable.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "RequireTool.h"
 #include "TestSupport.h"
+#include "component_pdf/KDNExportPDF.h"
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
 #include "formats/KDNReadODT.h"
@@ -20,12 +24,14 @@
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
+#include "model/KDNFields.h"
 #include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
+#include "rtl/StringList.h"
 #include "rtl/Unicode.h"
 
 using namespace kdn;
@@ -694,4 +700,179 @@ TEST(ODTRead, FramesWithTextBoxesStandAtTheirAnchors) {
     EXPECT_NEAR(again[i].Shape->Width(), boxes[i].Shape->Width(), 0.1);
     EXPECT_NEAR(again[i].Shape->Height(), boxes[i].Shape->Height(), 0.1);
   }
+}
+
+namespace {
+
+const char *const kPageNs =
+    "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+    "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+    "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+    "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+    "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+    "xmlns:xlink=\"http://www.w3.org/1999/xlink\" office:version=\"1.3\"";
+
+// A styles part whose usual master page has a small page (10 by 8 cm, margins of 1 cm) and the
+// footer AFooter (the inside of a paragraph).
+std::string FooterStyles(const std::string &AFooter) {
+  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-styles ") + kPageNs +
+         "><office:automatic-styles><style:page-layout style:name=\"pm1\"><style:page-layout-properties "
+         "fo:page-width=\"10cm\" fo:page-height=\"8cm\" fo:margin-top=\"1cm\" fo:margin-bottom=\"1cm\" "
+         "fo:margin-left=\"1cm\" fo:margin-right=\"1cm\"/><style:header-style/><style:footer-style>"
+         "<style:header-footer-properties fo:min-height=\"0.6cm\" fo:margin-top=\"0.2cm\"/></style:footer-style>"
+         "</style:page-layout></office:automatic-styles><office:master-styles>"
+         "<style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"><style:footer><text:p>" +
+         AFooter + "</text:p></style:footer></style:master-page></office:master-styles></office:document-styles>";
+}
+
+std::string PageContent(const std::string &ABody) {
+  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content ") + kPageNs +
+         "><office:body><office:text>" + ABody + "</office:text></office:body></office:document-content>";
+}
+
+void WritePackage(const std::filesystem::path &AFile, const std::string &AContent, const std::string &AStyles) {
+  TMemoryStream pkg;
+  const std::string manifest =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest "
+      "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.3\">"
+      "<manifest:file-entry manifest:full-path=\"/\" "
+      "manifest:media-type=\"application/vnd.oasis.opendocument.text\"/>"
+      "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
+      "<manifest:file-entry manifest:full-path=\"styles.xml\" manifest:media-type=\"text/xml\"/>"
+      "</manifest:manifest>";
+  MakePackage(pkg, {{"mimetype", "application/vnd.oasis.opendocument.text"},
+                    {"content.xml", AContent},
+                    {"styles.xml", AStyles},
+                    {"META-INF/manifest.xml", manifest}});
+  std::ofstream(AFile, std::ios::binary)
+      .write(reinterpret_cast<const char *>(pkg.Memory()), static_cast<std::streamsize>(pkg.Size()));
+}
+
+// The runs of a paragraph: "F(PAGE)3" for a field run with its instruction and text, "T:x" for text.
+std::string FieldShape(TKDNLogPara *APara) {
+  std::string out;
+  for (int i = 0; i < APara->Runs()->Count(); ++i) {
+    TKDNCharRun *run = APara->Runs()->GetItems(i);
+    if (!out.empty()) out += ' ';
+    if (run->Type_() == acrtSimpleField)
+      out += "F(" + StringToUTF8(static_cast<TKDNCharRunSimpleField *>(run)->SimpField()->InstrText()) + ")" +
+             StringToUTF8(run->RawText());
+    else
+      out += "T:" + StringToUTF8(run->RawText());
+  }
+  return out;
+}
+
+// The text of each page of a PDF, by pdftotext.
+std::vector<std::string> PdfPages(const std::filesystem::path &APdf) {
+  std::vector<std::string> pages;
+  std::string all = kdn::test::CommandOutput("pdftotext -layout '" + APdf.string() + "' - 2>/dev/null");
+  for (size_t at = 0, ff; at < all.size(); at = ff + 1) {
+    ff = all.find('\f', at);
+    if (ff == std::string::npos) ff = all.size();
+    pages.push_back(all.substr(at, ff - at));
+  }
+  while (!pages.empty() && pages.back().find_first_not_of(" \n") == std::string::npos) pages.pop_back();
+  return pages;
+}
+
+}  // namespace
+
+// A page number and a page count are fields of the page they show on, in a footer as in the body,
+// showing the text they were saved with until laid out; the number of another page, or one moved
+// by an offset, keeps its text.
+TEST(ODTRead, PageNumbersAndCountsAreFields) {
+  const struct {
+    const char *Para;
+    const char *Runs;
+  } cases[] = {
+      {"Page <text:page-number text:select-page=\"current\">3</text:page-number> of "
+       "<text:page-count>5</text:page-count>",
+       "T:Page  F(PAGE)3 T: of  F(NUMPAGES)5"},
+      {"<text:page-number/> / <text:page-count/>", "F(PAGE) T: /  F(NUMPAGES)"},
+      {"Next: <text:page-number text:select-page=\"next\">4</text:page-number>", "T:Next:  T:4"},
+      {"Moved: <text:page-number text:page-adjust=\"2\">5</text:page-number>", "T:Moved:  T:5"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Para);
+    TLoaded loaded;
+    loaded.Load(Content("", std::string("<text:p>") + c.Para + "</text:p>"));
+    EXPECT_EQ(FieldShape(loaded.Para(0)), c.Runs);
+  }
+  // In a master page's footer.
+  const std::filesystem::path dir = kdn::test::FreshTestFolder("quorvel-odt-fields");
+  WritePackage(dir / "f.odt", PageContent("<text:p>Body</text:p>"),
+               FooterStyles("Page <text:page-number>1</text:page-number> of <text:page-count>1</text:page-count>"));
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadODT(&doc).LoadFromFile(UTF8ToString((dir / "f.odt").string()));
+  ASSERT_NE(doc.Footers()->Default_(), nullptr);
+  EXPECT_EQ(FieldShape(doc.Footers()->Default_()->Paras()->GetParas(0)), "T:Page  F(PAGE)1 T: of  F(NUMPAGES)1");
+  std::filesystem::remove_all(dir);
+}
+
+// A document of several pages whose footer was saved showing "Page 3 of 3": each page of our PDF
+// says its own number and the count, as each page of LibreOffice's PDF of the same file does.
+TEST(ODTRead, EachPageOfAFooterShowsItsOwnNumber) {
+  KDN_REQUIRE_TOOL(kdn::test::HaveCommand("pdftotext"), "poppler-utils");
+  const std::filesystem::path dir = kdn::test::FreshTestFolder("quorvel-odt-footer");
+  std::string body;
+  for (int i = 1; i <= 40; ++i) body += "<text:p>Line " + std::to_string(i) + " of the body text.</text:p>";
+  const std::filesystem::path file = dir / "footer.odt";
+  WritePackage(file, PageContent(body),
+               FooterStyles("Page <text:page-number text:select-page=\"current\">3</text:page-number> of "
+                            "<text:page-count>3</text:page-count>"));
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadODT(&doc).LoadFromFile(UTF8ToString(file.string()));
+  const std::filesystem::path ours = dir / "ours.pdf";
+  KDNExportPDFToFile(&doc, UTF8ToString(ours.string()), TKDNPdfExportOptions());
+  const std::vector<std::string> pages = PdfPages(ours);
+  ASSERT_GE(pages.size(), 4u);
+  for (size_t p = 0; p < pages.size(); ++p)
+    EXPECT_NE(pages[p].find("Page " + std::to_string(p + 1) + " of " + std::to_string(pages.size())), std::string::npos)
+        << pages[p];
+  KDN_REQUIRE_TOOL(kdn::test::HaveCommand("soffice"), "LibreOffice");
+  kdn::test::CommandOutput("soffice -env:UserInstallation=file://" + (dir / "profile").string() +
+                           " --headless --convert-to pdf --outdir '" + (dir / "lo").string() + "' '" + file.string() +
+                           "' >/dev/null 2>&1");
+  const std::vector<std::string> theirs = PdfPages(dir / "lo" / "footer.pdf");
+  ASSERT_GE(theirs.size(), 4u);
+  for (size_t p = 0; p < theirs.size(); ++p)
+    EXPECT_NE(theirs[p].find("Page " + std::to_string(p + 1) + " of " + std::to_string(theirs.size())),
+              std::string::npos)
+        << theirs[p];
+  std::filesystem::remove_all(dir);
+}
+
+// Pictures are not read from ODT files: a file that shows one (in its text or on its pages) says
+// so, once; a file without pictures says nothing.
+TEST(ODTRead, APictureLeftOutIsSaidOnce) {
+  const std::string image =
+      "<draw:frame svg:width=\"1cm\" svg:height=\"1cm\" text:anchor-type=\"as-char\"><draw:image "
+      "xlink:href=\"Pictures/a.png\"/></draw:frame>";
+  const struct {
+    const char *Name;
+    std::string Body, Footer;
+    int Warnings;
+  } cases[] = {
+      {"no picture", "<text:p>Text</text:p>", "Foot", 0},
+      {"two in the text", "<text:p>a" + image + "b" + image + "</text:p>", "Foot", 1},
+      {"in the footer", "<text:p>Text</text:p>", "Foot" + image, 1},
+  };
+  const std::filesystem::path dir = kdn::test::FreshTestFolder("quorvel-odt-pictures");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    WritePackage(dir / "p.odt", PageContent(c.Body), FooterStyles(c.Footer));
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadODT(&doc).LoadFromFile(UTF8ToString((dir / "p.odt").string()));
+    TStringList warnings;
+    errors.GetWarnings(warnings);
+    ASSERT_EQ(warnings.Count(), c.Warnings);
+    for (int i = 0; i < warnings.Count(); ++i)
+      EXPECT_EQ(StringToUTF8(warnings[i]), "pictures are not read from ODT files");
+  }
+  std::filesystem::remove_all(dir);
 }
