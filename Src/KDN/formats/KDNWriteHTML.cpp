@@ -264,9 +264,11 @@ void TKDNWriteHTML::SaveToFile(const String &AFilename) {
   try {
     TKDNSafeFile file(AFilename);
     file.Write([this](TStream *AStream) { SaveToStream(AStream); });
-    file.Commit();
-    // A caller that gave the list keeps what is on it once its own save is done.
-    if (!callers) KDNKeepCreated(made);
+    // A caller that gave the list keeps what is on it once its own save is done; else the pictures
+    // are kept in the same step as the page is put in place, so a signal never parts them.
+    file.Commit([&] {
+      if (!callers) KDNKeepCreated(made);
+    });
   } catch (...) {
     KDNRemoveCreated(
         std::vector<String>(FWrittenFiles->begin() + static_cast<std::ptrdiff_t>(before), FWrittenFiles->end()));

@@ -308,10 +308,6 @@ const std::map<std::string, std::string> &Known() {
       // Formats without a way to say it.
       {"TabStop|HTML", "cannot: HTML has no tab stops"},
       // Being mended on the RTF and HTML branches: drop these lines on merge.
-      {"PageBreakBefore|DOCX>HTML", "HTML writer: no page-break-before (mended on merge, html)"},
-      {"PageBreakBefore|HTML", "HTML reader: page-break-before not read (mended on merge, html)"},
-      {"Hidden|DOCX>HTML", "HTML writer: hidden text not said (mended on merge, html)"},
-      {"Hidden|HTML", "HTML reader: display:none not read (mended on merge, html)"},
       // Lost today, with the owner.
       {"RightToLeft|DOCX", "docx: the DOCX reader and writer do not carry w:rtl"},
       {"RightToLeft|HTML>DOCX", "docx: the DOCX reader and writer do not carry w:rtl"},
