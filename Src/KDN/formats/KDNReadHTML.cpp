@@ -1357,6 +1357,8 @@ TKDNLogPara *TKDNReadHTML::AddPara() {
   // (The box's own paragraphs come in between.)
   if (FBoxPara && FBoxPara->Paras() == d) FBoxPara = nullptr;
   TKDNLogPara *p = d->_Add(FCurrPAPX.get());
+  // A block that is not displayed leaves no empty line: its mark is hidden with its text.
+  if (FCurrCHPX->GetHidden()) p->AddPAPX()->AddCHPX(FCurrCHPX->FCHP)->SetHidden(true);
   // Within a list, a paragraph that is not an item's first one is not numbered: it belongs to the
   // item above it.
   if (d->AutoNumbering() != anstNone && (FItemDue || !FInItem)) {
@@ -1626,6 +1628,8 @@ void TKDNReadHTML::CollectCSSProps(TXsbHtmlDOMNode *ANode) {
   FCurrBrdrs->DeleteNil();
   FAbsElement = FOptions.Contains(arhoIgnoreAbsoluteElements) && V.Absolute;
   FNotDispElem = V.DisplayNone;
+  // What is not displayed stays in the document as hidden text, and so does all it holds.
+  if (V.DisplayNone) FCurrCHPX->SetHidden(true);
 }
 
 // ---------------------------------------------------------------------------------------------

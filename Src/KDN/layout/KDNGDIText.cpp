@@ -26,6 +26,13 @@ namespace {
 
 constexpr Char KDN_PILCROW = u'\u00B6';
 
+// Hidden text is neither drawn nor given room on the row.
+bool HiddenRun(const TKDNCharRun *ARun, const TKDNLogPara *APara) {
+  TKDNFontDataDoc font;
+  ARun->SetupFontData(&font, APara->PAPX());
+  return font.FHidden;
+}
+
 }  // namespace
 
 TKDNULData::TKDNULData() {
@@ -125,7 +132,8 @@ void TKDNTextPrint::PrintRow(TKDNHitAreas *AHitAreas, TKDNPhyPage *APage, TKDNPh
     const Integer from = cr == Row->CR1() ? Row->CRPos1() - 1 : 0;
     const Integer to = isLast ? Row->CRPos2() : cr->Len();
     const bool endsPara = index == para->Count() - 1 && to >= cr->Len();
-    switch (cr->Type_()) {
+    // A hidden run is passed over as a field character is: nothing drawn, no room taken.
+    switch (HiddenRun(cr, para) ? acrtFldChar : cr->Type_()) {
       case acrtTab:
         if (!isLast || Row->SameCR()) DoTab(para, static_cast<TKDNCharRunTab *>(cr), Y, x);
         break;
@@ -526,8 +534,13 @@ void TKDNTextPrint::DoTab(TKDNLogPara *APara, TKDNCharRunTab *ATab, double Y, do
     else if (stop->FAlignment == atsaCenter)
       target -= ATab->PixelWidth() / 2;
   }
-  // The stop and the pen as distances from the row's start: the row begins at its indent.
-  const double reach = target - FRow->X();
+  // The stop and the pen as distances from the row's start: the row begins at its indent. Text that
+  // the stop would align back over what precedes the tab starts where that ends.
+  double reach = target - FRow->X();
+  if (reach < p) {
+    reach = p;
+    target = FRow->X() + p;
+  }
   if (stop && reach > p) {
     Char leader = 0;
     switch (stop->FLeader) {

@@ -141,6 +141,11 @@ class TKDNWordData : public TObject {
   bool FCollectBreakChars = false;
   TKDNWordDataNewCharRunEvent FNewCharRunEvent;
   TKDNTabStop *FTabStop = nullptr;
+  // For the row's last tab: where the text before it ended, where its stop stands, and the width of
+  // everything placed after it.
+  double FTabFrom = 0, FTabAt = 0, FTabTotal = 0;
+  // The current word's own width, before a centre, right or decimal stop aligns it.
+  double FPlainWidth = 0;
   Integer FTabCount = 0;
   // Whether the paragraph's first row is still being filled (first tab handling).
   bool FOnFirstRow = true;
@@ -160,11 +165,15 @@ class TKDNRowPaginateStack : public TKDNWordData {
   void BeginRow(TKDNCharRun *CR, Integer CRPos, bool ANewPara);
   void Push();
   void UpdateRow(TKDNCharRun *CR, Integer CRPos);
-  void EndRow();
+  // AWrapped: the row ends because the next word does not fit; only such rows of a justified
+  // paragraph are stretched to the row's width.
+  void EndRow(bool AWrapped = false);
   static bool HasLabel(TKDNLogPara *APara);
   void EndRow(TKDNCharRun *CR, Integer CRPos);
   void EndLineBreak();
   void NewCharRun() {}
+  // The row reaches over the hidden run CR when it holds something already.
+  void CoverHidden(TKDNCharRun *CR);
   // Deletes the paragraph's rows after the current one.
   void Cleanup();
   // Raise the row's maxima to the font's or to a graphic's height.
@@ -180,6 +189,9 @@ class TKDNRowPaginateStack : public TKDNWordData {
   Integer FDeltaChars = 0;
   double FMaxAscent = 0, FMaxDescent = 0, FMaxLineSpacing = 0;
   double FLastTrailingWidth = 0;
+  // Spaces placed on the row so far, and those after its last word.
+  Integer FRowSpaces = 0;
+  Integer FLastTrailingCount = 0;
   bool FKeepTrailingSpaces = false;
   bool FNextIsLineBreak = false;
   bool FRowForced = false;
@@ -197,6 +209,8 @@ class TKDNPaginator : public TObject {
   // Where the first row's text starts when the paragraph's list label reaches past its indent, in
   // pixels from the text area's left; 0 when the label fits before the text.
   double TextStartAfterLabel(TKDNLogPara *APara);
+  // The height of a paragraph that shows no text: its mark's line, or none when the mark is hidden.
+  void HiddenParagraph(TKDNLogPara *APara);
   // Forgets the last tab run and the tab count.
   void Clear();
   // Sets a simple field's shown text before it is measured; nothing here.

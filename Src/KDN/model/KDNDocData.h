@@ -110,6 +110,8 @@ class TKDNFontData : public TObject {
   double FULSize = 0.0;
   Byte FCharSet = 0;
   bool FStrikeOut = false;
+  // Hidden text: kept in the document and in its plain text, neither shown nor given room on a page.
+  bool FHidden = false;
   // Text shown in capitals; small capitals are also drawn smaller (see TKDNCharRun::SetupFontData).
   bool FAllCaps = false;
   bool FSmallCaps = false;
