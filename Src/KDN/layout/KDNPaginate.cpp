@@ -342,6 +342,7 @@ bool TKDNWordData::NextWord(TKDNCharRun *&CR, String &ASource, Integer &CRIndex)
   }
   FWidth = FPlainWidth = w;
   FCharCount = static_cast<Integer>(q - p);
+  FEndsInHyphen = !word.empty() && CharIsBreakingChar(word.back());
   size_t t = q;
   // Spaces after a word that was cut belong to the next piece.
   if (!cut)
@@ -390,6 +391,7 @@ void TKDNRowPaginateStack::Clear(TKDNLogPara *APara) {
   FDeltaChars = 0;
   FNextIsLineBreak = false;
   FRowForced = false;
+  FWordOpen = FWordStartValid = false;
   FTabStop = nullptr;
   FOnFirstRow = true;
   if (FPixGrHeightL > 0) FFloatSize->Add(FPixGrWidthL, FPixGrHeightL, false);
@@ -423,6 +425,7 @@ void TKDNRowPaginateStack::GrowMetrics(double AAscent, double ADescent, double A
 void TKDNRowPaginateStack::BeginRow(TKDNCharRun *CR, Integer CRPos, bool ANewPara) {
   FRowWidth = 0;
   FRowSpaces = FLastTrailingCount = 0;
+  FWordStartValid = false;
   FWidthAfterTab = 0;
   FTabStop = nullptr;
   FHasFootnote = false;
@@ -512,8 +515,20 @@ void TKDNRowPaginateStack::EndLineBreak() {
   FRowForced = true;
 }
 
+namespace {
+
+// A piece of text that a word may continue into from the run before.
+bool IsTextPiece(const TKDNCharRun *CR) {
+  return CR && (CR->Type_() == acrtText || CR->Type_() == acrtHyperlink);
+}
+
+}  // namespace
+
 void TKDNRowPaginateStack::Push() {
   FRowForced = false;
+  // This piece goes on with a word that an earlier run began on this row: no blank between them.
+  const bool continues =
+      FWordOpen && FWordStartValid && IsTextPiece(FCR1) && FLeadingSpaceCount == 0 && FCharCount > 0 && FRowWidth > 0;
   bool placeOnly = false;
   if (IsRowBreak(FCR1)) {
     if (FNextIsLineBreak) EndLineBreak();
@@ -528,13 +543,50 @@ void TKDNRowPaginateStack::Push() {
         PaginateWidth() + KDNLayoutSlack(FGDI->PixelsPerInchX()) < FRowWidth + FLeadingSpaceWidth + FWidth &&
         FCharCount > 0;
     // An empty row takes the word whatever its width: every row holds at least one character.
-    if (overflow && FRowWidth > 0) {
+    if (overflow && continues) {
+      // The row ends before the word, whose pieces so far go on to the next row with this one.
+      const double moved = FRowWidth - FWordStart.Width;
+      FRowWidth = FWordStart.Width;
+      FLastTrailingWidth = FWordStart.Trailing;
+      FLastTrailingCount = FWordStart.TrailingCount;
+      FRowSpaces = FWordStart.Spaces;
+      UpdateRow(FWordStart.EndCR, FWordStart.EndCRPos);
+      EndRow(true);
+      BeginRow(FWordStart.CR, FWordStart.CRPos, false);
+      FRow->FLogPos1 = FWordStart.LogPos;
+      FRow->FFlags.Include(aprfDirty);
+      FRowWidth = moved;
+      FWidth = FPlainWidth;
+      UpdateRow(FCR2, FCRPos2 - 1);
+    } else if (overflow && FRowWidth > 0) {
       if (!FRow->FCR2) UpdateRow(FCR2, FCRPos2 - 1);
       EndRow(true);
       BeginRow(FCR1, FCRPos1, false);
       // On a row of its own the word is no longer aligned on the tab stop of the row before.
       FWidth = FPlainWidth;
       UpdateRow(FCR2, FCRPos2 - 1);
+    }
+  }
+  // An empty piece (a marker) neither begins nor ends a word.
+  const bool empty = TotCharCount() == 0;
+  if (!continues && !empty) {
+    // A new word begins here, after the piece's leading spaces.
+    FWordStartValid = FRowWidth > 0 && FRow->FCR2;
+    FWordStart.CR = FCR1;
+    FWordStart.CRPos = FCRPos1 + FLeadingSpaceCount;
+    FWordStart.LogPos = FLogPos + FLeadingSpaceCount;
+    FWordStart.Width = FRowWidth + FLeadingSpaceWidth;
+    FWordStart.Spaces = FRowSpaces + FLeadingSpaceCount;
+    if (FLeadingSpaceCount > 0) {
+      FWordStart.EndCR = FCR1;
+      FWordStart.EndCRPos = FCRPos1 + FLeadingSpaceCount - 1;
+      FWordStart.Trailing = FLeadingSpaceWidth;
+      FWordStart.TrailingCount = FLeadingSpaceCount;
+    } else {
+      FWordStart.EndCR = FRow->FCR2;
+      FWordStart.EndCRPos = FRow->FCRPos2;
+      FWordStart.Trailing = FLastTrailingWidth;
+      FWordStart.TrailingCount = FLastTrailingCount;
     }
   }
   // Spaces that begin a wrapped row stay at the end of the row before.
@@ -553,6 +605,8 @@ void TKDNRowPaginateStack::Push() {
   }
   FLastTrailingWidth = FTrailingSpaceWidth;
   FLastTrailingCount = FTrailingSpaceCount;
+  if (!empty)
+    FWordOpen = IsTextPiece(FCR1) && FCharCount > 0 && FTrailingSpaceCount == 0 && FCR2 == FCR1 && !FEndsInHyphen;
   UpdateRow(FCR2, FCRPos2 - 1);
   if (IsPageBreakRun(FCR1)) FRow->SetIsPageBreak(true);
   FLogPos += TotCharCount();

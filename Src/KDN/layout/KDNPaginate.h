@@ -146,6 +146,8 @@ class TKDNWordData : public TObject {
   double FTabFrom = 0, FTabAt = 0, FTabTotal = 0;
   // The current word's own width, before a centre, right or decimal stop aligns it.
   double FPlainWidth = 0;
+  // The word ends in a hyphen, after which a row may break.
+  bool FEndsInHyphen = false;
   Integer FTabCount = 0;
   // Whether the paragraph's first row is still being filled (first tab handling).
   bool FOnFirstRow = true;
@@ -195,6 +197,17 @@ class TKDNRowPaginateStack : public TKDNWordData {
   bool FKeepTrailingSpaces = false;
   bool FNextIsLineBreak = false;
   bool FRowForced = false;
+  // Where the word now being placed began, for a word whose pieces lie in several runs: the row's
+  // end and measures before it, and its first character. Valid while something precedes it on
+  // the row, so that the row can end before it.
+  struct TWordStart {
+    TKDNCharRun *EndCR = nullptr, *CR = nullptr;
+    Integer EndCRPos = 0, CRPos = 0, LogPos = 0, Spaces = 0, TrailingCount = 0;
+    double Width = 0, Trailing = 0;
+  } FWordStart;
+  bool FWordStartValid = false;
+  // The last piece placed ended inside a word: a text piece without spaces or hyphen after it.
+  bool FWordOpen = false;
   double FPixGrWidthL = 0, FPixGrHeightL = 0, FPixGrWidthR = 0, FPixGrHeightR = 0;
 };
 
