@@ -126,6 +126,12 @@ void TKDNTextPrint::PrintRow(TKDNHitAreas *AHitAreas, TKDNPhyPage *APage, TKDNPh
   TKDNCharRun *last = Row->CR2();
   Integer index = 0;
   while (index < para->Count() && para->GetItems(index) != cr) ++index;
+  FLastTab = nullptr;
+  for (Integer i = index; i < para->Count(); ++i) {
+    TKDNCharRun *r = para->GetItems(i);
+    if (r->Type_() == acrtTab) FLastTab = r;
+    if (r == last) break;
+  }
   while (cr) {
     const bool isLast = cr == last;
     // The row's offsets are 1-based and inclusive.
@@ -136,6 +142,7 @@ void TKDNTextPrint::PrintRow(TKDNHitAreas *AHitAreas, TKDNPhyPage *APage, TKDNPh
     switch (HiddenRun(cr, para) ? acrtFldChar : cr->Type_()) {
       case acrtTab:
         if (!isLast || Row->SameCR()) DoTab(para, static_cast<TKDNCharRunTab *>(cr), Y, x);
+        if (cr == FLastTab) FLastTab = nullptr;
         break;
       case acrtFldChar:
       case acrtInstrText:
@@ -265,7 +272,9 @@ void TKDNTextPrint::PrintTextMarker(TKDNLogPara *APara, TKDNCharRun *ARun, const
   SetupFormat(APara, ARun);
   // Capitals that a style asks for (the run's own are in its text already).
   const String text = FFontData->ShownText(AText);
-  if (FRow->BreakCharExtra() > 0) FGDI->SetTextJustificationF(FRow->BreakCharExtra(), 0);
+  // A justified row widens only the spaces after its last tab: the tab's stop holds the text
+  // before it.
+  if (FRow->BreakCharExtra() > 0 && !FLastTab) FGDI->SetTextJustificationF(FRow->BreakCharExtra(), 0);
   // One underline geometry for the stretch of runs of the same style.
   if (FFontData->FUnderline == kdcuNone)
     FULData->Clear();

@@ -224,6 +224,8 @@ bool TKDNWordData::NextWord(TKDNCharRun *&CR, String &ASource, Integer &CRIndex)
   // move the rest of it every time.
   if (FSourceAt > ASource.size()) FSourceAt = 0;
   const std::u16string_view Source = std::u16string_view(ASource).substr(FSourceAt);
+  // The piece before this one lay in another run (a word may go on from it into this one).
+  const bool runChanged = FCR2 != CR;
   FCR1 = CR;
   FCRPos1 = FCRPos2;
   FLeadingSpaceCount = FCharCount = FTrailingSpaceCount = 0;
@@ -326,11 +328,17 @@ bool TKDNWordData::NextWord(TKDNCharRun *&CR, String &ASource, Integer &CRIndex)
   // A word wider than the whole row is cut to what fits, keeping at least one character so that
   // every row makes progress.
   bool cut = false;
-  if (type != acrtTab && w > avail && word.size() > 1 && type != acrtGraphic && type != acrtPicture) {
+  // A word that began this row in an earlier run and goes on here is cut to the room left, as one
+  // run's word would be: the row has no blank to break at.
+  double room = avail;
+  if (runChanged && FWordOpen && !FWordStartValid && p == 0 && FRowWidth > 0 &&
+      (type == acrtText || type == acrtHyperlink))
+    room = std::max(0.0, avail - FRowWidth);
+  if (type != acrtTab && w > room && word.size() > 1 && type != acrtGraphic && type != acrtPicture) {
     cut = true;
     FTabStop = nullptr;
     FWidthAfterTab = 0;
-    while (word.size() > 1 && w > avail) {
+    while (word.size() > 1 && w > room) {
       String last = word.substr(word.size() - 1);
       if (word.size() >= 2 && (word.back() & 0xFC00) == 0xDC00) last = word.substr(word.size() - 2);
       if (last.size() >= word.size()) break;
@@ -338,7 +346,7 @@ bool TKDNWordData::NextWord(TKDNCharRun *&CR, String &ASource, Integer &CRIndex)
       word.resize(word.size() - last.size());
       q -= last.size();
     }
-    if (w > avail) w = TextWidth(word);
+    if (w > room) w = TextWidth(word);
   }
   FWidth = FPlainWidth = w;
   FCharCount = static_cast<Integer>(q - p);
@@ -497,8 +505,10 @@ void TKDNRowPaginateStack::EndRow(bool AWrapped) {
   FRow->FXOffset = static_cast<float>(FFloatSize->GetXOffset());
   if (FRowIndex == 0 && !HasLabel(FPara)) FRow->FXOffset -= static_cast<float>(Ppx(FGDI) * FFloatSize->FIndentHanging);
   if (FHasFootnote) FRow->FFlags.Include(aprfHasFootnote);
-  // A paragraph's last row and a row ended by a line break keep their natural spacing.
-  if (FCollectBreakChars && AWrapped)
+  // A paragraph's last row and a row ended by a line break keep their natural spacing, and so does
+  // a row whose text ends aligned on a centre, right or decimal stop.
+  const bool aligned = FTabStop && FTabStop->FAlignment != atsaLeft;
+  if (FCollectBreakChars && AWrapped && !aligned)
     FRow->CollectBreakChars(static_cast<float>(PaginateWidth()), FRowSpaces - FLastTrailingCount);
   FFloatSize->Dec(KDNRowAdvance(FRow, FPara->Rows()->ParaData(), FGDI));
   FFloatSize->SetGraphicWidth();
@@ -526,9 +536,10 @@ bool IsTextPiece(const TKDNCharRun *CR) {
 
 void TKDNRowPaginateStack::Push() {
   FRowForced = false;
-  // This piece goes on with a word that an earlier run began on this row: no blank between them.
-  const bool continues =
-      FWordOpen && FWordStartValid && IsTextPiece(FCR1) && FLeadingSpaceCount == 0 && FCharCount > 0 && FRowWidth > 0;
+  // This piece goes on with a word that an earlier piece began on this row: no blank between them.
+  // The row can end before the word when something precedes it there.
+  const bool joins = FWordOpen && IsTextPiece(FCR1) && FLeadingSpaceCount == 0 && FCharCount > 0 && FRowWidth > 0;
+  const bool continues = joins && FWordStartValid;
   bool placeOnly = false;
   if (IsRowBreak(FCR1)) {
     if (FNextIsLineBreak) EndLineBreak();
@@ -569,7 +580,7 @@ void TKDNRowPaginateStack::Push() {
   }
   // An empty piece (a marker) neither begins nor ends a word.
   const bool empty = TotCharCount() == 0;
-  if (!continues && !empty) {
+  if (!joins && !empty) {
     // A new word begins here, after the piece's leading spaces.
     FWordStartValid = FRowWidth > 0 && FRow->FCR2;
     FWordStart.CR = FCR1;
@@ -589,6 +600,8 @@ void TKDNRowPaginateStack::Push() {
       FWordStart.TrailingCount = FLastTrailingCount;
     }
   }
+  // Only the spaces after a row's last tab are widened in a justified row.
+  if (FCR1 && FCR1->Type_() == acrtTab) FRowSpaces = 0;
   // Spaces that begin a wrapped row stay at the end of the row before.
   if (FLeadingSpaceCount > 0 && FRowIndex > 0 && FRowWidth == 0 && !FRowForced && FRow->FLogPos1 == FLogPos) {
     TKDNPhyRow *prev = FPara->Rows()->Items(FRowIndex - 1);

@@ -148,6 +148,10 @@ class TKDNWordData : public TObject {
   double FPlainWidth = 0;
   // The word ends in a hyphen, after which a row may break.
   bool FEndsInHyphen = false;
+  // The last piece placed ended inside a word: a text piece without spaces or hyphen after it.
+  bool FWordOpen = false;
+  // The row holds something before the word now being placed, so that it can end before it.
+  bool FWordStartValid = false;
   Integer FTabCount = 0;
   // Whether the paragraph's first row is still being filled (first tab handling).
   bool FOnFirstRow = true;
@@ -205,9 +209,6 @@ class TKDNRowPaginateStack : public TKDNWordData {
     Integer EndCRPos = 0, CRPos = 0, LogPos = 0, Spaces = 0, TrailingCount = 0;
     double Width = 0, Trailing = 0;
   } FWordStart;
-  bool FWordStartValid = false;
-  // The last piece placed ended inside a word: a text piece without spaces or hyphen after it.
-  bool FWordOpen = false;
   double FPixGrWidthL = 0, FPixGrHeightL = 0, FPixGrWidthR = 0, FPixGrHeightR = 0;
 };
 

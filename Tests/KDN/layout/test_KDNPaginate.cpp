@@ -182,6 +182,14 @@ TEST_F(BreakTest, JustifiedRowsFillTheWidthBetweenTheIndentsButTheLast) {
   EXPECT_EQ(Break(para, 92).size(), 2u);  // 88 pixels of text a row
   EXPECT_EQ(para->Rows()->Items(0)->BreakCharExtra(), 0);
   EXPECT_EQ(para->Rows()->Items(1)->BreakCharExtra(), 0);
+  // Only the spaces after a row's last tab are widened: the tab's stop holds the text before it.
+  TKDNLogPara *tabbed = test::AddRunsPara(Doc.Paras(), {u"a b", u"\t", u"cc dd ee ff gg hh"});
+  tabbed->AddPAPX()->SetAlignment(kdptaJustify);
+  tabbed->PAPX()->AddTabStops(Doc.DOP())->Add(30, atsaLeft, atslNone);  // 40 pixels
+  EXPECT_EQ(Break(tabbed, 100), (std::vector<std::string>{"1:a b\tcc dd ", "11:ee ff gg hh"}));
+  const TKDNPhyRow *first = tabbed->Rows()->Items(0);
+  EXPECT_EQ(first->FWidth, 80);
+  EXPECT_EQ(first->BreakCharExtra(), 20);  // the one space between "cc" and "dd"
 }
 
 // Hidden text takes no room on its row; a paragraph of hidden text keeps the line of its mark, and
@@ -221,6 +229,9 @@ TEST_F(BreakTest, AWordOfSeveralRunsBreaksAtTheBlankBeforeIt) {
   // "xxxx abcdef" is 88 pixels, "xxxx abcdefg" 96.
   EXPECT_EQ(Break(para, 90), (std::vector<std::string>{"1:xxxx ", "6:abcdefg"}));
   EXPECT_EQ(Break(para, 100).size(), 1u);
+  // A word of several runs wider than a row fills the row, as a word of one run does.
+  TKDNLogPara *wide = test::AddRunsPara(Doc.Paras(), {u"abcd", u"efgh", u"ij"});
+  EXPECT_EQ(Break(wide, 50), (std::vector<std::string>{"1:abcdef", "7:ghij"}));
 }
 
 TEST_F(BreakTest, PictureWidthAndHeightInOneUnit) {

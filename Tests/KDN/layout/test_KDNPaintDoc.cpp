@@ -257,6 +257,30 @@ TEST_F(PaintTest, TextAfterATabNeverGoesBackOverTheTextBeforeIt) {
   }
 }
 
+// In a justified row the text after a tab starts at the tab's stop: the spaces before the tab are
+// not widened (before: they were, and moved everything after the tab past the stop).
+TEST_F(PaintTest, AJustifiedRowWidensOnlyTheSpacesAfterItsLastTab) {
+  String words;
+  for (int i = 0; i < 30; ++i) words += u"cc ";
+  TKDNLogPara *p = test::AddRunsPara(Doc.Paras(), {u"a b", u"\t", words});
+  p->AddPAPX()->SetAlignment(kdptaJustify);
+  p->PAPX()->AddTabStops()->Add(30, atsaLeft, atslNone);  // 40 px
+  Paginate();
+  ASSERT_GE(p->Rows()->Count(), 2);
+  ASSERT_GT(p->Rows()->Items(0)->BreakCharExtra(), 0);
+  Paint(true);
+  const double cx = Doc.Pages()->Items(0)->FAbsCX1;
+  EXPECT_DOUBLE_EQ(TextX(Gdi, "a b") - cx, 0);
+  // The first row's text after the tab.
+  double after = -1;
+  for (const std::string &l : Gdi.LogOf("TextOutF"))
+    if (l.find("\"cc ") != std::string::npos) {
+      after = Args(l)[0];
+      break;
+    }
+  EXPECT_DOUBLE_EQ(after - cx, 40);
+}
+
 TEST_F(PaintTest, AParagraphsTabStopsAddToItsStylesAndClearThem) {
   // A contents style with a right dot stop at 150 pt (200 px); the entry adds a left stop at 30 pt
   // (40 px) of its own (before: its own stops hid the style's, so the page number lost its stop).
