@@ -1414,6 +1414,8 @@ TKDNLogPara *TKDNReadHTML::AddPara() {
   TKDNLogPara *p = d->_Add(FCurrPAPX.get());
   if (FRightToLeft) p->AddPAPX()->FRTL = true;
   TakePageBreak(p);
+  // A block that is not displayed leaves no empty line: its mark is hidden with its text.
+  if (FCurrCHPX->GetHidden()) p->AddPAPX()->AddCHPX(FCurrCHPX->FCHP)->SetHidden(true);
   // Within a list, a paragraph that is not an item's first one is not numbered: it belongs to the
   // item above it.
   if (d->AutoNumbering() != anstNone && (FItemDue || !FInItem)) {

@@ -28,6 +28,7 @@ class TKDNTable;
 class TKDNCharRun;
 class TKDNCHPX;
 class TKDNPAPX;
+class TKDNTabStop;
 class TKDNNumbering;
 class TKDNGraphicObj;
 class TKDNGraphicRotate;

@@ -27,6 +27,13 @@ namespace {
 
 constexpr Char KDN_PILCROW = u'\u00B6';
 
+// Hidden text is neither drawn nor given room on the row.
+bool HiddenRun(const TKDNCharRun *ARun, const TKDNLogPara *APara) {
+  TKDNFontDataDoc font;
+  ARun->SetupFontData(&font, APara->PAPX());
+  return font.FHidden;
+}
+
 }  // namespace
 
 TKDNULData::TKDNULData() {
@@ -181,11 +188,17 @@ void TKDNTextPrint::PrintRow(TKDNHitAreas *AHitAreas, TKDNPhyPage *APage, TKDNPh
   FGDI->BeginRow();
   // The row's pieces in logical order: a run with its offsets (0-based, end exclusive).
   std::vector<TRowPiece> pieces;
+  FLastTab = nullptr;
   {
     TKDNCharRun *cr = Row->CR1();
     TKDNCharRun *last = Row->CR2();
     Integer index = 0;
     while (index < para->Count() && para->GetItems(index) != cr) ++index;
+    for (Integer i = index; i < para->Count(); ++i) {
+      TKDNCharRun *r = para->GetItems(i);
+      if (r->Type_() == acrtTab) FLastTab = r;
+      if (r == last) break;
+    }
     while (cr) {
       const bool isLast = cr == last;
       // The row's offsets are 1-based and inclusive.
@@ -206,9 +219,11 @@ void TKDNTextPrint::PrintRow(TKDNHitAreas *AHitAreas, TKDNPhyPage *APage, TKDNPh
     const bool advance = !isLast || bidi;
     const bool endsPara = piece.Index == para->Count() - 1 && to >= cr->Len();
     if (bidi) FGDI->SetRightToLeftText((piece.Level & 1) != 0);
-    switch (cr->Type_()) {
+    // A hidden run is passed over as a field character is: nothing drawn, no room taken.
+    switch (HiddenRun(cr, para) ? acrtFldChar : cr->Type_()) {
       case acrtTab:
         if (!isLast || Row->SameCR()) DoTab(para, static_cast<TKDNCharRunTab *>(cr), Y, x);
+        if (cr == FLastTab) FLastTab = nullptr;
         break;
       case acrtFldChar:
       case acrtInstrText:
@@ -336,7 +351,9 @@ void TKDNTextPrint::PrintTextMarker(TKDNLogPara *APara, TKDNCharRun *ARun, const
   SetupFormat(APara, ARun);
   // Capitals that a style asks for (the run's own are in its text already).
   const String text = FFontData->ShownText(AText);
-  if (FRow->BreakCharExtra() > 0) FGDI->SetTextJustificationF(FRow->BreakCharExtra(), 0);
+  // A justified row widens only the spaces after its last tab: the tab's stop holds the text
+  // before it.
+  if (FRow->BreakCharExtra() > 0 && !FLastTab) FGDI->SetTextJustificationF(FRow->BreakCharExtra(), 0);
   // One underline geometry for the stretch of runs of the same style.
   if (FFontData->FUnderline == kdcuNone)
     FULData->Clear();
@@ -605,8 +622,13 @@ void TKDNTextPrint::DoTab(TKDNLogPara *APara, TKDNCharRunTab *ATab, double Y, do
     else if (stop->FAlignment == atsaCenter)
       target -= ATab->PixelWidth() / 2;
   }
-  // The stop and the pen as distances from the row's start: the row begins at its indent.
-  const double reach = target - FRow->X();
+  // The stop and the pen as distances from the row's start: the row begins at its indent. Text that
+  // the stop would align back over what precedes the tab starts where that ends.
+  double reach = target - FRow->X();
+  if (reach < p) {
+    reach = p;
+    target = FRow->X() + p;
+  }
   if (stop && reach > p) {
     Char leader = 0;
     switch (stop->FLeader) {

@@ -119,6 +119,8 @@ class TKDNTextPrint : public TObject {
   Integer FLastRevisionX = -1;
   double FLeftX = 0;
   Integer FTabCount = 0;
+  // The row's last tab, before which a justified row's spaces keep their width.
+  TKDNCharRun *FLastTab = nullptr;
   bool FInFormtext = false;
   // Between a drop-down list's first and last marker.
   bool FInFormList = false;

@@ -229,6 +229,7 @@ double CharXInText(TKDNLogPara *APara, Integer APos, TKDNGDI *AGDI, double APpx)
       continue;
     }
     cr->SetupFontData(&font, APara->PAPX());
+    if (font.FHidden) continue;  // hidden text takes no room on the row
     AGDI->SetFont(&font);
     width += AGDI->TextWidthF(font.ShownText(cr->GetText().substr(from - cr->StartPos(), to - from)));
   }

@@ -58,6 +58,8 @@ double KDNLineSpacingFactor(const TKDNParaData *AParaData) {
 
 double KDNRowAdvance(const TKDNPhyRow *ARow, const TKDNParaData *AParaData, TKDNGDI *AGDI) {
   const double h = ARow->FAscent + ARow->FDescent;
+  // A row that shows nothing (hidden text) takes no room, whatever the line spacing.
+  if (h <= 0 && ARow->FLineHeight <= 0) return 0;
   // A graphic or another tall object: its own height.
   if (ARow->FAscent > ARow->FLineHeight) return h;
   double advance = ARow->FLineHeight * KDNLineSpacingFactor(AParaData);
@@ -222,6 +224,8 @@ bool TKDNWordData::NextWord(TKDNCharRun *&CR, String &ASource, Integer &CRIndex)
   // move the rest of it every time.
   if (FSourceAt > ASource.size()) FSourceAt = 0;
   const std::u16string_view Source = std::u16string_view(ASource).substr(FSourceAt);
+  // The piece before this one lay in another run (a word may go on from it into this one).
+  const bool runChanged = FCR2 != CR;
   FCR1 = CR;
   FCRPos1 = FCRPos2;
   FLeadingSpaceCount = FCharCount = FTrailingSpaceCount = 0;
@@ -262,6 +266,9 @@ bool TKDNWordData::NextWord(TKDNCharRun *&CR, String &ASource, Integer &CRIndex)
       ++FTabCount;
       double pos = FRowWidth;
       FTabStop = FPara ? FPara->MapTab(FRowWidth, pos, FOnFirstRow) : nullptr;
+      FTabFrom = FRowWidth;
+      FTabAt = pos;
+      FTabTotal = 0;
       if (!FTabStop || FTabStop->FAlignment != atsaRight) FRowWidth = std::max(FRowWidth, pos);
       break;
     }
@@ -321,11 +328,17 @@ bool TKDNWordData::NextWord(TKDNCharRun *&CR, String &ASource, Integer &CRIndex)
   // A word wider than the whole row is cut to what fits, keeping at least one character so that
   // every row makes progress.
   bool cut = false;
-  if (type != acrtTab && w > avail && word.size() > 1 && type != acrtGraphic && type != acrtPicture) {
+  // A word that began this row in an earlier run and goes on here is cut to the room left, as one
+  // run's word would be: the row has no blank to break at.
+  double room = avail;
+  if (runChanged && FWordOpen && !FWordStartValid && p == 0 && FRowWidth > 0 &&
+      (type == acrtText || type == acrtHyperlink))
+    room = std::max(0.0, avail - FRowWidth);
+  if (type != acrtTab && w > room && word.size() > 1 && type != acrtGraphic && type != acrtPicture) {
     cut = true;
     FTabStop = nullptr;
     FWidthAfterTab = 0;
-    while (word.size() > 1 && w > avail) {
+    while (word.size() > 1 && w > room) {
       String last = word.substr(word.size() - 1);
       if (word.size() >= 2 && (word.back() & 0xFC00) == 0xDC00) last = word.substr(word.size() - 2);
       if (last.size() >= word.size()) break;
@@ -333,16 +346,11 @@ bool TKDNWordData::NextWord(TKDNCharRun *&CR, String &ASource, Integer &CRIndex)
       word.resize(word.size() - last.size());
       q -= last.size();
     }
-    if (w > avail) w = TextWidth(word);
+    if (w > room) w = TextWidth(word);
   }
-  FWidth = w;
+  FWidth = FPlainWidth = w;
   FCharCount = static_cast<Integer>(q - p);
-  if (FTabStop && type != acrtTab) {
-    if (FTabStop->FAlignment == atsaCenter)
-      FWidth = w / 2;
-    else if (FTabStop->FAlignment == atsaRight)
-      FWidth = 0;
-  }
+  FEndsInHyphen = !word.empty() && CharIsBreakingChar(word.back());
   size_t t = q;
   // Spaces after a word that was cut belong to the next piece.
   if (!cut)
@@ -350,6 +358,16 @@ bool TKDNWordData::NextWord(TKDNCharRun *&CR, String &ASource, Integer &CRIndex)
   FTrailingSpaceCount = static_cast<Integer>(t - q);
   if (FTrailingSpaceCount > 0) FTrailingSpaceWidth = TextWidth(String(Source.substr(q, t - q)));
   FWidthAfterTab += FLeadingSpaceWidth + FTrailingSpaceWidth;
+  const TKDNTabStopAlignment align = FTabStop ? FTabStop->FAlignment : atsaLeft;
+  if (type != acrtTab && (align == atsaCenter || align == atsaRight || align == atsaDecimal)) {
+    // Text after a centre, right or decimal stop is aligned on the stop, but never moves back over
+    // the text before the tab: the row then ends where the text does, as the row painter draws it.
+    FTabTotal += FLeadingSpaceWidth + w + FTrailingSpaceWidth;
+    double start = FTabAt - FWidthAfterTab;
+    if (align == atsaCenter) start = FTabAt - FWidthAfterTab / 2;
+    start = std::max(start, FTabFrom);
+    FWidth = start + FTabTotal - FRowWidth - FLeadingSpaceWidth - FTrailingSpaceWidth;
+  }
   FCRPos2 += static_cast<Integer>(t);
   // Shown text longer than the run (a drop-down's choice) still ends inside the run.
   if (CR && FCRPos2 > CR->Len() + 1) FCRPos2 = CR->Len() + 1;
@@ -381,6 +399,7 @@ void TKDNRowPaginateStack::Clear(TKDNLogPara *APara) {
   FDeltaChars = 0;
   FNextIsLineBreak = false;
   FRowForced = false;
+  FWordOpen = FWordStartValid = false;
   FTabStop = nullptr;
   FOnFirstRow = true;
   if (FPixGrHeightL > 0) FFloatSize->Add(FPixGrWidthL, FPixGrHeightL, false);
@@ -413,6 +432,8 @@ void TKDNRowPaginateStack::GrowMetrics(double AAscent, double ADescent, double A
 
 void TKDNRowPaginateStack::BeginRow(TKDNCharRun *CR, Integer CRPos, bool ANewPara) {
   FRowWidth = 0;
+  FRowSpaces = FLastTrailingCount = 0;
+  FWordStartValid = false;
   FWidthAfterTab = 0;
   FTabStop = nullptr;
   FHasFootnote = false;
@@ -478,16 +499,21 @@ bool TKDNRowPaginateStack::HasLabel(TKDNLogPara *APara) {
   return shown || level->FSuffix == 0;
 }
 
-void TKDNRowPaginateStack::EndRow() {
+void TKDNRowPaginateStack::EndRow(bool AWrapped) {
   if (!FKeepTrailingSpaces) FRow->FWidth = std::max(0.0f, FRow->FWidth - static_cast<float>(FLastTrailingWidth));
   FPara->Rows()->UpdateArea();
   FRow->FXOffset = static_cast<float>(FFloatSize->GetXOffset());
   if (FRowIndex == 0 && !HasLabel(FPara)) FRow->FXOffset -= static_cast<float>(Ppx(FGDI) * FFloatSize->FIndentHanging);
   if (FHasFootnote) FRow->FFlags.Include(aprfHasFootnote);
-  if (FCollectBreakChars) FRow->CollectBreakChars(static_cast<float>(PaginateWidth()));
+  // A paragraph's last row and a row ended by a line break keep their natural spacing, and so does
+  // a row whose text ends aligned on a centre, right or decimal stop.
+  const bool aligned = FTabStop && FTabStop->FAlignment != atsaLeft;
+  if (FCollectBreakChars && AWrapped && !aligned)
+    FRow->CollectBreakChars(static_cast<float>(PaginateWidth()), FRowSpaces - FLastTrailingCount);
   FFloatSize->Dec(KDNRowAdvance(FRow, FPara->Rows()->ParaData(), FGDI));
   FFloatSize->SetGraphicWidth();
   FLastTrailingWidth = 0;
+  FLastTrailingCount = 0;
   FOnFirstRow = false;
 }
 
@@ -499,8 +525,21 @@ void TKDNRowPaginateStack::EndLineBreak() {
   FRowForced = true;
 }
 
+namespace {
+
+// A piece of text that a word may continue into from the run before.
+bool IsTextPiece(const TKDNCharRun *CR) {
+  return CR && (CR->Type_() == acrtText || CR->Type_() == acrtHyperlink);
+}
+
+}  // namespace
+
 void TKDNRowPaginateStack::Push() {
   FRowForced = false;
+  // This piece goes on with a word that an earlier piece began on this row: no blank between them.
+  // The row can end before the word when something precedes it there.
+  const bool joins = FWordOpen && IsTextPiece(FCR1) && FLeadingSpaceCount == 0 && FCharCount > 0 && FRowWidth > 0;
+  const bool continues = joins && FWordStartValid;
   bool placeOnly = false;
   if (IsRowBreak(FCR1)) {
     if (FNextIsLineBreak) EndLineBreak();
@@ -515,13 +554,54 @@ void TKDNRowPaginateStack::Push() {
         PaginateWidth() + KDNLayoutSlack(FGDI->PixelsPerInchX()) < FRowWidth + FLeadingSpaceWidth + FWidth &&
         FCharCount > 0;
     // An empty row takes the word whatever its width: every row holds at least one character.
-    if (overflow && FRowWidth > 0) {
+    if (overflow && continues) {
+      // The row ends before the word, whose pieces so far go on to the next row with this one.
+      const double moved = FRowWidth - FWordStart.Width;
+      FRowWidth = FWordStart.Width;
+      FLastTrailingWidth = FWordStart.Trailing;
+      FLastTrailingCount = FWordStart.TrailingCount;
+      FRowSpaces = FWordStart.Spaces;
+      UpdateRow(FWordStart.EndCR, FWordStart.EndCRPos);
+      EndRow(true);
+      BeginRow(FWordStart.CR, FWordStart.CRPos, false);
+      FRow->FLogPos1 = FWordStart.LogPos;
+      FRow->FFlags.Include(aprfDirty);
+      FRowWidth = moved;
+      FWidth = FPlainWidth;
+      UpdateRow(FCR2, FCRPos2 - 1);
+    } else if (overflow && FRowWidth > 0) {
       if (!FRow->FCR2) UpdateRow(FCR2, FCRPos2 - 1);
-      EndRow();
+      EndRow(true);
       BeginRow(FCR1, FCRPos1, false);
+      // On a row of its own the word is no longer aligned on the tab stop of the row before.
+      FWidth = FPlainWidth;
       UpdateRow(FCR2, FCRPos2 - 1);
     }
   }
+  // An empty piece (a marker) neither begins nor ends a word.
+  const bool empty = TotCharCount() == 0;
+  if (!joins && !empty) {
+    // A new word begins here, after the piece's leading spaces.
+    FWordStartValid = FRowWidth > 0 && FRow->FCR2;
+    FWordStart.CR = FCR1;
+    FWordStart.CRPos = FCRPos1 + FLeadingSpaceCount;
+    FWordStart.LogPos = FLogPos + FLeadingSpaceCount;
+    FWordStart.Width = FRowWidth + FLeadingSpaceWidth;
+    FWordStart.Spaces = FRowSpaces + FLeadingSpaceCount;
+    if (FLeadingSpaceCount > 0) {
+      FWordStart.EndCR = FCR1;
+      FWordStart.EndCRPos = FCRPos1 + FLeadingSpaceCount - 1;
+      FWordStart.Trailing = FLeadingSpaceWidth;
+      FWordStart.TrailingCount = FLeadingSpaceCount;
+    } else {
+      FWordStart.EndCR = FRow->FCR2;
+      FWordStart.EndCRPos = FRow->FCRPos2;
+      FWordStart.Trailing = FLastTrailingWidth;
+      FWordStart.TrailingCount = FLastTrailingCount;
+    }
+  }
+  // Only the spaces after a row's last tab are widened in a justified row.
+  if (FCR1 && FCR1->Type_() == acrtTab) FRowSpaces = 0;
   // Spaces that begin a wrapped row stay at the end of the row before.
   if (FLeadingSpaceCount > 0 && FRowIndex > 0 && FRowWidth == 0 && !FRowForced && FRow->FLogPos1 == FLogPos) {
     TKDNPhyRow *prev = FPara->Rows()->Items(FRowIndex - 1);
@@ -531,13 +611,26 @@ void TKDNRowPaginateStack::Push() {
     FRow->FCRPos1 = FCRPos1 + FLeadingSpaceCount;
     FRow->FLogPos1 = FLogPos + FLeadingSpaceCount;
     FRowWidth += FWidth + FTrailingSpaceWidth;
+    FRowSpaces += FTrailingSpaceCount;
   } else {
     FRowWidth += FLeadingSpaceWidth + FWidth + FTrailingSpaceWidth;
+    FRowSpaces += FLeadingSpaceCount + FTrailingSpaceCount;
   }
   FLastTrailingWidth = FTrailingSpaceWidth;
+  FLastTrailingCount = FTrailingSpaceCount;
+  if (!empty)
+    FWordOpen = IsTextPiece(FCR1) && FCharCount > 0 && FTrailingSpaceCount == 0 && FCR2 == FCR1 && !FEndsInHyphen;
   UpdateRow(FCR2, FCRPos2 - 1);
   if (IsPageBreakRun(FCR1)) FRow->SetIsPageBreak(true);
   FLogPos += TotCharCount();
+}
+
+void TKDNRowPaginateStack::CoverHidden(TKDNCharRun *CR) {
+  // Only a row that holds something reaches over the hidden run: one that has nothing yet begins
+  // with it.
+  if (!FRow || !FRow->FCR2) return;
+  FRow->FCR2 = CR;
+  FRow->FCRPos2 = CR->Len();
 }
 
 void TKDNRowPaginateStack::Cleanup() {
@@ -579,6 +672,11 @@ TKDNCharRun *TKDNPaginator::BeginCharRun(Integer Index) {
   const TKDNTextmetrics &tm = FGDI->TM();
   TKDNRowPaginateStack *rs = FRowStack.get();
   rs->FHasFootnote = false;
+  // Hidden text has no words and no height; its row only covers it.
+  if (FFontData->FHidden) {
+    FText.clear();
+    return cr;
+  }
   switch (cr->Type_()) {
     case acrtTab:
       if (FCRTab) FCRTab->FPixelWidth = rs->FWidthAfterTab;
@@ -621,6 +719,26 @@ TKDNCharRun *TKDNPaginator::BeginCharRun(Integer Index) {
       break;
   }
   return cr;
+}
+
+void TKDNPaginator::HiddenParagraph(TKDNLogPara *APara) {
+  // A paragraph of hidden text keeps the line of its mark; one whose mark is hidden too takes no
+  // room at all, its spacing included.
+  TKDNFontDataDoc mark;
+  if (FMasterCHP) mark.Apply(FMasterCHP);
+  const TKDNPAPX *papx = APara->PAPX();
+  if (papx) {
+    if (const TKDNParaStyle *style = papx->GetStyle()) mark.Apply(style);
+    if (papx->FCHPX) mark.Apply(papx->FCHPX.get());
+  }
+  if (mark.FHidden) {
+    if (TKDNParaData *pd = APara->Rows()->ParaData()) pd->FSpaceBefore = pd->FSpaceAfter = 0;
+    return;
+  }
+  FGDI->SetFont(&mark);
+  FGDI->GetTextMetric();
+  const TKDNTextmetrics &tm = FGDI->TM();
+  FRowStack->GrowMetrics(tm.Ascent, tm.Descent, tm.LineHeight);
 }
 
 double TKDNPaginator::TextStartAfterLabel(TKDNLogPara *APara) {
@@ -676,11 +794,17 @@ void TKDNPaginator::Paginate(TKDNGDI *AGDI, TKDNLogPara *APara, double APaperWid
     FRowStack->FFloatSize->Add(KDNLayoutCeil(start, AGDI->PixelsPerInchX()), 1, false);
   const Integer count = APara->Count();
   FRowStack->BeginRow(count > 0 ? APara->GetItems(0) : nullptr, 1, true);
+  bool shown = false;
   // A field's new value may drop the later runs of its old one: the count is read each time.
   for (Integer i = 0; i < APara->Count(); ++i) {
     TKDNCharRun *cr = APara->GetItems(i);
     if (cr->Type_() == acrtSimpleField) CalcField(APara, static_cast<TKDNCharRunSimpleField *>(cr));
     cr = BeginCharRun(i);
+    if (FFontData->FHidden) {
+      FRowStack->CoverHidden(cr);
+      continue;
+    }
+    shown = true;
     FRowStack->TKDNWordData::Clear(1);
     const bool emptyRun = cr->Len() == 0;
     bool pushed = false;
@@ -693,6 +817,7 @@ void TKDNPaginator::Paginate(TKDNGDI *AGDI, TKDNLogPara *APara, double APaperWid
     }
     if (!pushed && emptyRun) FRowStack->Push();
   }
+  if (!shown) HiddenParagraph(APara);
   if (FRowStack->FNextIsLineBreak) FRowStack->EndLineBreak();
   TKDNCharRun *last = APara->Count() > 0 ? APara->GetItems(APara->Count() - 1) : nullptr;
   if (FRowStack->FRow->FCR2)

@@ -141,6 +141,17 @@ class TKDNWordData : public TObject {
   bool FCollectBreakChars = false;
   TKDNWordDataNewCharRunEvent FNewCharRunEvent;
   TKDNTabStop *FTabStop = nullptr;
+  // For the row's last tab: where the text before it ended, where its stop stands, and the width of
+  // everything placed after it.
+  double FTabFrom = 0, FTabAt = 0, FTabTotal = 0;
+  // The current word's own width, before a centre, right or decimal stop aligns it.
+  double FPlainWidth = 0;
+  // The word ends in a hyphen, after which a row may break.
+  bool FEndsInHyphen = false;
+  // The last piece placed ended inside a word: a text piece without spaces or hyphen after it.
+  bool FWordOpen = false;
+  // The row holds something before the word now being placed, so that it can end before it.
+  bool FWordStartValid = false;
   Integer FTabCount = 0;
   // Whether the paragraph's first row is still being filled (first tab handling).
   bool FOnFirstRow = true;
@@ -160,11 +171,15 @@ class TKDNRowPaginateStack : public TKDNWordData {
   void BeginRow(TKDNCharRun *CR, Integer CRPos, bool ANewPara);
   void Push();
   void UpdateRow(TKDNCharRun *CR, Integer CRPos);
-  void EndRow();
+  // AWrapped: the row ends because the next word does not fit; only such rows of a justified
+  // paragraph are stretched to the row's width.
+  void EndRow(bool AWrapped = false);
   static bool HasLabel(TKDNLogPara *APara);
   void EndRow(TKDNCharRun *CR, Integer CRPos);
   void EndLineBreak();
   void NewCharRun() {}
+  // The row reaches over the hidden run CR when it holds something already.
+  void CoverHidden(TKDNCharRun *CR);
   // Deletes the paragraph's rows after the current one.
   void Cleanup();
   // Raise the row's maxima to the font's or to a graphic's height.
@@ -180,9 +195,20 @@ class TKDNRowPaginateStack : public TKDNWordData {
   Integer FDeltaChars = 0;
   double FMaxAscent = 0, FMaxDescent = 0, FMaxLineSpacing = 0;
   double FLastTrailingWidth = 0;
+  // Spaces placed on the row so far, and those after its last word.
+  Integer FRowSpaces = 0;
+  Integer FLastTrailingCount = 0;
   bool FKeepTrailingSpaces = false;
   bool FNextIsLineBreak = false;
   bool FRowForced = false;
+  // Where the word now being placed began, for a word whose pieces lie in several runs: the row's
+  // end and measures before it, and its first character. Valid while something precedes it on
+  // the row, so that the row can end before it.
+  struct TWordStart {
+    TKDNCharRun *EndCR = nullptr, *CR = nullptr;
+    Integer EndCRPos = 0, CRPos = 0, LogPos = 0, Spaces = 0, TrailingCount = 0;
+    double Width = 0, Trailing = 0;
+  } FWordStart;
   double FPixGrWidthL = 0, FPixGrHeightL = 0, FPixGrWidthR = 0, FPixGrHeightR = 0;
 };
 
@@ -197,6 +223,8 @@ class TKDNPaginator : public TObject {
   // Where the first row's text starts when the paragraph's list label reaches past its indent, in
   // pixels from the text area's left; 0 when the label fits before the text.
   double TextStartAfterLabel(TKDNLogPara *APara);
+  // The height of a paragraph that shows no text: its mark's line, or none when the mark is hidden.
+  void HiddenParagraph(TKDNLogPara *APara);
   // Forgets the last tab run and the tab count.
   void Clear();
   // Sets a simple field's shown text before it is measured; nothing here.

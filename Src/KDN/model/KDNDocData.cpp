@@ -58,6 +58,7 @@ void TKDNFontData::Clear() {
   FULPos = 0.0;
   FULSize = 0.0;
   FStrikeOut = false;
+  FHidden = false;
   FAllCaps = FSmallCaps = false;
   FCharSet = 0;
   FColor = 0;
@@ -81,6 +82,7 @@ void TKDNFontData::Assign(const TKDNFontData *AFontData) {
   FULPos = AFontData->FULPos;
   FULSize = AFontData->FULSize;
   FStrikeOut = AFontData->FStrikeOut;
+  FHidden = AFontData->FHidden;
   FAllCaps = AFontData->FAllCaps;
   FSmallCaps = AFontData->FSmallCaps;
   FCharSet = AFontData->FCharSet;
@@ -128,6 +130,7 @@ void TKDNFontDataDoc::Apply(const TKDNCHP *ACHP) {
   FUnderline = ACHP->FUnderline;
   FULColor = ACHP->FUnderlineColor;
   FStrikeOut = ACHP->FStrikeTrough;
+  FHidden = ACHP->FHidden;
   FAllCaps = ACHP->FAllCaps;
   FSmallCaps = ACHP->FSmallCaps;
   FColor = ACHP->FColor;
@@ -183,6 +186,9 @@ void TKDNFontDataDoc::ApplyList(const TKDNCHPX *ACHPX, int ADepth) {
         break;
       case kdciStrikeThrough:
         FStrikeOut = p->ValBool();
+        break;
+      case kdciHidden:
+        FHidden = p->ValBool();
         break;
       case kdciAllCaps:
         FAllCaps = p->ValBool();

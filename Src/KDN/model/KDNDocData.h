@@ -122,6 +122,8 @@ class TKDNFontData : public TObject {
   double FULSize = 0.0;
   Byte FCharSet = 0;
   bool FStrikeOut = false;
+  // Hidden text: kept in the document and in its plain text, neither shown nor given room on a page.
+  bool FHidden = false;
   // Text shown in capitals; small capitals show the lower-case letters as capitals at
   // KDNSmallCapsScale of the size, the rest at the full size (the device does, KDNSmallCapsParts).
   bool FAllCaps = false;

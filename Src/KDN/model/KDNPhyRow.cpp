@@ -67,16 +67,17 @@ String TKDNPhyRow::PlainText() const {
 }
 
 void TKDNPhyRow::CollectBreakChars(float AWidth) {
+  const String text = TrimRight(PlainText());
+  CollectBreakChars(AWidth, static_cast<Integer>(std::count(text.begin(), text.end(), u' ')));
+}
+
+void TKDNPhyRow::CollectBreakChars(float AWidth, Integer ASpaces) {
   FBreakCharExtra = 0;
-  // A row without room to fill (or a zero width) gets nothing rather than a division by zero.
-  if (!(AWidth > 0)) return;
-  String text = TrimRight(PlainText());
-  auto spaces = std::count(text.begin(), text.end(), u' ');
-  if (spaces == 0) return;
-  float slack = AWidth - FWidth;
-  // A row that fills 85 % of its width or less stays as it is (the last row of a paragraph, a
-  // row ended by a line break).
-  if (slack / AWidth < 0.15f) FBreakCharExtra = slack / static_cast<float>(spaces);
+  // A row without room to fill (or a zero width), without spaces, or already wider than AWidth
+  // gets nothing.
+  if (!(AWidth > 0) || ASpaces <= 0) return;
+  const float slack = AWidth - FWidth;
+  if (slack > 0) FBreakCharExtra = slack / static_cast<float>(ASpaces);
 }
 
 void TKDNPhyRow::SetIsPageBreak(bool AValue) {

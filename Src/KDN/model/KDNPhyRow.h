@@ -40,8 +40,12 @@ class TKDNPhyRow : public TObject {
   Integer Len() const;
   // The row's characters as the runs report them.
   String PlainText() const;
-  // Extra pixels per space for full justification against AWidth.
+  // Extra pixels per space for full justification against AWidth: the row's spaces, trailing ones
+  // aside, share what the row falls short of AWidth. Which rows are justified is the line
+  // breaker's choice (not a paragraph's last row, nor one ended by a line break).
   void CollectBreakChars(float AWidth);
+  // The same for ASpaces spaces that are shown (hidden text among the runs has none that count).
+  void CollectBreakChars(float AWidth, Integer ASpaces);
 
   float Width() const { return FWidth; }
   void SetWidth(float AValue) { FWidth = AValue; }

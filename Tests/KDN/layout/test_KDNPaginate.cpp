@@ -2,6 +2,7 @@
 // where rows break, their widths and offsets, indents, tabs, pictures and words wider than a row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNPhyRow.h"
+#include "rtl/SysUtils.h"
 
 namespace kdn {
 namespace {
@@ -140,6 +142,96 @@ TEST_F(BreakTest, WordsAfterACentreTabAreCounted) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1], "13:next");
   EXPECT_EQ(para->Rows()->Items(1)->FirstPos(), 13);  // "a", tab, "mid words", break
+}
+
+// Every row of a justified paragraph but its last, and but one ended by a line break, is stretched
+// to the width between the indents, whatever the indents (before: a row filling 85 % of its width
+// or less stayed ragged, and a last row that nearly filled it was stretched).
+TEST_F(BreakTest, JustifiedRowsFillTheWidthBetweenTheIndentsButTheLast) {
+  const String text =
+      u"Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore et "
+      u"dolore magna aliqua. Ut enim ad minim veniam, quis nostrud exercitation ullamco laboris nisi ut aliquip "
+      u"ex ea commodo consequat. Duis aute irure dolor in reprehenderit in voluptate velit esse cillum.";
+  auto spaces = [](const TKDNPhyRow *ARow) {
+    const String t = TrimRight(ARow->PlainText());
+    return static_cast<int>(std::count(t.begin(), t.end(), u' '));
+  };
+  for (int right = 0; right <= 3000; right += 200) {  // twips
+    SCOPED_TRACE(right);
+    TKDNLogPara *para = test::AddParas(Doc.Paras(), {text});
+    para->AddPAPX()->SetAlignment(kdptaJustify);
+    para->PAPX()->SetIndentLeft(150);
+    para->PAPX()->SetIndentRight(right / 20.0);
+    Paginator.Paginate(&Gdi, para, 576);  // 432 pt
+    TKDNPhyRows *rows = para->Rows();
+    ASSERT_GE(rows->Count(), 3);
+    for (int i = 0; i + 1 < rows->Count(); ++i) {
+      const TKDNPhyRow *row = rows->Items(i);
+      EXPECT_NEAR(row->FWidth + spaces(row) * row->BreakCharExtra(), row->FPagWidth, 1e-3) << i;
+    }
+    EXPECT_EQ(rows->Last()->BreakCharExtra(), 0);
+  }
+  // A last row and a row ended by a line break that nearly fill the width keep their spacing.
+  TKDNLogPara *para = Doc.Paras()->AppendPara();
+  para->Runs()->Add()->SetText(u"aaa bbb ccc");
+  para->Runs()->AddBreak(acrbtLineBreak);
+  para->Runs()->Add()->SetText(u"aaa bbb ccc");
+  para->AddPAPX()->SetAlignment(kdptaJustify);
+  para->PAPX()->SetIndentLeft(0);
+  para->PAPX()->SetIndentRight(0);
+  EXPECT_EQ(Break(para, 92).size(), 2u);  // 88 pixels of text a row
+  EXPECT_EQ(para->Rows()->Items(0)->BreakCharExtra(), 0);
+  EXPECT_EQ(para->Rows()->Items(1)->BreakCharExtra(), 0);
+  // Only the spaces after a row's last tab are widened: the tab's stop holds the text before it.
+  TKDNLogPara *tabbed = test::AddRunsPara(Doc.Paras(), {u"a b", u"\t", u"cc dd ee ff gg hh"});
+  tabbed->AddPAPX()->SetAlignment(kdptaJustify);
+  tabbed->PAPX()->AddTabStops(Doc.DOP())->Add(30, atsaLeft, atslNone);  // 40 pixels
+  EXPECT_EQ(Break(tabbed, 100), (std::vector<std::string>{"1:a b\tcc dd ", "11:ee ff gg hh"}));
+  const TKDNPhyRow *first = tabbed->Rows()->Items(0);
+  EXPECT_EQ(first->FWidth, 80);
+  EXPECT_EQ(first->BreakCharExtra(), 20);  // the one space between "cc" and "dd"
+}
+
+// Hidden text takes no room on its row; a paragraph of hidden text keeps the line of its mark, and
+// one whose mark is hidden too takes none (before: hidden runs were measured as any other).
+TEST_F(BreakTest, HiddenTextTakesNoRoom) {
+  TKDNLogPara *para = test::AddRunsPara(Doc.Paras(), {u"aaa ", u"HIDDEN ", u"bbb ccc"});
+  para->GetItems(1)->AddCHPX()->SetHidden(true);
+  // Shown: "aaa bbb" is 56 pixels, "aaa bbb ccc" 88.
+  EXPECT_EQ(Break(para, 60), (std::vector<std::string>{"1:aaa HIDDEN bbb ", "16:ccc"}));
+  EXPECT_EQ(para->Rows()->Items(0)->FWidth, 56);
+  EXPECT_EQ(Break(para, 90).size(), 1u);
+  EXPECT_EQ(para->Rows()->Items(0)->FWidth, 88);
+  // Hidden text at the start of a paragraph and at the end of a row.
+  TKDNLogPara *edges = test::AddRunsPara(Doc.Paras(), {u"HIDDEN", u"aaa ", u"HIDDEN ", u"bbb"});
+  edges->GetItems(0)->AddCHPX()->SetHidden(true);
+  edges->GetItems(2)->AddCHPX()->SetHidden(true);
+  EXPECT_EQ(Break(edges, 40), (std::vector<std::string>{"1:HIDDENaaa HIDDEN ", "18:bbb"}));
+  EXPECT_EQ(edges->Rows()->Items(0)->FWidth, 24);
+  for (const bool markHidden : {false, true}) {
+    SCOPED_TRACE(markHidden);
+    TKDNLogPara *hidden = test::AddRunsPara(Doc.Paras(), {u"all of it"});
+    hidden->GetItems(0)->AddCHPX()->SetHidden(true);
+    hidden->AddPAPX()->AddCHPX(Doc.MasterCHP())->SetHidden(markHidden);
+    Break(hidden, 400);
+    ASSERT_EQ(hidden->Rows()->Count(), 1);
+    const TKDNPhyRow *row = hidden->Rows()->Items(0);
+    EXPECT_EQ(row->FWidth, 0);
+    EXPECT_EQ(row->FAscent + row->FDescent, markHidden ? 0 : 16);
+    EXPECT_EQ(KDNRowAdvance(row, hidden->Rows()->ParaData(), &Gdi) > 0, !markHidden);
+  }
+}
+
+// The runs of one word (a word typed in pieces, or in a content control) break as one word: at the
+// blank before it.
+TEST_F(BreakTest, AWordOfSeveralRunsBreaksAtTheBlankBeforeIt) {
+  TKDNLogPara *para = test::AddRunsPara(Doc.Paras(), {u"xxxx ", u"a", u"b", u"c", u"d", u"e", u"f", u"g"});
+  // "xxxx abcdef" is 88 pixels, "xxxx abcdefg" 96.
+  EXPECT_EQ(Break(para, 90), (std::vector<std::string>{"1:xxxx ", "6:abcdefg"}));
+  EXPECT_EQ(Break(para, 100).size(), 1u);
+  // A word of several runs wider than a row fills the row, as a word of one run does.
+  TKDNLogPara *wide = test::AddRunsPara(Doc.Paras(), {u"abcd", u"efgh", u"ij"});
+  EXPECT_EQ(Break(wide, 50), (std::vector<std::string>{"1:abcdef", "7:ghij"}));
 }
 
 TEST_F(BreakTest, PictureWidthAndHeightInOneUnit) {

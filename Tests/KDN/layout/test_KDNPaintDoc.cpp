@@ -215,6 +215,72 @@ TEST_F(PaintTest, CentreAndRightTabsAndWholeDotLeaders) {
   for (const std::string &l : Gdi.LogOf("TextOutF")) EXPECT_EQ(l.find("\".\""), std::string::npos) << l;
 }
 
+// Text that its tab stop would align back over the text before the tab starts where that text
+// ends, and the row is measured as it is painted (before: a word centred on a stop the text before
+// it nearly reached began inside that text).
+TEST_F(PaintTest, TextAfterATabNeverGoesBackOverTheTextBeforeIt) {
+  // Stops in points: left 30 (40 px), centre 66 (88 px), right or decimal 150 (200 px), with dots.
+  struct Case {
+    const char *what;
+    std::vector<String> runs;
+    TKDNTabStopAlignment last;  // the alignment of the stop at 150 pt
+    const char *text;           // the text whose x is checked
+    double x, width;            // its x in the text area, and the row's width
+  };
+  const String ten(10, u'a'), many(24, u'a');  // 80 and 192 px
+  for (const Case &c : {
+           Case{"centred after text that passed the left stop", {ten, u"\t", u"mid"}, atsaRight, "mid", 80, 104},
+           Case{"centred with room", {String(6, u'a'), u"\t", u"mid"}, atsaRight, "mid", 76, 100},
+           Case{"right-aligned after both", {ten, u"\t", u"mid", u"\t", u"12.50"}, atsaRight, "12.50", 160, 200},
+           Case{"right-aligned without room", {many, u"\t", u"12.50"}, atsaRight, "12.50", 192, 232},
+           Case{"decimal without room", {many, u"\t", u"12.50"}, atsaDecimal, "12.50", 192, 232},
+       }) {
+    SCOPED_TRACE(c.what);
+    Doc.Paras()->Clear();
+    TKDNLogPara *p = Doc.Paras()->AppendPara();
+    for (const String &r : c.runs) {
+      if (r == u"\t")
+        p->Runs()->AddTab();
+      else
+        p->Runs()->Add()->SetText(r);
+    }
+    TKDNTabStops *stops = p->AddPAPX()->AddTabStops();
+    stops->Add(30, atsaLeft, atslNone);
+    stops->Add(66, atsaCenter, atslNone);
+    stops->Add(150, c.last, atslDot);
+    Paginate();
+    ASSERT_EQ(p->Rows()->Count(), 1);
+    Paint(true);
+    const double cx = Doc.Pages()->Items(0)->FAbsCX1;
+    EXPECT_DOUBLE_EQ(TextX(Gdi, c.text) - cx, c.x);
+    EXPECT_DOUBLE_EQ(p->Rows()->Items(0)->FWidth, c.width);
+  }
+}
+
+// In a justified row the text after a tab starts at the tab's stop: the spaces before the tab are
+// not widened (before: they were, and moved everything after the tab past the stop).
+TEST_F(PaintTest, AJustifiedRowWidensOnlyTheSpacesAfterItsLastTab) {
+  String words;
+  for (int i = 0; i < 30; ++i) words += u"cc ";
+  TKDNLogPara *p = test::AddRunsPara(Doc.Paras(), {u"a b", u"\t", words});
+  p->AddPAPX()->SetAlignment(kdptaJustify);
+  p->PAPX()->AddTabStops()->Add(30, atsaLeft, atslNone);  // 40 px
+  Paginate();
+  ASSERT_GE(p->Rows()->Count(), 2);
+  ASSERT_GT(p->Rows()->Items(0)->BreakCharExtra(), 0);
+  Paint(true);
+  const double cx = Doc.Pages()->Items(0)->FAbsCX1;
+  EXPECT_DOUBLE_EQ(TextX(Gdi, "a b") - cx, 0);
+  // The first row's text after the tab.
+  double after = -1;
+  for (const std::string &l : Gdi.LogOf("TextOutF"))
+    if (l.find("\"cc ") != std::string::npos) {
+      after = Args(l)[0];
+      break;
+    }
+  EXPECT_DOUBLE_EQ(after - cx, 40);
+}
+
 TEST_F(PaintTest, AParagraphsTabStopsAddToItsStylesAndClearThem) {
   // A contents style with a right dot stop at 150 pt (200 px); the entry adds a left stop at 30 pt
   // (40 px) of its own (before: its own stops hid the style's, so the page number lost its stop).

@@ -111,15 +111,16 @@ struct JustifyCase {
 
 TEST(KDNPhyRow, JustificationExtraPerSpace) {
   const JustifyCase cases[] = {
-      {u"a b c", 50, 55, 2.5f},     // slack 5/55 < 0.15
-      {u"a b c", 50, 60, 0},        // 10/60 > 0.15: stays unjustified
+      {u"a b c", 50, 55, 2.5f},     // slack 5 over two spaces
+      {u"a b c", 50, 60, 5},        // however short the row: the line breaker picks the rows
       {u"a b c   ", 50, 55, 2.5f},  // trailing blanks do not count
       {u"abc   ", 50, 55, 0},       // only trailing blanks
       {u"abc", 50, 55, 0},
       {u"a\tb c", 50, 51, 1},  // a tab is not a space
-      {u"a b", 85, 100, 0},    // exactly 85 % filled
+      {u"a b", 85, 100, 15},
       {u"a b", 86, 100, 14},
-      {u"a b c", 50, 0, 0},  // nothing to fill
+      {u"a b", 101, 100, 0},  // wider than the width: nothing to fill
+      {u"a b c", 50, 0, 0},   // nothing to fill
       {u"", 0, 10, 0},
   };
   for (const auto &c : cases) {
