@@ -33,7 +33,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kDpi = 48;
-constexpr double kLineDifference = 0.45;
+// A band covered less than this much of the way on one side holds no line there.
+constexpr double kLineCoverage = 0.8;
+// ... and the band of the line holds this much more ink than the other side's darkest band.
+constexpr double kLineInk = 0.4;
 
 // A page as ink: 0 white, 1 black, rows from the top.
 struct TInk {
@@ -69,14 +72,18 @@ TInk InkOfPgm(const fs::path &APath) {
   return ink;
 }
 
-// What a tile of a page holds, read over the tile and a margin around it (so that a glyph or line
-// moved by a pixel or two stays inside): its mean ink, and the darkest band of two rows and of two
-// columns (a line drawn across the tile, whether it falls on one row or is shared by two).
+// What a tile of a page holds: its mean ink, read over the tile and a margin around it (so that a
+// glyph moved by a pixel or two stays inside); how much of the tile's width (height) the most
+// covered band of two rows (columns) inks, searched in the margin too (a line across the tile inks
+// all of it whether it falls on one row or is shared by two, thin or thick, where text leaves
+// gaps); and the most ink such a band holds.
 struct TTile {
-  double Mean = 0, Row = 0, Column = 0;
+  double Mean = 0, Row = 0, Column = 0, RowInk = 0, ColumnInk = 0;
 };
 
 constexpr int kTile = 16, kMargin = 2;
+// Ink of a band of two rows (columns) that counts as covered.
+constexpr double kCovered = 0.3;
 
 std::vector<TTile> Tiles(const TInk &AInk, int AW, int AH, int &ACols, int &ARows) {
   ACols = (AW + kTile - 1) / kTile;
@@ -84,29 +91,44 @@ std::vector<TTile> Tiles(const TInk &AInk, int AW, int AH, int &ACols, int &ARow
   std::vector<TTile> out(static_cast<size_t>(ACols) * ARows);
   for (int ty = 0; ty < ARows; ++ty)
     for (int tx = 0; tx < ACols; ++tx) {
-      const int x0 = std::max(tx * kTile - kMargin, 0), x1 = std::min((tx + 1) * kTile + kMargin, AW);
-      const int y0 = std::max(ty * kTile - kMargin, 0), y1 = std::min((ty + 1) * kTile + kMargin, AH);
-      std::vector<double> rows(static_cast<size_t>(y1 - y0), 0.0), cols(static_cast<size_t>(x1 - x0), 0.0);
+      const int cx0 = tx * kTile, cx1 = std::min(cx0 + kTile, AW), cy0 = ty * kTile, cy1 = std::min(cy0 + kTile, AH);
+      const int x0 = std::max(cx0 - kMargin, 0), x1 = std::min(cx1 + kMargin, AW);
+      const int y0 = std::max(cy0 - kMargin, 0), y1 = std::min(cy1 + kMargin, AH);
+      TTile &t = out[static_cast<size_t>(ty) * ACols + tx];
       double sum = 0;
       for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-          const double v = AInk.At(x, y);
-          sum += v;
-          rows[static_cast<size_t>(y - y0)] += v;
-          cols[static_cast<size_t>(x - x0)] += v;
-        }
-      TTile &t = out[static_cast<size_t>(ty) * ACols + tx];
+        for (int x = x0; x < x1; ++x) sum += AInk.At(x, y);
       t.Mean = sum / ((x1 - x0) * (y1 - y0));
-      for (size_t i = 0; i + 1 < rows.size(); ++i) t.Row = std::max(t.Row, (rows[i] + rows[i + 1]) / (x1 - x0));
-      for (size_t i = 0; i + 1 < cols.size(); ++i) t.Column = std::max(t.Column, (cols[i] + cols[i + 1]) / (y1 - y0));
+      for (int y = y0; y + 1 < y1; ++y) {
+        int covered = 0;
+        double ink = 0;
+        for (int x = cx0; x < cx1; ++x) {
+          const double v = AInk.At(x, y) + AInk.At(x, y + 1);
+          covered += v >= kCovered;
+          ink += v;
+        }
+        t.Row = std::max(t.Row, static_cast<double>(covered) / (cx1 - cx0));
+        t.RowInk = std::max(t.RowInk, ink / (cx1 - cx0));
+      }
+      for (int x = x0; x + 1 < x1; ++x) {
+        int covered = 0;
+        double ink = 0;
+        for (int y = cy0; y < cy1; ++y) {
+          const double v = AInk.At(x, y) + AInk.At(x + 1, y);
+          covered += v >= kCovered;
+          ink += v;
+        }
+        t.Column = std::max(t.Column, static_cast<double>(covered) / (cy1 - cy0));
+        t.ColumnInk = std::max(t.ColumnInk, ink / (cy1 - cy0));
+      }
     }
   return out;
 }
 
 // Where two pages differ beyond anti-aliasing: "" when they are alike. A tile differs when its
 // mean ink differs by more than a small amount and a good part of the darker side's, or when a line
-// across it is on one side only (its darkest two rows or columns differ by a third of full ink); a
-// page with such a tile, or one blank on one side only, differs.
+// crosses it on one side only (a band covered all along on one side, not even most of the way on
+// the other); a page with such a tile, or one blank on one side only, differs.
 std::string PageDifference(const TInk &A, const TInk &B) {
   if (std::abs(A.W - B.W) > 2 || std::abs(A.H - B.H) > 2)
     return "sizes " + std::to_string(A.W) + "x" + std::to_string(A.H) + " and " + std::to_string(B.W) + "x" +
@@ -117,18 +139,24 @@ std::string PageDifference(const TInk &A, const TInk &B) {
   double inkA = 0, inkB = 0;
   for (size_t t = 0; t < ta.size(); ++t) inkA += ta[t].Mean, inkB += tb[t].Mean;
   if ((inkA > 0.5) != (inkB > 0.5)) return inkA > 0.5 ? "the second page is blank" : "the first page is blank";
+  // A line on one side only: covered all along there and not on the other, and far more ink.
+  auto oneSided = [](double a, double b, double inkA, double inkB) {
+    return std::max(a, b) >= 0.95 && std::min(a, b) < kLineCoverage && std::fabs(inkA - inkB) > kLineInk;
+  };
   int differing = 0;
   std::string first;
   for (size_t t = 0; t < ta.size(); ++t) {
     const TTile &a = ta[t], &b = tb[t];
     const double d = std::fabs(a.Mean - b.Mean);
     const bool mean = d > 0.08 && d > 0.35 * std::max(a.Mean, b.Mean);
-    const bool line = std::fabs(a.Row - b.Row) > kLineDifference || std::fabs(a.Column - b.Column) > kLineDifference;
+    const bool line =
+        oneSided(a.Row, b.Row, a.RowInk, b.RowInk) || oneSided(a.Column, b.Column, a.ColumnInk, b.ColumnInk);
     if (!mean && !line) continue;
     if (first.empty()) {
       std::ostringstream s;
       s << "tile at " << (t % cols) * kTile << ", " << (t / cols) * kTile << " px: ink " << a.Mean << " against "
-        << b.Mean << ", rows " << a.Row << " against " << b.Row << ", columns " << a.Column << " against " << b.Column;
+        << b.Mean << ", rows " << a.Row << " (" << a.RowInk << ") against " << b.Row << " (" << b.RowInk
+        << "), columns " << a.Column << " (" << a.ColumnInk << ") against " << b.Column << " (" << b.ColumnInk << ")";
       first = s.str();
     }
     ++differing;
