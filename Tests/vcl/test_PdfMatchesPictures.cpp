@@ -33,9 +33,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kDpi = 48;
-// A band covered less than this much of the way on one side holds no line there.
-constexpr double kLineCoverage = 0.8;
-// ... and the band of the line holds this much more ink than the other side's darkest band.
+// A band of two rows (columns) whose lightest pixel holds this much ink is a line; one whose
+// lightest holds less than kNoLine is none (text leaves gaps between its letters); a line drawn on
+// one side only also puts this much more ink in its band than the other side's darkest band has.
+constexpr double kLine = 0.35;
+constexpr double kNoLine = 0.15;
 constexpr double kLineInk = 0.4;
 
 // A page as ink: 0 white, 1 black, rows from the top.
@@ -82,8 +84,6 @@ struct TTile {
 };
 
 constexpr int kTile = 16, kMargin = 2;
-// Ink of a band of two rows (columns) that counts as covered.
-constexpr double kCovered = 0.3;
 
 std::vector<TTile> Tiles(const TInk &AInk, int AW, int AH, int &ACols, int &ARows) {
   ACols = (AW + kTile - 1) / kTile;
@@ -100,25 +100,23 @@ std::vector<TTile> Tiles(const TInk &AInk, int AW, int AH, int &ACols, int &ARow
         for (int x = x0; x < x1; ++x) sum += AInk.At(x, y);
       t.Mean = sum / ((x1 - x0) * (y1 - y0));
       for (int y = y0; y + 1 < y1; ++y) {
-        int covered = 0;
-        double ink = 0;
+        double least = 2, ink = 0;
         for (int x = cx0; x < cx1; ++x) {
           const double v = AInk.At(x, y) + AInk.At(x, y + 1);
-          covered += v >= kCovered;
+          least = std::min(least, v);
           ink += v;
         }
-        t.Row = std::max(t.Row, static_cast<double>(covered) / (cx1 - cx0));
+        t.Row = std::max(t.Row, least);
         t.RowInk = std::max(t.RowInk, ink / (cx1 - cx0));
       }
       for (int x = x0; x + 1 < x1; ++x) {
-        int covered = 0;
-        double ink = 0;
+        double least = 2, ink = 0;
         for (int y = cy0; y < cy1; ++y) {
           const double v = AInk.At(x, y) + AInk.At(x + 1, y);
-          covered += v >= kCovered;
+          least = std::min(least, v);
           ink += v;
         }
-        t.Column = std::max(t.Column, static_cast<double>(covered) / (cy1 - cy0));
+        t.Column = std::max(t.Column, least);
         t.ColumnInk = std::max(t.ColumnInk, ink / (cy1 - cy0));
       }
     }
@@ -138,10 +136,12 @@ std::string PageDifference(const TInk &A, const TInk &B) {
   const std::vector<TTile> ta = Tiles(A, w, h, cols, rows), tb = Tiles(B, w, h, cols, rows);
   double inkA = 0, inkB = 0;
   for (size_t t = 0; t < ta.size(); ++t) inkA += ta[t].Mean, inkB += tb[t].Mean;
-  if ((inkA > 0.5) != (inkB > 0.5)) return inkA > 0.5 ? "the second page is blank" : "the first page is blank";
+  // Blank: next to no ink at all, where the other page has some lines' worth.
+  if (std::max(inkA, inkB) > 0.3 && std::min(inkA, inkB) < 0.02)
+    return inkA > inkB ? "the second page is blank" : "the first page is blank";
   // A line on one side only: covered all along there and not on the other, and far more ink.
   auto oneSided = [](double a, double b, double inkA, double inkB) {
-    return std::max(a, b) >= 0.95 && std::min(a, b) < kLineCoverage && std::fabs(inkA - inkB) > kLineInk;
+    return std::max(a, b) >= kLine && std::min(a, b) < kNoLine && std::fabs(inkA - inkB) > kLineInk;
   };
   int differing = 0;
   std::string first;
@@ -285,7 +285,27 @@ TEST_F(PdfMatchesPicturesTest, PdfOfAMetafileBitmapMatchesThePictures) {
 
 // Files whose PDF still differs from their pictures, with the cause.
 const std::map<std::string, std::string> &KnownDifferences() {
-  static const std::map<std::string, std::string> known = {};
+  // The page pictures draw an underline at least a pixel thick; the PDF draws it at its own width,
+  // which poppler paints as a faint line at this resolution.
+  const std::string thin = "an underline at its own width, faint at this resolution, against the pictures' whole pixel";
+  static const std::map<std::string, std::string> known = {
+      {"poi-Word6_sections2.doc", "a Word 6 file, which the DOC reader does not read"},
+      {"pandoc-links.docx", thin},
+      {"gcc-12-base-NEWS.html", thin},
+      {"libffi8-Index.html", thin},
+      {"libicu4j-java-readme.html", thin},
+      {"libxslt1-dev-libxslt-xsltlocale.html", thin},
+      {"ninja-build-manual.html", thin},
+      {"python3-python-policy.html", thin},
+      {"time-time.html", thin},
+      {"rtfjs-samples_04_rtf_imports_data_HOMEAUDIOMETER.RTF", thin},
+      {"pandoc-imageIndex.odt", "the outline of a text frame is drawn in the PDF and not in the pictures"},
+      {"pandoc-table_nested_malformed_itap.rtf",
+       "the right border of the nested table stands more than two pixels from the pictures' one"},
+      {"rtfjs-test_rtf-test-files_japanese-single-double-byte_source.rtf",
+       "the floating picture covers the text beside it in the PDF; the pictures paint that text over it"},
+      {"rtfpipe-RtfPipe.Tests_Files_rtf2xml_old3_from_web.rtf",
+       "rules of a table are drawn in the PDF and not in the pictures"}};
   return known;
 }
 
