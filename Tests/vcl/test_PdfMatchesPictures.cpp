@@ -360,6 +360,8 @@ TEST_F(PdfMatchesPicturesTest, CorpusPdfMatchesThePictures) {
   }
   std::printf("PDF alike with the pictures: %d of %d files (%.3f)\n", alike, files,
               files ? static_cast<double>(alike) / files : 0.0);
+  // Recorded on the whole corpus: 245 of 305 files alike (244 before metafile pictures holding a
+  // bitmap were drawn in the PDF); of the sample, 40 of 53, the others listed above.
   RecordProperty("files_alike", std::to_string(alike));
   RecordProperty("files", std::to_string(files));
 }
