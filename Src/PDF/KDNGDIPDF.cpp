@@ -413,6 +413,8 @@ void TKDNGDIPDF::DrawPicture(TKDNGraphicPicture *AGraphic, double gx, double gy,
   }
   if (!FCanvas->Doc() || !FCanvas->Doc()->GetXObject(name)) return;
   double pw = pic->Width(), ph = pic->Height();
+  // A metafile that gives no size of its own (a WMF without its placeable header) is its form's.
+  if (pw <= 0 || ph <= 0) pw = unitW, ph = unitH;
   double cw = pw * (1 - AGraphic->FCropRight) - pw * AGraphic->FCropLeft;
   double ch = ph * (1 - AGraphic->FCropBottom) - ph * AGraphic->FCropTop;
   if (cw <= 0 || ch <= 0) return;

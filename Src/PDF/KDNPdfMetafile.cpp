@@ -706,8 +706,13 @@ void TPdfEnum::DrawBitmap(const TKDNEmfBlit &B, const TPdfXForm *SrcXForm, Integ
   if (Transparent != -1) dib.SetTransparentColor(Transparent < 0 ? 0xFFFFFF : Transparent);
   const TPdfBox box = Canvas->BoxI(
       {Dest.Left, Dest.Top, Clamp32(double(Dest.Left) + Dest.Right), Clamp32(double(Dest.Top) + Dest.Bottom)}, true);
+  // Only a clip the records chose: the picture's own bounds, in whole units, would cut its edges
+  // off, and the form ends at them anyway.
+  const TPdfEnumState &dc = DC();
+  const bool chosen = !dc.ClipRgnNull || dc.MetaRgn.Left != fInitMetaRgn.Left || dc.MetaRgn.Top != fInitMetaRgn.Top ||
+                      dc.MetaRgn.Width != fInitMetaRgn.Width || dc.MetaRgn.Height != fInitMetaRgn.Height;
   const TPdfBox clip = GetClipRect();
-  if (clip.Width <= 0 || clip.Height <= 0)
+  if (!chosen || clip.Width <= 0 || clip.Height <= 0)
     Canvas->Doc()->CreateOrGetImage(&dib, &box, nullptr);
   else
     Canvas->Doc()->CreateOrGetImage(&dib, &box, &clip);

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -317,15 +323,138 @@ TEST(ImageCodecs, HeaderSizeIsTheDecodedSize) {
     TBytes head(bytes.begin(), bytes.begin() + cut);
     EXPECT_FALSE(KDNRasterSize(head.data(), head.size(), w, h));
   }
-  // A PNG header claiming 40000 x 40000 pixels: more than the decoders take.
+  // A PNG header claiming 300000 x 300000 pixels: more than the decoders take, even an eighth of it.
   TBytes huge = KDNEncodePNG(wide);
   for (int i : {16, 20}) {
     huge[i] = 0;
-    huge[i + 1] = 0;
-    huge[i + 2] = 0x9C;
-    huge[i + 3] = 0x40;
+    huge[i + 1] = 0x04;
+    huge[i + 2] = 0x93;
+    huge[i + 3] = 0xE0;
   }
   int w = 0, h = 0;
   EXPECT_FALSE(KDNRasterSize(huge.data(), huge.size(), w, h));
   EXPECT_FALSE(KDNRasterSize(nullptr, 0, w, h));
+}
+
+namespace {
+
+// A PNG of AWidth x AHeight grey pixels, black left of AEdge and white from it, deflated a row at a
+// time (the file is small, the picture is not).
+TBytes HalvesPng(uint32_t AWidth, uint32_t AHeight, uint32_t AEdge) {
+  TBytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  auto chunk = [&](const char *AType, const TBytes &ABody) {
+    TBytes c;
+    for (int i = 3; i >= 0; --i) c.push_back(uint8_t(ABody.size() >> (8 * i)));
+    c.insert(c.end(), AType, AType + 4);
+    c.insert(c.end(), ABody.begin(), ABody.end());
+    const uLong crc = crc32(crc32(0, nullptr, 0), c.data() + 4, uInt(c.size() - 4));
+    for (int i = 3; i >= 0; --i) c.push_back(uint8_t(crc >> (8 * i)));
+    out.insert(out.end(), c.begin(), c.end());
+  };
+  TBytes head;
+  for (uint32_t v : {AWidth, AHeight})
+    for (int i = 3; i >= 0; --i) head.push_back(uint8_t(v >> (8 * i)));
+  head.insert(head.end(), {8, 0, 0, 0, 0});
+  chunk("IHDR", head);
+  z_stream z{};
+  deflateInit(&z, 6);
+  TBytes row(AWidth + 1, 0xFF), data(1 << 16);
+  std::fill(row.begin() + 1, row.begin() + 1 + AEdge, 0);
+  row[0] = 0;
+  TBytes idat;
+  for (uint32_t y = 0; y <= AHeight; ++y) {
+    z.next_in = row.data();
+    z.avail_in = y < AHeight ? uInt(row.size()) : 0;
+    do {
+      z.next_out = data.data();
+      z.avail_out = uInt(data.size());
+      deflate(&z, y < AHeight ? Z_NO_FLUSH : Z_FINISH);
+      idat.insert(idat.end(), data.data(), data.data() + (data.size() - z.avail_out));
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  chunk("IDAT", idat);
+  chunk("IEND", {});
+  return out;
+}
+
+// A grey JPEG of AWidth x AHeight pixels, black left of AEdge and white from it, written a row at a
+// time.
+TBytes HalvesJpeg(uint32_t AWidth, uint32_t AHeight, uint32_t AEdge) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char *buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buffer, &size);
+  c.image_width = AWidth;
+  c.image_height = AHeight;
+  c.input_components = 1;
+  c.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 90, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> row(AWidth, 0xFF);
+  std::fill(row.begin(), row.begin() + AEdge, 0);
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&c, rows, 1);
+  }
+  jpeg_finish_compress(&c);
+  TBytes out(buffer, buffer + size);
+  jpeg_destroy_compress(&c);
+  std::free(buffer);
+  return out;
+}
+
+}  // namespace
+
+// Pictures of more pixels than the decoders keep come out smaller, by the least power of two that
+// fits, with their content where it was: before, they were refused and drew as a blank box.
+TEST(ImageCodecs, LargePicturesAreDecodedSmaller) {
+  const struct {
+    uint32_t W, H;
+    int OutW, OutH;
+  } cases[] = {{8200, 8200, 4100, 4100}, {40000, 100, 20000, 50}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.W << " x " << c.H);
+    for (const auto &[bytes, decode] : {std::pair<TBytes, Decoder>{HalvesPng(c.W, c.H, c.W / 2), KDNDecodePNG},
+                                        std::pair<TBytes, Decoder>{HalvesJpeg(c.W, c.H, c.W / 2), KDNDecodeJPEG}}) {
+      SCOPED_TRACE(decode == KDNDecodePNG ? "PNG" : "JPEG");
+      // The picture keeps the size its header tells, for the layout.
+      int w = 0, h = 0;
+      ASSERT_TRUE(KDNRasterSize(bytes.data(), bytes.size(), w, h));
+      EXPECT_EQ(w, int(c.W));
+      EXPECT_EQ(h, int(c.H));
+      const TKDNRasterImage img = Decode(decode, bytes);
+      ASSERT_EQ(img.Width, c.OutW);
+      ASSERT_EQ(img.Height, c.OutH);
+      // Away from the edge between the halves (JPEG blurs it a little).
+      auto grey = [&](int x, int y) { return int(img.At(x, y) & 0xFF); };
+      EXPECT_LE(grey(0, 0), 8);
+      EXPECT_LE(grey(c.OutW / 2 - 8, c.OutH - 1), 8);
+      EXPECT_GE(grey(c.OutW / 2 + 8, c.OutH / 2), 247);
+      EXPECT_GE(grey(c.OutW - 1, c.OutH - 1), 247);
+    }
+  }
+}
+
+// A header claiming a picture far larger than its data can hold is refused before the smaller
+// picture's memory is taken; one too large even at an eighth is refused as before.
+TEST(ImageCodecs, LargePictureHeadersWithoutTheirDataAreRefused) {
+  TBytes small = HalvesPng(16, 16, 8);
+  // The width and height of the header, then its check sum made again.
+  auto sized = [&](uint32_t AW, uint32_t AH) {
+    TBytes b = small;
+    for (int i = 0; i < 4; ++i) b[16 + i] = uint8_t(AW >> (8 * (3 - i))), b[20 + i] = uint8_t(AH >> (8 * (3 - i)));
+    const uLong crc = crc32(crc32(0, nullptr, 0), b.data() + 12, 17);
+    for (int i = 0; i < 4; ++i) b[29 + i] = uint8_t(crc >> (8 * (3 - i)));
+    return b;
+  };
+  for (const auto &[w, h] : {std::pair{60000u, 60000u}, {12000u, 6000u}, {250000u, 250000u}}) {
+    SCOPED_TRACE(::testing::Message() << w << " x " << h);
+    const std::string outcome = Outcome(KDNDecodePNG, sized(w, h));
+    EXPECT_EQ(outcome.rfind("Invalid PNG picture: ", 0), 0u) << outcome;
+  }
 }

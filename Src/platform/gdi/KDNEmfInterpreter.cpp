@@ -398,6 +398,19 @@ void TKDNEmfInterpreter::Record(const TKDNEmfRecord &R) {
       B.Blit(b);
       break;
     }
+    case EMR_SETDIBITSTODEVICE: {
+      // Bitmap pixels one to one on logical units: a stretch of the source onto its own size.
+      TKDNEmfBlit b;
+      b.Record = &R;
+      b.Type = EMR_STRETCHDIBITS;
+      b.OffBmi = R.U32(48), b.CbBmi = R.U32(52), b.OffBits = R.U32(56), b.CbBits = R.U32(60);
+      if (!b.HasBitmap()) break;
+      b.X = R.S32(24), b.Y = R.S32(28);
+      b.SrcX = R.S32(32), b.SrcY = R.S32(36), b.SrcCx = R.S32(40), b.SrcCy = R.S32(44);
+      b.Cx = b.SrcCx, b.Cy = b.SrcCy;
+      B.Blit(b);
+      break;
+    }
     case EMR_GRADIENTFILL: {
       const uint32_t nVer = R.U32(24), nItems = R.U32(28), mode = R.U32(32);
       // Modes beyond rectangles and triangles draw nothing.

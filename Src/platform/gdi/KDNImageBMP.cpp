@@ -20,6 +20,15 @@ void KDNCheckImageSize(const char *AFormat, int64_t AWidth, int64_t AHeight) {
                     std::to_string(AHeight) + " pixels");
 }
 
+int KDNImageScaleFactor(int64_t AWidth, int64_t AHeight, int AMaxFactor) {
+  if (AWidth < 1 || AHeight < 1) return 0;
+  for (int f = 1; f <= AMaxFactor; f *= 2) {
+    const int64_t w = (AWidth + f - 1) / f, h = (AHeight + f - 1) / f;
+    if (w <= KDNMaxImageSide && h <= KDNMaxImageSide && w * h <= KDNMaxImagePixels) return f;
+  }
+  return 0;
+}
+
 void TKDNRasterImage::Resize(int AWidth, int AHeight) {
   // A large picture is refused before its memory is taken when it would pass the budget of the
   // load or save that decodes it.
@@ -460,13 +469,15 @@ bool SizeOfTiff(const uint8_t *P, size_t N, int64_t &W, int64_t &H) {
 bool KDNRasterSize(const uint8_t *AData, size_t ASize, int &AWidth, int &AHeight) {
   if (!AData) return false;
   int64_t w = 0, h = 0;
-  bool known = false;
+  bool known = false, scaled = false;
   switch (KDNRasterTypeFromBytes(AData, ASize)) {
     case aptPNG:
       known = SizeOfPng(AData, ASize, w, h);
+      scaled = true;
       break;
     case aptJPG:
       known = SizeOfJpeg(AData, ASize, w, h);
+      scaled = true;
       break;
     case aptGIF:
       known = SizeOfGif(AData, ASize, w, h);
@@ -480,7 +491,10 @@ bool KDNRasterSize(const uint8_t *AData, size_t ASize, int &AWidth, int &AHeight
     default:
       break;
   }
-  if (!known || !SizeAccepted(w, h)) return false;
+  // A larger picture these decoders make smaller keeps the size it tells.
+  if (!known || !(SizeAccepted(w, h) || (scaled && w <= INT32_MAX && h <= INT32_MAX &&
+                                         KDNImageScaleFactor(w, h, KDNMaxImageScaleFactor) > 0)))
+    return false;
   AWidth = static_cast<int>(w);
   AHeight = static_cast<int>(h);
   return true;

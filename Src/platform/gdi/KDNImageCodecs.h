@@ -32,6 +32,12 @@ struct TKDNRasterImage {
 constexpr int64_t KDNMaxImagePixels = int64_t(1) << 26;
 constexpr int KDNMaxImageSide = 32767;
 
+// A larger picture is decoded smaller, by the least power of two up to this that brings it within
+// the limits (PNG and JPEG): a page shows it at far fewer pixels than it has.
+constexpr int KDNMaxImageScaleFactor = 8;
+// That power of two for a picture of AWidth x AHeight; 1 when it fits as it is, 0 when no factor up
+// to AMaxFactor makes it fit.
+int KDNImageScaleFactor(int64_t AWidth, int64_t AHeight, int AMaxFactor);
 // Raises unless 1 <= width, height <= KDNMaxImageSide and width * height <= KDNMaxImagePixels.
 void KDNCheckImageSize(const char *AFormat, int64_t AWidth, int64_t AHeight);
 

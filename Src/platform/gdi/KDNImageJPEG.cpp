@@ -8,6 +8,7 @@
 #include <jerror.h>
 // clang-format on
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -75,8 +76,14 @@ TKDNRasterImage KDNDecodeJPEG(const uint8_t *AData, size_t ASize) {
   if (ASize == 0) ERREXIT(&cinfo, JERR_INPUT_EMPTY);
   jpeg_mem_src(&cinfo, AData, static_cast<unsigned long>(ASize));
   jpeg_read_header(&cinfo, TRUE);
-  if (cinfo.image_width < 1 || cinfo.image_height < 1 || cinfo.image_width > KDNMaxImageSide ||
-      cinfo.image_height > KDNMaxImageSide || int64_t(cinfo.image_width) * cinfo.image_height > KDNMaxImagePixels) {
+  // A picture larger than the decoders keep is decoded smaller while it is decoded.
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = static_cast<unsigned>(
+      std::max(KDNImageScaleFactor(cinfo.image_width, cinfo.image_height, KDNMaxImageScaleFactor), 1));
+  jpeg_calc_output_dimensions(&cinfo);
+  if (cinfo.image_width < 1 || cinfo.image_height < 1 || cinfo.output_width > JDIMENSION(KDNMaxImageSide) ||
+      cinfo.output_height > JDIMENSION(KDNMaxImageSide) ||
+      int64_t(cinfo.output_width) * cinfo.output_height > KDNMaxImagePixels) {
     std::snprintf(err.Message, sizeof err.Message, "unsupported size %u x %u pixels", cinfo.image_width,
                   cinfo.image_height);
     std::longjmp(err.Jump, 1);

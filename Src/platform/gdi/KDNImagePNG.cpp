@@ -2,10 +2,12 @@
 // of jumping out of our frames.
 #include <png.h>
 
+#include <algorithm>
 #include <bit>
 #include <csetjmp>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "gdi/KDNImageCodecs.h"
 #include "rtl/Exception.h"
@@ -25,12 +27,126 @@ struct ImageGuard {
 };
 }  // namespace
 
+namespace {
+
+// The bytes libpng's low-level reader takes its data from.
+struct TMemorySource {
+  const uint8_t *Data;
+  size_t Size, Pos;
+};
+
+void ReadData(png_structp APng, png_bytep AOut, size_t ALength) {
+  auto *src = static_cast<TMemorySource *>(png_get_io_ptr(APng));
+  if (ALength > src->Size - src->Pos) png_error(APng, "the data is cut short");
+  std::memcpy(AOut, src->Data + src->Pos, ALength);
+  src->Pos += ALength;
+}
+
+void OnPngError(png_structp APng, png_const_charp AMessage) {
+  auto *msg = static_cast<std::string *>(png_get_error_ptr(APng));
+  *msg = AMessage ? AMessage : "unreadable data";
+  png_longjmp(APng, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+struct ReadGuard {
+  png_structp Png = nullptr;
+  png_infop Info = nullptr;
+  ~ReadGuard() { png_destroy_read_struct(&Png, &Info, nullptr); }
+};
+
+// libpng leaves by longjmp on an error: these frames hold nothing that needs destroying, and
+// change nothing after setjmp that they read afterwards.
+bool ReadHeader(png_structp APng, png_infop AInfo, png_uint_32 &AWidth, png_uint_32 &AHeight, bool &AInterlaced) {
+  if (setjmp(png_jmpbuf(APng))) return false;
+  png_read_info(APng, AInfo);
+  AWidth = png_get_image_width(APng, AInfo);
+  AHeight = png_get_image_height(APng, AInfo);
+  AInterlaced = png_get_interlace_type(APng, AInfo) != PNG_INTERLACE_NONE;
+  // Blue, green, red and alpha bytes of 8 bits, whatever the file holds.
+  png_set_expand(APng);
+  png_set_strip_16(APng);
+  png_set_gray_to_rgb(APng);
+  png_set_bgr(APng);
+  png_set_filler(APng, 0xFF, PNG_FILLER_AFTER);
+  png_read_update_info(APng, AInfo);
+  return png_get_rowbytes(APng, AInfo) == size_t(AWidth) * 4;
+}
+
+// Reads the rows one at a time into ARow and sums each AFactor x AFactor block of premultiplied
+// pixels into one pixel of AOut (AOutWidth wide); ASums holds a row of sums.
+bool ReadRowsScaled(png_structp APng, png_uint_32 AWidth, png_uint_32 AHeight, int AFactor, uint8_t *ARow,
+                    uint32_t *ASums, uint32_t *AOut, int AOutWidth) {
+  if (setjmp(png_jmpbuf(APng))) return false;
+  for (png_uint_32 y = 0; y < AHeight; ++y) {
+    png_read_row(APng, ARow, nullptr);
+    for (png_uint_32 x = 0; x < AWidth; ++x) {
+      const uint8_t *p = ARow + 4 * size_t(x);
+      const uint32_t a = p[3];
+      uint32_t *sum = ASums + 4 * size_t(x / AFactor);
+      sum[0] += (p[0] * a + 127) / 255;
+      sum[1] += (p[1] * a + 127) / 255;
+      sum[2] += (p[2] * a + 127) / 255;
+      sum[3] += a;
+    }
+    if ((y + 1) % AFactor != 0 && y + 1 != AHeight) continue;
+    const uint32_t rows = (y % AFactor) + 1;
+    uint32_t *out = AOut + size_t(y / AFactor) * AOutWidth;
+    for (int ox = 0; ox < AOutWidth; ++ox) {
+      const uint32_t cols = std::min<uint32_t>(AFactor, AWidth - uint32_t(ox) * AFactor);
+      const uint32_t n = rows * cols;
+      uint32_t *sum = ASums + 4 * size_t(ox);
+      out[ox] = ((sum[3] / n) << 24) | ((sum[2] / n) << 16) | ((sum[1] / n) << 8) | (sum[0] / n);
+      sum[0] = sum[1] = sum[2] = sum[3] = 0;
+    }
+  }
+  return true;
+}
+
+// A picture larger than the decoders keep, decoded a row at a time into one AFactor times
+// smaller each way: a page shows it at far fewer pixels than it has.
+TKDNRasterImage DecodePNGScaled(const uint8_t *AData, size_t ASize, int AFactor) {
+  std::string message = "unreadable data";
+  TMemorySource source{AData, ASize, 0};
+  ReadGuard guard;
+  guard.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, OnPngError, OnPngWarning);
+  if (!guard.Png) throw Exception("Invalid PNG picture: out of memory");
+  guard.Info = png_create_info_struct(guard.Png);
+  if (!guard.Info) throw Exception("Invalid PNG picture: out of memory");
+  png_set_read_fn(guard.Png, &source, ReadData);
+  png_uint_32 w = 0, h = 0;
+  bool interlaced = false;
+  if (!ReadHeader(guard.Png, guard.Info, w, h, interlaced)) throw Exception("Invalid PNG picture: " + message);
+  // Interlaced rows come in passes over the whole picture: only a whole-size buffer takes them.
+  if (interlaced)
+    throw Exception("Invalid PNG picture: unsupported size " + std::to_string(w) + " x " + std::to_string(h) +
+                    " pixels, interlaced");
+  // Deflate makes at most about 1,032 bytes of 1: a file too short for its rows is refused before
+  // the picture's memory is taken.
+  if (double(ASize) * 1032.0 < double(h) * (double(w) + 1.0))
+    throw Exception("Invalid PNG picture: the data is cut short");
+  const int outW = int((w + AFactor - 1) / AFactor), outH = int((h + AFactor - 1) / AFactor);
+  KDNCheckImageSize("PNG", outW, outH);
+  TKDNRasterImage img;
+  img.Resize(outW, outH);
+  std::vector<uint8_t> row(size_t(w) * 4);
+  std::vector<uint32_t> sums(size_t(outW) * 4, 0);
+  if (!ReadRowsScaled(guard.Png, w, h, AFactor, row.data(), sums.data(), img.Pixels.data(), outW))
+    throw Exception("Invalid PNG picture: " + message);
+  return img;
+}
+
+}  // namespace
+
 TKDNRasterImage KDNDecodePNG(const uint8_t *AData, size_t ASize) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   ImageGuard guard{image};
   if (!png_image_begin_read_from_memory(&image, AData, ASize)) Fail(image);
+  if (const int factor = KDNImageScaleFactor(image.width, image.height, KDNMaxImageScaleFactor); factor > 1)
+    return DecodePNGScaled(AData, ASize, factor);
   KDNCheckImageSize("PNG", image.width, image.height);
   image.format = PNG_FORMAT_BGRA;
   // Without a gamma chunk, 16-bit samples are sRGB like 8-bit ones, not linear light.

@@ -276,6 +276,9 @@ void TConverter::Record(const TRecord &R) {
     case 0x0B41:  // rop, source height, width, y, x, destination height, width, y, x, bitmap
       Bitmap(R, R.S(9), R.S(8), R.S(7), R.S(6), R.S(5), R.S(4), R.S(3), R.S(2), 10);
       break;
+    case 0x0D33:  // usage, scans, first scan, source y, x, height, width, destination y, x, bitmap
+      Bitmap(R, R.S(8), R.S(7), R.S(6), R.S(5), R.S(4), R.S(3), R.S(6), R.S(5), 9);
+      break;
     case 0x0940:  // rop, source y, x, height, width, destination y, x, bitmap
       Bitmap(R, R.S(7), R.S(6), R.S(5), R.S(4), R.S(3), R.S(2), R.S(5), R.S(4), 8);
       break;
@@ -329,9 +332,15 @@ TBytes KDNWmfToEmf(const uint8_t *AData, size_t ASize) {
     width = cx / 15.0;
     height = cy / 15.0;
   }
-  const int32_t w = std::max(1, static_cast<int32_t>(RoundHalfAway(std::min(width, 20000.0))));
-  const int32_t hgt = std::max(1, static_cast<int32_t>(RoundHalfAway(std::min(height, 20000.0))));
-  TKDNEmfCanvas e(w, hgt);
+  // The recording device has the metafile's own units where they are finer than screen pixels
+  // (twips without the placeable header): a back end that draws in whole device units then loses
+  // nothing of a picture whose records are in small numbers.
+  const int32_t unitsPerInch = pos == 0 ? 1440 : KDNGetU16LE(AData + 14);
+  const int32_t dpi = unitsPerInch > 96 && unitsPerInch <= 4800 ? unitsPerInch : 96;
+  const double k = dpi / 96.0;
+  const int32_t w = std::max(1, static_cast<int32_t>(RoundHalfAway(std::min(width, 20000.0) * k)));
+  const int32_t hgt = std::max(1, static_cast<int32_t>(RoundHalfAway(std::min(height, 20000.0) * k)));
+  TKDNEmfCanvas e(w, hgt, dpi);
   // The bounding box is the window, the picture the viewport, until the records say otherwise.
   e.SetMapMode(8);
   e.SetWindowOrg(left, top);

@@ -1,0 +1,370 @@
+// Every output draws the same: our PDF of a document, painted by poppler (pdftoppm), against our
+// own page pictures at the same resolution, page by page. Text is painted by two rasterisers with
+// their own anti-aliasing and hinting, so pages are compared as ink (darkness) after a blur, tile
+// by tile: a tile that is inked on one side and not on the other, or much darker, is a missing
+// line, picture or decoration. Skipped where pdftoppm is not installed.
+//
+// QUORVEL_PDF_PICTURES_ALL=1 runs the comparison on every corpus file instead of the sample and
+// prints the share of files whose pages match.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "RequireTool.h"
+#include "TestSupport.h"
+#include "component/KDNPagePictures.h"
+#include "rtl/Streams.h"
+#include "rtl/Unicode.h"
+#include "vcl/KDNVCL.h"
+#include "vcl/QuorvelVcl.h"
+
+namespace kdn {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kDpi = 48;
+// A band of two rows (columns) whose lightest pixel holds this much ink is a line; one whose
+// lightest holds less than kNoLine is none (text leaves gaps between its letters); a line drawn on
+// one side only also puts this much more ink in its band than the other side's darkest band has.
+constexpr double kLine = 0.35;
+constexpr double kNoLine = 0.15;
+constexpr double kLineInk = 0.4;
+
+// A page as ink: 0 white, 1 black, rows from the top.
+struct TInk {
+  int W = 0, H = 0;
+  std::vector<float> V;
+  float At(int x, int y) const { return V[static_cast<size_t>(y) * W + x]; }
+};
+
+TInk InkOfPixels(const std::vector<uint32_t> &APixels, int AW, int AH) {
+  TInk ink{AW, AH, std::vector<float>(static_cast<size_t>(AW) * AH)};
+  for (size_t i = 0; i < ink.V.size(); ++i) {
+    const uint32_t p = APixels[i];
+    const double grey = 0.299 * ((p >> 16) & 255) + 0.587 * ((p >> 8) & 255) + 0.114 * (p & 255);
+    ink.V[i] = static_cast<float>(1.0 - grey / 255.0);
+  }
+  return ink;
+}
+
+// A binary PGM file (pdftoppm -gray).
+TInk InkOfPgm(const fs::path &APath) {
+  TInk ink;
+  FILE *f = std::fopen(APath.c_str(), "rb");
+  if (!f) return ink;
+  int w = 0, h = 0, max = 0;
+  if (std::fscanf(f, "P5 %d %d %d", &w, &h, &max) == 3 && std::fgetc(f) != EOF && w > 0 && h > 0 && max == 255) {
+    std::vector<uint8_t> grey(static_cast<size_t>(w) * h);
+    if (std::fread(grey.data(), 1, grey.size(), f) == grey.size()) {
+      ink = {w, h, std::vector<float>(grey.size())};
+      for (size_t i = 0; i < grey.size(); ++i) ink.V[i] = 1.0f - grey[i] / 255.0f;
+    }
+  }
+  std::fclose(f);
+  return ink;
+}
+
+// What a tile of a page holds: its mean ink, read over the tile and a margin around it (so that a
+// glyph moved by a pixel or two stays inside); how much of the tile's width (height) the most
+// covered band of two rows (columns) inks, searched in the margin too (a line across the tile inks
+// all of it whether it falls on one row or is shared by two, thin or thick, where text leaves
+// gaps); and the most ink such a band holds.
+struct TTile {
+  double Mean = 0, Row = 0, Column = 0, RowInk = 0, ColumnInk = 0;
+};
+
+constexpr int kTile = 16, kMargin = 2;
+
+std::vector<TTile> Tiles(const TInk &AInk, int AW, int AH, int &ACols, int &ARows) {
+  ACols = (AW + kTile - 1) / kTile;
+  ARows = (AH + kTile - 1) / kTile;
+  std::vector<TTile> out(static_cast<size_t>(ACols) * ARows);
+  for (int ty = 0; ty < ARows; ++ty)
+    for (int tx = 0; tx < ACols; ++tx) {
+      const int cx0 = tx * kTile, cx1 = std::min(cx0 + kTile, AW), cy0 = ty * kTile, cy1 = std::min(cy0 + kTile, AH);
+      const int x0 = std::max(cx0 - kMargin, 0), x1 = std::min(cx1 + kMargin, AW);
+      const int y0 = std::max(cy0 - kMargin, 0), y1 = std::min(cy1 + kMargin, AH);
+      TTile &t = out[static_cast<size_t>(ty) * ACols + tx];
+      double sum = 0;
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) sum += AInk.At(x, y);
+      t.Mean = sum / ((x1 - x0) * (y1 - y0));
+      for (int y = y0; y + 1 < y1; ++y) {
+        double least = 2, ink = 0;
+        for (int x = cx0; x < cx1; ++x) {
+          const double v = AInk.At(x, y) + AInk.At(x, y + 1);
+          least = std::min(least, v);
+          ink += v;
+        }
+        t.Row = std::max(t.Row, least);
+        t.RowInk = std::max(t.RowInk, ink / (cx1 - cx0));
+      }
+      for (int x = x0; x + 1 < x1; ++x) {
+        double least = 2, ink = 0;
+        for (int y = cy0; y < cy1; ++y) {
+          const double v = AInk.At(x, y) + AInk.At(x + 1, y);
+          least = std::min(least, v);
+          ink += v;
+        }
+        t.Column = std::max(t.Column, least);
+        t.ColumnInk = std::max(t.ColumnInk, ink / (cy1 - cy0));
+      }
+    }
+  return out;
+}
+
+// Where two pages differ beyond anti-aliasing: "" when they are alike. A tile differs when its
+// mean ink differs by more than a small amount and a good part of the darker side's, or when a line
+// crosses it on one side only (a band covered all along on one side, not even most of the way on
+// the other); a page with such a tile, or one blank on one side only, differs.
+std::string PageDifference(const TInk &A, const TInk &B) {
+  if (std::abs(A.W - B.W) > 2 || std::abs(A.H - B.H) > 2)
+    return "sizes " + std::to_string(A.W) + "x" + std::to_string(A.H) + " and " + std::to_string(B.W) + "x" +
+           std::to_string(B.H);
+  const int w = std::min(A.W, B.W), h = std::min(A.H, B.H);
+  int cols = 0, rows = 0;
+  const std::vector<TTile> ta = Tiles(A, w, h, cols, rows), tb = Tiles(B, w, h, cols, rows);
+  double inkA = 0, inkB = 0;
+  for (size_t t = 0; t < ta.size(); ++t) inkA += ta[t].Mean, inkB += tb[t].Mean;
+  // Blank: next to no ink at all, where the other page has some lines' worth.
+  if (std::max(inkA, inkB) > 0.3 && std::min(inkA, inkB) < 0.02)
+    return inkA > inkB ? "the second page is blank" : "the first page is blank";
+  // A line on one side only: covered all along there and not on the other, and far more ink.
+  auto oneSided = [](double a, double b, double inkA, double inkB) {
+    return std::max(a, b) >= kLine && std::min(a, b) < kNoLine && std::fabs(inkA - inkB) > kLineInk;
+  };
+  int differing = 0;
+  std::string first;
+  for (size_t t = 0; t < ta.size(); ++t) {
+    const TTile &a = ta[t], &b = tb[t];
+    const double d = std::fabs(a.Mean - b.Mean);
+    const bool mean = d > 0.08 && d > 0.35 * std::max(a.Mean, b.Mean);
+    const bool line =
+        oneSided(a.Row, b.Row, a.RowInk, b.RowInk) || oneSided(a.Column, b.Column, a.ColumnInk, b.ColumnInk);
+    if (!mean && !line) continue;
+    if (first.empty()) {
+      std::ostringstream s;
+      s << "tile at " << (t % cols) * kTile << ", " << (t / cols) * kTile << " px: ink " << a.Mean << " against "
+        << b.Mean << ", rows " << a.Row << " (" << a.RowInk << ") against " << b.Row << " (" << b.RowInk
+        << "), columns " << a.Column << " (" << a.ColumnInk << ") against " << b.Column << " (" << b.ColumnInk << ")";
+      first = s.str();
+    }
+    ++differing;
+  }
+  return differing ? std::to_string(differing) + " tiles differ, first " + first : "";
+}
+
+struct TPages {
+  std::vector<TInk> Pages;
+};
+
+TPages PicturesOf(TQuorvelVcl &AQ) {
+  TPages out;
+  TKDNPagePictures pictures(AQ.Editor(), kDpi);
+  for (Integer i = 0; i < pictures.Count(); ++i) {
+    Integer w = 0, h = 0;
+    const std::vector<uint32_t> px = pictures.PagePixels(i, w, h);
+    out.Pages.push_back(InkOfPixels(px, w, h));
+  }
+  return out;
+}
+
+TPages PdfPagesOf(TQuorvelVcl &AQ, const fs::path &ADir) {
+  TPages out;
+  const fs::path pdf = ADir / "out.pdf";
+  AQ.SaveToFilePDF(UTF8ToString(pdf.string()), false, String(), String(), {});
+  for (const auto &e : fs::directory_iterator(ADir))
+    if (e.path().extension() == ".pgm") fs::remove(e.path());
+  test::CommandOutput("pdftoppm -gray -r " + std::to_string(kDpi) + " '" + pdf.string() + "' '" +
+                      (ADir / "page").string() + "' 2>&1");
+  std::vector<fs::path> files;
+  for (const auto &e : fs::directory_iterator(ADir))
+    if (e.path().extension() == ".pgm") files.push_back(e.path());
+  // pdftoppm pads the page numbers to one width, so names sort in page order.
+  std::sort(files.begin(), files.end());
+  for (const fs::path &f : files) out.Pages.push_back(InkOfPgm(f));
+  return out;
+}
+
+// Where the PDF and the pictures of a loaded document part: "" when every page is alike.
+std::string OutputsDiffer(TQuorvelVcl &AQ, const fs::path &ADir) {
+  const TPages pdf = PdfPagesOf(AQ, ADir), pictures = PicturesOf(AQ);
+  if (pdf.Pages.size() != pictures.Pages.size())
+    return std::to_string(pdf.Pages.size()) + " PDF pages against " + std::to_string(pictures.Pages.size()) +
+           " pictures";
+  for (size_t p = 0; p < pdf.Pages.size(); ++p)
+    if (std::string d = PageDifference(pdf.Pages[p], pictures.Pages[p]); !d.empty())
+      return "page " + std::to_string(p + 1) + ": " + d;
+  return "";
+}
+
+void LoadRtf(TQuorvelVcl &AQ, const std::string &ARtf) {
+  TMemoryStream in;
+  in.WriteBuffer(ARtf.data(), static_cast<Integer>(ARtf.size()));
+  in.SetPosition(0);
+  AQ.LoadFromStream(&in, aftRTF);
+}
+
+std::string Hex(const std::vector<uint8_t> &ABytes) {
+  static const char *digits = "0123456789abcdef";
+  std::string out;
+  for (uint8_t b : ABytes) out += {digits[b >> 4], digits[b & 15]};
+  return out;
+}
+
+// A WMF of no placeable header, 1440 x 720 twips, whose one record stretches a 4 x 2 bitmap of
+// dark blue over it.
+std::vector<uint8_t> BitmapWmf() {
+  std::vector<uint8_t> dib = test::RecordBody({40, 4, 2, 0x00180001, 0, 24, 0, 0, 0, 0});
+  for (int px = 0; px < 8; ++px) dib.insert(dib.end(), {0x80, 0x20, 0x10});
+  std::vector<uint16_t> r = {0x0B41, 0x0020, 0x00CC, 2, 4, 0, 0, 720, 1440, 0, 0};
+  for (size_t i = 0; i < dib.size(); i += 2) r.push_back(static_cast<uint16_t>(dib[i] | (dib[i + 1] << 8)));
+  std::vector<uint8_t> wmf = test::WmfOf({{0x0103, 8}, {0x020C, 720, 1440}, r});
+  return std::vector<uint8_t>(wmf.begin() + 22, wmf.end());
+}
+
+std::string Document(bool AStruck, bool APicture) {
+  std::string rtf = R"({\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}}\paperw12240\paperh15840 )";
+  for (int i = 0; i < 6; ++i)
+    rtf += std::string("\\pard\\fs28 ") + (AStruck ? "\\strike " : "") +
+           "Several words of a line that runs across the page\\strike0\\par\n";
+  if (APicture) rtf += "\\pard {\\pict\\wmetafile8\\picwgoal2880\\pichgoal1440 " + Hex(BitmapWmf()) + "}\\par\n";
+  return rtf + "\\pard The end.\\par}";
+}
+
+struct PdfMatchesPicturesTest : ::testing::Test {
+  fs::path Dir;
+  void SetUp() override {
+    KDNVclStartup();
+    Dir = test::FreshTestFolder("quorvel-pdf-pictures-");
+  }
+  void TearDown() override { fs::remove_all(Dir); }
+};
+
+// The measure fails a blank page, a missing strike line and a missing picture, and passes a page
+// against itself.
+TEST_F(PdfMatchesPicturesTest, TheMeasureFailsBlankPagesAndMissingLinesAndPictures) {
+  auto page = [](const std::string &ARtf) {
+    TQuorvelVcl q;
+    LoadRtf(q, ARtf);
+    return PicturesOf(q).Pages.at(0);
+  };
+  const TInk plain = page(Document(false, false)), struck = page(Document(true, false)),
+             pictured = page(Document(false, true));
+  TInk blank = plain;
+  std::fill(blank.V.begin(), blank.V.end(), 0.0f);
+  EXPECT_EQ(PageDifference(plain, plain), "");
+  EXPECT_NE(PageDifference(plain, blank), "");
+  EXPECT_NE(PageDifference(blank, struck), "");
+  EXPECT_NE(PageDifference(struck, plain), "");
+  EXPECT_NE(PageDifference(pictured, plain), "");
+  // A page moved by one pixel is still alike: the two rasterisers place glyphs that differently.
+  TInk moved = struck;
+  for (int y = moved.H - 1; y > 0; --y)
+    for (int x = moved.W - 1; x > 0; --x) moved.V[static_cast<size_t>(y) * moved.W + x] = struck.At(x - 1, y - 1);
+  EXPECT_EQ(PageDifference(struck, moved), "");
+}
+
+// The PDF of a document with a metafile picture holding a bitmap draws it as the pictures do.
+TEST_F(PdfMatchesPicturesTest, PdfOfAMetafileBitmapMatchesThePictures) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
+  TQuorvelVcl q;
+  LoadRtf(q, Document(false, true));
+  EXPECT_EQ(OutputsDiffer(q, Dir), "");
+}
+
+// Files whose PDF still differs from their pictures, with the cause.
+const std::map<std::string, std::string> &KnownDifferences() {
+  // The page pictures draw an underline at least a pixel thick; the PDF draws it at its own width,
+  // which poppler paints as a faint line at this resolution.
+  const std::string thin = "an underline at its own width, faint at this resolution, against the pictures' whole pixel";
+  static const std::map<std::string, std::string> known = {
+      {"poi-Word6_sections2.doc", "a Word 6 file, which the DOC reader does not read"},
+      {"pandoc-links.docx", thin},
+      {"gcc-12-base-NEWS.html", thin},
+      {"libffi8-Index.html", thin},
+      {"libicu4j-java-readme.html", thin},
+      {"libxslt1-dev-libxslt-xsltlocale.html", thin},
+      {"ninja-build-manual.html", thin},
+      {"python3-python-policy.html", thin},
+      {"time-time.html", thin},
+      {"rtfjs-samples_04_rtf_imports_data_HOMEAUDIOMETER.RTF", thin},
+      {"pandoc-imageIndex.odt", "the outline of a text frame is drawn in the PDF and not in the pictures"},
+      {"pandoc-table_nested_malformed_itap.rtf",
+       "the right border of the nested table stands more than two pixels from the pictures' one"},
+      {"rtfjs-test_rtf-test-files_japanese-single-double-byte_source.rtf",
+       "the floating picture covers the text beside it in the PDF; the pictures paint that text over it"},
+      {"rtfpipe-RtfPipe.Tests_Files_rtf2xml_old3_from_web.rtf",
+       "rules of a table are drawn in the PDF and not in the pictures"}};
+  return known;
+}
+
+TEST_F(PdfMatchesPicturesTest, CorpusPdfMatchesThePictures) {
+  KDN_REQUIRE_CORPUS();
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
+  const bool all = std::getenv("QUORVEL_PDF_PICTURES_ALL") != nullptr;
+  const std::map<std::string, TKDNFileType> formats = {
+      {"docx", aftDOCX}, {"rtf", aftRTF}, {"odt", aftODT}, {"html", aftHTML}, {"doc", aftDOC}};
+  int files = 0, alike = 0;
+  for (const auto &[sub, type] : formats) {
+    std::vector<fs::path> list;
+    for (const auto &e : fs::directory_iterator(test::CorpusDir() / sub))
+      if (e.is_regular_file()) list.push_back(e.path());
+    std::sort(list.begin(), list.end());
+    std::vector<fs::path> sample;
+    if (all) {
+      sample = list;
+    } else {
+      // Ten spread over the sorted list, and every RTF file with a metafile picture.
+      for (size_t i = 0; i < 10 && !list.empty(); ++i) sample.push_back(list[i * list.size() / 10]);
+      if (type == aftRTF)
+        for (const fs::path &f : list) {
+          const std::string bytes = test::ReadFileBytes(f);
+          if ((bytes.find("\\wmetafile") != std::string::npos || bytes.find("\\emfblip") != std::string::npos) &&
+              std::find(sample.begin(), sample.end(), f) == sample.end())
+            sample.push_back(f);
+        }
+    }
+    for (const fs::path &f : sample) {
+      const std::string name = f.filename().string();
+      std::string why;
+      try {
+        TQuorvelVcl q;
+        TFileStream in(UTF8ToString(f.string()), fmOpenRead);
+        q.LoadFromStream(&in, type);
+        why = OutputsDiffer(q, Dir);
+      } catch (const std::exception &e) {
+        why = std::string("not loaded: ") + e.what();
+      }
+      ++files;
+      if (why.empty()) ++alike;
+      const auto known = KnownDifferences().find(name);
+      if (all) {
+        std::printf("%-70s %s\n", name.c_str(), why.empty() ? "alike" : why.c_str());
+      } else if (known == KnownDifferences().end()) {
+        EXPECT_EQ(why, "") << name;
+      } else {
+        EXPECT_NE(why, "") << name << " is alike now: take it off the list (" << known->second << ")";
+      }
+    }
+  }
+  std::printf("PDF alike with the pictures: %d of %d files (%.3f)\n", alike, files,
+              files ? static_cast<double>(alike) / files : 0.0);
+  // Recorded on the whole corpus: 245 of 305 files alike (244 before metafile pictures holding a
+  // bitmap were drawn in the PDF); of the sample, 40 of 53, the others listed above.
+  RecordProperty("files_alike", std::to_string(alike));
+  RecordProperty("files", std::to_string(files));
+}
+
+}  // namespace
+}  // namespace kdn
