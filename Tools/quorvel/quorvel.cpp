@@ -99,6 +99,16 @@ void SayWarnings(const String &AFile, const TQuorvelVcl &ADoc) {
   for (Integer i = 0; i < warnings.Count(); ++i) Say(AboutFile(AFile, u"warning: " + warnings[i]));
 }
 
+// Pictures that drew as nothing (damaged bytes, or too large to decode even scaled down) are said
+// too: a page with a blank box never passes for whole.
+void SayPicturesNotShown(const String &AFile, const TQuorvelVcl &ADoc) {
+  const TKDNPictures *pictures = ADoc.Editor() ? ADoc.Editor()->Pictures() : nullptr;
+  if (!pictures || pictures->NotShown() == 0) return;
+  Say(AboutFile(AFile, Format(u"warning: pictures not drawn: %d pictures of the document could not be decoded "
+                              u"(damaged, or too large to draw)",
+                              {pictures->NotShown()})));
+}
+
 // The options after IN OUT, as (name, value) pairs; an option that takes a value must have one.
 struct Options {
   std::vector<std::pair<std::string, std::string>> Given;
@@ -209,12 +219,14 @@ int Convert(const String &in, const String &out, const std::vector<std::string> 
   int rc = Guarded(in, [&] { doc.LoadFromFile(in); });
   if (rc != kDone) return rc;
   SayWarnings(in, doc);
-  return Guarded(out, [&] {
+  rc = Guarded(out, [&] {
     if (pdf.Used)
       doc.SaveToFilePDF(out, pdf.PDFA, pdf.UserPassword, pdf.OwnerPassword, pdf.Permissions);
     else
       doc.SaveToFile(out);
   });
+  if (rc == kDone) SayPicturesNotShown(in, doc);
+  return rc;
 }
 
 // The page-name pattern of render: one printf-style page number (%d, %3d, %03d), "%%" for a
@@ -296,8 +308,10 @@ int Render(const String &in, const String &out, const std::vector<std::string> &
   // A failed or stopped render leaves no partial set of pages behind.
   if (rc != kDone)
     KDNRemoveCreated(written);
-  else
+  else {
     KDNKeepCreated(written);
+    SayPicturesNotShown(in, doc);
+  }
   return rc;
 }
 

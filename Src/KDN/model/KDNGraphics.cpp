@@ -212,6 +212,10 @@ void TKDNPictureBMP::Decode() const {
   } catch (const Exception &) {
     // Bytes that do not decode draw as nothing; they are still saved as they came.
     FBitmap->Assign(nullptr);
+    if (!FNotShownNoted && Owner()) {
+      FNotShownNoted = true;
+      Owner()->NoteNotShown();
+    }
   }
   FOrigData->SetPosition(0);
 }

@@ -150,6 +150,8 @@ class TKDNPictureBMP : public TKDNPicture {
   bool HeaderSize(Integer &AWidth, Integer &AHeight);
   // The bytes were loaded and the bitmap does not show them yet.
   mutable bool FUndecoded = false;
+  // Counted once in the store's pictures not shown, however often decoding is tried again.
+  mutable bool FNotShownNoted = false;
   // The header's size, once read: 0 unknown, 1 known, -1 not told by the header.
   int8_t FHeader = 0;
   Integer FHeaderWidth = 0, FHeaderHeight = 0;
@@ -237,9 +239,14 @@ class TKDNPictures : public TKDNPicturesList {
   TKDNPicture *FindEqData(TKDNPicture *APicture) const;
   // Frees APicture when it is stored and has no users; otherwise does nothing.
   void Remove(TKDNPicture *APicture);
+  // How many pictures asked for their pixels got none (bytes damaged, or a picture too large to
+  // decode even scaled down): they draw as nothing, and a program says so.
+  Integer NotShown() const { return FNotShown; }
+  void NoteNotShown() const { ++FNotShown; }
 
  private:
   TKDNPicture *AddNewPicture(std::unique_ptr<TKDNPicture> APicture);
+  mutable Integer FNotShown = 0;
 };
 
 // ---- VML shape types ----

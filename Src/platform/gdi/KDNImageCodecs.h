@@ -41,9 +41,10 @@ int KDNImageScaleFactor(int64_t AWidth, int64_t AHeight, int AMaxFactor);
 // Raises unless 1 <= width, height <= KDNMaxImageSide and width * height <= KDNMaxImagePixels.
 void KDNCheckImageSize(const char *AFormat, int64_t AWidth, int64_t AHeight);
 
-// The size in pixels that decoding the bytes gives, read from the header of a PNG, JPEG, GIF, BMP
-// or TIFF file without decoding: false when the header does not tell it for certain or tells a
-// size the decoders refuse (then decoding decides).
+// The size in pixels the header of a PNG, JPEG, GIF, BMP or TIFF file tells, read without
+// decoding: what decoding gives, or for a picture beyond the decoders' limits that they decode
+// scaled down, that size divided (rounded up) by KDNImageScaleFactor's factor. False when the
+// header does not tell it for certain or tells a size the decoders refuse (then decoding decides).
 bool KDNRasterSize(const uint8_t *AData, size_t ASize, int &AWidth, int &AHeight);
 
 // Little-endian numbers in file headers.

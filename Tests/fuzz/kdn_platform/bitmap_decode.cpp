@@ -1,5 +1,7 @@
 // Any bytes loaded as a picture: a bitmap either takes them or raises the platform exception.
-// Where the header tells a size, it is the size the bitmap decodes to.
+// Where the header tells a size, the bitmap decodes to it, or to it divided (rounded up) by the
+// factor that brings a picture too large to keep within the decoders' limits.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,7 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   TKDNBitmapLinux b;
   try {
     b.LoadFromStream(&m, declared);
-    if (told && (b.GetPixWidth() != w || b.GetPixHeight() != h)) std::abort();
+    if (told) {
+      const int f = std::max(KDNImageScaleFactor(w, h, KDNMaxImageScaleFactor), 1);
+      if (b.GetPixWidth() != (w + f - 1) / f || b.GetPixHeight() != (h + f - 1) / f) std::abort();
+    }
   } catch (const Exception &) {
   }
   return 0;
