@@ -58,6 +58,7 @@ void TKDNFontData::Clear() {
   FULPos = 0.0;
   FULSize = 0.0;
   FStrikeOut = false;
+  FDoubleStrike = false;
   FAllCaps = FSmallCaps = false;
   FCharSet = 0;
   FColor = 0;
@@ -81,6 +82,7 @@ void TKDNFontData::Assign(const TKDNFontData *AFontData) {
   FULPos = AFontData->FULPos;
   FULSize = AFontData->FULSize;
   FStrikeOut = AFontData->FStrikeOut;
+  FDoubleStrike = AFontData->FDoubleStrike;
   FAllCaps = AFontData->FAllCaps;
   FSmallCaps = AFontData->FSmallCaps;
   FCharSet = AFontData->FCharSet;
@@ -128,6 +130,7 @@ void TKDNFontDataDoc::Apply(const TKDNCHP *ACHP) {
   FUnderline = ACHP->FUnderline;
   FULColor = ACHP->FUnderlineColor;
   FStrikeOut = ACHP->FStrikeTrough;
+  FDoubleStrike = ACHP->FDoubleStrike;
   FAllCaps = ACHP->FAllCaps;
   FSmallCaps = ACHP->FSmallCaps;
   FColor = ACHP->FColor;
@@ -183,6 +186,9 @@ void TKDNFontDataDoc::ApplyList(const TKDNCHPX *ACHPX, int ADepth) {
         break;
       case kdciStrikeThrough:
         FStrikeOut = p->ValBool();
+        break;
+      case kdciDoubleStrike:
+        FDoubleStrike = p->ValBool();
         break;
       case kdciAllCaps:
         FAllCaps = p->ValBool();

@@ -122,6 +122,8 @@ class TKDNFontData : public TObject {
   double FULSize = 0.0;
   Byte FCharSet = 0;
   bool FStrikeOut = false;
+  // Two strike lines instead of one; set with or without FStrikeOut.
+  bool FDoubleStrike = false;
   // Text shown in capitals; small capitals show the lower-case letters as capitals at
   // KDNSmallCapsScale of the size, the rest at the full size (the device does, KDNSmallCapsParts).
   bool FAllCaps = false;
@@ -172,6 +174,8 @@ class TKDNFontData : public TObject {
   void SetCharSet(Byte AValue) { FCharSet = AValue; }
   bool StrikeOut() const { return FStrikeOut; }
   void SetStrikeOut(bool AValue) { FStrikeOut = AValue; }
+  bool DoubleStrike() const { return FDoubleStrike; }
+  void SetDoubleStrike(bool AValue) { FDoubleStrike = AValue; }
   double SubsSuperOffs() const { return FSubSuperOffs; }
   void SetSubsSuperOffs(double AValue) { FSubSuperOffs = AValue; }
   TKDNChpSubSuperscript SubSuperscript() const { return FSubSuperscript; }
