@@ -73,7 +73,8 @@ void TKDNGDIPDF::SetSize(const Integer AWidth, const Integer AHeight) {
 
 void TKDNGDIPDF::SetFontLF(TKDNFontData *AData) {
   // The line is the device's to draw (TextOutF); a struck run shares the font of the plain one.
-  FStrikeOut = AData->FStrikeOut;
+  FStrikeOut = AData->FStrikeOut || AData->FDoubleStrike;
+  FDoubleStrike = AData->FDoubleStrike;
   FSubSuperOffs = AData->FSubSuperOffs != 0 ? RoundHalfAway(AData->FSubSuperOffs) : 0;
   FFontColor = AData->FColor;
   // The exact size, as on the screen (a 10.5-point run stays 10.5 points); measured and drawn at
@@ -235,7 +236,13 @@ void TKDNGDIPDF::StrikeOut(double AX, double ABaseline, double AWidth) {
   // At least a hairline, as the raster device's pixel.
   const double size = std::max(FStrikeSize, 0.5);
   FCanvas->NewPath();
-  FCanvas->Rectangle(F(AX), F(ABaseline + FStrikePos - size / 2), F(AWidth), F(size));
+  if (FDoubleStrike) {
+    // Two lines as thick as the one, a gap of twice that between them, as on the screen.
+    FCanvas->Rectangle(F(AX), F(ABaseline + FStrikePos + size), F(AWidth), F(size));
+    FCanvas->Rectangle(F(AX), F(ABaseline + FStrikePos - 2 * size), F(AWidth), F(size));
+  } else {
+    FCanvas->Rectangle(F(AX), F(ABaseline + FStrikePos - size / 2), F(AWidth), F(size));
+  }
   FCanvas->Fill();
 }
 

@@ -131,6 +131,8 @@ class TKDNGDIPDF : public TKDNGDI {
   bool FBold = false, FItalic = false;
   TPdfFont *SelectFont(double APoints);
   bool FStrikeOut = false;
+  // The strike is two lines (FStrikeOut is then set too).
+  bool FDoubleStrike = false;
   double FStrikePos = 0, FStrikeSize = 0;
   double FSubSuperOffs = 0;
   Cardinal FBrushColor = 0, FFontColor = 0, FPenColor = 0;

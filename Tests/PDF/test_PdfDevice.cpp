@@ -3,8 +3,10 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <sstream>
+#include <vector>
 
 #include "PDF/KDNGDIPDF.h"
 #include "PDF/KDNPdfEngine.h"
@@ -115,6 +117,45 @@ TEST_F(PdfDeviceTest, StruckTextIsCrossedOutAcrossItsWidth) {
     EXPECT_LT(h, 3);
     EXPECT_NE(out.find("0 0 1 rg"), std::string::npos) << out;
   }
+}
+
+// A double strike is two bars across the text, each as thick as the single one, apart, one above
+// and one below where the single bar lies.
+TEST_F(PdfDeviceTest, DoubleStruckTextHasTwoBarsAroundTheSingleOne) {
+  auto bars = [&](bool ADouble) {
+    TKDNFontData d;
+    d.FName = u"Arial";
+    d.FSize = 20;
+    d.FStrikeOut = !ADouble;
+    d.FDoubleStrike = ADouble;
+    G->SetFont(&d);
+    G->BeginRow();
+    Take();
+    G->TextOutF(10, 100, u"struck");
+    const std::string out = Take();
+    std::vector<std::array<double, 4>> found;
+    for (size_t re = out.find(" re\n"); re != std::string::npos; re = out.find(" re\n", re + 1)) {
+      std::istringstream nums(out.substr(out.rfind('\n', re) + 1));
+      std::array<double, 4> r{};
+      nums >> r[0] >> r[1] >> r[2] >> r[3];
+      found.push_back(r);
+    }
+    return found;
+  };
+  const auto single = bars(false), twice = bars(true);
+  ASSERT_EQ(single.size(), 1u);
+  ASSERT_EQ(twice.size(), 2u);
+  const double centre = single[0][1] + single[0][3] / 2, thick = single[0][3];
+  const auto &upper = twice[0][1] > twice[1][1] ? twice[0] : twice[1];
+  const auto &lower = twice[0][1] > twice[1][1] ? twice[1] : twice[0];
+  for (const auto &r : twice) {
+    EXPECT_NEAR(r[0], single[0][0], 0.01);
+    EXPECT_NEAR(r[2], single[0][2], 0.01);
+    EXPECT_NEAR(r[3], thick, 0.01);
+  }
+  EXPECT_GE(upper[1] - (lower[1] + lower[3]), thick) << "a gap between them";
+  EXPECT_GT(upper[1], centre);
+  EXPECT_LT(lower[1] + lower[3], centre);
 }
 
 // Small capitals: the capital at the font's size, the lower-case letters as capitals at four

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "PdfText.h"
 #include "RequireTool.h"
 #include "TestSupport.h"
+#include "component/KDNPagePictures.h"
 #include "foundation/KDNFramework.h"
 #include "layout/KDNLogEditor.h"
 #include "layout/KDNLogPhyPosition.h"
@@ -310,6 +312,90 @@ int LongestDarkRun(const std::string &APdf) {
     }
   }
   return longest;
+}
+
+// The bands of rows across a page picture (each row's longest stretch of dark pixels at least
+// AMinRun), rows from the top; ADark tells a pixel of row y, column x dark. A line across a text
+// makes a band, letters alone none.
+int LineBands(int AWidth, int AHeight, int AMinRun, const std::function<bool(int, int)> &ADark) {
+  int bands = 0;
+  bool inBand = false;
+  for (int y = 0; y < AHeight; ++y) {
+    int run = 0, longest = 0;
+    for (int x = 0; x < AWidth; ++x) {
+      run = ADark(x, y) ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+    const bool line = longest >= AMinRun;
+    if (line && !inBand) ++bands;
+    inBand = line;
+  }
+  return bands;
+}
+
+// The line bands of the first page of APdf, rendered by poppler at 100 pixels per inch.
+int PdfLineBands(const std::string &APdf, int AMinRun) {
+  const std::filesystem::path dir = test::FreshTestFolder("dstrike");
+  const std::string pdf = (dir / "page.pdf").string(), out = (dir / "page").string();
+  std::ofstream(pdf, std::ios::binary) << APdf;
+  test::CommandOutput("pdftoppm -r 100 -gray -singlefile -f 1 -l 1 '" + pdf + "' '" + out + "'");
+  const std::string pgm = test::ReadFileBytes(out + ".pgm");
+  std::istringstream head(pgm);
+  std::string magic;
+  int w = 0, h = 0, maxval = 0;
+  head >> magic >> w >> h >> maxval;
+  const size_t start = static_cast<size_t>(head.tellg()) + 1;
+  if (magic != "P5" || w <= 0 || h <= 0 || pgm.size() < start + size_t(w) * h) return -1;
+  return LineBands(w, h, AMinRun,
+                   [&](int x, int y) { return static_cast<uint8_t>(pgm[start + size_t(y) * w + x]) < 128; });
+}
+
+// A double strike-through is two lines across the text, in the PDF and in the page pictures, from
+// RTF and through the DOCX and RTF writers; a single strike stays one line, plain text none
+// (before: the double strike was dropped on reading, and no output drew it).
+TEST(QuorvelPdf, DoubleStruckTextIsCrossedOutTwice) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
+  const std::string rtfText = R"({\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Sans;}}\pard\f0\fs48 )";
+  struct Case {
+    const char *Name;
+    std::string Rtf;
+    TKDNFileType RoundTrip;  // aftUnknown: none
+    int Lines;
+  } cases[] = {
+      {"plain", rtfText + R"(strike strike strike\par})", aftUnknown, 0},
+      {"single", rtfText + R"(\strike strike strike strike\strike0\par})", aftUnknown, 1},
+      {"double", rtfText + R"(\striked1 strike strike strike\striked0\par})", aftUnknown, 2},
+      {"double, DOCX", rtfText + R"(\striked1 strike strike strike\striked0\par})", aftDOCX, 2},
+      {"double, RTF", rtfText + R"(\striked1 strike strike strike\striked0\par})", aftRTF, 2},
+      {"double off", rtfText + R"(\striked1\striked0 strike strike strike\par})", aftUnknown, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TQuorvel q;
+    TMemoryStream in;
+    in.WriteBuffer(c.Rtf.data(), static_cast<Integer>(c.Rtf.size()));
+    in.SetPosition(0);
+    q.LoadFromStream(&in, aftRTF);
+    if (c.RoundTrip != aftUnknown) {
+      TMemoryStream saved;
+      q.SaveToStream(&saved, c.RoundTrip);
+      saved.SetPosition(0);
+      q.LoadFromStream(&saved, c.RoundTrip);
+    }
+    // The three words span about 300 pixels at 100 per inch, 290 at 96; letters make short rows.
+    EXPECT_EQ(PdfLineBands(Export(q), 200), c.Lines) << "PDF";
+    TKDNPagePictures pictures(q.Editor(), 96);
+    Integer width = 0, height = 0;
+    const std::vector<uint32_t> pixels = pictures.PagePixels(0, width, height);
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(LineBands(width, height, 190,
+                        [&](int x, int y) {
+                          const uint32_t px = pixels[static_cast<size_t>(y) * width + x];
+                          return ((px >> 16 & 0xFF) + (px >> 8 & 0xFF) + (px & 0xFF)) < 3 * 128;
+                        }),
+              c.Lines)
+        << "page picture";
+  }
 }
 
 // Struck text is crossed out in the PDF, whichever format said so (before: the PDF showed it

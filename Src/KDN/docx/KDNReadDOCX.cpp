@@ -1035,6 +1035,7 @@ static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles
   if (ARPr->FB) ACHPX->SetBold(IsOn(ARPr->FB));
   if (ARPr->FI) ACHPX->SetItalic(IsOn(ARPr->FI));
   if (ARPr->FStrike) ACHPX->SetStrikeThrough(IsOn(ARPr->FStrike));
+  if (ARPr->FDstrike) ACHPX->SetDoubleStrike(IsOn(ARPr->FDstrike));
   if (ARPr->FVanish) ACHPX->SetHidden(IsOn(ARPr->FVanish));
   if (ARPr->FSmallCaps) ACHPX->SetSmallCaps(IsOn(ARPr->FSmallCaps));
   if (ARPr->FCaps) ACHPX->SetAllCaps(IsOn(ARPr->FCaps));

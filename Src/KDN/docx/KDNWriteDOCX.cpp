@@ -224,6 +224,9 @@ void DoCHPX(TKDNCHPX *ACHPX, TRPr *ARPr) {
       case kdciStrikeThrough:
         onoff(ARPr->Create_Strike());
         break;
+      case kdciDoubleStrike:
+        onoff(ARPr->Create_Dstrike());
+        break;
       case kdciHidden:
         onoff(ARPr->Create_Vanish());
         break;

@@ -216,6 +216,8 @@ enum TRtfIPROP : uint8_t {
   ipropSlMult,
   ipropHidden,
   ipropPageBreakBefore,
+  // Double strike-through (\striked1 on, \striked0 off).
+  ipropDoubleStrike,
   // Words read and left without effect (section, page and numbering setup, table borders...).
   ipropNoEffect
 };

@@ -32,6 +32,9 @@ bool TRtfReader::ApplyCharKeyword(TKDNCHPX *ACHP, TRtfIPROP AProp, int32_t AValu
     case ipropStrikeTrough:
       ACHP->SetStrikeThrough(AValue == 1);
       return true;
+    case ipropDoubleStrike:
+      ACHP->SetDoubleStrike(AValue != 0);
+      return true;
     case ipropUlNone:
       ACHP->SetUnderline(kdcuNone);
       return true;

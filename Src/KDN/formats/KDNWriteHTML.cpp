@@ -417,7 +417,8 @@ TKDNCSSSelector *TKDNWriteHTML::CollectCHPXData(const std::string &ATag, const T
   if (!font.FName.empty()) sel->AddString(KDNCSSProp("font-family"), KDNCSSEscapeName(font.FName));
   if (font.FBold) sel->AddInteger(KDNCSSProp("font-weight"), 700);
   if (font.FItalic) sel->AddValue(KDNCSSProp("font-style"), KDNCSSValue("italic"));
-  if (font.FStrikeOut) sel->AddValue(KDNCSSProp("text-decoration"), KDNCSSValue("line-through"));
+  // CSS here has no double line: a double strike is written as the single one.
+  if (font.FStrikeOut || font.FDoubleStrike) sel->AddValue(KDNCSSProp("text-decoration"), KDNCSSValue("line-through"));
   if (font.FUnderline != kdcuNone) sel->AddValue(KDNCSSProp("text-decoration"), KDNCSSValue("underline"));
   if (font.FSubSuperscript == kdcssSubscript)
     sel->AddValue(KDNCSSProp("vertical-align"), KDNCSSValue("sub"));

@@ -470,6 +470,10 @@ void TKDNWriteRTF::DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle
     WStr("\\strike");
   else if (style >= 0)
     WStr("\\strike0");
+  if (AFont.FDoubleStrike)
+    WStr("\\striked1");
+  else if (style >= 0)
+    WStr("\\striked0");
   WProp("cf", ColorRef(AFont.FColor));
   if (AFont.FUnderline < KDNChpUnderlineCount && UnderlineKeywords[AFont.FUnderline]) {
     WProp(UnderlineKeywords[AFont.FUnderline]);

@@ -255,6 +255,7 @@ void TKDNGDIWin::SetFont(TKDNFontData *AData) {
   if (AData->FItalic) key += u"Italic";
   FSubSuperOffs = AData->FSubSuperOffs != 0 ? PtToPixYF(AData->FSubSuperOffs) : 0.0;
   FDC->FStrikeOut = AData->FStrikeOut;
+  FDC->FDoubleStrike = AData->FDoubleStrike;
   FDC->FTextColor = AData->FColor & 0xFFFFFF;
   FSmallCaps = AData->ShowsSmallCaps();
   // The exact size, not whole points: what is measured is what is drawn.
@@ -264,7 +265,7 @@ void TKDNGDIWin::SetFont(TKDNFontData *AData) {
 }
 
 void TKDNGDIWin::DoSetFont(const String &AName, double ASize, Cardinal AColor) {
-  FDC->FStrikeOut = false;
+  FDC->FStrikeOut = FDC->FDoubleStrike = false;
   FSmallCaps = false;
   FDC->FTextColor = AColor & 0xFFFFFF;
   FCurrPixSize = PixelsPerInchY() * ASize / 72.0;
@@ -324,9 +325,9 @@ void TKDNGDIWin::TextOutF(double AX, double AY, const String &AText) {
 void TKDNGDIWin::SmallCapsOut(double AX, double AY, const String &AText) {
   // Each part as plain text at its size, one after the other; one strike line across them all, at
   // the full size's place.
-  const bool strike = FDC->FStrikeOut;
+  const bool strike = FDC->FStrikeOut, twice = FDC->FDoubleStrike;
   const double full = FCurrPixSize, start = AX + FRowCRWidths;
-  FDC->FStrikeOut = false;
+  FDC->FStrikeOut = FDC->FDoubleStrike = false;
   FSmallCaps = false;
   double x = AX;
   for (const TKDNCapsPart &part : KDNSmallCapsParts(AText)) {
@@ -337,7 +338,8 @@ void TKDNGDIWin::SmallCapsOut(double AX, double AY, const String &AText) {
   FCurrPixSize = full;
   FSmallCaps = true;
   FDC->FStrikeOut = strike;
-  if (strike && FDC->FTextAlignV == 1)
+  FDC->FDoubleStrike = twice;
+  if ((strike || twice) && FDC->FTextAlignV == 1)
     FDC->StrikeLine(RoundInt(start), RoundInt(FSubSuperOffs + AY), x + FRowCRWidths - start,
                     Font()->FStrikePosEm * full, Font()->FStrikeSizeEm * full);
 }

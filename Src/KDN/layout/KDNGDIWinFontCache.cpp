@@ -228,7 +228,7 @@ bool TKDNFontCacheData::TextOut(TKDNCanvasLinux *ADC, double APixelSize, Integer
   if (!ADC) return true;
   std::vector<TKDNGlyphItem> glyphs;
   const double width = PlaceGlyphs(APixelSize, AText, glyphs, AWidth, ARightToLeft);
-  const bool strike = ADC->FStrikeOut;
+  const bool strike = ADC->FStrikeOut || ADC->FDoubleStrike;
   ADC->GlyphRun(glyphs, X, Y, APixelSize, width, FAscentEm * APixelSize, FDescentEm * APixelSize,
                 strike ? FStrikePosEm * APixelSize : 0, strike ? FStrikeSizeEm * APixelSize : 0);
   return true;

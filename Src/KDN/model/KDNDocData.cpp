@@ -59,6 +59,7 @@ void TKDNFontData::Clear() {
   FULSize = 0.0;
   FStrikeOut = false;
   FHidden = false;
+  FDoubleStrike = false;
   FAllCaps = FSmallCaps = false;
   FCharSet = 0;
   FColor = 0;
@@ -83,6 +84,7 @@ void TKDNFontData::Assign(const TKDNFontData *AFontData) {
   FULSize = AFontData->FULSize;
   FStrikeOut = AFontData->FStrikeOut;
   FHidden = AFontData->FHidden;
+  FDoubleStrike = AFontData->FDoubleStrike;
   FAllCaps = AFontData->FAllCaps;
   FSmallCaps = AFontData->FSmallCaps;
   FCharSet = AFontData->FCharSet;
@@ -131,6 +133,7 @@ void TKDNFontDataDoc::Apply(const TKDNCHP *ACHP) {
   FULColor = ACHP->FUnderlineColor;
   FStrikeOut = ACHP->FStrikeTrough;
   FHidden = ACHP->FHidden;
+  FDoubleStrike = ACHP->FDoubleStrike;
   FAllCaps = ACHP->FAllCaps;
   FSmallCaps = ACHP->FSmallCaps;
   FColor = ACHP->FColor;
@@ -189,6 +192,9 @@ void TKDNFontDataDoc::ApplyList(const TKDNCHPX *ACHPX, int ADepth) {
         break;
       case kdciHidden:
         FHidden = p->ValBool();
+        break;
+      case kdciDoubleStrike:
+        FDoubleStrike = p->ValBool();
         break;
       case kdciAllCaps:
         FAllCaps = p->ValBool();

@@ -124,6 +124,8 @@ class TKDNFontData : public TObject {
   bool FStrikeOut = false;
   // Hidden text: kept in the document and in its plain text, neither shown nor given room on a page.
   bool FHidden = false;
+  // Two strike lines instead of one; set with or without FStrikeOut.
+  bool FDoubleStrike = false;
   // Text shown in capitals; small capitals show the lower-case letters as capitals at
   // KDNSmallCapsScale of the size, the rest at the full size (the device does, KDNSmallCapsParts).
   bool FAllCaps = false;
@@ -174,6 +176,8 @@ class TKDNFontData : public TObject {
   void SetCharSet(Byte AValue) { FCharSet = AValue; }
   bool StrikeOut() const { return FStrikeOut; }
   void SetStrikeOut(bool AValue) { FStrikeOut = AValue; }
+  bool DoubleStrike() const { return FDoubleStrike; }
+  void SetDoubleStrike(bool AValue) { FDoubleStrike = AValue; }
   double SubsSuperOffs() const { return FSubSuperOffs; }
   void SetSubsSuperOffs(double AValue) { FSubSuperOffs = AValue; }
   TKDNChpSubSuperscript SubSuperscript() const { return FSubSuperscript; }

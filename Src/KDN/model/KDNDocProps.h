@@ -436,7 +436,9 @@ enum TKDNChpId : uint8_t {
   kdciFontName,
   kdciEastAsia,
   kdciAscii,
-  kdcihAnsi
+  kdcihAnsi,
+  // Appended so that the ordinals above keep their stored values.
+  kdciDoubleStrike
 };
 
 enum TKDNChpUnderline : uint8_t {
@@ -507,6 +509,7 @@ class TKDNCHP {
   bool FItalic = false;
   bool FBold = false;
   bool FStrikeTrough = false;
+  bool FDoubleStrike = false;
   TKDNChpSubSuperscript FSubSuperscript = kdcssNone;
   bool FHidden = false;
   bool FShadow = false;
@@ -553,6 +556,7 @@ class TKDNCHPX : public TKDNPropList {
   bool GetBold() const;
   bool GetItalic() const;
   bool GetStrikeThrough() const;
+  bool GetDoubleStrike() const;
   bool GetHidden() const;
   bool GetShadow() const;
   bool GetOutline() const;
@@ -582,6 +586,7 @@ class TKDNCHPX : public TKDNPropList {
   void SetBold(bool AValue);
   void SetItalic(bool AValue);
   void SetStrikeThrough(bool AValue);
+  void SetDoubleStrike(bool AValue);
   void SetHidden(bool AValue);
   void SetShadow(bool AValue);
   void SetOutline(bool AValue);

@@ -37,7 +37,7 @@ const uint32_t KDNHighlighColorVals[17] = {0x000000, 0x0000FF, 0x00FFFF, 0x00FF0
                                            0x800000, 0x808000, 0x767676, 0xC0C0C0, KDN_NO_COLOR};
 
 TKDNPropIdType ChpxVarType(TKDNChpId AId) {
-  if (AId >= kdciBold && AId <= kdciRTL) return kdcitBoolean;
+  if ((AId >= kdciBold && AId <= kdciRTL) || AId == kdciDoubleStrike) return kdcitBoolean;
   if (AId >= kdciColor && AId <= kdciColorHLinkVisited) return kdcitInteger;
   if (AId == kdciSize) return kdcitFloat;
   if (AId == kdciStyle) return kdcitObject;
@@ -62,6 +62,16 @@ bool TKDNCHP::*const MasterBool[] = {nullptr,
                                      &TKDNCHP::FAllCaps,
                                      nullptr,
                                      &TKDNCHP::FRTL};
+
+bool IsChpBool(TKDNChpId AId) {
+  return (AId >= kdciBold && AId <= kdciRTL) || AId == kdciDoubleStrike;
+}
+
+// The master's field of a Boolean id, the appended ones included; null when it has none.
+bool TKDNCHP::*MasterBoolOf(TKDNChpId AId) {
+  if (AId == kdciDoubleStrike) return &TKDNCHP::FDoubleStrike;
+  return AId >= kdciBold && AId <= kdciRTL ? MasterBool[AId] : nullptr;
+}
 
 const char16_t *const BoolLabel[] = {nullptr,      u"Bold: ",    u"Italic: ", u"StrikeTrough: ", u"Hidden: ",
                                      u"Shadow: ",  u"Outline: ", u"Emboss: ", u"Engrave: ",      u"SmallCaps: ",
@@ -130,7 +140,7 @@ void TKDNCHP::Clear() {
   FHighlightColor = ahcNone;
   FFontName = u"Arial";
   FSize = 10.0;
-  FItalic = FBold = FStrikeTrough = false;
+  FItalic = FBold = FStrikeTrough = FDoubleStrike = false;
   FSubSuperscript = kdcssNone;
   FHidden = FShadow = FOutline = FEmboss = FEngrave = FSmallCaps = FAllCaps = FRTL = false;
   FCreateCHPXEvent = nullptr;
@@ -152,6 +162,7 @@ void TKDNCHP::Assign(const TKDNCHP *ACHP) {
   FItalic = ACHP->FItalic;
   FBold = ACHP->FBold;
   FStrikeTrough = ACHP->FStrikeTrough;
+  FDoubleStrike = ACHP->FDoubleStrike;
   FSubSuperscript = ACHP->FSubSuperscript;
   FHidden = ACHP->FHidden;
   FShadow = ACHP->FShadow;
@@ -169,8 +180,8 @@ void TKDNCHP::Merge(const TKDNCHPX *ACHPX) {
   for (int i = 0; i < ACHPX->Count(); ++i) {
     const TKDNPropItem *p = ACHPX->GetItems(i);
     auto id = static_cast<TKDNChpId>(p->Id);
-    if (id >= kdciBold && id <= kdciRTL) {
-      if (MasterBool[id]) this->*MasterBool[id] = p->ValBool();
+    if (IsChpBool(id)) {
+      if (bool TKDNCHP::*f = MasterBoolOf(id)) this->*f = p->ValBool();
       continue;
     }
     switch (id) {
@@ -234,7 +245,7 @@ TKDNCHPX::~TKDNCHPX() {
 
 namespace {
 TKDNPropIdType ChpKind(int AId) {
-  return AId < 0 || AId > kdcihAnsi ? kdcitUnknown : ChpxVarType(static_cast<TKDNChpId>(AId));
+  return AId < 0 || AId > kdciDoubleStrike ? kdcitUnknown : ChpxVarType(static_cast<TKDNChpId>(AId));
 }
 }  // namespace
 
@@ -270,7 +281,8 @@ namespace {
 bool OwnBool(const TKDNCHPX *L, TKDNChpId AId) {
   bool v;
   if (L->GetValue(AId, v)) return v;
-  return MasterBool[AId] ? L->FCHP->*MasterBool[AId] : false;
+  bool TKDNCHP::*f = MasterBoolOf(AId);
+  return f ? L->FCHP->*f : false;
 }
 uint32_t OwnInt(const TKDNCHPX *L, TKDNChpId AId) {
   uint32_t v;
@@ -287,6 +299,9 @@ bool TKDNCHPX::GetItalic() const {
 }
 bool TKDNCHPX::GetStrikeThrough() const {
   return OwnBool(this, kdciStrikeThrough);
+}
+bool TKDNCHPX::GetDoubleStrike() const {
+  return OwnBool(this, kdciDoubleStrike);
 }
 bool TKDNCHPX::GetHidden() const {
   return OwnBool(this, kdciHidden);
@@ -383,6 +398,9 @@ void TKDNCHPX::SetItalic(bool AValue) {
 }
 void TKDNCHPX::SetStrikeThrough(bool AValue) {
   SetAsBoolean(kdciStrikeThrough, AValue);
+}
+void TKDNCHPX::SetDoubleStrike(bool AValue) {
+  SetAsBoolean(kdciDoubleStrike, AValue);
 }
 void TKDNCHPX::SetHidden(bool AValue) {
   SetAsBoolean(kdciHidden, AValue);
@@ -484,7 +502,7 @@ TKDNChpId TKDNCHPX::GetItemType(int AIndex) const {
 }
 
 bool TKDNCHPX::GetChpxAsBoolean(TKDNChpId AId) const {
-  return AId >= kdciBold && AId <= kdciRTL ? OwnBool(this, AId) : false;
+  return IsChpBool(AId) ? OwnBool(this, AId) : false;
 }
 int32_t TKDNCHPX::GetChpxAsInteger(TKDNChpId AId) const {
   return AId >= kdciColor && AId <= kdciColorHLinkVisited ? static_cast<int32_t>(OwnInt(this, AId)) : 0;
@@ -496,7 +514,7 @@ String TKDNCHPX::GetChpxAsString(TKDNChpId AId) const {
   return AId == kdciFontName ? GetFontName() : String();
 }
 void TKDNCHPX::SetChpxAsBoolean(TKDNChpId AId, bool AValue) {
-  if (AId < kdciBold || AId > kdciRTL) return;
+  if (!IsChpBool(AId)) return;
   if (AId == kdciSmallCaps)
     SetSmallCaps(AValue);
   else if (AId == kdciAllCaps)
@@ -673,6 +691,9 @@ void TKDNCHPX::GetDebugList(TStringList &AList, const String &AIndent) const {
           break;
         case kdciEastAsia:
           line = u"EastAsia: " + p->Str.Get();
+          break;
+        case kdciDoubleStrike:
+          line = u"DoubleStrike: " + BoolText(p->ValBool());
           break;
         default:
           continue;

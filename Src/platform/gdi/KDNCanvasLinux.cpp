@@ -448,6 +448,14 @@ void TKDNCanvasLinux::GlyphRun(const std::vector<TKDNGlyphItem> &AGlyphs, double
 
 void TKDNCanvasLinux::StrikeLine(double AX, double ABaseline, double AWidth, double APos, double ASize) {
   if (!FCtx || ASize <= 0 || AWidth <= 0) return;
+  if (FDoubleStrike) {
+    // Two lines as thick as the one, a gap of twice that between them: apart at any size.
+    const double line = std::max<double>(1.0, RoundHalfAway(ASize));
+    const double top = RoundHalfAway(ABaseline - APos - 2 * line);
+    FillRect(AX, top, AX + AWidth, top + line, FTextColor);
+    FillRect(AX, top + 3 * line, AX + AWidth, top + 4 * line, FTextColor);
+    return;
+  }
   const double top = RoundHalfAway(ABaseline - APos - ASize / 2);
   FillRect(AX, top, AX + AWidth, top + std::max<double>(1.0, RoundHalfAway(ASize)), FTextColor);
 }

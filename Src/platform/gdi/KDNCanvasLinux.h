@@ -96,8 +96,9 @@ class TKDNCanvasLinux {
   bool FXor = false;
   // No outline (pen) or no fill (brush) for Rectangle, Ellipse and RoundRect.
   bool FPenNone = false;
-  // Text is struck through (the font's strike line).
+  // Text is struck through (the font's strike line); doubled, with two thinner lines around it.
   bool FStrikeOut = false;
+  bool FDoubleStrike = false;
   bool FBrushNone = false;
   // Where GlyphRun's reference point lies: 0 left, 1 centre, 2 right; 0 top, 1 baseline, 2 bottom.
   uint8_t FTextAlignH = 0;
@@ -125,7 +126,8 @@ class TKDNCanvasLinux {
   // ADescent (pixels) place the baseline. Without transparency the text's cell is filled in
   // FBackColor first. A strike line of AStrikeSize pixels lies AStrikePos above the baseline.
   // The strike-out line of text whose baseline is at ABaseline: APos above it, ASize thick (at least
-  // a pixel), in the text colour, from AX over AWidth.
+  // a pixel), in the text colour, from AX over AWidth. With FDoubleStrike two lines, each at least a
+  // pixel, with a gap between them, centred where the one line lies.
   void StrikeLine(double AX, double ABaseline, double AWidth, double APos, double ASize);
   void GlyphRun(const std::vector<TKDNGlyphItem> &AGlyphs, double AX, double AY, double APixelSize, double AWidth,
                 double AAscent, double ADescent, double AStrikePos = 0, double AStrikeSize = 0);

@@ -132,7 +132,9 @@ std::vector<TProp> Props() {
        "15", nullptr, [](const TKDNCHPX *C) { return std::to_string(C->GetUnderline()); }, "<w:u w:val=\"wave\""},
       {"Strike", true, kdciStrikeThrough, "<w:strike/>", "\\strike", "text-decoration:line-through", "on", nullptr,
        [=](const TKDNCHPX *C) { return on(C->GetStrikeThrough()); }, "<w:strike/>"},
-      {"DoubleStrike", true, -1, "<w:dstrike/>", "\\striked1", nullptr, nullptr, nullptr, nullptr, nullptr},
+      // CSS as the HTML writer speaks it has no double line: written as a single one.
+      {"DoubleStrike", true, kdciDoubleStrike, "<w:dstrike/>", "\\striked1", nullptr, "on", nullptr,
+       [=](const TKDNCHPX *C) { return on(C->GetDoubleStrike()); }, "<w:dstrike/>"},
       {"Hidden", true, kdciHidden, "<w:vanish/>", "\\v", "display:none", "on", nullptr,
        [=](const TKDNCHPX *C) { return on(C->GetHidden()); }, "<w:vanish/>"},
       {"AllCaps", true, kdciAllCaps, "<w:caps/>", "\\caps", "text-transform:uppercase", "on", nullptr,

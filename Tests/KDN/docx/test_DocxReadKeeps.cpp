@@ -94,3 +94,51 @@ TEST(DocxReadKeeps, PageBreakBeforeSurvivesSaveAndLoad) {
     }
   }
 }
+
+// A double strike-through, said by the run or by its character style, an explicit off included, is
+// read and written back in runs and styles (before: nobody read it, and every save dropped it).
+TEST(DocxReadKeeps, DoubleStrikeSurvivesSaveAndLoad) {
+  const std::string styles = "<w:styles " + NS +
+                             "><w:style w:type=\"character\" w:styleId=\"Struck\"><w:name w:val=\"Struck\"/>"
+                             "<w:rPr><w:dstrike/></w:rPr></w:style></w:styles>";
+  Loaded doc(P(R_("One") + R_("Two", "<w:dstrike/>") + R_("Three", "<w:rStyle w:val=\"Struck\"/>") +
+               R_("Four", "<w:rStyle w:val=\"Struck\"/><w:dstrike w:val=\"0\"/>")),
+             Rel("rIdS", "styles", "styles.xml"), {{"word/styles.xml", styles}});
+  TMemoryStream saved;
+  TKDNWriteDOCX(&doc.Doc).SaveToStream(&saved);
+  const std::string body = PartText(saved, "word/document.xml");
+  const std::string savedStyles = PartText(saved, "word/styles.xml");
+  EXPECT_NE(body.find("<w:dstrike/>"), std::string::npos) << body;
+  EXPECT_NE(body.find("<w:dstrike w:val=\"off\"/>"), std::string::npos) << body;
+  EXPECT_NE(savedStyles.find("<w:dstrike"), std::string::npos) << savedStyles;
+  saved.SetPosition(0);
+  TKDNErrorManager errors;
+  TKDNLogDocEditor again(aldtMain, &errors, nullptr);
+  TKDNReadDOCX(&again).LoadFromStream(&saved);
+  // Each run's own value (-1: none of its own) and whether the font shown is doubly struck.
+  const struct {
+    const char *Text;
+    int Own;
+    bool Shown;
+  } expected[] = {{"One", -1, false}, {"Two", 1, true}, {"Three", -1, true}, {"Four", 0, false}};
+  for (TKDNLogDocEditor *d : {&doc.Doc, &again}) {
+    SCOPED_TRACE(std::string(d == &again ? "saved" : "read") + "\n" + body + "\n" + savedStyles);
+    auto *para = dynamic_cast<TKDNLogPara *>(d->Paras()->GetItems(0));
+    ASSERT_NE(para, nullptr);
+    int seen = 0;
+    for (int i = 0; i < para->Runs()->Count(); ++i) {
+      TKDNCharRun *run = para->Runs()->GetItems(i);
+      for (const auto &e : expected) {
+        if (run->Text() != UTF8ToString(e.Text)) continue;
+        ++seen;
+        const TKDNCHPX *chpx = run->CHPX();
+        const bool has = chpx && chpx->Find(kdciDoubleStrike) >= 0;
+        EXPECT_EQ(has ? int(chpx->GetDoubleStrike()) : -1, e.Own) << e.Text;
+        TKDNFontDataDoc font;
+        run->SetupFontData(&font, para->PAPX());
+        EXPECT_EQ(font.FDoubleStrike, e.Shown) << e.Text;
+      }
+    }
+    EXPECT_EQ(seen, 4);
+  }
+}

@@ -276,6 +276,15 @@ TEST_F(HtmlWrite, EqualFormatsShareAClassAndNumbersRunOverAllKinds) {
       << html;
 }
 
+// CSS as written here has no double line: a double strike-through is shown as the single one
+// (before: the text was written plain).
+TEST_F(HtmlWrite, ADoubleStrikeIsWrittenAsTheSingleLine) {
+  Para(u"twice")->Items(0)->AddCHPX()->SetDoubleStrike(true);
+  Para(u"plain");
+  const std::string css = StyleText(Save());
+  EXPECT_EQ(CountOf(css, "text-decoration: line-through"), 1u) << css;
+}
+
 TEST_F(HtmlWrite, ParagraphIndentsAndBorders) {
   TKDNLogPara *p = Para(u"x");
   TKDNPAPX *papx = p->AddPAPX();

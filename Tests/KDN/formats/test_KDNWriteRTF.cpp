@@ -264,6 +264,51 @@ TEST_F(RtfWrite, SizesInHalfPoints) {
   }
 }
 
+// A double strike-through is written (on, and off after a character style that sets it) and read
+// back; the reader takes \striked1, \striked and \striked0 (before: neither wrote nor read it).
+TEST_F(RtfWrite, DoubleStrikeReadsBack) {
+  TKDNCharStyle *twice = Doc->Styles()->AddChar(u"cs9", u"Twice");
+  twice->FCHPX->SetDoubleStrike(true);
+  TKDNLogPara *p = Para(u"plain");
+  const struct {
+    const char16_t *Text;
+    int Own;  // -1: none of its own
+    bool Styled;
+    bool Shown;
+  } runs[] = {{u"plain", -1, false, false},
+              {u"own", 1, false, true},
+              {u"styled", -1, true, true},
+              {u"styled off", 0, true, false}};
+  for (size_t i = 1; i < std::size(runs); ++i) {
+    p->Runs()->Add()->SetText(runs[i].Text);
+    TKDNCHPX *chpx = p->Items(static_cast<int>(i))->AddCHPX();
+    if (runs[i].Own >= 0) chpx->SetDoubleStrike(runs[i].Own == 1);
+    if (runs[i].Styled) chpx->SetStyle(twice);
+  }
+  const std::string rtf = Save();
+  EXPECT_EQ(CountWord(Body(rtf), "striked1"), 2) << rtf;
+  EXPECT_EQ(CountWord(Body(rtf), "striked0"), 1) << rtf;
+  TKDNLogDocEditor back(aldtMain, &Errors, nullptr);
+  ReadInto(&back, rtf);
+  // The same read from words as another writer may put them.
+  TKDNLogDocEditor other(aldtMain, &Errors, nullptr);
+  ReadInto(&other, R"({\rtf1{\stylesheet{\*\cs9\striked1 Twice;}}\pard plain{\striked own}{\cs9 styled})"
+                   R"({\cs9\striked0 styled off}\par})");
+  for (TKDNLogDocEditor *d : {&back, &other}) {
+    SCOPED_TRACE(d == &back ? rtf : "other");
+    TKDNLogPara *first = d->Paras()->GetParas(0);
+    std::string got, expected;
+    for (int i = 0; i < first->Runs()->Count(); ++i) {
+      TKDNCharRun *r = first->Runs()->GetItems(i);
+      TKDNFontDataDoc font;
+      r->SetupFontData(&font, first->PAPX());
+      got += StringToUTF8(r->GetText()) + (font.FDoubleStrike ? "(2) " : " ");
+    }
+    for (const auto &r : runs) expected += StringToUTF8(r.Text) + (r.Shown ? "(2) " : " ");
+    EXPECT_EQ(got, expected);
+  }
+}
+
 TEST_F(RtfWrite, RunFormattingKeywords) {
   TKDNLogPara *p = Para(u"x");
   TKDNCHPX *chpx = p->Items(0)->AddCHPX();

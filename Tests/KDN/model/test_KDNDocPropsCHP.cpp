@@ -1,6 +1,7 @@
 // Character properties: master defaults, fall-backs, styled getters, formatting codes, the stack.
 #include <gtest/gtest.h>
 
+#include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
 #include "rtl/StringList.h"
 
@@ -333,6 +334,45 @@ TEST(CHPX, DebugListLabels) {
                                   u"> EastAsia: EA"};
   ASSERT_EQ(out.Count(), static_cast<int>(expected.size()));
   for (int i = 0; i < out.Count(); ++i) EXPECT_EQ(out[i], expected[static_cast<size_t>(i)]) << i;
+}
+
+// The double strike is a switch appended after the others: set and read like them, its master
+// value merged and inherited, labelled in the debug list, and carried into the font the devices use.
+TEST(CHPX, DoubleStrikeIsASwitchOfItsOwn) {
+  TKDNCHP m;
+  TKDNCHPX l(&m);
+  EXPECT_FALSE(l.GetDoubleStrike());
+  l.SetChpxAsBoolean(kdciDoubleStrike, true);
+  EXPECT_TRUE(l.Assigned(kdciDoubleStrike));
+  EXPECT_TRUE(l.GetDoubleStrike());
+  EXPECT_TRUE(l.GetChpxAsBoolean(kdciDoubleStrike));
+  EXPECT_FALSE(l.GetStrikeThrough()) << "the single strike is another switch";
+  TStringList out;
+  l.GetDebugList(out, u"");
+  ASSERT_EQ(out.Count(), 1);
+  EXPECT_EQ(out[0], u"DoubleStrike: True");
+  m.Merge(&l);
+  EXPECT_TRUE(m.FDoubleStrike);
+  TKDNCHPX empty(&m);
+  EXPECT_TRUE(empty.GetDoubleStrike()) << "an empty list answers from the master";
+  TKDNCHP copy;
+  copy.Assign(&m);
+  EXPECT_TRUE(copy.FDoubleStrike);
+  l.SetDoubleStrike(false);
+  EXPECT_FALSE(l.GetDoubleStrike());
+
+  TKDNFontDataDoc font;
+  font.Apply(&m);
+  EXPECT_TRUE(font.FDoubleStrike);
+  EXPECT_FALSE(font.FStrikeOut);
+  font.Apply(&l);
+  EXPECT_FALSE(font.FDoubleStrike) << "the run's own off wins over the master";
+  TKDNFontData assigned;
+  font.FDoubleStrike = true;
+  assigned.Assign(&font);
+  EXPECT_TRUE(assigned.FDoubleStrike);
+  assigned.Clear();
+  EXPECT_FALSE(assigned.FDoubleStrike);
 }
 
 TEST(CHPXStack, PopRestoresExactlyWhatWasPushed) {
