@@ -532,6 +532,8 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
     case ipropPar: {
       TKDNLogPara *para = GetPara();
       para->SetPilcrow(true);
+      // A paragraph ended under \v has a hidden mark: wholly hidden, it leaves no empty line.
+      if (FCHP->GetHidden()) para->AddPAPX()->AddCHPX(FCHP->FCHP)->SetHidden(true);
       FS.CurrPara = nullptr;
       // A framed paragraph with drop-cap words is the drop cap.
       if (FDropCap > 0) EndDropCap(para);

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "gdi/KDNCanvasLinux.h"
@@ -109,33 +110,60 @@ bool TKDNMetafileLinux::Play(TKDNCanvasLinux &ACanvas, double AX, double AY, dou
     }
   }
   const TBytes &emf = FEnhanced ? FData : converted;
-  // Drawn aside first, with a context of its own: a picture stopped by a bad record leaves nothing
-  // half drawn, and one that puts Cairo into an error spoils only that context.
-  cairo_save(c);
-  cairo_set_operator(c, CAIRO_OPERATOR_OVER);
-  cairo_new_path(c);
-  cairo_rectangle(c, AX, AY, AW, AH);
-  cairo_clip(c);
-  cairo_push_group(c);
-  cairo_t *aside = cairo_create(cairo_get_group_target(c));
+  // Drawn aside first, on a surface and context of its own covering the picture's box on the
+  // device: a picture stopped by a bad record leaves nothing half drawn, and one that puts Cairo
+  // into an error (a font the font engine fails on) spoils only that surface, never the canvas.
   cairo_matrix_t m;
   cairo_get_matrix(c, &m);
-  cairo_set_matrix(aside, &m);
-  bool played = true;
-  try {
-    KDNPlayEmf(aside, emf.data(), emf.size(), AX, AY, AW, AH);
-  } catch (const EKDNEmfError &) {
-    played = false;
+  double x0 = AX, y0 = AY, x1 = AX + AW, y1 = AY + AH;
+  double px[4] = {x0, x1, x0, x1}, py[4] = {y0, y0, y1, y1};
+  double dl = 0, dt = 0, dr = 0, db = 0;
+  for (int i = 0; i < 4; ++i) {
+    cairo_user_to_device(c, &px[i], &py[i]);
+    dl = i ? std::min(dl, px[i]) : px[i];
+    dr = i ? std::max(dr, px[i]) : px[i];
+    dt = i ? std::min(dt, py[i]) : py[i];
+    db = i ? std::max(db, py[i]) : py[i];
   }
-  played = played && cairo_status(aside) == CAIRO_STATUS_SUCCESS;
-  cairo_destroy(aside);
+  // No more than the canvas can show: its own surface's size where it has one.
+  cairo_surface_t *target = cairo_get_target(c);
+  if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE) {
+    dl = std::max(dl, 0.0);
+    dt = std::max(dt, 0.0);
+    dr = std::min(dr, double(cairo_image_surface_get_width(target)));
+    db = std::min(db, double(cairo_image_surface_get_height(target)));
+  }
+  const double left = std::floor(dl), top = std::floor(dt);
+  const double width = std::ceil(dr) - left, height = std::ceil(db) - top;
+  if (!(width >= 1 && height >= 1 && width <= 32767 && height <= 32767)) return false;
+  cairo_surface_t *aside = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height));
+  cairo_surface_set_device_offset(aside, -left, -top);
+  cairo_t *ctx = cairo_create(aside);
+  cairo_set_matrix(ctx, &m);
+  bool played = cairo_surface_status(aside) == CAIRO_STATUS_SUCCESS && cairo_status(ctx) == CAIRO_STATUS_SUCCESS;
   if (played) {
-    cairo_pop_group_to_source(c);
-    cairo_paint(c);
-  } else {
-    cairo_pattern_destroy(cairo_pop_group(c));
+    try {
+      KDNPlayEmf(ctx, emf.data(), emf.size(), AX, AY, AW, AH);
+    } catch (const EKDNEmfError &) {
+      played = false;
+    }
   }
-  cairo_restore(c);
+  played = played && cairo_status(ctx) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(ctx);
+  cairo_surface_flush(aside);
+  played = played && cairo_surface_status(aside) == CAIRO_STATUS_SUCCESS;
+  if (played) {
+    cairo_save(c);
+    cairo_set_operator(c, CAIRO_OPERATOR_OVER);
+    cairo_new_path(c);
+    cairo_rectangle(c, AX, AY, AW, AH);
+    cairo_clip(c);
+    cairo_identity_matrix(c);
+    cairo_set_source_surface(c, aside, 0, 0);
+    cairo_paint(c);
+    cairo_restore(c);
+  }
+  cairo_surface_destroy(aside);
   return played;
 }
 
