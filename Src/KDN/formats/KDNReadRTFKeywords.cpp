@@ -291,7 +291,7 @@ constexpr std::array<TRtfKeyword, 257> KTable{{
     C("\\", u'\\'),
 }};
 
-constexpr std::array<TRtfKeyword, 97> KAdded{{
+constexpr std::array<TRtfKeyword, 102> KAdded{{
     C("lquote", u'\u2018'),
     C("rquote", u'\u2019'),
     C("emdash", u'\u2014'),
@@ -400,6 +400,11 @@ constexpr std::array<TRtfKeyword, 97> KAdded{{
     PD("slmult", ipropSlMult, 0),
     PD("v", ipropHidden, 1),
     PD("pagebb", ipropPageBreakBefore, 1),
+    PD("keepn", ipropKeepNext, 1),
+    P("outlinelevel", ipropOutlineLevel),
+    PD("caps", ipropAllCaps, 1),
+    PD("scaps", ipropSmallCaps, 1),
+    P("highlight", ipropHighlight),
 }};
 
 }  // namespace
