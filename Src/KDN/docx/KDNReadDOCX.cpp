@@ -1039,6 +1039,7 @@ static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles
   if (ARPr->FVanish) ACHPX->SetHidden(IsOn(ARPr->FVanish));
   if (ARPr->FSmallCaps) ACHPX->SetSmallCaps(IsOn(ARPr->FSmallCaps));
   if (ARPr->FCaps) ACHPX->SetAllCaps(IsOn(ARPr->FCaps));
+  if (ARPr->FRtl) ACHPX->SetRTL(IsOn(ARPr->FRtl));
   if (ARPr->FColor && ARPr->FColor->FVal.nVal >= 0) {
     uint32_t c = HexColor(ARPr->FColor->FVal);
     ACHPX->SetColor(c == 0xFF000000 ? 0 : c);
@@ -1126,8 +1127,8 @@ void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
     }
   }
   if (APPr->FContextualSpacing) APAPX->SetContextualSpacing(IsOn(APPr->FContextualSpacing));
-  if (APPr->FKeepNext) APAPX->SetKeepNext(IsOn(APPr->FKeepNext));
-  // Also when off: a paragraph turns off the break its style gives it (as headings do after the first).
+  // Both also when off: a paragraph turns off what its style gives it (as headings do after the first).
+  if (APPr->FKeepNext) APAPX->SetAsBoolean(kdpiKeepNext, IsOn(APPr->FKeepNext));
   if (APPr->FPageBreakBefore) APAPX->SetAsBoolean(kdpiPageBreakBefore, IsOn(APPr->FPageBreakBefore));
   // The paragraph's own direction: its rows start on the right and its indents are mirrored.
   if (APPr->FBidi) APAPX->FRTL = IsOn(APPr->FBidi);

@@ -248,6 +248,9 @@ void DoCHPX(TKDNCHPX *ACHPX, TRPr *ARPr) {
       case kdciAllCaps:
         onoff(ARPr->Create_Caps());
         break;
+      case kdciRTL:
+        onoff(ARPr->Create_Rtl());
+        break;
       case kdciColor:
         SetColor(ACHPX->GetColor(), ARPr->Create_Color()->FVal);
         break;
@@ -442,6 +445,8 @@ void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TCT_PPr *APPr) {
         break;
     }
   }
+  // The direction is held beside the list, not in it.
+  if (APAPX->FRTL) SetOn(APPr->Create_Bidi(), true);
   if (APAPX->FCHPX && APAPX->FCHPX->Count() > 0) DoCHPX(APAPX->FCHPX.get(), APPr->Create_RPr());
   if (TKDNRevisionDataPAPX *rev = APAPX->GetRevision()) {
     TCT_PPrChange *change = APPr->Create_PPrChange();

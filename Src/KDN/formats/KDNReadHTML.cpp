@@ -1631,6 +1631,7 @@ void TKDNReadHTML::CollectCSSProps(TXsbHtmlDOMNode *ANode) {
   if (V.HasColor) FCurrCHPX->SetColor(V.Color);
   if (V.AllCaps) FCurrCHPX->SetAllCaps(true);
   if (V.SmallCaps >= 0) FCurrCHPX->SetSmallCaps(V.SmallCaps > 0);
+  if (V.SubSuper > 0) FCurrCHPX->SetSubSuperscript(V.SubSuper == 1 ? kdcssSubscript : kdcssSuperscript);
   if (V.HasHover) FCurrCHPX->SetColorHLinkHoover(V.Hover);
   if (V.HasVisited) FCurrCHPX->SetColorHLinkVisited(V.Visited);
   if (V.Align >= 0) FCurrPAPX->SetAlignment(static_cast<TKDNPapTextAlign>(V.Align));
@@ -1639,6 +1640,7 @@ void TKDNReadHTML::CollectCSSProps(TXsbHtmlDOMNode *ANode) {
   // The break goes before the first paragraph the element starts, not before every paragraph
   // inside it as a property of the formats would; inline elements have none.
   if (V.PageBreakBefore > 0 && !isBody && !V.DisplayNone && StartsBlock(ANode)) FPageBreakDue = true;
+  if (V.KeepNext && !isBody && !isCell) FCurrPAPX->SetKeepNext(true);
   for (int s = 0; s < 4; ++s) {
     if (!V.HasMargin[s]) continue;
     const double pt = V.Margin[s];

@@ -311,6 +311,7 @@ void MapParagraph(const TProps &AProps, double ABaseSize, TKDNHtmlCSSValues &V) 
     else if (v->ValUnit == kdcvAUTO || v->ValUnit == kdcvAVOID)
       V.PageBreakBefore = 0;
   }
+  if (const TKdCSSPropValue *v = AProps[kdcpPAGE_BREAK_AFTER]) V.KeepNext = v->ValUnit == kdcvAVOID;
   if (const TKdCSSPropValue *v = AProps[kdcpTEXT_ALIGN]) {
     switch (v->ValUnit) {
       case kdcvCENTER:
@@ -404,6 +405,12 @@ void MapElement(const TProps &AProps, double ABaseSize, TKDNHtmlCSSValues &V) {
       case kdcvTOP:
       case kdcvTEXT_TOP:
         V.VAlign = TKDNHtmlCSSValues::vaTop;
+        break;
+      case kdcvSUB:
+        V.SubSuper = 1;
+        break;
+      case kdcvSUPER:
+        V.SubSuper = 2;
         break;
       default:
         break;

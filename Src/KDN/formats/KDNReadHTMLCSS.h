@@ -52,6 +52,7 @@ struct TKDNHtmlCSSValues {
   int8_t Strike = -1;
   bool AllCaps = false;
   int8_t SmallCaps = -1;  // -1: not given
+  int8_t SubSuper = -1;   // 1 subscript, 2 superscript (vertical-align), -1: neither
   double Size = 0;        // points, 0 when not given
   bool HasFontSize = false;
   String FontName;
@@ -71,6 +72,7 @@ struct TKDNHtmlCSSValues {
   bool HasLineSpacing = false;
   double LineSpacing = 0;
   int8_t PageBreakBefore = -1;  // -1: not given
+  bool KeepNext = false;        // page-break-after: avoid
   TBorderSide Sides[4];         // top, right, bottom, left
   // Read by the element's own handler.
   bool HasWidth = false, WidthPercent = false, WidthAuto = false;

@@ -291,7 +291,7 @@ constexpr std::array<TRtfKeyword, 257> KTable{{
     C("\\", u'\\'),
 }};
 
-constexpr std::array<TRtfKeyword, 98> KAdded{{
+constexpr std::array<TRtfKeyword, 103> KAdded{{
     C("lquote", u'\u2018'),
     C("rquote", u'\u2019'),
     C("emdash", u'\u2014'),
@@ -401,6 +401,11 @@ constexpr std::array<TRtfKeyword, 98> KAdded{{
     PD("v", ipropHidden, 1),
     PD("pagebb", ipropPageBreakBefore, 1),
     PD("striked", ipropDoubleStrike, 1),
+    PD("keepn", ipropKeepNext, 1),
+    P("outlinelevel", ipropOutlineLevel),
+    PD("caps", ipropAllCaps, 1),
+    PD("scaps", ipropSmallCaps, 1),
+    P("highlight", ipropHighlight),
 }};
 
 }  // namespace

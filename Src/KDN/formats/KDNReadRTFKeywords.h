@@ -218,6 +218,13 @@ enum TRtfIPROP : uint8_t {
   ipropPageBreakBefore,
   // Double strike-through (\striked1 on, \striked0 off).
   ipropDoubleStrike,
+  // Keep with next (\keepn), the outline level (\outlinelevelN), capitals (\caps, \scaps) and the
+  // highlight, a colour of the table (\highlightN).
+  ipropKeepNext,
+  ipropOutlineLevel,
+  ipropAllCaps,
+  ipropSmallCaps,
+  ipropHighlight,
   // Words read and left without effect (section, page and numbering setup, table borders...).
   ipropNoEffect
 };

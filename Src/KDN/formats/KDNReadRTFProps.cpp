@@ -74,6 +74,21 @@ bool TRtfReader::ApplyCharKeyword(TKDNCHPX *ACHP, TRtfIPROP AProp, int32_t AValu
     case ipropHidden:
       ACHP->SetHidden(AValue != 0);
       return true;
+    case ipropAllCaps:
+      ACHP->SetAllCaps(AValue != 0);
+      return true;
+    case ipropSmallCaps:
+      ACHP->SetSmallCaps(AValue != 0);
+      return true;
+    case ipropHighlight: {
+      // The highlight is one of a fixed set of colours: a colour of the table outside it is none.
+      const uint32_t color = AValue > 0 ? Color(AValue, KDN_NO_COLOR) : KDN_NO_COLOR;
+      const auto *found = std::find(std::begin(KDNHighlighColorVals), std::end(KDNHighlighColorVals), color);
+      ACHP->SetHighlightColor(color == KDN_NO_COLOR || found == std::end(KDNHighlighColorVals)
+                                  ? ahcNone
+                                  : static_cast<TKDNHighlighColor>(found - std::begin(KDNHighlighColorVals)));
+      return true;
+    }
     default:
       return false;
   }
@@ -140,6 +155,13 @@ bool TRtfReader::ApplyParaKeyword(TKDNPAPX *APAP, TRtfIPROP AProp, int32_t AValu
     }
     case ipropPageBreakBefore:
       APAP->SetPageBreakBefore(AValue != 0);
+      return true;
+    case ipropKeepNext:
+      APAP->SetAsBoolean(kdpiKeepNext, AValue != 0);
+      return true;
+    case ipropOutlineLevel:
+      // Levels run 0 to 8; 9 and beyond are body text.
+      if (AValue >= 0) APAP->SetOutlineLevel(std::min(AValue, 9));
       return true;
     case ipropParaColor:
       APAP->SetColor(Color(AValue, APAP->GetColor()));

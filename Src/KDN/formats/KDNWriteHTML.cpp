@@ -140,17 +140,22 @@ void ApplyHidden(const TKDNCHPX *ACHPX, int ADepth, bool &AHidden) {
   if (ACHPX->Find(kdciHidden) >= 0) AHidden = ACHPX->GetHidden();
 }
 
-// The same for a paragraph's page break before: its own value, else its style chain's.
-bool BreaksPageBefore(const TKDNPAPX *APAPX) {
-  if (!APAPX) return false;
-  if (APAPX->Find(kdpiPageBreakBefore) >= 0) return APAPX->GetPageBreakBefore();
+// The same for a paragraph's own property (a page break before, keep with next, line spacing):
+// the paragraph's own list if it holds AId, else the first of its style chain that does.
+const TKDNPAPX *HolderOf(const TKDNPAPX *APAPX, TKDNPapId AId) {
+  if (!APAPX) return nullptr;
+  if (APAPX->Find(AId) >= 0) return APAPX;
   int depth = 0;
   for (const TKDNStyle *s = APAPX->GetStyle(); s && depth <= kMaxStyleDepth; s = s->FBasedOn, ++depth)
     if (s->Type_() == astPara)
-      if (const TKDNPAPX *own = static_cast<const TKDNParaStyle *>(s)->FPAPX.get();
-          own && own->Find(kdpiPageBreakBefore) >= 0)
-        return own->GetPageBreakBefore();
-  return false;
+      if (const TKDNPAPX *own = static_cast<const TKDNParaStyle *>(s)->FPAPX.get(); own && own->Find(AId) >= 0)
+        return own;
+  return nullptr;
+}
+
+bool BreaksPageBefore(const TKDNPAPX *APAPX) {
+  const TKDNPAPX *holder = HolderOf(APAPX, kdpiPageBreakBefore);
+  return holder && holder->GetPageBreakBefore();
 }
 
 }  // namespace
@@ -395,6 +400,12 @@ void TKDNWriteHTML::CollectPAPXData(TKDNLogPara *APara) {
   if (color != 0xFFFFFF) sel->AddHex(KDNCSSProp("background-color"), color);
   if (data.FBorders && data.FBorders->Assigned()) CollectBordersData(sel.get(), *data.FBorders);
   if (BreaksPageBefore(APara->PAPX())) sel->AddValue(KDNCSSProp("page-break-before"), KDNCSSValue("always"));
+  if (const TKDNPAPX *keep = HolderOf(APara->PAPX(), kdpiKeepNext); keep && keep->GetKeepNext())
+    sel->AddValue(KDNCSSProp("page-break-after"), KDNCSSValue("avoid"));
+  // Spacing in lines, where the paragraph or its style sets it: a share of the font's line.
+  if (const TKDNPAPX *lines = HolderOf(APara->PAPX(), kdpiLineSpacing);
+      lines && data.FLineSpacingType == aplstMultiple && data.FLineSpacing > 0)
+    sel->AddSizePercent(KDNCSSProp("line-height"), data.FLineSpacing);
   if (sel->Count() == 0) return;
   FParaClass[APara->PAPX()] = ShareOrAdd(std::move(sel), "p.px");
 }

@@ -352,6 +352,7 @@ void TKDNWriteHTML::DoPara(TKDNLogPara *APara, bool AInCell, TKDNGraphicRotate *
     style.AddSizePt(KDNCSSProp("margin-bottom"), spacing - 1);
     WAttrStyle(style.AsStringProps());
   }
+  if (APara->PAPX() && APara->PAPX()->FRTL) WAttr("dir", std::string("rtl"));
   WTag("p");
   if (TKDNLogPara *drop = FDropCap) {
     FDropCap = nullptr;

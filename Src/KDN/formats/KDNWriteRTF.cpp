@@ -197,6 +197,7 @@ void TKDNWriteRTF::CollectPara(TKDNLogPara *APara) {
     AddFont(font.FName);
     AddColor(font.FColor);
     if (font.FUnderline != kdcuNone && font.FULColor != KDN_NO_COLOR) AddColor(font.FULColor);
+    if (font.FHighlightColor != KDN_NO_COLOR) AddColor(font.FHighlightColor);
   }
 }
 

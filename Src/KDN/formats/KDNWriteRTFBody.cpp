@@ -319,17 +319,27 @@ void TKDNWriteRTF::DoTabs(TKDNLogPara *APara) {
 
 namespace {
 
-// The paragraph's own page break before, else its style's along the BasedOn chain.
-bool PageBreakBefore(const TKDNPAPX *APAPX) {
+// The paragraph's own switch (a page break before, keep with next), else its style's along the
+// BasedOn chain.
+bool ParaSwitch(const TKDNPAPX *APAPX, TKDNPapId AId) {
   if (!APAPX) return false;
   bool v;
-  if (APAPX->GetValue(kdpiPageBreakBefore, v)) return v;
+  if (APAPX->GetValue(AId, v)) return v;
   int depth = 0;
   for (const TKDNStyle *s = APAPX->GetStyle(); s && depth <= RtfMaxStyleDepth; s = s->FBasedOn, ++depth)
-    if (auto *ps = dynamic_cast<const TKDNParaStyle *>(s);
-        ps && ps->FPAPX && ps->FPAPX->GetValue(kdpiPageBreakBefore, v))
-      return v;
+    if (auto *ps = dynamic_cast<const TKDNParaStyle *>(s); ps && ps->FPAPX && ps->FPAPX->GetValue(AId, v)) return v;
   return false;
+}
+
+// The outline level the paragraph or its style gives (-1: none given).
+int OutlineLevel(const TKDNPAPX *APAPX) {
+  if (!APAPX) return -1;
+  if (APAPX->Find(kdpiOutlineLevel) >= 0) return APAPX->GetOutlineLevel();
+  int depth = 0;
+  for (const TKDNStyle *s = APAPX->GetStyle(); s && depth <= RtfMaxStyleDepth; s = s->FBasedOn, ++depth)
+    if (auto *ps = dynamic_cast<const TKDNParaStyle *>(s); ps && ps->FPAPX && ps->FPAPX->Find(kdpiOutlineLevel) >= 0)
+      return ps->FPAPX->GetOutlineLevel();
+  return -1;
 }
 
 }  // namespace
@@ -352,7 +362,10 @@ void TKDNWriteRTF::DoPAPX(TKDNLogPara *APara) {
   }
   WPropTwipsNZ("sb", data.FSpaceBefore);
   WPropTwipsNZ("sa", data.FSpaceAfter);
-  if (PageBreakBefore(APara->PAPX())) WStr("\\pagebb");
+  if (ParaSwitch(APara->PAPX(), kdpiPageBreakBefore)) WStr("\\pagebb");
+  if (ParaSwitch(APara->PAPX(), kdpiKeepNext)) WStr("\\keepn");
+  if (const int level = OutlineLevel(APara->PAPX()); level >= 0) WProp("outlinelevel", level);
+  if (APara->PAPX() && APara->PAPX()->FRTL) WStr("\\rtlpar");
   if (data.FBorders && data.FBorders->Assigned()) {
     DoBorder("brdrl", data.FBorders->FLeft);
     DoBorder("brdrt", data.FBorders->FTop);
@@ -485,6 +498,18 @@ void TKDNWriteRTF::DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle
     WStr("\\v");
   else if (style >= 0)
     WStr("\\v0");
+  if (AFont.FAllCaps)
+    WStr("\\caps");
+  else if (style >= 0)
+    WStr("\\caps0");
+  if (AFont.FSmallCaps)
+    WStr("\\scaps");
+  else if (style >= 0)
+    WStr("\\scaps0");
+  if (const int highlight = AFont.FHighlightColor == KDN_NO_COLOR ? 0 : ColorRef(AFont.FHighlightColor); highlight > 0)
+    WProp("highlight", highlight);
+  else if (style >= 0)
+    WStr("\\highlight0");
   if (AFont.FSubSuperscript == kdcssSubscript)
     WStr("\\sub");
   else if (AFont.FSubSuperscript == kdcssSuperscript)

@@ -63,6 +63,13 @@ struct TProp {
   const char *Lo;  // what LibreOffice's DOCX of a save holds in the paragraph (nullptr: not asked)
 };
 
+// The paragraph's direction, held beside the property list rather than in it.
+constexpr int kParaDirection = 100000;
+
+bool Holds(const TKDNPAPX *APAPX, int AId) {
+  return AId == kParaDirection ? APAPX->FRTL : APAPX->Find(AId) >= 0;
+}
+
 const char *AlignName(TKDNPapTextAlign A) {
   static const char *const names[] = {"left", "center", "right", "justify"};
   return A < 4 ? names[A] : "other";
@@ -98,6 +105,8 @@ std::vector<TProp> Props() {
        [=](const TKDNPAPX *P) { return on(P->GetKeepNext()); }, nullptr, "<w:keepNext"},
       {"OutlineLevel", false, kdpiOutlineLevel, "<w:outlineLvl w:val=\"1\"/>", "\\outlinelevel1", "<h2>", "1",
        [](const TKDNPAPX *P) { return std::to_string(P->GetOutlineLevel()); }, nullptr, nullptr},
+      {"ParagraphDirection", false, kParaDirection, "<w:bidi/>", "\\rtlpar", "direction:rtl", "on",
+       [=](const TKDNPAPX *P) { return on(P->FRTL); }, nullptr, "<w:bidi"},
       {"BorderBelow", false, kdpiBorderBottom,
        "<w:pBdr><w:bottom w:val=\"single\" w:sz=\"8\" w:space=\"0\" "
        "w:color=\"000000\"/></w:pBdr>",
@@ -250,9 +259,9 @@ std::string ValueOf(TKDNLogDocEditor *ADoc, const TProp &AProp) {
        s = dynamic_cast<TKDNParaStyle *>(s->FBasedOn))
     styles.push_back(s);
   if (!AProp.Char) {
-    if (para->PAPX() && para->PAPX()->Find(AProp.Id) >= 0) return AProp.Para(para->PAPX());
+    if (para->PAPX() && Holds(para->PAPX(), AProp.Id)) return AProp.Para(para->PAPX());
     for (TKDNParaStyle *s : styles)
-      if (s->FPAPX && s->FPAPX->Find(AProp.Id) >= 0) return AProp.Para(s->FPAPX.get());
+      if (s->FPAPX && Holds(s->FPAPX.get(), AProp.Id)) return AProp.Para(s->FPAPX.get());
     return "";
   }
   // The run of the text (shown in capitals, or right to left, by the property itself).
@@ -311,31 +320,13 @@ const std::map<std::string, std::string> &Known() {
       {"TabStop|HTML", "cannot: HTML has no tab stops"},
       // Being mended on the RTF and HTML branches: drop these lines on merge.
       // Lost today, with the owner.
-      {"RightToLeft|DOCX", "docx: the DOCX reader and writer do not carry w:rtl"},
-      {"RightToLeft|HTML>DOCX", "docx: the DOCX reader and writer do not carry w:rtl"},
       {"RightToLeft|RTF", "rtf: the RTF reader does not take \\rtlch for the run's direction"},
       {"RightToLeft|HTML>RTF", "rtf: the RTF reader does not take \\rtlch for the run's direction"},
       {"RightToLeft|HTML>HTML", "html: the HTML writer does not say the run's direction"},
-      {"KeepWithNext|DOCX>RTF", "rtf: the RTF reader does not read \\keepn"},
-      {"KeepWithNext|RTF", "rtf: the RTF reader does not read \\keepn"},
-      {"OutlineLevel|DOCX>RTF", "rtf: the RTF reader does not read \\outlinelevel"},
-      {"OutlineLevel|RTF", "rtf: the RTF reader does not read \\outlinelevel"},
-      {"AllCaps|DOCX>RTF", "rtf: the RTF reader does not read \\caps"},
-      {"AllCaps|RTF", "rtf: the RTF reader does not read \\caps"},
-      {"AllCaps|HTML>RTF", "rtf: the RTF reader does not read \\caps"},
-      {"SmallCaps|DOCX>RTF", "rtf: the RTF reader does not read \\scaps"},
-      {"SmallCaps|RTF", "rtf: the RTF reader does not read \\scaps"},
-      {"SmallCaps|HTML>RTF", "rtf: the RTF reader does not read \\scaps"},
-      {"Highlight|DOCX>RTF", "rtf: the RTF reader does not read \\highlight"},
-      {"Highlight|RTF", "rtf: the RTF reader does not read \\highlight"},
-      {"LineSpacing|RTF>DOCX",
-       "rtf: the RTF reader gives the spacing without its kind, and the kind of the defaults (single) is written"},
-      {"LineSpacing|RTF>HTML",
-       "rtf: the RTF reader gives the spacing without its kind, and the kind of the defaults (single) is written"},
-      {"LineSpacing|DOCX>HTML", "html: line-height written is not read back"},
-      {"LineSpacing|HTML>HTML", "html: line-height written is not read back"},
-      {"KeepWithNext|DOCX>HTML", "html: page-break-after:avoid is neither written nor read"},
-      {"KeepWithNext|HTML", "html: page-break-after:avoid is neither written nor read"},
+      {"RightToLeft|DOCX>RTF", "rtf: the RTF reader does not take \\rtlch for the run's direction"},
+      {"RightToLeft|DOCX>HTML", "html: the HTML writer does not say the run's direction"},
+      {"OutlineLevel|RTF>HTML", "html: the outline level is neither written as a heading nor read from one"},
+      {"Highlight|RTF>HTML", "html: the highlight is neither written nor read (mark)"},
       {"OutlineLevel|DOCX>HTML", "html: the outline level is neither written as a heading nor read from one"},
       {"OutlineLevel|HTML", "html: the outline level is neither written as a heading nor read from one"},
       {"UnderlineDouble|DOCX>HTML", "html: underline kinds are written and read as a plain underline"},
@@ -344,19 +335,16 @@ const std::map<std::string, std::string> &Known() {
       {"UnderlineWave|DOCX>HTML", "html: underline kinds are written and read as a plain underline"},
       {"UnderlineWave|RTF>HTML", "html: underline kinds are written and read as a plain underline"},
       {"UnderlineWave|HTML", "html: underline kinds are written and read as a plain underline"},
-      {"Subscript|DOCX>HTML", "html: vertical-align is not read back"},
-      {"Subscript|RTF>HTML", "html: vertical-align is not read back"},
-      {"Subscript|HTML", "html: vertical-align is not read back"},
-      {"Superscript|DOCX>HTML", "html: vertical-align is not read back"},
-      {"Superscript|RTF>HTML", "html: vertical-align is not read back"},
-      {"Superscript|HTML", "html: vertical-align is not read back"},
       {"Highlight|DOCX>HTML", "html: the highlight is neither written nor read (mark)"},
       {"Highlight|HTML", "html: the highlight is neither written nor read (mark)"},
   };
-  // LibreOffice's reading of our HTML.
   static const bool withOracle = [] {
-    for (const char *p :
-         {"Bold", "Italic", "UnderlineSingle", "Strike", "AllCaps", "SmallCaps", "Colour", "Font", "Size"})
+    // LibreOffice's reading of our DOCX.
+    known.emplace("RightToLeft|LO DOCX>DOCX",
+                  "LibreOffice's DOCX of our save holds no w:rtl for the run of Latin letters our save marks so");
+    // LibreOffice's reading of our HTML.
+    for (const char *p : {"Bold", "Italic", "UnderlineSingle", "Strike", "Hidden", "AllCaps", "SmallCaps", "Subscript",
+                          "Superscript", "Colour", "Font", "Size"})
       known.emplace(std::string(p) + "|LO DOCX>HTML",
                     "LibreOffice's HTML import does not apply the class rules our HTML gives the text's spans");
     return true;

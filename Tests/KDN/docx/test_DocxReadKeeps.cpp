@@ -54,43 +54,54 @@ TEST(DocxReadKeeps, TableHeaderRowsSurviveSaveAndLoad) {
   }
 }
 
-// A page break before a paragraph, said directly or by the paragraph's style (as heading styles
-// do), is read and written back (before: nobody read it, and every save dropped it).
-TEST(DocxReadKeeps, PageBreakBeforeSurvivesSaveAndLoad) {
-  const std::string styles = "<w:styles " + NS +
-                             "><w:style w:type=\"paragraph\" w:styleId=\"Chapter\"><w:name w:val=\"Chapter\"/>"
-                             "<w:pPr><w:pageBreakBefore/></w:pPr></w:style></w:styles>";
-  Loaded doc(P(R_("One")) + P(R_("Two"), "<w:pageBreakBefore/>") + P(R_("Three"), "<w:pStyle w:val=\"Chapter\"/>") +
-                 P(R_("Four"), "<w:pStyle w:val=\"Chapter\"/><w:pageBreakBefore w:val=\"0\"/>"),
-             Rel("rIdS", "styles", "styles.xml"), {{"word/styles.xml", styles}});
-  TMemoryStream saved;
-  TKDNWriteDOCX(&doc.Doc).SaveToStream(&saved);
-  const std::string body = PartText(saved, "word/document.xml");
-  const std::string savedStyles = PartText(saved, "word/styles.xml");
-  EXPECT_NE(body.find("<w:pageBreakBefore"), std::string::npos) << body;
-  EXPECT_NE(savedStyles.find("<w:pageBreakBefore"), std::string::npos) << savedStyles;
-  saved.SetPosition(0);
-  TKDNErrorManager errors;
-  TKDNLogDocEditor again(aldtMain, &errors, nullptr);
-  TKDNReadDOCX(&again).LoadFromStream(&saved);
-  // Each paragraph's own value (-1: none of its own) and the value of its style.
+// A page break before a paragraph and keep with next, said directly or by the paragraph's style
+// (as heading styles do), also turned off against the style, are read and written back (before:
+// nobody read the break, every save dropped it, and an explicit keep-with-next off was lost).
+TEST(DocxReadKeeps, ParagraphSwitchesSurviveSaveAndLoad) {
   const struct {
-    int Own;
-    bool ByStyle;
-  } expected[] = {{-1, false}, {1, false}, {-1, true}, {0, true}};
-  for (TKDNLogDocEditor *d : {&doc.Doc, &again}) {
-    ASSERT_EQ(d->Paras()->Count(), 4);
-    for (int i = 0; i < 4; ++i) {
-      SCOPED_TRACE(std::to_string(i) + (d == &again ? " saved" : " read") + "\n" + body + "\n" + savedStyles);
-      auto *para = dynamic_cast<TKDNLogPara *>(d->Paras()->GetItems(i));
-      ASSERT_NE(para, nullptr);
-      const TKDNPAPX *papx = para->PAPX();
-      const bool has = papx && papx->Find(kdpiPageBreakBefore) >= 0;
-      EXPECT_EQ(has ? int(papx->GetPageBreakBefore()) : -1, expected[i].Own);
-      TKDNParaStyle *style = papx ? papx->GetStyle() : nullptr;
-      const bool byStyle =
-          style && style->FPAPX && style->FPAPX->Find(kdpiPageBreakBefore) >= 0 && style->FPAPX->GetPageBreakBefore();
-      EXPECT_EQ(byStyle, expected[i].ByStyle);
+    const char *Element;
+    TKDNPapId Id;
+  } switches[] = {{"pageBreakBefore", kdpiPageBreakBefore}, {"keepNext", kdpiKeepNext}};
+  for (const auto &sw : switches) {
+    SCOPED_TRACE(sw.Element);
+    const std::string on = std::string("<w:") + sw.Element + "/>";
+    const std::string off = std::string("<w:") + sw.Element + " w:val=\"0\"/>";
+    const std::string styles = "<w:styles " + NS +
+                               "><w:style w:type=\"paragraph\" w:styleId=\"Chapter\"><w:name w:val=\"Chapter\"/>"
+                               "<w:pPr>" +
+                               on + "</w:pPr></w:style></w:styles>";
+    Loaded doc(P(R_("One")) + P(R_("Two"), on) + P(R_("Three"), "<w:pStyle w:val=\"Chapter\"/>") +
+                   P(R_("Four"), "<w:pStyle w:val=\"Chapter\"/>" + off),
+               Rel("rIdS", "styles", "styles.xml"), {{"word/styles.xml", styles}});
+    TMemoryStream saved;
+    TKDNWriteDOCX(&doc.Doc).SaveToStream(&saved);
+    const std::string body = PartText(saved, "word/document.xml");
+    const std::string savedStyles = PartText(saved, "word/styles.xml");
+    EXPECT_NE(body.find(std::string("<w:") + sw.Element), std::string::npos) << body;
+    EXPECT_NE(savedStyles.find(std::string("<w:") + sw.Element), std::string::npos) << savedStyles;
+    saved.SetPosition(0);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor again(aldtMain, &errors, nullptr);
+    TKDNReadDOCX(&again).LoadFromStream(&saved);
+    // Each paragraph's own value (-1: none of its own) and the value of its style.
+    const struct {
+      int Own;
+      bool ByStyle;
+    } expected[] = {{-1, false}, {1, false}, {-1, true}, {0, true}};
+    for (TKDNLogDocEditor *d : {&doc.Doc, &again}) {
+      ASSERT_EQ(d->Paras()->Count(), 4);
+      for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(std::to_string(i) + (d == &again ? " saved" : " read") + "\n" + body + "\n" + savedStyles);
+        auto *para = dynamic_cast<TKDNLogPara *>(d->Paras()->GetItems(i));
+        ASSERT_NE(para, nullptr);
+        const TKDNPAPX *papx = para->PAPX();
+        bool value = false;
+        const bool has = papx && papx->GetValue(sw.Id, value);
+        EXPECT_EQ(has ? int(value) : -1, expected[i].Own);
+        TKDNParaStyle *style = papx ? papx->GetStyle() : nullptr;
+        bool byStyle = false;
+        EXPECT_EQ(style && style->FPAPX && style->FPAPX->GetValue(sw.Id, byStyle) && byStyle, expected[i].ByStyle);
+      }
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -92,6 +93,17 @@ const std::map<std::string, std::string> KLibreOfficeOdd = {
      "LibreOffice moves the letters of a Symbol-font run to private-use code points"},
 };
 
+// Files whose text save writes text set in capitals as shown (upper case) where LibreOffice writes
+// it as stored: their words are compared without case.
+const std::map<std::string, std::string> KShownInCapitals = {
+    {"pandoc-formatting.rtf", "a word in \\caps"},
+};
+
+std::string Folded(std::string AText) {
+  for (char &c : AText) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return AText;
+}
+
 // The words of pandoc's plain text, without the rules it draws tables with.
 std::multiset<std::string> PandocWords(const std::string &AText) {
   std::multiset<std::string> words = Words(AText);
@@ -142,8 +154,10 @@ TEST_F(RtfCorpus, TextMatchesLibreOffice) {
     LoadFile(file);
     // The document's text save (what a `.txt` save writes): list labels, note marks and line
     // breaks as in LibreOffice's text.
-    const auto ours = Words(U8(Doc->GetFileText()));
-    const auto theirs = odd ? PandocWords(test::ReadFileBytes(oracle)) : Words(test::ReadFileBytes(oracle));
+    const bool caps = KShownInCapitals.count(file.filename().string()) > 0;
+    const auto ours = Words(caps ? Folded(U8(Doc->GetFileText())) : U8(Doc->GetFileText()));
+    const std::string oracleText = caps ? Folded(test::ReadFileBytes(oracle)) : test::ReadFileBytes(oracle);
+    const auto theirs = odd ? PandocWords(oracleText) : Words(oracleText);
     const double f1 = F1(ours, theirs);
     ++compared;
     if (f1 >= 0.98)

@@ -177,7 +177,9 @@ std::string PercentDecode(const std::string &AText) {
 const std::map<std::string, std::string> kUnreadable = {
     {"poi-clusterfuzz-testcase-minimized-POIXWPFFuzzer-4959857092198400.docx", "not a zip package"},
     {"poi-clusterfuzz-testcase-minimized-POIXWPFFuzzer-6733884933668864.docx", "not a zip package"},
-    {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_3.rtf", "damaged RTF that its reader refuses"}};
+    {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_3.rtf", "damaged RTF that its reader refuses"},
+    {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_0.rtf", "does not begin as RTF: its reader refuses it"},
+    {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_6.rtf", "does not begin as RTF: its reader refuses it"}};
 
 // Why each page's pictures may not all decode here (none so far).
 const std::map<std::string, std::string> kPictureExcused = {};
