@@ -23,6 +23,9 @@ namespace fs = std::filesystem;
 const std::map<std::string, std::string> KBroken = {
     // cut off: the document's group is never closed
     {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_3.rtf", "Error while reading RTF document (3)"},
+    // not RTF: the bytes do not begin with "{\rtf" (a stray character before it; a bare word)
+    {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_0.rtf", "Error while reading RTF document (2)"},
+    {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_6.rtf", "Error while reading RTF document (2)"},
 };
 
 TEST(RtfPages, EveryFileBecomesAPdfOfLibreOfficesPageCount) {
