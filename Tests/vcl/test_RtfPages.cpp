@@ -74,10 +74,11 @@ TEST(RtfPages, EveryFileBecomesAPdfOfLibreOfficesPageCount) {
   std::printf("converted %d; same page count as LibreOffice on %d of %d (%.3f); differing:%s\n", converted, samePages,
               compared, share, differing.c_str());
   // Measured 58 of 63 (0.921) once each section kept its own page and text its font's character
-  // set. Of the others, one lost the backslashes of its control words (LibreOffice shows the words
+  // set; 56 of 61 (0.918) once the two files that do not begin as RTF (both of one page, alike
+  // there) were refused, the same five files differing. Of the others, one lost the backslashes of its control words (LibreOffice shows the words
   // as text); the sections of another lay out on more pages here (two columns beside section
   // headers that replace the document's).
-  EXPECT_GE(share, 0.92) << differing;
+  EXPECT_GE(share, 0.91) << differing;
 }
 
 }  // namespace
