@@ -76,37 +76,37 @@ constexpr std::array<TRtfKeyword, 257> KTable{{
     P("brdrr", ipropBrdrr),
     P("brdrbtw", ipropNoEffect),
     P("brdrbar", ipropNoEffect),
-    P("box", ipropNoEffect),
+    P("box", ipropBox),
     P("brdrw", ipropBrdrW),
     P("brdrcf", ipropBrdrCf),
     P("brsp", ipropBrSp),
     P("brdrnil", ipropNoEffect),
     P("brdrtbl", ipropNoEffect),
-    P("brdrs", ipropBrdrStyle),
-    P("brdrth", ipropBrdrStyle),
-    P("brdrdb", ipropBrdrStyle),
-    P("brdrdot", ipropBrdrStyle),
-    P("brdrdash", ipropBrdrStyle),
-    P("brdrhair", ipropBrdrStyle),
-    P("brdrinset", ipropBrdrStyle),
-    P("brdrdashsm", ipropBrdrStyle),
-    P("brdrdashd", ipropBrdrStyle),
-    P("brdrdashdd", ipropBrdrStyle),
-    P("brdroutset", ipropBrdrStyle),
-    P("brdrtriple", ipropBrdrStyle),
-    P("brdrtnthsg", ipropBrdrStyle),
-    P("brdrthtnsg", ipropBrdrStyle),
-    P("brdrtnthtnsg", ipropBrdrStyle),
-    P("brdrtnthmg", ipropBrdrStyle),
-    P("brdrthtnmg", ipropBrdrStyle),
-    P("brdrtnthtnmg", ipropBrdrStyle),
-    P("brdrtnthlg", ipropBrdrStyle),
-    P("brdrthtnlg", ipropBrdrStyle),
-    P("brdrtnthtnlg", ipropBrdrStyle),
-    P("brdrwavy", ipropBrdrStyle),
-    P("brdrwavydb", ipropBrdrStyle),
-    P("brdremboss", ipropBrdrStyle),
-    P("brdrengrave", ipropBrdrStyle),
+    PD("brdrs", ipropBrdrStyle, stbSingle),
+    PD("brdrth", ipropBrdrStyle, stbThick),
+    PD("brdrdb", ipropBrdrStyle, stbDouble),
+    PD("brdrdot", ipropBrdrStyle, stbDotted),
+    PD("brdrdash", ipropBrdrStyle, stbDashed),
+    PD("brdrhair", ipropBrdrStyle, stbSingle),
+    PD("brdrinset", ipropBrdrStyle, stbInset),
+    PD("brdrdashsm", ipropBrdrStyle, stbDashSmallGap),
+    PD("brdrdashd", ipropBrdrStyle, stbDotDash),
+    PD("brdrdashdd", ipropBrdrStyle, stbDotDotDash),
+    PD("brdroutset", ipropBrdrStyle, stbOutset),
+    PD("brdrtriple", ipropBrdrStyle, stbTriple),
+    PD("brdrtnthsg", ipropBrdrStyle, stbThinThickSmallGap),
+    PD("brdrthtnsg", ipropBrdrStyle, stbThickThinSmallGap),
+    PD("brdrtnthtnsg", ipropBrdrStyle, stbThinThickThinSmallGap),
+    PD("brdrtnthmg", ipropBrdrStyle, stbThinThickMediumGap),
+    PD("brdrthtnmg", ipropBrdrStyle, stbThickThinMediumGap),
+    PD("brdrtnthtnmg", ipropBrdrStyle, stbThinThickThinMediumGap),
+    PD("brdrtnthlg", ipropBrdrStyle, stbThinThickLargeGap),
+    PD("brdrthtnlg", ipropBrdrStyle, stbThickThinLargeGap),
+    PD("brdrtnthtnlg", ipropBrdrStyle, stbThinThickThinLargeGap),
+    PD("brdrwavy", ipropBrdrStyle, stbWave),
+    PD("brdrwavydb", ipropBrdrStyle, stbDoubleWave),
+    PD("brdremboss", ipropBrdrStyle, stbThreeDEmboss),
+    PD("brdrengrave", ipropBrdrStyle, stbThreeDEngrave),
     D("pn", idestBullet),
     D("pntext", idestSkip),
     D("listtext", idestSkip),
@@ -408,6 +408,18 @@ constexpr std::array<TRtfKeyword, 103> KAdded{{
     P("highlight", ipropHighlight),
 }};
 
+// Character effects, vertical cell merges and the title page.
+constexpr TRtfKeyword KStructure[] = {
+    PD("embo", ipropEmboss, 1),
+    PD("impr", ipropEngrave, 1),
+    PD("outl", ipropOutline, 1),
+    PD("shad", ipropShadow, 1),
+    PD("brdrdashdotstr", ipropBrdrStyle, stbDashDotStroked),
+    PD("clvmgf", ipropClVMerge, 1),
+    PD("clvmrg", ipropClVMerge, 2),
+    PD("titlepg", ipropTitlePg, 1),
+};
+
 }  // namespace
 
 std::span<const TRtfKeyword> RtfKeywordTable() {
@@ -420,9 +432,10 @@ std::span<const TRtfKeyword> RtfKeywordTableAdded() {
 const TRtfKeyword *RtfFindKeyword(std::string_view AWord) {
   static const std::unordered_map<std::string_view, const TRtfKeyword *> index = [] {
     std::unordered_map<std::string_view, const TRtfKeyword *> m;
-    m.reserve(KTable.size() + KAdded.size());
+    m.reserve(KTable.size() + KAdded.size() + std::size(KStructure));
     for (const TRtfKeyword &k : KTable) m.emplace(k.Word, &k);
     for (const TRtfKeyword &k : KAdded) m.emplace(k.Word, &k);
+    for (const TRtfKeyword &k : KStructure) m.emplace(k.Word, &k);
     return m;
   }();
   auto it = index.find(AWord);

@@ -69,6 +69,11 @@ enum TRtfIPROP : uint8_t {
   ipropFirstInd,
   ipropChBrdr,
   ipropChCbPat,
+  // Embossed, engraved, outlined and shadowed letters (\embo, \impr, \outl, \shad).
+  ipropEmboss,
+  ipropEngrave,
+  ipropOutline,
+  ipropShadow,
   ipropSub,
   ipropSuper,
   ipropNoSuperSub,
@@ -76,7 +81,10 @@ enum TRtfIPROP : uint8_t {
   ipropBrdrb,
   ipropBrdrl,
   ipropBrdrr,
+  // A border's style: the TST_Border the word names.
   ipropBrdrStyle,
+  // The four sides of a paragraph as one border (\box).
+  ipropBox,
   ipropBrdrW,
   ipropBrdrCf,
   ipropBrSp,
@@ -120,6 +128,8 @@ enum TRtfIPROP : uint8_t {
   ipropClCbPat,
   ipropClShdRawNil,
   ipropCellVAlign,
+  // A cell in a vertical merge: its first (1, \clvmgf) or one that continues it (2, \clvmrg).
+  ipropClVMerge,
   ipropTrRh,
   ipropAbsH,
   ipropAbsW,
@@ -193,6 +203,8 @@ enum TRtfIPROP : uint8_t {
   ipropCols,
   ipropColsX,
   ipropSbk,
+  // The section's first page has headers and footers of its own (\titlepg).
+  ipropTitlePg,
   // Character sets.
   ipropFontCharset,
   ipropDefFont,

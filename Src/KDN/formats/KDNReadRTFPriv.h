@@ -375,6 +375,7 @@ struct TRtfCellDef {
   int32_t CellX = 0;
   int32_t Shading = -1;
   int32_t VAlign = -1;
+  int32_t VMerge = 0;  // 1 the first cell of a vertical merge, 2 a cell that continues it
   std::unique_ptr<TKDNDocPropBorders> Borders;
   void Assign(const TRtfCellDef &ASource);
 };
@@ -493,6 +494,8 @@ class TRtfReader {
   bool ApplyUnicodeKeyword(TRtfIPROP AProp, int32_t AValue);
   void TrackCodePage(TRtfIPROP AProp, int32_t AValue);
   bool ApplyBorderKeyword(TRtfIPROP AProp, int32_t AValue);
+  // A border's style, width, colour or space word on one border.
+  void ApplyBorderWord(TKDNDocPropBorder *ABorder, TRtfIPROP AProp, int32_t AValue);
   bool ApplyTabKeyword(TRtfIPROP AProp, int32_t AValue);
   bool ApplyPageKeyword(TRtfIPROP AProp, int32_t AValue);
   bool ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue);
@@ -538,6 +541,8 @@ class TRtfReader {
   bool FInTable = false;
   int32_t FNesting = 1;
   TKDNDocPropBorder *FCurrBorder = nullptr;
+  // The top side of the paragraph's \box, whose words set all four sides while it is current.
+  TKDNDocPropBorder *FBoxBorder = nullptr;
   TKDNTabStopAlignment FTabAlignment = atsaLeft;
   TKDNTabStopLeader FTabLeader = atslNone;
   std::unique_ptr<TKDNParaFrame> FFrame;  // frame keywords since \pard, for the next paragraph

@@ -74,6 +74,18 @@ bool TRtfReader::ApplyCharKeyword(TKDNCHPX *ACHP, TRtfIPROP AProp, int32_t AValu
     case ipropHidden:
       ACHP->SetHidden(AValue != 0);
       return true;
+    case ipropEmboss:
+      ACHP->SetEmboss(AValue != 0);
+      return true;
+    case ipropEngrave:
+      ACHP->SetEngrave(AValue != 0);
+      return true;
+    case ipropOutline:
+      ACHP->SetOutline(AValue != 0);
+      return true;
+    case ipropShadow:
+      ACHP->SetShadow(AValue != 0);
+      return true;
     case ipropAllCaps:
       ACHP->SetAllCaps(AValue != 0);
       return true;
@@ -160,8 +172,9 @@ bool TRtfReader::ApplyParaKeyword(TKDNPAPX *APAP, TRtfIPROP AProp, int32_t AValu
       APAP->SetAsBoolean(kdpiKeepNext, AValue != 0);
       return true;
     case ipropOutlineLevel:
-      // Levels run 0 to 8; 9 and beyond are body text.
-      if (AValue >= 0) APAP->SetOutlineLevel(std::min(AValue, 9));
+      // Levels run 0 to 8; 9 and beyond are body text. Level 0 (a top-level heading) is the master
+      // record's value too, which the setter would not store: it is stored as given.
+      if (AValue >= 0) APAP->SetAsInteger(kdpiOutlineLevel, std::min(AValue, 9));
       return true;
     case ipropParaColor:
       APAP->SetColor(Color(AValue, APAP->GetColor()));
@@ -353,30 +366,59 @@ bool TRtfReader::ApplyBorderKeyword(TRtfIPROP AProp, int32_t AValue) {
       return true;
     case ipropBrdrt:
       FCurrBorder = FPAP->AddBorderTop();
+      FBoxBorder = nullptr;
       return true;
     case ipropBrdrb:
       FCurrBorder = FPAP->AddBorderBottom();
+      FBoxBorder = nullptr;
       return true;
     case ipropBrdrl:
       FCurrBorder = FPAP->AddBorderLeft();
+      FBoxBorder = nullptr;
       return true;
     case ipropBrdrr:
       FCurrBorder = FPAP->AddBorderRight();
+      FBoxBorder = nullptr;
+      return true;
+    case ipropBox:
+      // One border around the paragraph: the words that follow set all four sides.
+      FPAP->AddBorderLeft();
+      FPAP->AddBorderRight();
+      FPAP->AddBorderBottom();
+      FCurrBorder = FBoxBorder = FPAP->AddBorderTop();
       return true;
     case ipropBrdrStyle:
-      if (FCurrBorder) FCurrBorder->FStyle = stbSingle;
-      return true;
     case ipropBrdrW:
-      if (FCurrBorder) FCurrBorder->FWidth = AValue / 20.0;
-      return true;
     case ipropBrdrCf:
-      if (FCurrBorder) FCurrBorder->FColor = Color(AValue, FCurrBorder->FColor);
-      return true;
     case ipropBrSp:
-      if (FCurrBorder) FCurrBorder->SetSpace(AValue / 20.0);
+      if (!FCurrBorder) return true;
+      ApplyBorderWord(FCurrBorder, AProp, AValue);
+      if (FCurrBorder == FBoxBorder && FCurrBorder == FPAP->GetBorderTop())
+        for (TKDNDocPropBorder *side : {FPAP->GetBorderLeft(), FPAP->GetBorderRight(), FPAP->GetBorderBottom()})
+          if (side) ApplyBorderWord(side, AProp, AValue);
       return true;
     default:
       return false;
+  }
+}
+
+void TRtfReader::ApplyBorderWord(TKDNDocPropBorder *ABorder, TRtfIPROP AProp, int32_t AValue) {
+  switch (AProp) {
+    case ipropBrdrStyle:
+      // The style the word names; a word of a style the document has no line for draws a single one.
+      ABorder->FStyle = AValue > stbNone && AValue <= stbInset ? static_cast<TST_Border>(AValue) : stbSingle;
+      break;
+    case ipropBrdrW:
+      ABorder->FWidth = AValue / 20.0;
+      break;
+    case ipropBrdrCf:
+      ABorder->FColor = Color(AValue, ABorder->FColor);
+      break;
+    case ipropBrSp:
+      ABorder->SetSpace(AValue / 20.0);
+      break;
+    default:
+      break;
   }
 }
 
@@ -429,6 +471,7 @@ bool TRtfReader::ApplyPageKeyword(TRtfIPROP AProp, int32_t AValue) {
     case ipropCols:
     case ipropColsX:
     case ipropSbk:
+    case ipropTitlePg:
       break;
     case ipropSect:
       EndSection();
@@ -487,6 +530,7 @@ bool TRtfReader::ApplyPageKeyword(TRtfIPROP AProp, int32_t AValue) {
       sep->FMargTop = FDocPage.Top;
       sep->FMargBottom = FDocPage.Bottom;
       sep->FType = astUndefined;
+      sep->FTitlePg = false;
       sep->ClearCols();
       FSectLandscape = false;
       FColCount = 1;
@@ -494,6 +538,9 @@ bool TRtfReader::ApplyPageKeyword(TRtfIPROP AProp, int32_t AValue) {
       break;
     case ipropSectLandscape:
       FSectLandscape = AValue != 0;
+      break;
+    case ipropTitlePg:
+      sep->FTitlePg = AValue != 0;
       break;
     case ipropCols:
       FColCount = std::clamp(AValue, 1, 64);
@@ -576,6 +623,7 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
       FNesting = 1;
       FFrame.reset();
       FCurrBorder = nullptr;
+      FBoxBorder = nullptr;
       FLs = 0;
       FIlvl = 0;
       FS.InheritPara = false;
@@ -674,6 +722,9 @@ bool TRtfReader::ApplyTableKeyword(TRtfIPROP AProp, int32_t AValue, int &AError)
     case ipropCellVAlign:
       FS.RowDef.Pending.VAlign = std::clamp(AValue, 0, 2);
       return true;
+    case ipropClVMerge:
+      FS.RowDef.Pending.VMerge = std::clamp(AValue, 0, 2);
+      return true;
     case ipropTrRh:
       FS.RowDef.Height = AValue / 20.0;
       return true;
@@ -722,6 +773,7 @@ void TRtfCellDef::Assign(const TRtfCellDef &ASource) {
   CellX = ASource.CellX;
   Shading = ASource.Shading;
   VAlign = ASource.VAlign;
+  VMerge = ASource.VMerge;
   Borders.reset();
   if (ASource.Borders) {
     Borders = std::make_unique<TKDNDocPropBorders>();
@@ -829,6 +881,18 @@ void TRtfReader::ApplyOnRow(TKDNTableRow *ARow) {
       props->FBorders->Assign(cd.Borders.get());
     }
     if (cd.VAlign >= 0) cell->SetAlignVert(static_cast<TKDNTableCellAlignVert>(cd.VAlign));
+    if (cd.VMerge == 1) {
+      cell->SetMergedRoot(true);
+    } else if (cd.VMerge == 2) {
+      // As a table read from DOCX holds it: the cell continues the merge and is its last so far.
+      cell->SetMerged(true);
+      cell->SetMergedLast(true);
+      const int index = ARow->Index();
+      if (TKDNTable *table = ARow->Table(); table && index > 0) {
+        TKDNTableRow *above = table->GetRows(index - 1);
+        if (above->Count() > 0) above->GetCells(std::min(i, above->Count() - 1))->SetMergedLast(false);
+      }
+    }
   }
   if (def.Height > 0) ARow->SetAHeight(def.Height);
 }

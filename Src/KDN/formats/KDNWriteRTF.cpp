@@ -171,6 +171,8 @@ void TKDNWriteRTF::CollectCHPX(const TKDNCHPX *ACHPX) {
   AddColor(ACHPX->GetColor());
   if (ACHPX->Assigned(kdciUnderlineColor) && ACHPX->GetUnderlineColor() != KDN_NO_COLOR)
     AddColor(ACHPX->GetUnderlineColor());
+  if (ACHPX->Assigned(kdciFillColor) && ACHPX->GetFillColor() != KDN_NO_COLOR) AddColor(ACHPX->GetFillColor());
+  if (ACHPX->Assigned(kdciBorder)) CollectBorder(ACHPX->GetBorder());
 }
 
 void TKDNWriteRTF::CollectPAPX(const TKDNPAPX *APAPX, bool AOwnColor) {
@@ -198,6 +200,8 @@ void TKDNWriteRTF::CollectPara(TKDNLogPara *APara) {
     AddColor(font.FColor);
     if (font.FUnderline != kdcuNone && font.FULColor != KDN_NO_COLOR) AddColor(font.FULColor);
     if (font.FHighlightColor != KDN_NO_COLOR) AddColor(font.FHighlightColor);
+    if (font.FFillColor != KDN_NO_COLOR) AddColor(font.FFillColor);
+    CollectBorder(font.FBorder);
   }
 }
 
@@ -233,6 +237,7 @@ void TKDNWriteRTF::CollectParas(TKDNLogParas *AParas) {
           CollectBorder(props->FBorderInsideV.get());
           CollectBorder(props->FBorderTl2br.get());
           CollectBorder(props->FBorderTr2bl.get());
+          if (props->FFillColor != KDN_NO_COLOR) AddColor(props->FFillColor);
         }
         CollectParas(cell->Paras());
       }
@@ -313,6 +318,8 @@ const TKDNNumberingsList *TKDNWriteRTF::CountsWith(const TKDNNumberingsList *ALi
 void TKDNWriteRTF::DoHeader() {
   WStr("{\\rtf1\\fbidis\\ansi\\ansicpg1252\\uc1\\deff0\\fet2");
   DoSEP(FDoc->SEP());
+  // The first page's own headers and footers are shown (sections written one by one say it again).
+  if (FDoc->SEP() && FDoc->SEP()->FTitlePg) WStr("\\titlepg");
   // How the notes count, from the first note of each kind (the document numbers all of a kind alike).
   for (const bool endnote : {false, true}) {
     const TKDNFootnotesList *notes = endnote ? FDoc->EndnotesList() : FDoc->FootnotesList();
@@ -375,6 +382,7 @@ void TKDNWriteRTF::DoSection(const TKDNSEP *ASEP) {
     default:
       break;
   }
+  if (ASEP->FTitlePg) WStr("\\titlepg");
   if (ASEP->GetPageWidth() > ASEP->GetPageHeight()) WStr("\\lndscpsxn");
   WPropTwips("pgwsxn", ASEP->GetPageWidth());
   WPropTwips("pghsxn", ASEP->GetPageHeight());

@@ -64,8 +64,12 @@ void TRtfFont::ApplyHidden(const TKDNStyle *AStyle, int ADepth) {
 void TRtfFont::ApplyHidden(const TKDNCHPX *ACHPX, int ADepth) {
   if (!ACHPX || ADepth > RtfMaxStyleDepth) return;
   if (const TKDNCharStyle *style = ACHPX->GetStyle()) ApplyHidden(style, ADepth + 1);
-  bool hidden;
-  if (ACHPX->GetValue(kdciHidden, hidden)) FHidden = hidden;
+  bool value;
+  if (ACHPX->GetValue(kdciHidden, value)) FHidden = value;
+  if (ACHPX->GetValue(kdciEmboss, value)) FEmboss = value;
+  if (ACHPX->GetValue(kdciEngrave, value)) FEngrave = value;
+  if (ACHPX->GetValue(kdciOutline, value)) FOutline = value;
+  if (ACHPX->GetValue(kdciShadow, value)) FShadow = value;
 }
 
 int RtfLevelFormat(TKDNNumberingStyleType AStyle) {
@@ -96,11 +100,12 @@ bool RtfLevelsAlike(const TKDNNumbering *A, const TKDNNumbering *B) {
 
 namespace {
 
+// By TST_Border; the thin line of "tnth" comes first, as in thinThick.
 constexpr const char *const BorderStyleKeywords[] = {
-    nullptr,      nullptr,        "brdrs",      "brdrth",     "brdrdb",       "brdrdot",      "brdrdash",
-    "brdrdashd",  "brdrdashdd",   "brdrtriple", "brdrthtnsg", "brdrtnthsg",   "brdrtnthtnsg", "brdrthtnmg",
-    "brdrtnthmg", "brdrtnthtnmg", "brdrthtnlg", "brdrtnthlg", "brdrtnthtnlg", "brdrwavy",     "brdrwavydb",
-    "brdrdashsm", nullptr,        nullptr,      nullptr,      "brdroutset",   "brdrinset"};
+    nullptr,      nullptr,          "brdrs",      "brdrth",      "brdrdb",       "brdrdot",      "brdrdash",
+    "brdrdashd",  "brdrdashdd",     "brdrtriple", "brdrtnthsg",  "brdrthtnsg",   "brdrtnthtnsg", "brdrtnthmg",
+    "brdrthtnmg", "brdrtnthtnmg",   "brdrtnthlg", "brdrthtnlg",  "brdrtnthtnlg", "brdrwavy",     "brdrwavydb",
+    "brdrdashsm", "brdrdashdotstr", "brdremboss", "brdrengrave", "brdroutset",   "brdrinset"};
 
 const char *BorderKeyword(TST_Border AStyle) {
   if (AStyle == stbNil || AStyle == stbNone) return nullptr;
@@ -506,6 +511,16 @@ void TKDNWriteRTF::DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle
     WStr("\\scaps");
   else if (style >= 0)
     WStr("\\scaps0");
+  static constexpr const char *effects[] = {"embo", "impr", "outl", "shad"};
+  const bool on[] = {AFont.FEmboss, AFont.FEngrave, AFont.FOutline, AFont.FShadow};
+  for (size_t e = 0; e < std::size(effects); ++e)
+    if (on[e])
+      WProp(effects[e]);
+    else if (style >= 0)
+      WProp(effects[e], 0);
+  // Shading without a pattern: the fill colour is the background.
+  if (AFont.FFillColor != KDN_NO_COLOR) WProp("chcbpat", ColorRef(AFont.FFillColor));
+  if (AFont.FBorder && AFont.FBorder->FStyle != stbNil) DoBorder("chbrdr", AFont.FBorder);
   if (const int highlight = AFont.FHighlightColor == KDN_NO_COLOR ? 0 : ColorRef(AFont.FHighlightColor); highlight > 0)
     WProp("highlight", highlight);
   else if (style >= 0)
@@ -655,6 +670,11 @@ void TKDNWriteRTF::DoRowProps(TKDNTable *ATable, TKDNTableRow *ARow) {
       WStr("\\clvmgf");
     else if ((cell->Merged() || cell->MergedLast()) && MergeAbove(ATable, ARow, Round(right)))
       WStr("\\clvmrg");
+    if (cell->AlignVert() == atcavCenter)
+      WStr("\\clvertalc");
+    else if (cell->AlignVert() == atcavBottom)
+      WStr("\\clvertalb");
+    if (cell->GetFillColor() != KDN_NO_COLOR) WProp("clcbpat", ColorRef(cell->GetFillColor()));
     const double width = cell->GetWidth();
     WProp("clftsWidth", 3);
     WPropTwips("clwWidth", width);

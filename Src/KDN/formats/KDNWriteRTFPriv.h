@@ -26,12 +26,20 @@ struct TRtfFont : TKDNFontDataDoc {
   // Master record, paragraph style, paragraph mark (for the empty run of an empty paragraph) and
   // the run's own properties, as the layout takes them.
   void Setup(TKDNLogDocEditor *ADoc, const TKDNPAPX *APAPX, const TKDNCharRun *ARun);
-  // The hidden flag through the same layers (the render font does not carry it).
-  void ApplyHidden(const TKDNCHP *ACHP) { FHidden = ACHP->FHidden; }
+  // The hidden flag and the letter effects through the same layers (the render font does not
+  // carry them).
+  void ApplyHidden(const TKDNCHP *ACHP) {
+    FHidden = ACHP->FHidden;
+    FEmboss = ACHP->FEmboss;
+    FEngrave = ACHP->FEngrave;
+    FOutline = ACHP->FOutline;
+    FShadow = ACHP->FShadow;
+  }
   void ApplyHidden(const TKDNStyle *AStyle, int ADepth = 0);
   void ApplyHidden(const TKDNCHPX *ACHPX, int ADepth = 0);
   double UnreducedSize() const { return FUnreducedSize > 0 ? FUnreducedSize : FSize; }
   bool FHidden = false;
+  bool FEmboss = false, FEngrave = false, FOutline = false, FShadow = false;
 };
 
 // The \levelnfc number of a level's number kind (255: no number).

@@ -574,7 +574,7 @@ TEST_F(RtfRead, BordersFramesAndMargins) {
        R"(\pard\phmrg\pvpg\posx100\posy200\absw300 C\par})");
   TKDNDocPropBorder *b = Para(0)->PAPX()->GetBorderBottom();
   ASSERT_NE(b, nullptr);
-  EXPECT_EQ(b->FStyle, stbSingle);
+  EXPECT_EQ(b->FStyle, stbDouble);
   EXPECT_DOUBLE_EQ(b->FWidth, 1.5);
   EXPECT_DOUBLE_EQ(b->GetSpace(), 1);
   ASSERT_NE(Para(0)->Frame(), nullptr);
