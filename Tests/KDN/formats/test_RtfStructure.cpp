@@ -171,10 +171,13 @@ TEST(RtfStructure, PropertiesAreReadAndSaved) {
   ReadRtf(&first.Editor, PropFixture());
   const std::string saved = SaveRtf(&first.Editor);
   ReadRtf(&again.Editor, saved);
-  for (const TPropCase &c : PropCases()) {
-    EXPECT_EQ(PropValue(&first.Editor, c), c.Want) << c.Key << " as read";
-    EXPECT_EQ(PropValue(&again.Editor, c), c.Want) << c.Key << " after an RTF save:\n" << saved;
-  }
+  std::string failures;
+  for (const TPropCase &c : PropCases())
+    for (TKDNLogDocEditor *doc : {&first.Editor, &again.Editor})
+      if (const std::string got = PropValue(doc, c); got != c.Want)
+        failures += std::string("  ") + c.Key + (doc == &first.Editor ? " as read: " : " after an RTF save: ") + got +
+                    ", not " + c.Want + "\n";
+  EXPECT_TRUE(failures.empty()) << failures << "The save:\n" << saved;
   // Nothing of theirs reaches the paragraph after them.
   TKDNLogPara *plain = ParaWith(&again.Editor, "Plain");
   ASSERT_NE(plain, nullptr);
