@@ -418,6 +418,10 @@ constexpr TRtfKeyword KStructure[] = {
     PD("clvmgf", ipropClVMerge, 1),
     PD("clvmrg", ipropClVMerge, 2),
     PD("titlepg", ipropTitlePg, 1),
+    // Justified with the last line spread too.
+    PD("qd", ipropJust, 4),
+    PD("sbauto", ipropSpaceBeforeAuto, 1),
+    PD("saauto", ipropSpaceAfterAuto, 1),
 };
 
 }  // namespace

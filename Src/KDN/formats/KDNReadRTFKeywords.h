@@ -94,6 +94,9 @@ enum TRtfIPROP : uint8_t {
   ipropRtlPar,
   ipropSpaceBefore,
   ipropSpaceAfter,
+  // Spacing before, after that the word processor chooses (\sbauto1, \saauto1).
+  ipropSpaceBeforeAuto,
+  ipropSpaceAfterAuto,
   ipropLineSpacing,
   ipropParaColor,
   ipropMargL,

@@ -126,16 +126,41 @@ bool TRtfReader::ApplyParaKeyword(TKDNPAPX *APAP, TRtfIPROP AProp, int32_t AValu
       return true;
     case ipropJust:
       APAP->SetAlignment(static_cast<TKDNPapTextAlign>(std::clamp(AValue, 0, 3)));
+      if (AValue == 4) APAP->FDistributed = true;
       return true;
     case ipropRtlPar:
       APAP->FRTL = AValue != 0;
       return true;
     case ipropSpaceBefore:
-      APAP->SetSpaceBefore(AValue / 20.0);
+    case ipropSpaceAfter: {
+      // The space of automatic spacing is given by \sb and \sa too, before or after it.
+      const uint8_t bit = AProp == ipropSpaceBefore ? 1 : 2;
+      const uint8_t automatic = APAP->FAutoSpacing & bit;
+      if (bit == 1)
+        APAP->SetSpaceBefore(AValue / 20.0);
+      else
+        APAP->SetSpaceAfter(AValue / 20.0);
+      APAP->FAutoSpacing |= automatic;
       return true;
-    case ipropSpaceAfter:
-      APAP->SetSpaceAfter(AValue / 20.0);
+    }
+    case ipropSpaceBeforeAuto:
+    case ipropSpaceAfterAuto: {
+      const uint8_t bit = AProp == ipropSpaceBeforeAuto ? 1 : 2;
+      if (AValue == 0) {
+        APAP->FAutoSpacing &= static_cast<uint8_t>(~bit);
+        return true;
+      }
+      // Without a space of its own, the one the word processor uses.
+      if (!APAP->Has(bit == 1 ? kdpiSpaceBefore : kdpiSpaceAfter)) {
+        const double space = FDoc->DOP()->FCollapseParaSpacing ? 14.0 : 5.0;
+        if (bit == 1)
+          APAP->SetSpaceBefore(space);
+        else
+          APAP->SetSpaceAfter(space);
+      }
+      APAP->FAutoSpacing |= bit;
       return true;
+    }
     case ipropLineSpacing:
       // Twips (held, like every spacing, in lines of 240 twips): negative exactly, positive at
       // least, unless \slmult1 counts them as lines. \slmult may come before or after.
@@ -619,6 +644,8 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
       FDropCapDepth = -1;
       FPAP->Clear();
       FPAP->FRTL = false;
+      FPAP->FDistributed = false;
+      FPAP->FAutoSpacing = 0;
       FInTable = false;
       FNesting = 1;
       FFrame.reset();

@@ -353,7 +353,8 @@ void TKDNWriteRTF::DoPAPX(TKDNLogPara *APara) {
   TKDNParaData data;
   APara->SetupParaData(&data);
   static constexpr const char *aligns[] = {"\\ql", "\\qc", "\\qr", "\\qj"};
-  WStr(aligns[data.FAlignment & 3]);
+  const TKDNPAPX *own = APara->PAPX();
+  WStr(own && own->FDistributed && data.FAlignment == kdptaJustify ? "\\qd" : aligns[data.FAlignment & 3]);
   const int color = data.FColor == KDN_NO_COLOR ? 0 : ColorRef(data.FColor);
   if (color > 0) WProp("cbpat", color);
   WPropTwipsNZ("li", data.FIndentLeft);
@@ -367,6 +368,8 @@ void TKDNWriteRTF::DoPAPX(TKDNLogPara *APara) {
   }
   WPropTwipsNZ("sb", data.FSpaceBefore);
   WPropTwipsNZ("sa", data.FSpaceAfter);
+  if (own && (own->FAutoSpacing & 1)) WStr("\\sbauto1");
+  if (own && (own->FAutoSpacing & 2)) WStr("\\saauto1");
   if (ParaSwitch(APara->PAPX(), kdpiPageBreakBefore)) WStr("\\pagebb");
   if (ParaSwitch(APara->PAPX(), kdpiKeepNext)) WStr("\\keepn");
   if (const int level = OutlineLevel(APara->PAPX()); level >= 0) WProp("outlinelevel", level);

@@ -727,6 +727,11 @@ class TKDNPAPX : public TKDNPropList {
   TKDNPAP *FPAP;
   std::unique_ptr<TKDNCHPX> FCHPX;  // the paragraph mark
   bool FRTL = false;
+  // What a file says beside the values the layout uses, for a save to give back: a justified
+  // paragraph whose last line is spread too (set alignments clear it), and spacing before (bit 0)
+  // and after (bit 1) that the word processor chooses (setting that space clears its bit).
+  bool FDistributed = false;
+  uint8_t FAutoSpacing = 0;
 
   explicit TKDNPAPX(TKDNPAP *APAP);
   ~TKDNPAPX() override;

@@ -108,6 +108,11 @@ struct TPropCase {
   std::function<std::string(const TKDNPAPX *, const TKDNCHPX *)> Value;
 };
 
+std::string JustifyText(const TKDNPAPX *APapx) {
+  if (APapx->GetAlignment() != kdptaJustify) return "other";
+  return APapx->FDistributed ? "justify distributed" : "justify";
+}
+
 std::string Switch(const TKDNCHPX *AChpx, TKDNChpId AId) {
   if (!AChpx || !AChpx->Assigned(AId)) return "unset";
   return AChpx->GetChpxAsBoolean(AId) ? "on" : "off";
@@ -131,6 +136,15 @@ const std::vector<TPropCase> &PropCases() {
        [](auto P, auto) { return P && P->Has(kdpiOutlineLevel) ? std::to_string(P->GetOutlineLevel()) : "unset"; }},
       {"SecondLevelHeading", false, "\\outlinelevel1", "1",
        [](auto P, auto) { return P && P->Has(kdpiOutlineLevel) ? std::to_string(P->GetOutlineLevel()) : "unset"; }},
+      // Justified with its last line spread too; a justified paragraph stays justified.
+      {"Distributed", false, "\\qd", "justify distributed", [](auto P, auto) { return P ? JustifyText(P) : "-"; }},
+      {"Justified", false, "\\qj", "justify", [](auto P, auto) { return P ? JustifyText(P) : "-"; }},
+      {"AutoSpaced", false, "\\sb280\\sbauto1\\sa280\\saauto1", "14.0 14.0 before after",
+       [](auto P, auto) {
+         if (!P) return std::string("-");
+         return Fmt("%.1f", P->GetSpaceBefore()) + " " + Fmt("%.1f", P->GetSpaceAfter()) +
+                (P->FAutoSpacing & 1 ? " before" : "") + (P->FAutoSpacing & 2 ? " after" : "");
+       }},
       {"Boxed", false, "\\box\\brdrs\\brdrw20", "2/1.00 2/1.00 2/1.00 2/1.00",
        [](auto P, auto) {
          if (!P) return std::string("-");
@@ -332,6 +346,9 @@ TEST(RtfStructurePeer, LibreOfficeReadsWhatOurRtfSays) {
       {"DoubleBelow", "<w:bottom w:val=\"double\""},
       {"ThinThickAbove", "<w:top w:val=\"thinThickSmallGap\""},
       {"TopLevelHeading", "<w:outlineLvl w:val=\"0\"/>"},
+      {"Distributed", "<w:jc w:val=\"distribute\"/>"},
+      {"AutoSpaced", "w:beforeAutospacing=\"1\""},
+      {"AutoSpaced", "w:afterAutospacing=\"1\""},
       {"table", "<w:vMerge w:val=\"restart\"/>"},
       {"table", "<w:vMerge w:val=\"continue\"/>"},
       {"table", "w:fill=\"FF0000\""},
