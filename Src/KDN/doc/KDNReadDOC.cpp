@@ -1355,9 +1355,43 @@ void TKDNReadDOC::ReadChpx(TKDNCharRun *ARun, uint32_t AOffs) {
   if (AOffs + 1 + len > pageEnd) return;
   ForEachSprm(p + 1, len, [&](uint16_t code, const uint8_t *op, size_t) {
     switch (code) {
-      case 0x0835:  // sprmCFBold
-        ARun->AddCHPX()->SetBold(op[0] != 0);
+      // The toggles: 0 off, 1 on, 80 hex the style's value (the run sets none), 81 hex the
+      // opposite of the style's (styles here are plain, so on).
+      case 0x0835:    // sprmCFBold
+      case 0x0836:    // sprmCFItalic
+      case 0x0837:    // sprmCFStrike
+      case 0x083A:    // sprmCFSmallCaps
+      case 0x083B:    // sprmCFCaps
+      case 0x083C:    // sprmCFVanish
+      case 0x2A53: {  // sprmCFDStrike
+        TKDNCHPX *x = ARun->AddCHPX();
+        if (op[0] == 0x80) break;
+        const bool on = op[0] != 0;
+        switch (code) {
+          case 0x0835:
+            x->SetBold(on);
+            break;
+          case 0x0836:
+            x->SetItalic(on);
+            break;
+          case 0x0837:
+            x->SetStrikeThrough(on);
+            break;
+          case 0x083A:
+            x->SetSmallCaps(on);
+            break;
+          case 0x083B:
+            x->SetAllCaps(on);
+            break;
+          case 0x083C:
+            x->SetHidden(on);
+            break;
+          default:
+            x->SetDoubleStrike(on);
+            break;
+        }
         break;
+      }
       case 0x2A3E: {  // sprmCKul
         bool known;
         TKDNChpUnderline u = KulUnderline(op[0], known);

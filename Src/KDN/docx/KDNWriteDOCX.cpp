@@ -1165,24 +1165,8 @@ bool EnsurePictureBytes(TKDNPicture *APicture) {
 
 namespace {
 
-// A picture read without a description keeps the name the store gave it when it was made
-// ("Picture" and a number, with the extension of its type) or its file's name; such a name is no
-// description and is not written as one.
 std::string Description(const TKDNPicture *APicture) {
-  const String &name = APicture->UserName();
-  String suffix(1, u'.');
-  suffix += APicture->Ext();
-  String base = name;
-  if (suffix.size() > 1 && base.size() > suffix.size() &&
-      base.compare(base.size() - suffix.size(), suffix.size(), suffix) == 0)
-    base.resize(base.size() - suffix.size());
-  if (base == APicture->IdName() || name == APicture->IdName()) return std::string();
-  const String prefix = u"Picture";
-  if (base.size() > prefix.size() && base.compare(0, prefix.size(), prefix) == 0 &&
-      std::all_of(base.begin() + static_cast<std::ptrdiff_t>(prefix.size()), base.end(),
-                  [](char16_t c) { return c >= u'0' && c <= u'9'; }))
-    return std::string();
-  return U8(name);
+  return U8(APicture->Description());
 }
 
 }  // namespace

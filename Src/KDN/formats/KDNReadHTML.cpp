@@ -419,6 +419,8 @@ void TKDNReadHTML::ReadBody(TXsbHtmlDOMNode *ABody, bool AAppend) {
   FNotesKind = -1;
   FBodyNode = ABody;
   FBoxPara = nullptr;
+  FPicturesNotFound = 0;
+  FFirstNotFound.clear();
   doc->BeginUpdate();
   // The update ends also after a failure, as a step of the load rather than from a destructor: it
   // can raise too (the load's budget), and then that error ends the load.
@@ -429,6 +431,10 @@ void TKDNReadHTML::ReadBody(TXsbHtmlDOMNode *ABody, bool AAppend) {
     Restore();
     Flush();
     FinishNotes();
+    if (FPicturesNotFound > 0 && doc->Errors())
+      doc->Errors()->Warning(Format(u"pictures not found: %d pictures of the page are left out (the first: \"%s\")",
+                                    {Integer(FPicturesNotFound), FFirstNotFound}),
+                             3601);
     if (own) {
       FParas->Validate();
     } else if (!FParas->Empty() && FParas->_Last()->Type_() == alptPara) {
@@ -543,11 +549,18 @@ bool TKDNReadHTML::Enter(TXsbHtmlDOMNode *ANode, std::vector<TFrame> &AStack) {
     case kdtSTRONG:
     case kdtI:
     case kdtDFN:
+    case kdtEM:
+    case kdtCITE:
+    case kdtVAR:
     case kdtU:
+    case kdtINS:
     case kdtS:
     case kdtSTRIKE:
+    case kdtDEL:
     case kdtCODE:
     case kdtTT:
+    case kdtKBD:
+    case kdtSAMP:
     case kdtMARK:
     case kdtSUB:
     case kdtSUP:
@@ -676,14 +689,19 @@ void TKDNReadHTML::EnterCharacter(TFrame &f, TXsbHtmlDOMNode *ANode) {
       FCurrCHPX->SetBold(true);
       Start(ANode, false);
       break;
+    // As a browser's own style sheet shows them.
     case kdtI:
     case kdtDFN:
+    case kdtEM:
+    case kdtCITE:
+    case kdtVAR:
       Save();
       f.Saved = true;
       FCurrCHPX->SetItalic(true);
       Start(ANode, false);
       break;
     case kdtU:
+    case kdtINS:
       Save();
       f.Saved = true;
       FCurrCHPX->SetUnderline(kdcuSingle);
@@ -691,6 +709,7 @@ void TKDNReadHTML::EnterCharacter(TFrame &f, TXsbHtmlDOMNode *ANode) {
       break;
     case kdtS:
     case kdtSTRIKE:
+    case kdtDEL:
       Save();
       f.Saved = true;
       FCurrCHPX->SetStrikeThrough(true);
@@ -698,6 +717,8 @@ void TKDNReadHTML::EnterCharacter(TFrame &f, TXsbHtmlDOMNode *ANode) {
       break;
     case kdtCODE:
     case kdtTT:
+    case kdtKBD:
+    case kdtSAMP:
       Save();
       f.Saved = true;
       FCurrCHPX->SetFontName(u"Courier New");
@@ -792,6 +813,9 @@ void TKDNReadHTML::EnterBlock(TFrame &f, TXsbHtmlDOMNode *ANode) {
       f.Block = true;
       FAddParaOnCR = false;
       FCurrCHPX->SetBold(true);
+      // The heading's level in the outline (0 for h1), which a table of contents collects; kept
+      // also where it equals the master's.
+      FCurrPAPX->SetAsInteger(kdpiOutlineLevel, tag - kdtH1);
       StartCSS(ANode);
       if (!FValues.HasFontSize) {
         static constexpr double sizes[] = {24, 18, 13.5, 12, 10, 8};
@@ -814,6 +838,7 @@ void TKDNReadHTML::EnterBlock(TFrame &f, TXsbHtmlDOMNode *ANode) {
       f.Block = true;
       f.SavedRaw = FRawMode;
       FRawMode = true;
+      FCurrCHPX->SetFontName(u"Courier New");
       StartCSS(ANode);
       // A line end right after the start tag is not part of the text.
       String content = U(ANode->FContent);
@@ -834,6 +859,7 @@ void TKDNReadHTML::EnterBlock(TFrame &f, TXsbHtmlDOMNode *ANode) {
     default:
       Save();
       f.Saved = true;
+      if (tag == kdtADDRESS) FCurrCHPX->SetItalic(true);
       if (IsBlockName(ANode)) {
         f.Block = true;
         BlockStart();
@@ -2190,6 +2216,47 @@ void PictureSize(TKDNPicture *APicture, double &AWidth, double &AHeight) {
 
 }  // namespace
 
+namespace {
+
+bool IsDataAddress(const String &AAddress) {
+  const StringView s = TrimView(AAddress);
+  return s.size() >= 5 && SameText(s.substr(0, 5), u"data:");
+}
+
+}  // namespace
+
+// A picture given as a data address ("data:image/png;base64,..."): its bytes decoded, within the
+// memory budget; nullptr when the address holds no picture in base64.
+TKDNPicture *TKDNReadHTML::PagePicture(std::string_view AAddress) {
+  const size_t comma = AAddress.find(',');
+  if (comma == std::string_view::npos) return nullptr;
+  const std::string head = LowerCase(TrimView(AAddress.substr(0, comma)));
+  if (head.rfind("data:image/", 0) != 0 || head.size() < 7 || head.compare(head.size() - 7, 7, ";base64") != 0)
+    return nullptr;
+  const std::string_view text = AAddress.substr(comma + 1);
+  KDNBudgetReserve(static_cast<int64_t>(text.size() / 4 * 3));
+  std::string bytes = XSBDecodeBase64(text);
+  if (bytes.empty()) return nullptr;
+  try {
+    TBytesStream f(TBytes(bytes.begin(), bytes.end()));
+    bytes = std::string();
+    return Doc()->Pictures()->AddPicture(&f);
+  } catch (const EKDNMemoryBudget &) {
+    throw;
+  } catch (const Exception &) {
+    return nullptr;
+  }
+}
+
+// A picture the page shows and the document does not: counted, and said once when the load ends.
+void TKDNReadHTML::NotFound(const String &ASource) {
+  if (FPicturesNotFound++ == 0) {
+    const String s = Trim(ASource);
+    // A data address is no name to repeat.
+    FFirstNotFound = IsDataAddress(s) ? String(u"data:") : s.substr(0, 200);
+  }
+}
+
 // A picture that is not there: an empty frame where it stood, of the size the page gives it (a
 // small square without one), its text (alt) kept as the frame's title and nowhere else. Neither
 // that text nor a marker becomes words of the paragraph: a picture is no text, and a save would
@@ -2216,28 +2283,33 @@ void TKDNReadHTML::DoIMG(TXsbHtmlDOMNode *ANode) {
     return;
   }
   const String source = U(src->FValue);
+  // A picture given in the page itself (a data address) has no file.
+  const bool inPage = IsDataAddress(source);
   Save();
   String path;
-  if (FGetFileEvent) {
+  if (FGetFileEvent && !inPage) {
     FGetFileEvent(this, source, path);
     if (!path.empty() && !FileExists(path)) {
+      NotFound(source);
       Restore();
       return;
     }
   }
-  if (path.empty() && !FFilename.empty()) {
+  if (path.empty() && !FFilename.empty() && !inPage) {
     // Only pictures beside the page: never an address of the network or of the data scheme, nor
     // a file elsewhere on the disk.
     const String s = Trim(source);
     const bool relative = !s.empty() && s[0] != u'/' && s[0] != u'\\' && s.find(u':') == String::npos;
     if (relative) HtmlFindFileOnDisk(FFilename, s, path);
   }
-  TKDNPicture *picture = Doc()->Pictures()->FindByIdName(source);
+  TKDNPicture *picture = inPage ? PagePicture(src->FValue) : Doc()->Pictures()->FindByIdName(source);
+  bool said = false;  // a picture that is there and is not read is said on its own
   if (!picture && !path.empty()) {
     TBytes bytes;
     String why;
     if (!HtmlReadFileBeside(path, KDNMemoryBudget(), bytes, why)) {
       // The page still shows where the picture stood.
+      said = true;
       Doc()->Errors()->Warning(Format(u"The picture \"%s\" is not read: %s", {source, why}), 3600);
     } else {
       try {
@@ -2252,6 +2324,7 @@ void TKDNReadHTML::DoIMG(TXsbHtmlDOMNode *ANode) {
     }
   }
   if (!picture) {
+    if (!said) NotFound(source);
     Flush();
     if (FAddParaOnCR) AddPara();
     MissingPicture(ANode);
@@ -2290,6 +2363,10 @@ void TKDNReadHTML::DoIMG(TXsbHtmlDOMNode *ANode) {
     }
     if (pw > 0) graphic->SetWidth(pw);
     if (ph > 0) graphic->SetHeight(ph);
+    // The picture's text is its description, which the saves write again.
+    const String alt = Trim(U(AttrValue(ANode, kdaAlt)));
+    graphic->FTitle = alt;
+    if (!alt.empty() && picture->Description().empty()) picture->SetUserName(alt);
     if (auto *pic = dynamic_cast<TKDNGraphicPicture *>(graphic)) {
       int32_t hs = 0, vs = 0;
       if (AttrInt(ANode, kdaHspace, hs) && hs > 0 && pw > 0) {

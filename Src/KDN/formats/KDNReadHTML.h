@@ -183,6 +183,8 @@ class TKDNReadHTML : public TKDNImportDoc {
   TKDNHtmlCSSValues::TListStyle GetNumberingStyle(TXsbHtmlDOMNode *ANode) const;
   void DoIMG(TXsbHtmlDOMNode *ANode);
   void MissingPicture(TXsbHtmlDOMNode *ANode);
+  TKDNPicture *PagePicture(std::string_view AAddress);
+  void NotFound(const String &ASource);
   // Gives APara the page break an element asked for, once.
   void TakePageBreak(TKDNLogPara *APara);
 
@@ -241,6 +243,8 @@ class TKDNReadHTML : public TKDNImportDoc {
   TXsbHtmlDOMNode *FBodyNode = nullptr;  // the element whose children are the page's body
   bool FRightToLeft = false;             // the element whose content comes now reads right to left
   TKDNLogPara *FBoxPara = nullptr;       // a paragraph made for a text box, which the next block fills
+  int FPicturesNotFound = 0;             // pictures of this load that the document does not show
+  String FFirstNotFound;                 // the first one's address
 };
 
 }  // namespace kdn

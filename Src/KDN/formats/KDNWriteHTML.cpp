@@ -359,6 +359,7 @@ void TKDNWriteHTML::CollectParasData(TKDNLogParas *AParas) {
     auto *para = static_cast<TKDNLogPara *>(item);
     TKDNPAPX *papx = para->PAPX();
     if (papx && papx->Count() > 0) CollectPAPXData(para);
+    if (HeadingTag(para)) FHasHeading = true;
     if (TKDNNumbering *level = papx ? papx->GetStyledNumbering() : nullptr) {
       if (!FLevelClass.count(level))
         FLevelClass[level] = CollectCHPXData("li", level->FPAPX.get(), nullptr, level->FCHPX.get());
@@ -403,11 +404,17 @@ void TKDNWriteHTML::CollectPAPXData(TKDNLogPara *APara) {
   if (const TKDNPAPX *keep = HolderOf(APara->PAPX(), kdpiKeepNext); keep && keep->GetKeepNext())
     sel->AddValue(KDNCSSProp("page-break-after"), KDNCSSValue("avoid"));
   // Spacing in lines, where the paragraph or its style sets it: a share of the font's line.
-  if (const TKDNPAPX *lines = HolderOf(APara->PAPX(), kdpiLineSpacing);
-      lines && data.FLineSpacingType == aplstMultiple && data.FLineSpacing > 0)
-    sel->AddSizePercent(KDNCSSProp("line-height"), data.FLineSpacing);
+  if (const TKDNPAPX *lines = HolderOf(APara->PAPX(), kdpiLineSpacing); lines && data.FLineSpacing > 0) {
+    // An exact or least height is in lines of 12 points; CSS has no least height, so the line
+    // gets the height the document asks for at least.
+    if (data.FLineSpacingType == aplstMultiple)
+      sel->AddSizePercent(KDNCSSProp("line-height"), data.FLineSpacing);
+    else if (data.FLineSpacingType == aplstExactly || data.FLineSpacingType == aplstAtLeast)
+      sel->AddSizePt(KDNCSSProp("line-height"), data.FLineSpacing * 12);
+  }
   if (sel->Count() == 0) return;
-  FParaClass[APara->PAPX()] = ShareOrAdd(std::move(sel), "p.px");
+  // A class of its own (no tag): headings carry it as paragraphs do.
+  FParaClass[APara->PAPX()] = ShareOrAdd(std::move(sel), ".px");
 }
 
 TKDNCSSSelector *TKDNWriteHTML::CollectCHPXData(const std::string &ATag, const TKDNPAPX *APAPX, const TKDNCharRun *ARun,
@@ -511,6 +518,15 @@ void TKDNWriteHTML::SetDefault() {
   p->AddSizePt(KDNCSSProp("margin-top"), 0);
   p->AddSizePt(KDNCSSProp("margin-bottom"), 0);
   list->Add(std::move(p));
+  // A heading shows as its paragraph format and its runs say, not as a browser's own headings.
+  if (FHasHeading) {
+    auto h = std::make_unique<TKDNCSSSelector>("h1, h2, h3, h4, h5, h6");
+    h->AddSizePt(KDNCSSProp("margin-top"), 0);
+    h->AddSizePt(KDNCSSProp("margin-bottom"), 0);
+    h->AddSizeEm(KDNCSSProp("font-size"), 1);
+    h->AddInteger(KDNCSSProp("font-weight"), 400);
+    list->Add(std::move(h));
+  }
 
   if (FHasTable) {
     auto table = std::make_unique<TKDNCSSSelector>("table, th, td");
@@ -540,6 +556,15 @@ void TKDNWriteHTML::SetDefault() {
     hr->AddValue(KDNCSSProp("text-align"), KDNCSSValue("left"));
     FSelHR33 = list->AddNew(std::move(hr));
   }
+}
+
+const char *TKDNWriteHTML::HeadingTag(const TKDNLogPara *APara) {
+  const TKDNPAPX *holder = HolderOf(APara->PAPX(), kdpiOutlineLevel);
+  if (!holder) return nullptr;
+  // Levels below the sixth are the sixth's; 9 is the body text's.
+  static constexpr const char *tags[] = {"h1", "h2", "h3", "h4", "h5", "h6", "h6", "h6", "h6"};
+  const int32_t level = holder->GetOutlineLevel();
+  return level >= 0 && level <= 8 ? tags[level] : nullptr;
 }
 
 TKDNCSSSelector *TKDNWriteHTML::ParaSelector(const TKDNLogPara *APara) const {

@@ -162,6 +162,8 @@ class TKDNWriteHTML : public TObject {
   void Flush();
 
   TKDNCSSSelector *ParaSelector(const TKDNLogPara *APara) const;
+  // "h1" to "h6" for a paragraph of the outline (by its own or its style's level), else nullptr.
+  static const char *HeadingTag(const TKDNLogPara *APara);
   TKDNCSSSelector *RunSelector(const TKDNCharRun *ARun) const;
   TKDNCSSSelector *LevelSelector(const TKDNNumbering *ALevel) const;
   TKDNCSSSelector *TableSelector(const TKDNTable *ATable) const;
@@ -202,6 +204,7 @@ class TKDNWriteHTML : public TObject {
   TKDNCSSSelector *FSelDefFont = nullptr;
   TKDNCSSSelector *FSelHR33 = nullptr;
   bool FHasNumb = false;
+  bool FHasHeading = false;
   bool FHasTable = false;
   bool FHasHR33 = false;
   bool FHasTextBox = false;

@@ -205,7 +205,8 @@ void TKDNWriteHTML::DoNumberingBullet(TKDNLogParas *AParas, int &AIndex, bool AI
         DoNumberingNum(AParas, AIndex, AInCell);
       continue;
     }
-    if (level->FStyle != anstBullet) break;
+    // A list of another mark at this level is a list of its own.
+    if (level->FStyle != anstBullet || level->FText != first->FText) break;
     if (itemOpen) WEndTagCR("li");
     auto *para = static_cast<TKDNLogPara *>(AParas->Items(AIndex));
     FListLeft = items;
@@ -289,6 +290,9 @@ void TKDNWriteHTML::DoNumberingNum(TKDNLogParas *AParas, int &AIndex, bool AInCe
     } else if (level->FStyle == anstBullet && !(firstItem && first->FStyle == anstBullet)) {
       // Bullets at this level are a list beside this one, which goes on from its number after them.
       break;
+    } else if (level->FStyle != first->FStyle || level->FText != first->FText) {
+      // A list of another kind of numbers at this level is a list of its own, with its own start.
+      break;
     } else {
       if (itemOpen) WEndTagCR(itemTag);
       auto *para = static_cast<TKDNLogPara *>(AParas->Items(AIndex));
@@ -353,7 +357,10 @@ void TKDNWriteHTML::DoPara(TKDNLogPara *APara, bool AInCell, TKDNGraphicRotate *
     WAttrStyle(style.AsStringProps());
   }
   if (APara->PAPX() && APara->PAPX()->FRTL) WAttr("dir", std::string("rtl"));
-  WTag("p");
+  // A paragraph of the outline is a heading of its level (a list item stays the item's paragraph).
+  const char *heading = level ? nullptr : HeadingTag(APara);
+  const char *tag = heading ? heading : "p";
+  WTag(tag);
   if (TKDNLogPara *drop = FDropCap) {
     FDropCap = nullptr;
     WAttrStyle("float: left;");
@@ -441,7 +448,7 @@ void TKDNWriteHTML::DoPara(TKDNLogPara *APara, bool AInCell, TKDNGraphicRotate *
   }
   EndTabSpan(false);
   if (!FTextWritten) WStrEncoded(String(1, u'\u00A0'));
-  WEndTagCR("p");
+  WEndTagCR(tag);
 }
 
 void TKDNWriteHTML::EndTabSpan(bool ALine) {
@@ -460,6 +467,15 @@ void TKDNWriteHTML::DoCharRun(TKDNLogPara *APara, TKDNCharRun *ARun, TKDNGraphic
   TKDNCSSSelector *sel = shows ? RunSelector(ARun) : nullptr;
   if (kind == acrtText || kind == acrtHyperlink || kind == acrtSimpleField)
     if (ARun->RawText().empty()) sel = nullptr;
+  // A tracked change shows as one: a deletion is never live text of the page.
+  const char *change = nullptr;
+  if (const TKDNRevisionData *rev = shows ? ARun->Revision() : nullptr) {
+    if (rev->FRevType == artInsert || rev->FRevType == artMoveTo)
+      change = "ins";
+    else if (rev->FRevType == artDelete || rev->FRevType == artMoveFrom)
+      change = "del";
+  }
+  if (change) WTag(change);
   if (sel) {
     WAttr("class", sel->NameNoTag());
     WTag("span");
@@ -511,6 +527,7 @@ void TKDNWriteHTML::DoCharRun(TKDNLogPara *APara, TKDNCharRun *ARun, TKDNGraphic
       break;
   }
   if (sel) WEndTag("span");
+  if (change) WEndTag(change);
 }
 
 void TKDNWriteHTML::DoNoteRef(TKDNCharRun *ARun) {
@@ -808,7 +825,8 @@ void TKDNWriteHTML::DoGraphic(TKDNGraphicObj *AGraphic, bool AInLine) {
     String name = SavePicture(ext, bytes, size);
     if (name.empty()) name = u"Pict" + IntText(FPictCnt) + u"." + ext;
     WAttr("src", PictureAddress(name));
-    WAttr("alt", std::string("Missing picture"));
+    // The picture's own text: the object's title, else the picture's description; else none.
+    WAttr("alt", !AGraphic->FTitle.empty() ? AGraphic->FTitle : picture->Description());
     WAttr("width", ToPixels(AGraphic->FWidth, false));
     WAttr("height", ToPixels(AGraphic->FHeight, true));
     TKDNCSSSelector style;
@@ -882,7 +900,8 @@ void TKDNWriteHTML::DoPicture(TKDNCharRunPicture *ARun) {
   const double w = bitmap ? bitmap->GetPixWidth() * 0.75 : 0;
   const double h = bitmap ? bitmap->GetPixHeight() * 0.75 : 0;
   WAttr("src", PictureAddress(name));
-  WAttr("alt", std::string("Missing picture"));
+  // A picture run keeps no description.
+  WAttr("alt", String());
   WAttr("width", ToPixels(w, false));
   WAttr("height", ToPixels(h, true));
   WTagCR("img");

@@ -630,11 +630,13 @@ TKdCSSCombinator *TKdCSSSelector::AddCombinator(Char ACombChar) {
 }
 
 TKdCSSSelector *TKdCSSSelector::AddLinked(TKdCSSSelector *APropsOwner) {
-  TKdCSSSelector *last = this;
+  // The end of the chain is kept, so that a sheet repeating one rule loads in linear time.
+  TKdCSSSelector *last = FChainLast ? FChainLast : this;
   while (last->FLinked) last = last->FLinked.get();
   last->FLinked = APropsOwner ? std::make_unique<TKdCSSSelector>(FName, APropsOwner->FProps)
                               : std::make_unique<TKdCSSSelector>(FName);
-  return last->FLinked.get();
+  FChainLast = last->FLinked.get();
+  return FChainLast;
 }
 
 int TKdCSSSelector::NextPropsAre(TKdCSSProp APropId, int AIndex, std::initializer_list<TKdCSSProp> AProps) const {

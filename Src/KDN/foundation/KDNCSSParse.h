@@ -69,7 +69,7 @@ struct TKdCSSPropValue {
   TKdCSSProp PropId = kdcpUNDEFINED;
   TKdCSSValType ValType = acvtInteger;
   TKdCSSValue ValUnit = kdcvDEFAULTVAL;  // the keyword, or the class of the value
-  TKdCSSUnit SubUnit = css::kdcuNone;         // the unit of a kdcvLENGTH value
+  TKdCSSUnit SubUnit = css::kdcuNone;    // the unit of a kdcvLENGTH value
   int32_t ValInt = 0;
   double ValFloat = 0;
   bool ValBool = false;
@@ -181,6 +181,7 @@ class TKdCSSSelector : public TObject {
   TKdCSSPseudoType FPseudo = acptNone;
   String FArgument;                         // the text in the pseudo-class's parentheses
   std::unique_ptr<TKdCSSSelector> FLinked;  // the next selector with the same key
+  TKdCSSSelector *FChainLast = nullptr;     // the chain's first selector: its last one, once linked
 
  private:
   std::unique_ptr<TKdCSSProperties> FOwnedProps;

@@ -84,6 +84,23 @@ String TKDNPicture::Ext() const {
   }
 }
 
+String TKDNPicture::Description() const {
+  const String &name = FUserName;
+  String suffix(1, u'.');
+  suffix += Ext();
+  String base = name;
+  if (suffix.size() > 1 && base.size() > suffix.size() &&
+      base.compare(base.size() - suffix.size(), suffix.size(), suffix) == 0)
+    base.resize(base.size() - suffix.size());
+  if (base == FIdName || name == FIdName) return String();
+  const String prefix = u"Picture";
+  if (base.size() > prefix.size() && base.compare(0, prefix.size(), prefix) == 0 &&
+      std::all_of(base.begin() + static_cast<std::ptrdiff_t>(prefix.size()), base.end(),
+                  [](char16_t c) { return c >= u'0' && c <= u'9'; }))
+    return String();
+  return name;
+}
+
 void TKDNPicture::LoadFromStream(TStream *AStream) {
   AStream->SetPosition(0);
   // The bytes go into one block of their final size: growing it as they come would take up to

@@ -87,6 +87,9 @@ class TKDNPicture : public TObject {
 
   // The file extension of the type without '.', empty for types without one.
   String Ext() const;
+  // The picture's description (its name in the document, as read from a file); empty when it has
+  // only the name the store gave it when it was made ("Picture" and a number) or its file's name.
+  String Description() const;
   void MakeIdName();
   // Same bytes.
   bool Equal(TKDNPicture *APicture) const;

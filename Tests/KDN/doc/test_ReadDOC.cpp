@@ -181,6 +181,20 @@ TEST(ReadDOC, CharacterProperties) {
       {"sprmCIco 0", Op({0x42, 0x2A, 0}), [](TKDNCHPX *x) { EXPECT_EQ(x->GetColor(), 0xFF000000u); }},
       {"sprmCIco beyond the table", Op({0x42, 0x2A, 40}), [](TKDNCHPX *x) { EXPECT_EQ(x->GetColor(), 0xFF000000u); }},
       {"sprmCFBold", Op({0x35, 0x08, 1}), [](TKDNCHPX *x) { EXPECT_TRUE(x->GetBold()); }},
+      // The other toggles read as bold does: 1 and 81 hex (the opposite of a plain style) on.
+      {"sprmCFItalic", Op({0x36, 0x08, 1}), [](TKDNCHPX *x) { EXPECT_TRUE(x->GetItalic()); }},
+      {"sprmCFStrike", Op({0x37, 0x08, 0x81}), [](TKDNCHPX *x) { EXPECT_TRUE(x->GetStrikeThrough()); }},
+      {"sprmCFDStrike", Op({0x53, 0x2A, 1}), [](TKDNCHPX *x) { EXPECT_TRUE(x->GetDoubleStrike()); }},
+      {"sprmCFCaps", Op({0x3B, 0x08, 1}), [](TKDNCHPX *x) { EXPECT_TRUE(x->GetAllCaps()); }},
+      {"sprmCFSmallCaps", Op({0x3A, 0x08, 1}), [](TKDNCHPX *x) { EXPECT_TRUE(x->GetSmallCaps()); }},
+      {"sprmCFVanish", Op({0x3C, 0x08, 1}), [](TKDNCHPX *x) { EXPECT_TRUE(x->GetHidden()); }},
+      // Off, and 80 hex (the style's value) leaves the run as its style has it.
+      {"italic then off, bold as its style", Op({0x36, 0x08, 1, 0x36, 0x08, 0, 0x35, 0x08, 0x80, 0x42, 0x2A, 6}),
+       [](TKDNCHPX *x) {
+         EXPECT_FALSE(x->GetItalic());
+         EXPECT_FALSE(x->GetBold());
+         EXPECT_EQ(x->GetColor(), 0xFF0000u);
+       }},
       {"sprmCHps", Op({0x43, 0x4A, 24, 0}), [](TKDNCHPX *x) { EXPECT_EQ(x->GetSize(), 12); }},
       {"sprmCKul double", Op({0x3E, 0x2A, 3}), [](TKDNCHPX *x) { EXPECT_EQ(x->GetUnderline(), kdcuDouble); }},
       {"sprmCRgFtc0", Op({0x4F, 0x4A, 1, 0}),

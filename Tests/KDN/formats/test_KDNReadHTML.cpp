@@ -26,6 +26,7 @@
 #include "model/KDNLogPos.h"
 #include "model/KDNLogTable.h"
 #include "rtl/Streams.h"
+#include "rtl/StringList.h"
 #include "rtl/Unicode.h"
 #include "system/KDNPlatformWin.h"
 
@@ -213,9 +214,21 @@ TEST_F(ReadHTML, ElementsAndCssFormatTheText) {
       {"<font color=#F00>X</font>", [](TKDNCHPX *c) { EXPECT_EQ(c->GetColor(), 0xFF0000u); }},
       {"<font color=#00ff7f>X</font>", [](TKDNCHPX *c) { EXPECT_EQ(c->GetColor(), 0x00FF7Fu); }},
       {"<font color=#GG0000>X</font>", [](TKDNCHPX *c) { EXPECT_EQ(c->GetColor(), 0u); }},
-      {"<em>X</em>", [](TKDNCHPX *c) { EXPECT_FALSE(c->GetItalic()); }},
       {"<i>X</i>", [](TKDNCHPX *c) { EXPECT_TRUE(c->GetItalic()); }},
       {"<code>X</code>", [](TKDNCHPX *c) { EXPECT_EQ(StringToUTF8(c->GetFontName()), "Courier New"); }},
+      // Emphasis as every browser's own style sheet shows it.
+      {"<em>X</em>", [](TKDNCHPX *c) { EXPECT_TRUE(c->GetItalic()); }},
+      {"<cite>X</cite>", [](TKDNCHPX *c) { EXPECT_TRUE(c->GetItalic()); }},
+      {"<var>X</var>", [](TKDNCHPX *c) { EXPECT_TRUE(c->GetItalic()); }},
+      {"<address>X</address>", [](TKDNCHPX *c) { EXPECT_TRUE(c->GetItalic()); }},
+      {"<del>X</del>", [](TKDNCHPX *c) { EXPECT_TRUE(c->GetStrikeThrough()); }},
+      {"<ins>X</ins>", [](TKDNCHPX *c) { EXPECT_EQ(c->GetUnderline(), kdcuSingle); }},
+      {"<kbd>X</kbd>", [](TKDNCHPX *c) { EXPECT_EQ(StringToUTF8(c->GetFontName()), "Courier New"); }},
+      {"<samp>X</samp>", [](TKDNCHPX *c) { EXPECT_EQ(StringToUTF8(c->GetFontName()), "Courier New"); }},
+      {"<pre>X</pre>", [](TKDNCHPX *c) { EXPECT_EQ(StringToUTF8(c->GetFontName()), "Courier New"); }},
+      // The page's own style wins over the element's.
+      {"<em style=\"font-style:normal\">X</em>", [](TKDNCHPX *c) { EXPECT_FALSE(c->GetItalic()); }},
+      {"<del style=\"text-decoration:none\">X</del>", [](TKDNCHPX *c) { EXPECT_FALSE(c->GetStrikeThrough()); }},
       {"<p>X</p>", [](TKDNCHPX *c) { EXPECT_EQ(StringToUTF8(c->GetFontName()), "Times New Roman"); }},
       {"<small>X</small>", [](TKDNCHPX *c) { EXPECT_DOUBLE_EQ(c->GetSize(), 7.5); }},
       {"<mark>X</mark>", [](TKDNCHPX *c) { EXPECT_EQ(c->GetFillColor(), 0xFFFF00u); }},
@@ -256,6 +269,20 @@ TEST_F(ReadHTML, ElementsAndCssFormatTheText) {
     Load(c.Html);
     SCOPED_TRACE(c.Html);
     if (TKDNCHPX *chpx = ChpX()) c.Check(chpx);
+  }
+}
+
+// A heading is a paragraph of the outline at its level (0 for h1), which a table of contents
+// collects; the paragraphs around it are not.
+TEST_F(ReadHTML, HeadingsAreParagraphsOfTheOutline) {
+  Load("<h1>a</h1><p>b</p><h2>c</h2><div><h6>d</h6>e</div>");
+  ASSERT_EQ(Texts(), "a|b|c|d|e");
+  const int want[] = {0, -1, 1, 5, -1};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const TKDNPAPX *papx = Para(i)->PAPX();
+    const bool has = papx && papx->Find(kdpiOutlineLevel) >= 0;
+    EXPECT_EQ(has ? papx->GetOutlineLevel() : -1, want[i]);
   }
 }
 
@@ -526,6 +553,38 @@ TEST_F(ReadHTML, PicturesBesideThePageOnly) {
   Load("<p><img src=\"http://example.org/x.png\"></p>");
   EXPECT_EQ(Texts(), "");
   EXPECT_EQ(Para(0)->GetItems(0)->Type_(), acrtGraphic);
+}
+
+// A picture given in the page itself (a data address, in base64) is read like a file beside it,
+// and its text becomes its description. Pictures the document cannot show are said, once a load.
+TEST_F(ReadHTML, PicturesInThePageAreReadAndMissingOnesSaid) {
+  TempDir dir;
+  // Two red pixels side by side, as PNG.
+  const std::string png =
+      "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAADUlEQVR4nGP4z8AARAAI/gH/xp559wAAAABJRU5ErkJggg==";
+  Reader->LoadFromFile(dir.Write("page.html", "<p>a<img src=\"data:image/png;base64," + png +
+                                                  "\" alt=\"Two dots\">b<img src=\" DATA:image/PNG;base64," +
+                                                  png.substr(0, 40) + "\n" + png.substr(40) + "\">c</p>"));
+  EXPECT_EQ(Texts(), "abc");
+  std::vector<TKDNGraphicObj *> pictures;
+  for (int i = 0; i < Para(0)->Count(); ++i)
+    if (auto *g = dynamic_cast<TKDNCharRunGraphic *>(Para(0)->GetItems(i)))
+      if (g->FGraphic->Type_() == agtPicture) pictures.push_back(g->FGraphic.get());
+  ASSERT_EQ(pictures.size(), 2u);
+  EXPECT_NEAR(pictures[0]->Width(), 1.5, 0.01);
+  EXPECT_EQ(StringToUTF8(static_cast<TKDNGraphicPicture *>(pictures[0])->Picture()->Description()), "Two dots");
+  EXPECT_EQ(Errors.WarningCount(), 0);
+
+  // A file that is not there (twice), a network address and a data address that holds no picture.
+  Reader = std::make_unique<TKDNReadHTML>(Doc.get());
+  Reader->LoadFromFile(dir.Write("page.html",
+                                 "<p><img src=\"absent.png\">a<img src=absent.png><img "
+                                 "src=\"http://example.org/x.png\"><img src=\"data:image/png;base64,AAAA\"></p>"));
+  TStringList warnings;
+  Errors.GetWarnings(warnings);
+  ASSERT_EQ(warnings.Count(), 1);
+  EXPECT_EQ(StringToUTF8(warnings[0]),
+            "pictures not found: 4 pictures of the page are left out (the first: \"absent.png\")");
 }
 
 // The header of a JPEG of the size given whose JFIF segment states a density in AUnit (1 dots per

@@ -98,8 +98,12 @@ double LineStart(const std::string &AHtml, const std::string &AWord) {
     }
     if (name == "br" || name == "img" || name == "hr") continue;
     std::string decls;
-    if (const size_t c = tag.find(" class="); c != std::string::npos)
-      decls = rule(name + "." + tag.substr(c + 7, tag.find_first_of(" >", c + 7) - c - 7));
+    if (const size_t c = tag.find(" class="); c != std::string::npos) {
+      // A class of the tag's own, else one of any element.
+      const std::string cls = tag.substr(c + 7, tag.find_first_of(" >", c + 7) - c - 7);
+      decls = rule(name + "." + cls);
+      if (decls.empty()) decls = rule("." + cls);
+    }
     if (name == "ol" || name == "ul") decls = rule("ol, ul") + ";padding-left: 30.0pt;" + decls;
     if (const size_t st = tag.find(" style=\""); st != std::string::npos)
       decls += ";" + tag.substr(st + 8, tag.find('"', st + 8) - st - 8);
@@ -244,7 +248,7 @@ TEST_F(HtmlWrite, PlainParagraphHasOneRunClassAndNoParagraphClass) {
   const std::string css = StyleText(Save());
   EXPECT_EQ(css.rfind("span.cx1 {font-size: 10.0pt;color: #000000;font-family: Arial;}\r\n.DefaultFont {", 0), 0u)
       << css;
-  EXPECT_EQ(css.find("p.px"), std::string::npos);
+  EXPECT_EQ(css.find(".px"), std::string::npos);
   EXPECT_NE(Save().find("<p><span class=cx1>plain</span></p>"), std::string::npos) << Save();
 }
 
@@ -262,7 +266,7 @@ TEST_F(HtmlWrite, EqualFormatsShareAClassAndNumbersRunOverAllKinds) {
   const std::string html = Save();
   const std::string css = StyleText(html);
   // The paragraph's own format is complete: the master's space after comes with it.
-  EXPECT_NE(css.find("p.px1 {text-align: center;margin-bottom: 8.0pt;}"), std::string::npos) << css;
+  EXPECT_NE(css.find(".px1 {text-align: center;margin-bottom: 8.0pt;}"), std::string::npos) << css;
   EXPECT_NE(css.find("span.cx2 {font-size: 10.0pt;color: #000000;font-family: Arial;font-weight: 700;}"),
             std::string::npos)
       << css;
@@ -294,7 +298,7 @@ TEST_F(HtmlWrite, ParagraphIndentsAndBorders) {
        {papx->GetBorderLeft(), papx->GetBorderTop(), papx->GetBorderRight(), papx->GetBorderBottom()})
     side->SetVals(0.5, 0, stbSingle, 4);
   const std::string css = StyleText(Save());
-  EXPECT_NE(css.find("p.px1 {text-indent: -18.0pt;"), std::string::npos) << css;
+  EXPECT_NE(css.find(".px1 {text-indent: -18.0pt;"), std::string::npos) << css;
   EXPECT_NE(css.find("border: 0.5pt solid #000000;padding: 4.0pt;}\r\n"), std::string::npos) << css;
   // Sides that differ are written one by one.
   papx->GetBorderTop()->SetVals(1, 0xFF0000, stbDouble, 0);
@@ -461,6 +465,119 @@ TEST_F(HtmlWrite, ListNumbersAreKeptAcrossOtherText) {
     labels += StringToUTF8(Trim(para->ListLabelText()) + u" " + para->GetPlainText()) + "|";
   }
   EXPECT_EQ(labels, "1. one|2. two| between|3. three|7. seven|8. eight|");
+}
+
+// Lists of other kinds one after the other stay lists of their own, each with its own marks and
+// start: upper-case letters, then upper-case roman numbers, then letters again counting on.
+TEST_F(HtmlWrite, EachListKeepsItsKindOfNumbers) {
+  ASSERT_NE(Doc->Numberings()->Add(1, 8), nullptr);
+  ASSERT_NE(Doc->Numberings()->Add(2, 8), nullptr);
+  TKDNNumbering *letters = Doc->Numberings()->FindList(1)->Items(0), *roman = Doc->Numberings()->FindList(2)->Items(0);
+  letters->FStyle = anstUpperLetter;
+  letters->FText = u"%1.";
+  roman->FStyle = anstUpperRoman;
+  roman->FText = u"%1.";
+  Para(u"alpha")->AddPAPX()->SetNumbering(letters);
+  Para(u"beta")->AddPAPX()->SetNumbering(letters);
+  Para(u"one")->AddPAPX()->SetNumbering(roman);
+  Para(u"two")->AddPAPX()->SetNumbering(roman);
+  Para(u"gamma")->AddPAPX()->SetNumbering(letters);
+  const std::string body = Body(Save());
+  EXPECT_EQ(CountOf(body, "<ol"), 3u) << body;
+  const size_t upper = body.find("<ol style=\"list-style-type: upper-latin;\">"),
+               romanList = body.find("<ol style=\"list-style-type: upper-roman;\">"),
+               on = body.find("<ol start=3 style=\"list-style-type: upper-latin;\">");
+  ASSERT_NE(upper, std::string::npos) << body;
+  ASSERT_NE(romanList, std::string::npos) << body;
+  ASSERT_NE(on, std::string::npos) << body;
+  EXPECT_LT(upper, body.find(">beta<"));
+  EXPECT_LT(body.find(">beta<"), romanList);
+  EXPECT_LT(romanList, body.find(">one<"));
+  EXPECT_LT(body.find(">two<"), on);
+}
+
+// Tracked changes are written as changes: an insertion in ins, a deletion in del, so that no
+// deletion shows as live text; read back, the deletion is struck and the insertion underlined.
+TEST_F(HtmlWrite, TrackedChangesAreInsertionsAndDeletions) {
+  TKDNLogPara *p = Para(u"kept ");
+  const struct {
+    const char16_t *Text;
+    TKDNRevisionType Type;
+  } changes[] = {{u"added", artInsert}, {u"gone", artDelete}, {u"moved", artMoveFrom}};
+  for (const auto &c : changes) {
+    TKDNCharRun *run = p->AppendTextUncond(nullptr, c.Text);
+    auto rev = std::make_unique<TKDNRevisionData>();
+    rev->FRevType = c.Type;
+    rev->FAuthor = u"A";
+    run->AddRevision(std::move(rev));
+  }
+  const std::string html = Save();
+  const std::string body = Body(html);
+  EXPECT_NE(body.find("<ins><span class=cx"), std::string::npos) << body;
+  for (const char *t : {">added</span></ins>", ">gone</span></del>", ">moved</span></del>"})
+    EXPECT_NE(body.find(t), std::string::npos) << t << body;
+
+  TKDNErrorManager errors;
+  TKDNLogDocEditor back(aldtMain, &errors, nullptr);
+  TBytesStream in(TBytes(html.begin(), html.end()));
+  TKDNReadHTML(&back).LoadFromStream(&in, false);
+  std::string seen;
+  TKDNLogPara *para = back.Paras()->GetParas(0);
+  for (int r = 0; r < para->Count(); ++r) {
+    const TKDNCharRun *run = para->GetItems(r);
+    const bool struck = run->CHPX() && run->CHPX()->GetStrikeThrough();
+    const bool under = run->CHPX() && run->CHPX()->GetUnderline() == kdcuSingle;
+    seen += StringToUTF8(run->GetPlainText()) + (struck ? "-" : "") + (under ? "_" : "") + "|";
+  }
+  EXPECT_EQ(seen, "kept |added_|gone-|moved-|");
+}
+
+// Paragraphs of the outline are headings of their level, with their own format (a class, as a
+// paragraph's) and none of a browser's own; exact and least line heights are written in points.
+TEST_F(HtmlWrite, HeadingsAndLineHeights) {
+  // The first level, as readers keep it (the master's own level is the same number).
+  Para(u"Title")->AddPAPX()->SetAsInteger(kdpiOutlineLevel, 0);
+  TKDNPAPX *sub = Para(u"Sub")->AddPAPX();
+  sub->SetOutlineLevel(2);
+  sub->SetAlignment(kdptaCenter);
+  Para(u"body")->AddPAPX()->SetOutlineLevel(9);
+  TKDNPAPX *exact = Para(u"exact")->AddPAPX();
+  exact->SetLineSpacingType(aplstExactly);
+  exact->SetLineSpacing(1.5);  // 18 points
+  TKDNPAPX *least = Para(u"least")->AddPAPX();
+  least->SetLineSpacingType(aplstAtLeast);
+  least->SetLineSpacing(2);
+  const std::string html = Save();
+  const std::string body = Body(html), css = StyleText(html);
+  EXPECT_NE(body.find("<h1 class=px"), std::string::npos) << body;
+  EXPECT_NE(body.find("Title</span></h1>"), std::string::npos) << body;
+  const size_t h3 = body.find("<h3 class=px");
+  ASSERT_NE(h3, std::string::npos) << body;
+  const std::string cls = body.substr(h3 + 10, body.find('>', h3) - h3 - 10);
+  EXPECT_NE(css.find("." + cls + " {text-align: center;"), std::string::npos) << css;
+  EXPECT_NE(body.find("Sub</span></h3>"), std::string::npos) << body;
+  EXPECT_NE(body.find(">body</span></p>"), std::string::npos) << body;
+  EXPECT_NE(
+      css.find("h1, h2, h3, h4, h5, h6 {margin-top: 0.0pt;margin-bottom: 0.0pt;font-size: 1.00em;font-weight: 400;}"),
+      std::string::npos)
+      << css;
+  EXPECT_NE(css.find("line-height: 18.0pt;"), std::string::npos) << css;
+  EXPECT_NE(css.find("line-height: 24.0pt;"), std::string::npos) << css;
+
+  // Read back: the levels, and the headings' own format.
+  TKDNErrorManager errors;
+  TKDNLogDocEditor back(aldtMain, &errors, nullptr);
+  TBytesStream in(TBytes(html.begin(), html.end()));
+  TKDNReadHTML(&back).LoadFromStream(&in, false);
+  TKDNLogPara *title = back.Paras()->GetParas(0), *subBack = back.Paras()->GetParas(1);
+  ASSERT_NE(title->PAPX(), nullptr);
+  EXPECT_EQ(title->PAPX()->GetOutlineLevel(), 0);
+  ASSERT_NE(subBack->PAPX(), nullptr);
+  EXPECT_EQ(subBack->PAPX()->GetOutlineLevel(), 2);
+  EXPECT_EQ(subBack->PAPX()->GetAlignment(), kdptaCenter);
+  ASSERT_GT(title->Count(), 0);
+  EXPECT_FALSE(title->GetItems(0)->CHPX() && title->GetItems(0)->CHPX()->GetBold());
+  EXPECT_DOUBLE_EQ(title->GetItems(0)->CHPX() ? title->GetItems(0)->CHPX()->GetSize() : back.GetMasterCHP()->FSize, 10);
 }
 
 // The page's header and footer stand in header and footer elements, which a reader keeps apart
@@ -675,10 +792,16 @@ TEST_F(HtmlWrite, PicturesAreFilesBesideThePage) {
   png.WriteBuffer(Png1x1.data(), static_cast<Int64>(Png1x1.size()));
   png.SetPosition(0);
   p->Runs()->AddPicture(&png, aptPNG);
+  TKDNPicture *described = Picture();
+  described->SetUserName(u"A dot & more");
+  p->Runs()->AddGraphic(described)->Graphic()->FWrap = agowInLine;
   p->Runs()->AddGraphic(Picture())->Graphic()->FWrap = agowInLine;
   const std::string html = Save(KDNHTMLWriteDefaultOptions(), {}, folder);
-  EXPECT_NE(html.find("<img src=Pict1.png alt=\"Missing picture\" width=1 height=1>"), std::string::npos) << html;
-  EXPECT_NE(html.find("<img src=Pict2.png alt=\"Missing picture\""), std::string::npos) << html;
+  // A picture's text is its description; one without says nothing (it is there, not missing).
+  EXPECT_NE(html.find("<img src=Pict1.png alt=\"\" width=1 height=1>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<img src=Pict2.png alt=\"A dot &amp; more\""), std::string::npos) << html;
+  EXPECT_NE(html.find("<img src=Pict3.png alt=\"\""), std::string::npos) << html;
+  EXPECT_EQ(html.find("Missing picture"), std::string::npos) << html;
   EXPECT_EQ(test::ReadFileBytes(dir / "Pict1.png").size(), Png1x1.size());
   EXPECT_EQ(test::ReadFileBytes(dir / "Pict2.png").size(), Png1x1.size());
   // A picture folder of its own below the page is addressed relative to the page, encoded.
@@ -834,7 +957,7 @@ TEST_F(HtmlWrite, PageBreaksBeforeParagraphs) {
     const std::string tag = html.substr(at, html.find('>', at) - at);
     const size_t c = tag.find(" class=");
     if (c == std::string::npos) return false;
-    const std::string rule = "p." + tag.substr(c + 7) + " {";
+    const std::string rule = "." + tag.substr(c + 7) + " {";
     const size_t r = css.find(rule);
     return r != std::string::npos &&
            css.substr(r, css.find('}', r) - r).find("page-break-before: always;") != std::string::npos;

@@ -234,6 +234,17 @@ TEST(CSSParse, LaterRulesForAKeyAreLinked) {
   EXPECT_EQ(first->FLinked->FLinked->FLinked, nullptr);
 }
 
+// Rules of one key stay in the order parsed, also over several sheets parsed into one store and
+// through grouped selectors that share a declaration list.
+TEST(CSSParse, ChainsOfAKeyKeepTheirOrderOverSheets) {
+  Sheet s(u"p { width: 1pt } p, p { width: 2pt }");
+  TKdCSSParser(&s.CSS).Parse(u"p { width: 3pt } div { width: 9pt } p { width: 4pt }");
+  std::vector<double> widths;
+  for (TKdCSSSelector *sel = s.CSS.GetSelector(u"p"); sel; sel = sel->FLinked.get())
+    widths.push_back(sel->FProps->GetWidth().Value);
+  EXPECT_EQ(widths, (std::vector<double>{1, 2, 2, 3, 4}));
+}
+
 TEST(CSSParse, CommentsImportantAndSkippedDeclarations) {
   Sheet s(
       u"/* head */ p { color: red !IMPORTANT; /* inner */ width: 2pt ! important } "
