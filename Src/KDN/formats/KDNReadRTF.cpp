@@ -721,6 +721,7 @@ void TRtfReader::BeginStory(TRtfDestStory *ADest) {
     // wherever the shape lies.
     TKDNLogPara *para = GetPara();
     ADest->FEditor = FDoc->AddTextBox(para, ADest->FShape->AddTextBox(para)->TextBox());
+    FTextBoxesIn.push_back({ADest->FEditor, FS.Paras});
   } else {
     TKDNHeadersFooters *set = nullptr;
     switch (ADest->FType) {
@@ -758,9 +759,23 @@ void TRtfReader::BeginStory(TRtfDestStory *ADest) {
 }
 
 void TRtfReader::ForgetStory(const TKDNLogParas *AStory) {
-  std::erase_if(FBookmarks, [AStory](const auto &AEntry) { return AEntry.second.Story == AStory; });
-  std::erase_if(FComments, [AStory](const auto &AEntry) { return AEntry.second.Story == AStory; });
-  if (FLastComment.Story == AStory) FLastComment = {};
+  // The text boxes that stand in the story go with it, and those that stand in them: the
+  // document's text box list must not keep one whose shape is gone.
+  std::vector<const TKDNLogParas *> gone{AStory};
+  for (size_t i = 0; i < gone.size(); ++i)
+    for (auto it = FTextBoxesIn.begin(); it != FTextBoxesIn.end();) {
+      if (it->Story != gone[i]) {
+        ++it;
+        continue;
+      }
+      gone.push_back(it->Item->Paras());
+      if (FDoc->TextBoxes()) FDoc->TextBoxes()->Remove(it->Item);
+      it = FTextBoxesIn.erase(it);
+    }
+  auto in = [&gone](const TKDNLogParas *AList) { return std::find(gone.begin(), gone.end(), AList) != gone.end(); };
+  std::erase_if(FBookmarks, [&in](const auto &AEntry) { return in(AEntry.second.Story); });
+  std::erase_if(FComments, [&in](const auto &AEntry) { return in(AEntry.second.Story); });
+  if (in(FLastComment.Story)) FLastComment = {};
 }
 
 void TRtfReader::StartNote() {

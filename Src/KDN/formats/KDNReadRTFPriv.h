@@ -498,6 +498,8 @@ class TRtfReader {
   std::unordered_map<String, TRtfInStory<TKDNBookmark>> FBookmarks;
   std::unordered_map<String, TRtfInStory<TKDNComment>> FComments;
   TRtfInStory<TKDNComment> FLastComment;
+  // The text boxes read, with the story each stands in: they go with that story too.
+  std::vector<TRtfInStory<TKDNLogDocEditor>> FTextBoxesIn;
   void ForgetStory(const TKDNLogParas *AStory);
   String FAnnAuthor, FAnnInitials;  // of the annotation being read
   String FGenerator;

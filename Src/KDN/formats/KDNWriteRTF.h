@@ -188,7 +188,7 @@ class TKDNWriteRTF : public TObject {
   // Sub- or superscript was written since the last paragraph mark.
   bool FSubSuper = false;
   // The authors of tracked changes (\revtbl, after its first entry "Unknown"), and whether a
-  // run's tracked change was written since the last \plain.
+  // run's tracked change is still on (the last run written was tracked).
   std::vector<String> FRevAuthors;
   std::unordered_map<String, int> FRevAuthorIndex;
   bool FRevisionOn = false;

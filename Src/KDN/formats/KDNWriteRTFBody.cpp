@@ -257,7 +257,6 @@ void TKDNWriteRTF::WPlain() {
   // Some readers take \\plain to end the paragraph's table state too (and search for the table's
   // end without end): inside a cell the level follows it.
   WStr("\\plain");
-  FRevisionOn = false;
   WTableLevel();
 }
 
@@ -480,7 +479,8 @@ void TKDNWriteRTF::DoRevision(const TKDNCharRun *ARun) {
   const bool ins = revision && revision->FRevType == artInsert;
   const bool del = revision && revision->FRevType == artDelete;
   if (!ins && !del) {
-    // A run after a tracked one without \plain between (a tab, a break) is no change.
+    // The run after a tracked one is no change, also after \plain, which some readers let a change
+    // outlast.
     if (FRevisionOn) WStr("\\revised0\\deleted0");
     FRevisionOn = false;
     return;

@@ -1061,6 +1061,14 @@ TEST_F(RtfRead, AHeaderReadAgainForgetsWhatWasOpenInIt) {
   EXPECT_EQ(U8(comment->Author()), "Bea");
   EXPECT_EQ(U8(comment->Initials()), "B");
   EXPECT_EQ(U8(comment->Text()->Text()), "new\r\n");
+  // A text box in the header replaced goes with it (the document keeps no box whose shape is
+  // gone), and so does what is open in it.
+  Load(R"({\rtf1{\header{\shp{\*\shpinst\shpright2000\shpbottom1000{\sp{\sn shapeType}{\sv 202}})"
+       R"({\shptxt {\*\bkmkstart q}box}}}}{\header h}x{\*\bkmkend q}\par})");
+  EXPECT_EQ(Body(), "x");
+  EXPECT_EQ(test::DumpParas(Doc->Headers()->Default_()->Paras()), "h");
+  EXPECT_EQ(Doc->TextBoxes()->Count(), 0);
+  EXPECT_EQ(Doc->Bookmarks()->Count(), 0);
 }
 
 TEST_F(RtfRead, ASecondDestinationInAGroupHasNoEffect) {

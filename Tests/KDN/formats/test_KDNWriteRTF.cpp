@@ -17,6 +17,7 @@
 #include "RequireTool.h"
 #include "RtfWriteSupport.h"
 #include "TestSupport.h"
+#include "ZipPartsForTests.h"
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
 #include "formats/KDNReadRTF.h"
@@ -1207,6 +1208,41 @@ TEST(RtfWriteListsPeer, LibreOfficeShowsTheLabels) {
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
     EXPECT_EQ(test::TextParagraphs(text, false), shown);
   }
+  fs::remove_all(dir);
+}
+
+// LibreOffice reads our RTF's tracked changes and comment: its DOCX of it holds the insertion and
+// the deletion with their authors and times (the deletion no further than the deleted words) and
+// the comment with its author, initials, date and text.
+TEST(RtfWriteChangesPeer, LibreOfficeReadsTheChangesAndTheComment) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  namespace fs = std::filesystem;
+  const fs::path dir = test::FreshTestFolder("quorvel-rtf-changes");
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  AddChangesAndComment(&doc);
+  TMemoryStream out;
+  TKDNWriteRTF(&doc).SaveToStream(&out);
+  std::ofstream(dir / "ours.rtf", std::ios::binary)
+      .write(reinterpret_cast<const char *>(out.Memory()), static_cast<std::streamsize>(out.Size()));
+  test::CommandOutput("cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                      (dir / "profile").string() + " --headless --convert-to docx ours.rtf >/dev/null 2>&1");
+  std::string document, comments;
+  for (const test::TZipPart &part : test::ReadZipParts(test::ReadFileBytes(dir / "ours.docx"), test::IsXmlPartName)) {
+    if (part.name == "word/document.xml") document = part.data;
+    if (part.name == "word/comments.xml") comments = part.data;
+  }
+  ASSERT_FALSE(document.empty());
+  auto has = [](const std::string &AXml, const std::string &AWhat) { return AXml.find(AWhat) != std::string::npos; };
+  EXPECT_TRUE(has(document, "w:author=\"Ann\" w:date=\"2024-03-05T14:30:00Z\"")) << document;
+  EXPECT_TRUE(has(document, "w:author=\"Ben\" w:date=\"2024-03-05T14:30:00Z\"")) << document;
+  EXPECT_TRUE(has(document, ">AddedWords</w:t>") || has(document, "> AddedWords</w:t>")) << document;
+  EXPECT_TRUE(has(document, "> DeletedWords</w:delText>")) << document;
+  EXPECT_TRUE(has(document, "<w:commentRangeStart")) << document;
+  EXPECT_TRUE(has(comments, "w:author=\"Carla\"")) << comments;
+  EXPECT_TRUE(has(comments, "w:initials=\"CC\"")) << comments;
+  EXPECT_TRUE(has(comments, "w:date=\"2024-03-06")) << comments;
+  EXPECT_TRUE(has(comments, ">first line</w:t>") && has(comments, ">second line</w:t>")) << comments;
   fs::remove_all(dir);
 }
 
