@@ -22,10 +22,13 @@ namespace fs = std::filesystem;
 // Files that are not RTF one can read, with the message they end with.
 const std::map<std::string, std::string> KBroken = {
     // cut off: the document's group is never closed
-    {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_3.rtf", "Error while reading RTF document (3)"},
+    {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_3.rtf",
+     "Error while reading RTF document (3): the file ends inside an open group"},
     // not RTF: the bytes do not begin with "{\rtf" (a stray character before it; a bare word)
-    {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_0.rtf", "Error while reading RTF document (2)"},
-    {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_6.rtf", "Error while reading RTF document (2)"},
+    {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_0.rtf",
+     "Error while reading RTF document (2): the file does not begin with {\\rtf"},
+    {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_6.rtf",
+     "Error while reading RTF document (2): the file does not begin with {\\rtf"},
 };
 
 TEST(RtfPages, EveryFileBecomesAPdfOfLibreOfficesPageCount) {

@@ -1133,14 +1133,18 @@ void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
   // The paragraph's own direction: its rows start on the right and its indents are mirrored.
   if (APPr->FBidi) APAPX->FRTL = IsOn(APPr->FBidi);
   if (APPr->FJc) {
+    // The document's alignment is the paragraph's start and end, as "left" and "right" are: a
+    // right-to-left paragraph's start is on the right.
     switch (APPr->FJc->FVal) {
       case stjLeft:
+      case stjStart:
         APAPX->SetAlignment(kdptaLeft);
         break;
       case stjCenter:
         APAPX->SetAlignment(kdptaCenter);
         break;
       case stjRight:
+      case stjEnd:
         APAPX->SetAlignment(kdptaRight);
         break;
       case stjBoth:

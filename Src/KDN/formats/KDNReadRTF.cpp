@@ -14,6 +14,7 @@
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
+#include "model/KDNRevision.h"
 #include "rtl/CodePages.h"
 #include "rtl/SysUtils.h"
 
@@ -130,6 +131,43 @@ size_t RtfStart(std::string_view AData) {
   return at != std::string_view::npos && AData.substr(at).starts_with("{\\rtf") ? at : std::string_view::npos;
 }
 
+// The reader's refusal: the numbered sentence callers match, then why in words.
+EKDNReadRTF RtfError(int ACode) {
+  const char16_t *why = u"";
+  switch (ACode) {
+    case ecStackUnderflow:
+      why = u"a group closes that was not open";
+      break;
+    case ecNotRtf:
+      why = u"the file does not begin with {\\rtf";
+      break;
+    case ecUnmatchedBrace:
+      why = u"the file ends inside an open group";
+      break;
+    case ecInvalidHex:
+      why = u"a character after \\' is not a hex digit";
+      break;
+    case ecBadTable:
+      why = u"a control word of an unknown kind";
+      break;
+    case ecAssertion:
+      why = u"the reader is in an impossible state";
+      break;
+    case ecEndOfFile:
+      why = u"the file ends inside a control word";
+      break;
+    case ecTooDeep:
+      why = u"groups or tables are nested deeper than the reader accepts";
+      break;
+    case ecBadNumber:
+      why = u"a number is outside the 32-bit range";
+      break;
+    default:
+      break;
+  }
+  return EKDNReadRTF(Format(u"Error while reading RTF document (%d): %s", {ACode, String(why)}), ACode);
+}
+
 }  // namespace
 
 void TKDNReadRTF::LoadFromStream(TStream *AStream, TKDNLogParas *AParas, bool) {
@@ -143,8 +181,7 @@ void TKDNReadRTF::LoadFromStream(TStream *AStream, TKDNLogParas *AParas, bool) {
   }
   // Markup or noise is never taken for text: RTF begins with its group.
   const size_t start = RtfStart(data);
-  if (start == std::string::npos)
-    throw EKDNReadRTF(Format(u"Error while reading RTF document (%d)", {int(ecNotRtf)}), ecNotRtf);
+  if (start == std::string::npos) throw RtfError(ecNotRtf);
   data.erase(0, start);
   FDoc->BeginUpdate();
   const bool whole = AParas == nullptr;
@@ -175,7 +212,7 @@ void TKDNReadRTF::LoadFromStream(TStream *AStream, TKDNLogParas *AParas, bool) {
       code = reader.Parse(data);
       reader.Finish();
     }
-    if (code) throw EKDNReadRTF(Format(u"Error while reading RTF document (%d)", {code}), code);
+    if (code) throw RtfError(code);
     paras->CombineCharRuns();
   } catch (...) {
     end();
@@ -336,16 +373,35 @@ int TRtfReader::ParseKeyword() {
   }
   if (FPos < n && IsDigit(static_cast<uint8_t>(FData[FPos]))) {
     hasParam = true;
-    while (FPos < n && IsDigit(static_cast<uint8_t>(FData[FPos]))) {
-      param = param * 10 + (FData[FPos++] - '0');
-      if (param > int64_t(std::numeric_limits<int32_t>::max()) + 1) return ecBadNumber;
-    }
+    const size_t digits = FPos;
+    constexpr int64_t beyond = int64_t(std::numeric_limits<int32_t>::max()) + 2;
+    while (FPos < n && IsDigit(static_cast<uint8_t>(FData[FPos])))
+      param = std::min(param * 10 + (FData[FPos++] - '0'), beyond);
     if (negative) param = -param;
-    if (param > std::numeric_limits<int32_t>::max()) return ecBadNumber;
+    // A number beyond 32 bits takes the nearest end of the range: one word out of range costs no
+    // more than that word.
+    if (param > std::numeric_limits<int32_t>::max() || param < std::numeric_limits<int32_t>::min()) {
+      param = std::clamp<int64_t>(param, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+      WarnNumber(FData.substr(start, FPos - start), FPos - digits);
+    }
   }
   // A space ends the word and belongs to it; any other character is read again.
   if (FPos < n && FData[FPos] == ' ') ++FPos;
   return TranslateKeyword(word, static_cast<int32_t>(param), hasParam);
+}
+
+void TRtfReader::WarnNumber(std::string_view AWord, size_t ADigits) {
+  // Once a load: a file may hold many.
+  if (FWarnedNumber || !FDoc->Errors()) return;
+  FWarnedNumber = true;
+  // The word as written, its digits cut short.
+  const std::string shown(AWord.substr(0, std::min<size_t>(AWord.size(), AWord.size() - ADigits + 24)));
+  FDoc->Errors()->Warning(
+      Format(u"RTF: a number beyond 32 bits is taken as the nearest number in range (\\%s%s, %d bytes from "
+             u"the start)",
+             {String(shown.begin(), shown.end()), String(shown.size() < AWord.size() ? u"..." : u""),
+              static_cast<Integer>(FPos - AWord.size() - 1)}),
+      3600);
 }
 
 int TRtfReader::TranslateKeyword(std::string_view AWord, int32_t AParam, bool AHasParam) {
@@ -442,6 +498,7 @@ int TRtfReader::PushState() {
   item.Ilvl = FIlvl;
   item.CodeFont = FCodeFont;
   item.CharClass = FCharClass;
+  item.Rev = FRev;
   item.Dest = nullptr;
   item.OwnedDest.reset();
   item.SavedCurrDest = FCurrDest;
@@ -479,6 +536,7 @@ int TRtfReader::PopState() {
   FIlvl = item.Ilvl;
   FCodeFont = item.CodeFont;
   FCharClass = item.CharClass;
+  FRev = item.Rev;
   UpdateCodePage();
   FSkipCount = 0;
   FCurrDest = item.SavedCurrDest;
@@ -580,6 +638,17 @@ void TRtfReader::AddText() {
   }
   run->SetText(FText);
   FText.clear();
+  MarkRevision(run);
+}
+
+void TRtfReader::MarkRevision(TKDNCharRun *ARun) {
+  if ((!FRev.Ins && !FRev.Del) || !FDoc->Revision()) return;
+  // Inserted and then deleted is deleted: what a file deletes never shows as live text.
+  const bool del = FRev.Del;
+  const int32_t author = del ? FRev.AuthDel : FRev.Auth;
+  const String name = author >= 0 && static_cast<size_t>(author) < FRevAuthors.size() ? FRevAuthors[author] : String();
+  ARun->AddRevision(FDoc->Revision()->FileAdd(++FRevisionId, RtfDttmToDateTime(del ? FRev.DttmDel : FRev.Dttm), name,
+                                              del ? artDelete : artInsert));
 }
 
 TKDNLogPara *TRtfReader::GetPara() {
@@ -652,6 +721,7 @@ void TRtfReader::BeginStory(TRtfDestStory *ADest) {
     // wherever the shape lies.
     TKDNLogPara *para = GetPara();
     ADest->FEditor = FDoc->AddTextBox(para, ADest->FShape->AddTextBox(para)->TextBox());
+    FTextBoxesIn.push_back({ADest->FEditor, FS.Paras});
   } else {
     TKDNHeadersFooters *set = nullptr;
     switch (ADest->FType) {
@@ -676,7 +746,9 @@ void TRtfReader::BeginStory(TRtfDestStory *ADest) {
   FS = TRtfStory();
   if (ADest->FEditor) {
     // One empty paragraph, which the text's first takes over: an input that ends early leaves
-    // no story without paragraphs.
+    // no story without paragraphs. A header or footer read before (a second section's) is
+    // replaced, and the ranges still open in it go with it.
+    ForgetStory(ADest->FEditor->Paras());
     ADest->FEditor->Paras()->Clear();
     ADest->FEditor->Paras()->AppendPara();
     FS.Paras = ADest->FEditor->Paras();
@@ -684,6 +756,26 @@ void TRtfReader::BeginStory(TRtfDestStory *ADest) {
   } else {
     FNoteToStart = ADest;
   }
+}
+
+void TRtfReader::ForgetStory(const TKDNLogParas *AStory) {
+  // The text boxes that stand in the story go with it, and those that stand in them: the
+  // document's text box list must not keep one whose shape is gone.
+  std::vector<const TKDNLogParas *> gone{AStory};
+  for (size_t i = 0; i < gone.size(); ++i)
+    for (auto it = FTextBoxesIn.begin(); it != FTextBoxesIn.end();) {
+      if (it->Story != gone[i]) {
+        ++it;
+        continue;
+      }
+      gone.push_back(it->Item->Paras());
+      if (FDoc->TextBoxes()) FDoc->TextBoxes()->Remove(it->Item);
+      it = FTextBoxesIn.erase(it);
+    }
+  auto in = [&gone](const TKDNLogParas *AList) { return std::find(gone.begin(), gone.end(), AList) != gone.end(); };
+  std::erase_if(FBookmarks, [&in](const auto &AEntry) { return in(AEntry.second.Story); });
+  std::erase_if(FComments, [&in](const auto &AEntry) { return in(AEntry.second.Story); });
+  if (in(FLastComment.Story)) FLastComment = {};
 }
 
 void TRtfReader::StartNote() {
@@ -795,8 +887,11 @@ int TRtfReader::ChangeDest(TRtfIDEST ADest) {
       SetTOSDest(p, std::move(d));
       break;
     }
-    case idestAnnRef: {
+    case idestAnnRef:
+    case idestAnnDate: {
+      // The annotation's reference and date are its own; a date elsewhere is no text.
       auto *parent = dynamic_cast<TRtfDestComment *>(OuterDest());
+      if (!parent && ADest == idestAnnDate) FRDS = rdsSkip;
       if (!parent) break;
       auto d = std::make_unique<TRtfDestStringParam>(this, ADest, parent);
       TRtfDestination *p = d.get();
@@ -804,7 +899,6 @@ int TRtfReader::ChangeDest(TRtfIDEST ADest) {
       break;
     }
     case idestAnnTime:
-    case idestAnnDate:
     case idestAnnAuthor:
     case idestAnnInitials:
     case idestGenerator: {
@@ -864,6 +958,12 @@ int TRtfReader::ChangeDest(TRtfIDEST ADest) {
     case idestShpPict:
     case idestNestTableProps:
       break;
+    case idestRevTbl: {
+      auto d = std::make_unique<TRtfDestRevTbl>(this, ADest);
+      TRtfDestination *p = d.get();
+      SetTOSDest(p, std::move(d));
+      break;
+    }
     case idestFootnote:
     case idestHeader:
     case idestHeaderFirst:

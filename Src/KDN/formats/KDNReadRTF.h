@@ -10,8 +10,8 @@ namespace kdn {
 
 class TRtfReader;
 
-// Raised for input that cannot be read; the message names the reason's code:
-// "Error while reading RTF document (N)".
+// Raised for input that cannot be read; the message names the reason's code, then the reason:
+// "Error while reading RTF document (N): ...".
 class EKDNReadRTF : public Exception {
  public:
   EKDNReadRTF(const String &AMessage, int ACode) : Exception(AMessage), FCode(ACode) {}
@@ -25,7 +25,8 @@ class EKDNReadRTF : public Exception {
 // begin with {\rtf (after blanks and a byte-order mark), 3 groups still open at
 // the end, 4 a character after \' that is not a hex digit, 5 a table row of an unknown kind,
 // 6 an impossible input state, 7 the input ends inside a control word, 8 groups or tables nested
-// beyond what the reader accepts, 9 a numeric parameter outside the 32-bit range.
+// beyond what the reader accepts. 9 (a number beyond 32 bits) stops no load: the number takes the
+// nearest end of the range, with a warning.
 enum TRtfErrorCode : int {
   ecStackUnderflow = 1,
   ecNotRtf = 2,

@@ -4,6 +4,7 @@
 
 #include "formats/KDNReadRTFPriv.h"
 #include "foundation/KDNUtils.h"
+#include "gdi/KDNFontsLinux.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNFields.h"
 #include "model/KDNGraphics.h"
@@ -65,13 +66,27 @@ void TRtfDestFontTable::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
     }
     return;
   }
+  if (AProp == ipropFontFamily) {
+    if (FCurrFont) FKinds[FCurrId] = AValue;
+    return;
+  }
   if (AProp != ipropFontNum) return;
+  FKinds.erase(AValue);
   String &name = FFonts[AValue];
   name.clear();
   FCurrFont = &name;
   FCurrId = AValue;
   FCodePages.erase(AValue);
   FDecoder.SetCodePage(FReader->AnsiCodePage());
+}
+
+void TRtfDestFontTable::EndDest() {
+  TRtfDestination::EndDest();
+  for (const auto &[id, name] : FFonts) {
+    auto kind = FKinds.find(id);
+    const int32_t k = kind == FKinds.end() ? 0 : kind->second;
+    KDNSetFontKind(Trim(name), k == 1 ? afkSerif : k == 2 ? afkSans : k == 3 ? afkFixed : afkAny);
+  }
 }
 
 Cardinal TRtfDestFontTable::CodePage(int32_t AId) const {
@@ -308,12 +323,12 @@ void TRtfDestBookmark::EndDest() {
     if (!bm) return;
     if (FColFirst >= 0) bm->SetFirstCol(FColFirst);
     if (FColLast >= 0) bm->SetLastCol(FColLast);
-    FReader->FBookmarks.emplace(key, bm);
+    FReader->FBookmarks.emplace(key, TRtfReader::TRtfInStory<TKDNBookmark>{bm, FReader->FS.Paras});
     return;
   }
   auto it = FReader->FBookmarks.find(key);
   if (it == FReader->FBookmarks.end()) return;
-  TKDNBookmark *bm = it->second;
+  TKDNBookmark *bm = it->second.Item;
   FReader->FBookmarks.erase(it);
   auto *sel = dynamic_cast<TKDNFieldSelectionImpl *>(bm->Selection());
   TKDNLogPara *para = FReader->GetPara();
@@ -334,7 +349,7 @@ TKDNComment *NewComment(TRtfReader *AReader) {
   TKDNComment *comment = AReader->GetPara()->AppendComment(nullptr, AReader->FAnnAuthor, String());
   comment->SetInitials(AReader->FAnnInitials);
   if (AReader->Doc()->Comments()) AReader->Doc()->Comments()->Add(comment);
-  AReader->FLastComment = comment;
+  AReader->FLastComment = {comment, AReader->FS.Paras};
   return comment;
 }
 
@@ -344,12 +359,13 @@ void TRtfDestAnnRange::EndDest() {
   TRtfDestination::EndDest();
   const String id = Trim(FText);
   if (FType == idestAnnStart) {
-    FReader->FComments[id] = NewComment(FReader);
+    NewComment(FReader);
+    FReader->FComments[id] = FReader->FLastComment;
     return;
   }
   auto it = FReader->FComments.find(id);
   if (it == FReader->FComments.end()) return;
-  FReader->GetPara()->EndComment(it->second);
+  FReader->GetPara()->EndComment(it->second.Item);
 }
 
 void TRtfDestComment::ApplyKeyword(TRtfIPROP AProp, int32_t) {
@@ -357,6 +373,12 @@ void TRtfDestComment::ApplyKeyword(TRtfIPROP AProp, int32_t) {
 }
 
 void TRtfDestComment::ChildEndDest(TRtfDestination *AChild) {
+  if (AChild->FType == idestAnnDate) {
+    // A packed date, which writers give as a signed or an unsigned 32-bit number.
+    const Int64 packed = StrToInt64Def(Trim(AChild->FText), 0);
+    FDate = RtfDttmToDateTime(static_cast<int32_t>(static_cast<uint32_t>(packed)));
+    return;
+  }
   FRef = Trim(AChild->FText);
   FHasRef = true;
 }
@@ -365,11 +387,14 @@ void TRtfDestComment::EndDest() {
   TRtfDestination::EndDest();
   TKDNComment *comment = nullptr;
   if (FHasRef)
-    if (auto it = FReader->FComments.find(FRef); it != FReader->FComments.end()) comment = it->second;
+    if (auto it = FReader->FComments.find(FRef); it != FReader->FComments.end()) comment = it->second.Item;
   // An annotation without a range of its own marks the place where it stands.
   if (!comment) comment = NewComment(FReader);
-  if (comment->Author().empty()) comment->SetAuthor(FReader->FAnnAuthor);
-  if (comment->Initials().empty()) comment->SetInitials(FReader->FAnnInitials);
+  // The author and initials given before the annotation are its own (a range opened earlier took
+  // those of the annotation before it).
+  if (!FReader->FAnnAuthor.empty()) comment->SetAuthor(FReader->FAnnAuthor);
+  if (!FReader->FAnnInitials.empty()) comment->SetInitials(FReader->FAnnInitials);
+  if (FDate > 0) comment->SetDateTime(FDate);
   String text = Trim(FText);
   String lines;
   for (Char c : text) {
@@ -379,6 +404,8 @@ void TRtfDestComment::EndDest() {
       lines.push_back(c);
   }
   comment->Text()->SetText(lines);
+  // What follows belongs to the next annotation.
+  FReader->FLastComment = {};
 }
 
 void TRtfDestStringParam::EndDest() {
@@ -387,11 +414,11 @@ void TRtfDestStringParam::EndDest() {
   switch (FType) {
     case idestAnnAuthor:
       FReader->FAnnAuthor = text;
-      if (FReader->FLastComment) FReader->FLastComment->SetAuthor(text);
+      if (FReader->FLastComment.Item) FReader->FLastComment.Item->SetAuthor(text);
       break;
     case idestAnnInitials:
       FReader->FAnnInitials = text;
-      if (FReader->FLastComment) FReader->FLastComment->SetInitials(text);
+      if (FReader->FLastComment.Item) FReader->FLastComment.Item->SetInitials(text);
       break;
     case idestGenerator:
       FReader->FGenerator = text;
@@ -399,6 +426,16 @@ void TRtfDestStringParam::EndDest() {
     default:
       break;
   }
+}
+
+void TRtfDestRevTbl::BeginDest() {
+  TRtfDestination::BeginDest();
+  FReader->FRevAuthors.clear();
+}
+
+void TRtfDestRevTbl::EndComposedValue() {
+  FReader->FRevAuthors.push_back(Trim(FText));
+  FText.clear();
 }
 
 // ---------------------------------------------------------------------------------------------

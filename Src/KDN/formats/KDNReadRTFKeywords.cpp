@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "model/KDNDocProps.h"
+#include "rtl/DateUtils.h"
 
 namespace kdn {
 
@@ -291,7 +292,7 @@ constexpr std::array<TRtfKeyword, 257> KTable{{
     C("\\", u'\\'),
 }};
 
-constexpr std::array<TRtfKeyword, 103> KAdded{{
+constexpr std::array<TRtfKeyword, 120> KAdded{{
     C("lquote", u'\u2018'),
     C("rquote", u'\u2019'),
     C("emdash", u'\u2014'),
@@ -304,6 +305,26 @@ constexpr std::array<TRtfKeyword, 103> KAdded{{
     C("_", u'\u2011'),
     // An optional hyphen shows only where a line breaks there; the text keeps nothing.
     C("-", 0),
+    // The page's number, a field of its own; no space between paragraphs of one style.
+    P("chpgn", ipropChPgn),
+    PD("contextualspace", ipropContextualSpace, 1),
+    // The kind of face a font table entry names, for a font that is not installed.
+    PD("fnil", ipropFontFamily, 0),
+    PD("froman", ipropFontFamily, 1),
+    PD("fswiss", ipropFontFamily, 2),
+    PD("fmodern", ipropFontFamily, 3),
+    PD("fscript", ipropFontFamily, 0),
+    PD("fdecor", ipropFontFamily, 0),
+    PD("ftech", ipropFontFamily, 0),
+    PD("fbidi", ipropFontFamily, 0),
+    // Tracked changes: the authors' table, and a run inserted or deleted, by whom and when.
+    D("revtbl", idestRevTbl),
+    PD("revised", ipropRevised, 1),
+    PD("deleted", ipropDeleted, 1),
+    P("revauth", ipropRevAuth),
+    P("revauthdel", ipropRevAuthDel),
+    P("revdttm", ipropRevDttm),
+    P("revdttmdel", ipropRevDttmDel),
     PD("ftnalt", ipropEndnote, 1),
     PD("ftnnar", ipropNoteFormat, 0),
     PD("ftnnalc", ipropNoteFormat, 1),
@@ -444,6 +465,26 @@ const TRtfKeyword *RtfFindKeyword(std::string_view AWord) {
   }();
   auto it = index.find(AWord);
   return it == index.end() ? nullptr : it->second;
+}
+
+double RtfDttmToDateTime(int32_t ADttm) {
+  const auto v = static_cast<uint32_t>(ADttm);
+  const Word minute = v & 0x3F, hour = (v >> 6) & 0x1F, day = (v >> 11) & 0x1F, month = (v >> 16) & 0xF;
+  const Word year = static_cast<Word>(1900 + ((v >> 20) & 0x1FF));
+  TDateTime result = 0;
+  if (v == 0 || !TryEncodeDateTime(year, month, day, hour, minute, 0, 0, result)) return 0;
+  return result;
+}
+
+int32_t RtfDateTimeToDttm(double ADateTime) {
+  if (ADateTime <= 0) return 0;
+  Word year, month, day, hour, minute, second, msec;
+  DecodeDateTime(ADateTime, year, month, day, hour, minute, second, msec);
+  if (year < 1900 || year > 1900 + 0x1FF) return 0;
+  // The weekday counts from Sunday as 0.
+  const uint32_t weekday = (DayOfWeek(ADateTime) - 1u) % 7u;
+  return static_cast<int32_t>(minute | (hour << 6) | (day << 11) | (month << 16) | (uint32_t(year - 1900) << 20) |
+                              (weekday << 29));
 }
 
 }  // namespace kdn

@@ -47,7 +47,9 @@ enum TRtfIDEST : uint8_t {
   idestListOverrideTable,
   idestShpInst,
   idestShpTxt,
-  idestShpRslt
+  idestShpRslt,
+  // The authors of tracked changes (\revtbl).
+  idestRevTbl
 };
 
 // The effects a property word names.
@@ -92,6 +94,13 @@ enum TRtfIPROP : uint8_t {
   ipropJust,
   // The paragraph reads right to left (1) or left to right (0).
   ipropRtlPar,
+  // No space between paragraphs of one style (\contextualspace).
+  ipropContextualSpace,
+  // The page's number where it stands (\chpgn).
+  ipropChPgn,
+  // A font table entry's kind of face (\froman 1 serif, \fswiss 2 sans, \fmodern 3 fixed pitch;
+  // the others 0).
+  ipropFontFamily,
   ipropSpaceBefore,
   ipropSpaceAfter,
   // Spacing before, after that the word processor chooses (\sbauto1, \saauto1).
@@ -161,6 +170,14 @@ enum TRtfIPROP : uint8_t {
   ipropBlipTag,
   ipropBkmkColF,
   ipropBkmkColL,
+  // Tracked changes: the table of their authors, and a run's insertion or deletion (\revised,
+  // \deleted) with its author (\revauth, \revauthdel) and time (\revdttm, \revdttmdel).
+  ipropRevised,
+  ipropDeleted,
+  ipropRevAuth,
+  ipropRevAuthDel,
+  ipropRevDttm,
+  ipropRevDttmDel,
   ipropStyle,
   ipropCharStyle,
   ipropTableStyle,
@@ -260,5 +277,11 @@ std::span<const TRtfKeyword> RtfKeywordTable();
 std::span<const TRtfKeyword> RtfKeywordTableAdded();
 // The row of a lower-case word in either table; nullptr when neither holds it.
 const TRtfKeyword *RtfFindKeyword(std::string_view AWord);
+
+// RTF's packed date and time of tracked changes and annotations (minute, hour, day, month and
+// years since 1900 in bit fields, the weekday on top): 0 is no time, and so is a packed value
+// that names no date.
+double RtfDttmToDateTime(int32_t ADttm);
+int32_t RtfDateTimeToDttm(double ADateTime);
 
 }  // namespace kdn

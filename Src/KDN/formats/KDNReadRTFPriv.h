@@ -127,6 +127,8 @@ class TRtfDestFontTable : public TRtfDestination {
   void ApplyKeyword(TRtfIPROP AProp, int32_t AValue) override;
   void EndComposedValue() override { FCurrFont = nullptr; }
   void EndGroup() override;
+  // The kinds of face the table names reach the font lookup, for fonts that are not installed.
+  void EndDest() override;
   // The name of font AId, "Arial" for a font the table does not hold.
   String GetFont(int32_t AId) const;
   // The code page font AId's character set names for its text; 0 when it names none.
@@ -134,6 +136,7 @@ class TRtfDestFontTable : public TRtfDestination {
 
   std::unordered_map<int32_t, String> FFonts;
   std::unordered_map<int32_t, Cardinal> FCodePages;
+  std::unordered_map<int32_t, int32_t> FKinds;  // \froman 1, \fswiss 2, \fmodern 3, others 0
   String *FCurrFont = nullptr;
   int32_t FCurrId = 0;
   // A font's name is in its own character set.
@@ -219,6 +222,7 @@ class TRtfDestComment : public TRtfDestination {
 
   String FRef;
   bool FHasRef = false;
+  double FDate = 0;  // \atndate
 };
 
 // A group whose text is one value (generator, annotation author, initials, id, date).
@@ -226,6 +230,14 @@ class TRtfDestStringParam : public TRtfDestination {
  public:
   using TRtfDestination::TRtfDestination;
   void EndDest() override;
+};
+
+// \revtbl: the authors of tracked changes, each entry ended by ';'.
+class TRtfDestRevTbl : public TRtfDestination {
+ public:
+  using TRtfDestination::TRtfDestination;
+  void BeginDest() override;
+  void EndComposedValue() override;
 };
 
 // \pn: the older numbering of the paragraphs that follow; nothing inside reaches the text.
@@ -409,6 +421,13 @@ struct TRtfStory {
   TRtfFieldState Field;
 };
 
+// A run's tracked change as the character words since \plain give it: inserted, deleted, the
+// authors (indices into \revtbl) and the times (packed dates).
+struct TRtfRevision {
+  bool Ins = false, Del = false;
+  int32_t Auth = 0, AuthDel = 0, Dttm = 0, DttmDel = 0;
+};
+
 struct TRtfStackItem {
   TRtfRDS RDS = rdsNorm;
   TRtfRIS RIS = risNorm;
@@ -419,6 +438,7 @@ struct TRtfStackItem {
   int32_t Uc = 1;
   int32_t Ls = 0, Ilvl = 0;
   int32_t CodeFont = -1, CharClass = 0;
+  TRtfRevision Rev;
   TRtfDestination *Dest = nullptr;             // the destination the group opened
   std::unique_ptr<TRtfDestination> OwnedDest;  // ... when the group owns it
   TRtfDestination *SavedCurrDest = nullptr;    // the current destination when it opened
@@ -446,6 +466,10 @@ class TRtfReader {
   // The paragraph that text goes to, created when needed.
   TKDNLogPara *GetPara();
   void AddText();
+  // Gives ARun the tracked change the character words say, if any.
+  void MarkRevision(TKDNCharRun *ARun);
+  std::vector<String> FRevAuthors;  // \revtbl
+  Integer FRevisionId = 0;
   bool ApplyCharKeyword(TKDNCHPX *ACHP, TRtfIPROP AProp, int32_t AValue);
   bool ApplyParaKeyword(TKDNPAPX *APAP, TRtfIPROP AProp, int32_t AValue);
   std::unique_ptr<TKDNCHPX> NewCHPX() const;
@@ -464,9 +488,20 @@ class TRtfReader {
   TRtfStory FS;
   TRtfFieldState &FieldState() { return FS.Field; }
   std::unordered_map<int32_t, TKDNStyle *> FStyles;       // stylesheet numbers
-  std::unordered_map<String, TKDNBookmark *> FBookmarks;  // open starts by lower-cased name
-  std::unordered_map<String, TKDNComment *> FComments;    // annotation ranges by id
-  TKDNComment *FLastComment = nullptr;
+  // Open bookmark starts by lower-cased name, annotation ranges by id and the last annotation
+  // made, each with the story list it lies in: a header or footer read again empties its story,
+  // and what lay in it is forgotten with it (ForgetStory).
+  template <class T>
+  struct TRtfInStory {
+    T *Item = nullptr;
+    TKDNLogParas *Story = nullptr;
+  };
+  std::unordered_map<String, TRtfInStory<TKDNBookmark>> FBookmarks;
+  std::unordered_map<String, TRtfInStory<TKDNComment>> FComments;
+  TRtfInStory<TKDNComment> FLastComment;
+  // The text boxes read, with the story each stands in: they go with that story too.
+  std::vector<TRtfInStory<TKDNLogDocEditor>> FTextBoxesIn;
+  void ForgetStory(const TKDNLogParas *AStory);
   String FAnnAuthor, FAnnInitials;  // of the annotation being read
   String FGenerator;
   std::unique_ptr<TRtfDestFontTable> FFontTable;
@@ -482,6 +517,10 @@ class TRtfReader {
   void UpdateListNumbering();
 
   int ParseKeyword();
+  // Says, once a load, that a number beyond 32 bits was clamped (AWord as written, its last
+  // ADigits characters the number's digits).
+  void WarnNumber(std::string_view AWord, size_t ADigits);
+  bool FWarnedNumber = false;
   int TranslateKeyword(std::string_view AWord, int32_t AParam, bool AHasParam);
   int ParseSpecial(TRtfIPFN AFunc, int32_t AParam);
   int PushState();
@@ -563,6 +602,7 @@ class TRtfReader {
   int32_t FDefFont = -1;       // \deff
   int32_t FCodeFont = -1;      // the font whose character set decodes text bytes
   int32_t FCharClass = 0;      // 0 \loch, 1 \hich, 2 \dbch
+  TRtfRevision FRev;
   // Sections. The document's section is the one being read; a \sect gives a copy of it to the
   // paragraph it ends. \sectd starts a section from the document's page (\paperw, \margl ...).
   struct TRtfPage {

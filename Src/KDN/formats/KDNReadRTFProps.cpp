@@ -6,6 +6,7 @@
 #include "formats/KDNReadRTFPriv.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocData.h"
+#include "model/KDNFields.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
@@ -193,6 +194,9 @@ bool TRtfReader::ApplyParaKeyword(TKDNPAPX *APAP, TRtfIPROP AProp, int32_t AValu
     case ipropPageBreakBefore:
       APAP->SetPageBreakBefore(AValue != 0);
       return true;
+    case ipropContextualSpace:
+      APAP->SetContextualSpacing(AValue != 0);
+      return true;
     case ipropKeepNext:
       APAP->SetAsBoolean(kdpiKeepNext, AValue != 0);
       return true;
@@ -228,6 +232,12 @@ void TRtfReader::ApplyNewPara(TKDNLogPara *APara) {
     papx->Clear();
     papx->Assign(FPAP.get(), nullptr);
     papx->FRTL = FPAP->FRTL;
+    // RTF aligns to the page's sides (\ql, RTF's default, at the left), the document to the
+    // paragraph's start and end: a right-to-left paragraph starts on the right.
+    if (papx->FRTL) {
+      const TKDNPapTextAlign side = papx->GetStyleAlignment();
+      papx->SetAlignment(side == kdptaLeft ? kdptaRight : side == kdptaRight ? kdptaLeft : side);
+    }
   }
   if (FFrame) {
     TKDNParaFrame *frame = APara->AddFrame();
@@ -658,6 +668,7 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
     case ipropPlain:
       FCHP->Clear();
       FCurrBorder = nullptr;
+      FRev = {};
       return true;
     case ipropLs:
       FLs = AValue;
@@ -674,13 +685,45 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
     case ipropTab: {
       TKDNCharRun *run = GetPara()->Runs()->AddTab();
       if (FCHP->Count()) run->SetCHPX(FCHP.get());
+      MarkRevision(run);
       return true;
     }
     case ipropLine:
-      GetPara()->Runs()->AddBreak(acrbtLineBreak);
+    case ipropPage: {
+      // A break is as high as the text it ends.
+      TKDNCharRun *run = GetPara()->Runs()->AddBreak(AProp == ipropLine ? acrbtLineBreak : acrbtPageBreak);
+      if (FCHP->Count()) run->SetCHPX(FCHP.get());
+      MarkRevision(run);
       return true;
-    case ipropPage:
-      GetPara()->Runs()->AddBreak(acrbtPageBreak);
+    }
+    case ipropChPgn:
+      // The page's number, which the layout fills in; in a field's result it is that result's text.
+      if (FS.Field.RunType != acrtText) {
+        FText.push_back(u'1');
+      } else {
+        TKDNCharRun *run = GetPara()->Runs()->AddSimpleField(FCHP->Count() ? FCHP.get() : nullptr,
+                                                             CreateSimpleField(u"PAGE").release(), true);
+        run->SetText(u"1");
+        MarkRevision(run);
+      }
+      return true;
+    case ipropRevised:
+      FRev.Ins = AValue != 0;
+      return true;
+    case ipropDeleted:
+      FRev.Del = AValue != 0;
+      return true;
+    case ipropRevAuth:
+      FRev.Auth = AValue;
+      return true;
+    case ipropRevAuthDel:
+      FRev.AuthDel = AValue;
+      return true;
+    case ipropRevDttm:
+      FRev.Dttm = AValue;
+      return true;
+    case ipropRevDttmDel:
+      FRev.DttmDel = AValue;
       return true;
     case ipropEndnote:
       if (FNoteToStart) FNoteToStart->FEndnote = AValue != 0;

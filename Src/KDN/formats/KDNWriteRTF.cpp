@@ -133,6 +133,7 @@ void TKDNWriteRTF::DoMainDocument(TKDNLogParas *AParas) {
   DoStyles();
   WStr("{\\*\\generator Quorvel_2.00.49}");
   if (FHasNumbering) DoNumberings();
+  if (!FRevAuthors.empty()) DoRevTable();
   // A copied selection is only the selected text: the headers, footers and sections stay behind.
   if (main && !FSelection) {
     CollectSections(AParas);
@@ -193,6 +194,10 @@ void TKDNWriteRTF::CollectPara(TKDNLogPara *APara) {
   for (int i = 0; i < APara->Count(); ++i) {
     TKDNCharRun *run = APara->Items(i);
     CollectCHPX(run->CHPX());
+    if (const TKDNRevisionData *revision = run->Revision();
+        revision && (revision->FRevType == artInsert || revision->FRevType == artDelete))
+      if (FRevAuthorIndex.try_emplace(revision->FAuthor, static_cast<int>(FRevAuthors.size()) + 1).second)
+        FRevAuthors.push_back(revision->FAuthor);
     // The font the run shows, which may come from its paragraph's style.
     TRtfFont font;
     font.Setup(FDoc, papx, run);

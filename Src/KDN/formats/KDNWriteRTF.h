@@ -33,6 +33,8 @@ class TKDNParaFrame;
 class TKDNGraphicObj;
 class TKDNGraphicPicture;
 class TKDNCharRunPicture;
+class TKDNCharRunLinked;
+class TKDNComment;
 class TKDNPicture;
 struct TRtfFont;
 class TKDNListLabels;
@@ -89,6 +91,11 @@ class TKDNWriteRTF : public TObject {
   void DoCHPX(TKDNLogPara *APara, const TKDNCharRun *ARun);
   void DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle);
   int DoSimpleField(TKDNLogPara *APara, int AIndex);
+  // A run's tracked insertion or deletion, and the end of one that the run does not continue.
+  void DoRevision(const TKDNCharRun *ARun);
+  void DoRevTable();
+  // An annotation's range mark; its text after the range's end (or at a mark without range).
+  void DoComment(const TKDNCharRunLinked *AMarker);
   void DoNote(const TKDNCharRun *ARun);
   void DoTable(TKDNTable *ATable, int ADepth);
   // The cell of the row above at left edge ALeft (whole points) belongs to a vertical merge.
@@ -180,6 +187,13 @@ class TKDNWriteRTF : public TObject {
   TKDNLogPara *FLastBodyPara = nullptr;
   // Sub- or superscript was written since the last paragraph mark.
   bool FSubSuper = false;
+  // The authors of tracked changes (\revtbl, after its first entry "Unknown"), and whether a
+  // run's tracked change is still on (the last run written was tracked).
+  std::vector<String> FRevAuthors;
+  std::unordered_map<String, int> FRevAuthorIndex;
+  bool FRevisionOn = false;
+  // The annotations written, by their number in the text.
+  std::unordered_map<const TKDNComment *, int> FCommentIds;
   int FParaDepth = 0;  // the table level of the paragraph being written
 };
 

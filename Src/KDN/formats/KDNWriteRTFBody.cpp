@@ -7,6 +7,7 @@
 #include <memory>
 #include <numbers>
 
+#include "formats/KDNReadRTFKeywords.h"
 #include "formats/KDNWriteRTF.h"
 #include "formats/KDNWriteRTFPriv.h"
 #include "foundation/KDNDefs.h"
@@ -25,6 +26,7 @@
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
 #include "rtl/Streams.h"
+#include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 
 namespace kdn {
@@ -354,7 +356,10 @@ void TKDNWriteRTF::DoPAPX(TKDNLogPara *APara) {
   APara->SetupParaData(&data);
   static constexpr const char *aligns[] = {"\\ql", "\\qc", "\\qr", "\\qj"};
   const TKDNPAPX *own = APara->PAPX();
-  WStr(own && own->FDistributed && data.FAlignment == kdptaJustify ? "\\qd" : aligns[data.FAlignment & 3]);
+  // RTF aligns to the page's sides: a right-to-left paragraph's start is its right.
+  int align = data.FAlignment & 3;
+  if (own && own->FRTL && (align == kdptaLeft || align == kdptaRight)) align = 2 - align;
+  WStr(own && own->FDistributed && data.FAlignment == kdptaJustify ? "\\qd" : aligns[align]);
   const int color = data.FColor == KDN_NO_COLOR ? 0 : ColorRef(data.FColor);
   if (color > 0) WProp("cbpat", color);
   WPropTwipsNZ("li", data.FIndentLeft);
@@ -372,6 +377,7 @@ void TKDNWriteRTF::DoPAPX(TKDNLogPara *APara) {
   if (own && (own->FAutoSpacing & 2)) WStr("\\saauto1");
   if (ParaSwitch(APara->PAPX(), kdpiPageBreakBefore)) WStr("\\pagebb");
   if (ParaSwitch(APara->PAPX(), kdpiKeepNext)) WStr("\\keepn");
+  if (ParaSwitch(APara->PAPX(), kdpiContextualSpacing)) WStr("\\contextualspace");
   if (const int level = OutlineLevel(APara->PAPX()); level >= 0) WProp("outlinelevel", level);
   if (APara->PAPX() && APara->PAPX()->FRTL) WStr("\\rtlpar");
   if (data.FBorders && data.FBorders->Assigned()) {
@@ -443,6 +449,7 @@ int TKDNWriteRTF::DoCharRun(TKDNLogPara *APara, int AIndex) {
     }
     case acrtLinked: {
       auto *marker = static_cast<TKDNCharRunLinked *>(run);
+      if (marker->LinkedType() == acrltComment) DoComment(marker);
       if (marker->LinkedType() != acrltBookmark) break;
       const TKDNBookmark *bookmark = marker->GetFirst()->AsBookmark();
       if (!bookmark) break;
@@ -472,6 +479,60 @@ void TKDNWriteRTF::DoCHPX(TKDNLogPara *APara, const TKDNCharRun *ARun) {
   TRtfFont font;
   font.Setup(FDoc, APara->PAPX(), ARun);
   DoFontData(font, ARun->CHPX() ? ARun->CHPX()->GetStyle() : nullptr);
+  DoRevision(ARun);
+}
+
+void TKDNWriteRTF::DoRevision(const TKDNCharRun *ARun) {
+  const TKDNRevisionData *revision = ARun->Revision();
+  const bool ins = revision && revision->FRevType == artInsert;
+  const bool del = revision && revision->FRevType == artDelete;
+  if (!ins && !del) {
+    // The run after a tracked one is no change, also after \plain, which some readers let a change
+    // outlast.
+    if (FRevisionOn) WStr("\\revised0\\deleted0");
+    FRevisionOn = false;
+    return;
+  }
+  auto author = FRevAuthorIndex.find(revision->FAuthor);
+  const int32_t dttm = RtfDateTimeToDttm(revision->FDate);
+  if (FRevisionOn) WStr(del ? "\\revised0" : "\\deleted0");
+  WStr(del ? "\\deleted" : "\\revised");
+  if (author != FRevAuthorIndex.end()) WProp(del ? "revauthdel" : "revauth", author->second);
+  if (dttm) WProp(del ? "revdttmdel" : "revdttm", dttm);
+  FRevisionOn = true;
+}
+
+void TKDNWriteRTF::DoRevTable() {
+  WStr("{\\*\\revtbl {Unknown;}");
+  for (const String &author : FRevAuthors) {
+    WChar('{');
+    WStrUC(author);
+    WStr(";}");
+  }
+  WEndGroup();
+}
+
+void TKDNWriteRTF::DoComment(const TKDNCharRunLinked *AMarker) {
+  const TKDNComment *comment = AMarker->GetFirst()->AsComment();
+  if (!comment) return;
+  const TKDNCharRunLinkedPos pos = AMarker->Position();
+  auto [it, added] = FCommentIds.try_emplace(comment, static_cast<int>(FCommentIds.size()) + 1);
+  const std::string id = std::to_string(it->second);
+  if (pos == acrlpFirst) WStr("{\\*\\atrfstart " + id + "}");
+  if (pos != acrlpSingle && pos != acrlpLast) return;
+  if (pos == acrlpLast) WStr("{\\*\\atrfend " + id + "}");
+  WStr("{\\*\\atnid ");
+  WStrUC(comment->Initials());
+  WStr("}{\\*\\atnauthor ");
+  WStrUC(comment->Author());
+  WStr("}\\chatn{\\*\\annotation{\\*\\atnref " + id + "}");
+  if (const int32_t dttm = RtfDateTimeToDttm(comment->DateTime())) WStr("{\\*\\atndate " + std::to_string(dttm) + "}");
+  const TStringList *lines = comment->Text();
+  for (int i = 0; lines && i < lines->Count(); ++i) {
+    WStr(i > 0 ? "\\par\\pard\\plain " : "\\pard\\plain ");
+    WStrUC(lines->Strings(i));
+  }
+  WEndGroup();
 }
 
 void TKDNWriteRTF::DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle) {

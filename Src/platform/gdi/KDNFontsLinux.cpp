@@ -37,6 +37,7 @@ struct TFaceStore {
   std::map<std::pair<std::string, int>, std::unique_ptr<TKDNFontFace>> ByFile;
   std::map<std::tuple<String, bool, bool>, TKDNFontFace *> ByName;
   std::unordered_map<uint64_t, TKDNFontFace *> Fallbacks;
+  std::map<String, TKDNFontKind> Kinds;  // by folded name
 };
 
 TFaceStore &Store() {
@@ -169,12 +170,39 @@ String KDNFontAlias(StringView AName) {
   return name;
 }
 
+void KDNSetFontKind(StringView AName, TKDNFontKind AKind) {
+  const String name = FoldCase(Trim(AName));
+  if (name.empty()) return;
+  TFaceStore &store = Store();
+  auto it = store.Kinds.find(name);
+  const TKDNFontKind was = it == store.Kinds.end() ? afkAny : it->second;
+  if (was == AKind) return;
+  if (AKind == afkAny)
+    store.Kinds.erase(it);
+  else
+    store.Kinds[name] = AKind;
+  // The name resolves again with its new kind.
+  for (bool bold : {false, true})
+    for (bool italic : {false, true}) store.ByName.erase(std::make_tuple(name, bold, italic));
+}
+
 TKDNFontFace *KDNResolveFont(StringView AName, bool ABold, bool AItalic) {
   auto key = std::make_tuple(FoldCase(Trim(AName)), ABold, AItalic);
-  auto &byName = Store().ByName;
+  TFaceStore &store = Store();
+  auto &byName = store.ByName;
   if (auto it = byName.find(key); it != byName.end()) return it->second;
   const String family = KDNFontAlias(AName);
   TKDNFontFace *face = family.empty() ? nullptr : MatchFamily(family, ABold, AItalic, true);
+  // A font that is not installed: a face of the kind the document says it is, else DejaVu Sans.
+  const auto kind = store.Kinds.find(std::get<0>(key));
+  if (!face && kind != store.Kinds.end() && kind->second == afkSerif) {
+    // The face a word processor puts in: Times New Roman's, else any serif one.
+    face = MatchFamily(u"Liberation Serif", ABold, AItalic, true);
+    if (!face) face = MatchFamily(u"serif", ABold, AItalic, false);
+  } else if (!face && kind != store.Kinds.end() && kind->second == afkFixed) {
+    face = MatchFamily(u"Liberation Mono", ABold, AItalic, true);
+    if (!face) face = MatchFamily(u"monospace", ABold, AItalic, false);
+  }
   if (!face) face = MatchFamily(u"DejaVu Sans", ABold, AItalic, true);
   if (!face) face = MatchFamily(u"sans-serif", ABold, AItalic, false);
   byName.emplace(key, face);

@@ -56,11 +56,17 @@ struct TKDNFontOutline {
   Char BreakChar = u' ';
 };
 
+// The kind of face a document says a font is (an RTF font table's \froman, \fswiss, \fmodern).
+enum TKDNFontKind : uint8_t { afkAny, afkSerif, afkSans, afkFixed };
+// A font of that name that is not installed gets a face of that kind (afkAny, afkSans: DejaVu
+// Sans). For the process: the last document to name the font decides.
+void KDNSetFontKind(StringView AName, TKDNFontKind AKind);
 // The installed family that stands for AName: the metric-compatible family of a common Windows
 // name, else AName itself.
 String KDNFontAlias(StringView AName);
 // The face for a document font name and style; never nullptr while any font is installed (a name
-// that is not installed gets DejaVu Sans in the asked style). Cached per name and style.
+// that is not installed gets DejaVu Sans in the asked style, or a face of the kind set for it).
+// Cached per name and style.
 TKDNFontFace *KDNResolveFont(StringView AName, bool ABold, bool AItalic);
 // The glyph of a character, 0 when the face has none.
 uint32_t KDNFontGlyph(const TKDNFontFace *AFace, char32_t ACode);

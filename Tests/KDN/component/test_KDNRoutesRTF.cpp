@@ -45,7 +45,8 @@ TEST(RoutesRTF, TheCoreLoadsRtfByItsType) {
   // Unreadable input says why.
   TMemoryStream bad;
   Put(bad, R"({\rtf1 open)");
-  EXPECT_EQ(test::ThrownMessage([&] { core.LoadFromStream(&bad, aftRTF); }), "Error while reading RTF document (3)");
+  EXPECT_EQ(test::ThrownMessage([&] { core.LoadFromStream(&bad, aftRTF); }),
+            "Error while reading RTF document (3): the file ends inside an open group");
 }
 
 TEST(RoutesRTF, TheEditorAppendsRichText) {

@@ -132,6 +132,18 @@ TEST(DocxRead, BidiParagraphsAreRightToLeft) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(doc.Para(i)->PAPX() && doc.Para(i)->PAPX()->FRTL, want[i]) << i;
 }
 
+// Justification is by the paragraph's start and end, as the document's alignment is: "start" is
+// "left" and "end" is "right", in a right-to-left paragraph too (whose end is on the left).
+TEST(DocxRead, StartAndEndAreLeftAndRight) {
+  Loaded doc(P(R_("a"), "<w:bidi/><w:jc w:val=\"end\"/>") + P(R_("b"), "<w:bidi/><w:jc w:val=\"start\"/>") +
+             P(R_("c"), "<w:jc w:val=\"end\"/>") + P(R_("d"), "<w:bidi/><w:jc w:val=\"right\"/>"));
+  const TKDNPapTextAlign want[] = {kdptaRight, kdptaLeft, kdptaRight, kdptaRight};
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_NE(doc.Para(i)->PAPX(), nullptr) << i;
+    EXPECT_EQ(doc.Para(i)->PAPX()->GetAlignment(), want[i]) << i;
+  }
+}
+
 TEST(DocxRead, RunProperties) {
   Loaded doc(P(R_("a",
                   "<w:b/><w:i w:val=\"0\"/><w:sz w:val=\"28\"/><w:color w:val=\"FF0000\"/>"

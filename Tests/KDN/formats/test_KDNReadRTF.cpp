@@ -9,6 +9,7 @@
 #include "KDNReadRTFTestSupport.h"
 #include "TestSupport.h"
 #include "formats/KDNReadRTFKeywords.h"
+#include "gdi/KDNFontsLinux.h"
 #include "layout/KDNGDIRecorder.h"
 #include "layout/KDNPaintDoc.h"
 #include "model/KDNCharRun.h"
@@ -18,7 +19,9 @@
 #include "model/KDNLogPara.h"
 #include "model/KDNLogTable.h"
 #include "model/KDNPhyRow.h"
+#include "model/KDNRevision.h"
 #include "rtl/CodePages.h"
+#include "rtl/DateUtils.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
 
@@ -188,18 +191,40 @@ TEST_F(RtfRead, RtlParMakesParagraphsRightToLeft) {
   }
 }
 
+// RTF aligns to the page's sides, with \ql its default; the document aligns to a paragraph's start
+// and end, and a right-to-left paragraph starts on the right.
+TEST_F(RtfRead, RightToLeftAlignmentIsThePagesSide) {
+  struct Case {
+    const char *Words;
+    TKDNPapTextAlign Align;
+  };
+  const Case cases[] = {
+      {R"(\rtlpar\qr)", kdptaLeft},  {R"(\qr\rtlpar)", kdptaLeft},   {R"(\rtlpar\ql)", kdptaRight},
+      {R"(\rtlpar)", kdptaRight},    {R"(\rtlpar\qc)", kdptaCenter}, {R"(\rtlpar\qj)", kdptaJustify},
+      {R"(\ltrpar\qr)", kdptaRight}, {R"(\qr)", kdptaRight},         {R"(\ql)", kdptaLeft},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Words);
+    Load(std::string(R"({\rtf1\pard)") + c.Words + " x\\par}");
+    ASSERT_NE(Para(0)->PAPX(), nullptr);
+    EXPECT_EQ(Para(0)->PAPX()->GetStyleAlignment(), c.Align);
+  }
+}
+
 TEST_F(RtfRead, ErrorsStopTheLoadWithTheirCode) {
   struct Case {
     const char *Rtf;
     const char *Message;
   };
+  // The numbered sentence, then why in words.
   const Case cases[] = {
-      {R"({\rtf1 x)", "Error while reading RTF document (3)"},
-      {R"({\rtf1 \'zz})", "Error while reading RTF document (4)"},
-      {"{\\rtf1 x\\", "Error while reading RTF document (7)"},
-      {"{\\rtf1 \\b-", "Error while reading RTF document (7)"},
-      {R"({\rtf1 \fs99999999999 x})", "Error while reading RTF document (9)"},
-      {R"({\rtf1 \intbl\itap65 x\cell})", "Error while reading RTF document (8)"},
+      {R"({\rtf1 x)", "Error while reading RTF document (3): the file ends inside an open group"},
+      {R"({\rtf1 \'zz})", R"(Error while reading RTF document (4): a character after \' is not a hex digit)"},
+      {"{\\rtf1 x\\", "Error while reading RTF document (7): the file ends inside a control word"},
+      {"{\\rtf1 \\b-", "Error while reading RTF document (7): the file ends inside a control word"},
+      {R"({\rtf1 \intbl\itap65 x\cell})",
+       "Error while reading RTF document (8): groups or tables are nested deeper than the reader accepts"},
+      {"x{\\rtf1}", R"(Error while reading RTF document (2): the file does not begin with {\rtf)"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Rtf);
@@ -207,6 +232,26 @@ TEST_F(RtfRead, ErrorsStopTheLoadWithTheirCode) {
     // What was read stays, and the document is still usable.
     EXPECT_GE(Doc->Paras()->Count(), 1);
   }
+}
+
+// A number beyond 32 bits costs only its word: it takes the nearest end of the range, and the load
+// says so once.
+TEST_F(RtfRead, ANumberBeyond32BitsIsClampedWithAWarning) {
+  Load(R"({\rtf1 \fs99999999999999999999999999999999 x\par\pard\li-99999999999\fi4294967296 y\par)"
+       R"(\pard\li2147483648 z\par})");
+  EXPECT_EQ(Body(), "x\ny\nz");
+  EXPECT_DOUBLE_EQ(Run(0, 0)->CHPX()->GetSize(), 2147483647 / 2.0);
+  EXPECT_DOUBLE_EQ(Para(1)->PAPX()->GetIndentLeft(), -2147483648.0 / 20);
+  EXPECT_DOUBLE_EQ(Para(1)->PAPX()->GetIndentFirstLine(), 2147483647 / 20.0);
+  EXPECT_DOUBLE_EQ(Para(2)->PAPX()->GetIndentLeft(), 2147483647 / 20.0);
+  ASSERT_EQ(Errors.WarningCount(), 1);
+  EXPECT_EQ(U8(Errors.Entries().back().Text), R"(RTF: a number beyond 32 bits is taken as the nearest number in range )"
+                                              R"((\fs999999999999999999999999..., 7 bytes from the start))");
+  // The ends of the range themselves are no warning.
+  Errors.Clear();
+  Load(R"({\rtf1 \li-2147483648\ri2147483647 x})");
+  EXPECT_EQ(Body(), "x");
+  EXPECT_EQ(Errors.WarningCount(), 0);
 }
 
 // Input that does not begin with the document's group is refused, before anything is cleared or
@@ -230,7 +275,7 @@ TEST_F(RtfRead, InputThatIsNotRtfIsRefused) {
   for (const std::string &in : refused) {
     SCOPED_TRACE(in);
     Load("{\\rtf1 kept}");
-    EXPECT_EQ(LoadError(in), "Error while reading RTF document (2)");
+    EXPECT_EQ(LoadError(in), "Error while reading RTF document (2): the file does not begin with {\\rtf");
     EXPECT_EQ(Body(), "kept");
     // Appended or pasted, the list is left alone too.
     TMemoryStream s;
@@ -344,7 +389,8 @@ TEST_F(RtfRead, SectionsKeepTheirPages) {
 TEST_F(RtfRead, MillionsOfOpenGroupsEndWithAClearError) {
   std::string rtf = "{\\rtf1 ";
   rtf.append(2'000'000, '{');
-  EXPECT_EQ(LoadError(rtf), "Error while reading RTF document (8)");
+  EXPECT_EQ(LoadError(rtf),
+            "Error while reading RTF document (8): groups or tables are nested deeper than the reader accepts");
   std::string deep = "{\\rtf1 ";
   for (int i = 0; i < TKDNReadRTF::MaxGroupDepth - 1; ++i) deep += '{';
   deep += 'x';
@@ -551,6 +597,47 @@ TEST_F(RtfRead, ParagraphKeywordsReachOnlyLaterParagraphs) {
   EXPECT_EQ(Para(3)->PAPX()->GetAlignment(), kdptaLeft);
 }
 
+// \contextualspace is the paragraph's until \pard; a line or page break is as high as the text it
+// ends, so it takes the text's formatting.
+TEST_F(RtfRead, ContextualSpacingAndTheFormattingOfBreaks) {
+  Load(R"({\rtf1\pard\contextualspace a\par b\par\pard c\par{\fs48 d\line e\page}f\par})");
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Para(i)->PAPX() && Para(i)->PAPX()->GetContextualSpacing(), i < 2);
+  }
+  TKDNLogPara *p = Para(3);
+  ASSERT_EQ(p->Count(), 5) << Body();
+  for (int i : {1, 3}) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(p->Items(i)->Type_(), acrtBreak);
+    ASSERT_NE(p->Items(i)->CHPX(), nullptr);
+    EXPECT_EQ(p->Items(i)->CHPX()->GetSize(), 24);
+  }
+}
+
+// A font the system lacks is drawn in a face of the kind the font table names: serif for
+// \froman, fixed pitch for \fmodern, sans otherwise.
+TEST_F(RtfRead, AMissingFontTakesAFaceOfItsKind) {
+  Load(R"({\rtf1{\fonttbl{\f0\froman Quorvel Absent Roman;}{\f1\fmodern\fcharset0 Quorvel Absent Mono;})"
+       R"({\f2\fswiss Quorvel Absent Sans;}{\f3\fnil Quorvel Absent Nil;}}\f0 x})");
+  const struct {
+    const char16_t *Name;
+    const char *Family;
+  } cases[] = {{u"Quorvel Absent Roman", "Liberation Serif"},
+               {u"Quorvel Absent Mono", "Liberation Mono"},
+               {u"Quorvel Absent Sans", "DejaVu Sans"},
+               {u"Quorvel Absent Nil", "DejaVu Sans"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Family);
+    TKDNFontFace *face = KDNResolveFont(c.Name, false, false);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(U8(face->Family), c.Family);
+  }
+  // A later document that names the font otherwise decides for it.
+  Load(R"({\rtf1{\fonttbl{\f0\fswiss Quorvel Absent Roman;}}\f0 x})");
+  EXPECT_EQ(U8(KDNResolveFont(u"Quorvel Absent Roman", true, false)->Family), "DejaVu Sans");
+}
+
 TEST_F(RtfRead, TabStopsAreParagraphProperties) {
   // Tab stops come before the paragraph's text like any paragraph keyword, so a later \qc still
   // centres the same paragraph.
@@ -701,6 +788,9 @@ TEST_F(RtfRead, Fields) {
       {R"({\rtf1 {\field{\*\fldinst HYPERLINK "u"}{\fldrslt a{\field{\*\fldinst PAGE}{\fldrslt 2}}b}}})",
        "<a u>a</a><f PAGE>2</f><a u>b</a>"},
       {R"({\rtf1 {\field{\*\fldinst MERGEFIELD x\datafield 0102}{\fldrslt v}}})", "<f MERGEFIELD x>v</f>"},
+      // the page's number where it stands, a field of its own; in a field's result, that result
+      {R"({\rtf1 Page {\b\chpgn} of x})", "Page <f PAGE>1</f> of x"},
+      {R"({\rtf1 {\field{\*\fldinst PAGE}{\fldrslt {\chpgn}}}})", "<f PAGE>1</f>"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Rtf);
@@ -753,6 +843,56 @@ TEST_F(RtfRead, AnAnnotationWithoutRangeIsKept) {
   ASSERT_EQ(Doc->Comments()->Count(), 1);
   EXPECT_EQ(U8(Doc->Comments()->GetItems(0)->Author()), "Quinn");
   EXPECT_EQ(U8(Doc->Comments()->GetItems(0)->Text()->Text()), "note\r\n");
+}
+
+// An annotation keeps its date, and each its own author and initials: those given for one do not
+// reach the annotation before it.
+TEST_F(RtfRead, AnnotationsKeepTheirAuthorsAndDates) {
+  // 14:30 on 2024-03-05 (a Tuesday), packed.
+  const int32_t dttm = 30 | (14 << 6) | (5 << 11) | (3 << 16) | (124 << 20) | (2 << 29);
+  Load(R"({\rtf1 {\*\atrfstart 1}a{\*\atrfend 1}{\*\atnid A1}{\*\atnauthor Ann}\chatn{\*\annotation{\*\atnref 1})"
+       R"({\*\atndate )" +
+       std::to_string(dttm) + R"(} one}b{\*\atnid B2}{\*\atnauthor Ben}\chatn{\*\annotation two}{\*\atndate 5}c})");
+  EXPECT_EQ(Body(), "<c>a<c>b<c>c");
+  ASSERT_EQ(Doc->Comments()->Count(), 2);
+  TKDNComment *first = Doc->Comments()->GetItems(0), *second = Doc->Comments()->GetItems(1);
+  EXPECT_EQ(U8(first->Author()), "Ann");
+  EXPECT_EQ(U8(first->Initials()), "A1");
+  EXPECT_EQ(first->DateTime(), EncodeDateTime(2024, 3, 5, 14, 30, 0, 0));
+  EXPECT_EQ(U8(second->Author()), "Ben");
+  EXPECT_EQ(U8(second->Initials()), "B2");
+  EXPECT_EQ(U8(second->Text()->Text()), "two\r\n");
+}
+
+// Tracked changes: \revised and \deleted runs become the document's insertions and deletions, with
+// their author from \revtbl and their time; deleted text is never live text, inserted and then
+// deleted text included. \plain ends the change, a group restores it.
+TEST_F(RtfRead, TrackedChangesAreRevisions) {
+  const int32_t dttm = 30 | (14 << 6) | (5 << 11) | (3 << 16) | (124 << 20) | (2 << 29);
+  const std::string d = std::to_string(dttm);
+  Load(R"({\rtf1{\*\revtbl {Unknown;}{Ann Author;}{Ben;}}a{\revised\revauth1\revdttm)" + d +
+       R"( new}{\deleted\revauthdel2\revdttmdel)" + d + R"( old\tab}{\revised\revauth1\deleted\revauthdel2 both})" +
+       R"(\revised x\plain y{\deleted\line}z})");
+  struct Want {
+    const char *Text;
+    TKDNRevisionType Type;
+    const char *Author;
+    bool Dated;
+  };
+  const Want want[] = {
+      {"a", artUnknown, "", false},      {"new", artInsert, "Ann Author", true},  {"old", artDelete, "Ben", true},
+      {"<tab>", artDelete, "Ben", true}, {"both", artDelete, "Ben", false},       {"x", artInsert, "Unknown", false},
+      {"y", artUnknown, "", false},      {"<line>", artDelete, "Unknown", false}, {"z", artUnknown, "", false}};
+  EXPECT_EQ(Body(), "anewold<tab>bothxy<line>z");
+  ASSERT_EQ(Para(0)->Count(), static_cast<int>(std::size(want)));
+  for (int i = 0; i < Para(0)->Count(); ++i) {
+    SCOPED_TRACE(want[i].Text);
+    const TKDNRevisionData *r = Run(0, i)->Revision();
+    EXPECT_EQ(r ? r->FRevType : artUnknown, want[i].Type);
+    if (!r) continue;
+    EXPECT_EQ(U8(r->FAuthor), want[i].Author);
+    EXPECT_EQ(r->FDate, want[i].Dated ? EncodeDateTime(2024, 3, 5, 14, 30, 0, 0) : 0.0);
+  }
 }
 
 TEST_F(RtfRead, Stylesheet) {
@@ -879,10 +1019,56 @@ TEST_F(RtfRead, NotesHeadersAndFootersAreRead) {
 }
 
 TEST_F(RtfRead, ANoteCutOffByTheEndOfTheInputStillHasItsParagraph) {
-  EXPECT_EQ(LoadError(R"({\rtf1 text{\footnote)"), "Error while reading RTF document (3)");
+  EXPECT_EQ(LoadError(R"({\rtf1 text{\footnote)"),
+            "Error while reading RTF document (3): the file ends inside an open group");
   ASSERT_EQ(Doc->FootnotesList()->Count(), 1);
   EXPECT_NE(Doc->FootnotesList()->GetItems(0)->FNotePara(), nullptr);
   EXPECT_EQ(test::DumpParas(Doc->Footnotes()->Paras()).find("<fn>") != std::string::npos, true);
+}
+
+// The headers and footers are one set for all sections: a second group of a kind replaces the
+// first, and a bookmark or annotation left open in the first is gone with it. What refers to it
+// afterwards (its end, its author, its text) finds nothing and leaves the document whole.
+TEST_F(RtfRead, AHeaderReadAgainForgetsWhatWasOpenInIt) {
+  struct Case {
+    const char *Rtf;
+    const char *Body;
+    const char *Header;
+    int Comments;
+  };
+  const Case cases[] = {
+      {R"({\rtf1{\header{\*\bkmkstart b}}{\header}{\*\bkmkend b}})", "", "", 0},
+      {R"({\rtf1{\footer a{\*\bkmkstart b}}{\footer c}x{\*\bkmkend b}})", "x", "c", 0},
+      {R"({\rtf1{\header{\*\atrfstart 1}}{\header}{\*\atnauthor A}})", "", "", 0},
+      {R"({\rtf1{\header{\*\atrfstart 1}}{\header h}y{\*\atrfend 1}{\*\atnid I}})", "y", "h", 0},
+      // Two sections, an annotation in the first one's header and another in the body under the
+      // same id: the body's is a comment of its own, where it stands.
+      {R"({\rtf1{\header{\*\atrfstart 1}h{\*\atrfend 1}{\*\atnauthor A}\chatn{\*\annotation{\*\atnref 1} old}})"
+       R"(one\par\sect{\header second}{\*\atnid B}{\*\atnauthor Bea}\chatn{\*\annotation{\*\atnref 1} new}two\par})",
+       "one\n<c>two", "second", 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Rtf);
+    Load(c.Rtf);
+    EXPECT_EQ(Body(), c.Body);
+    TKDNLogDocEditor *story = Doc->Headers()->Default_() ? Doc->Headers()->Default_() : Doc->Footers()->Default_();
+    ASSERT_NE(story, nullptr);
+    EXPECT_EQ(test::DumpParas(story->Paras()), c.Header);
+    ASSERT_EQ(Doc->Comments()->Count(), c.Comments);
+    EXPECT_EQ(Doc->Bookmarks()->Count(), 0);
+  }
+  TKDNComment *comment = Doc->Comments()->GetItems(0);
+  EXPECT_EQ(U8(comment->Author()), "Bea");
+  EXPECT_EQ(U8(comment->Initials()), "B");
+  EXPECT_EQ(U8(comment->Text()->Text()), "new\r\n");
+  // A text box in the header replaced goes with it (the document keeps no box whose shape is
+  // gone), and so does what is open in it.
+  Load(R"({\rtf1{\header{\shp{\*\shpinst\shpright2000\shpbottom1000{\sp{\sn shapeType}{\sv 202}})"
+       R"({\shptxt {\*\bkmkstart q}box}}}}{\header h}x{\*\bkmkend q}\par})");
+  EXPECT_EQ(Body(), "x");
+  EXPECT_EQ(test::DumpParas(Doc->Headers()->Default_()->Paras()), "h");
+  EXPECT_EQ(Doc->TextBoxes()->Count(), 0);
+  EXPECT_EQ(Doc->Bookmarks()->Count(), 0);
 }
 
 TEST_F(RtfRead, ASecondDestinationInAGroupHasNoEffect) {

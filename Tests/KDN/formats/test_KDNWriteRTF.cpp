@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,7 +17,9 @@
 #include "RequireTool.h"
 #include "RtfWriteSupport.h"
 #include "TestSupport.h"
+#include "ZipPartsForTests.h"
 #include "docx/KDNReadDOCX.h"
+#include "docx/KDNWriteDOCX.h"
 #include "formats/KDNReadRTF.h"
 #include "formats/KDNWriteRTF.h"
 #include "foundation/KDNErrors.h"
@@ -32,7 +35,10 @@
 #include "model/KDNLogPos.h"
 #include "model/KDNLogSelection.h"
 #include "model/KDNLogTable.h"
+#include "model/KDNRevision.h"
+#include "rtl/DateUtils.h"
 #include "rtl/Streams.h"
+#include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 
@@ -371,6 +377,143 @@ TEST_F(RtfWrite, ParagraphProperties) {
   EXPECT_NE(body.find("\\qc\\li720\\fi-360\\sl-240\\slmult0\\sb120\\brdrb\\brdrdb\\brdrw20\\brsp40\\brdrcf1"),
             std::string::npos)
       << body;
+}
+
+// RTF aligns to the page's sides: a right-to-left paragraph's start (the document's "left") is
+// written \qr, its end \ql. Contextual spacing is written too; both read back as they were.
+TEST_F(RtfWrite, RightToLeftAlignmentAndContextualSpacingReadBack) {
+  const struct {
+    bool Rtl;
+    TKDNPapTextAlign Align;
+    const char *Word;
+  } cases[] = {{true, kdptaLeft, "\\qr"},
+               {true, kdptaRight, "\\ql"},
+               {true, kdptaCenter, "\\qc"},
+               {false, kdptaLeft, "\\ql"},
+               {false, kdptaRight, "\\qr"}};
+  for (const auto &c : cases) {
+    TKDNPAPX *papx = Para(u"x")->AddPAPX();
+    papx->SetAlignment(c.Align);
+    papx->FRTL = c.Rtl;
+  }
+  Doc->Paras()->GetParas(0)->PAPX()->SetContextualSpacing(true);
+  const std::string rtf = Save();
+  const std::string body = Body(rtf);
+  TKDNErrorManager errors;
+  TKDNLogDocEditor back(aldtMain, &errors, nullptr);
+  ReadInto(&back, rtf);
+  size_t at = 0;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    at = body.find("\\pard", i == 0 ? 0 : at + 1);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(body.compare(at + 5, std::strlen(cases[i].Word), cases[i].Word), 0) << body.substr(at, 40);
+    TKDNLogPara *p = back.Paras()->GetParas(static_cast<int>(i));
+    ASSERT_NE(p->PAPX(), nullptr);
+    EXPECT_EQ(p->PAPX()->GetStyleAlignment(), cases[i].Align);
+    EXPECT_EQ(p->PAPX()->FRTL, cases[i].Rtl);
+    EXPECT_EQ(p->PAPX()->GetContextualSpacing(), i == 0);
+  }
+  EXPECT_EQ(CountWord(body, "contextualspace"), 1);
+}
+
+// A document with a tracked insertion and deletion (author, time) and a comment on a range
+// (author, initials, time, two lines), in the model.
+void AddChangesAndComment(TKDNLogDocEditor *ADoc) {
+  const TDateTime when = EncodeDateTime(2024, 3, 5, 14, 30, 0, 0);
+  TKDNLogPara *p = ADoc->Paras()->AppendPara(u"Kept ");
+  TKDNComment *comment = p->AppendComment(u"Carla", u"first line\r\nsecond line");
+  comment->SetInitials(u"CC");
+  comment->SetDateTime(when + 1);
+  p->Runs()->Add()->SetText(u"commented");
+  p->EndComment(comment);
+  if (ADoc->Comments()) ADoc->Comments()->Add(comment);
+  TKDNCharRun *added = p->Runs()->Add();
+  added->SetText(u" AddedWords");
+  added->AddRevision(ADoc->Revision()->FileAdd(1, when, u"Ann", artInsert));
+  TKDNCharRun *gone = p->Runs()->Add();
+  gone->SetText(u" DeletedWords");
+  gone->AddRevision(ADoc->Revision()->FileAdd(2, when, u"Ben", artDelete));
+  // A run that is no change right after one.
+  p->Runs()->AddTab();
+  p->Runs()->Add()->SetText(u" end");
+}
+
+// What of the changes and the comment a document holds, as one line.
+std::string ChangesAndComments(TKDNLogDocEditor *ADoc) {
+  std::string out;
+  for (int i = 0; i < ADoc->Paras()->Count(); ++i) {
+    TKDNLogPara *p = ADoc->Paras()->GetParas(i);
+    for (int r = 0; r < p->Count(); ++r) {
+      TKDNCharRun *run = p->Items(r);
+      if (run->Type_() == acrtLinked) {
+        out += "<c>";
+        continue;
+      }
+      const TKDNRevisionData *rev = run->Revision();
+      if (rev && (rev->FRevType == artInsert || rev->FRevType == artDelete)) {
+        Word y, m, d, h, n, sec, ms;
+        DecodeDateTime(rev->FDate, y, m, d, h, n, sec, ms);
+        out += std::string(rev->FRevType == artInsert ? "[+" : "[-") + StringToUTF8(rev->FAuthor) + " " +
+               std::to_string(y) + "-" + std::to_string(m) + "-" + std::to_string(d) + " " + std::to_string(h) + ":" +
+               std::to_string(n) + "|" + StringToUTF8(run->GetText()) + "]";
+      } else {
+        out += StringToUTF8(run->GetText());
+      }
+    }
+  }
+  for (int i = 0; ADoc->Comments() && i < ADoc->Comments()->Count(); ++i) {
+    const TKDNComment *c = ADoc->Comments()->GetItems(i);
+    Word y, m, d;
+    DecodeDate(c->DateTime(), y, m, d);
+    out += " {" + StringToUTF8(c->Author()) + "/" + StringToUTF8(c->Initials()) + " " + std::to_string(y) + "-" +
+           std::to_string(m) + "-" + std::to_string(d) + ": " + StringToUTF8(c->Text()->Text()) + "}";
+  }
+  return out;
+}
+
+// Tracked changes and comments go through an RTF save and load, also on the way DOCX -> RTF ->
+// DOCX; a deletion never comes back as live text.
+TEST_F(RtfWrite, TrackedChangesAndCommentsReadBack) {
+  AddChangesAndComment(Doc.get());
+  const std::string want =
+      "Kept <c>commented<c>[+Ann 2024-3-5 14:30| AddedWords][-Ben 2024-3-5 14:30| DeletedWords]\t end"
+      " {Carla/CC 2024-3-6: first line\r\nsecond line\r\n}";
+  ASSERT_EQ(ChangesAndComments(Doc.get()), want);
+  const std::string rtf = Save();
+  EXPECT_NE(rtf.find("{\\*\\revtbl {Unknown;}{Ann;}{Ben;}}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\revised\\revauth1\\revdttm"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\deleted\\revauthdel2\\revdttmdel"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\*\\atrfstart 1}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\*\\atrfend 1}{\\*\\atnid CC}{\\*\\atnauthor Carla}\\chatn{\\*\\annotation{\\*\\atnref 1}"),
+            std::string::npos)
+      << rtf;
+  TKDNErrorManager errors;
+  TKDNLogDocEditor back(aldtMain, &errors, nullptr);
+  ReadInto(&back, rtf);
+  EXPECT_EQ(ChangesAndComments(&back), want);
+
+  // DOCX -> RTF -> DOCX.
+  auto through = [](TKDNLogDocEditor *AFrom, TKDNLogDocEditor *ATo, bool ARtf) {
+    TMemoryStream s;
+    if (ARtf)
+      TKDNWriteRTF(AFrom).SaveToStream(&s);
+    else
+      TKDNWriteDOCX(AFrom).SaveToStream(&s);
+    s.SetPosition(0);
+    if (ARtf)
+      TKDNReadRTF(ATo).LoadFromStream(&s, false);
+    else
+      TKDNReadDOCX(ATo).LoadFromStream(&s);
+  };
+  TKDNLogDocEditor docx1(aldtMain, &errors, nullptr), rtf1(aldtMain, &errors, nullptr),
+      docx2(aldtMain, &errors, nullptr);
+  through(Doc.get(), &docx1, false);
+  EXPECT_EQ(ChangesAndComments(&docx1), want);
+  through(&docx1, &rtf1, true);
+  EXPECT_EQ(ChangesAndComments(&rtf1), want);
+  through(&rtf1, &docx2, false);
+  EXPECT_EQ(ChangesAndComments(&docx2), want);
 }
 
 TEST_F(RtfWrite, TabStops) {
@@ -1065,6 +1208,41 @@ TEST(RtfWriteListsPeer, LibreOfficeShowsTheLabels) {
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
     EXPECT_EQ(test::TextParagraphs(text, false), shown);
   }
+  fs::remove_all(dir);
+}
+
+// LibreOffice reads our RTF's tracked changes and comment: its DOCX of it holds the insertion and
+// the deletion with their authors and times (the deletion no further than the deleted words) and
+// the comment with its author, initials, date and text.
+TEST(RtfWriteChangesPeer, LibreOfficeReadsTheChangesAndTheComment) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  namespace fs = std::filesystem;
+  const fs::path dir = test::FreshTestFolder("quorvel-rtf-changes");
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  AddChangesAndComment(&doc);
+  TMemoryStream out;
+  TKDNWriteRTF(&doc).SaveToStream(&out);
+  std::ofstream(dir / "ours.rtf", std::ios::binary)
+      .write(reinterpret_cast<const char *>(out.Memory()), static_cast<std::streamsize>(out.Size()));
+  test::CommandOutput("cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                      (dir / "profile").string() + " --headless --convert-to docx ours.rtf >/dev/null 2>&1");
+  std::string document, comments;
+  for (const test::TZipPart &part : test::ReadZipParts(test::ReadFileBytes(dir / "ours.docx"), test::IsXmlPartName)) {
+    if (part.name == "word/document.xml") document = part.data;
+    if (part.name == "word/comments.xml") comments = part.data;
+  }
+  ASSERT_FALSE(document.empty());
+  auto has = [](const std::string &AXml, const std::string &AWhat) { return AXml.find(AWhat) != std::string::npos; };
+  EXPECT_TRUE(has(document, "w:author=\"Ann\" w:date=\"2024-03-05T14:30:00Z\"")) << document;
+  EXPECT_TRUE(has(document, "w:author=\"Ben\" w:date=\"2024-03-05T14:30:00Z\"")) << document;
+  EXPECT_TRUE(has(document, ">AddedWords</w:t>") || has(document, "> AddedWords</w:t>")) << document;
+  EXPECT_TRUE(has(document, "> DeletedWords</w:delText>")) << document;
+  EXPECT_TRUE(has(document, "<w:commentRangeStart")) << document;
+  EXPECT_TRUE(has(comments, "w:author=\"Carla\"")) << comments;
+  EXPECT_TRUE(has(comments, "w:initials=\"CC\"")) << comments;
+  EXPECT_TRUE(has(comments, "w:date=\"2024-03-06")) << comments;
+  EXPECT_TRUE(has(comments, ">first line</w:t>") && has(comments, ">second line</w:t>")) << comments;
   fs::remove_all(dir);
 }
 

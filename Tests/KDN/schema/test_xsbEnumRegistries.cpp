@@ -82,7 +82,7 @@ TEST(XsbEnumTables, LookupsNeverCrossTypes) {
 }
 
 TEST(XsbEnumTables, SizesOfTheUnits) {
-  EXPECT_EQ(KeyCount(wml::XsbEnums_wml, wml::XsbEnumCount_wml), 601);
+  EXPECT_EQ(KeyCount(wml::XsbEnums_wml, wml::XsbEnumCount_wml), 603);
   int keyedTypes = 0;
   for (int i = 0; i < wml::XsbEnumCount_wml; ++i) keyedTypes += wml::XsbEnums_wml[i]->Keys != xekNone;
   EXPECT_EQ(keyedTypes, 67);
@@ -102,7 +102,7 @@ TEST(XsbEnumRegistries, CommonRegistryHoldsEveryUnitsKeysOnce) {
   XsbRegisterSchemaEnums();
   XsbRegisterSchemaEnums();  // a second call adds nothing
   TXsbEnumRegistry &r = G_XSB_Enums();
-  EXPECT_EQ(r.Count(), 33 + 32 + 601);
+  EXPECT_EQ(r.Count(), 33 + 32 + 603);
   std::set<std::string> folded;
   for (int i = 0; i < r.Count(); ++i) {
     EXPECT_TRUE(folded.insert(Upper(r.Keys(i))).second) << r.Keys(i);
