@@ -191,6 +191,67 @@ bool CharIsPunctuation(Char C) {
   }
 }
 
+namespace {
+
+// A character of the ideographic scripts, or one as wide as theirs (their punctuation and the
+// full-width forms).
+bool IdeographicLike(char32_t C, int ALineBreak) {
+  switch (ALineBreak) {
+    case U_LB_IDEOGRAPHIC:
+    case U_LB_CONDITIONAL_JAPANESE_STARTER:
+    case U_LB_H2:
+    case U_LB_H3:
+    case U_LB_JL:
+    case U_LB_JV:
+    case U_LB_JT:
+      return true;
+    default: {
+      const int w = u_getIntPropertyValue(static_cast<UChar32>(C), UCHAR_EAST_ASIAN_WIDTH);
+      return w == U_EA_WIDE || w == U_EA_FULLWIDTH;
+    }
+  }
+}
+
+}  // namespace
+
+bool CharsBreakBetween(char32_t ABefore, char32_t AAfter) {
+  // Nothing below the Hangul letters is ideographic or wide.
+  if (ABefore < 0x1100 && AAfter < 0x1100) return false;
+  const int a = u_getIntPropertyValue(static_cast<UChar32>(ABefore), UCHAR_LINE_BREAK);
+  const int b = u_getIntPropertyValue(static_cast<UChar32>(AAfter), UCHAR_LINE_BREAK);
+  if (!IdeographicLike(ABefore, a) && !IdeographicLike(AAfter, b)) return false;
+  switch (b) {  // never at the start of a line
+    case U_LB_CLOSE_PUNCTUATION:
+    case U_LB_CLOSE_PARENTHESIS:
+    case U_LB_EXCLAMATION:
+    case U_LB_INFIX_NUMERIC:
+    case U_LB_NONSTARTER:
+    case U_LB_CONDITIONAL_JAPANESE_STARTER:
+    case U_LB_INSEPARABLE:
+    case U_LB_POSTFIX_NUMERIC:
+    case U_LB_QUOTATION:
+    case U_LB_GLUE:
+    case U_LB_BREAK_SYMBOLS:
+    case U_LB_COMBINING_MARK:
+    case U_LB_ZWJ:
+    case U_LB_WORD_JOINER:
+      return false;
+    default:
+      break;
+  }
+  switch (a) {  // never at the end of a line
+    case U_LB_OPEN_PUNCTUATION:
+    case U_LB_PREFIX_NUMERIC:
+    case U_LB_QUOTATION:
+    case U_LB_GLUE:
+    case U_LB_ZWJ:
+    case U_LB_WORD_JOINER:
+      return false;
+    default:
+      return true;
+  }
+}
+
 TKDNCharType CharacterType(Char C) {
   if (CharIsWhitespace(C)) return actWhitespace;
   // The paragraph mark is white space to Unicode; callers need it as the end of the paragraph.

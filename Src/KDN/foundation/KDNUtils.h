@@ -70,6 +70,12 @@ bool CharIsPunctuation(Char C);
 inline bool CharIsBreakingChar(Char C) {
   return C == u'-';
 }
+// Whether a line may break between two characters that no space separates (code points). Text of
+// the ideographic scripts (Chinese, Japanese, Korean) breaks at any character boundary, but not
+// before closing punctuation, small kana, iteration marks and the like, nor after opening
+// punctuation; a word of other scripts among it stays whole. Elsewhere only spaces and hyphens
+// break a line.
+bool CharsBreakBetween(char32_t ABefore, char32_t AAfter);
 inline bool CharIsAlphaNum(Char C) {
   return (C >= u'0' && C <= u'9') || (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z');
 }

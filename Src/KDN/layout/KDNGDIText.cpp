@@ -8,6 +8,7 @@
 #include "gdi/KDNTextShaping.h"
 #include "layout/KDNGDIAbstract.h"
 #include "layout/KDNLogPhyPosition.h"
+#include "layout/KDNPaginate.h"
 #include "layout/KDNSelections.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
@@ -615,6 +616,7 @@ void TKDNTextPrint::DoTab(TKDNLogPara *APara, TKDNCharRunTab *ATab, double Y, do
   double pos = 0;
   const bool first = APara->Rows()->Count() > 0 && APara->Rows()->GetItems(0) == FRow;
   TKDNTabStop *stop = APara->MapTab(std::max(0.0, p), pos, first);
+  pos = KDNAlignedTabStop(stop, pos, FRow->PagWidth());
   double target = FRow->X() + pos;
   if (stop) {
     if (stop->FAlignment == atsaRight || stop->FAlignment == atsaDecimal)
@@ -633,14 +635,16 @@ void TKDNTextPrint::DoTab(TKDNLogPara *APara, TKDNCharRunTab *ATab, double Y, do
     Char leader = 0;
     switch (stop->FLeader) {
       case atslNone:
-      case atslHeavy:
-      case atslMiddleDot:
         break;
       case atslHyphen:
         leader = u'-';
         break;
       case atslUnderscore:
+      case atslHeavy:
         leader = u'_';
+        break;
+      case atslMiddleDot:
+        leader = u'\u00B7';
         break;
       default:
         leader = u'.';
@@ -648,6 +652,11 @@ void TKDNTextPrint::DoTab(TKDNLogPara *APara, TKDNCharRunTab *ATab, double Y, do
     }
     if (leader) {
       SetupFormat(APara, ATab);
+      if (stop->FLeader == atslHeavy) {
+        // A heavy leader is a bold line.
+        FFontData->FBold = true;
+        FGDI->SetFont(FFontData.get());
+      }
       const double cw = FGDI->TextWidthF(String(1, leader));
       // Whole characters only, ending where the text after the tab begins: what is left over
       // stays before them.

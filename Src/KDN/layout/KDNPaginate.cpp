@@ -43,6 +43,21 @@ bool IsPageBreakRun(const TKDNCharRun *CR) {
   return br && (br->BreakType() == acrbtPageBreak || br->BreakType() == acrbtColumn);
 }
 
+// The code point that ends just before AAt, and the one that starts at AAt.
+char32_t CodePointBefore(std::u16string_view AText, size_t AAt) {
+  const char16_t c = AText[AAt - 1];
+  if ((c & 0xFC00) == 0xDC00 && AAt >= 2 && (AText[AAt - 2] & 0xFC00) == 0xD800)
+    return 0x10000 + ((static_cast<char32_t>(AText[AAt - 2]) - 0xD800) << 10) + (c - 0xDC00);
+  return c;
+}
+
+char32_t CodePointAt(std::u16string_view AText, size_t AAt) {
+  const char16_t c = AText[AAt];
+  if ((c & 0xFC00) == 0xD800 && AAt + 1 < AText.size() && (AText[AAt + 1] & 0xFC00) == 0xDC00)
+    return 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (AText[AAt + 1] - 0xDC00);
+  return c;
+}
+
 }  // namespace
 
 double KDNLineSpacingFactor(const TKDNParaData *AParaData) {
@@ -72,6 +87,11 @@ double KDNRowAdvance(const TKDNPhyRow *ARow, const TKDNParaData *AParaData, TKDN
       advance = std::max(advance, fixed);
   }
   return advance;
+}
+
+double KDNAlignedTabStop(const TKDNTabStop *AStop, double APos, double ARowWidth) {
+  if (AStop && (AStop->FAlignment == atsaRight || AStop->FAlignment == atsaDecimal)) return std::min(APos, ARowWidth);
+  return APos;
 }
 
 double KDNLayoutRound(double APixels, double APPI) {
@@ -242,6 +262,8 @@ bool TKDNWordData::NextWord(TKDNCharRun *&CR, String &ASource, Integer &CRIndex)
   const bool capped = !FTabStop && type != acrtLinked;
   size_t cap = capped ? kLongWord : String::npos;
   size_t q = p;
+  // The word ends at a boundary where ideographic text may break, without a space.
+  bool atBreak = false;
   for (bool ended = false; !ended;) {
     ended = true;
     while (q < Source.size() && !CharIsSpace(Source[q])) {
@@ -256,8 +278,18 @@ bool TKDNWordData::NextWord(TKDNCharRun *&CR, String &ASource, Integer &CRIndex)
         ++q;
         break;
       }
+      if (q < Source.size() && (Source[q - 1] >= 0x1100 || Source[q] >= 0x1100) && (Source[q - 1] & 0xFC00) != 0xD800 &&
+          !CharIsSpace(Source[q]) && CharsBreakBetween(CodePointBefore(Source, q), CodePointAt(Source, q))) {
+        atBreak = true;
+        break;
+      }
     }
   }
+  // Whether this piece goes on with a word that the piece before began (in an earlier run), with
+  // no space or break opportunity between them.
+  const bool joinsOpen = runChanged && FWordOpen && p == 0 && q > p && FRowWidth > 0 &&
+                         (type == acrtText || type == acrtHyperlink) &&
+                         !CharsBreakBetween(FLastChar, CodePointAt(Source, p));
   String word(Source.substr(p, q - p));
   double w = 0;
   bool measured = false;
@@ -266,6 +298,7 @@ bool TKDNWordData::NextWord(TKDNCharRun *&CR, String &ASource, Integer &CRIndex)
       ++FTabCount;
       double pos = FRowWidth;
       FTabStop = FPara ? FPara->MapTab(FRowWidth, pos, FOnFirstRow) : nullptr;
+      pos = KDNAlignedTabStop(FTabStop, pos, PaginateWidth());
       FTabFrom = FRowWidth;
       FTabAt = pos;
       FTabTotal = 0;
@@ -328,12 +361,10 @@ bool TKDNWordData::NextWord(TKDNCharRun *&CR, String &ASource, Integer &CRIndex)
   // A word wider than the whole row is cut to what fits, keeping at least one character so that
   // every row makes progress.
   bool cut = false;
-  // A word that began this row in an earlier run and goes on here is cut to the room left, as one
-  // run's word would be: the row has no blank to break at.
+  // A word begun in an earlier run that goes on here is cut to what a row holds beside its pieces
+  // so far, as one run's word would be: it has no blank to break at.
   double room = avail;
-  if (runChanged && FWordOpen && !FWordStartValid && p == 0 && FRowWidth > 0 &&
-      (type == acrtText || type == acrtHyperlink))
-    room = std::max(0.0, avail - FRowWidth);
+  if (joinsOpen) room = std::max(0.0, avail - FOpenWordWidth);
   if (type != acrtTab && w > room && word.size() > 1 && type != acrtGraphic && type != acrtPicture) {
     cut = true;
     FTabStop = nullptr;
@@ -350,7 +381,11 @@ bool TKDNWordData::NextWord(TKDNCharRun *&CR, String &ASource, Integer &CRIndex)
   }
   FWidth = FPlainWidth = w;
   FCharCount = static_cast<Integer>(q - p);
-  FEndsInHyphen = !word.empty() && CharIsBreakingChar(word.back());
+  FEndsInHyphen = (!word.empty() && CharIsBreakingChar(word.back())) || (atBreak && !cut);
+  if (!word.empty()) {
+    FFirstChar = CodePointAt(word, 0);
+    FEndChar = CodePointBefore(word, word.size());
+  }
   size_t t = q;
   // Spaces after a word that was cut belong to the next piece.
   if (!cut)
@@ -400,6 +435,8 @@ void TKDNRowPaginateStack::Clear(TKDNLogPara *APara) {
   FNextIsLineBreak = false;
   FRowForced = false;
   FWordOpen = FWordStartValid = false;
+  FOpenWordWidth = 0;
+  FLastChar = 0;
   FTabStop = nullptr;
   FOnFirstRow = true;
   if (FPixGrHeightL > 0) FFloatSize->Add(FPixGrWidthL, FPixGrHeightL, false);
@@ -417,6 +454,9 @@ void TKDNRowPaginateStack::Clear(TKDNLogPara *APara) {
   }
   FFloatSize->AddApply();
   FFloatSize->SetGraphicWidth();
+  // A first row that a hanging indent moves out to the left (no list label standing there) is as
+  // much wider, as it ends where the others do.
+  FFirstRowWiden = APara && !HasLabel(APara) ? std::max(0.0, Ppx(FGDI) * FFloatSize->FIndentHanging) : 0;
   FLastTrailingWidth = 0;
   FRow = nullptr;
   FLogPos = 1;
@@ -538,7 +578,8 @@ void TKDNRowPaginateStack::Push() {
   FRowForced = false;
   // This piece goes on with a word that an earlier piece began on this row: no blank between them.
   // The row can end before the word when something precedes it there.
-  const bool joins = FWordOpen && IsTextPiece(FCR1) && FLeadingSpaceCount == 0 && FCharCount > 0 && FRowWidth > 0;
+  const bool joins = FWordOpen && IsTextPiece(FCR1) && FLeadingSpaceCount == 0 && FCharCount > 0 && FRowWidth > 0 &&
+                     !CharsBreakBetween(FLastChar, FFirstChar);
   const bool continues = joins && FWordStartValid;
   bool placeOnly = false;
   if (IsRowBreak(FCR1)) {
@@ -557,6 +598,8 @@ void TKDNRowPaginateStack::Push() {
     if (overflow && continues) {
       // The row ends before the word, whose pieces so far go on to the next row with this one.
       const double moved = FRowWidth - FWordStart.Width;
+      TKDNCharRun *movedEnd = FRow->FCR2;
+      const Integer movedEndPos = FRow->FCRPos2;
       FRowWidth = FWordStart.Width;
       FLastTrailingWidth = FWordStart.Trailing;
       FLastTrailingCount = FWordStart.TrailingCount;
@@ -568,6 +611,13 @@ void TKDNRowPaginateStack::Push() {
       FRow->FFlags.Include(aprfDirty);
       FRowWidth = moved;
       FWidth = FPlainWidth;
+      if (moved > 0 && PaginateWidth() + KDNLayoutSlack(FGDI->PixelsPerInchX()) < FRowWidth + FWidth) {
+        // Not even a row of its own holds the word: the row ends inside it, as a one run's word
+        // wider than a row is cut, and no glyph stands past the row's end.
+        UpdateRow(movedEnd, movedEndPos);
+        EndRow(true);
+        BeginRow(FCR1, FCRPos1, false);
+      }
       UpdateRow(FCR2, FCRPos2 - 1);
     } else if (overflow && FRowWidth > 0) {
       if (!FRow->FCR2) UpdateRow(FCR2, FCRPos2 - 1);
@@ -618,8 +668,12 @@ void TKDNRowPaginateStack::Push() {
   }
   FLastTrailingWidth = FTrailingSpaceWidth;
   FLastTrailingCount = FTrailingSpaceCount;
-  if (!empty)
+  if (!empty) {
     FWordOpen = IsTextPiece(FCR1) && FCharCount > 0 && FTrailingSpaceCount == 0 && FCR2 == FCR1 && !FEndsInHyphen;
+    FLastChar = FEndChar;
+    // The open word's pieces on this row, which move with it when the row ends before it.
+    FOpenWordWidth = FWordStartValid ? FRowWidth - FWordStart.Width : FRowWidth;
+  }
   UpdateRow(FCR2, FCRPos2 - 1);
   if (IsPageBreakRun(FCR1)) FRow->SetIsPageBreak(true);
   FLogPos += TotCharCount();

@@ -30,6 +30,9 @@ double KDNLineSpacingFactor(const TKDNParaData *AParaData);
 // How far a row moves the next one down, in pixels: a tall object its own height, else the line
 // height times the spacing multiple, or the fixed spacing in points (exactly, at least).
 double KDNRowAdvance(const TKDNPhyRow *ARow, const TKDNParaData *AParaData, TKDNGDI *AGDI);
+// Where text after a tab to AStop at APos aligns on a row ARowWidth wide: a right or decimal stop
+// beyond the row's end (a style's stop past a wider margin) aligns it at the row's end.
+double KDNAlignedTabStop(const TKDNTabStop *AStop, double APos, double ARowWidth);
 // Layout rounds to whole pixels of one reference resolution, whatever the device's, and lets a
 // row or a page take what overflows it by less than a thousandth of a point: a document then
 // breaks into the same rows and pages on the screen, in page pictures, on a printer and in a PDF,
@@ -119,7 +122,8 @@ class TKDNWordData : public TObject {
   double WidthBeginning() const { return FLeadingSpaceWidth + FWidth; }
   double WidthEnd() const { return FWidth + FTrailingSpaceWidth; }
   TKDNFloatSizes *FloatSize() const { return FFloatSize.get(); }
-  double PaginateWidth() const { return FFloatSize->PaginateWidth(); }
+  // The width the current row is broken against.
+  double PaginateWidth() const { return FFloatSize->PaginateWidth() + (FOnFirstRow ? FFirstRowWiden : 0); }
 
   TKDNLogPara *FPara = nullptr;
   TKDNGDI *FGDI = nullptr;
@@ -152,9 +156,16 @@ class TKDNWordData : public TObject {
   bool FWordOpen = false;
   // The row holds something before the word now being placed, so that it can end before it.
   bool FWordStartValid = false;
+  // The width the open word takes on the row so far.
+  double FOpenWordWidth = 0;
+  // The current word's first and last code points, and the last one placed on the row: a word
+  // of ideographic text ends at any character, so pieces in two runs may join or not.
+  char32_t FFirstChar = 0, FEndChar = 0, FLastChar = 0;
   Integer FTabCount = 0;
   // Whether the paragraph's first row is still being filled (first tab handling).
   bool FOnFirstRow = true;
+  // How much wider the paragraph's first row is than the side areas leave (a hanging indent).
+  double FFirstRowWiden = 0;
   // Where the next word starts in the run's text (the words before it are taken).
   size_t FSourceAt = 0;
   // Words longer than this are measured piecewise when they may not fit a row.

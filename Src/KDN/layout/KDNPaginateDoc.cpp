@@ -347,9 +347,13 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
   AParas->SetPPIY(FGDI->PixelsPerInchY());
   AParas->ClearRows();
   const double ppx = FGDI->PixelsPerInchX() / 72.0;
+  // Graphics wrapped at a side that reach below their own paragraph: width and the height still
+  // to go, left and right. The paragraphs after narrow beside them, so no text runs under them.
+  double carryWL = 0, carryHL = 0, carryWR = 0, carryHR = 0;
   for (int i = 0; i < AParas->Count(); ++i) {
     TKDNLogParaItem *item = AParas->Items(i);
     if (item->Type_() == alptTable) {
+      carryHL = carryHR = 0;  // a table stands below them
       auto *table = static_cast<TKDNTable *>(item);
       for (int r = 0; r < table->Count(); ++r) {
         TKDNTableRow *row = table->GetRows(r);
@@ -379,11 +383,29 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
           hr = std::max(hr, h);
         }
       }
+    if (carryHL > 0) {
+      wl = std::max(wl, carryWL);
+      hl = std::max(hl, carryHL);
+    }
+    if (carryHR > 0) {
+      wr = std::max(wr, carryWR);
+      hr = std::max(hr, carryHR);
+    }
     FPaginator->SetPixGrWidthL(wl);
     FPaginator->SetPixGrHeightL(hl);
     FPaginator->SetPixGrWidthR(wr);
     FPaginator->SetPixGrHeightR(hr);
     FPaginator->Paginate(FGDI, para, ppx * SectionWidth(AParas, i, AWidth));
+    if (hl > 0 || hr > 0) {
+      // What the paragraph leaves of them: its rows and the room after it.
+      double height = ParaSpacing(para, 0);
+      for (int r = 0; r < para->Rows()->Count(); ++r)
+        height += KDNRowAdvance(para->Rows()->Items(r), para->Rows()->ParaData(), FGDI);
+      carryWL = wl;
+      carryHL = std::max(0.0, hl - height);
+      carryWR = wr;
+      carryHR = std::max(0.0, hr - height);
+    }
   }
   FPaginator->SetPixGrHeightL(0);
   FPaginator->SetPixGrHeightR(0);
@@ -489,6 +511,13 @@ bool SectionBreaksPage(TKDNLogParas *AParas, int AIndex, TKDNLogDocEditor *ADoc)
   return !next || (next->FType != astContinous && next->FType != astNextColumn);
 }
 
+// Whether the item is a paragraph that starts a new page (page break before).
+bool BreaksPageBefore(TKDNLogParaItem *AItem) {
+  if (!AItem || AItem->Type_() != alptPara) return false;
+  const TKDNPAPX *papx = static_cast<TKDNLogPara *>(AItem)->PAPX();
+  return papx && papx->GetStyledPageBreakBefore();
+}
+
 }  // namespace
 
 namespace {
@@ -523,6 +552,12 @@ bool TKDNPaginatorDoc::DoParasHeight(TKDNPhyPage *&APage, TKDNLogParas *AParas, 
         NewPage(APage, first, AY);
         started = true;
       }
+    // A paragraph with a page break before starts a page, as a page break character does; not
+    // the document's first, nor one in a table, a header, a footer, a note or a text box.
+    if (sections && APage->Rows()->Count() > 0 && BreaksPageBefore(item)) {
+      NewPage(APage, static_cast<TKDNLogPara *>(item), AY);
+      started = true;
+    }
     sectionBreak = sections && item->Type_() == alptPara && static_cast<TKDNLogPara *>(item)->SEP() &&
                    SectionBreaksPage(AParas, i, FDoc);
     // A paragraph kept with the next one (and the chain of such paragraphs it begins) moves to a
@@ -568,7 +603,8 @@ bool TKDNPaginatorDoc::KeptChainFits(TKDNPhyPage *APage, TKDNLogParas *AParas, i
     }
     if (rows->Count() > 0) y += ParaSpacing(para, y);
   }
-  if (i == AIndex || i >= AParas->Count()) return true;  // nothing kept, or nothing follows
+  // Nothing kept, nothing follows, or what follows starts a page of its own anyway.
+  if (i == AIndex || i >= AParas->Count() || BreaksPageBefore(AParas->Items(i))) return true;
   // The first row of what follows: a paragraph's own, or a table's first cell's.
   TKDNLogPara *next = FirstParaOf(AParas->Items(i));
   if (next && next->Rows()->Count() > 0) {

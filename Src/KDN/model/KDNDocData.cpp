@@ -1,6 +1,8 @@
 // Root data, render font and paragraph measures.
 #include "model/KDNDocData.h"
 
+#include <algorithm>
+
 #include "model/KDNDocProps.h"
 #include "rtl/SysUtils.h"
 
@@ -98,7 +100,11 @@ void TKDNFontData::Assign(const TKDNFontData *AFontData) {
 }
 
 String TKDNFontData::ShownText(const String &AText) const {
-  return FAllCaps ? AnsiUpperCase(AText) : AText;
+  String shown = FAllCaps ? AnsiUpperCase(AText) : AText;
+  // A tab character inside a text run (not a tab of the paragraph) has no glyph: it stands as the
+  // space that separates the words around it.
+  std::replace(shown.begin(), shown.end(), u'\t', u' ');
+  return shown;
 }
 
 std::vector<TKDNCapsPart> KDNSmallCapsParts(const String &AText) {

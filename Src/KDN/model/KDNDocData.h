@@ -149,7 +149,8 @@ class TKDNFontData : public TObject {
   // Black for the automatic colour.
   Cardinal GetVisibleColor() const;
   // AText as this font hands it to the device: in capitals for capitals; for small capitals as it
-  // is, the device telling the letters it shows smaller by their case.
+  // is, the device telling the letters it shows smaller by their case. A tab character inside the
+  // text stands as a space.
   String ShownText(const String &AText) const;
   // Small capitals without capitals: what the device shows through KDNSmallCapsParts.
   bool ShowsSmallCaps() const { return FSmallCaps && !FAllCaps; }

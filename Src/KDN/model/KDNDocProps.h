@@ -828,6 +828,8 @@ class TKDNPAPX : public TKDNPropList {
   TKDNNumbering *GetStyledNumbering() const;
   // Contextual spacing: own, else the first style along BasedOn that sets it, else the master's.
   bool GetStyledContextualSpacing() const;
+  // Page break before: own, else the first style along BasedOn that sets it.
+  bool GetStyledPageBreakBefore() const;
   double GetStyledSpaceAfter() const;
   double NumberingNumIndent() const;
 

@@ -490,6 +490,14 @@ int32_t TKDNPAPX::GetStyledOutlineLevel() const {
   return result;
 }
 
+bool TKDNPAPX::GetStyledPageBreakBefore() const {
+  bool v;
+  if (GetValue(kdpiPageBreakBefore, v)) return v;
+  bool found = false;
+  ForEachStyle(GetStyle(), [&](const TKDNPAPX *l) { return found = l->GetValue(kdpiPageBreakBefore, v); });
+  return found && v;
+}
+
 bool TKDNPAPX::GetStyledContextualSpacing() const {
   bool v;
   if (GetValue(kdpiContextualSpacing, v)) return v;

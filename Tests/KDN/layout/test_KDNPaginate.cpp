@@ -234,6 +234,53 @@ TEST_F(BreakTest, AWordOfSeveralRunsBreaksAtTheBlankBeforeIt) {
   EXPECT_EQ(Break(wide, 50), (std::vector<std::string>{"1:abcdef", "7:ghij"}));
 }
 
+// Ideographic text breaks between any two of its characters, but not before closing punctuation
+// nor after opening punctuation, and a word of Latin letters among it stays whole, whatever runs
+// hold the pieces; no row is wider than the width (before: text of several runs without a blank
+// was one word, moved whole to a row of its own and laid out past the row's end, and a Latin word
+// among it was cut inside).
+TEST_F(BreakTest, IdeographicTextBreaksBetweenCharactersAndLatinWordsStayWhole) {
+  struct Case {
+    std::vector<String> runs;
+    std::vector<std::string> rows;  // 8 pixels a character, 12 to a row of 100
+  };
+  for (const Case &c : {
+           Case{{u"GNU ", u"一般公衆利用許諾契約書（", u"GPL",
+                 u"）の下で無料のオープンソース・ソフトとして公開しています。"},
+                {"1:GNU 一般公衆利用許諾", "13:契約書（GPL）の下で無", "25:料のオープンソース・ソフ",
+                 "37:トとして公開しています。"}},
+           Case{{u"このソフトウェアは", u"VirusScan", u"と一緒に使用でき、管理には", u"ePolicy", u"を使用します。"},
+                {"1:このソフトウェアは", "10:VirusScanと一緒", "22:に使用でき、管理には", "32:ePolicyを使用しま",
+                 "44:す。"}},
+           // One run: the same opportunities.
+           Case{{u"設定の詳細についてはVirusScanの管理者ガイドを参照。"},
+                {"1:設定の詳細については", "11:VirusScanの管理", "23:者ガイドを参照。"}},
+       }) {
+    TKDNLogPara *para = Doc.Paras()->AppendPara();
+    for (const String &r : c.runs) para->Runs()->Add()->SetText(r);
+    EXPECT_EQ(Break(para, 100), c.rows);
+    for (int i = 0; i < para->Rows()->Count(); ++i) EXPECT_LE(para->Rows()->Items(i)->FWidth, 100) << i;
+  }
+}
+
+// A word of several runs wider than a row that follows other text on the row is never laid out
+// past the row's end: it starts a row and is cut there as a word of one run is.
+TEST_F(BreakTest, AWordOfSeveralRunsWiderThanARowStaysInsideTheRows) {
+  TKDNLogPara *para = test::AddRunsPara(Doc.Paras(), {u"xxxx ", u"abc", u"defghijklmnop"});
+  EXPECT_EQ(Break(para, 100), (std::vector<std::string>{"1:xxxx ", "6:abcdefghijkl", "18:mnop"}));
+  for (int i = 0; i < para->Rows()->Count(); ++i) EXPECT_LE(para->Rows()->Items(i)->FWidth, 100) << i;
+}
+
+// A tab character inside a text run (a file's literal tab, not a tab of the paragraph) stands as a
+// space: it has width and separates words (before: it had no width, and the words ran together).
+TEST_F(BreakTest, ATabCharacterInsideTextStandsAsASpace) {
+  Gdi.SetCharWidth(u'\t', 0);  // a font has no glyph for it
+  TKDNLogPara *para = test::AddRunsPara(Doc.Paras(), {u"aaaa\tbbbb"});
+  EXPECT_EQ(Break(para, 200).size(), 1u);
+  EXPECT_EQ(para->Rows()->Items(0)->FWidth, 72);
+  EXPECT_EQ(Break(para, 50), (std::vector<std::string>{"1:aaaa\t", "6:bbbb"}));
+}
+
 TEST_F(BreakTest, PictureWidthAndHeightInOneUnit) {
   // Before: the width was the bitmap's size taken as pixels while the height was converted from
   // points, so a picture came out too narrow on a 144-ppi device.

@@ -3,6 +3,7 @@
 // numbers and simple fields.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
@@ -173,6 +175,62 @@ TEST_F(DocTest, KeptWithTheNextParagraph) {
   // A chain longer than a page is not moved, nor is a kept paragraph at the end.
   EXPECT_EQ(make({u"p", u"k", u"k", u"k", u"k", u"k", u"k", u"t"}), (Pages{"p|k|k|k|k", "k|k|t"}));
   EXPECT_EQ(make({u"p", u"p", u"p", u"p", u"k"}), (Pages{"p|p|p|p|k"}));
+}
+
+// A paragraph with a page break before, its own or its style's, starts a page; not the document's
+// first paragraph, nor one in a table cell; a paragraph kept with it stays before the break (before:
+// pagination ignored the property, so the three paragraphs stood on one page).
+TEST_F(DocTest, APageBreakBeforeStartsAPage) {
+  using Pages = std::vector<std::string>;
+  const auto make = [&](std::initializer_list<const char16_t *> ATexts) {
+    Doc.Paras()->Clear();
+    for (const char16_t *t : ATexts) {
+      TKDNPAPX *papx = Para(t)->AddPAPX();
+      papx->SetPageBreakBefore(t[0] == u'b');
+      papx->SetKeepNext(t[0] == u'k');
+    }
+    Run();
+    return PagesText();
+  };
+  EXPECT_EQ(make({u"one", u"break two", u"break three"}), (Pages{"one", "break two", "break three"}));
+  EXPECT_EQ(make({u"b first", u"p"}), (Pages{"b first|p"}));
+  EXPECT_EQ(make({u"p", u"p", u"p", u"p", u"k", u"b"}), (Pages{"p|p|p|p|k", "b"}));
+  // From the paragraph's style.
+  Doc.Paras()->Clear();
+  TKDNParaStyle *chapter = Doc.Styles()->AddPara(u"Chapter");
+  chapter->FPAPX->SetPageBreakBefore(true);
+  Para(u"a")->AddPAPX()->SetStyle(nullptr);
+  Para(u"c")->AddPAPX()->SetStyle(chapter);
+  // In a cell it starts no page.
+  TKDNTable *table = test::AddTable(Doc.Paras(), 1, 1);
+  table->GetRows(0)->GetCells(0)->Paras()->GetParas(0)->AddPAPX()->SetPageBreakBefore(true);
+  Run();
+  EXPECT_EQ(PagesText(), (Pages{"a", "c|00"}));
+}
+
+// Text goes on beside a graphic wrapped at a side below the paragraph it belongs to, until the
+// graphic ends (before: only its own paragraph's rows made room, and the next paragraphs ran under
+// it).
+TEST_F(DocTest, TextGoesOnBesideAWrappedGraphicBelowItsParagraph) {
+  for (const bool left : {true, false}) {
+    SCOPED_TRACE(left);
+    Doc.Paras()->Clear();
+    TKDNLogPara *anchor = Para(u"anchor");
+    auto box = std::make_unique<TKDNGraphicRectangle>();
+    box->FWidth = 90;
+    box->FHeight = 36;  // 48 px: three rows
+    box->FWrap = left ? agow_ParaLeft : agow_ParaRight;
+    const double w = std::round(box->TotWidth() * 96 / 72);  // with the room around it
+    anchor->AddGraphic(std::move(box));
+    for (int i = 0; i < 3; ++i) Para(u"text");
+    Run();
+    for (int i = 0; i < 4; ++i) {
+      const TKDNPhyRow *row = Doc.Paras()->GetParas(i)->Rows()->Items(0);
+      const bool beside = i < 3;
+      EXPECT_EQ(row->FXOffset, left && beside ? w : 0) << i;
+      EXPECT_NEAR(row->FPagWidth, 400 * 96 / 72.0 - (beside ? w : 0), 1e-3) << i;
+    }
+  }
 }
 
 TEST_F(DocTest, ParagraphSpacing) {

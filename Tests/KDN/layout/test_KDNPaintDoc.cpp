@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -254,6 +255,64 @@ TEST_F(PaintTest, TextAfterATabNeverGoesBackOverTheTextBeforeIt) {
     const double cx = Doc.Pages()->Items(0)->FAbsCX1;
     EXPECT_DOUBLE_EQ(TextX(Gdi, c.text) - cx, c.x);
     EXPECT_DOUBLE_EQ(p->Rows()->Items(0)->FWidth, c.width);
+  }
+}
+
+// Text after a right stop at the margin, or beyond it, stays on its row and ends at the margin: a
+// first row that a hanging indent moves out to the left is as much wider (before: a table of
+// contents entry's page number fell to a row of its own under the entry, without its dots), and a
+// stop past the margin (a style's, with wider margins) aligns at the margin (before: the text after
+// it wrapped).
+TEST_F(PaintTest, TextAfterARightStopAtOrBeyondTheMarginStaysOnTheRow) {
+  // The text area is 400 pt (533.33 px) wide.
+  struct Case {
+    const char *what;
+    std::vector<String> runs;
+    double hanging;             // left indent and hanging indent, points
+    std::vector<double> stops;  // points: a centre stop, then the right one with dots
+    const char *text;           // the text that ends at the margin
+    int dots;                   // the dots before it, 0 for none
+  };
+  const double margin = 400 * 96 / 72.0;
+  for (const Case &c : {
+           Case{"contents entry", {u"Figure 1. Model in System Evaluation", u"\t", u"4"}, 22, {400}, "4", 29},
+           Case{"stop past the margin", {u"left", u"\t", u"centre", u"\t", u"right"}, 0, {234, 468}, "right", 0},
+       }) {
+    SCOPED_TRACE(c.what);
+    Doc.Paras()->Clear();
+    TKDNLogPara *p = test::AddRunsPara(Doc.Paras(), {});
+    for (const String &r : c.runs) {
+      if (r == u"\t")
+        p->Runs()->AddTab();
+      else
+        p->Runs()->Add()->SetText(r);
+    }
+    TKDNPAPX *papx = p->AddPAPX();
+    papx->SetIndentLeft(c.hanging);
+    papx->SetIndentHanging(c.hanging);
+    for (size_t i = 0; i < c.stops.size(); ++i)
+      papx->AddTabStops()->Add(c.stops[i], i + 1 < c.stops.size() ? atsaCenter : atsaRight,
+                               c.dots > 0 ? atslDot : atslNone);
+    Paginate();
+    ASSERT_EQ(p->Rows()->Count(), 1);
+    Paint(true);
+    const double cx = Doc.Pages()->Items(0)->FAbsCX1;
+    // Within the rounding of the indents to whole pixels.
+    EXPECT_NEAR(TextX(Gdi, c.text) - cx + 8.0 * std::strlen(c.text), margin, 0.5);
+    EXPECT_EQ(TextX(Gdi, std::string(static_cast<size_t>(c.dots), '.')) >= 0, c.dots > 0);
+  }
+}
+
+// Heavy and middle-dot leaders are drawn, heavy as a bold line (before: both were blank).
+TEST_F(PaintTest, HeavyAndMiddleDotLeaders) {
+  for (const TKDNTabStopLeader leader : {atslHeavy, atslMiddleDot}) {
+    SCOPED_TRACE(static_cast<int>(leader));
+    Doc.Paras()->Clear();
+    TKDNLogPara *p = test::AddRunsPara(Doc.Paras(), {u"ab", u"\t", u"text"});
+    p->AddPAPX()->AddTabStops()->Add(150, atsaLeft, leader);  // 200 px: (200 - 16) / 8 = 23
+    Paginate();
+    Paint(true);
+    EXPECT_GE(TextX(Gdi, leader == atslHeavy ? std::string(23, '_') : U8(String(23, u'\u00B7'))), 0);
   }
 }
 
