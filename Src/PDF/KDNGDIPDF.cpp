@@ -515,7 +515,9 @@ void TKDNGDIPDF::DrawShape(const double AX, const double AY, double AXScale, dou
     SetPenWidthF(AGraphic->FStrokeWeight * PixelsPerInchX() / 72);
     SetBrushColor(AGraphic->FFillColor & 0xFFFFFF);
   }
-  bool fill = !AOutline, stroke = true;
+  // The shape's own flags decide as on the screen: a text box without a fill of its own is
+  // see-through, one without a border has none.
+  bool fill = !AOutline && AGraphic->FFilled, stroke = AOutline || AGraphic->FStroked;
   type->Calc(AGraphic->Adjust());
   TKDNGrShapePath *path = type->Path();
   if (!path || type->CoordsWidth() == 0 || type->CoordsHeight() == 0) return;

@@ -3,6 +3,8 @@
 // with row groups, and the errors for packages that are not readable.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -700,6 +702,53 @@ TEST(ODTRead, FramesWithTextBoxesStandAtTheirAnchors) {
     EXPECT_NEAR(again[i].Shape->Width(), boxes[i].Shape->Width(), 0.1);
     EXPECT_NEAR(again[i].Shape->Height(), boxes[i].Shape->Height(), 0.1);
   }
+}
+
+// The PDF draws a frame as the file gives it, as the page pictures do: a frame whose style gives
+// no border has none, one without a fill of its own hides nothing, a filled one is filled.
+TEST(ODTRead, FramesAreDrawnInThePdfAsTheFileGivesThem) {
+  KDN_REQUIRE_TOOL(kdn::test::HaveCommand("pdftoppm"), "poppler-utils");
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadODT(&doc).LoadFromFile(UTF8ToString(kdn::test::DataFile("odt/fixtures/frames.odt").string()));
+  const std::filesystem::path dir = kdn::test::FreshTestFolder("quorvel-odt-frames-pdf");
+  KDNExportPDFToFile(&doc, UTF8ToString((dir / "f.pdf").string()), TKDNPdfExportOptions());
+  // Page 1 at 72 dpi: a pixel a point.
+  kdn::test::CommandOutput("pdftoppm -r 72 -f 1 -l 1 -singlefile '" + (dir / "f.pdf").string() + "' '" +
+                           (dir / "p").string() + "'");
+  const std::string ppm = kdn::test::ReadFileBytes(dir / "p.ppm");
+  std::filesystem::remove_all(dir);
+  int w = 0, h = 0, max = 0, used = 0;
+  ASSERT_EQ(std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used), 3);
+  const size_t start = static_cast<size_t>(used) + 1;
+  ASSERT_EQ(ppm.size(), start + static_cast<size_t>(w) * h * 3);
+  auto rgb = [&](int x, int y) {
+    const auto *p = reinterpret_cast<const unsigned char *>(ppm.data() + start + (static_cast<size_t>(y) * w + x) * 3);
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  auto dark = [&](int x, int y) {
+    const auto c = rgb(x, y);
+    return c[0] + c[1] + c[2] < 3 * 160;
+  };
+  constexpr double kCm = 72 / 2.54;
+  // The frame anchored to the page at 12 cm, 20 cm, 4 by 1 cm, of no style: no border. Its bottom
+  // and right edges lie on blank paper (its one line of text is shorter and higher).
+  const int left = static_cast<int>(12 * kCm), top = static_cast<int>(20 * kCm);
+  const int right = static_cast<int>(16 * kCm), bottom = static_cast<int>(21 * kCm);
+  int inked = 0;
+  for (int x = left + 4; x < right - 4; ++x)
+    for (int y = bottom - 2; y <= bottom + 2; ++y) inked += dark(x, y);
+  for (int y = top + 4; y < bottom - 4; ++y)
+    for (int x = right - 2; x <= right + 2; ++x) inked += dark(x, y);
+  EXPECT_EQ(inked, 0) << "a border drawn around the page's frame";
+  // The character's frame is filled yellow, as its style says.
+  int yellow = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const auto c = rgb(x, y);
+      yellow += c[0] > 200 && c[1] > 200 && c[2] < 80;
+    }
+  EXPECT_GT(yellow, static_cast<int>(3 * kCm * 1.5 * kCm));
 }
 
 namespace {
