@@ -764,11 +764,19 @@ const char *const kPageNs =
 
 // A styles part whose usual master page has a small page (10 by 8 cm, margins of 1 cm) and the
 // footer AFooter (the inside of a paragraph).
-std::string FooterStyles(const std::string &AFooter) {
+// AStyles goes into office:styles, ALayout into the page layout's properties (attributes, then
+// "|" and child elements).
+std::string FooterStyles(const std::string &AFooter, const std::string &AStyles = "", const std::string &ALayout = "") {
+  const size_t bar = ALayout.find('|');
+  const std::string attrs = ALayout.substr(0, bar);
+  const std::string children = bar == std::string::npos ? "" : ALayout.substr(bar + 1);
   return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-styles ") + kPageNs +
-         "><office:automatic-styles><style:page-layout style:name=\"pm1\"><style:page-layout-properties "
+         "><office:styles>" + AStyles +
+         "</office:styles><office:automatic-styles><style:page-layout style:name=\"pm1\"><style:page-layout-properties "
          "fo:page-width=\"10cm\" fo:page-height=\"8cm\" fo:margin-top=\"1cm\" fo:margin-bottom=\"1cm\" "
-         "fo:margin-left=\"1cm\" fo:margin-right=\"1cm\"/><style:header-style/><style:footer-style>"
+         "fo:margin-left=\"1cm\" fo:margin-right=\"1cm\" " +
+         attrs + ">" + children +
+         "</style:page-layout-properties><style:header-style/><style:footer-style>"
          "<style:header-footer-properties fo:min-height=\"0.6cm\" fo:margin-top=\"0.2cm\"/></style:footer-style>"
          "</style:page-layout></office:automatic-styles><office:master-styles>"
          "<style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"><style:footer><text:p>" +
@@ -895,25 +903,35 @@ TEST(ODTRead, EachPageOfAFooterShowsItsOwnNumber) {
   std::filesystem::remove_all(dir);
 }
 
-// Pictures are not read from ODT files: a file that shows one (in its text or on its pages) says
-// so, once; a file without pictures says nothing.
+// Pictures are not read from ODT files: a file that shows one (in its text, on its pages or under
+// them) says so, once; a file without pictures says nothing.
 TEST(ODTRead, APictureLeftOutIsSaidOnce) {
   const std::string image =
       "<draw:frame svg:width=\"1cm\" svg:height=\"1cm\" text:anchor-type=\"as-char\"><draw:image "
       "xlink:href=\"Pictures/a.png\"/></draw:frame>";
+  const std::string fillImage = "<draw:fill-image draw:name=\"bg\" xlink:href=\"Pictures/bg.png\"/>";
   const struct {
     const char *Name;
-    std::string Body, Footer;
+    std::string Body, Footer, Styles, Layout;
     int Warnings;
   } cases[] = {
-      {"no picture", "<text:p>Text</text:p>", "Foot", 0},
-      {"two in the text", "<text:p>a" + image + "b" + image + "</text:p>", "Foot", 1},
-      {"in the footer", "<text:p>Text</text:p>", "Foot" + image, 1},
+      {"no picture", "<text:p>Text</text:p>", "Foot", "", "", 0},
+      {"two in the text", "<text:p>a" + image + "b" + image + "</text:p>", "Foot", "", "", 1},
+      {"in the footer", "<text:p>Text</text:p>", "Foot" + image, "", "", 1},
+      {"under the page", "<text:p>Text</text:p>", "Foot", "",
+       "|<style:background-image xlink:href=\"Pictures/bg.png\" xlink:type=\"simple\"/>", 1},
+      {"under the page, its bytes inside", "<text:p>Text</text:p>", "Foot", "",
+       "|<style:background-image><office:binary-data>iVBORw0K</office:binary-data></style:background-image>", 1},
+      {"a page fill of a picture", "<text:p>Text</text:p>", "Foot", fillImage,
+       "draw:fill=\"bitmap\" draw:fill-image-name=\"bg\"", 1},
+      {"under the page and in the text", "<text:p>a" + image + "</text:p>", "Foot", "",
+       "|<style:background-image xlink:href=\"Pictures/bg.png\"/>", 1},
+      {"an empty background", "<text:p>Text</text:p>", "Foot", "", "|<style:background-image/>", 0},
   };
   const std::filesystem::path dir = kdn::test::FreshTestFolder("quorvel-odt-pictures");
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Name);
-    WritePackage(dir / "p.odt", PageContent(c.Body), FooterStyles(c.Footer));
+    WritePackage(dir / "p.odt", PageContent(c.Body), FooterStyles(c.Footer, c.Styles, c.Layout));
     TKDNErrorManager errors;
     TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
     TKDNReadODT(&doc).LoadFromFile(UTF8ToString((dir / "p.odt").string()));
