@@ -441,9 +441,15 @@ void TKDNGDIPDF::DrawF(const double AX, const double AY, TKDNGraphicObj *AGraphi
       auto *shape = static_cast<TKDNGraphicShape *>(AGraphic);
       if (!shape->Picture()) {
         DrawShape(gx, gy, 1.0, 1.0, shape, false);
-      } else if (std::string name = ImageName(shape->Picture()); !name.empty()) {
-        if (FCanvas->Doc() && FCanvas->Doc()->GetXObject(name))
-          FCanvas->DrawXObjectEx(F(gx), F(MapY(gy) - gh), F(gw), F(gh), F(gx), F(MapY(gy) - gh), F(gw), F(gh), name);
+      } else {
+        // A shape's picture fills the shape: an image as a unit square, a metafile (a drawing
+        // object's preview, often) as its form, as large as its picture.
+        double unitW = 1, unitH = 1;
+        std::string name = MetafileForm(shape->Picture(), unitW, unitH);
+        if (name.empty()) name = ImageName(shape->Picture());
+        if (!name.empty() && unitW > 0 && unitH > 0 && FCanvas->Doc() && FCanvas->Doc()->GetXObject(name))
+          FCanvas->DrawXObjectEx(F(gx), F(MapY(gy) - gh), F(gw / unitW), F(gh / unitH), F(gx), F(MapY(gy) - gh), F(gw),
+                                 F(gh), name);
       }
       break;
     }
