@@ -334,6 +334,14 @@ void TKDNGDIPDF::LineF(double AX1, double AY1, double AX2, double AY2) {
 
 void TKDNGDIPDF::RectangleF(const double AX1, const double AY1, const double AX2, const double AY2) {
   FCanvas->NewPath();
+  // A rectangle in one colour (a cell's shading, a bar of a barcode, a thick rule) is filled only,
+  // over the pixels the screen's rectangle covers (its right and bottom edges included): an
+  // outline of its colour, half outside it, painted over the borders on its edges.
+  if (FPenColor == FBrushColor && FBrushColor != kNoColor && FPenWidth < 3) {
+    FCanvas->Rectangle(F(AX1), F(MapY(AY1)), F(AX2 - AX1 + 1), F(AY1 - AY2 - 1));
+    PaintPath(true, false);
+    return;
+  }
   FCanvas->Rectangle(F(AX1), F(MapY(AY1)), F(AX2 - AX1), F(AY1 - AY2));
   PaintPath(true, true);
 }
