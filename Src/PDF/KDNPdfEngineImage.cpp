@@ -176,7 +176,8 @@ void TPdfImage::AddAlphaMask(const TRows &ARows, bool APartly) {
   // Pixels either shown or hidden make a stencil of one bit a pixel (/Mask, hidden = 1), which
   // every version of the format and PDF/A-1 know; degrees of opacity need a soft mask (/SMask,
   // 1.4).
-  auto *mask = new TPdfImage(FDoc, false);  // numbered at once: the table owns it
+  // raw new: the constructor is private; numbered at once, the mask is the document's table's
+  auto *mask = new TPdfImage(FDoc, false);
   mask->FDeflateLevel = PixelDeflateLevel;
   mask->fPixelWidth = fPixelWidth;
   mask->fPixelHeight = fPixelHeight;
