@@ -334,6 +334,14 @@ void TKDNGDIPDF::LineF(double AX1, double AY1, double AX2, double AY2) {
 
 void TKDNGDIPDF::RectangleF(const double AX1, const double AY1, const double AX2, const double AY2) {
   FCanvas->NewPath();
+  // A rectangle in one colour (a cell's shading, a bar of a barcode, a thick rule) is filled only,
+  // over the pixels the screen's rectangle covers (its right and bottom edges included): an
+  // outline of its colour, half outside it, painted over the borders on its edges.
+  if (FPenColor == FBrushColor && FBrushColor != kNoColor && FPenWidth < 3) {
+    FCanvas->Rectangle(F(AX1), F(MapY(AY1)), F(AX2 - AX1 + 1), F(AY1 - AY2 - 1));
+    PaintPath(true, false);
+    return;
+  }
   FCanvas->Rectangle(F(AX1), F(MapY(AY1)), F(AX2 - AX1), F(AY1 - AY2));
   PaintPath(true, true);
 }
@@ -441,9 +449,15 @@ void TKDNGDIPDF::DrawF(const double AX, const double AY, TKDNGraphicObj *AGraphi
       auto *shape = static_cast<TKDNGraphicShape *>(AGraphic);
       if (!shape->Picture()) {
         DrawShape(gx, gy, 1.0, 1.0, shape, false);
-      } else if (std::string name = ImageName(shape->Picture()); !name.empty()) {
-        if (FCanvas->Doc() && FCanvas->Doc()->GetXObject(name))
-          FCanvas->DrawXObjectEx(F(gx), F(MapY(gy) - gh), F(gw), F(gh), F(gx), F(MapY(gy) - gh), F(gw), F(gh), name);
+      } else {
+        // A shape's picture fills the shape: an image as a unit square, a metafile (a drawing
+        // object's preview, often) as its form, as large as its picture.
+        double unitW = 1, unitH = 1;
+        std::string name = MetafileForm(shape->Picture(), unitW, unitH);
+        if (name.empty()) name = ImageName(shape->Picture());
+        if (!name.empty() && unitW > 0 && unitH > 0 && FCanvas->Doc() && FCanvas->Doc()->GetXObject(name))
+          FCanvas->DrawXObjectEx(F(gx), F(MapY(gy) - gh), F(gw / unitW), F(gh / unitH), F(gx), F(MapY(gy) - gh), F(gw),
+                                 F(gh), name);
       }
       break;
     }
@@ -515,7 +529,9 @@ void TKDNGDIPDF::DrawShape(const double AX, const double AY, double AXScale, dou
     SetPenWidthF(AGraphic->FStrokeWeight * PixelsPerInchX() / 72);
     SetBrushColor(AGraphic->FFillColor & 0xFFFFFF);
   }
-  bool fill = !AOutline, stroke = true;
+  // The shape's own flags decide as on the screen: a text box without a fill of its own is
+  // see-through, one without a border has none.
+  bool fill = !AOutline && AGraphic->FFilled, stroke = AOutline || AGraphic->FStroked;
   type->Calc(AGraphic->Adjust());
   TKDNGrShapePath *path = type->Path();
   if (!path || type->CoordsWidth() == 0 || type->CoordsHeight() == 0) return;

@@ -684,10 +684,12 @@ TPdfWrite &TPdfWrite::AddEscapeText(std::string_view Text, TPdfFont *AFont) {
   for (char ch : Text) {
     unsigned char c = static_cast<unsigned char>(ch);
     if (c == 0) break;
+    // A no-break space goes out as the blank: the font must hold (and size) the blank.
+    if (c == 160) c = ' ';
     if (AFont) AFont->AddUsedWinAnsiChar(c);
     if (B >= BEnd4) Save();
     if (c == '(' || c == ')' || c == '\\') Tmp[B++] = '\\';
-    Tmp[B++] = c == 160 ? ' ' : static_cast<char>(c);
+    Tmp[B++] = static_cast<char>(c);
   }
   return *this;
 }

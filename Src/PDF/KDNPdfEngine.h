@@ -938,6 +938,9 @@ class TPdfImage : public TPdfXObject {
   void FromTrueColour(const TRows &ARows, int ABytesPerPixel, bool AKeyed, Integer AKey);
   // ... of at most 256 colours as an indexed image; false (nothing written) for more colours.
   bool FromFewColours(const TRows &ARows, int ABytesPerPixel, bool AKeyed, Integer AKey);
+  // The alpha of straight BGRA rows as a mask of its own; APartly when some pixel is neither
+  // clear nor opaque.
+  void AddAlphaMask(const TRows &ARows, bool APartly);
   // Pixels that will be deflated are deflated as they are written, between these two: the image
   // holds only its compressed bytes, not the raw pixels (192 MB for 8000 x 8000).
   void BeginPixels(size_t ARawBytes);

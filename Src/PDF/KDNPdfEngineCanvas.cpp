@@ -92,7 +92,9 @@ float TPdfPage::TextWidth(std::string_view Text) const {
       w += FCharSpace;
     else
       w = 0;
-    if (Text[static_cast<size_t>(i - 1)] == ' ' && FWordSpace > 0 && i != len) w += FWordSpace;
+    // A no-break space is written as a blank, which word spacing widens too.
+    const auto c = static_cast<unsigned char>(Text[static_cast<size_t>(i - 1)]);
+    if ((c == ' ' || c == 160) && FWordSpace > 0 && i != len) w += FWordSpace;
     sum += w;
   }
   return sum - FCharSpace;

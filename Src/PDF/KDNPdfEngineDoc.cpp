@@ -287,7 +287,11 @@ TPdfFontType1::TPdfFontType1(TPdfXref *AXref, int AFamily, TPdfFontStyles AStyle
   fAscent = kStandardAscent[AFamily];
   fDescent = kStandardDescent[AFamily];
   fDefaultWidth = 600;
-  if (AFamily < 2) fWinAnsiWidth.assign(kStandardWidths[AFamily * 4 + face], kStandardWidths[AFamily * 4 + face] + 224);
+  if (AFamily < 2) {
+    fWinAnsiWidth.assign(kStandardWidths[AFamily * 4 + face], kStandardWidths[AFamily * 4 + face] + 224);
+    // A no-break space is shown as a blank (and is the blank in this encoding): it is as wide.
+    fWinAnsiWidth[160 - 32] = fWinAnsiWidth[0];
+  }
   FData->AddItem("Type", "Font");
   FData->AddItem("Subtype", "Type1");
   FData->AddItem("BaseFont", fName);

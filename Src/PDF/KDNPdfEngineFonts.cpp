@@ -218,6 +218,8 @@ TPdfFontTrueType::TPdfFontTrueType(TPdfDocument *ADoc, Integer AFontIndex, TPdfF
     if (LookupGlyph(WinAnsiToUnicode(code), e) || code == 32) fWinAnsiWidth[static_cast<size_t>(code - 32)] = e.Width;
   }
   fDefaultWidth = fWinAnsiWidth[0];
+  // A no-break space is shown as a blank: it is as wide, whatever the face's own glyph for it.
+  fWinAnsiWidth[160 - 32] = fWinAnsiWidth[0];
   if (fFixedWidth) std::fill(fWinAnsiWidth.begin(), fWinAnsiWidth.end(), fDefaultWidth);
 
   TKDNFontOutline m;
@@ -720,8 +722,10 @@ TPdfWrite &TPdfWrite::AddUnicodeHexTextNoShaping(const Char *PW, TPdfFontTrueTyp
       while (c > 0) {
         if (B >= BEnd4) Save();
         if (c == '(' || c == ')' || c == '\\') Tmp[B++] = '\\';
-        if (f) f->AddUsedWinAnsiChar(static_cast<uint8_t>(c));
-        Tmp[B++] = c == 160 ? ' ' : static_cast<char>(c);
+        // A no-break space goes out as the blank: the font must hold (and size) the blank.
+        const auto shown = static_cast<uint8_t>(c == 160 ? ' ' : c);
+        if (f) f->AddUsedWinAnsiChar(shown);
+        Tmp[B++] = static_cast<char>(shown);
         c = codeOf(*++p);
       }
       Add(NextLine ? ") '\n" : ") Tj\n");
@@ -762,7 +766,8 @@ float TPdfCanvas::UnicodeTextWidth(StringView PW) const {
     float cw = static_cast<float>(w) * p->FontSize() / 1000;
     if (p->HorizontalScaling() != 0 && p->HorizontalScaling() != 100) cw = cw * p->HorizontalScaling() / 100;
     if (cw > 0) cw += p->CharSpace();
-    if (ch == u' ' && p->WordSpace() > 0 && i + 1 != PW.size()) cw += p->WordSpace();
+    // A no-break space is written as a blank, which word spacing widens too.
+    if ((ch == u' ' || ch == 0xA0) && p->WordSpace() > 0 && i + 1 != PW.size()) cw += p->WordSpace();
     sum += cw;
   }
   return sum - p->CharSpace();

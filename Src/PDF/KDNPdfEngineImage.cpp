@@ -140,8 +140,78 @@ TPdfImage::TPdfImage(TPdfDocument *aDoc, TKDNBitmap *aImage, bool DontAddToFXref
   TBitmapRows rows(*aImage);
   rows.Begin();
   const TRows read = [&rows](int Y) { return rows.Row(Y); };
-  if (!FromFewColours(read, 4, false, 0)) FromTrueColour(read, 4, false, 0);
+  // A picture with see-through pixels (a logo's PNG alpha, a GIF's transparent colour) keeps them:
+  // its colours alone would show a black box where it is clear.
+  bool seeThrough = false, partly = false;
+  for (int y = 0; y < fPixelHeight && !partly; ++y) {
+    const uint8_t *p = read(y);
+    for (Integer x = 0; x < fPixelWidth; ++x) {
+      const uint8_t a = p[size_t(x) * 4 + 3];
+      seeThrough |= a != 255;
+      partly |= a != 255 && a != 0;
+    }
+  }
+  // PDF/A-1 forbids soft masks: there a partly clear picture is laid on white paper instead.
+  if (seeThrough && (!aDoc || (partly && aDoc->PDFA1()))) {
+    std::vector<uint8_t> onWhite(size_t(fPixelWidth) * 4);
+    const TRows white = [&read, &onWhite](int Y) {
+      const uint8_t *p = read(Y);
+      for (size_t i = 0; i < onWhite.size(); i += 4) {
+        const unsigned a = p[i + 3];
+        for (size_t k = 0; k < 3; ++k)
+          onWhite[i + k] = static_cast<uint8_t>((p[i + k] * a + 255 * (255 - a) + 127) / 255);
+        onWhite[i + 3] = 255;
+      }
+      return static_cast<const uint8_t *>(onWhite.data());
+    };
+    if (!FromFewColours(white, 4, false, 0)) FromTrueColour(white, 4, false, 0);
+  } else {
+    if (!FromFewColours(read, 4, false, 0)) FromTrueColour(read, 4, false, 0);
+    if (seeThrough) AddAlphaMask(read, partly);
+  }
   rows.End();
+}
+
+void TPdfImage::AddAlphaMask(const TRows &ARows, bool APartly) {
+  // Pixels either shown or hidden make a stencil of one bit a pixel (/Mask, hidden = 1), which
+  // every version of the format and PDF/A-1 know; degrees of opacity need a soft mask (/SMask,
+  // 1.4).
+  // raw new: the constructor is private; numbered at once, the mask is the document's table's
+  auto *mask = new TPdfImage(FDoc, false);
+  mask->FDeflateLevel = PixelDeflateLevel;
+  mask->fPixelWidth = fPixelWidth;
+  mask->fPixelHeight = fPixelHeight;
+  mask->FAttributes->AddItem("Type", "XObject");
+  mask->FAttributes->AddItem("Subtype", "Image");
+  const size_t w = static_cast<size_t>(fPixelWidth);
+  const size_t rowBytes = APartly ? w : (w + 7) / 8;
+  std::vector<uint8_t> row(rowBytes);
+  mask->BeginPixels(rowBytes * static_cast<size_t>(fPixelHeight));
+  for (int y = 0; y < fPixelHeight; ++y) {
+    const uint8_t *p = ARows(y);
+    std::fill(row.begin(), row.end(), uint8_t{0});
+    for (size_t x = 0; x < w; ++x) {
+      const uint8_t a = p[x * 4 + 3];
+      if (APartly)
+        row[x] = a;
+      else if (a == 0)
+        row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    }
+    mask->FWriter->Add(reinterpret_cast<const char *>(row.data()), rowBytes);
+  }
+  mask->EndPixels();
+  mask->FAttributes->AddItem("Width", fPixelWidth);
+  mask->FAttributes->AddItem("Height", fPixelHeight);
+  if (APartly) {
+    mask->FAttributes->AddItem("ColorSpace", "DeviceGray");
+    mask->FAttributes->AddItem("BitsPerComponent", 8);
+    FAttributes->AddItem("SMask", mask);
+    FDoc->RaiseFileFormat(pdf14);
+  } else {
+    mask->FAttributes->AddItem("ImageMask", std::make_unique<TPdfBoolean>(true));
+    mask->FAttributes->AddItem("BitsPerComponent", 1);
+    FAttributes->AddItem("Mask", mask);
+  }
 }
 
 TPdfImage::TPdfImage(TPdfDocument *aDoc, TKDNJpegPicture *aImage, bool DontAddToFXref)
@@ -518,12 +588,20 @@ std::string TPdfDocument::CreateOrGetImage(TKDNBitmap *B, const TPdfBox *DrawAt,
   THash128Rec hash;
   std::string name;
   if (!fForceNoBitmapReuse) {
-    // The hash of the 32-bit copy the other overload would make, so that both find one image.
+    // The hash of the 32-bit copy the other overload would make, so that both find one image (an
+    // opaque one: a copy draws see-through pixels opaque).
     hash = {0, 0x5376F6B9u, 0x932688C1u, 0xBA0A537Du};
     TBitmapRows rows(*B);
     rows.Begin();
-    for (int y = 0; y < h; ++y) HashImageBytes(hash, rows.Row(y), size_t(w) * 4);
+    bool seeThrough = false;
+    for (int y = 0; y < h; ++y) {
+      const uint8_t *row = rows.Row(y);
+      for (size_t at = 3; at < size_t(w) * 4 && !seeThrough; at += 4) seeThrough = row[at] != 255;
+      HashImageBytes(hash, row, size_t(w) * 4);
+    }
     rows.End();
+    // Its see-through pixels make it another image than the copy's, which draws them opaque.
+    if (seeThrough) hash.c3 ^= 0x4D41534Bu;
     name = GetXObjectImageName(hash, w, h);
   }
   if (name.empty()) {

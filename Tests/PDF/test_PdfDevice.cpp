@@ -3,8 +3,10 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <vector>
 
@@ -62,6 +64,49 @@ TEST_F(PdfDeviceTest, CoordinatesAndColours) {
   EXPECT_EQ(Take(), "1 0 0 rg\nn\n10 822 20 -30 re\nB\n");
   G->RectOutlineF(0, 0, 10, 10);
   EXPECT_EQ(Take(), "n\n0 842 m\n10 842 l\n10 832 l\n0 832 l\n0 842 l\nS\n");
+}
+
+// A table's painter draws each cell's shading and then its borders, cell after cell and row after
+// row, so that a cell's shading meets borders drawn before on its edges: the shading must fill its
+// rectangle only, or its outline (of its own colour, half outside) paints over them. A rectangle
+// with an outline of another colour, or a wide one, keeps it.
+TEST_F(PdfDeviceTest, ShadingLeavesTheBordersOnItsEdges) {
+  G->SetPaintColor(0xD9D9D9);
+  G->RectangleF(10, 20, 30, 50);
+  std::string out = Take();
+  EXPECT_NE(out.find("\n10 822 21 -31 re\nf\n"), std::string::npos) << out;
+  G->SetPenColor(0);
+  G->RectangleF(10, 20, 30, 50);
+  out = Take();
+  EXPECT_NE(out.find("\n10 822 20 -30 re\nB\n"), std::string::npos) << out;
+  G->SetPaintColor(0xD9D9D9);
+  G->SetPenWidthF(4);
+  G->RectangleF(10, 20, 30, 50);
+  EXPECT_NE(Take().find("re\nB\n"), std::string::npos);
+
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
+  // A cell's bottom border at y = 40, then the shading of the cell below it from there down.
+  TPdfDocument doc;
+  doc.SetDefaultPageWidth(100);
+  doc.SetDefaultPageHeight(100);
+  doc.AddPage();
+  TKDNGDIPDF g(doc.Canvas());
+  g.SetSize(100, 100);
+  g.SetPaintColor(0x000000);
+  g.LineHoriz(10, 90, 40, 1);
+  g.SetPaintColor(0xD9D9D9);
+  g.RectangleF(10, 40, 90, 60);
+  const std::string path = TempFile(Save(doc));
+  ASSERT_EQ(RunTool("pdftoppm -r 144 -gray -singlefile '" + path + "' '" + path + "'", out), 0) << out;
+  const std::string pgm = test::ReadFileBytes(path + ".pgm");
+  std::remove((path + ".pgm").c_str());
+  std::remove(path.c_str());
+  ASSERT_EQ(pgm.size(), std::string("P5\n200 200\n255\n").size() + 200 * 200);
+  const auto *grey = reinterpret_cast<const unsigned char *>(pgm.data() + pgm.size() - 200 * 200);
+  // The darkest pixel across the border's rows, in the middle of the line.
+  int darkest = 255;
+  for (int y = 76; y <= 84; ++y) darkest = std::min<int>(darkest, grey[y * 200 + 100]);
+  EXPECT_LT(darkest, 60) << "the border is painted over";
 }
 
 TEST_F(PdfDeviceTest, TextPlacementSizeAndMetrics) {
@@ -248,7 +293,7 @@ TEST_F(PdfDeviceTest, GraphicObjects) {
   red.FFillColor = 0xFF0000;
   red.FStroked = false;
   G->DrawF(10, 10, &red);
-  EXPECT_NE(Take().find("1 0 0 rg\nn\n10 832 40 -20 re\nB\n"), std::string::npos);
+  EXPECT_NE(Take().find("1 0 0 rg\nn\n10 832 41 -21 re\nf\n"), std::string::npos);
   // Lines and ellipses are drawn too.
   TKDNGraphicEllipse e;
   e.FWidth = 40;

@@ -52,6 +52,40 @@ TEST_F(PdfDeviceMetafileTest, EmfPicturesBecomeFormsDrawnOnce) {
   }
 }
 
+// A shape that shows a metafile (a drawing object's preview, a VML shape's image data) draws it
+// over the shape's box, as a picture of the same metafile is drawn.
+TEST_F(PdfDeviceMetafileTest, AShapeShowingAMetafileDrawsItsForm) {
+  TPdfDocument doc;
+  doc.SetCompressionMethod(cmNone);
+  doc.AddPage();
+  TKDNGDIPDF g(doc.Canvas());
+  g.SetSize(595, 842);
+  TKDNPictures pictures;
+  const std::string emf = test::ReadFileBytes(test::DataFile("emf/recorder.emf"));
+  TBytesStream stream(TBytes(emf.begin(), emf.end()));
+  TKDNPicture *pict = pictures.AddPicture(&stream);
+  ASSERT_NE(dynamic_cast<TKDNGraphicMetafile *>(pict), nullptr);
+  TKDNShapeTypes types;
+  TKDNShapeType *type = types.Add(nullptr);
+  type->SetCoordSize(u"100,100");
+  type->Path()->SetAsString(u"m,l100,,100,100,,100xe");
+  TKDNGraphicShape shape(type);
+  shape.SetPicture(pict);
+  shape.FWidth = 120;
+  shape.FHeight = 90;
+  g.DrawF(100, 100, &shape);
+  ASSERT_NE(doc.GetXObject("KDNEmf0"), nullptr);
+  const std::string pdf = Save(doc);
+  ExpectValidPdf(pdf);
+  // The form drawn, scaled from its 240 x 180 points to the shape's 120 x 90.
+  EXPECT_NE(pdf.find("/KDNEmf0 Do"), std::string::npos);
+  if (test::HaveCommand("pdftotext")) {
+    std::string text;
+    RunTool("pdftotext " + TempFile(pdf) + " -", text);
+    EXPECT_NE(text.find("Recorded text"), std::string::npos) << text;
+  }
+}
+
 TEST_F(PdfDeviceMetafileTest, WindowsMetafilesAreReplayedAsTheirEnhancedForm) {
   TPdfDocument doc;
   doc.AddPage();

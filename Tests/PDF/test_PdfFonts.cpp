@@ -61,9 +61,13 @@ TEST_F(PdfFontTest, StandardWidthsAreThePublishedMetrics) {
     std::string s(1, static_cast<char>(c.Code));
     EXPECT_EQ(f->GetAnsiCharWidth(s, 1), c.Width) << f->Name() << " code " << int(c.Code);
   }
-  for (unsigned char code : {127, 129, 141, 143, 144, 157, 160, 173})
+  for (unsigned char code : {127, 129, 141, 143, 144, 157, 173})
     for (int face = 0; face < 2; ++face)
       EXPECT_EQ(Doc->GetStandardFont(face, {})->GetAnsiCharWidth(std::string(1, static_cast<char>(code)), 1), 0);
+  // The no-break space is the blank of this encoding.
+  for (int face = 0; face < 2; ++face)
+    EXPECT_EQ(Doc->GetStandardFont(face, {})->GetAnsiCharWidth("\xA0", 1),
+              Doc->GetStandardFont(face, {})->GetAnsiCharWidth(" ", 1));
   // A control byte has the default width.
   EXPECT_EQ(Doc->GetStandardFont(1, {})->GetAnsiCharWidth("\x05", 1), 600);
 }
@@ -140,6 +144,41 @@ TEST_F(PdfFontTest, WinAnsiAndGlyphRuns) {
   Take();
   C->ShowText(StringView(u"x\u03B1"));
   EXPECT_EQ(Take(), "(x?) Tj\n");
+}
+
+// A no-break space is shown as a blank: it measures as one (also under word spacing, which the
+// blank it is written as takes), and a text whose only blank is a no-break one keeps it in the
+// saved font (a blank of width 0, or none in the subset, runs the words together).
+TEST_F(PdfFontTest, ANoBreakSpaceIsShownAndMeasuredAsABlank) {
+  const struct {
+    const char *Family;
+    bool Standard;
+  } cases[] = {{"Helvetica", true},
+               {"Times New Roman", true},
+               {"Liberation Sans", false},
+               {"Liberation Mono", false},
+               {"Arial", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Family);
+    TPdfDocument doc;
+    doc.SetStandardFontsReplace(c.Standard);
+    doc.AddPage();
+    TPdfCanvas *canvas = doc.Canvas();
+    ASSERT_NE(canvas->SetFont(c.Family, 20, {}), nullptr);
+    ASSERT_EQ(canvas->Page()->Font()->TrueTypeFontsIndex() == 0, c.Standard);
+    const float blank = canvas->UnicodeTextWidth(StringView(u"Gamma Delta"));
+    EXPECT_GT(blank, canvas->UnicodeTextWidth(StringView(u"GammaDelta")));
+    EXPECT_FLOAT_EQ(canvas->UnicodeTextWidth(StringView(u"Gamma\u00A0Delta")), blank);
+    canvas->SetWordSpace(3);
+    EXPECT_FLOAT_EQ(canvas->UnicodeTextWidth(StringView(u"Gamma\u00A0Delta")),
+                    canvas->UnicodeTextWidth(StringView(u"Gamma Delta")));
+    canvas->SetWordSpace(0);
+    canvas->TextOutW(50, 700, StringView(u"Gamma\u00A0Delta"));
+    if (!test::HaveCommand("pdftotext")) continue;
+    std::string text;
+    ASSERT_EQ(RunTool("pdftotext -raw '" + TempFile(Save(doc)) + "' -", text), 0);
+    EXPECT_EQ(text, "Gamma Delta\n\f");
+  }
 }
 
 TEST_F(PdfFontTest, FallbackRunsSwitchFonts) {

@@ -3,6 +3,7 @@
 // clang-format off
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 #include <jpeglib.h>
@@ -181,41 +182,60 @@ TEST_F(PdfImageTest, PlatformBitmap) {
 }
 
 // A platform bitmap is written from its rows as they are read: the image must be the one its
-// straight-colour copy gives, byte for byte, and either found again by the other.
+// straight-colour copy gives, byte for byte, and either found again by the other. A picture with
+// see-through pixels keeps them in a mask, which its copy (that draws them opaque) has not: there
+// the two are two images of the same colours.
 TEST_F(PdfImageTest, APlatformBitmapIsWrittenAsItsCopyWouldBe) {
-  for (const bool few : {true, false}) {
-    SCOPED_TRACE(few ? "three colours" : "a colour a pixel");
-    TKDNRasterImage img;
-    img.Resize(200, 80);
-    for (int y = 0; y < img.Height; ++y)
-      for (int x = 0; x < img.Width; ++x) {
-        const int k = x * 3 / img.Width;
-        // Every fourth row is half transparent: its colours are stored premultiplied.
-        const uint8_t alpha = y % 4 == 0 ? 128 : 255;
-        img.Pixels[size_t(y) * img.Width + x] = few ? KDNPackPixel(uint8_t(k * 90), uint8_t(200 - k * 50), 40, alpha)
-                                                    : KDNPackPixel(uint8_t(x), uint8_t(y * 3), uint8_t(x * y), alpha);
+  // The number of the object that is the image of that name.
+  auto imageObject = [](const std::string &AFile, const std::string &AName) {
+    for (int n = 1; n < 40; ++n)
+      if (ObjectText(AFile, n).find("/Name/" + AName + "/") != std::string::npos) return n;
+    return 0;
+  };
+  for (const bool few : {true, false})
+    for (const bool seeThrough : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << (few ? "three colours" : "a colour a pixel")
+                                        << (seeThrough ? ", half transparent rows" : ""));
+      TKDNRasterImage img;
+      img.Resize(200, 80);
+      for (int y = 0; y < img.Height; ++y)
+        for (int x = 0; x < img.Width; ++x) {
+          const int k = x * 3 / img.Width;
+          // Every fourth row is half transparent: its colours are stored premultiplied.
+          const uint8_t alpha = seeThrough && y % 4 == 0 ? 128 : 255;
+          img.Pixels[size_t(y) * img.Width + x] = few ? KDNPackPixel(uint8_t(k * 90), uint8_t(200 - k * 50), 40, alpha)
+                                                      : KDNPackPixel(uint8_t(x), uint8_t(y * 3), uint8_t(x * y), alpha);
+        }
+      TKDNBitmapLinux bmp;
+      bmp.SetImage(img);
+      std::unique_ptr<TKDNDIBitmap> copy = TKDNDIBitmap::FromBitmap(bmp);
+      std::string files[2];
+      for (int i = 0; i < 2; ++i) {
+        TPdfDocument doc;
+        doc.AddPage();
+        EXPECT_EQ(i == 0 ? doc.CreateOrGetImage(&bmp) : doc.CreateOrGetImage(copy.get()), "KDNImg0");
+        // The other kind of the same picture is the same image, unless see-through.
+        EXPECT_EQ(i == 0 ? doc.CreateOrGetImage(copy.get()) : doc.CreateOrGetImage(&bmp),
+                  seeThrough ? "KDNImg1" : "KDNImg0");
+        files[i] = Save(doc);
       }
-    TKDNBitmapLinux bmp;
-    bmp.SetImage(img);
-    std::unique_ptr<TKDNDIBitmap> copy = TKDNDIBitmap::FromBitmap(bmp);
-    std::string files[2];
-    for (int i = 0; i < 2; ++i) {
-      TPdfDocument doc;
-      doc.AddPage();
-      EXPECT_EQ(i == 0 ? doc.CreateOrGetImage(&bmp) : doc.CreateOrGetImage(copy.get()), "KDNImg0");
-      // The other kind of the same picture is the same image.
-      EXPECT_EQ(i == 0 ? doc.CreateOrGetImage(copy.get()) : doc.CreateOrGetImage(&bmp), "KDNImg0");
-      files[i] = Save(doc);
+      const int platform = imageObject(files[0], "KDNImg0"), copied = imageObject(files[1], "KDNImg0");
+      ASSERT_GT(platform, 0);
+      ASSERT_GT(copied, 0);
+      if (seeThrough) {
+        EXPECT_NE(ObjectText(files[0], platform).find("/SMask"), std::string::npos);
+        EXPECT_EQ(ObjectText(files[1], copied).find("Mask"), std::string::npos);
+        EXPECT_EQ(StreamData(files[0], platform), StreamData(files[1], copied));
+      } else {
+        EXPECT_EQ(ObjectText(files[0], platform), ObjectText(files[1], copied));
+      }
+      // Few colours go in as indexes; many as three bytes a pixel.
+      const size_t bytes = StreamData(files[0], platform).size();
+      if (few)
+        EXPECT_LE(bytes, size_t{200 * 80});
+      else
+        EXPECT_EQ(bytes, size_t{3 * 200 * 80});
     }
-    EXPECT_FALSE(ObjectText(files[0], 6).empty());
-    EXPECT_EQ(ObjectText(files[0], 6), ObjectText(files[1], 6));
-    // Few colours go in as indexes; many as three bytes a pixel.
-    const size_t bytes = StreamData(files[0], 6).size();
-    if (few)
-      EXPECT_LE(bytes, size_t{200 * 80});
-    else
-      EXPECT_EQ(bytes, size_t{3 * 200 * 80});
-  }
 }
 
 TEST_F(PdfImageTest, JpegPassThrough) {
@@ -480,6 +500,75 @@ TEST_F(PdfImageTest, FewColourPicturesRenderInTheirColours) {
       std::snprintf(want, sizeof want, "%06X", c.colours[size_t(i)]);
       EXPECT_STREQ(got, want) << "stripe " << i;
     }
+  }
+}
+
+// A platform bitmap with see-through pixels (a PNG's alpha, a GIF's transparent colour) is
+// painted see-through: the clear pixels show the paper, not black. Pixels either clear or opaque
+// are a one-bit stencil mask, which every version and PDF/A-1 know; degrees of opacity a soft
+// mask (PDF 1.4), which PDF/A-1 forbids: there the picture is laid on white instead.
+TEST_F(PdfImageTest, SeeThroughPixelsShowThePaper) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
+  const int side = 80;  // pixels and points: painted at 72 dpi, a pixel is a pixel
+  const struct {
+    const char *Name;
+    bool Partly, PdfA;
+    const char *Mask, *Version;
+  } cases[] = {{"clear or opaque", false, false, "/ImageMask true", "%PDF-1.3"},
+               {"clear or opaque, PDF/A-1", false, true, "/ImageMask true", "%PDF-1.4"},
+               {"half clear", true, false, "/SMask", "%PDF-1.4"},
+               {"half clear, PDF/A-1", true, true, nullptr, "%PDF-1.4"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    // The top half: a half-clear blue band (clear in the first cases), an opaque red square, then
+    // clear pixels; the bottom half clear.
+    TKDNRasterImage img;
+    img.Resize(side, side);
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        uint32_t &p = img.Pixels[size_t(y) * side + x];
+        p = KDNPackPixel(0, 0, 0, 0);
+        if (y >= side / 2) continue;
+        if (x < 20 && c.Partly) p = KDNPackPixel(0, 0, 255, 128);
+        if (x >= 20 && x < 60) p = KDNPackPixel(255, 0, 0);
+      }
+    TKDNBitmapLinux bmp;
+    bmp.SetImage(img);
+    TPdfDocument doc(false, 0, c.PdfA);
+    doc.SetDefaultPageWidth(side);
+    doc.SetDefaultPageHeight(side);
+    doc.AddPage();
+    TPdfBox box = PdfBox(0, 0, side, side);
+    doc.CreateOrGetImage(static_cast<TKDNBitmap *>(&bmp), &box);
+    const std::string file = Save(doc);
+    ExpectValidPdf(file);
+    EXPECT_EQ(file.substr(0, 8), c.Version);
+    for (const char *mask : {"/ImageMask true", "/SMask"})
+      EXPECT_EQ(file.find(mask) != std::string::npos, c.Mask && std::string(mask) == c.Mask) << mask;
+    const std::string path = TempFile(file);
+    std::string out;
+    ASSERT_EQ(RunTool("pdftoppm -r 72 -singlefile '" + path + "' '" + path + "'", out), 0) << out;
+    FILE *f = std::fopen((path + ".ppm").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    int w = 0, h = 0, max = 0;
+    const bool header = std::fscanf(f, "P6 %d %d %d", &w, &h, &max) == 3 && std::fgetc(f) != EOF;
+    std::vector<uint8_t> rgb(size_t(std::max(w, 0)) * std::max(h, 0) * 3);
+    const bool read = header && std::fread(rgb.data(), 1, rgb.size(), f) == rgb.size();
+    std::fclose(f);
+    std::remove((path + ".ppm").c_str());
+    std::remove(path.c_str());
+    ASSERT_TRUE(read && w == side && h == side) << w << "x" << h;
+    // Within a few steps: the two halves of a half-clear pixel are rounded either way.
+    auto near = [&](int x, int y, uint32_t ARgb) {
+      const uint8_t *p = rgb.data() + (size_t(y) * side + x) * 3;
+      for (int k = 0; k < 3; ++k)
+        if (std::abs(int(p[k]) - int((ARgb >> (16 - 8 * k)) & 255)) > 6) return false;
+      return true;
+    };
+    EXPECT_TRUE(near(40, 20, 0xFF0000)) << "the opaque square";
+    EXPECT_TRUE(near(70, 20, 0xFFFFFF)) << "clear beside it";
+    EXPECT_TRUE(near(40, 60, 0xFFFFFF)) << "clear under it";
+    EXPECT_TRUE(near(10, 20, c.Partly ? 0x7F7FFF : 0xFFFFFF)) << "the band: half blue on white, or clear";
   }
 }
 

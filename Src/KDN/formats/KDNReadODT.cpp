@@ -1076,11 +1076,26 @@ void TKDNReadODT::LoadFromFile(const String &AFilename) {
 
 namespace {
 
-// Whether a part of the package shows a picture (an image of a frame) anywhere.
+// Whether an element of that name anywhere in the bytes names a picture (a link, or the picture's
+// bytes inside it): a background element is often written empty, showing nothing.
+bool NamesPicture(std::string_view ABytes, std::string_view AElement) {
+  for (size_t at = ABytes.find(AElement); at != std::string_view::npos; at = ABytes.find(AElement, at + 1)) {
+    const size_t end = ABytes.find('>', at);
+    if (end == std::string_view::npos) return false;
+    const std::string_view tag = ABytes.substr(at, end - at);
+    if (tag.find("xlink:href") != std::string_view::npos) return true;
+    if (tag.back() != '/' && ABytes.substr(end + 1).starts_with("<office:binary-data")) return true;
+  }
+  return false;
+}
+
+// Whether a part of the package shows a picture anywhere: an image of a frame, or a picture laid
+// under a page, a paragraph or a frame (as a background image or a bitmap fill).
 bool HoldsPicture(TMemoryStream *APart) {
   if (!APart || APart->Size() <= 0) return false;
   const std::string_view bytes(reinterpret_cast<const char *>(APart->Memory()), static_cast<size_t>(APart->Size()));
-  return bytes.find("<draw:image") != std::string_view::npos;
+  return bytes.find("<draw:image") != std::string_view::npos || NamesPicture(bytes, "<style:background-image") ||
+         NamesPicture(bytes, "<draw:fill-image");
 }
 
 }  // namespace

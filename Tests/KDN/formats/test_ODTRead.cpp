@@ -3,6 +3,8 @@
 // with row groups, and the errors for packages that are not readable.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -702,6 +704,53 @@ TEST(ODTRead, FramesWithTextBoxesStandAtTheirAnchors) {
   }
 }
 
+// The PDF draws a frame as the file gives it, as the page pictures do: a frame whose style gives
+// no border has none, one without a fill of its own hides nothing, a filled one is filled.
+TEST(ODTRead, FramesAreDrawnInThePdfAsTheFileGivesThem) {
+  KDN_REQUIRE_TOOL(kdn::test::HaveCommand("pdftoppm"), "poppler-utils");
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadODT(&doc).LoadFromFile(UTF8ToString(kdn::test::DataFile("odt/fixtures/frames.odt").string()));
+  const std::filesystem::path dir = kdn::test::FreshTestFolder("quorvel-odt-frames-pdf");
+  KDNExportPDFToFile(&doc, UTF8ToString((dir / "f.pdf").string()), TKDNPdfExportOptions());
+  // Page 1 at 72 dpi: a pixel a point.
+  kdn::test::CommandOutput("pdftoppm -r 72 -f 1 -l 1 -singlefile '" + (dir / "f.pdf").string() + "' '" +
+                           (dir / "p").string() + "'");
+  const std::string ppm = kdn::test::ReadFileBytes(dir / "p.ppm");
+  std::filesystem::remove_all(dir);
+  int w = 0, h = 0, max = 0, used = 0;
+  ASSERT_EQ(std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used), 3);
+  const size_t start = static_cast<size_t>(used) + 1;
+  ASSERT_EQ(ppm.size(), start + static_cast<size_t>(w) * h * 3);
+  auto rgb = [&](int x, int y) {
+    const auto *p = reinterpret_cast<const unsigned char *>(ppm.data() + start + (static_cast<size_t>(y) * w + x) * 3);
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  auto dark = [&](int x, int y) {
+    const auto c = rgb(x, y);
+    return c[0] + c[1] + c[2] < 3 * 160;
+  };
+  constexpr double kCm = 72 / 2.54;
+  // The frame anchored to the page at 12 cm, 20 cm, 4 by 1 cm, of no style: no border. Its bottom
+  // and right edges lie on blank paper (its one line of text is shorter and higher).
+  const int left = static_cast<int>(12 * kCm), top = static_cast<int>(20 * kCm);
+  const int right = static_cast<int>(16 * kCm), bottom = static_cast<int>(21 * kCm);
+  int inked = 0;
+  for (int x = left + 4; x < right - 4; ++x)
+    for (int y = bottom - 2; y <= bottom + 2; ++y) inked += dark(x, y);
+  for (int y = top + 4; y < bottom - 4; ++y)
+    for (int x = right - 2; x <= right + 2; ++x) inked += dark(x, y);
+  EXPECT_EQ(inked, 0) << "a border drawn around the page's frame";
+  // The character's frame is filled yellow, as its style says.
+  int yellow = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const auto c = rgb(x, y);
+      yellow += c[0] > 200 && c[1] > 200 && c[2] < 80;
+    }
+  EXPECT_GT(yellow, static_cast<int>(3 * kCm * 1.5 * kCm));
+}
+
 namespace {
 
 const char *const kPageNs =
@@ -715,11 +764,19 @@ const char *const kPageNs =
 
 // A styles part whose usual master page has a small page (10 by 8 cm, margins of 1 cm) and the
 // footer AFooter (the inside of a paragraph).
-std::string FooterStyles(const std::string &AFooter) {
+// AStyles goes into office:styles, ALayout into the page layout's properties (attributes, then
+// "|" and child elements).
+std::string FooterStyles(const std::string &AFooter, const std::string &AStyles = "", const std::string &ALayout = "") {
+  const size_t bar = ALayout.find('|');
+  const std::string attrs = ALayout.substr(0, bar);
+  const std::string children = bar == std::string::npos ? "" : ALayout.substr(bar + 1);
   return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-styles ") + kPageNs +
-         "><office:automatic-styles><style:page-layout style:name=\"pm1\"><style:page-layout-properties "
+         "><office:styles>" + AStyles +
+         "</office:styles><office:automatic-styles><style:page-layout style:name=\"pm1\"><style:page-layout-properties "
          "fo:page-width=\"10cm\" fo:page-height=\"8cm\" fo:margin-top=\"1cm\" fo:margin-bottom=\"1cm\" "
-         "fo:margin-left=\"1cm\" fo:margin-right=\"1cm\"/><style:header-style/><style:footer-style>"
+         "fo:margin-left=\"1cm\" fo:margin-right=\"1cm\" " +
+         attrs + ">" + children +
+         "</style:page-layout-properties><style:header-style/><style:footer-style>"
          "<style:header-footer-properties fo:min-height=\"0.6cm\" fo:margin-top=\"0.2cm\"/></style:footer-style>"
          "</style:page-layout></office:automatic-styles><office:master-styles>"
          "<style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"><style:footer><text:p>" +
@@ -846,25 +903,35 @@ TEST(ODTRead, EachPageOfAFooterShowsItsOwnNumber) {
   std::filesystem::remove_all(dir);
 }
 
-// Pictures are not read from ODT files: a file that shows one (in its text or on its pages) says
-// so, once; a file without pictures says nothing.
+// Pictures are not read from ODT files: a file that shows one (in its text, on its pages or under
+// them) says so, once; a file without pictures says nothing.
 TEST(ODTRead, APictureLeftOutIsSaidOnce) {
   const std::string image =
       "<draw:frame svg:width=\"1cm\" svg:height=\"1cm\" text:anchor-type=\"as-char\"><draw:image "
       "xlink:href=\"Pictures/a.png\"/></draw:frame>";
+  const std::string fillImage = "<draw:fill-image draw:name=\"bg\" xlink:href=\"Pictures/bg.png\"/>";
   const struct {
     const char *Name;
-    std::string Body, Footer;
+    std::string Body, Footer, Styles, Layout;
     int Warnings;
   } cases[] = {
-      {"no picture", "<text:p>Text</text:p>", "Foot", 0},
-      {"two in the text", "<text:p>a" + image + "b" + image + "</text:p>", "Foot", 1},
-      {"in the footer", "<text:p>Text</text:p>", "Foot" + image, 1},
+      {"no picture", "<text:p>Text</text:p>", "Foot", "", "", 0},
+      {"two in the text", "<text:p>a" + image + "b" + image + "</text:p>", "Foot", "", "", 1},
+      {"in the footer", "<text:p>Text</text:p>", "Foot" + image, "", "", 1},
+      {"under the page", "<text:p>Text</text:p>", "Foot", "",
+       "|<style:background-image xlink:href=\"Pictures/bg.png\" xlink:type=\"simple\"/>", 1},
+      {"under the page, its bytes inside", "<text:p>Text</text:p>", "Foot", "",
+       "|<style:background-image><office:binary-data>iVBORw0K</office:binary-data></style:background-image>", 1},
+      {"a page fill of a picture", "<text:p>Text</text:p>", "Foot", fillImage,
+       "draw:fill=\"bitmap\" draw:fill-image-name=\"bg\"", 1},
+      {"under the page and in the text", "<text:p>a" + image + "</text:p>", "Foot", "",
+       "|<style:background-image xlink:href=\"Pictures/bg.png\"/>", 1},
+      {"an empty background", "<text:p>Text</text:p>", "Foot", "", "|<style:background-image/>", 0},
   };
   const std::filesystem::path dir = kdn::test::FreshTestFolder("quorvel-odt-pictures");
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Name);
-    WritePackage(dir / "p.odt", PageContent(c.Body), FooterStyles(c.Footer));
+    WritePackage(dir / "p.odt", PageContent(c.Body), FooterStyles(c.Footer, c.Styles, c.Layout));
     TKDNErrorManager errors;
     TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
     TKDNReadODT(&doc).LoadFromFile(UTF8ToString((dir / "p.odt").string()));
