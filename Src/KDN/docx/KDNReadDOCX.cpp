@@ -12,6 +12,7 @@
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNMemoryBudget.h"
 #include "foundation/xsbKDNPSimpleDOM.h"
+#include "foundation/xsbKDNPXML.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
@@ -132,6 +133,11 @@ void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
                                      u"embedded objects) are kept for a save and shown as blank space",
                                      {FNotDrawn}),
                               3601);
+    if (FObjectsNotDrawn > 0 && FDoc->Errors())
+      FDoc->Errors()->Warning(Format(u"embedded objects are not drawn: %d embedded objects of the document are kept "
+                                     u"for a save and shown by the picture the file gives of them (or as blank space)",
+                                     {FObjectsNotDrawn}),
+                              3601);
     // What the model does not hold goes with the document to its next save.
     if (FDoc->DocumentProps()) FManager->CollectPackageParts(FDoc->DocumentProps()->FPackageParts);
     AfterRead();
@@ -226,6 +232,7 @@ void TKDNReadDOCX::DoPara(TCT_P *AP, TKDNLogPara *APara) {
     if (AP->FPPr->FSectPr) {
       auto sep = std::make_unique<TKDNSEP>(FDoc->SEP(), FDoc->DOP());
       DoSEP(AP->FPPr->FSectPr.get(), sep.get());
+      if (FReadingBody) KeepSectionHdrFtrs(AP->FPPr->FSectPr.get(), sep.get());
       APara->AddSEP(FDoc->SEP(), sep.release(), astUndefined);
     }
     DoPAPX(AP->FPPr.get(), APara->AddPAPX());
@@ -484,10 +491,17 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
       }
       continue;
     }
-    if (c->FT) {
-      text(UTF8ToString(TextContent(*c->FT)));
-    } else if (c->FDelText) {
-      text(UTF8ToString(c->FDelText->FContent));
+    if (c->FT || c->FDelText) {
+      // A tab character in the text is a tab, as w:tab is.
+      const String all = UTF8ToString(c->FT ? TextContent(*c->FT) : c->FDelText->FContent);
+      size_t from = 0;
+      for (size_t at; (at = all.find(u'\t', from)) != String::npos; from = at + 1) {
+        if (at > from) text(all.substr(from, at - from));
+        TKDNCharRun *tab = APara->Runs()->AddTab();
+        props(tab);
+        CheckRevision(tab);
+      }
+      if (from < all.size() || from == 0) text(all.substr(from));
     } else if (c->FTab || c->FPtab) {
       TKDNCharRun *tab = APara->Runs()->AddTab();
       props(tab);
@@ -958,6 +972,41 @@ void TKDNReadDOCX::DoBorder(const TCT_Border *ABorder, TKDNDocPropBorder *ADest)
 
 // ---- sections
 
+namespace {
+
+// The elements of a section's properties that the model does not hold, as XML under the prefix w.
+std::string KeptSectionXml(TCT_SectPr *ASectPr) {
+  TCT_Columns *cols = ASectPr->FCols.get();
+  const bool ownCols = cols && ((cols->FColXsbList && cols->FColXsbList->Count() > 0) || IsOnValue(cols->FSep));
+  std::pair<TXSBBase *, const char *> kept[] = {
+      {ASectPr->FPaperSrc.get(), "paperSrc"},   {ASectPr->FPgBorders.get(), "pgBorders"},
+      {ASectPr->FLnNumType.get(), "lnNumType"}, {ASectPr->FPgNumType.get(), "pgNumType"},
+      {ownCols ? cols : nullptr, "cols"},       {ASectPr->FFormProt.get(), "formProt"},
+      {ASectPr->FVAlign.get(), "vAlign"},       {ASectPr->FNoEndnote.get(), "noEndnote"},
+      {ASectPr->FTextDirection.get(), "textDirection"}, {ASectPr->FRtlGutter.get(), "rtlGutter"},
+      {ASectPr->FDocGrid.get(), "docGrid"}};
+  if (std::none_of(std::begin(kept), std::end(kept), [](const auto &AItem) { return AItem.first != nullptr; }))
+    return std::string();
+  TBytesStream out;
+  {
+    TXsbWriteXML writer;
+    writer.SaveToStream(&out);
+    writer.SetNamespace("w");
+    for (auto &[element, name] : kept)
+      if (element) {
+        element->CheckAssigned();
+        XsbWriteElement(&writer, element, name);
+      }
+    TBytesStream rest;
+    writer.SaveToStream(&rest);  // what is still buffered goes to out
+  }
+  const std::string text(out.Bytes().begin(), out.Bytes().end());
+  const size_t start = text.find("<w:");
+  return start == std::string::npos ? std::string() : text.substr(start);
+}
+
+}  // namespace
+
 void TKDNReadDOCX::DoSEP(TCT_SectPr *ASectPr, TKDNSEP *ASEP) {
   // An absent attribute keeps the section's value.
   if (TCT_PageSz *sz = ASectPr->FPgSz.get()) {
@@ -973,6 +1022,15 @@ void TKDNReadDOCX::DoSEP(TCT_SectPr *ASectPr, TKDNSEP *ASEP) {
     if (Has(m->FFooter)) ASEP->FMargFooter = m->FFooter / 20.0;
     if (Has(m->FGutter)) ASEP->FGutter = m->FGutter / 20.0;
   }
+  if (TCT_Columns *c = ASectPr->FCols.get(); c && Has(c->FNum) && c->FNum >= 2) {
+    // Columns of one width (those of their own widths go with the elements kept below); an absent
+    // space is half an inch.
+    const int count = std::min<int32_t>(c->FNum, 45);
+    ASEP->AddCols(count, Has(c->FSpace) ? std::max(c->FSpace, 0) / 20.0 : 36.0);
+  } else {
+    ASEP->ClearCols();
+  }
+  ASEP->FKeptXml = KeptSectionXml(ASectPr);
   if (ASectPr->FTitlePg) ASEP->FTitlePg = IsOn(ASectPr->FTitlePg);
   if (ASectPr->FBidi) ASEP->FBiDi = IsOn(ASectPr->FBidi);
   // A type without a value starts a new page, as one that is absent does.
@@ -1039,6 +1097,10 @@ static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles
   if (ARPr->FVanish) ACHPX->SetHidden(IsOn(ARPr->FVanish));
   if (ARPr->FSmallCaps) ACHPX->SetSmallCaps(IsOn(ARPr->FSmallCaps));
   if (ARPr->FCaps) ACHPX->SetAllCaps(IsOn(ARPr->FCaps));
+  if (ARPr->FShadow) ACHPX->SetShadow(IsOn(ARPr->FShadow));
+  if (ARPr->FOutline) ACHPX->SetOutline(IsOn(ARPr->FOutline));
+  if (ARPr->FEmboss) ACHPX->SetEmboss(IsOn(ARPr->FEmboss));
+  if (ARPr->FImprint) ACHPX->SetEngrave(IsOn(ARPr->FImprint));
   if (ARPr->FRtl) ACHPX->SetRTL(IsOn(ARPr->FRtl));
   if (ARPr->FColor && ARPr->FColor->FVal.nVal >= 0) {
     uint32_t c = HexColor(ARPr->FColor->FVal);
@@ -1091,8 +1153,14 @@ void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
     // Automatic spacing (paragraphs that came from web pages) is a fixed 14 pt whatever the
     // twips say; 5 pt where the settings turn the web-page spacing off.
     const double autoSpace = FDoc->DOP()->FCollapseParaSpacing ? 14.0 : 5.0;
-    if (IsOnValue(s->FBeforeAutospacing)) APAPX->SetSpaceBefore(autoSpace);
-    if (IsOnValue(s->FAfterAutospacing)) APAPX->SetSpaceAfter(autoSpace);
+    if (IsOnValue(s->FBeforeAutospacing)) {
+      APAPX->SetSpaceBefore(autoSpace);
+      APAPX->FAutoSpacing |= 1;
+    }
+    if (IsOnValue(s->FAfterAutospacing)) {
+      APAPX->SetSpaceAfter(autoSpace);
+      APAPX->FAutoSpacing |= 2;
+    }
     if (Has(s->FLine)) {
       APAPX->SetLineSpacing(s->FLine / 240.0);
       APAPX->SetLineSpacingType(s->FLineRule == stlsrExact     ? aplstExactly
@@ -1144,8 +1212,11 @@ void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
         APAPX->SetAlignment(kdptaRight);
         break;
       case stjBoth:
+        APAPX->SetAlignment(kdptaJustify);
+        break;
       case stjDistribute:
         APAPX->SetAlignment(kdptaJustify);
+        APAPX->FDistributed = true;
         break;
       default:
         break;

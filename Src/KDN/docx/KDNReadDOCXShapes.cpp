@@ -576,6 +576,29 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
     }
     g->FHorizPosType = g->FHorizPos == agohpAbsolute ? agoptAbsolute : agoptAlignment;
     g->FVertPosType = g->FVertPos == agovpAbsolute ? agoptAbsolute : agoptAlignment;
+    if (wrap && !wrap->FWrapNone) {
+      // Text around the object: the model places it beside its paragraph or in the text, and a
+      // save gives back the wrap and the position the file gave.
+      auto file = std::make_unique<TKDNGrObjFileAnchor>();
+      file->ModelWrap = g->FWrap;
+      file->Wrap = wrap->FWrapTopAndBottom ? agofwTopAndBottom
+                   : wrap->FWrapTight      ? agofwTight
+                   : wrap->FWrapThrough    ? agofwThrough
+                                           : agofwSquare;
+      if (wp::TCT_PosH *fh = anchor->FPositionH.get()) {
+        if (fh->FPosOffset != 0x7FFFFFFF) file->PosLeft = fh->FPosOffset / EmuPerPoint + ALeft;
+        if (fh->FRelativeFrom <= wp::strfhOutsideMargin)
+          file->HorizPosRel = static_cast<TKDNGrObjHorizPosRelative>(fh->FRelativeFrom);
+        file->HorizPos = fh->FAlign < 6 ? static_cast<TKDNGrObjHorizPos>(align[fh->FAlign]) : agohpAbsolute;
+      }
+      if (wp::TCT_PosV *fv = anchor->FPositionV.get()) {
+        if (fv->FPosOffset != 0x7FFFFFFF) file->PosTop = fv->FPosOffset / EmuPerPoint + ATop;
+        if (fv->FRelativeFrom <= wp::strfvOutsideMargin)
+          file->VertPosRel = static_cast<TKDNGrObjVertPosRelative>(fv->FRelativeFrom);
+        file->VertPos = fv->FAlign < 6 ? static_cast<TKDNGrObjVertPos>(align[fv->FAlign]) : agovpAbsolute;
+      }
+      g->FFileAnchor = std::move(file);
+    }
   }
 
   if (rot && wsp && wsp->FTxbx && wsp->FTxbx->FBox.FTxbxContent) {
@@ -895,6 +918,24 @@ TKDNGraphicObj *TKDNReadDOCX::DoVmlShape(vml::TCT_ShapeStd *shape, vml::TCT_Shap
       const double page = FDoc->SEP() ? FDoc->SEP()->FPageWidth : 0;
       g->FWrap = page - (g->FPosLeft + g->FWidth) > g->FPosLeft ? agow_ParaLeft : agow_ParaRight;
     }
+  }
+  if ((g->FWrap == agow_ParaLeft || g->FWrap == agow_ParaRight) && placeElements && placeElements->FWrap) {
+    // The model places the shape beside its paragraph; a save gives back the wrap and the
+    // position the file gave.
+    const std::string &type = placeElements->FWrap->FType;
+    auto file = std::make_unique<TKDNGrObjFileAnchor>();
+    file->ModelWrap = g->FWrap;
+    file->Wrap = type == "topAndBottom" ? agofwTopAndBottom
+                 : type == "tight"      ? agofwTight
+                 : type == "through"    ? agofwThrough
+                                        : agofwSquare;
+    file->PosLeft = g->FPosLeft;
+    file->PosTop = g->FPosTop;
+    file->HorizPos = g->FHorizPos;
+    file->HorizPosRel = g->FHorizPosRel;
+    file->VertPos = g->FVertPos;
+    file->VertPosRel = g->FVertPosRel;
+    g->FFileAnchor = std::move(file);
   }
   if (shapeObj && !shape->FAlt.empty()) shapeObj->SetAlt(UTF8ToString(shape->FAlt));
 

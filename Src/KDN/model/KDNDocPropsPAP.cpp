@@ -269,6 +269,7 @@ void TKDNPAPX::SetPageBreakBefore(bool AValue) {
   if (AValue != GetPageBreakBefore()) SetAsBoolean(kdpiPageBreakBefore, AValue);
 }
 void TKDNPAPX::SetAlignment(TKDNPapTextAlign AValue) {
+  FDistributed = false;
   if (AValue != GetAlignment()) SetAsInteger(kdpiAlignment, AValue);
 }
 void TKDNPAPX::SetColor(uint32_t AValue) {
@@ -296,9 +297,11 @@ void TKDNPAPX::SetLineSpacing(double AValue) {
   if (AValue != GetLineSpacing()) SetAsFloat(kdpiLineSpacing, AValue);
 }
 void TKDNPAPX::SetSpaceBefore(double AValue) {
+  FAutoSpacing &= ~1u;
   SetAsFloat(kdpiSpaceBefore, AValue);
 }
 void TKDNPAPX::SetSpaceAfter(double AValue) {
+  FAutoSpacing &= ~2u;
   SetAsFloat(kdpiSpaceAfter, AValue);
 }
 
@@ -417,6 +420,10 @@ void TKDNPAPX::Assign(const TKDNPropList *AList, TKDNStyles *AStyles) {
   if (!AList || AList == this) return;
   TKDNPropList::Assign(AList, AStyles);
   auto *src = dynamic_cast<const TKDNPAPX *>(AList);
+  if (src) {
+    FDistributed = src->FDistributed;
+    FAutoSpacing = src->FAutoSpacing;
+  }
   if (src && src->FCHPX) {
     // The mark of a copy into another sheet falls back to that sheet's master.
     AddCHPX(AStyles ? AStyles->FMasterCHP.get() : src->FCHPX->FCHP)->Assign(src->FCHPX.get(), AStyles);
