@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <span>
 #include <vector>
 
 #include "docx/KDNDocxManager.h"
@@ -185,6 +186,10 @@ void TKDNReadDOCX::DoParas(TKDNLogParas *AParas, TList *ABlocks) {
 // Headers and footers are read in another unit: an optimised build inlines every use here.
 template void TKDNReadDOCX::DoParas(TKDNLogParas *, TCT_BlockContentXsbList *);
 
+namespace {
+std::string XmlOf(std::span<const std::pair<TXSBBase *, const char *>> AElements);
+}  // namespace
+
 void TKDNReadDOCX::DoBlock(TKDNLogParas *AParas, TCT_BlockContent *ABlock) {
   if (ABlock->FP) {
     TKDNLogPara *para = AParas->AppendPara();
@@ -196,8 +201,17 @@ void TKDNReadDOCX::DoBlock(TKDNLogParas *AParas, TCT_BlockContent *ABlock) {
   } else if (ABlock->FTbl) {
     DoTable(ABlock->FTbl.get(), AParas->AddTable());
   } else if (ABlock->FSdt) {
-    if (ABlock->FSdt->FSdtContent && ABlock->FSdt->FSdtContent->FBlockContents)
+    if (ABlock->FSdt->FSdtContent && ABlock->FSdt->FSdtContent->FBlockContents) {
+      const int first = AParas->Count();
       DoParas(AParas, ABlock->FSdt->FSdtContent->FBlockContents.get());
+      // The items it wraps keep the control for a save (one inside another keeps its own).
+      const std::pair<TXSBBase *, const char *> props[] = {{ABlock->FSdt->FSdtPr.get(), "sdtPr"}};
+      auto control = std::make_shared<TKDNContentControl>();
+      control->Props = XmlOf(props);
+      if (!control->Props.empty())
+        for (int i = first; i < AParas->Count(); ++i)
+          if (TKDNLogParaItem *item = AParas->GetItems(i); !item->FContentControl) item->FContentControl = control;
+    }
   } else if (ABlock->FCustomXml) {
     if (ABlock->FCustomXml->FBlockContents) DoParas(AParas, ABlock->FCustomXml->FBlockContents.get());
   } else if (ABlock->FBookmarkStart) {
@@ -974,6 +988,28 @@ void TKDNReadDOCX::DoBorder(const TCT_Border *ABorder, TKDNDocPropBorder *ADest)
 
 namespace {
 
+// AElements (those present) as XML under the prefix w, as a save writes them.
+std::string XmlOf(std::span<const std::pair<TXSBBase *, const char *>> AElements) {
+  if (std::none_of(AElements.begin(), AElements.end(), [](const auto &AItem) { return AItem.first != nullptr; }))
+    return std::string();
+  TBytesStream out;
+  {
+    TXsbWriteXML writer;
+    writer.SaveToStream(&out);
+    writer.SetNamespace("w");
+    for (auto &[element, name] : AElements)
+      if (element) {
+        element->CheckAssigned();
+        XsbWriteElement(&writer, element, name);
+      }
+    TBytesStream rest;
+    writer.SaveToStream(&rest);  // what is still buffered goes to out
+  }
+  const std::string text(out.Bytes().begin(), out.Bytes().end());
+  const size_t start = text.find("<w:");
+  return start == std::string::npos ? std::string() : text.substr(start);
+}
+
 // The elements of a section's properties that the model does not hold, as XML under the prefix w.
 std::string KeptSectionXml(TCT_SectPr *ASectPr) {
   TCT_Columns *cols = ASectPr->FCols.get();
@@ -985,24 +1021,7 @@ std::string KeptSectionXml(TCT_SectPr *ASectPr) {
       {ASectPr->FVAlign.get(), "vAlign"},       {ASectPr->FNoEndnote.get(), "noEndnote"},
       {ASectPr->FTextDirection.get(), "textDirection"}, {ASectPr->FRtlGutter.get(), "rtlGutter"},
       {ASectPr->FDocGrid.get(), "docGrid"}};
-  if (std::none_of(std::begin(kept), std::end(kept), [](const auto &AItem) { return AItem.first != nullptr; }))
-    return std::string();
-  TBytesStream out;
-  {
-    TXsbWriteXML writer;
-    writer.SaveToStream(&out);
-    writer.SetNamespace("w");
-    for (auto &[element, name] : kept)
-      if (element) {
-        element->CheckAssigned();
-        XsbWriteElement(&writer, element, name);
-      }
-    TBytesStream rest;
-    writer.SaveToStream(&rest);  // what is still buffered goes to out
-  }
-  const std::string text(out.Bytes().begin(), out.Bytes().end());
-  const size_t start = text.find("<w:");
-  return start == std::string::npos ? std::string() : text.substr(start);
+  return XmlOf(kept);
 }
 
 }  // namespace

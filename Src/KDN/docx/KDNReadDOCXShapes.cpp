@@ -842,7 +842,9 @@ TKDNGraphicObj *TKDNReadDOCX::DoVmlShape(vml::TCT_ShapeStd *shape, vml::TCT_Shap
     const std::string &type = placeElements->FWrap->FType;
     if (type == "none")
       g->FWrap = zIndex < 0 ? agowBehind : style.count("position") ? agowInFront : agowInLine;
-    else if (type == "square" || type == "tight" || type == "through" || type == "topAndBottom")
+    else if (type == "topAndBottom")
+      g->FWrap = agowInLine;  // as a drawing's: the text goes on under it
+    else if (type == "square" || type == "tight" || type == "through")
       g->FWrap = agow_ParaLeft;
     else
       g->FWrap = agowInLine;
@@ -919,10 +921,15 @@ TKDNGraphicObj *TKDNReadDOCX::DoVmlShape(vml::TCT_ShapeStd *shape, vml::TCT_Shap
       g->FWrap = page - (g->FPosLeft + g->FWidth) > g->FPosLeft ? agow_ParaLeft : agow_ParaRight;
     }
   }
-  if ((g->FWrap == agow_ParaLeft || g->FWrap == agow_ParaRight) && placeElements && placeElements->FWrap) {
-    // The model places the shape beside its paragraph; a save gives back the wrap and the
-    // position the file gave.
-    const std::string &type = placeElements->FWrap->FType;
+  // Without room for text beside it, the text goes on under it, as a drawing's does.
+  if ((g->FWrap == agow_ParaLeft || g->FWrap == agow_ParaRight) && g->FWidth > FDoc->Width() - KDN_MIN_WRAP_ROOM)
+    g->FWrap = agowInLine;
+  const std::string wrapType = placeElements && placeElements->FWrap ? placeElements->FWrap->FType : std::string();
+  if (!hr && (wrapType == "square" || wrapType == "tight" || wrapType == "through" || wrapType == "topAndBottom") &&
+      (g->FWrap == agow_ParaLeft || g->FWrap == agow_ParaRight || g->FWrap == agowInLine)) {
+    // The model places the shape beside its paragraph or in the text; a save gives back the wrap
+    // and the position the file gave.
+    const std::string &type = wrapType;
     auto file = std::make_unique<TKDNGrObjFileAnchor>();
     file->ModelWrap = g->FWrap;
     file->Wrap = type == "topAndBottom" ? agofwTopAndBottom

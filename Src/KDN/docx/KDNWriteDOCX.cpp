@@ -794,10 +794,27 @@ void TKDNWriteDOCX::DoParas(TKDNLogParas *AParas, TBlocks *ABlocks, int AFirst, 
   int last = std::min(ALast, AParas->Count() - 1);
   for (int i = AFirst; i <= last; ++i) {
     TKDNLogParaItem *item = AParas->Items(i);
-    if (item->Type_() == alptPara)
-      DoPara(static_cast<TKDNLogPara *>(item), ABlocks->Add()->Create_P());
-    else
-      DoTable(static_cast<TKDNTable *>(item), ABlocks->Add()->Create_Tbl());
+    TBlocks *blocks = ABlocks;
+    if (const TKDNContentControl *control = item->FContentControl.get()) {
+      // The items of one content control are wrapped in it again, with its properties as read.
+      TCT_Body *kept = KeptBody("<w:sdt>" + control->Props + "<w:sdtContent/></w:sdt>");
+      TCT_BlockContentXsbList *read = kept ? kept->FBlockContents.get() : nullptr;
+      TCT_SdtBlock *was = read && read->Count() > 0 ? read->GetItems(0)->FSdt.get() : nullptr;
+      if (was && was->FSdtPr) {
+        TCT_SdtBlock *sdt = ABlocks->Add()->Create_Sdt();
+        sdt->FSdtPr.FPtr = std::move(was->FSdtPr.FPtr);
+        blocks = sdt->Create_SdtContent()->Create_BlockContents();
+      }
+    }
+    for (int k = i;; ++k) {
+      TKDNLogParaItem *each = AParas->Items(k);
+      if (each->Type_() == alptPara)
+        DoPara(static_cast<TKDNLogPara *>(each), blocks->Add()->Create_P());
+      else
+        DoTable(static_cast<TKDNTable *>(each), blocks->Add()->Create_Tbl());
+      i = k;
+      if (blocks == ABlocks || k == last || AParas->Items(k + 1)->FContentControl != item->FContentControl) break;
+    }
   }
 }
 
@@ -809,19 +826,24 @@ String TKDNWriteDOCX::DoKeptHdrFtr(const TKDNSEPHdrFtr &ARef) {
   return it->second;
 }
 
-TCT_SectPr *TKDNWriteDOCX::KeptSection(const std::string &AXml) {
+TCT_Body *TKDNWriteDOCX::KeptBody(const std::string &AXml) {
   const std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document "
       "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
-      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><w:body><w:sectPr>" +
-      AXml + "</w:sectPr></w:body></w:document>";
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><w:body>" +
+      AXml + "</w:body></w:document>";
   std::unique_ptr<TDocxPartHolder> part = CreateDocxPart(dpkDocument, [](TXsbPErrors *) {});
   TBytesStream s(TBytes(xml.begin(), xml.end()));
   part->LoadFromStream(&s);
   TCT_Document *doc = DocxPartDocument(part.get());
-  TCT_SectPr *sect = doc && doc->FBody ? doc->FBody->FSectPr.get() : nullptr;
-  FKeptSections.push_back(std::move(part));
-  return sect;
+  TCT_Body *body = doc ? doc->FBody.get() : nullptr;
+  FKeptParts.push_back(std::move(part));
+  return body;
+}
+
+TCT_SectPr *TKDNWriteDOCX::KeptSection(const std::string &AXml) {
+  TCT_Body *body = KeptBody("<w:sectPr>" + AXml + "</w:sectPr>");
+  return body ? body->FSectPr.get() : nullptr;
 }
 
 void TKDNWriteDOCX::DoSEP(TKDNSEP *ASEP, TCT_SectPr *ASectPr) {

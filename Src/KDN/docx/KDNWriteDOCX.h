@@ -48,6 +48,7 @@ class TCT_R;
 class TCT_RPr;
 class TCT_PPr;
 class TCT_SectPr;
+class TCT_Body;
 class TCT_Tbl;
 class TCT_Border;
 class TEG_PContent;
@@ -84,8 +85,10 @@ class TKDNWriteDOCX : public TObject {
   // The relationship id of a header or footer part a section carried from the package it was
   // read from, written once per save.
   String DoKeptHdrFtr(const TKDNSEPHdrFtr &ARef);
-  // AXml, the elements of a section's properties the model does not hold, read into a section
-  // element that lives as long as the writer.
+  // AXml, body content kept as XML under the prefix w, read into a body that lives as long as the
+  // writer: its elements move into the parts written.
+  wml::TCT_Body *KeptBody(const std::string &AXml);
+  // AXml, the elements of a section's properties the model does not hold, read so.
   wml::TCT_SectPr *KeptSection(const std::string &AXml);
   int DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents);
   void DoCharRun(TKDNCharRun *ARun, wml::TCT_R *AR);
@@ -120,8 +123,9 @@ class TKDNWriteDOCX : public TObject {
   std::vector<std::unique_ptr<wml::TDocxDocument>> FFragments;
   // Carried header and footer parts by their name in the package read, with the ids they got.
   std::unordered_map<String, String> FKeptHdrFtrIds;
-  // The parts the kept section elements were read into: the elements move into the sections written.
-  std::vector<std::unique_ptr<TDocxPartHolder>> FKeptSections;  // in the order their first marker is met; not owned
+  // The parts kept elements (of sections, of content controls) were read into: the elements move
+  // into the parts written.
+  std::vector<std::unique_ptr<TDocxPartHolder>> FKeptParts;  // in the order their first marker is met; not owned
 };
 
 }  // namespace kdn

@@ -1,10 +1,11 @@
 // What a DOCX save keeps of what it read although the layout does not use it: each section's own
 // headers, footers and page setup, table styles' conditional formats, the wrap and place of
-// floating objects, and properties the format says (raised and sunk letters, distributed
-// alignment, automatic spacing); and what the reader makes of a tab in the text and of embedded
-// objects. Fixtures are built here; LibreOffice reads the saves where it can tell.
+// floating objects, properties the format says (raised and sunk letters, distributed alignment,
+// automatic spacing) and content controls around paragraphs; and what the reader makes of a tab in
+// the text and of embedded objects. Fixtures are built here; LibreOffice reads the saves where it can tell.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -304,6 +305,23 @@ TEST(DocxWriteKeepsPeers, DefaultTemplateTableStylesKeepTheirConditionalFormats)
   EXPECT_EQ(styleOf("out.docx").rfind("Light Grid Accent 1 ", 0), 0u);
 }
 
+// LibreOffice shades our save's header row and bands as the table style's conditional formats say.
+TEST(DocxWriteKeepsPeers, LibreOfficeShadesTheRowsOfOurSavesTableStyle) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  KDN_REQUIRE_TOOL(test::HaveCommand("unzip"), "unzip");
+  const fs::path dir = test::FreshTestFolder("quorvel-docx-keeps-tablestyle-lo");
+  Loaded doc(StyledTable(), Rel("rIdS", "styles", "styles.xml"), {{"word/styles.xml", kStyles}});
+  TKDNWriteDOCX(&doc.Doc).SaveToFile(UTF8ToString((dir / "saved.docx").string()));
+  const std::string in = "cd '" + dir.string() + "' && ";
+  test::CommandOutput(in + "timeout 300 soffice -env:UserInstallation=file://" + (dir / "profile").string() +
+                      " --headless --norestore --convert-to odt saved.docx >/dev/null 2>&1");
+  std::string content = test::CommandOutput(in + "unzip -p saved.odt content.xml");
+  for (char &c : content) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // The header row's fill, and the first band's.
+  EXPECT_NE(content.find("fo:background-color=\"#4f81bd\""), std::string::npos) << content.substr(0, 3000);
+  EXPECT_NE(content.find("fo:background-color=\"#dbe5f1\""), std::string::npos) << content.substr(0, 3000);
+}
+
 // ---- floating objects
 
 const std::string kVmlNs =
@@ -473,6 +491,39 @@ TEST(DocxWriteKeeps, PropertiesTheFormatSaysSurviveASave) {
       }
     }
   }
+}
+
+// A content control around paragraphs and a table wraps them again after a save, with its alias,
+// tag and kind; the items after it stay outside.
+TEST(DocxWriteKeeps, ContentControlsWrapTheirItemsAgain) {
+  const std::string table = "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc>" + P(R_("Cell")) +
+                            "</w:tc></w:tr></w:tbl>";
+  Loaded first("<w:sdt><w:sdtPr><w:alias w:val=\"Customer\"/><w:tag w:val=\"cust\"/><w:id w:val=\"42\"/>"
+               "<w:text/></w:sdtPr><w:sdtContent>" +
+               P(R_("Inside one")) + table + P(R_("Inside two")) + "</w:sdtContent></w:sdt>" + P(R_("Outside")));
+  TMemoryStream saved;
+  Save(first.Doc, saved);
+  TKDNErrorManager errors;
+  TKDNLogDocEditor again(aldtMain, &errors, nullptr);
+  TKDNReadDOCX(&again).LoadFromStream(&saved);
+  TMemoryStream twice;
+  Save(again, twice);
+  for (TMemoryStream *pkg : {&saved, &twice}) {
+    const std::string doc = PartText(*pkg, "word/document.xml");
+    ASSERT_EQ(CountOf(doc, "<w:sdt>"), 1) << doc;
+    const size_t open = doc.find("<w:sdt>"), close = doc.find("</w:sdt>");
+    const std::string sdt = doc.substr(open, close - open);
+    for (const char *part : {"<w:alias w:val=\"Customer\"/>", "<w:tag w:val=\"cust\"/>", "<w:id w:val=\"42\"/>",
+                             "<w:text/>", "<w:sdtContent>", "Inside one", "<w:tbl>", "Cell", "Inside two"})
+      EXPECT_NE(sdt.find(part), std::string::npos) << part << "\n" << sdt;
+    EXPECT_GT(doc.find("Outside"), close);
+  }
+  TKDNLogParas *paras = again.Paras();
+  ASSERT_EQ(paras->Count(), 4);
+  ASSERT_NE(paras->GetItems(0)->FContentControl, nullptr);
+  EXPECT_EQ(paras->GetItems(1)->FContentControl, paras->GetItems(0)->FContentControl);
+  EXPECT_EQ(paras->GetItems(2)->FContentControl, paras->GetItems(0)->FContentControl);
+  EXPECT_EQ(paras->GetItems(3)->FContentControl, nullptr);
 }
 
 // ---- what the reader makes of the text
