@@ -831,8 +831,8 @@ String TDocxManager::WriteKeptHdrFtr(bool AIsHeader, const std::vector<TKDNPacka
     if (it == made.end()) continue;  // its owner was not carried
     TPruvRepackStream bytes(part.Data, part.Packed, part.PackedCrc32, part.PackedSize);
     const bool again = !part.External && FOPC->Carried(part.Name);
-    TOPCItem *carried =
-        FOPC->AddCarried(it->second, part.Id, part.Type, part.Target, part.External, part.Name, part.ContentType, &bytes);
+    TOPCItem *carried = FOPC->AddCarried(it->second, part.Id, part.Type, part.Target, part.External, part.Name,
+                                         part.ContentType, &bytes);
     if (carried && !part.External && !again) made.emplace(LowerCase(part.Name), carried);
   }
   return item->GetId();

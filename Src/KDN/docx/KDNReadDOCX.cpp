@@ -1014,13 +1014,17 @@ std::string XmlOf(std::span<const std::pair<TXSBBase *, const char *>> AElements
 std::string KeptSectionXml(TCT_SectPr *ASectPr) {
   TCT_Columns *cols = ASectPr->FCols.get();
   const bool ownCols = cols && ((cols->FColXsbList && cols->FColXsbList->Count() > 0) || IsOnValue(cols->FSep));
-  std::pair<TXSBBase *, const char *> kept[] = {
-      {ASectPr->FPaperSrc.get(), "paperSrc"},   {ASectPr->FPgBorders.get(), "pgBorders"},
-      {ASectPr->FLnNumType.get(), "lnNumType"}, {ASectPr->FPgNumType.get(), "pgNumType"},
-      {ownCols ? cols : nullptr, "cols"},       {ASectPr->FFormProt.get(), "formProt"},
-      {ASectPr->FVAlign.get(), "vAlign"},       {ASectPr->FNoEndnote.get(), "noEndnote"},
-      {ASectPr->FTextDirection.get(), "textDirection"}, {ASectPr->FRtlGutter.get(), "rtlGutter"},
-      {ASectPr->FDocGrid.get(), "docGrid"}};
+  std::pair<TXSBBase *, const char *> kept[] = {{ASectPr->FPaperSrc.get(), "paperSrc"},
+                                                {ASectPr->FPgBorders.get(), "pgBorders"},
+                                                {ASectPr->FLnNumType.get(), "lnNumType"},
+                                                {ASectPr->FPgNumType.get(), "pgNumType"},
+                                                {ownCols ? cols : nullptr, "cols"},
+                                                {ASectPr->FFormProt.get(), "formProt"},
+                                                {ASectPr->FVAlign.get(), "vAlign"},
+                                                {ASectPr->FNoEndnote.get(), "noEndnote"},
+                                                {ASectPr->FTextDirection.get(), "textDirection"},
+                                                {ASectPr->FRtlGutter.get(), "rtlGutter"},
+                                                {ASectPr->FDocGrid.get(), "docGrid"}};
   return XmlOf(kept);
 }
 

@@ -822,7 +822,8 @@ String TKDNWriteDOCX::DoKeptHdrFtr(const TKDNSEPHdrFtr &ARef) {
   if (ARef.Parts.empty()) return String();
   const String key = (ARef.Header ? u"h:" : u"f:") + LowerCase(ARef.Parts.front().Name);
   auto it = FKeptHdrFtrIds.find(key);
-  if (it == FKeptHdrFtrIds.end()) it = FKeptHdrFtrIds.emplace(key, FManager->WriteKeptHdrFtr(ARef.Header, ARef.Parts)).first;
+  if (it == FKeptHdrFtrIds.end())
+    it = FKeptHdrFtrIds.emplace(key, FManager->WriteKeptHdrFtr(ARef.Header, ARef.Parts)).first;
   return it->second;
 }
 
@@ -852,7 +853,7 @@ void TKDNWriteDOCX::DoSEP(TKDNSEP *ASEP, TCT_SectPr *ASectPr) {
     String id;
     if (ref.Parts.empty()) {
       TKDNHeadersFooters *set = ref.Header ? FDoc->Headers() : FDoc->Footers();
-      TKDNLogDocEditor *sub = !set                        ? nullptr
+      TKDNLogDocEditor *sub = !set                       ? nullptr
                               : ref.SetType == ashfEven  ? set->Even()
                               : ref.SetType == ashfFirst ? set->First()
                                                          : set->Default_();
@@ -1427,35 +1428,35 @@ void TKDNWriteDOCX::DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture
         v->FPosOffset = Emu(file->PosTop);
     } else
       switch (AGraphic->FWrap) {
-      case agow_ParaLeft:
-      case agow_ParaRight: {
-        anchor->FEG_WrapType->Create_WrapSquare()->FWrapText = wp::stwtBothSides;
-        wp::TCT_PosH *h = anchor->Create_PositionH();
-        h->FRelativeFrom = wp::strfhColumn;
-        h->FPosOffset = 1000;
-        if (AGraphic->FWrap == agow_ParaRight) h->FPosOffset = Emu(FDoc->SEP()->GetClientWidth() - AGraphic->FWidth);
-        wp::TCT_PosV *v = anchor->Create_PositionV();
-        v->FRelativeFrom = wp::strfvParagraph;
-        v->FPosOffset = 1000;
-        break;
+        case agow_ParaLeft:
+        case agow_ParaRight: {
+          anchor->FEG_WrapType->Create_WrapSquare()->FWrapText = wp::stwtBothSides;
+          wp::TCT_PosH *h = anchor->Create_PositionH();
+          h->FRelativeFrom = wp::strfhColumn;
+          h->FPosOffset = 1000;
+          if (AGraphic->FWrap == agow_ParaRight) h->FPosOffset = Emu(FDoc->SEP()->GetClientWidth() - AGraphic->FWidth);
+          wp::TCT_PosV *v = anchor->Create_PositionV();
+          v->FRelativeFrom = wp::strfvParagraph;
+          v->FPosOffset = 1000;
+          break;
+        }
+        case agowBehind:
+        case agowInFront: {
+          anchor->FEG_WrapType->Create_WrapNone();
+          anchor->FBehindDoc = AGraphic->FWrap == agowBehind ? 1 : 0;
+          wp::TCT_PosH *h = anchor->Create_PositionH();
+          h->FPosOffset = Emu(AGraphic->FPosLeft);
+          h->FRelativeFrom = static_cast<wp::TST_RelFromH>(AGraphic->FHorizPosRel);
+          h->FAlign = alignH[AGraphic->FHorizPos];
+          wp::TCT_PosV *v = anchor->Create_PositionV();
+          v->FPosOffset = Emu(AGraphic->FPosTop);
+          v->FRelativeFrom = static_cast<wp::TST_RelFromV>(AGraphic->FVertPosRel);
+          v->FAlign = alignV[AGraphic->FVertPos];
+          break;
+        }
+        default:
+          break;
       }
-      case agowBehind:
-      case agowInFront: {
-        anchor->FEG_WrapType->Create_WrapNone();
-        anchor->FBehindDoc = AGraphic->FWrap == agowBehind ? 1 : 0;
-        wp::TCT_PosH *h = anchor->Create_PositionH();
-        h->FPosOffset = Emu(AGraphic->FPosLeft);
-        h->FRelativeFrom = static_cast<wp::TST_RelFromH>(AGraphic->FHorizPosRel);
-        h->FAlign = alignH[AGraphic->FHorizPos];
-        wp::TCT_PosV *v = anchor->Create_PositionV();
-        v->FPosOffset = Emu(AGraphic->FPosTop);
-        v->FRelativeFrom = static_cast<wp::TST_RelFromV>(AGraphic->FVertPosRel);
-        v->FAlign = alignV[AGraphic->FVertPos];
-        break;
-      }
-      default:
-        break;
-    }
     pict = anchor->Create_Pict();
   } else {
     wp::TCT_Inline *inl = drawing->Create_Inline();

@@ -139,9 +139,10 @@ TEST(DocxWriteKeeps, EverySectionKeepsItsHeadersFootersAndPageSetup) {
     EXPECT_EQ(two.rfind("header default: HEADER OF SECTION TWO; footer default: FOOTER OF SECTION ONE; <w:sectPr", 0),
               0u)
         << two;
-    for (const char *kept : {"<w:cols w:space=\"360\" w:num=\"3\"", "<w:lnNumType w:countBy=\"1\"",
-                             "<w:pgBorders w:offsetFrom=\"page\"><w:top w:val=\"single\" w:color=\"FF0000\" w:sz=\"12\"",
-                             "<w:vAlign w:val=\"center\""}) {
+    for (const char *kept :
+         {"<w:cols w:space=\"360\" w:num=\"3\"", "<w:lnNumType w:countBy=\"1\"",
+          "<w:pgBorders w:offsetFrom=\"page\"><w:top w:val=\"single\" w:color=\"FF0000\" w:sz=\"12\"",
+          "<w:vAlign w:val=\"center\""}) {
       EXPECT_NE(one.find(kept), std::string::npos) << kept << "\n" << one;
       EXPECT_EQ(two.find(kept), std::string::npos) << kept << "\n" << two;
     }
@@ -159,12 +160,11 @@ TEST(DocxWriteKeeps, EverySectionKeepsItsHeadersFootersAndPageSetup) {
 // takes the document's set.
 TEST(DocxWriteKeeps, SectionReferencesFollowWhatTheFileNamed) {
   const std::string margins = "<w:pgSz w:w=\"12240\" w:h=\"15840\"/>";
-  Loaded doc(P(R_("none"), "<w:sectPr>" + margins + "</w:sectPr>") +
-                 P(R_("same"), "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/>" + margins +
-                                   "</w:sectPr>") +
-                 P(R_("last")) + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/>" + margins +
-                 "</w:sectPr>",
-             Rel("rIdH", "header", "header1.xml"), {{"word/header1.xml", HdrFtr("header", "THE HEADER")}});
+  Loaded doc(
+      P(R_("none"), "<w:sectPr>" + margins + "</w:sectPr>") +
+          P(R_("same"), "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/>" + margins + "</w:sectPr>") +
+          P(R_("last")) + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/>" + margins + "</w:sectPr>",
+      Rel("rIdH", "header", "header1.xml"), {{"word/header1.xml", HdrFtr("header", "THE HEADER")}});
   TKDNLogPara *made = doc.Doc.Paras()->AppendPara();
   made->Runs()->Add()->SetText(u"made");
   made->AddSEP(doc.Doc.SEP(), std::make_unique<TKDNSEP>(doc.Doc.SEP(), doc.Doc.DOP()).release(), astUndefined);
@@ -199,7 +199,6 @@ TEST(DocxWriteKeepsPeers, LibreOfficeShowsEachSectionsHeader) {
   // The last section names no footer: it goes on with the first's.
   EXPECT_NE(page2.find("FOOTER OF SECTION ONE"), std::string::npos) << page2;
 }
-
 
 // ---- table styles
 
@@ -246,8 +245,8 @@ TEST(DocxWriteKeeps, TableStylesKeepTheirConditionalFormats) {
   size_t at = 0;
   for (const char *part :
        {"<w:tcPr><w:shd w:val=\"clear\" w:fill=\"EEEEEE\"/>", "<w:tblStylePr w:type=\"firstRow\">", "<w:b/>",
-        "<w:color w:val=\"FFFFFF\"/>", "w:fill=\"4F81BD\"", "<w:tblStylePr w:type=\"lastRow\">", "<w:spacing w:after=\"0\"/>",
-        "<w:trHeight w:val=\"400\"/>", "<w:tblStylePr w:type=\"firstCol\">", "<w:i/>",
+        "<w:color w:val=\"FFFFFF\"/>", "w:fill=\"4F81BD\"", "<w:tblStylePr w:type=\"lastRow\">",
+        "<w:spacing w:after=\"0\"/>", "<w:trHeight w:val=\"400\"/>", "<w:tblStylePr w:type=\"firstCol\">", "<w:i/>",
         "<w:tblStylePr w:type=\"band1Horz\">", "w:fill=\"DBE5F1\""}) {
     at = style.find(part, at);
     ASSERT_NE(at, std::string::npos) << part << "\n" << style;
@@ -333,7 +332,8 @@ const std::string kWpsUri = "http://schemas.microsoft.com/office/word/2010/wordp
 // A wp:anchor 100 x 50 points placed 72 points right of the column and 20 points below the
 // paragraph, wrapped as AWrap says, around a graphic of the kind AUri.
 std::string Anchor(const std::string &AWrap, const std::string &AUri, const std::string &AGraphic) {
-  return "<w:r><w:drawing><wp:anchor xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+  return "<w:r><w:drawing><wp:anchor "
+         "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
          "behindDoc=\"0\" distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:simplePos x=\"0\" y=\"0\"/>"
          "<wp:positionH relativeFrom=\"column\"><wp:posOffset>914400</wp:posOffset></wp:positionH>"
          "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>254000</wp:posOffset></wp:positionV>"
@@ -445,7 +445,9 @@ TEST(DocxWriteKeeps, PropertiesTheFormatSaysSurviveASave) {
       {"Outline", "", "<w:outline/>", {"<w:outline/>"}},
       {"Shadow", "", "<w:shadow/>", {"<w:shadow/>"}},
       {"Distributed", "<w:jc w:val=\"distribute\"/>", "", {"<w:jc w:val=\"distribute\"/>"}},
-      {"AutoSpacing", "<w:spacing w:beforeAutospacing=\"1\" w:afterAutospacing=\"1\"/>", "",
+      {"AutoSpacing",
+       "<w:spacing w:beforeAutospacing=\"1\" w:afterAutospacing=\"1\"/>",
+       "",
        {"w:beforeAutospacing=\"1\"", "w:afterAutospacing=\"1\""}},
   };
   std::string body;
@@ -496,11 +498,12 @@ TEST(DocxWriteKeeps, PropertiesTheFormatSaysSurviveASave) {
 // A content control around paragraphs and a table wraps them again after a save, with its alias,
 // tag and kind; the items after it stay outside.
 TEST(DocxWriteKeeps, ContentControlsWrapTheirItemsAgain) {
-  const std::string table = "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc>" + P(R_("Cell")) +
-                            "</w:tc></w:tr></w:tbl>";
-  Loaded first("<w:sdt><w:sdtPr><w:alias w:val=\"Customer\"/><w:tag w:val=\"cust\"/><w:id w:val=\"42\"/>"
-               "<w:text/></w:sdtPr><w:sdtContent>" +
-               P(R_("Inside one")) + table + P(R_("Inside two")) + "</w:sdtContent></w:sdt>" + P(R_("Outside")));
+  const std::string table =
+      "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc>" + P(R_("Cell")) + "</w:tc></w:tr></w:tbl>";
+  Loaded first(
+      "<w:sdt><w:sdtPr><w:alias w:val=\"Customer\"/><w:tag w:val=\"cust\"/><w:id w:val=\"42\"/>"
+      "<w:text/></w:sdtPr><w:sdtContent>" +
+      P(R_("Inside one")) + table + P(R_("Inside two")) + "</w:sdtContent></w:sdt>" + P(R_("Outside")));
   TMemoryStream saved;
   Save(first.Doc, saved);
   TKDNErrorManager errors;
