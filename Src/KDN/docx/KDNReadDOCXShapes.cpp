@@ -943,6 +943,13 @@ TKDNGraphicObj *TKDNReadDOCX::DoVmlShape(vml::TCT_ShapeStd *shape, vml::TCT_Shap
     file->VertPos = g->FVertPos;
     file->VertPosRel = g->FVertPosRel;
     g->FFileAnchor = std::move(file);
+    if (g->FWrap == agowInLine) {
+      // An object in the text has no position of its own, as a drawing's has none.
+      g->FPosLeft = g->FPosTop = 0;
+      g->FHorizPos = agohpAbsolute;
+      g->FVertPos = agovpAbsolute;
+      g->FHorizPosType = g->FVertPosType = agoptAbsolute;
+    }
   }
   if (shapeObj && !shape->FAlt.empty()) shapeObj->SetAlt(UTF8ToString(shape->FAlt));
 
