@@ -21,6 +21,7 @@ class TKDNLogPara;
 class TKDNCHPX;
 class TKDNPAPX;
 class TKDNSEP;
+struct TKDNPackagePart;
 class TKDNTable;
 class TKDNHyperlink;
 class TKDNSimpleField;
@@ -241,6 +242,8 @@ class TKDNReadDOCX : public TObject {
     TKDNLogDocEditor *Sub;
   };
   std::vector<TSetPart> FSetParts;
+  // The parts sections name of their own, by lower-cased name, each collected once.
+  std::map<String, std::shared_ptr<const std::vector<TKDNPackagePart>>> FSectionParts;
 
   std::unique_ptr<TDocxManager> FManager;
   TKDNLogDocEditor *FDoc;

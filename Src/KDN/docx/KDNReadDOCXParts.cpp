@@ -148,9 +148,16 @@ void TKDNReadDOCX::KeepSectionHdrFtrs(TCT_SectPr *ASectPr, TKDNSEP *ASEP) {
         TKDNHeadersFooters *subs = header ? FDoc->Headers() : FDoc->Footers();
         ref.SetType = set->Sub == subs->Even() ? ashfEven : set->Sub == subs->First() ? ashfFirst : ashfDefault;
       } else {
-        // A part of this section's own: carried as it is, with what it relates to.
-        FManager->CollectRelated({id}, ref.Parts);
-        if (ref.Parts.empty() || !ref.Parts.front().Owner.empty()) continue;
+        // A part of this section's own: carried as it is, with what it relates to, held once
+        // however many sections name it.
+        std::shared_ptr<const std::vector<TKDNPackagePart>> &parts = FSectionParts[name];
+        if (!parts) {
+          auto collected = std::make_shared<std::vector<TKDNPackagePart>>();
+          FManager->CollectRelated({id}, *collected);
+          parts = std::move(collected);
+        }
+        if (parts->empty() || !parts->front().Owner.empty()) continue;
+        ref.Parts = parts;
       }
       ASEP->FHdrFtrs.push_back(std::move(ref));
     }

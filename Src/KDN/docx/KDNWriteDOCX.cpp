@@ -819,11 +819,11 @@ void TKDNWriteDOCX::DoParas(TKDNLogParas *AParas, TBlocks *ABlocks, int AFirst, 
 }
 
 String TKDNWriteDOCX::DoKeptHdrFtr(const TKDNSEPHdrFtr &ARef) {
-  if (ARef.Parts.empty()) return String();
-  const String key = (ARef.Header ? u"h:" : u"f:") + LowerCase(ARef.Parts.front().Name);
+  if (!ARef.Parts || ARef.Parts->empty()) return String();
+  const String key = (ARef.Header ? u"h:" : u"f:") + LowerCase(ARef.Parts->front().Name);
   auto it = FKeptHdrFtrIds.find(key);
   if (it == FKeptHdrFtrIds.end())
-    it = FKeptHdrFtrIds.emplace(key, FManager->WriteKeptHdrFtr(ARef.Header, ARef.Parts)).first;
+    it = FKeptHdrFtrIds.emplace(key, FManager->WriteKeptHdrFtr(ARef.Header, *ARef.Parts)).first;
   return it->second;
 }
 
@@ -851,7 +851,7 @@ void TKDNWriteDOCX::DoSEP(TKDNSEP *ASEP, TCT_SectPr *ASectPr) {
   // A section read from a package names the headers and footers it named there.
   for (const TKDNSEPHdrFtr &ref : ASEP->FHdrFtrs) {
     String id;
-    if (ref.Parts.empty()) {
+    if (!ref.Parts) {
       TKDNHeadersFooters *set = ref.Header ? FDoc->Headers() : FDoc->Footers();
       TKDNLogDocEditor *sub = !set                       ? nullptr
                               : ref.SetType == ashfEven  ? set->Even()
@@ -1316,8 +1316,8 @@ void TKDNWriteDOCX::KeptPartNames(TKDNLogParas *AParas, std::vector<String> &ANa
     // The parts a section's own headers and footers relate to (the headers themselves are renamed).
     if (para->SEP())
       for (const TKDNSEPHdrFtr &ref : para->SEP()->FHdrFtrs)
-        for (size_t p = 1; p < ref.Parts.size(); ++p)
-          if (!ref.Parts[p].External) ANames.push_back(ref.Parts[p].Name);
+        for (size_t p = 1; ref.Parts && p < ref.Parts->size(); ++p)
+          if (!(*ref.Parts)[p].External) ANames.push_back((*ref.Parts)[p].Name);
     if (TKDNGraphicObjList *graphics = para->Graphics())
       for (int g = 0; g < graphics->Count(); ++g) add(graphics->Items(g));
     for (int r = 0; r < para->Runs()->Count(); ++r)

@@ -1146,11 +1146,11 @@ constexpr double KDN_SEP_UNSET = -1.0;
 struct TKDNSEPHdrFtr {
   bool Header = true;
   TKDNSEPHdrFtrType Type = ashfDefault;
-  // Empty when the part is the one the document's own header (footer) of kind SetType was read
+  // Nil when the part is the one the document's own header (footer) of kind SetType was read
   // from: a save names the part it writes for that one. Else the part (first, its Name the name
-  // it had) with the parts it relates to, carried unchanged.
+  // it had) with the parts it relates to, carried unchanged; the references to one part share it.
   TKDNSEPHdrFtrType SetType = ashfDefault;
-  std::vector<TKDNPackagePart> Parts;
+  std::shared_ptr<const std::vector<TKDNPackagePart>> Parts;
 };
 
 class TKDNSEP {
@@ -1595,7 +1595,6 @@ class TKDNNumberings : public TKDNObjectList<TKDNNumberingsList> {
 // ---------------------------------------------------------------------------------------------
 // Document properties and revision data
 // ---------------------------------------------------------------------------------------------
-
 
 // A drawing the model does not hold (a chart, a diagram, ink, an embedded object), kept as the
 // package had it, so that a save writes it again where it stood with the parts it relates to. The

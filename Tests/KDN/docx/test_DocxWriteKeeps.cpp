@@ -156,15 +156,22 @@ TEST(DocxWriteKeeps, EverySectionKeepsItsHeadersFootersAndPageSetup) {
 }
 
 // A section that names the part the document's own header was read from names the one the save
-// writes for it; a section that names none goes on naming none; a section made here (not read)
+// writes for it; sections that name a part of their own name it, written and held once however
+// many name it; a section that names none goes on naming none; a section made here (not read)
 // takes the document's set.
 TEST(DocxWriteKeeps, SectionReferencesFollowWhatTheFileNamed) {
-  const std::string margins = "<w:pgSz w:w=\"12240\" w:h=\"15840\"/>";
-  Loaded doc(
-      P(R_("none"), "<w:sectPr>" + margins + "</w:sectPr>") +
-          P(R_("same"), "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/>" + margins + "</w:sectPr>") +
-          P(R_("last")) + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/>" + margins + "</w:sectPr>",
-      Rel("rIdH", "header", "header1.xml"), {{"word/header1.xml", HdrFtr("header", "THE HEADER")}});
+  const std::string size = "<w:pgSz w:w=\"12240\" w:h=\"15840\"/>";
+  auto sect = [&](const std::string &ARId) {
+    return "<w:sectPr>" + (ARId.empty() ? "" : "<w:headerReference w:type=\"default\" r:id=\"" + ARId + "\"/>") +
+           size + "</w:sectPr>";
+  };
+  Loaded doc(P(R_("none"), sect("")) + P(R_("own"), sect("rIdO")) + P(R_("own again"), sect("rIdO")) +
+                 P(R_("same"), sect("rIdH")) + P(R_("last")) + sect("rIdH"),
+             Rel("rIdH", "header", "header1.xml") + Rel("rIdO", "header", "header7.xml"),
+             {{"word/header1.xml", HdrFtr("header", "THE HEADER")}, {"word/header7.xml", HdrFtr("header", "OWN")}});
+  auto sepOf = [&](int AIndex) { return doc.Para(AIndex)->SEP(); };
+  ASSERT_TRUE(sepOf(1) && sepOf(2) && sepOf(1)->FHdrFtrs.size() == 1 && sepOf(2)->FHdrFtrs.size() == 1);
+  EXPECT_EQ(sepOf(1)->FHdrFtrs[0].Parts, sepOf(2)->FHdrFtrs[0].Parts);
   TKDNLogPara *made = doc.Doc.Paras()->AppendPara();
   made->Runs()->Add()->SetText(u"made");
   made->AddSEP(doc.Doc.SEP(), std::make_unique<TKDNSEP>(doc.Doc.SEP(), doc.Doc.DOP()).release(), astUndefined);
@@ -172,11 +179,12 @@ TEST(DocxWriteKeeps, SectionReferencesFollowWhatTheFileNamed) {
   TMemoryStream saved;
   Save(doc.Doc, saved);
   const std::vector<std::string> sections = SavedSections(saved);
-  ASSERT_EQ(sections.size(), 4u);
+  ASSERT_EQ(sections.size(), 6u);
   EXPECT_EQ(sections[0].rfind("<w:sectPr", 0), 0u) << sections[0];
-  for (int i : {1, 2, 3}) EXPECT_EQ(sections[i].rfind("header default: THE HEADER; <w:sectPr", 0), 0u) << sections[i];
-  // One header part only: the section's reference is the document's header.
-  EXPECT_EQ(CountOf(PartText(saved, "[Content_Types].xml"), "header+xml"), 1);
+  for (int i : {1, 2}) EXPECT_EQ(sections[i].rfind("header default: OWN; <w:sectPr", 0), 0u) << sections[i];
+  for (int i : {3, 4, 5}) EXPECT_EQ(sections[i].rfind("header default: THE HEADER; <w:sectPr", 0), 0u) << sections[i];
+  // Two header parts: the section's own, once, and the document's.
+  EXPECT_EQ(CountOf(PartText(saved, "[Content_Types].xml"), "header+xml"), 2);
 }
 
 // LibreOffice shows each section's own header on its page.
