@@ -497,6 +497,13 @@ String TDocxManager::FindPictTargetByRId(const String &ArId) const {
   return owner ? owner->FindTarget(ArId) : String();
 }
 
+String TDocxManager::MainPartNameOf(const String &ArId) const {
+  TOPCItem *doc = FOPC ? FOPC->Document() : nullptr;
+  TOPCItem *item = doc ? doc->Find(ArId) : nullptr;
+  if (!item || item->TargetMode() == otmExternal) return String();
+  return item->AbsoluteTarget();
+}
+
 void TDocxManager::SaveCurrOPCItem() {
   FCurrOPCItem = FOPC->CurrItem();
 }
@@ -799,6 +806,36 @@ void TDocxManager::WritePackageParts(const std::vector<TKDNPackagePart> &AParts)
     // A part a kept drawing carried already has its relationships: they are not made twice.
     if (item && !part.External && !again) made.emplace(LowerCase(part.Name), item);
   }
+}
+
+String TDocxManager::WriteKeptHdrFtr(bool AIsHeader, const std::vector<TKDNPackagePart> &AParts) {
+  if (!FOPCDoc || AParts.empty() || !AParts.front().Owner.empty() || AParts.front().External) return String();
+  const TKDNPackagePart &top = AParts.front();
+  // The writer's own headers and footers keep their numbers; a carried one takes the next free.
+  String target;
+  for (int n = 1;; ++n) {
+    target = (AIsHeader ? String(u"header") : String(u"footer")) + IntToStr(n) + u".xml";
+    if (!FOPC->Holds(u"word/" + target)) break;
+  }
+  // The part is what its relationship says, whatever type a package gave it.
+  const String type = AIsHeader ? u"application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml"
+                                : u"application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml";
+  TPruvRepackStream data(top.Data, top.Packed, top.PackedCrc32, top.PackedSize);
+  TOPCItem *item = FOPC->AddCarried(FOPCDoc, String(), top.Type, target, false, u"word/" + target, type, &data);
+  if (!item) return String();
+  // The parts it relates to keep their names and the ids its XML names them by.
+  std::unordered_map<String, TOPCItem *> made{{LowerCase(top.Name), item}};
+  for (size_t i = 1; i < AParts.size(); ++i) {
+    const TKDNPackagePart &part = AParts[i];
+    auto it = made.find(LowerCase(part.Owner));
+    if (it == made.end()) continue;  // its owner was not carried
+    TPruvRepackStream bytes(part.Data, part.Packed, part.PackedCrc32, part.PackedSize);
+    const bool again = !part.External && FOPC->Carried(part.Name);
+    TOPCItem *carried = FOPC->AddCarried(it->second, part.Id, part.Type, part.Target, part.External, part.Name,
+                                         part.ContentType, &bytes);
+    if (carried && !part.External && !again) made.emplace(LowerCase(part.Name), carried);
+  }
+  return item->GetId();
 }
 
 void TDocxManager::ReserveNames(const std::vector<String> &ANames) {

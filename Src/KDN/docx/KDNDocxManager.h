@@ -71,6 +71,9 @@ class TDocxManager : public TObject {
   // The target of relationship ArId of the current item, or of the main document while there is
   // none; empty when absent.
   String FindPictTargetByRId(const String &ArId) const;
+  // The name of the part (without a leading "/") that the main document's relationship ArId names;
+  // empty when there is none.
+  String MainPartNameOf(const String &ArId) const;
   void SaveCurrOPCItem();
   void ClearCurrOPCItem() { FCurrOPCItem = nullptr; }
 
@@ -100,6 +103,11 @@ class TDocxManager : public TObject {
   // while one is made, else the main document); the result is the drawing's XML naming the
   // relationships as this package numbers them.
   std::string WriteKept(const TKDNKeptDrawing &AKept);
+  // A header (footer) part carried from the package a document was read from, AParts as
+  // CollectRelated gave them (the part first, then the parts it relates to), written under a name
+  // of its own with the parts it relates to; the result is the main document's relationship id of
+  // it, empty when it could not be written.
+  String WriteKeptHdrFtr(bool AIsHeader, const std::vector<TKDNPackagePart> &AParts);
   // Closes the package: content types, relationship parts and the archive.
   void CommitSaveToStream();
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <span>
 #include <vector>
 
 #include "docx/KDNDocxManager.h"
@@ -12,6 +13,7 @@
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNMemoryBudget.h"
 #include "foundation/xsbKDNPSimpleDOM.h"
+#include "foundation/xsbKDNPXML.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
@@ -132,6 +134,11 @@ void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
                                      u"embedded objects) are kept for a save and shown as blank space",
                                      {FNotDrawn}),
                               3601);
+    if (FObjectsNotDrawn > 0 && FDoc->Errors())
+      FDoc->Errors()->Warning(Format(u"embedded objects are not drawn: %d embedded objects of the document are kept "
+                                     u"for a save and shown by the picture the file gives of them (or as blank space)",
+                                     {FObjectsNotDrawn}),
+                              3601);
     // What the model does not hold goes with the document to its next save.
     if (FDoc->DocumentProps()) FManager->CollectPackageParts(FDoc->DocumentProps()->FPackageParts);
     AfterRead();
@@ -179,6 +186,10 @@ void TKDNReadDOCX::DoParas(TKDNLogParas *AParas, TList *ABlocks) {
 // Headers and footers are read in another unit: an optimised build inlines every use here.
 template void TKDNReadDOCX::DoParas(TKDNLogParas *, TCT_BlockContentXsbList *);
 
+namespace {
+std::string XmlOf(std::span<const std::pair<TXSBBase *, const char *>> AElements);
+}  // namespace
+
 void TKDNReadDOCX::DoBlock(TKDNLogParas *AParas, TCT_BlockContent *ABlock) {
   if (ABlock->FP) {
     TKDNLogPara *para = AParas->AppendPara();
@@ -190,8 +201,17 @@ void TKDNReadDOCX::DoBlock(TKDNLogParas *AParas, TCT_BlockContent *ABlock) {
   } else if (ABlock->FTbl) {
     DoTable(ABlock->FTbl.get(), AParas->AddTable());
   } else if (ABlock->FSdt) {
-    if (ABlock->FSdt->FSdtContent && ABlock->FSdt->FSdtContent->FBlockContents)
+    if (ABlock->FSdt->FSdtContent && ABlock->FSdt->FSdtContent->FBlockContents) {
+      const int first = AParas->Count();
       DoParas(AParas, ABlock->FSdt->FSdtContent->FBlockContents.get());
+      // The items it wraps keep the control for a save (one inside another keeps its own).
+      const std::pair<TXSBBase *, const char *> props[] = {{ABlock->FSdt->FSdtPr.get(), "sdtPr"}};
+      auto control = std::make_shared<TKDNContentControl>();
+      control->Props = XmlOf(props);
+      if (!control->Props.empty())
+        for (int i = first; i < AParas->Count(); ++i)
+          if (TKDNLogParaItem *item = AParas->GetItems(i); !item->FContentControl) item->FContentControl = control;
+    }
   } else if (ABlock->FCustomXml) {
     if (ABlock->FCustomXml->FBlockContents) DoParas(AParas, ABlock->FCustomXml->FBlockContents.get());
   } else if (ABlock->FBookmarkStart) {
@@ -226,6 +246,7 @@ void TKDNReadDOCX::DoPara(TCT_P *AP, TKDNLogPara *APara) {
     if (AP->FPPr->FSectPr) {
       auto sep = std::make_unique<TKDNSEP>(FDoc->SEP(), FDoc->DOP());
       DoSEP(AP->FPPr->FSectPr.get(), sep.get());
+      if (FReadingBody) KeepSectionHdrFtrs(AP->FPPr->FSectPr.get(), sep.get());
       APara->AddSEP(FDoc->SEP(), sep.release(), astUndefined);
     }
     DoPAPX(AP->FPPr.get(), APara->AddPAPX());
@@ -484,10 +505,17 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
       }
       continue;
     }
-    if (c->FT) {
-      text(UTF8ToString(TextContent(*c->FT)));
-    } else if (c->FDelText) {
-      text(UTF8ToString(c->FDelText->FContent));
+    if (c->FT || c->FDelText) {
+      // A tab character in the text is a tab, as w:tab is.
+      const String all = UTF8ToString(c->FT ? TextContent(*c->FT) : c->FDelText->FContent);
+      size_t from = 0;
+      for (size_t at; (at = all.find(u'\t', from)) != String::npos; from = at + 1) {
+        if (at > from) text(all.substr(from, at - from));
+        TKDNCharRun *tab = APara->Runs()->AddTab();
+        props(tab);
+        CheckRevision(tab);
+      }
+      if (from < all.size() || from == 0) text(all.substr(from));
     } else if (c->FTab || c->FPtab) {
       TKDNCharRun *tab = APara->Runs()->AddTab();
       props(tab);
@@ -958,6 +986,50 @@ void TKDNReadDOCX::DoBorder(const TCT_Border *ABorder, TKDNDocPropBorder *ADest)
 
 // ---- sections
 
+namespace {
+
+// AElements (those present) as XML under the prefix w, as a save writes them.
+std::string XmlOf(std::span<const std::pair<TXSBBase *, const char *>> AElements) {
+  if (std::none_of(AElements.begin(), AElements.end(), [](const auto &AItem) { return AItem.first != nullptr; }))
+    return std::string();
+  TBytesStream out;
+  {
+    TXsbWriteXML writer;
+    writer.SaveToStream(&out);
+    writer.SetNamespace("w");
+    for (auto &[element, name] : AElements)
+      if (element) {
+        element->CheckAssigned();
+        XsbWriteElement(&writer, element, name);
+      }
+    TBytesStream rest;
+    writer.SaveToStream(&rest);  // what is still buffered goes to out
+  }
+  const std::string text(out.Bytes().begin(), out.Bytes().end());
+  const size_t start = text.find("<w:");
+  return start == std::string::npos ? std::string() : text.substr(start);
+}
+
+// The elements of a section's properties that the model does not hold, as XML under the prefix w.
+std::string KeptSectionXml(TCT_SectPr *ASectPr) {
+  TCT_Columns *cols = ASectPr->FCols.get();
+  const bool ownCols = cols && ((cols->FColXsbList && cols->FColXsbList->Count() > 0) || IsOnValue(cols->FSep));
+  std::pair<TXSBBase *, const char *> kept[] = {{ASectPr->FPaperSrc.get(), "paperSrc"},
+                                                {ASectPr->FPgBorders.get(), "pgBorders"},
+                                                {ASectPr->FLnNumType.get(), "lnNumType"},
+                                                {ASectPr->FPgNumType.get(), "pgNumType"},
+                                                {ownCols ? cols : nullptr, "cols"},
+                                                {ASectPr->FFormProt.get(), "formProt"},
+                                                {ASectPr->FVAlign.get(), "vAlign"},
+                                                {ASectPr->FNoEndnote.get(), "noEndnote"},
+                                                {ASectPr->FTextDirection.get(), "textDirection"},
+                                                {ASectPr->FRtlGutter.get(), "rtlGutter"},
+                                                {ASectPr->FDocGrid.get(), "docGrid"}};
+  return XmlOf(kept);
+}
+
+}  // namespace
+
 void TKDNReadDOCX::DoSEP(TCT_SectPr *ASectPr, TKDNSEP *ASEP) {
   // An absent attribute keeps the section's value.
   if (TCT_PageSz *sz = ASectPr->FPgSz.get()) {
@@ -973,6 +1045,15 @@ void TKDNReadDOCX::DoSEP(TCT_SectPr *ASectPr, TKDNSEP *ASEP) {
     if (Has(m->FFooter)) ASEP->FMargFooter = m->FFooter / 20.0;
     if (Has(m->FGutter)) ASEP->FGutter = m->FGutter / 20.0;
   }
+  if (TCT_Columns *c = ASectPr->FCols.get(); c && Has(c->FNum) && c->FNum >= 2) {
+    // Columns of one width (those of their own widths go with the elements kept below); an absent
+    // space is half an inch.
+    const int count = std::min<int32_t>(c->FNum, 45);
+    ASEP->AddCols(count, Has(c->FSpace) ? std::max(c->FSpace, 0) / 20.0 : 36.0);
+  } else {
+    ASEP->ClearCols();
+  }
+  ASEP->FKeptXml = KeptSectionXml(ASectPr);
   if (ASectPr->FTitlePg) ASEP->FTitlePg = IsOn(ASectPr->FTitlePg);
   if (ASectPr->FBidi) ASEP->FBiDi = IsOn(ASectPr->FBidi);
   // A type without a value starts a new page, as one that is absent does.
@@ -1039,6 +1120,10 @@ static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles
   if (ARPr->FVanish) ACHPX->SetHidden(IsOn(ARPr->FVanish));
   if (ARPr->FSmallCaps) ACHPX->SetSmallCaps(IsOn(ARPr->FSmallCaps));
   if (ARPr->FCaps) ACHPX->SetAllCaps(IsOn(ARPr->FCaps));
+  if (ARPr->FShadow) ACHPX->SetShadow(IsOn(ARPr->FShadow));
+  if (ARPr->FOutline) ACHPX->SetOutline(IsOn(ARPr->FOutline));
+  if (ARPr->FEmboss) ACHPX->SetEmboss(IsOn(ARPr->FEmboss));
+  if (ARPr->FImprint) ACHPX->SetEngrave(IsOn(ARPr->FImprint));
   if (ARPr->FRtl) ACHPX->SetRTL(IsOn(ARPr->FRtl));
   if (ARPr->FColor && ARPr->FColor->FVal.nVal >= 0) {
     uint32_t c = HexColor(ARPr->FColor->FVal);
@@ -1091,8 +1176,14 @@ void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
     // Automatic spacing (paragraphs that came from web pages) is a fixed 14 pt whatever the
     // twips say; 5 pt where the settings turn the web-page spacing off.
     const double autoSpace = FDoc->DOP()->FCollapseParaSpacing ? 14.0 : 5.0;
-    if (IsOnValue(s->FBeforeAutospacing)) APAPX->SetSpaceBefore(autoSpace);
-    if (IsOnValue(s->FAfterAutospacing)) APAPX->SetSpaceAfter(autoSpace);
+    if (IsOnValue(s->FBeforeAutospacing)) {
+      APAPX->SetSpaceBefore(autoSpace);
+      APAPX->FAutoSpacing |= 1;
+    }
+    if (IsOnValue(s->FAfterAutospacing)) {
+      APAPX->SetSpaceAfter(autoSpace);
+      APAPX->FAutoSpacing |= 2;
+    }
     if (Has(s->FLine)) {
       APAPX->SetLineSpacing(s->FLine / 240.0);
       APAPX->SetLineSpacingType(s->FLineRule == stlsrExact     ? aplstExactly
@@ -1148,8 +1239,11 @@ void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
         APAPX->SetAlignment(kdptaRight);
         break;
       case stjBoth:
+        APAPX->SetAlignment(kdptaJustify);
+        break;
       case stjDistribute:
         APAPX->SetAlignment(kdptaJustify);
+        APAPX->FDistributed = true;
         break;
       default:
         break;

@@ -21,6 +21,7 @@ class TKDNLogPara;
 class TKDNCHPX;
 class TKDNPAPX;
 class TKDNSEP;
+struct TKDNPackagePart;
 class TKDNTable;
 class TKDNHyperlink;
 class TKDNSimpleField;
@@ -48,6 +49,8 @@ class TXSBBase;
 
 template <typename T>
 class TXsbChoiceList;
+template <typename T>
+class TXsbList;
 
 namespace wml {
 class TCT_BlockContent;
@@ -68,6 +71,8 @@ class TCT_TblPrBase;
 class TCT_TcPr;
 class TCT_Border;
 class TCT_Lvl;
+class TCT_TblStylePr;
+using TCT_TblStylePrXsbList = TXsbList<TCT_TblStylePr>;
 
 class TCT_TxbxContent;
 class TCT_FramePr;
@@ -125,6 +130,8 @@ class TKDNReadDOCX : public TObject {
   // The same level of the list that restarted ALevel's list in the body; nil when none did.
   void DoTAPX(const wml::TCT_TblPrBase *ATblPr, TKDNTAPX *ATAPX);
   void DoCellProps(const wml::TCT_TcPr *ATcPr, TKDNTableCellProps *AProps);
+  // A table style's conditional formats (header row, first column, bands ...).
+  void DoTblStylePr(wml::TCT_TblStylePrXsbList *AList, TKDNTableStyle *AStyle);
   void DoBorder(const wml::TCT_Border *ABorder, TKDNDocPropBorder *ADest);
   void AfterRead();
   void Cleanup();
@@ -181,6 +188,9 @@ class TKDNReadDOCX : public TObject {
   bool BodyHasText(wml::TCT_BlockContentXsbList *ABlocks);
   void DoHeadersFooters(wml::TCT_Body *ABody);
   void DoHeaderFooter(bool AIsHeader, const String &ARId, wml::TST_HdrFtr AType);
+  // The header and footer references of a section that ends before the last, into ASEP: those the
+  // document's own set was read from by the kind they fill, the others as their parts.
+  void KeepSectionHdrFtrs(wml::TCT_SectPr *ASectPr, TKDNSEP *ASEP);
   void DoAppAndCore();
   void DoCHPX(const wml::TCT_RPr *ARPr, TKDNCHPX *ACHPX);
   void DoCHPX(const wml::TCT_ParaRPr *ARPr, TKDNCHPX *ACHPX);
@@ -222,6 +232,18 @@ class TKDNReadDOCX : public TObject {
   const TXsbXMLAttributeList *FPartRoot = nullptr;
   // Drawings kept for a save that are not drawn, which the load reports once.
   int FNotDrawn = 0;
+  // Embedded objects (w:object) read, which the load reports once: only their pictures are drawn.
+  int FObjectsNotDrawn = 0;
+  // The parts the document's headers and footers were read from, each with the sub-editor it
+  // filled.
+  struct TSetPart {
+    bool Header;
+    String Name;  // lower-cased
+    TKDNLogDocEditor *Sub;
+  };
+  std::vector<TSetPart> FSetParts;
+  // The parts sections name of their own, by lower-cased name, each collected once.
+  std::map<String, std::shared_ptr<const std::vector<TKDNPackagePart>>> FSectionParts;
 
   std::unique_ptr<TDocxManager> FManager;
   TKDNLogDocEditor *FDoc;

@@ -1,4 +1,5 @@
 // The reader's parts beside the body: headers and footers, comments and the document properties.
+#include <algorithm>
 #include <cstring>
 
 #include "docx/KDNDocxManager.h"
@@ -9,6 +10,7 @@
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNLogParas.h"
+#include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 #include "schema/wordprocessingml/xsbKDNDOCX.h"
 #include "xsbgen/wml.h"
@@ -102,6 +104,8 @@ void TKDNReadDOCX::DoHeaderFooter(bool AIsHeader, const String &ARId, TST_HdrFtr
   else
     target = set->AddFirst();
   if (!target) return;
+  std::erase_if(FSetParts, [&](const TSetPart &APart) { return APart.Sub == target; });
+  FSetParts.push_back({AIsHeader, LowerCase(FManager->MainPartNameOf(ARId)), target});
   FManager->SaveCurrOPCItem();
   struct Clear {
     TKDNReadDOCX *R;
@@ -121,6 +125,42 @@ void TKDNReadDOCX::DoHeaderFooter(bool AIsHeader, const String &ARId, TST_HdrFtr
   DoParas(target->Paras(), hf->FBlockContents.get());
   fields.swap(FFieldsStack);
   if (target->Paras()->Count() == 0) target->Paras()->AppendPara();
+}
+
+void TKDNReadDOCX::KeepSectionHdrFtrs(TCT_SectPr *ASectPr, TKDNSEP *ASEP) {
+  ASEP->FHdrFtrsRead = true;
+  ASEP->FHdrFtrs.clear();
+  if (!ASectPr->FEG_HdrFtrReferences) return;
+  TEG_HdrFtrRefXsbList *refs = ASectPr->FEG_HdrFtrReferences.get();
+  for (bool header : {true, false})
+    for (int i = 0; i < refs->Count(); ++i) {
+      TCT_HdrFtrRef *r = header ? refs->GetItems(i)->FHeaderReference.get() : refs->GetItems(i)->FFooterReference.get();
+      if (!r) continue;
+      const String id = UTF8ToString(r->FId);
+      const String name = LowerCase(FManager->MainPartNameOf(id));
+      if (name.empty()) continue;  // names no part
+      TKDNSEPHdrFtr ref;
+      ref.Header = header;
+      ref.Type = r->FType == sthfEven ? ashfEven : r->FType == sthfFirst ? ashfFirst : ashfDefault;
+      auto set = std::find_if(FSetParts.begin(), FSetParts.end(),
+                              [&](const TSetPart &APart) { return APart.Header == header && APart.Name == name; });
+      if (set != FSetParts.end()) {
+        TKDNHeadersFooters *subs = header ? FDoc->Headers() : FDoc->Footers();
+        ref.SetType = set->Sub == subs->Even() ? ashfEven : set->Sub == subs->First() ? ashfFirst : ashfDefault;
+      } else {
+        // A part of this section's own: carried as it is, with what it relates to, held once
+        // however many sections name it.
+        std::shared_ptr<const std::vector<TKDNPackagePart>> &parts = FSectionParts[name];
+        if (!parts) {
+          auto collected = std::make_shared<std::vector<TKDNPackagePart>>();
+          FManager->CollectRelated({id}, *collected);
+          parts = std::move(collected);
+        }
+        if (parts->empty() || !parts->front().Owner.empty()) continue;
+        ref.Parts = parts;
+      }
+      ASEP->FHdrFtrs.push_back(std::move(ref));
+    }
 }
 
 void TKDNReadDOCX::DoAppAndCore() {

@@ -54,6 +54,8 @@ double VmlFraction(const std::string &AText) {
 }  // namespace
 
 TKDNCharRun *TKDNReadDOCX::DoPicture(TEG_RunInnerContent *AContent, TKDNLogPara *APara) {
+  // An embedded object is shown by the picture the file keeps of it, never run: the load says so.
+  if (AContent->FObject) ++FObjectsNotDrawn;
   // What the model does not hold of the graphic: the alternate content whose fallback it is (a
   // chart shown by its fallback picture), else an embedded object whole (its OLE data).
   const std::string *whole = nullptr;

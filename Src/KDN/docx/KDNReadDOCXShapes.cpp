@@ -576,6 +576,29 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
     }
     g->FHorizPosType = g->FHorizPos == agohpAbsolute ? agoptAbsolute : agoptAlignment;
     g->FVertPosType = g->FVertPos == agovpAbsolute ? agoptAbsolute : agoptAlignment;
+    if (wrap && !wrap->FWrapNone) {
+      // Text around the object: the model places it beside its paragraph or in the text, and a
+      // save gives back the wrap and the position the file gave.
+      auto file = std::make_unique<TKDNGrObjFileAnchor>();
+      file->ModelWrap = g->FWrap;
+      file->Wrap = wrap->FWrapTopAndBottom ? agofwTopAndBottom
+                   : wrap->FWrapTight      ? agofwTight
+                   : wrap->FWrapThrough    ? agofwThrough
+                                           : agofwSquare;
+      if (wp::TCT_PosH *fh = anchor->FPositionH.get()) {
+        if (fh->FPosOffset != 0x7FFFFFFF) file->PosLeft = fh->FPosOffset / EmuPerPoint + ALeft;
+        if (fh->FRelativeFrom <= wp::strfhOutsideMargin)
+          file->HorizPosRel = static_cast<TKDNGrObjHorizPosRelative>(fh->FRelativeFrom);
+        file->HorizPos = fh->FAlign < 6 ? static_cast<TKDNGrObjHorizPos>(align[fh->FAlign]) : agohpAbsolute;
+      }
+      if (wp::TCT_PosV *fv = anchor->FPositionV.get()) {
+        if (fv->FPosOffset != 0x7FFFFFFF) file->PosTop = fv->FPosOffset / EmuPerPoint + ATop;
+        if (fv->FRelativeFrom <= wp::strfvOutsideMargin)
+          file->VertPosRel = static_cast<TKDNGrObjVertPosRelative>(fv->FRelativeFrom);
+        file->VertPos = fv->FAlign < 6 ? static_cast<TKDNGrObjVertPos>(align[fv->FAlign]) : agovpAbsolute;
+      }
+      g->FFileAnchor = std::move(file);
+    }
   }
 
   if (rot && wsp && wsp->FTxbx && wsp->FTxbx->FBox.FTxbxContent) {
@@ -819,7 +842,9 @@ TKDNGraphicObj *TKDNReadDOCX::DoVmlShape(vml::TCT_ShapeStd *shape, vml::TCT_Shap
     const std::string &type = placeElements->FWrap->FType;
     if (type == "none")
       g->FWrap = zIndex < 0 ? agowBehind : style.count("position") ? agowInFront : agowInLine;
-    else if (type == "square" || type == "tight" || type == "through" || type == "topAndBottom")
+    else if (type == "topAndBottom")
+      g->FWrap = agowInLine;  // as a drawing's: the text goes on under it
+    else if (type == "square" || type == "tight" || type == "through")
       g->FWrap = agow_ParaLeft;
     else
       g->FWrap = agowInLine;
@@ -894,6 +919,36 @@ TKDNGraphicObj *TKDNReadDOCX::DoVmlShape(vml::TCT_ShapeStd *shape, vml::TCT_Shap
     } else {
       const double page = FDoc->SEP() ? FDoc->SEP()->FPageWidth : 0;
       g->FWrap = page - (g->FPosLeft + g->FWidth) > g->FPosLeft ? agow_ParaLeft : agow_ParaRight;
+    }
+  }
+  // Without room for text beside it, the text goes on under it, as a drawing's does.
+  if ((g->FWrap == agow_ParaLeft || g->FWrap == agow_ParaRight) && g->FWidth > FDoc->Width() - KDN_MIN_WRAP_ROOM)
+    g->FWrap = agowInLine;
+  const std::string wrapType = placeElements && placeElements->FWrap ? placeElements->FWrap->FType : std::string();
+  if (!hr && (wrapType == "square" || wrapType == "tight" || wrapType == "through" || wrapType == "topAndBottom") &&
+      (g->FWrap == agow_ParaLeft || g->FWrap == agow_ParaRight || g->FWrap == agowInLine)) {
+    // The model places the shape beside its paragraph or in the text; a save gives back the wrap
+    // and the position the file gave.
+    const std::string &type = wrapType;
+    auto file = std::make_unique<TKDNGrObjFileAnchor>();
+    file->ModelWrap = g->FWrap;
+    file->Wrap = type == "topAndBottom" ? agofwTopAndBottom
+                 : type == "tight"      ? agofwTight
+                 : type == "through"    ? agofwThrough
+                                        : agofwSquare;
+    file->PosLeft = g->FPosLeft;
+    file->PosTop = g->FPosTop;
+    file->HorizPos = g->FHorizPos;
+    file->HorizPosRel = g->FHorizPosRel;
+    file->VertPos = g->FVertPos;
+    file->VertPosRel = g->FVertPosRel;
+    g->FFileAnchor = std::move(file);
+    if (g->FWrap == agowInLine) {
+      // An object in the text has no position of its own, as a drawing's has none.
+      g->FPosLeft = g->FPosTop = 0;
+      g->FHorizPos = agohpAbsolute;
+      g->FVertPos = agovpAbsolute;
+      g->FHorizPosType = g->FVertPosType = agoptAbsolute;
     }
   }
   if (shapeObj && !shape->FAlt.empty()) shapeObj->SetAlt(UTF8ToString(shape->FAlt));

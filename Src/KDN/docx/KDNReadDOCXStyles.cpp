@@ -13,6 +13,7 @@
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNGraphics.h"
+#include "model/KDNLogTable.h"
 #include "rtl/Unicode.h"
 #include "schema/wordprocessingml/xsbKDNDOCX.h"
 #include "xsbgen/vml.h"
@@ -89,6 +90,8 @@ void TKDNReadDOCX::DoStyles(TCT_Styles *AStyles) {
         if (s->FRPr) DoCHPX(s->FRPr.get(), t->FCHPX.get());
         if (s->FPPr) DoPAPX(s->FPPr.get(), t->FPAPX.get());
         if (s->FTblPr) DoTAPX(s->FTblPr.get(), t->FTAPX.get());
+        if (s->FTcPr) DoCellProps(s->FTcPr.get(), t->AddCellProps());
+        if (s->FTblStylePrXsbList) DoTblStylePr(s->FTblStylePrXsbList.get(), t);
         style = t;
         break;
       }
@@ -125,6 +128,24 @@ void TKDNReadDOCX::DoStyles(TCT_Styles *AStyles) {
       if (s->FLink && !s->FLink->FVal.empty()) p->FLink = StylesOf(s->FLink->FVal).Para;
       if (s->FNext && !s->FNext->FVal.empty()) p->FNext = StylesOf(s->FNext->FVal).Para;
     }
+  }
+}
+
+void TKDNReadDOCX::DoTblStylePr(TCT_TblStylePrXsbList *AList, TKDNTableStyle *AStyle) {
+  TKDNStyles *sheet = FDoc->Styles();
+  // A style read again (the built-in ones) takes the file's conditional formats in place of its own.
+  AStyle->AddProps()->Clear();
+  for (int i = 0; i < AList->Count(); ++i) {
+    TCT_TblStylePr *pr = AList->GetItems(i);
+    if (pr->FType > sttsotSwCell) continue;
+    TKDNTableStyleProp *entry = AStyle->FProps->Add();
+    entry->FType = static_cast<TKDNTableStylePropsType>(pr->FType);
+    if (pr->FPPr) DoPAPX(pr->FPPr.get(), entry->AddPAPX(sheet->FMasterPAP.get()));
+    if (pr->FRPr) DoCHPX(pr->FRPr.get(), entry->AddCHPX(sheet->FMasterCHP.get()));
+    if (pr->FTblPr) DoTAPX(pr->FTblPr.get(), entry->AddTAPX(sheet->FMasterTAP.get()));
+    if (pr->FTrPr && pr->FTrPr->FTrHeight && Has(pr->FTrPr->FTrHeight->FVal))
+      entry->FRowHeight = pr->FTrPr->FTrHeight->FVal / 20.0;
+    if (pr->FTcPr) DoCellProps(pr->FTcPr.get(), entry->AddCellProps());
   }
 }
 

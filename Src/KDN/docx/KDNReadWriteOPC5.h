@@ -275,6 +275,8 @@ class TOPC_DOCX : public TOPCContainer {
   // Whether AddCarried wrote the part APartName in this save: a part carried again (another
   // drawing of the same chart) gets a relationship, but its own relationships are there already.
   bool Carried(const String &APartName) const;
+  // Whether the package written holds, or leaves to a carried part, the part APartName.
+  bool Holds(const String &APartName) const;
   // A part name (without a leading "/") that AddImage leaves to a carried part.
   void ReserveName(const String &APartName);
 

@@ -325,6 +325,17 @@ bool TOPC_DOCX::Carried(const String &APartName) const {
   return FCarriedParts.count(LowerCase(APartName)) > 0;
 }
 
+bool TOPC_DOCX::Holds(const String &APartName) const {
+  const String name = LowerCase(APartName);
+  if (FWrittenParts.count(name) > 0 || FCarriedParts.count(name) > 0 || FReservedParts.count(name) > 0) return true;
+  // Parts made through a stream of their own (headers, footers) are known by their relationship.
+  if (FDocument)
+    for (int i = 0; i < FDocument->Count(); ++i)
+      if (FDocument->Items(i)->TargetMode() != otmExternal && LowerCase(FDocument->Items(i)->AbsoluteTarget()) == name)
+        return true;
+  return false;
+}
+
 void TOPC_DOCX::ReserveName(const String &APartName) {
   FReservedParts.insert(LowerCase(APartName));
 }

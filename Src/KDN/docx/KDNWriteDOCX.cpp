@@ -11,6 +11,7 @@
 #include "docx/KDNDocxManager.h"
 #include "docx/KDNDocxSchemaParts.h"
 #include "docx/KDNDocxTemplates.h"
+#include "docx/KDNDocxWmlParts.h"
 #include "docx/KDNReadWriteOPC5.h"
 #include "foundation/KDNFramework.h"
 #include "foundation/KDNGraphicTypes.h"
@@ -48,6 +49,7 @@ namespace {
 
 // Table properties into a table's (or a table style's) property element; below.
 void DoTAPX(TKDNTAPX *ATAPX, TCT_TblPrBase *ATblPr);
+void DoCellProps(TKDNTableCellProps *AProps, TCT_TcPr *ATcPr);
 
 constexpr uint32_t NoColor = 0xFF000000u;
 
@@ -445,8 +447,13 @@ void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TCT_PPr *APPr) {
         break;
     }
   }
-  // The direction is held beside the list, not in it.
+  // The direction is held beside the list, not in it; so are distributed alignment and automatic
+  // spacing.
   if (APAPX->FRTL) SetOn(APPr->Create_Bidi(), true);
+  if (APAPX->FDistributed && APAPX->GetAlignment() == kdptaJustify)
+    (APPr->FJc ? APPr->FJc.get() : APPr->Create_Jc())->FVal = stjDistribute;
+  if (APAPX->FAutoSpacing & 1) spacing()->FBeforeAutospacing = stoo1;
+  if (APAPX->FAutoSpacing & 2) spacing()->FAfterAutospacing = stoo1;
   if (APAPX->FCHPX && APAPX->FCHPX->Count() > 0) DoCHPX(APAPX->FCHPX.get(), APPr->Create_RPr());
   if (TKDNRevisionDataPAPX *rev = APAPX->GetRevision()) {
     TCT_PPrChange *change = APPr->Create_PPrChange();
@@ -557,6 +564,21 @@ void TKDNWriteDOCX::DoStyles() {
         if (ts->FPAPX && ts->FPAPX->Count() > 0) DoPAPX(ts->FPAPX.get(), s->Create_PPr());
         if (ts->FCHPX && ts->FCHPX->Count() > 0) DoCHPX(ts->FCHPX.get(), s->Create_RPr());
         if (ts->FTAPX && ts->FTAPX->Count() > 0) DoTAPX(ts->FTAPX.get(), s->Create_TblPr());
+        if (ts->FCellProps) DoCellProps(ts->FCellProps.get(), s->Create_TcPr());
+        // The conditional formats: header row, first column, bands ...
+        if (ts->FProps && ts->FProps->Count() > 0) {
+          TCT_TblStylePrXsbList *list = s->Create_TblStylePrXsbList();
+          for (int k = 0; k < ts->FProps->Count(); ++k) {
+            TKDNTableStyleProp *entry = ts->FProps->GetItems(k);
+            TCT_TblStylePr *pr = list->Add();
+            pr->FType = static_cast<TST_TblStyleOverrideType>(entry->FType);
+            if (entry->FPAPX && entry->FPAPX->Count() > 0) DoPAPX(entry->FPAPX.get(), pr->Create_PPr());
+            if (entry->FCHPX && entry->FCHPX->Count() > 0) DoCHPX(entry->FCHPX.get(), pr->Create_RPr());
+            if (entry->FTAPX && entry->FTAPX->Count() > 0) DoTAPX(entry->FTAPX.get(), pr->Create_TblPr());
+            if (entry->FRowHeight > 0) pr->Create_TrPr()->Create_TrHeight()->FVal = Twips(entry->FRowHeight);
+            if (entry->FCellProps) DoCellProps(entry->FCellProps.get(), pr->Create_TcPr());
+          }
+        }
         break;
       }
       case astNumbering:
@@ -772,15 +794,82 @@ void TKDNWriteDOCX::DoParas(TKDNLogParas *AParas, TBlocks *ABlocks, int AFirst, 
   int last = std::min(ALast, AParas->Count() - 1);
   for (int i = AFirst; i <= last; ++i) {
     TKDNLogParaItem *item = AParas->Items(i);
-    if (item->Type_() == alptPara)
-      DoPara(static_cast<TKDNLogPara *>(item), ABlocks->Add()->Create_P());
-    else
-      DoTable(static_cast<TKDNTable *>(item), ABlocks->Add()->Create_Tbl());
+    TBlocks *blocks = ABlocks;
+    if (const TKDNContentControl *control = item->FContentControl.get()) {
+      // The items of one content control are wrapped in it again, with its properties as read.
+      TCT_Body *kept = KeptBody("<w:sdt>" + control->Props + "<w:sdtContent/></w:sdt>");
+      TCT_BlockContentXsbList *read = kept ? kept->FBlockContents.get() : nullptr;
+      TCT_SdtBlock *was = read && read->Count() > 0 ? read->GetItems(0)->FSdt.get() : nullptr;
+      if (was && was->FSdtPr) {
+        TCT_SdtBlock *sdt = ABlocks->Add()->Create_Sdt();
+        sdt->FSdtPr.FPtr = std::move(was->FSdtPr.FPtr);
+        blocks = sdt->Create_SdtContent()->Create_BlockContents();
+      }
+    }
+    for (int k = i;; ++k) {
+      TKDNLogParaItem *each = AParas->Items(k);
+      if (each->Type_() == alptPara)
+        DoPara(static_cast<TKDNLogPara *>(each), blocks->Add()->Create_P());
+      else
+        DoTable(static_cast<TKDNTable *>(each), blocks->Add()->Create_Tbl());
+      i = k;
+      if (blocks == ABlocks || k == last || AParas->Items(k + 1)->FContentControl != item->FContentControl) break;
+    }
   }
 }
 
+String TKDNWriteDOCX::DoKeptHdrFtr(const TKDNSEPHdrFtr &ARef) {
+  if (!ARef.Parts || ARef.Parts->empty()) return String();
+  const String key = (ARef.Header ? u"h:" : u"f:") + LowerCase(ARef.Parts->front().Name);
+  auto it = FKeptHdrFtrIds.find(key);
+  if (it == FKeptHdrFtrIds.end())
+    it = FKeptHdrFtrIds.emplace(key, FManager->WriteKeptHdrFtr(ARef.Header, *ARef.Parts)).first;
+  return it->second;
+}
+
+TCT_Body *TKDNWriteDOCX::KeptBody(const std::string &AXml) {
+  const std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document "
+      "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><w:body>" +
+      AXml + "</w:body></w:document>";
+  std::unique_ptr<TDocxPartHolder> part = CreateDocxPart(dpkDocument, [](TXsbPErrors *) {});
+  TBytesStream s(TBytes(xml.begin(), xml.end()));
+  part->LoadFromStream(&s);
+  TCT_Document *doc = DocxPartDocument(part.get());
+  TCT_Body *body = doc ? doc->FBody.get() : nullptr;
+  FKeptParts.push_back(std::move(part));
+  return body;
+}
+
+TCT_SectPr *TKDNWriteDOCX::KeptSection(const std::string &AXml) {
+  TCT_Body *body = KeptBody("<w:sectPr>" + AXml + "</w:sectPr>");
+  return body ? body->FSectPr.get() : nullptr;
+}
+
 void TKDNWriteDOCX::DoSEP(TKDNSEP *ASEP, TCT_SectPr *ASectPr) {
+  // A section read from a package names the headers and footers it named there.
+  for (const TKDNSEPHdrFtr &ref : ASEP->FHdrFtrs) {
+    String id;
+    if (!ref.Parts) {
+      TKDNHeadersFooters *set = ref.Header ? FDoc->Headers() : FDoc->Footers();
+      TKDNLogDocEditor *sub = !set                       ? nullptr
+                              : ref.SetType == ashfEven  ? set->Even()
+                              : ref.SetType == ashfFirst ? set->First()
+                                                         : set->Default_();
+      if (sub) id = sub->_RId();
+    } else {
+      id = DoKeptHdrFtr(ref);
+    }
+    if (id.empty()) continue;
+    if (!ASectPr->FEG_HdrFtrReferences) ASectPr->Create_EG_HdrFtrReferences();
+    TEG_HdrFtrRef *item = ASectPr->FEG_HdrFtrReferences->Add();
+    TCT_HdrFtrRef *r = ref.Header ? item->Create_HeaderReference() : item->Create_FooterReference();
+    r->FType = ref.Type == ashfEven ? sthfEven : ref.Type == ashfFirst ? sthfFirst : sthfDefault;
+    r->FId = U8(id);
+  }
   for (bool header : {true, false}) {
+    if (ASEP->FHdrFtrsRead) break;
     TKDNHeadersFooters *set = header ? FDoc->Headers() : FDoc->Footers();
     if (!set) continue;
     std::pair<TKDNLogDocEditor *, TST_HdrFtr> refs[] = {
@@ -819,6 +908,24 @@ void TKDNWriteDOCX::DoSEP(TKDNSEP *ASEP, TCT_SectPr *ASectPr) {
     c->FNum = cols->Count();
     c->FSpace = Twips(cols->Items(0)->FSpace);
   }
+  if (ASEP->FKeptXml.empty()) return;
+  TCT_SectPr *kept = KeptSection(ASEP->FKeptXml);
+  if (!kept) return;
+  // Columns of their own widths stand for the model's while it still has columns.
+  if (kept->FCols && ASectPr->FCols) ASectPr->FCols.FPtr = std::move(kept->FCols.FPtr);
+  auto take = [](auto &ATo, auto &AFrom) {
+    if (AFrom && !ATo) ATo.FPtr = std::move(AFrom.FPtr);
+  };
+  take(ASectPr->FPaperSrc, kept->FPaperSrc);
+  take(ASectPr->FPgBorders, kept->FPgBorders);
+  take(ASectPr->FLnNumType, kept->FLnNumType);
+  take(ASectPr->FPgNumType, kept->FPgNumType);
+  take(ASectPr->FFormProt, kept->FFormProt);
+  take(ASectPr->FVAlign, kept->FVAlign);
+  take(ASectPr->FNoEndnote, kept->FNoEndnote);
+  take(ASectPr->FTextDirection, kept->FTextDirection);
+  take(ASectPr->FRtlGutter, kept->FRtlGutter);
+  take(ASectPr->FDocGrid, kept->FDocGrid);
 }
 
 void TKDNWriteDOCX::DoPara(TKDNLogPara *APara, TCT_P *AP) {
@@ -1112,14 +1219,15 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
       switch (graphic->Type_()) {
         case agtPicture:
         case agtBarcode:
+          // One the model sets in the text for the text above and below it is anchored again.
           DoPicture(static_cast<TKDNGraphicRotate *>(graphic), static_cast<TKDNGraphicPicture *>(graphic)->Picture(),
-                    NewR(contents), false);
+                    NewR(contents), graphic->FileAnchor() != nullptr);
           break;
         case agtHorizLine:
           DoHorizLine(static_cast<TKDNGraphicHorizLine *>(graphic), NewR(contents));
           break;
         case agtShape:
-          DoShape(static_cast<TKDNGraphicShape *>(graphic), NewR(contents), true);
+          DoShape(static_cast<TKDNGraphicShape *>(graphic), NewR(contents), !graphic->FileAnchor());
           break;
         case agtRectangle:
           // Before: a rectangle in the text was not written at all.
@@ -1189,6 +1297,11 @@ void TKDNWriteDOCX::KeptPartNames(TKDNLogParas *AParas, std::vector<String> &ANa
       continue;
     }
     auto *para = static_cast<TKDNLogPara *>(item);
+    // The parts a section's own headers and footers relate to (the headers themselves are renamed).
+    if (para->SEP())
+      for (const TKDNSEPHdrFtr &ref : para->SEP()->FHdrFtrs)
+        for (size_t p = 1; ref.Parts && p < ref.Parts->size(); ++p)
+          if (!(*ref.Parts)[p].External) ANames.push_back((*ref.Parts)[p].Name);
     if (TKDNGraphicObjList *graphics = para->Graphics())
       for (int g = 0; g < graphics->Count(); ++g) add(graphics->Items(g));
     for (int r = 0; r < para->Runs()->Count(); ++r)
@@ -1247,40 +1360,87 @@ void TKDNWriteDOCX::DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture
     anchor->FLocked = AGraphic->FLockAnchor ? 1 : 0;
     anchor->Create_SimplePos();
     if (!anchor->FEG_WrapType) anchor->FEG_WrapType = std::make_unique<wp::TEG_WrapType>(anchor->FOwner);
-    switch (AGraphic->FWrap) {
-      case agow_ParaLeft:
-      case agow_ParaRight: {
-        anchor->FEG_WrapType->Create_WrapSquare()->FWrapText = wp::stwtBothSides;
-        wp::TCT_PosH *h = anchor->Create_PositionH();
-        h->FRelativeFrom = wp::strfhColumn;
-        h->FPosOffset = 1000;
-        if (AGraphic->FWrap == agow_ParaRight) h->FPosOffset = Emu(FDoc->SEP()->GetClientWidth() - AGraphic->FWidth);
-        wp::TCT_PosV *v = anchor->Create_PositionV();
-        v->FRelativeFrom = wp::strfvParagraph;
-        v->FPosOffset = 1000;
-        break;
+    static constexpr uint16_t alignH[] = {wp::stahUnassigned, wp::stahLeft,   wp::stahCenter,
+                                          wp::stahRight,      wp::stahInside, wp::stahOutside};
+    static constexpr uint16_t alignV[] = {wp::stavUnassigned, wp::stavTop,    wp::stavCenter,
+                                          wp::stavBottom,     wp::stavInside, wp::stavOutside};
+    if (const TKDNGrObjFileAnchor *file = AGraphic->FileAnchor()) {
+      // The wrap and the position the file gave.
+      wp::TEG_WrapType *wrap = anchor->FEG_WrapType.get();
+      // A tight or through wrap needs an outline: the object's box.
+      auto box = [](wp::TCT_WrapPath *APath) {
+        wp::TCT_Point2D *start = APath->Create_Start();
+        start->FX = start->FY = 0;
+        wp::TCT_Point2DXsbList *to = APath->Create_LineToXsbList();
+        for (auto [x, y] : {std::pair{0, 21600}, {21600, 21600}, {21600, 0}, {0, 0}}) {
+          wp::TCT_Point2D *p = to->Add();
+          p->FX = x;
+          p->FY = y;
+        }
+      };
+      switch (file->Wrap) {
+        case agofwTopAndBottom:
+          wrap->Create_WrapTopAndBottom();
+          break;
+        case agofwTight: {
+          wp::TCT_WrapTight *tight = wrap->Create_WrapTight();
+          tight->FWrapText = wp::stwtBothSides;
+          box(tight->Create_WrapPolygon());
+          break;
+        }
+        case agofwThrough: {
+          wp::TCT_WrapThrough *through = wrap->Create_WrapThrough();
+          through->FWrapText = wp::stwtBothSides;
+          box(through->Create_WrapPolygon());
+          break;
+        }
+        default:
+          wrap->Create_WrapSquare()->FWrapText = wp::stwtBothSides;
+          break;
       }
-      case agowBehind:
-      case agowInFront: {
-        anchor->FEG_WrapType->Create_WrapNone();
-        anchor->FBehindDoc = AGraphic->FWrap == agowBehind ? 1 : 0;
-        static constexpr uint16_t alignH[] = {wp::stahUnassigned, wp::stahLeft,   wp::stahCenter,
-                                              wp::stahRight,      wp::stahInside, wp::stahOutside};
-        static constexpr uint16_t alignV[] = {wp::stavUnassigned, wp::stavTop,    wp::stavCenter,
-                                              wp::stavBottom,     wp::stavInside, wp::stavOutside};
-        wp::TCT_PosH *h = anchor->Create_PositionH();
-        h->FPosOffset = Emu(AGraphic->FPosLeft);
-        h->FRelativeFrom = static_cast<wp::TST_RelFromH>(AGraphic->FHorizPosRel);
-        h->FAlign = alignH[AGraphic->FHorizPos];
-        wp::TCT_PosV *v = anchor->Create_PositionV();
-        v->FPosOffset = Emu(AGraphic->FPosTop);
-        v->FRelativeFrom = static_cast<wp::TST_RelFromV>(AGraphic->FVertPosRel);
-        v->FAlign = alignV[AGraphic->FVertPos];
-        break;
+      wp::TCT_PosH *h = anchor->Create_PositionH();
+      h->FRelativeFrom = static_cast<wp::TST_RelFromH>(file->HorizPosRel);
+      if (file->HorizPos != agohpAbsolute)
+        h->FAlign = alignH[file->HorizPos];
+      else
+        h->FPosOffset = Emu(file->PosLeft);
+      wp::TCT_PosV *v = anchor->Create_PositionV();
+      v->FRelativeFrom = static_cast<wp::TST_RelFromV>(file->VertPosRel);
+      if (file->VertPos != agovpAbsolute)
+        v->FAlign = alignV[file->VertPos];
+      else
+        v->FPosOffset = Emu(file->PosTop);
+    } else
+      switch (AGraphic->FWrap) {
+        case agow_ParaLeft:
+        case agow_ParaRight: {
+          anchor->FEG_WrapType->Create_WrapSquare()->FWrapText = wp::stwtBothSides;
+          wp::TCT_PosH *h = anchor->Create_PositionH();
+          h->FRelativeFrom = wp::strfhColumn;
+          h->FPosOffset = 1000;
+          if (AGraphic->FWrap == agow_ParaRight) h->FPosOffset = Emu(FDoc->SEP()->GetClientWidth() - AGraphic->FWidth);
+          wp::TCT_PosV *v = anchor->Create_PositionV();
+          v->FRelativeFrom = wp::strfvParagraph;
+          v->FPosOffset = 1000;
+          break;
+        }
+        case agowBehind:
+        case agowInFront: {
+          anchor->FEG_WrapType->Create_WrapNone();
+          anchor->FBehindDoc = AGraphic->FWrap == agowBehind ? 1 : 0;
+          wp::TCT_PosH *h = anchor->Create_PositionH();
+          h->FPosOffset = Emu(AGraphic->FPosLeft);
+          h->FRelativeFrom = static_cast<wp::TST_RelFromH>(AGraphic->FHorizPosRel);
+          h->FAlign = alignH[AGraphic->FHorizPos];
+          wp::TCT_PosV *v = anchor->Create_PositionV();
+          v->FPosOffset = Emu(AGraphic->FPosTop);
+          v->FRelativeFrom = static_cast<wp::TST_RelFromV>(AGraphic->FVertPosRel);
+          v->FAlign = alignV[AGraphic->FVertPos];
+          break;
+        }
+        default:
+          break;
       }
-      default:
-        break;
-    }
     pict = anchor->Create_Pict();
   } else {
     wp::TCT_Inline *inl = drawing->Create_Inline();
@@ -1351,7 +1511,13 @@ void WriteVmlWrap(vml::TCT_ShapeStd *AShape, const TKDNGraphicObj *AObj) {
   if (!AShape->FV_EG_ShapeElements)
     AShape->FV_EG_ShapeElements = std::make_unique<vml::TEG_ShapeElements>(AShape->FOwner);
   const bool around = AObj->FWrap == agow_ParaLeft || AObj->FWrap == agow_ParaRight;
-  AShape->FV_EG_ShapeElements->Create_Wrap()->FType = around ? "square" : "none";
+  std::string type = around ? "square" : "none";
+  // The wrap the file gave an object the model places beside its paragraph or in the text.
+  if (const TKDNGrObjFileAnchor *file = AObj->FileAnchor()) {
+    static constexpr const char *wraps[] = {"square", "tight", "through", "topAndBottom"};
+    type = wraps[std::min<int>(file->Wrap, 3)];
+  }
+  AShape->FV_EG_ShapeElements->Create_Wrap()->FType = type;
 }
 
 }  // namespace
@@ -1610,15 +1776,18 @@ void TKDNWriteDOCX::DoShape(TKDNGraphicShape *AShape, TCT_R *AR, bool AInline) {
                                       "bottom-margin-area",
                                       "inside-margin-area",
                                       "outside-margin-area"};
-  const std::string horiz = h[std::min<int>(AShape->FHorizPosRel, 7)];
-  const std::string vert = v[std::min<int>(AShape->FVertPosRel, 7)];
+  // The position the file gave a shape the model places beside its paragraph or in the text.
+  const TKDNGrObjFileAnchor *file = AInline ? nullptr : AShape->FileAnchor();
+  const std::string horiz = h[std::min<int>(file ? file->HorizPosRel : AShape->FHorizPosRel, 7)];
+  const std::string vert = v[std::min<int>(file ? file->VertPosRel : AShape->FVertPosRel, 7)];
   const bool around = AShape->FWrap == agow_ParaLeft || AShape->FWrap == agow_ParaRight;
   std::string style;
   if (!AInline) {
-    double left = AShape->FPosLeft;
+    double left = AShape->FPosLeft, top = AShape->FPosTop;
     if (AShape->FWrap == agow_ParaLeft) left = 0;
     if (AShape->FWrap == agow_ParaRight) left = FDoc->SEP()->GetClientWidth() - AShape->FWidth;
-    style = "position:absolute;margin-left:" + Pt(left) + ";margin-top:" + Pt(AShape->FPosTop) + ";";
+    if (file) left = file->PosLeft, top = file->PosTop;
+    style = "position:absolute;margin-left:" + Pt(left) + ";margin-top:" + Pt(top) + ";";
   }
   style += "width:" + Pt(AShape->FWidth) + ";height:" + Pt(AShape->FHeight);
   if (!AInline) {
@@ -1633,11 +1802,13 @@ void TKDNWriteDOCX::DoShape(TKDNGraphicShape *AShape, TCT_R *AR, bool AInline) {
   if (around) style += ";mso-wrap-style:square";
   static constexpr const char *hPos[] = {"absolute", "left", "center", "right", "inside", "outside"};
   static constexpr const char *vPos[] = {"absolute", "top", "center", "bottom", "inside", "outside"};
-  if (!AInline && !around && AShape->FHorizPos != agohpAbsolute)
-    style += std::string(";mso-position-horizontal:") + hPos[std::min<int>(AShape->FHorizPos, 5)];
+  const TKDNGrObjHorizPos hAlign = file ? file->HorizPos : AShape->FHorizPos;
+  const TKDNGrObjVertPos vAlign = file ? file->VertPos : AShape->FVertPos;
+  if (!AInline && (!around || file) && hAlign != agohpAbsolute)
+    style += std::string(";mso-position-horizontal:") + hPos[std::min<int>(hAlign, 5)];
   style += ";mso-position-horizontal-relative:" + horiz;
-  if (!AInline && AShape->FVertPos != agovpAbsolute)
-    style += std::string(";mso-position-vertical:") + vPos[std::min<int>(AShape->FVertPos, 5)];
+  if (!AInline && vAlign != agovpAbsolute)
+    style += std::string(";mso-position-vertical:") + vPos[std::min<int>(vAlign, 5)];
   style += ";mso-position-vertical-relative:" + vert;
   // The distances kept between the shape and the text around it.
   const std::pair<const char *, double> distances[] = {{"left", AShape->FOMargLeft},

@@ -3,6 +3,7 @@
 // of every part are built from the model and handed to the part manager, which writes the package.
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "rtl/Types.h"
@@ -10,6 +11,8 @@
 namespace kdn {
 
 class TDocxManager;
+class TDocxPartHolder;
+struct TKDNSEPHdrFtr;
 class TKDNLogDocEditor;
 class TKDNLogParas;
 class TKDNGraphicObj;
@@ -45,6 +48,7 @@ class TCT_R;
 class TCT_RPr;
 class TCT_PPr;
 class TCT_SectPr;
+class TCT_Body;
 class TCT_Tbl;
 class TCT_Border;
 class TEG_PContent;
@@ -78,6 +82,14 @@ class TKDNWriteDOCX : public TObject {
   void DoPara(TKDNLogPara *APara, wml::TCT_P *AP);
   void DoTable(TKDNTable *ATable, wml::TCT_Tbl *ATbl);
   void DoSEP(TKDNSEP *ASEP, wml::TCT_SectPr *ASectPr);
+  // The relationship id of a header or footer part a section carried from the package it was
+  // read from, written once per save.
+  String DoKeptHdrFtr(const TKDNSEPHdrFtr &ARef);
+  // AXml, body content kept as XML under the prefix w, read into a body that lives as long as the
+  // writer: its elements move into the parts written.
+  wml::TCT_Body *KeptBody(const std::string &AXml);
+  // AXml, the elements of a section's properties the model does not hold, read so.
+  wml::TCT_SectPr *KeptSection(const std::string &AXml);
   int DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents);
   void DoCharRun(TKDNCharRun *ARun, wml::TCT_R *AR);
   void DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture, wml::TCT_R *AR, bool AAnchored);
@@ -108,7 +120,12 @@ class TKDNWriteDOCX : public TObject {
   bool FKeepDrawings = true;
   std::vector<TKDNComment *> FComments;
   // Parts the watermark fragments were read into; their pictures are owned by the saved parts.
-  std::vector<std::unique_ptr<wml::TDocxDocument>> FFragments;  // in the order their first marker is met; not owned
+  std::vector<std::unique_ptr<wml::TDocxDocument>> FFragments;
+  // Carried header and footer parts by their name in the package read, with the ids they got.
+  std::unordered_map<String, String> FKeptHdrFtrIds;
+  // The parts kept elements (of sections, of content controls) were read into: the elements move
+  // into the parts written.
+  std::vector<std::unique_ptr<TDocxPartHolder>> FKeptParts;  // in the order their first marker is met; not owned
 };
 
 }  // namespace kdn

@@ -1099,7 +1099,30 @@ class TKDNTableStyleProps : public TKDNObjectList<TKDNTableStyleProp> {
 // Section setup and document options
 // ---------------------------------------------------------------------------------------------
 
+// A part of the package a document was loaded from that the model does not hold (custom
+// properties, custom XML data, the glossary document, the font table ...): kept as it was read so
+// that a save carries it through unchanged, with its relationship and content type.
+struct TKDNPackagePart {
+  // The part whose relationship names it: empty for the package, "*" for the main document.
+  String Owner;
+  String Id;  // the relationship's id (kept below another carried part)
+  String Type;
+  String Target;  // as written in the relationship
+  bool External = false;
+  String Name;  // the part's name in the package, without a leading "/"
+  String ContentType;
+  std::string Data;
+  // The part's data as the package stored them, deflated (empty when stored otherwise), with the
+  // CRC-32 and size that package gave: a save finding Data still of that CRC-32 and size writes
+  // these bytes again instead of deflating Data anew.
+  std::string Packed;
+  uint32_t PackedCrc32 = 0;
+  uint32_t PackedSize = 0;
+};
+
 enum TKDNSEPType : uint8_t { astUndefined, astContinous, astEvenPage, astOddPage, astNextColumn, astNextPage };
+// The kinds of a section's header and footer references.
+enum TKDNSEPHdrFtrType : uint8_t { ashfDefault, ashfEven, ashfFirst };
 
 class TKDNSEPCol {
  public:
@@ -1121,6 +1144,17 @@ class TKDNSEPCols : public TKDNObjectList<TKDNSEPCol> {
 // An unset section value; the master section's value applies.
 constexpr double KDN_SEP_UNSET = -1.0;
 
+// A header or footer reference of a section read from a package.
+struct TKDNSEPHdrFtr {
+  bool Header = true;
+  TKDNSEPHdrFtrType Type = ashfDefault;
+  // Nil when the part is the one the document's own header (footer) of kind SetType was read
+  // from: a save names the part it writes for that one. Else the part (first, its Name the name
+  // it had) with the parts it relates to, carried unchanged; the references to one part share it.
+  TKDNSEPHdrFtrType SetType = ashfDefault;
+  std::shared_ptr<const std::vector<TKDNPackagePart>> Parts;
+};
+
 class TKDNSEP {
  public:
   TKDNSEP *FMasterSEP;
@@ -1140,6 +1174,15 @@ class TKDNSEP {
   double FGutter = 0.0;
   bool FTitlePg = false;
   bool FBiDi = false;
+  // Of a section that a package gave: the header and footer references it names, exactly (none of
+  // a kind: it goes on with the previous section's), for a save to give back; without it a save
+  // gives the section the document's own headers and footers.
+  bool FHdrFtrsRead = false;
+  std::vector<TKDNSEPHdrFtr> FHdrFtrs;
+  // Elements of the section's properties that the model does not hold (page borders, line
+  // numbers, page numbering, vertical alignment, the text grid, columns of their own widths ...),
+  // as a package gave them (UTF-8, under the prefix w), for a save to give back.
+  std::string FKeptXml;
 
   TKDNSEP(TKDNSEP *AMasterSEP, TKDNDOP *ADOP);
   ~TKDNSEP();
@@ -1554,27 +1597,6 @@ class TKDNNumberings : public TKDNObjectList<TKDNNumberingsList> {
 // ---------------------------------------------------------------------------------------------
 // Document properties and revision data
 // ---------------------------------------------------------------------------------------------
-
-// A part of the package a document was loaded from that the model does not hold (custom
-// properties, custom XML data, the glossary document, the font table ...): kept as it was read so
-// that a save carries it through unchanged, with its relationship and content type.
-struct TKDNPackagePart {
-  // The part whose relationship names it: empty for the package, "*" for the main document.
-  String Owner;
-  String Id;  // the relationship's id (kept below another carried part)
-  String Type;
-  String Target;  // as written in the relationship
-  bool External = false;
-  String Name;  // the part's name in the package, without a leading "/"
-  String ContentType;
-  std::string Data;
-  // The part's data as the package stored them, deflated (empty when stored otherwise), with the
-  // CRC-32 and size that package gave: a save finding Data still of that CRC-32 and size writes
-  // these bytes again instead of deflating Data anew.
-  std::string Packed;
-  uint32_t PackedCrc32 = 0;
-  uint32_t PackedSize = 0;
-};
 
 // A drawing the model does not hold (a chart, a diagram, ink, an embedded object), kept as the
 // package had it, so that a save writes it again where it stood with the parts it relates to. The

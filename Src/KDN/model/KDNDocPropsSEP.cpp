@@ -58,6 +58,9 @@ void TKDNSEP::Clear() {
   FPageWidth = FPageHeight = KDN_SEP_UNSET;
   FMargLeft = FMargTop = FMargRight = FMargBottom = KDN_SEP_UNSET;
   FMargWeb = 18.0;
+  FHdrFtrsRead = false;
+  FHdrFtrs.clear();
+  FKeptXml.clear();
 }
 
 bool TKDNSEP::Web() const {
@@ -140,6 +143,10 @@ void TKDNSEP::Assign(const TKDNSEP *ASEP) {
   FGutter = ASEP->FGutter;
   FTitlePg = ASEP->FTitlePg;
   FBiDi = ASEP->FBiDi;
+  // So do what a package gave of it that the model does not hold.
+  FHdrFtrsRead = ASEP->FHdrFtrsRead;
+  FHdrFtrs = ASEP->FHdrFtrs;
+  FKeptXml = ASEP->FKeptXml;
 }
 
 std::unique_ptr<TKDNSEP> TKDNSEP::Clone() const {

@@ -218,6 +218,7 @@ void TKDNGraphicObj::Assign(const TKDNGraphicObj *AGraphicObj) {
   FURL = s.FURL;
   FTitle = s.FTitle;
   FKept = s.FKept ? std::make_unique<TKDNKeptDrawing>(*s.FKept) : nullptr;
+  FFileAnchor = s.FFileAnchor ? std::make_unique<TKDNGrObjFileAnchor>(*s.FFileAnchor) : nullptr;
 }
 
 bool TKDNGraphicObj::Hit(double X, double Y) const {

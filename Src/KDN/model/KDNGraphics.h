@@ -448,6 +448,23 @@ class TKDNShapeTypes : public TKDNObjectList<TKDNShapeType> {
 struct TKDNKeptDrawing;
 class TKDNGraphicObj;
 class TKDNGraphicRotate;
+
+// How a package wraps text around an anchored object, where the model places the object
+// otherwise.
+enum TKDNGrObjFileWrap : uint8_t { agofwSquare, agofwTight, agofwThrough, agofwTopAndBottom };
+
+// The anchor a package gave an object that the model places otherwise (beside its paragraph, or
+// in the text for text above and below it), as the file gave it, for a save to give back while the
+// object keeps the wrap it was read with.
+struct TKDNGrObjFileAnchor {
+  TKDNGrObjWrap ModelWrap = agowInLine;  // the object's wrap when read
+  TKDNGrObjFileWrap Wrap = agofwSquare;
+  double PosLeft = 0, PosTop = 0;
+  TKDNGrObjHorizPos HorizPos = agohpAbsolute;
+  TKDNGrObjHorizPosRelative HorizPosRel = agohprColumn;
+  TKDNGrObjVertPos VertPos = agovpAbsolute;
+  TKDNGrObjVertPosRelative VertPosRel = agovprParagraph;
+};
 class TKDNGraphicShape;
 
 enum TKDNGrTextBoxType : uint8_t { atbtNormal, atbtFrame, atbtTable };
@@ -606,6 +623,11 @@ class TKDNGraphicObj : public TObject {
   // Set when the object stands for a drawing the model does not hold: the DOCX writer writes that
   // drawing again instead of the object.
   std::unique_ptr<TKDNKeptDrawing> FKept;
+  std::unique_ptr<TKDNGrObjFileAnchor> FFileAnchor;
+  // The file's anchor while the object keeps the wrap it was read with, else nil.
+  const TKDNGrObjFileAnchor *FileAnchor() const {
+    return FFileAnchor && FFileAnchor->ModelWrap == FWrap ? FFileAnchor.get() : nullptr;
+  }
 };
 
 class TKDNGraphicLine : public TKDNGraphicObj {

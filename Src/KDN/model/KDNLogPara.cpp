@@ -158,6 +158,7 @@ void TKDNLogPara::Assign(TKDNLogPara *APara, bool AAssignText) {
 TKDNLogParaItem *TKDNLogPara::Clone(TKDNLogParas *AParas) {
   TKDNLogPara *p = AParas->_Add();
   p->Assign(this, true);
+  p->FContentControl = FContentControl;
   return p;
 }
 

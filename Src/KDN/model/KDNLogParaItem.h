@@ -4,6 +4,8 @@
 // a header of their own so that paragraphs, paragraph lists, tables and positions can be declared
 // in separate headers without including each other.
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "foundation/KDNUtils.h"
 #include "model/KDNModelStore.h"
@@ -22,6 +24,13 @@ class TKDNPAPX;
 class TKDNGrTextBox;
 
 enum TKDNLogParaType : uint8_t { alptPara, alptTable };
+
+// A content control that a package wrapped paragraphs and tables in: its properties (alias, tag,
+// kind ...) as the package gave them (UTF-8, the w:sdtPr element under the prefix w), for a save to
+// wrap the same items again. The items of one control share it.
+struct TKDNContentControl {
+  std::string Props;
+};
 
 // An item of a paragraph list. FIndex (from the base) is its 0-based place in the list.
 class TKDNLogParaItem : public TKDNIndexObject {
@@ -50,6 +59,9 @@ class TKDNLogParaItem : public TKDNIndexObject {
   // The root data's scratch records: properties importers set for the text they add next.
   TKDNCHPX *GetTempCHPX() const;
   TKDNPAPX *GetTempPAPX() const;
+
+  // The content control the item stands in, or nil; a whole copy of the item stands in it too.
+  std::shared_ptr<const TKDNContentControl> FContentControl;
 
  protected:
   TKDNLogParas *FParas = nullptr;  // the owning list; not owned

@@ -814,6 +814,7 @@ String TKDNTable::GetFileText() {
 TKDNLogParaItem *TKDNTable::Clone(TKDNLogParas *AParas) {
   TKDNTable *t = AParas->AddTable();
   t->Assign(this, true);
+  t->FContentControl = FContentControl;
   return t;
 }
 
