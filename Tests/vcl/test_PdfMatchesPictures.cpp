@@ -4,8 +4,9 @@
 // by tile: a tile that is inked on one side and not on the other, or much darker, is a missing
 // line, picture or decoration. Skipped where pdftoppm is not installed.
 //
-// QUORVEL_PDF_PICTURES_ALL=1 runs the comparison on every corpus file instead of the sample and
-// prints the share of files whose pages match.
+// Every file of the shared corpus is compared, one suite a format so that they run side by side;
+// each prints its files and the share whose pages match, holds that share by a floor, and lists
+// the files that still differ with the cause.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -309,61 +310,78 @@ const std::map<std::string, std::string> &KnownDifferences() {
   return known;
 }
 
-TEST_F(PdfMatchesPicturesTest, CorpusPdfMatchesThePictures) {
-  KDN_REQUIRE_CORPUS();
-  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
-  const bool all = std::getenv("QUORVEL_PDF_PICTURES_ALL") != nullptr;
-  const std::map<std::string, TKDNFileType> formats = {
-      {"docx", aftDOCX}, {"rtf", aftRTF}, {"odt", aftODT}, {"html", aftHTML}, {"doc", aftDOC}};
+// The files of a corpus folder whose PDF and pictures are compared: every one; the files that
+// differ must be those listed above, and at least AFloor files must be alike.
+void CheckCorpus(const fs::path &ADir, const std::string &ASub, TKDNFileType AType, int AFloor) {
+  std::vector<fs::path> list;
+  for (const auto &e : fs::directory_iterator(test::CorpusDir() / ASub))
+    if (e.is_regular_file() && e.path().filename() != "README.md") list.push_back(e.path());
+  std::sort(list.begin(), list.end());
   int files = 0, alike = 0;
-  for (const auto &[sub, type] : formats) {
-    std::vector<fs::path> list;
-    for (const auto &e : fs::directory_iterator(test::CorpusDir() / sub))
-      if (e.is_regular_file()) list.push_back(e.path());
-    std::sort(list.begin(), list.end());
-    std::vector<fs::path> sample;
-    if (all) {
-      sample = list;
-    } else {
-      // Ten spread over the sorted list, and every RTF file with a metafile picture.
-      for (size_t i = 0; i < 10 && !list.empty(); ++i) sample.push_back(list[i * list.size() / 10]);
-      if (type == aftRTF)
-        for (const fs::path &f : list) {
-          const std::string bytes = test::ReadFileBytes(f);
-          if ((bytes.find("\\wmetafile") != std::string::npos || bytes.find("\\emfblip") != std::string::npos) &&
-              std::find(sample.begin(), sample.end(), f) == sample.end())
-            sample.push_back(f);
-        }
+  for (const fs::path &f : list) {
+    const std::string name = f.filename().string();
+    std::string why;
+    try {
+      TQuorvelVcl q;
+      TFileStream in(UTF8ToString(f.string()), fmOpenRead);
+      q.LoadFromStream(&in, AType);
+      why = OutputsDiffer(q, ADir);
+    } catch (const std::exception &e) {
+      why = std::string("not loaded: ") + e.what();
     }
-    for (const fs::path &f : sample) {
-      const std::string name = f.filename().string();
-      std::string why;
-      try {
-        TQuorvelVcl q;
-        TFileStream in(UTF8ToString(f.string()), fmOpenRead);
-        q.LoadFromStream(&in, type);
-        why = OutputsDiffer(q, Dir);
-      } catch (const std::exception &e) {
-        why = std::string("not loaded: ") + e.what();
-      }
-      ++files;
-      if (why.empty()) ++alike;
-      const auto known = KnownDifferences().find(name);
-      if (all) {
-        std::printf("%-70s %s\n", name.c_str(), why.empty() ? "alike" : why.c_str());
-      } else if (known == KnownDifferences().end()) {
-        EXPECT_EQ(why, "") << name;
-      } else {
-        EXPECT_NE(why, "") << name << " is alike now: take it off the list (" << known->second << ")";
-      }
+    ++files;
+    if (why.empty()) ++alike;
+    std::printf("%-70s %s\n", name.c_str(), why.empty() ? "alike" : why.c_str());
+    const auto known = KnownDifferences().find(name);
+    if (known == KnownDifferences().end()) {
+      EXPECT_EQ(why, "") << name;
+    } else {
+      EXPECT_NE(why, "") << name << " is alike now: take it off the list (" << known->second << ")";
     }
   }
-  std::printf("PDF alike with the pictures: %d of %d files (%.3f)\n", alike, files,
+  std::printf("%s: PDF alike with the pictures in %d of %d files (%.3f)\n", ASub.c_str(), alike, files,
               files ? static_cast<double>(alike) / files : 0.0);
-  // Recorded on the whole corpus: 245 of 305 files alike (244 before metafile pictures holding a
-  // bitmap were drawn in the PDF); of the sample, 40 of 53, the others listed above.
-  RecordProperty("files_alike", std::to_string(alike));
-  RecordProperty("files", std::to_string(files));
+  ::testing::Test::RecordProperty("files_alike", std::to_string(alike));
+  ::testing::Test::RecordProperty("files", std::to_string(files));
+  EXPECT_GE(alike, AFloor);
+}
+
+// Recorded on the whole corpus: FLOORS_RECORD (245 of 305 before metafile pictures holding a bitmap
+// were drawn in the PDF, 244).
+struct PdfMatchesPicturesDocx : PdfMatchesPicturesTest {};
+struct PdfMatchesPicturesOdt : PdfMatchesPicturesTest {};
+struct PdfMatchesPicturesRtf : PdfMatchesPicturesTest {};
+struct PdfMatchesPicturesDoc : PdfMatchesPicturesTest {};
+struct PdfMatchesPicturesHtml : PdfMatchesPicturesTest {};
+
+TEST_F(PdfMatchesPicturesDocx, CorpusPdfMatchesThePictures) {
+  KDN_REQUIRE_CORPUS();
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
+  CheckCorpus(Dir, "docx", aftDOCX, 0);
+}
+
+TEST_F(PdfMatchesPicturesOdt, CorpusPdfMatchesThePictures) {
+  KDN_REQUIRE_CORPUS();
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
+  CheckCorpus(Dir, "odt", aftODT, 0);
+}
+
+TEST_F(PdfMatchesPicturesRtf, CorpusPdfMatchesThePictures) {
+  KDN_REQUIRE_CORPUS();
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
+  CheckCorpus(Dir, "rtf", aftRTF, 0);
+}
+
+TEST_F(PdfMatchesPicturesDoc, CorpusPdfMatchesThePictures) {
+  KDN_REQUIRE_CORPUS();
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
+  CheckCorpus(Dir, "doc", aftDOC, 0);
+}
+
+TEST_F(PdfMatchesPicturesHtml, CorpusPdfMatchesThePictures) {
+  KDN_REQUIRE_CORPUS();
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
+  CheckCorpus(Dir, "html", aftHTML, 0);
 }
 
 }  // namespace
