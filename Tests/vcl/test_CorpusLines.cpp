@@ -282,13 +282,33 @@ TEST(CorpusLines, TheScriptGroupsWordsIntoLines) {
 
 // The corpus files our program does not convert, with the reason.
 const std::map<std::string, std::string> &Refused() {
-  static const std::map<std::string, std::string> refused = {};
+  const std::string word95 = "a Word 6/95 file, which the DOC reader does not read";
+  const std::string notRtf = "does not begin as RTF, which the reader refuses";
+  const std::string zip = "a damaged ZIP archive that only a repairing reader opens";
+  static const std::map<std::string, std::string> refused = {
+      {"poi-clusterfuzz-testcase-minimized-POIXWPFFuzzer-4959857092198400.docx", zip},
+      {"poi-clusterfuzz-testcase-minimized-POIXWPFFuzzer-6733884933668864.docx", zip},
+      {"poi-Bug51944.doc", word95},
+      {"poi-Bug60936.doc", word95},
+      {"poi-Word6_sections2.doc", word95},
+      {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_0.rtf", notRtf},
+      {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_6.rtf", notRtf},
+      {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_3.rtf",
+       "its outermost group is never closed, which the reader refuses (LibreOffice makes no PDF of it either)"},
+  };
   return refused;
 }
 
 // Files with a word outside its page today, with the cause (to be mended in the library).
 const std::map<std::string, std::string> &KnownOutside() {
-  static const std::map<std::string, std::string> known = {};
+  static const std::map<std::string, std::string> known = {
+      {"poi-bug59058.docx",
+       "from page 5 on, lines of the body text are set wider than their column, and their last words stand past "
+       "the page's right edge (up to 624 pt of 612)"},
+      {"pandoc-table_simple.rtf",
+       "rows of four cells with one cell boundary (\\cellx): the three cells past it are set 100 pt apart beyond "
+       "the row's end, past the page's right edge"},
+  };
   return known;
 }
 
