@@ -41,7 +41,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A format's share may fall this much below its recorded one (the recording rounds to the line).
-constexpr double kFloorSlack = 0.002;
+constexpr double kFloorSlack = 0.001;
 
 // The lines of a PDF as lines.py gives them. A line's key is its words, marked when it stands
 // beside the line before it on the same row (a table cell, text after a tab).
