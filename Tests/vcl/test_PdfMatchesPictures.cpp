@@ -4,8 +4,9 @@
 // by tile: a tile that is inked on one side and not on the other, or much darker, is a missing
 // line, picture or decoration. Skipped where pdftoppm is not installed.
 //
-// QUORVEL_PDF_PICTURES_ALL=1 runs the comparison on every corpus file instead of the sample and
-// prints the share of files whose pages match.
+// Every file of the shared corpus is compared, one suite a format so that they run side by side;
+// each prints its files and the share whose pages match, holds that share by a floor, and lists
+// the files that still differ with the cause.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -283,87 +284,166 @@ TEST_F(PdfMatchesPicturesTest, PdfOfAMetafileBitmapMatchesThePictures) {
   EXPECT_EQ(OutputsDiffer(q, Dir), "");
 }
 
-// Files whose PDF still differs from their pictures, with the cause.
+// Files whose PDF still differs from their pictures, with the cause (seen on both at 60 ppi).
 const std::map<std::string, std::string> &KnownDifferences() {
-  // The page pictures draw an underline at least a pixel thick; the PDF draws it at its own width,
-  // which poppler paints as a faint line at this resolution.
-  const std::string thin = "an underline at its own width, faint at this resolution, against the pictures' whole pixel";
+  // The page pictures draw an underline (a link's, an inserted text's) or a thin border at least a
+  // pixel thick; the PDF draws it at its own width, which poppler paints as a faint line at this
+  // resolution.
+  const std::string thin = "a line at its own width, faint at this resolution, against the pictures' whole pixel";
+  const std::string frame = "the outline of a text box or frame is drawn in the PDF and not in the pictures";
+  const std::string rules = "rules of a table are drawn in the PDF and not in the pictures";
+  const std::string word95 = "a Word 6/95 file, which the DOC reader does not read";
+  const std::string notRtf = "does not begin as RTF, which the reader refuses";
+  const std::string zip = "a damaged ZIP archive that only a repairing reader opens";
   static const std::map<std::string, std::string> known = {
-      {"poi-Word6_sections2.doc", "a Word 6 file, which the DOC reader does not read"},
+      // DOCX
+      {"pandoc-block_quotes.docx", thin},
       {"pandoc-links.docx", thin},
-      {"gcc-12-base-NEWS.html", thin},
-      {"libffi8-Index.html", thin},
-      {"libicu4j-java-readme.html", thin},
-      {"libxslt1-dev-libxslt-xsltlocale.html", thin},
-      {"ninja-build-manual.html", thin},
-      {"python3-python-policy.html", thin},
-      {"time-time.html", thin},
+      {"poi-delins.docx", thin},
+      {"pandoc-image_with_textbox_caption.docx", frame},
+      {"pandoc-text_in_shape_format.docx", frame},
+      {"pandoc-textbox_image.docx", frame},
+      {"pandoc-textbox_image_duplicate_encoding.docx", frame},
+      {"poi-bib-chernigovka.netdo.ru_download_docs_17459.docx", frame},
+      {"pandoc-image_vml_as_object.docx",
+       "the EMF picture of an embedded drawing object (VML) is drawn by the pictures and left out of the PDF"},
+      {"poi-bug59058.docx", "a picture with transparency is drawn on a black box in the PDF (no soft mask)"},
+      {"poi-drawing.docx", "a drawing shape painted by the pictures is left out of the PDF"},
+      {"poi-tika-3388.docx",
+       "an embedded object's picture (an icon and its label) is drawn by the pictures and left out of the PDF"},
+      {"poi-clusterfuzz-testcase-minimized-POIXWPFFuzzer-4959857092198400.docx", zip},
+      {"poi-clusterfuzz-testcase-minimized-POIXWPFFuzzer-6733884933668864.docx", zip},
+      // ODT
+      {"pandoc-imageIndex.odt", frame},
+      {"pandoc-imageWithCaption.odt", frame},
+      // RTF
       {"rtfjs-samples_04_rtf_imports_data_HOMEAUDIOMETER.RTF", thin},
-      {"pandoc-imageIndex.odt", "the outline of a text frame is drawn in the PDF and not in the pictures"},
+      {"pandoc-table_nested.rtf",
+       "the right border of the nested table stands more than two pixels from the pictures' one"},
       {"pandoc-table_nested_malformed_itap.rtf",
        "the right border of the nested table stands more than two pixels from the pictures' one"},
       {"rtfjs-test_rtf-test-files_japanese-single-double-byte_source.rtf",
        "the floating picture covers the text beside it in the PDF; the pictures paint that text over it"},
-      {"rtfpipe-RtfPipe.Tests_Files_rtf2xml_old3_from_web.rtf",
-       "rules of a table are drawn in the PDF and not in the pictures"}};
+      {"rtfpipe-RtfPipe.Tests_Files_Issue39.rtf",
+       "a tab gets no width in the PDF (\"Date2020-03-23\"; the pictures: \"Date 2020-03-23\"), which moves the "
+       "highlighted (blacked-out) text after it"},
+      {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_6.rtf",
+       "the lines after the first of an indented paragraph stand further left in the PDF than in the pictures"},
+      {"rtfpipe-RtfPipe.Tests_Files_rtf2xml_old3_from_web.rtf", rules},
+      {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_0.rtf", notRtf},
+      {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_6.rtf", notRtf},
+      {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_3.rtf",
+       "its outermost group is never closed, which the reader refuses"},
+      // DOC
+      {"poi-53446.doc", thin},
+      {"poi-ca.kwsymphony.www_education_School_Concert_Seat_Booking_Form_2011-12.doc", thin},
+      {"poi-AIOOB-Tap.doc", rules},
+      {"poi-Bug51944.doc", word95},
+      {"poi-Bug60936.doc", word95},
+      {"poi-Word6_sections2.doc", word95},
+      // HTML: links are underlined.
+      {"base-passwd-users-and-groups.html", thin},
+      {"bc-bc.html", thin},
+      {"fp-compiler-faq.html", thin},
+      {"gcc-12-base-NEWS.html", thin},
+      {"libexpat1-dev-reference.html", thin},
+      {"libffi8-Index.html", thin},
+      {"libicu4j-java-readme.html", thin},
+      {"libjs-underscore-index.html", thin},
+      {"libxslt1-dev-libxslt-xsltlocale.html", thin},
+      {"libxslt1-dev-news.html", thin},
+      {"nettle-dev-nettle.html", thin},
+      {"ninja-build-manual.html", thin},
+      {"nodejs-cli.html", thin},
+      {"nodejs-module.html", thin},
+      {"nodejs-test.html", thin},
+      {"python3-python-policy.html", thin},
+      {"shared-mime-info-x497.html", thin},
+      {"time-time.html", thin},
+      {"bzip2-manual.html", rules},
+      {"ccache-manual.html", rules},
+      {"html-deprecated-api-index.html", rules},
+      {"libsqlite3-0-changelog.html", rules},
+      {"libsqlite3-dev-changelog.html", rules},
+      {"libxslt1-dev-APIchunk4.html", rules},
+      {"libxslt1-dev-general.html", rules},
+      {"sqlite3-changelog.html", rules}};
   return known;
 }
 
-TEST_F(PdfMatchesPicturesTest, CorpusPdfMatchesThePictures) {
-  KDN_REQUIRE_CORPUS();
-  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
-  const bool all = std::getenv("QUORVEL_PDF_PICTURES_ALL") != nullptr;
-  const std::map<std::string, TKDNFileType> formats = {
-      {"docx", aftDOCX}, {"rtf", aftRTF}, {"odt", aftODT}, {"html", aftHTML}, {"doc", aftDOC}};
+// The files of a corpus folder whose PDF and pictures are compared: every one; the files that
+// differ must be those listed above, and at least AFloor files must be alike.
+void CheckCorpus(const fs::path &ADir, const std::string &ASub, TKDNFileType AType, int AFloor) {
+  std::vector<fs::path> list;
+  for (const auto &e : fs::directory_iterator(test::CorpusDir() / ASub))
+    if (e.is_regular_file() && e.path().filename() != "README.md") list.push_back(e.path());
+  std::sort(list.begin(), list.end());
   int files = 0, alike = 0;
-  for (const auto &[sub, type] : formats) {
-    std::vector<fs::path> list;
-    for (const auto &e : fs::directory_iterator(test::CorpusDir() / sub))
-      if (e.is_regular_file()) list.push_back(e.path());
-    std::sort(list.begin(), list.end());
-    std::vector<fs::path> sample;
-    if (all) {
-      sample = list;
-    } else {
-      // Ten spread over the sorted list, and every RTF file with a metafile picture.
-      for (size_t i = 0; i < 10 && !list.empty(); ++i) sample.push_back(list[i * list.size() / 10]);
-      if (type == aftRTF)
-        for (const fs::path &f : list) {
-          const std::string bytes = test::ReadFileBytes(f);
-          if ((bytes.find("\\wmetafile") != std::string::npos || bytes.find("\\emfblip") != std::string::npos) &&
-              std::find(sample.begin(), sample.end(), f) == sample.end())
-            sample.push_back(f);
-        }
+  for (const fs::path &f : list) {
+    const std::string name = f.filename().string();
+    std::string why;
+    try {
+      TQuorvelVcl q;
+      TFileStream in(UTF8ToString(f.string()), fmOpenRead);
+      q.LoadFromStream(&in, AType);
+      why = OutputsDiffer(q, ADir);
+    } catch (const std::exception &e) {
+      why = std::string("not loaded: ") + e.what();
     }
-    for (const fs::path &f : sample) {
-      const std::string name = f.filename().string();
-      std::string why;
-      try {
-        TQuorvelVcl q;
-        TFileStream in(UTF8ToString(f.string()), fmOpenRead);
-        q.LoadFromStream(&in, type);
-        why = OutputsDiffer(q, Dir);
-      } catch (const std::exception &e) {
-        why = std::string("not loaded: ") + e.what();
-      }
-      ++files;
-      if (why.empty()) ++alike;
-      const auto known = KnownDifferences().find(name);
-      if (all) {
-        std::printf("%-70s %s\n", name.c_str(), why.empty() ? "alike" : why.c_str());
-      } else if (known == KnownDifferences().end()) {
-        EXPECT_EQ(why, "") << name;
-      } else {
-        EXPECT_NE(why, "") << name << " is alike now: take it off the list (" << known->second << ")";
-      }
+    ++files;
+    if (why.empty()) ++alike;
+    std::printf("%-70s %s\n", name.c_str(), why.empty() ? "alike" : why.c_str());
+    const auto known = KnownDifferences().find(name);
+    if (known == KnownDifferences().end()) {
+      EXPECT_EQ(why, "") << name;
+    } else {
+      EXPECT_NE(why, "") << name << " is alike now: take it off the list (" << known->second << ")";
     }
   }
-  std::printf("PDF alike with the pictures: %d of %d files (%.3f)\n", alike, files,
+  std::printf("%s: PDF alike with the pictures in %d of %d files (%.3f)\n", ASub.c_str(), alike, files,
               files ? static_cast<double>(alike) / files : 0.0);
-  // Recorded on the whole corpus: 245 of 305 files alike (244 before metafile pictures holding a
-  // bitmap were drawn in the PDF); of the sample, 40 of 53, the others listed above.
-  RecordProperty("files_alike", std::to_string(alike));
-  RecordProperty("files", std::to_string(files));
+  ::testing::Test::RecordProperty("files_alike", std::to_string(alike));
+  ::testing::Test::RecordProperty("files", std::to_string(files));
+  EXPECT_GE(alike, AFloor);
+}
+
+// Recorded on the whole corpus: 246 of 304 files alike (docx 103 of 117, odt 50 of 52, rtf 55 of 65,
+// doc 24 of 30, html 14 of 40); 245 before metafile pictures holding a bitmap were drawn in the PDF,
+// 244 before that.
+struct PdfMatchesPicturesDocx : PdfMatchesPicturesTest {};
+struct PdfMatchesPicturesOdt : PdfMatchesPicturesTest {};
+struct PdfMatchesPicturesRtf : PdfMatchesPicturesTest {};
+struct PdfMatchesPicturesDoc : PdfMatchesPicturesTest {};
+struct PdfMatchesPicturesHtml : PdfMatchesPicturesTest {};
+
+TEST_F(PdfMatchesPicturesDocx, CorpusPdfMatchesThePictures) {
+  KDN_REQUIRE_CORPUS();
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
+  CheckCorpus(Dir, "docx", aftDOCX, 103);
+}
+
+TEST_F(PdfMatchesPicturesOdt, CorpusPdfMatchesThePictures) {
+  KDN_REQUIRE_CORPUS();
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
+  CheckCorpus(Dir, "odt", aftODT, 50);
+}
+
+TEST_F(PdfMatchesPicturesRtf, CorpusPdfMatchesThePictures) {
+  KDN_REQUIRE_CORPUS();
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
+  CheckCorpus(Dir, "rtf", aftRTF, 55);
+}
+
+TEST_F(PdfMatchesPicturesDoc, CorpusPdfMatchesThePictures) {
+  KDN_REQUIRE_CORPUS();
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
+  CheckCorpus(Dir, "doc", aftDOC, 24);
+}
+
+TEST_F(PdfMatchesPicturesHtml, CorpusPdfMatchesThePictures) {
+  KDN_REQUIRE_CORPUS();
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
+  CheckCorpus(Dir, "html", aftHTML, 14);
 }
 
 }  // namespace
