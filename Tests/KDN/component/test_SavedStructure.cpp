@@ -1,0 +1,738 @@
+// What a save keeps of a document's structure: sections with their own headers, footers, columns
+// and orientation; tables with merged, shaded, aligned and double-bordered cells and a table style
+// with conditional formatting; lists of every kind; notes; comments; tracked changes; pictures and
+// text boxes in line and anchored with their offsets; a content control; outline levels; box and
+// double paragraph borders. A fixture of each format that can say them (DOCX, RTF, HTML) is read,
+// saved through each writer and read back; LibreOffice's reading of each save is checked too.
+//
+// Every reading is judged by the DOCX package it makes: our reading of a file is saved as DOCX (the
+// one format that says all of it) and LibreOffice converts each save to DOCX, and one set of checks
+// reads those packages. The table printed shows, per item and route, whether it was kept, lost, or
+// cannot be said by the format. A loss known today is listed below with its reason; an unexpected
+// loss, or a listed loss that is kept again, fails.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "PictureDocx.h"
+#include "RequireTool.h"
+#include "TestSupport.h"
+#include "ZipPackage.h"
+#include "component/QuorvelCore.h"
+#include "rtl/Unicode.h"
+
+namespace kdn {
+namespace saved_structure {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- a DOCX package's parts, as the checks read them
+
+struct TPackage {
+  std::string Document, Styles, Numbering, Footnotes, Endnotes, Comments;
+  std::vector<std::string> Headers, Footers;
+  bool Empty() const { return Document.empty(); }
+};
+
+std::string Part(const fs::path &AFile, const std::string &AName) {
+  return test::CommandOutput("unzip -p '" + AFile.string() + "' '" + AName + "' 2>/dev/null");
+}
+
+TPackage ReadPackage(const fs::path &AFile) {
+  TPackage p;
+  p.Document = Part(AFile, "word/document.xml");
+  p.Styles = Part(AFile, "word/styles.xml");
+  p.Numbering = Part(AFile, "word/numbering.xml");
+  p.Footnotes = Part(AFile, "word/footnotes.xml");
+  p.Endnotes = Part(AFile, "word/endnotes.xml");
+  p.Comments = Part(AFile, "word/comments.xml");
+  const std::string names = test::CommandOutput("unzip -Z1 '" + AFile.string() + "' 2>/dev/null");
+  size_t at = 0;
+  while (at < names.size()) {
+    const size_t end = names.find('\n', at);
+    const std::string name = names.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? names.size() : end + 1;
+    if (std::regex_match(name, std::regex("word/header[0-9]*\\.xml"))) p.Headers.push_back(Part(AFile, name));
+    if (std::regex_match(name, std::regex("word/footer[0-9]*\\.xml"))) p.Footers.push_back(Part(AFile, name));
+  }
+  return p;
+}
+
+bool Has(const std::string &AXml, const std::string &AWhat) {
+  return AXml.find(AWhat) != std::string::npos;
+}
+
+// The element of kind ATag (e.g. "w:p") that encloses the first place AText stands at, or empty.
+std::string Enclosing(const std::string &AXml, const std::string &AText, const std::string &ATag) {
+  const size_t text = AXml.find(AText);
+  if (text == std::string::npos) return "";
+  size_t from = std::string::npos;
+  for (const std::string &open : {"<" + ATag + ">", "<" + ATag + " "}) {
+    const size_t at = AXml.rfind(open, text);
+    if (at != std::string::npos && (from == std::string::npos || at > from)) from = at;
+  }
+  const size_t to = AXml.find("</" + ATag + ">", text);
+  if (from == std::string::npos || to == std::string::npos) return "";
+  return AXml.substr(from, to - from);
+}
+
+// The values of attribute AName in AXml, in order.
+std::vector<std::string> Attributes(const std::string &AXml, const std::string &AElement, const std::string &AName) {
+  std::vector<std::string> out;
+  const std::regex re("<" + AElement + "\\b[^>]*\\b" + AName + "=\"([^\"]*)\"");
+  for (auto it = std::sregex_iterator(AXml.begin(), AXml.end(), re); it != std::sregex_iterator(); ++it)
+    out.push_back((*it)[1]);
+  return out;
+}
+
+std::string First(const std::vector<std::string> &AValues) {
+  return AValues.empty() ? "" : AValues[0];
+}
+
+// The definition of the style AId in styles.xml, followed by those it is based on.
+std::string StyleChain(const TPackage &APackage, std::string AId) {
+  std::string out;
+  for (int depth = 0; depth < 10 && !AId.empty(); ++depth) {
+    const size_t def = APackage.Styles.find("w:styleId=\"" + AId + "\"");
+    if (def == std::string::npos) break;
+    const std::string style = APackage.Styles.substr(def, APackage.Styles.find("</w:style>", def) - def);
+    out += style;
+    AId = First(Attributes(style, "w:basedOn", "w:val"));
+  }
+  return out;
+}
+
+// The paragraph holding AText with the definitions of its paragraph style.
+std::string ParagraphAndStyle(const TPackage &APackage, const std::string &AText) {
+  const std::string para = Enclosing(APackage.Document, ">" + AText + "<", "w:p");
+  if (para.empty()) return "";
+  return para + StyleChain(APackage, First(Attributes(para, "w:pStyle", "w:val")));
+}
+
+// The list of the paragraph holding AText: its list's id, its level and the level's number format.
+struct TListOf {
+  std::string Num, Level, Format;
+};
+
+TListOf ListOf(const TPackage &APackage, const std::string &AText) {
+  const std::string para = ParagraphAndStyle(APackage, AText);
+  TListOf l{First(Attributes(para, "w:numId", "w:val")), First(Attributes(para, "w:ilvl", "w:val")), ""};
+  if (l.Level.empty()) l.Level = "0";
+  if (l.Num.empty() || l.Num == "0") return l;
+  const size_t num = APackage.Numbering.find("<w:num w:numId=\"" + l.Num + "\"");
+  if (num == std::string::npos) return l;
+  const std::string numXml = APackage.Numbering.substr(num, APackage.Numbering.find("</w:num>", num) - num);
+  const std::string abstractId = First(Attributes(numXml, "w:abstractNumId", "w:val"));
+  const size_t abs = APackage.Numbering.find("w:abstractNumId=\"" + abstractId + "\"");
+  if (abs == std::string::npos) return l;
+  const std::string absXml = APackage.Numbering.substr(abs, APackage.Numbering.find("</w:abstractNum>", abs) - abs);
+  const size_t lvl = absXml.find("w:ilvl=\"" + l.Level + "\"");
+  if (lvl == std::string::npos) return l;
+  l.Format = First(Attributes(absXml.substr(lvl, absXml.find("</w:lvl>", lvl) - lvl), "w:numFmt", "w:val"));
+  return l;
+}
+
+// An offset in EMU within a point of AWant.
+bool NearEmu(const std::vector<std::string> &AValues, long AWant) {
+  for (const std::string &v : AValues)
+    if (std::abs(std::atol(v.c_str()) - AWant) <= 12700) return true;
+  return false;
+}
+
+// The posOffset values of a drawing's anchor.
+std::vector<std::string> Offsets(const std::string &AAnchor) {
+  std::vector<std::string> out;
+  const std::regex re("<wp:posOffset>(-?[0-9]+)</wp:posOffset>");
+  for (auto it = std::sregex_iterator(AAnchor.begin(), AAnchor.end(), re); it != std::sregex_iterator(); ++it)
+    out.push_back((*it)[1]);
+  return out;
+}
+
+// A drawing anchored with wrap AWrap whose offsets are AX and AY (EMU), with AContent inside.
+bool AnchoredWith(const std::string &ADocument, const std::string &AWrap, long AX, long AY,
+                  const std::string &AContent) {
+  for (size_t at = ADocument.find("<wp:anchor"); at != std::string::npos; at = ADocument.find("<wp:anchor", at + 1)) {
+    const std::string anchor = ADocument.substr(at, ADocument.find("</wp:anchor>", at) - at);
+    if (!Has(anchor, AWrap) || !Has(anchor, AContent)) continue;
+    const std::vector<std::string> off = Offsets(anchor);
+    if (off.size() >= 2 && NearEmu({off[0]}, AX) && NearEmu({off[1]}, AY)) return true;
+  }
+  return false;
+}
+
+// VML positions in points (margin-left:72pt).
+bool VmlAt(const std::string &AShape, double AX, double AY) {
+  auto value = [&](const std::string &AName) {
+    const std::regex re(AName + ":(-?[0-9.]+)pt");
+    std::smatch m;
+    return std::regex_search(AShape, m, re) ? std::atof(m[1].str().c_str()) : -1e9;
+  };
+  return std::abs(value("margin-left") - AX) <= 1 && std::abs(value("margin-top") - AY) <= 1;
+}
+
+bool InAnyPart(const std::vector<std::string> &AParts, const std::string &AText) {
+  for (const std::string &p : AParts)
+    if (Has(p, AText)) return true;
+  return false;
+}
+
+// ---- the items and how a package shows each
+
+struct TItem {
+  const char *Key;
+  const char *Formats;  // the fixtures that carry it: "D" DOCX, "R" RTF, "H" HTML
+  std::function<bool(const TPackage &)> Kept;
+};
+
+std::vector<TItem> Items() {
+  auto cell = [](const TPackage &P, const std::string &AText) { return Enclosing(P.Document, AText, "w:tc"); };
+  return {
+      {"SectionHeaders", "DR",
+       [](const TPackage &P) {
+         return InAnyPart(P.Headers, "HEADER OF SECTION ONE") && InAnyPart(P.Headers, "HEADER OF SECTION TWO");
+       }},
+      {"SectionFooters", "DR",
+       [](const TPackage &P) {
+         return InAnyPart(P.Footers, "FOOTER OF SECTION ONE") && InAnyPart(P.Footers, "FOOTER OF SECTION TWO");
+       }},
+      {"SectionColumns", "DR",
+       [](const TPackage &P) { return First(Attributes(P.Document, "w:cols", "w:num")) == "2"; }},
+      {"SectionOrientation", "DR", [](const TPackage &P) { return Has(P.Document, "w:orient=\"landscape\""); }},
+      {"LineNumbering", "DR", [](const TPackage &P) { return Has(P.Document, "<w:lnNumType"); }},
+      {"PageBorders", "DR", [](const TPackage &P) { return Has(P.Document, "<w:pgBorders"); }},
+      {"MergeAcross", "DRH",
+       [=](const TPackage &P) { return Has(cell(P, ">MergedAcross<"), "<w:gridSpan w:val=\"2\""); }},
+      {"MergeDown", "DRH",
+       [=](const TPackage &P) {
+         return Has(cell(P, ">MergedDown<"), "<w:vMerge w:val=\"restart\"") &&
+                (Has(P.Document, "<w:vMerge/>") || Has(P.Document, "<w:vMerge w:val=\"continue\""));
+       }},
+      {"CellShading", "DRH",
+       [=](const TPackage &P) {
+         const std::string c = cell(P, ">ShadedCell<");
+         return Has(c, "w:fill=\"FFFF00\"") || Has(c, "w:fill=\"ffff00\"");
+       }},
+      {"CellVerticalAlign", "DRH",
+       [=](const TPackage &P) { return Has(cell(P, ">CentredCell<"), "<w:vAlign w:val=\"center\""); }},
+      {"DoubleCellBorder", "DRH",
+       [=](const TPackage &P) {
+         const std::string c = cell(P, ">DoubleCell<");
+         return Has(c.substr(0, c.find("<w:p")), "w:val=\"double\"") ||
+                Has(Enclosing(P.Document, ">DoubleCell<", "w:tbl").substr(0, 2000), "w:val=\"double\"");
+       }},
+      {"TableStyleConditional", "D",
+       [](const TPackage &P) {
+         const std::string table = Enclosing(P.Document, ">MergedAcross<", "w:tbl");
+         const std::string style = StyleChain(P, First(Attributes(table, "w:tblStyle", "w:val")));
+         return Has(style, "<w:tblStylePr w:type=\"firstRow\"");
+       }},
+      {"NumberedList", "DRH", [](const TPackage &P) { return ListOf(P, "NumberedOne").Format == "decimal"; }},
+      {"BulletedList", "DRH", [](const TPackage &P) { return ListOf(P, "BulletItem").Format == "bullet"; }},
+      {"MultiLevelList", "DRH",
+       [](const TPackage &P) {
+         const TListOf one = ListOf(P, "NumberedOne"), sub = ListOf(P, "NumberedSub");
+         return !sub.Num.empty() && sub.Num == one.Num && sub.Level == "1" && sub.Format == "lowerLetter";
+       }},
+      {"RestartedList", "DRH",
+       [](const TPackage &P) {
+         const TListOf one = ListOf(P, "NumberedOne"), again = ListOf(P, "RestartedOne");
+         return !again.Num.empty() && again.Num != one.Num && again.Format == "decimal";
+       }},
+      {"RomanAfterLetter", "DRH",
+       [](const TPackage &P) {
+         const TListOf letter = ListOf(P, "LetterA"), roman = ListOf(P, "RomanOne");
+         return letter.Format == "upperLetter" && roman.Format == "upperRoman" && letter.Num != roman.Num;
+       }},
+      {"Footnote", "DR",
+       [](const TPackage &P) { return Has(P.Footnotes, "FootnoteText") && Has(P.Document, "<w:footnoteReference"); }},
+      {"Endnote", "DR",
+       [](const TPackage &P) { return Has(P.Endnotes, "EndnoteText") && Has(P.Document, "<w:endnoteReference"); }},
+      {"Comment", "DR",
+       [](const TPackage &P) { return Has(P.Comments, "CommentText") && Has(P.Document, "<w:commentReference"); }},
+      {"TrackedInsertion", "DR",
+       [](const TPackage &P) {
+         const std::string ins = Enclosing(P.Document, ">InsertedWords<", "w:ins");
+         return Has(ins, "w:author=\"Ann\"");
+       }},
+      {"TrackedDeletion", "DR",
+       [](const TPackage &P) {
+         const std::string del = Enclosing(P.Document, ">DeletedWords<", "w:del");
+         return Has(del, "w:author=\"Bob\"") && Has(del, "<w:delText") && !Has(P.Document, "<w:t>DeletedWords");
+       }},
+      {"InlinePicture", "DRH", [](const TPackage &P) { return Has(P.Document, "<wp:inline"); }},
+      {"AnchoredSquarePicture", "DR",
+       [](const TPackage &P) { return AnchoredWith(P.Document, "<wp:wrapSquare", 914400, 457200, "<pic:"); }},
+      {"AnchoredTopBottomPicture", "DR",
+       [](const TPackage &P) { return AnchoredWith(P.Document, "<wp:wrapTopAndBottom", 1371600, 228600, "<pic:"); }},
+      {"TextBoxWithOffsets", "DR",
+       [](const TPackage &P) {
+         if (AnchoredWith(P.Document, "<wp:wrapSquare", 914400, 457200, "TextBoxWords")) return true;
+         const std::string shape = Enclosing(P.Document, "TextBoxWords", "v:shape");
+         return VmlAt(shape, 72, 36) && Has(shape, "type=\"square\"");
+       }},
+      {"ContentControl", "D",
+       [](const TPackage &P) {
+         const std::string sdt = Enclosing(P.Document, ">ControlText<", "w:sdt");
+         return Has(sdt, "<w:alias w:val=\"ControlAlias\"") && Has(sdt, "<w:tag w:val=\"ControlTag\"");
+       }},
+      {"OutlineLevel0", "DRH",
+       [](const TPackage &P) { return Has(ParagraphAndStyle(P, "HeadingZero"), "<w:outlineLvl w:val=\"0\""); }},
+      {"OutlineLevel1", "DRH",
+       [](const TPackage &P) { return Has(ParagraphAndStyle(P, "HeadingOne"), "<w:outlineLvl w:val=\"1\""); }},
+      {"BoxBorder", "DRH",
+       [](const TPackage &P) {
+         const std::string p = ParagraphAndStyle(P, "BoxBorder");
+         return Has(p, "<w:top ") && Has(p, "<w:bottom ") && (Has(p, "<w:left ") || Has(p, "<w:start ")) &&
+                (Has(p, "<w:right ") || Has(p, "<w:end "));
+       }},
+      {"DoubleParagraphBorder", "DRH",
+       [](const TPackage &P) { return Has(ParagraphAndStyle(P, "DoubleBorder"), "w:val=\"double\""); }},
+  };
+}
+
+// ---- the fixtures
+
+const char *const kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+
+std::string Namespaces() {
+  return std::string(" xmlns:w=\"") + kW +
+         "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\""
+         " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
+         " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
+         " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\""
+         " xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\""
+         " xmlns:w10=\"urn:schemas-microsoft-com:office:word\"";
+}
+
+std::string Para(const std::string &APPr, const std::string &AText) {
+  return "<w:p><w:pPr>" + APPr + "</w:pPr><w:r><w:t xml:space=\"preserve\">" + AText + "</w:t></w:r></w:p>";
+}
+
+std::string Graphic(int AId) {
+  return "<wp:docPr id=\"" + std::to_string(AId) + "\" name=\"Picture " + std::to_string(AId) +
+         "\"/><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic>"
+         "<pic:nvPicPr><pic:cNvPr id=\"" +
+         std::to_string(AId) +
+         "\" name=\"pic.png\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rIdP\"/><a:stretch>"
+         "<a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"914400\" "
+         "cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>"
+         "</a:graphicData></a:graphic>";
+}
+
+std::string Anchor(int AId, const std::string &AWrap, long AX, long AY) {
+  return "<w:r><w:drawing><wp:anchor distT=\"0\" distB=\"0\" distL=\"114300\" distR=\"114300\" simplePos=\"0\" "
+         "relativeHeight=\"" +
+         std::to_string(AId) +
+         "\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/>"
+         "<wp:positionH relativeFrom=\"column\"><wp:posOffset>" +
+         std::to_string(AX) + "</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>" +
+         std::to_string(AY) +
+         "</wp:posOffset></wp:positionV><wp:extent cx=\"914400\" cy=\"914400\"/><wp:effectExtent l=\"0\" t=\"0\" "
+         "r=\"0\" b=\"0\"/>" +
+         AWrap + Graphic(AId) + "</wp:anchor></w:drawing></w:r>";
+}
+
+std::string Border(const std::string &ASide, const std::string &AKind) {
+  return "<w:" + ASide + " w:val=\"" + AKind + "\" w:sz=\"6\" w:space=\"1\" w:color=\"000000\"/>";
+}
+
+std::string DocxFixture() {
+  const std::string box =
+      Border("top", "single") + Border("left", "single") + Border("bottom", "single") + Border("right", "single");
+  std::string dbl;
+  for (const char *side : {"top", "left", "bottom", "right"}) dbl += Border(side, "double");
+  auto numbered = [](int ANum, int ALevel, const std::string &AText) {
+    return Para("<w:numPr><w:ilvl w:val=\"" + std::to_string(ALevel) + "\"/><w:numId w:val=\"" + std::to_string(ANum) +
+                    "\"/></w:numPr>",
+                AText);
+  };
+  auto tc = [](const std::string &ATcPr, const std::string &AText) {
+    return "<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/>" + ATcPr + "</w:tcPr><w:p><w:r><w:t>" + AText +
+           "</w:t></w:r></w:p></w:tc>";
+  };
+  const std::string sectionOne =
+      "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH1\"/><w:footerReference w:type=\"default\" "
+      "r:id=\"rIdF1\"/><w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+      "w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/><w:pgBorders "
+      "w:offsetFrom=\"page\">" +
+      Border("top", "single") + Border("left", "single") + Border("bottom", "single") + Border("right", "single") +
+      "</w:pgBorders><w:lnNumType w:countBy=\"1\"/><w:cols w:num=\"2\" w:space=\"720\"/></w:sectPr>";
+  const std::string body =
+      Para("<w:outlineLvl w:val=\"0\"/>", "HeadingZero") + Para("<w:outlineLvl w:val=\"1\"/>", "HeadingOne") +
+      Para("<w:pBdr>" + box + "</w:pBdr>", "BoxBorder") + Para("<w:pBdr>" + dbl + "</w:pBdr>", "DoubleBorder") +
+      numbered(1, 0, "NumberedOne") + numbered(1, 1, "NumberedSub") + numbered(1, 0, "NumberedTwo") +
+      numbered(2, 0, "BulletItem") + numbered(3, 0, "RestartedOne") + numbered(4, 0, "LetterA") +
+      numbered(4, 0, "LetterB") + numbered(5, 0, "RomanOne") + numbered(5, 0, "RomanTwo") +
+      "<w:p><w:r><w:t>FootnoteAnchor</w:t></w:r><w:r><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr>"
+      "<w:footnoteReference w:id=\"1\"/></w:r></w:p>"
+      "<w:p><w:r><w:t>EndnoteAnchor</w:t></w:r><w:r><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr>"
+      "<w:endnoteReference w:id=\"1\"/></w:r></w:p>"
+      "<w:p><w:commentRangeStart w:id=\"0\"/><w:r><w:t>Commented</w:t></w:r><w:commentRangeEnd w:id=\"0\"/>"
+      "<w:r><w:commentReference w:id=\"0\"/></w:r></w:p>"
+      "<w:p><w:r><w:t xml:space=\"preserve\">Before </w:t></w:r><w:ins w:id=\"10\" w:author=\"Ann\" "
+      "w:date=\"2026-01-02T03:04:00Z\"><w:r><w:t>InsertedWords</w:t></w:r></w:ins><w:r><w:t xml:space=\"preserve\"> "
+      "</w:t></w:r><w:del w:id=\"11\" w:author=\"Bob\" w:date=\"2026-01-02T03:05:00Z\"><w:r><w:delText>DeletedWords"
+      "</w:delText></w:r></w:del><w:r><w:t xml:space=\"preserve\"> After</w:t></w:r></w:p>"
+      "<w:p><w:r><w:t xml:space=\"preserve\">Control: </w:t></w:r><w:sdt><w:sdtPr><w:alias w:val=\"ControlAlias\"/>"
+      "<w:tag w:val=\"ControlTag\"/></w:sdtPr><w:sdtContent><w:r><w:t>ControlText</w:t></w:r></w:sdtContent></w:sdt>"
+      "</w:p>"
+      "<w:tbl><w:tblPr><w:tblStyle w:val=\"StyledTable\"/><w:tblW w:w=\"0\" w:type=\"auto\"/><w:tblLook "
+      "w:val=\"04A0\" w:firstRow=\"1\" w:lastRow=\"0\" w:firstColumn=\"1\" w:lastColumn=\"0\" w:noHBand=\"0\" "
+      "w:noVBand=\"1\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/><w:gridCol "
+      "w:w=\"2000\"/></w:tblGrid>"
+      "<w:tr>" +
+      tc("<w:gridSpan w:val=\"2\"/>", "MergedAcross") +
+      tc("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FFFF00\"/>", "ShadedCell") + "</w:tr><w:tr>" +
+      tc("<w:vMerge w:val=\"restart\"/>", "MergedDown") + tc("<w:vAlign w:val=\"center\"/>", "CentredCell") +
+      tc("<w:tcBorders>" + dbl + "</w:tcBorders>", "DoubleCell") + "</w:tr><w:tr>" +
+      "<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/><w:vMerge/></w:tcPr><w:p/></w:tc>" + tc("", "Plain1") +
+      tc("", "Plain2") +
+      "</w:tr></w:tbl>"
+      "<w:p><w:r><w:t xml:space=\"preserve\">Inline </w:t></w:r><w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" "
+      "distL=\"0\" distR=\"0\"><wp:extent cx=\"914400\" cy=\"914400\"/>" +
+      Graphic(1) + "</wp:inline></w:drawing></w:r></w:p>" + "<w:p>" +
+      Anchor(2, "<wp:wrapSquare wrapText=\"bothSides\"/>", 914400, 457200) +
+      "<w:r><w:t>SquareAnchor</w:t></w:r></w:p><w:p>" + Anchor(3, "<wp:wrapTopAndBottom/>", 1371600, 228600) +
+      "<w:r><w:t>TopBottomAnchor</w:t></w:r></w:p>"
+      "<w:p><w:r><w:pict><v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\" "
+      "path=\"m,l,21600r21600,l21600,xe\"><v:stroke joinstyle=\"miter\"/><v:path gradientshapeok=\"t\" "
+      "o:connecttype=\"rect\"/></v:shapetype><v:shape id=\"TextBox1\" type=\"#_x0000_t202\" "
+      "style=\"position:absolute;margin-left:72pt;margin-top:36pt;width:144pt;height:36pt;z-index:4;"
+      "mso-position-horizontal-relative:text;mso-position-vertical-relative:text\" filled=\"f\" stroked=\"f\">"
+      "<v:textbox><w:txbxContent><w:p><w:r><w:t>TextBoxWords</w:t></w:r></w:p></w:txbxContent></v:textbox>"
+      "<w10:wrap type=\"square\"/></v:shape></w:pict></w:r><w:r><w:t>TextBoxHolder</w:t></w:r></w:p>"
+      "<w:p><w:pPr>" +
+      sectionOne + "</w:pPr><w:r><w:t>EndOfSectionOne</w:t></w:r></w:p>" + Para("", "SectionTwoText") +
+      "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH2\"/><w:footerReference w:type=\"default\" "
+      "r:id=\"rIdF2\"/><w:pgSz w:w=\"15840\" w:h=\"12240\" w:orient=\"landscape\"/><w:pgMar w:top=\"1440\" "
+      "w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/>"
+      "</w:sectPr>";
+  auto level = [](int ALevel, const std::string &AFormat, const std::string &AText) {
+    return "<w:lvl w:ilvl=\"" + std::to_string(ALevel) + "\"><w:start w:val=\"1\"/><w:numFmt w:val=\"" + AFormat +
+           "\"/><w:lvlText w:val=\"" + AText + "\"/><w:lvlJc w:val=\"left\"/><w:pPr><w:ind w:left=\"" +
+           std::to_string(720 * (ALevel + 1)) + "\" w:hanging=\"360\"/></w:pPr></w:lvl>";
+  };
+  const std::string numbering =
+      "<w:numbering" + Namespaces() + "><w:abstractNum w:abstractNumId=\"0\">" + level(0, "decimal", "%1.") +
+      level(1, "lowerLetter", "%2.") + "</w:abstractNum><w:abstractNum w:abstractNumId=\"1\">" +
+      level(0, "bullet", "\xE2\x80\xA2") + "</w:abstractNum><w:abstractNum w:abstractNumId=\"2\">" +
+      level(0, "upperLetter", "%1.") + "</w:abstractNum><w:abstractNum w:abstractNumId=\"3\">" +
+      level(0, "upperRoman", "%1.") +
+      "</w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num><w:num w:numId=\"2\">"
+      "<w:abstractNumId w:val=\"1\"/></w:num><w:num w:numId=\"3\"><w:abstractNumId w:val=\"0\"/><w:lvlOverride "
+      "w:ilvl=\"0\"><w:startOverride w:val=\"1\"/></w:lvlOverride></w:num><w:num w:numId=\"4\"><w:abstractNumId "
+      "w:val=\"2\"/></w:num><w:num w:numId=\"5\"><w:abstractNumId w:val=\"3\"/></w:num></w:numbering>";
+  const std::string styles =
+      "<w:styles" + Namespaces() +
+      "><w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"table\" w:styleId=\"StyledTable\"><w:name w:val=\"Styled Table\"/><w:tblPr><w:tblBorders>" +
+      Border("top", "single") + Border("bottom", "single") +
+      "</w:tblBorders></w:tblPr><w:tblStylePr w:type=\"firstRow\"><w:rPr><w:b/></w:rPr><w:tcPr><w:shd "
+      "w:val=\"clear\" w:color=\"auto\" w:fill=\"4472C4\"/></w:tcPr></w:tblStylePr><w:tblStylePr "
+      "w:type=\"band1Horz\"><w:tcPr><w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"D9E2F3\"/></w:tcPr>"
+      "</w:tblStylePr></w:style></w:styles>";
+  auto story = [](const std::string &ARoot, const std::string &AText) {
+    return "<w:" + ARoot + Namespaces() + ">" + Para("", AText) + "</w:" + ARoot + ">";
+  };
+  auto notes = [](const std::string &AKind, const std::string &AText) {
+    return "<w:" + AKind + "s" + Namespaces() + "><w:" + AKind + " w:type=\"separator\" w:id=\"-1\"><w:p><w:r>" +
+           "<w:separator/></w:r></w:p></w:" + AKind + "><w:" + AKind + " w:type=\"continuationSeparator\" " +
+           "w:id=\"0\"><w:p><w:r><w:continuationSeparator/></w:r></w:p></w:" + AKind + "><w:" + AKind +
+           " w:id=\"1\"><w:p><w:r><w:t>" + AText + "</w:t></w:r></w:p></w:" + AKind + "></w:" + AKind + "s>";
+  };
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  auto relation = [&](const std::string &AId, const std::string &AType, const std::string &ATarget) {
+    return "<Relationship Id=\"" + AId + "\" Type=\"" + rel + AType + "\" Target=\"" + ATarget + "\"/>";
+  };
+  const std::string ct = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
+  auto override_ = [&](const std::string &APart, const std::string &AType) {
+    return "<Override PartName=\"/word/" + APart + "\" ContentType=\"" + ct + AType + "+xml\"/>";
+  };
+  return test::ZipPackage({
+      {"[Content_Types].xml",
+       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
+       "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+       "ContentType=\"application/xml\"/><Default Extension=\"png\" ContentType=\"image/png\"/>" +
+           override_("document.xml", "document.main") + override_("styles.xml", "styles") +
+           override_("numbering.xml", "numbering") + override_("header1.xml", "header") +
+           override_("header2.xml", "header") + override_("footer1.xml", "footer") +
+           override_("footer2.xml", "footer") + override_("footnotes.xml", "footnotes") +
+           override_("endnotes.xml", "endnotes") + override_("comments.xml", "comments") + "</Types>"},
+      {"_rels/.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+                          relation("rId1", "officeDocument", "word/document.xml") + "</Relationships>"},
+      {"word/_rels/document.xml.rels",
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+           relation("rIdS", "styles", "styles.xml") + relation("rIdN", "numbering", "numbering.xml") +
+           relation("rIdH1", "header", "header1.xml") + relation("rIdH2", "header", "header2.xml") +
+           relation("rIdF1", "footer", "footer1.xml") + relation("rIdF2", "footer", "footer2.xml") +
+           relation("rIdFn", "footnotes", "footnotes.xml") + relation("rIdEn", "endnotes", "endnotes.xml") +
+           relation("rIdC", "comments", "comments.xml") + relation("rIdP", "image", "media/pic.png") +
+           "</Relationships>"},
+      {"word/document.xml", "<w:document" + Namespaces() + "><w:body>" + body + "</w:body></w:document>"},
+      {"word/styles.xml", styles},
+      {"word/numbering.xml", numbering},
+      {"word/header1.xml", story("hdr", "HEADER OF SECTION ONE")},
+      {"word/header2.xml", story("hdr", "HEADER OF SECTION TWO")},
+      {"word/footer1.xml", story("ftr", "FOOTER OF SECTION ONE")},
+      {"word/footer2.xml", story("ftr", "FOOTER OF SECTION TWO")},
+      {"word/footnotes.xml", notes("footnote", "FootnoteText")},
+      {"word/endnotes.xml", notes("endnote", "EndnoteText")},
+      {"word/comments.xml", "<w:comments" + Namespaces() +
+                                "><w:comment w:id=\"0\" w:author=\"Ann\" w:date=\"2026-01-02T03:04:00Z\" "
+                                "w:initials=\"A\">" +
+                                Para("", "CommentText") + "</w:comment></w:comments>"},
+      {"word/media/pic.png", test::OneColourPng(8, 200)},
+  });
+}
+
+std::string Hex(const std::string &ABytes) {
+  static const char *const digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : ABytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+std::string RtfFixture() {
+  const std::string pict =
+      "{\\pict\\pngblip\\picw8\\pich8\\picwgoal1440\\pichgoal1440 " + Hex(test::OneColourPng(8, 200)) + "}";
+  auto shape = [&](int ALeft, int ATop, int AWrap, int AZ) {
+    return "{\\shp{\\*\\shpinst\\shpleft" + std::to_string(ALeft) + "\\shptop" + std::to_string(ATop) + "\\shpright" +
+           std::to_string(ALeft + 1440) + "\\shpbottom" + std::to_string(ATop + 1440) +
+           "\\shpfhdr0\\shpbxcolumn\\shpbxignore\\shpbypara\\shpbyignore\\shpwr" + std::to_string(AWrap) +
+           "\\shpwrk0\\shpfblwtxt0\\shpz" + std::to_string(AZ) +
+           "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv " + pict + "}}}}";
+  };
+  const std::string dbl = "\\brdrdb\\brdrw10";
+  return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fnil Symbol;}}"
+         "{\\colortbl;\\red0\\green0\\blue0;\\red255\\green255\\blue0;}\n"
+         "{\\*\\listtable"
+         "{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1\\levelfollow0{\\leveltext\\'02\\'00.;}"
+         "{\\levelnumbers\\'01;}\\fi-360\\li720}{\\listlevel\\levelnfc4\\levelstartat1\\levelfollow0{\\leveltext"
+         "\\'02\\'01.;}{\\levelnumbers\\'01;}\\fi-360\\li1440}\\listid1}"
+         "{\\list\\listtemplateid2{\\listlevel\\levelnfc23\\levelstartat1\\levelfollow0{\\leveltext\\'01\\u8226 ?;}"
+         "{\\levelnumbers;}\\fi-360\\li720}\\listid2}"
+         "{\\list\\listtemplateid3{\\listlevel\\levelnfc3\\levelstartat1\\levelfollow0{\\leveltext\\'02\\'00.;}"
+         "{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid3}"
+         "{\\list\\listtemplateid4{\\listlevel\\levelnfc1\\levelstartat1\\levelfollow0{\\leveltext\\'02\\'00.;}"
+         "{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid4}}\n"
+         "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}{\\listoverride\\listid2"
+         "\\listoverridecount0\\ls2}{\\listoverride\\listid1\\listoverridecount1{\\lfolevel\\listoverridestartat"
+         "\\levelstartat1}\\ls3}{\\listoverride\\listid3\\listoverridecount0\\ls4}{\\listoverride\\listid4"
+         "\\listoverridecount0\\ls5}}\n"
+         "{\\*\\revtbl{Unknown;}{Ann;}{Bob;}}\n"
+         "\\sectd\\pgwsxn12240\\pghsxn15840\\cols2\\colsx720\\linemod1\\linex360\\pgbrdrt\\brdrs\\brdrw10"
+         "\\pgbrdrb\\brdrs\\brdrw10\\pgbrdrl\\brdrs\\brdrw10\\pgbrdrr\\brdrs\\brdrw10\n"
+         "{\\header\\pard\\plain HEADER OF SECTION ONE\\par}{\\footer\\pard\\plain FOOTER OF SECTION ONE\\par}\n"
+         "\\pard\\plain\\outlinelevel0 HeadingZero\\par\n"
+         "\\pard\\plain\\outlinelevel1 HeadingOne\\par\n"
+         "\\pard\\plain\\box\\brdrs\\brdrw10 BoxBorder\\par\n"
+         "\\pard\\plain\\brdrt" +
+         dbl + "\\brdrl" + dbl + "\\brdrb" + dbl + "\\brdrr" + dbl +
+         " DoubleBorder\\par\n"
+         "\\pard\\plain\\fi-360\\li720\\ls1\\ilvl0 NumberedOne\\par\n"
+         "\\pard\\plain\\fi-360\\li1440\\ls1\\ilvl1 NumberedSub\\par\n"
+         "\\pard\\plain\\fi-360\\li720\\ls1\\ilvl0 NumberedTwo\\par\n"
+         "\\pard\\plain\\fi-360\\li720\\ls2\\ilvl0 BulletItem\\par\n"
+         "\\pard\\plain\\fi-360\\li720\\ls3\\ilvl0 RestartedOne\\par\n"
+         "\\pard\\plain\\fi-360\\li720\\ls4\\ilvl0 LetterA\\par\n"
+         "\\pard\\plain\\fi-360\\li720\\ls4\\ilvl0 LetterB\\par\n"
+         "\\pard\\plain\\fi-360\\li720\\ls5\\ilvl0 RomanOne\\par\n"
+         "\\pard\\plain\\fi-360\\li720\\ls5\\ilvl0 RomanTwo\\par\n"
+         "\\pard\\plain FootnoteAnchor{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} "
+         "FootnoteText\\par}\\par\n"
+         "\\pard\\plain EndnoteAnchor{\\super\\chftn}{\\footnote\\ftnalt\\pard\\plain{\\super\\chftn} "
+         "EndnoteText\\par}\\par\n"
+         "\\pard\\plain {\\*\\atrfstart 1}Commented{\\*\\atrfend 1}{\\*\\atnid A}{\\*\\atnauthor Ann}\\chatn"
+         "{\\*\\annotation{\\*\\atnref 1}\\pard\\plain CommentText\\par}\\par\n"
+         "\\pard\\plain Before {\\revised\\revauth1\\revdttm1647182016 InsertedWords} {\\deleted\\revauth2"
+         "\\revdttm1647182016 DeletedWords} After\\par\n"
+         "\\trowd\\trgaph108\\clmgf\\cellx2000\\clmrg\\cellx4000\\clcbpat2\\cellx6000\n"
+         "\\pard\\plain\\intbl MergedAcross\\cell\\pard\\plain\\intbl\\cell\\pard\\plain\\intbl ShadedCell\\cell\\row\n"
+         "\\trowd\\trgaph108\\clvmgf\\cellx2000\\clvertalc\\cellx4000\\clbrdrt" +
+         dbl + "\\clbrdrl" + dbl + "\\clbrdrb" + dbl + "\\clbrdrr" + dbl +
+         "\\cellx6000\n"
+         "\\pard\\plain\\intbl MergedDown\\cell\\pard\\plain\\intbl CentredCell\\cell\\pard\\plain\\intbl DoubleCell"
+         "\\cell\\row\n"
+         "\\trowd\\trgaph108\\clvmrg\\cellx2000\\cellx4000\\cellx6000\n"
+         "\\pard\\plain\\intbl\\cell\\pard\\plain\\intbl Plain1\\cell\\pard\\plain\\intbl Plain2\\cell\\row\n"
+         "\\pard\\plain Inline " +
+         pict + "\\par\n\\pard\\plain " + shape(1440, 720, 2, 1) + "SquareAnchor\\par\n\\pard\\plain " +
+         shape(2160, 360, 1, 2) +
+         "TopBottomAnchor\\par\n"
+         "\\pard\\plain {\\shp{\\*\\shpinst\\shpleft1440\\shptop720\\shpright4320\\shpbottom1440\\shpfhdr0"
+         "\\shpbxcolumn\\shpbxignore\\shpbypara\\shpbyignore\\shpwr2\\shpwrk0\\shpfblwtxt0\\shpz3{\\sp{\\sn shapeType}"
+         "{\\sv 202}}{\\sp{\\sn fFilled}{\\sv 0}}{\\sp{\\sn fLine}{\\sv 0}}{\\shptxt\\pard\\plain TextBoxWords\\par}}}"
+         "TextBoxHolder\\par\n"
+         "\\pard\\plain EndOfSectionOne\\par\n"
+         "\\sect\\sectd\\lndscpsxn\\pgwsxn15840\\pghsxn12240\n"
+         "{\\header\\pard\\plain HEADER OF SECTION TWO\\par}{\\footer\\pard\\plain FOOTER OF SECTION TWO\\par}\n"
+         "\\pard\\plain SectionTwoText\\par\n}";
+}
+
+std::string HtmlFixture() {
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>t</title></head><body>\n"
+         "<h1>HeadingZero</h1>\n<h2>HeadingOne</h2>\n"
+         "<p style=\"border:1pt solid #000000\">BoxBorder</p>\n"
+         "<p style=\"border:3pt double #000000\">DoubleBorder</p>\n"
+         "<ol><li>NumberedOne<ol type=\"a\"><li>NumberedSub</li></ol></li><li>NumberedTwo</li></ol>\n"
+         "<ul><li>BulletItem</li></ul>\n<ol><li>RestartedOne</li></ol>\n"
+         "<ol type=\"A\"><li>LetterA</li><li>LetterB</li></ol>\n"
+         "<ol type=\"I\"><li>RomanOne</li><li>RomanTwo</li></ol>\n"
+         "<table style=\"border-collapse:collapse\"><tr><td colspan=\"2\">MergedAcross</td>"
+         "<td style=\"background-color:#FFFF00\">ShadedCell</td></tr>"
+         "<tr><td rowspan=\"2\">MergedDown</td><td style=\"vertical-align:middle\">CentredCell</td>"
+         "<td style=\"border:3pt double #000000\">DoubleCell</td></tr>"
+         "<tr><td>Plain1</td><td>Plain2</td></tr></table>\n"
+         "<p>Inline <img src=\"pic.png\" width=\"96\" height=\"96\" alt=\"\"></p>\n"
+         "</body></html>";
+}
+
+// ---- the routes
+
+struct TFormat {
+  const char *Name;
+  char Letter;
+  const char *Extension;
+};
+const TFormat kFormats[] = {{"DOCX", 'D', "docx"}, {"RTF", 'R', "rtf"}, {"HTML", 'H', "html"}};
+
+// What is known today: "cannot" (the format has no way to say it, or the fixture of that format
+// does not carry it), or a loss and its reason. Keyed "item|route", the route "FROM>TO" (FROM
+// alone: the reading of the fixture), or "item|LO FROM>TO" for LibreOffice's reading of a save.
+const std::map<std::string, std::string> &Known() {
+  static const std::map<std::string, std::string> known = [] {
+    std::map<std::string, std::string> k;
+    auto all = [&](const std::string &AItem, const std::string &ATo, const std::string &AWhy) {
+      for (const char *from : {"DOCX", "RTF", "HTML"}) {
+        k.emplace(AItem + "|" + from + ">" + ATo, AWhy);
+        k.emplace(AItem + "|LO " + std::string(from) + ">" + ATo, AWhy);
+      }
+    };
+    // HTML has no sections, notes, comments, tracked changes, anchored drawings or content controls.
+    for (const char *item :
+         {"SectionHeaders", "SectionFooters", "SectionColumns", "SectionOrientation", "LineNumbering", "PageBorders",
+          "Footnote", "Endnote", "Comment", "TrackedInsertion", "TrackedDeletion", "AnchoredSquarePicture",
+          "AnchoredTopBottomPicture", "TextBoxWithOffsets", "ContentControl", "TableStyleConditional"})
+      all(item, "HTML", "cannot: HTML has no way to say it");
+    // RTF has no content controls.
+    all("ContentControl", "RTF", "cannot: RTF has no content controls");
+    return k;
+  }();
+  return known;
+}
+
+std::string Cell(const std::string &AItem, const std::string &ARoute, bool AKept) {
+  auto it = Known().find(AItem + "|" + ARoute);
+  if (AKept) return it == Known().end() ? "kept" : "KEPT (listed: " + it->second + ")";
+  if (it == Known().end()) return "LOST";
+  return it->second.rfind("cannot", 0) == 0 ? "cannot be said" : "lost (known)";
+}
+
+void WriteFile(const fs::path &AFile, const std::string &ABytes) {
+  std::ofstream(AFile, std::ios::binary) << ABytes;
+}
+
+// Our reading of AFile, as the DOCX it saves.
+TPackage OurReading(const fs::path &AFile, const fs::path &AAsDocx) {
+  TQuorvelCore core;
+  core.LoadFromFile(UTF8ToString(AFile.string()));
+  core.SaveToFile(UTF8ToString(AAsDocx.string()));
+  return ReadPackage(AAsDocx);
+}
+
+TEST(SavedStructure, EverySaveKeepsTheStructureItRead) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("unzip"), "unzip");
+  const std::vector<TItem> items = Items();
+  const fs::path dir = test::FreshTestFolder("saved-structure");
+  WriteFile(dir / "fixture.docx", DocxFixture());
+  WriteFile(dir / "fixture.rtf", RtfFixture());
+  WriteFile(dir / "fixture.html", HtmlFixture());
+  WriteFile(dir / "pic.png", test::OneColourPng(8, 200));
+
+  std::vector<std::string> routes;
+  std::map<std::string, std::map<std::string, std::string>> table;  // route -> item -> cell
+  std::string failures;
+  auto judge = [&](const std::string &ARoute, const TPackage &APackage, const std::string &AFrom) {
+    routes.push_back(ARoute);
+    for (const TItem &item : items) {
+      if (table[AFrom][item.Key] != "kept") {
+        table[ARoute][item.Key] = table[AFrom][item.Key] == "cannot be said" ? "cannot be said" : "-";
+        continue;
+      }
+      const std::string cell = Cell(item.Key, ARoute, !APackage.Empty() && item.Kept(APackage));
+      table[ARoute][item.Key] = cell;
+      if (cell == "LOST" || cell.rfind("KEPT", 0) == 0)
+        failures += "  " + std::string(item.Key) + " " + ARoute + ": " + cell + "\n";
+    }
+  };
+  std::vector<std::pair<std::string, fs::path>> saves;  // route, file
+  for (const TFormat &from : kFormats) {
+    const fs::path fixture = dir / (std::string("fixture.") + from.Extension);
+    const TPackage read = OurReading(fixture, dir / (std::string("read-") + from.Extension + ".docx"));
+    routes.push_back(from.Name);
+    for (const TItem &item : items) {
+      if (!std::strchr(item.Formats, from.Letter)) {
+        table[from.Name][item.Key] = "cannot be said";
+        continue;
+      }
+      const std::string cell = Cell(item.Key, from.Name, item.Kept(read));
+      table[from.Name][item.Key] = cell;
+      if (cell == "LOST" || cell.rfind("KEPT", 0) == 0)
+        failures += "  " + std::string(item.Key) + " " + from.Name + ": " + cell + "\n";
+    }
+    TQuorvelCore source;
+    source.LoadFromFile(UTF8ToString(fixture.string()));
+    for (const TFormat &to : kFormats) {
+      const std::string route = std::string(from.Name) + ">" + to.Name;
+      const fs::path save =
+          dir / (std::string(from.Extension) + "-" + to.Extension) / (std::string("save.") + to.Extension);
+      fs::create_directories(save.parent_path());
+      source.SaveToFile(UTF8ToString(save.string()));
+      saves.emplace_back(route, save);
+      judge(route, OurReading(save, save.parent_path() / "again.docx"), from.Name);
+    }
+  }
+
+  // LibreOffice's reading of each save: its DOCX of our file.
+  const bool lo = test::HaveCommand("soffice");
+  if (lo) {
+    for (const auto &[route, save] : saves) {
+      const std::string filter = save.extension() == ".html" ? " --infilter='HTML (StarWriter)'" : "";
+      test::CommandOutput("cd '" + save.parent_path().string() +
+                          "' && timeout 300 soffice -env:UserInstallation=file://" + (dir / "profile").string() +
+                          " --headless" + filter + " --convert-to 'docx:MS Word 2007 XML' --outdir lo '" +
+                          save.string() + "' >/dev/null 2>&1");
+      judge("LO " + route, ReadPackage(save.parent_path() / "lo" / "save.docx"), route);
+    }
+  }
+
+  std::string text = "item";
+  for (const std::string &r : routes) text += " | " + r;
+  text += "\n";
+  for (const TItem &item : items) {
+    text += item.Key;
+    for (const std::string &r : routes) text += " | " + table[r][item.Key];
+    text += "\n";
+  }
+  std::printf("%s", text.c_str());
+  EXPECT_TRUE(failures.empty()) << failures << "the files are kept in " << dir.string();
+  KDN_REQUIRE_TOOL(lo, "LibreOffice");
+  if (failures.empty()) fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace saved_structure
+}  // namespace kdn
