@@ -678,13 +678,23 @@ void TKDNReadDOCX::DoFootnotesEndnotes(const std::vector<TCT_FtnEdn *> &ANotes, 
     fields.swap(FFieldsStack);
     if (note->FBlockContents) DoParas(paras, note->FBlockContents.get());
     fields.swap(FFieldsStack);
-    for (int i = first; i < paras->Count(); ++i) {
+    TKDNLogPara *marked = nullptr;
+    for (int i = first; i < paras->Count() && !marked; ++i) {
       auto *para = dynamic_cast<TKDNLogPara *>(paras->GetItems(i));
-      if (para && para->Runs()->FindFootnoteEndnote(AEndnote)) {
-        item->SetFNotePara(para);
-        item->CalcLimits();
-        break;
+      if (para && para->Runs()->FindFootnoteEndnote(AEndnote)) marked = para;
+    }
+    // The note's own number mark is optional in the file; the notes' story finds where each note
+    // begins by it, so a note without one gets it at its start rather than losing its text.
+    if (!marked && first < paras->Count())
+      if (auto *para = dynamic_cast<TKDNLogPara *>(paras->GetItems(first))) {
+        TKDNCharRunFootnote *mark = para->Runs()->InsertFootnote(0);
+        mark->MakeEndnote(AEndnote);
+        mark->SetFootnote(item);
+        marked = para;
       }
+    if (marked) {
+      item->SetFNotePara(marked);
+      item->CalcLimits();
     }
   }
   AList->Reindex();
