@@ -11,6 +11,7 @@
 #include "component/KDNFormatRoutes.h"
 #include "component/KDNPagePictures.h"
 #include "data/DBClient.h"
+#include "foundation/KDNMemoryBudget.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNLogParas.h"
 #include "rtl/Streams.h"
@@ -192,6 +193,29 @@ TEST_F(QuorvelTest, PagePicturesAndPdfOptionsItCannotHonourAreRefused) {
   EXPECT_NE(Read("locked.pdf").find("/Encrypt"), std::string::npos);
   q.SaveToFilePDF(Name("open.pdf"), false, u"", u"", {});
   EXPECT_EQ(Read("open.pdf").find("/Encrypt"), std::string::npos);
+}
+
+// Laying out and painting are held to the memory budget as loading is: a short document that
+// paints millions of blanks (each painted run's text is copied several times over) ends a PDF
+// save and a page picture with the budget's error, and writes nothing; the next ones work.
+TEST_F(QuorvelTest, LayoutAndPaintingAreHeldToTheMemoryBudget) {
+  TQuorvel q;
+  q.Editor()->SetPlainText(u"first" + String(4000000, u' ') + u"second");
+  KDNSetMemoryBudget(int64_t{32} << 20);
+  const std::string over = "The document needs more memory than the limit of 32 MB allows";
+  EXPECT_EQ(test::ThrownMessage([&] { q.SaveToFilePDF(Name("blanks.pdf"), false, u"", u"", {}); }),
+            over + ": " + StringToUTF8(Name("blanks.pdf")));
+  EXPECT_EQ(test::ThrownMessage([&] {
+              TKDNPagePictures pages(q.Editor(), 96);
+              pages.SavePagePNG(0, Name("blanks.png"));
+            }),
+            over + ".");
+  EXPECT_EQ(FileCount(), 0u);
+  KDNSetMemoryBudget(0);
+  q.Editor()->SetPlainText(u"first second");
+  q.SaveToFilePDF(Name("fine.pdf"), false, u"", u"", {});
+  TKDNPagePictures(q.Editor(), 96).SavePagePNG(0, Name("fine.png"));
+  EXPECT_EQ(FileCount(), 2u);
 }
 
 // A writer that fails after writing part of the file.

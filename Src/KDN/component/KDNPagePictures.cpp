@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/KDNMemoryBudget.h"
 #include "foundation/KDNSafeFile.h"
 #include "gdi/KDNImageCodecs.h"
 #include "layout/KDNGDIWin.h"
@@ -19,6 +20,8 @@ TKDNPagePictures::TKDNPagePictures(TKDNLogDocEditor *ADoc, Integer ADpi) : FDoc(
   if (ADpi < KDNPagePictureMinDpi || ADpi > KDNPagePictureMaxDpi)
     throw Exception(Format(u"the dpi takes a whole number from %d to %d, not %d",
                            {KDNPagePictureMinDpi, KDNPagePictureMaxDpi, ADpi}));
+  // Laying out and painting are held to the memory budget, as a save is.
+  const TKDNLoadBudget budget;
   FGDI = KDNCreateGDI();
   // The raster device works at 96 pixels per inch times its zoom.
   FGDI->SetZoom(ADpi / 96.0);
@@ -36,6 +39,7 @@ std::vector<uint32_t> TKDNPagePictures::PagePixels(Integer AIndex, Integer &AWid
   AWidth = AHeight = 0;
   if (AIndex < 0 || AIndex >= FCount)
     throw Exception(Format(u"there is no page %d: the document has %d pages, numbered from 0", {AIndex, FCount}));
+  const TKDNLoadBudget budget;
   // Each page in its own section's size and orientation.
   KDNPagePixelSize(FDoc, FGDI.get(), AIndex, AWidth, AHeight);
   FGDI->SetSize(AWidth, AHeight);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "foundation/KDNMemoryBudget.h"
 #include "foundation/KDNFramework.h"
 #include "foundation/KDNUtils.h"
 #include "layout/KDNGDIAbstract.h"
@@ -778,6 +779,7 @@ double TKDNPaginator::TextStartAfterLabel(TKDNLogPara *APara) {
 }
 
 void TKDNPaginator::Paginate(TKDNGDI *AGDI, TKDNLogPara *APara, double APaperWidth) {
+  KDNBudgetTick();  // a layout is held to the memory budget of the conversion it is for
   FGDI = AGDI;
   FRowStack->FGDI = AGDI;
   FRowStack->FFloatSize->FGDI = AGDI;
