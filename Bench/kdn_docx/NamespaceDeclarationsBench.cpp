@@ -23,15 +23,16 @@ namespace {
 const std::string kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 
 std::string Package(int ADeclarations) {
-  std::string document = "<w:document xmlns:w=\"" + kW +
-                         "\" xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"";
+  std::string document =
+      "<w:document xmlns:w=\"" + kW + "\" xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"";
   std::string ignorable;
   for (int i = 0; i < ADeclarations; ++i) {
     const std::string prefix = "p" + std::to_string(i);
     document += " xmlns:" + prefix + "=\"urn:quorvel:bench:" + std::to_string(i) + "\"";
     ignorable += (i ? " " : "") + prefix;
   }
-  document += " mc:Ignorable=\"" + ignorable + "\"><w:body><w:p><w:r><w:t>declared</w:t></w:r></w:p></w:body></w:document>";
+  document +=
+      " mc:Ignorable=\"" + ignorable + "\"><w:body><w:p><w:r><w:t>declared</w:t></w:r></w:p></w:body></w:document>";
   const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
   return test::ZipPackage({
       {"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},

@@ -139,7 +139,7 @@ void BM_AddingOneNameToASmallAndALargeFontCache(benchmark::State &state) {
   for (int i = 0; i < static_cast<int>(state.range(0)); ++i) {
     const std::string family = "Synthetic Family " + std::to_string(i);
     data.Families[{family, static_cast<uint8_t>(i % 4)}] = {true, "/usr/share/fonts/synthetic/" + family + ".ttf", 0,
-                                                           family};
+                                                            family};
   }
   const std::string grown = kdn::KDNFontCacheEncode(data);
   fs::create_directories(large / "quorvel");

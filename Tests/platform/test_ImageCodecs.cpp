@@ -452,8 +452,10 @@ TEST(ImageCodecs, ProgressiveJpegCoefficientsAreBoundedAndCounted) {
   const auto sof = std::search(claimed.begin(), claimed.end(), std::begin(frame), std::end(frame));
   ASSERT_NE(sof, claimed.end());
   const size_t at = static_cast<size_t>(sof - claimed.begin()) + 5;
-  claimed[at] = 32904 >> 8, claimed[at + 1] = 32904 & 0xFF, claimed[at + 2] = 26347 >> 8, claimed[at + 3] = 26347 & 0xFF;
-  EXPECT_EQ(Outcome(KDNDecodeJPEG, claimed), "Invalid JPEG picture: unsupported size 26347 x 32904 pixels in several scans");
+  claimed[at] = 32904 >> 8, claimed[at + 1] = 32904 & 0xFF, claimed[at + 2] = 26347 >> 8,
+  claimed[at + 3] = 26347 & 0xFF;
+  EXPECT_EQ(Outcome(KDNDecodeJPEG, claimed),
+            "Invalid JPEG picture: unsupported size 26347 x 32904 pixels in several scans");
   // Within the bound, a progressive picture decodes.
   const TBytes progressive = HalvesJpeg(4096, 2048, 2048, true);
   const TKDNRasterImage img = Decode(KDNDecodeJPEG, progressive);

@@ -26,8 +26,8 @@ int64_t KDNMemoryBudget();
 void KDNSetMemoryBudget(int64_t ABytes);
 
 // While one lives, loads are held to the budget, and saves, layouts and paintings too (laying out
-// and writing a document decode its pictures and copy its text). Nested budgets (a load within a load) count from the outermost, which
-// names the file.
+// and writing a document decode its pictures and copy its text). Nested budgets (a load within a load) count from the
+// outermost, which names the file.
 class TKDNLoadBudget {
  public:
   explicit TKDNLoadBudget(const String &AName = String());

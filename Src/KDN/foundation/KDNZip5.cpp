@@ -713,7 +713,8 @@ void TPruvZipArchive::GetLocalEntry(TPruvZipFile *entry) {
   if (!ReadBytesAt(FStream, pos, size, rec.ExtraField, rec.ExtraFieldLength)) RaiseNotValid();
   pos += rec.ExtraFieldLength;
   rec.CompressedDataPos = pos;
-  if ((rec.GeneralPurposeBitFlag & FlagDescriptor) == 0 && !TakeZip64(rec.ExtraField, {&rec.UncompressedSize, &rec.CompressedSize}))
+  if ((rec.GeneralPurposeBitFlag & FlagDescriptor) == 0 &&
+      !TakeZip64(rec.ExtraField, {&rec.UncompressedSize, &rec.CompressedSize}))
     RaiseNotValid();
   if ((rec.GeneralPurposeBitFlag & FlagDescriptor) != 0) {
     rec.Crc32 = c.Crc32;
@@ -800,7 +801,8 @@ bool TPruvZipArchive::ParseLocalHeaders() {
     p += rec.ExtraFieldLength;
     rec.CompressedDataPos = p;
     int64_t next;
-    if ((rec.GeneralPurposeBitFlag & FlagDescriptor) == 0 && !TakeZip64(rec.ExtraField, {&rec.UncompressedSize, &rec.CompressedSize}))
+    if ((rec.GeneralPurposeBitFlag & FlagDescriptor) == 0 &&
+        !TakeZip64(rec.ExtraField, {&rec.UncompressedSize, &rec.CompressedSize}))
       break;
     if ((rec.GeneralPurposeBitFlag & FlagDescriptor) != 0) {
       if (!FindEntryEnd(rec, next)) break;

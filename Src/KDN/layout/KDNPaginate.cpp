@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string_view>
 
-#include "foundation/KDNMemoryBudget.h"
 #include "foundation/KDNFramework.h"
+#include "foundation/KDNMemoryBudget.h"
 #include "foundation/KDNUtils.h"
 #include "layout/KDNGDIAbstract.h"
 #include "model/KDNCharRun.h"

@@ -57,8 +57,7 @@ void OnProgress(j_common_ptr cinfo) {
 // The whole picture's coefficients: per component, its blocks of 8 x 8 (its share of the
 // picture by its sampling, rounded up to whole blocks and to its sampling's groups of blocks), 64
 // coefficients of two bytes each.
-int64_t CoefficientBytes(JDIMENSION AWidth, JDIMENSION AHeight, int AComponents,
-                                const jpeg_component_info *AInfo) {
+int64_t CoefficientBytes(JDIMENSION AWidth, JDIMENSION AHeight, int AComponents, const jpeg_component_info *AInfo) {
   int maxH = 1, maxV = 1;
   for (int i = 0; i < AComponents; ++i) {
     maxH = std::max(maxH, AInfo[i].h_samp_factor);
@@ -115,8 +114,8 @@ TKDNRasterImage KDNDecodeJPEG(const uint8_t *AData, size_t ASize) {
   // size whatever the scale, until its last scan: that memory is bounded and counted before any is
   // taken, and libjpeg may take no more for it than counted.
   if (jpeg_has_multiple_scans(&cinfo)) {
-    const int64_t coefficients = CoefficientBytes(cinfo.image_width, cinfo.image_height,
-                                                         cinfo.num_components, cinfo.comp_info);
+    const int64_t coefficients =
+        CoefficientBytes(cinfo.image_width, cinfo.image_height, cinfo.num_components, cinfo.comp_info);
     if (coefficients > KDNMaxJpegCoefficientBytes) {
       std::snprintf(err.Message, sizeof err.Message, "unsupported size %u x %u pixels in several scans",
                     cinfo.image_width, cinfo.image_height);

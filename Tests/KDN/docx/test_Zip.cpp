@@ -141,7 +141,8 @@ std::string Zip64Zip(const Entries &entries, bool centralMarked, bool withEnd, c
     z += "PK\x03\x04" + Le16(45) + Le16(0) + Le16(8) + Le32(0x52A10000) + Le32(crc) + Le32(0xFFFFFFFF) +
          Le32(0xFFFFFFFF) + Le16(static_cast<uint16_t>(name.size())) + Le16(static_cast<uint16_t>(extra.size())) +
          name + extra + packed;
-    const std::string cextra = centralMarked ? Le16(1) + Le16(24) + le64(data.size()) + le64(packed.size()) + le64(at) : "";
+    const std::string cextra =
+        centralMarked ? Le16(1) + Le16(24) + le64(data.size()) + le64(packed.size()) + le64(at) : "";
     central += "PK\x01\x02" + Le16(45) + Le16(45) + Le16(0) + Le16(8) + Le32(0x52A10000) + Le32(crc) +
                Le32(centralMarked ? 0xFFFFFFFF : static_cast<uint32_t>(packed.size())) +
                Le32(centralMarked ? 0xFFFFFFFF : static_cast<uint32_t>(data.size())) +
@@ -347,7 +348,8 @@ TEST(Zip, EntriesWithADataDescriptor) {
 // through the central directory and by scanning the local headers; a header marked so without the
 // field holding the numbers is refused.
 TEST(Zip, Zip64HeadersOfSmallEntries) {
-  const Entries entries = {{"[Content_Types].xml", "<Types/>" + std::string(500, ' ')}, {"word/document.xml", Noise(3000, 7)}};
+  const Entries entries = {{"[Content_Types].xml", "<Types/>" + std::string(500, ' ')},
+                           {"word/document.xml", Noise(3000, 7)}};
   const struct {
     const char *What;
     bool CentralMarked, WithEnd;

@@ -72,8 +72,7 @@ TEST_F(SafeFileTargets, AFileTheCallerMayNotWriteIsRefusedAndKept) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-      ::_exit(10);
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
     std::ofstream(file) << "old";
     if (::chmod(file.c_str(), 0444) != 0) ::_exit(11);
     const std::string message = test::ThrownMessage([&] { Save(file, "new"); });
