@@ -123,12 +123,14 @@ void BM_AddingOneNameToASmallAndALargeFontCache(benchmark::State &state) {
   fs::remove_all(work);
   fs::create_directories(out);
   const std::string sample = (fs::path(QUORVEL_SOURCE_DIR) / "Tools/samples/sample.docx").string();
-  if (Run(small, {"convert", sample, (out / "sample.pdf").string()}) < 0) {
+  // Each cache records its own folder among what its answers depend on: both are made by a call.
+  if (Run(small, {"convert", sample, (out / "sample.pdf").string()}) < 0 ||
+      Run(large, {"convert", sample, (out / "sample.pdf").string()}) < 0) {
     state.SkipWithError("the program failed on the sample");
     return;
   }
   fs::path cache;
-  for (const auto &e : fs::directory_iterator(small / "quorvel")) cache = e.path();
+  for (const auto &e : fs::directory_iterator(large / "quorvel")) cache = e.path();
   std::ifstream in(cache, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   kdn::TKDNFontAnswersFile data;
@@ -142,10 +144,10 @@ void BM_AddingOneNameToASmallAndALargeFontCache(benchmark::State &state) {
                                                             family};
   }
   const std::string grown = kdn::KDNFontCacheEncode(data);
-  fs::create_directories(large / "quorvel");
-  std::ofstream(large / "quorvel" / cache.filename(), std::ios::binary) << grown;
+  std::ofstream(cache, std::ios::binary | std::ios::trunc) << grown;
   std::vector<double> a, b;
   int file = 0;
+  const auto largeSize = [&] { return fs::file_size(cache); };
   for (auto _ : state) {
     for (int round = 0; round < 9; ++round) {
       for (auto [folder, times] : {std::pair{small, &a}, std::pair{large, &b}}) {
@@ -156,12 +158,15 @@ void BM_AddingOneNameToASmallAndALargeFontCache(benchmark::State &state) {
     }
   }
   unsetenv("XDG_CACHE_HOME");
+  // Added to, not written anew: a cache the calls did not take would be replaced by a small one.
+  if (largeSize() < grown.size()) state.SkipWithError("the large cache was not used");
   const double ma = Median(a), mb = Median(b);
   state.counters["small_ms"] = 1000 * ma;
   state.counters["large_ms"] = 1000 * mb;
   state.counters["ratio"] = ma > 0 ? mb / ma : 0;
-  std::printf("adding one name: cache of %zu bytes %.1f ms a call; of %zu bytes %.1f ms; ratio %.2f\n", bytes.size(),
-              1000 * ma, grown.size(), 1000 * mb, ma > 0 ? mb / ma : 0);
+  std::printf("adding one name: cache of %zu bytes %.1f ms a call; of %zu bytes (%ju after) %.1f ms; ratio %.2f\n",
+              bytes.size(), 1000 * ma, grown.size(), static_cast<uintmax_t>(largeSize()), 1000 * mb,
+              ma > 0 ? mb / ma : 0);
   fs::remove_all(work);
 }
 
