@@ -16,8 +16,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "gdi/KDNFontCache.h"
 
 extern char **environ;
 
@@ -109,8 +112,72 @@ void BM_OnePageWithFreshAndGrownFontCache(benchmark::State &state) {
   fs::remove_all(work);
 }
 
+// A call that adds one font name (in its four styles) to the cache: the one-page file naming a
+// family no call named before, converted with a small cache (the sample's lookups) and with one of
+// some 12 MB (the same, grown by synthetic families written straight into it, valid for this
+// machine's fonts). Both calls start fontconfig for the new name. Printed: both medians and their
+// ratio, which stays near 1 when a call's cost follows what it adds, not what the file holds.
+void BM_AddingOneNameToASmallAndALargeFontCache(benchmark::State &state) {
+  const fs::path work = fs::temp_directory_path() / "quorvel-bench-font-cache-adding";
+  const fs::path small = work / "small", large = work / "large", out = work / "out";
+  fs::remove_all(work);
+  fs::create_directories(out);
+  const std::string sample = (fs::path(QUORVEL_SOURCE_DIR) / "Tools/samples/sample.docx").string();
+  // Each cache records its own folder among what its answers depend on: both are made by a call.
+  if (Run(small, {"convert", sample, (out / "sample.pdf").string()}) < 0 ||
+      Run(large, {"convert", sample, (out / "sample.pdf").string()}) < 0) {
+    state.SkipWithError("the program failed on the sample");
+    return;
+  }
+  fs::path cache;
+  for (const auto &e : fs::directory_iterator(large / "quorvel")) cache = e.path();
+  std::ifstream in(cache, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  kdn::TKDNFontAnswersFile data;
+  if (!kdn::KDNFontCacheDecode(bytes.data(), bytes.size(), data)) {
+    state.SkipWithError("the sample's cache does not read");
+    return;
+  }
+  for (int i = 0; i < static_cast<int>(state.range(0)); ++i) {
+    const std::string family = "Synthetic Family " + std::to_string(i);
+    data.Families[{family, static_cast<uint8_t>(i % 4)}] = {true, "/usr/share/fonts/synthetic/" + family + ".ttf", 0,
+                                                            family};
+  }
+  const std::string grown = kdn::KDNFontCacheEncode(data);
+  std::ofstream(cache, std::ios::binary | std::ios::trunc) << grown;
+  std::vector<double> a, b;
+  int file = 0;
+  const auto largeSize = [&] { return fs::file_size(cache); };
+  for (auto _ : state) {
+    for (int round = 0; round < 9; ++round) {
+      for (auto [folder, times] : {std::pair{small, &a}, std::pair{large, &b}}) {
+        const fs::path rtf = work / ("adding-" + std::to_string(file) + ".rtf");
+        WriteNamingFile(rtf, 100000 + file++, 1, U'A', 0);
+        times->push_back(Run(folder, {"convert", rtf.string(), (out / "adding.pdf").string()}));
+      }
+    }
+  }
+  unsetenv("XDG_CACHE_HOME");
+  // Added to, not written anew: a cache the calls did not take would be replaced by a small one.
+  if (largeSize() < grown.size()) state.SkipWithError("the large cache was not used");
+  const double ma = Median(a), mb = Median(b);
+  state.counters["small_ms"] = 1000 * ma;
+  state.counters["large_ms"] = 1000 * mb;
+  state.counters["ratio"] = ma > 0 ? mb / ma : 0;
+  std::printf("adding one name: cache of %zu bytes %.1f ms a call; of %zu bytes (%ju after) %.1f ms; ratio %.2f\n",
+              bytes.size(), 1000 * ma, grown.size(), static_cast<uintmax_t>(largeSize()), 1000 * mb,
+              ma > 0 ? mb / ma : 0);
+  fs::remove_all(work);
+}
+
 }  // namespace
 
 BENCHMARK(BM_OnePageWithFreshAndGrownFontCache)->Arg(80)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+// 100,000 families: some 12 MB.
+BENCHMARK(BM_AddingOneNameToASmallAndALargeFontCache)
+    ->Arg(100000)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "foundation/KDNMemoryBudget.h"
 #include "gdi/KDNImageCodecs.h"
 #include "layout/KDNGDIWin.h"
 #include "rtl/Streams.h"
@@ -40,6 +41,8 @@ void TKDNBitmapVcl::LoadFromStream(TStream *AStream, TKDNPictureType APictType) 
       // A damaged JPEG or TIFF picture leaves the bitmap as it was, without error.
       try {
         KDNLoadPicture(*FBMP, *AStream, APictType);
+      } catch (const EKDNMemoryBudget &) {
+        throw;  // not the picture's fault: the load or save that decodes it ends
       } catch (const Exception &) {
       }
       break;

@@ -5,6 +5,9 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 #include <strings.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -269,6 +272,56 @@ TEST(FontCache, AFontAddedToAConfiguredFolderIsFound) {
   run = RunProbe(env, request);
   EXPECT_TRUE(run.StartedFontconfig) << "a cached face that cannot be opened";
   EXPECT_EQ(run.Answers[request[0]], dejavu);
+  fs::remove_all(dir);
+}
+
+// A process that asks fontconfig for new answers saves them once, as it ends, added at the end of
+// the file: the file stays the same file with the same bytes, grown by the new answers alone, so
+// that adding to a large cache costs what is added (before: the whole file was read and written
+// again at the first new answer, at each doubling of their number and at the end).
+TEST(FontCache, NewAnswersAreAddedToTheFileOnce) {
+  const fs::path dir = test::FreshTestFolder("quorvel-fontcache-");
+  const std::vector<std::string> env = {"XDG_CACHE_HOME=" + dir.string()};
+  ASSERT_TRUE(RunProbe(env, kRequests).StartedFontconfig);
+  std::vector<fs::path> files;
+  for (const auto &e : fs::directory_iterator(dir / "quorvel")) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 1u);
+  const std::string before = test::ReadFileBytes(files[0]);
+  struct stat st;
+  ASSERT_EQ(::stat(files[0].c_str(), &st), 0);
+  const ino_t inode = st.st_ino;
+
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, (dir / "quorvel").c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+  std::vector<std::string> more;
+  for (int i = 1; i <= 6; ++i) more.push_back("Quorvel Added Family " + std::to_string(i) + "/r");
+  for (const char *c : {"U+2654", "U+2655", "U+2656"}) more.emplace_back(c);
+  const TProbeRun added = RunProbe(env, more);
+  EXPECT_TRUE(added.StartedFontconfig);
+  ExpectAnswers(added, Expected(more), "new requests");
+  int writes = 0;
+  alignas(inotify_event) char events[16384];
+  for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+    for (ssize_t at = 0; at < n;) {
+      const auto *e = reinterpret_cast<const inotify_event *>(events + at);
+      if (e->len > 0 && files[0].filename() == e->name) ++writes;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+    }
+  ::close(watch);
+  EXPECT_EQ(writes, 1) << "the file is written once";
+  const std::string after = test::ReadFileBytes(files[0]);
+  ASSERT_EQ(::stat(files[0].c_str(), &st), 0);
+  EXPECT_EQ(st.st_ino, inode) << "added to, not replaced";
+  EXPECT_EQ(after.substr(0, before.size()), before);
+  EXPECT_GT(after.size(), before.size());
+  EXPECT_LT(after.size() - before.size(), 2048u) << "nine answers";
+
+  std::vector<std::string> all = kRequests;
+  all.insert(all.end(), more.begin(), more.end());
+  const TProbeRun warm = RunProbe(env, all);
+  EXPECT_FALSE(warm.StartedFontconfig);
+  ExpectAnswers(warm, Expected(all), "the added answers read back");
   fs::remove_all(dir);
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "foundation/KDNMemoryBudget.h"
 #include "gdi/KDNImageCodecs.h"
 #include "rtl/Exception.h"
 
@@ -379,8 +380,8 @@ TBytes HalvesPng(uint32_t AWidth, uint32_t AHeight, uint32_t AEdge) {
 }
 
 // A grey JPEG of AWidth x AHeight pixels, black left of AEdge and white from it, written a row at a
-// time.
-TBytes HalvesJpeg(uint32_t AWidth, uint32_t AHeight, uint32_t AEdge) {
+// time; in several scans (progressive) when asked.
+TBytes HalvesJpeg(uint32_t AWidth, uint32_t AHeight, uint32_t AEdge, bool AProgressive = false) {
   jpeg_compress_struct c{};
   jpeg_error_mgr err{};
   c.err = jpeg_std_error(&err);
@@ -394,6 +395,7 @@ TBytes HalvesJpeg(uint32_t AWidth, uint32_t AHeight, uint32_t AEdge) {
   c.in_color_space = JCS_GRAYSCALE;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, 90, TRUE);
+  if (AProgressive) jpeg_simple_progression(&c);
   jpeg_start_compress(&c, TRUE);
   std::vector<uint8_t> row(AWidth, 0xFF);
   std::fill(row.begin(), row.begin() + AEdge, 0);
@@ -438,6 +440,35 @@ TEST(ImageCodecs, LargePicturesAreDecodedSmaller) {
       EXPECT_GE(grey(c.OutW - 1, c.OutH - 1), 247);
     }
   }
+}
+
+// A progressive JPEG keeps the coefficients of its whole picture while it decodes, whatever the
+// scale it is decoded at: they are bounded before any is taken (a few hundred bytes claiming
+// 26347 x 32904 pixels took 5 GB) and count against the memory budget of the load or save.
+TEST(ImageCodecs, ProgressiveJpegCoefficientsAreBoundedAndCounted) {
+  // The frame header's height and width, in a small progressive file.
+  TBytes claimed = HalvesJpeg(64, 64, 32, true);
+  const uint8_t frame[] = {0xFF, 0xC2};
+  const auto sof = std::search(claimed.begin(), claimed.end(), std::begin(frame), std::end(frame));
+  ASSERT_NE(sof, claimed.end());
+  const size_t at = static_cast<size_t>(sof - claimed.begin()) + 5;
+  claimed[at] = 32904 >> 8, claimed[at + 1] = 32904 & 0xFF, claimed[at + 2] = 26347 >> 8,
+  claimed[at + 3] = 26347 & 0xFF;
+  EXPECT_EQ(Outcome(KDNDecodeJPEG, claimed),
+            "Invalid JPEG picture: unsupported size 26347 x 32904 pixels in several scans");
+  // Within the bound, a progressive picture decodes.
+  const TBytes progressive = HalvesJpeg(4096, 2048, 2048, true);
+  const TKDNRasterImage img = Decode(KDNDecodeJPEG, progressive);
+  EXPECT_EQ(img.Width, 4096);
+  EXPECT_LE(img.At(0, 0) & 0xFF, 8u);
+  EXPECT_GE(img.At(4095, 2047) & 0xFF, 247u);
+  // 16 MB of coefficients, under a budget of 8 MB.
+  KDNSetMemoryBudget(int64_t{8} << 20);
+  {
+    const TKDNLoadBudget budget;
+    EXPECT_EQ(Outcome(KDNDecodeJPEG, progressive), "The document needs more memory than the limit of 8 MB allows.");
+  }
+  KDNSetMemoryBudget(0);
 }
 
 // A header claiming a picture far larger than its data can hold is refused before the smaller

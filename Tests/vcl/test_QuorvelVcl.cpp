@@ -9,7 +9,9 @@
 
 #include "TestSupport.h"
 #include "component/KDNFormatRoutes.h"
+#include "component/KDNPagePictures.h"
 #include "data/DBClient.h"
+#include "foundation/KDNMemoryBudget.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNLogParas.h"
 #include "rtl/Streams.h"
@@ -159,6 +161,61 @@ TEST_F(QuorvelTest, UnwritableTypesRaiseAndKeepTheOldFile) {
   EXPECT_EQ(FileCount(), 4u);
   TMemoryStream m;
   EXPECT_EQ(test::ThrownMessage([&] { q.SaveToStream(&m, aftUnknown); }), "Do not know how to write this file.");
+}
+
+// What the library cannot do as asked it refuses, in the words the program uses, and writes
+// nothing: a page that is not the document's, a resolution the raster device does not draw at,
+// PDF permissions without the password that would encrypt them.
+TEST_F(QuorvelTest, PagePicturesAndPdfOptionsItCannotHonourAreRefused) {
+  TQuorvel q;
+  q.Editor()->SetPlainText(u"one page");
+  for (const Integer dpi : {0, -96, 9, 769}) {
+    EXPECT_EQ(test::ThrownMessage([&] { TKDNPagePictures pages(q.Editor(), dpi); }),
+              "the dpi takes a whole number from 10 to 768, not " + std::to_string(dpi));
+  }
+  TKDNPagePictures pages(q.Editor(), 10);
+  ASSERT_EQ(pages.Count(), 1);
+  for (const Integer page : {1, -1, 1000}) {
+    EXPECT_EQ(test::ThrownMessage([&] { pages.SavePagePNG(page, Name("page.png")); }),
+              "there is no page " + std::to_string(page) + ": the document has 1 pages, numbered from 0");
+    EXPECT_EQ(test::ThrownMessage([&] { pages.PagePNG(page); }),
+              "there is no page " + std::to_string(page) + ": the document has 1 pages, numbered from 0");
+  }
+  EXPECT_EQ(FileCount(), 0u);
+  pages.SavePagePNG(0, Name("page.png"));
+  EXPECT_EQ(Read("page.png").substr(1, 3), "PNG");
+
+  EXPECT_EQ(test::ThrownMessage([&] { q.SaveToFilePDF(Name("locked.pdf"), false, u"", u"", {epPrinting}); }),
+            "permissions hold only in an encrypted file: they need a permissions password");
+  EXPECT_FALSE(fs::exists(Dir / "locked.pdf"));
+  // With a password the permissions are written; without either, nothing is encrypted.
+  q.SaveToFilePDF(Name("locked.pdf"), false, u"", u"owner", {epPrinting});
+  EXPECT_NE(Read("locked.pdf").find("/Encrypt"), std::string::npos);
+  q.SaveToFilePDF(Name("open.pdf"), false, u"", u"", {});
+  EXPECT_EQ(Read("open.pdf").find("/Encrypt"), std::string::npos);
+}
+
+// Laying out and painting are held to the memory budget as loading is: a short document that
+// paints millions of blanks (each painted run's text is copied several times over) ends a PDF
+// save and a page picture with the budget's error, and writes nothing; the next ones work.
+TEST_F(QuorvelTest, LayoutAndPaintingAreHeldToTheMemoryBudget) {
+  TQuorvel q;
+  q.Editor()->SetPlainText(u"first" + String(4000000, u' ') + u"second");
+  KDNSetMemoryBudget(int64_t{32} << 20);
+  const std::string over = "The document needs more memory than the limit of 32 MB allows";
+  EXPECT_EQ(test::ThrownMessage([&] { q.SaveToFilePDF(Name("blanks.pdf"), false, u"", u"", {}); }),
+            over + ": " + StringToUTF8(Name("blanks.pdf")));
+  EXPECT_EQ(test::ThrownMessage([&] {
+              TKDNPagePictures pages(q.Editor(), 96);
+              pages.SavePagePNG(0, Name("blanks.png"));
+            }),
+            over + ".");
+  EXPECT_EQ(FileCount(), 0u);
+  KDNSetMemoryBudget(0);
+  q.Editor()->SetPlainText(u"first second");
+  q.SaveToFilePDF(Name("fine.pdf"), false, u"", u"", {});
+  TKDNPagePictures(q.Editor(), 96).SavePagePNG(0, Name("fine.png"));
+  EXPECT_EQ(FileCount(), 2u);
 }
 
 // A writer that fails after writing part of the file.

@@ -1,6 +1,7 @@
 #!/bin/sh
 # A picture the library cannot draw (here an interlaced PNG of 9000 x 9000 pixels, beyond what the
-# decoder takes even scaled down) leaves a blank box: the program says so on stderr, naming the
+# decoder takes even scaled down, and a progressive JPEG whose decoding would take gigabytes)
+# leaves a blank box: the program says so on stderr, naming the
 # file, and still succeeds; a page whose pictures all draw gets no such word.
 #   pictures_not_drawn.sh QUORVEL DIR
 quorvel=$1 dir=$2
@@ -33,7 +34,15 @@ def png(name, size, interlaced):
 
 png("huge.png", 9000, True)
 png("small.png", 40, False)
-for name, picture in (("huge.html", "huge.png"), ("small.html", "small.png")):
+# A progressive JPEG of 281 bytes declaring 26347 x 32904 pixels: decoding it even scaled down
+# would keep the coefficients of the whole picture (5 GB).
+bomb = bytes.fromhex(
+    "ffd8ffe000104a46494600010100000100010000ffdb0043000101010101010101010101010101010101010101ff73010101010101010101010101010188000000010101010101010101010101010101010101010101010101ffdb00430101010101010101010101018101010101010101010101010101010101010101010101010101010101010101010101010101010101010101010101013201010101ffc2001108808866eb03011100021101031101ffc40014000100000000000000000000000000000008ffc4001601010101000000000000000000000000000a0809ffda000c0301000210031000000117ca7bf8435506bfffc40014100100000000000000000000000000000010ffffda00080101000105023fffffd9")
+with open(f"{out}/bomb.jpg", "wb") as f:
+    f.write(bomb)
+with open(f"{out}/bomb.rtf", "w") as f:
+    f.write("{\\rtf1 Before.\\par{\\pict\\jpegblip\\picw100\\pich100 " + bomb.hex() + "}\\par After.}")
+for name, picture in (("huge.html", "huge.png"), ("small.html", "small.png"), ("bomb.html", "bomb.jpg")):
     with open(f"{out}/{name}", "w") as f:
         f.write(f'<html><body><p>Before.</p><p><img src="{picture}"></p><p>After.</p></body></html>')
 PY
@@ -47,4 +56,7 @@ check() {  # check COMMAND IN OUT EXPECTED-WARNINGS
 check convert huge.html huge.pdf 1
 check render huge.html huge-%d.png 1
 check convert small.html small.pdf 0
+# The pages are drawn (a PDF keeps a JPEG's own bytes, undecoded).
+check render bomb.html bomb-%d.png 1
+check render bomb.rtf bomb-rtf-%d.png 1
 exit $status

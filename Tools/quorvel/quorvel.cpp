@@ -196,7 +196,7 @@ bool ParsePdfOptions(const std::vector<std::string> &AArgs, PdfOptions &AOptions
     return false;
   }
   // Without a list, an encrypted file allows everything but editing.
-  if (!AOptions.PermissionsGiven)
+  if (!AOptions.PermissionsGiven && encrypted)
     AOptions.Permissions = {epPrinting,     epContentCopy,       epAuthoringComment,
                             epFillingForms, epContentExtraction, epPrintingHighResolution};
   return true;
@@ -278,8 +278,9 @@ int Render(const String &in, const String &out, const std::vector<std::string> &
   if (!options.Parse(args, {}, {"--dpi"})) return kUsage;
   int dpi = 96;
   for (const auto &given : options.Given) {
-    if (!WholeNumber(given.second, dpi) || dpi < 10 || dpi > 768) {
-      Say(Format(u"--dpi takes a whole number from 10 to 768, not \"%s\"", {UTF8ToString(given.second)}));
+    if (!WholeNumber(given.second, dpi) || dpi < KDNPagePictureMinDpi || dpi > KDNPagePictureMaxDpi) {
+      Say(Format(u"--dpi takes a whole number from %d to %d, not \"%s\"",
+                 {KDNPagePictureMinDpi, KDNPagePictureMaxDpi, UTF8ToString(given.second)}));
       return kUsage;
     }
   }

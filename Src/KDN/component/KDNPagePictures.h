@@ -12,16 +12,22 @@ namespace kdn {
 class TKDNLogDocEditor;
 class TKDNGDI;
 
+// The resolutions the raster device draws at: a tenth to eight times its 96 pixels per inch.
+constexpr Integer KDNPagePictureMinDpi = 10;
+constexpr Integer KDNPagePictureMaxDpi = 768;
+
 class TKDNPagePictures {
  public:
-  // Lays ADoc out for a raster device of ADpi pixels per inch.
+  // Lays ADoc out for a raster device of ADpi pixels per inch; raises for a resolution outside
+  // KDNPagePictureMinDpi to KDNPagePictureMaxDpi.
   TKDNPagePictures(TKDNLogDocEditor *ADoc, Integer ADpi);
   ~TKDNPagePictures();
   TKDNPagePictures(const TKDNPagePictures &) = delete;
   TKDNPagePictures &operator=(const TKDNPagePictures &) = delete;
 
   Integer Count() const { return FCount; }
-  // The page of index AIndex (from 0) as ARGB pixels, rows from the top, and its size.
+  // The page of index AIndex (from 0) as ARGB pixels, rows from the top, and its size. An index
+  // that is not a page's raises, here and below.
   std::vector<uint32_t> PagePixels(Integer AIndex, Integer &AWidth, Integer &AHeight);
   // The page as a PNG file's bytes.
   TBytes PagePNG(Integer AIndex);

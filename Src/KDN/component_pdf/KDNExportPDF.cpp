@@ -19,7 +19,12 @@ namespace kdn {
 namespace {
 
 std::unique_ptr<TPdfEncryption> EncryptionOf(const TKDNPdfExportOptions &AOptions) {
-  if (AOptions.OpenPassword.empty() && AOptions.PermissionsPassword.empty()) return nullptr;
+  if (AOptions.OpenPassword.empty() && AOptions.PermissionsPassword.empty()) {
+    // Without a password nothing is encrypted: permissions asked for would be written nowhere.
+    if (!AOptions.Permissions.Empty())
+      throw Exception(String(u"permissions hold only in an encrypted file: they need a permissions password"));
+    return nullptr;
+  }
   return TPdfEncryption::New(elRC4_128, AOptions.OpenPassword, AOptions.PermissionsPassword, AOptions.Permissions);
 }
 

@@ -30,8 +30,8 @@ struct TKDNPdfExportOptions {
   TKDNPdfEncryptionPermissions Permissions;
 };
 
-// Raises, in the engine's words, for settings no export can use (an open password alone, PDF/A
-// with encryption).
+// Raises for settings no export can use: in the engine's words an open password alone and PDF/A
+// with encryption, and permissions without a password (they hold only in an encrypted file).
 void KDNCheckPdfExportOptions(const TKDNPdfExportOptions &AOptions);
 
 class TKDNLogDocEditor;

@@ -125,9 +125,11 @@ TKDNCharRun *TKDNReadDOCX::DoFallbackOf(const std::string &AAlternate, TKDNLogPa
       const char quote = ATag[eq + 1];
       const size_t q = ATag.find(quote, eq + 2);
       if (q == std::string_view::npos) break;
-      const std::string_view name = ATag.substr(p, eq - p);
-      if (declarations.find(" " + std::string(name) + "=") == std::string::npos)
-        declarations += " " + std::string(ATag.substr(p, q + 1 - p));
+      // Appended piece by piece: GCC 12 misreads a literal put before a string as an overlapping
+      // copy (-Wrestrict).
+      std::string key(" ");
+      key.append(ATag.substr(p, eq - p)).push_back('=');
+      if (declarations.find(key) == std::string::npos) declarations.append(" ").append(ATag.substr(p, q + 1 - p));
     }
   };
   if (FPartRoot)

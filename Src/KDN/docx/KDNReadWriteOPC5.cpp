@@ -153,7 +153,7 @@ TOPCItem *TOPCItem::FindByType(const String &ATypeName) const {
   TOPCItem *found = nullptr;
   for (const auto &[id, child] : FChilds)
     if (child->FType == ATypeName) {
-      if (found) Raise(u"OPC: only one item of type " + ATypeName + u" excpected");
+      if (found) Raise(u"OPC: only one item of type " + ATypeName + u" expected");
       found = child.get();
     }
   return found;
@@ -412,7 +412,7 @@ TOPCItem *TOPCContainer::ItemOpenRead(TOPCItem *AOwner, const String &AType) {
 TOPCItem *TOPCContainer::ItemOpenRead(TOPCItem *AOwner, const String &AType, const String &AId) {
   TOPCItem *item = AOwner->Find(AId);
   if (!item) return nullptr;
-  if (item->FType != AType) Raise(u"OPC Item is not of excpected type \"" + AType + u"\"");
+  if (item->FType != AType) Raise(u"OPC Item is not of expected type \"" + AType + u"\"");
   item->FState = opcsRead;
   return item;
 }

@@ -19,7 +19,7 @@ namespace kdn {
 
 namespace {
 
-constexpr const char *kUnexpectedEof = "Unexcpected end of file in XML";
+constexpr const char *kUnexpectedEof = "Unexpected end of file in XML";
 
 inline char LowerChar(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;

@@ -25,9 +25,9 @@ int64_t KDNMemoryBudget();
 // 0 gives the default back.
 void KDNSetMemoryBudget(int64_t ABytes);
 
-// While one lives, loads are held to the budget, and saves too (laying out and writing a document
-// decode its pictures). Nested budgets (a load within a load) count from the outermost, which
-// names the file.
+// While one lives, loads are held to the budget, and saves, layouts and paintings too (laying out
+// and writing a document decode its pictures and copy its text). Nested budgets (a load within a load) count from the
+// outermost, which names the file.
 class TKDNLoadBudget {
  public:
   explicit TKDNLoadBudget(const String &AName = String());
@@ -45,6 +45,13 @@ void Check();
 // Said before taking ABytes in one piece (a decoded picture): raises EKDNMemoryBudget when the
 // process's growth and ABytes together pass the budget, before the memory is taken.
 void KDNBudgetReserve(int64_t ABytes);
+
+// Said before a step that takes memory in proportion to one piece of the document (painting a
+// run's text copies it several times over): as KDNBudgetReserve, but the process's size is looked
+// at only for a megabyte or more, so that the common small piece costs nothing.
+inline void KDNBudgetReserveLarge(int64_t ABytes) {
+  if (budget_detail::G_Active && ABytes >= (int64_t{1} << 20)) KDNBudgetReserve(ABytes);
+}
 
 // Said by a store when it takes a fresh chunk of memory (ABig), or for each block it hands out
 // where blocks come one by one from the general allocator: the process's size is looked at for

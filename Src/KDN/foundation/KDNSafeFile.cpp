@@ -138,6 +138,11 @@ TKDNSafeFile::TKDNSafeFile(const String &ATarget) : FTarget(ATarget) {
     if (S_ISLNK(st.st_mode)) CannotCreate(ATarget, ELOOP);
     if (!S_ISREG(st.st_mode))
       throw EFCreateError(Format(u"Cannot create file \"%s\". It is not a regular file.", {ATarget}));
+    // The rename needs only the folder's leave: a file the caller may not write is refused as
+    // writing it in place would be. The caller's effective rights decide, so the super-user
+    // replaces it, as the system lets him write it.
+    if (::faccessat(AT_FDCWD, FTargetPath.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+      CannotCreate(ATarget, errno);
   }
   size_t slash = FTargetPath.rfind('/');
   // Kept open: a save written in one piece goes through this descriptor, and Commit sets the

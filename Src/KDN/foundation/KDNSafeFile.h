@@ -19,7 +19,7 @@ class TKDNSafeFile {
   // A symbolic link is followed, so that the save replaces the file it points to and the link
   // stays. Raises EFCreateError (naming the file and the system's reason) when the folder cannot
   // take a new file, when the target is there but not a regular file (a pipe, a device, a
-  // folder), and when it is a chain of links that does not end.
+  // folder) or one the process may not write, and when it is a chain of links that does not end.
   explicit TKDNSafeFile(const String &ATarget);
   ~TKDNSafeFile();
   TKDNSafeFile(const TKDNSafeFile &) = delete;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 
 #include "foundation/KDNByteOrder.h"
@@ -153,6 +154,37 @@ void StoreEnd(uint8_t *b, const TEndOfCentralDir &r) {
   Put32(b + 12, r.SizeOfTheCentralDirectory);
   Put32(b + 16, r.OffsetOfStartOfCentralDirectory);
   Put16(b + 20, r.ZipfileCommentLength);
+}
+
+// ZIP64: a size or offset of 0xFFFFFFFF in a header stands for the 64-bit one its extra field of
+// id 1 holds; the field lists only those so marked, in the order uncompressed size, compressed
+// size, offset of the local header. Writers use it also for entries that would not need it (Python's
+// zipfile for an entry written as a stream). False when the extra field does not hold what the
+// header marks, or holds a number beyond 32 bits: no part of a document is that large.
+bool TakeZip64(const RawByteString &AExtra, std::initializer_list<uint32_t *> AFields) {
+  bool marked = false;
+  for (const uint32_t *f : AFields) marked = marked || *f == 0xFFFFFFFF;
+  if (!marked) return true;
+  const auto *p = reinterpret_cast<const uint8_t *>(AExtra.data());
+  for (size_t at = 0; at + 4 <= AExtra.size();) {
+    const uint16_t id = Get16(p + at), length = Get16(p + at + 2);
+    if (length > AExtra.size() - at - 4) return false;
+    if (id == 1) {
+      size_t in = at + 4;
+      const size_t end = in + length;
+      for (uint32_t *f : AFields) {
+        if (*f != 0xFFFFFFFF) continue;
+        if (end - in < 8) return false;
+        const uint64_t value = Get32(p + in) | (uint64_t{Get32(p + in + 4)} << 32);
+        if (value >= 0xFFFFFFFF) return false;
+        *f = static_cast<uint32_t>(value);
+        in += 8;
+      }
+      return true;
+    }
+    at += 4 + length;
+  }
+  return false;
 }
 
 TZipCompressionType CompressionTypeOf(uint16_t method, uint16_t flags) {
@@ -654,6 +686,8 @@ void TPruvZipArchive::ParseCentralHeaders() {
     take(rec.FileName, rec.FilenameLength);
     take(rec.ExtraField, rec.ExtraFieldLength);
     take(rec.FileComment, rec.FileCommentLength);
+    if (!TakeZip64(rec.ExtraField, {&rec.UncompressedSize, &rec.CompressedSize, &rec.RelativeOffsetOfLocalHeader}))
+      RaiseNotValid();
     TPruvZipFile *e = Add();
     e->FDate = DosDateTimeToDateTime(rec.LastModFileTimeDate);
     e->FIsEncrypted = (rec.GeneralPurposeBitFlag & FlagEncrypted) != 0;
@@ -679,6 +713,9 @@ void TPruvZipArchive::GetLocalEntry(TPruvZipFile *entry) {
   if (!ReadBytesAt(FStream, pos, size, rec.ExtraField, rec.ExtraFieldLength)) RaiseNotValid();
   pos += rec.ExtraFieldLength;
   rec.CompressedDataPos = pos;
+  if ((rec.GeneralPurposeBitFlag & FlagDescriptor) == 0 &&
+      !TakeZip64(rec.ExtraField, {&rec.UncompressedSize, &rec.CompressedSize}))
+    RaiseNotValid();
   if ((rec.GeneralPurposeBitFlag & FlagDescriptor) != 0) {
     rec.Crc32 = c.Crc32;
     rec.CompressedSize = c.CompressedSize;
@@ -764,6 +801,9 @@ bool TPruvZipArchive::ParseLocalHeaders() {
     p += rec.ExtraFieldLength;
     rec.CompressedDataPos = p;
     int64_t next;
+    if ((rec.GeneralPurposeBitFlag & FlagDescriptor) == 0 &&
+        !TakeZip64(rec.ExtraField, {&rec.UncompressedSize, &rec.CompressedSize}))
+      break;
     if ((rec.GeneralPurposeBitFlag & FlagDescriptor) != 0) {
       if (!FindEntryEnd(rec, next)) break;
     } else {

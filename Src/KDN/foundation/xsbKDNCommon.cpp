@@ -406,25 +406,25 @@ void TXSBReader::ReadCompatibility(TXsbXMLAttributeList *AAttributes) {
   for (int i = 0; i < n; ++i) {
     const std::string &name = AAttributes->GetAttributes(i);
     if (name.size() <= 6 || name.compare(0, 6, "xmlns:") != 0) continue;
-    if (AAttributes->GetValues(i) == kMcNamespace) FMcPrefixes.push_back(name.substr(6));
-    if (FUnshown && FUnshown(AAttributes->GetValues(i)) &&
-        std::find(FUnshownPrefixes.begin(), FUnshownPrefixes.end(), name.substr(6)) == FUnshownPrefixes.end())
-      FUnshownPrefixes.push_back(name.substr(6));
+    if (AAttributes->GetValues(i) == kMcNamespace) FMcPrefixes.insert(name.substr(6));
+    if (FUnshown && FUnshown(AAttributes->GetValues(i))) FUnshownPrefixes.insert(name.substr(6));
   }
   for (int i = 0; i < n; ++i) {
     const std::string &name = AAttributes->GetAttributes(i);
     size_t colon = name.find(':');
     if (colon == std::string::npos || name.compare(colon + 1, std::string::npos, "Ignorable") != 0) continue;
     std::string_view prefix(name.data(), colon);
-    bool mc = FMcPrefixes.empty() ? prefix == "mc"
-                                  : std::find(FMcPrefixes.begin(), FMcPrefixes.end(), prefix) != FMcPrefixes.end();
+    bool mc = FMcPrefixes.empty() ? prefix == "mc" : FMcPrefixes.contains(prefix);
     if (!mc) continue;
     const std::string &value = AAttributes->GetValues(i);
     size_t p = 0;
     while (p < value.size()) {
       size_t e = value.find_first_of(" \t\r\n", p);
       if (e == std::string::npos) e = value.size();
-      if (e > p) FIgnorable.push_back({value.substr(p, e - p), Depth()});
+      if (e > p) {
+        FIgnorable.push_back({value.substr(p, e - p), Depth()});
+        ++FIgnorableCount[FIgnorable.back().Prefix];
+      }
       p = e + 1;
     }
   }
@@ -436,9 +436,7 @@ bool TXSBReader::CanTakeChoice(std::string_view ARequires) const {
   while (p < ARequires.size()) {
     size_t e = ARequires.find_first_of(" \t\r\n", p);
     if (e == std::string_view::npos) e = ARequires.size();
-    if (e > p && std::find(FUnshownPrefixes.begin(), FUnshownPrefixes.end(), ARequires.substr(p, e - p)) !=
-                     FUnshownPrefixes.end())
-      return false;
+    if (e > p && FUnshownPrefixes.contains(ARequires.substr(p, e - p))) return false;
     p = e + 1;
   }
   return true;
@@ -487,10 +485,7 @@ bool TXSBReader::LastChild() const {
 }
 
 bool TXSBReader::IsIgnorable(std::string_view APrefix) const {
-  if (APrefix.empty()) return false;
-  for (const TIgnorable &i : FIgnorable)
-    if (i.Prefix == APrefix) return true;
-  return false;
+  return !APrefix.empty() && !FIgnorable.empty() && FIgnorableCount.contains(APrefix);
 }
 
 bool TXSBReader::HasIgnorableAttributes(TXsbXMLAttributeList *AAttributes) const {
@@ -539,8 +534,7 @@ bool TXSBReader::IsDeclaration(std::string_view AName) const {
   // The attributes of markup compatibility (mc:Ignorable on any element) are the reader's.
   std::string_view prefix = PrefixOf(AName);
   if (prefix.empty()) return false;
-  return FMcPrefixes.empty() ? prefix == "mc"
-                             : std::find(FMcPrefixes.begin(), FMcPrefixes.end(), prefix) != FMcPrefixes.end();
+  return FMcPrefixes.empty() ? prefix == "mc" : FMcPrefixes.contains(prefix);
 }
 
 TXsbXMLAttributeList *TXSBReader::FilterAttributes(TXsbXMLAttributeList *AAttributes, bool ADropDeclarations) {
@@ -725,6 +719,8 @@ void TXSBReader::EndTag() {
 
 void TXSBReader::LeaveScopes(int ADepth) {
   while (!FIgnorable.empty() && FIgnorable.back().Depth >= ADepth) {
+    if (auto it = FIgnorableCount.find(FIgnorable.back().Prefix); it != FIgnorableCount.end() && --it->second <= 0)
+      FIgnorableCount.erase(it);
     FIgnorable.pop_back();
     FPlainPrefixes.clear();
   }

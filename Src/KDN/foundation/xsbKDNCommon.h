@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -1064,10 +1066,13 @@ class TXSBReader : public TXsbReadXML {
   std::vector<TFrame> FStack;
   bool FCurrentKeepsText = false;  // FCurrent keeps text
   std::vector<TIgnorable> FIgnorable;
+  // How many scopes of FIgnorable name each prefix: looked up once per attribute, whatever the
+  // number of prefixes an element declares.
+  std::map<std::string, int, std::less<>> FIgnorableCount;
   std::vector<TAltFrame> FAlt;
   // The depth at and above which an end tag leaves a scope (of FIgnorable or FAlt); -1 for none.
   int FScopeDepth = -1;
-  std::vector<std::string> FMcPrefixes;
+  std::set<std::string, std::less<>> FMcPrefixes;
   std::unique_ptr<TXsbXMLAttributeList> FFiltered;
   // Prefixes found neither ignorable, a declaration's nor the compatibility namespace's while
   // those lists stay as they are (emptied when they change).
@@ -1088,7 +1093,7 @@ class TXSBReader : public TXsbReadXML {
   int KeptDepth() const { return Depth() - FUnwrappedCount; }
   bool (*FUnshown)(std::string_view) = nullptr;
   // Prefixes declared for namespaces that FUnshown names.
-  std::vector<std::string> FUnshownPrefixes;
+  std::set<std::string, std::less<>> FUnshownPrefixes;
   // An empty element started inside a text element: the text after it, for its end event.
   bool FPendingEmpty = false;
   std::string FEmptyTail;

@@ -18,7 +18,7 @@ namespace kdn {
 namespace {
 
 constexpr const char *kSyntaxNoLt = "Syntax error in XML: can not find \"<\"";
-constexpr const char *kUnexpectedEof = "Unexcpected end of file in XML";
+constexpr const char *kUnexpectedEof = "Unexpected end of file in XML";
 
 inline bool IsWs(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';

@@ -5,6 +5,7 @@
 
 #include "foundation/KDNDefs.h"
 #include "foundation/KDNFramework.h"
+#include "foundation/KDNMemoryBudget.h"
 #include "gdi/KDNTextShaping.h"
 #include "layout/KDNGDIAbstract.h"
 #include "layout/KDNLogPhyPosition.h"
@@ -93,6 +94,8 @@ String TKDNTextPrint::RunText(TKDNCharRun *ARun, Integer AFrom, Integer ATo) {
       return page->Pages() ? IntToStr(page->Pages()->Count()) : String(u"1");
     }
   }
+  // Painting copies a run's text a few times over (here, for the font, for the device).
+  KDNBudgetReserveLarge(int64_t{8} * ARun->Len() * int64_t{sizeof(Char)});
   String s = ARun->GetText();
   const Integer len = static_cast<Integer>(s.size());
   AFrom = std::clamp<Integer>(AFrom, 0, len);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "foundation/KDNFramework.h"
+#include "foundation/KDNMemoryBudget.h"
 #include "foundation/KDNUtils.h"
 #include "layout/KDNGDIAbstract.h"
 #include "model/KDNCharRun.h"
@@ -832,6 +833,7 @@ double TKDNPaginator::TextStartAfterLabel(TKDNLogPara *APara) {
 }
 
 void TKDNPaginator::Paginate(TKDNGDI *AGDI, TKDNLogPara *APara, double APaperWidth) {
+  KDNBudgetTick();  // a layout is held to the memory budget of the conversion it is for
   FGDI = AGDI;
   FRowStack->FGDI = AGDI;
   FRowStack->FFloatSize->FGDI = AGDI;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/KDNFramework.h"
+#include "foundation/KDNMemoryBudget.h"
 #include "foundation/KDNUtils.h"
 #include "layout/KDNGDIAbstract.h"
 #include "layout/KDNLogEditor.h"
@@ -283,6 +284,7 @@ Integer KDNPaginateForPaint(TKDNLogDocEditor *ADoc, TKDNGDI *AGDI) {
 
 void KDNPaintPage(TKDNLogDocEditor *ADoc, TKDNGDI *AGDI, Integer APageIndex) {
   if (!ADoc || !AGDI || APageIndex < 0 || APageIndex >= ADoc->Pages()->Count()) return;
+  KDNBudgetTick(true);  // a conversion that outgrows its memory budget ends between pages
   Integer w = 0, h = 0;
   KDNPagePixelSize(ADoc, AGDI, APageIndex, w, h);
   TKDNArea scr(0, 0, w, h);

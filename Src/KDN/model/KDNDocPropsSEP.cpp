@@ -213,7 +213,9 @@ void TKDNDOPProtection::PreparePassword() {
   FCryptProviderType = u"rsaFull";
   FCryptAlgorithmClass = u"hash";
   FCryptAlgorithmType = u"typeAny";
-  FCryptAlgorithmSid = u"4";
+  // A string made whole, not a one-letter literal copied in: GCC 12 misreads the latter's copy as
+  // overlapping (-Wrestrict).
+  FCryptAlgorithmSid = String(u"4");
   FCryptSpinCount = 100000;
   FHash.clear();
   FSalt.clear();

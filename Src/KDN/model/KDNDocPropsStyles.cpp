@@ -275,7 +275,7 @@ template <typename T>
 T *Typed(TKDNStyle *S) {
   if (!S) return nullptr;
   auto *t = dynamic_cast<T *>(S);
-  if (!t) throw Exception(u"Style is not of the excpected type");
+  if (!t) throw Exception(u"Style is not of the expected type");
   return t;
 }
 }  // namespace

@@ -221,6 +221,10 @@ void TKDNPictureBMP::Decode() const {
   FUndecoded = false;
   try {
     FBitmap->LoadFromStream(FOrigData.get(), FOrigType);
+    // A bitmap class may leave a picture it cannot decode empty without a word (the VCL one does
+    // for JPEG and TIFF): it is not drawn all the same, and said.
+    if (FOrigData->Size() > 0 && (FBitmap->PixWidth() <= 0 || FBitmap->PixHeight() <= 0))
+      throw Exception(String(u"The picture could not be decoded"));
   } catch (const EKDNMemoryBudget &) {
     // Not a fault of the bytes: the load or save that asked ends, and the picture stays as it came.
     FUndecoded = true;

@@ -8,7 +8,7 @@
 //   doc.LoadFromFile(u"in.docx");           // the type comes from the extension
 //   doc.Editor()->AppendPara(u"Done");      // edit through the editor's programming interface
 //   doc.SaveToFile(u"out.docx");            // through a temporary file, renamed when complete
-//   doc.SaveToFilePDF(u"out.pdf", false, u"", u"", {kdn::epPrinting});
+//   doc.SaveToFilePDF(u"out.pdf", false, u"", u"owner", {kdn::epPrinting});
 //   kdn::TKDNPagePictures pages(doc.Editor(), 96);  // pages.SavePagePNG(0, u"page-1.png")
 //   kdn::TKDNPrintVcl print(nullptr);       // print.SetDocument(doc.Editor()); print.Print();
 //

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "foundation/KDNSafeFile.h"
 #include "rtl/Exception.h"
@@ -20,7 +21,7 @@ namespace kdn {
 namespace {
 
 constexpr char kMagic[8] = {'Q', 'V', 'F', 'O', 'N', 'T', 'S', '\n'};
-constexpr uint32_t kFormat = 2;
+constexpr uint32_t kFormat = 3;
 // Far above what a machine's fonts make (a few hundred bytes a request), and a bound on what a
 // damaged file can make us read.
 constexpr int64_t kMaxFileSize = 16 << 20;
@@ -28,6 +29,12 @@ constexpr int64_t kMaxFileSize = 16 << 20;
 constexpr uint32_t kMaxHeader = 1 << 20;
 // Magic, format and the header's length.
 constexpr size_t kPrefix = sizeof(kMagic) + 4 + 4;
+// The answers added after the file was written whole follow its sections, a record each; a
+// process reads them all at its start, so that their length is bounded: one that would pass this
+// writes the file whole again instead.
+constexpr uint64_t kMaxAdded = 256 << 10;
+// The kinds of added records: the record's first byte.
+enum TAddedKind : uint8_t { kAddedFamily = 1, kAddedFallback = 2, kAddedListing = 3 };
 
 // The sections after the header, in file order.
 enum TSectionId : int { kFamilies, kFiles, kFallbacks, kListing, kSections };
@@ -173,9 +180,9 @@ bool ReadHeader(const char *AData, size_t ASize, THeader &AHeader) {
   return r.AtEnd();
 }
 
-// The header's sections follow it one after the other and end with the file; each is large
-// enough for its entries' fixed part.
-bool SectionsFit(const THeader &AHeader, uint64_t AHeaderEnd, uint64_t AFileSize) {
+// The header's sections follow it one after the other within the file (the added answers after
+// them); each is large enough for its entries' fixed part. ASectionsEnd: where they end.
+bool SectionsFit(const THeader &AHeader, uint64_t AHeaderEnd, uint64_t AFileSize, uint64_t &ASectionsEnd) {
   uint64_t at = AHeaderEnd;
   for (int i = 0; i < kSections; ++i) {
     const TSection &s = AHeader.Sections[i];
@@ -185,7 +192,8 @@ bool SectionsFit(const THeader &AHeader, uint64_t AHeaderEnd, uint64_t AFileSize
     if (i == kFallbacks ? s.Length != fixed : s.Length < fixed) return false;
     if (i == kListing && s.Count != (AHeader.Listed ? 1u : 0u)) return false;
   }
-  return at == AFileSize;
+  ASectionsEnd = at;
+  return at <= AFileSize;
 }
 
 // A family record's bytes: the request, then fontconfig's answer.
@@ -203,6 +211,57 @@ bool ReadListing(const std::string &APayload, std::vector<std::string> &AListing
   for (std::string &family : AListing)
     if (!r.Text(family)) return false;
   return r.AtEnd();
+}
+
+// The answers added after the sections, each a record (its length, its bytes, their checksum)
+// whose bytes start with its kind.
+struct TAdded {
+  std::map<std::pair<std::string, uint8_t>, TKDNFontAnswer> Families;
+  std::map<char32_t, TKDNFontAnswer> Fallbacks;
+  bool Listed = false;
+  std::vector<std::string> Listing;
+};
+
+// Reads added records from AData up to ASize into AAdded; false at the first that is not whole
+// (those before it are taken).
+bool ReadAdded(const char *AData, size_t ASize, TAdded &AAdded) {
+  TReader r(AData, ASize);
+  while (!r.AtEnd()) {
+    const size_t at = r.Pos();
+    std::string payload;
+    uint64_t sum = 0;
+    if (!r.Bytes(payload) || !r.U64(sum) || sum != Checksum(AData + at, 4 + payload.size()) || payload.empty())
+      return false;
+    const std::string body = payload.substr(1);
+    switch (static_cast<uint8_t>(payload[0])) {
+      case kAddedFamily: {
+        std::string family;
+        uint8_t style = 0;
+        TKDNFontAnswer a;
+        if (!ReadFamily(body, family, style, a)) return false;
+        AAdded.Families[{std::move(family), style}] = std::move(a);
+        break;
+      }
+      case kAddedFallback: {
+        TReader f(body.data(), body.size());
+        uint32_t code = 0;
+        TKDNFontAnswer a;
+        if (!f.U32(code) || code > 0x10FFFF || !f.Answer(a) || !f.AtEnd()) return false;
+        AAdded.Fallbacks[static_cast<char32_t>(code)] = std::move(a);
+        break;
+      }
+      case kAddedListing: {
+        std::vector<std::string> listing;
+        if (!ReadListing(body, listing)) return false;
+        AAdded.Listed = true;
+        AAdded.Listing = std::move(listing);
+        break;
+      }
+      default:
+        return false;
+    }
+  }
+  return true;
 }
 
 // One fallback entry: the character, the file's place and the face's index, then the low half
@@ -306,9 +365,37 @@ std::string KDNFontCacheEncode(const TKDNFontAnswersFile &AData) {
 
 namespace {
 
+// The added records of answers, as ReadAdded reads them.
+void AddFamilyRecord(TWriter &AOut, const std::pair<std::string, uint8_t> &AKey, const TKDNFontAnswer &AAnswer) {
+  TWriter p;
+  p.Byte(kAddedFamily);
+  p.Text(AKey.first);
+  p.Byte(AKey.second);
+  p.Answer(AAnswer);
+  p.Text(AAnswer.Family);
+  AOut.Record(p.Out());
+}
+
+void AddFallbackRecord(TWriter &AOut, char32_t ACode, const TKDNFontAnswer &AAnswer) {
+  TWriter p;
+  p.Byte(kAddedFallback);
+  p.U32(static_cast<uint32_t>(ACode));
+  p.Answer(AAnswer);
+  AOut.Record(p.Out());
+}
+
+void AddListingRecord(TWriter &AOut, const std::vector<std::string> &AListing) {
+  TWriter p;
+  p.Byte(kAddedListing);
+  p.U32(static_cast<uint32_t>(AListing.size()));
+  for (const std::string &family : AListing) p.Text(family);
+  AOut.Record(p.Out());
+}
+
 // The header of a file's first bytes; false for anything but a whole, undamaged header of this
-// format. AHeaderEnd: where the sections start.
-bool ReadPrefix(const char *AData, size_t ASize, uint64_t AFileSize, THeader &AHeader, uint64_t &AHeaderEnd) {
+// format. AHeaderEnd: where the sections start; ASectionsEnd: where they end.
+bool ReadPrefix(const char *AData, size_t ASize, uint64_t AFileSize, THeader &AHeader, uint64_t &AHeaderEnd,
+                uint64_t &ASectionsEnd) {
   if (ASize < kPrefix || std::memcmp(AData, kMagic, sizeof(kMagic)) != 0) return false;
   TReader r(AData + sizeof(kMagic), ASize - sizeof(kMagic));
   uint32_t format = 0, length = 0;
@@ -319,7 +406,7 @@ bool ReadPrefix(const char *AData, size_t ASize, uint64_t AFileSize, THeader &AH
   sum.U64(stored);
   if (stored != Checksum(AData, kPrefix + length) || !ReadHeader(AData + kPrefix, length, AHeader)) return false;
   AHeaderEnd = kPrefix + length + 8;
-  return SectionsFit(AHeader, AHeaderEnd, AFileSize);
+  return SectionsFit(AHeader, AHeaderEnd, AFileSize, ASectionsEnd);
 }
 
 // The record at a section's offset table entry AIndex, checked; false when it is not whole.
@@ -338,12 +425,67 @@ bool RecordIn(const char *ASection, const TSection &AInfo, uint32_t AIndex, uint
 
 }  // namespace
 
+namespace {
+
+std::vector<TKDNFontFallbackAnswer>::iterator FindFallback(TKDNFontAnswersFile &AData, char32_t ACode) {
+  return std::lower_bound(AData.Fallbacks.begin(), AData.Fallbacks.end(), ACode,
+                          [](const TKDNFontFallbackAnswer &a, char32_t c) { return a.Code < c; });
+}
+
+void PutFallback(TKDNFontAnswersFile &AData, char32_t ACode, const TKDNFontAnswer &AAnswer) {
+  TKDNFontFallbackAnswer f;
+  f.Code = ACode;
+  if (AAnswer.Found) {
+    auto file = std::find(AData.Files.begin(), AData.Files.end(), AAnswer.File);
+    f.File = static_cast<uint32_t>(file - AData.Files.begin());
+    if (file == AData.Files.end()) AData.Files.push_back(AAnswer.File);
+    f.Index = AAnswer.Index;
+  }
+  auto it = FindFallback(AData, ACode);
+  if (it != AData.Fallbacks.end() && it->Code == ACode)
+    *it = f;
+  else
+    AData.Fallbacks.insert(it, f);
+}
+
+// Puts the answers of AAnswers (by character) into AData's fallbacks in one pass, in place of
+// those AData has for the same characters when AReplace, else only where it has none.
+void MergeFallbacks(TKDNFontAnswersFile &AData, const std::map<char32_t, TKDNFontAnswer> &AAnswers, bool AReplace) {
+  if (AAnswers.empty()) return;
+  std::unordered_map<std::string, uint32_t> files;
+  for (size_t i = 0; i < AData.Files.size(); ++i) files.emplace(AData.Files[i], static_cast<uint32_t>(i));
+  auto entry = [&](char32_t ACode, const TKDNFontAnswer &AAnswer) {
+    TKDNFontFallbackAnswer f;
+    f.Code = ACode;
+    if (AAnswer.Found) {
+      auto [it, added] = files.emplace(AAnswer.File, static_cast<uint32_t>(AData.Files.size()));
+      if (added) AData.Files.push_back(AAnswer.File);
+      f.File = it->second;
+      f.Index = AAnswer.Index;
+    }
+    return f;
+  };
+  std::vector<TKDNFontFallbackAnswer> merged;
+  merged.reserve(AData.Fallbacks.size() + AAnswers.size());
+  auto old = AData.Fallbacks.begin();
+  for (const auto &[code, answer] : AAnswers) {
+    while (old != AData.Fallbacks.end() && old->Code < code) merged.push_back(*old++);
+    const bool has = old != AData.Fallbacks.end() && old->Code == code;
+    merged.push_back(has && !AReplace ? *old : entry(code, answer));
+    if (has) ++old;
+  }
+  merged.insert(merged.end(), old, AData.Fallbacks.end());
+  AData.Fallbacks = std::move(merged);
+}
+
+}  // namespace
+
 bool KDNFontCacheDecode(const void *ABytes, size_t ASize, TKDNFontAnswersFile &AData) {
   AData = TKDNFontAnswersFile();
   const auto *data = static_cast<const char *>(ABytes);
   THeader header;
-  uint64_t at = 0;
-  if (!data || !ReadPrefix(data, ASize, ASize, header, at)) return false;
+  uint64_t at = 0, sectionsEnd = 0;
+  if (!data || !ReadPrefix(data, ASize, ASize, header, at, sectionsEnd)) return false;
   TKDNFontAnswersFile d;
   d.FontconfigVersion = header.FontconfigVersion;
   d.Environment = std::move(header.Environment);
@@ -388,6 +530,15 @@ bool KDNFontCacheDecode(const void *ABytes, size_t ASize, TKDNFontAnswersFile &A
   }
   if (header.Listed && !walk(kListing, [&](const std::string &APayload) { return ReadListing(APayload, d.Listing); }))
     return false;
+  // The answers added since, each in place of the one it answers again.
+  TAdded added;
+  if (!ReadAdded(data + sectionsEnd, ASize - sectionsEnd, added)) return false;
+  for (auto &[key, answer] : added.Families) d.Families[key] = std::move(answer);
+  MergeFallbacks(d, added.Fallbacks, true);
+  if (added.Listed) {
+    d.Listed = true;
+    d.Listing = std::move(added.Listing);
+  }
   AData = std::move(d);
   return true;
 }
@@ -396,8 +547,10 @@ namespace {
 
 // A cache file opened for looking answers up: the header read and checked at once, each answer
 // read from the file when asked for, by halving the section's sorted entries, and checked on its
-// own. A record that is not whole is no answer (fontconfig is asked instead). The file is read,
-// not mapped: one that another program cuts short under us only gives failed reads.
+// own. A record that is not whole is no answer (fontconfig is asked instead). The answers added
+// after the sections are read at once, and asked before the sections' (they answer again what a
+// damaged record of the sections could not). The file is read, not mapped: one that another
+// program cuts short under us only gives failed reads.
 class TCacheView {
  public:
   TCacheView() = default;
@@ -414,6 +567,8 @@ class TCacheView {
       return false;
     }
     FSize = static_cast<uint64_t>(st.st_size);
+    FDevice = st.st_dev;
+    FInode = st.st_ino;
     std::string prefix;
     uint64_t end = 0;
     if (!Read(0, kPrefix, prefix)) return Fail();
@@ -422,14 +577,39 @@ class TCacheView {
     r.U32(length);
     std::string head;
     if (length > kMaxHeader || !Read(0, kPrefix + length + 8, head) ||
-        !ReadPrefix(head.data(), head.size(), FSize, FHeader, end))
+        !ReadPrefix(head.data(), head.size(), FSize, FHeader, end, FSectionsEnd))
       return Fail();
+    // Added answers beyond the bound, or one not whole, are left to the next whole write.
+    std::string added;
+    FAddedWhole = FSize - FSectionsEnd <= kMaxAdded && Read(FSectionsEnd, FSize - FSectionsEnd, added) &&
+                  ReadAdded(added.data(), added.size(), FAdded);
     return true;
   }
   const THeader &Header() const { return FHeader; }
 
+  // Adds ARecords (added records) at the end of the file, in one write, when the file at APath is
+  // still the one read and the added answers stay within their bound; false when they are not
+  // written (the caller writes the file whole instead).
+  bool Add(const std::string &APath, const std::string &ARecords) {
+    if (FFd < 0 || !FAddedWhole) return false;
+    const int fd = ::open(APath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool done = ::fstat(fd, &st) == 0 && st.st_dev == FDevice && st.st_ino == FInode &&
+                static_cast<uint64_t>(st.st_size) >= FSectionsEnd &&
+                static_cast<uint64_t>(st.st_size) - FSectionsEnd + ARecords.size() <= kMaxAdded;
+    // One write: another process adding at the same time adds before or after, not between.
+    if (done) done = ::write(fd, ARecords.data(), ARecords.size()) == static_cast<ssize_t>(ARecords.size());
+    ::close(fd);
+    return done;
+  }
+
   bool Family(const std::string &AFamily, uint8_t AStyle, TKDNFontAnswer &AAnswer) {
     const std::pair<std::string, uint8_t> key(AFamily, AStyle);
+    if (auto it = FAdded.Families.find(key); it != FAdded.Families.end()) {
+      AAnswer = it->second;
+      return true;
+    }
     const TSection &s = FHeader.Sections[kFamilies];
     std::string payload, family;
     uint8_t style = 0;
@@ -443,6 +623,10 @@ class TCacheView {
   }
 
   bool Fallback(char32_t ACode, TKDNFontAnswer &AAnswer) {
+    if (auto it = FAdded.Fallbacks.find(ACode); it != FAdded.Fallbacks.end()) {
+      AAnswer = it->second;
+      return true;
+    }
     const TSection &s = FHeader.Sections[kFallbacks];
     const uint32_t files = FHeader.Sections[kFiles].Count;
     std::string entry;
@@ -465,6 +649,10 @@ class TCacheView {
   }
 
   bool Listing(std::vector<std::string> &AListing) {
+    if (FAdded.Listed) {
+      AListing = FAdded.Listing;
+      return true;
+    }
     std::string payload;
     return FHeader.Listed && RecordAt(FHeader.Sections[kListing], 0, payload) && ReadListing(payload, AListing);
   }
@@ -473,6 +661,12 @@ class TCacheView {
   // for a request the file has no whole answer for).
   template <class FPut>
   void Salvage(TKDNFontAnswersFile &AOut, FPut APutFallback) {
+    for (const auto &[key, answer] : FAdded.Families) AOut.Families.try_emplace(key, answer);
+    for (const auto &[code, answer] : FAdded.Fallbacks) APutFallback(AOut, code, answer);
+    if (!AOut.Listed && FAdded.Listed) {
+      AOut.Listed = true;
+      AOut.Listing = FAdded.Listing;
+    }
     const TSection &families = FHeader.Sections[kFamilies];
     std::string payload, family;
     for (uint32_t i = 0; i < families.Count; ++i) {
@@ -503,7 +697,12 @@ class TCacheView {
  private:
   int FFd = -1;
   uint64_t FSize = 0;
+  dev_t FDevice = 0;
+  ino_t FInode = 0;
   THeader FHeader;
+  uint64_t FSectionsEnd = 0;
+  TAdded FAdded;
+  bool FAddedWhole = false;
 
   bool Fail() {
     Close();
@@ -533,6 +732,8 @@ class TCacheView {
     if (FFd >= 0) ::close(FFd);
     FFd = -1;
     FHeader = THeader();
+    FAdded = TAdded();
+    FAddedWhole = false;
   }
   bool Read(uint64_t AOffset, uint64_t ALength, std::string &AOut) {
     if (FFd < 0 || AOffset > FSize || ALength > FSize - AOffset) return false;
@@ -676,15 +877,18 @@ std::string CacheFile() {
 struct TCacheState {
   bool Loaded = false;
   bool Usable = false;    // answers may be served from View and Data
-  bool Stamped = false;   // Data's stamps are this process's fontconfig's, and it holds the file's answers
+  bool Stamped = false;   // Data's stamps are this process's fontconfig's
+  bool Adding = false;    // the file on disk is of this process's fontconfig: new answers are added to it
   bool ExitSave = false;  // the save at exit is registered
   std::string File;       // empty: no cache
-  // The file as the first request found it; answers are looked up in it until fontconfig starts.
+  // The file as the first request found it; answers are looked up in it.
   TCacheView View;
-  // The answers this process used: those read from View, and once stamped all of the file's and
-  // those fontconfig gave.
+  // The answers this process used: those read from View and those fontconfig gave.
   TKDNFontAnswersFile Data;
-  unsigned Kept = 0;  // answers kept in this process
+  // What fontconfig answered in this process, to be saved.
+  std::vector<std::pair<std::string, uint8_t>> NewFamilies;
+  std::map<char32_t, TKDNFontAnswer> NewFallbacks;
+  bool NewListing = false;
   unsigned Unsaved = 0;
 };
 
@@ -722,27 +926,6 @@ TKDNFontAnswer FallbackAnswer(const TKDNFontAnswersFile &AData, const TKDNFontFa
   return a;
 }
 
-std::vector<TKDNFontFallbackAnswer>::iterator FindFallback(TKDNFontAnswersFile &AData, char32_t ACode) {
-  return std::lower_bound(AData.Fallbacks.begin(), AData.Fallbacks.end(), ACode,
-                          [](const TKDNFontFallbackAnswer &a, char32_t c) { return a.Code < c; });
-}
-
-void PutFallback(TKDNFontAnswersFile &AData, char32_t ACode, const TKDNFontAnswer &AAnswer) {
-  TKDNFontFallbackAnswer f;
-  f.Code = ACode;
-  if (AAnswer.Found) {
-    auto file = std::find(AData.Files.begin(), AData.Files.end(), AAnswer.File);
-    f.File = static_cast<uint32_t>(file - AData.Files.begin());
-    if (file == AData.Files.end()) AData.Files.push_back(AAnswer.File);
-    f.Index = AAnswer.Index;
-  }
-  auto it = FindFallback(AData, ACode);
-  if (it != AData.Fallbacks.end() && it->Code == ACode)
-    *it = f;
-  else
-    AData.Fallbacks.insert(it, f);
-}
-
 bool ReadWhole(const std::string &APath, std::string &AOut) {
   try {
     TFileStream file(APath, fmOpenRead | fmShareDenyNone);
@@ -763,11 +946,54 @@ void MakeFolders(const std::string &AFolder) {
   }
 }
 
+// The file whole: this process's answers, and where the file on disk is of the same fontconfig,
+// every answer it holds that this process did not give anew (another process may have added to
+// it since it was read).
+std::string WholeFile(TCacheState &s) {
+  TKDNFontAnswersFile out = s.Data;
+  if (s.Adding) {
+    std::string bytes;
+    TKDNFontAnswersFile old;
+    if (ReadWhole(s.File, bytes) && KDNFontCacheDecode(bytes.data(), bytes.size(), old) &&
+        old.FontconfigVersion == out.FontconfigVersion && old.Stamps == out.Stamps &&
+        old.Environment == out.Environment) {
+      for (auto &[key, answer] : old.Families) out.Families.try_emplace(key, std::move(answer));
+      std::map<char32_t, TKDNFontAnswer> fallbacks;
+      for (const TKDNFontFallbackAnswer &f : old.Fallbacks) fallbacks.emplace(f.Code, FallbackAnswer(old, f));
+      MergeFallbacks(out, fallbacks, false);
+      if (!out.Listed && old.Listed) {
+        out.Listed = true;
+        out.Listing = std::move(old.Listing);
+      }
+    } else {
+      // A damaged file: its answers that are whole stay too.
+      s.View.Salvage(out, [](TKDNFontAnswersFile &AOut, char32_t ACode, const TKDNFontAnswer &AAnswer) {
+        auto it = FindFallback(AOut, ACode);
+        if (it == AOut.Fallbacks.end() || it->Code != ACode) PutFallback(AOut, ACode, AAnswer);
+      });
+    }
+  }
+  return KDNFontCacheEncode(out);
+}
+
+// Saves what fontconfig answered in this process, once, as the process ends: added at the end of
+// the file when the file is of this process's fontconfig and its added answers stay within their
+// bound, so that adding costs what is added, not what the file holds; else the file is written
+// whole (a first file, one of other fonts or settings, one damaged, or one whose added answers
+// reached their bound).
 void Save() {
   TCacheState &s = State();
   if (s.File.empty() || s.Unsaved == 0) return;
   s.Unsaved = 0;
-  const std::string bytes = KDNFontCacheEncode(s.Data);
+  if (s.Adding) {
+    TWriter added;
+    for (const auto &key : s.NewFamilies)
+      if (auto it = s.Data.Families.find(key); it != s.Data.Families.end()) AddFamilyRecord(added, key, it->second);
+    for (const auto &[code, answer] : s.NewFallbacks) AddFallbackRecord(added, code, answer);
+    if (s.NewListing && s.Data.Listed) AddListingRecord(added, s.Data.Listing);
+    if (s.View.Add(s.File, added.Out())) return;
+  }
+  const std::string bytes = WholeFile(s);
   MakeFolders(s.File.substr(0, s.File.rfind('/')));
   try {
     TKDNSafeFile file(UTF8ToString(s.File));
@@ -778,11 +1004,9 @@ void Save() {
   }
 }
 
-// Takes the answer into the cache. The file is written at once for the first answers, then at
-// each doubling of their number and at the process's end: a document of many characters that only
-// fontconfig's fallback faces have writes a growing file a few times, not once a character.
-// fontconfig has started: the whole file is read now (as it is on disk, another process may have
-// added to it), to be written again with the new answers.
+// Takes the answer into the cache, saved as the process ends. fontconfig has started: what the
+// answers depend on is recorded now; when the file records the same, its answers stay usable and
+// the new ones are added to it.
 TKDNFontAnswersFile &Keeping() {
   TCacheState &s = Loaded();
   if (!s.Stamped && !s.File.empty()) {
@@ -794,48 +1018,22 @@ TKDNFontAnswersFile &Keeping() {
     // Answers read from a file whose record differs from what fontconfig reads now are not
     // carried into the new file.
     const THeader &h = s.View.Header();
-    if (s.Usable && h.Stamps == now.Stamps && h.Environment == now.Environment) {
-      std::string bytes;
-      TKDNFontAnswersFile old;
-      if (ReadWhole(s.File, bytes) && KDNFontCacheDecode(bytes.data(), bytes.size(), old) &&
-          old.FontconfigVersion == now.FontconfigVersion && old.Stamps == now.Stamps &&
-          old.Environment == now.Environment) {
-        now.Families = std::move(old.Families);
-        now.Files = std::move(old.Files);
-        now.Fallbacks = std::move(old.Fallbacks);
-        now.Listed = old.Listed;
-        now.Listing = std::move(old.Listing);
-      }
-      // What this process read stays, also from a file damaged where it did not read.
-      for (auto &[key, answer] : s.Data.Families) now.Families[key] = answer;
-      for (const TKDNFontFallbackAnswer &f : s.Data.Fallbacks) PutFallback(now, f.Code, FallbackAnswer(s.Data, f));
-      if (s.Data.Listed) {
-        now.Listed = true;
-        now.Listing = std::move(s.Data.Listing);
-      }
-      // A damaged file (the whole one did not read back): its answers that are whole stay too.
-      if (bytes.empty() || old.Stamps.empty())
-        s.View.Salvage(now, [](TKDNFontAnswersFile &AOut, char32_t ACode, const TKDNFontAnswer &AAnswer) {
-          auto it = FindFallback(AOut, ACode);
-          if (it == AOut.Fallbacks.end() || it->Code != ACode) PutFallback(AOut, ACode, AAnswer);
-        });
+    if (s.Usable && h.Stamps == now.Stamps && h.Environment == now.Environment &&
+        h.FontconfigVersion == now.FontconfigVersion) {
+      s.Adding = true;
+      s.Data.FontconfigVersion = now.FontconfigVersion;
+      s.Data.Environment = std::move(now.Environment);
+      s.Data.Stamps = std::move(now.Stamps);
     } else {
       s.Usable = false;
+      s.Data = std::move(now);
     }
-    s.Data = std::move(now);
   }
   if (!s.ExitSave) {
     s.ExitSave = true;
     std::atexit(Save);
   }
   return s.Data;
-}
-
-void Kept() {
-  TCacheState &s = State();
-  ++s.Unsaved;
-  ++s.Kept;
-  if ((s.Kept & (s.Kept - 1)) == 0) Save();
 }
 
 }  // namespace
@@ -847,7 +1045,7 @@ const TKDNFontAnswer *KDNFontCacheFamily(const std::string &AFamily, bool ABold,
   auto it = s.Data.Families.find(key);
   if (it != s.Data.Families.end()) return &it->second;
   TKDNFontAnswer answer;
-  if (s.Stamped || !s.View.Family(AFamily, key.second, answer)) return nullptr;
+  if (!s.View.Family(AFamily, key.second, answer)) return nullptr;
   return &s.Data.Families.emplace(key, std::move(answer)).first->second;
 }
 
@@ -859,25 +1057,30 @@ bool KDNFontCacheFallback(char32_t ACode, TKDNFontAnswer &AAnswer) {
     AAnswer = FallbackAnswer(s.Data, *it);
     return true;
   }
-  if (s.Stamped || !s.View.Fallback(ACode, AAnswer)) return false;
+  if (!s.View.Fallback(ACode, AAnswer)) return false;
   PutFallback(s.Data, ACode, AAnswer);
   return true;
 }
 
 void KDNFontCacheKeepFamily(const std::string &AFamily, bool ABold, bool AItalic, const TKDNFontAnswer &AAnswer) {
-  Keeping().Families[{AFamily, StyleOf(ABold, AItalic)}] = AAnswer;
-  Kept();
+  TCacheState &s = State();
+  const std::pair<std::string, uint8_t> key(AFamily, StyleOf(ABold, AItalic));
+  Keeping().Families[key] = AAnswer;
+  s.NewFamilies.push_back(key);
+  ++s.Unsaved;
 }
 
 void KDNFontCacheKeepFallback(char32_t ACode, const TKDNFontAnswer &AAnswer) {
+  TCacheState &s = State();
   PutFallback(Keeping(), ACode, AAnswer);
-  Kept();
+  s.NewFallbacks[ACode] = AAnswer;
+  ++s.Unsaved;
 }
 
 const std::vector<std::string> *KDNFontCacheListing() {
   TCacheState &s = Loaded();
   if (!s.Usable) return nullptr;
-  if (!s.Data.Listed && !s.Stamped) {
+  if (!s.Data.Listed) {
     std::vector<std::string> listing;
     if (!s.View.Listing(listing)) return nullptr;
     s.Data.Listed = true;
@@ -887,15 +1090,19 @@ const std::vector<std::string> *KDNFontCacheListing() {
 }
 
 void KDNFontCacheKeepListing(const std::vector<std::string> &AFamilies) {
+  TCacheState &s = State();
   TKDNFontAnswersFile &data = Keeping();
   data.Listed = true;
   data.Listing = AFamilies;
-  Kept();
+  s.NewListing = true;
+  ++s.Unsaved;
 }
 
 void KDNFontCacheDrop() {
   TCacheState &s = Loaded();
   s.Usable = false;
+  // The file is written whole, with what fontconfig answers from now on.
+  s.Adding = false;
   s.Data.Families.clear();
   s.Data.Files.clear();
   s.Data.Fallbacks.clear();

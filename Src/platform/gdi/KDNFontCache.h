@@ -10,9 +10,12 @@
 // and size or as absent. The first request of a process reads the file and looks at each of those
 // paths again: any difference and no answer of it is used. A process reads the file's header and
 // then only the answers it asks for, each found by halving and checked on its own, so that a start
-// costs the same however many answers earlier processes kept. A file that cannot be written (no
-// home, a read-only folder) only means no cache; a damaged header, or a damaged answer, is not
-// used, and the file is written anew with what fontconfig answers instead.
+// costs the same however many answers earlier processes kept. What fontconfig answered in a
+// process is saved once, as it ends, added at the end of the file (a bounded tail of added answers,
+// read whole at a start), so that adding costs what is added; the file is written whole when it
+// is new, stale or damaged, or when its added answers reach their bound. A file that cannot be
+// written (no home, a read-only folder) only means no cache; a damaged header, or a damaged answer,
+// is not used, and fontconfig's answer is kept instead.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -84,7 +87,8 @@ struct TKDNFontAnswersFile {
 
 // The bytes of a cache file holding AData.
 std::string KDNFontCacheEncode(const TKDNFontAnswersFile &AData);
-// Reads the bytes of a whole cache file (as a process does before writing it again): false, with
+// Reads the bytes of a whole cache file, its added answers in place of those they answer again
+// (as a process does before writing it whole again): false, with
 // AData cleared, for anything but a whole, undamaged file of this format. Bounded by ASize in time
 // and memory.
 bool KDNFontCacheDecode(const void *ABytes, size_t ASize, TKDNFontAnswersFile &AData);
@@ -97,7 +101,7 @@ const TKDNFontAnswer *KDNFontCacheFamily(const std::string &AFamily, bool ABold,
 bool KDNFontCacheFallback(char32_t ACode, TKDNFontAnswer &AAnswer);
 // The cached list of installed families, as KDNFontCacheFamily.
 const std::vector<std::string> *KDNFontCacheListing();
-// Keeps what fontconfig answered (fontconfig has started in this process) and saves the cache.
+// Keeps what fontconfig answered (fontconfig has started in this process), saved as it ends.
 void KDNFontCacheKeepFamily(const std::string &AFamily, bool ABold, bool AItalic, const TKDNFontAnswer &AAnswer);
 void KDNFontCacheKeepFallback(char32_t ACode, const TKDNFontAnswer &AAnswer);
 void KDNFontCacheKeepListing(const std::vector<std::string> &AFamilies);

@@ -32,6 +32,11 @@ struct TKDNRasterImage {
 constexpr int64_t KDNMaxImagePixels = int64_t(1) << 26;
 constexpr int KDNMaxImageSide = 32767;
 
+// A JPEG of several scans (progressive) keeps the coefficients of the whole picture while it is
+// decoded, whatever the scale: one whose coefficients take more is refused. Twice the pixels of the
+// largest picture decoded: a progressive photo of some 170 million pixels.
+constexpr int64_t KDNMaxJpegCoefficientBytes = 8 * KDNMaxImagePixels;
+
 // A larger picture is decoded smaller, by the least power of two up to this that brings it within
 // the limits (PNG and JPEG): a page shows it at far fewer pixels than it has.
 constexpr int KDNMaxImageScaleFactor = 8;

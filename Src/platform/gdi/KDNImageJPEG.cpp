@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/KDNMemoryBudget.h"
 #include "gdi/KDNImageCodecs.h"
 #include "rtl/Exception.h"
 
@@ -53,6 +54,27 @@ void OnProgress(j_common_ptr cinfo) {
   }
 }
 
+// The whole picture's coefficients: per component, its blocks of 8 x 8 (its share of the
+// picture by its sampling, rounded up to whole blocks and to its sampling's groups of blocks), 64
+// coefficients of two bytes each.
+int64_t CoefficientBytes(JDIMENSION AWidth, JDIMENSION AHeight, int AComponents, const jpeg_component_info *AInfo) {
+  int maxH = 1, maxV = 1;
+  for (int i = 0; i < AComponents; ++i) {
+    maxH = std::max(maxH, AInfo[i].h_samp_factor);
+    maxV = std::max(maxV, AInfo[i].v_samp_factor);
+  }
+  int64_t total = 0;
+  for (int i = 0; i < AComponents; ++i) {
+    const int64_t h = std::max(AInfo[i].h_samp_factor, 1), v = std::max(AInfo[i].v_samp_factor, 1);
+    int64_t across = (int64_t{AWidth} * h + 8 * maxH - 1) / (8 * maxH);
+    int64_t down = (int64_t{AHeight} * v + 8 * maxV - 1) / (8 * maxV);
+    across = (across + h - 1) / h * h;
+    down = (down + v - 1) / v * v;
+    total += across * down * int64_t{DCTSIZE2} * int64_t{sizeof(JCOEF)};
+  }
+  return total;
+}
+
 }  // namespace
 
 TKDNRasterImage KDNDecodeJPEG(const uint8_t *AData, size_t ASize) {
@@ -87,6 +109,25 @@ TKDNRasterImage KDNDecodeJPEG(const uint8_t *AData, size_t ASize) {
     std::snprintf(err.Message, sizeof err.Message, "unsupported size %u x %u pixels", cinfo.image_width,
                   cinfo.image_height);
     std::longjmp(err.Jump, 1);
+  }
+  // A picture of several scans (progressive) keeps the coefficients of the whole picture, at full
+  // size whatever the scale, until its last scan: that memory is bounded and counted before any is
+  // taken, and libjpeg may take no more for it than counted.
+  if (jpeg_has_multiple_scans(&cinfo)) {
+    const int64_t coefficients =
+        CoefficientBytes(cinfo.image_width, cinfo.image_height, cinfo.num_components, cinfo.comp_info);
+    if (coefficients > KDNMaxJpegCoefficientBytes) {
+      std::snprintf(err.Message, sizeof err.Message, "unsupported size %u x %u pixels in several scans",
+                    cinfo.image_width, cinfo.image_height);
+      std::longjmp(err.Jump, 1);
+    }
+    try {
+      KDNBudgetReserve(coefficients);
+    } catch (...) {
+      jpeg_destroy_decompress(&cinfo);
+      throw;
+    }
+    cinfo.mem->max_memory_to_use = static_cast<long>(coefficients + (int64_t{16} << 20));
   }
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;

@@ -105,7 +105,7 @@ TEST(DocxPackage, ReadsThePartsAroundTheDocument) {
   // header.
   EXPECT_EQ(opc.ReadHeader(u"rId99"), nullptr);
   EXPECT_EQ(opc.CurrItem(), nullptr);
-  ExpectMessage([&] { opc.ReadHeader(u"rId3"); }, "OPC Item is not of excpected type \"" + R + "header\"");
+  ExpectMessage([&] { opc.ReadHeader(u"rId3"); }, "OPC Item is not of expected type \"" + R + "header\"");
   EXPECT_EQ(ReadAll(*opc.ReadFooter(u"rId3")), "f1");
 
   ASSERT_TRUE(opc.ReadDocImages());
@@ -294,7 +294,7 @@ TEST(XlsxPackage, Reading) {
   EXPECT_EQ(x.ReadSST(), nullptr);
   EXPECT_TRUE(x.SheetIsChartSheet(u"rId2"));
   EXPECT_FALSE(x.SheetIsChartSheet(u"rId1"));
-  ExpectMessage([&] { x.OpenAndReadSheet(u"rId2"); }, "OPC Item is not of excpected type \"" + R + "worksheet\"");
+  ExpectMessage([&] { x.OpenAndReadSheet(u"rId2"); }, "OPC Item is not of expected type \"" + R + "worksheet\"");
   ExpectMessage([&] { x.OpenAndReadSheet(u"rId9"); }, "Can not find worksheet in OPC");
   EXPECT_EQ(ReadAll(*x.OpenAndReadSheet(u"rId1")), "s1");
   ExpectMessage([&] { x.ReadVmlDrawing(u"rId7"); }, "Can not find VmlDrawing rId7 in OPC");

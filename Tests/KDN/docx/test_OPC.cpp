@@ -111,7 +111,7 @@ TEST(OPC, IdsAndRepeatedTargets) {
   EXPECT_EQ(doc->FindByType(TypeStyles), styles);
   EXPECT_EQ(doc->FindByType(u"none"), nullptr);
   ExpectMessage([&] { doc->FindByType(TypeLink); },
-                "OPC: only one item of type " + StringToUTF8(TypeLink) + " excpected");
+                "OPC: only one item of type " + StringToUTF8(TypeLink) + " expected");
   TOPCItemList list{styles};
   EXPECT_TRUE(doc->FindByType(TypeLink, list, false));
   EXPECT_EQ(list.size(), 3u);
@@ -214,7 +214,7 @@ TEST(OPC, WrittenPackageReadsBack) {
   TOPCItem *styles = back.ItemOpenRead(doc, TypeStyles, u"rId1");
   EXPECT_EQ(ReadAll(*back.ItemReadStream(styles)), "<styles/>");
   ExpectMessage([&] { back.ItemOpenRead(doc, TypeImage, u"rId1"); },
-                "OPC Item is not of excpected type \"" + StringToUTF8(TypeImage) + "\"");
+                "OPC Item is not of expected type \"" + StringToUTF8(TypeImage) + "\"");
   EXPECT_EQ(back.ItemOpenRead(doc, TypeImage, u"rId9"), nullptr);
   // The content types: nine defaults, overrides for the parts created with one.
   TOPC_ContentTypes *ct = back.ContentTypes();

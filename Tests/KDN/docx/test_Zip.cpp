@@ -125,6 +125,39 @@ std::string StreamedZip(const std::string &name, const std::string &data, bool w
   return z;
 }
 
+// Entries with ZIP64 headers: sizes of 0xFFFFFFFF in the local header and the real ones in its
+// extra field of id 1, as Python's zipfile writes an entry opened for writing with force_zip64;
+// the central record plain (as it writes it), or marked too with sizes and offset in its own extra
+// field. AExtra: the local header's extra field in place of the right one.
+std::string Zip64Zip(const Entries &entries, bool centralMarked, bool withEnd, const std::string *AExtra = nullptr) {
+  std::string z, central;
+  for (const auto &[name, data] : entries) {
+    const std::string packed = RawDeflate(data);
+    const uint32_t crc =
+        static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef *>(data.data()), static_cast<uInt>(data.size())));
+    const auto le64 = [](uint64_t v) { return Le32(static_cast<uint32_t>(v)) + Le32(static_cast<uint32_t>(v >> 32)); };
+    const uint32_t at = static_cast<uint32_t>(z.size());
+    const std::string extra = AExtra ? *AExtra : Le16(1) + Le16(16) + le64(data.size()) + le64(packed.size());
+    z += "PK\x03\x04" + Le16(45) + Le16(0) + Le16(8) + Le32(0x52A10000) + Le32(crc) + Le32(0xFFFFFFFF) +
+         Le32(0xFFFFFFFF) + Le16(static_cast<uint16_t>(name.size())) + Le16(static_cast<uint16_t>(extra.size())) +
+         name + extra + packed;
+    const std::string cextra =
+        centralMarked ? Le16(1) + Le16(24) + le64(data.size()) + le64(packed.size()) + le64(at) : "";
+    central += "PK\x01\x02" + Le16(45) + Le16(45) + Le16(0) + Le16(8) + Le32(0x52A10000) + Le32(crc) +
+               Le32(centralMarked ? 0xFFFFFFFF : static_cast<uint32_t>(packed.size())) +
+               Le32(centralMarked ? 0xFFFFFFFF : static_cast<uint32_t>(data.size())) +
+               Le16(static_cast<uint16_t>(name.size())) + Le16(static_cast<uint16_t>(cextra.size())) + Le16(0) +
+               Le16(0) + Le16(0) + Le32(0x20) + Le32(centralMarked ? 0xFFFFFFFF : at) + name + cextra;
+  }
+  if (!withEnd) return z;
+  const uint32_t cd = static_cast<uint32_t>(z.size());
+  z += central;
+  const uint16_t n = static_cast<uint16_t>(entries.size());
+  z += "PK\x05\x06" + Le16(0) + Le16(0) + Le16(n) + Le16(n) + Le32(static_cast<uint32_t>(central.size())) + Le32(cd) +
+       Le16(0);
+  return z;
+}
+
 std::filesystem::path TempFile(const std::string &name) {
   return std::filesystem::temp_directory_path() / ("kdn_zip_" + std::to_string(::getpid()) + "_" + name);
 }
@@ -308,6 +341,42 @@ TEST(Zip, EntriesWithADataDescriptor) {
     EXPECT_EQ(zip.HasBadEntries(), !withEnd);
     EXPECT_EQ(zip.Items(0)->UncompressedSize(), data.size());
     EXPECT_EQ(EntryText(zip, 0), data);
+  }
+}
+
+// Entries whose headers carry their sizes (and offset) in ZIP64 extra fields read as any other,
+// through the central directory and by scanning the local headers; a header marked so without the
+// field holding the numbers is refused.
+TEST(Zip, Zip64HeadersOfSmallEntries) {
+  const Entries entries = {{"[Content_Types].xml", "<Types/>" + std::string(500, ' ')},
+                           {"word/document.xml", Noise(3000, 7)}};
+  const struct {
+    const char *What;
+    bool CentralMarked, WithEnd;
+  } cases[] = {{"local headers marked, central plain", false, true},
+               {"local and central headers marked", true, true},
+               {"local headers marked, no central directory", false, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.What);
+    TMemoryStream in;
+    Put(in, Zip64Zip(entries, c.CentralMarked, c.WithEnd));
+    TPruvZipArchive zip;
+    zip.OpenRead(&in);
+    ASSERT_EQ(zip.Count(), 2);
+    EXPECT_EQ(zip.HasBadEntries(), !c.WithEnd);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(zip.Items(i)->UncompressedSize(), static_cast<int64_t>(entries[i].second.size()));
+      EXPECT_EQ(EntryText(zip, i), entries[i].second);
+    }
+  }
+  // Sizes marked, but the extra field holds another kind of field, a short one, or a size beyond 32 bits.
+  const std::string wrong[] = {Le16(0x5455) + Le16(5) + std::string(5, '\0'), Le16(1) + Le16(8) + std::string(8, '\0'),
+                               Le16(1) + Le16(16) + Le32(0) + Le32(1) + Le32(0) + Le32(1)};
+  for (const std::string &extra : wrong) {
+    TMemoryStream in;
+    Put(in, Zip64Zip(entries, false, true, &extra));
+    TPruvZipArchive zip;
+    ExpectMessage([&] { zip.OpenRead(&in); }, "File is not a valid ZIP file");
   }
 }
 

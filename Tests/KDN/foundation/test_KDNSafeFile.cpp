@@ -1,7 +1,9 @@
 // The safe save over what is not a plain file of the user's: another user's file keeps its owner,
-// group and mode when the process may set them (tests run as the super-user in CI); a pipe, a
-// device or a loop of links is refused with a message naming the file, and left as it was.
+// group and mode when the process may set them (tests run as the super-user in CI); a file the
+// caller may not write, a pipe, a device or a loop of links is refused with a message naming the
+// file, and left as it was.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -58,6 +60,44 @@ TEST_F(SafeFileTargets, AnotherUsersFileKeepsItsOwnerGroupAndMode) {
   Save(Dir / "new.txt", "x");
   ASSERT_EQ(::stat((Dir / "new.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, ::geteuid());
+}
+
+// A file the caller may not write is not replaced, though its folder would let the rename do it:
+// the save fails as cp does and the file stays. An ordinary user saves in a child process (the
+// tests run as the super-user in CI: the child drops to an unprivileged user), and the super-user,
+// whom the system lets write anything, replaces it.
+TEST_F(SafeFileTargets, AFileTheCallerMayNotWriteIsRefusedAndKept) {
+  const fs::path file = Dir / "read-only.pdf";
+  ASSERT_EQ(::chmod(Dir.c_str(), 0777), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
+    std::ofstream(file) << "old";
+    if (::chmod(file.c_str(), 0444) != 0) ::_exit(11);
+    const std::string message = test::ThrownMessage([&] { Save(file, "new"); });
+    if (message != "Cannot create file \"" + file.string() + "\". Permission denied") ::_exit(12);
+    struct stat st;
+    if (::stat(file.c_str(), &st) != 0 || (st.st_mode & 07777) != 0444 || st.st_uid != ::geteuid()) ::_exit(13);
+    if (test::ReadFileBytes(file) != "old") ::_exit(14);
+    // A file of its own it may write is replaced as ever.
+    if (::chmod(file.c_str(), 0644) != 0) ::_exit(15);
+    Save(file, "new");
+    if (test::ReadFileBytes(file) != "new" || ::chmod(file.c_str(), 0444) != 0) ::_exit(16);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  // 12: the save was not refused as it should be; 13, 14: the file changed.
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  if (::geteuid() != 0) return;
+  Save(file, "root's");
+  EXPECT_EQ(test::ReadFileBytes(file), "root's");
+  struct stat st;
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_EQ(st.st_uid, 65534u);
 }
 
 TEST_F(SafeFileTargets, WhatIsNotARegularFileIsRefused) {

@@ -299,14 +299,14 @@ TEST(XmlReader, TheEndOfTheData) {
     const char *error;
   } cases[] = {
       {"no markup at all", "Syntax error in XML: can not find \"<\""},
-      {"<a b=\"1", "Unexcpected end of file in XML"},
-      {"<a b=\"1\"", "Unexcpected end of file in XML"},
-      {"<r></r", "Unexcpected end of file in XML"},
-      {"<r><!-- x", "Unexcpected end of file in XML"},
-      {"<r><![CDATA[x", "Unexcpected end of file in XML"},
-      {"<?xml version=\"1.0\"", "Unexcpected end of file in XML"},
-      {"<r><", "Unexcpected end of file in XML"},
-      {"<!DOCTYPE r [", "Unexcpected end of file in XML"},
+      {"<a b=\"1", "Unexpected end of file in XML"},
+      {"<a b=\"1\"", "Unexpected end of file in XML"},
+      {"<r></r", "Unexpected end of file in XML"},
+      {"<r><!-- x", "Unexpected end of file in XML"},
+      {"<r><![CDATA[x", "Unexpected end of file in XML"},
+      {"<?xml version=\"1.0\"", "Unexpected end of file in XML"},
+      {"<r><", "Unexpected end of file in XML"},
+      {"<!DOCTYPE r [", "Unexpected end of file in XML"},
   };
   for (const auto &c : cases) EXPECT_EQ(ErrorOf(c.xml), c.error) << c.xml;
   // Fewer than three bytes are not parsed at all.
@@ -407,7 +407,7 @@ TEST(XmlReader, HtmlMode) {
   TStringStream s(std::string("<p>\r\nx</p>"));
   raw.LoadFromStreamHtml(&s);
   EXPECT_EQ(raw.log[0], "<p>\r\nx");
-  EXPECT_EQ(ErrorOf("<p><img src=\"x", true), "Unexcpected end of file in XML");
+  EXPECT_EQ(ErrorOf("<p><img src=\"x", true), "Unexpected end of file in XML");
   EXPECT_EQ(ErrorOf("just text", true), "Syntax error in XML: can not find \"<\"");
 }
 

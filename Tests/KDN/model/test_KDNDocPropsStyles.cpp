@@ -55,7 +55,7 @@ TEST(Styles, TypedLookupRaisesOnTheWrongKind) {
       call(s);
       ADD_FAILURE();
     } catch (const Exception &e) {
-      EXPECT_EQ(e.Message(), u"Style is not of the excpected type");
+      EXPECT_EQ(e.Message(), u"Style is not of the expected type");
     }
   }
 }

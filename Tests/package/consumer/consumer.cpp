@@ -16,7 +16,7 @@ int main(int argc, char **argv) {
     doc.LoadFromFile(kdn::UTF8ToString(argv[1]));
     doc.Editor()->AppendPara(u"Appended by the consumer");
     doc.SaveToFile(kdn::UTF8ToString(out + "/out.docx"));
-    doc.SaveToFilePDF(kdn::UTF8ToString(out + "/out.pdf"), false, u"", u"", {kdn::epPrinting});
+    doc.SaveToFilePDF(kdn::UTF8ToString(out + "/out.pdf"), false, u"", u"owner", {kdn::epPrinting});
     kdn::TKDNPagePictures pages(doc.Editor(), 96);
     pages.SavePagePNG(0, kdn::UTF8ToString(out + "/page-1.png"));
     std::printf("pages: %d\n", static_cast<int>(pages.Count()));
