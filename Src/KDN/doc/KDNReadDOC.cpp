@@ -885,6 +885,7 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     bool Defined;  // it gives its row's cells
     std::vector<double> Widths;
     std::array<double, 4> Margins;
+    double Left;
   };
   std::vector<TMarkInfo> marks;
   auto readMark = [&](int32_t ACp, Char AChar, uint32_t AFc) {
@@ -894,7 +895,7 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     uint16_t istd;
     bool inTable = false, ttp = false, hasItap = false;
     uint32_t itap = 0;
-    TMarkInfo m{ACp, AChar == 0x07, 0, false, false, {}, {-1, -1, -1, -1}};
+    TMarkInfo m{ACp, AChar == 0x07, 0, false, false, {}, {-1, -1, -1, -1}, 0};
     auto visit = [&](uint16_t code, const uint8_t *op, size_t size) {
       switch (code) {
         case 0x2416:  // sprmPFInTable
@@ -911,6 +912,7 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
           const size_t n = size > 0 ? op[0] : 0;
           if (n == 0 || n > kMaxRowCells || 1 + 2 * (n + 1) > size) break;
           m.Defined = true;
+          m.Left = static_cast<int16_t>(Get16(op + 1)) / 20.0;
           m.Widths.clear();
           for (size_t c = 0; c < n; ++c) {
             const int left = static_cast<int16_t>(Get16(op + 1 + 2 * c));
@@ -1003,6 +1005,7 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     end.Kind = TTablePlace::kRowEnd;
     end.Widths = std::move(marks[j].Widths);
     end.Margins = marks[j].Margins;
+    end.Left = marks[j].Left;
     places.push_back(std::move(end));
     tableOpen = true;
     i = j + 1;
@@ -1056,9 +1059,16 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
     TKDNLogParas *into = AParas;
     if (place) {
       if (place->Kind == TTablePlace::kRowEnd) {
-        // The row's end is no paragraph: it gives the row's cells their widths.
+        // The row's end is no paragraph: it gives the row's cells their widths. The page's own
+        // margins are not read, so a row wider than the text here is narrowed to it rather than
+        // run past the page's edge.
+        double total = 0;
+        for (double w : place->Widths) total += std::max(w, 0.0);
+        const double room = FDoc->Width() - std::max(place->Left, 0.0);
+        const double scale = total > room && room > 0 ? room / total : 1.0;
         for (int c = 0; row && c < row->Count() && static_cast<size_t>(c) < place->Widths.size(); ++c)
-          if (place->Widths[static_cast<size_t>(c)] > 0) row->Cells(c)->SetWidth(place->Widths[static_cast<size_t>(c)]);
+          if (place->Widths[static_cast<size_t>(c)] > 0)
+            row->Cells(c)->SetWidth(place->Widths[static_cast<size_t>(c)] * scale);
         // The cells' margins, the table's in the model: none where the row gives none.
         if (table) {
           TKDNTAPX *tapx = table->TAPX();
@@ -1067,6 +1077,8 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
           tapx->SetCellMargTop(std::max(m[1], 0.0));
           tapx->SetCellMargRight(std::max(m[2], 0.0));
           tapx->SetCellMargBottom(std::max(m[3], 0.0));
+          // Usually left of the margin by the cell's margin, so that the text stands at the margin.
+          tapx->SetIndent(place->Left);
         }
         row = nullptr;
         cell = nullptr;
