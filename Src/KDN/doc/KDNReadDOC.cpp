@@ -1077,8 +1077,9 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
           tapx->SetCellMargTop(std::max(m[1], 0.0));
           tapx->SetCellMargRight(std::max(m[2], 0.0));
           tapx->SetCellMargBottom(std::max(m[3], 0.0));
-          // Usually left of the margin by the cell's margin, so that the text stands at the margin.
-          tapx->SetIndent(place->Left);
+          // Usually left of the margin by the cell's margin, so that the text stands at the margin;
+          // the page's own margins are not read, so no text is put left of the margin here.
+          tapx->SetIndent(std::max(place->Left, -std::max(m[0], 0.0)));
         }
         row = nullptr;
         cell = nullptr;
