@@ -16,6 +16,7 @@
 #include "doc/KDNReadDOC.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
+#include "model/KDNDocProps.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
@@ -114,6 +115,30 @@ TEST(ReadDOCTables, RowsTheFileDefinesAndClosesAreTablesOthersStayParagraphs) {
       EXPECT_DOUBLE_EQ(t->GetRows(0)->Cells(1)->Width(), 144.0);
     }
   }
+}
+
+// The page's own margins are not read: a row wider than the text here is narrowed to it, and a
+// first cell far left of the margin does not put its text left of it.
+TEST(ReadDOCTables, ARowWiderThanTheTextStaysWithinIt) {
+  const std::vector<uint8_t> inTable = {0x16, 0x24, 1}, ttp = {0x17, 0x24, 1};
+  TDocBuilder b;
+  b.Pieces = {
+      {u"A\x07"
+       u"B\x07\x07",
+       true}};
+  b.ParaRuns = {{0, 2, inTable}, {2, 4, inTable}, {4, 5, Join(Join(inTable, ttp), DefTable({-2000, 10000, 30000}, 2))}};
+  const std::vector<uint8_t> bytes = b.Bytes();
+  TBytesStream in(bytes);
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadDOC reader(&doc);
+  reader.LoadFromStream(&in);
+  auto *t = dynamic_cast<TKDNTable *>(doc.Paras()->GetItems(0));
+  ASSERT_NE(t, nullptr);
+  const double a = t->GetRows(0)->Cells(0)->Width(), w = t->GetRows(0)->Cells(1)->Width();
+  EXPECT_LE(a + w, doc.Width() + 0.01);
+  EXPECT_NEAR(a / w, 12000.0 / 20000.0, 0.01);  // in the file's proportions
+  EXPECT_GE(t->TAPX()->GetIndent(), 0.0);
 }
 
 namespace {
