@@ -873,6 +873,26 @@ namespace {
 // A table row holds no more cells than this.
 constexpr size_t kMaxRowCells = 63;
 
+// A cell's borders from their stored form (line width in eighths of a point, type, colour index,
+// space): none where the type is 0 or the border is unset (all bits on).
+void CellBorders(TKDNTableCell *ACell, const std::array<uint32_t, 4> &ABrc) {
+  std::unique_ptr<TKDNDocPropBorders> borders;
+  for (size_t side = 0; side < 4; ++side) {
+    const uint32_t brc = ABrc[side];
+    const uint8_t width = brc & 0xFF, type = brc >> 8 & 0xFF, ico = brc >> 16 & 0xFF;
+    if (brc == 0xFFFFFFFF || type == 0) continue;
+    if (!borders) borders = std::make_unique<TKDNDocPropBorders>();
+    TKDNDocPropBorder *b = side == 0   ? borders->AddTop()
+                           : side == 1 ? borders->AddLeft()
+                           : side == 2 ? borders->AddBottom()
+                                       : borders->AddRight();
+    const uint32_t color = IcoColor(ico);
+    const double points = type >= 64 ? width : width > 1 ? width / 8.0 : 0.25;
+    b->SetVals(points, color == 0xFF000000 ? 0 : color, BrcStyle(type), brc >> 24 & 0x1F);
+  }
+  if (borders) ACell->Props()->FBorders = std::move(borders);
+}
+
 }  // namespace
 
 std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, int32_t ATo) const {
@@ -886,6 +906,7 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     std::vector<double> Widths;
     std::array<double, 4> Margins;
     double Left;
+    std::vector<std::array<uint32_t, 4>> Borders;
   };
   std::vector<TMarkInfo> marks;
   auto readMark = [&](int32_t ACp, Char AChar, uint32_t AFc) {
@@ -895,7 +916,7 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     uint16_t istd;
     bool inTable = false, ttp = false, hasItap = false;
     uint32_t itap = 0;
-    TMarkInfo m{ACp, AChar == 0x07, 0, false, false, {}, {-1, -1, -1, -1}, 0};
+    TMarkInfo m{ACp, AChar == 0x07, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}};
     auto visit = [&](uint16_t code, const uint8_t *op, size_t size) {
       switch (code) {
         case 0x2416:  // sprmPFInTable
@@ -919,6 +940,11 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
             const int right = static_cast<int16_t>(Get16(op + 3 + 2 * c));
             m.Widths.push_back((right - left) / 20.0);
           }
+          // Then a record of 20 bytes a cell, as many as the operand holds: its four borders
+          // from byte 4 on.
+          m.Borders.clear();
+          for (size_t c = 0, at = 1 + 2 * (n + 1); c < n && at + 20 <= size; ++c, at += 20)
+            m.Borders.push_back({Get32(op + at + 4), Get32(op + at + 8), Get32(op + at + 12), Get32(op + at + 16)});
           break;
         }
         case 0x9602:  // sprmTDxaGapHalf: the left and right margins of the cells
@@ -1006,6 +1032,7 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     end.Widths = std::move(marks[j].Widths);
     end.Margins = marks[j].Margins;
     end.Left = marks[j].Left;
+    end.Borders = std::move(marks[j].Borders);
     places.push_back(std::move(end));
     tableOpen = true;
     i = j + 1;
@@ -1069,6 +1096,8 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
         for (int c = 0; row && c < row->Count() && static_cast<size_t>(c) < place->Widths.size(); ++c)
           if (place->Widths[static_cast<size_t>(c)] > 0)
             row->Cells(c)->SetWidth(place->Widths[static_cast<size_t>(c)] * scale);
+        for (int c = 0; row && c < row->Count() && static_cast<size_t>(c) < place->Borders.size(); ++c)
+          CellBorders(row->Cells(c), place->Borders[static_cast<size_t>(c)]);
         // The cells' margins, the table's in the model: none where the row gives none.
         if (table) {
           TKDNTAPX *tapx = table->TAPX();

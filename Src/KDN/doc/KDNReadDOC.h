@@ -119,6 +119,8 @@ class TKDNReadDOC : public TObject {
     // The cells' margins in points (left, top, right, bottom), each -1 where the row gives none.
     std::array<double, 4> Margins{-1, -1, -1, -1};
     double Left = 0;  // the first cell's left edge from the margin, in points
+    // Each cell's borders as stored (top, left, bottom, right), for those the row gives.
+    std::vector<std::array<uint32_t, 4>> Borders;
   };
   std::vector<TTablePlace> TablePlaces(int32_t AFrom, int32_t ATo) const;
   void ReadChpx(TKDNCharRun *ARun, uint32_t AOffs);

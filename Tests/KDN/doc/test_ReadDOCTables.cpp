@@ -51,12 +51,18 @@ std::vector<std::string> Items(TKDNLogParas *AParas) {
   return out;
 }
 
-// A table definition of the cells between the boundaries ATwips.
-std::vector<uint8_t> DefTable(const std::vector<int16_t> &ATwips, size_t ACells) {
+// A table definition of the cells between the boundaries ATwips, each cell with the four borders
+// ABrc (none when 0).
+std::vector<uint8_t> DefTable(const std::vector<int16_t> &ATwips, size_t ACells, uint32_t ABrc = 0) {
   std::vector<uint8_t> op = {static_cast<uint8_t>(ACells)};
   for (int16_t t : ATwips) {
     op.push_back(static_cast<uint8_t>(t));
     op.push_back(static_cast<uint8_t>(t >> 8));
+  }
+  for (size_t c = 0; ABrc && c < ACells; ++c) {
+    op.insert(op.end(), 4, 0);
+    for (int side = 0; side < 4; ++side)
+      for (int k = 0; k < 4; ++k) op.push_back(static_cast<uint8_t>(ABrc >> (8 * k)));
   }
   const size_t cb = op.size() + 1;
   std::vector<uint8_t> sprm = {0x08, 0xD6, static_cast<uint8_t>(cb), static_cast<uint8_t>(cb >> 8)};
@@ -82,7 +88,7 @@ TEST(ReadDOCTables, RowsTheFileDefinesAndClosesAreTablesOthersStayParagraphs) {
   } cases[] = {
       {"a row of two cells 1 and 2 inches wide",
        inTable,
-       Join(rowEnd, DefTable({0, 1440, 4320}, 2)),
+       Join(rowEnd, DefTable({0, 1440, 4320}, 2, 0x00060104)),
        {"Before", "table 1x2", "After"}},
       {"a row end that defines no cells", inTable, rowEnd, {"Before", "A", "B", "", "After"}},
       {"more cell marks than cells", inTable, Join(rowEnd, DefTable({0, 1440}, 1)), {"Before", "A", "B", "", "After"}},
@@ -113,6 +119,15 @@ TEST(ReadDOCTables, RowsTheFileDefinesAndClosesAreTablesOthersStayParagraphs) {
       EXPECT_EQ(CellText(t, 0, 1), "B");
       EXPECT_DOUBLE_EQ(t->GetRows(0)->Cells(0)->Width(), 72.0);
       EXPECT_DOUBLE_EQ(t->GetRows(0)->Cells(1)->Width(), 144.0);
+      // Half-point single red lines.
+      const TKDNDocPropBorders *borders = t->GetRows(0)->Cells(1)->Props()->FBorders.get();
+      ASSERT_NE(borders, nullptr);
+      for (const TKDNDocPropBorder *b : {borders->Top(), borders->Left(), borders->Bottom(), borders->Right()}) {
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->FStyle, stbSingle);
+        EXPECT_DOUBLE_EQ(b->FWidth, 0.5);
+        EXPECT_EQ(b->FColor, 0xFF0000u);
+      }
     }
   }
 }
