@@ -132,6 +132,28 @@ TEST(ReadDOCTables, RowsTheFileDefinesAndClosesAreTablesOthersStayParagraphs) {
   }
 }
 
+// A table inside a cell: its paragraphs stay the outer cell's paragraphs, in order.
+TEST(ReadDOCTables, ATableInACellIsReadAsItsParagraphs) {
+  const std::vector<uint8_t> inTable = {0x16, 0x24, 1}, ttp = {0x17, 0x24, 1};
+  const std::vector<uint8_t> depth2 = {0x16, 0x24, 1, 0x49, 0x66, 2, 0, 0, 0};
+  TDocBuilder b;
+  // Outer cell: "X", an inner cell "Y" and the inner row's end, then the outer cell's mark.
+  b.Pieces = {{u"X\rY\r\r\x07\x07", true}};
+  b.ParaRuns = {{0, 2, inTable},
+                {2, 4, Join(depth2, {0x4B, 0x24, 1})},
+                {4, 5, Join(depth2, {0x4C, 0x24, 1})},
+                {5, 6, inTable},
+                {6, 7, Join(Join(inTable, ttp), DefTable({0, 2880}, 1))}};
+  const std::vector<uint8_t> bytes = b.Bytes();
+  TBytesStream in(bytes);
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadDOC reader(&doc);
+  reader.LoadFromStream(&in);
+  ASSERT_EQ(Items(doc.Paras()), std::vector<std::string>{"table 1x1"});
+  EXPECT_EQ(CellText(dynamic_cast<TKDNTable *>(doc.Paras()->GetItems(0)), 0, 0), "X|Y||");
+}
+
 // The page's own margins are not read: a row wider than the text here is narrowed to it, and a
 // first cell far left of the margin does not put its text left of it.
 TEST(ReadDOCTables, ARowWiderThanTheTextStaysWithinIt) {
