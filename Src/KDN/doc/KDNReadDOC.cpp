@@ -983,7 +983,13 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     marks.push_back(std::move(m));
   };
   if (FTextChunks.size() >= 2) {
-    for (size_t i = 0; i + 1 < FTextChunks.size(); ++i) {
+    // From the piece holding the first position (by halving: a story of a note is short, the
+    // pieces may be many) to the one holding the last.
+    auto first = std::upper_bound(FTextChunks.begin(), FTextChunks.end() - 1, AFrom,
+                                  [](int32_t cp, const TKDNTextChunk &c) { return cp < c.CP; });
+    if (first != FTextChunks.begin()) --first;
+    for (size_t i = static_cast<size_t>(first - FTextChunks.begin());
+         i + 1 < FTextChunks.size() && FTextChunks[i].CP < ATo; ++i) {
       const TKDNTextChunk &piece = FTextChunks[i];
       const int32_t from = std::max(AFrom, piece.CP), to = std::min(ATo, FTextChunks[i + 1].CP);
       for (int32_t cp = from; cp < to; ++cp) {
