@@ -14,6 +14,7 @@
 #include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
+#include "model/KDNLogTable.h"
 #include "rtl/Exception.h"
 #include "rtl/SysUtils.h"
 
@@ -867,6 +868,184 @@ void TKDNReadDOC::BuildHeadersFooters() {
   }
 }
 
+namespace {
+
+// A table row holds no more cells than this.
+constexpr size_t kMaxRowCells = 63;
+
+// A cell's borders from their stored form (line width in eighths of a point, type, colour index,
+// space): none where the type is 0 or the border is unset (all bits on).
+void CellBorders(TKDNTableCell *ACell, const std::array<uint32_t, 4> &ABrc) {
+  std::unique_ptr<TKDNDocPropBorders> borders;
+  for (size_t side = 0; side < 4; ++side) {
+    const uint32_t brc = ABrc[side];
+    const uint8_t width = brc & 0xFF, type = brc >> 8 & 0xFF, ico = brc >> 16 & 0xFF;
+    if (brc == 0xFFFFFFFF || type == 0) continue;
+    if (!borders) borders = std::make_unique<TKDNDocPropBorders>();
+    TKDNDocPropBorder *b = side == 0   ? borders->AddTop()
+                           : side == 1 ? borders->AddLeft()
+                           : side == 2 ? borders->AddBottom()
+                                       : borders->AddRight();
+    const uint32_t color = IcoColor(ico);
+    const double points = type >= 64 ? width : width > 1 ? width / 8.0 : 0.25;
+    b->SetVals(points, color == 0xFF000000 ? 0 : color, BrcStyle(type), brc >> 24 & 0x1F);
+  }
+  if (borders) ACell->Props()->FBorders = std::move(borders);
+}
+
+}  // namespace
+
+std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, int32_t ATo) const {
+  // Each paragraph mark of the story with what its properties say of its table.
+  struct TMarkInfo {
+    int32_t Cp;
+    bool CellMark;   // the mark is a cell's (7), not a carriage return
+    uint32_t Depth;  // the nesting of its table; 0: in none
+    bool RowEnd;
+    bool Defined;  // it gives its row's cells
+    std::vector<double> Widths;
+    std::array<double, 4> Margins;
+    double Left;
+    std::vector<std::array<uint32_t, 4>> Borders;
+  };
+  std::vector<TMarkInfo> marks;
+  auto readMark = [&](int32_t ACp, Char AChar, uint32_t AFc) {
+    const TRange *papx = FindRange(FPapx, AFc);
+    const uint8_t *sprms;
+    size_t len;
+    uint16_t istd;
+    bool inTable = false, ttp = false, hasItap = false;
+    uint32_t itap = 0;
+    TMarkInfo m{ACp, AChar == 0x07, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}};
+    auto visit = [&](uint16_t code, const uint8_t *op, size_t size) {
+      switch (code) {
+        case 0x2416:  // sprmPFInTable
+          inTable = op[0] != 0;
+          break;
+        case 0x2417:  // sprmPFTtp
+          ttp = op[0] != 0;
+          break;
+        case 0x6649:  // sprmPItap
+          hasItap = true;
+          itap = Get32(op);
+          break;
+        case 0xD608: {  // sprmTDefTable: the cell count, the cells' boundaries in twips, the cells
+          const size_t n = size > 0 ? op[0] : 0;
+          if (n == 0 || n > kMaxRowCells || 1 + 2 * (n + 1) > size) break;
+          m.Defined = true;
+          m.Left = static_cast<int16_t>(Get16(op + 1)) / 20.0;
+          m.Widths.clear();
+          for (size_t c = 0; c < n; ++c) {
+            const int left = static_cast<int16_t>(Get16(op + 1 + 2 * c));
+            const int right = static_cast<int16_t>(Get16(op + 3 + 2 * c));
+            m.Widths.push_back((right - left) / 20.0);
+          }
+          // Then a record of 20 bytes a cell, as many as the operand holds: its four borders
+          // from byte 4 on.
+          m.Borders.clear();
+          for (size_t c = 0, at = 1 + 2 * (n + 1); c < n && at + 20 <= size; ++c, at += 20)
+            m.Borders.push_back({Get32(op + at + 4), Get32(op + at + 8), Get32(op + at + 12), Get32(op + at + 16)});
+          break;
+        }
+        case 0x9602:  // sprmTDxaGapHalf: the left and right margins of the cells
+          m.Margins[0] = m.Margins[2] = std::max(0, static_cast<int>(static_cast<int16_t>(Get16(op)))) / 20.0;
+          break;
+        case 0xD634:  // sprmTCellPaddingDefault: the sides it names, in twips
+          if (size >= 6 && op[3] == 3) {
+            const double points = Get16(op + 4) / 20.0;
+            // The bits name the top, left, bottom and right sides.
+            constexpr int kSide[4] = {1, 0, 3, 2};
+            for (int bit = 0; bit < 4; ++bit)
+              if (op[2] & 1 << bit) m.Margins[static_cast<size_t>(kSide[bit])] = points;
+          }
+          break;
+        default:
+          break;
+      }
+    };
+    if (papx && papx->Prop && PapxBody(papx->Prop, sprms, len, istd)) {
+      ForEachSprm(sprms, len, [&](uint16_t code, const uint8_t *op, size_t size) {
+        visit(code, op, size);
+        // Properties too long for their page stand in the data stream: a length, then the codes.
+        TKdMSWordStream *data = FStreams->DataStream();
+        if (code == 0x6646 && data) {  // sprmPHugePapx
+          const uint64_t at = Get32(op), size64 = static_cast<uint64_t>(data->Size());
+          if (at + 2 > size64) return;
+          const uint64_t cb = Get16(data->Memory() + at);
+          if (at + 2 + cb > size64) return;
+          ForEachSprm(data->Memory() + at + 2, static_cast<size_t>(cb), visit);
+        }
+      });
+    }
+    m.Depth = hasItap ? itap : inTable ? 1u : 0u;
+    if (inTable && m.Depth == 0) m.Depth = 1;
+    m.RowEnd = ttp && m.Depth == 1;
+    marks.push_back(std::move(m));
+  };
+  if (FTextChunks.size() >= 2) {
+    // From the piece holding the first position (by halving: a story of a note is short, the
+    // pieces may be many) to the one holding the last.
+    auto first = std::upper_bound(FTextChunks.begin(), FTextChunks.end() - 1, AFrom,
+                                  [](int32_t cp, const TKDNTextChunk &c) { return cp < c.CP; });
+    if (first != FTextChunks.begin()) --first;
+    for (size_t i = static_cast<size_t>(first - FTextChunks.begin());
+         i + 1 < FTextChunks.size() && FTextChunks[i].CP < ATo; ++i) {
+      const TKDNTextChunk &piece = FTextChunks[i];
+      const int32_t from = std::max(AFrom, piece.CP), to = std::min(ATo, FTextChunks[i + 1].CP);
+      for (int32_t cp = from; cp < to; ++cp) {
+        const size_t k = static_cast<size_t>(cp - piece.CP);
+        if (k >= piece.Text.size()) break;
+        const Char c = piece.Text[k];
+        if (c == 0x0D || c == 0x07) readMark(cp, c, piece.Offs + static_cast<uint32_t>(k) * (piece.Compressed ? 1 : 2));
+      }
+    }
+  }
+  // Rows: marks in a table up to the end of a row. A row stands when its end gives its cells, it
+  // holds at least one cell and no more cells than given, its last mark before the end ends a cell
+  // and its end stands alone; rows one after the other make one table.
+  std::vector<TTablePlace> places;
+  bool tableOpen = false;
+  for (size_t i = 0; i < marks.size();) {
+    if (marks[i].Depth == 0) {
+      tableOpen = false;
+      ++i;
+      continue;
+    }
+    size_t j = i, cells = 0;
+    while (j < marks.size() && marks[j].Depth > 0 && !marks[j].RowEnd) {
+      if (marks[j].Depth == 1 && marks[j].CellMark) ++cells;
+      ++j;
+    }
+    const bool closed = j < marks.size() && marks[j].RowEnd;
+    const bool stands = closed && j > i && marks[j].Defined && cells >= 1 && cells <= marks[j].Widths.size() &&
+                        marks[j - 1].Depth == 1 && marks[j - 1].CellMark && marks[j].Cp == marks[j - 1].Cp + 1;
+    if (!stands) {
+      tableOpen = false;
+      i = closed ? j + 1 : j;
+      continue;
+    }
+    for (size_t k = i; k < j; ++k) {
+      TTablePlace place;
+      place.Cp = marks[k].Cp;
+      place.Kind = marks[k].Depth == 1 && marks[k].CellMark ? TTablePlace::kCellEnd : TTablePlace::kInCell;
+      place.FirstOfRow = k == i;
+      place.FirstOfTable = k == i && !tableOpen;
+      places.push_back(std::move(place));
+    }
+    TTablePlace end;
+    end.Cp = marks[j].Cp;
+    end.Kind = TTablePlace::kRowEnd;
+    end.Widths = std::move(marks[j].Widths);
+    end.Margins = marks[j].Margins;
+    end.Left = marks[j].Left;
+    end.Borders = std::move(marks[j].Borders);
+    places.push_back(std::move(end));
+    tableOpen = true;
+    i = j + 1;
+  }
+  return places;
+}
+
 void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, TKDNFootnoteItem *ANote, bool AEndnote,
                              const std::map<int32_t, TMark> *AMarks) {
   // A note without text still gets its paragraph with its mark.
@@ -898,9 +1077,61 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
   const TRange *chpx = nullptr;
   // A note's first paragraph starts with the note's own mark.
   bool noteMark = ANote != nullptr;
+  // The tables: each mark's place in them (by position), and the table, row and cell being read.
+  const std::vector<TTablePlace> places = TablePlaces(AFrom, ATo);
+  size_t nextPlace = 0;
+  TKDNTable *table = nullptr;
+  TKDNTableRow *row = nullptr;
+  TKDNTableCell *cell = nullptr;
 
-  auto endPara = [&](const TRange *papx) {
-    TKDNLogPara *para = AParas->_Add();
+  // The paragraph ended by the mark at ACp (-1: the text after the last mark).
+  auto endPara = [&](const TRange *papx, int32_t ACp) {
+    while (ACp >= 0 && nextPlace < places.size() && places[nextPlace].Cp < ACp) ++nextPlace;
+    const TTablePlace *place =
+        ACp >= 0 && nextPlace < places.size() && places[nextPlace].Cp == ACp ? &places[nextPlace] : nullptr;
+    TKDNLogParas *into = AParas;
+    if (place) {
+      if (place->Kind == TTablePlace::kRowEnd) {
+        // The row's end is no paragraph: it gives the row's cells their widths. The page's own
+        // margins are not read, so a row wider than the text here is narrowed to it rather than
+        // run past the page's edge.
+        double total = 0;
+        for (double w : place->Widths) total += std::max(w, 0.0);
+        const double room = FDoc->Width() - std::max(place->Left, 0.0);
+        const double scale = total > room && room > 0 ? room / total : 1.0;
+        for (int c = 0; row && c < row->Count() && static_cast<size_t>(c) < place->Widths.size(); ++c)
+          if (place->Widths[static_cast<size_t>(c)] > 0)
+            row->Cells(c)->SetWidth(place->Widths[static_cast<size_t>(c)] * scale);
+        for (int c = 0; row && c < row->Count() && static_cast<size_t>(c) < place->Borders.size(); ++c)
+          CellBorders(row->Cells(c), place->Borders[static_cast<size_t>(c)]);
+        // The cells' margins, the table's in the model: none where the row gives none.
+        if (table) {
+          TKDNTAPX *tapx = table->TAPX();
+          const std::array<double, 4> &m = place->Margins;
+          tapx->SetCellMargLeft(std::max(m[0], 0.0));
+          tapx->SetCellMargTop(std::max(m[1], 0.0));
+          tapx->SetCellMargRight(std::max(m[2], 0.0));
+          tapx->SetCellMargBottom(std::max(m[3], 0.0));
+          // Usually left of the margin by the cell's margin, so that the text stands at the margin;
+          // the page's own margins are not read, so no text is put left of the margin here.
+          tapx->SetIndent(std::max(place->Left, -std::max(m[0], 0.0)));
+        }
+        row = nullptr;
+        cell = nullptr;
+        segments.clear();
+        joinFrom = 0;
+        ++ended;
+        return;
+      }
+      if (place->FirstOfTable || !table) table = AParas->AddTable();
+      if (place->FirstOfRow || !row) {
+        row = table->Rows()->Add();
+        cell = nullptr;
+      }
+      if (!cell) cell = row->Add();
+      into = cell->Paras();
+    }
+    TKDNLogPara *para = into->_Add();
     if (papx && papx->Prop) ReadPapx(para, papx->Prop);
     if (noteMark) {
       noteMark = false;
@@ -940,6 +1171,7 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
       if (s.Chpx) ReadChpx(run, s.Chpx);
     }
     if (para->Runs()->Count() == 0) para->Runs()->Add();
+    if (place && place->Kind == TTablePlace::kCellEnd) cell = nullptr;
     segments.clear();
     joinFrom = 0;
     ++ended;
@@ -994,7 +1226,7 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
     switch (c) {
       case 0x0D:  // paragraph mark
       case 0x07:  // cell and row mark
-        endPara(FindRange(FPapx, fc));
+        endPara(FindRange(FPapx, fc), cp);
         continue;
       case 0x13:  // a field begins: its instruction follows
         if (fields.size() < kMaxFieldDepth) fields.emplace_back();
@@ -1050,29 +1282,39 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
       FHoldsPictures = IsPictureMark(props);
     // Other control characters (object anchors, note marks, optional hyphens) go.
   }
-  if (!segments.empty() || noteMark) endPara(nullptr);
+  if (!segments.empty() || noteMark) endPara(nullptr, -1);
 }
 
-void TKDNReadDOC::ReadPapx(TKDNLogPara *APara, uint32_t AOffs) {
+bool TKDNReadDOC::PapxBody(uint32_t AOffs, const uint8_t *&AData, size_t &ALen, uint16_t &AIstd) const {
   TKdMSWordStream *d = FStreams->DocStream();
   const uint32_t pageEnd = (AOffs / kPage + 1) * kPage - 1;
-  if (AOffs >= pageEnd) return;
+  if (AOffs >= pageEnd) return false;
   const uint8_t *p = d->Memory() + AOffs;
   size_t len;
   size_t at = 1;
   if (p[0] != 0) {
     len = 2 * size_t{p[0]} - 1;
   } else {
-    if (AOffs + 2 > pageEnd) return;
+    if (AOffs + 2 > pageEnd) return false;
     len = 2 * size_t{p[1]};
     at = 2;
   }
-  if (AOffs + at + len > pageEnd || len < 2) return;
+  if (AOffs + at + len > pageEnd || len < 2) return false;
+  AIstd = Get16(p + at);
+  AData = p + at + 2;
+  ALen = len - 2;
+  return true;
+}
+
+void TKDNReadDOC::ReadPapx(TKDNLogPara *APara, uint32_t AOffs) {
+  const uint8_t *sprms;
+  size_t len;
+  uint16_t istd;
+  if (!PapxBody(AOffs, sprms, len, istd)) return;
   // The style index comes first: the list of its style, unless the paragraph names its own.
-  const uint16_t istd = Get16(p + at);
   int32_t ilfo = -1, ilvl = -1, jc80 = -1;
   bool bidi = false;
-  ForEachSprm(p + at + 2, len - 2, [&](uint16_t code, const uint8_t *op, size_t size) {
+  ForEachSprm(sprms, len, [&](uint16_t code, const uint8_t *op, size_t size) {
     auto papx = [&] { return APara->AddPAPX(); };
     switch (code) {
       case 0x2441:  // sprmPFBiDi
@@ -1098,6 +1340,13 @@ void TKDNReadDOC::ReadPapx(TKDNLogPara *APara, uint32_t AOffs) {
       case 0x6425:  // sprmPBrcLeft80
         papx();
         break;
+      case 0x2416:  // sprmPFInTable
+      case 0x2417:  // sprmPFTtp
+      case 0x6649:  // sprmPItap
+      case 0x244B:  // sprmPFInnerTableCell
+      case 0x244C:  // sprmPFInnerTtp
+      case 0xD608:  // sprmTDefTable
+        break;      // the paragraph's place in its table, which the story's tables take
       case 0x840E:  // sprmPDxaRight80
         papx()->SetIndentRight(static_cast<int16_t>(Get16(op)) / 20.0);
         break;

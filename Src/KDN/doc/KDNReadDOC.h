@@ -105,6 +105,24 @@ class TKDNReadDOC : public TObject {
   // The model's level of a list override's level; nil when there is none.
   TKDNNumbering *ListLevel(uint32_t AIlfo, uint32_t AIlvl);
   void ReadPapx(TKDNLogPara *APara, uint32_t AOffs);
+  // The property codes of the paragraph properties at AOffs (after the style index, which AIstd
+  // gets); false when they do not fit their page.
+  bool PapxBody(uint32_t AOffs, const uint8_t *&AData, size_t &ALen, uint16_t &AIstd) const;
+  // Where the paragraph marks of a story stand in its tables: in a cell, ending one, or ending a
+  // row (with its cells' widths in points). Only rows the file both defines and closes are
+  // tables; the paragraphs of any other stay paragraphs.
+  struct TTablePlace {
+    int32_t Cp = 0;  // of the mark
+    enum TKind : uint8_t { kInCell, kCellEnd, kRowEnd } Kind = kInCell;
+    bool FirstOfRow = false, FirstOfTable = false;
+    std::vector<double> Widths;
+    // The cells' margins in points (left, top, right, bottom), each -1 where the row gives none.
+    std::array<double, 4> Margins{-1, -1, -1, -1};
+    double Left = 0;  // the first cell's left edge from the margin, in points
+    // Each cell's borders as stored (top, left, bottom, right), for those the row gives.
+    std::vector<std::array<uint32_t, 4>> Borders;
+  };
+  std::vector<TTablePlace> TablePlaces(int32_t AFrom, int32_t ATo) const;
   void ReadChpx(TKDNCharRun *ARun, uint32_t AOffs);
   // The character a symbol of the character properties at AChpx stands for; AChar without one.
   Char SymbolChar(uint32_t AChpx, Char AChar) const;

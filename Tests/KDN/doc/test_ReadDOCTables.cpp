@@ -1,0 +1,266 @@
+// Tables of Word 97-2003 documents: rows the file defines and closes are tables of their cells'
+// paragraphs and widths; a row it leaves inconsistent stays the paragraphs it holds. Our PDF of a
+// file with two tables has LibreOffice's words on LibreOffice's one page.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "DocBuilder.h"
+#include "RequireTool.h"
+#include "TestSupport.h"
+#include "component_pdf/KDNExportPDF.h"
+#include "doc/KDNReadDOC.h"
+#include "foundation/KDNErrors.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNLogTable.h"
+#include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
+#include "rtl/Unicode.h"
+
+using namespace kdn;
+using kdn::test::TDocBuilder;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string CellText(TKDNTable *ATable, int ARow, int ACell) {
+  std::string s;
+  TKDNLogParas *paras = ATable->GetRows(ARow)->Cells(ACell)->Paras();
+  for (int i = 0; i < paras->Count(); ++i)
+    if (TKDNLogPara *p = paras->GetParas(i)) s += (s.empty() ? "" : "|") + StringToUTF8(p->GetPlainText());
+  return s;
+}
+
+// The items of a story: a paragraph's text, or "table RxC" for a table.
+std::vector<std::string> Items(TKDNLogParas *AParas) {
+  std::vector<std::string> out;
+  for (int i = 0; i < AParas->Count(); ++i) {
+    if (auto *t = dynamic_cast<TKDNTable *>(AParas->GetItems(i)))
+      out.push_back("table " + std::to_string(t->Count()) + "x" +
+                    std::to_string(t->Count() ? t->GetRows(0)->Count() : 0));
+    else
+      out.push_back(StringToUTF8(AParas->GetParas(i)->GetPlainText()));
+  }
+  return out;
+}
+
+// A table definition of the cells between the boundaries ATwips, each cell with the four borders
+// ABrc (none when 0).
+std::vector<uint8_t> DefTable(const std::vector<int16_t> &ATwips, size_t ACells, uint32_t ABrc = 0) {
+  std::vector<uint8_t> op = {static_cast<uint8_t>(ACells)};
+  for (int16_t t : ATwips) {
+    op.push_back(static_cast<uint8_t>(t));
+    op.push_back(static_cast<uint8_t>(t >> 8));
+  }
+  for (size_t c = 0; ABrc && c < ACells; ++c) {
+    op.insert(op.end(), 4, 0);
+    for (int side = 0; side < 4; ++side)
+      for (int k = 0; k < 4; ++k) op.push_back(static_cast<uint8_t>(ABrc >> (8 * k)));
+  }
+  const size_t cb = op.size() + 1;
+  std::vector<uint8_t> sprm = {0x08, 0xD6, static_cast<uint8_t>(cb), static_cast<uint8_t>(cb >> 8)};
+  sprm.insert(sprm.end(), op.begin(), op.end());
+  return sprm;
+}
+
+std::vector<uint8_t> Join(std::vector<uint8_t> A, const std::vector<uint8_t> &B) {
+  A.insert(A.end(), B.begin(), B.end());
+  return A;
+}
+
+}  // namespace
+
+// "Before", a row of two cells "A" and "B" and its end, "After": the row end's properties decide.
+TEST(ReadDOCTables, RowsTheFileDefinesAndClosesAreTablesOthersStayParagraphs) {
+  const std::vector<uint8_t> inTable = {0x16, 0x24, 1}, ttp = {0x17, 0x24, 1};
+  const std::vector<uint8_t> rowEnd = Join(inTable, ttp);
+  const struct {
+    const char *What;
+    std::vector<uint8_t> CellProps, EndProps;
+    std::vector<std::string> Want;
+  } cases[] = {
+      {"a row of two cells 1 and 2 inches wide",
+       inTable,
+       Join(rowEnd, DefTable({0, 1440, 4320}, 2, 0x00060104)),
+       {"Before", "table 1x2", "After"}},
+      {"a row end that defines no cells", inTable, rowEnd, {"Before", "A", "B", "", "After"}},
+      {"more cell marks than cells", inTable, Join(rowEnd, DefTable({0, 1440}, 1)), {"Before", "A", "B", "", "After"}},
+      {"a cell count beyond the definition's bytes",
+       inTable,
+       Join(rowEnd, DefTable({0, 1440, 4320}, 200)),
+       {"Before", "A", "B", "", "After"}},
+      {"a row never closed", inTable, inTable, {"Before", "A", "B", "", "After"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.What);
+    TDocBuilder b;
+    b.Pieces = {
+        {u"Before\rA\x07"
+         u"B\x07\x07"
+         u"After\r",
+         true}};
+    b.ParaRuns = {{0, 7, {}}, {7, 9, c.CellProps}, {9, 11, c.CellProps}, {11, 12, c.EndProps}, {12, 18, {}}};
+    const std::vector<uint8_t> bytes = b.Bytes();
+    TBytesStream in(bytes);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadDOC reader(&doc);
+    reader.LoadFromStream(&in);
+    EXPECT_EQ(Items(doc.Paras()), c.Want);
+    if (auto *t = dynamic_cast<TKDNTable *>(doc.Paras()->GetItems(1))) {
+      EXPECT_EQ(CellText(t, 0, 0), "A");
+      EXPECT_EQ(CellText(t, 0, 1), "B");
+      EXPECT_DOUBLE_EQ(t->GetRows(0)->Cells(0)->Width(), 72.0);
+      EXPECT_DOUBLE_EQ(t->GetRows(0)->Cells(1)->Width(), 144.0);
+      // Half-point single red lines.
+      const TKDNDocPropBorders *borders = t->GetRows(0)->Cells(1)->Props()->FBorders.get();
+      ASSERT_NE(borders, nullptr);
+      for (const TKDNDocPropBorder *b : {borders->Top(), borders->Left(), borders->Bottom(), borders->Right()}) {
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->FStyle, stbSingle);
+        EXPECT_DOUBLE_EQ(b->FWidth, 0.5);
+        EXPECT_EQ(b->FColor, 0xFF0000u);
+      }
+    }
+  }
+}
+
+// A table inside a cell: its paragraphs stay the outer cell's paragraphs, in order.
+TEST(ReadDOCTables, ATableInACellIsReadAsItsParagraphs) {
+  const std::vector<uint8_t> inTable = {0x16, 0x24, 1}, ttp = {0x17, 0x24, 1};
+  const std::vector<uint8_t> depth2 = {0x16, 0x24, 1, 0x49, 0x66, 2, 0, 0, 0};
+  TDocBuilder b;
+  // Outer cell: "X", an inner cell "Y" and the inner row's end, then the outer cell's mark.
+  b.Pieces = {{u"X\rY\r\r\x07\x07", true}};
+  b.ParaRuns = {{0, 2, inTable},
+                {2, 4, Join(depth2, {0x4B, 0x24, 1})},
+                {4, 5, Join(depth2, {0x4C, 0x24, 1})},
+                {5, 6, inTable},
+                {6, 7, Join(Join(inTable, ttp), DefTable({0, 2880}, 1))}};
+  const std::vector<uint8_t> bytes = b.Bytes();
+  TBytesStream in(bytes);
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadDOC reader(&doc);
+  reader.LoadFromStream(&in);
+  ASSERT_EQ(Items(doc.Paras()), std::vector<std::string>{"table 1x1"});
+  EXPECT_EQ(CellText(dynamic_cast<TKDNTable *>(doc.Paras()->GetItems(0)), 0, 0), "X|Y||");
+}
+
+// The page's own margins are not read: a row wider than the text here is narrowed to it, and a
+// first cell far left of the margin does not put its text left of it.
+TEST(ReadDOCTables, ARowWiderThanTheTextStaysWithinIt) {
+  const std::vector<uint8_t> inTable = {0x16, 0x24, 1}, ttp = {0x17, 0x24, 1};
+  TDocBuilder b;
+  b.Pieces = {
+      {u"A\x07"
+       u"B\x07\x07",
+       true}};
+  b.ParaRuns = {{0, 2, inTable}, {2, 4, inTable}, {4, 5, Join(Join(inTable, ttp), DefTable({-2000, 10000, 30000}, 2))}};
+  const std::vector<uint8_t> bytes = b.Bytes();
+  TBytesStream in(bytes);
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadDOC reader(&doc);
+  reader.LoadFromStream(&in);
+  auto *t = dynamic_cast<TKDNTable *>(doc.Paras()->GetItems(0));
+  ASSERT_NE(t, nullptr);
+  const double a = t->GetRows(0)->Cells(0)->Width(), w = t->GetRows(0)->Cells(1)->Width();
+  EXPECT_LE(a + w, doc.Width() + 0.01);
+  EXPECT_NEAR(a / w, 12000.0 / 20000.0, 0.01);  // in the file's proportions
+  EXPECT_GE(t->TAPX()->GetIndent(), 0.0);
+}
+
+namespace {
+
+// The words of a PDF in reading order, the number of its pages, and the words whose box reaches
+// below or beside their page.
+struct TPdfWords {
+  std::vector<std::string> Words;
+  int Pages = 0;
+  std::vector<std::string> Outside;
+};
+
+TPdfWords PdfWords(const fs::path &APdf) {
+  TPdfWords out;
+  const std::string html = test::CommandOutput("pdftotext -bbox '" + APdf.string() + "' - 2>/dev/null");
+  const std::regex page("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">");
+  const std::regex word(
+      "<word xMin=\"([0-9.-]+)\" yMin=\"([0-9.-]+)\" xMax=\"([0-9.-]+)\" yMax=\"([0-9.-]+)\">([^<]*)</word>");
+  double width = 0, height = 0;
+  std::smatch m;
+  for (auto at = html.cbegin(); std::regex_search(at, html.cend(), m, std::regex("<page [^>]*>|<word [^<]*</word>"));
+       at = m.suffix().first) {
+    const std::string tag = m.str();
+    std::smatch t;
+    if (std::regex_match(tag, t, page)) {
+      ++out.Pages;
+      width = std::stod(t[1]);
+      height = std::stod(t[2]);
+    } else if (std::regex_match(tag, t, word)) {
+      out.Words.push_back(t[5]);
+      if (std::stod(t[1]) < 0 || std::stod(t[2]) < 0 || std::stod(t[3]) > width || std::stod(t[4]) > height)
+        out.Outside.push_back(t[5]);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// Two tables of an invoice, LibreOffice's file of them: their rows, cells and words are read, and
+// our PDF has LibreOffice's words on one page, none outside it (as paragraphs, the cells took three
+// times the height and ran past the page).
+TEST(ReadDOCTables, TwoTablesOfLibreOfficesFileOnItsOnePage) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "pdftotext");
+  const fs::path dir = test::FreshTestFolder("quorvel-doc-tables-");
+  std::string html = "<html><body><p>Invoice</p><table border=\"1\">";
+  for (int r = 0; r < 10; ++r)
+    html += "<tr><td>Item" + std::to_string(r) + "</td><td>Qty" + std::to_string(r) + "</td></tr>";
+  html += "</table><p>Between</p><table border=\"1\">";
+  for (int r = 0; r < 10; ++r)
+    html += "<tr><td>Tax" + std::to_string(r) + "</td><td>Rate" + std::to_string(r) + "</td><td>Sum" +
+            std::to_string(r) + "</td></tr>";
+  html += "</table><p>After</p></body></html>";
+  std::ofstream(dir / "invoice.html") << html;
+  const std::string profile = " -env:UserInstallation=file://" + (dir / "profile").string();
+  test::CommandOutput("cd '" + dir.string() + "' && timeout -k 10 300 soffice" + profile +
+                      " --headless --norestore --convert-to 'doc:MS Word 97' invoice.html >/dev/null 2>&1");
+  const fs::path file = dir / "invoice.doc";
+  ASSERT_TRUE(fs::exists(file));
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  {
+    TKDNReadDOC reader(&doc);
+    reader.LoadFromFile(UTF8ToString(file.string()));
+  }
+  const std::vector<std::string> want = {"Invoice", "table 10x2", "Between", "table 10x3", "After"};
+  std::vector<std::string> items = Items(doc.Paras());
+  // The document ends with a paragraph of its own.
+  if (items.size() == want.size() + 1 && items.back().empty()) items.pop_back();
+  ASSERT_EQ(items, want);
+  TKDNTable *first = doc.Paras()->GetTables(1), *second = doc.Paras()->GetTables(3);
+  EXPECT_EQ(CellText(first, 0, 0), "Item0");
+  EXPECT_EQ(CellText(first, 9, 1), "Qty9");
+  EXPECT_EQ(CellText(second, 5, 2), "Sum5");
+  EXPECT_GT(second->GetRows(0)->Cells(2)->Width(), 0.0);
+
+  const fs::path ours = dir / "ours.pdf";
+  KDNExportPDFToFile(&doc, UTF8ToString(ours.string()), TKDNPdfExportOptions());
+  test::CommandOutput("timeout -k 10 300 soffice" + profile + " --headless --norestore --convert-to pdf --outdir '" +
+                      (dir / "lo").string() + "' '" + file.string() + "' >/dev/null 2>&1");
+  const TPdfWords theirs = PdfWords(dir / "lo" / "invoice.pdf"), got = PdfWords(ours);
+  ASSERT_EQ(theirs.Pages, 1);
+  EXPECT_EQ(got.Pages, 1);
+  EXPECT_EQ(got.Words, theirs.Words);
+  EXPECT_TRUE(got.Outside.empty()) << got.Outside.size() << " words outside their page, first: " << got.Outside[0];
+  fs::remove_all(dir);
+}
