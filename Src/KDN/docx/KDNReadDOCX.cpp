@@ -1150,6 +1150,9 @@ static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles
     if (ARPr->FVertAlign->FVal == stvarSuperscript) ACHPX->SetSubSuperscript(kdcssSuperscript);
     if (ARPr->FVertAlign->FVal == stvarSubscript) ACHPX->SetSubSuperscript(kdcssSubscript);
   }
+  // Half-points raised (negative: lowered); 0 kept, as it takes back what a style raises.
+  if (ARPr->FPosition && Has(ARPr->FPosition->FVal))
+    ACHPX->SetPosition(std::clamp(ARPr->FPosition->FVal / 2.0, -kMaxFontSize, kMaxFontSize));
 }
 
 void TKDNReadDOCX::DoCHPX(const TCT_RPr *ARPr, TKDNCHPX *ACHPX) {
@@ -1259,7 +1262,10 @@ void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
         break;
     }
   }
-  if (APPr->FOutlineLvl && Has(APPr->FOutlineLvl->FVal)) APAPX->SetOutlineLevel(APPr->FOutlineLvl->FVal);
+  // Levels run 0 to 8, 9 is body text. Level 0 (a top-level heading) is the master record's value
+  // too, which the setter would not store: it is stored as given.
+  if (APPr->FOutlineLvl && Has(APPr->FOutlineLvl->FVal) && APPr->FOutlineLvl->FVal >= 0)
+    APAPX->SetAsInteger(kdpiOutlineLevel, std::min(APPr->FOutlineLvl->FVal, 9));
   if (APPr->FNumPr && APPr->FNumPr->FNumId && Has(APPr->FNumPr->FNumId->FVal)) {
     int level = APPr->FNumPr->FIlvl && Has(APPr->FNumPr->FIlvl->FVal) ? APPr->FNumPr->FIlvl->FVal : 0;
     // A list that is not there (numId 0 is "no list") still ends the list of the paragraph's style.

@@ -282,6 +282,9 @@ void DoCHPX(TKDNCHPX *ACHPX, TRPr *ARPr) {
       case kdciSize:
         ARPr->Create_Sz()->FVal = RoundI(ACHPX->GetSize() * 2);
         break;
+      case kdciPosition:
+        ARPr->Create_Position()->FVal = RoundI(ACHPX->GetPosition() * 2);
+        break;
       case kdciStyle:
         if (TKDNCharStyle *style = ACHPX->GetStyle()) ARPr->Create_RStyle()->FVal = U8(style->FId);
         break;

@@ -1658,6 +1658,7 @@ void TKDNReadHTML::CollectCSSProps(TXsbHtmlDOMNode *ANode) {
   if (V.AllCaps) FCurrCHPX->SetAllCaps(true);
   if (V.SmallCaps >= 0) FCurrCHPX->SetSmallCaps(V.SmallCaps > 0);
   if (V.SubSuper > 0) FCurrCHPX->SetSubSuperscript(V.SubSuper == 1 ? kdcssSubscript : kdcssSuperscript);
+  if (V.HasPosition && !isCell) FCurrCHPX->SetPosition(V.Position);
   if (V.HasHover) FCurrCHPX->SetColorHLinkHoover(V.Hover);
   if (V.HasVisited) FCurrCHPX->SetColorHLinkVisited(V.Visited);
   if (V.Align >= 0) FCurrPAPX->SetAlignment(static_cast<TKDNPapTextAlign>(V.Align));

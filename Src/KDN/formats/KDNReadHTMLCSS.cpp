@@ -412,6 +412,10 @@ void MapElement(const TProps &AProps, double ABaseSize, TKDNHtmlCSSValues &V) {
       case kdcvSUPER:
         V.SubSuper = 2;
         break;
+      case kdcvLENGTH:
+        V.HasPosition = true;
+        V.Position = std::clamp(ToPoints(v, ABaseSize), -1638.0, 1638.0);
+        break;
       default:
         break;
     }

@@ -51,9 +51,11 @@ struct TKDNHtmlCSSValues {
   int8_t Underline = -1;  // 0 none, 1 single
   int8_t Strike = -1;
   bool AllCaps = false;
-  int8_t SmallCaps = -1;  // -1: not given
-  int8_t SubSuper = -1;   // 1 subscript, 2 superscript (vertical-align), -1: neither
-  double Size = 0;        // points, 0 when not given
+  int8_t SmallCaps = -1;     // -1: not given
+  int8_t SubSuper = -1;      // 1 subscript, 2 superscript (vertical-align), -1: neither
+  bool HasPosition = false;  // vertical-align as a length: points raised (negative: lowered)
+  double Position = 0;
+  double Size = 0;  // points, 0 when not given
   bool HasFontSize = false;
   String FontName;
   bool HasColor = false;

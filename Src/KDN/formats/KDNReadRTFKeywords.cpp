@@ -429,12 +429,14 @@ constexpr std::array<TRtfKeyword, 120> KAdded{{
     P("highlight", ipropHighlight),
 }};
 
-// Character effects, vertical cell merges and the title page.
+// Character effects, raised and lowered text, vertical cell merges and the title page.
 constexpr TRtfKeyword KStructure[] = {
     PD("embo", ipropEmboss, 1),
     PD("impr", ipropEngrave, 1),
     PD("outl", ipropOutline, 1),
     PD("shad", ipropShadow, 1),
+    PD("up", ipropUp, 6),
+    PD("dn", ipropDown, 6),
     PD("brdrdashdotstr", ipropBrdrStyle, stbDashDotStroked),
     PD("clvmgf", ipropClVMerge, 1),
     PD("clvmrg", ipropClVMerge, 2),

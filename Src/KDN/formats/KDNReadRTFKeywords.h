@@ -79,6 +79,9 @@ enum TRtfIPROP : uint8_t {
   ipropSub,
   ipropSuper,
   ipropNoSuperSub,
+  // Text raised (\upN) or lowered (\dnN) by N half-points; 0 puts it back on the baseline.
+  ipropUp,
+  ipropDown,
   ipropBrdrt,
   ipropBrdrb,
   ipropBrdrl,

@@ -14,6 +14,11 @@
 
 namespace kdn {
 
+namespace {
+// The farthest a run is raised or lowered, in points (as far as the largest font is high).
+constexpr double kRtfMaxPosition = 1638;
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 // Character and paragraph records
 // ---------------------------------------------------------------------------------------------
@@ -66,6 +71,13 @@ bool TRtfReader::ApplyCharKeyword(TKDNCHPX *ACHP, TRtfIPROP AProp, int32_t AValu
     case ipropNoSuperSub:
       ACHP->SetSubSuperscript(kdcssNone);
       return true;
+    case ipropUp:
+    case ipropDown: {
+      // Half-points, in double so that the largest parameter neither overflows nor wraps.
+      const double points = std::clamp(AValue / 2.0, -kRtfMaxPosition, kRtfMaxPosition);
+      ACHP->SetPosition(AProp == ipropUp ? points : -points);
+      return true;
+    }
     case ipropForeColor:
       ACHP->SetColor(Color(AValue, master->FColor));
       return true;

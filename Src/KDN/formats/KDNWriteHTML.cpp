@@ -442,6 +442,9 @@ TKDNCSSSelector *TKDNWriteHTML::CollectCHPXData(const std::string &ATag, const T
     sel->AddValue(KDNCSSProp("vertical-align"), KDNCSSValue("sub"));
   else if (font.FSubSuperscript == kdcssSuperscript)
     sel->AddValue(KDNCSSProp("vertical-align"), KDNCSSValue("super"));
+  else if (font.FPosition != 0)
+    // Raised (positive) or lowered text: a length moves the baseline as the position does.
+    sel->AddSizePt(KDNCSSProp("vertical-align"), font.FPosition);
   // Text set in capitals is stored as typed: the page shows it as the document does.
   if (font.FAllCaps)
     sel->AddValue(KDNCSSProp("text-transform"), KDNCSSValue("uppercase"));

@@ -594,6 +594,13 @@ void TKDNWriteRTF::DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle
   else if (AFont.FSubSuperscript == kdcssSuperscript)
     WStr("\\super");
   if (AFont.FSubSuperscript == kdcssSubscript || AFont.FSubSuperscript == kdcssSuperscript) FSubSuper = true;
+  // Raised or lowered, in half-points.
+  if (const int halves = static_cast<int>(Round(std::clamp(AFont.FPosition, -1638.0, 1638.0) * 2)); halves > 0)
+    WProp("up", halves);
+  else if (halves < 0)
+    WProp("dn", -halves);
+  else if (style >= 0)
+    WStr("\\up0");
   // Half points: 10.5 pt stays 10.5 pt.
   WProp("fs", Round(AFont.UnreducedSize() * 2));
   WProp("f", FontRef(AFont.FName));

@@ -68,6 +68,7 @@ void TKDNFontData::Clear() {
   FHighlightColor = KDN_NO_COLOR;
   FSubSuperscript = kdcssNone;
   FSubSuperOffs = 0.0;
+  FPosition = 0.0;
   FBorder = nullptr;
   FRevision = nullptr;
   FUnreducedSize = 0.0;
@@ -94,6 +95,7 @@ void TKDNFontData::Assign(const TKDNFontData *AFontData) {
   FFillColor = AFontData->FFillColor;
   FHighlightColor = AFontData->FHighlightColor;
   FSubSuperOffs = AFontData->FSubSuperOffs;
+  FPosition = AFontData->FPosition;
   FSubSuperscript = AFontData->FSubSuperscript;
   FBorder = AFontData->FBorder;
   FUnreducedSize = AFontData->FUnreducedSize;
@@ -146,7 +148,8 @@ void TKDNFontDataDoc::Apply(const TKDNCHP *ACHP) {
   FFillColor = ACHP->FFillColor;
   FHighlightColor = KDNHighlighColorVals[ACHP->FHighlightColor <= ahcNone ? ACHP->FHighlightColor : ahcNone];
   FSubSuperscript = ACHP->FSubSuperscript;
-  FSubSuperOffs = 0.0;
+  FPosition = ACHP->FPosition;
+  FSubSuperOffs = -FPosition;
   FRotation = 0;
   FBorder = nullptr;
   FRevision = nullptr;
@@ -228,6 +231,9 @@ void TKDNFontDataDoc::ApplyList(const TKDNCHPX *ACHPX, int ADepth) {
       case kdciSubSuperscript:
         FSubSuperscript = static_cast<TKDNChpSubSuperscript>(p->ValInt() & 0xFF);
         break;
+      case kdciPosition:
+        FPosition = p->ValFloat();
+        break;
       case kdciSize:
         FSize = p->ValFloat();
         // A new size is an unreduced one.
@@ -249,20 +255,22 @@ void TKDNFontDataDoc::ApplyList(const TKDNCHPX *ACHPX, int ADepth) {
 }
 
 // Sub- and superscript text is drawn at 80 % of the size, shifted by a fifth of the size down
-// (subscript) or three tenths up (superscript). Applied to the merged result, so the reduction
-// happens once whatever number of records set the value.
+// (subscript) or three tenths up (superscript); a raised or lowered position moves it further.
+// Applied to the merged result, so the reduction happens once whatever number of records set the
+// value.
 void TKDNFontDataDoc::ApplySubSuperscript() {
   // A size that was changed directly since the last reduction counts as unreduced.
   double base = FSize;
   if (FUnreducedSize > 0.0 && FSize == FUnreducedSize * KDN_SUBSUPER_SCALE) base = FUnreducedSize;
+  double script = 0.0;
   switch (FSubSuperscript) {
     case kdcssSubscript:
-      FSubSuperOffs = base * KDN_SUBSCRIPT_OFFS;
+      script = base * KDN_SUBSCRIPT_OFFS;
       FSize = base * KDN_SUBSUPER_SCALE;
       FUnreducedSize = base;
       break;
     case kdcssSuperscript:
-      FSubSuperOffs = base * KDN_SUPERSCRIPT_OFFS;
+      script = base * KDN_SUPERSCRIPT_OFFS;
       FSize = base * KDN_SUBSUPER_SCALE;
       FUnreducedSize = base;
       break;
@@ -270,11 +278,11 @@ void TKDNFontDataDoc::ApplySubSuperscript() {
       if (FUnreducedSize > 0.0) {
         // A later record switched sub/superscript off again.
         FSize = base;
-        FSubSuperOffs = 0.0;
         FUnreducedSize = 0.0;
       }
       break;
   }
+  FSubSuperOffs = script - FPosition;
 }
 
 // ---- Paragraph measures ----

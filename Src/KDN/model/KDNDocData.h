@@ -130,8 +130,11 @@ class TKDNFontData : public TObject {
   // KDNSmallCapsScale of the size, the rest at the full size (the device does, KDNSmallCapsParts).
   bool FAllCaps = false;
   bool FSmallCaps = false;
-  // Vertical offset of sub- or superscript text in points, positive downwards.
+  // Vertical offset of the text in points, positive downwards: sub- or superscript's, less the
+  // run's raised position.
   double FSubSuperOffs = 0.0;
+  // Points the run's baseline is raised (negative: lowered), as the character properties say.
+  double FPosition = 0.0;
   bool FSuperscript = false;
   TKDNChpSubSuperscript FSubSuperscript{};
   Cardinal FColor = 0;

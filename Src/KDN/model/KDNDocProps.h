@@ -438,7 +438,9 @@ enum TKDNChpId : uint8_t {
   kdciAscii,
   kdcihAnsi,
   // Appended so that the ordinals above keep their stored values.
-  kdciDoubleStrike
+  kdciDoubleStrike,
+  // Raised (positive) or lowered (negative) text: the baseline moved by this many points.
+  kdciPosition
 };
 
 enum TKDNChpUnderline : uint8_t {
@@ -510,6 +512,8 @@ class TKDNCHP {
   bool FBold = false;
   bool FStrikeTrough = false;
   bool FDoubleStrike = false;
+  // Points the baseline is raised (negative: lowered).
+  double FPosition = 0.0;
   TKDNChpSubSuperscript FSubSuperscript = kdcssNone;
   bool FHidden = false;
   bool FShadow = false;
@@ -575,6 +579,7 @@ class TKDNCHPX : public TKDNPropList {
   uint32_t GetColorHLinkHoover() const;
   uint32_t GetColorHLinkVisited() const;
   double GetSize() const;
+  double GetPosition() const;
   TKDNCharStyle *GetStyle() const;
   TKDNDocPropBorder *GetBorder() const;
   TKDNRevisionDataCHPX *GetRevision() const;
@@ -605,6 +610,7 @@ class TKDNCHPX : public TKDNPropList {
   void SetColorHLinkHoover(uint32_t AValue);
   void SetColorHLinkVisited(uint32_t AValue);
   void SetSize(double AValue);
+  void SetPosition(double AValue);
   void SetFontName(const String &AValue);
   void SetEastAsia(const String &AValue);
   void SetAscii(const String &AValue);

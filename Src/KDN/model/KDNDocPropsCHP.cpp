@@ -39,7 +39,7 @@ const uint32_t KDNHighlighColorVals[17] = {0x000000, 0x0000FF, 0x00FFFF, 0x00FF0
 TKDNPropIdType ChpxVarType(TKDNChpId AId) {
   if ((AId >= kdciBold && AId <= kdciRTL) || AId == kdciDoubleStrike) return kdcitBoolean;
   if (AId >= kdciColor && AId <= kdciColorHLinkVisited) return kdcitInteger;
-  if (AId == kdciSize) return kdcitFloat;
+  if (AId == kdciSize || AId == kdciPosition) return kdcitFloat;
   if (AId == kdciStyle) return kdcitObject;
   if (AId == kdciBorder || AId == kdciRevision) return kdcitOwnedObject;
   if (AId >= kdciFontName && AId <= kdcihAnsi) return kdcitString;
@@ -141,6 +141,7 @@ void TKDNCHP::Clear() {
   FFontName = u"Arial";
   FSize = 10.0;
   FItalic = FBold = FStrikeTrough = FDoubleStrike = false;
+  FPosition = 0.0;
   FSubSuperscript = kdcssNone;
   FHidden = FShadow = FOutline = FEmboss = FEngrave = FSmallCaps = FAllCaps = FRTL = false;
   FCreateCHPXEvent = nullptr;
@@ -163,6 +164,7 @@ void TKDNCHP::Assign(const TKDNCHP *ACHP) {
   FBold = ACHP->FBold;
   FStrikeTrough = ACHP->FStrikeTrough;
   FDoubleStrike = ACHP->FDoubleStrike;
+  FPosition = ACHP->FPosition;
   FSubSuperscript = ACHP->FSubSuperscript;
   FHidden = ACHP->FHidden;
   FShadow = ACHP->FShadow;
@@ -212,6 +214,9 @@ void TKDNCHP::Merge(const TKDNCHPX *ACHPX) {
       case kdciSize:
         FSize = p->ValFloat();
         break;
+      case kdciPosition:
+        FPosition = p->ValFloat();
+        break;
       case kdciFontName:
         FFontName = p->Str;
         break;
@@ -245,7 +250,7 @@ TKDNCHPX::~TKDNCHPX() {
 
 namespace {
 TKDNPropIdType ChpKind(int AId) {
-  return AId < 0 || AId > kdciDoubleStrike ? kdcitUnknown : ChpxVarType(static_cast<TKDNChpId>(AId));
+  return AId < 0 || AId > kdciPosition ? kdcitUnknown : ChpxVarType(static_cast<TKDNChpId>(AId));
 }
 }  // namespace
 
@@ -358,6 +363,10 @@ double TKDNCHPX::GetSize() const {
   double v;
   return GetValue(kdciSize, v) ? v : FCHP->FSize;
 }
+double TKDNCHPX::GetPosition() const {
+  double v;
+  return GetValue(kdciPosition, v) ? v : FCHP->FPosition;
+}
 TKDNCharStyle *TKDNCHPX::GetStyle() const {
   return dynamic_cast<TKDNCharStyle *>(dynamic_cast<TKDNStyle *>(GetAsObject(kdciStyle)));
 }
@@ -458,6 +467,9 @@ void TKDNCHPX::SetColorHLinkVisited(uint32_t AValue) {
 void TKDNCHPX::SetSize(double AValue) {
   SetAsFloat(kdciSize, AValue);
 }
+void TKDNCHPX::SetPosition(double AValue) {
+  SetAsFloat(kdciPosition, AValue);
+}
 void TKDNCHPX::SetFontName(const String &AValue) {
   SetAsString(kdciFontName, AValue);
 }
@@ -508,7 +520,7 @@ int32_t TKDNCHPX::GetChpxAsInteger(TKDNChpId AId) const {
   return AId >= kdciColor && AId <= kdciColorHLinkVisited ? static_cast<int32_t>(OwnInt(this, AId)) : 0;
 }
 double TKDNCHPX::GetChpxAsFloat(TKDNChpId AId) const {
-  return AId == kdciSize ? GetSize() : 0.0;
+  return AId == kdciSize ? GetSize() : AId == kdciPosition ? GetPosition() : 0.0;
 }
 String TKDNCHPX::GetChpxAsString(TKDNChpId AId) const {
   return AId == kdciFontName ? GetFontName() : String();
@@ -694,6 +706,9 @@ void TKDNCHPX::GetDebugList(TStringList &AList, const String &AIndent) const {
           break;
         case kdciDoubleStrike:
           line = u"DoubleStrike: " + BoolText(p->ValBool());
+          break;
+        case kdciPosition:
+          line = u"Position: " + FloatText(p->ValFloat());
           break;
         default:
           continue;

@@ -105,6 +105,9 @@ std::vector<TProp> Props() {
        [=](const TKDNPAPX *P) { return on(P->GetKeepNext()); }, nullptr, "<w:keepNext"},
       {"OutlineLevel", false, kdpiOutlineLevel, "<w:outlineLvl w:val=\"1\"/>", "\\outlinelevel1", "<h2>", "1",
        [](const TKDNPAPX *P) { return std::to_string(P->GetOutlineLevel()); }, nullptr, nullptr},
+      // The top level is the master record's value: held all the same.
+      {"TopHeading", false, kdpiOutlineLevel, "<w:outlineLvl w:val=\"0\"/>", "\\outlinelevel0", "<h1>", "0",
+       [](const TKDNPAPX *P) { return std::to_string(P->GetOutlineLevel()); }, nullptr, "<w:outlineLvl w:val=\"0\""},
       {"ParagraphDirection", false, kParaDirection, "<w:bidi/>", "\\rtlpar", "direction:rtl", "on",
        [=](const TKDNPAPX *P) { return on(P->FRTL); }, nullptr, "<w:bidi"},
       {"BorderBelow", false, kdpiBorderBottom,
@@ -166,6 +169,8 @@ std::vector<TProp> Props() {
                                                                          : "");
        },
        "w:val=\"superscript\""},
+      {"RaisedText", true, kdciPosition, "<w:position w:val=\"6\"/>", "\\up6", "vertical-align:3pt", "3.0", nullptr,
+       [](const TKDNCHPX *C) { return Num(C->GetPosition()); }, "<w:position w:val=\"6\""},
       {"Colour", true, kdciColor, "<w:color w:val=\"FF0000\"/>", "\\cf1", "color:#FF0000", "FF0000", nullptr,
        [](const TKDNCHPX *C) { return Hex(C->GetColor()); }, "<w:color w:val=\"FF0000\""},
       {"Highlight", true, kdciHighlightColor, "<w:highlight w:val=\"yellow\"/>", "\\highlight2", "<mark>", "6", nullptr,
@@ -341,7 +346,7 @@ const std::map<std::string, std::string> &Known() {
                   "LibreOffice's DOCX of our save holds no w:rtl for the run of Latin letters our save marks so");
     // LibreOffice's reading of our HTML.
     for (const char *p : {"Bold", "Italic", "UnderlineSingle", "Strike", "Hidden", "AllCaps", "SmallCaps", "Subscript",
-                          "Superscript", "Colour", "Font", "Size"})
+                          "Superscript", "RaisedText", "Colour", "Font", "Size"})
       known.emplace(std::string(p) + "|LO DOCX>HTML",
                     "LibreOffice's HTML import does not apply the class rules our HTML gives the text's spans");
     return true;

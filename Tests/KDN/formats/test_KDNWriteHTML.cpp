@@ -289,6 +289,45 @@ TEST_F(HtmlWrite, ADoubleStrikeIsWrittenAsTheSingleLine) {
   EXPECT_EQ(CountOf(css, "text-decoration: line-through"), 1u) << css;
 }
 
+// Raised and lowered text is written as a length of vertical-align and read back from it; a
+// superscript keeps its own keyword (before: the position was neither written nor read).
+TEST_F(HtmlWrite, RaisedTextIsAVerticalAlignLength) {
+  const struct {
+    const char16_t *Text;
+    double Position;
+    bool Super;
+    const char *Css;  // the declaration of the run's class; nullptr: none of vertical-align
+  } cases[] = {{u"up", 3.0, false, "vertical-align: 3.0pt"},
+               {u"down", -2.5, false, "vertical-align: -2.5pt"},
+               {u"superup", 2.0, true, "vertical-align: super"},
+               {u"flat", 0.0, false, nullptr}};
+  for (const auto &c : cases) {
+    TKDNCHPX *chpx = Para(c.Text)->Items(0)->AddCHPX();
+    chpx->SetPosition(c.Position);
+    if (c.Super) chpx->SetSubSuperscript(kdcssSuperscript);
+  }
+  const std::string html = Save();
+  const std::string css = StyleText(html);
+  for (const auto &c : cases)
+    if (c.Css) {
+      EXPECT_NE(css.find(c.Css), std::string::npos) << c.Css << "\n" << css;
+    }
+  EXPECT_EQ(CountOf(css, "vertical-align"), 3u) << css;
+  TKDNErrorManager errors;
+  TKDNLogDocEditor back(aldtMain, &errors, nullptr);
+  TBytesStream in(TBytes(html.begin(), html.end()));
+  TKDNReadHTML(&back).LoadFromStream(&in, false);
+  for (int i = 0; i < back.Paras()->Count(); ++i) {
+    auto *para = dynamic_cast<TKDNLogPara *>(back.Paras()->GetItems(i));
+    if (!para) continue;
+    for (const auto &c : cases) {
+      if (para->GetText() != c.Text) continue;
+      const TKDNCHPX *chpx = para->Count() > 0 ? para->Items(0)->CHPX() : nullptr;
+      EXPECT_EQ(chpx ? chpx->GetPosition() : 0.0, c.Super ? 0.0 : c.Position) << StringToUTF8(c.Text) << html;
+    }
+  }
+}
+
 TEST_F(HtmlWrite, ParagraphIndentsAndBorders) {
   TKDNLogPara *p = Para(u"x");
   TKDNPAPX *papx = p->AddPAPX();

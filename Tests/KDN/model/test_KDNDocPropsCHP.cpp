@@ -4,6 +4,7 @@
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
 #include "rtl/StringList.h"
+#include "rtl/Unicode.h"
 
 using namespace kdn;
 
@@ -373,6 +374,60 @@ TEST(CHPX, DoubleStrikeIsASwitchOfItsOwn) {
   EXPECT_TRUE(assigned.FDoubleStrike);
   assigned.Clear();
   EXPECT_FALSE(assigned.FDoubleStrike);
+}
+
+// The raised or lowered position is a length appended after the others: held as points, answered
+// from the master when absent, merged, labelled in the debug list, and carried into the font the
+// devices use as a baseline shift on top of a sub- or superscript's.
+TEST(CHPX, PositionIsALengthOfItsOwn) {
+  TKDNCHP m;
+  TKDNCHPX l(&m);
+  EXPECT_EQ(l.GetPosition(), 0.0);
+  l.SetPosition(3.0);
+  EXPECT_TRUE(l.Assigned(kdciPosition));
+  EXPECT_EQ(l.GetChpxAsFloat(kdciPosition), 3.0);
+  EXPECT_EQ(l.GetSize(), 10.0) << "the size is another length";
+  TStringList out;
+  l.GetDebugList(out, u"");
+  ASSERT_EQ(out.Count(), 1);
+  EXPECT_EQ(out[0].rfind(u"Position: 3", 0), 0u) << StringToUTF8(out[0]);
+  TKDNCHPX same(&m), other(&m);
+  same.SetPosition(3.0);
+  other.SetPosition(-3.0);
+  EXPECT_TRUE(l.Equal(&same));
+  EXPECT_FALSE(l.Equal(&other));
+  TKDNCHPX copy(&m);
+  copy.Assign(&other, nullptr);
+  EXPECT_EQ(copy.GetPosition(), -3.0);
+  m.Merge(&other);
+  EXPECT_EQ(m.FPosition, -3.0);
+  TKDNCHPX empty(&m);
+  EXPECT_EQ(empty.GetPosition(), -3.0) << "an empty list answers from the master";
+  TKDNCHP assigned;
+  assigned.Assign(&m);
+  EXPECT_EQ(assigned.FPosition, -3.0);
+  m.Clear();
+  EXPECT_EQ(m.FPosition, 0.0);
+
+  // Positive offsets of the font point down: raised text has a negative one.
+  TKDNFontDataDoc font;
+  font.Apply(&m);
+  font.Apply(&l);
+  EXPECT_EQ(font.FPosition, 3.0);
+  EXPECT_EQ(font.FSubSuperOffs, -3.0);
+  TKDNCHPX super(&m);
+  super.SetSubSuperscript(kdcssSuperscript);
+  font.Apply(&super);
+  EXPECT_DOUBLE_EQ(font.FSubSuperOffs, -3.0 - 3.0) << "a raised superscript: 3 pt above the superscript's place";
+  TKDNCHPX back(&m);
+  back.SetPosition(0.0);
+  back.SetSubSuperscript(kdcssNone);
+  font.Apply(&back);
+  EXPECT_EQ(font.FSubSuperOffs, 0.0) << "a run's own 0 puts it back on the baseline";
+  TKDNFontData kept;
+  font.FPosition = -2.0;
+  kept.Assign(&font);
+  EXPECT_EQ(kept.FPosition, -2.0);
 }
 
 TEST(CHPXStack, PopRestoresExactlyWhatWasPushed) {
