@@ -34,12 +34,8 @@ const std::map<std::string, std::string> kPandocDiffers = {
     {"pandoc-ns0-reference.docx", "pandoc reads no text from the original (its elements use the prefix ns0)"},
 };
 
-const std::string kInSdt = "content in w:sdt, which python-docx does not list; the saved file holds plain paragraphs";
 const std::string kSmartTags = "text in smart tags, which python-docx does not read; the saved file holds plain runs";
 const std::map<std::string, std::string> kPythonDocxDiffers = {
-    {"pandoc-nested_anchors_in_header.docx", kInSdt},
-    {"pandoc-nested_sdt.docx", kInSdt},
-    {"poi-Bug54771a.docx", kInSdt},
     {"pandoc-nested_smart_tags.docx", kSmartTags},
     {"poi-drawing.docx", kSmartTags},
     {"poi-smarttag-snippet.docx", kSmartTags},

@@ -342,6 +342,8 @@ const std::map<std::string, std::string> &Known() {
   };
   static const bool withOracle = [] {
     // LibreOffice's reading of our DOCX.
+    known.emplace("TopHeading|LO DOCX>HTML",
+                  "LibreOffice's DOCX of our HTML holds no top outline level in the paragraph of our h1 or its style");
     known.emplace("RightToLeft|LO DOCX>DOCX",
                   "LibreOffice's DOCX of our save holds no w:rtl for the run of Latin letters our save marks so");
     // LibreOffice's reading of our HTML.

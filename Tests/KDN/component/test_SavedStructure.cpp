@@ -557,8 +557,8 @@ std::string RtfFixture() {
          "EndnoteText\\par}\\par\n"
          "\\pard\\plain {\\*\\atrfstart 1}Commented{\\*\\atrfend 1}{\\*\\atnid A}{\\*\\atnauthor Ann}\\chatn"
          "{\\*\\annotation{\\*\\atnref 1}\\pard\\plain CommentText\\par}\\par\n"
-         "\\pard\\plain Before {\\revised\\revauth1\\revdttm1647182016 InsertedWords} {\\deleted\\revauth2"
-         "\\revdttm1647182016 DeletedWords} After\\par\n"
+         "\\pard\\plain Before {\\revised\\revauth1\\revdttm1647182016 InsertedWords} {\\deleted\\revauthdel2"
+         "\\revdttmdel1647182016 DeletedWords} After\\par\n"
          "\\trowd\\trgaph108\\clmgf\\cellx2000\\clmrg\\cellx4000\\clcbpat2\\cellx6000\n"
          "\\pard\\plain\\intbl MergedAcross\\cell\\pard\\plain\\intbl\\cell\\pard\\plain\\intbl ShadedCell\\cell\\row\n"
          "\\trowd\\trgaph108\\clvmgf\\cellx2000\\clvertalc\\cellx4000\\clbrdrt" +
@@ -621,14 +621,52 @@ const std::map<std::string, std::string> &Known() {
         k.emplace(AItem + "|LO " + std::string(from) + ">" + ATo, AWhy);
       }
     };
-    // HTML has no sections, notes, comments, tracked changes, anchored drawings or content controls.
+    // HTML has no sections, comments, tracked changes, anchored drawings or content controls (a
+    // deletion is written as del, read back as struck text).
     for (const char *item :
          {"SectionHeaders", "SectionFooters", "SectionColumns", "SectionOrientation", "LineNumbering", "PageBorders",
-          "Footnote", "Endnote", "Comment", "TrackedInsertion", "TrackedDeletion", "AnchoredSquarePicture",
-          "AnchoredTopBottomPicture", "TextBoxWithOffsets", "ContentControl", "TableStyleConditional"})
+          "Comment", "TrackedInsertion", "TrackedDeletion", "AnchoredSquarePicture", "AnchoredTopBottomPicture",
+          "TextBoxWithOffsets", "ContentControl", "TableStyleConditional"})
       all(item, "HTML", "cannot: HTML has no way to say it");
     // RTF has no content controls.
     all("ContentControl", "RTF", "cannot: RTF has no content controls");
+    // Lost today, with the reason.
+    const std::string oneSet =
+        "the model keeps one set of headers and footers, the last section's (a DOCX save keeps each section's "
+        "as read, which RTF cannot be given)";
+    const std::string unmodelled =
+        "the model holds no line numbering or page borders (a DOCX save keeps them as read); RTF reads and "
+        "writes neither";
+    const std::string anchors =
+        "a floating picture's or text box's wrap and offsets are kept only as the DOCX reader read them; RTF "
+        "shapes come in and go out without them";
+    for (const char *item : {"SectionHeaders", "SectionFooters"}) {
+      k.emplace(std::string(item) + "|RTF", oneSet);
+      k.emplace(std::string(item) + "|DOCX>RTF", oneSet);
+    }
+    for (const char *item : {"LineNumbering", "PageBorders"}) {
+      k.emplace(std::string(item) + "|RTF", unmodelled);
+      k.emplace(std::string(item) + "|DOCX>RTF", unmodelled);
+    }
+    for (const char *item : {"AnchoredSquarePicture", "AnchoredTopBottomPicture", "TextBoxWithOffsets"}) {
+      k.emplace(std::string(item) + "|RTF", anchors);
+      k.emplace(std::string(item) + "|DOCX>RTF", anchors);
+    }
+    const std::string across = "rtf: merges across cells (\\clmgf, \\clmrg) are neither read nor written";
+    for (const char *route : {"RTF", "DOCX>RTF", "HTML>RTF"}) k.emplace(std::string("MergeAcross|") + route, across);
+    k.emplace("TableStyleConditional|DOCX>RTF", "rtf: table styles are not written");
+    k.emplace("ContentControl|DOCX",
+              "a content control inside a paragraph is read as its text alone (one around paragraphs is kept)");
+    k.emplace("PageBorders|LO DOCX>DOCX", "LibreOffice's DOCX of our save holds no w:pgBorders");
+    for (const char *item :
+         {"Footnote|LO DOCX>HTML", "Endnote|LO DOCX>HTML", "Footnote|LO RTF>HTML", "Endnote|LO RTF>HTML"})
+      k.emplace(item, "LibreOffice's HTML import reads the notes of our page as ordinary text");
+    k.emplace("TrackedDeletion|LO RTF>RTF",
+              "LibreOffice takes no \\deleted0 after our RTF's deletion: it deletes the text after it too, and "
+              "reads no author from \\revauthdel");
+    k.emplace("TrackedDeletion|LO DOCX>RTF",
+              "LibreOffice takes no \\deleted0 after our RTF's deletion: it deletes the text after it too, and "
+              "reads no author from \\revauthdel");
     return k;
   }();
   return known;

@@ -220,7 +220,7 @@ TEST_F(DocTest, TextGoesOnBesideAWrappedGraphicBelowItsParagraph) {
     box->FWidth = 90;
     box->FHeight = 36;  // 48 px: three rows
     box->FWrap = left ? agow_ParaLeft : agow_ParaRight;
-    const double w = std::round(box->TotWidth() * 96 / 72);  // with the room around it
+    const double w = static_cast<double>(Round(box->TotWidth() * 96 / 72));  // with the room around it
     anchor->AddGraphic(std::move(box));
     for (int i = 0; i < 3; ++i) Para(u"text");
     Run();
