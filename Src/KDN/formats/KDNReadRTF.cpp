@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "formats/KDNReadRTFPriv.h"
+#include "foundation/KDNErrors.h"
 #include "foundation/KDNMemoryBudget.h"
 #include "foundation/KDNUtils.h"
 #include "layout/KDNLogEditor.h"
