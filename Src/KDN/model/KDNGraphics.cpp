@@ -125,7 +125,10 @@ void TKDNPicture::SaveToStream(TStream *AStream) {
 }
 
 void TKDNPicture::SaveToFile(const String &AFilename, bool AUseOriginalExt) {
-  String name = AUseOriginalExt ? ChangeFileExt(AFilename, u"." + Ext()) : AFilename;
+  // Appended rather than concatenated to a literal: GCC 12's -Wrestrict misreads the inlined copy.
+  String ext = u".";
+  ext += Ext();
+  String name = AUseOriginalExt ? ChangeFileExt(AFilename, ext) : AFilename;
   TFileStream stream(name, fmCreate);
   SaveToStream(&stream);
 }
