@@ -377,7 +377,10 @@ void CheckFormat(const std::string &AFormat, const std::vector<std::string> &AEx
       EXPECT_FALSE(ours.Outside.empty()) << "no word outside its page now: take it off the list (" << known->second
                                          << ")";
     }
-    const fs::path ref = refDir / (name + ".txt.gz");
+    // Kept under a name of its own (as lines.py stores it).
+    const fs::path ref =
+        refDir /
+        ((name == "pandoc-special_punctuation.docx" ? std::string("pandoc-punctuation_marks.docx") : name) + ".txt.gz");
     if (!fs::exists(ref)) {
       const auto why = libreOfficeRefused.find(name);
       if (why == libreOfficeRefused.end())

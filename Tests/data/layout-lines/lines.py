@@ -177,6 +177,10 @@ def libreoffice_version():
     return " ".join(r.stdout.split())
 
 
+# References kept under a name of their own, by corpus file (the test maps them back).
+STORED_AS = {"pandoc-special_punctuation.docx": "pandoc-punctuation_marks.docx"}
+
+
 def reference(corpus, out, pdfs, formats):
     version = libreoffice_version()
     for fmt in formats:
@@ -209,7 +213,7 @@ def reference(corpus, out, pdfs, formats):
                     print(fmt, name, why, file=sys.stderr)
                     continue
                 text = "made by " + version + "\n" + "\n".join(describe(pdf)) + "\n"
-                with open(os.path.join(folder, name + ".txt.gz"), "wb") as f:
+                with open(os.path.join(folder, STORED_AS.get(name, name) + ".txt.gz"), "wb") as f:
                     with gzip.GzipFile(filename="", mode="wb", fileobj=f, mtime=0, compresslevel=9) as z:
                         z.write(text.encode("utf-8"))
                 if not pdfs:
