@@ -30,10 +30,15 @@ fs::path DataFile(const std::string &name) {
   return DataDir() / name;
 }
 
-static fs::path SharedDir() {
+fs::path SharedDir() {
   fs::path p = FromEnv("QUORVEL_SHARED");
   if (p.empty()) p = fs::path(QUORVEL_SOURCE_DIR) / ".." / "shared";
   return p;
+}
+
+bool CorpusGateRequired() {
+  const char *ci = std::getenv("CI");
+  return ci && std::string(ci) == "true";
 }
 
 fs::path CorpusDir() {

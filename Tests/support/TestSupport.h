@@ -15,6 +15,10 @@ namespace kdn::test {
 std::filesystem::path DataDir();
 // A fixture below Tests/data.
 std::filesystem::path DataFile(const std::string &name);
+// The shared folder beside the source tree (or $QUORVEL_SHARED), there or not.
+std::filesystem::path SharedDir();
+// Whether a missing corpus fails the suites that hold its shares (a CI run) instead of skipping them.
+bool CorpusGateRequired();
 // The shared corpus folder (docx, odt, rtf, doc below it); empty when it is not there.
 std::filesystem::path CorpusDir();
 // The shared folder of large synthetic documents; empty when it is not there.
@@ -62,4 +66,15 @@ std::vector<uint8_t> RecordBody(std::initializer_list<uint32_t> AValues);
 #define KDN_REQUIRE_CORPUS()                                                \
   do {                                                                      \
     if (::kdn::test::CorpusDir().empty()) GTEST_SKIP() << "no corpus here"; \
+  } while (0)
+
+// The same for the suites that hold the corpus's recorded shares, except in CI (CI=true): there
+// they are the gate, and a run without the corpus would pass them unseen, so it fails.
+#define KDN_REQUIRE_CORPUS_GATE()                                                               \
+  do {                                                                                          \
+    if (::kdn::test::CorpusDir().empty()) {                                                     \
+      if (::kdn::test::CorpusGateRequired())                                                    \
+        FAIL() << "no corpus at " << ::kdn::test::SharedDir() << "/corpus: the gate cannot run"; \
+      GTEST_SKIP() << "no corpus here";                                                         \
+    }                                                                                           \
   } while (0)

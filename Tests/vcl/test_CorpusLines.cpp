@@ -7,10 +7,16 @@
 // lines), so a page break moved by a line costs that line only, and a line break moved costs the
 // lines on both sides of it. No word of any file may be drawn outside its page.
 //
-// One suite a format, so that they run side by side. Each format's share is held by a floor just
-// under the share recorded in Tests/data/layout-lines/shares-FORMAT.txt, and the files whose share
-// fell below (or rose above) their recorded one are printed, so a change that moves lines shows on
-// the day it is made. After a change that moves lines for the better, record the shares again from
+// Pages count too: a line is also said to stand on the same page when it is alike and on the page
+// of the same number (a page break moved early in a document moves every line after it), and a
+// file's number of pages is held against LibreOffice's.
+//
+// One suite a format, so that they run side by side. Each format's shares are held by a floor just
+// under the shares recorded in Tests/data/layout-lines/shares-FORMAT.txt, and each file's too: a
+// file whose share of lines (or of lines on their page) falls more than kFileSlack below its
+// recorded one fails, as does a file whose number of pages moves further from LibreOffice's than
+// recorded; the files whose share fell below (or rose above) their recorded one are printed, so a
+// change that moves lines shows on the day it is made. After a change that moves lines for the better, record the shares again from
 // the build tree (one command; review the diff of the shares files before committing it):
 //   QUORVEL_LINES_RECORD=1 ctest -R '^CorpusLines'
 // The references are made again (a new version of the word processor, a new corpus) with
@@ -42,11 +48,14 @@ namespace fs = std::filesystem;
 
 // A format's share may fall this much below its recorded one (the recording rounds to the line).
 constexpr double kFloorSlack = 0.001;
+// A file's share may fall this much below its recorded one before the file fails on its own.
+constexpr double kFileSlack = 0.05;
 
 // The lines of a PDF as lines.py gives them. A line's key is its words, marked when it stands
-// beside the line before it on the same row (a table cell, text after a tab).
+// beside the line before it on the same row (a table cell, text after a tab); its page key is the
+// same after the number of its page.
 struct TLines {
-  std::vector<std::string> Keys;
+  std::vector<std::string> Keys, PageKeys;
   std::vector<std::string> Outside;
   size_t Pages = 0;
 };
@@ -55,12 +64,14 @@ TLines ParseLines(const std::string &AText) {
   TLines out;
   std::istringstream in(AText);
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind("page ", 0) == 0)
+    if (line.rfind("page ", 0) == 0) {
       ++out.Pages;
-    else if (line.rfind("line ", 0) == 0 || line.rfind("beside ", 0) == 0)
+    } else if (line.rfind("line ", 0) == 0 || line.rfind("beside ", 0) == 0) {
       out.Keys.push_back(line);
-    else if (line.rfind("outside ", 0) == 0)
+      out.PageKeys.push_back(std::to_string(out.Pages) + " " + line);
+    } else if (line.rfind("outside ", 0) == 0) {
       out.Outside.push_back(line.substr(8));
+    }
   }
   return out;
 }
@@ -107,13 +118,25 @@ size_t CommonLines(const std::vector<std::string> &A, const std::vector<std::str
   return zeros;
 }
 
+// A file's (or a format's) lines alike, of the reference's lines, and of them those alike on the
+// page of the same number; and the pages of ours and of the reference (none where not recorded).
 struct TShare {
-  size_t Common = 0, Total = 0;
+  size_t Common = 0, Total = 0, OnPage = 0, Pages = 0, RefPages = 0;
+  bool HasPages = false;
   double Value() const { return Total ? static_cast<double>(Common) / static_cast<double>(Total) : 1.0; }
+  double PageValue() const { return Total ? static_cast<double>(OnPage) / static_cast<double>(Total) : 1.0; }
+  size_t PagesApart() const { return Pages > RefPages ? Pages - RefPages : RefPages - Pages; }
 };
 
 TShare ShareOf(const TLines &AReference, const TLines &AOurs) {
-  return {CommonLines(AReference.Keys, AOurs.Keys), AReference.Keys.size()};
+  TShare s;
+  s.Common = CommonLines(AReference.Keys, AOurs.Keys);
+  s.Total = AReference.Keys.size();
+  s.OnPage = CommonLines(AReference.PageKeys, AOurs.PageKeys);
+  s.Pages = AOurs.Pages;
+  s.RefPages = AReference.Pages;
+  s.HasPages = true;
+  return s;
 }
 
 // What a command printed (standard output and error) and how it ended.
@@ -216,11 +239,19 @@ TEST(CorpusLines, TheMeasureCountsLinesThatMoved) {
       {"nothing set", {}, 0},
   };
   for (const auto &c : cases) EXPECT_EQ(CommonLines(ref, c.ours), c.common) << c.what;
-  // Pages are not part of the alignment: a page break moved by a line costs nothing.
+  // Pages are not part of the lines' alignment: a page break moved by a line costs nothing there;
+  // it costs the lines that left their page in the share of lines on their page, and a page more.
   const TLines onePage = ParseLines("page 1 612.0 792.0\nline a\nline b\nline c\n"),
-               twoPages = ParseLines("page 1 612.0 792.0\nline a\nline b\npage 2 612.0 792.0\nline c\n");
+               twoPages = ParseLines("page 1 612.0 792.0\nline a\nline b\npage 2 612.0 792.0\nline c\n"),
+               breakFirst = ParseLines("page 1 612.0 792.0\npage 2 612.0 792.0\nline a\nline b\nline c\n");
   EXPECT_EQ(ShareOf(onePage, twoPages).Value(), 1.0);
   EXPECT_EQ(twoPages.Pages, 2u);
+  EXPECT_EQ(ShareOf(onePage, twoPages).OnPage, 2u);
+  EXPECT_EQ(ShareOf(onePage, twoPages).PagesApart(), 1u);
+  EXPECT_EQ(ShareOf(twoPages, twoPages).OnPage, 3u);
+  // Every line pushed to the next page by a break before the first: all alike, none on its page.
+  EXPECT_EQ(ShareOf(onePage, breakFirst).Value(), 1.0);
+  EXPECT_EQ(ShareOf(onePage, breakFirst).PageValue(), 0.0);
   // Hundreds of lines, one changed in the middle and one lost near the end; and a document whose
   // lines all broke elsewhere.
   std::vector<std::string> longRef = Numbered(300, "line "), longOurs = longRef;
@@ -312,7 +343,7 @@ const std::map<std::string, std::string> &KnownOutside() {
   return known;
 }
 
-// name -> (common, total) of a shares file.
+// name -> (common, total[, on page, pages, reference's pages]) of a shares file.
 std::map<std::string, TShare> ReadShares(const fs::path &APath, TShare &AFormat) {
   std::map<std::string, TShare> out;
   std::ifstream in(APath);
@@ -322,6 +353,7 @@ std::map<std::string, TShare> ReadShares(const fs::path &APath, TShare &AFormat)
     std::string name;
     TShare share;
     if (!(s >> name >> share.Common >> share.Total)) continue;
+    if (s >> share.OnPage) share.HasPages = static_cast<bool>(s >> share.Pages >> share.RefPages) || name == "*";
     if (name == "*")
       AFormat = share;
     else
@@ -348,6 +380,7 @@ void CheckFormat(const std::string &AFormat, const std::vector<std::string> &AEx
   const std::map<std::string, TShare> recorded = ReadShares(sharesFile, recordedFormat);
   const fs::path dir = test::FreshTestFolder("quorvel-lines-" + AFormat + "-");
   TShare format;
+  format.HasPages = true;
   std::map<std::string, TShare> shares;
   std::string fell, rose;
   for (const fs::path &f : files) {
@@ -393,7 +426,22 @@ void CheckFormat(const std::string &AFormat, const std::vector<std::string> &AEx
     shares[name] = s;
     format.Common += s.Common;
     format.Total += s.Total;
-    std::printf("%-72s %5zu of %5zu lines %.3f\n", name.c_str(), s.Common, s.Total, s.Value());
+    format.OnPage += s.OnPage;
+    std::printf("%-72s %5zu of %5zu lines %.3f, on their page %.3f, pages %zu of %zu\n", name.c_str(), s.Common,
+                s.Total, s.Value(), s.PageValue(), s.Pages, s.RefPages);
+    if (const auto was = recorded.find(name); was != recorded.end() && !std::getenv("QUORVEL_LINES_RECORD")) {
+      EXPECT_GE(s.Value(), was->second.Value() - kFileSlack)
+          << "its lines moved: " << s.Common << " of " << s.Total << " alike, recorded " << was->second.Common
+          << " of " << was->second.Total;
+      if (was->second.HasPages) {
+        EXPECT_GE(s.PageValue(), was->second.PageValue() - kFileSlack)
+            << "its lines left their pages: " << s.OnPage << " of " << s.Total << " on their page, recorded "
+            << was->second.OnPage;
+        EXPECT_LE(s.PagesApart(), was->second.PagesApart())
+            << "its pages moved away from LibreOffice's: " << s.Pages << " against its " << s.RefPages
+            << ", recorded " << was->second.Pages;
+      }
+    }
     if (const auto was = recorded.find(name); was != recorded.end()) {
       // Compared as fractions, exactly: both counts are whole.
       const uint64_t now = uint64_t{s.Common} * was->second.Total, then = uint64_t{was->second.Common} * s.Total;
@@ -404,8 +452,10 @@ void CheckFormat(const std::string &AFormat, const std::vector<std::string> &AEx
     }
   }
   fs::remove_all(dir);
-  std::printf("%s: %zu of %zu lines of LibreOffice's set alike (%.4f), recorded %.4f\n", AFormat.c_str(), format.Common,
-              format.Total, format.Value(), recordedFormat.Value());
+  std::printf("%s: %zu of %zu lines of LibreOffice's set alike (%.4f), recorded %.4f; on their page %.4f, recorded "
+              "%.4f\n",
+              AFormat.c_str(), format.Common, format.Total, format.Value(), recordedFormat.Value(), format.PageValue(),
+              recordedFormat.PageValue());
   if (!fell.empty()) std::printf("fell below their recorded share:%s\n", fell.c_str());
   if (!rose.empty()) std::printf("rose above their recorded share:%s\n", rose.c_str());
   ::testing::Test::RecordProperty("lines_alike", std::to_string(format.Common));
@@ -413,17 +463,23 @@ void CheckFormat(const std::string &AFormat, const std::vector<std::string> &AEx
   if (std::getenv("QUORVEL_LINES_RECORD")) {
     std::ofstream out(sharesFile);
     out << "# The lines test's shares (Tests/vcl/test_CorpusLines.cpp), recorded with QUORVEL_LINES_RECORD=1:\n"
-           "# a file's lines set alike and its reference's lines; \"*\" the whole format's.\n";
-    out << "* " << format.Common << " " << format.Total << "\n";
-    for (const auto &[name, s] : shares) out << name << " " << s.Common << " " << s.Total << "\n";
+           "# a file's lines set alike, its reference's lines, those alike on the page of the same number, and\n"
+           "# its pages and the reference's; \"*\" the whole format's.\n";
+    out << "* " << format.Common << " " << format.Total << " " << format.OnPage << "\n";
+    for (const auto &[name, s] : shares)
+      out << name << " " << s.Common << " " << s.Total << " " << s.OnPage << " " << s.Pages << " " << s.RefPages
+          << "\n";
     return;
   }
   ASSERT_GT(recordedFormat.Total, 0u) << "no shares recorded in " << sharesFile;
   EXPECT_GE(format.Value(), recordedFormat.Value() - kFloorSlack) << "lines moved:" << fell;
+  if (recordedFormat.HasPages) {
+    EXPECT_GE(format.PageValue(), recordedFormat.PageValue() - kFloorSlack) << "lines left their pages";
+  }
 }
 
 void CheckCorpusFormat(const std::string &AFormat, const std::vector<std::string> &AExtensions) {
-  KDN_REQUIRE_CORPUS();
+  KDN_REQUIRE_CORPUS_GATE();
   KDN_REQUIRE_TOOL(HaveLineTools(), "python3, poppler-utils and qpdf");
   CheckFormat(AFormat, AExtensions);
 }

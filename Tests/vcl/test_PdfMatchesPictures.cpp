@@ -6,7 +6,12 @@
 //
 // Every file of the shared corpus is compared, one suite a format so that they run side by side;
 // each prints its files and the share whose pages match, holds that share by a floor, and lists
-// the files that still differ with the cause.
+// the files that still differ with the cause. A listed file carries its measured difference (pages
+// apart, and tiles that differ over all its pages), recorded in Tests/data/pdf-pictures/
+// differences.txt, and fails when that grows: a listed file is not free to differ more. After a
+// change that makes them differ less, record them again from the build tree (review the diff):
+//   QUORVEL_OUTPUTS_RECORD=1 ctest -R '^PdfMatchesPictures'
+// In CI the corpus must be there: these suites are its gate.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -127,19 +133,30 @@ std::vector<TTile> Tiles(const TInk &AInk, int AW, int AH, int &ACols, int &ARow
 // Where two pages differ beyond anti-aliasing: "" when they are alike. A tile differs when its
 // mean ink differs by more than a small amount and a good part of the darker side's, or when a line
 // crosses it on one side only (a band covered all along on one side, not even most of the way on
-// the other); a page with such a tile, or one blank on one side only, differs.
-std::string PageDifference(const TInk &A, const TInk &B) {
-  if (std::abs(A.W - B.W) > 2 || std::abs(A.H - B.H) > 2)
+// the other); a page with such a tile, or one blank on one side only, differs. ATiles gets the
+// number of tiles that differ (every tile of a page of another size or blank on one side).
+std::string PageDifference(const TInk &A, const TInk &B, size_t *ATiles = nullptr) {
+  size_t ignored = 0;
+  size_t &tiles = ATiles ? *ATiles : ignored;
+  tiles = 0;
+  const auto allTiles = [](const TInk &I) {
+    return static_cast<size_t>((I.W + kTile - 1) / kTile) * static_cast<size_t>((I.H + kTile - 1) / kTile);
+  };
+  if (std::abs(A.W - B.W) > 2 || std::abs(A.H - B.H) > 2) {
+    tiles = std::max(allTiles(A), allTiles(B));
     return "sizes " + std::to_string(A.W) + "x" + std::to_string(A.H) + " and " + std::to_string(B.W) + "x" +
            std::to_string(B.H);
+  }
   const int w = std::min(A.W, B.W), h = std::min(A.H, B.H);
   int cols = 0, rows = 0;
   const std::vector<TTile> ta = Tiles(A, w, h, cols, rows), tb = Tiles(B, w, h, cols, rows);
   double inkA = 0, inkB = 0;
   for (size_t t = 0; t < ta.size(); ++t) inkA += ta[t].Mean, inkB += tb[t].Mean;
   // Blank: next to no ink at all, where the other page has some lines' worth.
-  if (std::max(inkA, inkB) > 0.3 && std::min(inkA, inkB) < 0.02)
+  if (std::max(inkA, inkB) > 0.3 && std::min(inkA, inkB) < 0.02) {
+    tiles = ta.size();
     return inkA > inkB ? "the second page is blank" : "the first page is blank";
+  }
   // A line on one side only: covered all along there and not on the other, and far more ink.
   auto oneSided = [](double a, double b, double inkA, double inkB) {
     return std::max(a, b) >= kLine && std::min(a, b) < kNoLine && std::fabs(inkA - inkB) > kLineInk;
@@ -162,6 +179,7 @@ std::string PageDifference(const TInk &A, const TInk &B) {
     }
     ++differing;
   }
+  tiles = static_cast<size_t>(differing);
   return differing ? std::to_string(differing) + " tiles differ, first " + first : "";
 }
 
@@ -197,16 +215,31 @@ TPages PdfPagesOf(TQuorvelVcl &AQ, const fs::path &ADir) {
   return out;
 }
 
+// How far the PDF and the pictures of a document part: pages of one and not the other, and the
+// tiles that differ over the pages both have.
+struct TMeasure {
+  size_t PagesApart = 0, Tiles = 0;
+};
+
 // Where the PDF and the pictures of a loaded document part: "" when every page is alike.
-std::string OutputsDiffer(TQuorvelVcl &AQ, const fs::path &ADir) {
+std::string OutputsDiffer(TQuorvelVcl &AQ, const fs::path &ADir, TMeasure *AMeasure = nullptr) {
   const TPages pdf = PdfPagesOf(AQ, ADir), pictures = PicturesOf(AQ);
-  if (pdf.Pages.size() != pictures.Pages.size())
-    return std::to_string(pdf.Pages.size()) + " PDF pages against " + std::to_string(pictures.Pages.size()) +
-           " pictures";
-  for (size_t p = 0; p < pdf.Pages.size(); ++p)
-    if (std::string d = PageDifference(pdf.Pages[p], pictures.Pages[p]); !d.empty())
-      return "page " + std::to_string(p + 1) + ": " + d;
-  return "";
+  TMeasure m;
+  std::string first;
+  if (pdf.Pages.size() != pictures.Pages.size()) {
+    m.PagesApart = pdf.Pages.size() > pictures.Pages.size() ? pdf.Pages.size() - pictures.Pages.size()
+                                                            : pictures.Pages.size() - pdf.Pages.size();
+    first = std::to_string(pdf.Pages.size()) + " PDF pages against " + std::to_string(pictures.Pages.size()) +
+            " pictures";
+  }
+  for (size_t p = 0; p < std::min(pdf.Pages.size(), pictures.Pages.size()); ++p) {
+    size_t tiles = 0;
+    if (std::string d = PageDifference(pdf.Pages[p], pictures.Pages[p], &tiles); !d.empty() && first.empty())
+      first = "page " + std::to_string(p + 1) + ": " + d;
+    m.Tiles += tiles;
+  }
+  if (AMeasure) *AMeasure = m;
+  return first;
 }
 
 void LoadRtf(TQuorvelVcl &AQ, const std::string &ARtf) {
@@ -269,6 +302,15 @@ TEST_F(PdfMatchesPicturesTest, TheMeasureFailsBlankPagesAndMissingLinesAndPictur
   EXPECT_NE(PageDifference(blank, struck), "");
   EXPECT_NE(PageDifference(struck, plain), "");
   EXPECT_NE(PageDifference(pictured, plain), "");
+  // The measure a listed file is held by: none for a page against itself, some for a missing line,
+  // every tile for a blank page.
+  size_t same = 1, line = 0, blankTiles = 0;
+  PageDifference(plain, plain, &same);
+  PageDifference(struck, plain, &line);
+  PageDifference(plain, blank, &blankTiles);
+  EXPECT_EQ(same, 0u);
+  EXPECT_GT(line, 0u);
+  EXPECT_GT(blankTiles, line);
   // A page moved by one pixel is still alike: the two rasterisers place glyphs that differently.
   TInk moved = struck;
   for (int y = moved.H - 1; y > 0; --y)
@@ -360,9 +402,49 @@ const std::map<std::string, std::string> &KnownDifferences() {
   return known;
 }
 
+// A listed file may differ this much more than recorded before it fails: the tiles on a page's
+// edge between the two rasterisers.
+constexpr double kTileGrowth = 0.1;
+constexpr size_t kTileSlack = 4;
+
+fs::path DifferencesFile() {
+  return test::DataFile("pdf-pictures/differences.txt");
+}
+
+// name -> measure of the differences file.
+std::map<std::string, TMeasure> ReadDifferences() {
+  std::map<std::string, TMeasure> out;
+  std::ifstream in(DifferencesFile());
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    std::string name;
+    TMeasure m;
+    if (s >> name >> m.PagesApart >> m.Tiles) out[name] = m;
+  }
+  return out;
+}
+
+// Writes the measures of one format's files into the differences file, keeping the other formats'.
+void RecordDifferences(const std::vector<std::string> &AFiles, const std::map<std::string, TMeasure> &AMeasures) {
+  std::map<std::string, TMeasure> all = ReadDifferences();
+  for (const std::string &name : AFiles) all.erase(name);
+  for (const auto &[name, m] : AMeasures) all[name] = m;
+  std::ofstream out(DifferencesFile());
+  out << "# What each file listed as differing measures (Tests/vcl/test_PdfMatchesPictures.cpp), recorded with\n"
+         "# QUORVEL_OUTPUTS_RECORD=1: its pages of one output and not the other, and the tiles that differ\n"
+         "# over the pages both have.\n";
+  for (const auto &[name, m] : all) out << name << " " << m.PagesApart << " " << m.Tiles << "\n";
+}
+
 // The files of a corpus folder whose PDF and pictures are compared: every one; the files that
-// differ must be those listed above, and at least AFloor files must be alike.
+// differ must be those listed above, each by no more than recorded, and at least AFloor files must
+// be alike.
 void CheckCorpus(const fs::path &ADir, const std::string &ASub, TKDNFileType AType, int AFloor) {
+  const bool record = std::getenv("QUORVEL_OUTPUTS_RECORD") != nullptr;
+  const std::map<std::string, TMeasure> recorded = ReadDifferences();
+  std::map<std::string, TMeasure> measured;
+  std::vector<std::string> names;
   std::vector<fs::path> list;
   for (const auto &e : fs::directory_iterator(test::CorpusDir() / ASub))
     if (e.is_regular_file() && e.path().filename() != "README.md") list.push_back(e.path());
@@ -370,14 +452,18 @@ void CheckCorpus(const fs::path &ADir, const std::string &ASub, TKDNFileType ATy
   int files = 0, alike = 0;
   for (const fs::path &f : list) {
     const std::string name = f.filename().string();
+    names.push_back(name);
     std::string why;
+    TMeasure m;
+    bool loaded = false;
     try {
       TQuorvelVcl q;
       TFileStream in(UTF8ToString(f.string()), fmOpenRead);
       q.LoadFromStream(&in, AType);
-      why = OutputsDiffer(q, ADir);
+      loaded = true;
+      why = OutputsDiffer(q, ADir, &m);
     } catch (const std::exception &e) {
-      why = std::string("not loaded: ") + e.what();
+      why = std::string(loaded ? "not written: " : "not loaded: ") + e.what();
     }
     ++files;
     if (why.empty()) ++alike;
@@ -385,10 +471,30 @@ void CheckCorpus(const fs::path &ADir, const std::string &ASub, TKDNFileType ATy
     const auto known = KnownDifferences().find(name);
     if (known == KnownDifferences().end()) {
       EXPECT_EQ(why, "") << name;
-    } else {
-      EXPECT_NE(why, "") << name << " is alike now: take it off the list (" << known->second << ")";
+      continue;
     }
+    EXPECT_NE(why, "") << name << " is alike now: take it off the list (" << known->second << ")";
+    // A file not loaded has nothing to measure: it must stay not loaded.
+    if (loaded) measured[name] = m;
+    if (record) continue;
+    const auto was = recorded.find(name);
+    if (!loaded) {
+      EXPECT_TRUE(was == recorded.end()) << name << " is not loaded now; it was: " << why;
+      continue;
+    }
+    if (was == recorded.end()) {
+      ADD_FAILURE() << name << ": no measure recorded (QUORVEL_OUTPUTS_RECORD=1)";
+      continue;
+    }
+    std::printf("%-70s %zu pages apart and %zu tiles, recorded %zu and %zu\n", "", m.PagesApart, m.Tiles,
+                was->second.PagesApart, was->second.Tiles);
+    EXPECT_LE(m.PagesApart, was->second.PagesApart) << name << " differs on more pages now (" << known->second << ")";
+    EXPECT_LE(static_cast<double>(m.Tiles),
+              static_cast<double>(was->second.Tiles) * (1 + kTileGrowth) + static_cast<double>(kTileSlack))
+        << name << " differs in more tiles now: " << m.Tiles << ", recorded " << was->second.Tiles << " ("
+        << known->second << ")";
   }
+  if (record) RecordDifferences(names, measured);
   std::printf("%s: PDF alike with the pictures in %d of %d files (%.3f)\n", ASub.c_str(), alike, files,
               files ? static_cast<double>(alike) / files : 0.0);
   ::testing::Test::RecordProperty("files_alike", std::to_string(alike));
@@ -406,31 +512,31 @@ struct PdfMatchesPicturesDoc : PdfMatchesPicturesTest {};
 struct PdfMatchesPicturesHtml : PdfMatchesPicturesTest {};
 
 TEST_F(PdfMatchesPicturesDocx, CorpusPdfMatchesThePictures) {
-  KDN_REQUIRE_CORPUS();
+  KDN_REQUIRE_CORPUS_GATE();
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
   CheckCorpus(Dir, "docx", aftDOCX, 110);
 }
 
 TEST_F(PdfMatchesPicturesOdt, CorpusPdfMatchesThePictures) {
-  KDN_REQUIRE_CORPUS();
+  KDN_REQUIRE_CORPUS_GATE();
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
   CheckCorpus(Dir, "odt", aftODT, 52);
 }
 
 TEST_F(PdfMatchesPicturesRtf, CorpusPdfMatchesThePictures) {
-  KDN_REQUIRE_CORPUS();
+  KDN_REQUIRE_CORPUS_GATE();
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
   CheckCorpus(Dir, "rtf", aftRTF, 56);
 }
 
 TEST_F(PdfMatchesPicturesDoc, CorpusPdfMatchesThePictures) {
-  KDN_REQUIRE_CORPUS();
+  KDN_REQUIRE_CORPUS_GATE();
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
   CheckCorpus(Dir, "doc", aftDOC, 24);
 }
 
 TEST_F(PdfMatchesPicturesHtml, CorpusPdfMatchesThePictures) {
-  KDN_REQUIRE_CORPUS();
+  KDN_REQUIRE_CORPUS_GATE();
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
   CheckCorpus(Dir, "html", aftHTML, 14);
 }

@@ -1,9 +1,18 @@
 // What a save keeps of a document's structure: sections with their own headers, footers, columns
-// and orientation; tables with merged, shaded, aligned and double-bordered cells and a table style
-// with conditional formatting; lists of every kind; notes; comments; tracked changes; pictures and
-// text boxes in line and anchored with their offsets; a content control; outline levels; box and
-// double paragraph borders. A fixture of each format that can say them (DOCX, RTF, HTML) is read,
-// saved through each writer and read back; LibreOffice's reading of each save is checked too.
+// and orientation, and even-page headers; tables with merged, shaded, aligned and double-bordered
+// cells, rows that skip grid columns before and after, and a table style with conditional
+// formatting; lists of every kind; notes; comments; tracked changes; fields, one without a result;
+// pictures and text boxes in line and anchored with their offsets, a picture shape without a
+// result, a line and a group of text boxes aligned to the margin; content controls around and
+// inside a paragraph; outline levels; box and double paragraph borders; a paragraph's own left
+// alignment over a centred style. A fixture of each format that can say them (DOCX, RTF, HTML; a
+// Word 97-2003 file that LibreOffice made of the DOCX fixture, committed; and the RTF our own
+// writer makes of the DOCX fixture, committed) is read, saved through each writer and read back;
+// LibreOffice's reading of each save is checked too.
+//
+// Beside the marker words of each item, every reading is judged whole: its live words, its deleted
+// words and its fields (each field's kind) are those of the reading of the original (ours against
+// ours, LibreOffice's against LibreOffice's; our reading of a fixture against LibreOffice's of it).
 //
 // Every reading is judged by the DOCX package it makes: our reading of a file is saved as DOCX (the
 // one format that says all of it) and LibreOffice converts each save to DOCX, and one set of checks
@@ -15,11 +24,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +41,7 @@
 #include "ZipPackage.h"
 #include "component/QuorvelCore.h"
 #include "rtl/Unicode.h"
+#include "vcl/QuorvelVclStart.h"
 
 namespace kdn {
 namespace saved_structure {
@@ -39,7 +52,7 @@ namespace fs = std::filesystem;
 // ---- a DOCX package's parts, as the checks read them
 
 struct TPackage {
-  std::string Document, Styles, Numbering, Footnotes, Endnotes, Comments;
+  std::string Document, Styles, Numbering, Footnotes, Endnotes, Comments, Settings;
   std::vector<std::string> Headers, Footers;
   bool Empty() const { return Document.empty(); }
 };
@@ -56,6 +69,7 @@ TPackage ReadPackage(const fs::path &AFile) {
   p.Footnotes = Part(AFile, "word/footnotes.xml");
   p.Endnotes = Part(AFile, "word/endnotes.xml");
   p.Comments = Part(AFile, "word/comments.xml");
+  p.Settings = Part(AFile, "word/settings.xml");
   const std::string names = test::CommandOutput("unzip -Z1 '" + AFile.string() + "' 2>/dev/null");
   size_t at = 0;
   while (at < names.size()) {
@@ -186,6 +200,166 @@ bool InAnyPart(const std::vector<std::string> &AParts, const std::string &AText)
   return false;
 }
 
+// ---- a reading's whole text
+
+// AXml without the elements of kind ATag (and what they hold).
+std::string Without(std::string AXml, const std::string &ATag) {
+  for (size_t at = AXml.find("<" + ATag); at != std::string::npos; at = AXml.find("<" + ATag, at)) {
+    const char next = at + ATag.size() + 1 < AXml.size() ? AXml[at + ATag.size() + 1] : '>';
+    if (next != '>' && next != ' ' && next != '/') {
+      ++at;
+      continue;
+    }
+    const size_t selfClose = AXml.find('>', at);
+    if (selfClose != std::string::npos && AXml[selfClose - 1] == '/') {
+      AXml.erase(at, selfClose + 1 - at);
+      continue;
+    }
+    const size_t end = AXml.find("</" + ATag + ">", at);
+    if (end == std::string::npos) break;
+    AXml.erase(at, end + ATag.size() + 3 - at);
+  }
+  return AXml;
+}
+
+std::string XmlText(const std::string &AText) {
+  std::string out;
+  for (size_t i = 0; i < AText.size(); ++i) {
+    if (AText[i] != '&') {
+      out += AText[i];
+      continue;
+    }
+    const size_t semi = AText.find(';', i);
+    const std::string name = semi == std::string::npos ? "" : AText.substr(i + 1, semi - i - 1);
+    const char *plain = name == "amp" ? "&" : name == "lt" ? "<" : name == "gt" ? ">" : name == "quot" ? "\"" :
+                        name == "apos" ? "'" : nullptr;
+    if (!plain) {
+      out += AText[i];
+      continue;
+    }
+    out += plain;
+    i = semi;
+  }
+  return out;
+}
+
+// The words of the text elements AElement ("w:t", "w:delText") of the body, sorted: paragraphs
+// (their starts and ends: a text box's paragraphs stand inside another's), cells, tabs, breaks and
+// no-break spaces part words; the second choice of a markup alternative (which repeats the first)
+// and what stands outside the text (field instructions) are left out.
+std::vector<std::string> WordsOf(const std::string &ABody, const std::string &AElement) {
+  const std::string body = Without(ABody, "mc:Fallback");
+  std::string text;
+  const std::regex re("<" + AElement + "(?: [^>]*)?>([^<]*)</" + AElement +
+                      ">|</?w:p[ >]|</w:p>|<w:tab/>|<w:br/>|<w:br |<w:cr/>|</?w:tc>");
+  for (auto it = std::sregex_iterator(body.begin(), body.end(), re); it != std::sregex_iterator(); ++it)
+    text += (*it)[1].matched ? XmlText((*it)[1].str()) : std::string(" ");
+  for (size_t at = text.find("\xC2\xA0"); at != std::string::npos; at = text.find("\xC2\xA0", at)) text.replace(at, 2, " ");
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) out.push_back(w);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// AXml without the results of its fields: a result depends on where and when it was worked out
+// (a page count), and the fields are judged on their own.
+std::string WithoutFieldResults(const std::string &AXml) {
+  std::string xml = Without(AXml, "w:fldSimple");
+  std::string out;
+  const std::regex mark("<w:fldChar [^>]*w:fldCharType=\"(begin|separate|end)\"[^>]*>|<w:t(?: [^>]*)?>[^<]*</w:t>");
+  std::vector<bool> result;  // per open field: past its separate mark
+  size_t last = 0;
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), mark); it != std::sregex_iterator(); ++it) {
+    const std::string type = (*it)[1].str();
+    const bool inResult = std::find(result.begin(), result.end(), true) != result.end();
+    const size_t at = static_cast<size_t>(it->position()), end = at + static_cast<size_t>(it->length());
+    out += xml.substr(last, at - last);
+    last = end;
+    if (type == "begin") {
+      result.push_back(false);
+    } else if (type == "separate") {
+      if (!result.empty()) result.back() = true;
+    } else if (type == "end") {
+      if (!result.empty()) result.pop_back();
+    } else if (inResult) {
+      continue;  // a result's text
+    }
+    out += xml.substr(at, end - at);
+  }
+  return out + xml.substr(last);
+}
+
+// The live words of the body: its text outside deletions and field results.
+std::vector<std::string> LiveWords(const TPackage &P) {
+  return WordsOf(WithoutFieldResults(Without(P.Document, "w:del")), "w:t");
+}
+
+std::vector<std::string> DeletedWords(const TPackage &P) {
+  return WordsOf(P.Document, "w:delText");
+}
+
+// The kind of each field of the body and its headers and footers (the instruction's first word),
+// sorted.
+std::vector<std::string> FieldsOf(const TPackage &P) {
+  std::vector<std::string> out;
+  std::string all = P.Document;
+  for (const std::string &h : P.Headers) all += h;
+  for (const std::string &f : P.Footers) all += f;
+  all = Without(all, "mc:Fallback");
+  auto kind = [](const std::string &AInstr) {
+    std::istringstream in(XmlText(AInstr));
+    std::string k;
+    in >> k;
+    std::transform(k.begin(), k.end(), k.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return k;
+  };
+  for (const std::string &instr : Attributes(all, "w:fldSimple", "w:instr")) out.push_back(kind(instr));
+  // A complex field's instruction runs from its begin mark to its separate (or end) mark.
+  const std::regex mark("<w:fldChar [^>]*w:fldCharType=\"(begin|separate|end)\"|<w:instrText(?: [^>]*)?>([^<]*)<");
+  std::vector<std::string> open;
+  std::vector<bool> inInstr;
+  for (auto it = std::sregex_iterator(all.begin(), all.end(), mark); it != std::sregex_iterator(); ++it) {
+    const std::string type = (*it)[1].str();
+    if (type == "begin") {
+      open.emplace_back();
+      inInstr.push_back(true);
+    } else if (type == "separate" && !open.empty()) {
+      inInstr.back() = false;
+    } else if (type == "end" && !open.empty()) {
+      out.push_back(kind(open.back()));
+      open.pop_back();
+      inInstr.pop_back();
+    } else if ((*it)[2].matched && !open.empty() && inInstr.back()) {
+      open.back() += (*it)[2].str();
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string Join(const std::vector<std::string> &AWords) {
+  std::string out = " ";
+  for (const std::string &w : AWords) out += w + " ";
+  return out;
+}
+
+// What one list of words has that the other has not, a few of each: "" when they are the same.
+std::string WordDifference(const std::vector<std::string> &AOriginal, const std::vector<std::string> &AReading) {
+  std::vector<std::string> lost, gained;
+  std::set_difference(AOriginal.begin(), AOriginal.end(), AReading.begin(), AReading.end(), std::back_inserter(lost));
+  std::set_difference(AReading.begin(), AReading.end(), AOriginal.begin(), AOriginal.end(),
+                      std::back_inserter(gained));
+  if (lost.empty() && gained.empty()) return "";
+  auto some = [](const std::vector<std::string> &AWords) {
+    std::string out;
+    for (size_t i = 0; i < AWords.size() && i < 8; ++i) out += " " + AWords[i];
+    if (AWords.size() > 8) out += " ... (" + std::to_string(AWords.size()) + ")";
+    return out;
+  };
+  return "lost" + some(lost) + "; gained" + some(gained);
+}
+
 // ---- the items and how a package shows each
 
 struct TItem {
@@ -295,6 +469,42 @@ std::vector<TItem> Items() {
          return Has(p, "<w:top ") && Has(p, "<w:bottom ") && (Has(p, "<w:left ") || Has(p, "<w:start ")) &&
                 (Has(p, "<w:right ") || Has(p, "<w:end "));
        }},
+      {"EvenPageHeader", "DR",
+       [](const TPackage &P) {
+         return Has(P.Settings, "<w:evenAndOddHeaders") && Has(P.Document, "w:type=\"even\"") &&
+                InAnyPart(P.Headers, "EVEN PAGE HEADER");
+       }},
+      {"FieldWithoutResult", "DR", [](const TPackage &P) { return Has(Join(FieldsOf(P)), " NUMPAGES "); }},
+      {"GridBeforeAfter", "D",
+       [](const TPackage &P) {
+         return Has(Enclosing(P.Document, ">GridBeforeCell<", "w:tr"), "<w:gridBefore w:val=\"1\"") &&
+                Has(Enclosing(P.Document, ">GridAfterCell<", "w:tr"), "<w:gridAfter w:val=\"1\"");
+       }},
+      {"Line", "D",
+       [](const TPackage &P) {
+         const std::string holder = Enclosing(P.Document, ">LineHolder<", "w:p");
+         return Has(holder, "<v:line") || Has(holder, "prst=\"line\"") || Has(holder, "prst=\"straightConnector1\"");
+       }},
+      {"MarginAlignedGroup", "D",
+       [](const TPackage &P) {
+         // Both boxes, each at its own place in the group (DrawingML or VML).
+         const std::string top = Without(P.Document, "mc:Fallback");
+         const std::string one = Enclosing(top, ">GroupBoxTop<", "wps:wsp"), two = Enclosing(top, ">GroupBoxLower<", "wps:wsp");
+         if (!one.empty() && !two.empty()) return First(Attributes(one, "a:off", "y")) != First(Attributes(two, "a:off", "y"));
+         const std::string vone = Enclosing(P.Document, ">GroupBoxTop<", "v:shape"),
+                           vtwo = Enclosing(P.Document, ">GroupBoxLower<", "v:shape");
+         return !vone.empty() && !vtwo.empty() && First(Attributes(vone, "v:shape", "style")) != First(Attributes(vtwo, "v:shape", "style"));
+       }},
+      {"OwnLeftAlignment", "DR",
+       [](const TPackage &P) {
+         const std::string para = Enclosing(P.Document, ">LeftOverCentred<", "w:p");
+         if (para.empty()) return false;
+         const std::string own = First(Attributes(para, "w:jc", "w:val"));
+         if (!own.empty()) return own == "left" || own == "start";
+         const std::string style = StyleChain(P, First(Attributes(para, "w:pStyle", "w:val")));
+         const std::string styled = First(Attributes(style, "w:jc", "w:val"));
+         return styled.empty() || styled == "left" || styled == "start";
+       }},
       {"DoubleParagraphBorder", "DRH",
        [](const TPackage &P) { return Has(ParagraphAndStyle(P, "DoubleBorder"), "w:val=\"double\""); }},
   };
@@ -311,7 +521,10 @@ std::string Namespaces() {
          " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
          " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\""
          " xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\""
-         " xmlns:w10=\"urn:schemas-microsoft-com:office:word\"";
+         " xmlns:w10=\"urn:schemas-microsoft-com:office:word\""
+         " xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\""
+         " xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\""
+         " xmlns:wpg=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\"";
 }
 
 std::string Para(const std::string &APPr, const std::string &AText) {
@@ -344,6 +557,55 @@ std::string Anchor(int AId, const std::string &AWrap, long AX, long AY) {
 
 std::string Border(const std::string &ASide, const std::string &AKind) {
   return "<w:" + ASide + " w:val=\"" + AKind + "\" w:sz=\"6\" w:space=\"1\" w:color=\"000000\"/>";
+}
+
+// The fixture's later items: fields with and without a result, rows that skip grid columns before
+// and after, a line, a group of two text boxes aligned to the margin, and a paragraph's own left
+// alignment over a centred style.
+std::string ExtraDocxBody() {
+  auto tc = [](const std::string &AText) {
+    return "<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>" + AText +
+           "</w:t></w:r></w:p></w:tc>";
+  };
+  auto complexField = [](const std::string &AInstr, const std::string &AResult) {
+    return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> " + AInstr +
+           " </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>" + AResult +
+           "</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+  };
+  auto groupBox = [](int AId, long AY, const std::string &AText) {
+    return "<wps:wsp><wps:cNvPr id=\"" + std::to_string(AId) + "\" name=\"Box " + std::to_string(AId) +
+           "\"/><wps:cNvSpPr txBox=\"1\"/><wps:spPr><a:xfrm><a:off x=\"0\" y=\"" + std::to_string(AY) +
+           "\"/><a:ext cx=\"1828800\" cy=\"457200\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
+           "</wps:spPr><wps:txbx><w:txbxContent><w:p><w:r><w:t>" +
+           AText + "</w:t></w:r></w:p></w:txbxContent></wps:txbx><wps:bodyPr/></wps:wsp>";
+  };
+  return "<w:p><w:r><w:t xml:space=\"preserve\">PagesOf </w:t></w:r><w:fldSimple w:instr=\" NUMPAGES \"/>"
+         "<w:r><w:t xml:space=\"preserve\"> WrittenBy </w:t></w:r>" +
+         complexField("AUTHOR", "FieldAuthor") + "<w:r><w:t xml:space=\"preserve\"> City </w:t></w:r>" +
+         complexField("MERGEFIELD City", "\xC2\xAB" "City\xC2\xBB") + "</w:p>" +
+         "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/>"
+         "<w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid>"
+         "<w:tr>" +
+         tc("GridFull1") + tc("GridFull2") + tc("GridFull3") +
+         "</w:tr><w:tr><w:trPr><w:gridBefore w:val=\"1\"/><w:wBefore w:w=\"2000\" w:type=\"dxa\"/></w:trPr>" +
+         tc("GridBeforeCell") + tc("GridBeforeLast") +
+         "</w:tr><w:tr><w:trPr><w:gridAfter w:val=\"1\"/><w:wAfter w:w=\"2000\" w:type=\"dxa\"/></w:trPr>" +
+         tc("GridAfterCell") + tc("GridAfterSecond") + "</w:tr></w:tbl>" +
+         "<w:p><w:r><w:pict><v:line id=\"Line1\" from=\"0,0\" to=\"144pt,0\" strokeweight=\"1pt\" "
+         "style=\"position:absolute;z-index:5\"/></w:pict></w:r><w:r><w:t>LineHolder</w:t></w:r></w:p>"
+         "<w:p><w:r><w:drawing><wp:anchor distT=\"0\" distB=\"0\" distL=\"114300\" distR=\"114300\" "
+         "simplePos=\"0\" relativeHeight=\"6\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" "
+         "allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"margin\">"
+         "<wp:align>right</wp:align></wp:positionH><wp:positionV relativeFrom=\"margin\"><wp:align>top</wp:align>"
+         "</wp:positionV><wp:extent cx=\"1828800\" cy=\"1371600\"/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" "
+         "b=\"0\"/><wp:wrapSquare wrapText=\"bothSides\"/><wp:docPr id=\"20\" name=\"Group 20\"/><a:graphic>"
+         "<a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\"><wpg:wgp>"
+         "<wpg:cNvGrpSpPr/><wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1828800\" cy=\"1371600\"/>"
+         "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"1828800\" cy=\"1371600\"/></a:xfrm></wpg:grpSpPr>" +
+         groupBox(21, 0, "GroupBoxTop") + groupBox(22, 914400, "GroupBoxLower") +
+         "</wpg:wgp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r><w:r><w:t>GroupHolder</w:t></w:r></w:p>"
+         "<w:p><w:pPr><w:pStyle w:val=\"Centred\"/><w:jc w:val=\"left\"/></w:pPr><w:r><w:t>LeftOverCentred</w:t>"
+         "</w:r></w:p>";
 }
 
 std::string DocxFixture() {
@@ -410,11 +672,11 @@ std::string DocxFixture() {
       "style=\"position:absolute;margin-left:72pt;margin-top:36pt;width:144pt;height:36pt;z-index:4;"
       "mso-position-horizontal-relative:text;mso-position-vertical-relative:text\" filled=\"f\" stroked=\"f\">"
       "<v:textbox><w:txbxContent><w:p><w:r><w:t>TextBoxWords</w:t></w:r></w:p></w:txbxContent></v:textbox>"
-      "<w10:wrap type=\"square\"/></v:shape></w:pict></w:r><w:r><w:t>TextBoxHolder</w:t></w:r></w:p>"
-      "<w:p><w:pPr>" +
+      "<w10:wrap type=\"square\"/></v:shape></w:pict></w:r><w:r><w:t>TextBoxHolder</w:t></w:r></w:p>" +
+      ExtraDocxBody() + "<w:p><w:pPr>" +
       sectionOne + "</w:pPr><w:r><w:t>EndOfSectionOne</w:t></w:r></w:p>" + Para("", "SectionTwoText") +
-      "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH2\"/><w:footerReference w:type=\"default\" "
-      "r:id=\"rIdF2\"/><w:pgSz w:w=\"15840\" w:h=\"12240\" w:orient=\"landscape\"/><w:pgMar w:top=\"1440\" "
+      "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH2\"/><w:headerReference w:type=\"even\" "
+      "r:id=\"rIdH3\"/><w:footerReference w:type=\"default\" r:id=\"rIdF2\"/><w:pgSz w:w=\"15840\" w:h=\"12240\" w:orient=\"landscape\"/><w:pgMar w:top=\"1440\" "
       "w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/>"
       "</w:sectPr>";
   auto level = [](int ALevel, const std::string &AFormat, const std::string &AText) {
@@ -435,6 +697,8 @@ std::string DocxFixture() {
   const std::string styles =
       "<w:styles" + Namespaces() +
       "><w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Centred\"><w:name w:val=\"Centred\"/><w:basedOn w:val=\"Normal\"/>"
+      "<w:pPr><w:jc w:val=\"center\"/></w:pPr></w:style>"
       "<w:style w:type=\"table\" w:styleId=\"StyledTable\"><w:name w:val=\"Styled Table\"/><w:tblPr><w:tblBorders>" +
       Border("top", "single") + Border("bottom", "single") +
       "</w:tblBorders></w:tblPr><w:tblStylePr w:type=\"firstRow\"><w:rPr><w:b/></w:rPr><w:tcPr><w:shd "
@@ -466,7 +730,8 @@ std::string DocxFixture() {
            override_("document.xml", "document.main") + override_("styles.xml", "styles") +
            override_("numbering.xml", "numbering") + override_("header1.xml", "header") +
            override_("header2.xml", "header") + override_("footer1.xml", "footer") +
-           override_("footer2.xml", "footer") + override_("footnotes.xml", "footnotes") +
+           override_("footer2.xml", "footer") + override_("header3.xml", "header") +
+           override_("settings.xml", "settings") + override_("footnotes.xml", "footnotes") +
            override_("endnotes.xml", "endnotes") + override_("comments.xml", "comments") + "</Types>"},
       {"_rels/.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
                           relation("rId1", "officeDocument", "word/document.xml") + "</Relationships>"},
@@ -474,6 +739,7 @@ std::string DocxFixture() {
        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
            relation("rIdS", "styles", "styles.xml") + relation("rIdN", "numbering", "numbering.xml") +
            relation("rIdH1", "header", "header1.xml") + relation("rIdH2", "header", "header2.xml") +
+           relation("rIdH3", "header", "header3.xml") + relation("rIdSet", "settings", "settings.xml") +
            relation("rIdF1", "footer", "footer1.xml") + relation("rIdF2", "footer", "footer2.xml") +
            relation("rIdFn", "footnotes", "footnotes.xml") + relation("rIdEn", "endnotes", "endnotes.xml") +
            relation("rIdC", "comments", "comments.xml") + relation("rIdP", "image", "media/pic.png") +
@@ -483,6 +749,8 @@ std::string DocxFixture() {
       {"word/numbering.xml", numbering},
       {"word/header1.xml", story("hdr", "HEADER OF SECTION ONE")},
       {"word/header2.xml", story("hdr", "HEADER OF SECTION TWO")},
+      {"word/header3.xml", story("hdr", "EVEN PAGE HEADER")},
+      {"word/settings.xml", "<w:settings" + Namespaces() + "><w:evenAndOddHeaders/></w:settings>"},
       {"word/footer1.xml", story("ftr", "FOOTER OF SECTION ONE")},
       {"word/footer2.xml", story("ftr", "FOOTER OF SECTION TWO")},
       {"word/footnotes.xml", notes("footnote", "FootnoteText")},
@@ -518,6 +786,7 @@ std::string RtfFixture() {
   const std::string dbl = "\\brdrdb\\brdrw10";
   return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fnil Symbol;}}"
          "{\\colortbl;\\red0\\green0\\blue0;\\red255\\green255\\blue0;}\n"
+         "{\\stylesheet{\\s0 Normal;}{\\s1\\qc\\sbasedon0 Centred;}}\n"
          "{\\*\\listtable"
          "{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1\\levelfollow0{\\leveltext\\'02\\'00.;}"
          "{\\levelnumbers\\'01;}\\fi-360\\li720}{\\listlevel\\levelnfc4\\levelstartat1\\levelfollow0{\\leveltext"
@@ -533,6 +802,7 @@ std::string RtfFixture() {
          "\\levelstartat1}\\ls3}{\\listoverride\\listid3\\listoverridecount0\\ls4}{\\listoverride\\listid4"
          "\\listoverridecount0\\ls5}}\n"
          "{\\*\\revtbl{Unknown;}{Ann;}{Bob;}}\n"
+         "\\facingp\n"
          "\\sectd\\pgwsxn12240\\pghsxn15840\\cols2\\colsx720\\linemod1\\linex360\\pgbrdrt\\brdrs\\brdrw10"
          "\\pgbrdrb\\brdrs\\brdrw10\\pgbrdrl\\brdrs\\brdrw10\\pgbrdrr\\brdrs\\brdrw10\n"
          "{\\header\\pard\\plain HEADER OF SECTION ONE\\par}{\\footer\\pard\\plain FOOTER OF SECTION ONE\\par}\n"
@@ -576,9 +846,13 @@ std::string RtfFixture() {
          "\\shpbxcolumn\\shpbxignore\\shpbypara\\shpbyignore\\shpwr2\\shpwrk0\\shpfblwtxt0\\shpz3{\\sp{\\sn shapeType}"
          "{\\sv 202}}{\\sp{\\sn fFilled}{\\sv 0}}{\\sp{\\sn fLine}{\\sv 0}}{\\shptxt\\pard\\plain TextBoxWords\\par}}}"
          "TextBoxHolder\\par\n"
+         "\\pard\\plain PagesOf {\\field{\\*\\fldinst NUMPAGES}} WrittenBy {\\field{\\*\\fldinst AUTHOR}"
+         "{\\fldrslt FieldAuthor}} City {\\field{\\*\\fldinst MERGEFIELD City}{\\fldrslt \\u171 ?City\\u187 ?}}\\par\n"
+         "\\pard\\plain\\s1\\ql LeftOverCentred\\par\n"
          "\\pard\\plain EndOfSectionOne\\par\n"
          "\\sect\\sectd\\lndscpsxn\\pgwsxn15840\\pghsxn12240\n"
-         "{\\header\\pard\\plain HEADER OF SECTION TWO\\par}{\\footer\\pard\\plain FOOTER OF SECTION TWO\\par}\n"
+         "{\\header\\pard\\plain HEADER OF SECTION TWO\\par}{\\headerl\\pard\\plain EVEN PAGE HEADER\\par}"
+         "{\\footer\\pard\\plain FOOTER OF SECTION TWO\\par}\n"
          "\\pard\\plain SectionTwoText\\par\n}";
 }
 
@@ -607,7 +881,35 @@ struct TFormat {
   char Letter;
   const char *Extension;
 };
-const TFormat kFormats[] = {{"DOCX", 'D', "docx"}, {"RTF", 'R', "rtf"}, {"HTML", 'H', "html"}};
+// The fixtures read: ours of each format, the Word 97-2003 file LibreOffice made of the DOCX
+// fixture, and the RTF our writer made of it (both committed, see Tests/data/saved-structure).
+const TFormat kSources[] = {{"DOCX", 'D', "docx"},
+                            {"RTF", 'R', "rtf"},
+                            {"HTML", 'H', "html"},
+                            {"DOC", 'W', "doc"},
+                            {"OURRTF", 'O', "rtf"}};
+// The formats saved to.
+const TFormat kTargets[] = {{"DOCX", 'D', "docx"}, {"RTF", 'R', "rtf"}, {"HTML", 'H', "html"}};
+
+// The whole-text items: each reading's words and fields against those of the reading of the
+// original. HTML says neither deletions (a deleted word is written struck through, and read back
+// live) nor fields, so a route through HTML holds the original's deleted words as live ones.
+struct TTextItem {
+  const char *Key;
+  std::function<std::vector<std::string>(const TPackage &)> Of;
+};
+
+std::vector<TTextItem> TextItems() {
+  return {{"LiveWords", LiveWords}, {"DeletedWords", DeletedWords}, {"Fields", FieldsOf}};
+}
+
+std::vector<std::string> ExpectedText(const TTextItem &AItem, const TPackage &AOriginal, bool AThroughHtml) {
+  if (!AThroughHtml || std::string(AItem.Key) != "LiveWords") return AItem.Of(AOriginal);
+  std::vector<std::string> all = LiveWords(AOriginal), deleted = DeletedWords(AOriginal);
+  all.insert(all.end(), deleted.begin(), deleted.end());
+  std::sort(all.begin(), all.end());
+  return all;
+}
 
 // What is known today: "cannot" (the format has no way to say it, or the fixture of that format
 // does not carry it), or a loss and its reason. Keyed "item|route", the route "FROM>TO" (FROM
@@ -616,7 +918,7 @@ const std::map<std::string, std::string> &Known() {
   static const std::map<std::string, std::string> known = [] {
     std::map<std::string, std::string> k;
     auto all = [&](const std::string &AItem, const std::string &ATo, const std::string &AWhy) {
-      for (const char *from : {"DOCX", "RTF", "HTML"}) {
+      for (const char *from : {"DOCX", "RTF", "HTML", "DOC", "OURRTF"}) {
         k.emplace(AItem + "|" + from + ">" + ATo, AWhy);
         k.emplace(AItem + "|LO " + std::string(from) + ">" + ATo, AWhy);
       }
@@ -626,7 +928,8 @@ const std::map<std::string, std::string> &Known() {
     for (const char *item :
          {"SectionHeaders", "SectionFooters", "SectionColumns", "SectionOrientation", "LineNumbering", "PageBorders",
           "Comment", "TrackedInsertion", "TrackedDeletion", "AnchoredSquarePicture", "AnchoredTopBottomPicture",
-          "TextBoxWithOffsets", "ContentControl", "TableStyleConditional"})
+          "TextBoxWithOffsets", "ContentControl", "TableStyleConditional", "EvenPageHeader", "FieldWithoutResult",
+          "GridBeforeAfter", "Line", "MarginAlignedGroup", "DeletedWords", "Fields"})
       all(item, "HTML", "cannot: HTML has no way to say it");
     // RTF has no content controls.
     all("ContentControl", "RTF", "cannot: RTF has no content controls");
@@ -691,78 +994,149 @@ TPackage OurReading(const fs::path &AFile, const fs::path &AAsDocx) {
   return ReadPackage(AAsDocx);
 }
 
+// LibreOffice's reading of AFile: the DOCX it converts it to (in a folder "lo" beside it).
+TPackage LibreOfficeReading(const fs::path &AFile, const fs::path &AProfile) {
+  const std::string filter = AFile.extension() == ".html" ? " --infilter='HTML (StarWriter)'" : "";
+  test::CommandOutput("cd '" + AFile.parent_path().string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                      AProfile.string() + " --headless" + filter + " --convert-to 'docx:MS Word 2007 XML' --outdir lo '" +
+                      AFile.string() + "' >/dev/null 2>&1");
+  return ReadPackage(AFile.parent_path() / "lo" / (AFile.stem().string() + ".docx"));
+}
+
+// The fixtures of the formats written here, into ADir (also what the script that makes the
+// committed fixtures starts from: QUORVEL_STRUCTURE_FIXTURES=DIR writes them there and stops).
+void WriteFixtures(const fs::path &ADir) {
+  WriteFile(ADir / "fixture.docx", DocxFixture());
+  WriteFile(ADir / "fixture.rtf", RtfFixture());
+  WriteFile(ADir / "fixture.html", HtmlFixture());
+  WriteFile(ADir / "pic.png", test::OneColourPng(8, 200));
+}
+
 TEST(SavedStructure, EverySaveKeepsTheStructureItRead) {
   KDN_REQUIRE_TOOL(test::HaveCommand("unzip"), "unzip");
+  // The library's start-up, which brings the Word 97-2003 reader.
+  QuorvelVclStart();
+  if (const char *out = std::getenv("QUORVEL_STRUCTURE_FIXTURES")) {
+    // The fixtures the committed ones are made from: the DOCX, and our RTF of it.
+    fs::create_directories(out);
+    WriteFixtures(out);
+    TQuorvelCore core;
+    core.LoadFromFile(UTF8ToString((fs::path(out) / "fixture.docx").string()));
+    core.SaveToFile(UTF8ToString((fs::path(out) / "fixture-ours.rtf").string()));
+    GTEST_SKIP() << "fixtures written to " << out;
+  }
   const std::vector<TItem> items = Items();
+  const std::vector<TTextItem> textItems = TextItems();
   const fs::path dir = test::FreshTestFolder("saved-structure");
-  WriteFile(dir / "fixture.docx", DocxFixture());
-  WriteFile(dir / "fixture.rtf", RtfFixture());
-  WriteFile(dir / "fixture.html", HtmlFixture());
-  WriteFile(dir / "pic.png", test::OneColourPng(8, 200));
+  const fs::path profile = dir / "profile";
+  WriteFixtures(dir);
+  const fs::path committed = test::DataFile("saved-structure");
+  fs::create_directories(dir / "doc");
+  fs::create_directories(dir / "ourrtf");
+  fs::copy_file(committed / "fixture.doc", dir / "doc" / "fixture.doc");
+  fs::copy_file(committed / "fixture-ours.rtf", dir / "ourrtf" / "fixture.rtf");
+  WriteFile(dir / "ourrtf" / "pic.png", test::OneColourPng(8, 200));
+  auto fixtureOf = [&](const TFormat &AFrom) {
+    const std::string letter(1, AFrom.Letter);
+    if (letter == "W") return dir / "doc" / "fixture.doc";
+    if (letter == "O") return dir / "ourrtf" / "fixture.rtf";
+    return dir / (std::string("fixture.") + AFrom.Extension);
+  };
+  const bool lo = test::HaveCommand("soffice");
 
   std::vector<std::string> routes;
   std::map<std::string, std::map<std::string, std::string>> table;  // route -> item -> cell
   std::string failures;
-  auto judge = [&](const std::string &ARoute, const TPackage &APackage, const std::string &AFrom) {
+  auto mark = [&](const std::string &AItem, const std::string &ARoute, bool AKept, const std::string &AWhy = "") {
+    const std::string cell = Cell(AItem, ARoute, AKept);
+    table[ARoute][AItem] = cell;
+    if (cell == "LOST" || cell.rfind("KEPT", 0) == 0)
+      failures += "  " + AItem + " " + ARoute + ": " + cell + (AWhy.empty() ? "" : " (" + AWhy + ")") + "\n";
+  };
+  // A reading of a save (or a fixture) of route ARoute, its items judged where the reading it came
+  // from (AFrom) kept them, its text against AOriginal's.
+  auto judge = [&](const std::string &ARoute, const TPackage &APackage, const std::string &AFrom,
+                   const TPackage *AOriginal, bool AThroughHtml) {
     routes.push_back(ARoute);
     for (const TItem &item : items) {
       if (table[AFrom][item.Key] != "kept") {
         table[ARoute][item.Key] = table[AFrom][item.Key] == "cannot be said" ? "cannot be said" : "-";
         continue;
       }
-      const std::string cell = Cell(item.Key, ARoute, !APackage.Empty() && item.Kept(APackage));
-      table[ARoute][item.Key] = cell;
-      if (cell == "LOST" || cell.rfind("KEPT", 0) == 0)
-        failures += "  " + std::string(item.Key) + " " + ARoute + ": " + cell + "\n";
+      mark(item.Key, ARoute, !APackage.Empty() && item.Kept(APackage));
+    }
+    for (const TTextItem &item : textItems) {
+      if (!AOriginal || AOriginal->Empty()) {
+        table[ARoute][item.Key] = "-";
+        continue;
+      }
+      const std::vector<std::string> want = ExpectedText(item, *AOriginal, AThroughHtml);
+      if (want.empty() && !APackage.Empty() && item.Of(APackage).empty()) {
+        table[ARoute][item.Key] = "-";  // nothing to keep
+        continue;
+      }
+      const std::string diff = APackage.Empty() ? "nothing read" : WordDifference(want, item.Of(APackage));
+      mark(item.Key, ARoute, diff.empty(), diff);
     }
   };
-  std::vector<std::pair<std::string, fs::path>> saves;  // route, file
-  for (const TFormat &from : kFormats) {
-    const fs::path fixture = dir / (std::string("fixture.") + from.Extension);
-    const TPackage read = OurReading(fixture, dir / (std::string("read-") + from.Extension + ".docx"));
+  std::vector<std::tuple<std::string, fs::path, std::string>> saves;  // route, file, source
+  std::map<std::string, TPackage> ours, theirs;  // the readings of each fixture
+  for (const TFormat &from : kSources) {
+    const fs::path fixture = fixtureOf(from);
+    const std::string letter(1, from.Letter);
+    const TPackage read = OurReading(fixture, fixture.parent_path() / (std::string("read-") + from.Name + ".docx"));
+    ours[from.Name] = read;
+    if (lo) theirs[from.Name] = LibreOfficeReading(fixture, profile);
     routes.push_back(from.Name);
     for (const TItem &item : items) {
-      if (!std::strchr(item.Formats, from.Letter)) {
+      // The committed fixtures carry what LibreOffice reads of them.
+      const bool carried = (letter == "W" || letter == "O")
+                               ? lo && !theirs[from.Name].Empty() && item.Kept(theirs[from.Name])
+                               : std::strchr(item.Formats, from.Letter) != nullptr;
+      if (!carried) {
         table[from.Name][item.Key] = "cannot be said";
         continue;
       }
-      const std::string cell = Cell(item.Key, from.Name, item.Kept(read));
-      table[from.Name][item.Key] = cell;
-      if (cell == "LOST" || cell.rfind("KEPT", 0) == 0)
-        failures += "  " + std::string(item.Key) + " " + from.Name + ": " + cell + "\n";
+      mark(item.Key, from.Name, item.Kept(read));
+    }
+    for (const TTextItem &item : textItems) {
+      if (!lo || theirs[from.Name].Empty()) {
+        table[from.Name][item.Key] = "-";
+        continue;
+      }
+      const std::string diff = WordDifference(item.Of(theirs[from.Name]), item.Of(read));
+      mark(item.Key, from.Name, diff.empty(), diff + " against LibreOffice's reading");
     }
     TQuorvelCore source;
     source.LoadFromFile(UTF8ToString(fixture.string()));
-    for (const TFormat &to : kFormats) {
+    for (const TFormat &to : kTargets) {
       const std::string route = std::string(from.Name) + ">" + to.Name;
-      const fs::path save =
-          dir / (std::string(from.Extension) + "-" + to.Extension) / (std::string("save.") + to.Extension);
+      const fs::path save = dir / (std::string(from.Name) + "-" + to.Extension) / (std::string("save.") + to.Extension);
       fs::create_directories(save.parent_path());
       source.SaveToFile(UTF8ToString(save.string()));
-      saves.emplace_back(route, save);
-      judge(route, OurReading(save, save.parent_path() / "again.docx"), from.Name);
+      saves.emplace_back(route, save, from.Name);
+      const bool html = letter == "H" || std::string(to.Name) == "HTML";
+      judge(route, OurReading(save, save.parent_path() / "again.docx"), from.Name, &ours[from.Name], html);
     }
   }
 
-  // LibreOffice's reading of each save: its DOCX of our file.
-  const bool lo = test::HaveCommand("soffice");
+  // LibreOffice's reading of each save: its DOCX of our file, against its reading of the fixture.
   if (lo) {
-    for (const auto &[route, save] : saves) {
-      const std::string filter = save.extension() == ".html" ? " --infilter='HTML (StarWriter)'" : "";
-      test::CommandOutput("cd '" + save.parent_path().string() +
-                          "' && timeout 300 soffice -env:UserInstallation=file://" + (dir / "profile").string() +
-                          " --headless" + filter + " --convert-to 'docx:MS Word 2007 XML' --outdir lo '" +
-                          save.string() + "' >/dev/null 2>&1");
-      judge("LO " + route, ReadPackage(save.parent_path() / "lo" / "save.docx"), route);
+    for (const auto &[route, save, from] : saves) {
+      const bool html = from == "HTML" || save.extension() == ".html";
+      judge("LO " + route, LibreOfficeReading(save, profile), route, &theirs[from], html);
     }
   }
 
+  std::vector<std::string> keys;
+  for (const TItem &item : items) keys.push_back(item.Key);
+  for (const TTextItem &item : textItems) keys.push_back(item.Key);
   std::string text = "item";
   for (const std::string &r : routes) text += " | " + r;
   text += "\n";
-  for (const TItem &item : items) {
-    text += item.Key;
-    for (const std::string &r : routes) text += " | " + table[r][item.Key];
+  for (const std::string &key : keys) {
+    text += key;
+    for (const std::string &r : routes) text += " | " + table[r][key];
     text += "\n";
   }
   std::printf("%s", text.c_str());
