@@ -383,6 +383,10 @@ TEST(FontCache, AProcessReadsOnlyTheAddedAnswersItAsksFor) {
   bytes[name + 8] ^= 0x20;
   std::ofstream(files[0], std::ios::binary | std::ios::trunc) << bytes;
 
+  // And a record cut short at the end, as a process ended in the middle of adding leaves it.
+  bytes += std::string("\x20\0\0\0\x01Quo", 8);
+  std::ofstream(files[0], std::ios::binary | std::ios::trunc) << bytes;
+
   const TProbeRun run = RunProbe(env, later);
   EXPECT_FALSE(run.StartedFontconfig) << "the added answers after a damaged one that is not asked for";
   ExpectAnswers(run, Expected(later), "added answers");

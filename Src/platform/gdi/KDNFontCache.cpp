@@ -274,7 +274,8 @@ bool ReadAdded(const char *AData, size_t ASize, TAdded &AAdded) {
 // Every whole added record from AData up to ASize into AAdded, a damaged one passed over (records
 // follow one another by their lengths; the walk ends where a length does not fit).
 void SalvageAdded(const char *AData, size_t ASize, TAdded &AAdded) {
-  for (size_t at = 0; ASize - at >= 4;) {
+  // A record is at least its length, its kind and its checksum.
+  for (size_t at = 0; ASize - at >= 13;) {
     TReader r(AData + at, ASize - at);
     uint32_t length = 0;
     r.U32(length);
@@ -779,7 +780,8 @@ class TCacheView {
     if (FFd < 0 || !FAddedInBound || !Read(FSectionsEnd, FSize - FSectionsEnd, FAddedBytes)) return false;
     const char *data = FAddedBytes.data();
     const size_t size = FAddedBytes.size();
-    for (size_t at = 0; size - at >= 4;) {
+    // A record is at least its length, its kind and its checksum.
+    for (size_t at = 0; size - at >= 13;) {
       TReader r(data + at, size - at);
       uint32_t length = 0;
       r.U32(length);
