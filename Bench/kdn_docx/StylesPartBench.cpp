@@ -3,13 +3,14 @@
 // as the bytes they came in, beside the general way of every element, each exception an object.
 // The general way is what the same part takes when its latent styles stand under another prefix
 // of the main namespace (which the reader reads as it reads any element), so both ways run in one
-// program; the ratio of the times per load is printed.
+// program. The work of a load is weighed as every growth benchmark weighs it (WorkCount.h); the
+// ratio of the bytes' way to the general way is printed, and must stay below 1 (limit 0.95).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "../WorkCount.h"
 #include "ZipPackage.h"
 #include "docx/KDNReadDOCX.h"
 #include "foundation/KDNErrors.h"
@@ -70,42 +71,29 @@ std::string Package(const std::string &APrefix) {
   });
 }
 
-double gSeconds[2];  // per load: latent styles as bytes, as objects
+void Load(const std::string &APackage) {
+  TMemoryStream in;
+  in.WriteBuffer(APackage.data(), static_cast<Int64>(APackage.size()));
+  in.SetPosition(0);
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadDOCX(&doc).LoadFromStream(&in);
+  benchmark::DoNotOptimize(doc.Paras());
+}
 
-// Loads the package of ASlot (0: latent styles under "w", read as bytes; 1: under another prefix,
-// read as objects) and keeps the time per load.
-void Load(benchmark::State &state, int ASlot) {
-  static const std::string packages[2] = {Package("w"), Package("lw")};
-  const std::string &package = packages[ASlot];
-  double seconds = 0;
+// Latent styles under "w", read as bytes, beside the same under another prefix, read as objects.
+void BM_OnePage_LatentStylesAsBytesBesideObjects(benchmark::State &state) {
+  const std::string bytes = Package("w"), objects = Package("lw");
+  kdn::bench::TWorkCounter counter;
   for (auto _ : state) {
-    TMemoryStream in;
-    in.WriteBuffer(package.data(), static_cast<Int64>(package.size()));
-    in.SetPosition(0);
-    TKDNErrorManager errors;
-    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-    const auto t0 = std::chrono::steady_clock::now();
-    TKDNReadDOCX(&doc).LoadFromStream(&in);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    benchmark::DoNotOptimize(doc.Paras());
+    // A load is short: the least of many runs where only time can be had.
+    const auto a = counter.Measure([&] { Load(objects); }, 15);
+    const auto b = counter.Measure([&] { Load(bytes); }, 15);
+    counter.Report(state, "one-page load, latent styles as objects (the general way) and as bytes", a, b, 0.95);
   }
-  gSeconds[ASlot] = seconds / static_cast<double>(state.iterations());
-  state.counters["load_ms"] = gSeconds[ASlot] * 1000;
-}
-
-void BM_OnePage_LatentStylesAsBytes(benchmark::State &state) {
-  Load(state, 0);
-}
-
-void BM_OnePage_LatentStylesAsObjects(benchmark::State &state) {
-  Load(state, 1);
-  if (gSeconds[0] > 0)
-    std::printf("one-page load, latent styles as bytes: %.3f ms; as objects (the general way): %.3f ms; %.2fx\n",
-                gSeconds[0] * 1000, gSeconds[1] * 1000, gSeconds[1] / gSeconds[0]);
 }
 
 }  // namespace
 
-BENCHMARK(BM_OnePage_LatentStylesAsBytes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OnePage_LatentStylesAsObjects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OnePage_LatentStylesAsBytesBesideObjects)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,11 +1,13 @@
-// A page whose style sheet repeats one rule ("p{color:red}") 25,000 to 200,000 times (up to 2.4 MB),
-// loaded into an editor: rules_per_second stays flat where the load is linear in the sheet (every
-// rule of a key is appended to the chain of that key, and the one paragraph of the page goes
-// through all of them).
+// A page whose style sheet repeats one rule ("p{color:red}") 25,000 times and 100,000 times (up to
+// 1.2 MB), loaded into an editor, the work weighed as every growth benchmark weighs it
+// (WorkCount.h): four times the rules cost four times the work where the load is linear in the
+// sheet (every rule of a key is appended to the chain of that key, and the one paragraph of the
+// page goes through all of them), sixteen times where it is quadratic; the limit is 6.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "../WorkCount.h"
 #include "formats/KDNReadHTML.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
@@ -24,20 +26,26 @@ std::string Page(int64_t ARules) {
   return page + "</style></head><body><p>x</p></body></html>";
 }
 
-void BM_RepeatedRule(benchmark::State &state) {
-  const std::string page = Page(state.range(0));
-  for (auto _ : state) {
-    TKDNErrorManager errors;
-    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-    TKDNReadHTML reader(&doc);
-    TBytesStream s(TBytes(page.begin(), page.end()));
-    reader.LoadFromStream(&s, false);
-    benchmark::DoNotOptimize(doc.Paras()->Count());
-  }
-  state.counters["rules_per_second"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
+void Load(const std::string &APage) {
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadHTML reader(&doc);
+  TBytesStream s(TBytes(APage.begin(), APage.end()));
+  reader.LoadFromStream(&s, false);
+  benchmark::DoNotOptimize(doc.Paras()->Count());
 }
-BENCHMARK(BM_RepeatedRule)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+void BM_RepeatedRuleGrowth(benchmark::State &state) {
+  const int64_t rules = state.range(0);
+  const std::string small = Page(rules), large = Page(4 * rules);
+  kdn::bench::TWorkCounter counter;
+  for (auto _ : state) {
+    const auto a = counter.Measure([&] { Load(small); }, 3);
+    const auto b = counter.Measure([&] { Load(large); }, 3);
+    counter.Report(state, std::to_string(rules) + " and " + std::to_string(4 * rules) + " repeated rules", a, b, 6);
+  }
+}
+BENCHMARK(BM_RepeatedRuleGrowth)->Arg(25000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

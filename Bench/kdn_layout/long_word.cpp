@@ -1,11 +1,13 @@
-// Line breaking of one paragraph with no space in it (a pasted hash, a run of digits) at N, 2N, 4N
-// and 8N characters, beside its peer: a paragraph of the same length in eight-letter words. Both
-// must grow linearly; the ratio of the two is printed per size and must stay flat.
+// Line breaking of one paragraph with no space in it (a pasted hash, a run of digits) at N and 8N
+// characters, beside its peer: a paragraph of the same length in eight-letter words, the work
+// weighed as every growth benchmark weighs it (WorkCount.h). Both must grow linearly: the long
+// word's work over the words' must stay flat from N to 8N (it grows eightfold where the long word
+// turns quadratic); the limit is 1.5.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 
+#include "../WorkCount.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNGDIRecorder.h"
 #include "layout/KDNLogEditor.h"
@@ -20,7 +22,7 @@ namespace {
 
 using namespace kdn;
 
-double BreakSeconds(const String &AText) {
+void Break(const String &AText) {
   TKDNErrorManager errors;
   TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
   doc.MasterCHP()->FSize = 12;
@@ -31,10 +33,8 @@ double BreakSeconds(const String &AText) {
   TKDNLogPara *para = paras->AppendPara();
   para->SetPlainText(AText);
   TKDNPaginator pag(doc.MasterCHP(), doc.MasterPAP());
-  const auto t0 = std::chrono::steady_clock::now();
   pag.Paginate(&gdi, para, 624);
   benchmark::DoNotOptimize(para->Rows()->Count());
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 String Words(size_t ALength) {
@@ -46,31 +46,24 @@ String Words(size_t ALength) {
 
 void BM_LongWordBesideWords(benchmark::State &state) {
   const size_t n = static_cast<size_t>(state.range(0));
-  const String unbroken(n, u'x');
-  const String words = Words(n);
-  double longWord = 0, spaced = 0;
+  kdn::bench::TWorkCounter counter;
   for (auto _ : state) {
-    const double a = BreakSeconds(unbroken);
-    const double b = BreakSeconds(words);
-    state.SetIterationTime(a);
-    longWord += a;
-    spaced += b;
+    kdn::bench::TWork share[2];
+    for (int i = 0; i < 2; ++i) {
+      const size_t length = i == 0 ? n : 8 * n;
+      const String unbroken(length, u'x'), words = Words(length);
+      const auto a = counter.Measure([&] { Break(unbroken); }, 3);
+      const auto b = counter.Measure([&] { Break(words); }, 3);
+      std::printf("%zu characters: unbroken %.4g, in words %.4g %s\n", length, a.Least, b.Least, counter.Unit());
+      share[i] = {a.Least / b.Least, a.Spread * b.Spread};
+    }
+    counter.Report(state,
+                   "the unbroken paragraph's work over the words', at " + std::to_string(n) + " and " +
+                       std::to_string(8 * n) + " characters",
+                   share[0], share[1], 1.5, "(the long word's work over the words')");
   }
-  state.counters["chars"] = static_cast<double>(n);
-  state.counters["words_s"] = spaced / static_cast<double>(state.iterations());
-  state.counters["ratio_to_words"] = longWord / spaced;
-  std::printf("%zu characters: unbroken %.4f s, in words %.4f s, ratio %.2f\n", n,
-              longWord / static_cast<double>(state.iterations()), spaced / static_cast<double>(state.iterations()),
-              longWord / spaced);
 }
-BENCHMARK(BM_LongWordBesideWords)
-    ->Arg(128 << 10)
-    ->Arg(256 << 10)
-    ->Arg(512 << 10)
-    ->Arg(1024 << 10)
-    ->UseManualTime()
-    ->Iterations(2)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongWordBesideWords)->Arg(128 << 10)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

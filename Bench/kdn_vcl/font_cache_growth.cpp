@@ -1,10 +1,11 @@
-// The program's cache of font lookups as it grows: `quorvel convert` of the one-page sample to PDF,
-// timed (processor time of the call) with a cache that holds only the sample's lookups, and with a
-// cache grown first by many generated RTF files, each naming families no other names and
-// characters that only fallback faces have, as the files a user converts over months do. Both
-// caches hold the sample's lookups (an untimed call first), so that neither call starts
-// fontconfig. The calls alternate over several rounds; printed: both medians and the ratio of the
-// grown cache's median to the fresh one's, which stays near 1 when a call reads only what it needs.
+// The program's cache of font lookups as it grows: `quorvel convert` of the one-page sample to PDF
+// with a cache that holds only the sample's lookups, and with a cache grown first by converting 80
+// outside files to PDF (the corpus's, of every format; generated RTF files that name families of
+// their own and characters only fallback faces have, where there is no corpus), as the files a
+// user converts over months grow it. Both caches hold the sample's lookups (a call first), so that
+// neither call starts fontconfig. The work of a call is weighed as every growth benchmark weighs
+// it (WorkCount.h); printed: both and the ratio of the grown cache's to the fresh one's, which
+// stays near 1 when a call reads only what it needs (limit 1.1).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -20,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "../WorkCount.h"
+#include "TestSupport.h"
 #include "gdi/KDNFontCache.h"
 
 extern char **environ;
@@ -66,11 +69,6 @@ void WriteNamingFile(const fs::path &APath, int AFile, int AFamilies, char32_t A
   std::ofstream(APath, std::ios::binary) << rtf;
 }
 
-double Median(std::vector<double> AValues) {
-  std::sort(AValues.begin(), AValues.end());
-  return AValues.empty() ? 0 : AValues[AValues.size() / 2];
-}
-
 void BM_OnePageWithFreshAndGrownFontCache(benchmark::State &state) {
   const int files = static_cast<int>(state.range(0));
   const fs::path work = fs::temp_directory_path() / "quorvel-bench-font-cache-growth";
@@ -79,9 +77,23 @@ void BM_OnePageWithFreshAndGrownFontCache(benchmark::State &state) {
   fs::create_directories(out);
   const std::string sample = (fs::path(QUORVEL_SOURCE_DIR) / "Tools/samples/sample.docx").string();
   const std::vector<std::string> convert = {"convert", sample, (out / "sample.pdf").string()};
-  // Forty families a file and four hundred characters of the unified ideographs a file.
-  for (int i = 0; i < files; ++i) {
+  // Outside files first, each format in turn (a damaged one the program refuses is passed over);
+  // generated ones where the corpus has too few.
+  std::vector<std::vector<fs::path>> kinds;
+  for (const char *ext : {".docx", ".odt", ".rtf", ".html", ".doc"}) kinds.push_back(kdn::test::CorpusFiles("", {ext}));
+  int converted = 0, outside = 0;
+  for (size_t i = 0; converted < files; ++i) {
+    bool any = false;
+    for (const auto &kind : kinds) {
+      if (i >= kind.size() || converted >= files) continue;
+      any = true;
+      if (Run(grown, {"convert", kind[i].string(), (out / "outside.pdf").string()}) >= 0) ++converted, ++outside;
+    }
+    if (!any) break;
+  }
+  for (int i = 0; converted < files; ++i, ++converted) {
     const fs::path rtf = work / ("named-" + std::to_string(i) + ".rtf");
+    // Forty families a file and four hundred characters of the unified ideographs a file.
     WriteNamingFile(rtf, i, 40, U'\u4E00' + static_cast<char32_t>(400 * i), 400);
     if (Run(grown, {"convert", rtf.string(), (out / "named.pdf").string()}) < 0) {
       state.SkipWithError("the program failed on a generated file");
@@ -95,28 +107,29 @@ void BM_OnePageWithFreshAndGrownFontCache(benchmark::State &state) {
   uintmax_t freshBytes = 0, grownBytes = 0;
   for (const auto &e : fs::directory_iterator(fresh / "quorvel")) freshBytes += e.file_size();
   for (const auto &e : fs::directory_iterator(grown / "quorvel")) grownBytes += e.file_size();
-  std::vector<double> a, b;
+  kdn::bench::TWorkCounter counter;
+  bool failed = false;
   for (auto _ : state) {
-    for (int round = 0; round < 9; ++round) {
-      a.push_back(Run(fresh, convert));
-      b.push_back(Run(grown, convert));
+    const auto a = counter.Measure([&] { failed |= Run(fresh, convert) < 0; });
+    const auto b = counter.Measure([&] { failed |= Run(grown, convert) < 0; });
+    if (failed) {
+      state.SkipWithError("the program failed on the sample");
+      break;
     }
+    std::printf("font cache of %ju bytes, and of %ju grown by %d conversions (%d of outside files):\n", freshBytes,
+                grownBytes, files, outside);
+    counter.Report(state, "the one-page sample to PDF, fresh and grown cache", a, b, 1.1);
   }
   unsetenv("XDG_CACHE_HOME");
-  const double ma = Median(a), mb = Median(b);
-  state.counters["fresh_ms"] = 1000 * ma;
-  state.counters["grown_ms"] = 1000 * mb;
-  state.counters["ratio"] = ma > 0 ? mb / ma : 0;
-  std::printf("font cache of %ju bytes: %.1f ms a call; grown by %d files to %ju bytes: %.1f ms; ratio %.2f\n",
-              freshBytes, 1000 * ma, files, grownBytes, 1000 * mb, ma > 0 ? mb / ma : 0);
   fs::remove_all(work);
 }
 
 // A call that adds one font name (in its four styles) to the cache: the one-page file naming a
 // family no call named before, converted with a small cache (the sample's lookups) and with one of
 // some 12 MB (the same, grown by synthetic families written straight into it, valid for this
-// machine's fonts). Both calls start fontconfig for the new name. Printed: both medians and their
-// ratio, which stays near 1 when a call's cost follows what it adds, not what the file holds.
+// machine's fonts). Both calls start fontconfig for the new name. Printed: the work of both and
+// their ratio, which stays near 1 when a call's cost follows what it adds, not what the file holds
+// (limit 1.1).
 void BM_AddingOneNameToASmallAndALargeFontCache(benchmark::State &state) {
   const fs::path work = fs::temp_directory_path() / "quorvel-bench-font-cache-adding";
   const fs::path small = work / "small", large = work / "large", out = work / "out";
@@ -145,28 +158,25 @@ void BM_AddingOneNameToASmallAndALargeFontCache(benchmark::State &state) {
   }
   const std::string grown = kdn::KDNFontCacheEncode(data);
   std::ofstream(cache, std::ios::binary | std::ios::trunc) << grown;
-  std::vector<double> a, b;
   int file = 0;
   const auto largeSize = [&] { return fs::file_size(cache); };
+  kdn::bench::TWorkCounter counter;
+  // Each call names a family no call named before.
+  const auto adding = [&](const fs::path &AFolder) {
+    const fs::path rtf = work / ("adding-" + std::to_string(file) + ".rtf");
+    WriteNamingFile(rtf, 100000 + file++, 1, U'A', 0);
+    Run(AFolder, {"convert", rtf.string(), (out / "adding.pdf").string()});
+  };
   for (auto _ : state) {
-    for (int round = 0; round < 9; ++round) {
-      for (auto [folder, times] : {std::pair{small, &a}, std::pair{large, &b}}) {
-        const fs::path rtf = work / ("adding-" + std::to_string(file) + ".rtf");
-        WriteNamingFile(rtf, 100000 + file++, 1, U'A', 0);
-        times->push_back(Run(folder, {"convert", rtf.string(), (out / "adding.pdf").string()}));
-      }
-    }
+    const auto a = counter.Measure([&] { adding(small); });
+    const auto b = counter.Measure([&] { adding(large); });
+    std::printf("adding one name to a cache of %zu bytes, and of %zu (%ju after):\n", bytes.size(), grown.size(),
+                static_cast<uintmax_t>(largeSize()));
+    counter.Report(state, "one new family, small and large cache", a, b, 1.1);
   }
   unsetenv("XDG_CACHE_HOME");
   // Added to, not written anew: a cache the calls did not take would be replaced by a small one.
   if (largeSize() < grown.size()) state.SkipWithError("the large cache was not used");
-  const double ma = Median(a), mb = Median(b);
-  state.counters["small_ms"] = 1000 * ma;
-  state.counters["large_ms"] = 1000 * mb;
-  state.counters["ratio"] = ma > 0 ? mb / ma : 0;
-  std::printf("adding one name: cache of %zu bytes %.1f ms a call; of %zu bytes (%ju after) %.1f ms; ratio %.2f\n",
-              bytes.size(), 1000 * ma, grown.size(), static_cast<uintmax_t>(largeSize()), 1000 * mb,
-              ma > 0 ? mb / ma : 0);
   fs::remove_all(work);
 }
 

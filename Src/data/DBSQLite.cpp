@@ -177,6 +177,9 @@ void TSQLiteDataSet::RunQuery(bool ADefineFields) {
   sqlite3_stmt *raw = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr) != SQLITE_OK)
     RaiseSQLite(db, "Invalid query");
+  // Text without a statement (empty, blanks, a comment) compiles to nothing; stepping nothing
+  // would fail with the database's "not an error".
+  if (!raw) throw Exception(u"Query failed: the query is empty");
   std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> stmt(raw, sqlite3_finalize);
 
   // Parameters: the master's current fields first, then the values given.

@@ -358,6 +358,49 @@ TEST(FontCache, AProcessReadsOnlyTheAnswersItAsksFor) {
   fs::remove_all(dir);
 }
 
+// The answers added at the end of the file are looked up as the sorted ones are: a process reads
+// those it asks for, and a damaged added answer it does not ask for costs it nothing (before: every
+// added answer was read and decoded at each start, and the added answers after a damaged one were
+// not used at all). The damaged one asked for is asked of fontconfig again and the file written
+// anew with every answer.
+TEST(FontCache, AProcessReadsOnlyTheAddedAnswersItAsksFor) {
+  const fs::path dir = test::FreshTestFolder("quorvel-fontcache-");
+  const std::vector<std::string> env = {"XDG_CACHE_HOME=" + dir.string()};
+  const std::vector<std::string> first = {"Quorvel Tail Family One/r"};
+  const std::vector<std::string> later = {"Quorvel Tail Family Two/b", "U+2654", "Arial/r"};
+  ASSERT_TRUE(RunProbe(env, {"Arial/r"}).StartedFontconfig);
+  std::vector<fs::path> files;
+  for (const auto &e : fs::directory_iterator(dir / "quorvel")) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 1u);
+  const uintmax_t whole = fs::file_size(files[0]);
+  ASSERT_TRUE(RunProbe(env, first).StartedFontconfig);
+  ASSERT_TRUE(RunProbe(env, later).StartedFontconfig);
+  ASSERT_GT(fs::file_size(files[0]), whole) << "the answers were added, not written whole";
+  std::string bytes = test::ReadFileBytes(files[0]);
+  const size_t name = bytes.find("Quorvel Tail Family One");
+  ASSERT_NE(name, std::string::npos);
+  ASSERT_GT(name, whole) << "among the added answers";
+  bytes[name + 8] ^= 0x20;
+  std::ofstream(files[0], std::ios::binary | std::ios::trunc) << bytes;
+
+  // And a record cut short at the end, as a process ended in the middle of adding leaves it.
+  bytes += std::string("\x20\0\0\0\x01Quo", 8);
+  std::ofstream(files[0], std::ios::binary | std::ios::trunc) << bytes;
+
+  const TProbeRun run = RunProbe(env, later);
+  EXPECT_FALSE(run.StartedFontconfig) << "the added answers after a damaged one that is not asked for";
+  ExpectAnswers(run, Expected(later), "added answers");
+  const TProbeRun damaged = RunProbe(env, first);
+  EXPECT_TRUE(damaged.StartedFontconfig);
+  ExpectAnswers(damaged, Expected(first), "the damaged added answer asked for");
+  std::vector<std::string> all = first;
+  all.insert(all.end(), later.begin(), later.end());
+  const TProbeRun again = RunProbe(env, all);
+  EXPECT_FALSE(again.StartedFontconfig) << "the file is written anew with every answer";
+  ExpectAnswers(again, Expected(all), "written anew");
+  fs::remove_all(dir);
+}
+
 TEST(FontCache, ADamagedOrStaleCacheIsNotUsed) {
   const fs::path dir = test::FreshTestFolder("quorvel-fontcache-");
   const std::vector<std::string> env = {"XDG_CACHE_HOME=" + dir.string()};

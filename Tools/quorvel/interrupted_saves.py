@@ -8,8 +8,13 @@ and checks that each stop leaves a whole state behind.
   moment the new page takes the old one's name, or at a random moment of the save. Afterwards the
   folder holds the old page and nothing new, or the new page with every picture it refers to;
   never a temporary file.
-- render: the signal comes the moment a page picture appears, or at a random moment. A stopped
-  render leaves no page picture; one that ended first leaves them all.
+- render over the older pictures of the same names: the signal comes at a set point of the program
+  (QUORVEL_TEST_SIGNAL: once a page is written, once a page is put in place, once all are), the
+  moment a new picture appears, or at a random moment. Afterwards the folder holds the older
+  pictures as they were (the render was stopped: ended by the signal) or every new one (it ended
+  first: exit code 0), never a mix and never a temporary file. The set points make the outcome
+  certain: before the pictures are put in place a signal stops the render, after it the render
+  ends as if none came.
 
 Each run is bounded in time and the runs in number. Exit code 0 when every stop left a whole
 state, 1 otherwise (each failure printed), 2 when the program could not be run at all.
@@ -51,15 +56,17 @@ def write_inputs(folder):
         f.write('A line of text that fills the pages one after the other.\n' * 600)
     with open(os.path.join(folder, 'old.txt'), 'w', encoding='ascii') as f:
         f.write('The older page.\n')
+    with open(os.path.join(folder, 'older-pages.txt'), 'w', encoding='ascii') as f:
+        f.write('An older line.\n' * 300)
 
 
 def no_core():
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
 
-def start(quorvel, args, cwd):
+def start(quorvel, args, cwd, env=None):
     return subprocess.Popen([quorvel] + args, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                            preexec_fn=no_core)
+                            preexec_fn=no_core, env=env)
 
 
 def stop_when(proc, ready, sig, delay):
@@ -140,25 +147,68 @@ def check_save(quorvel, work, run, rng, failures):
     return True
 
 
-def check_render(quorvel, work, run, rng, failures):
-    folder = os.path.join(work, 'render-%d' % run)
+def pictures(folder):
+    """The page pictures and temporary files in FOLDER, by name, with their bytes."""
+    found = {}
+    for name in listing(folder):
+        if name.endswith('.png') or os.path.basename(name).startswith('.quorvel-'):
+            with open(os.path.join(folder, name), 'rb') as f:
+                found[name] = f.read()
+    return found
+
+
+def check_render(quorvel, work, run, point, rng, failures):
+    """POINT: a set point of the program to signal at, or None for the first picture's appearing
+    (even runs) or a random moment (odd runs)."""
+    folder = os.path.join(work, 'render-%s-%d' % (point or 'timed', run))
     os.makedirs(folder)
     shutil.copy(os.path.join(work, 'pages.txt'), folder)
+    shutil.copy(os.path.join(work, 'older-pages.txt'), folder)
+    if subprocess.run([quorvel, 'render', 'older-pages.txt', 'p%d.png', '--dpi', '20'], cwd=folder,
+                      capture_output=True).returncode:
+        failures.append('the older pages could not be made')
+        return
+    older = pictures(folder)
+    inode = os.stat(os.path.join(folder, 'p1.png')).st_ino
     sig = SIGNALS[run % len(SIGNALS)]
-    delay = None if run % 2 == 0 else rng.uniform(0.0, 2.0)
-    proc = start(quorvel, ['render', 'pages.txt', 'p%d.png', '--dpi', '20'], folder)
-    rc = stop_when(proc, lambda: os.path.exists(os.path.join(folder, 'p1.png')), sig, delay)
-    what = 'render run %d (%s, %s)' % (run, signal.Signals(sig).name,
-                                        'at the first page' if delay is None else 'after %.2f s' % delay)
+    env = dict(os.environ)
+    delay = None
+    if point:
+        env['QUORVEL_TEST_SIGNAL'] = '%s:%d' % (point, sig)
+        when = 'at ' + point
+    elif run % 2 == 0:
+        when = 'at the first new page'
+    else:
+        delay = rng.uniform(0.0, 2.0)
+        when = 'after %.2f s' % delay
+
+    def replaced():
+        try:
+            return os.stat(os.path.join(folder, 'p1.png')).st_ino != inode
+        except OSError:
+            return False
+    proc = start(quorvel, ['render', 'pages.txt', 'p%d.png', '--dpi', '20'], folder, env)
+    rc = proc.wait(timeout=LIMIT) if point else stop_when(proc, replaced, sig, delay)
+    what = 'render run %d (%s, %s)' % (run, signal.Signals(sig).name, when)
     if rc is None:
         failures.append(what + ': did not end')
         return
-    pages = sorted(n for n in listing(folder) if n.endswith('.png') or n.startswith('.quorvel-'))
-    if rc != 0 and pages:
-        failures.append('%s: stopped (exit %s) and left %s' % (what, rc, pages))
-    if rc == 0 and not pages:
-        failures.append('%s: ended without pages' % what)
-    print('%s: exit %s, %d files left' % (what, rc, len(pages)))
+    after = pictures(folder)
+    temporary = sorted(n for n in after if os.path.basename(n).startswith('.quorvel-'))
+    new = [n for n in after if n not in older or after[n] != older[n]]
+    if temporary:
+        failures.append('%s: left temporary files %s' % (what, temporary))
+    if rc != 0 and after != older:
+        failures.append('%s: stopped (exit %s), but the older pages are not all there as they were: %s'
+                        % (what, rc, sorted(new)))
+    if rc == 0 and (len(new) != len(after) or 'p1.png' not in after):
+        failures.append('%s: ended, but %d of the %d pages are older ones'
+                        % (what, len(after) - len(new), len(after)))
+    if point == 'page-written' and rc != -sig:
+        failures.append('%s: not stopped by the signal before its pages were in place (exit %s)' % (what, rc))
+    if point in ('page-committed', 'done') and rc != 0:
+        failures.append('%s: a signal after the pages were in place stopped the render (exit %s)' % (what, rc))
+    print('%s: exit %s, %s pages' % (what, rc, 'new' if rc == 0 else 'older'))
 
 
 def main(argv):
@@ -174,8 +224,11 @@ def main(argv):
     for run in range(RUNS):
         if not check_save(quorvel, work, run, rng, failures):
             return 2
+    for point in ('page-written', 'page-committed', 'done'):
+        for run in range(len(SIGNALS)):
+            check_render(quorvel, work, run, point, rng, failures)
     for run in range(RUNS):
-        check_render(quorvel, work, run, rng, failures)
+        check_render(quorvel, work, run, None, rng, failures)
     for failure in failures:
         print('FAILED: ' + failure)
     if not failures:

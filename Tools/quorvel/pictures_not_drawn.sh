@@ -49,7 +49,7 @@ PY
 status=0
 check() {  # check COMMAND IN OUT EXPECTED-WARNINGS
   "$quorvel" "$1" "$dir/$2" "$dir/$3" 2>"$dir/err" && rc=0 || rc=$?
-  said=$(grep -c "$2: warning: pictures not drawn: 1 pictures" "$dir/err")
+  said=$(grep -c "$2: warning: pictures not drawn: 1 picture of the document" "$dir/err")
   echo "$1 $2: exit $rc, warnings $said: $(head -c 300 "$dir/err" | tr '\n' ' ')"
   if [ "$rc" != 0 ] || [ "$said" != "$4" ]; then status=1; fi
 }

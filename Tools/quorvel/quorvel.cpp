@@ -1,14 +1,19 @@
 // The example program: converts and renders documents with the library, through its front door.
 //   quorvel --version
-//   quorvel convert IN OUT [PDF options]   formats by the file extensions
+//   quorvel convert IN OUT [PDF options]   formats by the file extensions; options anywhere
 //   quorvel render IN OUT-%d.png [--dpi N] one picture per page
 #include <malloc.h>
 #include <quorvel/quorvel.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,9 +56,15 @@ int Usage(bool AAsked = false) {
                "         PDF options: --pdfa  --user-password P  --owner-password P\n"
                "                      --permissions print,edit,copy,annotate,forms,extract,assemble,print-high\n"
                "       quorvel render IN OUT.png [--dpi N]  one picture per page, numbered where OUT holds\n"
-               "                      %%d (or %%03d ...); 96 dpi by default\n",
+               "                      %%d (or %%03d ...); 96 dpi by default\n"
+               "       Options may stand before or after the file names (\"--\" ends them); OUT may not be IN.\n",
                Extensions(false).c_str(), Extensions(true).c_str());
   return AAsked ? kDone : kUsage;
+}
+
+// "1 page", "2 pages".
+String Counted(Integer ACount, const char16_t *AOne, const char16_t *AMany) {
+  return IntToStr(ACount) + u" " + (ACount == 1 ? AOne : AMany);
 }
 
 void Say(const String &text) {
@@ -85,9 +96,23 @@ int Guarded(const String &AFile, const F &step) {
     Say(AboutFile(AFile, e.Message()));
     return kFileError;
   } catch (const std::bad_alloc &) {
-    Say(u"out of memory");
+    Say(AboutFile(AFile, u"out of memory"));
     return kFileError;
   }
+}
+
+// Whether the two names are one file (through a link, a hard link among them): the output would
+// be written over the input it is made from.
+bool SameFile(const String &AIn, const String &AOut) {
+  struct stat a, b;
+  return ::stat(StringToUTF8(AIn).c_str(), &a) == 0 && ::stat(StringToUTF8(AOut).c_str(), &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool RefuseSameFile(const String &AIn, const String &AOut) {
+  if (!SameFile(AIn, AOut)) return false;
+  Say(Format(u"%s: the output is the input file (%s); write to another file", {AOut, AIn}));
+  return true;
 }
 
 // Damage the reader recovered from goes to stderr: a half-read document never passes for whole.
@@ -104,12 +129,11 @@ void SayWarnings(const String &AFile, const TQuorvelVcl &ADoc) {
 void SayPicturesNotShown(const String &AFile, const TQuorvelVcl &ADoc) {
   const TKDNPictures *pictures = ADoc.Editor() ? ADoc.Editor()->Pictures() : nullptr;
   if (!pictures || pictures->NotShown() == 0) return;
-  Say(AboutFile(AFile, Format(u"warning: pictures not drawn: %d pictures of the document could not be decoded "
-                              u"(damaged, or too large to draw)",
-                              {pictures->NotShown()})));
+  Say(AboutFile(AFile, u"warning: pictures not drawn: " + Counted(pictures->NotShown(), u"picture", u"pictures") +
+                           u" of the document could not be decoded (damaged, or too large to draw)"));
 }
 
-// The options after IN OUT, as (name, value) pairs; an option that takes a value must have one.
+// The options given with IN OUT, as (name, value) pairs; an option that takes a value must have one.
 struct Options {
   std::vector<std::pair<std::string, std::string>> Given;
   // Fills Given from AArgs; false (after saying why) on an unknown option or a missing value.
@@ -143,7 +167,7 @@ struct PdfOptions {
   TKDNPdfEncryptionPermissions Permissions;
 };
 
-// Fills AOptions from the words after IN OUT; false (after saying why) on wrong use.
+// Fills AOptions from the options given with IN OUT; false (after saying why) on wrong use.
 bool ParsePdfOptions(const std::vector<std::string> &AArgs, PdfOptions &AOptions) {
   Options options;
   if (!options.Parse(AArgs, {"--pdfa"}, {"--user-password", "--owner-password", "--permissions"})) return false;
@@ -215,6 +239,7 @@ int Convert(const String &in, const String &out, const std::vector<std::string> 
     Say(u"the PDF options need a .pdf output");
     return kUsage;
   }
+  if (RefuseSameFile(in, out)) return kUsage;
   TQuorvelVcl doc;
   int rc = Guarded(in, [&] { doc.LoadFromFile(in); });
   if (rc != kDone) return rc;
@@ -268,6 +293,37 @@ bool WholeNumber(const std::string &AText, int &AValue) {
   return true;
 }
 
+// The ending signals wait from here to the end of the process (they are never let through again):
+// the program then ends as it would have without them.
+void HoldEndingSignals() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, s);
+  sigprocmask(SIG_BLOCK, &held, nullptr);
+}
+
+// For the program's own tests: QUORVEL_TEST_SIGNAL=POINT:NUMBER sends the process that signal at
+// that point of a render (page-written, page-committed, done), so that a stop at each point is
+// tested without depending on timing.
+void TestSignal(const char *APoint) {
+  static const char *wanted = std::getenv("QUORVEL_TEST_SIGNAL");
+  if (!wanted) return;
+  const char *colon = std::strchr(wanted, ':');
+  if (!colon || std::strncmp(wanted, APoint, static_cast<size_t>(colon - wanted)) != 0 ||
+      std::strlen(APoint) != static_cast<size_t>(colon - wanted))
+    return;
+  ::kill(::getpid(), std::atoi(colon + 1));
+}
+
+// A render holds a file open for each page until all are written: the process may open as many
+// files as the system lets it, not only the default number.
+void AllowOpenFiles(Integer APages) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= static_cast<rlim_t>(APages) + 64) return;
+  limit.rlim_cur = limit.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 int Render(const String &in, const String &out, const std::vector<std::string> &args) {
   PageNames names;
   if (!names.Parse(StringToUTF8(out)) || LowerCase(ExtractFileExt(out)) != u".png") {
@@ -289,31 +345,66 @@ int Render(const String &in, const String &out, const std::vector<std::string> &
   int rc = Guarded(in, [&] { doc.LoadFromFile(in); });
   if (rc != kDone) return rc;
   SayWarnings(in, doc);
-  std::vector<String> written;
+  // Every page is written to a temporary file first, each held open until all are written: a
+  // file that cannot be made, a full disk or a signal on the way leaves the older pictures of
+  // these names as they were. Only then are they put in place, all at once as a signal sees it.
+  std::vector<std::unique_ptr<TKDNSafeFile>> pages;
+  std::vector<String> pageNames;
+  // Said here rather than by Guarded: they name the input and the page, not the output pattern.
+  struct PageTooLarge {
+    Integer Page;
+  };
+  struct PageIsInput {
+    String Name;
+  };
+  try {
+    rc = Guarded(out, [&] {
+      TKDNPagePictures pictures(doc.Editor(), dpi);
+      AllowOpenFiles(pictures.Count());
+      for (Integer i = 0; i < pictures.Count(); ++i) {
+        const String name = names.Name(i + 1);
+        if (SameFile(in, name)) throw PageIsInput{name};
+        TBytes png;
+        try {
+          png = pictures.PagePNG(i);
+        } catch (const std::bad_alloc &) {
+          throw PageTooLarge{i + 1};
+        }
+        auto file = std::make_unique<TKDNSafeFile>(name);
+        file->Write(png.data(), static_cast<int64_t>(png.size()));
+        pages.push_back(std::move(file));
+        pageNames.push_back(name);
+        TestSignal("page-written");
+      }
+    });
+  } catch (const PageTooLarge &e) {
+    Say(AboutFile(in, Format(u"page %d is too large to render at %d dpi", {e.Page, dpi})));
+    return kFileError;
+  } catch (const PageIsInput &e) {
+    RefuseSameFile(in, e.Name);
+    return kUsage;
+  }
+  if (rc != kDone) return rc;
+  // From here to the end of the process a signal waits: a finished set of pages is never taken for
+  // a stopped one, and a stop never finds a part of the set in place.
+  HoldEndingSignals();
+  size_t committed = 0;
   rc = Guarded(out, [&] {
-    TKDNPagePictures pictures(doc.Editor(), dpi);
-    written.reserve(static_cast<size_t>(pictures.Count()));
-    for (Integer i = 0; i < pictures.Count(); ++i) {
-      const String name = names.Name(i + 1);
-      const TBytes png = pictures.PagePNG(i);
-      TKDNSafeFile file(name);
-      file.Write(png.data(), static_cast<int64_t>(png.size()));
-      // Listed for removal in one step with the rename: a signal never finds a page in place
-      // that it would not remove.
-      file.Commit([&] {
-        written.push_back(name);
-        KDNNoteCreated(name);
-      });
+    for (; committed < pages.size(); ++committed) {
+      pages[committed]->Commit();
+      TestSignal("page-committed");
     }
   });
-  // A failed or stopped render leaves no partial set of pages behind.
-  if (rc != kDone)
-    KDNRemoveCreated(written);
-  else {
-    KDNKeepCreated(written);
-    SayPicturesNotShown(in, doc);
+  if (rc != kDone) {
+    // A page the system would not put in place (seldom: the disk failed while writing it out):
+    // those already in place go too, as a partial set would pass for whole.
+    KDNRemoveCreated(
+        std::vector<String>(pageNames.begin(), pageNames.begin() + static_cast<std::ptrdiff_t>(committed)));
+    return rc;
   }
-  return rc;
+  TestSignal("done");
+  SayPicturesNotShown(in, doc);
+  return kDone;
 }
 
 }  // namespace
@@ -337,10 +428,32 @@ int main(int argc, char **argv) {
     std::printf("quorvel %s\n", QUORVEL_VERSION);
     return kDone;
   }
-  if ((cmd == "convert" || cmd == "render") && argc >= 4) {
-    String in = UTF8ToString(argv[2]), out = UTF8ToString(argv[3]);
-    std::vector<std::string> options(argv + 4, argv + argc);
-    return cmd == "convert" ? Convert(in, out, options) : Render(in, out, options);
+  if (cmd == "convert" || cmd == "render") {
+    // Options may stand anywhere after the command, before the file names as well as after them;
+    // "--" ends them (for a file whose name starts with "--").
+    const std::vector<std::string> withValue =
+        cmd == "convert" ? std::vector<std::string>{"--user-password", "--owner-password", "--permissions"}
+                         : std::vector<std::string>{"--dpi"};
+    std::vector<std::string> files, options;
+    bool ended = false;
+    for (int i = 2; i < argc; ++i) {
+      const std::string a = argv[i];
+      if (ended || a.rfind("--", 0) != 0) {
+        files.push_back(a);
+      } else if (a == "--") {
+        ended = true;
+      } else {
+        options.push_back(a);
+        // A value that looks like the next option is left to it (the option then says it needs one).
+        if (std::find(withValue.begin(), withValue.end(), a) != withValue.end() && i + 1 < argc &&
+            std::string(argv[i + 1]).rfind("--", 0) != 0)
+          options.push_back(argv[++i]);
+      }
+    }
+    if (files.size() == 2) {
+      String in = UTF8ToString(files[0]), out = UTF8ToString(files[1]);
+      return cmd == "convert" ? Convert(in, out, options) : Render(in, out, options);
+    }
   }
   return Usage();
 }

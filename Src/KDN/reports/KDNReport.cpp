@@ -555,8 +555,13 @@ void TKDNReport::FmlaUserFunction(const String &AName, TPruvUserFuncData *AData)
     TKDNFieldNameSplitter &sp = *FFldSplitter;
     Integer parts = sp.Split(AName, nullptr);
     TDataSet *ds = parts == 1 ? (FCurrBandDS ? FCurrBandDS : FDataSet) : sp.FResDS;
+    // A name with an aggregate ("band.field|sum") reads the band's aggregate, also where a dataset
+    // shares the band's name (the field's current value would be the last record's).
+    const bool aggregate = parts >= 2 && !sp.FAggName.empty();
     TField *field = nullptr;
-    if (ds) {
+    if (aggregate) {
+      // Read below.
+    } else if (ds) {
       field = ds->FindField(sp.FFldName);
       if (!field) UnknownSymbol(sp.FFldName);
     } else if (!sp.FDsName.empty()) {
@@ -574,7 +579,7 @@ void TKDNReport::FmlaUserFunction(const String &AName, TPruvUserFuncData *AData)
       else if (t == ftBoolean)
         AData->SetResultAsBoolean(field->AsBoolean());
     } else if (parts >= 2) {
-      // An aggregate: band.field|name.
+      // An aggregate: band.field|name (without the name, a field of no dataset).
       TKDNReportBand *band = FBands->Find(sp.FDsName, true);
       if (!band) {
         UnknownSymbol(sp.FDsName);

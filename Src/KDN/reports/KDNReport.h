@@ -439,8 +439,10 @@ class TKDNReport : public TComponent {
   void LoadFromStream(TStream *AStream);
   // Scans the template document (loaded, or filled by the program) into bands and fields.
   void CreateTemplate();
-  // Fills the result document; raises "Can not create report, there are errors" when the
-  // template scan recorded errors.
+  // Fills the result document; raises "Can not create report, there are errors: " followed by
+  // their texts when the template scan recorded errors. What the template names and the data
+  // lacks (a dataset, a field, a name in a formula) is recorded as a warning in Errors() while
+  // the report is filled: a program checks Errors() after the run.
   void CreateReport();
 
   bool CheckParameter(const String &AName, const String &AValue) const;

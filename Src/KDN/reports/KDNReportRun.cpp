@@ -1,6 +1,8 @@
 // The report run: band loops, group headers and footers, page breaks, table rows, and the copy of
 // a band's paragraphs into the result with its fields filled.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "component/QuorvelCore.h"
 #include "data/DB.h"
@@ -29,7 +31,20 @@ String KDNReportParameterText(TPruvUserFuncData *AData, Integer AParameter, bool
 // ---- The run
 
 void TKDNReport::CreateReport() {
-  if (Errors()->ErrorCount() > 0) throw Exception(u"Can not create report, there are errors");
+  if (Errors()->ErrorCount() > 0) {
+    // The errors themselves, each once (the formula engine may record one several times), so that
+    // the message says what to mend in the template.
+    TStringList errors;
+    Errors()->GetErrors(errors);
+    std::vector<String> said;
+    String text = u"Can not create report, there are errors";
+    for (Integer i = 0; i < errors.Count(); ++i) {
+      if (std::find(said.begin(), said.end(), errors[i]) != said.end()) continue;
+      text += (said.empty() ? u": " : u"; ") + errors[i];
+      said.push_back(errors[i]);
+    }
+    throw Exception(text);
+  }
   CurrData()->FCurrPage = 1;
   if (FDataSet) FDataSet->Open();
   FDoc->BeginUpdate();

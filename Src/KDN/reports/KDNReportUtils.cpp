@@ -38,12 +38,15 @@ void TKDNReportFormula::SetFormula(const String &AFormula) {
   int32_t size = 0;
   TPruvPtgs code;
   bool compiled = false;
+  TKDNErrorManager *errors = FManager->Errors();
+  const Integer before = errors ? errors->ErrorCount() : 0;
   try {
     compiled = PruvEncodeFormula(FManager->SpxManager(), text, code, size, true);
   } catch (const Exception &) {
     // Whatever keeps the engine from compiling the text, it is the template's formula that is
-    // wrong: reported as the engine reports a formula it cannot read, and the scan goes on.
-    if (FManager->Errors()) FManager->Errors()->Error(text, 4006);
+    // wrong: reported as the engine reports a formula it cannot read (once: where the engine has
+    // recorded its own error, that one says it), and the scan goes on.
+    if (errors && errors->ErrorCount() == before) errors->Error(text, 4006);
   }
   if (compiled) {
     FPtgs = std::move(code);

@@ -222,6 +222,40 @@ struct TAdded {
   std::vector<std::string> Listing;
 };
 
+// Takes one added record's payload (its kind, then its bytes) into AAdded; false when it is not
+// one.
+bool TakeAdded(const char *APayload, size_t ASize, TAdded &AAdded) {
+  if (ASize == 0) return false;
+  const std::string body(APayload + 1, ASize - 1);
+  switch (static_cast<uint8_t>(APayload[0])) {
+    case kAddedFamily: {
+      std::string family;
+      uint8_t style = 0;
+      TKDNFontAnswer a;
+      if (!ReadFamily(body, family, style, a)) return false;
+      AAdded.Families[{std::move(family), style}] = std::move(a);
+      return true;
+    }
+    case kAddedFallback: {
+      TReader f(body.data(), body.size());
+      uint32_t code = 0;
+      TKDNFontAnswer a;
+      if (!f.U32(code) || code > 0x10FFFF || !f.Answer(a) || !f.AtEnd()) return false;
+      AAdded.Fallbacks[static_cast<char32_t>(code)] = std::move(a);
+      return true;
+    }
+    case kAddedListing: {
+      std::vector<std::string> listing;
+      if (!ReadListing(body, listing)) return false;
+      AAdded.Listed = true;
+      AAdded.Listing = std::move(listing);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 // Reads added records from AData up to ASize into AAdded; false at the first that is not whole
 // (those before it are taken).
 bool ReadAdded(const char *AData, size_t ASize, TAdded &AAdded) {
@@ -230,38 +264,48 @@ bool ReadAdded(const char *AData, size_t ASize, TAdded &AAdded) {
     const size_t at = r.Pos();
     std::string payload;
     uint64_t sum = 0;
-    if (!r.Bytes(payload) || !r.U64(sum) || sum != Checksum(AData + at, 4 + payload.size()) || payload.empty())
+    if (!r.Bytes(payload) || !r.U64(sum) || sum != Checksum(AData + at, 4 + payload.size()) ||
+        !TakeAdded(payload.data(), payload.size(), AAdded))
       return false;
-    const std::string body = payload.substr(1);
-    switch (static_cast<uint8_t>(payload[0])) {
-      case kAddedFamily: {
-        std::string family;
-        uint8_t style = 0;
-        TKDNFontAnswer a;
-        if (!ReadFamily(body, family, style, a)) return false;
-        AAdded.Families[{std::move(family), style}] = std::move(a);
-        break;
-      }
-      case kAddedFallback: {
-        TReader f(body.data(), body.size());
-        uint32_t code = 0;
-        TKDNFontAnswer a;
-        if (!f.U32(code) || code > 0x10FFFF || !f.Answer(a) || !f.AtEnd()) return false;
-        AAdded.Fallbacks[static_cast<char32_t>(code)] = std::move(a);
-        break;
-      }
-      case kAddedListing: {
-        std::vector<std::string> listing;
-        if (!ReadListing(body, listing)) return false;
-        AAdded.Listed = true;
-        AAdded.Listing = std::move(listing);
-        break;
-      }
-      default:
-        return false;
-    }
   }
   return true;
+}
+
+// Every whole added record from AData up to ASize into AAdded, a damaged one passed over (records
+// follow one another by their lengths; the walk ends where a length does not fit).
+void SalvageAdded(const char *AData, size_t ASize, TAdded &AAdded) {
+  // A record is at least its length, its kind and its checksum.
+  for (size_t at = 0; ASize - at >= 13;) {
+    TReader r(AData + at, ASize - at);
+    uint32_t length = 0;
+    r.U32(length);
+    if (length == 0 || length > ASize - at - 12) break;
+    TReader sum(AData + at + 4 + length, 8);
+    uint64_t expected = 0;
+    sum.U64(expected);
+    TAdded one;
+    if (expected == Checksum(AData + at, 4 + uint64_t(length)) && TakeAdded(AData + at + 4, length, one)) {
+      for (auto &[key, answer] : one.Families) AAdded.Families[key] = std::move(answer);
+      for (auto &[code, answer] : one.Fallbacks) AAdded.Fallbacks[code] = std::move(answer);
+      if (one.Listed) {
+        AAdded.Listed = true;
+        AAdded.Listing = std::move(one.Listing);
+      }
+    }
+    at += 4 + uint64_t(length) + 8;
+  }
+}
+
+// The key an added record answers, as a number: FNV-1a over its kind and request (a family's
+// name and style, a character), so that the added records are found by request without being
+// decoded. Records of one key are told apart by decoding them.
+uint64_t AddedKey(uint8_t AKind, const char *AName, size_t ALength, uint32_t AValue) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  const auto mix = [&h](uint8_t AByte) { h = (h ^ AByte) * 0x100000001b3ull; };
+  mix(AKind);
+  for (size_t i = 0; i < ALength; ++i) mix(static_cast<uint8_t>(AName[i]));
+  for (int i = 0; i < 4; ++i) mix(static_cast<uint8_t>(AValue >> (8 * i)));
+  return h;
 }
 
 // One fallback entry: the character, the file's place and the face's index, then the low half
@@ -548,9 +592,11 @@ namespace {
 // A cache file opened for looking answers up: the header read and checked at once, each answer
 // read from the file when asked for, by halving the section's sorted entries, and checked on its
 // own. A record that is not whole is no answer (fontconfig is asked instead). The answers added
-// after the sections are read at once, and asked before the sections' (they answer again what a
-// damaged record of the sections could not). The file is read, not mapped: one that another
-// program cuts short under us only gives failed reads.
+// after the sections are looked up alike: at the first request their bytes are read and each
+// record's request indexed, none decoded; a request then decodes and checks the records of its
+// own key alone, the newest whole one answering. They are asked before the sections' (they answer
+// again what a damaged record of the sections could not). The file is read, not mapped: one that
+// another program cuts short under us only gives failed reads.
 class TCacheView {
  public:
   TCacheView() = default;
@@ -579,10 +625,8 @@ class TCacheView {
     if (length > kMaxHeader || !Read(0, kPrefix + length + 8, head) ||
         !ReadPrefix(head.data(), head.size(), FSize, FHeader, end, FSectionsEnd))
       return Fail();
-    // Added answers beyond the bound, or one not whole, are left to the next whole write.
-    std::string added;
-    FAddedWhole = FSize - FSectionsEnd <= kMaxAdded && Read(FSectionsEnd, FSize - FSectionsEnd, added) &&
-                  ReadAdded(added.data(), added.size(), FAdded);
+    // Added answers beyond the bound are left to the next whole write.
+    FAddedInBound = FSize - FSectionsEnd <= kMaxAdded;
     return true;
   }
   const THeader &Header() const { return FHeader; }
@@ -591,7 +635,9 @@ class TCacheView {
   // still the one read and the added answers stay within their bound; false when they are not
   // written (the caller writes the file whole instead).
   bool Add(const std::string &APath, const std::string &ARecords) {
-    if (FFd < 0 || !FAddedWhole) return false;
+    // Added to only when every added record is whole: a damaged one goes with a whole write.
+    TAdded all;
+    if (FFd < 0 || !AddedRead() || !ReadAdded(FAddedBytes.data(), FAddedBytes.size(), all)) return false;
     const int fd = ::open(APath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;
@@ -606,10 +652,14 @@ class TCacheView {
 
   bool Family(const std::string &AFamily, uint8_t AStyle, TKDNFontAnswer &AAnswer) {
     const std::pair<std::string, uint8_t> key(AFamily, AStyle);
-    if (auto it = FAdded.Families.find(key); it != FAdded.Families.end()) {
-      AAnswer = it->second;
+    TAdded added;
+    if (FindAdded(AddedKey(kAddedFamily, AFamily.data(), AFamily.size(), AStyle), added, [&] {
+          auto it = added.Families.find(key);
+          if (it == added.Families.end()) return false;
+          AAnswer = it->second;
+          return true;
+        }))
       return true;
-    }
     const TSection &s = FHeader.Sections[kFamilies];
     std::string payload, family;
     uint8_t style = 0;
@@ -623,10 +673,14 @@ class TCacheView {
   }
 
   bool Fallback(char32_t ACode, TKDNFontAnswer &AAnswer) {
-    if (auto it = FAdded.Fallbacks.find(ACode); it != FAdded.Fallbacks.end()) {
-      AAnswer = it->second;
+    TAdded added;
+    if (FindAdded(AddedKey(kAddedFallback, nullptr, 0, static_cast<uint32_t>(ACode)), added, [&] {
+          auto it = added.Fallbacks.find(ACode);
+          if (it == added.Fallbacks.end()) return false;
+          AAnswer = it->second;
+          return true;
+        }))
       return true;
-    }
     const TSection &s = FHeader.Sections[kFallbacks];
     const uint32_t files = FHeader.Sections[kFiles].Count;
     std::string entry;
@@ -649,10 +703,13 @@ class TCacheView {
   }
 
   bool Listing(std::vector<std::string> &AListing) {
-    if (FAdded.Listed) {
-      AListing = FAdded.Listing;
+    TAdded added;
+    if (FindAdded(AddedKey(kAddedListing, nullptr, 0, 0), added, [&] {
+          if (!added.Listed) return false;
+          AListing = std::move(added.Listing);
+          return true;
+        }))
       return true;
-    }
     std::string payload;
     return FHeader.Listed && RecordAt(FHeader.Sections[kListing], 0, payload) && ReadListing(payload, AListing);
   }
@@ -661,11 +718,13 @@ class TCacheView {
   // for a request the file has no whole answer for).
   template <class FPut>
   void Salvage(TKDNFontAnswersFile &AOut, FPut APutFallback) {
-    for (const auto &[key, answer] : FAdded.Families) AOut.Families.try_emplace(key, answer);
-    for (const auto &[code, answer] : FAdded.Fallbacks) APutFallback(AOut, code, answer);
-    if (!AOut.Listed && FAdded.Listed) {
+    TAdded added;
+    if (AddedRead()) SalvageAdded(FAddedBytes.data(), FAddedBytes.size(), added);
+    for (const auto &[key, answer] : added.Families) AOut.Families.try_emplace(key, answer);
+    for (const auto &[code, answer] : added.Fallbacks) APutFallback(AOut, code, answer);
+    if (!AOut.Listed && added.Listed) {
       AOut.Listed = true;
-      AOut.Listing = FAdded.Listing;
+      AOut.Listing = added.Listing;
     }
     const TSection &families = FHeader.Sections[kFamilies];
     std::string payload, family;
@@ -701,8 +760,81 @@ class TCacheView {
   ino_t FInode = 0;
   THeader FHeader;
   uint64_t FSectionsEnd = 0;
-  TAdded FAdded;
-  bool FAddedWhole = false;
+  // The added records: their bytes, read at the first request, and where each lies by its key.
+  struct TAddedEntry {
+    uint64_t Key;
+    uint32_t At;  // the record's first byte in FAddedBytes
+    bool operator<(const TAddedEntry &AOther) const { return Key != AOther.Key ? Key < AOther.Key : At < AOther.At; }
+  };
+  bool FAddedInBound = false;
+  bool FAddedLoaded = false;
+  bool FAddedOk = false;
+  std::string FAddedBytes;
+  std::vector<TAddedEntry> FAddedIndex;
+
+  // Reads the added records' bytes and indexes each by its key, once; false when there are none
+  // to use (beyond the bound, or unreadable). The walk stops where a record's length does not fit.
+  bool AddedRead() {
+    if (FAddedLoaded) return FAddedOk;
+    FAddedLoaded = true;
+    if (FFd < 0 || !FAddedInBound || !Read(FSectionsEnd, FSize - FSectionsEnd, FAddedBytes)) return false;
+    const char *data = FAddedBytes.data();
+    const size_t size = FAddedBytes.size();
+    // A record is at least its length, its kind and its checksum.
+    for (size_t at = 0; size - at >= 13;) {
+      TReader r(data + at, size - at);
+      uint32_t length = 0;
+      r.U32(length);
+      if (length == 0 || length > size - at - 12) break;
+      const char *payload = data + at + 4;
+      TReader body(payload + 1, length - 1);
+      uint32_t n = 0, code = 0;
+      switch (static_cast<uint8_t>(payload[0])) {
+        case kAddedFamily:
+          // The name's length, the name, the style.
+          if (body.U32(n) && n < body.Left())
+            FAddedIndex.push_back({AddedKey(kAddedFamily, payload + 5, n, static_cast<uint8_t>(payload[5 + n])),
+                                   static_cast<uint32_t>(at)});
+          break;
+        case kAddedFallback:
+          if (body.U32(code))
+            FAddedIndex.push_back({AddedKey(kAddedFallback, nullptr, 0, code), static_cast<uint32_t>(at)});
+          break;
+        case kAddedListing:
+          FAddedIndex.push_back({AddedKey(kAddedListing, nullptr, 0, 0), static_cast<uint32_t>(at)});
+          break;
+        default:
+          break;
+      }
+      at += 4 + uint64_t(length) + 8;
+    }
+    std::sort(FAddedIndex.begin(), FAddedIndex.end());
+    FAddedOk = true;
+    return true;
+  }
+  // The records of AKey, newest first, each checked and decoded into AAdded (cleared before each)
+  // until AFound takes one.
+  template <class F>
+  bool FindAdded(uint64_t AKey, TAdded &AAdded, F AFound) {
+    if (!AddedRead()) return false;
+    auto first = std::lower_bound(FAddedIndex.begin(), FAddedIndex.end(), TAddedEntry{AKey, 0});
+    auto last = std::upper_bound(first, FAddedIndex.end(), TAddedEntry{AKey, UINT32_MAX});
+    const char *data = FAddedBytes.data();
+    for (auto it = last; it != first;) {
+      --it;
+      TReader r(data + it->At, FAddedBytes.size() - it->At);
+      uint32_t length = 0;
+      uint64_t sum = 0;
+      r.U32(length);
+      TReader tail(data + it->At + 4 + length, 8);
+      tail.U64(sum);
+      AAdded = TAdded();
+      if (sum == Checksum(data + it->At, 4 + uint64_t(length)) && TakeAdded(data + it->At + 4, length, AAdded) &&
+          AFound())
+        return true;
+    }
+    return false;
+  }
 
   bool Fail() {
     Close();
@@ -732,8 +864,9 @@ class TCacheView {
     if (FFd >= 0) ::close(FFd);
     FFd = -1;
     FHeader = THeader();
-    FAdded = TAdded();
-    FAddedWhole = false;
+    FAddedInBound = FAddedLoaded = FAddedOk = false;
+    FAddedBytes.clear();
+    FAddedIndex.clear();
   }
   bool Read(uint64_t AOffset, uint64_t ALength, std::string &AOut) {
     if (FFd < 0 || AOffset > FSize || ALength > FSize - AOffset) return false;

@@ -144,6 +144,77 @@ TEST(ReportRun, ReportFooterPrintsOnceAfterTheBodyWithTheTotalsOfEveryRecord) {
       << "the group footers total their groups, the report footer every record";
 }
 
+TEST(ReportRun, AnAggregateReadsTheBandWhateverItsDatasetIsCalled) {
+  // The band's name is also its dataset's in the second case: the aggregate must not read the
+  // dataset's field (the last record's value) in its stead.
+  struct Case {
+    const char16_t *band, *footer;
+    Lines expected;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {u"lines",
+       u"{=lines.amount|sum} in {=lines.amount|count}, {=lines.amount|min} to {=lines.amount|max}",
+       {"Ann 1", "Bob 2", "Cy 3", "Di 4", "Ed 5", "15.00 in 5.00, 1.00 to 5.00"},
+       {}},
+      {u"people",
+       u"{=people.amount|sum} in {=people.amount|count}, {=people.amount|min} to {=people.amount|max}",
+       {"Ann 1", "Bob 2", "Cy 3", "Di 4", "Ed 5", "15.00 in 5.00, 1.00 to 5.00"},
+       {}},
+      // A dataset of that name but no band: no total to read.
+      {u"lines",
+       u"{=people.amount|sum}",
+       {"Ann 1", "Bob 2", "Cy 3", "Di 4", "Ed 5", "0.00"},
+       {"3516 Unknown name \"people\" in Formula \"people.amount|sum\"",
+        "3516 Unknown name \"people.amount|sum\" in Formula \"people.amount|sum\""}},
+  };
+  for (const Case &c : cases) {
+    Fixture f(5);
+    f.t.Para(u"{name} {amount}");
+    f.t.Para(c.footer);
+    f.t.Band(0, 0, String(u"-band\nname: ") + c.band + u"\ndataset: people");
+    f.t.Band(1, 1, u"-band\nname: rf\ntype: reportfooter");
+    EXPECT_EQ(f.Run(), c.expected) << U8(c.band) << " / " << U8(c.footer);
+    EXPECT_EQ(Messages(f.report), c.messages) << U8(c.footer);
+  }
+}
+
+// A template that names what the data does not hold runs, and leaves each name in the error list
+// for the program to check; a formula that does not compile stops the run with a message naming
+// it (before: "Can not create report, there are errors" alone).
+TEST(ReportRun, WhatTheTemplateNamesAndTheDataLacksIsNamed) {
+  struct Case {
+    const char16_t *band, *text;
+    std::vector<std::string> messages;
+    std::string thrown;
+  } cases[] = {
+      {u"-band\nname: b\ndataset: peple", u"{name}", {"3500 Can not find Data Set \"peple\""}, "no exception"},
+      {u"-band\nname: b\ndataset: people",
+       u"{nmae}",
+       {"3503 Can not find Field \"nmae\" in Data Set \"people\""},
+       "no exception"},
+      {u"-band\nname: b\ndataset: people",
+       u"{=amont*2}",
+       {"3516 Unknown name \"amont\" in Formula \"amont*2\""},
+       "no exception"},
+      {u"-band\nname: b\ndataset: people\nexpression: amount>1)",
+       u"{name}",
+       {"4006 Error in formula: amount>1)"},
+       "Can not create report, there are errors: Error in formula: amount>1)"},
+  };
+  for (const Case &c : cases) {
+    Fixture f;
+    f.t.Para(c.text);
+    f.t.Band(0, 0, c.band);
+    f.report->CreateTemplate();
+    EXPECT_EQ(ThrownMessage([&] { f.report->CreateReport(); }), c.thrown) << U8(c.text);
+    // Each once (the formula engine may record an error of its own more than once).
+    std::vector<std::string> said;
+    for (const std::string &m : Messages(f.report))
+      if (std::find(said.begin(), said.end(), m) == said.end()) said.push_back(m);
+    EXPECT_EQ(said, c.messages) << U8(c.band) << " / " << U8(c.text);
+  }
+}
+
 TEST(ReportRun, PageBreaks) {
   Fixture f(5);
   f.t.Para(u"{name}");

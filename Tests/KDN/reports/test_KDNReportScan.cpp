@@ -188,7 +188,9 @@ TEST(ReportScan, ErrorsStopTheScanAndTheRun) {
     f.report->CreateTemplate();
     EXPECT_TRUE(Has(Messages(f.report), c.error)) << c.error;
     EXPECT_EQ(f.report->Errors()->ErrorCount(), 1);
-    EXPECT_EQ(ThrownMessage([&] { f.report->CreateReport(); }), "Can not create report, there are errors");
+    // The refusal says what the error is (its text, without the number).
+    EXPECT_EQ(ThrownMessage([&] { f.report->CreateReport(); }),
+              "Can not create report, there are errors: " + std::string(c.error).substr(5));
   }
 }
 
@@ -219,7 +221,10 @@ TEST(ReportScan, MalformedFormulasAreTheTemplatesErrors) {
       ASSERT_NO_THROW(f.report->CreateTemplate());
       EXPECT_EQ(f.report->Bands()->Count(), 1);
       EXPECT_TRUE(Has(Messages(f.report), "4006 Error in formula: " + U8(formula))) << Messages(f.report).size();
-      EXPECT_EQ(ThrownMessage([&] { f.report->CreateReport(); }), "Can not create report, there are errors");
+      // The refusal names the formula.
+      const std::string thrown = ThrownMessage([&] { f.report->CreateReport(); });
+      EXPECT_EQ(thrown.rfind("Can not create report, there are errors: ", 0), 0u) << thrown;
+      EXPECT_NE(thrown.find("Error in formula: " + U8(formula)), std::string::npos) << thrown;
     }
   }
 }

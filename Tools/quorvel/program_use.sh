@@ -1,0 +1,44 @@
+#!/bin/sh
+# The program's use, as a new user meets it: an output that is the input (by its name, a symbolic
+# link or a hard link) is refused with exit code 2 and the input left as it was; options stand
+# before the file names as well as after them; a page too large to render is said with the file
+# and the page.
+#   program_use.sh QUORVEL DIR
+quorvel=$1 dir=$2
+rm -rf "$dir" && mkdir -p "$dir" || exit 2
+cd "$dir" || exit 2
+printf 'The input, which must stay as it is.\n' >in.txt
+cp in.txt kept.txt
+ln -s in.txt link.txt
+ln in.txt hard.txt
+printf '{\\rtf1\\ansi\\paperw2147483647\\paperh2147483647 A page of the largest size.\\par}\n' >huge.rtf
+status=0
+# case NAME EXPECTED-EXIT SAYS COMMAND...: the exit code, a message holding SAYS (when given) and
+# the input unchanged.
+case_() {
+  name=$1 want=$2 says=$3
+  shift 3
+  "$quorvel" "$@" >out 2>err && rc=0 || rc=$?
+  if [ "$rc" != "$want" ] || { [ -n "$says" ] && ! grep -q -F -- "$says" err; } || ! cmp -s in.txt kept.txt; then
+    echo "$name: exit $rc (wanted $want), said: $(cat err)"
+    status=1
+  else
+    echo "$name: exit $rc"
+  fi
+}
+case_ same-name 2 "the output is the input" convert in.txt in.txt
+case_ same-through-a-path 2 "the output is the input" convert in.txt ./in.txt
+case_ symbolic-link 2 "the output is the input" convert in.txt link.txt
+case_ hard-link 2 "the output is the input" convert in.txt hard.txt
+case_ hard-link-to-rtf 2 "the output is the input" convert hard.txt in.txt
+case_ options-first 0 "" convert --pdfa in.txt first.pdf
+case_ options-between 0 "" convert in.txt --owner-password o between.pdf --permissions print
+case_ render-options-first 0 "" render --dpi 20 in.txt 'first-%d.png'
+case_ unknown-option-first 2 "unknown option" convert --bogus in.txt bogus.pdf
+case_ huge-page 1 "huge.rtf: page 1 is too large to render at 96 dpi" render huge.rtf 'huge-%d.png'
+grep -q pdfaid first.pdf || { echo "options-first: first.pdf is no PDF/A file"; status=1; }
+grep -q /Encrypt between.pdf || { echo "options-between: between.pdf is not encrypted"; status=1; }
+[ -s first-1.png ] || { echo "render-options-first: no page picture"; status=1; }
+[ ! -e huge-1.png ] || { echo "huge-page: a picture was left"; status=1; }
+cd / && [ $status -eq 0 ] && rm -rf "$dir" && echo "every use answered as it should"
+exit $status
