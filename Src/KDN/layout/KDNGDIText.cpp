@@ -678,14 +678,9 @@ void TKDNTextPrint::PrintNumbering(TKDNLogPara *APara, double AX, double AY) {
   String text = APara->NumbText();
   if (bullet && !level->FText.empty()) text = level->FText;
   if (text.empty() && !(bullet && level->FPicture)) return;
-  // The label takes the size of the paragraph's first run (three quarters of it for bullets) and
-  // the level's own character properties otherwise.
   SetupFormat(APara, first);
-  const double runSize = FFontData->FSize;
   if (level) {
-    if (FMasterCHP) FFontData->Apply(FMasterCHP);
-    if (level->FCHPX) FFontData->Apply(level->FCHPX.get());
-    if (first && first->CHPX()) FFontData->FSize = bullet ? runSize * 0.75 : runSize;
+    KDNListLabelFont(FFontData.get(), APara, level, FMasterCHP, bullet);
     FGDI->SetFont(FFontData.get());
     FGDI->GetTextMetric();
   }

@@ -1079,25 +1079,38 @@ TEST_F(PaintTest, AStylesContextualSpacingJoinsItsParagraphs) {
 }
 
 TEST_F(PaintTest, ALabelWiderThanItsRoomSendsTheTextToTheNextTabStop) {
-  // Labels at 18 pt (24 px), text at 36 pt (48 px); default tab stops every 36 pt (48 px).
+  // Labels at 18 pt (24 px), text at the left indent; default tab stops every 36 pt (48 px).
   Doc.DOP()->FTabWidth = 36;
   TKDNNumbering *level = Doc.Numberings()->AddNewMultilevel(amls_1_1_1);
   TKDNNumbering *l0 = level->FNumList->GetItems(0);
-  l0->FPAPX->SetIndentLeft(36);
-  l0->FPAPX->SetIndentHanging(18);
+  // A heading style of twice the size, whose number is set at that size.
+  TKDNParaStyle *heading = Doc.Styles()->AddPara(u"Big heading");
+  heading->FCHPX->SetSize(24);
   struct Case {
     const char16_t *Text;
+    double Left;   // the left indent, points
+    bool Heading;  // the paragraph is of the heading style
     double TextX;  // of the paragraph's text, relative to the text area
   };
-  for (const Case &c : {Case{u"%1.", 48}, Case{u"ART. %1", 96}}) {
-    SCOPED_TRACE(StringToUTF8(c.Text));
+  for (const Case &c : {Case{u"%1.", 36, false, 48}, Case{u"ART. %1", 36, false, 96},
+                        // Ending on the indent: the text stays there.
+                        Case{u"(%1)", 36, false, 48},
+                        // Passing it by half a point, less than a pixel: the text goes on (before:
+                        // it stayed at the indent, joined to the label).
+                        Case{u"(%1)", 35.5, false, 96},
+                        // "1." at 24 pt is 32 px, past the indent (before: measured at the
+                        // document's 12 pt, it seemed to fit).
+                        Case{u"%1.", 36, true, 96}}) {
+    SCOPED_TRACE(StringToUTF8(c.Text) + " " + std::to_string(c.Left) + (c.Heading ? " heading" : ""));
     Doc.Paras()->Clear();
     l0->FText = c.Text;
+    l0->FPAPX->SetIndentLeft(c.Left);
+    l0->FPAPX->SetIndentHanging(c.Left - 18);
     TKDNLogPara *p = Para(u"text");
     p->AddPAPX()->SetNumbering(l0);
+    if (c.Heading) p->PAPX()->SetStyle(heading);
     Paginate();
     Paint(true);
-    // Before: the text stayed at the indent, under the end of a wide label.
     EXPECT_EQ(TextX(Gdi, "text") - 96, c.TextX);
   }
 }
