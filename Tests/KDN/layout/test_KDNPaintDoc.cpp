@@ -744,18 +744,48 @@ TEST_F(PaintTest, RevisionMarksHighlightShadingAndParagraphMarks) {
   EXPECT_EQ(rev[0][0], 0);
   EXPECT_EQ(rev[1][0], rev[0][2]);
   EXPECT_EQ(rev[1][1], rev[0][1]);
-  // Highlight over the text cell (ascent 12, descent 4) of "hi" at x 64; shading of "sh" two pixels
-  // inside it.
+  // Highlight over the text cell (ascent 12, descent 4) of "hi" at x 64, and the shading of "sh"
+  // over its own, up to the paragraph mark and not over it (before: the shading took in the mark's
+  // width, past the end of its text).
   const std::vector<std::vector<double>> hi = RectsIn(Gdi, "$FFFF00");
   ASSERT_EQ(hi.size(), 1u);
   EXPECT_EQ(hi[0], (std::vector<double>{64, 0, 80, 16}));
   const std::vector<std::vector<double>> sh = RectsIn(Gdi, "$00CCCC");
   ASSERT_EQ(sh.size(), 1u);
-  EXPECT_EQ(sh[0][0], 80);
-  EXPECT_EQ(sh[0][1], 2);
-  EXPECT_EQ(sh[0][3], 14);
+  EXPECT_EQ(sh[0], (std::vector<double>{80, 0, 96, 16}));
   // The pilcrow right after the paragraph's last text.
   EXPECT_EQ(TextX(Gdi, "\xC2\xB6"), 96);
+}
+
+TEST_F(PaintTest, ACharacterBorderFramesItsText) {
+  // "boxed" (40 px from x 48) framed by a 1.5 pt (2 px) line in its colour, over its text cell
+  // (ascent 12, descent 4); a border without a colour of its own in the text's (before: a border
+  // was drawn only under shading, as that shading's outline).
+  struct Case {
+    uint32_t Color, Drawn;
+  };
+  for (const Case &c : {Case{0xCC0000, 0xCC0000}, Case{KDN_NO_COLOR, 0x000000}}) {
+    SCOPED_TRACE(c.Color);
+    Doc.Paras()->Clear();
+    TKDNLogPara *p = test::AddRunsPara(Doc.Paras(), {u"plain ", u"boxed", u" end"});
+    p->GetItems(1)->AddCHPX()->AddBorder()->SetVals(1.5, c.Color, stbSingle, 0);
+    Paginate();
+    Paint(true);
+    char pen[32];
+    std::snprintf(pen, sizeof pen, "SetPenColor $%06X", c.Drawn);
+    const std::vector<std::string> calls = Gdi.Log();
+    auto at = std::find(calls.begin(), calls.end(), std::string(pen));
+    ASSERT_NE(at, calls.end());
+    at = std::find_if(at, calls.end(), [](const std::string &l) { return l.rfind("RectOutlineF", 0) == 0; });
+    ASSERT_NE(at, calls.end());
+    const double x = TextX(Gdi, "boxed");
+    EXPECT_EQ(x, 96 + 48);
+    double y = -1;
+    for (const std::string &l : Gdi.LogOf("TextOutF"))
+      if (l.find("\"boxed\"") != std::string::npos) y = Args(l)[1];
+    EXPECT_EQ(Args(*at), (std::vector<double>{x, y - 12, x + 40, y + 4}));
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "SetPenWidthF 2"), calls.end());
+  }
 }
 
 TEST_F(PaintTest, SelectionStartingInsideARunHighlightsFromThatCharacterOn) {
