@@ -355,9 +355,6 @@ const std::map<std::string, std::string> &KnownDifferences() {
        "the right border of the nested table stands more than two pixels from the pictures' one"},
       {"rtfjs-test_rtf-test-files_japanese-single-double-byte_source.rtf",
        "the floating picture covers the text beside it in the PDF; the pictures paint that text over it"},
-      {"rtfpipe-RtfPipe.Tests_Files_Issue39.rtf",
-       "a tab gets no width in the PDF (\"Date2020-03-23\"; the pictures: \"Date 2020-03-23\"), which moves the "
-       "highlighted (blacked-out) text after it"},
       {"rtfpipe-RtfPipe.Tests_Files_rtf2xml_old3_from_web.rtf", rules},
       {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_0.rtf", notRtf},
       {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_6.rtf", notRtf},

@@ -297,6 +297,22 @@ bool TKDNTextPrint::SelectedPart(TKDNLogPara *APara, Integer APos, Integer ALen,
   return ATo > AFrom || AParaMark;
 }
 
+void TKDNTextPrint::PaintCharBox(double AX, double AY, double AWidth, Cardinal AFill,
+                                 const TKDNDocPropBorder *ABorder) {
+  const TKDNTextmetrics tm = FGDI->TM();
+  const double y1 = AY - tm.Ascent, y2 = AY + tm.Descent;
+  if (AFill != KDN_NO_COLOR) {
+    FGDI->SetPaintColor(AFill);
+    FGDI->RectangleF(AX, y1, AX + AWidth, y2);
+  }
+  if (ABorder) {
+    FGDI->SetPenColor(ABorder->FColor == KDN_NO_COLOR ? FFontData->GetVisibleColor() : ABorder->FColor);
+    FGDI->SetPenWidthF(std::max(1.0, FGDI->PtToPixXF(ABorder->FWidth)));
+    FGDI->RectOutlineF(AX, y1, AX + AWidth, y2);
+    FGDI->SetPenWidth(1);
+  }
+}
+
 void TKDNTextPrint::PrintSelection(const String &AText, double &X, TKDNDocPropBorder *ABorder, bool AFrame,
                                    bool AParaMark, Cardinal AColor, double Y) {
   double w = RoundHalfAway(FGDI->TextWidthF(AText));
@@ -371,10 +387,8 @@ void TKDNTextPrint::PrintTextMarker(TKDNLogPara *APara, TKDNCharRun *ARun, const
     FGDI->SetPaintColor(FFontData->FHighlightColor);
     FGDI->RectangleF(X, Y - tm.Ascent, X + w, Y + tm.Descent);
   }
-  if (FFontData->FFillColor != KDN_NO_COLOR) {
-    double x = X;
-    PrintSelection(text, x, FFontData->FBorder, false, AParaMark, FFontData->FFillColor, Y);
-  }
+  const TKDNDocPropBorder *border = FFontData->FBorder && FFontData->FBorder->Assigned() ? FFontData->FBorder : nullptr;
+  if (FFontData->FFillColor != KDN_NO_COLOR || border) PaintCharBox(X, Y, w, FFontData->FFillColor, border);
   FGDI->SetFontColor(FFontData->GetVisibleColor());
   TKDNRevisionUnderline revUL = krulNone;
   if (ARun->HasEnabledRevision() && ARun->Revision()) {
@@ -678,14 +692,9 @@ void TKDNTextPrint::PrintNumbering(TKDNLogPara *APara, double AX, double AY) {
   String text = APara->NumbText();
   if (bullet && !level->FText.empty()) text = level->FText;
   if (text.empty() && !(bullet && level->FPicture)) return;
-  // The label takes the size of the paragraph's first run (three quarters of it for bullets) and
-  // the level's own character properties otherwise.
   SetupFormat(APara, first);
-  const double runSize = FFontData->FSize;
   if (level) {
-    if (FMasterCHP) FFontData->Apply(FMasterCHP);
-    if (level->FCHPX) FFontData->Apply(level->FCHPX.get());
-    if (first && first->CHPX()) FFontData->FSize = bullet ? runSize * 0.75 : runSize;
+    KDNListLabelFont(FFontData.get(), APara, level, FMasterCHP, bullet);
     FGDI->SetFont(FFontData.get());
     FGDI->GetTextMetric();
   }

@@ -94,6 +94,9 @@ class TKDNTextPrint : public TObject {
   void CalcUnderline(TKDNLogPara *APara, TKDNCharRun *ARun);
   // A rectangle behind the text cell (less two pixels at top and bottom), with an optional border
   // and the bracket marks of an editable region; X advances by the width.
+  // The shading (AFill) and the border of a run's characters: over the text AWidth pixels wide from
+  // AX, the font's height about the baseline AY; the paragraph mark is not shaded.
+  void PaintCharBox(double AX, double AY, double AWidth, Cardinal AFill, const TKDNDocPropBorder *ABorder);
   void PrintSelection(const String &AText, double &X, TKDNDocPropBorder *ABorder, bool AFrame, bool AParaMark,
                       Cardinal AColor, double Y);
   void DoGraphic(double Y, double X, TKDNGraphicObj *AGraphic);

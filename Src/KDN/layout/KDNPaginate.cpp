@@ -119,6 +119,25 @@ double KDNRowBaseline(const TKDNPhyRow *ARow, const TKDNParaData *AParaData, TKD
   return advance - ARow->FDescent;
 }
 
+void KDNListLabelFont(TKDNFontDataDoc *AFont, TKDNLogPara *APara, const TKDNNumbering *ALevel,
+                      const TKDNCHP *AMasterCHP, bool ABullet) {
+  const TKDNPAPX *papx = APara->PAPX();
+  TKDNCharRun *first = APara->Count() > 0 ? APara->GetItems(0) : nullptr;
+  double runSize = 0;
+  if (first && first->CHPX()) {
+    if (AMasterCHP) AFont->Apply(AMasterCHP);
+    first->SetupFontData(AFont, papx);
+    runSize = AFont->FSize;
+  }
+  if (AMasterCHP) AFont->Apply(AMasterCHP);
+  if (papx) {
+    if (const TKDNParaStyle *style = papx->GetStyle()) AFont->Apply(style);
+    if (papx->FCHPX) AFont->Apply(papx->FCHPX.get());
+  }
+  if (ALevel && ALevel->FCHPX) AFont->Apply(ALevel->FCHPX.get());
+  if (runSize > 0) AFont->FSize = ABullet ? runSize * 0.75 : runSize;
+}
+
 bool KDNSameParaBorders(TKDNLogPara *AFirst, TKDNLogPara *ASecond) {
   if (!AFirst || !ASecond || AFirst->Iterator() != ASecond->Iterator()) return false;
   const TKDNParaData *a = AFirst->Rows() ? AFirst->Rows()->ParaData() : nullptr;
@@ -805,28 +824,30 @@ double TKDNPaginator::TextStartAfterLabel(TKDNLogPara *APara) {
   TKDNDOP *dop = APara->Paras() ? APara->Paras()->DOP() : nullptr;
   const double step = dop ? dop->FTabWidth : 0;
   if (text.empty() || !(step > 0)) return 0;
-  // The label's font as it is painted: the level's properties at the size of the first run.
   TKDNFontDataDoc font;
-  if (FMasterCHP) font.Apply(FMasterCHP);
-  TKDNCharRun *first = APara->Count() > 0 ? APara->GetItems(0) : nullptr;
-  if (first) first->SetupFontData(&font, APara->PAPX());
-  const double runSize = font.FSize;
-  if (FMasterCHP) font.Apply(FMasterCHP);
-  if (level->FCHPX) font.Apply(level->FCHPX.get());
-  if (first && first->CHPX()) font.FSize = runSize;
+  KDNListLabelFont(&font, APara, level, FMasterCHP, false);
   FGDI->SetFont(&font);
   const double ppx = FGDI->PixelsPerInchX() / 72.0;
   const double width = FGDI->TextWidthF(text);
-  double end = KDNLayoutRound(papx->NumberingNumIndent() * ppx, FGDI->PixelsPerInchX()) + width;
+  // Where the label ends and the first row's text would start, in points from the text area's
+  // left: compared unrounded, so that a label passing the indent by less than a pixel moves the
+  // text on as well instead of running into it.
+  double endPt = papx->NumberingNumIndent() + width / ppx;
   if (level->FAlign == kdptaCenter)
-    end -= width / 2;
+    endPt -= width / ppx / 2;
   else if (level->FAlign == kdptaRight)
-    end -= width;
+    endPt -= width / ppx;
   FGDI->SetFont(FFontData.get());
-  // A label that ends before the text's indent leaves the text there; a wider one sends it, as the
-  // tab after the label does, to the next default tab stop. A point of slack keeps a label that
-  // only rounding pushes past the indent from moving the text a whole tab stop.
-  if (end <= FRowStack->FFloatSize->GetXOffset() + ppx) return 0;
+  const TKDNFloatSizes *areas = FRowStack->FFloatSize.get();
+  // The first row starts at the wider of the left indent and the first line's.
+  const double indentPt = std::max(areas->FIndentLeft, areas->FIndentLeft + areas->FIndentFirstLine);
+  const double indentPx = KDNLayoutRound(indentPt * ppx, FGDI->PixelsPerInchX());
+  // A graphic at the side may hold the row's start further right than the indent.
+  const double startPt = areas->GetXOffset() > indentPx ? areas->GetXOffset() / ppx : indentPt;
+  // A label that ends before the text's start leaves the text there; a wider one sends it, as the
+  // tab after the label does, to the next default tab stop.
+  if (endPt <= startPt + 1e-3) return 0;
+  const double end = endPt * ppx;
   const double stepPx = step * ppx;
   // A label ending on a stop goes on to the next one at every resolution.
   return (std::floor(end / stepPx + 1e-9) + 1) * stepPx;

@@ -24,6 +24,7 @@ class TKDNPAPX;
 class TKDNPhyRow;
 class TKDNTabStop;
 class TKDNParaData;
+class TKDNNumbering;
 
 // The multiple of a row's line height the paragraph's spacing asks for (1 for fixed spacing).
 double KDNLineSpacingFactor(const TKDNParaData *AParaData);
@@ -53,6 +54,12 @@ double KDNRowBaseline(const TKDNPhyRow *ARow, const TKDNParaData *AParaData, TKD
 // (and its room) above the first only, the bottom line below the last only, the side lines and
 // the shading through the room between them.
 bool KDNSameParaBorders(TKDNLogPara *AFirst, TKDNLogPara *ASecond);
+// Sets AFont to the font of APara's list label (level ALevel): the paragraph style's and the
+// paragraph mark's character properties under the level's own, as a heading's number takes the
+// heading's size. A first run formatted by itself lends its size (three quarters of it to a bullet,
+// ABullet), for documents whose paragraph marks carry no formatting.
+void KDNListLabelFont(TKDNFontDataDoc *AFont, TKDNLogPara *APara, const TKDNNumbering *ALevel,
+                      const TKDNCHP *AMasterCHP, bool ABullet);
 
 // An area at a side of the rows: an indent or a graphic the text wraps around. Pixels.
 class TKDNFloatSize : public TObject {

@@ -744,18 +744,48 @@ TEST_F(PaintTest, RevisionMarksHighlightShadingAndParagraphMarks) {
   EXPECT_EQ(rev[0][0], 0);
   EXPECT_EQ(rev[1][0], rev[0][2]);
   EXPECT_EQ(rev[1][1], rev[0][1]);
-  // Highlight over the text cell (ascent 12, descent 4) of "hi" at x 64; shading of "sh" two pixels
-  // inside it.
+  // Highlight over the text cell (ascent 12, descent 4) of "hi" at x 64, and the shading of "sh"
+  // over its own, up to the paragraph mark and not over it (before: the shading took in the mark's
+  // width, past the end of its text).
   const std::vector<std::vector<double>> hi = RectsIn(Gdi, "$FFFF00");
   ASSERT_EQ(hi.size(), 1u);
   EXPECT_EQ(hi[0], (std::vector<double>{64, 0, 80, 16}));
   const std::vector<std::vector<double>> sh = RectsIn(Gdi, "$00CCCC");
   ASSERT_EQ(sh.size(), 1u);
-  EXPECT_EQ(sh[0][0], 80);
-  EXPECT_EQ(sh[0][1], 2);
-  EXPECT_EQ(sh[0][3], 14);
+  EXPECT_EQ(sh[0], (std::vector<double>{80, 0, 96, 16}));
   // The pilcrow right after the paragraph's last text.
   EXPECT_EQ(TextX(Gdi, "\xC2\xB6"), 96);
+}
+
+TEST_F(PaintTest, ACharacterBorderFramesItsText) {
+  // "boxed" (40 px from x 48) framed by a 1.5 pt (2 px) line in its colour, over its text cell
+  // (ascent 12, descent 4); a border without a colour of its own in the text's (before: a border
+  // was drawn only under shading, as that shading's outline).
+  struct Case {
+    uint32_t Color, Drawn;
+  };
+  for (const Case &c : {Case{0xCC0000, 0xCC0000}, Case{KDN_NO_COLOR, 0x000000}}) {
+    SCOPED_TRACE(c.Color);
+    Doc.Paras()->Clear();
+    TKDNLogPara *p = test::AddRunsPara(Doc.Paras(), {u"plain ", u"boxed", u" end"});
+    p->GetItems(1)->AddCHPX()->AddBorder()->SetVals(1.5, c.Color, stbSingle, 0);
+    Paginate();
+    Paint(true);
+    char pen[32];
+    std::snprintf(pen, sizeof pen, "SetPenColor $%06X", c.Drawn);
+    const std::vector<std::string> calls = Gdi.Log();
+    auto at = std::find(calls.begin(), calls.end(), std::string(pen));
+    ASSERT_NE(at, calls.end());
+    at = std::find_if(at, calls.end(), [](const std::string &l) { return l.rfind("RectOutlineF", 0) == 0; });
+    ASSERT_NE(at, calls.end());
+    const double x = TextX(Gdi, "boxed");
+    EXPECT_EQ(x, 96 + 48);
+    double y = -1;
+    for (const std::string &l : Gdi.LogOf("TextOutF"))
+      if (l.find("\"boxed\"") != std::string::npos) y = Args(l)[1];
+    EXPECT_EQ(Args(*at), (std::vector<double>{x, y - 12, x + 40, y + 4}));
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "SetPenWidthF 2"), calls.end());
+  }
 }
 
 TEST_F(PaintTest, SelectionStartingInsideARunHighlightsFromThatCharacterOn) {
@@ -1079,25 +1109,38 @@ TEST_F(PaintTest, AStylesContextualSpacingJoinsItsParagraphs) {
 }
 
 TEST_F(PaintTest, ALabelWiderThanItsRoomSendsTheTextToTheNextTabStop) {
-  // Labels at 18 pt (24 px), text at 36 pt (48 px); default tab stops every 36 pt (48 px).
+  // Labels at 18 pt (24 px), text at the left indent; default tab stops every 36 pt (48 px).
   Doc.DOP()->FTabWidth = 36;
   TKDNNumbering *level = Doc.Numberings()->AddNewMultilevel(amls_1_1_1);
   TKDNNumbering *l0 = level->FNumList->GetItems(0);
-  l0->FPAPX->SetIndentLeft(36);
-  l0->FPAPX->SetIndentHanging(18);
+  // A heading style of twice the size, whose number is set at that size.
+  TKDNParaStyle *heading = Doc.Styles()->AddPara(u"Big heading");
+  heading->FCHPX->SetSize(24);
   struct Case {
     const char16_t *Text;
+    double Left;   // the left indent, points
+    bool Heading;  // the paragraph is of the heading style
     double TextX;  // of the paragraph's text, relative to the text area
   };
-  for (const Case &c : {Case{u"%1.", 48}, Case{u"ART. %1", 96}}) {
-    SCOPED_TRACE(StringToUTF8(c.Text));
+  for (const Case &c : {Case{u"%1.", 36, false, 48}, Case{u"ART. %1", 36, false, 96},
+                        // Ending on the indent: the text stays there.
+                        Case{u"(%1)", 36, false, 48},
+                        // Passing it by half a point, less than a pixel: the text goes on (before:
+                        // it stayed at the indent, joined to the label).
+                        Case{u"(%1)", 35.5, false, 96},
+                        // "1." at 24 pt is 32 px, past the indent (before: measured at the
+                        // document's 12 pt, it seemed to fit).
+                        Case{u"%1.", 36, true, 96}}) {
+    SCOPED_TRACE(StringToUTF8(c.Text) + " " + std::to_string(c.Left) + (c.Heading ? " heading" : ""));
     Doc.Paras()->Clear();
     l0->FText = c.Text;
+    l0->FPAPX->SetIndentLeft(c.Left);
+    l0->FPAPX->SetIndentHanging(c.Left - 18);
     TKDNLogPara *p = Para(u"text");
     p->AddPAPX()->SetNumbering(l0);
+    if (c.Heading) p->PAPX()->SetStyle(heading);
     Paginate();
     Paint(true);
-    // Before: the text stayed at the indent, under the end of a wide label.
     EXPECT_EQ(TextX(Gdi, "text") - 96, c.TextX);
   }
 }

@@ -19,13 +19,14 @@ LibreOffice's PDFs of the shared corpus), so that both sides are read the same w
       PDF of is listed in OUT/FORMAT/refused.txt (FILE, a tab, the reason). With --pdfs, PDFs
       already made in DIR/FORMAT/STEM.pdf are read instead of converting again.
 
-How words make lines. Words come from pdftotext -bbox (poppler's words: its grouping of glyphs
-by the gaps between them). Poppler drops every glyph that lies wholly outside the page, so each
-page's boxes are first widened by a margin on every side (qpdf), and a word drawn past an edge is
-seen and reported. On a page, words whose vertical middles lie within 0.4 of the taller one's
-height of each other stand on one row (a raised footnote number joins its line); a row is cut
-where the room between two words is wider than 0.6 of the row's usual word height, so the cells
-of a table row, and text on both sides of a tab stop with no leader, are lines of their own, each
+How words make lines. Words come from pdftotext -bbox (poppler's words: its grouping of glyphs by
+the gaps between them). Poppler drops every glyph that lies wholly outside the page, so each page's
+boxes are first widened by a margin on every side (qpdf), and a word drawn past an edge is seen and
+reported; a word's height is taken alike in every PDF (1.3 of its font's size, whatever ascent and
+descent the font declares). On a page, words whose vertical middles lie within 0.4 of the taller
+one's height of each other stand on one row (a raised footnote number joins its line); a row is cut
+where the room between two words is wider than 0.6 of the row's usual word height, so the cells of
+a table row, and text on both sides of a tab stop with no leader, are lines of their own, each
 after the first marked as standing beside it (text after a tab that drops to a row of its own no
 longer stands beside). Rows are read from the top, and the lines of a row from the left: columns
 and cells whose rows stand side by side are read across. That order depends only on where rows
@@ -62,6 +63,8 @@ FORMATS = {
     "html": (".html", ".htm", ".db"),
 }
 
+# A font's declared ascent and descent, which set the height poppler gives its words.
+METRIC = re.compile(rb"/(Ascent|Descent)\s+[-+\d.]+")
 BOX = re.compile(rb"/(MediaBox|CropBox|TrimBox|BleedBox|ArtBox)\s*\[\s*([-+\d.]+)\s+([-+\d.]+)\s+([-+\d.]+)\s+([-+\d.]+)\s*\]")
 PAGE = re.compile(r'<page width="([\d.]+)" height="([\d.]+)"')
 WORD = re.compile(r'<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">(.*)</word>')
@@ -70,7 +73,8 @@ BULLETS = set("\u2022\u2023\u2043\u2219\u25AA\u25AB\u25A0\u25A1\u25CF\u25CB\u25E
 
 
 def widened(pdf, folder):
-    """A copy of PDF whose page boxes reach MARGIN points further on every side."""
+    """A copy of PDF whose page boxes reach MARGIN points further on every side, and whose fonts
+    declare no ascent and descent."""
     qdf = os.path.join(folder, "qdf.pdf")
     out = os.path.join(folder, "wide.pdf")
     # Exit code 3: done with warnings (a damaged file that qpdf repaired).
@@ -87,6 +91,11 @@ def widened(pdf, folder):
 
     with open(qdf, "rb") as f:
         data = BOX.sub(wider, f.read())
+    # Poppler gives a word the height its font declares, and where a font declares none, 1.3 of
+    # its size. A row is cut by gaps measured against these heights, so the same words at the same
+    # places would make other lines in PDFs of two producers that declare differently (the word
+    # processor declares none): every font is measured as declaring none.
+    data = METRIC.sub(lambda m: b"/" + m.group(1) + b" 0", data)
     with open(qdf, "wb") as f:
         f.write(data)
     # The object offsets changed: fix-qdf writes the cross-reference table again.
