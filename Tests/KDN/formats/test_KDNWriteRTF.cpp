@@ -979,11 +979,15 @@ TEST_F(RtfWrite, TheLastParagraphsLevelIsInItsStyle) {
   EXPECT_NE(rtf.find("\\pard\\s0{\\listtext\\pard\\plain b.\\tab}\\ls1\\ilvl1"), std::string::npos) << rtf;
   TKDNParaStyle *style = Doc->Styles()->AddPara(u"List Para");
   Doc->Paras()->GetParas(2)->PAPX()->SetStyle(style);
+  // A paragraph with a style of the document: that style carries the level, no style is added.
   rtf = Save();
-  EXPECT_NE(rtf.find("{\\s1\\ilvl1 List Para;}}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\s1\\ilvl1\\"), std::string::npos) << rtf;
+  EXPECT_EQ(CountOf(rtf, "List Para;}"), 1) << rtf;
   // On the first level it needs none.
   Doc->Paras()->GetParas(2)->PAPX()->SetNumbering(Doc->Numberings()->FindList(1)->Items(0));
-  EXPECT_EQ(CountWord(Save(), "s"), 0);
+  rtf = Save();
+  EXPECT_EQ(rtf.find("{\\s1\\ilvl"), std::string::npos) << rtf;
+  EXPECT_EQ(CountOf(rtf, "List Para;}"), 1) << rtf;
 }
 
 // A drop cap of three lines, its letter 28 points high, before the rest of its word; then another
