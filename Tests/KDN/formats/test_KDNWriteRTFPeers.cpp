@@ -139,7 +139,7 @@ void Styles(TKDNLogDocEditor *ADoc) {
 }
 
 // A red box of 2 x 1 pixels, floating 100 points from the column's left and 50 below the
-// paragraph's top, text flowing beside it.
+// paragraph's top: text flowing beside it, the box in front of the text, the box behind it.
 void FloatingPicture(TKDNLogDocEditor *ADoc) {
   static const unsigned char png[] = {
       0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
@@ -150,14 +150,19 @@ void FloatingPicture(TKDNLogDocEditor *ADoc) {
   s.WriteBuffer(png, sizeof(png));
   s.SetPosition(0);
   TKDNPicture *picture = ADoc->Pictures()->AddPicture(&s, u"png");
-  TKDNLogPara *p = ADoc->Paras()->AppendPara(u"Words beside the picture.");
+  std::vector<TKDNLogPara *> paras;
+  for (const char16_t *text : {u"Words beside the picture.", u"Words under the picture.", u"Words over the picture."})
+    paras.push_back(ADoc->Paras()->AppendPara(text));
   if (!picture) return;
-  TKDNGraphicPicture *g = p->AddPicture(picture, true);
-  g->FWrap = agow_ParaLeft;
-  g->FPosLeft = 100;
-  g->FPosTop = 50;
-  g->SetWidth(72);
-  g->SetHeight(36);
+  const TKDNGrObjWrap wraps[] = {agow_ParaLeft, agowInFront, agowBehind};
+  for (size_t i = 0; i < paras.size(); ++i) {
+    TKDNGraphicPicture *g = paras[i]->AddPicture(picture, true);
+    g->FWrap = wraps[i];
+    g->FPosLeft = 100;
+    g->FPosTop = 50;
+    g->SetWidth(72);
+    g->SetHeight(36);
+  }
 }
 
 void Letters(TKDNLogDocEditor *ADoc) {
@@ -335,16 +340,23 @@ TEST(RtfWritePeers, ParagraphsKeepTheirStyles) {
   EXPECT_TRUE(got[2].empty() || got[2] == "Normal") << got[2];
 }
 
-// The floating picture stays anchored where it was, text beside it (before: beside nothing, the
-// wrap was lost inside the picture's property).
-TEST(RtfWritePeers, AFloatingPictureKeepsItsPlaceAndWrap) {
+// Each floating picture stays anchored where it was, with its wrap (before: every one had text
+// beside it, the wrap was lost inside the picture's property).
+TEST(RtfWritePeers, FloatingPicturesKeepTheirPlaceAndWrap) {
   KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
   const std::string &document = Part("floating", "word/document.xml");
   ASSERT_FALSE(document.empty());
-  EXPECT_NE(document.find("<wp:anchor"), std::string::npos) << document;
-  EXPECT_NE(document.find("<wp:posOffset>1270000</wp:posOffset>"), std::string::npos) << document;
-  EXPECT_NE(document.find("<wp:posOffset>635000</wp:posOffset>"), std::string::npos) << document;
-  EXPECT_NE(document.find("<wp:wrapSquare"), std::string::npos) << document;
+  std::string wraps;
+  static const std::regex anchor(
+      "<wp:anchor [^>]*behindDoc=\"(\\d)\"[^>]*>.*?<wp:posOffset>(\\d+)</"
+      "wp:posOffset>.*?<wp:posOffset>(\\d+)</wp:posOffset>.*?<wp:(wrap[A-Za-z]+)");
+  for (auto it = std::sregex_iterator(document.begin(), document.end(), anchor); it != std::sregex_iterator(); ++it)
+    wraps += std::string((*it)[4]) + " behind " + std::string((*it)[1]) + " at " + std::string((*it)[2]) + "," +
+             std::string((*it)[3]) + "|";
+  EXPECT_EQ(wraps,
+            "wrapSquare behind 0 at 1270000,635000|wrapNone behind 0 at 1270000,635000|"
+            "wrapNone behind 1 at 1270000,635000|")
+      << document;
   EXPECT_NE(document.find("Words beside the picture."), std::string::npos) << document;
 }
 
