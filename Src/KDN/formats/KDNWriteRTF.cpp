@@ -55,7 +55,8 @@ uint8_t RtfAnsiByte(Char c) {
 
 // Document text: the three characters of the syntax after a backslash, the rest of ASCII as it
 // is, everything else as \\uN followed by one fallback character (the header says \\uc1): the
-// code page's byte for it, else a question mark.
+// code page's byte for it, else a question mark, as a hex byte too: some readers skip more than
+// the one character after \\uN when it is plain text, and lose the words that follow it.
 void AppendEscaped(std::string &AOut, StringView AText) {
   for (Char c : AText) {
     if (c == u'\\' || c == u'{' || c == u'}') {
@@ -67,7 +68,7 @@ void AppendEscaped(std::string &AOut, StringView AText) {
       char buf[24];
       const uint8_t b = RtfAnsiByte(c);
       const int n = b ? std::snprintf(buf, sizeof(buf), "\\u%u\\'%02x", static_cast<unsigned>(c), b)
-                      : std::snprintf(buf, sizeof(buf), "\\u%u?", static_cast<unsigned>(c));
+                      : std::snprintf(buf, sizeof(buf), "\\u%u\\'3f", static_cast<unsigned>(c));
       AOut.append(buf, static_cast<size_t>(n));
     }
   }

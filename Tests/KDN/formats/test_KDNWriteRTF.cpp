@@ -97,11 +97,12 @@ TEST_P(RtfWriteEscapes, DocumentTextIsEscaped) {
 INSTANTIATE_TEST_SUITE_P(Texts, RtfWriteEscapes,
                          ::testing::Values(EscapeCase{u"a{b}c", "a\\{b\\}c"}, EscapeCase{u"a\\b", "a\\\\b"},
                                            // the fallback is the letter's byte in code page
-                                           // 1252 (as Python's cp1252 codec gives it), else '?'
+                                           // 1252 (as Python's cp1252 codec gives it), else '?' as a hex byte
                                            EscapeCase{u"\u00e9", "\\u233\\'e9"}, EscapeCase{u"\u00ef", "\\u239\\'ef"},
                                            EscapeCase{u"\u20ac", "\\u8364\\'80"}, EscapeCase{u"\u0153", "\\u339\\'9c"},
-                                           EscapeCase{u"\u2026", "\\u8230\\'85"}, EscapeCase{u"\u0416", "\\u1046?"},
-                                           EscapeCase{u"\uf0b7", "\\u61623?"}, EscapeCase{u"\uffff", "\\u65535?"}));
+                                           EscapeCase{u"\u2026", "\\u8230\\'85"}, EscapeCase{u"\u0416", "\\u1046\\'3f"},
+                                           EscapeCase{u"\uf0b7", "\\u61623\\'3f"},
+                                           EscapeCase{u"\uffff", "\\u65535\\'3f"}));
 
 // Hidden text and a page break before a paragraph (its own or its style's) are written and read
 // back.

@@ -370,5 +370,22 @@ TEST(RtfWritePeers, LettersOutsideTheCodePageAreKept) {
             "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97 \xF0\x9F\x98\x80 caf\xC3\xA9|");
 }
 
+// pandoc reads the words after a letter outside the code page too (before: it skipped the text
+// after the letter's fallback character up to the next keyword).
+TEST(RtfWritePeers, PandocKeepsTheWordsAfterLettersOutsideTheCodePage) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pandoc"), "pandoc");
+  const fs::path dir = test::FreshTestFolder("quorvel-rtf-write-pandoc-letters");
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  doc.Paras()->AppendPara(
+      u"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac and \u4e2d\u6587\u5b57 or \u0416uk caf\u00e9.");
+  std::ofstream(dir / "ours.rtf", std::ios::binary) << Rtf(&doc);
+  const std::string text = test::CommandOutput("pandoc -f rtf -t plain '" + (dir / "ours.rtf").string() + "' 2>&1");
+  EXPECT_EQ(text,
+            "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC and "
+            "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97 or \xD0\x96uk caf\xC3\xA9.\n");
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace kdn
