@@ -497,9 +497,9 @@ void TKDNWriteRTF::DoStyles() {
       font.Apply(style);
       font.ApplyHidden(FDoc->GetMasterCHP());
       font.ApplyHidden(style);
-      DoFontData(font, nullptr);
-      if (const int based = StyleRef(style->FBasedOn); based >= 0 && style->FBasedOn->Type_() == astPara)
-        WProp("sbasedon", based);
+      const bool based = style->FBasedOn && style->FBasedOn->Type_() == astPara && StyleRef(style->FBasedOn) >= 0;
+      DoFontData(font, nullptr, based ? ParaStyleFont(style->FBasedOn) : nullptr);
+      if (based) WProp("sbasedon", StyleRef(style->FBasedOn));
       if (const int next = StyleRef(style->FNext); next >= 0 && style->FNext->Type_() == astPara) WProp("snext", next);
       WChar(' ');
       WStrUC(style->FName);

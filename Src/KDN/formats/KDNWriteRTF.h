@@ -98,11 +98,13 @@ class TKDNWriteRTF : public TObject {
   // Answers the index of the last run it wrote.
   int DoCharRun(TKDNLogPara *APara, int AIndex);
   void DoCHPX(TKDNLogPara *APara, const TKDNCharRun *ARun);
-  // AOffs: every letter effect the font does not show is written switched off.
-  void DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle, bool AOffs = false);
+  // AStyleFont: the font of the paragraph's style, whose letter effects the run switches off
+  // where it does not show them.
+  void DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle, const TRtfFont *AStyleFont = nullptr);
   // The paragraph style a reader gives the paragraph (nil: none written).
   const TKDNStyle *WrittenParaStyle(const TKDNLogPara *APara) const;
-  bool StyleSetsChars(const TKDNStyle *AStyle) const;
+  // The font a paragraph style shows (nil for nil), made once a style.
+  const TRtfFont *ParaStyleFont(const TKDNStyle *AStyle);
   int DoSimpleField(TKDNLogPara *APara, int AIndex);
   // A complex field's marker, or a field character or instruction run: opens a field's groups,
   // goes from its instruction to its result, or closes them.
@@ -181,6 +183,7 @@ class TKDNWriteRTF : public TObject {
   // 1 when the stylesheet starts with a style of the master formatting (the document has paragraph
   // styles but no default one): the style numbers are the positions plus this.
   int FStyleBase = 0;
+  std::unordered_map<const TKDNStyle *, std::unique_ptr<TRtfFont>> FStyleFonts;
   // The position of each list in the document's lists.
   std::unordered_map<const TKDNNumberingsList *, int> FListIndex;
   bool FHasNumbering = false;

@@ -552,7 +552,7 @@ void TKDNWriteRTF::DoCHPX(TKDNLogPara *APara, const TKDNCharRun *ARun) {
   TRtfFont font;
   font.Setup(FDoc, APara->PAPX(), ARun);
   // A reader gives the run its paragraph style's letters: what the run does not show says "off".
-  DoFontData(font, ARun->CHPX() ? ARun->CHPX()->GetStyle() : nullptr, StyleSetsChars(WrittenParaStyle(APara)));
+  DoFontData(font, ARun->CHPX() ? ARun->CHPX()->GetStyle() : nullptr, ParaStyleFont(WrittenParaStyle(APara)));
   DoRevision(ARun);
 }
 
@@ -563,11 +563,17 @@ const TKDNStyle *TKDNWriteRTF::WrittenParaStyle(const TKDNLogPara *APara) const 
   return FStyleBase == 0 && !FStyles.empty() && FStyles.front()->Type_() == astPara ? FStyles.front() : nullptr;
 }
 
-bool TKDNWriteRTF::StyleSetsChars(const TKDNStyle *AStyle) const {
-  int depth = 0;
-  for (const TKDNStyle *s = AStyle; s && depth <= RtfMaxStyleDepth; s = s->FBasedOn, ++depth)
-    if (auto *ps = dynamic_cast<const TKDNParaStyle *>(s); ps && ps->FCHPX && ps->FCHPX->Count() > 0) return true;
-  return false;
+const TRtfFont *TKDNWriteRTF::ParaStyleFont(const TKDNStyle *AStyle) {
+  if (!AStyle) return nullptr;
+  std::unique_ptr<TRtfFont> &font = FStyleFonts[AStyle];
+  if (!font) {
+    font = std::make_unique<TRtfFont>();
+    font->Apply(FDoc->GetMasterCHP());
+    font->Apply(AStyle);
+    font->ApplyHidden(FDoc->GetMasterCHP());
+    font->ApplyHidden(AStyle);
+  }
+  return font.get();
 }
 
 void TKDNWriteRTF::DoRevision(const TKDNCharRun *ARun) {
@@ -615,60 +621,64 @@ void TKDNWriteRTF::DoComment(const TKDNCharRunLinked *AMarker) {
   WEndGroup();
 }
 
-void TKDNWriteRTF::DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle, bool AOffs) {
+void TKDNWriteRTF::DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle, const TRtfFont *AStyleFont) {
   // A character style comes first and what the run sets follows it, an "off" included, so that a
   // reader that applies the style's formatting at \cs keeps the run's own.
   const int charStyle = ACharStyle ? StyleRef(ACharStyle) : -1;
   if (charStyle >= 0) WProp("cs", charStyle);
-  const int style = AOffs ? 0 : charStyle;
+  // What the paragraph's style shows and the run does not is switched off too.
+  auto off = [&](bool AStyleOn) { return charStyle >= 0 || (AStyleFont && AStyleOn); };
+  const TRtfFont none;
+  const TRtfFont &base = AStyleFont ? *AStyleFont : none;
   if (AFont.FBold)
     WStr("\\b");
-  else if (style >= 0)
+  else if (off(base.FBold))
     WStr("\\b0");
   if (AFont.FItalic)
     WStr("\\i");
-  else if (style >= 0)
+  else if (off(base.FItalic))
     WStr("\\i0");
   if (AFont.FStrikeOut)
     WStr("\\strike");
-  else if (style >= 0)
+  else if (off(base.FStrikeOut))
     WStr("\\strike0");
   if (AFont.FDoubleStrike)
     WStr("\\striked1");
-  else if (style >= 0)
+  else if (off(base.FDoubleStrike))
     WStr("\\striked0");
   WProp("cf", ColorRef(AFont.FColor));
   if (AFont.FUnderline < KDNChpUnderlineCount && UnderlineKeywords[AFont.FUnderline]) {
     WProp(UnderlineKeywords[AFont.FUnderline]);
     if (AFont.FULColor != KDN_NO_COLOR) WProp("ulc", ColorRef(AFont.FULColor));
-  } else if (style >= 0) {
+  } else if (off(base.FUnderline != kdcuNone)) {
     WStr("\\ulnone");
   }
   if (AFont.FHidden)
     WStr("\\v");
-  else if (style >= 0)
+  else if (off(base.FHidden))
     WStr("\\v0");
   if (AFont.FAllCaps)
     WStr("\\caps");
-  else if (style >= 0)
+  else if (off(base.FAllCaps))
     WStr("\\caps0");
   if (AFont.FSmallCaps)
     WStr("\\scaps");
-  else if (style >= 0)
+  else if (off(base.FSmallCaps))
     WStr("\\scaps0");
   static constexpr const char *effects[] = {"embo", "impr", "outl", "shad"};
   const bool on[] = {AFont.FEmboss, AFont.FEngrave, AFont.FOutline, AFont.FShadow};
+  const bool styleOn[] = {base.FEmboss, base.FEngrave, base.FOutline, base.FShadow};
   for (size_t e = 0; e < std::size(effects); ++e)
     if (on[e])
       WProp(effects[e]);
-    else if (style >= 0)
+    else if (off(styleOn[e]))
       WProp(effects[e], 0);
   // Shading without a pattern: the fill colour is the background.
   if (AFont.FFillColor != KDN_NO_COLOR) WProp("chcbpat", ColorRef(AFont.FFillColor));
   if (AFont.FBorder && AFont.FBorder->FStyle != stbNil) DoBorder("chbrdr", AFont.FBorder);
   if (const int highlight = AFont.FHighlightColor == KDN_NO_COLOR ? 0 : ColorRef(AFont.FHighlightColor); highlight > 0)
     WProp("highlight", highlight);
-  else if (style >= 0)
+  else if (off(base.FHighlightColor != KDN_NO_COLOR && ColorRef(base.FHighlightColor) > 0))
     WStr("\\highlight0");
   if (AFont.FSubSuperscript == kdcssSubscript)
     WStr("\\sub");
@@ -680,7 +690,7 @@ void TKDNWriteRTF::DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle
     WProp("up", halves);
   else if (halves < 0)
     WProp("dn", -halves);
-  else if (style >= 0)
+  else if (off(base.FPosition != 0))
     WStr("\\up0");
   // Half points: 10.5 pt stays 10.5 pt.
   WProp("fs", Round(AFont.UnreducedSize() * 2));
