@@ -55,7 +55,8 @@ uint8_t RtfAnsiByte(Char c) {
 
 // Document text: the three characters of the syntax after a backslash, the rest of ASCII as it
 // is, everything else as \\uN followed by one fallback character (the header says \\uc1): the
-// code page's byte for it, else a question mark.
+// code page's byte for it, else a question mark, as a hex byte too: some readers skip more than
+// the one character after \\uN when it is plain text, and lose the words that follow it.
 void AppendEscaped(std::string &AOut, StringView AText) {
   for (Char c : AText) {
     if (c == u'\\' || c == u'{' || c == u'}') {
@@ -67,7 +68,7 @@ void AppendEscaped(std::string &AOut, StringView AText) {
       char buf[24];
       const uint8_t b = RtfAnsiByte(c);
       const int n = b ? std::snprintf(buf, sizeof(buf), "\\u%u\\'%02x", static_cast<unsigned>(c), b)
-                      : std::snprintf(buf, sizeof(buf), "\\u%u?", static_cast<unsigned>(c));
+                      : std::snprintf(buf, sizeof(buf), "\\u%u\\'3f", static_cast<unsigned>(c));
       AOut.append(buf, static_cast<size_t>(n));
     }
   }
@@ -122,7 +123,10 @@ void TKDNWriteRTF::DoMainDocument(TKDNLogParas *AParas) {
     const TKDNNumbering *level = last->PAPX() ? last->PAPX()->GetStyledNumbering() : nullptr;
     if (level && level->FLevel > 0) {
       FLastLevelPara = last;
-      FLastLevelStyle = static_cast<int>(FStyles.size());
+      // The style the paragraph is written with carries the level; without one, a style of its own.
+      const TKDNStyle *style = WrittenParaStyle(last);
+      FLastLevelOwn = !style && FStyleBase == 0;
+      FLastLevelStyle = style ? StyleRef(style) : FLastLevelOwn ? static_cast<int>(FStyles.size()) : 0;
     }
   }
 
@@ -274,6 +278,22 @@ void TKDNWriteRTF::CollectStylesData() {
         break;
     }
   }
+  // Readers give a paragraph without a style the style numbered 0: the default paragraph style.
+  // Without one, and with paragraph styles, style 0 is the master formatting's, which such a
+  // paragraph has.
+  TKDNStyle *normal = nullptr;
+  for (TKDNStyle *style : FStyles)
+    if (style->Type_() == astPara && style->FDefault) {
+      normal = style;
+      break;
+    }
+  if (normal && StyleRef(normal) > 0) {
+    FStyles.erase(std::find(FStyles.begin(), FStyles.end(), normal));
+    FStyles.insert(FStyles.begin(), normal);
+  }
+  if (!normal && std::any_of(FStyles.begin(), FStyles.end(), [](const TKDNStyle *s) { return s->Type_() == astPara; }))
+    FStyleBase = 1;
+  for (size_t i = 0; i < FStyles.size(); ++i) FStyleIndex[FStyles[i]] = static_cast<int>(i) + FStyleBase;
 }
 
 void TKDNWriteRTF::CollectNumberingsData() {
@@ -325,6 +345,14 @@ void TKDNWriteRTF::DoHeader() {
   DoSEP(FDoc->SEP());
   // The first page's own headers and footers are shown (sections written one by one say it again).
   if (FDoc->SEP() && FDoc->SEP()->FTitlePg) WStr("\\titlepg");
+  // Even pages show their own header and footer: a document setting, which readers take only
+  // here, before the first section (inside the even header's group it is lost).
+  if (FDoc->Type_() == aldtMain && !FSelection)
+    for (TKDNHeadersFooters *set : {FDoc->Headers(), FDoc->Footers()})
+      if (set && set->Even()) {
+        WStr("\\facingp");
+        break;
+      }
   // How the notes count, from the first note of each kind (the document numbers all of a kind alike).
   for (const bool endnote : {false, true}) {
     const TKDNFootnotesList *notes = endnote ? FDoc->EndnotesList() : FDoc->FootnotesList();
@@ -440,11 +468,48 @@ void TKDNWriteRTF::DoColorTable() {
 void TKDNWriteRTF::DoStyles() {
   if (FStyles.empty() && !FLastLevelPara) return;
   WStr("{\\stylesheet");
+  if (FStyleBase > 0) {
+    WStr("{\\s0");
+    if (FLastLevelPara && !FLastLevelOwn && FLastLevelStyle == 0)
+      WProp("ilvl", FLastLevelPara->PAPX()->GetStyledNumbering()->FLevel);
+    TKDNParaData data;
+    data.Reset(FDoc->GetMasterPAP());
+    DoParaData(data, nullptr, nullptr);
+    TRtfFont font;
+    font.Apply(FDoc->GetMasterCHP());
+    font.ApplyHidden(FDoc->GetMasterCHP());
+    DoFontData(font, nullptr);
+    WStr(" Normal;}");
+  }
   for (size_t i = 0; i < FStyles.size(); ++i) {
+    const int number = static_cast<int>(i) + FStyleBase;
+    if (FStyles[i]->Type_() == astPara) {
+      // A paragraph style keeps its name and what it sets; a reader that takes only the paragraphs'
+      // own formatting loses a heading's outline level and style.
+      auto *style = static_cast<TKDNParaStyle *>(FStyles[i]);
+      WBeginGroup("s");
+      WInt(number);
+      if (FLastLevelPara && !FLastLevelOwn && number == FLastLevelStyle)
+        WProp("ilvl", FLastLevelPara->PAPX()->GetStyledNumbering()->FLevel);
+      DoStylePAPX(style);
+      TRtfFont font;
+      font.Apply(FDoc->GetMasterCHP());
+      font.Apply(style);
+      font.ApplyHidden(FDoc->GetMasterCHP());
+      font.ApplyHidden(style);
+      const bool based = style->FBasedOn && style->FBasedOn->Type_() == astPara && StyleRef(style->FBasedOn) >= 0;
+      DoFontData(font, nullptr, based ? ParaStyleFont(style->FBasedOn) : nullptr);
+      if (based) WProp("sbasedon", StyleRef(style->FBasedOn));
+      if (const int next = StyleRef(style->FNext); next >= 0 && style->FNext->Type_() == astPara) WProp("snext", next);
+      WChar(' ');
+      WStrUC(style->FName);
+      WStr(";}");
+      continue;
+    }
     if (FStyles[i]->Type_() != astCharRun) continue;
     auto *style = static_cast<TKDNCharStyle *>(FStyles[i]);
     WStr("{\\*");
-    WProp("cs", static_cast<int64_t>(i));
+    WProp("cs", number);
     WChar(' ');
     TRtfFont font;
     font.Apply(FDoc->GetMasterCHP());
@@ -456,7 +521,7 @@ void TKDNWriteRTF::DoStyles() {
     WStrUC(style->FName);
     WStr(";}");
   }
-  if (FLastLevelPara) {
+  if (FLastLevelPara && FLastLevelOwn) {
     // The last paragraph's level, under the name of its own style, so that a reader that knows the
     // style adds none.
     const TKDNNumbering *level = FLastLevelPara->PAPX()->GetStyledNumbering();

@@ -26,6 +26,8 @@ class TKDNCHPX;
 class TKDNPAPX;
 class TKDNSEP;
 class TKDNStyle;
+class TKDNParaStyle;
+class TKDNParaData;
 class TKDNNumbering;
 class TKDNNumberingsList;
 class TKDNDocPropBorder;
@@ -35,6 +37,7 @@ class TKDNGraphicPicture;
 class TKDNCharRunPicture;
 class TKDNCharRunLinked;
 class TKDNComment;
+class TKDNComplexField;
 class TKDNPicture;
 struct TRtfFont;
 class TKDNListLabels;
@@ -85,13 +88,31 @@ class TKDNWriteRTF : public TObject {
   void DoListText(TKDNLogPara *APara, const TKDNNumbering *ALevel);
   void DoTabs(TKDNLogPara *APara);
   void DoPAPX(TKDNLogPara *APara);
+  // A paragraph style's paragraph properties, for the stylesheet.
+  void DoStylePAPX(const TKDNParaStyle *AStyle);
+  // Alignment, shading, indents and spacing (AOwn: the paragraph's own list, nil for a style;
+  // ABase: what the style a reader applies gives, nil when none).
+  void DoParaData(const TKDNParaData &AData, const TKDNPAPX *AOwn, const TKDNParaData *ABase);
+  void DoParaBorders(const TKDNParaData &AData);
   void DoBorder(const char *AName, const TKDNDocPropBorder *ABorder);
   // Answers the index of the last run it wrote.
   int DoCharRun(TKDNLogPara *APara, int AIndex);
   void DoCHPX(TKDNLogPara *APara, const TKDNCharRun *ARun);
-  void DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle);
+  // AStyleFont: the font of the paragraph's style, whose letter effects the run switches off
+  // where it does not show them.
+  void DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle, const TRtfFont *AStyleFont = nullptr);
+  // The paragraph style a reader gives the paragraph (nil: none written).
+  const TKDNStyle *WrittenParaStyle(const TKDNLogPara *APara) const;
+  // The font a paragraph style shows (nil for nil), made once a style.
+  const TRtfFont *ParaStyleFont(const TKDNStyle *AStyle);
   int DoSimpleField(TKDNLogPara *APara, int AIndex);
-  // A run's tracked insertion or deletion, and the end of one that the run does not continue.
+  // A complex field's marker, or a field character or instruction run: opens a field's groups,
+  // goes from its instruction to its result, or closes them.
+  void DoFieldMark(const TKDNCharRun *ARun);
+  void DoFormField(const TKDNComplexField *AField);
+  // Closes the fields opened since ADepth of them were open.
+  void CloseFields(size_t ADepth);
+  // A run's tracked insertion or deletion (the run is a group of its own, which ends it).
   void DoRevision(const TKDNCharRun *ARun);
   void DoRevTable();
   // An annotation's range mark; its text after the range's end (or at a mark without range).
@@ -156,9 +177,13 @@ class TKDNWriteRTF : public TObject {
   // Colours $RRGGBB in order; the position plus one is the colour index.
   std::vector<uint32_t> FColorTable;
   std::unordered_map<uint32_t, int> FColorIndex;
-  // Every style of the sheet in its order; the position is the style number.
+  // Every style of the sheet in its order, the default paragraph style first.
   std::vector<TKDNStyle *> FStyles;
   std::unordered_map<const TKDNStyle *, int> FStyleIndex;
+  // 1 when the stylesheet starts with a style of the master formatting (the document has paragraph
+  // styles but no default one): the style numbers are the positions plus this.
+  int FStyleBase = 0;
+  std::unordered_map<const TKDNStyle *, std::unique_ptr<TRtfFont>> FStyleFonts;
   // The position of each list in the document's lists.
   std::unordered_map<const TKDNNumberingsList *, int> FListIndex;
   bool FHasNumbering = false;
@@ -171,6 +196,8 @@ class TKDNWriteRTF : public TObject {
   // FLastLevelStyle).
   TKDNLogPara *FLastLevelPara = nullptr;
   int FLastLevelStyle = -1;
+  // That style is one of its own (the paragraph is written with no style of the document).
+  bool FLastLevelOwn = false;
   // A drop-cap paragraph not yet written: its letters begin the next paragraph, where readers
   // that leave frames out of the text keep them (ours makes a drop cap of them again).
   TKDNLogPara *FDropCap = nullptr;
@@ -187,11 +214,16 @@ class TKDNWriteRTF : public TObject {
   TKDNLogPara *FLastBodyPara = nullptr;
   // Sub- or superscript was written since the last paragraph mark.
   bool FSubSuper = false;
-  // The authors of tracked changes (\revtbl, after its first entry "Unknown"), and whether a
-  // run's tracked change is still on (the last run written was tracked).
+  // The authors of tracked changes (\revtbl, after its first entry "Unknown").
   std::vector<String> FRevAuthors;
   std::unordered_map<String, int> FRevAuthorIndex;
-  bool FRevisionOn = false;
+  // The fields whose groups are open, innermost last: the first marker of a complex field (nil
+  // for one of field characters), and whether its instruction is still being written.
+  struct TOpenField {
+    const TKDNCharRun *First;
+    bool InInstr;
+  };
+  std::vector<TOpenField> FFields;
   // The annotations written, by their number in the text.
   std::unordered_map<const TKDNComment *, int> FCommentIds;
   int FParaDepth = 0;  // the table level of the paragraph being written

@@ -150,8 +150,8 @@ void TKDNWriteRTF::DoHeadersFooters() {
     TKDNHeadersFooters *Set;
     const char *First, *Default, *Even;
   };
-  const TPart parts[] = {{FDoc->Headers(), "{\\headerf \\titlepg ", "{\\header ", "{\\headerl \\facingp "},
-                         {FDoc->Footers(), "{\\footerf \\titlepg ", "{\\footer ", "{\\footerl \\facingp "}};
+  const TPart parts[] = {{FDoc->Headers(), "{\\headerf \\titlepg ", "{\\header ", "{\\headerl "},
+                         {FDoc->Footers(), "{\\footerf \\titlepg ", "{\\footer ", "{\\footerl "}};
   for (const TPart &part : parts) {
     if (!part.Set) continue;
     const std::pair<TKDNLogDocEditor *, const char *> subs[] = {
@@ -166,9 +166,12 @@ void TKDNWriteRTF::DoHeadersFooters() {
 }
 
 void TKDNWriteRTF::DoParas(TKDNLogParas *AParas, int ADepth) {
+  // A field may go on over paragraphs, not past the end of their list, a table or a section.
+  const size_t fields = FFields.size();
   for (int i = 0; i < AParas->Count(); ++i) {
     TKDNLogParaItem *item = AParas->Items(i);
     if (item->Type_() == alptTable) {
+      CloseFields(fields);
       DoTable(static_cast<TKDNTable *>(item), ADepth + 1);
       continue;
     }
@@ -185,6 +188,7 @@ void TKDNWriteRTF::DoParas(TKDNLogParas *AParas, int ADepth) {
     // A paragraph that ends a section of the body ends with the section, which the next
     // section's setup follows.
     if (AParas == FBody && para->SEP() && para != FLastBodyPara && FNextSection + 1 < FSections.size()) {
+      CloseFields(fields);
       if (FSubSuper) WStr("\\nosupersub");
       FSubSuper = false;
       WStr("\\sect");
@@ -196,6 +200,7 @@ void TKDNWriteRTF::DoParas(TKDNLogParas *AParas, int ADepth) {
     const bool last = i + 1 == AParas->Count();
     if (!last || (ADepth == 0 && para->Pilcrow())) WPar();
   }
+  CloseFields(fields);
 }
 
 void TKDNWriteRTF::DoPara(TKDNLogPara *APara, int ADepth) {
@@ -204,8 +209,12 @@ void TKDNWriteRTF::DoPara(TKDNLogPara *APara, int ADepth) {
   const int savedDepth = FParaDepth;
   FParaDepth = ADepth;
   WTableLevel();
-  if (APara == FLastLevelPara) WProp("s", FLastLevelStyle);
   TKDNPAPX *papx = APara->PAPX();
+  // The paragraph's style, and after it all it sets itself, as before.
+  if (APara == FLastLevelPara)
+    WProp("s", FLastLevelStyle);
+  else if (const int style = papx ? StyleRef(papx->GetStyle()) : -1; style >= 0)
+    WProp("s", style);
   if (TKDNNumbering *level = papx ? papx->GetStyledNumbering() : nullptr) DoListText(APara, level);
   DoTabs(APara);
   if (APara->Frame()) DoFrame(APara->Frame());
@@ -218,7 +227,9 @@ void TKDNWriteRTF::DoPara(TKDNLogPara *APara, int ADepth) {
     const TKDNParaFrame *frame = drop->Frame();
     if (frame->FLines > 0 && frame->FLines != TKDNParaFrame::KDN_FRAME_UNSET) WProp("dropcapli", frame->FLines);
     WProp("dropcapt", frame->FDropCap);
+    const size_t fields = FFields.size();
     for (int i = 0; i < drop->Count(); ++i) i = DoCharRun(drop, i);
+    CloseFields(fields);
     WEndGroup();
   }
   // A note or a text box written inside a link's field has paragraphs of its own: the field's
@@ -326,27 +337,37 @@ void TKDNWriteRTF::DoTabs(TKDNLogPara *APara) {
 
 namespace {
 
-// The paragraph's own switch (a page break before, keep with next), else its style's along the
-// BasedOn chain.
+// A style's switch (a page break before, keep with next) along its BasedOn chain.
+bool StyleSwitch(const TKDNStyle *AStyle, TKDNPapId AId) {
+  bool v;
+  int depth = 0;
+  for (const TKDNStyle *s = AStyle; s && depth <= RtfMaxStyleDepth; s = s->FBasedOn, ++depth)
+    if (auto *ps = dynamic_cast<const TKDNParaStyle *>(s); ps && ps->FPAPX && ps->FPAPX->GetValue(AId, v)) return v;
+  return false;
+}
+
+// The paragraph's own switch, else its style's.
 bool ParaSwitch(const TKDNPAPX *APAPX, TKDNPapId AId) {
   if (!APAPX) return false;
   bool v;
   if (APAPX->GetValue(AId, v)) return v;
+  return StyleSwitch(APAPX->GetStyle(), AId);
+}
+
+// The outline level a style gives along its BasedOn chain (-1: none given).
+int StyleOutlineLevel(const TKDNStyle *AStyle) {
   int depth = 0;
-  for (const TKDNStyle *s = APAPX->GetStyle(); s && depth <= RtfMaxStyleDepth; s = s->FBasedOn, ++depth)
-    if (auto *ps = dynamic_cast<const TKDNParaStyle *>(s); ps && ps->FPAPX && ps->FPAPX->GetValue(AId, v)) return v;
-  return false;
+  for (const TKDNStyle *s = AStyle; s && depth <= RtfMaxStyleDepth; s = s->FBasedOn, ++depth)
+    if (auto *ps = dynamic_cast<const TKDNParaStyle *>(s); ps && ps->FPAPX && ps->FPAPX->Find(kdpiOutlineLevel) >= 0)
+      return ps->FPAPX->GetOutlineLevel();
+  return -1;
 }
 
 // The outline level the paragraph or its style gives (-1: none given).
 int OutlineLevel(const TKDNPAPX *APAPX) {
   if (!APAPX) return -1;
   if (APAPX->Find(kdpiOutlineLevel) >= 0) return APAPX->GetOutlineLevel();
-  int depth = 0;
-  for (const TKDNStyle *s = APAPX->GetStyle(); s && depth <= RtfMaxStyleDepth; s = s->FBasedOn, ++depth)
-    if (auto *ps = dynamic_cast<const TKDNParaStyle *>(s); ps && ps->FPAPX && ps->FPAPX->Find(kdpiOutlineLevel) >= 0)
-      return ps->FPAPX->GetOutlineLevel();
-  return -1;
+  return StyleOutlineLevel(APAPX->GetStyle());
 }
 
 }  // namespace
@@ -354,37 +375,78 @@ int OutlineLevel(const TKDNPAPX *APAPX) {
 void TKDNWriteRTF::DoPAPX(TKDNLogPara *APara) {
   TKDNParaData data;
   APara->SetupParaData(&data);
-  static constexpr const char *aligns[] = {"\\ql", "\\qc", "\\qr", "\\qj"};
   const TKDNPAPX *own = APara->PAPX();
-  // RTF aligns to the page's sides: a right-to-left paragraph's start is its right.
-  int align = data.FAlignment & 3;
-  if (own && own->FRTL && (align == kdptaLeft || align == kdptaRight)) align = 2 - align;
-  WStr(own && own->FDistributed && data.FAlignment == kdptaJustify ? "\\qd" : aligns[align]);
-  const int color = data.FColor == KDN_NO_COLOR ? 0 : ColorRef(data.FColor);
-  if (color > 0) WProp("cbpat", color);
-  WPropTwipsNZ("li", data.FIndentLeft);
-  WPropTwipsNZ("ri", data.FIndentRight);
-  WPropTwipsNZ("fi", data.FIndentFirstLine);
-  WPropTwipsNZ("fi", -data.FIndentHanging);
-  if (data.FLineSpacing != 0) {
-    const int64_t sl = Round(data.FLineSpacing * 240);
-    WProp("sl", data.FLineSpacingType == aplstExactly ? -sl : sl);
-    WProp("slmult", data.FLineSpacingType == aplstAtLeast || data.FLineSpacingType == aplstExactly ? 0 : 1);
+  TKDNParaData base;
+  const TKDNStyle *style = WrittenParaStyle(APara);
+  if (style) {
+    base.Reset(FDoc->GetMasterPAP());
+    base.Apply(style);
   }
-  WPropTwipsNZ("sb", data.FSpaceBefore);
-  WPropTwipsNZ("sa", data.FSpaceAfter);
-  if (own && (own->FAutoSpacing & 1)) WStr("\\sbauto1");
-  if (own && (own->FAutoSpacing & 2)) WStr("\\saauto1");
-  if (ParaSwitch(APara->PAPX(), kdpiPageBreakBefore)) WStr("\\pagebb");
-  if (ParaSwitch(APara->PAPX(), kdpiKeepNext)) WStr("\\keepn");
-  if (ParaSwitch(APara->PAPX(), kdpiContextualSpacing)) WStr("\\contextualspace");
-  if (const int level = OutlineLevel(APara->PAPX()); level >= 0) WProp("outlinelevel", level);
-  if (APara->PAPX() && APara->PAPX()->FRTL) WStr("\\rtlpar");
-  if (data.FBorders && data.FBorders->Assigned()) {
-    DoBorder("brdrl", data.FBorders->FLeft);
-    DoBorder("brdrt", data.FBorders->FTop);
-    DoBorder("brdrr", data.FBorders->FRight);
-    DoBorder("brdrb", data.FBorders->FBottom);
+  DoParaData(data, own, style ? &base : nullptr);
+  if (ParaSwitch(own, kdpiPageBreakBefore)) WStr("\\pagebb");
+  if (ParaSwitch(own, kdpiKeepNext)) WStr("\\keepn");
+  if (ParaSwitch(own, kdpiContextualSpacing)) WStr("\\contextualspace");
+  if (const int level = OutlineLevel(own); level >= 0) WProp("outlinelevel", level);
+  if (own && own->FRTL) WStr("\\rtlpar");
+  DoParaBorders(data);
+}
+
+void TKDNWriteRTF::DoStylePAPX(const TKDNParaStyle *AStyle) {
+  TKDNParaData data, base;
+  data.Reset(FDoc->GetMasterPAP());
+  data.Apply(AStyle);
+  const bool based = AStyle->FBasedOn && AStyle->FBasedOn->Type_() == astPara && StyleRef(AStyle->FBasedOn) >= 0;
+  if (based) {
+    base.Reset(FDoc->GetMasterPAP());
+    base.Apply(AStyle->FBasedOn);
+  }
+  DoParaData(data, nullptr, based ? &base : nullptr);
+  if (StyleSwitch(AStyle, kdpiPageBreakBefore)) WStr("\\pagebb");
+  if (StyleSwitch(AStyle, kdpiKeepNext)) WStr("\\keepn");
+  if (StyleSwitch(AStyle, kdpiContextualSpacing)) WStr("\\contextualspace");
+  if (const int level = StyleOutlineLevel(AStyle); level >= 0) WProp("outlinelevel", level);
+  DoParaBorders(data);
+}
+
+void TKDNWriteRTF::DoParaData(const TKDNParaData &AData, const TKDNPAPX *AOwn, const TKDNParaData *ABase) {
+  static constexpr const char *aligns[] = {"\\ql", "\\qc", "\\qr", "\\qj"};
+  // RTF aligns to the page's sides: a right-to-left paragraph's start is its right.
+  int align = AData.FAlignment & 3;
+  if (AOwn && AOwn->FRTL && (align == kdptaLeft || align == kdptaRight)) align = 2 - align;
+  WStr(AOwn && AOwn->FDistributed && AData.FAlignment == kdptaJustify ? "\\qd" : aligns[align]);
+  const int color = AData.FColor == KDN_NO_COLOR ? 0 : ColorRef(AData.FColor);
+  if (color > 0) WProp("cbpat", color);
+  // Lengths are written when set; a zero too where the style the reader applies sets another.
+  auto length = [&](const char *AName, double AValue, double ABaseValue) {
+    if (AValue != 0 || (ABase && ABaseValue != 0)) WPropTwips(AName, AValue);
+  };
+  const TKDNParaData &base = ABase ? *ABase : AData;
+  length("li", AData.FIndentLeft, base.FIndentLeft);
+  length("ri", AData.FIndentRight, base.FIndentRight);
+  WPropTwipsNZ("fi", AData.FIndentFirstLine);
+  WPropTwipsNZ("fi", -AData.FIndentHanging);
+  if (ABase && AData.FIndentFirstLine == 0 && AData.FIndentHanging == 0 &&
+      (base.FIndentFirstLine != 0 || base.FIndentHanging != 0))
+    WProp("fi", 0);
+  if (AData.FLineSpacing != 0) {
+    const int64_t sl = Round(AData.FLineSpacing * 240);
+    WProp("sl", AData.FLineSpacingType == aplstExactly ? -sl : sl);
+    WProp("slmult", AData.FLineSpacingType == aplstAtLeast || AData.FLineSpacingType == aplstExactly ? 0 : 1);
+  } else if (ABase && base.FLineSpacing != 0) {
+    WStr("\\sl240\\slmult1");
+  }
+  length("sb", AData.FSpaceBefore, base.FSpaceBefore);
+  length("sa", AData.FSpaceAfter, base.FSpaceAfter);
+  if (AOwn && (AOwn->FAutoSpacing & 1)) WStr("\\sbauto1");
+  if (AOwn && (AOwn->FAutoSpacing & 2)) WStr("\\saauto1");
+}
+
+void TKDNWriteRTF::DoParaBorders(const TKDNParaData &AData) {
+  if (AData.FBorders && AData.FBorders->Assigned()) {
+    DoBorder("brdrl", AData.FBorders->FLeft);
+    DoBorder("brdrt", AData.FBorders->FTop);
+    DoBorder("brdrr", AData.FBorders->FRight);
+    DoBorder("brdrb", AData.FBorders->FBottom);
   }
 }
 
@@ -405,6 +467,16 @@ int TKDNWriteRTF::DoCharRun(TKDNLogPara *APara, int AIndex) {
   TKDNCharRun *run = APara->Items(AIndex);
   const TKDNCharRunType kind = run->Type_();
   if (kind == acrtSimpleField) return DoSimpleField(APara, AIndex);
+  if (kind == acrtFldChar || kind == acrtInstrText ||
+      (kind == acrtLinked && static_cast<TKDNCharRunLinked *>(run)->LinkedType() == acrltComplexField)) {
+    DoFieldMark(run);
+    return AIndex;
+  }
+  // A tracked insertion or deletion is a group of its own: readers let a change that a keyword
+  // switches off outlast it, to the document's end.
+  const TKDNRevisionData *revision = run->Revision();
+  const bool tracked = revision && (revision->FRevType == artInsert || revision->FRevType == artDelete);
+  if (tracked) WBeginGroup();
   if (kind == acrtText || kind == acrtHyperlink) WPlain();
   DoCHPX(APara, run);
   switch (kind) {
@@ -472,34 +544,48 @@ int TKDNWriteRTF::DoCharRun(TKDNLogPara *APara, int AIndex) {
     default:
       break;
   }
+  if (tracked) WEndGroup();
   return AIndex;
 }
 
 void TKDNWriteRTF::DoCHPX(TKDNLogPara *APara, const TKDNCharRun *ARun) {
   TRtfFont font;
   font.Setup(FDoc, APara->PAPX(), ARun);
-  DoFontData(font, ARun->CHPX() ? ARun->CHPX()->GetStyle() : nullptr);
+  // A reader gives the run its paragraph style's letters: what the run does not show says "off".
+  DoFontData(font, ARun->CHPX() ? ARun->CHPX()->GetStyle() : nullptr, ParaStyleFont(WrittenParaStyle(APara)));
   DoRevision(ARun);
+}
+
+const TKDNStyle *TKDNWriteRTF::WrittenParaStyle(const TKDNLogPara *APara) const {
+  const TKDNPAPX *papx = APara->PAPX();
+  if (const TKDNParaStyle *style = papx ? papx->GetStyle() : nullptr; style && StyleRef(style) >= 0) return style;
+  // A paragraph without a style has the sheet's first one for readers.
+  return FStyleBase == 0 && !FStyles.empty() && FStyles.front()->Type_() == astPara ? FStyles.front() : nullptr;
+}
+
+const TRtfFont *TKDNWriteRTF::ParaStyleFont(const TKDNStyle *AStyle) {
+  if (!AStyle) return nullptr;
+  std::unique_ptr<TRtfFont> &font = FStyleFonts[AStyle];
+  if (!font) {
+    font = std::make_unique<TRtfFont>();
+    font->Apply(FDoc->GetMasterCHP());
+    font->Apply(AStyle);
+    font->ApplyHidden(FDoc->GetMasterCHP());
+    font->ApplyHidden(AStyle);
+  }
+  return font.get();
 }
 
 void TKDNWriteRTF::DoRevision(const TKDNCharRun *ARun) {
   const TKDNRevisionData *revision = ARun->Revision();
   const bool ins = revision && revision->FRevType == artInsert;
   const bool del = revision && revision->FRevType == artDelete;
-  if (!ins && !del) {
-    // The run after a tracked one is no change, also after \plain, which some readers let a change
-    // outlast.
-    if (FRevisionOn) WStr("\\revised0\\deleted0");
-    FRevisionOn = false;
-    return;
-  }
+  if (!ins && !del) return;
   auto author = FRevAuthorIndex.find(revision->FAuthor);
   const int32_t dttm = RtfDateTimeToDttm(revision->FDate);
-  if (FRevisionOn) WStr(del ? "\\revised0" : "\\deleted0");
   WStr(del ? "\\deleted" : "\\revised");
   if (author != FRevAuthorIndex.end()) WProp(del ? "revauthdel" : "revauth", author->second);
   if (dttm) WProp(del ? "revdttmdel" : "revdttm", dttm);
-  FRevisionOn = true;
 }
 
 void TKDNWriteRTF::DoRevTable() {
@@ -535,59 +621,64 @@ void TKDNWriteRTF::DoComment(const TKDNCharRunLinked *AMarker) {
   WEndGroup();
 }
 
-void TKDNWriteRTF::DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle) {
+void TKDNWriteRTF::DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle, const TRtfFont *AStyleFont) {
   // A character style comes first and what the run sets follows it, an "off" included, so that a
   // reader that applies the style's formatting at \cs keeps the run's own.
-  const int style = ACharStyle ? StyleRef(ACharStyle) : -1;
-  if (style >= 0) WProp("cs", style);
+  const int charStyle = ACharStyle ? StyleRef(ACharStyle) : -1;
+  if (charStyle >= 0) WProp("cs", charStyle);
+  // What the paragraph's style shows and the run does not is switched off too.
+  auto off = [&](bool AStyleOn) { return charStyle >= 0 || (AStyleFont && AStyleOn); };
+  const TRtfFont none;
+  const TRtfFont &base = AStyleFont ? *AStyleFont : none;
   if (AFont.FBold)
     WStr("\\b");
-  else if (style >= 0)
+  else if (off(base.FBold))
     WStr("\\b0");
   if (AFont.FItalic)
     WStr("\\i");
-  else if (style >= 0)
+  else if (off(base.FItalic))
     WStr("\\i0");
   if (AFont.FStrikeOut)
     WStr("\\strike");
-  else if (style >= 0)
+  else if (off(base.FStrikeOut))
     WStr("\\strike0");
   if (AFont.FDoubleStrike)
     WStr("\\striked1");
-  else if (style >= 0)
+  else if (off(base.FDoubleStrike))
     WStr("\\striked0");
   WProp("cf", ColorRef(AFont.FColor));
   if (AFont.FUnderline < KDNChpUnderlineCount && UnderlineKeywords[AFont.FUnderline]) {
     WProp(UnderlineKeywords[AFont.FUnderline]);
     if (AFont.FULColor != KDN_NO_COLOR) WProp("ulc", ColorRef(AFont.FULColor));
-  } else if (style >= 0) {
+  } else if (off(base.FUnderline != kdcuNone)) {
     WStr("\\ulnone");
   }
   if (AFont.FHidden)
     WStr("\\v");
-  else if (style >= 0)
+  else if (off(base.FHidden))
     WStr("\\v0");
   if (AFont.FAllCaps)
     WStr("\\caps");
-  else if (style >= 0)
+  else if (off(base.FAllCaps))
     WStr("\\caps0");
   if (AFont.FSmallCaps)
     WStr("\\scaps");
-  else if (style >= 0)
+  else if (off(base.FSmallCaps))
     WStr("\\scaps0");
   static constexpr const char *effects[] = {"embo", "impr", "outl", "shad"};
   const bool on[] = {AFont.FEmboss, AFont.FEngrave, AFont.FOutline, AFont.FShadow};
+  const bool styleOn[] = {base.FEmboss, base.FEngrave, base.FOutline, base.FShadow};
   for (size_t e = 0; e < std::size(effects); ++e)
     if (on[e])
       WProp(effects[e]);
-    else if (style >= 0)
+    else if (off(styleOn[e]))
       WProp(effects[e], 0);
   // Shading without a pattern: the fill colour is the background.
   if (AFont.FFillColor != KDN_NO_COLOR) WProp("chcbpat", ColorRef(AFont.FFillColor));
   if (AFont.FBorder && AFont.FBorder->FStyle != stbNil) DoBorder("chbrdr", AFont.FBorder);
   if (const int highlight = AFont.FHighlightColor == KDN_NO_COLOR ? 0 : ColorRef(AFont.FHighlightColor); highlight > 0)
     WProp("highlight", highlight);
-  else if (style >= 0)
+  else if (off(base.FHighlightColor != KDN_NO_COLOR && ColorRef(base.FHighlightColor) > 0))
     WStr("\\highlight0");
   if (AFont.FSubSuperscript == kdcssSubscript)
     WStr("\\sub");
@@ -599,7 +690,7 @@ void TKDNWriteRTF::DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle
     WProp("up", halves);
   else if (halves < 0)
     WProp("dn", -halves);
-  else if (style >= 0)
+  else if (off(base.FPosition != 0))
     WStr("\\up0");
   // Half points: 10.5 pt stays 10.5 pt.
   WProp("fs", Round(AFont.UnreducedSize() * 2));
@@ -628,6 +719,113 @@ int TKDNWriteRTF::DoSimpleField(TKDNLogPara *APara, int AIndex) {
   return i - 1;
 }
 
+void TKDNWriteRTF::DoFieldMark(const TKDNCharRun *ARun) {
+  auto open = [this](const TKDNCharRun *AFirst, bool AInInstr) {
+    WStr("{\\field{\\*\\fldinst ");
+    FFields.push_back({AFirst, AInInstr});
+  };
+  switch (ARun->Type_()) {
+    case acrtFldChar:
+      switch (static_cast<const TKDNCharRunFldChar *>(ARun)->FldCharType()) {
+        case acrfctBegin:
+          open(nullptr, true);
+          break;
+        case acrfctSeparate:
+          if (!FFields.empty() && !FFields.back().First && FFields.back().InInstr) {
+            WStr("}{\\fldrslt ");
+            FFields.back().InInstr = false;
+          }
+          break;
+        case acrfctEnd:
+          if (!FFields.empty() && !FFields.back().First) CloseFields(FFields.size() - 1);
+          break;
+      }
+      return;
+    case acrtInstrText:
+      // A space first: the instruction does not run into the keyword before it.
+      if (!FFields.empty() && FFields.back().InInstr)
+        WStrUC(u" " + static_cast<const TKDNCharRunInstrText *>(ARun)->InstrText());
+      return;
+    default:
+      break;
+  }
+  auto *marker = static_cast<const TKDNCharRunLinked *>(ARun);
+  const TKDNCharRunLinked *first = marker->GetFirst();
+  const TKDNCharRunLinkedPos pos = marker->Position();
+  if (pos == acrlpFirst || pos == acrlpSingle) {
+    const TKDNComplexField *field = first->AsComplex();
+    open(first, false);
+    WStrUC(u" " + (field ? field->InstrText() : String()));
+    if (field) DoFormField(field);
+    WStr("}{\\fldrslt ");
+  }
+  if (pos == acrlpLast || pos == acrlpSingle) {
+    // A field whose groups were closed already (at a table or a section's end) ends nowhere.
+    for (size_t i = FFields.size(); i-- > 0;)
+      if (FFields[i].First == first) {
+        CloseFields(i);
+        break;
+      }
+  }
+}
+
+void TKDNWriteRTF::CloseFields(size_t ADepth) {
+  while (FFields.size() > ADepth) {
+    WStr(FFields.back().InInstr ? "}{\\fldrslt }}" : "}}");
+    FFields.pop_back();
+  }
+}
+
+void TKDNWriteRTF::DoFormField(const TKDNComplexField *AField) {
+  const TKDNComplexFieldType type = AField->Type_();
+  if (type != acftFormText && type != acftFormCheckBox && type != acftFormList) return;
+  auto text = [this](const char *AName, const String &AValue) {
+    if (AValue.empty()) return;
+    WStr("{\\*\\");
+    WStr(AName);
+    WChar(' ');
+    WStrUC(AValue);
+    WEndGroup();
+  };
+  WStr("{\\*\\formfield{");
+  WProp("fftype", type == acftFormText ? 0 : type == acftFormCheckBox ? 1 : 2);
+  if (!AField->HelpText().empty()) WStr("\\ffownhelp1");
+  if (!AField->StatusText().empty()) WStr("\\ffownstat1");
+  if (!AField->Enabled()) WStr("\\ffprot1");
+  if (AField->CalcOnExit()) WStr("\\ffrecalc1");
+  if (const TKDNComplexFieldText *t = AField->Data().Text(); t && type == acftFormText) {
+    // Current date and current time are 3 and 4 here, the other way round from the model.
+    static constexpr int kinds[] = {0, 1, 2, 4, 3, 5};
+    if (t->FTextType < std::size(kinds)) WProp("fftypetxt", kinds[t->FTextType]);
+    if (t->FMaxLength > 0) WProp("ffmaxlen", t->FMaxLength);
+  } else if (const TKDNComplexFieldCheckBox *box = AField->Data().CheckBox(); box && type == acftFormCheckBox) {
+    WProp("ffres", box->FChecked ? 1 : 0);
+    WProp("ffdefres", box->FDefault ? 1 : 0);
+    WProp("ffsize", box->FAutoSize || box->FSize <= 0 ? 0 : 1);
+    if (box->FSize > 0) WProp("ffhps", Round(box->FSize * 2));
+  } else if (const TKDNComplexFieldList *list = AField->Data().List(); list && type == acftFormList) {
+    WStr("\\ffhaslistbox1");
+    if (list->FResult >= 0) WProp("ffres", list->FResult);
+    if (list->FDefault >= 0) WProp("ffdefres", list->FDefault);
+  }
+  text("ffname", AField->Name());
+  if (const TKDNComplexFieldText *t = AField->Data().Text(); t && type == acftFormText) {
+    text("ffdeftext", t->FDefault);
+    text("ffformat", t->FFormat);
+  }
+  text("ffhelptext", AField->HelpText());
+  text("ffstattext", AField->StatusText());
+  text("ffentrymcr", AField->EntryMacro());
+  text("ffexitmcr", AField->ExitMacro());
+  if (const TKDNComplexFieldList *list = AField->Data().List(); list && type == acftFormList && list->FValues)
+    for (int i = 0; i < list->FValues->Count(); ++i) {
+      WStr("{\\*\\ffl ");
+      WStrUC(list->FValues->Strings(i));
+      WEndGroup();
+    }
+  WEndGroup(2);
+}
+
 void TKDNWriteRTF::DoNote(const TKDNCharRun *ARun) {
   auto *mark = static_cast<const TKDNCharRunFootnote *>(ARun);
   WPlain();
@@ -637,6 +835,7 @@ void TKDNWriteRTF::DoNote(const TKDNCharRun *ARun) {
   WStr(mark->FIsEndnote ? "{\\footnote\\ftnalt{}\\super\\chftn" : "{\\footnote{}\\super\\chftn");
   auto *note = dynamic_cast<TKDNFootnoteItem *>(mark->Footnote());
   TKDNLogDocEditor *sub = mark->FIsEndnote ? FDoc->Endnotes() : FDoc->Footnotes();
+  const size_t fields = FFields.size();
   if (note && sub && note->StartPara() && note->EndPara() && note->StartPara()->Paras() == sub->Paras()) {
     TKDNLogParas *paras = sub->Paras();
     const int last = note->EndPara()->Index();
@@ -650,6 +849,7 @@ void TKDNWriteRTF::DoNote(const TKDNCharRun *ARun) {
       if (i < last && item->Type_() == alptPara) WPar();
     }
   }
+  CloseFields(fields);
   WEndGroup();
 }
 
@@ -871,7 +1071,7 @@ void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic, bool AInFlow) {
     if (paraWrap) WStr("\\shpbyignore");
     // How text flows by a floating shape: beside it, on the side its wrap names, or not at all
     // (the shape in front of the text or behind it).
-    if (!inlined && !picture) {
+    if (!inlined) {
       if (paraWrap) {
         WProp("shpwr", 2);
         WProp("shpwrk", AGraphic->FWrap == agow_ParaLeft ? 2 : 1);
@@ -918,9 +1118,9 @@ void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic, bool AInFlow) {
     WEndGroup();
   }
   if (picture) {
-    if (!inlined) WStr("{\\sp {\\sn pib}{\\sv {\\shpwr2\\shpwrk3");
+    if (!inlined) WStr("{\\sp{\\sn pib}{\\sv ");
     DoPicture(picture);
-    if (!inlined) WEndGroup(3);
+    if (!inlined) WEndGroup(2);
   }
   if (shape) WEndGroup();
   // A reader that shows no picture of a shape shows its result: the picture itself.

@@ -1,6 +1,8 @@
 #include "RtfRoundTripSupport.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "foundation/KDNDefs.h"
 #include "layout/KDNLogEditor.h"
@@ -19,6 +21,37 @@
 namespace kdn::test {
 
 namespace {
+
+// The target of a HYPERLINK instruction as a link's signature names it: "#" and the bookmark for
+// a link within the document, else the address; switches with an argument are passed over.
+std::string HyperlinkTarget(const String &AInstr) {
+  const std::string instr = StringToUTF8(AInstr);
+  std::vector<std::string> words;
+  for (size_t i = 0; i < instr.size();) {
+    if (instr[i] == ' ') {
+      ++i;
+    } else if (instr[i] == '"') {
+      const size_t end = instr.find('"', i + 1);
+      words.push_back(instr.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1));
+      i = end == std::string::npos ? instr.size() : end + 1;
+    } else {
+      const size_t end = instr.find(' ', i);
+      words.push_back(instr.substr(i, end == std::string::npos ? std::string::npos : end - i));
+      i = end == std::string::npos ? instr.size() : end;
+    }
+  }
+  std::string address, bookmark;
+  for (size_t w = 1; w < words.size(); ++w) {
+    if (words[w] == "\\l" && w + 1 < words.size()) {
+      bookmark = words[++w];
+    } else if (words[w].size() == 2 && words[w][0] == '\\') {
+      if (words[w] != "\\m" && words[w] != "\\n") ++w;
+    } else if (address.empty()) {
+      address = words[w];
+    }
+  }
+  return address.empty() && !bookmark.empty() ? "#" + bookmark : address;
+}
 
 std::string Collapse(const String &AText) {
   std::string out;
@@ -71,6 +104,9 @@ struct TWalker {
       link = nullptr;
       linkText.clear();
     };
+    // A HYPERLINK field is a link as a hyperlink's runs are (a reader may make either of the other).
+    const TKDNCharRunLinked *fieldLink = nullptr;
+    std::string fieldTarget, fieldText;
     for (int i = 0; i < APara->Count(); ++i) {
       TKDNCharRun *run = APara->Items(i);
       const TKDNCharRunType kind = run->Type_();
@@ -81,6 +117,19 @@ struct TWalker {
         link = runLink;
         linkText += StringToUTF8(run->RawText());
       }
+      if (kind == acrtLinked) {
+        auto *marker = static_cast<const TKDNCharRunLinked *>(run);
+        const TKDNComplexField *field = marker->GetFirst()->AsComplex();
+        if (!fieldLink && marker->Position() == acrlpFirst && field && field->Type_() == acftHyperlink) {
+          fieldLink = marker->GetFirst();
+          fieldTarget = HyperlinkTarget(field->InstrText());
+        } else if (fieldLink && marker->GetFirst() == fieldLink && marker->Position() == acrlpLast) {
+          Sig.Links.push_back(fieldTarget + "|" + Collapse(UTF8ToString(fieldText)));
+          fieldLink = nullptr;
+          fieldText.clear();
+        }
+      }
+      if (fieldLink && !runLink && kind == acrtText) fieldText += StringToUTF8(run->RawText());
       if (kind == acrtPicture) {
         auto *pic = static_cast<TKDNCharRunPicture *>(run);
         Sig.Pictures.push_back(PictureKey(pic->OrigType(), pic->Origdata()));

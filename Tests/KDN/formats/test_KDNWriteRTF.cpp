@@ -97,11 +97,12 @@ TEST_P(RtfWriteEscapes, DocumentTextIsEscaped) {
 INSTANTIATE_TEST_SUITE_P(Texts, RtfWriteEscapes,
                          ::testing::Values(EscapeCase{u"a{b}c", "a\\{b\\}c"}, EscapeCase{u"a\\b", "a\\\\b"},
                                            // the fallback is the letter's byte in code page
-                                           // 1252 (as Python's cp1252 codec gives it), else '?'
+                                           // 1252 (as Python's cp1252 codec gives it), else '?' as a hex byte
                                            EscapeCase{u"\u00e9", "\\u233\\'e9"}, EscapeCase{u"\u00ef", "\\u239\\'ef"},
                                            EscapeCase{u"\u20ac", "\\u8364\\'80"}, EscapeCase{u"\u0153", "\\u339\\'9c"},
-                                           EscapeCase{u"\u2026", "\\u8230\\'85"}, EscapeCase{u"\u0416", "\\u1046?"},
-                                           EscapeCase{u"\uf0b7", "\\u61623?"}, EscapeCase{u"\uffff", "\\u65535?"}));
+                                           EscapeCase{u"\u2026", "\\u8230\\'85"}, EscapeCase{u"\u0416", "\\u1046\\'3f"},
+                                           EscapeCase{u"\uf0b7", "\\u61623\\'3f"},
+                                           EscapeCase{u"\uffff", "\\u65535\\'3f"}));
 
 // Hidden text and a page break before a paragraph (its own or its style's) are written and read
 // back.
@@ -979,11 +980,15 @@ TEST_F(RtfWrite, TheLastParagraphsLevelIsInItsStyle) {
   EXPECT_NE(rtf.find("\\pard\\s0{\\listtext\\pard\\plain b.\\tab}\\ls1\\ilvl1"), std::string::npos) << rtf;
   TKDNParaStyle *style = Doc->Styles()->AddPara(u"List Para");
   Doc->Paras()->GetParas(2)->PAPX()->SetStyle(style);
+  // A paragraph with a style of the document: that style carries the level, no style is added.
   rtf = Save();
-  EXPECT_NE(rtf.find("{\\s1\\ilvl1 List Para;}}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\s1\\ilvl1\\"), std::string::npos) << rtf;
+  EXPECT_EQ(CountOf(rtf, "List Para;}"), 1) << rtf;
   // On the first level it needs none.
   Doc->Paras()->GetParas(2)->PAPX()->SetNumbering(Doc->Numberings()->FindList(1)->Items(0));
-  EXPECT_EQ(CountWord(Save(), "s"), 0);
+  rtf = Save();
+  EXPECT_EQ(rtf.find("{\\s1\\ilvl"), std::string::npos) << rtf;
+  EXPECT_EQ(CountOf(rtf, "List Para;}"), 1) << rtf;
 }
 
 // A drop cap of three lines, its letter 28 points high, before the rest of its word; then another

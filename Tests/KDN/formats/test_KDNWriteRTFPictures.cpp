@@ -87,9 +87,11 @@ TEST_F(RtfWritePictures, FloatingPictureIsOneBalancedShapeGroup) {
   ASSERT_NE(at, std::string::npos) << rtf;
   EXPECT_NE(rtf.find("{\\sp{\\sn shapeType}{\\sv 75}}", at), std::string::npos) << rtf;
   const std::string pict =
-      "{\\sp {\\sn pib}{\\sv {\\shpwr2\\shpwrk3{\\pict\\picwgoal1440\\pichgoal720\\pngblip"
+      "{\\sp{\\sn pib}{\\sv {\\pict\\picwgoal1440\\pichgoal720\\pngblip"
       "\\picw1\\pich1 " +
-      Hex(Png1x1.data(), Png1x1.size()) + "}}}}}";
+      Hex(Png1x1.data(), Png1x1.size()) + "}}}}";
+  // In front of the text: no wrap, above it; the wrap is the shape's, not inside its picture.
+  EXPECT_NE(rtf.find("\\shpwr3\\shpfblwtxt0", at), std::string::npos) << rtf;
   EXPECT_NE(rtf.find(pict, at), std::string::npos) << rtf;
   // Then what a reader without shape pictures shows, and the shape's group closes.
   const std::string result = "{\\shprslt {\\pict\\picwgoal1440\\pichgoal720\\pngblip\\picw1\\pich1 " +

@@ -43,6 +43,7 @@ const std::map<std::string, TExcuse> kExcused = {
     {"rtfpipe-RtfPipe.Tests_Files_rtf2xml_old3_from_web.rtf", {"pictures", "pictures read without their bytes"}},
     {"rtfjs-samples_.common_data_rtf_simplepict.rtf", {"pictures", "metafile pictures read without their bytes"}},
     {"poi-drawing.docx", {"pictures", "a picture filling a shape is written as a picture of its own"}},
+    {"pandoc-nested_instrText.docx", {"links", "a field in a link's text ends the link for the RTF reader"}},
 };
 
 std::unique_ptr<TKDNLogDocEditor> LoadOriginal(const fs::path &AFile, TKDNErrorManager *AErrors) {
@@ -94,8 +95,8 @@ TEST(RtfRoundTrip, CorpusDocumentsKeepTheirContent) {
     for (const std::string &part : kAllParts)
       if (!test::FirstDifference(want, got, {part}).empty()) ++lost[part];
   }
-  std::printf("RTF round trip: %d of %d documents keep every part not excused (%d refused by their reader)\n", equal, compared,
-              refused);
+  std::printf("RTF round trip: %d of %d documents keep every part not excused (%d refused by their reader)\n", equal,
+              compared, refused);
   for (const auto &[part, n] : lost) std::printf("  %-10s lost in %d\n", part.c_str(), n);
   ::testing::Test::RecordProperty("compared", compared);
   ::testing::Test::RecordProperty("equal", equal);
