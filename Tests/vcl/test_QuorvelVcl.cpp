@@ -177,9 +177,9 @@ TEST_F(QuorvelTest, PagePicturesAndPdfOptionsItCannotHonourAreRefused) {
   ASSERT_EQ(pages.Count(), 1);
   for (const Integer page : {1, -1, 1000}) {
     EXPECT_EQ(test::ThrownMessage([&] { pages.SavePagePNG(page, Name("page.png")); }),
-              "there is no page " + std::to_string(page) + ": the document has 1 pages, numbered from 0");
+              "there is no page " + std::to_string(page) + ": the document has 1 page, numbered 0");
     EXPECT_EQ(test::ThrownMessage([&] { pages.PagePNG(page); }),
-              "there is no page " + std::to_string(page) + ": the document has 1 pages, numbered from 0");
+              "there is no page " + std::to_string(page) + ": the document has 1 page, numbered 0");
   }
   EXPECT_EQ(FileCount(), 0u);
   pages.SavePagePNG(0, Name("page.png"));

@@ -38,7 +38,9 @@ TKDNPagePictures::~TKDNPagePictures() {
 std::vector<uint32_t> TKDNPagePictures::PagePixels(Integer AIndex, Integer &AWidth, Integer &AHeight) {
   AWidth = AHeight = 0;
   if (AIndex < 0 || AIndex >= FCount)
-    throw Exception(Format(u"there is no page %d: the document has %d pages, numbered from 0", {AIndex, FCount}));
+    throw Exception(FCount == 1 ? Format(u"there is no page %d: the document has 1 page, numbered 0", {AIndex})
+                                : Format(u"there is no page %d: the document has %d pages, numbered from 0",
+                                         {AIndex, FCount}));
   const TKDNLoadBudget budget;
   // Each page in its own section's size and orientation.
   KDNPagePixelSize(FDoc, FGDI.get(), AIndex, AWidth, AHeight);
