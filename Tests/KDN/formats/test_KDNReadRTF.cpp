@@ -240,13 +240,14 @@ TEST_F(RtfRead, ANumberBeyond32BitsIsClampedWithAWarning) {
   Load(R"({\rtf1 \fs99999999999999999999999999999999 x\par\pard\li-99999999999\fi4294967296 y\par)"
        R"(\pard\li2147483648 z\par})");
   EXPECT_EQ(Body(), "x\ny\nz");
-  EXPECT_DOUBLE_EQ(Run(0, 0)->CHPX()->GetSize(), 2147483647 / 2.0);
+  // (the size, clamped to the range, is then bounded to the largest font size)
+  EXPECT_DOUBLE_EQ(Run(0, 0)->CHPX()->GetSize(), 1638);
   EXPECT_DOUBLE_EQ(Para(1)->PAPX()->GetIndentLeft(), -2147483648.0 / 20);
   EXPECT_DOUBLE_EQ(Para(1)->PAPX()->GetIndentFirstLine(), 2147483647 / 20.0);
   EXPECT_DOUBLE_EQ(Para(2)->PAPX()->GetIndentLeft(), 2147483647 / 20.0);
-  ASSERT_EQ(Errors.WarningCount(), 1);
-  EXPECT_EQ(U8(Errors.Entries().back().Text), R"(RTF: a number beyond 32 bits is taken as the nearest number in range )"
-                                              R"((\fs999999999999999999999999..., 7 bytes from the start))");
+  ASSERT_EQ(Errors.WarningCount(), 2);
+  EXPECT_EQ(U8(Errors.Entries().front().Text), R"(RTF: a number beyond 32 bits is taken as the nearest number in range )"
+                                               R"((\fs999999999999999999999999..., 7 bytes from the start))");
   // The ends of the range themselves are no warning.
   Errors.Clear();
   Load(R"({\rtf1 \li-2147483648\ri2147483647 x})");
@@ -615,27 +616,52 @@ TEST_F(RtfRead, ContextualSpacingAndTheFormattingOfBreaks) {
   }
 }
 
-// A font the system lacks is drawn in a face of the kind the font table names: serif for
-// \froman, fixed pitch for \fmodern, sans otherwise.
-TEST_F(RtfRead, AMissingFontTakesAFaceOfItsKind) {
+// A font the system lacks is drawn in a face of the kind its document's font table names: serif
+// for \froman, fixed pitch for \fmodern (but for an East Asian font, whose Latin letters are
+// proportional), else the face fontconfig puts in for the name. What one document says of a font
+// never changes how another document's fonts resolve.
+TEST_F(RtfRead, AMissingFontTakesAFaceOfItsDocumentsKind) {
   Load(R"({\rtf1{\fonttbl{\f0\froman Quorvel Absent Roman;}{\f1\fmodern\fcharset0 Quorvel Absent Mono;})"
-       R"({\f2\fswiss Quorvel Absent Sans;}{\f3\fnil Quorvel Absent Nil;}}\f0 x})");
+       R"({\f2\fswiss Quorvel Absent Sans;}{\f3\fnil Quorvel Absent Nil;}{\f4\fmodern\fcharset134 Quorvel Absent Song;})"
+       R"({\f5 Georgia;}}\f0 x})");
+  const void *owner = Doc->GetMasterCHP();
   const struct {
     const char16_t *Name;
     const char *Family;
-  } cases[] = {{u"Quorvel Absent Roman", "Liberation Serif"},
-               {u"Quorvel Absent Mono", "Liberation Mono"},
-               {u"Quorvel Absent Sans", "DejaVu Sans"},
-               {u"Quorvel Absent Nil", "DejaVu Sans"}};
+  } cases[] = {{u"Quorvel Absent Roman", "Liberation Serif"}, {u"Quorvel Absent Mono", "Liberation Mono"},
+               {u"Quorvel Absent Sans", "DejaVu Sans"},      {u"Quorvel Absent Nil", "DejaVu Sans"},
+               // (Georgia: `fc-match Georgia` says DejaVu Serif)
+               {u"Quorvel Absent Song", "DejaVu Sans"},      {u"Georgia", "DejaVu Serif"}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Family);
-    TKDNFontFace *face = KDNResolveFont(c.Name, false, false);
+    TKDNFontFace *face = KDNResolveFont(c.Name, false, false, owner);
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(U8(face->Family), c.Family);
   }
-  // A later document that names the font otherwise decides for it.
-  Load(R"({\rtf1{\fonttbl{\f0\fswiss Quorvel Absent Roman;}}\f0 x})");
+  // Another document that names the font otherwise decides for itself only; without a document a
+  // name gets fontconfig's face.
+  TKDNErrorManager errors;
+  TKDNLogDocEditor other(aldtMain, &errors, nullptr);
+  {
+    const std::string rtf = R"({\rtf1{\fonttbl{\f0\fmodern Quorvel Absent Roman;}}\f0 x})";
+    TMemoryStream in;
+    in.Write(rtf.data(), static_cast<Integer>(rtf.size()));
+    in.SetPosition(0);
+    TKDNReadRTF(&other).LoadFromStream(&in, false);
+  }
+  EXPECT_EQ(U8(KDNResolveFont(u"Quorvel Absent Roman", true, false, other.GetMasterCHP())->Family), "Liberation Mono");
+  EXPECT_EQ(U8(KDNResolveFont(u"Quorvel Absent Roman", true, false, owner)->Family), "Liberation Serif");
   EXPECT_EQ(U8(KDNResolveFont(u"Quorvel Absent Roman", true, false)->Family), "DejaVu Sans");
+  // The same editor reading another document forgets what the first said.
+  Load(R"({\rtf1{\fonttbl{\f0 Quorvel Absent Roman;}}\f0 x})");
+  EXPECT_EQ(U8(KDNResolveFont(u"Quorvel Absent Roman", false, false, owner)->Family), "DejaVu Sans");
+}
+
+// Text that names no font is in the default font (\deff).
+TEST_F(RtfRead, TheDefaultFontIsTheFontOfTextThatNamesNone) {
+  Load(R"({\rtf1\deff1{\fonttbl{\f0\fswiss Arial;}{\f1\froman Times New Roman;}}x{\f0 y}\plain z})");
+  EXPECT_EQ(U8(Doc->GetMasterCHP()->FFontName), "Times New Roman");
+  EXPECT_EQ(U8(Run(0, 1)->CHPX()->GetFontName()), "Arial");
 }
 
 TEST_F(RtfRead, TabStopsAreParagraphProperties) {
@@ -782,8 +808,13 @@ TEST_F(RtfRead, Fields) {
       // a result in several runs is one field; the runs after it are plain text again
       {R"({\rtf1 {\field{\*\fldinst AUTHOR \\* Upper}{\fldrslt {a}{\i b}}} c})",
        "<f AUTHOR \\* Upper>a</f><f AUTHOR \\* Upper>b</f> c"},
-      // a field without a result makes no run
-      {R"({\rtf1 a{\field{\*\fldinst PAGE}}b})", "ab"},
+      // a field without a result, or with an empty one, is a field whose result layout makes; one
+      // that layout does not make shows nothing
+      {R"({\rtf1 a{\field{\*\fldinst PAGE}}b})", "a<f PAGE></f>b"},
+      {R"({\rtf1 of {\field {\*\fldinst {NUMPAGES }}}.})", "of <f NUMPAGES></f>."},
+      {R"({\rtf1 a{\field{\*\fldinst NUMPAGES}{\fldrslt }}b})", "a<f NUMPAGES></f>b"},
+      {R"({\rtf1 a{\field{\*\fldinst SHAPE \\* MERGEFORMAT}{\fldrslt }}b})", "ab"},
+      {R"({\rtf1 a{\field{\*\fldinst HYPERLINK "u"}}b})", "ab"},
       // a field in a field's result
       {R"({\rtf1 {\field{\*\fldinst HYPERLINK "u"}{\fldrslt a{\field{\*\fldinst PAGE}{\fldrslt 2}}b}}})",
        "<a u>a</a><f PAGE>2</f><a u>b</a>"},
