@@ -682,8 +682,7 @@ void TRtfReader::AddText() {
 
 void TRtfReader::AddFieldRun(std::unique_ptr<TKDNSimpleField> AField) {
   AddText();
-  TKDNCharRun *run =
-      GetPara()->Runs()->AddSimpleField(FCHP->Count() ? FCHP.get() : nullptr, AField.release(), true);
+  TKDNCharRun *run = GetPara()->Runs()->AddSimpleField(FCHP->Count() ? FCHP.get() : nullptr, AField.release(), true);
   MarkRevision(run);
 }
 

@@ -260,8 +260,7 @@ void TRtfDestField::EndDest() {
   // A field inside the result of another gives the outer field's state back.
   FReader->FieldState() = FSaved;
   // Only a field that layout fills in shows anything without a result.
-  if (FField && FField->Type_() != asftUnknown && FField->Type_() != asftFormula &&
-      FField->Type_() != asftMergeField)
+  if (FField && FField->Type_() != asftUnknown && FField->Type_() != asftFormula && FField->Type_() != asftMergeField)
     FReader->AddFieldRun(std::move(FField));
   TRtfDestination::EndDest();
 }

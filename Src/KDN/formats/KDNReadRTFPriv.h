@@ -139,7 +139,7 @@ class TRtfDestFontTable : public TRtfDestination {
   std::unordered_map<int32_t, String> FFonts;
   std::unordered_map<int32_t, Cardinal> FCodePages;
   std::unordered_map<int32_t, int32_t> FKinds;  // \froman 1, \fswiss 2, \fmodern 3, others 0
-  std::unordered_set<int32_t> FCjk;              // fonts of an East Asian character set
+  std::unordered_set<int32_t> FCjk;             // fonts of an East Asian character set
   String *FCurrFont = nullptr;
   int32_t FCurrId = 0;
   // A font's name is in its own character set.
@@ -519,7 +519,7 @@ class TRtfReader {
   bool FModifyLayout;
   TRtfStory FS;
   TRtfFieldState &FieldState() { return FS.Field; }
-  std::unordered_map<int32_t, TKDNStyle *> FStyles;       // stylesheet numbers
+  std::unordered_map<int32_t, TKDNStyle *> FStyles;  // stylesheet numbers
   // Open bookmark starts by lower-cased name, annotation ranges by id and the last annotation
   // made, each with the story list it lies in: a header or footer read again empties its story,
   // and what lay in it is forgotten with it (ForgetStory).
