@@ -605,13 +605,9 @@ void TRtfDestPict::EndDest() {
     if (FShownHeight <= 0) FShownHeight = FHeight;
   }
   FStream.Clear();
-  // A shape's picture goes to the shape.
-  if (FParentDest) {
-    TRtfDestination::EndDest();
-    return;
-  }
+  // A shape's picture goes to the shape (its ChildEndDest).
   TRtfDestination::EndDest();
-  if (!FPicture) return;
+  if (FParentDest || !FPicture) return;
   TKDNCharRunGraphic *run = FReader->GetPara()->Runs()->AddGraphic(FPicture);
   if (TKDNGraphicObj *graphic = run ? run->Graphic() : nullptr) {
     if (FShownWidth > 0) graphic->SetWidth(FShownWidth);
