@@ -8,6 +8,7 @@
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNMemoryBudget.h"
 #include "foundation/KDNUtils.h"
+#include "gdi/KDNFontsLinux.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocData.h"
 #include "model/KDNFields.h"
@@ -245,6 +246,10 @@ TRtfReader::TRtfReader(TKDNLogDocEditor *ADoc, TKDNLogParas *AParas, bool AWhole
   if (AWholeDocument) {
     ADoc->GetMasterPAP()->SetDefault(true);
     ADoc->GetMasterCHP()->FSize = 12;
+    // Default tab stops every half inch unless \deftab says otherwise.
+    if (ADoc->DOP()) ADoc->DOP()->SetTabWidth(36);
+    // What an earlier document in this editor said of its fonts is not this one's.
+    KDNForgetFontKinds(ADoc->GetMasterCHP());
   }
   if (AWholeDocument && AModifyLayout)
     if (TKDNSEP *sep = ADoc->SEP()) {
@@ -263,6 +268,22 @@ void TRtfReader::Finish() {
   if (FNoteToStart || FMarkNote) GetPara();
   // The document's section is the last one.
   if (SectionsApply()) CompleteSection();
+  DropUnannotated();
+}
+
+void TRtfReader::DropUnannotated() {
+  // A range's comment is held by its markers: deleting them frees it and takes it off the
+  // document's list.
+  for (const TRtfInStory<TKDNComment> &entry : FUnannotated) {
+    auto *sel = dynamic_cast<TKDNFieldSelectionImpl *>(entry.Item->Selection());
+    TKDNCharRunLinked *first = sel ? sel->FirstRun() : nullptr;
+    TKDNCharRuns *runs = first ? first->Parent() : nullptr;
+    const int index = runs ? runs->IndexOf(first) : -1;
+    if (index >= 0) runs->_DeleteLinked(index);
+  }
+  FUnannotated.clear();
+  FComments.clear();
+  FLastComment = {};
 }
 
 TKDNStyles *TRtfReader::Styles() const {
@@ -325,6 +346,15 @@ int TRtfReader::Parse(std::string_view AData) {
         if (FCurrDest && !FCurrDest->HasDocText() && FRIS == risNorm) {
           // A ';' in a skipped group inside a table ends no entry.
           if (FRDS == rdsNorm) FCurrDest->EndComposedValue();
+          break;
+        }
+        [[fallthrough]];
+      case '\t':
+        // A tab character in the text is a tab, as \tab is; in a destination's text (a name, an
+        // instruction) it is a character like any other.
+        if (ch == '\t' && FRIS == risNorm && FRDS == rdsNorm && FSkipCount == 0 &&
+            !(FCurrDest && !FCurrDest->HasDocText())) {
+          ec = ApplyPropChange(ipropTab, 0);
           break;
         }
         [[fallthrough]];
@@ -403,6 +433,14 @@ void TRtfReader::WarnNumber(std::string_view AWord, size_t ADigits) {
              {String(shown.begin(), shown.end()), String(shown.size() < AWord.size() ? u"..." : u""),
               static_cast<Integer>(FPos - AWord.size() - 1)}),
       3600);
+}
+
+void TRtfReader::WarnBounded(const char16_t *AWord, int32_t AValue, int32_t ABound) {
+  if (!FDoc->Errors() || std::find(FWarnedBounds.begin(), FWarnedBounds.end(), AWord) != FWarnedBounds.end()) return;
+  FWarnedBounds.emplace_back(AWord);
+  FDoc->Errors()->Warning(Format(u"RTF: \\%s%d is beyond what a page holds and is taken as \\%s%d",
+                                 {String(AWord), AValue, String(AWord), ABound}),
+                          3602);
 }
 
 int TRtfReader::TranslateKeyword(std::string_view AWord, int32_t AParam, bool AHasParam) {
@@ -642,6 +680,12 @@ void TRtfReader::AddText() {
   MarkRevision(run);
 }
 
+void TRtfReader::AddFieldRun(std::unique_ptr<TKDNSimpleField> AField) {
+  AddText();
+  TKDNCharRun *run = GetPara()->Runs()->AddSimpleField(FCHP->Count() ? FCHP.get() : nullptr, AField.release(), true);
+  MarkRevision(run);
+}
+
 void TRtfReader::MarkRevision(TKDNCharRun *ARun) {
   if ((!FRev.Ins && !FRev.Del) || !FDoc->Revision()) return;
   // Inserted and then deleted is deleted: what a file deletes never shows as live text.
@@ -776,6 +820,7 @@ void TRtfReader::ForgetStory(const TKDNLogParas *AStory) {
   auto in = [&gone](const TKDNLogParas *AList) { return std::find(gone.begin(), gone.end(), AList) != gone.end(); };
   std::erase_if(FBookmarks, [&in](const auto &AEntry) { return in(AEntry.second.Story); });
   std::erase_if(FComments, [&in](const auto &AEntry) { return in(AEntry.second.Story); });
+  std::erase_if(FUnannotated, [&in](const auto &AEntry) { return in(AEntry.Story); });
   if (in(FLastComment.Story)) FLastComment = {};
 }
 
@@ -818,6 +863,14 @@ void TRtfReader::EndStory(TRtfDestStory *ADest) {
 int TRtfReader::ChangeDest(TRtfIDEST ADest) {
   if (FRDS == rdsSkip) return 0;
   AddText();
+  // The picture of a picture frame is the value of the shape's pib property.
+  if (ADest == idestPict)
+    if (auto *shape = dynamic_cast<TRtfDestShape *>(FCurrDest); shape && shape->TakesPicture()) {
+      auto d = std::make_unique<TRtfDestPict>(this, ADest, shape);
+      TRtfDestination *p = d.get();
+      SetTOSDest(p, std::move(d));
+      return 0;
+    }
   // Within a destination that is no document text, nothing that makes runs opens.
   if (FCurrDest && !FCurrDest->HasDocText()) switch (ADest) {
       case idestField:

@@ -57,6 +57,11 @@ void TRtfDestFontTable::ParseUnicode(Char AChar) {
 void TRtfDestFontTable::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
   if (AProp == ipropFontCharset) {
     if (!FCurrFont) return;
+    // Shift-JIS, Hangul, Johab, GB2312, Big5.
+    if (AValue == 128 || AValue == 129 || AValue == 130 || AValue == 134 || AValue == 136)
+      FCjk.insert(FCurrId);
+    else
+      FCjk.erase(FCurrId);
     const Cardinal cp = CharsetCodePage(AValue);
     if (cp && IsCodePageSupported(cp)) {
       FCodePages[FCurrId] = cp;
@@ -72,6 +77,7 @@ void TRtfDestFontTable::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
   }
   if (AProp != ipropFontNum) return;
   FKinds.erase(AValue);
+  FCjk.erase(AValue);
   String &name = FFonts[AValue];
   name.clear();
   FCurrFont = &name;
@@ -82,10 +88,21 @@ void TRtfDestFontTable::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
 
 void TRtfDestFontTable::EndDest() {
   TRtfDestination::EndDest();
+  // The kinds are the document's own, under its master character record (which its runs resolve
+  // their fonts from): another document's table never changes them.
+  const void *owner = FReader->Doc()->GetMasterCHP();
   for (const auto &[id, name] : FFonts) {
     auto kind = FKinds.find(id);
-    const int32_t k = kind == FKinds.end() ? 0 : kind->second;
-    KDNSetFontKind(Trim(name), k == 1 ? afkSerif : k == 2 ? afkSans : k == 3 ? afkFixed : afkAny);
+    int32_t k = kind == FKinds.end() ? 0 : kind->second;
+    // A fixed pitch of an East Asian font is its ideographs' (every one a full square): its Latin
+    // letters are proportional, as a sans face's.
+    if (k == 3 && FCjk.count(id)) k = 2;
+    KDNSetFontKind(owner, Trim(name), k == 1 ? afkSerif : k == 2 ? afkSans : k == 3 ? afkFixed : afkAny);
+  }
+  // The default font (\deff) is the font of text that names none.
+  if (FReader->FWholeDocument && FReader->DefFont() >= 0 && FFonts.count(FReader->DefFont())) {
+    const String name = GetFont(FReader->DefFont());
+    FReader->Doc()->GetMasterCHP()->FFontName = name;
   }
 }
 
@@ -114,21 +131,24 @@ String TRtfDestFontTable::GetFont(int32_t AId) const {
 TRtfStyle::TRtfStyle(TRtfReader *AReader, TRtfIPROP AKind, int32_t AId)
     : FReader(AReader), FKind(AKind), FId(AId), FCHPX(AReader->NewCHPX()), FPAPX(AReader->NewPAPX()) {}
 
-void TRtfStyle::Save(const String &AName) {
+TKDNStyle *TRtfStyle::Save(const String &AName) {
   const String name = Trim(AName);
-  if (name.empty() || (FKind != ipropStyle && FKind != ipropCharStyle)) return;
+  if (name.empty() || (FKind != ipropStyle && FKind != ipropCharStyle)) return nullptr;
   TKDNStyles *styles = FReader->Styles();
   TKDNLogDocEditor *doc = FReader->Doc();
   const bool para = FKind == ipropStyle;
   TKDNStyle *style = styles->FindByName(name, para ? astPara : astCharRun);
   const bool existed = style != nullptr;
   if (!style) style = para ? static_cast<TKDNStyle *>(styles->AddPara(name)) : styles->AddChar(name);
-  if (!style) return;
+  if (!style) return nullptr;
   // A new style takes the entry's records; one the document has takes them over its own only
   // when the whole document is read, and never loses what it had.
   const bool take = !existed || FReader->FWholeDocument;
+  FTaken = take;
   if (para) {
     auto *ps = static_cast<TKDNParaStyle *>(style);
+    // A paragraph style is one with a paragraph record, empty as it may be.
+    if (take && !ps->FPAPX) ps->FPAPX = std::make_unique<TKDNPAPX>(doc->GetMasterPAP());
     if (take && FPAPX->Count()) {
       if (!ps->FPAPX) ps->FPAPX = std::make_unique<TKDNPAPX>(doc->GetMasterPAP());
       ps->FPAPX->Merge(FPAPX.get());
@@ -145,6 +165,7 @@ void TRtfStyle::Save(const String &AName) {
     }
   }
   FReader->FStyles[FId] = style;
+  return style;
 }
 
 void TRtfDestStylesheet::ParseChar(TRtfRIS ARIS, uint8_t AByte) {
@@ -162,16 +183,46 @@ void TRtfDestStylesheet::BeginGroup() {
 
 void TRtfDestStylesheet::EndGroup() {
   if (FGroupLevel == 1) {
-    if (FCurrStyle) FCurrStyle->Save(FText);
+    if (FCurrStyle)
+      if (TKDNStyle *style = FCurrStyle->Save(FText); style && FCurrStyle->FTaken)
+        FLinks.push_back({style, FCurrStyle->FBasedOn, FCurrStyle->FNext});
     FCurrStyle.reset();
     FText.clear();
   }
   TRtfDestination::EndGroup();
 }
 
+void TRtfDestStylesheet::EndDest() {
+  TRtfDestination::EndDest();
+  auto find = [this](int32_t AId, TKDNStyleType AType) -> TKDNStyle * {
+    auto it = FReader->FStyles.find(AId);
+    return AId >= 0 && it != FReader->FStyles.end() && it->second->Type_() == AType ? it->second : nullptr;
+  };
+  for (const TLinks &link : FLinks) {
+    const TKDNStyleType type = link.Style->Type_();
+    TKDNStyle *base = find(link.BasedOn, type);
+    // A base whose own chain leads back to the style would make a loop.
+    for (TKDNStyle *s = base; s; s = s->FBasedOn)
+      if (s == link.Style) {
+        base = nullptr;
+        break;
+      }
+    if (base) link.Style->FBasedOn = base;
+    if (type == astPara)
+      if (TKDNStyle *next = find(link.Next, astPara)) static_cast<TKDNParaStyle *>(link.Style)->FNext = next;
+  }
+  FLinks.clear();
+}
+
 void TRtfDestStylesheet::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
   if (!FCurrStyle) return;
   switch (AProp) {
+    case ipropBasedOn:
+      FCurrStyle->FBasedOn = AValue;
+      return;
+    case ipropNextStyle:
+      FCurrStyle->FNext = AValue;
+      return;
     case ipropStyle:
     case ipropCharStyle:
     case ipropTableStyle:
@@ -197,13 +248,20 @@ TRtfDestField::TRtfDestField(TRtfReader *AReader, TRtfIDEST AType)
 TRtfDestField::~TRtfDestField() = default;
 
 void TRtfDestField::ChangeType(TRtfIDEST ANewType) {
-  if (FType == idestFieldInstr && ANewType == idestFieldResult) ReadInstruction();
+  if (FType == idestFieldInstr && ANewType == idestFieldResult) ReadInstruction(true);
   TRtfDestination::ChangeType(ANewType);
 }
 
 void TRtfDestField::EndDest() {
+  // A field without a result (a page count that writers leave to the reader) is a field with an
+  // empty result, which layout fills in; a link without text has nothing to show.
+  // An empty result is the same; a field that a result run took is done.
+  if (FType != idestFieldResult) ReadInstruction(false);
   // A field inside the result of another gives the outer field's state back.
   FReader->FieldState() = FSaved;
+  // Only a field that layout fills in shows anything without a result.
+  if (FField && FField->Type_() != asftUnknown && FField->Type_() != asftFormula && FField->Type_() != asftMergeField)
+    FReader->AddFieldRun(std::move(FField));
   TRtfDestination::EndDest();
 }
 
@@ -256,12 +314,13 @@ std::vector<TInstrWord> InstructionWords(const String &AInstr) {
 
 }  // namespace
 
-void TRtfDestField::ReadInstruction() {
+void TRtfDestField::ReadInstruction(bool AHasResult) {
   const String instr = Trim(FText);
   const std::vector<TInstrWord> words = InstructionWords(instr);
   if (words.empty() || words[0].Text.empty()) return;
   const String name = UpperCase(words[0].Text);
   TRtfFieldState &state = FReader->FieldState();
+  if (name == u"HYPERLINK" && !AHasResult) return;
   if (name == u"HYPERLINK" && words.size() > 1) {
     // The target is the first argument that is no switch nor a switch's value; a link with only a
     // location (\l) goes to that bookmark.
@@ -361,6 +420,7 @@ void TRtfDestAnnRange::EndDest() {
   if (FType == idestAnnStart) {
     NewComment(FReader);
     FReader->FComments[id] = FReader->FLastComment;
+    FReader->FUnannotated.push_back(FReader->FLastComment);
     return;
   }
   auto it = FReader->FComments.find(id);
@@ -390,6 +450,7 @@ void TRtfDestComment::EndDest() {
     if (auto it = FReader->FComments.find(FRef); it != FReader->FComments.end()) comment = it->second.Item;
   // An annotation without a range of its own marks the place where it stands.
   if (!comment) comment = NewComment(FReader);
+  std::erase_if(FReader->FUnannotated, [comment](const auto &AEntry) { return AEntry.Item == comment; });
   // The author and initials given before the annotation are its own (a range opened earlier took
   // those of the annotation before it).
   if (!FReader->FAnnAuthor.empty()) comment->SetAuthor(FReader->FAnnAuthor);
@@ -530,27 +591,28 @@ void TRtfDestPict::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
 }
 
 void TRtfDestPict::EndDest() {
-  TRtfDestination::EndDest();
   const bool onlyHeader = FPictType == aptWMF && FStream.Size() <= 22;
-  if (FStream.Size() == 0 || onlyHeader || FPictType == aptUnknown) return;
-  FStream.SetPosition(0);
-  TKDNPicture *picture = nullptr;
-  try {
-    picture = FReader->Doc()->Pictures()->AddPicture(&FStream, KDNPictureTypeName[FPictType]);
-  } catch (const Exception &) {
-    picture = nullptr;  // bytes the store cannot read make no picture
-  }
-  if (!picture) return;
-  TKDNCharRunGraphic *run = FReader->GetPara()->Runs()->AddGraphic(picture);
-  if (TKDNGraphicObj *graphic = run ? run->Graphic() : nullptr) {
-    double w = FGoalWidth * FScaleX;
-    double h = FGoalHeight * FScaleY;
-    if (w <= 0) w = FWidth;
-    if (h <= 0) h = FHeight;
-    if (w > 0) graphic->SetWidth(w);
-    if (h > 0) graphic->SetHeight(h);
+  if (FStream.Size() > 0 && !onlyHeader && FPictType != aptUnknown) {
+    FStream.SetPosition(0);
+    try {
+      FPicture = FReader->Doc()->Pictures()->AddPicture(&FStream, KDNPictureTypeName[FPictType]);
+    } catch (const Exception &) {
+      FPicture = nullptr;  // bytes the store cannot read make no picture
+    }
+    FShownWidth = FGoalWidth * FScaleX;
+    FShownHeight = FGoalHeight * FScaleY;
+    if (FShownWidth <= 0) FShownWidth = FWidth;
+    if (FShownHeight <= 0) FShownHeight = FHeight;
   }
   FStream.Clear();
+  // A shape's picture goes to the shape (its ChildEndDest).
+  TRtfDestination::EndDest();
+  if (FParentDest || !FPicture) return;
+  TKDNCharRunGraphic *run = FReader->GetPara()->Runs()->AddGraphic(FPicture);
+  if (TKDNGraphicObj *graphic = run ? run->Graphic() : nullptr) {
+    if (FShownWidth > 0) graphic->SetWidth(FShownWidth);
+    if (FShownHeight > 0) graphic->SetHeight(FShownHeight);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -630,9 +692,10 @@ void TRtfDestShape::ApplyProps(TKDNGraphicRotate *AObj) const {
     const auto c = static_cast<uint32_t>(AColor);
     return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
   };
-  AObj->FFilled = Prop(u"fFilled", 1) != 0;
+  // A picture frame has neither fill nor outline unless it says so.
+  AObj->FFilled = Prop(u"fFilled", FPicture ? 0 : 1) != 0;
   AObj->FFillColor = rgb(Prop(u"fillColor", 0xFFFFFF));
-  AObj->FStroked = Prop(u"fLine", 1) != 0;
+  AObj->FStroked = Prop(u"fLine", FPicture ? 0 : 1) != 0;
   AObj->FStrokeColor = rgb(Prop(u"lineColor", 0));
   AObj->FStrokeWeight = std::clamp(Prop(u"lineWidth", 9525) / 12700.0, 0.0, 1000.0);
   if (auto it = FProps.find(u"wzDescription"); it != FProps.end()) AObj->FTitle = it->second;
@@ -642,7 +705,8 @@ void TRtfDestShape::ApplyProps(TKDNGraphicRotate *AObj) const {
 }
 
 void TRtfDestShape::Place(std::unique_ptr<TKDNGraphicRotate> AObj, TKDNLogPara *APara) const {
-  if (Prop(u"fPseudoInline", 0) != 0)
+  // A picture with the text above and below it is in the text, as the text goes on under it.
+  if (Prop(u"fPseudoInline", 0) != 0 || (FPicture && FWrap == 1))
     AObj->FWrap = agowInLine;
   else
     AObj->FWrap = FWrap == 2 || FWrap == 4 || FWrap == 5 ? (FWrapSide == 1 ? agow_ParaRight : agow_ParaLeft)
@@ -669,13 +733,38 @@ TKDNGraphicRotate *TRtfDestShape::AddTextBox(TKDNLogPara *APara) {
   return box;
 }
 
+void TRtfDestShape::ChildEndDest(TRtfDestination *AChild) {
+  auto *pict = dynamic_cast<TRtfDestPict *>(AChild);
+  if (!pict || !pict->FPicture || FPicture) return;
+  FPicture = pict->FPicture;
+  FPictureWidth = pict->FShownWidth;
+  FPictureHeight = pict->FShownHeight;
+}
+
 void TRtfDestShape::EndDest() {
   TRtfDestination::EndDest();
   FReader->FSkipShapeResult = FBox != nullptr;
   // Properties that came after the text still count.
   if (FBox) ApplyProps(FBox);
+  if (FHasText) return;
+  if (FPicture) {
+    // A picture frame: its picture stands where the shape does; what the shape shows a reader
+    // without shapes is the same picture again.
+    auto obj = FPictureWidth > 0 && FPictureHeight > 0
+                   ? std::make_unique<TKDNGraphicPicture>(FPicture, std::min(FPictureWidth, MostPoints),
+                                                          std::min(FPictureHeight, MostPoints))
+                   : std::make_unique<TKDNGraphicPicture>(FPicture);
+    TKDNGraphicPicture *picture = obj.get();
+    const double width = obj->FWidth, height = obj->FHeight;
+    Place(std::move(obj), FReader->GetPara());
+    // A frame without a box of its own is as large as its picture.
+    if (picture->FWidth <= 0) picture->FWidth = width;
+    if (picture->FHeight <= 0) picture->FHeight = height;
+    FReader->FSkipShapeResult = true;
+    return;
+  }
   // Only an empty rectangle: what a picture that was not there left.
-  if (FHasText || Prop(u"shapeType", 0) != 1 || FProps.count(u"pib")) return;
+  if (Prop(u"shapeType", 0) != 1 || FProps.count(u"pib")) return;
   Place(std::make_unique<TKDNGraphicRectangle>(), FReader->GetPara());
 }
 

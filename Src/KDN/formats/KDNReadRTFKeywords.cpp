@@ -445,6 +445,32 @@ constexpr TRtfKeyword KStructure[] = {
     PD("qd", ipropJust, 4),
     PD("sbauto", ipropSpaceBeforeAuto, 1),
     PD("saauto", ipropSpaceAfterAuto, 1),
+    // The document's default tab width in twips.
+    P("deftab", ipropDefTab),
+    P("sbasedon", ipropBasedOn),
+    P("snext", ipropNextStyle),
+    // Groups of data and tables that are never text: skipped whether or not \* comes before them
+    // (writers that lose the backslash of \* still mean them as skipped).
+    D("themedata", idestSkip),
+    D("colorschememapping", idestSkip),
+    D("datastore", idestSkip),
+    D("xmlnstbl", idestSkip),
+    D("latentstyles", idestSkip),
+    D("rsidtbl", idestSkip),
+    D("wgrffmtfilter", idestSkip),
+    D("mmathpr", idestSkip),
+    D("panose", idestSkip),
+    D("falt", idestSkip),
+    D("pnseclvl", idestSkip),
+    D("listpicture", idestSkip),
+    D("pgptbl", idestSkip),
+    D("protusertbl", idestSkip),
+    D("docvar", idestSkip),
+    D("userprops", idestSkip),
+    D("fchars", idestSkip),
+    D("lchars", idestSkip),
+    D("objclass", idestSkip),
+    D("objdata", idestSkip),
 };
 
 }  // namespace

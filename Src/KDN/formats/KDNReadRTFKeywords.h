@@ -260,6 +260,11 @@ enum TRtfIPROP : uint8_t {
   ipropAllCaps,
   ipropSmallCaps,
   ipropHighlight,
+  // The document's default tab width (\deftab).
+  ipropDefTab,
+  // A style entry's base style and the style of the paragraph after it (\sbasedon, \snext).
+  ipropBasedOn,
+  ipropNextStyle,
   // Words read and left without effect (section, page and numbering setup, table borders...).
   ipropNoEffect
 };

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "formats/KDNReadRTF.h"
@@ -30,6 +31,7 @@ class TKDNSimpleField;
 class TKDNComment;
 class TKDNBookmark;
 class TKDNStyle;
+class TKDNPicture;
 class TKDNFootnoteItem;
 class TKDNCharRunFootnote;
 
@@ -137,6 +139,7 @@ class TRtfDestFontTable : public TRtfDestination {
   std::unordered_map<int32_t, String> FFonts;
   std::unordered_map<int32_t, Cardinal> FCodePages;
   std::unordered_map<int32_t, int32_t> FKinds;  // \froman 1, \fswiss 2, \fmodern 3, others 0
+  std::unordered_set<int32_t> FCjk;             // fonts of an East Asian character set
   String *FCurrFont = nullptr;
   int32_t FCurrId = 0;
   // A font's name is in its own character set.
@@ -147,12 +150,17 @@ class TRtfDestFontTable : public TRtfDestination {
 class TRtfStyle {
  public:
   TRtfStyle(TRtfReader *AReader, TRtfIPROP AKind, int32_t AId);
-  // Files the entry in the document's style sheet under its name.
-  void Save(const String &AName);
+  // Files the entry in the document's style sheet under its name; the model's style, nil for an
+  // entry that makes none.
+  TKDNStyle *Save(const String &AName);
+  // Whether the entry's properties went into the style (a style the document had keeps its own
+  // when only a part of a document is read).
+  bool FTaken = false;
 
   TRtfReader *FReader;
   TRtfIPROP FKind;  // ipropStyle, ipropCharStyle, ipropTableStyle or ipropSectStyle
   int32_t FId;
+  int32_t FBasedOn = -1, FNext = -1;  // style numbers; -1 none
   std::unique_ptr<TKDNCHPX> FCHPX;
   std::unique_ptr<TKDNPAPX> FPAPX;
 };
@@ -164,8 +172,15 @@ class TRtfDestStylesheet : public TRtfDestination {
   void BeginGroup() override;
   void EndGroup() override;
   void ApplyKeyword(TRtfIPROP AProp, int32_t AValue) override;
+  // Links the styles to their bases and next styles, which may come later in the sheet.
+  void EndDest() override;
 
   std::unique_ptr<TRtfStyle> FCurrStyle;
+  struct TLinks {
+    TKDNStyle *Style;
+    int32_t BasedOn, Next;
+  };
+  std::vector<TLinks> FLinks;
 };
 
 // What the reader does with the text of a field result, saved while a field is read.
@@ -187,8 +202,8 @@ class TRtfDestField : public TRtfDestination {
   void ParseChar(TRtfRIS ARIS, uint8_t AByte) override;
   void ParseUnicode(Char AChar) override;
   void ApplyKeyword(TRtfIPROP AProp, int32_t AValue) override;
-  // Reads the collected instruction into a hyperlink or a field.
-  void ReadInstruction();
+  // Reads the collected instruction into a hyperlink or a field (a field only, without a result).
+  void ReadInstruction(bool AHasResult);
 
   bool FInstrDone = false;
   std::unique_ptr<TKDNSimpleField> FField;
@@ -310,6 +325,10 @@ class TRtfDestLists : public TRtfDestination {
 class TRtfDestPict : public TRtfDestination {
  public:
   using TRtfDestination::TRtfDestination;
+  // The picture made when the group ended, with its size in points; a picture with a parent (a
+  // shape's) is the parent's to place, any other is a graphic run in the text.
+  TKDNPicture *FPicture = nullptr;
+  double FShownWidth = 0, FShownHeight = 0;
   void ParseChar(TRtfRIS ARIS, uint8_t AByte) override;
   void ParseUnicode(Char) override {}
   void ApplyKeyword(TRtfIPROP AProp, int32_t AValue) override;
@@ -348,6 +367,12 @@ class TRtfDestShape : public TRtfDestination {
   bool FBehind = false;
   bool FHasText = false;              // a \shptxt came
   TKDNGraphicRotate *FBox = nullptr;  // the text box it made
+  // The picture of its pib property (a picture frame) with the size the picture gives, points.
+  TKDNPicture *FPicture = nullptr;
+  double FPictureWidth = 0, FPictureHeight = 0;
+  // Whether a \pict now opening is the value of the pib property.
+  bool TakesPicture() const { return FPart == fpValue && FName == u"pib" && !FPicture; }
+  void ChildEndDest(TRtfDestination *AChild) override;
   // The property whose name or value is being read, at the group level it opened in.
   enum { fpNone, fpName, fpValue } FPart = fpNone;
   int FPartLevel = 0;
@@ -460,17 +485,24 @@ class TRtfReader {
   TKDNLogDocEditor *Doc() const { return FDoc; }
   // The document's code page (\ansicpg, else the system's).
   Cardinal AnsiCodePage() const { return FAnsiCodePage; }
+  // The default font's number (\deff); -1 when none was given.
+  int32_t DefFont() const { return FDefFont; }
   TKDNStyles *Styles() const;
   void DecodeByte(uint8_t AByte, String &AOut) { FDecoder.Feed(AByte, AOut); }
   uint32_t Color(int32_t AIndex, uint32_t ADefault) const { return FColorTable->Color(AIndex, ADefault); }
   // The paragraph that text goes to, created when needed.
   TKDNLogPara *GetPara();
   void AddText();
+  // A field run without text, for a field whose result layout makes.
+  void AddFieldRun(std::unique_ptr<TKDNSimpleField> AField);
   // Gives ARun the tracked change the character words say, if any.
   void MarkRevision(TKDNCharRun *ARun);
   std::vector<String> FRevAuthors;  // \revtbl
   Integer FRevisionId = 0;
   bool ApplyCharKeyword(TKDNCHPX *ACHP, TRtfIPROP AProp, int32_t AValue);
+  // Says, once a load for each word, that a size beyond what a page holds was bounded (AWord the
+  // control word, AValue as written, ABound what it became).
+  void WarnBounded(const char16_t *AWord, int32_t AValue, int32_t ABound);
   bool ApplyParaKeyword(TKDNPAPX *APAP, TRtfIPROP AProp, int32_t AValue);
   std::unique_ptr<TKDNCHPX> NewCHPX() const;
   std::unique_ptr<TKDNPAPX> NewPAPX() const;
@@ -487,7 +519,7 @@ class TRtfReader {
   bool FModifyLayout;
   TRtfStory FS;
   TRtfFieldState &FieldState() { return FS.Field; }
-  std::unordered_map<int32_t, TKDNStyle *> FStyles;       // stylesheet numbers
+  std::unordered_map<int32_t, TKDNStyle *> FStyles;  // stylesheet numbers
   // Open bookmark starts by lower-cased name, annotation ranges by id and the last annotation
   // made, each with the story list it lies in: a header or footer read again empties its story,
   // and what lay in it is forgotten with it (ForgetStory).
@@ -499,6 +531,10 @@ class TRtfReader {
   std::unordered_map<String, TRtfInStory<TKDNBookmark>> FBookmarks;
   std::unordered_map<String, TRtfInStory<TKDNComment>> FComments;
   TRtfInStory<TKDNComment> FLastComment;
+  // The comments of \atrfstart ranges that no annotation has named yet: a range that none names
+  // by the end of the input leaves nothing behind (DropUnannotated).
+  std::vector<TRtfInStory<TKDNComment>> FUnannotated;
+  void DropUnannotated();
   // The text boxes read, with the story each stands in: they go with that story too.
   std::vector<TRtfInStory<TKDNLogDocEditor>> FTextBoxesIn;
   void ForgetStory(const TKDNLogParas *AStory);
@@ -521,6 +557,7 @@ class TRtfReader {
   // ADigits characters the number's digits).
   void WarnNumber(std::string_view AWord, size_t ADigits);
   bool FWarnedNumber = false;
+  std::vector<String> FWarnedBounds;
   int TranslateKeyword(std::string_view AWord, int32_t AParam, bool AHasParam);
   int ParseSpecial(TRtfIPFN AFunc, int32_t AParam);
   int PushState();

@@ -17,6 +17,10 @@ namespace kdn {
 namespace {
 // The farthest a run is raised or lowered, in points (as far as the largest font is high).
 constexpr double kRtfMaxPosition = 1638;
+// The widest page a word processor accepts, 22 inches, in twips.
+constexpr int32_t kRtfMostTwips = 31680;
+// The largest font size, in half-points.
+constexpr int32_t kRtfMostHalfPoints = 3276;
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -52,7 +56,13 @@ bool TRtfReader::ApplyCharKeyword(TKDNCHPX *ACHP, TRtfIPROP AProp, int32_t AValu
       return true;
     case ipropFontSize: {
       // A size given is kept also where it is the master's: a style of the run may give another.
-      const double size = AValue / 2.0;
+      // The largest a word processor sets is 1638 points.
+      int32_t half = AValue;
+      if (half > kRtfMostHalfPoints) {
+        WarnBounded(u"fs", AValue, kRtfMostHalfPoints);
+        half = kRtfMostHalfPoints;
+      }
+      const double size = half / 2.0;
       if (size > 0)
         ACHP->SetSize(size);
       else
@@ -694,6 +704,11 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
       if (auto it = FStyles.find(AValue); it != FStyles.end() && it->second->Type_() == astCharRun)
         FCHP->SetStyle(static_cast<TKDNCharStyle *>(it->second));
       return true;
+    case ipropStyle:
+      // The paragraph's style, which reaches the paragraph with its other properties.
+      if (auto it = FStyles.find(AValue); it != FStyles.end() && it->second->Type_() == astPara)
+        FPAP->SetStyle(static_cast<TKDNParaStyle *>(it->second));
+      return true;
     case ipropTab: {
       TKDNCharRun *run = GetPara()->Runs()->AddTab();
       if (FCHP->Count()) run->SetCHPX(FCHP.get());
@@ -737,6 +752,11 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
     case ipropRevDttmDel:
       FRev.DttmDel = AValue;
       return true;
+    case ipropDefTab:
+      // The document's default tab stops; a width of none or beyond a page's keeps the one there.
+      if (FWholeDocument && FDoc->DOP() && AValue > 0 && AValue <= kRtfMostTwips)
+        FDoc->DOP()->SetTabWidth(AValue / 20.0);
+      return true;
     case ipropEndnote:
       if (FNoteToStart) FNoteToStart->FEndnote = AValue != 0;
       return true;
@@ -776,7 +796,13 @@ bool TRtfReader::ApplyTableKeyword(TRtfIPROP AProp, int32_t AValue, int &AError)
       return true;
     case ipropCellX: {
       TRtfRowDef &def = FS.RowDef;
-      def.Pending.CellX = AValue;
+      // A cell's edge lies on a page, the widest a word processor accepts.
+      int32_t x = AValue;
+      if (std::abs(static_cast<int64_t>(x)) > kRtfMostTwips) {
+        x = x < 0 ? -kRtfMostTwips : kRtfMostTwips;
+        WarnBounded(u"cellx", AValue, x);
+      }
+      def.Pending.CellX = x;
       def.Cells.emplace_back();
       def.Cells.back().Assign(def.Pending);
       def.Pending = TRtfCellDef();

@@ -35,9 +35,10 @@ FT_Library Library() {
 // Every opened face, by file and index; kept until the process ends (cairo faces refer to them).
 struct TFaceStore {
   std::map<std::pair<std::string, int>, std::unique_ptr<TKDNFontFace>> ByFile;
-  std::map<std::tuple<String, bool, bool>, TKDNFontFace *> ByName;
+  // By folded name, style and the kind the name's document gave it.
+  std::map<std::tuple<String, bool, bool, TKDNFontKind>, TKDNFontFace *> ByName;
   std::unordered_map<uint64_t, TKDNFontFace *> Fallbacks;
-  std::map<String, TKDNFontKind> Kinds;  // by folded name
+  std::map<std::pair<const void *, String>, TKDNFontKind> Kinds;  // by document and folded name
 };
 
 TFaceStore &Store() {
@@ -170,38 +171,44 @@ String KDNFontAlias(StringView AName) {
   return name;
 }
 
-void KDNSetFontKind(StringView AName, TKDNFontKind AKind) {
+void KDNSetFontKind(const void *AOwner, StringView AName, TKDNFontKind AKind) {
   const String name = FoldCase(Trim(AName));
-  if (name.empty()) return;
-  TFaceStore &store = Store();
-  auto it = store.Kinds.find(name);
-  const TKDNFontKind was = it == store.Kinds.end() ? afkAny : it->second;
-  if (was == AKind) return;
+  if (!AOwner || name.empty()) return;
+  auto &kinds = Store().Kinds;
   if (AKind == afkAny)
-    store.Kinds.erase(it);
+    kinds.erase(std::make_pair(AOwner, name));
   else
-    store.Kinds[name] = AKind;
-  // The name resolves again with its new kind.
-  for (bool bold : {false, true})
-    for (bool italic : {false, true}) store.ByName.erase(std::make_tuple(name, bold, italic));
+    kinds[std::make_pair(AOwner, name)] = AKind;
 }
 
-TKDNFontFace *KDNResolveFont(StringView AName, bool ABold, bool AItalic) {
-  auto key = std::make_tuple(FoldCase(Trim(AName)), ABold, AItalic);
+void KDNForgetFontKinds(const void *AOwner) {
+  auto &kinds = Store().Kinds;
+  for (auto it = kinds.lower_bound(std::make_pair(AOwner, String())); it != kinds.end() && it->first.first == AOwner;)
+    it = kinds.erase(it);
+}
+
+TKDNFontFace *KDNResolveFont(StringView AName, bool ABold, bool AItalic, const void *AOwner) {
   TFaceStore &store = Store();
+  const String folded = FoldCase(Trim(AName));
+  TKDNFontKind kind = afkAny;
+  if (AOwner)
+    if (auto it = store.Kinds.find(std::make_pair(AOwner, folded)); it != store.Kinds.end()) kind = it->second;
+  auto key = std::make_tuple(folded, ABold, AItalic, kind);
   auto &byName = store.ByName;
   if (auto it = byName.find(key); it != byName.end()) return it->second;
   const String family = KDNFontAlias(AName);
   TKDNFontFace *face = family.empty() ? nullptr : MatchFamily(family, ABold, AItalic, true);
-  // A font that is not installed: a face of the kind the document says it is, else DejaVu Sans.
-  const auto kind = store.Kinds.find(std::get<0>(key));
-  if (!face && kind != store.Kinds.end() && kind->second == afkSerif) {
+  // A font that is not installed: a face of the kind the document says it is, else the one
+  // fontconfig puts in for the name (it knows the kind of many common names), else DejaVu Sans.
+  if (!face && kind == afkSerif) {
     // The face a word processor puts in: Times New Roman's, else any serif one.
     face = MatchFamily(u"Liberation Serif", ABold, AItalic, true);
     if (!face) face = MatchFamily(u"serif", ABold, AItalic, false);
-  } else if (!face && kind != store.Kinds.end() && kind->second == afkFixed) {
+  } else if (!face && kind == afkFixed) {
     face = MatchFamily(u"Liberation Mono", ABold, AItalic, true);
     if (!face) face = MatchFamily(u"monospace", ABold, AItalic, false);
+  } else if (!face && kind == afkAny && !family.empty()) {
+    face = MatchFamily(family, ABold, AItalic, false);
   }
   if (!face) face = MatchFamily(u"DejaVu Sans", ABold, AItalic, true);
   if (!face) face = MatchFamily(u"sans-serif", ABold, AItalic, false);

@@ -240,13 +240,15 @@ TEST_F(RtfRead, ANumberBeyond32BitsIsClampedWithAWarning) {
   Load(R"({\rtf1 \fs99999999999999999999999999999999 x\par\pard\li-99999999999\fi4294967296 y\par)"
        R"(\pard\li2147483648 z\par})");
   EXPECT_EQ(Body(), "x\ny\nz");
-  EXPECT_DOUBLE_EQ(Run(0, 0)->CHPX()->GetSize(), 2147483647 / 2.0);
+  // (the size, clamped to the range, is then bounded to the largest font size)
+  EXPECT_DOUBLE_EQ(Run(0, 0)->CHPX()->GetSize(), 1638);
   EXPECT_DOUBLE_EQ(Para(1)->PAPX()->GetIndentLeft(), -2147483648.0 / 20);
   EXPECT_DOUBLE_EQ(Para(1)->PAPX()->GetIndentFirstLine(), 2147483647 / 20.0);
   EXPECT_DOUBLE_EQ(Para(2)->PAPX()->GetIndentLeft(), 2147483647 / 20.0);
-  ASSERT_EQ(Errors.WarningCount(), 1);
-  EXPECT_EQ(U8(Errors.Entries().back().Text), R"(RTF: a number beyond 32 bits is taken as the nearest number in range )"
-                                              R"((\fs999999999999999999999999..., 7 bytes from the start))");
+  ASSERT_EQ(Errors.WarningCount(), 2);
+  EXPECT_EQ(U8(Errors.Entries().front().Text),
+            R"(RTF: a number beyond 32 bits is taken as the nearest number in range )"
+            R"((\fs999999999999999999999999..., 7 bytes from the start))");
   // The ends of the range themselves are no warning.
   Errors.Clear();
   Load(R"({\rtf1 \li-2147483648\ri2147483647 x})");
@@ -615,27 +617,103 @@ TEST_F(RtfRead, ContextualSpacingAndTheFormattingOfBreaks) {
   }
 }
 
-// A font the system lacks is drawn in a face of the kind the font table names: serif for
-// \froman, fixed pitch for \fmodern, sans otherwise.
-TEST_F(RtfRead, AMissingFontTakesAFaceOfItsKind) {
-  Load(R"({\rtf1{\fonttbl{\f0\froman Quorvel Absent Roman;}{\f1\fmodern\fcharset0 Quorvel Absent Mono;})"
-       R"({\f2\fswiss Quorvel Absent Sans;}{\f3\fnil Quorvel Absent Nil;}}\f0 x})");
+// A font the system lacks is drawn in a face of the kind its document's font table names: serif
+// for \froman, fixed pitch for \fmodern (but for an East Asian font, whose Latin letters are
+// proportional), else the face fontconfig puts in for the name. What one document says of a font
+// never changes how another document's fonts resolve.
+TEST_F(RtfRead, AMissingFontTakesAFaceOfItsDocumentsKind) {
+  Load(
+      R"({\rtf1{\fonttbl{\f0\froman Quorvel Absent Roman;}{\f1\fmodern\fcharset0 Quorvel Absent Mono;})"
+      R"({\f2\fswiss Quorvel Absent Sans;}{\f3\fnil Quorvel Absent Nil;}{\f4\fmodern\fcharset134 Quorvel Absent Song;})"
+      R"({\f5 Georgia;}}\f0 x})");
+  const void *owner = Doc->GetMasterCHP();
   const struct {
     const char16_t *Name;
     const char *Family;
   } cases[] = {{u"Quorvel Absent Roman", "Liberation Serif"},
                {u"Quorvel Absent Mono", "Liberation Mono"},
                {u"Quorvel Absent Sans", "DejaVu Sans"},
-               {u"Quorvel Absent Nil", "DejaVu Sans"}};
+               {u"Quorvel Absent Nil", "DejaVu Sans"},
+               // (Georgia: `fc-match Georgia` says DejaVu Serif)
+               {u"Quorvel Absent Song", "DejaVu Sans"},
+               {u"Georgia", "DejaVu Serif"}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Family);
-    TKDNFontFace *face = KDNResolveFont(c.Name, false, false);
+    TKDNFontFace *face = KDNResolveFont(c.Name, false, false, owner);
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(U8(face->Family), c.Family);
   }
-  // A later document that names the font otherwise decides for it.
-  Load(R"({\rtf1{\fonttbl{\f0\fswiss Quorvel Absent Roman;}}\f0 x})");
+  // Another document that names the font otherwise decides for itself only; without a document a
+  // name gets fontconfig's face.
+  TKDNErrorManager errors;
+  TKDNLogDocEditor other(aldtMain, &errors, nullptr);
+  {
+    const std::string rtf = R"({\rtf1{\fonttbl{\f0\fmodern Quorvel Absent Roman;}}\f0 x})";
+    TMemoryStream in;
+    in.Write(rtf.data(), static_cast<Integer>(rtf.size()));
+    in.SetPosition(0);
+    TKDNReadRTF(&other).LoadFromStream(&in, false);
+  }
+  EXPECT_EQ(U8(KDNResolveFont(u"Quorvel Absent Roman", true, false, other.GetMasterCHP())->Family), "Liberation Mono");
+  EXPECT_EQ(U8(KDNResolveFont(u"Quorvel Absent Roman", true, false, owner)->Family), "Liberation Serif");
   EXPECT_EQ(U8(KDNResolveFont(u"Quorvel Absent Roman", true, false)->Family), "DejaVu Sans");
+  // The same editor reading another document forgets what the first said.
+  Load(R"({\rtf1{\fonttbl{\f0 Quorvel Absent Roman;}}\f0 x})");
+  EXPECT_EQ(U8(KDNResolveFont(u"Quorvel Absent Roman", false, false, owner)->Family), "DejaVu Sans");
+}
+
+// Text that names no font is in the default font (\deff).
+TEST_F(RtfRead, TheDefaultFontIsTheFontOfTextThatNamesNone) {
+  Load(R"({\rtf1\deff1{\fonttbl{\f0\fswiss Arial;}{\f1\froman Times New Roman;}}x{\f0 y}\plain z})");
+  EXPECT_EQ(U8(Doc->GetMasterCHP()->FFontName), "Times New Roman");
+  EXPECT_EQ(U8(Run(0, 1)->CHPX()->GetFontName()), "Arial");
+}
+
+// A tab character in the text is a tab; in a destination's text it is no tab.
+TEST_F(RtfRead, ATabCharacterIsATab) {
+  Load(
+      "{\\rtf1{\\fonttbl{\\f0 Ari\tal;}}\\pard\\tx6803\\tx7644\tDate\t2020\\_03\\par"
+      "{\\*\\bkmkstart a\tb}x{\\*\\bkmkend a\tb}}");
+  EXPECT_EQ(Body(), "<tab>Date<tab>2020\u201103\n<bm a\tb>x<bm a\tb>");
+}
+
+// The default tab width is \deftab's, half an inch without it; a paste keeps the document's.
+TEST_F(RtfRead, TheDefaultTabWidthIsTheFiles) {
+  Load(R"({\rtf1\deftab1298 x})");
+  EXPECT_DOUBLE_EQ(Doc->DOP()->FTabWidth, 64.9);
+  Load(R"({\rtf1 x})");
+  EXPECT_DOUBLE_EQ(Doc->DOP()->FTabWidth, 36);
+  Doc->DOP()->SetTabWidth(50);
+  TMemoryStream s;
+  const std::string rtf = R"({\rtf1\deftab720 y})";
+  s.Write(rtf.data(), static_cast<Integer>(rtf.size()));
+  s.SetPosition(0);
+  TKDNReadRTF(Doc.get()).LoadFromStream(&s, Doc->Paras(), false);
+  EXPECT_DOUBLE_EQ(Doc->DOP()->FTabWidth, 50);
+}
+
+// Groups of data that no reader shows are skipped also when their \* lost its backslash (the
+// star itself is then text, as LibreOffice reads it).
+TEST_F(RtfRead, DataGroupsAreSkippedWithOrWithoutTheirStar) {
+  Load(R"({\rtf1 a{*\themedata 504b0304}{*\datastore 0105}{*\xmlnstbl {\xmlns1 http://x}})"
+       R"({*\latentstyles\lsdstimax376{\lsdlockedexcept Normal;heading 1;}}{*\colorschememapping 3c3f}b)"
+       R"({\*\rsidtbl \rsid1}{*\pnseclvl1\pnucrm{\pntxta .}}c})");
+  EXPECT_EQ(Body(), "a*****b*c");
+}
+
+// Sizes beyond any page are bounded, with a warning: the largest font size, the widest page.
+TEST_F(RtfRead, AbsurdSizesAreBoundedWithAWarning) {
+  Load(R"({\rtf1 {\fs2147483647 big}\par\trowd\cellx1000000\cellx1000100\intbl a\cell b\cell\row})");
+  EXPECT_DOUBLE_EQ(Run(0, 0)->CHPX()->GetSize(), 1638);
+  auto *table = dynamic_cast<TKDNTable *>(Doc->Paras()->GetItems(1));
+  ASSERT_NE(table, nullptr);
+  TKDNTableRow *row = table->Rows()->GetItems(0);
+  ASSERT_EQ(row->Count(), 2);
+  EXPECT_DOUBLE_EQ(row->Cells(0)->Width(), 1584);
+  ASSERT_EQ(Errors.WarningCount(), 2);
+  EXPECT_EQ(U8(Errors.Entries()[0].Text), R"(RTF: \fs2147483647 is beyond what a page holds and is taken as \fs3276)");
+  EXPECT_EQ(U8(Errors.Entries()[1].Text),
+            R"(RTF: \cellx1000000 is beyond what a page holds and is taken as \cellx31680)");
 }
 
 TEST_F(RtfRead, TabStopsAreParagraphProperties) {
@@ -782,8 +860,13 @@ TEST_F(RtfRead, Fields) {
       // a result in several runs is one field; the runs after it are plain text again
       {R"({\rtf1 {\field{\*\fldinst AUTHOR \\* Upper}{\fldrslt {a}{\i b}}} c})",
        "<f AUTHOR \\* Upper>a</f><f AUTHOR \\* Upper>b</f> c"},
-      // a field without a result makes no run
-      {R"({\rtf1 a{\field{\*\fldinst PAGE}}b})", "ab"},
+      // a field without a result, or with an empty one, is a field whose result layout makes; one
+      // that layout does not make shows nothing
+      {R"({\rtf1 a{\field{\*\fldinst PAGE}}b})", "a<f PAGE></f>b"},
+      {R"({\rtf1 of {\field {\*\fldinst {NUMPAGES }}}.})", "of <f NUMPAGES></f>."},
+      {R"({\rtf1 a{\field{\*\fldinst NUMPAGES}{\fldrslt }}b})", "a<f NUMPAGES></f>b"},
+      {R"({\rtf1 a{\field{\*\fldinst SHAPE \\* MERGEFORMAT}{\fldrslt }}b})", "ab"},
+      {R"({\rtf1 a{\field{\*\fldinst HYPERLINK "u"}}b})", "ab"},
       // a field in a field's result
       {R"({\rtf1 {\field{\*\fldinst HYPERLINK "u"}{\fldrslt a{\field{\*\fldinst PAGE}{\fldrslt 2}}b}}})",
        "<a u>a</a><f PAGE>2</f><a u>b</a>"},
@@ -835,6 +918,19 @@ TEST_F(RtfRead, BookmarksAndAnnotations) {
   EXPECT_EQ(U8(comment->Author()), "Ann");
   EXPECT_EQ(U8(comment->Initials()), "AB");
   EXPECT_EQ(U8(comment->Text()->Text()), "first\r\nsecond\r\n");
+}
+
+// A range that no annotation names makes no comment: its text stays, without markers.
+TEST_F(RtfRead, ARangeWithoutAnnotationMakesNoComment) {
+  Load(R"({\rtf1 {\*\atrfstart 7}x{\*\atrfend 7}\par {\*\atrfstart 8}y\par z{\*\atrfend 8}})");
+  EXPECT_EQ(Body(), "x\ny\nz");
+  EXPECT_EQ(Doc->Comments()->Count(), 0);
+  // Beside one that an annotation names, which stays.
+  Load(R"({\rtf1 {\*\atrfstart 1}a{\*\atrfend 1}{\*\atrfstart 2}b{\*\atrfend 2})"
+       R"(\chatn{\*\annotation{\*\atnref 2} note}})");
+  EXPECT_EQ(Body(), "a<c>b<c>");
+  ASSERT_EQ(Doc->Comments()->Count(), 1);
+  EXPECT_EQ(U8(Doc->Comments()->GetItems(0)->Text()->Text()), "note\r\n");
 }
 
 TEST_F(RtfRead, AnAnnotationWithoutRangeIsKept) {
@@ -914,6 +1010,35 @@ TEST_F(RtfRead, Stylesheet) {
   EXPECT_DOUBLE_EQ(Run(0, 0)->_CHPX()->GetSize(), 12);
 }
 
+// A paragraph's \s gives it its style from the sheet, with the style's outline level; \sbasedon and
+// \snext link the styles, also to entries later in the sheet, never into a loop.
+TEST_F(RtfRead, ParagraphsTakeTheirStyles) {
+  Load(R"({\rtf1{\stylesheet{\s0 Normal;}{\s1\sbasedon0\snext0\outlinelevel0\keepn\b\fs32 heading 1;})"
+       R"({\s2\sbasedon3\snext2 Body A;}{\s3\sbasedon2 Body B;}{\s4\sbasedon4 Self;}})"
+       R"(\pard\plain\s1 Title\par\pard\plain\s2 text\par\pard plain\par})");
+  TKDNStyles *styles = Doc->Styles();
+  auto *normal = dynamic_cast<TKDNParaStyle *>(styles->FindByName(u"Normal", astPara));
+  auto *head = dynamic_cast<TKDNParaStyle *>(styles->FindByName(u"heading 1", astPara));
+  auto *a = dynamic_cast<TKDNParaStyle *>(styles->FindByName(u"Body A", astPara));
+  auto *b = dynamic_cast<TKDNParaStyle *>(styles->FindByName(u"Body B", astPara));
+  auto *self = dynamic_cast<TKDNParaStyle *>(styles->FindByName(u"Self", astPara));
+  ASSERT_TRUE(normal && head && a && b && self);
+  ASSERT_NE(Para(0)->PAPX(), nullptr);
+  EXPECT_EQ(Para(0)->PAPX()->GetStyle(), head);
+  EXPECT_EQ(Para(1)->PAPX()->GetStyle(), a);
+  EXPECT_TRUE(!Para(2)->PAPX() || Para(2)->PAPX()->GetStyle() != a);
+  ASSERT_TRUE(head->FPAPX);
+  EXPECT_TRUE(head->FPAPX->Has(kdpiOutlineLevel));
+  EXPECT_EQ(head->FPAPX->GetAsInteger(kdpiOutlineLevel), 0);
+  EXPECT_EQ(head->FBasedOn, normal);
+  EXPECT_EQ(head->FNext, normal);
+  // a base later in the sheet; a loop is cut where it would close
+  EXPECT_EQ(a->FBasedOn, b);
+  EXPECT_EQ(b->FBasedOn, nullptr);
+  EXPECT_EQ(a->FNext, a);
+  EXPECT_EQ(self->FBasedOn, nullptr);
+}
+
 TEST_F(RtfRead, AnEntryWithoutPropertiesLeavesAnExistingStyleAlone) {
   TKDNParaStyle *mine = Doc->Styles()->AddPara(u"Mine");
   mine->FPAPX = std::make_unique<TKDNPAPX>(Doc->GetMasterPAP());
@@ -981,6 +1106,46 @@ TEST_F(RtfRead, Pictures) {
     SCOPED_TRACE(c.Rtf.substr(0, 60));
     Load(c.Rtf);
     EXPECT_EQ(Body(), c.Body);
+  }
+}
+
+// A picture frame's picture (its pib property) is a picture where the shape stands, at the shape's
+// size: floating over the text, or in the line when the text goes above and below it; the result
+// for readers without shapes does not add it again.
+TEST_F(RtfRead, APictureFramesPictureIsRead) {
+  const std::string pib =
+      "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picwgoal30\\pichgoal15 " + Hex(KPng) +
+      "}}}";
+  struct Case {
+    std::string Shape;
+    TKDNGrObjWrap Wrap;
+    double Width, Height;
+  };
+  const Case cases[] = {
+      {"\\shpleft2880\\shptop480\\shpright4320\\shpbottom1920\\shpwr3" + pib, agowInFront, 72, 72},
+      {"\\shpleft2880\\shptop480\\shpright4320\\shpbottom1920\\shpwr1" + pib, agowInLine, 72, 72},
+      {"\\shpleft0\\shptop0\\shpright0\\shpbottom0\\shpwr3" + pib, agowInFront, 1.5, 0.75},
+      {"\\shpleft0\\shptop0\\shpright2000\\shpbottom2000\\shpwr3" + pib + "}{\\shprslt{\\pict\\pngblip " + Hex(KPng) +
+           "}",
+       agowInFront, 100, 100},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Shape.substr(0, 70));
+    Load("{\\rtf1 A{\\shp{\\*\\shpinst" + c.Shape + "}}B}");
+    TKDNLogPara *para = Para(0);
+    TKDNGraphicObj *g = nullptr;
+    int count = para->Graphics() ? para->Graphics()->Count() : 0;
+    if (count) g = para->Graphics()->Items(0);
+    for (int i = 0; i < para->Count(); ++i)
+      if (auto *run = dynamic_cast<TKDNCharRunGraphic *>(para->Items(i))) {
+        ++count;
+        g = run->Graphic();
+      }
+    ASSERT_EQ(count, 1) << Body();
+    ASSERT_NE(dynamic_cast<TKDNGraphicPicture *>(g), nullptr);
+    EXPECT_EQ(g->FWrap, c.Wrap);
+    EXPECT_DOUBLE_EQ(g->FWidth, c.Width);
+    EXPECT_DOUBLE_EQ(g->FHeight, c.Height);
   }
 }
 

@@ -144,9 +144,10 @@ TEST_F(MissingPictureRoundTrip, RtfShapesBecomeFramesOnlyWhenEmptyRectangles) {
        agowBehind, 1, 1},
       {"text box", "\\shpleft0\\shptop0\\shpright480\\shpbottom240" + rect + described + "{\\shptxt Inside\\par}", -1,
        agowInFront, 0, 24},
+      // (a picture of no known kind: the frame's picture, when there is one, is read as a picture)
       {"picture",
        "\\shpleft0\\shptop0\\shpright480\\shpbottom240{\\sp{\\sn shapeType}{\\sv 75}}" + described +
-           "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picw1\\pich1 89504e47}}}",
+           "{\\sp{\\sn pib}{\\sv {\\pict\\picw1\\pich1 89504e47}}}",
        0, agowInLine, 0, 0},
       {"range ends",
        "\\shpleft-2147483648\\shptop-2147483648\\shpright2147483647\\shpbottom2147483647" + rect + described +
