@@ -229,6 +229,10 @@ class TKDNReadDOCX : public TObject {
   // read: the main document's while its body is read, a header's or footer's while one is; nil
   // elsewhere.
   wp::TCT_WordDrawing *FDrawing = nullptr;
+  // While the members of a group are read: the group's extent, in points (the members are placed
+  // at their offsets from where the group's alignment puts it).
+  bool FInGroup = false;
+  double FGroupWidth = 0, FGroupHeight = 0;
   const TXsbXMLAttributeList *FPartRoot = nullptr;
   // Drawings kept for a save that are not drawn, which the load reports once.
   int FNotDrawn = 0;

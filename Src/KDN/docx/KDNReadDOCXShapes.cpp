@@ -403,9 +403,68 @@ TKDNCharRun *TKDNReadDOCX::DoPict(wp::TCT_WordDrawing *ADrawing, TKDNLogPara *AP
     if (cw > 0) top.SX = width / cw;
     if (ch > 0) top.SY = height / ch;
   }
+  FInGroup = true;
+  FGroupWidth = width;
+  FGroupHeight = height;
   members(group, top, 0);
+  FInGroup = false;
   return first;
 }
+
+namespace {
+
+// The start of an object of size ASize in a frame of size AFrame aligned at the start, centre or
+// end (the model's order after absolute; inside and outside as start and end).
+double AlignedStart(int AAlign, double AFrame, double ASize) {
+  switch (AAlign) {
+    case 2:
+      return (AFrame - ASize) / 2;
+    case 3:
+    case 5:
+      return AFrame - ASize;
+    default:
+      return 0;
+  }
+}
+
+// The width of the frame a horizontal position is taken from; 0 for a character.
+double FrameWidth(const TKDNSEP *ASEP, wp::TST_RelFromH ARel) {
+  switch (ARel) {
+    case wp::strfhPage:
+      return ASEP->GetPageWidth();
+    case wp::strfhCharacter:
+      return 0;
+    case wp::strfhLeftMargin:
+    case wp::strfhInsideMargin:
+      return ASEP->GetMargLeft();
+    case wp::strfhRightMargin:
+    case wp::strfhOutsideMargin:
+      return ASEP->GetMargRight();
+    default:
+      return ASEP->GetClientWidth();
+  }
+}
+
+// The height of the frame a vertical position is taken from; 0 for a paragraph or a line.
+double FrameHeight(const TKDNSEP *ASEP, wp::TST_RelFromV ARel) {
+  switch (ARel) {
+    case wp::strfvPage:
+      return ASEP->GetPageHeight();
+    case wp::strfvParagraph:
+    case wp::strfvLine:
+      return 0;
+    case wp::strfvTopMargin:
+    case wp::strfvInsideMargin:
+      return ASEP->GetMargTop();
+    case wp::strfvBottomMargin:
+    case wp::strfvOutsideMargin:
+      return ASEP->GetMargBottom();
+    default:
+      return ASEP->GetClientHeight();
+  }
+}
+
+}  // namespace
 
 TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *AInline, wp::TCT_Anchor *AAnchor,
                                            double AWidth, double AHeight, double ALeft, double ATop,
@@ -567,12 +626,21 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
       if (h->FRelativeFrom <= wp::strfhOutsideMargin)
         g->FHorizPosRel = static_cast<TKDNGrObjHorizPosRelative>(h->FRelativeFrom);
       g->FHorizPos = h->FAlign < 6 ? static_cast<TKDNGrObjHorizPos>(align[h->FAlign]) : agohpAbsolute;
+      // A member of an aligned group lies at its offset from where the group is aligned.
+      if (FInGroup && !beside && g->FHorizPos != agohpAbsolute && FDoc->SEP()) {
+        g->FPosLeft = AlignedStart(g->FHorizPos, FrameWidth(FDoc->SEP(), h->FRelativeFrom), FGroupWidth) + ALeft;
+        g->FHorizPos = agohpAbsolute;
+      }
     }
     if (v) {
       if (v->FPosOffset != 0x7FFFFFFF) g->FPosTop = beside ? 0 : v->FPosOffset / EmuPerPoint + ATop;
       if (v->FRelativeFrom <= wp::strfvOutsideMargin)
         g->FVertPosRel = static_cast<TKDNGrObjVertPosRelative>(v->FRelativeFrom);
       g->FVertPos = v->FAlign < 6 ? static_cast<TKDNGrObjVertPos>(align[v->FAlign]) : agovpAbsolute;
+      if (FInGroup && !beside && g->FVertPos != agovpAbsolute && FDoc->SEP()) {
+        g->FPosTop = AlignedStart(g->FVertPos, FrameHeight(FDoc->SEP(), v->FRelativeFrom), FGroupHeight) + ATop;
+        g->FVertPos = agovpAbsolute;
+      }
     }
     g->FHorizPosType = g->FHorizPos == agohpAbsolute ? agoptAbsolute : agoptAlignment;
     g->FVertPosType = g->FVertPos == agovpAbsolute ? agoptAbsolute : agoptAlignment;
@@ -590,12 +658,20 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
         if (fh->FRelativeFrom <= wp::strfhOutsideMargin)
           file->HorizPosRel = static_cast<TKDNGrObjHorizPosRelative>(fh->FRelativeFrom);
         file->HorizPos = fh->FAlign < 6 ? static_cast<TKDNGrObjHorizPos>(align[fh->FAlign]) : agohpAbsolute;
+        if (FInGroup && file->HorizPos != agohpAbsolute && FDoc->SEP()) {
+          file->PosLeft = AlignedStart(file->HorizPos, FrameWidth(FDoc->SEP(), fh->FRelativeFrom), FGroupWidth) + ALeft;
+          file->HorizPos = agohpAbsolute;
+        }
       }
       if (wp::TCT_PosV *fv = anchor->FPositionV.get()) {
         if (fv->FPosOffset != 0x7FFFFFFF) file->PosTop = fv->FPosOffset / EmuPerPoint + ATop;
         if (fv->FRelativeFrom <= wp::strfvOutsideMargin)
           file->VertPosRel = static_cast<TKDNGrObjVertPosRelative>(fv->FRelativeFrom);
         file->VertPos = fv->FAlign < 6 ? static_cast<TKDNGrObjVertPos>(align[fv->FAlign]) : agovpAbsolute;
+        if (FInGroup && file->VertPos != agovpAbsolute && FDoc->SEP()) {
+          file->PosTop = AlignedStart(file->VertPos, FrameHeight(FDoc->SEP(), fv->FRelativeFrom), FGroupHeight) + ATop;
+          file->VertPos = agovpAbsolute;
+        }
       }
       g->FFileAnchor = std::move(file);
     }

@@ -86,7 +86,7 @@ void TOPC_DOCX::OpenRead(TStream *AStream, bool AUseAlternateZip) {
     // A package refused here leaves the container closed, so that it can be opened again.
     FState = opcsClosed;
     throw Exception(found == 0 ? u"The package has no main document part"
-                                : u"The package has more than one main document part");
+                               : u"The package has more than one main document part");
   }
 }
 
