@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -56,10 +57,10 @@ struct TSavedPair {
     fs::remove_all(Dir, ec);
   }
   // LibreOffice's conversion of both into AFormat (pdf, odt).
-  void Convert(const std::string &AFormat) const {
+  void Convert(const std::string &AFormat, const std::string &AFiles = "in.docx out.docx") const {
     test::CommandOutput("cd '" + Dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
-                        (Dir / "profile").string() + " --headless --norestore --convert-to " + AFormat +
-                        " in.docx out.docx >/dev/null 2>&1");
+                        (Dir / "profile").string() + " --headless --norestore --convert-to " + AFormat + " " + AFiles +
+                        " >/dev/null 2>&1");
   }
   std::string OdtContent(const std::string &AName) const {
     return test::CommandOutput("unzip -p '" + (Dir / (AName + ".odt")).string() + "' content.xml");
@@ -200,4 +201,147 @@ TEST(DocxSaveAsRead, DefaultsNamingNoFontOrSpacingLookTheSame) {
   ASSERT_FALSE(fonts("in").empty());
   EXPECT_EQ(fonts("out"), fonts("in"));
   ExpectSamePlaces(pair);
+}
+
+namespace {
+
+// A text box of a group, 100 x 50 points at AX, AY (EMU) of the group's space.
+std::string GroupBox(int AX, int AY, const std::string &AText) {
+  return "<wps:wsp><wps:cNvSpPr txBox=\"1\"/><wps:spPr><a:xfrm><a:off x=\"" + std::to_string(AX) + "\" y=\"" +
+         std::to_string(AY) +
+         "\"/><a:ext cx=\"1270000\" cy=\"635000\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
+         "</wps:spPr><wps:txbx><w:txbxContent>" +
+         P(R_(AText)) + "</w:txbxContent></wps:txbx><wps:bodyPr/></wps:wsp>";
+}
+
+// A group of 200 x 150 points placed by APositions (wp:positionH and wp:positionV), holding a
+// text box at its top left corner and one 100 points right of it and 100 points below.
+std::string Group(const std::string &APositions) {
+  return "<w:p><w:r><w:t>Anchor</w:t></w:r><w:r><w:drawing><wp:anchor "
+         "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" distT=\"0\" "
+         "distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\" relativeHeight=\"2\" behindDoc=\"0\" locked=\"0\" "
+         "layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/>" +
+         APositions +
+         "<wp:extent cx=\"2540000\" cy=\"1905000\"/><wp:wrapNone/><wp:docPr id=\"1\" name=\"Group 1\"/><a:graphic "
+         "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:graphicData "
+         "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\"><wpg:wgp "
+         "xmlns:wpg=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\" "
+         "xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wpg:cNvGrpSpPr/>"
+         "<wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"2540000\" cy=\"1905000\"/><a:chOff x=\"0\" "
+         "y=\"0\"/><a:chExt cx=\"2540000\" cy=\"1905000\"/></a:xfrm></wpg:grpSpPr>" +
+         GroupBox(0, 0, "BoxOne") + GroupBox(1270000, 1270000, "BoxTwo") +
+         "</wpg:wgp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r></w:p>" + P(R_("After")) + kLetterPage;
+}
+
+}  // namespace
+
+// The text boxes of a group aligned to the right and top of the margin stay at their places in
+// the group after a save: LibreOffice sets them where it sets those of the same group placed by
+// offsets (the right edge of the margin less the group's width, the margin's top). LibreOffice
+// sets the text of a group's box without the box's inner margin and that of a single box with
+// it: the places may differ by that margin (7.2 points across, 3.6 down).
+TEST(DocxSaveAsRead, TheTextBoxesOfAnAlignedGroupKeepTheirPlaces) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "poppler-utils");
+  TSavedPair pair("quorvel-docx-saveasread-group",
+                  Group("<wp:positionH relativeFrom=\"margin\"><wp:align>right</wp:align></wp:positionH>"
+                        "<wp:positionV relativeFrom=\"margin\"><wp:align>top</wp:align></wp:positionV>"));
+  // The same group at the place its alignment gives it: 468 - 200 points right of the margin.
+  TMemoryStream placed;
+  test::MakeDocx(placed,
+                 Group("<wp:positionH relativeFrom=\"margin\"><wp:posOffset>3403600</wp:posOffset></wp:positionH>"
+                       "<wp:positionV relativeFrom=\"margin\"><wp:posOffset>0</wp:posOffset></wp:positionV>"),
+                 test::Rel("rIdStyles", "styles", "styles.xml"), {{"word/styles.xml", kSizeOnlyStyles}});
+  placed.SaveToFile((pair.Dir / "placed.docx").string());
+  pair.Convert("pdf", "placed.docx out.docx");
+  const auto expected = PdfWords(pair.Dir / "placed.pdf");
+  const auto saved = PdfWords(pair.Dir / "out.pdf");
+  for (const char *word : {"BoxOne", "BoxTwo"}) {
+    SCOPED_TRACE(word);
+    ASSERT_TRUE(expected.count(word));
+    ASSERT_TRUE(saved.count(word));
+    EXPECT_NEAR(saved.at(word).X, expected.at(word).X, 7.5);
+    EXPECT_NEAR(saved.at(word).Y, expected.at(word).Y, 4);
+  }
+  // The second box lies 100 points right of the first and 100 points below it.
+  EXPECT_NEAR(saved.at("BoxTwo").X - saved.at("BoxOne").X, 100, 1);
+  EXPECT_NEAR(saved.at("BoxTwo").Y - saved.at("BoxOne").Y, 100, 1);
+}
+
+namespace {
+
+// A content control inside a paragraph, and paragraph and run property elements the model does
+// not use.
+const std::string kKeptBody =
+    "<w:p><w:r><w:t xml:space=\"preserve\">Before </w:t></w:r><w:sdt><w:sdtPr><w:alias w:val=\"Customer\"/>"
+    "<w:tag w:val=\"cust\"/><w:id w:val=\"42\"/><w:text/></w:sdtPr><w:sdtContent><w:r><w:t>Inside</w:t></w:r>"
+    "</w:sdtContent></w:sdt><w:r><w:t xml:space=\"preserve\"> after</w:t></w:r></w:p>"
+    "<w:p><w:pPr><w:suppressLineNumbers/><w:suppressAutoHyphens/><w:mirrorIndents/><w:textAlignment "
+    "w:val=\"center\"/></w:pPr><w:r><w:rPr><w:em w:val=\"dot\"/><w:effect w:val=\"blinkBackground\"/>"
+    "<w:eastAsianLayout w:id=\"1\" w:combine=\"1\"/></w:rPr><w:t>Props</w:t></w:r><w:r><w:rPr><w:fitText "
+    "w:val=\"1440\" w:id=\"7\"/><w:specVanish/></w:rPr><w:t>Fit</w:t></w:r></w:p>" +
+    kLetterPage;
+
+// What Python's XML reader finds in a package's main document: per w:sdt, the words of its
+// properties and its text; per paragraph and run property element the model does not use, the
+// text of the run or paragraph it stands in.
+const char *const kListKept = R"(import sys, zipfile, xml.etree.ElementTree as ET
+W = '{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'
+doc = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read('word/document.xml'))
+text = lambda e: ''.join(t.text or '' for t in e.iter(W + 't'))
+# A switch is on without a value or with any of the values that say so.
+attrs = lambda e: sorted((k[len(W):], 'on' if k == W + 'val' and v in ('1', 'true', 'on') else v)
+                         for k, v in e.attrib.items() if not (k == W + 'val' and v in ('1', 'true', 'on')))
+for p in doc.iter(W + 'p'):
+    for sdt in p.findall(W + 'sdt'):
+        pr = sdt.find(W + 'sdtPr')
+        print('sdt', [(c.tag[len(W):], attrs(c)) for c in pr], text(sdt))
+    ppr = p.find(W + 'pPr')
+    for name in ('suppressLineNumbers', 'suppressAutoHyphens', 'mirrorIndents', 'textAlignment'):
+        e = None if ppr is None else ppr.find(W + name)
+        if e is not None: print(name, attrs(e), text(p))
+    for r in p.iter(W + 'r'):
+        rpr = r.find(W + 'rPr')
+        for name in ('em', 'effect', 'eastAsianLayout', 'fitText', 'specVanish'):
+            e = None if rpr is None else rpr.find(W + name)
+            if e is not None: print(name, attrs(e), text(r))
+)";
+
+}  // namespace
+
+// A content control inside a paragraph comes back around its text with its properties; property
+// elements the model does not use come back where they were. LibreOffice reads the save as the
+// original (the control as an input field, the properties as its own), and Python's XML reader
+// finds every element of the original in the save.
+TEST(DocxSaveAsRead, ContentControlsInAParagraphAndUnusedPropertiesAreKept) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  KDN_REQUIRE_TOOL(test::HaveCommand("unzip"), "unzip");
+  KDN_REQUIRE_TOOL(test::HaveCommand("python3"), "python3");
+  TSavedPair pair("quorvel-docx-saveasread-kept", kKeptBody);
+  std::ofstream(pair.Dir / "list.py") << kListKept;
+  auto listed = [&](const std::string &AName) {
+    return test::CommandOutput("/usr/bin/python3 '" + (pair.Dir / "list.py").string() + "' '" +
+                               (pair.Dir / AName).string() + "'");
+  };
+  const std::string original = listed("in.docx");
+  ASSERT_NE(original.find("sdt [('alias', [('val', 'Customer')]), ('tag', [('val', 'cust')]), ('id', [('val', '42')]), "
+                          "('text', [])] Inside"),
+            std::string::npos)
+      << original;
+  ASSERT_NE(original.find("specVanish"), std::string::npos) << original;
+  EXPECT_EQ(listed("out.docx"), original);
+  pair.Convert("odt");
+  // LibreOffice's reading: the paragraphs' text and the properties it gives them.
+  auto reading = [&](const std::string &AName) {
+    const std::string content = pair.OdtContent(AName);
+    const size_t styles = content.find("<office:automatic-styles>");
+    const size_t body = content.find("<office:text");
+    return std::make_pair(content.substr(styles, content.find("</office:automatic-styles>") - styles),
+                          content.substr(body == std::string::npos ? 0 : body));
+  };
+  const auto in = reading("in"), out = reading("out");
+  ASSERT_NE(in.second.find("<text:text-input"), std::string::npos) << in.second;
+  ASSERT_NE(in.first.find("style:text-emphasize"), std::string::npos) << in.first;
+  EXPECT_EQ(out.first, in.first);
+  EXPECT_EQ(out.second, in.second);
 }
