@@ -336,8 +336,9 @@ TEST(DocxSaveAsRead, ContentControlsInAParagraphAndUnusedPropertiesAreKept) {
     const std::string content = pair.OdtContent(AName);
     const size_t styles = content.find("<office:automatic-styles>");
     const size_t body = content.find("<office:text");
+    if (styles == std::string::npos || body == std::string::npos) return std::make_pair(content, content);
     return std::make_pair(content.substr(styles, content.find("</office:automatic-styles>") - styles),
-                          content.substr(body == std::string::npos ? 0 : body));
+                          content.substr(body));
   };
   const auto in = reading("in"), out = reading("out");
   ASSERT_NE(in.second.find("<text:text-input"), std::string::npos) << in.second;
