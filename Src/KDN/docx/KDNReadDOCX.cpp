@@ -136,6 +136,16 @@ void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
                                      u"embedded objects) are kept for a save and shown as blank space",
                                      {FNotDrawn}),
                               3601);
+    if (FOutOfRange > 0 && FDoc->Errors())
+      FDoc->Errors()->Warning(Format(u"sizes out of range: %d font sizes or raised or lowered positions of the "
+                                     u"document are beyond %d points and are bounded there",
+                                     {FOutOfRange, static_cast<int>(kMaxFontSize)}),
+                              3601);
+    if (FPicturesNotDrawn > 0 && FDoc->Errors())
+      FDoc->Errors()->Warning(Format(u"pictures not drawn: %d pictures of the document are missing from the package "
+                                     u"or linked to outside files; they are kept for a save and shown as blank space",
+                                     {FPicturesNotDrawn}),
+                              3601);
     if (FObjectsNotDrawn > 0 && FDoc->Errors())
       FDoc->Errors()->Warning(Format(u"embedded objects are not drawn: %d embedded objects of the document are kept "
                                      u"for a save and shown by the picture the file gives of them (or as blank space)",
@@ -1132,7 +1142,7 @@ static String ThemeFontOf(uint32_t ATheme, const TKDNStyles *AStyles) {
 }
 
 template <typename TRPr>
-static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles) {
+static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles, int *AOutOfRange = nullptr) {
   // What the model does not hold goes back out with the run as the file gave it.
   const std::pair<TXSBBase *, const char *> kept[] = {{ARPr->FEffect.get(), "effect"},
                                                       {ARPr->FFitText.get(), "fitText"},
@@ -1153,8 +1163,13 @@ static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles
     }
   }
   // A size out of range is ignored, as no size given; a huge one is taken at the largest a run can have.
-  if (ARPr->FSz && Has(ARPr->FSz->FVal) && ARPr->FSz->FVal > 0)
-    ACHPX->SetSize(std::min(ARPr->FSz->FVal / 2.0, kMaxFontSize));
+  // Sizes and raises beyond what can be set are bounded, and counted for the load to say so.
+  auto bounded = [&](double AValue, double ALow) {
+    const double value = std::clamp(AValue, ALow, kMaxFontSize);
+    if (value != AValue && AOutOfRange) ++*AOutOfRange;
+    return value;
+  };
+  if (ARPr->FSz && Has(ARPr->FSz->FVal) && ARPr->FSz->FVal > 0) ACHPX->SetSize(bounded(ARPr->FSz->FVal / 2.0, 0));
   if (ARPr->FB) ACHPX->SetBold(IsOn(ARPr->FB));
   if (ARPr->FI) ACHPX->SetItalic(IsOn(ARPr->FI));
   if (ARPr->FStrike) ACHPX->SetStrikeThrough(IsOn(ARPr->FStrike));
@@ -1184,12 +1199,12 @@ static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles
   }
   // Half-points raised (negative: lowered); 0 kept, as it takes back what a style raises.
   if (ARPr->FPosition && Has(ARPr->FPosition->FVal))
-    ACHPX->SetPosition(std::clamp(ARPr->FPosition->FVal / 2.0, -kMaxFontSize, kMaxFontSize));
+    ACHPX->SetPosition(bounded(ARPr->FPosition->FVal / 2.0, -kMaxFontSize));
 }
 
 void TKDNReadDOCX::DoCHPX(const TCT_RPr *ARPr, TKDNCHPX *ACHPX) {
   ACHPX->Clear();
-  ReadRPr(ARPr, ACHPX, FDoc->Styles());
+  ReadRPr(ARPr, ACHPX, FDoc->Styles(), &FOutOfRange);
   if (ARPr->FBdr) DoBorder(ARPr->FBdr.get(), ACHPX->AddBorder());
   if (ARPr->FRStyle) ACHPX->SetStyle(StylesOf(ARPr->FRStyle->FVal).Char);
 }
@@ -1200,7 +1215,7 @@ void ReadRPrOriginal(const TCT_RPrOriginal *ARPr, TKDNCHPX *ACHPX, const TKDNSty
 
 void TKDNReadDOCX::DoCHPX(const TCT_ParaRPr *ARPr, TKDNCHPX *ACHPX) {
   ACHPX->Clear();
-  ReadRPr(ARPr, ACHPX, FDoc->Styles());
+  ReadRPr(ARPr, ACHPX, FDoc->Styles(), &FOutOfRange);
 }
 
 void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {

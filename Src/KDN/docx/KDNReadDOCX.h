@@ -236,6 +236,10 @@ class TKDNReadDOCX : public TObject {
   const TXsbXMLAttributeList *FPartRoot = nullptr;
   // Drawings kept for a save that are not drawn, which the load reports once.
   int FNotDrawn = 0;
+  // Pictures whose part is missing or that are linked to outside files, which the load reports once.
+  int FPicturesNotDrawn = 0;
+  // Font sizes and raised or lowered positions bounded, which the load reports once.
+  int FOutOfRange = 0;
   // Embedded objects (w:object) read, which the load reports once: only their pictures are drawn.
   int FObjectsNotDrawn = 0;
   // The parts the document's headers and footers were read from, each with the sub-editor it

@@ -478,11 +478,14 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
 
   std::unique_ptr<TKDNGraphicObj> obj;
   const dml::TCT_ShapeProperties *spPr = nullptr;
-  if (pict) {
-    TKDNPicture *picture = pict->FBlipFill && pict->FBlipFill->FA_Blip
-                               ? GetPictureByRId(UTF8ToString(pict->FBlipFill->FA_Blip->FR_Embed))
-                               : nullptr;
-    if (!picture) return nullptr;
+  // A picture whose part the package lacks, or that is linked to an outside file (never fetched),
+  // is kept as read for a save in an object of its size that draws nothing, and said.
+  TKDNPicture *picture = pict && pict->FBlipFill && pict->FBlipFill->FA_Blip
+                             ? GetPictureByRId(UTF8ToString(pict->FBlipFill->FA_Blip->FR_Embed))
+                             : nullptr;
+  const bool unseen = pict && !picture;
+  if (unseen) ++FPicturesNotDrawn;
+  if (pict && picture) {
     spPr = pict->FSpPr.get();
     std::string name = pict->FNvPicPr && pict->FNvPicPr->FCNvPr ? pict->FNvPicPr->FCNvPr->FName : std::string();
     // A barcode draws on a canvas of its own size: one beyond any page is read as the picture.
@@ -569,7 +572,7 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
     blank->FFilled = false;
     blank->FKept = std::move(kept);
     obj = std::move(blank);
-    ++FNotDrawn;
+    if (!unseen) ++FNotDrawn;
   }
 
   TKDNGraphicObj *g = obj.get();

@@ -17,7 +17,12 @@
 #include "TestSupport.h"
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
+#include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNLogPara.h"
+#include "rtl/StringList.h"
 #include "rtl/Unicode.h"
 
 using namespace kdn;
@@ -345,4 +350,90 @@ TEST(DocxSaveAsRead, ContentControlsInAParagraphAndUnusedPropertiesAreKept) {
   ASSERT_NE(in.first.find("style:text-emphasize"), std::string::npos) << in.first;
   EXPECT_EQ(out.first, in.first);
   EXPECT_EQ(out.second, in.second);
+}
+
+namespace {
+
+// An inline picture 100 x 50 points whose blip is ABlip, after the text AText.
+std::string InlinePicture(const std::string &AText, const std::string &ABlip) {
+  return "<w:p><w:r><w:t>" + AText +
+         "</w:t></w:r><w:r><w:drawing><wp:inline "
+         "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" distT=\"0\" distB=\"0\" "
+         "distL=\"0\" distR=\"0\"><wp:extent cx=\"1270000\" cy=\"635000\"/><wp:docPr id=\"1\" name=\"" +
+         AText +
+         "\"/><a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:graphicData "
+         "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic "
+         "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:nvPicPr><pic:cNvPr id=\"0\" "
+         "name=\"p.png\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip " +
+         ABlip +
+         "/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext "
+         "cx=\"1270000\" cy=\"635000\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr>"
+         "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
+}
+
+std::string Warnings(TKDNErrorManager &AErrors) {
+  TStringList list;
+  AErrors.GetWarnings(list);
+  std::string text;
+  for (int i = 0; i < list.Count(); ++i) text += StringToUTF8(list[i]) + "\n";
+  return text;
+}
+
+}  // namespace
+
+// A picture linked to an outside file (never fetched) and one whose part the package lacks are
+// said as pictures not drawn, and a save keeps both drawings, the link with its outside target:
+// LibreOffice reads the same frames and pictures from the save as from the original.
+TEST(DocxSaveAsRead, LinkedAndMissingPicturesAreSaidAndKept) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  KDN_REQUIRE_TOOL(test::HaveCommand("unzip"), "unzip");
+  const std::string body =
+      InlinePicture("Linked", "r:link=\"rIdLink\"") + InlinePicture("Missing", "r:embed=\"rIdGone\"") + kLetterPage;
+  const std::string rels = test::Rel("rIdStyles", "styles", "styles.xml") + "<Relationship Id=\"rIdLink\" Type=\"" +
+                           test::R + "image\" Target=\"file:///nowhere/outside.png\" TargetMode=\"External\"/>" +
+                           test::Rel("rIdGone", "image", "media/gone.png");
+  const test::Parts parts = {{"word/styles.xml", kSizeOnlyStyles}};
+  const fs::path dir = test::FreshTestFolder("quorvel-docx-saveasread-pictures");
+  TMemoryStream original;
+  test::MakeDocx(original, body, rels, parts);
+  original.SaveToFile((dir / "in.docx").string());
+  test::Loaded doc(body, rels, parts);
+  EXPECT_NE(Warnings(doc.Errors).find("pictures not drawn: 2 pictures"), std::string::npos) << Warnings(doc.Errors);
+  TKDNWriteDOCX(&doc.Doc).SaveToFile(UTF8ToString((dir / "out.docx").string()));
+  test::CommandOutput("cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                      (dir / "profile").string() +
+                      " --headless --norestore --convert-to odt in.docx out.docx >/dev/null 2>&1");
+  // The frames and pictures LibreOffice reads, in order.
+  auto frames = [&](const std::string &AName) {
+    const std::string content = test::CommandOutput("unzip -p '" + (dir / (AName + ".odt")).string() + "' content.xml");
+    std::string found;
+    for (size_t at = content.find("<draw:"); at != std::string::npos; at = content.find("<draw:", at + 1))
+      if (content.compare(at, 11, "<draw:frame") == 0 || content.compare(at, 11, "<draw:image") == 0)
+        found += content.substr(at, content.find('>', at) - at + 1) + "\n";
+    return found;
+  };
+  const std::string in = frames("in");
+  ASSERT_NE(in.find("outside.png"), std::string::npos) << in;
+  EXPECT_EQ(frames("out"), in);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+// Font sizes and raised or lowered positions beyond what can be set are bounded at 1638 points,
+// and the load says so.
+TEST(DocxSaveAsRead, AbsurdSizesAreBoundedAndSaid) {
+  test::Loaded doc(P(R_("Huge", "<w:sz w:val=\"2147483647\"/>")) + P(R_("Up", "<w:position w:val=\"2147483647\"/>")) +
+                   P(R_("Down", "<w:position w:val=\"-2147483647\"/>")) +
+                   P(R_("Plain", "<w:sz w:val=\"24\"/><w:position w:val=\"6\"/>")));
+  const TKDNCHPX *huge = doc.Para(0)->Runs()->GetItems(0)->CHPX();
+  const TKDNCHPX *up = doc.Para(1)->Runs()->GetItems(0)->CHPX();
+  const TKDNCHPX *down = doc.Para(2)->Runs()->GetItems(0)->CHPX();
+  const TKDNCHPX *plain = doc.Para(3)->Runs()->GetItems(0)->CHPX();
+  ASSERT_TRUE(huge && up && down && plain);
+  EXPECT_EQ(huge->GetSize(), 1638);
+  EXPECT_EQ(up->GetPosition(), 1638);
+  EXPECT_EQ(down->GetPosition(), -1638);
+  EXPECT_EQ(plain->GetSize(), 12);
+  EXPECT_EQ(plain->GetPosition(), 3);
+  EXPECT_NE(Warnings(doc.Errors).find("sizes out of range: 3 "), std::string::npos) << Warnings(doc.Errors);
 }
