@@ -480,11 +480,13 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
   const dml::TCT_ShapeProperties *spPr = nullptr;
   // A picture whose part the package lacks, or that is linked to an outside file (never fetched),
   // is kept as read for a save in an object of its size that draws nothing, and said.
-  TKDNPicture *picture = pict && pict->FBlipFill && pict->FBlipFill->FA_Blip
-                             ? GetPictureByRId(UTF8ToString(pict->FBlipFill->FA_Blip->FR_Embed))
-                             : nullptr;
-  const bool unseen = pict && !picture;
+  const dml::TCT_Blip *blip = pict && pict->FBlipFill ? pict->FBlipFill->FA_Blip.get() : nullptr;
+  TKDNPicture *picture = blip ? GetPictureByRId(UTF8ToString(blip->FR_Embed)) : nullptr;
+  // Only one that a relationship of the package names: without it there is nothing to keep.
+  const std::string named = !blip ? std::string() : !blip->FR_Embed.empty() ? blip->FR_Embed : blip->FR_Link;
+  const bool unseen = pict && !picture && !named.empty() && !FManager->FindPictTargetByRId(UTF8ToString(named)).empty();
   if (unseen) ++FPicturesNotDrawn;
+  if (pict && !picture && !unseen) return nullptr;
   if (pict && picture) {
     spPr = pict->FSpPr.get();
     std::string name = pict->FNvPicPr && pict->FNvPicPr->FCNvPr ? pict->FNvPicPr->FCNvPr->FName : std::string();
