@@ -191,13 +191,17 @@ std::string MapKeptRelationshipIds(const std::string &AXml, const std::string &A
   size_t copied = 0;
   ForEachPrefixedAttribute(AXml, KeptRelationshipPrefixes(AXml, ANamespaces), [&](size_t AAt, size_t ALength) {
     const std::string_view id(AXml.data() + AAt, ALength);
-    for (const auto &[from, to] : AIds)
-      if (id == from) {
-        out.append(AXml, copied, AAt - copied);
-        out += to;
-        copied = AAt + ALength;
+    // An id whose part the package named but did not hold is left empty: kept, it could name
+    // another relationship of the part written.
+    std::string_view to;
+    for (const auto &[was, is] : AIds)
+      if (id == was) {
+        to = is;
         break;
       }
+    out.append(AXml, copied, AAt - copied);
+    out += to;
+    copied = AAt + ALength;
   });
   out.append(AXml, copied, std::string::npos);
   return out;

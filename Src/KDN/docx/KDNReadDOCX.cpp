@@ -104,6 +104,8 @@ void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
   try {
     DoPAP();
     DoCHP();
+    // A package without a styles part names no default font; its styles part may.
+    FDoc->Styles()->FDefaultFontUnnamed = true;
     DoTheme();
     if (FManager->DocxNumbering()) DoNumbering();
     if (FManager->DocxStyles()) DoStyles(DocxPartStyles(FManager->DocxStyles()));
@@ -134,6 +136,16 @@ void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
                                      u"embedded objects) are kept for a save and shown as blank space",
                                      {FNotDrawn}),
                               3601);
+    if (FOutOfRange > 0 && FDoc->Errors())
+      FDoc->Errors()->Warning(Format(u"sizes out of range: %d font sizes or raised or lowered positions of the "
+                                     u"document are beyond %d points and are bounded there",
+                                     {FOutOfRange, static_cast<int>(kMaxFontSize)}),
+                              3601);
+    if (FPicturesNotDrawn > 0 && FDoc->Errors())
+      FDoc->Errors()->Warning(Format(u"pictures not drawn: %d pictures of the document are missing from the package "
+                                     u"or linked to outside files; they are kept for a save and shown as blank space",
+                                     {FPicturesNotDrawn}),
+                              3601);
     if (FObjectsNotDrawn > 0 && FDoc->Errors())
       FDoc->Errors()->Warning(Format(u"embedded objects are not drawn: %d embedded objects of the document are kept "
                                      u"for a save and shown by the picture the file gives of them (or as blank space)",
@@ -152,7 +164,9 @@ void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
 }
 
 void TKDNReadDOCX::DoPAP() {
-  FDoc->MasterPAP()->Clear();
+  // A package that states no paragraph defaults has none: no space after and single lines, as a
+  // word processor reads it (the library's own defaults are those of a new document).
+  FDoc->MasterPAP()->SetDefault(true);
 }
 
 void TKDNReadDOCX::DoCHP() {
@@ -383,8 +397,18 @@ void TKDNReadDOCX::DoPContent(TEG_PContent *AItem, TKDNLogPara *APara, TKDNHyper
   } else if (AItem->FCustomXml) {
     if (AItem->FCustomXml->FEG_PContents) DoPContents(AItem->FCustomXml->FEG_PContents.get(), APara, ALink, AField);
   } else if (AItem->FSdt) {
-    if (AItem->FSdt->FSdtContent && AItem->FSdt->FSdtContent->FEG_PContents)
+    if (AItem->FSdt->FSdtContent && AItem->FSdt->FSdtContent->FEG_PContents) {
+      const int first = APara->Runs()->Count();
       DoPContents(AItem->FSdt->FSdtContent->FEG_PContents.get(), APara, ALink, AField);
+      // The runs it wraps keep the control for a save (one inside another keeps its own).
+      const std::pair<TXSBBase *, const char *> props[] = {{AItem->FSdt->FSdtPr.get(), "sdtPr"}};
+      if (const String control = UTF8ToString(XmlOf(props)); !control.empty())
+        for (int i = first; i < APara->Runs()->Count(); ++i) {
+          TKDNCharRun *run = APara->Runs()->GetItems(i);
+          if (!run->CHPX() || run->CHPX()->Find(kdciContentControl) < 0)
+            run->AddCHPX()->SetAsString(kdciContentControl, control);
+        }
+    }
   } else if (AItem->FIns || AItem->FDel || AItem->FMoveFrom || AItem->FMoveTo) {
     TCT_RunTrackChange *t = AItem->FIns        ? AItem->FIns.get()
                             : AItem->FDel      ? AItem->FDel.get()
@@ -719,6 +743,41 @@ void ForEachCell(TCT_CellContentXsbList *ACells, const TEach &AEach) {
   }
 }
 
+// A cell's or a row's width: a percentage is kept as a fraction of 1 (5000 fiftieths of a
+// percent are the whole), as the model computes with it; lengths are twips.
+void TableWidth(const TCT_TblWidth *AW, double &AValue, TKDNTAPWidthType &AType) {
+  switch (AW->FType) {
+    case sttwPct:
+      if (Has(AW->FW)) {
+        AValue = std::clamp(AW->FW / 5000.0, 0.0, 1.0);
+        AType = atwtPercent;
+      }
+      break;
+    case sttwDxa:
+      if (Has(AW->FW)) {
+        AValue = AW->FW / 20.0;
+        AType = atwtPoints;
+      }
+      break;
+    case sttwAuto:
+      AType = atwtAuto;
+      break;
+    default:
+      if (Has(AW->FW) && AW->FType == XSB_ABSENT_ENUM) {
+        AValue = AW->FW / 20.0;
+        AType = atwtPoints;
+      } else {
+        AType = atwtNone;
+      }
+      break;
+  }
+}
+
+// The grid columns a row skips (gridBefore, gridAfter), bounded as the grid is.
+int32_t SkippedColumns(const TCT_DecimalNumber *AValue) {
+  return AValue && Has(AValue->FVal) && AValue->FVal > 0 ? std::min<int32_t>(AValue->FVal, 64) : 0;
+}
+
 template <typename TEach>
 void ForEachRow(TCT_RowContentXsbList *ARows, const TEach &AEach) {
   if (!ARows) return;
@@ -747,13 +806,10 @@ void TKDNReadDOCX::DoTable(TCT_Tbl *ATbl, TKDNTable *ATable) {
       grid.push_back(Has(w) && w > 0 ? w / 20.0 : 0.0);
     }
   ATable->TAPX()->FGrid = grid;
-  // Rows that skip grid columns before their first cell keep no record of it here: their cells
-  // keep the widths they state, which is what a saved copy can give back.
+  // Rows that skip grid columns before their first cell keep the widths their cells state.
   bool skips = false;
   ForEachRow(ATbl->FRows.get(), [&](TCT_Row *ATr) {
-    if (TCT_TrPr *pr = ATr->FTrPr.get();
-        pr && pr->FGridBefore && Has(pr->FGridBefore->FVal) && pr->FGridBefore->FVal > 0)
-      skips = true;
+    if (TCT_TrPr *pr = ATr->FTrPr.get(); pr && SkippedColumns(pr->FGridBefore.get()) > 0) skips = true;
   });
   TKDNTableRow *prevRow = nullptr;
   ForEachRow(ATbl->FRows.get(), [&](TCT_Row *ATr) {
@@ -764,8 +820,15 @@ void TKDNReadDOCX::DoTable(TCT_Tbl *ATbl, TKDNTable *ATable) {
       row->FHeader = IsOn(pr->FTblHeader);
       if (pr->FTblHeader) row->SetHeader(IsOn(pr->FTblHeader));
       if (pr->FCnfStyle) row->SetCnfStyle(static_cast<Word>(BinStrToInt(UTF8ToString(pr->FCnfStyle->FVal))));
-      if (pr->FGridBefore && Has(pr->FGridBefore->FVal) && pr->FGridBefore->FVal > 0)
-        gridCol = static_cast<size_t>(std::min<int32_t>(pr->FGridBefore->FVal, 64));
+      gridCol = static_cast<size_t>(SkippedColumns(pr->FGridBefore.get()));
+      // The skipped columns keep the row's cells under the columns the file put them under.
+      if (gridCol > 0 || SkippedColumns(pr->FGridAfter.get()) > 0) {
+        TKDNTableRowProps *props = row->AddProps();
+        props->FGridBefore = SkippedColumns(pr->FGridBefore.get());
+        props->FGridAfter = SkippedColumns(pr->FGridAfter.get());
+        if (pr->FWBefore) TableWidth(pr->FWBefore.get(), props->FWBefore, props->FWBeforeType);
+        if (pr->FWAfter) TableWidth(pr->FWAfter.get(), props->FWAfter, props->FWAfterType);
+      }
     }
     ForEachCell(ATr->FCells.get(), [&](TCT_Tc *ATc) {
       TKDNTableCell *cell = row->Add();
@@ -867,35 +930,7 @@ void TKDNReadDOCX::DoCellProps(const TCT_TcPr *ATcPr, TKDNTableCellProps *AProps
     mar(m->FRight ? m->FRight : m->FEnd, AProps->FMargRight, AProps->FMargRightSet);
     mar(m->FBottom, AProps->FMargBottom, AProps->FMargBottomSet);
   }
-  if (const TCT_TblWidth *w = ATcPr->FTcW.get()) {
-    // A percentage is kept as a fraction of 1 (5000 fiftieths of a percent are the whole), as the
-    // model computes with it; lengths are twips.
-    switch (w->FType) {
-      case sttwPct:
-        if (Has(w->FW)) {
-          AProps->FWidth = std::clamp(w->FW / 5000.0, 0.0, 1.0);
-          AProps->FWidthType = atwtPercent;
-        }
-        break;
-      case sttwDxa:
-        if (Has(w->FW)) {
-          AProps->FWidth = w->FW / 20.0;
-          AProps->FWidthType = atwtPoints;
-        }
-        break;
-      case sttwAuto:
-        AProps->FWidthType = atwtAuto;
-        break;
-      default:
-        if (Has(w->FW) && w->FType == XSB_ABSENT_ENUM) {
-          AProps->FWidth = w->FW / 20.0;
-          AProps->FWidthType = atwtPoints;
-        } else {
-          AProps->FWidthType = atwtNone;
-        }
-        break;
-    }
-  }
+  if (const TCT_TblWidth *w = ATcPr->FTcW.get()) TableWidth(w, AProps->FWidth, AProps->FWidthType);
 }
 
 void TKDNReadDOCX::DoTAPX(const TCT_TblPrBase *ATblPr, TKDNTAPX *ATAPX) {
@@ -1107,7 +1142,14 @@ static String ThemeFontOf(uint32_t ATheme, const TKDNStyles *AStyles) {
 }
 
 template <typename TRPr>
-static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles) {
+static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles, int *AOutOfRange = nullptr) {
+  // What the model does not hold goes back out with the run as the file gave it.
+  const std::pair<TXSBBase *, const char *> kept[] = {{ARPr->FEffect.get(), "effect"},
+                                                      {ARPr->FFitText.get(), "fitText"},
+                                                      {ARPr->FEm.get(), "em"},
+                                                      {ARPr->FEastAsianLayout.get(), "eastAsianLayout"},
+                                                      {ARPr->FSpecVanish.get(), "specVanish"}};
+  if (std::string xml = XmlOf(kept); !xml.empty()) ACHPX->SetAsString(kdciKeptXml, UTF8ToString(xml));
   if (ARPr->FRFonts) {
     const TCT_Fonts *f = ARPr->FRFonts.get();
     const std::string &name = !f->FHAnsi.empty() ? f->FHAnsi : !f->FAscii.empty() ? f->FAscii : f->FCs;
@@ -1121,8 +1163,13 @@ static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles
     }
   }
   // A size out of range is ignored, as no size given; a huge one is taken at the largest a run can have.
-  if (ARPr->FSz && Has(ARPr->FSz->FVal) && ARPr->FSz->FVal > 0)
-    ACHPX->SetSize(std::min(ARPr->FSz->FVal / 2.0, kMaxFontSize));
+  // Sizes and raises beyond what can be set are bounded, and counted for the load to say so.
+  auto bounded = [&](double AValue, double ALow) {
+    const double value = std::clamp(AValue, ALow, kMaxFontSize);
+    if (value != AValue && AOutOfRange) ++*AOutOfRange;
+    return value;
+  };
+  if (ARPr->FSz && Has(ARPr->FSz->FVal) && ARPr->FSz->FVal > 0) ACHPX->SetSize(bounded(ARPr->FSz->FVal / 2.0, 0));
   if (ARPr->FB) ACHPX->SetBold(IsOn(ARPr->FB));
   if (ARPr->FI) ACHPX->SetItalic(IsOn(ARPr->FI));
   if (ARPr->FStrike) ACHPX->SetStrikeThrough(IsOn(ARPr->FStrike));
@@ -1152,12 +1199,12 @@ static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles
   }
   // Half-points raised (negative: lowered); 0 kept, as it takes back what a style raises.
   if (ARPr->FPosition && Has(ARPr->FPosition->FVal))
-    ACHPX->SetPosition(std::clamp(ARPr->FPosition->FVal / 2.0, -kMaxFontSize, kMaxFontSize));
+    ACHPX->SetPosition(bounded(ARPr->FPosition->FVal / 2.0, -kMaxFontSize));
 }
 
 void TKDNReadDOCX::DoCHPX(const TCT_RPr *ARPr, TKDNCHPX *ACHPX) {
   ACHPX->Clear();
-  ReadRPr(ARPr, ACHPX, FDoc->Styles());
+  ReadRPr(ARPr, ACHPX, FDoc->Styles(), &FOutOfRange);
   if (ARPr->FBdr) DoBorder(ARPr->FBdr.get(), ACHPX->AddBorder());
   if (ARPr->FRStyle) ACHPX->SetStyle(StylesOf(ARPr->FRStyle->FVal).Char);
 }
@@ -1168,7 +1215,7 @@ void ReadRPrOriginal(const TCT_RPrOriginal *ARPr, TKDNCHPX *ACHPX, const TKDNSty
 
 void TKDNReadDOCX::DoCHPX(const TCT_ParaRPr *ARPr, TKDNCHPX *ACHPX) {
   ACHPX->Clear();
-  ReadRPr(ARPr, ACHPX, FDoc->Styles());
+  ReadRPr(ARPr, ACHPX, FDoc->Styles(), &FOutOfRange);
 }
 
 void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
@@ -1234,6 +1281,11 @@ void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
   // Both also when off: a paragraph turns off what its style gives it (as headings do after the first).
   if (APPr->FKeepNext) APAPX->SetAsBoolean(kdpiKeepNext, IsOn(APPr->FKeepNext));
   if (APPr->FPageBreakBefore) APAPX->SetAsBoolean(kdpiPageBreakBefore, IsOn(APPr->FPageBreakBefore));
+  const std::pair<TXSBBase *, const char *> kept[] = {{APPr->FSuppressLineNumbers.get(), "suppressLineNumbers"},
+                                                      {APPr->FSuppressAutoHyphens.get(), "suppressAutoHyphens"},
+                                                      {APPr->FMirrorIndents.get(), "mirrorIndents"},
+                                                      {APPr->FTextAlignment.get(), "textAlignment"}};
+  if (std::string xml = XmlOf(kept); !xml.empty()) APAPX->SetAsString(kdpiKeptXml, UTF8ToString(xml));
   // The paragraph's own direction: its rows start on the right and its indents are mirrored.
   if (APPr->FBidi) APAPX->FRTL = IsOn(APPr->FBidi);
   if (APPr->FJc) {

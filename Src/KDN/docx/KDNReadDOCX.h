@@ -229,9 +229,17 @@ class TKDNReadDOCX : public TObject {
   // read: the main document's while its body is read, a header's or footer's while one is; nil
   // elsewhere.
   wp::TCT_WordDrawing *FDrawing = nullptr;
+  // While the members of a group are read: the group's extent, in points (the members are placed
+  // at their offsets from where the group's alignment puts it).
+  bool FInGroup = false;
+  double FGroupWidth = 0, FGroupHeight = 0;
   const TXsbXMLAttributeList *FPartRoot = nullptr;
   // Drawings kept for a save that are not drawn, which the load reports once.
   int FNotDrawn = 0;
+  // Pictures whose part is missing or that are linked to outside files, which the load reports once.
+  int FPicturesNotDrawn = 0;
+  // Font sizes and raised or lowered positions bounded, which the load reports once.
+  int FOutOfRange = 0;
   // Embedded objects (w:object) read, which the load reports once: only their pictures are drawn.
   int FObjectsNotDrawn = 0;
   // The parts the document's headers and footers were read from, each with the sub-editor it

@@ -403,9 +403,68 @@ TKDNCharRun *TKDNReadDOCX::DoPict(wp::TCT_WordDrawing *ADrawing, TKDNLogPara *AP
     if (cw > 0) top.SX = width / cw;
     if (ch > 0) top.SY = height / ch;
   }
+  FInGroup = true;
+  FGroupWidth = width;
+  FGroupHeight = height;
   members(group, top, 0);
+  FInGroup = false;
   return first;
 }
+
+namespace {
+
+// The start of an object of size ASize in a frame of size AFrame aligned at the start, centre or
+// end (the model's order after absolute; inside and outside as start and end).
+double AlignedStart(int AAlign, double AFrame, double ASize) {
+  switch (AAlign) {
+    case 2:
+      return (AFrame - ASize) / 2;
+    case 3:
+    case 5:
+      return AFrame - ASize;
+    default:
+      return 0;
+  }
+}
+
+// The width of the frame a horizontal position is taken from; 0 for a character.
+double FrameWidth(const TKDNSEP *ASEP, wp::TST_RelFromH ARel) {
+  switch (ARel) {
+    case wp::strfhPage:
+      return ASEP->GetPageWidth();
+    case wp::strfhCharacter:
+      return 0;
+    case wp::strfhLeftMargin:
+    case wp::strfhInsideMargin:
+      return ASEP->GetMargLeft();
+    case wp::strfhRightMargin:
+    case wp::strfhOutsideMargin:
+      return ASEP->GetMargRight();
+    default:
+      return ASEP->GetClientWidth();
+  }
+}
+
+// The height of the frame a vertical position is taken from; 0 for a paragraph or a line.
+double FrameHeight(const TKDNSEP *ASEP, wp::TST_RelFromV ARel) {
+  switch (ARel) {
+    case wp::strfvPage:
+      return ASEP->GetPageHeight();
+    case wp::strfvParagraph:
+    case wp::strfvLine:
+      return 0;
+    case wp::strfvTopMargin:
+    case wp::strfvInsideMargin:
+      return ASEP->GetMargTop();
+    case wp::strfvBottomMargin:
+    case wp::strfvOutsideMargin:
+      return ASEP->GetMargBottom();
+    default:
+      return ASEP->GetClientHeight();
+  }
+}
+
+}  // namespace
 
 TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *AInline, wp::TCT_Anchor *AAnchor,
                                            double AWidth, double AHeight, double ALeft, double ATop,
@@ -419,11 +478,16 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
 
   std::unique_ptr<TKDNGraphicObj> obj;
   const dml::TCT_ShapeProperties *spPr = nullptr;
-  if (pict) {
-    TKDNPicture *picture = pict->FBlipFill && pict->FBlipFill->FA_Blip
-                               ? GetPictureByRId(UTF8ToString(pict->FBlipFill->FA_Blip->FR_Embed))
-                               : nullptr;
-    if (!picture) return nullptr;
+  // A picture whose part the package lacks, or that is linked to an outside file (never fetched),
+  // is kept as read for a save in an object of its size that draws nothing, and said.
+  const dml::TCT_Blip *blip = pict && pict->FBlipFill ? pict->FBlipFill->FA_Blip.get() : nullptr;
+  TKDNPicture *picture = blip ? GetPictureByRId(UTF8ToString(blip->FR_Embed)) : nullptr;
+  // Only one that a relationship of the package names: without it there is nothing to keep.
+  const std::string named = !blip ? std::string() : !blip->FR_Embed.empty() ? blip->FR_Embed : blip->FR_Link;
+  const bool unseen = pict && !picture && !named.empty() && !FManager->FindPictTargetByRId(UTF8ToString(named)).empty();
+  if (unseen) ++FPicturesNotDrawn;
+  if (pict && !picture && !unseen) return nullptr;
+  if (pict && picture) {
     spPr = pict->FSpPr.get();
     std::string name = pict->FNvPicPr && pict->FNvPicPr->FCNvPr ? pict->FNvPicPr->FCNvPr->FName : std::string();
     // A barcode draws on a canvas of its own size: one beyond any page is read as the picture.
@@ -510,7 +574,7 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
     blank->FFilled = false;
     blank->FKept = std::move(kept);
     obj = std::move(blank);
-    ++FNotDrawn;
+    if (!unseen) ++FNotDrawn;
   }
 
   TKDNGraphicObj *g = obj.get();
@@ -567,12 +631,21 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
       if (h->FRelativeFrom <= wp::strfhOutsideMargin)
         g->FHorizPosRel = static_cast<TKDNGrObjHorizPosRelative>(h->FRelativeFrom);
       g->FHorizPos = h->FAlign < 6 ? static_cast<TKDNGrObjHorizPos>(align[h->FAlign]) : agohpAbsolute;
+      // A member of an aligned group lies at its offset from where the group is aligned.
+      if (FInGroup && !beside && g->FHorizPos != agohpAbsolute && FDoc->SEP()) {
+        g->FPosLeft = AlignedStart(g->FHorizPos, FrameWidth(FDoc->SEP(), h->FRelativeFrom), FGroupWidth) + ALeft;
+        g->FHorizPos = agohpAbsolute;
+      }
     }
     if (v) {
       if (v->FPosOffset != 0x7FFFFFFF) g->FPosTop = beside ? 0 : v->FPosOffset / EmuPerPoint + ATop;
       if (v->FRelativeFrom <= wp::strfvOutsideMargin)
         g->FVertPosRel = static_cast<TKDNGrObjVertPosRelative>(v->FRelativeFrom);
       g->FVertPos = v->FAlign < 6 ? static_cast<TKDNGrObjVertPos>(align[v->FAlign]) : agovpAbsolute;
+      if (FInGroup && !beside && g->FVertPos != agovpAbsolute && FDoc->SEP()) {
+        g->FPosTop = AlignedStart(g->FVertPos, FrameHeight(FDoc->SEP(), v->FRelativeFrom), FGroupHeight) + ATop;
+        g->FVertPos = agovpAbsolute;
+      }
     }
     g->FHorizPosType = g->FHorizPos == agohpAbsolute ? agoptAbsolute : agoptAlignment;
     g->FVertPosType = g->FVertPos == agovpAbsolute ? agoptAbsolute : agoptAlignment;
@@ -590,12 +663,20 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
         if (fh->FRelativeFrom <= wp::strfhOutsideMargin)
           file->HorizPosRel = static_cast<TKDNGrObjHorizPosRelative>(fh->FRelativeFrom);
         file->HorizPos = fh->FAlign < 6 ? static_cast<TKDNGrObjHorizPos>(align[fh->FAlign]) : agohpAbsolute;
+        if (FInGroup && file->HorizPos != agohpAbsolute && FDoc->SEP()) {
+          file->PosLeft = AlignedStart(file->HorizPos, FrameWidth(FDoc->SEP(), fh->FRelativeFrom), FGroupWidth) + ALeft;
+          file->HorizPos = agohpAbsolute;
+        }
       }
       if (wp::TCT_PosV *fv = anchor->FPositionV.get()) {
         if (fv->FPosOffset != 0x7FFFFFFF) file->PosTop = fv->FPosOffset / EmuPerPoint + ATop;
         if (fv->FRelativeFrom <= wp::strfvOutsideMargin)
           file->VertPosRel = static_cast<TKDNGrObjVertPosRelative>(fv->FRelativeFrom);
         file->VertPos = fv->FAlign < 6 ? static_cast<TKDNGrObjVertPos>(align[fv->FAlign]) : agovpAbsolute;
+        if (FInGroup && file->VertPos != agovpAbsolute && FDoc->SEP()) {
+          file->PosTop = AlignedStart(file->VertPos, FrameHeight(FDoc->SEP(), fv->FRelativeFrom), FGroupHeight) + ATop;
+          file->VertPos = agovpAbsolute;
+        }
       }
       g->FFileAnchor = std::move(file);
     }

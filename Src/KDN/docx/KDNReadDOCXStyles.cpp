@@ -44,6 +44,13 @@ void TKDNReadDOCX::DoStyles(TCT_Styles *AStyles) {
     sheet->FLatentStylesAttributes = latent->FRawAttributes;
     sheet->FLatentStyles = latent->FRaw;
   }
+  // Without run defaults, or fonts in them, the document names no default font.
+  const TCT_DocDefaults *d = AStyles->FDocDefaults.get();
+  const TCT_Fonts *fonts = d && d->FRPrDefault && d->FRPrDefault->FRPr ? d->FRPrDefault->FRPr->FRFonts.get() : nullptr;
+  sheet->FDefaultFontUnnamed =
+      !fonts || (fonts->FAscii.empty() && fonts->FHAnsi.empty() && fonts->FCs.empty() && fonts->FEastAsia.empty() &&
+                 fonts->FAsciiTheme == XSB_ABSENT_ENUM && fonts->FHAnsiTheme == XSB_ABSENT_ENUM &&
+                 fonts->FCstheme == XSB_ABSENT_ENUM && fonts->FEastAsiaTheme == XSB_ABSENT_ENUM);
   if (TCT_DocDefaults *defs = AStyles->FDocDefaults.get()) {
     if (defs->FPPrDefault) {
       sheet->FMasterPAP->SetDefault(true);

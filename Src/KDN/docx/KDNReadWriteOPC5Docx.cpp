@@ -85,7 +85,8 @@ void TOPC_DOCX::OpenRead(TStream *AStream, bool AUseAlternateZip) {
   if (found != 1) {
     // A package refused here leaves the container closed, so that it can be opened again.
     FState = opcsClosed;
-    throw Exception(found == 0 ? u"Can not find document in OPC" : u"More than one document in OPC");
+    throw Exception(found == 0 ? u"The package has no main document part"
+                               : u"The package has more than one main document part");
   }
 }
 

@@ -320,6 +320,23 @@ void DoTblWidth(double APoints, TCT_TblWidth *AWidth) {
   AWidth->FType = sttwDxa;
 }
 
+// A width of a kind: a percentage is a fraction of 1, written in fiftieths of a percent.
+void DoWidth(double AValue, TKDNTAPWidthType AType, TCT_TblWidth *AWidth) {
+  switch (AType) {
+    case atwtAuto:
+      AWidth->FType = sttwAuto;
+      break;
+    case atwtPercent:
+      AWidth->FType = sttwPct;
+      AWidth->FW = RoundI(AValue * 5000);
+      break;
+    case atwtPoints:
+    default:
+      DoTblWidth(AValue, AWidth);
+      break;
+  }
+}
+
 void DoTabs(TKDNTabStops *ATabs, TCT_Tabs *AElement) {
   static constexpr TST_TabJc jc[] = {sttjClear, sttjLeft, sttjCenter, sttjRight, sttjDecimal, sttjNum};
   TCT_TabStopXsbList *list = AElement->Create_TabXsbList();
@@ -457,7 +474,17 @@ void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TCT_PPr *APPr) {
     (APPr->FJc ? APPr->FJc.get() : APPr->Create_Jc())->FVal = stjDistribute;
   if (APAPX->FAutoSpacing & 1) spacing()->FBeforeAutospacing = stoo1;
   if (APAPX->FAutoSpacing & 2) spacing()->FAfterAutospacing = stoo1;
-  if (APAPX->FCHPX && APAPX->FCHPX->Count() > 0) DoCHPX(APAPX->FCHPX.get(), APPr->Create_RPr());
+  if (APAPX->FCHPX && APAPX->FCHPX->Count() > 0) DoRPr(APAPX->FCHPX.get(), APPr->Create_RPr());
+  if (APAPX->Find(kdpiKeptXml) >= 0)
+    if (TCT_PPr *kept = KeptPPr(U8(APAPX->GetAsString(kdpiKeptXml)))) {
+      auto take = [](auto &ATo, auto &AFrom) {
+        if (AFrom && !ATo) ATo.FPtr = std::move(AFrom.FPtr);
+      };
+      take(APPr->FSuppressLineNumbers, kept->FSuppressLineNumbers);
+      take(APPr->FSuppressAutoHyphens, kept->FSuppressAutoHyphens);
+      take(APPr->FMirrorIndents, kept->FMirrorIndents);
+      take(APPr->FTextAlignment, kept->FTextAlignment);
+    }
   if (TKDNRevisionDataPAPX *rev = APAPX->GetRevision()) {
     TCT_PPrChange *change = APPr->Create_PPrChange();
     change->FId = FRevisionId++;
@@ -483,8 +510,10 @@ void TKDNWriteDOCX::DoStyles() {
   TKDNPAP *pap = FDoc->MasterPAP();
   TCT_DocDefaults *defaults = styles->Create_DocDefaults();
   TCT_RPr *rpr = defaults->Create_RPrDefault()->Create_RPr();
-  TCT_Fonts *fonts = rpr->Create_RFonts();
-  if (chp->F_HasDefaultFont) {
+  // Defaults that named no font are saved naming none.
+  TCT_Fonts *fonts = model->FDefaultFontUnnamed && !chp->F_HasDefaultFont ? nullptr : rpr->Create_RFonts();
+  if (!fonts) {
+  } else if (chp->F_HasDefaultFont) {
     fonts->FAscii = fonts->FHAnsi = fonts->FCs = U8(chp->FFontName);
     fonts->FEastAsia = "Lucida Sans Unicode";
   } else if (!model->FMinorFont.empty() && model->FMinorFont != DocxTemplateMinorFont) {
@@ -550,13 +579,13 @@ void TKDNWriteDOCX::DoStyles() {
         if (ps->FNext) s->Create_Next()->FVal = U8(ps->FNext->FId);
         if (ps->FLink) s->Create_Link()->FVal = U8(ps->FLink->FId);
         if (ps->FPAPX && ps->FPAPX->Count() > 0) DoPAPX(ps->FPAPX.get(), s->Create_PPr());
-        if (ps->FCHPX && ps->FCHPX->Count() > 0) DoCHPX(ps->FCHPX.get(), s->Create_RPr());
+        if (ps->FCHPX && ps->FCHPX->Count() > 0) DoRPr(ps->FCHPX.get(), s->Create_RPr());
         break;
       }
       case astCharRun: {
         auto *cs = static_cast<TKDNCharStyle *>(style);
         s->FType = ststCharacter;
-        if (cs->FCHPX && cs->FCHPX->Count() > 0) DoCHPX(cs->FCHPX.get(), s->Create_RPr());
+        if (cs->FCHPX && cs->FCHPX->Count() > 0) DoRPr(cs->FCHPX.get(), s->Create_RPr());
         break;
       }
       case astTable: {
@@ -565,7 +594,7 @@ void TKDNWriteDOCX::DoStyles() {
         auto *ts = static_cast<TKDNTableStyle *>(style);
         s->FType = ststTable;
         if (ts->FPAPX && ts->FPAPX->Count() > 0) DoPAPX(ts->FPAPX.get(), s->Create_PPr());
-        if (ts->FCHPX && ts->FCHPX->Count() > 0) DoCHPX(ts->FCHPX.get(), s->Create_RPr());
+        if (ts->FCHPX && ts->FCHPX->Count() > 0) DoRPr(ts->FCHPX.get(), s->Create_RPr());
         if (ts->FTAPX && ts->FTAPX->Count() > 0) DoTAPX(ts->FTAPX.get(), s->Create_TblPr());
         if (ts->FCellProps) DoCellProps(ts->FCellProps.get(), s->Create_TcPr());
         // The conditional formats: header row, first column, bands ...
@@ -576,7 +605,7 @@ void TKDNWriteDOCX::DoStyles() {
             TCT_TblStylePr *pr = list->Add();
             pr->FType = static_cast<TST_TblStyleOverrideType>(entry->FType);
             if (entry->FPAPX && entry->FPAPX->Count() > 0) DoPAPX(entry->FPAPX.get(), pr->Create_PPr());
-            if (entry->FCHPX && entry->FCHPX->Count() > 0) DoCHPX(entry->FCHPX.get(), pr->Create_RPr());
+            if (entry->FCHPX && entry->FCHPX->Count() > 0) DoRPr(entry->FCHPX.get(), pr->Create_RPr());
             if (entry->FTAPX && entry->FTAPX->Count() > 0) DoTAPX(entry->FTAPX.get(), pr->Create_TblPr());
             if (entry->FRowHeight > 0) pr->Create_TrPr()->Create_TrHeight()->FVal = Twips(entry->FRowHeight);
             if (entry->FCellProps) DoCellProps(entry->FCellProps.get(), pr->Create_TcPr());
@@ -641,7 +670,7 @@ void TKDNWriteDOCX::DoNumbering() {
     ALvl->Create_Start()->FVal = ALevel->FStartVal == std::numeric_limits<int32_t>::max() ? 1 : ALevel->FStartVal;
     // A picture bullet is not written: an entry without its picture is not valid, and the
     // picture would need a relationship of the numbering part. The level's text bullet stays.
-    if (ALevel->FCHPX) DoCHPX(ALevel->FCHPX.get(), ALvl->Create_RPr());
+    if (ALevel->FCHPX) DoRPr(ALevel->FCHPX.get(), ALvl->Create_RPr());
     if (ALevel->FPAPX) DoPAPX(ALevel->FPAPX.get(), ALvl->Create_PPr());
   };
   for (int i = 0; model && i < model->Count(); ++i) {
@@ -845,6 +874,31 @@ TCT_Body *TKDNWriteDOCX::KeptBody(const std::string &AXml) {
   return body;
 }
 
+TCT_PPr *TKDNWriteDOCX::KeptPPr(const std::string &AXml) {
+  TCT_Body *body = KeptBody("<w:p><w:pPr>" + AXml + "</w:pPr></w:p>");
+  TCT_BlockContentXsbList *blocks = body ? body->FBlockContents.get() : nullptr;
+  TCT_P *p = blocks && blocks->Count() > 0 ? blocks->GetItems(0)->FP.get() : nullptr;
+  return p ? p->FPPr.get() : nullptr;
+}
+
+template <typename TRPr>
+void TKDNWriteDOCX::DoRPr(TKDNCHPX *ACHPX, TRPr *ARPr) {
+  DoCHPX(ACHPX, ARPr);
+  if (ACHPX->Find(kdciKeptXml) < 0) return;
+  TCT_PPr *kept = KeptPPr("<w:rPr>" + U8(ACHPX->GetAsString(kdciKeptXml)) + "</w:rPr>");
+  TCT_ParaRPr *rpr = kept ? kept->FRPr.get() : nullptr;
+  if (!rpr) return;
+  // The paragraph mark's properties hold their elements in other slots than a run's.
+  auto take = [](auto &ATo, auto &AFrom) {
+    if (AFrom && !ATo) ATo.FPtr.reset(AFrom.FPtr.release());
+  };
+  take(ARPr->FEffect, rpr->FEffect);
+  take(ARPr->FFitText, rpr->FFitText);
+  take(ARPr->FEm, rpr->FEm);
+  take(ARPr->FEastAsianLayout, rpr->FEastAsianLayout);
+  take(ARPr->FSpecVanish, rpr->FSpecVanish);
+}
+
 TCT_SectPr *TKDNWriteDOCX::KeptSection(const std::string &AXml) {
   TCT_Body *body = KeptBody("<w:sectPr>" + AXml + "</w:sectPr>");
   return body ? body->FSectPr.get() : nullptr;
@@ -953,9 +1007,33 @@ void TKDNWriteDOCX::DoPara(TKDNLogPara *APara, TCT_P *AP) {
         DoShape(static_cast<TKDNGraphicShape *>(graphic), NewR(contents), false);
       else if (graphic->Type_() == agtRectangle)
         DoRectangle(static_cast<TKDNGraphicRectangle *>(graphic), NewR(contents));
+      else if (graphic->Type_() == agtLine)
+        DoLine(static_cast<TKDNGraphicLine *>(graphic), NewR(contents), false);
     }
   }
-  for (int i = 0; i < APara->Count();) i = DoRun(APara, i, contents);
+  for (int i = 0; i < APara->Count();) {
+    // The runs of one content control inside the paragraph are wrapped in it again.
+    const TKDNCHPX *chpx = APara->Items(i)->CHPX();
+    const String control =
+        chpx && chpx->Find(kdciContentControl) >= 0 ? chpx->GetAsString(kdciContentControl) : String();
+    TCT_Body *kept =
+        control.empty() ? nullptr : KeptBody("<w:p><w:sdt>" + U8(control) + "<w:sdtContent/></w:sdt></w:p>");
+    TCT_BlockContentXsbList *blocks = kept ? kept->FBlockContents.get() : nullptr;
+    TCT_P *was = blocks && blocks->Count() > 0 ? blocks->GetItems(0)->FP.get() : nullptr;
+    TEG_PContentXsbList *wasContents = was ? was->FEG_PContents.get() : nullptr;
+    TCT_SdtRun *wasSdt = wasContents && wasContents->Count() > 0 ? wasContents->GetItems(0)->FSdt.get() : nullptr;
+    if (!wasSdt || !wasSdt->FSdtPr) {
+      i = DoRun(APara, i, contents);
+      continue;
+    }
+    TCT_SdtRun *sdt = contents->Add()->Create_Sdt();
+    sdt->FSdtPr.FPtr = std::move(wasSdt->FSdtPr.FPtr);
+    TEG_PContentXsbList *inner = sdt->Create_SdtContent()->Create_EG_PContents();
+    do {
+      i = DoRun(APara, i, inner);
+      chpx = i < APara->Count() ? APara->Items(i)->CHPX() : nullptr;
+    } while (chpx && chpx->Find(kdciContentControl) >= 0 && chpx->GetAsString(kdciContentControl) == control);
+  }
   if (APara->PAPX()) DoPAPX(APara->PAPX(), AP->FPPr ? AP->FPPr.get() : AP->Create_PPr());
   if (TKDNParaFrame *frame = APara->Frame()) {
     TCT_FramePr *f = (AP->FPPr ? AP->FPPr.get() : AP->Create_PPr())->Create_FramePr();
@@ -1009,7 +1087,7 @@ void TKDNWriteDOCX::DoCharRun(TKDNCharRun *ARun, TCT_R *AR) {
 }
 
 void TKDNWriteDOCX::DoCHPXRevision(TKDNCHPX *ACHPX, TCT_RPr *ARPr) {
-  DoCHPX(ACHPX, ARPr);
+  DoRPr(ACHPX, ARPr);
   if (TKDNRevisionDataCHPX *rev = ACHPX->GetRevision()) {
     TCT_RPrChange *change = ARPr->Create_RPrChange();
     change->FId = FRevisionId++;
@@ -1054,7 +1132,7 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
     }
   }
   auto withProps = [&](TCT_R *r) {
-    if (run->CHPX() && run->CHPX()->Count() > 0) DoCHPX(run->CHPX(), r->Create_RPr());
+    if (run->CHPX() && run->CHPX()->Count() > 0) DoRPr(run->CHPX(), r->Create_RPr());
     return r;
   };
   int next = AIndex + 1;
@@ -1235,6 +1313,9 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
         case agtRectangle:
           // Before: a rectangle in the text was not written at all.
           DoRectangle(static_cast<TKDNGraphicRectangle *>(graphic), NewR(contents), true);
+          break;
+        case agtLine:
+          DoLine(static_cast<TKDNGraphicLine *>(graphic), NewR(contents), true);
           break;
         default:
           break;
@@ -1548,6 +1629,42 @@ void TKDNWriteDOCX::DoHorizLine(TKDNGraphicHorizLine *ALine, TCT_R *AR) {
   }
   // White is the rule's default and is written as 0.
   rect->FFillcolor = (ALine->FFillColor & 0xFFFFFF) == 0xFFFFFF ? "0" : VmlColor(ALine->FFillColor);
+}
+
+void TKDNWriteDOCX::DoLine(TKDNGraphicLine *ALine, TCT_R *AR, bool AInline) {
+  TCT_Picture *pict = NewInner(AR)->Create_Pict();
+  if (!pict->FV_EG_Vml) pict->FV_EG_Vml = std::make_unique<vml::TEG_Vml>(pict->FOwner);
+  auto *line = static_cast<vml::TCT_Line *>(pict->FV_EG_Vml->Add("v:line"));
+  if (!line) return;
+  line->FId = "_x0000_s" + std::to_string(FShapeId++);
+  // The end points as the reader takes them: from the start, the width right and the height up.
+  line->FX1 = ALine->FPosLeft;
+  line->FY1 = ALine->FPosTop;
+  line->FX2 = ALine->FPosLeft + ALine->FWidth;
+  line->FY2 = ALine->FPosTop - ALine->FHeight;
+  std::string style = AInline ? std::string() : "position:absolute";
+  if (ALine->FWrap == agowBehind) style += std::string(style.empty() ? "" : ";") + "z-index:-251657216";
+  line->FStyle = style;
+  line->FStroked = ALine->FStroked ? vml::sttfT : vml::sttfF;
+  if (ALine->FStroked) {
+    line->FStrokecolor = VmlColor(ALine->FStrokeColor);
+    line->FStrokeweight = Pt(ALine->FStrokeWeight);
+  }
+  static constexpr const char *dashes[] = {"",        "1 1",      "1 1",         "dash",
+                                           "dashDot", "longDash", "longDashDot", "longDashDotDot"};
+  static constexpr const char *styles[] = {"", "thinThin", "thickThin", "thinThick", "thickBetweenThin"};
+  const auto dash = static_cast<size_t>(ALine->FLineDashStyle);
+  const auto compound = static_cast<size_t>(ALine->FLineStyle);
+  const char *dashText = dash < std::size(dashes) ? dashes[dash] : "";
+  const char *styleText = compound < std::size(styles) ? styles[compound] : "";
+  if (*dashText || *styleText) {
+    if (!line->FV_EG_ShapeElements) line->FV_EG_ShapeElements = std::make_unique<vml::TEG_ShapeElements>(line->FOwner);
+    vml::TCT_StrokeChild *stroke = line->FV_EG_ShapeElements->Create_V_Stroke();
+    stroke->FDashstyle = dashText;
+    stroke->FLinestyle = styleText;
+  }
+  line->FAlt = StringToUTF8(ALine->FTitle);
+  if (!AInline) WriteVmlWrap(line, ALine);
 }
 
 void TKDNWriteDOCX::DoRectangle(TKDNGraphicRectangle *ARect, TCT_R *AR, bool AInline) {
@@ -1888,7 +2005,7 @@ void TKDNWriteDOCX::DoComplexField(TKDNCharRunLinked *ARun, TCT_R *AR, TPContent
   auto *field = dynamic_cast<TKDNComplexField *>(ARun->GetFirst()->Field());
   TKDNCharRunLinkedPos pos = ARun->Position();
   auto props = [&](TCT_R *r) {
-    if (ARun->CHPX() && ARun->CHPX()->Count() > 0) DoCHPX(ARun->CHPX(), r->Create_RPr());
+    if (ARun->CHPX() && ARun->CHPX()->Count() > 0) DoRPr(ARun->CHPX(), r->Create_RPr());
   };
   if (pos == acrlpMiddle || pos == acrlpLast) {
     NewInner(AR)->Create_FldChar()->FFldCharType = pos == acrlpMiddle ? stfctSeparate : stfctEnd;
@@ -2059,22 +2176,23 @@ void DoCellProps(TKDNTableCellProps *AProps, TCT_TcPr *ATcPr) {
     if (AProps->FMargRightSet) DoTblWidth(AProps->FMargRight, mar->Create_Right());
     if (AProps->FMargBottomSet) DoTblWidth(AProps->FMargBottom, mar->Create_Bottom());
   }
-  switch (AProps->FWidthType) {
-    case atwtAuto:
-      ATcPr->Create_TcW()->FType = sttwAuto;
-      break;
-    case atwtPercent: {
-      TCT_TblWidth *w = ATcPr->Create_TcW();
-      w->FType = sttwPct;
-      w->FW = RoundI(AProps->FWidth * 5000);
-      break;
-    }
-    case atwtPoints:
-      DoTblWidth(AProps->FWidth, ATcPr->Create_TcW());
-      break;
-    default:
-      break;
-  }
+  if (AProps->FWidthType != atwtNone) DoWidth(AProps->FWidth, AProps->FWidthType, ATcPr->Create_TcW());
+}
+
+// The grid columns a row skips (before its first cell, after its last), or 0.
+int SkippedBefore(const TKDNTableRow *ARow) {
+  return ARow->FProps ? std::max(0, ARow->FProps->FGridBefore) : 0;
+}
+
+int SkippedAfter(const TKDNTableRow *ARow) {
+  return ARow->FProps ? std::max(0, ARow->FProps->FGridAfter) : 0;
+}
+
+bool HasRowBorders(const TKDNTableRowProps *AProps) {
+  const TKDNDocPropBorders *b = AProps->FBorders.get();
+  auto set = [](const TKDNDocPropBorder *ABorder) { return ABorder && ABorder->Assigned(); };
+  return (b && (set(b->Left()) || set(b->Top()) || set(b->Right()) || set(b->Bottom()))) ||
+         set(AProps->FBorderInsideH.get()) || set(AProps->FBorderInsideV.get());
 }
 
 // The grid read with the table still serves while it has the table's columns and every cell with
@@ -2087,7 +2205,7 @@ bool GridFits(TKDNTable *ATable, int AColumns) {
   if (std::any_of(grid.begin(), grid.end(), [](double w) { return w <= 0; })) return false;
   for (int i = 0; i < ATable->Rows()->Count(); ++i) {
     TKDNTableRow *row = ATable->Rows()->Items(i);
-    size_t col = 0;
+    size_t col = static_cast<size_t>(SkippedBefore(row));
     for (int j = 0; j < row->Count(); ++j) {
       const size_t span = static_cast<size_t>(std::max(1, row->Cells(j)->FGridSpan));
       if (col + span > grid.size()) return false;
@@ -2119,7 +2237,7 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
   int columns = 0;
   for (int i = 0; i < ATable->Rows()->Count(); ++i) {
     TKDNTableRow *row = ATable->Rows()->Items(i);
-    int n = 0;
+    int n = SkippedBefore(row) + SkippedAfter(row);
     for (int j = 0; j < row->Count(); ++j) n += std::max(1, row->Cells(j)->FGridSpan);
     if (n > columns) {
       columns = n;
@@ -2150,8 +2268,15 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
   std::vector<double> edges(edgeCount, -1);
   edges[0] = 0;
   auto fixEdges = [&](const TKDNTableRow *ARow, bool APercent) {
-    double x = 0;
-    size_t k = 0;
+    // A row that skips columns starts at the edge after them: known already, or from the width
+    // the row states for them.
+    size_t k = static_cast<size_t>(SkippedBefore(ARow));
+    if (k >= edgeCount) return;
+    const TKDNTableRowProps *props = ARow->FProps.get();
+    if (k > 0 && edges[k] < 0 && props && props->FWBeforeType == atwtPoints && props->FWBefore > 0)
+      edges[k] = props->FWBefore;
+    if (edges[k] < 0) return;
+    double x = edges[k];
     for (int j = 0; j < ARow->Count(); ++j) {
       const double w = widthOf(ARow->Cells(j), APercent);
       k += static_cast<size_t>(std::max(1, ARow->Cells(j)->FGridSpan));
@@ -2189,9 +2314,18 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
   for (int i = 0; i < ATable->Rows()->Count(); ++i) {
     TKDNTableRow *row = ATable->Rows()->Items(i);
     TCT_Row *tr = rows->Add()->Create_Tr();
-    if (row->FProps) DoTableBorders(row->FProps.get(), tr->Create_TblPrEx()->Create_TblBorders());
-    if (row->FAHeight > 0 || row->FCnfStyle != 0 || row->FHeader) {
+    if (row->FProps && HasRowBorders(row->FProps.get()))
+      DoTableBorders(row->FProps.get(), tr->Create_TblPrEx()->Create_TblBorders());
+    if (row->FAHeight > 0 || row->FCnfStyle != 0 || row->FHeader || SkippedBefore(row) > 0 || SkippedAfter(row) > 0) {
       TCT_TrPr *trPr = tr->Create_TrPr();
+      if (const TKDNTableRowProps *props = row->FProps.get()) {
+        if (props->FGridBefore > 0) trPr->Create_GridBefore()->FVal = props->FGridBefore;
+        if (props->FGridAfter > 0) trPr->Create_GridAfter()->FVal = props->FGridAfter;
+        if (props->FGridBefore > 0 && props->FWBeforeType != atwtNone)
+          DoWidth(props->FWBefore, props->FWBeforeType, trPr->Create_WBefore());
+        if (props->FGridAfter > 0 && props->FWAfterType != atwtNone)
+          DoWidth(props->FWAfter, props->FWAfterType, trPr->Create_WAfter());
+      }
       if (row->FAHeight > 0) trPr->Create_TrHeight()->FVal = Twips(row->FAHeight);
       if (row->FCnfStyle != 0) trPr->Create_CnfStyle()->FVal = CnfText(row->FCnfStyle);
       if (row->FHeader) SetOn(trPr->Create_TblHeader(), true);

@@ -28,6 +28,7 @@ class TKDNGraphicRotate;
 class TKDNGraphicShape;
 class TKDNGraphicHorizLine;
 class TKDNGraphicRectangle;
+class TKDNGraphicLine;
 class TKDNGrTextBox;
 class TKDNPicture;
 class TKDNDocPropBorder;
@@ -90,6 +91,12 @@ class TKDNWriteDOCX : public TObject {
   wml::TCT_Body *KeptBody(const std::string &AXml);
   // AXml, the elements of a section's properties the model does not hold, read so.
   wml::TCT_SectPr *KeptSection(const std::string &AXml);
+  // AXml, paragraph property elements the model does not hold (run properties among them inside
+  // w:rPr), read into paragraph properties so.
+  wml::TCT_PPr *KeptPPr(const std::string &AXml);
+  // Run properties, with the elements the model keeps as read.
+  template <typename TRPr>
+  void DoRPr(TKDNCHPX *ACHPX, TRPr *ARPr);
   int DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents);
   void DoCharRun(TKDNCharRun *ARun, wml::TCT_R *AR);
   void DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture, wml::TCT_R *AR, bool AAnchored);
@@ -99,6 +106,7 @@ class TKDNWriteDOCX : public TObject {
   void KeptPartNames(TKDNLogParas *AParas, std::vector<String> &ANames);
   void DoHorizLine(TKDNGraphicHorizLine *ALine, wml::TCT_R *AR);
   void DoRectangle(TKDNGraphicRectangle *ARect, wml::TCT_R *AR, bool AInline = false);
+  void DoLine(TKDNGraphicLine *ALine, wml::TCT_R *AR, bool AInline);
   void DoShape(TKDNGraphicShape *AShape, wml::TCT_R *AR, bool AInline);
   // The text of ABox (nothing without one) as the shape's text box, with its insets.
   void DoVmlTextBox(TKDNGrTextBox *ABox, vml::TCT_ShapeStd *AShape);

@@ -440,7 +440,13 @@ enum TKDNChpId : uint8_t {
   // Appended so that the ordinals above keep their stored values.
   kdciDoubleStrike,
   // Raised (positive) or lowered (negative) text: the baseline moved by this many points.
-  kdciPosition
+  kdciPosition,
+  // Run properties a package gave that the model does not hold, as read (UTF-8 XML elements
+  // under the prefix w), for a save to give back.
+  kdciKeptXml,
+  // The properties (the w:sdtPr element as read, under the prefix w) of the content control
+  // inside a paragraph that the run stands in, for a save to wrap its runs again.
+  kdciContentControl
 };
 
 enum TKDNChpUnderline : uint8_t {
@@ -698,7 +704,10 @@ enum TKDNPapId : uint8_t {
   kdpiTabStops,
   kdpiRevision,
   // Appended so that the ordinals above keep their stored values.
-  kdpiPageBreakBefore
+  kdpiPageBreakBefore,
+  // Paragraph properties a package gave that the model does not hold, as read (UTF-8 XML
+  // elements under the prefix w), for a save to give back.
+  kdpiKeptXml
 };
 
 TKDNPropIdType PapxVarType(TKDNPapId AId);
@@ -1030,7 +1039,18 @@ class TKDNTableBorderProps {
   void Assign(const TKDNTableBorderProps *AProps);
 };
 
-class TKDNTableRowProps : public TKDNTableBorderProps {};
+class TKDNTableRowProps : public TKDNTableBorderProps {
+ public:
+  // Grid columns the row leaves empty before its first cell and after its last, and the widths a
+  // file stated for them (FWBeforeType atwtNone: none stated): its cells stand under the columns
+  // that follow the skipped ones.
+  int32_t FGridBefore = 0;
+  int32_t FGridAfter = 0;
+  double FWBefore = 0.0;
+  double FWAfter = 0.0;
+  TKDNTAPWidthType FWBeforeType = atwtNone;
+  TKDNTAPWidthType FWAfterType = atwtNone;
+};
 
 class TKDNTableCellProps : public TKDNTableBorderProps {
  public:
@@ -1376,6 +1396,9 @@ class TKDNStyles {
   // does not use: kept as their bytes (UTF-8), the element's attributes and its content, for a save.
   std::string FLatentStylesAttributes;
   std::string FLatentStyles;
+  // Set by the reader of a package whose document defaults name no font, neither by name nor by
+  // theme: a save names none either, so that readers give the text the font they gave the file's.
+  bool FDefaultFontUnnamed = false;
 
   TKDNStyles();
   ~TKDNStyles();

@@ -43,6 +43,7 @@ TKDNPropIdType ChpxVarType(TKDNChpId AId) {
   if (AId == kdciStyle) return kdcitObject;
   if (AId == kdciBorder || AId == kdciRevision) return kdcitOwnedObject;
   if (AId >= kdciFontName && AId <= kdcihAnsi) return kdcitString;
+  if (AId == kdciKeptXml || AId == kdciContentControl) return kdcitString;
   return kdcitUnknown;
 }
 
@@ -250,7 +251,7 @@ TKDNCHPX::~TKDNCHPX() {
 
 namespace {
 TKDNPropIdType ChpKind(int AId) {
-  return AId < 0 || AId > kdciPosition ? kdcitUnknown : ChpxVarType(static_cast<TKDNChpId>(AId));
+  return AId < 0 || AId > kdciContentControl ? kdcitUnknown : ChpxVarType(static_cast<TKDNChpId>(AId));
 }
 }  // namespace
 
@@ -709,6 +710,12 @@ void TKDNCHPX::GetDebugList(TStringList &AList, const String &AIndent) const {
           break;
         case kdciPosition:
           line = u"Position: " + FloatText(p->ValFloat());
+          break;
+        case kdciKeptXml:
+          line = u"KeptXml: " + p->Str.Get();
+          break;
+        case kdciContentControl:
+          line = u"ContentControl: " + p->Str.Get();
           break;
         default:
           continue;

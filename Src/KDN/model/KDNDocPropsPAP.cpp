@@ -15,12 +15,13 @@ TKDNPropIdType PapxVarType(TKDNPapId AId) {
   if (AId <= kdpiNumbering) return kdcitObject;
   if (AId <= kdpiRevision) return kdcitOwnedObject;
   if (AId == kdpiPageBreakBefore) return kdcitBoolean;
+  if (AId == kdpiKeptXml) return kdcitString;
   return kdcitUnknown;
 }
 
 namespace {
 TKDNPropIdType PapKind(int AId) {
-  return AId < 0 || AId > kdpiPageBreakBefore ? kdcitUnknown : PapxVarType(static_cast<TKDNPapId>(AId));
+  return AId < 0 || AId > kdpiKeptXml ? kdcitUnknown : PapxVarType(static_cast<TKDNPapId>(AId));
 }
 
 double TKDNPAP::*const MasterFloat[] = {&TKDNPAP::FIndentLeft,    &TKDNPAP::FIndentRight, &TKDNPAP::FIndentFirstLine,
@@ -567,6 +568,9 @@ void TKDNPAPX::GetDebugList(TStringList &AList, const String &AIndent) const {
         break;
       case kdpiPageBreakBefore:
         line = u"PageBreakBefore: " + BoolText(p->ValBool());
+        break;
+      case kdpiKeptXml:
+        line = u"KeptXml: " + p->Str.Get();
         break;
       case kdpiAlignment: {
         int a = p->ValInt() & 0xFF;

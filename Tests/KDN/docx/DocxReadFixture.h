@@ -45,7 +45,13 @@ inline void MakeDocx(TMemoryStream &out, const std::string &ABody, const std::st
       rootRels +=
           "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/package/2006/relationships/"
           "metadata/core-properties\" Target=\"docProps/core.xml\"/>";
-  Parts parts = {{"[Content_Types].xml", "<Types/>"},
+  // Content types a peer needs to open the package as a document.
+  const std::string types =
+      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
+      "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+      "ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>";
+  Parts parts = {{"[Content_Types].xml", types},
                  {"_rels/.rels", Rels(rootRels)},
                  {"word/document.xml", "<w:document " + NS + "><w:body>" + ABody + "</w:body></w:document>"},
                  {"word/_rels/document.xml.rels", Rels(ADocRels)}};

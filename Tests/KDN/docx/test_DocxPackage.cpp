@@ -50,10 +50,10 @@ TEST(DocxPackage, ExactlyOneMainDocument) {
     std::string rels;
     const char *message;  // nullptr: opens
   } cases[] = {
-      {Rels(""), "Can not find document in OPC"},
-      {Rels(Rel("rId1", "styles", "word/styles.xml")), "Can not find document in OPC"},
+      {Rels(""), "The package has no main document part"},
+      {Rels(Rel("rId1", "styles", "word/styles.xml")), "The package has no main document part"},
       {Rels(Rel("rId1", "officeDocument", "word/document.xml") + Rel("rId2", "officeDocument", "word/other.xml")),
-       "More than one document in OPC"},
+       "The package has more than one main document part"},
       {Rels(Rel("rId1", "officeDocument", "word/document.xml")), nullptr},
   };
   for (const Case &c : cases) {
