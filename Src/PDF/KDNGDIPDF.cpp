@@ -85,7 +85,8 @@ void TKDNGDIPDF::SetFontLF(TKDNFontData *AData) {
   // The face the screen and the printer show for the name, also for a family that is not
   // installed: the pages then break alike on every output.
   if (FSymbolFamily.empty() && !(FCanvas->Doc() && FCanvas->Doc()->StandardFontsReplace()))
-    if (TKDNFontFace *face = KDNResolveFont(AData->FName, AData->FBold, AData->FItalic)) family = face->Family;
+    if (TKDNFontFace *face = KDNResolveFont(AData->FName, AData->FBold, AData->FItalic, AData->FKindOwner))
+      family = face->Family;
   FFamily = StringToUTF8(family);
   FBold = AData->FBold;
   FItalic = AData->FItalic;

@@ -260,7 +260,7 @@ void TKDNGDIWin::SetFont(TKDNFontData *AData) {
   FSmallCaps = AData->ShowsSmallCaps();
   // The exact size, not whole points: what is measured is what is drawn.
   FCurrPixSize = PixelsPerInchY() * AData->FSize / 72.0;
-  TKDNFontFace *face = KDNResolveFont(AData->FName, AData->FBold, AData->FItalic);
+  TKDNFontFace *face = KDNResolveFont(AData->FName, AData->FBold, AData->FItalic, AData->FKindOwner);
   FCurrFont = FFontCache->UpdateFont(FDC.get(), PixelsPerInchY(), face, key, AData->FName);
 }
 

@@ -97,7 +97,7 @@ void TKDNGDIPlusWin::SetBrush(const Cardinal AColor) {
 
 void TKDNGDIPlusWin::SetFont(TKDNFontData *AData, Integer) {
   if (!AData) return;
-  FFont = KDNResolveFont(AData->FName, AData->FBold, AData->FItalic);
+  FFont = KDNResolveFont(AData->FName, AData->FBold, AData->FItalic, AData->FKindOwner);
   FFontSize = AData->FSize;
   FFontBrush = (AData->FColor & 0xFFFFFF) + kAlphaOpaque;
 }

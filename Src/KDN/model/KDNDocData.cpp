@@ -50,6 +50,7 @@ TKDNFontData::TKDNFontData() {
 TKDNFontData::~TKDNFontData() = default;
 
 void TKDNFontData::Clear() {
+  FKindOwner = nullptr;
   FName = u"Times New Roman";
   FSize = 12.0;
   FRotation = 0;
@@ -98,6 +99,7 @@ void TKDNFontData::Assign(const TKDNFontData *AFontData) {
   FPosition = AFontData->FPosition;
   FSubSuperscript = AFontData->FSubSuperscript;
   FBorder = AFontData->FBorder;
+  FKindOwner = AFontData->FKindOwner;
   FUnreducedSize = AFontData->FUnreducedSize;
 }
 
@@ -153,6 +155,7 @@ void TKDNFontDataDoc::Apply(const TKDNCHP *ACHP) {
   FRotation = 0;
   FBorder = nullptr;
   FRevision = nullptr;
+  FKindOwner = ACHP;
   // A full record is taken as it is: its size is not reduced.
   FUnreducedSize = 0.0;
 }

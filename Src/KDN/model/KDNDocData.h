@@ -142,6 +142,9 @@ class TKDNFontData : public TObject {
   Cardinal FHighlightColor = 0;
   TKDNDocPropBorder *FBorder = nullptr;   // not owned
   TKDNRevisionData *FRevision = nullptr;  // not owned
+  // The document (its master character record) whose font table says of what kind (serif, sans,
+  // fixed) a font that is not installed is, so that the face stood in for it is its own document's.
+  const void *FKindOwner = nullptr;  // not owned
 
   TKDNFontData();
   ~TKDNFontData() override;
