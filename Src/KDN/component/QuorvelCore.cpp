@@ -281,6 +281,7 @@ void TQuorvelCore::ReadBuiltInStyles() const {
 
 // The editor refers to the error manager: free it first.
 TQuorvelCore::~TQuorvelCore() {
+  FConversion.reset();
   FEditor.reset();
   FErrors.reset();
 }
@@ -289,6 +290,14 @@ void TQuorvelCore::Clear() {
   FStylesPending = false;  // emptied with the rest
   FErrors->Clear();
   FEditor->Clear();
+}
+
+void TQuorvelCore::BeginConversion(const String &AName) {
+  if (!FConversion) FConversion = std::make_unique<TKDNLoadBudget>(AName);
+}
+
+void TQuorvelCore::EndConversion() {
+  FConversion.reset();
 }
 
 String TQuorvelCore::GetComponentVersion() const {
@@ -324,6 +333,7 @@ void TQuorvelCore::NameDocument(const String &AFilename) {
 }
 
 void TQuorvelCore::LoadFromStream(TStream *AStream, TKDNFileType AFiletype) {
+  if (!AStream) throw Exception(String(u"Stream is missing"));
   // What the stream really holds, where its format can tell from the first bytes: never the bytes
   // of one format read as another.
   String what;
@@ -386,6 +396,7 @@ void TQuorvelCore::SaveToFile(const String &AFilename) {
 }
 
 void TQuorvelCore::SaveToStream(TStream *AStream, TKDNFileType AFiletype) {
+  if (!AStream) throw Exception(String(u"Stream is missing"));
   // Raising before anything is written keeps an existing file of that name as it was.
   const TKDNFormat *format = KDNFormatOf(AFiletype);
   if (!format || !format->Writes || (FDeliverable && !(format->Writes & FDeliverable)))
@@ -393,6 +404,10 @@ void TQuorvelCore::SaveToStream(TStream *AStream, TKDNFileType AFiletype) {
   TKDNWriteRoute route = KDNFindWriteRoute(AFiletype);
   if (!route) NotAvailable(*format, true);
   const TKDNLoadBudget budget;
+  // Every writer copies the document's text at least once over (the text writer holds it in
+  // UTF-16 and in UTF-8 together), in strings the budget does not see grow: that much is asked for
+  // before the save starts.
+  KDNBudgetReserve(int64_t{3} * std::max<Integer>(Editor()->Paras()->TextLength(), 0));
   route(Editor(), AStream, *FSaveTarget);
 }
 

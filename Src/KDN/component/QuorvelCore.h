@@ -13,6 +13,7 @@ namespace kdn {
 
 class TStream;
 class TKDNErrorManager;
+class TKDNLoadBudget;
 class TKDNLogDocEditor;
 struct TKDNSaveTarget;
 
@@ -49,6 +50,13 @@ class TQuorvelCore : public TObject {
   // A save by file name passes the target's folder and name on to the writer.
   virtual void SaveToStream(TStream *AStream, TKDNFileType AFiletype);
 
+  // From BeginConversion to EndConversion (or the core's end) loads, saves and layouts are held
+  // to one memory budget together: a program that converts a file calls it before the load, so
+  // that what the save takes counts with what the load took. AName, when given, is named in the
+  // budget's error.
+  void BeginConversion(const String &AName = String());
+  void EndConversion();
+
   // The document; a new one gets its built-in styles here, at its first use.
   TKDNLogDocEditor *Editor() const {
     if (FStylesPending) ReadBuiltInStyles();
@@ -73,6 +81,7 @@ class TQuorvelCore : public TObject {
   String FFilename;
   String FLoadingFile;  // the file LoadFromFile is reading, for the reader and the messages
   std::unique_ptr<TKDNSaveTarget> FSaveTarget;
+  std::unique_ptr<TKDNLoadBudget> FConversion;
 };
 
 }  // namespace kdn

@@ -1233,12 +1233,18 @@ class TKDNSEP {
   bool GetLandscape() const { return FPageWidth > FPageHeight; }
   double _GetPageWidth() const { return FPageWidth; }
   double _GetPageHeight() const { return FPageHeight; }
-  void SetPageWidth(double AValue) { FPageWidth = AValue; }
-  void SetPageHeight(double AValue) { FPageHeight = AValue; }
+  // A page size is above 0; a margin is not negative and, with the opposite one, leaves room on
+  // the page. Raise "Invalid page width" ("Invalid page height", "Invalid page margin") otherwise.
+  void SetPageWidth(double AValue);
+  void SetPageHeight(double AValue);
+  void SetMargLeft(double AValue);
+  void SetMargTop(double AValue);
+  void SetMargRight(double AValue);
+  void SetMargBottom(double AValue);
   void SetLandscape(bool AValue);
   void ZeroMargs();
   void AddCols(int ACount, double ASpace);
-  void ClearCols() { FCols->Clear(); }
+  void ClearCols();
   void Assign(const TKDNSEP *ASEP);
   std::unique_ptr<TKDNSEP> Clone() const;
   bool Equal(const TKDNSEP *ASEP) const;
@@ -1425,7 +1431,10 @@ class TKDNStyles {
   TKDNStyle *GetStyle(int AIndex) const;
   void GetAllStyles(TStringList &AList) const;
   TKDNStyle *Find(const String &AId) const;
+  // The first style of the kind whose name matches, ignoring case; found through an index, so a
+  // name given to a style after it was added goes through Rename.
   TKDNStyle *FindByName(const String &AName, TKDNStyleType AType) const;
+  void Rename(TKDNStyle *AStyle, const String &AName);
   TKDNParaStyle *GetParas(const String &AId) const;
   TKDNCharStyle *GetCharRuns(const String &AId) const;
   TKDNTableStyle *GetTables(const String &AId) const;
@@ -1442,6 +1451,8 @@ class TKDNStyles {
   void RetireAll();
   std::vector<std::unique_ptr<TKDNStyle>> FItems;
   std::unordered_map<String, TKDNStyle *> FIndex;  // folded id -> first style with it
+  // Folded name -> the styles with it, in sheet order.
+  std::unordered_map<String, std::vector<TKDNStyle *>> FNameIndex;
   // Styles dropped from the sheet while property lists may still refer to them; they stay
   // readable until the sheet is freed.
   std::vector<std::unique_ptr<TKDNStyle>> FRetired;

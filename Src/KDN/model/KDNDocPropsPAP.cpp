@@ -257,45 +257,45 @@ TKDNRevisionDataPAPX *TKDNPAPX::GetRevision() const {
 }
 
 void TKDNPAPX::SetContextualSpacing(bool AValue) {
-  if (AValue != GetContextualSpacing()) SetAsBoolean(kdpiContextualSpacing, AValue);
+  SetAsBoolean(kdpiContextualSpacing, AValue);
 }
 void TKDNPAPX::SetNoWrap(bool AValue) {
-  if (AValue != GetNoWrap()) SetAsBoolean(kdpiNoWrap, AValue);
+  SetAsBoolean(kdpiNoWrap, AValue);
 }
 void TKDNPAPX::SetKeepNext(bool AValue) {
-  if (AValue != GetKeepNext()) SetAsBoolean(kdpiKeepNext, AValue);
+  SetAsBoolean(kdpiKeepNext, AValue);
 }
 
 void TKDNPAPX::SetPageBreakBefore(bool AValue) {
-  if (AValue != GetPageBreakBefore()) SetAsBoolean(kdpiPageBreakBefore, AValue);
+  SetAsBoolean(kdpiPageBreakBefore, AValue);
 }
 void TKDNPAPX::SetAlignment(TKDNPapTextAlign AValue) {
   FDistributed = false;
-  if (AValue != GetAlignment()) SetAsInteger(kdpiAlignment, AValue);
+  SetAsInteger(kdpiAlignment, AValue);
 }
 void TKDNPAPX::SetColor(uint32_t AValue) {
-  if (AValue != GetColor()) SetAsInteger(kdpiColor, static_cast<int32_t>(AValue));
+  SetAsInteger(kdpiColor, static_cast<int32_t>(AValue));
 }
 void TKDNPAPX::SetOutlineLevel(int32_t AValue) {
-  if (AValue != GetOutlineLevel()) SetAsInteger(kdpiOutlineLevel, AValue);
+  SetAsInteger(kdpiOutlineLevel, AValue);
 }
 void TKDNPAPX::SetLineSpacingType(TKDNPAPLineSpacingType AValue) {
-  if (AValue != GetLineSpacingType()) SetAsInteger(kdpiLineSpacingType, AValue);
+  SetAsInteger(kdpiLineSpacingType, AValue);
 }
 void TKDNPAPX::SetIndentLeft(double AValue) {
-  if (AValue != GetIndentLeft()) SetAsFloat(kdpiIndentLeft, AValue);
+  SetAsFloat(kdpiIndentLeft, AValue);
 }
 void TKDNPAPX::SetIndentRight(double AValue) {
-  if (AValue != GetIndentRight()) SetAsFloat(kdpiIndentRight, AValue);
+  SetAsFloat(kdpiIndentRight, AValue);
 }
 void TKDNPAPX::SetIndentFirstLine(double AValue) {
-  if (AValue != GetIndentFirstLine()) SetAsFloat(kdpiIndentFirstLine, AValue);
+  SetAsFloat(kdpiIndentFirstLine, AValue);
 }
 void TKDNPAPX::SetIndentHanging(double AValue) {
-  if (AValue != GetIndentHanging()) SetAsFloat(kdpiIndentHanging, AValue);
+  SetAsFloat(kdpiIndentHanging, AValue);
 }
 void TKDNPAPX::SetLineSpacing(double AValue) {
-  if (AValue != GetLineSpacing()) SetAsFloat(kdpiLineSpacing, AValue);
+  SetAsFloat(kdpiLineSpacing, AValue);
 }
 void TKDNPAPX::SetSpaceBefore(double AValue) {
   FAutoSpacing &= ~1u;

@@ -1,7 +1,9 @@
 // Section page setup and document options.
 #include <algorithm>
+#include <cmath>
 
 #include "model/KDNDocProps.h"
+#include "rtl/Exception.h"
 
 namespace kdn {
 
@@ -110,6 +112,43 @@ double TKDNSEP::GetClientHeight() const {
   return GetPageHeight() - GetMargTop() - GetMargBottom();
 }
 
+namespace {
+bool ValidPage(double AValue) {
+  return AValue > 0.0 && std::isfinite(AValue);
+}
+// A margin and the one opposite it leave some of the page for the text (where the page and the
+// other margin are known).
+bool ValidMargin(double AValue, double AOpposite, double APage) {
+  if (!(AValue >= 0.0 && std::isfinite(AValue))) return false;
+  return APage <= 0.0 || AValue + std::max(AOpposite, 0.0) < APage;
+}
+}  // namespace
+
+void TKDNSEP::SetPageWidth(double AValue) {
+  if (!ValidPage(AValue)) throw Exception(u"Invalid page width");
+  FPageWidth = AValue;
+}
+void TKDNSEP::SetPageHeight(double AValue) {
+  if (!ValidPage(AValue)) throw Exception(u"Invalid page height");
+  FPageHeight = AValue;
+}
+void TKDNSEP::SetMargLeft(double AValue) {
+  if (!ValidMargin(AValue, GetMargRight(), GetPageWidth())) throw Exception(u"Invalid page margin");
+  FMargLeft = AValue;
+}
+void TKDNSEP::SetMargRight(double AValue) {
+  if (!ValidMargin(AValue, GetMargLeft(), GetPageWidth())) throw Exception(u"Invalid page margin");
+  FMargRight = AValue;
+}
+void TKDNSEP::SetMargTop(double AValue) {
+  if (!ValidMargin(AValue, GetMargBottom(), GetPageHeight())) throw Exception(u"Invalid page margin");
+  FMargTop = AValue;
+}
+void TKDNSEP::SetMargBottom(double AValue) {
+  if (!ValidMargin(AValue, GetMargTop(), GetPageHeight())) throw Exception(u"Invalid page margin");
+  FMargBottom = AValue;
+}
+
 void TKDNSEP::SetLandscape(bool AValue) {
   if ((AValue && FPageWidth < FPageHeight) || (!AValue && FPageWidth > FPageHeight)) std::swap(FPageWidth, FPageHeight);
 }
@@ -118,8 +157,37 @@ void TKDNSEP::ZeroMargs() {
   FMargLeft = FMargTop = FMargRight = FMargBottom = 0.0;
 }
 
-void TKDNSEP::AddCols(int ACount, double ASpace) {
+namespace {
+// Takes the element AName (with its content) out of kept XML written under the prefix w.
+void DropKeptElement(std::string &AXml, const std::string &AName) {
+  const std::string open = "<w:" + AName;
+  for (size_t at = AXml.find(open); at != std::string::npos; at = AXml.find(open, at + 1)) {
+    const size_t after = at + open.size();
+    if (after < AXml.size() && AXml[after] != ' ' && AXml[after] != '>' && AXml[after] != '/') continue;
+    const size_t tagEnd = AXml.find('>', after);
+    if (tagEnd == std::string::npos) return;
+    size_t end = tagEnd + 1;
+    if (AXml[tagEnd - 1] != '/') {
+      const std::string close = "</w:" + AName + ">";
+      const size_t c = AXml.find(close, end);
+      if (c == std::string::npos) return;
+      end = c + close.size();
+    }
+    AXml.erase(at, end - at);
+    return;
+  }
+}
+}  // namespace
+
+// Columns a program sets replace those a package gave: the kept element that would stand for them
+// in a save goes.
+void TKDNSEP::ClearCols() {
   FCols->Clear();
+  DropKeptElement(FKeptXml, "cols");
+}
+
+void TKDNSEP::AddCols(int ACount, double ASpace) {
+  ClearCols();
   if (ACount < 2) return;
   double width = (GetClientWidth() - (ACount - 1) * ASpace) / ACount;
   for (int i = 0; i < ACount; ++i) FCols->Add(width, ASpace);

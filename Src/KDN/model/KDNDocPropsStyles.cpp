@@ -1,5 +1,7 @@
 // The style sheet: named paragraph, character, table and numbering styles with the document's
 // master records.
+#include <algorithm>
+
 #include "model/KDNDocProps.h"
 #include "model/KDNDocPropsPriv.h"
 #include "rtl/Exception.h"
@@ -135,12 +137,24 @@ TKDNStyle *TKDNStyles::Insert(std::unique_ptr<TKDNStyle> AStyle) {
   TKDNStyle *s = AStyle.get();
   FItems.push_back(std::move(AStyle));
   FIndex.emplace(FoldCase(s->FId), s);
+  FNameIndex[FoldCase(s->FName)].push_back(s);
   return s;
 }
 
 void TKDNStyles::Reindex() {
   FIndex.clear();
-  for (const auto &s : FItems) FIndex.emplace(FoldCase(s->FId), s.get());
+  FNameIndex.clear();
+  for (const auto &s : FItems) {
+    FIndex.emplace(FoldCase(s->FId), s.get());
+    FNameIndex[FoldCase(s->FName)].push_back(s.get());
+  }
+}
+
+void TKDNStyles::Rename(TKDNStyle *AStyle, const String &AName) {
+  if (!AStyle) return;
+  AStyle->FName = AName;
+  if (std::find_if(FItems.begin(), FItems.end(), [&](const auto &s) { return s.get() == AStyle; }) != FItems.end())
+    Reindex();
 }
 
 TKDNStyle *TKDNStyles::Add(const String &AName, TKDNStyleType AClass) {
@@ -201,6 +215,7 @@ void TKDNStyles::RetireAll() {
   for (auto &s : FItems) FRetired.push_back(std::move(s));
   FItems.clear();
   FIndex.clear();
+  FNameIndex.clear();
 }
 
 // Property lists of the document may refer to the styles of this sheet, so styles are refilled
@@ -213,6 +228,7 @@ void TKDNStyles::Assign(const TKDNStyles *AStyles) {
   std::vector<std::unique_ptr<TKDNStyle>> old = std::move(FItems);
   FItems.clear();
   FIndex.clear();
+  FNameIndex.clear();
   // First every style with its id, so that links to styles later in the other sheet resolve.
   for (const auto &src : AStyles->FItems) {
     std::unique_ptr<TKDNStyle> s;
@@ -264,9 +280,10 @@ TKDNStyle *TKDNStyles::Find(const String &AId) const {
 }
 
 TKDNStyle *TKDNStyles::FindByName(const String &AName, TKDNStyleType AType) const {
-  String key = FoldCase(AName);
-  for (const auto &s : FItems)
-    if (s->Type_() == AType && FoldCase(s->FName) == key) return s.get();
+  auto it = FNameIndex.find(FoldCase(AName));
+  if (it == FNameIndex.end()) return nullptr;
+  for (TKDNStyle *s : it->second)
+    if (s->Type_() == AType) return s;
   return nullptr;
 }
 

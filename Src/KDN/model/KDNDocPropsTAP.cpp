@@ -156,16 +156,16 @@ TKDNDocPropBorder *TKDNTAPX::GetBorderInsideHoriz() const {
 }
 
 void TKDNTAPX::SetAlignment(TKDNPapTextAlign AValue) {
-  if (AValue != GetAlignment()) SetAsInteger(kdtiAlignment, AValue);
+  SetAsInteger(kdtiAlignment, AValue);
 }
 void TKDNTAPX::SetWidthType(TKDNTAPWidthType AValue) {
-  if (AValue != GetWidthType()) SetAsInteger(kdtiWidthType, AValue);
+  SetAsInteger(kdtiWidthType, AValue);
 }
 void TKDNTAPX::SetIndent(double AValue) {
-  if (AValue != GetIndent()) SetAsFloat(kdtiIndent, AValue);
+  SetAsFloat(kdtiIndent, AValue);
 }
 void TKDNTAPX::SetWidth(double AValue) {
-  if (AValue != GetWidth()) SetAsFloat(kdtiWidth, AValue);
+  SetAsFloat(kdtiWidth, AValue);
 }
 void TKDNTAPX::SetCellMargLeft(double AValue) {
   SetAsFloat(kdtiCellMargLeft, AValue);

@@ -396,8 +396,9 @@ void TKDNLogParas::DoNumbering(TKDNLogPara *APara, TKDNLogPara *APrevPara) {
   } else if (prevLevel) {
     TKDNPAPX *papx = APara->AddPAPX();
     papx->SetNumbering(nullptr);
-    papx->SetIndentLeft(0);
-    papx->SetIndentHanging(0);
+    // The list's indents go with it: the paragraph takes its style's again.
+    papx->Remove(kdpiIndentLeft);
+    papx->Remove(kdpiIndentHanging);
     papx->SetStyle(nullptr);
   }
 }

@@ -38,7 +38,8 @@ TKDNModelStore::~TKDNModelStore() {
 
 void TKDNModelStore::NextChunk() {
   if (FChunks.empty() || FCurChunk + 1 >= FChunks.size()) {
-    KDNBudgetTick(true);  // fresh memory: a load may have grown past its budget
+    // Fresh memory: asked for before it is taken, so that a load stops at its budget, not past it.
+    KDNBudgetReserve(static_cast<int64_t>(kChunk));
     FChunks.push_back(MapChunk(!FChunks.empty()));
     FCurChunk = FChunks.size() - 1;
   } else {
@@ -74,6 +75,7 @@ size_t TKDNModelStore::LargerFree(size_t AClass) const {
 void *TKDNModelStore::Get(size_t ASize) {
   if (ASize == 0) ASize = 1;
   if (ASize > kLargest) {
+    KDNBudgetReserveLarge(static_cast<int64_t>(ASize));
     KDNBudgetTick();
     return ::operator new(ASize);
   }

@@ -113,8 +113,10 @@ std::string Repeat(const std::string &AText, size_t ACount) {
 constexpr size_t kParagraphs = 150000;
 constexpr int64_t kBudget = int64_t{24} << 20;
 const std::string kOverBudget = "The document needs more memory than the limit of 24 MB allows";
+const std::string kOverBudgetStart = "The document needs more memory than the limit of ";
 
-std::string DocxOfEmptyParagraphs(size_t ACount = kParagraphs) {
+// A package whose document body is ABody.
+std::string DocxOf(const std::string &ABody) {
   return Zip({{"[Content_Types].xml",
                "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
                "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
@@ -128,7 +130,11 @@ std::string DocxOfEmptyParagraphs(size_t ACount = kParagraphs) {
               {"word/document.xml",
                "<?xml version=\"1.0\"?><w:document "
                "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
-                   Repeat("<w:p/>", ACount) + "</w:body></w:document>"}});
+                   ABody + "</w:body></w:document>"}});
+}
+
+std::string DocxOfEmptyParagraphs(size_t ACount = kParagraphs) {
+  return DocxOf(Repeat("<w:p/>", ACount));
 }
 
 std::string OdtOfEmptyParagraphs(size_t ACount = kParagraphs) {
@@ -341,6 +347,68 @@ TEST(LoadBudgetEnd, ABudgetRunningOutAtTheEndOfALoadEndsItWithTheBudgetsError) {
     }
     EXPECT_GT(over, 0);
   }
+  fs::remove_all(dir);
+}
+
+// One budget holds a conversion from the start of its load to the end of its save: a document of
+// blanks that loads within the budget but whose save would take more than the rest of it ends with
+// the budget's error and writes nothing, where the same save on its own, counted afresh, fits.
+TEST(LoadBudgetConversion, TheSaveCountsWithTheLoad) {
+  constexpr int64_t kBlanks = 6000000;
+  const fs::path dir = test::FreshTestFolder("quorvel-budget-conversion-");
+  const fs::path in = dir / "blanks.docx", out = dir / "blanks.txt";
+  std::ofstream(in, std::ios::binary) << DocxOf("<w:p><w:r><w:t xml:space=\"preserve\">" +
+                                                std::string(static_cast<size_t>(kBlanks), ' ') + "</w:t></w:r></w:p>");
+  const String inName = UTF8ToString(in.string()), outName = UTF8ToString(out.string());
+  // What the loaded document holds.
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  ASSERT_EQ(InChild([&] {
+              KDNSetMemoryBudget(int64_t{1} << 40);
+              TQuorvelCore core;
+              const int64_t before = ResidentBytes();
+              core.LoadFromFile(inName);
+              const int64_t held = ResidentBytes() - before;
+              return ::write(pipeEnds[1], &held, sizeof held) == sizeof held ? 0 : 1;
+            }),
+            0);
+  int64_t held = 0;
+  ASSERT_EQ(::read(pipeEnds[0], &held, sizeof held), static_cast<ssize_t>(sizeof held));
+  ::close(pipeEnds[0]);
+  ::close(pipeEnds[1]);
+  enum { kSaved = 0, kLoadOver = 1, kSaveOver = 2, kOther = 3 };
+  auto convert = [&](int64_t ABudget, bool AConversion) {
+    return InChild([&] {
+      KDNSetMemoryBudget(ABudget);
+      TQuorvelCore core;
+      if (AConversion) core.BeginConversion(inName);
+      try {
+        core.LoadFromFile(inName);
+      } catch (const EKDNMemoryBudget &) {
+        return static_cast<int>(kLoadOver);
+      }
+      try {
+        core.SaveToFile(outName);
+      } catch (const EKDNMemoryBudget &e) {
+        const bool named = StringToUTF8(e.Message()).find(kOverBudgetStart) == 0;
+        return static_cast<int>(named && !fs::exists(out) ? kSaveOver : kOther);
+      }
+      return static_cast<int>(kSaved);
+    });
+  };
+  // Budgets from what the document holds and a third of what its text saved takes, to that and
+  // two thirds of it: a load that fits leaves too little for the save.
+  int loaded = 0;
+  for (int quarters = 4; quarters <= 8; ++quarters) {
+    const int64_t budget = held + kBlanks * quarters / 4;
+    SCOPED_TRACE(budget);
+    const int code = convert(budget, true);
+    EXPECT_TRUE(code == kLoadOver || code == kSaveOver) << "the conversion ended with " << code;
+    loaded += code == kSaveOver;
+  }
+  EXPECT_GT(loaded, 0) << "no budget let the load through";
+  EXPECT_EQ(convert(held + kBlanks * 2, false), kSaved) << "the save alone fits";
+  EXPECT_TRUE(fs::exists(out));
   fs::remove_all(dir);
 }
 

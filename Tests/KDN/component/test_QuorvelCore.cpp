@@ -64,6 +64,16 @@ TEST(QuorvelRoutes, TheCoreStartsItsFormats) {
   EXPECT_EQ(again.Editor()->GetPlainText(), u"round trip");
 }
 
+// A load or save without a stream is refused with the core's message, the document kept.
+TEST(QuorvelCoreStreams, NoStreamIsRefused) {
+  TQuorvelCore core;
+  core.Editor()->SetPlainText(u"kept");
+  EXPECT_EQ(test::ThrownMessage([&] { core.LoadFromStream(nullptr, aftDOCX); }), "Stream is missing");
+  for (TKDNFileType type : {aftDOCX, aftRTF, aftTXT})
+    EXPECT_EQ(test::ThrownMessage([&] { core.SaveToStream(nullptr, type); }), "Stream is missing") << type;
+  EXPECT_EQ(core.Editor()->GetPlainText(), u"kept");
+}
+
 // A type that cannot be read raises before the document is touched: text, page size and
 // orientation stay as they were.
 TEST_F(CoreTest, AnUnreadableTypeLeavesTheDocumentAlone) {

@@ -1,4 +1,4 @@
-// Paragraph properties: master defaults, store-only-when-different setters, styled getters,
+// Paragraph properties: master defaults, setters, styled getters,
 // borders and the paragraph mark.
 #include <gtest/gtest.h>
 
@@ -83,38 +83,62 @@ TEST(PAP, AssignAndMergeTakeTheirOwnSets) {
   EXPECT_EQ(target.FSpaceAfter, 7.0);
 }
 
-TEST(PAPX, SettersStoreOnlyWhenTheEffectiveValueChanges) {
+// A value equal to the master's is the paragraph's own too: it must stand against a style that
+// says otherwise, so every setter stores what it is given.
+TEST(PAPX, SettersStoreWhatTheyAreGiven) {
   TKDNPAP m;
   m.FSpaceAfter = 8.0;
   struct Case {
     const char *what;
     std::function<void(TKDNPAPX &)> set;
     TKDNPapId id;
-    bool stored;
   } cases[] = {
-      {"indent as master", [](TKDNPAPX &l) { l.SetIndentLeft(0.0); }, kdpiIndentLeft, false},
-      {"indent differs", [](TKDNPAPX &l) { l.SetIndentLeft(0.5); }, kdpiIndentLeft, true},
-      {"right as master", [](TKDNPAPX &l) { l.SetIndentRight(0.0); }, kdpiIndentRight, false},
-      {"first line", [](TKDNPAPX &l) { l.SetIndentFirstLine(1.0); }, kdpiIndentFirstLine, true},
-      {"hanging as master", [](TKDNPAPX &l) { l.SetIndentHanging(0.0); }, kdpiIndentHanging, false},
-      {"alignment as master", [](TKDNPAPX &l) { l.SetAlignment(kdptaLeft); }, kdpiAlignment, false},
-      {"alignment differs", [](TKDNPAPX &l) { l.SetAlignment(kdptaRight); }, kdpiAlignment, true},
-      {"colour as master", [](TKDNPAPX &l) { l.SetColor(0xFF000000); }, kdpiColor, false},
-      {"outline as master", [](TKDNPAPX &l) { l.SetOutlineLevel(0); }, kdpiOutlineLevel, false},
-      {"spacing type as master", [](TKDNPAPX &l) { l.SetLineSpacingType(aplstMultiple); }, kdpiLineSpacingType, false},
-      {"line spacing as master", [](TKDNPAPX &l) { l.SetLineSpacing(1.08); }, kdpiLineSpacing, false},
-      {"keep next false", [](TKDNPAPX &l) { l.SetKeepNext(false); }, kdpiKeepNext, false},
-      {"keep next true", [](TKDNPAPX &l) { l.SetKeepNext(true); }, kdpiKeepNext, true},
-      {"no wrap as master", [](TKDNPAPX &l) { l.SetNoWrap(false); }, kdpiNoWrap, false},
-      {"contextual as master", [](TKDNPAPX &l) { l.SetContextualSpacing(false); }, kdpiContextualSpacing, false},
-      {"space after always", [](TKDNPAPX &l) { l.SetSpaceAfter(8.0); }, kdpiSpaceAfter, true},
-      {"space before always", [](TKDNPAPX &l) { l.SetSpaceBefore(0.0); }, kdpiSpaceBefore, true},
+      {"indent as master", [](TKDNPAPX &l) { l.SetIndentLeft(0.0); }, kdpiIndentLeft},
+      {"indent differs", [](TKDNPAPX &l) { l.SetIndentLeft(0.5); }, kdpiIndentLeft},
+      {"right as master", [](TKDNPAPX &l) { l.SetIndentRight(0.0); }, kdpiIndentRight},
+      {"first line as master", [](TKDNPAPX &l) { l.SetIndentFirstLine(0.0); }, kdpiIndentFirstLine},
+      {"hanging as master", [](TKDNPAPX &l) { l.SetIndentHanging(0.0); }, kdpiIndentHanging},
+      {"alignment as master", [](TKDNPAPX &l) { l.SetAlignment(kdptaLeft); }, kdpiAlignment},
+      {"alignment differs", [](TKDNPAPX &l) { l.SetAlignment(kdptaRight); }, kdpiAlignment},
+      {"colour as master", [](TKDNPAPX &l) { l.SetColor(0xFF000000); }, kdpiColor},
+      {"outline as master", [](TKDNPAPX &l) { l.SetOutlineLevel(0); }, kdpiOutlineLevel},
+      {"spacing type as master", [](TKDNPAPX &l) { l.SetLineSpacingType(aplstMultiple); }, kdpiLineSpacingType},
+      {"line spacing as master", [](TKDNPAPX &l) { l.SetLineSpacing(1.08); }, kdpiLineSpacing},
+      {"keep next false", [](TKDNPAPX &l) { l.SetKeepNext(false); }, kdpiKeepNext},
+      {"keep next true", [](TKDNPAPX &l) { l.SetKeepNext(true); }, kdpiKeepNext},
+      {"page break false", [](TKDNPAPX &l) { l.SetPageBreakBefore(false); }, kdpiPageBreakBefore},
+      {"no wrap as master", [](TKDNPAPX &l) { l.SetNoWrap(false); }, kdpiNoWrap},
+      {"contextual as master", [](TKDNPAPX &l) { l.SetContextualSpacing(false); }, kdpiContextualSpacing},
+      {"space after always", [](TKDNPAPX &l) { l.SetSpaceAfter(8.0); }, kdpiSpaceAfter},
+      {"space before always", [](TKDNPAPX &l) { l.SetSpaceBefore(0.0); }, kdpiSpaceBefore},
   };
   for (const Case &k : cases) {
     TKDNPAPX l(&m);
     k.set(l);
-    EXPECT_EQ(l.Has(k.id), k.stored) << k.what;
+    EXPECT_TRUE(l.Has(k.id)) << k.what;
   }
+}
+
+// A paragraph's own left alignment, left indent and top outline level over a style that centres,
+// indents and makes body text: the paragraph's values answer; removing them gives the style back.
+TEST(PAPX, OwnMasterValueStandsAgainstTheStyle) {
+  TKDNStyles sheet;
+  TKDNParaStyle *style = sheet.AddPara(u"Centred");
+  style->FPAPX->SetAlignment(kdptaCenter);
+  style->FPAPX->SetIndentLeft(36.0);
+  style->FPAPX->SetOutlineLevel(9);
+  TKDNPAPX l(sheet.FMasterPAP.get());
+  l.SetStyle(style);
+  l.SetAlignment(kdptaLeft);
+  l.SetIndentLeft(0.0);
+  l.SetOutlineLevel(0);
+  EXPECT_EQ(l.GetStyleAlignment(), kdptaLeft);
+  EXPECT_EQ(l.GetStyledIndentLeft(), 0.0);
+  EXPECT_EQ(l.GetStyledOutlineLevel(), 0);
+  for (TKDNPapId id : {kdpiAlignment, kdpiIndentLeft, kdpiOutlineLevel}) l.Remove(id);
+  EXPECT_EQ(l.GetStyleAlignment(), kdptaCenter) << "removed: the style's";
+  EXPECT_EQ(l.GetStyledIndentLeft(), 36.0);
+  EXPECT_EQ(l.GetStyledOutlineLevel(), 9);
 }
 
 TEST(PAPX, FallBacksAndKeepNext) {
@@ -147,7 +171,7 @@ TEST(PAPX, LineSpacingFallsBackThroughTheStyle) {
   l.SetStyle(st);
   EXPECT_EQ(l.GetLineSpacing(), 1.5);
   l.SetLineSpacing(1.5);
-  EXPECT_FALSE(l.Has(kdpiLineSpacing)) << "the style already gives it";
+  EXPECT_TRUE(l.Has(kdpiLineSpacing)) << "the paragraph's own, though the style gives the same";
   l.SetLineSpacing(2.0);
   EXPECT_TRUE(l.Has(kdpiLineSpacing));
 }

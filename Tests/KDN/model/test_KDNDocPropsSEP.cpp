@@ -1,7 +1,11 @@
 // Section page setup and document options.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "model/KDNDocProps.h"
+#include "rtl/Exception.h"
 
 using namespace kdn;
 
@@ -95,6 +99,75 @@ TEST(SEP, AddColsSharesTheClientWidth) {
   EXPECT_EQ(d.master.FCols->AverageColSpace(), 36.0);
   d.master.AddCols(1, 36.0);
   EXPECT_EQ(d.master.FCols->Count(), 0);
+}
+
+// Columns of their own widths that a package gave are kept as its XML; columns a program sets
+// afterwards replace them, and the rest of what was kept stays.
+TEST(SEP, SettingColumnsDropsTheKeptColumns) {
+  const std::string grid = "<w:docGrid w:linePitch=\"360\"/>";
+  const std::string cols =
+      "<w:cols w:num=\"3\" w:equalWidth=\"0\"><w:col w:w=\"2000\" w:space=\"300\"/>"
+      "<w:col w:w=\"3000\"/></w:cols>";
+  const struct {
+    const char *what;
+    std::string kept;
+    void (*edit)(TKDNSEP &);
+  } cases[] = {
+      {"two columns", cols + grid, [](TKDNSEP &s) { s.AddCols(2, 36.0); }},
+      {"one column", grid + cols, [](TKDNSEP &s) { s.AddCols(1, 36.0); }},
+      {"cleared", cols + grid, [](TKDNSEP &s) { s.ClearCols(); }},
+      {"a line between", "<w:cols w:num=\"2\" w:sep=\"1\"/>" + grid, [](TKDNSEP &s) { s.AddCols(3, 12.0); }},
+  };
+  for (const auto &c : cases) {
+    Doc d;
+    d.master.AddCols(3, 15.0);
+    d.master.FKeptXml = c.kept;
+    c.edit(d.master);
+    EXPECT_EQ(d.master.FKeptXml, grid) << c.what;
+  }
+}
+
+// A page size or margin a program sets is refused, and the section kept as it was, where the page
+// would have no size or no room for its text; a save would write it as it was given.
+TEST(SEP, SettersRefuseAPageWithoutRoom) {
+  const struct {
+    const char *what;
+    void (*set)(TKDNSEP &);
+    const char16_t *message;
+  } cases[] = {
+      {"negative width", [](TKDNSEP &s) { s.SetPageWidth(-100); }, u"Invalid page width"},
+      {"no width", [](TKDNSEP &s) { s.SetPageWidth(0); }, u"Invalid page width"},
+      {"no height", [](TKDNSEP &s) { s.SetPageHeight(-1); }, u"Invalid page height"},
+      {"not a number", [](TKDNSEP &s) { s.SetPageHeight(std::nan("")); }, u"Invalid page height"},
+      {"negative margin", [](TKDNSEP &s) { s.SetMargLeft(-5); }, u"Invalid page margin"},
+      {"left past the right", [](TKDNSEP &s) { s.SetMargLeft(595 - 72); }, u"Invalid page margin"},
+      {"right past the page", [](TKDNSEP &s) { s.SetMargRight(600); }, u"Invalid page margin"},
+      {"top past the bottom", [](TKDNSEP &s) { s.SetMargTop(842 - 60); }, u"Invalid page margin"},
+      {"bottom past the page", [](TKDNSEP &s) { s.SetMargBottom(1000); }, u"Invalid page margin"},
+  };
+  for (const auto &c : cases) {
+    Doc d;
+    TKDNSEP s(&d.master, &d.dop);
+    try {
+      c.set(s);
+      ADD_FAILURE() << c.what << ": accepted";
+    } catch (const Exception &e) {
+      EXPECT_EQ(e.Message(), String(c.message)) << c.what;
+    }
+    EXPECT_EQ(s.GetPageWidth(), 595) << c.what;
+    EXPECT_EQ(s.GetPageHeight(), 842) << c.what;
+    EXPECT_EQ(s.GetMargLeft(), 72) << c.what;
+    EXPECT_EQ(s.GetMargTop(), 60) << c.what;
+  }
+  // Sizes and margins that leave room are taken.
+  Doc d;
+  TKDNSEP s(&d.master, &d.dop);
+  s.SetPageWidth(300);
+  s.SetMargLeft(0);
+  s.SetMargRight(299.5);
+  s.SetMargBottom(781);
+  EXPECT_EQ(s.GetClientWidth(), 0.5);
+  EXPECT_EQ(s.GetClientHeight(), 1.0);
 }
 
 TEST(SEPCols, EachColumnStartsAfterThePreviousWidthAndGap) {

@@ -41,6 +41,32 @@ TEST(Styles, FindIgnoresCaseAndFindByNameFiltersByKind) {
   EXPECT_EQ(all[1], u"QuoteChar");
 }
 
+// The look-up by name follows the sheet through adding, renaming, copying and emptying: the first
+// style of the kind in sheet order, ignoring case.
+TEST(Styles, FindByNameFollowsRenameAssignAndClear) {
+  TKDNStyles s;
+  TKDNParaStyle *first = s.AddPara(u"a", u"Body");
+  TKDNParaStyle *second = s.AddPara(u"b", u"BODY");
+  TKDNCharStyle *chr = s.AddChar(u"c", u"Body");
+  EXPECT_EQ(s.FindByName(u"body", astPara), first);
+  EXPECT_EQ(s.FindByName(u"body", astCharRun), chr);
+  s.Rename(first, u"Lead");
+  EXPECT_EQ(s.FindByName(u"LEAD", astPara), first);
+  EXPECT_EQ(s.FindByName(u"body", astPara), second) << "the old name is gone";
+  s.Rename(first, u"Body");
+  EXPECT_EQ(s.FindByName(u"body", astPara), first) << "sheet order, not renaming order";
+  TKDNStyles copy;
+  copy.AddPara(u"x", u"Stale");
+  copy.Assign(&s);
+  EXPECT_EQ(copy.FindByName(u"Stale", astPara), nullptr);
+  ASSERT_NE(copy.FindByName(u"body", astPara), nullptr);
+  EXPECT_EQ(copy.FindByName(u"body", astPara)->FId, u"a");
+  copy.Clear();
+  EXPECT_EQ(copy.FindByName(u"body", astPara), nullptr);
+  EXPECT_EQ(copy.AddPara(u"Body")->FId, u"Body");
+  EXPECT_NE(copy.FindByName(u"Body", astPara), nullptr);
+}
+
 TEST(Styles, TypedLookupRaisesOnTheWrongKind) {
   TKDNStyles s;
   s.AddChar(u"Strong");

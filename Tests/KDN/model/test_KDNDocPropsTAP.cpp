@@ -59,7 +59,8 @@ TEST(TAPX, FallBacksToTheTableStyleAndMaster) {
   EXPECT_EQ(l.GetCellMargLeft(), 2.0);
 }
 
-TEST(TAPX, SettersStoreOnlyWhenDifferentExceptMargins) {
+// Every setter stores what it is given, a value equal to the default too.
+TEST(TAPX, SettersStoreWhatTheyAreGiven) {
   TKDNTAP m;
   struct Case {
     const char *what;
@@ -67,12 +68,12 @@ TEST(TAPX, SettersStoreOnlyWhenDifferentExceptMargins) {
     TKDNTapId id;
     bool stored;
   } cases[] = {
-      {"width 0", [](TKDNTAPX &l) { l.SetWidth(0.0); }, kdtiWidth, false},
+      {"width 0", [](TKDNTAPX &l) { l.SetWidth(0.0); }, kdtiWidth, true},
       {"width 100", [](TKDNTAPX &l) { l.SetWidth(100.0); }, kdtiWidth, true},
-      {"indent 0", [](TKDNTAPX &l) { l.SetIndent(0.0); }, kdtiIndent, false},
-      {"width type auto", [](TKDNTAPX &l) { l.SetWidthType(atwtAuto); }, kdtiWidthType, false},
+      {"indent 0", [](TKDNTAPX &l) { l.SetIndent(0.0); }, kdtiIndent, true},
+      {"width type auto", [](TKDNTAPX &l) { l.SetWidthType(atwtAuto); }, kdtiWidthType, true},
       {"width type pct", [](TKDNTAPX &l) { l.SetWidthType(atwtPercent); }, kdtiWidthType, true},
-      {"alignment left", [](TKDNTAPX &l) { l.SetAlignment(kdptaLeft); }, kdtiAlignment, false},
+      {"alignment left", [](TKDNTAPX &l) { l.SetAlignment(kdptaLeft); }, kdtiAlignment, true},
       {"margin as master", [](TKDNTAPX &l) { l.SetCellMargLeft(5.6); }, kdtiCellMargLeft, true},
       {"zero margins", [](TKDNTAPX &l) { l.ZeroMargs(); }, kdtiCellMargBottom, true},
   };
