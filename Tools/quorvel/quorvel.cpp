@@ -241,6 +241,8 @@ int Convert(const String &in, const String &out, const std::vector<std::string> 
   }
   if (RefuseSameFile(in, out)) return kUsage;
   TQuorvelVcl doc;
+  // The load and what is made of it are held to one memory budget together.
+  doc.BeginConversion(in);
   int rc = Guarded(in, [&] { doc.LoadFromFile(in); });
   if (rc != kDone) return rc;
   SayWarnings(in, doc);
@@ -342,6 +344,8 @@ int Render(const String &in, const String &out, const std::vector<std::string> &
   }
   if (!ReadFormat(in)) return kUsage;
   TQuorvelVcl doc;
+  // The load and what is made of it are held to one memory budget together.
+  doc.BeginConversion(in);
   int rc = Guarded(in, [&] { doc.LoadFromFile(in); });
   if (rc != kDone) return rc;
   SayWarnings(in, doc);

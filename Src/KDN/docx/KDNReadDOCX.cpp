@@ -1222,10 +1222,14 @@ void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
   if (APPr->FInd) {
     const TCT_Ind *ind = APPr->FInd.get();
     auto tw = [](int32_t v) { return Has(v) ? v / 20.0 : 0.0; };
-    APAPX->SetIndentLeft(tw(Has(ind->FLeft) ? ind->FLeft : ind->FStart));
-    APAPX->SetIndentRight(tw(Has(ind->FRight) ? ind->FRight : ind->FEnd));
-    APAPX->SetIndentFirstLine(tw(ind->FFirstLine));
-    APAPX->SetIndentHanging(tw(ind->FHanging));
+    // Only what the element says: an indent it leaves out stays the style's. The first line and
+    // the hanging indent are one measure, so either sets both.
+    if (Has(ind->FLeft) || Has(ind->FStart)) APAPX->SetIndentLeft(tw(Has(ind->FLeft) ? ind->FLeft : ind->FStart));
+    if (Has(ind->FRight) || Has(ind->FEnd)) APAPX->SetIndentRight(tw(Has(ind->FRight) ? ind->FRight : ind->FEnd));
+    if (Has(ind->FFirstLine) || Has(ind->FHanging)) {
+      APAPX->SetIndentFirstLine(tw(ind->FFirstLine));
+      APAPX->SetIndentHanging(tw(ind->FHanging));
+    }
   }
   if (APPr->FPStyle) APAPX->SetStyle(StylesOf(APPr->FPStyle->FVal).Para);
   if (APPr->FSpacing) {
