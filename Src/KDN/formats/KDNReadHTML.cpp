@@ -407,6 +407,7 @@ void TKDNReadHTML::ReadBody(TXsbHtmlDOMNode *ABody, bool AAppend) {
   FCurrBrdrs->Clear();
   FSavedCount = 0;
   FCurrText.clear();
+  FBlankHeld = false;
   FAddParaOnCR = false;
   FPageBreakDue = false;
   FRawMode = false;
@@ -432,9 +433,10 @@ void TKDNReadHTML::ReadBody(TXsbHtmlDOMNode *ABody, bool AAppend) {
     Flush();
     FinishNotes();
     if (FPicturesNotFound > 0 && doc->Errors())
-      doc->Errors()->Warning(Format(u"pictures not found: %d pictures of the page are left out (the first: \"%s\")",
-                                    {Integer(FPicturesNotFound), FFirstNotFound}),
-                             3601);
+      doc->Errors()->Warning(
+          Format(u"pictures not found: %d pictures of the page stand as empty frames (the first: \"%s\")",
+                 {Integer(FPicturesNotFound), FFirstNotFound}),
+          3601);
     if (own) {
       FParas->Validate();
     } else if (!FParas->Empty() && FParas->_Last()->Type_() == alptPara) {
@@ -1012,7 +1014,10 @@ bool TKDNReadHTML::EnterNoteMark(TFrame &f, TXsbHtmlDOMNode *ANode) {
     return true;
   }
   // The note's mark starts its paragraph: blanks before it are no text of the note.
-  if (HtmlIsOnlyWhitespaceOrCRLF(FCurrText)) FCurrText.clear();
+  if (HtmlIsOnlyWhitespaceOrCRLF(FCurrText)) {
+    FCurrText.clear();
+    FBlankHeld = false;
+  }
   TKDNFootnoteItem *item = list->Add();
   item->FNumStyle = NoteNumberStyle(ANode, number);
   list->Reindex();
@@ -1577,9 +1582,19 @@ void TKDNReadHTML::Flush() {
     }
   }
   if (s == u" ") {
+    // A blank between two elements waits for the text after it (before a block it is no text), in
+    // the format of the element it stands in, not of the one that follows.
     FCurrText = s;
+    if (!FBlankHeld) {
+      FBlankCHPX = std::make_unique<TKDNCHPX>(FCurrCHPX->FCHP);
+      CopyFormats(FBlankCHPX.get(), FCurrCHPX.get());
+      FBlankURL = FCurrURL;
+      FBlankHeld = true;
+    }
     return;
   }
+  const bool held = FBlankHeld;
+  FBlankHeld = false;
   s = DecodeRefs(s);
   FCurrText.clear();
   TKDNLogPara *para = CurrentPara();
@@ -1596,12 +1611,22 @@ void TKDNReadHTML::Flush() {
     }
   }
   if (s.empty()) return;
+  if (held && s[0] == u' ' && (s.size() == 1 || FBlankURL != FCurrURL || !FBlankCHPX->Equal(FCurrCHPX.get()))) {
+    std::swap(FBlankCHPX, FCurrCHPX);
+    std::swap(FBlankURL, FCurrURL);
+    AppendRun(para, u" ");
+    std::swap(FBlankCHPX, FCurrCHPX);
+    std::swap(FBlankURL, FCurrURL);
+    s.erase(0, 1);
+    if (s.empty()) return;
+  }
   AppendRun(para, s);
 }
 
 void TKDNReadHTML::FlushRaw() {
   String s = DecodeRefs(FCurrText);
   FCurrText.clear();
+  FBlankHeld = false;
   TKDNLogPara *para = CurrentPara();
   size_t start = 0;
   for (size_t i = 0; i <= s.size(); ++i) {
@@ -1695,7 +1720,11 @@ void TKDNReadHTML::CollectCSSProps(TXsbHtmlDOMNode *ANode) {
       FCurrPAPX->SetIndentHanging(0);
     }
   }
-  if (V.HasLineSpacing) {
+  if (V.HasLineSpacing && V.LineExact) {
+    // An exact height is kept in lines of 12 points.
+    FCurrPAPX->SetLineSpacingType(aplstExactly);
+    FCurrPAPX->SetLineSpacing(V.LineHeight / 12);
+  } else if (V.HasLineSpacing) {
     FCurrPAPX->SetLineSpacingType(aplstMultiple);
     FCurrPAPX->SetLineSpacing(V.LineSpacing);
   }
@@ -2288,22 +2317,20 @@ void TKDNReadHTML::DoIMG(TXsbHtmlDOMNode *ANode) {
   const bool inPage = IsDataAddress(source);
   Save();
   String path;
+  bool absent = false;  // the application named a file that is not there
   if (FGetFileEvent && !inPage) {
     FGetFileEvent(this, source, path);
-    if (!path.empty() && !FileExists(path)) {
-      NotFound(source);
-      Restore();
-      return;
-    }
+    absent = !path.empty() && !FileExists(path);
+    if (absent) path.clear();
   }
-  if (path.empty() && !FFilename.empty() && !inPage) {
+  if (path.empty() && !absent && !FFilename.empty() && !inPage) {
     // Only pictures beside the page: never an address of the network or of the data scheme, nor
     // a file elsewhere on the disk.
     const String s = Trim(source);
     const bool relative = !s.empty() && s[0] != u'/' && s[0] != u'\\' && s.find(u':') == String::npos;
     if (relative) HtmlFindFileOnDisk(FFilename, s, path);
   }
-  TKDNPicture *picture = inPage ? PagePicture(src->FValue) : Doc()->Pictures()->FindByIdName(source);
+  TKDNPicture *picture = inPage ? PagePicture(src->FValue) : absent ? nullptr : Doc()->Pictures()->FindByIdName(source);
   bool said = false;  // a picture that is there and is not read is said on its own
   if (!picture && !path.empty()) {
     TBytes bytes;
