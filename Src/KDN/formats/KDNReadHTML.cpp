@@ -1676,6 +1676,10 @@ void TKDNReadHTML::CollectCSSProps(TXsbHtmlDOMNode *ANode) {
   if (V.Bold >= 0) FCurrCHPX->SetBold(V.Bold > 0);
   if (V.Italic >= 0) FCurrCHPX->SetItalic(V.Italic > 0);
   if (V.Underline >= 0) FCurrCHPX->SetUnderline(V.Underline > 0 ? kdcuSingle : kdcuNone);
+  // The line's kind and colour are those of an underline, on or inherited.
+  if (V.UnderlineKind >= 0 && FCurrCHPX->GetUnderline() != kdcuNone)
+    FCurrCHPX->SetUnderline(static_cast<TKDNChpUnderline>(V.UnderlineKind));
+  if (V.HasUnderlineColor) FCurrCHPX->SetUnderlineColor(V.UnderlineColor);
   if (V.Strike >= 0) FCurrCHPX->SetStrikeThrough(V.Strike > 0);
   if (V.Size > 0) FCurrCHPX->SetSize(V.Size);
   if (!V.FontName.empty()) FCurrCHPX->SetFontName(V.FontName);
@@ -1731,7 +1735,23 @@ void TKDNReadHTML::CollectCSSProps(TXsbHtmlDOMNode *ANode) {
   using TAdd = TKDNDocPropBorder *(TKDNDocPropBorders::*)();
   static constexpr TAdd adds[4] = {&TKDNDocPropBorders::AddTop, &TKDNDocPropBorders::AddRight,
                                    &TKDNDocPropBorders::AddBottom, &TKDNDocPropBorders::AddLeft};
-  for (int s = 0; s < 4; ++s) {
+  // A border of a span frames its text: the run's border (one for all sides), not the paragraph's.
+  const bool inlineBorder = tag == kdtSPAN;
+  for (int s = 0; s < 4 && inlineBorder; ++s) {
+    const TKDNHtmlCSSValues::TBorderSide &side = V.Sides[s];
+    if (!side.Present || !side.HasStyle) continue;
+    if (side.Style <= stbNone) {
+      FCurrCHPX->Remove(kdciBorder);
+      break;
+    }
+    TKDNDocPropBorder *b = FCurrCHPX->AddBorder();
+    b->FStyle = side.Style;
+    b->FWidth = side.HasWidth ? side.Width : 0.75;
+    b->FColor = side.HasColor ? side.Color : 0;
+    b->SetSpace(side.HasPadding ? side.Padding : 0);
+    break;
+  }
+  for (int s = 0; s < 4 && !inlineBorder; ++s) {
     const TKDNHtmlCSSValues::TBorderSide &side = V.Sides[s];
     if (!side.Present) continue;
     TKDNDocPropBorder *b = ((*FCurrBrdrs).*(adds[s]))();

@@ -11,6 +11,7 @@
 #include "foundation/KDNHTMLUtils.h"
 #include "foundation/KDNMemoryBudget.h"
 #include "foundation/xsbKDNPUtils.h"
+#include "model/KDNDocProps.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
@@ -243,6 +244,28 @@ void MapFont(const TProps &AProps, double ABaseSize, TKDNHtmlCSSValues &V) {
     }
     if (v->ValUnit == kdcvUNDERLINE) V.Underline = 1;
   }
+  if (const TKdCSSPropValue *v = AProps[kdcpTEXT_DECORATION_STYLE]) {
+    switch (v->ValUnit) {
+      case kdcvSOLID:
+        V.UnderlineKind = kdcuSingle;
+        break;
+      case kdcvDOUBLE:
+        V.UnderlineKind = kdcuDouble;
+        break;
+      case kdcvDOTTED:
+        V.UnderlineKind = kdcuDotted;
+        break;
+      case kdcvDASHED:
+        V.UnderlineKind = kdcuDash;
+        break;
+      case kdcvWAVY:
+        V.UnderlineKind = kdcuWave;
+        break;
+      default:
+        break;
+    }
+  }
+  V.HasUnderlineColor = ColorOf(AProps[kdcpTEXT_DECORATION_COLOR], V.UnderlineColor);
   if (const TKdCSSPropValue *v = AProps[kdcpFONT_SIZE]) {
     V.HasFontSize = true;
     // A size of nothing would make the text vanish.

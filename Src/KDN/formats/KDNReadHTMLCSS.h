@@ -49,7 +49,10 @@ struct TKDNHtmlCSSValues {
 
   int8_t Bold = -1;  // -1: not given
   int8_t Italic = -1;
-  int8_t Underline = -1;  // 0 none, 1 single
+  int8_t Underline = -1;      // 0 none, 1 single
+  int8_t UnderlineKind = -1;  // a TKDNChpUnderline from "text-decoration-style", -1: not given
+  bool HasUnderlineColor = false;
+  uint32_t UnderlineColor = 0;
   int8_t Strike = -1;
   bool AllCaps = false;
   int8_t SmallCaps = -1;     // -1: not given
