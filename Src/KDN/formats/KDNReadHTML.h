@@ -162,6 +162,7 @@ class TKDNReadHTML : public TKDNImportDoc {
   TKDNLogParas *Dest();
   TKDNLogPara *AddPara();
   TKDNLogPara *CurrentPara();
+  void KeepTextPastBullet(TKDNLogPara *APara);
   void Flush();
   void FlushRaw();
   void AppendRun(TKDNLogPara *APara, const String &AText);
