@@ -255,8 +255,6 @@ TKDNReadHTML::TKDNReadHTML(TKDNLogDocEditor *AEditor)
   FParas = AEditor->Paras();
   FCHPX = std::make_unique<TKDNCHPX>(AEditor->MasterCHP());
   FCHPX->SetFontName(u"Times New Roman");
-  // A page's text without a size of its own is of the size browsers and office suites give it.
-  FCHPX->SetSize(12);
   FCurrBrdrs = std::make_unique<TKDNDocPropBorders>();
 }
 
@@ -402,10 +400,6 @@ void TKDNReadHTML::ReadBody(TXsbHtmlDOMNode *ABody, bool AAppend) {
   TKDNLogDocEditor *doc = Doc();
   const bool own = FParas == doc->Paras();
   if (!AAppend && own) doc->Clear();
-  // A page has no paper: it is printed with margins of 2 cm, as office suites print one, unless its
-  // body's margins say otherwise.
-  if (!AAppend && own && ModifyLayout())
-    if (TKDNSEP *sep = doc->SEP()) sep->FMargLeft = sep->FMargTop = sep->FMargRight = sep->FMargBottom = 72 / 2.54 * 2;
   // The page's default font becomes the document's.
   if (own) doc->MasterCHP()->Merge(FCHPX.get());
   FCurrPAPX = std::make_unique<TKDNPAPX>(doc->MasterPAP());

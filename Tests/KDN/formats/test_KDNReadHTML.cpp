@@ -230,8 +230,7 @@ TEST_F(ReadHTML, ElementsAndCssFormatTheText) {
       {"<em style=\"font-style:normal\">X</em>", [](TKDNCHPX *c) { EXPECT_FALSE(c->GetItalic()); }},
       {"<del style=\"text-decoration:none\">X</del>", [](TKDNCHPX *c) { EXPECT_FALSE(c->GetStrikeThrough()); }},
       {"<p>X</p>", [](TKDNCHPX *c) { EXPECT_EQ(StringToUTF8(c->GetFontName()), "Times New Roman"); }},
-      // Smaller than the page's 12 points.
-      {"<small>X</small>", [](TKDNCHPX *c) { EXPECT_DOUBLE_EQ(c->GetSize(), 9); }},
+      {"<small>X</small>", [](TKDNCHPX *c) { EXPECT_DOUBLE_EQ(c->GetSize(), 7.5); }},
       {"<mark>X</mark>", [](TKDNCHPX *c) { EXPECT_EQ(c->GetFillColor(), 0xFFFF00u); }},
       {"<sup>X</sup>", [](TKDNCHPX *c) { EXPECT_EQ(c->GetSubSuperscript(), kdcssSuperscript); }},
       // Weights: bold, bolder and 600 to 900 are bold, lighter ones are not.
@@ -291,12 +290,12 @@ TEST_F(ReadHTML, StrictHtml5IgnoresPresentationalMarkup) {
   Reader->SetStrictHtml5(true);
   Load("<center><font size=7 color=red>X</font></center>");
   ASSERT_NE(RunX(), nullptr) << Texts();
-  EXPECT_DOUBLE_EQ(ChpX()->GetSize(), 12);
+  EXPECT_DOUBLE_EQ(ChpX()->GetSize(), 10);
   EXPECT_EQ(ChpX()->GetColor(), 0u);
   EXPECT_EQ(ParaOfX()->PAPX()->GetAlignment(), kdptaLeft);
   Load("<small>X</small>");
   ASSERT_NE(RunX(), nullptr) << Texts();
-  EXPECT_DOUBLE_EQ(ChpX()->GetSize(), 9);
+  EXPECT_DOUBLE_EQ(ChpX()->GetSize(), 7.5);
   Load("<a name=\"anchor\">X</a>");
   EXPECT_EQ(Doc->Bookmarks()->Find(u"anchor"), nullptr);
 }
@@ -497,21 +496,6 @@ TEST_F(ReadHTML, ABulletsItemTextStartsPastTheBullet) {
       EXPECT_DOUBLE_EQ(left, c.Own);
     }
   }
-}
-
-// A page without sizes of its own prints as browsers and office suites print it: text of 12 points
-// on a page with margins of 2 cm (before: 10 points and the document's own margins, so lines held
-// more words than theirs); the body's margins still win.
-TEST_F(ReadHTML, APageWithoutSizesPrintsAtTwelvePointsWithinTwoCentimetres) {
-  Load("<p>X</p>");
-  EXPECT_DOUBLE_EQ(ChpX()->GetSize(), 12);
-  const TKDNSEP *sep = Doc->SEP();
-  ASSERT_NE(sep, nullptr);
-  for (double m : {sep->FMargLeft, sep->FMargTop, sep->FMargRight, sep->FMargBottom}) EXPECT_NEAR(m, 56.69, 0.01);
-  Reader = std::make_unique<TKDNReadHTML>(Doc.get());
-  Load("<body style=\"margin-left:1in\"><p>X</p></body>");
-  EXPECT_NEAR(Doc->SEP()->FMargLeft, 72, 0.01);
-  EXPECT_NEAR(Doc->SEP()->FMargRight, 56.69, 0.01);
 }
 
 TEST_F(ReadHTML, ABorderOnABlockReachesItsParagraphsOnly) {
