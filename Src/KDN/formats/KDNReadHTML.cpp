@@ -407,6 +407,7 @@ void TKDNReadHTML::ReadBody(TXsbHtmlDOMNode *ABody, bool AAppend) {
   FCurrBrdrs->Clear();
   FSavedCount = 0;
   FCurrText.clear();
+  FBlankHeld = false;
   FAddParaOnCR = false;
   FPageBreakDue = false;
   FRawMode = false;
@@ -432,9 +433,10 @@ void TKDNReadHTML::ReadBody(TXsbHtmlDOMNode *ABody, bool AAppend) {
     Flush();
     FinishNotes();
     if (FPicturesNotFound > 0 && doc->Errors())
-      doc->Errors()->Warning(Format(u"pictures not found: %d pictures of the page are left out (the first: \"%s\")",
-                                    {Integer(FPicturesNotFound), FFirstNotFound}),
-                             3601);
+      doc->Errors()->Warning(
+          Format(u"pictures not found: %d pictures of the page stand as empty frames (the first: \"%s\")",
+                 {Integer(FPicturesNotFound), FFirstNotFound}),
+          3601);
     if (own) {
       FParas->Validate();
     } else if (!FParas->Empty() && FParas->_Last()->Type_() == alptPara) {
@@ -1012,7 +1014,10 @@ bool TKDNReadHTML::EnterNoteMark(TFrame &f, TXsbHtmlDOMNode *ANode) {
     return true;
   }
   // The note's mark starts its paragraph: blanks before it are no text of the note.
-  if (HtmlIsOnlyWhitespaceOrCRLF(FCurrText)) FCurrText.clear();
+  if (HtmlIsOnlyWhitespaceOrCRLF(FCurrText)) {
+    FCurrText.clear();
+    FBlankHeld = false;
+  }
   TKDNFootnoteItem *item = list->Add();
   item->FNumStyle = NoteNumberStyle(ANode, number);
   list->Reindex();
@@ -1283,8 +1288,10 @@ void TKDNReadHTML::Leave(TFrame &AFrame) {
     // A list item whose CSS gives a left padding indents its text past the number by it.
     if (AFrame.Padding) {
       TKDNLogPara *p = Dest()->Empty() ? nullptr : Dest()->Last();
-      if (p && p->PAPX() && p->PAPX()->GetNumbering())
+      if (p && p->PAPX() && p->PAPX()->GetNumbering()) {
         p->AddPAPX()->SetIndentLeft(p->PAPX()->GetIndentHanging() + AFrame.PaddingPt);
+        KeepTextPastBullet(p);
+      }
     }
   }
   if (AFrame.HasItem) {
@@ -1459,11 +1466,24 @@ TKDNLogPara *TKDNReadHTML::AddPara() {
     if (level && FListOpen && FListFirst && FListStart > 1) level->FStartVal = FListStart;
     if (level && FListOpen) FListFirst = false;
     if (FListOpen && level) FListLast = p;
+    KeepTextPastBullet(p);
   }
   p->SetPilcrow(true);
   if (FTableStack.Count() == 0 && FCurrBrdrs->Assigned()) p->AddPAPX()->Assign(FCurrBrdrs.get());
   FAddParaOnCR = false;
   return p;
+}
+
+// A bullet stands where its level puts it, before the level's text indent; a list whose margin and
+// padding give its items a smaller indent of their own (padding: 0) would start their text under
+// the bullet. The text starts past the bullet, as it does in a browser and in office suites.
+void TKDNReadHTML::KeepTextPastBullet(TKDNLogPara *APara) {
+  const TKDNPAPX *own = APara->PAPX();
+  TKDNNumbering *level = own ? own->GetNumbering() : nullptr;
+  double left = 0;
+  if (!level || level->FStyle != anstBullet || !level->FPAPX || !own->GetValue(kdpiIndentLeft, left)) return;
+  const double past = level->FPAPX->GetIndentLeft();
+  if (left < past) APara->AddPAPX()->SetIndentLeft(past);
 }
 
 TKDNLogPara *TKDNReadHTML::CurrentPara() {
@@ -1577,9 +1597,19 @@ void TKDNReadHTML::Flush() {
     }
   }
   if (s == u" ") {
+    // A blank between two elements waits for the text after it (before a block it is no text), in
+    // the format of the element it stands in, not of the one that follows.
     FCurrText = s;
+    if (!FBlankHeld) {
+      FBlankCHPX = std::make_unique<TKDNCHPX>(FCurrCHPX->FCHP);
+      CopyFormats(FBlankCHPX.get(), FCurrCHPX.get());
+      FBlankURL = FCurrURL;
+      FBlankHeld = true;
+    }
     return;
   }
+  const bool held = FBlankHeld;
+  FBlankHeld = false;
   s = DecodeRefs(s);
   FCurrText.clear();
   TKDNLogPara *para = CurrentPara();
@@ -1596,12 +1626,22 @@ void TKDNReadHTML::Flush() {
     }
   }
   if (s.empty()) return;
+  if (held && s[0] == u' ' && (s.size() == 1 || FBlankURL != FCurrURL || !FBlankCHPX->Equal(FCurrCHPX.get()))) {
+    std::swap(FBlankCHPX, FCurrCHPX);
+    std::swap(FBlankURL, FCurrURL);
+    AppendRun(para, u" ");
+    std::swap(FBlankCHPX, FCurrCHPX);
+    std::swap(FBlankURL, FCurrURL);
+    s.erase(0, 1);
+    if (s.empty()) return;
+  }
   AppendRun(para, s);
 }
 
 void TKDNReadHTML::FlushRaw() {
   String s = DecodeRefs(FCurrText);
   FCurrText.clear();
+  FBlankHeld = false;
   TKDNLogPara *para = CurrentPara();
   size_t start = 0;
   for (size_t i = 0; i <= s.size(); ++i) {
@@ -1651,6 +1691,10 @@ void TKDNReadHTML::CollectCSSProps(TXsbHtmlDOMNode *ANode) {
   if (V.Bold >= 0) FCurrCHPX->SetBold(V.Bold > 0);
   if (V.Italic >= 0) FCurrCHPX->SetItalic(V.Italic > 0);
   if (V.Underline >= 0) FCurrCHPX->SetUnderline(V.Underline > 0 ? kdcuSingle : kdcuNone);
+  // The line's kind and colour are those of an underline, on or inherited.
+  if (V.UnderlineKind >= 0 && FCurrCHPX->GetUnderline() != kdcuNone)
+    FCurrCHPX->SetUnderline(static_cast<TKDNChpUnderline>(V.UnderlineKind));
+  if (V.HasUnderlineColor) FCurrCHPX->SetUnderlineColor(V.UnderlineColor);
   if (V.Strike >= 0) FCurrCHPX->SetStrikeThrough(V.Strike > 0);
   if (V.Size > 0) FCurrCHPX->SetSize(V.Size);
   if (!V.FontName.empty()) FCurrCHPX->SetFontName(V.FontName);
@@ -1695,14 +1739,34 @@ void TKDNReadHTML::CollectCSSProps(TXsbHtmlDOMNode *ANode) {
       FCurrPAPX->SetIndentHanging(0);
     }
   }
-  if (V.HasLineSpacing) {
+  if (V.HasLineSpacing && V.LineExact) {
+    // An exact height is kept in lines of 12 points.
+    FCurrPAPX->SetLineSpacingType(aplstExactly);
+    FCurrPAPX->SetLineSpacing(V.LineHeight / 12);
+  } else if (V.HasLineSpacing) {
     FCurrPAPX->SetLineSpacingType(aplstMultiple);
     FCurrPAPX->SetLineSpacing(V.LineSpacing);
   }
   using TAdd = TKDNDocPropBorder *(TKDNDocPropBorders::*)();
   static constexpr TAdd adds[4] = {&TKDNDocPropBorders::AddTop, &TKDNDocPropBorders::AddRight,
                                    &TKDNDocPropBorders::AddBottom, &TKDNDocPropBorders::AddLeft};
-  for (int s = 0; s < 4; ++s) {
+  // A border of a span frames its text: the run's border (one for all sides), not the paragraph's.
+  const bool inlineBorder = tag == kdtSPAN;
+  for (int s = 0; s < 4 && inlineBorder; ++s) {
+    const TKDNHtmlCSSValues::TBorderSide &side = V.Sides[s];
+    if (!side.Present || !side.HasStyle) continue;
+    if (side.Style <= stbNone) {
+      FCurrCHPX->Remove(kdciBorder);
+      break;
+    }
+    TKDNDocPropBorder *b = FCurrCHPX->AddBorder();
+    b->FStyle = side.Style;
+    b->FWidth = side.HasWidth ? side.Width : 0.75;
+    b->FColor = side.HasColor ? side.Color : 0;
+    b->SetSpace(side.HasPadding ? side.Padding : 0);
+    break;
+  }
+  for (int s = 0; s < 4 && !inlineBorder; ++s) {
     const TKDNHtmlCSSValues::TBorderSide &side = V.Sides[s];
     if (!side.Present) continue;
     TKDNDocPropBorder *b = ((*FCurrBrdrs).*(adds[s]))();
@@ -2288,22 +2352,20 @@ void TKDNReadHTML::DoIMG(TXsbHtmlDOMNode *ANode) {
   const bool inPage = IsDataAddress(source);
   Save();
   String path;
+  bool absent = false;  // the application named a file that is not there
   if (FGetFileEvent && !inPage) {
     FGetFileEvent(this, source, path);
-    if (!path.empty() && !FileExists(path)) {
-      NotFound(source);
-      Restore();
-      return;
-    }
+    absent = !path.empty() && !FileExists(path);
+    if (absent) path.clear();
   }
-  if (path.empty() && !FFilename.empty() && !inPage) {
+  if (path.empty() && !absent && !FFilename.empty() && !inPage) {
     // Only pictures beside the page: never an address of the network or of the data scheme, nor
     // a file elsewhere on the disk.
     const String s = Trim(source);
     const bool relative = !s.empty() && s[0] != u'/' && s[0] != u'\\' && s.find(u':') == String::npos;
     if (relative) HtmlFindFileOnDisk(FFilename, s, path);
   }
-  TKDNPicture *picture = inPage ? PagePicture(src->FValue) : Doc()->Pictures()->FindByIdName(source);
+  TKDNPicture *picture = inPage ? PagePicture(src->FValue) : absent ? nullptr : Doc()->Pictures()->FindByIdName(source);
   bool said = false;  // a picture that is there and is not read is said on its own
   if (!picture && !path.empty()) {
     TBytes bytes;

@@ -162,6 +162,7 @@ class TKDNReadHTML : public TKDNImportDoc {
   TKDNLogParas *Dest();
   TKDNLogPara *AddPara();
   TKDNLogPara *CurrentPara();
+  void KeepTextPastBullet(TKDNLogPara *APara);
   void Flush();
   void FlushRaw();
   void AppendRun(TKDNLogPara *APara, const String &AText);
@@ -197,6 +198,10 @@ class TKDNReadHTML : public TKDNImportDoc {
   std::unique_ptr<TStringList> FDefaultCSS;
   std::unique_ptr<TKDNHtmlLinks> FLinks;
   String FCurrText;
+  // A lone blank waiting at the start of FCurrText, with the format and link it was met in.
+  bool FBlankHeld = false;
+  std::unique_ptr<TKDNCHPX> FBlankCHPX;
+  String FBlankURL;
   std::unique_ptr<TKDNPAPX> FCurrPAPX;
   std::unique_ptr<TKDNCHPX> FCurrCHPX;
   std::unique_ptr<TKDNDocPropBorders> FCurrBrdrs;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "formats/KDNHTMLDOM.h"
@@ -10,6 +11,7 @@
 #include "foundation/KDNHTMLUtils.h"
 #include "foundation/KDNMemoryBudget.h"
 #include "foundation/xsbKDNPUtils.h"
+#include "model/KDNDocProps.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
@@ -158,42 +160,6 @@ bool MatchStep(const TKdCSSCombinator *c, const TXsbHtmlDOMNode *n) {
   return false;
 }
 
-// The rule's ancestor and sibling steps, walked outwards from the element.
-bool MatchChain(const TKdCSSSelector *ASel, TXsbHtmlDOMNode *ANode) {
-  TXsbHtmlDOMNode *at = ANode;
-  for (const TKdCSSCombinator *c = ASel->FCombinator.get(); c; c = c->FParent.get()) {
-    switch (c->FType) {
-      case acctDescendant: {
-        TXsbHtmlDOMNode *p = at->Parent();
-        while (p && !MatchStep(c, p)) p = p->Parent();
-        if (!p) return false;
-        at = p;
-        break;
-      }
-      case acctChild: {
-        TXsbHtmlDOMNode *p = at->Parent();
-        if (!p || p->FHtmlTag != c->FTag) return false;
-        at = p;
-        break;
-      }
-      case acctAdjSibling: {
-        TXsbHtmlDOMNode *s = at->PrevSiblingNotText();
-        if (!s || s->FHtmlTag != c->FTag) return false;
-        at = s;
-        break;
-      }
-      case acctSibling: {
-        TXsbHtmlDOMNode *s = at->PrevSiblingNotText();
-        while (s && s->FHtmlTag != c->FTag) s = s->PrevSiblingNotText();
-        if (!s) return false;
-        at = s;
-        break;
-      }
-    }
-  }
-  return true;
-}
-
 bool ColorOf(const TKdCSSPropValue *v, uint32_t &c) {
   if (!v || v->ValUnit != kdcvCOLOR) return false;
   c = static_cast<uint32_t>(v->ValInt) & 0xFFFFFF;
@@ -278,6 +244,28 @@ void MapFont(const TProps &AProps, double ABaseSize, TKDNHtmlCSSValues &V) {
     }
     if (v->ValUnit == kdcvUNDERLINE) V.Underline = 1;
   }
+  if (const TKdCSSPropValue *v = AProps[kdcpTEXT_DECORATION_STYLE]) {
+    switch (v->ValUnit) {
+      case kdcvSOLID:
+        V.UnderlineKind = kdcuSingle;
+        break;
+      case kdcvDOUBLE:
+        V.UnderlineKind = kdcuDouble;
+        break;
+      case kdcvDOTTED:
+        V.UnderlineKind = kdcuDotted;
+        break;
+      case kdcvDASHED:
+        V.UnderlineKind = kdcuDash;
+        break;
+      case kdcvWAVY:
+        V.UnderlineKind = kdcuWave;
+        break;
+      default:
+        break;
+    }
+  }
+  V.HasUnderlineColor = ColorOf(AProps[kdcpTEXT_DECORATION_COLOR], V.UnderlineColor);
   if (const TKdCSSPropValue *v = AProps[kdcpFONT_SIZE]) {
     V.HasFontSize = true;
     // A size of nothing would make the text vanish.
@@ -338,9 +326,33 @@ void MapParagraph(const TProps &AProps, double ABaseSize, TKDNHtmlCSSValues &V) 
     V.HasTextIndent = true;
     V.TextIndent = ToPoints(v, ABaseSize);
   }
-  if (const TKdCSSPropValue *v = AProps[kdcpLINE_HEIGHT]; v && v->ValUnit == kdcvPERCENT) {
-    V.HasLineSpacing = true;
-    V.LineSpacing = v->ValFloat / 100;
+  // A share of the font's line (a percentage, a bare number, "normal" for one line), or a length:
+  // the exact height of each line.
+  if (const TKdCSSPropValue *v = AProps[kdcpLINE_HEIGHT]) {
+    const double n = v->ValType == acvtInteger ? v->ValInt : v->ValFloat;
+    switch (v->ValUnit) {
+      case kdcvPERCENT:
+        V.HasLineSpacing = n > 0;
+        V.LineSpacing = n / 100;
+        break;
+      case kdcvDEFAULTVAL:  // a bare number
+      case kdcvINTEGER:
+      case kdcvFLOAT:
+        V.HasLineSpacing = n > 0;
+        V.LineSpacing = n;
+        break;
+      case kdcvNORMAL:
+        V.HasLineSpacing = true;
+        V.LineSpacing = 1;
+        break;
+      case kdcvLENGTH:
+        V.LineHeight = ToPoints(v, ABaseSize);
+        V.HasLineSpacing = V.LineHeight > 0;
+        V.LineExact = true;
+        break;
+      default:
+        break;
+    }
   }
 }
 
@@ -443,11 +455,205 @@ void Map(const TProps &AProps, double ABaseSize, TKDNHtmlCSSValues &V) {
 
 }  // namespace
 
+// Where combinator rules look, so that matching costs the same on a long or deep page as on a short
+// one: the ancestors of the element being matched, indexed by what a selector step can ask of them
+// (tag, class, id, tag with class or id), and each parent's element children by tag. Elements come
+// in document order, so the ancestor path changes by about one push or pop per element; a step is
+// then a hash probe and a binary search instead of a walk over every ancestor or earlier sibling.
+class TKDNHtmlMatchIndex {
+ public:
+  bool Match(const TKdCSSSelector *ASel, const TXsbHtmlDOMNode *ANode);
+
+ private:
+  using TNodes = std::vector<const TXsbHtmlDOMNode *>;
+  // Makes the path the ancestors of ANode, outermost first.
+  void Sync(const TXsbHtmlDOMNode *ANode);
+  void Push(const TXsbHtmlDOMNode *ANode);
+  void Pop();
+  // The nearest ancestor of AAt that the descendant step AStep matches; nothing when none does.
+  const TXsbHtmlDOMNode *Ancestor(const TKdCSSCombinator *AStep, const TXsbHtmlDOMNode *AAt);
+  // The nearest earlier sibling element of AAt with the tag ATag.
+  const TXsbHtmlDOMNode *EarlierSibling(TKDNHTagId ATag, const TXsbHtmlDOMNode *AAt);
+  const std::string &StepKey(const TKdCSSCombinator *AStep);
+
+  TNodes FPath;
+  std::vector<std::vector<std::string>> FPathKeys;  // the keys each path element entered
+  std::unordered_map<const TXsbHtmlDOMNode *, int> FDepth;
+  std::unordered_map<std::string, std::vector<int>> FByKey;  // depths on the path, ascending
+  std::unordered_map<const TKdCSSCombinator *, std::string> FStepKeys;
+  std::unordered_map<const TXsbHtmlDOMNode *, std::unordered_map<int, TNodes>> FChildrenByTag;
+};
+
+namespace {
+
+std::string TagKey(int ATag) {
+  return "t" + std::to_string(ATag);
+}
+
+// The blank-separated items of a "class" attribute as a class step compares them: trimmed and
+// lower-cased.
+template <class F>
+void ForEachClass(const TXsbHtmlDOMNode *ANode, F AEach) {
+  const TXsbDOMAttribute *a = FindHtmlAttr(ANode, kdaClass);
+  if (!a) return;
+  std::string_view v = a->FValue;
+  while (!v.empty()) {
+    size_t blank = v.find(' ');
+    std::string_view item = TrimView(v.substr(0, blank));
+    if (!item.empty()) AEach(LowerCase(item));
+    if (blank == std::string_view::npos) break;
+    v.remove_prefix(blank + 1);
+  }
+}
+
+}  // namespace
+
+const std::string &TKDNHtmlMatchIndex::StepKey(const TKdCSSCombinator *AStep) {
+  auto [it, added] = FStepKeys.try_emplace(AStep);
+  if (!added) return it->second;
+  const String &name = AStep->FName;
+  const size_t mark = name.find(AStep->FSelType == acstElementClass ? u'.' : u'#');
+  const String item = mark == String::npos ? name : name.substr(mark + 1);
+  switch (AStep->FSelType) {
+    case acstElement:
+      it->second = TagKey(AStep->FTag);
+      break;
+    case acstId:
+      it->second = "#" + StringToUTF8(name);
+      break;
+    case acstClass:
+      it->second = "." + LowerCase(TrimView(StringToUTF8(name)));
+      break;
+    case acstElementClass:
+      it->second = TagKey(AStep->FTag) + "." + LowerCase(StringToUTF8(item));
+      break;
+    case acstElementId:
+      it->second = TagKey(AStep->FTag) + "#" + StringToUTF8(item);
+      break;
+  }
+  return it->second;
+}
+
+void TKDNHtmlMatchIndex::Push(const TXsbHtmlDOMNode *ANode) {
+  const int depth = static_cast<int>(FPath.size());
+  std::vector<std::string> keys;
+  const std::string tag = TagKey(ANode->FHtmlTag);
+  keys.push_back(tag);
+  ForEachClass(ANode, [&](const std::string &AClass) {
+    keys.push_back("." + AClass);
+    keys.push_back(tag + "." + AClass);
+  });
+  if (const TXsbDOMAttribute *a = FindHtmlAttr(ANode, kdaId)) {
+    keys.push_back("#" + a->FValue);
+    keys.push_back(tag + "#" + a->FValue);
+  }
+  for (const std::string &key : keys) {
+    std::vector<int> &depths = FByKey[key];
+    // An element with one class twice enters it once.
+    if (depths.empty() || depths.back() != depth) depths.push_back(depth);
+  }
+  FPath.push_back(ANode);
+  FPathKeys.push_back(std::move(keys));
+  FDepth[ANode] = depth;
+}
+
+void TKDNHtmlMatchIndex::Pop() {
+  const int depth = static_cast<int>(FPath.size()) - 1;
+  for (const std::string &key : FPathKeys.back()) {
+    auto it = FByKey.find(key);
+    if (it != FByKey.end() && !it->second.empty() && it->second.back() == depth) it->second.pop_back();
+  }
+  FDepth.erase(FPath.back());
+  FPath.pop_back();
+  FPathKeys.pop_back();
+}
+
+void TKDNHtmlMatchIndex::Sync(const TXsbHtmlDOMNode *ANode) {
+  TNodes above;  // ancestors not yet on the path, innermost first
+  int keep = -1;
+  for (const TXsbHtmlDOMNode *p = ANode->Parent(); p; p = p->Parent()) {
+    auto it = FDepth.find(p);
+    if (it != FDepth.end()) {
+      keep = it->second;
+      break;
+    }
+    above.push_back(p);
+  }
+  while (static_cast<int>(FPath.size()) > keep + 1) Pop();
+  for (auto it = above.rbegin(); it != above.rend(); ++it) Push(*it);
+}
+
+const TXsbHtmlDOMNode *TKDNHtmlMatchIndex::Ancestor(const TKdCSSCombinator *AStep, const TXsbHtmlDOMNode *AAt) {
+  const TXsbHtmlDOMNode *parent = AAt->Parent();
+  if (!parent) return nullptr;
+  auto at = FDepth.find(parent);
+  if (at == FDepth.end()) {  // not among the indexed ancestors: walk
+    const TXsbHtmlDOMNode *p = parent;
+    while (p && !MatchStep(AStep, p)) p = p->Parent();
+    return p;
+  }
+  auto it = FByKey.find(StepKey(AStep));
+  if (it == FByKey.end()) return nullptr;
+  const std::vector<int> &depths = it->second;
+  auto past = std::upper_bound(depths.begin(), depths.end(), at->second);
+  return past == depths.begin() ? nullptr : FPath[static_cast<size_t>(*(past - 1))];
+}
+
+const TXsbHtmlDOMNode *TKDNHtmlMatchIndex::EarlierSibling(TKDNHTagId ATag, const TXsbHtmlDOMNode *AAt) {
+  const TXsbHtmlDOMNode *parent = AAt->Parent();
+  if (!parent) return nullptr;
+  auto [byTag, added] = FChildrenByTag.try_emplace(parent);
+  if (added)
+    for (int i = 0; i < parent->Count(); ++i) {
+      const TXsbHtmlDOMNode *child = parent->GetItems(i);
+      if (!child->IsText()) byTag->second[child->FHtmlTag].push_back(child);
+    }
+  auto it = byTag->second.find(ATag);
+  if (it == byTag->second.end()) return nullptr;
+  const TNodes &same = it->second;
+  auto past = std::lower_bound(same.begin(), same.end(), AAt->FPos,
+                               [](const TXsbHtmlDOMNode *AChild, int32_t APos) { return AChild->FPos < APos; });
+  return past == same.begin() ? nullptr : *(past - 1);
+}
+
+// The rule's ancestor and sibling steps, walked outwards from the element.
+bool TKDNHtmlMatchIndex::Match(const TKdCSSSelector *ASel, const TXsbHtmlDOMNode *ANode) {
+  Sync(ANode);
+  const TXsbHtmlDOMNode *at = ANode;
+  for (const TKdCSSCombinator *c = ASel->FCombinator.get(); c; c = c->FParent.get()) {
+    switch (c->FType) {
+      case acctDescendant:
+        at = Ancestor(c, at);
+        break;
+      case acctChild: {
+        const TXsbHtmlDOMNode *p = at->Parent();
+        at = p && p->FHtmlTag == c->FTag ? p : nullptr;
+        break;
+      }
+      case acctAdjSibling: {
+        const TXsbHtmlDOMNode *s = at->PrevSiblingNotText();
+        at = s && s->FHtmlTag == c->FTag ? s : nullptr;
+        break;
+      }
+      case acctSibling:
+        at = EarlierSibling(c->FTag, at);
+        break;
+    }
+    if (!at) return false;
+  }
+  return true;
+}
+
 TKDNHtmlCascade::TKDNHtmlCascade() : FCSS(std::make_unique<TKdCSS>()) {
   InitCSS(true);
 }
 
 TKDNHtmlCascade::~TKDNHtmlCascade() = default;
+
+void TKDNHtmlCascade::Changed() {
+  FTagRules.fill(0);
+  FMatch.reset();
+}
 
 void TKDNHtmlCascade::ReadCSS(StringView AText) {
   Changed();
@@ -529,7 +735,10 @@ void TKDNHtmlCascade::Collect(TXsbHtmlDOMNode *ANode, double ABaseSize, TKDNHtml
   keyed(kdaId, u'#');
   std::vector<const TKdCSSSelector *> pseudo;
   for (const TKdCSSSelector *s : combined) {
-    if (s->FCombinator && !MatchChain(s, ANode)) continue;
+    if (s->FCombinator) {
+      if (!FMatch) FMatch = std::make_unique<TKDNHtmlMatchIndex>();
+      if (!FMatch->Match(s, ANode)) continue;
+    }
     if (s->FPseudo != acptNone)
       pseudo.push_back(s);
     else

@@ -17,6 +17,7 @@ class TKdCSS;
 class TKdCSSSelector;
 class TStringList;
 class TXsbHtmlDOMNode;
+class TKDNHtmlMatchIndex;
 
 // What the CSS of one element asks for; unset values leave the enclosing element's.
 struct TKDNHtmlCSSValues {
@@ -48,7 +49,10 @@ struct TKDNHtmlCSSValues {
 
   int8_t Bold = -1;  // -1: not given
   int8_t Italic = -1;
-  int8_t Underline = -1;  // 0 none, 1 single
+  int8_t Underline = -1;      // 0 none, 1 single
+  int8_t UnderlineKind = -1;  // a TKDNChpUnderline from "text-decoration-style", -1: not given
+  bool HasUnderlineColor = false;
+  uint32_t UnderlineColor = 0;
   int8_t Strike = -1;
   bool AllCaps = false;
   int8_t SmallCaps = -1;     // -1: not given
@@ -72,7 +76,9 @@ struct TKDNHtmlCSSValues {
   bool HasTextIndent = false;
   double TextIndent = 0;
   bool HasLineSpacing = false;
-  double LineSpacing = 0;
+  double LineSpacing = 0;  // lines, unless LineExact
+  bool LineExact = false;  // LineHeight points a line
+  double LineHeight = 0;
   int8_t PageBreakBefore = -1;  // -1: not given
   bool KeepNext = false;        // page-break-after: avoid
   TBorderSide Sides[4];         // top, right, bottom, left
@@ -103,7 +109,8 @@ class TKDNHtmlCascade {
 
   // The store; whoever adds rules to it directly says so by Changed.
   TKdCSS *CSS() const { return FCSS.get(); }
-  void Changed() { FTagRules.fill(0); }
+  // Also forgets the elements that combinator rules were matched against: a new page follows.
+  void Changed();
   void ReadCSS(StringView AText);
   // The file's rules when it exists.
   void ReadCSSFile(const String &AFilename);
@@ -122,6 +129,8 @@ class TKDNHtmlCascade {
   // By tag id: 0 not yet looked up, 1 no rules under the tag's name, 2 rules. Most elements of a
   // page have no class, id or style of their own, and their tag no rules: nothing to collect.
   mutable std::array<uint8_t, 256> FTagRules{};
+  // The elements around the one being matched, for rules with combinators; made when first needed.
+  mutable std::unique_ptr<TKDNHtmlMatchIndex> FMatch;
 };
 
 }  // namespace kdn

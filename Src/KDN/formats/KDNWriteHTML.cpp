@@ -112,6 +112,32 @@ const char *BorderStyleName(TST_Border AStyle) {
   }
 }
 
+// The "text-decoration-style" of an underline; nothing for the plain line.
+const char *UnderlineStyleName(TKDNChpUnderline AKind) {
+  switch (AKind) {
+    case kdcuDouble:
+    case kdcuWavyDouble:
+      return AKind == kdcuDouble ? "double" : "wavy";
+    case kdcuDotted:
+    case kdcuDottedHeavy:
+      return "dotted";
+    case kdcuDash:
+    case kdcuDashedHeavy:
+    case kdcuDashLong:
+    case kdcuDashLongHeavy:
+    case kdcuDotDash:
+    case kdcuDashDotHeavy:
+    case kdcuDotDotDash:
+    case kdcuDashDotDotHeavy:
+      return "dashed";
+    case kdcuWave:
+    case kdcuWavyHeavy:
+      return "wavy";
+    default:
+      return nullptr;
+  }
+}
+
 std::string Hex6Lower(Cardinal AColor) {
   char buf[16];
   std::snprintf(buf, sizeof(buf), "#%06x", static_cast<unsigned>(AColor & 0xFFFFFF));
@@ -437,7 +463,22 @@ TKDNCSSSelector *TKDNWriteHTML::CollectCHPXData(const std::string &ATag, const T
   if (font.FItalic) sel->AddValue(KDNCSSProp("font-style"), KDNCSSValue("italic"));
   // CSS here has no double line: a double strike is written as the single one.
   if (font.FStrikeOut || font.FDoubleStrike) sel->AddValue(KDNCSSProp("text-decoration"), KDNCSSValue("line-through"));
-  if (font.FUnderline != kdcuNone) sel->AddValue(KDNCSSProp("text-decoration"), KDNCSSValue("underline"));
+  if (font.FUnderline != kdcuNone) {
+    sel->AddValue(KDNCSSProp("text-decoration"), KDNCSSValue("underline"));
+    // The line's kind as near as CSS has it (a single, thick or words-only line is the plain one).
+    if (const char *kind = UnderlineStyleName(font.FUnderline))
+      sel->AddValue(KDNCSSProp("text-decoration-style"), KDNCSSValue(kind));
+    if (font.FULColor != KDN_NO_COLOR) sel->AddHex(KDNCSSProp("text-decoration-color"), font.FULColor & 0xFFFFFF);
+  }
+  // A run's background: the highlight, drawn over any shading, else the shading; and its border.
+  // A list label's class is its item's, where a background would fill the whole paragraph.
+  if (ARun) {
+    if (font.FHighlightColor != KDN_NO_COLOR)
+      sel->AddHex(KDNCSSProp("background-color"), font.FHighlightColor & 0xFFFFFF);
+    else if (font.FFillColor != KDN_NO_COLOR)
+      sel->AddHex(KDNCSSProp("background-color"), font.FFillColor & 0xFFFFFF);
+    if (font.FBorder && font.FBorder->Assigned()) CollectBorderData(sel.get(), KDNCSSProp("border"), font.FBorder);
+  }
   if (font.FSubSuperscript == kdcssSubscript)
     sel->AddValue(KDNCSSProp("vertical-align"), KDNCSSValue("sub"));
   else if (font.FSubSuperscript == kdcssSuperscript)

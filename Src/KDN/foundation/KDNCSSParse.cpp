@@ -311,7 +311,7 @@ void AddClassified(TKdCSSProperties &AProps, TKdCSSProp AMultiId, TKdCSSProp AId
     case kdcvDEFAULTVAL:
       return;
     default:
-      if (AValue.Class <= kdcvINITIAL) AProps.AddInteger(AMultiId, AId, 0, AValue.Class);
+      if (AValue.Class < kdcvVARSTART) AProps.AddInteger(AMultiId, AId, 0, AValue.Class);
       return;
   }
 }

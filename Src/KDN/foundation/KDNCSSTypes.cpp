@@ -138,6 +138,8 @@ const StringView CSSPropertyNames[KdCSSPropCount] = {
     u"-moz-column-gap",
     u"-webkit-column-count",
     u"-webkit-column-gap",
+    u"text-decoration-color",
+    u"text-decoration-style",
     u"none",
 };
 
@@ -297,6 +299,7 @@ const StringView CSSValueNames[KdCSSValueCount] = {
     u"top-center-baseline",
     u"bottom-center-baseline",
     u"initial",
+    u"wavy",
     u"varstart",
     u"zero",
     u"length",
@@ -353,7 +356,7 @@ void TKdCSSPropNames::AddRules(bool AVml) {
   Rule({kdcpBACKGROUND_ATTACHMENT}, kdcptSIMPLE, {kdcvINHERIT, kdcvSCROLL, kdcvFIXED});
   Rule({kdcpBACKGROUND_COLOR, kdcpBORDER_ALL_COLOR_1, kdcpBORDER_ALL_COLOR_2, kdcpBORDER_ALL_COLOR_3,
         kdcpBORDER_ALL_COLOR_4, kdcpBORDER_BOTTOM_COLOR, kdcpBORDER_LEFT_COLOR, kdcpBORDER_RIGHT_COLOR,
-        kdcpBORDER_TOP_COLOR, kdcpCOLOR},
+        kdcpBORDER_TOP_COLOR, kdcpCOLOR, kdcpTEXT_DECORATION_COLOR},
        kdcptSIMPLE, {kdcvINHERIT, kdcvCOLOR});
   Rule({kdcpBACKGROUND_IMAGE}, kdcptSIMPLE, {kdcvINHERIT, kdcvURL, kdcvNONE});
   Rule({kdcpBACKGROUND_POSITION}, kdcptMULTI, {kdcp_XDATA_BKGPOS_A, kdcp_XDATA_BKGPOS_B});
@@ -443,6 +446,8 @@ void TKdCSSPropNames::AddRules(bool AVml) {
   Rule({kdcpTEXT_ALIGN}, kdcptSIMPLE, {kdcvINHERIT, kdcvLEFT, kdcvRIGHT, kdcvCENTER, kdcvJUSTIFY});
   Rule({kdcpTEXT_DECORATION}, kdcptSIMPLE,
        {kdcvINHERIT, kdcvNONE, kdcvUNDERLINE, kdcvOVERLINE, kdcvLINE_THROUGH, kdcvBLINK});
+  Rule({kdcpTEXT_DECORATION_STYLE}, kdcptSIMPLE,
+       {kdcvINHERIT, kdcvSOLID, kdcvDOUBLE, kdcvDOTTED, kdcvDASHED, kdcvWAVY});
   Rule({kdcpTEXT_TRANSFORM}, kdcptSIMPLE, {kdcvINHERIT, kdcvNONE, kdcvCAPITALIZE, kdcvUPPERCASE, kdcvLOWERCASE});
   Rule({kdcpVERTICAL_ALIGN}, kdcptSIMPLE,
        {kdcvINHERIT, kdcvLENGTH, kdcvLENGTH, kdcvPERCENT, kdcvPERCENT, kdcvBASELINE, kdcvSUB, kdcvSUPER, kdcvTOP,

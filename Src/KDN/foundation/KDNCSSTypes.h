@@ -143,11 +143,13 @@ enum TKdCSSProp : uint8_t {
   kdcpWEBKIT_COLUMN_GAP,
   kdcpMOZ_COLUMN_COUNT,
   kdcpMOZ_COLUMN_GAP,
+  kdcpTEXT_DECORATION_COLOR,
+  kdcpTEXT_DECORATION_STYLE,
   kdcpNONE
 };
-constexpr int KdCSSPropCount = 132;
+constexpr int KdCSSPropCount = 134;
 
-// 0..152 are keywords; from kdcvVARSTART on the values are classes of values, never keywords.
+// 0..153 are keywords; from kdcvVARSTART on the values are classes of values, never keywords.
 // kdcvCOLOR is both the keyword "color" and the class of colour values.
 enum TKdCSSValue : uint8_t {
   kdcvINHERIT,
@@ -304,6 +306,7 @@ enum TKdCSSValue : uint8_t {
   kdcvTopCenterBaseline,
   kdcvBottomCenterBaseline,
   kdcvINITIAL,
+  kdcvWAVY,
   kdcvVARSTART,
   kdcvZERO,
   kdcvLENGTH,
@@ -318,7 +321,7 @@ enum TKdCSSValue : uint8_t {
   kdcvBROWSER,
   kdcvDEFAULTVAL
 };
-constexpr int KdCSSValueCount = 167;
+constexpr int KdCSSValueCount = 168;
 
 // The units of a CSS value have a namespace of their own: the unit "none" shares its name with the
 // character underline "none" of the document model, and a program may include both.

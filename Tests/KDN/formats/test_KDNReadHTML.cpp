@@ -332,7 +332,25 @@ TEST_F(ReadHTML, TheCascadeDecidesParagraphFormats) {
        [](TKDNLogPara *p) { EXPECT_DOUBLE_EQ(p->PAPX()->GetIndentLeft(), 7.5); }},
       {"<p style=\"line-height:150%\">X</p>",
        [](TKDNLogPara *p) { EXPECT_DOUBLE_EQ(p->PAPX()->GetLineSpacing(), 1.5); }},
-      {"<p style=\"line-height:20px\">X</p>", [](TKDNLogPara *p) { EXPECT_FALSE(p->PAPX()->Has(kdpiLineSpacing)); }},
+      // A length is the exact height of each line (kept in lines of 12 points); a bare number and
+      // "normal" count lines.
+      {"<p style=\"line-height:20px\">X</p>",
+       [](TKDNLogPara *p) {
+         EXPECT_EQ(p->PAPX()->GetLineSpacingType(), aplstExactly);
+         EXPECT_DOUBLE_EQ(p->PAPX()->GetLineSpacing(), 15.0 / 12);
+       }},
+      {"<div style=\"font-size:10pt\"><p style=\"line-height:1.5em\">X</p></div>",
+       [](TKDNLogPara *p) {
+         EXPECT_EQ(p->PAPX()->GetLineSpacingType(), aplstExactly);
+         EXPECT_DOUBLE_EQ(p->PAPX()->GetLineSpacing(), 15.0 / 12);
+       }},
+      {"<p style=\"line-height:1.2\">X</p>",
+       [](TKDNLogPara *p) {
+         EXPECT_EQ(p->PAPX()->GetLineSpacingType(), aplstMultiple);
+         EXPECT_DOUBLE_EQ(p->PAPX()->GetLineSpacing(), 1.2);
+       }},
+      {"<style>p{line-height:200%}</style><p style=\"line-height:normal\">X</p>",
+       [](TKDNLogPara *p) { EXPECT_DOUBLE_EQ(p->PAPX()->GetLineSpacing(), 1); }},
       {"<p style=\"text-indent:-18pt\">X</p>",
        [](TKDNLogPara *p) { EXPECT_DOUBLE_EQ(p->PAPX()->GetIndentHanging(), 18); }},
       {"<p style=\"text-align:center\">X</p>",
@@ -375,6 +393,108 @@ TEST_F(ReadHTML, TheCascadeDecidesParagraphFormats) {
     TKDNLogPara *p = ParaOfX();
     ASSERT_NE(p, nullptr);
     c.Check(p);
+  }
+}
+
+// Which paragraphs combinator rules reach, each written as its text and "+" when red: sibling steps
+// count only earlier siblings of the same parent, descendant steps take the nearest ancestor that
+// fits and walk on from there, and steps of both kinds mix.
+TEST_F(ReadHTML, CombinatorRulesReachTheRightElements) {
+  struct Case {
+    const char *Html;
+    const char *Reached;
+  };
+  const Case cases[] = {
+      {"<style>h1 ~ p{color:red}</style><p>a</p><h1>h</h1><p>b</p><div>d</div><p>c</p><div><p>e</p></div>",
+       "a|h|b+|d|c+|e"},
+      {"<style>h1 + p{color:red}</style><h1>h</h1><p>a</p><p>b</p><h1>i</h1>\n<p>c</p>", "h|a+|b|i|c+"},
+      {"<style>div.k p{color:red}</style><div class=\"j K\"><div class=j><p>a</p></div></div>"
+       "<div class=j><p>b</p></div><p>c</p>",
+       "a+|b|c"},
+      {"<style>#m p{color:red}</style><div id=m><div><p>a</p></div></div><div id=n><p>b</p></div>", "a+|b"},
+      // The element's sibling, then that sibling's ancestor.
+      {"<style>div.s h2 ~ div p{color:red}</style><div class=s><div><p>a</p></div><h2>h</h2><div><p>b</p></div>"
+       "</div><h2>i</h2><div><p>c</p></div>",
+       "a|h|b+|i|c"},
+      {"<style>div.a div p{color:red}</style><div class=a><p>a</p><div><p>b</p></div></div><div><p>c</p></div>",
+       "a|b+|c"},
+  };
+  for (const Case &c : cases) {
+    Reader = std::make_unique<TKDNReadHTML>(Doc.get());
+    Load(c.Html);
+    SCOPED_TRACE(c.Html);
+    std::string reached;
+    for (int i = 0; i < Body()->Count(); ++i) {
+      TKDNLogPara *p = Para(i);
+      if (i) reached += "|";
+      reached += Text(p);
+      if (p->Count() && Chp(p->GetItems(0))->GetColor() == 0xFF0000u) reached += "+";
+    }
+    EXPECT_EQ(reached, c.Reached);
+  }
+}
+
+// The blank between two inline elements stands in their parent: it takes neither's format or link.
+TEST_F(ReadHTML, TheBlankBetweenInlineElementsKeepsTheParentsFormat) {
+  struct Case {
+    const char *Html;
+    const char *Runs;  // each run's text, "u" when underlined, "b" when bold, "@" when a link
+  };
+  const Case cases[] = {
+      {"<p><b>one</b> <u>two</u></p>", "one b| |two u"},
+      {"<p><u>one</u> <u>two</u></p>", "one u| |two u"},
+      {"<p><b>one <u>two</u></b></p>", "one  b|two bu"},
+      {"<p><a href=\"http://a.org/\">one</a> <a href=\"http://b.org/\">two</a></p>", "one u@| |two u@"},
+  };
+  for (const Case &c : cases) {
+    Reader = std::make_unique<TKDNReadHTML>(Doc.get());
+    Load(c.Html);
+    SCOPED_TRACE(c.Html);
+    ASSERT_EQ(Body()->Count(), 1);
+    std::string runs;
+    for (int i = 0; i < Para(0)->Count(); ++i) {
+      TKDNCharRun *r = Para(0)->GetItems(i);
+      if (i) runs += "|";
+      runs += StringToUTF8(r->GetPlainText());
+      std::string marks;
+      if (Chp(r)->GetBold()) marks += "b";
+      if (Chp(r)->GetUnderline() != kdcuNone) marks += "u";
+      if (r->Type_() == acrtHyperlink) marks += "@";
+      if (!marks.empty()) runs += " " + marks;
+    }
+    EXPECT_EQ(runs, c.Runs);
+  }
+}
+
+// A bullet is drawn before its level's text indent: an item's text starts there or further right,
+// whatever indent of its own the list's margin and padding give it (before, "padding: 0" put the
+// text under the bullet).
+TEST_F(ReadHTML, ABulletsItemTextStartsPastTheBullet) {
+  const struct {
+    const char *Css;
+    double Own;  // the item's own indent when it lies past the bullet, else 0
+  } cases[] = {{"ul{margin:0 4px 16px 16px;padding:0}", 0},
+               {"ul{padding:0 0 0 20px}", 0},
+               {"ul{padding:0}", 0},
+               {"li{padding-left:2px}", 0},
+               {"ul{padding-left:100px}", 75}};
+  for (const auto &c : cases) {
+    Reader = std::make_unique<TKDNReadHTML>(Doc.get());
+    Load(std::string("<style>") + c.Css + "</style><ul><li>first words</li></ul>");
+    SCOPED_TRACE(c.Css);
+    TKDNLogPara *p = ParaOfX() ? ParaOfX() : Para(0);
+    ASSERT_NE(p->PAPX(), nullptr);
+    TKDNNumbering *level = p->PAPX()->GetNumbering();
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(level->FPAPX, nullptr);
+    const double past = level->FPAPX->GetIndentLeft();
+    EXPECT_GT(past, level->FPAPX->GetIndentLeft() - level->FPAPX->GetIndentHanging());
+    double left = past;
+    p->PAPX()->GetValue(kdpiIndentLeft, left);
+    EXPECT_GE(left, past);
+    if (c.Own > 0) {
+      EXPECT_DOUBLE_EQ(left, c.Own);
+    }
   }
 }
 
@@ -584,7 +704,23 @@ TEST_F(ReadHTML, PicturesInThePageAreReadAndMissingOnesSaid) {
   Errors.GetWarnings(warnings);
   ASSERT_EQ(warnings.Count(), 1);
   EXPECT_EQ(StringToUTF8(warnings[0]),
-            "pictures not found: 4 pictures of the page are left out (the first: \"absent.png\")");
+            "pictures not found: 4 pictures of the page stand as empty frames (the first: \"absent.png\")");
+  // Each stands as the empty frame the message says, also where the application names a file that
+  // is not there.
+  auto frames = [this] {
+    int n = 0;
+    for (int i = 0; i < Para(0)->Count(); ++i)
+      if (auto *g = dynamic_cast<TKDNCharRunGraphic *>(Para(0)->GetItems(i)))
+        n += dynamic_cast<TKDNGraphicRectangle *>(g->FGraphic.get()) != nullptr;
+    return n;
+  };
+  EXPECT_EQ(frames(), 4);
+  Reader = std::make_unique<TKDNReadHTML>(Doc.get());
+  Reader->SetOnGetFile(
+      [&dir](TObject *, const String &, String &APath) { APath = UTF8ToString((dir.Path / "gone.png").string()); });
+  Reader->LoadFromFile(dir.Write("page.html", "<p>a<img src=\"x.png\">b</p>"));
+  EXPECT_EQ(Texts(), "ab");
+  EXPECT_EQ(frames(), 1);
 }
 
 // The header of a JPEG of the size given whose JFIF segment states a density in AUnit (1 dots per

@@ -289,6 +289,59 @@ TEST_F(HtmlWrite, ADoubleStrikeIsWrittenAsTheSingleLine) {
   EXPECT_EQ(CountOf(css, "text-decoration: line-through"), 1u) << css;
 }
 
+// A run's highlight, shading and border and its underline's kind and colour are written, and the
+// page reads back with them (a highlight as the shading of its colour); so does an exact line
+// height. Before, the page lost all of them.
+TEST_F(HtmlWrite, RunBackgroundsBordersUnderlinesAndLineHeightsReadBack) {
+  TKDNCHPX *marked = Para(u"marked")->Items(0)->AddCHPX();
+  marked->SetHighlightColor(ahcYellow);
+  Para(u"shaded")->Items(0)->AddCHPX()->SetFillColor(0xC0C0C0);
+  TKDNDocPropBorder *frame = Para(u"framed")->Items(0)->AddCHPX()->AddBorder();
+  frame->FStyle = stbDashed;
+  frame->FWidth = 1.5;
+  frame->FColor = 0x0000FF;
+  TKDNCHPX *dotted = Para(u"dotted")->Items(0)->AddCHPX();
+  dotted->SetUnderline(kdcuDotted);
+  dotted->SetUnderlineColor(0xFF0000);
+  TKDNCHPX *wavy = Para(u"wavy")->Items(0)->AddCHPX();
+  wavy->SetUnderline(kdcuWave);
+  TKDNPAPX *exact = Para(u"exact")->AddPAPX();
+  exact->SetLineSpacingType(aplstExactly);
+  exact->SetLineSpacing(1.5);  // 18 points
+  const std::string html = Save();
+
+  TKDNErrorManager errors;
+  TKDNLogDocEditor back(aldtMain, &errors, nullptr);
+  TBytesStream in(TBytes(html.begin(), html.end()));
+  TKDNReadHTML(&back).LoadFromStream(&in, false);
+  ASSERT_EQ(back.Paras()->Count(), 6) << html;
+  auto chp = [&](int APara) {
+    TKDNLogPara *p = back.Paras()->GetParas(APara);
+    EXPECT_GT(p->Count(), 0);
+    return p->Count() ? p->GetItems(0)->CHPX() : nullptr;
+  };
+  const TKDNCHPX *c = chp(0);
+  ASSERT_NE(c, nullptr) << html;
+  EXPECT_EQ(c->GetFillColor() & 0xFFFFFF, KDNHighlighColorVals[ahcYellow] & 0xFFFFFF) << html;
+  ASSERT_NE(c = chp(1), nullptr);
+  EXPECT_EQ(c->GetFillColor(), 0xC0C0C0u) << html;
+  ASSERT_NE(c = chp(2), nullptr);
+  ASSERT_NE(c->GetBorder(), nullptr) << html;
+  EXPECT_EQ(c->GetBorder()->FStyle, stbDashed);
+  EXPECT_DOUBLE_EQ(c->GetBorder()->FWidth, 1.5);
+  EXPECT_EQ(c->GetBorder()->FColor, 0x0000FFu);
+  EXPECT_FALSE(back.Paras()->GetParas(2)->PAPX() && back.Paras()->GetParas(2)->PAPX()->HasBorders());
+  ASSERT_NE(c = chp(3), nullptr);
+  EXPECT_EQ(c->GetUnderline(), kdcuDotted) << html;
+  EXPECT_EQ(c->GetUnderlineColor(), 0xFF0000u);
+  ASSERT_NE(c = chp(4), nullptr);
+  EXPECT_EQ(c->GetUnderline(), kdcuWave) << html;
+  const TKDNPAPX *lines = back.Paras()->GetParas(5)->PAPX();
+  ASSERT_NE(lines, nullptr);
+  EXPECT_EQ(lines->GetLineSpacingType(), aplstExactly);
+  EXPECT_DOUBLE_EQ(lines->GetLineSpacing(), 1.5);
+}
+
 // Raised and lowered text is written as a length of vertical-align and read back from it; a
 // superscript keeps its own keyword (before: the position was neither written nor read).
 TEST_F(HtmlWrite, RaisedTextIsAVerticalAlignLength) {

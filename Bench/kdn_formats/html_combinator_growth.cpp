@@ -1,0 +1,179 @@
+// Pages whose style sheets use sibling and descendant combinators, loaded into an editor at a small
+// and a large size: one rule "h1 ~ p" (and one "h1 + p") over 20,000 and 80,000 paragraphs that
+// follow one heading, and R rules "div.dI p" over D nested "div" elements holding a paragraph each,
+// at (R, D) = (1,000, 50) and (4,000, 200). The load must grow with the page, not with its square
+// or cube: after the table the time per paragraph (per rule and element for the nested pages) at
+// the large size over that at the small one is printed, 1.0 being linear.
+//
+// Time swings with the machine's load; instructions do not. Run with --count, and the program
+// runs each load once more under callgrind (valgrind must be installed, and the program built
+// without sanitizers, which valgrind cannot run beside) counting only the load, and prints the
+// instructions per item at both sizes and their ratio.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+#include <valgrind/callgrind.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "formats/KDNReadHTML.h"
+#include "foundation/KDNErrors.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNDocData.h"
+#include "model/KDNLogParas.h"
+#include "rtl/Streams.h"
+
+namespace {
+
+using namespace kdn;
+
+std::string SiblingPage(int64_t AParas, const char *ACombinator) {
+  std::string page =
+      std::string("<html><head><style>h1 ") + ACombinator + " p{color:red}</style></head><body><h1>t</h1>";
+  page.reserve(page.size() + static_cast<size_t>(AParas) * 8 + 20);
+  for (int64_t i = 0; i < AParas; ++i) page += "<p>x</p>";
+  return page + "</body></html>";
+}
+
+// ARules rules "div.dI p" (I counting from 0) over ADivs nested divs of classes d0, d1, ..., each
+// holding a paragraph before the next div.
+std::string NestedPage(int64_t ARules, int64_t ADivs) {
+  std::string page = "<html><head><style>";
+  for (int64_t i = 0; i < ARules; ++i) page += "div.d" + std::to_string(i) + " p{color:red}";
+  page += "</style></head><body>";
+  for (int64_t i = 0; i < ADivs; ++i) page += "<div class=\"d" + std::to_string(i) + "\"><p>x</p>";
+  for (int64_t i = 0; i < ADivs; ++i) page += "</div>";
+  return page + "</body></html>";
+}
+
+void Load(const std::string &APage) {
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadHTML reader(&doc);
+  TBytesStream s(TBytes(APage.begin(), APage.end()));
+  reader.LoadFromStream(&s, false);
+  benchmark::DoNotOptimize(doc.Paras()->Count());
+}
+
+struct TCase {
+  const char *Name;
+  int64_t Small, Large;  // paragraphs, or nested divs
+  int64_t RulesSmall, RulesLarge;
+};
+constexpr TCase Cases[] = {{"GeneralSibling", 20000, 80000, 0, 0},
+                           {"AdjacentSibling", 20000, 80000, 0, 0},
+                           {"NestedDescendant", 50, 200, 1000, 4000}};
+
+std::string PageOf(const TCase &ACase, bool ALarge) {
+  const int64_t n = ALarge ? ACase.Large : ACase.Small;
+  if (ACase.RulesSmall) return NestedPage(ALarge ? ACase.RulesLarge : ACase.RulesSmall, n);
+  return SiblingPage(n, std::strcmp(ACase.Name, "GeneralSibling") == 0 ? "~" : "+");
+}
+
+// Items of work: paragraphs, or rules times elements for the nested pages.
+double ItemsOf(const TCase &ACase, bool ALarge) {
+  const int64_t n = ALarge ? ACase.Large : ACase.Small;
+  return ACase.RulesSmall ? static_cast<double>(n) * static_cast<double>(ALarge ? ACase.RulesLarge : ACase.RulesSmall)
+                          : static_cast<double>(n);
+}
+
+std::map<std::string, double> GSecondsPerItem[2];
+
+void BM_Load(benchmark::State &state) {
+  const TCase &c = Cases[state.range(0)];
+  const bool large = state.range(1) != 0;
+  const std::string page = PageOf(c, large);
+  for (auto _ : state) Load(page);
+  state.SetLabel(std::string(c.Name) + (large ? " large" : " small"));
+  state.counters["items_per_second"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * ItemsOf(c, large), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Load)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+class TRatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run> &ARuns) override {
+    ConsoleReporter::ReportRuns(ARuns);
+    for (const Run &run : ARuns) {
+      auto rate = run.counters.find("items_per_second");
+      if (run.error_occurred || rate == run.counters.end() || rate->second.value <= 0) continue;
+      const std::string label = run.report_label;
+      const size_t blank = label.find(' ');
+      if (blank == std::string::npos) continue;
+      GSecondsPerItem[label.substr(blank + 1) == "large"][label.substr(0, blank)] = 1.0 / rate->second.value;
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    for (const auto &[name, small] : GSecondsPerItem[0]) {
+      auto large = GSecondsPerItem[1].find(name);
+      if (large != GSecondsPerItem[1].end())
+        std::printf("%s: time per item, large over small: %.2f\n", name.c_str(), large->second / small);
+    }
+  }
+};
+
+// One load under callgrind, collecting only the load: "--one CASE SIZE".
+int CountOne(int ACase, bool ALarge) {
+  const std::string page = PageOf(Cases[ACase], ALarge);
+  CALLGRIND_ZERO_STATS;
+  CALLGRIND_TOGGLE_COLLECT;
+  Load(page);
+  CALLGRIND_TOGGLE_COLLECT;
+  CALLGRIND_DUMP_STATS;
+  return 0;
+}
+
+// The instructions that callgrind counted, from its output files ("summary:" or "totals:").
+double Instructions(const std::string &AFile) {
+  double total = 0;
+  for (const std::string &name : {AFile, AFile + ".1"}) {
+    std::ifstream in(name);
+    std::string line;
+    while (std::getline(in, line))
+      if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0) {
+        total += std::atof(line.c_str() + line.find(':') + 1);
+        break;
+      }
+  }
+  return total;
+}
+
+int CountAll(const char *ASelf) {
+  for (int c = 0; c < static_cast<int>(std::size(Cases)); ++c) {
+    double perItem[2] = {};
+    for (int large = 0; large < 2; ++large) {
+      const std::string out = "/tmp/html_combinator_growth." + std::to_string(getpid()) + ".out";
+      const std::string cmd = "valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=" + out + " '" +
+                              ASelf + "' --one " + std::to_string(c) + " " + std::to_string(large) + " >/dev/null 2>&1";
+      if (std::system(cmd.c_str()) != 0) {
+        std::printf("valgrind could not run the load (is it installed, and the program built without sanitizers?)\n");
+        return 1;
+      }
+      const double ir = Instructions(out);
+      std::remove(out.c_str());
+      std::remove((out + ".1").c_str());
+      perItem[large] = ir / ItemsOf(Cases[c], large != 0);
+      std::printf("%s %s: %.0f instructions, %.1f per item\n", Cases[c].Name, large ? "large" : "small", ir,
+                  perItem[large]);
+    }
+    std::printf("%s: instructions per item, large over small: %.2f\n", Cases[c].Name, perItem[1] / perItem[0]);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--one") == 0) return CountOne(std::atoi(argv[2]), std::atoi(argv[3]) != 0);
+  if (argc == 2 && std::strcmp(argv[1], "--count") == 0) return CountAll(argv[0]);
+  benchmark::Initialize(&argc, argv);
+  TRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
