@@ -15,6 +15,8 @@
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
+#include "model/KDNRevision.h"
+#include "rtl/DateUtils.h"
 #include "rtl/Exception.h"
 #include "rtl/SysUtils.h"
 
@@ -32,6 +34,11 @@ constexpr size_t kFtxbxsSize = 22;
 constexpr double kMaxPoints = 100000.0;
 // Text flows beside a shape only where this much room is left beside it.
 constexpr double kMinWrapRoom = 72.0;
+// The character properties that switch on and off: bold, italic, strike, outline, shadow, small
+// capitals, capitals, hidden, imprint, emboss, double strike. Their operand is 0 (off), 1 (on), 80
+// hex (the value the run's styles give) or 81 hex (the opposite of it).
+constexpr uint16_t kToggleCodes[] = {0x0835, 0x0836, 0x0837, 0x0838, 0x0839, 0x083A,
+                                     0x083B, 0x083C, 0x0854, 0x0858, 0x2A53};
 
 uint16_t Get16(const uint8_t *p) {
   return static_cast<uint16_t>(p[0] | p[1] << 8);
@@ -51,6 +58,16 @@ uint32_t ColorRef(uint32_t ACv) {
 uint32_t IcoColor(unsigned AIco) {
   // An index beyond the table has no colour.
   return AIco < Doc_COLORREFs.size() ? Doc_COLORREFs[AIco] : 0xFF000000;
+}
+
+// A packed date and time (minutes, hours, day, month, years since 1900 from the low bits up);
+// 0 where it names no valid moment.
+TDateTime DttmDate(uint32_t ADttm) {
+  const Word minute = ADttm & 0x3F, hour = ADttm >> 6 & 0x1F, day = ADttm >> 11 & 0x1F, month = ADttm >> 16 & 0x0F;
+  const Word year = static_cast<Word>(1900 + (ADttm >> 20 & 0x1FF));
+  TDateTime date = 0;
+  if (!TryEncodeDateTime(year, month, day, hour, minute, 0, 0, date)) return 0;
+  return date;
 }
 
 // Calls AVisit(code, operand, operand length) for each property code of a list, skipping every
@@ -214,6 +231,30 @@ TST_Border BrcStyle(uint8_t AType) {
   }
 }
 
+// The strings of a string table (STTB) of ALen bytes: UTF-16 strings after the mark FFFF hex,
+// else 8-bit ones; each string's extra data is skipped. Strings that do not fit end it.
+std::vector<String> ReadSttb(const uint8_t *AData, size_t ALen) {
+  std::vector<String> out;
+  if (ALen < 4) return out;
+  const bool wide = Get16(AData) == 0xFFFF;
+  size_t at = wide ? 2 : 0;
+  const size_t count = wide ? Get16(AData + at) : Get16(AData);
+  const size_t extra = Get16(AData + at + 2);
+  at += 4;
+  for (size_t i = 0; i < count; ++i) {
+    if (at + (wide ? 2 : 1) > ALen) break;
+    const size_t cch = wide ? Get16(AData + at) : AData[at];
+    at += wide ? 2 : 1;
+    if (at + cch * (wide ? 2 : 1) + extra > ALen) break;
+    String text;
+    for (size_t k = 0; k < cch; ++k)
+      text.push_back(static_cast<Char>(wide ? Get16(AData + at + 2 * k) : AData[at + k]));
+    out.push_back(std::move(text));
+    at += cch * (wide ? 2 : 1) + extra;
+  }
+  return out;
+}
+
 }  // namespace
 
 TKDNReadDOC::TKDNReadDOC(TKDNLogDocEditor *ADoc)
@@ -281,14 +322,16 @@ void TKDNReadDOC::Load() {
   FStreams->OpenTable((FFIB.FibBase.wFlags1 & kFibWhichTblStm) != 0);
   const TKDNDocFibRgFcLcb &f = FFIB.FibRgFcLcb;
   if (f.lcbSttbfffn() != 0) FFonts->Read(f.fcSttbfffn(), f.lcbSttbfffn(), FStreams->TblStream()->Stream());
+  // The authors of tracked changes, by the index the character properties give.
+  if (const uint64_t fc = f.fcSttbfRMark(), lcb = f.lcbSttbfRMark();
+      lcb && fc + lcb <= static_cast<uint64_t>(FStreams->TblStream()->Size()))
+    FRMarkAuthors = ReadSttb(FStreams->TblStream()->Memory() + fc, static_cast<size_t>(lcb));
   ReadClx();
   ReadText();
   ReadPlcBte(f.fcPlcfbteChpx(), f.lcbPlcfbteChpx(), false, FChpx);
   ReadPlcBte(f.fcPlcfbtePapx(), f.lcbPlcfbtePapx(), true, FPapx);
-  if (FDoc->Numberings()) {
-    ReadLists();
-    ReadStyles();
-  }
+  if (FDoc->Numberings()) ReadLists();
+  ReadStyles();
   BuildDoc();
   // What the document lost, said once: pictures in the text, or the pictures the drawing keeps.
   if (!FHoldsPictures) FHoldsPictures = DrawingHoldsPictures();
@@ -1132,7 +1175,14 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
       into = cell->Paras();
     }
     TKDNLogPara *para = into->_Add();
-    if (papx && papx->Prop) ReadPapx(para, papx->Prop);
+    // The paragraph's style (the first when it names none), whose switches its runs may take.
+    uint16_t istd = 0;
+    if (papx && papx->Prop) {
+      const uint8_t *sprms;
+      size_t len;
+      if (!PapxBody(papx->Prop, sprms, len, istd)) istd = 0;
+      ReadPapx(para, papx->Prop);
+    }
     if (noteMark) {
       noteMark = false;
       TKDNCharRunFootnote *mark = para->Runs()->AddFootnote();
@@ -1168,7 +1218,7 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
       } else {
         run = para->Runs()->AddBreak(s.Kind == TSegment::kLine ? acrbtLineBreak : acrbtPageBreak);
       }
-      if (s.Chpx) ReadChpx(run, s.Chpx);
+      if (s.Chpx) ReadChpx(run, s.Chpx, istd);
     }
     if (para->Runs()->Count() == 0) para->Runs()->Add();
     if (place && place->Kind == TTablePlace::kCellEnd) cell = nullptr;
@@ -1534,18 +1584,33 @@ void TKDNReadDOC::ReadStyles() {
       const uint8_t *std = p + at;
       const unsigned stk = Get16(std + 2) & 0x0F;
       style.Base = static_cast<uint16_t>(Get16(std + 2) >> 4);
-      // The name (a length, the text, a terminator), then the paragraph properties of a
-      // paragraph style, at an even place: a length, the style index, the property codes.
+      style.Kind = static_cast<uint8_t>(stk);
+      // The name (a length, the text, a terminator), then the style's property lists, each at an
+      // even place after its length: a paragraph style's paragraph properties (the style index,
+      // then the property codes) and its character properties; a character style's character
+      // properties.
       size_t k = cbBase;
       if (k + 2 <= cbStd) k += 2 + 2 * size_t{Get16(std + k)} + 2;
-      k += k & 1;
-      if (stk == 1 && k + 2 <= cbStd) {
+      const size_t lists = stk == 1 ? 2 : stk == 2 ? 1 : 0;
+      for (size_t u = 0; u < lists; ++u) {
+        k += k & 1;
+        if (k + 2 > cbStd) break;
         const size_t cbUpx = Get16(std + k);
-        if (cbUpx >= 2 && k + 2 + cbUpx <= cbStd)
-          ForEachSprm(std + k + 4, cbUpx - 2, [&](uint16_t code, const uint8_t *op, size_t) {
-            if (code == 0x460B) style.Ilfo = Get16(op);  // sprmPIlfo
-            if (code == 0x260A) style.Ilvl = op[0];      // sprmPIlvl
+        if (k + 2 + cbUpx > cbStd) break;
+        const uint8_t *upx = std + k + 2;
+        if (stk == 1 && u == 0) {
+          if (cbUpx >= 2)
+            ForEachSprm(upx + 2, cbUpx - 2, [&](uint16_t code, const uint8_t *op, size_t) {
+              if (code == 0x460B) style.Ilfo = Get16(op);  // sprmPIlfo
+              if (code == 0x260A) style.Ilvl = op[0];      // sprmPIlvl
+            });
+        } else {
+          ForEachSprm(upx, cbUpx, [&](uint16_t code, const uint8_t *op, size_t) {
+            const auto t = std::find(std::begin(kToggleCodes), std::end(kToggleCodes), code);
+            if (t != std::end(kToggleCodes)) style.Toggles[static_cast<size_t>(t - std::begin(kToggleCodes))] = op[0];
           });
+        }
+        k += 2 + cbUpx;
       }
     }
     FStyleLists.push_back(style);
@@ -1595,52 +1660,113 @@ TKDNNumbering *TKDNReadDOC::ListLevel(uint32_t AIlfo, uint32_t AIlvl) {
   return AIlvl < static_cast<uint32_t>(lfo.Model->Count()) ? lfo.Model->GetItems(static_cast<int>(AIlvl)) : nullptr;
 }
 
-void TKDNReadDOC::ReadChpx(TKDNCharRun *ARun, uint32_t AOffs) {
+bool TKDNReadDOC::StyleToggle(uint16_t AIstd, size_t AToggle, bool &ASets) const {
+  // The styles from this one down to the one it is first based on (a loop of bases ends early).
+  std::array<uint16_t, 16> chain{};
+  size_t n = 0;
+  for (uint16_t s = AIstd; s < FStyleLists.size() && n < chain.size(); s = FStyleLists[s].Base) chain[n++] = s;
+  bool on = false;
+  ASets = false;
+  while (n > 0) {
+    const uint8_t op = FStyleLists[chain[--n]].Toggles[AToggle];
+    if (op == 0 || op == 1 || op == 0x81) ASets = true;
+    if (op == 0 || op == 1)
+      on = op == 1;
+    else if (op == 0x81)
+      on = !on;
+  }
+  return on;
+}
+
+void TKDNReadDOC::ReadChpx(TKDNCharRun *ARun, uint32_t AOffs, uint16_t AParaIstd) {
+  static_assert(std::size(kToggleCodes) == kToggleCount);
   TKdMSWordStream *d = FStreams->DocStream();
   const uint32_t pageEnd = (AOffs / kPage + 1) * kPage - 1;
   if (AOffs >= pageEnd) return;
   const uint8_t *p = d->Memory() + AOffs;
   const size_t len = p[0];
   if (AOffs + 1 + len > pageEnd) return;
+  // The run's character style, whose switches stand over those of its paragraph's style.
+  int32_t charIstd = -1;
   ForEachSprm(p + 1, len, [&](uint16_t code, const uint8_t *op, size_t) {
-    switch (code) {
-      // The toggles: 0 off, 1 on, 80 hex the style's value (the run sets none), 81 hex the
-      // opposite of the style's (styles here are plain, so on).
-      case 0x0835:    // sprmCFBold
-      case 0x0836:    // sprmCFItalic
-      case 0x0837:    // sprmCFStrike
-      case 0x083A:    // sprmCFSmallCaps
-      case 0x083B:    // sprmCFCaps
-      case 0x083C:    // sprmCFVanish
-      case 0x2A53: {  // sprmCFDStrike
-        TKDNCHPX *x = ARun->AddCHPX();
-        if (op[0] == 0x80) break;
-        const bool on = op[0] != 0;
-        switch (code) {
-          case 0x0835:
-            x->SetBold(on);
-            break;
-          case 0x0836:
-            x->SetItalic(on);
-            break;
-          case 0x0837:
-            x->SetStrikeThrough(on);
-            break;
-          case 0x083A:
-            x->SetSmallCaps(on);
-            break;
-          case 0x083B:
-            x->SetAllCaps(on);
-            break;
-          case 0x083C:
-            x->SetHidden(on);
-            break;
-          default:
-            x->SetDoubleStrike(on);
-            break;
-        }
-        break;
+    if (code == 0x4A30) charIstd = Get16(op);  // sprmCIstd
+  });
+  // The value the styles give: the character style's where it sets one, else the paragraph
+  // style's.
+  auto styleValue = [&](size_t AToggle) {
+    bool sets = false;
+    if (charIstd >= 0 && static_cast<size_t>(charIstd) < FStyleLists.size() &&
+        FStyleLists[static_cast<size_t>(charIstd)].Kind == 2) {
+      const bool on = StyleToggle(static_cast<uint16_t>(charIstd), AToggle, sets);
+      if (sets) return on;
+    }
+    return AParaIstd < FStyleLists.size() && FStyleLists[AParaIstd].Kind == 1 && StyleToggle(AParaIstd, AToggle, sets);
+  };
+  // The tracked change the run belongs to: inserted, deleted, each with its author and date.
+  bool inserted = false, deleted = false;
+  uint16_t authorIns = 0, authorDel = 0;
+  uint32_t dateIns = 0, dateDel = 0;
+  ForEachSprm(p + 1, len, [&](uint16_t code, const uint8_t *op, size_t) {
+    if (const auto t = std::find(std::begin(kToggleCodes), std::end(kToggleCodes), code); t != std::end(kToggleCodes)) {
+      const size_t toggle = static_cast<size_t>(t - std::begin(kToggleCodes));
+      const bool on = op[0] == 0x80 ? styleValue(toggle) : op[0] == 0x81 ? !styleValue(toggle) : op[0] != 0;
+      TKDNCHPX *x = ARun->AddCHPX();
+      switch (code) {
+        case 0x0835:
+          x->SetBold(on);
+          break;
+        case 0x0836:
+          x->SetItalic(on);
+          break;
+        case 0x0837:
+          x->SetStrikeThrough(on);
+          break;
+        case 0x0838:
+          x->SetOutline(on);
+          break;
+        case 0x0839:
+          x->SetShadow(on);
+          break;
+        case 0x083A:
+          x->SetSmallCaps(on);
+          break;
+        case 0x083B:
+          x->SetAllCaps(on);
+          break;
+        case 0x083C:
+          x->SetHidden(on);
+          break;
+        case 0x0854:
+          x->SetEngrave(on);
+          break;
+        case 0x0858:
+          x->SetEmboss(on);
+          break;
+        default:
+          x->SetDoubleStrike(on);
+          break;
       }
+      return;
+    }
+    switch (code) {
+      case 0x0800:  // sprmCFRMarkDel
+        deleted = (op[0] & 1) != 0;
+        break;
+      case 0x0801:  // sprmCFRMarkIns
+        inserted = (op[0] & 1) != 0;
+        break;
+      case 0x4804:  // sprmCIbstRMark
+        authorIns = Get16(op);
+        break;
+      case 0x4863:  // sprmCIbstRMarkDel
+        authorDel = Get16(op);
+        break;
+      case 0x6805:  // sprmCDttmRMark
+        dateIns = Get32(op);
+        break;
+      case 0x6864:  // sprmCDttmRMarkDel
+        dateDel = Get32(op);
+        break;
       case 0x2A3E: {  // sprmCKul
         bool known;
         TKDNChpUnderline u = KulUnderline(op[0], known);
@@ -1653,6 +1779,9 @@ void TKDNReadDOC::ReadChpx(TKDNCharRun *ARun, uint32_t AOffs) {
         break;
       case 0x4A43:  // sprmCHps
         ARun->AddCHPX()->SetSize(Get16(op) / 2.0);
+        break;
+      case 0x4845:  // sprmCHpsPos: raised by half-points, lowered below 0
+        ARun->AddCHPX()->SetPosition(static_cast<int16_t>(Get16(op)) / 2.0);
         break;
       case 0x4A4F: {  // sprmCRgFtc0: a font code beyond the table keeps the default font
         TKDNCHPX *x = ARun->AddCHPX();
@@ -1672,6 +1801,13 @@ void TKDNReadDOC::ReadChpx(TKDNCharRun *ARun, uint32_t AOffs) {
     }
   });
   ARun->DeleteCHPXIfEmpty();
+  if ((inserted || deleted) && FDoc->Revision()) {
+    // Inserted and then deleted is deleted: what a file deletes never shows as live text.
+    const uint16_t author = deleted ? authorDel : authorIns;
+    const String name = author < FRMarkAuthors.size() ? FRMarkAuthors[author] : String();
+    ARun->AddRevision(FDoc->Revision()->FileAdd(++FRevisionId, DttmDate(deleted ? dateDel : dateIns), name,
+                                                deleted ? artDelete : artInsert));
+  }
 }
 
 bool TKDNReadDOC::IsPictureMark(uint32_t AChpx) const {

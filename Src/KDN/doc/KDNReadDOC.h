@@ -123,7 +123,8 @@ class TKDNReadDOC : public TObject {
     std::vector<std::array<uint32_t, 4>> Borders;
   };
   std::vector<TTablePlace> TablePlaces(int32_t AFrom, int32_t ATo) const;
-  void ReadChpx(TKDNCharRun *ARun, uint32_t AOffs);
+  // The character properties at AOffs of a run in a paragraph of the style AParaIstd.
+  void ReadChpx(TKDNCharRun *ARun, uint32_t AOffs, uint16_t AParaIstd);
   // The character a symbol of the character properties at AChpx stands for; AChar without one.
   Char SymbolChar(uint32_t AChpx, Char AChar) const;
   // Whether the character properties at AChpx mark a picture in the text (its stored place).
@@ -184,13 +185,25 @@ class TKDNReadDOC : public TObject {
     std::array<TDocLevel, 9> Levels;  // levels of its own; the list's where not Defined
     TKDNNumberingsList *Model = nullptr;
   };
+  // The character properties that switch on and off (bold, italic, hidden, ...), in the order of
+  // kToggleCodes.
+  static constexpr size_t kToggleCount = 11;
   struct TStyleList {
     uint16_t Base = 0xFFF;
+    uint8_t Kind = 0;              // 1 paragraph style, 2 character style
     int32_t Ilfo = -1, Ilvl = -1;  // -1: not set by the style itself
+    // The style's own operand of each switch (FF hex: it sets none).
+    std::array<uint8_t, kToggleCount> Toggles{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   };
+  // The value a style gives a switch through the styles it is based on (off beneath them all),
+  // and in ASets whether any of them sets it.
+  bool StyleToggle(uint16_t AIstd, size_t AToggle, bool &ASets) const;
   std::vector<TDocList> FLists;
   std::vector<TDocLfo> FLfos;
   std::vector<TStyleList> FStyleLists;
+  // The authors of tracked changes, and the number of the last change read.
+  std::vector<String> FRMarkAuthors;
+  int32_t FRevisionId = 0;
 };
 
 }  // namespace kdn

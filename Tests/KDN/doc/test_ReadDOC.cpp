@@ -196,6 +196,9 @@ TEST(ReadDOC, CharacterProperties) {
          EXPECT_EQ(x->GetColor(), 0xFF0000u);
        }},
       {"sprmCHps", Op({0x43, 0x4A, 24, 0}), [](TKDNCHPX *x) { EXPECT_EQ(x->GetSize(), 12); }},
+      // Half-points up, and down below 0.
+      {"sprmCHpsPos raised", Op({0x45, 0x48, 6, 0}), [](TKDNCHPX *x) { EXPECT_EQ(x->GetPosition(), 3); }},
+      {"sprmCHpsPos lowered", Op({0x45, 0x48, 0xFB, 0xFF}), [](TKDNCHPX *x) { EXPECT_EQ(x->GetPosition(), -2.5); }},
       {"sprmCKul double", Op({0x3E, 0x2A, 3}), [](TKDNCHPX *x) { EXPECT_EQ(x->GetUnderline(), kdcuDouble); }},
       {"sprmCRgFtc0", Op({0x4F, 0x4A, 1, 0}),
        [](TKDNCHPX *x) { EXPECT_EQ(StringToUTF8(x->GetFontName()), "Courier"); }},
