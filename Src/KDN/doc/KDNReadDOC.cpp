@@ -566,6 +566,7 @@ void TKDNReadDOC::BuildDoc() {
   }
 
   if (FDoc->TextBoxes() && FDoc->ShapeTypes()) ReadTextBoxes(marks);
+  ReadPageSetup();
 
   TKDNLogParas *body = FDoc->Paras();
   BuildStory(FStory[0], FStory[1], body, nullptr, false, &marks);
@@ -856,6 +857,63 @@ void TKDNReadDOC::MakeComment(TKDNLogPara *APara, uint32_t AIndex) {
   TKDNComment *comment = APara->AppendComment(author, String());
   comment->Text()->SetText(lines);
   FDoc->Comments()->Add(comment);
+}
+
+void TKDNReadDOC::ReadPageSetup() {
+  TKDNSEP *sep = FDoc->SEP();
+  const TKDNDocFibRgFcLcb &f = FFIB.FibRgFcLcb;
+  const TPlc sed = ReadPlc(f.fcPlcfSed(), f.lcbPlcfSed(), 12);
+  if (!sep || sed.Cps.size() < 2) return;
+  const uint32_t sepx = Get32(sed.Data + 2);
+  TKdMSWordStream *d = FStreams->DocStream();
+  if (sepx == 0xFFFFFFFF || uint64_t{sepx} + 2 > static_cast<uint64_t>(d->Size())) return;
+  const uint8_t *p = d->Memory() + sepx;
+  const size_t cb = std::min<uint64_t>(Get16(p), static_cast<uint64_t>(d->Size()) - sepx - 2);
+  // The first section's page size and margins, in twips, where it gives them; sizes beyond any
+  // page are left to the defaults.
+  ForEachSprm(p + 2, cb, [&](uint16_t code, const uint8_t *op, size_t) {
+    // Each code here has a 2-byte operand.
+    const auto unsignedPoints = [op] { return Get16(op) / 20.0; };
+    const auto signedPoints = [op] { return std::abs(static_cast<int16_t>(Get16(op))) / 20.0; };
+    auto set = [](double &AField, double AValue, double AMin) {
+      if (AValue >= AMin && AValue <= 3000) AField = AValue;
+    };
+    switch (code) {
+      case 0xB01F:  // sprmSXaPage
+        set(sep->FPageWidth, unsignedPoints(), 36);
+        break;
+      case 0xB020:  // sprmSYaPage
+        set(sep->FPageHeight, unsignedPoints(), 36);
+        break;
+      case 0xB021:  // sprmSDxaLeft
+        set(sep->FMargLeft, unsignedPoints(), 0);
+        break;
+      case 0xB022:  // sprmSDxaRight
+        set(sep->FMargRight, unsignedPoints(), 0);
+        break;
+      case 0x9023:  // sprmSDyaTop: below 0, the same without the header pushing the text down
+        set(sep->FMargTop, signedPoints(), 0);
+        break;
+      case 0x9024:  // sprmSDyaBottom
+        set(sep->FMargBottom, signedPoints(), 0);
+        break;
+      case 0xB017:  // sprmSDyaHdrTop
+        set(sep->FMargHeader, unsignedPoints(), 0);
+        break;
+      case 0xB018:  // sprmSDyaHdrBottom
+        set(sep->FMargFooter, unsignedPoints(), 0);
+        break;
+      default:
+        break;
+    }
+  });
+  // Margins that leave no room for text are not the page's.
+  if (sep->FPageWidth > 0 && sep->FMargLeft >= 0 && sep->FMargRight >= 0 &&
+      sep->FMargLeft + sep->FMargRight > sep->FPageWidth - 36)
+    sep->FMargLeft = sep->FMargRight = KDN_SEP_UNSET;
+  if (sep->FPageHeight > 0 && sep->FMargTop >= 0 && sep->FMargBottom >= 0 &&
+      sep->FMargTop + sep->FMargBottom > sep->FPageHeight - 36)
+    sep->FMargTop = sep->FMargBottom = KDN_SEP_UNSET;
 }
 
 void TKDNReadDOC::BuildHeadersFooters() {
@@ -1218,7 +1276,7 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
       } else {
         run = para->Runs()->AddBreak(s.Kind == TSegment::kLine ? acrbtLineBreak : acrbtPageBreak);
       }
-      if (s.Chpx) ReadChpx(run, s.Chpx, istd);
+      ReadChpx(run, s.Chpx, istd);
     }
     if (para->Runs()->Count() == 0) para->Runs()->Add();
     if (place && place->Kind == TTablePlace::kCellEnd) cell = nullptr;
@@ -1608,6 +1666,8 @@ void TKDNReadDOC::ReadStyles() {
           ForEachSprm(upx, cbUpx, [&](uint16_t code, const uint8_t *op, size_t) {
             const auto t = std::find(std::begin(kToggleCodes), std::end(kToggleCodes), code);
             if (t != std::end(kToggleCodes)) style.Toggles[static_cast<size_t>(t - std::begin(kToggleCodes))] = op[0];
+            if (code == 0x4A43) style.Hps = Get16(op);  // sprmCHps
+            if (code == 0x4A4F) style.Ftc = Get16(op);  // sprmCRgFtc0
           });
         }
         k += 2 + cbUpx;
@@ -1678,128 +1738,161 @@ bool TKDNReadDOC::StyleToggle(uint16_t AIstd, size_t AToggle, bool &ASets) const
   return on;
 }
 
+void TKDNReadDOC::StyleChars(uint16_t AIstd, int32_t &AHps, int32_t &AFtc) const {
+  std::array<uint16_t, 16> chain{};
+  size_t n = 0;
+  for (uint16_t s = AIstd; s < FStyleLists.size() && n < chain.size(); s = FStyleLists[s].Base) chain[n++] = s;
+  while (n > 0) {
+    const TStyleList &style = FStyleLists[chain[--n]];
+    if (style.Hps >= 0) AHps = style.Hps;
+    if (style.Ftc >= 0) AFtc = style.Ftc;
+  }
+}
+
 void TKDNReadDOC::ReadChpx(TKDNCharRun *ARun, uint32_t AOffs, uint16_t AParaIstd) {
   static_assert(std::size(kToggleCodes) == kToggleCount);
-  TKdMSWordStream *d = FStreams->DocStream();
-  const uint32_t pageEnd = (AOffs / kPage + 1) * kPage - 1;
-  if (AOffs >= pageEnd) return;
-  const uint8_t *p = d->Memory() + AOffs;
-  const size_t len = p[0];
-  if (AOffs + 1 + len > pageEnd) return;
+  // The run's own property codes; none when AOffs is 0 or they do not fit their page.
+  const uint8_t *p = nullptr;
+  size_t len = 0;
+  if (AOffs) {
+    TKdMSWordStream *d = FStreams->DocStream();
+    const uint32_t pageEnd = (AOffs / kPage + 1) * kPage - 1;
+    if (AOffs < pageEnd && AOffs + 1u + d->Memory()[AOffs] <= pageEnd) {
+      p = d->Memory() + AOffs + 1;
+      len = d->Memory()[AOffs];
+    }
+  }
   // The run's character style, whose switches stand over those of its paragraph's style.
   int32_t charIstd = -1;
-  ForEachSprm(p + 1, len, [&](uint16_t code, const uint8_t *op, size_t) {
-    if (code == 0x4A30) charIstd = Get16(op);  // sprmCIstd
-  });
+  if (p)
+    ForEachSprm(p, len, [&](uint16_t code, const uint8_t *op, size_t) {
+      if (code == 0x4A30) charIstd = Get16(op);  // sprmCIstd
+    });
+  const bool paraStyle = AParaIstd < FStyleLists.size() && FStyleLists[AParaIstd].Kind == 1;
+  const bool charStyle = charIstd >= 0 && static_cast<size_t>(charIstd) < FStyleLists.size() &&
+                         FStyleLists[static_cast<size_t>(charIstd)].Kind == 2;
   // The value the styles give: the character style's where it sets one, else the paragraph
   // style's.
   auto styleValue = [&](size_t AToggle) {
     bool sets = false;
-    if (charIstd >= 0 && static_cast<size_t>(charIstd) < FStyleLists.size() &&
-        FStyleLists[static_cast<size_t>(charIstd)].Kind == 2) {
+    if (charStyle) {
       const bool on = StyleToggle(static_cast<uint16_t>(charIstd), AToggle, sets);
       if (sets) return on;
     }
-    return AParaIstd < FStyleLists.size() && FStyleLists[AParaIstd].Kind == 1 && StyleToggle(AParaIstd, AToggle, sets);
+    return paraStyle && StyleToggle(AParaIstd, AToggle, sets);
   };
+  auto setToggle = [&](size_t AToggle, bool AOn) {
+    TKDNCHPX *x = ARun->AddCHPX();
+    switch (kToggleCodes[AToggle]) {
+      case 0x0835:
+        x->SetBold(AOn);
+        break;
+      case 0x0836:
+        x->SetItalic(AOn);
+        break;
+      case 0x0837:
+        x->SetStrikeThrough(AOn);
+        break;
+      case 0x0838:
+        x->SetOutline(AOn);
+        break;
+      case 0x0839:
+        x->SetShadow(AOn);
+        break;
+      case 0x083A:
+        x->SetSmallCaps(AOn);
+        break;
+      case 0x083B:
+        x->SetAllCaps(AOn);
+        break;
+      case 0x083C:
+        x->SetHidden(AOn);
+        break;
+      case 0x0854:
+        x->SetEngrave(AOn);
+        break;
+      case 0x0858:
+        x->SetEmboss(AOn);
+        break;
+      default:
+        x->SetDoubleStrike(AOn);
+        break;
+    }
+  };
+  // What the styles give first (the model holds no styles of these files): the size, the font and
+  // the switches they turn on; the run's own codes then change them.
+  int32_t hps = -1, ftc = -1;
+  if (paraStyle) StyleChars(AParaIstd, hps, ftc);
+  if (charStyle) StyleChars(static_cast<uint16_t>(charIstd), hps, ftc);
+  if (hps > 0) ARun->AddCHPX()->SetSize(hps / 2.0);
+  if (ftc >= 0)
+    if (TKDNDocFont *font = FFonts->GetItems(ftc)) ARun->AddCHPX()->SetFontName(font->FxszFfn);
+  for (size_t t = 0; t < kToggleCount; ++t)
+    if (styleValue(t)) setToggle(t, true);
   // The tracked change the run belongs to: inserted, deleted, each with its author and date.
   bool inserted = false, deleted = false;
   uint16_t authorIns = 0, authorDel = 0;
   uint32_t dateIns = 0, dateDel = 0;
-  ForEachSprm(p + 1, len, [&](uint16_t code, const uint8_t *op, size_t) {
-    if (const auto t = std::find(std::begin(kToggleCodes), std::end(kToggleCodes), code); t != std::end(kToggleCodes)) {
-      const size_t toggle = static_cast<size_t>(t - std::begin(kToggleCodes));
-      const bool on = op[0] == 0x80 ? styleValue(toggle) : op[0] == 0x81 ? !styleValue(toggle) : op[0] != 0;
-      TKDNCHPX *x = ARun->AddCHPX();
+  if (p)
+    ForEachSprm(p, len, [&](uint16_t code, const uint8_t *op, size_t) {
+      if (const auto t = std::find(std::begin(kToggleCodes), std::end(kToggleCodes), code);
+          t != std::end(kToggleCodes)) {
+        const size_t toggle = static_cast<size_t>(t - std::begin(kToggleCodes));
+        setToggle(toggle, op[0] == 0x80 ? styleValue(toggle) : op[0] == 0x81 ? !styleValue(toggle) : op[0] != 0);
+        return;
+      }
       switch (code) {
-        case 0x0835:
-          x->SetBold(on);
+        case 0x0800:  // sprmCFRMarkDel
+          deleted = (op[0] & 1) != 0;
           break;
-        case 0x0836:
-          x->SetItalic(on);
+        case 0x0801:  // sprmCFRMarkIns
+          inserted = (op[0] & 1) != 0;
           break;
-        case 0x0837:
-          x->SetStrikeThrough(on);
+        case 0x4804:  // sprmCIbstRMark
+          authorIns = Get16(op);
           break;
-        case 0x0838:
-          x->SetOutline(on);
+        case 0x4863:  // sprmCIbstRMarkDel
+          authorDel = Get16(op);
           break;
-        case 0x0839:
-          x->SetShadow(on);
+        case 0x6805:  // sprmCDttmRMark
+          dateIns = Get32(op);
           break;
-        case 0x083A:
-          x->SetSmallCaps(on);
+        case 0x6864:  // sprmCDttmRMarkDel
+          dateDel = Get32(op);
           break;
-        case 0x083B:
-          x->SetAllCaps(on);
+        case 0x2A3E: {  // sprmCKul
+          bool known;
+          TKDNChpUnderline u = KulUnderline(op[0], known);
+          TKDNCHPX *x = ARun->AddCHPX();
+          if (known) x->SetUnderline(u);
           break;
-        case 0x083C:
-          x->SetHidden(on);
+        }
+        case 0x2A42:  // sprmCIco
+          ARun->AddCHPX()->SetColor(IcoColor(op[0]));
           break;
-        case 0x0854:
-          x->SetEngrave(on);
+        case 0x4A43:  // sprmCHps
+          ARun->AddCHPX()->SetSize(Get16(op) / 2.0);
           break;
-        case 0x0858:
-          x->SetEmboss(on);
+        case 0x4845:  // sprmCHpsPos: raised by half-points, lowered below 0
+          ARun->AddCHPX()->SetPosition(static_cast<int16_t>(Get16(op)) / 2.0);
           break;
+        case 0x4A4F: {  // sprmCRgFtc0: a font code beyond the table keeps the default font
+          TKDNCHPX *x = ARun->AddCHPX();
+          if (TKDNDocFont *font = FFonts->GetItems(Get16(op))) x->SetFontName(font->FxszFfn);
+          break;
+        }
+        case 0x6A03:  // sprmCPicLocation
+          ARun->AddCHPX();
+          break;
+        case 0x6A09: {  // sprmCSymbol: the symbol's font (its character is taken with the text)
+          TKDNCHPX *x = ARun->AddCHPX();
+          if (TKDNDocFont *font = FFonts->GetItems(Get16(op))) x->SetFontName(font->FxszFfn);
+          break;
+        }
         default:
-          x->SetDoubleStrike(on);
           break;
       }
-      return;
-    }
-    switch (code) {
-      case 0x0800:  // sprmCFRMarkDel
-        deleted = (op[0] & 1) != 0;
-        break;
-      case 0x0801:  // sprmCFRMarkIns
-        inserted = (op[0] & 1) != 0;
-        break;
-      case 0x4804:  // sprmCIbstRMark
-        authorIns = Get16(op);
-        break;
-      case 0x4863:  // sprmCIbstRMarkDel
-        authorDel = Get16(op);
-        break;
-      case 0x6805:  // sprmCDttmRMark
-        dateIns = Get32(op);
-        break;
-      case 0x6864:  // sprmCDttmRMarkDel
-        dateDel = Get32(op);
-        break;
-      case 0x2A3E: {  // sprmCKul
-        bool known;
-        TKDNChpUnderline u = KulUnderline(op[0], known);
-        TKDNCHPX *x = ARun->AddCHPX();
-        if (known) x->SetUnderline(u);
-        break;
-      }
-      case 0x2A42:  // sprmCIco
-        ARun->AddCHPX()->SetColor(IcoColor(op[0]));
-        break;
-      case 0x4A43:  // sprmCHps
-        ARun->AddCHPX()->SetSize(Get16(op) / 2.0);
-        break;
-      case 0x4845:  // sprmCHpsPos: raised by half-points, lowered below 0
-        ARun->AddCHPX()->SetPosition(static_cast<int16_t>(Get16(op)) / 2.0);
-        break;
-      case 0x4A4F: {  // sprmCRgFtc0: a font code beyond the table keeps the default font
-        TKDNCHPX *x = ARun->AddCHPX();
-        if (TKDNDocFont *font = FFonts->GetItems(Get16(op))) x->SetFontName(font->FxszFfn);
-        break;
-      }
-      case 0x6A03:  // sprmCPicLocation
-        ARun->AddCHPX();
-        break;
-      case 0x6A09: {  // sprmCSymbol: the symbol's font (its character is taken with the text)
-        TKDNCHPX *x = ARun->AddCHPX();
-        if (TKDNDocFont *font = FFonts->GetItems(Get16(op))) x->SetFontName(font->FxszFfn);
-        break;
-      }
-      default:
-        break;
-    }
-  });
+    });
   ARun->DeleteCHPXIfEmpty();
   if ((inserted || deleted) && FDoc->Revision()) {
     // Inserted and then deleted is deleted: what a file deletes never shows as live text.

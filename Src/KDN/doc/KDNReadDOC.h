@@ -98,6 +98,8 @@ class TKDNReadDOC : public TObject {
   // character that follows, with their text.
   void MakeTextBox(TKDNLogPara *APara, uint32_t AIndex);
   void BuildHeadersFooters();
+  // The first section's page size and margins into the document's page setup.
+  void ReadPageSetup();
   // The lists (their levels' labels, starts and indents), the list overrides the paragraphs name,
   // and the list of each paragraph style.
   void ReadLists();
@@ -194,7 +196,11 @@ class TKDNReadDOC : public TObject {
     int32_t Ilfo = -1, Ilvl = -1;  // -1: not set by the style itself
     // The style's own operand of each switch (FF hex: it sets none).
     std::array<uint8_t, kToggleCount> Toggles{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    int32_t Hps = -1, Ftc = -1;  // its size in half-points and its font, -1 where it sets none
   };
+  // The size and font a style gives through the styles it is based on; unchanged where none sets
+  // them.
+  void StyleChars(uint16_t AIstd, int32_t &AHps, int32_t &AFtc) const;
   // The value a style gives a switch through the styles it is based on (off beneath them all),
   // and in ASets whether any of them sets it.
   bool StyleToggle(uint16_t AIstd, size_t AToggle, bool &ASets) const;
