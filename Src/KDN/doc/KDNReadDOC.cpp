@@ -869,51 +869,60 @@ void TKDNReadDOC::ReadPageSetup() {
   if (sepx == 0xFFFFFFFF || uint64_t{sepx} + 2 > static_cast<uint64_t>(d->Size())) return;
   const uint8_t *p = d->Memory() + sepx;
   const size_t cb = std::min<uint64_t>(Get16(p), static_cast<uint64_t>(d->Size()) - sepx - 2);
-  // The first section's page size and margins, in twips, where it gives them; sizes beyond any
-  // page are left to the defaults.
+  // The first section's page size and margins, in twips, where it gives them (-1 where not);
+  // sizes beyond any page are not taken.
+  double width = -1, height = -1, left = -1, right = -1, top = -1, bottom = -1, header = -1, footer = -1;
   ForEachSprm(p + 2, cb, [&](uint16_t code, const uint8_t *op, size_t) {
-    // Each code here has a 2-byte operand.
-    const auto unsignedPoints = [op] { return Get16(op) / 20.0; };
+    // Each code here has a 2-byte operand; a top or bottom margin below 0 is the same size,
+    // kept however tall the header or footer grows.
+    const auto points = [op] { return Get16(op) / 20.0; };
     const auto signedPoints = [op] { return std::abs(static_cast<int16_t>(Get16(op))) / 20.0; };
-    auto set = [](double &AField, double AValue, double AMin) {
-      if (AValue >= AMin && AValue <= 3000) AField = AValue;
-    };
     switch (code) {
       case 0xB01F:  // sprmSXaPage
-        set(sep->FPageWidth, unsignedPoints(), 36);
+        width = points();
         break;
       case 0xB020:  // sprmSYaPage
-        set(sep->FPageHeight, unsignedPoints(), 36);
+        height = points();
         break;
       case 0xB021:  // sprmSDxaLeft
-        set(sep->FMargLeft, unsignedPoints(), 0);
+        left = points();
         break;
       case 0xB022:  // sprmSDxaRight
-        set(sep->FMargRight, unsignedPoints(), 0);
+        right = points();
         break;
-      case 0x9023:  // sprmSDyaTop: below 0, the same without the header pushing the text down
-        set(sep->FMargTop, signedPoints(), 0);
+      case 0x9023:  // sprmSDyaTop
+        top = signedPoints();
         break;
       case 0x9024:  // sprmSDyaBottom
-        set(sep->FMargBottom, signedPoints(), 0);
+        bottom = signedPoints();
         break;
       case 0xB017:  // sprmSDyaHdrTop
-        set(sep->FMargHeader, unsignedPoints(), 0);
+        header = points();
         break;
       case 0xB018:  // sprmSDyaHdrBottom
-        set(sep->FMargFooter, unsignedPoints(), 0);
+        footer = points();
         break;
       default:
         break;
     }
   });
+  constexpr double kMaxPage = 3000, kMinText = 36;
+  if (width >= kMinText && width <= kMaxPage) sep->FPageWidth = width;
+  if (height >= kMinText && height <= kMaxPage) sep->FPageHeight = height;
   // Margins that leave no room for text are not the page's.
-  if (sep->FPageWidth > 0 && sep->FMargLeft >= 0 && sep->FMargRight >= 0 &&
-      sep->FMargLeft + sep->FMargRight > sep->FPageWidth - 36)
-    sep->FMargLeft = sep->FMargRight = KDN_SEP_UNSET;
-  if (sep->FPageHeight > 0 && sep->FMargTop >= 0 && sep->FMargBottom >= 0 &&
-      sep->FMargTop + sep->FMargBottom > sep->FPageHeight - 36)
-    sep->FMargTop = sep->FMargBottom = KDN_SEP_UNSET;
+  const double pageWidth = sep->GetPageWidth(), pageHeight = sep->GetPageHeight();
+  const double l = left >= 0 ? left : sep->GetMargLeft(), r = right >= 0 ? right : sep->GetMargRight();
+  if (l + r <= pageWidth - kMinText) {
+    if (left >= 0) sep->FMargLeft = left;
+    if (right >= 0) sep->FMargRight = right;
+  }
+  const double t = top >= 0 ? top : sep->GetMargTop(), b = bottom >= 0 ? bottom : sep->GetMargBottom();
+  if (t + b <= pageHeight - kMinText) {
+    if (top >= 0) sep->FMargTop = top;
+    if (bottom >= 0) sep->FMargBottom = bottom;
+  }
+  if (header >= 0 && header <= pageHeight / 2) sep->FMargHeader = header;
+  if (footer >= 0 && footer <= pageHeight / 2) sep->FMargFooter = footer;
 }
 
 void TKDNReadDOC::BuildHeadersFooters() {
@@ -1008,6 +1017,8 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     std::array<double, 4> Margins;
     double Left;
     std::vector<std::array<uint32_t, 4>> Borders;
+    // The table's borders as stored: top, left, bottom, right, between rows, between cells.
+    std::array<uint32_t, 6> TableBorders;
   };
   std::vector<TMarkInfo> marks;
   auto readMark = [&](int32_t ACp, Char AChar, uint32_t AFc) {
@@ -1017,7 +1028,7 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     uint16_t istd;
     bool inTable = false, ttp = false, hasItap = false;
     uint32_t itap = 0;
-    TMarkInfo m{ACp, AChar == 0x07, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}};
+    TMarkInfo m{ACp, AChar == 0x07, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}, {}};
     auto visit = [&](uint16_t code, const uint8_t *op, size_t size) {
       switch (code) {
         case 0x2416:  // sprmPFInTable
@@ -1048,6 +1059,10 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
             m.Borders.push_back({Get32(op + at + 4), Get32(op + at + 8), Get32(op + at + 12), Get32(op + at + 16)});
           break;
         }
+        case 0xD605:  // sprmTTableBorders80: six borders of 4 bytes
+          if (size >= 24)
+            for (size_t k = 0; k < 6; ++k) m.TableBorders[k] = Get32(op + 4 * k);
+          break;
         case 0x9602:  // sprmTDxaGapHalf: the left and right margins of the cells
           m.Margins[0] = m.Margins[2] = std::max(0, static_cast<int>(static_cast<int16_t>(Get16(op)))) / 20.0;
           break;
@@ -1140,10 +1155,15 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     end.Margins = marks[j].Margins;
     end.Left = marks[j].Left;
     end.Borders = std::move(marks[j].Borders);
+    end.TableBorders = marks[j].TableBorders;
     places.push_back(std::move(end));
     tableOpen = true;
     i = j + 1;
   }
+  // A row's end is the table's last when no row of the same table follows it.
+  for (size_t k = 0; k < places.size(); ++k)
+    if (places[k].Kind == TTablePlace::kRowEnd)
+      places[k].LastOfTable = k + 1 == places.size() || places[k + 1].FirstOfTable;
   return places;
 }
 
@@ -1184,6 +1204,7 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
   TKDNTable *table = nullptr;
   TKDNTableRow *row = nullptr;
   TKDNTableCell *cell = nullptr;
+  bool firstRow = true;  // the row being read is its table's first
 
   // The paragraph ended by the mark at ACp (-1: the text after the last mark).
   auto endPara = [&](const TRange *papx, int32_t ACp) {
@@ -1203,8 +1224,19 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
         for (int c = 0; row && c < row->Count() && static_cast<size_t>(c) < place->Widths.size(); ++c)
           if (place->Widths[static_cast<size_t>(c)] > 0)
             row->Cells(c)->SetWidth(place->Widths[static_cast<size_t>(c)] * scale);
-        for (int c = 0; row && c < row->Count() && static_cast<size_t>(c) < place->Borders.size(); ++c)
-          CellBorders(row->Cells(c), place->Borders[static_cast<size_t>(c)]);
+        for (int c = 0; row && c < row->Count(); ++c) {
+          // The cell's own borders, and where it gives none the table's: its outer edges on the
+          // outer sides, those between rows and cells inside.
+          std::array<uint32_t, 4> brc{};
+          if (static_cast<size_t>(c) < place->Borders.size()) brc = place->Borders[static_cast<size_t>(c)];
+          const std::array<uint32_t, 6> &t = place->TableBorders;
+          const uint32_t fallback[4] = {firstRow ? t[0] : t[4], c == 0 ? t[1] : t[5], place->LastOfTable ? t[2] : t[4],
+                                        c + 1 == row->Count() ? t[3] : t[5]};
+          for (size_t side = 0; side < 4; ++side)
+            if (brc[side] == 0 || brc[side] == 0xFFFFFFFF) brc[side] = fallback[side];
+          CellBorders(row->Cells(c), brc);
+        }
+        firstRow = false;
         // The cells' margins, the table's in the model: none where the row gives none.
         if (table) {
           TKDNTAPX *tapx = table->TAPX();
@@ -1224,7 +1256,10 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
         ++ended;
         return;
       }
-      if (place->FirstOfTable || !table) table = AParas->AddTable();
+      if (place->FirstOfTable || !table) {
+        table = AParas->AddTable();
+        firstRow = true;
+      }
       if (place->FirstOfRow || !row) {
         row = table->Rows()->Add();
         cell = nullptr;
@@ -1459,8 +1494,21 @@ void TKDNReadDOC::ReadPapx(TKDNLogPara *APara, uint32_t AOffs) {
         papx()->SetIndentRight(static_cast<int16_t>(Get16(op)) / 20.0);
         break;
       case 0x840F:  // sprmPDxaLeft80
+      case 0x845E:  // sprmPDxaLeft
         papx()->SetIndentLeft(static_cast<int16_t>(Get16(op)) / 20.0);
         break;
+      case 0x845D:  // sprmPDxaRight
+        papx()->SetIndentRight(static_cast<int16_t>(Get16(op)) / 20.0);
+        break;
+      case 0x8411:    // sprmPDxaLeft180
+      case 0x8460: {  // sprmPDxaLeft1: the first line's indent, hanging below 0
+        const double first = static_cast<int16_t>(Get16(op)) / 20.0;
+        if (first < 0)
+          papx()->SetIndentHanging(-first);
+        else
+          papx()->SetIndentFirstLine(first);
+        break;
+      }
       case 0xA413:  // sprmPDyaBefore
         papx()->SetSpaceBefore(Get16(op) / 20.0);
         break;
@@ -1633,6 +1681,8 @@ void TKDNReadDOC::ReadStyles() {
   const size_t cbStshi = Get16(p);
   if (2 + cbStshi > lcb || cbStshi < 4) return;
   const size_t count = Get16(p + 2), cbBase = Get16(p + 4);
+  // The document's font where no style names one: the first of the header's standard fonts.
+  if (cbStshi >= 14) FDefaultFtc = Get16(p + 2 + 12);
   size_t at = 2 + cbStshi;
   for (size_t i = 0; i < count && at + 2 <= lcb; ++i) {
     const size_t cbStd = Get16(p + at);
@@ -1821,7 +1871,7 @@ void TKDNReadDOC::ReadChpx(TKDNCharRun *ARun, uint32_t AOffs, uint16_t AParaIstd
   };
   // What the styles give first (the model holds no styles of these files): the size, the font and
   // the switches they turn on; the run's own codes then change them.
-  int32_t hps = -1, ftc = -1;
+  int32_t hps = -1, ftc = FDefaultFtc;
   if (paraStyle) StyleChars(AParaIstd, hps, ftc);
   if (charStyle) StyleChars(static_cast<uint16_t>(charIstd), hps, ftc);
   if (hps > 0) ARun->AddCHPX()->SetSize(hps / 2.0);

@@ -123,6 +123,10 @@ class TKDNReadDOC : public TObject {
     double Left = 0;  // the first cell's left edge from the margin, in points
     // Each cell's borders as stored (top, left, bottom, right), for those the row gives.
     std::vector<std::array<uint32_t, 4>> Borders;
+    // The table's own borders (top, left, bottom, right, between rows, between cells), for cells
+    // that give none; whether the row is its table's last.
+    std::array<uint32_t, 6> TableBorders{};
+    bool LastOfTable = false;
   };
   std::vector<TTablePlace> TablePlaces(int32_t AFrom, int32_t ATo) const;
   // The character properties at AOffs of a run in a paragraph of the style AParaIstd.
@@ -207,6 +211,7 @@ class TKDNReadDOC : public TObject {
   std::vector<TDocList> FLists;
   std::vector<TDocLfo> FLfos;
   std::vector<TStyleList> FStyleLists;
+  int32_t FDefaultFtc = -1;  // the font of text whose styles name none; -1: the editor's
   // The authors of tracked changes, and the number of the last change read.
   std::vector<String> FRMarkAuthors;
   int32_t FRevisionId = 0;

@@ -140,3 +140,51 @@ TEST(ReadDOCToggles, ARunsSwitchResolvesAgainstItsParagraphAndCharacterStyles) {
     EXPECT_EQ(got, c.Want);
   }
 }
+
+// The model holds no styles of these files: a run takes the size, the font and the switches its
+// paragraph style gives (through the style it is based on), and its character style's over them;
+// its own codes change them.
+TEST(ReadDOCToggles, RunsTakeTheSizeFontAndSwitchesOfTheirStyles) {
+  const std::vector<uint8_t> sheet = StyleSheet({
+      {0, {1, 0xFFF, u"Normal", {0x43, 0x4A, 24, 0}}},               // 12 points
+      {15, {1, 0, u"Heading", {0x4F, 0x4A, 1, 0, 0x35, 0x08, 1}}},   // Courier, bold
+      {16, {2, 0xFFF, u"Big", {0x43, 0x4A, 40, 0, 0x36, 0x08, 1}}},  // 20 points, italic
+  });
+  const struct {
+    const char *What;
+    uint16_t ParaStyle;
+    std::vector<uint8_t> Props;
+    double Size;
+    const char *Font;
+    bool Bold, Italic;
+  } cases[] = {
+      {"Normal", 0, {}, 12, "", false, false},
+      {"Heading, based on Normal", 15, {}, 12, "Courier", true, false},
+      {"Heading, its own size and bold off", 15, {0x43, 0x4A, 20, 0, 0x35, 0x08, 0}, 10, "Courier", false, false},
+      {"a character style over Heading", 15, {0x30, 0x4A, 16, 0}, 20, "Courier", true, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.What);
+    TDocBuilder b;
+    b.Pieces = {{u"styled\r", true}};
+    b.Fonts = {u"Times New Roman", u"Courier"};
+    b.CharRuns = {{0, 7, c.Props}};
+    b.ParaRuns = {{0, 7, {}, c.ParaStyle}};
+    b.Blobs = {{2, sheet}};
+    const std::vector<uint8_t> bytes = b.Bytes();
+    TBytesStream in(bytes);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadDOC reader(&doc);
+    reader.LoadFromStream(&in);
+    ASSERT_EQ(doc.Paras()->Count(), 1);
+    TKDNCHPX *x = doc.Paras()->GetParas(0)->Runs()->GetItems(0)->CHPX();
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->GetSize(), c.Size);
+    if (*c.Font) {
+      EXPECT_EQ(StringToUTF8(x->GetFontName()), c.Font);
+    }
+    EXPECT_EQ(x->GetBold(), c.Bold);
+    EXPECT_EQ(x->GetItalic(), c.Italic);
+  }
+}
