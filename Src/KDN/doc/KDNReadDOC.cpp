@@ -15,6 +15,8 @@
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
+#include "model/KDNRevision.h"
+#include "rtl/DateUtils.h"
 #include "rtl/Exception.h"
 #include "rtl/SysUtils.h"
 
@@ -32,6 +34,11 @@ constexpr size_t kFtxbxsSize = 22;
 constexpr double kMaxPoints = 100000.0;
 // Text flows beside a shape only where this much room is left beside it.
 constexpr double kMinWrapRoom = 72.0;
+// The character properties that switch on and off: bold, italic, strike, outline, shadow, small
+// capitals, capitals, hidden, imprint, emboss, double strike. Their operand is 0 (off), 1 (on), 80
+// hex (the value the run's styles give) or 81 hex (the opposite of it).
+constexpr uint16_t kToggleCodes[] = {0x0835, 0x0836, 0x0837, 0x0838, 0x0839, 0x083A,
+                                     0x083B, 0x083C, 0x0854, 0x0858, 0x2A53};
 
 uint16_t Get16(const uint8_t *p) {
   return static_cast<uint16_t>(p[0] | p[1] << 8);
@@ -51,6 +58,16 @@ uint32_t ColorRef(uint32_t ACv) {
 uint32_t IcoColor(unsigned AIco) {
   // An index beyond the table has no colour.
   return AIco < Doc_COLORREFs.size() ? Doc_COLORREFs[AIco] : 0xFF000000;
+}
+
+// A packed date and time (minutes, hours, day, month, years since 1900 from the low bits up);
+// 0 where it names no valid moment.
+TDateTime DttmDate(uint32_t ADttm) {
+  const Word minute = ADttm & 0x3F, hour = ADttm >> 6 & 0x1F, day = ADttm >> 11 & 0x1F, month = ADttm >> 16 & 0x0F;
+  const Word year = static_cast<Word>(1900 + (ADttm >> 20 & 0x1FF));
+  TDateTime date = 0;
+  if (!TryEncodeDateTime(year, month, day, hour, minute, 0, 0, date)) return 0;
+  return date;
 }
 
 // Calls AVisit(code, operand, operand length) for each property code of a list, skipping every
@@ -214,6 +231,30 @@ TST_Border BrcStyle(uint8_t AType) {
   }
 }
 
+// The strings of a string table (STTB) of ALen bytes: UTF-16 strings after the mark FFFF hex,
+// else 8-bit ones; each string's extra data is skipped. Strings that do not fit end it.
+std::vector<String> ReadSttb(const uint8_t *AData, size_t ALen) {
+  std::vector<String> out;
+  if (ALen < 4) return out;
+  const bool wide = Get16(AData) == 0xFFFF;
+  size_t at = wide ? 2 : 0;
+  const size_t count = wide ? Get16(AData + at) : Get16(AData);
+  const size_t extra = Get16(AData + at + 2);
+  at += 4;
+  for (size_t i = 0; i < count; ++i) {
+    if (at + (wide ? 2 : 1) > ALen) break;
+    const size_t cch = wide ? Get16(AData + at) : AData[at];
+    at += wide ? 2 : 1;
+    if (at + cch * (wide ? 2 : 1) + extra > ALen) break;
+    String text;
+    for (size_t k = 0; k < cch; ++k)
+      text.push_back(static_cast<Char>(wide ? Get16(AData + at + 2 * k) : AData[at + k]));
+    out.push_back(std::move(text));
+    at += cch * (wide ? 2 : 1) + extra;
+  }
+  return out;
+}
+
 }  // namespace
 
 TKDNReadDOC::TKDNReadDOC(TKDNLogDocEditor *ADoc)
@@ -281,14 +322,16 @@ void TKDNReadDOC::Load() {
   FStreams->OpenTable((FFIB.FibBase.wFlags1 & kFibWhichTblStm) != 0);
   const TKDNDocFibRgFcLcb &f = FFIB.FibRgFcLcb;
   if (f.lcbSttbfffn() != 0) FFonts->Read(f.fcSttbfffn(), f.lcbSttbfffn(), FStreams->TblStream()->Stream());
+  // The authors of tracked changes, by the index the character properties give.
+  if (const uint64_t fc = f.fcSttbfRMark(), lcb = f.lcbSttbfRMark();
+      lcb && fc + lcb <= static_cast<uint64_t>(FStreams->TblStream()->Size()))
+    FRMarkAuthors = ReadSttb(FStreams->TblStream()->Memory() + fc, static_cast<size_t>(lcb));
   ReadClx();
   ReadText();
   ReadPlcBte(f.fcPlcfbteChpx(), f.lcbPlcfbteChpx(), false, FChpx);
   ReadPlcBte(f.fcPlcfbtePapx(), f.lcbPlcfbtePapx(), true, FPapx);
-  if (FDoc->Numberings()) {
-    ReadLists();
-    ReadStyles();
-  }
+  if (FDoc->Numberings()) ReadLists();
+  ReadStyles();
   BuildDoc();
   // What the document lost, said once: pictures in the text, or the pictures the drawing keeps.
   if (!FHoldsPictures) FHoldsPictures = DrawingHoldsPictures();
@@ -523,6 +566,7 @@ void TKDNReadDOC::BuildDoc() {
   }
 
   if (FDoc->TextBoxes() && FDoc->ShapeTypes()) ReadTextBoxes(marks);
+  ReadPageSetup();
 
   TKDNLogParas *body = FDoc->Paras();
   BuildStory(FStory[0], FStory[1], body, nullptr, false, &marks);
@@ -815,6 +859,72 @@ void TKDNReadDOC::MakeComment(TKDNLogPara *APara, uint32_t AIndex) {
   FDoc->Comments()->Add(comment);
 }
 
+void TKDNReadDOC::ReadPageSetup() {
+  TKDNSEP *sep = FDoc->SEP();
+  const TKDNDocFibRgFcLcb &f = FFIB.FibRgFcLcb;
+  const TPlc sed = ReadPlc(f.fcPlcfSed(), f.lcbPlcfSed(), 12);
+  if (!sep || sed.Cps.size() < 2) return;
+  const uint32_t sepx = Get32(sed.Data + 2);
+  TKdMSWordStream *d = FStreams->DocStream();
+  if (sepx == 0xFFFFFFFF || uint64_t{sepx} + 2 > static_cast<uint64_t>(d->Size())) return;
+  const uint8_t *p = d->Memory() + sepx;
+  const size_t cb = std::min<uint64_t>(Get16(p), static_cast<uint64_t>(d->Size()) - sepx - 2);
+  // The first section's page size and margins, in twips, where it gives them (-1 where not);
+  // sizes beyond any page are not taken.
+  double width = -1, height = -1, left = -1, right = -1, top = -1, bottom = -1, header = -1, footer = -1;
+  ForEachSprm(p + 2, cb, [&](uint16_t code, const uint8_t *op, size_t) {
+    // Each code here has a 2-byte operand; a top or bottom margin below 0 is the same size,
+    // kept however tall the header or footer grows.
+    const auto points = [op] { return Get16(op) / 20.0; };
+    const auto signedPoints = [op] { return std::abs(static_cast<int16_t>(Get16(op))) / 20.0; };
+    switch (code) {
+      case 0xB01F:  // sprmSXaPage
+        width = points();
+        break;
+      case 0xB020:  // sprmSYaPage
+        height = points();
+        break;
+      case 0xB021:  // sprmSDxaLeft
+        left = points();
+        break;
+      case 0xB022:  // sprmSDxaRight
+        right = points();
+        break;
+      case 0x9023:  // sprmSDyaTop
+        top = signedPoints();
+        break;
+      case 0x9024:  // sprmSDyaBottom
+        bottom = signedPoints();
+        break;
+      case 0xB017:  // sprmSDyaHdrTop
+        header = points();
+        break;
+      case 0xB018:  // sprmSDyaHdrBottom
+        footer = points();
+        break;
+      default:
+        break;
+    }
+  });
+  constexpr double kMaxPage = 3000, kMinText = 36;
+  if (width >= kMinText && width <= kMaxPage) sep->FPageWidth = width;
+  if (height >= kMinText && height <= kMaxPage) sep->FPageHeight = height;
+  // Margins that leave no room for text are not the page's.
+  const double pageWidth = sep->GetPageWidth(), pageHeight = sep->GetPageHeight();
+  const double l = left >= 0 ? left : sep->GetMargLeft(), r = right >= 0 ? right : sep->GetMargRight();
+  if (l + r <= pageWidth - kMinText) {
+    if (left >= 0) sep->FMargLeft = left;
+    if (right >= 0) sep->FMargRight = right;
+  }
+  const double t = top >= 0 ? top : sep->GetMargTop(), b = bottom >= 0 ? bottom : sep->GetMargBottom();
+  if (t + b <= pageHeight - kMinText) {
+    if (top >= 0) sep->FMargTop = top;
+    if (bottom >= 0) sep->FMargBottom = bottom;
+  }
+  if (header >= 0 && header <= pageHeight / 2) sep->FMargHeader = header;
+  if (footer >= 0 && footer <= pageHeight / 2) sep->FMargFooter = footer;
+}
+
 void TKDNReadDOC::BuildHeadersFooters() {
   const TKDNDocFibRgFcLcb &f = FFIB.FibRgFcLcb;
   const TPlc hdd = ReadPlc(f.fcPlcfHdd(), f.lcbPlcfHdd(), 0);
@@ -907,6 +1017,8 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     std::array<double, 4> Margins;
     double Left;
     std::vector<std::array<uint32_t, 4>> Borders;
+    // The table's borders as stored: top, left, bottom, right, between rows, between cells.
+    std::array<uint32_t, 6> TableBorders;
   };
   std::vector<TMarkInfo> marks;
   auto readMark = [&](int32_t ACp, Char AChar, uint32_t AFc) {
@@ -916,7 +1028,7 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     uint16_t istd;
     bool inTable = false, ttp = false, hasItap = false;
     uint32_t itap = 0;
-    TMarkInfo m{ACp, AChar == 0x07, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}};
+    TMarkInfo m{ACp, AChar == 0x07, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}, {}};
     auto visit = [&](uint16_t code, const uint8_t *op, size_t size) {
       switch (code) {
         case 0x2416:  // sprmPFInTable
@@ -947,6 +1059,10 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
             m.Borders.push_back({Get32(op + at + 4), Get32(op + at + 8), Get32(op + at + 12), Get32(op + at + 16)});
           break;
         }
+        case 0xD605:  // sprmTTableBorders80: six borders of 4 bytes
+          if (size >= 24)
+            for (size_t k = 0; k < 6; ++k) m.TableBorders[k] = Get32(op + 4 * k);
+          break;
         case 0x9602:  // sprmTDxaGapHalf: the left and right margins of the cells
           m.Margins[0] = m.Margins[2] = std::max(0, static_cast<int>(static_cast<int16_t>(Get16(op)))) / 20.0;
           break;
@@ -1039,10 +1155,15 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     end.Margins = marks[j].Margins;
     end.Left = marks[j].Left;
     end.Borders = std::move(marks[j].Borders);
+    end.TableBorders = marks[j].TableBorders;
     places.push_back(std::move(end));
     tableOpen = true;
     i = j + 1;
   }
+  // A row's end is the table's last when no row of the same table follows it.
+  for (size_t k = 0; k < places.size(); ++k)
+    if (places[k].Kind == TTablePlace::kRowEnd)
+      places[k].LastOfTable = k + 1 == places.size() || places[k + 1].FirstOfTable;
   return places;
 }
 
@@ -1083,6 +1204,7 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
   TKDNTable *table = nullptr;
   TKDNTableRow *row = nullptr;
   TKDNTableCell *cell = nullptr;
+  bool firstRow = true;  // the row being read is its table's first
 
   // The paragraph ended by the mark at ACp (-1: the text after the last mark).
   auto endPara = [&](const TRange *papx, int32_t ACp) {
@@ -1102,8 +1224,19 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
         for (int c = 0; row && c < row->Count() && static_cast<size_t>(c) < place->Widths.size(); ++c)
           if (place->Widths[static_cast<size_t>(c)] > 0)
             row->Cells(c)->SetWidth(place->Widths[static_cast<size_t>(c)] * scale);
-        for (int c = 0; row && c < row->Count() && static_cast<size_t>(c) < place->Borders.size(); ++c)
-          CellBorders(row->Cells(c), place->Borders[static_cast<size_t>(c)]);
+        for (int c = 0; row && c < row->Count(); ++c) {
+          // The cell's own borders, and where it gives none the table's: its outer edges on the
+          // outer sides, those between rows and cells inside.
+          std::array<uint32_t, 4> brc{};
+          if (static_cast<size_t>(c) < place->Borders.size()) brc = place->Borders[static_cast<size_t>(c)];
+          const std::array<uint32_t, 6> &t = place->TableBorders;
+          const uint32_t fallback[4] = {firstRow ? t[0] : t[4], c == 0 ? t[1] : t[5], place->LastOfTable ? t[2] : t[4],
+                                        c + 1 == row->Count() ? t[3] : t[5]};
+          for (size_t side = 0; side < 4; ++side)
+            if (brc[side] == 0 || brc[side] == 0xFFFFFFFF) brc[side] = fallback[side];
+          CellBorders(row->Cells(c), brc);
+        }
+        firstRow = false;
         // The cells' margins, the table's in the model: none where the row gives none.
         if (table) {
           TKDNTAPX *tapx = table->TAPX();
@@ -1123,7 +1256,10 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
         ++ended;
         return;
       }
-      if (place->FirstOfTable || !table) table = AParas->AddTable();
+      if (place->FirstOfTable || !table) {
+        table = AParas->AddTable();
+        firstRow = true;
+      }
       if (place->FirstOfRow || !row) {
         row = table->Rows()->Add();
         cell = nullptr;
@@ -1132,7 +1268,14 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
       into = cell->Paras();
     }
     TKDNLogPara *para = into->_Add();
-    if (papx && papx->Prop) ReadPapx(para, papx->Prop);
+    // The paragraph's style (the first when it names none), whose switches its runs may take.
+    uint16_t istd = 0;
+    if (papx && papx->Prop) {
+      const uint8_t *sprms;
+      size_t len;
+      if (!PapxBody(papx->Prop, sprms, len, istd)) istd = 0;
+      ReadPapx(para, papx->Prop);
+    }
     if (noteMark) {
       noteMark = false;
       TKDNCharRunFootnote *mark = para->Runs()->AddFootnote();
@@ -1168,7 +1311,7 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
       } else {
         run = para->Runs()->AddBreak(s.Kind == TSegment::kLine ? acrbtLineBreak : acrbtPageBreak);
       }
-      if (s.Chpx) ReadChpx(run, s.Chpx);
+      ReadChpx(run, s.Chpx, istd);
     }
     if (para->Runs()->Count() == 0) para->Runs()->Add();
     if (place && place->Kind == TTablePlace::kCellEnd) cell = nullptr;
@@ -1351,8 +1494,21 @@ void TKDNReadDOC::ReadPapx(TKDNLogPara *APara, uint32_t AOffs) {
         papx()->SetIndentRight(static_cast<int16_t>(Get16(op)) / 20.0);
         break;
       case 0x840F:  // sprmPDxaLeft80
+      case 0x845E:  // sprmPDxaLeft
         papx()->SetIndentLeft(static_cast<int16_t>(Get16(op)) / 20.0);
         break;
+      case 0x845D:  // sprmPDxaRight
+        papx()->SetIndentRight(static_cast<int16_t>(Get16(op)) / 20.0);
+        break;
+      case 0x8411:    // sprmPDxaLeft180
+      case 0x8460: {  // sprmPDxaLeft1: the first line's indent, hanging below 0
+        const double first = static_cast<int16_t>(Get16(op)) / 20.0;
+        if (first < 0)
+          papx()->SetIndentHanging(-first);
+        else
+          papx()->SetIndentFirstLine(first);
+        break;
+      }
       case 0xA413:  // sprmPDyaBefore
         papx()->SetSpaceBefore(Get16(op) / 20.0);
         break;
@@ -1525,6 +1681,8 @@ void TKDNReadDOC::ReadStyles() {
   const size_t cbStshi = Get16(p);
   if (2 + cbStshi > lcb || cbStshi < 4) return;
   const size_t count = Get16(p + 2), cbBase = Get16(p + 4);
+  // The document's font where no style names one: the first of the header's standard fonts.
+  if (cbStshi >= 14) FDefaultFtc = Get16(p + 2 + 12);
   size_t at = 2 + cbStshi;
   for (size_t i = 0; i < count && at + 2 <= lcb; ++i) {
     const size_t cbStd = Get16(p + at);
@@ -1534,18 +1692,35 @@ void TKDNReadDOC::ReadStyles() {
       const uint8_t *std = p + at;
       const unsigned stk = Get16(std + 2) & 0x0F;
       style.Base = static_cast<uint16_t>(Get16(std + 2) >> 4);
-      // The name (a length, the text, a terminator), then the paragraph properties of a
-      // paragraph style, at an even place: a length, the style index, the property codes.
+      style.Kind = static_cast<uint8_t>(stk);
+      // The name (a length, the text, a terminator), then the style's property lists, each at an
+      // even place after its length: a paragraph style's paragraph properties (the style index,
+      // then the property codes) and its character properties; a character style's character
+      // properties.
       size_t k = cbBase;
       if (k + 2 <= cbStd) k += 2 + 2 * size_t{Get16(std + k)} + 2;
-      k += k & 1;
-      if (stk == 1 && k + 2 <= cbStd) {
+      const size_t lists = stk == 1 ? 2 : stk == 2 ? 1 : 0;
+      for (size_t u = 0; u < lists; ++u) {
+        k += k & 1;
+        if (k + 2 > cbStd) break;
         const size_t cbUpx = Get16(std + k);
-        if (cbUpx >= 2 && k + 2 + cbUpx <= cbStd)
-          ForEachSprm(std + k + 4, cbUpx - 2, [&](uint16_t code, const uint8_t *op, size_t) {
-            if (code == 0x460B) style.Ilfo = Get16(op);  // sprmPIlfo
-            if (code == 0x260A) style.Ilvl = op[0];      // sprmPIlvl
+        if (k + 2 + cbUpx > cbStd) break;
+        const uint8_t *upx = std + k + 2;
+        if (stk == 1 && u == 0) {
+          if (cbUpx >= 2)
+            ForEachSprm(upx + 2, cbUpx - 2, [&](uint16_t code, const uint8_t *op, size_t) {
+              if (code == 0x460B) style.Ilfo = Get16(op);  // sprmPIlfo
+              if (code == 0x260A) style.Ilvl = op[0];      // sprmPIlvl
+            });
+        } else {
+          ForEachSprm(upx, cbUpx, [&](uint16_t code, const uint8_t *op, size_t) {
+            const auto t = std::find(std::begin(kToggleCodes), std::end(kToggleCodes), code);
+            if (t != std::end(kToggleCodes)) style.Toggles[static_cast<size_t>(t - std::begin(kToggleCodes))] = op[0];
+            if (code == 0x4A43) style.Hps = Get16(op);  // sprmCHps
+            if (code == 0x4A4F) style.Ftc = Get16(op);  // sprmCRgFtc0
           });
+        }
+        k += 2 + cbUpx;
       }
     }
     FStyleLists.push_back(style);
@@ -1595,83 +1770,187 @@ TKDNNumbering *TKDNReadDOC::ListLevel(uint32_t AIlfo, uint32_t AIlvl) {
   return AIlvl < static_cast<uint32_t>(lfo.Model->Count()) ? lfo.Model->GetItems(static_cast<int>(AIlvl)) : nullptr;
 }
 
-void TKDNReadDOC::ReadChpx(TKDNCharRun *ARun, uint32_t AOffs) {
-  TKdMSWordStream *d = FStreams->DocStream();
-  const uint32_t pageEnd = (AOffs / kPage + 1) * kPage - 1;
-  if (AOffs >= pageEnd) return;
-  const uint8_t *p = d->Memory() + AOffs;
-  const size_t len = p[0];
-  if (AOffs + 1 + len > pageEnd) return;
-  ForEachSprm(p + 1, len, [&](uint16_t code, const uint8_t *op, size_t) {
-    switch (code) {
-      // The toggles: 0 off, 1 on, 80 hex the style's value (the run sets none), 81 hex the
-      // opposite of the style's (styles here are plain, so on).
-      case 0x0835:    // sprmCFBold
-      case 0x0836:    // sprmCFItalic
-      case 0x0837:    // sprmCFStrike
-      case 0x083A:    // sprmCFSmallCaps
-      case 0x083B:    // sprmCFCaps
-      case 0x083C:    // sprmCFVanish
-      case 0x2A53: {  // sprmCFDStrike
-        TKDNCHPX *x = ARun->AddCHPX();
-        if (op[0] == 0x80) break;
-        const bool on = op[0] != 0;
-        switch (code) {
-          case 0x0835:
-            x->SetBold(on);
-            break;
-          case 0x0836:
-            x->SetItalic(on);
-            break;
-          case 0x0837:
-            x->SetStrikeThrough(on);
-            break;
-          case 0x083A:
-            x->SetSmallCaps(on);
-            break;
-          case 0x083B:
-            x->SetAllCaps(on);
-            break;
-          case 0x083C:
-            x->SetHidden(on);
-            break;
-          default:
-            x->SetDoubleStrike(on);
-            break;
-        }
+bool TKDNReadDOC::StyleToggle(uint16_t AIstd, size_t AToggle, bool &ASets) const {
+  // The styles from this one down to the one it is first based on (a loop of bases ends early).
+  std::array<uint16_t, 16> chain{};
+  size_t n = 0;
+  for (uint16_t s = AIstd; s < FStyleLists.size() && n < chain.size(); s = FStyleLists[s].Base) chain[n++] = s;
+  bool on = false;
+  ASets = false;
+  while (n > 0) {
+    const uint8_t op = FStyleLists[chain[--n]].Toggles[AToggle];
+    if (op == 0 || op == 1 || op == 0x81) ASets = true;
+    if (op == 0 || op == 1)
+      on = op == 1;
+    else if (op == 0x81)
+      on = !on;
+  }
+  return on;
+}
+
+void TKDNReadDOC::StyleChars(uint16_t AIstd, int32_t &AHps, int32_t &AFtc) const {
+  std::array<uint16_t, 16> chain{};
+  size_t n = 0;
+  for (uint16_t s = AIstd; s < FStyleLists.size() && n < chain.size(); s = FStyleLists[s].Base) chain[n++] = s;
+  while (n > 0) {
+    const TStyleList &style = FStyleLists[chain[--n]];
+    if (style.Hps >= 0) AHps = style.Hps;
+    if (style.Ftc >= 0) AFtc = style.Ftc;
+  }
+}
+
+void TKDNReadDOC::ReadChpx(TKDNCharRun *ARun, uint32_t AOffs, uint16_t AParaIstd) {
+  static_assert(std::size(kToggleCodes) == kToggleCount);
+  // The run's own property codes; none when AOffs is 0 or they do not fit their page.
+  const uint8_t *p = nullptr;
+  size_t len = 0;
+  if (AOffs) {
+    TKdMSWordStream *d = FStreams->DocStream();
+    const uint32_t pageEnd = (AOffs / kPage + 1) * kPage - 1;
+    if (AOffs < pageEnd && AOffs + 1u + d->Memory()[AOffs] <= pageEnd) {
+      p = d->Memory() + AOffs + 1;
+      len = d->Memory()[AOffs];
+    }
+  }
+  // The run's character style, whose switches stand over those of its paragraph's style.
+  int32_t charIstd = -1;
+  if (p)
+    ForEachSprm(p, len, [&](uint16_t code, const uint8_t *op, size_t) {
+      if (code == 0x4A30) charIstd = Get16(op);  // sprmCIstd
+    });
+  const bool paraStyle = AParaIstd < FStyleLists.size() && FStyleLists[AParaIstd].Kind == 1;
+  const bool charStyle = charIstd >= 0 && static_cast<size_t>(charIstd) < FStyleLists.size() &&
+                         FStyleLists[static_cast<size_t>(charIstd)].Kind == 2;
+  // The value the styles give: the character style's where it sets one, else the paragraph
+  // style's.
+  auto styleValue = [&](size_t AToggle) {
+    bool sets = false;
+    if (charStyle) {
+      const bool on = StyleToggle(static_cast<uint16_t>(charIstd), AToggle, sets);
+      if (sets) return on;
+    }
+    return paraStyle && StyleToggle(AParaIstd, AToggle, sets);
+  };
+  auto setToggle = [&](size_t AToggle, bool AOn) {
+    TKDNCHPX *x = ARun->AddCHPX();
+    switch (kToggleCodes[AToggle]) {
+      case 0x0835:
+        x->SetBold(AOn);
         break;
-      }
-      case 0x2A3E: {  // sprmCKul
-        bool known;
-        TKDNChpUnderline u = KulUnderline(op[0], known);
-        TKDNCHPX *x = ARun->AddCHPX();
-        if (known) x->SetUnderline(u);
+      case 0x0836:
+        x->SetItalic(AOn);
         break;
-      }
-      case 0x2A42:  // sprmCIco
-        ARun->AddCHPX()->SetColor(IcoColor(op[0]));
+      case 0x0837:
+        x->SetStrikeThrough(AOn);
         break;
-      case 0x4A43:  // sprmCHps
-        ARun->AddCHPX()->SetSize(Get16(op) / 2.0);
+      case 0x0838:
+        x->SetOutline(AOn);
         break;
-      case 0x4A4F: {  // sprmCRgFtc0: a font code beyond the table keeps the default font
-        TKDNCHPX *x = ARun->AddCHPX();
-        if (TKDNDocFont *font = FFonts->GetItems(Get16(op))) x->SetFontName(font->FxszFfn);
+      case 0x0839:
+        x->SetShadow(AOn);
         break;
-      }
-      case 0x6A03:  // sprmCPicLocation
-        ARun->AddCHPX();
+      case 0x083A:
+        x->SetSmallCaps(AOn);
         break;
-      case 0x6A09: {  // sprmCSymbol: the symbol's font (its character is taken with the text)
-        TKDNCHPX *x = ARun->AddCHPX();
-        if (TKDNDocFont *font = FFonts->GetItems(Get16(op))) x->SetFontName(font->FxszFfn);
+      case 0x083B:
+        x->SetAllCaps(AOn);
         break;
-      }
+      case 0x083C:
+        x->SetHidden(AOn);
+        break;
+      case 0x0854:
+        x->SetEngrave(AOn);
+        break;
+      case 0x0858:
+        x->SetEmboss(AOn);
+        break;
       default:
+        x->SetDoubleStrike(AOn);
         break;
     }
-  });
+  };
+  // What the styles give first (the model holds no styles of these files): the size, the font and
+  // the switches they turn on; the run's own codes then change them.
+  int32_t hps = -1, ftc = FDefaultFtc;
+  if (paraStyle) StyleChars(AParaIstd, hps, ftc);
+  if (charStyle) StyleChars(static_cast<uint16_t>(charIstd), hps, ftc);
+  if (hps > 0) ARun->AddCHPX()->SetSize(hps / 2.0);
+  if (ftc >= 0)
+    if (TKDNDocFont *font = FFonts->GetItems(ftc)) ARun->AddCHPX()->SetFontName(font->FxszFfn);
+  for (size_t t = 0; t < kToggleCount; ++t)
+    if (styleValue(t)) setToggle(t, true);
+  // The tracked change the run belongs to: inserted, deleted, each with its author and date.
+  bool inserted = false, deleted = false;
+  uint16_t authorIns = 0, authorDel = 0;
+  uint32_t dateIns = 0, dateDel = 0;
+  if (p)
+    ForEachSprm(p, len, [&](uint16_t code, const uint8_t *op, size_t) {
+      if (const auto t = std::find(std::begin(kToggleCodes), std::end(kToggleCodes), code);
+          t != std::end(kToggleCodes)) {
+        const size_t toggle = static_cast<size_t>(t - std::begin(kToggleCodes));
+        setToggle(toggle, op[0] == 0x80 ? styleValue(toggle) : op[0] == 0x81 ? !styleValue(toggle) : op[0] != 0);
+        return;
+      }
+      switch (code) {
+        case 0x0800:  // sprmCFRMarkDel
+          deleted = (op[0] & 1) != 0;
+          break;
+        case 0x0801:  // sprmCFRMarkIns
+          inserted = (op[0] & 1) != 0;
+          break;
+        case 0x4804:  // sprmCIbstRMark
+          authorIns = Get16(op);
+          break;
+        case 0x4863:  // sprmCIbstRMarkDel
+          authorDel = Get16(op);
+          break;
+        case 0x6805:  // sprmCDttmRMark
+          dateIns = Get32(op);
+          break;
+        case 0x6864:  // sprmCDttmRMarkDel
+          dateDel = Get32(op);
+          break;
+        case 0x2A3E: {  // sprmCKul
+          bool known;
+          TKDNChpUnderline u = KulUnderline(op[0], known);
+          TKDNCHPX *x = ARun->AddCHPX();
+          if (known) x->SetUnderline(u);
+          break;
+        }
+        case 0x2A42:  // sprmCIco
+          ARun->AddCHPX()->SetColor(IcoColor(op[0]));
+          break;
+        case 0x4A43:  // sprmCHps
+          ARun->AddCHPX()->SetSize(Get16(op) / 2.0);
+          break;
+        case 0x4845:  // sprmCHpsPos: raised by half-points, lowered below 0
+          ARun->AddCHPX()->SetPosition(static_cast<int16_t>(Get16(op)) / 2.0);
+          break;
+        case 0x4A4F: {  // sprmCRgFtc0: a font code beyond the table keeps the default font
+          TKDNCHPX *x = ARun->AddCHPX();
+          if (TKDNDocFont *font = FFonts->GetItems(Get16(op))) x->SetFontName(font->FxszFfn);
+          break;
+        }
+        case 0x6A03:  // sprmCPicLocation
+          ARun->AddCHPX();
+          break;
+        case 0x6A09: {  // sprmCSymbol: the symbol's font (its character is taken with the text)
+          TKDNCHPX *x = ARun->AddCHPX();
+          if (TKDNDocFont *font = FFonts->GetItems(Get16(op))) x->SetFontName(font->FxszFfn);
+          break;
+        }
+        default:
+          break;
+      }
+    });
   ARun->DeleteCHPXIfEmpty();
+  if ((inserted || deleted) && FDoc->Revision()) {
+    // Inserted and then deleted is deleted: what a file deletes never shows as live text.
+    const uint16_t author = deleted ? authorDel : authorIns;
+    const String name = author < FRMarkAuthors.size() ? FRMarkAuthors[author] : String();
+    ARun->AddRevision(FDoc->Revision()->FileAdd(++FRevisionId, DttmDate(deleted ? dateDel : dateIns), name,
+                                                deleted ? artDelete : artInsert));
+  }
 }
 
 bool TKDNReadDOC::IsPictureMark(uint32_t AChpx) const {

@@ -98,6 +98,8 @@ class TKDNReadDOC : public TObject {
   // character that follows, with their text.
   void MakeTextBox(TKDNLogPara *APara, uint32_t AIndex);
   void BuildHeadersFooters();
+  // The first section's page size and margins into the document's page setup.
+  void ReadPageSetup();
   // The lists (their levels' labels, starts and indents), the list overrides the paragraphs name,
   // and the list of each paragraph style.
   void ReadLists();
@@ -121,9 +123,14 @@ class TKDNReadDOC : public TObject {
     double Left = 0;  // the first cell's left edge from the margin, in points
     // Each cell's borders as stored (top, left, bottom, right), for those the row gives.
     std::vector<std::array<uint32_t, 4>> Borders;
+    // The table's own borders (top, left, bottom, right, between rows, between cells), for cells
+    // that give none; whether the row is its table's last.
+    std::array<uint32_t, 6> TableBorders{};
+    bool LastOfTable = false;
   };
   std::vector<TTablePlace> TablePlaces(int32_t AFrom, int32_t ATo) const;
-  void ReadChpx(TKDNCharRun *ARun, uint32_t AOffs);
+  // The character properties at AOffs of a run in a paragraph of the style AParaIstd.
+  void ReadChpx(TKDNCharRun *ARun, uint32_t AOffs, uint16_t AParaIstd);
   // The character a symbol of the character properties at AChpx stands for; AChar without one.
   Char SymbolChar(uint32_t AChpx, Char AChar) const;
   // Whether the character properties at AChpx mark a picture in the text (its stored place).
@@ -184,13 +191,30 @@ class TKDNReadDOC : public TObject {
     std::array<TDocLevel, 9> Levels;  // levels of its own; the list's where not Defined
     TKDNNumberingsList *Model = nullptr;
   };
+  // The character properties that switch on and off (bold, italic, hidden, ...), in the order of
+  // kToggleCodes.
+  static constexpr size_t kToggleCount = 11;
   struct TStyleList {
     uint16_t Base = 0xFFF;
+    uint8_t Kind = 0;              // 1 paragraph style, 2 character style
     int32_t Ilfo = -1, Ilvl = -1;  // -1: not set by the style itself
+    // The style's own operand of each switch (FF hex: it sets none).
+    std::array<uint8_t, kToggleCount> Toggles{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    int32_t Hps = -1, Ftc = -1;  // its size in half-points and its font, -1 where it sets none
   };
+  // The size and font a style gives through the styles it is based on; unchanged where none sets
+  // them.
+  void StyleChars(uint16_t AIstd, int32_t &AHps, int32_t &AFtc) const;
+  // The value a style gives a switch through the styles it is based on (off beneath them all),
+  // and in ASets whether any of them sets it.
+  bool StyleToggle(uint16_t AIstd, size_t AToggle, bool &ASets) const;
   std::vector<TDocList> FLists;
   std::vector<TDocLfo> FLfos;
   std::vector<TStyleList> FStyleLists;
+  int32_t FDefaultFtc = -1;  // the font of text whose styles name none; -1: the editor's
+  // The authors of tracked changes, and the number of the last change read.
+  std::vector<String> FRMarkAuthors;
+  int32_t FRevisionId = 0;
 };
 
 }  // namespace kdn

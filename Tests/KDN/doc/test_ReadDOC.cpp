@@ -196,6 +196,9 @@ TEST(ReadDOC, CharacterProperties) {
          EXPECT_EQ(x->GetColor(), 0xFF0000u);
        }},
       {"sprmCHps", Op({0x43, 0x4A, 24, 0}), [](TKDNCHPX *x) { EXPECT_EQ(x->GetSize(), 12); }},
+      // Half-points up, and down below 0.
+      {"sprmCHpsPos raised", Op({0x45, 0x48, 6, 0}), [](TKDNCHPX *x) { EXPECT_EQ(x->GetPosition(), 3); }},
+      {"sprmCHpsPos lowered", Op({0x45, 0x48, 0xFB, 0xFF}), [](TKDNCHPX *x) { EXPECT_EQ(x->GetPosition(), -2.5); }},
       {"sprmCKul double", Op({0x3E, 0x2A, 3}), [](TKDNCHPX *x) { EXPECT_EQ(x->GetUnderline(), kdcuDouble); }},
       {"sprmCRgFtc0", Op({0x4F, 0x4A, 1, 0}),
        [](TKDNCHPX *x) { EXPECT_EQ(StringToUTF8(x->GetFontName()), "Courier"); }},
@@ -415,6 +418,70 @@ TEST(ReadDOC, ParagraphProperties) {
   EXPECT_EQ(third->GetBorderTop()->FStyle, stbSingle);
   // The tab changes are skipped, not applied, and named like any other code not applied.
   EXPECT_EQ(l.Reader->UnknownSprms(), (std::vector<String>{u"sprmPChgTabs", u"sprmPFKeep"}));
+}
+
+// The indents of the later codes, and the first line's indent (hanging below 0), in twips.
+TEST(ReadDOC, IndentsOfTheFirstLineAndOfTheLaterCodes) {
+  const struct {
+    const char *What;
+    std::vector<uint8_t> Props;
+    double Left, Right, First, Hanging;
+  } cases[] = {
+      {"sprmPDxaLeft1 720", Op({0x60, 0x84, 0xD0, 0x02}), 0, 0, 36, 0},
+      {"sprmPDxaLeft1 -360 under sprmPDxaLeft 720", Op({0x5E, 0x84, 0xD0, 0x02, 0x60, 0x84, 0x98, 0xFE}), 36, 0, 0, 18},
+      {"sprmPDxaLeft180 -720", Op({0x11, 0x84, 0x30, 0xFD}), 0, 0, 0, 36},
+      {"sprmPDxaRight 1440", Op({0x5D, 0x84, 0xA0, 0x05}), 0, 72, 0, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.What);
+    TDocBuilder b;
+    b.Pieces = {{u"indented\r", true}};
+    b.ParaRuns = {{0, 9, c.Props}};
+    TLoaded l;
+    l.Load(b);
+    ASSERT_EQ(l.Count(), 1);
+    TKDNPAPX *x = l.Para(0)->PAPX();
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->GetIndentLeft(), c.Left);
+    EXPECT_EQ(x->GetIndentRight(), c.Right);
+    EXPECT_EQ(x->GetIndentFirstLine(), c.First);
+    EXPECT_EQ(x->GetIndentHanging(), c.Hanging);
+  }
+}
+
+// The first section's page size and margins in twips; margins that leave no room are not taken
+// (-1: the editor's own).
+TEST(ReadDOC, TheFirstSectionsPageSetup) {
+  const struct {
+    const char *What;
+    std::vector<uint8_t> Props;
+    double Width, Left, Right, Top, Bottom;
+  } cases[] = {
+      {"A4 with margins of 1, 1.5, 0.5 and 0.75 inch", Op({0x1F, 0xB0, 0x82, 0x2E, 0x21, 0xB0, 0xA0, 0x05, 0x22, 0xB0,
+                                                           0x70, 0x08, 0x23, 0x90, 0xD0, 0x02, 0x24, 0x90, 0x38, 0x04}),
+       595.3, 72, 108, 36, 54},
+      {"a top margin below 0 counts as its size", Op({0x23, 0x90, 0x30, 0xFD}), -1, -1, -1, 36, -1},
+      {"side margins wider than the page", Op({0x1F, 0xB0, 0x82, 0x2E, 0x21, 0xB0, 0x70, 0x17, 0x22, 0xB0, 0x70, 0x17}),
+       595.3, -1, -1, -1, -1},
+  };
+  TLoaded plain;
+  const TKDNSEP *own = plain.Doc.SEP();
+  ASSERT_NE(own, nullptr);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.What);
+    TDocBuilder b;
+    b.Pieces = {{u"page\r", true}};
+    b.SectionProps = c.Props;
+    TLoaded l;
+    l.Load(b);
+    const TKDNSEP *sep = l.Doc.SEP();
+    ASSERT_NE(sep, nullptr);
+    EXPECT_NEAR(sep->GetPageWidth(), c.Width < 0 ? own->GetPageWidth() : c.Width, 0.05);
+    EXPECT_EQ(sep->GetMargLeft(), c.Left < 0 ? own->GetMargLeft() : c.Left);
+    EXPECT_EQ(sep->GetMargRight(), c.Right < 0 ? own->GetMargRight() : c.Right);
+    EXPECT_EQ(sep->GetMargTop(), c.Top < 0 ? own->GetMargTop() : c.Top);
+    EXPECT_EQ(sep->GetMargBottom(), c.Bottom < 0 ? own->GetMargBottom() : c.Bottom);
+  }
 }
 
 TEST(ReadDOC, PropertyModifiersBeforeThePieceTableAreSkipped) {

@@ -132,6 +132,54 @@ TEST(ReadDOCTables, RowsTheFileDefinesAndClosesAreTablesOthersStayParagraphs) {
   }
 }
 
+// Cells that give no borders of their own take the table's: its outer edges on the outer sides,
+// the borders between rows and between cells inside. Two rows of two cells, the table's borders
+// single (top), double (left), dotted (bottom), dashed (right), thick (between rows), triple
+// (between cells).
+TEST(ReadDOCTables, CellsWithoutBordersTakeTheTables) {
+  const std::vector<uint8_t> inTable = {0x16, 0x24, 1}, ttp = {0x17, 0x24, 1};
+  std::vector<uint8_t> borders = {0x05, 0xD6, 24};  // sprmTTableBorders80
+  for (uint8_t type : {1, 3, 6, 7, 2, 10}) borders.insert(borders.end(), {4, type, 0, 0});
+  const std::vector<uint8_t> rowEnd = Join(Join(Join(inTable, ttp), DefTable({0, 1440, 2880}, 2)), borders);
+  TDocBuilder b;
+  b.Pieces = {
+      {u"A\x07"
+       u"B\x07\x07"
+       u"C\x07"
+       u"D\x07\x07",
+       true}};
+  b.ParaRuns = {{0, 2, inTable}, {2, 4, inTable}, {4, 5, rowEnd}, {5, 7, inTable}, {7, 9, inTable}, {9, 10, rowEnd}};
+  const std::vector<uint8_t> bytes = b.Bytes();
+  TBytesStream in(bytes);
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadDOC reader(&doc);
+  reader.LoadFromStream(&in);
+  auto *t = dynamic_cast<TKDNTable *>(doc.Paras()->GetItems(0));
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->Count(), 2);
+  const struct {
+    int Row, Cell;
+    TST_Border Top, Left, Bottom, Right;
+  } cases[] = {
+      {0, 0, stbSingle, stbDouble, stbThick, stbTriple},
+      {0, 1, stbSingle, stbTriple, stbThick, stbDashed},
+      {1, 0, stbThick, stbDouble, stbDotted, stbTriple},
+      {1, 1, stbThick, stbTriple, stbDotted, stbDashed},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.Row) + "," + std::to_string(c.Cell));
+    const TKDNDocPropBorders *x = t->GetRows(c.Row)->Cells(c.Cell)->Props()->FBorders.get();
+    ASSERT_NE(x, nullptr);
+    ASSERT_TRUE(x->Top() && x->Left() && x->Bottom() && x->Right());
+    EXPECT_EQ(x->Top()->FStyle, c.Top);
+    EXPECT_EQ(x->Left()->FStyle, c.Left);
+    EXPECT_EQ(x->Bottom()->FStyle, c.Bottom);
+    EXPECT_EQ(x->Right()->FStyle, c.Right);
+    EXPECT_DOUBLE_EQ(x->Top()->FWidth, 0.5);
+  }
+}
+
 // A table inside a cell: its paragraphs stay the outer cell's paragraphs, in order.
 TEST(ReadDOCTables, ATableInACellIsReadAsItsParagraphs) {
   const std::vector<uint8_t> inTable = {0x16, 0x24, 1}, ttp = {0x17, 0x24, 1};
