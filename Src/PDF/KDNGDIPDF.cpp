@@ -11,6 +11,7 @@
 #include "gdi/KDNTextShaping.h"
 #include "gdi/KDNWmfPlayer.h"
 #include "layout/KDNGDIWin.h"
+#include "layout/KDNSymbolFonts.h"
 #include "model/KDNDocData.h"
 #include "model/KDNGraphics.h"
 #include "rtl/SysUtils.h"
@@ -80,7 +81,7 @@ void TKDNGDIPDF::SetFontLF(TKDNFontData *AData) {
   // The exact size, as on the screen (a 10.5-point run stays 10.5 points); measured and drawn at
   // the same (capped) size, so what layout measured is what is written.
   const double size = std::min(AData->FSize, 512.0);
-  FSymbolFamily = KDNIsSymbolFamily(AData->FName) ? AData->FName : String();
+  FSymbolFamily = KDNIsSymbolFontFamily(AData->FName) ? AData->FName : String();
   String family = FSymbolFamily.empty() ? AData->FName.substr(0, 31) : String(u"DejaVu Sans");
   // The face the screen and the printer show for the name, also for a family that is not
   // installed: the pages then break alike on every output.
@@ -127,7 +128,7 @@ String TKDNGDIPDF::Shown(const String &AText) const {
       out += c;
       continue;
     }
-    const char32_t u = KDNSymbolToUnicode(FSymbolFamily.empty() ? StringView(u"Symbol") : StringView(FSymbolFamily), c);
+    const char32_t u = KDNSymbolCharacter(FSymbolFamily.empty() ? StringView(u"Symbol") : StringView(FSymbolFamily), c);
     if (u == 0) {
       out += c;
     } else if (u > 0xFFFF) {

@@ -109,6 +109,50 @@ TEST_F(PdfDeviceTest, ShadingLeavesTheBordersOnItsEdges) {
   EXPECT_LT(darkest, 60) << "the border is painted over";
 }
 
+// Symbol-font codes (private-area or plain) of fonts that are not installed are written as the
+// characters they stand for: a reader extracts them and the page shows their glyphs.
+TEST_F(PdfDeviceTest, SymbolFontCodesAreWrittenAsTheirCharacters) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext") && test::HaveCommand("pdftoppm"), "poppler-utils");
+  struct Case {
+    const char16_t *family;
+    const char16_t *text;
+    const char *shown;
+  } cases[] = {
+      {u"Wingdings", u"\uF028", "\u260E"},              // telephone
+      {u"Wingdings", u"\uF0FC\uF0E0", "\u2713\u2192"},  // check mark, arrow
+      {u"Wingdings", u"\u008C", "\u2776"},              // a plain code: a number in a black circle
+      {u"Symbol", u"\uF061\uF0DA", "\u03B1\u2228"},     // Greek letter, logical or
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.shown);
+    TPdfDocument doc;
+    doc.SetDefaultPageWidth(100);
+    doc.SetDefaultPageHeight(50);
+    doc.AddPage();
+    TKDNGDIPDF g(doc.Canvas());
+    g.SetSize(100, 50);
+    TKDNFontData d;
+    d.FName = c.family;
+    d.FSize = 20;
+    g.SetFont(&d);
+    g.SetTextAlign(xhtaLeft, xvtaBaseline);
+    g.TextOutF(10, 35, c.text);
+    const std::string path = TempFile(Save(doc));
+    std::string text;
+    ASSERT_EQ(RunTool("pdftotext -raw '" + path + "' -", text), 0) << text;
+    EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+    std::string out;
+    ASSERT_EQ(RunTool("pdftoppm -r 72 -gray -singlefile '" + path + "' '" + path + "'", out), 0) << out;
+    const std::string pgm = test::ReadFileBytes(path + ".pgm");
+    std::remove((path + ".pgm").c_str());
+    std::remove(path.c_str());
+    ASSERT_EQ(pgm.size(), std::string("P5\n100 50\n255\n").size() + 100 * 50);
+    const auto *grey = reinterpret_cast<const unsigned char *>(pgm.data() + pgm.size() - 100 * 50);
+    const int inked = static_cast<int>(std::count_if(grey, grey + 100 * 50, [](unsigned char v) { return v < 128; }));
+    EXPECT_GT(inked, 15) << "no glyph drawn";
+  }
+}
+
 TEST_F(PdfDeviceTest, TextPlacementSizeAndMetrics) {
   Font(u"Arial", 600);
   EXPECT_EQ(G->FontSize(), 512);

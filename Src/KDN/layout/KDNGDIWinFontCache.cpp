@@ -3,6 +3,7 @@
 
 #include "gdi/KDNTextShaping.h"
 #include "layout/KDNGDIWin.h"
+#include "layout/KDNSymbolFonts.h"
 #include "rtl/SysUtils.h"
 
 namespace kdn {
@@ -35,7 +36,7 @@ TKDNFontCacheData::TGlyph TKDNFontCacheData::Resolve(char32_t ACode) const {
       r.Width = static_cast<float>(KDNFontGlyphAdvance(face, own)) / static_cast<float>(face->EmSquare);
       return r;
     }
-    if (char32_t u = KDNSymbolToUnicode(FFamily, code)) code = u;
+    if (char32_t u = KDNSymbolCharacter(FFamily, code)) code = u;
   }
   r.Face = face;
   if (code == 0x00AD) {
@@ -80,7 +81,7 @@ void TKDNFontCacheData::AddFont(TKDNCanvasLinux *ADC, Integer, TKDNFontFace *AFo
   FCharWidths.fill(0);
   FTM = TKDNTextmetrics();
   if (!FFace) return;
-  FMapSymbols = KDNIsSymbolFamily(AFamily) && !FFace->Symbol && !AnsiSameText(FFace->Family, Trim(AFamily));
+  FMapSymbols = KDNIsSymbolFontFamily(AFamily) && !FFace->Symbol && !AnsiSameText(FFace->Family, Trim(AFamily));
   TKDNFontOutline m;
   if (!KDNFontOutlineMetrics(FFace, m)) return;
   FEmSquare = m.EmSquare > 0 ? m.EmSquare : 2048;

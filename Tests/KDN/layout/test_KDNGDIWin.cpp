@@ -249,7 +249,8 @@ TEST(GDIWinFonts, SymbolBullets) {
     const char16_t *text;
     char32_t unicode;
   } cases[] = {{u"Symbol", u"\uF0B7", 0x2022},    {u"Symbol", u"\u00B7", 0x2022},    {u"Wingdings", u"\uF0A7", 0x25AA},
-               {u"Wingdings", u"\uF0D8", 0x27A2}, {u"Wingdings", u"\uF0FC", 0x2713}, {u"Calibri", u"\uF0B7", 0x2022}};
+               {u"Wingdings", u"\uF0D8", 0x27A2}, {u"Wingdings", u"\uF0FC", 0x2713}, {u"Calibri", u"\uF0B7", 0x2022},
+               {u"Wingdings", u"\uF028", 0x260E}, {u"Wingdings", u"(", 0x260E},      {u"Wingdings", u"\uF08C", 0x2776}};
   for (const auto &c : cases) {
     TKDNFontData f = Font(c.family, 12);
     d.gdi.SetFont(&f);
