@@ -81,11 +81,6 @@ bool KDNFontOutlineMetrics(const TKDNFontFace *AFace, TKDNFontOutline &AMetrics)
 // A face of the same style that shows ACode, for characters AFace lacks; AFace itself when no
 // installed font has the character. Cached per character.
 TKDNFontFace *KDNFontFallback(const TKDNFontFace *AFace, char32_t ACode);
-// The Unicode character a symbol-font code (0x20..0xFF, or U+F020..U+F0FF) stands for in the
-// family AFamily (Symbol, Wingdings and their kin); 0 when there is no equivalent.
-char32_t KDNSymbolToUnicode(StringView AFamily, char32_t ACode);
-// Whether AFamily is a symbol family whose codes KDNSymbolToUnicode maps.
-bool KDNIsSymbolFamily(StringView AFamily);
 // The family of every installed face, as fontconfig lists them (unsorted, with repeats).
 std::vector<String> KDNInstalledFamilies();
 // How many times the font engine was asked for a glyph, an advance or metrics so far (callers
