@@ -8,7 +8,7 @@
 // each prints its files and the share whose pages match, holds that share by a floor, and lists
 // the files that still differ with the cause. A listed file carries its measured difference (pages
 // apart, and tiles that differ over all its pages), recorded in Tests/data/pdf-pictures/
-// differences.txt, and fails when that grows: a listed file is not free to differ more. After a
+// differences-FORMAT.txt, and fails when that grows: a listed file is not free to differ more. After a
 // change that makes them differ less, record them again from the build tree (review the diff):
 //   QUORVEL_OUTPUTS_RECORD=1 ctest -R '^PdfMatchesPictures'
 // In CI the corpus must be there: these suites are its gate.
@@ -404,14 +404,15 @@ const std::map<std::string, std::string> &KnownDifferences() {
 constexpr double kTileGrowth = 0.1;
 constexpr size_t kTileSlack = 4;
 
-fs::path DifferencesFile() {
-  return test::DataFile("pdf-pictures/differences.txt");
+// One file a format, so that the suites record side by side.
+fs::path DifferencesFile(const std::string &ASub) {
+  return test::DataFile("pdf-pictures/differences-" + ASub + ".txt");
 }
 
-// name -> measure of the differences file.
-std::map<std::string, TMeasure> ReadDifferences() {
+// name -> measure of a format's differences file.
+std::map<std::string, TMeasure> ReadDifferences(const std::string &ASub) {
   std::map<std::string, TMeasure> out;
-  std::ifstream in(DifferencesFile());
+  std::ifstream in(DifferencesFile(ASub));
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream s(line);
@@ -422,16 +423,13 @@ std::map<std::string, TMeasure> ReadDifferences() {
   return out;
 }
 
-// Writes the measures of one format's files into the differences file, keeping the other formats'.
-void RecordDifferences(const std::vector<std::string> &AFiles, const std::map<std::string, TMeasure> &AMeasures) {
-  std::map<std::string, TMeasure> all = ReadDifferences();
-  for (const std::string &name : AFiles) all.erase(name);
-  for (const auto &[name, m] : AMeasures) all[name] = m;
-  std::ofstream out(DifferencesFile());
+// Writes the measures of one format's listed files into its differences file.
+void RecordDifferences(const std::string &ASub, const std::map<std::string, TMeasure> &AMeasures) {
+  std::ofstream out(DifferencesFile(ASub));
   out << "# What each file listed as differing measures (Tests/vcl/test_PdfMatchesPictures.cpp), recorded with\n"
          "# QUORVEL_OUTPUTS_RECORD=1: its pages of one output and not the other, and the tiles that differ\n"
          "# over the pages both have.\n";
-  for (const auto &[name, m] : all) out << name << " " << m.PagesApart << " " << m.Tiles << "\n";
+  for (const auto &[name, m] : AMeasures) out << name << " " << m.PagesApart << " " << m.Tiles << "\n";
 }
 
 // The files of a corpus folder whose PDF and pictures are compared: every one; the files that
@@ -439,9 +437,8 @@ void RecordDifferences(const std::vector<std::string> &AFiles, const std::map<st
 // be alike.
 void CheckCorpus(const fs::path &ADir, const std::string &ASub, TKDNFileType AType, int AFloor) {
   const bool record = std::getenv("QUORVEL_OUTPUTS_RECORD") != nullptr;
-  const std::map<std::string, TMeasure> recorded = ReadDifferences();
+  const std::map<std::string, TMeasure> recorded = ReadDifferences(ASub);
   std::map<std::string, TMeasure> measured;
-  std::vector<std::string> names;
   std::vector<fs::path> list;
   for (const auto &e : fs::directory_iterator(test::CorpusDir() / ASub))
     if (e.is_regular_file() && e.path().filename() != "README.md") list.push_back(e.path());
@@ -449,7 +446,6 @@ void CheckCorpus(const fs::path &ADir, const std::string &ASub, TKDNFileType ATy
   int files = 0, alike = 0;
   for (const fs::path &f : list) {
     const std::string name = f.filename().string();
-    names.push_back(name);
     std::string why;
     TMeasure m;
     bool loaded = false;
@@ -491,7 +487,7 @@ void CheckCorpus(const fs::path &ADir, const std::string &ASub, TKDNFileType ATy
         << name << " differs in more tiles now: " << m.Tiles << ", recorded " << was->second.Tiles << " ("
         << known->second << ")";
   }
-  if (record) RecordDifferences(names, measured);
+  if (record) RecordDifferences(ASub, measured);
   std::printf("%s: PDF alike with the pictures in %d of %d files (%.3f)\n", ASub.c_str(), alike, files,
               files ? static_cast<double>(alike) / files : 0.0);
   ::testing::Test::RecordProperty("files_alike", std::to_string(alike));
