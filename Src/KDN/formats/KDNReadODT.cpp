@@ -1043,6 +1043,8 @@ void TKDNODTBodyReader::CloseRun() {
   if (TKDNAutoTextStyle *style = FRunStyle) {
     TKDNCHPX *chpx = FRun->AddCHPX();
     std::string font = style->GetFontName();
+    // A style names a font face; the face gives the family to set the text in.
+    if (std::string family = FStyles->FindFontFamily(font); !family.empty()) font = family;
     if (!font.empty()) chpx->SetFontName(UTF8ToString(font));
     // Black is the default text colour: it is left unset.
     if (int32_t color = style->GetFontColor(); color != 0) chpx->SetColor(static_cast<uint32_t>(color));
@@ -1117,6 +1119,7 @@ void TKDNReadODT::LoadFromStream(TStream *AStream) {
     FODT->OpenRead(AStream, true);
     FODT->ReadContent();
     FODT->ReadStyles();
+    DoDefaultFont();
     if (FODT->HasText()) DoText();
     // Say what the document lost, once.
     if (FDoc->Errors() && (HoldsPicture(FODT->Content()) || HoldsPicture(FODT->StylesPart())))
@@ -1145,6 +1148,33 @@ void ReadPart(TKDNODTBodyReader &AReader, TMemoryStream *APart) {
 }
 
 }  // namespace
+
+void TKDNReadODT::DoDefaultFont() {
+  const TKDNOdtStyles *shared = FODT->SharedStyles();
+  std::string font;
+  double size = 0;
+  // The default paragraph style, then the usual paragraph style every other one rests on.
+  for (const TKDNAutoParaStyle *para : {shared->FDefaultPara.get(), shared->FindParaStyle("Standard")}) {
+    if (!para) continue;
+    const TKDNAutoTextStyle *text = para->FText.get();
+    if (std::string face = text->GetFontName(); !face.empty()) {
+      font = shared->FindFontFamily(face);
+      if (font.empty()) font = FODT->ContentStyles()->FindFontFamily(face);
+      if (font.empty()) font = face;
+    } else if (std::string family = KDNOdfFontFamily(text->GetFontFamily()); !family.empty()) {
+      font = family;
+    }
+    if (double s = text->GetFontSize(); s > 0) size = s;
+  }
+  if (font.empty() && size <= 0) return;
+  TKDNCHP *chp = FDoc->Styles()->FMasterCHP.get();
+  TKDNCHPX chpx(chp);
+  if (!font.empty()) chpx.SetFontName(UTF8ToString(font));
+  // A size beyond what text is set in would only break the layout.
+  if (size > 0) chpx.SetSize(std::min(size, 1638.0));
+  chp->Merge(&chpx);
+  chp->F_HasDefaultFont = !font.empty();
+}
 
 void TKDNReadODT::DoText() {
   TKDNODTLists lists(FDoc->Numberings(), FODT->ContentStyles(), FODT->SharedStyles());

@@ -943,3 +943,50 @@ TEST(ODTRead, APictureLeftOutIsSaidOnce) {
   }
   std::filesystem::remove_all(dir);
 }
+
+TEST(ODTRead, TheDefaultParagraphStylesGiveTheDocumentsFontAndSize) {
+  KDN_REQUIRE_TOOL(kdn::test::HaveCommand("pdffonts"), "poppler-utils");
+  // The default paragraph style, then the usual one ("Standard") over it; a style names a font
+  // face, whose family is the font, or writes the family out.
+  struct TCase {
+    const char *Faces, *Default, *Standard, *Font;
+    double Size;
+  } const cases[] = {
+      {"<style:font-face style:name=\"Serif1\" svg:font-family=\"'Liberation Serif'\"/>",
+       "style:font-name=\"Serif1\" fo:font-size=\"12pt\"", "", "Liberation Serif", 12},
+      {"", "fo:font-family=\"'DejaVu Sans Mono', monospace\" fo:font-size=\"11pt\"", "fo:font-size=\"0.5cm\"",
+       "DejaVu Sans Mono", 0.5 * 72 / 2.54},
+      {"<style:font-face style:name=\"Serif1\" svg:font-family=\"'Liberation Serif'\"/>", "fo:font-size=\"9pt\"",
+       "style:font-name=\"Serif1\"", "Liberation Serif", 9},
+      {"", "", "", "Arial", 10},  // none given: the document's own defaults stay
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(std::string(c.Default) + " / " + c.Standard);
+    const std::string styles =
+        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-styles ") + kNs +
+        " xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\"><office:font-face-decls>" + c.Faces +
+        "</office:font-face-decls><office:styles><style:default-style style:family=\"paragraph\">"
+        "<style:paragraph-properties fo:margin-top=\"0cm\"/><style:text-properties " +
+        c.Default +
+        "/></style:default-style><style:style style:name=\"Standard\" style:family=\"paragraph\">"
+        "<style:text-properties " +
+        c.Standard + "/></style:style></office:styles></office:document-styles>";
+    TMemoryStream pkg;
+    MakePackage(pkg, {{"mimetype", "application/vnd.oasis.opendocument.text"},
+                      {"content.xml", Content("", "<text:p>Body text.</text:p>")},
+                      {"styles.xml", styles}});
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadODT(&doc).LoadFromStream(&pkg);
+    EXPECT_EQ(StringToUTF8(doc.MasterCHP()->FFontName), c.Font);
+    EXPECT_NEAR(doc.MasterCHP()->FSize, c.Size, 1e-9);
+    if (c.Font != std::string("Liberation Serif")) continue;
+    // The body text is set in that font in the PDF.
+    const std::filesystem::path dir = kdn::test::FreshTestFolder("quorvel-odt-default-font");
+    KDNExportPDFToFile(&doc, UTF8ToString((dir / "f.pdf").string()), TKDNPdfExportOptions());
+    const std::string fonts = kdn::test::CommandOutput("pdffonts '" + (dir / "f.pdf").string() + "'");
+    std::filesystem::remove_all(dir);
+    EXPECT_NE(fonts.find("LiberationSerif"), std::string::npos) << fonts;
+    EXPECT_EQ(fonts.find("LiberationSans"), std::string::npos) << fonts;
+  }
+}
