@@ -272,9 +272,10 @@ TEST(ODTRead, NotesStandAtTheirMarksAndTextBoxesAtTheirAnchors) {
     }
     return out;
   };
-  // Each note's first paragraph starts with its own mark; an empty note still has its paragraph.
-  EXPECT_EQ(paras(l.Doc.Footnotes()), (std::vector<std::string>{"[1]body", "second", "[2]"}));
-  EXPECT_EQ(paras(l.Doc.Endnotes()), (std::vector<std::string>{"[i]end note"}));
+  // Each note's first paragraph starts with its own mark, a tab setting it apart from the text; an
+  // empty note still has its paragraph.
+  EXPECT_EQ(paras(l.Doc.Footnotes()), (std::vector<std::string>{"[1]\tbody", "second", "[2]\t"}));
+  EXPECT_EQ(paras(l.Doc.Endnotes()), (std::vector<std::string>{"[i]\tend note"}));
   ASSERT_EQ(l.Doc.FootnotesList()->Count(), 2);
   EXPECT_EQ(l.Doc.FootnotesList()->GetItems(0)->EndPara(), l.Doc.Footnotes()->Paras()->GetParas(1));
   // The note in the list item is no list item of its own.
@@ -988,5 +989,62 @@ TEST(ODTRead, TheDefaultParagraphStylesGiveTheDocumentsFontAndSize) {
     std::filesystem::remove_all(dir);
     EXPECT_NE(fonts.find("LiberationSerif"), std::string::npos) << fonts;
     EXPECT_EQ(fonts.find("LiberationSans"), std::string::npos) << fonts;
+  }
+}
+
+TEST(ODTRead, ANotesMarkStandsApartFromItsText) {
+  KDN_REQUIRE_TOOL(kdn::test::HaveCommand("pdftotext"), "poppler-utils");
+  // The footnote's paragraph style hangs its first line 0.5 cm; the endnote's gives no indent.
+  const std::string styles =
+      std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-styles ") + kNs +
+      "><office:styles><style:style style:name=\"Footnote\" style:family=\"paragraph\"><style:paragraph-properties "
+      "fo:margin-left=\"0.5cm\" fo:text-indent=\"-0.5cm\"/></style:style></office:styles></office:document-styles>";
+  const std::string body =
+      "<text:p>Body<text:note text:note-class=\"footnote\"><text:note-citation>1</text:note-citation><text:note-body>"
+      "<text:p text:style-name=\"Footnote\">Hanging note</text:p></text:note-body></text:note> and"
+      "<text:note text:note-class=\"endnote\"><text:note-citation>i</text:note-citation><text:note-body>"
+      "<text:p>Plain note</text:p></text:note-body></text:note>.</text:p>";
+  TMemoryStream pkg;
+  MakePackage(pkg, {{"mimetype", "application/vnd.oasis.opendocument.text"},
+                    {"content.xml", Content("", body)},
+                    {"styles.xml", styles}});
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadODT(&doc).LoadFromStream(&pkg);
+  const std::filesystem::path dir = kdn::test::FreshTestFolder("quorvel-odt-note-marks");
+  KDNExportPDFToFile(&doc, UTF8ToString((dir / "f.pdf").string()), TKDNPdfExportOptions());
+  const std::string bbox = kdn::test::CommandOutput("pdftotext -bbox '" + (dir / "f.pdf").string() + "' -");
+  std::filesystem::remove_all(dir);
+  // The words of the PDF with their left and right edges, in reading order.
+  struct TWord {
+    double Left, Right;
+    std::string Text;
+  };
+  std::vector<TWord> words;
+  for (size_t at = bbox.find("<word "); at != std::string::npos; at = bbox.find("<word ", at + 1)) {
+    TWord w{};
+    char text[64] = {};
+    if (std::sscanf(bbox.c_str() + at, "<word xMin=\"%lf\" yMin=\"%*f\" xMax=\"%lf\" yMax=\"%*f\">%63[^<]", &w.Left,
+                    &w.Right, text) == 3) {
+      w.Text = text;
+      words.push_back(w);
+    }
+  }
+  struct TCase {
+    const char *Word, *Mark;
+    double MinGap, MaxGap;  // from the mark's left edge to the word's
+  } const cases[] = {
+      {"Hanging", "1", 0.5 * 72 / 2.54 - 1, 0.5 * 72 / 2.54 + 1},
+      {"Plain", "i", 8, 72},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Word);
+    size_t i = 0;
+    while (i < words.size() && words[i].Text != c.Word) ++i;
+    ASSERT_TRUE(i > 0 && i < words.size()) << bbox;
+    EXPECT_EQ(words[i - 1].Text, c.Mark) << "the mark runs into the note's text";
+    const double gap = words[i].Left - words[i - 1].Left;
+    EXPECT_GE(gap, c.MinGap);
+    EXPECT_LE(gap, c.MaxGap);
   }
 }
