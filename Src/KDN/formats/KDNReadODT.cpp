@@ -394,7 +394,10 @@ class TKDNODTBodyReader : public TXsbReadXML {
   // The paragraph a frame that stands between blocks is anchored in: the one before it, else a
   // new empty one.
   TKDNLogPara *BlockAnchor(TKDNLogParas *AParas);
-  void StartPara(TKDNLogParas *AParas);
+  // AStyle: the paragraph style the paragraph names.
+  void StartPara(TKDNLogParas *AParas, const std::string &AStyle = {});
+  // A note's first paragraph: the note's mark, set apart from the text as a hanging label.
+  void MarkNote(TFrame &ANote, const std::string &AStyle);
   TKDNAutoTextStyle *StyleOf(TKDNAutoTextStyle *AInherited) const;
   std::string AttributeValue(std::string_view AName) const;
   // Text of the paragraph under the white-space rule of the format: every run of blanks, tabs and
@@ -602,7 +605,7 @@ void TKDNODTBodyReader::BeginBlock(std::string_view AName) {
       TKDNLogParas *paras = top.Paras;
       std::string style = AttributeValue("text:style-name");
       Push(kPara);
-      StartPara(paras);
+      StartPara(paras, style);
       if (!FFirstParaSeen && FBoxDepth == 0) {
         FFirstParaSeen = true;
         FFirstParaStyle = style;
@@ -983,7 +986,7 @@ void TKDNODTBodyReader::Finish() {
   while (!FStack.empty()) EndTag();
 }
 
-void TKDNODTBodyReader::StartPara(TKDNLogParas *AParas) {
+void TKDNODTBodyReader::StartPara(TKDNLogParas *AParas, const std::string &AStyle) {
   FPara = AParas->_Add();
   FRun = nullptr;
   FRunText.clear();
@@ -991,17 +994,41 @@ void TKDNODTBodyReader::StartPara(TKDNLogParas *AParas) {
   // The first paragraph of a note's body starts with the note's mark.
   for (auto f = FStack.rbegin(); f != FStack.rend(); ++f) {
     if (f->Kind != kBlocks || !f->Note) continue;
-    if (!f->NoteMarked && f->Paras == AParas) {
-      f->NoteMarked = true;
-      TKDNCharRunFootnote *mark = FPara->Runs()->AddFootnote();
-      mark->MakeEndnote(f->Endnote);
-      mark->SetFootnote(f->Note);
-      f->Note->SetFNotePara(FPara);
-    }
+    if (!f->NoteMarked && f->Paras == AParas) MarkNote(*f, AStyle);
     break;
   }
   // The paragraph's own style is a paragraph style, which is not read.
   Top().Style = nullptr;
+}
+
+void TKDNODTBodyReader::MarkNote(TFrame &ANote, const std::string &AStyle) {
+  ANote.NoteMarked = true;
+  TKDNCharRunFootnote *mark = FPara->Runs()->AddFootnote();
+  mark->MakeEndnote(ANote.Endnote);
+  mark->SetFootnote(ANote.Note);
+  ANote.Note->SetFNotePara(FPara);
+  // The mark is generated, not text of the file: a tab sets the text apart from it, at the
+  // indent the note's paragraph style (or one it rests on) gives.
+  FPara->Runs()->AddTab();
+  const TKDNXmlProp *left = nullptr, *first = nullptr;
+  std::string name = AStyle;
+  for (int depth = 0; depth < 16 && !name.empty() && !(left && first); ++depth) {
+    const TKDNAutoParaStyle *style = FStyles ? FStyles->FindParaStyle(name) : nullptr;
+    if (!style && FSharedStyles) style = FSharedStyles->FindParaStyle(name);
+    if (!style) break;
+    const TKDNXmlProp *l = style->FProps->Find("fo:margin-left");
+    const TKDNXmlProp *i = style->FProps->Find("fo:text-indent");
+    if (!left && l && l->FAssigned) left = l;
+    if (!first && i && i->FAssigned) first = i;
+    name = style->GetParentName();
+  }
+  const double indentLeft = left ? static_cast<const TKDNXmlPropSize *>(left)->FValue : 0;
+  const double indentFirst = first ? static_cast<const TKDNXmlPropSize *>(first)->FValue : 0;
+  if (indentLeft != 0) FPara->AddPAPX()->SetIndentLeft(indentLeft);
+  if (indentFirst < 0)
+    FPara->AddPAPX()->SetIndentHanging(-indentFirst);
+  else if (indentFirst > 0)
+    FPara->AddPAPX()->SetIndentFirstLine(indentFirst);
 }
 
 void TKDNODTBodyReader::AddText(const std::string &AText) {
@@ -1043,6 +1070,8 @@ void TKDNODTBodyReader::CloseRun() {
   if (TKDNAutoTextStyle *style = FRunStyle) {
     TKDNCHPX *chpx = FRun->AddCHPX();
     std::string font = style->GetFontName();
+    // A style names a font face; the face gives the family to set the text in.
+    if (std::string family = FStyles->FindFontFamily(font); !family.empty()) font = family;
     if (!font.empty()) chpx->SetFontName(UTF8ToString(font));
     // Black is the default text colour: it is left unset.
     if (int32_t color = style->GetFontColor(); color != 0) chpx->SetColor(static_cast<uint32_t>(color));
@@ -1117,6 +1146,7 @@ void TKDNReadODT::LoadFromStream(TStream *AStream) {
     FODT->OpenRead(AStream, true);
     FODT->ReadContent();
     FODT->ReadStyles();
+    DoDefaultFont();
     if (FODT->HasText()) DoText();
     // Say what the document lost, once.
     if (FDoc->Errors() && (HoldsPicture(FODT->Content()) || HoldsPicture(FODT->StylesPart())))
@@ -1145,6 +1175,33 @@ void ReadPart(TKDNODTBodyReader &AReader, TMemoryStream *APart) {
 }
 
 }  // namespace
+
+void TKDNReadODT::DoDefaultFont() {
+  const TKDNOdtStyles *shared = FODT->SharedStyles();
+  std::string font;
+  double size = 0;
+  // The default paragraph style, then the usual paragraph style every other one rests on.
+  for (const TKDNAutoParaStyle *para : {shared->FDefaultPara.get(), shared->FindParaStyle("Standard")}) {
+    if (!para) continue;
+    const TKDNAutoTextStyle *text = para->FText.get();
+    if (std::string face = text->GetFontName(); !face.empty()) {
+      font = shared->FindFontFamily(face);
+      if (font.empty()) font = FODT->ContentStyles()->FindFontFamily(face);
+      if (font.empty()) font = face;
+    } else if (std::string family = KDNOdfFontFamily(text->GetFontFamily()); !family.empty()) {
+      font = family;
+    }
+    if (double s = text->GetFontSize(); s > 0) size = s;
+  }
+  if (font.empty() && size <= 0) return;
+  TKDNCHP *chp = FDoc->Styles()->FMasterCHP.get();
+  TKDNCHPX chpx(chp);
+  if (!font.empty()) chpx.SetFontName(UTF8ToString(font));
+  // A size beyond what text is set in would only break the layout.
+  if (size > 0) chpx.SetSize(std::min(size, 1638.0));
+  chp->Merge(&chpx);
+  chp->F_HasDefaultFont = !font.empty();
+}
 
 void TKDNReadODT::DoText() {
   TKDNODTLists lists(FDoc->Numberings(), FODT->ContentStyles(), FODT->SharedStyles());

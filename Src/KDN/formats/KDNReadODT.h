@@ -28,6 +28,8 @@ class TKDNReadODT : public TObject {
   void LoadFromStream(TStream *AStream);
 
  private:
+  // The document's default font and size: those of the default and the usual paragraph style.
+  void DoDefaultFont();
   void DoText();
   // The page setup and the headers and footers of the master page the document starts with.
   void DoMasterPage(const std::string &AFirstParaStyle);

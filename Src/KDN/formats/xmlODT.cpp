@@ -50,6 +50,7 @@ class TKDNODTStyleReader : public TXsbReadXML {
       FSection = name == "office:automatic-styles" || name == "office:styles" ? kStyles
                  : name == "office:master-styles"                             ? kMasters
                  : name == "office:body"                                      ? kBody
+                 : name == "office:font-face-decls"                           ? kFonts
                                                                               : kOther;
       return;
     }
@@ -68,11 +69,15 @@ class TKDNODTStyleReader : public TXsbReadXML {
         BeginStyleChild(name);
     } else if (FSection == kMasters) {
       BeginMaster(name);
+    } else if (FSection == kFonts && FDepth == 3 && name == "style:font-face") {
+      const TXsbXMLAttributeList &a = *Attributes();
+      FStyles->FFontFaces.try_emplace(AttrValue(a, "style:name"), KDNOdfFontFamily(AttrValue(a, "svg:font-family")));
     }
   }
   void EndTag() override {
     if (FDepth == 3) {
       FStyle = nullptr;
+      FPara = nullptr;
       FList = nullptr;
       FLayout = nullptr;
       FMaster = nullptr;
@@ -83,7 +88,7 @@ class TKDNODTStyleReader : public TXsbReadXML {
   }
 
  private:
-  enum TSection { kOther, kStyles, kMasters, kBody };
+  enum TSection { kOther, kStyles, kMasters, kBody, kFonts };
 
   void BeginStyle(std::string_view AName) {
     const TXsbXMLAttributeList &a = *Attributes();
@@ -91,6 +96,7 @@ class TKDNODTStyleReader : public TXsbReadXML {
       std::string family = AttrValue(a, "style:family");
       if (family == "paragraph") {
         FStyle = FStyles->FParaStyles->Add(std::make_unique<TKDNAutoParaStyle>(), a);
+        FPara = static_cast<TKDNAutoParaStyle *>(FStyle);
         FPropsName = "style:paragraph-properties";
       } else if (family == "text") {
         FStyle = FStyles->FTextStyles->Add(std::make_unique<TKDNAutoTextStyle>(), a);
@@ -100,6 +106,14 @@ class TKDNODTStyleReader : public TXsbReadXML {
         FPropsName = "style:graphic-properties";
       }
       FPropsTaken = false;
+      FTextTaken = false;
+    } else if (AName == "style:default-style" && AttrValue(a, "style:family") == "paragraph" &&
+               !FStyles->FDefaultPara) {
+      FStyles->FDefaultPara = std::make_unique<TKDNAutoParaStyle>();
+      FStyle = FPara = FStyles->FDefaultPara.get();
+      FPropsName = "style:paragraph-properties";
+      FPropsTaken = false;
+      FTextTaken = false;
     } else if (AName == "text:list-style") {
       FList = FStyles->AddListStyle(AttrValue(a, "style:name"));
     } else if (AName == "style:page-layout") {
@@ -114,6 +128,9 @@ class TKDNODTStyleReader : public TXsbReadXML {
       // Only the first such child counts, as for the first match of a path.
       FStyle->FProps->Assign(a);
       FPropsTaken = true;
+    } else if (FDepth == 4 && FPara && !FTextTaken && AName == "style:text-properties") {
+      FPara->FText->FProps->Assign(a);
+      FTextTaken = true;
     } else if (FDepth == 4 && FList) {
       BeginListLevel(AName, a);
     } else if (FDepth >= 5 && FLevel) {
@@ -205,6 +222,9 @@ class TKDNODTStyleReader : public TXsbReadXML {
   TKDNAttributes *FStyle = nullptr;
   std::string_view FPropsName;
   bool FPropsTaken = false;
+  // The paragraph style being read, whose text properties are taken too.
+  TKDNAutoParaStyle *FPara = nullptr;
+  bool FTextTaken = false;
   TKDNOdtListStyle *FList = nullptr;
   TKDNOdtListLevel *FLevel = nullptr;
   TKDNOdtPageLayout *FLayout = nullptr;
@@ -263,6 +283,15 @@ double KDNOdfLengthToPt(std::string_view AValue) {
   return negative ? -number * factor : number * factor;
 }
 
+std::string KDNOdfFontFamily(std::string_view AValue) {
+  // The first family of a list, without the quotes a name with blanks is written in.
+  std::string_view v = AValue.substr(0, std::min(AValue.find(','), AValue.size()));
+  while (!v.empty() && IsXmlBlank(v.front())) v.remove_prefix(1);
+  while (!v.empty() && IsXmlBlank(v.back())) v.remove_suffix(1);
+  if (v.size() >= 2 && (v.front() == '\'' || v.front() == '"') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+  return std::string(v);
+}
+
 void TKDNXmlPropSize::Assign(std::string_view AValue) {
   FValue = KDNOdfLengthToPt(AValue);
   FAssigned = true;
@@ -306,7 +335,7 @@ int32_t TKDNXmlProps::GetColor(std::string_view AQName) const {
 
 // ---- styles
 
-TKDNAutoParaStyle::TKDNAutoParaStyle() {
+TKDNAutoParaStyle::TKDNAutoParaStyle() : FText(std::make_unique<TKDNAutoTextStyle>()) {
   FProps->AddString("style:name");
   FProps->AddString("style:parent-style-name");
   FProps->AddString("style:list-style-name");
@@ -326,6 +355,7 @@ TKDNAutoParaStyle::TKDNAutoParaStyle() {
 TKDNAutoTextStyle::TKDNAutoTextStyle() {
   FProps->AddString("style:name");
   FProps->AddString("style:font-name");
+  FProps->AddString("fo:font-family");
   FProps->AddSize("fo:font-size");
   FProps->AddColor("fo:color");
   FProps->AddString("fo:font-weight");
@@ -402,6 +432,11 @@ const TKDNOdtMasterPage *TKDNOdtStyles::FindMasterPage(std::string_view AName) c
   for (const TKDNOdtMasterPage &m : FMasterPages)
     if (m.Name == AName) return &m;
   return nullptr;
+}
+
+std::string TKDNOdtStyles::FindFontFamily(std::string_view AFaceName) const {
+  auto it = FFontFaces.find(std::string(AFaceName));
+  return it == FFontFaces.end() ? std::string() : it->second;
 }
 
 // ---- the content model

@@ -69,6 +69,8 @@ class TKDNXmlPropSize : public TKDNXmlPropFloat {
 
 // A length of an ODF attribute in points (see TKDNXmlPropSize::Assign).
 double KDNOdfLengthToPt(std::string_view AValue);
+// The first family of a font family list ("'Liberation Serif', serif" gives Liberation Serif).
+std::string KDNOdfFontFamily(std::string_view AValue);
 
 // The properties of one style, in the order they were added.
 class TKDNXmlProps : public TKDNObjectList<TKDNXmlProp> {
@@ -98,11 +100,26 @@ class TKDNAttributes : public TObject {
   std::unique_ptr<TKDNXmlProps> FProps;
 };
 
+// A text style, or the text properties of a paragraph style: name, font name (a font face's, or
+// the family written out), size, colour and weight.
+class TKDNAutoTextStyle : public TKDNAttributes {
+ public:
+  TKDNAutoTextStyle();
+  std::string GetName() const override { return FProps->GetString("style:name"); }
+  std::string GetFontName() const { return FProps->GetString("style:font-name"); }
+  std::string GetFontFamily() const { return FProps->GetString("fo:font-family"); }
+  double GetFontSize() const { return FProps->GetSize("fo:font-size"); }
+  int32_t GetFontColor() const { return FProps->GetColor("fo:color"); }
+  // The numeric weight: "normal" 400, "bold" 700, "100" to "900" as written; 0 when not set.
+  int32_t GetFontWeight() const;
+};
+
 // A paragraph style: name, margins, inner spacing, first-line indent, background, and the list
-// style, parent style and master page it names.
+// style, parent style and master page it names; and the text properties it gives its text.
 class TKDNAutoParaStyle : public TKDNAttributes {
  public:
   TKDNAutoParaStyle();
+  std::unique_ptr<TKDNAutoTextStyle> FText;
   std::string GetName() const override { return FProps->GetString("style:name"); }
   std::string GetParentName() const { return FProps->GetString("style:parent-style-name"); }
   std::string GetListStyleName() const { return FProps->GetString("style:list-style-name"); }
@@ -117,18 +134,6 @@ class TKDNAutoParaStyle : public TKDNAttributes {
   double GetPaddingBottom() const { return FProps->GetSize("fo:padding-bottom"); }
   double GetIndent() const { return FProps->GetSize("fo:text-indent"); }
   int32_t GetColor() const { return FProps->GetColor("fo:background-color"); }
-};
-
-// An automatic text style: name, font name, size, colour and weight.
-class TKDNAutoTextStyle : public TKDNAttributes {
- public:
-  TKDNAutoTextStyle();
-  std::string GetName() const override { return FProps->GetString("style:name"); }
-  std::string GetFontName() const { return FProps->GetString("style:font-name"); }
-  double GetFontSize() const { return FProps->GetSize("fo:font-size"); }
-  int32_t GetFontColor() const { return FProps->GetColor("fo:color"); }
-  // The numeric weight: "normal" 400, "bold" 700, "100" to "900" as written; 0 when not set.
-  int32_t GetFontWeight() const;
 };
 
 // A graphic style (of frames): its name, the style it derives from, and the properties of its
@@ -217,6 +222,8 @@ class TKDNOdtStyles : public TObject {
   TKDNOdtListStyle *AddListStyle(std::string_view AName);
   const TKDNOdtPageLayout *FindPageLayout(std::string_view AName) const;
   const TKDNOdtMasterPage *FindMasterPage(std::string_view AName) const;
+  // The font family of a declared font face; empty when no face has that name.
+  std::string FindFontFamily(std::string_view AFaceName) const;
 
   std::unique_ptr<TKDNValues> FParaStyles;
   std::unique_ptr<TKDNValues> FTextStyles;
@@ -225,6 +232,10 @@ class TKDNOdtStyles : public TObject {
   std::unordered_map<std::string, TKDNOdtListStyle *> FListIndex;
   std::unordered_map<std::string, TKDNOdtPageLayout> FPageLayouts;
   std::vector<TKDNOdtMasterPage> FMasterPages;
+  // The default style of paragraphs (nil when the part declares none).
+  std::unique_ptr<TKDNAutoParaStyle> FDefaultPara;
+  // Font faces by name: their first font family, unquoted.
+  std::unordered_map<std::string, std::string> FFontFaces;
 };
 
 class TKDNODT : public TObject {

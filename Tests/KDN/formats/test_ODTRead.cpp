@@ -272,9 +272,10 @@ TEST(ODTRead, NotesStandAtTheirMarksAndTextBoxesAtTheirAnchors) {
     }
     return out;
   };
-  // Each note's first paragraph starts with its own mark; an empty note still has its paragraph.
-  EXPECT_EQ(paras(l.Doc.Footnotes()), (std::vector<std::string>{"[1]body", "second", "[2]"}));
-  EXPECT_EQ(paras(l.Doc.Endnotes()), (std::vector<std::string>{"[i]end note"}));
+  // Each note's first paragraph starts with its own mark, a tab setting it apart from the text; an
+  // empty note still has its paragraph.
+  EXPECT_EQ(paras(l.Doc.Footnotes()), (std::vector<std::string>{"[1]\tbody", "second", "[2]\t"}));
+  EXPECT_EQ(paras(l.Doc.Endnotes()), (std::vector<std::string>{"[i]\tend note"}));
   ASSERT_EQ(l.Doc.FootnotesList()->Count(), 2);
   EXPECT_EQ(l.Doc.FootnotesList()->GetItems(0)->EndPara(), l.Doc.Footnotes()->Paras()->GetParas(1));
   // The note in the list item is no list item of its own.
@@ -942,4 +943,108 @@ TEST(ODTRead, APictureLeftOutIsSaidOnce) {
       EXPECT_EQ(StringToUTF8(warnings[i]), "pictures are not read from ODT files");
   }
   std::filesystem::remove_all(dir);
+}
+
+TEST(ODTRead, TheDefaultParagraphStylesGiveTheDocumentsFontAndSize) {
+  KDN_REQUIRE_TOOL(kdn::test::HaveCommand("pdffonts"), "poppler-utils");
+  // The default paragraph style, then the usual one ("Standard") over it; a style names a font
+  // face, whose family is the font, or writes the family out.
+  struct TCase {
+    const char *Faces, *Default, *Standard, *Font;
+    double Size;
+  } const cases[] = {
+      {"<style:font-face style:name=\"Serif1\" svg:font-family=\"'Liberation Serif'\"/>",
+       "style:font-name=\"Serif1\" fo:font-size=\"12pt\"", "", "Liberation Serif", 12},
+      {"", "fo:font-family=\"'DejaVu Sans Mono', monospace\" fo:font-size=\"11pt\"", "fo:font-size=\"0.5cm\"",
+       "DejaVu Sans Mono", 0.5 * 72 / 2.54},
+      {"<style:font-face style:name=\"Serif1\" svg:font-family=\"'Liberation Serif'\"/>", "fo:font-size=\"9pt\"",
+       "style:font-name=\"Serif1\"", "Liberation Serif", 9},
+      {"", "", "", "Arial", 10},  // none given: the document's own defaults stay
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(std::string(c.Default) + " / " + c.Standard);
+    const std::string styles =
+        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-styles ") + kNs +
+        " xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\"><office:font-face-decls>" + c.Faces +
+        "</office:font-face-decls><office:styles><style:default-style style:family=\"paragraph\">"
+        "<style:paragraph-properties fo:margin-top=\"0cm\"/><style:text-properties " +
+        c.Default +
+        "/></style:default-style><style:style style:name=\"Standard\" style:family=\"paragraph\">"
+        "<style:text-properties " +
+        c.Standard + "/></style:style></office:styles></office:document-styles>";
+    TMemoryStream pkg;
+    MakePackage(pkg, {{"mimetype", "application/vnd.oasis.opendocument.text"},
+                      {"content.xml", Content("", "<text:p>Body text.</text:p>")},
+                      {"styles.xml", styles}});
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadODT(&doc).LoadFromStream(&pkg);
+    EXPECT_EQ(StringToUTF8(doc.MasterCHP()->FFontName), c.Font);
+    EXPECT_NEAR(doc.MasterCHP()->FSize, c.Size, 1e-9);
+    if (c.Font != std::string("Liberation Serif")) continue;
+    // The body text is set in that font in the PDF.
+    const std::filesystem::path dir = kdn::test::FreshTestFolder("quorvel-odt-default-font");
+    KDNExportPDFToFile(&doc, UTF8ToString((dir / "f.pdf").string()), TKDNPdfExportOptions());
+    const std::string fonts = kdn::test::CommandOutput("pdffonts '" + (dir / "f.pdf").string() + "'");
+    std::filesystem::remove_all(dir);
+    EXPECT_NE(fonts.find("LiberationSerif"), std::string::npos) << fonts;
+    EXPECT_EQ(fonts.find("LiberationSans"), std::string::npos) << fonts;
+  }
+}
+
+TEST(ODTRead, ANotesMarkStandsApartFromItsText) {
+  KDN_REQUIRE_TOOL(kdn::test::HaveCommand("pdftotext"), "poppler-utils");
+  // The footnote's paragraph style hangs its first line 0.5 cm; the endnote's gives no indent.
+  const std::string styles =
+      std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-styles ") + kNs +
+      "><office:styles><style:style style:name=\"Footnote\" style:family=\"paragraph\"><style:paragraph-properties "
+      "fo:margin-left=\"0.5cm\" fo:text-indent=\"-0.5cm\"/></style:style></office:styles></office:document-styles>";
+  const std::string body =
+      "<text:p>Body<text:note text:note-class=\"footnote\"><text:note-citation>1</text:note-citation><text:note-body>"
+      "<text:p text:style-name=\"Footnote\">Hanging note</text:p></text:note-body></text:note> and"
+      "<text:note text:note-class=\"endnote\"><text:note-citation>i</text:note-citation><text:note-body>"
+      "<text:p>Plain note</text:p></text:note-body></text:note>.</text:p>";
+  TMemoryStream pkg;
+  MakePackage(pkg, {{"mimetype", "application/vnd.oasis.opendocument.text"},
+                    {"content.xml", Content("", body)},
+                    {"styles.xml", styles}});
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadODT(&doc).LoadFromStream(&pkg);
+  const std::filesystem::path dir = kdn::test::FreshTestFolder("quorvel-odt-note-marks");
+  KDNExportPDFToFile(&doc, UTF8ToString((dir / "f.pdf").string()), TKDNPdfExportOptions());
+  const std::string bbox = kdn::test::CommandOutput("pdftotext -bbox '" + (dir / "f.pdf").string() + "' -");
+  std::filesystem::remove_all(dir);
+  // The words of the PDF with their left and right edges, in reading order.
+  struct TWord {
+    double Left, Right;
+    std::string Text;
+  };
+  std::vector<TWord> words;
+  for (size_t at = bbox.find("<word "); at != std::string::npos; at = bbox.find("<word ", at + 1)) {
+    TWord w{};
+    char text[64] = {};
+    if (std::sscanf(bbox.c_str() + at, "<word xMin=\"%lf\" yMin=\"%*f\" xMax=\"%lf\" yMax=\"%*f\">%63[^<]", &w.Left,
+                    &w.Right, text) == 3) {
+      w.Text = text;
+      words.push_back(w);
+    }
+  }
+  struct TCase {
+    const char *Word, *Mark;
+    double MinGap, MaxGap;  // from the mark's left edge to the word's
+  } const cases[] = {
+      {"Hanging", "1", 0.5 * 72 / 2.54 - 1, 0.5 * 72 / 2.54 + 1},
+      {"Plain", "i", 8, 72},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Word);
+    size_t i = 0;
+    while (i < words.size() && words[i].Text != c.Word) ++i;
+    ASSERT_TRUE(i > 0 && i < words.size()) << bbox;
+    EXPECT_EQ(words[i - 1].Text, c.Mark) << "the mark runs into the note's text";
+    const double gap = words[i].Left - words[i - 1].Left;
+    EXPECT_GE(gap, c.MinGap);
+    EXPECT_LE(gap, c.MaxGap);
+  }
 }
