@@ -110,9 +110,11 @@ TMatch MatchChar(char32_t AChar) {
 // family, else DejaVu Sans, else whatever fontconfig has for sans-serif.
 std::string ExpectedFace(const std::string &AName, bool ABold, bool AItalic) {
   const std::string family = StringToUTF8(KDNFontAlias(UTF8ToString(AName)));
+  // The family itself where it is installed, else the face fontconfig puts in for the name (it
+  // knows the kind of many common names), else DejaVu Sans.
   for (const std::string &f : {family, std::string("DejaVu Sans")}) {
     const TMatch m = MatchFamily(f, ABold, AItalic);
-    if (strcasecmp(m.Family.c_str(), f.c_str()) == 0) return m.Face;
+    if (!m.Face.empty()) return m.Face;
   }
   return MatchFamily("sans-serif", ABold, AItalic).Face;
 }
