@@ -1288,10 +1288,8 @@ void TKDNReadHTML::Leave(TFrame &AFrame) {
     // A list item whose CSS gives a left padding indents its text past the number by it.
     if (AFrame.Padding) {
       TKDNLogPara *p = Dest()->Empty() ? nullptr : Dest()->Last();
-      if (p && p->PAPX() && p->PAPX()->GetNumbering()) {
+      if (p && p->PAPX() && p->PAPX()->GetNumbering())
         p->AddPAPX()->SetIndentLeft(p->PAPX()->GetIndentHanging() + AFrame.PaddingPt);
-        KeepTextPastBullet(p);
-      }
     }
   }
   if (AFrame.HasItem) {
@@ -1466,24 +1464,11 @@ TKDNLogPara *TKDNReadHTML::AddPara() {
     if (level && FListOpen && FListFirst && FListStart > 1) level->FStartVal = FListStart;
     if (level && FListOpen) FListFirst = false;
     if (FListOpen && level) FListLast = p;
-    KeepTextPastBullet(p);
   }
   p->SetPilcrow(true);
   if (FTableStack.Count() == 0 && FCurrBrdrs->Assigned()) p->AddPAPX()->Assign(FCurrBrdrs.get());
   FAddParaOnCR = false;
   return p;
-}
-
-// A bullet stands where its level puts it, before the level's text indent; a list whose margin and
-// padding give its items a smaller indent of their own (padding: 0) would start their text under
-// the bullet. The text starts past the bullet, as it does in a browser and in office suites.
-void TKDNReadHTML::KeepTextPastBullet(TKDNLogPara *APara) {
-  const TKDNPAPX *own = APara->PAPX();
-  TKDNNumbering *level = own ? own->GetNumbering() : nullptr;
-  double left = 0;
-  if (!level || level->FStyle != anstBullet || !level->FPAPX || !own->GetValue(kdpiIndentLeft, left)) return;
-  const double past = level->FPAPX->GetIndentLeft();
-  if (left < past) APara->AddPAPX()->SetIndentLeft(past);
 }
 
 TKDNLogPara *TKDNReadHTML::CurrentPara() {

@@ -162,7 +162,6 @@ class TKDNReadHTML : public TKDNImportDoc {
   TKDNLogParas *Dest();
   TKDNLogPara *AddPara();
   TKDNLogPara *CurrentPara();
-  void KeepTextPastBullet(TKDNLogPara *APara);
   void Flush();
   void FlushRaw();
   void AppendRun(TKDNLogPara *APara, const String &AText);

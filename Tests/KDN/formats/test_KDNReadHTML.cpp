@@ -466,38 +466,6 @@ TEST_F(ReadHTML, TheBlankBetweenInlineElementsKeepsTheParentsFormat) {
   }
 }
 
-// A bullet is drawn before its level's text indent: an item's text starts there or further right,
-// whatever indent of its own the list's margin and padding give it (before, "padding: 0" put the
-// text under the bullet).
-TEST_F(ReadHTML, ABulletsItemTextStartsPastTheBullet) {
-  const struct {
-    const char *Css;
-    double Own;  // the item's own indent when it lies past the bullet, else 0
-  } cases[] = {{"ul{margin:0 4px 16px 16px;padding:0}", 0},
-               {"ul{padding:0 0 0 20px}", 0},
-               {"ul{padding:0}", 0},
-               {"li{padding-left:2px}", 0},
-               {"ul{padding-left:100px}", 75}};
-  for (const auto &c : cases) {
-    Reader = std::make_unique<TKDNReadHTML>(Doc.get());
-    Load(std::string("<style>") + c.Css + "</style><ul><li>first words</li></ul>");
-    SCOPED_TRACE(c.Css);
-    TKDNLogPara *p = ParaOfX() ? ParaOfX() : Para(0);
-    ASSERT_NE(p->PAPX(), nullptr);
-    TKDNNumbering *level = p->PAPX()->GetNumbering();
-    ASSERT_NE(level, nullptr);
-    ASSERT_NE(level->FPAPX, nullptr);
-    const double past = level->FPAPX->GetIndentLeft();
-    EXPECT_GT(past, level->FPAPX->GetIndentLeft() - level->FPAPX->GetIndentHanging());
-    double left = past;
-    p->PAPX()->GetValue(kdpiIndentLeft, left);
-    EXPECT_GE(left, past);
-    if (c.Own > 0) {
-      EXPECT_DOUBLE_EQ(left, c.Own);
-    }
-  }
-}
-
 TEST_F(ReadHTML, ABorderOnABlockReachesItsParagraphsOnly) {
   Load("<div style=\"border:1px solid black\"><p>in</p><p>in2</p></div><p>out</p>");
   ASSERT_EQ(Texts(), "in|in2|out");
