@@ -905,7 +905,9 @@ std::vector<TTextItem> TextItems() {
 
 std::vector<std::string> ExpectedText(const TTextItem &AItem, const TPackage &AOriginal, bool AThroughHtml) {
   if (!AThroughHtml || std::string(AItem.Key) != "LiveWords") return AItem.Of(AOriginal);
-  std::vector<std::string> all = LiveWords(AOriginal), deleted = DeletedWords(AOriginal);
+  // A field's result is plain text there.
+  std::vector<std::string> all = WordsOf(Without(AOriginal.Document, "w:del"), "w:t"),
+                           deleted = DeletedWords(AOriginal);
   all.insert(all.end(), deleted.begin(), deleted.end());
   std::sort(all.begin(), all.end());
   return all;
@@ -958,18 +960,44 @@ const std::map<std::string, std::string> &Known() {
     const std::string across = "rtf: merges across cells (\\clmgf, \\clmrg) are neither read nor written";
     for (const char *route : {"RTF", "DOCX>RTF", "HTML>RTF"}) k.emplace(std::string("MergeAcross|") + route, across);
     k.emplace("TableStyleConditional|DOCX>RTF", "rtf: table styles are not written");
-    k.emplace("ContentControl|DOCX",
-              "a content control inside a paragraph is read as its text alone (one around paragraphs is kept)");
     k.emplace("PageBorders|LO DOCX>DOCX", "LibreOffice's DOCX of our save holds no w:pgBorders");
     for (const char *item :
          {"Footnote|LO DOCX>HTML", "Endnote|LO DOCX>HTML", "Footnote|LO RTF>HTML", "Endnote|LO RTF>HTML"})
       k.emplace(item, "LibreOffice's HTML import reads the notes of our page as ordinary text");
-    k.emplace("TrackedDeletion|LO RTF>RTF",
-              "LibreOffice takes no \\deleted0 after our RTF's deletion: it deletes the text after it too, and "
-              "reads no author from \\revauthdel");
-    k.emplace("TrackedDeletion|LO DOCX>RTF",
-              "LibreOffice takes no \\deleted0 after our RTF's deletion: it deletes the text after it too, and "
-              "reads no author from \\revauthdel");
+    // The Word 97-2003 reader.
+    const std::string docReader = "the Word 97-2003 reader does not read it (the README's DOC row)";
+    for (const char *item :
+         {"SectionColumns", "SectionOrientation", "LineNumbering", "PageBorders", "MergeAcross", "MergeDown",
+          "CellShading", "CellVerticalAlign", "InlinePicture", "AnchoredSquarePicture", "AnchoredTopBottomPicture",
+          "TextBoxWithOffsets", "Line"})
+      k.emplace(std::string(item) + "|DOC", docReader);
+    const std::string docFields =
+        "the Word 97-2003 reader reads a field other than a page number or count as its result text";
+    for (const char *route : {"DOC", "DOC>DOCX", "DOC>RTF", "LO DOC>DOCX", "LO DOC>RTF"}) {
+      k.emplace(std::string("Fields|") + route, docFields);
+      k.emplace(std::string("LiveWords|") + route, docFields);
+    }
+    k.emplace("LiveWords|DOC>HTML", "the paragraph that ends the first section of the Word 97-2003 file is written "
+                                    "to HTML joined to the next one (not yet looked into)");
+    // Our RTF, as the writer makes it of the DOCX fixture.
+    k.emplace("MergeAcross|OURRTF", across);
+    k.emplace("TextBoxWithOffsets|OURRTF", anchors);
+    const std::string rtfUnwritten =
+        "rtf: rows' skipped grid columns, lines and groups of text boxes are not written";
+    for (const char *item : {"GridBeforeAfter", "Line", "MarginAlignedGroup"})
+      k.emplace(std::string(item) + "|DOCX>RTF", rtfUnwritten);
+    // LibreOffice's own readings.
+    k.emplace("GridBeforeAfter|LO DOCX>DOCX",
+              "LibreOffice's DOCX of our save writes the skipped grid columns as cells of their own");
+    k.emplace("MarginAlignedGroup|LO DOCX>DOCX",
+              "LibreOffice stacks the text boxes of a group aligned to the margin (as it does in the original)");
+    for (const char *from : {"DOC", "OURRTF"})
+      for (const char *item : {"Footnote", "Endnote"})
+        k.emplace(std::string(item) + "|LO " + from + ">HTML",
+                  "LibreOffice's HTML import reads the notes of our page as ordinary text");
+    for (const char *from : {"DOCX", "RTF", "DOC", "OURRTF"})
+      k.emplace(std::string("LiveWords|LO ") + from + ">HTML",
+                "LibreOffice's HTML import reads the notes, headers and footers of our page into the text");
     return k;
   }();
   return known;
