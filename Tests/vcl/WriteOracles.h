@@ -46,7 +46,6 @@ inline const std::map<std::string, std::string> &LibreOfficeMisreadsTheOriginal(
       {"pandoc-referenceToChapter.odt", "LibreOffice's text leaves out the chapter name a chapter field shows"},
       {"pandoc-table_simple.rtf", "its rows have four cells but define one; LibreOffice drops three"},
       {"pandoc-table_nested_malformed_itap.rtf", "LibreOffice reads no text from it"},
-      {"rtfpipe-RtfPipe.Tests_Files_Issue50-2.rtf", "its \\* lost their backslashes; LibreOffice keeps only the stars"},
       {"rtfpipe-RtfPipe.Tests_Files_rtf2xml_ted_mixed_faces.rtf",
        "LibreOffice moves the letters of a Symbol-font run to private-use code points"},
   };

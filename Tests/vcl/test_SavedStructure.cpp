@@ -969,11 +969,11 @@ const std::map<std::string, std::string> &Known() {
     for (const char *item :
          {"SectionColumns", "SectionOrientation", "LineNumbering", "PageBorders", "MergeAcross", "MergeDown",
           "CellShading", "CellVerticalAlign", "InlinePicture", "AnchoredSquarePicture", "AnchoredTopBottomPicture",
-          "TextBoxWithOffsets", "Line"})
+          "TextBoxWithOffsets", "Line", "OutlineLevel0", "OutlineLevel1"})
       k.emplace(std::string(item) + "|DOC", docReader);
     const std::string docFields =
         "the Word 97-2003 reader reads a field other than a page number or count as its result text";
-    for (const char *route : {"DOC", "DOC>DOCX", "DOC>RTF", "LO DOC>DOCX", "LO DOC>RTF"}) {
+    for (const char *route : {"DOC", "LO DOC>DOCX", "LO DOC>RTF"}) {
       k.emplace(std::string("Fields|") + route, docFields);
       k.emplace(std::string("LiveWords|") + route, docFields);
     }
@@ -987,6 +987,8 @@ const std::map<std::string, std::string> &Known() {
     for (const char *item : {"GridBeforeAfter", "Line", "MarginAlignedGroup"})
       k.emplace(std::string(item) + "|DOCX>RTF", rtfUnwritten);
     // LibreOffice's own readings.
+    k.emplace("ContentControl|LO DOCX>DOCX",
+              "LibreOffice's DOCX of our save holds no control with the alias and tag inside the paragraph");
     k.emplace("GridBeforeAfter|LO DOCX>DOCX",
               "LibreOffice's DOCX of our save writes the skipped grid columns as cells of their own");
     k.emplace("MarginAlignedGroup|LO DOCX>DOCX",

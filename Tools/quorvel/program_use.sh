@@ -35,7 +35,7 @@ case_ options-first 0 "" convert --pdfa in.txt first.pdf
 case_ options-between 0 "" convert in.txt --owner-password o between.pdf --permissions print
 case_ render-options-first 0 "" render --dpi 20 in.txt 'first-%d.png'
 case_ unknown-option-first 2 "unknown option" convert --bogus in.txt bogus.pdf
-case_ huge-page 1 "huge.rtf: page 1 is too large to render at 96 dpi" render huge.rtf 'huge-%d.png'
+case_ huge-page 1 "The document needs more memory than the limit of 2 GB allows: huge.rtf" render huge.rtf 'huge-%d.png'
 grep -q pdfaid first.pdf || { echo "options-first: first.pdf is no PDF/A file"; status=1; }
 grep -q /Encrypt between.pdf || { echo "options-between: between.pdf is not encrypted"; status=1; }
 [ -s first-1.png ] || { echo "render-options-first: no page picture"; status=1; }

@@ -331,19 +331,16 @@ const std::map<std::string, std::string> &Known() {
       {"RightToLeft|DOCX>RTF", "rtf: the RTF reader does not take \\rtlch for the run's direction"},
       {"RightToLeft|DOCX>HTML", "html: the HTML writer does not say the run's direction"},
       {"Highlight|RTF>HTML", "html: the highlight is neither written nor read (mark)"},
-      {"UnderlineDouble|DOCX>HTML", "html: underline kinds are written and read as a plain underline"},
-      {"UnderlineDouble|RTF>HTML", "html: underline kinds are written and read as a plain underline"},
       {"UnderlineDouble|HTML", "html: underline kinds are written and read as a plain underline"},
-      {"UnderlineWave|DOCX>HTML", "html: underline kinds are written and read as a plain underline"},
-      {"UnderlineWave|RTF>HTML", "html: underline kinds are written and read as a plain underline"},
       {"UnderlineWave|HTML", "html: underline kinds are written and read as a plain underline"},
       {"Highlight|DOCX>HTML", "html: the highlight is neither written nor read (mark)"},
       {"Highlight|HTML", "html: the highlight is neither written nor read (mark)"},
   };
   static const bool withOracle = [] {
     // LibreOffice's reading of our DOCX.
-    known.emplace("TopHeading|LO DOCX>HTML",
-                  "LibreOffice's DOCX of our HTML holds no top outline level in the paragraph of our h1 or its style");
+    for (const char *p : {"UnderlineDouble|LO DOCX>HTML", "UnderlineWave|LO DOCX>HTML"})
+      known.emplace(p, "LibreOffice's HTML import reads the underline's kind (text-decoration-style) as a plain "
+                       "underline");
     known.emplace("RightToLeft|LO DOCX>DOCX",
                   "LibreOffice's DOCX of our save holds no w:rtl for the run of Latin letters our save marks so");
     // LibreOffice's reading of our HTML.
