@@ -62,7 +62,7 @@ def main():
             z.writestr("_rels/.rels", rels)
             z.writestr("word/document.xml", document)
         subprocess.run(["soffice", "-env:UserInstallation=file://" + os.path.join(work, "profile"), "--headless",
-                        "--norestore", "--convert-to", "doc:MS Word 97", "--outdir", work, source],
+                        "--norestore", "--convert-to", "doc", "--outdir", work, source],
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         shutil.copy(os.path.join(work, "tracked-changes.doc"), os.path.join(HERE, "tracked-changes.doc"))
     finally:

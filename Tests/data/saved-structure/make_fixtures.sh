@@ -10,7 +10,7 @@ build=$(cd "$1" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 QUORVEL_STRUCTURE_FIXTURES="$tmp" "$build/Tests/test_vcl" --gtest_filter='SavedStructure.*' >/dev/null
-(cd "$tmp" && soffice -env:UserInstallation="file://$tmp/profile" --headless --convert-to 'doc:MS Word 97' \
+(cd "$tmp" && soffice -env:UserInstallation="file://$tmp/profile" --headless --convert-to doc \
   fixture.docx >/dev/null 2>&1)
 cp "$tmp/fixture.doc" "$here/fixture.doc"
 cp "$tmp/fixture-ours.rtf" "$here/fixture-ours.rtf"
