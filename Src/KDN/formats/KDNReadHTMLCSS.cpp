@@ -486,8 +486,11 @@ class TKDNHtmlMatchIndex {
 
 namespace {
 
+// Built by appending: GCC 12's -Wrestrict misreads a literal joined to a number's text.
 std::string TagKey(int ATag) {
-  return "t" + std::to_string(ATag);
+  std::string key = "t";
+  key += std::to_string(ATag);
+  return key;
 }
 
 // The blank-separated items of a "class" attribute as a class step compares them: trimmed and
