@@ -710,7 +710,18 @@ TKDNCharRun *TKDNLogPara::EndTOC() {
 // Inserting
 // ---------------------------------------------------------------------------------------------
 
+// Text positions are 1-based; one past the last character (or KDN_PARA_APPEND_POS) appends. A
+// position outside that is a caller's fault: refused as SetCharPos refuses it, never clamped onto
+// some other place in the text.
+Integer TKDNLogPara::CheckedTextPos(Integer ACP) {
+  const Integer end = Len() + 1;
+  if (ACP == KDN_PARA_APPEND_POS) return end;
+  if (ACP < 1 || ACP > end) throw Exception(u"Invalid char pos");
+  return ACP;
+}
+
 void TKDNLogPara::InsertText(const String &S, Integer ACP, bool) {
+  ACP = CheckedTextPos(ACP);
   TKDNCharRun *cr = nullptr;
   if (FCharRuns->Count() == 0) {
     cr = FCharRuns->Add();
@@ -840,6 +851,7 @@ void TKDNLogPara::InsertFormattedText(Integer ACharPos, const String &AText) {
 }
 
 TKDNCharRun *TKDNLogPara::InsertTab(Integer ACharPos) {
+  CheckedTextPos(ACharPos);
   TKDNCharRun *cr = InsertNewRunAt(
       ACharPos, [this](Integer I) { return FCharRuns->InsertTab(I); }, true);
   DoInheritCHPX(cr);
@@ -1332,7 +1344,7 @@ void TKDNLogPara::DeleteText(Integer ACharPos1, Integer ACharPos2, TKDNRevisionD
 }
 
 void TKDNLogPara::DeleteTextToEnd(Integer ACharPos) {
-  DeleteText(ACharPos, Len() + 1, nullptr);
+  DeleteText(CheckedTextPos(ACharPos), Len() + 1, nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

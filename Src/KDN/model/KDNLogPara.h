@@ -341,6 +341,7 @@ class TKDNLogPara : public TKDNLogParaItem {
   TKDNCharRun *FindRun(Integer ACP, bool AExact) const;
   bool IsAtom(TKDNCharRun *ACR) const;
   Integer InsertIndexFor(Integer ACP, TKDNCharRun *&AAtom);
+  Integer CheckedTextPos(Integer ACP);  // the position to use, or "Invalid char pos"
   TKDNCharRun *InsertNewRunAt(Integer ACP, const std::function<TKDNCharRun *(Integer AIndex)> &AMake,
                               bool ATakeAtomCHPX);
   TKDNBookmark *NewBookmark(const String &AName);

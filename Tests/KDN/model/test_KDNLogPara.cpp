@@ -260,6 +260,65 @@ TEST(LogPara, TabsAndFootnotesGoByTheInsertRule) {
   EXPECT_EQ(p->CRLast(), tab);
 }
 
+// Positions outside 1..length+1 are refused, as SetCharPos refuses them, and leave the text as it
+// was; before, they were clamped (DeleteTextToEnd(0) emptied the paragraph).
+TEST(LogPara, TextPositionsOutsideTheParagraphAreRefused) {
+  struct Case {
+    const char *op;
+    Integer cp;
+    bool refused;
+    const char16_t *after;
+  };
+  const std::vector<Case> cases = {
+      {"text", 0, true, u"abc"},
+      {"text", -5, true, u"abc"},
+      {"text", 5, true, u"abc"},
+      {"tab", 0, true, u"abc"},
+      {"tab", 5, true, u"abc"},
+      {"delete", 0, true, u"abc"},
+      {"delete", -1, true, u"abc"},
+      {"delete", 5, true, u"abc"},
+      // the ends that stay allowed: the first position, one past the last, and the append mark
+      {"text", 1, false, u"Xabc"},
+      {"text", 4, false, u"abcX"},
+      {"text", KDN_PARA_APPEND_POS, false, u"abcX"},
+      {"tab", 4, false, u"abc\t"},
+      {"delete", 1, false, u""},
+      {"delete", 4, false, u"abc"},
+      {"delete", KDN_PARA_APPEND_POS, false, u"abc"},
+  };
+  for (const Case &c : cases) {
+    ParaTestDoc t;
+    TKDNLogPara *p = t.Add({u"abc"});
+    const String op(c.op, c.op + std::char_traits<char>::length(c.op));
+    auto act = [&] {
+      if (op == u"text")
+        p->InsertText(u"X", c.cp);
+      else if (op == u"tab")
+        p->InsertTab(c.cp);
+      else
+        p->DeleteTextToEnd(c.cp);
+    };
+    if (c.refused) {
+      try {
+        act();
+        ADD_FAILURE() << c.op << " at " << c.cp << " was not refused";
+      } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), u"Invalid char pos") << c.op << " at " << c.cp;
+      }
+    } else {
+      EXPECT_NO_THROW(act()) << c.op << " at " << c.cp;
+    }
+    EXPECT_EQ(p->GetText(), c.after) << c.op << " at " << c.cp;
+  }
+  // An empty paragraph takes text at its one position.
+  ParaTestDoc t;
+  TKDNLogPara *p = t.Add();
+  EXPECT_THROW(p->InsertText(u"X", 2), Exception);
+  p->InsertText(u"X", 1);
+  EXPECT_EQ(p->GetText(), u"X");
+}
+
 TEST(LogPara, InsertCharRunsThePositionDecides) {
   struct Case {
     std::vector<String> before;
