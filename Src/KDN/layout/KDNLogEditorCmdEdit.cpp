@@ -510,16 +510,16 @@ void TKDNLogDocEditor::CmdSetting(TKDNCommand ACmd, double AValue) {
       FSEP->SetPageHeight(AValue);
       break;
     case kdcSettingPageMargLeft:
-      FSEP->FMargLeft = AValue;
+      FSEP->SetMargLeft(AValue);
       break;
     case kdcSettingPageMargTop:
-      FSEP->FMargTop = AValue;
+      FSEP->SetMargTop(AValue);
       break;
     case kdcSettingPageMargRight:
-      FSEP->FMargRight = AValue;
+      FSEP->SetMargRight(AValue);
       break;
     case kdcSettingPageMargBottom:
-      FSEP->FMargBottom = AValue;
+      FSEP->SetMargBottom(AValue);
       break;
     case kdcSettingHeaderMarg:
       FSEP->FMargHeader = AValue;

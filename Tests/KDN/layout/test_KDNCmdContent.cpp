@@ -3,6 +3,8 @@
 // page settings, and stepping through, accepting and rejecting tracked changes.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "KDNEditTestSupport.h"
 #include "TestSupport.h"
 #include "layout/KDNSelections.h"
@@ -233,6 +235,14 @@ TEST_F(CmdContentTest, PageSettings) {
   EXPECT_EQ(Doc->CmdSettingValFloat(kdcSettingPaperWidth), 600);
   EXPECT_EQ(Doc->CmdSettingValFloat(kdcSettingPageMargLeft), 33);
   EXPECT_EQ(Doc->CmdSettingValFloat(kdcSettingFooterMarg), 12);
+  // A margin that is negative or leaves the text no room is refused, as the page's own setters
+  // refuse it, and the margin stays as it was.
+  for (auto [cmd, value] : {std::pair{kdcSettingPageMargLeft, -10.0}, std::pair{kdcSettingPageMargRight, 590.0},
+                            std::pair{kdcSettingPageMargTop, -1.0}, std::pair{kdcSettingPageMargBottom, 1e9}}) {
+    const double before = Doc->CmdSettingValFloat(cmd);
+    EXPECT_THROW(Doc->CmdSetting(cmd, value), Exception) << value;
+    EXPECT_EQ(Doc->CmdSettingValFloat(cmd), before);
+  }
   EXPECT_EQ(Doc->CmdSettingValFloat(kdcSettingTblShowOutline), 0);
   Doc->CmdSetting(kdcSettingPaperHeight, 400.0);
   Doc->CmdSetting(kdcSettingPageLandscape, true);
