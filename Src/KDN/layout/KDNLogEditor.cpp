@@ -5,6 +5,7 @@
 #include "formula/KDNTablon.h"
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNFramework.h"
+#include "gdi/KDNFontsLinux.h"
 #include "layout/KDNFindReplace.h"
 #include "layout/KDNImportDoc.h"
 #include "layout/KDNListLabels.h"
@@ -348,6 +349,9 @@ TKDNLogDocEditor::~TKDNLogDocEditor() {
     FFootnotesList.reset();
     FEndnotesList.reset();
     FDocumentProps.reset();
+    // The font kinds the document's font table gave are keyed by its master character record:
+    // another document made at the same address must not find them.
+    KDNForgetFontKinds(GetMasterCHP());
     // The shared masters go with the style sheet; nothing may call back into this editor.
     GetMasterCHP()->FCreateCHPXEvent = nullptr;
     GetMasterPAP()->FCreatePAPXEvent = nullptr;

@@ -3,6 +3,7 @@
 // annotations, pictures, notes, headers and footers), and the limits on nesting.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -660,6 +661,20 @@ TEST_F(RtfRead, AMissingFontTakesAFaceOfItsDocumentsKind) {
   // The same editor reading another document forgets what the first said.
   Load(R"({\rtf1{\fonttbl{\f0 Quorvel Absent Roman;}}\f0 x})");
   EXPECT_EQ(U8(KDNResolveFont(u"Quorvel Absent Roman", false, false, owner)->Family), "DejaVu Sans");
+  // A document gone takes what it said with it: a document made later at the same address (the
+  // address is only a key here) finds nothing of it.
+  auto gone = std::make_unique<TKDNLogDocEditor>(aldtMain, &errors, nullptr);
+  const void *goneKey = gone->GetMasterCHP();
+  {
+    const std::string rtf = R"({\rtf1{\fonttbl{\f0\fmodern Quorvel Absent Gone;}}\f0 x})";
+    TMemoryStream in;
+    in.Write(rtf.data(), static_cast<Integer>(rtf.size()));
+    in.SetPosition(0);
+    TKDNReadRTF(gone.get()).LoadFromStream(&in, false);
+  }
+  EXPECT_EQ(U8(KDNResolveFont(u"Quorvel Absent Gone", false, false, goneKey)->Family), "Liberation Mono");
+  gone.reset();
+  EXPECT_EQ(U8(KDNResolveFont(u"Quorvel Absent Gone", false, false, goneKey)->Family), "DejaVu Sans");
 }
 
 // Text that names no font is in the default font (\deff).
