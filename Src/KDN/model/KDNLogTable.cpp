@@ -841,6 +841,7 @@ double TKDNTableRow::BorderMaxSize(bool AIsInside, bool ATop) const {
   for (int i = 0; i < Count(); ++i) {
     TKDNTableCell *c = GetCells(i);
     TKDNDocPropBorder *own = ATop ? c->FProps->FBorders->Top() : c->FProps->FBorders->Bottom();
+    if (!own) own = StyleBorder(c, ATop ? acsTop : acsBottom);
     double w;
     if (own) {
       w = Visible(own) ? own->FWidth : 0.0;
@@ -853,6 +854,13 @@ double TKDNTableRow::BorderMaxSize(bool AIsInside, bool ATop) const {
         w = Visible(outer) ? outer->FWidth : 0.0;
       else
         w = 0.5;
+    }
+    // The line below the cell above lies in the same gap.
+    if (ATop && AIsInside && Index() > 0 && FTable) {
+      const TKDNTableCell *above = FTable->GetRows(Index() - 1)->CellN(i);
+      const TKDNDocPropBorder *b = above ? above->FProps->FBorders->Bottom() : nullptr;
+      if (above && !b) b = StyleBorder(above, acsBottom);
+      if (Visible(b)) w = std::max(w, b->FWidth);
     }
     size = std::max(size, w);
   }

@@ -3,7 +3,8 @@
 
 style_look.docx: two tables of 4 rows by 3 columns (100 pt columns, rows exactly 30 pt high) in a
 table style whose conditional formats fill cells: header row dark blue with centred bold white
-text, first column green, odd banded rows light blue, last row amber, the top left corner red. The
+text, first column green, odd banded rows light blue, last row amber, the top left corner red; the
+header row has a 3 pt black line below it. The
 first table shows the header row, first column and last row with banded rows (look 04E0) and one
 cell has a fill of its own (magenta); the second gives no look (the default 04A0: no last row).
 style_look.tsv: the fill each cell must show, as the formats' precedence gives it (the cell's own
@@ -38,7 +39,8 @@ STYLES = (
     '<w:bottom w:val="single" w:sz="4" w:space="0" w:color="000000"/></w:tblBorders>'
     '<w:tblCellMar><w:left w:w="108" w:type="dxa"/><w:right w:w="108" w:type="dxa"/></w:tblCellMar></w:tblPr>'
     f'<w:tblStylePr w:type="firstRow"><w:pPr><w:jc w:val="center"/></w:pPr><w:rPr><w:b/><w:color w:val="FFFFFF"/>'
-    f'</w:rPr><w:tblPr/><w:tcPr>{shd(FILLS["header"])}</w:tcPr></w:tblStylePr>'
+    f'</w:rPr><w:tblPr/><w:tcPr><w:tcBorders><w:bottom w:val="single" w:sz="24" w:space="0" w:color="000000"/>'
+    f'</w:tcBorders>{shd(FILLS["header"])}</w:tcPr></w:tblStylePr>'
     f'<w:tblStylePr w:type="lastRow"><w:tblPr/><w:tcPr>{shd(FILLS["last_row"])}</w:tcPr></w:tblStylePr>'
     f'<w:tblStylePr w:type="firstCol"><w:tblPr/><w:tcPr>{shd(FILLS["first_col"])}</w:tcPr></w:tblStylePr>'
     f'<w:tblStylePr w:type="band1Horz"><w:tblPr/><w:tcPr>{shd(FILLS["band1"])}</w:tcPr></w:tblStylePr>'
