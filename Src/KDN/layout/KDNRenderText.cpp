@@ -342,8 +342,15 @@ void TKDNTextRender::DoCellBorders2(double AX1, double AY1, double AX2, double A
   if (!merged || fl.Contains(atcfMergedRoot)) {
     Cardinal fill = fl.Contains(atcfSelected) ? 0x70AFEF : ACell->FillColor();
     if (fill != KDN_NO_COLOR) {
+      // A line wider than a pixel is drawn below its edge (a bottom line into the row below): the
+      // fill reaches the cell's bottom edge and starts below the line of the cell above.
+      Integer wa = 0;
+      if (trow && table && trow->Index() > 0)
+        if (TKDNTableCell *above = table->GetRows(trow->Index() - 1)->CellN(col);
+            above && !above->GetMergedRoot() && (!above->GetMerged() || above->GetMergedLast()))
+          if (TKDNDocPropBorder *b = above->BorderBottom(); Present(b)) wa = RoundI(FGDI->PtToPixYF(b->FWidth));
       FGDI->SetPaintColor(fill);
-      FGDI->RectangleF(L + std::max(hl, 1), T + std::max(wt, 1) - 1, R - std::max(hr, 1), B - std::max(wb, 1));
+      FGDI->RectangleF(L + std::max(hl, 1), T + std::max({wt, wa, 1}) - 1, R - std::max(hr, 1), B - (wb > 1 ? 0 : 1));
     }
   }
   if (bl) {

@@ -1405,6 +1405,11 @@ void TKDNLogPara::ApplyCellStyle(TKDNParaData *AParaData) {
     AParaData->FSpaceBefore = 0;
     AParaData->FSpaceAfter = 0;
   }
+  // The conditional formats of the style that the cell shows (a header row centred...), over the
+  // style's own paragraph properties.
+  if (TKDNTableCell *cell = style && FParas ? FParas->Cell() : nullptr)
+    for (const TKDNTableStyleProp *format : cell->StyleFormats())
+      if (format->FPAPX && format->FPAPX->Count() > 0) AParaData->Apply(format->FPAPX.get());
 }
 
 bool TKDNLogPara::SelectionEnds(TKDNLogSelection *ASelection, TKDNLogPara *&APara1, Integer &ACharPos1,

@@ -77,6 +77,94 @@ bool Visible(const TKDNDocPropBorder *ABorder) {
   return ABorder && ABorder->FStyle > stbNone;
 }
 
+// The bits of a table's look, and the look a word processor takes when a file gives none: a
+// header row and a first column, rows banded.
+constexpr int32_t KDN_LOOK_FIRST_ROW = 0x0020;
+constexpr int32_t KDN_LOOK_LAST_ROW = 0x0040;
+constexpr int32_t KDN_LOOK_FIRST_COL = 0x0080;
+constexpr int32_t KDN_LOOK_LAST_COL = 0x0100;
+constexpr int32_t KDN_LOOK_NO_HBAND = 0x0200;
+constexpr int32_t KDN_LOOK_NO_VBAND = 0x0400;
+constexpr int32_t KDN_LOOK_DEFAULT = 0x04A0;
+
+// The kinds of conditional format, lowest precedence first.
+constexpr TKDNTableStylePropsType KDN_FORMAT_ORDER[] = {
+    atsptWholeTable, atsptBand1Vert, atsptBand2Vert, atsptBand1Horz, atsptBand2Horz, atsptFirstCol, atsptLastCol,
+    atsptFirstRow,   atsptLastRow,   atsptNeCell,    atsptNwCell,    atsptSeCell,    atsptSwCell};
+
+enum TKDNCellSide : uint8_t { acsLeft, acsTop, acsRight, acsBottom };
+
+// The border a conditional format gives one side of a cell. A format covers a region (a row, a
+// column, a corner cell, the whole table): its outer sides fall on the region's edges and its
+// inside borders on the edges between the region's cells.
+TKDNDocPropBorder *FormatBorder(const TKDNTableStyleProp *AFormat, const TKDNTableCell *ACell, TKDNCellSide ASide) {
+  const TKDNTableRow *row = ACell->FRow;
+  bool rowRegion = false, colRegion = false;
+  switch (AFormat->FType) {
+    case atsptFirstRow:
+    case atsptLastRow:
+    case atsptBand1Horz:
+    case atsptBand2Horz:
+      rowRegion = true;
+      break;
+    case atsptFirstCol:
+    case atsptLastCol:
+    case atsptBand1Vert:
+    case atsptBand2Vert:
+      colRegion = true;
+      break;
+    case atsptWholeTable:
+      rowRegion = colRegion = true;
+      break;
+    default:
+      break;  // a corner cell is a region of its own
+  }
+  bool inside = false;
+  switch (ASide) {
+    case acsLeft:
+      inside = rowRegion && !ACell->IsLeft();
+      break;
+    case acsRight:
+      inside = rowRegion && !ACell->IsRight();
+      break;
+    case acsTop:
+      inside = colRegion && row && !row->IsTop();
+      break;
+    case acsBottom:
+      inside = colRegion && row && !row->IsBottom();
+      break;
+  }
+  const bool vertical = ASide == acsLeft || ASide == acsRight;
+  if (const TKDNTableCellProps *p = AFormat->FCellProps.get()) {
+    TKDNDocPropBorder *b = nullptr;
+    if (inside)
+      b = vertical ? p->FBorderInsideV.get() : p->FBorderInsideH.get();
+    else
+      b = ASide == acsLeft    ? p->FBorders->Left()
+          : ASide == acsTop   ? p->FBorders->Top()
+          : ASide == acsRight ? p->FBorders->Right()
+                              : p->FBorders->Bottom();
+    if (b) return b;
+  }
+  if (const TKDNTAPX *t = AFormat->FTAPX.get()) {
+    if (inside) return vertical ? t->GetBorderInsideVert() : t->GetBorderInsideHoriz();
+    return ASide == acsLeft    ? t->GetBorderLeft()
+           : ASide == acsTop   ? t->GetBorderTop()
+           : ASide == acsRight ? t->GetBorderRight()
+                               : t->GetBorderBottom();
+  }
+  return nullptr;
+}
+
+// The border the table style gives a side of a cell through its conditional formats, the highest
+// one that has one; nil when none does.
+TKDNDocPropBorder *StyleBorder(const TKDNTableCell *ACell, TKDNCellSide ASide) {
+  const std::vector<const TKDNTableStyleProp *> formats = ACell->StyleFormats();
+  for (auto it = formats.rbegin(); it != formats.rend(); ++it)
+    if (TKDNDocPropBorder *b = FormatBorder(*it, ACell, ASide)) return b;
+  return nullptr;
+}
+
 // Calls AProc for every item of every cell, row by row and cell by cell.
 template <class Proc>
 void ForEachCellItem(const TKDNTable *ATable, Proc AProc) {
@@ -157,6 +245,7 @@ TKDNDocPropBorder *TKDNTableCell::BorderLeft() const {
     TKDNDocPropBorder *b = IsLeft() ? FRow->FProps->FBorders->Left() : FRow->FProps->FBorderInsideV.get();
     if (b) return b;
   }
+  if (TKDNDocPropBorder *b = StyleBorder(this, acsLeft)) return b;
   TKDNTable *t = Table();
   if (!t) return nullptr;
   return IsLeft() ? t->FTAPX->GetBorderLeft() : t->FTAPX->GetBorderInsideVert();
@@ -168,6 +257,7 @@ TKDNDocPropBorder *TKDNTableCell::BorderRight() const {
     TKDNDocPropBorder *b = IsRight() ? FRow->FProps->FBorders->Right() : FRow->FProps->FBorderInsideV.get();
     if (b) return b;
   }
+  if (TKDNDocPropBorder *b = StyleBorder(this, acsRight)) return b;
   TKDNTable *t = Table();
   if (!t) return nullptr;
   return IsRight() ? t->FTAPX->GetBorderRight() : t->FTAPX->GetBorderInsideVert();
@@ -180,6 +270,7 @@ TKDNDocPropBorder *TKDNTableCell::BorderTop() const {
     TKDNDocPropBorder *b = top ? FRow->FProps->FBorders->Top() : FRow->FProps->FBorderInsideH.get();
     if (b) return b;
   }
+  if (TKDNDocPropBorder *b = StyleBorder(this, acsTop)) return b;
   TKDNTable *t = Table();
   if (!t) return nullptr;
   return top ? t->FTAPX->GetBorderTop() : t->FTAPX->GetBorderInsideHoriz();
@@ -192,6 +283,7 @@ TKDNDocPropBorder *TKDNTableCell::BorderBottom() const {
     TKDNDocPropBorder *b = bottom ? FRow->FProps->FBorders->Bottom() : FRow->FProps->FBorderInsideH.get();
     if (b) return b;
   }
+  if (TKDNDocPropBorder *b = StyleBorder(this, acsBottom)) return b;
   TKDNTable *t = Table();
   if (!t) return nullptr;
   return bottom ? t->FTAPX->GetBorderBottom() : t->FTAPX->GetBorderInsideHoriz();
@@ -283,7 +375,77 @@ double TKDNTableCell::GetClientWidth() const {
 }
 
 uint32_t TKDNTableCell::GetFillColor() const {
-  return FProps->FFillColor;
+  if (FProps->FFillColor != KDN_NO_COLOR) return FProps->FFillColor;
+  const std::vector<const TKDNTableStyleProp *> formats = StyleFormats();
+  for (auto it = formats.rbegin(); it != formats.rend(); ++it)
+    if ((*it)->FCellProps && (*it)->FCellProps->FFillColor != KDN_NO_COLOR) return (*it)->FCellProps->FFillColor;
+  const TKDNTable *t = Table();
+  const TKDNTableStyle *style = t ? t->FTAPX->GetStyle() : nullptr;
+  return style && style->FCellProps ? style->FCellProps->FFillColor : KDN_NO_COLOR;
+}
+
+std::vector<const TKDNTableStyleProp *> TKDNTableCell::StyleFormats() const {
+  std::vector<const TKDNTableStyleProp *> result;
+  const TKDNTable *t = Table();
+  const TKDNTableStyle *style = t ? t->FTAPX->GetStyle() : nullptr;
+  if (!style || !style->FProps || style->FProps->Count() == 0 || !FRow) return result;
+  const int32_t look = t->FTAPX->FLook == KDN_TBLLOOK_NOT_SET ? KDN_LOOK_DEFAULT : t->FTAPX->FLook;
+  const bool firstRow = (look & KDN_LOOK_FIRST_ROW) && FRow->IsTop();
+  const bool lastRow = (look & KDN_LOOK_LAST_ROW) && FRow->IsBottom();
+  const bool firstCol = (look & KDN_LOOK_FIRST_COL) && IsLeft();
+  const bool lastCol = (look & KDN_LOOK_LAST_COL) && IsRight();
+  // Bands are counted after a header row or first column that the look shows; the header row and
+  // the first column themselves are in no band (one row or column per band).
+  const int bandRow = FRow->Index() - ((look & KDN_LOOK_FIRST_ROW) ? 1 : 0);
+  const int bandCol = FIndex - ((look & KDN_LOOK_FIRST_COL) ? 1 : 0);
+  const bool hBand = !(look & KDN_LOOK_NO_HBAND) && !firstRow && bandRow >= 0;
+  const bool vBand = !(look & KDN_LOOK_NO_VBAND) && !firstCol && bandCol >= 0;
+  auto applies = [&](TKDNTableStylePropsType AType) {
+    switch (AType) {
+      case atsptWholeTable:
+        return true;
+      case atsptFirstRow:
+        return firstRow;
+      case atsptLastRow:
+        return lastRow;
+      case atsptFirstCol:
+        return firstCol;
+      case atsptLastCol:
+        return lastCol;
+      case atsptBand1Vert:
+        return vBand && bandCol % 2 == 0;
+      case atsptBand2Vert:
+        return vBand && bandCol % 2 == 1;
+      case atsptBand1Horz:
+        return hBand && bandRow % 2 == 0;
+      case atsptBand2Horz:
+        return hBand && bandRow % 2 == 1;
+      case atsptNeCell:
+        return firstRow && lastCol;
+      case atsptNwCell:
+        return firstRow && firstCol;
+      case atsptSeCell:
+        return lastRow && lastCol;
+      case atsptSwCell:
+        return lastRow && firstCol;
+    }
+    return false;
+  };
+  for (TKDNTableStylePropsType type : KDN_FORMAT_ORDER) {
+    if (!applies(type)) continue;
+    for (int i = 0; i < style->FProps->Count(); ++i)
+      if (const TKDNTableStyleProp *p = style->FProps->GetItems(i); p->FType == type) result.push_back(p);
+  }
+  return result;
+}
+
+void TKDNTableCell::ApplyStyleFont(TKDNFontDataDoc *AFont) const {
+  const TKDNTable *t = Table();
+  const TKDNTableStyle *style = t ? t->FTAPX->GetStyle() : nullptr;
+  if (!AFont || !style) return;
+  if (style->FCHPX && style->FCHPX->Count() > 0) AFont->Apply(style->FCHPX.get());
+  for (const TKDNTableStyleProp *p : StyleFormats())
+    if (p->FCHPX && p->FCHPX->Count() > 0) AFont->Apply(p->FCHPX.get());
 }
 
 void TKDNTableCell::SetFillColor(uint32_t AValue) {
@@ -588,6 +750,18 @@ double TKDNTableRow::GetWidth() const {
   return w;
 }
 
+double TKDNTableRow::SkippedWidthBefore() const {
+  const int skipped = FProps ? FProps->FGridBefore : 0;
+  if (skipped <= 0) return 0.0;
+  const std::vector<double> *grid = FTable ? &FTable->FTAPX->FGrid : nullptr;
+  if (grid && grid->size() >= static_cast<size_t>(skipped)) {
+    double w = 0;
+    for (int i = 0; i < skipped; ++i) w += std::max(0.0, (*grid)[static_cast<size_t>(i)]);
+    return w;
+  }
+  return FProps->FWBeforeType == atwtPoints ? std::max(0.0, FProps->FWBefore) : 0.0;
+}
+
 bool TKDNTableRow::GetSelected() const {
   if (Count() == 0) return false;
   for (int i = 0; i < Count(); ++i)
@@ -667,6 +841,7 @@ double TKDNTableRow::BorderMaxSize(bool AIsInside, bool ATop) const {
   for (int i = 0; i < Count(); ++i) {
     TKDNTableCell *c = GetCells(i);
     TKDNDocPropBorder *own = ATop ? c->FProps->FBorders->Top() : c->FProps->FBorders->Bottom();
+    if (!own) own = StyleBorder(c, ATop ? acsTop : acsBottom);
     double w;
     if (own) {
       w = Visible(own) ? own->FWidth : 0.0;
@@ -679,6 +854,13 @@ double TKDNTableRow::BorderMaxSize(bool AIsInside, bool ATop) const {
         w = Visible(outer) ? outer->FWidth : 0.0;
       else
         w = 0.5;
+    }
+    // The line below the cell above lies in the same gap.
+    if (ATop && AIsInside && Index() > 0 && FTable) {
+      const TKDNTableCell *above = FTable->GetRows(Index() - 1)->CellN(i);
+      const TKDNDocPropBorder *b = above ? above->FProps->FBorders->Bottom() : nullptr;
+      if (above && !b) b = StyleBorder(above, acsBottom);
+      if (Visible(b)) w = std::max(w, b->FWidth);
     }
     size = std::max(size, w);
   }

@@ -21,6 +21,8 @@ class TKDNTableRowProps;
 class TKDNDocPropBorder;
 class TKDNRevisionData;
 class TKDNTableRows;
+class TKDNTableStyleProp;
+class TKDNFontDataDoc;
 
 enum TKDNTableCellFlag : uint8_t { atcfSelected, atcfMerged, atcfMergedRoot, atcfMergedLast };
 using TKDNTableCellFlags = TSet<TKDNTableCellFlag, 4>;
@@ -92,7 +94,16 @@ class TKDNTableCell : public TKDNLogParaIterator {
   bool IsLeft() const;
   bool IsRight() const;
 
-  // The border that applies to a side: the cell's own, else the row's, else the table's.
+  // The table style's conditional formats that apply to this cell by the table's look, lowest
+  // precedence first (whole table, banded columns and rows, first/last column, first/last row,
+  // corner cells).
+  std::vector<const TKDNTableStyleProp *> StyleFormats() const;
+  // The character formatting the table style gives this cell's text: the style's own, then its
+  // conditional formats; the paragraph style and the run's own formatting go on top of it.
+  void ApplyStyleFont(TKDNFontDataDoc *AFont) const;
+
+  // The border that applies to a side: the cell's own, else the row's, else the one the table
+  // style's conditional formats give the cell, else the table's.
   TKDNDocPropBorder *BorderLeft() const;
   TKDNDocPropBorder *BorderTop() const;
   TKDNDocPropBorder *BorderRight() const;
@@ -110,6 +121,7 @@ class TKDNTableCell : public TKDNLogParaIterator {
   double GetHeight() const;
   double TextWidth() const;
   double GetClientWidth() const;
+  // The cell's own fill, else the one its table style gives it.
   uint32_t GetFillColor() const;
   void SetFillColor(uint32_t AValue);
   void SetGridSpan(Integer N);
@@ -232,6 +244,9 @@ class TKDNTableRow : public TKDNIndexObjectList {
   double GetHeight() const;
   double PixHeight() const;
   double GetWidth() const;
+  // The room before the row's first cell, in points: the widths of the grid columns the row
+  // skips there (else the width the file stated for them); 0 for a row that skips none.
+  double SkippedWidthBefore() const;
   bool GetSelected() const;
   bool HasText() const;
   bool IsTop() const;
