@@ -10,6 +10,7 @@
 #include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParaItem.h"
+#include "model/KDNLogTable.h"
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
@@ -242,6 +243,10 @@ void TKDNCharRun::InheritPrevCHPXIfNil() {
 void TKDNCharRun::SetupFontData(TKDNFontDataDoc *AFontData, const TKDNPAPX *APAPX) const {
   if (!AFontData) return;
   AFontData->Apply(MasterCHPOf(FParent, FCHPX.get()));
+  // Text in a table takes its table style's formatting (a header row's bold...) under the
+  // paragraph style's and its own.
+  if (TKDNLogPara *para = FParent ? FParent->OwnerPara() : nullptr)
+    if (TKDNTableCell *cell = para->Cell()) cell->ApplyStyleFont(AFontData);
   if (APAPX) {
     if (const TKDNParaStyle *style = APAPX->GetStyle()) AFontData->Apply(style);
     // The paragraph mark's formatting stands in only for the empty run of an empty paragraph (its

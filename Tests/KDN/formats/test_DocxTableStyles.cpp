@@ -117,8 +117,11 @@ TEST(DocxTableStyles, ConditionalFormatsAreDrawnByTheLook) {
   const std::string pdf = (dir / "t.pdf").string();
   KDNExportPDFToFile(doc.get(), UTF8ToString(pdf), TKDNPdfExportOptions());
   const std::string differ = TableStylesPageDiffers(pdf);
+  // Only the header row's text is bold, and only by the style's format for it.
+  const std::string fonts = kdn::test::CommandOutput("pdffonts '" + pdf + "'");
   std::filesystem::remove_all(dir);
   EXPECT_EQ(differ, "");
+  EXPECT_NE(fonts.find("Bold"), std::string::npos) << fonts;
 }
 
 // The model answers a cell's style formatting as the page draws it: the header row's text bold
