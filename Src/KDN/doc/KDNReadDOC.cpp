@@ -271,6 +271,9 @@ class TUpdate {
  public:
   explicit TUpdate(TKDNLogDocEditor *ADoc) : FDoc(ADoc), FInherit(ADoc->MasterPAP()->FInheritPAPX) {
     FDoc->Clear();
+    // A Word 97-2003 document starts from its format's defaults, single lines without space
+    // after paragraphs; its styles and paragraphs give any other spacing.
+    FDoc->MasterPAP()->SetDefault(true);
     FDoc->BeginUpdate();
     FDoc->MasterPAP()->FInheritPAPX = false;
   }
@@ -1245,9 +1248,10 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
           tapx->SetCellMargTop(std::max(m[1], 0.0));
           tapx->SetCellMargRight(std::max(m[2], 0.0));
           tapx->SetCellMargBottom(std::max(m[3], 0.0));
-          // Usually left of the margin by the cell's margin, so that the text stands at the margin;
-          // the page's own margins are not read, so no text is put left of the margin here.
-          tapx->SetIndent(std::max(place->Left, -std::max(m[0], 0.0)));
+          // The row's first boundary is the edge of its first cell, whose text stands the cell's
+          // margin further right; the table's indent is where that text stands (usually the margin
+          // itself, the cell hanging left of it). No text is put left of the margin here.
+          tapx->SetIndent(std::max(place->Left + std::max(m[0], 0.0), 0.0));
         }
         row = nullptr;
         cell = nullptr;
