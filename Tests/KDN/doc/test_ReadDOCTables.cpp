@@ -339,14 +339,15 @@ std::vector<TPlacedWord> PlacedWords(const std::string &ABbox) {
 
 // Tables of several kinds, made as Word 97-2003 files by LibreOffice from DOCX tables (fixed and
 // fitted widths, per cent widths, a long word in a narrow column, a table over a page's end, one
-// followed at once by a paragraph, merged cells): each word of our PDF stands on LibreOffice's page
-// at LibreOffice's place. Before, the tables stood a cell's margin left of the text and the lines
-// around them took a later word processor's spacing. The files and LibreOffice's words are made by
+// followed at once by a paragraph, merged cells, paragraphs whose styles space them): each word of
+// our PDF stands on LibreOffice's page at LibreOffice's place. Before, the tables stood a cell's
+// margin left of the text, the lines around them took a later word processor's spacing, and a
+// paragraph style's spacing was lost. The files and LibreOffice's words are made by
 // Tests/data/doc/tables/make_tables.py.
 TEST(ReadDOCTables, TablesStandWhereLibreOfficePutsThem) {
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "pdftotext");
   const fs::path dir = test::FreshTestFolder("quorvel-doc-table-kinds-");
-  for (const char *name : {"fixed", "autofit", "percent", "narrow", "pageend", "after", "merged"}) {
+  for (const char *name : {"fixed", "autofit", "percent", "narrow", "pageend", "after", "merged", "spaced"}) {
     SCOPED_TRACE(name);
     TKDNErrorManager errors;
     TKDNLogDocEditor doc(aldtMain, &errors, nullptr);

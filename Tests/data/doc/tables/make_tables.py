@@ -13,8 +13,10 @@ narrow.doc      a long word in a narrow first column (1.8 inches), two words per
 pageend.doc     a table that runs over the end of its page, then a paragraph
 after.doc       a bordered table followed at once by a paragraph, then another
 merged.doc      a cell across two columns, and a cell merged down two rows
+spaced.doc      paragraphs of a style with space before and after them (one resting on another
+                that gives the space before), around a table
 
-Usage: make_tables.py   (writes beside itself; needs LibreOffice headless and pdftotext)
+Usage: make_tables.py [KIND...]   (writes beside itself; needs LibreOffice headless and pdftotext)
 """
 import os
 import shutil
@@ -96,8 +98,27 @@ def merged():
     return para('Merged cells') + table(rows, grid, '<w:tblW w:w="8640" w:type="dxa"/>') + para('End')
 
 
+def spaced():
+    grid = [2880, 2880]
+    rows = [[cell(f'S{r}{c}', 2880) for c in range(2)] for r in range(2)]
+    styled = ''.join(f'<w:p><w:pPr><w:pStyle w:val="Spaced"/></w:pPr><w:r><w:t>Spaced paragraph {i}</w:t></w:r></w:p>'
+                     for i in range(3))
+    return (para('Plain first') + styled + table(rows, grid, '<w:tblW w:w="5760" w:type="dxa"/>') + styled
+            + para('Plain last'))
+
+
+# The styles of spaced.doc: Spaced rests on Roomy, which gives the space before; Spaced gives the
+# space after.
+STYLES = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:styles xmlns:w="{W}">'
+          '<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>'
+          '<w:style w:type="paragraph" w:styleId="Roomy"><w:name w:val="Roomy"/><w:basedOn w:val="Normal"/>'
+          '<w:pPr><w:spacing w:before="280"/></w:pPr></w:style>'
+          '<w:style w:type="paragraph" w:styleId="Spaced"><w:name w:val="Spaced"/><w:basedOn w:val="Roomy"/>'
+          '<w:pPr><w:spacing w:after="200"/></w:pPr></w:style></w:styles>')
+
+
 KINDS = {'fixed': fixed, 'autofit': autofit, 'percent': percent, 'narrow': narrow, 'pageend': pageend,
-         'after': after, 'merged': merged}
+         'after': after, 'merged': merged, 'spaced': spaced}
 
 
 def document(body):
@@ -107,14 +128,26 @@ def document(body):
 
 
 def main():
+    wanted = sys.argv[1:] or list(KINDS)
     soffice = shutil.which('soffice')
     if not soffice or not shutil.which('pdftotext'):
         sys.exit('needs soffice and pdftotext')
     with tempfile.TemporaryDirectory() as tmp:
         profile = f'-env:UserInstallation=file://{tmp}/profile'
-        for name, make in KINDS.items():
+        for name in wanted:
+            make = KINDS[name]
             parts = first_parts()
             parts['word/document.xml'] = document(make())
+            if name == 'spaced':
+                parts['[Content_Types].xml'] = parts['[Content_Types].xml'].replace(
+                    '</Types>', '<Override PartName="/word/styles.xml" ContentType="application/'
+                    'vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/></Types>')
+                parts['word/_rels/document.xml.rels'] = (
+                    '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="http://'
+                    'schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://'
+                    'schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>'
+                    '</Relationships>')
+                parts['word/styles.xml'] = STYLES
             src = os.path.join(tmp, name + '.docx')
             write_package(src, parts)
             subprocess.run([soffice, profile, '--headless', '--norestore', '--convert-to', 'doc:MS Word 97',
