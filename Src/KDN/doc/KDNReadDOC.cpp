@@ -271,6 +271,9 @@ class TUpdate {
  public:
   explicit TUpdate(TKDNLogDocEditor *ADoc) : FDoc(ADoc), FInherit(ADoc->MasterPAP()->FInheritPAPX) {
     FDoc->Clear();
+    // A Word 97-2003 document starts from its format's defaults, single lines without space
+    // after paragraphs; its styles and paragraphs give any other spacing.
+    FDoc->MasterPAP()->SetDefault(true);
     FDoc->BeginUpdate();
     FDoc->MasterPAP()->FInheritPAPX = false;
   }
@@ -1245,9 +1248,10 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
           tapx->SetCellMargTop(std::max(m[1], 0.0));
           tapx->SetCellMargRight(std::max(m[2], 0.0));
           tapx->SetCellMargBottom(std::max(m[3], 0.0));
-          // Usually left of the margin by the cell's margin, so that the text stands at the margin;
-          // the page's own margins are not read, so no text is put left of the margin here.
-          tapx->SetIndent(std::max(place->Left, -std::max(m[0], 0.0)));
+          // The row's first boundary is the edge of its first cell, whose text stands the cell's
+          // margin further right; the table's indent is where that text stands (usually the margin
+          // itself, the cell hanging left of it). No text is put left of the margin here.
+          tapx->SetIndent(std::max(place->Left + std::max(m[0], 0.0), 0.0));
         }
         row = nullptr;
         cell = nullptr;
@@ -1454,6 +1458,11 @@ void TKDNReadDOC::ReadPapx(TKDNLogPara *APara, uint32_t AOffs) {
   size_t len;
   uint16_t istd;
   if (!PapxBody(AOffs, sprms, len, istd)) return;
+  // The spacing its style gives, which its own codes may change.
+  int32_t before = -1, after = -1;
+  StyleSpacing(istd, before, after);
+  if (before >= 0) APara->AddPAPX()->SetSpaceBefore(before / 20.0);
+  if (after >= 0) APara->AddPAPX()->SetSpaceAfter(after / 20.0);
   // The style index comes first: the list of its style, unless the paragraph names its own.
   int32_t ilfo = -1, ilvl = -1, jc80 = -1;
   bool bidi = false;
@@ -1709,8 +1718,10 @@ void TKDNReadDOC::ReadStyles() {
         if (stk == 1 && u == 0) {
           if (cbUpx >= 2)
             ForEachSprm(upx + 2, cbUpx - 2, [&](uint16_t code, const uint8_t *op, size_t) {
-              if (code == 0x460B) style.Ilfo = Get16(op);  // sprmPIlfo
-              if (code == 0x260A) style.Ilvl = op[0];      // sprmPIlvl
+              if (code == 0x460B) style.Ilfo = Get16(op);         // sprmPIlfo
+              if (code == 0x260A) style.Ilvl = op[0];             // sprmPIlvl
+              if (code == 0xA413) style.SpaceBefore = Get16(op);  // sprmPDyaBefore
+              if (code == 0xA414) style.SpaceAfter = Get16(op);   // sprmPDyaAfter
             });
         } else {
           ForEachSprm(upx, cbUpx, [&](uint16_t code, const uint8_t *op, size_t) {
@@ -1796,6 +1807,17 @@ void TKDNReadDOC::StyleChars(uint16_t AIstd, int32_t &AHps, int32_t &AFtc) const
     const TStyleList &style = FStyleLists[chain[--n]];
     if (style.Hps >= 0) AHps = style.Hps;
     if (style.Ftc >= 0) AFtc = style.Ftc;
+  }
+}
+
+void TKDNReadDOC::StyleSpacing(uint16_t AIstd, int32_t &ABefore, int32_t &AAfter) const {
+  std::array<uint16_t, 16> chain{};
+  size_t n = 0;
+  for (uint16_t s = AIstd; s < FStyleLists.size() && n < chain.size(); s = FStyleLists[s].Base) chain[n++] = s;
+  while (n > 0) {
+    const TStyleList &style = FStyleLists[chain[--n]];
+    if (style.SpaceBefore >= 0) ABefore = style.SpaceBefore;
+    if (style.SpaceAfter >= 0) AAfter = style.SpaceAfter;
   }
 }
 

@@ -1152,7 +1152,12 @@ static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles
   if (std::string xml = XmlOf(kept); !xml.empty()) ACHPX->SetAsString(kdciKeptXml, UTF8ToString(xml));
   if (ARPr->FRFonts) {
     const TCT_Fonts *f = ARPr->FRFonts.get();
-    const std::string &name = !f->FHAnsi.empty() ? f->FHAnsi : !f->FAscii.empty() ? f->FAscii : f->FCs;
+    // The complex-script font is the face of right-to-left and complex-script runs only: taken for
+    // any other run it would set Latin text in a face meant for another script (a style that
+    // names only that font leaves the Latin face to the style it rests on).
+    const bool complex = IsOn(ARPr->FRtl) || IsOn(ARPr->FCs);
+    const std::string &latin = !f->FHAnsi.empty() ? f->FHAnsi : f->FAscii;
+    const std::string &name = !latin.empty() || !complex ? latin : f->FCs;
     if (!name.empty()) {
       ACHPX->SetFontName(UTF8ToString(name));
     } else {

@@ -338,6 +338,8 @@ class TKDNODTBodyReader : public TXsbReadXML {
     bool TextBox = false;
     // kChanges: what the text read here is (0 nothing, 1 author, 2 date, 3 deleted text).
     uint8_t ChangeField = 0;
+    // kInline of a reference that shows its target's list number.
+    bool NumberRef = false;
   };
   // A tracked change as recorded.
   struct TChange {
@@ -363,6 +365,7 @@ class TKDNODTBodyReader : public TXsbReadXML {
     f.Note = nullptr;
     f.NoteMarked = false;
     f.TextBox = false;
+    f.NumberRef = false;
     FStack.push_back(f);
   }
   void BeginOutside(std::string_view AName);
@@ -745,6 +748,10 @@ void TKDNODTBodyReader::BeginInline(std::string_view AName) {
   CloseRun();
   Push(kInline);
   Top().Style = StyleOf(inherited);
+  if (AName == "text:bookmark-ref" || AName == "text:reference-ref") {
+    const std::string format = AttributeValue("text:reference-format");
+    Top().NumberRef = format == "number" || format == "number-no-superior" || format == "number-all-superior";
+  }
 }
 
 bool TKDNODTBodyReader::BeginPageField(std::string_view AName, TKDNAutoTextStyle *AInherited) {
@@ -966,7 +973,13 @@ void TKDNODTBodyReader::EndTag() {
     FStack.pop_back();
     return;
   }
-  if (kind == kInline) CloseRun();
+  if (kind == kInline) {
+    // A reference to a list item shows the item's number without the label's closing period
+    // (the text goes on after it, often with a period of its own); a kept result may still
+    // hold the whole label.
+    if (Top().NumberRef && !FRunText.empty() && FRunText.back() == u'.') FRunText.pop_back();
+    CloseRun();
+  }
   if (kind == kBlocks && Top().Paras && Top().Paras->Cell() &&
       (FStack.size() < 2 || FStack[FStack.size() - 2].Kind == kRow)) {
     // A cell holds at least one paragraph.

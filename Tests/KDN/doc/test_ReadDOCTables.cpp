@@ -312,3 +312,63 @@ TEST(ReadDOCTables, TwoTablesOfLibreOfficesFileOnItsOnePage) {
   EXPECT_TRUE(got.Outside.empty()) << got.Outside.size() << " words outside their page, first: " << got.Outside[0];
   fs::remove_all(dir);
 }
+
+namespace {
+
+// A word of a PDF and where it stands.
+struct TPlacedWord {
+  int Page;
+  double Left, Top;
+  std::string Text;
+};
+
+std::vector<TPlacedWord> PlacedWords(const std::string &ABbox) {
+  std::vector<TPlacedWord> out;
+  const std::regex token("<page [^>]*>|<word xMin=\"([0-9.-]+)\" yMin=\"([0-9.-]+)\" [^>]*>([^<]*)</word>");
+  int page = 0;
+  for (std::sregex_iterator it(ABbox.begin(), ABbox.end(), token), end; it != end; ++it) {
+    if (it->str().rfind("<page ", 0) == 0)
+      ++page;
+    else
+      out.push_back({page, std::stod((*it)[1]), std::stod((*it)[2]), (*it)[3]});
+  }
+  return out;
+}
+
+}  // namespace
+
+// Tables of several kinds, made as Word 97-2003 files by LibreOffice from DOCX tables (fixed and
+// fitted widths, per cent widths, a long word in a narrow column, a table over a page's end, one
+// followed at once by a paragraph, merged cells, paragraphs whose styles space them): each word of
+// our PDF stands on LibreOffice's page at LibreOffice's place. Before, the tables stood a cell's
+// margin left of the text, the lines around them took a later word processor's spacing, and a
+// paragraph style's spacing was lost. The files and LibreOffice's words are made by
+// Tests/data/doc/tables/make_tables.py.
+TEST(ReadDOCTables, TablesStandWhereLibreOfficePutsThem) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "pdftotext");
+  const fs::path dir = test::FreshTestFolder("quorvel-doc-table-kinds-");
+  for (const char *name : {"fixed", "autofit", "percent", "narrow", "pageend", "after", "merged", "spaced"}) {
+    SCOPED_TRACE(name);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    {
+      TKDNReadDOC reader(&doc);
+      reader.LoadFromFile(UTF8ToString(test::DataFile(std::string("doc/tables/") + name + ".doc").string()));
+    }
+    const fs::path ours = dir / (std::string(name) + ".pdf");
+    KDNExportPDFToFile(&doc, UTF8ToString(ours.string()), TKDNPdfExportOptions());
+    const std::vector<TPlacedWord> got = PlacedWords(test::CommandOutput("pdftotext -bbox '" + ours.string() + "' -"));
+    const std::vector<TPlacedWord> want =
+        PlacedWords(test::ReadFileBytes(test::DataFile(std::string("doc/tables/") + name + ".bbox.html")));
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      SCOPED_TRACE(want[i].Text);
+      EXPECT_EQ(got[i].Text, want[i].Text);
+      EXPECT_EQ(got[i].Page, want[i].Page);
+      // Fonts of the same metrics; lines a little apart in how each rounds them.
+      EXPECT_NEAR(got[i].Left, want[i].Left, 3);
+      EXPECT_NEAR(got[i].Top, want[i].Top, 4);
+    }
+  }
+  fs::remove_all(dir);
+}

@@ -2,6 +2,8 @@
 // package's theme, and the paragraph mark's formatting kept to the mark.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "DocxReadFixture.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
@@ -136,5 +138,44 @@ TEST(DocxReadFonts, ASizeOutOfRangeIsNotTaken) {
     Loaded doc(P(R_("text", c.Run), "<w:pStyle w:val=\"Odd\"/>"), rels, {{"word/styles.xml", styles}});
     EXPECT_GT(doc.Doc.Styles()->FMasterCHP->FSize, 0);
     EXPECT_DOUBLE_EQ(RenderFont(doc.Para(0), 0).FSize, c.Expected);
+  }
+}
+
+// A complex-script font is the face of right-to-left runs only: a style that names no other font
+// leaves Latin text in the face of the style it rests on, for runs anywhere in the paragraph
+// (inside smart tags, nested or not, and custom XML as well). LibreOffice sets the same document's
+// Latin text in the Normal style's face.
+TEST(DocxReadFonts, AComplexScriptFontIsNotTheFaceOfLatinText) {
+  const std::string styles =
+      "<w:styles " + NS +
+      "><w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Calibri\" w:hAnsi=\"Calibri\"/></w:rPr>"
+      "</w:rPrDefault></w:docDefaults>"
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/><w:rPr>"
+      "<w:rFonts w:ascii=\"Times New Roman\" w:hAnsi=\"Times New Roman\" w:cs=\"Times New Roman\"/></w:rPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Body\"><w:name w:val=\"Body\"/><w:basedOn w:val=\"Normal\"/>"
+      "<w:rPr><w:rFonts w:cs=\"Arial\"/></w:rPr></w:style></w:styles>";
+  const std::string tag = "<w:smartTag w:uri=\"urn:schemas-microsoft-com:office:smarttags\" w:element=\"place\">";
+  const struct {
+    const char *Name;
+    std::string Run;
+    const char *Font;
+  } cases[] = {
+      {"plain", R_("plain"), "Times New Roman"},
+      {"smart tag", tag + R_("tagged") + "</w:smartTag>", "Times New Roman"},
+      {"nested smart tags", tag + tag + R_("nested") + "</w:smartTag></w:smartTag>", "Times New Roman"},
+      {"custom XML", "<w:customXml w:element=\"x\">" + R_("custom") + "</w:customXml>", "Times New Roman"},
+      {"own complex font", R_("own", "<w:rFonts w:cs=\"Courier New\"/>"), "Times New Roman"},
+      {"right to left", R_("rtl", "<w:rFonts w:cs=\"Courier New\"/><w:rtl/>"), "Courier New"},
+      {"complex script", R_("cs", "<w:rFonts w:cs=\"Courier New\"/><w:cs/>"), "Courier New"},
+      {"named face", R_("named", "<w:rFonts w:ascii=\"Georgia\" w:hAnsi=\"Georgia\" w:cs=\"Courier New\"/>"),
+       "Georgia"},
+  };
+  std::string body;
+  for (const auto &c : cases) body += P(c.Run, "<w:pStyle w:val=\"Body\"/>");
+  Loaded doc(body, Rel("rIdS", "styles", "styles.xml"), {{"word/styles.xml", styles}});
+  ASSERT_EQ(doc.Doc.Paras()->Count(), static_cast<int>(std::size(cases)));
+  for (int i = 0; i < doc.Doc.Paras()->Count(); ++i) {
+    SCOPED_TRACE(cases[i].Name);
+    EXPECT_EQ(StringToUTF8(RenderFont(doc.Para(i), 0).FName), cases[i].Font);
   }
 }

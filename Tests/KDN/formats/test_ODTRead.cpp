@@ -1048,3 +1048,31 @@ TEST(ODTRead, ANotesMarkStandsApartFromItsText) {
     EXPECT_LE(gap, c.MaxGap);
   }
 }
+
+// A reference that shows a list item's number prints it as LibreOffice's PDF of the same file does,
+// whatever the label closes with, though the kept result holds the whole label: never the label's
+// period and then the text's own. The package and LibreOffice's PDF text are made by
+// Tests/data/odt/fixtures/make_fixtures.py.
+TEST(ODTRead, AReferenceToAListItemShowsItsNumberAsLibreOfficeDoes) {
+  KDN_REQUIRE_TOOL(kdn::test::HaveCommand("pdftotext"), "poppler-utils");
+  // The paragraphs that hold the references (the list items are labelled by the layout).
+  auto referenceLines = [](const std::string &AText) {
+    std::vector<std::string> lines;
+    for (const std::string &line : NormalLines(AText))
+      for (const char *start : {"See item", "Its text", "The mark"})
+        if (line.rfind(start, 0) == 0) lines.push_back(line);
+    return lines;
+  };
+  const std::vector<std::string> expected =
+      referenceLines(kdn::test::ReadFileBytes(kdn::test::DataFile("odt/fixtures/references.pdf.txt")));
+  ASSERT_EQ(expected.size(), 8u);
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadODT(&doc).LoadFromFile(UTF8ToString(kdn::test::DataFile("odt/fixtures/references.odt").string()));
+  const std::filesystem::path dir = kdn::test::FreshTestFolder("quorvel-odt-references");
+  KDNExportPDFToFile(&doc, UTF8ToString((dir / "f.pdf").string()), TKDNPdfExportOptions());
+  std::string ours;
+  for (const std::string &page : PdfPages(dir / "f.pdf")) ours += page;
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(referenceLines(ours), expected);
+}
