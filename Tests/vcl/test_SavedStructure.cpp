@@ -21,10 +21,10 @@
 // loss, or a listed loss that is kept again, fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -231,8 +231,12 @@ std::string XmlText(const std::string &AText) {
     }
     const size_t semi = AText.find(';', i);
     const std::string name = semi == std::string::npos ? "" : AText.substr(i + 1, semi - i - 1);
-    const char *plain = name == "amp" ? "&" : name == "lt" ? "<" : name == "gt" ? ">" : name == "quot" ? "\"" :
-                        name == "apos" ? "'" : nullptr;
+    const char *plain = name == "amp"    ? "&"
+                        : name == "lt"   ? "<"
+                        : name == "gt"   ? ">"
+                        : name == "quot" ? "\""
+                        : name == "apos" ? "'"
+                                         : nullptr;
     if (!plain) {
       out += AText[i];
       continue;
@@ -254,7 +258,8 @@ std::vector<std::string> WordsOf(const std::string &ABody, const std::string &AE
                       ">|</?w:p[ >]|</w:p>|<w:tab/>|<w:br/>|<w:br |<w:cr/>|</?w:tc>");
   for (auto it = std::sregex_iterator(body.begin(), body.end(), re); it != std::sregex_iterator(); ++it)
     text += (*it)[1].matched ? XmlText((*it)[1].str()) : std::string(" ");
-  for (size_t at = text.find("\xC2\xA0"); at != std::string::npos; at = text.find("\xC2\xA0", at)) text.replace(at, 2, " ");
+  for (size_t at = text.find("\xC2\xA0"); at != std::string::npos; at = text.find("\xC2\xA0", at))
+    text.replace(at, 2, " ");
   std::vector<std::string> out;
   std::istringstream in(text);
   for (std::string w; in >> w;) out.push_back(w);
@@ -348,8 +353,7 @@ std::string Join(const std::vector<std::string> &AWords) {
 std::string WordDifference(const std::vector<std::string> &AOriginal, const std::vector<std::string> &AReading) {
   std::vector<std::string> lost, gained;
   std::set_difference(AOriginal.begin(), AOriginal.end(), AReading.begin(), AReading.end(), std::back_inserter(lost));
-  std::set_difference(AReading.begin(), AReading.end(), AOriginal.begin(), AOriginal.end(),
-                      std::back_inserter(gained));
+  std::set_difference(AReading.begin(), AReading.end(), AOriginal.begin(), AOriginal.end(), std::back_inserter(gained));
   if (lost.empty() && gained.empty()) return "";
   auto some = [](const std::vector<std::string> &AWords) {
     std::string out;
@@ -489,11 +493,14 @@ std::vector<TItem> Items() {
        [](const TPackage &P) {
          // Both boxes, each at its own place in the group (DrawingML or VML).
          const std::string top = Without(P.Document, "mc:Fallback");
-         const std::string one = Enclosing(top, ">GroupBoxTop<", "wps:wsp"), two = Enclosing(top, ">GroupBoxLower<", "wps:wsp");
-         if (!one.empty() && !two.empty()) return First(Attributes(one, "a:off", "y")) != First(Attributes(two, "a:off", "y"));
+         const std::string one = Enclosing(top, ">GroupBoxTop<", "wps:wsp"),
+                           two = Enclosing(top, ">GroupBoxLower<", "wps:wsp");
+         if (!one.empty() && !two.empty())
+           return First(Attributes(one, "a:off", "y")) != First(Attributes(two, "a:off", "y"));
          const std::string vone = Enclosing(P.Document, ">GroupBoxTop<", "v:shape"),
                            vtwo = Enclosing(P.Document, ">GroupBoxLower<", "v:shape");
-         return !vone.empty() && !vtwo.empty() && First(Attributes(vone, "v:shape", "style")) != First(Attributes(vtwo, "v:shape", "style"));
+         return !vone.empty() && !vtwo.empty() &&
+                First(Attributes(vone, "v:shape", "style")) != First(Attributes(vtwo, "v:shape", "style"));
        }},
       {"OwnLeftAlignment", "DR",
        [](const TPackage &P) {
@@ -582,7 +589,10 @@ std::string ExtraDocxBody() {
   return "<w:p><w:r><w:t xml:space=\"preserve\">PagesOf </w:t></w:r><w:fldSimple w:instr=\" NUMPAGES \"/>"
          "<w:r><w:t xml:space=\"preserve\"> WrittenBy </w:t></w:r>" +
          complexField("AUTHOR", "FieldAuthor") + "<w:r><w:t xml:space=\"preserve\"> City </w:t></w:r>" +
-         complexField("MERGEFIELD City", "\xC2\xAB" "City\xC2\xBB") + "</w:p>" +
+         complexField("MERGEFIELD City",
+                      "\xC2\xAB"
+                      "City\xC2\xBB") +
+         "</w:p>" +
          "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/>"
          "<w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid>"
          "<w:tr>" +
@@ -673,10 +683,11 @@ std::string DocxFixture() {
       "mso-position-horizontal-relative:text;mso-position-vertical-relative:text\" filled=\"f\" stroked=\"f\">"
       "<v:textbox><w:txbxContent><w:p><w:r><w:t>TextBoxWords</w:t></w:r></w:p></w:txbxContent></v:textbox>"
       "<w10:wrap type=\"square\"/></v:shape></w:pict></w:r><w:r><w:t>TextBoxHolder</w:t></w:r></w:p>" +
-      ExtraDocxBody() + "<w:p><w:pPr>" +
-      sectionOne + "</w:pPr><w:r><w:t>EndOfSectionOne</w:t></w:r></w:p>" + Para("", "SectionTwoText") +
+      ExtraDocxBody() + "<w:p><w:pPr>" + sectionOne + "</w:pPr><w:r><w:t>EndOfSectionOne</w:t></w:r></w:p>" +
+      Para("", "SectionTwoText") +
       "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH2\"/><w:headerReference w:type=\"even\" "
-      "r:id=\"rIdH3\"/><w:footerReference w:type=\"default\" r:id=\"rIdF2\"/><w:pgSz w:w=\"15840\" w:h=\"12240\" w:orient=\"landscape\"/><w:pgMar w:top=\"1440\" "
+      "r:id=\"rIdH3\"/><w:footerReference w:type=\"default\" r:id=\"rIdF2\"/><w:pgSz w:w=\"15840\" w:h=\"12240\" "
+      "w:orient=\"landscape\"/><w:pgMar w:top=\"1440\" "
       "w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/>"
       "</w:sectPr>";
   auto level = [](int ALevel, const std::string &AFormat, const std::string &AText) {
@@ -883,11 +894,8 @@ struct TFormat {
 };
 // The fixtures read: ours of each format, the Word 97-2003 file LibreOffice made of the DOCX
 // fixture, and the RTF our writer made of it (both committed, see Tests/data/saved-structure).
-const TFormat kSources[] = {{"DOCX", 'D', "docx"},
-                            {"RTF", 'R', "rtf"},
-                            {"HTML", 'H', "html"},
-                            {"DOC", 'W', "doc"},
-                            {"OURRTF", 'O', "rtf"}};
+const TFormat kSources[] = {
+    {"DOCX", 'D', "docx"}, {"RTF", 'R', "rtf"}, {"HTML", 'H', "html"}, {"DOC", 'W', "doc"}, {"OURRTF", 'O', "rtf"}};
 // The formats saved to.
 const TFormat kTargets[] = {{"DOCX", 'D', "docx"}, {"RTF", 'R', "rtf"}, {"HTML", 'H', "html"}};
 
@@ -927,11 +935,27 @@ const std::map<std::string, std::string> &Known() {
     };
     // HTML has no sections, comments, tracked changes, anchored drawings or content controls (a
     // deletion is written as del, read back as struck text).
-    for (const char *item :
-         {"SectionHeaders", "SectionFooters", "SectionColumns", "SectionOrientation", "LineNumbering", "PageBorders",
-          "Comment", "TrackedInsertion", "TrackedDeletion", "AnchoredSquarePicture", "AnchoredTopBottomPicture",
-          "TextBoxWithOffsets", "ContentControl", "TableStyleConditional", "EvenPageHeader", "FieldWithoutResult",
-          "GridBeforeAfter", "Line", "MarginAlignedGroup", "DeletedWords", "Fields"})
+    for (const char *item : {"SectionHeaders",
+                             "SectionFooters",
+                             "SectionColumns",
+                             "SectionOrientation",
+                             "LineNumbering",
+                             "PageBorders",
+                             "Comment",
+                             "TrackedInsertion",
+                             "TrackedDeletion",
+                             "AnchoredSquarePicture",
+                             "AnchoredTopBottomPicture",
+                             "TextBoxWithOffsets",
+                             "ContentControl",
+                             "TableStyleConditional",
+                             "EvenPageHeader",
+                             "FieldWithoutResult",
+                             "GridBeforeAfter",
+                             "Line",
+                             "MarginAlignedGroup",
+                             "DeletedWords",
+                             "Fields"})
       all(item, "HTML", "cannot: HTML has no way to say it");
     // RTF has no content controls.
     all("ContentControl", "RTF", "cannot: RTF has no content controls");
@@ -966,10 +990,9 @@ const std::map<std::string, std::string> &Known() {
       k.emplace(item, "LibreOffice's HTML import reads the notes of our page as ordinary text");
     // The Word 97-2003 reader.
     const std::string docReader = "the Word 97-2003 reader does not read it (the README's DOC row)";
-    for (const char *item :
-         {"SectionColumns", "SectionOrientation", "LineNumbering", "PageBorders", "MergeAcross", "MergeDown",
-          "CellShading", "CellVerticalAlign", "InlinePicture", "AnchoredSquarePicture", "AnchoredTopBottomPicture",
-          "TextBoxWithOffsets", "Line", "OutlineLevel0", "OutlineLevel1"})
+    for (const char *item : {"LineNumbering", "PageBorders", "MergeAcross", "MergeDown", "CellShading",
+                             "CellVerticalAlign", "InlinePicture", "AnchoredSquarePicture", "AnchoredTopBottomPicture",
+                             "TextBoxWithOffsets", "Line", "OutlineLevel0", "OutlineLevel1"})
       k.emplace(std::string(item) + "|DOC", docReader);
     const std::string docFields =
         "the Word 97-2003 reader reads a field other than a page number or count as its result text";
@@ -977,13 +1000,10 @@ const std::map<std::string, std::string> &Known() {
       k.emplace(std::string("Fields|") + route, docFields);
       k.emplace(std::string("LiveWords|") + route, docFields);
     }
-    k.emplace("LiveWords|DOC>HTML", "the paragraph that ends the first section of the Word 97-2003 file is written "
-                                    "to HTML joined to the next one (not yet looked into)");
     // Our RTF, as the writer makes it of the DOCX fixture.
     k.emplace("MergeAcross|OURRTF", across);
     k.emplace("TextBoxWithOffsets|OURRTF", anchors);
-    const std::string rtfUnwritten =
-        "rtf: rows' skipped grid columns, lines and groups of text boxes are not written";
+    const std::string rtfUnwritten = "rtf: rows' skipped grid columns, lines and groups of text boxes are not written";
     for (const char *item : {"GridBeforeAfter", "Line", "MarginAlignedGroup"})
       k.emplace(std::string(item) + "|DOCX>RTF", rtfUnwritten);
     // LibreOffice's own readings.
@@ -1028,8 +1048,8 @@ TPackage OurReading(const fs::path &AFile, const fs::path &AAsDocx) {
 TPackage LibreOfficeReading(const fs::path &AFile, const fs::path &AProfile) {
   const std::string filter = AFile.extension() == ".html" ? " --infilter='HTML (StarWriter)'" : "";
   test::CommandOutput("cd '" + AFile.parent_path().string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
-                      AProfile.string() + " --headless" + filter + " --convert-to 'docx:MS Word 2007 XML' --outdir lo '" +
-                      AFile.string() + "' >/dev/null 2>&1");
+                      AProfile.string() + " --headless" + filter +
+                      " --convert-to 'docx:MS Word 2007 XML' --outdir lo '" + AFile.string() + "' >/dev/null 2>&1");
   return ReadPackage(AFile.parent_path() / "lo" / (AFile.stem().string() + ".docx"));
 }
 
@@ -1110,7 +1130,7 @@ TEST(SavedStructure, EverySaveKeepsTheStructureItRead) {
     }
   };
   std::vector<std::tuple<std::string, fs::path, std::string>> saves;  // route, file, source
-  std::map<std::string, TPackage> ours, theirs;  // the readings of each fixture
+  std::map<std::string, TPackage> ours, theirs;                       // the readings of each fixture
   for (const TFormat &from : kSources) {
     const fs::path fixture = fixtureOf(from);
     const std::string letter(1, from.Letter);

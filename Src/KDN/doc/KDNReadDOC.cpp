@@ -569,7 +569,7 @@ void TKDNReadDOC::BuildDoc() {
   }
 
   if (FDoc->TextBoxes() && FDoc->ShapeTypes()) ReadTextBoxes(marks);
-  ReadPageSetup();
+  ReadSections();
 
   TKDNLogParas *body = FDoc->Paras();
   BuildStory(FStory[0], FStory[1], body, nullptr, false, &marks);
@@ -862,22 +862,46 @@ void TKDNReadDOC::MakeComment(TKDNLogPara *APara, uint32_t AIndex) {
   FDoc->Comments()->Add(comment);
 }
 
-void TKDNReadDOC::ReadPageSetup() {
-  TKDNSEP *sep = FDoc->SEP();
+void TKDNReadDOC::ReadSections() {
+  TKDNSEP *doc = FDoc->SEP();
   const TKDNDocFibRgFcLcb &f = FFIB.FibRgFcLcb;
   const TPlc sed = ReadPlc(f.fcPlcfSed(), f.lcbPlcfSed(), 12);
-  if (!sep || sed.Cps.size() < 2) return;
-  const uint32_t sepx = Get32(sed.Data + 2);
+  if (!doc || sed.Cps.size() < 2) return;
+  const size_t sections = sed.Cps.size() - 1;
+  // A section's properties are changes from the default page, not from the section before.
+  const std::unique_ptr<TKDNSEP> base = doc->Clone();
+  for (size_t i = 0; i < sections; ++i) {
+    const uint32_t sepx = Get32(sed.Data + 12 * i + 2);
+    if (i + 1 == sections) {
+      ReadSectionProps(sepx, doc);
+      break;
+    }
+    // The mark ending a section is the last character of its range; one outside the main text
+    // (or a range that ends nowhere) ends no paragraph here.
+    const int32_t mark = sed.Cps[i + 1] - 1;
+    if (mark < FStory[0] || mark >= FStory[1] || FSectionEnds.count(mark)) continue;
+    std::unique_ptr<TKDNSEP> own = base->Clone();
+    ReadSectionProps(sepx, own.get());
+    own->FMasterSEP = doc;
+    FSectionEnds[mark] = std::move(own);
+  }
+}
+
+void TKDNReadDOC::ReadSectionProps(uint32_t ASepx, TKDNSEP *ASEP) {
   TKdMSWordStream *d = FStreams->DocStream();
-  if (sepx == 0xFFFFFFFF || uint64_t{sepx} + 2 > static_cast<uint64_t>(d->Size())) return;
-  const uint8_t *p = d->Memory() + sepx;
-  const size_t cb = std::min<uint64_t>(Get16(p), static_cast<uint64_t>(d->Size()) - sepx - 2);
-  // The first section's page size and margins, in twips, where it gives them (-1 where not);
-  // sizes beyond any page are not taken.
+  // A section with no properties of its own has the default page.
+  ASEP->FType = astNextPage;
+  if (ASepx == 0xFFFFFFFF || uint64_t{ASepx} + 2 > static_cast<uint64_t>(d->Size())) return;
+  const uint8_t *p = d->Memory() + ASepx;
+  const size_t cb = std::min<uint64_t>(Get16(p), static_cast<uint64_t>(d->Size()) - ASepx - 2);
+  // The page size and margins, in twips, where the section gives them (-1 where not); sizes
+  // beyond any page are not taken.
   double width = -1, height = -1, left = -1, right = -1, top = -1, bottom = -1, header = -1, footer = -1;
+  int columns = 1;
+  double columnSpace = 36;  // a word processor's default: half an inch
+  bool landscape = false;
   ForEachSprm(p + 2, cb, [&](uint16_t code, const uint8_t *op, size_t) {
-    // Each code here has a 2-byte operand; a top or bottom margin below 0 is the same size,
-    // kept however tall the header or footer grows.
+    // A top or bottom margin below 0 is the same size, kept however tall the header or footer grows.
     const auto points = [op] { return Get16(op) / 20.0; };
     const auto signedPoints = [op] { return std::abs(static_cast<int16_t>(Get16(op))) / 20.0; };
     switch (code) {
@@ -905,27 +929,49 @@ void TKDNReadDOC::ReadPageSetup() {
       case 0xB018:  // sprmSDyaHdrBottom
         footer = points();
         break;
+      case 0x3009: {  // sprmSBkc: how the section starts
+        static constexpr TKDNSEPType kBreaks[] = {astContinous, astNextColumn, astNextPage, astEvenPage, astOddPage};
+        if (op[0] < std::size(kBreaks)) ASEP->FType = kBreaks[op[0]];
+        break;
+      }
+      case 0x300A:  // sprmSFTitlePage
+        ASEP->FTitlePg = op[0] != 0;
+        break;
+      case 0x500B:  // sprmSCcolumns: the columns less one
+        columns = std::clamp(static_cast<int>(Get16(op)) + 1, 1, 64);
+        break;
+      case 0x900C:  // sprmSDxaColumns
+        columnSpace = std::max(0.0, signedPoints());
+        break;
+      case 0x301D:  // sprmSBOrientation
+        landscape = op[0] == 2;
+        break;
       default:
         break;
     }
   });
   constexpr double kMaxPage = 3000, kMinText = 36;
-  if (width >= kMinText && width <= kMaxPage) sep->FPageWidth = width;
-  if (height >= kMinText && height <= kMaxPage) sep->FPageHeight = height;
+  if (width >= kMinText && width <= kMaxPage) ASEP->FPageWidth = width;
+  if (height >= kMinText && height <= kMaxPage) ASEP->FPageHeight = height;
+  // The stored size is already turned; a landscape section that gives no size turns the default.
+  if (landscape && width < 0 && height < 0) ASEP->SetLandscape(true);
   // Margins that leave no room for text are not the page's.
-  const double pageWidth = sep->GetPageWidth(), pageHeight = sep->GetPageHeight();
-  const double l = left >= 0 ? left : sep->GetMargLeft(), r = right >= 0 ? right : sep->GetMargRight();
+  const double pageWidth = ASEP->GetPageWidth(), pageHeight = ASEP->GetPageHeight();
+  const double l = left >= 0 ? left : ASEP->GetMargLeft(), r = right >= 0 ? right : ASEP->GetMargRight();
   if (l + r <= pageWidth - kMinText) {
-    if (left >= 0) sep->FMargLeft = left;
-    if (right >= 0) sep->FMargRight = right;
+    if (left >= 0) ASEP->FMargLeft = left;
+    if (right >= 0) ASEP->FMargRight = right;
   }
-  const double t = top >= 0 ? top : sep->GetMargTop(), b = bottom >= 0 ? bottom : sep->GetMargBottom();
+  const double t = top >= 0 ? top : ASEP->GetMargTop(), b = bottom >= 0 ? bottom : ASEP->GetMargBottom();
   if (t + b <= pageHeight - kMinText) {
-    if (top >= 0) sep->FMargTop = top;
-    if (bottom >= 0) sep->FMargBottom = bottom;
+    if (top >= 0) ASEP->FMargTop = top;
+    if (bottom >= 0) ASEP->FMargBottom = bottom;
   }
-  if (header >= 0 && header <= pageHeight / 2) sep->FMargHeader = header;
-  if (footer >= 0 && footer <= pageHeight / 2) sep->FMargFooter = footer;
+  if (header >= 0 && header <= pageHeight / 2) ASEP->FMargHeader = header;
+  if (footer >= 0 && footer <= pageHeight / 2) ASEP->FMargFooter = footer;
+  // Columns that would leave each less than an inch are not the section's.
+  if (columns > 1 && (ASEP->GetClientWidth() - (columns - 1) * columnSpace) / columns >= 72)
+    ASEP->AddCols(columns, columnSpace);
 }
 
 void TKDNReadDOC::BuildHeadersFooters() {
@@ -1375,6 +1421,14 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
       case 0x07:  // cell and row mark
         endPara(FindRange(FPapx, fc), cp);
         continue;
+      case 0x0C:  // a section mark ends its paragraph and its section; any other is a page break
+        if (auto section = FSectionEnds.find(cp); AParas == FDoc->Paras() && section != FSectionEnds.end()) {
+          endPara(FindRange(FPapx, fc), cp);
+          if (auto *para = dynamic_cast<TKDNLogPara *>(AParas->GetItems(AParas->Count() - 1)); para && !para->SEP())
+            para->AddSEP(FDoc->SEP(), section->second.release(), astUndefined);
+          continue;
+        }
+        break;
       case 0x13:  // a field begins: its instruction follows
         if (fields.size() < kMaxFieldDepth) fields.emplace_back();
         continue;

@@ -27,6 +27,7 @@ class TKDNFootnoteItem;
 class TKDNNumbering;
 class TKDNNumberingsList;
 class TKDNDocPropBorder;
+class TKDNSEP;
 class TKdMSWordStreams;
 
 struct TKDNTextChunk {
@@ -98,8 +99,11 @@ class TKDNReadDOC : public TObject {
   // character that follows, with their text.
   void MakeTextBox(TKDNLogPara *APara, uint32_t AIndex);
   void BuildHeadersFooters();
-  // The first section's page size and margins into the document's page setup.
-  void ReadPageSetup();
+  // Each section's page setup: the last section's into the document's; every other kept by the
+  // position of the section mark that ends it, for the paragraph that mark ends.
+  void ReadSections();
+  // The page setup the section properties at ASepx (in WordDocument) give, over ASEP.
+  void ReadSectionProps(uint32_t ASepx, TKDNSEP *ASEP);
   // The lists (their levels' labels, starts and indents), the list overrides the paragraphs name,
   // and the list of each paragraph style.
   void ReadLists();
@@ -150,6 +154,8 @@ class TKDNReadDOC : public TObject {
   std::vector<TRange> FChpx;
   std::vector<TRange> FPapx;
   int FMainTextParas = 0;
+  // The page setup of each section but the last, by the position of the mark ending it.
+  std::map<int32_t, std::unique_ptr<TKDNSEP>> FSectionEnds;
   // The file holds pictures, which are not read.
   bool FHoldsPictures = false;
   // Where each story starts (main text, footnotes, headers, comments, endnotes, text boxes,
