@@ -83,6 +83,28 @@ TEST(FloatingObjects, TextSkipsARoomNarrowerThanItsWord) {
   fs::remove_all(dir);
 }
 
+// Text boxes placed from the column or the margin stand that far in, whether the text goes on
+// under them or beside them: each box's word starts at its offset plus the box's inner spacing.
+TEST(FloatingObjects, TextBoxStandsAtItsHorizontalOffset) {
+  KDN_REQUIRE_TOOL(HavePdfTools(), "poppler-utils");
+  const fs::path dir = test::FreshTestFolder("quorvel-frames-textbox");
+  const std::vector<TWord> words = PdfWords(OurPdf(test::DataFile("frames/textbox.docx"), dir));
+  struct TCase {
+    const char *Word;
+    double Left;
+  } const cases[] = {
+      {"Columnword", 72 + 49 + 7.2},
+      {"Marginword", 72 + 100 + 7.2},
+      {"Squareword", 72 + 49 + 7.2},
+  };
+  for (const TCase &c : cases) {
+    const TWord *w = FindWord(words, c.Word);
+    ASSERT_NE(w, nullptr) << c.Word;
+    EXPECT_NEAR(w->Left, c.Left, 1.5) << c.Word;
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace floating
 }  // namespace
 }  // namespace kdn
