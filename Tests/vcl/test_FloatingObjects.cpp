@@ -46,6 +46,15 @@ const TWord *FindWord(const std::vector<TWord> &AWords, const std::string &AText
   return nullptr;
 }
 
+// The colour poppler paints at (AX, AY) points of the first page, as "R G B".
+std::string PixelAt(const fs::path &APdf, int AX, int AY) {
+  const std::string ppm = test::CommandOutput("pdftoppm -r 72 -f 1 -l 1 -x " + std::to_string(AX) + " -y " +
+                                              std::to_string(AY) + " -W 1 -H 1 '" + APdf.string() + "'");
+  if (ppm.size() < 3) return {};
+  const auto c = [&](size_t i) { return std::to_string(static_cast<unsigned char>(ppm[ppm.size() - 3 + i])); };
+  return c(0) + " " + c(1) + " " + c(2);
+}
+
 fs::path OurPdf(const fs::path &AIn, const fs::path &ADir) {
   const fs::path out = ADir / (AIn.filename().string() + ".pdf");
   TQuorvel q;
@@ -80,6 +89,47 @@ TEST(FloatingObjects, TextSkipsARoomNarrowerThanItsWord) {
       EXPECT_GE(w.Top, boxesBottom - 1) << w.Text;
     }
   }
+  fs::remove_all(dir);
+}
+
+// A picture with text above and below it stands at its own offset (180 pt into the column), the
+// text of its paragraph below it and none beside it; saved as DOCX and RTF it is still one,
+// LibreOffice's reading of our files shows.
+TEST(FloatingObjects, TopAndBottomPictureStandsAtItsPlaceWithTextBelow) {
+  KDN_REQUIRE_TOOL(HavePdfTools(), "poppler-utils");
+  const fs::path dir = test::FreshTestFolder("quorvel-frames-topbottom");
+  const fs::path in = test::DataFile("frames/topbottom.docx");
+  auto check = [](const fs::path &APdf) {
+    SCOPED_TRACE(APdf.filename().string());
+    const std::vector<TWord> words = PdfWords(APdf);
+    const TWord *above = FindWord(words, "Abovewords"), *below = FindWord(words, "Belowwords"),
+                *after = FindWord(words, "Afterwords");
+    ASSERT_TRUE(above && below && after);
+    // The picture's paragraph starts one line below the paragraph before.
+    const double pictureTop = above->Top + (below->Top - above->Top - 72);
+    EXPECT_GT(below->Top - above->Top, 72 + 10) << "text beside the picture";
+    EXPECT_LT(below->Top - above->Top, 72 + 20);
+    EXPECT_NEAR(below->Left, 72, 1);
+    EXPECT_GT(after->Top, below->Top);
+    const int middle = static_cast<int>(pictureTop + 36);
+    EXPECT_EQ(PixelAt(APdf, 72 + 180 + 72, middle), "200 40 40") << "no picture at its place";
+    EXPECT_EQ(PixelAt(APdf, 72 + 20, middle), "255 255 255") << "the picture at the margin";
+  };
+  check(OurPdf(in, dir));
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  for (const char *saved : {"saved.docx", "saved.rtf"}) {
+    TQuorvel q;
+    q.LoadFromFile(UTF8ToString(in.string()));
+    q.SaveToFile(UTF8ToString((dir / saved).string()));
+  }
+  const std::string cmd =
+      "cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" + dir.string() +
+      "/lo --headless --norestore --convert-to pdf --outdir lo saved.docx >/dev/null 2>&1 && "
+      "mv lo/saved.pdf lo/saved-docx.pdf && timeout 300 soffice -env:UserInstallation=file://" +
+      dir.string() + "/lo --headless --norestore --convert-to pdf --outdir lo saved.rtf >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  check(dir / "lo" / "saved-docx.pdf");
+  check(dir / "lo" / "saved.pdf");
   fs::remove_all(dir);
 }
 
