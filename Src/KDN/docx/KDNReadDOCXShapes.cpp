@@ -616,8 +616,12 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
         const double right = offset ? left + width : client;
         g->FWrap = client - right > left ? agow_ParaLeft : agow_ParaRight;
       }
+    } else if (wrap->FWrapTopAndBottom) {
+      // Text above and below it only: it stands at its place by its paragraph, and the rows beside
+      // it go below it (its side takes the whole column).
+      g->FWrap = agow_ParaLeft;
     } else {
-      // Top and bottom, and a square wrap with no room for text beside the object: the text goes
+      // A square wrap with no room for text beside the object, and the other wraps: the text goes
       // on under it, as it does around an object in the text.
       g->FWrap = agowInLine;
     }
@@ -923,10 +927,8 @@ TKDNGraphicObj *TKDNReadDOCX::DoVmlShape(vml::TCT_ShapeStd *shape, vml::TCT_Shap
     const std::string &type = placeElements->FWrap->FType;
     if (type == "none")
       g->FWrap = zIndex < 0 ? agowBehind : style.count("position") ? agowInFront : agowInLine;
-    else if (type == "topAndBottom")
-      g->FWrap = agowInLine;  // as a drawing's: the text goes on under it
-    else if (type == "square" || type == "tight" || type == "through")
-      g->FWrap = agow_ParaLeft;
+    else if (type == "square" || type == "tight" || type == "through" || type == "topAndBottom")
+      g->FWrap = agow_ParaLeft;  // top and bottom as a drawing's: by its paragraph, alone in its rows
     else
       g->FWrap = agowInLine;
   } else if (prop("position") == "absolute") {
@@ -1002,10 +1004,12 @@ TKDNGraphicObj *TKDNReadDOCX::DoVmlShape(vml::TCT_ShapeStd *shape, vml::TCT_Shap
       g->FWrap = page - (g->FPosLeft + g->FWidth) > g->FPosLeft ? agow_ParaLeft : agow_ParaRight;
     }
   }
-  // Without room for text beside it, the text goes on under it, as a drawing's does.
-  if ((g->FWrap == agow_ParaLeft || g->FWrap == agow_ParaRight) && g->FWidth > FDoc->Width() - KDN_MIN_WRAP_ROOM)
-    g->FWrap = agowInLine;
   const std::string wrapType = placeElements && placeElements->FWrap ? placeElements->FWrap->FType : std::string();
+  // Without room for text beside it, the text goes on under it, as a drawing's does; one with text
+  // only above and below it keeps its place beside its paragraph, which it takes whole.
+  if ((g->FWrap == agow_ParaLeft || g->FWrap == agow_ParaRight) && g->FWidth > FDoc->Width() - KDN_MIN_WRAP_ROOM &&
+      wrapType != "topAndBottom")
+    g->FWrap = agowInLine;
   if (!hr && (wrapType == "square" || wrapType == "tight" || wrapType == "through" || wrapType == "topAndBottom") &&
       (g->FWrap == agow_ParaLeft || g->FWrap == agow_ParaRight || g->FWrap == agowInLine)) {
     // The model places the shape beside its paragraph or in the text; a save gives back the wrap

@@ -1049,29 +1049,39 @@ void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic, bool AInFlow) {
   WBeginGroup();
   if (shape) {
     WStr("\\shp{\\*\\shpinst");
-    const double left = inlined ? 0 : AGraphic->FPosLeft, top = inlined ? 0 : AGraphic->FPosTop;
+    // A picture with text only above and below it, which the model keeps beside its paragraph,
+    // stands where the file that was read placed it. (A text box keeps the side wrap the model
+    // gives it, as RTF reads a box with text above and below it as one in front of the text.)
+    const TKDNGrObjFileAnchor *file = inlined || !picture ? nullptr : AGraphic->FileAnchor();
+    const bool alone = file && file->Wrap == agofwTopAndBottom;
+    const double left = inlined ? 0 : alone ? file->PosLeft : AGraphic->FPosLeft;
+    const double top = inlined ? 0 : alone ? file->PosTop : AGraphic->FPosTop;
     WPropTwips("shpleft", left);
     WPropTwips("shptop", top);
     WPropTwips("shpright", left + AGraphic->FWidth);
     WPropTwips("shpbottom", top + AGraphic->FHeight);
-    const bool paraWrap = AGraphic->FWrap == agow_ParaLeft || AGraphic->FWrap == agow_ParaRight;
-    if (AGraphic->FHorizPosRel == agohprMargin)
+    const bool paraWrap = !alone && (AGraphic->FWrap == agow_ParaLeft || AGraphic->FWrap == agow_ParaRight);
+    const TKDNGrObjHorizPosRelative horizRel = alone ? file->HorizPosRel : AGraphic->FHorizPosRel;
+    const TKDNGrObjVertPosRelative vertRel = alone ? file->VertPosRel : AGraphic->FVertPosRel;
+    if (horizRel == agohprMargin)
       WStr("\\shpbxmargin");
-    else if (AGraphic->FHorizPosRel == agohprPage)
+    else if (horizRel == agohprPage)
       WStr("\\shpbxpage");
     else
       WStr("\\shpbxcolumn");
     if (paraWrap) WStr("\\shpbxignore");
-    if (AGraphic->FVertPosRel == agovprMargin)
+    if (vertRel == agovprMargin)
       WStr("\\shpbymargin");
-    else if (AGraphic->FVertPosRel == agovprPage)
+    else if (vertRel == agovprPage)
       WStr("\\shpbypage");
     else
       WStr("\\shpbypara");
     if (paraWrap) WStr("\\shpbyignore");
-    // How text flows by a floating shape: beside it, on the side its wrap names, or not at all
-    // (the shape in front of the text or behind it).
-    if (!inlined) {
+    // How text flows by a floating shape: above and below it only, beside it on the side its wrap
+    // names, or not at all (the shape in front of the text or behind it).
+    if (alone) {
+      WProp("shpwr", 1);
+    } else if (!inlined) {
       if (paraWrap) {
         WProp("shpwr", 2);
         WProp("shpwrk", AGraphic->FWrap == agow_ParaLeft ? 2 : 1);

@@ -138,6 +138,60 @@ void KDNListLabelFont(TKDNFontDataDoc *AFont, TKDNLogPara *APara, const TKDNNumb
   if (runSize > 0) AFont->FSize = ABullet ? runSize * 0.75 : runSize;
 }
 
+double KDNSideGraphicLeft(const TKDNGraphicObj *AGr, double AColumnWidth, double AMarginLeft, double APageWidth) {
+  const double w = AGr->FWidth, room = std::max(0.0, AColumnWidth - w);
+  const TKDNGrObjFileAnchor *file = AGr->FileAnchor();
+  if (!file) return AGr->FWrap == agow_ParaRight ? room : 0;
+  const bool page = file->HorizPosRel == agohprPage;
+  double left = 0;
+  switch (file->HorizPos) {
+    case agohpAbsolute:
+      switch (file->HorizPosRel) {
+        case agohprPage:
+        case agohprLeftMargin:
+        case agohprOutsideMargin:
+          left = file->PosLeft - AMarginLeft;
+          break;
+        case agohprRightMargin:
+        case agohprInsideMargin:
+          left = AColumnWidth + file->PosLeft;
+          break;
+        default:
+          left = file->PosLeft;
+          break;
+      }
+      break;
+    case agohpCenter:
+      left = page ? (APageWidth - w) / 2 - AMarginLeft : room / 2;
+      break;
+    case agohpRight:
+    case agohpOutside:
+      left = page ? APageWidth - w - AMarginLeft : room;
+      break;
+    default:
+      left = page ? -AMarginLeft : 0;
+      break;
+  }
+  return std::clamp(left, 0.0, room);
+}
+
+bool KDNSideGraphicAlone(const TKDNGraphicObj *AGr) {
+  const TKDNGrObjFileAnchor *file = AGr->FileAnchor();
+  return file && file->Wrap == agofwTopAndBottom;
+}
+
+double KDNSideGraphicTop(const TKDNGraphicObj *AGr) {
+  if (!KDNSideGraphicAlone(AGr)) return 0;
+  const TKDNGrObjFileAnchor *file = AGr->FileAnchor();
+  return file->VertPos == agovpAbsolute && file->VertPosRel == agovprParagraph ? std::max(0.0, file->PosTop) : 0;
+}
+
+double KDNSideGraphicArea(const TKDNGraphicObj *AGr, double AColumnWidth, double AMarginLeft, double APageWidth) {
+  if (KDNSideGraphicAlone(AGr)) return std::max(AColumnWidth, AGr->TotWidth());
+  const double left = KDNSideGraphicLeft(AGr, AColumnWidth, AMarginLeft, APageWidth);
+  return AGr->FWrap == agow_ParaRight ? AColumnWidth - left - AGr->FWidth + AGr->TotWidth() : left + AGr->TotWidth();
+}
+
 bool KDNSameParaBorders(TKDNLogPara *AFirst, TKDNLogPara *ASecond) {
   if (!AFirst || !ASecond || AFirst->Iterator() != ASecond->Iterator()) return false;
   const TKDNParaData *a = AFirst->Rows() ? AFirst->Rows()->ParaData() : nullptr;
@@ -155,12 +209,13 @@ bool KDNSameParaBorders(TKDNLogPara *AFirst, TKDNLogPara *ASecond) {
 // TKDNFloatSizes
 // ---------------------------------------------------------------------------------------------
 
-void TKDNFloatSizes::Add(double AWidth, double AHeight, bool AAlignRigth) {
+void TKDNFloatSizes::Add(double AWidth, double AHeight, bool AAlignRigth, bool AGraphic) {
   auto item = std::make_unique<TKDNFloatSize>();
   item->FWidth = AWidth;
   item->FHeight = AHeight;
   item->FCurrHeight = AHeight;
   item->FAlignRight = AAlignRigth;
+  item->FGraphic = AGraphic;
   TKDNObjectList<TKDNFloatSize>::Add(std::move(item));
 }
 
@@ -194,6 +249,26 @@ void TKDNFloatSizes::Dec(double AHeight) {
     item->FCurrHeight -= AHeight;
     if (item->FCurrHeight <= 0) Delete(i);
   }
+}
+
+bool TKDNFloatSizes::HasGraphic() const {
+  for (int i = 0; i < Count(); ++i)
+    if (Items(i)->FGraphic) return true;
+  return false;
+}
+
+double TKDNFloatSizes::SkipGraphic() {
+  double h = 0;
+  for (int i = 0; i < Count(); ++i)
+    if (const TKDNFloatSize *item = Items(i); item->FGraphic && (h <= 0 || item->FCurrHeight < h))
+      h = item->FCurrHeight;
+  for (int i = Count() - 1; i >= 0; --i) {
+    TKDNFloatSize *item = Items(i);
+    if (!item->FGraphic) continue;
+    item->FCurrHeight -= h;
+    if (item->FCurrHeight <= 0) Delete(i);
+  }
+  return h;
 }
 
 void TKDNFloatSizes::Clear() {
@@ -459,8 +534,8 @@ void TKDNRowPaginateStack::Clear(TKDNLogPara *APara) {
   FLastChar = 0;
   FTabStop = nullptr;
   FOnFirstRow = true;
-  if (FPixGrHeightL > 0) FFloatSize->Add(FPixGrWidthL, FPixGrHeightL, false);
-  if (FPixGrHeightR > 0) FFloatSize->Add(FPixGrWidthR, FPixGrHeightR, true);
+  if (FPixGrHeightL > 0) FFloatSize->Add(FPixGrWidthL, FPixGrHeightL, false, true);
+  if (FPixGrHeightR > 0) FFloatSize->Add(FPixGrWidthR, FPixGrHeightR, true, true);
   if (APara) {
     const bool inCell = APara->Cell() != nullptr;
     FFloatSize->Apply(APara->PAPX(), inCell);
@@ -490,8 +565,21 @@ void TKDNRowPaginateStack::GrowMetrics(double AAscent, double ADescent, double A
   FMaxLineSpacing = std::max(FMaxLineSpacing, ALineHeight);
 }
 
+void TKDNRowPaginateStack::SkipNarrowRoom(double AWidth) {
+  // A word processor sets no text letter by letter in a narrow gap beside graphics: the row goes
+  // on below the lowest-ending of them, and again below the next while the room stays too narrow.
+  const double least = std::max(AWidth, KDNLayoutPixels(KDN_MIN_ROW_WIDTH, Ppi(FGDI)));
+  while (FFloatSize->HasGraphic()) {
+    const double room = FFloatSize->FPaperWidth - FFloatSize->GetWidth() + (FOnFirstRow ? FFirstRowWiden : 0);
+    if (room + KDNLayoutSlack(FGDI->PixelsPerInchX()) >= least) break;
+    FSkipped += FFloatSize->SkipGraphic();
+    FFloatSize->SetGraphicWidth();
+  }
+}
+
 void TKDNRowPaginateStack::BeginRow(TKDNCharRun *CR, Integer CRPos, bool ANewPara) {
   FRowWidth = 0;
+  FSkipped = 0;
   FRowSpaces = FLastTrailingCount = 0;
   FWordStartValid = false;
   FWidthAfterTab = 0;
@@ -534,7 +622,7 @@ void TKDNRowPaginateStack::BeginRow(TKDNCharRun *CR, Integer CRPos, bool ANewPar
 void TKDNRowPaginateStack::UpdateRow(TKDNCharRun *CR, Integer CRPos) {
   FRow->FCR2 = CR;
   FRow->FCRPos2 = CRPos;
-  FRow->FAscent = static_cast<float>(FMaxAscent);
+  FRow->FAscent = static_cast<float>(FMaxAscent + FSkipped);
   FRow->FDescent = static_cast<float>(FMaxDescent);
   FRow->FLineHeight = static_cast<float>(FMaxLineSpacing);
   FRow->FWidth = static_cast<float>(FRowWidth);
@@ -570,8 +658,10 @@ void TKDNRowPaginateStack::EndRow(bool AWrapped) {
   const bool aligned = FTabStop && FTabStop->FAlignment != atsaLeft;
   if (FCollectBreakChars && AWrapped && !aligned)
     FRow->CollectBreakChars(static_cast<float>(PaginateWidth()), FRowSpaces - FLastTrailingCount);
-  FFloatSize->Dec(KDNRowAdvance(FRow, FPara->Rows()->ParaData(), FGDI));
+  // The graphics the row skipped lost that height already.
+  FFloatSize->Dec(KDNRowAdvance(FRow, FPara->Rows()->ParaData(), FGDI) - FSkipped);
   FFloatSize->SetGraphicWidth();
+  FSkipped = 0;
   FLastTrailingWidth = 0;
   FLastTrailingCount = 0;
   FOnFirstRow = false;
@@ -648,6 +738,9 @@ void TKDNRowPaginateStack::Push() {
       UpdateRow(FCR2, FCRPos2 - 1);
     }
   }
+  // The row's first word, whole, goes below graphics it cannot stand beside.
+  if (!placeOnly && FRowWidth == 0 && FCharCount > 0 && FFloatSize->HasGraphic()) SkipNarrowRoom(FWidth + FCutRest);
+  FCutRest = 0;
   // An empty piece (a marker) neither begins nor ends a word.
   const bool empty = TotCharCount() == 0;
   if (!joins && !empty) {
@@ -795,6 +888,19 @@ TKDNCharRun *TKDNPaginator::BeginCharRun(Integer Index) {
   return cr;
 }
 
+double TKDNPaginator::CutRestWidth(TKDNCharRun *ACR) {
+  // Only the first word of a row beside graphics needs it: the room there may be too narrow for it.
+  TKDNRowPaginateStack *rs = FRowStack.get();
+  if (rs->FRowWidth > 0 || !rs->FFloatSize->HasGraphic() || rs->FCharCount == 0 || rs->FTrailingSpaceCount > 0 ||
+      rs->FEndsInHyphen || !ACR || (ACR->Type_() != acrtText && ACR->Type_() != acrtHyperlink))
+    return 0;
+  const size_t from = rs->FSourceAt;
+  if (FText.empty() || from >= FText.size() || CharIsSpace(FText[from])) return 0;
+  size_t to = from;
+  while (to < FText.size() && !CharIsSpace(FText[to])) ++to;
+  return rs->TextWidth(FText.substr(from, to - from));
+}
+
 void TKDNPaginator::HiddenParagraph(TKDNLogPara *APara) {
   // A paragraph of hidden text keeps the line of its mark; one whose mark is hidden too takes no
   // room at all, its spacing included.
@@ -888,6 +994,7 @@ void TKDNPaginator::Paginate(TKDNGDI *AGDI, TKDNLogPara *APara, double APaperWid
     FRowStack->FLogPos = cr->StartPos();
     // The guard only protects against a run whose words make no progress.
     for (int guard = 0; guard <= cr->Len() + 1 && FRowStack->NextWord(cr, FText, i); ++guard) {
+      FRowStack->FCutRest = CutRestWidth(cr);
       FRowStack->Push();
       pushed = true;
       if (emptyRun) break;

@@ -25,6 +25,7 @@ class TKDNPhyRow;
 class TKDNTabStop;
 class TKDNParaData;
 class TKDNNumbering;
+class TKDNGraphicObj;
 
 // The multiple of a row's line height the paragraph's spacing asks for (1 for fixed spacing).
 double KDNLineSpacingFactor(const TKDNParaData *AParaData);
@@ -50,6 +51,20 @@ double KDNLayoutSlack(double APPI);
 // How far below the row's top its baseline lies, in pixels: the ascent, except that a line of a
 // fixed height (exactly, or at least more than the text needs) stands its text on the line's foot.
 double KDNRowBaseline(const TKDNPhyRow *ARow, const TKDNParaData *AParaData, TKDNGDI *AGDI);
+// A graphic wrapped at a side of its paragraph (agow_ParaLeft, agow_ParaRight), in points: where
+// its left edge stands from the column's left in a column AColumnWidth wide (AMarginLeft from the
+// left of a page APageWidth wide), kept inside the column: where the file placed it (by offset or
+// alignment) when the model keeps the file's anchor, else at its side's edge.
+double KDNSideGraphicLeft(const TKDNGraphicObj *AGr, double AColumnWidth, double AMarginLeft, double APageWidth);
+// How far below its paragraph's top it stands: the file's offset below the paragraph for one
+// that has no text beside it, else 0 (a graphic with text beside it starts at the paragraph).
+double KDNSideGraphicTop(const TKDNGraphicObj *AGr);
+// Whether the file wants no text beside it, only above and below it.
+bool KDNSideGraphicAlone(const TKDNGraphicObj *AGr);
+// The width of the column's side that it holds, its left edge to the column's left (or its right
+// edge to the column's right), the room it keeps from the text included; the whole column for
+// one alone.
+double KDNSideGraphicArea(const TKDNGraphicObj *AGr, double AColumnWidth, double AMarginLeft, double APageWidth);
 // Neighbouring paragraphs of one text with the same borders form one bordered block: the top line
 // (and its room) above the first only, the bottom line below the last only, the side lines and
 // the shading through the room between them.
@@ -73,13 +88,14 @@ class TKDNFloatSize : public TObject {
   double FHeight = 0;
   double FCurrHeight = 0;  // the height still to go
   bool FAlignRight = false;
+  bool FGraphic = false;  // a graphic's area, not an indent's
 };
 
 class TKDNFloatSizes : public TKDNObjectList<TKDNFloatSize> {
  public:
   TKDNFloatSizes() = default;
 
-  void Add(double AWidth, double AHeight, bool AAlignRigth);
+  void Add(double AWidth, double AHeight, bool AAlignRigth, bool AGraphic = false);
   // The paragraph's indents (points): each non-zero one replaces what was there.
   void Apply(const TKDNPAPX *APAPX, bool AIsCell);
   void SetIndents(double ALeft, double ARight, double AFirstLine, double AHanging);
@@ -87,6 +103,11 @@ class TKDNFloatSizes : public TKDNObjectList<TKDNFloatSize> {
   void AddApply();
   // Every area loses AHeight; spent ones go.
   void Dec(double AHeight);
+  // Whether a graphic's area is among them.
+  bool HasGraphic() const;
+  // The graphics' areas lose the height of the lowest-ending one, which goes with every other
+  // spent one; that height.
+  double SkipGraphic();
   // No areas, indents 0.
   void Clear();
   void SetGraphicWidth() { FGraphicWidth = GetWidth(); }
@@ -202,6 +223,9 @@ class TKDNRowPaginateStack : public TKDNWordData {
   void Cleanup();
   // Raise the row's maxima to the font's or to a graphic's height.
   void GrowMetrics(double AAscent, double ADescent, double ALineHeight);
+  // An empty row starts below the side graphics whose room beside them is narrower than AWidth
+  // (the word it begins with) or than the narrowest row.
+  void SkipNarrowRoom(double AWidth);
 
   TKDNLogPara *Para() const { return FPara; }
   TKDNPhyRow *Row() const { return FRow; }
@@ -228,6 +252,10 @@ class TKDNRowPaginateStack : public TKDNWordData {
     double Width = 0, Trailing = 0;
   } FWordStart;
   double FPixGrWidthL = 0, FPixGrHeightL = 0, FPixGrWidthR = 0, FPixGrHeightR = 0;
+  // The height beside side graphics that the current row left empty, above its text.
+  double FSkipped = 0;
+  // The width of the rest of a word that the room beside graphics cut (0 when it was not cut).
+  double FCutRest = 0;
 };
 
 // Breaks one paragraph into rows for one device and width.
@@ -243,6 +271,9 @@ class TKDNPaginator : public TObject {
   double TextStartAfterLabel(TKDNLogPara *APara);
   // The height of a paragraph that shows no text: its mark's line, or none when the mark is hidden.
   void HiddenParagraph(TKDNLogPara *APara);
+  // The width of what the current word goes on with after the piece just taken, when that piece
+  // is the first of a row beside graphics and the row's room cut it; 0 otherwise.
+  double CutRestWidth(TKDNCharRun *ACR);
   // Forgets the last tab run and the tab count.
   void Clear();
   // Sets a simple field's shown text before it is measured; nothing here.

@@ -370,11 +370,21 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
     // the file numbers it; a list started anew is a new list (the editor's commands make one).
     if (numb && numb->FStyle != anstBullet) DoParaNumbering(para);
     double wl = 0, hl = 0, wr = 0, hr = 0;
+    const double column = SectionWidth(AParas, i, AWidth);
+    const TKDNSEP *sep = FDoc == FMainDoc && AParas == FDoc->Paras() && i < static_cast<int>(FSectionOf.size())
+                             ? FSectionOf[static_cast<size_t>(i)]
+                             : FMainDoc->SEP();
+    const double margLeft = sep ? sep->GetMargLeft() : 0, pageWidth = sep ? sep->GetPageWidth() : column;
     if (TKDNGraphicObjList *grs = para->Graphics())
       for (int g = 0; g < grs->Count(); ++g) {
         TKDNGraphicObj *gr = grs->Items(g);
-        const double w = KDNLayoutRound(FGDI->PtToPixXF(gr->TotWidth()), FGDI->PixelsPerInchX());
-        const double h = KDNLayoutRound(FGDI->PtToPixYF(gr->TotHeight()), FGDI->PixelsPerInchY());
+        if (gr->FWrap != agow_ParaLeft && gr->FWrap != agow_ParaRight) continue;
+        // A graphic that the file placed in the column holds the side up to where it stands; one
+        // with text only above and below it, the whole column, from the paragraph's top to its foot.
+        const double w = KDNLayoutRound(FGDI->PtToPixXF(KDNSideGraphicArea(gr, column, margLeft, pageWidth)),
+                                        FGDI->PixelsPerInchX());
+        const double h =
+            KDNLayoutRound(FGDI->PtToPixYF(KDNSideGraphicTop(gr) + gr->TotHeight()), FGDI->PixelsPerInchY());
         if (gr->FWrap == agow_ParaLeft) {
           wl = std::max(wl, w);
           hl = std::max(hl, h);
@@ -395,7 +405,7 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
     FPaginator->SetPixGrHeightL(hl);
     FPaginator->SetPixGrWidthR(wr);
     FPaginator->SetPixGrHeightR(hr);
-    FPaginator->Paginate(FGDI, para, ppx * SectionWidth(AParas, i, AWidth));
+    FPaginator->Paginate(FGDI, para, ppx * column);
     if (hl > 0 || hr > 0) {
       // What the paragraph leaves of them: its rows and the room after it.
       double height = ParaSpacing(para, 0);

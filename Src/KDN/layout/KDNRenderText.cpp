@@ -91,10 +91,17 @@ void TKDNTextRender::PaintParaGraphics(TKDNLogPara *APara, bool AFirstRow, doubl
       case agow_ParaRight: {
         if (!AFirstRow) break;
         gr->FCalcPosLeft = gr->FCalcPosTop = 0;
-        const double x =
-            gr->FWrap == agow_ParaLeft ? FPaintX : FPage->FAbsCX2 - gr->FWidth * FGDI->PixelsPerInchX() / 72.0;
-        FGDI->DrawF(x, ATop, gr);
-        if (TKDNGraphicRotate *box = BoxOf(gr)) RenderTextBox(x, ATop, box);
+        const double ppx = FGDI->PixelsPerInchX() / 72.0;
+        double x = gr->FWrap == agow_ParaLeft ? FPaintX : FPage->FAbsCX2 - gr->FWidth * ppx;
+        // One the file placed in the column stands there, as the rows beside it were broken.
+        if (gr->FileAnchor()) {
+          const TKDNSEP *sep = FPage->SEP();
+          x = FPaintX + ppx * KDNSideGraphicLeft(gr, FPage->ClientWidth() / ppx, sep ? sep->GetMargLeft() : 0,
+                                                 sep ? sep->GetPageWidth() : 0);
+        }
+        const double y = ATop + FGDI->PtToPixYF(KDNSideGraphicTop(gr));
+        FGDI->DrawF(x, y, gr);
+        if (TKDNGraphicRotate *box = BoxOf(gr)) RenderTextBox(x, y, box);
         break;
       }
       default:

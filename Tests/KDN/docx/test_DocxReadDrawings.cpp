@@ -395,7 +395,8 @@ TEST(DocxReadDrawings, AnchoredPictureWrapSides) {
       {"near the right margin", anchored("5080000", "<wp:wrapSquare wrapText=\"bothSides\"/>", "rIdImg"),
        agow_ParaRight},
       {"near the left margin", anchored("12700", "<wp:wrapSquare wrapText=\"bothSides\"/>", "rIdImg"), agow_ParaLeft},
-      {"top and bottom", anchored("0", "<wp:wrapTopAndBottom/>", "rIdImg"), agowInLine},
+      // Beside its paragraph, which keeps no text beside it (before: in the line, at no place of its own).
+      {"top and bottom", anchored("0", "<wp:wrapTopAndBottom/>", "rIdImg"), agow_ParaLeft},
       // Nearly as wide as the column: no text fits beside it (before: the text ran under it).
       {"no room beside", anchored("0", "<wp:wrapSquare wrapText=\"bothSides\"/>", "rIdImg", "5900000"), agowInLine},
       {"missing relationship", anchored("0", "<wp:wrapNone/>", "rIdGone"), -1},

@@ -1,0 +1,160 @@
+// Floating boxes and pictures on the page, judged by where pdftotext -bbox finds the words of our
+// PDF and by the colour poppler paints at a picture's place. The documents and their geometry come
+// from Tests/data/frames/make_fixtures.py (8.5 x 11 in pages, 1 in margins).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "RequireTool.h"
+#include "TestSupport.h"
+#include "rtl/Unicode.h"
+#include "vcl/QuorvelVcl.h"
+
+namespace kdn {
+namespace {
+namespace floating {
+
+namespace fs = std::filesystem;
+
+struct TWord {
+  double Left = 0, Top = 0;
+  std::string Text;
+};
+
+std::vector<TWord> PdfWords(const fs::path &APdf) {
+  const std::string bbox = test::CommandOutput("pdftotext -bbox '" + APdf.string() + "' -");
+  std::vector<TWord> words;
+  for (size_t at = bbox.find("<word "); at != std::string::npos; at = bbox.find("<word ", at + 1)) {
+    TWord w;
+    char text[64] = {};
+    if (std::sscanf(bbox.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%*f\" yMax=\"%*f\">%63[^<]", &w.Left,
+                    &w.Top, text) == 3) {
+      w.Text = text;
+      words.push_back(w);
+    }
+  }
+  return words;
+}
+
+const TWord *FindWord(const std::vector<TWord> &AWords, const std::string &AText) {
+  for (const TWord &w : AWords)
+    if (w.Text == AText) return &w;
+  return nullptr;
+}
+
+// The colour poppler paints at (AX, AY) points of the first page, as "R G B".
+std::string PixelAt(const fs::path &APdf, int AX, int AY) {
+  const std::string ppm = test::CommandOutput("pdftoppm -r 72 -f 1 -l 1 -x " + std::to_string(AX) + " -y " +
+                                              std::to_string(AY) + " -W 1 -H 1 '" + APdf.string() + "'");
+  if (ppm.size() < 3) return {};
+  const auto c = [&](size_t i) { return std::to_string(static_cast<unsigned char>(ppm[ppm.size() - 3 + i])); };
+  return c(0) + " " + c(1) + " " + c(2);
+}
+
+fs::path OurPdf(const fs::path &AIn, const fs::path &ADir) {
+  const fs::path out = ADir / (AIn.filename().string() + ".pdf");
+  TQuorvel q;
+  q.LoadFromFile(UTF8ToString(AIn.string()));
+  q.SaveToFile(UTF8ToString(out.string()));
+  return out;
+}
+
+bool HavePdfTools() {
+  return test::HaveCommand("pdftotext") && test::HaveCommand("pdftoppm");
+}
+
+// Two boxes leave a gap narrower than a word between them: the paragraphs beside them start
+// below them, their words whole, as a word processor sets them, in every format that places
+// boxes beside the text.
+TEST(FloatingObjects, TextSkipsARoomNarrowerThanItsWord) {
+  KDN_REQUIRE_TOOL(HavePdfTools(), "poppler-utils");
+  const fs::path dir = test::FreshTestFolder("quorvel-frames-gap");
+  const double boxesBottom = 72 + 108;
+  for (const char *name : {"gap.odt", "gap.docx", "gap.rtf"}) {
+    SCOPED_TRACE(name);
+    const std::vector<TWord> words = PdfWords(OurPdf(test::DataFile(std::string("frames/") + name), dir));
+    for (const char *first : {"Wunderbarlich", "Unbeschreiblich"}) {
+      const TWord *w = FindWord(words, first);
+      ASSERT_NE(w, nullptr) << first << " is cut into pieces";
+      EXPECT_NEAR(w->Left, 72, 1) << first;
+      EXPECT_GE(w->Top, boxesBottom - 1) << first << " stands beside the boxes";
+    }
+    // Nothing but the boxes' own text stands beside them.
+    for (const TWord &w : words) {
+      if (w.Text == "Leftbox" || w.Text == "Rightbox") continue;
+      EXPECT_GE(w.Top, boxesBottom - 1) << w.Text;
+    }
+  }
+  fs::remove_all(dir);
+}
+
+// A picture with text above and below it stands at its own offset (180 pt into the column), the
+// text of its paragraph below it and none beside it; saved as DOCX and RTF it is still one,
+// LibreOffice's reading of our files shows.
+TEST(FloatingObjects, TopAndBottomPictureStandsAtItsPlaceWithTextBelow) {
+  KDN_REQUIRE_TOOL(HavePdfTools(), "poppler-utils");
+  const fs::path dir = test::FreshTestFolder("quorvel-frames-topbottom");
+  const fs::path in = test::DataFile("frames/topbottom.docx");
+  auto check = [](const fs::path &APdf) {
+    SCOPED_TRACE(APdf.filename().string());
+    const std::vector<TWord> words = PdfWords(APdf);
+    const TWord *above = FindWord(words, "Abovewords"), *below = FindWord(words, "Belowwords"),
+                *after = FindWord(words, "Afterwords");
+    ASSERT_TRUE(above && below && after);
+    // The picture's paragraph starts one line below the paragraph before.
+    const double pictureTop = above->Top + (below->Top - above->Top - 72);
+    EXPECT_GT(below->Top - above->Top, 72 + 10) << "text beside the picture";
+    EXPECT_LT(below->Top - above->Top, 72 + 20);
+    EXPECT_NEAR(below->Left, 72, 1);
+    EXPECT_GT(after->Top, below->Top);
+    const int middle = static_cast<int>(pictureTop + 36);
+    EXPECT_EQ(PixelAt(APdf, 72 + 180 + 72, middle), "200 40 40") << "no picture at its place";
+    EXPECT_EQ(PixelAt(APdf, 72 + 20, middle), "255 255 255") << "the picture at the margin";
+  };
+  check(OurPdf(in, dir));
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  for (const char *saved : {"saved.docx", "saved.rtf"}) {
+    TQuorvel q;
+    q.LoadFromFile(UTF8ToString(in.string()));
+    q.SaveToFile(UTF8ToString((dir / saved).string()));
+  }
+  const std::string cmd =
+      "cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" + dir.string() +
+      "/lo --headless --norestore --convert-to pdf --outdir lo saved.docx >/dev/null 2>&1 && "
+      "mv lo/saved.pdf lo/saved-docx.pdf && timeout 300 soffice -env:UserInstallation=file://" +
+      dir.string() + "/lo --headless --norestore --convert-to pdf --outdir lo saved.rtf >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  check(dir / "lo" / "saved-docx.pdf");
+  check(dir / "lo" / "saved.pdf");
+  fs::remove_all(dir);
+}
+
+// Text boxes placed from the column or the margin stand that far in, whether the text goes on
+// under them or beside them: each box's word starts at its offset plus the box's inner spacing.
+TEST(FloatingObjects, TextBoxStandsAtItsHorizontalOffset) {
+  KDN_REQUIRE_TOOL(HavePdfTools(), "poppler-utils");
+  const fs::path dir = test::FreshTestFolder("quorvel-frames-textbox");
+  const std::vector<TWord> words = PdfWords(OurPdf(test::DataFile("frames/textbox.docx"), dir));
+  struct TCase {
+    const char *Word;
+    double Left;
+  } const cases[] = {
+      {"Columnword", 72 + 49 + 7.2},
+      {"Marginword", 72 + 100 + 7.2},
+      {"Squareword", 72 + 49 + 7.2},
+  };
+  for (const TCase &c : cases) {
+    const TWord *w = FindWord(words, c.Word);
+    ASSERT_NE(w, nullptr) << c.Word;
+    EXPECT_NEAR(w->Left, c.Left, 1.5) << c.Word;
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace floating
+}  // namespace
+}  // namespace kdn
