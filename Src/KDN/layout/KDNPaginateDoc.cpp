@@ -722,7 +722,8 @@ bool TKDNPaginatorDoc::DoTableHeight(TKDNPhyPage *&APage, TKDNTable *ATable, dou
     row->FPixY1 = static_cast<float>(y);
     const double s = row->TopBorderMaxSize(r > 0);
     y += FGDI->PtToPixYF(s);
-    double x = AX;
+    // A row that skips grid columns before its first cell starts after their room.
+    double x = AX + ppx * row->SkippedWidthBefore();
     double contentBottom = y;
     TKDNPhyPage *rowPage = APage;
     TKDNPhyPage *furthest = APage;

@@ -207,4 +207,19 @@ TEST(DocxTableStyles, SkippedGridColumnsLeaveTheirRoom) {
   EXPECT_DOUBLE_EQ(t->GetRows(0)->SkippedWidthBefore(), 0.0);
   EXPECT_DOUBLE_EQ(t->GetRows(1)->SkippedWidthBefore(), 100.0);
   EXPECT_DOUBLE_EQ(t->GetRows(2)->SkippedWidthBefore(), 0.0);
+  // On the page: the cells of the row that skips a column stand under the columns they span.
+  KDN_REQUIRE_TOOL(kdn::test::HaveCommand("pdftotext"), "poppler-utils");
+  const std::filesystem::path dir = kdn::test::FreshTestFolder("quorvel-grid-before");
+  const std::string pdf = (dir / "g.pdf").string();
+  KDNExportPDFToFile(doc.get(), UTF8ToString(pdf), TKDNPdfExportOptions());
+  const std::string words = kdn::test::CommandOutput("pdftotext -bbox '" + pdf + "' -");
+  std::filesystem::remove_all(dir);
+  std::map<std::string, double> left;
+  const std::regex word("xMin=\"([\\d.]+)\"[^>]*>(\\w+)<");
+  for (std::sregex_iterator it(words.begin(), words.end(), word), end; it != end; ++it)
+    left[(*it)[2].str()] = std::stod((*it)[1].str());
+  for (const char *w : {"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot"}) ASSERT_TRUE(left.count(w)) << w;
+  EXPECT_NEAR(left["Delta"], left["Bravo"], 1.0);
+  EXPECT_NEAR(left["Echo"], left["Charlie"], 1.0);
+  EXPECT_NEAR(left["Foxtrot"], left["Alpha"], 1.0);
 }
