@@ -36,6 +36,18 @@ bool HiddenRun(const TKDNCharRun *ARun, const TKDNLogPara *APara) {
   return font.FHidden;
 }
 
+// Where a bullet stands, in points from the text area's left: the paragraph's own indents when it
+// has them (before its left indent by its hanging indent, or moved by its first-line indent), else
+// its list level's; a list that a document moves in or out keeps its bullet beside the text.
+double BulletIndent(const TKDNPAPX *APAPX, const TKDNNumbering *ALevel) {
+  if (!ALevel->FPAPX) return 0;
+  double left = 0, hanging = 0, first = 0;
+  if (!APAPX->GetValue(kdpiIndentLeft, left)) left = ALevel->FPAPX->GetIndentLeft();
+  if (APAPX->GetValue(kdpiIndentHanging, hanging) && hanging != 0) return left - hanging;
+  if (APAPX->GetValue(kdpiIndentFirstLine, first) && first != 0) return left + first;
+  return left - ALevel->FPAPX->GetIndentHanging();
+}
+
 }  // namespace
 
 TKDNULData::TKDNULData() {
@@ -700,8 +712,7 @@ void TKDNTextPrint::PrintNumbering(TKDNLogPara *APara, double AX, double AY) {
   }
   FGDI->SetFontColor(FFontData->GetVisibleColor());
   if (bullet) {
-    const double x =
-        AX + FGDI->PtToPixXF(level->FPAPX ? level->FPAPX->GetIndentLeft() - level->FPAPX->GetIndentHanging() : 0);
+    const double x = AX + FGDI->PtToPixXF(BulletIndent(papx, level));
     if (TKDNGraphicPicture *pict = level->FPicture.get(); pict && pict->FHeight > 0) {
       // A picture bullet 0.9 of the font size high, its width in proportion.
       // The level's own size is put back: painting changes nothing that is saved.

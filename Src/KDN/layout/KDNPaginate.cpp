@@ -331,8 +331,21 @@ double TKDNWordData::TextWidth(const String &AText) {
   return FGDI->TextWidthF(n == AText.size() ? AText : AText.substr(0, n));
 }
 
+namespace {
+
+// Whether the last piece placed before the run at AIndex of APara was a line, page or column
+// break, so that this run begins a new row. The last piece's run is compared by address only: it
+// may belong to a paragraph broken earlier.
+bool FollowsRowBreak(TKDNLogPara *APara, Integer AIndex, const TKDNCharRun *ALast) {
+  if (!APara || !ALast) return false;
+  for (Integer i = std::min(AIndex, APara->Count()) - 1; i >= 0; --i)
+    if (TKDNCharRun *run = APara->GetItems(i); run == ALast) return IsRowBreak(run);
+  return false;
+}
+
+}  // namespace
+
 bool TKDNWordData::NextWord(TKDNCharRun *&CR, String &ASource, Integer &CRIndex) {
-  (void)CRIndex;
   if (ASource.empty() && CR && CR->Len() > 0) return false;
   const bool wasEmpty = ASource.empty();
   // The words taken are skipped, not erased: erasing each piece of a long unbroken stretch would
@@ -387,17 +400,31 @@ bool TKDNWordData::NextWord(TKDNCharRun *&CR, String &ASource, Integer &CRIndex)
                          !CharsBreakBetween(FLastChar, CodePointAt(Source, p));
   String word(Source.substr(p, q - p));
   double w = 0;
+  double tabOwnRow = 0;
   bool measured = false;
   switch (type) {
     case acrtTab: {
       ++FTabCount;
-      double pos = FRowWidth;
-      FTabStop = FPara ? FPara->MapTab(FRowWidth, pos, FOnFirstRow) : nullptr;
+      // A tab after a line break begins the next row, and the painter finds its stop from that
+      // row's start: so does the measure, or the tab's advance is lost from the row.
+      const bool rowStart = FollowsRowBreak(FPara, CRIndex, FCR2);
+      const double from = rowStart ? 0 : FRowWidth;
+      double pos = from;
+      FTabStop = FPara ? FPara->MapTab(from, pos, FOnFirstRow && !rowStart) : nullptr;
       pos = KDNAlignedTabStop(FTabStop, pos, PaginateWidth());
-      FTabFrom = FRowWidth;
+      FTabFrom = from;
       FTabAt = pos;
       FTabTotal = 0;
-      if (!FTabStop || FTabStop->FAlignment != atsaRight) FRowWidth = std::max(FRowWidth, pos);
+      // The advance is the tab's width, counted against the room as a word's is (a right stop's
+      // text is aligned back on it instead).
+      if (!FTabStop || FTabStop->FAlignment != atsaRight) w = std::max(0.0, pos - from);
+      // A tab that does not fit goes to the next row, where it reaches that row's first stop.
+      if (!rowStart && FPara) {
+        double next = 0;
+        const TKDNTabStop *stop = FPara->MapTab(0, next, false);
+        tabOwnRow = stop && stop->FAlignment == atsaRight ? 0 : next;
+      }
+      measured = true;
       break;
     }
     case acrtBreak:
@@ -475,6 +502,7 @@ bool TKDNWordData::NextWord(TKDNCharRun *&CR, String &ASource, Integer &CRIndex)
     if (w > room) w = TextWidth(word);
   }
   FWidth = FPlainWidth = w;
+  if (type == acrtTab) FPlainWidth = tabOwnRow;
   FCharCount = static_cast<Integer>(q - p);
   FEndsInHyphen = (!word.empty() && CharIsBreakingChar(word.back())) || (atBreak && !cut);
   if (!word.empty()) {
