@@ -190,6 +190,9 @@ void TKDNTextPrint::PrintRow(TKDNHitAreas *AHitAreas, TKDNPhyPage *APage, TKDNPh
   if (!para || Row->Empty()) return;
   const TKDNPAPX *papx = para->PAPX();
   TKDNPapTextAlign align = papx ? papx->GetStyleAlignment() : kdptaLeft;
+  // In a table its style's formats may align the paragraph (a centred header row): the paragraph's
+  // laid-out data holds them under its own alignment.
+  if (para->Cell() && para->Rows() && para->Rows()->ParaData()) align = para->Rows()->ParaData()->FAlignment;
   if (papx && papx->FRTL) {
     if (align == kdptaLeft)
       align = kdptaRight;

@@ -117,11 +117,22 @@ TEST(DocxTableStyles, ConditionalFormatsAreDrawnByTheLook) {
   const std::string pdf = (dir / "t.pdf").string();
   KDNExportPDFToFile(doc.get(), UTF8ToString(pdf), TKDNPdfExportOptions());
   const std::string differ = TableStylesPageDiffers(pdf);
-  // Only the header row's text is bold, and only by the style's format for it.
+  // Only the header row's text is bold, and only by the style's format for it; the format centres
+  // it, so each header word stands right of the left-aligned word under it.
   const std::string fonts = kdn::test::CommandOutput("pdffonts '" + pdf + "'");
+  const std::string words = kdn::test::CommandOutput("pdftotext -bbox -f 1 -l 1 '" + pdf + "' -");
   std::filesystem::remove_all(dir);
   EXPECT_EQ(differ, "");
   EXPECT_NE(fonts.find("Bold"), std::string::npos) << fonts;
+  std::map<std::string, double> left;
+  const std::regex word("xMin=\"([\\d.]+)\"[^>]*>(\\w+)<");
+  for (std::sregex_iterator it(words.begin(), words.end(), word), end; it != end; ++it)
+    left[(*it)[2].str()] = std::stod((*it)[1].str());
+  for (const char *column : {"0", "1", "2"}) {
+    const std::string head = std::string("T0") + column, under = std::string("T1") + column;
+    ASSERT_TRUE(left.count(head) && left.count(under)) << head;
+    EXPECT_GT(left[head], left[under] + 5) << head << " is not centred";
+  }
 }
 
 // The model answers a cell's style formatting as the page draws it: the header row's text bold
