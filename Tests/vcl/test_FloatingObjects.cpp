@@ -122,6 +122,9 @@ TEST(FloatingObjects, TopAndBottomPictureStandsAtItsPlaceWithTextBelow) {
     q.LoadFromFile(UTF8ToString(in.string()));
     q.SaveToFile(UTF8ToString((dir / saved).string()));
   }
+  // Our own reading of both saves.
+  check(OurPdf(dir / "saved.docx", dir));
+  check(OurPdf(dir / "saved.rtf", dir));
   const std::string cmd =
       "cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" + dir.string() +
       "/lo --headless --norestore --convert-to pdf --outdir lo saved.docx >/dev/null 2>&1 && "

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -91,6 +92,34 @@ TEST(RtfSections, PagesOfEachSectionSurviveRtf) {
                           "/lo --headless --norestore --convert-to pdf --outdir lo sections.rtf >/dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   EXPECT_EQ(SectionPageSizes(dir / "lo" / "sections.pdf"), KSectionPages);
+  fs::remove_all(dir);
+}
+
+// A section that goes on on the same page cannot change the page: one of another size or other top
+// and bottom margins starts a page all the same, as LibreOffice lays out the same RTF; one of the
+// same page goes on where the section before ends.
+TEST(RtfSections, AContinuousSectionOfAnotherPageStartsOne) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdfinfo"), "poppler-utils");
+  const fs::path dir = test::FreshTestFolder("quorvel-rtf-continuous");
+  struct Case {
+    const char *Name;
+    const char *Second;  // the second section's own page setup
+    size_t Pages;
+  };
+  const Case cases[] = {
+      {"same", "", 1}, {"margins", "\\margtsxn720\\margbsxn720", 2}, {"size", "\\pgwsxn15840\\pghsxn12240", 2}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const fs::path rtf = dir / (std::string(c.Name) + ".rtf");
+    std::ofstream(rtf) << (std::string("{\\rtf1\\ansi\\paperw12240\\paperh15840\\margt1440\\margb1440 ") +
+                           "\\sectd\\sbkpage\\pard First section\\par\\sect\\sectd\\sbknone" + c.Second +
+                           "\\pard Second section\\par}");
+    TQuorvel q;
+    q.LoadFromFile(UTF8ToString(rtf.string()));
+    const fs::path pdf = dir / (std::string(c.Name) + ".pdf");
+    q.SaveToFile(UTF8ToString(pdf.string()));
+    EXPECT_EQ(SectionPageSizes(pdf).size(), c.Pages);
+  }
   fs::remove_all(dir);
 }
 

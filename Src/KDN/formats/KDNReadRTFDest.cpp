@@ -705,14 +705,30 @@ void TRtfDestShape::ApplyProps(TKDNGraphicRotate *AObj) const {
 }
 
 void TRtfDestShape::Place(std::unique_ptr<TKDNGraphicRotate> AObj, TKDNLogPara *APara) const {
-  // A picture with the text above and below it is in the text, as the text goes on under it.
-  if (Prop(u"fPseudoInline", 0) != 0 || (FPicture && FWrap == 1))
+  const bool inLine = Prop(u"fPseudoInline", 0) != 0;
+  // A picture with the text above and below it only stands beside its paragraph at the place the
+  // file gave, kept as the file's anchor: the layout sets the paragraph's text below it, and a
+  // save writes it back as it was read.
+  const bool alone = !inLine && FPicture && FWrap == 1;
+  if (inLine)
     AObj->FWrap = agowInLine;
+  else if (alone)
+    AObj->FWrap = agow_ParaLeft;
   else
     AObj->FWrap = FWrap == 2 || FWrap == 4 || FWrap == 5 ? (FWrapSide == 1 ? agow_ParaRight : agow_ParaLeft)
                   : FBehind                              ? agowBehind
                                                          : agowInFront;
   ApplyProps(AObj.get());
+  if (alone) {
+    auto file = std::make_unique<TKDNGrObjFileAnchor>();
+    file->ModelWrap = agow_ParaLeft;
+    file->Wrap = agofwTopAndBottom;
+    file->PosLeft = AObj->FPosLeft;
+    file->PosTop = AObj->FPosTop;
+    AObj->FFileAnchor = std::move(file);
+    AObj->FPosLeft = 0;
+    AObj->FPosTop = 0;
+  }
   APara->PlaceGraphicAtEnd(std::move(AObj));
 }
 

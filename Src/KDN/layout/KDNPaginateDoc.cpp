@@ -512,13 +512,19 @@ TKDNLogPara *FirstParaOf(TKDNLogParaItem *AItem) {
 
 // Whether the section that follows the paragraph ending a section starts on a new page. How a
 // section starts is kept with the section itself: the next paragraph ending one, or the
-// document's own (last) section. An unknown start is the formats' default, a new page.
+// document's own (last) section. An unknown start is the formats' default, a new page. A section
+// that goes on on the same page cannot change the page itself: one of another page size or other
+// top or bottom margins starts a new page all the same.
 bool SectionBreaksPage(TKDNLogParas *AParas, int AIndex, TKDNLogDocEditor *ADoc) {
   TKDNSEP *next = nullptr;
   for (int i = AIndex + 1; !next && i < AParas->Count(); ++i)
     if (AParas->Items(i)->Type_() == alptPara) next = static_cast<TKDNLogPara *>(AParas->Items(i))->SEP();
   if (!next) next = ADoc->SEP();
-  return !next || (next->FType != astContinous && next->FType != astNextColumn);
+  if (!next || (next->FType != astContinous && next->FType != astNextColumn)) return true;
+  const TKDNSEP *ending = static_cast<TKDNLogPara *>(AParas->Items(AIndex))->SEP();
+  return ending &&
+         (ending->GetPageWidth() != next->GetPageWidth() || ending->GetPageHeight() != next->GetPageHeight() ||
+          ending->GetMargTop() != next->GetMargTop() || ending->GetMargBottom() != next->GetMargBottom());
 }
 
 // Whether the item is a paragraph that starts a new page (page break before).
