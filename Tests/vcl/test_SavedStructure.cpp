@@ -977,7 +977,7 @@ const std::map<std::string, std::string> &Known() {
       k.emplace(std::string(item) + "|RTF", unmodelled);
       k.emplace(std::string(item) + "|DOCX>RTF", unmodelled);
     }
-    for (const char *item : {"AnchoredSquarePicture", "AnchoredTopBottomPicture", "TextBoxWithOffsets"}) {
+    for (const char *item : {"AnchoredSquarePicture", "TextBoxWithOffsets"}) {
       k.emplace(std::string(item) + "|RTF", anchors);
       k.emplace(std::string(item) + "|DOCX>RTF", anchors);
     }
