@@ -38,6 +38,9 @@ void TRtfFont::Setup(TKDNLogDocEditor *ADoc, const TKDNPAPX *APAPX, const TKDNCh
   const TKDNCHP *master = ARun->CHPX() ? ARun->CHPX()->FCHP : ADoc->GetMasterCHP();
   Apply(master);
   ApplyHidden(master);
+  // RTF has no table styles: text in a table is written with the formatting its style gives it.
+  if (TKDNLogPara *para = ARun->Parent() ? ARun->Parent()->OwnerPara() : nullptr)
+    if (TKDNTableCell *cell = para->Cell()) cell->ApplyStyleFont(this);
   if (APAPX) {
     if (const TKDNParaStyle *style = APAPX->GetStyle()) {
       Apply(style);

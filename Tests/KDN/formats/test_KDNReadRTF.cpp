@@ -1125,8 +1125,8 @@ TEST_F(RtfRead, Pictures) {
 }
 
 // A picture frame's picture (its pib property) is a picture where the shape stands, at the shape's
-// size: floating over the text, or in the line when the text goes above and below it; the result
-// for readers without shapes does not add it again.
+// size: floating over the text, or beside its paragraph at the file's place when the text goes
+// above and below it; the result for readers without shapes does not add it again.
 TEST_F(RtfRead, APictureFramesPictureIsRead) {
   const std::string pib =
       "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picwgoal30\\pichgoal15 " + Hex(KPng) +
@@ -1138,7 +1138,7 @@ TEST_F(RtfRead, APictureFramesPictureIsRead) {
   };
   const Case cases[] = {
       {"\\shpleft2880\\shptop480\\shpright4320\\shpbottom1920\\shpwr3" + pib, agowInFront, 72, 72},
-      {"\\shpleft2880\\shptop480\\shpright4320\\shpbottom1920\\shpwr1" + pib, agowInLine, 72, 72},
+      {"\\shpleft2880\\shptop480\\shpright4320\\shpbottom1920\\shpwr1" + pib, agow_ParaLeft, 72, 72},
       {"\\shpleft0\\shptop0\\shpright0\\shpbottom0\\shpwr3" + pib, agowInFront, 1.5, 0.75},
       {"\\shpleft0\\shptop0\\shpright2000\\shpbottom2000\\shpwr3" + pib + "}{\\shprslt{\\pict\\pngblip " + Hex(KPng) +
            "}",
@@ -1159,6 +1159,13 @@ TEST_F(RtfRead, APictureFramesPictureIsRead) {
     ASSERT_EQ(count, 1) << Body();
     ASSERT_NE(dynamic_cast<TKDNGraphicPicture *>(g), nullptr);
     EXPECT_EQ(g->FWrap, c.Wrap);
+    if (c.Wrap == agow_ParaLeft) {
+      const TKDNGrObjFileAnchor *file = g->FileAnchor();
+      ASSERT_NE(file, nullptr);
+      EXPECT_EQ(file->Wrap, agofwTopAndBottom);
+      EXPECT_DOUBLE_EQ(file->PosLeft, 144);
+      EXPECT_DOUBLE_EQ(file->PosTop, 24);
+    }
     EXPECT_DOUBLE_EQ(g->FWidth, c.Width);
     EXPECT_DOUBLE_EQ(g->FHeight, c.Height);
   }
