@@ -61,6 +61,9 @@ inline const std::map<std::string, std::string> &NoComparison() {
        "one control word, no group: LibreOffice opens it as plain text"},
       {"poi-clusterfuzz-testcase-minimized-POIXWPFFuzzer-5569740188549120.docx",
        "its package is damaged: no outside reader (LibreOffice, pandoc, python-docx) reads it"},
+      {"pandoc-referenceToListItem.odt",
+       "LibreOffice's text shows its list reference's stored result \"1..\", its page the number \"1.\", which "
+       "we read and save"},
   };
   return files;
 }

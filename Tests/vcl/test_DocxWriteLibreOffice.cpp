@@ -14,7 +14,7 @@ namespace {
 
 // The share of each format's saved files that LibreOffice reads with the original's words
 // (F1 >= 0.98), measured when the floors were set (DOC 27 of 27, DOCX 111 of 111, HTML 39 of 39,
-// ODT 51 of 52, RTF 61 of 62); held by floors just under. Files whose LibreOffice text of the
+// ODT 50 of 51, RTF 61 of 62); held by floors just under. Files whose LibreOffice text of the
 // original is no measure are compared with another reader's text, or not at all (WriteOracles.h
 // says which and why). Below: an ODT frame that LibreOffice's text of the original shows and of
 // the saved text box leaves out; a malformed nested RTF table.

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 // LibreOffice's share of the written files of each format read with the original's words
 // (F1 >= 0.98), measured when the floors were set (DOC 27 of 27, DOCX 110 of 111, HTML 39 of 39,
-// ODT 52 of 52, RTF 61 of 62); held by these floors. Files whose LibreOffice text of the original
+// ODT 51 of 51, RTF 61 of 62); held by these floors. Files whose LibreOffice text of the original
 // is no measure are compared with another reader's text, or not at all (WriteOracles.h says which
 // and why). Below: LibreOffice keeps the text of a floating RTF shape in its text but leaves out
 // that of a DOCX one; a malformed nested RTF table whose second opinion glues words.
