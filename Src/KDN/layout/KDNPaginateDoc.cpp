@@ -473,7 +473,7 @@ void TKDNPaginatorDoc::NewPage(TKDNPhyPage *&APage, TKDNLogPara *APara, double &
   } else {
     APage = pages->Items(APage->Index() + 1);
   }
-  AY = 0;
+  AY = FHeadRoom;
 }
 
 double TKDNPaginatorDoc::NotesHeightOf(TKDNLogPara *APara, TKDNPhyRow *ARow, std::vector<TKDNFootnoteItem *> &ANotes) {
@@ -722,11 +722,33 @@ bool TKDNPaginatorDoc::DoTableHeight(TKDNPhyPage *&APage, TKDNTable *ATable, dou
   double rightmost = x0;
   bool started = false;
   double y = AY;
+  // A table of the main body repeats its heading rows atop each page it goes on to; a nested
+  // table goes on below its outer table's.
+  const double outerRoom = FHeadRoom;
+  const bool body = FDoc == FMainDoc && FDoc->Type_() == aldtMain && ATable->Paras() == FDoc->Paras();
+  Integer heading = -1;
   for (int r = 0; r < ATable->Count(); ++r) {
     TKDNTableRow *row = ATable->GetRows(r);
+    if (body && heading < 0 && !row->Header()) {
+      heading = KDNRepeatedHeadRows(ATable, APage->SEP(), FGDI);
+      if (heading > 0) FHeadRoom = KDNHeadRowsHeight(ATable, heading);
+    }
     row->FMHeight = 0;
-    row->FPixY1 = static_cast<float>(y);
     const double s = row->TopBorderMaxSize(r > 0);
+    // A row whose set height does not fit below the rows before it moves whole to the next page
+    // (a row that could not stand whole on any page still starts where it is).
+    if (const double minH = FGDI->PtToPixYF(row->FAHeight + s);
+        row->FAHeight > 0 && FDoc == FMainDoc && APage->Rows()->Count() > 0 && y + minH > BodyHeight(APage) + Slack() &&
+        FHeadRoom + minH <= BodyHeight(APage))
+      if (TKDNLogPara *first = row->FirstPara()) {
+        areaPage->HitAreas()->AddByPaginate(std::move(area), rightmost + colOffs - ppx * tblMargL, BodyHeight(areaPage),
+                                            r);
+        NewPage(APage, first, y);
+        area = APage->HitAreas()->Start(ahatTable, ATable, x0, 0, r);
+        areaPage = APage;
+        started = true;
+      }
+    row->FPixY1 = static_cast<float>(y);
     y += FGDI->PtToPixYF(s);
     // A row that skips grid columns before its first cell starts after their room.
     double x = AX + ppx * row->SkippedWidthBefore();
@@ -794,9 +816,9 @@ bool TKDNPaginatorDoc::DoTableHeight(TKDNPhyPage *&APage, TKDNTable *ATable, dou
       }
       APage = furthest;
       started = true;
-      y = 0;
+      y = FHeadRoom;
       contentBottom = furthestBottom;
-      row->FPixY1 = 0;
+      row->FPixY1 = static_cast<float>(y);
     }
     const double minH = FGDI->PtToPixYF(row->FAHeight);
     const double content = std::max(minH, contentBottom - (y + lastTop));
@@ -819,6 +841,7 @@ bool TKDNPaginatorDoc::DoTableHeight(TKDNPhyPage *&APage, TKDNTable *ATable, dou
   }
   areaPage->HitAreas()->AddByPaginate(std::move(area), rightmost + colOffs - ppx * tblMargL, y,
                                       std::max(0, ATable->Count() - 1));
+  FHeadRoom = outerRoom;
   AY = y;
   return started;
 }
