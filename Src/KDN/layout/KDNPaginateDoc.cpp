@@ -552,6 +552,24 @@ double EdgeSpace(TKDNLogParas *AParas, bool ABefore) {
   return SpaceOf(AParas->Items(ABefore ? 0 : AParas->Count() - 1), ABefore);
 }
 
+// Whether a paragraph's space before (ABefore) or after is the automatic spacing of web pages:
+// as its own setting gives it, else as the nearest style that sets that space does.
+bool AutoSpaced(const TKDNPAPX *APAPX, bool ABefore) {
+  const TKDNPapId id = ABefore ? kdpiSpaceBefore : kdpiSpaceAfter;
+  const uint8_t bit = ABefore ? 1 : 2;
+  if (!APAPX) return false;
+  if (APAPX->Find(id) >= 0) return APAPX->FAutoSpacing & bit;
+  // A loop of styles based on each other (a damaged file) ends after as many steps as any
+  // real chain needs.
+  int depth = 0;
+  for (const TKDNStyle *s = APAPX->GetStyle(); s && depth < 256; s = s->FBasedOn, ++depth) {
+    auto *ps = dynamic_cast<const TKDNParaStyle *>(s);
+    const TKDNPAPX *l = ps ? ps->FPAPX.get() : nullptr;
+    if (l && l->Find(id) >= 0) return l->FAutoSpacing & bit;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool TKDNPaginatorDoc::DoParasHeight(TKDNPhyPage *&APage, TKDNLogParas *AParas, double &AY, double &AX) {
@@ -693,8 +711,10 @@ double TKDNPaginatorDoc::ParaSpacing(TKDNLogPara *APara, double AY) {
     const bool sameStyle = papx && nextPapx && papx->GetStyle() == nextPapx->GetStyle();
     if (sameStyle && papx->GetStyledContextualSpacing()) gap = 0;
     if (sameStyle && nextPapx->GetStyledContextualSpacing()) before = 0;
+    // The automatic spacing of web pages collapses as a browser's does, where the file asks for it:
+    // the larger of the two. Spacing set in points adds up.
     const TKDNDOP *dop = paras->DOP();
-    if (dop && dop->FCollapseParaSpacing)
+    if (dop && dop->FCollapseParaSpacing && AutoSpaced(papx, false) && AutoSpaced(nextPapx, true))
       gap = std::max(gap, before);
     else
       gap += std::max(0.0, before);

@@ -1,8 +1,9 @@
-// Where tables break into pages, against LibreOffice's PDF of the same file: the words of every
-// page of our PDF are the words of the same page of its PDF. The fixtures come from
-// Tests/data/table-pages/make_fixtures.py: a table whose header rows stand again atop every page it
-// goes on to, with rows of a set height that move whole to the next page, and a header row above
-// a row tall enough to go on over three pages.
+// Where pages break, against LibreOffice's PDF of the same file: the words of every page of our PDF
+// are the words of the same page of its PDF. The fixtures come from
+// Tests/data/page-breaks/make_fixtures.py: a table whose header rows stand again atop every page it
+// goes on to, with rows of a set height that move whole to the next page; a header row above a row
+// tall enough to go on over three pages; paragraphs whose space after and the next one's space
+// before add up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +21,7 @@
 
 namespace kdn {
 namespace {
-namespace tablepages {
+namespace pagebreaks {
 
 namespace fs = std::filesystem;
 
@@ -58,13 +59,13 @@ std::string Sorted(const std::vector<TWord> &AWords) {
   return out.str();
 }
 
-TEST(TablePages, PagesBreakAsLibreOfficeBreaksThem) {
+TEST(PageBreaks, PagesBreakAsLibreOfficeBreaksThem) {
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "poppler-utils");
   KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
-  const fs::path dir = test::FreshTestFolder("quorvel-table-pages");
-  for (const char *name : {"heading_rows", "heading_split"}) {
+  const fs::path dir = test::FreshTestFolder("quorvel-page-breaks");
+  for (const char *name : {"heading_rows", "heading_split", "spacing"}) {
     SCOPED_TRACE(name);
-    const fs::path in = test::DataFile(std::string("table-pages/") + name + ".docx");
+    const fs::path in = test::DataFile(std::string("page-breaks/") + name + ".docx");
     const fs::path ours = dir / (std::string(name) + "-ours.pdf");
     {
       TQuorvel q;
@@ -81,6 +82,7 @@ TEST(TablePages, PagesBreakAsLibreOfficeBreaksThem) {
     for (size_t p = 0; p < got.size(); ++p) {
       EXPECT_EQ(Sorted(got[p]), Sorted(want[p])) << "page " << p + 1;
       // The heading stands atop every page, above the rows that go on there.
+      if (std::string(name) == "spacing") continue;
       const auto heading =
           std::find_if(got[p].begin(), got[p].end(), [](const TWord &w) { return w.Text == "Heading"; });
       ASSERT_NE(heading, got[p].end()) << "page " << p + 1;
@@ -93,6 +95,6 @@ TEST(TablePages, PagesBreakAsLibreOfficeBreaksThem) {
   fs::remove_all(dir);
 }
 
-}  // namespace tablepages
+}  // namespace pagebreaks
 }  // namespace
 }  // namespace kdn

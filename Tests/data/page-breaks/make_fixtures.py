@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Re-makes the fixtures of Tests/vcl/test_TablePages.cpp (run from any folder). Letter pages with
+"""Re-makes the fixtures of Tests/vcl/test_PageBreaks.cpp (run from any folder). Letter pages with
 1 in margins (a body 648 pt high), Liberation Serif 12 pt, no space after paragraphs.
 
 heading_rows.docx: an opening paragraph of one line 14 pt high (exact spacing), then a table of two
@@ -11,7 +11,12 @@ the closing paragraph on page 3.
 
 heading_split.docx: a table whose header row ("Heading Title", exactly 31 pt) heads one body row
 whose first cell holds 100 one-line paragraphs "LineN" and whose second cell one word ("Tall"):
-the row goes on over three pages, each of which shows the header row above the row's lines."""
+the row goes on over three pages, each of which shows the header row above the row's lines.
+
+spacing.docx: 40 one-line paragraphs "ParaN" with 14 pt before and 14 pt after each, set in points:
+the two add up to 28 pt between paragraphs, so that 15 paragraphs fill page 1 (Para1-Para15), 16
+page 2 (the space before the first paragraph of a page that follows on from the page before is
+dropped) and the rest stand on page 3."""
 import os
 import sys
 
@@ -29,8 +34,9 @@ STYLES = (
     '</w:styles>')
 
 
-def para(text, exact=None):
-    spacing = f'<w:pPr><w:spacing w:line="{exact}" w:lineRule="exact"/></w:pPr>' if exact else ''
+def para(text, exact=None, spacing=''):
+    if exact:
+        spacing = f'<w:pPr><w:spacing w:line="{exact}" w:lineRule="exact"/></w:pPr>'
     return f'<w:p>{spacing}<w:r><w:t>{text}</w:t></w:r></w:p>'
 
 
@@ -76,6 +82,8 @@ def main():
     lines = [para(f'Line{n}') for n in range(1, 101)]
     package(os.path.join(HERE, 'heading_split.docx'),
             table([heading[0], row([cell(lines), cell([para('Tall')])], exact=False)]) + para('Closing'))
+    spaced = '<w:pPr><w:spacing w:before="280" w:after="280"/></w:pPr>'
+    package(os.path.join(HERE, 'spacing.docx'), ''.join(para(f'Para{n}', spacing=spaced) for n in range(1, 41)))
 
 
 if __name__ == '__main__':
