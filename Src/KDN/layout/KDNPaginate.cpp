@@ -15,6 +15,7 @@
 #include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
+#include "model/KDNLogTable.h"
 #include "model/KDNPhyRow.h"
 #include "rtl/SysUtils.h"
 
@@ -203,6 +204,27 @@ bool KDNSameParaBorders(TKDNLogPara *AFirst, TKDNLogPara *ASecond) {
   };
   const TKDNDocPropBordersView &p = *a->FBorders, &q = *b->FBorders;
   return same(p.FLeft, q.FLeft) && same(p.FTop, q.FTop) && same(p.FRight, q.FRight) && same(p.FBottom, q.FBottom);
+}
+
+double KDNHeadRowsHeight(const TKDNTable *ATable, Integer ACount) {
+  if (!ATable || ACount <= 0 || ACount > ATable->Count()) return 0;
+  return ATable->GetRows(ACount - 1)->FPixY2 - ATable->GetRows(0)->FPixY1;
+}
+
+Integer KDNRepeatedHeadRows(const TKDNTable *ATable, const TKDNSEP *ASEP, TKDNGDI *AGDI) {
+  if (!ATable || !ASEP || !AGDI) return 0;
+  Integer count = 0;
+  while (count < ATable->Count() && ATable->GetRows(count)->Header()) ++count;
+  // A table of heading rows only has nothing to head on a later page.
+  if (count == 0 || count >= ATable->Count()) return 0;
+  // A heading row that a page break went through does not stand whole anywhere.
+  for (Integer r = 0; r < count; ++r) {
+    const TKDNTableRow *row = ATable->GetRows(r);
+    if (row->FPixY2 <= row->FPixY1) return 0;
+    if (r > 0 && row->FPixY1 < ATable->GetRows(r - 1)->FPixY2 - 1) return 0;
+  }
+  const double body = AGDI->PtToPixYF(ASEP->GetPageHeight() - ASEP->GetMargTop() - ASEP->GetMargBottom());
+  return KDNHeadRowsHeight(ATable, count) <= body / 2 ? count : 0;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -26,6 +26,8 @@ class TKDNTabStop;
 class TKDNParaData;
 class TKDNNumbering;
 class TKDNGraphicObj;
+class TKDNTable;
+class TKDNSEP;
 
 // The multiple of a row's line height the paragraph's spacing asks for (1 for fixed spacing).
 double KDNLineSpacingFactor(const TKDNParaData *AParaData);
@@ -65,6 +67,12 @@ bool KDNSideGraphicAlone(const TKDNGraphicObj *AGr);
 // edge to the column's right), the room it keeps from the text included; the whole column for
 // one alone.
 double KDNSideGraphicArea(const TKDNGraphicObj *AGr, double AColumnWidth, double AMarginLeft, double APageWidth);
+// The heading rows of a table that stand again atop every page the table goes on to: its leading
+// rows marked as header rows, when they were laid out together on one page (their pixel rows are
+// set) and take at most half of a page body of ASEP, so that rows still follow them. 0 when none.
+Integer KDNRepeatedHeadRows(const TKDNTable *ATable, const TKDNSEP *ASEP, TKDNGDI *AGDI);
+// The height in pixels of the first ACount rows of ATable as laid out.
+double KDNHeadRowsHeight(const TKDNTable *ATable, Integer ACount);
 // Neighbouring paragraphs of one text with the same borders form one bordered block: the top line
 // (and its room) above the first only, the bottom line below the last only, the side lines and
 // the shading through the room between them.

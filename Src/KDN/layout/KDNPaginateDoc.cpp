@@ -473,7 +473,7 @@ void TKDNPaginatorDoc::NewPage(TKDNPhyPage *&APage, TKDNLogPara *APara, double &
   } else {
     APage = pages->Items(APage->Index() + 1);
   }
-  AY = 0;
+  AY = FHeadRoom;
 }
 
 double TKDNPaginatorDoc::NotesHeightOf(TKDNLogPara *APara, TKDNPhyRow *ARow, std::vector<TKDNFootnoteItem *> &ANotes) {
@@ -550,6 +550,24 @@ double SpaceOf(TKDNLogParaItem *AItem, bool ABefore) {
 double EdgeSpace(TKDNLogParas *AParas, bool ABefore) {
   if (!AParas || AParas->Count() == 0) return 0;
   return SpaceOf(AParas->Items(ABefore ? 0 : AParas->Count() - 1), ABefore);
+}
+
+// Whether a paragraph's space before (ABefore) or after is the automatic spacing of web pages:
+// as its own setting gives it, else as the nearest style that sets that space does.
+bool AutoSpaced(const TKDNPAPX *APAPX, bool ABefore) {
+  const TKDNPapId id = ABefore ? kdpiSpaceBefore : kdpiSpaceAfter;
+  const uint8_t bit = ABefore ? 1 : 2;
+  if (!APAPX) return false;
+  if (APAPX->Find(id) >= 0) return APAPX->FAutoSpacing & bit;
+  // A loop of styles based on each other (a damaged file) ends after as many steps as any
+  // real chain needs.
+  int depth = 0;
+  for (const TKDNStyle *s = APAPX->GetStyle(); s && depth < 256; s = s->FBasedOn, ++depth) {
+    auto *ps = dynamic_cast<const TKDNParaStyle *>(s);
+    const TKDNPAPX *l = ps ? ps->FPAPX.get() : nullptr;
+    if (l && l->Find(id) >= 0) return l->FAutoSpacing & bit;
+  }
+  return false;
 }
 
 }  // namespace
@@ -693,8 +711,10 @@ double TKDNPaginatorDoc::ParaSpacing(TKDNLogPara *APara, double AY) {
     const bool sameStyle = papx && nextPapx && papx->GetStyle() == nextPapx->GetStyle();
     if (sameStyle && papx->GetStyledContextualSpacing()) gap = 0;
     if (sameStyle && nextPapx->GetStyledContextualSpacing()) before = 0;
+    // The automatic spacing of web pages collapses as a browser's does, where the file asks for it:
+    // the larger of the two. Spacing set in points adds up.
     const TKDNDOP *dop = paras->DOP();
-    if (dop && dop->FCollapseParaSpacing)
+    if (dop && dop->FCollapseParaSpacing && AutoSpaced(papx, false) && AutoSpaced(nextPapx, true))
       gap = std::max(gap, before);
     else
       gap += std::max(0.0, before);
@@ -722,11 +742,33 @@ bool TKDNPaginatorDoc::DoTableHeight(TKDNPhyPage *&APage, TKDNTable *ATable, dou
   double rightmost = x0;
   bool started = false;
   double y = AY;
+  // A table of the main body repeats its heading rows atop each page it goes on to; a nested
+  // table goes on below its outer table's.
+  const double outerRoom = FHeadRoom;
+  const bool body = FDoc == FMainDoc && FDoc->Type_() == aldtMain && ATable->Paras() == FDoc->Paras();
+  Integer heading = -1;
   for (int r = 0; r < ATable->Count(); ++r) {
     TKDNTableRow *row = ATable->GetRows(r);
+    if (body && heading < 0 && !row->Header()) {
+      heading = KDNRepeatedHeadRows(ATable, APage->SEP(), FGDI);
+      if (heading > 0) FHeadRoom = KDNHeadRowsHeight(ATable, heading);
+    }
     row->FMHeight = 0;
-    row->FPixY1 = static_cast<float>(y);
     const double s = row->TopBorderMaxSize(r > 0);
+    // A row whose set height does not fit below the rows before it moves whole to the next page
+    // (a row that could not stand whole on any page still starts where it is).
+    if (const double minH = FGDI->PtToPixYF(row->FAHeight + s);
+        row->FAHeight > 0 && FDoc == FMainDoc && APage->Rows()->Count() > 0 && y + minH > BodyHeight(APage) + Slack() &&
+        FHeadRoom + minH <= BodyHeight(APage))
+      if (TKDNLogPara *first = row->FirstPara()) {
+        areaPage->HitAreas()->AddByPaginate(std::move(area), rightmost + colOffs - ppx * tblMargL, BodyHeight(areaPage),
+                                            r);
+        NewPage(APage, first, y);
+        area = APage->HitAreas()->Start(ahatTable, ATable, x0, 0, r);
+        areaPage = APage;
+        started = true;
+      }
+    row->FPixY1 = static_cast<float>(y);
     y += FGDI->PtToPixYF(s);
     // A row that skips grid columns before its first cell starts after their room.
     double x = AX + ppx * row->SkippedWidthBefore();
@@ -794,9 +836,9 @@ bool TKDNPaginatorDoc::DoTableHeight(TKDNPhyPage *&APage, TKDNTable *ATable, dou
       }
       APage = furthest;
       started = true;
-      y = 0;
+      y = FHeadRoom;
       contentBottom = furthestBottom;
-      row->FPixY1 = 0;
+      row->FPixY1 = static_cast<float>(y);
     }
     const double minH = FGDI->PtToPixYF(row->FAHeight);
     const double content = std::max(minH, contentBottom - (y + lastTop));
@@ -819,6 +861,7 @@ bool TKDNPaginatorDoc::DoTableHeight(TKDNPhyPage *&APage, TKDNTable *ATable, dou
   }
   areaPage->HitAreas()->AddByPaginate(std::move(area), rightmost + colOffs - ppx * tblMargL, y,
                                       std::max(0, ATable->Count() - 1));
+  FHeadRoom = outerRoom;
   AY = y;
   return started;
 }

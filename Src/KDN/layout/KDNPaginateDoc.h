@@ -124,6 +124,9 @@ class TKDNPaginatorDoc : public TObject {
   // each page takes its own section's size and margins. Empty while other documents are laid out.
   std::vector<TKDNSEP *> FSectionOf;
   TKDNSEP *FPageSEP = nullptr;
+  // Where a page begun inside a table of the main body goes on below the table's heading rows,
+  // which stand again atop it (pixels); 0 elsewhere.
+  double FHeadRoom = 0;
 };
 
 }  // namespace kdn

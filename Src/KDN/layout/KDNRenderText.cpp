@@ -67,6 +67,7 @@ void TKDNTextRender::Render(TKDNLogDocEditor *ADoc, double APaintX, double APain
   FClipY1 = std::min(APage->FAbsY1, AClipY1);
   FGDI->BeginClip(APage->FAbsX1, FClipY1, APage->FAbsX2, APage->FAbsY2);
   FClipping = true;
+  PaintRepeatedHeads();
   PaintPage();
   PaintGraphics(APage->GrInFront());
   PaintHitAreas();
@@ -227,21 +228,85 @@ void TKDNTextRender::PaintPage() {
     for (int k = 0; k < inlineBoxes->Count(); ++k)
       RenderTextBoxInline(static_cast<TKDNGraphicRotate *>(inlineBoxes->Items(k)));
   }
-  // A row split by the page break: its cells from the client top down (the lower part) or from the
-  // row's top to the client bottom (the upper part).
-  if (splitTop)
+  // A row split by the page break: its cells from the client top (below a repeated heading) down
+  // (the lower part) or from the row's top to the client bottom (the upper part).
+  if (splitTop) {
+    const double room = HeadRoomOf(splitTop->Table());
     for (int c = 0; c < splitTop->Count(); ++c) {
       TKDNTableCell *cell = splitTop->GetCells(c);
-      DoCellBorders2(FPage->FAbsCX1 + cell->FPixX1, FPage->FAbsCY1, FPage->FAbsCX1 + cell->FPixX2,
+      DoCellBorders2(FPage->FAbsCX1 + cell->FPixX1, FPage->FAbsCY1 + room, FPage->FAbsCX1 + cell->FPixX2,
                      FPaintY1 + splitTop->FPixY2, cell);
     }
+  }
   if (splitBottom) {
     double y1 = splitBottom->FPixY1;
     TKDNTable *table = splitBottom->Table();
-    if (y1 == 0 && table && splitBottom->Index() > 0) y1 = table->GetRows(splitBottom->Index() - 1)->FPixY1;
+    // Its top was set where it goes on, at the next page's top or below the heading repeated there.
+    if (table && splitBottom->Index() > 0 && y1 <= HeadRoomOf(table))
+      y1 = table->GetRows(splitBottom->Index() - 1)->FPixY1;
     for (int c = 0; c < splitBottom->Count(); ++c) {
       TKDNTableCell *cell = splitBottom->GetCells(c);
       DoCellBorders2(FPage->FAbsCX1 + cell->FPixX1, FPaintY1 + y1, FPage->FAbsCX1 + cell->FPixX2, FPage->FAbsCY2, cell);
+    }
+  }
+}
+
+std::vector<TKDNTable *> TKDNTextRender::HeadedTables() const {
+  std::vector<TKDNTable *> out;
+  if (!FDoc || FDoc->Type_() != aldtMain) return out;
+  auto add = [&](TKDNTable *ATable, Integer ARow) {
+    if (!ATable || ATable->Paras() != FDoc->Paras() || std::find(out.begin(), out.end(), ATable) != out.end()) return;
+    const Integer heading = KDNRepeatedHeadRows(ATable, FPage->SEP(), FGDI);
+    if (heading > 0 && ARow >= heading) out.push_back(ATable);
+  };
+  // A table goes on to this page when its part here starts after its first row, or when the page
+  // begins inside one of its rows (a page between two others of a tall row has no part of its own).
+  TKDNHitAreaList *list = FPage->HitAreas()->ByPaginate();
+  for (int i = 0; i < list->Count(); ++i)
+    if (const TKDNHitArea *a = list->Items(i); a->FType == ahatTable && a->FIndex1 > 0)
+      add(dynamic_cast<TKDNTable *>(a->FObject), a->FIndex1);
+  TKDNTableRow *splitTop = nullptr, *splitBottom = nullptr;
+  FPage->GetSplittedRows(splitTop, splitBottom);
+  if (splitTop) add(splitTop->Table(), splitTop->Index());
+  return out;
+}
+
+double TKDNTextRender::HeadRoomOf(TKDNTable *ATable) const {
+  const std::vector<TKDNTable *> headed = HeadedTables();
+  if (!ATable || std::find(headed.begin(), headed.end(), ATable) == headed.end()) return 0;
+  return KDNHeadRowsHeight(ATable, KDNRepeatedHeadRows(ATable, FPage->SEP(), FGDI));
+}
+
+void TKDNTextRender::PaintRepeatedHeads() {
+  // Such a page begins with the heading, at the top of the body.
+  for (TKDNTable *table : HeadedTables())
+    PaintHeadRows(table, KDNRepeatedHeadRows(table, FPage->SEP(), FGDI), -table->GetRows(0)->FPixY1);
+}
+
+void TKDNTextRender::PaintHeadRows(TKDNTable *ATable, Integer ACount, double ADY) {
+  for (Integer r = 0; r < ACount; ++r) {
+    TKDNTableRow *trow = ATable->GetRows(r);
+    for (int c = 0; c < trow->Count(); ++c) {
+      TKDNTableCell *cell = trow->GetCells(c);
+      DoCellBorders2(FPage->FAbsCX1 + cell->FPixX1, FPage->FAbsCY1 + trow->FPixY1 + ADY, FPage->FAbsCX1 + cell->FPixX2,
+                     FPage->FAbsCY1 + trow->FPixY2 + ADY, cell);
+      TKDNLogParas *paras = cell->Paras();
+      for (int p = 0; paras && p < paras->Count(); ++p) {
+        auto *para = dynamic_cast<TKDNLogPara *>(paras->Items(p));
+        TKDNPhyRows *rows = para ? para->Rows() : nullptr;
+        if (!rows || rows->Count() == 0) continue;
+        TKDNPhyRow *first = rows->GetItems(0), *last = rows->GetItems(rows->Count() - 1);
+        SetupPAPX(FPaintY1 + first->Y() - first->Ascent() + ADY, FPaintY1 + last->Y() + last->Descent() + ADY, para);
+        if (!para->NumbText().empty() || (para->PAPX() && para->PAPX()->GetStyledNumbering())) {
+          const TKDNPAPX *papx = para->PAPX();
+          const double x = FPaintX + (papx && papx->FRTL ? cell->FPixX2 : cell->FPixX1);
+          FTextPrint->PrintNumbering(para, x, FPaintY1 + first->Y() + ADY);
+        }
+        for (int k = 0; k < rows->Count(); ++k) {
+          TKDNPhyRow *row = rows->GetItems(k);
+          FTextPrint->PrintRow(FPage->HitAreas(), FPage, row, FPaintX, FPaintY1 + row->Y() + ADY, row->PagWidth(), -1);
+        }
+      }
     }
   }
 }

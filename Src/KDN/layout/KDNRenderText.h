@@ -4,6 +4,7 @@
 // with their fills and borders, anchored graphics, text-box contents (by nested renderers), list
 // labels, the rows through the row painter, and the table handles pagination left as hit areas.
 #include <memory>
+#include <vector>
 
 #include "rtl/Types.h"
 
@@ -16,6 +17,7 @@ class TKDNLogDocEditor;
 class TKDNLogPara;
 class TKDNPhyPage;
 class TKDNTableCell;
+class TKDNTable;
 class TKDNTextPrint;
 class TKDNGraphicRotate;
 class TKDNGraphicObjs;
@@ -42,6 +44,14 @@ class TKDNTextRender : public TObject {
 
  private:
   void PaintPage();
+  // The heading rows of the tables that go on to this page, again atop their part of it.
+  void PaintRepeatedHeads();
+  // The rows of a table's heading, their cells and text, ADY pixels below where they were laid out.
+  void PaintHeadRows(TKDNTable *ATable, Integer ACount, double ADY);
+  // The tables of the main body that go on to this page and repeat their heading rows atop it.
+  std::vector<TKDNTable *> HeadedTables() const;
+  // The room the repeated heading of a table takes atop this page (0 when it has none here).
+  double HeadRoomOf(TKDNTable *ATable) const;
   void PaintHitAreas();
   void SetupPAPX(double ATop, double ABottom, TKDNLogPara *APara);
   void PaintParaBorders(TKDNLogPara *APara, double AX1, double AY1, double AX2, double AY2);

@@ -1,0 +1,100 @@
+// Where pages break, against LibreOffice's PDF of the same file: the words of every page of our PDF
+// are the words of the same page of its PDF. The fixtures come from
+// Tests/data/page-breaks/make_fixtures.py: a table whose header rows stand again atop every page it
+// goes on to, with rows of a set height that move whole to the next page; a header row above a row
+// tall enough to go on over three pages; paragraphs whose space after and the next one's space
+// before add up.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "RequireTool.h"
+#include "TestSupport.h"
+#include "rtl/Unicode.h"
+#include "vcl/QuorvelVcl.h"
+
+namespace kdn {
+namespace {
+namespace pagebreaks {
+
+namespace fs = std::filesystem;
+
+struct TWord {
+  double Top = 0;
+  std::string Text;
+};
+
+// The words of every page of a PDF, as pdftotext -bbox reads them.
+std::vector<std::vector<TWord>> PageWords(const fs::path &APdf) {
+  const std::string bbox = test::CommandOutput("pdftotext -bbox '" + APdf.string() + "' -");
+  std::vector<std::vector<TWord>> pages;
+  for (size_t at = bbox.find('<'); at != std::string::npos; at = bbox.find('<', at + 1)) {
+    if (bbox.compare(at, 6, "<page ") == 0) pages.emplace_back();
+    TWord w;
+    char text[64] = {};
+    if (!pages.empty() && bbox.compare(at, 6, "<word ") == 0 &&
+        std::sscanf(bbox.c_str() + at, "<word xMin=\"%*f\" yMin=\"%lf\" xMax=\"%*f\" yMax=\"%*f\">%63[^<]", &w.Top,
+                    text) == 2) {
+      w.Text = text;
+      pages.back().push_back(w);
+    }
+  }
+  return pages;
+}
+
+// A page's words in one sorted line, so that pages of the two PDFs compare whatever order a
+// reader takes their cells in.
+std::string Sorted(const std::vector<TWord> &AWords) {
+  std::vector<std::string> texts;
+  for (const TWord &w : AWords) texts.push_back(w.Text);
+  std::sort(texts.begin(), texts.end());
+  std::ostringstream out;
+  for (const std::string &t : texts) out << t << ' ';
+  return out.str();
+}
+
+TEST(PageBreaks, PagesBreakAsLibreOfficeBreaksThem) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "poppler-utils");
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  const fs::path dir = test::FreshTestFolder("quorvel-page-breaks");
+  for (const char *name : {"heading_rows", "heading_split", "spacing"}) {
+    SCOPED_TRACE(name);
+    const fs::path in = test::DataFile(std::string("page-breaks/") + name + ".docx");
+    const fs::path ours = dir / (std::string(name) + "-ours.pdf");
+    {
+      TQuorvel q;
+      q.LoadFromFile(UTF8ToString(in.string()));
+      q.SaveToFile(UTF8ToString(ours.string()));
+    }
+    const std::string cmd = "cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                            dir.string() + "/lo --headless --norestore --convert-to pdf --outdir lo '" + in.string() +
+                            "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const auto got = PageWords(ours), want = PageWords(dir / "lo" / (std::string(name) + ".pdf"));
+    ASSERT_EQ(got.size(), want.size());
+    ASSERT_EQ(got.size(), 3u) << "the fixture no longer fills three pages";
+    for (size_t p = 0; p < got.size(); ++p) {
+      EXPECT_EQ(Sorted(got[p]), Sorted(want[p])) << "page " << p + 1;
+      // The heading stands atop every page, above the rows that go on there.
+      if (std::string(name) == "spacing") continue;
+      const auto heading =
+          std::find_if(got[p].begin(), got[p].end(), [](const TWord &w) { return w.Text == "Heading"; });
+      ASSERT_NE(heading, got[p].end()) << "page " << p + 1;
+      for (const TWord &w : got[p]) {
+        if (w.Text == "Opening") continue;  // the paragraph above the table on page 1
+        EXPECT_LE(heading->Top, w.Top + 0.5) << w.Text << " on page " << p + 1;
+      }
+    }
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace pagebreaks
+}  // namespace
+}  // namespace kdn
