@@ -444,7 +444,7 @@ void TDocxManager::AddBulletPicture(TOPCItem *AItem) {
 }
 
 void TDocxManager::ReadSettings() {
-  // Paragraph spacing collapses unless the settings ask for the space after and before to be added.
+  // Automatic (web-page) paragraph spacing collapses unless the settings ask for it to be added.
   FDOP->FCollapseParaSpacing = true;
   std::unique_ptr<TStream> s = FOPC->ReadSettings();
   if (!s) return;

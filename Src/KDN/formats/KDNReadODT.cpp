@@ -336,6 +336,8 @@ class TKDNODTBodyReader : public TXsbReadXML {
     bool NoteMarked = false;
     // kBlocks of a text box's text.
     bool TextBox = false;
+    // kTable of a table's header rows (table:table-header-rows) and the frames within.
+    bool HeaderRows = false;
     // kChanges: what the text read here is (0 nothing, 1 author, 2 date, 3 deleted text).
     uint8_t ChangeField = 0;
     // kInline of a reference that shows its target's list number.
@@ -626,6 +628,7 @@ void TKDNODTBodyReader::BeginBlock(std::string_view AName) {
       Push(kTable);
       Top().Table = table;
       Top().TableDepth = depth;
+      Top().HeaderRows = false;
       // A table in a list item is no part of the list.
       Top().List = Top().ListLevel = Top().Item = -1;
       return;
@@ -650,10 +653,13 @@ void TKDNODTBodyReader::BeginBlock(std::string_view AName) {
   if (top.Kind == kTable) {
     if (IsRowGroup(AName)) {
       Push(kTable);
+      if (AName == "table:table-header-rows") Top().HeaderRows = true;
       return;
     }
     if (AName == "table:table-row") {
       TKDNTableRow *row = top.Table->Add();
+      // Header rows stand again atop each page the table goes on to.
+      if (top.HeaderRows) row->SetHeader(true);
       Push(kRow);
       Top().Row = row;
       return;

@@ -1291,8 +1291,8 @@ class TKDNDOP {
   double FScreenWidth = 0.0;
   double FWebHeight = 0.0;
   bool FDefaultHdrsFtrs = false;
-  // The room between two paragraphs is the larger of the first's space after and the second's
-  // space before, not their sum (how DOCX files are spaced unless their settings ask for the sum).
+  // The room between two paragraphs whose space after and before are both automatic (web-page
+  // spacing) is the larger of the two, not their sum; spacing set in points always adds up.
   bool FCollapseParaSpacing = false;
 
   TKDNDOP();

@@ -188,8 +188,8 @@ class TKDNTableRow : public TKDNIndexObjectList {
   std::unique_ptr<TKDNTableRowProps> FProps;  // optional row borders
   Word FCnfStyle = 0;
   bool FPermission = false;
-  // A header row of the table (repeated atop each page by programs that do so; this layout
-  // does not repeat rows): kept so that saving gives it back.
+  // A header row of the table: repeated atop each page the table goes on to, and kept so that
+  // saving gives it back.
   bool FHeader = false;
 
   explicit TKDNTableRow(TKDNTable *ATable);

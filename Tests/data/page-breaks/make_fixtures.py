@@ -16,9 +16,14 @@ the row goes on over three pages, each of which shows the header row above the r
 spacing.docx: 40 one-line paragraphs "ParaN" with 14 pt before and 14 pt after each, set in points:
 the two add up to 28 pt between paragraphs, so that 15 paragraphs fill page 1 (Para1-Para15), 16
 page 2 (the space before the first paragraph of a page that follows on from the page before is
-dropped) and the rest stand on page 3."""
+dropped) and the rest stand on page 3.
+
+heading_rows.odt: the ODT form of a headed table: a table of two columns whose header rows
+(table:table-header-rows) hold "Heading Title", and 100 body rows "RowN ValueN", one line each; it
+goes on over three pages, each of which shows the header row above its rows."""
 import os
 import sys
+import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
 from docx_fixture import OD, RELS, W, first_parts, write_package  # noqa: E402
@@ -73,6 +78,53 @@ def package(path, body):
     write_package(path, parts)
 
 
+ODT_NS = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+          'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" '
+          'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
+          'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+          'xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" office:version="1.3"')
+
+ODT_MANIFEST = ('<?xml version="1.0" encoding="UTF-8"?>'
+                '<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" '
+                'manifest:version="1.3">'
+                '<manifest:file-entry manifest:full-path="/" '
+                'manifest:media-type="application/vnd.oasis.opendocument.text"/>'
+                '<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>'
+                '<manifest:file-entry manifest:full-path="styles.xml" manifest:media-type="text/xml"/>'
+                '</manifest:manifest>')
+
+
+def odt_table(path):
+    styles = (f'<?xml version="1.0" encoding="UTF-8"?><office:document-styles {ODT_NS}>'
+              '<office:styles><style:style style:name="Standard" style:family="paragraph">'
+              '<style:paragraph-properties fo:margin-top="0pt" fo:margin-bottom="0pt"/>'
+              '<style:text-properties style:font-name="Liberation Serif" fo:font-family="\'Liberation Serif\'" '
+              'fo:font-size="12pt"/></style:style></office:styles>'
+              '<office:automatic-styles><style:page-layout style:name="pm1"><style:page-layout-properties '
+              'fo:page-width="8.5in" fo:page-height="11in" fo:margin-top="1in" fo:margin-bottom="1in" '
+              'fo:margin-left="1in" fo:margin-right="1in"/></style:page-layout></office:automatic-styles>'
+              '<office:master-styles><style:master-page style:name="Standard" style:page-layout-name="pm1"/>'
+              '</office:master-styles></office:document-styles>')
+
+    def odt_row(a, b):
+        return ('<table:table-row>' + ''.join(
+            f'<table:table-cell office:value-type="string"><text:p text:style-name="Standard">{t}</text:p>'
+            '</table:table-cell>' for t in (a, b)) + '</table:table-row>')
+
+    rows = ''.join(odt_row(f'Row{n}', f'Value{n}') for n in range(1, 101))
+    content = (f'<?xml version="1.0" encoding="UTF-8"?><office:document-content {ODT_NS}>'
+               '<office:body><office:text><table:table table:name="T1">'
+               '<table:table-column table:number-columns-repeated="2"/>'
+               f'<table:table-header-rows>{odt_row("Heading", "Title")}</table:table-header-rows>'
+               f'{rows}</table:table><text:p text:style-name="Standard">Closing</text:p>'
+               '</office:text></office:body></office:document-content>')
+    with zipfile.ZipFile(path, 'w') as z:
+        z.writestr(zipfile.ZipInfo('mimetype'), 'application/vnd.oasis.opendocument.text')
+        z.writestr('META-INF/manifest.xml', ODT_MANIFEST, zipfile.ZIP_DEFLATED)
+        z.writestr('content.xml', content, zipfile.ZIP_DEFLATED)
+        z.writestr('styles.xml', styles, zipfile.ZIP_DEFLATED)
+
+
 def main():
     heading = [row([cell([para('Heading')]), cell([para('Title')])], header=True),
                row([cell([para('Column')]), cell([para('Value')])], header=True)]
@@ -84,6 +136,7 @@ def main():
             table([heading[0], row([cell(lines), cell([para('Tall')])], exact=False)]) + para('Closing'))
     spaced = '<w:pPr><w:spacing w:before="280" w:after="280"/></w:pPr>'
     package(os.path.join(HERE, 'spacing.docx'), ''.join(para(f'Para{n}', spacing=spaced) for n in range(1, 41)))
+    odt_table(os.path.join(HERE, 'heading_rows.odt'))
 
 
 if __name__ == '__main__':
