@@ -241,8 +241,7 @@ TRtfReader::TRtfReader(TKDNLogDocEditor *ADoc, TKDNLogParas *AParas, bool AWhole
   FAnsiCodePage = SystemCodePage();
   FDecoder.SetCodePage(FAnsiCodePage);
   // A whole document starts from RTF's defaults: 12-point text, single lines without space after
-  // paragraphs, and, for a file that does not give its page, a letter page with margins of 1.25
-  // and 1 inch.
+  // paragraphs, and, for a file that does not give its page, the default page (FDocPage).
   if (AWholeDocument) {
     ADoc->GetMasterPAP()->SetDefault(true);
     ADoc->GetMasterCHP()->FSize = 12;
@@ -253,10 +252,12 @@ TRtfReader::TRtfReader(TKDNLogDocEditor *ADoc, TKDNLogParas *AParas, bool AWhole
   }
   if (AWholeDocument && AModifyLayout)
     if (TKDNSEP *sep = ADoc->SEP()) {
-      sep->FPageWidth = 612;
-      sep->FPageHeight = 792;
-      sep->FMargLeft = sep->FMargRight = 90;
-      sep->FMargTop = sep->FMargBottom = 72;
+      sep->FPageWidth = FDocPage.Width;
+      sep->FPageHeight = FDocPage.Height;
+      sep->FMargLeft = FDocPage.Left;
+      sep->FMargRight = FDocPage.Right;
+      sep->FMargTop = FDocPage.Top;
+      sep->FMargBottom = FDocPage.Bottom;
     }
 }
 

@@ -642,8 +642,10 @@ class TRtfReader {
   TRtfRevision FRev;
   // Sections. The document's section is the one being read; a \sect gives a copy of it to the
   // paragraph it ends. \sectd starts a section from the document's page (\paperw, \margl ...).
+  // A file that gives no page is set on a letter page with margins of 1 inch on every side, where
+  // the word processors that open such a file set its text.
   struct TRtfPage {
-    double Width = 612, Height = 792, Left = 90, Right = 90, Top = 72, Bottom = 72;
+    double Width = 612, Height = 792, Left = 72, Right = 72, Top = 72, Bottom = 72;
   } FDocPage;
   bool FSectd = false;  // a \sectd came: the document's page words no longer change the section
   bool FSectLandscape = false;
