@@ -146,6 +146,8 @@ enum TRtfIPROP : uint8_t {
   // A cell in a vertical merge: its first (1, \clvmgf) or one that continues it (2, \clvmrg).
   ipropClVMerge,
   ipropTrRh,
+  ipropTrLeft,
+  ipropTrGaph,
   ipropAbsH,
   ipropAbsW,
   ipropPhMrg,

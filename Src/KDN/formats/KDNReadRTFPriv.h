@@ -421,6 +421,11 @@ struct TRtfRowDef {
   std::vector<TRtfCellDef> Cells;
   TRtfCellDef Pending;  // the cell whose \cellx has not come yet
   double Height = 0;
+  // \trleft: the left edge of the first cell (twips from the margin); \trgaph: the cells' left
+  // and right margins (twips; -1 none); whether \trpaddl or \trpaddr gave those margins instead.
+  int32_t Left = 0;
+  int32_t Gap = -1;
+  bool PaddLeft = false, PaddRight = false;
   void Clear();
   void Assign(const TRtfRowDef &ASource);
 };

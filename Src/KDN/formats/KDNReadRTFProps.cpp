@@ -836,10 +836,18 @@ bool TRtfReader::ApplyTableKeyword(TRtfIPROP AProp, int32_t AValue, int &AError)
     case ipropTrRh:
       FS.RowDef.Height = AValue / 20.0;
       return true;
+    case ipropTrLeft:
+      FS.RowDef.Left = std::clamp(AValue, -kRtfMostTwips, kRtfMostTwips);
+      return true;
+    case ipropTrGaph:
+      FS.RowDef.Gap = std::clamp(AValue, 0, kRtfMostTwips);
+      return true;
     case ipropTrPaddL:
     case ipropTrPaddT:
     case ipropTrPaddR:
     case ipropTrPaddB:
+      if (AProp == ipropTrPaddL) FS.RowDef.PaddLeft = true;
+      if (AProp == ipropTrPaddR) FS.RowDef.PaddRight = true;
       if (FS.Table) {
         TKDNTAPX *tapx = FS.Table->TAPX();
         const double v = AValue / 20.0;
@@ -893,6 +901,9 @@ void TRtfRowDef::Clear() {
   Cells.clear();
   Pending = TRtfCellDef();
   Height = 0;
+  Left = 0;
+  Gap = -1;
+  PaddLeft = PaddRight = false;
 }
 
 void TRtfRowDef::Assign(const TRtfRowDef &ASource) {
@@ -901,6 +912,10 @@ void TRtfRowDef::Assign(const TRtfRowDef &ASource) {
   for (size_t i = 0; i < Cells.size(); ++i) Cells[i].Assign(ASource.Cells[i]);
   Pending.Assign(ASource.Pending);
   Height = ASource.Height;
+  Left = ASource.Left;
+  Gap = ASource.Gap;
+  PaddLeft = ASource.PaddLeft;
+  PaddRight = ASource.PaddRight;
 }
 
 TKDNDocPropBorders *TRtfReader::PendingCellBorders() {
@@ -974,7 +989,8 @@ void TRtfReader::CheckTable() {
 void TRtfReader::ApplyOnRow(TKDNTableRow *ARow) {
   const TRtfRowDef &def = FS.RowDef;
   const int n = std::min<int>(static_cast<int>(def.Cells.size()), ARow->Count());
-  double prev = 0;
+  // The first cell starts at the row's left edge, which \trleft may move off the margin.
+  double prev = def.Left;
   for (int i = 0; i < n; ++i) {
     const TRtfCellDef &cd = def.Cells[i];
     TKDNTableCell *cell = ARow->Cells(i);
@@ -1003,6 +1019,15 @@ void TRtfReader::ApplyOnRow(TKDNTableRow *ARow) {
     }
   }
   if (def.Height > 0) ARow->SetAHeight(def.Height);
+  // Half the room between cells is each cell's margin on either side, where \trpaddl and
+  // \trpaddr do not say otherwise; the table's indent is where its first cell's text stands
+  // (as a table read from DOC holds it), none left of the margin.
+  if (TKDNTable *table = ARow->Table(); table && n > 0) {
+    TKDNTAPX *tapx = table->TAPX();
+    if (def.Gap >= 0 && !def.PaddLeft) tapx->SetCellMargLeft(def.Gap / 20.0);
+    if (def.Gap >= 0 && !def.PaddRight) tapx->SetCellMargRight(def.Gap / 20.0);
+    if (def.Left != 0 || def.Gap >= 0) tapx->SetIndent(std::max(def.Left / 20.0 + tapx->GetCellMargLeft(), 0.0));
+  }
 }
 
 }  // namespace kdn

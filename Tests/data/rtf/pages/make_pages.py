@@ -7,6 +7,9 @@ no_page.rtf      gives no page size and no margins: a letter page with 1-inch ma
 left_only.rtf    gives only a left margin of 2 inches: the other three stay at 1 inch.
 Each holds paragraphs of words of several lengths in 12-point Times New Roman, long enough to
 fill more than a page, so that both the width of a line and the height of a page show.
+table_rows.rtf   rows of two cells whose first starts left of the margin (\\trleft) and whose
+                 cells keep half the room between them on either side (\\trgaph): what a cell's
+                 lines hold depends on both; each a table of its own, one indented instead.
 """
 import random
 
@@ -25,10 +28,27 @@ def text():
     return r"\pard\plain\f0\fs24 " + r"\par ".join(paras) + r"\par}"
 
 
+def table():
+    rnd = random.Random(11)
+
+    def words(n):
+        return " ".join("".join(rnd.choice("abcdefghijklmnopqrstuvwxyz") for _ in range(rnd.randint(2, 9)))
+                        for _ in range(n))
+
+    rows = []
+    for left, gap, first in ((-106, 105, 2155), (-108, 108, 1800), (720, 60, 3000), (0, 200, 2600)):
+        rows.append(r"\trowd\trgaph%d\trleft%d\cellx%d\cellx8275" % (gap, left, first) +
+                    r"\pard\intbl %s\cell\pard\intbl %s\cell\row" % (words(9), words(40)) +
+                    r"\pard Between\par")
+    return r"\pard\plain\f0\fs20 " + "\n".join(rows) + "}"
+
+
 def main():
     for name, page in (("no_page.rtf", ""), ("left_only.rtf", r"\margl2880")):
         with open(name, "w", newline="\n") as f:
             f.write(HEAD + page + "\n" + text() + "\n")
+    with open("table_rows.rtf", "w", newline="\n") as f:
+        f.write(HEAD + "\n" + table() + "\n")
 
 
 if __name__ == "__main__":
