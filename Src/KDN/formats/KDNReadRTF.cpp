@@ -240,11 +240,14 @@ TRtfReader::TRtfReader(TKDNLogDocEditor *ADoc, TKDNLogParas *AParas, bool AWhole
   FPAP = NewPAPX();
   FAnsiCodePage = SystemCodePage();
   FDecoder.SetCodePage(FAnsiCodePage);
-  // A whole document starts from RTF's defaults: 12-point text, single lines without space after
-  // paragraphs, and, for a file that does not give its page, the default page (FDocPage).
+  // A whole document starts from RTF's defaults: 12-point Times New Roman, single lines without
+  // space after paragraphs, and, for a file that does not give its page, the default page
+  // (FDocPage).
   if (AWholeDocument) {
     ADoc->GetMasterPAP()->SetDefault(true);
     ADoc->GetMasterCHP()->FSize = 12;
+    // Text that names no font, in a file without a default font (\deff), is in RTF's own.
+    ADoc->GetMasterCHP()->FFontName = u"Times New Roman";
     // Default tab stops every half inch unless \deftab says otherwise.
     if (ADoc->DOP()) ADoc->DOP()->SetTabWidth(36);
     // What an earlier document in this editor said of its fonts is not this one's.

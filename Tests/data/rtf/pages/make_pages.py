@@ -5,6 +5,9 @@ Run from this folder: /usr/bin/python3 make_pages.py
 
 no_page.rtf      gives no page size and no margins: a letter page with 1-inch margins.
 left_only.rtf    gives only a left margin of 2 inches: the other three stay at 1 inch.
+no_font.rtf      has no font table: its text names no font and is set in Times New Roman.
+no_deff.rtf      has a font table of Arial and Courier New but no default font (\\deff), and its
+                 text names none: Times New Roman too.
 Each holds paragraphs of words of several lengths in 12-point Times New Roman, long enough to
 fill more than a page, so that both the width of a line and the height of a page show.
 table_rows.rtf   rows of two cells whose first starts left of the margin (\\trleft) and whose
@@ -16,7 +19,7 @@ import random
 HEAD = r"{\rtf1\ansi\deff0{\fonttbl{\f0\froman Times New Roman;}}"
 
 
-def text():
+def text(font=r"\f0"):
     rnd = random.Random(7)
     paras = []
     for p in range(14):
@@ -25,7 +28,7 @@ def text():
             n = rnd.randint(1, 11)
             words.append("".join(rnd.choice("abcdefghijklmnopqrstuvwxyz") for _ in range(n)))
         paras.append("P%d " % p + " ".join(words))
-    return r"\pard\plain\f0\fs24 " + r"\par ".join(paras) + r"\par}"
+    return r"\pard\plain" + font + r"\fs24 " + r"\par ".join(paras) + r"\par}"
 
 
 def table():
@@ -47,6 +50,10 @@ def main():
     for name, page in (("no_page.rtf", ""), ("left_only.rtf", r"\margl2880")):
         with open(name, "w", newline="\n") as f:
             f.write(HEAD + page + "\n" + text() + "\n")
+    with open("no_font.rtf", "w", newline="\n") as f:
+        f.write(r"{\rtf1\ansi" + "\n" + text("") + "\n")
+    with open("no_deff.rtf", "w", newline="\n") as f:
+        f.write(r"{\rtf1\ansi{\fonttbl{\f0\fswiss Arial;}{\f1\fmodern Courier New;}}" + "\n" + text("") + "\n")
     with open("table_rows.rtf", "w", newline="\n") as f:
         f.write(HEAD + "\n" + table() + "\n")
 
