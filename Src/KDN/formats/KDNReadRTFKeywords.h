@@ -148,6 +148,16 @@ enum TRtfIPROP : uint8_t {
   ipropTrRh,
   ipropTrLeft,
   ipropTrGaph,
+  // A cell's own margin (\clpadl ...) and whether it is in twips (\clpadfl3 ...), by the side of
+  // the cell it is: left, top, right, bottom.
+  ipropClPadLeft,
+  ipropClPadTop,
+  ipropClPadRight,
+  ipropClPadBottom,
+  ipropClPadUnitLeft,
+  ipropClPadUnitTop,
+  ipropClPadUnitRight,
+  ipropClPadUnitBottom,
   ipropAbsH,
   ipropAbsW,
   ipropPhMrg,

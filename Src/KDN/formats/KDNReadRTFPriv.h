@@ -413,6 +413,9 @@ struct TRtfCellDef {
   int32_t Shading = -1;
   int32_t VAlign = -1;
   int32_t VMerge = 0;  // 1 the first cell of a vertical merge, 2 a cell that continues it
+  // Its own margins, left, top, right and bottom, in twips; each counts only in twips (unit 3).
+  std::array<int32_t, 4> Pad{-1, -1, -1, -1};
+  std::array<int32_t, 4> PadUnit{0, 0, 0, 0};
   std::unique_ptr<TKDNDocPropBorders> Borders;
   void Assign(const TRtfCellDef &ASource);
 };

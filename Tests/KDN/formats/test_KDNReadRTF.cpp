@@ -855,9 +855,9 @@ TEST_F(RtfRead, RowDefinitionsGiveWidthsShadingBordersAndHeight) {
   EXPECT_DOUBLE_EQ(row->AHeight(), 20);
 }
 
-// A row's left edge (\trleft) widens its first cell, half the room between cells (\trgaph) is
-// each cell's margin unless \trpaddl or \trpaddr give one, and the table's indent is where its
-// first cell's text stands, never left of the margin.
+// A row's left edge (\trleft) widens its first cell, half the room between cells (\trgaph, none
+// where not given) is each cell's margin unless \trpaddl or \trpaddr give one, and the table's
+// indent is where its first cell's text stands, never left of the margin.
 TEST_F(RtfRead, RowsLeftEdgeAndGapGiveCellWidthsMarginsAndIndent) {
   struct Case {
     const char *Row;
@@ -867,7 +867,7 @@ TEST_F(RtfRead, RowsLeftEdgeAndGapGiveCellWidthsMarginsAndIndent) {
       {R"(\trowd\trgaph108\trleft-108\cellx1000\cellx3000)", 55.4, 5.4, 5.4, 0},
       {R"(\trowd\trgaph60\trleft720\cellx3000\cellx4000)", 114, 3, 3, 39},
       {R"(\trowd\trgaph60\trpaddl200\trpaddfl3\trleft0\cellx1000\cellx3000)", 50, 10, 3, 10},
-      {R"(\trowd\cellx1000\cellx3000)", 50, 5.6, 5.6, 0},
+      {R"(\trowd\cellx1000\cellx3000)", 50, 0, 0, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Row);

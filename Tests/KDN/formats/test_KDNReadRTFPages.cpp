@@ -1,9 +1,8 @@
 // RTF read in sets its lines and pages where LibreOffice sets them for the same file: what the
 // reader takes for the page and the font where a file leaves them out, and for a table row's left
-// edge and the room between its cells, decides how many words a line holds and how many lines a
-// page. Judged by the lines of both
-// PDFs as the corpus lines test reads them (Tests/data/layout-lines/lines.py); the fixtures come from
-// Tests/data/rtf/pages/make_pages.py.
+// edge, the room between its cells and a cell's own margins, decides how many words a line holds
+// and how many lines a page. Judged by the lines of both PDFs as the corpus lines test reads them
+// (Tests/data/layout-lines/lines.py); the fixtures come from Tests/data/rtf/pages/make_pages.py.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,8 +38,8 @@ TEST(RtfReadPages, LinesAndPagesAreLibreOfficesForPagesFontsAndTableRows) {
   KDN_REQUIRE_TOOL(test::HaveCommand("qpdf"), "qpdf");
   KDNStartFormats();
   const fs::path dir = test::FreshTestFolder("quorvel-rtf-pages-");
-  const std::vector<std::string> files = {"no_page.rtf", "left_only.rtf", "no_font.rtf", "no_deff.rtf",
-                                          "table_rows.rtf"};
+  const std::vector<std::string> files = {"no_page.rtf", "left_only.rtf",  "no_font.rtf",
+                                          "no_deff.rtf", "table_rows.rtf", "cell_pads.rtf"};
   // A profile of the test's own, so that runs side by side do not meet in one.
   std::string convert = "cd " + PagesQuoted(dir) + " && timeout 300 soffice -env:UserInstallation=file://" +
                         (dir / "profile").string() + " --headless --norestore --convert-to pdf --outdir lo";

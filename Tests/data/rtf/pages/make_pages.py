@@ -13,6 +13,9 @@ fill more than a page, so that both the width of a line and the height of a page
 table_rows.rtf   rows of two cells whose first starts left of the margin (\\trleft) and whose
                  cells keep half the room between them on either side (\\trgaph): what a cell's
                  lines hold depends on both; each a table of its own, one indented instead.
+cell_pads.rtf    rows of four cells with no room between cells given (no \\trgaph): a cell's text
+                 runs to its edges but for its own margins (\\clpadt is the left one and \\clpadl the
+                 top one, as word processors write and read them).
 """
 import random
 
@@ -46,6 +49,26 @@ def table():
     return r"\pard\plain\f0\fs20 " + "\n".join(rows) + "}"
 
 
+def cell_pads():
+    rnd = random.Random(5)
+
+    def words(n):
+        return " ".join("".join(rnd.choice("abcdefghijklmnopqrstuvwxyz") for _ in range(rnd.randint(2, 7)))
+                        for _ in range(n))
+
+    pads = ["", r"\clpadft3\clpadt567 ", r"\clpadfr3\clpadr567 ", r"\clpadfl3\clpadl567 ",
+            r"\clpadfb3\clpadb567 "]
+    rows = []
+    for r in range(5):
+        # Row r gives cell r (counted from 1) the margin of its kind; the last row gives every cell one.
+        cells = ""
+        for c in range(4):
+            cells += (pads[c + 1] if r == 4 else (pads[r + 1] if c == r else "")) + r"\cellx%d" % (1701 * (c + 1))
+        rows.append(r"\trowd\trql" + cells + "".join(r"\pard\intbl %s\cell" % words(6) for _ in range(4)) +
+                    r"\row")
+    return r"\pard\plain\f0\fs24 " + "\n".join(rows) + r"\pard\par}"
+
+
 def main():
     for name, page in (("no_page.rtf", ""), ("left_only.rtf", r"\margl2880")):
         with open(name, "w", newline="\n") as f:
@@ -54,6 +77,8 @@ def main():
         f.write(r"{\rtf1\ansi" + "\n" + text("") + "\n")
     with open("no_deff.rtf", "w", newline="\n") as f:
         f.write(r"{\rtf1\ansi{\fonttbl{\f0\fswiss Arial;}{\f1\fmodern Courier New;}}" + "\n" + text("") + "\n")
+    with open("cell_pads.rtf", "w", newline="\n") as f:
+        f.write(HEAD + "\n" + cell_pads() + "\n")
     with open("table_rows.rtf", "w", newline="\n") as f:
         f.write(HEAD + "\n" + table() + "\n")
 
