@@ -240,12 +240,14 @@ TRtfReader::TRtfReader(TKDNLogDocEditor *ADoc, TKDNLogParas *AParas, bool AWhole
   FPAP = NewPAPX();
   FAnsiCodePage = SystemCodePage();
   FDecoder.SetCodePage(FAnsiCodePage);
-  // A whole document starts from RTF's defaults: 12-point text, single lines without space after
-  // paragraphs, and, for a file that does not give its page, a letter page with margins of 1.25
-  // and 1 inch.
+  // A whole document starts from RTF's defaults: 12-point Times New Roman, single lines without
+  // space after paragraphs, and, for a file that does not give its page, the default page
+  // (FDocPage).
   if (AWholeDocument) {
     ADoc->GetMasterPAP()->SetDefault(true);
     ADoc->GetMasterCHP()->FSize = 12;
+    // Text that names no font, in a file without a default font (\deff), is in RTF's own.
+    ADoc->GetMasterCHP()->FFontName = u"Times New Roman";
     // Default tab stops every half inch unless \deftab says otherwise.
     if (ADoc->DOP()) ADoc->DOP()->SetTabWidth(36);
     // What an earlier document in this editor said of its fonts is not this one's.
@@ -253,10 +255,12 @@ TRtfReader::TRtfReader(TKDNLogDocEditor *ADoc, TKDNLogParas *AParas, bool AWhole
   }
   if (AWholeDocument && AModifyLayout)
     if (TKDNSEP *sep = ADoc->SEP()) {
-      sep->FPageWidth = 612;
-      sep->FPageHeight = 792;
-      sep->FMargLeft = sep->FMargRight = 90;
-      sep->FMargTop = sep->FMargBottom = 72;
+      sep->FPageWidth = FDocPage.Width;
+      sep->FPageHeight = FDocPage.Height;
+      sep->FMargLeft = FDocPage.Left;
+      sep->FMargRight = FDocPage.Right;
+      sep->FMargTop = FDocPage.Top;
+      sep->FMargBottom = FDocPage.Bottom;
     }
 }
 

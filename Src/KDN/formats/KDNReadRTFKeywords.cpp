@@ -292,7 +292,7 @@ constexpr std::array<TRtfKeyword, 257> KTable{{
     C("\\", u'\\'),
 }};
 
-constexpr std::array<TRtfKeyword, 120> KAdded{{
+constexpr std::array<TRtfKeyword, 130> KAdded{{
     C("lquote", u'\u2018'),
     C("rquote", u'\u2019'),
     C("emdash", u'\u2014'),
@@ -449,6 +449,19 @@ constexpr TRtfKeyword KStructure[] = {
     P("deftab", ipropDefTab),
     P("sbasedon", ipropBasedOn),
     P("snext", ipropNextStyle),
+    // A table row's left edge and the room between its cells.
+    P("trleft", ipropTrLeft),
+    P("trgaph", ipropTrGaph),
+    // A cell's margins. Word processors write and read the left one as \clpadt and the top one
+    // as \clpadl, and so do the files they made; the others are as named.
+    P("clpadt", ipropClPadLeft),
+    P("clpadl", ipropClPadTop),
+    P("clpadr", ipropClPadRight),
+    P("clpadb", ipropClPadBottom),
+    P("clpadft", ipropClPadUnitLeft),
+    P("clpadfl", ipropClPadUnitTop),
+    P("clpadfr", ipropClPadUnitRight),
+    P("clpadfb", ipropClPadUnitBottom),
     // Groups of data and tables that are never text: skipped whether or not \* comes before them
     // (writers that lose the backslash of \* still mean them as skipped).
     D("themedata", idestSkip),

@@ -146,6 +146,18 @@ enum TRtfIPROP : uint8_t {
   // A cell in a vertical merge: its first (1, \clvmgf) or one that continues it (2, \clvmrg).
   ipropClVMerge,
   ipropTrRh,
+  ipropTrLeft,
+  ipropTrGaph,
+  // A cell's own margin (\clpadl ...) and whether it is in twips (\clpadfl3 ...), by the side of
+  // the cell it is: left, top, right, bottom.
+  ipropClPadLeft,
+  ipropClPadTop,
+  ipropClPadRight,
+  ipropClPadBottom,
+  ipropClPadUnitLeft,
+  ipropClPadUnitTop,
+  ipropClPadUnitRight,
+  ipropClPadUnitBottom,
   ipropAbsH,
   ipropAbsW,
   ipropPhMrg,

@@ -413,6 +413,9 @@ struct TRtfCellDef {
   int32_t Shading = -1;
   int32_t VAlign = -1;
   int32_t VMerge = 0;  // 1 the first cell of a vertical merge, 2 a cell that continues it
+  // Its own margins, left, top, right and bottom, in twips; each counts only in twips (unit 3).
+  std::array<int32_t, 4> Pad{-1, -1, -1, -1};
+  std::array<int32_t, 4> PadUnit{0, 0, 0, 0};
   std::unique_ptr<TKDNDocPropBorders> Borders;
   void Assign(const TRtfCellDef &ASource);
 };
@@ -421,6 +424,11 @@ struct TRtfRowDef {
   std::vector<TRtfCellDef> Cells;
   TRtfCellDef Pending;  // the cell whose \cellx has not come yet
   double Height = 0;
+  // \trleft: the left edge of the first cell (twips from the margin); \trgaph: the cells' left
+  // and right margins (twips; -1 none); whether \trpaddl or \trpaddr gave those margins instead.
+  int32_t Left = 0;
+  int32_t Gap = -1;
+  bool PaddLeft = false, PaddRight = false;
   void Clear();
   void Assign(const TRtfRowDef &ASource);
 };
@@ -642,8 +650,10 @@ class TRtfReader {
   TRtfRevision FRev;
   // Sections. The document's section is the one being read; a \sect gives a copy of it to the
   // paragraph it ends. \sectd starts a section from the document's page (\paperw, \margl ...).
+  // A file that gives no page is set on a letter page with margins of 1 inch on every side, where
+  // the word processors that open such a file set its text.
   struct TRtfPage {
-    double Width = 612, Height = 792, Left = 90, Right = 90, Top = 72, Bottom = 72;
+    double Width = 612, Height = 792, Left = 72, Right = 72, Top = 72, Bottom = 72;
   } FDocPage;
   bool FSectd = false;  // a \sectd came: the document's page words no longer change the section
   bool FSectLandscape = false;

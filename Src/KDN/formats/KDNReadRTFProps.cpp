@@ -824,6 +824,18 @@ bool TRtfReader::ApplyTableKeyword(TRtfIPROP AProp, int32_t AValue, int &AError)
     case ipropClCbPat:
       FS.RowDef.Pending.Shading = AValue;
       return true;
+    case ipropClPadLeft:
+    case ipropClPadTop:
+    case ipropClPadRight:
+    case ipropClPadBottom:
+      FS.RowDef.Pending.Pad[AProp - ipropClPadLeft] = std::clamp(AValue, 0, kRtfMostTwips);
+      return true;
+    case ipropClPadUnitLeft:
+    case ipropClPadUnitTop:
+    case ipropClPadUnitRight:
+    case ipropClPadUnitBottom:
+      FS.RowDef.Pending.PadUnit[AProp - ipropClPadUnitLeft] = AValue;
+      return true;
     case ipropClShdRawNil:
       FS.RowDef.Pending.Shading = -1;
       return true;
@@ -836,10 +848,18 @@ bool TRtfReader::ApplyTableKeyword(TRtfIPROP AProp, int32_t AValue, int &AError)
     case ipropTrRh:
       FS.RowDef.Height = AValue / 20.0;
       return true;
+    case ipropTrLeft:
+      FS.RowDef.Left = std::clamp(AValue, -kRtfMostTwips, kRtfMostTwips);
+      return true;
+    case ipropTrGaph:
+      FS.RowDef.Gap = std::clamp(AValue, 0, kRtfMostTwips);
+      return true;
     case ipropTrPaddL:
     case ipropTrPaddT:
     case ipropTrPaddR:
     case ipropTrPaddB:
+      if (AProp == ipropTrPaddL) FS.RowDef.PaddLeft = true;
+      if (AProp == ipropTrPaddR) FS.RowDef.PaddRight = true;
       if (FS.Table) {
         TKDNTAPX *tapx = FS.Table->TAPX();
         const double v = AValue / 20.0;
@@ -882,6 +902,8 @@ void TRtfCellDef::Assign(const TRtfCellDef &ASource) {
   Shading = ASource.Shading;
   VAlign = ASource.VAlign;
   VMerge = ASource.VMerge;
+  Pad = ASource.Pad;
+  PadUnit = ASource.PadUnit;
   Borders.reset();
   if (ASource.Borders) {
     Borders = std::make_unique<TKDNDocPropBorders>();
@@ -893,6 +915,9 @@ void TRtfRowDef::Clear() {
   Cells.clear();
   Pending = TRtfCellDef();
   Height = 0;
+  Left = 0;
+  Gap = -1;
+  PaddLeft = PaddRight = false;
 }
 
 void TRtfRowDef::Assign(const TRtfRowDef &ASource) {
@@ -901,6 +926,10 @@ void TRtfRowDef::Assign(const TRtfRowDef &ASource) {
   for (size_t i = 0; i < Cells.size(); ++i) Cells[i].Assign(ASource.Cells[i]);
   Pending.Assign(ASource.Pending);
   Height = ASource.Height;
+  Left = ASource.Left;
+  Gap = ASource.Gap;
+  PaddLeft = ASource.PaddLeft;
+  PaddRight = ASource.PaddRight;
 }
 
 TKDNDocPropBorders *TRtfReader::PendingCellBorders() {
@@ -974,7 +1003,14 @@ void TRtfReader::CheckTable() {
 void TRtfReader::ApplyOnRow(TKDNTableRow *ARow) {
   const TRtfRowDef &def = FS.RowDef;
   const int n = std::min<int>(static_cast<int>(def.Cells.size()), ARow->Count());
-  double prev = 0;
+  // The first cell starts at the row's left edge, which \trleft may move off the margin.
+  double prev = def.Left;
+  // The row's top and bottom margins in twips: the largest its cells give (-1 none).
+  int32_t rowPad[2] = {-1, -1};
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < 2; ++k)
+      if (const size_t side = k == 0 ? 1 : 3; def.Cells[i].PadUnit[side] == 3)
+        rowPad[k] = std::max(rowPad[k], def.Cells[i].Pad[side]);
   for (int i = 0; i < n; ++i) {
     const TRtfCellDef &cd = def.Cells[i];
     TKDNTableCell *cell = ARow->Cells(i);
@@ -989,6 +1025,14 @@ void TRtfReader::ApplyOnRow(TKDNTableRow *ARow) {
       props->FBorders->Assign(cd.Borders.get());
     }
     if (cd.VAlign >= 0) cell->SetAlignVert(static_cast<TKDNTableCellAlignVert>(cd.VAlign));
+    // A left or right margin of the cell's own, over the table's; a top or bottom one is the whole
+    // row's (the largest its cells give), as word processors set it. One in other units than
+    // twips is not used.
+    TKDNTableCellProps *props = cell->Props();
+    if (cd.Pad[0] >= 0 && cd.PadUnit[0] == 3) props->SetMargLeft(cd.Pad[0] / 20.0);
+    if (cd.Pad[2] >= 0 && cd.PadUnit[2] == 3) props->SetMargRight(cd.Pad[2] / 20.0);
+    if (rowPad[0] >= 0) props->SetMargTop(rowPad[0] / 20.0);
+    if (rowPad[1] >= 0) props->SetMargBottom(rowPad[1] / 20.0);
     if (cd.VMerge == 1) {
       cell->SetMergedRoot(true);
     } else if (cd.VMerge == 2) {
@@ -1003,6 +1047,16 @@ void TRtfReader::ApplyOnRow(TKDNTableRow *ARow) {
     }
   }
   if (def.Height > 0) ARow->SetAHeight(def.Height);
+  // Half the room between cells (none where \trgaph does not give it) is each cell's margin on
+  // either side, where \trpaddl and \trpaddr do not say otherwise; the table's indent is where
+  // its first cell's text stands (as a table read from DOC holds it), none left of the margin.
+  if (TKDNTable *table = ARow->Table(); table && n > 0) {
+    TKDNTAPX *tapx = table->TAPX();
+    const double gap = std::max(def.Gap, 0) / 20.0;
+    if (!def.PaddLeft) tapx->SetCellMargLeft(gap);
+    if (!def.PaddRight) tapx->SetCellMargRight(gap);
+    tapx->SetIndent(std::max(def.Left / 20.0 + tapx->GetCellMargLeft(), 0.0));
+  }
 }
 
 }  // namespace kdn

@@ -343,7 +343,7 @@ TEST_F(RtfRead, EveryNumericWordTakesTheEndsOfItsRange) {
 
 // Sections: each paragraph that ends one holds its page, orientation, margins, columns and
 // break; the document's own section is the last one; \sectd starts a section from the document's
-// page (RTF's margins of 1.25 and 1 inch where the file gives none).
+// page (margins of 1 inch where the file gives none).
 TEST_F(RtfRead, SectionsKeepTheirPages) {
   Load(R"({\rtf1\paperw12240\paperh15840\margl1000 a\par\sect\sectd\lndscpsxn\pgwsxn15840\pghsxn12240\marglsxn720)"
        R"(\margtsxn500\cols2\colsx360\sbknone b\sect\sectd\lndscpsxn c\par\sect\sect\sectd d})");
@@ -354,11 +354,11 @@ TEST_F(RtfRead, SectionsKeepTheirPages) {
     TKDNSEPType Type;
   };
   const Section expected[] = {
-      {612, 792, 50, 90, 72, 0, astUndefined},
-      {792, 612, 36, 90, 25, 2, astContinous},
-      {792, 612, 50, 90, 72, 0, astUndefined},
-      {792, 612, 50, 90, 72, 0, astUndefined},  // an empty section of its own paragraph
-      {612, 792, 50, 90, 72, 0, astUndefined},  // the document's
+      {612, 792, 50, 72, 72, 0, astUndefined},
+      {792, 612, 36, 72, 25, 2, astContinous},
+      {792, 612, 50, 72, 72, 0, astUndefined},
+      {792, 612, 50, 72, 72, 0, astUndefined},  // an empty section of its own paragraph
+      {612, 792, 50, 72, 72, 0, astUndefined},  // the document's
   };
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
@@ -787,10 +787,10 @@ TEST_F(RtfRead, ThePageIsTheFilesOrRtfsDefault) {
     double Width, Height, Left, Top;
   };
   const Case cases[] = {
-      {R"({\rtf1 x})", 612, 792, 90, 72},  // a letter page, margins of 1.25 and 1 inch
+      {R"({\rtf1 x})", 612, 792, 72, 72},  // a letter page, margins of 1 inch
       {R"({\rtf1\paperw11906\paperh16838\margl1134 x})", 595.3, 841.9, 56.7, 72},
       // the last section's page; a section starts from the document's page
-      {R"({\rtf1\paperw11906\sectd\pgwsxn14175\pghsxn9072\marglsxn720 x\sect\sectd\margtsxn1000 y})", 595.3, 792, 90,
+      {R"({\rtf1\paperw11906\sectd\pgwsxn14175\pghsxn9072\marglsxn720 x\sect\sectd\margtsxn1000 y})", 595.3, 792, 72,
        50},
   };
   for (const Case &c : cases) {
@@ -853,6 +853,32 @@ TEST_F(RtfRead, RowDefinitionsGiveWidthsShadingBordersAndHeight) {
   EXPECT_EQ(row->Cells(1)->AlignVert(), atcavCenter);
   EXPECT_EQ(row->Cells(0)->AlignVert(), atcavTop);
   EXPECT_DOUBLE_EQ(row->AHeight(), 20);
+}
+
+// A row's left edge (\trleft) widens its first cell, half the room between cells (\trgaph, none
+// where not given) is each cell's margin unless \trpaddl or \trpaddr give one, and the table's
+// indent is where its first cell's text stands, never left of the margin.
+TEST_F(RtfRead, RowsLeftEdgeAndGapGiveCellWidthsMarginsAndIndent) {
+  struct Case {
+    const char *Row;
+    double First, Left, Right, Indent;
+  };
+  const Case cases[] = {
+      {R"(\trowd\trgaph108\trleft-108\cellx1000\cellx3000)", 55.4, 5.4, 5.4, 0},
+      {R"(\trowd\trgaph60\trleft720\cellx3000\cellx4000)", 114, 3, 3, 39},
+      {R"(\trowd\trgaph60\trpaddl200\trpaddfl3\trleft0\cellx1000\cellx3000)", 50, 10, 3, 10},
+      {R"(\trowd\cellx1000\cellx3000)", 50, 0, 0, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Row);
+    Load(std::string(R"({\rtf1)") + c.Row + R"(\intbl a\cell b\cell\row)" + c.Row + R"(\intbl c\cell d\cell\row})");
+    auto *table = dynamic_cast<TKDNTable *>(Doc->Paras()->GetItems(0));
+    ASSERT_NE(table, nullptr);
+    EXPECT_NEAR(table->Rows()->GetItems(1)->Cells(0)->Props()->FWidth, c.First, 1e-9);
+    EXPECT_NEAR(table->TAPX()->GetCellMargLeft(), c.Left, 1e-9);
+    EXPECT_NEAR(table->TAPX()->GetCellMargRight(), c.Right, 1e-9);
+    EXPECT_NEAR(table->TAPX()->GetIndent(), c.Indent, 1e-9);
+  }
 }
 
 // ---- destinations
@@ -1313,7 +1339,7 @@ TEST_F(RtfRead, SectionWordsInsideADestinationLeaveTheBodysSectionsAlone) {
       const TKDNSEP *sep = Doc->SEP();
       EXPECT_DOUBLE_EQ(sep->GetPageWidth(), 612);
       EXPECT_DOUBLE_EQ(sep->GetPageHeight(), 792);
-      EXPECT_DOUBLE_EQ(sep->GetMargLeft(), 90);
+      EXPECT_DOUBLE_EQ(sep->GetMargLeft(), 72);
       EXPECT_DOUBLE_EQ(sep->GetMargTop(), 72);
       EXPECT_DOUBLE_EQ(sep->GetMargBottom(), 72);
       EXPECT_LE(sep->FCols->Count(), 1);
