@@ -452,6 +452,8 @@ constexpr TRtfKeyword KStructure[] = {
     // A table row's left edge and the room between its cells.
     P("trleft", ipropTrLeft),
     P("trgaph", ipropTrGaph),
+    // A header row, repeated atop each page its table goes on to.
+    PD("trhdr", ipropTrHdr, 1),
     // A cell's margins. Word processors write and read the left one as \clpadt and the top one
     // as \clpadl, and so do the files they made; the others are as named.
     P("clpadt", ipropClPadLeft),

@@ -148,6 +148,7 @@ enum TRtfIPROP : uint8_t {
   ipropTrRh,
   ipropTrLeft,
   ipropTrGaph,
+  ipropTrHdr,
   // A cell's own margin (\clpadl ...) and whether it is in twips (\clpadfl3 ...), by the side of
   // the cell it is: left, top, right, bottom.
   ipropClPadLeft,

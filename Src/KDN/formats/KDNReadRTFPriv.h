@@ -429,6 +429,7 @@ struct TRtfRowDef {
   int32_t Left = 0;
   int32_t Gap = -1;
   bool PaddLeft = false, PaddRight = false;
+  bool Header = false;  // \trhdr
   void Clear();
   void Assign(const TRtfRowDef &ASource);
 };

@@ -854,6 +854,9 @@ bool TRtfReader::ApplyTableKeyword(TRtfIPROP AProp, int32_t AValue, int &AError)
     case ipropTrGaph:
       FS.RowDef.Gap = std::clamp(AValue, 0, kRtfMostTwips);
       return true;
+    case ipropTrHdr:
+      FS.RowDef.Header = AValue != 0;
+      return true;
     case ipropTrPaddL:
     case ipropTrPaddT:
     case ipropTrPaddR:
@@ -918,6 +921,7 @@ void TRtfRowDef::Clear() {
   Left = 0;
   Gap = -1;
   PaddLeft = PaddRight = false;
+  Header = false;
 }
 
 void TRtfRowDef::Assign(const TRtfRowDef &ASource) {
@@ -930,6 +934,7 @@ void TRtfRowDef::Assign(const TRtfRowDef &ASource) {
   Gap = ASource.Gap;
   PaddLeft = ASource.PaddLeft;
   PaddRight = ASource.PaddRight;
+  Header = ASource.Header;
 }
 
 TKDNDocPropBorders *TRtfReader::PendingCellBorders() {
@@ -1047,6 +1052,7 @@ void TRtfReader::ApplyOnRow(TKDNTableRow *ARow) {
     }
   }
   if (def.Height > 0) ARow->SetAHeight(def.Height);
+  if (def.Header) ARow->SetHeader(true);
   // Half the room between cells (none where \trgaph does not give it) is each cell's margin on
   // either side, where \trpaddl and \trpaddr do not say otherwise; the table's indent is where
   // its first cell's text stands (as a table read from DOC holds it), none left of the margin.

@@ -911,6 +911,20 @@ bool TKDNWriteRTF::MergeAbove(TKDNTable *ATable, TKDNTableRow *ARow, int64_t ALe
 
 void TKDNWriteRTF::DoRowProps(TKDNTable *ATable, TKDNTableRow *ARow) {
   WStr("\\trowd");
+  // The row's left edge (where its first cell's text stands, less that cell's margin) and the
+  // cells' margins, so that a reader sets the cells where they stand here.
+  if (const TKDNTAPX *tapx = ATable->TAPX()) {
+    WPropTwipsNZ("trleft", tapx->GetIndent() - tapx->GetCellMargLeft());
+    const double margins[4] = {tapx->GetCellMargLeft(), tapx->GetCellMargTop(), tapx->GetCellMargRight(),
+                               tapx->GetCellMargBottom()};
+    static constexpr const char *pads[4] = {"trpaddl", "trpaddt", "trpaddr", "trpaddb"};
+    static constexpr const char *units[4] = {"trpaddfl", "trpaddft", "trpaddfr", "trpaddfb"};
+    for (int k = 0; k < 4; ++k) {
+      WPropTwips(pads[k], margins[k]);
+      WProp(units[k], 3);
+    }
+  }
+  if (ARow->Header()) WStr("\\trhdr");
   WProp("trftsWidth", 3);
   WPropTwips("trwWidth", ARow->GetWidth());
   if (ARow->FAHeight > 0) WPropTwips("trrh", ARow->FAHeight);
@@ -949,6 +963,23 @@ void TKDNWriteRTF::DoRowProps(TKDNTable *ATable, TKDNTableRow *ARow) {
     else if (cell->AlignVert() == atcavBottom)
       WStr("\\clvertalb");
     if (cell->GetFillColor() != KDN_NO_COLOR) WProp("clcbpat", ColorRef(cell->GetFillColor()));
+    // A cell's own margins. Word processors write and read the left one as \clpadt and the top
+    // one as \clpadl.
+    if (const TKDNTableCellProps *props = cell->Props()) {
+      const struct {
+        bool Set;
+        double Value;
+        const char *Pad, *Unit;
+      } sides[4] = {{props->FMargLeftSet, props->FMargLeft, "clpadt", "clpadft"},
+                    {props->FMargTopSet, props->FMargTop, "clpadl", "clpadfl"},
+                    {props->FMargRightSet, props->FMargRight, "clpadr", "clpadfr"},
+                    {props->FMargBottomSet, props->FMargBottom, "clpadb", "clpadfb"}};
+      for (const auto &side : sides)
+        if (side.Set) {
+          WPropTwips(side.Pad, side.Value);
+          WProp(side.Unit, 3);
+        }
+    }
     const double width = cell->GetWidth();
     WProp("clftsWidth", 3);
     WPropTwips("clwWidth", width);

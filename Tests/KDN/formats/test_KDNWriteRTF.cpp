@@ -697,7 +697,8 @@ TEST_F(RtfWrite, TablesAndCells) {
   const std::string body = Body(Save());
   EXPECT_NE(body.find("\\cellx2000"), std::string::npos) << body;
   EXPECT_NE(body.find("\\cellx5000"), std::string::npos);
-  EXPECT_NE(body.find("{\\pard\\intbl\\trowd\\trftsWidth3\\trwWidth5008"), std::string::npos);
+  EXPECT_NE(body.find("{\\pard\\intbl\\trowd"), std::string::npos) << body;
+  EXPECT_NE(body.find("\\trftsWidth3\\trwWidth5008"), std::string::npos) << body;
   const size_t a = body.find(" a\\par\\pard\\intbl"), b = body.find(" b\\cell");
   EXPECT_NE(a, std::string::npos) << body;
   EXPECT_NE(b, std::string::npos);

@@ -251,6 +251,56 @@ TEST(RtfStructure, CellShadingAlignmentAndMergesAreReadAndSaved) {
   EXPECT_EQ(TableSignature(&docx.Editor), want) << "after a DOCX save";
 }
 
+// A header row whose left edge stands 25 pt right of the margin, with 5 pt of room on either side
+// of each cell's text (\trgaph) and a first cell of margins of its own (10 pt left, 7.5 pt right;
+// word processors write the left one as \clpadt); a plain row below it.
+const char *const kRowEdgesRtf =
+    "{\\rtf1\\ansi\n"
+    "\\trowd\\trhdr\\trleft500\\trgaph100\\clpadt200\\clpadft3\\clpadr150\\clpadfr3\\cellx2500\\cellx4500"
+    "\\pard\\intbl Head1\\cell Head2\\cell\\row\n"
+    "\\trowd\\trleft500\\trgaph100\\cellx2500\\cellx4500\\pard\\intbl A\\cell B\\cell\\row\n"
+    "\\pard After\\par}";
+
+// The table's indent and cell margins, then per row whether it is a header row and its cells'
+// own left and right margins.
+std::string RowEdgesSignature(TKDNLogDocEditor *ADoc) {
+  TKDNLogParas *paras = ADoc->Paras();
+  for (int i = 0; i < paras->Count(); ++i) {
+    auto *table = dynamic_cast<TKDNTable *>(paras->Items(i));
+    if (!table) continue;
+    const TKDNTAPX *tapx = table->TAPX();
+    std::string text = "indent " + Fmt("%.1f", tapx->GetIndent()) + " margins " + Fmt("%.1f", tapx->GetCellMargLeft()) +
+                       "," + Fmt("%.1f", tapx->GetCellMargRight()) + "\n";
+    for (int r = 0; r < table->Count(); ++r) {
+      TKDNTableRow *row = table->GetRows(r);
+      text += row->Header() ? "header" : "row";
+      for (int c = 0; c < row->Count(); ++c) {
+        const TKDNTableCellProps *props = row->GetCells(c)->Props();
+        text += " | " + (props && props->FMargLeftSet ? Fmt("%.1f", props->FMargLeft) : std::string("-")) + "," +
+                (props && props->FMargRightSet ? Fmt("%.1f", props->FMargRight) : std::string("-"));
+      }
+      text += "\n";
+    }
+    return text;
+  }
+  return "no table";
+}
+
+TEST(RtfStructure, RowEdgesCellMarginsAndHeaderRowsAreReadAndSaved) {
+  const std::string want =
+      "indent 30.0 margins 5.0,5.0\n"
+      "header | 10.0,7.5 | -,-\n"
+      "row | -,- | -,-\n";
+  Doc first, again, docx;
+  ReadRtf(&first.Editor, kRowEdgesRtf);
+  EXPECT_EQ(RowEdgesSignature(&first.Editor), want) << "as read";
+  const std::string saved = SaveRtf(&first.Editor);
+  ReadRtf(&again.Editor, saved);
+  EXPECT_EQ(RowEdgesSignature(&again.Editor), want) << "after an RTF save:\n" << saved;
+  ThroughDocx(&first.Editor, &docx.Editor);
+  EXPECT_EQ(RowEdgesSignature(&docx.Editor), want) << "after a DOCX save";
+}
+
 // ---- sections
 
 // Section one: portrait letter, 1-inch margins, a title page. Section two: landscape, narrower
