@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "doc/KDNDOCStream.h"
@@ -1512,15 +1513,13 @@ void TKDNReadDOC::ReadPapx(TKDNLogPara *APara, uint32_t AOffs) {
   size_t len;
   uint16_t istd;
   if (!PapxBody(AOffs, sprms, len, istd)) return;
-  // The spacing its style gives, which its own codes may change.
-  int32_t before = -1, after = -1;
-  StyleSpacing(istd, before, after);
-  if (before >= 0) APara->AddPAPX()->SetSpaceBefore(before / 20.0);
-  if (after >= 0) APara->AddPAPX()->SetSpaceAfter(after / 20.0);
-  // The style index comes first: the list of its style, unless the paragraph names its own.
   int32_t ilfo = -1, ilvl = -1, jc80 = -1;
   bool bidi = false;
-  ForEachSprm(sprms, len, [&](uint16_t code, const uint8_t *op, size_t size) {
+  // Which indents the paragraph's own codes give, above those of a list.
+  bool ownLeft = false, ownFirst = false;
+  // The codes of its style (through the styles it is based on, the first base first), then its
+  // own: a later one replaces what an earlier one gave.
+  auto apply = [&](bool AOwn, uint16_t code, const uint8_t *op, size_t size) {
     auto papx = [&] { return APara->AddPAPX(); };
     switch (code) {
       case 0x2441:  // sprmPFBiDi
@@ -1542,7 +1541,24 @@ void TKDNReadDOC::ReadPapx(TKDNLogPara *APara, uint32_t AOffs) {
       case 0x442D:  // sprmPShd80: the background colour index
         papx()->SetColor(IcoColor(Get16(op) >> 5 & 0x1F));
         break;
-      case 0x6412:  // sprmPDyaLine
+      case 0x6412: {  // sprmPDyaLine: a height in twips and whether it counts in lines of 240
+        TKDNPAPX *x = papx();
+        const int16_t dya = static_cast<int16_t>(Get16(op));
+        const bool mult = Get16(op + 2) != 0;
+        if (dya == 0 || (mult && dya == 240)) {
+          // Single lines (and a height of 0, which no line can have): no spacing of its own.
+          x->Remove(kdpiLineSpacing);
+          x->Remove(kdpiLineSpacingType);
+        } else if (mult) {
+          x->SetLineSpacing(std::abs(dya) / 240.0);
+          x->SetLineSpacingType(aplstMultiple);
+        } else {
+          // In lines of 240 twips, as every spacing is held: exactly below 0, at least above.
+          x->SetLineSpacing(std::abs(dya) / 240.0);
+          x->SetLineSpacingType(dya < 0 ? aplstExactly : aplstAtLeast);
+        }
+        break;
+      }
       case 0x6425:  // sprmPBrcLeft80
         papx();
         break;
@@ -1554,22 +1570,26 @@ void TKDNReadDOC::ReadPapx(TKDNLogPara *APara, uint32_t AOffs) {
       case 0xD608:  // sprmTDefTable
         break;      // the paragraph's place in its table, which the story's tables take
       case 0x840E:  // sprmPDxaRight80
+      case 0x845D:  // sprmPDxaRight
         papx()->SetIndentRight(static_cast<int16_t>(Get16(op)) / 20.0);
         break;
       case 0x840F:  // sprmPDxaLeft80
       case 0x845E:  // sprmPDxaLeft
         papx()->SetIndentLeft(static_cast<int16_t>(Get16(op)) / 20.0);
-        break;
-      case 0x845D:  // sprmPDxaRight
-        papx()->SetIndentRight(static_cast<int16_t>(Get16(op)) / 20.0);
+        ownLeft |= AOwn;
         break;
       case 0x8411:    // sprmPDxaLeft180
       case 0x8460: {  // sprmPDxaLeft1: the first line's indent, hanging below 0
         const double first = static_cast<int16_t>(Get16(op)) / 20.0;
+        TKDNPAPX *x = papx();
+        // The one replaces the other: a style's first-line indent under a paragraph's hanging one.
+        x->Remove(kdpiIndentFirstLine);
+        x->Remove(kdpiIndentHanging);
         if (first < 0)
-          papx()->SetIndentHanging(-first);
+          x->SetIndentHanging(-first);
         else
-          papx()->SetIndentFirstLine(first);
+          x->SetIndentFirstLine(first);
+        ownFirst |= AOwn;
         break;
       }
       case 0xA413:  // sprmPDyaBefore
@@ -1595,10 +1615,20 @@ void TKDNReadDOC::ReadPapx(TKDNLogPara *APara, uint32_t AOffs) {
         }
         break;
       default:
-        AddUnknownSprm(code);
+        // Named as met in the paragraphs; a style's are not the paragraph's own.
+        if (AOwn) AddUnknownSprm(code);
         break;
     }
-  });
+  };
+  std::array<uint16_t, 16> chain{};
+  size_t n = 0;
+  for (uint16_t s = istd; s < FStyleLists.size() && n < chain.size(); s = FStyleLists[s].Base) chain[n++] = s;
+  while (n > 0) {
+    const std::vector<uint8_t> &own = FStyleLists[chain[--n]].ParaSprms;
+    ForEachSprm(own.data(), own.size(),
+                [&](uint16_t code, const uint8_t *op, size_t size) { apply(false, code, op, size); });
+  }
+  ForEachSprm(sprms, len, [&](uint16_t code, const uint8_t *op, size_t size) { apply(true, code, op, size); });
   if (bidi) {
     // A right-to-left paragraph: the stored alignment is the one seen on the page, the model's is
     // where its rows start.
@@ -1606,15 +1636,17 @@ void TKDNReadDOC::ReadPapx(TKDNLogPara *APara, uint32_t AOffs) {
     x->FRTL = true;
     if (jc80 == 0 || jc80 == 2) x->SetAlignment(jc80 == 0 ? kdptaRight : kdptaLeft);
   }
-  // The style's list, through the styles it is based on.
-  for (uint16_t s = istd, depth = 0; s < FStyleLists.size() && depth < 16 && (ilfo < 0 || ilvl < 0); ++depth) {
-    if (ilfo < 0) ilfo = FStyleLists[s].Ilfo;
-    if (ilvl < 0) ilvl = FStyleLists[s].Ilvl;
-    s = FStyleLists[s].Base;
-  }
   if (ilfo > 0)
-    if (TKDNNumbering *level = ListLevel(static_cast<uint32_t>(ilfo), ilvl < 0 ? 0u : static_cast<uint32_t>(ilvl)))
-      APara->AddPAPX()->SetNumbering(level);
+    if (TKDNNumbering *level = ListLevel(static_cast<uint32_t>(ilfo), ilvl < 0 ? 0u : static_cast<uint32_t>(ilvl))) {
+      TKDNPAPX *x = APara->AddPAPX();
+      x->SetNumbering(level);
+      // The list level's indents stand over those of the paragraph's style, under its own.
+      if (!ownLeft) x->Remove(kdpiIndentLeft);
+      if (!ownFirst) {
+        x->Remove(kdpiIndentFirstLine);
+        x->Remove(kdpiIndentHanging);
+      }
+    }
 }
 
 namespace {
@@ -1770,13 +1802,8 @@ void TKDNReadDOC::ReadStyles() {
         if (k + 2 + cbUpx > cbStd) break;
         const uint8_t *upx = std + k + 2;
         if (stk == 1 && u == 0) {
-          if (cbUpx >= 2)
-            ForEachSprm(upx + 2, cbUpx - 2, [&](uint16_t code, const uint8_t *op, size_t) {
-              if (code == 0x460B) style.Ilfo = Get16(op);         // sprmPIlfo
-              if (code == 0x260A) style.Ilvl = op[0];             // sprmPIlvl
-              if (code == 0xA413) style.SpaceBefore = Get16(op);  // sprmPDyaBefore
-              if (code == 0xA414) style.SpaceAfter = Get16(op);   // sprmPDyaAfter
-            });
+          // After the style index, which a paragraph style's own properties repeat.
+          if (cbUpx >= 2) style.ParaSprms.assign(upx + 2, upx + cbUpx);
         } else {
           ForEachSprm(upx, cbUpx, [&](uint16_t code, const uint8_t *op, size_t) {
             const auto t = std::find(std::begin(kToggleCodes), std::end(kToggleCodes), code);
@@ -1861,17 +1888,6 @@ void TKDNReadDOC::StyleChars(uint16_t AIstd, int32_t &AHps, int32_t &AFtc) const
     const TStyleList &style = FStyleLists[chain[--n]];
     if (style.Hps >= 0) AHps = style.Hps;
     if (style.Ftc >= 0) AFtc = style.Ftc;
-  }
-}
-
-void TKDNReadDOC::StyleSpacing(uint16_t AIstd, int32_t &ABefore, int32_t &AAfter) const {
-  std::array<uint16_t, 16> chain{};
-  size_t n = 0;
-  for (uint16_t s = AIstd; s < FStyleLists.size() && n < chain.size(); s = FStyleLists[s].Base) chain[n++] = s;
-  while (n > 0) {
-    const TStyleList &style = FStyleLists[chain[--n]];
-    if (style.SpaceBefore >= 0) ABefore = style.SpaceBefore;
-    if (style.SpaceAfter >= 0) AAfter = style.SpaceAfter;
   }
 }
 

@@ -202,20 +202,16 @@ class TKDNReadDOC : public TObject {
   static constexpr size_t kToggleCount = 11;
   struct TStyleList {
     uint16_t Base = 0xFFF;
-    uint8_t Kind = 0;              // 1 paragraph style, 2 character style
-    int32_t Ilfo = -1, Ilvl = -1;  // -1: not set by the style itself
+    uint8_t Kind = 0;  // 1 paragraph style, 2 character style
     // The style's own operand of each switch (FF hex: it sets none).
     std::array<uint8_t, kToggleCount> Toggles{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     int32_t Hps = -1, Ftc = -1;  // its size in half-points and its font, -1 where it sets none
-    // A paragraph style's space before and after paragraphs in twips, -1 where it sets none.
-    int32_t SpaceBefore = -1, SpaceAfter = -1;
+    // A paragraph style's own paragraph property codes.
+    std::vector<uint8_t> ParaSprms;
   };
   // The size and font a style gives through the styles it is based on; unchanged where none sets
   // them.
   void StyleChars(uint16_t AIstd, int32_t &AHps, int32_t &AFtc) const;
-  // The space before and after paragraphs a style gives through the styles it is based on;
-  // unchanged where none sets them.
-  void StyleSpacing(uint16_t AIstd, int32_t &ABefore, int32_t &AAfter) const;
   // The value a style gives a switch through the styles it is based on (off beneath them all),
   // and in ASets whether any of them sets it.
   bool StyleToggle(uint16_t AIstd, size_t AToggle, bool &ASets) const;
