@@ -61,6 +61,25 @@ uint32_t IcoColor(unsigned AIco) {
   return AIco < Doc_COLORREFs.size() ? Doc_COLORREFs[AIco] : 0xFF000000;
 }
 
+// The colour a shading shows: its background when clear, its foreground when solid, and for a
+// pattern of a share of dots the foreground over the background in that share ("automatic" is
+// black in front, white behind); none for a clear automatic background.
+uint32_t ShadingColor(uint32_t AFore, uint32_t ABack, unsigned APattern) {
+  // The shares of the patterns 2 to 13, in per cent.
+  static constexpr unsigned kShare[] = {5, 10, 20, 25, 30, 40, 50, 60, 70, 75, 80, 90};
+  if (APattern == 0) return ABack == 0xFF000000 ? KDN_NO_COLOR : ABack;
+  if (APattern == 1 && AFore != 0xFF000000) return AFore;
+  const unsigned share = APattern == 1 ? 100 : APattern >= 2 && APattern <= 13 ? kShare[APattern - 2] : 0;
+  if (share == 0) return ABack == 0xFF000000 ? KDN_NO_COLOR : ABack;
+  const uint32_t fore = AFore == 0xFF000000 ? 0x000000 : AFore, back = ABack == 0xFF000000 ? 0xFFFFFF : ABack;
+  uint32_t out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const unsigned f = fore >> shift & 0xFF, b = back >> shift & 0xFF;
+    out |= ((f * share + b * (100 - share) + 50) / 100) << shift;
+  }
+  return out;
+}
+
 // A packed date and time (minutes, hours, day, month, years since 1900 from the low bits up);
 // 0 where it names no valid moment.
 TDateTime DttmDate(uint32_t ADttm) {
@@ -1069,6 +1088,8 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     std::vector<std::array<uint32_t, 4>> Borders;
     // The table's borders as stored: top, left, bottom, right, between rows, between cells.
     std::array<uint32_t, 6> TableBorders;
+    std::vector<TTablePlace::TCellLook> Looks;
+    double Height;
   };
   std::vector<TMarkInfo> marks;
   auto readMark = [&](int32_t ACp, Char AChar, uint32_t AFc) {
@@ -1078,7 +1099,17 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     uint16_t istd;
     bool inTable = false, ttp = false, hasItap = false;
     uint32_t itap = 0;
-    TMarkInfo m{ACp, AChar == 0x07, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}, {}};
+    TMarkInfo m{ACp, AChar == 0x07, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}, {}, {}, 0};
+    // Shading and vertical merges and alignment given apart from the row's definition, which may
+    // come after them: applied to its cells at the end. Shading: per cell, from the older codes
+    // (colour indexes) and the newer (colours), the newer standing over the older.
+    std::vector<uint32_t> shd80, shd;
+    std::vector<std::pair<size_t, uint8_t>> vertMerges;
+    struct TAlignRange {
+      size_t From, To;
+      uint8_t Align;
+    };
+    std::vector<TAlignRange> vertAligns;
     auto visit = [&](uint16_t code, const uint8_t *op, size_t size) {
       switch (code) {
         case 0x2416:  // sprmPFInTable
@@ -1105,10 +1136,38 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
           // Then a record of 20 bytes a cell, as many as the operand holds: its four borders
           // from byte 4 on.
           m.Borders.clear();
-          for (size_t c = 0, at = 1 + 2 * (n + 1); c < n && at + 20 <= size; ++c, at += 20)
+          m.Looks.assign(n, TTablePlace::TCellLook{});
+          for (size_t c = 0, at = 1 + 2 * (n + 1); c < n && at + 20 <= size; ++c, at += 20) {
             m.Borders.push_back({Get32(op + at + 4), Get32(op + at + 8), Get32(op + at + 12), Get32(op + at + 16)});
+            // The cell's flags: bit 5 merged with the cell above, bit 6 (with 5) the first of such
+            // cells; bits 7 and 8 the vertical alignment.
+            const uint16_t tcgrf = Get16(op + at);
+            m.Looks[c].VertMerge = static_cast<uint8_t>(tcgrf >> 5 & 3);
+            m.Looks[c].VertAlign = static_cast<uint8_t>(tcgrf >> 7 & 3);
+          }
           break;
         }
+        case 0xD609:  // sprmTDefTableShd80: a colour index pattern of 2 bytes a cell
+          shd80.clear();
+          for (size_t at = 0; at + 2 <= size && shd80.size() < kMaxRowCells; at += 2) {
+            const uint16_t v = Get16(op + at);
+            shd80.push_back(ShadingColor(IcoColor(v & 0x1F), IcoColor(v >> 5 & 0x1F), v >> 10));
+          }
+          break;
+        case 0xD612:  // sprmTDefTableShd: shading of 10 bytes a cell (foreground, background, pattern)
+          shd.clear();
+          for (size_t at = 0; at + 10 <= size && shd.size() < kMaxRowCells; at += 10)
+            shd.push_back(ShadingColor(ColorRef(Get32(op + at)), ColorRef(Get32(op + at + 4)), Get16(op + at + 8)));
+          break;
+        case 0xD62B:  // sprmTVertMerge: a cell and its merge
+          if (size >= 2) vertMerges.push_back({op[0], op[1]});
+          break;
+        case 0xD62C:  // sprmTVertAlign: the cells from the first to before the second, an alignment
+          if (size >= 3) vertAligns.push_back({op[0], op[1], op[2]});
+          break;
+        case 0x9407:  // sprmTDyaRowHeight: at least above 0, exactly below 0, in twips
+          m.Height = std::abs(static_cast<int16_t>(Get16(op))) / 20.0;
+          break;
         case 0xD605:  // sprmTTableBorders80: six borders of 4 bytes
           if (size >= 24)
             for (size_t k = 0; k < 6; ++k) m.TableBorders[k] = Get32(op + 4 * k);
@@ -1143,6 +1202,16 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
         }
       });
     }
+    for (size_t c = 0; c < m.Looks.size(); ++c) {
+      const uint32_t fill = c < shd.size() && shd[c] != KDN_NO_COLOR ? shd[c]
+                            : c < shd80.size()                       ? shd80[c]
+                                                                     : KDN_NO_COLOR;
+      m.Looks[c].Fill = fill;
+    }
+    for (const auto &[itc, merge] : vertMerges)
+      if (itc < m.Looks.size()) m.Looks[itc].VertMerge = merge & 3;
+    for (const TAlignRange &r : vertAligns)
+      for (size_t c = r.From; c < r.To && c < m.Looks.size(); ++c) m.Looks[c].VertAlign = r.Align & 3;
     m.Depth = hasItap ? itap : inTable ? 1u : 0u;
     if (inTable && m.Depth == 0) m.Depth = 1;
     m.RowEnd = ttp && m.Depth == 1;
@@ -1206,6 +1275,8 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     end.Left = marks[j].Left;
     end.Borders = std::move(marks[j].Borders);
     end.TableBorders = marks[j].TableBorders;
+    end.Looks = std::move(marks[j].Looks);
+    end.Height = marks[j].Height;
     places.push_back(std::move(end));
     tableOpen = true;
     i = j + 1;
@@ -1285,7 +1356,25 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
           for (size_t side = 0; side < 4; ++side)
             if (brc[side] == 0 || brc[side] == 0xFFFFFFFF) brc[side] = fallback[side];
           CellBorders(row->Cells(c), brc);
+          if (static_cast<size_t>(c) < place->Looks.size()) {
+            const TTablePlace::TCellLook &look = place->Looks[static_cast<size_t>(c)];
+            TKDNTableCell *cell = row->Cells(c);
+            if (look.Fill != KDN_NO_COLOR) cell->SetFillColor(look.Fill);
+            if (look.VertAlign <= 2) cell->SetAlignVert(static_cast<TKDNTableCellAlignVert>(look.VertAlign));
+            if (look.VertMerge == 3) {
+              cell->SetMergedRoot(true);
+            } else if (look.VertMerge == 1 && table && row->Index() > 0) {
+              // It continues the merge of the cell above, as the last of it so far.
+              TKDNTableRow *above = table->GetRows(row->Index() - 1);
+              if (c < above->Count() && (above->Cells(c)->MergedRoot() || above->Cells(c)->Merged())) {
+                cell->SetMerged(true);
+                cell->SetMergedLast(true);
+                above->Cells(c)->SetMergedLast(false);
+              }
+            }
+          }
         }
+        if (row && place->Height > 0) row->SetAHeight(place->Height);
         firstRow = false;
         // The cells' margins, the table's in the model: none where the row gives none.
         if (table) {

@@ -131,6 +131,14 @@ class TKDNReadDOC : public TObject {
     // that give none; whether the row is its table's last.
     std::array<uint32_t, 6> TableBorders{};
     bool LastOfTable = false;
+    // Each cell's look as stored: its fill (none: no colour), its vertical merge (0 none, 1
+    // continuing the cell above, 3 the first) and alignment (0 top, 1 centre, 2 bottom).
+    struct TCellLook {
+      uint32_t Fill = 0xFF000000;
+      uint8_t VertMerge = 0, VertAlign = 0;
+    };
+    std::vector<TCellLook> Looks;
+    double Height = 0;  // the row's least height in points, 0 where it gives none
   };
   std::vector<TTablePlace> TablePlaces(int32_t AFrom, int32_t ATo) const;
   // The character properties at AOffs of a run in a paragraph of the style AParaIstd.
