@@ -600,14 +600,21 @@ void TKDNReadDOC::BuildDoc() {
   }
   if (FDoc->Headers() && FDoc->Footers()) BuildHeadersFooters();
   // The text of text boxes no shape of the main text showed follows the main text, and so does
-  // that of the headers' text boxes.
+  // that of the headers' text boxes; boxes without a visible character (only paragraph marks and
+  // blanks) give no empty paragraphs there, which would only lengthen the main text.
+  auto visible = [&](int32_t AFrom, int32_t ATo) {
+    const String text = FindText(AFrom, ATo);
+    // A range no piece holds whole is built as far as it goes.
+    if (text.empty()) return ATo > AFrom;
+    return std::any_of(text.begin(), text.end(), [](Char c) { return c > 0x20 && c != 0xA0; });
+  };
   if (FTextBoxStories.empty()) {
-    BuildStory(FStory[5], FStory[6], body, nullptr, false, nullptr);
+    if (visible(FStory[5], FStory[6])) BuildStory(FStory[5], FStory[6], body, nullptr, false, nullptr);
   } else {
     for (const TTextBoxStory &box : FTextBoxStories)
-      if (!box.Shown) BuildStory(box.From, box.To, body, nullptr, false, nullptr);
+      if (!box.Shown && visible(box.From, box.To)) BuildStory(box.From, box.To, body, nullptr, false, nullptr);
   }
-  BuildStory(FStory[6], FStory[7], body, nullptr, false, nullptr);
+  if (visible(FStory[6], FStory[7])) BuildStory(FStory[6], FStory[7], body, nullptr, false, nullptr);
   // A document of only text boxes still has its paragraph.
   if (body->Count() == 0) body->_Add()->Runs()->Add();
 }
