@@ -589,6 +589,7 @@ void TKDNReadDOC::BuildDoc() {
   }
 
   if (FDoc->TextBoxes() && FDoc->ShapeTypes()) ReadTextBoxes(marks);
+  ReadDop();
   ReadSections();
 
   TKDNLogParas *body = FDoc->Paras();
@@ -887,6 +888,17 @@ void TKDNReadDOC::MakeComment(TKDNLogPara *APara, uint32_t AIndex) {
   TKDNComment *comment = APara->AppendComment(author, String());
   comment->Text()->SetText(lines);
   FDoc->Comments()->Add(comment);
+}
+
+void TKDNReadDOC::ReadDop() {
+  // The compatibility options of a later word processor's document properties (from byte 508
+  // on): with the third bit of their fifth byte clear the room between two paragraphs is the
+  // larger of the space after the one and before the other, not their sum.
+  const TKDNDocFibRgFcLcb &f = FFIB.FibRgFcLcb;
+  TKdMSWordStream *t = FStreams->TblStream();
+  constexpr uint32_t kOptions = 508, kDop2000 = 544;
+  if (f.lcbDop() < kDop2000 || uint64_t{f.fcDop()} + f.lcbDop() > static_cast<uint64_t>(t->Size())) return;
+  FDoc->DOP()->FCollapseParaSpacing = (t->Memory()[f.fcDop() + kOptions + 4] & 0x04) == 0;
 }
 
 void TKDNReadDOC::ReadSections() {
@@ -1303,11 +1315,12 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
   // the mark of a note or comment, or a field whose value the layout computes (its instruction in
   // Instr, the result the file stored in Text).
   struct TSegment {
-    enum TKind : uint8_t { kText, kTab, kLine, kPage, kMark, kField } Kind;
+    enum TKind : uint8_t { kText, kTab, kLine, kPage, kMark, kField, kPicture } Kind;
     uint32_t Chpx;
     String Text;
     TMark Mark{};
     String Instr;
+    double Width = 0, Height = 0;  // a picture's, in points
   };
   std::vector<TSegment> segments;
   // Paragraphs ended so far: a field's result that reaches into another paragraph stays text.
@@ -1342,13 +1355,14 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
     TKDNLogParas *into = AParas;
     if (place) {
       if (place->Kind == TTablePlace::kRowEnd) {
-        // The row's end is no paragraph: it gives the row's cells their widths. The page's own
-        // margins are not read, so a row wider than the text here is narrowed to it rather than
-        // run past the page's edge.
+        // The row's end is no paragraph: it gives the row's cells their widths. A row may run into
+        // the right margin, as the word processor sets it; one that would run past the page's edge
+        // is narrowed to the text rather.
         double total = 0;
         for (double w : place->Widths) total += std::max(w, 0.0);
         const double room = FDoc->Width() - std::max(place->Left, 0.0);
-        const double scale = total > room && room > 0 ? room / total : 1.0;
+        const double margin = FDoc->SEP() ? std::max(FDoc->SEP()->GetMargRight(), 0.0) : 0.0;
+        const double scale = total > room + margin && room > 0 ? room / total : 1.0;
         for (int c = 0; row && c < row->Count() && static_cast<size_t>(c) < place->Widths.size(); ++c)
           if (place->Widths[static_cast<size_t>(c)] > 0)
             row->Cells(c)->SetWidth(place->Widths[static_cast<size_t>(c)] * scale);
@@ -1423,6 +1437,12 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
       if (!PapxBody(papx->Prop, sprms, len, istd)) istd = 0;
       ReadPapx(para, papx->Prop);
     }
+    // The mark's character properties (with its style's), which its list label and the height of
+    // its line when it is empty take.
+    if (ACp >= 0) {
+      ReadCharProps([&] { return para->AddPAPX()->AddCHPX(FDoc->MasterCHP()); }, chpx ? chpx->Prop : 0, istd);
+      if (TKDNPAPX *x = para->PAPX(); x && x->FCHPX && x->FCHPX->Count() == 0) x->FCHPX.reset();
+    }
     if (noteMark) {
       noteMark = false;
       TKDNCharRunFootnote *mark = para->Runs()->AddFootnote();
@@ -1451,6 +1471,16 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
       } else if (s.Kind == TSegment::kText) {
         run = para->Runs()->Add();
         run->SetText(std::move(s.Text));
+      } else if (s.Kind == TSegment::kPicture) {
+        // The picture itself is not read: an empty frame of its size stands where it stood, so
+        // that the text around it is set as around the picture.
+        auto frame = std::make_unique<TKDNGraphicRectangle>();
+        frame->FFilled = false;
+        frame->FStrokeColor = 0xC0C0C0;
+        frame->FWidth = s.Width;
+        frame->FHeight = s.Height;
+        frame->FWrap = agowInLine;
+        run = para->Runs()->AddGraphic(std::move(frame));
       } else if (s.Kind == TSegment::kField) {
         // The layout fills the value in for each page; until then it shows the stored result.
         run = para->Runs()->AddSimpleField(nullptr, CreateSimpleField(s.Instr).release(), true);
@@ -1576,7 +1606,10 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
       add(TSegment::kText, props, 0x2011);  // non-breaking hyphen
     else if (c >= 0x20)
       add(TSegment::kText, props, c);
-    else if (c == 0x01 && props && !FHoldsPictures)
+    else if (double w = 0, h = 0; c == 0x01 && props && PictureSize(props, w, h)) {
+      FHoldsPictures = true;
+      segments.push_back({TSegment::kPicture, props, String(), TMark{}, String(), w, h});
+    } else if (c == 0x01 && props && !FHoldsPictures)
       FHoldsPictures = IsPictureMark(props);
     // Other control characters (object anchors, note marks, optional hyphens) go.
   }
@@ -1988,6 +2021,19 @@ void TKDNReadDOC::StyleChars(uint16_t AIstd, int32_t &AHps, int32_t &AFtc) const
 }
 
 void TKDNReadDOC::ReadChpx(TKDNCharRun *ARun, uint32_t AOffs, uint16_t AParaIstd) {
+  const TRMark rmark = ReadCharProps([&] { return ARun->AddCHPX(); }, AOffs, AParaIstd);
+  ARun->DeleteCHPXIfEmpty();
+  if ((rmark.Inserted || rmark.Deleted) && FDoc->Revision()) {
+    // Inserted and then deleted is deleted: what a file deletes never shows as live text.
+    const uint16_t author = rmark.Deleted ? rmark.AuthorDel : rmark.AuthorIns;
+    const String name = author < FRMarkAuthors.size() ? FRMarkAuthors[author] : String();
+    ARun->AddRevision(FDoc->Revision()->FileAdd(++FRevisionId, DttmDate(rmark.Deleted ? rmark.DateDel : rmark.DateIns),
+                                                name, rmark.Deleted ? artDelete : artInsert));
+  }
+}
+
+TKDNReadDOC::TRMark TKDNReadDOC::ReadCharProps(const std::function<TKDNCHPX *()> &AAdd, uint32_t AOffs,
+                                               uint16_t AParaIstd) const {
   static_assert(std::size(kToggleCodes) == kToggleCount);
   // The run's own property codes; none when AOffs is 0 or they do not fit their page.
   const uint8_t *p = nullptr;
@@ -2020,7 +2066,7 @@ void TKDNReadDOC::ReadChpx(TKDNCharRun *ARun, uint32_t AOffs, uint16_t AParaIstd
     return paraStyle && StyleToggle(AParaIstd, AToggle, sets);
   };
   auto setToggle = [&](size_t AToggle, bool AOn) {
-    TKDNCHPX *x = ARun->AddCHPX();
+    TKDNCHPX *x = AAdd();
     switch (kToggleCodes[AToggle]) {
       case 0x0835:
         x->SetBold(AOn);
@@ -2062,9 +2108,9 @@ void TKDNReadDOC::ReadChpx(TKDNCharRun *ARun, uint32_t AOffs, uint16_t AParaIstd
   int32_t hps = -1, ftc = FDefaultFtc;
   if (paraStyle) StyleChars(AParaIstd, hps, ftc);
   if (charStyle) StyleChars(static_cast<uint16_t>(charIstd), hps, ftc);
-  if (hps > 0) ARun->AddCHPX()->SetSize(hps / 2.0);
+  if (hps > 0) AAdd()->SetSize(hps / 2.0);
   if (ftc >= 0)
-    if (TKDNDocFont *font = FFonts->GetItems(ftc)) ARun->AddCHPX()->SetFontName(font->FxszFfn);
+    if (TKDNDocFont *font = FFonts->GetItems(ftc)) AAdd()->SetFontName(font->FxszFfn);
   for (size_t t = 0; t < kToggleCount; ++t)
     if (styleValue(t)) setToggle(t, true);
   // The tracked change the run belongs to: inserted, deleted, each with its author and date.
@@ -2101,29 +2147,29 @@ void TKDNReadDOC::ReadChpx(TKDNCharRun *ARun, uint32_t AOffs, uint16_t AParaIstd
         case 0x2A3E: {  // sprmCKul
           bool known;
           TKDNChpUnderline u = KulUnderline(op[0], known);
-          TKDNCHPX *x = ARun->AddCHPX();
+          TKDNCHPX *x = AAdd();
           if (known) x->SetUnderline(u);
           break;
         }
         case 0x2A42:  // sprmCIco
-          ARun->AddCHPX()->SetColor(IcoColor(op[0]));
+          AAdd()->SetColor(IcoColor(op[0]));
           break;
         case 0x4A43:  // sprmCHps
-          ARun->AddCHPX()->SetSize(Get16(op) / 2.0);
+          AAdd()->SetSize(Get16(op) / 2.0);
           break;
         case 0x4845:  // sprmCHpsPos: raised by half-points, lowered below 0
-          ARun->AddCHPX()->SetPosition(static_cast<int16_t>(Get16(op)) / 2.0);
+          AAdd()->SetPosition(static_cast<int16_t>(Get16(op)) / 2.0);
           break;
         case 0x4A4F: {  // sprmCRgFtc0: a font code beyond the table keeps the default font
-          TKDNCHPX *x = ARun->AddCHPX();
+          TKDNCHPX *x = AAdd();
           if (TKDNDocFont *font = FFonts->GetItems(Get16(op))) x->SetFontName(font->FxszFfn);
           break;
         }
         case 0x6A03:  // sprmCPicLocation
-          ARun->AddCHPX();
+          AAdd();
           break;
         case 0x6A09: {  // sprmCSymbol: the symbol's font (its character is taken with the text)
-          TKDNCHPX *x = ARun->AddCHPX();
+          TKDNCHPX *x = AAdd();
           if (TKDNDocFont *font = FFonts->GetItems(Get16(op))) x->SetFontName(font->FxszFfn);
           break;
         }
@@ -2131,14 +2177,37 @@ void TKDNReadDOC::ReadChpx(TKDNCharRun *ARun, uint32_t AOffs, uint16_t AParaIstd
           break;
       }
     });
-  ARun->DeleteCHPXIfEmpty();
-  if ((inserted || deleted) && FDoc->Revision()) {
-    // Inserted and then deleted is deleted: what a file deletes never shows as live text.
-    const uint16_t author = deleted ? authorDel : authorIns;
-    const String name = author < FRMarkAuthors.size() ? FRMarkAuthors[author] : String();
-    ARun->AddRevision(FDoc->Revision()->FileAdd(++FRevisionId, DttmDate(deleted ? dateDel : dateIns), name,
-                                                deleted ? artDelete : artInsert));
-  }
+  return {inserted, deleted, authorIns, authorDel, dateIns, dateDel};
+}
+
+bool TKDNReadDOC::PictureSize(uint32_t AChpx, double &AWidth, double &AHeight) const {
+  TKdMSWordStream *d = FStreams->DocStream(), *data = FStreams->DataStream();
+  const uint32_t pageEnd = (AChpx / kPage + 1) * kPage - 1;
+  if (!data || AChpx >= pageEnd) return false;
+  const uint8_t *p = d->Memory() + AChpx;
+  const size_t len = p[0];
+  if (AChpx + 1 + len > pageEnd) return false;
+  int64_t at = -1;
+  bool formData = false;
+  ForEachSprm(p + 1, len, [&](uint16_t code, const uint8_t *op, size_t) {
+    if (code == 0x6A03) at = Get32(op);         // sprmCPicLocation
+    if (code == 0x0806) formData = op[0] != 0;  // sprmCFData: a form field's data, no picture
+  });
+  // The picture's header (PICF): its length, the header's (44 hex), then from byte 28 the size
+  // it is shown at in twips, its scale in tenths of a per cent, and what is cropped off each side.
+  constexpr size_t kPicf = 0x44;
+  if (at < 0 || formData || static_cast<uint64_t>(at) + kPicf > static_cast<uint64_t>(data->Size())) return false;
+  const uint8_t *picf = data->Memory() + at;
+  if (Get32(picf) < kPicf || Get16(picf + 4) != kPicf) return false;
+  auto side = [&](size_t AGoal, size_t AScale, size_t ACropFrom, size_t ACropTo) {
+    const int32_t goal = static_cast<int16_t>(Get16(picf + AGoal)),
+                  crop = static_cast<int16_t>(Get16(picf + ACropFrom)) + static_cast<int16_t>(Get16(picf + ACropTo));
+    const uint16_t scale = Get16(picf + AScale);
+    return std::min((goal - crop) * (scale ? scale : 1000) / 1000.0 / 20.0, kMaxPoints);
+  };
+  AWidth = side(28, 32, 36, 40);
+  AHeight = side(30, 34, 38, 42);
+  return AWidth > 0 && AHeight > 0;
 }
 
 bool TKDNReadDOC::IsPictureMark(uint32_t AChpx) const {

@@ -9,6 +9,7 @@
 // Fields show their stored results; page numbers, page counts and dates become field runs whose
 // values the layout gives (each page its own number in a footer).
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -23,6 +24,7 @@ class TKDNLogDocEditor;
 class TKDNLogPara;
 class TKDNLogParas;
 class TKDNCharRun;
+class TKDNCHPX;
 class TKDNFootnoteItem;
 class TKDNNumbering;
 class TKDNNumberingsList;
@@ -99,6 +101,8 @@ class TKDNReadDOC : public TObject {
   // character that follows, with their text.
   void MakeTextBox(TKDNLogPara *APara, uint32_t AIndex);
   void BuildHeadersFooters();
+  // The document properties the layout takes: how the room between paragraphs is reckoned.
+  void ReadDop();
   // Each section's page setup: the last section's into the document's; every other kept by the
   // position of the section mark that ends it, for the paragraph that mark ends.
   void ReadSections();
@@ -143,10 +147,21 @@ class TKDNReadDOC : public TObject {
   std::vector<TTablePlace> TablePlaces(int32_t AFrom, int32_t ATo) const;
   // The character properties at AOffs of a run in a paragraph of the style AParaIstd.
   void ReadChpx(TKDNCharRun *ARun, uint32_t AOffs, uint16_t AParaIstd);
+  // The tracked change character properties mark: inserted or deleted, by whom and when.
+  struct TRMark {
+    bool Inserted = false, Deleted = false;
+    uint16_t AuthorIns = 0, AuthorDel = 0;
+    uint32_t DateIns = 0, DateDel = 0;
+  };
+  // The same into the properties AAdd gives (made when first asked for), and its tracked change.
+  TRMark ReadCharProps(const std::function<TKDNCHPX *()> &AAdd, uint32_t AOffs, uint16_t AParaIstd) const;
   // The character a symbol of the character properties at AChpx stands for; AChar without one.
   Char SymbolChar(uint32_t AChpx, Char AChar) const;
   // Whether the character properties at AChpx mark a picture in the text (its stored place).
   bool IsPictureMark(uint32_t AChpx) const;
+  // The size in points a picture in the text is shown at, from its header in the data stream
+  // that the character properties at AChpx point to; false where they point to none.
+  bool PictureSize(uint32_t AChpx, double &AWidth, double &AHeight) const;
   // Whether the file's drawing keeps pictures (of shapes floating over or beside the text).
   bool DrawingHoldsPictures() const;
   void DoBorder(TKDNDocPropBorder *ABorder, const uint8_t *ABrc);
