@@ -2195,19 +2195,19 @@ bool TKDNReadDOC::PictureSize(uint32_t AChpx, double &AWidth, double &AHeight) c
     if (code == 0x0806) formData = op[0] != 0;  // sprmCFData: a form field's data, no picture
   });
   // The picture's header (PICF): its length, the header's (44 hex), then from byte 28 the size
-  // it is shown at in twips, its scale in tenths of a per cent, and what is cropped off each side.
+  // it is shown at in twips and its scale in tenths of a per cent. (What follows them, once the
+  // crops, later versions leave to the drawing's properties of the picture: not read.)
   constexpr size_t kPicf = 0x44;
   if (at < 0 || formData || static_cast<uint64_t>(at) + kPicf > static_cast<uint64_t>(data->Size())) return false;
   const uint8_t *picf = data->Memory() + at;
   if (Get32(picf) < kPicf || Get16(picf + 4) != kPicf) return false;
-  auto side = [&](size_t AGoal, size_t AScale, size_t ACropFrom, size_t ACropTo) {
-    const int32_t goal = static_cast<int16_t>(Get16(picf + AGoal)),
-                  crop = static_cast<int16_t>(Get16(picf + ACropFrom)) + static_cast<int16_t>(Get16(picf + ACropTo));
+  auto side = [&](size_t AGoal, size_t AScale) {
+    const int32_t goal = static_cast<int16_t>(Get16(picf + AGoal));
     const uint16_t scale = Get16(picf + AScale);
-    return std::min((goal - crop) * (scale ? scale : 1000) / 1000.0 / 20.0, kMaxPoints);
+    return std::min(goal * (scale ? scale : 1000) / 1000.0 / 20.0, kMaxPoints);
   };
-  AWidth = side(28, 32, 36, 40);
-  AHeight = side(30, 34, 38, 42);
+  AWidth = side(28, 32);
+  AHeight = side(30, 34);
   return AWidth > 0 && AHeight > 0;
 }
 
