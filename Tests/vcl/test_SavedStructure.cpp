@@ -990,9 +990,9 @@ const std::map<std::string, std::string> &Known() {
       k.emplace(item, "LibreOffice's HTML import reads the notes of our page as ordinary text");
     // The Word 97-2003 reader.
     const std::string docReader = "the Word 97-2003 reader does not read it (the README's DOC row)";
-    for (const char *item : {"LineNumbering", "PageBorders", "MergeAcross", "MergeDown", "CellShading",
-                             "CellVerticalAlign", "InlinePicture", "AnchoredSquarePicture", "AnchoredTopBottomPicture",
-                             "TextBoxWithOffsets", "Line", "OutlineLevel0", "OutlineLevel1"})
+    for (const char *item :
+         {"LineNumbering", "PageBorders", "MergeAcross", "InlinePicture", "AnchoredSquarePicture",
+          "AnchoredTopBottomPicture", "TextBoxWithOffsets", "Line", "OutlineLevel0", "OutlineLevel1"})
       k.emplace(std::string(item) + "|DOC", docReader);
     const std::string docFields =
         "the Word 97-2003 reader reads a field other than a page number or count as its result text";

@@ -81,6 +81,8 @@ struct TKDNDocFibRgFcLcb {
   uint32_t lcbPlcfbtePapx() const { return Fields[27]; }
   uint32_t fcSttbfffn() const { return Fields[30]; }
   uint32_t lcbSttbfffn() const { return Fields[31]; }
+  uint32_t fcDop() const { return Fields[62]; }
+  uint32_t lcbDop() const { return Fields[63]; }
   uint32_t fcClx() const { return Fields[66]; }
   uint32_t lcbClx() const { return Fields[67]; }
   uint32_t fcGrpXstAtnOwners() const { return Fields[72]; }

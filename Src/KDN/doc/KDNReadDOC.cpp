@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "doc/KDNDOCStream.h"
@@ -58,6 +59,25 @@ uint32_t ColorRef(uint32_t ACv) {
 uint32_t IcoColor(unsigned AIco) {
   // An index beyond the table has no colour.
   return AIco < Doc_COLORREFs.size() ? Doc_COLORREFs[AIco] : 0xFF000000;
+}
+
+// The colour a shading shows: its background when clear, its foreground when solid, and for a
+// pattern of a share of dots the foreground over the background in that share ("automatic" is
+// black in front, white behind); none for a clear automatic background.
+uint32_t ShadingColor(uint32_t AFore, uint32_t ABack, unsigned APattern) {
+  // The shares of the patterns 2 to 13, in per cent.
+  static constexpr unsigned kShare[] = {5, 10, 20, 25, 30, 40, 50, 60, 70, 75, 80, 90};
+  if (APattern == 0) return ABack == 0xFF000000 ? KDN_NO_COLOR : ABack;
+  if (APattern == 1 && AFore != 0xFF000000) return AFore;
+  const unsigned share = APattern == 1 ? 100 : APattern >= 2 && APattern <= 13 ? kShare[APattern - 2] : 0;
+  if (share == 0) return ABack == 0xFF000000 ? KDN_NO_COLOR : ABack;
+  const uint32_t fore = AFore == 0xFF000000 ? 0x000000 : AFore, back = ABack == 0xFF000000 ? 0xFFFFFF : ABack;
+  uint32_t out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const unsigned f = fore >> shift & 0xFF, b = back >> shift & 0xFF;
+    out |= ((f * share + b * (100 - share) + 50) / 100) << shift;
+  }
+  return out;
 }
 
 // A packed date and time (minutes, hours, day, month, years since 1900 from the low bits up);
@@ -569,6 +589,7 @@ void TKDNReadDOC::BuildDoc() {
   }
 
   if (FDoc->TextBoxes() && FDoc->ShapeTypes()) ReadTextBoxes(marks);
+  ReadDop();
   ReadSections();
 
   TKDNLogParas *body = FDoc->Paras();
@@ -580,14 +601,21 @@ void TKDNReadDOC::BuildDoc() {
   }
   if (FDoc->Headers() && FDoc->Footers()) BuildHeadersFooters();
   // The text of text boxes no shape of the main text showed follows the main text, and so does
-  // that of the headers' text boxes.
+  // that of the headers' text boxes; boxes without a visible character (only paragraph marks and
+  // blanks) give no empty paragraphs there, which would only lengthen the main text.
+  auto visible = [&](int32_t AFrom, int32_t ATo) {
+    const String text = FindText(AFrom, ATo);
+    // A range no piece holds whole is built as far as it goes.
+    if (text.empty()) return ATo > AFrom;
+    return std::any_of(text.begin(), text.end(), [](Char c) { return c > 0x20 && c != 0xA0; });
+  };
   if (FTextBoxStories.empty()) {
-    BuildStory(FStory[5], FStory[6], body, nullptr, false, nullptr);
+    if (visible(FStory[5], FStory[6])) BuildStory(FStory[5], FStory[6], body, nullptr, false, nullptr);
   } else {
     for (const TTextBoxStory &box : FTextBoxStories)
-      if (!box.Shown) BuildStory(box.From, box.To, body, nullptr, false, nullptr);
+      if (!box.Shown && visible(box.From, box.To)) BuildStory(box.From, box.To, body, nullptr, false, nullptr);
   }
-  BuildStory(FStory[6], FStory[7], body, nullptr, false, nullptr);
+  if (visible(FStory[6], FStory[7])) BuildStory(FStory[6], FStory[7], body, nullptr, false, nullptr);
   // A document of only text boxes still has its paragraph.
   if (body->Count() == 0) body->_Add()->Runs()->Add();
 }
@@ -862,6 +890,18 @@ void TKDNReadDOC::MakeComment(TKDNLogPara *APara, uint32_t AIndex) {
   FDoc->Comments()->Add(comment);
 }
 
+void TKDNReadDOC::ReadDop() {
+  // The compatibility options of a later word processor's document properties (from byte 508
+  // on): with the third bit of their fifth byte clear the room between two paragraphs is the
+  // larger of the space after the one and before the other, not their sum.
+  const TKDNDocFibRgFcLcb &f = FFIB.FibRgFcLcb;
+  TKdMSWordStream *t = FStreams->TblStream();
+  constexpr uint32_t kOptions = 508, kDop2000 = 544;
+  FDoc->DOP()->FCollapseParaSpacing = false;
+  if (f.lcbDop() < kDop2000 || uint64_t{f.fcDop()} + f.lcbDop() > static_cast<uint64_t>(t->Size())) return;
+  FDoc->DOP()->FCollapseParaSpacing = (t->Memory()[f.fcDop() + kOptions + 4] & 0x04) == 0;
+}
+
 void TKDNReadDOC::ReadSections() {
   TKDNSEP *doc = FDoc->SEP();
   const TKDNDocFibRgFcLcb &f = FFIB.FibRgFcLcb;
@@ -1068,6 +1108,8 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     std::vector<std::array<uint32_t, 4>> Borders;
     // The table's borders as stored: top, left, bottom, right, between rows, between cells.
     std::array<uint32_t, 6> TableBorders;
+    std::vector<TTablePlace::TCellLook> Looks;
+    double Height;
   };
   std::vector<TMarkInfo> marks;
   auto readMark = [&](int32_t ACp, Char AChar, uint32_t AFc) {
@@ -1077,7 +1119,17 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     uint16_t istd;
     bool inTable = false, ttp = false, hasItap = false;
     uint32_t itap = 0;
-    TMarkInfo m{ACp, AChar == 0x07, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}, {}};
+    TMarkInfo m{ACp, AChar == 0x07, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}, {}, {}, 0};
+    // Shading and vertical merges and alignment given apart from the row's definition, which may
+    // come after them: applied to its cells at the end. Shading: per cell, from the older codes
+    // (colour indexes) and the newer (colours), the newer standing over the older.
+    std::vector<uint32_t> shd80, shd;
+    std::vector<std::pair<size_t, uint8_t>> vertMerges;
+    struct TAlignRange {
+      size_t From, To;
+      uint8_t Align;
+    };
+    std::vector<TAlignRange> vertAligns;
     auto visit = [&](uint16_t code, const uint8_t *op, size_t size) {
       switch (code) {
         case 0x2416:  // sprmPFInTable
@@ -1104,10 +1156,38 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
           // Then a record of 20 bytes a cell, as many as the operand holds: its four borders
           // from byte 4 on.
           m.Borders.clear();
-          for (size_t c = 0, at = 1 + 2 * (n + 1); c < n && at + 20 <= size; ++c, at += 20)
+          m.Looks.assign(n, TTablePlace::TCellLook{});
+          for (size_t c = 0, at = 1 + 2 * (n + 1); c < n && at + 20 <= size; ++c, at += 20) {
             m.Borders.push_back({Get32(op + at + 4), Get32(op + at + 8), Get32(op + at + 12), Get32(op + at + 16)});
+            // The cell's flags: bit 5 merged with the cell above, bit 6 (with 5) the first of such
+            // cells; bits 7 and 8 the vertical alignment.
+            const uint16_t tcgrf = Get16(op + at);
+            m.Looks[c].VertMerge = static_cast<uint8_t>(tcgrf >> 5 & 3);
+            m.Looks[c].VertAlign = static_cast<uint8_t>(tcgrf >> 7 & 3);
+          }
           break;
         }
+        case 0xD609:  // sprmTDefTableShd80: a colour index pattern of 2 bytes a cell
+          shd80.clear();
+          for (size_t at = 0; at + 2 <= size && shd80.size() < kMaxRowCells; at += 2) {
+            const uint16_t v = Get16(op + at);
+            shd80.push_back(ShadingColor(IcoColor(v & 0x1F), IcoColor(v >> 5 & 0x1F), v >> 10));
+          }
+          break;
+        case 0xD612:  // sprmTDefTableShd: shading of 10 bytes a cell (foreground, background, pattern)
+          shd.clear();
+          for (size_t at = 0; at + 10 <= size && shd.size() < kMaxRowCells; at += 10)
+            shd.push_back(ShadingColor(ColorRef(Get32(op + at)), ColorRef(Get32(op + at + 4)), Get16(op + at + 8)));
+          break;
+        case 0xD62B:  // sprmTVertMerge: a cell and its merge
+          if (size >= 2) vertMerges.push_back({op[0], op[1]});
+          break;
+        case 0xD62C:  // sprmTVertAlign: the cells from the first to before the second, an alignment
+          if (size >= 3) vertAligns.push_back({op[0], op[1], op[2]});
+          break;
+        case 0x9407:  // sprmTDyaRowHeight: at least above 0, exactly below 0, in twips
+          m.Height = std::abs(static_cast<int16_t>(Get16(op))) / 20.0;
+          break;
         case 0xD605:  // sprmTTableBorders80: six borders of 4 bytes
           if (size >= 24)
             for (size_t k = 0; k < 6; ++k) m.TableBorders[k] = Get32(op + 4 * k);
@@ -1142,6 +1222,16 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
         }
       });
     }
+    for (size_t c = 0; c < m.Looks.size(); ++c) {
+      const uint32_t fill = c < shd.size() && shd[c] != KDN_NO_COLOR ? shd[c]
+                            : c < shd80.size()                       ? shd80[c]
+                                                                     : KDN_NO_COLOR;
+      m.Looks[c].Fill = fill;
+    }
+    for (const auto &[itc, merge] : vertMerges)
+      if (itc < m.Looks.size()) m.Looks[itc].VertMerge = merge & 3;
+    for (const TAlignRange &r : vertAligns)
+      for (size_t c = r.From; c < r.To && c < m.Looks.size(); ++c) m.Looks[c].VertAlign = r.Align & 3;
     m.Depth = hasItap ? itap : inTable ? 1u : 0u;
     if (inTable && m.Depth == 0) m.Depth = 1;
     m.RowEnd = ttp && m.Depth == 1;
@@ -1205,6 +1295,8 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     end.Left = marks[j].Left;
     end.Borders = std::move(marks[j].Borders);
     end.TableBorders = marks[j].TableBorders;
+    end.Looks = std::move(marks[j].Looks);
+    end.Height = marks[j].Height;
     places.push_back(std::move(end));
     tableOpen = true;
     i = j + 1;
@@ -1224,11 +1316,12 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
   // the mark of a note or comment, or a field whose value the layout computes (its instruction in
   // Instr, the result the file stored in Text).
   struct TSegment {
-    enum TKind : uint8_t { kText, kTab, kLine, kPage, kMark, kField } Kind;
+    enum TKind : uint8_t { kText, kTab, kLine, kPage, kMark, kField, kPicture } Kind;
     uint32_t Chpx;
     String Text;
     TMark Mark{};
     String Instr;
+    double Width = 0, Height = 0;  // a picture's, in points
   };
   std::vector<TSegment> segments;
   // Paragraphs ended so far: a field's result that reaches into another paragraph stays text.
@@ -1263,13 +1356,14 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
     TKDNLogParas *into = AParas;
     if (place) {
       if (place->Kind == TTablePlace::kRowEnd) {
-        // The row's end is no paragraph: it gives the row's cells their widths. The page's own
-        // margins are not read, so a row wider than the text here is narrowed to it rather than
-        // run past the page's edge.
+        // The row's end is no paragraph: it gives the row's cells their widths. A row may run into
+        // the right margin, as the word processor sets it; one that would run past the page's edge
+        // is narrowed to the text rather.
         double total = 0;
         for (double w : place->Widths) total += std::max(w, 0.0);
         const double room = FDoc->Width() - std::max(place->Left, 0.0);
-        const double scale = total > room && room > 0 ? room / total : 1.0;
+        const double margin = FDoc->SEP() ? std::max(FDoc->SEP()->GetMargRight(), 0.0) : 0.0;
+        const double scale = total > room + margin && room > 0 ? room / total : 1.0;
         for (int c = 0; row && c < row->Count() && static_cast<size_t>(c) < place->Widths.size(); ++c)
           if (place->Widths[static_cast<size_t>(c)] > 0)
             row->Cells(c)->SetWidth(place->Widths[static_cast<size_t>(c)] * scale);
@@ -1284,7 +1378,25 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
           for (size_t side = 0; side < 4; ++side)
             if (brc[side] == 0 || brc[side] == 0xFFFFFFFF) brc[side] = fallback[side];
           CellBorders(row->Cells(c), brc);
+          if (static_cast<size_t>(c) < place->Looks.size()) {
+            const TTablePlace::TCellLook &look = place->Looks[static_cast<size_t>(c)];
+            TKDNTableCell *cell = row->Cells(c);
+            if (look.Fill != KDN_NO_COLOR) cell->SetFillColor(look.Fill);
+            if (look.VertAlign <= 2) cell->SetAlignVert(static_cast<TKDNTableCellAlignVert>(look.VertAlign));
+            if (look.VertMerge == 3) {
+              cell->SetMergedRoot(true);
+            } else if (look.VertMerge == 1 && table && row->Index() > 0) {
+              // It continues the merge of the cell above, as the last of it so far.
+              TKDNTableRow *above = table->GetRows(row->Index() - 1);
+              if (c < above->Count() && (above->Cells(c)->MergedRoot() || above->Cells(c)->Merged())) {
+                cell->SetMerged(true);
+                cell->SetMergedLast(true);
+                above->Cells(c)->SetMergedLast(false);
+              }
+            }
+          }
         }
+        if (row && place->Height > 0) row->SetAHeight(place->Height);
         firstRow = false;
         // The cells' margins, the table's in the model: none where the row gives none.
         if (table) {
@@ -1326,6 +1438,12 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
       if (!PapxBody(papx->Prop, sprms, len, istd)) istd = 0;
       ReadPapx(para, papx->Prop);
     }
+    // The mark's character properties (with its style's), which its list label and the height of
+    // its line when it is empty take.
+    if (ACp >= 0) {
+      ReadCharProps([&] { return para->AddPAPX()->AddCHPX(FDoc->MasterCHP()); }, chpx ? chpx->Prop : 0, istd);
+      if (TKDNPAPX *x = para->PAPX(); x && x->FCHPX && x->FCHPX->Count() == 0) x->FCHPX.reset();
+    }
     if (noteMark) {
       noteMark = false;
       TKDNCharRunFootnote *mark = para->Runs()->AddFootnote();
@@ -1354,6 +1472,16 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
       } else if (s.Kind == TSegment::kText) {
         run = para->Runs()->Add();
         run->SetText(std::move(s.Text));
+      } else if (s.Kind == TSegment::kPicture) {
+        // The picture itself is not read: an empty frame of its size stands where it stood, so
+        // that the text around it is set as around the picture.
+        auto frame = std::make_unique<TKDNGraphicRectangle>();
+        frame->FFilled = false;
+        frame->FStrokeColor = 0xC0C0C0;
+        frame->FWidth = s.Width;
+        frame->FHeight = s.Height;
+        frame->FWrap = agowInLine;
+        run = para->Runs()->AddGraphic(std::move(frame));
       } else if (s.Kind == TSegment::kField) {
         // The layout fills the value in for each page; until then it shows the stored result.
         run = para->Runs()->AddSimpleField(nullptr, CreateSimpleField(s.Instr).release(), true);
@@ -1479,7 +1607,10 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
       add(TSegment::kText, props, 0x2011);  // non-breaking hyphen
     else if (c >= 0x20)
       add(TSegment::kText, props, c);
-    else if (c == 0x01 && props && !FHoldsPictures)
+    else if (double w = 0, h = 0; c == 0x01 && props && PictureSize(props, w, h)) {
+      FHoldsPictures = true;
+      segments.push_back({TSegment::kPicture, props, String(), TMark{}, String(), w, h});
+    } else if (c == 0x01 && props && !FHoldsPictures)
       FHoldsPictures = IsPictureMark(props);
     // Other control characters (object anchors, note marks, optional hyphens) go.
   }
@@ -1512,15 +1643,13 @@ void TKDNReadDOC::ReadPapx(TKDNLogPara *APara, uint32_t AOffs) {
   size_t len;
   uint16_t istd;
   if (!PapxBody(AOffs, sprms, len, istd)) return;
-  // The spacing its style gives, which its own codes may change.
-  int32_t before = -1, after = -1;
-  StyleSpacing(istd, before, after);
-  if (before >= 0) APara->AddPAPX()->SetSpaceBefore(before / 20.0);
-  if (after >= 0) APara->AddPAPX()->SetSpaceAfter(after / 20.0);
-  // The style index comes first: the list of its style, unless the paragraph names its own.
   int32_t ilfo = -1, ilvl = -1, jc80 = -1;
   bool bidi = false;
-  ForEachSprm(sprms, len, [&](uint16_t code, const uint8_t *op, size_t size) {
+  // Which indents the paragraph's own codes give, above those of a list.
+  bool ownLeft = false, ownFirst = false;
+  // The codes of its style (through the styles it is based on, the first base first), then its
+  // own: a later one replaces what an earlier one gave.
+  auto apply = [&](bool AOwn, uint16_t code, const uint8_t *op, size_t size) {
     auto papx = [&] { return APara->AddPAPX(); };
     switch (code) {
       case 0x2441:  // sprmPFBiDi
@@ -1542,7 +1671,24 @@ void TKDNReadDOC::ReadPapx(TKDNLogPara *APara, uint32_t AOffs) {
       case 0x442D:  // sprmPShd80: the background colour index
         papx()->SetColor(IcoColor(Get16(op) >> 5 & 0x1F));
         break;
-      case 0x6412:  // sprmPDyaLine
+      case 0x6412: {  // sprmPDyaLine: a height in twips and whether it counts in lines of 240
+        TKDNPAPX *x = papx();
+        const int16_t dya = static_cast<int16_t>(Get16(op));
+        const bool mult = Get16(op + 2) != 0;
+        if (dya == 0 || (mult && dya == 240)) {
+          // Single lines (and a height of 0, which no line can have): no spacing of its own.
+          x->Remove(kdpiLineSpacing);
+          x->Remove(kdpiLineSpacingType);
+        } else if (mult) {
+          x->SetLineSpacing(std::abs(dya) / 240.0);
+          x->SetLineSpacingType(aplstMultiple);
+        } else {
+          // In lines of 240 twips, as every spacing is held: exactly below 0, at least above.
+          x->SetLineSpacing(std::abs(dya) / 240.0);
+          x->SetLineSpacingType(dya < 0 ? aplstExactly : aplstAtLeast);
+        }
+        break;
+      }
       case 0x6425:  // sprmPBrcLeft80
         papx();
         break;
@@ -1554,22 +1700,26 @@ void TKDNReadDOC::ReadPapx(TKDNLogPara *APara, uint32_t AOffs) {
       case 0xD608:  // sprmTDefTable
         break;      // the paragraph's place in its table, which the story's tables take
       case 0x840E:  // sprmPDxaRight80
+      case 0x845D:  // sprmPDxaRight
         papx()->SetIndentRight(static_cast<int16_t>(Get16(op)) / 20.0);
         break;
       case 0x840F:  // sprmPDxaLeft80
       case 0x845E:  // sprmPDxaLeft
         papx()->SetIndentLeft(static_cast<int16_t>(Get16(op)) / 20.0);
-        break;
-      case 0x845D:  // sprmPDxaRight
-        papx()->SetIndentRight(static_cast<int16_t>(Get16(op)) / 20.0);
+        ownLeft |= AOwn;
         break;
       case 0x8411:    // sprmPDxaLeft180
       case 0x8460: {  // sprmPDxaLeft1: the first line's indent, hanging below 0
         const double first = static_cast<int16_t>(Get16(op)) / 20.0;
+        TKDNPAPX *x = papx();
+        // The one replaces the other: a style's first-line indent under a paragraph's hanging one.
+        x->Remove(kdpiIndentFirstLine);
+        x->Remove(kdpiIndentHanging);
         if (first < 0)
-          papx()->SetIndentHanging(-first);
+          x->SetIndentHanging(-first);
         else
-          papx()->SetIndentFirstLine(first);
+          x->SetIndentFirstLine(first);
+        ownFirst |= AOwn;
         break;
       }
       case 0xA413:  // sprmPDyaBefore
@@ -1595,10 +1745,20 @@ void TKDNReadDOC::ReadPapx(TKDNLogPara *APara, uint32_t AOffs) {
         }
         break;
       default:
-        AddUnknownSprm(code);
+        // Named as met in the paragraphs; a style's are not the paragraph's own.
+        if (AOwn) AddUnknownSprm(code);
         break;
     }
-  });
+  };
+  std::array<uint16_t, 16> chain{};
+  size_t n = 0;
+  for (uint16_t s = istd; s < FStyleLists.size() && n < chain.size(); s = FStyleLists[s].Base) chain[n++] = s;
+  while (n > 0) {
+    const std::vector<uint8_t> &own = FStyleLists[chain[--n]].ParaSprms;
+    ForEachSprm(own.data(), own.size(),
+                [&](uint16_t code, const uint8_t *op, size_t size) { apply(false, code, op, size); });
+  }
+  ForEachSprm(sprms, len, [&](uint16_t code, const uint8_t *op, size_t size) { apply(true, code, op, size); });
   if (bidi) {
     // A right-to-left paragraph: the stored alignment is the one seen on the page, the model's is
     // where its rows start.
@@ -1606,15 +1766,17 @@ void TKDNReadDOC::ReadPapx(TKDNLogPara *APara, uint32_t AOffs) {
     x->FRTL = true;
     if (jc80 == 0 || jc80 == 2) x->SetAlignment(jc80 == 0 ? kdptaRight : kdptaLeft);
   }
-  // The style's list, through the styles it is based on.
-  for (uint16_t s = istd, depth = 0; s < FStyleLists.size() && depth < 16 && (ilfo < 0 || ilvl < 0); ++depth) {
-    if (ilfo < 0) ilfo = FStyleLists[s].Ilfo;
-    if (ilvl < 0) ilvl = FStyleLists[s].Ilvl;
-    s = FStyleLists[s].Base;
-  }
   if (ilfo > 0)
-    if (TKDNNumbering *level = ListLevel(static_cast<uint32_t>(ilfo), ilvl < 0 ? 0u : static_cast<uint32_t>(ilvl)))
-      APara->AddPAPX()->SetNumbering(level);
+    if (TKDNNumbering *level = ListLevel(static_cast<uint32_t>(ilfo), ilvl < 0 ? 0u : static_cast<uint32_t>(ilvl))) {
+      TKDNPAPX *x = APara->AddPAPX();
+      x->SetNumbering(level);
+      // The list level's indents stand over those of the paragraph's style, under its own.
+      if (!ownLeft) x->Remove(kdpiIndentLeft);
+      if (!ownFirst) {
+        x->Remove(kdpiIndentFirstLine);
+        x->Remove(kdpiIndentHanging);
+      }
+    }
 }
 
 namespace {
@@ -1770,13 +1932,8 @@ void TKDNReadDOC::ReadStyles() {
         if (k + 2 + cbUpx > cbStd) break;
         const uint8_t *upx = std + k + 2;
         if (stk == 1 && u == 0) {
-          if (cbUpx >= 2)
-            ForEachSprm(upx + 2, cbUpx - 2, [&](uint16_t code, const uint8_t *op, size_t) {
-              if (code == 0x460B) style.Ilfo = Get16(op);         // sprmPIlfo
-              if (code == 0x260A) style.Ilvl = op[0];             // sprmPIlvl
-              if (code == 0xA413) style.SpaceBefore = Get16(op);  // sprmPDyaBefore
-              if (code == 0xA414) style.SpaceAfter = Get16(op);   // sprmPDyaAfter
-            });
+          // After the style index, which a paragraph style's own properties repeat.
+          if (cbUpx >= 2) style.ParaSprms.assign(upx + 2, upx + cbUpx);
         } else {
           ForEachSprm(upx, cbUpx, [&](uint16_t code, const uint8_t *op, size_t) {
             const auto t = std::find(std::begin(kToggleCodes), std::end(kToggleCodes), code);
@@ -1864,18 +2021,20 @@ void TKDNReadDOC::StyleChars(uint16_t AIstd, int32_t &AHps, int32_t &AFtc) const
   }
 }
 
-void TKDNReadDOC::StyleSpacing(uint16_t AIstd, int32_t &ABefore, int32_t &AAfter) const {
-  std::array<uint16_t, 16> chain{};
-  size_t n = 0;
-  for (uint16_t s = AIstd; s < FStyleLists.size() && n < chain.size(); s = FStyleLists[s].Base) chain[n++] = s;
-  while (n > 0) {
-    const TStyleList &style = FStyleLists[chain[--n]];
-    if (style.SpaceBefore >= 0) ABefore = style.SpaceBefore;
-    if (style.SpaceAfter >= 0) AAfter = style.SpaceAfter;
+void TKDNReadDOC::ReadChpx(TKDNCharRun *ARun, uint32_t AOffs, uint16_t AParaIstd) {
+  const TRMark rmark = ReadCharProps([&] { return ARun->AddCHPX(); }, AOffs, AParaIstd);
+  ARun->DeleteCHPXIfEmpty();
+  if ((rmark.Inserted || rmark.Deleted) && FDoc->Revision()) {
+    // Inserted and then deleted is deleted: what a file deletes never shows as live text.
+    const uint16_t author = rmark.Deleted ? rmark.AuthorDel : rmark.AuthorIns;
+    const String name = author < FRMarkAuthors.size() ? FRMarkAuthors[author] : String();
+    ARun->AddRevision(FDoc->Revision()->FileAdd(++FRevisionId, DttmDate(rmark.Deleted ? rmark.DateDel : rmark.DateIns),
+                                                name, rmark.Deleted ? artDelete : artInsert));
   }
 }
 
-void TKDNReadDOC::ReadChpx(TKDNCharRun *ARun, uint32_t AOffs, uint16_t AParaIstd) {
+TKDNReadDOC::TRMark TKDNReadDOC::ReadCharProps(const std::function<TKDNCHPX *()> &AAdd, uint32_t AOffs,
+                                               uint16_t AParaIstd) const {
   static_assert(std::size(kToggleCodes) == kToggleCount);
   // The run's own property codes; none when AOffs is 0 or they do not fit their page.
   const uint8_t *p = nullptr;
@@ -1908,7 +2067,7 @@ void TKDNReadDOC::ReadChpx(TKDNCharRun *ARun, uint32_t AOffs, uint16_t AParaIstd
     return paraStyle && StyleToggle(AParaIstd, AToggle, sets);
   };
   auto setToggle = [&](size_t AToggle, bool AOn) {
-    TKDNCHPX *x = ARun->AddCHPX();
+    TKDNCHPX *x = AAdd();
     switch (kToggleCodes[AToggle]) {
       case 0x0835:
         x->SetBold(AOn);
@@ -1950,9 +2109,9 @@ void TKDNReadDOC::ReadChpx(TKDNCharRun *ARun, uint32_t AOffs, uint16_t AParaIstd
   int32_t hps = -1, ftc = FDefaultFtc;
   if (paraStyle) StyleChars(AParaIstd, hps, ftc);
   if (charStyle) StyleChars(static_cast<uint16_t>(charIstd), hps, ftc);
-  if (hps > 0) ARun->AddCHPX()->SetSize(hps / 2.0);
+  if (hps > 0) AAdd()->SetSize(hps / 2.0);
   if (ftc >= 0)
-    if (TKDNDocFont *font = FFonts->GetItems(ftc)) ARun->AddCHPX()->SetFontName(font->FxszFfn);
+    if (TKDNDocFont *font = FFonts->GetItems(ftc)) AAdd()->SetFontName(font->FxszFfn);
   for (size_t t = 0; t < kToggleCount; ++t)
     if (styleValue(t)) setToggle(t, true);
   // The tracked change the run belongs to: inserted, deleted, each with its author and date.
@@ -1989,29 +2148,29 @@ void TKDNReadDOC::ReadChpx(TKDNCharRun *ARun, uint32_t AOffs, uint16_t AParaIstd
         case 0x2A3E: {  // sprmCKul
           bool known;
           TKDNChpUnderline u = KulUnderline(op[0], known);
-          TKDNCHPX *x = ARun->AddCHPX();
+          TKDNCHPX *x = AAdd();
           if (known) x->SetUnderline(u);
           break;
         }
         case 0x2A42:  // sprmCIco
-          ARun->AddCHPX()->SetColor(IcoColor(op[0]));
+          AAdd()->SetColor(IcoColor(op[0]));
           break;
         case 0x4A43:  // sprmCHps
-          ARun->AddCHPX()->SetSize(Get16(op) / 2.0);
+          AAdd()->SetSize(Get16(op) / 2.0);
           break;
         case 0x4845:  // sprmCHpsPos: raised by half-points, lowered below 0
-          ARun->AddCHPX()->SetPosition(static_cast<int16_t>(Get16(op)) / 2.0);
+          AAdd()->SetPosition(static_cast<int16_t>(Get16(op)) / 2.0);
           break;
         case 0x4A4F: {  // sprmCRgFtc0: a font code beyond the table keeps the default font
-          TKDNCHPX *x = ARun->AddCHPX();
+          TKDNCHPX *x = AAdd();
           if (TKDNDocFont *font = FFonts->GetItems(Get16(op))) x->SetFontName(font->FxszFfn);
           break;
         }
         case 0x6A03:  // sprmCPicLocation
-          ARun->AddCHPX();
+          AAdd();
           break;
         case 0x6A09: {  // sprmCSymbol: the symbol's font (its character is taken with the text)
-          TKDNCHPX *x = ARun->AddCHPX();
+          TKDNCHPX *x = AAdd();
           if (TKDNDocFont *font = FFonts->GetItems(Get16(op))) x->SetFontName(font->FxszFfn);
           break;
         }
@@ -2019,14 +2178,37 @@ void TKDNReadDOC::ReadChpx(TKDNCharRun *ARun, uint32_t AOffs, uint16_t AParaIstd
           break;
       }
     });
-  ARun->DeleteCHPXIfEmpty();
-  if ((inserted || deleted) && FDoc->Revision()) {
-    // Inserted and then deleted is deleted: what a file deletes never shows as live text.
-    const uint16_t author = deleted ? authorDel : authorIns;
-    const String name = author < FRMarkAuthors.size() ? FRMarkAuthors[author] : String();
-    ARun->AddRevision(FDoc->Revision()->FileAdd(++FRevisionId, DttmDate(deleted ? dateDel : dateIns), name,
-                                                deleted ? artDelete : artInsert));
-  }
+  return {inserted, deleted, authorIns, authorDel, dateIns, dateDel};
+}
+
+bool TKDNReadDOC::PictureSize(uint32_t AChpx, double &AWidth, double &AHeight) const {
+  TKdMSWordStream *d = FStreams->DocStream(), *data = FStreams->DataStream();
+  const uint32_t pageEnd = (AChpx / kPage + 1) * kPage - 1;
+  if (!data || AChpx >= pageEnd) return false;
+  const uint8_t *p = d->Memory() + AChpx;
+  const size_t len = p[0];
+  if (AChpx + 1 + len > pageEnd) return false;
+  int64_t at = -1;
+  bool formData = false;
+  ForEachSprm(p + 1, len, [&](uint16_t code, const uint8_t *op, size_t) {
+    if (code == 0x6A03) at = Get32(op);         // sprmCPicLocation
+    if (code == 0x0806) formData = op[0] != 0;  // sprmCFData: a form field's data, no picture
+  });
+  // The picture's header (PICF): its length, the header's (44 hex), then from byte 28 the size
+  // it is shown at in twips and its scale in tenths of a per cent. (What follows them, once the
+  // crops, later versions leave to the drawing's properties of the picture: not read.)
+  constexpr size_t kPicf = 0x44;
+  if (at < 0 || formData || static_cast<uint64_t>(at) + kPicf > static_cast<uint64_t>(data->Size())) return false;
+  const uint8_t *picf = data->Memory() + at;
+  if (Get32(picf) < kPicf || Get16(picf + 4) != kPicf) return false;
+  auto side = [&](size_t AGoal, size_t AScale) {
+    const int32_t goal = static_cast<int16_t>(Get16(picf + AGoal));
+    const uint16_t scale = Get16(picf + AScale);
+    return std::min(goal * (scale ? scale : 1000) / 1000.0 / 20.0, kMaxPoints);
+  };
+  AWidth = side(28, 32);
+  AHeight = side(30, 34);
+  return AWidth > 0 && AHeight > 0;
 }
 
 bool TKDNReadDOC::IsPictureMark(uint32_t AChpx) const {

@@ -9,6 +9,7 @@
 // Fields show their stored results; page numbers, page counts and dates become field runs whose
 // values the layout gives (each page its own number in a footer).
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -23,6 +24,7 @@ class TKDNLogDocEditor;
 class TKDNLogPara;
 class TKDNLogParas;
 class TKDNCharRun;
+class TKDNCHPX;
 class TKDNFootnoteItem;
 class TKDNNumbering;
 class TKDNNumberingsList;
@@ -99,6 +101,8 @@ class TKDNReadDOC : public TObject {
   // character that follows, with their text.
   void MakeTextBox(TKDNLogPara *APara, uint32_t AIndex);
   void BuildHeadersFooters();
+  // The document properties the layout takes: how the room between paragraphs is reckoned.
+  void ReadDop();
   // Each section's page setup: the last section's into the document's; every other kept by the
   // position of the section mark that ends it, for the paragraph that mark ends.
   void ReadSections();
@@ -131,14 +135,33 @@ class TKDNReadDOC : public TObject {
     // that give none; whether the row is its table's last.
     std::array<uint32_t, 6> TableBorders{};
     bool LastOfTable = false;
+    // Each cell's look as stored: its fill (none: no colour), its vertical merge (0 none, 1
+    // continuing the cell above, 3 the first) and alignment (0 top, 1 centre, 2 bottom).
+    struct TCellLook {
+      uint32_t Fill = 0xFF000000;
+      uint8_t VertMerge = 0, VertAlign = 0;
+    };
+    std::vector<TCellLook> Looks;
+    double Height = 0;  // the row's least height in points, 0 where it gives none
   };
   std::vector<TTablePlace> TablePlaces(int32_t AFrom, int32_t ATo) const;
   // The character properties at AOffs of a run in a paragraph of the style AParaIstd.
   void ReadChpx(TKDNCharRun *ARun, uint32_t AOffs, uint16_t AParaIstd);
+  // The tracked change character properties mark: inserted or deleted, by whom and when.
+  struct TRMark {
+    bool Inserted = false, Deleted = false;
+    uint16_t AuthorIns = 0, AuthorDel = 0;
+    uint32_t DateIns = 0, DateDel = 0;
+  };
+  // The same into the properties AAdd gives (made when first asked for), and its tracked change.
+  TRMark ReadCharProps(const std::function<TKDNCHPX *()> &AAdd, uint32_t AOffs, uint16_t AParaIstd) const;
   // The character a symbol of the character properties at AChpx stands for; AChar without one.
   Char SymbolChar(uint32_t AChpx, Char AChar) const;
   // Whether the character properties at AChpx mark a picture in the text (its stored place).
   bool IsPictureMark(uint32_t AChpx) const;
+  // The size in points a picture in the text is shown at, from its header in the data stream
+  // that the character properties at AChpx point to; false where they point to none.
+  bool PictureSize(uint32_t AChpx, double &AWidth, double &AHeight) const;
   // Whether the file's drawing keeps pictures (of shapes floating over or beside the text).
   bool DrawingHoldsPictures() const;
   void DoBorder(TKDNDocPropBorder *ABorder, const uint8_t *ABrc);
@@ -202,20 +225,16 @@ class TKDNReadDOC : public TObject {
   static constexpr size_t kToggleCount = 11;
   struct TStyleList {
     uint16_t Base = 0xFFF;
-    uint8_t Kind = 0;              // 1 paragraph style, 2 character style
-    int32_t Ilfo = -1, Ilvl = -1;  // -1: not set by the style itself
+    uint8_t Kind = 0;  // 1 paragraph style, 2 character style
     // The style's own operand of each switch (FF hex: it sets none).
     std::array<uint8_t, kToggleCount> Toggles{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     int32_t Hps = -1, Ftc = -1;  // its size in half-points and its font, -1 where it sets none
-    // A paragraph style's space before and after paragraphs in twips, -1 where it sets none.
-    int32_t SpaceBefore = -1, SpaceAfter = -1;
+    // A paragraph style's own paragraph property codes.
+    std::vector<uint8_t> ParaSprms;
   };
   // The size and font a style gives through the styles it is based on; unchanged where none sets
   // them.
   void StyleChars(uint16_t AIstd, int32_t &AHps, int32_t &AFtc) const;
-  // The space before and after paragraphs a style gives through the styles it is based on;
-  // unchanged where none sets them.
-  void StyleSpacing(uint16_t AIstd, int32_t &ABefore, int32_t &AAfter) const;
   // The value a style gives a switch through the styles it is based on (off beneath them all),
   // and in ASets whether any of them sets it.
   bool StyleToggle(uint16_t AIstd, size_t AToggle, bool &ASets) const;

@@ -883,7 +883,8 @@ TEST(ReadDOC, TextBoxesStandAtTheirAnchors) {
     TLoaded l;
     l.Load(b);
     EXPECT_EQ(l.Reader->MainTextParas(), 1);
-    ASSERT_EQ(l.Count(), 4);
+    // The last box holds only its paragraph mark: it adds no empty paragraph after the text.
+    ASSERT_EQ(l.Count(), 3);
     EXPECT_EQ(l.Text(0), "Beforeafter");
     EXPECT_EQ(l.Text(1), "Box two");
     EXPECT_EQ(l.Text(2), "Gone");
