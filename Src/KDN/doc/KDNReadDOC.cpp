@@ -897,9 +897,9 @@ void TKDNReadDOC::ReadDop() {
   const TKDNDocFibRgFcLcb &f = FFIB.FibRgFcLcb;
   TKdMSWordStream *t = FStreams->TblStream();
   constexpr uint32_t kOptions = 508, kDop2000 = 544;
-  FDoc->DOP()->FCollapseParaSpacing = false;
+  FDoc->DOP()->FCollapseAllParaSpacing = false;
   if (f.lcbDop() < kDop2000 || uint64_t{f.fcDop()} + f.lcbDop() > static_cast<uint64_t>(t->Size())) return;
-  FDoc->DOP()->FCollapseParaSpacing = (t->Memory()[f.fcDop() + kOptions + 4] & 0x04) == 0;
+  FDoc->DOP()->FCollapseAllParaSpacing = (t->Memory()[f.fcDop() + kOptions + 4] & 0x04) == 0;
 }
 
 void TKDNReadDOC::ReadSections() {

@@ -712,9 +712,11 @@ double TKDNPaginatorDoc::ParaSpacing(TKDNLogPara *APara, double AY) {
     if (sameStyle && papx->GetStyledContextualSpacing()) gap = 0;
     if (sameStyle && nextPapx->GetStyledContextualSpacing()) before = 0;
     // The automatic spacing of web pages collapses as a browser's does, where the file asks for it:
-    // the larger of the two. Spacing set in points adds up.
+    // the larger of the two. Spacing set in points adds up, unless the document's options say
+    // that all spacing collapses.
     const TKDNDOP *dop = paras->DOP();
-    if (dop && dop->FCollapseParaSpacing && AutoSpaced(papx, false) && AutoSpaced(nextPapx, true))
+    if (dop && (dop->FCollapseAllParaSpacing ||
+                (dop->FCollapseParaSpacing && AutoSpaced(papx, false) && AutoSpaced(nextPapx, true))))
       gap = std::max(gap, before);
     else
       gap += std::max(0.0, before);

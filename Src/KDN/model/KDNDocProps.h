@@ -1292,8 +1292,12 @@ class TKDNDOP {
   double FWebHeight = 0.0;
   bool FDefaultHdrsFtrs = false;
   // The room between two paragraphs whose space after and before are both automatic (web-page
-  // spacing) is the larger of the two, not their sum; spacing set in points always adds up.
+  // spacing) is the larger of the two, not their sum; spacing set in points adds up, unless
+  // FCollapseAllParaSpacing.
   bool FCollapseParaSpacing = false;
+  // The room between any two paragraphs is the larger of the first's space after and the second's
+  // space before (how Word 97-2003 files are spaced unless their options ask for the sum).
+  bool FCollapseAllParaSpacing = false;
 
   TKDNDOP();
   ~TKDNDOP();

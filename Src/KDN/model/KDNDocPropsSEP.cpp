@@ -307,6 +307,7 @@ void TKDNDOP::Clear() {
   FInterpageSpace = 20.0;
   FWebLayout = false;
   FCollapseParaSpacing = false;
+  FCollapseAllParaSpacing = false;
 }
 
 void TKDNDOP::SetTabWidth(double AValue) {

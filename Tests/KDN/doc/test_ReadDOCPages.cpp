@@ -113,9 +113,9 @@ TEST(ReadDOCPages, ParagraphSpacingCollapsesAsTheOptionsSay) {
     TBytesStream in(bytes);
     TKDNErrorManager errors;
     TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-    doc.DOP()->FCollapseParaSpacing = !c.Collapses;
+    doc.DOP()->FCollapseAllParaSpacing = !c.Collapses;
     TKDNReadDOC reader(&doc);
     reader.LoadFromStream(&in);
-    EXPECT_EQ(doc.DOP()->FCollapseParaSpacing, c.Collapses);
+    EXPECT_EQ(doc.DOP()->FCollapseAllParaSpacing, c.Collapses);
   }
 }
