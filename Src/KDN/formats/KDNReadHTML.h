@@ -161,6 +161,10 @@ class TKDNReadHTML : public TKDNImportDoc {
   // Paragraphs and text.
   TKDNLogParas *Dest();
   TKDNLogPara *AddPara();
+  // Gives the last paragraph of the destination, when it has text and no room below it, the room
+  // a block of text leaves below it: a paragraph, a heading, a list or preformatted text that
+  // starts next, or a list that ends, parts itself so from the text before it.
+  void RoomBelowLast();
   TKDNLogPara *CurrentPara();
   void Flush();
   void FlushRaw();
@@ -225,6 +229,7 @@ class TKDNReadHTML : public TKDNImportDoc {
   bool FNotDispElem = false;
   // An element asked for a page break before it: the next paragraph added takes it.
   bool FPageBreakDue = false;
+  bool FOwnPage = false;  // the load reads a whole page into the document: its body sets the margins
   String FTitle;
   TKDNGetFileEvent FGetFileEvent;
   TKDNReadHtmlOptions FOptions;
