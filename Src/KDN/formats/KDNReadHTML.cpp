@@ -412,10 +412,9 @@ void TKDNReadHTML::ReadBody(TXsbHtmlDOMNode *ABody, bool AAppend) {
   TKDNLogDocEditor *doc = Doc();
   const bool own = FParas == doc->Paras();
   if (!AAppend && own) doc->Clear();
-  // A page has no paper of its own: it is printed with a word processor's margins (its body's
-  // margins move its text in from them, below).
-  FOwnPage = !AAppend && own && ModifyLayout();
-  if (FOwnPage)
+  // A page has no paper of its own: it is printed with a word processor's margins, whatever
+  // margins its body has on a screen.
+  if (!AAppend && own && ModifyLayout())
     if (TKDNSEP *sep = doc->SEP()) {
       sep->FMargLeft = 2 * kPageMargin;
       sep->FMargTop = sep->FMargRight = sep->FMargBottom = kPageMargin;
@@ -1797,17 +1796,8 @@ void TKDNReadHTML::CollectCSSProps(TXsbHtmlDOMNode *ANode) {
   for (int s = 0; s < 4; ++s) {
     if (!V.HasMargin[s]) continue;
     const double pt = V.Margin[s];
-    if (isBody) {
-      // The body's side margins move the text in from the printed page's (a page that asks for
-      // none keeps those); its top and bottom ones are a screen's, not the paper's.
-      TKDNSEP *sep = Doc()->SEP();
-      if (!FOwnPage || !sep) continue;
-      // Each stays within a third of the paper, leaving the text its room.
-      const double most = std::max(0.0, sep->GetPageWidth() / 3);
-      if (s == 0) sep->FMargLeft = std::min(std::max(0.0, 2 * kPageMargin + pt), most);
-      if (s == 2) sep->FMargRight = std::min(std::max(0.0, kPageMargin + pt), most);
-      continue;
-    }
+    // A body's margins are a screen's: the page is printed with the paper's own (above).
+    if (isBody) continue;
     if (s == 0) FCurrPAPX->SetIndentLeft(pt);
     if (s == 1) FCurrPAPX->SetSpaceBefore(pt);
     if (s == 2) FCurrPAPX->SetIndentRight(pt);

@@ -229,7 +229,6 @@ class TKDNReadHTML : public TKDNImportDoc {
   bool FNotDispElem = false;
   // An element asked for a page break before it: the next paragraph added takes it.
   bool FPageBreakDue = false;
-  bool FOwnPage = false;  // the load reads a whole page into the document: its body sets the margins
   String FTitle;
   TKDNGetFileEvent FGetFileEvent;
   TKDNReadHtmlOptions FOptions;
