@@ -405,6 +405,10 @@ void TKDNHtmlDOM::BeforeAddNode(std::string_view AQName) {
     CloseOpenItem();
     return;
   }
+  if (tag == kdtDT || tag == kdtDD) {
+    CloseOpenTerm();
+    return;
+  }
   if (!FDoctype.empty()) return;
   if (ClosesParagraph(tag) && IsParaOrHeading(Top()->FHtmlTag)) FStack.pop_back();
 }
@@ -417,6 +421,17 @@ void TKDNHtmlDOM::CloseOpenItem() {
       static_cast<TXsbHtmlDOMNode *>(FStack[FStack.size() - 2])->FHtmlTag == kdtLI)
     FStack.pop_back();
   if (FStack.size() > 2 && Top()->FHtmlTag == kdtLI) FStack.pop_back();
+}
+
+// A term's or definition's end tag may be left out too: the next term or definition, or the end of
+// the list, closes it (else each would stand inside the one before, ever further in).
+void TKDNHtmlDOM::CloseOpenTerm() {
+  if (FOverflow > 0) return;
+  auto isTerm = [](uint8_t ATag) { return ATag == kdtDT || ATag == kdtDD; };
+  if (FStack.size() > 3 && IsParaOrHeading(Top()->FHtmlTag) &&
+      isTerm(static_cast<TXsbHtmlDOMNode *>(FStack[FStack.size() - 2])->FHtmlTag))
+    FStack.pop_back();
+  if (FStack.size() > 2 && isTerm(Top()->FHtmlTag)) FStack.pop_back();
 }
 
 int64_t TKDNHtmlDOM::LoadFromStreamHtml(TStream *AStream) {
@@ -533,6 +548,7 @@ void TKDNHtmlDOM::EndTag() {
     return;
   }
   if (IsList(tag)) CloseOpenItem();
+  if (tag == kdtDL) CloseOpenTerm();
   if (ClosesParagraph(tag) && IsParaOrHeading(Top()->FHtmlTag) && FStack.size() > 2) FStack.pop_back();
   // A stray end tag never closes the body or the page: what follows it would be no part of the
   // body the reader walks, and the rest of the page would be lost.

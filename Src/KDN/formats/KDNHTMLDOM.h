@@ -105,6 +105,7 @@ class TKDNHtmlDOM : public TXsbSimpleDOM {
   TXsbHtmlDOMNode *Top() const { return static_cast<TXsbHtmlDOMNode *>(FStack.back()); }
   void AddText(std::string_view AText, TXsbHtmlDOMNode *ANode);
   void CloseOpenItem();
+  void CloseOpenTerm();
   const char *FJustBegan = nullptr;  // the text position of the last start tag that stays open
   bool FJustBeganOverflow = false;   // that element was opened past the deepest level
   size_t FOverflow = 0;              // elements open past the deepest level

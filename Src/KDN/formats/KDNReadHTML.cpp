@@ -29,6 +29,15 @@ namespace {
 // Tables nested deeper than this are read as plain content: the model walks tables recursively.
 constexpr int kMaxTableDepth = 48;
 constexpr uint32_t kNoColor = 0xFF000000u;
+// A page printed by a word processor: 2 cm from the paper's left edge and 1 cm from the others.
+constexpr double kPageMargin = 72 / 2.54;
+// The room below a block of text (a paragraph, a list, preformatted lines): half a centimetre.
+constexpr double kBlockRoom = 72 / 2.54 / 2;
+// How far each level of a list stands in from the one before it: 1.25 cm.
+constexpr double kListStep = 72 / 2.54 * 1.25;
+// Headings h1 to h6: the room above and below them, in points.
+constexpr double kHeadingAbove[] = {12, 10, 7, 6, 6, 3};
+constexpr double kHeadingBelow[] = {kBlockRoom, 6, 6, 6, 3, 3};
 
 String U(std::string_view AUtf8) {
   return UTF8ToString(AUtf8);
@@ -243,7 +252,8 @@ struct TKDNReadHTML::TFrame {
   int SavedListDepth = 0;
   TKDNLogParas *SavedListParas = nullptr;
   int SavedNumberingLevel = 0;
-  bool HasNotes = false;  // the page's notes block: the destination and the kind return on leaving
+  bool HasNotes = false;   // the page's notes block: the destination and the kind return on leaving
+  bool RoomBelow = false;  // a block whose last paragraph leaves a block's room below it
 };
 
 TKDNReadHTML::TKDNReadHTML(TKDNLogDocEditor *AEditor)
@@ -255,6 +265,8 @@ TKDNReadHTML::TKDNReadHTML(TKDNLogDocEditor *AEditor)
   FParas = AEditor->Paras();
   FCHPX = std::make_unique<TKDNCHPX>(AEditor->MasterCHP());
   FCHPX->SetFontName(u"Times New Roman");
+  // Text without a size of its own is of the size a browser and a word processor give it.
+  FCHPX->SetSize(12);
   FCurrBrdrs = std::make_unique<TKDNDocPropBorders>();
 }
 
@@ -400,9 +412,22 @@ void TKDNReadHTML::ReadBody(TXsbHtmlDOMNode *ABody, bool AAppend) {
   TKDNLogDocEditor *doc = Doc();
   const bool own = FParas == doc->Paras();
   if (!AAppend && own) doc->Clear();
+  // A page has no paper of its own: it is printed with a word processor's margins, whatever
+  // margins its body has on a screen.
+  if (!AAppend && own && ModifyLayout())
+    if (TKDNSEP *sep = doc->SEP()) {
+      sep->FMargLeft = 2 * kPageMargin;
+      sep->FMargTop = sep->FMargRight = sep->FMargBottom = kPageMargin;
+    }
   // The page's default font becomes the document's.
   if (own) doc->MasterCHP()->Merge(FCHPX.get());
   FCurrPAPX = std::make_unique<TKDNPAPX>(doc->MasterPAP());
+  // Lines follow each other single-spaced and blocks have no room around them but what their
+  // kind gives them (below), whatever the document's defaults are.
+  FCurrPAPX->SetLineSpacingType(aplstSingle);
+  FCurrPAPX->SetLineSpacing(1);
+  FCurrPAPX->SetSpaceBefore(0);
+  FCurrPAPX->SetSpaceAfter(0);
   FCurrCHPX = std::make_unique<TKDNCHPX>(doc->MasterCHP());
   FCurrBrdrs->Clear();
   FSavedCount = 0;
@@ -523,6 +548,15 @@ void TKDNReadHTML::Restore() {
   CopyFormats(FCurrCHPX.get(), s.CHPX.get());
   CopyFormats(FCurrPAPX.get(), s.PAPX.get());
   CopyFormats(FCurrBrdrs.get(), s.Brdrs.get());
+}
+
+void TKDNReadHTML::RoomBelowLast() {
+  TKDNLogParas *d = Dest();
+  if (d->Empty() || d->_Last()->Type_() != alptPara) return;
+  TKDNLogPara *p = static_cast<TKDNLogPara *>(d->_Last());
+  // An item's paragraph still waiting for its text is no block of text yet.
+  if (p->Count() == 0 || p == FItemPara) return;
+  if (!p->PAPX() || p->PAPX()->GetSpaceAfter() == 0) p->AddPAPX()->SetSpaceAfter(kBlockRoom);
 }
 
 void TKDNReadHTML::BlockStart() {
@@ -802,7 +836,11 @@ void TKDNReadHTML::EnterBlock(TFrame &f, TXsbHtmlDOMNode *ANode) {
       FAddParaOnCR = false;
       if (!FStrictHtml5)
         if (const TXsbDOMAttribute *a = FindHtmlAttr(ANode, kdaAlign)) FCurrPAPX->SetAlignment(GetAttrAlign(a->FValue));
-      Start(ANode, true);
+      FCurrPAPX->SetSpaceBefore(0);
+      FCurrPAPX->SetSpaceAfter(kBlockRoom);
+      StartCSS(ANode);
+      RoomBelowLast();
+      StartContent(ANode, true, U(ANode->FContent));
       break;
     case kdtH1:
     case kdtH2:
@@ -818,11 +856,14 @@ void TKDNReadHTML::EnterBlock(TFrame &f, TXsbHtmlDOMNode *ANode) {
       // The heading's level in the outline (0 for h1), which a table of contents collects; kept
       // also where it equals the master's.
       FCurrPAPX->SetAsInteger(kdpiOutlineLevel, tag - kdtH1);
+      FCurrPAPX->SetSpaceBefore(kHeadingAbove[tag - kdtH1]);
+      FCurrPAPX->SetSpaceAfter(kHeadingBelow[tag - kdtH1]);
       StartCSS(ANode);
       if (!FValues.HasFontSize) {
         static constexpr double sizes[] = {24, 18, 13.5, 12, 10, 8};
         FCurrCHPX->SetSize(sizes[tag - kdtH1]);
       }
+      RoomBelowLast();
       StartContent(ANode, true, U(ANode->FContent));
       break;
     }
@@ -830,9 +871,12 @@ void TKDNReadHTML::EnterBlock(TFrame &f, TXsbHtmlDOMNode *ANode) {
       Save();
       f.Saved = true;
       f.Block = true;
+      f.RoomBelow = true;
       FCurrPAPX->SetIndentLeft(30);
       FCurrPAPX->SetIndentRight(30);
-      Start(ANode, true);
+      StartCSS(ANode);
+      RoomBelowLast();
+      StartContent(ANode, true, U(ANode->FContent));
       break;
     case kdtPRE: {
       Save();
@@ -841,7 +885,15 @@ void TKDNReadHTML::EnterBlock(TFrame &f, TXsbHtmlDOMNode *ANode) {
       f.SavedRaw = FRawMode;
       FRawMode = true;
       FCurrCHPX->SetFontName(u"Courier New");
+      // Preformatted lines are set as a browser sets them: smaller than the text, single-spaced,
+      // as a block of their own.
+      FCurrCHPX->SetSize(10);
+      FCurrPAPX->SetLineSpacingType(aplstSingle);
+      FCurrPAPX->SetLineSpacing(1);
+      FCurrPAPX->SetSpaceBefore(0);
+      FCurrPAPX->SetSpaceAfter(kBlockRoom);
       StartCSS(ANode);
+      RoomBelowLast();
       // A line end right after the start tag is not part of the text.
       String content = U(ANode->FContent);
       if (!content.empty() && content[0] == u'\r') content.erase(0, 1);
@@ -862,11 +914,17 @@ void TKDNReadHTML::EnterBlock(TFrame &f, TXsbHtmlDOMNode *ANode) {
       Save();
       f.Saved = true;
       if (tag == kdtADDRESS) FCurrCHPX->SetItalic(true);
+      // A definition stands a centimetre in from its term.
+      if (tag == kdtDD) FCurrPAPX->SetIndentLeft(FCurrPAPX->GetIndentLeft() + kPageMargin);
       if (IsBlockName(ANode)) {
         f.Block = true;
         BlockStart();
       }
       Start(ANode, false);
+      if (tag == kdtDL) {
+        f.RoomBelow = true;
+        RoomBelowLast();
+      }
       break;
   }
 }
@@ -1164,6 +1222,7 @@ void TKDNReadHTML::EnterTable(std::vector<TFrame> &AStack, TXsbHtmlDOMNode *ANod
       }
       Save();
       f.Saved = true;
+      f.RoomBelow = true;
       DoTD(ANode);
       break;
   }
@@ -1191,6 +1250,11 @@ void TKDNReadHTML::EnterList(TFrame &f, TXsbHtmlDOMNode *ANode) {
       f.SavedParas = d;
       BlockStart();
       Start(ANode, false);
+      // A list of its own is a block; one inside an item is a line of that item's.
+      if (!(FListOpen && FInItem && FListParas == d)) {
+        f.RoomBelow = true;
+        RoomBelowLast();
+      }
       using V = TKDNHtmlCSSValues;
       const V::TListStyle style = GetNumberingStyle(ANode);
       if (tag == kdtOL) {
@@ -1241,6 +1305,9 @@ void TKDNReadHTML::EnterList(TFrame &f, TXsbHtmlDOMNode *ANode) {
       f.HasItem = true;
       f.SavedInItem = FInItem;
       f.SavedItemPara = FItemPara;
+      // The items of a list follow each other as lines.
+      FCurrPAPX->SetSpaceBefore(0);
+      FCurrPAPX->SetSpaceAfter(0);
       // An item with a number of its own starts counting anew from it.
       if (int32_t value = 0; FListOpen && AttrInt(ANode, kdaValue, value) && value > 0) {
         FListLast = nullptr;
@@ -1310,7 +1377,23 @@ void TKDNReadHTML::Leave(TFrame &AFrame) {
     FListParas = AFrame.SavedListParas;
     AFrame.SavedParas->SetNumberingLevel(AFrame.SavedNumberingLevel);
   }
-  if (tag == kdtPRE) FRawMode = AFrame.SavedRaw;
+  if (tag == kdtPRE) {
+    Flush();
+    // The line end that closes the text (before the end tag) makes no empty line below it.
+    TKDNLogParas *d = Dest();
+    if (!d->Empty() && d->_Last()->Type_() == alptPara) {
+      TKDNLogPara *p = static_cast<TKDNLogPara *>(d->_Last());
+      const TKDNCharRun *last = p->CRLast();
+      if (last && last->Type_() == acrtBreak &&
+          static_cast<const TKDNCharRunBreak *>(last)->BreakType() == acrbtLineBreak && p->Len() > 1)
+        p->DeleteTextToEnd(p->Len());
+    }
+    FRawMode = AFrame.SavedRaw;
+  }
+  if (AFrame.RoomBelow) {
+    Flush();
+    RoomBelowLast();
+  }
   if (AFrame.Table) {
     Flush();
     FTableStack.Pop();
@@ -1429,6 +1512,10 @@ TKDNLogPara *TKDNReadHTML::AddPara() {
   if (FItemPara && prev == FItemPara && prev->Count() == 0) {
     FItemPara = nullptr;
     FAddParaOnCR = false;
+    // It takes the room of the block that fills it (a paragraph leaves room below it).
+    TKDNPAPX *own = prev->AddPAPX();
+    own->SetSpaceBefore(FCurrPAPX->GetSpaceBefore());
+    own->SetSpaceAfter(FCurrPAPX->GetSpaceAfter());
     TakePageBreak(prev);
     return prev;
   }
@@ -1463,6 +1550,13 @@ TKDNLogPara *TKDNReadHTML::AddPara() {
     if (level && FListOpen && d->AutoNumbering() != anstBullet) level->FStyle = d->AutoNumbering();
     if (level && FListOpen && FListFirst && FListStart > 1) level->FStartVal = FListStart;
     if (level && FListOpen) FListFirst = false;
+    // Each level's text stands 1.25 cm in from the one before it, as a word processor sets a
+    // page's lists; its number or bullet a quarter inch before the text, room for a number of
+    // two figures.
+    if (level && FListOpen && level->FPAPX) {
+      level->FPAPX->SetIndentLeft(kListStep * (std::clamp(level->FLevel, 0, 8) + 1));
+      level->FPAPX->SetIndentHanging(18);
+    }
     if (FListOpen && level) FListLast = p;
   }
   p->SetPilcrow(true);
@@ -1636,15 +1730,17 @@ void TKDNReadHTML::FlushRaw() {
     if (i > start) AppendRun(para, s.substr(start, i - start));
     start = i + 1;
     if (end) break;
+    // Tabs and line ends are in the text's font: a line is as high as its own text.
     if (c == u'\t') {
       para->AppendTab();
+      if (TKDNCharRun *tab = para->CRLast()) tab->SetCHPX(FCurrCHPX.get());
     } else {
       // CR LF, CR and LF each end one line.
       if (c == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n') {
         ++i;
         start = i + 1;
       }
-      para->AppendBreak(acrbtLineBreak);
+      if (TKDNCharRun *br = para->AppendBreak(acrbtLineBreak)) br->SetCHPX(FCurrCHPX.get());
     }
   }
 }
@@ -1700,16 +1796,8 @@ void TKDNReadHTML::CollectCSSProps(TXsbHtmlDOMNode *ANode) {
   for (int s = 0; s < 4; ++s) {
     if (!V.HasMargin[s]) continue;
     const double pt = V.Margin[s];
-    if (isBody) {
-      TKDNSEP *sep = Doc()->SEP();
-      if (!ModifyLayout() || !sep) continue;
-      const double m = std::max(0.0, pt);
-      if (s == 0) sep->FMargLeft = m;
-      if (s == 1) sep->FMargTop = m;
-      if (s == 2) sep->FMargRight = m;
-      if (s == 3) sep->FMargBottom = m;
-      continue;
-    }
+    // A body's margins are a screen's: the page is printed with the paper's own (above).
+    if (isBody) continue;
     if (s == 0) FCurrPAPX->SetIndentLeft(pt);
     if (s == 1) FCurrPAPX->SetSpaceBefore(pt);
     if (s == 2) FCurrPAPX->SetIndentRight(pt);

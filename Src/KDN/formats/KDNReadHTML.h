@@ -161,6 +161,10 @@ class TKDNReadHTML : public TKDNImportDoc {
   // Paragraphs and text.
   TKDNLogParas *Dest();
   TKDNLogPara *AddPara();
+  // Gives the last paragraph of the destination, when it has text and no room below it, the room
+  // a block of text leaves below it: a paragraph, a heading, a list or preformatted text that
+  // starts next, or a list that ends, parts itself so from the text before it.
+  void RoomBelowLast();
   TKDNLogPara *CurrentPara();
   void Flush();
   void FlushRaw();

@@ -230,7 +230,8 @@ TEST_F(ReadHTML, ElementsAndCssFormatTheText) {
       {"<em style=\"font-style:normal\">X</em>", [](TKDNCHPX *c) { EXPECT_FALSE(c->GetItalic()); }},
       {"<del style=\"text-decoration:none\">X</del>", [](TKDNCHPX *c) { EXPECT_FALSE(c->GetStrikeThrough()); }},
       {"<p>X</p>", [](TKDNCHPX *c) { EXPECT_EQ(StringToUTF8(c->GetFontName()), "Times New Roman"); }},
-      {"<small>X</small>", [](TKDNCHPX *c) { EXPECT_DOUBLE_EQ(c->GetSize(), 7.5); }},
+      // Smaller than the page's 12 points.
+      {"<small>X</small>", [](TKDNCHPX *c) { EXPECT_DOUBLE_EQ(c->GetSize(), 9); }},
       {"<mark>X</mark>", [](TKDNCHPX *c) { EXPECT_EQ(c->GetFillColor(), 0xFFFF00u); }},
       {"<sup>X</sup>", [](TKDNCHPX *c) { EXPECT_EQ(c->GetSubSuperscript(), kdcssSuperscript); }},
       // Weights: bold, bolder and 600 to 900 are bold, lighter ones are not.
@@ -290,12 +291,12 @@ TEST_F(ReadHTML, StrictHtml5IgnoresPresentationalMarkup) {
   Reader->SetStrictHtml5(true);
   Load("<center><font size=7 color=red>X</font></center>");
   ASSERT_NE(RunX(), nullptr) << Texts();
-  EXPECT_DOUBLE_EQ(ChpX()->GetSize(), 10);
+  EXPECT_DOUBLE_EQ(ChpX()->GetSize(), 12);
   EXPECT_EQ(ChpX()->GetColor(), 0u);
   EXPECT_EQ(ParaOfX()->PAPX()->GetAlignment(), kdptaLeft);
   Load("<small>X</small>");
   ASSERT_NE(RunX(), nullptr) << Texts();
-  EXPECT_DOUBLE_EQ(ChpX()->GetSize(), 7.5);
+  EXPECT_DOUBLE_EQ(ChpX()->GetSize(), 9);
   Load("<a name=\"anchor\">X</a>");
   EXPECT_EQ(Doc->Bookmarks()->Find(u"anchor"), nullptr);
 }

@@ -158,6 +158,103 @@ TEST(HtmlPageRows, TabLedLinesAndBulletsAsLibreOfficeSetsThem) {
   }
 }
 
+// Blocks of every kind, each row led by a word of its own. The web view of LibreOffice leaves a
+// short page's first block out: the lead paragraph is not compared.
+constexpr const char *kBlocks = R"(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>Blocks</title></head><body>
+<p>Lead paragraph</p>
+<p>Paraone text</p>
+<p>Paratwo text</p>
+<h1>Headone text</h1>
+<p>Afterheadone text</p>
+<h2>Headtwo text</h2>
+<h3>Headthree text</h3>
+<div>Divone text</div>
+<h4>Headfour text</h4>
+<pre>
+Preone line
+Pretwo line
+</pre>
+<div>Divtwo text</div>
+<ul>
+<li>Itemone text</li>
+<li><p>Itemtwo text</p></li>
+<li>Itemthree text
+<ul><li>Nestedone text</li><li>Nestedtwo text</li></ul>
+</li>
+</ul>
+<ol>
+<li>Numberone text</li>
+<li>Numbertwo text</li>
+</ol>
+<dl>
+<dt>Termone text
+<dd>Defone text
+<dt>Termtwo text
+<dd>Deftwo text
+</dl>
+<blockquote>Quoteone text</blockquote>
+<div>Divthree text</div>
+<p>Paralast text</p>
+</body></html>
+)";
+
+// Each row's first word after its bullet or number, in page order; the lead paragraph's row is
+// passed over.
+std::vector<TWord> LeadWords(const std::vector<std::vector<TWord>> &ARows) {
+  std::vector<TWord> out;
+  for (const auto &row : ARows)
+    for (const TWord &w : row) {
+      if (IsBullet(w.Text) || (!w.Text.empty() && w.Text.back() == '.')) continue;
+      if (w.Text != "Lead") out.push_back(w);
+      break;
+    }
+  return out;
+}
+
+TEST(HtmlPageRows, BlocksStandWhereLibreOfficeSetsThem) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "pdftotext");
+  const fs::path root = test::FreshTestFolder("quorvel-html-blocks-");
+  const fs::path html = root / "blocks.html";
+  std::ofstream(html) << kBlocks;
+  // The reading the corpus's references are made with: LibreOffice's own for an HTML file.
+  const fs::path profile = fs::read_symlink("/proc/self/exe").parent_path() / "lo-profile-html-rows";
+  test::CommandOutput("timeout -k 10 300 soffice -env:UserInstallation=file://" + profile.string() +
+                      " --headless --norestore --convert-to pdf --outdir " + Quoted(root / "lo") + " " + Quoted(html) +
+                      " >/dev/null 2>&1");
+  const fs::path ours = root / "ours.pdf";
+  KDNStartFormats();
+  {
+    TQuorvelCore core;
+    TFileStream in(UTF8ToString(html.string()), fmOpenRead | fmShareDenyNone);
+    core.LoadFromStream(&in, aftHTML);
+    KDNExportPDFToFile(core.Editor(), UTF8ToString(ours.string()), TKDNPdfExportOptions());
+  }
+  const TPage lo = FirstPage(root / "lo" / "blocks.pdf"), got = FirstPage(ours);
+  fs::remove_all(root);
+  ASSERT_FALSE(lo.Words.empty()) << "LibreOffice made no PDF";
+  EXPECT_NEAR(got.Width, lo.Width, 1);
+  const std::vector<TWord> loLeads = LeadWords(Rows(lo)), gotLeads = LeadWords(Rows(got));
+  ASSERT_EQ(loLeads.size(), 25u) << "LibreOffice's rows are not those of the page";
+  ASSERT_EQ(gotLeads.size(), loLeads.size());
+  // Each row starts where LibreOffice's starts (before: an inch from the paper's left edge,
+  // lists and definitions in by other amounts, a definition whose end tag was left out inside the
+  // one before it), and stands as far below the row before it (before: 10 pt text with room
+  // after every line of a list, preformatted lines and headings as far apart as paragraphs). A
+  // preformatted row's font has other heights in the two PDFs: the row after it is compared with
+  // the row before it.
+  for (size_t i = 0; i < loLeads.size(); ++i) {
+    const TWord &l = loLeads[i], &g = gotLeads[i];
+    ASSERT_EQ(g.Text, l.Text);
+    EXPECT_NEAR(g.X0, l.X0, 2) << l.Text;
+    if (i == 0 || l.Text.rfind("Pre", 0) == 0) continue;
+    size_t k = i - 1;
+    while (k > 0 && loLeads[k].Text.rfind("Pre", 0) == 0) --k;
+    EXPECT_NEAR(g.Y0 - gotLeads[k].Y0, l.Y0 - loLeads[k].Y0, 1.5) << l.Text << " below " << loLeads[k].Text;
+  }
+}
+
 }  // namespace
 }  // namespace html_page_rows
 }  // namespace kdn
