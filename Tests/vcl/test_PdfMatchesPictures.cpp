@@ -28,6 +28,7 @@
 
 #include "RequireTool.h"
 #include "TestSupport.h"
+#include "ZipPackage.h"
 #include "component/KDNPagePictures.h"
 #include "rtl/Streams.h"
 #include "rtl/Unicode.h"
@@ -326,6 +327,63 @@ TEST_F(PdfMatchesPicturesTest, PdfOfAMetafileBitmapMatchesThePictures) {
   EXPECT_EQ(OutputsDiffer(q, Dir), "");
 }
 
+// A DOCX whose footer holds a text box that reaches below the footer's one small paragraph, outlined
+// at AStroke (as a file writes it, "0pt" included).
+std::string FooterBoxDocx(const std::string &AStroke) {
+  const std::string w =
+      "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+  const std::string rels = "http://schemas.openxmlformats.org/package/2006/relationships";
+  const std::string footer =
+      "<w:ftr " + w +
+      " xmlns:v=\"urn:schemas-microsoft-com:vml\"><w:p><w:pPr><w:spacing w:line=\"12\" w:lineRule=\"auto\"/>"
+      "<w:rPr><w:sz w:val=\"2\"/></w:rPr></w:pPr><w:r><w:pict><v:rect fillcolor=\"#FFFFFF\" strokecolor=\"#000000\" "
+      "strokeweight=\"" +
+      AStroke +
+      "\" style=\"position:absolute;width:60pt;height:40pt;margin-top:0pt;margin-left:200pt\"><v:fill "
+      "opacity=\"0f\"/><v:textbox inset=\"0in,0in,0in,0in\"><w:txbxContent><w:p><w:r><w:t>7</w:t></w:r></w:p>"
+      "</w:txbxContent></v:textbox></v:rect></w:pict></w:r></w:p></w:ftr>";
+  const std::string document = "<w:document " + w +
+                               "><w:body><w:p><w:r><w:t>Body text.</w:t></w:r></w:p><w:sectPr><w:footerReference "
+                               "w:type=\"default\" r:id=\"rId1\"/><w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar "
+                               "w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" "
+                               "w:footer=\"720\"/></w:sectPr></w:body></w:document>";
+  return test::ZipPackage(
+      {{"[Content_Types].xml",
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+        "ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/><Override "
+        "PartName=\"/word/footer1.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/></Types>"},
+       {"_rels/.rels", "<Relationships xmlns=\"" + rels +
+                           "\"><Relationship Id=\"rId1\" "
+                           "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                           "officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
+       {"word/document.xml", document},
+       {"word/_rels/document.xml.rels",
+        "<Relationships xmlns=\"" + rels +
+            "\"><Relationship Id=\"rId1\" "
+            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer\" "
+            "Target=\"footer1.xml\"/></Relationships>"},
+       {"word/footer1.xml", footer}});
+}
+
+// A text box a footer holds is drawn whole in the pictures as in the PDF, not cut at the footer's
+// text, whether its outline is a hairline ("0pt") or of a width.
+TEST_F(PdfMatchesPicturesTest, AFootersTextBoxIsDrawnWholeInBoth) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
+  for (const std::string stroke : {"0pt", "2pt"}) {
+    TQuorvelVcl q;
+    const std::string docx = FooterBoxDocx(stroke);
+    TMemoryStream in;
+    in.WriteBuffer(docx.data(), static_cast<Integer>(docx.size()));
+    in.SetPosition(0);
+    q.LoadFromStream(&in, aftDOCX);
+    EXPECT_EQ(OutputsDiffer(q, Dir), "") << stroke;
+  }
+}
+
 // Files whose PDF still differs from their pictures, with the cause (seen on both at 60 ppi).
 const std::map<std::string, std::string> &KnownDifferences() {
   // The page pictures draw an underline (a link's, an inserted text's) or a thin border at least a
@@ -344,9 +402,6 @@ const std::map<std::string, std::string> &KnownDifferences() {
       {"poi-delins.docx", thin},
       {"poi-bib-chernigovka.netdo.ru_download_docs_17459.docx", frame},
       {"poi-bug59058.docx", "a picture with transparency is drawn on a black box in the PDF (no soft mask)"},
-      {"pandoc-image_vml.docx",
-       "the outline of the footer's text box, 0 pt wide, is a hairline in the PDF and not drawn in the pictures "
-       "(since the box stands at its offset; not yet looked into)"},
       {"poi-clusterfuzz-testcase-minimized-POIXWPFFuzzer-4959857092198400.docx", zip},
       {"poi-clusterfuzz-testcase-minimized-POIXWPFFuzzer-6733884933668864.docx", zip},
       // ODT: the note area's separator line.
