@@ -160,7 +160,9 @@ void TKDNGDIPDF::GetTextMetric() {
     FTM.Ascent = m.Ascent * f;
     FTM.Descent = m.Descent * f;
     FTM.BreakChar = m.BreakChar;
-    FTM.UnderscoreSize = m.UnderscoreSize * f;
+    // At least a unit, as the screen's metrics hold: an underline thinner than that is drawn a
+    // unit thick in both, and so in both on the row above its place.
+    FTM.UnderscoreSize = std::max(1.0, m.UnderscoreSize * f);
     FTM.UnderscorePosition = m.UnderscorePosition * f;
     FStrikePos = m.StrikeoutPosition * f;
     FStrikeSize = m.StrikeoutSize * f;
@@ -365,10 +367,14 @@ void TKDNGDIPDF::CircleF(const double AX, const double AY, const double ARadius)
 }
 
 void TKDNGDIPDF::CircleAlpha(const double AX, const double AY, const double ARadius, const double, Cardinal AColor) {
-  Cardinal old = FBrushColor;
-  SetPaintColor(AColor);
-  CircleF(AX, AY, ARadius);
-  SetPaintColor(old);
+  // As the screen draws it (a formatting revision's mark, a note reference's highlight): the circle
+  // in the square of side ARadius whose top left is (AX, AY), filled only.
+  const Cardinal old = FBrushColor;
+  SetBrushColor(AColor);
+  FCanvas->NewPath();
+  FCanvas->Ellipse(F(AX), F(MapY(AY + ARadius)), F(ARadius), F(ARadius));
+  PaintPath(true, false);
+  SetBrushColor(old);
 }
 
 void TKDNGDIPDF::EllipseF(const double AX1, const double AY1, const double AX2, const double AY2) {
@@ -520,6 +526,9 @@ void TKDNGDIPDF::DrawF(const double AX, const double AY, TKDNGraphicObj *AGraphi
     default:
       break;
   }
+  // An object's line width ends with it, as on the screen: the thin lines painted next (the
+  // borders of a table) are a pixel wide, not as wide as the last object's outline.
+  SetPenWidthF(1);
 }
 
 void TKDNGDIPDF::DrawShape(const double AX, const double AY, double AXScale, double AYScale, TKDNGraphicShape *AGraphic,

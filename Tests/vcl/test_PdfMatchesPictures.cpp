@@ -28,6 +28,7 @@
 
 #include "RequireTool.h"
 #include "TestSupport.h"
+#include "ZipPackage.h"
 #include "component/KDNPagePictures.h"
 #include "rtl/Streams.h"
 #include "rtl/Unicode.h"
@@ -92,15 +93,15 @@ struct TTile {
 
 constexpr int kTile = 16, kMargin = 2;
 
-std::vector<TTile> Tiles(const TInk &AInk, int AW, int AH, int &ACols, int &ARows) {
+std::vector<TTile> Tiles(const TInk &AInk, int AW, int AH, int &ACols, int &ARows, int AMargin = kMargin) {
   ACols = (AW + kTile - 1) / kTile;
   ARows = (AH + kTile - 1) / kTile;
   std::vector<TTile> out(static_cast<size_t>(ACols) * ARows);
   for (int ty = 0; ty < ARows; ++ty)
     for (int tx = 0; tx < ACols; ++tx) {
       const int cx0 = tx * kTile, cx1 = std::min(cx0 + kTile, AW), cy0 = ty * kTile, cy1 = std::min(cy0 + kTile, AH);
-      const int x0 = std::max(cx0 - kMargin, 0), x1 = std::min(cx1 + kMargin, AW);
-      const int y0 = std::max(cy0 - kMargin, 0), y1 = std::min(cy1 + kMargin, AH);
+      const int x0 = std::max(cx0 - AMargin, 0), x1 = std::min(cx1 + AMargin, AW);
+      const int y0 = std::max(cy0 - AMargin, 0), y1 = std::min(cy1 + AMargin, AH);
       TTile &t = out[static_cast<size_t>(ty) * ACols + tx];
       double sum = 0;
       for (int y = y0; y < y1; ++y)
@@ -150,6 +151,10 @@ std::string PageDifference(const TInk &A, const TInk &B, size_t *ATiles = nullpt
   const int w = std::min(A.W, B.W), h = std::min(A.H, B.H);
   int cols = 0, rows = 0;
   const std::vector<TTile> ta = Tiles(A, w, h, cols, rows), tb = Tiles(B, w, h, cols, rows);
+  // A line is missing on the other side when that side has none even a pixel further out: the two
+  // rasterisers round a line's place to their own grids, and a line one pixel apart must not count
+  // as one-sided just because it falls on the edge of the margin.
+  const std::vector<TTile> wa = Tiles(A, w, h, cols, rows, kMargin + 1), wb = Tiles(B, w, h, cols, rows, kMargin + 1);
   double inkA = 0, inkB = 0;
   for (size_t t = 0; t < ta.size(); ++t) inkA += ta[t].Mean, inkB += tb[t].Mean;
   // Blank: next to no ink at all, where the other page has some lines' worth.
@@ -157,9 +162,11 @@ std::string PageDifference(const TInk &A, const TInk &B, size_t *ATiles = nullpt
     tiles = ta.size();
     return inkA > inkB ? "the second page is blank" : "the first page is blank";
   }
-  // A line on one side only: covered all along there and not on the other, and far more ink.
-  auto oneSided = [](double a, double b, double inkA, double inkB) {
-    return std::max(a, b) >= kLine && std::min(a, b) < kNoLine && std::fabs(inkA - inkB) > kLineInk;
+  // A line on one side only: covered all along there and not on the other (searched a pixel
+  // wider), and far more ink.
+  auto oneSided = [](const TTile &AHas, const TTile &AOther) {
+    return (AHas.Row >= kLine && AOther.Row < kNoLine && AHas.RowInk - AOther.RowInk > kLineInk) ||
+           (AHas.Column >= kLine && AOther.Column < kNoLine && AHas.ColumnInk - AOther.ColumnInk > kLineInk);
   };
   int differing = 0;
   std::string first;
@@ -167,8 +174,7 @@ std::string PageDifference(const TInk &A, const TInk &B, size_t *ATiles = nullpt
     const TTile &a = ta[t], &b = tb[t];
     const double d = std::fabs(a.Mean - b.Mean);
     const bool mean = d > 0.08 && d > 0.35 * std::max(a.Mean, b.Mean);
-    const bool line =
-        oneSided(a.Row, b.Row, a.RowInk, b.RowInk) || oneSided(a.Column, b.Column, a.ColumnInk, b.ColumnInk);
+    const bool line = oneSided(a, wb[t]) || oneSided(b, wa[t]);
     if (!mean && !line) continue;
     if (first.empty()) {
       std::ostringstream s;
@@ -187,9 +193,9 @@ struct TPages {
   std::vector<TInk> Pages;
 };
 
-TPages PicturesOf(TQuorvelVcl &AQ) {
+TPages PicturesOf(TQuorvelVcl &AQ, int ADpi = kDpi) {
   TPages out;
-  TKDNPagePictures pictures(AQ.Editor(), kDpi);
+  TKDNPagePictures pictures(AQ.Editor(), ADpi);
   for (Integer i = 0; i < pictures.Count(); ++i) {
     Integer w = 0, h = 0;
     const std::vector<uint32_t> px = pictures.PagePixels(i, w, h);
@@ -198,13 +204,13 @@ TPages PicturesOf(TQuorvelVcl &AQ) {
   return out;
 }
 
-TPages PdfPagesOf(TQuorvelVcl &AQ, const fs::path &ADir) {
+TPages PdfPagesOf(TQuorvelVcl &AQ, const fs::path &ADir, int ADpi = kDpi) {
   TPages out;
   const fs::path pdf = ADir / "out.pdf";
   AQ.SaveToFilePDF(UTF8ToString(pdf.string()), false, String(), String(), {});
   for (const auto &e : fs::directory_iterator(ADir))
     if (e.path().extension() == ".pgm") fs::remove(e.path());
-  test::CommandOutput("pdftoppm -gray -r " + std::to_string(kDpi) + " '" + pdf.string() + "' '" +
+  test::CommandOutput("pdftoppm -gray -r " + std::to_string(ADpi) + " '" + pdf.string() + "' '" +
                       (ADir / "page").string() + "' 2>&1");
   std::vector<fs::path> files;
   for (const auto &e : fs::directory_iterator(ADir))
@@ -318,6 +324,28 @@ TEST_F(PdfMatchesPicturesTest, TheMeasureFailsBlankPagesAndMissingLinesAndPictur
   EXPECT_EQ(PageDifference(struck, moved), "");
 }
 
+// A rule or border one pixel apart on the two sides is alike wherever it falls against the tiles
+// (the two rasterisers round its place to their own grids), and one that is missing is not.
+TEST_F(PdfMatchesPicturesTest, TheMeasurePassesALineOnePixelApartAtAnyPlace) {
+  auto page = [](int ARow, int AColumn) {
+    TInk ink{160, 160, std::vector<float>(160 * 160, 0.0f)};
+    for (int i = 8; i < 152; ++i) {
+      if (ARow >= 0) ink.V[static_cast<size_t>(ARow) * ink.W + i] = 1.0f;
+      if (AColumn >= 0) ink.V[static_cast<size_t>(i) * ink.W + AColumn] = 1.0f;
+    }
+    return ink;
+  };
+  // Rows and columns about the edges of the tiles' margins (a tile is 16 pixels, its margin 2).
+  for (int at = 44; at <= 52; ++at)
+    for (int by : {-1, 1}) {
+      EXPECT_EQ(PageDifference(page(at, -1), page(at + by, -1)), "") << "row " << at << " against " << at + by;
+      EXPECT_EQ(PageDifference(page(-1, at), page(-1, at + by)), "") << "column " << at << " against " << at + by;
+    }
+  EXPECT_NE(PageDifference(page(46, -1), page(-1, -1)), "");
+  EXPECT_NE(PageDifference(page(-1, -1), page(-1, 46)), "");
+  EXPECT_NE(PageDifference(page(46, -1), page(62, -1)), "");
+}
+
 // The PDF of a document with a metafile picture holding a bitmap draws it as the pictures do.
 TEST_F(PdfMatchesPicturesTest, PdfOfAMetafileBitmapMatchesThePictures) {
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
@@ -326,90 +354,181 @@ TEST_F(PdfMatchesPicturesTest, PdfOfAMetafileBitmapMatchesThePictures) {
   EXPECT_EQ(OutputsDiffer(q, Dir), "");
 }
 
+// A DOCX whose footer holds a text box that reaches below the footer's one small paragraph, outlined
+// at AStroke (as a file writes it, "0pt" included), and whose body is ABody.
+std::string FooterBoxDocx(const std::string &AStroke,
+                          const std::string &ABody = "<w:p><w:r><w:t>Body text.</w:t></w:r></w:p>") {
+  const std::string w =
+      "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+  const std::string rels = "http://schemas.openxmlformats.org/package/2006/relationships";
+  const std::string footer =
+      "<w:ftr " + w +
+      " xmlns:v=\"urn:schemas-microsoft-com:vml\"><w:p><w:pPr><w:spacing w:line=\"12\" w:lineRule=\"auto\"/>"
+      "<w:rPr><w:sz w:val=\"2\"/></w:rPr></w:pPr><w:r><w:pict><v:rect fillcolor=\"#FFFFFF\" strokecolor=\"#000000\" "
+      "strokeweight=\"" +
+      AStroke +
+      "\" style=\"position:absolute;width:60pt;height:40pt;margin-top:0pt;margin-left:200pt\"><v:fill "
+      "opacity=\"0f\"/><v:textbox inset=\"0in,0in,0in,0in\"><w:txbxContent><w:p><w:r><w:t>7</w:t></w:r></w:p>"
+      "</w:txbxContent></v:textbox></v:rect></w:pict></w:r></w:p></w:ftr>";
+  const std::string document = "<w:document " + w + "><w:body>" + ABody +
+                               "<w:sectPr><w:footerReference "
+                               "w:type=\"default\" r:id=\"rId1\"/><w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar "
+                               "w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" "
+                               "w:footer=\"720\"/></w:sectPr></w:body></w:document>";
+  return test::ZipPackage(
+      {{"[Content_Types].xml",
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+        "ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/><Override "
+        "PartName=\"/word/footer1.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/></Types>"},
+       {"_rels/.rels", "<Relationships xmlns=\"" + rels +
+                           "\"><Relationship Id=\"rId1\" "
+                           "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                           "officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
+       {"word/document.xml", document},
+       {"word/_rels/document.xml.rels",
+        "<Relationships xmlns=\"" + rels +
+            "\"><Relationship Id=\"rId1\" "
+            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer\" "
+            "Target=\"footer1.xml\"/></Relationships>"},
+       {"word/footer1.xml", footer}});
+}
+
+// A text box a footer holds is drawn whole in the pictures as in the PDF, not cut at the footer's
+// text, whether its outline is a hairline ("0pt") or of a width.
+TEST_F(PdfMatchesPicturesTest, AFootersTextBoxIsDrawnWholeInBoth) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
+  for (const std::string stroke : {"0pt", "2pt"}) {
+    TQuorvelVcl q;
+    const std::string docx = FooterBoxDocx(stroke);
+    TMemoryStream in;
+    in.WriteBuffer(docx.data(), static_cast<Integer>(docx.size()));
+    in.SetPosition(0);
+    q.LoadFromStream(&in, aftDOCX);
+    EXPECT_EQ(OutputsDiffer(q, Dir), "") << stroke;
+  }
+}
+
+// The lines of a table painted after an object with a thick outline (the footer is painted before
+// the body) are as thin in the PDF as in the pictures: the object's line width ends with it.
+TEST_F(PdfMatchesPicturesTest, AnObjectsLineWidthEndsWithIt) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
+  std::string borders;
+  for (const char *side : {"top", "left", "bottom", "right", "insideH", "insideV"})
+    borders += std::string("<w:") + side + " w:val=\"single\" w:sz=\"4\" w:color=\"000000\"/>";
+  std::string row = "<w:tr>";
+  for (int c = 0; c < 3; ++c) row += "<w:tc><w:tcPr><w:tcW w:w=\"3000\" w:type=\"dxa\"/></w:tcPr><w:p/></w:tc>";
+  row += "</w:tr>";
+  const std::string table = "<w:tbl><w:tblPr><w:tblBorders>" + borders +
+                            "</w:tblBorders></w:tblPr><w:tblGrid><w:gridCol w:w=\"3000\"/><w:gridCol "
+                            "w:w=\"3000\"/><w:gridCol w:w=\"3000\"/></w:tblGrid>" +
+                            row + row + row + row + "</w:tbl><w:p/>";
+  TQuorvelVcl q;
+  const std::string docx = FooterBoxDocx("6pt", table);
+  TMemoryStream in;
+  in.WriteBuffer(docx.data(), static_cast<Integer>(docx.size()));
+  in.SetPosition(0);
+  q.LoadFromStream(&in, aftDOCX);
+  EXPECT_EQ(OutputsDiffer(q, Dir), "");
+}
+
+// The mark of a run whose formatting was changed under revision tracking is the same circle in both.
+TEST_F(PdfMatchesPicturesTest, AFormattingRevisionsMarkIsAlike) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
+  // Runs of a few letters, each changed on its own, so that the marks stand close along the lines.
+  std::string body;
+  for (int p = 0; p < 6; ++p) {
+    body += "<w:p>";
+    for (int r = 0; r < 20; ++r)
+      body += "<w:r><w:rPr>" + std::string(r % 2 ? "<w:i/>" : "<w:b/>") + "<w:rPrChange w:id=\"" +
+              std::to_string(p * 20 + r) +
+              "\" w:author=\"a\" w:date=\"2020-01-01T00:00:00Z\"><w:rPr/></w:rPrChange></w:rPr><w:t>ab</w:t></w:r>";
+    body += "</w:p>";
+  }
+  TQuorvelVcl q;
+  const std::string docx = FooterBoxDocx("0pt", body);
+  TMemoryStream in;
+  in.WriteBuffer(docx.data(), static_cast<Integer>(docx.size()));
+  in.SetPosition(0);
+  q.LoadFromStream(&in, aftDOCX);
+  EXPECT_EQ(OutputsDiffer(q, Dir), "");
+}
+
+// At 72 dpi a pixel of the pictures is a unit of the PDF, and a page whose only ink is lines is
+// inked alike pixel by pixel: a table's thin borders, and an underline thinner than a unit (drawn a
+// unit thick on the row above its place in both).
+TEST_F(PdfMatchesPicturesTest, ThinLinesCoverTheSamePixelsInBoth) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
+  const std::string head = R"({\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}}{\colortbl;\red255\green255\blue255;})"
+                           R"(\paperw12240\paperh15840\margl1440)"
+                           R"(\margr1440\margt1440\margb1440 )";
+  std::string cell;
+  for (const char *side : {"t", "l", "b", "r"}) cell += std::string("\\clbrdr") + side + "\\brdrs\\brdrw10";
+  std::string row = "\\trowd\\trgaph108\\trleft0";
+  for (int c = 1; c <= 3; ++c) row += cell + "\\cellx" + std::to_string(2000 * c + 333 * (c - 1));
+  row += "\\pard\\intbl\\cell\\cell\\cell\\row\n";
+  std::string nbsp;
+  for (int i = 0; i < 40; ++i) nbsp += "\\~";
+  const struct {
+    const char *Name;
+    std::string Rtf;
+  } cases[] = {
+      {"table borders", head + row + row + row + "\\pard\\par}"},
+      // Between two white letters, so that only the line is ink.
+      {"underline", head + "\\pard\\fs20 {\\cf1 x}{\\ul " + nbsp + "}{\\cf1 x}\\par}"},
+  };
+  for (const auto &c : cases) {
+    TQuorvelVcl q;
+    LoadRtf(q, c.Rtf);
+    const TPages pdf = PdfPagesOf(q, Dir, 72), pictures = PicturesOf(q, 72);
+    ASSERT_EQ(pdf.Pages.size(), pictures.Pages.size()) << c.Name;
+    const TInk &a = pdf.Pages.at(0), &b = pictures.Pages.at(0);
+    ASSERT_EQ(a.W, b.W) << c.Name;
+    ASSERT_EQ(a.H, b.H) << c.Name;
+    double apart = 0, ink = 0;
+    int atX = 0, atY = 0;
+    for (int y = 0; y < a.H; ++y)
+      for (int x = 0; x < a.W; ++x) {
+        ink += b.At(x, y);
+        if (const double d = std::fabs(a.At(x, y) - b.At(x, y)); d > apart) apart = d, atX = x, atY = y;
+      }
+    EXPECT_GT(ink, 100) << c.Name << ": no lines drawn";
+    EXPECT_LT(apart, 0.3) << c.Name << ": ink " << a.At(atX, atY) << " in the PDF and " << b.At(atX, atY)
+                          << " in the pictures at " << atX << ", " << atY;
+  }
+}
+
 // Files whose PDF still differs from their pictures, with the cause (seen on both at 60 ppi).
 const std::map<std::string, std::string> &KnownDifferences() {
-  // The page pictures draw an underline (a link's, an inserted text's) or a thin border at least a
-  // pixel thick; the PDF draws it at its own width, which poppler paints as a faint line at this
-  // resolution.
-  const std::string thin = "a line at its own width, faint at this resolution, against the pictures' whole pixel";
-  const std::string frame = "the outline of a text box or frame is drawn in the PDF and not in the pictures";
-  const std::string rules = "rules of a table are drawn in the PDF and not in the pictures";
   const std::string word95 = "a Word 6/95 file, which the DOC reader does not read";
   const std::string notRtf = "does not begin as RTF, which the reader refuses";
   const std::string zip = "a damaged ZIP archive that only a repairing reader opens";
   static const std::map<std::string, std::string> known = {
       // DOCX
-      {"pandoc-block_quotes.docx", thin},
-      {"pandoc-links.docx", thin},
-      {"poi-delins.docx", thin},
-      {"poi-bib-chernigovka.netdo.ru_download_docs_17459.docx", frame},
-      {"poi-bug59058.docx", "a picture with transparency is drawn on a black box in the PDF (no soft mask)"},
-      {"pandoc-image_vml.docx",
-       "the outline of the footer's text box, 0 pt wide, is a hairline in the PDF and not drawn in the pictures "
-       "(since the box stands at its offset; not yet looked into)"},
       {"poi-clusterfuzz-testcase-minimized-POIXWPFFuzzer-4959857092198400.docx", zip},
       {"poi-clusterfuzz-testcase-minimized-POIXWPFFuzzer-6733884933668864.docx", zip},
-      // ODT: the note area's separator line.
-      {"pandoc-endnote.odt", thin},
-      {"pandoc-footnote.odt", thin},
       // RTF
-      {"rtfjs-samples_04_rtf_imports_data_HOMEAUDIOMETER.RTF", thin},
-      {"pandoc-table_nested.rtf",
-       "the right border of the nested table stands more than two pixels from the pictures' one"},
-      {"pandoc-table_nested_malformed_itap.rtf",
-       "the right border of the nested table stands more than two pixels from the pictures' one"},
-      {"rtfjs-test_rtf-test-files_japanese-single-double-byte_source.rtf",
-       "the floating picture covers the text beside it in the PDF; the pictures paint that text over it"},
-      {"rtfpipe-RtfPipe.Tests_Files_rtf2xml_old3_from_web.rtf", rules},
-      {"rtfjs-test_rtf-test-files_sample_source.rtf",
-       "since RTF floating pictures and borders are read: a line across a tile in the pictures only, on page 1 "
-       "(not yet looked into)"},
+      {"rtfpipe-RtfPipe.Tests_Files_rtf2xml_old3_from_web.rtf",
+       "page 9: a chart (a metafile picture) has its frame drawn at its pen's width in the pictures and as a hairline "
+       "in the PDF, and its axis labels differ"},
       {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_0.rtf", notRtf},
       {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_6.rtf", notRtf},
       {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_3.rtf",
        "its outermost group is never closed, which the reader refuses"},
       // DOC
-      {"poi-53446.doc", rules},
-      {"poi-Bug50936_1.doc", "page 13: a line in the PDF only, since table borders are read (not yet looked into)"},
-      {"poi-Bug47286.doc", rules},
-      {"poi-Bug47958.doc",
-       "page 2: the table's lines darker in the PDF than in the pictures (since its sections are read; not yet "
-       "looked into)"},
+      {"poi-Bug47286.doc", "page 1: rules of a table are drawn in the PDF and not in the pictures"},
       {"poi-Bug51944.doc", word95},
       {"poi-Bug60936.doc", word95},
       {"poi-Word6_sections2.doc", word95},
-      // HTML: links are underlined.
-      {"shared-mime-info-x34.html",
-       "page 4: a line across a tile in the PDF only, beside the monospace code words of a list item (since code, "
-       "kbd and samp are read as monospace; not yet looked into)"},
-      {"base-passwd-users-and-groups.html", thin},
-      {"fontconfig-fontconfig-user.html",
-       "page 10: a row of tiles inked in the pictures only (since tab-led lines wrap within the column; not yet "
-       "looked into)"},
-      {"bc-bc.html", thin},
-      {"fp-compiler-faq.html", thin},
-      {"gcc-12-base-NEWS.html", thin},
-      {"libexpat1-dev-reference.html", thin},
-      {"libffi8-Index.html", thin},
-      {"libicu4j-java-readme.html", thin},
-      {"libjs-underscore-index.html", thin},
-      {"libxslt1-dev-libxslt-xsltlocale.html", thin},
-      {"libxslt1-dev-news.html", thin},
-      {"nettle-dev-nettle.html", thin},
-      {"ninja-build-manual.html", thin},
-      {"nodejs-cli.html", thin},
-      {"nodejs-module.html", thin},
-      {"nodejs-test.html", thin},
-      {"python3-python-policy.html", thin},
-      {"shared-mime-info-x497.html", thin},
-      {"time-time.html", thin},
-      {"bzip2-manual.html", rules},
-      {"html-deprecated-api-index.html", rules},
-      {"libsqlite3-0-changelog.html", rules},
-      {"libsqlite3-dev-changelog.html", rules},
-      {"libxslt1-dev-APIchunk4.html", rules},
-      {"libxslt1-dev-general.html", rules},
-      {"sqlite3-changelog.html", rules}};
+      // HTML
+      {"nettle-dev-nettle.html",
+       "page 6: the rules of a framed block are drawn in the PDF a row away from the pictures' (not yet looked into)"},
+      {"python3-python-policy.html",
+       "page 12: a heading's underline, 2 pt in the PDF, is one pixel (1.5 pt) in the pictures at this resolution; "
+       "each rounds the thickness to its own unit"}};
   return known;
 }
 
@@ -509,10 +628,13 @@ void CheckCorpus(const fs::path &ADir, const std::string &ASub, TKDNFileType ATy
   EXPECT_GE(alike, AFloor);
 }
 
-// Recorded on the whole corpus: 254 of 304 files alike (docx 110 of 117, odt 50 of 52, rtf 56 of 65,
-// doc 24 of 30, html 14 of 40); 256 before ODT notes hung their marks apart (their separator line is
-// thin), 246 before shapes were drawn with their own fill and line, their metafiles and transparent
-// pictures drawn in the PDF, and the no-break space given its width.
+// Recorded on the whole corpus: 292 of 304 files alike (docx 115 of 117, odt 52 of 52, rtf 61 of 65,
+// doc 26 of 30, html 38 of 40); 254 before objects placed on the page were drawn whole in the
+// pictures, the PDF's line width ended with an object, its thin underlines stood where the screen's
+// do and its revision marks took the screen's circle, and before a line one pixel apart at
+// a tile's margin was taken as alike; 256 before ODT notes hung their marks apart (their separator
+// line is thin), 246 before shapes were drawn with their own fill and line, their metafiles and
+// transparent pictures drawn in the PDF, and the no-break space given its width.
 struct PdfMatchesPicturesDocx : PdfMatchesPicturesTest {};
 struct PdfMatchesPicturesOdt : PdfMatchesPicturesTest {};
 struct PdfMatchesPicturesRtf : PdfMatchesPicturesTest {};
@@ -522,31 +644,31 @@ struct PdfMatchesPicturesHtml : PdfMatchesPicturesTest {};
 TEST_F(PdfMatchesPicturesDocx, CorpusPdfMatchesThePictures) {
   KDN_REQUIRE_CORPUS_GATE();
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
-  CheckCorpus(Dir, "docx", aftDOCX, 109);
+  CheckCorpus(Dir, "docx", aftDOCX, 115);
 }
 
 TEST_F(PdfMatchesPicturesOdt, CorpusPdfMatchesThePictures) {
   KDN_REQUIRE_CORPUS_GATE();
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
-  CheckCorpus(Dir, "odt", aftODT, 50);
+  CheckCorpus(Dir, "odt", aftODT, 52);
 }
 
 TEST_F(PdfMatchesPicturesRtf, CorpusPdfMatchesThePictures) {
   KDN_REQUIRE_CORPUS_GATE();
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
-  CheckCorpus(Dir, "rtf", aftRTF, 56);
+  CheckCorpus(Dir, "rtf", aftRTF, 61);
 }
 
 TEST_F(PdfMatchesPicturesDoc, CorpusPdfMatchesThePictures) {
   KDN_REQUIRE_CORPUS_GATE();
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
-  CheckCorpus(Dir, "doc", aftDOC, 23);
+  CheckCorpus(Dir, "doc", aftDOC, 26);
 }
 
 TEST_F(PdfMatchesPicturesHtml, CorpusPdfMatchesThePictures) {
   KDN_REQUIRE_CORPUS_GATE();
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
-  CheckCorpus(Dir, "html", aftHTML, 13);
+  CheckCorpus(Dir, "html", aftHTML, 38);
 }
 
 }  // namespace

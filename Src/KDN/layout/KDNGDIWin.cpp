@@ -224,7 +224,8 @@ void TKDNGDIWin::EndMatrix() {
 }
 
 void TKDNGDIWin::BeginClip(double AX1, double AY1, double AX2, double AY2) {
-  FDC->ClipRect(RoundInt(AX1), RoundInt(AY1), RoundInt(AX2), RoundInt(AY2));
+  FClipX1 = RoundInt(AX1), FClipY1 = RoundInt(AY1), FClipX2 = RoundInt(AX2), FClipY2 = RoundInt(AY2);
+  FDC->ClipRect(FClipX1, FClipY1, FClipX2, FClipY2);
   FClip = true;
 }
 
@@ -562,6 +563,19 @@ void TKDNGDIWin::DrawF(const double AX, const double AY, TKDNGraphicObj *AGraphi
 
 void TKDNGDIWin::Draw(Integer X, Integer Y, TKDNGraphicObj *AGraphic) {
   if (!AGraphic) return;
+  // An object the file places on the page (a text box in a footer, a watermark in a header) stands
+  // wherever it is put, not within the area of the text that holds it: the clipping of that area
+  // is lifted for it, as the PDF (and the printed page) draws it whole.
+  if (FClip && AGraphic->FWrap != agowInLine) {
+    FDC->ClearClip();
+    DrawObject(X, Y, AGraphic);
+    FDC->ClipRect(FClipX1, FClipY1, FClipX2, FClipY2);
+    return;
+  }
+  DrawObject(X, Y, AGraphic);
+}
+
+void TKDNGDIWin::DrawObject(Integer X, Integer Y, TKDNGraphicObj *AGraphic) {
   const Integer left = RoundInt(PtToPixXF(AGraphic->FCalcPosLeft)) + X;
   const Integer top = RoundInt(PtToPixYF(AGraphic->FCalcPosTop)) + Y;
   const Integer width = RoundInt(PtToPixXF(AGraphic->FWidth));

@@ -265,6 +265,8 @@ class TKDNGDIWin : public TKDNGDI {
   bool FStrikeOut = false;
   bool FMatrix = false;
   bool FClip = false;
+  // The clipping rectangle in force while FClip is set.
+  Integer FClipX1 = 0, FClipY1 = 0, FClipX2 = 0, FClipY2 = 0;
   double FRowCRWidths = 0;
   Integer FScreenPPIX = 96;
   Integer FScreenPPIY = 96;
@@ -272,6 +274,8 @@ class TKDNGDIWin : public TKDNGDI {
   Integer FPrintPPIY = 0;
   // The current font entry, the default face when none was selected yet.
   TKDNFontCacheData *Font();
+  // Draw's painting of the object, under whatever clipping is in force.
+  void DrawObject(Integer X, Integer Y, TKDNGraphicObj *AGraphic);
 };
 
 // Makes the class factory give this device for TKDNGDI (once is enough).
