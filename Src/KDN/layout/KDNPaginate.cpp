@@ -7,7 +7,9 @@
 #include "foundation/KDNFramework.h"
 #include "foundation/KDNMemoryBudget.h"
 #include "foundation/KDNUtils.h"
+#include "gdi/KDNFontsLinux.h"
 #include "layout/KDNGDIAbstract.h"
+#include "layout/KDNSymbolFonts.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
@@ -259,10 +261,12 @@ void TKDNFloatSizes::SetIndents(double ALeft, double ARight, double AFirstLine, 
 
 void TKDNFloatSizes::AddApply() {
   const double f = Ppx(FGDI), ppi = Ppi(FGDI);
-  if (FIndentLeft != 0) Add(KDNLayoutRound(FIndentLeft * f, ppi), KDN_ENDLESS_HEIGHT, false);
-  if (FIndentRight != 0) Add(KDNLayoutRound(FIndentRight * f, ppi), KDN_ENDLESS_HEIGHT, true);
+  // A negative indent sets the rows out into the margin, never past the page's edge.
+  const auto left = [&](double APt) { return std::max(-FOuterLeft, KDNLayoutRound(APt * f, ppi)); };
+  if (FIndentLeft != 0) Add(left(FIndentLeft), KDN_ENDLESS_HEIGHT, false);
+  if (FIndentRight != 0) Add(std::max(-FOuterRight, KDNLayoutRound(FIndentRight * f, ppi)), KDN_ENDLESS_HEIGHT, true);
   // Gone after the first row.
-  if (FIndentFirstLine != 0) Add(KDNLayoutRound(f * (FIndentFirstLine + FIndentLeft), ppi), 1, false);
+  if (FIndentFirstLine != 0) Add(left(FIndentFirstLine + FIndentLeft), 1, false);
 }
 
 void TKDNFloatSizes::Dec(double AHeight) {
@@ -303,23 +307,25 @@ double TKDNFloatSizes::PaginateWidth() const {
   return std::max(KDNLayoutPixels(KDN_MIN_ROW_WIDTH, Ppi(FGDI)), FPaperWidth - FGraphicWidth);
 }
 
+double TKDNFloatSizes::SideWidth(bool ARight) const {
+  // The widest area of the side; a negative indent's is below 0 (the rows reach into the margin)
+  // unless another area there is wider.
+  bool any = false;
+  double w = 0;
+  for (int i = 0; i < Count(); ++i)
+    if (const TKDNFloatSize *item = Items(i); item->FAlignRight == ARight) {
+      w = any ? std::max(w, item->FWidth) : item->FWidth;
+      any = true;
+    }
+  return w;
+}
+
 double TKDNFloatSizes::GetWidth() const {
-  double l = 0, r = 0;
-  for (int i = 0; i < Count(); ++i) {
-    const TKDNFloatSize *item = Items(i);
-    if (item->FAlignRight)
-      r = std::max(r, item->FWidth);
-    else
-      l = std::max(l, item->FWidth);
-  }
-  return l + r;
+  return SideWidth(false) + SideWidth(true);
 }
 
 double TKDNFloatSizes::GetXOffset() const {
-  double l = 0;
-  for (int i = 0; i < Count(); ++i)
-    if (!Items(i)->FAlignRight) l = std::max(l, Items(i)->FWidth);
-  return l;
+  return SideWidth(false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -421,6 +427,13 @@ bool TKDNWordData::NextWord(TKDNCharRun *&CR, String &ASource, Integer &CRIndex)
                          (type == acrtText || type == acrtHyperlink) &&
                          !CharsBreakBetween(FLastChar, CodePointAt(Source, p));
   String word(Source.substr(p, q - p));
+  FWordFallback = false;
+  if (!FFallbackCodes.empty())
+    for (size_t i = 0; i < word.size() && !FWordFallback; ++i) {
+      const char32_t c = CodePointAt(word, i);
+      if (c > 0xFFFF) ++i;
+      FWordFallback = std::binary_search(FFallbackCodes.begin(), FFallbackCodes.end(), c);
+    }
   double w = 0;
   double tabOwnRow = 0;
   bool measured = false;
@@ -602,6 +615,9 @@ void TKDNRowPaginateStack::Clear(TKDNLogPara *APara) {
   // A first row that a hanging indent moves out to the left (no list label standing there) is as
   // much wider, as it ends where the others do.
   FFirstRowWiden = APara && !HasLabel(APara) ? std::max(0.0, Ppx(FGDI) * FFloatSize->FIndentHanging) : 0;
+  // Out into the page margin at most (where one is known).
+  if (FFloatSize->FOuterLeft > 0)
+    FFirstRowWiden = std::clamp(FFloatSize->GetXOffset() + FFloatSize->FOuterLeft, 0.0, FFirstRowWiden);
   FLastTrailingWidth = 0;
   FRow = nullptr;
   FLogPos = 1;
@@ -701,7 +717,9 @@ void TKDNRowPaginateStack::EndRow(bool AWrapped) {
   if (!FKeepTrailingSpaces) FRow->FWidth = std::max(0.0f, FRow->FWidth - static_cast<float>(FLastTrailingWidth));
   FPara->Rows()->UpdateArea();
   FRow->FXOffset = static_cast<float>(FFloatSize->GetXOffset());
-  if (FRowIndex == 0 && !HasLabel(FPara)) FRow->FXOffset -= static_cast<float>(Ppx(FGDI) * FFloatSize->FIndentHanging);
+  if (FRowIndex == 0 && !HasLabel(FPara))
+    FRow->FXOffset -=
+        static_cast<float>(FFloatSize->FIndentHanging > 0 ? FFirstRowWiden : Ppx(FGDI) * FFloatSize->FIndentHanging);
   if (FHasFootnote) FRow->FFlags.Include(aprfHasFootnote);
   // A paragraph's last row and a row ended by a line break keep their natural spacing, and so does
   // a row whose text ends aligned on a centre, right or decimal stop.
@@ -837,6 +855,8 @@ void TKDNRowPaginateStack::Push() {
     // The open word's pieces on this row, which move with it when the row ends before it.
     FOpenWordWidth = FWordStartValid ? FRowWidth - FWordStart.Width : FRowWidth;
   }
+  // A word drawn from a fallback font makes its row as tall as that font's lines.
+  if (FWordFallback && !empty) GrowMetrics(FFallbackAscent, FFallbackDescent, FFallbackLineHeight);
   UpdateRow(FCR2, FCRPos2 - 1);
   if (IsPageBreakRun(FCR1)) FRow->SetIsPageBreak(true);
   FLogPos += TotCharCount();
@@ -889,6 +909,8 @@ TKDNCharRun *TKDNPaginator::BeginCharRun(Integer Index) {
   const TKDNTextmetrics &tm = FGDI->TM();
   TKDNRowPaginateStack *rs = FRowStack.get();
   rs->FHasFootnote = false;
+  rs->FFallbackCodes.clear();
+  rs->FFallbackAscent = rs->FFallbackDescent = rs->FFallbackLineHeight = 0;
   // Hidden text has no words and no height; its row only covers it.
   if (FFontData->FHidden) {
     FText.clear();
@@ -932,10 +954,50 @@ TKDNCharRun *TKDNPaginator::BeginCharRun(Integer Index) {
       // Capitals that a style asks for (the run's own are in GetText already).
       FText = FFontData->ShownText(cr->GetText());
       rs->GrowMetrics(tm.Ascent, tm.Descent, tm.LineHeight);
+      FindFallbacks(FText, tm);
       rs->FHasFootnote = cr->Type_() == acrtFootnoteRef;
       break;
   }
   return cr;
+}
+
+void TKDNPaginator::FindFallbacks(const String &AText, const TKDNTextmetrics &ATM) {
+  // Plain text, and symbol fonts (whose codes are mapped to other characters), keep the font's
+  // own height.
+  if (std::all_of(AText.begin(), AText.end(), [](Char c) { return c < 0x80; })) return;
+  if (KDNIsSymbolFontFamily(FFontData->FName)) return;
+  TKDNFontFace *face = KDNResolveFont(FFontData->FName, FFontData->FBold, FFontData->FItalic, FFontData->FKindOwner);
+  TKDNFontOutline own;
+  if (!face || face->Symbol || !KDNFontOutlineMetrics(face, own) || own.Ascent <= 0) return;
+  // The device's pixels per em for this run, whatever size and resolution it measures at.
+  const double em = own.EmSquare > 0 ? own.EmSquare : 2048;
+  const double px = ATM.Ascent * em / own.Ascent;
+  TKDNRowPaginateStack *rs = FRowStack.get();
+  const TKDNFontFace *last = nullptr;
+  for (size_t i = 0; i < AText.size(); ++i) {
+    const char32_t code = CodePointAt(AText, i);
+    if (code > 0xFFFF) ++i;
+    // Controls and the soft hyphen show nothing.
+    if (code < 0xA0 || code == 0xAD) continue;
+    auto [it, added] = FFallbackFaces.try_emplace({face, code}, nullptr);
+    if (added && !KDNFontGlyph(face, code)) {
+      TKDNFontFace *other = KDNFontFallback(face, code);
+      if (other != face && other && KDNFontGlyph(other, code)) it->second = other;
+    }
+    const auto *other = static_cast<const TKDNFontFace *>(it->second);
+    if (!other) continue;
+    rs->FFallbackCodes.push_back(code);
+    if (other == last) continue;
+    last = other;
+    TKDNFontOutline m;
+    if (!KDNFontOutlineMetrics(other, m)) continue;
+    const double f = px / (m.EmSquare > 0 ? m.EmSquare : 2048);
+    rs->FFallbackAscent = std::max(rs->FFallbackAscent, m.Ascent * f);
+    rs->FFallbackDescent = std::max(rs->FFallbackDescent, m.Descent * f);
+    rs->FFallbackLineHeight = std::max(rs->FFallbackLineHeight, (m.Ascent + m.Descent + m.LineGap) * f);
+  }
+  std::sort(rs->FFallbackCodes.begin(), rs->FFallbackCodes.end());
+  rs->FFallbackCodes.erase(std::unique(rs->FFallbackCodes.begin(), rs->FFallbackCodes.end()), rs->FFallbackCodes.end());
 }
 
 double TKDNPaginator::CutRestWidth(TKDNCharRun *ACR) {

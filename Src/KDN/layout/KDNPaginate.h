@@ -3,9 +3,13 @@
 // word is measured with the device, and words fill rows no wider than the available width less the
 // areas at the sides (indents and graphics wrapped there). The result is the paragraph's rows with
 // their runs, offsets, width, ascent, descent, line height and x offset, in device pixels.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "rtl/ObjectList.h"
 #include "rtl/Types.h"
@@ -28,6 +32,7 @@ class TKDNNumbering;
 class TKDNGraphicObj;
 class TKDNTable;
 class TKDNSEP;
+struct TKDNTextmetrics;
 
 // The multiple of a row's line height the paragraph's spacing asks for (1 for fixed spacing).
 double KDNLineSpacingFactor(const TKDNParaData *AParaData);
@@ -123,6 +128,8 @@ class TKDNFloatSizes : public TKDNObjectList<TKDNFloatSize> {
   double PaginateWidth() const;
   double GetWidth() const;
   double GetXOffset() const;
+  // The widest area at the left (or right) side, 0 when none.
+  double SideWidth(bool ARight) const;
   TKDNFloatSize *GetItems(int Index) const { return Items(Index); }
 
   double Width() const { return GetWidth(); }
@@ -135,6 +142,9 @@ class TKDNFloatSizes : public TKDNObjectList<TKDNFloatSize> {
   double FGraphicWidth = 0;
   bool FRTL = false;
   double FIndentLeft = 0, FIndentRight = 0, FIndentFirstLine = 0, FIndentHanging = 0;
+  // Room beyond the column's left and right edges that negative indents may take (pixels): the
+  // page margins for body text, none elsewhere, so that no row runs off the page.
+  double FOuterLeft = 0, FOuterRight = 0;
 };
 
 using TKDNWordDataNewCharRunEvent = std::function<void(Integer &AIndex, TKDNCharRun *&ACR)>;
@@ -204,6 +214,12 @@ class TKDNWordData : public TObject {
   double FFirstRowWiden = 0;
   // Where the next word starts in the run's text (the words before it are taken).
   size_t FSourceAt = 0;
+  // The characters of the current run that its font lacks, which are drawn from fallback fonts,
+  // sorted; and the tallest ascent, descent and line height of those fonts (pixels).
+  std::vector<char32_t> FFallbackCodes;
+  double FFallbackAscent = 0, FFallbackDescent = 0, FFallbackLineHeight = 0;
+  // The current word holds one of them: its row is as tall as their fonts.
+  bool FWordFallback = false;
   // Words longer than this are measured piecewise when they may not fit a row.
   static constexpr size_t kLongWord = 64;
 };
@@ -287,6 +303,9 @@ class TKDNPaginator : public TObject {
   // Sets a simple field's shown text before it is measured; nothing here.
   virtual void CalcField(TKDNLogPara *APara, TKDNCharRunSimpleField *AField);
   TKDNCharRun *BeginCharRun(Integer Index);
+  // Finds the characters of AText that the run's font lacks and the metrics of the fonts they
+  // are drawn from instead, scaled as ATM measures the run's own font.
+  void FindFallbacks(const String &AText, const TKDNTextmetrics &ATM);
   void WordDataNewCharRun(Integer &Index, TKDNCharRun *&CR);
 
   bool KeepTrailingSpaces() const { return FRowStack->FKeepTrailingSpaces; }
@@ -295,6 +314,11 @@ class TKDNPaginator : public TObject {
   void SetPixGrHeightL(double AValue) { FRowStack->FPixGrHeightL = AValue; }
   void SetPixGrWidthR(double AValue) { FRowStack->FPixGrWidthR = AValue; }
   void SetPixGrHeightR(double AValue) { FRowStack->FPixGrHeightR = AValue; }
+  // Room beyond the column's edges, pixels, that negative indents may set text in.
+  void SetOuterRoom(double ALeft, double ARight) {
+    FRowStack->FFloatSize->FOuterLeft = std::max(0.0, ALeft);
+    FRowStack->FFloatSize->FOuterRight = std::max(0.0, ARight);
+  }
   TKDNFloatSizes *FloatSize() const { return FRowStack->FloatSize(); }
   TKDNRowPaginateStack *RowStack() const { return FRowStack.get(); }
 
@@ -306,6 +330,9 @@ class TKDNPaginator : public TObject {
   TKDNCharRunTab *FCRTab = nullptr;
   String FText;
   std::unique_ptr<TKDNRowPaginateStack> FRowStack;
+  // The face that draws a character in place of a face lacking it (null: the face has it, or no
+  // face does), as asked before.
+  std::map<std::pair<const void *, char32_t>, const void *> FFallbackFaces;
 };
 
 }  // namespace kdn

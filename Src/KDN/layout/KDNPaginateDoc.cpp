@@ -341,6 +341,7 @@ void TKDNPaginatorDoc::PlaceEndnotes(TKDNPhyPage *&APage, double &AY) {
 void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
   FPaginator->SetPixGrWidthL(0);
   FPaginator->SetPixGrHeightL(0);
+  FPaginator->SetOuterRoom(0, 0);
   FPaginator->SetPixGrWidthR(0);
   FPaginator->SetPixGrHeightR(0);
   AParas->SetPPIX(FGDI->PixelsPerInchX());
@@ -405,6 +406,10 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
     FPaginator->SetPixGrHeightL(hl);
     FPaginator->SetPixGrWidthR(wr);
     FPaginator->SetPixGrHeightR(hr);
+    // Body text may go out into the page's margins by a negative indent; other text (cells, boxes,
+    // headers) stays within its area.
+    const bool body = FDoc == FMainDoc && AParas == FDoc->Paras() && sep;
+    FPaginator->SetOuterRoom(body ? ppx * sep->GetMargLeft() : 0, body ? ppx * sep->GetMargRight() : 0);
     FPaginator->Paginate(FGDI, para, ppx * column);
     if (hl > 0 || hr > 0) {
       // What the paragraph leaves of them: its rows and the room after it.
@@ -418,6 +423,7 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
     }
   }
   FPaginator->SetPixGrHeightL(0);
+  FPaginator->SetOuterRoom(0, 0);
   FPaginator->SetPixGrHeightR(0);
 }
 
