@@ -3,7 +3,8 @@
 // Tests/data/page-breaks/make_fixtures.py: a table whose header rows stand again atop every page it
 // goes on to, with rows of a set height that move whole to the next page; a header row above a row
 // tall enough to go on over three pages; paragraphs whose space after and the next one's space
-// before add up; an ODT table's header rows.
+// before add up; an ODT table's header rows, and a Word 97-2003 table's (LibreOffice writes it
+// from the DOCX fixture).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,10 +64,18 @@ TEST(PageBreaks, PagesBreakAsLibreOfficeBreaksThem) {
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "poppler-utils");
   KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
   const fs::path dir = test::FreshTestFolder("quorvel-page-breaks");
-  for (const char *file : {"heading_rows.docx", "heading_split.docx", "spacing.docx", "heading_rows.odt"}) {
+  const std::string office = "cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                             dir.string() + "/lo --headless --norestore";
+  // The headed table also as a Word 97-2003 file, as LibreOffice writes it.
+  const std::string toDoc = office + " --convert-to doc --outdir doc '" +
+                            test::DataFile("page-breaks/heading_rows.docx").string() + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(toDoc.c_str()), 0);
+  for (const char *file :
+       {"heading_rows.docx", "heading_split.docx", "spacing.docx", "heading_rows.odt", "heading_rows.doc"}) {
     SCOPED_TRACE(file);
-    const fs::path in = test::DataFile(std::string("page-breaks/") + file);
-    // heading_rows.docx and heading_rows.odt each get PDFs of their own.
+    const fs::path in = std::string(file) == "heading_rows.doc" ? dir / "doc" / file
+                                                                : test::DataFile(std::string("page-breaks/") + file);
+    // heading_rows.docx, .odt and .doc each get PDFs of their own.
     std::string name = file;
     name[name.find('.')] = '-';
     const fs::path ours = dir / (name + "-ours.pdf");
@@ -75,9 +84,7 @@ TEST(PageBreaks, PagesBreakAsLibreOfficeBreaksThem) {
       q.LoadFromFile(UTF8ToString(in.string()));
       q.SaveToFile(UTF8ToString(ours.string()));
     }
-    const std::string cmd = "cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
-                            dir.string() + "/lo --headless --norestore --convert-to pdf --outdir lo '" + in.string() +
-                            "' >/dev/null 2>&1";
+    const std::string cmd = office + " --convert-to pdf --outdir lo '" + in.string() + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const fs::path theirs = dir / "lo" / (name + ".pdf");
     fs::rename(dir / "lo" / fs::path(file).replace_extension(".pdf"), theirs);
@@ -86,8 +93,9 @@ TEST(PageBreaks, PagesBreakAsLibreOfficeBreaksThem) {
     ASSERT_EQ(got.size(), 3u) << "the fixture no longer fills three pages";
     for (size_t p = 0; p < got.size(); ++p) {
       // The ODT reader reads no cell styles, so its rows stand a little taller than LibreOffice's
-      // and a page holds fewer of them: there only the heading atop every page counts.
-      if (name != "heading_rows-odt") {
+      // and a page holds fewer of them, and the Word 97-2003 reader takes exact row heights as
+      // least ones: there only the heading atop every page counts.
+      if (name == "heading_rows-docx" || name == "heading_split-docx" || name == "spacing-docx") {
         EXPECT_EQ(Sorted(got[p]), Sorted(want[p])) << "page " << p + 1;
       }
       // The heading stands atop every page, above the rows that go on there.

@@ -1110,6 +1110,7 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     std::array<uint32_t, 6> TableBorders;
     std::vector<TTablePlace::TCellLook> Looks;
     double Height;
+    bool Header;
   };
   std::vector<TMarkInfo> marks;
   auto readMark = [&](int32_t ACp, Char AChar, uint32_t AFc) {
@@ -1119,7 +1120,7 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     uint16_t istd;
     bool inTable = false, ttp = false, hasItap = false;
     uint32_t itap = 0;
-    TMarkInfo m{ACp, AChar == 0x07, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}, {}, {}, 0};
+    TMarkInfo m{ACp, AChar == 0x07, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}, {}, {}, 0, false};
     // Shading and vertical merges and alignment given apart from the row's definition, which may
     // come after them: applied to its cells at the end. Shading: per cell, from the older codes
     // (colour indexes) and the newer (colours), the newer standing over the older.
@@ -1184,6 +1185,9 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
           break;
         case 0xD62C:  // sprmTVertAlign: the cells from the first to before the second, an alignment
           if (size >= 3) vertAligns.push_back({op[0], op[1], op[2]});
+          break;
+        case 0x3404:  // sprmTTableHeader: a header row, repeated atop each page its table goes on to
+          if (size >= 1) m.Header = op[0] != 0;
           break;
         case 0x9407:  // sprmTDyaRowHeight: at least above 0, exactly below 0, in twips
           m.Height = std::abs(static_cast<int16_t>(Get16(op))) / 20.0;
@@ -1297,6 +1301,7 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     end.TableBorders = marks[j].TableBorders;
     end.Looks = std::move(marks[j].Looks);
     end.Height = marks[j].Height;
+    end.Header = marks[j].Header;
     places.push_back(std::move(end));
     tableOpen = true;
     i = j + 1;
@@ -1397,6 +1402,7 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
           }
         }
         if (row && place->Height > 0) row->SetAHeight(place->Height);
+        if (row && place->Header) row->SetHeader(true);
         firstRow = false;
         // The cells' margins, the table's in the model: none where the row gives none.
         if (table) {

@@ -142,7 +142,8 @@ class TKDNReadDOC : public TObject {
       uint8_t VertMerge = 0, VertAlign = 0;
     };
     std::vector<TCellLook> Looks;
-    double Height = 0;  // the row's least height in points, 0 where it gives none
+    double Height = 0;    // the row's least height in points, 0 where it gives none
+    bool Header = false;  // a header row
   };
   std::vector<TTablePlace> TablePlaces(int32_t AFrom, int32_t ATo) const;
   // The character properties at AOffs of a run in a paragraph of the style AParaIstd.
