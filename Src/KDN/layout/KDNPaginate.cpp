@@ -1085,8 +1085,12 @@ void TKDNPaginator::Paginate(TKDNGDI *AGDI, TKDNLogPara *APara, double APaperWid
   APara->Rows()->ClearFirstLast();
   FRowStack->Clear(APara);
   FRowStack->FFloatSize->FPaperWidth = APaperWidth;
-  if (const double start = TextStartAfterLabel(APara); start > 0)
+  // The first row starts after a label wider than the room before the text, and is as much
+  // narrower.
+  if (const double start = TextStartAfterLabel(APara); start > 0) {
     FRowStack->FFloatSize->Add(KDNLayoutCeil(start, AGDI->PixelsPerInchX()), 1, false);
+    FRowStack->FFloatSize->SetGraphicWidth();
+  }
   const Integer count = APara->Count();
   FRowStack->BeginRow(count > 0 ? APara->GetItems(0) : nullptr, 1, true);
   bool shown = false;

@@ -27,8 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Prose, a pre block of lines led by tabs longer than a row, and a bulleted list without padding
-// (its text starts at the list's margin, as a page's style sheet often asks).
+// Prose, a pre block of lines led by tabs longer than a row, a bulleted list without padding
+// (its text starts at the list's margin, as a page's style sheet often asks), and numbered items
+// of long text whose number, from 100 on, is wider than the room before the text.
 constexpr const char *kPage = R"(<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>Rows</title>
 <style>ul { margin: 0px 4px 16px 16px; padding: 0px; }</style>
@@ -44,6 +45,10 @@ plain line
 <li>Redistributions of source code must retain the notice.</li>
 <li>The origin of this software must not be misrepresented.</li>
 </ul>
+<ol start="99">
+<li>An item whose number is narrower than the room before its text, and whose text runs on over more than one row of the column.</li>
+<li>An item whose number is wider than the room before its text, so that its first row starts further right, and whose text runs on over more rows.</li>
+</ol>
 </body></html>
 )";
 
@@ -136,7 +141,8 @@ TEST(HtmlPageRows, TabLedLinesAndBulletsAsLibreOfficeSetsThem) {
   const std::vector<std::vector<TWord>> loRows = Rows(lo), gotRows = Rows(got);
 
   // No word passes the column's right end (before: the words after the tabs that begin a pre
-  // line ran on past it by a tab's width, where LibreOffice wraps them).
+  // line ran on past it by a tab's width, where LibreOffice wraps them; the first row of an item
+  // numbered 100, moved right past its wide number, ran on past it by as much).
   for (const TWord &w : got.Words) EXPECT_LE(w.X1, right + 0.5) << w.Text;
 
   // Each bullet stands left of its item's first word, on its row (before: a list without padding
