@@ -69,7 +69,7 @@ std::pair<fs::path, fs::path> BothPdfs(const char *AFile, const fs::path &ADir) 
 std::vector<TWord> RowStarts(const std::vector<TWord> &AWords) {
   std::map<std::pair<int, long>, TWord> rows;
   for (const TWord &w : AWords) {
-    const auto key = std::make_pair(w.Page, std::lround(w.Top / 2));
+    const auto key = std::make_pair(w.Page, std::lround(w.Top / 2));  // bare round: a 2-point bucket
     if (auto it = rows.find(key); it == rows.end() || w.Left < it->second.Left) rows[key] = w;
   }
   std::vector<TWord> out;

@@ -517,8 +517,6 @@ const std::map<std::string, std::string> &KnownDifferences() {
       {"rtfpipe-RtfPipe.Tests_Files_rtf2xml_old3_from_web.rtf",
        "page 9: a chart (a metafile picture) has its frame drawn at its pen's width in the pictures and as a hairline "
        "in the PDF, and its axis labels differ"},
-      {"rtfjs-test_rtf-test-files_japanese-single-double-byte_source.rtf",
-       "page 3: a row of Japanese text has more ink in the PDF than in the pictures (not yet looked into)"},
       {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_0.rtf", notRtf},
       {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_6.rtf", notRtf},
       {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_3.rtf",
@@ -639,7 +637,7 @@ void CheckCorpus(const fs::path &ADir, const std::string &ASub, TKDNFileType ATy
   EXPECT_GE(alike, AFloor);
 }
 
-// Recorded on the whole corpus: 287 of 304 files alike (docx 115 of 117, odt 52 of 52, rtf 60 of 65,
+// Recorded on the whole corpus: 288 of 304 files alike (docx 115 of 117, odt 52 of 52, rtf 61 of 65,
 // doc 24 of 30, html 36 of 40), after HTML pages took centimetre margins (thin rules between pixel
 // rows), DOC pictures stood as empty frames and RTF lines took their fallback font's height; 292
 // before them; 254 before objects placed on the page were drawn whole in the

@@ -444,10 +444,14 @@ void TDocxManager::AddBulletPicture(TOPCItem *AItem) {
 }
 
 void TDocxManager::ReadSettings() {
-  // Automatic (web-page) paragraph spacing collapses unless the settings ask for it to be added.
+  // Automatic (web-page) paragraph spacing collapses unless the settings ask for it to be added;
+  // a package with settings collapses all its spacing so, as word processors set it (one without
+  // settings adds spacing set in points).
   FDOP->FCollapseParaSpacing = true;
+  FDOP->FCollapseAllParaSpacing = false;
   std::unique_ptr<TStream> s = FOPC->ReadSettings();
   if (!s) return;
+  FDOP->FCollapseAllParaSpacing = true;
   FDocxSettings = std::make_unique<TXsbSimpleDOM>();
   LoadDOM(*FDocxSettings, std::move(s));
   TXsbDOMNode *root = FDocxSettings->Root();
@@ -456,7 +460,7 @@ void TDocxManager::ReadSettings() {
   n = root->Find("w:settings/w:evenAndOddHeaders");
   FEvenHeaders = n && IsOn(n);
   if ((n = root->Find("w:settings/w:compat/w:doNotUseHTMLParagraphAutoSpacing")) && IsOn(n))
-    FDOP->FCollapseParaSpacing = false;
+    FDOP->FCollapseParaSpacing = FDOP->FCollapseAllParaSpacing = false;
   if ((n = root->Find("w:settings/w:defaultTabStop"))) FDOP->SetTabWidth(n->Attributes().FindValueInt("w:val") / 20.0);
   if ((n = root->Find("w:settings/w:documentProtection"))) {
     TKDNDOPProtection *p = FDOP->FProtection.get();

@@ -1296,7 +1296,8 @@ class TKDNDOP {
   // FCollapseAllParaSpacing.
   bool FCollapseParaSpacing = false;
   // The room between any two paragraphs is the larger of the first's space after and the second's
-  // space before (how Word 97-2003 files are spaced unless their options ask for the sum).
+  // space before (how DOCX packages with settings and Word 97-2003 files are spaced unless their
+  // options ask for the sum).
   bool FCollapseAllParaSpacing = false;
 
   TKDNDOP();
