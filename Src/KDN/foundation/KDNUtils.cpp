@@ -428,6 +428,10 @@ bool ExtractTaggedText(String &AText, String &ABefore, StringView AOpen, StringV
   return true;
 }
 
+String KDNCounted(Integer ACount, const char16_t *AOne, const char16_t *AMany) {
+  return IntToStr(ACount) + u" " + (ACount == 1 ? AOne : AMany);
+}
+
 Integer KDNHash(StringView AText) {
   uint32_t h = 0;
   for (Char c : AText) h += c;

@@ -110,6 +110,8 @@ bool ExtractTaggedText(String &AText, String &ABefore, StringView AOpen, StringV
                        String &ATagText, String &AInner);
 
 // The sum of the UTF-16 code units.
+// A count with its noun in the right number, for messages: "1 picture", "2 pictures".
+String KDNCounted(Integer ACount, const char16_t *AOne, const char16_t *AMany);
 Integer KDNHash(StringView AText);
 // UTF-8 bytes of the text, one UTF-16 unit per byte.
 String KDNUTF8Encode(StringView AText);
