@@ -52,6 +52,8 @@ class TKDNPrinterCups : public TKDNPrinterFile {
   void BeginDoc() override;
   void EndDoc() override;
   void Abort() override;
+  // The job goes to a printer: its spool file is this printer's own.
+  String OutputFile() override { return String(); }
   // The job of the last EndDoc, 0 when none.
   int JobId() const { return FJobId; }
   const std::string &Destination() const { return FDest; }
@@ -86,6 +88,8 @@ class TPrinter : public TObject {
   TStringList *Fonts() { return FBackEnd->Fonts(); }
   // The cairo_t of the page being printed, in device pixels.
   void *Handle() { return FBackEnd->Handle(); }
+  // The file the job writes its document into, empty for a printer (see TKDNPrinter).
+  String OutputFile() { return FBackEnd->OutputFile(); }
   Integer PageWidth() { return FBackEnd->GetPageWidth(); }
   Integer PageHeight() { return FBackEnd->GetPageHeight(); }
   Integer PageNumber() { return FBackEnd->GetPageNumber(); }

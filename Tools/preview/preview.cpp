@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "foundation/KDNErrors.h"
+#include "foundation/KDNSafeFile.h"
+#include "layout/KDNLogEditor.h"
 #include "rtl/Exception.h"
+#include "rtl/StringList.h"
 #include "rtl/Unicode.h"
 #include "ui/KDNUiPrinter.h"
 #include "uihost/KDNGtkHost.h"
@@ -37,9 +41,19 @@ struct Viewer : kdn::TKDNPreviewVcl {
 
 int main(int argc, char **argv) {
   using namespace kdn;
-  if (argc < 2) {
+  if (argc < 2 || argc > 3) {
+    if (argc > 3) std::fprintf(stderr, "quorvel-preview: too many arguments (from \"%s\" on)\n", argv[3]);
     std::fprintf(stderr, "usage: %s DOCUMENT [FILE.pdf]\n", argv[0]);
     return 2;
+  }
+  // Printing into the document shown would write the PDF over it: refused before anything opens.
+  if (argc > 2) {
+    try {
+      KDNRefuseSameFile(UTF8ToString(argv[1]), UTF8ToString(argv[2]));
+    } catch (const Exception &e) {
+      std::fprintf(stderr, "quorvel-preview: %s\n", e.what());
+      return 2;
+    }
   }
   if (!TKDNGtkHost::Init()) {
     std::fprintf(stderr, "no display\n");
@@ -49,6 +63,13 @@ int main(int argc, char **argv) {
   try {
     TQuorvelVcl doc;
     doc.LoadFromFile(UTF8ToString(argv[1]));
+    // Damage the reader recovered from is said, as the command-line program says it.
+    if (TKDNErrorManager *errors = doc.Editor()->Errors()) {
+      TStringList warnings;
+      errors->GetWarnings(warnings);
+      for (Integer i = 0; i < warnings.Count(); ++i)
+        std::fprintf(stderr, "quorvel-preview: %s: warning: %s\n", argv[1], StringToUTF8(warnings[i]).c_str());
+    }
     if (argc > 2) {
       auto file = std::make_unique<TKDNPrinterFile>();
       file->SetFileName(UTF8ToString(argv[2]));

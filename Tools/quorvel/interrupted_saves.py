@@ -6,8 +6,8 @@ and checks that each stop leaves a whole state behind.
 
 - convert to HTML over an older page: each signal (SIGTERM, SIGINT, SIGHUP, SIGQUIT) comes the
   moment the new page takes the old one's name, or at a random moment of the save. Afterwards the
-  folder holds the old page and nothing new, or the new page with every picture it refers to;
-  never a temporary file.
+  folder holds the old page and nothing new, or the new page with every picture it refers to and
+  the program ended as done (exit code 0: a signal after the rename waits); never a temporary file.
 - render over the older pictures of the same names: the signal comes at a set point of the program
   (QUORVEL_TEST_SIGNAL: once a page is written, once a page is put in place, once all are), the
   moment a new picture appears, or at a random moment. Afterwards the folder holds the older
@@ -120,10 +120,15 @@ def check_save(quorvel, work, run, rng, failures):
             return os.stat(os.path.join(folder, 'out.html')).st_ino != inode
         except OSError:
             return False
+    # Even runs: the moment the new page takes the old one's name; odd runs: a random moment; the
+    # last run: the set point just after the save (QUORVEL_TEST_SIGNAL), where the outcome is certain.
     delay = None if run % 2 == 0 else rng.uniform(0.0, 1.5)
-    proc = start(quorvel, ['convert', 'pictures.rtf', 'out.html'], folder)
-    rc = stop_when(proc, replaced, sig, delay)
+    point = run == RUNS - 1
+    env = dict(os.environ, QUORVEL_TEST_SIGNAL='saved:%d' % sig) if point else None
+    proc = start(quorvel, ['convert', 'pictures.rtf', 'out.html'], folder, env)
+    rc = proc.wait(timeout=LIMIT) if point else stop_when(proc, replaced, sig, delay)
     what = 'save run %d (%s, %s)' % (run, signal.Signals(sig).name,
+                                      'just after the save' if point else
                                       'at the rename' if delay is None else 'after %.2f s' % delay)
     if rc is None:
         failures.append(what + ': did not end')
@@ -135,6 +140,8 @@ def check_save(quorvel, work, run, rng, failures):
     with open(os.path.join(folder, 'out.html'), 'rb') as f:
         page = f.read()
     if page == old:
+        if point:
+            failures.append('%s: the save was done, but the old page is there' % what)
         if after != before:
             failures.append('%s: the old page stayed, but beside it now %s' % (what, sorted(after - before)))
     else:
@@ -143,6 +150,10 @@ def check_save(quorvel, work, run, rng, failures):
         if len(pictures) != PICTURES or missing:
             failures.append('%s (exit %s): the new page refers to %d pictures, %d of them missing'
                             % (what, rc, len(pictures), len(missing)))
+        # A whole new page is a finished conversion: a signal that came once it was in place waits,
+        # and the program does not report it as stopped.
+        if rc != 0:
+            failures.append('%s: the new page is whole, but the program ended as stopped (exit %s)' % (what, rc))
     print('%s: exit %s, %s page' % (what, rc, 'old' if page == old else 'new'))
     return True
 

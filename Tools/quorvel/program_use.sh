@@ -35,6 +35,11 @@ case_ options-first 0 "" convert --pdfa in.txt first.pdf
 case_ options-between 0 "" convert in.txt --owner-password o between.pdf --permissions print
 case_ render-options-first 0 "" render --dpi 20 in.txt 'first-%d.png'
 case_ unknown-option-first 2 "unknown option" convert --bogus in.txt bogus.pdf
+case_ option-before-command 2 '"--pdfa" stands before the command' --pdfa convert in.txt before.pdf
+case_ option-takes-a-file-name 2 '--dpi took "in.txt" as its value' render --dpi in.txt 'taken-%d.png'
+case_ option-of-the-other-command 2 "--dpi is an option of render, not of convert" convert --dpi 100 in.txt dpi.pdf
+case_ empty-owner-password 2 "--owner-password takes a password that is not empty" convert --owner-password '' in.txt empty.pdf
+case_ unknown-command 2 'unknown command "convret"' convret in.txt out.pdf
 case_ huge-page 1 "The document needs more memory than the limit of 2 GB allows: huge.rtf" render huge.rtf 'huge-%d.png'
 grep -q pdfaid first.pdf || { echo "options-first: first.pdf is no PDF/A file"; status=1; }
 grep -q /Encrypt between.pdf || { echo "options-between: between.pdf is not encrypted"; status=1; }

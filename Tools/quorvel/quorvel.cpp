@@ -101,18 +101,16 @@ int Guarded(const String &AFile, const F &step) {
   }
 }
 
-// Whether the two names are one file (through a link, a hard link among them): the output would
-// be written over the input it is made from.
-bool SameFile(const String &AIn, const String &AOut) {
-  struct stat a, b;
-  return ::stat(StringToUTF8(AIn).c_str(), &a) == 0 && ::stat(StringToUTF8(AOut).c_str(), &b) == 0 &&
-         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
+bool SameFile(const String &AIn, const String &AOut) { return KDNSameFile(AIn, AOut); }
 
 bool RefuseSameFile(const String &AIn, const String &AOut) {
-  if (!SameFile(AIn, AOut)) return false;
-  Say(Format(u"%s: the output is the input file (%s); write to another file", {AOut, AIn}));
-  return true;
+  try {
+    KDNRefuseSameFile(AIn, AOut);
+    return false;
+  } catch (const Exception &e) {
+    Say(e.Message());
+    return true;
+  }
 }
 
 // Damage the reader recovered from goes to stderr: a half-read document never passes for whole.
@@ -175,10 +173,13 @@ bool ParsePdfOptions(const std::vector<std::string> &AArgs, PdfOptions &AOptions
     AOptions.Used = true;
     if (name == "--pdfa") {
       AOptions.PDFA = true;
-    } else if (name == "--user-password") {
-      AOptions.UserPassword = UTF8ToString(value);
-    } else if (name == "--owner-password") {
-      AOptions.OwnerPassword = UTF8ToString(value);
+    } else if (name == "--user-password" || name == "--owner-password") {
+      // An empty password is none: said as what it is, not as a missing option.
+      if (value.empty()) {
+        Say(Format(u"%s takes a password that is not empty", {UTF8ToString(name)}));
+        return false;
+      }
+      (name == "--user-password" ? AOptions.UserPassword : AOptions.OwnerPassword) = UTF8ToString(value);
     } else {
       AOptions.PermissionsGiven = true;
       static const struct {
@@ -226,6 +227,8 @@ bool ParsePdfOptions(const std::vector<std::string> &AArgs, PdfOptions &AOptions
   return true;
 }
 
+void TestSignal(const char *APoint);
+
 int Convert(const String &in, const String &out, const std::vector<std::string> &args) {
   if (!ReadFormat(in)) return kUsage;
   const TKDNFormat *to = KDNFormatOfFile(out);
@@ -246,12 +249,16 @@ int Convert(const String &in, const String &out, const std::vector<std::string> 
   int rc = Guarded(in, [&] { doc.LoadFromFile(in); });
   if (rc != kDone) return rc;
   SayWarnings(in, doc);
+  // The conversion's work ends with its save: a signal once the new file is in place waits, and
+  // the program ends as if none came.
+  KDNHoldSignalsAfterSave();
   rc = Guarded(out, [&] {
     if (pdf.Used)
       doc.SaveToFilePDF(out, pdf.PDFA, pdf.UserPassword, pdf.OwnerPassword, pdf.Permissions);
     else
       doc.SaveToFile(out);
   });
+  TestSignal("saved");
   if (rc == kDone) SayPicturesNotShown(in, doc);
   return rc;
 }
@@ -305,7 +312,7 @@ void HoldEndingSignals() {
 }
 
 // For the program's own tests: QUORVEL_TEST_SIGNAL=POINT:NUMBER sends the process that signal at
-// that point of a render (page-written, page-committed, done), so that a stop at each point is
+// that point of a render (page-written, page-committed, done) or of a convert (saved), so that a stop at each point is
 // tested without depending on timing.
 void TestSignal(const char *APoint) {
   static const char *wanted = std::getenv("QUORVEL_TEST_SIGNAL");
@@ -454,10 +461,38 @@ int main(int argc, char **argv) {
           options.push_back(argv[++i]);
       }
     }
+    // What is wrong is said before the usage: an option of the other command, a file name that
+    // an option took as its value, a count of names that is not two.
+    const std::vector<std::string> other = cmd == "convert" ? std::vector<std::string>{"--dpi"}
+                                                            : std::vector<std::string>{"--pdfa", "--user-password",
+                                                                                       "--owner-password", "--permissions"};
+    for (const std::string &o : options)
+      if (std::find(other.begin(), other.end(), o) != other.end()) {
+        Say(Format(u"%s is an option of %s, not of %s", {UTF8ToString(o), String(cmd == "convert" ? u"render" : u"convert"),
+                                                         UTF8ToString(cmd)}));
+        return Usage();
+      }
     if (files.size() == 2) {
       String in = UTF8ToString(files[0]), out = UTF8ToString(files[1]);
       return cmd == "convert" ? Convert(in, out, options) : Render(in, out, options);
     }
+    String given;
+    for (const std::string &f : files) given += (given.empty() ? u"" : u", ") + String(u"\"") + UTF8ToString(f) + u"\"";
+    String took;
+    for (size_t i = 0; i + 1 < options.size(); ++i)
+      if (std::find(withValue.begin(), withValue.end(), options[i]) != withValue.end() && files.size() < 2)
+        took += Format(u"; %s took \"%s\" as its value", {UTF8ToString(options[i]), UTF8ToString(options[i + 1])});
+    Say(Format(u"%s needs two file names, IN and OUT; given %s%s%s",
+               {UTF8ToString(cmd), Counted(static_cast<Integer>(files.size()), u"name", u"names"),
+                String(given.empty() ? u"" : u": ") + given, took}));
+    return Usage();
   }
+  if (cmd == "--help" || cmd == "-h" || cmd == "--version")
+    Say(Format(u"%s takes nothing after it", {UTF8ToString(cmd)}));
+  else if (cmd.rfind("-", 0) == 0)
+    Say(Format(u"\"%s\" stands before the command: the command (convert or render) comes first, its options after it",
+               {UTF8ToString(cmd)}));
+  else
+    Say(Format(u"unknown command \"%s\" (use convert or render)", {UTF8ToString(cmd)}));
   return Usage();
 }

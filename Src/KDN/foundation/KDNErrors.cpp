@@ -104,11 +104,32 @@ String WarningText(const String &AText, Integer ANumber) {
 }
 
 String ErrorText(const String &AText, Integer ANumber) {
+  // The formula engine's errors each say what is wrong, then the formula.
   switch (ANumber) {
+    case 4002:
+      return u"Missing digits of the exponent in formula: " + AText;
+    case 4003:
+      return u"Missing digits after the decimal separator in formula: " + AText;
     case 4004:
       return u"Missing quote in formula: " + AText;
+    case 4005:
+      return u"Invalid array in formula: " + AText;
     case 4006:
       return u"Error in formula: " + AText;
+    case 4007:
+      return u"Missing closing parenthesis in formula: " + AText;
+    case 4008:
+      return u"Missing operand after a sign in formula: " + AText;
+    case 4010:
+      return u"Invalid cell reference in formula: " + AText;
+    case 4011:
+      return u"Missing sheet name in formula: " + AText;
+    case 4012:
+      return u"Invalid workbook name in formula: " + AText;
+    case 4013:
+      return u"Missing closing quote of a sheet name in formula: " + AText;
+    case 4014:
+      return u"Invalid row or column offset in formula: " + AText;
     case 4100:
       return u"Duplicate bookmark name \"" + AText + u"\"";
     case 4500:
@@ -171,6 +192,7 @@ void TKDNErrorManager::Error(const String &AText, Integer ANumber) {
   if (!FLevels.Contains(aelError)) return;
   String text = ErrorText(AText, ANumber);
   if (text.empty()) return;
+  if (!FContext.empty()) text += u" (" + FContext + u")";
   Record(aelError, text, ANumber);
   if (FException.Contains(aelError)) throw KDNException(text);
 }

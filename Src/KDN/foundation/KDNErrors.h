@@ -53,6 +53,10 @@ class TKDNErrorManager : public TObject {
   // For the warnings whose texts take two names; any other number does nothing.
   void Warning(std::initializer_list<String> AArgs, Integer ANumber);
   void Error(const String &AText, Integer ANumber);
+  // What the errors recorded from now on belong to (a report's band and template, say), added to
+  // each error's text in brackets; empty for none.
+  const String &Context() const { return FContext; }
+  void SetContext(const String &AValue) { FContext = AValue; }
   // For 4500 (a band that cannot have a child band); any other number does nothing.
   void Error(std::initializer_list<String> AArgs, Integer ANumber);
 
@@ -111,6 +115,7 @@ class TKDNErrorManager : public TObject {
   Integer FErrorCount = 0;
   Integer FFatalCount = 0;
   TKDNErrorEvent FErrorEvent;
+  String FContext;
 };
 
 // The formula engine's manager: the same log.

@@ -215,6 +215,9 @@ class TKDNPrinter : public TObject {
   virtual bool Printing() = 0;
   // The drawing context of the page being printed.
   virtual void *Handle() = 0;
+  // The file a job writes its document into; empty when the pages go to a printer or into files
+  // of their own per page.
+  virtual String OutputFile() { return String(); }
 
   Integer PageHeight() { return GetPageHeight(); }
   Integer PageNumber() { return GetPageNumber(); }

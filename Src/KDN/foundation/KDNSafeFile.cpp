@@ -66,12 +66,19 @@ class TEndingSignalsHeld {
     ::pthread_sigmask(SIG_BLOCK, &set, &FOld);
   }
   ~TEndingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &FOld, nullptr); }
+  // The signals stay held after this object: the process ends before they are let through.
+  void KeepHeld() {
+    for (int s : kEndingSignals) ::sigaddset(&FOld, s);
+  }
   TEndingSignalsHeld(const TEndingSignalsHeld &) = delete;
   TEndingSignalsHeld &operator=(const TEndingSignalsHeld &) = delete;
 
  private:
   sigset_t FOld;
 };
+
+// Set once by a program whose saves end its work (KDNHoldSignalsAfterSave).
+bool G_HoldAfterSave = false;
 
 void NoteCreated(const std::string &APath) {
   TEndingSignalsHeld held;
@@ -264,6 +271,7 @@ void TKDNSafeFile::Commit(const std::function<void()> &AInPlace) {
     }
     FName.clear();
     if (AInPlace) AInPlace();
+    if (G_HoldAfterSave) held.KeepHeld();
   }
   SyncFolder(FolderOf(FTargetPath));
 }
@@ -298,6 +306,20 @@ bool KDNCreateNewFile(const String &APath, const void *AData, int64_t ACount) {
     CannotWrite(APath, error);
   }
   return true;
+}
+
+void KDNHoldSignalsAfterSave() { G_HoldAfterSave = true; }
+
+bool KDNSameFile(const String &A, const String &B) {
+  if (A.empty() || B.empty()) return false;
+  struct stat a, b;
+  return ::stat(StringToUTF8(A).c_str(), &a) == 0 && ::stat(StringToUTF8(B).c_str(), &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+void KDNRefuseSameFile(const String &AIn, const String &AOut) {
+  if (KDNSameFile(AIn, AOut))
+    throw Exception(Format(u"%s: the output is the input file (%s); write to another file", {AOut, AIn}));
 }
 
 bool KDNCreateNewFolder(const String &APath) {

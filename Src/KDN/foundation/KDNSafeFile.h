@@ -53,6 +53,13 @@ class TKDNSafeFile {
   bool FUnnamed = false;  // made without a name: Commit gives it one
 };
 
+// Whether the two names are one existing file (through a symbolic or a hard link too).
+bool KDNSameFile(const String &A, const String &B);
+// Raises when AOut is the file AIn, whose content an output written there would destroy before
+// it is read: "OUT: the output is the input file (IN); write to another file". Nothing is raised
+// when either name is empty.
+void KDNRefuseSameFile(const String &AIn, const String &AOut);
+
 // Files a save puts beside its target (the pictures of an HTML page) are new files only: an
 // existing file of that name is never replaced, so nothing the save did not make is lost.
 // Makes APath with ACount bytes when no file or folder of that name exists (a symbolic link counts
@@ -74,5 +81,9 @@ void KDNKeepCreated(const std::vector<String> &APaths);
 // remove what the saves under way made and the names of temporary files, then end the process as
 // the signal would have. A library does not take a program's signals by itself.
 void KDNRemoveCreatedOnSignals();
+// For a program whose work ends with its saves (a conversion): from a save's rename on, the ending
+// signals wait until the process ends (it then ends as it would have without them), so that a
+// stop that comes once the new file is in place never reports a whole file as a stopped save.
+void KDNHoldSignalsAfterSave();
 
 }  // namespace kdn

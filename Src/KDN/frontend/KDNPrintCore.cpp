@@ -2,12 +2,14 @@
 
 #include <climits>
 
+#include "foundation/KDNSafeFile.h"
 #include "foundation/KDNUtils.h"
 #include "layout/KDNGDIAbstract.h"
 #include "layout/KDNLogEditor.h"
 #include "layout/KDNLogPhyPosition.h"
 #include "layout/KDNPaginateDoc.h"
 #include "layout/KDNPaintDoc.h"
+#include "model/KDNDocProps.h"
 
 namespace kdn {
 
@@ -78,6 +80,9 @@ void TKDNPrintCore::Paginate(TKDNGDI *AGDI) {
 void TKDNPrintCore::Print() {
   if (!FDocument || !FPaintDoc) return;
   TKDNPrinter *printer = KDNGetPrinter();
+  // A job into the very file the document was read from would destroy it before it is whole.
+  if (const TKDNDocumentProperties *props = FDocument->DocumentProps())
+    KDNRefuseSameFile(props->FFilename, printer->OutputFile());
   printer->BeginDoc();
   FDevice->BeginPrint(printer->Handle());
   FPaintDoc->SaveArea(printer->PageWidth(), printer->PageHeight(), FDevice);

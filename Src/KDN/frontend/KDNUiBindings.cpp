@@ -87,4 +87,8 @@ void *TKDNPrinterUi::Handle() {
   return Printer()->Handle();
 }
 
+String TKDNPrinterUi::OutputFile() {
+  return Printer()->OutputFile();
+}
+
 }  // namespace kdn

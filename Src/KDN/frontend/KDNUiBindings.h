@@ -77,6 +77,7 @@ class TKDNPrinterUi : public TKDNPrinter {
   TStringList *Fonts() override;
   bool Printing() override;
   void *Handle() override;
+  String OutputFile() override;
 };
 
 }  // namespace kdn

@@ -311,7 +311,14 @@ void TKDNReport::CreateTemplate() {
     FCurrBand = b;
     FBands->Add(std::move(band));
     std::vector<String> lines;
-    for (Integer l = 0; l < text->Count(); ++l) lines.push_back(text->Strings(l));
+    String name;
+    for (Integer l = 0; l < text->Count(); ++l) {
+      lines.push_back(text->Strings(l));
+      String line = lines.back(), key, value;
+      if (GetParam(line, key, value) && KDNReportLookup(ReportBandParams(), key) == arpiName) name = value;
+    }
+    // The band's formulas name it in their errors, whichever line of the band names it.
+    const TKDNFormulaContext context(FFmlaManager.get(), BandContext(name));
     DoTemplateBand(b, lines);
     if (Errors()->ErrorCount() > 0) break;
   }
@@ -320,6 +327,12 @@ void TKDNReport::CreateTemplate() {
   DoRowBandCells();
   DoInitiate();
   FCurrBand = nullptr;
+}
+
+String TKDNReport::BandContext(const String &ABandName) const {
+  String text = ABandName.empty() ? String(u"a band without a name") : u"band \"" + ABandName + u"\"";
+  if (FTemplate && !FTemplate->Filename().empty()) text += u" of template \"" + FTemplate->Filename() + u"\"";
+  return text;
 }
 
 void TKDNReport::DoTemplateBand(TKDNReportBand *ABand, const std::vector<String> &ALines) {

@@ -457,6 +457,9 @@ class TKDNReport : public TComponent {
 
   TQuorvelCore *DOCX() const { return FDOCX.get(); }
   TQuorvelCore *Template() const { return FTemplate.get(); }
+  // Where a band stands, for messages: "band \"items\"", with " of template \"FILE\"" when the
+  // template was loaded from a file.
+  String BandContext(const String &ABandName) const;
   TKDNLogDocEditor *Doc() const { return FDoc; }
   TKDNErrorManager *Errors() const;
   TKDNReportBandList *Bands() const { return FBands.get(); }

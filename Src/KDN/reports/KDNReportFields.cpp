@@ -207,6 +207,7 @@ TKDNReportFieldFormula::TKDNReportFieldFormula(TKDNReportBandContainer *ABand, c
     : TKDNReportField(ABand, ACharRun) {
   String text = AFormula;
   FixupSmartQuotes(text);
+  const TKDNFormulaContext context(ABand->FReport->FmlaManager(), ABand->FReport->BandContext(ABand->Name()));
   FFormula = std::make_unique<TKDNReportFormula>(ABand->FReport->FmlaManager(), text);
 }
 

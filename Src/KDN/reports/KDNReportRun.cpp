@@ -218,6 +218,12 @@ void TKDNReportBand::CreateReport() {
   bool prints = true;
   if (FExpression) {
     const TPruvFormulaValue &v = FExpression->Evaluate();
+    // A number or a text is no condition: the band would never print, and the report would end
+    // as if its data held nothing.
+    if (v.ValType == xfvtFloat || v.ValType == xfvtString)
+      throw Exception(Format(u"The expression of %s is not a condition: %s gives %s, not true or false",
+                             {FReport->BandContext(FName), FExpression->Formula(),
+                              String(v.ValType == xfvtFloat ? u"a number" : u"a text")}));
     prints = v.ValType == xfvtBoolean && v.vBool;
   }
   bool printed = false;

@@ -7,6 +7,7 @@
 #include "formula/KDNTablon.h"
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNHTMLNames.h"
+#include "foundation/KDNMemoryBudget.h"
 #include "foundation/KDNUtils.h"
 #include "rtl/Exception.h"
 #include "rtl/SysUtils.h"
@@ -32,6 +33,7 @@ void TKDNReportFormula::SetFormula(const String &AFormula) {
   String text = Trim(AFormula);
   if (!text.empty() && text[0] == u'=') text.erase(0, 1);
   FFormula = text;
+  FContext = FManager->FContext;
   FPtgs.clear();
   FPtgsSz = 0;
   if (text.empty()) return;
@@ -40,6 +42,19 @@ void TKDNReportFormula::SetFormula(const String &AFormula) {
   bool compiled = false;
   TKDNErrorManager *errors = FManager->Errors();
   const Integer before = errors ? errors->ErrorCount() : 0;
+  // The engine's errors for this formula name where it stands in the template.
+  struct Context {
+    TKDNErrorManager *Errors;
+    String Saved;
+    Context(TKDNErrorManager *AErrors, const String &AContext) : Errors(AErrors) {
+      if (!Errors) return;
+      Saved = Errors->Context();
+      Errors->SetContext(AContext);
+    }
+    ~Context() {
+      if (Errors) Errors->SetContext(Saved);
+    }
+  } context(errors, FContext);
   try {
     compiled = PruvEncodeFormula(FManager->SpxManager(), text, code, size, true);
   } catch (const Exception &) {
@@ -60,7 +75,16 @@ const TPruvFormulaValue &TKDNReportFormula::Evaluate() {
   if (FPtgs.empty()) {
     FEvalRes = TPruvFormulaValue();
   } else {
-    FEvalRes = FManager->Evaluator()->Evaluate(0, 0, 0, FPtgs.data(), FPtgsSz);
+    try {
+      FEvalRes = FManager->Evaluator()->Evaluate(0, 0, 0, FPtgs.data(), FPtgsSz);
+    } catch (const EKDNMemoryBudget &) {
+      throw;
+    } catch (const Exception &e) {
+      // Code the engine compiled but cannot evaluate ("Empty stack", "Illegal ptgs" are its own
+      // words) is a formula of the template: the message names it and where it stands.
+      throw Exception(Format(u"Error in formula: %s%s: it cannot be evaluated (%s)",
+                             {FFormula, FContext.empty() ? String() : u" (" + FContext + u")", e.Message()}));
+    }
   }
   return FEvalRes;
 }

@@ -36,6 +36,25 @@ class TKDNReportFmlaManager : public TObject {
   std::vector<TKDNCharRun *> FPostProcess;
   String FCurrFormula;
   TKDNErrorManager *FErrors;
+  // What the formulas compiled now belong to ("band \"items\" of template \"t.docx\""), named by
+  // their errors.
+  String FContext;
+};
+
+// Sets the formulas' context for as long as it lives.
+class TKDNFormulaContext {
+ public:
+  TKDNFormulaContext(TKDNReportFmlaManager *AManager, const String &AContext)
+      : FManager(AManager), FSaved(AManager->FContext) {
+    AManager->FContext = AContext;
+  }
+  ~TKDNFormulaContext() { FManager->FContext = FSaved; }
+  TKDNFormulaContext(const TKDNFormulaContext &) = delete;
+  TKDNFormulaContext &operator=(const TKDNFormulaContext &) = delete;
+
+ private:
+  TKDNReportFmlaManager *FManager;
+  String FSaved;
 };
 
 class TKDNReportFormula : public TObject {
@@ -43,7 +62,8 @@ class TKDNReportFormula : public TObject {
   TKDNReportFormula(TKDNReportFmlaManager *AManager, const String &AFormula);
 
   // Trimmed, one leading "=" removed, compiled; a formula that does not compile records the
-  // engine's error.
+  // engine's error, naming the context. Evaluate raises, naming the formula and its context, where
+  // the engine cannot evaluate the compiled code.
   void SetFormula(const String &AFormula);
   const String &Formula() const { return FFormula; }
   bool Compiled() const { return !FPtgs.empty(); }
@@ -52,10 +72,13 @@ class TKDNReportFormula : public TObject {
   bool ResChanged() const;
   const TPruvFormulaValue &EvalRes() const { return FEvalRes; }
   const TPruvFormulaValue &PrevRes() const { return FPrevRes; }
+  // What the formula belongs to, as its manager's context gave it when it was set.
+  const String &Context() const { return FContext; }
 
  private:
   TKDNReportFmlaManager *FManager;
   String FFormula;
+  String FContext;
   TPruvPtgs FPtgs;
   Integer FPtgsSz = 0;
   TPruvFormulaValue FEvalRes;

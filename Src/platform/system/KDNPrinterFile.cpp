@@ -88,6 +88,24 @@ TStringList *TKDNPrinterFile::Fonts() {
   return FFonts.get();
 }
 
+namespace {
+
+// Whether a file name ends in ".png" or ".pdf" (any case): the job's output follows it.
+bool HasExtension(const String &AName, const char *AExt) {
+  const std::string ext = std::filesystem::path(StringToUTF8(AName)).extension().string();
+  if (ext.size() != 4 || ext[0] != '.') return false;
+  for (size_t i = 1; i < 4; ++i)
+    if ((ext[i] | 0x20) != AExt[i - 1]) return false;
+  return true;
+}
+
+}  // namespace
+
+String TKDNPrinterFile::OutputFile() {
+  if (HasExtension(FFileName, "png") || (FOutput == kpoPNG && !HasExtension(FFileName, "pdf"))) return String();
+  return FFileName;
+}
+
 void TKDNPrinterFile::BeginDoc() {
   if (FPrinting) throw Exception("Printing in progress");
   // A file printer without a file is what a program has when the printing system offers no
@@ -97,9 +115,8 @@ void TKDNPrinterFile::BeginDoc() {
         "No printer is available: no printer is set up in the printing system and no file to print to is named");
   // The file's name says what it holds: a job named "out.png" never writes a PDF document under
   // that name, nor one named "out.pdf" pictures.
-  const std::string ext = std::filesystem::path(StringToUTF8(FFileName)).extension().string();
-  if (ext.size() == 4 && (ext[1] | 0x20) == 'p' && (ext[2] | 0x20) == 'n' && (ext[3] | 0x20) == 'g') FOutput = kpoPNG;
-  if (ext.size() == 4 && (ext[1] | 0x20) == 'p' && (ext[2] | 0x20) == 'd' && (ext[3] | 0x20) == 'f') FOutput = kpoPDF;
+  if (HasExtension(FFileName, "png")) FOutput = kpoPNG;
+  if (HasExtension(FFileName, "pdf")) FOutput = kpoPDF;
   FAborted = false;
   FWritten.clear();
   FPageNumber = 1;

@@ -53,6 +53,8 @@ class TKDNPrinterFile : public TKDNPrinter {
   // begins.
   const String &FileName() const { return FFileName; }
   void SetFileName(const String &AValue) { FFileName = AValue; }
+  // The PDF file a job writes (FileName unless the job makes PNG pages).
+  String OutputFile() override;
   TKDNPrintOutput Output() const { return FOutput; }
   void SetOutput(TKDNPrintOutput AValue) { FOutput = AValue; }
   // Device pixels per inch; set before BeginDoc. The page size follows it.

@@ -78,6 +78,28 @@ TEST(KDNErrors, WarningsWithTwoNames) {
   }
 }
 
+// Every error the formula tokenizer records says what is wrong and names the formula: a template's
+// author reads "Missing closing parenthesis in formula: id >> (", never "Error 4007". Errors
+// recorded under a context (a report's band) name it too.
+TEST(KDNErrors, FormulaErrorsSayWhatIsWrongAndWhere) {
+  for (Integer number : {4002, 4003, 4004, 4005, 4006, 4007, 4008, 4010, 4011, 4012, 4013, 4014}) {
+    TKDNErrorManager m;
+    m.Error(u"id >> (", number);
+    ASSERT_EQ(m.Entries().size(), 1u) << number;
+    const String text = m.Entries()[0].Text;
+    EXPECT_NE(text.find(u" in formula: id >> ("), String::npos) << number << " " << StringToUTF8(text);
+  }
+  TKDNErrorManager m;
+  m.SetContext(u"band \"items\"");
+  m.Error(u"id >> (", 4007);
+  m.Warning(u"peple", 3500);
+  m.SetContext(String());
+  m.Error(u"x", 4006);
+  ASSERT_EQ(m.Entries().size(), 3u);
+  EXPECT_EQ(m.Entries()[0].Text, u"Missing closing parenthesis in formula: id >> ( (band \"items\")");
+  EXPECT_EQ(m.Entries()[2].Text, u"Error in formula: x");
+}
+
 TEST(KDNErrors, ErrorTextsByNumber) {
   struct Case {
     Integer Number;
@@ -90,7 +112,6 @@ TEST(KDNErrors, ErrorTextsByNumber) {
       {4501, u"Invalid report band comment. Start and end must be on the same table row."},
       {4502, u"Band \"x\" is allready defined"},
       {4503, u"All bands must be in the same table"},
-      {4002, u"Error 4002"},
       {4030, u"Error 4030"},
       {4999, u"Error 4999"},  // the text is dropped
   };

@@ -3,6 +3,8 @@
 // mirror passes its values on to the bar it links.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "TestSupport.h"
@@ -18,6 +20,7 @@
 #include "model/KDNDocProps.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
+#include "rtl/Unicode.h"
 #include "ui/KDNUiPrinter.h"
 
 namespace kdn {
@@ -65,6 +68,39 @@ TEST_F(FrontCoreTest, WithoutAPrinterPrintingSaysSoInTheUsersWords) {
             "No printer is available: no printer is set up in the printing system and no file to print to is named");
   EXPECT_FALSE(G_KDNPrinter->Printing());
   EXPECT_FALSE(gdi.Printing());
+}
+
+// Printing into a file is refused where that file is the document's own (by its name, a symbolic
+// link or a hard link): the job would write its PDF over the document before it is whole. The
+// document's file keeps its bytes, and the same job into another file prints.
+TEST_F(FrontCoreTest, PrintingIntoTheDocumentsOwnFileIsRefused) {
+  const std::filesystem::path dir = test::FreshTestFolder("print-over-document");
+  const std::filesystem::path own = dir / "own.docx";
+  {
+    std::ofstream out(own, std::ios::binary);
+    out << "the document's bytes";
+  }
+  std::filesystem::create_symlink(own, dir / "link.docx");
+  std::filesystem::create_hard_link(own, dir / "hard.docx");
+  Document doc;
+  doc.Editor.DocumentProps()->FFilename = UTF8ToString(own.string());
+  TKDNGDIWin gdi;
+  Printing print(&gdi);
+  print.SetDocument(&doc.Editor);
+  for (const char *name : {"own.docx", "link.docx", "hard.docx"}) {
+    SCOPED_TRACE(name);
+    auto file = std::make_unique<TKDNPrinterFile>();
+    file->SetFileName(UTF8ToString((dir / name).string()));
+    Printer()->SetBackEnd(std::move(file));
+    EXPECT_NE(test::ThrownMessage([&] { print.Print(); }).find("the output is the input file"), std::string::npos);
+    EXPECT_FALSE(G_KDNPrinter->Printing());
+    EXPECT_EQ(test::ReadFileBytes(own), "the document's bytes");
+  }
+  auto file = std::make_unique<TKDNPrinterFile>();
+  file->SetFileName(UTF8ToString((dir / "printed.pdf").string()));
+  Printer()->SetBackEnd(std::move(file));
+  print.Print();
+  EXPECT_EQ(test::ReadFileBytes(dir / "printed.pdf").substr(0, 5), "%PDF-");
 }
 
 TEST_F(FrontCoreTest, AnExportsNextSheetStartsItsPageAtTheLeftEdge) {

@@ -198,8 +198,8 @@ TEST(ReportRun, WhatTheTemplateNamesAndTheDataLacksIsNamed) {
        "no exception"},
       {u"-band\nname: b\ndataset: people\nexpression: amount>1)",
        u"{name}",
-       {"4006 Error in formula: amount>1)"},
-       "Can not create report, there are errors: Error in formula: amount>1)"},
+       {"4006 Error in formula: amount>1) (band \"b\")"},
+       "Can not create report, there are errors: Error in formula: amount>1) (band \"b\")"},
   };
   for (const Case &c : cases) {
     Fixture f;
@@ -212,6 +212,32 @@ TEST(ReportRun, WhatTheTemplateNamesAndTheDataLacksIsNamed) {
     for (const std::string &m : Messages(f.report))
       if (std::find(said.begin(), said.end(), m) == said.end()) said.push_back(m);
     EXPECT_EQ(said, c.messages) << U8(c.band) << " / " << U8(c.text);
+  }
+}
+
+// A band's expression that the engine cannot read, cannot evaluate, or that is no condition stops
+// the run with a message that says what is wrong and names the formula and the band (before: the
+// engine's "Error 4007", "Empty stack", "Illegal ptgs", or an empty report for a number).
+TEST(ReportRun, ABandExpressionThatIsWrongIsNamedWithItsBand) {
+  struct Case {
+    const char16_t *expression;
+    std::string thrown;
+  } cases[] = {
+      {u"amount >> (",
+       "Can not create report, there are errors: Missing closing parenthesis in formula: amount >> ( (band \"b\")"},
+      {u"'abc", "Can not create report, there are errors: Missing closing quote of a sheet name in formula: 'abc (band \"b\")"},
+      {u"amount = = 1", "Error in formula: amount = = 1 (band \"b\"): it cannot be evaluated (Empty stack)"},
+      {u"amount > 1 1", "Error in formula: amount > 1 1 (band \"b\"): it cannot be evaluated (Illegal ptgs)"},
+      {u"amount", "The expression of band \"b\" is not a condition: amount gives a number, not true or false"},
+      {u"name", "The expression of band \"b\" is not a condition: name gives a text, not true or false"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(U8(c.expression));
+    Fixture f;
+    f.t.Para(u"{name}");
+    f.t.Band(0, 0, u"-band\nname: b\ndataset: people\nexpression: " + String(c.expression));
+    f.report->CreateTemplate();
+    EXPECT_EQ(ThrownMessage([&] { f.report->CreateReport(); }), c.thrown);
   }
 }
 

@@ -220,7 +220,9 @@ TEST(ReportScan, MalformedFormulasAreTheTemplatesErrors) {
       f.t.Band(0, 0, band);
       ASSERT_NO_THROW(f.report->CreateTemplate());
       EXPECT_EQ(f.report->Bands()->Count(), 1);
-      EXPECT_TRUE(Has(Messages(f.report), "4006 Error in formula: " + U8(formula))) << Messages(f.report).size();
+      // ... naming the band it stands in.
+      EXPECT_TRUE(Has(Messages(f.report), "4006 Error in formula: " + U8(formula) + " (band \"a\")"))
+          << (Messages(f.report).empty() ? std::string() : Messages(f.report)[0]);
       // The refusal names the formula.
       const std::string thrown = ThrownMessage([&] { f.report->CreateReport(); });
       EXPECT_EQ(thrown.rfind("Can not create report, there are errors: ", 0), 0u) << thrown;

@@ -1,0 +1,30 @@
+#!/bin/sh
+# The preview's use, as a new user meets it: a print file that is the document shown (by its name,
+# a symbolic link or a hard link) is refused before any window opens, with exit code 2 and the
+# document left as it was; so are arguments past the print file.
+#   preview_use.sh PREVIEW SAMPLE.docx DIR
+preview=$1 sample=$2 dir=$3
+rm -rf "$dir" && mkdir -p "$dir" || exit 2
+cd "$dir" || exit 2
+cp "$sample" self.docx && cp self.docx kept.docx && ln -s self.docx link.docx && ln self.docx hard.docx || exit 2
+status=0
+# case NAME SAYS ARGS...: exit code 2, a message holding SAYS, the document unchanged.
+case_() {
+  name=$1 says=$2
+  shift 2
+  # No display: a refusal must come before the window is asked for.
+  DISPLAY= WAYLAND_DISPLAY= "$preview" "$@" >out 2>err && rc=0 || rc=$?
+  if [ "$rc" != 2 ] || ! grep -q -F -- "$says" err || ! cmp -s self.docx kept.docx; then
+    echo "$name: exit $rc (wanted 2), said: $(cat err)"
+    status=1
+  else
+    echo "$name: exit $rc"
+  fi
+}
+case_ same-name "the output is the input" self.docx self.docx
+case_ same-through-a-path "the output is the input" self.docx ./self.docx
+case_ symbolic-link "the output is the input" self.docx link.docx
+case_ hard-link "the output is the input" hard.docx self.docx
+case_ too-many "too many arguments" self.docx out.pdf extra
+cd / && [ $status -eq 0 ] && rm -rf "$dir" && echo "every use answered as it should"
+exit $status
