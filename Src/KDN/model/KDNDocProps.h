@@ -498,6 +498,10 @@ extern const uint32_t KDNHighlighColorVals[17];
 
 TKDNPropIdType ChpxVarType(TKDNChpId AId);
 
+// The most, in points, text is raised or lowered from its baseline (FPosition) as files give it:
+// the largest a word processor sets. Readers bound what they read to it and writers what they write.
+constexpr double KDN_CHP_POSITION_MAX = 1638.0;
+
 // The full character record: the master defaults of a document.
 class TKDNCHP {
  public:
