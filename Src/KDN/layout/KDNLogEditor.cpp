@@ -87,8 +87,9 @@ TKDNLogDocument::TKDNLogDocument(TKDNErrorManager *AErrors, TKDNLogDocument *APa
       widthMM = 210;
       heightMM = 297;
     }
-    sep->SetPageWidth(widthMM / 25.4 * 72);
-    sep->SetPageHeight(heightMM / 25.4 * 72);
+    // A printer may name any paper; the page takes the nearest a document can hold.
+    sep->SetPageWidth(KDNBoundPageSide(widthMM / 25.4 * 72).Value);
+    sep->SetPageHeight(KDNBoundPageSide(heightMM / 25.4 * 72).Value);
     own.Hyperlinks = std::make_unique<TKDNHyperlinks>();
     own.Numberings = std::make_unique<TKDNNumberings>();
     own.Styles = std::make_unique<TKDNStyles>();

@@ -327,7 +327,7 @@ TKDNLogPara *TKDNLogDocEditor::InsertNote(TKDNLogPos *APos, bool AEndnote) {
   TKDNLogParas *LNotes = LBody->Paras();
   TKDNLogPara *LNotePara = nullptr;
   if (LNext && LNext->FNotePara() && LNext->FNotePara()->Paras() == LNotes)
-    LNotePara = LNotes->Insert(LNext->FNotePara()->Index());
+    LNotePara = LNotes->Insert(LNext->FNotePara()->RootIndex());
   else
     LNotePara = LNotes->AppendPara();
   LItem->SetFNotePara(LNotePara);

@@ -522,10 +522,10 @@ void TKDNLogDocEditor::CmdSetting(TKDNCommand ACmd, double AValue) {
       FSEP->SetMargBottom(AValue);
       break;
     case kdcSettingHeaderMarg:
-      FSEP->FMargHeader = AValue;
+      FSEP->SetMargHeader(AValue);
       break;
     case kdcSettingFooterMarg:
-      FSEP->FMargFooter = AValue;
+      FSEP->SetMargFooter(AValue);
       break;
     default:
       break;

@@ -498,6 +498,10 @@ extern const uint32_t KDNHighlighColorVals[17];
 
 TKDNPropIdType ChpxVarType(TKDNChpId AId);
 
+// The most, in points, text is raised or lowered from its baseline (FPosition) as files give it:
+// the largest a word processor sets. Readers bound what they read to it and writers what they write.
+constexpr double KDN_CHP_POSITION_MAX = 1638.0;
+
 // The full character record: the master defaults of a document.
 class TKDNCHP {
  public:
@@ -1170,6 +1174,31 @@ class TKDNSEPCols : public TKDNObjectList<TKDNSEPCol> {
 // An unset section value; the master section's value applies.
 constexpr double KDN_SEP_UNSET = -1.0;
 
+// Page bounds in points: the largest page side word processors take (22 in), the smallest page
+// side (0.1 in), and the room a page keeps for its text when a margin is bounded.
+constexpr double KDN_PAGE_SIDE_MAX = 1584.0;
+constexpr double KDN_PAGE_SIDE_MIN = 7.2;
+constexpr double KDN_PAGE_TEXT_MIN = 1.0;
+
+// A value brought within the model's bounds, and whether it had to be changed for that. A setter
+// refuses exactly the values a bounding function changes; a reader stores the bounded value and
+// warns when Bounded is set.
+struct TKDNBoundedValue {
+  double Value;
+  bool Bounded;
+};
+
+// A page width or height: KDN_PAGE_SIDE_MIN .. KDN_PAGE_SIDE_MAX (not a number: the minimum).
+TKDNBoundedValue KDNBoundPageSide(double AValue);
+// A page margin: not negative, and with the opposite margin (AOpposite; a negative one counts as
+// 0) less than the page side APageSide; else bounded to leave KDN_PAGE_TEXT_MIN of room (0 when
+// the opposite margin leaves none). Not a number gives 0. APageSide 0 or below is not known: only
+// the sign is bounded.
+TKDNBoundedValue KDNBoundPageMargin(double AValue, double AOpposite, double APageSide);
+// A header or footer distance from the page edge: not negative and less than the page height
+// APageSide (bounded to KDN_PAGE_TEXT_MIN less). Not a number gives 0.
+TKDNBoundedValue KDNBoundHdrFtrDistance(double AValue, double APageSide);
+
 // A header or footer reference of a section read from a package.
 struct TKDNSEPHdrFtr {
   bool Header = true;
@@ -1233,14 +1262,17 @@ class TKDNSEP {
   bool GetLandscape() const { return FPageWidth > FPageHeight; }
   double _GetPageWidth() const { return FPageWidth; }
   double _GetPageHeight() const { return FPageHeight; }
-  // A page size is above 0; a margin is not negative and, with the opposite one, leaves room on
-  // the page. Raise "Invalid page width" ("Invalid page height", "Invalid page margin") otherwise.
+  // The values the bounding functions above leave unchanged are stored; any other raises
+  // "Invalid page width" ("Invalid page height", "Invalid page margin", "Invalid header distance",
+  // "Invalid footer distance") with the value and its bounds, and the section stays as it was.
   void SetPageWidth(double AValue);
   void SetPageHeight(double AValue);
   void SetMargLeft(double AValue);
   void SetMargTop(double AValue);
   void SetMargRight(double AValue);
   void SetMargBottom(double AValue);
+  void SetMargHeader(double AValue);
+  void SetMargFooter(double AValue);
   void SetLandscape(bool AValue);
   void ZeroMargs();
   void AddCols(int ACount, double ASpace);

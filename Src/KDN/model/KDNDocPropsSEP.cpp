@@ -4,6 +4,7 @@
 
 #include "model/KDNDocProps.h"
 #include "rtl/Exception.h"
+#include "rtl/SysUtils.h"
 
 namespace kdn {
 
@@ -112,41 +113,86 @@ double TKDNSEP::GetClientHeight() const {
   return GetPageHeight() - GetMargTop() - GetMargBottom();
 }
 
+TKDNBoundedValue KDNBoundPageSide(double AValue) {
+  if (std::isnan(AValue)) return {KDN_PAGE_SIDE_MIN, true};
+  const double v = std::clamp(AValue, KDN_PAGE_SIDE_MIN, KDN_PAGE_SIDE_MAX);
+  return {v, v != AValue};
+}
+
+TKDNBoundedValue KDNBoundPageMargin(double AValue, double AOpposite, double APageSide) {
+  if (std::isnan(AValue) || AValue < 0.0) return {0.0, true};
+  const double opposite = std::isnan(AOpposite) ? 0.0 : std::max(AOpposite, 0.0);
+  if (!(APageSide > 0.0) || AValue + opposite < APageSide) return {AValue, false};
+  return {std::max(APageSide - opposite - KDN_PAGE_TEXT_MIN, 0.0), true};
+}
+
+TKDNBoundedValue KDNBoundHdrFtrDistance(double AValue, double APageSide) {
+  return KDNBoundPageMargin(AValue, 0.0, APageSide);
+}
+
 namespace {
-bool ValidPage(double AValue) {
-  return AValue > 0.0 && std::isfinite(AValue);
+
+String PointsText(double AValue) {
+  return FloatToStr(AValue) + u" pt";
 }
-// A margin and the one opposite it leave some of the page for the text (where the page and the
-// other margin are known).
-bool ValidMargin(double AValue, double AOpposite, double APage) {
-  if (!(AValue >= 0.0 && std::isfinite(AValue))) return false;
-  return APage <= 0.0 || AValue + std::max(AOpposite, 0.0) < APage;
+
+// Stores a value its bounding leaves as it is; refuses any other with what it is and may be.
+void SetBounded(double &AField, double AValue, const TKDNBoundedValue &ABound, const char16_t *AWhat,
+                const String &ARange) {
+  if (ABound.Bounded) throw Exception(String(AWhat) + u" " + PointsText(AValue) + u": " + ARange);
+  AField = AValue;
 }
+
+String SideRange() {
+  return u"a page side is from " + PointsText(KDN_PAGE_SIDE_MIN) + u" to " + PointsText(KDN_PAGE_SIDE_MAX);
+}
+
+String MarginRange(double AOpposite, double APage) {
+  return u"a margin is from 0 pt and leaves room on the page (" + PointsText(APage) + u", opposite margin " +
+         PointsText(std::max(AOpposite, 0.0)) + u")";
+}
+
+String DistanceRange(double APage) {
+  return u"a distance from the page edge is from 0 pt to less than the page height (" + PointsText(APage) + u")";
+}
+
 }  // namespace
 
 void TKDNSEP::SetPageWidth(double AValue) {
-  if (!ValidPage(AValue)) throw Exception(u"Invalid page width");
-  FPageWidth = AValue;
+  SetBounded(FPageWidth, AValue, KDNBoundPageSide(AValue), u"Invalid page width", SideRange());
 }
 void TKDNSEP::SetPageHeight(double AValue) {
-  if (!ValidPage(AValue)) throw Exception(u"Invalid page height");
-  FPageHeight = AValue;
+  SetBounded(FPageHeight, AValue, KDNBoundPageSide(AValue), u"Invalid page height", SideRange());
 }
 void TKDNSEP::SetMargLeft(double AValue) {
-  if (!ValidMargin(AValue, GetMargRight(), GetPageWidth())) throw Exception(u"Invalid page margin");
-  FMargLeft = AValue;
+  const double opposite = GetMargRight(), page = GetPageWidth();
+  SetBounded(FMargLeft, AValue, KDNBoundPageMargin(AValue, opposite, page), u"Invalid page margin",
+             MarginRange(opposite, page));
 }
 void TKDNSEP::SetMargRight(double AValue) {
-  if (!ValidMargin(AValue, GetMargLeft(), GetPageWidth())) throw Exception(u"Invalid page margin");
-  FMargRight = AValue;
+  const double opposite = GetMargLeft(), page = GetPageWidth();
+  SetBounded(FMargRight, AValue, KDNBoundPageMargin(AValue, opposite, page), u"Invalid page margin",
+             MarginRange(opposite, page));
 }
 void TKDNSEP::SetMargTop(double AValue) {
-  if (!ValidMargin(AValue, GetMargBottom(), GetPageHeight())) throw Exception(u"Invalid page margin");
-  FMargTop = AValue;
+  const double opposite = GetMargBottom(), page = GetPageHeight();
+  SetBounded(FMargTop, AValue, KDNBoundPageMargin(AValue, opposite, page), u"Invalid page margin",
+             MarginRange(opposite, page));
 }
 void TKDNSEP::SetMargBottom(double AValue) {
-  if (!ValidMargin(AValue, GetMargTop(), GetPageHeight())) throw Exception(u"Invalid page margin");
-  FMargBottom = AValue;
+  const double opposite = GetMargTop(), page = GetPageHeight();
+  SetBounded(FMargBottom, AValue, KDNBoundPageMargin(AValue, opposite, page), u"Invalid page margin",
+             MarginRange(opposite, page));
+}
+void TKDNSEP::SetMargHeader(double AValue) {
+  const double page = GetPageHeight();
+  SetBounded(FMargHeader, AValue, KDNBoundHdrFtrDistance(AValue, page), u"Invalid header distance",
+             DistanceRange(page));
+}
+void TKDNSEP::SetMargFooter(double AValue) {
+  const double page = GetPageHeight();
+  SetBounded(FMargFooter, AValue, KDNBoundHdrFtrDistance(AValue, page), u"Invalid footer distance",
+             DistanceRange(page));
 }
 
 void TKDNSEP::SetLandscape(bool AValue) {
@@ -231,7 +277,7 @@ bool TKDNSEP::Equal(const TKDNSEP *ASEP) const {
 }
 
 void TKDNSEP::CheckValues() {
-  constexpr double MinPage = 100.0, MaxPage = 300000.0;
+  constexpr double MinPage = 100.0, MaxPage = KDN_PAGE_SIDE_MAX;
   FPageWidth = std::clamp(FPageWidth, MinPage, MaxPage);
   FPageHeight = std::clamp(FPageHeight, MinPage, MaxPage);
   double halfW = FPageWidth / 2, halfH = FPageHeight / 2;

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "model/KDNCharRun.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
@@ -191,19 +193,58 @@ bool TKDNFieldSelectionImpl::SamePara() {
 
 namespace {
 
-bool HoldsNoteMark(TKDNLogPara *APara) {
-  return APara->Runs()->FindFootnoteEndnote(false) != nullptr;
+// A story holds notes of one kind; only a mark of the note's own kind begins the next one, so the
+// kind is the one of the note's own mark (a footnote when the paragraph holds none).
+bool NoteIsEndnote(const TKDNFootnoteItem *ANote, TKDNLogPara *APara) {
+  const TKDNCharRunFootnote *any = nullptr;
+  for (int i = 0; i < APara->Count(); ++i) {
+    TKDNCharRun *r = APara->GetItems(i);
+    if (r->Type_() != acrtFootnote) continue;
+    auto *mark = static_cast<const TKDNCharRunFootnote *>(r);
+    if (mark->Footnote() == ANote) return mark->FIsEndnote;
+    if (!any) any = mark;
+  }
+  if (any) return any->FIsEndnote;
+  return ANote->FCharRun && ANote->FCharRun->FIsEndnote;
+}
+
+bool ParaHoldsNoteMark(TKDNLogPara *APara, bool AEndnote) {
+  return APara->Runs()->FindFootnoteEndnote(AEndnote) != nullptr;
+}
+
+// An item of the story holds a note mark when it or any paragraph of its cells does.
+bool ItemHoldsNoteMark(TKDNLogParaItem *AItem, bool AEndnote) {
+  if (AItem->Type_() == alptPara) return ParaHoldsNoteMark(static_cast<TKDNLogPara *>(AItem), AEndnote);
+  auto *table = static_cast<TKDNTable *>(AItem);
+  TKDNLogPara *last = table->LastPara();
+  for (TKDNLogPara *p = table->FirstPara(); p; p = p->Next()) {
+    if (ParaHoldsNoteMark(p, AEndnote)) return true;
+    if (p == last) break;
+  }
+  return false;
+}
+
+// The story's top-level list a note paragraph belongs to.
+TKDNLogParas *StoryOf(TKDNLogPara *APara) {
+  return APara && APara->Paras() ? APara->Paras()->RootParas() : nullptr;
+}
+
+// The paragraph that stands for the story's item: the item itself or the first (last) paragraph
+// of a table.
+TKDNLogPara *ParaOfItem(TKDNLogParaItem *AItem, bool ALast) {
+  if (AItem->Type_() == alptPara) return static_cast<TKDNLogPara *>(AItem);
+  auto *table = static_cast<TKDNTable *>(AItem);
+  return ALast ? table->LastPara() : table->FirstPara();
 }
 
 }  // namespace
 
 String TKDNFootnoteItem::GetPlainText() {
   String s;
-  if (!FStartPara || !FEndPara) return s;
-  for (TKDNLogPara *p = FStartPara; p && p->Index() <= FEndPara->Index(); p = p->Next()) {
-    s += p->GetPlainText();
-    if (p == FEndPara) break;
-  }
+  TKDNLogParas *story = StoryOf(FStartPara);
+  if (!story || !FEndPara) return s;
+  const int last = std::min<int>(FEndPara->RootIndex(), story->Count() - 1);
+  for (int i = FStartPara->RootIndex(); i <= last; ++i) s += story->GetItems(i)->GetPlainText();
   return s;
 }
 
@@ -215,23 +256,31 @@ void TKDNFootnoteItem::SetFNotePara(TKDNLogPara *Value) {
   FEndPara = Value;
 }
 
+// The note's items run from the one holding its mark to the one before the next mark of its kind,
+// by the story's top-level items, so that a table in a note is the note's whole.
 void TKDNFootnoteItem::CalcLimits() {
   if (!FFNotePara) return;
-  FEndPara = FFNotePara;
-  for (TKDNLogPara *p = FFNotePara->Next(); p && !HoldsNoteMark(p); p = p->Next()) FEndPara = p;
   FStartPara = FFNotePara;
+  FEndPara = FFNotePara;
+  TKDNLogParas *story = StoryOf(FFNotePara);
+  if (!story) return;
+  const bool endnote = NoteIsEndnote(this, FFNotePara);
+  const int at = FFNotePara->RootIndex();
+  int last = at;
+  while (last + 1 < story->Count() && !ItemHoldsNoteMark(story->GetItems(last + 1), endnote)) ++last;
+  if (last != at) FEndPara = ParaOfItem(story->GetItems(last), true);
   bool markBefore = false;
-  for (TKDNLogPara *p = FFNotePara->Prev(); p && !markBefore; p = p->Prev()) markBefore = HoldsNoteMark(p);
+  for (int i = at - 1; i >= 0 && !markBefore; --i) markBefore = ItemHoldsNoteMark(story->GetItems(i), endnote);
   // Text before the first note mark belongs to the first note.
-  if (!markBefore && FFNotePara->Paras()) FStartPara = FFNotePara->Paras()->First();
+  if (!markBefore && at > 0) FStartPara = ParaOfItem(story->GetItems(0), false);
 }
 
 double TKDNFootnoteItem::Height() {
-  if (!FStartPara || !FEndPara || !FStartPara->Paras()) return 0.0;
-  TKDNLogParas *paras = FStartPara->Paras();
+  TKDNLogParas *story = StoryOf(FStartPara);
+  if (!story || !FEndPara) return 0.0;
   double h = 0.0;
-  for (int i = FStartPara->Index(); i <= FEndPara->Index() && i < paras->Count(); ++i)
-    h += paras->GetItems(i)->PixHeight();
+  const int last = std::min<int>(FEndPara->RootIndex(), story->Count() - 1);
+  for (int i = FStartPara->RootIndex(); i <= last; ++i) h += story->GetItems(i)->PixHeight();
   return h;
 }
 

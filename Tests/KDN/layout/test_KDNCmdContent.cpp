@@ -235,10 +235,14 @@ TEST_F(CmdContentTest, PageSettings) {
   EXPECT_EQ(Doc->CmdSettingValFloat(kdcSettingPaperWidth), 600);
   EXPECT_EQ(Doc->CmdSettingValFloat(kdcSettingPageMargLeft), 33);
   EXPECT_EQ(Doc->CmdSettingValFloat(kdcSettingFooterMarg), 12);
-  // A margin that is negative or leaves the text no room is refused, as the page's own setters
-  // refuse it, and the margin stays as it was.
+  // A page larger than any word processor takes, a margin or header/footer distance that is
+  // negative or leaves the text no room is refused, as the page's own setters refuse it, and the
+  // value stays as it was.
   for (auto [cmd, value] : {std::pair{kdcSettingPageMargLeft, -10.0}, std::pair{kdcSettingPageMargRight, 590.0},
-                            std::pair{kdcSettingPageMargTop, -1.0}, std::pair{kdcSettingPageMargBottom, 1e9}}) {
+                            std::pair{kdcSettingPageMargTop, -1.0}, std::pair{kdcSettingPageMargBottom, 1e9},
+                            std::pair{kdcSettingPaperWidth, 1e9}, std::pair{kdcSettingPaperHeight, 200000.0},
+                            std::pair{kdcSettingHeaderMarg, -3.0}, std::pair{kdcSettingFooterMarg, -3.0},
+                            std::pair{kdcSettingFooterMarg, 1e6}}) {
     const double before = Doc->CmdSettingValFloat(cmd);
     EXPECT_THROW(Doc->CmdSetting(cmd, value), Exception) << value;
     EXPECT_EQ(Doc->CmdSettingValFloat(cmd), before);

@@ -6,6 +6,7 @@
 
 #include "model/KDNDocProps.h"
 #include "rtl/Exception.h"
+#include "rtl/Unicode.h"
 
 using namespace kdn;
 
@@ -127,23 +128,34 @@ TEST(SEP, SettingColumnsDropsTheKeptColumns) {
   }
 }
 
-// A page size or margin a program sets is refused, and the section kept as it was, where the page
-// would have no size or no room for its text; a save would write it as it was given.
-TEST(SEP, SettersRefuseAPageWithoutRoom) {
+// A page size, margin or header/footer distance a program sets is refused, with the value and its
+// bounds, and the section kept as it was, where the page would be larger than any word processor
+// takes, have no size, or no room for its text; a save would write it as it was given.
+TEST(SEP, SettersRefuseImpossiblePageValues) {
   const struct {
     const char *what;
     void (*set)(TKDNSEP &);
     const char16_t *message;
   } cases[] = {
-      {"negative width", [](TKDNSEP &s) { s.SetPageWidth(-100); }, u"Invalid page width"},
-      {"no width", [](TKDNSEP &s) { s.SetPageWidth(0); }, u"Invalid page width"},
+      {"negative width", [](TKDNSEP &s) { s.SetPageWidth(-100); }, u"Invalid page width -100 pt: a page side is"},
+      {"no width", [](TKDNSEP &s) { s.SetPageWidth(0); }, u"Invalid page width 0 pt"},
+      {"huge width", [](TKDNSEP &s) { s.SetPageWidth(1e9); }, u"Invalid page width"},
+      {"width past the largest page", [](TKDNSEP &s) { s.SetPageWidth(200000); }, u"Invalid page width 200000 pt"},
+      {"width just past", [](TKDNSEP &s) { s.SetPageWidth(KDN_PAGE_SIDE_MAX + 0.5); }, u"Invalid page width"},
+      {"tiny width", [](TKDNSEP &s) { s.SetPageWidth(1); }, u"Invalid page width"},
       {"no height", [](TKDNSEP &s) { s.SetPageHeight(-1); }, u"Invalid page height"},
+      {"endless height", [](TKDNSEP &s) { s.SetPageHeight(INFINITY); }, u"Invalid page height"},
       {"not a number", [](TKDNSEP &s) { s.SetPageHeight(std::nan("")); }, u"Invalid page height"},
-      {"negative margin", [](TKDNSEP &s) { s.SetMargLeft(-5); }, u"Invalid page margin"},
+      {"negative margin", [](TKDNSEP &s) { s.SetMargLeft(-5); }, u"Invalid page margin -5 pt"},
       {"left past the right", [](TKDNSEP &s) { s.SetMargLeft(595 - 72); }, u"Invalid page margin"},
       {"right past the page", [](TKDNSEP &s) { s.SetMargRight(600); }, u"Invalid page margin"},
       {"top past the bottom", [](TKDNSEP &s) { s.SetMargTop(842 - 60); }, u"Invalid page margin"},
       {"bottom past the page", [](TKDNSEP &s) { s.SetMargBottom(1000); }, u"Invalid page margin"},
+      {"margin not a number", [](TKDNSEP &s) { s.SetMargTop(std::nan("")); }, u"Invalid page margin"},
+      {"negative header", [](TKDNSEP &s) { s.SetMargHeader(-3); }, u"Invalid header distance -3 pt"},
+      {"negative footer", [](TKDNSEP &s) { s.SetMargFooter(-3); }, u"Invalid footer distance -3 pt"},
+      {"header past the page", [](TKDNSEP &s) { s.SetMargHeader(842); }, u"Invalid header distance"},
+      {"footer not a number", [](TKDNSEP &s) { s.SetMargFooter(std::nan("")); }, u"Invalid footer distance"},
   };
   for (const auto &c : cases) {
     Doc d;
@@ -152,22 +164,61 @@ TEST(SEP, SettersRefuseAPageWithoutRoom) {
       c.set(s);
       ADD_FAILURE() << c.what << ": accepted";
     } catch (const Exception &e) {
-      EXPECT_EQ(e.Message(), String(c.message)) << c.what;
+      EXPECT_EQ(e.Message().rfind(c.message, 0), 0u) << c.what << ": " << StringToUTF8(e.Message());
     }
     EXPECT_EQ(s.GetPageWidth(), 595) << c.what;
     EXPECT_EQ(s.GetPageHeight(), 842) << c.what;
     EXPECT_EQ(s.GetMargLeft(), 72) << c.what;
     EXPECT_EQ(s.GetMargTop(), 60) << c.what;
+    EXPECT_EQ(s.FMargHeader, 0.0) << c.what;  // a new section's own
+    EXPECT_EQ(s.FMargFooter, 0.0) << c.what;
   }
-  // Sizes and margins that leave room are taken.
+  // Sizes and margins at the bounds, or that leave room, are taken.
   Doc d;
   TKDNSEP s(&d.master, &d.dop);
+  s.SetPageHeight(KDN_PAGE_SIDE_MAX);
+  s.SetPageWidth(KDN_PAGE_SIDE_MIN);
   s.SetPageWidth(300);
   s.SetMargLeft(0);
   s.SetMargRight(299.5);
-  s.SetMargBottom(781);
+  s.SetMargBottom(KDN_PAGE_SIDE_MAX - 61);
+  s.SetMargHeader(0);
+  s.SetMargFooter(KDN_PAGE_SIDE_MAX - 1);
   EXPECT_EQ(s.GetClientWidth(), 0.5);
   EXPECT_EQ(s.GetClientHeight(), 1.0);
+  EXPECT_EQ(s.GetMargHeader(), 0.0);
+  EXPECT_EQ(s.GetMargFooter(), KDN_PAGE_SIDE_MAX - 1);
+}
+
+// What a reader stores of a value from a file, and whether it warns; a setter takes the bounded
+// value.
+TEST(SEP, BoundingFunctionsGiveTheNearestValueAndSayWhetherTheyChangedIt) {
+  const struct {
+    const char *what;
+    TKDNBoundedValue got;
+    double value;
+    bool bounded;
+  } cases[] = {
+      {"side", KDNBoundPageSide(612), 612, false},
+      {"side at the top", KDNBoundPageSide(KDN_PAGE_SIDE_MAX), KDN_PAGE_SIDE_MAX, false},
+      {"side past", KDNBoundPageSide(2147483647.0 / 20), KDN_PAGE_SIDE_MAX, true},
+      {"side negative", KDNBoundPageSide(-5), KDN_PAGE_SIDE_MIN, true},
+      {"side not a number", KDNBoundPageSide(std::nan("")), KDN_PAGE_SIDE_MIN, true},
+      {"margin", KDNBoundPageMargin(72, 72, 612), 72, false},
+      {"margin negative", KDNBoundPageMargin(-3, 72, 612), 0, true},
+      {"margin past the opposite", KDNBoundPageMargin(600, 72, 612), 612 - 72 - KDN_PAGE_TEXT_MIN, true},
+      {"margin beside an unset opposite", KDNBoundPageMargin(611, -1, 612), 611, false},
+      {"margin beside a page-wide opposite", KDNBoundPageMargin(10, 700, 612), 0, true},
+      {"margin on an unknown page", KDNBoundPageMargin(5000, 0, -1), 5000, false},
+      {"margin not a number", KDNBoundPageMargin(std::nan(""), 0, 612), 0, true},
+      {"distance", KDNBoundHdrFtrDistance(36, 792), 36, false},
+      {"distance negative", KDNBoundHdrFtrDistance(-3, 792), 0, true},
+      {"distance past the page", KDNBoundHdrFtrDistance(1e6, 792), 792 - KDN_PAGE_TEXT_MIN, true},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(c.got.Value, c.value) << c.what;
+    EXPECT_EQ(c.got.Bounded, c.bounded) << c.what;
+  }
 }
 
 TEST(SEPCols, EachColumnStartsAfterThePreviousWidthAndGap) {
@@ -246,7 +297,7 @@ TEST(SEP, CheckValuesClampsSizesAndMargins) {
     double ew, eh, eleft, etop, eheader;
   } cases[] = {
       {-1, -1, 400, -5, 10, 100, 100, 50, 0, 10},
-      {400000, 1000, 10, 600, 700, 300000, 1000, 10, 500, 500},
+      {400000, 1000, 10, 600, 700, KDN_PAGE_SIDE_MAX, 1000, 10, 500, 500},
       {595, 842, -1, 72, -1, 595, 842, 0, 72, 0},
   };
   for (const Case &k : cases) {

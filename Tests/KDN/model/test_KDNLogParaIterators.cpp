@@ -239,6 +239,91 @@ TEST(KDNFootnoteItem, EndnoteMarksDoNotEndANote) {
   EXPECT_EQ(note.EndPara(), p[1]);
 }
 
+// Two footnotes, two endnotes and a note whose reference stands in a table cell and whose text
+// holds a table: each note's range is its own items, whether its limits are taken as a reader
+// takes them (when the note is the story's last) or once the story is whole.
+TEST(KDNFootnoteItem, EachNoteOfEitherKindHoldsItsOwnItems) {
+  TreeTestDoc body, foot, end;
+  TKDNFootnotesList footnotes, endnotes;
+  // A note: its story items, "*" before the text of the one that holds the note's own mark, "[x]"
+  // a one-cell table.
+  struct Note {
+    bool endnote;
+    std::vector<const char *> items;
+    int first, last;  // the range in the story, by top-level items
+  } notes[] = {
+      {false, {"*F1", "F1 more"}, 0, 1}, {true, {"*E1"}, 0, 0},  {false, {"*T", "[T cell]", "T end"}, 2, 4},
+      {true, {"*E2", "E2 more"}, 1, 2},  {false, {"*F2"}, 5, 5},
+  };
+  TKDNTable *bodyTable = nullptr;
+  std::vector<TKDNCharRunFootnote *> refs;
+  std::vector<TKDNFootnoteItem *> items;
+  for (const Note &n : notes) {
+    TreeTestDoc &story = n.endnote ? end : foot;
+    TKDNFootnoteItem *item = (n.endnote ? endnotes : footnotes).Add();
+    item->FNumStyle = n.endnote ? anstLowerRoman : anstDecimal;
+    // The third note's reference stands in a body table.
+    TKDNLogPara *at = nullptr;
+    if (items.size() == 2) {
+      bodyTable = AddTable(&body.Body, 1, 1, u"cell");
+      at = bodyTable->FirstPara();
+    } else {
+      at = body.Body.AppendPara();
+    }
+    TKDNCharRunFootnote *ref = n.endnote ? at->Runs()->AddEndnoteRef() : at->Runs()->AddFootnoteRef();
+    ref->SetFootnote(item);
+    refs.push_back(ref);
+    for (const char *text : n.items) {
+      std::string s(text);
+      if (s[0] == '[') {
+        AddTable(&story.Body, 1, 1, UTF8ToString(s.substr(1, s.size() - 2)));
+        continue;
+      }
+      TKDNLogPara *p = story.Body.AppendPara();
+      if (s[0] == '*') {
+        TKDNCharRunFootnote *mark = n.endnote ? p->Runs()->AddEndnote() : p->Runs()->AddFootnote();
+        mark->SetFootnote(item);
+        item->SetFNotePara(p);
+        s.erase(0, 1);
+      }
+      p->Runs()->Add()->SetText(UTF8ToString(s));
+    }
+    item->CalcLimits();
+    items.push_back(item);
+  }
+  footnotes.Reindex();
+  endnotes.Reindex();
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i < items.size(); ++i) {
+      const Note &n = notes[i];
+      TKDNFootnoteItem *item = items[i];
+      if (pass == 1) item->CalcLimits();
+      SCOPED_TRACE(std::string(n.items[0]) + (pass ? " (whole story)" : " (as read)"));
+      ASSERT_NE(item->StartPara(), nullptr);
+      ASSERT_NE(item->EndPara(), nullptr);
+      EXPECT_EQ(item->StartPara()->RootIndex(), n.first);
+      EXPECT_EQ(item->EndPara()->RootIndex(), n.last);
+      // The range begins with the note's own mark, which shows the note's own number.
+      TKDNCharRun *first = item->StartPara()->GetItems(0);
+      ASSERT_EQ(first->Type_(), acrtFootnote);
+      EXPECT_EQ(static_cast<TKDNCharRunFootnote *>(first)->Footnote(), item);
+      EXPECT_EQ(first->GetText(), refs[i]->GetText());
+      std::string text;
+      for (const char *t : n.items) text += t[0] == '*' ? t + 1 : t;
+      if (n.items.size() < 3) {
+        EXPECT_EQ(U8(item->GetPlainText()), text);
+      }
+    }
+  EXPECT_EQ(U8(refs[1]->GetText()), "i");
+  EXPECT_EQ(U8(refs[3]->GetText()), "ii");
+  EXPECT_EQ(U8(refs[4]->GetText()), "3");
+  // The next reference of a kind is found across the body table, and not one of the other kind.
+  TKDNLogPara *secondPara = body.Body.GetParas(1);
+  EXPECT_EQ(secondPara->FindNextFootnoteRef(1, false), refs[2]);
+  EXPECT_EQ(secondPara->FindNextFootnoteRef(1, true), refs[1]);
+  EXPECT_EQ(bodyTable->FirstPara()->FindNextFootnoteRef(1, true), refs[3]);
+}
+
 TEST(KDNFootnotesList, AddsFindsAndRenumbers) {
   TreeTestDoc d;
   auto p = NotesBody(d, {"*one", "*two"});
