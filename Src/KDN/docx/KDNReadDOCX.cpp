@@ -719,6 +719,8 @@ void TKDNReadDOCX::DoFootnotesEndnotes(const std::vector<TCT_FtnEdn *> &ANotes, 
     if (marked) {
       item->SetFNotePara(marked);
       item->CalcLimits();
+      // The note's text starts where its element's paragraphs start, whatever marks stand before.
+      if (auto *start = dynamic_cast<TKDNLogPara *>(paras->GetItems(first))) item->SetStartPara(start);
     }
   }
   AList->Reindex();
