@@ -1223,9 +1223,34 @@ void ReadRPrOriginal(const TCT_RPrOriginal *ARPr, TKDNCHPX *ACHPX, const TKDNSty
 void TKDNReadDOCX::DoCHPX(const TCT_ParaRPr *ARPr, TKDNCHPX *ACHPX) {
   ACHPX->Clear();
   ReadRPr(ARPr, ACHPX, FDoc->Styles(), &FOutOfRange);
+  // An inserted or deleted paragraph mark has no place in the model: it goes back out as read.
+  const std::pair<TXSBBase *, const char *> marks[] = {{ARPr->FIns.get(), "ins"},
+                                                       {ARPr->FDel.get(), "del"},
+                                                       {ARPr->FMoveFrom.get(), "moveFrom"},
+                                                       {ARPr->FMoveTo.get(), "moveTo"}};
+  if (std::string xml = XmlOf(marks); !xml.empty())
+    ACHPX->SetAsString(kdciKeptXml, UTF8ToString(xml) + ACHPX->GetAsString(kdciKeptXml));
 }
 
 void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
+  DoPPrBase(APPr, APAPX);
+  if (APPr->FRPr) DoCHPX(APPr->FRPr.get(), APAPX->AddCHPX(FDoc->MasterCHP()));
+  if (const TCT_PPrChange *change = APPr->FPPrChange.get()) {
+    std::unique_ptr<TKDNRevisionData> data = FDoc->Revision()->FileAdd(
+        change->FId == XSB_ABSENT_INT ? 0 : change->FId, change->FDate, UTF8ToString(change->FAuthor), artFormatPAPX);
+    if (auto *revision = dynamic_cast<TKDNRevisionDataPAPX *>(data.get())) {
+      data.release();
+      std::unique_ptr<TKDNRevisionDataPAPX> owned(revision);
+      // The properties the paragraph had before the change.
+      TKDNPAPX *before = owned->AddPAPX(FDoc->GetMasterPAP());
+      if (change->FPPr) DoPPrBase(change->FPPr.get(), before);
+      APAPX->AddRevision(std::move(owned));
+    }
+  }
+}
+
+template <typename TPPr>
+void TKDNReadDOCX::DoPPrBase(const TPPr *APPr, TKDNPAPX *APAPX) {
   if (APPr->FInd) {
     const TCT_Ind *ind = APPr->FInd.get();
     auto tw = [](int32_t v) { return Has(v) ? v / 20.0 : 0.0; };
@@ -1347,7 +1372,6 @@ void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
         break;
       }
   }
-  if (APPr->FRPr) DoCHPX(APPr->FRPr.get(), APAPX->AddCHPX(FDoc->MasterCHP()));
 }
 
 }  // namespace kdn

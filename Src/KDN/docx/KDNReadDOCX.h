@@ -197,6 +197,9 @@ class TKDNReadDOCX : public TObject {
   void DoPAPX(const wml::TCT_PPr *APPr, TKDNPAPX *APAPX);
 
  private:
+  // What paragraph properties and the properties a change of them kept have in common.
+  template <typename TPPr>
+  void DoPPrBase(const TPPr *APPr, TKDNPAPX *APAPX);
   // A text box's content into a new sub-editor of the main document for AObj's text box.
   void DoTextBoxContent(TKDNGraphicRotate *AObj, TKDNLogPara *APara, wml::TCT_TxbxContent *AContent);
   // The form field being read: its data, paragraph, first result run and field depth.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "docx/KDNDocxManager.h"
 #include "docx/KDNDocxSchemaParts.h"
@@ -351,7 +352,8 @@ void DoTabs(TKDNTabStops *ATabs, TCT_Tabs *AElement) {
 
 }  // namespace
 
-void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TCT_PPr *APPr) {
+template <typename TPPr>
+void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TPPr *APPr) {
   auto spacing = [&] { return APPr->FSpacing ? APPr->FSpacing.get() : APPr->Create_Spacing(); };
   auto ind = [&] { return APPr->FInd ? APPr->FInd.get() : APPr->Create_Ind(); };
   auto pbdr = [&] { return APPr->FPBdr ? APPr->FPBdr.get() : APPr->Create_PBdr(); };
@@ -474,7 +476,8 @@ void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TCT_PPr *APPr) {
     (APPr->FJc ? APPr->FJc.get() : APPr->Create_Jc())->FVal = stjDistribute;
   if (APAPX->FAutoSpacing & 1) spacing()->FBeforeAutospacing = stoo1;
   if (APAPX->FAutoSpacing & 2) spacing()->FAfterAutospacing = stoo1;
-  if (APAPX->FCHPX && APAPX->FCHPX->Count() > 0) DoRPr(APAPX->FCHPX.get(), APPr->Create_RPr());
+  if constexpr (std::is_same_v<TPPr, TCT_PPr>)
+    if (APAPX->FCHPX && APAPX->FCHPX->Count() > 0) DoRPr(APAPX->FCHPX.get(), APPr->Create_RPr());
   if (APAPX->Find(kdpiKeptXml) >= 0)
     if (TCT_PPr *kept = KeptPPr(U8(APAPX->GetAsString(kdpiKeptXml)))) {
       auto take = [](auto &ATo, auto &AFrom) {
@@ -485,13 +488,16 @@ void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TCT_PPr *APPr) {
       take(APPr->FMirrorIndents, kept->FMirrorIndents);
       take(APPr->FTextAlignment, kept->FTextAlignment);
     }
-  if (TKDNRevisionDataPAPX *rev = APAPX->GetRevision()) {
-    TCT_PPrChange *change = APPr->Create_PPrChange();
-    change->FId = FRevisionId++;
-    change->FAuthor = U8(rev->FAuthor);
-    change->FDate = rev->FDate;
-    change->Create_PPr();
-  }
+  if constexpr (std::is_same_v<TPPr, TCT_PPr>)
+    if (TKDNRevisionDataPAPX *rev = APAPX->GetRevision()) {
+      TCT_PPrChange *change = APPr->Create_PPrChange();
+      change->FId = FRevisionId++;
+      change->FAuthor = U8(rev->FAuthor);
+      change->FDate = rev->FDate;
+      // The properties the paragraph had before the change, for a reject to restore.
+      TCT_PPrOriginal *before = change->Create_PPr();
+      if (rev->FPAPX) DoPAPX(rev->FPAPX.get(), before);
+    }
   TKDNTabStops *tabs = APAPX->GetTabStops();
   if (tabs && tabs->FItems.Count() > 0) DoTabs(tabs, APPr->Create_Tabs());
 }
@@ -897,6 +903,12 @@ void TKDNWriteDOCX::DoRPr(TKDNCHPX *ACHPX, TRPr *ARPr) {
   take(ARPr->FEm, rpr->FEm);
   take(ARPr->FEastAsianLayout, rpr->FEastAsianLayout);
   take(ARPr->FSpecVanish, rpr->FSpecVanish);
+  if constexpr (std::is_same_v<TRPr, TCT_ParaRPr>) {
+    take(ARPr->FIns, rpr->FIns);
+    take(ARPr->FDel, rpr->FDel);
+    take(ARPr->FMoveFrom, rpr->FMoveFrom);
+    take(ARPr->FMoveTo, rpr->FMoveTo);
+  }
 }
 
 TCT_SectPr *TKDNWriteDOCX::KeptSection(const std::string &AXml) {

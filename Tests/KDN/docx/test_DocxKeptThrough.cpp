@@ -2,11 +2,14 @@
 // note's text once. Fixtures are built here.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "DocxReadFixture.h"
 #include "DocxTestSupport.h"
+#include "RequireTool.h"
+#include "TestSupport.h"
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
 #include "foundation/KDNErrors.h"
@@ -97,4 +100,105 @@ TEST(DocxKeptThrough, EveryNoteKeepsItsOwnTextOnly) {
     EXPECT_EQ(SavedNoteTexts(*saved, "footnote"), footnotes);
     EXPECT_EQ(SavedNoteTexts(*saved, "endnote"), endnotes);
   }
+}
+
+namespace {
+
+// The paragraph properties of each paragraph of a saved main document, in order.
+std::vector<std::string> SavedPPrs(TMemoryStream &APkg) {
+  const std::string doc = PartText(APkg, "word/document.xml");
+  std::vector<std::string> pprs;
+  for (size_t at = doc.find("<w:p>"); at != std::string::npos; at = doc.find("<w:p>", at + 1)) {
+    const size_t end = doc.find("</w:p>", at);
+    const size_t ppr = doc.find("<w:pPr>", at);
+    pprs.push_back(ppr < end ? doc.substr(ppr, doc.find("</w:pPr>", ppr) + 8 - ppr) : std::string());
+  }
+  return pprs;
+}
+
+const std::string kTrackedMarks =
+    P(R_("Joined by a deleted mark"),
+      "<w:rPr><w:del w:id=\"1\" w:author=\"Ann\" w:date=\"2024-01-02T03:04:00Z\"/></w:rPr>") +
+    P(R_("after it"), "<w:rPr><w:ins w:id=\"2\" w:author=\"Bob\" w:date=\"2024-01-02T03:05:00Z\"/></w:rPr>") +
+    P(R_("Centred, was indented"),
+      "<w:ind w:left=\"720\"/><w:jc w:val=\"center\"/><w:pPrChange w:id=\"3\" w:author=\"Cy\" "
+      "w:date=\"2024-01-02T03:06:00Z\"><w:pPr><w:ind w:left=\"1440\"/><w:jc w:val=\"right\"/></w:pPr></w:pPrChange>") +
+    P(R_("Plain"));
+
+}  // namespace
+
+// A deleted paragraph mark, an inserted one and a change of a paragraph's properties (with the
+// properties it had before) are written again by a save, and by a save of the save.
+TEST(DocxKeptThrough, TrackedParagraphMarksAndPropertyChanges) {
+  Loaded doc(kTrackedMarks);
+  TMemoryStream once;
+  SaveKept(doc.Doc, once);
+  TKDNErrorManager errors;
+  TKDNLogDocEditor again(aldtMain, &errors, nullptr);
+  TKDNReadDOCX(&again).LoadFromStream(&once);
+  TMemoryStream twice;
+  SaveKept(again, twice);
+  for (TMemoryStream *saved : {&once, &twice}) {
+    SCOPED_TRACE(saved == &once ? "one save" : "two saves");
+    const std::vector<std::string> pprs = SavedPPrs(*saved);
+    ASSERT_EQ(pprs.size(), 4u);
+    EXPECT_NE(pprs[0].find("<w:rPr><w:del w:id=\"1\" w:author=\"Ann\" w:date=\"2024-01-02T03:04:00Z\"/>"),
+              std::string::npos)
+        << pprs[0];
+    EXPECT_NE(pprs[1].find("<w:rPr><w:ins w:id=\"2\" w:author=\"Bob\" w:date=\"2024-01-02T03:05:00Z\"/>"),
+              std::string::npos)
+        << pprs[1];
+    const size_t change = pprs[2].find("<w:pPrChange ");
+    ASSERT_NE(change, std::string::npos) << pprs[2];
+    const std::string before = pprs[2].substr(change);
+    EXPECT_NE(before.find("w:author=\"Cy\" w:date=\"2024-01-02T03:06:00Z\""), std::string::npos) << before;
+    EXPECT_NE(before.find("<w:ind w:left=\"1440\"/>"), std::string::npos) << before;
+    EXPECT_NE(before.find("<w:jc w:val=\"right\"/>"), std::string::npos) << before;
+    for (int i : {0, 1, 3}) EXPECT_EQ(pprs[i].find("pPrChange"), std::string::npos) << pprs[i];
+    for (int i : {2, 3}) EXPECT_EQ(pprs[i].find("<w:del"), std::string::npos) << pprs[i];
+  }
+}
+
+namespace {
+
+// The tracked changes of a LibreOffice flat document, each as its kind and author.
+std::vector<std::string> FlatChanges(const std::string &AFlat) {
+  std::vector<std::string> changes;
+  for (size_t at = AFlat.find("<text:changed-region"); at != std::string::npos;
+       at = AFlat.find("<text:changed-region", at + 1)) {
+    const size_t kind = AFlat.find("<text:", at + 1), who = AFlat.find("<dc:creator>", at);
+    if (kind == std::string::npos || who == std::string::npos) break;
+    changes.push_back(AFlat.substr(kind + 6, AFlat.find_first_of(" >", kind) - kind - 6) + " " +
+                      AFlat.substr(who + 12, AFlat.find('<', who + 12) - who - 12));
+  }
+  return changes;
+}
+
+// LibreOffice's flat document of AFile (a DOCX of the folder ADir).
+std::string LibreOfficeFlat(const std::filesystem::path &ADir, const std::string &AFile) {
+  test::CommandOutput("cd '" + ADir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                      (ADir / "profile").string() + " --headless --norestore --convert-to fodt " + AFile +
+                      " >/dev/null 2>&1");
+  const std::string stem = AFile.substr(0, AFile.rfind('.'));
+  return test::ReadFileBytes(ADir / (stem + ".fodt"));
+}
+
+}  // namespace
+
+// LibreOffice reads from our save the tracked changes it reads from the original: the deleted and
+// the inserted paragraph mark and the paragraph's change of properties.
+TEST(DocxKeptThroughPeers, LibreOfficeReadsTheTrackedMarksOfOurSave) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  const std::filesystem::path dir = test::FreshTestFolder("quorvel-docx-kept-marks");
+  TMemoryStream original;
+  test::MakeDocx(original, kTrackedMarks);
+  {
+    TFileStream file((dir / "original.docx").string(), fmCreate);
+    file.WriteBuffer(original.Memory(), original.Size());
+  }
+  Loaded doc(kTrackedMarks);
+  TKDNWriteDOCX(&doc.Doc).SaveToFile(UTF8ToString((dir / "saved.docx").string()));
+  const std::string before = LibreOfficeFlat(dir, "original.docx"), after = LibreOfficeFlat(dir, "saved.docx");
+  EXPECT_EQ(FlatChanges(before), (std::vector<std::string>{"deletion Ann", "insertion Bob", "UnknownChange Cy"}));
+  EXPECT_EQ(FlatChanges(after), FlatChanges(before));
 }
