@@ -245,6 +245,11 @@ class TKDNReadDOCX : public TObject {
   int FOutOfRange = 0;
   // Embedded objects (w:object) read, which the load reports once: only their pictures are drawn.
   int FObjectsNotDrawn = 0;
+  // Embedded objects and drawings of which nothing could be kept, which the load reports once.
+  int FObjectsLost = 0;
+  // Page sizes and margins bounded, which the load reports once.
+  int FPageOutOfRange = 0;
+  static constexpr int32_t kPageSideMinTwips = 144, kPageSideMaxTwips = 31680;
   // The parts the document's headers and footers were read from, each with the sub-editor it
   // filled.
   struct TSetPart {

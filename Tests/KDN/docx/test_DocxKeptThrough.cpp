@@ -14,6 +14,11 @@
 #include "docx/KDNWriteDOCX.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNGraphics.h"
+#include "model/KDNLogPara.h"
+#include "rtl/StringList.h"
 #include "rtl/Unicode.h"
 
 using namespace kdn;
@@ -24,6 +29,12 @@ using kdn::test::R_;
 using kdn::test::Rel;
 
 namespace {
+
+int KeptCount(const std::string &AText, const std::string &AWhat) {
+  int n = 0;
+  for (size_t p = AText.find(AWhat); p != std::string::npos; p = AText.find(AWhat, p + 1)) ++n;
+  return n;
+}
 
 void SaveKept(TKDNLogDocEditor &ADoc, TMemoryStream &APkg) {
   TKDNWriteDOCX(&ADoc).SaveToStream(&APkg);
@@ -201,4 +212,194 @@ TEST(DocxKeptThroughPeers, LibreOfficeReadsTheTrackedMarksOfOurSave) {
   const std::string before = LibreOfficeFlat(dir, "original.docx"), after = LibreOfficeFlat(dir, "saved.docx");
   EXPECT_EQ(FlatChanges(before), (std::vector<std::string>{"deletion Ann", "insertion Bob", "UnknownChange Cy"}));
   EXPECT_EQ(FlatChanges(after), FlatChanges(before));
+}
+
+namespace {
+
+const std::string kKeptVmlNs =
+    "xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\"";
+
+// An embedded object: its picture frame names AType (defined by the package only when ADefine).
+std::string KeptObject(const std::string &AType, bool ADefine, bool AShape = true) {
+  const std::string define =
+      ADefine ? "<v:shapetype id=\"_x0000_t75\" coordsize=\"21600,21600\" o:spt=\"75\" path=\"m@4@5l@4@11@9@11@9@5xe\" "
+                "filled=\"f\" stroked=\"f\"/>"
+              : "";
+  const std::string shape = AShape ? "<v:shape id=\"ole\" type=\"" + AType +
+                                         "\" style=\"width:40pt;height:20pt\"><v:imagedata r:id=\"rIdImg\" "
+                                         "o:title=\"\"/></v:shape>"
+                                   : "";
+  return "<w:r><w:object " + kKeptVmlNs + ">" + define + shape +
+         "<o:OLEObject Type=\"Embed\" ProgID=\"Package\" ShapeID=\"ole\" DrawAspect=\"Content\" ObjectID=\"_1\" "
+         "r:id=\"rIdOle\"/></w:object></w:r>";
+}
+
+std::vector<std::string> WarningsOf(TKDNErrorManager &AErrors) {
+  TStringList list;
+  AErrors.GetWarnings(list);
+  std::vector<std::string> r;
+  for (int i = 0; i < list.Count(); ++i) r.push_back(StringToUTF8(list[i]));
+  return r;
+}
+
+}  // namespace
+
+// An embedded object is kept whatever shape type its picture frame names: its picture is the
+// model's (for every writer to draw), a save writes the object again with its data, and the load
+// says it is kept; one with nothing to keep is said to be lost, never kept.
+TEST(DocxKeptThrough, EmbeddedObjectsAreKeptOrSaidLost) {
+  const std::string png = test::ReadFileBytes(test::DataFile("images/rgb.png"));
+  const std::string rels =
+      Rel("rIdImg", "image", "media/image1.png") + Rel("rIdOle", "oleObject", "embeddings/oleObject1.bin");
+  const test::Parts parts = {{"word/media/image1.png", png}, {"word/embeddings/oleObject1.bin", "OLE"}};
+  struct Case {
+    const char *Name;
+    std::string Object;
+    int Kept;
+    const char *Warning;
+  } cases[] = {
+      {"defined type", KeptObject("#_x0000_t75", true), 1,
+       "embedded objects are not drawn: 1 embedded object of the document kept for a save"},
+      {"undefined type", KeptObject("#_x0000_t75", false), 1,
+       "embedded objects are not drawn: 1 embedded object of the document kept for a save"},
+      {"two undefined", KeptObject("#_x0000_t75", false) + KeptObject("#_x0000_t75", false), 2,
+       "embedded objects are not drawn: 2 embedded objects of the document kept for a save"},
+      {"no picture frame", KeptObject("", false, false), 0,
+       "embedded objects lost: 1 embedded object or drawing of the document with nothing the reader can keep"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Loaded doc(P(R_("before ") + c.Object + R_(" after")), rels, parts);
+    const std::vector<std::string> warnings = WarningsOf(doc.Errors);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind(c.Warning, 0), 0u) << warnings[0];
+    int pictures = 0;
+    TKDNLogPara *para = doc.Para(0);
+    for (int i = 0; i < para->Runs()->Count(); ++i)
+      if (auto *run = dynamic_cast<TKDNCharRunGraphic *>(para->Runs()->GetItems(i)))
+        if (auto *shape = dynamic_cast<TKDNGraphicShape *>(run->Graphic()); shape && shape->Picture()) ++pictures;
+    EXPECT_EQ(pictures, c.Kept);
+    TMemoryStream saved;
+    SaveKept(doc.Doc, saved);
+    const std::string written = PartText(saved, "word/document.xml");
+    EXPECT_EQ(KeptCount(written, "<o:OLEObject "), c.Kept) << written;
+    EXPECT_EQ(KeptCount(written, "<v:imagedata "), c.Kept) << written;
+  }
+}
+
+// A load's counts say their noun in the number they count.
+TEST(DocxKeptThrough, CountedWarningsSayOneInTheSingular) {
+  for (int n : {1, 2}) {
+    std::string body;
+    for (int i = 0; i < n; ++i) body += P(R_("big", "<w:sz w:val=\"99999\"/>"));
+    Loaded doc(body);
+    const std::vector<std::string> warnings = WarningsOf(doc.Errors);
+    ASSERT_EQ(warnings.size(), 1u);
+    const std::string said = n == 1 ? "sizes out of range: 1 font size or raised or lowered position of the document"
+                                    : "sizes out of range: 2 font sizes or raised or lowered positions of the document";
+    EXPECT_EQ(warnings[0].rfind(said, 0), 0u) << warnings[0];
+  }
+}
+
+namespace {
+
+// The value of attribute AName of the first element ATag of a saved main document.
+std::string SavedAttr(TMemoryStream &APkg, const std::string &ATag, const std::string &AName) {
+  const std::string doc = PartText(APkg, "word/document.xml");
+  const size_t at = doc.find("<" + ATag + " ");
+  if (at == std::string::npos) return "<no " + ATag + ">";
+  const size_t end = doc.find('>', at), name = doc.find(" " + AName + "=\"", at);
+  if (name == std::string::npos || name > end) return "<no " + AName + ">";
+  const size_t from = name + AName.size() + 3;
+  return doc.substr(from, doc.find('"', from) - from);
+}
+
+}  // namespace
+
+// Page values past what a page holds are never written as they are (a 32-bit number wrapped, a
+// page larger than any, a negative header distance): a save writes them bounded.
+TEST(DocxKeptThrough, PageValuesAreWrittenWithinTheFormatsBounds) {
+  struct Case {
+    double TKDNSEP::*Field;
+    double Value;
+    const char *Tag, *Attr, *Written;
+  } cases[] = {
+      {&TKDNSEP::FPageWidth, 1e9, "w:pgSz", "w:w", "31680"},
+      {&TKDNSEP::FPageWidth, 200000, "w:pgSz", "w:w", "31680"},
+      {&TKDNSEP::FPageHeight, 0.01, "w:pgSz", "w:h", "144"},
+      {&TKDNSEP::FPageHeight, 792, "w:pgSz", "w:h", "15840"},
+      {&TKDNSEP::FMargHeader, -3, "w:pgMar", "w:header", "0"},
+      {&TKDNSEP::FMargFooter, 1e12, "w:pgMar", "w:footer", "31680"},
+      {&TKDNSEP::FMargLeft, -5, "w:pgMar", "w:left", "0"},
+      {&TKDNSEP::FMargTop, -36, "w:pgMar", "w:top", "-720"},
+      {&TKDNSEP::FMargBottom, -1e9, "w:pgMar", "w:bottom", "-31680"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.Attr) + " " + std::to_string(c.Value));
+    Loaded doc(P(R_("text")));
+    doc.Doc.SEP()->*c.Field = c.Value;
+    TMemoryStream saved;
+    SaveKept(doc.Doc, saved);
+    EXPECT_EQ(SavedAttr(saved, c.Tag, c.Attr), c.Written);
+  }
+}
+
+// Page values of a file past what a page holds are bounded as read, and the load says so once.
+TEST(DocxKeptThrough, PageValuesOfAFileAreBoundedWithAWarning) {
+  struct Case {
+    const char *Section;
+    double TKDNSEP::*Field;
+    double Read;
+    int Bounded;
+  } cases[] = {
+      {"<w:pgSz w:w=\"-1474836480\" w:h=\"15840\"/>", &TKDNSEP::FPageWidth, 7.2, 1},
+      {"<w:pgSz w:w=\"4000000\" w:h=\"4000000\"/>", &TKDNSEP::FPageHeight, 1584, 2},
+      {"<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"-60\" "
+       "w:footer=\"720\" w:gutter=\"0\"/>",
+       &TKDNSEP::FMargHeader, 0, 1},
+      {"<w:pgMar w:top=\"-720\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" "
+       "w:footer=\"720\" w:gutter=\"0\"/>",
+       &TKDNSEP::FMargTop, -36, 0},
+      {"<w:pgSz w:w=\"12240\" w:h=\"15840\"/>", &TKDNSEP::FPageWidth, 612, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Section);
+    Loaded doc(P(R_("text")) + "<w:sectPr>" + c.Section + "</w:sectPr>");
+    EXPECT_DOUBLE_EQ(doc.Doc.SEP()->*c.Field, c.Read);
+    const std::vector<std::string> warnings = WarningsOf(doc.Errors);
+    if (c.Bounded == 0) {
+      EXPECT_TRUE(warnings.empty());
+      continue;
+    }
+    ASSERT_EQ(warnings.size(), 1u);
+    const std::string said = "page values out of range: " + std::to_string(c.Bounded) +
+                             (c.Bounded == 1 ? " page size or margin" : " page sizes or margins");
+    EXPECT_EQ(warnings[0].rfind(said, 0), 0u) << warnings[0];
+  }
+}
+
+// Default tab stops are half an inch apart where the package does not set them, as its settings
+// set them otherwise.
+TEST(DocxKeptThrough, DefaultTabStopsWithoutSettingsAreHalfAnInch) {
+  const std::string settings = "<w:settings " + test::NS + ">###</w:settings>";
+  auto withSettings = [&](const std::string &AInner) {
+    std::string text = settings;
+    return test::Parts{{"word/settings.xml", text.replace(text.find("###"), 3, AInner)}};
+  };
+  const std::string rel = Rel("rIdS", "settings", "settings.xml");
+  struct Case {
+    const char *Name;
+    std::string Rels;
+    test::Parts Parts;
+    double Tab;
+  } cases[] = {
+      {"no settings", "", {}, 36.0},
+      {"settings without a tab stop", rel, withSettings("<w:zoom w:percent=\"100\"/>"), 36.0},
+      {"settings with one", rel, withSettings("<w:defaultTabStop w:val=\"709\"/>"), 35.45},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Loaded doc(P(R_("a\tb")), c.Rels, c.Parts);
+    EXPECT_DOUBLE_EQ(doc.Doc.DOP()->FTabWidth, c.Tab);
+  }
 }
