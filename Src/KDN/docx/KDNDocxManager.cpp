@@ -449,6 +449,8 @@ void TDocxManager::ReadSettings() {
   // settings adds spacing set in points).
   FDOP->FCollapseParaSpacing = true;
   FDOP->FCollapseAllParaSpacing = false;
+  // Default tab stops are half an inch apart unless the settings say otherwise.
+  FDOP->SetTabWidth(36.0);
   std::unique_ptr<TStream> s = FOPC->ReadSettings();
   if (!s) return;
   FDOP->FCollapseAllParaSpacing = true;

@@ -132,25 +132,39 @@ void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
     }
     DoAppAndCore();
     if (FNotDrawn > 0 && FDoc->Errors())
-      FDoc->Errors()->Warning(Format(u"charts are not drawn: %d drawings of the document (charts, diagrams, ink or "
-                                     u"embedded objects) are kept for a save and shown as blank space",
-                                     {FNotDrawn}),
+      FDoc->Errors()->Warning(u"charts are not drawn: " + KDNCounted(FNotDrawn, u"drawing", u"drawings") +
+                                  u" of the document (charts, diagrams, ink or embedded objects) kept for a save and "
+                                  u"shown as blank space",
                               3601);
     if (FOutOfRange > 0 && FDoc->Errors())
-      FDoc->Errors()->Warning(Format(u"sizes out of range: %d font sizes or raised or lowered positions of the "
-                                     u"document are beyond %d points and are bounded there",
-                                     {FOutOfRange, static_cast<int>(kMaxFontSize)}),
+      FDoc->Errors()->Warning(
+          u"sizes out of range: " +
+              KDNCounted(FOutOfRange, u"font size or raised or lowered position",
+                         u"font sizes or raised or lowered positions") +
+              Format(u" of the document beyond %d points, bounded there", {static_cast<int>(kMaxFontSize)}),
+          3601);
+    if (FPageOutOfRange > 0 && FDoc->Errors())
+      FDoc->Errors()->Warning(u"page values out of range: " +
+                                  KDNCounted(FPageOutOfRange, u"page size or margin", u"page sizes or margins") +
+                                  u" of the document beyond what a page holds, bounded there",
                               3601);
     if (FPicturesNotDrawn > 0 && FDoc->Errors())
-      FDoc->Errors()->Warning(Format(u"pictures not drawn: %d pictures of the document are missing from the package "
-                                     u"or linked to outside files; they are kept for a save and shown as blank space",
-                                     {FPicturesNotDrawn}),
+      FDoc->Errors()->Warning(u"pictures not drawn: " + KDNCounted(FPicturesNotDrawn, u"picture", u"pictures") +
+                                  u" of the document missing from the package or linked to outside files, kept for a "
+                                  u"save and shown as blank space",
                               3601);
     if (FObjectsNotDrawn > 0 && FDoc->Errors())
-      FDoc->Errors()->Warning(Format(u"embedded objects are not drawn: %d embedded objects of the document are kept "
-                                     u"for a save and shown by the picture the file gives of them (or as blank space)",
-                                     {FObjectsNotDrawn}),
+      FDoc->Errors()->Warning(u"embedded objects are not drawn: " +
+                                  KDNCounted(FObjectsNotDrawn, u"embedded object", u"embedded objects") +
+                                  u" of the document kept for a save and shown by the picture the file gives of them "
+                                  u"(or as blank space)",
                               3601);
+    if (FObjectsLost > 0 && FDoc->Errors())
+      FDoc->Errors()->Warning(
+          u"embedded objects lost: " +
+              KDNCounted(FObjectsLost, u"embedded object or drawing", u"embedded objects or drawings") +
+              u" of the document with nothing the reader can keep, left out",
+          3601);
     // What the model does not hold goes with the document to its next save.
     if (FDoc->DocumentProps()) FManager->CollectPackageParts(FDoc->DocumentProps()->FPackageParts);
     AfterRead();
@@ -719,6 +733,8 @@ void TKDNReadDOCX::DoFootnotesEndnotes(const std::vector<TCT_FtnEdn *> &ANotes, 
     if (marked) {
       item->SetFNotePara(marked);
       item->CalcLimits();
+      // The note's text starts where its element's paragraphs start, whatever marks stand before.
+      if (auto *start = dynamic_cast<TKDNLogPara *>(paras->GetItems(first))) item->SetStartPara(start);
     }
   }
   AList->Reindex();
@@ -1077,18 +1093,25 @@ std::string KeptSectionXml(TCT_SectPr *ASectPr) {
 
 void TKDNReadDOCX::DoSEP(TCT_SectPr *ASectPr, TKDNSEP *ASEP) {
   // An absent attribute keeps the section's value.
+  // A page side is 0.1 in to 22 in; a margin or distance is at most a side, and only the top and
+  // bottom margins may be below 0. What lies beyond is bounded, and the load says so once.
+  auto bounded = [&](int32_t ATwips, int32_t AMin) {
+    const int32_t v = std::clamp<int32_t>(ATwips, AMin, kPageSideMaxTwips);
+    if (v != ATwips) ++FPageOutOfRange;
+    return v / 20.0;
+  };
   if (TCT_PageSz *sz = ASectPr->FPgSz.get()) {
-    if (Has(sz->FW) && sz->FW > 0) ASEP->FPageWidth = sz->FW / 20.0;
-    if (Has(sz->FH) && sz->FH > 0) ASEP->FPageHeight = sz->FH / 20.0;
+    if (Has(sz->FW)) ASEP->FPageWidth = bounded(sz->FW, kPageSideMinTwips);
+    if (Has(sz->FH)) ASEP->FPageHeight = bounded(sz->FH, kPageSideMinTwips);
   }
   if (TCT_PageMar *m = ASectPr->FPgMar.get()) {
-    if (Has(m->FLeft)) ASEP->FMargLeft = m->FLeft / 20.0;
-    if (Has(m->FTop)) ASEP->FMargTop = m->FTop / 20.0;
-    if (Has(m->FRight)) ASEP->FMargRight = m->FRight / 20.0;
-    if (Has(m->FBottom)) ASEP->FMargBottom = m->FBottom / 20.0;
-    if (Has(m->FHeader)) ASEP->FMargHeader = m->FHeader / 20.0;
-    if (Has(m->FFooter)) ASEP->FMargFooter = m->FFooter / 20.0;
-    if (Has(m->FGutter)) ASEP->FGutter = m->FGutter / 20.0;
+    if (Has(m->FLeft)) ASEP->FMargLeft = bounded(m->FLeft, 0);
+    if (Has(m->FTop)) ASEP->FMargTop = bounded(m->FTop, -kPageSideMaxTwips);
+    if (Has(m->FRight)) ASEP->FMargRight = bounded(m->FRight, 0);
+    if (Has(m->FBottom)) ASEP->FMargBottom = bounded(m->FBottom, -kPageSideMaxTwips);
+    if (Has(m->FHeader)) ASEP->FMargHeader = bounded(m->FHeader, 0);
+    if (Has(m->FFooter)) ASEP->FMargFooter = bounded(m->FFooter, 0);
+    if (Has(m->FGutter)) ASEP->FGutter = bounded(m->FGutter, 0);
   }
   if (TCT_Columns *c = ASectPr->FCols.get(); c && Has(c->FNum) && c->FNum >= 2) {
     // Columns of one width (those of their own widths go with the elements kept below); an absent
@@ -1221,9 +1244,34 @@ void ReadRPrOriginal(const TCT_RPrOriginal *ARPr, TKDNCHPX *ACHPX, const TKDNSty
 void TKDNReadDOCX::DoCHPX(const TCT_ParaRPr *ARPr, TKDNCHPX *ACHPX) {
   ACHPX->Clear();
   ReadRPr(ARPr, ACHPX, FDoc->Styles(), &FOutOfRange);
+  // An inserted or deleted paragraph mark has no place in the model: it goes back out as read.
+  const std::pair<TXSBBase *, const char *> marks[] = {{ARPr->FIns.get(), "ins"},
+                                                       {ARPr->FDel.get(), "del"},
+                                                       {ARPr->FMoveFrom.get(), "moveFrom"},
+                                                       {ARPr->FMoveTo.get(), "moveTo"}};
+  if (std::string xml = XmlOf(marks); !xml.empty())
+    ACHPX->SetAsString(kdciKeptXml, UTF8ToString(xml) + ACHPX->GetAsString(kdciKeptXml));
 }
 
 void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
+  DoPPrBase(APPr, APAPX);
+  if (APPr->FRPr) DoCHPX(APPr->FRPr.get(), APAPX->AddCHPX(FDoc->MasterCHP()));
+  if (const TCT_PPrChange *change = APPr->FPPrChange.get()) {
+    std::unique_ptr<TKDNRevisionData> data = FDoc->Revision()->FileAdd(
+        change->FId == XSB_ABSENT_INT ? 0 : change->FId, change->FDate, UTF8ToString(change->FAuthor), artFormatPAPX);
+    if (auto *revision = dynamic_cast<TKDNRevisionDataPAPX *>(data.get())) {
+      data.release();
+      std::unique_ptr<TKDNRevisionDataPAPX> owned(revision);
+      // The properties the paragraph had before the change.
+      TKDNPAPX *before = owned->AddPAPX(FDoc->GetMasterPAP());
+      if (change->FPPr) DoPPrBase(change->FPPr.get(), before);
+      APAPX->AddRevision(std::move(owned));
+    }
+  }
+}
+
+template <typename TPPr>
+void TKDNReadDOCX::DoPPrBase(const TPPr *APPr, TKDNPAPX *APAPX) {
   if (APPr->FInd) {
     const TCT_Ind *ind = APPr->FInd.get();
     auto tw = [](int32_t v) { return Has(v) ? v / 20.0 : 0.0; };
@@ -1345,7 +1393,6 @@ void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
         break;
       }
   }
-  if (APPr->FRPr) DoCHPX(APPr->FRPr.get(), APAPX->AddCHPX(FDoc->MasterCHP()));
 }
 
 }  // namespace kdn

@@ -197,6 +197,9 @@ class TKDNReadDOCX : public TObject {
   void DoPAPX(const wml::TCT_PPr *APPr, TKDNPAPX *APAPX);
 
  private:
+  // What paragraph properties and the properties a change of them kept have in common.
+  template <typename TPPr>
+  void DoPPrBase(const TPPr *APPr, TKDNPAPX *APAPX);
   // A text box's content into a new sub-editor of the main document for AObj's text box.
   void DoTextBoxContent(TKDNGraphicRotate *AObj, TKDNLogPara *APara, wml::TCT_TxbxContent *AContent);
   // The form field being read: its data, paragraph, first result run and field depth.
@@ -242,6 +245,11 @@ class TKDNReadDOCX : public TObject {
   int FOutOfRange = 0;
   // Embedded objects (w:object) read, which the load reports once: only their pictures are drawn.
   int FObjectsNotDrawn = 0;
+  // Embedded objects and drawings of which nothing could be kept, which the load reports once.
+  int FObjectsLost = 0;
+  // Page sizes and margins bounded, which the load reports once.
+  int FPageOutOfRange = 0;
+  static constexpr int32_t kPageSideMinTwips = 144, kPageSideMaxTwips = 31680;
   // The parts the document's headers and footers were read from, each with the sub-editor it
   // filled.
   struct TSetPart {

@@ -54,8 +54,6 @@ double VmlFraction(const std::string &AText) {
 }  // namespace
 
 TKDNCharRun *TKDNReadDOCX::DoPicture(TEG_RunInnerContent *AContent, TKDNLogPara *APara) {
-  // An embedded object is shown by the picture the file keeps of it, never run: the load says so.
-  if (AContent->FObject) ++FObjectsNotDrawn;
   // What the model does not hold of the graphic: the alternate content whose fallback it is (a
   // chart shown by its fallback picture), else an embedded object whole (its OLE data).
   const std::string *whole = nullptr;
@@ -83,6 +81,9 @@ TKDNCharRun *TKDNReadDOCX::DoPicture(TEG_RunInnerContent *AContent, TKDNLogPara 
       made.push_back(APara->Graphics()->Items(i));
   };
   collect();
+  // An embedded object is shown by the picture the file keeps of it, never run: the load says so,
+  // and says apart what it could not keep at all.
+  if (AContent->FObject) ++(made.empty() ? FObjectsLost : FObjectsNotDrawn);
   if (made.empty() && choiceOf) {
     // The whole alternate content is what a save writes, the choice with the fallback.
     run = DoFallbackOf(*choiceOf, APara);

@@ -568,7 +568,10 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
     // Charts, diagrams, ink and the like: the model holds them as they were read, for a save, in
     // an object of their size that draws nothing.
     std::unique_ptr<TKDNKeptDrawing> kept = KeepDrawing();
-    if (!kept) return nullptr;
+    if (!kept) {
+      ++FObjectsLost;
+      return nullptr;
+    }
     auto blank = std::make_unique<TKDNGraphicRectangle>();
     blank->FStroked = false;
     blank->FFilled = false;
@@ -850,6 +853,14 @@ TKDNGraphicObj *TKDNReadDOCX::DoVmlShape(vml::TCT_ShapeStd *shape, vml::TCT_Shap
         type->Path()->SetAsString(UTF8ToString(shape->FPath));
       } else if (ATextBox && shape->FV_EG_ShapeElements && shape->FV_EG_ShapeElements->FV_Textbox) {
         // A shape with neither type nor outline still holds its text: it is read as a text box.
+        type = types->AddIfNotHasTextBox();
+        type->Release();  // the shape counts its own use
+      }
+      // A shape of a type the package does not define, or of none (an embedded object's picture
+      // frame often is one), that shows a picture or text keeps its box: a rectangle.
+      if (const vml::TEG_ShapeElements *el = shape->FV_EG_ShapeElements.get();
+          !type && el &&
+          ((el->FV_ImagedataXsbList && el->FV_ImagedataXsbList->Count() > 0) || (ATextBox && el->FV_Textbox))) {
         type = types->AddIfNotHasTextBox();
         type->Release();  // the shape counts its own use
       }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "docx/KDNDocxManager.h"
 #include "docx/KDNDocxSchemaParts.h"
@@ -53,8 +54,21 @@ void DoCellProps(TKDNTableCellProps *AProps, TCT_TcPr *ATcPr);
 
 constexpr uint32_t NoColor = 0xFF000000u;
 
+// Past the 32-bit range a length is the range's end, never a wrapped number.
 int Twips(double APoints) {
-  return RoundI(APoints * 20);
+  const double twips = APoints * 20;
+  if (std::isnan(twips)) return 0;
+  return RoundI(std::clamp(twips, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+}
+
+// The page a DOCX holds: a side of 0.1 in to 22 in, margins and header and footer distances of at
+// most a side; only the top and bottom margins may be below 0 (text over the header or footer).
+constexpr double kDocxPageSideMin = 7.2, kDocxPageSideMax = 1584.0;
+int PageSideTwips(double APoints) {
+  return Twips(std::isnan(APoints) ? kDocxPageSideMin : std::clamp(APoints, kDocxPageSideMin, kDocxPageSideMax));
+}
+int PageMarginTwips(double APoints, bool ASigned) {
+  return Twips(std::isnan(APoints) ? 0.0 : std::clamp(APoints, ASigned ? -kDocxPageSideMax : 0.0, kDocxPageSideMax));
 }
 std::string U8(const String &S) {
   return StringToUTF8(S);
@@ -351,7 +365,8 @@ void DoTabs(TKDNTabStops *ATabs, TCT_Tabs *AElement) {
 
 }  // namespace
 
-void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TCT_PPr *APPr) {
+template <typename TPPr>
+void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TPPr *APPr) {
   auto spacing = [&] { return APPr->FSpacing ? APPr->FSpacing.get() : APPr->Create_Spacing(); };
   auto ind = [&] { return APPr->FInd ? APPr->FInd.get() : APPr->Create_Ind(); };
   auto pbdr = [&] { return APPr->FPBdr ? APPr->FPBdr.get() : APPr->Create_PBdr(); };
@@ -474,7 +489,8 @@ void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TCT_PPr *APPr) {
     (APPr->FJc ? APPr->FJc.get() : APPr->Create_Jc())->FVal = stjDistribute;
   if (APAPX->FAutoSpacing & 1) spacing()->FBeforeAutospacing = stoo1;
   if (APAPX->FAutoSpacing & 2) spacing()->FAfterAutospacing = stoo1;
-  if (APAPX->FCHPX && APAPX->FCHPX->Count() > 0) DoRPr(APAPX->FCHPX.get(), APPr->Create_RPr());
+  if constexpr (std::is_same_v<TPPr, TCT_PPr>)
+    if (APAPX->FCHPX && APAPX->FCHPX->Count() > 0) DoRPr(APAPX->FCHPX.get(), APPr->Create_RPr());
   if (APAPX->Find(kdpiKeptXml) >= 0)
     if (TCT_PPr *kept = KeptPPr(U8(APAPX->GetAsString(kdpiKeptXml)))) {
       auto take = [](auto &ATo, auto &AFrom) {
@@ -485,13 +501,16 @@ void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TCT_PPr *APPr) {
       take(APPr->FMirrorIndents, kept->FMirrorIndents);
       take(APPr->FTextAlignment, kept->FTextAlignment);
     }
-  if (TKDNRevisionDataPAPX *rev = APAPX->GetRevision()) {
-    TCT_PPrChange *change = APPr->Create_PPrChange();
-    change->FId = FRevisionId++;
-    change->FAuthor = U8(rev->FAuthor);
-    change->FDate = rev->FDate;
-    change->Create_PPr();
-  }
+  if constexpr (std::is_same_v<TPPr, TCT_PPr>)
+    if (TKDNRevisionDataPAPX *rev = APAPX->GetRevision()) {
+      TCT_PPrChange *change = APPr->Create_PPrChange();
+      change->FId = FRevisionId++;
+      change->FAuthor = U8(rev->FAuthor);
+      change->FDate = rev->FDate;
+      // The properties the paragraph had before the change, for a reject to restore.
+      TCT_PPrOriginal *before = change->Create_PPr();
+      if (rev->FPAPX) DoPAPX(rev->FPAPX.get(), before);
+    }
   TKDNTabStops *tabs = APAPX->GetTabStops();
   if (tabs && tabs->FItems.Count() > 0) DoTabs(tabs, APPr->Create_Tabs());
 }
@@ -897,6 +916,12 @@ void TKDNWriteDOCX::DoRPr(TKDNCHPX *ACHPX, TRPr *ARPr) {
   take(ARPr->FEm, rpr->FEm);
   take(ARPr->FEastAsianLayout, rpr->FEastAsianLayout);
   take(ARPr->FSpecVanish, rpr->FSpecVanish);
+  if constexpr (std::is_same_v<TRPr, TCT_ParaRPr>) {
+    take(ARPr->FIns, rpr->FIns);
+    take(ARPr->FDel, rpr->FDel);
+    take(ARPr->FMoveFrom, rpr->FMoveFrom);
+    take(ARPr->FMoveTo, rpr->FMoveTo);
+  }
 }
 
 TCT_SectPr *TKDNWriteDOCX::KeptSection(const std::string &AXml) {
@@ -946,17 +971,17 @@ void TKDNWriteDOCX::DoSEP(TKDNSEP *ASEP, TCT_SectPr *ASectPr) {
   if (ASEP->FType != astUndefined) ASectPr->Create_Type()->FVal = marks[ASEP->FType];
   TCT_PageSz *size = ASectPr->Create_PgSz();
   if (ASEP->GetPageCode() != 0) size->FCode = ASEP->GetPageCode();
-  size->FW = Twips(ASEP->GetPageWidth());
-  size->FH = Twips(ASEP->GetPageHeight());
-  size->FOrient = ASEP->GetPageWidth() > ASEP->GetPageHeight() ? stpoLandscape : stpoPortrait;
+  size->FW = PageSideTwips(ASEP->GetPageWidth());
+  size->FH = PageSideTwips(ASEP->GetPageHeight());
+  size->FOrient = size->FW > size->FH ? stpoLandscape : stpoPortrait;
   TCT_PageMar *mar = ASectPr->Create_PgMar();
-  mar->FLeft = Twips(ASEP->GetMargLeft());
-  mar->FTop = Twips(ASEP->GetMargTop());
-  mar->FRight = Twips(ASEP->GetMargRight());
-  mar->FBottom = Twips(ASEP->GetMargBottom());
-  mar->FHeader = Twips(ASEP->GetMargHeader());
-  mar->FFooter = Twips(ASEP->GetMargFooter());
-  mar->FGutter = Twips(ASEP->GetGutter());
+  mar->FLeft = PageMarginTwips(ASEP->GetMargLeft(), false);
+  mar->FTop = PageMarginTwips(ASEP->GetMargTop(), true);
+  mar->FRight = PageMarginTwips(ASEP->GetMargRight(), false);
+  mar->FBottom = PageMarginTwips(ASEP->GetMargBottom(), true);
+  mar->FHeader = PageMarginTwips(ASEP->GetMargHeader(), false);
+  mar->FFooter = PageMarginTwips(ASEP->GetMargFooter(), false);
+  mar->FGutter = PageMarginTwips(ASEP->GetGutter(), false);
   if (ASEP->FTitlePg) SetOn(ASectPr->FTitlePg ? ASectPr->FTitlePg.get() : ASectPr->Create_TitlePg(), true);
   if (ASEP->FBiDi) SetOn(ASectPr->Create_Bidi(), true);
   TKDNSEPCols *cols = ASEP->FCols ? ASEP->FCols.get() : (ASEP->FMasterSEP ? ASEP->FMasterSEP->FCols.get() : nullptr);
@@ -1499,13 +1524,23 @@ void TKDNWriteDOCX::DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture
         case agow_ParaLeft:
         case agow_ParaRight: {
           anchor->FEG_WrapType->Create_WrapSquare()->FWrapText = wp::stwtBothSides;
+          // The place the model holds, whichever reader made it; one at the right edge that holds
+          // no place of its own stands at the column's right.
           wp::TCT_PosH *h = anchor->Create_PositionH();
-          h->FRelativeFrom = wp::strfhColumn;
-          h->FPosOffset = 1000;
-          if (AGraphic->FWrap == agow_ParaRight) h->FPosOffset = Emu(FDoc->SEP()->GetClientWidth() - AGraphic->FWidth);
+          h->FRelativeFrom = static_cast<wp::TST_RelFromH>(AGraphic->FHorizPosRel);
+          if (AGraphic->FHorizPos != agohpAbsolute)
+            h->FAlign = alignH[AGraphic->FHorizPos];
+          else if (AGraphic->FWrap == agow_ParaRight && AGraphic->FPosLeft == 0 &&
+                   AGraphic->FHorizPosRel == agohprColumn)
+            h->FPosOffset = Emu(FDoc->SEP()->GetClientWidth() - AGraphic->FWidth);
+          else
+            h->FPosOffset = Emu(AGraphic->FPosLeft);
           wp::TCT_PosV *v = anchor->Create_PositionV();
-          v->FRelativeFrom = wp::strfvParagraph;
-          v->FPosOffset = 1000;
+          v->FRelativeFrom = static_cast<wp::TST_RelFromV>(AGraphic->FVertPosRel);
+          if (AGraphic->FVertPos != agovpAbsolute)
+            v->FAlign = alignV[AGraphic->FVertPos];
+          else
+            v->FPosOffset = Emu(AGraphic->FPosTop);
           break;
         }
         case agowBehind:

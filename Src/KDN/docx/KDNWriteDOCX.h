@@ -113,7 +113,9 @@ class TKDNWriteDOCX : public TObject {
   void DoInjectShape(TKDNGraphicShape *AShape, wml::TCT_R *AR);
   void DoCHPXRevision(TKDNCHPX *ACHPX, wml::TCT_RPr *ARPr);
   void DoComplexField(TKDNCharRunLinked *ARun, wml::TCT_R *AR, TPContents *AContents);
-  void DoPAPX(TKDNPAPX *APAPX, wml::TCT_PPr *APPr);
+  // Paragraph properties, or those a change of them kept (without the paragraph mark's).
+  template <typename TPPr>
+  void DoPAPX(TKDNPAPX *APAPX, TPPr *APPr);
 
   std::unique_ptr<TDocxManager> FManager;
   TKDNLogDocEditor *FDoc;

@@ -110,6 +110,45 @@ TEST_F(DocxWritePictures, ParagraphRightPictureIsPlacedAgainstTheColumnsRightEdg
       << doc;
 }
 
+// A picture that text wraps around is written at the place the model holds, whichever reader
+// made it (an RTF picture 144 pt right of its column and 24 pt below its paragraph's top).
+TEST_F(DocxWritePictures, WrappedPictureIsWrittenAtThePlaceTheModelHolds) {
+  struct Case {
+    TKDNGrObjWrap Wrap;
+    double Left, Top;
+    TKDNGrObjHorizPosRelative HorizRel;
+    TKDNGrObjVertPosRelative VertRel;
+    const char *H, *V;
+  } cases[] = {
+      {agow_ParaLeft, 144, 24, agohprColumn, agovprParagraph,
+       "<wp:positionH relativeFrom=\"column\"><wp:posOffset>1828800</wp:posOffset>",
+       "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>304800</wp:posOffset>"},
+      {agow_ParaRight, 200, -10, agohprPage, agovprPage,
+       "<wp:positionH relativeFrom=\"page\"><wp:posOffset>2540000</wp:posOffset>",
+       "<wp:positionV relativeFrom=\"page\"><wp:posOffset>-127000</wp:posOffset>"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.H);
+    Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
+    TKDNLogPara *p = Doc->Paras()->AppendPara(u"text");
+    TKDNGraphicPicture *g = p->AddPicture(Png(), false);
+    ASSERT_NE(g, nullptr);
+    g->FWidth = 100;
+    g->FHeight = 50;
+    g->FWrap = c.Wrap;
+    g->FPosLeft = c.Left;
+    g->FPosTop = c.Top;
+    g->FHorizPosRel = c.HorizRel;
+    g->FVertPosRel = c.VertRel;
+    TMemoryStream pkg;
+    TKDNWriteDOCX(Doc.get()).SaveToStream(&pkg);
+    const std::string doc = PartText(pkg, "word/document.xml");
+    EXPECT_NE(doc.find("<wp:wrapSquare wrapText=\"bothSides\"/>"), std::string::npos) << doc;
+    EXPECT_NE(doc.find(c.H), std::string::npos) << doc;
+    EXPECT_NE(doc.find(c.V), std::string::npos) << doc;
+  }
+}
+
 TEST_F(DocxWritePictures, BarcodeIsNamedForTheReaderAndItsCanvasStoredWithBytes) {
   TKDNGraphicBMPCanvas *canvas = Doc->Pictures()->AddCanvas(u"bc", 40, 20);
   ASSERT_NE(canvas, nullptr);
