@@ -547,6 +547,9 @@ int TRtfReader::PushState() {
   item.SavedCurrDest = FCurrDest;
   FRIS = risNorm;
   FSkipCount = 0;
+  // A lead byte never joins a byte across a brace: the group may be a destination that decodes
+  // its own text (a bullet's, a bookmark's name) with the same decoder.
+  FDecoder.Reset();
   ++FDepth;
   return 0;
 }
@@ -580,6 +583,8 @@ int TRtfReader::PopState() {
   FCodeFont = item.CodeFont;
   FCharClass = item.CharClass;
   FRev = item.Rev;
+  // A lead byte whose trail did not come in its group is lost with the group.
+  FDecoder.Reset();
   UpdateCodePage();
   FSkipCount = 0;
   FCurrDest = item.SavedCurrDest;
