@@ -52,12 +52,8 @@ TEST_F(RtfCharsets, ALeadByteNeverOutlivesItsGroup) {
       {136, R"(\'a1)", R"(\'a4\'a4\'a4\'e5)", "中文"},  // 950
   };
   const char *groups[] = {
-      R"({\*\pn\pnlvlblt{\pntxtb %s}})",
-      R"({\*\pn{\pntxtb %s}})",
-      R"({\pntext %s\tab})",
-      R"({\*\bkmkstart %s}{\*\bkmkend %s})",
-      R"({\*\quorvelunknown %s})",
-      R"({\b %s})",
+      R"({\*\pn\pnlvlblt{\pntxtb %s}})",     R"({\*\pn{\pntxtb %s}})",    R"({\pntext %s\tab})",
+      R"({\*\bkmkstart %s}{\*\bkmkend %s})", R"({\*\quorvelunknown %s})", R"({\b %s})",
   };
   for (const CodePage &page : pages) {
     for (const char *group : groups) {
