@@ -600,6 +600,8 @@ class TRtfReader {
   TRtfDestination *OuterDest() const;
   bool DoFrame(TRtfIPROP AProp, int32_t AValue);
   void ApplyNewPara(TKDNLogPara *APara);
+  // Makes the indents of the paragraph's style that the paragraph does not give 0 in APAPX.
+  void StyleIndentsNotGiven(TKDNPAPX *APAPX) const;
   // Tables.
   void CheckTable();
   void CheckCell();

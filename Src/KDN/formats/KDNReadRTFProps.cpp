@@ -248,12 +248,47 @@ void TRtfReader::EndDropCap(TKDNLogPara *APara) {
   FDropCapDepth = -1;
 }
 
+namespace {
+
+bool InList(const TKDNPAPX *APAPX) {
+  if (APAPX->Has(kdpiNumbering)) return true;
+  // A chain of bases is short; a loop in a broken sheet ends here.
+  int depth = 0;
+  for (const TKDNStyle *style = APAPX->GetStyle(); style && depth < 64; style = style->FBasedOn, ++depth)
+    if (style->Type_() == astPara) {
+      const TKDNPAPX *own = static_cast<const TKDNParaStyle *>(style)->FPAPX.get();
+      if (own && own->Has(kdpiNumbering)) return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+void TRtfReader::StyleIndentsNotGiven(TKDNPAPX *APAPX) const {
+  // A paragraph gives its indents in full: an indent of its style that its words leave out is
+  // none. A list item's indents are its level's.
+  if (!APAPX->GetStyle() || InList(APAPX)) return;
+  TKDNParaData style;
+  style.Reset(FDoc->GetMasterPAP());
+  style.Apply(APAPX->GetStyle());
+  const bool firstGiven = APAPX->Has(kdpiIndentFirstLine) || APAPX->Has(kdpiIndentHanging);
+  const std::pair<TKDNPapId, double> indents[] = {{kdpiIndentLeft, style.FIndentLeft},
+                                                  {kdpiIndentRight, style.FIndentRight},
+                                                  {kdpiIndentFirstLine, style.FIndentFirstLine},
+                                                  {kdpiIndentHanging, style.FIndentHanging}};
+  for (const auto &[id, value] : indents) {
+    const bool first = id == kdpiIndentFirstLine || id == kdpiIndentHanging;
+    if (value != 0 && !(first ? firstGiven : APAPX->Has(id))) APAPX->SetAsFloat(id, 0);
+  }
+}
+
 void TRtfReader::ApplyNewPara(TKDNLogPara *APara) {
   if (FPAP->Count() > 0 || FPAP->FRTL) {
     TKDNPAPX *papx = APara->AddPAPX();
     papx->Clear();
     papx->Assign(FPAP.get(), nullptr);
     papx->FRTL = FPAP->FRTL;
+    StyleIndentsNotGiven(papx);
     // RTF aligns to the page's sides (\ql, RTF's default, at the left), the document to the
     // paragraph's start and end: a right-to-left paragraph starts on the right.
     if (papx->FRTL) {

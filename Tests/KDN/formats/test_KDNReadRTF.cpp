@@ -14,6 +14,7 @@
 #include "layout/KDNGDIRecorder.h"
 #include "layout/KDNPaintDoc.h"
 #include "model/KDNCharRun.h"
+#include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNFields.h"
 #include "model/KDNGraphics.h"
@@ -531,6 +532,47 @@ TEST_F(RtfRead, ParagraphKeywords) {
     EXPECT_EQ(p->GetLineSpacingType(), c.SpacingType);
     EXPECT_EQ(p->GetAlignment(), c.Align);
   }
+}
+
+// A paragraph gives its indents in full: what its style indents and its own words leave out is
+// no indent (as other readers of RTF set it), and a 0 it gives is a 0 it holds against its style.
+// A list item's indents are its level's.
+TEST_F(RtfRead, AParagraphsIndentsAreItsOwnNotItsStyles) {
+  struct Case {
+    const char *Style;
+    const char *Para;
+    double Left, Right, First, Hanging;
+  };
+  const Case cases[] = {
+      {R"(\li1080\ri720\fi-360)", "", 0, 0, 0, 0},
+      {R"(\li1080\ri720\fi-360)", R"(\li0)", 0, 0, 0, 0},
+      {R"(\li-1080)", R"(\li0)", 0, 0, 0, 0},
+      {R"(\li1080\fi360)", R"(\li720)", 36, 0, 0, 0},
+      {R"(\li1080\fi-360)", R"(\fi-180)", 0, 0, 0, 9},
+      {R"(\ri720)", R"(\li360\ri360\fi360)", 18, 18, 18, 0},
+  };
+  for (const Case &c : cases) {
+    const std::string rtf = std::string("{\\rtf1{\\stylesheet{\\s0 Normal;}{\\s1") + c.Style +
+                            " Indented;}}\\pard\\plain\\s1" + c.Para + " x\\par}";
+    SCOPED_TRACE(rtf);
+    Load(rtf);
+    TKDNPAPX *p = Para(0)->PAPX();
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->GetStyle(), nullptr);
+    TKDNParaData data;
+    Para(0)->SetupParaData(&data);
+    EXPECT_DOUBLE_EQ(data.FIndentLeft, c.Left);
+    EXPECT_DOUBLE_EQ(data.FIndentRight, c.Right);
+    EXPECT_DOUBLE_EQ(data.FIndentFirstLine, c.First);
+    EXPECT_DOUBLE_EQ(data.FIndentHanging, c.Hanging);
+    // The 0 is the paragraph's own: a save writes it back and layout sets it over the style's.
+    EXPECT_TRUE(p->Has(kdpiIndentLeft));
+  }
+  // A list item takes its level's indents where it gives none.
+  Load(R"({\rtf1{\stylesheet{\s0 Normal;}{\s1\li1080 Indented;}}{\*\listtable{\list\listtemplateid1)"
+       R"({\listlevel\levelnfc0\levelstartat1{\leveltext\'02\'00.;}{\levelnumbers\'01;}\li720\fi-360}\listid7}})"
+       R"({\*\listoverridetable{\listoverride\listid7\listoverridecount0\ls1}}\pard\plain\s1\ls1 x\par})");
+  EXPECT_FALSE(Para(0)->PAPX()->Has(kdpiIndentLeft));
 }
 
 // \sl counts twips, at least the value when positive and exactly its size when negative, unless
