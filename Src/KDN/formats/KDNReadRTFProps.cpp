@@ -85,6 +85,8 @@ bool TRtfReader::ApplyCharKeyword(TKDNCHPX *ACHP, TRtfIPROP AProp, int32_t AValu
     case ipropDown: {
       // Half-points, in double so that the largest parameter neither overflows nor wraps.
       const double points = std::clamp(AValue / 2.0, -kRtfMaxPosition, kRtfMaxPosition);
+      if (points != AValue / 2.0)
+        WarnBounded(AProp == ipropUp ? u"up" : u"dn", AValue, static_cast<int32_t>(points * 2));
       ACHP->SetPosition(AProp == ipropUp ? points : -points);
       return true;
     }
@@ -540,6 +542,22 @@ bool TRtfReader::ApplyTabKeyword(TRtfIPROP AProp, int32_t AValue) {
 // The page and its sections
 // ---------------------------------------------------------------------------------------------
 
+int32_t TRtfReader::BoundedPageTwips(TRtfIPROP AProp, int32_t AValue) {
+  // A page and its margins are no larger than the largest page a word processor sets.
+  if (AValue <= kRtfMostTwips) return AValue;
+  static constexpr std::pair<TRtfIPROP, const char16_t *> words[] = {
+      {ipropPaperW, u"paperw"},      {ipropPaperH, u"paperh"},      {ipropMargL, u"margl"},
+      {ipropMargR, u"margr"},        {ipropMargT, u"margt"},        {ipropMargB, u"margb"},
+      {ipropSectPaperW, u"pgwsxn"},  {ipropSectPaperH, u"pghsxn"},  {ipropSectMargL, u"marglsxn"},
+      {ipropSectMargR, u"margrsxn"}, {ipropSectMargT, u"margtsxn"}, {ipropSectMargB, u"margbsxn"}};
+  for (const auto &[prop, word] : words)
+    if (prop == AProp) {
+      WarnBounded(word, AValue, kRtfMostTwips);
+      return kRtfMostTwips;
+    }
+  return AValue;
+}
+
 bool TRtfReader::SectionsApply() const {
   return FModifyLayout && FWholeDocument && FStoryDepth == 0 && FDoc->SEP();
 }
@@ -575,7 +593,7 @@ bool TRtfReader::ApplyPageKeyword(TRtfIPROP AProp, int32_t AValue) {
   // the body's sections.
   if (!SectionsApply() || FCurrDest) return true;
   TKDNSEP *sep = FDoc->SEP();
-  const double v = AValue / 20.0;
+  const double v = BoundedPageTwips(AProp, AValue) / 20.0;
   // A page size is above 0 and a margin not below; other values keep what was there.
   auto size = [&](double &ADoc, double TKDNSEP::*AField, bool ASection) {
     if (AValue <= 0) return;
