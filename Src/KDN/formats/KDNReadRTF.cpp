@@ -273,6 +273,7 @@ void TRtfReader::Finish() {
   // The document's section is the last one.
   if (SectionsApply()) CompleteSection();
   DropUnannotated();
+  WarnAllBounded();
 }
 
 void TRtfReader::DropUnannotated() {
@@ -440,11 +441,23 @@ void TRtfReader::WarnNumber(std::string_view AWord, size_t ADigits) {
 }
 
 void TRtfReader::WarnBounded(const char16_t *AWord, int32_t AValue, int32_t ABound) {
-  if (!FDoc->Errors() || std::find(FWarnedBounds.begin(), FWarnedBounds.end(), AWord) != FWarnedBounds.end()) return;
-  FWarnedBounds.emplace_back(AWord);
-  FDoc->Errors()->Warning(Format(u"RTF: \\%s%d is beyond what a page holds and is taken as \\%s%d",
-                                 {String(AWord), AValue, String(AWord), ABound}),
-                          3602);
+  for (TRtfBounded &b : FBounded)
+    if (b.Word == AWord) {
+      ++b.Count;
+      return;
+    }
+  FBounded.push_back({AWord, AValue, ABound, 1});
+}
+
+void TRtfReader::WarnAllBounded() {
+  if (FDoc->Errors())
+    for (const TRtfBounded &b : FBounded)
+      FDoc->Errors()->Warning(
+          Format(u"RTF: %s beyond what a page holds, bounded: \\%s%d is taken as \\%s%d",
+                 {KDNCounted(b.Count, (u"\\" + b.Word + u" word").c_str(), (u"\\" + b.Word + u" words").c_str()),
+                  b.Word, b.First, b.Word, b.Bound}),
+          3602);
+  FBounded.clear();
 }
 
 int TRtfReader::TranslateKeyword(std::string_view AWord, int32_t AParam, bool AHasParam) {
@@ -547,6 +560,9 @@ int TRtfReader::PushState() {
   item.SavedCurrDest = FCurrDest;
   FRIS = risNorm;
   FSkipCount = 0;
+  // A lead byte never joins a byte across a brace: the group may be a destination that decodes
+  // its own text (a bullet's, a bookmark's name) with the same decoder.
+  FDecoder.Reset();
   ++FDepth;
   return 0;
 }
@@ -580,6 +596,8 @@ int TRtfReader::PopState() {
   FCodeFont = item.CodeFont;
   FCharClass = item.CharClass;
   FRev = item.Rev;
+  // A lead byte whose trail did not come in its group is lost with the group.
+  FDecoder.Reset();
   UpdateCodePage();
   FSkipCount = 0;
   FCurrDest = item.SavedCurrDest;

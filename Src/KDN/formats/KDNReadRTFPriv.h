@@ -509,9 +509,10 @@ class TRtfReader {
   std::vector<String> FRevAuthors;  // \revtbl
   Integer FRevisionId = 0;
   bool ApplyCharKeyword(TKDNCHPX *ACHP, TRtfIPROP AProp, int32_t AValue);
-  // Says, once a load for each word, that a size beyond what a page holds was bounded (AWord the
-  // control word, AValue as written, ABound what it became).
+  // Counts a size beyond what a page holds that was bounded (AWord the control word, AValue as
+  // written, ABound what it became); the load says so once for each word (WarnAllBounded).
   void WarnBounded(const char16_t *AWord, int32_t AValue, int32_t ABound);
+  void WarnAllBounded();
   bool ApplyParaKeyword(TKDNPAPX *APAP, TRtfIPROP AProp, int32_t AValue);
   std::unique_ptr<TKDNCHPX> NewCHPX() const;
   std::unique_ptr<TKDNPAPX> NewPAPX() const;
@@ -566,7 +567,12 @@ class TRtfReader {
   // ADigits characters the number's digits).
   void WarnNumber(std::string_view AWord, size_t ADigits);
   bool FWarnedNumber = false;
-  std::vector<String> FWarnedBounds;
+  struct TRtfBounded {
+    String Word;
+    int32_t First, Bound;
+    Integer Count;
+  };
+  std::vector<TRtfBounded> FBounded;
   int TranslateKeyword(std::string_view AWord, int32_t AParam, bool AHasParam);
   int ParseSpecial(TRtfIPFN AFunc, int32_t AParam);
   int PushState();
@@ -591,6 +597,9 @@ class TRtfReader {
   // Sections: whether this input sets the document's page; the section that ends at a \sect;
   // the columns and orientation of the section being read, into the document's section.
   bool SectionsApply() const;
+  // A page size or margin (twips) bounded to the largest page a word processor sets, with a
+  // warning; other words' values as they are.
+  int32_t BoundedPageTwips(TRtfIPROP AProp, int32_t AValue);
   void EndSection();
   // APara is a drop cap of the kind and lines read (none without text); the words are used up.
   void EndDropCap(TKDNLogPara *APara);
@@ -600,6 +609,8 @@ class TRtfReader {
   TRtfDestination *OuterDest() const;
   bool DoFrame(TRtfIPROP AProp, int32_t AValue);
   void ApplyNewPara(TKDNLogPara *APara);
+  // Makes the indents of the paragraph's style that the paragraph does not give 0 in APAPX.
+  void StyleIndentsNotGiven(TKDNPAPX *APAPX) const;
   // Tables.
   void CheckTable();
   void CheckCell();

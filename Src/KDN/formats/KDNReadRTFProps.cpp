@@ -85,6 +85,8 @@ bool TRtfReader::ApplyCharKeyword(TKDNCHPX *ACHP, TRtfIPROP AProp, int32_t AValu
     case ipropDown: {
       // Half-points, in double so that the largest parameter neither overflows nor wraps.
       const double points = std::clamp(AValue / 2.0, -kRtfMaxPosition, kRtfMaxPosition);
+      if (points != AValue / 2.0)
+        WarnBounded(AProp == ipropUp ? u"up" : u"dn", AValue, static_cast<int32_t>(points * 2));
       ACHP->SetPosition(AProp == ipropUp ? points : -points);
       return true;
     }
@@ -248,12 +250,47 @@ void TRtfReader::EndDropCap(TKDNLogPara *APara) {
   FDropCapDepth = -1;
 }
 
+namespace {
+
+bool InList(const TKDNPAPX *APAPX) {
+  if (APAPX->Has(kdpiNumbering)) return true;
+  // A chain of bases is short; a loop in a broken sheet ends here.
+  int depth = 0;
+  for (const TKDNStyle *style = APAPX->GetStyle(); style && depth < 64; style = style->FBasedOn, ++depth)
+    if (style->Type_() == astPara) {
+      const TKDNPAPX *own = static_cast<const TKDNParaStyle *>(style)->FPAPX.get();
+      if (own && own->Has(kdpiNumbering)) return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+void TRtfReader::StyleIndentsNotGiven(TKDNPAPX *APAPX) const {
+  // A paragraph gives its indents in full: an indent of its style that its words leave out is
+  // none. A list item's indents are its level's.
+  if (!APAPX->GetStyle() || InList(APAPX)) return;
+  TKDNParaData style;
+  style.Reset(FDoc->GetMasterPAP());
+  style.Apply(APAPX->GetStyle());
+  const bool firstGiven = APAPX->Has(kdpiIndentFirstLine) || APAPX->Has(kdpiIndentHanging);
+  const std::pair<TKDNPapId, double> indents[] = {{kdpiIndentLeft, style.FIndentLeft},
+                                                  {kdpiIndentRight, style.FIndentRight},
+                                                  {kdpiIndentFirstLine, style.FIndentFirstLine},
+                                                  {kdpiIndentHanging, style.FIndentHanging}};
+  for (const auto &[id, value] : indents) {
+    const bool first = id == kdpiIndentFirstLine || id == kdpiIndentHanging;
+    if (value != 0 && !(first ? firstGiven : APAPX->Has(id))) APAPX->SetAsFloat(id, 0);
+  }
+}
+
 void TRtfReader::ApplyNewPara(TKDNLogPara *APara) {
   if (FPAP->Count() > 0 || FPAP->FRTL) {
     TKDNPAPX *papx = APara->AddPAPX();
     papx->Clear();
     papx->Assign(FPAP.get(), nullptr);
     papx->FRTL = FPAP->FRTL;
+    StyleIndentsNotGiven(papx);
     // RTF aligns to the page's sides (\ql, RTF's default, at the left), the document to the
     // paragraph's start and end: a right-to-left paragraph starts on the right.
     if (papx->FRTL) {
@@ -505,6 +542,22 @@ bool TRtfReader::ApplyTabKeyword(TRtfIPROP AProp, int32_t AValue) {
 // The page and its sections
 // ---------------------------------------------------------------------------------------------
 
+int32_t TRtfReader::BoundedPageTwips(TRtfIPROP AProp, int32_t AValue) {
+  // A page and its margins are no larger than the largest page a word processor sets.
+  if (AValue <= kRtfMostTwips) return AValue;
+  static constexpr std::pair<TRtfIPROP, const char16_t *> words[] = {
+      {ipropPaperW, u"paperw"},      {ipropPaperH, u"paperh"},      {ipropMargL, u"margl"},
+      {ipropMargR, u"margr"},        {ipropMargT, u"margt"},        {ipropMargB, u"margb"},
+      {ipropSectPaperW, u"pgwsxn"},  {ipropSectPaperH, u"pghsxn"},  {ipropSectMargL, u"marglsxn"},
+      {ipropSectMargR, u"margrsxn"}, {ipropSectMargT, u"margtsxn"}, {ipropSectMargB, u"margbsxn"}};
+  for (const auto &[prop, word] : words)
+    if (prop == AProp) {
+      WarnBounded(word, AValue, kRtfMostTwips);
+      return kRtfMostTwips;
+    }
+  return AValue;
+}
+
 bool TRtfReader::SectionsApply() const {
   return FModifyLayout && FWholeDocument && FStoryDepth == 0 && FDoc->SEP();
 }
@@ -540,7 +593,7 @@ bool TRtfReader::ApplyPageKeyword(TRtfIPROP AProp, int32_t AValue) {
   // the body's sections.
   if (!SectionsApply() || FCurrDest) return true;
   TKDNSEP *sep = FDoc->SEP();
-  const double v = AValue / 20.0;
+  const double v = BoundedPageTwips(AProp, AValue) / 20.0;
   // A page size is above 0 and a margin not below; other values keep what was there.
   auto size = [&](double &ADoc, double TKDNSEP::*AField, bool ASection) {
     if (AValue <= 0) return;

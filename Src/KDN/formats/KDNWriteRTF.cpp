@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 #include "formats/KDNWriteRTFPriv.h"
@@ -653,9 +654,18 @@ void TKDNWriteRTF::WProp(const char *AName) {
   FOut += AName;
 }
 
+namespace {
+
+// A keyword's parameter is a 32-bit number: a larger value is written as the nearest it can hold.
+int64_t RtfParam(int64_t N) {
+  return std::clamp<int64_t>(N, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+}
+
+}  // namespace
+
 void TKDNWriteRTF::WProp(const char *AName, int64_t N) {
   WProp(AName);
-  WInt(N);
+  WInt(RtfParam(N));
 }
 
 void TKDNWriteRTF::WPropTwips(const char *AName, double APoints) {
@@ -675,7 +685,7 @@ void TKDNWriteRTF::WShpProp(const char *AName, int64_t AValue) {
   FOut += "{\\sp{\\sn ";
   FOut += AName;
   FOut += "}{\\sv ";
-  WInt(AValue);
+  WInt(RtfParam(AValue));
   FOut += "}}";
 }
 

@@ -14,6 +14,7 @@
 #include "layout/KDNGDIRecorder.h"
 #include "layout/KDNPaintDoc.h"
 #include "model/KDNCharRun.h"
+#include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNFields.h"
 #include "model/KDNGraphics.h"
@@ -533,6 +534,44 @@ TEST_F(RtfRead, ParagraphKeywords) {
   }
 }
 
+// A paragraph gives its indents in full: what its style indents and its own words leave out is
+// no indent (as other readers of RTF set it), and a 0 it gives is a 0 it holds against its style.
+// A list item's indents are its level's.
+TEST_F(RtfRead, AParagraphsIndentsAreItsOwnNotItsStyles) {
+  struct Case {
+    const char *Style;
+    const char *Para;
+    double Left, Right, First, Hanging;
+  };
+  const Case cases[] = {
+      {R"(\li1080\ri720\fi-360)", "", 0, 0, 0, 0},     {R"(\li1080\ri720\fi-360)", R"(\li0)", 0, 0, 0, 0},
+      {R"(\li-1080)", R"(\li0)", 0, 0, 0, 0},          {R"(\li1080\fi360)", R"(\li720)", 36, 0, 0, 0},
+      {R"(\li1080\fi-360)", R"(\fi-180)", 0, 0, 0, 9}, {R"(\ri720)", R"(\li360\ri360\fi360)", 18, 18, 18, 0},
+  };
+  for (const Case &c : cases) {
+    const std::string rtf = std::string("{\\rtf1{\\stylesheet{\\s0 Normal;}{\\s1") + c.Style +
+                            " Indented;}}\\pard\\plain\\s1" + c.Para + " x\\par}";
+    SCOPED_TRACE(rtf);
+    Load(rtf);
+    TKDNPAPX *p = Para(0)->PAPX();
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->GetStyle(), nullptr);
+    TKDNParaData data;
+    Para(0)->SetupParaData(&data);
+    EXPECT_DOUBLE_EQ(data.FIndentLeft, c.Left);
+    EXPECT_DOUBLE_EQ(data.FIndentRight, c.Right);
+    EXPECT_DOUBLE_EQ(data.FIndentFirstLine, c.First);
+    EXPECT_DOUBLE_EQ(data.FIndentHanging, c.Hanging);
+    // The 0 is the paragraph's own: a save writes it back and layout sets it over the style's.
+    EXPECT_TRUE(p->Has(kdpiIndentLeft));
+  }
+  // A list item takes its level's indents where it gives none.
+  Load(R"({\rtf1{\stylesheet{\s0 Normal;}{\s1\li1080 Indented;}}{\*\listtable{\list\listtemplateid1)"
+       R"({\listlevel\levelnfc0\levelstartat1{\leveltext\'02\'00.;}{\levelnumbers\'01;}\li720\fi-360}\listid7}})"
+       R"({\*\listoverridetable{\listoverride\listid7\listoverridecount0\ls1}}\pard\plain\s1\ls1 x\par})");
+  EXPECT_FALSE(Para(0)->PAPX()->Has(kdpiIndentLeft));
+}
+
 // \sl counts twips, at least the value when positive and exactly its size when negative, unless
 // \slmult1 (before or after it) makes it a count of lines; spacing is held in lines of 240 twips.
 TEST_F(RtfRead, LineSpacingIsTwipsUnlessSlMultSaysLines) {
@@ -726,9 +765,53 @@ TEST_F(RtfRead, AbsurdSizesAreBoundedWithAWarning) {
   ASSERT_EQ(row->Count(), 2);
   EXPECT_DOUBLE_EQ(row->Cells(0)->Width(), 1584);
   ASSERT_EQ(Errors.WarningCount(), 2);
-  EXPECT_EQ(U8(Errors.Entries()[0].Text), R"(RTF: \fs2147483647 is beyond what a page holds and is taken as \fs3276)");
+  EXPECT_EQ(U8(Errors.Entries()[0].Text),
+            R"(RTF: 1 \fs word beyond what a page holds, bounded: \fs2147483647 is taken as \fs3276)");
   EXPECT_EQ(U8(Errors.Entries()[1].Text),
-            R"(RTF: \cellx1000000 is beyond what a page holds and is taken as \cellx31680)");
+            R"(RTF: 2 \cellx words beyond what a page holds, bounded: \cellx1000000 is taken as \cellx31680)");
+}
+
+// Raised and lowered text and the page's size and margins are bounded too, each word's values
+// counted in one warning; values in range pass without one.
+TEST_F(RtfRead, RaisedTextAndPagesBeyondAPageAreBoundedWithAWarning) {
+  struct Case {
+    const char *Rtf;
+    const char *Warning;  // nullptr: none
+    double Position, PageWidth, PageHeight, MarginLeft, MarginTop;
+  };
+  const Case cases[] = {
+      {R"({\rtf1 {\up2147483647 a}{\up9000 b}})",
+       R"(RTF: 2 \up words beyond what a page holds, bounded: \up2147483647 is taken as \up3276)", 1638, 612, 792, 72,
+       72},
+      {R"({\rtf1 {\dn-2147483647 a}})",
+       R"(RTF: 1 \dn word beyond what a page holds, bounded: \dn-2147483647 is taken as \dn-3276)", 1638, 612, 792, 72,
+       72},
+      {R"({\rtf1 {\dn3276 a}})", nullptr, -1638, 612, 792, 72, 72},
+      {R"({\rtf1\paperw2147483647\paperh40000\margl12240 {a}})",
+       R"(RTF: 1 \paperw word beyond what a page holds, bounded: \paperw2147483647 is taken as \paperw31680)", 0, 1584,
+       1584, 612, 72},
+      {R"({\rtf1\sectd\pgwsxn99999\margtsxn2147483647 {a}})",
+       R"(RTF: 1 \pgwsxn word beyond what a page holds, bounded: \pgwsxn99999 is taken as \pgwsxn31680)", 0, 1584, 792,
+       72, 1584},
+      {R"({\rtf1\paperw31680\paperh31680 {a}})", nullptr, 0, 1584, 1584, 72, 72},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Rtf);
+    Errors.Clear();
+    Load(c.Rtf);
+    EXPECT_DOUBLE_EQ(Run(0, 0)->CHPX() ? Run(0, 0)->CHPX()->GetPosition() : 0, c.Position);
+    const TKDNSEP *sep = Doc->SEP();
+    EXPECT_DOUBLE_EQ(sep->FPageWidth, c.PageWidth);
+    EXPECT_DOUBLE_EQ(sep->FPageHeight, c.PageHeight);
+    EXPECT_DOUBLE_EQ(sep->FMargLeft, c.MarginLeft);
+    EXPECT_DOUBLE_EQ(sep->FMargTop, c.MarginTop);
+    if (!c.Warning) {
+      EXPECT_EQ(Errors.WarningCount(), 0);
+      continue;
+    }
+    ASSERT_GE(Errors.WarningCount(), 1);
+    EXPECT_EQ(U8(Errors.Entries()[0].Text), c.Warning);
+  }
 }
 
 TEST_F(RtfRead, TabStopsAreParagraphProperties) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -217,6 +219,37 @@ TEST_F(RtfWrite, SectionsEndWithTheirPageSetupAndReadBack) {
     EXPECT_EQ(sections[i]->FCols->Count(), i == 1 ? 2 : 0);
   }
   EXPECT_EQ(sections[1]->FType, astContinous);
+}
+
+// Every keyword's number fits in 32 bits, however large the value the document holds: a page a
+// billion points wide, an indent and a cell as wide.
+TEST_F(RtfWrite, NoNumberIsBeyondWhatRtfHolds) {
+  TKDNSEP *master = Doc->SEP();
+  master->FPageWidth = 1e9;
+  master->FPageHeight = -1e9;
+  master->FMargLeft = 2e8;
+  Para(u"a")->AddPAPX()->SetIndentLeft(1e9);
+  const std::string rtf = Save();
+  int words = 0;
+  for (size_t i = 0; i + 1 < rtf.size(); ++i) {
+    if (rtf[i] != '\\' || !std::isalpha(static_cast<unsigned char>(rtf[i + 1]))) continue;
+    size_t j = i + 1;
+    while (j < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[j]))) ++j;
+    const size_t digits = j + (j < rtf.size() && rtf[j] == '-' ? 1 : 0);
+    size_t k = digits;
+    while (k < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[k]))) ++k;
+    if (k == digits) continue;
+    ++words;
+    const std::string number = rtf.substr(j, k - j);
+    SCOPED_TRACE(rtf.substr(i, k - i));
+    ASSERT_LE(k - digits, 10u);
+    const long long value = std::stoll(number);
+    EXPECT_GE(value, INT32_MIN);
+    EXPECT_LE(value, INT32_MAX);
+  }
+  EXPECT_GT(words, 10);
+  EXPECT_NE(rtf.find("\\paperw2147483647"), std::string::npos);
+  EXPECT_NE(rtf.find("\\li2147483647"), std::string::npos);
 }
 
 TEST_F(RtfWrite, HeaderPageAndTablesOfABlackDocument) {
