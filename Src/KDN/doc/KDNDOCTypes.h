@@ -81,6 +81,18 @@ struct TKDNDocFibRgFcLcb {
   uint32_t lcbPlcfbtePapx() const { return Fields[27]; }
   uint32_t fcSttbfffn() const { return Fields[30]; }
   uint32_t lcbSttbfffn() const { return Fields[31]; }
+  uint32_t fcSttbfBkmk() const { return Fields[42]; }
+  uint32_t lcbSttbfBkmk() const { return Fields[43]; }
+  uint32_t fcPlcfBkf() const { return Fields[44]; }
+  uint32_t lcbPlcfBkf() const { return Fields[45]; }
+  uint32_t fcPlcfBkl() const { return Fields[46]; }
+  uint32_t lcbPlcfBkl() const { return Fields[47]; }
+  uint32_t fcSttbfAtnBkmk() const { return Fields[74]; }
+  uint32_t lcbSttbfAtnBkmk() const { return Fields[75]; }
+  uint32_t fcPlcfAtnBkf() const { return Fields[84]; }
+  uint32_t lcbPlcfAtnBkf() const { return Fields[85]; }
+  uint32_t fcPlcfAtnBkl() const { return Fields[86]; }
+  uint32_t lcbPlcfAtnBkl() const { return Fields[87]; }
   uint32_t fcDop() const { return Fields[62]; }
   uint32_t lcbDop() const { return Fields[63]; }
   uint32_t fcClx() const { return Fields[66]; }

@@ -252,14 +252,17 @@ TST_Border BrcStyle(uint8_t AType) {
 }
 
 // The strings of a string table (STTB) of ALen bytes: UTF-16 strings after the mark FFFF hex,
-// else 8-bit ones; each string's extra data is skipped. Strings that do not fit end it.
-std::vector<String> ReadSttb(const uint8_t *AData, size_t ALen) {
+// else 8-bit ones; each string's extra data goes to AExtra when given (where it starts; AExtraSize
+// its length). Strings that do not fit end it.
+std::vector<String> ReadSttb(const uint8_t *AData, size_t ALen, std::vector<const uint8_t *> *AExtra = nullptr,
+                             size_t *AExtraSize = nullptr) {
   std::vector<String> out;
   if (ALen < 4) return out;
   const bool wide = Get16(AData) == 0xFFFF;
   size_t at = wide ? 2 : 0;
   const size_t count = wide ? Get16(AData + at) : Get16(AData);
   const size_t extra = Get16(AData + at + 2);
+  if (AExtraSize) *AExtraSize = extra;
   at += 4;
   for (size_t i = 0; i < count; ++i) {
     if (at + (wide ? 2 : 1) > ALen) break;
@@ -270,6 +273,7 @@ std::vector<String> ReadSttb(const uint8_t *AData, size_t ALen) {
     for (size_t k = 0; k < cch; ++k)
       text.push_back(static_cast<Char>(wide ? Get16(AData + at + 2 * k) : AData[at + k]));
     out.push_back(std::move(text));
+    if (AExtra) AExtra->push_back(AData + at + cch * (wide ? 2 : 1));
     at += cch * (wide ? 2 : 1) + extra;
   }
   return out;
@@ -355,6 +359,7 @@ void TKDNReadDOC::Load() {
   ReadPlcBte(f.fcPlcfbtePapx(), f.lcbPlcfbtePapx(), true, FPapx);
   if (FDoc->Numberings()) ReadLists();
   ReadStyles();
+  MakeStyles();
   BuildDoc();
   // What the document lost, said once: pictures in the text, or the pictures the drawing keeps.
   if (!FHoldsPictures) FHoldsPictures = DrawingHoldsPictures();
@@ -543,6 +548,56 @@ TKDNReadDOC::TPlc TKDNReadDOC::ReadPlc(uint32_t AFc, uint32_t ALcb, size_t AData
   return plc;
 }
 
+void TKDNReadDOC::ReadBookmarks() {
+  const TKDNDocFibRgFcLcb &f = FFIB.FibRgFcLcb;
+  TKdMSWordStream *t = FStreams->TblStream();
+  const uint64_t size = static_cast<uint64_t>(t->Size());
+  auto sttb = [&](uint32_t AFc, uint32_t ALcb, std::vector<const uint8_t *> *AExtra, size_t *AExtraSize) {
+    if (!ALcb || uint64_t{AFc} + ALcb > size) return std::vector<String>();
+    return ReadSttb(t->Memory() + AFc, ALcb, AExtra, AExtraSize);
+  };
+  // Each range's beginning (with the index of its end among the ends), in the order of the names;
+  // a range whose end is not there, or comes before its beginning, is none.
+  std::vector<std::pair<int32_t, int32_t>> ranges;
+  auto readRanges = [&](uint32_t AFcBkf, uint32_t ALcbBkf, uint32_t AFcBkl, uint32_t ALcbBkl, size_t ACount) {
+    ranges.assign(ACount, {-1, -1});
+    const TPlc bkf = ReadPlc(AFcBkf, ALcbBkf, 4), bkl = ReadPlc(AFcBkl, ALcbBkl, 0);
+    for (size_t i = 0; i < ACount && i + 1 < bkf.Cps.size(); ++i) {
+      const size_t ibkl = Get16(bkf.Data + 4 * i);
+      if (ibkl + 1 >= bkl.Cps.size() || bkl.Cps[ibkl] < bkf.Cps[i] || bkf.Cps[i] < 0) continue;
+      ranges[i] = {bkf.Cps[i], bkl.Cps[ibkl]};
+    }
+  };
+  auto add = [&](int32_t AFrom, int32_t ATo, TPoint::TKind AStart, TPoint::TKind AEnd, uint32_t AIndex) {
+    // Ends first: a range that ends where another begins is closed before that one opens.
+    FPoints.emplace_hint(FPoints.lower_bound(ATo), ATo, TPoint{AEnd, AIndex});
+    FPoints.emplace(AFrom, TPoint{AStart, AIndex});
+  };
+  if (FDoc->Bookmarks()) FBookmarkNames = sttb(f.fcSttbfBkmk(), f.lcbSttbfBkmk(), nullptr, nullptr);
+  readRanges(f.fcPlcfBkf(), f.lcbPlcfBkf(), f.fcPlcfBkl(), f.lcbPlcfBkl(), FBookmarkNames.size());
+  for (size_t i = 0; i < ranges.size(); ++i)
+    if (ranges[i].first >= 0 && !FBookmarkNames[i].empty())
+      add(ranges[i].first, ranges[i].second, TPoint::kBookmarkStart, TPoint::kBookmarkEnd, static_cast<uint32_t>(i));
+  // A comment's range: the tag its record names (at byte 26, -1 for none) is the tag of one of
+  // the comment ranges (at byte 2 of each range's extra data).
+  if (FAtnRef.Cps.size() < 2) return;
+  std::vector<const uint8_t *> extra;
+  size_t extraSize = 0;
+  const size_t count = sttb(f.fcSttbfAtnBkmk(), f.lcbSttbfAtnBkmk(), &extra, &extraSize).size();
+  if (extraSize < 6) return;
+  readRanges(f.fcPlcfAtnBkf(), f.lcbPlcfAtnBkf(), f.fcPlcfAtnBkl(), f.lcbPlcfAtnBkl(), count);
+  std::map<int32_t, size_t> byTag;
+  for (size_t i = 0; i < count; ++i) byTag.emplace(static_cast<int32_t>(Get32(extra[i] + 2)), i);
+  for (size_t k = 0; k + 1 < FAtnRef.Cps.size(); ++k) {
+    const int32_t tag = static_cast<int32_t>(Get32(FAtnRef.Data + k * FAtnRef.DataSize + 26));
+    const auto it = tag == -1 ? byTag.end() : byTag.find(tag);
+    if (it == byTag.end() || ranges[it->second].first < 0) continue;
+    const auto [from, to] = ranges[it->second];
+    // The range ends at the comment's mark at the latest.
+    add(from, std::min(to, FAtnRef.Cps[k]), TPoint::kCommentStart, TPoint::kCommentEnd, static_cast<uint32_t>(k));
+  }
+}
+
 void TKDNReadDOC::BuildDoc() {
   const TKDNDocFibRgLw &lw = FFIB.FibRgLw;
   const TKDNDocFibRgFcLcb &f = FFIB.FibRgFcLcb;
@@ -588,6 +643,7 @@ void TKDNReadDOC::BuildDoc() {
     }
   }
 
+  ReadBookmarks();
   if (FDoc->TextBoxes() && FDoc->ShapeTypes()) ReadTextBoxes(marks);
   ReadDop();
   ReadSections();
@@ -867,6 +923,42 @@ TKDNFootnoteItem *TKDNReadDOC::MakeNote(bool AEndnote, uint32_t AIndex) {
   return item;
 }
 
+void TKDNReadDOC::MakePoint(TKDNLogPara *APara, const TPoint &APoint) {
+  switch (APoint.Kind) {
+    case TPoint::kBookmarkStart:
+      if (APoint.Index < FBookmarkNames.size() && !FBookmarks.count(APoint.Index))
+        if (TKDNBookmark *bm = APara->AppendBookmark(FBookmarkNames[APoint.Index])) FBookmarks[APoint.Index] = bm;
+      break;
+    case TPoint::kBookmarkEnd: {
+      const auto it = FBookmarks.find(APoint.Index);
+      if (it == FBookmarks.end() || !it->second) break;
+      TKDNBookmark *bm = it->second;
+      it->second = nullptr;  // ended
+      // A bookmark with nothing in it stays a single marker.
+      auto *sel = dynamic_cast<TKDNFieldSelectionImpl *>(bm->Selection());
+      if (sel && sel->FirstPara() == APara && APara->Runs()->Count() > 0 &&
+          APara->Runs()->GetItems(APara->Runs()->Count() - 1) == sel->FirstRun())
+        break;
+      APara->EndBookmark(bm);
+      break;
+    }
+    case TPoint::kCommentStart:
+      if (FDoc->Comments() && !FRangeComments.count(APoint.Index)) {
+        TKDNComment *comment = APara->AppendComment(String(), String());
+        FDoc->Comments()->Add(comment);
+        FRangeComments[APoint.Index] = comment;
+      }
+      break;
+    case TPoint::kCommentEnd:
+      if (const auto it = FRangeComments.find(APoint.Index);
+          it != FRangeComments.end() && !FEndedComments.count(it->first)) {
+        FEndedComments.insert(it->first);
+        APara->EndComment(it->second);
+      }
+      break;
+  }
+}
+
 void TKDNReadDOC::MakeComment(TKDNLogPara *APara, uint32_t AIndex) {
   // The author: the index of its name after the initials (a 16-bit length and nine UTF-16 units).
   String author;
@@ -876,18 +968,36 @@ void TKDNReadDOC::MakeComment(TKDNLogPara *APara, uint32_t AIndex) {
   const int32_t base = FStory[3];
   const int32_t from = InStory(base, FStory[4], FAtnTxt.Cps[AIndex]);
   const int32_t to = InStory(base, FStory[4], FAtnTxt.Cps[AIndex + 1]);
-  // The comment's paragraphs as lines; its own mark and other control characters go.
+  // The comment's paragraphs as lines, its fields as their results; its own mark, the fields'
+  // instructions and other control characters go.
   String lines;
+  std::vector<bool> instruction;  // per open field: whether its instruction is being read
   for (Char c : FindText(from, std::max(from, to))) {
-    if (c == 0x0D)
+    if (c == 0x13) {
+      if (instruction.size() < kMaxFieldDepth) instruction.push_back(true);
+    } else if (c == 0x14) {
+      if (!instruction.empty()) instruction.back() = false;
+    } else if (c == 0x15) {
+      if (!instruction.empty()) instruction.pop_back();
+    } else if (std::find(instruction.begin(), instruction.end(), true) != instruction.end()) {
+      continue;
+    } else if (c == 0x0D) {
       lines += u"\r\n";
-    else if (c >= 0x20 || c == 0x09)
+    } else if (c >= 0x20 || c == 0x09) {
       lines.push_back(c);
+    }
   }
   while (lines.size() >= 2 && lines.compare(lines.size() - 2, 2, u"\r\n") == 0) lines.resize(lines.size() - 2);
-  TKDNComment *comment = APara->AppendComment(author, String());
+  // A comment over a range was begun where the range begins.
+  TKDNComment *comment = nullptr;
+  if (const auto it = FRangeComments.find(AIndex); it != FRangeComments.end()) {
+    comment = it->second;
+    comment->SetAuthor(author);
+  } else {
+    comment = APara->AppendComment(author, String());
+    FDoc->Comments()->Add(comment);
+  }
   comment->Text()->SetText(lines);
-  FDoc->Comments()->Add(comment);
 }
 
 void TKDNReadDOC::ReadDop() {
@@ -898,6 +1008,14 @@ void TKDNReadDOC::ReadDop() {
   TKdMSWordStream *t = FStreams->TblStream();
   constexpr uint32_t kOptions = 508, kDop2000 = 544;
   FDoc->DOP()->FCollapseAllParaSpacing = false;
+  // The distance between default tab stops (in twips, at byte 10); half an inch where the
+  // properties give none.
+  constexpr uint32_t kDxaTab = 10;
+  uint16_t dxaTab = 0;
+  if (f.lcbDop() >= kDxaTab + 2 && uint64_t{f.fcDop()} + f.lcbDop() <= static_cast<uint64_t>(t->Size()))
+    dxaTab = Get16(t->Memory() + f.fcDop() + kDxaTab);
+  constexpr uint16_t kMaxTab = 22 * 1440;  // wider than any page
+  FDoc->DOP()->SetTabWidth(dxaTab > 0 && dxaTab <= kMaxTab ? dxaTab / 20.0 : 36.0);
   if (f.lcbDop() < kDop2000 || uint64_t{f.fcDop()} + f.lcbDop() > static_cast<uint64_t>(t->Size())) return;
   FDoc->DOP()->FCollapseAllParaSpacing = (t->Memory()[f.fcDop() + kOptions + 4] & 0x04) == 0;
 }
@@ -910,10 +1028,12 @@ void TKDNReadDOC::ReadSections() {
   const size_t sections = sed.Cps.size() - 1;
   // A section's properties are changes from the default page, not from the section before.
   const std::unique_ptr<TKDNSEP> base = doc->Clone();
+  FSections.assign(sections, nullptr);
   for (size_t i = 0; i < sections; ++i) {
     const uint32_t sepx = Get32(sed.Data + 12 * i + 2);
     if (i + 1 == sections) {
       ReadSectionProps(sepx, doc);
+      FSections[i] = doc;
       break;
     }
     // The mark ending a section is the last character of its range; one outside the main text
@@ -923,6 +1043,7 @@ void TKDNReadDOC::ReadSections() {
     std::unique_ptr<TKDNSEP> own = base->Clone();
     ReadSectionProps(sepx, own.get());
     own->FMasterSEP = doc;
+    FSections[i] = own.get();
     FSectionEnds[mark] = std::move(own);
   }
 }
@@ -1019,36 +1140,35 @@ void TKDNReadDOC::BuildHeadersFooters() {
   const TPlc hdd = ReadPlc(f.fcPlcfHdd(), f.lcbPlcfHdd(), 0);
   // Six stories of note separators, then six a section: even header, odd header, even footer,
   // odd footer, first page header, first page footer. A section's empty story takes the one
-  // before it; the first section that has a story gives it.
+  // before it; the first section that has a story gives it. Each story ends with a paragraph mark
+  // of its own that is no paragraph of it.
   constexpr size_t kSeparators = 6, kPerSection = 6;
   if (hdd.Cps.size() < kSeparators + kPerSection + 1) return;
-  const size_t stories = hdd.Cps.size() - 1;
+  // Whole sections' stories only: a last story after them only ends the headers' text.
+  const size_t stories = kSeparators + (hdd.Cps.size() - 1 - kSeparators) / kPerSection * kPerSection;
   std::array<int32_t, kPerSection> from{}, to{};
   std::array<bool, kPerSection> found{};
+  // Which stories each section has of its own.
+  std::vector<std::array<bool, kPerSection>> own;
   for (size_t i = kSeparators; i < stories; ++i) {
     const size_t slot = (i - kSeparators) % kPerSection;
-    if (found[slot]) continue;
+    if (slot == 0) own.emplace_back();
     const int32_t a = InStory(FStory[2], FStory[3], hdd.Cps[i]), b = InStory(FStory[2], FStory[3], hdd.Cps[i + 1]);
     // A story is its text and a paragraph mark that ends it.
     if (b - a <= 1) continue;
+    own.back()[slot] = true;
+    if (found[slot]) continue;
     found[slot] = true;
     from[slot] = a;
-    to[slot] = b;
+    to[slot] = FindText(b - 1, b) == u"\r" ? b - 1 : b;
   }
-  // The section's setup tells whether the first page has its own header and footer.
-  bool titlePage = false;
-  const TPlc sed = ReadPlc(f.fcPlcfSed(), f.lcbPlcfSed(), 12);
-  if (sed.Cps.size() >= 2) {
-    const uint32_t sepx = Get32(sed.Data + 2);
-    TKdMSWordStream *d = FStreams->DocStream();
-    if (sepx != 0xFFFFFFFF && uint64_t{sepx} + 2 <= static_cast<uint64_t>(d->Size())) {
-      const uint8_t *p = d->Memory() + sepx;
-      const size_t cb = std::min<uint64_t>(Get16(p), static_cast<uint64_t>(d->Size()) - sepx - 2);
-      ForEachSprm(p + 2, cb, [&](uint16_t code, const uint8_t *op, size_t) {
-        if (code == 0x300A) titlePage = op[0] != 0;  // sprmSFTitlePage
-      });
-    }
-  }
+  // Even pages have headers and footers of their own only where the document properties ask for
+  // them (their first bit); the first page only in a section whose setup asks for it.
+  const uint64_t dop = f.fcDop();
+  TKdMSWordStream *t = FStreams->TblStream();
+  const bool facing =
+      f.lcbDop() >= 1 && dop + f.lcbDop() <= static_cast<uint64_t>(t->Size()) && (t->Memory()[dop] & 1) != 0;
+  const bool titlePage = std::any_of(FSections.begin(), FSections.end(), [](TKDNSEP *s) { return s && s->FTitlePg; });
   TKDNHeadersFooters *headers = FDoc->Headers();
   TKDNHeadersFooters *footers = FDoc->Footers();
   auto read = [&](size_t ASlot, TKDNLogDocEditor *AEditor) {
@@ -1057,13 +1177,36 @@ void TKDNReadDOC::BuildHeadersFooters() {
     if (AEditor->Paras()->Count() == 0) AEditor->Paras()->AppendPara();
   };
   if (found[1]) read(1, headers->AddDefault());
-  if (found[0]) read(0, headers->AddEven());
+  if (found[0] && facing) read(0, headers->AddEven());
   if (found[3]) read(3, footers->AddDefault());
-  if (found[2]) read(2, footers->AddEven());
+  if (found[2] && facing) read(2, footers->AddEven());
   if (titlePage && (found[4] || found[5])) {
-    if (TKDNSEP *sep = FDoc->SEP()) sep->FTitlePg = true;
-    read(found[4] ? 4 : 1, headers->AddFirst());
+    if (found[4] || found[1]) read(found[4] ? 4 : 1, headers->AddFirst());
     if (found[5] || found[3]) read(found[5] ? 5 : 3, footers->AddFirst());
+  }
+  // Each section names the stories it has of its own; one without goes on with those of the
+  // section before it, the first with none has none.
+  for (size_t s = 0; s < FSections.size(); ++s) {
+    TKDNSEP *sep = FSections[s];
+    if (!sep) continue;
+    sep->FHdrFtrsRead = true;
+    sep->FHdrFtrs.clear();
+    if (s >= own.size()) continue;
+    static constexpr struct {
+      size_t Slot;
+      bool Header;
+      TKDNSEPHdrFtrType Type;
+    } kRefs[] = {{0, true, ashfEven},     {1, true, ashfDefault}, {2, false, ashfEven},
+                 {3, false, ashfDefault}, {4, true, ashfFirst},   {5, false, ashfFirst}};
+    for (const auto &r : kRefs) {
+      TKDNHeadersFooters *set = r.Header ? headers : footers;
+      TKDNLogDocEditor *sub = r.Type == ashfEven ? set->Even() : r.Type == ashfFirst ? set->First() : set->Default_();
+      if (!own[s][r.Slot] || !sub) continue;
+      TKDNSEPHdrFtr ref;
+      ref.Header = r.Header;
+      ref.Type = ref.SetType = r.Type;
+      sep->FHdrFtrs.push_back(ref);
+    }
   }
 }
 
@@ -1321,12 +1464,13 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
   // the mark of a note or comment, or a field whose value the layout computes (its instruction in
   // Instr, the result the file stored in Text).
   struct TSegment {
-    enum TKind : uint8_t { kText, kTab, kLine, kPage, kMark, kField, kPicture } Kind;
+    enum TKind : uint8_t { kText, kTab, kLine, kPage, kMark, kField, kPicture, kPoint } Kind;
     uint32_t Chpx;
     String Text;
     TMark Mark{};
     String Instr;
     double Width = 0, Height = 0;  // a picture's, in points
+    TPoint Point{};
   };
   std::vector<TSegment> segments;
   // Paragraphs ended so far: a field's result that reaches into another paragraph stays text.
@@ -1414,8 +1558,10 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
           tapx->SetCellMargBottom(std::max(m[3], 0.0));
           // The row's first boundary is the edge of its first cell, whose text stands the cell's
           // margin further right; the table's indent is where that text stands (usually the margin
-          // itself, the cell hanging left of it). No text is put left of the margin here.
-          tapx->SetIndent(std::max(place->Left + std::max(m[0], 0.0), 0.0));
+          // itself, the cell hanging left of it; left of the margin where the file starts it there,
+          // but not past the page's edge).
+          const double pageEdge = FDoc->SEP() ? -std::max(FDoc->SEP()->GetMargLeft(), 0.0) : 0.0;
+          tapx->SetIndent(std::max(place->Left + std::max(m[0], 0.0), pageEdge));
         }
         row = nullptr;
         cell = nullptr;
@@ -1444,6 +1590,8 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
       if (!PapxBody(papx->Prop, sprms, len, istd)) istd = 0;
       ReadPapx(para, papx->Prop);
     }
+    if (istd < FStyleLists.size() && FStyleLists[istd].Kind == 1 && FStyleLists[istd].Model)
+      para->AddPAPX()->SetStyle(static_cast<TKDNParaStyle *>(FStyleLists[istd].Model));
     // The mark's character properties (with its style's), which its list label and the height of
     // its line when it is empty take.
     if (ACp >= 0) {
@@ -1459,6 +1607,10 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
     }
     for (TSegment &s : segments) {
       TKDNCharRun *run;
+      if (s.Kind == TSegment::kPoint) {
+        MakePoint(para, s.Point);
+        continue;
+      }
       if (s.Kind == TSegment::kMark) {
         if (s.Mark.Kind == TMark::kComment) {
           MakeComment(para, s.Mark.Index);
@@ -1536,7 +1688,18 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
                              [](int32_t cp, const TKDNTextChunk &c) { return cp < c.CP; });
   if (it == FTextChunks.begin()) throw Exception(String(u"Text error"));
   size_t i = static_cast<size_t>(it - FTextChunks.begin()) - 1;
+  // The beginnings and ends of ranges before the character at ACp; those after the story's last
+  // character end in its last paragraph.
+  auto points = [&](int32_t ACp) {
+    for (auto [at, end] = FPoints.equal_range(ACp); at != end; ++at)
+      segments.push_back({TSegment::kPoint, 0, String(), TMark{}, String(), 0, 0, at->second});
+    if (ACp + 1 == ATo)
+      for (auto [at, end] = FPoints.equal_range(ATo); at != end; ++at)
+        if (at->second.Kind == TPoint::kBookmarkEnd || at->second.Kind == TPoint::kCommentEnd)
+          segments.push_back({TSegment::kPoint, 0, String(), TMark{}, String(), 0, 0, at->second});
+  };
   for (int32_t cp = AFrom; cp < ATo; ++cp) {
+    if (!FPoints.empty()) points(cp);
     while (i + 1 < FTextChunks.size() && cp >= FTextChunks[i + 1].CP) ++i;
     if (i + 1 >= FTextChunks.size()) throw Exception(String(u"Text error"));
     const TKDNTextChunk &piece = FTextChunks[i];
@@ -1653,6 +1816,37 @@ void TKDNReadDOC::ReadPapx(TKDNLogPara *APara, uint32_t AOffs) {
   bool bidi = false;
   // Which indents the paragraph's own codes give, above those of a list.
   bool ownLeft = false, ownFirst = false;
+  // The tab stops its styles and its own codes set, in twips with their look (alignment in the
+  // low three bits, leader in the next three): each list of changes deletes stops, then adds.
+  struct TTab {
+    int16_t Pos;
+    uint8_t Look;
+  };
+  std::vector<TTab> tabs;
+  bool tabsChanged = false;
+  auto changeTabs = [&](const uint8_t *op, size_t size, bool AClose) {
+    // Deleted positions (with, for the older code, a distance around each that deletes too), then
+    // added positions and their looks.
+    if (size < 1) return;
+    const size_t del = op[0];
+    size_t at = 1;
+    const size_t delBytes = del * (AClose ? 4 : 2);
+    if (at + delBytes + 1 > size) return;
+    for (size_t k = 0; k < del; ++k) {
+      const int pos = static_cast<int16_t>(Get16(op + at + 2 * k));
+      const int close = AClose ? Get16(op + at + 2 * del + 2 * k) : 0;
+      std::erase_if(tabs, [&](const TTab &t) { return std::abs(t.Pos - pos) <= std::max(close, 1); });
+    }
+    at += delBytes;
+    const size_t add = op[at++];
+    if (at + add * 3 > size) return;
+    for (size_t k = 0; k < add; ++k) {
+      const int16_t pos = static_cast<int16_t>(Get16(op + at + 2 * k));
+      std::erase_if(tabs, [&](const TTab &t) { return std::abs(t.Pos - pos) <= 1; });
+      tabs.push_back({pos, op[at + 2 * add + k]});
+    }
+    tabsChanged = true;
+  };
   // The codes of its style (through the styles it is based on, the first base first), then its
   // own: a later one replaces what an earlier one gave.
   auto apply = [&](bool AOwn, uint16_t code, const uint8_t *op, size_t size) {
@@ -1697,6 +1891,15 @@ void TKDNReadDOC::ReadPapx(TKDNLogPara *APara, uint32_t AOffs) {
       }
       case 0x6425:  // sprmPBrcLeft80
         papx();
+        break;
+      case 0xC60D:  // sprmPChgTabsPapx
+        changeTabs(op, size, false);
+        break;
+      case 0xC615:  // sprmPChgTabs
+        changeTabs(op, size, true);
+        break;
+      case 0x2407:  // sprmPFPageBreakBefore
+        papx()->SetPageBreakBefore(op[0] != 0);
         break;
       case 0x2416:  // sprmPFInTable
       case 0x2417:  // sprmPFTtp
@@ -1765,6 +1968,20 @@ void TKDNReadDOC::ReadPapx(TKDNLogPara *APara, uint32_t AOffs) {
                 [&](uint16_t code, const uint8_t *op, size_t size) { apply(false, code, op, size); });
   }
   ForEachSprm(sprms, len, [&](uint16_t code, const uint8_t *op, size_t size) { apply(true, code, op, size); });
+  if (tabsChanged && !tabs.empty()) {
+    std::stable_sort(tabs.begin(), tabs.end(), [](const TTab &a, const TTab &b) { return a.Pos < b.Pos; });
+    TKDNTabStops *stops = APara->AddPAPX()->AddTabStops(FDoc->DOP());
+    // Alignments: left, centre, right, decimal (a bar is no stop); leaders: none, dots, hyphens,
+    // underscores, a heavy line, middle dots.
+    static constexpr TKDNTabStopAlignment kAlign[] = {atsaLeft, atsaCenter, atsaRight, atsaDecimal};
+    static constexpr TKDNTabStopLeader kLeader[] = {atslNone,       atslDot,   atslHyphen,
+                                                    atslUnderscore, atslHeavy, atslMiddleDot};
+    for (const TTab &t : tabs) {
+      const unsigned jc = t.Look & 7, tlc = t.Look >> 3 & 7;
+      if (jc >= std::size(kAlign)) continue;
+      stops->Add(t.Pos / 20.0, kAlign[jc], tlc < std::size(kLeader) ? kLeader[tlc] : atslNone);
+    }
+  }
   if (bidi) {
     // A right-to-left paragraph: the stored alignment is the one seen on the page, the model's is
     // where its rows start.
@@ -1929,7 +2146,12 @@ void TKDNReadDOC::ReadStyles() {
       // then the property codes) and its character properties; a character style's character
       // properties.
       size_t k = cbBase;
-      if (k + 2 <= cbStd) k += 2 + 2 * size_t{Get16(std + k)} + 2;
+      if (k + 2 <= cbStd) {
+        const size_t cch = Get16(std + k);
+        for (size_t c = 0; c < cch && k + 4 + 2 * c <= cbStd; ++c)
+          style.Name.push_back(static_cast<Char>(Get16(std + k + 2 + 2 * c)));
+        k += 2 + 2 * cch + 2;
+      }
       const size_t lists = stk == 1 ? 2 : stk == 2 ? 1 : 0;
       for (size_t u = 0; u < lists; ++u) {
         k += k & 1;
@@ -1953,6 +2175,38 @@ void TKDNReadDOC::ReadStyles() {
     }
     FStyleLists.push_back(style);
     at += cbStd;
+  }
+}
+
+void TKDNReadDOC::MakeStyles() {
+  TKDNStyles *styles = FDoc->Styles();
+  if (!styles) return;
+  for (TStyleList &style : FStyleLists) {
+    const String name = Trim(style.Name);
+    if ((style.Kind != 1 && style.Kind != 2) || name.empty()) continue;
+    const bool para = style.Kind == 1;
+    TKDNStyle *model = styles->FindByName(name, para ? astPara : astCharRun);
+    if (!model) model = para ? static_cast<TKDNStyle *>(styles->AddPara(name)) : styles->AddChar(name);
+    if (!model) continue;
+    // The file's style replaces one of the same name the editor has: what the file's style gives
+    // stands in the paragraphs and runs themselves.
+    if (para) {
+      auto *ps = static_cast<TKDNParaStyle *>(model);
+      ps->FPAPX = std::make_unique<TKDNPAPX>(FDoc->GetMasterPAP());
+      ps->FCHPX.reset();
+    } else {
+      static_cast<TKDNCharStyle *>(model)->FCHPX.reset();
+    }
+    style.Model = model;
+  }
+  for (TStyleList &style : FStyleLists) {
+    if (!style.Model || style.Base >= FStyleLists.size()) continue;
+    TKDNStyle *base = FStyleLists[style.Base].Model;
+    if (!base || base->Type_() != style.Model->Type_()) continue;
+    // A base whose own chain leads back to the style would make a loop.
+    bool loop = false;
+    for (TKDNStyle *s = base; s && !loop; s = s->FBasedOn) loop = s == style.Model;
+    if (!loop) style.Model->FBasedOn = base;
   }
 }
 
@@ -2030,6 +2284,16 @@ void TKDNReadDOC::StyleChars(uint16_t AIstd, int32_t &AHps, int32_t &AFtc) const
 void TKDNReadDOC::ReadChpx(TKDNCharRun *ARun, uint32_t AOffs, uint16_t AParaIstd) {
   const TRMark rmark = ReadCharProps([&] { return ARun->AddCHPX(); }, AOffs, AParaIstd);
   ARun->DeleteCHPXIfEmpty();
+  // The run's character style by its name (what it gives the run stands in the run).
+  size_t len = 0;
+  if (const uint8_t *p = ChpxCodes(AOffs, len)) {
+    ForEachSprm(p, len, [&](uint16_t code, const uint8_t *op, size_t) {
+      if (code != 0x4A30) return;  // sprmCIstd
+      const uint16_t istd = Get16(op);
+      if (istd < FStyleLists.size() && FStyleLists[istd].Kind == 2 && FStyleLists[istd].Model)
+        ARun->AddCHPX()->SetStyle(static_cast<TKDNCharStyle *>(FStyleLists[istd].Model));
+    });
+  }
   if ((rmark.Inserted || rmark.Deleted) && FDoc->Revision()) {
     // Inserted and then deleted is deleted: what a file deletes never shows as live text.
     const uint16_t author = rmark.Deleted ? rmark.AuthorDel : rmark.AuthorIns;
@@ -2039,20 +2303,21 @@ void TKDNReadDOC::ReadChpx(TKDNCharRun *ARun, uint32_t AOffs, uint16_t AParaIstd
   }
 }
 
+const uint8_t *TKDNReadDOC::ChpxCodes(uint32_t AOffs, size_t &ALen) const {
+  ALen = 0;
+  if (!AOffs) return nullptr;
+  TKdMSWordStream *d = FStreams->DocStream();
+  const uint32_t pageEnd = (AOffs / kPage + 1) * kPage - 1;
+  if (AOffs >= pageEnd || AOffs + 1u + d->Memory()[AOffs] > pageEnd) return nullptr;
+  ALen = d->Memory()[AOffs];
+  return d->Memory() + AOffs + 1;
+}
+
 TKDNReadDOC::TRMark TKDNReadDOC::ReadCharProps(const std::function<TKDNCHPX *()> &AAdd, uint32_t AOffs,
                                                uint16_t AParaIstd) const {
   static_assert(std::size(kToggleCodes) == kToggleCount);
-  // The run's own property codes; none when AOffs is 0 or they do not fit their page.
-  const uint8_t *p = nullptr;
   size_t len = 0;
-  if (AOffs) {
-    TKdMSWordStream *d = FStreams->DocStream();
-    const uint32_t pageEnd = (AOffs / kPage + 1) * kPage - 1;
-    if (AOffs < pageEnd && AOffs + 1u + d->Memory()[AOffs] <= pageEnd) {
-      p = d->Memory() + AOffs + 1;
-      len = d->Memory()[AOffs];
-    }
-  }
+  const uint8_t *p = ChpxCodes(AOffs, len);
   // The run's character style, whose switches stand over those of its paragraph's style.
   int32_t charIstd = -1;
   if (p)

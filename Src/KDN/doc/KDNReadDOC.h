@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "doc/KDNDOCTypes.h"
@@ -30,6 +31,9 @@ class TKDNNumbering;
 class TKDNNumberingsList;
 class TKDNDocPropBorder;
 class TKDNSEP;
+class TKDNStyle;
+class TKDNBookmark;
+class TKDNComment;
 class TKdMSWordStreams;
 
 struct TKDNTextChunk {
@@ -86,6 +90,13 @@ class TKDNReadDOC : public TObject {
     size_t DataSize = 0;
   };
   TPlc ReadPlc(uint32_t AFc, uint32_t ALcb, size_t ADataSize) const;
+  // A place between two characters where a bookmark's or a comment's range begins or ends.
+  struct TPoint {
+    enum TKind : uint8_t { kBookmarkStart, kBookmarkEnd, kCommentStart, kCommentEnd } Kind;
+    uint32_t Index;  // of the bookmark, or of the comment among the comments
+  };
+  // The bookmarks (their names) and the ranges of comments, as points of the whole text.
+  void ReadBookmarks();
   void BuildDoc();
   // Paragraphs of the characters [AFrom, ATo) into AParas: a note's text when ANote is given (its
   // mark first), the marks of notes and comments at the positions of AMarks.
@@ -94,6 +105,8 @@ class TKDNReadDOC : public TObject {
   // The note of a mark, its text read into the notes' editor.
   TKDNFootnoteItem *MakeNote(bool AEndnote, uint32_t AIndex);
   void MakeComment(TKDNLogPara *APara, uint32_t AIndex);
+  // A bookmark or a comment range begun or ended at the end of APara.
+  void MakePoint(TKDNLogPara *APara, const TPoint &APoint);
   // The shapes anchored in the main text that show text boxes (their own, or those of the group
   // they are): their marks, and the text boxes' ranges of the text-box story.
   void ReadTextBoxes(std::map<int32_t, TMark> &AMarks);
@@ -146,6 +159,9 @@ class TKDNReadDOC : public TObject {
     bool Header = false;  // a header row
   };
   std::vector<TTablePlace> TablePlaces(int32_t AFrom, int32_t ATo) const;
+  // The property codes of the character properties at AOffs (in WordDocument) and their length;
+  // nil when AOffs is 0 or they do not fit their page.
+  const uint8_t *ChpxCodes(uint32_t AOffs, size_t &ALen) const;
   // The character properties at AOffs of a run in a paragraph of the style AParaIstd.
   void ReadChpx(TKDNCharRun *ARun, uint32_t AOffs, uint16_t AParaIstd);
   // The tracked change character properties mark: inserted or deleted, by whom and when.
@@ -180,6 +196,8 @@ class TKDNReadDOC : public TObject {
   int FMainTextParas = 0;
   // The page setup of each section but the last, by the position of the mark ending it.
   std::map<int32_t, std::unique_ptr<TKDNSEP>> FSectionEnds;
+  // Every section's page setup in order (the last the document's); nil for a section not read.
+  std::vector<TKDNSEP *> FSections;
   // The file holds pictures, which are not read.
   bool FHoldsPictures = false;
   // Where each story starts (main text, footnotes, headers, comments, endnotes, text boxes,
@@ -187,6 +205,13 @@ class TKDNReadDOC : public TObject {
   std::array<int32_t, 8> FStory{};
   TPlc FFtnTxt, FEdnTxt, FAtnTxt, FAtnRef;
   std::vector<String> FAtnOwners;
+  // The points of bookmarks and comment ranges by position (ends before beginnings at one place),
+  // the bookmarks' names and the bookmarks and comments begun so far, by index.
+  std::multimap<int32_t, TPoint> FPoints;
+  std::vector<String> FBookmarkNames;
+  std::map<uint32_t, TKDNBookmark *> FBookmarks;
+  std::map<uint32_t, TKDNComment *> FRangeComments;
+  std::set<uint32_t> FEndedComments;
   // The shapes of the main text (their anchors and file shape addresses), and the text boxes: their
   // ranges of the whole text, and whether a shape showed them.
   TPlc FSpaMom;
@@ -232,7 +257,12 @@ class TKDNReadDOC : public TObject {
     int32_t Hps = -1, Ftc = -1;  // its size in half-points and its font, -1 where it sets none
     // A paragraph style's own paragraph property codes.
     std::vector<uint8_t> ParaSprms;
+    String Name;
+    // The model's style of this name (its properties stand in the paragraphs and runs, as read).
+    TKDNStyle *Model = nullptr;
   };
+  // The model's styles of the file's paragraph and character styles, by name.
+  void MakeStyles();
   // The size and font a style gives through the styles it is based on; unchanged where none sets
   // them.
   void StyleChars(uint16_t AIstd, int32_t &AHps, int32_t &AFtc) const;

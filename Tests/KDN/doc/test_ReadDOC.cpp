@@ -416,8 +416,11 @@ TEST(ReadDOC, ParagraphProperties) {
   EXPECT_EQ(third->GetBorderTop()->FColor, 0x0000FFu);
   EXPECT_EQ(third->GetBorderTop()->FWidth, 2);
   EXPECT_EQ(third->GetBorderTop()->FStyle, stbSingle);
-  // The tab changes are skipped, not applied, and named like any other code not applied.
-  EXPECT_EQ(l.Reader->UnknownSprms(), (std::vector<String>{u"sprmPChgTabs", u"sprmPFKeep"}));
+  // The tab changes apply (a left stop at 48 twips), and the code not applied is named.
+  ASSERT_NE(l.Para(1)->PAPX()->GetTabStops(), nullptr);
+  ASSERT_EQ(l.Para(1)->PAPX()->GetTabStops()->Count(), 1);
+  EXPECT_DOUBLE_EQ(l.Para(1)->PAPX()->GetTabStops()->GetItems(0)->FPosition, 2.4);
+  EXPECT_EQ(l.Reader->UnknownSprms(), (std::vector<String>{u"sprmPFKeep"}));
 }
 
 // The indents of the later codes, and the first line's indent (hanging below 0), in twips.

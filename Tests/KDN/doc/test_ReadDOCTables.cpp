@@ -202,28 +202,45 @@ TEST(ReadDOCTables, ATableInACellIsReadAsItsParagraphs) {
   EXPECT_EQ(CellText(dynamic_cast<TKDNTable *>(doc.Paras()->GetItems(0)), 0, 0), "X|Y||");
 }
 
-// The page's own margins are not read: a row wider than the text here is narrowed to it, and a
-// first cell far left of the margin does not put its text left of it.
-TEST(ReadDOCTables, ARowWiderThanTheTextStaysWithinIt) {
+// A row wider than the text is narrowed to it, in the file's proportions; the table stands where
+// the file starts its first cell, left of the margin too (the cell's text a cell margin further
+// right), but not past the page's edge.
+TEST(ReadDOCTables, ARowStandsWhereTheFileStartsItWithinThePage) {
   const std::vector<uint8_t> inTable = {0x16, 0x24, 1}, ttp = {0x17, 0x24, 1};
-  TDocBuilder b;
-  b.Pieces = {
-      {u"A\x07"
-       u"B\x07\x07",
-       true}};
-  b.ParaRuns = {{0, 2, inTable}, {2, 4, inTable}, {4, 5, Join(Join(inTable, ttp), DefTable({-2000, 10000, 30000}, 2))}};
-  const std::vector<uint8_t> bytes = b.Bytes();
-  TBytesStream in(bytes);
-  TKDNErrorManager errors;
-  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-  TKDNReadDOC reader(&doc);
-  reader.LoadFromStream(&in);
-  auto *t = dynamic_cast<TKDNTable *>(doc.Paras()->GetItems(0));
-  ASSERT_NE(t, nullptr);
-  const double a = t->GetRows(0)->Cells(0)->Width(), w = t->GetRows(0)->Cells(1)->Width();
-  EXPECT_LE(a + w, doc.Width() + 0.01);
-  EXPECT_NEAR(a / w, 12000.0 / 20000.0, 0.01);  // in the file's proportions
-  EXPECT_GE(t->TAPX()->GetIndent(), 0.0);
+  const std::vector<uint8_t> gap108 = {0x02, 0x96, 108, 0};  // sprmTDxaGapHalf: 108 twips
+  const struct {
+    const char *What;
+    std::vector<int16_t> Twips;
+    std::vector<uint8_t> More;
+    double Indent;  // -1000: the page's edge
+  } cases[] = {
+      {"at the margin", {0, 1440, 2880}, {}, 0},
+      {"an inch in", {1440, 2880, 4320}, {}, 72},
+      {"42 points left of the margin, text a cell margin in", {-839, 1440, 2880}, gap108, (-839 + 108) / 20.0},
+      {"wider than the text, far left of the page", {-2000, 10000, 30000}, {}, -1000},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.What);
+    TDocBuilder b;
+    b.Pieces = {
+        {u"A\x07"
+         u"B\x07\x07",
+         true}};
+    b.ParaRuns = {
+        {0, 2, inTable}, {2, 4, inTable}, {4, 5, Join(Join(Join(inTable, ttp), c.More), DefTable(c.Twips, 2))}};
+    const std::vector<uint8_t> bytes = b.Bytes();
+    TBytesStream in(bytes);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadDOC reader(&doc);
+    reader.LoadFromStream(&in);
+    auto *t = dynamic_cast<TKDNTable *>(doc.Paras()->GetItems(0));
+    ASSERT_NE(t, nullptr);
+    const double a = t->GetRows(0)->Cells(0)->Width(), w = t->GetRows(0)->Cells(1)->Width();
+    EXPECT_LE(a + w, doc.Width() + 0.01);
+    EXPECT_NEAR(a / w, double(c.Twips[1] - c.Twips[0]) / (c.Twips[2] - c.Twips[1]), 0.01);  // in the file's proportions
+    EXPECT_DOUBLE_EQ(t->TAPX()->GetIndent(), c.Indent == -1000 ? -doc.SEP()->GetMargLeft() : c.Indent);
+  }
 }
 
 namespace {

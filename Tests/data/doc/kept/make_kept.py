@@ -1,0 +1,186 @@
+#!/usr/bin/env python3
+"""Re-makes the Word 97-2003 fixtures of the DOC reader's tests of what a file holds beyond its
+text (styles, bookmarks, comments, breaks, tab stops, sections): small DOCX documents, each
+converted to a .doc by LibreOffice (its default Word 97-2003 filter), and LibreOffice's PDF of that
+.doc read by pdftotext -bbox (the words and their boxes the tests compare ours with).
+
+breaks.doc    four paragraphs, the second and third starting a page of their own by their own
+              property, the fourth by its style's
+styles.doc    paragraphs of the styles "heading 1", "Quote Block" (resting on "Normal") and
+              "Normal", a run of the character style "Marked Word"
+marks.doc     a bookmark "target" around two words, a REF and a PAGEREF field to it, and a comment
+              over three words whose text holds a DATE field
+tabs.doc      a tab on the default stops (every half inch), right-aligned stops with dot and
+              hyphen leaders, and a table whose first cell starts an inch left of the margin
+sections.doc  two sections; the second's first page has a footer of its own ("Opening footer"),
+              its other pages "Running footer"
+
+Usage: make_kept.py [KIND...]   (writes beside itself; needs LibreOffice headless and pdftotext)
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', '..'))
+from docx_fixture import OD, RELS, W, first_parts, write_package  # noqa: E402
+
+LOREM = ('The quick brown fox jumps over the lazy dog while the patient reader counts every line of '
+         'this paragraph, which runs long enough to fill several lines of the page.')
+
+
+def run(text, rpr=''):
+    return f'<w:r><w:rPr>{rpr}</w:rPr><w:t xml:space="preserve">{text}</w:t></w:r>'
+
+
+def para(text, ppr='', runs=None):
+    return f'<w:p><w:pPr>{ppr}</w:pPr>{runs if runs is not None else run(text)}</w:p>'
+
+
+def field(instr, result):
+    return (f'<w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText xml:space="preserve"> {instr} '
+            '</w:instrText></w:r><w:r><w:fldChar w:fldCharType="separate"/></w:r>' + run(result) +
+            '<w:r><w:fldChar w:fldCharType="end"/></w:r>')
+
+
+def breaks():
+    return (para('First page words') + para('Second page words', '<w:pageBreakBefore/>')
+            + para('Third page words', '<w:pageBreakBefore/>') + para('Fourth page words', '<w:pStyle w:val="Chapter"/>'))
+
+
+def styles():
+    return (para('Heading words', '<w:pStyle w:val="Heading1"/>') + para('Quoted words', '<w:pStyle w:val="QuoteBlock"/>')
+            + para('', '', run('Plain and ') + run('marked', '<w:rStyle w:val="MarkedWord"/>') + run(' words')))
+
+
+def marks():
+    body = para('', '', run('Before ') + '<w:bookmarkStart w:id="0" w:name="target"/>' + run('Target words')
+                + '<w:bookmarkEnd w:id="0"/>' + run(' after'))
+    body += para('', '', run('See ') + field('REF target \\h', 'Target words') + run(' on page ')
+                 + field('PAGEREF target \\h', '1'))
+    body += para('', '', run('Some ') + '<w:commentRangeStart w:id="1"/>' + run('commented three words')
+                 + '<w:commentRangeEnd w:id="1"/><w:r><w:commentReference w:id="1"/></w:r>' + run(' end'))
+    return body
+
+
+COMMENTS = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:comments xmlns:w="{W}">'
+            '<w:comment w:id="1" w:author="Ann Author" w:initials="AA"><w:p>' + run('Noted on ')
+            + field('DATE \\* MERGEFORMAT', '19/11/2010') + '</w:p></w:comment></w:comments>')
+
+
+def tabs():
+    body = para('', '', run('Left') + '<w:r><w:tab/></w:r>' + run('Default'))
+    stops = ('<w:tabs><w:tab w:val="right" w:leader="dot" w:pos="8640"/></w:tabs>')
+    body += para('', stops, run('Chapter one') + '<w:r><w:tab/></w:r>' + run('7'))
+    stops = ('<w:tabs><w:tab w:val="right" w:leader="hyphen" w:pos="7200"/></w:tabs>')
+    body += para('', stops, run('Fee') + '<w:r><w:tab/></w:r>' + run('12.50'))
+    cells = ''.join(f'<w:tc><w:tcPr><w:tcW w:w="2880" w:type="dxa"/></w:tcPr>{para(t)}</w:tc>'
+                    for t in ('Outer cell', 'Inner cell'))
+    body += ('<w:tbl><w:tblPr><w:tblW w:w="5760" w:type="dxa"/><w:tblInd w:w="-1440" w:type="dxa"/>'
+             '<w:tblBorders>' + ''.join(f'<w:{s} w:val="single" w:sz="4" w:space="0" w:color="000000"/>'
+                                        for s in ('top', 'left', 'bottom', 'right', 'insideV')) +
+             '</w:tblBorders></w:tblPr><w:tblGrid><w:gridCol w:w="2880"/><w:gridCol w:w="2880"/></w:tblGrid>'
+             f'<w:tr>{cells}</w:tr></w:tbl>')
+    return body + para('After the table')
+
+
+def sections():
+    body = para('Section one words')
+    body += para('End of one', '<w:sectPr><w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" '
+                 'w:bottom="1440" w:left="1440" w:header="720" w:footer="720" w:gutter="0"/></w:sectPr>')
+    body += para('Section two first page')
+    body += para('Section two second page', '<w:pageBreakBefore/>')
+    return body
+
+
+def section_end(kind):
+    if kind != 'sections':
+        return ''
+    return ('<w:footerReference w:type="default" r:id="rIdF2"/><w:footerReference w:type="first" r:id="rIdF1"/>'
+            '<w:titlePg/>')
+
+
+def footer(text):
+    return (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:ftr xmlns:w="{W}">{para(text)}</w:ftr>')
+
+
+STYLES = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:styles xmlns:w="{W}">'
+          '<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii="Liberation Serif" w:hAnsi="Liberation Serif"/>'
+          '<w:sz w:val="24"/></w:rPr></w:rPrDefault></w:docDefaults>'
+          '<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/>'
+          '<w:pPr><w:spacing w:before="0" w:after="0"/></w:pPr></w:style>'
+          '<w:style w:type="paragraph" w:styleId="Heading1"><w:name w:val="heading 1"/><w:basedOn w:val="Normal"/>'
+          '<w:next w:val="Normal"/><w:pPr><w:keepNext/><w:outlineLvl w:val="0"/></w:pPr><w:rPr><w:b/>'
+          '<w:sz w:val="32"/></w:rPr></w:style>'
+          '<w:style w:type="paragraph" w:customStyle="1" w:styleId="QuoteBlock"><w:name w:val="Quote Block"/>'
+          '<w:basedOn w:val="Normal"/><w:pPr><w:ind w:left="720"/></w:pPr><w:rPr><w:i/></w:rPr></w:style>'
+          '<w:style w:type="paragraph" w:customStyle="1" w:styleId="Chapter"><w:name w:val="Chapter"/>'
+          '<w:basedOn w:val="Normal"/><w:pPr><w:pageBreakBefore/></w:pPr></w:style>'
+          '<w:style w:type="character" w:customStyle="1" w:styleId="MarkedWord"><w:name w:val="Marked Word"/>'
+          '<w:rPr><w:u w:val="single"/></w:rPr></w:style></w:styles>')
+
+SETTINGS = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:settings xmlns:w="{W}">'
+            '<w:defaultTabStop w:val="720"/></w:settings>')
+
+KINDS = {'breaks': breaks, 'styles': styles, 'marks': marks, 'tabs': tabs, 'sections': sections}
+
+
+def document(kind):
+    return (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document xmlns:w="{W}" '
+            f'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><w:body>{KINDS[kind]()}'
+            f'<w:sectPr>{section_end(kind)}<w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" '
+            'w:bottom="1440" w:left="1440" w:header="720" w:footer="720" w:gutter="0"/></w:sectPr></w:body>'
+            '</w:document>')
+
+
+def package(kind):
+    parts = first_parts()
+    parts['word/document.xml'] = document(kind)
+    ct = 'application/vnd.openxmlformats-officedocument.wordprocessingml.'
+    types = (f'<Override PartName="/word/styles.xml" ContentType="{ct}styles+xml"/>'
+             f'<Override PartName="/word/settings.xml" ContentType="{ct}settings+xml"/>'
+             f'<Override PartName="/word/comments.xml" ContentType="{ct}comments+xml"/>'
+             f'<Override PartName="/word/footer1.xml" ContentType="{ct}footer+xml"/>'
+             f'<Override PartName="/word/footer2.xml" ContentType="{ct}footer+xml"/></Types>')
+    parts['[Content_Types].xml'] = parts['[Content_Types].xml'].replace('</Types>', types)
+    rels = (f'<Relationship Id="rId1" Type="{OD}styles" Target="styles.xml"/>'
+            f'<Relationship Id="rId2" Type="{OD}settings" Target="settings.xml"/>')
+    parts['word/styles.xml'] = STYLES
+    parts['word/settings.xml'] = SETTINGS
+    if kind == 'marks':
+        rels += f'<Relationship Id="rId3" Type="{OD}comments" Target="comments.xml"/>'
+        parts['word/comments.xml'] = COMMENTS
+    if kind == 'sections':
+        rels += (f'<Relationship Id="rIdF1" Type="{OD}footer" Target="footer1.xml"/>'
+                 f'<Relationship Id="rIdF2" Type="{OD}footer" Target="footer2.xml"/>')
+        parts['word/footer1.xml'] = footer('Opening footer')
+        parts['word/footer2.xml'] = footer('Running footer')
+    parts['word/_rels/document.xml.rels'] = (
+        f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="{RELS}">{rels}'
+        '</Relationships>')
+    return parts
+
+
+def main():
+    wanted = sys.argv[1:] or list(KINDS)
+    soffice = shutil.which('soffice')
+    if not soffice or not shutil.which('pdftotext'):
+        sys.exit('needs soffice and pdftotext')
+    with tempfile.TemporaryDirectory() as tmp:
+        profile = f'-env:UserInstallation=file://{tmp}/profile'
+        for name in wanted:
+            src = os.path.join(tmp, name + '.docx')
+            write_package(src, package(name))
+            subprocess.run([soffice, profile, '--headless', '--norestore', '--convert-to', 'doc:MS Word 97',
+                            '--outdir', HERE, src], check=True, capture_output=True, timeout=300)
+            # LibreOffice's reading of the .doc itself: the file our reader reads.
+            subprocess.run([soffice, profile, '--headless', '--norestore', '--convert-to', 'pdf', '--outdir', tmp,
+                            os.path.join(HERE, name + '.doc')], check=True, capture_output=True, timeout=300)
+            subprocess.run(['pdftotext', '-bbox', os.path.join(tmp, name + '.pdf'),
+                            os.path.join(HERE, name + '.bbox.html')], check=True)
+
+
+if __name__ == '__main__':
+    main()
