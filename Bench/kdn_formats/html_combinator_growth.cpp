@@ -1,9 +1,12 @@
 // Pages whose style sheets use sibling and descendant combinators, loaded into an editor at a small
 // and a large size: one rule "h1 ~ p" (and one "h1 + p") over 20,000 and 80,000 paragraphs that
 // follow one heading, and R rules "div.dI p" over D nested "div" elements holding a paragraph each,
-// at (R, D) = (1,000, 50) and (4,000, 200). The load must grow with the page, not with its square
-// or cube: after the table the time per paragraph (per rule and element for the nested pages) at
-// the large size over that at the small one is printed, 1.0 being linear.
+// at (R, D) = (1,000, 50) and (4,000, 200), and R rules "div.dI p" over E divs side by side, each of
+// one of the rules' classes and holding a paragraph, at (R, E) = (1,000, 1,000) and (4,000, 4,000):
+// a rule whose ancestor an element lacks must cost that element nothing. The load must grow with
+// the page, not with its square or cube: after the table the time per paragraph (per rule and
+// element for the nested pages, per rule and div for the side-by-side ones) at the large size over
+// that at the small one is printed, 1.0 being linear.
 //
 // Time swings with the machine's load; instructions do not. Run with --count, and the program
 // runs each load once more under callgrind (valgrind must be installed, and the program built
@@ -50,6 +53,15 @@ std::string NestedPage(int64_t ARules, int64_t ADivs) {
   return page + "</body></html>";
 }
 
+// ARules rules "div.dI p" over ADivs divs side by side, the div I of class d(I mod ARules).
+std::string FlatPage(int64_t ARules, int64_t ADivs) {
+  std::string page = "<html><head><style>";
+  for (int64_t i = 0; i < ARules; ++i) page += "div.d" + std::to_string(i) + " p{color:red}";
+  page += "</style></head><body>";
+  for (int64_t i = 0; i < ADivs; ++i) page += "<div class=\"d" + std::to_string(i % ARules) + "\"><p>x</p></div>";
+  return page + "</body></html>";
+}
+
 void Load(const std::string &APage) {
   TKDNErrorManager errors;
   TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
@@ -61,24 +73,33 @@ void Load(const std::string &APage) {
 
 struct TCase {
   const char *Name;
-  int64_t Small, Large;  // paragraphs, or nested divs
+  int64_t Small, Large;  // paragraphs, or divs
   int64_t RulesSmall, RulesLarge;
 };
 constexpr TCase Cases[] = {{"GeneralSibling", 20000, 80000, 0, 0},
                            {"AdjacentSibling", 20000, 80000, 0, 0},
-                           {"NestedDescendant", 50, 200, 1000, 4000}};
+                           {"NestedDescendant", 50, 200, 1000, 4000},
+                           {"ManyRulesSideBySide", 1000, 4000, 1000, 4000}};
+
+bool IsFlat(const TCase &ACase) {
+  return std::strcmp(ACase.Name, "ManyRulesSideBySide") == 0;
+}
 
 std::string PageOf(const TCase &ACase, bool ALarge) {
   const int64_t n = ALarge ? ACase.Large : ACase.Small;
-  if (ACase.RulesSmall) return NestedPage(ALarge ? ACase.RulesLarge : ACase.RulesSmall, n);
+  const int64_t rules = ALarge ? ACase.RulesLarge : ACase.RulesSmall;
+  if (IsFlat(ACase)) return FlatPage(rules, n);
+  if (ACase.RulesSmall) return NestedPage(rules, n);
   return SiblingPage(n, std::strcmp(ACase.Name, "GeneralSibling") == 0 ? "~" : "+");
 }
 
-// Items of work: paragraphs, or rules times elements for the nested pages.
+// Items of work: paragraphs, rules times elements for the nested pages (each paragraph lies in the
+// div of every rule before it), rules and divs for the side-by-side ones.
 double ItemsOf(const TCase &ACase, bool ALarge) {
-  const int64_t n = ALarge ? ACase.Large : ACase.Small;
-  return ACase.RulesSmall ? static_cast<double>(n) * static_cast<double>(ALarge ? ACase.RulesLarge : ACase.RulesSmall)
-                          : static_cast<double>(n);
+  const double n = static_cast<double>(ALarge ? ACase.Large : ACase.Small);
+  const double rules = static_cast<double>(ALarge ? ACase.RulesLarge : ACase.RulesSmall);
+  if (IsFlat(ACase)) return n + rules;
+  return ACase.RulesSmall ? n * rules : n;
 }
 
 std::map<std::string, double> GSecondsPerItem[2];
@@ -92,7 +113,7 @@ void BM_Load(benchmark::State &state) {
   state.counters["items_per_second"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * ItemsOf(c, large), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Load)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Load)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 class TRatioReporter : public benchmark::ConsoleReporter {
  public:

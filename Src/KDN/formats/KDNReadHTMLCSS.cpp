@@ -457,23 +457,37 @@ void Map(const TProps &AProps, double ABaseSize, TKDNHtmlCSSValues &V) {
 
 // Where combinator rules look, so that matching costs the same on a long or deep page as on a short
 // one: the ancestors of the element being matched, indexed by what a selector step can ask of them
-// (tag, class, id, tag with class or id), and each parent's element children by tag. Elements come
-// in document order, so the ancestor path changes by about one push or pop per element; a step is
-// then a hash probe and a binary search instead of a walk over every ancestor or earlier sibling.
+// (tag, class, id, tag with class or id), and each parent's element children by the same keys.
+// Elements come in document order, so the ancestor path changes by about one push or pop per
+// element; a step is then a hash probe and a binary search instead of a walk over every ancestor or
+// earlier sibling. A style sheet may hold thousands of rules under one key ("div.dI p"): each rule
+// that needs an ancestor is filed under that ancestor's key, and only the rules whose key is on the
+// element's path are matched at all.
 class TKDNHtmlMatchIndex {
  public:
+  // The rules of the chain from AHead that may apply to ANode, in the chain's order: every rule
+  // without an ancestor step, and those with one whose ancestor key is on ANode's path.
+  void Candidates(const TKdCSSSelector *AHead, const TXsbHtmlDOMNode *ANode, std::vector<const TKdCSSSelector *> &AOut);
   bool Match(const TKdCSSSelector *ASel, const TXsbHtmlDOMNode *ANode);
 
  private:
   using TNodes = std::vector<const TXsbHtmlDOMNode *>;
+  // One chain of rules with the same key, its rules filed by the key of an ancestor they need.
+  struct TChain {
+    std::vector<const TKdCSSSelector *> Rules;                     // the chain, in order
+    std::vector<int> Always;                                       // ordinals of rules needing no ancestor
+    std::unordered_map<std::string, std::vector<int>> ByAncestor;  // ordinals by the ancestor's key
+  };
+  const TChain &ChainOf(const TKdCSSSelector *AHead);
   // Makes the path the ancestors of ANode, outermost first.
   void Sync(const TXsbHtmlDOMNode *ANode);
   void Push(const TXsbHtmlDOMNode *ANode);
   void Pop();
+  bool OnPath(const std::string &AKey) const;
   // The nearest ancestor of AAt that the descendant step AStep matches; nothing when none does.
   const TXsbHtmlDOMNode *Ancestor(const TKdCSSCombinator *AStep, const TXsbHtmlDOMNode *AAt);
-  // The nearest earlier sibling element of AAt with the tag ATag.
-  const TXsbHtmlDOMNode *EarlierSibling(TKDNHTagId ATag, const TXsbHtmlDOMNode *AAt);
+  // The nearest earlier sibling element of AAt that the step AStep matches.
+  const TXsbHtmlDOMNode *EarlierSibling(const TKdCSSCombinator *AStep, const TXsbHtmlDOMNode *AAt);
   const std::string &StepKey(const TKdCSSCombinator *AStep);
 
   TNodes FPath;
@@ -481,7 +495,8 @@ class TKDNHtmlMatchIndex {
   std::unordered_map<const TXsbHtmlDOMNode *, int> FDepth;
   std::unordered_map<std::string, std::vector<int>> FByKey;  // depths on the path, ascending
   std::unordered_map<const TKdCSSCombinator *, std::string> FStepKeys;
-  std::unordered_map<const TXsbHtmlDOMNode *, std::unordered_map<int, TNodes>> FChildrenByTag;
+  std::unordered_map<const TXsbHtmlDOMNode *, std::unordered_map<std::string, TNodes>> FChildrenByKey;
+  std::unordered_map<const TKdCSSSelector *, TChain> FChains;
 };
 
 namespace {
@@ -507,6 +522,23 @@ void ForEachClass(const TXsbHtmlDOMNode *ANode, F AEach) {
     if (blank == std::string_view::npos) break;
     v.remove_prefix(blank + 1);
   }
+}
+
+// Every key under which a selector step matches the element: the keys of the steps MatchStep
+// accepts.
+std::vector<std::string> NodeKeys(const TXsbHtmlDOMNode *ANode) {
+  std::vector<std::string> keys;
+  const std::string tag = TagKey(ANode->FHtmlTag);
+  keys.push_back(tag);
+  ForEachClass(ANode, [&](const std::string &AClass) {
+    keys.push_back("." + AClass);
+    keys.push_back(tag + "." + AClass);
+  });
+  if (const TXsbDOMAttribute *a = FindHtmlAttr(ANode, kdaId)) {
+    keys.push_back("#" + a->FValue);
+    keys.push_back(tag + "#" + a->FValue);
+  }
+  return keys;
 }
 
 }  // namespace
@@ -537,19 +569,60 @@ const std::string &TKDNHtmlMatchIndex::StepKey(const TKdCSSCombinator *AStep) {
   return it->second;
 }
 
+const TKDNHtmlMatchIndex::TChain &TKDNHtmlMatchIndex::ChainOf(const TKdCSSSelector *AHead) {
+  auto [it, added] = FChains.try_emplace(AHead);
+  TChain &chain = it->second;
+  if (!added) return chain;
+  for (const TKdCSSSelector *s = AHead; s; s = s->FLinked.get()) {
+    const int ordinal = static_cast<int>(chain.Rules.size());
+    chain.Rules.push_back(s);
+    // A step past a child or descendant combinator is an ancestor of the element: siblings share
+    // their parent.
+    const TKdCSSCombinator *ancestor = s->FCombinator.get();
+    while (ancestor && ancestor->FType != acctDescendant && ancestor->FType != acctChild)
+      ancestor = ancestor->FParent.get();
+    if (ancestor)
+      chain.ByAncestor[StepKey(ancestor)].push_back(ordinal);
+    else
+      chain.Always.push_back(ordinal);
+  }
+  return chain;
+}
+
+void TKDNHtmlMatchIndex::Candidates(const TKdCSSSelector *AHead, const TXsbHtmlDOMNode *ANode,
+                                    std::vector<const TKdCSSSelector *> &AOut) {
+  const TChain &chain = ChainOf(AHead);
+  if (chain.ByAncestor.empty()) {
+    AOut.insert(AOut.end(), chain.Rules.begin(), chain.Rules.end());
+    return;
+  }
+  Sync(ANode);
+  std::vector<int> ordinals = chain.Always;
+  auto take = [&](const std::vector<int> &ABucket) { ordinals.insert(ordinals.end(), ABucket.begin(), ABucket.end()); };
+  // Whichever is fewer is walked: the chain's ancestor keys or the keys on the path.
+  size_t pathKeys = 0;
+  for (const std::vector<std::string> &keys : FPathKeys) pathKeys += keys.size();
+  if (chain.ByAncestor.size() <= pathKeys) {
+    for (const auto &[key, bucket] : chain.ByAncestor)
+      if (OnPath(key)) take(bucket);
+  } else {
+    std::vector<const std::string *> seen;
+    for (const std::vector<std::string> &keys : FPathKeys)
+      for (const std::string &key : keys) {
+        auto it = chain.ByAncestor.find(key);
+        if (it == chain.ByAncestor.end()) continue;
+        if (std::find(seen.begin(), seen.end(), &it->first) != seen.end()) continue;
+        seen.push_back(&it->first);
+        take(it->second);
+      }
+  }
+  std::sort(ordinals.begin(), ordinals.end());
+  for (int i : ordinals) AOut.push_back(chain.Rules[static_cast<size_t>(i)]);
+}
+
 void TKDNHtmlMatchIndex::Push(const TXsbHtmlDOMNode *ANode) {
   const int depth = static_cast<int>(FPath.size());
-  std::vector<std::string> keys;
-  const std::string tag = TagKey(ANode->FHtmlTag);
-  keys.push_back(tag);
-  ForEachClass(ANode, [&](const std::string &AClass) {
-    keys.push_back("." + AClass);
-    keys.push_back(tag + "." + AClass);
-  });
-  if (const TXsbDOMAttribute *a = FindHtmlAttr(ANode, kdaId)) {
-    keys.push_back("#" + a->FValue);
-    keys.push_back(tag + "#" + a->FValue);
-  }
+  std::vector<std::string> keys = NodeKeys(ANode);
   for (const std::string &key : keys) {
     std::vector<int> &depths = FByKey[key];
     // An element with one class twice enters it once.
@@ -569,6 +642,11 @@ void TKDNHtmlMatchIndex::Pop() {
   FDepth.erase(FPath.back());
   FPath.pop_back();
   FPathKeys.pop_back();
+}
+
+bool TKDNHtmlMatchIndex::OnPath(const std::string &AKey) const {
+  auto it = FByKey.find(AKey);
+  return it != FByKey.end() && !it->second.empty();
 }
 
 void TKDNHtmlMatchIndex::Sync(const TXsbHtmlDOMNode *ANode) {
@@ -602,24 +680,29 @@ const TXsbHtmlDOMNode *TKDNHtmlMatchIndex::Ancestor(const TKdCSSCombinator *ASte
   return past == depths.begin() ? nullptr : FPath[static_cast<size_t>(*(past - 1))];
 }
 
-const TXsbHtmlDOMNode *TKDNHtmlMatchIndex::EarlierSibling(TKDNHTagId ATag, const TXsbHtmlDOMNode *AAt) {
+const TXsbHtmlDOMNode *TKDNHtmlMatchIndex::EarlierSibling(const TKdCSSCombinator *AStep, const TXsbHtmlDOMNode *AAt) {
   const TXsbHtmlDOMNode *parent = AAt->Parent();
   if (!parent) return nullptr;
-  auto [byTag, added] = FChildrenByTag.try_emplace(parent);
+  auto [byKey, added] = FChildrenByKey.try_emplace(parent);
   if (added)
     for (int i = 0; i < parent->Count(); ++i) {
       const TXsbHtmlDOMNode *child = parent->GetItems(i);
-      if (!child->IsText()) byTag->second[child->FHtmlTag].push_back(child);
+      if (child->IsText()) continue;
+      for (const std::string &key : NodeKeys(child)) {
+        TNodes &same = byKey->second[key];
+        if (same.empty() || same.back() != child) same.push_back(child);
+      }
     }
-  auto it = byTag->second.find(ATag);
-  if (it == byTag->second.end()) return nullptr;
+  auto it = byKey->second.find(StepKey(AStep));
+  if (it == byKey->second.end()) return nullptr;
   const TNodes &same = it->second;
   auto past = std::lower_bound(same.begin(), same.end(), AAt->FPos,
                                [](const TXsbHtmlDOMNode *AChild, int32_t APos) { return AChild->FPos < APos; });
   return past == same.begin() ? nullptr : *(past - 1);
 }
 
-// The rule's ancestor and sibling steps, walked outwards from the element.
+// The rule's ancestor and sibling steps, walked outwards from the element; every step compares its
+// whole simple selector (tag, class, id), whatever its combinator.
 bool TKDNHtmlMatchIndex::Match(const TKdCSSSelector *ASel, const TXsbHtmlDOMNode *ANode) {
   Sync(ANode);
   const TXsbHtmlDOMNode *at = ANode;
@@ -630,16 +713,16 @@ bool TKDNHtmlMatchIndex::Match(const TKdCSSSelector *ASel, const TXsbHtmlDOMNode
         break;
       case acctChild: {
         const TXsbHtmlDOMNode *p = at->Parent();
-        at = p && p->FHtmlTag == c->FTag ? p : nullptr;
+        at = p && MatchStep(c, p) ? p : nullptr;
         break;
       }
       case acctAdjSibling: {
         const TXsbHtmlDOMNode *s = at->PrevSiblingNotText();
-        at = s && s->FHtmlTag == c->FTag ? s : nullptr;
+        at = s && MatchStep(c, s) ? s : nullptr;
         break;
       }
       case acctSibling:
-        at = EarlierSibling(c->FTag, at);
+        at = EarlierSibling(c, at);
         break;
     }
     if (!at) return false;
@@ -707,12 +790,17 @@ void TKDNHtmlCascade::Collect(TXsbHtmlDOMNode *ANode, double ABaseSize, TKDNHtml
   if (!own && !HasTagRules(ANode)) return;
   TProps props{};
   std::vector<const TKdCSSSelector *> combined;
-  auto take = [&](const TKdCSSSelector *ASel) {
-    for (; ASel; ASel = ASel->FLinked.get()) {
-      if (ASel->FCombinator || ASel->FPseudo != acptNone)
-        combined.push_back(ASel);
+  std::vector<const TKdCSSSelector *> chain;
+  auto take = [&](const TKdCSSSelector *AHead) {
+    if (!AHead) return;
+    if (!FMatch) FMatch = std::make_unique<TKDNHtmlMatchIndex>();
+    chain.clear();
+    FMatch->Candidates(AHead, ANode, chain);
+    for (const TKdCSSSelector *s : chain) {
+      if (s->FCombinator || s->FPseudo != acptNone)
+        combined.push_back(s);
       else
-        ApplyRule(ASel, props);
+        ApplyRule(s, props);
     }
   };
   const String tagName = UTF8ToString(ANode->FQName);
@@ -738,10 +826,7 @@ void TKDNHtmlCascade::Collect(TXsbHtmlDOMNode *ANode, double ABaseSize, TKDNHtml
   keyed(kdaId, u'#');
   std::vector<const TKdCSSSelector *> pseudo;
   for (const TKdCSSSelector *s : combined) {
-    if (s->FCombinator) {
-      if (!FMatch) FMatch = std::make_unique<TKDNHtmlMatchIndex>();
-      if (!FMatch->Match(s, ANode)) continue;
-    }
+    if (s->FCombinator && !FMatch->Match(s, ANode)) continue;
     if (s->FPseudo != acptNone)
       pseudo.push_back(s);
     else

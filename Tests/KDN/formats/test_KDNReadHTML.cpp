@@ -317,7 +317,7 @@ TEST_F(ReadHTML, TheCascadeDecidesParagraphFormats) {
       {"<style>p.note{color:red} .note{color:green}</style><div class=\"x Note\">X</div>",
        [this](TKDNLogPara *p) { EXPECT_EQ(Chp(p->GetItems(0))->GetColor(), 0x008000u); }},
       {"<style>#main{color:red}</style><p id=main>X</p>",
-       [this](TKDNLogPara *p) { EXPECT_EQ(Chp(p->GetItems(0))->GetColor(), 0xFF0000u); }},
+       [this](TKDNLogPara *) { EXPECT_EQ(ChpX()->GetColor(), 0xFF0000u); }},
       {"<p style=\"margin-left:1in\">X</p>", [](TKDNLogPara *p) { EXPECT_DOUBLE_EQ(p->PAPX()->GetIndentLeft(), 72); }},
       {"<div style=\"font-size:10pt\"><p style=\"margin-left:2em\">X</p></div>",
        [](TKDNLogPara *p) { EXPECT_DOUBLE_EQ(p->PAPX()->GetIndentLeft(), 20); }},
@@ -419,6 +419,23 @@ TEST_F(ReadHTML, CombinatorRulesReachTheRightElements) {
        "a|h|b+|i|c"},
       {"<style>div.a div p{color:red}</style><div class=a><p>a</p><div><p>b</p></div></div><div><p>c</p></div>",
        "a|b+|c"},
+      // Every step compares its whole selector, tag, class and id, whatever its combinator.
+      {"<style>div.book>div.toc>p{color:red}</style><div class=book><div class=toc><p>a</p></div><div><p>b</p>"
+       "</div></div><div class=toc><p>c</p></div><div><div class=toc><p>d</p></div></div>",
+       "a+|b|c|d"},
+      {"<style>#m > p{color:red}</style><div id=m><p>a</p><div><p>b</p></div></div><div><p>c</p></div>", "a+|b|c"},
+      {"<style>.t > p{color:red}</style><div class=t><p>a</p></div><div><p>b</p></div>", "a+|b"},
+      {"<style>h1.t + p{color:red}</style><h1 class=t>h</h1><p>a</p><h1>i</h1><p>b</p>", "h|a+|i|b"},
+      {"<style>#x + p{color:red}</style><h1 id=x>h</h1><p>a</p><h1>i</h1><p>b</p>", "h|a+|i|b"},
+      {"<style>h1.t ~ p{color:red}</style><h1>h</h1><p>a</p><h1 class=t>i</h1><p>b</p><p>c</p>", "h|a|i|b+|c+"},
+      {"<style>.t ~ p{color:red}</style><p>a</p><div class=t>d</div><p>b</p>", "a|d|b+"},
+      // Rules needing different ancestors apply in the order they were written.
+      {"<style>div.a p{color:green} div.b p{color:red}</style><div class=b><div class=a><p>a</p></div></div>"
+       "<div class=a><p>b</p></div>",
+       "a+|b"},
+      {"<style>div.b p{color:red} div.a p{color:green}</style><div class=b><div class=a><p>a</p></div></div>"
+       "<div class=b><p>b</p></div>",
+       "a|b+"},
   };
   for (const Case &c : cases) {
     Reader = std::make_unique<TKDNReadHTML>(Doc.get());
@@ -429,7 +446,11 @@ TEST_F(ReadHTML, CombinatorRulesReachTheRightElements) {
       TKDNLogPara *p = Para(i);
       if (i) reached += "|";
       reached += Text(p);
-      if (p->Count() && Chp(p->GetItems(0))->GetColor() == 0xFF0000u) reached += "+";
+      // (An element's id stands before its text as a bookmark.)
+      TKDNCharRun *first = nullptr;
+      for (int k = 0; k < p->Count() && !first; ++k)
+        if (p->GetItems(k)->Type_() == acrtText) first = p->GetItems(k);
+      if (first && Chp(first)->GetColor() == 0xFF0000u) reached += "+";
     }
     EXPECT_EQ(reached, c.Reached);
   }
