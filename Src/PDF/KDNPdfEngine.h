@@ -34,6 +34,7 @@ class TKDNJpegPicture;
 class TPdfObject;
 class TPdfDocument;
 class TPdfWrite;
+struct TPdfGlyphPlace;
 class TPdfFont;
 class TPdfFontTrueType;
 class TPdfCanvas;
@@ -412,8 +413,12 @@ class TPdfWrite : public TObject {
   TPdfWrite &AddToUnicodeHexText(std::string_view Text, bool NextLine, TPdfCanvas &Canvas);
   // The plain path: WinAnsi runs and glyph runs with fallback, no shaping.
   TPdfWrite &AddUnicodeHexTextNoShaping(const Char *PW, TPdfFontTrueType *ttf, TPdfCanvas &Canvas, bool &NextLine);
-  // Shows glyph ids already known (from shaping) with the Unicode twin of the page's font.
-  TPdfWrite &AddGlyphs(const Word *Glyphs, int GlyphsCount, TPdfCanvas &Canvas);
+  // Shows glyph ids already known (from shaping) with the Unicode twin of the page's font. With
+  // APlaces, each glyph stands where shaping put it (its advance and offset, thousandths of the
+  // font size), not where the font's own widths would (kerning, marks), and the text goes on where
+  // the shaped advances end.
+  TPdfWrite &AddGlyphs(const Word *Glyphs, int GlyphsCount, TPdfCanvas &Canvas,
+                       const TPdfGlyphPlace *APlaces = nullptr);
 
   TPdfWrite &Save();
   Int64 Position() const { return fDestStreamPosition + B; }
@@ -576,6 +581,12 @@ class TPdfFontType1 : public TPdfFontWinAnsi {
 
 struct TKDNFontFace;
 
+// Where shaping puts a glyph: its advance and its offset from the pen, thousandths of the font size.
+struct TPdfGlyphPlace {
+  double Advance = 0;
+  double XOffset = 0;
+};
+
 // One character of a TrueType font's used table: its width (thousandths of the font size) and glyph.
 struct TUsedWide {
   Word Width = 0;
@@ -609,6 +620,8 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   Integer FindOrAddUsedWideChar(char32_t aWideChar);
   // The glyph id from shaping, its character recorded as used; 0 when no character maps to it.
   Word GetAndMarkGlyphAsUsed(Word aGlyph);
+  // The width the font's entries give a glyph marked as used, thousandths of the font size.
+  Integer UsedGlyphWidth(Word aGlyph) const;
   // Width of one UTF-16 code unit in thousandths of the font size.
   Integer GetWideCharWidth(Char aWideChar);
   // Adds the saved entries: widths, descendant font, ToUnicode map, font program.

@@ -302,6 +302,13 @@ Word TPdfFontTrueType::GetAndMarkGlyphAsUsed(Word aGlyph) {
   return 0;
 }
 
+Integer TPdfFontTrueType::UsedGlyphWidth(Word aGlyph) const {
+  const TPdfFontTrueType *w = fWinAnsiFont;
+  for (const TUsedWide &e : w->fUsedWide)
+    if (e.Glyph == aGlyph) return e.Width;
+  return w->fDefaultWidth;
+}
+
 Integer TPdfFontTrueType::GetWideCharWidth(Char aWideChar) {
   TPdfFontTrueType *w = fWinAnsiFont;
   int code = WinAnsiCode(aWideChar);
@@ -606,13 +613,17 @@ void GlyphFromChar(TPdfWrite &W, char32_t ACh, TPdfCanvas &ACanvas, bool &ANextL
 
 namespace {
 
-// The glyphs of a run of code points in visual order; empty when the font lacks any of them.
+// The glyphs of a run of code points in visual order, and where shaping puts each; empty when the
+// font lacks any of them.
 std::vector<Word> ShapeRun(const TKDNFontFace *AFace, const std::vector<char32_t> &ACodes, size_t AStart, size_t AEnd,
-                           bool ARightToLeft) {
+                           bool ARightToLeft, std::vector<TPdfGlyphPlace> &APlaces) {
   std::vector<Word> glyphs;
+  APlaces.clear();
+  const double em = AFace && AFace->EmSquare > 0 ? AFace->EmSquare : 2048;
   for (const TKDNShapedGlyph &g : KDNShapeRun(AFace, ACodes, AStart, AEnd, ARightToLeft)) {
     if (g.Glyph == 0 || g.Glyph > 0xFFFF) return {};
     glyphs.push_back(static_cast<Word>(g.Glyph));
+    APlaces.push_back({g.Advance * 1000.0 / em, g.XOffset * 1000.0 / em});
   }
   return glyphs;
 }
@@ -637,18 +648,19 @@ bool ShapeText(TPdfWrite &W, const Char *PW, TPdfFontTrueType *AFont, TPdfCanvas
   for (const TKDNBidiRun &r : runs) {
     bool rtl = r.RightToLeft();
     TPdfFontTrueType *font = AFont;
-    std::vector<Word> glyphs = ShapeRun(font->Face(), codes, r.Start, r.End, rtl);
+    std::vector<TPdfGlyphPlace> places;
+    std::vector<Word> glyphs = ShapeRun(font->Face(), codes, r.Start, r.End, rtl, places);
     if (glyphs.empty())
       for (size_t k = r.Start; k < r.End && glyphs.empty(); ++k)
         if (KDNFontGlyph(AFont->Face(), codes[k]) == 0)
           if (TPdfFontTrueType *fb = FallbackFont(ACanvas, AFont, codes[k])) {
             font = fb->WinAnsiFont();
-            glyphs = ShapeRun(font->Face(), codes, r.Start, r.End, rtl);
+            glyphs = ShapeRun(font->Face(), codes, r.Start, r.End, rtl, places);
             break;
           }
     if (!glyphs.empty()) {
       ACanvas.SetPDFFont(font, page->FontSize());
-      W.AddGlyphs(glyphs.data(), static_cast<int>(glyphs.size()), ACanvas);
+      W.AddGlyphs(glyphs.data(), static_cast<int>(glyphs.size()), ACanvas, places.data());
       continue;
     }
     // Unshaped: the plain path, characters in logical order.
@@ -668,21 +680,47 @@ bool PdfUnshapedCharacter(char32_t ACode) {
   return KDNUnshapedCharacter(ACode);
 }
 
-TPdfWrite &TPdfWrite::AddGlyphs(const Word *Glyphs, int GlyphsCount, TPdfCanvas &Canvas) {
+TPdfWrite &TPdfWrite::AddGlyphs(const Word *Glyphs, int GlyphsCount, TPdfCanvas &Canvas,
+                                const TPdfGlyphPlace *APlaces) {
   TPdfPage *page = Canvas.PageOrNil();
   TPdfFont *current = page ? page->Font() : nullptr;
   if (!Glyphs || GlyphsCount <= 0 || !current || current->TrueTypeFontsIndex() == 0) return *this;
   auto *w = static_cast<TPdfFontTrueType *>(current)->WinAnsiFont();
   if (!w->UnicodeFont()) w->CreateAssociatedUnicodeFont();
   Canvas.SetPDFFont(w->UnicodeFont(), page->FontSize());
-  bool any = false;
-  for (int i = 0; i < GlyphsCount; ++i) {
-    Word g = w->GetAndMarkGlyphAsUsed(Glyphs[i]);
-    if (!any) Add('<');
-    any = true;
-    AddHex4(g);
+  std::vector<Word> glyphs(static_cast<size_t>(GlyphsCount));
+  for (int i = 0; i < GlyphsCount; ++i) glyphs[static_cast<size_t>(i)] = w->GetAndMarkGlyphAsUsed(Glyphs[i]);
+  // With places, each glyph is moved from where the one before leaves the pen (its width in the
+  // font's entries) to where shaping puts it, and after the last the pen to where the shaped
+  // advances end. A shift within the rounding of the entries' widths is left out (the error does
+  // not add up: each shift is taken from where the pen truly stands).
+  std::vector<double> shifts;
+  if (APlaces) {
+    shifts.assign(static_cast<size_t>(GlyphsCount) + 1, 0);
+    double moved = 0;  // how far the pen stands right of where the shaped text puts it
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+      const double shift = APlaces[i].XOffset - moved;
+      if (std::fabs(shift) >= 0.5) shifts[i] = shift;
+      moved += shifts[i] + w->UsedGlyphWidth(glyphs[i]) - APlaces[i].Advance;
+    }
+    if (std::fabs(moved) >= 0.5) shifts.back() = -moved;
+    if (std::all_of(shifts.begin(), shifts.end(), [](double d) { return d == 0; })) shifts.clear();
   }
-  if (any) Add("> Tj\n");
+  if (!shifts.empty()) {
+    Add('[');
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+      if (shifts[i] != 0) AddWithSpace(-shifts[i], 1);
+      Add('<');
+      AddHex4(glyphs[i]);
+      Add("> ");
+    }
+    if (shifts.back() != 0) AddWithSpace(-shifts.back(), 1);
+    Add("] TJ\n");
+    return *this;
+  }
+  Add('<');
+  for (Word g : glyphs) AddHex4(g);
+  Add("> Tj\n");
   return *this;
 }
 

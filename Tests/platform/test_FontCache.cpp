@@ -106,17 +106,21 @@ TMatch MatchChar(char32_t AChar) {
   return Match(p, AChar);
 }
 
-// The face a document font name gets: its stand-in family when fontconfig has a face of that
-// family, else DejaVu Sans, else whatever fontconfig has for sans-serif.
-std::string ExpectedFace(const std::string &AName, bool ABold, bool AItalic) {
+// The face a document font name gets, in a document that says the font is of AKind ("serif",
+// "fixed", or none): its stand-in family when fontconfig has a face of that family; else the face
+// fontconfig puts in for the name (it knows the kind of many common names), unless that is only
+// its sans-serif default and the document says serif or fixed, which then decides.
+std::string ExpectedFace(const std::string &AName, bool ABold, bool AItalic, const std::string &AKind = "") {
   const std::string family = StringToUTF8(KDNFontAlias(UTF8ToString(AName)));
-  // The family itself where it is installed, else the face fontconfig puts in for the name (it
-  // knows the kind of many common names), else DejaVu Sans.
-  for (const std::string &f : {family, std::string("DejaVu Sans")}) {
-    const TMatch m = MatchFamily(f, ABold, AItalic);
-    if (!m.Face.empty()) return m.Face;
-  }
-  return MatchFamily("sans-serif", ABold, AItalic).Face;
+  const TMatch named = MatchFamily(family, ABold, AItalic);
+  if (strcasecmp(named.Family.c_str(), family.c_str()) == 0 || (AKind != "serif" && AKind != "fixed") ||
+      named.Face != MatchFamily("sans-serif", ABold, AItalic).Face)
+    return named.Face;
+  const std::string stand = AKind == "serif" ? "Liberation Serif" : "Liberation Mono";
+  const TMatch m = MatchFamily(stand, ABold, AItalic);
+  return strcasecmp(m.Family.c_str(), stand.c_str()) == 0
+             ? m.Face
+             : MatchFamily(AKind == "serif" ? "serif" : "monospace", ABold, AItalic).Face;
 }
 
 // The face for a character the regular DejaVu Sans lacks: DejaVu Sans or Serif when they have it,
@@ -168,9 +172,14 @@ std::map<std::string, std::string> Expected(const std::vector<std::string> &AReq
     } else if (r.rfind("U+", 0) == 0) {
       expected[r] = ExpectedFallback(static_cast<char32_t>(std::strtoul(r.c_str() + 2, nullptr, 16)));
     } else {
-      const std::string style = r.substr(r.rfind('/') + 1);
-      expected[r] = ExpectedFace(r.substr(0, r.rfind('/')), style.find('b') != std::string::npos,
-                                 style.find('i') != std::string::npos);
+      std::string name = r, kind;
+      if (name.find('/') != name.rfind('/')) {
+        kind = name.substr(name.rfind('/') + 1);
+        name.resize(name.rfind('/'));
+      }
+      const std::string style = name.substr(name.rfind('/') + 1);
+      expected[r] = ExpectedFace(name.substr(0, name.rfind('/')), style.find('b') != std::string::npos,
+                                 style.find('i') != std::string::npos, kind);
     }
   }
   return expected;
@@ -189,8 +198,27 @@ void ExpectAnswers(const TProbeRun &ARun, const std::map<std::string, std::strin
 }
 
 const std::vector<std::string> kRequests = {
-    "Arial/r",  "Arial/b",     "Times New Roman/i",        "Calibri/bi", "Cambria/r", "Courier New/r", "DejaVu Sans/b",
-    "Symbol/r", "monospace/r", "Quorvel No Such Family/r", "U+4E2D",     "U+2603",    "U+1F600",       "families",
+    "Arial/r",
+    "Arial/b",
+    "Times New Roman/i",
+    "Calibri/bi",
+    "Cambria/r",
+    "Courier New/r",
+    "DejaVu Sans/b",
+    "Symbol/r",
+    "monospace/r",
+    "Quorvel No Such Family/r",
+    "U+4E2D",
+    "U+2603",
+    "U+1F600",
+    "families",
+    // Fonts a document says are serif or fixed pitch: fontconfig's face where it knows the name.
+    "Palatino/r/serif",
+    "Georgia/bi/fixed",
+    "Quorvel No Such Family/b/serif",
+    "Quorvel No Such Family/i/fixed",
+    "DejaVu Sans/r/serif",
+    "Quorvel No Such Family/r/sans",
 };
 
 TEST(FontCache, AWarmProcessAnswersAsFontconfigWithoutStartingIt) {
@@ -198,6 +226,11 @@ TEST(FontCache, AWarmProcessAnswersAsFontconfigWithoutStartingIt) {
   const std::vector<std::string> env = {"XDG_CACHE_HOME=" + dir.string()};
   const auto expected = Expected(kRequests);
   ASSERT_EQ(expected.at("Arial/r").find("none"), std::string::npos) << "no fonts installed";
+  // A font the system lacks and fontconfig knows as serif gets fontconfig's face, not the
+  // document's stand-in for its kind (before: Palatino said to be serif was set in Liberation Serif,
+  // a fifth narrower than the DejaVu Serif every other program shows for it).
+  ASSERT_NE(expected.at("Palatino/r/serif"), ExpectedFace("Liberation Serif", false, false))
+      << "fontconfig here knows nothing of Palatino: this test cannot see the fault";
 
   const TProbeRun cold = RunProbe(env, kRequests);
   ASSERT_TRUE(cold.StartedFontconfig) << "fontconfig reports no start: this test cannot see one";
@@ -400,6 +433,31 @@ TEST(FontCache, AProcessReadsOnlyTheAddedAnswersItAsksFor) {
   const TProbeRun again = RunProbe(env, all);
   EXPECT_FALSE(again.StartedFontconfig) << "the file is written anew with every answer";
   ExpectAnswers(again, Expected(all), "written anew");
+  fs::remove_all(dir);
+}
+
+// A warm process reads the cache file once: looking an answer up costs no system call (before:
+// each probe of the halving read its entry's offset, length and record, three reads, some 1,700 in
+// a one-page conversion). The kernel counts the process's reads; a process asking many requests
+// makes as many as one asking one.
+TEST(FontCache, ALookUpCostsNoSystemCall) {
+  const fs::path dir = test::FreshTestFolder("quorvel-fontcache-");
+  const std::vector<std::string> env = {"XDG_CACHE_HOME=" + dir.string()};
+  // Many names that fontconfig knows nothing of, each answered by the same face, and characters:
+  // the requests differ in the cache's look-ups alone.
+  std::vector<std::string> many;
+  for (int i = 1; i <= 60; ++i) many.push_back("Quorvel Unknown Family " + std::to_string(i) + "/r");
+  for (const char *c : {"U+2654", "U+2655", "U+2656", "U+2657", "U+4E2D"}) many.emplace_back(c);
+  ASSERT_TRUE(RunProbe(env, many).StartedFontconfig);
+  const std::vector<std::string> one = {many.front(), many.back(), "reads"};
+  std::vector<std::string> all = many;
+  all.emplace_back("reads");
+  const TProbeRun few = RunProbe(env, one), lots = RunProbe(env, all);
+  ASSERT_FALSE(few.StartedFontconfig);
+  ASSERT_FALSE(lots.StartedFontconfig);
+  ExpectAnswers(lots, Expected(many), "warm");
+  const long fewReads = std::stol(few.Answers.at("reads")), lotsReads = std::stol(lots.Answers.at("reads"));
+  EXPECT_LE(lotsReads - fewReads, 4) << fewReads << " reads for 2 requests, " << lotsReads << " for " << many.size();
   fs::remove_all(dir);
 }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -228,10 +230,10 @@ TEST(QuorvelPdf, PagesOfDifferentWidthsKeepTheirMargins) {
   }
 }
 
-// The words of pdftotext -bbox's output: text, left and right edge in points.
+// The words of pdftotext -bbox's output: text, left and right edge and top in points.
 struct TBoxWord {
   std::string Text;
-  double XMin, XMax;
+  double XMin, XMax, YMin;
 };
 
 std::vector<TBoxWord> BoxWords(const std::string &APdf) {
@@ -241,10 +243,42 @@ std::vector<TBoxWord> BoxWords(const std::string &APdf) {
   const std::string html = test::CommandOutput("pdftotext -bbox '" + file + "' - 2>/dev/null");
   std::filesystem::remove(file);
   std::vector<TBoxWord> words;
-  static const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="([0-9.]+)"[^>]*>([^<]*)<)re");
+  static const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)"[^>]*>([^<]*)<)re");
   for (std::sregex_iterator i(html.begin(), html.end(), word), e; i != e; ++i)
-    words.push_back({(*i)[3].str(), std::stod((*i)[1].str()), std::stod((*i)[2].str())});
+    words.push_back({(*i)[4].str(), std::stod((*i)[1].str()), std::stod((*i)[3].str()), std::stod((*i)[2].str())});
   return words;
+}
+
+// Right-to-left paragraphs with numbers between the words and a full stop at the end: every space
+// is as wide as the others, a space of the paragraph's font, as LibreOffice sets them (3.5 to 3.9
+// pt in Calibri). Before, in a font that lacks the script, a space beside a number or the full stop
+// took the width of another face than the one its text was measured in (the space after a number
+// 2.2 pt, the others 3.6 or 5.1); and in a font that kerns the script the PDF drew the shaped text
+// at the font's own widths, wider than measured (the space after a word 0.6 pt short).
+TEST(QuorvelPdf, RightToLeftSpacesAreAllAlike) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "pdftotext");
+  TQuorvel q;
+  const std::string docx = test::ReadFileBytes(test::DataFile("pdf-pictures/rtl_numbers.docx"));
+  TMemoryStream in;
+  in.WriteBuffer(docx.data(), static_cast<Integer>(docx.size()));
+  in.SetPosition(0);
+  q.LoadFromStream(&in, aftDOCX);
+  const std::vector<TBoxWord> words = BoxWords(Export(q));
+  // The lines in order: Hebrew and Arabic in Calibri, whose space at 16 pt is 3.62 pt, then in
+  // Arial (its stand-in's space 4.45 pt).
+  const double spaces[] = {3.62, 3.62, 4.45, 4.45};
+  size_t line = 0, gaps = 0;
+  for (size_t i = 1; i < words.size(); ++i) {
+    if (std::abs(words[i].YMin - words[i - 1].YMin) > 1) {
+      ++line;
+      continue;
+    }
+    ASSERT_LT(line, std::size(spaces));
+    SCOPED_TRACE(words[i - 1].Text + " | " + words[i].Text);
+    EXPECT_NEAR(words[i].XMin - words[i - 1].XMax, spaces[line], 0.15);
+    ++gaps;
+  }
+  EXPECT_EQ(gaps, 36u) << "four lines of ten words";
 }
 
 // A centred and a right-aligned paragraph with a large left indent in a one-cell table: their

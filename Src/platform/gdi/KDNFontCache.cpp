@@ -590,13 +590,14 @@ bool KDNFontCacheDecode(const void *ABytes, size_t ASize, TKDNFontAnswersFile &A
 namespace {
 
 // A cache file opened for looking answers up: the header read and checked at once, each answer
-// read from the file when asked for, by halving the section's sorted entries, and checked on its
+// taken from the file's bytes when asked for, by halving the section's sorted entries, and checked on its
 // own. A record that is not whole is no answer (fontconfig is asked instead). The answers added
 // after the sections are looked up alike: at the first request their bytes are read and each
 // record's request indexed, none decoded; a request then decodes and checks the records of its
 // own key alone, the newest whole one answering. They are asked before the sections' (they answer
-// again what a damaged record of the sections could not). The file is read, not mapped: one that
-// another program cuts short under us only gives failed reads.
+// again what a damaged record of the sections could not). The file (bounded) is read whole at the
+// first request, in one read, not mapped: one that another program cuts short or changes under us
+// cannot touch what was read, and no probe costs a system call.
 class TCacheView {
  public:
   TCacheView() = default;
@@ -606,25 +607,28 @@ class TCacheView {
 
   bool Open(const std::string &APath) {
     Close();
-    FFd = ::open(APath.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(APath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
     struct stat st;
-    if (FFd < 0 || ::fstat(FFd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > kMaxFileSize) {
-      Close();
-      return false;
+    bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= kMaxFileSize;
+    if (read) {
+      // The whole file in one read: a probe of the halving then costs no system call.
+      FBytes.resize(static_cast<size_t>(st.st_size));
+      size_t done = 0;
+      while (read && done < FBytes.size()) {
+        const ssize_t n = ::pread(fd, FBytes.data() + done, FBytes.size() - done, static_cast<off_t>(done));
+        read = n > 0;
+        if (read) done += static_cast<size_t>(n);
+      }
     }
-    FSize = static_cast<uint64_t>(st.st_size);
+    ::close(fd);
+    if (!read) return Fail();
+    FOpen = true;
+    FSize = FBytes.size();
     FDevice = st.st_dev;
     FInode = st.st_ino;
-    std::string prefix;
     uint64_t end = 0;
-    if (!Read(0, kPrefix, prefix)) return Fail();
-    TReader r(prefix.data() + sizeof(kMagic) + 4, 4);
-    uint32_t length = 0;
-    r.U32(length);
-    std::string head;
-    if (length > kMaxHeader || !Read(0, kPrefix + length + 8, head) ||
-        !ReadPrefix(head.data(), head.size(), FSize, FHeader, end, FSectionsEnd))
-      return Fail();
+    if (!ReadPrefix(FBytes.data(), FBytes.size(), FSize, FHeader, end, FSectionsEnd)) return Fail();
     // Added answers beyond the bound are left to the next whole write.
     FAddedInBound = FSize - FSectionsEnd <= kMaxAdded;
     return true;
@@ -637,7 +641,7 @@ class TCacheView {
   bool Add(const std::string &APath, const std::string &ARecords) {
     // Added to only when every added record is whole: a damaged one goes with a whole write.
     TAdded all;
-    if (FFd < 0 || !AddedRead() || !ReadAdded(FAddedBytes.data(), FAddedBytes.size(), all)) return false;
+    if (!FOpen || !AddedRead() || !ReadAdded(FAddedBytes.data(), FAddedBytes.size(), all)) return false;
     const int fd = ::open(APath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;
@@ -754,7 +758,9 @@ class TCacheView {
   }
 
  private:
-  int FFd = -1;
+  bool FOpen = false;
+  // The file as it was read.
+  std::string FBytes;
   uint64_t FSize = 0;
   dev_t FDevice = 0;
   ino_t FInode = 0;
@@ -777,7 +783,7 @@ class TCacheView {
   bool AddedRead() {
     if (FAddedLoaded) return FAddedOk;
     FAddedLoaded = true;
-    if (FFd < 0 || !FAddedInBound || !Read(FSectionsEnd, FSize - FSectionsEnd, FAddedBytes)) return false;
+    if (!FOpen || !FAddedInBound || !Read(FSectionsEnd, FSize - FSectionsEnd, FAddedBytes)) return false;
     const char *data = FAddedBytes.data();
     const size_t size = FAddedBytes.size();
     // A record is at least its length, its kind and its checksum.
@@ -861,22 +867,17 @@ class TCacheView {
     return false;
   }
   void Close() {
-    if (FFd >= 0) ::close(FFd);
-    FFd = -1;
+    FOpen = false;
+    FBytes.clear();
+    FSize = 0;
     FHeader = THeader();
     FAddedInBound = FAddedLoaded = FAddedOk = false;
     FAddedBytes.clear();
     FAddedIndex.clear();
   }
   bool Read(uint64_t AOffset, uint64_t ALength, std::string &AOut) {
-    if (FFd < 0 || AOffset > FSize || ALength > FSize - AOffset) return false;
-    AOut.resize(ALength);
-    size_t done = 0;
-    while (done < ALength) {
-      const ssize_t n = ::pread(FFd, AOut.data() + done, ALength - done, static_cast<off_t>(AOffset + done));
-      if (n <= 0) return false;
-      done += static_cast<size_t>(n);
-    }
+    if (!FOpen || AOffset > FSize || ALength > FSize - AOffset) return false;
+    AOut.assign(FBytes.data() + AOffset, ALength);
     return true;
   }
   // The record that the section's offset table names at AIndex, checked.

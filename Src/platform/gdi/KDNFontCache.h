@@ -8,9 +8,10 @@
 // it holds what they depend on: fontconfig's version, the environment variables that steer it, and
 // every configuration file, font folder and fontconfig cache folder it reads, each with its times
 // and size or as absent. The first request of a process reads the file and looks at each of those
-// paths again: any difference and no answer of it is used. A process reads the file's header and
-// then only the answers it asks for, each found by halving and checked on its own, so that a start
-// costs the same however many answers earlier processes kept. What fontconfig answered in a
+// paths again: any difference and no answer of it is used. A process reads the file (bounded) in
+// one read, checks its header, and then decodes only the answers it asks for, each found by
+// halving and checked on its own, so that a start costs little more however many answers earlier
+// processes kept, and a look-up no system call. What fontconfig answered in a
 // process is saved once, as it ends, added at the end of the file (a bounded tail of added answers,
 // read whole at a start), so that adding costs what is added; the file is written whole when it
 // is new, stale or damaged, or when its added answers reach their bound. A file that cannot be

@@ -198,8 +198,15 @@ TKDNFontFace *KDNResolveFont(StringView AName, bool ABold, bool AItalic, const v
   if (auto it = byName.find(key); it != byName.end()) return it->second;
   const String family = KDNFontAlias(AName);
   TKDNFontFace *face = family.empty() ? nullptr : MatchFamily(family, ABold, AItalic, true);
-  // A font that is not installed: a face of the kind the document says it is, else the one
-  // fontconfig puts in for the name (it knows the kind of many common names), else DejaVu Sans.
+  // A font that is not installed: the face fontconfig puts in for the name (it knows the kind of
+  // many common names, and it is what other programs of the system show). Where that is only the
+  // sans-serif default it gives a name it knows nothing of, a serif or fixed-pitch kind the
+  // document says the font is decides; failing all, DejaVu Sans.
+  if (!face && !family.empty()) {
+    TKDNFontFace *named = MatchFamily(family, ABold, AItalic, false);
+    const bool kindDecides = kind == afkSerif || kind == afkFixed;
+    if (named && (!kindDecides || named != MatchFamily(u"sans-serif", ABold, AItalic, false))) face = named;
+  }
   if (!face && kind == afkSerif) {
     // The face a word processor puts in: Times New Roman's, else any serif one.
     face = MatchFamily(u"Liberation Serif", ABold, AItalic, true);
@@ -207,8 +214,6 @@ TKDNFontFace *KDNResolveFont(StringView AName, bool ABold, bool AItalic, const v
   } else if (!face && kind == afkFixed) {
     face = MatchFamily(u"Liberation Mono", ABold, AItalic, true);
     if (!face) face = MatchFamily(u"monospace", ABold, AItalic, false);
-  } else if (!face && kind == afkAny && !family.empty()) {
-    face = MatchFamily(family, ABold, AItalic, false);
   }
   if (!face) face = MatchFamily(u"DejaVu Sans", ABold, AItalic, true);
   if (!face) face = MatchFamily(u"sans-serif", ABold, AItalic, false);

@@ -58,9 +58,9 @@ struct TKDNFontOutline {
 
 // The kind of face a document says a font is (an RTF font table's \froman, \fswiss, \fmodern).
 enum TKDNFontKind : uint8_t { afkAny, afkSerif, afkSans, afkFixed };
-// A font of that name that is not installed gets a face of that kind when a look-up names the
-// document AOwner (any pointer that stands for one document, its editor): what one document says
-// never changes how another's fonts resolve. afkAny forgets what the document said.
+// A font of that name that is not installed, and that fontconfig knows nothing of, gets a face of
+// that kind when a look-up names the document AOwner (any pointer that stands for one document, its editor): what one
+// document says never changes how another's fonts resolve. afkAny forgets what the document said.
 void KDNSetFontKind(const void *AOwner, StringView AName, TKDNFontKind AKind);
 // Forgets every kind the document AOwner set (a document read again, or gone).
 void KDNForgetFontKinds(const void *AOwner);
@@ -68,9 +68,9 @@ void KDNForgetFontKinds(const void *AOwner);
 // name, else AName itself.
 String KDNFontAlias(StringView AName);
 // The face for a document font name and style; never nullptr while any font is installed. A name
-// that is not installed gets a face of the kind its document AOwner set for it, else the face
-// fontconfig chooses for the name (DejaVu Sans for a name it knows nothing of). Cached per name,
-// style and kind.
+// that is not installed gets the face fontconfig chooses for the name; where that is only
+// fontconfig's sans-serif default (the name is unknown to it), a face of the serif or fixed kind
+// its document AOwner set for it. Cached per name, style and kind.
 TKDNFontFace *KDNResolveFont(StringView AName, bool ABold, bool AItalic, const void *AOwner = nullptr);
 // The glyph of a character, 0 when the face has none.
 uint32_t KDNFontGlyph(const TKDNFontFace *AFace, char32_t ACode);

@@ -200,10 +200,21 @@ std::vector<size_t> KDNVisualOrder(const std::vector<int> &ALevels) {
 
 std::vector<TKDNBidiRun> KDNVisualRuns(const std::vector<char32_t> &ACodes, bool ARightToLeft) {
   const std::vector<int> levels = KDNBidiLevels(ACodes, ARightToLeft);
+  // Blanks and punctuation stand apart from the words: a run of words is shaped in the face of its
+  // first character that the font lacks, and a blank or a full stop beside it would take that
+  // face's width too, but only where the algorithm gives it the words' level, which depends on the
+  // base direction and the neighbours (a number beside a right-to-left word, the end of the text):
+  // a text measured in one direction and drawn in the other would not fill its room. Apart, each
+  // takes the font's own width wherever it stands. Blanks stand apart from punctuation as well (a
+  // comma the font lacks is shaped in another face).
+  const auto apart = [&](size_t AIndex) {
+    const FriBidiCharType t = fribidi_get_bidi_type(ACodes[AIndex]);
+    return t == FRIBIDI_TYPE_WS ? 2 : FRIBIDI_IS_NEUTRAL(t) || FRIBIDI_IS_NUMBER_SEPARATOR_OR_TERMINATOR(t) ? 1 : 0;
+  };
   std::vector<TKDNBidiRun> runs;
   for (size_t i = 0; i < ACodes.size();) {
     size_t j = i;
-    while (j < ACodes.size() && levels[j] == levels[i]) ++j;
+    while (j < ACodes.size() && levels[j] == levels[i] && apart(j) == apart(i)) ++j;
     runs.push_back({i, j, levels[i]});
     i = j;
   }

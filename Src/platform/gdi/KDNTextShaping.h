@@ -34,7 +34,9 @@ std::vector<int> KDNBidiLevels(const std::vector<char32_t> &ACodes, bool ARightT
 // The order in which stretches of the given levels are shown from left to right: indexes into
 // ALevels (the highest levels reversed first, down to the lowest odd one).
 std::vector<size_t> KDNVisualOrder(const std::vector<int> &ALevels);
-// The runs of one level of a text, in the order they are shown from left to right.
+// The runs of one level of a text, in the order they are shown from left to right; blanks and
+// punctuation (the algorithm's neutrals, separators and terminators) make runs of their own, so
+// that each takes the font's width whatever its level.
 std::vector<TKDNBidiRun> KDNVisualRuns(const std::vector<char32_t> &ACodes, bool ARightToLeft);
 
 // Whether the character belongs to a script that needs shaping (joined or reordered forms).
