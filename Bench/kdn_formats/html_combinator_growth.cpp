@@ -8,21 +8,16 @@
 // element for the nested pages, per rule and div for the side-by-side ones) at the large size over
 // that at the small one is printed, 1.0 being linear.
 //
-// Time swings with the machine's load; instructions do not. Run with --count, and the program
-// runs each load once more under callgrind (valgrind must be installed, and the program built
-// without sanitizers, which valgrind cannot run beside) counting only the load, and prints the
-// instructions per item at both sizes and their ratio.
+// Time swings with the machine's load; instructions do not: the growth checks count the loads
+// exactly (Bench/growth_checks.py, CountedWork.h).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
-#include <valgrind/callgrind.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <string>
 
+#include "../CountedWork.h"
 #include "formats/KDNReadHTML.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
@@ -138,60 +133,21 @@ class TRatioReporter : public benchmark::ConsoleReporter {
   }
 };
 
-// One load under callgrind, collecting only the load: "--one CASE SIZE".
-int CountOne(int ACase, bool ALarge) {
-  const std::string page = PageOf(Cases[ACase], ALarge);
-  CALLGRIND_ZERO_STATS;
-  CALLGRIND_TOGGLE_COLLECT;
-  Load(page);
-  CALLGRIND_TOGGLE_COLLECT;
-  CALLGRIND_DUMP_STATS;
-  return 0;
-}
-
-// The instructions that callgrind counted, from its output files ("summary:" or "totals:").
-double Instructions(const std::string &AFile) {
-  double total = 0;
-  for (const std::string &name : {AFile, AFile + ".1"}) {
-    std::ifstream in(name);
-    std::string line;
-    while (std::getline(in, line))
-      if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0) {
-        total += std::atof(line.c_str() + line.find(':') + 1);
-        break;
-      }
-  }
-  return total;
-}
-
-int CountAll(const char *ASelf) {
-  for (int c = 0; c < static_cast<int>(std::size(Cases)); ++c) {
-    double perItem[2] = {};
-    for (int large = 0; large < 2; ++large) {
-      const std::string out = "/tmp/html_combinator_growth." + std::to_string(getpid()) + ".out";
-      const std::string cmd = "valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=" + out + " '" +
-                              ASelf + "' --one " + std::to_string(c) + " " + std::to_string(large) + " >/dev/null 2>&1";
-      if (std::system(cmd.c_str()) != 0) {
-        std::printf("valgrind could not run the load (is it installed, and the program built without sanitizers?)\n");
-        return 1;
-      }
-      const double ir = Instructions(out);
-      std::remove(out.c_str());
-      std::remove((out + ".1").c_str());
-      perItem[large] = ir / ItemsOf(Cases[c], large != 0);
-      std::printf("%s %s: %.0f instructions, %.1f per item\n", Cases[c].Name, large ? "large" : "small", ir,
-                  perItem[large]);
-    }
-    std::printf("%s: instructions per item, large over small: %.2f\n", Cases[c].Name, perItem[1] / perItem[0]);
-  }
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--one") == 0) return CountOne(std::atoi(argv[2]), std::atoi(argv[3]) != 0);
-  if (argc == 2 && std::strcmp(argv[1], "--count") == 0) return CountAll(argv[0]);
+  // Counted by the growth checks: a case's page of SIZE paragraphs (or nested divs, under twenty
+  // rules each).
+  kdn::bench::TCountedCases cases;
+  for (const TCase &c : Cases)
+    cases[c.Name] = [&c](int64_t ASize) -> kdn::bench::TPrepared {
+      const std::string page = c.RulesSmall
+                                   ? NestedPage(20 * ASize, ASize)
+                                   : SiblingPage(ASize, std::strcmp(c.Name, "GeneralSibling") == 0 ? "~" : "+");
+      return [page] { Load(page); };
+    };
+  const int counted = kdn::bench::RunCounted(argc, argv, cases);
+  if (counted >= 0) return counted;
   benchmark::Initialize(&argc, argv);
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

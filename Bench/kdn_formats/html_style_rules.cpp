@@ -2,11 +2,13 @@
 // 1.2 MB), loaded into an editor, the work weighed as every growth benchmark weighs it
 // (WorkCount.h): four times the rules cost four times the work where the load is linear in the
 // sheet (every rule of a key is appended to the chain of that key, and the one paragraph of the
-// page goes through all of them), sixteen times where it is quadratic; the limit is 6.
+// page goes through all of them), sixteen times where it is quadratic; the limit is 6. Counted
+// exactly by the growth checks (case "RepeatedRules", CountedWork.h).
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "../CountedWork.h"
 #include "../WorkCount.h"
 #include "formats/KDNReadHTML.h"
 #include "foundation/KDNErrors.h"
@@ -49,4 +51,15 @@ BENCHMARK(BM_RepeatedRuleGrowth)->Arg(25000)->Iterations(1)->Unit(benchmark::kMi
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+  const int counted =
+      kdn::bench::RunCounted(argc, argv, {{"RepeatedRules", [](int64_t ARules) -> kdn::bench::TPrepared {
+                                             return [page = Page(ARules)] { Load(page); };
+                                           }}});
+  if (counted >= 0) return counted;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -180,6 +180,28 @@ void BM_AddingOneNameToASmallAndALargeFontCache(benchmark::State &state) {
   fs::remove_all(work);
 }
 
+// The growth checks' caches (Bench/growth_checks.py): the cache in AFolder (made by a call) written
+// whole again with AFamilies synthetic families added, so that every answer stands in the sorted
+// sections, found by halving (a cache of the sample's answers alone with none added).
+int GrowCache(const fs::path &AFolder, int AFamilies) {
+  fs::path cache;
+  for (const auto &e : fs::directory_iterator(AFolder / "quorvel")) cache = e.path();
+  std::ifstream in(cache, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  kdn::TKDNFontAnswersFile data;
+  if (cache.empty() || !kdn::KDNFontCacheDecode(bytes.data(), bytes.size(), data)) {
+    std::fprintf(stderr, "no font cache to grow in %s\n", AFolder.c_str());
+    return 1;
+  }
+  for (int i = 0; i < AFamilies; ++i) {
+    const std::string family = "Synthetic Family " + std::to_string(i);
+    data.Families[{family, static_cast<uint8_t>(i % 4)}] = {true, "/usr/share/fonts/synthetic/" + family + ".ttf", 0,
+                                                            family};
+  }
+  std::ofstream(cache, std::ios::binary | std::ios::trunc) << kdn::KDNFontCacheEncode(data);
+  return 0;
+}
+
 }  // namespace
 
 BENCHMARK(BM_OnePageWithFreshAndGrownFontCache)->Arg(80)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
@@ -190,4 +212,11 @@ BENCHMARK(BM_AddingOneNameToASmallAndALargeFontCache)
     ->Iterations(1)
     ->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+  if (argc == 4 && std::string(argv[1]) == "--grow-cache") return GrowCache(argv[2], std::atoi(argv[3]));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

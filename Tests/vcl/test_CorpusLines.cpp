@@ -11,13 +11,19 @@
 // of the same number (a page break moved early in a document moves every line after it), and a
 // file's number of pages is held against LibreOffice's.
 //
+// A format's share of lines can be carried by a few large files, so each format is also held by its
+// files: by the number of them whose share is at least kFileAlike, and by the mean of their shares.
+// A file that stands in the corpus under several names (the same bytes) counts once. Every file
+// recorded must be there and converted, and a file whose number of pages differs from LibreOffice's
+// is listed below with the cause, as the words outside their page are.
+//
 // One suite a format, so that they run side by side. Each format's shares are held by a floor just
 // under the shares recorded in Tests/data/layout-lines/shares-FORMAT.txt, and each file's too: a
 // file whose share of lines (or of lines on their page) falls more than kFileSlack below its
 // recorded one fails, as does a file whose number of pages moves further from LibreOffice's than
 // recorded; the files whose share fell below (or rose above) their recorded one are printed, so a
-// change that moves lines shows on the day it is made. After a change that moves lines for the better, record the shares again from
-// the build tree (one command; review the diff of the shares files before committing it):
+// change that moves lines shows on the day it is made. After a change that moves lines for the better, record the
+// shares again from the build tree (one command; review the diff of the shares files before committing it):
 //   QUORVEL_LINES_RECORD=1 ctest -R '^CorpusLines'
 // The references are made again (a new version of the word processor, a new corpus) with
 //   Tests/data/layout-lines/lines.py reference ../shared/corpus Tests/data/layout-lines
@@ -50,6 +56,8 @@ namespace fs = std::filesystem;
 constexpr double kFloorSlack = 0.001;
 // A file's share may fall this much below its recorded one before the file fails on its own.
 constexpr double kFileSlack = 0.05;
+// A file whose share is at least this sets its lines as LibreOffice does, but for a few.
+constexpr double kFileAlike = 0.95;
 
 // The lines of a PDF as lines.py gives them. A line's key is its words, marked when it stands
 // beside the line before it on the same row (a table cell, text after a tab); its page key is the
@@ -137,6 +145,98 @@ TShare ShareOf(const TLines &AReference, const TLines &AOurs) {
   s.RefPages = AReference.Pages;
   s.HasPages = true;
   return s;
+}
+
+// A format held by its files: how many were measured, how many of them at kFileAlike or more, and
+// the mean of their shares.
+struct TFileMeasure {
+  size_t Files = 0, Alike = 0;
+  double Mean = 1.0;
+  bool Recorded = false;
+};
+
+TFileMeasure MeasureOf(const std::map<std::string, TShare> &AShares) {
+  TFileMeasure m;
+  double sum = 0;
+  for (const auto &[name, s] : AShares) {
+    ++m.Files;
+    sum += s.Value();
+    // Whole counts compared, so that a share of exactly kFileAlike is not lost to rounding.
+    if (static_cast<double>(s.Common) * 100 >= kFileAlike * 100 * static_cast<double>(s.Total)) ++m.Alike;
+  }
+  if (m.Files) m.Mean = sum / static_cast<double>(m.Files);
+  m.Recorded = true;
+  return m;
+}
+
+// The files of a list with the same bytes as one before them, each with the first such file's name;
+// the rest are the files to measure.
+struct TDistinctFiles {
+  std::vector<fs::path> Files;
+  std::map<std::string, std::string> Twins;  // name -> the name it is counted under
+};
+
+TDistinctFiles DistinctFiles(const std::vector<fs::path> &AFiles) {
+  TDistinctFiles out;
+  std::map<std::pair<uint64_t, size_t>, std::string> seen;
+  for (const fs::path &f : AFiles) {
+    const std::string bytes = test::ReadFileBytes(f);
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+    const auto [at, added] = seen.emplace(std::make_pair(hash, bytes.size()), f.filename().string());
+    if (added)
+      out.Files.push_back(f);
+    else
+      out.Twins[f.filename().string()] = at->second;
+  }
+  return out;
+}
+
+// The faults of a format's run against its record: a format's share, its lines on their page, its
+// files at kFileAlike and their mean fallen below the record; a recorded file not measured; a
+// file's pages unlike LibreOffice's without a listed cause, or listed and alike now.
+std::vector<std::string> RecordFaults(const TShare &ARecordedFormat, const TFileMeasure &ARecordedFiles,
+                                      const std::map<std::string, TShare> &ARecorded, const TShare &AFormat,
+                                      const std::map<std::string, TShare> &AShares,
+                                      const std::map<std::string, std::string> &AKnownPages) {
+  std::vector<std::string> out;
+  char text[320];
+  if (AFormat.Value() < ARecordedFormat.Value() - kFloorSlack) {
+    std::snprintf(text, sizeof text, "lines moved: %.4f of the format's lines alike, recorded %.4f", AFormat.Value(),
+                  ARecordedFormat.Value());
+    out.push_back(text);
+  }
+  if (ARecordedFormat.HasPages && AFormat.PageValue() < ARecordedFormat.PageValue() - kFloorSlack) {
+    std::snprintf(text, sizeof text, "lines left their pages: %.4f on their page, recorded %.4f", AFormat.PageValue(),
+                  ARecordedFormat.PageValue());
+    out.push_back(text);
+  }
+  const TFileMeasure files = MeasureOf(AShares);
+  if (ARecordedFiles.Recorded && files.Alike < ARecordedFiles.Alike) {
+    std::snprintf(text, sizeof text, "fewer files set alike: %zu of %zu at %.2f or more, recorded %zu", files.Alike,
+                  files.Files, kFileAlike, ARecordedFiles.Alike);
+    out.push_back(text);
+  }
+  if (ARecordedFiles.Recorded && files.Mean < ARecordedFiles.Mean - kFloorSlack) {
+    std::snprintf(text, sizeof text, "the files' mean share fell: %.4f, recorded %.4f", files.Mean,
+                  ARecordedFiles.Mean);
+    out.push_back(text);
+  }
+  for (const auto &[name, s] : ARecorded)
+    if (!AShares.count(name))
+      out.push_back(name +
+                    ": recorded, but not converted and measured here (gone from the corpus, refused, or "
+                    "without its reference)");
+  for (const auto &[name, s] : AShares) {
+    const auto known = AKnownPages.find(name);
+    if (s.Pages != s.RefPages && known == AKnownPages.end())
+      out.push_back(name + ": " + std::to_string(s.Pages) + " pages where LibreOffice sets " +
+                    std::to_string(s.RefPages) + ", and no cause is listed");
+    if (s.Pages == s.RefPages && known != AKnownPages.end())
+      out.push_back(name + ": its pages are LibreOffice's now: take it off the list of known page counts (" +
+                    known->second + ")");
+  }
+  return out;
 }
 
 // What a command printed (standard output and error) and how it ended.
@@ -311,6 +411,78 @@ TEST(CorpusLines, TheScriptGroupsWordsIntoLines) {
   EXPECT_EQ(records, want) << got;
 }
 
+// A format's run held against its record: its share and its files' (how many are alike, their
+// mean), every recorded file measured, and pages unlike LibreOffice's only with a listed cause.
+TEST(CorpusLines, TheRecordHoldsEveryFileAndItsPages) {
+  auto share = [](size_t ACommon, size_t ATotal, size_t APages = 1, size_t ARefPages = 1) {
+    TShare s;
+    s.Common = s.OnPage = ACommon;
+    s.Total = ATotal;
+    s.Pages = APages;
+    s.RefPages = ARefPages;
+    s.HasPages = true;
+    return s;
+  };
+  auto sum = [](const std::map<std::string, TShare> &AShares) {
+    TShare f;
+    f.HasPages = true;
+    for (const auto &[name, s] : AShares) f.Common += s.Common, f.Total += s.Total, f.OnPage += s.OnPage;
+    return f;
+  };
+  // One large file and two small ones, all alike.
+  const std::map<std::string, TShare> recorded = {
+      {"large", share(900, 1000)}, {"small-a", share(20, 20)}, {"small-b", share(20, 20)}};
+  const std::map<std::string, std::string> known = {{"listed", "its cause"}};
+  const struct {
+    const char *what;
+    std::map<std::string, TShare> now;
+    std::vector<std::string> faults;  // a part of each fault expected
+  } cases[] = {
+      {"as recorded", recorded, {}},
+      {"the file that keeps the share down gone from the corpus: the share rises",
+       {{"small-a", share(20, 20)}, {"small-b", share(20, 20)}},
+       {"large: recorded, but not converted"}},
+      {"the large file rises while the small ones fall below 0.95: the format's share rises",
+       {{"large", share(990, 1000)}, {"small-a", share(18, 20)}, {"small-b", share(18, 20)}},
+       {"fewer files set alike: 1 of 3", "the files' mean share fell"}},
+      {"the small files fall to 0.95 and the large one rises as much: the mean falls",
+       {{"large", share(902, 1000)}, {"small-a", share(19, 20)}, {"small-b", share(19, 20)}},
+       {"the files' mean share fell"}},
+      {"a file's pages unlike LibreOffice's without a cause",
+       {{"large", share(900, 1000, 3, 2)}, {"small-a", share(20, 20)}, {"small-b", share(20, 20)}},
+       {"large: 3 pages where LibreOffice sets 2, and no cause is listed"}},
+      {"a listed file's pages unlike LibreOffice's",
+       {{"large", share(900, 1000)},
+        {"small-a", share(20, 20)},
+        {"small-b", share(20, 20)},
+        {"listed", share(5, 5, 1, 2)}},
+       {}},
+      {"a listed file's pages alike now",
+       {{"large", share(900, 1000)}, {"small-a", share(20, 20)}, {"small-b", share(20, 20)}, {"listed", share(5, 5)}},
+       {"listed: its pages are LibreOffice's now"}},
+  };
+  for (const auto &c : cases) {
+    const std::vector<std::string> faults =
+        RecordFaults(sum(recorded), MeasureOf(recorded), recorded, sum(c.now), c.now, known);
+    std::string all;
+    for (const std::string &f : faults) all += "\n  " + f;
+    EXPECT_EQ(faults.size(), c.faults.size()) << c.what << ":" << all;
+    for (const std::string &want : c.faults)
+      EXPECT_TRUE(std::any_of(faults.begin(), faults.end(),
+                              [&](const std::string &AFault) { return AFault.find(want) != std::string::npos; }))
+          << c.what << ": no fault \"" << want << "\" among:" << all;
+  }
+  // A file whose bytes stand in the corpus under several names is measured once.
+  const fs::path dir = test::FreshTestFolder("quorvel-lines-twins-");
+  std::ofstream(dir / "a.html") << "<p>same</p>";
+  std::ofstream(dir / "b.html") << "<p>other</p>";
+  std::ofstream(dir / "c.html") << "<p>same</p>";
+  const TDistinctFiles distinct = DistinctFiles({dir / "a.html", dir / "b.html", dir / "c.html"});
+  fs::remove_all(dir);
+  EXPECT_EQ(distinct.Files, (std::vector<fs::path>{dir / "a.html", dir / "b.html"}));
+  EXPECT_EQ(distinct.Twins, (std::map<std::string, std::string>{{"c.html", "a.html"}}));
+}
+
 // The corpus files our program does not convert, with the reason.
 const std::map<std::string, std::string> &Refused() {
   const std::string word95 = "a Word 6/95 file, which the DOC reader does not read";
@@ -343,8 +515,114 @@ const std::map<std::string, std::string> &KnownOutside() {
   return known;
 }
 
-// name -> (common, total[, on page, pages, reference's pages]) of a shares file.
-std::map<std::string, TShare> ReadShares(const fs::path &APath, TShare &AFormat) {
+// Files whose number of pages is not LibreOffice's today, with the cause (where their pages part).
+const std::map<std::string, std::string> &KnownPages() {
+  static const std::map<std::string, std::string> known = {
+      {"base-passwd-users-and-groups.html",
+       "our pages hold 29 to 35 lines where LibreOffice's hold 32 to 35, and 4 lines go on to an eighth page"},
+      {"bc-bc.html",
+       "from page 3 on our pages hold a few lines more than LibreOffice's (its preformatted blocks stand further "
+       "apart): 17 pages for 18"},
+      {"bzip2-manual.html",
+       "our pages hold 40 to 87 lines where LibreOffice's hold 30 to 41 (its lines and headings stand further apart): "
+       "35 pages for 44"},
+      {"ccache-changelog.html",
+       "LibreOffice's reading of the page ends early: its 11 pages hold the first 754 lines, where ours set the whole "
+       "page on 61"},
+      {"fp-compiler-faq.html",
+       "most of its lines break elsewhere (384 of 993 alike: its answers' preformatted and indented blocks), and our "
+       "pages hold fewer of them: 23 pages for 20"},
+      {"html-api-index-1-6.html",
+       "LibreOffice opens a web page as such and its PDF begins with a blank page; its words stand on the page after "
+       "it, as ours stand on the first"},
+      {"html-deprecated-api-index.html",
+       "LibreOffice opens a web page as such and its PDF begins with a blank page; its words stand on the page after "
+       "it, as ours stand on the first"},
+      {"libffi8-Index.html",
+       "LibreOffice opens a web page as such and its PDF begins with a blank page; its words stand on the page after "
+       "it, as ours stand on the first"},
+      {"libffi8-Structures.html",
+       "LibreOffice opens a web page as such and its PDF begins with a blank page; its words stand on the page after "
+       "it, as ours stand on the first"},
+      {"libffi8-Using-libffi.html",
+       "LibreOffice opens a web page as such and its PDF begins with a blank page; its words stand on the page after "
+       "it, as ours stand on the first"},
+      {"libjs-underscore-index.html",
+       "from page 7 LibreOffice sets 12 to 23 lines a page (its code blocks' rows stand far apart) where ours set 30 "
+       "to 40: 50 pages for 103"},
+      {"libsqlite3-0-changelog.html",
+       "from page 3 our pages hold fewer lines than LibreOffice's (41 to 47 for 44 to 54: our list items stand further "
+       "apart): 108 pages for 96"},
+      {"libxerces2-java-Readme.html",
+       "LibreOffice opens a web page as such and its PDF begins with a blank page; its words stand on the page after "
+       "it, as ours stand on the first"},
+      {"libxslt1-dev-APIchunk4.html",
+       "its first page: ours sets 115 lines (the index's links each a line of its own) where LibreOffice sets 71, and "
+       "later pages hold fewer: 11 pages for 10"},
+      {"libxslt1-dev-libxslt-functions.html",
+       "its first page: ours sets 99 lines where LibreOffice sets 57 (the contents' links each a line of its own): 4 "
+       "pages for 5"},
+      {"libxslt1-dev-libxslt-xsltlocale.html",
+       "its first page: ours sets 92 lines where LibreOffice sets 57 (the contents' links each a line of its own), and "
+       "LibreOffice ends with a page that holds no words"},
+      {"libxslt1-dev-news.html",
+       "its first page: ours sets 125 lines where LibreOffice sets 72, and from page 21 ours hold 57 to 78 lines where "
+       "LibreOffice's hold 66 to 77 but break fewer of them: 32 pages for 27"},
+      {"nettle-dev-nettle.html",
+       "from page 95 on our pages hold 49 to 56 lines where LibreOffice's hold 42 to 50: 126 pages for 128"},
+      {"ninja-build-manual.html",
+       "our pages 5 to 7 hold 12 to 20 lines where LibreOffice's hold 29 to 36 (a preformatted block moved whole to "
+       "the next page): 32 pages for 28"},
+      {"nodejs-cli.html",
+       "pages 7 to 10 of ours hold 86 to 114 lines of its option tables where LibreOffice's hold 36 to 53, and the "
+       "pages after hold fewer: 60 pages for 54"},
+      {"nodejs-test.html", "from page 7 on our pages hold a line or two fewer than LibreOffice's: 50 pages for 51"},
+      {"pandoc-0_level_headers.docx",
+       "a blank page is set before a section that starts on an odd page, which LibreOffice's PDF leaves out (7 pages "
+       "for 6); and every page takes the last section's header (the model keeps one set of headers and footers)"},
+      {"pandoc-endnote.odt",
+       "LibreOffice sets the endnotes on a page of their own after the text; ours follow the text on its last page"},
+      {"pandoc-notes.docx",
+       "LibreOffice sets the endnotes on a page of their own after the text; ours follow the text on its last page"},
+      {"pandoc-table_error_codes.rtf",
+       "the table's rows are set closer than LibreOffice's: its 54 lines fit one page where LibreOffice's rows need "
+       "two"},
+      {"poi-53446.doc",
+       "pages 2 to 9 part elsewhere: our page 8 holds 72 lines where LibreOffice's holds 33 (its tables' rows split "
+       "otherwise), and a tenth page holds the last 3"},
+      {"poi-MarkAuthorsTable.doc",
+       "LibreOffice ends with a tenth page that holds no words; the nine before it part as ours do but for a line or "
+       "two"},
+      {"poi-bib-chernigovka.netdo.ru_download_docs_17459.docx",
+       "our pages hold 56 lines where LibreOffice's hold 52 to 53 (its lines stand further apart), and LibreOffice "
+       "ends with a page that holds no words"},
+      {"poi-bug59058.docx",
+       "from page 5 on our body lines are set wider than their column (see the words outside their page), and our "
+       "pages hold 38 lines where LibreOffice's hold 32 to 36"},
+      {"poi-page-break.doc",
+       "the Word 97-2003 reader ignores a paragraph's page break before: the second paragraph stays on page 1"},
+      {"rtfjs-test_rtf-test-files_japanese-single-double-byte_source.rtf",
+       "double-byte lines are set further apart than LibreOffice's: page 1 holds 87 lines where LibreOffice's holds "
+       "132: 5 pages for 4"},
+      {"rtfpipe-RtfPipe.Tests_Files_phprtflite_document_sections.rtf",
+       "its sections (columns, other page sizes) part pages otherwise: LibreOffice sets 127 lines of its last section "
+       "in columns on one page, ours go on over three: 7 pages for 5"},
+      {"shared-mime-info-x34.html",
+       "pages 10 and 11 of ours hold 99 and 127 lines of its tables where LibreOffice's hold 120 and 77: 15 pages for "
+       "14"},
+      {"time-time.html",
+       "page 6 of ours holds 65 lines where LibreOffice's holds 54, and the pages after fewer: 15 pages for 16"},
+      {"xtrans-dev-xtrans.html.db",
+       "LibreOffice opens a web page as such and its PDF begins with a blank page; its words stand on the page after "
+       "it, as ours stand on the first"},
+  };
+  return known;
+}
+
+// name -> (common, total[, on page, pages, reference's pages]) of a shares file; the format's line
+// "*" gives its common, total and on page lines, and its files measured, those alike and their
+// mean share.
+std::map<std::string, TShare> ReadShares(const fs::path &APath, TShare &AFormat, TFileMeasure &AFiles) {
   std::map<std::string, TShare> out;
   std::ifstream in(APath);
   for (std::string line; std::getline(in, line);) {
@@ -353,11 +631,14 @@ std::map<std::string, TShare> ReadShares(const fs::path &APath, TShare &AFormat)
     std::string name;
     TShare share;
     if (!(s >> name >> share.Common >> share.Total)) continue;
-    if (s >> share.OnPage) share.HasPages = static_cast<bool>(s >> share.Pages >> share.RefPages) || name == "*";
-    if (name == "*")
+    if (name == "*") {
+      share.HasPages = static_cast<bool>(s >> share.OnPage);
       AFormat = share;
-    else
-      out[name] = share;
+      AFiles.Recorded = static_cast<bool>(s >> AFiles.Files >> AFiles.Alike >> AFiles.Mean);
+      continue;
+    }
+    if (s >> share.OnPage) share.HasPages = static_cast<bool>(s >> share.Pages >> share.RefPages);
+    out[name] = share;
   }
   return out;
 }
@@ -373,11 +654,15 @@ std::map<std::string, std::string> ReadRefused(const fs::path &APath) {
 void CheckFormat(const std::string &AFormat, const std::vector<std::string> &AExtensions) {
   const fs::path refDir = test::DataFile("layout-lines/" + AFormat);
   const fs::path sharesFile = test::DataFile("layout-lines/shares-" + AFormat + ".txt");
-  const std::vector<fs::path> files = test::CorpusFiles(AFormat, AExtensions);
+  const TDistinctFiles distinct = DistinctFiles(test::CorpusFiles(AFormat, AExtensions));
+  const std::vector<fs::path> &files = distinct.Files;
   ASSERT_FALSE(files.empty());
+  for (const auto &[twin, first] : distinct.Twins)
+    std::printf("%-72s the same bytes as %s: counted once\n", twin.c_str(), first.c_str());
   const std::map<std::string, std::string> libreOfficeRefused = ReadRefused(refDir / "refused.txt");
   TShare recordedFormat;
-  const std::map<std::string, TShare> recorded = ReadShares(sharesFile, recordedFormat);
+  TFileMeasure recordedFiles;
+  const std::map<std::string, TShare> recorded = ReadShares(sharesFile, recordedFormat, recordedFiles);
   const fs::path dir = test::FreshTestFolder("quorvel-lines-" + AFormat + "-");
   TShare format;
   format.HasPages = true;
@@ -456,6 +741,10 @@ void CheckFormat(const std::string &AFormat, const std::vector<std::string> &AEx
               "%.4f\n",
               AFormat.c_str(), format.Common, format.Total, format.Value(), recordedFormat.Value(), format.PageValue(),
               recordedFormat.PageValue());
+  const TFileMeasure measure = MeasureOf(shares);
+  std::printf("%s: %zu of %zu files at %.2f or more, recorded %zu; mean share of a file %.4f, recorded %.4f\n",
+              AFormat.c_str(), measure.Alike, measure.Files, kFileAlike, recordedFiles.Alike, measure.Mean,
+              recordedFiles.Mean);
   if (!fell.empty()) std::printf("fell below their recorded share:%s\n", fell.c_str());
   if (!rose.empty()) std::printf("rose above their recorded share:%s\n", rose.c_str());
   ::testing::Test::RecordProperty("lines_alike", std::to_string(format.Common));
@@ -464,18 +753,21 @@ void CheckFormat(const std::string &AFormat, const std::vector<std::string> &AEx
     std::ofstream out(sharesFile);
     out << "# The lines test's shares (Tests/vcl/test_CorpusLines.cpp), recorded with QUORVEL_LINES_RECORD=1:\n"
            "# a file's lines set alike, its reference's lines, those alike on the page of the same number, and\n"
-           "# its pages and the reference's; \"*\" the whole format's.\n";
-    out << "* " << format.Common << " " << format.Total << " " << format.OnPage << "\n";
+           "# its pages and the reference's; \"*\" the whole format's, then its files measured, those alike\n"
+           "# (a share of 0.95 or more) and the mean of their shares.\n";
+    char mean[32];
+    std::snprintf(mean, sizeof mean, "%.4f", measure.Mean);
+    out << "* " << format.Common << " " << format.Total << " " << format.OnPage << " " << measure.Files << " "
+        << measure.Alike << " " << mean << "\n";
     for (const auto &[name, s] : shares)
       out << name << " " << s.Common << " " << s.Total << " " << s.OnPage << " " << s.Pages << " " << s.RefPages
           << "\n";
     return;
   }
   ASSERT_GT(recordedFormat.Total, 0u) << "no shares recorded in " << sharesFile;
-  EXPECT_GE(format.Value(), recordedFormat.Value() - kFloorSlack) << "lines moved:" << fell;
-  if (recordedFormat.HasPages) {
-    EXPECT_GE(format.PageValue(), recordedFormat.PageValue() - kFloorSlack) << "lines left their pages";
-  }
+  EXPECT_TRUE(recordedFiles.Recorded) << "no files' measures recorded in " << sharesFile;
+  for (const std::string &fault : RecordFaults(recordedFormat, recordedFiles, recorded, format, shares, KnownPages()))
+    ADD_FAILURE() << fault << (fault.rfind("lines moved", 0) == 0 ? fell : "");
 }
 
 void CheckCorpusFormat(const std::string &AFormat, const std::vector<std::string> &AExtensions) {
