@@ -20,6 +20,11 @@
 
 namespace kdn {
 
+// How a drawing shape looks: outlined, filled, its text box growing to fit its text.
+struct TArtLook {
+  bool Line = true, Filled = true, FitText = false;
+};
+
 class TStream;
 class TKDNLogDocEditor;
 class TKDNLogPara;
@@ -226,7 +231,11 @@ class TKDNReadDOC : public TObject {
     size_t Story;
     bool InGroup;
     double Left, Top, Right, Bottom;
+    uint32_t Id;  // of the shape showing it
   };
+  // Whether each shape of the main text is outlined and filled, and its text box grows to fit its
+  // text, by shape id.
+  std::map<uint32_t, TArtLook> FShapeLooks;
   std::map<uint32_t, std::vector<TPlacedTextBox>> FShapeTextBoxes;
   struct TDocLevel {
     bool Defined = false;
