@@ -1456,7 +1456,12 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
         const size_t k = static_cast<size_t>(cp - piece.CP);
         if (k >= piece.Text.size()) break;
         const Char c = piece.Text[k];
-        if (c == 0x0D || c == 0x07) readMark(cp, c, piece.Offs + static_cast<uint32_t>(k) * (piece.Compressed ? 1 : 2));
+        if (c == 0x0D || c == 0x07)
+          readMark(cp, c, piece.Offs + static_cast<uint32_t>(k) * (piece.Compressed ? 1 : 2));
+        else if (c == 0x0C && FSectionEnds.count(cp))
+          // A section's mark ends a paragraph outside any table: the rows of the next section
+          // make a table of their own.
+          marks.push_back({cp, false, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}, {}, {}, 0, false});
       }
     }
   }
