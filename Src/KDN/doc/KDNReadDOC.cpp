@@ -694,6 +694,7 @@ struct TGroupMap {
 // One drawing record: its kind, and its body within the bytes read.
 struct TArtRecord {
   uint16_t Type = 0;
+  uint16_t Instance = 0;
   const uint8_t *Body = nullptr;
   uint32_t Len = 0;
 };
@@ -701,6 +702,7 @@ struct TArtRecord {
 // The record at AAt of [AAt, AEnd), and AAt moved past it; false when none fits there.
 bool NextArtRecord(const uint8_t *&AAt, const uint8_t *AEnd, TArtRecord &ARecord) {
   if (AEnd - AAt < 8) return false;
+  ARecord.Instance = Get16(AAt) >> 4;
   ARecord.Type = Get16(AAt + 2);
   ARecord.Len = Get32(AAt + 4);
   if (ARecord.Len > static_cast<size_t>(AEnd - AAt - 8)) return false;
@@ -712,6 +714,7 @@ bool NextArtRecord(const uint8_t *&AAt, const uint8_t *AEnd, TArtRecord &ARecord
 constexpr uint16_t kArtDggContainer = 0xF000, kArtBStoreContainer = 0xF001;
 constexpr uint16_t kArtDgContainer = 0xF002, kArtSpgrContainer = 0xF003, kArtSpContainer = 0xF004;
 constexpr uint16_t kArtFSPGR = 0xF009, kArtFSP = 0xF00A, kArtChildAnchor = 0xF00F;
+constexpr uint16_t kArtOPT = 0xF00B, kArtTertiaryOPT = 0xF122;
 // Groups nest no deeper than this; deeper members are not placed.
 constexpr int kMaxGroupDepth = 16;
 
@@ -813,6 +816,42 @@ std::map<uint32_t, TGroupMember> ReadArtGroups(const uint8_t *AData, size_t ALen
   return out;
 }
 
+// Whether the shapes of the main text's drawing are outlined and filled, and whether their text
+// boxes grow to fit their text, by shape id: from the properties each gives (a word processor's
+// defaults where it gives none: outlined, filled, of the size given).
+void ReadArtLooks(const uint8_t *AData, size_t ALen, int ADepth, std::map<uint32_t, TArtLook> &AOut) {
+  const uint8_t *at = AData, *end = AData + ALen;
+  TArtRecord r;
+  while (NextArtRecord(at, end, r)) {
+    if ((r.Type == kArtDgContainer || r.Type == kArtSpgrContainer) && ADepth < kMaxGroupDepth) {
+      ReadArtLooks(r.Body, r.Len, ADepth + 1, AOut);
+      continue;
+    }
+    if (r.Type != kArtSpContainer) continue;
+    uint32_t id = 0;
+    TArtLook look;
+    const uint8_t *in = r.Body, *inEnd = r.Body + r.Len;
+    TArtRecord p;
+    while (NextArtRecord(in, inEnd, p)) {
+      if (p.Type == kArtFSP && p.Len >= 4) id = Get32(p.Body);
+      if (p.Type != kArtOPT && p.Type != kArtTertiaryOPT) continue;
+      // Six bytes a property: its number (with two flags above), then its value.
+      for (size_t k = 0; k < p.Instance && 6 * k + 6 <= p.Len; ++k) {
+        const uint16_t pid = Get16(p.Body + 6 * k) & 0x3FFF;
+        const uint32_t v = Get32(p.Body + 6 * k + 2);
+        // Boolean properties: a bit, and sixteen bits above it whether it is set.
+        auto flag = [v](int ABit, bool &AOut) {
+          if (v & (1u << (ABit + 16))) AOut = (v & (1u << ABit)) != 0;
+        };
+        if (pid == 0x00BF) flag(1, look.FitText);  // text: fit the shape to its text
+        if (pid == 0x01BF) flag(4, look.Filled);   // fill: filled
+        if (pid == 0x01FF) flag(3, look.Line);     // line: outlined
+      }
+    }
+    if (id) AOut[id] = look;
+  }
+}
+
 }  // namespace
 
 void TKDNReadDOC::ReadTextBoxes(std::map<int32_t, TMark> &AMarks) {
@@ -837,7 +876,19 @@ void TKDNReadDOC::ReadTextBoxes(std::map<int32_t, TMark> &AMarks) {
   std::map<uint32_t, TGroupMember> members;
   TKdMSWordStream *t = FStreams->TblStream();
   const uint64_t fc = f.fcDggInfo(), lcb = f.lcbDggInfo();
-  if (lcb && fc + lcb <= static_cast<uint64_t>(t->Size())) members = ReadArtGroups(t->Memory() + fc, lcb);
+  if (lcb && fc + lcb <= static_cast<uint64_t>(t->Size())) {
+    members = ReadArtGroups(t->Memory() + fc, lcb);
+    // The drawings after the drawing group, each after a byte that says whose it is (0: the
+    // main text's).
+    const uint8_t *at = t->Memory() + fc, *end = at + lcb;
+    TArtRecord r;
+    if (NextArtRecord(at, end, r))
+      while (at < end) {
+        const uint8_t owner = *at++;
+        if (!NextArtRecord(at, end, r)) break;
+        if (owner == 0 && r.Type == kArtDgContainer) ReadArtLooks(r.Body, r.Len, 0, FShapeLooks);
+      }
+  }
   for (size_t i = 0; i + 1 < FSpaMom.Cps.size(); ++i) {
     const uint8_t *spa = FSpaMom.Data + i * kFspaSize;
     const uint32_t spid = Get32(spa);
@@ -846,14 +897,14 @@ void TKDNReadDOC::ReadTextBoxes(std::map<int32_t, TMark> &AMarks) {
       rect[k] = std::clamp(static_cast<int32_t>(Get32(spa + 4 + 4 * k)) / 20.0, -kMaxPoints, kMaxPoints);
     std::vector<TPlacedTextBox> &boxes = FShapeTextBoxes[static_cast<uint32_t>(i)];
     if (auto it = boxOfShape.find(spid); it != boxOfShape.end()) {
-      boxes.push_back({it->second, false, rect[0], rect[1], rect[2], rect[3]});
+      boxes.push_back({it->second, false, rect[0], rect[1], rect[2], rect[3], spid});
     } else {
       // The text boxes of a group, each at its place within the group's rectangle.
       const double w = rect[2] - rect[0], h = rect[3] - rect[1];
       for (const auto &[id, m] : members)
         if (auto box = boxOfShape.find(id); m.Group == spid && box != boxOfShape.end())
           boxes.push_back({box->second, true, rect[0] + m.Left * w, rect[1] + m.Top * h, rect[0] + m.Right * w,
-                           rect[1] + m.Bottom * h});
+                           rect[1] + m.Bottom * h, id});
     }
     if (boxes.empty())
       FShapeTextBoxes.erase(static_cast<uint32_t>(i));
@@ -864,6 +915,7 @@ void TKDNReadDOC::ReadTextBoxes(std::map<int32_t, TMark> &AMarks) {
 
 void TKDNReadDOC::MakeTextBox(TKDNLogPara *APara, uint32_t AIndex) {
   const uint8_t *spa = FSpaMom.Data + size_t{AIndex} * kFspaSize;
+  const uint32_t spid = Get32(spa);
   const uint16_t flags = Get16(spa + 20);
   const unsigned bx = (flags >> 1) & 3, by = (flags >> 3) & 3, wr = (flags >> 5) & 15, wrk = (flags >> 9) & 15;
   const bool below = (flags & 0x4000) != 0;
@@ -899,6 +951,12 @@ void TKDNReadDOC::MakeTextBox(TKDNLogPara *APara, uint32_t AIndex) {
     } else {
       // No text beside it: the text goes on under it, as under an object in the line.
       g->FWrap = agowInLine;
+    }
+    // Its outline, fill and growth as the file gives them (a group's members by their own).
+    if (const auto look = FShapeLooks.find(placed.InGroup ? placed.Id : spid); look != FShapeLooks.end()) {
+      g->FStroked = look->second.Line;
+      g->FFilled = look->second.Filled;
+      box->FAutoFit = look->second.FitText;
     }
     APara->PlaceGraphicAtEnd(std::move(shape));
     TKDNLogDocEditor *sub = FDoc->AddTextBox(APara, box);
@@ -1398,7 +1456,12 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
         const size_t k = static_cast<size_t>(cp - piece.CP);
         if (k >= piece.Text.size()) break;
         const Char c = piece.Text[k];
-        if (c == 0x0D || c == 0x07) readMark(cp, c, piece.Offs + static_cast<uint32_t>(k) * (piece.Compressed ? 1 : 2));
+        if (c == 0x0D || c == 0x07)
+          readMark(cp, c, piece.Offs + static_cast<uint32_t>(k) * (piece.Compressed ? 1 : 2));
+        else if (c == 0x0C && FSectionEnds.count(cp))
+          // A section's mark ends a paragraph outside any table: the rows of the next section
+          // make a table of their own.
+          marks.push_back({cp, false, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}, {}, {}, 0, false});
       }
     }
   }

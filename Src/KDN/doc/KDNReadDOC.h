@@ -1,13 +1,15 @@
 #pragma once
 // Loads the text of a Word 97-2003 document into an editor: the main text as paragraphs, with the
 // paragraph and character properties of a handful of property codes and the labels of their lists
-// (the paragraph's own, or its style's); the notes, headers, footers and comments of their own
-// stories where the model holds them (notes at their marks, the headers and footers of the first
-// section that has them, comments at their marks); the text boxes anchored in the main text as
-// text-box shapes at their anchors, of their size and place, holding their text; the text of other
-// text boxes (those of headers, and any without an anchor) as paragraphs after the main text.
-// Fields show their stored results; page numbers, page counts and dates become field runs whose
-// values the layout gives (each page its own number in a footer).
+// (the paragraph's own, or its style's), the names of their paragraph and character styles (what a
+// style gives stands in the paragraphs and runs themselves), bookmarks and the ranges comments are
+// about; the notes, headers, footers and comments of their own stories where the model holds them
+// (notes at their marks, each header and footer story the first section that has it gives, each
+// section naming those it has of its own, comments at their marks); the text boxes anchored in the
+// main text as text-box shapes at their anchors, of their size, place, outline and fill, holding
+// their text; the text of other text boxes (those of headers, and any without an anchor) as
+// paragraphs after the main text. Fields show their stored results; page numbers, page counts and
+// dates become field runs whose values the layout gives (each page its own number in a footer).
 #include <array>
 #include <functional>
 #include <map>
@@ -19,6 +21,11 @@
 #include "rtl/Types.h"
 
 namespace kdn {
+
+// How a drawing shape looks: outlined, filled, its text box growing to fit its text.
+struct TArtLook {
+  bool Line = true, Filled = true, FitText = false;
+};
 
 class TStream;
 class TKDNLogDocEditor;
@@ -226,7 +233,11 @@ class TKDNReadDOC : public TObject {
     size_t Story;
     bool InGroup;
     double Left, Top, Right, Bottom;
+    uint32_t Id;  // of the shape showing it
   };
+  // Whether each shape of the main text is outlined and filled, and its text box grows to fit its
+  // text, by shape id.
+  std::map<uint32_t, TArtLook> FShapeLooks;
   std::map<uint32_t, std::vector<TPlacedTextBox>> FShapeTextBoxes;
   struct TDocLevel {
     bool Defined = false;

@@ -20,6 +20,7 @@
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "rtl/Streams.h"
@@ -264,4 +265,21 @@ TEST(ReadDOCKept, EvenPageHeadersWhereTheDocumentAsksForThem) {
     EXPECT_EQ(StringToUTF8(doc.Headers()->Default_()->Paras()->GetParas(0)->GetPlainText()), "Odd");
     EXPECT_EQ(doc.Headers()->Even() != nullptr, facing);
   }
+}
+
+// A text box takes its outline, fill and growth from the properties of its shape: without an
+// outline, filled, growing to fit the table it holds (before, every text box was outlined, and as
+// high as its rectangle whatever it held). The file is LibreOffice's, whose export leaves the growth
+// out: the script sets it as word processors store it.
+TEST(ReadDOCKept, TextBoxesLookAsTheirShapesSay) {
+  TKeptDoc d("framed");
+  const TKDNGraphicObjList *graphics = d.Para(0)->Graphics();
+  ASSERT_NE(graphics, nullptr);
+  ASSERT_EQ(graphics->Count(), 1);
+  const auto *shape = dynamic_cast<const TKDNGraphicShape *>(graphics->GetItems(0));
+  ASSERT_NE(shape, nullptr);
+  ASSERT_NE(shape->TextBox(), nullptr);
+  EXPECT_FALSE(shape->FStroked);
+  EXPECT_TRUE(shape->FFilled);
+  EXPECT_TRUE(shape->TextBox()->FAutoFit);
 }

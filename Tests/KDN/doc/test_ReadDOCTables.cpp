@@ -132,6 +132,31 @@ TEST(ReadDOCTables, RowsTheFileDefinesAndClosesAreTablesOthersStayParagraphs) {
   }
 }
 
+// Rows on either side of a section's mark are tables of their own sections, as the file has them
+// (before, the next section's first row was the last row of the table before the mark).
+TEST(ReadDOCTables, ASectionsMarkEndsItsTable) {
+  const std::vector<uint8_t> inTable = {0x16, 0x24, 1}, ttp = {0x17, 0x24, 1};
+  const std::vector<uint8_t> rowEnd = Join(Join(inTable, ttp), DefTable({0, 1440}, 1));
+  TDocBuilder b;
+  // A row, the first section's mark (its last, empty paragraph), a row, a paragraph.
+  b.Pieces = {
+      {u"A\x07\x07\x0C"
+       u"B\x07\x07"
+       u"After\r",
+       true}};
+  b.ParaRuns = {{0, 2, inTable}, {2, 3, rowEnd}, {3, 4, {}}, {4, 6, inTable}, {6, 7, rowEnd}, {7, 13, {}}};
+  std::vector<uint8_t> sed(24, 0);
+  for (size_t at : {2u, 14u}) sed[at] = sed[at + 1] = sed[at + 2] = sed[at + 3] = 0xFF;  // no properties
+  b.Plcs = {{12, {0, 4, 13}, sed}};
+  const std::vector<uint8_t> bytes = b.Bytes();
+  TBytesStream in(bytes);
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadDOC reader(&doc);
+  reader.LoadFromStream(&in);
+  EXPECT_EQ(Items(doc.Paras()), (std::vector<std::string>{"table 1x1", "", "table 1x1", "After"}));
+}
+
 // Cells that give no borders of their own take the table's: its outer edges on the outer sides,
 // the borders between rows and between cells inside. Two rows of two cells, the table's borders
 // single (top), double (left), dotted (bottom), dashed (right), thick (between rows), triple

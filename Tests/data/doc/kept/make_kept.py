@@ -12,6 +12,8 @@ marks.doc     a bookmark "target" around two words, a REF and a PAGEREF field to
               over three words whose text holds a DATE field
 tabs.doc      a tab on the default stops (every half inch), right-aligned stops with dot and
               hyphen leaders, and a table whose first cell starts an inch left of the margin
+framed.doc    a text box without an outline that grows to fit its text, holding a table of three
+              rows, in front of the paragraph that anchors it
 sections.doc  two sections; the second's first page has a footer of its own ("Opening footer"),
               its other pages "Running footer"
 
@@ -86,6 +88,21 @@ def tabs():
     return body + para('After the table')
 
 
+def framed():
+    def row(a, b):
+        return ''.join(f'<w:tc><w:tcPr><w:tcW w:w="2880" w:type="dxa"/></w:tcPr>{para(t)}</w:tc>' for t in (a, b))
+    table = ('<w:tbl><w:tblPr><w:tblW w:w="5760" w:type="dxa"/></w:tblPr><w:tblGrid><w:gridCol w:w="2880"/>'
+             '<w:gridCol w:w="2880"/></w:tblGrid>' + ''.join(f'<w:tr>{row(a, b)}</w:tr>' for a, b in (
+                 ('Name', 'Jan Kowalski'), ('Telefon', '123 456'), ('Poczta elektroniczna (e-mail)', 'jan@example.com')))
+             + '</w:tbl>')
+    box = ('<w:r><w:pict><v:shape xmlns:v="urn:schemas-microsoft-com:vml" id="box1" type="#_x0000_t202" '
+           'style="position:absolute;margin-left:0;margin-top:0;width:300pt;height:20pt;z-index:1;'
+           'mso-position-horizontal-relative:margin;mso-position-vertical-relative:paragraph" stroked="f">'
+           f'<v:textbox style="mso-fit-shape-to-text:t"><w:txbxContent>{table}{para("")}</w:txbxContent>'
+           '</v:textbox></v:shape></w:pict></w:r>')
+    return para('', '', box + run('Anchor line')) + para('Next paragraph after the box')
+
+
 def sections():
     body = para('Section one words')
     body += para('End of one', '<w:sectPr><w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" '
@@ -124,7 +141,7 @@ STYLES = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:styles xml
 SETTINGS = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:settings xmlns:w="{W}">'
             '<w:defaultTabStop w:val="720"/></w:settings>')
 
-KINDS = {'breaks': breaks, 'styles': styles, 'marks': marks, 'tabs': tabs, 'sections': sections}
+KINDS = {'breaks': breaks, 'styles': styles, 'marks': marks, 'tabs': tabs, 'framed': framed, 'sections': sections}
 
 
 def document(kind):
@@ -163,6 +180,22 @@ def package(kind):
     return parts
 
 
+def fit_text_box(path):
+    """LibreOffice's export leaves out that a text box grows to fit its text: the text box's
+    property of where its text is anchored (number 88 hex, top) becomes that property (BF hex, its
+    second bit and that bit's use), in place, as word processors store it."""
+    import olefile
+    with olefile.OleFileIO(path, write_mode=True) as ole:
+        word = ole.openstream('WordDocument').read()
+        name = '1Table' if word[11] & 0x02 else '0Table'
+        table = bytearray(ole.openstream(name).read())
+        at = table.find(bytes([0x88, 0x00, 0, 0, 0, 0]))
+        if at < 0:
+            sys.exit('framed.doc: no text anchor property to replace')
+        table[at:at + 6] = bytes([0xBF, 0x00, 0x02, 0x00, 0x02, 0x00])
+        ole.write_stream(name, bytes(table))
+
+
 def main():
     wanted = sys.argv[1:] or list(KINDS)
     soffice = shutil.which('soffice')
@@ -175,6 +208,8 @@ def main():
             write_package(src, package(name))
             subprocess.run([soffice, profile, '--headless', '--norestore', '--convert-to', 'doc:MS Word 97',
                             '--outdir', HERE, src], check=True, capture_output=True, timeout=300)
+            if name == 'framed':
+                fit_text_box(os.path.join(HERE, name + '.doc'))
             # LibreOffice's reading of the .doc itself: the file our reader reads.
             subprocess.run([soffice, profile, '--headless', '--norestore', '--convert-to', 'pdf', '--outdir', tmp,
                             os.path.join(HERE, name + '.doc')], check=True, capture_output=True, timeout=300)
