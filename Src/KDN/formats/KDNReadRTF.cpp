@@ -433,10 +433,9 @@ void TRtfReader::WarnNumber(std::string_view AWord, size_t ADigits) {
   // The word as written, its digits cut short.
   const std::string shown(AWord.substr(0, std::min<size_t>(AWord.size(), AWord.size() - ADigits + 24)));
   FDoc->Errors()->Warning(
-      Format(u"RTF: a number beyond 32 bits is taken as the nearest number in range (\\%s%s, %d bytes from "
-             u"the start)",
+      Format(u"RTF: a number beyond 32 bits is taken as the nearest number in range (\\%s%s, %s from the start)",
              {String(shown.begin(), shown.end()), String(shown.size() < AWord.size() ? u"..." : u""),
-              static_cast<Integer>(FPos - AWord.size() - 1)}),
+              KDNCounted(static_cast<Integer>(FPos - AWord.size() - 1), u"byte", u"bytes")}),
       3600);
 }
 

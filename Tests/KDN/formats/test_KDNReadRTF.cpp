@@ -251,6 +251,13 @@ TEST_F(RtfRead, ANumberBeyond32BitsIsClampedWithAWarning) {
   EXPECT_EQ(U8(Errors.Entries().front().Text),
             R"(RTF: a number beyond 32 bits is taken as the nearest number in range )"
             R"((\fs999999999999999999999999..., 7 bytes from the start))");
+  // A count of one byte is one byte.
+  Errors.Clear();
+  Load(R"({\rtf99999999999 x})");
+  ASSERT_EQ(Errors.WarningCount(), 1);
+  EXPECT_EQ(U8(Errors.Entries().front().Text),
+            R"(RTF: a number beyond 32 bits is taken as the nearest number in range (\rtf99999999999, 1 byte from )"
+            R"(the start))");
   // The ends of the range themselves are no warning.
   Errors.Clear();
   Load(R"({\rtf1 \li-2147483648\ri2147483647 x})");
