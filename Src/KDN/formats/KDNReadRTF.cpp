@@ -273,7 +273,7 @@ void TRtfReader::Finish() {
   // The document's section is the last one.
   if (SectionsApply()) CompleteSection();
   DropUnannotated();
-  WarnAllBounded();
+  WarnAtEnd();
 }
 
 void TRtfReader::DropUnannotated() {
@@ -433,10 +433,9 @@ void TRtfReader::WarnNumber(std::string_view AWord, size_t ADigits) {
   // The word as written, its digits cut short.
   const std::string shown(AWord.substr(0, std::min<size_t>(AWord.size(), AWord.size() - ADigits + 24)));
   FDoc->Errors()->Warning(
-      Format(u"RTF: a number beyond 32 bits is taken as the nearest number in range (\\%s%s, %d bytes from "
-             u"the start)",
+      Format(u"RTF: a number beyond 32 bits is taken as the nearest number in range (\\%s%s, %s from the start)",
              {String(shown.begin(), shown.end()), String(shown.size() < AWord.size() ? u"..." : u""),
-              static_cast<Integer>(FPos - AWord.size() - 1)}),
+              KDNCounted(static_cast<Integer>(FPos - AWord.size() - 1), u"byte", u"bytes")}),
       3600);
 }
 
@@ -449,7 +448,7 @@ void TRtfReader::WarnBounded(const char16_t *AWord, int32_t AValue, int32_t ABou
   FBounded.push_back({AWord, AValue, ABound, 1});
 }
 
-void TRtfReader::WarnAllBounded() {
+void TRtfReader::WarnAtEnd() {
   if (FDoc->Errors())
     for (const TRtfBounded &b : FBounded)
       FDoc->Errors()->Warning(
@@ -458,6 +457,11 @@ void TRtfReader::WarnAllBounded() {
                   b.Word, b.First, b.Word, b.Bound}),
           3602);
   FBounded.clear();
+  if (FObjects > 0 && FDoc->Errors())
+    FDoc->Errors()->Warning(Format(u"RTF: %s not kept: only the picture of the result is read",
+                                   {KDNCounted(FObjects, u"embedded object", u"embedded objects")}),
+                            3601);
+  FObjects = 0;
 }
 
 int TRtfReader::TranslateKeyword(std::string_view AWord, int32_t AParam, bool AHasParam) {
@@ -732,17 +736,20 @@ TKDNLogPara *TRtfReader::GetPara() {
     FS.FreshList = nullptr;
     FS.CurrPara = static_cast<TKDNLogPara *>(list->GetItems(0));
     ApplyNewPara(FS.CurrPara);
+    FS.LastPara = FS.CurrPara;
     return FS.CurrPara;
   }
   if (FS.CurrPara && list->Count() > 0)
     if (auto *last = dynamic_cast<TKDNLogPara *>(list->GetItems(list->Count() - 1))) {
       FS.CurrPara = last;
+      FS.LastPara = last;
       return last;
     }
   TKDNLogPara *para = FS.InheritPara ? list->AppendPara() : list->_Add();
   FS.InheritPara = true;
   ApplyNewPara(para);
   FS.CurrPara = para;
+  FS.LastPara = para;
   if (FMarkNote) {
     // A note's first paragraph starts with the note's mark.
     TRtfDestStory *note = FMarkNote;
@@ -942,6 +949,15 @@ int TRtfReader::ChangeDest(TRtfIDEST ADest) {
         field->ChangeType(idestFieldResult);
       else
         FRDS = rdsSkip;
+      break;
+    case idestFormField:
+      if (auto *field = dynamic_cast<TRtfDestField *>(FCurrDest); field && field->FType == idestFieldInstr) {
+        auto d = std::make_unique<TRtfDestFormField>(this, ADest, field);
+        TRtfDestination *p = d.get();
+        SetTOSDest(p, std::move(d));
+      } else {
+        FRDS = rdsSkip;
+      }
       break;
     case idestBkmkStart:
     case idestBkmkEnd: {

@@ -259,10 +259,188 @@ void TRtfDestField::EndDest() {
   if (FType != idestFieldResult) ReadInstruction(false);
   // A field inside the result of another gives the outer field's state back.
   FReader->FieldState() = FSaved;
+  if (FFormKind >= 0)
+    EndForm();
+  else if (FComplex)
+    EndComplex();
   // Only a field that layout fills in shows anything without a result.
   if (FField && FField->Type_() != asftUnknown && FField->Type_() != asftFormula && FField->Type_() != asftMergeField)
     FReader->AddFieldRun(std::move(FField));
   TRtfDestination::EndDest();
+}
+
+void TRtfDestField::ChildEndDest(TRtfDestination *AChild) {
+  if (auto *form = dynamic_cast<TRtfDestFormField *>(AChild))
+    FForm = std::make_unique<TRtfFormData>(std::move(form->FData));
+}
+
+void TRtfDestField::BeginComplex(const String &AInstr, bool AHasResult) {
+  TKDNLogPara *para = FReader->GetPara();
+  auto owned = std::make_unique<TKDNFieldSelectionImpl>();
+  TKDNFieldSelectionImpl *range = owned.get();
+  auto field = std::make_unique<TKDNComplexField>(std::move(owned));
+  field->SetInstrText(AInstr);
+  FComplex = field.get();
+  // The begin marker owns the field.
+  FBegin = para->Runs()->AddLinked(nullptr, field.release(), acrltComplexField);
+  FReader->MarkRevision(FBegin);
+  range->SetFirstPara(para);
+  range->SetLastPara(para);
+  range->SetFirstRun(FBegin);
+  if (AHasResult) {
+    FSeparator = FBegin->AddNext(nullptr, para->Runs());
+    FReader->MarkRevision(FSeparator);
+    range->SetFirstRun(FSeparator);
+  }
+}
+
+void TRtfDestField::EndComplex() {
+  TKDNCharRunLinked *last = FSeparator ? FSeparator : FBegin;
+  // A field that layout fills in with an empty result is that field, as without a result.
+  if (FField && FSeparator && FSeparator->Index() == FSeparator->FParent->Count() - 1) {
+    for (TKDNCharRunLinked *m : {FSeparator, FBegin}) m->FParent->Detach(m->Index()).reset();
+    FComplex = nullptr;
+    FBegin = FSeparator = nullptr;
+    return;
+  }
+  FField.reset();
+  // A result that ended its paragraph ends in it: the field takes no paragraph of its own.
+  TRtfStory &story = FReader->FS;
+  TKDNLogPara *para = story.CurrPara ? story.CurrPara : story.LastPara ? story.LastPara : FReader->GetPara();
+  TKDNCharRunLinked *end = last->AddNext(nullptr, para->Runs());
+  FReader->MarkRevision(end);
+  auto *range = static_cast<TKDNFieldSelectionImpl *>(FComplex->Selection());
+  range->SetLastPara(para);
+  range->SetLastRun(end);
+  if (!FSeparator) range->SetFirstRun(end);
+}
+
+void TRtfDestField::EndForm() {
+  TKDNLogPara *para = FResultPara;
+  if (!para) {
+    para = FReader->GetPara();
+    FResultFirst = para->Runs()->Count();
+  } else if (FReader->FS.CurrPara != para || FResultFirst > para->Runs()->Count()) {
+    // A result that ended in another paragraph stays text.
+    return;
+  }
+  TKDNCharRuns *runs = para->Runs();
+  // The result read gives the shown text and its properties; markers of ranges read inside it
+  // stay in the paragraph, before the field.
+  std::vector<std::unique_ptr<TKDNCharRun>> result;
+  while (runs->Count() > FResultFirst) result.emplace(result.begin(), runs->Detach(runs->Count() - 1));
+  for (auto &run : result)
+    if (const auto *linked = dynamic_cast<const TKDNCharRunLinked *>(run.get());
+        linked && linked->LinkedType() != acrltComplexField && linked->LinkedType() != acrltRevision)
+      runs->Add(std::move(run));
+  String shown;
+  TKDNCHPX *chpx = nullptr;
+  for (const auto &run : result) {
+    if (!run || run->Type_() != acrtText) continue;
+    shown += run->RawText();
+    if (!chpx) chpx = run->CHPX();
+  }
+  if (!chpx) chpx = FReader->RunProps();
+  const TRtfFormData data = FForm ? *FForm : TRtfFormData();
+  const String &name = data.Texts[0];
+  TKDNComplexField *field = nullptr;
+  if (FFormKind == 1) {
+    // 25 (and none) is the default's state.
+    const bool def = data.DefRes == 1;
+    field = para->AppendFormFieldCheckBox(chpx, name, def);
+    TKDNComplexFieldCheckBox *box = field->AsCheckBox();
+    box->SetChecked(data.Res == 1 || (data.Res != 0 && def));
+    if (data.Hps > 0) box->SetSize(data.Hps / 2.0);
+    box->SetAutoSize(!data.ExactSize);
+  } else if (FFormKind == 2) {
+    TStringList values;
+    for (const String &entry : data.Entries) values.Add(entry);
+    const int count = values.Count();
+    const int def = data.DefRes >= 0 && data.DefRes < count ? data.DefRes : -1;
+    const int res = data.Res >= 0 && data.Res < count ? data.Res : -1;
+    field = para->AppendFormFieldComboBox(chpx, name, &values, res >= 0 ? res : def < 0 ? 0 : def);
+    field->AsComboBox()->SetDefault_(def);
+    if (res >= 0) field->AsComboBox()->SetResult(res);
+  } else {
+    field = para->AppendFormFieldText(chpx, name, std::max(data.MaxLen, 0), shown);
+    TKDNComplexFieldText *text = field->AsText();
+    text->SetDefault_(data.Texts[1]);
+    text->SetFormat(data.Texts[2]);
+    // Current date and current time are 3 and 4 here, the other way round from the model.
+    static constexpr int kinds[] = {0, 1, 2, 4, 3, 5};
+    if (data.TypeTxt >= 0 && data.TypeTxt < static_cast<int32_t>(std::size(kinds)))
+      text->SetTextType(static_cast<TKDNComplexFieldTextType>(kinds[data.TypeTxt]));
+  }
+  if (!field) return;
+  field->SetCalcOnExit(data.Recalc);
+  field->SetEnabled(!data.Prot);
+  field->SetHelpText(data.Texts[3]);
+  field->SetStatusText(data.Texts[4]);
+  field->SetEntryMacro(data.Texts[5]);
+  field->SetExitMacro(data.Texts[6]);
+}
+
+// ---- a form field's data
+
+void TRtfDestFormField::ParseChar(TRtfRIS, uint8_t AByte) {
+  if (FTextTo) FReader->DecodeByte(AByte, *FTextTo);
+}
+
+void TRtfDestFormField::ParseUnicode(Char AChar) {
+  if (FTextTo) FTextTo->push_back(AChar);
+}
+
+void TRtfDestFormField::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
+  switch (AProp) {
+    case ipropFfRes:
+      FData.Res = AValue;
+      break;
+    case ipropFfDefRes:
+      FData.DefRes = AValue;
+      break;
+    case ipropFfTypeTxt:
+      FData.TypeTxt = AValue;
+      break;
+    case ipropFfMaxLen:
+      FData.MaxLen = AValue;
+      break;
+    case ipropFfProt:
+      FData.Prot = AValue != 0;
+      break;
+    case ipropFfRecalc:
+      FData.Recalc = AValue != 0;
+      break;
+    case ipropFfSize:
+      FData.ExactSize = AValue == 1;
+      break;
+    case ipropFfHps:
+      FData.Hps = AValue;
+      break;
+    case ipropFfText:
+      if (AValue == 7) {
+        // A drop-down's entries come one group each; a form has few.
+        if (FData.Entries.size() >= 1000) return;
+        FData.Entries.emplace_back();
+        FTextTo = &FData.Entries.back();
+      } else if (AValue >= 0 && AValue < static_cast<int32_t>(FData.Texts.size())) {
+        FTextTo = &FData.Texts[static_cast<size_t>(AValue)];
+        FTextTo->clear();
+      } else {
+        return;
+      }
+      FTextGroup = FGroupLevel;
+      break;
+    default:
+      break;
+  }
+}
+
+void TRtfDestFormField::EndGroup() {
+  if (FGroupLevel == FTextGroup) {
+    FTextTo = nullptr;
+    FTextGroup = -1;
+  }
+  TRtfDestination::EndGroup();
 }
 
 void TRtfDestField::ParseChar(TRtfRIS ARIS, uint8_t AByte) {
@@ -314,6 +492,13 @@ std::vector<TInstrWord> InstructionWords(const String &AInstr) {
 
 }  // namespace
 
+namespace {
+
+// The form fields by kind: a text field, a check box, a drop-down.
+constexpr const char16_t *KFormWords[] = {u"FORMTEXT", u"FORMCHECKBOX", u"FORMDROPDOWN"};
+
+}  // namespace
+
 void TRtfDestField::ReadInstruction(bool AHasResult) {
   const String instr = Trim(FText);
   const std::vector<TInstrWord> words = InstructionWords(instr);
@@ -348,6 +533,17 @@ void TRtfDestField::ReadInstruction(bool AHasResult) {
       return;
     }
   }
+  const auto form = std::find(std::begin(KFormWords), std::end(KFormWords), name);
+  if (form != std::end(KFormWords)) {
+    // A form field: its result is shown text until the field ends.
+    FFormKind = static_cast<int>(form - std::begin(KFormWords));
+    if (AHasResult) {
+      FResultPara = FReader->GetPara();
+      FResultFirst = FResultPara->Runs()->Count();
+    }
+    state = TRtfFieldState();
+    return;
+  }
   // Any other instruction, switches and all, is one field.
   const size_t rest = instr.find_first_of(u" \t");
   String text = name;
@@ -357,10 +553,22 @@ void TRtfDestField::ReadInstruction(bool AHasResult) {
   }
   FField = CreateSimpleField(text);
   if (!FField) return;
-  state.RunType = acrtSimpleField;
-  state.Field = FField.get();
-  state.FieldOwner = &FField;
-  state.Hyperlink = nullptr;
+  const TKDNSimpleFieldType kind = FField->Type_();
+  // The page's number, the count of pages and the file's name are made by layout; a field
+  // without a result that layout makes is that field.
+  const bool computed = kind != asftUnknown && kind != asftFormula && kind != asftMergeField;
+  if ((AHasResult && (kind == asftPage || kind == asftNumpages || kind == asftFilename)) || (!AHasResult && computed)) {
+    state.RunType = acrtSimpleField;
+    state.Field = FField.get();
+    state.FieldOwner = &FField;
+    state.Hyperlink = nullptr;
+    return;
+  }
+  // Every other field keeps its instruction and shows its result as read (none, if none came),
+  // whatever paragraphs the result spans. A field layout makes stays at hand for an empty result.
+  if (!computed) FField.reset();
+  BeginComplex(instr, AHasResult);
+  state = TRtfFieldState();
 }
 
 // ---------------------------------------------------------------------------------------------

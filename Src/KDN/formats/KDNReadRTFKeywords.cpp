@@ -486,6 +486,26 @@ constexpr TRtfKeyword KStructure[] = {
     D("lchars", idestSkip),
     D("objclass", idestSkip),
     D("objdata", idestSkip),
+    // A form field's data.
+    D("formfield", idestFormField),
+    P("fftype", ipropFfType),
+    P("ffres", ipropFfRes),
+    P("ffdefres", ipropFfDefRes),
+    P("fftypetxt", ipropFfTypeTxt),
+    P("ffmaxlen", ipropFfMaxLen),
+    PD("ffprot", ipropFfProt, 1),
+    PD("ffrecalc", ipropFfRecalc, 1),
+    P("ffsize", ipropFfSize),
+    P("ffhps", ipropFfHps),
+    PD("ffname", ipropFfText, 0),
+    PD("ffdeftext", ipropFfText, 1),
+    PD("ffformat", ipropFfText, 2),
+    PD("ffhelptext", ipropFfText, 3),
+    PD("ffstattext", ipropFfText, 4),
+    PD("ffentrymcr", ipropFfText, 5),
+    PD("ffexitmcr", ipropFfText, 6),
+    PD("ffl", ipropFfText, 7),
+    P("object", ipropObject),
 };
 
 }  // namespace

@@ -49,7 +49,9 @@ enum TRtfIDEST : uint8_t {
   idestShpTxt,
   idestShpRslt,
   // The authors of tracked changes (\revtbl).
-  idestRevTbl
+  idestRevTbl,
+  // A form field's data, in its field's instruction.
+  idestFormField
 };
 
 // The effects a property word names.
@@ -279,7 +281,21 @@ enum TRtfIPROP : uint8_t {
   ipropBasedOn,
   ipropNextStyle,
   // Words read and left without effect (section, page and numbering setup, table borders...).
-  ipropNoEffect
+  ipropNoEffect,
+  // A form field's data: its kind, state, default, text kind, length, protection, recalculation,
+  // box size; and the text groups (name, default text, format, help, status, macros, entries).
+  ipropFfType,
+  ipropFfRes,
+  ipropFfDefRes,
+  ipropFfTypeTxt,
+  ipropFfMaxLen,
+  ipropFfProt,
+  ipropFfRecalc,
+  ipropFfSize,
+  ipropFfHps,
+  ipropFfText,
+  // An embedded object (\object), of which only the picture of its result is read.
+  ipropObject
 };
 
 struct TRtfKeyword {

@@ -28,6 +28,8 @@ class TKDNTableRow;
 class TKDNTableCell;
 class TKDNHyperlink;
 class TKDNSimpleField;
+class TKDNComplexField;
+class TKDNCharRunLinked;
 class TKDNComment;
 class TKDNBookmark;
 class TKDNStyle;
@@ -192,6 +194,29 @@ struct TRtfFieldState {
   std::unique_ptr<TKDNSimpleField> *FieldOwner = nullptr;
 };
 
+// What a form field's data group (\formfield) gives.
+struct TRtfFormData {
+  int32_t Res = -1, DefRes = -1;  // -1 none given
+  int32_t TypeTxt = 0, MaxLen = 0, Hps = 0;
+  bool Prot = false, Recalc = false, ExactSize = false;
+  // Name, default text, format, help, status, entry and exit macros.
+  std::array<String, 7> Texts;
+  std::vector<String> Entries;
+};
+
+class TRtfDestFormField : public TRtfDestination {
+ public:
+  using TRtfDestination::TRtfDestination;
+  void ParseChar(TRtfRIS ARIS, uint8_t AByte) override;
+  void ParseUnicode(Char AChar) override;
+  void ApplyKeyword(TRtfIPROP AProp, int32_t AValue) override;
+  void EndGroup() override;
+
+  TRtfFormData FData;
+  String *FTextTo = nullptr;  // the text group being read
+  int FTextGroup = -1;
+};
+
 class TRtfDestField : public TRtfDestination {
  public:
   TRtfDestField(TRtfReader *AReader, TRtfIDEST AType);
@@ -199,15 +224,31 @@ class TRtfDestField : public TRtfDestination {
   bool HasDocText() const override { return FType == idestFieldResult; }
   void ChangeType(TRtfIDEST ANewType) override;
   void EndDest() override;
+  void ChildEndDest(TRtfDestination *AChild) override;
   void ParseChar(TRtfRIS ARIS, uint8_t AByte) override;
   void ParseUnicode(Char AChar) override;
   void ApplyKeyword(TRtfIPROP AProp, int32_t AValue) override;
-  // Reads the collected instruction into a hyperlink or a field (a field only, without a result).
+  // Reads the collected instruction into a hyperlink, a field whose result layout makes, a form
+  // field or a field that keeps its instruction and shows its result (markers around the result).
   void ReadInstruction(bool AHasResult);
 
   bool FInstrDone = false;
   std::unique_ptr<TKDNSimpleField> FField;
   TRtfFieldState FSaved;
+  // A field kept with its instruction: its markers before the result; nil until made.
+  TKDNComplexField *FComplex = nullptr;
+  TKDNCharRunLinked *FBegin = nullptr, *FSeparator = nullptr;
+  // A form field: its kind (FORMTEXT 0, FORMCHECKBOX 1, FORMDROPDOWN 2; -1 none), its data, and
+  // where its result starts.
+  int FFormKind = -1;
+  std::unique_ptr<TRtfFormData> FForm;
+  TKDNLogPara *FResultPara = nullptr;
+  int FResultFirst = 0;
+
+ private:
+  void BeginComplex(const String &AInstr, bool AHasResult);
+  void EndComplex();
+  void EndForm();
 };
 
 class TRtfDestBookmark : public TRtfDestination {
@@ -453,6 +494,8 @@ struct TRtfStory {
   std::vector<TRtfTableLevel> TableStack;
   TRtfRowDef RowDef;
   TRtfFieldState Field;
+  // The paragraph text last went to; it stays after its paragraph ended.
+  TKDNLogPara *LastPara = nullptr;
 };
 
 // A run's tracked change as the character words since \plain give it: inserted, deleted, the
@@ -504,15 +547,18 @@ class TRtfReader {
   void AddText();
   // A field run without text, for a field whose result layout makes.
   void AddFieldRun(std::unique_ptr<TKDNSimpleField> AField);
+  // The character properties text now takes; nil for none.
+  TKDNCHPX *RunProps() { return FCHP->Count() ? FCHP.get() : nullptr; }
   // Gives ARun the tracked change the character words say, if any.
   void MarkRevision(TKDNCharRun *ARun);
   std::vector<String> FRevAuthors;  // \revtbl
   Integer FRevisionId = 0;
   bool ApplyCharKeyword(TKDNCHPX *ACHP, TRtfIPROP AProp, int32_t AValue);
   // Counts a size beyond what a page holds that was bounded (AWord the control word, AValue as
-  // written, ABound what it became); the load says so once for each word (WarnAllBounded).
+  // written, ABound what it became); the load says so once for each word, and what it did not keep
+  // (embedded objects), when it ends (WarnAtEnd).
   void WarnBounded(const char16_t *AWord, int32_t AValue, int32_t ABound);
-  void WarnAllBounded();
+  void WarnAtEnd();
   bool ApplyParaKeyword(TKDNPAPX *APAP, TRtfIPROP AProp, int32_t AValue);
   std::unique_ptr<TKDNCHPX> NewCHPX() const;
   std::unique_ptr<TKDNPAPX> NewPAPX() const;
@@ -573,6 +619,8 @@ class TRtfReader {
     Integer Count;
   };
   std::vector<TRtfBounded> FBounded;
+  // Embedded objects met: each is read as the picture of its result, the object itself is lost.
+  Integer FObjects = 0;
   int TranslateKeyword(std::string_view AWord, int32_t AParam, bool AHasParam);
   int ParseSpecial(TRtfIPFN AFunc, int32_t AParam);
   int PushState();

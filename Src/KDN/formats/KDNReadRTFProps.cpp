@@ -708,6 +708,9 @@ void TRtfReader::EndSection() {
 
 bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
   switch (AProp) {
+    case ipropObject:
+      ++FObjects;
+      return true;
     case ipropPar: {
       TKDNLogPara *para = GetPara();
       para->SetPilcrow(true);

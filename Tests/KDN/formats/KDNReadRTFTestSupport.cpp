@@ -12,6 +12,7 @@
 #include "model/KDNLogPara.h"
 #include "model/KDNLogTable.h"
 #include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 
 namespace kdn::test {
@@ -58,6 +59,15 @@ std::string DumpRun(TKDNCharRun *ARun) {
         return "<bm " + (b ? U8(b->Name()) : "") + ">";
       }
       if (l->FLinkedType == acrltComment) return "<c>";
+      if (l->FLinkedType == acrltComplexField) {
+        // A field kept with its instruction: <F INSTRUCTION>, | before its result, </F> at its end.
+        const TKDNCharRunLinkedPos pos = l->Position();
+        if (pos == acrlpFirst || pos == acrlpSingle) {
+          const TKDNComplexField *f = l->GetFirst()->AsComplex();
+          return "<F " + (f ? U8(Trim(f->InstrText())) : std::string("?")) + ">";
+        }
+        return pos == acrlpLast ? "</F>" : "|";
+      }
       return "<linked>";
     }
     default:

@@ -1,5 +1,5 @@
 #pragma once
-// Checks on RTF text shared by the writer's tests.
+// Checks on RTF text shared by the writer's tests, and RTF they read.
 #include <string>
 
 namespace kdn::test {
@@ -42,5 +42,20 @@ inline int CountWord(const std::string &AText, const std::string &AWord) {
   }
   return n;
 }
+
+// Fields as a word processor writes them in RTF: a table of contents over two paragraphs, merge
+// fields without a result, form fields with their data, index and table entries.
+inline constexpr const char *KRtfFields =
+    R"({\rtf1\ansi\deff0{\fonttbl{\f0 Times New Roman;}})"
+    R"({\field{\*\fldinst TOC \\o "1-3"}{\fldrslt Chapter One\tab 1\par Chapter Two\tab 2\par}})"
+    R"(\pard Dear {\field{\*\fldinst MERGEFIELD Surname}{\fldrslt }} and {\field{\*\fldinst MERGEFIELD City}}.\par)"
+    R"(\pard Box {\field{\*\fldinst {FORMCHECKBOX {\*\formfield{\fftype1\ffres1\ffdefres0\ffsize0{\*\ffname Agreed}}}}})"
+    R"({\fldrslt }} end.\par)"
+    R"(\pard List {\field{\*\fldinst {FORMDROPDOWN {\*\formfield{\fftype2\ffres1\ffdefres0\ffhaslistbox1)"
+    R"({\*\ffname Colour}{\*\ffl Red}{\*\ffl Green}{\*\ffl Blue}}}}}{\fldrslt Green}} end.\par)"
+    R"(\pard Text {\field{\*\fldinst {FORMTEXT {\*\formfield{\fftype0\fftypetxt0\ffmaxlen20{\*\ffname Remark})"
+    R"({\*\ffdeftext typed}}}}}{\fldrslt typed}} end.\par)"
+    R"(\pard Entry{\field{\*\fldinst XE "Term"}}{\field{\*\fldinst TC "Heading" \\l 1}{\fldrslt }})"
+    R"({\field{\*\fldinst TA \\l "Case" \\c 1}}.\par})";
 
 }  // namespace kdn::test

@@ -251,6 +251,13 @@ TEST_F(RtfRead, ANumberBeyond32BitsIsClampedWithAWarning) {
   EXPECT_EQ(U8(Errors.Entries().front().Text),
             R"(RTF: a number beyond 32 bits is taken as the nearest number in range )"
             R"((\fs999999999999999999999999..., 7 bytes from the start))");
+  // A count of one byte is one byte.
+  Errors.Clear();
+  Load(R"({\rtf99999999999 x})");
+  ASSERT_EQ(Errors.WarningCount(), 1);
+  EXPECT_EQ(U8(Errors.Entries().front().Text),
+            R"(RTF: a number beyond 32 bits is taken as the nearest number in range (\rtf99999999999, 1 byte from )"
+            R"(the start))");
   // The ends of the range themselves are no warning.
   Errors.Clear();
   Load(R"({\rtf1 \li-2147483648\ri2147483647 x})");
@@ -771,6 +778,35 @@ TEST_F(RtfRead, AbsurdSizesAreBoundedWithAWarning) {
             R"(RTF: 2 \cellx words beyond what a page holds, bounded: \cellx1000000 is taken as \cellx31680)");
 }
 
+// An embedded object is read as the picture (or text) of its result; the object itself is lost,
+// and the load says so once, with their count.
+TEST_F(RtfRead, EmbeddedObjectsAreTheirResultWithAWarning) {
+  struct Case {
+    const char *Rtf;
+    const char *Body;
+    const char *Warning;  // nullptr: none
+  };
+  const Case cases[] = {
+      {R"({\rtf1 a{\object\objemb{\*\objclass Excel.Sheet.8}\objw20\objh20{\*\objdata 0102}{\result shown}}b})",
+       "ashownb", "RTF: 1 embedded object not kept: only the picture of the result is read"},
+      {R"({\rtf1 {\object\objemb{\*\objdata 01}{\result x}}{\object\objlink{\*\objdata 02}{\result y}}})", "xy",
+       "RTF: 2 embedded objects not kept: only the picture of the result is read"},
+      {R"({\rtf1 {\*\objclass Paint}no object})", "no object", nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Rtf);
+    Errors.Clear();
+    Load(c.Rtf);
+    EXPECT_EQ(Body(), c.Body);
+    if (!c.Warning) {
+      EXPECT_EQ(Errors.WarningCount(), 0);
+      continue;
+    }
+    ASSERT_EQ(Errors.WarningCount(), 1);
+    EXPECT_EQ(U8(Errors.Entries()[0].Text), c.Warning);
+  }
+}
+
 // Raised and lowered text and the page's size and margins are bounded too, each word's values
 // counted in one warning; values in range pass without one.
 TEST_F(RtfRead, RaisedTextAndPagesBeyondAPageAreBoundedWithAWarning) {
@@ -980,21 +1016,28 @@ TEST_F(RtfRead, Fields) {
       {R"({\rtf1 {\field{\*\fldinst {HYPERLINK "x y.htm"}}{\fldrslt {a}{\b b}}}})", "<a x y.htm>a</a><a x y.htm>b</a>"},
       {R"({\rtf1 {\field{\*\fldinst PAGE}{\fldrslt 1}}})", "<f PAGE>1</f>"},
       {R"({\rtf1 {\field{\*\fldinst page \\* MERGEFORMAT}{\fldrslt 7}}})", "<f PAGE \\* MERGEFORMAT>7</f>"},
-      {R"({\rtf1 {\field{\*\fldinst HYPERLINK}{\fldrslt x}}})", "<f HYPERLINK>x</f>"},
-      // a result in several runs is one field; the runs after it are plain text again
-      {R"({\rtf1 {\field{\*\fldinst AUTHOR \\* Upper}{\fldrslt {a}{\i b}}} c})",
-       "<f AUTHOR \\* Upper>a</f><f AUTHOR \\* Upper>b</f> c"},
+      {R"({\rtf1 {\field{\*\fldinst HYPERLINK}{\fldrslt x}}})", "<F HYPERLINK>|x</F>"},
+      // any other field keeps its instruction and shows its result, in as many runs as it has;
+      // the runs after it are plain text again
+      {R"({\rtf1 {\field{\*\fldinst AUTHOR \\* Upper}{\fldrslt {a}{\i b}}} c})", "<F AUTHOR \\* Upper>|ab</F> c"},
       // a field without a result, or with an empty one, is a field whose result layout makes; one
-      // that layout does not make shows nothing
+      // that layout does not make keeps its instruction, with nothing to show
       {R"({\rtf1 a{\field{\*\fldinst PAGE}}b})", "a<f PAGE></f>b"},
       {R"({\rtf1 of {\field {\*\fldinst {NUMPAGES }}}.})", "of <f NUMPAGES></f>."},
       {R"({\rtf1 a{\field{\*\fldinst NUMPAGES}{\fldrslt }}b})", "a<f NUMPAGES></f>b"},
-      {R"({\rtf1 a{\field{\*\fldinst SHAPE \\* MERGEFORMAT}{\fldrslt }}b})", "ab"},
+      {R"({\rtf1 a{\field{\*\fldinst SHAPE \\* MERGEFORMAT}{\fldrslt }}b})", "a<F SHAPE \\* MERGEFORMAT>|</F>b"},
+      {R"({\rtf1 a{\field{\*\fldinst MERGEFIELD Name}}b})", "a<F MERGEFIELD Name></F>b"},
+      {R"({\rtf1 a{\field{\*\fldinst {\b TC "Entry" \\l 1}}{\fldrslt }}b})", "a<F TC \"Entry\" \\l 1>|</F>b"},
+      {R"({\rtf1 a{\field{\*\fldinst XE "Term"}}b})", "a<F XE \"Term\"></F>b"},
       {R"({\rtf1 a{\field{\*\fldinst HYPERLINK "u"}}b})", "ab"},
+      // a result over paragraphs is one field, which ends with the result's last paragraph
+      {R"({\rtf1 {\field{\*\fldinst TOC \\o "1-3"}{\fldrslt One\tab 1\par Two\tab 2\par}}After\par})",
+       "<F TOC \\o \"1-3\">|One<tab>1\nTwo<tab>2</F>\nAfter"},
+      {R"({\rtf1 {\field{\*\fldinst TOC}{\fldrslt {One\par}{Two}}}})", "<F TOC>|One\nTwo</F>"},
       // a field in a field's result
       {R"({\rtf1 {\field{\*\fldinst HYPERLINK "u"}{\fldrslt a{\field{\*\fldinst PAGE}{\fldrslt 2}}b}}})",
        "<a u>a</a><f PAGE>2</f><a u>b</a>"},
-      {R"({\rtf1 {\field{\*\fldinst MERGEFIELD x\datafield 0102}{\fldrslt v}}})", "<f MERGEFIELD x>v</f>"},
+      {R"({\rtf1 {\field{\*\fldinst MERGEFIELD x\datafield 0102}{\fldrslt v}}})", "<F MERGEFIELD x>|v</F>"},
       // the page's number where it stands, a field of its own; in a field's result, that result
       {R"({\rtf1 Page {\b\chpgn} of x})", "Page <f PAGE>1</f> of x"},
       {R"({\rtf1 {\field{\*\fldinst PAGE}{\fldrslt {\chpgn}}}})", "<f PAGE>1</f>"},
@@ -1008,7 +1051,7 @@ TEST_F(RtfRead, Fields) {
 
 TEST_F(RtfRead, AFieldOfSeveralRunsIsOwnedOnce) {
   // Freed with the document: the sanitizers see a double free or a leak.
-  Load(R"({\rtf1 {\field{\*\fldinst DATE \\@ "d"}{\fldrslt {a}{\b b}{\i c}}}\par x})");
+  Load(R"({\rtf1 {\field{\*\fldinst PAGE \\* roman}{\fldrslt {a}{\b b}{\i c}}}\par x})");
   auto *a = dynamic_cast<TKDNCharRunSimpleField *>(Run(0, 0));
   auto *c = dynamic_cast<TKDNCharRunSimpleField *>(Run(0, 2));
   ASSERT_TRUE(a && c);

@@ -192,7 +192,8 @@ TEST_F(RtfTextBoxes, LibreOfficesTextBoxesAreRead) {
   EXPECT_EQ(Boxes(Doc.get()),
             "rect 143.95x71.95 float at 36,12: Floating words/Second box line | rect 179.95x35.95 float at 0,-36.05: "
             "Inline words");
-  EXPECT_EQ(Body(), "Before the floating box.\nIn the line:  and on.\nAfter the boxes.");
+  // Each box stands in the result of a SHAPE field, which is kept.
+  EXPECT_EQ(Body(), "Before the floating box.<F SHAPE>|</F>\nIn the line: <F SHAPE>|</F> and on.\nAfter the boxes.");
 }
 
 TEST_F(RtfTextBoxes, DocxTextBoxesKeepTheirTextSizeAndPlaceThroughRtf) {

@@ -550,6 +550,72 @@ TEST_F(RtfWrite, TrackedChangesAndCommentsReadBack) {
   EXPECT_EQ(ChangesAndComments(&docx2), want);
 }
 
+// Each field of a document once, in order: its instruction, the paragraphs it spans, and a form
+// field's data (name, state, entries, shown text).
+std::string FieldsOf(TKDNLogDocEditor *ADoc) {
+  std::string out;
+  for (int i = 0; i < ADoc->Paras()->Count(); ++i) {
+    TKDNLogPara *p = ADoc->Paras()->GetParas(i);
+    if (!p) continue;
+    for (int r = 0; r < p->Count(); ++r) {
+      auto *m = dynamic_cast<TKDNCharRunLinked *>(p->Items(r));
+      if (!m || m->LinkedType() != acrltComplexField || m->GetFirst() != m) continue;
+      const TKDNComplexField *f = m->AsComplex();
+      if (!f) continue;
+      out += "[" + StringToUTF8(Trim(f->InstrText()));
+      const auto *range = dynamic_cast<TKDNFieldSelectionImpl *>(f->Selection());
+      if (range && range->FirstPara() != range->LastPara()) out += " over paragraphs";
+      if (f->Type_() == acftFormCheckBox || f->Type_() == acftFormList || f->Type_() == acftFormText)
+        out += " name=" + StringToUTF8(f->Name());
+      if (const TKDNComplexFieldCheckBox *box = f->Data().CheckBox(); box && f->Type_() == acftFormCheckBox)
+        out += box->FChecked ? " checked" : " unchecked";
+      if (const TKDNComplexFieldList *list = f->Data().List(); list && f->Type_() == acftFormList && list->FValues)
+        out += " entries=" + StringToUTF8(list->FValues->CommaText()) + " chosen=" + std::to_string(list->FResult);
+      if (const TKDNComplexFieldText *t = f->Data().Text(); t && f->Type_() == acftFormText)
+        out += " default=" + StringToUTF8(t->FDefault) + " max=" + std::to_string(t->FMaxLength);
+      out += "]";
+    }
+  }
+  return out;
+}
+
+// Every field is kept with its instruction, its result or none, and a form field with its data;
+// a result over paragraphs is one field. So through RTF and DOCX saves and back (before: the
+// fields without a result and the form fields were gone, the table of contents one per paragraph).
+TEST_F(RtfWrite, FieldsKeepTheirInstructionsAndFormDataThroughEverySave) {
+  ReadInto(Doc.get(), test::KRtfFields);
+  const std::string want =
+      "[TOC \\o \"1-3\" over paragraphs][MERGEFIELD Surname][MERGEFIELD City][FORMCHECKBOX name=Agreed checked]"
+      "[FORMDROPDOWN name=Colour entries=Red,Green,Blue chosen=1][FORMTEXT name=Remark default=typed max=20]"
+      "[XE \"Term\"][TC \"Heading\" \\l 1][TA \\l \"Case\" \\c 1]";
+  EXPECT_EQ(FieldsOf(Doc.get()), want);
+  EXPECT_EQ(StringToUTF8(Doc->Paras()->GetParas(4)->GetPlainText()).find("Green"), 5u);
+  auto through = [](TKDNLogDocEditor *AFrom, TKDNLogDocEditor *ATo, bool ARtf) {
+    TMemoryStream s;
+    if (ARtf)
+      TKDNWriteRTF(AFrom).SaveToStream(&s);
+    else
+      TKDNWriteDOCX(AFrom).SaveToStream(&s);
+    s.SetPosition(0);
+    if (ARtf)
+      TKDNReadRTF(ATo).LoadFromStream(&s, false);
+    else
+      TKDNReadDOCX(ATo).LoadFromStream(&s);
+  };
+  TKDNErrorManager errors;
+  TKDNLogDocEditor rtf1(aldtMain, &errors, nullptr), docx1(aldtMain, &errors, nullptr),
+      rtf2(aldtMain, &errors, nullptr);
+  through(Doc.get(), &rtf1, true);
+  EXPECT_EQ(FieldsOf(&rtf1), want);
+  through(Doc.get(), &docx1, false);
+  EXPECT_EQ(FieldsOf(&docx1), want);
+  through(&docx1, &rtf2, true);
+  EXPECT_EQ(FieldsOf(&rtf2), want);
+  const std::string rtf = Save();
+  EXPECT_EQ(CountOf(rtf, "TOC"), 1) << rtf;
+  EXPECT_EQ(CountOf(rtf, "{\\field"), 9) << rtf;
+}
+
 TEST_F(RtfWrite, TabStops) {
   TKDNLogPara *p = Para(u"x");
   TKDNTabStops *tabs = p->AddPAPX()->AddTabStops();

@@ -170,9 +170,18 @@ void Letters(TKDNLogDocEditor *ADoc) {
       u"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac \u4e2d\u6587\u5b57 \U0001F600 caf\u00e9");
 }
 
-const std::map<std::string, void (*)(TKDNLogDocEditor *)> Cases = {{"changes", Changes},          {"fields", Fields},
-                                                                   {"evenheader", EvenHeader},    {"styles", Styles},
-                                                                   {"floating", FloatingPicture}, {"letters", Letters}};
+// Fields read from RTF: a table of contents over paragraphs, fields without a result, form fields.
+void RtfFields(TKDNLogDocEditor *ADoc) {
+  const std::string rtf = test::KRtfFields;
+  TMemoryStream in;
+  in.WriteBuffer(rtf.data(), static_cast<Int64>(rtf.size()));
+  in.SetPosition(0);
+  TKDNReadRTF(ADoc).LoadFromStream(&in, false);
+}
+
+const std::map<std::string, void (*)(TKDNLogDocEditor *)> Cases = {
+    {"rtffields", RtfFields}, {"changes", Changes},          {"fields", Fields},  {"evenheader", EvenHeader},
+    {"styles", Styles},       {"floating", FloatingPicture}, {"letters", Letters}};
 
 // The cases written once and converted by LibreOffice once; the parts of each case's DOCX by name.
 const std::map<std::string, std::map<std::string, std::string>> &LibreOfficeDocx() {
@@ -300,6 +309,26 @@ TEST(RtfWritePeers, FieldsStayFields) {
   }
   for (const char *instr : {"DATE", "AUTHOR", "MERGEFIELD Surname", "FORMCHECKBOX", "FORMTEXT"})
     EXPECT_NE(instrs.find(instr), std::string::npos) << instr << "\n" << instrs;
+}
+
+// LibreOffice reads in our save of an RTF of fields what it reads in the RTF itself: nine fields,
+// one table of contents over its paragraphs, the fields without a result, and the form fields'
+// names, state and entries (before: one table of contents per paragraph, and the merge fields,
+// entries and form fields gone).
+TEST(RtfWritePeers, FieldsReadFromRtfAreReadAsTheRtfItself) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  const std::string &document = Part("rtffields", "word/document.xml");
+  ASSERT_FALSE(document.empty());
+  EXPECT_EQ(test::CountOf(document, "w:fldCharType=\"begin\""), 9) << document;
+  const std::string text = Paragraphs(document);
+  EXPECT_EQ(test::CountOf(text, "{ TOC"), 1) << text;
+  for (const char *instr :
+       {"MERGEFIELD Surname", "MERGEFIELD City", "FORMCHECKBOX", "FORMDROPDOWN", "FORMTEXT", "XE", "TC", "TA"})
+    EXPECT_NE(text.find(instr), std::string::npos) << instr << "\n" << text;
+  for (const char *data :
+       {"<w:checked", "<w:listEntry w:val=\"Red\"/>", "<w:listEntry w:val=\"Blue\"/>", "<w:name w:val=\"Remark\"/>"})
+    EXPECT_NE(document.find(data), std::string::npos) << data << "\n" << document;
+  EXPECT_NE(text.find("Chapter One"), std::string::npos) << text;
 }
 
 // Even pages show their own header (before: LibreOffice showed the odd pages' one on every page).
