@@ -84,10 +84,12 @@ void TKDNGDIPDF::SetFontLF(TKDNFontData *AData) {
   FSymbolFamily = KDNIsSymbolFontFamily(AData->FName) ? AData->FName : String();
   String family = FSymbolFamily.empty() ? AData->FName.substr(0, 31) : String(u"DejaVu Sans");
   // The face the screen and the printer show for the name, also for a family that is not
-  // installed: the pages then break alike on every output.
-  if (FSymbolFamily.empty() && !(FCanvas->Doc() && FCanvas->Doc()->StandardFontsReplace()))
+  // installed: the pages then break alike on every output. A symbol family's codes are shown as
+  // the characters they stand for, in that face too where it is not a symbol font itself (whose
+  // codes are no characters of a PDF font).
+  if (!(FCanvas->Doc() && FCanvas->Doc()->StandardFontsReplace()))
     if (TKDNFontFace *face = KDNResolveFont(AData->FName, AData->FBold, AData->FItalic, AData->FKindOwner))
-      family = face->Family;
+      if (FSymbolFamily.empty() || !face->Symbol) family = face->Family;
   FFamily = StringToUTF8(family);
   FBold = AData->FBold;
   FItalic = AData->FItalic;

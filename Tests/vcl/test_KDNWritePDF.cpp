@@ -19,6 +19,7 @@
 #include "TestSupport.h"
 #include "component/KDNPagePictures.h"
 #include "foundation/KDNFramework.h"
+#include "gdi/KDNFontsLinux.h"
 #include "layout/KDNLogEditor.h"
 #include "layout/KDNLogPhyPosition.h"
 #include "model/KDNCharRun.h"
@@ -124,6 +125,36 @@ TEST(QuorvelPdf, SymbolFontCodesShowAsTheirCharacters) {
   const std::string shown = test::PdfShownText(Export(q));
   EXPECT_NE(shown.find("\u2022"), std::string::npos) << shown;
   EXPECT_NE(shown.find("\u03B1"), std::string::npos) << shown;
+}
+
+// A symbol font that is not installed draws its characters in the face the page pictures show
+// them in, the face the name resolves to for its document (before: always DejaVu Sans, a sans
+// face beside the pictures' serif Greek letters).
+TEST(QuorvelPdf, SymbolFontCharactersAreDrawnInThePicturesFace) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdffonts"), "poppler-utils");
+  TQuorvel q;
+  const std::string rtf = R"({\rtf1\ansi\deff0{\fonttbl{\f0\froman Liberation Serif;}{\f1\froman\fcharset2 Symbol;}})"
+                          R"(\f0 Enzyme {\f1 a}-D-Glucosidase {\f1 b g}\par})";
+  TMemoryStream in;
+  in.WriteBuffer(rtf.data(), static_cast<Integer>(rtf.size()));
+  in.SetPosition(0);
+  q.LoadFromStream(&in, aftRTF);
+  TKDNFontFace *face = KDNResolveFont(u"Symbol", false, false, q.Editor()->GetMasterCHP());
+  ASSERT_NE(face, nullptr);
+  ASSERT_FALSE(face->Symbol) << "a symbol font named Symbol is installed: its own glyphs are drawn";
+  std::string family = StringToUTF8(face->Family);
+  std::erase(family, ' ');
+  const std::filesystem::path dir = test::FreshTestFolder("symbol-face");
+  const std::string pdf = (dir / "out.pdf").string();
+  std::ofstream(pdf, std::ios::binary) << Export(q);
+  const std::string fonts = test::CommandOutput("pdffonts '" + pdf + "' 2>&1");
+  std::filesystem::remove_all(dir);
+  EXPECT_NE(fonts.find("+" + family), std::string::npos) << family << "\n" << fonts;
+  if (family != "DejaVuSans") {
+    EXPECT_EQ(fonts.find("DejaVuSans"), std::string::npos) << fonts;
+  }
+  const std::string shown = test::PdfShownText(Export(q));
+  for (const char *greek : {"\u03B1", "\u03B2", "\u03B3"}) EXPECT_NE(shown.find(greek), std::string::npos) << shown;
 }
 
 TEST(QuorvelPdf, SoftHyphensAreNotShownWithinARow) {
