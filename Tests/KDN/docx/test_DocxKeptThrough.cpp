@@ -13,6 +13,7 @@
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
 #include "foundation/KDNErrors.h"
+#include "foundation/KDNMemoryBudget.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
@@ -402,4 +403,17 @@ TEST(DocxKeptThrough, DefaultTabStopsWithoutSettingsAreHalfAnInch) {
     Loaded doc(P(R_("a\tb")), c.Rels, c.Parts);
     EXPECT_DOUBLE_EQ(doc.Doc.DOP()->FTabWidth, c.Tab);
   }
+}
+
+// A run's long text is reserved against the load's budget before it is copied: a load of one
+// text of blanks larger than the budget allows ends with the budget's error, not past it.
+TEST(DocxKeptThrough, ALongRunTextEndsWithTheBudgetsError) {
+  TMemoryStream pkg;
+  test::MakeDocx(pkg, P(R_(std::string(size_t{12} << 20, ' '))));
+  KDNSetMemoryBudget(int64_t{40} << 20);
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  const std::string message = test::ThrownMessage([&] { TKDNReadDOCX(&doc).LoadFromStream(&pkg); });
+  KDNSetMemoryBudget(0);
+  EXPECT_EQ(message, "The document needs more memory than the limit of 40 MB allows.");
 }
