@@ -544,8 +544,12 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
       continue;
     }
     if (c->FT || c->FDelText) {
+      const std::string_view bytes = c->FT ? TextContent(*c->FT) : std::string_view(c->FDelText->FContent);
+      // The run's text is two bytes a character, taken once whole and once as the run's pieces:
+      // a long text is reserved against the load's budget before it is copied.
+      KDNBudgetReserveLarge(static_cast<int64_t>(bytes.size()) * 4);
+      String all = UTF8ToString(bytes);
       // A tab character in the text is a tab, as w:tab is.
-      const String all = UTF8ToString(c->FT ? TextContent(*c->FT) : c->FDelText->FContent);
       size_t from = 0;
       for (size_t at; (at = all.find(u'\t', from)) != String::npos; from = at + 1) {
         if (at > from) text(all.substr(from, at - from));
@@ -553,7 +557,10 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
         props(tab);
         CheckRevision(tab);
       }
-      if (from < all.size() || from == 0) text(all.substr(from));
+      if (from == 0)
+        text(std::move(all));
+      else if (from < all.size())
+        text(all.substr(from));
     } else if (c->FTab || c->FPtab) {
       TKDNCharRun *tab = APara->Runs()->AddTab();
       props(tab);

@@ -62,6 +62,7 @@ class TCT_RPr;
 class TCT_PPr;
 class TCT_ParaRPr;
 class TCT_SectPr;
+class TCT_HdrFtrRef;
 class TCT_Body;
 class TCT_Tbl;
 class TCT_P;
@@ -191,6 +192,9 @@ class TKDNReadDOCX : public TObject {
   // The header and footer references of a section that ends before the last, into ASEP: those the
   // document's own set was read from by the kind they fill, the others as their parts.
   void KeepSectionHdrFtrs(wml::TCT_SectPr *ASectPr, TKDNSEP *ASEP);
+  // An even-page or first-page header or footer of the last section that is not shown, carried
+  // unused for a save.
+  void KeepUnusedHdrFtr(bool AIsHeader, wml::TCT_HdrFtrRef *ARef);
   void DoAppAndCore();
   void DoCHPX(const wml::TCT_RPr *ARPr, TKDNCHPX *ACHPX);
   void DoCHPX(const wml::TCT_ParaRPr *ARPr, TKDNCHPX *ACHPX);

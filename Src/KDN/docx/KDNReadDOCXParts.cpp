@@ -69,10 +69,14 @@ void TKDNReadDOCX::DoHeadersFooters(TCT_Body *ABody) {
         TCT_HdrFtrRef *r = header ? ref->FHeaderReference.get() : ref->FFooterReference.get();
         if (!r || filled[slot(r->FType)]) continue;
         // Even-page headers are shown only where the settings ask for them; otherwise the word
-        // processor keeps them unused, and so would a save that wrote them back as in use.
-        if (r->FType == sthfEven && !FManager->FEvenHeaders && !FDoc->DOP()->FDefaultHdrsFtrs) continue;
-        // So are first-page ones without a title page (a save would turn the title page on).
-        if (r->FType == sthfFirst && !FDoc->SEP()->FTitlePg && !FDoc->DOP()->FDefaultHdrsFtrs) continue;
+        // processor keeps them unused, and so would a save that wrote them back as in use. So are
+        // first-page ones without a title page (a save would turn the title page on). The last
+        // section carries them unused, as its own parts, for a save to name them again.
+        if ((r->FType == sthfEven && !FManager->FEvenHeaders && !FDoc->DOP()->FDefaultHdrsFtrs) ||
+            (r->FType == sthfFirst && !FDoc->SEP()->FTitlePg && !FDoc->DOP()->FDefaultHdrsFtrs)) {
+          if (s == sects.rbegin() && ABody->FSectPr) KeepUnusedHdrFtr(header, r);
+          continue;
+        }
         here[slot(r->FType)] = true;
         DoHeaderFooter(header, UTF8ToString(r->FId), r->FType);
       }
@@ -88,6 +92,24 @@ void TKDNReadDOCX::DoHeadersFooters(TCT_Body *ABody) {
           first->Paras()->Clear();
           first->Paras()->AppendPara();
         }
+}
+
+void TKDNReadDOCX::KeepUnusedHdrFtr(bool AIsHeader, TCT_HdrFtrRef *ARef) {
+  const String id = UTF8ToString(ARef->FId);
+  const String name = LowerCase(FManager->MainPartNameOf(id));
+  if (name.empty()) return;
+  std::shared_ptr<const std::vector<TKDNPackagePart>> &parts = FSectionParts[name];
+  if (!parts) {
+    auto collected = std::make_shared<std::vector<TKDNPackagePart>>();
+    FManager->CollectRelated({id}, *collected);
+    parts = std::move(collected);
+  }
+  if (parts->empty() || !parts->front().Owner.empty()) return;
+  TKDNSEPHdrFtr ref;
+  ref.Header = AIsHeader;
+  ref.Type = ARef->FType == sthfEven ? ashfEven : ashfFirst;
+  ref.Parts = parts;
+  FDoc->SEP()->FHdrFtrs.push_back(std::move(ref));
 }
 
 void TKDNReadDOCX::DoHeaderFooter(bool AIsHeader, const String &ARId, TST_HdrFtr AType) {

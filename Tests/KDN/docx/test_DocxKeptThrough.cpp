@@ -2,6 +2,7 @@
 // note's text once. Fixtures are built here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
 #include "foundation/KDNErrors.h"
+#include "foundation/KDNMemoryBudget.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
@@ -401,5 +403,69 @@ TEST(DocxKeptThrough, DefaultTabStopsWithoutSettingsAreHalfAnInch) {
     SCOPED_TRACE(c.Name);
     Loaded doc(P(R_("a\tb")), c.Rels, c.Parts);
     EXPECT_DOUBLE_EQ(doc.Doc.DOP()->FTabWidth, c.Tab);
+  }
+}
+
+// A run's long text is reserved against the load's budget before it is copied: a load of one
+// text of blanks larger than the budget allows ends with the budget's error, not past it.
+TEST(DocxKeptThrough, ALongRunTextEndsWithTheBudgetsError) {
+  TMemoryStream pkg;
+  test::MakeDocx(pkg, P(R_(std::string(size_t{12} << 20, ' '))));
+  KDNSetMemoryBudget(int64_t{40} << 20);
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  const std::string message = test::ThrownMessage([&] { TKDNReadDOCX(&doc).LoadFromStream(&pkg); });
+  KDNSetMemoryBudget(0);
+  EXPECT_EQ(message, "The document needs more memory than the limit of 40 MB allows.");
+}
+
+// Headers and footers the last section names but does not show (an even-page one without the
+// settings' even and odd pages, a first-page one without a title page) are named again, unused,
+// by a save and by a save of the save; the default header stays the one shown.
+TEST(DocxKeptThrough, UnusedHeadersAndFootersAreNamedAgain) {
+  auto hf = [](const char *AKind, const std::string &AText) {
+    const std::string tag = AKind[0] == 'h' ? "w:hdr" : "w:ftr";
+    return "<" + tag + " " + test::NS + ">" + P(R_(AText)) + "</" + tag + ">";
+  };
+  Loaded doc(P(R_("body")) +
+                 "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rH1\"/><w:headerReference "
+                 "w:type=\"even\" r:id=\"rH2\"/><w:headerReference w:type=\"first\" r:id=\"rH3\"/>"
+                 "<w:footerReference w:type=\"first\" r:id=\"rF3\"/><w:pgSz w:w=\"12240\" w:h=\"15840\"/></w:sectPr>",
+             Rel("rH1", "header", "header1.xml") + Rel("rH2", "header", "header2.xml") +
+                 Rel("rH3", "header", "header3.xml") + Rel("rF3", "footer", "footer3.xml"),
+             {{"word/header1.xml", hf("header", "DEFAULT HEADER")},
+              {"word/header2.xml", hf("header", "EVEN HEADER")},
+              {"word/header3.xml", hf("header", "FIRST HEADER")},
+              {"word/footer3.xml", hf("footer", "FIRST FOOTER")}});
+  TMemoryStream once;
+  SaveKept(doc.Doc, once);
+  TKDNErrorManager errors;
+  TKDNLogDocEditor again(aldtMain, &errors, nullptr);
+  TKDNReadDOCX(&again).LoadFromStream(&once);
+  EXPECT_FALSE(again.SEP()->FTitlePg);
+  TMemoryStream twice;
+  SaveKept(again, twice);
+  for (TMemoryStream *saved : {&once, &twice}) {
+    SCOPED_TRACE(saved == &once ? "one save" : "two saves");
+    const std::string doc = PartText(*saved, "word/document.xml");
+    const std::string rels = PartText(*saved, "word/_rels/document.xml.rels");
+    EXPECT_EQ(doc.find("<w:titlePg"), std::string::npos) << doc;
+    EXPECT_EQ(PartText(*saved, "word/settings.xml").find("evenAndOddHeaders"), std::string::npos);
+    std::vector<std::string> named;
+    for (size_t at = doc.find("Reference w:type=\""); at != std::string::npos;
+         at = doc.find("Reference w:type=\"", at + 1)) {
+      const size_t type = at + 18, id = doc.find("r:id=\"", at) + 6;
+      const std::string rid = doc.substr(id, doc.find('"', id) - id);
+      const size_t rel = rels.find("Id=\"" + rid + "\"");
+      ASSERT_NE(rel, std::string::npos) << rid;
+      const size_t target = rels.find("Target=\"", rels.rfind('<', rel)) + 8;
+      const std::string part = PartText(*saved, "word/" + rels.substr(target, rels.find('"', target) - target));
+      const size_t t = part.find('>', part.find("<w:t")) + 1;
+      named.push_back(doc.substr(at - 6, 6) + " " + doc.substr(type, doc.find('"', type) - type) + " " +
+                      part.substr(t, part.find("</w:t>", t) - t));
+    }
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(named, (std::vector<std::string>{"footer first FIRST FOOTER", "header default DEFAULT HEADER",
+                                               "header even EVEN HEADER", "header first FIRST HEADER"}));
   }
 }

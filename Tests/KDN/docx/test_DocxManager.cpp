@@ -106,19 +106,19 @@ TEST(DocxManager, SettingsOnLoad) {
   struct Case {
     std::string settings;
     bool track;
-    double tab;                     // expected tab width; the start value is 50
+    double tab;                     // expected tab width (the start value is 50): half an inch unless set
     TKDNDOPProtectionEditing edit;  // the start value is adpeComments
     bool defaultHdrsFtrs;           // starts set
   } cases[] = {
-      {"<w:trackRevisions/><w:defaultTabStop w:val=\"720\"/>", true, 36, adpeComments, true},
+      {"<w:trackRevisions/><w:defaultTabStop w:val=\"709\"/>", true, 35.45, adpeComments, true},
       // Off values are honoured.
-      {"<w:trackRevisions w:val=\"0\"/><w:evenAndOddHeaders w:val=\"false\"/>", false, 50, adpeComments, true},
-      {"<w:trackRevisions w:val=\"off\"/><w:evenAndOddHeaders/>", false, 50, adpeComments, false},
-      {"<w:trackRevisions w:val=\"true\"/><w:evenAndOddHeaders w:val=\"1\"/>", true, 50, adpeComments, false},
-      // A tab stop of 0 is ignored.
-      {"<w:defaultTabStop w:val=\"0\"/><w:documentProtection/>", false, 50, adpeReadOnly, true},
-      {"<w:documentProtection w:edit=\"none\"/>", false, 50, adpeComments, true},
-      {"<w:documentProtection w:edit=\"forms\" w:enforcement=\"1\"/>", false, 50, adpeForms, true},
+      {"<w:trackRevisions w:val=\"0\"/><w:evenAndOddHeaders w:val=\"false\"/>", false, 36, adpeComments, true},
+      {"<w:trackRevisions w:val=\"off\"/><w:evenAndOddHeaders/>", false, 36, adpeComments, false},
+      {"<w:trackRevisions w:val=\"true\"/><w:evenAndOddHeaders w:val=\"1\"/>", true, 36, adpeComments, false},
+      // A tab stop of 0 is ignored: the stops are half an inch apart.
+      {"<w:defaultTabStop w:val=\"0\"/><w:documentProtection/>", false, 36, adpeReadOnly, true},
+      {"<w:documentProtection w:edit=\"none\"/>", false, 36, adpeComments, true},
+      {"<w:documentProtection w:edit=\"forms\" w:enforcement=\"1\"/>", false, 36, adpeForms, true},
   };
   for (const Case &c : cases) {
     TMemoryStream pkg;
