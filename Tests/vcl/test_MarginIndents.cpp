@@ -114,6 +114,27 @@ TEST(MarginIndents, NegativeIndentsSetRowsIntoTheMarginsAsLibreOfficeDoes) {
   fs::remove_all(dir);
 }
 
+// A paragraph's own indent replaces its style's whatever its value, 0 as much as any other: a style
+// that sets its paragraphs in or out (left, hanging, right) and paragraphs of it that take the
+// indent back to 0, beside paragraphs that keep the style's, from a DOCX and an RTF file.
+TEST(MarginIndents, AParagraphsOwnIndentOfZeroReplacesItsStylesAsLibreOfficeSetsIt) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "poppler-utils");
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  const fs::path dir = test::FreshTestFolder("quorvel-own-indents");
+  for (const char *file : {"own-indents.docx", "own-indents.rtf"}) {
+    SCOPED_TRACE(file);
+    const auto [oursPdf, theirsPdf] = BothPdfs(file, dir);
+    const std::vector<TWord> got = RowStarts(PdfWords(oursPdf)), want = RowStarts(PdfWords(theirsPdf));
+    ASSERT_GE(want.size(), 15u);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(got[i].Text, want[i].Text) << "row " << i + 1;
+      EXPECT_NEAR(got[i].Left, want[i].Left, 1.5) << "row " << i + 1 << ": " << got[i].Text;
+    }
+  }
+  fs::remove_all(dir);
+}
+
 TEST(MarginIndents, RowsOfFallbackFontTextAreAsTallAsThatFontsLines) {
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "poppler-utils");
   KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");

@@ -27,6 +27,7 @@ namespace {
 
 constexpr double KDN_MIN_ROW_WIDTH = 20;  // reference pixels
 constexpr Integer KDN_ENDLESS_HEIGHT = 2147483647;
+constexpr int KDN_MAX_STYLE_DEPTH = 64;  // a based-on chain no longer than this (and no loop)
 
 double Ppx(TKDNGDI *AGDI) {
   return AGDI ? AGDI->PixelsPerInchX() / 72.0 : 96.0 / 72.0;
@@ -245,18 +246,41 @@ void TKDNFloatSizes::Add(double AWidth, double AHeight, bool AAlignRigth, bool A
 
 void TKDNFloatSizes::Apply(const TKDNPAPX *APAPX, bool AIsCell) {
   if (!APAPX) return;
-  if (!AIsCell)
-    if (TKDNParaStyle *style = APAPX->GetStyle(); style && style->FPAPX && style->FPAPX.get() != APAPX)
-      Apply(style->FPAPX.get(), AIsCell);
-  SetIndents(APAPX->GetIndentLeft(), APAPX->GetIndentRight(), APAPX->GetIndentFirstLine(), APAPX->GetIndentHanging());
+  if (!AIsCell) {
+    // The based-on styles first, each style over the one it is based on.
+    std::vector<const TKDNPAPX *> chain;
+    int depth = 0;
+    for (const TKDNStyle *s = APAPX->GetStyle(); s && depth < KDN_MAX_STYLE_DEPTH; s = s->FBasedOn, ++depth)
+      if (const auto *ps = dynamic_cast<const TKDNParaStyle *>(s); ps && ps->FPAPX && ps->FPAPX.get() != APAPX)
+        chain.push_back(ps->FPAPX.get());
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) ApplyOwn(*it);
+  }
+  ApplyOwn(APAPX);
+}
+
+void TKDNFloatSizes::ApplyOwn(const TKDNPAPX *APAPX) {
+  if (!APAPX) return;
+  // What the list holds replaces what a style gave, a 0 as much as any other value.
+  double v;
+  if (APAPX->GetValue(kdpiIndentLeft, v)) (FRTL ? FIndentRight : FIndentLeft) = v;
+  if (APAPX->GetValue(kdpiIndentRight, v)) (FRTL ? FIndentLeft : FIndentRight) = v;
+  // The first line and the hanging indent are one measure: either replaces both.
+  const bool first = APAPX->GetValue(kdpiIndentFirstLine, v);
+  if (first) FIndentFirstLine = v;
+  if (APAPX->GetValue(kdpiIndentHanging, v)) {
+    FIndentHanging = v;
+    if (!first) FIndentFirstLine = 0;
+  } else if (first) {
+    FIndentHanging = 0;
+  }
 }
 
 void TKDNFloatSizes::SetIndents(double ALeft, double ARight, double AFirstLine, double AHanging) {
   if (FRTL) std::swap(ALeft, ARight);
-  if (ALeft != 0) FIndentLeft = ALeft;
-  if (ARight != 0) FIndentRight = ARight;
-  if (AFirstLine != 0) FIndentFirstLine = AFirstLine;
-  if (AHanging != 0) FIndentHanging = AHanging;
+  FIndentLeft = ALeft;
+  FIndentRight = ARight;
+  FIndentFirstLine = AFirstLine;
+  FIndentHanging = AHanging;
 }
 
 void TKDNFloatSizes::AddApply() {
@@ -599,15 +623,15 @@ void TKDNRowPaginateStack::Clear(TKDNLogPara *APara) {
   FOnFirstRow = true;
   if (FPixGrHeightL > 0) FFloatSize->Add(FPixGrWidthL, FPixGrHeightL, false, true);
   if (FPixGrHeightR > 0) FFloatSize->Add(FPixGrWidthR, FPixGrHeightR, true, true);
-  if (APara) {
-    const bool inCell = APara->Cell() != nullptr;
-    FFloatSize->Apply(APara->PAPX(), inCell);
-    TKDNNumbering *numb = APara->PAPX() ? APara->PAPX()->GetStyledNumbering() : nullptr;
-    if (numb && numb->FPAPX) {
-      if (APara->PAPX()->GetIndentLeft() != 0)
-        FFloatSize->Apply(APara->PAPX(), inCell);
-      else
-        FFloatSize->Apply(numb->FPAPX.get(), true);
+  if (const TKDNPAPX *papx = APara ? APara->PAPX() : nullptr) {
+    // The document's defaults, the style's, the list level's and the paragraph's own, in turn.
+    if (const TKDNPAP *master = papx->FPAP)
+      FFloatSize->SetIndents(master->FIndentLeft, master->FIndentRight, master->FIndentFirstLine,
+                             master->FIndentHanging);
+    FFloatSize->Apply(papx, APara->Cell() != nullptr);
+    if (TKDNNumbering *numb = papx->GetStyledNumbering(); numb && numb->FPAPX) {
+      FFloatSize->ApplyOwn(numb->FPAPX.get());
+      FFloatSize->ApplyOwn(papx);
     }
   }
   FFloatSize->AddApply();

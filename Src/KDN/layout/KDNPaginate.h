@@ -109,8 +109,11 @@ class TKDNFloatSizes : public TKDNObjectList<TKDNFloatSize> {
   TKDNFloatSizes() = default;
 
   void Add(double AWidth, double AHeight, bool AAlignRigth, bool AGraphic = false);
-  // The paragraph's indents (points): each non-zero one replaces what was there.
+  // The indents (points) of a paragraph's style chain (outside table cells) and then its own:
+  // each indent a list holds replaces what was there, 0 included.
   void Apply(const TKDNPAPX *APAPX, bool AIsCell);
+  // Only the indents APAPX itself holds.
+  void ApplyOwn(const TKDNPAPX *APAPX);
   void SetIndents(double ALeft, double ARight, double AFirstLine, double AHanging);
   // Areas for the indents now stored.
   void AddApply();
